@@ -1,0 +1,36 @@
+// Read-only memory mapping of a whole file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pbase {
+
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+
+    // Maps the file read-only. An empty file maps to a null view of size 0
+    // and succeeds.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return open_; }
+    const uint8_t* Data() const { return data_; }
+    size_t Size() const { return size_; }
+    // True when the file on disk no longer has the size it was mapped with.
+    bool SizeChanged() const;
+
+private:
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    int fd_ = -1;
+    bool open_ = false;
+};
+
+} // namespace pbase
