@@ -13,15 +13,27 @@
 namespace pbase {
 
 // Loads and stores at an address; the caller has checked the bounds.
-inline uint8_t LoadU8(const uint8_t* p) { return p[0]; }
-inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline int16_t LoadI16(const uint8_t* p) { return int16_t(LoadU16(p)); }
+inline uint8_t LoadU8(const uint8_t* p) {
+    return p[0];
+}
+inline uint16_t LoadU16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+inline int16_t LoadI16(const uint8_t* p) {
+    return int16_t(LoadU16(p));
+}
 inline uint32_t LoadU32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-inline int32_t LoadI32(const uint8_t* p) { return int32_t(LoadU32(p)); }
-inline uint64_t LoadU64(const uint8_t* p) { return uint64_t(LoadU32(p)) | (uint64_t(LoadU32(p + 4)) << 32); }
-inline int64_t LoadI64(const uint8_t* p) { return int64_t(LoadU64(p)); }
+inline int32_t LoadI32(const uint8_t* p) {
+    return int32_t(LoadU32(p));
+}
+inline uint64_t LoadU64(const uint8_t* p) {
+    return uint64_t(LoadU32(p)) | (uint64_t(LoadU32(p + 4)) << 32);
+}
+inline int64_t LoadI64(const uint8_t* p) {
+    return int64_t(LoadU64(p));
+}
 inline float LoadF32(const uint8_t* p) {
     uint32_t u = LoadU32(p);
     float f;
@@ -35,24 +47,32 @@ inline double LoadF64(const uint8_t* p) {
     return d;
 }
 
-inline void StoreU8(uint8_t* p, uint8_t v) { p[0] = v; }
+inline void StoreU8(uint8_t* p, uint8_t v) {
+    p[0] = v;
+}
 inline void StoreU16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
-inline void StoreI16(uint8_t* p, int16_t v) { StoreU16(p, uint16_t(v)); }
+inline void StoreI16(uint8_t* p, int16_t v) {
+    StoreU16(p, uint16_t(v));
+}
 inline void StoreU32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
 }
-inline void StoreI32(uint8_t* p, int32_t v) { StoreU32(p, uint32_t(v)); }
+inline void StoreI32(uint8_t* p, int32_t v) {
+    StoreU32(p, uint32_t(v));
+}
 inline void StoreU64(uint8_t* p, uint64_t v) {
     StoreU32(p, uint32_t(v));
     StoreU32(p + 4, uint32_t(v >> 32));
 }
-inline void StoreI64(uint8_t* p, int64_t v) { StoreU64(p, uint64_t(v)); }
+inline void StoreI64(uint8_t* p, int64_t v) {
+    StoreU64(p, uint64_t(v));
+}
 inline void StoreF32(uint8_t* p, float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);

@@ -134,9 +134,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name, bool ignoreC
 
 // Paths. Native separator '/'; a stored path with backslashes converts.
 std::string PathJoin(const std::string& folder, const std::string& name);
-std::string PathFolder(const std::string& path); // without the final separator
-std::string PathName(const std::string& path);   // the last component
-std::string PathExtension(const std::string& path); // with the dot, or ""
+std::string PathFolder(const std::string& path);     // without the final separator
+std::string PathName(const std::string& path);       // the last component
+std::string PathExtension(const std::string& path);  // with the dot, or ""
 std::string PathFromStored(std::string_view stored); // backslashes to '/'
 
 // Last-write time as a 64-bit Windows file time (100 ns since 1601-01-01 UTC).

@@ -30,6 +30,8 @@ bool LocalToFileTime(const LocalTime& lt, uint64_t& fileTime);
 
 // Monotonic clock, unaffected by changes of the wall clock.
 uint64_t MonotonicNs();
-inline uint64_t MonotonicMs() { return MonotonicNs() / 1000000ULL; }
+inline uint64_t MonotonicMs() {
+    return MonotonicNs() / 1000000ULL;
+}
 
 } // namespace pbase

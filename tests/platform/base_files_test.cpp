@@ -1,0 +1,197 @@
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/mapping.h"
+#include "platform/base/timeutil.h"
+#include "platform/base/vmem.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace pbase;
+
+namespace {
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zqbaseXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    std::string P(const std::string& name) const { return PathJoin(dir_, name); }
+    std::string dir_;
+};
+} // namespace
+
+TEST_F(TempDir, ReadWriteSeekAndShortReads) {
+    File f;
+    ASSERT_TRUE(f.Open(P("a.bin"), OpenMode::CreateNew));
+    ASSERT_TRUE(f.Write("hello world", 11));
+    EXPECT_EQ(f.Seek(6), 6);
+    char buf[16] = {};
+    EXPECT_EQ(f.Read(buf, 16), 5);
+    EXPECT_STREQ(buf, "world");
+    EXPECT_EQ(f.Size(), 11);
+    EXPECT_FALSE(f.ReadAll(buf, 1)); // at the end
+    ASSERT_TRUE(f.Flush());
+    f.Close();
+
+    File again;
+    EXPECT_FALSE(again.Open(P("a.bin"), OpenMode::CreateNew)); // exclusive create
+    EXPECT_EQ(LastError(), EEXIST);
+    EXPECT_FALSE(again.Open(P("missing"), OpenMode::Read));
+    EXPECT_EQ(LastError(), ENOENT);
+    EXPECT_FALSE(again.Open(dir_, OpenMode::Read)); // a folder is not a file
+}
+
+TEST(BaseFiles, WriteToFullDeviceFails) {
+    File f;
+    ASSERT_TRUE(f.Open("/dev/full", OpenMode::ReadWrite));
+    EXPECT_FALSE(f.Write("x", 1));
+    EXPECT_EQ(LastError(), ENOSPC);
+}
+
+TEST_F(TempDir, AtomicReplaceKeepsOldFileOnFailure) {
+    ASSERT_TRUE(WriteFileAtomic(P("t.txt"), "first"));
+    std::string text;
+    ASSERT_TRUE(ReadFileText(P("t.txt"), text));
+    EXPECT_EQ(text, "first");
+    ASSERT_TRUE(WriteFileAtomic(P("t.txt"), "second"));
+    ASSERT_TRUE(ReadFileText(P("t.txt"), text));
+    EXPECT_EQ(text, "second");
+
+    {
+        AtomicFile af;
+        ASSERT_TRUE(af.Begin(P("t.txt")));
+        ASSERT_TRUE(af.Write("third", 5));
+        // dropped without Commit
+    }
+    ASSERT_TRUE(ReadFileText(P("t.txt"), text));
+    EXPECT_EQ(text, "second");
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(ListDir(dir_, "*", entries));
+    ASSERT_EQ(entries.size(), 1u); // no temporary left behind
+
+    // A folder that cannot hold files.
+    EXPECT_FALSE(WriteFileAtomic("/proc/zq-no-such/x", "x"));
+    EXPECT_FALSE(WriteFileAtomic(P("nofolder/x"), "x"));
+}
+
+TEST_F(TempDir, RenameCopyDeleteAndFolders) {
+    ASSERT_TRUE(WriteFileAtomic(P("a"), "A"));
+    ASSERT_TRUE(WriteFileAtomic(P("b"), "B"));
+    EXPECT_FALSE(RenameFile(P("a"), P("b"), false));
+    EXPECT_EQ(LastError(), EEXIST);
+    EXPECT_TRUE(RenameFile(P("a"), P("c"), false));
+    EXPECT_FALSE(FileExists(P("a")));
+    EXPECT_TRUE(RenameFile(P("c"), P("b"), true));
+    std::string text;
+    ReadFileText(P("b"), text);
+    EXPECT_EQ(text, "A");
+
+    uint64_t ft = 0;
+    ASSERT_TRUE(SetWriteTime(P("b"), 126000000000000000ULL));
+    EXPECT_FALSE(CopyFile(P("b"), P("b"), false));
+    ASSERT_TRUE(CopyFile(P("b"), P("d"), false));
+    ASSERT_TRUE(GetWriteTime(P("d"), ft));
+    EXPECT_EQ(ft, 126000000000000000ULL);
+    EXPECT_FALSE(CopyFile(P("missing"), P("e"), true));
+
+    EXPECT_TRUE(CreateDir(P("x/y/z"), true));
+    EXPECT_TRUE(DirExists(P("x/y/z")));
+    EXPECT_FALSE(CreateDir(P("q/r"), false));
+    EXPECT_EQ(GetAttributes(P("x")) & kAttrDirectory, kAttrDirectory);
+    EXPECT_EQ(GetAttributes(P("nothing")), 0xFFFFFFFFu);
+    EXPECT_TRUE(DeleteFile(P("d")));
+    EXPECT_FALSE(DeleteFile(P("d")));
+    EXPECT_EQ(LastError(), ENOENT);
+    EXPECT_FALSE(DeleteFile(P("x")));
+}
+
+TEST_F(TempDir, WildcardListing) {
+    for (const char* n : {"Tmp1.sde", "tmp22.SDE", "other.txt", "RF.tmp"})
+        WriteFileAtomic(P(n), "x");
+    std::vector<DirEntry> e;
+    ASSERT_TRUE(ListDir(dir_, "Tmp*.sde", e));
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].name, "Tmp1.sde");
+    ASSERT_TRUE(ListDir(dir_, "??.tmp", e));
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_FALSE(ListDir(P("none"), "*", e));
+
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*", "anything", true},  {"*.*", "noext", true}, {"a*c", "abbbc", true},
+        {"a*c", "abbbd", false},  {"a?c", "abc", true},   {"a?c", "ac", false},
+        {"*.zq5", "X.ZQ5", true}, {"**x", "x", true},     {"*a*b", "zazb", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST_F(TempDir, MappingSeesBytesAndSizeChange) {
+    WriteFileAtomic(P("m"), "abcdef");
+    MappedFile m;
+    ASSERT_TRUE(m.Open(P("m")));
+    ASSERT_EQ(m.Size(), 6u);
+    EXPECT_EQ(m.Data()[5], 'f');
+    EXPECT_FALSE(m.SizeChanged());
+    File f;
+    ASSERT_TRUE(f.Open(P("m"), OpenMode::ReadWrite));
+    f.Seek(0, SeekFrom::End);
+    f.Write("g", 1);
+    EXPECT_TRUE(m.SizeChanged());
+
+    WriteFileAtomic(P("empty"), "");
+    MappedFile e;
+    ASSERT_TRUE(e.Open(P("empty")));
+    EXPECT_EQ(e.Size(), 0u);
+    EXPECT_FALSE(MappedFile().Open(P("missing")));
+}
+
+TEST(BaseTime, FileTimeConversions) {
+    EXPECT_EQ(UnixNsToFileTime(0), kFileTimeUnixEpoch);
+    EXPECT_EQ(FileTimeToUnixNs(kFileTimeUnixEpoch + 10), 1000);
+    EXPECT_EQ(UnixNsToFileTime(-100), kFileTimeUnixEpoch - 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    LocalTime lt;
+    ASSERT_TRUE(FileTimeToLocal(kFileTimeUnixEpoch + 86400ULL * 10000000ULL, lt));
+    EXPECT_EQ(lt.year, 1970);
+    EXPECT_EQ(lt.month, 1);
+    EXPECT_EQ(lt.day, 2);
+    EXPECT_EQ(lt.dayOfWeek, 5); // a Friday
+    uint64_t back = 0;
+    ASSERT_TRUE(LocalToFileTime(lt, back));
+    EXPECT_EQ(back, kFileTimeUnixEpoch + 86400ULL * 10000000ULL);
+    uint64_t a = MonotonicNs(), b = MonotonicNs();
+    EXPECT_LE(a, b);
+}
+
+TEST(BaseMemory, VirtualMemoryIsZeroed) {
+    auto* p = static_cast<unsigned char*>(VmAlloc(100000));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[99999], 0);
+    p[5] = 1;
+    EXPECT_TRUE(VmFree(p, 100000));
+    EXPECT_EQ(VmAlloc(0), nullptr);
+}
+
+TEST(BaseFolders, Locations) {
+    EXPECT_FALSE(ProgramFolder().empty());
+    setenv("XDG_CONFIG_HOME", "/tmp/zqcfg", 1);
+    EXPECT_EQ(ConfigFolder(), "/tmp/zqcfg");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(PathFromStored("C:\\a\\b.zq5"), "C:/a/b.zq5");
+    EXPECT_EQ(PathFolder("/a/b/c.txt"), "/a/b");
+    EXPECT_EQ(PathName("/a/b/c.txt"), "c.txt");
+    EXPECT_EQ(PathExtension("/a/b.old/c"), "");
+    EXPECT_EQ(PathExtension("survey.old.zq5"), ".zq5");
+}
