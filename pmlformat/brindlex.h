@@ -10,3 +10,8 @@
 #include "pmlformat/pml_codec.h"
 #include "pmlformat/pml_write.h"
 #include "pmlformat/pml_read.h"
+#include "pmlformat/pml_scales.h"
+#include "pmlformat/pml_fields.h"
+#include "pmlformat/pml_tiles.h"
+#include "pmlformat/pml_qstnrs.h"
+#include "pmlformat/pml_file.h"
