@@ -15,3 +15,4 @@
 #include "pmlformat/pml_tiles.h"
 #include "pmlformat/pml_qstnrs.h"
 #include "pmlformat/pml_file.h"
+#include "pmlformat/pml_flat.h"

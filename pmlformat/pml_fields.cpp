@@ -11,33 +11,18 @@
 #include <new>
 #include <strings.h>
 
-CPmlFields::~CPmlFields() {
-    for (PML_FIELD* f : slots_)
-        delete f;
-}
+CPmlFields::~CPmlFields() = default;
 
 int16_t PmlCreateFields(CPmlFields** list, int room) {
-    if (!list) return PML_BADARG;
-    PmlDestroyFields(list);
-    CPmlFields* l = new (std::nothrow) CPmlFields;
-    if (!l) return PML_NOMEM;
-    l->slots_.reserve(size_t(room > 50 ? room : 50));
-    *list = l;
-    return PML_OK;
+    return PmlNewList(list, room, 50, static_cast<CPmlFields**>(nullptr));
 }
 
 int16_t PmlDestroyFields(CPmlFields** list) {
-    if (list && *list) {
-        delete *list;
-        *list = nullptr;
-    }
-    return PML_OK;
+    return PmlDeleteList(list);
 }
 
 PML_FIELD* CPmlFields::Get(int n) const {
-    if (n <= 0 || size_t(n) > slots_.size()) return nullptr;
-    PML_FIELD* f = slots_[size_t(n) - 1];
-    return f && f->defined ? f : nullptr;
+    return slots_.Get(n);
 }
 
 int16_t CPmlFields::Insert(int scale, const char* reportLabel, int n, const char* uid) {
@@ -47,9 +32,8 @@ int16_t CPmlFields::Insert(int scale, const char* reportLabel, int n, const char
     label = a == std::string::npos ? std::string() : label.substr(a, b - a + 1);
     if (label.empty()) return PML_BADARG;
     if (uid && *uid && !TestMorvellUID(uid, 1)) return PML_BADARG;
-    PML_FIELD* f = new (std::nothrow) PML_FIELD;
+    PML_FIELD* f = slots_.Put(n);
     if (!f) return PML_NOMEM;
-    f->defined = 1;
     f->scale = int16_t(scale);
     f->reportLabel = label;
     if (uid && *uid) {
@@ -58,36 +42,21 @@ int16_t CPmlFields::Insert(int scale, const char* reportLabel, int n, const char
     } else {
         GetMorvellUID(f->uid);
     }
-    if (slots_.size() < size_t(n)) slots_.resize(size_t(n), nullptr);
-    PML_FIELD*& slot = slots_[size_t(n) - 1];
-    if (!slot || !slot->defined) ++count_;
-    delete slot;
-    slot = f;
-    if (n > highest_) highest_ = int16_t(n);
     return PML_OK;
 }
 
 int16_t CPmlFields::Delete(int n) {
-    PML_FIELD* f = Get(n);
-    if (!f) return PML_BADARG;
-    f->defined = 0;
-    --count_;
-    return PML_OK;
+    return slots_.Undefine(n) ? PML_OK : PML_BADARG;
 }
 
 int16_t CPmlFields::EnumFields(int16_t* cursor) const {
     if (!cursor) return PML_BADARG;
-    for (int n = *cursor <= 0 ? 1 : *cursor + 1; size_t(n) <= slots_.size(); ++n)
-        if (Get(n)) {
-            *cursor = int16_t(n);
-            return PML_OK;
-        }
-    return PML_END;
+    return slots_.Next(cursor) ? PML_OK : PML_END;
 }
 
 int16_t CPmlFields::GetCount(int16_t* count, int16_t* highest) const {
-    if (count) *count = count_;
-    if (highest) *highest = highest_;
+    if (count) *count = int16_t(slots_.Count());
+    if (highest) *highest = slots_.Highest();
     return PML_OK;
 }
 
@@ -179,8 +148,8 @@ int16_t CPmlFields::Write(PML_WRITER32* w, const CPmlScales* scales, CPmlQstnrs*
         if (!qstnrs) return PML_BADARG;
         texts = PmlListTextTiles(qstnrs);
     }
-    int16_t rc = PML_FieldsTagStart(w, count_ + texts);
-    for (int n = 1; size_t(n) <= slots_.size() && rc == PML_OK; ++n) {
+    int16_t rc = PML_FieldsTagStart(w, slots_.Count() + texts);
+    for (int n = 1; size_t(n) <= slots_.Size() && rc == PML_OK; ++n) {
         const PML_FIELD* f = Get(n);
         if (!f) continue;
         const PML_SCALE* s = scales->Find(f->scale);
@@ -215,7 +184,7 @@ int16_t CPmlFields::Write(PML_WRITER32* w, const CPmlScales* scales, CPmlQstnrs*
                         old ? OldBody(body) : body);
     }
     for (int i = 1; i <= texts && rc == PML_OK; ++i) {
-        int n = highest_ + i;
+        int n = slots_.Highest() + i;
         char untitled[24];
         std::snprintf(untitled, sizeof untitled, "Untitled %d", n);
         rc = WriteField(w, n, 1, "", untitled, OldBody(PmlGetTextTileText(qstnrs, i)));

@@ -34,6 +34,7 @@ public:
     int16_t SetAns(int n, int minAns, int maxAns, int multiLine);
     int16_t GetAns(int n, int16_t* minAns, int16_t* maxAns, int16_t* multiLine) const;
     int16_t Write(PML_WRITER32* w, const CPmlScales* scales, CPmlQstnrs* qstnrs);
+    void ReserveSlots(int room) { slots_.Reserve(room); }
 
 private:
     friend BRINDLEX_API int16_t PmlCreateFields(CPmlFields** list, int room);
@@ -43,9 +44,7 @@ private:
                                                      const char** text);
     friend BRINDLEX_API int16_t PmlFreeOldFieldMaps(CPmlFields* list);
     PML_FIELD* Get(int n) const;
-    std::vector<PML_FIELD*> slots_;
-    int16_t count_ = 0;
-    int16_t highest_ = 0;
+    PmlSlots<PML_FIELD> slots_;
     bool hasMap_ = false;
     std::vector<uint16_t> oldMap_;
     bool hasTexts_ = false;

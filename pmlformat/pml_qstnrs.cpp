@@ -9,85 +9,58 @@
 #include <new>
 #include <strings.h>
 
-CPmlQstnrs::~CPmlQstnrs() {
-    for (PML_QSTNR* q : slots_)
-        delete q;
-}
+CPmlQstnrs::~CPmlQstnrs() = default;
 
 int16_t PmlCreateQstnrs(CPmlQstnrs** list, int room, int locked) {
-    if (!list) return PML_BADARG;
-    PmlDestroyQstnrs(list);
-    CPmlQstnrs* l = new (std::nothrow) CPmlQstnrs;
-    if (!l) return PML_NOMEM;
-    l->slots_.reserve(size_t(room > 5 ? room : 5));
-    l->locked_ = locked ? 1 : 0;
-    *list = l;
-    return PML_OK;
+    CPmlQstnrs* l = nullptr;
+    int16_t rc = PmlNewList(list, room, 5, &l);
+    if (rc == PML_OK) l->locked_ = locked ? 1 : 0;
+    return rc;
 }
 
 int16_t PmlDestroyQstnrs(CPmlQstnrs** list) {
-    if (list && *list) {
-        delete *list;
-        *list = nullptr;
-    }
-    return PML_OK;
+    return PmlDeleteList(list);
 }
 
 PML_QSTNR* CPmlQstnrs::Get(int q) const {
-    if (q < 1 || size_t(q) > slots_.size()) return nullptr;
-    PML_QSTNR* p = slots_[size_t(q) - 1];
-    return p && p->defined ? p : nullptr;
+    return slots_.Get(q);
 }
 
 CPmlTiles* CPmlQstnrs::Tiles(int q) const {
-    if (q < 1 || size_t(q) > slots_.size() || !slots_[size_t(q) - 1]) return nullptr;
-    return slots_[size_t(q) - 1]->tiles;
+    PML_QSTNR* p = slots_.Raw(q);
+    return p ? p->tiles : nullptr;
 }
 
 int16_t CPmlQstnrs::Insert(const char* name, int expectedTiles, int q) {
     if (q < 1 || q > 99 || expectedTiles < 0) return PML_BADARG;
-    PML_QSTNR* p = new (std::nothrow) PML_QSTNR;
-    if (!p) return PML_NOMEM;
-    int16_t rc = PmlCreateTiles(&p->tiles, expectedTiles);
-    if (rc != PML_OK) {
-        delete p;
-        return rc;
+    CPmlTiles* tiles = nullptr;
+    int16_t rc = PmlCreateTiles(&tiles, expectedTiles);
+    if (rc != PML_OK) return rc;
+    PML_QSTNR* p = slots_.Put(q);
+    if (!p) {
+        PmlDestroyTiles(&tiles);
+        return PML_NOMEM;
     }
-    p->defined = 1;
+    p->tiles = tiles;
     if (name && *name) p->name.Set(name);
     p->expectedTiles = int16_t(expectedTiles);
-    if (slots_.size() < size_t(q)) slots_.resize(size_t(q), nullptr);
-    PML_QSTNR*& slot = slots_[size_t(q) - 1];
-    if (!slot || !slot->defined) ++count_;
-    delete slot;
-    slot = p;
-    if (q > highest_) highest_ = int16_t(q);
     return PML_OK;
 }
 
 int16_t CPmlQstnrs::Delete(int q) {
-    PML_QSTNR* p = Get(q);
-    if (!p) return PML_BADARG;
-    p->defined = 0;
-    --count_;
-    return PML_OK;
+    return slots_.Undefine(q) ? PML_OK : PML_BADARG;
 }
 
 int16_t CPmlQstnrs::EnumQstnrs(int16_t* cursor, int16_t* paper) const {
     if (!cursor) return PML_BADARG;
-    for (int q = *cursor <= 0 ? 1 : *cursor + 1; size_t(q) <= slots_.size(); ++q) {
-        if (const PML_QSTNR* p = Get(q)) {
-            *cursor = int16_t(q);
-            if (paper) *paper = p->paper == 'P';
-            return PML_OK;
-        }
-    }
-    return PML_END;
+    if (!slots_.Next(cursor)) return PML_END;
+    if (paper) *paper = slots_.Get(*cursor)->paper == 'P';
+    return PML_OK;
 }
 
 int16_t CPmlQstnrs::GetCount(int16_t* count, int16_t* highest) const {
-    if (count) *count = count_;
-    if (highest) *highest = highest_;
+    if (count) *count = int16_t(slots_.Count());
+    if (highest) *highest = slots_.Highest();
     return PML_OK;
 }
 
@@ -139,7 +112,7 @@ int PmlListTextTiles(CPmlQstnrs* list) {
     if (!list) return 0;
     list->textTiles_.clear();
     list->textTiles_.reserve(91);
-    for (int q = 1; size_t(q) <= list->slots_.size(); ++q) {
+    for (int q = 1; size_t(q) <= list->slots_.Size(); ++q) {
         PML_QSTNR* p = list->Get(q);
         if (!p) continue;
         p->questions = 0;
@@ -183,10 +156,10 @@ int16_t CPmlQstnrs::Write(PML_WRITER32* w, const CPmlScales* scales, const CPmlF
     int16_t highestField = 0;
     fields->GetCount(nullptr, &highestField);
     if (old) PmlListTextTiles(this);
-    int16_t rc = PML_QstnrsTagStart(w, count_, locked_);
+    int16_t rc = PML_QstnrsTagStart(w, slots_.Count(), locked_);
     static const char* const boxWords[] = {"",           " NUMBERBOXES", " BUBBLES",  " SCANTRON",
                                            " THINBOXES", " SCRNBOXRAD",  " TOUCHBTNS"};
-    for (int q = 1; size_t(q) <= slots_.size() && rc == PML_OK; ++q) {
+    for (int q = 1; size_t(q) <= slots_.Size() && rc == PML_OK; ++q) {
         const PML_QSTNR* p = Get(q);
         if (!p) continue;
         const bool paper = p->paper == 'P';

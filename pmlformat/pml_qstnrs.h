@@ -37,6 +37,7 @@ public:
     // included), or null.
     CPmlTiles* Tiles(int q) const;
     int16_t Write(PML_WRITER32* w, const CPmlScales* scales, const CPmlFields* fields);
+    void ReserveSlots(int room) { slots_.Reserve(room); }
 
 private:
     friend BRINDLEX_API int16_t PmlCreateQstnrs(CPmlQstnrs** list, int room, int locked);
@@ -45,9 +46,7 @@ private:
     friend BRINDLEX_API int16_t PmlFindTextTile(const CPmlQstnrs* list, int q, int t,
                                                 int16_t* index);
     PML_QSTNR* Get(int q) const;
-    std::vector<PML_QSTNR*> slots_;
-    int16_t highest_ = 0;
-    int16_t count_ = 0;
+    PmlSlots<PML_QSTNR> slots_;
     int32_t locked_ = 0;
     struct TextTile {
         int16_t q, t, index;

@@ -38,34 +38,19 @@ int16_t Putf(PML_WRITER32* w, const char* fmt, ...) {
 
 } // namespace
 
-CPmlScales::~CPmlScales() {
-    for (PML_SCALE* s : slots_)
-        delete s;
-}
+CPmlScales::~CPmlScales() = default;
 
 int16_t PmlCreateScales(CPmlScales** list, int room) {
-    if (!list) return PML_BADARG;
-    PmlDestroyScales(list);
-    CPmlScales* l = new (std::nothrow) CPmlScales;
-    if (!l) return PML_NOMEM;
-    l->slots_.reserve(size_t(room > 30 ? room : 30));
-    *list = l;
-    return PML_OK;
+    return PmlNewList(list, room, 30, static_cast<CPmlScales**>(nullptr));
 }
 
 int16_t PmlDestroyScales(CPmlScales** list) {
-    if (list && *list) {
-        delete *list;
-        *list = nullptr;
-    }
-    return PML_OK;
+    return PmlDeleteList(list);
 }
 
 PML_SCALE* CPmlScales::Get(int n, int kind) const {
-    if (n <= 0 || size_t(n) > slots_.size()) return nullptr;
-    PML_SCALE* s = slots_[size_t(n) - 1];
-    if (!s || !s->defined || (kind && s->kind != kind)) return nullptr;
-    return s;
+    PML_SCALE* s = slots_.Get(n);
+    return s && (!kind || s->kind == kind) ? s : nullptr;
 }
 
 const PML_SCALE* CPmlScales::Find(int n) const {
@@ -74,45 +59,28 @@ const PML_SCALE* CPmlScales::Find(int n) const {
 
 int16_t CPmlScales::Insert(const char* name, int kind, int n) {
     if (!name || !*name || kind < 1 || kind > 7 || n < 1 || n > 999) return PML_BADARG;
-    PML_SCALE* s = new (std::nothrow) PML_SCALE;
+    PML_SCALE* s = slots_.Put(n);
     if (!s) return PML_NOMEM;
-    s->defined = 1;
     s->kind = uint8_t(kind);
     s->name = name;
     PML_SetFloatEmpty(&s->numMin);
     PML_SetFloatEmpty(&s->numMax);
-    if (slots_.size() < size_t(n)) slots_.resize(size_t(n), nullptr);
-    PML_SCALE*& slot = slots_[size_t(n) - 1];
-    if (!slot || !slot->defined) ++count_;
-    delete slot;
-    slot = s;
-    if (n > highest_) highest_ = int16_t(n);
     return PML_OK;
 }
 
 int16_t CPmlScales::Delete(int n) {
-    PML_SCALE* s = Get(n);
-    if (!s) return PML_BADARG;
-    s->defined = 0;
-    --count_;
-    return PML_OK;
+    return slots_.Undefine(n) ? PML_OK : PML_BADARG;
 }
 
 int16_t CPmlScales::GetCount(int16_t* count, int16_t* highest) const {
-
-    if (count) *count = count_;
-    if (highest) *highest = highest_;
+    if (count) *count = int16_t(slots_.Count());
+    if (highest) *highest = slots_.Highest();
     return PML_OK;
 }
 
 int16_t CPmlScales::EnumScales(int16_t* cursor) const {
     if (!cursor) return PML_BADARG;
-    for (int n = *cursor <= 0 ? 1 : *cursor + 1; size_t(n) <= slots_.size(); ++n)
-        if (Get(n)) {
-            *cursor = int16_t(n);
-            return PML_OK;
-        }
-    return PML_END;
+    return slots_.Next(cursor) ? PML_OK : PML_END;
 }
 
 #define PML_SCALE_OR_FAIL(kind)                                                                    \
@@ -639,7 +607,7 @@ int16_t CPmlScales::WriteScale(PML_WRITER32* w, int number, const PML_SCALE& s) 
 int16_t CPmlScales::Write(PML_WRITER32* w) {
     if (!w || !w->file) return PML_BADARG;
     std::vector<int> order;
-    for (int n = 1; size_t(n) <= slots_.size(); ++n) {
+    for (int n = 1; size_t(n) <= slots_.Size(); ++n) {
         const PML_SCALE* s = Get(n);
         if (s && s->kind != PML_SC_UNDEFINED) order.push_back(n);
     }
@@ -652,7 +620,7 @@ int16_t CPmlScales::Write(PML_WRITER32* w) {
     }
     // The old generation folds every written scale into the fixed scales 2
     // (one answer) and 3 (multiple answers) and numbers the others from 4.
-    map_.assign(slots_.size(), 0);
+    map_.assign(slots_.Size(), 0);
     int next = 4;
     for (int n : order) {
         const PML_SCALE* s = Get(n);

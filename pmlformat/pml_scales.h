@@ -3,6 +3,7 @@
 
 #include "pmlformat/pml_bits.h"
 #include "pmlformat/pml_defs.h"
+#include "pmlformat/pml_slots.h"
 
 #include <string>
 #include <vector>
@@ -139,15 +140,14 @@ public:
     int16_t UnscaledNumber() const { return unscaled_; }
     // The record of a defined scale, or null.
     const PML_SCALE* Find(int n) const;
+    void ReserveSlots(int room) { slots_.Reserve(room); }
 
 private:
     friend BRINDLEX_API int16_t PmlCreateScales(CPmlScales** list, int room);
     friend BRINDLEX_API int16_t PmlReadScales(PML_READER32* r, CPmlScales** list, int keepStyles);
     PML_SCALE* Get(int n, int kind = 0) const;
     int16_t WriteScale(PML_WRITER32* w, int number, const PML_SCALE& s);
-    int16_t count_ = 0;
-    std::vector<PML_SCALE*> slots_;
-    int16_t highest_ = 0;
+    PmlSlots<PML_SCALE> slots_;
     int16_t unscaled_ = 0;
     std::vector<int16_t> map_;
 };

@@ -45,52 +45,23 @@ int EntryPlace(int entry) {
 
 } // namespace
 
-CPmlTiles::~CPmlTiles() {
-    for (CPmlTile* t : slots_)
-        delete t;
-}
+CPmlTiles::~CPmlTiles() = default;
 
 int16_t PmlCreateTiles(CPmlTiles** list, int room) {
-    if (!list) return PML_BADARG;
-    PmlDestroyTiles(list);
-    CPmlTiles* l = new (std::nothrow) CPmlTiles;
-    if (!l) return PML_NOMEM;
-    l->slots_.reserve(size_t(room > 50 ? room : 50));
-    *list = l;
-    return PML_OK;
+    return PmlNewList(list, room, 50, static_cast<CPmlTiles**>(nullptr));
 }
 
 int16_t PmlDestroyTiles(CPmlTiles** list) {
-    if (list && *list) {
-        delete *list;
-        *list = nullptr;
-    }
-    return PML_OK;
+    return PmlDeleteList(list);
 }
 
 CPmlTile* CPmlTiles::Get(int t) const {
-    if (t < 1 || size_t(t) > slots_.size()) return nullptr;
-    CPmlTile* p = slots_[size_t(t) - 1];
-    return p && p->defined ? p : nullptr;
-}
-
-// A fresh record for tile t, replacing an existing one.
-CPmlTile* CPmlTiles::Slot(int t) {
-    CPmlTile* p = new (std::nothrow) CPmlTile;
-    if (!p) return nullptr;
-    if (slots_.size() < size_t(t)) slots_.resize(size_t(t) + 50, nullptr);
-    CPmlTile*& slot = slots_[size_t(t) - 1];
-    if (!slot || !slot->defined) ++count_;
-    delete slot;
-    slot = p;
-    p->defined = 1;
-    if (t > highest_) highest_ = int16_t(t);
-    return p;
+    return slots_.Get(t);
 }
 
 int16_t CPmlTiles::InsertText(const char* text, int page, int t) {
     if (t < 1 || t > 3000) return PML_BADARG;
-    CPmlTile* p = Slot(t);
+    CPmlTile* p = slots_.Put(t, 50);
     if (!p) return PML_NOMEM;
     p->kind = PML_TI_TEXT;
     p->page = int16_t(page);
@@ -100,7 +71,7 @@ int16_t CPmlTiles::InsertText(const char* text, int page, int t) {
 
 int16_t CPmlTiles::InsertField(int field, int page, int t) {
     if (t < 1 || t > 3000 || field < 1 || field > 2000) return PML_BADARG;
-    CPmlTile* p = Slot(t);
+    CPmlTile* p = slots_.Put(t, 50);
     if (!p) return PML_NOMEM;
     p->kind = PML_TI_FIELD;
     p->page = int16_t(page);
@@ -115,7 +86,7 @@ int16_t CPmlTiles::InsertGrid(int rows, int cols, int arrangement, const char* n
     if (t < 1 || t > 3000 || rows < 1 || cols < 1 || rows * cols > 32767 || arrangement != 1)
         return PML_BADARG;
     if (uid && *uid && !TestMorvellUID(uid, 1)) return PML_BADARG;
-    CPmlTile* p = Slot(t);
+    CPmlTile* p = slots_.Put(t, 50);
     if (!p) return PML_NOMEM;
     p->kind = PML_TI_GRID;
     p->arrangement = 1;
@@ -134,29 +105,20 @@ int16_t CPmlTiles::InsertGrid(int rows, int cols, int arrangement, const char* n
 }
 
 int16_t CPmlTiles::Delete(int t) {
-    CPmlTile* p = Get(t);
-    if (!p) return PML_BADARG;
-    p->defined = 0;
-    --count_;
-    return PML_OK;
+    return slots_.Undefine(t) ? PML_OK : PML_BADARG;
 }
 
 int16_t CPmlTiles::GetCount(int16_t* count, int16_t* highest) const {
-    if (count) *count = int16_t(count_);
-    if (highest) *highest = highest_;
+    if (count) *count = int16_t(slots_.Count());
+    if (highest) *highest = slots_.Highest();
     return PML_OK;
 }
 
 int16_t CPmlTiles::EnumTiles(int16_t* cursor, int16_t* kind) const {
     if (!cursor) return PML_BADARG;
-    for (int t = *cursor <= 0 ? 1 : *cursor + 1; size_t(t) <= slots_.size(); ++t) {
-        if (const CPmlTile* p = Get(t)) {
-            *cursor = int16_t(t);
-            if (kind) *kind = p->kind;
-            return PML_OK;
-        }
-    }
-    return PML_END;
+    if (!slots_.Next(cursor)) return PML_END;
+    if (kind) *kind = slots_.Get(*cursor)->kind;
+    return PML_OK;
 }
 
 int16_t CPmlTiles::SetPosition(int t, int beside, int width) {

@@ -91,14 +91,12 @@ public:
     static const char* GetStrForEntStyle(int value);
 
     CPmlTile* Get(int t) const;
+    void ReserveSlots(int room) { slots_.Reserve(room); }
 
 private:
     friend BRINDLEX_API int16_t PmlCreateTiles(CPmlTiles** list, int room);
-    CPmlTile* Slot(int t);
     const PML_TILECELL* Cell(int t, int row, int col) const;
-    std::vector<CPmlTile*> slots_;
-    int32_t count_ = 0;
-    int16_t highest_ = 0;
+    PmlSlots<CPmlTile> slots_;
 };
 
 BRINDLEX_API int16_t PmlCreateTiles(CPmlTiles** list, int room);
