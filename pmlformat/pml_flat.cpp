@@ -117,29 +117,41 @@ int16_t PmlWas16Bit(PML_HANDLE h) {
 
 // ---------------------------------------------------------------- scales
 
+// Entries of one number argument, of the count and highest number, and of a
+// required enumeration cursor.
+#define PML_ONE(Entry, Method)                                                                     \
+    int16_t Entry(PML_HANDLE h, int16_t n) {                                                       \
+        PML_H;                                                                                     \
+        return f->Method(n);                                                                       \
+    }
+#define PML_COUNT(Entry, Method)                                                                   \
+    int16_t Entry(PML_HANDLE h, int16_t* count, int16_t* highest) {                                \
+        PML_H;                                                                                     \
+        int16_t c = 0, hi = 0;                                                                     \
+        int16_t rc = f->Method(&c, &hi);                                                           \
+        Out(count, c);                                                                             \
+        Out(highest, hi);                                                                          \
+        return rc;                                                                                 \
+    }
+#define PML_ENUM(Entry, Method)                                                                    \
+    int16_t Entry(PML_HANDLE h, int16_t* cursor) {                                                 \
+        PML_H;                                                                                     \
+        if (!cursor) return PML_BADARG;                                                            \
+        return f->Method(cursor);                                                                  \
+    }
+
+PML_ONE(PmlDeleteScale, DeleteScale)
+PML_COUNT(PmlGetScaleCount, GetScaleCount)
+PML_ENUM(PmlEnumScales, EnumScales)
+PML_ONE(PmlDeleteField, DeleteField)
+PML_COUNT(PmlGetFldCount, GetFldCount)
+PML_ENUM(PmlEnumFields, EnumFields)
+PML_COUNT(PmlGetQstCount, GetQstCount)
+PML_ONE(PmlFldHasOther, FldHasOther)
+
 int16_t PmlInsertScale(PML_HANDLE h, const char* name, int16_t type, int16_t n) {
     PML_H;
     return f->InsertScale(name, type, n);
-}
-
-int16_t PmlDeleteScale(PML_HANDLE h, int16_t n) {
-    PML_H;
-    return f->DeleteScale(n);
-}
-
-int16_t PmlGetScaleCount(PML_HANDLE h, int16_t* count, int16_t* highest) {
-    PML_H;
-    int16_t c = 0, hi = 0;
-    int16_t rc = f->GetScaleCount(&c, &hi);
-    Out(count, c);
-    Out(highest, hi);
-    return rc;
-}
-
-int16_t PmlEnumScales(PML_HANDLE h, int16_t* n) {
-    PML_H;
-    if (!n) return PML_BADARG;
-    return f->EnumScales(n);
 }
 
 // A getter of one text of scale n; the string variable is required.
@@ -386,26 +398,6 @@ int16_t PmlInsertField(PML_HANDLE h, int32_t scale, const char* reportLabel, int
     return f->InsertField(scale, reportLabel, k, uid);
 }
 
-int16_t PmlDeleteField(PML_HANDLE h, int16_t k) {
-    PML_H;
-    return f->DeleteField(k);
-}
-
-int16_t PmlGetFldCount(PML_HANDLE h, int16_t* count, int16_t* highest) {
-    PML_H;
-    int16_t c = 0, hi = 0;
-    int16_t rc = f->GetFldCount(&c, &hi);
-    Out(count, c);
-    Out(highest, hi);
-    return rc;
-}
-
-int16_t PmlEnumFields(PML_HANDLE h, int16_t* k) {
-    PML_H;
-    if (!k) return PML_BADARG;
-    return f->EnumFields(k);
-}
-
 PML_SC_SETTEXT(PmlSetFldQuestionText, SetFldQuestionText)
 PML_SC_TEXT(PmlGetFldReportLabel, GetFldReportLabel)
 PML_SC_TEXT(PmlGetFldQuestionText, GetFldQuestionText)
@@ -423,11 +415,6 @@ int16_t PmlGetFldScale(PML_HANDLE h, int16_t k, int16_t* scale) {
     return f->GetFldScale(k, scale);
 }
 
-int16_t PmlFldHasOther(PML_HANDLE h, int16_t k) {
-    PML_H;
-    return f->FldHasOther(k);
-}
-
 // ---------------------------------------------------------------- questionnaires and tiles
 
 int16_t PmlEnumQstnrs(PML_HANDLE h, int16_t* q, int16_t* paper) {
@@ -436,15 +423,6 @@ int16_t PmlEnumQstnrs(PML_HANDLE h, int16_t* q, int16_t* paper) {
     int16_t p = 0;
     int16_t rc = f->EnumQstnrs(q, &p);
     Out(paper, p);
-    return rc;
-}
-
-int16_t PmlGetQstCount(PML_HANDLE h, int16_t* count, int16_t* highest) {
-    PML_H;
-    int16_t c = 0, hi = 0;
-    int16_t rc = f->GetQstCount(&c, &hi);
-    Out(count, c);
-    Out(highest, hi);
     return rc;
 }
 
