@@ -417,6 +417,11 @@ uint32_t SimulateDrop(Wnd* w, const ClipData& data, int x, int y, uint32_t allow
     return f->target->OnDrop(data, x, y, eff) ? eff : kDropNone;
 }
 
+int ChildWindowCount(const Wnd& w) {
+    QWidget* qw = w.Impl()->widget;
+    return qw ? int(qw->findChildren<QWidget*>().size()) : 0;
+}
+
 bool SaveWindowPng(Wnd& w, const std::string& path) {
     QWidget* qw = w.Impl()->widget;
     if (!qw) return false;

@@ -122,6 +122,9 @@ private:
     std::map<std::string, std::map<std::string, std::string>> data_; // UTF-8 in memory
 };
 
+// Native windows inside the window (a diagnostic: the grid holds none per cell).
+int ChildWindowCount(const Wnd& w);
+
 // Renders the window as it is now into a PNG file.
 bool SaveWindowPng(Wnd& w, const std::string& path);
 

@@ -128,4 +128,19 @@ TEST_F(GridFixture, SortingWidthsColoursAndHiddenColumns) {
     EXPECT_EQ(g.GetRowHeaderWidth(), 0);
 }
 
+TEST_F(GridFixture, ABigFillMakesNoWindowPerCell) {
+    pui::GridCtl& g = grid();
+    int before = pui::ChildWindowCount(g);
+    g.BeginUpdate();
+    g.SetColCount(10);
+    g.SetRowCount(2000);
+    for (int r = 1; r <= 2000; ++r)
+        for (int c = 1; c <= 10; ++c)
+            g.SetValue(r, c, std::to_string(r * c));
+    g.EndUpdate();
+    pui::ProcessEvents();
+    EXPECT_EQ(g.GetValue(2000, 10), "20000");
+    EXPECT_LT(pui::ChildWindowCount(g), before + 10);
+}
+
 } // namespace
