@@ -43,6 +43,7 @@ enum : uint16_t {
     kSrcEditApply = 0x0E1A,
     kSrcEditCommit = 0x0E1B,
     kSrcEditFree = 0x0E1C,
+    kSrcFillObjTree = 0x0E1E,
     kSrcTreeLabel = 0x0E1F,
     kSrcGetLineHeight = 0x0E23,
     kSrcSelectFont = 0x0E24,
@@ -1187,6 +1188,55 @@ void TxSty_TreeLabel(const TXSTY_LIST* list, int n, char* out, int size) {
         return;
     }
     std::snprintf(out, size_t(size), "%d: %s", n, r->name ? r->name : "");
+}
+
+void TxSty_FillObjTree(const TXSTY_LIST* list, TXSTY_TREE* tree, void* parent, uint8_t* inUse,
+                       const TXSTY_TREE_STATE* state) {
+    const uint16_t src = kSrcFillObjTree;
+    if (Enter(src)) return;
+    if (!list || !tree || !inUse || !state) {
+        TErr_Report(src, 0xD001);
+        return;
+    }
+    bool changed = false;
+    for (int i = 1; i <= list->count && i < 128; i++) {
+        uint8_t bit = uint8_t(1u << (i % 8));
+        bool used = gHooks.isItemInUse(kObjKindTextStyle, i) != 0;
+        if (used != ((inUse[i / 8] & bit) != 0)) {
+            inUse[i / 8] ^= bit;
+            changed = true;
+        }
+    }
+    if (changed && state->markTreeStale) state->markTreeStale(state->docList);
+    if (!state->changedKinds || !(state->changedKinds(state->docList) & kObjKindTextStyle)) return;
+    // One entry per style and a last one to add a style; entries are reused
+    // in order.
+    int entries = list->count + 1;
+    for (int i = 1; i <= entries; i++) {
+        char label[kMaxNameChars + 16];
+        TxSty_TreeLabel(list, i, label, int(sizeof label));
+        if (TErr_Exit(src)) return;
+        void* item = nullptr;
+        if (i <= tree->ChildCount(parent)) {
+            item = tree->Child(parent, i - 1);
+            const char* old = tree->Label(item);
+            if (!old || std::strcmp(old, label) != 0) tree->SetLabel(item, label);
+        } else {
+            item = tree->Append(parent, label);
+        }
+        int image = 2;
+        if (i <= list->count && (inUse[i / 8] & (1u << (i % 8)))) {
+            image = 4;
+            if (state->isItemUsedBySel &&
+                state->isItemUsedBySel(state->docList, kObjKindTextStyle, i))
+                image = 6;
+        }
+        tree->SetImage(item, image);
+        // The item data: the kind in the low 20 bits, the number in the top 12.
+        tree->SetData(item, (uint32_t(i) << 20) | uint32_t(kObjKindTextStyle));
+    }
+    while (tree->ChildCount(parent) > entries)
+        tree->Delete(tree->Child(parent, entries));
 }
 
 // ---- Conversion of older projects ----

@@ -231,3 +231,32 @@ void TxSty_DropOldTitleStyles(TXSTY_LIST* list, TILE_LIST* const* bodies, int nB
 // ---- Object tree ----
 // "%d: " and the style's name; for n = count + 1 "Add New Text Style".
 void TxSty_TreeLabel(const TXSTY_LIST* list, int n, char* out, int size);
+
+// The "Text Styles" branch of the object tree as the styles fill it; the
+// tree control of the user interface satisfies it.
+class TXSTY_TREE {
+public:
+    virtual ~TXSTY_TREE() = default;
+    virtual int ChildCount(void* parent) = 0;
+    virtual void* Child(void* parent, int index) = 0; // 0-based
+    virtual const char* Label(void* item) = 0;
+    virtual void SetLabel(void* item, const char* text) = 0;
+    virtual void SetImage(void* item, int image) = 0; // also when selected
+    virtual void SetData(void* item, uint32_t data) = 0;
+    virtual void* Append(void* parent, const char* text) = 0;
+    virtual void Delete(void* item) = 0;
+};
+// What the branch needs of the document list: the stale mark of the tree's
+// in-use marks, the object kinds changed since the tree was built, and
+// whether the current selection uses an item.
+struct TXSTY_TREE_STATE {
+    void* docList;
+    void (*markTreeStale)(void* docList);
+    uint32_t (*changedKinds)(void* docList);
+    int (*isItemUsedBySel)(void* docList, int kind, int n);
+};
+// inUse holds bit n for style n (at least 16 bytes); it is brought up to date
+// and a change marks the tree stale. The branch is rebuilt under parent when
+// the text styles are among the changed kinds.
+void TxSty_FillObjTree(const TXSTY_LIST* list, TXSTY_TREE* tree, void* parent, uint8_t* inUse,
+                       const TXSTY_TREE_STATE* state);

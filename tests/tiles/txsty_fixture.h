@@ -185,7 +185,11 @@ public:
     int wraps = 0;
 
     void SetFont(int, int size, int, int, int, uint32_t, int, int) override { fontSize = size; }
-    int FileToSysFace(int face, int) override { return face; }
+    int arialFlag = -1;
+    int FileToSysFace(int face, int arial) override {
+        arialFlag = arial;
+        return face;
+    }
     int TextWrap(const char* text, void*, int width, int* extent, int* lines, int* words) override {
         wraps++;
         std::vector<int> w;

@@ -593,3 +593,101 @@ TEST_F(TxStyTest, DroppingOldTitleStylesCountsTheDeletes) {
     Tile_FreeSubRcds(&q);
     mu.ShoFree(&v);
 }
+
+namespace {
+
+struct FakeTree : TXSTY_TREE {
+    struct Entry {
+        std::string label;
+        int image = 0;
+        uint32_t data = 0;
+    };
+    std::vector<Entry> items;
+    int labelSets = 0;
+
+    int ChildCount(void*) override { return int(items.size()); }
+    void* Child(void*, int i) override { return reinterpret_cast<void*>(uintptr_t(i + 1)); }
+    Entry& At(void* item) { return items[size_t(reinterpret_cast<uintptr_t>(item) - 1)]; }
+    const char* Label(void* item) override { return At(item).label.c_str(); }
+    void SetLabel(void* item, const char* t) override {
+        At(item).label = t;
+        labelSets++;
+    }
+    void SetImage(void* item, int image) override { At(item).image = image; }
+    void SetData(void* item, uint32_t d) override { At(item).data = d; }
+    void* Append(void*, const char* t) override {
+        items.push_back({t});
+        return Child(nullptr, int(items.size()) - 1);
+    }
+    void Delete(void* item) override {
+        items.erase(items.begin() + long(reinterpret_cast<uintptr_t>(item) - 1));
+    }
+};
+
+int gStale = 0;
+uint32_t gKinds = 0;
+
+} // namespace
+
+TEST_F(TxStyTest, ObjectTreeBranch) {
+    NewProjectList();
+    FakeTree tree;
+    for (int i = 0; i < 15; i++)
+        tree.items.push_back({"old"});
+    tree.items[0].label = "1: Question";
+    uint8_t bits[16] = {};
+    TXSTY_TREE_STATE st = {nullptr, [](void*) { gStale++; }, [](void*) { return gKinds; },
+                           [](void*, int, int n) { return n == 3 ? 1 : 0; }};
+    inUse = {2, 3};
+    gStale = 0;
+    gKinds = 0;
+    TxSty_FillObjTree(list, &tree, nullptr, bits, &st);
+    EXPECT_EQ(gStale, 1) << "the in-use marks changed";
+    EXPECT_EQ(bits[0], 0x0C);
+    EXPECT_EQ(tree.items.size(), 15u) << "text styles did not change: the branch stays";
+
+    gKinds = 2;
+    TxSty_FillObjTree(list, &tree, nullptr, bits, &st);
+    EXPECT_EQ(gStale, 1) << "no change of the marks this time";
+    ASSERT_EQ(tree.items.size(), 13u);
+    EXPECT_EQ(tree.labelSets, 12) << "the first entry's label was already right";
+    EXPECT_EQ(tree.items[1].label, "2: Scale");
+    EXPECT_EQ(tree.items[0].image, 2);
+    EXPECT_EQ(tree.items[1].image, 4);
+    EXPECT_EQ(tree.items[2].image, 6);
+    EXPECT_EQ(tree.items[12].label, "Add New Text Style");
+    EXPECT_EQ(tree.items[4].data, (5u << 20) | 2u);
+}
+
+TEST_F(TxStyTest, CopiesOwnTheirNames) {
+    NewProjectList();
+    TXSTY_LIST* copy = nullptr;
+    TxSty_CopyList(list, &copy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->count, 12);
+    EXPECT_EQ(copy->fixed, 12);
+    EXPECT_NE(TxSty_GetName(copy, 1), TxSty_GetName(list, 1));
+    TXSTY_RCD r = Style("Changed", 400, TXSTY_UNDERLINE);
+    TxSty_ReplaceRcd(copy, &r, 1);
+    TxSty_FreeRcd(&r);
+    EXPECT_STREQ(TxSty_GetName(copy, 1), "Changed");
+    EXPECT_STREQ(TxSty_GetName(list, 1), "Question");
+    EXPECT_TRUE(TxSty_SameFont(list, TxSty_GetRcd(list, 1), TxSty_GetRcd(list, 6)));
+    EXPECT_FALSE(TxSty_SameFont(list, TxSty_GetRcd(list, 1), TxSty_GetRcd(copy, 1)));
+    TXSTY_RCD out;
+    TxSty_CopyRcd(copy, &out, 1);
+    EXPECT_STREQ(out.name, "Changed");
+    TxSty_FreeRcd(&out);
+    TxSty_FreeList(&copy);
+    EXPECT_EQ(copy, nullptr);
+
+    // Selecting a font: Arial stands in for face 1 above 260 twips.
+    TxSty_SelectFontByIndex(list, &painter, 1);
+    EXPECT_EQ(painter.arialFlag, 0);
+    TxSty_SelectFontByIndex(list, &painter, 5);
+    EXPECT_EQ(painter.arialFlag, 1);
+    EXPECT_EQ(painter.fontSize, 320);
+    TxSty_SelectFontByIndex(list, &painter, 13);
+    EXPECT_EQ(TopErr(), 0xD005);
+    Clear();
+}
