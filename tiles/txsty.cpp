@@ -45,6 +45,8 @@ enum : uint16_t {
     kSrcEditFree = 0x0E1C,
     kSrcFillObjTree = 0x0E1E,
     kSrcTreeLabel = 0x0E1F,
+    kSrcLoadRichEdit = 0x0E21,
+    kSrcUnloadRichEdit = 0x0E22,
     kSrcGetLineHeight = 0x0E23,
     kSrcSelectFont = 0x0E24,
     kSrcSelectFontByIndex = 0x0E25,
@@ -497,6 +499,60 @@ int TxSty_TwipsToPixels(int size) {
         return 15;
     }
     return (size + 7) / 15;
+}
+
+// ---- Rich-edit controls ----
+
+namespace {
+TXSTY_RICHEDIT gRich = {nullptr, nullptr};
+
+// The base format of style n, or of no style (n = -1); false after reporting
+// 0xD005 for another n without a style.
+bool BaseFormat(const TXSTY_LIST* list, int n, uint16_t src, TXSTY_RCD* base) {
+    *base = {};
+    if (n == -1) {
+        base->face = -1;
+        base->size = 180;
+        return true;
+    }
+    const TXSTY_RCD* r = At(list, n);
+    if (!r) {
+        TErr_Report(src, 0xD005);
+        return false;
+    }
+    *base = *r;
+    return true;
+}
+} // namespace
+
+void TxSty_SetRichEdit(const TXSTY_RICHEDIT* ops) {
+    gRich = ops ? *ops : TXSTY_RICHEDIT{nullptr, nullptr};
+}
+
+int TxSty_LoadRichEdit(const TXSTY_LIST* list, int n, void* facePrefs, const char* text,
+                       void* control) {
+    const uint16_t src = kSrcLoadRichEdit;
+    if (Enter(src)) return 0;
+    TXSTY_RCD b;
+    if (!BaseFormat(list, n, src, &b) || !gRich.load) return 0;
+    int rc = gRich.load(b.face, facePrefs, b.size, (b.flags & TXSTY_BOLD) != 0,
+                        (b.flags & TXSTY_ITALIC) != 0, (b.flags & TXSTY_UNDERLINE) != 0, b.colour,
+                        text, control);
+    TErr_Exit(src);
+    return rc;
+}
+
+int TxSty_UnloadRichEdit(const TXSTY_LIST* list, int n, void* facePrefs, char* buffer, int size,
+                         int flag, void* control) {
+    const uint16_t src = kSrcUnloadRichEdit;
+    if (Enter(src)) return 0;
+    TXSTY_RCD b;
+    if (!BaseFormat(list, n, src, &b) || !gRich.unload) return 0;
+    int rc = gRich.unload(b.face, facePrefs, b.size, (b.flags & TXSTY_BOLD) != 0,
+                          (b.flags & TXSTY_ITALIC) != 0, (b.flags & TXSTY_UNDERLINE) != 0, b.colour,
+                          buffer, size, flag, control);
+    TErr_Exit(src);
+    return rc;
 }
 
 // ---- List ----

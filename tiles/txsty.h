@@ -180,6 +180,23 @@ int TxSty_TwipsToHtmlSize(int size);
 int TxSty_HtmlSizeOf(const TXSTY_RCD* style);
 int TxSty_TwipsToPixels(int size);
 
+// Rich-edit controls (the utility library's loader and unloader of formatted
+// text, relative to a base format), installed by the user interface.
+struct TXSTY_RICHEDIT {
+    int (*load)(int face, void* facePrefs, int size, int bold, int italic, int underline,
+                uint32_t colour, const char* text, void* control);
+    int (*unload)(int face, void* facePrefs, int size, int bold, int italic, int underline,
+                  uint32_t colour, char* buffer, int bufSize, int flag, void* control);
+};
+void TxSty_SetRichEdit(const TXSTY_RICHEDIT* ops);
+// Loads text into (or unloads it from) a control with style n as the base
+// format; n = -1: face -1, 180 twips, no attributes, colour 0. Another n
+// without a style: 0xD005. The loader's result, 0 without one.
+int TxSty_LoadRichEdit(const TXSTY_LIST* list, int n, void* facePrefs, const char* text,
+                       void* control);
+int TxSty_UnloadRichEdit(const TXSTY_LIST* list, int n, void* facePrefs, char* buffer, int size,
+                         int flag, void* control);
+
 // ---- File section ----
 // Writes the current section; a file result code.
 int TxSty_WriteSection(const TXSTY_LIST* list, TILE_RCDIO& io);

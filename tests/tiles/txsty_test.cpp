@@ -691,3 +691,24 @@ TEST_F(TxStyTest, CopiesOwnTheirNames) {
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
 }
+
+TEST_F(TxStyTest, RichEditBaseFormats) {
+    NewProjectList();
+    static std::string seen;
+    TXSTY_RICHEDIT ops = {
+        [](int face, void*, int size, int b, int i, int u, uint32_t c, const char*, void*) {
+            seen = std::to_string(face) + " " + std::to_string(size) + " " + std::to_string(b) +
+                   std::to_string(i) + std::to_string(u) + " " + std::to_string(c);
+            return 1;
+        },
+        nullptr};
+    TxSty_SetRichEdit(&ops);
+    EXPECT_EQ(TxSty_LoadRichEdit(list, 10, nullptr, "x", nullptr), 1);
+    EXPECT_EQ(seen, "1 360 010 0");
+    TxSty_LoadRichEdit(list, -1, nullptr, "x", nullptr);
+    EXPECT_EQ(seen, "-1 180 000 0");
+    EXPECT_EQ(TxSty_LoadRichEdit(list, 0, nullptr, "x", nullptr), 0);
+    EXPECT_EQ(TopErr(), 0xD005);
+    Clear();
+    TxSty_SetRichEdit(nullptr);
+}
