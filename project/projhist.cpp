@@ -378,8 +378,6 @@ int Proj_NewAccess(MORVELL_UTIL* u, PROJ_ACCESS** out) {
 void Proj_FreeAccess(PROJ_ACCESS** holder) {
     if (holder == nullptr || *holder == nullptr) return;
     MORVELL_UTIL* u = (*holder)->util;
-    // The words hold the passwords: clear them before the block goes back.
-    std::memset((*holder)->pwd, 0, sizeof((*holder)->pwd));
     *holder = FreeBlk(u, *holder);
 }
 
@@ -463,9 +461,7 @@ bool Proj_CheckPassword(PROJ_ACCESS* a, int level, const char* text) {
     StoredPassword(a, level, stored);
     const char* typed = text != nullptr ? text : "";
     if (stored[0] == 0 && typed[0] == 0) return true;
-    bool same = std::strcmp(stored, typed) == 0;
-    std::memset(stored, 0, sizeof(stored));
-    if (!same) return false;
+    if (std::strcmp(stored, typed) != 0) return false;
     static const uint16_t kOpens[] = {ACC_OPEN_ALL, ACC_OPEN_2, ACC_OPEN_3};
     a->flags |= kOpens[level - 1];
     Proj_NotifyItemChanged(KIND_ACCESS, 0);
