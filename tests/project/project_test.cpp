@@ -110,6 +110,26 @@ TEST_F(ProjectObjectTest, FileNewMakesTheFourDocumentsInOrder) {
     EXPECT_EQ(Proj_GetAutoSaveOk(), 0);
 }
 
+TEST_F(ProjectObjectTest, FileNewClosesTheWindowsBeforeFreeing) {
+    UseFakes();
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+    hooks.closeDocWindows = [](void* list) {
+        EXPECT_NE(list, nullptr);
+        Fakes().calls.push_back("closewindows:doclist");
+    };
+    hooks.resetViewRegistry = [] { Fakes().calls.push_back("resetviews:doclist"); };
+    Proj_SetHooks(&hooks);
+    Fakes().calls.clear();
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+    const std::vector<std::string>& c = Fakes().calls;
+    ASSERT_GE(c.size(), 5u);
+    EXPECT_EQ(c[0], "closewindows:doclist");
+    EXPECT_EQ(c[1], "free:ansdb");
+    EXPECT_EQ(c[2], "free:txsty");
+    EXPECT_EQ(c[3], "free:doclist");
+    EXPECT_EQ(c[4], "resetviews:doclist");
+}
+
 TEST_F(ProjectObjectTest, EnsureDefaultReportsAddsTheMissingOnes) {
     UseFakes();
     ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
