@@ -90,7 +90,7 @@ int Proj_RcdFileClose(RCD_FILE* rf) {
 
 int Proj_RcdFileCloseWrite(RCD_FILE* rf) {
     if (MORVELL_UTIL* u = Open(rf, kSrcCloseWrite)) {
-        rf->hFile->Flush();
+        MORVELL_UTIL::FileFlush(rf->hFile);
         u->FileClose(&rf->hFile);
     }
     return 0;

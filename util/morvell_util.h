@@ -18,17 +18,15 @@
 #include "util/gmem.h"
 #include "util/vellcore_export.h"
 
-namespace pbase {
-class File;
-}
-
 class MORVELL_UTIL;
 class FILE_PROGRESS;
 struct PACKEDSTR;
 
-// An open file of the record-file operations: opened by FileOpen, or any
-// file the caller opened otherwise (FileClose only for FileOpen's).
-typedef pbase::File* MV_HFILE;
+// An open file of the record-file operations, made by FileOpen and ended by
+// FileClose. Reads go through a read-ahead buffer, so its position is only
+// reached through these operations (FileGetPos, SetFilePos).
+struct MV_FILE;
+typedef MV_FILE* MV_HFILE;
 
 // Access bits of FileOpen.
 enum : uint32_t { MV_GENERIC_READ = 0x80000000u, MV_GENERIC_WRITE = 0x40000000u };
@@ -193,6 +191,8 @@ public:
     int SkipBlock(MV_HFILE h, int32_t n, uint32_t* cs);
     int AsciiWrite(MV_HFILE h, const char* text, int terminator);
     int SetFilePos(MV_HFILE h, int64_t pos);
+    static int64_t FileGetPos(MV_HFILE h); // -1 for null
+    static int FileFlush(MV_HFILE h);      // pushes the written bytes to the disk; 0 or 1
     int FileWriteCS(MV_HFILE h, uint32_t cs);
     int FileReadCS(MV_HFILE h, uint32_t expected);
     static uint32_t ChecksumStr(const char* text);

@@ -12,8 +12,10 @@
 // anything is allocated or read.
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
@@ -46,8 +48,32 @@ constexpr int kMaxPath = 260;
 constexpr int kNewFormAbove = 2917; // revision numbers above it: 4-byte lengths
 constexpr int kOldestRev = 1000;
 
-// Running byte sum; the plain loop vectorises.
-uint32_t Sum(const uint8_t* p, size_t n) {
+constexpr size_t kReadAhead = 64 * 1024;
+
+} // namespace
+
+struct MV_FILE {
+    pbase::File f;
+    std::vector<uint8_t> buf; // read ahead: the unread bytes are buf[at, end)
+    size_t at = 0, end = 0;
+
+    int64_t Pos() const {
+        int64_t p = f.Tell();
+        return p < 0 ? -1 : p - int64_t(end - at);
+    }
+    // Gives the read-ahead back, so that the system's position is ours.
+    void Drop() {
+        if (at < end) f.Seek(-int64_t(end - at), pbase::SeekFrom::Current);
+        at = end = 0;
+    }
+};
+
+namespace {
+
+// Running byte sum, vectorised.
+#pragma GCC push_options
+#pragma GCC optimize("O3")
+__attribute__((noinline)) uint32_t Sum(const uint8_t* p, size_t n) {
     uint32_t s = 0;
     for (size_t i = 0; i < n; ++i)
         s += p[i];
@@ -61,23 +87,41 @@ inline void AddSum(uint32_t* cs, const void* p, size_t n) {
 int ReadExact(MV_HFILE h, void* buf, size_t n) {
     if (!n) return 0;
     if (!h) return 1;
-    int64_t got = h->Read(buf, n);
+    uint8_t* dst = static_cast<uint8_t*>(buf);
+    size_t k = std::min(n, h->end - h->at);
+    if (k) std::memcpy(dst, h->buf.data() + h->at, k);
+    h->at += k;
+    if (k == n) return 0;
+    size_t rest = n - k;
+    if (rest >= kReadAhead) {
+        int64_t got = h->f.Read(dst + k, rest);
+        if (got < 0) return 1;
+        return size_t(got) == rest ? 0 : 5;
+    }
+    h->buf.resize(kReadAhead);
+    h->at = h->end = 0;
+    int64_t got = h->f.Read(h->buf.data(), kReadAhead);
     if (got < 0) return 1;
-    return size_t(got) == n ? 0 : 5;
+    h->end = size_t(got);
+    size_t m = std::min(rest, h->end);
+    std::memcpy(dst + k, h->buf.data(), m);
+    h->at = m;
+    return m == rest ? 0 : 5;
 }
 
 // 0, 1 (refused) or 7 (fewer bytes written: the disk or the file is full).
 int WriteExact(MV_HFILE h, const void* data, size_t n) {
     if (!n) return 0;
     if (!h) return 1;
-    if (h->Write(data, n)) return 0;
+    h->Drop();
+    if (h->f.Write(data, n)) return 0;
     int e = pbase::LastError();
     return e == ENOSPC || e == EFBIG || e == EDQUOT ? 7 : 1;
 }
 
 // Whether n more bytes are there to read.
 bool Remains(MV_HFILE h, int64_t n) {
-    int64_t pos = h->Tell(), size = h->Size();
+    int64_t pos = h->Pos(), size = h->f.Size();
     return pos >= 0 && size >= 0 && size - pos >= n;
 }
 
@@ -87,7 +131,13 @@ int Skip(MV_HFILE h, int64_t n, uint32_t* cs, size_t piece) {
     if (!h) return 1;
     if (!cs) {
         if (!Remains(h, n)) return 5;
-        return h->Seek(n, pbase::SeekFrom::Current) < 0 ? 1 : 0;
+        if (size_t(n) <= h->end - h->at) {
+            h->at += size_t(n);
+            return 0;
+        }
+        int64_t beyond = n - int64_t(h->end - h->at);
+        h->at = h->end = 0;
+        return h->f.Seek(beyond, pbase::SeekFrom::Current) < 0 ? 1 : 0;
     }
     uint8_t buf[5000];
     while (n > 0) {
@@ -116,11 +166,11 @@ int MORVELL_UTIL::FileOpen(const char* name, uint32_t access, MV_HFILE* holder, 
     // An absolute native path below the root.
     size_t n = std::strlen(copy);
     if (n < 2 || n > size_t(kMaxPath) || copy[0] != '/') return 1;
-    auto* f = new pbase::File;
+    auto* f = new MV_FILE;
     pbase::OpenMode mode = create  ? pbase::OpenMode::CreateAlways
                            : write ? pbase::OpenMode::ReadWrite
                                    : pbase::OpenMode::Read;
-    if (!f->Open(copy, mode)) {
+    if (!f->f.Open(copy, mode)) {
         delete f;
         return 1;
     }
@@ -252,8 +302,19 @@ int MORVELL_UTIL::SetFilePos(MV_HFILE h, int64_t pos) {
         _ErrStat_report(kSrcSetPos, MVERR_RANGE);
         return 0;
     }
-    h->Seek(pos);
+    h->at = h->end = 0;
+    h->f.Seek(pos);
     return 0;
+}
+
+int64_t MORVELL_UTIL::FileGetPos(MV_HFILE h) {
+    return h ? h->Pos() : -1;
+}
+
+int MORVELL_UTIL::FileFlush(MV_HFILE h) {
+    if (!h) return 1;
+    h->Drop();
+    return h->f.Flush() ? 0 : 1;
 }
 
 int MORVELL_UTIL::FileWriteCS(MV_HFILE h, uint32_t cs) {

@@ -70,7 +70,7 @@ TEST_F(RcdFileTest, BlockPrefixFollowsTheRevision) {
     rf.nRev = 5001;
     EXPECT_EQ(Proj_RcdFileSkipBlock(&rf, nullptr), 0);
     EXPECT_EQ(none, 5u);
-    EXPECT_EQ(rf.hFile->Tell(), 14);
+    EXPECT_EQ(MORVELL_UTIL::FileGetPos(rf.hFile), 14);
     mu.ShoFree(&blk);
     Proj_RcdFileClose(&rf);
     EXPECT_EQ(rf.hFile, nullptr);

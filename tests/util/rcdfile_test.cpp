@@ -144,7 +144,7 @@ TEST_F(RcdTest, SizePrefixedBlocksByRevision) {
     mu.SetFilePos(h, 0);
     cs = 7;
     EXPECT_EQ(mu.FileSkipSHOA(h, 2000, nullptr), 0);
-    EXPECT_EQ(h->Tell(), 8);
+    EXPECT_EQ(MORVELL_UTIL::FileGetPos(h), 8);
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
     mu.FileReadSHOA(h, 999, reinterpret_cast<void**>(&blk), nullptr);
     EXPECT_EQ(Stack(), (Pairs{{0x274B, 0xD005}}));
