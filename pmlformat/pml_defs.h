@@ -6,11 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(BRINDLEX_BUILD)
-#define BRINDLEX_API __attribute__((visibility("default")))
-#else
-#define BRINDLEX_API
-#endif
+#include "pmlformat/pml_export.h"
 
 // Result codes: signed 16-bit, 0 success, negative failure, -3 a warning that
 // does not stop an operation.
