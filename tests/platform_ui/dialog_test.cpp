@@ -205,6 +205,25 @@ TEST(Dialog, ControlsByIdSwapAndNotices) {
     dlg.DestroyWindow();
 }
 
+TEST(Dialog, ProgramSeamRunsTheModalLoop) {
+    uitest::LoadTemplates();
+    // No script: the real modal loop runs; a message posted before it ends it.
+    struct Closing : pui::Dialog {
+        Closing() : Dialog(200) {
+            OnMsg(pui::kMsgUser + 1, [this](uintptr_t, intptr_t) {
+                EndDialog(pui::kIdRetry);
+                return intptr_t(0);
+            });
+        }
+        bool OnInitDialog() override {
+            PostMessage(pui::kMsgUser + 1);
+            return true;
+        }
+    } dlg;
+    EXPECT_EQ(dlg.DoModal(), pui::kIdRetry);
+    EXPECT_FALSE(dlg.Exists());
+}
+
 TEST(Dialog, ListsMultiSelectTabStopsAndDoubleClicks) {
     std::string err;
     ASSERT_TRUE(pui::AddResourceText(R"(dialog 150 "Lists" 200 120 {
