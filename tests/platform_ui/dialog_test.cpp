@@ -324,8 +324,9 @@ TEST(Dialog, TreeRichAndColourWell) {
     r.SetRuns({{"Hello ", base}, {"world", base}});
     r.SetSel(6, 11);
     pui::CharFormat bold;
-    bold.mask = pui::CharFormat::kBold | pui::CharFormat::kColour;
+    bold.mask = pui::CharFormat::kBold | pui::CharFormat::kColour | pui::CharFormat::kStrikeOut;
     bold.bold = true;
+    bold.strikeOut = true;
     bold.colour = pui::Rgb(255, 0, 0);
     r.SetCharFormat(bold);
     auto runs = r.GetRuns();
@@ -334,6 +335,8 @@ TEST(Dialog, TreeRichAndColourWell) {
     EXPECT_FALSE(runs[0].format.bold);
     EXPECT_EQ(runs[1].text, "world");
     EXPECT_TRUE(runs[1].format.bold);
+    EXPECT_TRUE(runs[1].format.strikeOut);
+    EXPECT_FALSE(runs[0].format.strikeOut);
     EXPECT_EQ(runs[1].format.colour, pui::Rgb(255, 0, 0));
     EXPECT_EQ(runs[1].format.face, "Arial");
     EXPECT_EQ(runs[1].format.sizeTwips, 240);
