@@ -278,8 +278,30 @@ struct DeviceContext::Impl {
 
 DeviceContext::DeviceContext(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 
+namespace {
+
+// The pixels of the last memory bitmap that ended, kept for the next one of
+// the same size: page bitmaps are made and ended one after the other, and
+// fresh memory costs more to touch than to reuse.
+std::unique_ptr<QImage>& SpareImage() {
+    static std::unique_ptr<QImage> spare;
+    return spare;
+}
+constexpr qsizetype kSpareMaxBytes = 64 * 1024 * 1024;
+
+std::unique_ptr<QImage> TakeImage(int w, int h) {
+    std::unique_ptr<QImage>& spare = SpareImage();
+    if (spare && spare->width() == w && spare->height() == h) return std::move(spare);
+    return std::make_unique<QImage>(w, h, QImage::Format_RGB32);
+}
+
+} // namespace
+
 DeviceContext::~DeviceContext() {
     Finish();
+    if (d_->image && !d_->image->isNull() && d_->image->sizeInBytes() <= kSpareMaxBytes &&
+        d_->image->isDetached())
+        SpareImage() = std::move(d_->image);
 }
 
 std::unique_ptr<DeviceContext> DeviceContext::CreateBitmap(int width, int height, int dpiX,
@@ -288,7 +310,7 @@ std::unique_ptr<DeviceContext> DeviceContext::CreateBitmap(int width, int height
     if (width < 1 || height < 1 || int64_t(width) * height > (int64_t(1) << 28)) return nullptr;
     auto d = std::make_unique<Impl>();
     d->kind = DeviceKind::Bitmap;
-    d->image = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
+    d->image = TakeImage(width, height);
     if (d->image->isNull()) return nullptr;
     d->image->fill(Qt::white);
     d->dpiX = dpiX > 0 ? dpiX : 96;
@@ -393,6 +415,13 @@ BrushSpec DeviceContext::Brush() const {
     return d_->brush;
 }
 void DeviceContext::SetFont(const FontSpec& font) {
+    const FontSpec& f = d_->font;
+    // Realising a font costs; an unchanged one is kept.
+    if (f.face == font.face && f.height == font.height && f.escapement == font.escapement &&
+        f.weight == font.weight && f.italic == font.italic && f.underline == font.underline &&
+        f.strikeOut == font.strikeOut && f.charSet == font.charSet &&
+        f.pitchFamily == font.pitchFamily)
+        return;
     d_->font = font;
     d_->fontReady = false;
 }
