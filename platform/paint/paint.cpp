@@ -649,10 +649,12 @@ int DeviceContext::StretchDib(const Rect& dst, const Rect& src, const uint8_t* d
 int DeviceContext::StretchBlt(const Rect& dst, const DeviceContext& from, const Rect& src,
                               Rop rop) {
     if (!from.d_->image || d_->finished || dst.IsEmpty()) return 1;
-    QImage img = from.d_->mono ? MonoOf(*from.d_->image) : *from.d_->image;
+    const QImage& img = *from.d_->image;
     QRect s = ToQRect(src).intersected(img.rect());
     if (s.isEmpty()) return 0;
-    QImage part = Stretch(img.copy(s), dst.Width(), dst.Height(), d_->stretch);
+    QImage cut = img.copy(s);
+    if (from.d_->mono) cut = MonoOf(cut);
+    QImage part = Stretch(cut, dst.Width(), dst.Height(), d_->stretch);
     if (d_->mono) part = MonoOf(part);
     d_->ApplyClip();
     d_->painter.setCompositionMode(d_->Mode(rop));
@@ -670,8 +672,10 @@ Colour DeviceContext::Pixel(int x, int y) const {
 int DeviceContext::ToPackedDib(int bitCount, bool rle4, std::vector<uint8_t>* out) const {
     if (!out || !d_->image) return 1;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) return 1;
-    *out = ImageToDib(d_->mono ? MonoOf(*d_->image) : *d_->image, bitCount, rle4 && bitCount == 4,
-                      d_->dpiX, d_->dpiY);
+    if (d_->mono)
+        *out = ImageToDib(MonoOf(*d_->image), bitCount, rle4 && bitCount == 4, d_->dpiX, d_->dpiY);
+    else
+        *out = ImageToDib(*d_->image, bitCount, rle4 && bitCount == 4, d_->dpiX, d_->dpiY);
     return out->empty() ? 1 : 0;
 }
 
