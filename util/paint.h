@@ -196,6 +196,50 @@ struct VELLCORE_API PRINTPAINT {
                     int* minOverflow, int* words);
 };
 
+// The reader of PCX files of one bit per pixel.
+struct VELLCORE_API mvPCX {
+    P_MORVELL_UTIL utilHolder;
+    void* file; // a pbase::File
+    int32_t planes;
+    int32_t bytesPerLine;
+    int32_t xmin;
+    int32_t xmaxPlus1;
+    int32_t height;
+    int32_t bufCount;
+    int32_t bufPos;
+    int32_t repeat;
+    uint8_t buffer[31];
+    uint8_t runByte; // the byte the current run repeats
+
+    int Start(MORVELL_UTIL* util, void* file);
+    int GetByte();
+    int FileRead(void** dib);
+};
+
+// The reader of bilevel TIFF files.
+struct VELLCORE_API mvTIFF {
+    P_MORVELL_UTIL utilHolder;
+    void* file; // a pbase::File
+    int32_t littleEndian;
+    int32_t width;
+    int32_t height;
+    int16_t compression;
+    int32_t photometric;
+    int32_t stripOffsetsPos;
+    int32_t stripOffsetsType;
+    int32_t stripCountsPos;
+    int32_t stripCountsType;
+    int32_t rowsPerStrip;
+    int32_t strips;
+    uint16_t largestStrip;
+    int32_t xResolution, yResolution;
+    int32_t resolutionUnit;
+
+    int Start(MORVELL_UTIL* util, void* file);
+    double GetTIFFValue(int type, unsigned char* bytes, int* result);
+    int FileRead(void** dib);
+};
+
 #pragma pack(pop)
 
 VELLCORE_API int IsTileOnPage(int pageCode, int page);
