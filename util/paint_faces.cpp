@@ -239,17 +239,6 @@ void MORVELL_UTIL::PaintEnd() {
 
 namespace {
 
-// Grows the utility object's own render-as table to n entries, new ones 0.
-void GrowOwnRenderAs(MORVELL_UTIL* u, int n) {
-    MV_FACE_PREFS& p = u->m_FacePrefs;
-    if (p.renderCount >= n && p.renderAs) return;
-    int old = p.renderAs ? p.renderCount : 0;
-    if (!u->ShoReSize(&p.renderAs, n * 2)) return;
-    for (int i = old; i < n; ++i)
-        p.renderAs[i] = 0;
-    p.renderCount = int16_t(n);
-}
-
 bool FileFaceReady(MORVELL_UTIL* u, int n, uint16_t src) {
     if (n < 1 || n > u->m_nFileFaces) {
         u->_ErrStat_report(src, MVERR_RANGE);
@@ -264,6 +253,17 @@ bool FileFaceReady(MORVELL_UTIL* u, int n, uint16_t src) {
 
 } // namespace
 
+// Grows the utility object's own render-as table to n entries, new ones 0.
+void PaintGrowOwnRenderAs(MORVELL_UTIL* u, int n) {
+    MV_FACE_PREFS& p = u->m_FacePrefs;
+    if (p.renderCount >= n && p.renderAs) return;
+    int old = p.renderAs ? p.renderCount : 0;
+    if (!u->ShoReSize(&p.renderAs, n * 2)) return;
+    for (int i = old; i < n; ++i)
+        p.renderAs[i] = 0;
+    p.renderCount = int16_t(n);
+}
+
 void MORVELL_UTIL::OnNewFileFaces() {
     if (!vc::Enter(this, kSrcNewFileFaces)) return;
     ShoFree(&m_pFileFaces);
@@ -275,7 +275,7 @@ void MORVELL_UTIL::OnNewFileFaces() {
     m_nFileFaces = 10;
     ShoFree(&m_FacePrefs.renderAs);
     m_FacePrefs.renderCount = 0;
-    GrowOwnRenderAs(this, 10);
+    PaintGrowOwnRenderAs(this, 10);
     SetRenderAs(1, &m_FacePrefs);
     SetRenderAs(2, &m_FacePrefs);
     vc::Leave(this, kSrcNewFileFaces);
@@ -338,7 +338,7 @@ int MORVELL_UTIL::GetFileFaceNumber(const char* name, int pitchFamily, int charS
         freeSlot = m_nFileFaces + 1;
         m_nFileFaces = int16_t(n);
     }
-    GrowOwnRenderAs(this, m_nFileFaces);
+    PaintGrowOwnRenderAs(this, m_nFileFaces);
     int sys = m_nSysFaces > 0 ? GetSysFaceNumber(name, pitchFamily, charSet) : 0;
     int pf = pitchFamily, cs = charSet;
     if (pitchFamily == -1) pf = sys > 0 ? m_pSysFaces[sys - 1].pitchFamily : 255;

@@ -16,3 +16,6 @@ enum : uint16_t {
 // System face numbers of the pseudo face -1, the system default face.
 constexpr const char* kDefaultFaceName = "MS Sans Serif";
 constexpr uint8_t kDefaultFacePitch = 34;
+
+// Grows the utility object's own render-as table to n entries, new ones 0.
+void PaintGrowOwnRenderAs(MORVELL_UTIL* u, int n);

@@ -67,6 +67,9 @@ struct VELLCORE_API MV_FACE_PREFS {
     char* EnumBestNames(int list, int* pos, int skipFirst);
     void SetDesTgt(int n, const char* names, const unsigned char* pitchFamilies,
                    const unsigned char* charSets, const unsigned char* flags);
+    // file is a pbase::File; the results are the record-file codes.
+    int FileWrite(void* file, long* checksum);
+    int FileRead(void* file, int revision, long* checksum);
 };
 
 #pragma pack(pop)

@@ -1,4 +1,11 @@
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/base/codec.h"
+#include "platform/base/files.h"
 
 #include "paint_fixture.h"
 
@@ -147,4 +154,127 @@ TEST_F(PaintTest, TargetFacesRestrictTheChoice) {
     prefs.DeAlloc();
     EXPECT_EQ(mu.GetFileFaceFor20("times new roman"), 3);
     EXPECT_EQ(mu.GetFileFaceFor20("Not Installed"), 1);
+}
+
+namespace {
+
+// A scratch file for the file forms, read back from its start.
+struct ScratchFile {
+    std::string path;
+    pbase::File f;
+    ScratchFile() {
+        path = testing::TempDir() + "/faceio_" + std::to_string(getpid());
+        f.Open(path, pbase::OpenMode::CreateAlways);
+    }
+    ~ScratchFile() {
+        f.Close();
+        std::remove(path.c_str());
+    }
+    std::vector<uint8_t> Bytes() {
+        std::vector<uint8_t> b(static_cast<size_t>(f.Size()));
+        f.Seek(0);
+        f.ReadAll(b.data(), b.size());
+        f.Seek(0);
+        return b;
+    }
+    void Put(const std::vector<uint8_t>& b) {
+        f.Truncate(0);
+        f.Seek(0);
+        f.Write(b.data(), b.size());
+        f.Seek(0);
+    }
+};
+
+} // namespace
+
+TEST_F(PaintTest, FacePreferencesFileForm) {
+    MV_FACE_PREFS prefs;
+    prefs.Initialize();
+    char names[32] = "Georgia";
+    unsigned char pf = 18, cs = 0, flag = 7;
+    prefs.SetBest(2, 1, names, &pf, &cs);
+    prefs.SetDesTgt(1, names, &pf, &cs, &flag);
+    ScratchFile s;
+    long sumOut = 0;
+    ASSERT_EQ(prefs.FileWrite(&s.f, &sumOut), 0);
+    std::vector<uint8_t> b = s.Bytes();
+    // Sized record of 32, then blocks of 0, 36 (34 rounded up), 36 and 4 bytes.
+    ASSERT_EQ(b.size(), 2u + 32 + 4 + (4 + 36) + (4 + 36) + (4 + 4));
+    EXPECT_EQ(pbase::LoadU16(&b[0]), 32);
+    EXPECT_EQ(pbase::LoadI16(&b[2]), 0);
+    EXPECT_EQ(pbase::LoadI16(&b[4]), 1);
+    EXPECT_EQ(pbase::LoadI16(&b[2 + 12]), 1);
+    for (int i = 4; i < 12; ++i)
+        EXPECT_EQ(b[2 + size_t(i)], 0) << i; // pointers are zero
+    EXPECT_EQ(pbase::LoadI32(&b[34]), 0);
+    EXPECT_EQ(pbase::LoadI32(&b[38]), 36);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[42])), "Georgia");
+    EXPECT_EQ(b[42 + 32], 18);
+    long byteSum = 0;
+    for (uint8_t c : b)
+        byteSum += c;
+    EXPECT_EQ(sumOut, byteSum);
+
+    MV_FACE_PREFS back;
+    back.Initialize();
+    long sumIn = 0;
+    ASSERT_EQ(back.FileRead(&s.f, 5001, &sumIn), 0);
+    EXPECT_EQ(sumIn, sumOut);
+    int16_t n1 = back.bestCount[1], nt = back.targetCount;
+    EXPECT_EQ(n1, 1);
+    EXPECT_EQ(nt, 1);
+    MV_FACE* best = back.bestList[1];
+    uint8_t* flags = back.targetFlags;
+    EXPECT_STREQ(best[0].name, "Georgia");
+    EXPECT_EQ(flags[0], 7);
+    back.DeAlloc();
+
+    // A record of 30 bytes gives 3 and reads no blocks.
+    std::vector<uint8_t> bad = b;
+    pbase::StoreU16(&bad[0], 30);
+    s.Put(bad);
+    EXPECT_EQ(back.FileRead(&s.f, 5001, nullptr), 3);
+    MV_FACE* none = back.bestList[1];
+    EXPECT_EQ(none, nullptr);
+    // A count its block does not hold gives 3 and empty lists.
+    bad = b;
+    pbase::StoreI16(&bad[4], 5);
+    s.Put(bad);
+    EXPECT_EQ(back.FileRead(&s.f, 5001, nullptr), 3);
+    n1 = back.bestCount[1];
+    EXPECT_EQ(n1, 0);
+    // A block length past the end of the file.
+    bad = b;
+    pbase::StoreI32(&bad[38], 0x7FFFFFF0);
+    s.Put(bad);
+    EXPECT_EQ(back.FileRead(&s.f, 5001, nullptr), 3);
+    prefs.DeAlloc();
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
+TEST_F(PaintTest, FileFaceTableFileForm) {
+    mu.GetFileFaceNumber("Arial", -1, -1);
+    ScratchFile s;
+    ASSERT_EQ(mu.WriteFileFaces(&s.f, nullptr), 0);
+    std::vector<uint8_t> b = s.Bytes();
+    ASSERT_EQ(b.size(), 2u + 4 + 340);
+    EXPECT_EQ(pbase::LoadI16(&b[0]), 10);
+    EXPECT_EQ(pbase::LoadI32(&b[2]), 340);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[6 + 68])), "Arial");
+
+    mu.OnNewFileFaces();
+    ASSERT_EQ(mu.ReadFileFaces(&s.f, 5001, nullptr), 0);
+    EXPECT_EQ(mu.m_nFileFaces, 10);
+    EXPECT_STREQ(mu.GetFileFaceName(3), "Arial");
+    EXPECT_EQ(mu.GetFileFaceRenderAs(3, nullptr, 0), mu.GetSysFaceNumber("Arial", -1, -1));
+
+    // A count beyond its block takes the entries the block holds; an old
+    // form word gives the size in 16-bit words.
+    std::vector<uint8_t> old = {3, 0, 0x11, 0x40}; // 3 faces, 17 words = 34 bytes
+    old.insert(old.end(), b.begin() + 6, b.begin() + 6 + 34);
+    s.Put(old);
+    ASSERT_EQ(mu.ReadFileFaces(&s.f, 2917, nullptr), 0);
+    EXPECT_EQ(mu.m_nFileFaces, 1);
+    EXPECT_STREQ(mu.GetFileFaceName(1), "Best Sans Serif");
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
