@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "util/gmem.h"
+#include "util/paint_types.h"
 #include "util/vellcore_export.h"
 
 class MORVELL_UTIL;
@@ -248,6 +249,8 @@ public:
     _SHO_CHUNK* m_pShoChunks;
     int16_t m_nShoChunks;
     SHO_INDEX* m_pShoIndex;
+
+#include "util/paint_members.inc"
 };
 
 // Walks the whole heap so that any damaged block is reported on the stack.
