@@ -162,10 +162,11 @@ public:
     void ShoStrCpy(char** holder, const char* text);
     void ShoStrCat(char** holder, const char* text);
 
-    // ---- Formatted-text codes (ptc_codes.cpp) ----
+    // ---- Formatted-text codes (ptc.cpp) ----
     int CodeLen(const char* code);
     int PtcToAnsi(char* out, const char* ptc, int limit);
     int NumPlainTextChars(const char* ptc);
+#include "util/ptc_members.h" // formatted text (ptc.cpp)
 
     // ---- Data ----
     char m_szProduct[50];

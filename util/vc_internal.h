@@ -48,7 +48,7 @@ template <class T> inline void StorePtr(T** holder, T* p) {
 
 // The length of the formatted-text code at p (p[0] is 0xFF), judged from
 // its code byte; -1 for an invalid code or one that the text's terminator
-// cuts. Reports nothing (ptc_codes.cpp).
+// cuts. Reports nothing (ptc.cpp).
 int PtcCodeSpan(const char* p);
 
 } // namespace vc
