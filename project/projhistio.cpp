@@ -12,7 +12,6 @@
 #include "platform/base/codec.h"
 #include "project/projhist.h"
 #include "project/projutil.h"
-#include "project/rcdfile.h"
 
 using namespace projutil;
 
@@ -50,30 +49,26 @@ void SetPublishes(PROJ_HISTORY* h, PROJ_HIST_ENTRY* e) {
     h->publishes = e;
 }
 
-int WriteBlock(MORVELL_UTIL* u, RCD_FILE* f, const char* block, uint32_t* cs) {
-    return u->FileWriteSHOA(f->hFile, block, cs);
-}
-
 // Reads a SHOA block into a fresh heap block (null for an empty one).
-int ReadBlock(RCD_FILE* f, char** out, uint32_t* cs) {
-    char* block = nullptr;
-    int r = Proj_RcdFileReadBlock(f, reinterpret_cast<void**>(&block), cs);
-    *out = block;
+int ReadBlock(const PROJ_REC_IO* io, char** out, uint32_t* cs) {
+    void* block = nullptr;
+    int r = io->readBlock(io->ctx, &block, cs);
+    *out = static_cast<char*>(block);
     return r;
 }
 
 } // namespace
 
-int Proj_WriteHistory(PROJ_HISTORY* h, RCD_FILE* file) {
+int Proj_WriteHistoryIo(PROJ_HISTORY* h, const PROJ_REC_IO* io) {
     if (h == nullptr) return Fail(Proj_Get()->util, 0x3117, 0xD003);
     MORVELL_UTIL* u = h->util;
     if (Refuse(u, 0x3117)) return TopErr(u);
-    if (file == nullptr || file->hFile == nullptr) return Fail(u, 0x3117, 0xD005);
+    if (io == nullptr || io->ctx == nullptr) return Fail(u, 0x3117, 0xD005);
     uint32_t cs = 0;
     uint8_t rec[kProjHistRcdSize];
     Proj_EncodeHistRcd(h, rec);
-    int r = u->FileWriteSizedRcd(file->hFile, rec, kProjHistRcdSize, &cs);
-    if (r == 0) r = WriteBlock(u, file, h->createdAs, &cs);
+    int r = io->writeRcd(io->ctx, rec, kProjHistRcdSize, &cs);
+    if (r == 0) r = io->writeBlock(io->ctx, h->createdAs, &cs);
     const struct {
         int32_t count;
         const PROJ_HIST_ENTRY* entries;
@@ -84,26 +79,26 @@ int Proj_WriteHistory(PROJ_HISTORY* h, RCD_FILE* file) {
         for (int32_t i = 0; r == 0 && i < l.count && l.entries != nullptr; ++i) {
             uint8_t ent[kProjHistEntrySize];
             Proj_EncodeHistEntry(&l.entries[i], ent);
-            r = u->FileWriteSizedRcd(file->hFile, ent, kProjHistEntrySize, &cs);
-            if (r == 0) r = WriteBlock(u, file, l.entries[i].text, &cs);
-            if (r == 0) r = WriteBlock(u, file, l.entries[i].log, &cs);
+            r = io->writeRcd(io->ctx, ent, kProjHistEntrySize, &cs);
+            if (r == 0) r = io->writeBlock(io->ctx, l.entries[i].text, &cs);
+            if (r == 0) r = io->writeBlock(io->ctx, l.entries[i].log, &cs);
         }
     }
-    if (r == 0) r = u->FileWriteCS(file->hFile, cs);
+    if (r == 0) r = io->writeCS(io->ctx, cs);
     Leave(u, 0x3117);
     return r;
 }
 
-int Proj_ReadHistory(PROJ_HISTORY* h, RCD_FILE* file) {
+int Proj_ReadHistoryIo(PROJ_HISTORY* h, const PROJ_REC_IO* io) {
     if (h == nullptr) return Fail(Proj_Get()->util, 0x3118, 0xD003);
     MORVELL_UTIL* u = h->util;
     if (Refuse(u, 0x3118)) return TopErr(u);
-    if (file == nullptr || file->hFile == nullptr) return Fail(u, 0x3118, 0xD005);
-    int rev = file->nRevision;
+    if (io == nullptr || io->ctx == nullptr) return Fail(u, 0x3118, 0xD005);
+    int rev = io->revision;
     uint32_t cs = 0;
     uint8_t rec[kProjHistRcdSize];
     int len = 0;
-    int r = u->FileReadSizedRcd(file->hFile, rec, &len, kProjHistRcdSize, &cs);
+    int r = io->readRcd(io->ctx, rec, &len, kProjHistRcdSize, &cs);
     if (r != 0) return r;
     if (len != kProjHistRcdSize) return 3;
     int32_t counts[3] = {pbase::LoadI32(rec + 32), pbase::LoadI32(rec + 40),
@@ -114,7 +109,7 @@ int Proj_ReadHistory(PROJ_HISTORY* h, RCD_FILE* file) {
     h->changedSaved = pbase::LoadU64(rec + 16);
     h->saved = pbase::LoadU64(rec + 24);
     char* createdAs = nullptr;
-    r = ReadBlock(file, &createdAs, &cs);
+    r = ReadBlock(io, &createdAs, &cs);
     h->createdAs = FreeBlk(u, h->createdAs);
     h->createdAs = createdAs;
     if (r != 0) return r;
@@ -128,7 +123,7 @@ int Proj_ReadHistory(PROJ_HISTORY* h, RCD_FILE* file) {
         // exactly count entries.
         for (int32_t i = 0; i < counts[k]; ++i) {
             uint8_t ent[kProjHistEntrySize];
-            r = u->FileReadSizedRcd(file->hFile, ent, &len, kProjHistEntrySize, &cs);
+            r = io->readRcd(io->ctx, ent, &len, kProjHistEntrySize, &cs);
             if (r != 0) return r;
             bool oldPublish = k == 2 && len == kProjHistOldPublishSize && rev <= kRevOldPublish;
             if (len != kProjHistEntrySize && !oldPublish) return 3;
@@ -150,10 +145,10 @@ int Proj_ReadHistory(PROJ_HISTORY* h, RCD_FILE* file) {
                 e.flags = (e.flags & ~0x1F7u) | ((e.flags & 7) << 4);
             *l.count = i + 1;
             char* block = nullptr;
-            r = ReadBlock(file, &block, &cs);
+            r = ReadBlock(io, &block, &cs);
             e.text = block;
             if (r == 0 && !oldPublish) {
-                r = ReadBlock(file, &block, &cs);
+                r = ReadBlock(io, &block, &cs);
                 e.log = block;
             }
             if (r != 0) return r;
@@ -165,37 +160,37 @@ int Proj_ReadHistory(PROJ_HISTORY* h, RCD_FILE* file) {
             l.set(h, a);
         }
     }
-    r = u->FileReadCS(file->hFile, cs);
+    r = io->readCS(io->ctx, cs);
     Leave(u, 0x3118);
     return r;
 }
 
-int Proj_WriteAccess(PROJ_ACCESS* a, RCD_FILE* file) {
+int Proj_WriteAccessIo(PROJ_ACCESS* a, const PROJ_REC_IO* io) {
     if (a == nullptr) return Fail(Proj_Get()->util, 0x3131, 0xD003);
     MORVELL_UTIL* u = a->util;
     if (Refuse(u, 0x3131)) return TopErr(u);
-    if (file == nullptr || file->hFile == nullptr) return Fail(u, 0x3131, 0xD005);
+    if (io == nullptr || io->ctx == nullptr) return Fail(u, 0x3131, 0xD005);
     uint32_t cs = 0;
     uint8_t rec[kProjAccessRcdSize];
     Proj_EncodeAccess(a, rec);
-    int r = u->FileWriteSizedRcd(file->hFile, rec, kProjAccessRcdSize, &cs);
-    if (r == 0) r = u->FileWriteCS(file->hFile, cs);
+    int r = io->writeRcd(io->ctx, rec, kProjAccessRcdSize, &cs);
+    if (r == 0) r = io->writeCS(io->ctx, cs);
     Leave(u, 0x3131);
     return r;
 }
 
-int Proj_ReadAccess(PROJ_ACCESS* a, RCD_FILE* file) {
+int Proj_ReadAccessIo(PROJ_ACCESS* a, const PROJ_REC_IO* io) {
     if (a == nullptr) return Fail(Proj_Get()->util, 0x312F, 0xD003);
     MORVELL_UTIL* u = a->util;
     if (Refuse(u, 0x312F)) return TopErr(u);
-    if (file == nullptr || file->hFile == nullptr) return Fail(u, 0x312F, 0xD005);
+    if (io == nullptr || io->ctx == nullptr) return Fail(u, 0x312F, 0xD005);
     uint32_t cs = 0;
     uint8_t rec[kProjAccessRcdSize];
     int len = 0;
-    int r = u->FileReadSizedRcd(file->hFile, rec, &len, kProjAccessRcdSize, &cs);
+    int r = io->readRcd(io->ctx, rec, &len, kProjAccessRcdSize, &cs);
     if (r != 0) return r;
     if (len != kProjAccessRcdSize) return 3;
-    r = u->FileReadCS(file->hFile, cs);
+    r = io->readCS(io->ctx, cs);
     if (r != 0) return r;
     Proj_DecodeAccess(a, rec);
     Leave(u, 0x312F);
