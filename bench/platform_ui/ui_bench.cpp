@@ -14,23 +14,27 @@ namespace {
 // 60 controls: 15 rows of label and edit, a group of 12 check boxes in
 // rows, 6 radio buttons, 4 combos, 2 lists, a tree, a grid and 4 buttons.
 std::string SixtyControls() {
-    std::string t = "dialog 7000 \"Sixty\" 420 330 {\n  row {\n    column {\n";
     int id = 7001;
-    for (int i = 0; i < 15; ++i)
-        t += "      row { label " + std::to_string(id++) + " \"Field " + std::to_string(i) +
-             ":\" w=40 edit " + std::to_string(id++) + " }\n";
+    auto next = [&id] { return std::to_string(id++); };
+    std::string t = "dialog 7000 \"Sixty\" 420 330 {\n  row {\n    column {\n";
+    for (int i = 0; i < 15; ++i) {
+        std::string label = next(), edit = next();
+        t += "      row { label " + label + " \"Field " + std::to_string(i) + ":\" w=40 edit " +
+             edit + " }\n";
+    }
     t += "    }\n    column {\n      group \"Options\" {\n";
-    for (int i = 0; i < 6; ++i)
-        t += "        row { check " + std::to_string(id++) + " \"Option " + std::to_string(2 * i) +
-             "\" check " + std::to_string(id++) + " \"Option " + std::to_string(2 * i + 1) +
-             "\" }\n";
+    for (int i = 0; i < 6; ++i) {
+        std::string a = next(), b = next();
+        t += "        row { check " + a + " \"Option A\" check " + b + " \"Option B\" }\n";
+    }
     t += "      }\n";
     for (int i = 0; i < 6; ++i)
-        t += "      radio " + std::to_string(id++) + " \"Choice\"\n";
-    t += "      row { combo " + std::to_string(id++) + " combo " + std::to_string(id++) + " }\n";
-    t += "      row { combo " + std::to_string(id++) + " combo " + std::to_string(id++) + " }\n";
-    t += "      row { list " + std::to_string(id++) + " list " + std::to_string(id++) + " }\n";
-    t += "      row { tree " + std::to_string(id++) + " grid " + std::to_string(id++) + " }\n";
+        t += "      radio " + next() + " \"Choice\"\n";
+    for (const char* pair : {"combo", "combo", "list", "tree"}) {
+        std::string a = next(), b = next();
+        std::string second = std::string(pair) == "tree" ? "grid" : pair;
+        t += std::string("      row { ") + pair + " " + a + " " + second + " " + b + " }\n";
+    }
     t += "    }\n  }\n  buttons { button 1 \"OK\" default button 2 \"Cancel\" button 9 \"Help\""
          " button 12321 \"Apply\" }\n}\n";
     return t;

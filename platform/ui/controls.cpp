@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -1023,7 +1024,8 @@ void CustomCtl::NotifyParent(Notify code, intptr_t value) {
 }
 void CustomCtl::CaptureMouse(bool capture) {
     QWidget* w = WndImpl::Of(this)->widget;
-    if (!w) return;
+    // The offscreen platform of the tests has no mouse to grab.
+    if (!w || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     if (capture)
         w->grabMouse();
     else

@@ -193,6 +193,7 @@ bool Dialog::BuildWindow(Wnd* parent, bool modal) {
         Event e;
         e.code = Notify::Clicked;
         e.id = kIdCancel;
+        e.value = kFromKeyboard;
         Dispatch(e);
     };
     Impl()->Attach(dlg);
@@ -328,6 +329,7 @@ bool Dialog::PressKey(int key) {
     if (!Exists()) return false;
     Event e;
     e.code = Notify::Clicked;
+    e.value = kFromKeyboard;
     switch (key) {
     case kKeyEscape:
         e.id = kIdCancel;

@@ -107,8 +107,8 @@ bool PropertySheet::Activate(int index, bool leaveCurrent) {
     if (leaveCurrent && cur && cur != next && !cur->OnKillActive()) return false;
     if (!EnsureBuilt(next)) return false;
     if (wizard_) {
-        uint32_t f =
-            (index > 0 ? kWizBack : 0) | (index + 1 < int(pages_.size()) ? kWizNext : kWizFinish);
+        uint32_t f = (index > 0 ? uint32_t(kWizBack) : 0u) |
+                     (index + 1 < int(pages_.size()) ? uint32_t(kWizNext) : uint32_t(kWizFinish));
         SetWizardButtons(f);
     }
     if (!next->OnSetActive()) return false;

@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
+#include <QStyle>
+
+#include <cstring>
 
 #include <algorithm>
 
@@ -143,7 +146,8 @@ public:
         return formats.empty();
     }
     static uint32_t Allowed(Qt::DropActions a) {
-        return (a & Qt::CopyAction ? kDropCopy : 0) | (a & Qt::MoveAction ? kDropMove : 0);
+        return (a & Qt::CopyAction ? uint32_t(kDropCopy) : 0u) |
+               (a & Qt::MoveAction ? uint32_t(kDropMove) : 0u);
     }
     static Qt::DropAction Action(uint32_t e) {
         return e & kDropMove ? Qt::MoveAction : e & kDropCopy ? Qt::CopyAction : Qt::IgnoreAction;
@@ -415,6 +419,37 @@ uint32_t SimulateDrop(Wnd* w, const ClipData& data, int x, int y, uint32_t allow
     }
     if (eff == (kDropCopy | kDropMove)) eff = kDropMove;
     return f->target->OnDrop(data, x, y, eff) ? eff : kDropNone;
+}
+
+Image StandardIcon(uint32_t mbIcon) {
+    EnsureApp();
+    QStyle::StandardPixmap sp;
+    switch (mbIcon & 0xF0) {
+    case kMbIconStop:
+        sp = QStyle::SP_MessageBoxCritical;
+        break;
+    case kMbIconQuestion:
+        sp = QStyle::SP_MessageBoxQuestion;
+        break;
+    case kMbIconWarning:
+        sp = QStyle::SP_MessageBoxWarning;
+        break;
+    case kMbIconInformation:
+        sp = QStyle::SP_MessageBoxInformation;
+        break;
+    default:
+        return {};
+    }
+    QImage q = QApplication::style()->standardIcon(sp).pixmap(32, 32).toImage().convertToFormat(
+        QImage::Format_ARGB32);
+    Image img;
+    img.width = q.width();
+    img.height = q.height();
+    img.argb.resize(size_t(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y)
+        std::memcpy(img.argb.data() + size_t(y) * img.width, q.constScanLine(y),
+                    size_t(img.width) * 4);
+    return img;
 }
 
 int ChildWindowCount(const Wnd& w) {

@@ -122,6 +122,10 @@ private:
     std::map<std::string, std::map<std::string, std::string>> data_; // UTF-8 in memory
 };
 
+// The desktop's message-box icons (kMbIconStop, ...) as pictures; empty for 0.
+struct Image;
+Image StandardIcon(uint32_t mbIcon);
+
 // Native windows inside the window (a diagnostic: the grid holds none per cell).
 int ChildWindowCount(const Wnd& w);
 

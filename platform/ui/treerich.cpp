@@ -247,7 +247,7 @@ CharFormat FromQFormat(const QTextCharFormat& f) {
     c.italic = f.fontItalic();
     c.underline = f.fontUnderline();
     QStringList fam = f.fontFamilies().toStringList();
-    c.face = FromQ(fam.isEmpty() ? f.fontFamily() : fam.front());
+    c.face = fam.isEmpty() ? std::string() : FromQ(fam.front());
     c.sizeTwips = qRound(f.fontPointSize() * 20.0);
     c.colour = f.hasProperty(QTextFormat::ForegroundBrush) ? FromQColor(f.foreground().color()) : 0;
     return c;

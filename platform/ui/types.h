@@ -59,13 +59,17 @@ enum class Notify : int {
     Custom,      // a custom control's own notice (code in Event::value)
 };
 
+enum : int { kFromKeyboard = 1 };
+
 // Everything a handler may want to know about a notification.
 struct Event {
     Notify code = Notify::Clicked;
-    int id = 0;         // the control's id
-    int row = -1;       // grid notices and tree/list items where it applies
-    int col = -1;       // grid notices
-    intptr_t value = 0; // key code, up-down delta, custom code
+    int id = 0;   // the control's id
+    int row = -1; // grid notices and tree/list items where it applies
+    int col = -1; // grid notices
+    // Key code, up-down delta, custom code; for Clicked, kFromKeyboard when
+    // the command comes from Esc, Enter or the close box, not the control.
+    intptr_t value = 0;
 };
 
 // Window messages of the system that the layer carries unchanged.

@@ -14,7 +14,7 @@ inline void LoadTemplates() {
     done = true;
     static const char* kText = R"(
 # A dialog with a bit of everything.
-dialog 100 "Options" 240 160 help=77 {
+dialog 100 "Options" 240 190 help=77 {
     row { label 101 "&Name:" edit 102 "" limit=8 }
     row { label 103 "Count:" edit 104 "" number w=30 updown 105 }
     group "Kind" {

@@ -10,7 +10,7 @@ TEST(Resources, ReadsDialogsControlsAndStrings) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->caption, "Options");
     EXPECT_EQ(t->width, 240);
-    EXPECT_EQ(t->height, 160);
+    EXPECT_EQ(t->height, 190);
     EXPECT_EQ(t->helpTopic, 77);
     // Documented order is creation order; the group box comes before its members.
     std::vector<int> ids;

@@ -234,8 +234,14 @@ TEST_F(LexwardenTest, LearnedWordsStayInTheCustomDictionary) {
     s->AddIgnoreAll();
     EXPECT_EQ(s->TestString(), 1);
     EXPECT_EQ(Stops("Qzentriq and Kestrovax"), StopList{});
+    // A doubled word that the user chose to ignore everywhere stops no more.
+    s->StartString("so the the end");
+    ASSERT_EQ(s->TestString(), 5);
+    EXPECT_STREQ(s->CurrentWord(), "the");
+    s->AddIgnoreAll();
+    EXPECT_EQ(Stops("so the the end"), StopList{});
     EXPECT_EQ(ReadText(custom), "Qzentriq\n");
-    EXPECT_EQ(ReadText(ignPath), "Kestrovax\n");
+    EXPECT_EQ(ReadText(ignPath), "Kestrovax\nthe\n");
 
     // A new session over the same files finds both again.
     Destroy(&s);

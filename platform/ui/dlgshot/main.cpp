@@ -43,3 +43,8 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+// fontconfig's caches live until the process ends.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Widgets\nleak:libfreetype\n";
+}

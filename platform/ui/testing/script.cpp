@@ -190,6 +190,8 @@ int Script::RunModal(TopWnd& w, const Request& r) {
                            std::to_string(++pictureCount_) + ".png";
         SaveWindowPng(w, name);
     }
+    // Unanswered: as the user's Esc would, else closed as cancelled.
+    if (!w.IsEnded()) w.PressKey(kKeyEscape);
     if (!w.IsEnded()) w.EndDialog(kIdCancel);
     return w.Result();
 }

@@ -1,0 +1,9 @@
+// Vellcore, the utility library: the utility object with its error-status
+// stack and sized heap, string and memory helpers, item renumbering and bit
+// arrays, global memory blocks.
+#pragma once
+
+#include "util/gmem.h"
+#include "util/morvell_util.h"
+#include "util/renum.h"
+#include "util/vellcore_export.h"
