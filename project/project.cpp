@@ -7,12 +7,14 @@
 #include "project/projhist.h"
 #include "project/projutil.h"
 #include "project/undo.h"
+#include "util/progress.h"
 
 using namespace projutil;
 
 namespace {
 
 PROJECT gProject;
+FILE_PROGRESS gFileProgress;
 PROJ_HOOKS gHooks;
 int gAutoSaveOk;
 CPmlFile* gPmlFile;
@@ -354,6 +356,10 @@ bool Proj_AskSaveFirst(void* window, int type) {
         return true;
     }
     return false;
+}
+
+FILE_PROGRESS* Proj_GetFileProgress() {
+    return &gFileProgress;
 }
 
 int Proj_GetAutoSaveOk() {

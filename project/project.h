@@ -11,6 +11,7 @@ struct PROJ_HISTORY;
 struct PROJ_ACCESS;
 struct SURVEY_DATA_FILE;
 class CPmlFile;
+class FILE_PROGRESS;
 
 // The managers in the order of PROJECT's fields 2 to 20 (field 1 is the utility
 // pointer). The undo levels keep the same order without the answer database.
@@ -169,6 +170,8 @@ bool Proj_SaveForOperation(void* window, int type);
 bool Proj_AskSaveFirst(void* window, int type);
 
 // Program-wide state beside the project.
+// The one progress object that project readers, writers, import and export bump.
+FILE_PROGRESS* Proj_GetFileProgress();
 int Proj_GetAutoSaveOk();
 void Proj_SetAutoSaveOk(int on);
 CPmlFile** Proj_GetPmlFile();
