@@ -8,6 +8,7 @@
 
 class MORVELL_UTIL;
 struct RCD_FILE;
+class TILE_RCDIO;
 
 // The records below live in sized heap blocks, which are 4-byte aligned.
 #pragma pack(push, 4)
@@ -83,29 +84,13 @@ bool Proj_FindImportHistByFile(PROJ_HISTORY* h, const char* path, uint8_t** bits
 void Proj_EncodeHistRcd(const PROJ_HISTORY* h, uint8_t out[kProjHistRcdSize]);
 void Proj_EncodeHistEntry(const PROJ_HIST_ENTRY* e, uint8_t out[kProjHistEntrySize]);
 
-// The record-file primitives a section is written and read through: sized
-// records, SHOA blocks of sized heap blocks and the running checksum, with the
-// results of the record files (0, 1, 3, 5, 7). Bound to an open RCD_FILE by
-// the section functions below.
-struct PROJ_REC_IO {
-    void* ctx;
-    int revision; // of the file being read
-    int (*writeRcd)(void* ctx, const uint8_t* data, int len, uint32_t* cs);
-    int (*writeBlock)(void* ctx, const void* block, uint32_t* cs);
-    int (*writeCS)(void* ctx, uint32_t cs);
-    // Reads a record of at most max bytes; a longer stored length gives 3.
-    int (*readRcd)(void* ctx, uint8_t* buf, int* len, int max, uint32_t* cs);
-    // Reads a block into *block (null on entry; stays null for an empty block).
-    int (*readBlock)(void* ctx, void** block, uint32_t* cs);
-    int (*readCS)(void* ctx, uint32_t cs);
-};
-
 // History section: the record, the created-as block, each list's entries
 // (record, text block, log block), one checksum over all. 0 or a file result.
 int Proj_WriteHistory(PROJ_HISTORY* h, RCD_FILE* file);
 int Proj_ReadHistory(PROJ_HISTORY* h, RCD_FILE* file);
-int Proj_WriteHistoryIo(PROJ_HISTORY* h, const PROJ_REC_IO* io);
-int Proj_ReadHistoryIo(PROJ_HISTORY* h, const PROJ_REC_IO* io);
+// The same over the record-file operations of any open record file.
+int Proj_WriteHistoryIo(PROJ_HISTORY* h, TILE_RCDIO& io);
+int Proj_ReadHistoryIo(PROJ_HISTORY* h, TILE_RCDIO& io);
 
 // Access object; 72 bytes in the file: 0 utility pointer, 4 flags, 6 two spare
 // bytes, 8 sixteen password words (bits 3-10 level 1, 11-18 level 2, 19-26
@@ -153,8 +138,8 @@ void Proj_DecodeAccess(PROJ_ACCESS* a, const uint8_t in[kProjAccessRcdSize]);
 // Access section: the 72-byte sized record and its checksum.
 int Proj_WriteAccess(PROJ_ACCESS* a, RCD_FILE* file);
 int Proj_ReadAccess(PROJ_ACCESS* a, RCD_FILE* file);
-int Proj_WriteAccessIo(PROJ_ACCESS* a, const PROJ_REC_IO* io);
-int Proj_ReadAccessIo(PROJ_ACCESS* a, const PROJ_REC_IO* io);
+int Proj_WriteAccessIo(PROJ_ACCESS* a, TILE_RCDIO& io);
+int Proj_ReadAccessIo(PROJ_ACCESS* a, TILE_RCDIO& io);
 
 // The managers of the history and access slots.
 extern const PROJ_MGR_OPS Proj_HistoryOps;

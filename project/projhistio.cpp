@@ -12,6 +12,7 @@
 #include "platform/base/codec.h"
 #include "project/projhist.h"
 #include "project/projutil.h"
+#include "tiles/txsty.h"
 
 using namespace projutil;
 
@@ -50,25 +51,24 @@ void SetPublishes(PROJ_HISTORY* h, PROJ_HIST_ENTRY* e) {
 }
 
 // Reads a SHOA block into a fresh heap block (null for an empty one).
-int ReadBlock(const PROJ_REC_IO* io, char** out, uint32_t* cs) {
+int ReadBlock(TILE_RCDIO& io, char** out, uint32_t* cs) {
     void* block = nullptr;
-    int r = io->readBlock(io->ctx, &block, cs);
+    int r = io.ReadBlock(&block, cs);
     *out = static_cast<char*>(block);
     return r;
 }
 
 } // namespace
 
-int Proj_WriteHistoryIo(PROJ_HISTORY* h, const PROJ_REC_IO* io) {
+int Proj_WriteHistoryIo(PROJ_HISTORY* h, TILE_RCDIO& io) {
     if (h == nullptr) return Fail(Proj_Get()->util, 0x3117, 0xD003);
     MORVELL_UTIL* u = h->util;
     if (Refuse(u, 0x3117)) return TopErr(u);
-    if (io == nullptr || io->ctx == nullptr) return Fail(u, 0x3117, 0xD005);
     uint32_t cs = 0;
     uint8_t rec[kProjHistRcdSize];
     Proj_EncodeHistRcd(h, rec);
-    int r = io->writeRcd(io->ctx, rec, kProjHistRcdSize, &cs);
-    if (r == 0) r = io->writeBlock(io->ctx, h->createdAs, &cs);
+    int r = io.WriteSized(rec, kProjHistRcdSize, &cs);
+    if (r == 0) r = io.WriteBlock(h->createdAs, &cs);
     const struct {
         int32_t count;
         const PROJ_HIST_ENTRY* entries;
@@ -79,26 +79,25 @@ int Proj_WriteHistoryIo(PROJ_HISTORY* h, const PROJ_REC_IO* io) {
         for (int32_t i = 0; r == 0 && i < l.count && l.entries != nullptr; ++i) {
             uint8_t ent[kProjHistEntrySize];
             Proj_EncodeHistEntry(&l.entries[i], ent);
-            r = io->writeRcd(io->ctx, ent, kProjHistEntrySize, &cs);
-            if (r == 0) r = io->writeBlock(io->ctx, l.entries[i].text, &cs);
-            if (r == 0) r = io->writeBlock(io->ctx, l.entries[i].log, &cs);
+            r = io.WriteSized(ent, kProjHistEntrySize, &cs);
+            if (r == 0) r = io.WriteBlock(l.entries[i].text, &cs);
+            if (r == 0) r = io.WriteBlock(l.entries[i].log, &cs);
         }
     }
-    if (r == 0) r = io->writeCS(io->ctx, cs);
+    if (r == 0) r = io.WriteCS(cs);
     Leave(u, 0x3117);
     return r;
 }
 
-int Proj_ReadHistoryIo(PROJ_HISTORY* h, const PROJ_REC_IO* io) {
+int Proj_ReadHistoryIo(PROJ_HISTORY* h, TILE_RCDIO& io) {
     if (h == nullptr) return Fail(Proj_Get()->util, 0x3118, 0xD003);
     MORVELL_UTIL* u = h->util;
     if (Refuse(u, 0x3118)) return TopErr(u);
-    if (io == nullptr || io->ctx == nullptr) return Fail(u, 0x3118, 0xD005);
-    int rev = io->revision;
+    int rev = io.Revision();
     uint32_t cs = 0;
     uint8_t rec[kProjHistRcdSize];
     int len = 0;
-    int r = io->readRcd(io->ctx, rec, &len, kProjHistRcdSize, &cs);
+    int r = io.ReadSized(rec, &len, kProjHistRcdSize, &cs);
     if (r != 0) return r;
     if (len != kProjHistRcdSize) return 3;
     int32_t counts[3] = {pbase::LoadI32(rec + 32), pbase::LoadI32(rec + 40),
@@ -123,7 +122,7 @@ int Proj_ReadHistoryIo(PROJ_HISTORY* h, const PROJ_REC_IO* io) {
         // exactly count entries.
         for (int32_t i = 0; i < counts[k]; ++i) {
             uint8_t ent[kProjHistEntrySize];
-            r = io->readRcd(io->ctx, ent, &len, kProjHistEntrySize, &cs);
+            r = io.ReadSized(ent, &len, kProjHistEntrySize, &cs);
             if (r != 0) return r;
             bool oldPublish = k == 2 && len == kProjHistOldPublishSize && rev <= kRevOldPublish;
             if (len != kProjHistEntrySize && !oldPublish) return 3;
@@ -160,37 +159,35 @@ int Proj_ReadHistoryIo(PROJ_HISTORY* h, const PROJ_REC_IO* io) {
             l.set(h, a);
         }
     }
-    r = io->readCS(io->ctx, cs);
+    r = io.ReadCS(cs);
     Leave(u, 0x3118);
     return r;
 }
 
-int Proj_WriteAccessIo(PROJ_ACCESS* a, const PROJ_REC_IO* io) {
+int Proj_WriteAccessIo(PROJ_ACCESS* a, TILE_RCDIO& io) {
     if (a == nullptr) return Fail(Proj_Get()->util, 0x3131, 0xD003);
     MORVELL_UTIL* u = a->util;
     if (Refuse(u, 0x3131)) return TopErr(u);
-    if (io == nullptr || io->ctx == nullptr) return Fail(u, 0x3131, 0xD005);
     uint32_t cs = 0;
     uint8_t rec[kProjAccessRcdSize];
     Proj_EncodeAccess(a, rec);
-    int r = io->writeRcd(io->ctx, rec, kProjAccessRcdSize, &cs);
-    if (r == 0) r = io->writeCS(io->ctx, cs);
+    int r = io.WriteSized(rec, kProjAccessRcdSize, &cs);
+    if (r == 0) r = io.WriteCS(cs);
     Leave(u, 0x3131);
     return r;
 }
 
-int Proj_ReadAccessIo(PROJ_ACCESS* a, const PROJ_REC_IO* io) {
+int Proj_ReadAccessIo(PROJ_ACCESS* a, TILE_RCDIO& io) {
     if (a == nullptr) return Fail(Proj_Get()->util, 0x312F, 0xD003);
     MORVELL_UTIL* u = a->util;
     if (Refuse(u, 0x312F)) return TopErr(u);
-    if (io == nullptr || io->ctx == nullptr) return Fail(u, 0x312F, 0xD005);
     uint32_t cs = 0;
     uint8_t rec[kProjAccessRcdSize];
     int len = 0;
-    int r = io->readRcd(io->ctx, rec, &len, kProjAccessRcdSize, &cs);
+    int r = io.ReadSized(rec, &len, kProjAccessRcdSize, &cs);
     if (r != 0) return r;
     if (len != kProjAccessRcdSize) return 3;
-    r = io->readCS(io->ctx, cs);
+    r = io.ReadCS(cs);
     if (r != 0) return r;
     Proj_DecodeAccess(a, rec);
     Leave(u, 0x312F);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "project/projhist.h"
+#include "tiles/txsty.h"
 
 namespace {
 
@@ -55,105 +56,99 @@ Bytes Text(const char* t, size_t blockSize) {
     return d;
 }
 
-// The primitives over a byte buffer, as the record files behave.
-struct MemFile {
-    MORVELL_UTIL* u;
-    int revision;
+// The record-file operations over a byte buffer, as the record files behave.
+class MemFile : public TILE_RCDIO {
+public:
+    MemFile(MORVELL_UTIL* u, int revision, Bytes bytes = {})
+        : b(std::move(bytes)), u_(u), rev_(revision) {}
     Bytes b;
     size_t pos = 0;
 
-    static MemFile& Of(void* c) { return *static_cast<MemFile*>(c); }
-    static void Add(uint32_t* cs, const uint8_t* p, size_t n) {
-        if (cs != nullptr)
-            for (size_t i = 0; i < n; ++i)
-                *cs += p[i];
-    }
-    static int WriteRcd(void* c, const uint8_t* d, int len, uint32_t* cs) {
-        MemFile& f = Of(c);
+    int Revision() const override { return rev_; }
+    int WriteSized(const void* d, int len, uint32_t* cs) override {
         uint8_t l[2] = {uint8_t(len), uint8_t(len >> 8)};
-        f.b.insert(f.b.end(), l, l + 2);
-        f.b.insert(f.b.end(), d, d + len);
-        Add(cs, l, 2);
-        Add(cs, d, size_t(len));
-        return 0;
+        return WriteBytes(l, 2, cs) || WriteBytes(d, len, cs);
     }
-    static int WriteBlock(void* c, const void* block, uint32_t* cs) {
-        MemFile& f = Of(c);
-        uint32_t n = block ? uint32_t(f.u->ShoSize(block)) : 0;
+    int WriteBlock(const void* block, uint32_t* cs) override {
+        int32_t n = block ? u_->ShoSize(block) : 0;
         uint8_t l[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-        f.b.insert(f.b.end(), l, l + 4);
-        auto* p = static_cast<const uint8_t*>(block);
-        if (n) f.b.insert(f.b.end(), p, p + n);
-        Add(cs, l, 4);
-        Add(cs, p, n);
+        return WriteBytes(l, 4, cs) || WriteBytes(block, n, cs);
+    }
+    int WriteBytes(const void* d, int n, uint32_t* cs) override {
+        auto* p = static_cast<const uint8_t*>(d);
+        b.insert(b.end(), p, p + n);
+        Add(cs, p, size_t(n));
         return 0;
     }
-    static int WriteCS(void* c, uint32_t cs) {
-        MemFile& f = Of(c);
+    int WriteCS(uint32_t cs) override {
         for (int i = 0; i < 4; ++i)
-            f.b.push_back(uint8_t(cs >> (8 * i)));
+            b.push_back(uint8_t(cs >> (8 * i)));
         return 0;
     }
-    bool take(uint8_t* out, size_t n) {
-        if (b.size() - pos < n) return false;
-        std::memcpy(out, b.data() + pos, n);
-        pos += n;
-        return true;
-    }
-    static int ReadRcd(void* c, uint8_t* buf, int* len, int max, uint32_t* cs) {
-        MemFile& f = Of(c);
+    int ReadSized(void* buf, int* len, int max, uint32_t* cs) override {
         uint8_t l[2];
-        if (!f.take(l, 2)) return 5;
+        if (!take(l, 2)) return 5;
         int n = int16_t(l[0] | (l[1] << 8));
         if (n < 0 || n > max) return 3;
-        if (!f.take(buf, size_t(n))) return 5;
+        if (!take(buf, size_t(n))) return 5;
         Add(cs, l, 2);
-        Add(cs, buf, size_t(n));
+        Add(cs, static_cast<uint8_t*>(buf), size_t(n));
         *len = n;
         return 0;
     }
-    static int ReadBlock(void* c, void** block, uint32_t* cs) {
-        MemFile& f = Of(c);
+    int ReadBlock(void** block, uint32_t* cs) override {
         uint8_t l[4];
         int32_t n;
-        if (f.revision > 2917) {
-            if (!f.take(l, 4)) return 5;
+        if (rev_ > 2917) {
+            if (!take(l, 4)) return 5;
             Add(cs, l, 4);
             n = int32_t(l[0] | (l[1] << 8) | (l[2] << 16) | (uint32_t(l[3]) << 24));
         } else {
-            if (!f.take(l, 2)) return 5;
+            if (!take(l, 2)) return 5;
             Add(cs, l, 2);
             n = ((l[0] | (l[1] << 8)) & 0x3FFF) * 2;
         }
         if (n < 0) return 3;
         if (n == 0) return 0;
-        if (f.b.size() - f.pos < size_t(n)) return 5;
-        f.u->ShoAlloc(block, n);
-        std::memcpy(*block, f.b.data() + f.pos, size_t(n));
-        Add(cs, f.b.data() + f.pos, size_t(n));
-        f.pos += size_t(n);
+        if (b.size() - pos < size_t(n)) return 5;
+        u_->ShoReSize(block, n);
+        return ReadBytes(*block, n, cs);
+    }
+    int ReadBytes(void* buf, int n, uint32_t* cs) override {
+        if (!take(buf, size_t(n))) return 5;
+        Add(cs, static_cast<uint8_t*>(buf), size_t(n));
         return 0;
     }
-    static int ReadCS(void* c, uint32_t cs) {
-        MemFile& f = Of(c);
+    int ReadCS(uint32_t cs) override {
         uint8_t l[4];
-        if (!f.take(l, 4)) return 5;
+        if (!take(l, 4)) return 5;
         uint32_t v = l[0] | (l[1] << 8) | (l[2] << 16) | (uint32_t(l[3]) << 24);
         return v == cs ? 0 : 3;
     }
-    PROJ_REC_IO io() {
-        return {this, revision, WriteRcd, WriteBlock, WriteCS, ReadRcd, ReadBlock, ReadCS};
+
+private:
+    static void Add(uint32_t* cs, const uint8_t* p, size_t n) {
+        if (cs != nullptr)
+            for (size_t i = 0; i < n; ++i)
+                *cs += p[i];
     }
+    bool take(void* out, size_t n) {
+        if (b.size() - pos < n) return false;
+        std::memcpy(out, b.data() + pos, n);
+        pos += n;
+        return true;
+    }
+    MORVELL_UTIL* u_;
+    int rev_;
 };
 
 class SectionTest : public OpenProjectTest {
 protected:
-    MemFile file(int revision, Bytes b = {}) { return MemFile{util(), revision, std::move(b)}; }
+    MemFile file(int revision, Bytes b = {}) { return MemFile(util(), revision, std::move(b)); }
     PROJ_HISTORY* readHistory(MemFile& f, int expect) {
         PROJ_HISTORY* r = nullptr;
         EXPECT_EQ(Proj_NewHistory(util(), &r), 0);
-        PROJ_REC_IO io = f.io();
-        EXPECT_EQ(Proj_ReadHistoryIo(r, &io), expect);
+        EXPECT_EQ(Proj_ReadHistoryIo(r, f), expect);
         return r;
     }
     static Bytes HistRcd(int32_t imports, int32_t exports, int32_t publishes) {
@@ -177,8 +172,7 @@ protected:
 
 TEST_F(SectionTest, NewAccessSectionIs78Bytes) {
     MemFile f = file(5001);
-    PROJ_REC_IO io = f.io();
-    ASSERT_EQ(Proj_WriteAccessIo(a, &io), 0);
+    ASSERT_EQ(Proj_WriteAccessIo(a, f), 0);
     Layout want;
     Bytes rec(72, 0);
     rec[4] = 0x70;
@@ -197,8 +191,7 @@ TEST_F(SectionTest, ReadingAccessLocksThePasswordedLevels) {
     l.rcd(rec);
     l.checksum();
     MemFile f = file(5001, l.b);
-    PROJ_REC_IO io = f.io();
-    ASSERT_EQ(Proj_ReadAccessIo(a, &io), 0);
+    ASSERT_EQ(Proj_ReadAccessIo(a, f), 0);
     EXPECT_TRUE(Proj_HasPassword(a, 3));
     EXPECT_TRUE(Proj_HasAccess(a, 1));
     EXPECT_TRUE(Proj_HasAccess(a, 2));
@@ -209,20 +202,17 @@ TEST_F(SectionTest, ReadingAccessLocksThePasswordedLevels) {
     Layout bad = l;
     bad.b.back() ^= 1;
     MemFile g = file(5001, bad.b);
-    io = g.io();
-    EXPECT_EQ(Proj_ReadAccessIo(a, &io), 3);
+    EXPECT_EQ(Proj_ReadAccessIo(a, g), 3);
     Layout shortRec;
     shortRec.rcd(Bytes(70, 0));
     shortRec.checksum();
     MemFile s = file(5001, shortRec.b);
-    io = s.io();
-    EXPECT_EQ(Proj_ReadAccessIo(a, &io), 3);
+    EXPECT_EQ(Proj_ReadAccessIo(a, s), 3);
 }
 
 TEST_F(SectionTest, HistorySectionLayout) {
     MemFile f = file(5001);
-    PROJ_REC_IO io = f.io();
-    ASSERT_EQ(Proj_WriteHistoryIo(h, &io), 0);
+    ASSERT_EQ(Proj_WriteHistoryIo(h, f), 0);
     Layout empty;
     empty.rcd(HistRcd(0, 0, 0));
     empty.block({});
@@ -235,8 +225,7 @@ TEST_F(SectionTest, HistorySectionLayout) {
     Proj_AddDataExpHist(h, &e);
     h->saved = 0x0102030405060708ULL;
     MemFile g = file(5001);
-    io = g.io();
-    ASSERT_EQ(Proj_WriteHistoryIo(h, &io), 0);
+    ASSERT_EQ(Proj_WriteHistoryIo(h, g), 0);
     Layout want;
     Bytes rec = HistRcd(0, 1, 0);
     for (int i = 0; i < 8; ++i)
@@ -360,8 +349,7 @@ TEST_F(SectionTest, HistoryRoundTripKeepsEveryList) {
         Proj_AddExportHist(h, &e);
     }
     MemFile f = file(5001);
-    PROJ_REC_IO io = f.io();
-    ASSERT_EQ(Proj_WriteHistoryIo(h, &io), 0);
+    ASSERT_EQ(Proj_WriteHistoryIo(h, f), 0);
     f.pos = 0;
     PROJ_HISTORY* r = readHistory(f, 0);
     ASSERT_TRUE(r->importCount == 3 && r->publishCount == 3 && r->dataExpCount == 0);
