@@ -20,12 +20,6 @@ int gAutoSaveOk;
 CPmlFile* gPmlFile;
 SURVEY_DATA_FILE* gSessionDataFile;
 
-const PROJ_MGR_OPS* BuiltInOps(PROJ_SLOT s) {
-    if (s == PS_HISTORY) return &Proj_HistoryOps;
-    if (s == PS_ACCESS) return &Proj_AccessOps;
-    return &Proj_EmptyMgrOps;
-}
-
 const PROJ_MGR_OPS* gOps[PS_COUNT];
 
 // File New creates the managers in this order; the question store links the
@@ -158,7 +152,7 @@ void Proj_RegisterManager(PROJ_SLOT slot, const PROJ_MGR_OPS* ops) {
 
 const PROJ_MGR_OPS* Proj_GetManagerOps(PROJ_SLOT slot) {
     if (slot < 0 || slot >= PS_COUNT) return nullptr;
-    return gOps[slot] != nullptr ? gOps[slot] : BuiltInOps(slot);
+    return gOps[slot] != nullptr ? gOps[slot] : Proj_BuiltInManagerOps(slot);
 }
 
 void Proj_SetHooks(const PROJ_HOOKS* hooks) {
