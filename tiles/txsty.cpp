@@ -5,7 +5,6 @@
 #include "tiles/tile_ref.h"
 
 #include "project/projchange.h"
-#include "project/project.h"
 
 #include "platform/base/codec.h"
 
@@ -85,6 +84,10 @@ int LimitOf120(int, const TXSTY_LIST* list, char* msg) {
 const TXSTY_HOOKS kDefaultHooks = {ProjRenumber, ProjNotify, ProjInUse, LimitOf120, 0};
 TXSTY_HOOKS gHooks = kDefaultHooks;
 TXSTY_FONTS* gFonts = nullptr;
+// The installed fonts, else the utility library's.
+TXSTY_FONTS* Fonts() {
+    return gFonts ? gFonts : TxSty_UtilFonts();
+}
 
 // ---- Built-in styles (string resources 22136 to 22147) ----
 struct BuiltIn {
@@ -284,12 +287,11 @@ void TxSty_MakeLogFont(const TXSTY_RCD* style, TXSTY_LOGFONT* lf) {
     lf->italic = (style->flags & TXSTY_ITALIC) ? 1 : 0;
     lf->underline = (style->flags & TXSTY_UNDERLINE) ? 1 : 0;
     lf->outPrecision = 7; // TrueType only
-    if (gFonts) {
-        const char* face = gFonts->GetFileFaceName(style->face);
-        std::snprintf(lf->faceName, sizeof lf->faceName, "%s", face ? face : "");
-        lf->pitchAndFamily = uint8_t(gFonts->GetFileFacePitchFamily(style->face));
-        lf->charSet = uint8_t(gFonts->GetFileFaceCharSet(style->face));
-    }
+    TXSTY_FONTS* f = Fonts();
+    const char* face = f->GetFileFaceName(style->face);
+    std::snprintf(lf->faceName, sizeof lf->faceName, "%s", face ? face : "");
+    lf->pitchAndFamily = uint8_t(f->GetFileFacePitchFamily(style->face));
+    lf->charSet = uint8_t(f->GetFileFaceCharSet(style->face));
 }
 
 void TxSty_CalcMetrics(TXSTY_RCD* style) {
@@ -304,7 +306,7 @@ void TxSty_CalcMetrics(TXSTY_RCD* style) {
     if (TErr_Exit(src)) return;
     lf.height = -style->size;
     int height = 0, leading = 0, ascent = 0;
-    if (!gFonts || gFonts->MeasureFont(lf, &height, &leading, &ascent) != 0) {
+    if (Fonts()->MeasureFont(lf, &height, &leading, &ascent) != 0) {
         TErr_Report(src, 0xD801);
         return;
     }
@@ -575,11 +577,9 @@ void TxSty_NewList(TXSTY_LIST** out) {
     auto* l = TSho_Alloc<TXSTY_LIST>(int32_t(sizeof(TXSTY_LIST)));
     if (TErr_Exit(src) || !l) return;
     l->util.m_pUtil = TUtil();
-    int arial = 1;
-    if (gFonts) {
-        gFonts->OnNewFileFaces();
-        arial = gFonts->GetFileFaceNumber("Arial", -1, -1);
-    }
+    int arial;
+    Fonts()->OnNewFileFaces();
+    arial = Fonts()->GetFileFaceNumber("Arial", -1, -1);
     TxSty_InitRcd(&l->header2);
     l->header2.face = int16_t(arial);
     l->header2.size = 200;
@@ -819,7 +819,7 @@ int TxSty_WriteSection(const TXSTY_LIST* list, TILE_RCDIO& io) {
         rc = io.WriteSized(rec, int(sizeof rec), &cs);
         if (rc == 0) rc = io.WriteBlock(list->styles[i - 1].name, &cs);
     }
-    if (rc == 0) rc = gFonts ? gFonts->WriteFileFaces(io, &cs) : 1;
+    if (rc == 0) rc = Fonts()->WriteFileFaces(io, &cs);
     if (rc == 0) rc = io.WriteCS(cs);
     TErr_Exit(src);
     return rc;
@@ -899,7 +899,7 @@ int ReadCurrent(TILE_RCDIO& io, TXSTY_LIST* l) {
         }
     }
     l->fixed = h.fixed;
-    rc = gFonts ? gFonts->ReadFileFaces(io, &cs) : 1;
+    rc = Fonts()->ReadFileFaces(io, &cs);
     if (rc) return rc;
     rc = io.ReadCS(cs);
     if (rc) return rc;
@@ -942,7 +942,7 @@ int ReadOld(TILE_RCDIO& io, TXSTY_LIST* l, int* oldTitles) {
             ApplyOldPreset(code, (oldFlags & 0x100) != 0, face, &r.size, &r.flags);
             if ((i == 10 || i == 11) && oldTitles) *oldTitles = 1;
         }
-        r.face = int16_t(gFonts ? gFonts->GetFileFaceFor20(face) : 1);
+        r.face = int16_t(Fonts()->GetFileFaceFor20(face));
         rc = ReadName(io, r, &cs);
         Append(l, r);
         if (rc) return rc;
@@ -1161,7 +1161,7 @@ int TxSty_EditValidate(const TXSTY_LIST*, const TXSTY_EDIT* edit) {
         TxSty_MakeLogFont(&edit->style, &lf);
         lf.height = -1000;
         int h = 0, l = 0, a = 0;
-        if (!gFonts || gFonts->MeasureFont(lf, &h, &l, &a) != 0) return 1;
+        if (Fonts()->MeasureFont(lf, &h, &l, &a) != 0) return 1;
     }
     if ((edit->propMask & Bit(TXSTY_PROP_SIZE)) &&
         (edit->style.size < 80 || edit->style.size > 1440))
@@ -1341,44 +1341,4 @@ void TxSty_DropOldTitleStyles(TXSTY_LIST* list, TILE_LIST* const* bodies, int nB
     }
     list->fixed = int16_t(fixed - shrink);
     TErr_Exit(src);
-}
-
-// ---- The project's text-style manager ----
-
-namespace {
-
-int MgrResult() {
-    return TErr_Pending() ? TErr_PendingCode() : 0;
-}
-int MgrCreate(PROJECT*, void** holder) {
-    TXSTY_LIST* l = nullptr;
-    TxSty_NewList(&l);
-    *holder = l;
-    return MgrResult();
-}
-// File New: the built-in styles.
-int MgrReset(PROJECT*, void* mgr, unsigned) {
-    TxSty_AddDefaults(static_cast<TXSTY_LIST*>(mgr), 0, 0);
-    return MgrResult();
-}
-void MgrFree(PROJECT*, void** holder, int) {
-    TXSTY_LIST* l = static_cast<TXSTY_LIST*>(*holder);
-    TxSty_FreeList(&l);
-    *holder = l;
-}
-int MgrCopy(PROJECT*, const void* mgr, void** out, void* const*) {
-    TXSTY_LIST* c = nullptr;
-    TxSty_CopyList(static_cast<const TXSTY_LIST*>(mgr), &c);
-    *out = c;
-    return MgrResult();
-}
-
-// Text styles hold no references to numbered items: the broadcast passes them by.
-const PROJ_MGR_OPS kTxStyMgr = {MgrCreate,       MgrReset,           MgrFree,      MgrCopy,
-                                Proj_NoRenumber, Proj_NoItemChanged, Proj_NotInUse};
-
-} // namespace
-
-void TxSty_RegisterManager() {
-    Proj_RegisterManager(PS_TXSTY, &kTxStyMgr);
 }

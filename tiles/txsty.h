@@ -121,6 +121,10 @@ class TILE_RCDIO {
 public:
     virtual ~TILE_RCDIO() = default;
     virtual int Revision() const = 0;
+    // The open file (the utility library's MV_HFILE) behind the operations,
+    // for the utility object's own table readers and writers; null when the
+    // records do not come from a file.
+    virtual void* File() const { return nullptr; }
     virtual int ReadSized(void* buf, int* len, int max, uint32_t* checksum) = 0;
     virtual int WriteSized(const void* data, int len, uint32_t* checksum) = 0;
     // Reads a block into the holder (resized; an empty block leaves it null).
@@ -145,13 +149,34 @@ struct TXSTY_HOOKS {
 };
 
 // Installs the services (null restores the defaults: the project's
-// broadcast and in-use question, the limit of 120, no fonts).
+// broadcast and in-use question, the limit of 120, and the fonts of the
+// utility object, TxSty_UtilFonts).
 void TxSty_SetHooks(const TXSTY_HOOKS* hooks);
 void TxSty_SetFonts(TXSTY_FONTS* fonts);
 
-// Registers the text-style list as the project's manager of its slot
-// (create, File New defaults, free, undo copy); called once at start-up.
-void TxSty_RegisterManager();
+// The fonts of the utility library: the registered utility object's file-face
+// table, and metrics from the font files of the drawing layer. A face that no
+// installed family draws (such as "Best Sans Serif") is measured as the font
+// mapper would draw it: by its pitch and family, in the Arial, Times New Roman
+// or Courier New family.
+TXSTY_FONTS* TxSty_UtilFonts();
+
+struct PRINTPAINT;
+// The utility library's painter as a TXSTY_PAINTER; the wrap argument of its
+// TextWrap is the painter's TEXTWRAP** holder.
+class TXSTY_PRINTPAINT : public TXSTY_PAINTER {
+public:
+    explicit TXSTY_PRINTPAINT(PRINTPAINT* painter) : pp_(painter) {}
+    void SetFont(int sysFace, int size, int bold, int italic, int underline, uint32_t colour,
+                 int lineHeight, int baseFont) override;
+    int FileToSysFace(int fileFace, int arialForFace1) override;
+    int TextWrap(const char* text, void* wrap, int width, int* extentWidth, int* lines,
+                 int* words) override;
+    int TextLineLen(const char* text) override;
+
+private:
+    PRINTPAINT* pp_;
+};
 
 // ---- List and records ----
 void TxSty_InitRcd(TXSTY_RCD* r);

@@ -4,6 +4,7 @@
 
 #include "project/project.h"
 #include "tiles/tile_ref.h"
+#include "util/paint.h"
 
 namespace {
 
@@ -715,7 +716,6 @@ TEST_F(TxStyTest, RichEditBaseFormats) {
 }
 
 TEST_F(TxStyTest, ProjectManagerMakesTheFileNewList) {
-    TxSty_RegisterManager();
     PROJECT p;
     ASSERT_EQ(Proj_Init(&p, &mu), 1);
     ASSERT_EQ(Proj_Reset(&p, 0), 0);
@@ -731,5 +731,84 @@ TEST_F(TxStyTest, ProjectManagerMakesTheFileNewList) {
     EXPECT_EQ(copy, nullptr);
     EXPECT_EQ(Proj_Close(&p, 1), 0);
     EXPECT_EQ(p.slot[PS_TXSTY], nullptr);
-    Proj_RegisterManager(PS_TXSTY, nullptr);
+}
+
+// The utility library's own fonts: the File New list measured from the
+// installed font files.
+TEST_F(TilesTest, FileNewListWithTheUtilityFonts) {
+    TxSty_SetFonts(nullptr);
+    TXSTY_HOOKS h = {[](int, int, int) {}, [](int, int) {}, [](int, int) { return 0; }, nullptr, 0};
+    h.checkObjLimit = [](int, const TXSTY_LIST*, char*) { return 0; };
+    TxSty_SetHooks(&h);
+    TXSTY_LIST* list = nullptr;
+    TxSty_NewList(&list);
+    int base = Blocks(); // the list and the utility object's face tables
+    TxSty_AddDefaults(list, 0, 0);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0);
+    ASSERT_EQ(list->count, 12);
+    // Style 1 is face 1, "Best Sans Serif", measured in the Arial family:
+    // Liberation Sans at 220 twips.
+    EXPECT_STREQ(mu.GetFileFaceName(1), "Best Sans Serif");
+    const TXSTY_RCD* q = TxSty_GetRcd(list, 1);
+    EXPECT_GE(q->lineHeight, 240);
+    EXPECT_LE(q->lineHeight, 260);
+    EXPECT_GE(q->ascent, 190);
+    EXPECT_LE(q->ascent, 205);
+    EXPECT_GT(TxSty_GetRcd(list, 8)->lineHeight, 3 * q->lineHeight) << "Slide Name, 36 points";
+    EXPECT_STREQ(mu.GetFileFaceName(TxSty_GetRcd(list, -2)->face), "Arial");
+    TxSty_FreeList(&list);
+    TxSty_SetHooks(nullptr);
+    EXPECT_EQ(Blocks(), base - 1);
+}
+
+// The utility library's painter behind the fitting: a bitmap painter at 1440
+// dots per inch (a twip is a pixel) with the installed fonts.
+class TxStyPainterTest : public TilesTest {
+protected:
+    void SetUp() override {
+        TilesTest::SetUp();
+        mu.PaintStart();
+        mu.m_HdcTrack.CreateCompatible(nullptr, &dc);
+        bmp = MvGdi_CreateBitmap(64, 64, 0);
+        old = MvGdi_SelectObject(dc, bmp);
+        int w, h;
+        pp.InitializeForBitmap(dc, 1440, nullptr, RECT{0, 0, 63, 63}, &w, &h, nullptr);
+    }
+    void TearDown() override {
+        void* v = wrap;
+        mu.ShoFree(&v);
+        pp.EndJob();
+        MvGdi_SelectObject(dc, old);
+        MvGdi_DeleteObject(bmp);
+        mu.m_HdcTrack.ReleaseDelete(nullptr, &dc, 1);
+        mu.PaintEnd();
+        TilesTest::TearDown();
+    }
+    HDC dc = nullptr;
+    HBITMAP bmp = nullptr;
+    HGDIOBJ old = nullptr;
+    PRINTPAINT pp;
+    TEXTWRAP* wrap = nullptr;
+};
+
+TEST_F(TxStyPainterTest, FitWrapWidthOnThePainter) {
+    TXSTY_PRINTPAINT painter(&pp);
+    TXSTY_RCD s;
+    TxSty_InitRcd(&s);
+    s.face = int16_t(mu.GetFileFaceNumber("Arial", -1, -1));
+    TxSty_CalcMetrics(&s);
+    const char* text = "one two three four five six";
+    int width = 0, words = 0;
+    int one = TxSty_FitWrapWidth(&s, &painter, &wrap, text, 1, &width, &words, 20);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0);
+    EXPECT_EQ(words, 6);
+    EXPECT_NEAR(one, pp.TextLineLen(text), 2);
+    int two = TxSty_FitWrapWidth(&s, &painter, &wrap, text, 2, &width, &words, 20);
+    EXPECT_LT(two, one);
+    EXPECT_GE(two, one / 2);
+    // At that width the text takes two lines.
+    int ext = 0, lines = 0, w = 0;
+    EXPECT_EQ(painter.TextWrap(text, &wrap, two, &ext, &lines, &w), 0);
+    EXPECT_EQ(lines, 2);
+    EXPECT_LE(ext, two);
 }
