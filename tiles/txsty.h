@@ -121,10 +121,6 @@ class TILE_RCDIO {
 public:
     virtual ~TILE_RCDIO() = default;
     virtual int Revision() const = 0;
-    // The open file (the utility library's MV_HFILE) behind the operations,
-    // for the utility object's own table readers and writers; null when the
-    // records do not come from a file.
-    virtual void* File() const { return nullptr; }
     virtual int ReadSized(void* buf, int* len, int max, uint32_t* checksum) = 0;
     virtual int WriteSized(const void* data, int len, uint32_t* checksum) = 0;
     // Reads a block into the holder (resized; an empty block leaves it null).

@@ -35,12 +35,11 @@ public:
     int GetFileFacePitchFamily(int face) override { return U()->GetFileFacePitchFamily(face); }
     int GetFileFaceCharSet(int face) override { return U()->GetFileFaceCharSet(face); }
 
-    // The utility object writes and reads its table on the file itself; the
-    // running checksum is its long.
+    // The table in the section: a 2-byte count, then the block of 34-byte
+    // entries, through the section's own record file (the utility object's
+    // table reader works on a plain file, not on a record file with its
+    // read-ahead).
     int WriteFileFaces(TILE_RCDIO& io, uint32_t* cs) override {
-        if (io.File())
-            return WithLong(cs, [&](long* l) { return U()->WriteFileFaces(io.File(), l); });
-        // Records that are not a file: the same bytes, the count and the block.
         MORVELL_UTIL* u = U();
         uint8_t n[2];
         pbase::StoreI16(n, u->m_nFileFaces);
@@ -48,9 +47,40 @@ public:
         return rc ? rc : io.WriteBlock(u->m_pFileFaces, cs);
     }
     int ReadFileFaces(TILE_RCDIO& io, uint32_t* cs) override {
-        if (!io.File()) return 1;
-        return WithLong(cs,
-                        [&](long* l) { return U()->ReadFileFaces(io.File(), io.Revision(), l); });
+        MORVELL_UTIL* u = U();
+        uint8_t b[2];
+        int rc = io.ReadBytes(b, 2, cs);
+        if (rc) return rc;
+        int n = pbase::LoadI16(b);
+        if (n < 0 || n > 1000) return 3;
+        void* block = nullptr;
+        if ((rc = io.ReadBlock(&block, cs))) {
+            u->ShoFree(&block);
+            return rc;
+        }
+        // A block holding fewer entries than the count gives the entries it
+        // holds; names are kept terminated.
+        int32_t size = block ? u->ShoSize(block) : 0;
+        if (n * kFaceBytes > size) n = size / kFaceBytes;
+        auto* faces = static_cast<MV_FACE*>(block);
+        for (int i = 0; i < n; i++)
+            faces[i].name[sizeof faces[i].name - 1] = 0;
+        u->ShoFree(&u->m_pFileFaces);
+        u->m_pFileFaces = faces;
+        u->m_nFileFaces = int16_t(n);
+        // Each face's rendering face, as the table reader of the utility
+        // object sets them up.
+        MV_FACE_PREFS& prefs = u->m_FacePrefs;
+        if (n > 0 && (prefs.renderCount < n || !prefs.renderAs)) {
+            int old = prefs.renderAs ? prefs.renderCount : 0;
+            if (!u->ShoReSize(&prefs.renderAs, n * 2)) return 1;
+            for (int i = old; i < n; i++)
+                prefs.renderAs[i] = 0;
+            prefs.renderCount = int16_t(n);
+        }
+        for (int i = 1; i <= n; i++)
+            u->SetRenderAs(i, &prefs);
+        return u->ErrStat_HowMany() ? 1 : 0;
     }
 
     int MeasureFont(const TXSTY_LOGFONT& lf, int* height, int* leading, int* ascent) override {
@@ -76,12 +106,7 @@ private:
         if (!u) MORVELL_UTIL::FatalExit();
         return u;
     }
-    template <class F> static int WithLong(uint32_t* cs, F&& f) {
-        long l = cs ? long(*cs) : 0;
-        int rc = f(cs ? &l : nullptr);
-        if (cs) *cs = uint32_t(l);
-        return rc;
-    }
+    static constexpr int kFaceBytes = 34;
 };
 
 UtilFonts gUtilFonts;
