@@ -1,5 +1,5 @@
 // The text-style section through the project's record file on disk.
-#include "tiles_fixture.h"
+#include "txsty_fixture.h"
 
 #include <filesystem>
 #include <string>
@@ -10,10 +10,7 @@
 // The section through the project's record file, with the utility object's
 // own face table: written, then read back into a fresh table.
 TEST_F(TilesTest, SectionRoundTripThroughARecordFile) {
-    TxSty_SetFonts(nullptr);
-    TXSTY_HOOKS h = {[](int, int, int) {}, [](int, int) {}, [](int, int) { return 0; }, nullptr, 0};
-    h.checkObjLimit = [](int, const TXSTY_LIST*, char*) { return 0; };
-    TxSty_SetHooks(&h);
+    UseUtilityServices();
     TXSTY_LIST* list = nullptr;
     TxSty_NewList(&list);
     TxSty_AddDefaults(list, 0, 0);

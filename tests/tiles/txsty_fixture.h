@@ -222,6 +222,15 @@ public:
     int TextLineLen(const char* text) override { return int(std::strlen(text)) * 100; }
 };
 
+// The utility library's fonts, and no project around: no broadcast, nothing
+// in use, no limit.
+inline void UseUtilityServices() {
+    TxSty_SetFonts(nullptr);
+    TXSTY_HOOKS h = {[](int, int, int) {}, [](int, int) {}, [](int, int) { return 0; },
+                     [](int, const TXSTY_LIST*, char*) { return 0; }, 0};
+    TxSty_SetHooks(&h);
+}
+
 class TxStyTest : public TilesTest {
 protected:
     void SetUp() override {

@@ -736,10 +736,7 @@ TEST_F(TxStyTest, ProjectManagerMakesTheFileNewList) {
 // The utility library's own fonts: the File New list measured from the
 // installed font files.
 TEST_F(TilesTest, FileNewListWithTheUtilityFonts) {
-    TxSty_SetFonts(nullptr);
-    TXSTY_HOOKS h = {[](int, int, int) {}, [](int, int) {}, [](int, int) { return 0; }, nullptr, 0};
-    h.checkObjLimit = [](int, const TXSTY_LIST*, char*) { return 0; };
-    TxSty_SetHooks(&h);
+    UseUtilityServices();
     TXSTY_LIST* list = nullptr;
     TxSty_NewList(&list);
     int base = Blocks(); // the list and the utility object's face tables
