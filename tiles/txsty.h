@@ -197,8 +197,15 @@ void TxSty_CalcMetrics(TXSTY_RCD* style);
 int TxSty_GetLineHeight(const TXSTY_LIST* list, int n);
 void TxSty_SelectFont(const TXSTY_RCD* style, TXSTY_PAINTER* painter);
 void TxSty_SelectFontByIndex(const TXSTY_LIST* list, TXSTY_PAINTER* painter, int n);
+// The narrowest width at which text takes at most lines lines: with lines 1
+// the text's one-line width (32767 when it cannot be wrapped) and its words;
+// with more, a halving search from width down to a step below precision.
+// wrap is the painter's wrap holder.
 int TxSty_FitWrapWidth(const TXSTY_RCD* style, TXSTY_PAINTER* painter, void* wrap, const char* text,
                        int lines, int* width, int* words, int precision);
+// Shortens text with "..." until it fits width in lines lines: kept is the
+// number of characters kept (0 when the whole text fits), usedWidth its
+// width; a width narrower than one character and "..." widens to it.
 void TxSty_FitEllipsis(const TXSTY_RCD* style, TXSTY_PAINTER* painter, void* wrap, const char* text,
                        int* width, int lines, int* kept, int* usedWidth);
 int TxSty_TwipsToHtmlSize(int size);
