@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "util/gmem.h"
+#include "util/paint_types.h"
 #include "util/vellcore_export.h"
 
 class MORVELL_UTIL;
@@ -234,10 +235,11 @@ public:
     void ArrayDelete(void** holder, void* out, int pos, int size, short* count);
     void ArrayReplace(void* block, void* elem, int pos, int size, short count);
 
-    // ---- Formatted-text codes (ptc_codes.cpp) ----
+    // ---- Formatted-text codes (ptc.cpp) ----
     int CodeLen(const char* code);
     int PtcToAnsi(char* out, const char* ptc, int limit);
     int NumPlainTextChars(const char* ptc);
+#include "util/ptc_members.h" // formatted text (ptc.cpp)
 
     // ---- Data ----
     char m_szProduct[50];
@@ -248,6 +250,8 @@ public:
     _SHO_CHUNK* m_pShoChunks;
     int16_t m_nShoChunks;
     SHO_INDEX* m_pShoIndex;
+
+#include "util/paint_members.inc"
 };
 
 // Walks the whole heap so that any damaged block is reported on the stack.

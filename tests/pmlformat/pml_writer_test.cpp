@@ -1,0 +1,158 @@
+// Writer primitives: temporary file, backup, atomic replace and the tag texts.
+#include "pmlformat/brindlex.h"
+#include "pml_fixture.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class PmlWriter : public PmlScratch {
+protected:
+    void TearDown() override {
+        if (w_) PmlAbortWriteAppend(&w_);
+        PmlScratch::TearDown();
+    }
+    PML_FILEHDR Hdr(const char* by = "Tester") {
+        PML_FILEHDR h;
+        std::memset(&h, 0, sizeof h);
+        std::strcpy(h.createdBy, by);
+        return h;
+    }
+    PML_WRITER32* w_ = nullptr;
+};
+
+TEST_F(PmlWriter, HeaderTagOfBothGenerations) {
+    PML_FILEHDR h = Hdr();
+    std::strcpy(h.createdUid, "abcd-efgh-ijk");
+    std::strcpy(h.lastBy, "A&B");
+    ASSERT_EQ(PmlStartWrite(&w_, Path("s.pm3").c_str(), &h, 0, 0, PmlFixedClock), 0);
+    ASSERT_EQ(PmlFinishWriteAppend(&w_), 0);
+    EXPECT_EQ(Read("s.pm3"), "<PML REVISION=\"0.9J\"\r\n"
+                             "     CREATEDON=\"Dec 15, 2026 05:30\" CREATEDBY=\"Tester\" "
+                             "CREATEDUID=\"abcd-efgh-ijk\"\r\n"
+                             "     LASTON=\"Dec 15, 2026 05:30\" LASTBY=\"A%26B\"\r\n>\r\n\r\n");
+    h = Hdr("Old Timer");
+    std::strcpy(h.createdUid, "abcd-efgh-ijk");
+    ASSERT_EQ(PmlStartWrite(&w_, Path("o.pml").c_str(), &h, 0, 1, PmlFixedClock), 0);
+    ASSERT_EQ(PmlFinishWriteAppend(&w_), 0);
+    EXPECT_EQ(Read("o.pml"), "<PML REVISION=\"0.9G\"\r\n"
+                             "     CREATEDON=\"Dec 15, 2026 05:30\" CREATEDBY=\"Old Timer\"\r\n"
+                             ">\r\n\r\n");
+    h = Hdr("");
+    EXPECT_EQ(PmlStartWrite(&w_, Path("e.pml").c_str(), &h, 0, 0, PmlFixedClock), -4);
+}
+
+TEST_F(PmlWriter, ReplacesTheTargetAndKeepsABackup) {
+    Make("survey.pm3", "old");
+    Make("survey.bak", "older");
+    Make("PML00000.tmp", "someone else's");
+    PML_FILEHDR h = Hdr();
+    ASSERT_EQ(PmlStartWrite(&w_, Path("survey.pm3").c_str(), &h, 0, 0, PmlFixedClock), 0);
+    EXPECT_STREQ(w_->tempName, Path("PML00001.tmp").c_str());
+    EXPECT_EQ(Read("survey.pm3"), "old"); // untouched until the write is finished
+    ASSERT_EQ(PmlFinishWriteAppend(&w_), 0);
+    EXPECT_EQ(w_, nullptr);
+    EXPECT_EQ(Read("survey.pm3").substr(0, 5), "<PML ");
+    EXPECT_EQ(Read("survey.bak"), "old");
+    EXPECT_EQ(Read("PML00000.tmp"), "someone else's");
+    EXPECT_EQ(Names("PML*.tmp").size(), 1u);
+
+    // Without a backup the old file is replaced and no .bak is made.
+    Make("plain", "old");
+    ASSERT_EQ(PmlStartWrite(&w_, Path("plain").c_str(), &h, 1, 0, PmlFixedClock), 0);
+    ASSERT_EQ(PmlFinishWriteAppend(&w_), 0);
+    EXPECT_EQ(Read("plain").substr(0, 5), "<PML ");
+    EXPECT_TRUE(Names("plain.bak").empty());
+    // A name without an extension gets ".bak" appended.
+    ASSERT_EQ(PmlStartWrite(&w_, Path("plain").c_str(), &h, 0, 0, PmlFixedClock), 0);
+    ASSERT_EQ(PmlFinishWriteAppend(&w_), 0);
+    EXPECT_EQ(Names("plain.bak").size(), 1u);
+}
+
+TEST_F(PmlWriter, AbandonAndRefusals) {
+    Make("survey.pm3", "old");
+    PML_FILEHDR h = Hdr();
+    ASSERT_EQ(PmlStartWrite(&w_, Path("survey.pm3").c_str(), &h, 0, 0, PmlFixedClock), 0);
+    EXPECT_EQ(PmlAbortWriteAppend(&w_), 0);
+    EXPECT_EQ(w_, nullptr);
+    EXPECT_EQ(Read("survey.pm3"), "old");
+    EXPECT_TRUE(Names("PML*.tmp").empty());
+
+    std::string longName = Path("") + std::string(261 - Path("").size(), 'x');
+    ASSERT_EQ(longName.size(), 261u);
+    EXPECT_EQ(PmlStartWrite(&w_, longName.c_str(), &h, 0, 0, PmlFixedClock), -4);
+    EXPECT_EQ(w_, nullptr);
+    EXPECT_EQ(PmlStartWrite(&w_, Path("nofolder/x.pm3").c_str(), &h, 0, 0, PmlFixedClock), -6);
+    PmlAbortWriteAppend(&w_);
+    EXPECT_EQ(PML_CvtRev(nullptr, nullptr), -1);
+    char rev[8];
+    int32_t num;
+    EXPECT_EQ(PML_CvtRev(rev, &num), 0);
+    EXPECT_STREQ(rev, "0.9J");
+    EXPECT_EQ(num, 910);
+}
+
+TEST_F(PmlWriter, TagTexts) {
+    PML_FILEHDR h = Hdr();
+    ASSERT_EQ(PmlStartWrite(&w_, Path("t.pm3").c_str(), &h, 1, 0, PmlFixedClock), 0);
+    std::string out;
+    auto add = [&](int16_t rc, int16_t want, const char* text) {
+        EXPECT_EQ(rc, want) << text;
+        if (want == 0) out += text;
+    };
+    add(PML_ScalesTagStart(w_, 4), 0, "<SCALES=4>\r\n\r\n");
+    add(PML_ScalesTagStart(w_, 1000), -4, "");
+    add(PML_FieldsTagStart(w_, 12), 0, "<FIELDS=12>\r\n\r\n");
+    add(PML_FieldsTagStart(w_, 2001), -4, "");
+    add(PML_QstnrsTagStart(w_, 2, 1), 0, "<QUESTIONNAIRES=2 LOCKED>\r\n\r\n");
+    add(PML_QstnrsTagStart(w_, 100, 0), -4, "");
+    add(PML_PageTagStart(w_, 3), 0, "      <PAGE=3>\r\n\r\n");
+    add(PML_PageTagStart(w_, 0), -4, "");
+    add(PML_PrivateTagStart(w_, "Mine"), 0, "<PRIVATE NAME=\"Mine\">\r\n");
+    add(PML_PrivateTagStart(w_, ""), -4, "");
+    add(PML_TileFieldTagStart(w_, 2, 1, 3, 7), 0,
+        "         <TILE=2 FIELD=7 TIRIGHT TIWIDTH=3>\r\n");
+    add(PML_TileFieldTagStart(w_, 2, 0, 1, 2001), -4, "");
+    add(PML_TileTextTagStart(w_, 4, 0, 1), 0, "         <TILE=4 TEXT>\r\n");
+    add(PML_TileGridTagStart(w_, 5, 0, 2, 3, 2, 1, "Grid", "abcd-efgh-ijk"), 0,
+        "         <TILE=5 GRID SCALEDCOLS FLDROWS=3 FLDCOLS=2 TIWIDTH=2 NAME=\"Grid\" "
+        "UID=\"abcd-efgh-ijk\">\r\n");
+    add(PML_TileGridTagStart(w_, 5, 0, 2, 3, 2, 2, "", ""), -4, "");
+    add(PML_TileGridTagStart(w_, 5, 0, 2, 3, 2, 1, "say \"hi\"", ""), -4, "");
+    add(PML_EntryTagOut(w_, 12, 251, 1, 2, 3, 4), 0, "            <ENTRY=251 AT=1,2,3,4>\r\n");
+    add(PML_EntryTagOut(w_, 21, -2, 0, 0, 5, 5), 0,
+        "                     <ENTRY=OTHERBOX AT=0,0,5,5>\r\n");
+    add(PML_EntryTagOut(w_, 12, 252, 1, 2, 3, 4), -4, "");
+    add(PML_EndTagOut(w_, PML_TAG_SCALE_END), 0, "   </SCALE>\r\n\r\n");
+    add(PML_EndTagOut(w_, PML_TAG_QUESTION_END), 0, "         </QUESTION>\r\n\r\n");
+    add(PML_EndTagOut(w_, PML_TAG_SCALE), -7, "");
+    add(PML_WriteStr(w_->file, ""), 0, "");
+    PML_FIELDCODE fc = {3, 0, 2};
+    add(PML_MultiCbAnsOut(w_, &fc), 0, "&F0003M002=1");
+    fc = {3, 0, 252};
+    add(PML_MultiCbAnsOut(w_, &fc), -4, "");
+    fc = {1, 0, 0};
+    add(PML_AnsiAnsOut(w_, &fc, "a b&c"), 0, "&F0001=a+b%26c");
+    add(PML_IntAnsOut(w_, &fc, -12), 0, "&F0001=%2D12");
+    add(PML_AnsiAnsOut(w_, &fc, std::string(5000, '&').c_str()), -2, "");
+    add(PML_WriteBuff(w_->file, nullptr, 1), -4, "");
+    add(PML_WriteBuff(w_->file, "x", -1), -4, "");
+    ASSERT_EQ(PmlFinishWriteAppend(&w_), 0);
+    std::string all = Read("t.pm3");
+    size_t head = all.find("<SCALES");
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_EQ(all.substr(head), out);
+
+    // The old generation refuses text and grid tiles and writes field tiles
+    // as questions.
+    ASSERT_EQ(PmlStartWrite(&w_, Path("o.pml").c_str(), &h, 1, 1, PmlFixedClock), 0);
+    EXPECT_EQ(PML_TileTextTagStart(w_, 4, 0, 1), -4);
+    EXPECT_EQ(PML_TileGridTagStart(w_, 5, 0, 2, 3, 2, 1, "", ""), -4);
+    EXPECT_EQ(PML_TileFieldTagStart(w_, 2, 1, 3, 7), 0);
+    ASSERT_EQ(PmlFinishWriteAppend(&w_), 0);
+    all = Read("o.pml");
+    EXPECT_TRUE(all.ends_with(">\r\n\r\n         <QUESTION=7>\r\n"));
+}
+
+} // namespace
