@@ -235,10 +235,11 @@ public:
     void ArrayDelete(void** holder, void* out, int pos, int size, short* count);
     void ArrayReplace(void* block, void* elem, int pos, int size, short count);
 
-    // ---- Formatted-text codes (ptc_codes.cpp) ----
+    // ---- Formatted-text codes (ptc.cpp) ----
     int CodeLen(const char* code);
     int PtcToAnsi(char* out, const char* ptc, int limit);
     int NumPlainTextChars(const char* ptc);
+#include "util/ptc_members.h" // formatted text (ptc.cpp)
 
     // ---- Data ----
     char m_szProduct[50];

@@ -8,5 +8,7 @@
 #include "util/gmem.h"
 #include "util/morvell_util.h"
 #include "util/packedstr.h"
+#include "util/ptc.h"
 #include "util/renum.h"
+#include "util/textwrap.h"
 #include "util/vellcore_export.h"
