@@ -114,7 +114,9 @@ const char* SlotName(int slot) {
 }
 
 void ProjectTest::SetUp() {
-    if (!gStarted) {
+    // Other tests of this program start and end utility objects of their own.
+    if (!gStarted || MORVELL_UTIL::Registered() != &gUtil) {
+        if (gStarted) gUtil.ExitInstance();
         ASSERT_EQ(gUtil.InitInstance(nullptr, nullptr, nullptr, "Zentriq tests"), 1);
         gStarted = true;
     }
