@@ -182,12 +182,15 @@ void Dlg_EnableItemRange(pui::Dialog* dlg, int first, int last, int flag) {
             if (c->IsEnabled() != (flag != 0)) c->Enable(flag != 0);
 }
 
-int Dlg_ShowItemRange(pui::Dialog* dlg, int, int first, int last, int flag) {
+int Dlg_ShowItemRange(pui::Dialog* dlg, int after, int first, int last, int flag) {
     if (!Enter(kSrcShowRange) || !dlg) return 0;
+    pui::Control* prev = dlg->FindItem(after);
     for (int id = first; id <= last; ++id)
         if (pui::Control* c = dlg->FindItem(id)) {
+            c->PlaceAfter(prev);
             c->Show(flag != 0);
             c->Enable(flag != 0);
+            prev = c;
         }
     return last;
 }

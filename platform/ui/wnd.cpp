@@ -321,6 +321,12 @@ void Wnd::CenterOn(const Wnd* other) {
     w->move(p);
 }
 
+void Wnd::PlaceAfter(const Wnd* sibling) {
+    QWidget* w = impl_->widget;
+    QWidget* s = sibling ? sibling->impl_->widget.data() : nullptr;
+    if (w && s && s != w && s->parentWidget() == w->parentWidget()) w->stackUnder(s);
+}
+
 void Wnd::Invalidate() {
     if (impl_->widget) impl_->widget->update();
 }

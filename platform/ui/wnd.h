@@ -57,6 +57,8 @@ public:
     void CenterOn(const Wnd* other); // centre over another window (the screen without one)
     void Invalidate();
     void Update(); // repaint at once
+    // Puts the window just below a sibling in the z-order (drawn under it).
+    void PlaceAfter(const Wnd* sibling);
 
     // Synchronous: OnMessage runs before SendMessage returns.
     intptr_t SendMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
