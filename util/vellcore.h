@@ -7,5 +7,7 @@
 #include "util/morvell_util.h"
 #include "util/ptc.h"
 #include "util/renum.h"
+#include "util/scanfile.h"
+#include "util/scanhtml.h"
 #include "util/textwrap.h"
 #include "util/vellcore_export.h"
