@@ -606,6 +606,11 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
 
 } // namespace
 
+int32_t vc::BlockSize(MORVELL_UTIL* u, const void* block) {
+    bool large;
+    return Heap(u).SizeNoTest(block, &large);
+}
+
 // ---- Start and end ----
 
 bool ShoHeap_Start(MORVELL_UTIL* u) {

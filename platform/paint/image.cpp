@@ -4,7 +4,6 @@
 #include "platform/base/codec.h"
 
 #include <cstring>
-#include <map>
 
 namespace ppaint {
 
@@ -211,7 +210,16 @@ std::vector<uint8_t> EncodeRle4(const std::vector<uint8_t>& idx, int w, int h) {
 } // namespace
 
 std::vector<uint8_t> ImageToDib(const QImage& image, int bitCount, bool rle4, int dpiX, int dpiY) {
-    QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    // A copy of an image that is being painted on would be a deep one: the
+    // image is read where it is unless it needs converting.
+    QImage converted;
+    const QImage* src0 = &image;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) {
+        converted = image.convertToFormat(QImage::Format_ARGB32);
+        src0 = &converted;
+    }
+    const QImage& img = *src0;
+    bool opaque = img.format() == QImage::Format_RGB32;
     int w = img.width(), h = img.height();
     const std::vector<uint32_t> empty;
     const std::vector<uint32_t>& pal = bitCount == 24 ? empty : StandardPalette(bitCount);
@@ -222,13 +230,16 @@ std::vector<uint8_t> ImageToDib(const QImage& image, int bitCount, bool rle4, in
     uint8_t* px = dib.data() + v.pixelOffset;
     std::vector<uint8_t> indexes;
     if (rle4 && bitCount == 4) indexes.resize(size_t(w) * size_t(h));
-    std::map<QRgb, int> nearest;
+    // Nearest palette entries by 15-bit colour, found on first need.
+    std::vector<int16_t> nearest(bitCount == 4 || bitCount == 8 ? 32768 : 0, -1);
+    QRgb lastColour = 0;
+    int lastIndex = -1;
     for (int y = 0; y < h; ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         uint8_t* row = px + size_t(h - 1 - y) * v.rowBytes;
         for (int x = 0; x < w; ++x) {
             QRgb c = src[x];
-            int a = qAlpha(c);
+            int a = opaque ? 255 : qAlpha(c);
             if (a != 255)
                 c = qRgb((qRed(c) * a + 255 * (255 - a)) / 255,
                          (qGreen(c) * a + 255 * (255 - a)) / 255,
@@ -240,8 +251,14 @@ std::vector<uint8_t> ImageToDib(const QImage& image, int bitCount, bool rle4, in
             } else if (bitCount == 1) {
                 if (qGray(c) >= 128) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
             } else {
-                auto it = nearest.find(c);
-                int i = it != nearest.end() ? it->second : (nearest[c] = Nearest(pal, c));
+                // Runs of one colour (the white of a page) skip the lookup.
+                if (c != lastColour) {
+                    int key = ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3);
+                    lastIndex = nearest[size_t(key)];
+                    if (lastIndex < 0) lastIndex = nearest[size_t(key)] = int16_t(Nearest(pal, c));
+                    lastColour = c;
+                }
+                int i = lastIndex;
                 if (bitCount == 8)
                     row[x] = uint8_t(i);
                 else if (!indexes.empty())

@@ -278,8 +278,30 @@ struct DeviceContext::Impl {
 
 DeviceContext::DeviceContext(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 
+namespace {
+
+// The pixels of the last memory bitmap that ended, kept for the next one of
+// the same size: page bitmaps are made and ended one after the other, and
+// fresh memory costs more to touch than to reuse.
+std::unique_ptr<QImage>& SpareImage() {
+    static std::unique_ptr<QImage> spare;
+    return spare;
+}
+constexpr qsizetype kSpareMaxBytes = 64 * 1024 * 1024;
+
+std::unique_ptr<QImage> TakeImage(int w, int h) {
+    std::unique_ptr<QImage>& spare = SpareImage();
+    if (spare && spare->width() == w && spare->height() == h) return std::move(spare);
+    return std::make_unique<QImage>(w, h, QImage::Format_RGB32);
+}
+
+} // namespace
+
 DeviceContext::~DeviceContext() {
     Finish();
+    if (d_->image && !d_->image->isNull() && d_->image->sizeInBytes() <= kSpareMaxBytes &&
+        d_->image->isDetached())
+        SpareImage() = std::move(d_->image);
 }
 
 std::unique_ptr<DeviceContext> DeviceContext::CreateBitmap(int width, int height, int dpiX,
@@ -288,7 +310,7 @@ std::unique_ptr<DeviceContext> DeviceContext::CreateBitmap(int width, int height
     if (width < 1 || height < 1 || int64_t(width) * height > (int64_t(1) << 28)) return nullptr;
     auto d = std::make_unique<Impl>();
     d->kind = DeviceKind::Bitmap;
-    d->image = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
+    d->image = TakeImage(width, height);
     if (d->image->isNull()) return nullptr;
     d->image->fill(Qt::white);
     d->dpiX = dpiX > 0 ? dpiX : 96;
@@ -393,6 +415,13 @@ BrushSpec DeviceContext::Brush() const {
     return d_->brush;
 }
 void DeviceContext::SetFont(const FontSpec& font) {
+    const FontSpec& f = d_->font;
+    // Realising a font costs; an unchanged one is kept.
+    if (f.face == font.face && f.height == font.height && f.escapement == font.escapement &&
+        f.weight == font.weight && f.italic == font.italic && f.underline == font.underline &&
+        f.strikeOut == font.strikeOut && f.charSet == font.charSet &&
+        f.pitchFamily == font.pitchFamily)
+        return;
     d_->font = font;
     d_->fontReady = false;
 }
@@ -620,10 +649,12 @@ int DeviceContext::StretchDib(const Rect& dst, const Rect& src, const uint8_t* d
 int DeviceContext::StretchBlt(const Rect& dst, const DeviceContext& from, const Rect& src,
                               Rop rop) {
     if (!from.d_->image || d_->finished || dst.IsEmpty()) return 1;
-    QImage img = from.d_->mono ? MonoOf(*from.d_->image) : *from.d_->image;
+    const QImage& img = *from.d_->image;
     QRect s = ToQRect(src).intersected(img.rect());
     if (s.isEmpty()) return 0;
-    QImage part = Stretch(img.copy(s), dst.Width(), dst.Height(), d_->stretch);
+    QImage cut = img.copy(s);
+    if (from.d_->mono) cut = MonoOf(cut);
+    QImage part = Stretch(cut, dst.Width(), dst.Height(), d_->stretch);
     if (d_->mono) part = MonoOf(part);
     d_->ApplyClip();
     d_->painter.setCompositionMode(d_->Mode(rop));
@@ -641,8 +672,10 @@ Colour DeviceContext::Pixel(int x, int y) const {
 int DeviceContext::ToPackedDib(int bitCount, bool rle4, std::vector<uint8_t>* out) const {
     if (!out || !d_->image) return 1;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) return 1;
-    *out = ImageToDib(d_->mono ? MonoOf(*d_->image) : *d_->image, bitCount, rle4 && bitCount == 4,
-                      d_->dpiX, d_->dpiY);
+    if (d_->mono)
+        *out = ImageToDib(MonoOf(*d_->image), bitCount, rle4 && bitCount == 4, d_->dpiX, d_->dpiY);
+    else
+        *out = ImageToDib(*d_->image, bitCount, rle4 && bitCount == 4, d_->dpiX, d_->dpiY);
     return out->empty() ? 1 : 0;
 }
 
