@@ -8,7 +8,7 @@
 
 #include "util/morvell_util.h"
 #include "util/paint_win.h"
-#include "util/textwrap.h" // LINEWRAP, TEXTWRAP
+#include "util/textwrap.h"
 #include "util/vellcore_export.h"
 
 #pragma pack(push, 4)
@@ -33,6 +33,7 @@ struct VELLCORE_API RPT_FILLS {
     void SetDefaults(int colours, const char* iniFile);
     HBRUSH GetFillBrush(int colour, int second, int index);
 };
+
 
 struct VELLCORE_API PRINTPAINT {
     // A painter starts cleared, so that a set-up can tell whether it still

@@ -1,5 +1,6 @@
 #include "platform/base/timeutil.h"
 
+#include <cstdint>
 #include <ctime>
 
 namespace pbase {
@@ -12,7 +13,13 @@ uint64_t UnixNsToFileTime(int64_t unixNs) {
 }
 
 int64_t FileTimeToUnixNs(uint64_t fileTime) {
-    return (int64_t(fileTime) - int64_t(kFileTimeUnixEpoch)) * 100;
+    // File times span far more than 64-bit nanoseconds since 1970 can hold:
+    // the ends saturate.
+    const int64_t ticks = int64_t(fileTime > uint64_t(INT64_MAX) ? uint64_t(INT64_MAX) : fileTime) -
+                          int64_t(kFileTimeUnixEpoch);
+    if (ticks > INT64_MAX / 100) return INT64_MAX;
+    if (ticks < INT64_MIN / 100) return INT64_MIN;
+    return ticks * 100;
 }
 
 uint64_t NowFileTime() {

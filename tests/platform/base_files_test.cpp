@@ -159,6 +159,8 @@ TEST(BaseTime, FileTimeConversions) {
     EXPECT_EQ(UnixNsToFileTime(0), kFileTimeUnixEpoch);
     EXPECT_EQ(FileTimeToUnixNs(kFileTimeUnixEpoch + 10), 1000);
     EXPECT_EQ(UnixNsToFileTime(-100), kFileTimeUnixEpoch - 1);
+    EXPECT_EQ(FileTimeToUnixNs(0), INT64_MIN); // 1601 is out of reach: saturated, no overflow
+    EXPECT_EQ(FileTimeToUnixNs(UINT64_MAX), INT64_MAX);
     setenv("TZ", "UTC", 1);
     tzset();
     LocalTime lt;
