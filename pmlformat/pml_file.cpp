@@ -90,6 +90,7 @@ int16_t CPmlFile::New(const char* creator, int standardScales) {
 
 int16_t CPmlFile::Open(const char* name, int mode, int definitionsOnly) {
     if (!name || !*name || (mode != 1 && mode != 2) || std::strlen(name) > 260) return PML_BADARG;
+    if (reader_ || writer_) return PML_BADARG; // not closed
     int16_t rc = PML_StartReader(&reader_, name, 0);
     if (rc == PML_OK || rc == PML_WARN) {
         hdr_ = reader_->hdr;

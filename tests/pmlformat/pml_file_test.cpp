@@ -397,3 +397,20 @@ TEST(PmlTileList, EntriesAndGrids) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PmlFile, MultipleAnswerBoxIsWrittenAsItsOwnCode) {
+    ASSERT_EQ(f_->New("Tester", 1), 0);
+    ASSERT_EQ(f_->InsertScale("Many", PML_SC_CHECKBOX, 5), 0);
+    ASSERT_EQ(f_->SetScChkBoxRqd(5, 4, 0, 1, 0), 0);
+    ASSERT_EQ(f_->InsertField(5, "Many", 3, nullptr), 0);
+    ASSERT_EQ(f_->SaveAs(Path("m.pm3").c_str(), "Tester", 0, 1, 1), 0);
+    ASSERT_EQ(f_->StartAppendRcd("d", nullptr, nullptr, 0), 0);
+    ASSERT_EQ(f_->SetFieldValueStr(3, 0, 0, "3"), 0);
+    ASSERT_EQ(f_->SaveAppendRcd(), 0);
+    ASSERT_EQ(f_->Close(0), 0);
+    EXPECT_TRUE(Read("m.pm3").ends_with("</PML>\r\n\r\n&FDT=d&F0003M003=1\r\n"));
+}
+
+} // namespace
