@@ -636,7 +636,7 @@ int16_t CPmlFile::GetFieldValueStr(int k, int other, const char** text, int labe
             int used = 0;
             _PML_DataToAnsi(curText_ + pos, curLen_ - pos, v, 100, &used);
             pos += used;
-            if (std::atol(v) <= 0) continue;
+            if (found.box <= 0 || std::atol(v) <= 0) continue;
             if (!joined.empty()) joined += ";";
             joined += labels ? labelOf(found.box) : std::to_string(found.box);
             if (pos >= curLen_) break;
@@ -683,7 +683,9 @@ int16_t CPmlFile::EnumMultiCbValues(int k, int16_t* box) {
         _PML_DataToAnsi(curText_ + pos, curLen_ - pos, v, 100, &used);
         pos += used;
         scanPos_ = pos;
-        if (std::atol(v) > 0) {
+        // A pair without a box is not a chosen box: handing out box 0 would
+        // make a caller that goes on from it start over for ever.
+        if (found.box > 0 && std::atol(v) > 0) {
             *box = found.box;
             return PML_OK;
         }
