@@ -1,0 +1,87 @@
+#include "app/file_prog_dlg.h"
+
+#include <cstring>
+
+namespace {
+constexpr int kBar = 3642, kNameLabel = 3643, kStageLabel = 3644, kName = 3645, kStage = 3646;
+constexpr int kSteps = 200;
+constexpr size_t kNameShown = 40;
+} // namespace
+
+CFileProgDlg::CFileProgDlg() : Dialog(1326) {
+    OnMsg(MV_WM_PROGRESS, [this](uintptr_t w, intptr_t) { return OnProgress(w); });
+}
+
+bool CFileProgDlg::Create(pui::Wnd* frame, FILE_PROGRESS* progress) {
+    frame_ = frame;
+    progress_ = progress;
+    if (!Dialog::Create(frame)) return false;
+    if (progress_) progress_->Initialize(this);
+    return true;
+}
+
+bool CFileProgDlg::OnInitDialog() {
+    appActive = 0;
+    Item(kBar).SetRange(0, kSteps);
+    return true;
+}
+
+intptr_t CFileProgDlg::OnProgress(uintptr_t show) {
+    if (!progress_) return 0;
+    const FILE_PROGRESS& fp = *progress_;
+    MORVELL_UTIL* u = fp.m_Util.GetUtil();
+    bool changed = false;
+    if (fp.m_nBogey != shownTotal) {
+        shownTotal = fp.m_nBogey;
+        changed = true;
+    }
+    if (fp.m_nValue != shownValue || shownValue > shownTotal) {
+        shownValue = fp.m_nValue > shownTotal ? shownTotal : fp.m_nValue;
+        changed = true;
+    }
+    if (changed && shownTotal > 0)
+        Item(kBar).SetPos(int(double(shownValue) * kSteps / shownTotal + 0.5));
+    bool running = fp.m_wFlags & FP_STARTED;
+    if (u->StrCmp(fp.m_szName, shownName) != 0 || !running) {
+        changed = true;
+        u->StrCpy(shownName, fp.m_szName);
+        size_t n = std::strlen(shownName);
+        // A long name shows its end, which says the most.
+        std::string line = n > kNameShown ? "..." + std::string(shownName + n - kNameShown)
+                                          : std::string(shownName);
+        SetItemText(kName, line);
+        ShowItem(kNameLabel, n != 0);
+    }
+    if (u->StrCmp(fp.m_szStage, shownStage) != 0 || !running) {
+        changed = true;
+        u->StrCpy(shownStage, fp.m_szStage);
+        SetItemText(kStage, shownStage);
+        ShowItem(kStageLabel, shownStage[0] != 0);
+    }
+    if (show == 1) {
+        CenterOn(frame_);
+        Show(true);
+    } else if (!changed || (fp.m_wFlags & FP_SUSPENDED)) {
+        return 0;
+    }
+    Update(); // the operation runs on this thread: no waiting for the event loop
+    return 0;
+}
+
+void CFileProgDlg::OnActivateApp(int active) {
+    if (!Exists() || !progress_ || !progress_->IsStarted()) return;
+    appActive = active;
+    if (active && !IsShown())
+        Show(true);
+    else if (!active && IsShown())
+        Show(false);
+}
+
+CFileProgDlg& FileProg_Dialog() {
+    static CFileProgDlg* dlg = new CFileProgDlg; // lives for the program
+    return *dlg;
+}
+
+void FileProg_OnActivateApp(int active) {
+    FileProg_Dialog().OnActivateApp(active);
+}

@@ -1,0 +1,34 @@
+// The progress window (dialog 1326) that shows the program's FILE_PROGRESS.
+#pragma once
+
+#include "platform/ui/ui.h"
+#include "util/progress.h"
+
+class CFileProgDlg : public pui::Dialog {
+public:
+    CFileProgDlg();
+    // Creates the window modeless, as a child of the main frame, and binds the
+    // progress object to it (FILE_PROGRESS::Initialize).
+    bool Create(pui::Wnd* frame, FILE_PROGRESS* progress);
+    void OnActivateApp(int active);
+
+    int32_t appActive = 0;
+    int32_t shownTotal = 0;
+    int32_t shownValue = 0;
+    char shownStage[251] = {};
+    char shownName[251] = {};
+
+protected:
+    bool OnInitDialog() override;
+    void OnCancel() override {} // Esc does not close it
+
+private:
+    intptr_t OnProgress(uintptr_t show);
+    FILE_PROGRESS* progress_ = nullptr;
+    pui::Wnd* frame_ = nullptr;
+};
+
+// The one progress window of the program (made on first use).
+CFileProgDlg& FileProg_Dialog();
+// Told by the main frame when the program becomes active or inactive.
+void FileProg_OnActivateApp(int active);

@@ -1,0 +1,131 @@
+// The sized heap against glibc malloc/free on the same traffic: mixed
+// allocate, free and resize calls of 8 to 2000 bytes over a live set of
+// about 5,000 blocks (the program's typical load) and 50,000 blocks (a large
+// load). Counters: calls per second, and the memory held from the system at
+// the end of the run against the live bytes.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "util/vellcore.h"
+
+namespace {
+
+constexpr int kCalls = 100000;
+
+// One call of the traffic: the slot, the size and what to do with a full slot.
+struct Call {
+    int slot;
+    int size;
+    bool freeIt;
+};
+
+// Slots are 3/2 of the live set: a full slot is freed or resized half the
+// time each, an empty one allocated, so that two thirds stay full.
+std::vector<Call> Traffic(int live, int calls) {
+    std::vector<Call> v;
+    uint32_t r = 2463534242u;
+    auto next = [&] {
+        r ^= r << 13;
+        r ^= r >> 17;
+        r ^= r << 5;
+        return r;
+    };
+    int slots = live * 3 / 2;
+    for (int i = 0; i < calls; ++i)
+        v.push_back({int(next() % uint32_t(slots)), 8 + int(next() % 1993), (next() & 1) != 0});
+    return v;
+}
+
+struct ShoSide {
+    MORVELL_UTIL mu;
+    ShoSide() { mu.InitInstance(nullptr, nullptr, nullptr, "bench"); }
+    ~ShoSide() { mu.ExitInstance(); }
+    void* Alloc(int n) {
+        void* p = nullptr;
+        return mu.ShoAlloc(&p, n);
+    }
+    void Free(void*& p) { mu.ShoFree(&p); }
+    void Resize(void*& p, int n) { mu.ShoReSize(&p, n); }
+    long Held() {
+        long sys = 0;
+        mu.HeapUsage(nullptr, nullptr, &sys, nullptr, nullptr);
+        return sys;
+    }
+};
+
+struct MallocSide {
+    void* Alloc(int n) { return std::malloc(size_t(n)); }
+    void Free(void*& p) {
+        std::free(p);
+        p = nullptr;
+    }
+    void Resize(void*& p, int n) { p = std::realloc(p, size_t(n)); }
+    long Held() {
+        struct mallinfo2 mi = mallinfo2();
+        return long(mi.arena + mi.hblkhd);
+    }
+};
+
+template <class Side> void Run(benchmark::State& state) {
+    int live = int(state.range(0));
+    std::vector<Call> calls = Traffic(live, kCalls);
+    int slots = live * 3 / 2;
+    long liveBytes = 0, held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Side side;
+            std::vector<void*> p(size_t(slots), nullptr);
+            std::vector<int> size(size_t(slots), 0);
+            // Start from a live set of the full size.
+            for (int i = 0; i < live; ++i) {
+                size[size_t(i)] = 8 + (i * 7919) % 1993;
+                p[size_t(i)] = side.Alloc(size[size_t(i)]);
+            }
+            state.ResumeTiming();
+            for (const Call& c : calls) {
+                void*& b = p[size_t(c.slot)];
+                if (!b) {
+                    b = side.Alloc(c.size);
+                    size[size_t(c.slot)] = c.size;
+                } else if (c.freeIt) {
+                    side.Free(b);
+                    size[size_t(c.slot)] = 0;
+                } else {
+                    side.Resize(b, c.size);
+                    size[size_t(c.slot)] = c.size;
+                }
+                if (b) static_cast<char*>(b)[0] = 1;
+            }
+            state.PauseTiming();
+            liveBytes = 0;
+            for (int n : size)
+                liveBytes += n;
+            held = side.Held();
+            for (void*& b : p)
+                if (b) side.Free(b);
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
+    state.counters["live_bytes"] = double(liveBytes);
+    state.counters["held_bytes"] = double(held);
+    state.counters["held_per_live"] = liveBytes ? double(held) / double(liveBytes) : 0;
+}
+
+void BM_ShoHeap(benchmark::State& state) {
+    Run<ShoSide>(state);
+}
+void BM_Malloc(benchmark::State& state) {
+    Run<MallocSide>(state);
+}
+
+BENCHMARK(BM_ShoHeap)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Malloc)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+} // namespace

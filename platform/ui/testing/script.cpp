@@ -1,0 +1,274 @@
+#include "platform/ui/testing/script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace pui::testing {
+
+namespace {
+const char* KindName(RequestKind k) {
+    switch (k) {
+    case RequestKind::Dialog:
+        return "a modal dialog";
+    case RequestKind::Sheet:
+        return "a property sheet";
+    case RequestKind::MessageBox:
+        return "a message box";
+    case RequestKind::OpenFile:
+        return "an open-file dialog";
+    case RequestKind::SaveFile:
+        return "a save-file dialog";
+    case RequestKind::Folder:
+        return "a folder dialog";
+    case RequestKind::Colour:
+        return "a colour dialog";
+    case RequestKind::Font:
+        return "a font dialog";
+    case RequestKind::Print:
+        return "a print dialog";
+    case RequestKind::DragDrop:
+        return "a drag";
+    }
+    return "?";
+}
+} // namespace
+
+Script::Script() {
+    EnsureApp();
+    previous_ = SetSeam(this);
+    if (const char* dir = std::getenv("ZQ_DLGSHOT_DIR")) pictures_ = dir;
+}
+
+Script::~Script() {
+    SetSeam(previous_);
+    if (!answers_.empty())
+        ADD_FAILURE() << answers_.size() << " scripted answer(s) were never asked for; the first "
+                      << "was for " << KindName(answers_.front().kind);
+}
+
+const Request& Script::Last() const {
+    static const Request none;
+    return shown_.empty() ? none : shown_.back();
+}
+
+Script& Script::Add(Answer a) {
+    answers_.push_back(std::move(a));
+    return *this;
+}
+
+Script& Script::Dialog(int templateId, std::function<void(TopWnd&)> action) {
+    Answer a;
+    a.kind = RequestKind::Dialog;
+    a.templateId = templateId;
+    a.dialog = std::move(action);
+    return Add(std::move(a));
+}
+
+Script& Script::Press(int templateId, int buttonId) {
+    return Dialog(templateId, [buttonId, templateId](TopWnd& w) {
+        if (!w.Press(buttonId))
+            ADD_FAILURE() << "button " << buttonId << " of dialog " << templateId
+                          << " is missing, hidden or disabled";
+    });
+}
+
+Script& Script::Key(int templateId, int key) {
+    return Dialog(templateId, [key](TopWnd& w) { w.PressKey(key); });
+}
+
+Script& Script::Sheet(std::function<void(PropertySheet&)> action) {
+    Answer a;
+    a.kind = RequestKind::Sheet;
+    a.dialog = [action = std::move(action)](TopWnd& w) { action(*w.AsSheet()); };
+    return Add(std::move(a));
+}
+
+Script& Script::MsgBox(int answer) {
+    Answer a;
+    a.kind = RequestKind::MessageBox;
+    a.button = answer;
+    return Add(std::move(a));
+}
+
+Script& Script::OpenFile(std::string path, int filterIndex) {
+    Answer a;
+    a.kind = RequestKind::OpenFile;
+    a.paths = {std::move(path)};
+    a.filterIndex = filterIndex;
+    return Add(std::move(a));
+}
+
+Script& Script::OpenFiles(std::vector<std::string> paths) {
+    Answer a;
+    a.kind = RequestKind::OpenFile;
+    a.paths = std::move(paths);
+    return Add(std::move(a));
+}
+
+Script& Script::SaveFile(std::string path, int filterIndex) {
+    Answer a;
+    a.kind = RequestKind::SaveFile;
+    a.paths = {std::move(path)};
+    a.filterIndex = filterIndex;
+    return Add(std::move(a));
+}
+
+Script& Script::Folder(std::string path) {
+    Answer a;
+    a.kind = RequestKind::Folder;
+    a.paths = {std::move(path)};
+    return Add(std::move(a));
+}
+
+Script& Script::PickColour(Colour c) {
+    Answer a;
+    a.kind = RequestKind::Colour;
+    a.colour = c;
+    return Add(std::move(a));
+}
+
+Script& Script::PickFont(FontChoice f) {
+    Answer a;
+    a.kind = RequestKind::Font;
+    a.font = std::move(f);
+    return Add(std::move(a));
+}
+
+Script& Script::Print(PrintChoice p) {
+    Answer a;
+    a.kind = RequestKind::Print;
+    a.print = std::move(p);
+    return Add(std::move(a));
+}
+
+Script& Script::Drop(std::function<uint32_t(const ClipData&)> action) {
+    Answer a;
+    a.kind = RequestKind::DragDrop;
+    a.drop = std::move(action);
+    return Add(std::move(a));
+}
+
+Script& Script::Cancel(RequestKind kind) {
+    Answer a;
+    a.kind = kind;
+    a.cancel = true;
+    return Add(std::move(a));
+}
+
+const Script::Answer* Script::Take(const Request& r) {
+    shown_.push_back(r);
+    if (answers_.empty()) {
+        ADD_FAILURE() << "unscripted " << r.Describe();
+        return nullptr;
+    }
+    Answer a = std::move(answers_.front());
+    answers_.pop_front();
+    bool fits = a.kind == r.kind && (a.templateId == 0 || a.templateId == r.templateId);
+    if (!fits) {
+        ADD_FAILURE() << "the script expected " << KindName(a.kind)
+                      << (a.templateId ? " " + std::to_string(a.templateId) : std::string())
+                      << " but the program showed " << r.Describe();
+        return nullptr;
+    }
+    current_ = std::move(a);
+    return &current_;
+}
+
+int Script::RunModal(TopWnd& w, const Request& r) {
+    const Answer* a = Take(r);
+    w.Show(true);
+    if (a && !a->cancel && a->dialog) {
+        auto action = a->dialog; // the action may ask for further answers
+        action(w);
+        if (!w.IsEnded()) ADD_FAILURE() << "the script left " << r.Describe() << " open";
+    } else if (a && a->cancel) {
+        w.PressKey(kKeyEscape);
+    }
+    if (!pictures_.empty()) {
+        static int count = 0; // over the whole test program: names stay apart
+        std::string name =
+            pictures_ + "/" + std::to_string(r.templateId) + "-" + std::to_string(++count) + ".png";
+        SaveWindowPng(w, name);
+    }
+    // Unanswered: as the user's Esc would, else closed as cancelled.
+    if (!w.IsEnded()) w.PressKey(kKeyEscape);
+    if (!w.IsEnded()) w.EndDialog(kIdCancel);
+    return w.Result();
+}
+
+int Script::MessageBox(Wnd*, const Request& r, uint32_t style) {
+    const Answer* a = Take(r);
+    if (!a || a->cancel) return MessageBoxCancelAnswer(style);
+    bool offered = false;
+    for (int b : r.buttons)
+        offered |= b == a->button;
+    if (!offered) {
+        ADD_FAILURE() << "the script answered " << a->button << " to " << r.Describe();
+        return MessageBoxCancelAnswer(style);
+    }
+    return a->button;
+}
+
+bool Script::FileDialog(Wnd*, const Request& r, FileDialogArgs& args) {
+    const Answer* a = Take(r);
+    if (!a || a->cancel || a->paths.empty()) return false;
+    args.fileNames = a->paths;
+    args.fileName = a->paths.front();
+    if (a->filterIndex) args.filterIndex = a->filterIndex;
+    // A typed name without an extension takes the default one.
+    if (!args.defaultExt.empty()) {
+        for (auto& p : args.fileNames) {
+            size_t slash = p.find_last_of('/');
+            size_t dot = p.find_last_of('.');
+            if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+                p += "." + args.defaultExt;
+        }
+        args.fileName = args.fileNames.front();
+    }
+    return true;
+}
+
+bool Script::FolderDialog(Wnd*, const Request& r, std::string& folder) {
+    const Answer* a = Take(r);
+    if (!a || a->cancel || a->paths.empty()) return false;
+    folder = a->paths.front();
+    return true;
+}
+
+bool Script::ColourDialog(Wnd*, const Request& r, Colour& c) {
+    const Answer* a = Take(r);
+    if (!a || a->cancel) return false;
+    c = a->colour;
+    return true;
+}
+
+bool Script::FontDialog(Wnd*, const Request& r, FontChoice& f) {
+    const Answer* a = Take(r);
+    if (!a || a->cancel) return false;
+    f = a->font;
+    return true;
+}
+
+bool Script::PrintDialog(Wnd*, const Request& r, PrintChoice& p) {
+    const Answer* a = Take(r);
+    if (!a || a->cancel) return false;
+    p = a->print;
+    return true;
+}
+
+uint32_t Script::DragDrop(Wnd*, const Request& r, const ClipData& d, uint32_t allowed) {
+    const Answer* a = Take(r);
+    if (!a || a->cancel || !a->drop) return kDropNone;
+    auto action = a->drop;
+    return action(d) & allowed;
+}
+
+} // namespace pui::testing
+
+// fontconfig and Qt's font and style caches live until the process ends;
+// weak, so that a test program with suppressions of its own keeps those.
+extern "C" __attribute__((weak, visibility("default"), used)) const char*
+__lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Widgets\nleak:libfreetype\n";
+}

@@ -1,0 +1,382 @@
+#include "project/project.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "project/projchange.h"
+#include "project/projhist.h"
+#include "project/projutil.h"
+#include "project/undo.h"
+#include "util/progress.h"
+
+using namespace projutil;
+
+namespace {
+
+PROJECT gProject;
+FILE_PROGRESS gFileProgress;
+PROJ_HOOKS gHooks;
+int gAutoSaveOk;
+CPmlFile* gPmlFile;
+SURVEY_DATA_FILE* gSessionDataFile;
+
+const PROJ_MGR_OPS* gOps[PS_COUNT];
+
+// File New creates the managers in this order; the question store links the
+// scale list made before it, the answer database comes before the managers that
+// tabulate it.
+constexpr PROJ_SLOT kCreateOrder[] = {
+    PS_ACCESS,   PS_HISTORY,  PS_IMP_SETUPS, PS_EXP_MAPS,   PS_TXSTY,     PS_LANG,  PS_DOC_LIST,
+    PS_PICTURES, PS_SCALES,   PS_QST_STORE,  PS_FORM_SELS,  PS_ANS_DB,    PS_TALLY, PS_QGROUPS,
+    PS_BANNERS,  PS_RESCALES, PS_FIGURES,    PS_RPT_LABELS, PS_FILL_SETS,
+};
+static_assert(sizeof(kCreateOrder) / sizeof(kCreateOrder[0]) == PS_COUNT);
+
+// File New contents after every manager exists: built-in scales (with the legend
+// letters), then built-in text styles.
+constexpr PROJ_SLOT kResetOrder[] = {PS_SCALES, PS_TXSTY};
+
+// Close frees the answer database first (before its shared cache goes), then the
+// rest in this order; the view registry is reset right after the document list.
+constexpr PROJ_SLOT kCloseOrder[] = {
+    PS_TXSTY,     PS_DOC_LIST,   PS_PICTURES, PS_QST_STORE, PS_SCALES,  PS_FORM_SELS,
+    PS_FIGURES,   PS_BANNERS,    PS_QGROUPS,  PS_RESCALES,  PS_TALLY,   PS_RPT_LABELS,
+    PS_FILL_SETS, PS_IMP_SETUPS, PS_EXP_MAPS, PS_LANG,      PS_HISTORY, PS_ACCESS,
+};
+static_assert(sizeof(kCloseOrder) / sizeof(kCloseOrder[0]) == PS_COUNT - 1);
+
+#pragma pack(push, 4)
+struct EMPTY_MGR {
+    MORVELL_UTIL* util;
+};
+#pragma pack(pop)
+
+int EmptyCreate(PROJECT* p, void** holder) {
+    EMPTY_MGR* m = AllocBlk<EMPTY_MGR>(p->util, sizeof(EMPTY_MGR));
+    if (m == nullptr) return Pending(p->util) ? TopErr(p->util) : 0;
+    m->util = p->util;
+    *holder = m;
+    return 0;
+}
+
+void EmptyFree(PROJECT* p, void** holder, int) {
+    *holder = FreeBlk(p->util, *holder);
+}
+
+int EmptyCopy(PROJECT* p, const void*, void** out, void* const*) {
+    return EmptyCreate(p, out);
+}
+
+// The error stack, bottom entry first, taken off the utility object.
+struct ERR_CHAIN {
+    struct {
+        uint16_t src, err;
+    } pair[256];
+    int n = 0;
+
+    void takeFrom(MORVELL_UTIL* u) {
+        n = u->ErrStat_HowMany();
+        for (int i = 0; i < n; ++i) {
+            int depth = -(n - 1 - i);
+            pair[i] = {u->ErrStat_GetSrc(depth), u->ErrStat_GetErr(depth)};
+        }
+        u->ErrStat_Clear(3);
+    }
+    void putBack(MORVELL_UTIL* u) const {
+        for (int i = 0; i < n; ++i)
+            u->_ErrStat_report(pair[i].src, pair[i].err);
+    }
+};
+
+// Runs Proj_Close after a failure with the error stack put aside, so that the
+// managers are really freed, then restores the stack: the failure's chain
+// first, then whatever the close reported.
+void CloseAfterFailure(PROJECT* p) {
+    MORVELL_UTIL* u = p->util;
+    static ERR_CHAIN failure, later;
+    failure.takeFrom(u);
+    Proj_Close(p, 1);
+    later.takeFrom(u);
+    failure.putBack(u);
+    later.putBack(u);
+}
+
+void AppendLimited(char* buf, const char* text, size_t limit) {
+    size_t len = std::strlen(buf);
+    while (*text != 0 && len < limit)
+        buf[len++] = *text++;
+    buf[len] = 0;
+}
+
+const char* FileNameOrAFile() {
+    const char* name = gHooks.projectFileNameExt ? gHooks.projectFileNameExt() : nullptr;
+    return (name != nullptr && *name != 0) ? name : "a file";
+}
+
+const char* FilePathOrNull() {
+    const char* path = gHooks.projectFilePath ? gHooks.projectFilePath() : nullptr;
+    return (path != nullptr && *path != 0) ? path : nullptr;
+}
+
+int Ask(void* owner, const char* text, const char* caption, unsigned style) {
+    return gHooks.msgBox ? gHooks.msgBox(owner, text, caption, style) : PROJ_IDCANCEL;
+}
+
+bool SaveNow(void* window, int closing) {
+    if (gHooks.saveAs == nullptr || !gHooks.saveAs(FilePathOrNull(), window, 1, closing))
+        return false;
+    gAutoSaveOk = 1;
+    return true;
+}
+
+} // namespace
+
+int Proj_NoRenumber(void*, uint32_t, int, int, int*) {
+    return 0;
+}
+int Proj_NoItemChanged(void*, uint32_t, int) {
+    return 0;
+}
+int Proj_NotInUse(void*, uint32_t, int) {
+    return 0;
+}
+
+const PROJ_MGR_OPS Proj_EmptyMgrOps = {
+    EmptyCreate, nullptr, EmptyFree, EmptyCopy, Proj_NoRenumber, Proj_NoItemChanged, Proj_NotInUse,
+};
+
+void Proj_RegisterManager(PROJ_SLOT slot, const PROJ_MGR_OPS* ops) {
+    if (slot < 0 || slot >= PS_COUNT) return;
+    gOps[slot] = ops;
+}
+
+const PROJ_MGR_OPS* Proj_GetManagerOps(PROJ_SLOT slot) {
+    if (slot < 0 || slot >= PS_COUNT) return nullptr;
+    return gOps[slot] != nullptr ? gOps[slot] : Proj_BuiltInManagerOps(slot);
+}
+
+void Proj_SetHooks(const PROJ_HOOKS* hooks) {
+    gHooks = hooks != nullptr ? *hooks : PROJ_HOOKS{};
+}
+
+const PROJ_HOOKS& Proj_Hooks() {
+    return gHooks;
+}
+
+int Proj_Init(PROJECT* p, MORVELL_UTIL* util) {
+    if (p == nullptr) return Fail(util, 0x3101, 0xD003), 0;
+    std::memset(p, 0, sizeof(*p));
+    p->util = util;
+    return 1;
+}
+
+PROJECT* Proj_Get() {
+    return &gProject;
+}
+
+int Proj_Reset(PROJECT* p, unsigned flags) {
+    if (p == nullptr) return 0xD003;
+    MORVELL_UTIL* u = p->util;
+    if (Refuse(u, 0x3110)) return TopErr(u);
+    Proj_Close(p, 0);
+    for (PROJ_SLOT s : kCreateOrder) {
+        if (Pending(u)) break;
+        Proj_GetManagerOps(s)->create(p, &p->slot[s]);
+    }
+    for (PROJ_SLOT s : kResetOrder) {
+        if (Pending(u)) break;
+        const PROJ_MGR_OPS* ops = Proj_GetManagerOps(s);
+        if (ops->reset != nullptr) ops->reset(p, p->slot[s], flags);
+    }
+    if (!Pending(u) && (flags & PROJ_NEW_DOCS) != 0) Proj_AddDefaultDocs(p, flags & PROJ_NEW_DOCS);
+    if (!Pending(u)) {
+        if (gHooks.setAnsSourceMode) gHooks.setAnsSourceMode(1);
+        gAutoSaveOk = 0;
+        Proj_ClearChanged();
+        TimedSave_Reset(Proj_GetTimedSave());
+        return 0;
+    }
+    int e = Leave(u, 0x3110);
+    CloseAfterFailure(p);
+    return e;
+}
+
+int Proj_Close(PROJECT* p, int keepTree) {
+    if (p == nullptr) return 0xD003;
+    MORVELL_UTIL* u = p->util;
+    if (Refuse(u, 0x3111)) return TopErr(u);
+    Undo_Clear(Undo_GetStack());
+    if (gHooks.closeDocWindows && p->slot[PS_DOC_LIST] != nullptr)
+        gHooks.closeDocWindows(p->slot[PS_DOC_LIST]);
+    TimedSave_Disarm(Proj_GetTimedSave());
+    if (gHooks.clearFastPaint) gHooks.clearFastPaint(0);
+    Proj_GetManagerOps(PS_ANS_DB)->free(p, &p->slot[PS_ANS_DB], 1);
+    if (gHooks.freeAnsSharedCache) gHooks.freeAnsSharedCache(1);
+    for (PROJ_SLOT s : kCloseOrder) {
+        Proj_GetManagerOps(s)->free(p, &p->slot[s], 1);
+        if (s == PS_DOC_LIST && gHooks.resetViewRegistry) gHooks.resetViewRegistry();
+    }
+    Proj_ClearChanged();
+    gAutoSaveOk = 0;
+    if (!keepTree && gHooks.rebuildObjTree) gHooks.rebuildObjTree(nullptr);
+    return Leave(u, 0x3111);
+}
+
+int Proj_Shutdown(PROJECT* p) {
+    return Proj_Close(p, 1);
+}
+
+int Proj_AddDefaultDocs(PROJECT* p, unsigned flags) {
+    if (p == nullptr) return Fail(gProject.util, 0x310F, 0xD003);
+    MORVELL_UTIL* u = p->util;
+    if (Refuse(u, 0x310F)) return TopErr(u);
+    void* list = p->slot[PS_DOC_LIST];
+    if (list == nullptr) {
+        Report(u, 0x310F, 0xD011);
+        CloseAfterFailure(p);
+        return 0xD011;
+    }
+    auto add = [&](int kind, const char* name, unsigned rptFlag, int quiet) {
+        return gHooks.addDoc ? gHooks.addDoc(list, kind, name, rptFlag, quiet) : 0;
+    };
+    // The order fixes the numbers of a new project's documents: Questionnaire,
+    // Executive Summary, Data Table, Custom Report.
+    if ((flags & PROJ_NEW_QSTNR) && !Pending(u)) {
+        add(1, "Questionnaire", 0, 0);
+        if (!Pending(u) && gHooks.setCurQstnrIndex) gHooks.setCurQstnrIndex(list, 1);
+    }
+    struct AUTO_RPT {
+        unsigned flag;
+        const char* name;
+        unsigned rptFlag;
+    };
+    for (AUTO_RPT r : {AUTO_RPT{PROJ_NEW_EXSUMM, "Executive Summary", 0x10},
+                       AUTO_RPT{PROJ_NEW_DATA_TABLE, "Data Table", 0x40}}) {
+        if (!(flags & r.flag) || Pending(u)) continue;
+        int n = add(2, r.name, r.rptFlag, 1);
+        if (Pending(u)) break;
+        if (gHooks.setReportRefresh) gHooks.setReportRefresh(list, n, r.rptFlag, 1);
+        if (gHooks.setViewMode) gHooks.setViewMode(list, n, 0, 1);
+    }
+    if ((flags & PROJ_NEW_CUSTOM_RPT) && !Pending(u)) add(2, "Custom Report", 0, 0);
+    if (!Pending(u)) return 0;
+    int e = Leave(u, 0x310F);
+    CloseAfterFailure(p);
+    return e;
+}
+
+int Proj_EnsureDefaultReports(PROJECT* p) {
+    if (p == nullptr) return Fail(gProject.util, 0x3234, 0xD003);
+    MORVELL_UTIL* u = p->util;
+    if (Refuse(u, 0x3234)) return TopErr(u);
+    void* list = p->slot[PS_DOC_LIST];
+    bool custom = gHooks.countCustomReports && gHooks.countCustomReports(list) > 0;
+    int exSumm = gHooks.findReport ? gHooks.findReport(list, 0x10) : 0;
+    int dataTable = gHooks.findReport ? gHooks.findReport(list, 0x40) : 0;
+    if (gHooks.syncGridAutoGroups) gHooks.syncGridAutoGroups(p);
+    if (Pending(u)) return Leave(u, 0x3234);
+    unsigned missing = (exSumm == 0 ? PROJ_NEW_EXSUMM : 0) |
+                       (dataTable == 0 ? PROJ_NEW_DATA_TABLE : 0) |
+                       (custom ? 0 : PROJ_NEW_CUSTOM_RPT);
+    if (missing != 0) Proj_AddDefaultDocs(p, missing);
+    if (Pending(u)) return Leave(u, 0x3234);
+    if (gHooks.setReportRefresh) {
+        if (exSumm > 0) gHooks.setReportRefresh(list, exSumm, 0x10, 1);
+        if (dataTable > 0) gHooks.setReportRefresh(list, dataTable, 0x40, 1);
+    }
+    return Leave(u, 0x3234);
+}
+
+void Proj_ResetTreeState(void* docList) {
+    if (gHooks.markAllChanged) gHooks.markAllChanged(docList);
+    if (gHooks.rebuildObjTree) gHooks.rebuildObjTree(docList);
+}
+
+int Proj_AddLanguage(PROJECT* p, int language) {
+    if (p == nullptr) return Fail(gProject.util, 0x3100, 0xD003), -1;
+    MORVELL_UTIL* u = p->util;
+    if (Refuse(u, 0x3100)) return -1;
+    if (language < 0 || language > 15) return Fail(u, 0x3100, 0xD005), -1;
+    int slot = gHooks.addLanguage ? gHooks.addLanguage(p->slot[PS_LANG], language) : -1;
+    if (slot >= 0 && !Pending(u) && gHooks.langSlotsChanged) gHooks.langSlotsChanged(p);
+    if (Leave(u, 0x3100) != 0) return -1;
+    return slot;
+}
+
+bool Proj_SaveForOperation(void* window, int type) {
+    MORVELL_UTIL* u = gProject.util;
+    if (Refuse(u, 0x3112)) return false;
+    if (type != 0 && type != 1 && type != 6) return Fail(u, 0x3112, 0xD005), true;
+    if (type == 6) {
+        const char* text = "Do you want to merge this Answer Entry session into the main Database "
+                           "for this survey project file?";
+        if (Ask(window, text, "Quit Answer Entry", PROJ_MB_YESNO | PROJ_MB_ICONQUESTION) !=
+            PROJ_IDYES)
+            return false;
+    } else if (type == 0 && gAutoSaveOk == 0) {
+        char text[364] = "";
+        AppendLimited(text,
+                      "This operation, as others may later, requires that Zentriq save your "
+                      "changes to the open disk file.\r\n\nAutomatically save changes to ",
+                      360);
+        AppendLimited(text, FileNameOrAFile(), 360);
+        AppendLimited(text, " when needed?", 360);
+        if (Ask(window, text, "File Auto Save", PROJ_MB_OKCANCEL | PROJ_MB_ICONQUESTION) !=
+            PROJ_IDOK)
+            return false;
+    }
+    return SaveNow(window, 0);
+}
+
+bool Proj_AskSaveFirst(void* window, int type) {
+    MORVELL_UTIL* u = gProject.util;
+    if (Refuse(u, 0x3113)) return false;
+    if (type < 2 || type > 6) return Fail(u, 0x3113, 0xD005), true;
+    if (!Proj_IsChanged(0)) return true;
+    static const char* const kEnds[] = {
+        " before opening another file?", " before closing this file?",
+        " before exiting Zentriq?",      " before starting a new one?",
+        " before quiting answer entry?",
+    };
+    char text[364] = "";
+    AppendLimited(text, "Save changes to ", 360);
+    AppendLimited(text, FileNameOrAFile(), 360);
+    AppendLimited(text, kEnds[type - 2], 360);
+    int answer = Ask(window, text, "File Save First",
+                     PROJ_MB_YESNOCANCEL | PROJ_MB_ICONQUESTION | PROJ_MB_DEFBUTTON3);
+    if (answer == PROJ_IDYES) return SaveNow(window, type <= 5 ? 1 : 0);
+    if (answer == PROJ_IDNO) {
+        gAutoSaveOk = 1;
+        return true;
+    }
+    return false;
+}
+
+FILE_PROGRESS* Proj_GetFileProgress() {
+    return &gFileProgress;
+}
+
+int Proj_GetAutoSaveOk() {
+    return gAutoSaveOk;
+}
+
+void Proj_SetAutoSaveOk(int on) {
+    gAutoSaveOk = on;
+}
+
+CPmlFile** Proj_GetPmlFile() {
+    return &gPmlFile;
+}
+
+void Proj_FreePmlFile() {
+    if (gPmlFile != nullptr && gHooks.freePmlFile) gHooks.freePmlFile(&gPmlFile);
+}
+
+SURVEY_DATA_FILE** Proj_GetSessionDataFile() {
+    return &gSessionDataFile;
+}
+
+int Proj_CloseSessionDataFile(int erase) {
+    if (gSessionDataFile == nullptr || gHooks.sdfClose == nullptr) return 0;
+    return gHooks.sdfClose(&gSessionDataFile, erase);
+}

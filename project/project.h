@@ -1,0 +1,183 @@
+// The project object: the one PROJECT, which holds the utility pointer and one
+// pointer to each object manager of the open project, and the registry of the
+// managers through which it creates, resets, frees and copies them and through
+// which the item broadcast reaches them.
+#pragma once
+
+#include <cstdint>
+
+class MORVELL_UTIL;
+struct PROJ_HISTORY;
+struct PROJ_ACCESS;
+struct SURVEY_DATA_FILE;
+class CPmlFile;
+class FILE_PROGRESS;
+
+// The managers in the order of PROJECT's fields 2 to 20 (field 1 is the utility
+// pointer). The undo levels keep the same order without the answer database.
+enum PROJ_SLOT : int {
+    PS_HISTORY,
+    PS_ACCESS,
+    PS_IMP_SETUPS,
+    PS_EXP_MAPS,
+    PS_SCALES,
+    PS_QST_STORE,
+    PS_TXSTY,
+    PS_DOC_LIST,
+    PS_LANG,
+    PS_PICTURES,
+    PS_QGROUPS,
+    PS_BANNERS,
+    PS_FORM_SELS,
+    PS_RESCALES,
+    PS_RPT_LABELS,
+    PS_FILL_SETS,
+    PS_FIGURES,
+    PS_ANS_DB,
+    PS_TALLY,
+    PS_COUNT
+};
+
+struct PROJECT {
+    MORVELL_UTIL* util;
+    void* slot[PS_COUNT];
+};
+
+inline PROJ_HISTORY* Proj_History(PROJECT* p) {
+    return static_cast<PROJ_HISTORY*>(p->slot[PS_HISTORY]);
+}
+inline PROJ_ACCESS* Proj_Access(PROJECT* p) {
+    return static_cast<PROJ_ACCESS*>(p->slot[PS_ACCESS]);
+}
+
+// What every object manager supplies. Each result is 0 or the error code the
+// operation left on the stack; the handlers follow the pending-error rule.
+struct PROJ_MGR_OPS {
+    // Makes a new, empty manager into the holder (null on entry).
+    int (*create)(PROJECT* p, void** holder);
+    // File New contents (built-in items); flags are Proj_Reset's. May be null.
+    int (*reset)(PROJECT* p, void* mgr, unsigned flags);
+    // Frees the manager and nulls the holder. closing is 1 from Proj_Close and
+    // 0 when an undo level is freed.
+    void (*free)(PROJECT* p, void** holder, int closing);
+    // Deep copy for an undo level into out. level holds the level's copies made
+    // so far (the question store links to the level's scale list). Null for the
+    // answer database, which is never copied.
+    int (*copy)(PROJECT* p, const void* mgr, void** out, void* const* level);
+    // Broadcast handlers; a manager ignores kinds it has no references to.
+    int (*renumber)(void* mgr, uint32_t kind, int from, int to, int* changed);
+    int (*itemChanged)(void* mgr, uint32_t kind, int n);
+    int (*inUse)(void* mgr, uint32_t kind, int n);
+};
+
+// The manager a slot holds unless another is registered: each manager module
+// adds its operations to this table (project/managers.cpp) once it exists; a
+// slot without one holds the empty manager.
+const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot);
+// Installs another manager for a slot (tests use fakes); null puts back the
+// built-in one. Registration happens before Proj_Reset, never while a project
+// is open.
+void Proj_RegisterManager(PROJ_SLOT slot, const PROJ_MGR_OPS* ops);
+const PROJ_MGR_OPS* Proj_GetManagerOps(PROJ_SLOT slot);
+// The empty manager: a record holding only the utility pointer.
+extern const PROJ_MGR_OPS Proj_EmptyMgrOps;
+// Handlers of a manager that refers to no numbered items.
+int Proj_NoRenumber(void* mgr, uint32_t kind, int from, int to, int* changed);
+int Proj_NoItemChanged(void* mgr, uint32_t kind, int n);
+int Proj_NotInUse(void* mgr, uint32_t kind, int n);
+
+// Message-box styles and answers of the save prompts.
+enum : unsigned {
+    PROJ_MB_OKCANCEL = 0x1,
+    PROJ_MB_YESNOCANCEL = 0x3,
+    PROJ_MB_YESNO = 0x4,
+    PROJ_MB_ICONQUESTION = 0x20,
+    PROJ_MB_DEFBUTTON3 = 0x200,
+};
+enum : int { PROJ_IDOK = 1, PROJ_IDCANCEL = 2, PROJ_IDYES = 6, PROJ_IDNO = 7 };
+
+// Services of neighbouring subsystems that the project calls. Each may be null
+// (nothing is done, or the answer in brackets is taken); the application and the
+// modules that own them install the real ones.
+struct PROJ_HOOKS {
+    // Application frame.
+    bool (*isAnsEntryOpen)(); // [false]
+    int (*autosaveMinutes)(); // bits 6-11 of the first option word [0]
+    uint64_t (*clockMs)();    // monotonic milliseconds [platform monotonic clock]
+    int (*msgBox)(void* owner, const char* text, const char* caption, unsigned style); // [Cancel]
+    void (*rebuildObjTree)(void* docList);  // ObjTree_Rebuild; null list empties it
+    void (*resetViewRegistry)();            // View_ResetRegistry
+    void (*closeDocWindows)(void* docList); // WM_CLOSE to the frame of every document window
+    // Document list.
+    void (*markReportsStale)(void* docList); // Proj_MarkReportsStale
+    void (*markAllChanged)(void* docList);   // Proj_MarkAllChanged
+    // Appends a default document: kind 1 questionnaire or 2 report, its name, the
+    // report settings flag (0, 0x10 Executive Summary, 0x40 Data Table), quiet 1
+    // without change notices. Returns the position or 0 after reporting.
+    int (*addDoc)(void* docList, int kind, const char* name, unsigned rptFlag, int quiet);
+    void (*setCurQstnrIndex)(void* docList, int n);
+    // Refresh flag (Executive Summary 0x10, Data Table 0x40) of report n.
+    void (*setReportRefresh)(void* docList, int n, unsigned rptFlag, int on);
+    void (*setViewMode)(void* docList, int n, int mode, int noRedraw); // Doc_SetViewMode
+    // Proj_CountRpts(list, 1), Proj_FindExSumm, Proj_FindDataTable.
+    int (*countCustomReports)(void* docList);
+    int (*findReport)(void* docList, unsigned rptFlag);
+    // Document n for n = 1..; kind 1 or 2, its view mode; false past the end.
+    bool (*docAt)(void* docList, int n, int* kind, int* viewMode);
+    int (*setViewModeCmd)(void* docList, int n, int mode); // 0 or an error code
+    // Undo refresh: changed kinds and tree flag from a level's tree word, report
+    // windows told, views of gone documents closed, documents formatted, windows
+    // invalidated.
+    void (*refreshAfterUndo)(void* docList, uint32_t treeKinds, int stale);
+    // Question store and languages.
+    int (*syncGridAutoGroups)(PROJECT* p);             // Grid_SyncAutoGroups for every grid
+    int (*addLanguage)(void* langTable, int language); // Lang_AddLanguage: the slot, or -1
+    void (*langSlotsChanged)(PROJECT* p); // scale list and question store grow their texts
+    // Answers.
+    void (*freeAnsSharedCache)(int clearGlobals);
+    void (*setAnsSourceMode)(int mode);
+    const char* (*projectFileNameExt)(); // Ans_GetDataFileNameExt; null when no file
+    const char* (*projectFilePath)();    // Ans_GetDataFilePath; null when no file
+    int (*sdfClose)(SURVEY_DATA_FILE** holder, int erase);
+    // Painter and file.
+    void (*clearFastPaint)(int item);
+    // Proj_SaveAs(path or null, window, keep backup, closing): true when saved.
+    bool (*saveAs)(const char* path, void* window, int keepBackup, int closing);
+    void (*freePmlFile)(CPmlFile** holder); // FreePmlFileObject
+    // Modifies a menu item by command: its text, greyed when grey is 1.
+    void (*setMenuItem)(void* menu, int command, const char* text, int grey);
+};
+
+// Installs the hooks (copied); null clears them all.
+void Proj_SetHooks(const PROJ_HOOKS* hooks);
+const PROJ_HOOKS& Proj_Hooks();
+
+// Proj_Reset flags.
+constexpr unsigned PROJ_NEW_QSTNR = 1;
+constexpr unsigned PROJ_NEW_EXSUMM = 2;
+constexpr unsigned PROJ_NEW_CUSTOM_RPT = 4;
+constexpr unsigned PROJ_NEW_DATA_TABLE = 8;
+constexpr unsigned PROJ_NEW_DOCS = 0xF;
+constexpr unsigned PROJ_NEW_SCALE_MODE = 0x70;
+
+int Proj_Init(PROJECT* p, MORVELL_UTIL* util);
+PROJECT* Proj_Get();
+int Proj_Reset(PROJECT* p, unsigned flags);
+int Proj_Close(PROJECT* p, int keepTree);
+int Proj_Shutdown(PROJECT* p);
+int Proj_AddDefaultDocs(PROJECT* p, unsigned flags);
+int Proj_EnsureDefaultReports(PROJECT* p);
+void Proj_ResetTreeState(void* docList);
+int Proj_AddLanguage(PROJECT* p, int language);
+bool Proj_SaveForOperation(void* window, int type);
+bool Proj_AskSaveFirst(void* window, int type);
+
+// Program-wide state beside the project.
+// The one progress object that project readers, writers, import and export bump.
+FILE_PROGRESS* Proj_GetFileProgress();
+int Proj_GetAutoSaveOk();
+void Proj_SetAutoSaveOk(int on);
+CPmlFile** Proj_GetPmlFile();
+void Proj_FreePmlFile();
+SURVEY_DATA_FILE** Proj_GetSessionDataFile();
+int Proj_CloseSessionDataFile(int erase);

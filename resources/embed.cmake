@@ -1,0 +1,18 @@
+# Writes OUT (included by CMakeLists.txt with OUT and IN set): a C++ source holding each file of IN as a zero-terminated
+# byte array, registered with pui::AddResourceSource at start-up.
+set(body "// Generated from the resource files; do not edit.\n#include \"platform/ui/resources.h\"\n\nnamespace {\n")
+set(regs "")
+set(n 0)
+foreach(f ${IN})
+  file(READ ${f} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  get_filename_component(name ${f} NAME)
+  string(APPEND body "const char kRes${n}[] = {${bytes}0};\n")
+  string(APPEND regs "        pui::AddResourceSource(kRes${n}, \"${name}\");\n")
+  math(EXPR n "${n} + 1")
+endforeach()
+string(APPEND body "struct Registrar {\n    Registrar() {\n${regs}    }\n} registrar;\n} // namespace\n\n")
+string(APPEND body "extern \"C\" {\n__attribute__((used)) int zq_resources_anchor = 0;\n}\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

@@ -1,0 +1,112 @@
+#include "app_fixture.h"
+
+#include "app/file_prog_dlg.h"
+
+namespace {
+
+struct ProgressTest : AppFixture {
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(dlg.Create(&owner, &progress));
+    }
+    void TearDown() override {
+        dlg.DestroyWindow();
+        AppFixture::TearDown();
+    }
+    int Bar() { return dlg.Item(3642).GetPos(); }
+    CFileProgDlg dlg;
+};
+
+TEST_F(ProgressTest, WindowAdvancesAndCloses) {
+    EXPECT_FALSE(dlg.IsShown()); // Initialize hides it
+    progress.StartFP(&owner, 400, "Saving", "Writing questions", "/home/u/My Surveys/a.zq5");
+    EXPECT_TRUE(progress.IsStarted());
+    EXPECT_TRUE(dlg.IsShown());
+    EXPECT_EQ(dlg.GetText(), "Saving");
+    EXPECT_EQ(dlg.GetItemText(3646), "Writing questions");
+    EXPECT_EQ(dlg.GetItemText(3645), "/home/u/My Surveys/a.zq5");
+    EXPECT_TRUE(dlg.Item(3643).IsShown());
+    EXPECT_EQ(pui::GetCursor(), pui::Cursor::Wait);
+    progress.SetValue(100);
+    EXPECT_EQ(Bar(), 50); // 100 of 400 is 50 of 200 steps
+    progress.DoBump(1);
+    EXPECT_EQ(Bar(), 51); // 101 * 200 / 400 = 50.5, rounded
+    progress.Suspend(1);
+    progress.DoBump(100);
+    EXPECT_EQ(progress.m_nValue, 101);
+    progress.ResetStage("Writing answers"); // clears the suspension
+    progress.DoBump(99);
+    EXPECT_EQ(progress.m_nValue, 200);
+    EXPECT_EQ(Bar(), 100);
+    progress.SetValue(999); // above the total: a full bar
+    EXPECT_EQ(Bar(), 200);
+    progress.ResetName("");
+    EXPECT_FALSE(dlg.Item(3643).IsShown()); // an empty line hides its label
+    progress.EndFP();
+    EXPECT_FALSE(progress.IsStarted());
+    EXPECT_FALSE(dlg.IsShown());
+    EXPECT_EQ(pui::GetCursor(), pui::Cursor::Arrow);
+    EXPECT_EQ(util.ErrStat_HowMany(), 0);
+}
+
+TEST_F(ProgressTest, NamesShowTheirLastFortyCharacters) {
+    std::string forty(40, 'n'), fortyOne = "x" + forty;
+    progress.StartFP(&owner, 10, "Open", "", forty.c_str());
+    EXPECT_EQ(dlg.GetItemText(3645), forty);
+    EXPECT_FALSE(dlg.Item(3644).IsShown()); // no stage line
+    progress.ResetName(fortyOne.c_str());
+    EXPECT_EQ(dlg.GetItemText(3645), "..." + forty);
+    std::string longStage(300, 's');
+    progress.ResetStage(longStage.c_str());
+    EXPECT_EQ(std::string(progress.m_szStage), std::string(250, 's'));
+    progress.EndFP();
+}
+
+TEST_F(ProgressTest, ZeroTotalLeavesTheBarAndTextsStillUpdate) {
+    progress.StartFP(&owner, 10, "Open", "one", "a");
+    progress.SetValue(5);
+    EXPECT_EQ(Bar(), 100);
+    progress.ResetBogey(0);
+    progress.ResetStage("two");
+    EXPECT_EQ(Bar(), 100);
+    EXPECT_EQ(dlg.GetItemText(3646), "two");
+    progress.EndFP();
+}
+
+TEST_F(ProgressTest, SwitchingProgramsHidesAndShowsTheWindow) {
+    FileProg_Dialog(); // the program's one window exists apart from this one
+    progress.StartFP(&owner, 10, "Save", "", "");
+    dlg.OnActivateApp(0);
+    EXPECT_FALSE(dlg.IsShown());
+    dlg.OnActivateApp(1);
+    EXPECT_TRUE(dlg.IsShown());
+    progress.EndFP();
+    dlg.OnActivateApp(1); // no run: nothing happens
+    EXPECT_FALSE(dlg.IsShown());
+}
+
+TEST_F(ProgressTest, RefusalsAndIdleCalls) {
+    progress.SetValue(3); // before a start: nothing, and nothing reported
+    progress.EndFP();
+    EXPECT_EQ(util.ErrStat_HowMany(), 0);
+    progress.StartFP(nullptr, 10, "x", "", ""); // no owner
+    progress.StartFP(&owner, -1, "x", "", "");  // negative total
+    EXPECT_EQ(Errors(), (std::vector<std::pair<int, int>>{{0x1941, 0xD005}, {0x1941, 0xD005}}));
+    util.ErrStat_Clear(3);
+    progress.StartFP(&owner, 10, "x", "", "");
+    progress.StartFP(&owner, 10, "x", "", ""); // already started
+    EXPECT_EQ(Errors(), (std::vector<std::pair<int, int>>{{0x1941, 0xD005}}));
+    progress.DoBump(1); // pending: does nothing, adds its own entry
+    EXPECT_EQ(progress.m_nValue, 0);
+    EXPECT_EQ(Errors().back(), (std::pair<int, int>{0x1943, 0xD005}));
+    util.ErrStat_Clear(3);
+    progress.EndFP();
+
+    FILE_PROGRESS windowless{};
+    windowless.Initialize(nullptr);
+    windowless.StartFP(&owner, 10, "x", "", "");
+    EXPECT_FALSE(windowless.IsStarted());
+    EXPECT_EQ(util.ErrStat_HowMany(), 0);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "project_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+const Names kBroadcastOrder = {"qstore",   "impsetups", "expmaps", "figures", "doclist", "banners",
+                               "rescales", "qgroups",   "ansdb",   "tally",   "formsels"};
+
+class ChangeTest : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        UseFakes();
+        ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+        Fakes().calls.clear();
+    }
+};
+
+TEST_F(ChangeTest, BroadcastsVisitTheManagersInTheirFixedOrder) {
+    EXPECT_EQ(Proj_RenumberItems(KIND_QST, 0, 3), 0);
+    EXPECT_EQ(Fakes().only("renumber"), kBroadcastOrder);
+    EXPECT_EQ(Proj_NotifyItemChanged(KIND_SCALE, 2), 0);
+    EXPECT_EQ(Fakes().only("changed"), kBroadcastOrder);
+    EXPECT_EQ(Proj_IsItemInUse(KIND_QST, 1), 0);
+    EXPECT_EQ(Fakes().only("inuse"), (Names{"qstore", "doclist", "formsels", "figures", "banners",
+                                            "rescales", "qgroups"}));
+}
+
+TEST_F(ChangeTest, InUseGivesTheFirstAnswer) {
+    Fakes().inUseSlot = PS_FIGURES;
+    EXPECT_EQ(Proj_IsItemInUse(KIND_BANNER, 4), 7);
+    EXPECT_EQ(Fakes().only("inuse"), (Names{"qstore", "doclist", "formsels", "figures"}));
+}
+
+TEST_F(ChangeTest, RenumberOfNothingIsRefusedButStillMarksTheChange) {
+    EXPECT_EQ(Proj_RenumberItems(KIND_QST, 0, 0), 0xD005);
+    EXPECT_EQ(topSrc(), 0x4900);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER));
+    EXPECT_FALSE(Proj_IsChanged(0xB));
+    EXPECT_TRUE(Fakes().only("renumber").empty());
+    util()->ErrStat_Clear(3);
+    EXPECT_EQ(Proj_RenumberItems(KIND_QST, -1, 2), 0xD005);
+    util()->ErrStat_Clear(3);
+    EXPECT_EQ(Proj_RenumberItems(0, 1, 0), 0); // kind 0: quietly nothing
+    EXPECT_TRUE(Fakes().only("renumber").empty());
+}
+
+TEST_F(ChangeTest, ChangeValuesOfNotices) {
+    struct CASE {
+        uint32_t kind;
+        int n;
+        uint16_t value;
+        bool reaches;
+    };
+    const CASE cases[] = {
+        {KIND_QST, 0, PROJ_CHG_OTHER, false},     {KIND_QST, 3, PROJ_CHG_CONTENT, true},
+        {KIND_GRID, 1, PROJ_CHG_CONTENT, true},   {KIND_SCALE, 1, PROJ_CHG_OTHER, true},
+        {KIND_HISTORY, 0, PROJ_CHG_OTHER, false}, {KIND_ACCESS, 0, PROJ_CHG_OTHER, false},
+        {KIND_TALLY, 5, PROJ_CHG_OTHER, false},   {KIND_RELAYOUT, 0, PROJ_CHG_STRUCT, true},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Proj_ClearChanged();
+        Fakes().calls.clear();
+        EXPECT_EQ(Proj_NotifyItemChanged(c.kind, c.n), 0);
+        EXPECT_TRUE(Proj_IsChanged(c.value));
+        EXPECT_FALSE(Proj_IsChanged(uint16_t(0xF & ~c.value)));
+        EXPECT_EQ(Fakes().only("changed"), c.reaches ? kBroadcastOrder : Names{});
+    }
+}
+
+TEST_F(ChangeTest, NoticesMarkTheUndoStack) {
+    UNDO_STACK* s = Undo_GetStack();
+    Proj_NotifyItemChanged(KIND_HISTORY, 0);
+    EXPECT_EQ(s->changed, KIND_HISTORY);
+    s->changed = 0;
+    Fakes().changedSlot = PS_BANNERS; // only a manager that changed is marked
+    Proj_RenumberItems(KIND_QST, 2, 0);
+    EXPECT_EQ(s->changed, KIND_BANNER);
+    s->changed = 0;
+    Fakes().changedSlot = PS_ANS_DB; // the answer database has no undo kind
+    Proj_RenumberItems(KIND_QST, 2, 0);
+    EXPECT_EQ(s->changed, 0u);
+}
+
+TEST_F(ChangeTest, FirstFailingManagerStopsTheBroadcast) {
+    Fakes().failRenumberSlot = PS_FIGURES;
+    EXPECT_EQ(Proj_RenumberItems(KIND_QST, 0, 1), 0xD005);
+    EXPECT_EQ(Fakes().only("renumber"), (Names{"qstore", "impsetups", "expmaps", "figures"}));
+    EXPECT_EQ(topSrc(), 0x4900);
+    EXPECT_EQ(util()->ErrStat_GetSrc(-1), 0x7702);
+    // While the error is pending the change bit is still set, nothing else runs.
+    Proj_ClearChanged();
+    Fakes().calls.clear();
+    Proj_RenumberItems(KIND_QST, 0, 1);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER));
+    EXPECT_TRUE(Fakes().calls.empty());
+    EXPECT_EQ(Proj_IsItemInUse(KIND_QST, 1), 0);
+    util()->ErrStat_Clear(3);
+}
+
+TEST_F(ChangeTest, OlderRevisionValueCountsAsUnsaved) {
+    Proj_SetChanged(PROJ_CHG_OLD_REV);
+    EXPECT_TRUE(Proj_IsChanged(0));
+    EXPECT_TRUE(Proj_IsChanged(0xB));
+    EXPECT_FALSE(Proj_IsChanged(PROJ_CHG_STRUCT));
+}
+
+TEST_F(ChangeTest, FirstStructuralChangeMarksReportsStaleOnce) {
+    static int stale, freed;
+    stale = freed = 0;
+    hooks.markReportsStale = [](void*) { ++stale; };
+    hooks.freeAnsSharedCache = [](int) { ++freed; };
+    Proj_SetHooks(&hooks);
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    Proj_SetChanged(PROJ_CHG_STRUCT);
+    Proj_SetChanged(PROJ_CHG_STRUCT);
+    EXPECT_EQ(stale, 1);
+    EXPECT_EQ(freed, 2);
+}
+
+TEST_F(ChangeTest, TimedSaveReminderUsesTheInjectedClock) {
+    TIMED_SAVE* ts = Proj_GetTimedSave();
+    autosave = 10;
+    nowMs = 5'000'000;                 // 5000 s
+    EXPECT_FALSE(TimedSave_IsDue(ts)); // unchanged project: stays disarmed
+    EXPECT_EQ(ts->word, kTimedSaveDisarmed);
+    Proj_SetChanged(PROJ_CHG_CONTENT); // the first change arms it
+    EXPECT_EQ(TimedSave_DueSeconds(ts), 5600.0f);
+    nowMs = 5'600'999;
+    EXPECT_FALSE(TimedSave_IsDue(ts));
+    nowMs = 5'601'000;
+    EXPECT_TRUE(TimedSave_IsDue(ts));
+    TimedSave_Arm(ts, 1); // "Wait"
+    EXPECT_EQ(TimedSave_DueSeconds(ts), 5801.0f);
+    EXPECT_FALSE(TimedSave_IsDue(ts));
+    // Answer entry holds the reminder back; a save clears it.
+    hooks.isAnsEntryOpen = [] { return true; };
+    Proj_SetHooks(&hooks);
+    nowMs = 9'000'000;
+    EXPECT_FALSE(TimedSave_IsDue(ts));
+    hooks.isAnsEntryOpen = nullptr;
+    Proj_SetHooks(&hooks);
+    Proj_ClearChanged();
+    EXPECT_EQ(ts->word, kTimedSaveDisarmed);
+    autosave = 0;
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    EXPECT_EQ(ts->word, kTimedSaveDisarmed);
+}
+
+TEST(TimedSaveClock, ProductionClockCountsRealTime) {
+    // Without an injected clock the reminder runs on the monotonic clock from
+    // this process's start: due a whole number of seconds ahead.
+    Proj_SetHooks(nullptr);
+    TIMED_SAVE ts{kTimedSaveDisarmed};
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    PROJ_HOOKS h{};
+    h.autosaveMinutes = [] { return 1; };
+    Proj_SetHooks(&h);
+    TimedSave_Arm(&ts, 0);
+    float due = TimedSave_DueSeconds(&ts);
+    EXPECT_GE(due, 60.0f);
+    EXPECT_LT(due, 60.0f + 3600.0f);
+    EXPECT_FALSE(TimedSave_IsDue(&ts));
+    Proj_SetHooks(nullptr);
+    Proj_ClearChanged();
+}
+
+} // namespace

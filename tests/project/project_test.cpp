@@ -1,0 +1,239 @@
+#include "project_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "project/projhist.h"
+#include "tiles/txsty.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct DocLog {
+    std::vector<std::string> docs;      // "kind name flag quiet"
+    std::vector<std::string> refreshes; // "n flag"
+    int cur = 0;
+    int customReports = 0;
+    int exSumm = 0, dataTable = 0;
+};
+DocLog gDocs;
+
+struct Prompt {
+    std::string text, caption;
+    unsigned style;
+};
+std::vector<Prompt> gPrompts;
+int gAnswer;
+int gSaves;
+bool gSaveOk;
+int gLastClosing;
+
+class ProjectObjectTest : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        gDocs = DocLog{};
+        gPrompts.clear();
+        gSaves = 0;
+        gSaveOk = true;
+        hooks.addDoc = [](void*, int kind, const char* name, unsigned flag, int quiet) {
+            gDocs.docs.push_back(std::to_string(kind) + " " + name + " " + std::to_string(flag) +
+                                 " " + std::to_string(quiet));
+            return int(gDocs.docs.size());
+        };
+        hooks.setCurQstnrIndex = [](void*, int n) { gDocs.cur = n; };
+        hooks.setReportRefresh = [](void*, int n, unsigned flag, int) {
+            gDocs.refreshes.push_back(std::to_string(n) + " " + std::to_string(flag));
+        };
+        hooks.countCustomReports = [](void*) { return gDocs.customReports; };
+        hooks.findReport = [](void*, unsigned flag) {
+            return flag == 0x10 ? gDocs.exSumm : gDocs.dataTable;
+        };
+        hooks.msgBox = [](void*, const char* text, const char* caption, unsigned style) {
+            gPrompts.push_back({text, caption, style});
+            return gAnswer;
+        };
+        hooks.saveAs = [](const char*, void*, int keep, int closing) {
+            ++gSaves;
+            gLastClosing = closing;
+            EXPECT_EQ(keep, 1);
+            return gSaveOk;
+        };
+        hooks.projectFileNameExt = [] { return "survey.zq5"; };
+        Proj_SetHooks(&hooks);
+    }
+};
+
+TEST_F(ProjectObjectTest, ResetCreatesInOrderAndCloseFreesInOrder) {
+    UseFakes();
+    PROJECT* p = Proj_Get();
+    ASSERT_EQ(Proj_Reset(p, 0), 0);
+    for (int s = 0; s < PS_COUNT; ++s)
+        EXPECT_NE(p->slot[s], nullptr) << SlotName(s);
+    EXPECT_EQ(Fakes().only("create"),
+              (Names{"impsetups", "expmaps", "txsty", "lang", "doclist", "pictures", "scales",
+                     "qstore", "formsels", "ansdb", "tally", "qgroups", "banners", "rescales",
+                     "figures", "rptlabels", "fillsets"}));
+    EXPECT_EQ(Fakes().only("reset"), (Names{"scales", "txsty"}));
+    EXPECT_EQ(Fakes().live, 17);
+    EXPECT_FALSE(Proj_IsChanged(0));
+    Fakes().calls.clear();
+    ASSERT_EQ(Proj_Close(p, 1), 0);
+    EXPECT_EQ(Fakes().only("free"),
+              (Names{"ansdb", "txsty", "doclist", "pictures", "qstore", "scales", "formsels",
+                     "figures", "banners", "qgroups", "rescales", "tally", "rptlabels", "fillsets",
+                     "impsetups", "expmaps", "lang"}));
+    for (int s = 0; s < PS_COUNT; ++s)
+        EXPECT_EQ(p->slot[s], nullptr) << SlotName(s);
+}
+
+TEST_F(ProjectObjectTest, BuiltInManagersLeaveNothingBehind) {
+    int before = heapBlocks();
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+    int open = heapBlocks();
+    EXPECT_GE(open, before + PS_COUNT);
+    // File New's text styles are the twelve built-in ones.
+    EXPECT_EQ(static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY])->count, TXSTY_BUILTIN);
+    ASSERT_EQ(Undo_Push(Undo_GetStack(), "Edit"), 0);
+    Proj_NotifyItemChanged(KIND_TXSTY, 1);
+    ASSERT_EQ(Undo_Undo(Undo_GetStack()), 0);
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0); // File New on an open project
+    EXPECT_EQ(heapBlocks(), open);
+    Proj_Close(Proj_Get(), 1);
+    EXPECT_EQ(heapBlocks(), before);
+}
+
+TEST_F(ProjectObjectTest, FileNewMakesTheFourDocumentsInOrder) {
+    UseFakes();
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 15), 0);
+    EXPECT_EQ(gDocs.docs, (Names{"1 Questionnaire 0 0", "2 Executive Summary 16 1",
+                                 "2 Data Table 64 1", "2 Custom Report 0 0"}));
+    EXPECT_EQ(gDocs.cur, 1);
+    EXPECT_EQ(gDocs.refreshes, (Names{"2 16", "3 64"}));
+    EXPECT_FALSE(Proj_IsChanged(0));
+    EXPECT_EQ(Proj_GetAutoSaveOk(), 0);
+}
+
+TEST_F(ProjectObjectTest, FileNewClosesTheWindowsBeforeFreeing) {
+    UseFakes();
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+    hooks.closeDocWindows = [](void* list) {
+        EXPECT_NE(list, nullptr);
+        Fakes().calls.push_back("closewindows:doclist");
+    };
+    hooks.resetViewRegistry = [] { Fakes().calls.push_back("resetviews:doclist"); };
+    Proj_SetHooks(&hooks);
+    Fakes().calls.clear();
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+    const std::vector<std::string>& c = Fakes().calls;
+    ASSERT_GE(c.size(), 5u);
+    EXPECT_EQ(c[0], "closewindows:doclist");
+    EXPECT_EQ(c[1], "free:ansdb");
+    EXPECT_EQ(c[2], "free:txsty");
+    EXPECT_EQ(c[3], "free:doclist");
+    EXPECT_EQ(c[4], "resetviews:doclist");
+}
+
+TEST_F(ProjectObjectTest, EnsureDefaultReportsAddsTheMissingOnes) {
+    UseFakes();
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+    gDocs.exSumm = 2; // a file holding a questionnaire and an Executive Summary
+    ASSERT_EQ(Proj_EnsureDefaultReports(Proj_Get()), 0);
+    EXPECT_EQ(gDocs.docs, (Names{"2 Data Table 64 1", "2 Custom Report 0 0"}));
+    // The new Data Table gets its refresh flag when made; the old summary after.
+    EXPECT_EQ(gDocs.refreshes, (Names{"1 64", "2 16"}));
+}
+
+TEST_F(ProjectObjectTest, FailedResetLeavesTheProjectClosedWithTheError) {
+    UseFakes();
+    Fakes().failCreateSlot = PS_TALLY;
+    EXPECT_NE(Proj_Reset(Proj_Get(), 15), 0);
+    for (int s = 0; s < PS_COUNT; ++s)
+        EXPECT_EQ(Proj_Get()->slot[s], nullptr) << SlotName(s);
+    EXPECT_EQ(Fakes().live, 0);
+    EXPECT_TRUE(gDocs.docs.empty());
+    EXPECT_EQ(topSrc(), 0x3110);
+    EXPECT_EQ(topErr(), 0xD012);
+    EXPECT_EQ(util()->ErrStat_GetSrc(-1), 0x7701);
+    util()->ErrStat_Clear(3);
+}
+
+TEST_F(ProjectObjectTest, PendingErrorStopsReset) {
+    util()->_ErrStat_report(0x1111, 0xD005);
+    EXPECT_NE(Proj_Reset(Proj_Get(), 15), 0);
+    EXPECT_EQ(topSrc(), 0x3110);
+    EXPECT_EQ(Proj_Get()->slot[PS_HISTORY], nullptr);
+    util()->ErrStat_Clear(3);
+}
+
+TEST_F(ProjectObjectTest, SaveForOperationAsksOncePerProject) {
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+    gAnswer = PROJ_IDOK;
+    EXPECT_TRUE(Proj_SaveForOperation(nullptr, 0));
+    ASSERT_EQ(gPrompts.size(), 1u);
+    EXPECT_EQ(gPrompts[0].caption, "File Auto Save");
+    EXPECT_EQ(gPrompts[0].text,
+              "This operation, as others may later, requires that Zentriq save your changes to "
+              "the open disk file.\r\n\nAutomatically save changes to survey.zq5 when needed?");
+    EXPECT_EQ(gPrompts[0].style, PROJ_MB_OKCANCEL | PROJ_MB_ICONQUESTION);
+    EXPECT_TRUE(Proj_SaveForOperation(nullptr, 0));
+    EXPECT_EQ(gPrompts.size(), 1u);
+    EXPECT_EQ(gSaves, 2);
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0); // File New asks again
+    gAnswer = PROJ_IDCANCEL;
+    EXPECT_FALSE(Proj_SaveForOperation(nullptr, 0));
+    EXPECT_EQ(gPrompts.size(), 2u);
+    EXPECT_EQ(gSaves, 2);
+    gSaveOk = false; // type 1 saves without asking; a failed save says so
+    EXPECT_FALSE(Proj_SaveForOperation(nullptr, 1));
+    EXPECT_EQ(gPrompts.size(), 2u);
+    EXPECT_TRUE(Proj_SaveForOperation(nullptr, 3)); // bad type: error, go on
+    EXPECT_EQ(topErr(), 0xD005);
+    EXPECT_EQ(topSrc(), 0x3112);
+    util()->ErrStat_Clear(3);
+}
+
+TEST_F(ProjectObjectTest, AskSaveFirst) {
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+    EXPECT_TRUE(Proj_AskSaveFirst(nullptr, 3)); // unchanged: no question
+    EXPECT_TRUE(gPrompts.empty());
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    gAnswer = PROJ_IDNO;
+    EXPECT_TRUE(Proj_AskSaveFirst(nullptr, 4));
+    ASSERT_EQ(gPrompts.size(), 1u);
+    EXPECT_EQ(gPrompts[0].text, "Save changes to survey.zq5 before exiting Zentriq?");
+    EXPECT_EQ(gPrompts[0].caption, "File Save First");
+    EXPECT_EQ(gPrompts[0].style, PROJ_MB_YESNOCANCEL | PROJ_MB_ICONQUESTION | PROJ_MB_DEFBUTTON3);
+    EXPECT_EQ(gSaves, 0);
+    EXPECT_EQ(Proj_GetAutoSaveOk(), 1);
+    EXPECT_TRUE(Proj_IsChanged(0));
+    gAnswer = PROJ_IDCANCEL;
+    EXPECT_FALSE(Proj_AskSaveFirst(nullptr, 2));
+    gAnswer = PROJ_IDYES;
+    EXPECT_TRUE(Proj_AskSaveFirst(nullptr, 6));
+    EXPECT_EQ(gPrompts.back().text, "Save changes to survey.zq5 before quiting answer entry?");
+    EXPECT_EQ(gLastClosing, 0);
+    EXPECT_TRUE(Proj_AskSaveFirst(nullptr, 5));
+    EXPECT_EQ(gLastClosing, 1);
+    hooks.projectFileNameExt = nullptr;
+    Proj_SetHooks(&hooks);
+    Proj_AskSaveFirst(nullptr, 3);
+    EXPECT_EQ(gPrompts.back().text, "Save changes to a file before closing this file?");
+}
+
+TEST_F(ProjectObjectTest, AddLanguageGrowsTheTextsOnlyForASlot) {
+    static int grown;
+    grown = 0;
+    hooks.addLanguage = [](void*, int language) { return language == 3 ? 1 : -1; };
+    hooks.langSlotsChanged = [](PROJECT*) { ++grown; };
+    Proj_SetHooks(&hooks);
+    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+    EXPECT_EQ(Proj_AddLanguage(Proj_Get(), 3), 1);
+    EXPECT_EQ(Proj_AddLanguage(Proj_Get(), 4), -1);
+    EXPECT_EQ(grown, 1);
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/util/util_fixture.h"
+
+#if defined(ZQ_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+class HeapTest : public UtilTest {
+protected:
+    bool IsLarge(void* h) {
+        long size;
+        int large = 0;
+        for (void* b = mu.HeapWalk(1, &size, &large); b; b = mu.HeapWalk(0, &size, &large))
+            if (b == h) return large != 0;
+        ADD_FAILURE() << "block not in the walk";
+        return false;
+    }
+    std::vector<void*> Walk() {
+        std::vector<void*> v;
+        for (void* b = mu.HeapWalk(1, nullptr, nullptr); b; b = mu.HeapWalk(0, nullptr, nullptr))
+            v.push_back(b);
+        return v;
+    }
+    // Writes over a guard, past what AddressSanitizer lets the program touch.
+    static void Scribble(uint8_t* p, uint8_t v) {
+#if defined(ZQ_ASAN)
+        __asan_unpoison_memory_region(p, 1);
+#endif
+        *p = v;
+    }
+};
+
+TEST_F(HeapTest, AllocArgumentsAndSizes) {
+    void* h = nullptr;
+    EXPECT_EQ(mu.ShoAlloc(&h, 0), nullptr);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+
+    mu.ShoAlloc(&h, -1);
+    EXPECT_EQ(Stack(), (Pairs{{0x2502, 0xD005}}));
+    mu.ErrStat_Clear(3);
+    mu.ShoAlloc(static_cast<void**>(nullptr), 4);
+    EXPECT_EQ(Stack(), (Pairs{{0x2502, 0xD002}}));
+    mu.ErrStat_Clear(3);
+
+    uint8_t* p = nullptr;
+    mu.ShoAlloc(&p, 5);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4, 0u);
+    EXPECT_EQ(mu.ShoSize(p), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(p[i], 0);
+
+    uint8_t* keep = p;
+    mu.ShoAlloc(&p, 16);
+    EXPECT_EQ(Stack(), (Pairs{{0x2502, 0xD905}}));
+    EXPECT_EQ(p, keep);
+    mu.ErrStat_Clear(3);
+    mu.ShoFree(&p);
+    EXPECT_EQ(p, nullptr);
+
+    void *s = nullptr, *l = nullptr;
+    mu.ShoAlloc(&s, 15000);
+    mu.ShoAlloc(&l, 15001);
+    EXPECT_EQ(mu.ShoSize(s), 15000);
+    EXPECT_EQ(mu.ShoSize(l), 15001);
+    EXPECT_FALSE(IsLarge(s));
+    EXPECT_TRUE(IsLarge(l));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(l) % 8, 0u);
+    mu.ShoFree(&s);
+    mu.ShoFree(&l);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    EXPECT_EQ(mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(HeapTest, ResizeLargeInPlaceAndIntoSmall) {
+    uint8_t* h = nullptr;
+    mu.ShoAlloc(&h, 20000);
+    h[0] = 7;
+    h[13999] = 9;
+    uint8_t* first = h;
+    mu.ShoReSize(&h, 16000); // saves less than 5000 bytes
+    EXPECT_EQ(h, first);
+    EXPECT_EQ(mu.ShoSize(h), 20000);
+    mu.ShoReSize(&h, 14000);
+    EXPECT_FALSE(IsLarge(h));
+    EXPECT_EQ(mu.ShoSize(h), 14000);
+    EXPECT_EQ(h[0], 7);
+    EXPECT_EQ(h[13999], 9);
+    mu.ShoReSize(&h, 40000); // small to large keeps the bytes, the rest zero
+    EXPECT_TRUE(IsLarge(h));
+    EXPECT_EQ(h[13999], 9);
+    EXPECT_EQ(h[14000], 0);
+    EXPECT_EQ(h[39999], 0);
+    uint8_t* before = h;
+    mu.ShoReSize(&h, 30000); // saves 10000: a new allocation
+    EXPECT_EQ(mu.ShoSize(h), 30000);
+    EXPECT_EQ(h[0], 7);
+    (void)before;
+    mu.ShoFree(&h);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    long sys = 0;
+    int entries = -1;
+    mu.HeapUsage(nullptr, nullptr, &sys, nullptr, &entries);
+    EXPECT_EQ(entries, 1); // the small chunk stays; the large entries are gone
+    EXPECT_EQ(sys, 32738);
+}
+
+TEST_F(HeapTest, ResizeSmallInPlaceAndByMoving) {
+    uint8_t *a = nullptr, *b = nullptr;
+    mu.ShoAlloc(&a, 100);
+    std::memset(a, 0xAB, 100);
+    uint8_t* at = a;
+    mu.ShoReSize(&a, 40); // shrink in place
+    EXPECT_EQ(a, at);
+    EXPECT_EQ(mu.ShoSize(a), 40);
+    mu.ShoReSize(&a, 200); // grows into the free space after it
+    EXPECT_EQ(a, at);
+    EXPECT_EQ(a[39], 0xAB);
+    EXPECT_EQ(a[40], 0);
+    EXPECT_EQ(a[199], 0);
+    mu.ShoAlloc(&b, 8); // b follows a: a can no longer grow in place
+    std::memset(a, 0xCD, 200);
+    mu.ShoReSize(&a, 400);
+    EXPECT_NE(a, at);
+    EXPECT_EQ(a[199], 0xCD);
+    EXPECT_EQ(a[200], 0);
+    EXPECT_EQ(a[399], 0);
+    EXPECT_EQ(mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, nullptr), 2);
+
+    mu.ShoReSize(&a, 0);
+    EXPECT_EQ(a, nullptr);
+    mu.ShoReSize(&b, -1);
+    EXPECT_EQ(b, nullptr); // the holder is cleared, the block is not freed
+    EXPECT_EQ(Stack(), (Pairs{{0x2507, 0xD005}}));
+    mu.ErrStat_Clear(3);
+    EXPECT_EQ(mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    void* n = nullptr;
+    mu.ShoReSize(&n, 12); // a null holder value allocates
+    EXPECT_EQ(mu.ShoSize(n), 12);
+}
+
+TEST_F(HeapTest, FreeErrors) {
+    void *a = nullptr, *other = nullptr;
+    mu.ShoAlloc(&a, 16);
+    other = a;
+    mu.ShoFree(&a);
+    mu.ShoFree(&other);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(Stack(), (Pairs{{0x2503, 0xD904}}));
+    mu.ErrStat_Clear(3);
+
+    int local[4];
+    void* foreign = &local[1];
+    mu.ShoFree(&foreign);
+    EXPECT_EQ(foreign, nullptr);
+    EXPECT_EQ(Stack(), (Pairs{{0x2504, 0xD909}}));
+    mu.ErrStat_Clear(3);
+    EXPECT_EQ(mu.ShoSize(&local[1]), 0);
+    EXPECT_EQ(Stack(), (Pairs{{0x2504, 0xD909}}));
+    mu.ErrStat_Clear(3);
+
+    uint8_t* b = nullptr;
+    mu.ShoAlloc(&b, 8);
+    Scribble(b + 8, 0x55); // the trailer
+    uint8_t* keep = b;
+    mu.ShoFree(&b);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(Stack(), (Pairs{{0x2503, 0xD906}}));
+    mu.ErrStat_Clear(3);
+    EXPECT_EQ(mu.ShoSize(keep), 0);
+    EXPECT_EQ(Stack(), (Pairs{{0x2506, 0xD906}}));
+    mu.ErrStat_Clear(3);
+    mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Stack(), (Pairs{{0x250B, 0xD906}}));
+}
+
+TEST_F(HeapTest, WhilePendingFreeOnlyClearsTheHolder) {
+    void* a = nullptr;
+    mu.ShoAlloc(&a, 16);
+    void* keep = a;
+    mu._ErrStat_report(0x0101, 0x4242);
+    EXPECT_EQ(mu.ShoSize(a), 0);
+    mu.ShoFree(&a);
+    EXPECT_EQ(a, nullptr);
+    mu.ErrStat_Clear(3);
+    EXPECT_EQ(mu.ShoSize(keep), 16); // still allocated
+}
+
+TEST_F(HeapTest, CopyMakesAnExactCopy) {
+    uint8_t *src = nullptr, *dst = nullptr;
+    mu.ShoAlloc(&src, 20);
+    for (int i = 0; i < 20; ++i)
+        src[i] = uint8_t(i + 1);
+    mu.ShoAlloc(&dst, 100);
+    mu.ShoCopy(&dst, src);
+    EXPECT_EQ(mu.ShoSize(dst), 20);
+    EXPECT_EQ(std::memcmp(dst, src, 20), 0);
+    mu.ShoCopy(&dst, dst);
+    EXPECT_EQ(Stack(), (Pairs{{0x250D, 0xD005}}));
+    mu.ErrStat_Clear(3);
+    mu.ShoCopy(&dst, nullptr);
+    EXPECT_EQ(dst, nullptr);
+    EXPECT_EQ(mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+}
+
+TEST_F(HeapTest, NewChunkIsTriedFirstAndWalkFollowsTheTable) {
+    EXPECT_EQ(mu.HeapWalk(1, nullptr, nullptr), nullptr);
+    void *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+    mu.ShoAlloc(&a, 15000);
+    mu.ShoAlloc(&b, 15000);
+    mu.ShoAlloc(&c, 15000); // does not fit: a second chunk, now entry 0
+    mu.ShoAlloc(&d, 8);
+    EXPECT_EQ(Walk(), (std::vector<void*>{c, d, a, b}));
+    long small = 0, all = 0, sys = 0;
+    int chunks = 0, entries = 0;
+    EXPECT_EQ(mu.HeapUsage(&small, &all, &sys, &chunks, &entries), 4);
+    EXPECT_EQ(small, 45008);
+    EXPECT_EQ(all, 45008);
+    EXPECT_EQ(sys, 2 * 32738);
+    EXPECT_EQ(chunks, 2);
+    EXPECT_EQ(entries, 2);
+    void* big = nullptr;
+    mu.ShoAlloc(&big, 50000); // large entries follow the chunks
+    EXPECT_EQ(Walk().back(), big);
+    mu.HeapUsage(&small, &all, &sys, &chunks, &entries);
+    EXPECT_EQ(all, 95008);
+    EXPECT_EQ(sys, 2 * 32738 + 50000);
+    EXPECT_EQ(entries, 3);
+}
+
+TEST_F(HeapTest, FreeNeighboursMergeWhenAnAllocationNeedsThem) {
+    // 5000 + 5000 + 6000 words leave a tail of 359 words.
+    void *x1 = nullptr, *x2 = nullptr, *x3 = nullptr, *y = nullptr, *z = nullptr;
+    mu.ShoAlloc(&x1, 10000);
+    mu.ShoAlloc(&x2, 10000);
+    mu.ShoAlloc(&x3, 12000);
+    void* at = x1;
+    mu.ShoFree(&x1);
+    mu.ShoFree(&x2);
+    mu.ShoAlloc(&y, 14000); // fits only in x1 and x2 merged
+    EXPECT_EQ(y, at);
+    int entries = 0;
+    mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, &entries);
+    EXPECT_EQ(entries, 1);
+    mu.ShoAlloc(&z, 700); // the rest of the merged block, where the rover now is
+    EXPECT_EQ(static_cast<uint8_t*>(z), static_cast<uint8_t*>(y) + 14004);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
+TEST_F(HeapTest, InsertBaseMvIn20PutsTheUtilityPointerFirst) {
+    uint8_t* h = nullptr;
+    mu.ShoAlloc(&h, 8);
+    for (int i = 0; i < 8; ++i)
+        h[i] = uint8_t(0x10 + i);
+    mu.InsertBaseMvIn20(reinterpret_cast<void**>(&h));
+    ASSERT_EQ(mu.ShoSize(h), int32_t(8 + sizeof(P_MORVELL_UTIL)));
+    MORVELL_UTIL* stored;
+    std::memcpy(&stored, h, sizeof stored);
+    EXPECT_EQ(stored, &mu);
+    EXPECT_EQ(h[sizeof(P_MORVELL_UTIL)], 0x10);
+    EXPECT_EQ(h[sizeof(P_MORVELL_UTIL) + 7], 0x17);
+}
+
+TEST_F(HeapTest, ManyBlocksSurviveRandomTraffic) {
+    std::vector<uint8_t*> slots(3000, nullptr);
+    std::vector<int> sizes(3000, 0);
+    uint32_t r = 12345;
+    auto next = [&] { return r = r * 1103515245u + 12345u, (r >> 8); };
+    for (int op = 0; op < 40000; ++op) {
+        int i = int(next() % slots.size());
+        int n = int(next() % 2000) + 8;
+        if (next() % 50 == 0) n += 20000;
+        if (slots[i] && next() % 2) {
+            for (int k = 0; k < sizes[i]; ++k)
+                ASSERT_EQ(slots[i][k], uint8_t(i)) << op;
+            mu.ShoFree(&slots[i]);
+            sizes[i] = 0;
+            continue;
+        }
+        mu.ShoReSize(&slots[i], n);
+        ASSERT_NE(slots[i], nullptr);
+        int keep = sizes[i] < n ? sizes[i] : n;
+        for (int k = 0; k < keep; ++k)
+            ASSERT_EQ(slots[i][k], uint8_t(i)) << op;
+        std::memset(slots[i], uint8_t(i), size_t(n));
+        sizes[i] = n;
+    }
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    int live = 0;
+    for (auto* p : slots)
+        live += p != nullptr;
+    EXPECT_EQ(mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, nullptr), live);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
+#if defined(ZQ_ASAN)
+TEST_F(HeapTest, SanitizerCatchesUseAfterFreeAndOverrun) {
+    uint8_t* p = nullptr;
+    mu.ShoAlloc(&p, 24);
+    uint8_t* kept = p;
+    EXPECT_DEATH(kept[24] = 1, "use-after-poison");
+    mu.ShoFree(&p);
+    EXPECT_DEATH((void)*(volatile uint8_t*)kept, "use-after-poison");
+}
+#endif
+
+} // namespace

@@ -1,0 +1,958 @@
+// The sized heap: small blocks carved out of 32738-byte chunks with a
+// next-fit rover per chunk and lazy merging, large blocks with a system
+// allocation each.
+//
+// Small chunk layout, in 16-bit words from the chunk's start: word 0 unused,
+// blocks from word 1, the end word (0) at word 16368 (byte 32736). A block is
+// a header word (bits 0-13 data size in words, always even; bit 14 in use;
+// bit 15 clear), the data, and a trailer word NOT(rotl1(header)). A handle is
+// the address of the data, a multiple of 4 from the chunk's start.
+//
+// Large block: an allocation of n + 12 bytes: n (32-bit), the low 32 bits of
+// the allocation's address, the n data bytes, NOT n (32-bit). The handle is
+// the allocation + 8.
+//
+// Besides the table the heap keeps two private structures (SHO_INDEX): the
+// entries sorted by address, so that a handle finds its chunk without a walk
+// of the table, and a max-tree over the table positions of what each entry
+// can offer an allocation (see EntryKey), so that the allocation finds the
+// first entry in table order that may serve it without visiting the others.
+// Both only speed up; the order of visits and the choices are those of the
+// plain walk over the table.
+#include <cstring>
+
+#include "platform/base/vmem.h"
+#include "util/morvell_util.h"
+#include "util/vc_internal.h"
+
+#if defined(ZQ_ASAN)
+#include <sanitizer/asan_interface.h>
+// Guard words lie in poisoned memory: the heap's own accessors skip the
+// checks; callers touching a free block or a guard are caught.
+#define SHO_NO_ASAN __attribute__((no_sanitize("address")))
+#define SHO_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define SHO_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define SHO_NO_ASAN
+#define SHO_POISON(p, n) ((void)(p), (void)(n))
+#define SHO_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+constexpr int kEndWord = 16368;
+constexpr int kEndWordBits = 16384;
+constexpr int32_t kChunkBytes = 32738;
+// A chunk's mapping: the chunk, then (from byte 32768) one bit per word that
+// is set where a free block's header lies, so that a merge visits the free
+// blocks alone.
+constexpr size_t kFreeMapAt = 32768;
+constexpr size_t kChunkSpan = kFreeMapAt + kEndWordBits / 8 + 32;
+constexpr int kNewFreeWords = 16365;
+constexpr int32_t kSmallMax = 15000;
+constexpr int kTableMax = 2000;
+constexpr int kMaxBlocks = 16368;
+constexpr int32_t kLargeKeep = 5000; // a large block shrinks only by this much or more
+constexpr int kLeaves = 2048;
+
+constexpr uint16_t kCtlRover = 0x3FFF;
+constexpr uint16_t kCtlMerged = 0x4000;
+constexpr uint16_t kCtlLarge = 0x8000;
+constexpr uint16_t kHdrSize = 0x3FFF;
+constexpr uint16_t kHdrInUse = 0x4000;
+constexpr uint16_t kHdrBad = 0x8000;
+
+constexpr uint16_t kSrcAllocSmall = 0x2501;
+constexpr uint16_t kSrcAlloc = 0x2502;
+constexpr uint16_t kSrcFree = 0x2503;
+constexpr uint16_t kSrcLocate = 0x2504;
+constexpr uint16_t kSrcSize = 0x2506;
+constexpr uint16_t kSrcResize = 0x2507;
+constexpr uint16_t kSrcResizeIn = 0x2508;
+constexpr uint16_t kSrcMerge = 0x250A;
+constexpr uint16_t kSrcNext = 0x250B;
+constexpr uint16_t kSrcCopy = 0x250D;
+
+constexpr int32_t kKeyNone = -1;      // empty or large entry: never serves
+constexpr int32_t kKeyVisit = 0x7FFF; // not merged: must be visited
+
+// Walk position of HeapWalk, shared by all callers.
+int g_walkChunk = 0;
+uint8_t* g_walkPos = nullptr;
+bool g_walkDone = true;
+
+} // namespace
+
+struct SHO_INDEX {
+    // Entries sorted by memory address: base and table index.
+    uintptr_t base[kTableMax];
+    int16_t idx[kTableMax];
+    int n;
+    // Max-tree of EntryKey over the table positions; leaves at kLeaves + i.
+    int32_t tree[2 * kLeaves];
+};
+
+namespace {
+
+// ---- Words and blocks of a small chunk ----
+
+SHO_NO_ASAN inline uint16_t Word(const uint8_t* mem, int w) {
+    uint16_t v;
+    __builtin_memcpy(&v, mem + 2 * w, 2);
+    return v;
+}
+SHO_NO_ASAN inline void SetWord(uint8_t* mem, int w, uint16_t v) {
+    __builtin_memcpy(mem + 2 * w, &v, 2);
+}
+
+inline uint16_t TrailerOf(uint16_t hdr) {
+    return uint16_t(~((hdr << 1) | (hdr >> 15)));
+}
+
+inline int SizeOf(uint16_t hdr) {
+    return hdr & kHdrSize;
+}
+
+// The free map: 256 words of 64 bits, then 4 summary words with a bit for
+// each map word that is not zero.
+inline uint64_t* FreeMap(uint8_t* mem) {
+    return reinterpret_cast<uint64_t*>(mem + kFreeMapAt);
+}
+inline uint64_t* FreeSummary(uint8_t* mem) {
+    return FreeMap(mem) + kEndWordBits / 64;
+}
+inline void MapFree(uint8_t* mem, int w, bool isFree) {
+    uint64_t* m = FreeMap(mem);
+    uint64_t bit = uint64_t(1) << (w & 63);
+    int k = w >> 6;
+    if (isFree) {
+        m[k] |= bit;
+        FreeSummary(mem)[k >> 6] |= uint64_t(1) << (k & 63);
+    } else if (m[k] & bit) {
+        m[k] &= ~bit;
+        if (!m[k]) FreeSummary(mem)[k >> 6] &= ~(uint64_t(1) << (k & 63));
+    }
+}
+// The first free block's header at or after word w, or kEndWord.
+inline int NextFreeHdr(uint8_t* mem, int w) {
+    if (w >= kEndWord) return kEndWord;
+    const uint64_t* m = FreeMap(mem);
+    int k = w >> 6;
+    uint64_t bits = m[k] & (~uint64_t(0) << (w & 63));
+    if (!bits) {
+        const uint64_t* sum = FreeSummary(mem);
+        int j = (k + 1) >> 6;
+        uint64_t sbits = (k + 1) & 63 ? sum[j] & (~uint64_t(0) << ((k + 1) & 63)) : sum[j];
+        if (k + 1 >= kEndWordBits / 64) return kEndWord;
+        for (;;) {
+            if (sbits) break;
+            if (++j >= kEndWordBits / 64 / 64) return kEndWord;
+            sbits = sum[j];
+        }
+        k = j * 64 + __builtin_ctzll(sbits);
+        bits = m[k];
+    }
+    int f = k * 64 + __builtin_ctzll(bits);
+    return f < kEndWord ? f : kEndWord;
+}
+
+// Writes header and trailer of the block at word w.
+inline void SetBlock(uint8_t* mem, int w, int size, bool inUse) {
+    MapFree(mem, w, !inUse);
+    uint16_t hdr = uint16_t(size | (inUse ? kHdrInUse : 0));
+    SetWord(mem, w, hdr);
+    SetWord(mem, w + 1 + size, TrailerOf(hdr));
+}
+
+// The block at w lies inside the chunk and its guards match.
+inline bool Sound(const uint8_t* mem, int w) {
+    if (w < 1 || w >= kEndWord) return false;
+    uint16_t hdr = Word(mem, w);
+    if (hdr & kHdrBad) return false;
+    if (w + 2 + SizeOf(hdr) > kEndWord) return false;
+    return Word(mem, w + 1 + SizeOf(hdr)) == TrailerOf(hdr);
+}
+
+inline bool IsFree(const uint8_t* mem, int w) {
+    return !(Word(mem, w) & kHdrInUse);
+}
+
+inline uint8_t* DataOf(uint8_t* mem, int w) {
+    return mem + 2 * w + 2;
+}
+
+// ASan view: the data of blocks in use is addressable, the rest of a chunk
+// is not.
+inline void MarkUsed(uint8_t* mem, int w, int size) {
+    SHO_UNPOISON(DataOf(mem, w), size_t(size) * 2);
+}
+inline void MarkFree(uint8_t* mem, int w, int size) {
+    SHO_POISON(mem + 2 * w, size_t(size) * 2 + 4);
+}
+
+// ---- Large blocks ----
+
+SHO_NO_ASAN inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    __builtin_memcpy(&v, p, 4);
+    return v;
+}
+SHO_NO_ASAN inline void Store32(uint8_t* p, uint32_t v) {
+    __builtin_memcpy(p, &v, 4);
+}
+
+inline int32_t LargeLen(const uint8_t* alloc) {
+    return int32_t(Load32(alloc));
+}
+inline bool LargeSound(const uint8_t* alloc) {
+    int32_t n = LargeLen(alloc);
+    return n > 0 && Load32(alloc + 8 + n) == ~uint32_t(n);
+}
+
+// The pages a large block of n bytes takes.
+size_t LargeSpan(int32_t n) {
+    size_t page = pbase::VmPageSize();
+    return (size_t(n) + 12 + page - 1) / page * page;
+}
+
+uint8_t* NewLarge(int32_t n) {
+    uint8_t* a = static_cast<uint8_t*>(pbase::VmAlloc(size_t(n) + 12));
+    if (!a) return nullptr;
+    Store32(a, uint32_t(n));
+    Store32(a + 4, uint32_t(reinterpret_cast<uintptr_t>(a)));
+    Store32(a + 8 + n, ~uint32_t(n));
+    SHO_POISON(a, 8);
+    SHO_POISON(a + 8 + n, LargeSpan(n) - size_t(n) - 8);
+    return a;
+}
+
+bool ReleaseLarge(uint8_t* alloc) {
+    int32_t n = LargeLen(alloc);
+    SHO_UNPOISON(alloc, LargeSpan(n));
+    return pbase::VmFree(alloc, size_t(n) + 12);
+}
+
+// ---- The heap proper, over one utility object ----
+
+class Heap {
+public:
+    explicit Heap(MORVELL_UTIL* u) : u_(u), t_(u->m_pShoChunks), x_(u->m_pShoIndex) {}
+
+    int Count() const { return u_->m_nShoChunks; }
+    _SHO_CHUNK& E(int i) { return t_[i]; }
+    static bool IsLarge(const _SHO_CHUNK& e) { return e.wCtl & kCtlLarge; }
+
+    // The entry holding a handle, or -1 after reporting (0x2504, 0xD909).
+    int Locate(const void* h) {
+        uintptr_t a = reinterpret_cast<uintptr_t>(h);
+        int lo = 0, hi = x_->n; // first base above a
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (x_->base[mid] <= a)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo > 0) {
+            int i = x_->idx[lo - 1];
+            uintptr_t b = x_->base[lo - 1];
+            if (IsLarge(t_[i]) ? a == b + 8 : a < b + kChunkBytes) return i;
+        }
+        u_->_ErrStat_report(kSrcLocate, MVERR_SHO_FOREIGN);
+        return -1;
+    }
+
+    // Word position of a small handle in its chunk, or -1 when the handle
+    // cannot be a block's data address.
+    static int WordOf(const _SHO_CHUNK& e, const void* h) {
+        ptrdiff_t off = static_cast<const uint8_t*>(h) - e.pMem;
+        if (off < 4 || (off & 3) || off >= 2 * kEndWord) return -1;
+        return int(off / 2 - 1);
+    }
+
+    void SetCtl(int i, uint16_t ctl) {
+        t_[i].wCtl = ctl;
+        SetKey(i, EntryKey(i));
+    }
+    void ClearMerged(int i) { SetCtl(i, uint16_t(t_[i].wCtl & ~kCtlMerged)); }
+
+    void* AllocSmall(int want, bool zero, uint16_t* err);
+    bool Take(int i, int w, int want, bool zero, uint8_t** data);
+    uint16_t Merge(int i, int want);
+    bool AddChunk();
+    int AddLarge(uint8_t* alloc);
+    void RemoveEntry(int i);
+    void FreeSmall(int i, int w, uint16_t src);
+    void* ResizeInPlace(int i, void* h, int32_t n);
+    int32_t SizeNoTest(const void* h, bool* large);
+    int32_t SizeAt(int i, const void* h, bool* large);
+    void RebuildKeys();
+    void IndexInsert(uintptr_t base, int i);
+    void IndexErase(uintptr_t base);
+
+private:
+    // What entry i can offer an allocation of want words: a merged chunk
+    // its rover block's size (the largest free block), a chunk not merged
+    // kKeyVisit (its rover block or a merge may serve), others kKeyNone.
+    int32_t EntryKey(int i) {
+        if (i >= Count()) return kKeyNone;
+        const _SHO_CHUNK& e = t_[i];
+        if (IsLarge(e)) return kKeyNone;
+        if (!(e.wCtl & kCtlMerged)) return kKeyVisit;
+        int r = e.wCtl & kCtlRover;
+        if (r < 1 || r >= kEndWord || !IsFree(e.pMem, r)) return 0;
+        return SizeOf(Word(e.pMem, r));
+    }
+    void SetKey(int i, int32_t key) {
+        int n = kLeaves + i;
+        x_->tree[n] = key;
+        for (n /= 2; n >= 1; n /= 2) {
+            int32_t a = x_->tree[2 * n], b = x_->tree[2 * n + 1];
+            x_->tree[n] = a > b ? a : b;
+        }
+    }
+
+public:
+    // The first table position at or after from whose key is at least want.
+    int FindFirst(int from, int32_t want) const { return Find(1, 0, kLeaves, from, want); }
+
+private:
+    int Find(int node, int lo, int hi, int from, int32_t want) const {
+        if (hi <= from || x_->tree[node] < want) return -1;
+        if (hi - lo == 1) return lo;
+        int mid = (lo + hi) / 2;
+        int r = Find(2 * node, lo, mid, from, want);
+        return r >= 0 ? r : Find(2 * node + 1, mid, hi, from, want);
+    }
+
+    MORVELL_UTIL* u_;
+    _SHO_CHUNK* t_;
+    SHO_INDEX* x_;
+};
+
+void Heap::RebuildKeys() {
+    for (int i = 0; i < kLeaves; ++i)
+        x_->tree[kLeaves + i] = EntryKey(i);
+    for (int n = kLeaves - 1; n >= 1; --n) {
+        int32_t a = x_->tree[2 * n], b = x_->tree[2 * n + 1];
+        x_->tree[n] = a > b ? a : b;
+    }
+}
+
+void Heap::IndexInsert(uintptr_t base, int i) {
+    int k = x_->n;
+    while (k > 0 && x_->base[k - 1] > base) {
+        x_->base[k] = x_->base[k - 1];
+        x_->idx[k] = x_->idx[k - 1];
+        --k;
+    }
+    x_->base[k] = base;
+    x_->idx[k] = int16_t(i);
+    ++x_->n;
+}
+
+void Heap::IndexErase(uintptr_t base) {
+    int k = 0;
+    while (k < x_->n && x_->base[k] != base)
+        ++k;
+    if (k == x_->n) return;
+    std::memmove(&x_->base[k], &x_->base[k + 1], sizeof(uintptr_t) * size_t(x_->n - k - 1));
+    std::memmove(&x_->idx[k], &x_->idx[k + 1], sizeof(int16_t) * size_t(x_->n - k - 1));
+    --x_->n;
+}
+
+// A new chunk goes to entry 0; the others move up by one.
+bool Heap::AddChunk() {
+    int n = Count();
+    if (n >= kTableMax) return false;
+    uint8_t* mem = static_cast<uint8_t*>(pbase::VmAlloc(kChunkSpan));
+    if (!mem) return false;
+    SHO_POISON(mem, kChunkBytes);
+    SetBlock(mem, 1, kNewFreeWords, false);
+    std::memmove(&t_[1], &t_[0], sizeof(_SHO_CHUNK) * size_t(n));
+    t_[0] = {uint16_t(1 | kCtlMerged), 0, mem};
+    ++u_->m_nShoChunks;
+    for (int k = 0; k < x_->n; ++k)
+        ++x_->idx[k];
+    IndexInsert(reinterpret_cast<uintptr_t>(mem), 0);
+    RebuildKeys();
+    return true;
+}
+
+// A large block's entry goes after the others.
+int Heap::AddLarge(uint8_t* alloc) {
+    int i = Count();
+    t_[i] = {uint16_t(kCtlLarge | kCtlMerged), 0, alloc};
+    ++u_->m_nShoChunks;
+    IndexInsert(reinterpret_cast<uintptr_t>(alloc), i);
+    SetKey(i, kKeyNone);
+    return i;
+}
+
+void Heap::RemoveEntry(int i) {
+    int n = Count();
+    IndexErase(reinterpret_cast<uintptr_t>(t_[i].pMem));
+    std::memmove(&t_[i], &t_[i + 1], sizeof(_SHO_CHUNK) * size_t(n - i - 1));
+    t_[n - 1] = {0, 0, nullptr};
+    --u_->m_nShoChunks;
+    for (int k = 0; k < x_->n; ++k)
+        if (x_->idx[k] > i) --x_->idx[k];
+    RebuildKeys();
+}
+
+// Takes the free block at w of entry i for want words.
+bool Heap::Take(int i, int w, int want, bool zero, uint8_t** data) {
+    uint8_t* mem = t_[i].pMem;
+    if (!Sound(mem, w)) {
+        u_->_ErrStat_report(kSrcAllocSmall, MVERR_SHO_DAMAGED_ALLOC);
+        return false;
+    }
+    int size = SizeOf(Word(mem, w));
+    if (size >= want + 2) {
+        SetBlock(mem, w + 2 + want, size - want - 2, false);
+        size = want;
+    }
+    SetBlock(mem, w, size, true);
+    SetCtl(i, uint16_t(((w + 2 + size) & kCtlRover) | (t_[i].wCtl & kCtlLarge)));
+    MarkUsed(mem, w, size);
+    if (zero) std::memset(DataOf(mem, w), 0, size_t(size) * 2);
+    *data = DataOf(mem, w);
+    return true;
+}
+
+// Merges the free neighbours of chunk i (asked for want words): returns 0
+// or the damage code, reported with source 0x250A. The free blocks are taken
+// in address order from the free map; each one met, and each neighbour it
+// absorbs, has its guards checked.
+uint16_t Heap::Merge(int i, int want) {
+    _SHO_CHUNK& e = t_[i];
+    if (e.wCtl & kCtlMerged) return 0;
+    uint8_t* mem = e.pMem;
+    int largest = kEndWord, largestSize = -1;
+    for (int w = NextFreeHdr(mem, 1); w != kEndWord;
+         w = NextFreeHdr(mem, w + 2 + SizeOf(Word(mem, w)))) {
+        if (!Sound(mem, w) || !IsFree(mem, w)) {
+            u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
+            return MVERR_SHO_DAMAGED;
+        }
+        int size = SizeOf(Word(mem, w));
+        for (int nw = w + 2 + size; nw != kEndWord && IsFree(mem, nw); nw = w + 2 + size) {
+            if (!Sound(mem, nw)) {
+                u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
+                return MVERR_SHO_DAMAGED;
+            }
+            MapFree(mem, nw, false);
+            size += SizeOf(Word(mem, nw)) + 2;
+            SetBlock(mem, w, size, false);
+        }
+        if (size >= want) {
+            SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | w));
+            return 0;
+        }
+        if (size > largestSize) {
+            largestSize = size;
+            largest = w;
+        }
+    }
+    SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | largest | kCtlMerged));
+    return 0;
+}
+
+// Allocates a small block of want words (even, at most 7500). On failure
+// returns null with *err the cause: out of memory, or a damage code that
+// has been reported.
+void* Heap::AllocSmall(int want, bool zero, uint16_t* err) {
+    uint8_t* data = nullptr;
+    for (int from = 0;;) {
+        int i = FindFirst(from, want);
+        if (i < 0 || i >= Count()) {
+            if (!AddChunk()) {
+                *err = MVERR_NO_MEMORY;
+                return nullptr;
+            }
+            i = 0;
+        }
+        _SHO_CHUNK& e = t_[i];
+        int r = e.wCtl & kCtlRover;
+        bool fits = r >= 1 && r < kEndWord && IsFree(e.pMem, r) && SizeOf(Word(e.pMem, r)) >= want;
+        if (!fits && !(e.wCtl & kCtlMerged)) {
+            if (uint16_t d = Merge(i, want)) {
+                u_->_ErrStat_report(kSrcAllocSmall, d);
+                *err = d;
+                return nullptr;
+            }
+            r = e.wCtl & kCtlRover;
+            fits = r < kEndWord && IsFree(e.pMem, r) && SizeOf(Word(e.pMem, r)) >= want;
+        }
+        if (fits) {
+            if (!Take(i, r, want, zero, &data)) {
+                *err = MVERR_SHO_DAMAGED_ALLOC;
+                return nullptr;
+            }
+            return data;
+        }
+        from = i + 1;
+    }
+}
+
+// Frees the small block at w of entry i; no pending-error test.
+void Heap::FreeSmall(int i, int w, uint16_t src) {
+    ClearMerged(i);
+    uint8_t* mem = t_[i].pMem;
+    if (w < 1 || w >= kEndWord) {
+        u_->_ErrStat_report(src, MVERR_SHO_DAMAGED);
+        return;
+    }
+    if (!(Word(mem, w) & kHdrInUse) && Sound(mem, w)) {
+        u_->_ErrStat_report(src, MVERR_SHO_NOT_IN_USE);
+        return;
+    }
+    if (!Sound(mem, w)) {
+        u_->_ErrStat_report(src, MVERR_SHO_DAMAGED);
+        return;
+    }
+    int size = SizeOf(Word(mem, w));
+    SetBlock(mem, w, size, false);
+    MarkFree(mem, w, size);
+}
+
+int32_t Heap::SizeNoTest(const void* h, bool* large) {
+    *large = false;
+    if (!h) return 0;
+    int i = Locate(h);
+    return i < 0 ? 0 : SizeAt(i, h, large);
+}
+
+int32_t Heap::SizeAt(int i, const void* h, bool* large) {
+    *large = false;
+    if (IsLarge(t_[i])) {
+        *large = true;
+        return LargeLen(t_[i].pMem);
+    }
+    int w = WordOf(t_[i], h);
+    if (w < 0 || !Sound(t_[i].pMem, w)) {
+        u_->_ErrStat_report(kSrcSize, MVERR_SHO_DAMAGED);
+        return 0;
+    }
+    return SizeOf(Word(t_[i].pMem, w)) * 2;
+}
+
+// Resizes the small block h of entry i to n bytes (at most 15000); returns
+// the block's handle, or null after a failure (the block is unchanged).
+void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
+    uint8_t* mem = t_[i].pMem;
+    int w = WordOf(t_[i], h);
+    if (w < 0 || !Sound(mem, w)) {
+        u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_DAMAGED);
+        return nullptr;
+    }
+    if (!(Word(mem, w) & kHdrInUse)) {
+        u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_NOT_IN_USE);
+        return nullptr;
+    }
+    int want = ((n + 3) & ~3) / 2;
+    int size = SizeOf(Word(mem, w));
+    int oldBytes = size * 2;
+    int rover = t_[i].wCtl & kCtlRover;
+    if (want > size) {
+        for (int nw = w + 2 + size; nw < kEndWord && IsFree(mem, nw); nw = w + 2 + size) {
+            if (!Sound(mem, nw)) {
+                u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_DAMAGED);
+                return nullptr;
+            }
+            int fsize = SizeOf(Word(mem, nw));
+            MapFree(mem, nw, false);
+            if (nw == rover) rover = nw + 2 + fsize;
+            size += fsize + 2;
+            SetBlock(mem, w, size, true);
+        }
+        SetCtl(i, uint16_t(((t_[i].wCtl & ~(kCtlRover | kCtlMerged))) | (rover & kCtlRover)));
+        MarkUsed(mem, w, size);
+    }
+    int next = w + 2 + size;
+    bool nextFree = next < kEndWord && IsFree(mem, next);
+    if (nextFree && !Sound(mem, next)) {
+        u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_DAMAGED);
+        return nullptr;
+    }
+    if (size >= want + 2 || (size > want && nextFree)) {
+        int fw = w + 2 + want;
+        int fsize = size - want - 2 + (nextFree ? SizeOf(Word(mem, next)) + 2 : 0);
+        if ((nextFree && rover == next) || rover >= kEndWord) rover = fw;
+        if (nextFree) MapFree(mem, next, false);
+        SetBlock(mem, w, want, true);
+        SetBlock(mem, fw, fsize, false);
+        MarkFree(mem, fw, fsize);
+        size = want;
+        SetCtl(i, uint16_t((t_[i].wCtl & ~(kCtlRover | kCtlMerged)) | (rover & kCtlRover)));
+    }
+    uint8_t* data = DataOf(mem, w);
+    if (size < want) {
+        uint16_t err = 0;
+        uint8_t* nd = static_cast<uint8_t*>(AllocSmall(want, false, &err));
+        if (!nd) {
+            if (err == MVERR_NO_MEMORY) u_->_ErrStat_report(kSrcResize, MVERR_NO_MEMORY);
+            return nullptr;
+        }
+        std::memcpy(nd, data, size_t(oldBytes));
+        // The new chunk, if one was added, moved this block's entry up.
+        FreeSmall(Locate(data), w, kSrcResizeIn);
+        data = nd;
+        size = want;
+    }
+    if (size * 2 > oldBytes) std::memset(data + oldBytes, 0, size_t(size * 2 - oldBytes));
+    return data;
+}
+
+} // namespace
+
+int32_t vc::BlockSize(MORVELL_UTIL* u, const void* block) {
+    bool large;
+    return Heap(u).SizeNoTest(block, &large);
+}
+
+// ---- Start and end ----
+
+bool ShoHeap_Start(MORVELL_UTIL* u) {
+    u->m_pShoChunks = static_cast<_SHO_CHUNK*>(pbase::VmAlloc(sizeof(_SHO_CHUNK) * kTableMax));
+    u->m_pShoIndex = static_cast<SHO_INDEX*>(pbase::VmAlloc(sizeof(SHO_INDEX)));
+    u->m_nShoChunks = 0;
+    if (!u->m_pShoChunks || !u->m_pShoIndex) {
+        pbase::VmFree(u->m_pShoChunks, sizeof(_SHO_CHUNK) * kTableMax);
+        pbase::VmFree(u->m_pShoIndex, sizeof(SHO_INDEX));
+        u->m_pShoChunks = nullptr;
+        u->m_pShoIndex = nullptr;
+        return false;
+    }
+    Heap(u).RebuildKeys();
+    g_walkDone = true;
+    return true;
+}
+
+void ShoHeap_End(MORVELL_UTIL* u) {
+    if (!u->m_pShoChunks) return;
+    for (int i = 0; i < u->m_nShoChunks; ++i) {
+        _SHO_CHUNK& e = u->m_pShoChunks[i];
+        if (e.wCtl & kCtlLarge) {
+            ReleaseLarge(e.pMem);
+        } else {
+            SHO_UNPOISON(e.pMem, kChunkBytes);
+            pbase::VmFree(e.pMem, kChunkSpan);
+        }
+    }
+    pbase::VmFree(u->m_pShoChunks, sizeof(_SHO_CHUNK) * kTableMax);
+    pbase::VmFree(u->m_pShoIndex, sizeof(SHO_INDEX));
+    u->m_pShoChunks = nullptr;
+    u->m_pShoIndex = nullptr;
+    u->m_nShoChunks = 0;
+    g_walkDone = true;
+}
+
+// ---- Members ----
+
+void* MORVELL_UTIL::ShoAlloc(void** holder, int32_t n) {
+    if (!holder) {
+        _ErrStat_report(kSrcAlloc, MVERR_NULL_HOLDER);
+        return nullptr;
+    }
+    void* old = vc::LoadPtr(holder);
+    if (old) {
+        _ErrStat_report(kSrcAlloc, MVERR_SHO_HOLDER_FULL);
+        return old;
+    }
+    if (n < 0) {
+        _ErrStat_report(kSrcAlloc, MVERR_RANGE);
+        return nullptr;
+    }
+    if (n == 0) return nullptr;
+    Heap heap(this);
+    void* h = nullptr;
+    if (n <= kSmallMax) {
+        uint16_t err = 0;
+        h = heap.AllocSmall(((n + 3) & ~3) / 2, true, &err);
+        if (!h) _ErrStat_report(kSrcAlloc, err);
+    } else {
+        uint8_t* a = heap.Count() < kTableMax ? NewLarge(n) : nullptr;
+        if (a) {
+            heap.AddLarge(a);
+            h = a + 8;
+        } else {
+            _ErrStat_report(kSrcAlloc, MVERR_NO_MEMORY);
+        }
+    }
+    vc::StorePtr(holder, h);
+    return h;
+}
+
+void MORVELL_UTIL::ShoFree(void** holder) {
+    if (!holder) {
+        _ErrStat_report(kSrcFree, MVERR_NULL_HOLDER);
+        return;
+    }
+    void* h = vc::LoadPtr(holder);
+    vc::StorePtr<void>(holder, nullptr);
+    if (!h) return;
+    Heap heap(this);
+    int i = heap.Locate(h);
+    if (vc::Pending(this)) return;
+    _SHO_CHUNK& e = heap.E(i);
+    if (Heap::IsLarge(e)) {
+        if (!LargeSound(e.pMem)) {
+            _ErrStat_report(kSrcFree, MVERR_SHO_DAMAGED);
+            return;
+        }
+        if (!ReleaseLarge(e.pMem)) {
+            _ErrStat_report(kSrcFree, MVERR_SHO_RELEASE);
+            return;
+        }
+        heap.RemoveEntry(i);
+        return;
+    }
+    heap.FreeSmall(i, Heap::WordOf(e, h), kSrcFree);
+}
+
+int32_t MORVELL_UTIL::ShoSize(const void* block) {
+    if (!block) return 0;
+    Heap heap(this);
+    int i = heap.Locate(block);
+    if (i < 0 || vc::Pending(this)) return 0;
+    bool large;
+    int32_t n = heap.SizeAt(i, block, &large);
+    return vc::Pending(this) ? 0 : n;
+}
+
+void* MORVELL_UTIL::ShoReSize(void** holder, int32_t n) {
+    if (!holder) {
+        _ErrStat_report(kSrcResize, MVERR_NULL_HOLDER);
+        return nullptr;
+    }
+    if (n < 0) {
+        _ErrStat_report(kSrcResize, MVERR_RANGE);
+        vc::StorePtr<void>(holder, nullptr);
+        return nullptr;
+    }
+    if (n == 0) {
+        ShoFree(holder);
+        return nullptr;
+    }
+    void* h = vc::LoadPtr(holder);
+    if (!h) return ShoAlloc(holder, n);
+    Heap heap(this);
+    int i = heap.Locate(h);
+    if (i < 0) return h;
+    bool large = Heap::IsLarge(heap.E(i));
+    if (!large && n <= kSmallMax) {
+        void* nh = heap.ResizeInPlace(i, h, n);
+        if (nh) vc::StorePtr(holder, nh);
+        return vc::LoadPtr(holder);
+    }
+    if (large && n > kSmallMax) {
+        uint8_t* old = heap.E(i).pMem;
+        int32_t oldLen = LargeLen(old);
+        if (n <= oldLen && oldLen - n < kLargeKeep) return h;
+        uint8_t* a = NewLarge(n);
+        if (!a) {
+            _ErrStat_report(kSrcResize, MVERR_NO_MEMORY);
+            vc::StorePtr<void>(holder, nullptr);
+            return nullptr;
+        }
+        std::memcpy(a + 8, old + 8, size_t(n < oldLen ? n : oldLen));
+        heap.IndexErase(reinterpret_cast<uintptr_t>(old));
+        heap.E(i).pMem = a;
+        heap.IndexInsert(reinterpret_cast<uintptr_t>(a), i);
+        vc::StorePtr<void>(holder, a + 8);
+        if (!ReleaseLarge(old)) {
+            _ErrStat_report(kSrcResize, MVERR_RELEASE_REFUSED);
+            vc::StorePtr<void>(holder, nullptr);
+        }
+        return vc::LoadPtr(holder);
+    }
+    // Between small and large: a new block, the contents, the old one freed.
+    // The old block is freed without the pending test, so that a pending
+    // error does not leave it allocated and unreachable.
+    bool wasLarge;
+    int32_t oldSize = heap.SizeNoTest(h, &wasLarge);
+    void* nh = nullptr;
+    ShoAlloc(&nh, n);
+    if (!nh) return h;
+    int32_t newSize = heap.SizeNoTest(nh, &wasLarge);
+    std::memcpy(nh, h, size_t(oldSize < newSize ? oldSize : newSize));
+    i = heap.Locate(h);
+    if (i >= 0) {
+        if (Heap::IsLarge(heap.E(i))) {
+            if (ReleaseLarge(heap.E(i).pMem))
+                heap.RemoveEntry(i);
+            else
+                _ErrStat_report(kSrcResize, MVERR_RELEASE_REFUSED);
+        } else {
+            heap.FreeSmall(i, Heap::WordOf(heap.E(i), h), kSrcResize);
+        }
+    }
+    vc::StorePtr(holder, nh);
+    return nh;
+}
+
+void* MORVELL_UTIL::ShoCopy(void** holder, const void* source) {
+    if (!holder) {
+        _ErrStat_report(kSrcCopy, MVERR_NULL_HOLDER);
+        return nullptr;
+    }
+    void* h = vc::LoadPtr(holder);
+    if (source && source == h) {
+        _ErrStat_report(kSrcCopy, MVERR_RANGE);
+        return h;
+    }
+    if (!source) {
+        ShoFree(holder);
+        return vc::LoadPtr(holder);
+    }
+    bool large;
+    int32_t n = Heap(this).SizeNoTest(source, &large);
+    if (n <= 0) return h;
+    void* nh = ShoReSize(holder, n);
+    if (nh && ShoSize(nh) == n) std::memcpy(nh, source, size_t(n));
+    return vc::LoadPtr(holder);
+}
+
+int MORVELL_UTIL::NextHeap(int* chunk, uint8_t** pos) {
+    if (!chunk || !pos) return 0;
+    int i = *chunk;
+    uint8_t* p = *pos;
+    for (;;) {
+        if (i < 0 || i >= m_nShoChunks) return 0;
+        _SHO_CHUNK& e = m_pShoChunks[i];
+        if (e.wCtl & kCtlLarge) {
+            if (!p) {
+                if (!LargeSound(e.pMem)) {
+                    _ErrStat_report(kSrcNext, MVERR_SHO_DAMAGED);
+                    return 0;
+                }
+                *chunk = i;
+                *pos = e.pMem;
+                return 1;
+            }
+        } else {
+            int nw;
+            if (!p) {
+                nw = 1;
+            } else {
+                int w = int((p - e.pMem) / 2);
+                nw = w + 2 + SizeOf(Word(e.pMem, w));
+            }
+            if (nw != kEndWord) {
+                if (nw > kEndWord || !Sound(e.pMem, nw)) {
+                    _ErrStat_report(kSrcNext, MVERR_SHO_DAMAGED);
+                    return 0;
+                }
+                *chunk = i;
+                *pos = e.pMem + 2 * nw;
+                return 1;
+            }
+        }
+        ++i;
+        p = nullptr;
+    }
+}
+
+namespace {
+
+// The next block in use from (chunk, pos); fills size and large.
+void* NextInUse(MORVELL_UTIL* u, int* chunk, uint8_t** pos, long* size, int* large) {
+    while (u->NextHeap(chunk, pos)) {
+        _SHO_CHUNK& e = u->m_pShoChunks[*chunk];
+        if (e.wCtl & kCtlLarge) {
+            if (size) *size = LargeLen(e.pMem);
+            if (large) *large = 1;
+            return e.pMem + 8;
+        }
+        uint16_t hdr = Word(*pos, 0);
+        if (hdr & kHdrInUse) {
+            if (size) *size = long(SizeOf(hdr)) * 2;
+            if (large) *large = 0;
+            return *pos + 2;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void* MORVELL_UTIL::HeapWalk(int n, long* size, int* large) {
+    if (size) *size = 0;
+    if (large) *large = 0;
+    if (n > 0) {
+        g_walkChunk = 0;
+        g_walkPos = nullptr;
+        g_walkDone = false;
+        void* h = nullptr;
+        for (int k = 0; k < n; ++k) {
+            h = NextInUse(this, &g_walkChunk, &g_walkPos, size, large);
+            if (!h) break;
+        }
+        if (!h) g_walkDone = true;
+        return h;
+    }
+    if (n < 0 || g_walkDone) return nullptr;
+    void* h = NextInUse(this, &g_walkChunk, &g_walkPos, size, large);
+    if (!h) g_walkDone = true;
+    return h;
+}
+
+int MORVELL_UTIL::HeapUsage(long* smallBytes, long* allBytes, long* systemBytes, int* smallChunks,
+                            int* entries) {
+    long small = 0, all = 0;
+    int blocks = 0;
+    int chunk = 0;
+    uint8_t* pos = nullptr;
+    long size;
+    int large;
+    while (!vc::Pending(this) && NextInUse(this, &chunk, &pos, &size, &large)) {
+        ++blocks;
+        all += size;
+        if (!large) small += size;
+    }
+    if (smallBytes) *smallBytes = small;
+    if (allBytes) *allBytes = all;
+    if (systemBytes || smallChunks || entries) {
+        long sys = 0;
+        int nSmall = 0;
+        for (int i = 0; i < m_nShoChunks; ++i) {
+            const _SHO_CHUNK& e = m_pShoChunks[i];
+            if (e.wCtl & kCtlLarge) {
+                sys += LargeLen(e.pMem);
+            } else {
+                sys += kChunkBytes;
+                ++nSmall;
+            }
+        }
+        if (systemBytes) *systemBytes = sys;
+        if (smallChunks) *smallChunks = nSmall;
+        if (entries) *entries = m_nShoChunks;
+    }
+    return blocks;
+}
+
+void MORVELL_UTIL::InsertBaseMvIn20(void** holder) {
+    if (vc::Pending(this) || !holder) return;
+    void* h = vc::LoadPtr(holder);
+    if (!h) return;
+    int32_t n = ShoSize(h);
+    uint8_t* p = static_cast<uint8_t*>(ShoReSize(holder, n + int32_t(sizeof(P_MORVELL_UTIL))));
+    if (!p || vc::Pending(this)) return;
+    InsertBaseMvIn20(p, n);
+}
+
+void MORVELL_UTIL::InsertBaseMvIn20(void* record, int32_t n) {
+    if (vc::Pending(this) || !record || n < 0) return;
+    uint8_t* p = static_cast<uint8_t*>(record);
+    std::memmove(p + sizeof(P_MORVELL_UTIL), p, size_t(n));
+    MORVELL_UTIL* u = Registered() ? Registered() : this;
+    std::memcpy(p, &u, sizeof u);
+}
+
+// Walks the heap, so that any damage is reported. (The warning beep that
+// goes with it is the user interface's.)
+void HeapCheck() {
+    if (MORVELL_UTIL* u = MORVELL_UTIL::Registered())
+        u->HeapUsage(nullptr, nullptr, nullptr, nullptr, nullptr);
+}
