@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 
 #include "util/paint_win.h"
 #include "util/vellcore_export.h"
@@ -73,6 +74,22 @@ struct VELLCORE_API MV_FACE_PREFS {
 };
 
 #pragma pack(pop)
+
+// A list box or combo box of the caller's (a dialog control of platform/ui
+// behind an adapter), filled by the face-list fillers.
+class VELLCORE_API MV_LISTCTL {
+public:
+    virtual ~MV_LISTCTL();
+    virtual void ResetContent() = 0;
+    virtual int AddString(const char* text, intptr_t data) = 0; // the new item's index
+    // The first item whose text starts with text, without regard to case; -1.
+    virtual int FindStringPrefix(const char* text) = 0;
+    virtual int GetCount() = 0;
+    virtual intptr_t GetItemData(int index) = 0;
+    virtual void SetCurSel(int index) = 0;
+};
+typedef MV_LISTCTL CListBox;
+typedef MV_LISTCTL CComboBox;
 
 // The font-width cache: 13 slots of a 60-byte LOGFONT key, then 13 tables
 // of 256 int32 widths, in one sized heap block.

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -277,4 +278,61 @@ TEST_F(PaintTest, FileFaceTableFileForm) {
     EXPECT_EQ(mu.m_nFileFaces, 1);
     EXPECT_STREQ(mu.GetFileFaceName(1), "Best Sans Serif");
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
+namespace {
+
+// A list control that records what the fillers put in it.
+struct FakeList : MV_LISTCTL {
+    std::vector<std::pair<std::string, intptr_t>> items;
+    int sel = -1;
+    void ResetContent() override { items.clear(); }
+    int AddString(const char* text, intptr_t data) override {
+        items.emplace_back(text, data);
+        return int(items.size()) - 1;
+    }
+    int FindStringPrefix(const char* text) override {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (strncasecmp(items[i].first.c_str(), text, std::strlen(text)) == 0) return int(i);
+        return -1;
+    }
+    int GetCount() override { return int(items.size()); }
+    intptr_t GetItemData(int i) override { return items[size_t(i)].second; }
+    void SetCurSel(int i) override { sel = i; }
+};
+
+} // namespace
+
+TEST_F(PaintTest, FaceListsForTheDialogs) {
+    int missing = mu.GetFileFaceNumber("Missing Face", 34, 0);
+    FakeList list;
+    mu.LoadSysFaceStyList(&list, nullptr, 0);
+    ASSERT_GE(list.items.size(), 4u);
+    EXPECT_EQ(list.items[0].first, "Best Sans Serif");
+    EXPECT_EQ(list.items[0].second & 0x3FF, 1);
+    EXPECT_EQ((list.items[0].second >> 10) & 0x3FF, mu.GetSysFaceNumber("Arial", -1, -1));
+    EXPECT_EQ(list.sel, 0);
+    EXPECT_EQ(list.items[2].first, "*Missing Face");
+    EXPECT_EQ(list.items[2].second & 0x3FF, missing);
+    EXPECT_TRUE(list.items[2].second & (1 << 20));
+    bool arial = false;
+    for (auto& it : list.items)
+        if (it.first == "Arial") arial = (it.second & 0x3FF) == 0;
+    EXPECT_TRUE(arial); // a system face with no file face
+
+    FakeList combo;
+    mu.LoadSysFaceEditCombo(&combo, nullptr, 2, mu.GetSysFaceNumber("Georgia", -1, -1));
+    int times = mu.GetSysFaceNumber("Times New Roman", -1, -1);
+    EXPECT_EQ(combo.items[0].first, "<Base = Times New Roman>");
+    EXPECT_EQ(combo.items[0].second, times);
+    for (size_t i = 1; i < combo.items.size(); ++i)
+        EXPECT_NE(combo.items[i].second, times);
+    ASSERT_GE(combo.sel, 0);
+    EXPECT_EQ(combo.items[size_t(combo.sel)].first, "Georgia");
+    mu.LoadSysFaceEditCombo(&combo, nullptr, -1, -1);
+    EXPECT_EQ(combo.items[0].first, "<Base Style>");
+    EXPECT_EQ(combo.sel, 0);
+    mu.LoadSysFaceStyList(nullptr, nullptr, 0);
+    EXPECT_EQ(TopErr(), MVERR_NULL_ARG);
+    mu.ErrStat_Clear(3);
 }
