@@ -687,8 +687,11 @@ int16_t ReadScaleTag(PML_READER32* r, ScaleTag& t, int keepStyles, bool& warn) {
             if (len > 50) return PML_MALFORMED;
             (is("LOW") ? t.low : t.high) = val;
             (is("LOW") ? t.hasLow : t.hasHigh) = true;
+        } else if (is("DAYFIRST")) {
+            // Both generations write it, so both read it.
+            t.dayFirst = true;
         } else if (is("AUTOPOST") || is("GENTEXT") || is("PASSWORD") || is("EXPLICITNA") ||
-                   is("TIESOK") || is("SKIPSOK") || is("ALLLEVELS") || is("DAYFIRST")) {
+                   is("TIESOK") || is("SKIPSOK") || is("ALLLEVELS")) {
             if (old) return PML_MALFORMED;
             if (is("AUTOPOST")) t.autopost = true;
             if (is("GENTEXT")) t.gentext = true;
@@ -697,7 +700,6 @@ int16_t ReadScaleTag(PML_READER32* r, ScaleTag& t, int keepStyles, bool& warn) {
             if (is("TIESOK")) t.ties = true;
             if (is("SKIPSOK")) t.skips = true;
             if (is("ALLLEVELS")) t.all = true;
-            if (is("DAYFIRST")) t.dayFirst = true;
         } else if (is("EMAIL") || is("PIN4") || is("PIN5") || is("ZIPPOSTAL")) {
             if (old) return PML_MALFORMED;
             t.filter = is("EMAIL") ? 1 : is("PIN4") ? 2 : is("PIN5") ? 3 : 4;

@@ -7,22 +7,18 @@
 #include "project/projhist.h"
 #include "project/projutil.h"
 #include "project/undo.h"
+#include "util/progress.h"
 
 using namespace projutil;
 
 namespace {
 
 PROJECT gProject;
+FILE_PROGRESS gFileProgress;
 PROJ_HOOKS gHooks;
 int gAutoSaveOk;
 CPmlFile* gPmlFile;
 SURVEY_DATA_FILE* gSessionDataFile;
-
-const PROJ_MGR_OPS* BuiltInOps(PROJ_SLOT s) {
-    if (s == PS_HISTORY) return &Proj_HistoryOps;
-    if (s == PS_ACCESS) return &Proj_AccessOps;
-    return &Proj_EmptyMgrOps;
-}
 
 const PROJ_MGR_OPS* gOps[PS_COUNT];
 
@@ -156,7 +152,7 @@ void Proj_RegisterManager(PROJ_SLOT slot, const PROJ_MGR_OPS* ops) {
 
 const PROJ_MGR_OPS* Proj_GetManagerOps(PROJ_SLOT slot) {
     if (slot < 0 || slot >= PS_COUNT) return nullptr;
-    return gOps[slot] != nullptr ? gOps[slot] : BuiltInOps(slot);
+    return gOps[slot] != nullptr ? gOps[slot] : Proj_BuiltInManagerOps(slot);
 }
 
 void Proj_SetHooks(const PROJ_HOOKS* hooks) {
@@ -354,6 +350,10 @@ bool Proj_AskSaveFirst(void* window, int type) {
         return true;
     }
     return false;
+}
+
+FILE_PROGRESS* Proj_GetFileProgress() {
+    return &gFileProgress;
 }
 
 int Proj_GetAutoSaveOk() {

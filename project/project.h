@@ -11,6 +11,7 @@ struct PROJ_HISTORY;
 struct PROJ_ACCESS;
 struct SURVEY_DATA_FILE;
 class CPmlFile;
+class FILE_PROGRESS;
 
 // The managers in the order of PROJECT's fields 2 to 20 (field 1 is the utility
 // pointer). The undo levels keep the same order without the answer database.
@@ -69,10 +70,13 @@ struct PROJ_MGR_OPS {
     int (*inUse)(void* mgr, uint32_t kind, int n);
 };
 
-// Installs the manager of a slot; null puts back the slot's built-in manager
-// (the history and the access object are real, every other slot holds an empty
-// manager until its own module registers). Registration happens before
-// Proj_Reset, never while a project is open.
+// The manager a slot holds unless another is registered: each manager module
+// adds its operations to this table (project/managers.cpp) once it exists; a
+// slot without one holds the empty manager.
+const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot);
+// Installs another manager for a slot (tests use fakes); null puts back the
+// built-in one. Registration happens before Proj_Reset, never while a project
+// is open.
 void Proj_RegisterManager(PROJ_SLOT slot, const PROJ_MGR_OPS* ops);
 const PROJ_MGR_OPS* Proj_GetManagerOps(PROJ_SLOT slot);
 // The empty manager: a record holding only the utility pointer.
@@ -169,6 +173,8 @@ bool Proj_SaveForOperation(void* window, int type);
 bool Proj_AskSaveFirst(void* window, int type);
 
 // Program-wide state beside the project.
+// The one progress object that project readers, writers, import and export bump.
+FILE_PROGRESS* Proj_GetFileProgress();
 int Proj_GetAutoSaveOk();
 void Proj_SetAutoSaveOk(int on);
 CPmlFile** Proj_GetPmlFile();

@@ -8,6 +8,7 @@
 
 class MORVELL_UTIL;
 struct RCD_FILE;
+class TILE_RCDIO;
 
 // The records below live in sized heap blocks, which are 4-byte aligned.
 #pragma pack(push, 4)
@@ -87,6 +88,9 @@ void Proj_EncodeHistEntry(const PROJ_HIST_ENTRY* e, uint8_t out[kProjHistEntrySi
 // (record, text block, log block), one checksum over all. 0 or a file result.
 int Proj_WriteHistory(PROJ_HISTORY* h, RCD_FILE* file);
 int Proj_ReadHistory(PROJ_HISTORY* h, RCD_FILE* file);
+// The same over the record-file operations of any open record file.
+int Proj_WriteHistoryIo(PROJ_HISTORY* h, TILE_RCDIO& io);
+int Proj_ReadHistoryIo(PROJ_HISTORY* h, TILE_RCDIO& io);
 
 // Access object; 72 bytes in the file: 0 utility pointer, 4 flags, 6 two spare
 // bytes, 8 sixteen password words (bits 3-10 level 1, 11-18 level 2, 19-26
@@ -134,6 +138,8 @@ void Proj_DecodeAccess(PROJ_ACCESS* a, const uint8_t in[kProjAccessRcdSize]);
 // Access section: the 72-byte sized record and its checksum.
 int Proj_WriteAccess(PROJ_ACCESS* a, RCD_FILE* file);
 int Proj_ReadAccess(PROJ_ACCESS* a, RCD_FILE* file);
+int Proj_WriteAccessIo(PROJ_ACCESS* a, TILE_RCDIO& io);
+int Proj_ReadAccessIo(PROJ_ACCESS* a, TILE_RCDIO& io);
 
 // The managers of the history and access slots.
 extern const PROJ_MGR_OPS Proj_HistoryOps;

@@ -18,8 +18,8 @@
 #include "spell/lexwarden_export.h"
 #include "util/vellcore.h"
 
-class PACKEDSTR;
-class VSTR;
+struct PACKEDSTR;
+struct VSTR;
 
 // Options of StartInit.
 enum : uint32_t {

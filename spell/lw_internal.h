@@ -57,10 +57,6 @@ inline void Report(uint16_t src, uint16_t err) {
 // Length of the formatting code at p (p[0] is 0xFF), cut short where the
 // text ends inside it; 0 for an invalid code.
 int CodeBytes(const char* p);
-// Moves the cursor over the codes at it; returns the code bytes plus one
-// when a character follows, else the code bytes (0 at the end of the text).
-int SkipCodes(const char** cursor);
-
 // folder + name into out (260 bytes and a zero); a "/" is put between them
 // when the folder lacks one. False when the path would be too long.
 bool JoinPath(char* out, const char* folder, const char* name);

@@ -117,19 +117,6 @@ int CodeBytes(const char* p) {
     return n;
 }
 
-int SkipCodes(const char** cursor) {
-    const char* p = *cursor;
-    int n = 0;
-    while (static_cast<uint8_t>(*p) == 0xFF) {
-        int len = CodeBytes(p);
-        if (len <= 0) break;
-        p += len;
-        n += len;
-    }
-    *cursor = p;
-    return *p && static_cast<uint8_t>(*p) != 0xFF ? n + 1 : n;
-}
-
 bool JoinPath(char* out, const char* folder, const char* name) {
     size_t f = std::strlen(folder), m = std::strlen(name);
     bool slash = f > 0 && folder[f - 1] != '/';
@@ -224,13 +211,13 @@ int LwSession::Scan(CProxSpell* s) {
     // it, belong to the skipped part; then the word's own characters.
     const char* p = text + s->m_nWordStart;
     for (int k = 0; k < s->m_check.offset && *p; ++k) {
-        int n = SkipCodes(&p);
+        int n = Mv()->PtcSkipCodes(&p);
         if (*p) ++p;
         s->m_nWordStart = static_cast<int16_t>(s->m_nWordStart + n);
         s->m_nSkipped = static_cast<int16_t>(s->m_nSkipped + n);
     }
     for (int k = 0; k < s->m_check.length && *p; ++k) {
-        int n = SkipCodes(&p);
+        int n = Mv()->PtcSkipCodes(&p);
         if (*p) ++p;
         s->m_nWordLen = static_cast<int16_t>(s->m_nWordLen + n);
     }

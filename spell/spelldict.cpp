@@ -62,18 +62,15 @@ int Lexwarden_IgnoreAllToFile(const char* lexDir, char** words) {
 
     std::string folder = IgnoreAllFolder();
     if (!pbase::DirExists(folder) && !pbase::CreateDir(folder, true)) return 1;
-    std::string name;
-    for (int n = 0; n <= 31999 && name.empty(); ++n) {
-        std::string p = pbase::PathJoin(folder, "IgnAll" + std::to_string(n) + ".tmp");
-        if (!pbase::PathExists(p)) name = p;
-    }
-    if (name.empty() || name.size() > static_cast<size_t>(kMaxPath)) return 1;
+    char name[kMaxPath + 1] = "";
+    MORVELL_UTIL::TempFileName(folder.c_str(), "IgnAll", ".tmp", name);
+    if (!name[0]) return 1;
 
     char* text = *words;
     *words = nullptr;
-    mv->ShoStrCpy(words, name.c_str());
+    mv->ShoStrCpy(words, name);
     pspell::WordList* dict =
-        pspell::DictOpen(name.c_str(), pspell::DictMode::Create, ef.env, ef.phon, &err);
+        pspell::DictOpen(name, pspell::DictMode::Create, ef.env, ef.phon, &err);
     int result = 0;
     if (!dict) {
         result = err == pspell::kErrMemory ? 13 : 1;

@@ -11,7 +11,7 @@ int CProxSpell::ChangePS(int action, PACKEDSTR** list, int entry, int size,
         return 0;
     }
     if (action == LW_CHANGE_MORE) {
-        const char* t = *list ? (*list)->GetStr(entry) : nullptr;
+        const char* t = PACKEDSTR::GetStr(*list, entry);
         if (!LwSession::LoadText(this, SRC_CHANGEPS, t)) return 0;
     }
     int r = LwSession::Apply(this, SRC_CHANGEPS, action, size, replacement);

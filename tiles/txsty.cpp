@@ -4,6 +4,9 @@
 #include "tiles/tile_err.h"
 #include "tiles/tile_ref.h"
 
+#include "project/projchange.h"
+#include "project/project.h"
+
 #include "platform/base/codec.h"
 
 #include <cstdio>
@@ -64,17 +67,22 @@ constexpr int kMaxNameChars = 200;
 
 // ---- Services ----
 
-void NoRenumber(int, int, int) {}
-void NoNotify(int, int) {}
-int NothingInUse(int, int) {
-    return 0;
+// The project's item broadcast and in-use question.
+void ProjRenumber(int kind, int from, int to) {
+    Proj_RenumberItems(uint32_t(kind), from, to);
+}
+void ProjNotify(int kind, int n) {
+    Proj_NotifyItemChanged(uint32_t(kind), n);
+}
+int ProjInUse(int kind, int n) {
+    return Proj_IsItemInUse(uint32_t(kind), n);
 }
 int LimitOf120(int, const TXSTY_LIST* list, char* msg) {
     if (!list || list->count < TXSTY_MAX) return 0;
     if (msg) std::snprintf(msg, 64, "%d %s are already defined%s", TXSTY_MAX, "text styles", "");
     return 1;
 }
-const TXSTY_HOOKS kDefaultHooks = {NoRenumber, NoNotify, NothingInUse, LimitOf120, 0};
+const TXSTY_HOOKS kDefaultHooks = {ProjRenumber, ProjNotify, ProjInUse, LimitOf120, 0};
 TXSTY_HOOKS gHooks = kDefaultHooks;
 TXSTY_FONTS* gFonts = nullptr;
 
@@ -1333,4 +1341,44 @@ void TxSty_DropOldTitleStyles(TXSTY_LIST* list, TILE_LIST* const* bodies, int nB
     }
     list->fixed = int16_t(fixed - shrink);
     TErr_Exit(src);
+}
+
+// ---- The project's text-style manager ----
+
+namespace {
+
+int MgrResult() {
+    return TErr_Pending() ? TErr_PendingCode() : 0;
+}
+int MgrCreate(PROJECT*, void** holder) {
+    TXSTY_LIST* l = nullptr;
+    TxSty_NewList(&l);
+    *holder = l;
+    return MgrResult();
+}
+// File New: the built-in styles.
+int MgrReset(PROJECT*, void* mgr, unsigned) {
+    TxSty_AddDefaults(static_cast<TXSTY_LIST*>(mgr), 0, 0);
+    return MgrResult();
+}
+void MgrFree(PROJECT*, void** holder, int) {
+    TXSTY_LIST* l = static_cast<TXSTY_LIST*>(*holder);
+    TxSty_FreeList(&l);
+    *holder = l;
+}
+int MgrCopy(PROJECT*, const void* mgr, void** out, void* const*) {
+    TXSTY_LIST* c = nullptr;
+    TxSty_CopyList(static_cast<const TXSTY_LIST*>(mgr), &c);
+    *out = c;
+    return MgrResult();
+}
+
+// Text styles hold no references to numbered items: the broadcast passes them by.
+const PROJ_MGR_OPS kTxStyMgr = {MgrCreate,       MgrReset,           MgrFree,      MgrCopy,
+                                Proj_NoRenumber, Proj_NoItemChanged, Proj_NotInUse};
+
+} // namespace
+
+void TxSty_RegisterManager() {
+    Proj_RegisterManager(PS_TXSTY, &kTxStyMgr);
 }

@@ -144,10 +144,14 @@ struct TXSTY_HOOKS {
     unsigned clipFmtFull;
 };
 
-// Installs the services (null restores the defaults: no broadcast, nothing
-// in use, the limit of 120, no fonts and no painter).
+// Installs the services (null restores the defaults: the project's
+// broadcast and in-use question, the limit of 120, no fonts).
 void TxSty_SetHooks(const TXSTY_HOOKS* hooks);
 void TxSty_SetFonts(TXSTY_FONTS* fonts);
+
+// Registers the text-style list as the project's manager of its slot
+// (create, File New defaults, free, undo copy); called once at start-up.
+void TxSty_RegisterManager();
 
 // ---- List and records ----
 void TxSty_InitRcd(TXSTY_RCD* r);

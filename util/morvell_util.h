@@ -19,12 +19,24 @@
 #include "util/paint_types.h"
 #include "util/vellcore_export.h"
 
-namespace pbase {
-class File;
-}
-
 class MORVELL_UTIL;
 class FILE_PROGRESS;
+struct PACKEDSTR;
+
+// An open file of the record-file operations, made by FileOpen and ended by
+// FileClose. Reads go through a read-ahead buffer, so its position is only
+// reached through these operations (FileGetPos, SetFilePos).
+struct MV_FILE;
+typedef MV_FILE* MV_HFILE;
+
+// Access bits of FileOpen.
+enum : uint32_t { MV_GENERIC_READ = 0x80000000u, MV_GENERIC_WRITE = 0x40000000u };
+
+// A 64-bit Windows file time (100 ns units since 1601, UTC) in two halves.
+struct MV_FILETIME {
+    uint32_t dwLowDateTime;
+    uint32_t dwHighDateTime;
+};
 
 // Instance handles of the program and of its resources.
 typedef void* MV_HINSTANCE;
@@ -163,10 +175,71 @@ public:
     void ShoStrCpy(char** holder, const char* text);
     void ShoStrCat(char** holder, const char* text);
 
-    // ---- Formatted-text codes (ptc_codes.cpp) ----
+    // ---- Record files (rcdfile.cpp) ----
+    // Results: 0 success, 1 refused by the system or a name not acceptable,
+    // 2 (MakeNewDir) nothing created, 3 a stored length out of range or a
+    // checksum mismatch, 5 the file ended early, 7 a short write, 13 no
+    // global memory, 15 (CopyFileAsNormal) no source file. The optional
+    // checksum is a running byte sum of everything read or written,
+    // length fields included.
+    int FileOpen(const char* name, uint32_t access, MV_HFILE* holder, int create);
+    int FileClose(MV_HFILE* holder);
+    int FileReadSizedRcd(MV_HFILE h, void* buf, int* outLen, int16_t max, uint32_t* cs);
+    int FileWriteSizedRcd(MV_HFILE h, const void* data, int16_t len, uint32_t* cs);
+    int FileSkipSizedRcd(MV_HFILE h, int n, uint32_t* cs);
+    int BlockRead(MV_HFILE h, int32_t n, void* buf, uint32_t* cs);
+    int BlockWrite(MV_HFILE h, int32_t n, const void* data, uint32_t* cs);
+    int SkipBlock(MV_HFILE h, int32_t n, uint32_t* cs);
+    int AsciiWrite(MV_HFILE h, const char* text, int terminator);
+    int SetFilePos(MV_HFILE h, int64_t pos);
+    static int64_t FileGetPos(MV_HFILE h); // -1 for null
+    static int FileFlush(MV_HFILE h);      // pushes the written bytes to the disk; 0 or 1
+    int FileWriteCS(MV_HFILE h, uint32_t cs);
+    int FileReadCS(MV_HFILE h, uint32_t expected);
+    static uint32_t ChecksumStr(const char* text);
+    static uint32_t ChecksumBlk(const void* data, int32_t n);
+    // Size-prefixed heap blocks: a 4-byte length (revision numbers above
+    // 2917), or a 16-bit word count (1000 to 2917, read only).
+    int FileWriteSHOA(MV_HFILE h, const void* block, uint32_t* cs);
+    int FileReadSHOA(MV_HFILE h, int rev, void** holder, uint32_t* cs);
+    int FileSkipSHOA(MV_HFILE h, int rev, uint32_t* cs);
+    int FileWriteGlobal(MV_HFILE h, HGMEM g, uint32_t* cs);
+    int FileReadGlobal(MV_HFILE h, HGMEM* holder, uint32_t* cs);
+    int ParseFileName(const char* path, char* folder, char* name, char* ext);
+    static int FileExists(const char* name);
+    int MakeNewDir(const char* path);
+    static int RevToInt(const char* rev);
+    int CopyFileAsNormal(const char* from, const char* to);
+    int EraseFile(const char* name);
+    int RenameFile(const char* from, const char* to);
+    static void TempFileName(const char* folder, const char* prefix, const char* ext, char* out);
+    // A packed string list in the 2.0 layout, converted (packedstr.cpp).
+    int FileReadPkStr20(MV_HFILE h, PACKEDSTR** holder, uint32_t* cs);
+
+    // ---- Clipboard buffers (clipbuf.cpp) ----
+    // Items are written and read through a cursor that each call advances.
+    // The readers take the end of the buffer: an item that runs past it is
+    // not read (0xD011) and the cursor stays.
+    int SizeClipStr(const char* text, uint16_t flags);
+    void ToClipStr(unsigned char** cursor, const char* text, uint16_t flags);
+    void FromClipStr(unsigned char** cursor, const unsigned char* end, char* out, int n);
+    void FromClipShoStr(unsigned char** cursor, const unsigned char* end, char** holder, int n);
+    int32_t SizeClipSHOA(const void* block);
+    void ToClipSHOA(unsigned char** cursor, const void* block);
+    void FromClipSHOA(unsigned char** cursor, const unsigned char* end, void** holder);
+
+    // ---- Counted arrays (arrays.cpp) ----
+    // A block of elements of size bytes, 1-based positions; the count is the
+    // caller's.
+    void ArrayInsert(void** holder, const void* elem, int pos, int size, short* count);
+    void ArrayDelete(void** holder, void* out, int pos, int size, short* count);
+    void ArrayReplace(void* block, void* elem, int pos, int size, short count);
+
+    // ---- Formatted-text codes (ptc.cpp) ----
     int CodeLen(const char* code);
     int PtcToAnsi(char* out, const char* ptc, int limit);
     int NumPlainTextChars(const char* ptc);
+#include "util/ptc_members.h" // formatted text (ptc.cpp)
 
     // ---- Data ----
     char m_szProduct[50];
@@ -189,3 +262,21 @@ VELLCORE_API void HeapCheck();
 // included; a longer text is cut.
 VELLCORE_API void AnsiToUnicode(char16_t* dst, const char* src, int size);
 VELLCORE_API void UnicodeToAnsi(char* dst, const char16_t* src, int size);
+
+// Flags of the clipboard string items.
+enum : uint16_t { CLIP_TAB = 1, CLIP_CRLF = 2, CLIP_TERM = 4, CLIP_PTC = 8 };
+
+// File times: split into local (or, with asIs, the time as given) date and
+// time fields at the DOS resolution of 2 seconds; compare; format.
+VELLCORE_API void SplitFileTime(const MV_FILETIME* ft, int* day, int* month, int* year, int* hour,
+                                int* minute, int* second, int asIs);
+VELLCORE_API int IsFileTimeEmpty(const MV_FILETIME* ft);
+VELLCORE_API int IsFileTimeEqual(const MV_FILETIME* a, const MV_FILETIME* b);
+VELLCORE_API int CompFileTimeToSec(const MV_FILETIME* a, const MV_FILETIME* b);
+VELLCORE_API void FmtFileTime(const MV_FILETIME* ft, int style, char* out);
+
+// Calendar tables; entry 0 of the month tables is empty.
+VELLCORE_API extern const char MonthAbbrev[13][4];
+VELLCORE_API extern const char MonthFullName[13][10];
+VELLCORE_API extern const int16_t MonthDays[13];
+VELLCORE_API extern const char WeekdayName[7][4];

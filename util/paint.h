@@ -8,6 +8,7 @@
 
 #include "util/morvell_util.h"
 #include "util/paint_win.h"
+#include "util/textwrap.h"
 #include "util/vellcore_export.h"
 
 #pragma pack(push, 4)
@@ -33,30 +34,6 @@ struct VELLCORE_API RPT_FILLS {
     HBRUSH GetFillBrush(int colour, int second, int index);
 };
 
-// One wrapped line: bits 0-11 the bytes it takes, 12-21 the blanks inside
-// it, 22-31 its trailing bytes; its width in twips, rounded up.
-struct LINEWRAP {
-    uint32_t bits;
-    uint16_t width;
-    uint16_t spare;
-};
-inline int LineBytes(const LINEWRAP& l) {
-    return int(l.bits & 0xFFF);
-}
-inline int LineBlanks(const LINEWRAP& l) {
-    return int((l.bits >> 12) & 0x3FF);
-}
-inline int LineTrailing(const LINEWRAP& l) {
-    return int(l.bits >> 22);
-}
-
-// The lines of one wrapped text, in a sized heap block.
-struct TEXTWRAP {
-    P_MORVELL_UTIL utilHolder;
-    int32_t count;
-    LINEWRAP lines[1];
-};
-constexpr int kTextWrapHeader = int(sizeof(P_MORVELL_UTIL) + 4);
 
 struct VELLCORE_API PRINTPAINT {
     // A painter starts cleared, so that a set-up can tell whether it still

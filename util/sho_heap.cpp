@@ -43,11 +43,19 @@ namespace {
 constexpr int kEndWord = 16368;
 constexpr int kEndWordBits = 16384;
 constexpr int32_t kChunkBytes = 32738;
-// A chunk's mapping: the chunk, then (from byte 32768) one bit per word that
-// is set where a free block's header lies, so that a merge visits the free
-// blocks alone.
+// A chunk's mapping: the chunk, then (from byte 32768) what lets a merge
+// skip what it need not look at: one bit per word, set where a free block's
+// header lies, with a summary bit per map word; per group of 64 words the
+// largest free block whose header lies in it (recomputed when marked
+// stale); and the first word from which free blocks may still lie next to
+// each other (below it every free block stands alone, so a merge there is a
+// plain search).
 constexpr size_t kFreeMapAt = 32768;
-constexpr size_t kChunkSpan = kFreeMapAt + kEndWordBits / 8 + 32;
+constexpr size_t kGroupMaxAt = kFreeMapAt + kEndWordBits / 8 + 32;
+constexpr size_t kStaleAt = kGroupMaxAt + 2 * (kEndWordBits / 64);
+constexpr size_t kDirtyAt = kStaleAt + 32;
+constexpr size_t kChunkSpan = 32768 + 4096;
+constexpr int kGroups = kEndWordBits / 64;
 constexpr int kNewFreeWords = 16365;
 constexpr int32_t kSmallMax = 15000;
 constexpr int kTableMax = 2000;
@@ -121,6 +129,19 @@ inline uint64_t* FreeMap(uint8_t* mem) {
 inline uint64_t* FreeSummary(uint8_t* mem) {
     return FreeMap(mem) + kEndWordBits / 64;
 }
+inline uint16_t* GroupMax(uint8_t* mem) {
+    return reinterpret_cast<uint16_t*>(mem + kGroupMaxAt);
+}
+inline uint64_t* Stale(uint8_t* mem) {
+    return reinterpret_cast<uint64_t*>(mem + kStaleAt);
+}
+inline uint16_t& DirtyFrom(uint8_t* mem) {
+    return *reinterpret_cast<uint16_t*>(mem + kDirtyAt);
+}
+inline bool IsMapped(uint8_t* mem, int w) {
+    return FreeMap(mem)[w >> 6] >> (w & 63) & 1;
+}
+
 inline void MapFree(uint8_t* mem, int w, bool isFree) {
     uint64_t* m = FreeMap(mem);
     uint64_t bit = uint64_t(1) << (w & 63);
@@ -131,6 +152,7 @@ inline void MapFree(uint8_t* mem, int w, bool isFree) {
     } else if (m[k] & bit) {
         m[k] &= ~bit;
         if (!m[k]) FreeSummary(mem)[k >> 6] &= ~(uint64_t(1) << (k & 63));
+        Stale(mem)[k >> 6] |= uint64_t(1) << (k & 63);
     }
 }
 // The first free block's header at or after word w, or kEndWord.
@@ -159,6 +181,9 @@ inline int NextFreeHdr(uint8_t* mem, int w) {
 // Writes header and trailer of the block at word w.
 inline void SetBlock(uint8_t* mem, int w, int size, bool inUse) {
     MapFree(mem, w, !inUse);
+    int g = w >> 6;
+    if (!inUse && !(Stale(mem)[g >> 6] >> (g & 63) & 1) && GroupMax(mem)[g] < size)
+        GroupMax(mem)[g] = uint16_t(size);
     uint16_t hdr = uint16_t(size | (inUse ? kHdrInUse : 0));
     SetWord(mem, w, hdr);
     SetWord(mem, w + 1 + size, TrailerOf(hdr));
@@ -175,6 +200,49 @@ inline bool Sound(const uint8_t* mem, int w) {
 
 inline bool IsFree(const uint8_t* mem, int w) {
     return !(Word(mem, w) & kHdrInUse);
+}
+
+// The first group at or after g with a free block's header, or kGroups.
+inline int NextGroup(uint8_t* mem, int g) {
+    const uint64_t* sum = FreeSummary(mem);
+    for (int j = g >> 6; j < kGroups / 64; ++j) {
+        uint64_t bits = sum[j] & (j == g >> 6 ? ~uint64_t(0) << (g & 63) : ~uint64_t(0));
+        if (bits) return j * 64 + __builtin_ctzll(bits);
+    }
+    return kGroups;
+}
+
+// The largest free block with its header in group g.
+inline int GroupMaxFresh(uint8_t* mem, int g) {
+    uint64_t& st = Stale(mem)[g >> 6];
+    if (st >> (g & 63) & 1) {
+        int best = 0;
+        for (uint64_t bits = FreeMap(mem)[g]; bits; bits &= bits - 1) {
+            int w = g * 64 + __builtin_ctzll(bits);
+            uint16_t hdr = Word(mem, w);
+            if (!(hdr & kHdrInUse) && SizeOf(hdr) > best) best = SizeOf(hdr);
+        }
+        GroupMax(mem)[g] = uint16_t(best);
+        st &= ~(uint64_t(1) << (g & 63));
+    }
+    return GroupMax(mem)[g];
+}
+
+// After a free block was made at w: when it lies next to another free block,
+// the part of the chunk from the first of them on may need coalescing.
+void NoteFree(uint8_t* mem, int w) {
+    int from = kEndWord;
+    int next = w + 2 + SizeOf(Word(mem, w));
+    if (next < kEndWord && IsMapped(mem, next)) from = w;
+    if (w > 1) {
+        uint16_t t = uint16_t(~Word(mem, w - 1));
+        uint16_t prev = uint16_t((t >> 1) | (t << 15)); // the previous block's header
+        if (!(prev & kHdrInUse)) {
+            int pw = w - 2 - SizeOf(prev);
+            from = pw >= 1 && IsMapped(mem, pw) ? pw : 1;
+        }
+    }
+    if (from < DirtyFrom(mem)) DirtyFrom(mem) = uint16_t(from);
 }
 
 inline uint8_t* DataOf(uint8_t* mem, int w) {
@@ -368,6 +436,7 @@ bool Heap::AddChunk() {
     uint8_t* mem = static_cast<uint8_t*>(pbase::VmAlloc(kChunkSpan));
     if (!mem) return false;
     SHO_POISON(mem, kChunkBytes);
+    DirtyFrom(mem) = kEndWord;
     SetBlock(mem, 1, kNewFreeWords, false);
     std::memmove(&t_[1], &t_[0], sizeof(_SHO_CHUNK) * size_t(n));
     t_[0] = {uint16_t(1 | kCtlMerged), 0, mem};
@@ -410,6 +479,7 @@ bool Heap::Take(int i, int w, int want, bool zero, uint8_t** data) {
     int size = SizeOf(Word(mem, w));
     if (size >= want + 2) {
         SetBlock(mem, w + 2 + want, size - want - 2, false);
+        NoteFree(mem, w + 2 + want);
         size = want;
     }
     SetBlock(mem, w, size, true);
@@ -421,15 +491,62 @@ bool Heap::Take(int i, int w, int want, bool zero, uint8_t** data) {
 }
 
 // Merges the free neighbours of chunk i (asked for want words): returns 0
-// or the damage code, reported with source 0x250A. The free blocks are taken
-// in address order from the free map; each one met, and each neighbour it
-// absorbs, has its guards checked.
+// or the damage code, reported with source 0x250A. Below the chunk's dirty
+// mark free blocks stand alone: the merge is a search of the group maxima
+// there; from the mark on the free blocks are taken in address order from
+// the free map and coalesced with the free blocks that follow them, each
+// one's guards checked.
 uint16_t Heap::Merge(int i, int want) {
     _SHO_CHUNK& e = t_[i];
     if (e.wCtl & kCtlMerged) return 0;
     uint8_t* mem = e.pMem;
+    int df = DirtyFrom(mem);
     int largest = kEndWord, largestSize = -1;
-    for (int w = NextFreeHdr(mem, 1); w != kEndWord;
+    // The first block of at least need words with its header in group g
+    // below the mark, or kEndWord.
+    auto scan = [&](int g, int need) {
+        for (uint64_t bits = FreeMap(mem)[g]; bits; bits &= bits - 1) {
+            int w = g * 64 + __builtin_ctzll(bits);
+            if (w >= df) break;
+            if (SizeOf(Word(mem, w)) >= need) return w;
+        }
+        return int(kEndWord);
+    };
+    int full = df >> 6; // groups wholly below the mark; group full holds the mark
+    for (int g = NextGroup(mem, 0); g <= full && g < kGroups; g = NextGroup(mem, g + 1)) {
+        int w = kEndWord;
+        if (g < full) {
+            int m = GroupMaxFresh(mem, g);
+            if (m >= want) {
+                w = scan(g, want);
+            } else if (m > largestSize) {
+                largestSize = m;
+                largest = scan(g, m);
+            }
+        } else {
+            for (uint64_t bits = FreeMap(mem)[g]; bits; bits &= bits - 1) {
+                int f = g * 64 + __builtin_ctzll(bits);
+                if (f >= df) break;
+                int size = SizeOf(Word(mem, f));
+                if (size >= want) {
+                    w = f;
+                    break;
+                }
+                if (size > largestSize) {
+                    largestSize = size;
+                    largest = f;
+                }
+            }
+        }
+        if (w == kEndWord) continue;
+        if (!Sound(mem, w) || !IsFree(mem, w)) {
+            u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
+            return MVERR_SHO_DAMAGED;
+        }
+        SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | w));
+        return 0;
+    }
+    for (int w = NextFreeHdr(mem, df); w != kEndWord;
          w = NextFreeHdr(mem, w + 2 + SizeOf(Word(mem, w)))) {
         if (!Sound(mem, w) || !IsFree(mem, w)) {
             u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
@@ -446,6 +563,7 @@ uint16_t Heap::Merge(int i, int want) {
             SetBlock(mem, w, size, false);
         }
         if (size >= want) {
+            DirtyFrom(mem) = uint16_t(w + 2 + size);
             SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | w));
             return 0;
         }
@@ -454,6 +572,7 @@ uint16_t Heap::Merge(int i, int want) {
             largest = w;
         }
     }
+    DirtyFrom(mem) = kEndWord;
     SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | largest | kCtlMerged));
     return 0;
 }
@@ -514,6 +633,7 @@ void Heap::FreeSmall(int i, int w, uint16_t src) {
     int size = SizeOf(Word(mem, w));
     SetBlock(mem, w, size, false);
     MarkFree(mem, w, size);
+    NoteFree(mem, w);
 }
 
 int32_t Heap::SizeNoTest(const void* h, bool* large) {
@@ -582,6 +702,7 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
         if (nextFree) MapFree(mem, next, false);
         SetBlock(mem, w, want, true);
         SetBlock(mem, fw, fsize, false);
+        NoteFree(mem, fw);
         MarkFree(mem, fw, fsize);
         size = want;
         SetCtl(i, uint16_t((t_[i].wCtl & ~(kCtlRover | kCtlMerged)) | (rover & kCtlRover)));
@@ -605,6 +726,11 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
 }
 
 } // namespace
+
+int32_t vc::BlockSize(MORVELL_UTIL* u, const void* block) {
+    bool large;
+    return Heap(u).SizeNoTest(block, &large);
+}
 
 // ---- Start and end ----
 

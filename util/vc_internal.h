@@ -46,9 +46,13 @@ template <class T> inline void StorePtr(T** holder, T* p) {
     std::memcpy(holder, &p, sizeof p);
 }
 
+// A heap block's size without the pending-error test (sho_heap.cpp); 0 for
+// null, after reporting a damaged or foreign block.
+int32_t BlockSize(MORVELL_UTIL* u, const void* block);
+
 // The length of the formatted-text code at p (p[0] is 0xFF), judged from
 // its code byte; -1 for an invalid code or one that the text's terminator
-// cuts. Reports nothing (ptc_codes.cpp).
+// cuts. Reports nothing (ptc.cpp).
 int PtcCodeSpan(const char* p);
 
 } // namespace vc

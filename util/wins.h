@@ -43,12 +43,12 @@ struct MV_POINT {
 
 // The calls the program offers. Any may be null.
 struct WINS_SYSTEM {
-    MV_HWND (*CreateDialogParam)
+    MV_HWND(*CreateDialogParam)
     (MV_HINSTANCE, const char* tmpl, MV_HWND parent, MV_DLGPROC, intptr_t init);
     intptr_t (*DialogBoxParam)(MV_HINSTANCE, const char* tmpl, MV_HWND parent, MV_DLGPROC,
                                intptr_t init);
     MV_HWND (*GetDlgItem)(MV_HWND dialog, int id);
-    MV_HWND (*CreateWindow)
+    MV_HWND(*CreateWindow)
     (const char* cls, const char* name, uint32_t style, int x, int y, int w, int h, MV_HWND parent,
      MV_HMENU menu, MV_HINSTANCE inst, void* param);
     MV_HWND (*GetParent)(MV_HWND);

@@ -246,6 +246,7 @@ CharFormat FromQFormat(const QTextCharFormat& f) {
     c.bold = f.fontWeight() >= QFont::Bold;
     c.italic = f.fontItalic();
     c.underline = f.fontUnderline();
+    c.strikeOut = f.fontStrikeOut();
     QStringList fam = f.fontFamilies().toStringList();
     c.face = fam.isEmpty() ? std::string() : FromQ(fam.front());
     c.sizeTwips = qRound(f.fontPointSize() * 20.0);
@@ -258,6 +259,7 @@ QTextCharFormat ToQFormat(const CharFormat& c) {
     if (c.mask & CharFormat::kBold) f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
     if (c.mask & CharFormat::kItalic) f.setFontItalic(c.italic);
     if (c.mask & CharFormat::kUnderline) f.setFontUnderline(c.underline);
+    if (c.mask & CharFormat::kStrikeOut) f.setFontStrikeOut(c.strikeOut);
     if (c.mask & CharFormat::kFace) f.setFontFamilies(QStringList{ToQ(c.face)});
     if ((c.mask & CharFormat::kSize) && c.sizeTwips > 0) f.setFontPointSize(c.sizeTwips / 20.0);
     if (c.mask & CharFormat::kColour) f.setForeground(ToQColor(c.colour));
@@ -269,6 +271,7 @@ void Narrow(CharFormat& a, const CharFormat& b) {
     if (a.bold != b.bold) a.mask &= ~CharFormat::kBold;
     if (a.italic != b.italic) a.mask &= ~CharFormat::kItalic;
     if (a.underline != b.underline) a.mask &= ~CharFormat::kUnderline;
+    if (a.strikeOut != b.strikeOut) a.mask &= ~CharFormat::kStrikeOut;
     if (a.face != b.face) a.mask &= ~CharFormat::kFace;
     if (a.sizeTwips != b.sizeTwips) a.mask &= ~CharFormat::kSize;
     if (a.colour != b.colour) a.mask &= ~CharFormat::kColour;
@@ -276,7 +279,8 @@ void Narrow(CharFormat& a, const CharFormat& b) {
 
 bool SameFormat(const CharFormat& a, const CharFormat& b) {
     return a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
-           a.face == b.face && a.sizeTwips == b.sizeTwips && a.colour == b.colour;
+           a.strikeOut == b.strikeOut && a.face == b.face && a.sizeTwips == b.sizeTwips &&
+           a.colour == b.colour;
 }
 
 } // namespace

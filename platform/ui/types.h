@@ -108,12 +108,14 @@ struct CharFormat {
         kFace = 8,
         kSize = 16,
         kColour = 32,
-        kAll = 63,
+        kStrikeOut = 64, // marks the names of text variables in formatted text
+        kAll = 127,
     };
     uint32_t mask = 0;
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool strikeOut = false;
     std::string face;  // Windows-1252 face name
     int sizeTwips = 0; // character height in twips (1/1440 inch)
     Colour colour = 0;

@@ -205,6 +205,72 @@ TEST(Dialog, ControlsByIdSwapAndNotices) {
     dlg.DestroyWindow();
 }
 
+TEST(Dialog, ProgramSeamRunsTheModalLoop) {
+    uitest::LoadTemplates();
+    // No script: the real modal loop runs; a message posted before it ends it.
+    struct Closing : pui::Dialog {
+        Closing() : Dialog(200) {
+            OnMsg(pui::kMsgUser + 1, [this](uintptr_t, intptr_t) {
+                EndDialog(pui::kIdRetry);
+                return intptr_t(0);
+            });
+        }
+        bool OnInitDialog() override {
+            PostMessage(pui::kMsgUser + 1);
+            return true;
+        }
+    } dlg;
+    EXPECT_EQ(dlg.DoModal(), pui::kIdRetry);
+    EXPECT_FALSE(dlg.Exists());
+}
+
+TEST(Dialog, ListsMultiSelectTabStopsAndDoubleClicks) {
+    std::string err;
+    ASSERT_TRUE(pui::AddResourceText(R"(dialog 150 "Lists" 200 120 {
+        list 151 multi tabs=70,150
+        list 152
+        edit 153 password
+        edit 154 readonly
+        edit 155 multiline limit=5
+    })",
+                                     "lists", &err))
+        << err;
+    pui::Dialog dlg(150);
+    ASSERT_TRUE(dlg.Create());
+    dlg.Show(true);
+    pui::Control& multi = dlg.Item(151);
+    for (const char* t : {"Q1\tAge\t3", "Q2\tSex\t2", "Q3\tIncome\t5"})
+        multi.AddString(t);
+    int changes = 0, dbl = -1;
+    dlg.On(pui::Notify::SelChange, 151, [&] { ++changes; });
+    dlg.OnEvent(pui::Notify::DblClick, 152, [&](const pui::Event& e) {
+        dbl = e.row;
+        return intptr_t(0);
+    });
+    multi.SetSelected(0, true); // the program's: no notice
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(multi.Choose(2)); // a click adds to the selection
+    EXPECT_EQ(multi.GetSelItems(), (std::vector<int>{0, 2}));
+    EXPECT_GE(changes, 1);
+    EXPECT_TRUE(multi.Choose(0)); // and a second click takes it away
+    EXPECT_EQ(multi.GetSelItems(), (std::vector<int>{2}));
+    pui::Control& single = dlg.Item(152);
+    single.AddString("one", 11);
+    single.AddString("two", 22);
+    EXPECT_TRUE(single.DoubleClick(1));
+    EXPECT_EQ(dbl, 1);
+    EXPECT_EQ(single.GetCurSel(), 1);
+    EXPECT_EQ(single.FindStringExact("TWO"), 1);
+    EXPECT_TRUE(single.DeleteString(0));
+    EXPECT_EQ(single.GetItemData(0), 22);
+    // Password and read-only edits; the limit of a multi-line edit.
+    dlg.Item(153).Type("secret");
+    EXPECT_EQ(dlg.GetItemText(153), "secret");
+    EXPECT_FALSE(dlg.Item(154).Type("x"));
+    dlg.Item(155).Type("line1\nline2");
+    EXPECT_EQ(dlg.GetItemText(155), "line1");
+}
+
 TEST(Dialog, PostedMessagesArriveInOrderFromTheEventLoop) {
     uitest::LoadTemplates();
     COptions_Dlg dlg;
@@ -258,8 +324,9 @@ TEST(Dialog, TreeRichAndColourWell) {
     r.SetRuns({{"Hello ", base}, {"world", base}});
     r.SetSel(6, 11);
     pui::CharFormat bold;
-    bold.mask = pui::CharFormat::kBold | pui::CharFormat::kColour;
+    bold.mask = pui::CharFormat::kBold | pui::CharFormat::kColour | pui::CharFormat::kStrikeOut;
     bold.bold = true;
+    bold.strikeOut = true;
     bold.colour = pui::Rgb(255, 0, 0);
     r.SetCharFormat(bold);
     auto runs = r.GetRuns();
@@ -268,6 +335,8 @@ TEST(Dialog, TreeRichAndColourWell) {
     EXPECT_FALSE(runs[0].format.bold);
     EXPECT_EQ(runs[1].text, "world");
     EXPECT_TRUE(runs[1].format.bold);
+    EXPECT_TRUE(runs[1].format.strikeOut);
+    EXPECT_FALSE(runs[0].format.strikeOut);
     EXPECT_EQ(runs[1].format.colour, pui::Rgb(255, 0, 0));
     EXPECT_EQ(runs[1].format.face, "Arial");
     EXPECT_EQ(runs[1].format.sizeTwips, 240);

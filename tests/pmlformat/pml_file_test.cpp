@@ -159,6 +159,8 @@ TEST_F(PmlFile, OldGeneration) {
     ASSERT_EQ(f_->SetScChkBoxRqd(2, 2, 0, 0, 0), 0);
     ASSERT_EQ(f_->InsertScale("Multi", PML_SC_WRITTEN, 3), 0);
     ASSERT_EQ(f_->SetScWrittenStat(3, 1), 0);
+    ASSERT_EQ(f_->InsertScale("When", PML_SC_DATETIME, 4), 0);
+    ASSERT_EQ(f_->SetScDateTimeRqd(4, 1, 1, 0), 0);
     for (int k = 1; k <= 10; ++k)
         ASSERT_EQ(f_->InsertField(k == 3 ? 3 : 2, "F", k, nullptr), 0);
     ASSERT_EQ(f_->InsertQstnr("Q", 0, 1), 0);
@@ -168,7 +170,7 @@ TEST_F(PmlFile, OldGeneration) {
     ASSERT_EQ(f_->SaveAs(Path("old.pml").c_str(), "Tester", 0, 1, 0), 0);
     std::string s = Read("old.pml");
     EXPECT_NE(s.find("<PML REVISION=\"0.9G\""), std::string::npos);
-    EXPECT_NE(s.find("<SCALES=4>\r\n\r\n   <SCALE=1 TYPE=U\r\n      "
+    EXPECT_NE(s.find("<SCALES=5>\r\n\r\n   <SCALE=1 TYPE=U\r\n      "
                      "NAME=\"Unscaled+text+%28no+data%29\">\r\n   </SCALE>\r\n\r\n"
                      "   <SCALE=2 TYPE=W\r\n      NAME=\"Written%2FOpen%2D%2DSingle+answer\">\r\n"
                      "   </SCALE>\r\n\r\n   <SCALE=3 TYPE=WM\r\n"
@@ -176,6 +178,7 @@ TEST_F(PmlFile, OldGeneration) {
                      "   <SCALE=4 TYPE=C HIGH=2\r\n      NAME=\"" +
                      std::string(30, 'c') + "\">\r\n"),
               std::string::npos);
+    EXPECT_NE(s.find("   <SCALE=5 TYPE=D DAYFIRST\r\n"), std::string::npos);
     EXPECT_NE(s.find("<FIELDS=12>"), std::string::npos);
     EXPECT_NE(s.find("   <FIELD=3 SCALE=3\r\n"), std::string::npos);
     EXPECT_NE(s.find("   <FIELD=1 SCALE=4\r\n"), std::string::npos);
@@ -197,6 +200,11 @@ TEST_F(PmlFile, OldGeneration) {
     int16_t field = 0;
     EXPECT_EQ(f_->GetTiField(1, 1, 1, 1, &field), 0);
     EXPECT_EQ(field, 3);
+    int16_t kind = 0, dayFirst = 0;
+    EXPECT_EQ(f_->GetScType(5, &kind), 0);
+    EXPECT_EQ(kind, PML_SC_DATETIME);
+    EXPECT_EQ(f_->GetScDateTimeRqd(5, &dayFirst, nullptr, nullptr), 0);
+    EXPECT_EQ(dayFirst, 1);
 }
 
 TEST_F(PmlFile, AppendAndReadRecords) {

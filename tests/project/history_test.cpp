@@ -8,14 +8,8 @@
 
 namespace {
 
-class HistoryTest : public ProjectTest {
+class HistoryTest : public OpenProjectTest {
 protected:
-    void SetUp() override {
-        ProjectTest::SetUp();
-        ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
-        h = Proj_History(Proj_Get());
-        a = Proj_Access(Proj_Get());
-    }
     void addImport(const char* path, int kind) {
         PROJ_HIST_ENTRY e;
         ASSERT_EQ(Proj_InitImportHist(util(), &e, kind, 0), 0);
@@ -25,12 +19,6 @@ protected:
         EXPECT_TRUE(e.text == nullptr);
         EXPECT_TRUE(e.flags == uint32_t(kind) << 4);
     }
-    // Packed records take their blocks by value.
-    char* heapText(const char* text) {
-        char* t = nullptr;
-        util()->ShoStrCpy(&t, text);
-        return t;
-    }
     std::vector<std::string> importTexts() {
         std::vector<std::string> out;
         int pos = 0;
@@ -39,8 +27,6 @@ protected:
             out.push_back(e->text ? e->text : "");
         return out;
     }
-    PROJ_HISTORY* h = nullptr;
-    PROJ_ACCESS* a = nullptr;
 };
 
 TEST_F(HistoryTest, EntriesAddRemoveAndDrop) {

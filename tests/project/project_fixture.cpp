@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tiles/txsty.h"
+
 namespace {
 
 MORVELL_UTIL gUtil;
@@ -73,6 +75,26 @@ const PROJ_MGR_OPS* FakeOps() {
     return MakeOps(std::make_integer_sequence<int, PS_COUNT>{});
 }
 
+// Fonts of fixed metrics for the text styles of a new project.
+class FixedFonts : public TXSTY_FONTS {
+public:
+    void OnNewFileFaces() override {}
+    int GetFileFaceNumber(const char*, int, int) override { return 1; }
+    int GetFileFaceFor20(const char*) override { return 1; }
+    const char* GetFileFaceName(int) override { return "Arial"; }
+    int GetFileFacePitchFamily(int) override { return 34; }
+    int GetFileFaceCharSet(int) override { return 0; }
+    int WriteFileFaces(TILE_RCDIO&, uint32_t*) override { return 0; }
+    int ReadFileFaces(TILE_RCDIO&, uint32_t*) override { return 0; }
+    int MeasureFont(const TXSTY_LOGFONT& lf, int* height, int* leading, int* ascent) override {
+        *height = -lf.height;
+        *leading = -lf.height / 5;
+        *ascent = -lf.height * 4 / 5;
+        return 0;
+    }
+};
+FixedFonts gFonts;
+
 } // namespace
 
 std::vector<std::string> FakeWorld::only(const std::string& verb) const {
@@ -99,6 +121,7 @@ void ProjectTest::SetUp() {
     gUtil.ErrStat_Clear(3);
     gWorld = FakeWorld{};
     gCurrent = this;
+    TxSty_SetFonts(&gFonts);
     for (int s = 0; s < PS_COUNT; ++s)
         Proj_RegisterManager(PROJ_SLOT(s), nullptr);
     Proj_Init(Proj_Get(), &gUtil);

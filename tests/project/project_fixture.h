@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "project/projchange.h"
+#include "project/projhist.h"
 #include "project/project.h"
 #include "project/undo.h"
 #include "util/vellcore.h"
@@ -44,8 +45,27 @@ protected:
     uint16_t topErr() { return util()->ErrStat_GetErr(0); }
     uint16_t topSrc() { return util()->ErrStat_GetSrc(0); }
     bool stackHasSrc(uint16_t src);
+    // A heap string for a packed record's field (which takes blocks by value).
+    char* heapText(const char* text) {
+        char* t = nullptr;
+        util()->ShoStrCpy(&t, text);
+        return t;
+    }
     int heapBlocks();
     PROJ_HOOKS hooks{};
     uint64_t nowMs = 0;
     int autosave = 0;
+};
+
+// A project after File New with the real history and access objects.
+class OpenProjectTest : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+        h = Proj_History(Proj_Get());
+        a = Proj_Access(Proj_Get());
+    }
+    PROJ_HISTORY* h = nullptr;
+    PROJ_ACCESS* a = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "project/projhist.h"
+#include "tiles/txsty.h"
 
 namespace {
 
@@ -88,12 +89,18 @@ TEST_F(ProjectObjectTest, ResetCreatesInOrderAndCloseFreesInOrder) {
         EXPECT_EQ(p->slot[s], nullptr) << SlotName(s);
 }
 
-TEST_F(ProjectObjectTest, EmptyManagersLeaveNothingBehind) {
+TEST_F(ProjectObjectTest, BuiltInManagersLeaveNothingBehind) {
     int before = heapBlocks();
     ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
-    EXPECT_EQ(heapBlocks(), before + PS_COUNT);
+    int open = heapBlocks();
+    EXPECT_GE(open, before + PS_COUNT);
+    // File New's text styles are the twelve built-in ones.
+    EXPECT_EQ(static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY])->count, TXSTY_BUILTIN);
+    ASSERT_EQ(Undo_Push(Undo_GetStack(), "Edit"), 0);
+    Proj_NotifyItemChanged(KIND_TXSTY, 1);
+    ASSERT_EQ(Undo_Undo(Undo_GetStack()), 0);
     ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0); // File New on an open project
-    EXPECT_EQ(heapBlocks(), before + PS_COUNT);
+    EXPECT_EQ(heapBlocks(), open);
     Proj_Close(Proj_Get(), 1);
     EXPECT_EQ(heapBlocks(), before);
 }

@@ -518,4 +518,49 @@ TEST_F(LexwardenTest, EditingADictionaryThroughTheListBox) {
     EXPECT_EQ(ReadText(ignPath), "qzxign\n");
 }
 
+TEST_F(LexwardenTest, CorrectionsOfPackedListEntries) {
+    Open();
+    const char* texts[] = {"first teh", "second teh, teh", "third"};
+    PACKEDSTR* ps = nullptr;
+    Create(&ps, 3, static_cast<int>(sizeof(const char*)), texts);
+    ASSERT_NE(ps, nullptr);
+    s->StartString(PACKEDSTR::GetStr(ps, 0));
+    ASSERT_EQ(s->TestString(), 4);
+    EXPECT_EQ(s->ChangePS(LW_CHANGE_ALL, &ps, 0, 100, "the"), 1);
+    EXPECT_STREQ(PACKEDSTR::GetStr(ps, 0), "first the");
+    EXPECT_EQ(s->ChangePS(LW_CHANGE_MORE, &ps, 1, 100, nullptr), 1);
+    EXPECT_STREQ(PACKEDSTR::GetStr(ps, 1), "second the, the");
+    EXPECT_EQ(s->ChangePS(LW_CHANGE_MORE, &ps, 2, 100, nullptr), 0);
+    EXPECT_STREQ(PACKEDSTR::GetStr(ps, 2), "third");
+    s->EndChangeAll();
+    EXPECT_EQ(s->TestString(), 1);
+
+    EXPECT_EQ(s->ChangePS(LW_CHANGE, &ps, 0, 10001, "x"), 0);
+    ExpectError(0x5811, 0xD005);
+    EXPECT_EQ(s->ChangePS(LW_CHANGE, &ps, -1, 100, "x"), 0);
+    ExpectError(0x5811, 0xD005);
+    EXPECT_EQ(s->ChangePS(LW_CHANGE, nullptr, 0, 100, "x"), 0);
+    ExpectError(0x5811, 0xD005);
+    mv.ShoFree(&ps);
+}
+
+TEST_F(LexwardenTest, IgnoreAllWordsBackIntoATextBuffer) {
+    char* words = nullptr;
+    mv.ShoStrCpy(&words, "alpha beta\r\ngamma");
+    ASSERT_EQ(Lexwarden_IgnoreAllToFile(ZQ_LEXICON, &words), 0);
+    VSTR v;
+    v.Initialize(0);
+    EXPECT_EQ(Lexwarden_GetIgnoreAllWords(ZQ_LEXICON, words, &v), 0);
+    EXPECT_STREQ(v.GetTxt(0), "alpha\r\nbeta\r\ngamma\r\n");
+    v.DeAlloc();
+    EXPECT_EQ(Lexwarden_GetIgnoreAllWords(ZQ_LEXICON, "", &v), 0);
+    EXPECT_EQ(v.GetTxt(0), nullptr);
+    EXPECT_EQ(Lexwarden_GetIgnoreAllWords(ZQ_LEXICON, (dir + "/none.tmp").c_str(), &v), 1);
+    EXPECT_EQ(Lexwarden_GetIgnoreAllWords((dir + "/nolex/").c_str(), words, &v), 2);
+    EXPECT_EQ(Lexwarden_GetIgnoreAllWords(ZQ_LEXICON, words, nullptr), 0);
+    ExpectError(0x5815, 0xD005);
+    v.DeAlloc();
+    mv.ShoFree(&words);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // sizes, fitting, the file section in both forms and the clipboard item.
 #include "txsty_fixture.h"
 
+#include "project/project.h"
 #include "tiles/tile_ref.h"
 
 namespace {
@@ -711,4 +712,24 @@ TEST_F(TxStyTest, RichEditBaseFormats) {
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
     TxSty_SetRichEdit(nullptr);
+}
+
+TEST_F(TxStyTest, ProjectManagerMakesTheFileNewList) {
+    TxSty_RegisterManager();
+    PROJECT p;
+    ASSERT_EQ(Proj_Init(&p, &mu), 1);
+    ASSERT_EQ(Proj_Reset(&p, 0), 0);
+    auto* l = static_cast<TXSTY_LIST*>(p.slot[PS_TXSTY]);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->count, 12);
+    EXPECT_EQ(l->fixed, 12);
+    const PROJ_MGR_OPS* ops = Proj_GetManagerOps(PS_TXSTY);
+    void* copy = nullptr;
+    EXPECT_EQ(ops->copy(&p, l, &copy, nullptr), 0);
+    EXPECT_EQ(static_cast<TXSTY_LIST*>(copy)->count, 12);
+    ops->free(&p, &copy, 0);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(Proj_Close(&p, 1), 0);
+    EXPECT_EQ(p.slot[PS_TXSTY], nullptr);
+    Proj_RegisterManager(PS_TXSTY, nullptr);
 }

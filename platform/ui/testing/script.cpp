@@ -186,8 +186,9 @@ int Script::RunModal(TopWnd& w, const Request& r) {
         w.PressKey(kKeyEscape);
     }
     if (!pictures_.empty()) {
-        std::string name = pictures_ + "/" + std::to_string(r.templateId) + "-" +
-                           std::to_string(++pictureCount_) + ".png";
+        static int count = 0; // over the whole test program: names stay apart
+        std::string name =
+            pictures_ + "/" + std::to_string(r.templateId) + "-" + std::to_string(++count) + ".png";
         SaveWindowPng(w, name);
     }
     // Unanswered: as the user's Esc would, else closed as cancelled.

@@ -91,7 +91,6 @@ private:
     Answer current_;
     std::vector<Request> shown_;
     std::string pictures_;
-    int pictureCount_ = 0;
 };
 
 } // namespace pui::testing

@@ -1,0 +1,44 @@
+// The object managers the project holds, slot by slot. A manager whose module
+// is not part of the program yet stays the empty manager, and the project file
+// writer gives its section in its documented empty form.
+#include "project/projhist.h"
+#include "project/project.h"
+#include "tiles/txsty.h"
+
+namespace {
+
+// Text styles: the built-in styles are File New's contents; the broadcast does
+// not visit them.
+int TxStyCreate(PROJECT*, void** holder) {
+    TxSty_NewList(reinterpret_cast<TXSTY_LIST**>(holder));
+    return 0;
+}
+int TxStyReset(PROJECT*, void* mgr, unsigned) {
+    TxSty_AddDefaults(static_cast<TXSTY_LIST*>(mgr), 0, 0);
+    return 0;
+}
+void TxStyFree(PROJECT*, void** holder, int) {
+    TxSty_FreeList(reinterpret_cast<TXSTY_LIST**>(holder));
+}
+int TxStyCopy(PROJECT*, const void* mgr, void** out, void* const*) {
+    TxSty_CopyList(static_cast<const TXSTY_LIST*>(mgr), reinterpret_cast<TXSTY_LIST**>(out));
+    return 0;
+}
+
+const PROJ_MGR_OPS kTxStyOps = {TxStyCreate,     TxStyReset,         TxStyFree,    TxStyCopy,
+                                Proj_NoRenumber, Proj_NoItemChanged, Proj_NotInUse};
+
+} // namespace
+
+const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
+    switch (slot) {
+    case PS_HISTORY:
+        return &Proj_HistoryOps;
+    case PS_ACCESS:
+        return &Proj_AccessOps;
+    case PS_TXSTY:
+        return &kTxStyOps;
+    default:
+        return &Proj_EmptyMgrOps;
+    }
+}
