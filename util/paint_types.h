@@ -10,6 +10,7 @@
 #include "util/vellcore_export.h"
 
 class MORVELL_UTIL;
+struct MV_FILE; // an open record file (morvell_util.h)
 
 #pragma pack(push, 4)
 
@@ -68,9 +69,10 @@ struct VELLCORE_API MV_FACE_PREFS {
     char* EnumBestNames(int list, int* pos, int skipFirst);
     void SetDesTgt(int n, const char* names, const unsigned char* pitchFamilies,
                    const unsigned char* charSets, const unsigned char* flags);
-    // file is a pbase::File; the results are the record-file codes.
-    int FileWrite(void* file, long* checksum);
-    int FileRead(void* file, int revision, long* checksum);
+    // Record-file results (0, or the codes of the record and block
+    // readers and writers); the checksum is the running byte sum.
+    int FileWrite(MV_FILE* file, uint32_t* checksum);
+    int FileRead(MV_FILE* file, int revision, uint32_t* checksum);
 };
 
 #pragma pack(pop)
