@@ -243,22 +243,22 @@ int MvGdi_GetDeviceCaps(HDC dc, int cap) {
     }
 }
 
-HPEN MvGdi_CreatePen(const LOGPEN& spec) {
+HPEN MvGdi_CreatePen(const LOGPEN& desc) {
     HPEN p = new MV_GDIOBJ(GdiKind::Pen);
-    p->pen = spec;
+    p->pen = desc;
     return p;
 }
 
-HBRUSH MvGdi_CreateBrush(const LOGBRUSH& spec) {
-    if (spec.lbStyle > 2) return nullptr;
+HBRUSH MvGdi_CreateBrush(const LOGBRUSH& desc) {
+    if (desc.lbStyle > 2) return nullptr;
     HBRUSH b = new MV_GDIOBJ(GdiKind::Brush);
-    b->brush = spec;
+    b->brush = desc;
     return b;
 }
 
-HFONT MvGdi_CreateFont(const LOGFONT& spec) {
+HFONT MvGdi_CreateFont(const LOGFONT& desc) {
     HFONT f = new MV_GDIOBJ(GdiKind::Font);
-    f->font = spec;
+    f->font = desc;
     f->font.lfFaceName[31] = 0;
     return f;
 }

@@ -137,9 +137,9 @@ enum : int {
 VELLCORE_API int MvGdi_GetDeviceCaps(HDC dc, int cap);
 
 // Objects.
-VELLCORE_API HPEN MvGdi_CreatePen(const LOGPEN& spec);
-VELLCORE_API HBRUSH MvGdi_CreateBrush(const LOGBRUSH& spec);
-VELLCORE_API HFONT MvGdi_CreateFont(const LOGFONT& spec);
+VELLCORE_API HPEN MvGdi_CreatePen(const LOGPEN& desc);
+VELLCORE_API HBRUSH MvGdi_CreateBrush(const LOGBRUSH& desc);
+VELLCORE_API HFONT MvGdi_CreateFont(const LOGFONT& desc);
 // A bitmap of w x h pixels: colour, or black and white.
 VELLCORE_API HBITMAP MvGdi_CreateBitmap(int w, int h, int mono);
 VELLCORE_API int MvGdi_DeleteObject(HGDIOBJ obj);
