@@ -115,13 +115,18 @@ template <class T> int FirstAtLeast(const T* t, int leaves, int from, T v) {
     if (from >= leaves) return leaves;
     int n = leaves + from;
     if (t[n] >= v) return from;
-    for (;;) {
-        if (!(n & 1) && t[n + 1] >= v) {
-            ++n;
-            break;
+    if (from == 0) {
+        if (t[1] < v) return leaves;
+        n = 1;
+    } else {
+        for (;;) {
+            if (!(n & 1) && t[n + 1] >= v) {
+                ++n;
+                break;
+            }
+            n >>= 1;
+            if (n <= 1) return leaves;
         }
-        n >>= 1;
-        if (n <= 1) return leaves;
     }
     while (n < leaves)
         n = t[2 * n] >= v ? 2 * n : 2 * n + 1;
@@ -225,10 +230,16 @@ inline int TreeFirst(uint8_t* mem, int g, int v) {
 }
 
 // Marks the block at w (header written) free or not in the maps.
+// A free block only grows while it stays free, so marking one free raises
+// its group's leaf; only a block that stops being free makes the group's
+// leaf be recomputed.
 inline void MapFree(uint8_t* mem, int w, bool isFree) {
     int b = BitOf(w);
     if (isFree) {
         BitSet(FreeMap(mem), b);
+        uint16_t v = uint16_t(SizeOf(Word(mem, w)) + 1);
+        if (Tree(mem)[kGroups + (b >> 6)] < v) SetLeaf(Tree(mem), kGroups, b >> 6, v);
+        return;
     } else {
         if (!BitAt(FreeMap(mem), b)) return;
         BitClear(FreeMap(mem), b);
