@@ -25,3 +25,18 @@ inline void ScErr_Report(uint16_t src, uint16_t err) {
 constexpr uint16_t ScSrc(int module, int fn) {
     return static_cast<uint16_t>(module * 256 + fn);
 }
+
+// Pointer fields of the packed records may sit at 4-byte places, so their
+// holders are never taken by address: these go through a local copy.
+#define SC_FREE_FIELD(field)                                                                       \
+    do {                                                                                           \
+        auto* p_ = (field);                                                                        \
+        ScUtil()->ShoFree(&p_);                                                                    \
+        (field) = p_;                                                                              \
+    } while (0)
+#define SC_RESIZE_FIELD(field, n)                                                                  \
+    do {                                                                                           \
+        auto* p_ = (field);                                                                        \
+        ScUtil()->ShoReSize(&p_, (n));                                                             \
+        (field) = p_;                                                                              \
+    } while (0)
