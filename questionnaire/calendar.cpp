@@ -869,3 +869,33 @@ int Scale_ParseDateTimeAns(const DATETIME_FMT* f, DATETIME_ANS* v, const char* t
     std::memset(v->b, 0, 5);
     return 0;
 }
+
+void Scale_TrimAnsToFmt(const DATETIME_FMT* f, DATETIME_ANS* v) {
+    if (!f || !v || !Scale_AnsIsSet(v)) return;
+    int32_t day = Scale_AnsDay(v), time = Scale_AnsTime(v);
+    int th, tm, ts, tt, el;
+    if (Scale_GetTimeParts(f, &th, &tm, &ts, &tt, &el) && time) {
+        int h, m, s, t;
+        Scale_SplitTime(v, &h, &m, &s, &t, nullptr);
+        time = (((th ? h : 0) * 60 + (tm ? m : 0)) * 60 + (ts ? s : 0)) * 10 + (tt ? t : 0);
+    } else
+        time = 0;
+    if (!el) {
+        int dd, dm, doy, y2, y4, wd;
+        if (Scale_GetDateParts(f, &dd, &dm, &doy, &y2, &y4, &wd) && day) {
+            int d, m, j, yy2, y;
+            Scale_SplitDate(v, &d, &m, &j, &yy2, &y);
+            if (!dd && !doy) d = 1;
+            if (!dm && !doy) m = 1;
+            if ((!y2 && !y4) || (y2 && !y4 && (y < 1980 || y > 2079))) y = 1600;
+            DATETIME_ANS n{};
+            if (doy && (y2 || y4))
+                Scale_SetDayOfYear(&n, j, y);
+            else
+                Scale_SetDate(&n, d, m, y);
+            day = Scale_AnsDay(&n);
+        } else
+            day = 0;
+    }
+    Scale_PutAns(v, day, time, true);
+}

@@ -89,3 +89,6 @@ int Scale_FmtDateTimeAns(const DATETIME_FMT* f, const DATETIME_ANS* v, char* out
 // (optional) a copy of the format without the components given as "*".
 int Scale_ParseDateTimeAns(const DATETIME_FMT* f, DATETIME_ANS* v, const char* text,
                            const char** end, DATETIME_FMT* outFmt);
+
+// Keeps in a set value only what the format shows.
+void Scale_TrimAnsToFmt(const DATETIME_FMT* f, DATETIME_ANS* v);
