@@ -173,3 +173,28 @@ int Lang_SetLabel(LANG_LABEL_SET* set, int slot, const char* text, int i) {
     set->list[slot] = list;
     return !ScErr_Pending();
 }
+
+void Lang_CopyTable(const LANG_TABLE* table, LANG_TABLE** out) {
+    if (ScErr_Pending() || !table || !out) return;
+    Lang_FreeTable(out);
+    if (!ScUtil()->ShoCopy(out, table)) return;
+    for (int i = 0; i < kLangMax; ++i) {
+        (*out)->names[i] = nullptr;
+        char* n = nullptr;
+        if (table->names[i]) ScUtil()->ShoCopy(&n, table->names[i]);
+        (*out)->names[i] = n;
+    }
+}
+
+void Lang_CopyLabelSet(const LANG_LABEL_SET* src, LANG_LABEL_SET** dst) {
+    if (ScErr_Pending() || !dst) return;
+    Lang_FreeLabelSet(dst);
+    if (!src || !ScUtil()->ShoCopy(dst, src)) return;
+    int n = Lang_LabelSetEntries(src);
+    for (int i = 0; i < n; ++i) {
+        (*dst)->list[i] = nullptr;
+        PACKEDSTR* l = nullptr;
+        if (src->list[i]) ScUtil()->ShoCopy(&l, src->list[i]);
+        (*dst)->list[i] = l;
+    }
+}

@@ -55,3 +55,7 @@ void Lang_FreeLabelSet(LANG_LABEL_SET** set);
 PACKEDSTR* Lang_GetLabelList(const LANG_LABEL_SET* set, int slot);
 const char* Lang_GetLabel(const LANG_LABEL_SET* set, int slot, int i, int nullFlag);
 int Lang_SetLabel(LANG_LABEL_SET* set, int slot, const char* text, int i);
+
+void Lang_CopyTable(const LANG_TABLE* table, LANG_TABLE** out);
+// A null source frees the destination.
+void Lang_CopyLabelSet(const LANG_LABEL_SET* src, LANG_LABEL_SET** dst);

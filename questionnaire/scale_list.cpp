@@ -278,3 +278,50 @@ void Scale_AddBuiltIns(SCALE_LIST* list, int mode, int /*revision*/) {
         }
     list->fixed = 3;
 }
+
+namespace {
+template <class T> T* Dup(const T* p) {
+    T* c = nullptr;
+    if (p) ScUtil()->ShoCopy(&c, p);
+    return c;
+}
+LANG_LABEL_SET* DupLabels(const LANG_LABEL_SET* p) {
+    LANG_LABEL_SET* c = nullptr;
+    Lang_CopyLabelSet(p, &c);
+    return c;
+}
+} // namespace
+
+void Scale_CopyList(const SCALE_LIST* list, SCALE_LIST** out) {
+    if (ScErr_Pending() || !list || !out) return;
+    Scale_FreeList(out);
+    Scale_CreateList(out);
+    if (!*out) return;
+    for (int n = 1; n <= list->count && !ScErr_Pending(); ++n) {
+        const SCALE_RCD* s = Scale_GetRecord(list, n);
+        SCALE_RCD r;
+        std::memcpy(static_cast<void*>(&r), s, sizeof r);
+        r.name = Dup(s->name);
+        r.pattern = Dup(s->pattern);
+        r.endLabels = DupLabels(s->endLabels);
+        r.rankLabels = DupLabels(s->rankLabels);
+        r.rankValues = Dup(s->rankValues);
+        r.rankLegends = Dup(s->rankLegends);
+        r.maps = nullptr; // no mappings are built in this version of the model
+        r.naLabel = Dup(s->naLabel);
+        r.boxes = nullptr;
+        if (s->boxes) {
+            SC_BOXES* b = Dup(s->boxes);
+            if (b) {
+                b->labels = DupLabels(s->boxes->labels);
+                b->noAnswer = Dup(s->boxes->noAnswer);
+                b->values = Dup(s->boxes->values);
+                b->legends = Dup(s->boxes->legends);
+                b->renumber = Dup(s->boxes->renumber);
+            }
+            r.boxes = b;
+        }
+        if (ScErr_Pending() || !Scale_AppendRecord(*out, &r)) Scale_FreeParts(&r, -1);
+    }
+    (*out)->fixed = list->fixed;
+}

@@ -33,3 +33,11 @@ void Scale_AddBuiltIns(SCALE_LIST* list, int mode, int revision);
 extern const char* const Scale_StateNames[51];
 extern const char* const Scale_CountryNames[239];
 extern const char Scale_StateLegends[];
+
+// A deep copy of a list (undo levels).
+void Scale_CopyList(const SCALE_LIST* list, SCALE_LIST** out);
+
+struct PROJ_MGR_OPS;
+// The object managers of the scale list and of the language table.
+extern const PROJ_MGR_OPS Scale_ListMgrOps;
+extern const PROJ_MGR_OPS Lang_TableMgrOps;
