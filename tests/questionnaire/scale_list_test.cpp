@@ -94,3 +94,34 @@ TEST_F(ScaleListTest, StopsAt999Scales) {
 }
 
 } // namespace
+
+#include "project/project.h"
+
+namespace {
+
+TEST_F(ScaleListTest, ManagerMakesCopiesAndFrees) {
+    int before = mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, nullptr);
+    void* mgr = nullptr;
+    ASSERT_EQ(Scale_ListMgrOps.create(nullptr, &mgr), 0);
+    ASSERT_EQ(Scale_ListMgrOps.reset(nullptr, mgr, 0), 0);
+    void* copy = nullptr;
+    ASSERT_EQ(Scale_ListMgrOps.copy(nullptr, mgr, &copy, nullptr), 0);
+    auto* a = static_cast<SCALE_LIST*>(mgr);
+    auto* b = static_cast<SCALE_LIST*>(copy);
+    ASSERT_EQ(b->count, kScBuiltInCount);
+    EXPECT_EQ(b->fixed, 3);
+    const SCALE_RCD* sa = Scale_GetRecord(a, 29);
+    const SCALE_RCD* sb = Scale_GetRecord(b, 29);
+    const SC_BOXES* ba = sa->boxes;
+    const SC_BOXES* bb = sb->boxes;
+    EXPECT_NE(ba, bb);
+    EXPECT_STREQ(Scale_GetBoxLabel(sb, 1, 0, nullptr), "Afghanistan");
+    Scale_ListMgrOps.free(nullptr, &mgr, 1);
+    EXPECT_STREQ(Scale_GetBoxLabel(sb, 239, 0, nullptr), "Zimbabwe");
+    Scale_ListMgrOps.free(nullptr, &copy, 0);
+    EXPECT_EQ(mgr, nullptr);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, nullptr), before);
+}
+
+} // namespace
