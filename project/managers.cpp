@@ -3,6 +3,7 @@
 // writer gives its section in its documented empty form.
 #include "project/projhist.h"
 #include "project/project.h"
+#include "questionnaire/scale_list.h"
 #include "tiles/txsty.h"
 
 namespace {
@@ -38,6 +39,10 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Proj_AccessOps;
     case PS_TXSTY:
         return &kTxStyOps;
+    case PS_SCALES:
+        return &Scale_ListMgrOps;
+    case PS_LANG:
+        return &Lang_TableMgrOps;
     default:
         return &Proj_EmptyMgrOps;
     }
