@@ -90,6 +90,7 @@ int16_t CPmlFile::New(const char* creator, int standardScales) {
 
 int16_t CPmlFile::Open(const char* name, int mode, int definitionsOnly) {
     if (!name || !*name || (mode != 1 && mode != 2) || std::strlen(name) > 260) return PML_BADARG;
+    if (reader_ || writer_) return PML_BADARG; // not closed
     int16_t rc = PML_StartReader(&reader_, name, 0);
     if (rc == PML_OK || rc == PML_WARN) {
         hdr_ = reader_->hdr;
@@ -635,7 +636,7 @@ int16_t CPmlFile::GetFieldValueStr(int k, int other, const char** text, int labe
             int used = 0;
             _PML_DataToAnsi(curText_ + pos, curLen_ - pos, v, 100, &used);
             pos += used;
-            if (std::atol(v) <= 0) continue;
+            if (found.box <= 0 || std::atol(v) <= 0) continue;
             if (!joined.empty()) joined += ";";
             joined += labels ? labelOf(found.box) : std::to_string(found.box);
             if (pos >= curLen_) break;
@@ -682,7 +683,9 @@ int16_t CPmlFile::EnumMultiCbValues(int k, int16_t* box) {
         _PML_DataToAnsi(curText_ + pos, curLen_ - pos, v, 100, &used);
         pos += used;
         scanPos_ = pos;
-        if (std::atol(v) > 0) {
+        // A pair without a box is not a chosen box: handing out box 0 would
+        // make a caller that goes on from it start over for ever.
+        if (found.box > 0 && std::atol(v) > 0) {
             *box = found.box;
             return PML_OK;
         }

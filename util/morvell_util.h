@@ -239,7 +239,7 @@ public:
     int CodeLen(const char* code);
     int PtcToAnsi(char* out, const char* ptc, int limit);
     int NumPlainTextChars(const char* ptc);
-#include "util/ptc_members.h" // formatted text (ptc.cpp)
+#include "util/ptc_members.h" // formatted text and web-form names (ptc.cpp, scanhtml.cpp)
 
     // ---- Data ----
     char m_szProduct[50];

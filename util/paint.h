@@ -127,12 +127,12 @@ struct VELLCORE_API PRINTPAINT {
     void Ellipse(RECT r, int filled);
     void Dib(RECT r, HGMEM dib, int item);
     void UsePen(int style, int width, COLORREF colour);
-    void UsePen(LOGPEN spec);
+    void UsePen(LOGPEN desc);
     void UsePen(HPEN pen);
     void UseHalfPtPen();
     void UseOnePtPen();
     void DeleteOwnPen(HPEN* pen);
-    void UseBrush(LOGBRUSH spec);
+    void UseBrush(LOGBRUSH desc);
     void UseBrush(HBRUSH brush);
     void DeleteOwnBrush(HBRUSH* brush);
     void SetBkColor(COLORREF colour);

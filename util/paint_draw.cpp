@@ -48,7 +48,7 @@ bool SamePen(const LOGPEN& a, const LOGPEN& b) {
 
 } // namespace
 
-// Realises the pending pen and brush: makes each from its spec and selects
+// Realises the pending pen and brush: makes each from its desc and selects
 // it, recording the context's own the first time and deleting the
 // painter's previous one.
 int PRINTPAINT::Realise(uint16_t src) {
@@ -58,9 +58,9 @@ int PRINTPAINT::Realise(uint16_t src) {
     if (!(flags & kPenSelected)) {
         bool wasCallers = flags & kCallersPen;
         flags &= uint16_t(~kCallersPen);
-        LOGPEN spec = penSpec;
-        if (spec.lopnWidth.x == 0) spec.lopnWidth.x = 1;
-        HPEN pen = MvGdi_CreatePen(spec);
+        LOGPEN desc = penSpec;
+        if (desc.lopnWidth.x == 0) desc.lopnWidth.x = 1;
+        HPEN pen = MvGdi_CreatePen(desc);
         HGDIOBJ out = pen ? MvGdi_SelectObject(hdc, pen) : nullptr;
         if (!out) {
             MvGdi_DeleteObject(pen);
@@ -287,19 +287,19 @@ void PRINTPAINT::Dib(RECT r, HGMEM dib, int item) {
 void PRINTPAINT::UsePen(int style, int width, COLORREF c) {
     MORVELL_UTIL* u = Util();
     if (!vc::Enter(u, kSrcUsePen)) return;
-    LOGPEN spec{uint32_t(style), POINT{width < 1 ? 1 : width, 0}, c};
-    if ((flags & kPenSelected) && !(flags & kCallersPen) && SamePen(spec, penSpec)) return;
-    penSpec = spec;
+    LOGPEN desc{uint32_t(style), POINT{width < 1 ? 1 : width, 0}, c};
+    if ((flags & kPenSelected) && !(flags & kCallersPen) && SamePen(desc, penSpec)) return;
+    penSpec = desc;
     flags &= uint16_t(~kPenSelected);
 }
 
-void PRINTPAINT::UsePen(LOGPEN spec) {
+void PRINTPAINT::UsePen(LOGPEN desc) {
     MORVELL_UTIL* u = Util();
     if (!vc::Enter(u, kSrcUsePen)) return;
-    if (spec.lopnWidth.x == 0) spec.lopnWidth.x = 1;
-    spec.lopnWidth.y = 0;
-    if ((flags & kPenSelected) && !(flags & kCallersPen) && SamePen(spec, penSpec)) return;
-    penSpec = spec;
+    if (desc.lopnWidth.x == 0) desc.lopnWidth.x = 1;
+    desc.lopnWidth.y = 0;
+    if ((flags & kPenSelected) && !(flags & kCallersPen) && SamePen(desc, penSpec)) return;
+    penSpec = desc;
     flags &= uint16_t(~kPenSelected);
 }
 
@@ -386,13 +386,13 @@ void PRINTPAINT::DeleteOwnPen(HPEN* pen) {
     DeleteCallers(this, kPenObject, pen, kSrcDeletePen);
 }
 
-void PRINTPAINT::UseBrush(LOGBRUSH spec) {
+void PRINTPAINT::UseBrush(LOGBRUSH desc) {
     MORVELL_UTIL* u = Util();
     if (!vc::Enter(u, kSrcUseBrush)) return;
-    if ((flags & kBrushSelected) && !(flags & kCallersBrush) && spec.lbStyle == brushSpec.lbStyle &&
-        spec.lbColor == brushSpec.lbColor && spec.lbHatch == brushSpec.lbHatch)
+    if ((flags & kBrushSelected) && !(flags & kCallersBrush) && desc.lbStyle == brushSpec.lbStyle &&
+        desc.lbColor == brushSpec.lbColor && desc.lbHatch == brushSpec.lbHatch)
         return;
-    brushSpec = spec;
+    brushSpec = desc;
     flags &= uint16_t(~kBrushSelected);
 }
 

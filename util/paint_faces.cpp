@@ -2,6 +2,7 @@
 // the installed TrueType families, the face preferences of documents and the
 // choice of the system face that renders each file face.
 #include <algorithm>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -557,4 +558,99 @@ int MORVELL_UTIL::GetSysFaceCharSet(int n) {
     if (n == -1) return 0;
     const MV_FACE* f = SysFace(this, n, kSrcGetSysFaceCharSet);
     return f ? f->charSet : 0;
+}
+
+// ---- font lists of the dialogs ----
+
+MV_LISTCTL::~MV_LISTCTL() = default;
+
+namespace {
+
+constexpr uint16_t kSrcStyList = 0x2813;
+constexpr uint16_t kSrcEditCombo = 0x2814;
+
+bool SysTableReady(MORVELL_UTIL* u, void* box, uint16_t src) {
+    if (!box) {
+        u->_ErrStat_report(src, MVERR_NULL_ARG);
+        return false;
+    }
+    if (u->m_nSysFaces < 0 || u->m_nSysFaces > kMaxFaces || !u->m_pSysFaces) {
+        u->_ErrStat_report(src, MVERR_DATA);
+        return false;
+    }
+    return true;
+}
+
+bool OutsideTarget(const MV_FACE_PREFS* prefs, const char* name) {
+    if (!prefs || prefs->targetCount < 1 || !prefs->targetList) return false;
+    const MV_FACE* list = prefs->targetList;
+    for (int i = 0; i < prefs->targetCount; ++i)
+        if (SameName(list[i].name, name)) return false;
+    return true;
+}
+
+bool Listed(MV_LISTCTL* box, intptr_t data) {
+    for (int i = 0, n = box->GetCount(); i < n; ++i)
+        if (box->GetItemData(i) == data) return true;
+    return false;
+}
+
+} // namespace
+
+void MORVELL_UTIL::LoadSysFaceStyList(CListBox* box, MV_FACE_PREFS* prefs, int selected) {
+    if (!vc::Enter(this, kSrcStyList) || !SysTableReady(this, box, kSrcStyList)) return;
+    box->ResetContent();
+    if (prefs) UpdateFacePrefs(prefs);
+    std::string text;
+    for (int n = 1; n <= m_nFileFaces && m_pFileFaces; ++n) {
+        const MV_FACE& f = m_pFileFaces[n - 1];
+        if (!f.name[0] || f.charSet != 0 || box->FindStringPrefix(f.name) >= 0) continue;
+        bool missing = n >= 3 && GetSysFaceNumber(f.name, f.pitchFamily, f.charSet) == 0;
+        bool outside = OutsideTarget(prefs, f.name);
+        int render = GetFileFaceRenderAs(n, prefs, 0);
+        text = (missing || outside ? "*" : "") + std::string(f.name);
+        // Bits 0-9 the file face, 10-19 its system face, 20 missing, 21
+        // outside the target faces.
+        intptr_t data = intptr_t(n & 0x3FF) | (intptr_t(render & 0x3FF) << 10) |
+                        (intptr_t(missing) << 20) | (intptr_t(outside) << 21);
+        int at = box->AddString(text.c_str(), data);
+        if (n == selected || (selected == 0 && n == 1)) box->SetCurSel(at);
+    }
+    for (int s = 1; s <= m_nSysFaces; ++s) {
+        const MV_FACE& f = m_pSysFaces[s - 1];
+        if (f.charSet != 0 || box->FindStringPrefix(f.name) >= 0) continue;
+        bool outside = OutsideTarget(prefs, f.name);
+        text = (outside ? "*" : "") + std::string(f.name);
+        box->AddString(text.c_str(), (intptr_t(s & 0x3FF) << 10) | (intptr_t(outside) << 21));
+    }
+    vc::Leave(this, kSrcStyList);
+}
+
+void MORVELL_UTIL::LoadSysFaceEditCombo(CComboBox* box, MV_FACE_PREFS* prefs, int base,
+                                        int selected) {
+    if (!vc::Enter(this, kSrcEditCombo) || !SysTableReady(this, box, kSrcEditCombo)) return;
+    box->ResetContent();
+    if (prefs) UpdateFacePrefs(prefs);
+    int baseSys = 0;
+    if (base == -1) {
+        box->AddString("<Base Style>", -1);
+    } else if (base > 0) {
+        baseSys = GetFileFaceRenderAs(base, prefs, 0);
+        const char* name = baseSys ? GetSysFaceName(baseSys) : nullptr;
+        if (name) box->AddString(("<Base = " + std::string(name) + ">").c_str(), baseSys);
+    }
+    for (int n = 1; n <= m_nFileFaces && m_pFileFaces; ++n) {
+        const MV_FACE& f = m_pFileFaces[n - 1];
+        if (!f.name[0]) continue;
+        int s = GetSysFaceNumber(f.name, f.pitchFamily, f.charSet);
+        if (s > 0 && s != baseSys && !Listed(box, s)) box->AddString(f.name, s);
+    }
+    for (int s = 1; s <= m_nSysFaces; ++s)
+        if (s != baseSys && !Listed(box, s)) box->AddString(m_pSysFaces[s - 1].name, s);
+    for (int i = 0, n = box->GetCount(); i < n; ++i)
+        if (box->GetItemData(i) == selected) {
+            box->SetCurSel(i);
+            break;
+        }
+    vc::Leave(this, kSrcEditCombo);
 }

@@ -243,22 +243,22 @@ int MvGdi_GetDeviceCaps(HDC dc, int cap) {
     }
 }
 
-HPEN MvGdi_CreatePen(const LOGPEN& spec) {
+HPEN MvGdi_CreatePen(const LOGPEN& desc) {
     HPEN p = new MV_GDIOBJ(GdiKind::Pen);
-    p->pen = spec;
+    p->pen = desc;
     return p;
 }
 
-HBRUSH MvGdi_CreateBrush(const LOGBRUSH& spec) {
-    if (spec.lbStyle > 2) return nullptr;
+HBRUSH MvGdi_CreateBrush(const LOGBRUSH& desc) {
+    if (desc.lbStyle > 2) return nullptr;
     HBRUSH b = new MV_GDIOBJ(GdiKind::Brush);
-    b->brush = spec;
+    b->brush = desc;
     return b;
 }
 
-HFONT MvGdi_CreateFont(const LOGFONT& spec) {
+HFONT MvGdi_CreateFont(const LOGFONT& desc) {
     HFONT f = new MV_GDIOBJ(GdiKind::Font);
-    f->font = spec;
+    f->font = desc;
     f->font.lfFaceName[31] = 0;
     return f;
 }
@@ -451,18 +451,9 @@ int MvGdi_StretchBlt(HDC dst, const RECT& to, HDC src, const RECT& from, uint32_
     return t->StretchBlt(ToRect(to), *src->target, ToRect(from), ToRop(rop)) == 0;
 }
 
-int MvGdi_GetDibBytes(HBITMAP bmp, int bitCount, int rle4, uint8_t** bytes, long* size) {
-    if (!bmp || bmp->kind != GdiKind::Bitmap || !bmp->pixels || !bytes) return 1;
-    std::vector<uint8_t> out;
-    if (bmp->pixels->ToPackedDib(bitCount, rle4 != 0, &out)) return 1;
-    *bytes = new uint8_t[out.size()];
-    std::memcpy(*bytes, out.data(), out.size());
-    if (size) *size = long(out.size());
-    return 0;
-}
-
-void MvGdi_FreeDibBytes(uint8_t* bytes) {
-    delete[] bytes;
+int MvGdi_GetDibBytes(HBITMAP bmp, int bitCount, int rle4, std::vector<uint8_t>* out) {
+    if (!bmp || bmp->kind != GdiKind::Bitmap || !bmp->pixels || !out) return 1;
+    return bmp->pixels->ToPackedDib(bitCount, rle4 != 0, out);
 }
 
 COLORREF MvGdi_GetPixel(HDC dc, int x, int y) {

@@ -1,7 +1,9 @@
 // The painter's set-up and end, its coordinate conversions and visibility
 // tests, the bitmap painters and the FastPaint cache.
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/paint/dib.h"
 #include "util/paint.h"
@@ -230,8 +232,8 @@ int CreateDib(MORVELL_UTIL* util, PRINTPAINT** painter, DOCRECT area, int dpi, i
     }
     p->bkColour = MvGdi_SetBkColor(p->hdc, kWhiteColour);
     p->prevTextColour = MvGdi_GetTextColor(p->hdc);
+    // A new bitmap of the drawing layer is white already.
     p->prevBitmap = MvGdi_SelectObject(p->hdc, p->bitmap);
-    MvGdi_FillRect(p->hdc, p->clip, MvGdi_GetStockObject(kStockWhiteBrush));
     vc::Leave(u, kSrcCreateDib);
     return vc::Pending(u) ? 0 : 1;
 }
@@ -266,12 +268,13 @@ void EndDib(PRINTPAINT** painter, int rle, void** bits, long* bitsSize, BITMAPIN
     h.compression = colour && rle ? ppaint::kBiRle4 : ppaint::kBiRgb;
     h.xPelsPerMeter = int32_t(p->dpiX * 39.37);
     h.yPelsPerMeter = int32_t(p->dpiY * 39.37);
-    uint8_t* dib = nullptr;
-    long dibSize = 0;
-    if (MvGdi_GetDibBytes(p->bitmap, h.bitCount, colour && rle, &dib, &dibSize) != 0) {
+    std::vector<uint8_t> bytes;
+    if (MvGdi_GetDibBytes(p->bitmap, h.bitCount, colour && rle, &bytes) != 0 ||
+        bytes.size() < size_t(n)) {
         u->_ErrStat_report(kSrcEndDib, 0xEF02);
         return;
     }
+    const uint8_t* dib = bytes.data();
     ppaint::DibHeader got;
     ppaint::ReadDibHeader(dib, &got);
     h.imageSize = got.imageSize;
@@ -280,12 +283,10 @@ void EndDib(PRINTPAINT** painter, int rle, void** bits, long* bitsSize, BITMAPIN
     if (bitsSize) *bitsSize = long(h.imageSize);
     void* px = u->ShoAlloc(bits, int32_t(h.imageSize));
     if (!px) {
-        MvGdi_FreeDibBytes(dib);
         vc::Leave(u, kSrcEndDib);
         return;
     }
-    std::memcpy(px, dib + n, h.imageSize);
-    MvGdi_FreeDibBytes(dib);
+    std::memcpy(px, dib + n, std::min<size_t>(h.imageSize, bytes.size() - size_t(n)));
     HDC dc = p->hdc;
     MvGdi_DeleteObject(p->bitmap);
     p->bitmap = nullptr;

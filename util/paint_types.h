@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 
 #include "util/paint_win.h"
 #include "util/vellcore_export.h"
 
 class MORVELL_UTIL;
+struct MV_FILE; // an open record file (morvell_util.h)
 
 #pragma pack(push, 4)
 
@@ -67,12 +69,29 @@ struct VELLCORE_API MV_FACE_PREFS {
     char* EnumBestNames(int list, int* pos, int skipFirst);
     void SetDesTgt(int n, const char* names, const unsigned char* pitchFamilies,
                    const unsigned char* charSets, const unsigned char* flags);
-    // file is a pbase::File; the results are the record-file codes.
-    int FileWrite(void* file, long* checksum);
-    int FileRead(void* file, int revision, long* checksum);
+    // Record-file results (0, or the codes of the record and block
+    // readers and writers); the checksum is the running byte sum.
+    int FileWrite(MV_FILE* file, uint32_t* checksum);
+    int FileRead(MV_FILE* file, int revision, uint32_t* checksum);
 };
 
 #pragma pack(pop)
+
+// A list box or combo box of the caller's (a dialog control of platform/ui
+// behind an adapter), filled by the face-list fillers.
+class VELLCORE_API MV_LISTCTL {
+public:
+    virtual ~MV_LISTCTL();
+    virtual void ResetContent() = 0;
+    virtual int AddString(const char* text, intptr_t data) = 0; // the new item's index
+    // The first item whose text starts with text, without regard to case; -1.
+    virtual int FindStringPrefix(const char* text) = 0;
+    virtual int GetCount() = 0;
+    virtual intptr_t GetItemData(int index) = 0;
+    virtual void SetCurSel(int index) = 0;
+};
+typedef MV_LISTCTL CListBox;
+typedef MV_LISTCTL CComboBox;
 
 // The font-width cache: 13 slots of a 60-byte LOGFONT key, then 13 tables
 // of 256 int32 widths, in one sized heap block.

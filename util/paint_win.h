@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "util/vellcore_export.h"
 
@@ -136,9 +137,9 @@ enum : int {
 VELLCORE_API int MvGdi_GetDeviceCaps(HDC dc, int cap);
 
 // Objects.
-VELLCORE_API HPEN MvGdi_CreatePen(const LOGPEN& spec);
-VELLCORE_API HBRUSH MvGdi_CreateBrush(const LOGBRUSH& spec);
-VELLCORE_API HFONT MvGdi_CreateFont(const LOGFONT& spec);
+VELLCORE_API HPEN MvGdi_CreatePen(const LOGPEN& desc);
+VELLCORE_API HBRUSH MvGdi_CreateBrush(const LOGBRUSH& desc);
+VELLCORE_API HFONT MvGdi_CreateFont(const LOGFONT& desc);
 // A bitmap of w x h pixels: colour, or black and white.
 VELLCORE_API HBITMAP MvGdi_CreateBitmap(int w, int h, int mono);
 VELLCORE_API int MvGdi_DeleteObject(HGDIOBJ obj);
@@ -177,9 +178,6 @@ VELLCORE_API int MvGdi_StretchDib(HDC dc, const RECT& dst, const void* dib, long
                                   uint32_t rop);
 VELLCORE_API int MvGdi_StretchBlt(HDC dst, const RECT& to, HDC src, const RECT& from, uint32_t rop);
 // The pixels of a bitmap as a packed DIB (header, standard table, rows) of
-// 1, 4 (optionally run-length coded) or 24 bits, in a buffer the caller
-// gives back with MvGdi_FreeDibBytes; 0 on success.
-VELLCORE_API int MvGdi_GetDibBytes(HBITMAP bmp, int bitCount, int rle4, uint8_t** bytes,
-                                   long* size);
-VELLCORE_API void MvGdi_FreeDibBytes(uint8_t* bytes);
+// 1, 4 (optionally run-length coded) or 24 bits; 0 on success.
+VELLCORE_API int MvGdi_GetDibBytes(HBITMAP bmp, int bitCount, int rle4, std::vector<uint8_t>* out);
 VELLCORE_API COLORREF MvGdi_GetPixel(HDC dc, int x, int y);

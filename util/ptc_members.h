@@ -1,4 +1,5 @@
-// Members of MORVELL_UTIL for formatted text (util/ptc.h), module 0x24. This
+// Members of MORVELL_UTIL for formatted text (util/ptc.h), module 0x24, and
+// web-form field names (util/scanhtml.h), module 0x19. This
 // file is included inside the class body of MORVELL_UTIL and holds
 // declarations only; no include guard on purpose.
 
@@ -25,3 +26,9 @@ int ExpandVariables(char* out, const char* text, const struct PTCVARCONTEXT* ctx
                     int plain);
 void DecRomanAlpha(int number, int style, char* out);
 int ExpandAutoNum(const int* nums, const char* text, char* out, int outSize);
+
+// Web-form field names.
+int ParseHtmlName(const char* name, int* qst, int* sub, int* kind, char* letters, int* item,
+                  int maxQst, int maxSub, int maxItem);
+bool DecodeHtmlField(const char* name, int* qst, int* sub, int* kind, char* letters, int* item,
+                     int* nameLen);

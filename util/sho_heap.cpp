@@ -41,21 +41,29 @@
 namespace {
 
 constexpr int kEndWord = 16368;
-constexpr int kEndWordBits = 16384;
 constexpr int32_t kChunkBytes = 32738;
 // A chunk's mapping: the chunk, then (from byte 32768) what lets a merge
-// skip what it need not look at: one bit per word, set where a free block's
-// header lies, with a summary bit per map word; per group of 64 words the
-// largest free block whose header lies in it (recomputed when marked
-// stale); and the first word from which free blocks may still lie next to
-// each other (below it every free block stands alone, so a merge there is a
-// plain search).
+// skip what it need not look at. Every header lies at an odd word (word 1,
+// then even sizes + 2), so bit b of a map stands for word 2b + 1. The free
+// map has a bit at each free block's header; the run map a bit at each free
+// block that may be followed by another free block (a superset of the real
+// ones: a bit is set whenever such a pair is made and cleared when the block
+// stops being free or its run is coalesced). Below the first run bit every
+// free block stands alone, so a merge there coalesces nothing and is a
+// search. Each map is 128 words of 64 bits and 2 summary words with a bit
+// for each map word that is not zero. Then a max-tree over the 128 groups of
+// 64 map bits: the largest free block with its header in the group, plus 1
+// (0: none), so that the first free block of at least n words from a given
+// word on is found without visiting the smaller ones.
+constexpr int kMapBits = 8192;
+constexpr int kMapWords = kMapBits / 64;
+constexpr int kGroups = kMapWords;
+constexpr size_t kMapBytes = (kMapWords + 2) * 8;
 constexpr size_t kFreeMapAt = 32768;
-constexpr size_t kGroupMaxAt = kFreeMapAt + kEndWordBits / 8 + 32;
-constexpr size_t kStaleAt = kGroupMaxAt + 2 * (kEndWordBits / 64);
-constexpr size_t kDirtyAt = kStaleAt + 32;
+constexpr size_t kRunMapAt = kFreeMapAt + kMapBytes;
+constexpr size_t kTreeAt = kRunMapAt + kMapBytes;
 constexpr size_t kChunkSpan = 32768 + 4096;
-constexpr int kGroups = kEndWordBits / 64;
+static_assert(kTreeAt + 2 * 2 * kGroups <= kChunkSpan);
 constexpr int kNewFreeWords = 16365;
 constexpr int32_t kSmallMax = 15000;
 constexpr int kTableMax = 2000;
@@ -89,6 +97,42 @@ int g_walkChunk = 0;
 uint8_t* g_walkPos = nullptr;
 bool g_walkDone = true;
 
+// Max-trees: node n holds the larger of nodes 2n and 2n + 1; leaf i is node
+// leaves + i.
+template <class T> void SetLeaf(T* t, int leaves, int i, T v) {
+    int n = leaves + i;
+    if (t[n] == v) return;
+    t[n] = v;
+    for (n >>= 1; n >= 1; n >>= 1) {
+        T m = t[2 * n] > t[2 * n + 1] ? t[2 * n] : t[2 * n + 1];
+        if (t[n] == m) break;
+        t[n] = m;
+    }
+}
+
+// The first leaf at or after from that is at least v, or leaves.
+template <class T> int FirstAtLeast(const T* t, int leaves, int from, T v) {
+    if (from >= leaves) return leaves;
+    int n = leaves + from;
+    if (t[n] >= v) return from;
+    if (from == 0) {
+        if (t[1] < v) return leaves;
+        n = 1;
+    } else {
+        for (;;) {
+            if (!(n & 1) && t[n + 1] >= v) {
+                ++n;
+                break;
+            }
+            n >>= 1;
+            if (n <= 1) return leaves;
+        }
+    }
+    while (n < leaves)
+        n = t[2 * n] >= v ? 2 * n : 2 * n + 1;
+    return n - leaves;
+}
+
 } // namespace
 
 struct SHO_INDEX {
@@ -121,72 +165,116 @@ inline int SizeOf(uint16_t hdr) {
     return hdr & kHdrSize;
 }
 
-// The free map: 256 words of 64 bits, then 4 summary words with a bit for
-// each map word that is not zero.
 inline uint64_t* FreeMap(uint8_t* mem) {
     return reinterpret_cast<uint64_t*>(mem + kFreeMapAt);
 }
-inline uint64_t* FreeSummary(uint8_t* mem) {
-    return FreeMap(mem) + kEndWordBits / 64;
+inline uint64_t* RunMap(uint8_t* mem) {
+    return reinterpret_cast<uint64_t*>(mem + kRunMapAt);
 }
-inline uint16_t* GroupMax(uint8_t* mem) {
-    return reinterpret_cast<uint16_t*>(mem + kGroupMaxAt);
-}
-inline uint64_t* Stale(uint8_t* mem) {
-    return reinterpret_cast<uint64_t*>(mem + kStaleAt);
-}
-inline uint16_t& DirtyFrom(uint8_t* mem) {
-    return *reinterpret_cast<uint16_t*>(mem + kDirtyAt);
-}
-inline bool IsMapped(uint8_t* mem, int w) {
-    return FreeMap(mem)[w >> 6] >> (w & 63) & 1;
+inline uint16_t* Tree(uint8_t* mem) {
+    return reinterpret_cast<uint16_t*>(mem + kTreeAt);
 }
 
-inline void MapFree(uint8_t* mem, int w, bool isFree) {
-    uint64_t* m = FreeMap(mem);
-    uint64_t bit = uint64_t(1) << (w & 63);
-    int k = w >> 6;
-    if (isFree) {
-        m[k] |= bit;
-        FreeSummary(mem)[k >> 6] |= uint64_t(1) << (k & 63);
-    } else if (m[k] & bit) {
-        m[k] &= ~bit;
-        if (!m[k]) FreeSummary(mem)[k >> 6] &= ~(uint64_t(1) << (k & 63));
-        Stale(mem)[k >> 6] |= uint64_t(1) << (k & 63);
-    }
+inline bool BitAt(const uint64_t* m, int b) {
+    return m[b >> 6] >> (b & 63) & 1;
 }
-// The first free block's header at or after word w, or kEndWord.
-inline int NextFreeHdr(uint8_t* mem, int w) {
-    if (w >= kEndWord) return kEndWord;
-    const uint64_t* m = FreeMap(mem);
-    int k = w >> 6;
-    uint64_t bits = m[k] & (~uint64_t(0) << (w & 63));
-    if (!bits) {
-        const uint64_t* sum = FreeSummary(mem);
-        int j = (k + 1) >> 6;
-        uint64_t sbits = (k + 1) & 63 ? sum[j] & (~uint64_t(0) << ((k + 1) & 63)) : sum[j];
-        if (k + 1 >= kEndWordBits / 64) return kEndWord;
-        for (;;) {
-            if (sbits) break;
-            if (++j >= kEndWordBits / 64 / 64) return kEndWord;
-            sbits = sum[j];
+inline void BitSet(uint64_t* m, int b) {
+    int k = b >> 6;
+    m[k] |= uint64_t(1) << (b & 63);
+    m[kMapWords + (k >> 6)] |= uint64_t(1) << (k & 63);
+}
+inline void BitClear(uint64_t* m, int b) {
+    int k = b >> 6;
+    m[k] &= ~(uint64_t(1) << (b & 63));
+    if (!m[k]) m[kMapWords + (k >> 6)] &= ~(uint64_t(1) << (k & 63));
+}
+// The first set bit at or after b, or kMapBits.
+inline int BitNext(const uint64_t* m, int b) {
+    if (b >= kMapBits) return kMapBits;
+    int k = b >> 6;
+    uint64_t bits = m[k] & (~uint64_t(0) << (b & 63));
+    if (bits) return k * 64 + __builtin_ctzll(bits);
+    for (int j = (k + 1) >> 6; j < kMapWords / 64; ++j) {
+        uint64_t sum = m[kMapWords + j];
+        if (j == (k + 1) >> 6) sum &= ~uint64_t(0) << ((k + 1) & 63);
+        if (sum) {
+            int kk = j * 64 + __builtin_ctzll(sum);
+            return kk * 64 + __builtin_ctzll(m[kk]);
         }
-        k = j * 64 + __builtin_ctzll(sbits);
-        bits = m[k];
     }
-    int f = k * 64 + __builtin_ctzll(bits);
-    return f < kEndWord ? f : kEndWord;
+    return kMapBits;
+}
+inline int BitOf(int w) {
+    return w >> 1;
+}
+inline int WordAt(int b) {
+    return 2 * b + 1;
+}
+inline bool IsMapped(uint8_t* mem, int w) {
+    return BitAt(FreeMap(mem), BitOf(w));
+}
+
+// Recomputes group g's leaf of the tree and its way up to the root.
+void GroupUpdate(uint8_t* mem, int g) {
+    int best = 0;
+    for (uint64_t bits = FreeMap(mem)[g]; bits; bits &= bits - 1) {
+        int s = SizeOf(Word(mem, WordAt(g * 64 + __builtin_ctzll(bits)))) + 1;
+        if (s > best) best = s;
+    }
+    SetLeaf(Tree(mem), kGroups, g, uint16_t(best));
+}
+
+// The first group at or after g whose leaf is at least v, or kGroups.
+inline int TreeFirst(uint8_t* mem, int g, int v) {
+    return FirstAtLeast(Tree(mem), kGroups, g, uint16_t(v));
+}
+
+// Marks the block at w (header written) free or not in the maps.
+// A free block only grows while it stays free, so marking one free raises
+// its group's leaf; only a block that stops being free makes the group's
+// leaf be recomputed.
+inline void MapFree(uint8_t* mem, int w, bool isFree) {
+    int b = BitOf(w);
+    if (isFree) {
+        BitSet(FreeMap(mem), b);
+        uint16_t v = uint16_t(SizeOf(Word(mem, w)) + 1);
+        if (Tree(mem)[kGroups + (b >> 6)] < v) SetLeaf(Tree(mem), kGroups, b >> 6, v);
+        return;
+    } else {
+        if (!BitAt(FreeMap(mem), b)) return;
+        BitClear(FreeMap(mem), b);
+        if (BitAt(RunMap(mem), b)) BitClear(RunMap(mem), b);
+    }
+    GroupUpdate(mem, b >> 6);
+}
+
+// The first free block of at least want words with its header at or after
+// word from and before word end, or kEndWord.
+int FirstFit(uint8_t* mem, int from, int end, int want) {
+    int b = BitOf(from);
+    if (b >= kMapBits) return kEndWord;
+    int g = b >> 6;
+    for (int pass = 0; pass < 2; ++pass) {
+        uint64_t bits = FreeMap(mem)[g];
+        if (!pass) bits &= ~uint64_t(0) << (b & 63);
+        for (; bits; bits &= bits - 1) {
+            int w = WordAt(g * 64 + __builtin_ctzll(bits));
+            if (w >= end) return kEndWord;
+            if (SizeOf(Word(mem, w)) >= want) return w;
+        }
+        if (pass) break;
+        g = TreeFirst(mem, g + 1, want + 1);
+        if (g >= kGroups) return kEndWord;
+    }
+    return kEndWord;
 }
 
 // Writes header and trailer of the block at word w.
 inline void SetBlock(uint8_t* mem, int w, int size, bool inUse) {
-    MapFree(mem, w, !inUse);
-    int g = w >> 6;
-    if (!inUse && !(Stale(mem)[g >> 6] >> (g & 63) & 1) && GroupMax(mem)[g] < size)
-        GroupMax(mem)[g] = uint16_t(size);
     uint16_t hdr = uint16_t(size | (inUse ? kHdrInUse : 0));
     SetWord(mem, w, hdr);
     SetWord(mem, w + 1 + size, TrailerOf(hdr));
+    MapFree(mem, w, !inUse);
 }
 
 // The block at w lies inside the chunk and its guards match.
@@ -202,47 +290,17 @@ inline bool IsFree(const uint8_t* mem, int w) {
     return !(Word(mem, w) & kHdrInUse);
 }
 
-// The first group at or after g with a free block's header, or kGroups.
-inline int NextGroup(uint8_t* mem, int g) {
-    const uint64_t* sum = FreeSummary(mem);
-    for (int j = g >> 6; j < kGroups / 64; ++j) {
-        uint64_t bits = sum[j] & (j == g >> 6 ? ~uint64_t(0) << (g & 63) : ~uint64_t(0));
-        if (bits) return j * 64 + __builtin_ctzll(bits);
-    }
-    return kGroups;
-}
-
-// The largest free block with its header in group g.
-inline int GroupMaxFresh(uint8_t* mem, int g) {
-    uint64_t& st = Stale(mem)[g >> 6];
-    if (st >> (g & 63) & 1) {
-        int best = 0;
-        for (uint64_t bits = FreeMap(mem)[g]; bits; bits &= bits - 1) {
-            int w = g * 64 + __builtin_ctzll(bits);
-            uint16_t hdr = Word(mem, w);
-            if (!(hdr & kHdrInUse) && SizeOf(hdr) > best) best = SizeOf(hdr);
-        }
-        GroupMax(mem)[g] = uint16_t(best);
-        st &= ~(uint64_t(1) << (g & 63));
-    }
-    return GroupMax(mem)[g];
-}
-
-// After a free block was made at w: when it lies next to another free block,
-// the part of the chunk from the first of them on may need coalescing.
+// After a free block was made at w: a free block next to another one is
+// the start of a run.
 void NoteFree(uint8_t* mem, int w) {
-    int from = kEndWord;
     int next = w + 2 + SizeOf(Word(mem, w));
-    if (next < kEndWord && IsMapped(mem, next)) from = w;
+    if (next < kEndWord && IsMapped(mem, next)) BitSet(RunMap(mem), BitOf(w));
     if (w > 1) {
         uint16_t t = uint16_t(~Word(mem, w - 1));
         uint16_t prev = uint16_t((t >> 1) | (t << 15)); // the previous block's header
-        if (!(prev & kHdrInUse)) {
-            int pw = w - 2 - SizeOf(prev);
-            from = pw >= 1 && IsMapped(mem, pw) ? pw : 1;
-        }
+        int pw = w - 2 - SizeOf(prev);
+        if (!(prev & kHdrInUse) && pw >= 1 && IsMapped(mem, pw)) BitSet(RunMap(mem), BitOf(pw));
     }
-    if (from < DirtyFrom(mem)) DirtyFrom(mem) = uint16_t(from);
 }
 
 inline uint8_t* DataOf(uint8_t* mem, int w) {
@@ -354,7 +412,8 @@ public:
     void* ResizeInPlace(int i, void* h, int32_t n);
     int32_t SizeNoTest(const void* h, bool* large);
     int32_t SizeAt(int i, const void* h, bool* large);
-    void RebuildKeys();
+    void RebuildKeys(int upto);
+    void RebuildNodes(int upto);
     void IndexInsert(uintptr_t base, int i);
     void IndexErase(uintptr_t base);
 
@@ -371,39 +430,37 @@ private:
         if (r < 1 || r >= kEndWord || !IsFree(e.pMem, r)) return 0;
         return SizeOf(Word(e.pMem, r));
     }
-    void SetKey(int i, int32_t key) {
-        int n = kLeaves + i;
-        x_->tree[n] = key;
-        for (n /= 2; n >= 1; n /= 2) {
-            int32_t a = x_->tree[2 * n], b = x_->tree[2 * n + 1];
-            x_->tree[n] = a > b ? a : b;
-        }
-    }
+    void SetKey(int i, int32_t key) { SetLeaf(x_->tree, kLeaves, i, key); }
 
 public:
     // The first table position at or after from whose key is at least want.
-    int FindFirst(int from, int32_t want) const { return Find(1, 0, kLeaves, from, want); }
-
-private:
-    int Find(int node, int lo, int hi, int from, int32_t want) const {
-        if (hi <= from || x_->tree[node] < want) return -1;
-        if (hi - lo == 1) return lo;
-        int mid = (lo + hi) / 2;
-        int r = Find(2 * node, lo, mid, from, want);
-        return r >= 0 ? r : Find(2 * node + 1, mid, hi, from, want);
+    int FindFirst(int from, int32_t want) const {
+        int i = FirstAtLeast(x_->tree, kLeaves, from, want);
+        return i < kLeaves ? i : -1;
     }
 
+private:
     MORVELL_UTIL* u_;
     _SHO_CHUNK* t_;
     SHO_INDEX* x_;
 };
 
-void Heap::RebuildKeys() {
-    for (int i = 0; i < kLeaves; ++i)
+// Recomputes the leaves of table positions below upto (those from upto on
+// are kKeyNone already) and the nodes above them.
+void Heap::RebuildKeys(int upto) {
+    for (int i = 0; i < upto; ++i)
         x_->tree[kLeaves + i] = EntryKey(i);
-    for (int n = kLeaves - 1; n >= 1; --n) {
-        int32_t a = x_->tree[2 * n], b = x_->tree[2 * n + 1];
-        x_->tree[n] = a > b ? a : b;
+    RebuildNodes(upto);
+}
+
+void Heap::RebuildNodes(int upto) {
+    for (int lo = kLeaves, hi = kLeaves + (upto > 0 ? upto - 1 : 0); lo > 1;) {
+        lo >>= 1;
+        hi >>= 1;
+        for (int n = lo; n <= hi; ++n) {
+            int32_t a = x_->tree[2 * n], b = x_->tree[2 * n + 1];
+            x_->tree[n] = a > b ? a : b;
+        }
     }
 }
 
@@ -436,7 +493,6 @@ bool Heap::AddChunk() {
     uint8_t* mem = static_cast<uint8_t*>(pbase::VmAlloc(kChunkSpan));
     if (!mem) return false;
     SHO_POISON(mem, kChunkBytes);
-    DirtyFrom(mem) = kEndWord;
     SetBlock(mem, 1, kNewFreeWords, false);
     std::memmove(&t_[1], &t_[0], sizeof(_SHO_CHUNK) * size_t(n));
     t_[0] = {uint16_t(1 | kCtlMerged), 0, mem};
@@ -444,7 +500,10 @@ bool Heap::AddChunk() {
     for (int k = 0; k < x_->n; ++k)
         ++x_->idx[k];
     IndexInsert(reinterpret_cast<uintptr_t>(mem), 0);
-    RebuildKeys();
+    // The keys move up with their entries.
+    std::memmove(&x_->tree[kLeaves + 1], &x_->tree[kLeaves], sizeof(int32_t) * size_t(n));
+    x_->tree[kLeaves] = EntryKey(0);
+    RebuildNodes(n + 1);
     return true;
 }
 
@@ -466,7 +525,10 @@ void Heap::RemoveEntry(int i) {
     --u_->m_nShoChunks;
     for (int k = 0; k < x_->n; ++k)
         if (x_->idx[k] > i) --x_->idx[k];
-    RebuildKeys();
+    std::memmove(&x_->tree[kLeaves + i], &x_->tree[kLeaves + i + 1],
+                 sizeof(int32_t) * size_t(n - i - 1));
+    x_->tree[kLeaves + n - 1] = kKeyNone;
+    RebuildNodes(n);
 }
 
 // Takes the free block at w of entry i for want words.
@@ -491,63 +553,31 @@ bool Heap::Take(int i, int w, int want, bool zero, uint8_t** data) {
 }
 
 // Merges the free neighbours of chunk i (asked for want words): returns 0
-// or the damage code, reported with source 0x250A. Below the chunk's dirty
-// mark free blocks stand alone: the merge is a search of the group maxima
-// there; from the mark on the free blocks are taken in address order from
-// the free map and coalesced with the free blocks that follow them, each
-// one's guards checked.
+// or the damage code, reported with source 0x250A. Between two runs the free
+// blocks stand alone: there the merge is a search for the first one that is
+// large enough; each run is coalesced in address order, its blocks' guards
+// checked, until a large enough block is found.
 uint16_t Heap::Merge(int i, int want) {
     _SHO_CHUNK& e = t_[i];
     if (e.wCtl & kCtlMerged) return 0;
     uint8_t* mem = e.pMem;
-    int df = DirtyFrom(mem);
-    int largest = kEndWord, largestSize = -1;
-    // The first block of at least need words with its header in group g
-    // below the mark, or kEndWord.
-    auto scan = [&](int g, int need) {
-        for (uint64_t bits = FreeMap(mem)[g]; bits; bits &= bits - 1) {
-            int w = g * 64 + __builtin_ctzll(bits);
-            if (w >= df) break;
-            if (SizeOf(Word(mem, w)) >= need) return w;
-        }
-        return int(kEndWord);
-    };
-    int full = df >> 6; // groups wholly below the mark; group full holds the mark
-    for (int g = NextGroup(mem, 0); g <= full && g < kGroups; g = NextGroup(mem, g + 1)) {
-        int w = kEndWord;
-        if (g < full) {
-            int m = GroupMaxFresh(mem, g);
-            if (m >= want) {
-                w = scan(g, want);
-            } else if (m > largestSize) {
-                largestSize = m;
-                largest = scan(g, m);
+    // The first free block large enough as the blocks stand; coalescing a run
+    // before it leaves it where it is.
+    int fit = FirstFit(mem, 1, kEndWord, want);
+    for (int pos = 1;;) {
+        int rb = BitNext(RunMap(mem), BitOf(pos));
+        int run = rb < kMapBits ? WordAt(rb) : kEndWord;
+        int w = fit < run ? fit : kEndWord;
+        if (w != kEndWord) {
+            if (!Sound(mem, w) || !IsFree(mem, w)) {
+                u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
+                return MVERR_SHO_DAMAGED;
             }
-        } else {
-            for (uint64_t bits = FreeMap(mem)[g]; bits; bits &= bits - 1) {
-                int f = g * 64 + __builtin_ctzll(bits);
-                if (f >= df) break;
-                int size = SizeOf(Word(mem, f));
-                if (size >= want) {
-                    w = f;
-                    break;
-                }
-                if (size > largestSize) {
-                    largestSize = size;
-                    largest = f;
-                }
-            }
+            SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | w));
+            return 0;
         }
-        if (w == kEndWord) continue;
-        if (!Sound(mem, w) || !IsFree(mem, w)) {
-            u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
-            return MVERR_SHO_DAMAGED;
-        }
-        SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | w));
-        return 0;
-    }
-    for (int w = NextFreeHdr(mem, df); w != kEndWord;
-         w = NextFreeHdr(mem, w + 2 + SizeOf(Word(mem, w)))) {
+        if (run == kEndWord) break;
+        w = run;
         if (!Sound(mem, w) || !IsFree(mem, w)) {
             u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
             return MVERR_SHO_DAMAGED;
@@ -562,17 +592,25 @@ uint16_t Heap::Merge(int i, int want) {
             size += SizeOf(Word(mem, nw)) + 2;
             SetBlock(mem, w, size, false);
         }
+        BitClear(RunMap(mem), BitOf(w));
         if (size >= want) {
-            DirtyFrom(mem) = uint16_t(w + 2 + size);
             SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | w));
             return 0;
         }
-        if (size > largestSize) {
-            largestSize = size;
-            largest = w;
+        pos = w + 2 + size;
+    }
+    // Fully merged: the rover goes to the first of the largest free blocks.
+    int largest = kEndWord;
+    if (int top = Tree(mem)[1]) {
+        int g = TreeFirst(mem, 0, top);
+        for (uint64_t bits = FreeMap(mem)[g]; bits; bits &= bits - 1) {
+            int w = WordAt(g * 64 + __builtin_ctzll(bits));
+            if (SizeOf(Word(mem, w)) + 1 == top) {
+                largest = w;
+                break;
+            }
         }
     }
-    DirtyFrom(mem) = kEndWord;
     SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | largest | kCtlMerged));
     return 0;
 }
@@ -745,7 +783,7 @@ bool ShoHeap_Start(MORVELL_UTIL* u) {
         u->m_pShoIndex = nullptr;
         return false;
     }
-    Heap(u).RebuildKeys();
+    Heap(u).RebuildKeys(kLeaves);
     g_walkDone = true;
     return true;
 }

@@ -10,5 +10,7 @@
 #include "util/packedstr.h"
 #include "util/ptc.h"
 #include "util/renum.h"
+#include "util/scanfile.h"
+#include "util/scanhtml.h"
 #include "util/textwrap.h"
 #include "util/vellcore_export.h"

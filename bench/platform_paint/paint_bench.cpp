@@ -76,18 +76,46 @@ void BM_TextWrap1MB(benchmark::State& state) {
 BENCHMARK(BM_TextWrap1MB)->Unit(benchmark::kMillisecond);
 
 // A letter page, 8.5 x 11 inches, with 60 lines of text in 10-point type.
+void PaintLines(PRINTPAINT* p, const std::string& text, int face) {
+    p->SetFont(face, 200, 0, 0, 0, 0, 240, 1);
+    for (int i = 0; i < 60; ++i) {
+        std::string line = text.substr(size_t(i) * 90, 90);
+        p->TextOutA(line.c_str(), POINT{720, 720 + i * 240}, 0);
+    }
+}
+
+// The page painted into a 150-dpi bitmap of the caller's.
 void BM_PaintPage150Dpi(benchmark::State& state) {
+    MORVELL_UTIL& mu = Util();
+    std::string text = Prose(60 * 90);
+    int face = mu.GetSysFaceNumber("Arial", -1, -1);
+    RECT page{0, 0, 12240, 15840};
+    for (auto _ : state) {
+        HDC dc = nullptr;
+        mu.m_HdcTrack.CreateCompatible(nullptr, &dc);
+        HBITMAP bmp = MvGdi_CreateBitmap(1276, 1651, 0);
+        HGDIOBJ old = MvGdi_SelectObject(dc, bmp);
+        PRINTPAINT p;
+        int w = 0, h = 0;
+        p.InitializeForBitmap(dc, 150, nullptr, page, &w, &h, nullptr);
+        PaintLines(&p, text, face);
+        p.EndJob();
+        MvGdi_SelectObject(dc, old);
+        MvGdi_DeleteObject(bmp);
+        mu.m_HdcTrack.ReleaseDelete(nullptr, &dc, 1);
+    }
+}
+BENCHMARK(BM_PaintPage150Dpi)->Unit(benchmark::kMillisecond);
+
+// The same through the bitmap painter, ending in a packed 4-bit DIB.
+void BM_PaintPage150DpiToDib(benchmark::State& state) {
     MORVELL_UTIL& mu = Util();
     std::string text = Prose(60 * 90);
     int face = mu.GetSysFaceNumber("Arial", -1, -1);
     for (auto _ : state) {
         PRINTPAINT* p = nullptr;
         CreateDib(&mu, &p, DOCRECT{1, 0, 0, 12240, 15840}, 150, 1);
-        p->SetFont(face, 200, 0, 0, 0, 0, 240, 1);
-        for (int i = 0; i < 60; ++i) {
-            std::string line = text.substr(size_t(i) * 90, 90);
-            p->TextOutA(line.c_str(), POINT{720, 720 + i * 240}, 0);
-        }
+        PaintLines(p, text, face);
         void* bits = nullptr;
         BITMAPINFO* info = nullptr;
         EndDib(&p, 0, &bits, nullptr, &info, nullptr);
@@ -95,7 +123,7 @@ void BM_PaintPage150Dpi(benchmark::State& state) {
         mu.ShoFree(&info);
     }
 }
-BENCHMARK(BM_PaintPage150Dpi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintPage150DpiToDib)->Unit(benchmark::kMillisecond);
 
 std::vector<uint8_t> PageJpeg() {
     const int w = 1275, h = 1650; // 8.5 x 11 inches at 150 dpi

@@ -234,6 +234,28 @@ std::vector<uint8_t> ImageToDib(const QImage& image, int bitCount, bool rle4, in
     std::vector<int16_t> nearest(bitCount == 4 || bitCount == 8 ? 32768 : 0, -1);
     QRgb lastColour = 0;
     int lastIndex = -1;
+    auto index = [&](QRgb c) {
+        // Runs of one colour (the white of a page) skip the lookup.
+        if (c != lastColour) {
+            int key = ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3);
+            lastIndex = nearest[size_t(key)];
+            if (lastIndex < 0) lastIndex = nearest[size_t(key)] = int16_t(Nearest(pal, c));
+            lastColour = c;
+        }
+        return lastIndex;
+    };
+    if (opaque && bitCount == 4 && indexes.empty()) {
+        // The painter's page bitmaps: two pixels a byte.
+        for (int y = 0; y < h; ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            uint8_t* row = px + size_t(h - 1 - y) * v.rowBytes;
+            int x = 0;
+            for (; x + 1 < w; x += 2)
+                row[x >> 1] = uint8_t((index(src[x]) << 4) | index(src[x + 1]));
+            if (x < w) row[x >> 1] = uint8_t(index(src[x]) << 4);
+        }
+        return dib;
+    }
     for (int y = 0; y < h; ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         uint8_t* row = px + size_t(h - 1 - y) * v.rowBytes;
@@ -251,14 +273,7 @@ std::vector<uint8_t> ImageToDib(const QImage& image, int bitCount, bool rle4, in
             } else if (bitCount == 1) {
                 if (qGray(c) >= 128) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
             } else {
-                // Runs of one colour (the white of a page) skip the lookup.
-                if (c != lastColour) {
-                    int key = ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3);
-                    lastIndex = nearest[size_t(key)];
-                    if (lastIndex < 0) lastIndex = nearest[size_t(key)] = int16_t(Nearest(pal, c));
-                    lastColour = c;
-                }
-                int i = lastIndex;
+                int i = index(c);
                 if (bitCount == 8)
                     row[x] = uint8_t(i);
                 else if (!indexes.empty())

@@ -397,3 +397,41 @@ TEST(PmlTileList, EntriesAndGrids) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PmlFile, MultipleAnswerBoxIsWrittenAsItsOwnCode) {
+    ASSERT_EQ(f_->New("Tester", 1), 0);
+    ASSERT_EQ(f_->InsertScale("Many", PML_SC_CHECKBOX, 5), 0);
+    ASSERT_EQ(f_->SetScChkBoxRqd(5, 4, 0, 1, 0), 0);
+    ASSERT_EQ(f_->InsertField(5, "Many", 3, nullptr), 0);
+    ASSERT_EQ(f_->SaveAs(Path("m.pm3").c_str(), "Tester", 0, 1, 1), 0);
+    ASSERT_EQ(f_->StartAppendRcd("d", nullptr, nullptr, 0), 0);
+    ASSERT_EQ(f_->SetFieldValueStr(3, 0, 0, "3"), 0);
+    ASSERT_EQ(f_->SaveAppendRcd(), 0);
+    ASSERT_EQ(f_->Close(0), 0);
+    EXPECT_TRUE(Read("m.pm3").ends_with("</PML>\r\n\r\n&FDT=d&F0003M003=1\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PmlFile, PairWithoutBoxIsNoChosenBox) {
+    Make("b.pm3", "<PML REVISION=\"0.9J\" CREATEDBY=\"T\">\r\n<SCALES=1>\r\n"
+                  "   <SCALE=1 TYPE=M HIGH=3 NAME=\"S\"></SCALE>\r\n</SCALES>\r\n"
+                  "<FIELDS=1><FIELD=1 SCALE=1 REPORTNAME=\"F\">\"Q\"</FIELD></FIELDS>\r\n"
+                  "<QUESTIONNAIRES=0></QUESTIONNAIRES>\r\n</PML>\r\n"
+                  "&FDT=x&F0001=1&F0001M002=1\r\n");
+    ASSERT_EQ(f_->Open(Path("b.pm3").c_str(), 1, 0), 0);
+    ASSERT_EQ(f_->GotoRecord(1), 0);
+    int16_t box = 0;
+    EXPECT_EQ(f_->EnumMultiCbValues(1, &box), 0);
+    EXPECT_EQ(box, 2);
+    EXPECT_EQ(f_->EnumMultiCbValues(1, &box), -1);
+    const char* text = nullptr;
+    EXPECT_EQ(f_->GetFieldValueStr(1, 0, &text, 0), 0);
+    EXPECT_STREQ(text, "2");
+}
+
+} // namespace

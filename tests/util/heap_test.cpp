@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "tests/util/util_fixture.h"
@@ -297,6 +298,164 @@ TEST_F(HeapTest, ManyBlocksSurviveRandomTraffic) {
     for (auto* p : slots)
         live += p != nullptr;
     EXPECT_EQ(mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, nullptr), live);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
+// The plain algorithm over a model of the chunk table, word by word: the
+// heap must make the same choices (entry, word position, rover, merged flag)
+// and leave the same block layout, whatever it does to find them faster.
+class PlainHeap {
+public:
+    struct Chunk {
+        uint16_t ctl;
+        std::vector<uint16_t> w;
+    };
+    std::vector<Chunk> t;
+
+    static uint16_t Trailer(uint16_t h) { return uint16_t(~((h << 1) | (h >> 15))); }
+    static int Size(const Chunk& c, int w) { return c.w[size_t(w)] & 0x3FFF; }
+    static bool Free(const Chunk& c, int w) { return !(c.w[size_t(w)] & 0x4000); }
+    static void Set(Chunk& c, int w, int size, bool use) {
+        uint16_t h = uint16_t(size | (use ? 0x4000 : 0));
+        c.w[size_t(w)] = h;
+        c.w[size_t(w + 1 + size)] = Trailer(h);
+    }
+    static bool Fits(const Chunk& c, int want) {
+        int r = c.ctl & 0x3FFF;
+        return r < kEnd && Free(c, r) && Size(c, r) >= want;
+    }
+    static void Merge(Chunk& c, int want) {
+        if (c.ctl & 0x4000) return;
+        int largest = kEnd, largestSize = -1;
+        for (int w = 1; w != kEnd; w += 2 + Size(c, w)) {
+            if (!Free(c, w)) continue;
+            int s = Size(c, w);
+            for (int n = w + 2 + s; n != kEnd && Free(c, n); n = w + 2 + s) {
+                s += Size(c, n) + 2;
+                Set(c, w, s, false);
+            }
+            if (s >= want) {
+                c.ctl = uint16_t((c.ctl & ~0x3FFF) | w);
+                return;
+            }
+            if (s > largestSize) largestSize = s, largest = w;
+        }
+        c.ctl = uint16_t(largest | 0x4000);
+    }
+    // Returns (entry, header word) of the new block.
+    std::pair<int, int> Alloc(int want) {
+        for (size_t i = 0;; ++i) {
+            if (i == t.size()) {
+                Chunk c{uint16_t(1 | 0x4000), std::vector<uint16_t>(kEnd + 1, 0)};
+                Set(c, 1, 16365, false);
+                t.insert(t.begin(), c);
+                i = 0;
+            }
+            Chunk& c = t[i];
+            if (!Fits(c, want)) {
+                Merge(c, want);
+                if (!Fits(c, want)) continue;
+            }
+            int w = c.ctl & 0x3FFF, s = Size(c, w);
+            if (s >= want + 2) {
+                Set(c, w + 2 + want, s - want - 2, false);
+                s = want;
+            }
+            Set(c, w, s, true);
+            c.ctl = uint16_t(w + 2 + s);
+            return {int(i), w};
+        }
+    }
+    void FreeAt(int i, int w) {
+        t[size_t(i)].ctl &= ~0x4000;
+        Set(t[size_t(i)], w, Size(t[size_t(i)], w), false);
+    }
+    std::pair<int, int> Resize(int i, int w, int n) {
+        Chunk& c = t[size_t(i)];
+        int want = ((n + 3) & ~3) / 2, size = Size(c, w), rover = c.ctl & 0x3FFF;
+        if (want > size) {
+            for (int nw = w + 2 + size; nw < kEnd && Free(c, nw); nw = w + 2 + size) {
+                if (nw == rover) rover = nw + 2 + Size(c, nw);
+                size += Size(c, nw) + 2;
+                Set(c, w, size, true);
+            }
+            c.ctl = uint16_t(rover);
+        }
+        int next = w + 2 + size;
+        bool nextFree = next < kEnd && Free(c, next);
+        if (size >= want + 2 || (size > want && nextFree)) {
+            int fw = w + 2 + want;
+            int fs = size - want - 2 + (nextFree ? Size(c, next) + 2 : 0);
+            if ((nextFree && rover == next) || rover >= kEnd) rover = fw;
+            Set(c, w, want, true);
+            Set(c, fw, fs, false);
+            size = want;
+            c.ctl = uint16_t(rover);
+        }
+        if (size >= want) return {i, w};
+        size_t before = t.size();
+        std::pair<int, int> nb = Alloc(want);
+        FreeAt(i + int(t.size() - before), w);
+        return nb;
+    }
+    static constexpr int kEnd = 16368;
+};
+
+__attribute__((no_sanitize("address"))) uint16_t PeekWord(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+TEST_F(HeapTest, ChoicesAndLayoutMatchThePlainAlgorithm) {
+    PlainHeap plain;
+    constexpr int kSlots = 3000;
+    std::vector<uint8_t*> slots(kSlots, nullptr);
+    std::vector<std::pair<int, int>> at(kSlots);
+    uint32_t r = 2024;
+    auto next = [&] { return r = r * 1103515245u + 12345u, (r >> 8); };
+    // Entry and header word of a small handle of the real heap.
+    auto where = [&](const uint8_t* h) {
+        for (int i = 0; i < mu.m_nShoChunks; ++i) {
+            const uint8_t* m = mu.m_pShoChunks[i].pMem;
+            if (h >= m && h < m + 32738) return std::make_pair(i, int(h - m) / 2 - 1);
+        }
+        return std::make_pair(-1, -1);
+    };
+    auto sameLayout = [&] {
+        ASSERT_EQ(size_t(mu.m_nShoChunks), plain.t.size());
+        for (size_t i = 0; i < plain.t.size(); ++i) {
+            const PlainHeap::Chunk& c = plain.t[i];
+            ASSERT_EQ(mu.m_pShoChunks[i].wCtl, c.ctl) << i;
+            const uint8_t* m = mu.m_pShoChunks[i].pMem;
+            for (int w = 1; w != PlainHeap::kEnd; w += 2 + PlainHeap::Size(c, w)) {
+                ASSERT_EQ(PeekWord(m + 2 * w), c.w[size_t(w)]) << i << " " << w;
+                int t = w + 1 + PlainHeap::Size(c, w);
+                ASSERT_EQ(PeekWord(m + 2 * t), c.w[size_t(t)]) << i << " " << t;
+            }
+        }
+    };
+    for (int op = 0; op < 300000; ++op) {
+        int s = int(next() % kSlots);
+        int n = next() % 20 ? int(next() % 1993) + 8 : int(next() % 15000) + 1;
+        int entries = mu.m_nShoChunks;
+        if (!slots[size_t(s)]) {
+            mu.ShoAlloc(&slots[size_t(s)], n);
+            at[size_t(s)] = plain.Alloc(((n + 3) & ~3) / 2);
+        } else if (next() % 2) {
+            mu.ShoFree(&slots[size_t(s)]);
+            plain.FreeAt(at[size_t(s)].first, at[size_t(s)].second);
+        } else {
+            mu.ShoReSize(&slots[size_t(s)], n);
+            at[size_t(s)] = plain.Resize(at[size_t(s)].first, at[size_t(s)].second, n);
+        }
+        if (mu.m_nShoChunks != entries) // a new chunk moved the others up
+            for (size_t k = 0; k < at.size(); ++k)
+                if (slots[k] && int(k) != s) ++at[k].first;
+        if (slots[size_t(s)]) ASSERT_EQ(where(slots[size_t(s)]), at[size_t(s)]) << op;
+        if (op % 20000 == 0) ASSERT_NO_FATAL_FAILURE(sameLayout()) << op;
+    }
+    ASSERT_NO_FATAL_FAILURE(sameLayout());
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -158,30 +159,37 @@ TEST_F(PaintTest, TargetFacesRestrictTheChoice) {
 
 namespace {
 
-// A scratch file for the file forms, read back from its start.
+// A scratch file for the file forms: written through the record-file
+// operations, read back as bytes, or put down as bytes and opened to read.
 struct ScratchFile {
+    MORVELL_UTIL& mu;
     std::string path;
-    pbase::File f;
-    ScratchFile() {
-        path = testing::TempDir() + "/faceio_" + std::to_string(getpid());
-        f.Open(path, pbase::OpenMode::CreateAlways);
+    MV_HFILE h = nullptr;
+    explicit ScratchFile(MORVELL_UTIL& u) : mu(u) {
+        path = testing::TempDir() + "faceio_" + std::to_string(getpid());
+        if (path[0] != '/') path = "/tmp/faceio_" + std::to_string(getpid());
+        mu.FileOpen(path.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 1);
     }
     ~ScratchFile() {
-        f.Close();
+        mu.FileClose(&h);
         std::remove(path.c_str());
     }
     std::vector<uint8_t> Bytes() {
-        std::vector<uint8_t> b(static_cast<size_t>(f.Size()));
-        f.Seek(0);
-        f.ReadAll(b.data(), b.size());
-        f.Seek(0);
+        mu.FileClose(&h);
+        std::vector<uint8_t> b;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            b.push_back(uint8_t(c));
+        std::fclose(f);
+        mu.FileOpen(path.c_str(), MV_GENERIC_READ, &h, 0);
         return b;
     }
     void Put(const std::vector<uint8_t>& b) {
-        f.Truncate(0);
-        f.Seek(0);
-        f.Write(b.data(), b.size());
-        f.Seek(0);
+        mu.FileClose(&h);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(b.data(), 1, b.size(), f);
+        std::fclose(f);
+        mu.FileOpen(path.c_str(), MV_GENERIC_READ, &h, 0);
     }
 };
 
@@ -194,9 +202,9 @@ TEST_F(PaintTest, FacePreferencesFileForm) {
     unsigned char pf = 18, cs = 0, flag = 7;
     prefs.SetBest(2, 1, names, &pf, &cs);
     prefs.SetDesTgt(1, names, &pf, &cs, &flag);
-    ScratchFile s;
-    long sumOut = 0;
-    ASSERT_EQ(prefs.FileWrite(&s.f, &sumOut), 0);
+    ScratchFile s(mu);
+    uint32_t sumOut = 0;
+    ASSERT_EQ(prefs.FileWrite(s.h, &sumOut), 0);
     std::vector<uint8_t> b = s.Bytes();
     // Sized record of 32, then blocks of 0, 36 (34 rounded up), 36 and 4 bytes.
     ASSERT_EQ(b.size(), 2u + 32 + 4 + (4 + 36) + (4 + 36) + (4 + 4));
@@ -210,15 +218,15 @@ TEST_F(PaintTest, FacePreferencesFileForm) {
     EXPECT_EQ(pbase::LoadI32(&b[38]), 36);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[42])), "Georgia");
     EXPECT_EQ(b[42 + 32], 18);
-    long byteSum = 0;
+    uint32_t byteSum = 0;
     for (uint8_t c : b)
         byteSum += c;
     EXPECT_EQ(sumOut, byteSum);
 
     MV_FACE_PREFS back;
     back.Initialize();
-    long sumIn = 0;
-    ASSERT_EQ(back.FileRead(&s.f, 5001, &sumIn), 0);
+    uint32_t sumIn = 0;
+    ASSERT_EQ(back.FileRead(s.h, 5001, &sumIn), 0);
     EXPECT_EQ(sumIn, sumOut);
     int16_t n1 = back.bestCount[1], nt = back.targetCount;
     EXPECT_EQ(n1, 1);
@@ -233,29 +241,29 @@ TEST_F(PaintTest, FacePreferencesFileForm) {
     std::vector<uint8_t> bad = b;
     pbase::StoreU16(&bad[0], 30);
     s.Put(bad);
-    EXPECT_EQ(back.FileRead(&s.f, 5001, nullptr), 3);
+    EXPECT_EQ(back.FileRead(s.h, 5001, nullptr), 3);
     MV_FACE* none = back.bestList[1];
     EXPECT_EQ(none, nullptr);
     // A count its block does not hold gives 3 and empty lists.
     bad = b;
     pbase::StoreI16(&bad[4], 5);
     s.Put(bad);
-    EXPECT_EQ(back.FileRead(&s.f, 5001, nullptr), 3);
+    EXPECT_EQ(back.FileRead(s.h, 5001, nullptr), 3);
     n1 = back.bestCount[1];
     EXPECT_EQ(n1, 0);
-    // A block length past the end of the file.
+    // A block length past the end of the file: the file ended early.
     bad = b;
     pbase::StoreI32(&bad[38], 0x7FFFFFF0);
     s.Put(bad);
-    EXPECT_EQ(back.FileRead(&s.f, 5001, nullptr), 3);
+    EXPECT_EQ(back.FileRead(s.h, 5001, nullptr), 5);
     prefs.DeAlloc();
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
 
 TEST_F(PaintTest, FileFaceTableFileForm) {
     mu.GetFileFaceNumber("Arial", -1, -1);
-    ScratchFile s;
-    ASSERT_EQ(mu.WriteFileFaces(&s.f, nullptr), 0);
+    ScratchFile s(mu);
+    ASSERT_EQ(mu.WriteFileFaces(s.h, nullptr), 0);
     std::vector<uint8_t> b = s.Bytes();
     ASSERT_EQ(b.size(), 2u + 4 + 340);
     EXPECT_EQ(pbase::LoadI16(&b[0]), 10);
@@ -263,7 +271,7 @@ TEST_F(PaintTest, FileFaceTableFileForm) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[6 + 68])), "Arial");
 
     mu.OnNewFileFaces();
-    ASSERT_EQ(mu.ReadFileFaces(&s.f, 5001, nullptr), 0);
+    ASSERT_EQ(mu.ReadFileFaces(s.h, 5001, nullptr), 0);
     EXPECT_EQ(mu.m_nFileFaces, 10);
     EXPECT_STREQ(mu.GetFileFaceName(3), "Arial");
     EXPECT_EQ(mu.GetFileFaceRenderAs(3, nullptr, 0), mu.GetSysFaceNumber("Arial", -1, -1));
@@ -273,8 +281,65 @@ TEST_F(PaintTest, FileFaceTableFileForm) {
     std::vector<uint8_t> old = {3, 0, 0x11, 0x40}; // 3 faces, 17 words = 34 bytes
     old.insert(old.end(), b.begin() + 6, b.begin() + 6 + 34);
     s.Put(old);
-    ASSERT_EQ(mu.ReadFileFaces(&s.f, 2917, nullptr), 0);
+    ASSERT_EQ(mu.ReadFileFaces(s.h, 2917, nullptr), 0);
     EXPECT_EQ(mu.m_nFileFaces, 1);
     EXPECT_STREQ(mu.GetFileFaceName(1), "Best Sans Serif");
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
+namespace {
+
+// A list control that records what the fillers put in it.
+struct FakeList : MV_LISTCTL {
+    std::vector<std::pair<std::string, intptr_t>> items;
+    int sel = -1;
+    void ResetContent() override { items.clear(); }
+    int AddString(const char* text, intptr_t data) override {
+        items.emplace_back(text, data);
+        return int(items.size()) - 1;
+    }
+    int FindStringPrefix(const char* text) override {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (strncasecmp(items[i].first.c_str(), text, std::strlen(text)) == 0) return int(i);
+        return -1;
+    }
+    int GetCount() override { return int(items.size()); }
+    intptr_t GetItemData(int i) override { return items[size_t(i)].second; }
+    void SetCurSel(int i) override { sel = i; }
+};
+
+} // namespace
+
+TEST_F(PaintTest, FaceListsForTheDialogs) {
+    int missing = mu.GetFileFaceNumber("Missing Face", 34, 0);
+    FakeList list;
+    mu.LoadSysFaceStyList(&list, nullptr, 0);
+    ASSERT_GE(list.items.size(), 4u);
+    EXPECT_EQ(list.items[0].first, "Best Sans Serif");
+    EXPECT_EQ(list.items[0].second & 0x3FF, 1);
+    EXPECT_EQ((list.items[0].second >> 10) & 0x3FF, mu.GetSysFaceNumber("Arial", -1, -1));
+    EXPECT_EQ(list.sel, 0);
+    EXPECT_EQ(list.items[2].first, "*Missing Face");
+    EXPECT_EQ(list.items[2].second & 0x3FF, missing);
+    EXPECT_TRUE(list.items[2].second & (1 << 20));
+    bool arial = false;
+    for (auto& it : list.items)
+        if (it.first == "Arial") arial = (it.second & 0x3FF) == 0;
+    EXPECT_TRUE(arial); // a system face with no file face
+
+    FakeList combo;
+    mu.LoadSysFaceEditCombo(&combo, nullptr, 2, mu.GetSysFaceNumber("Georgia", -1, -1));
+    int times = mu.GetSysFaceNumber("Times New Roman", -1, -1);
+    EXPECT_EQ(combo.items[0].first, "<Base = Times New Roman>");
+    EXPECT_EQ(combo.items[0].second, times);
+    for (size_t i = 1; i < combo.items.size(); ++i)
+        EXPECT_NE(combo.items[i].second, times);
+    ASSERT_GE(combo.sel, 0);
+    EXPECT_EQ(combo.items[size_t(combo.sel)].first, "Georgia");
+    mu.LoadSysFaceEditCombo(&combo, nullptr, -1, -1);
+    EXPECT_EQ(combo.items[0].first, "<Base Style>");
+    EXPECT_EQ(combo.sel, 0);
+    mu.LoadSysFaceStyList(nullptr, nullptr, 0);
+    EXPECT_EQ(TopErr(), MVERR_NULL_ARG);
+    mu.ErrStat_Clear(3);
 }

@@ -7,7 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include <cstdlib>
+#include <string>
+
+#include "platform/base/files.h"
 #include "util/morvell_util.h"
+#include "util/scanfile.h"
 
 class UtilTest : public ::testing::Test {
 protected:
@@ -32,3 +37,36 @@ protected:
 };
 
 using ErrList = std::vector<std::pair<int, int>>;
+
+// A file written to a temporary folder and mapped as a SCANFILE.
+class MappedFileTest : public UtilTest {
+protected:
+    void SetUp() override {
+        UtilTest::SetUp();
+        char tmpl[] = "/tmp/zq_scanfile_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        path_ = dir_ + "/in.txt";
+    }
+    void TearDown() override {
+        Close();
+        pbase::DeleteFile(path_);
+        pbase::RemoveDir(dir_);
+        UtilTest::TearDown();
+    }
+    // Maps a file holding the bytes; the result of CreateSF.
+    int Open(const std::string& bytes) {
+        Close();
+        EXPECT_TRUE(pbase::WriteFileAtomic(path_, bytes));
+        EXPECT_TRUE(file_.Open(path_, pbase::OpenMode::Read));
+        return CreateSF(&sf_, &file_);
+    }
+    void Close() {
+        if (sf_) DestroySF(&sf_);
+        file_.Close();
+    }
+
+    std::string dir_, path_;
+    pbase::File file_;
+    SCANFILE* sf_ = nullptr;
+};
