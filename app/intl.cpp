@@ -1,0 +1,190 @@
+#include "app/intl.h"
+
+#include "util/vc_internal.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace {
+
+enum : uint16_t { kSrcParse = 0x5265, kSrcFmt = 0x5266, kSrcLoad = 0x5269 };
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kTwipsPerMm = 56.693;
+
+const INTL_SETTINGS* g_current = nullptr;
+
+// Numbers are written and read in the C locale (the decimal point "."),
+// whatever locale the toolkit set for the process.
+class CNumericLocale {
+public:
+    CNumericLocale() : c_(newlocale(LC_NUMERIC_MASK, "C", nullptr)) {
+        if (c_) old_ = uselocale(c_);
+    }
+    ~CNumericLocale() {
+        if (!c_) return;
+        uselocale(old_);
+        freelocale(c_);
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t c_;
+    locale_t old_ = nullptr;
+};
+
+void CopyField(char* dst, int size, const char* src) {
+    std::snprintf(dst, size_t(size), "%s", src);
+}
+
+} // namespace
+
+INTL_LOCALE Intl_UserLocale() {
+    INTL_LOCALE l;
+    locale_t loc = newlocale(LC_ALL_MASK, "", nullptr);
+    if (!loc) return l;
+    if (const char* radix = nl_langinfo_l(RADIXCHAR, loc); radix && radix[0]) l.decimal = radix[0];
+#ifdef _NL_MEASUREMENT_MEASUREMENT
+    // 1 metric, 2 US customary.
+    if (const char* m = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, loc)) l.metric = m[0] == 1;
+#endif
+    // The order of day, month and year in the locale's date format.
+    if (const char* f = nl_langinfo_l(D_FMT, loc)) {
+        const char* d = std::strpbrk(f, "de");
+        const char* m = std::strpbrk(f, "mbB");
+        const char* y = std::strpbrk(f, "yYCG");
+        if (d && m && y) {
+            if (y < m && m < d)
+                l.dateOrder = INTL_LOCALE::YMD;
+            else if (d < m)
+                l.dateOrder = INTL_LOCALE::DMY;
+            else
+                l.dateOrder = INTL_LOCALE::MDY;
+        } else if (std::strstr(f, "%F")) {
+            l.dateOrder = INTL_LOCALE::YMD;
+        }
+    }
+    freelocale(loc);
+    return l;
+}
+
+void Intl_LoadSettings(INTL_SETTINGS* s, const INTL_LOCALE* locale) {
+    MORVELL_UTIL* u = vc::Util();
+    if (!vc::Enter(u, kSrcLoad)) return;
+    if (!s) {
+        u->_ErrStat_report(kSrcLoad, MVERR_NULL_OBJECT);
+        return;
+    }
+    const INTL_LOCALE l = locale ? *locale : Intl_UserLocale();
+    std::memset(s, 0, sizeof *s);
+    s->util.Initialize(u);
+    // The defaults of the Windows [Intl] section, with the locale's
+    // measurement, decimal character and date order. A comma as decimal
+    // character takes the list and thousands separators that go with it.
+    const bool comma = l.decimal == ',';
+    s->decimalSep = l.decimal;
+    s->listSep = comma ? ';' : ',';
+    s->thousandSep = comma ? '.' : ',';
+    s->currency = '$';
+    s->timeSep = ':';
+    CopyField(s->amSuffix, 8, "am");
+    CopyField(s->pmSuffix, 8, "pm");
+    switch (l.dateOrder) {
+    case INTL_LOCALE::DMY:
+        CopyField(s->shortDate, 16, "d/m/yy");
+        CopyField(s->longDate, 30, "d mm yyyy");
+        break;
+    case INTL_LOCALE::YMD:
+        CopyField(s->shortDate, 16, "yy/m/d");
+        CopyField(s->longDate, 30, "yyyy mm d");
+        break;
+    default:
+        CopyField(s->shortDate, 16, "m/d/yy");
+        CopyField(s->longDate, 30, "mm d, yyyy");
+        break;
+    }
+    uint16_t w = l.metric ? 0 : INTL_INCHES;
+    w |= uint16_t((2 & 15) << 7);  // currency decimals
+    w |= uint16_t((1 & 15) << 11); // number decimals
+    s->numberWord = w;
+    s->timeWord = 0;
+    vc::Leave(u, kSrcLoad);
+}
+
+void Intl_FmtTwips(const INTL_SETTINGS* s, char* out, int twips) {
+    MORVELL_UTIL* u = vc::Util();
+    if (!vc::Enter(u, kSrcFmt)) return;
+    if (!s || !out) {
+        u->_ErrStat_report(kSrcFmt, s ? MVERR_NULL_ARG : MVERR_NULL_OBJECT);
+        return;
+    }
+    if (twips == INTL_AUTO) {
+        std::strcpy(out, "auto");
+        return;
+    }
+    const bool inches = s->numberWord & INTL_INCHES;
+    const double v = (twips + 0.5) / (inches ? kTwipsPerInch : kTwipsPerMm);
+    {
+        CNumericLocale c;
+        std::snprintf(out, 32, inches ? "%.3f" : "%.1f", v);
+    }
+    char* dot = std::strchr(out, '.');
+    if (!dot) return;
+    char* end = out + std::strlen(out);
+    while (end > dot + 1 && end[-1] == '0')
+        *--end = 0;
+    if (end == dot + 1)
+        *dot = 0;
+    else
+        *dot = s->decimalSep ? s->decimalSep : '.';
+}
+
+int Intl_ParseTwips(const INTL_SETTINGS* s, const char* text, int* twips, int autoOk) {
+    MORVELL_UTIL* u = vc::Util();
+    if (!vc::Enter(u, kSrcParse)) return 0;
+    if (!s || !twips) {
+        u->_ErrStat_report(kSrcParse, s ? MVERR_NULL_ARG : MVERR_NULL_OBJECT);
+        return 0;
+    }
+    *twips = INTL_AUTO;
+    char buf[101];
+    CopyField(buf, sizeof buf, text ? text : "");
+    char* b = buf;
+    while (*b == ' ')
+        ++b;
+    for (char* e = b + std::strlen(b); e > b && e[-1] == ' ';)
+        *--e = 0;
+    if (!*b || strcasecmp(b, "auto") == 0) return autoOk ? 0 : 1;
+    if (char* sep = std::strchr(b, s->decimalSep ? s->decimalSep : '.')) *sep = '.';
+    double v;
+    {
+        CNumericLocale c;
+        v = std::strtod(b, nullptr); // a text that starts with no number reads as 0
+    }
+    const double t = v * ((s->numberWord & INTL_INCHES) ? kTwipsPerInch : kTwipsPerMm) + 0.5;
+    if (!(t > -INTL_MAX_TWIPS - 1) || !(t < INTL_MAX_TWIPS + 1)) return 2;
+    const int n = int(t); // toward zero
+    if (n < -INTL_MAX_TWIPS || n > INTL_MAX_TWIPS) return 2;
+    *twips = n;
+    return 0;
+}
+
+void Intl_SetCurrent(const INTL_SETTINGS* s) {
+    g_current = s;
+}
+
+const INTL_SETTINGS* Intl_Current() {
+    static INTL_SETTINGS own{};
+    static bool loaded = false;
+    if (g_current) return g_current;
+    if (!loaded && MORVELL_UTIL::Registered()) {
+        Intl_LoadSettings(&own);
+        loaded = true;
+    }
+    return &own;
+}

@@ -1,0 +1,92 @@
+#include "app/objkind.h"
+
+#include "app/dlg_helpers.h"
+#include "tiles/tile_list.h"
+#include "util/vc_internal.h"
+#include "util/wins.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+enum : uint16_t { kSrcCheckLimit = 0x021A };
+
+struct LIMIT_ROW {
+    uint32_t kind;
+    int limit;
+    int nameId;
+};
+
+constexpr LIMIT_ROW kLimits[] = {
+    {OBJ_DOCS, 1000, 30005},
+    {OBJ_TXSTY, 120, 30006},
+    {OBJ_QST, 2000, 30007},
+    {OBJ_SCALE, 999, 30008},
+    {OBJ_BANNER, 100, 30011},
+    {OBJ_FORM_SEL, 2000, 30012},
+    {OBJ_RESCALE, 1200, 30013},
+    {OBJ_QGROUP, 2000, 30014},
+    {OBJ_PAGE_TILE, OBJ_TILE_LIMIT, 30019},
+    {OBJ_QSTNR_TILE, OBJ_TILE_LIMIT, 30017},
+    {OBJ_RPT_TILE, OBJ_TILE_LIMIT, 30018},
+    {OBJ_FILL_SET, 100, 30016},
+    {OBJ_FIGURE, 10000, 30010},
+};
+
+OBJ_COUNT_HOOKS g_hooks{};
+
+bool IsTileKind(uint32_t kind) {
+    return kind == OBJ_PAGE_TILE || kind == OBJ_QSTNR_TILE || kind == OBJ_RPT_TILE;
+}
+
+} // namespace
+
+bool ObjKind_Limit(uint32_t kind, int* limit, int* nameId) {
+    for (const LIMIT_ROW& r : kLimits) {
+        if (r.kind != kind) continue;
+        if (limit) *limit = r.limit;
+        if (nameId) *nameId = r.nameId;
+        return true;
+    }
+    return false;
+}
+
+void App_SetObjCountHooks(const OBJ_COUNT_HOOKS* hooks) {
+    g_hooks = hooks ? *hooks : OBJ_COUNT_HOOKS{};
+}
+
+int App_CheckObjLimit(pui::Wnd* owner, uint32_t kind, const void* document, char* text) {
+    MORVELL_UTIL* u = vc::Util();
+    if (!vc::Enter(u, kSrcCheckLimit)) return 0;
+    int limit = 0, nameId = 0;
+    if (!ObjKind_Limit(kind, &limit, &nameId)) {
+        u->_ErrStat_report(kSrcCheckLimit, MVERR_DATA);
+        return 0;
+    }
+    // Every kind is full at its limit, the tile lists too: a list that
+    // reached one tile more than its message says was a fault.
+    char suffix[24] = "";
+    if (IsTileKind(kind)) {
+        TILE_LIST* list = document && g_hooks.docTileList
+                              ? g_hooks.docTileList(document, kind == OBJ_PAGE_TILE)
+                              : nullptr;
+        if (!list || list->count < limit) return 0;
+        std::snprintf(suffix, sizeof suffix, " in document %d", int(list->owner));
+    } else {
+        int count = 0;
+        if (!g_hooks.managerCount || !g_hooks.managerCount(kind, &count)) return 0;
+        if (count < limit) return 0;
+    }
+    // The whole name: the longest, "questions or in-line tiles", has 26.
+    const std::string name = pui::LoadString(nameId);
+    if (text) {
+        std::snprintf(text, 71, "%d %s are already defined%s", limit, name.c_str(), suffix);
+    } else {
+        Dlg_MsgBox(owner, 0, MvIntResource(30004), "Insert", DLG_MB_TEXT_ID | 0x30, limit,
+                   name.c_str(), suffix);
+        if (owner) Dlg_RepaintChildren(owner);
+    }
+    vc::Leave(u, kSrcCheckLimit);
+    return 1;
+}
