@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "project/kiosk.h"
 #include "project/projutil.h"
 
 using namespace projutil;
@@ -24,9 +25,7 @@ enum : uint16_t {
 };
 
 MORVELL_UTIL* U() {
-    MORVELL_UTIL* u = MORVELL_UTIL::Registered();
-    if (!u) MORVELL_UTIL::FatalExit();
-    return u;
+    return DocSet_Util();
 }
 
 // Copies a NUL-terminated text field of n bytes, always terminated.
@@ -47,7 +46,7 @@ const DOC_PAPER_DEFAULTS kPaper[2] = {
     {1, 12240, 15840, {1440, 1440, 1440, 1440}, {360, 360, 360}, 720, 45000, 180000},
 };
 
-QSTNR_PARTS_OPS gParts = {nullptr, nullptr};
+QSTNR_PARTS_OPS gParts = {nullptr};
 RPT_REPORTON_OPS gReportOn = {nullptr, nullptr, nullptr};
 
 } // namespace
@@ -170,6 +169,19 @@ void Proj_DecodeDataTableOptions(const uint8_t* in, DATATABLE_OPTIONS& x) {
 
 // ---- Block helpers ----
 
+MORVELL_UTIL* DocSet_Util() {
+    MORVELL_UTIL* u = MORVELL_UTIL::Registered();
+    if (!u) MORVELL_UTIL::FatalExit();
+    return u;
+}
+
+void* DocSet_Dup(const void* block) {
+    if (!block) return nullptr;
+    void* h = nullptr;
+    DocSet_Util()->ShoCopy(&h, block);
+    return h;
+}
+
 int DocSet_WriteRecord(TILE_RCDIO& io, const uint8_t* bytes, int n, uint32_t* checksum) {
     MORVELL_UTIL* u = U();
     void* block = AllocBlk<void>(u, n);
@@ -187,7 +199,7 @@ int DocSet_ReadRecord(TILE_RCDIO& io, void** holder, uint32_t* checksum) {
 // ---- Questionnaire settings ----
 
 void Qstnr_SetPartsOps(const QSTNR_PARTS_OPS* ops) {
-    gParts = ops ? *ops : QSTNR_PARTS_OPS{nullptr, nullptr};
+    gParts = ops ? *ops : QSTNR_PARTS_OPS{nullptr};
 }
 
 void Qstnr_InitSettings(QSTNR_SETTINGS* s, const DOC_PAPER_DEFAULTS* paper) {
@@ -205,8 +217,12 @@ int Qstnr_FreeSettings(QSTNR_SETTINGS* s) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcQstnrFree)) return TopErr(u);
     if (!s) return Fail(u, kSrcQstnrFree, 0xD003);
-    if (s->web && gParts.freeWeb) gParts.freeWeb(&s->web);
-    if (s->kiosk && gParts.freeKiosk) gParts.freeKiosk(&s->kiosk);
+    WEB_SETTINGS* web = s->web;
+    if (web && gParts.freeWeb) gParts.freeWeb(&web);
+    s->web = web;
+    KIOSK_SETTINGS* kiosk = s->kiosk;
+    if (kiosk) Kiosk_FreeSettings(&kiosk);
+    s->kiosk = kiosk;
     s->kept = FreeBlk(u, s->kept);
     return Leave(u, kSrcQstnrFree);
 }

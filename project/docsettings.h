@@ -48,6 +48,9 @@ struct DOC_PAPER_DEFAULTS {
 // measure 0 metric (A4), 1 inches (Letter).
 const DOC_PAPER_DEFAULTS* Doc_GetPaperDefaults(int measure);
 
+// Heap blocks are 4-byte aligned: records are packed to 4, and their pointer
+// fields are passed by value, never by address.
+#pragma pack(push, 4)
 struct QSTNR_SETTINGS {
     uint16_t flags;
     int16_t spacing[3];
@@ -108,6 +111,8 @@ struct DATATABLE_OPTIONS {
     uint8_t spare15;
 };
 
+#pragma pack(pop)
+
 enum : uint32_t {
     AUTONUM_HANG = 1,
     AUTONUM_CUMULATIVE = 2,
@@ -128,11 +133,10 @@ void Proj_EncodeDataTableOptions(const DATATABLE_OPTIONS& o, uint8_t* out);
 void Proj_DecodeDataTableOptions(const uint8_t* in, DATATABLE_OPTIONS& o);
 
 // ---- Questionnaire settings ----
-// The web and disk/kiosk settings free themselves; their modules install
-// the free functions here (a null holder pointer is left alone).
+// The web settings free themselves; their module installs the free
+// function here.
 struct QSTNR_PARTS_OPS {
     void (*freeWeb)(WEB_SETTINGS** holder);
-    void (*freeKiosk)(KIOSK_SETTINGS** holder);
 };
 void Qstnr_SetPartsOps(const QSTNR_PARTS_OPS* ops);
 void Qstnr_InitSettings(QSTNR_SETTINGS* s, const DOC_PAPER_DEFAULTS* paper);
@@ -188,6 +192,10 @@ int Proj_ReadReportOptions(EXSUMM_OPTIONS* ex, DATATABLE_OPTIONS* dt, TILE_RCDIO
                            uint32_t* checksum);
 
 // ---- Block helpers shared by the settings records ----
+// The registered utility object (the program ends without one).
+MORVELL_UTIL* DocSet_Util();
+// An exact copy of a sized heap block (null for null).
+void* DocSet_Dup(const void* block);
 // Writes a sized heap block of n bytes built by the encoder.
 int DocSet_WriteRecord(TILE_RCDIO& io, const uint8_t* bytes, int n, uint32_t* checksum);
 // Reads one block into a holder; the caller frees it.

@@ -35,8 +35,8 @@ TEST_F(DocSettingsTest, QuestionnaireDefaultsAndLayout) {
         EXPECT_EQ(b[o], 0) << o;
     Qstnr_InitSettings(&s, Doc_GetPaperDefaults(1));
     EXPECT_EQ(s.spacing[2], 360);
-    EXPECT_EQ(s.web, nullptr);
-    EXPECT_EQ(s.kiosk, nullptr);
+    EXPECT_EQ(PtrOf(s.web), nullptr);
+    EXPECT_EQ(PtrOf(s.kiosk), nullptr);
 }
 
 TEST_F(DocSettingsTest, QuestionnaireRecordReadKeepsFlagBitsAndRefusesOtherSizes) {
@@ -53,7 +53,7 @@ TEST_F(DocSettingsTest, QuestionnaireRecordReadKeepsFlagBitsAndRefusesOtherSizes
     ASSERT_EQ(Qstnr_ReadSettingsRecord(&s, io, nullptr), 0);
     EXPECT_EQ(s.flags, 0x63);
     EXPECT_STREQ(s.other, "Else");
-    EXPECT_EQ(s.web, nullptr);
+    EXPECT_EQ(PtrOf(s.web), nullptr);
 
     Bytes shorter{96, 0, 0, 0};
     shorter.resize(4 + 96);
@@ -100,7 +100,7 @@ TEST_F(DocSettingsTest, ReportDefaultsLayoutAndFileRoundTrip) {
     EXPECT_STREQ(r.slideLabel, "Slide #");
     EXPECT_EQ(Rpt_FreeSettings(&r), 0);
     EXPECT_EQ(Rpt_FreeSettings(&s), 0);
-    EXPECT_EQ(s.slideLabel, nullptr);
+    EXPECT_EQ(PtrOf(s.slideLabel), nullptr);
     EXPECT_EQ(Blocks(), 0);
 }
 
