@@ -1,0 +1,520 @@
+#include "project/docsettings.h"
+
+#include <cstring>
+
+#include "platform/base/codec.h"
+#include "project/kiosk.h"
+#include "project/projutil.h"
+
+using namespace projutil;
+using pbase::LoadI16;
+using pbase::LoadU16;
+using pbase::LoadU32;
+using pbase::StoreI16;
+using pbase::StoreU16;
+using pbase::StoreU32;
+
+namespace {
+
+enum : uint16_t {
+    kSrcQstnrFree = 0x3421,
+    kSrcQstnrDetach = 0x3422,
+    kSrcRptFree = 0x3423,
+    kSrcRptDetach = 0x3424,
+    kSrcAutoNum = 0x3425,
+};
+
+MORVELL_UTIL* U() {
+    return DocSet_Util();
+}
+
+// Copies a NUL-terminated text field of n bytes, always terminated.
+void GetText(char* dst, const uint8_t* src, size_t n) {
+    std::memcpy(dst, src, n);
+    dst[n - 1] = 0;
+}
+void PutText(uint8_t* dst, const char* src, size_t n) {
+    std::memcpy(dst, src, n);
+}
+void SetText(char* dst, const char* text, size_t n) {
+    std::memset(dst, 0, n);
+    std::strncpy(dst, text, n - 1);
+}
+
+const DOC_PAPER_DEFAULTS kPaper[2] = {
+    {9, 11906, 16838, {1134, 1134, 1134, 1134}, {340, 340, 340}, 567, 56693, 170079},
+    {1, 12240, 15840, {1440, 1440, 1440, 1440}, {360, 360, 360}, 720, 45000, 180000},
+};
+
+QSTNR_PARTS_OPS gParts = {nullptr};
+RPT_REPORTON_OPS gReportOn = {nullptr, nullptr, nullptr};
+
+} // namespace
+
+const DOC_PAPER_DEFAULTS* Doc_GetPaperDefaults(int measure) {
+    return &kPaper[measure ? 1 : 0];
+}
+
+// ---- Codecs ----
+
+void Qstnr_EncodeSettings(const QSTNR_SETTINGS& s, uint8_t* o) {
+    std::memset(o, 0, QSTNR_SETTINGS_SIZE);
+    StoreU16(o, s.flags);
+    for (int i = 0; i < 3; i++)
+        StoreI16(o + 2 + 2 * i, s.spacing[i]);
+    PutText(o + 8, s.other, 26);
+    PutText(o + 34, s.noAnswer, 18);
+    PutText(o + 68, s.comboPrompt, 32);
+}
+
+void Qstnr_DecodeSettings(const uint8_t* in, QSTNR_SETTINGS& s) {
+    std::memset(&s, 0, sizeof s);
+    s.flags = LoadU16(in);
+    for (int i = 0; i < 3; i++)
+        s.spacing[i] = LoadI16(in + 2 + 2 * i);
+    GetText(s.other, in + 8, 26);
+    GetText(s.noAnswer, in + 34, 18);
+    GetText(s.comboPrompt, in + 68, 32);
+}
+
+void Rpt_EncodeSettings(const RPT_SETTINGS& s, uint8_t* o) {
+    std::memset(o, 0, RPT_SETTINGS_SIZE);
+    StoreU32(o, s.flags);
+    StoreI16(o + 8, s.value8);
+    StoreI16(o + 10, s.value10);
+    StoreU32(o + 16, s.spare16);
+    StoreI16(o + 20, s.fillSet);
+    StoreU16(o + 22, s.spare22);
+    StoreU32(o + 24, s.spare24);
+    StoreI16(o + 32, s.pageWidth);
+    StoreU16(o + 34, s.spare34);
+    StoreU32(o + 52, s.pubOptions);
+}
+
+void Rpt_DecodeSettings(const uint8_t* in, RPT_SETTINGS& s) {
+    std::memset(&s, 0, sizeof s);
+    s.flags = LoadU32(in);
+    s.value8 = LoadI16(in + 8);
+    s.value10 = LoadI16(in + 10);
+    s.spare16 = LoadU32(in + 16);
+    s.fillSet = LoadI16(in + 20);
+    s.spare22 = LoadU16(in + 22);
+    s.spare24 = LoadU32(in + 24);
+    s.pageWidth = LoadI16(in + 32);
+    s.spare34 = LoadU16(in + 34);
+    s.pubOptions = LoadU32(in + 52);
+}
+
+void Doc_EncodeAutoNum(const AUTONUM& a, uint8_t* o) {
+    StoreU32(o, a.flags);
+    PutText(o + 4, a.styleName, 51);
+    for (int i = 0; i < 3; i++)
+        PutText(o + 55 + 31 * i, a.level[i], 31);
+    StoreI16(o + 148, a.indent[0]);
+    StoreI16(o + 150, a.indent[1]);
+    for (int i = 0; i < 3; i++)
+        StoreI16(o + 152 + 2 * i, a.start[i]);
+    StoreI16(o + 158, a.reserved);
+}
+
+void Doc_DecodeAutoNum(const uint8_t* in, AUTONUM& a) {
+    a.flags = LoadU32(in);
+    GetText(a.styleName, in + 4, 51);
+    for (int i = 0; i < 3; i++)
+        GetText(a.level[i], in + 55 + 31 * i, 31);
+    a.indent[0] = LoadI16(in + 148);
+    a.indent[1] = LoadI16(in + 150);
+    for (int i = 0; i < 3; i++)
+        a.start[i] = LoadI16(in + 152 + 2 * i);
+    a.reserved = LoadI16(in + 158);
+}
+
+void Proj_EncodeExSummOptions(const EXSUMM_OPTIONS& x, uint8_t* o) {
+    StoreU32(o, x.bits);
+    StoreU32(o + 4, x.figure);
+    StoreU32(o + 8, x.value8);
+    StoreI16(o + 12, x.value12);
+    StoreI16(o + 14, x.value14);
+    StoreI16(o + 16, x.value16);
+    StoreU16(o + 18, x.spare18);
+}
+
+void Proj_DecodeExSummOptions(const uint8_t* in, EXSUMM_OPTIONS& x) {
+    x.bits = LoadU32(in);
+    x.figure = LoadU32(in + 4);
+    x.value8 = LoadU32(in + 8);
+    x.value12 = LoadI16(in + 12);
+    x.value14 = LoadI16(in + 14);
+    x.value16 = LoadI16(in + 16);
+    x.spare18 = LoadU16(in + 18);
+}
+
+void Proj_EncodeDataTableOptions(const DATATABLE_OPTIONS& x, uint8_t* o) {
+    StoreU32(o, x.bits);
+    StoreU32(o + 4, x.value4);
+    StoreU32(o + 8, x.value8);
+    StoreI16(o + 12, x.value12);
+    o[14] = x.flagSet;
+    o[15] = x.spare15;
+}
+
+void Proj_DecodeDataTableOptions(const uint8_t* in, DATATABLE_OPTIONS& x) {
+    x.bits = LoadU32(in);
+    x.value4 = LoadU32(in + 4);
+    x.value8 = LoadU32(in + 8);
+    x.value12 = LoadI16(in + 12);
+    x.flagSet = in[14];
+    x.spare15 = in[15];
+}
+
+// ---- Block helpers ----
+
+MORVELL_UTIL* DocSet_Util() {
+    MORVELL_UTIL* u = MORVELL_UTIL::Registered();
+    if (!u) MORVELL_UTIL::FatalExit();
+    return u;
+}
+
+void* DocSet_Dup(const void* block) {
+    if (!block) return nullptr;
+    void* h = nullptr;
+    DocSet_Util()->ShoCopy(&h, block);
+    return h;
+}
+
+int DocSet_WriteRecord(TILE_RCDIO& io, const uint8_t* bytes, int n, uint32_t* checksum) {
+    MORVELL_UTIL* u = U();
+    void* block = AllocBlk<void>(u, n);
+    if (!block) return Pending(u) ? TopErr(u) : 0xD002;
+    std::memcpy(block, bytes, size_t(n));
+    int rc = io.WriteBlock(block, checksum);
+    FreeBlk(u, block);
+    return rc;
+}
+
+int DocSet_ReadRecord(TILE_RCDIO& io, void** holder, uint32_t* checksum) {
+    return io.ReadBlock(holder, checksum);
+}
+
+// ---- Questionnaire settings ----
+
+void Qstnr_SetPartsOps(const QSTNR_PARTS_OPS* ops) {
+    gParts = ops ? *ops : QSTNR_PARTS_OPS{nullptr};
+}
+
+void Qstnr_InitSettings(QSTNR_SETTINGS* s, const DOC_PAPER_DEFAULTS* paper) {
+    std::memset(s, 0, sizeof *s);
+    s->flags = 0x61;
+    if (!paper) paper = Doc_GetPaperDefaults(1);
+    for (int i = 0; i < 3; i++)
+        s->spacing[i] = paper->spacing[i];
+    SetText(s->other, "Other", sizeof s->other);
+    SetText(s->noAnswer, "N/A", sizeof s->noAnswer);
+    SetText(s->comboPrompt, "Select One", sizeof s->comboPrompt);
+}
+
+int Qstnr_FreeSettings(QSTNR_SETTINGS* s) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcQstnrFree)) return TopErr(u);
+    if (!s) return Fail(u, kSrcQstnrFree, 0xD003);
+    WEB_SETTINGS* web = s->web;
+    if (web && gParts.freeWeb) gParts.freeWeb(&web);
+    s->web = web;
+    KIOSK_SETTINGS* kiosk = s->kiosk;
+    if (kiosk) Kiosk_FreeSettings(&kiosk);
+    s->kiosk = kiosk;
+    s->kept = FreeBlk(u, s->kept);
+    return Leave(u, kSrcQstnrFree);
+}
+
+int Qstnr_DetachSettings(QSTNR_SETTINGS* s) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcQstnrDetach)) return TopErr(u);
+    if (!s) return Fail(u, kSrcQstnrDetach, 0xD003);
+    s->flags &= 0x7F;
+    s->runtime = nullptr;
+    s->web = nullptr;
+    s->kiosk = nullptr;
+    s->kept = nullptr;
+    return 0;
+}
+
+int Qstnr_WriteSettingsRecord(const QSTNR_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
+    uint8_t b[QSTNR_SETTINGS_SIZE];
+    Qstnr_EncodeSettings(*s, b);
+    return DocSet_WriteRecord(io, b, int(sizeof b), cs);
+}
+
+int Qstnr_ReadSettingsRecord(QSTNR_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
+    MORVELL_UTIL* u = U();
+    void* block = nullptr;
+    int rc = DocSet_ReadRecord(io, &block, cs);
+    if (!rc && Size(u, block) != long(QSTNR_SETTINGS_SIZE)) rc = 3;
+    if (!rc) {
+        Qstnr_DecodeSettings(static_cast<const uint8_t*>(block), *s);
+        s->flags &= 0x7F;
+    }
+    FreeBlk(u, block);
+    return rc;
+}
+
+// ---- Report settings ----
+
+void Rpt_SetReportOnOps(const RPT_REPORTON_OPS* ops) {
+    gReportOn = ops ? *ops : RPT_REPORTON_OPS{nullptr, nullptr, nullptr};
+}
+
+void Rpt_InitSettings(RPT_SETTINGS* s) {
+    std::memset(s, 0, sizeof *s);
+    s->slideLabel = DupStr(U(), "Slide #");
+    s->value8 = 9;
+    s->value10 = 720;
+    s->fillSet = 1;
+    s->pageWidth = 760;
+    s->pubOptions = 601;
+}
+
+int Rpt_FreeSettings(RPT_SETTINGS* s) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcRptFree)) return TopErr(u);
+    if (!s) return Fail(u, kSrcRptFree, 0xD003);
+    if (s->reportOn) {
+        if (gReportOn.free)
+            gReportOn.free(&s->reportOn);
+        else
+            s->reportOn = FreeBlk(u, s->reportOn);
+    }
+    s->slideLabel = FreeBlk(u, s->slideLabel);
+    s->block28 = FreeBlk(u, s->block28);
+    s->html36 = FreeBlk(u, s->html36);
+    s->html40 = FreeBlk(u, s->html40);
+    s->lastFolder = FreeBlk(u, s->lastFolder);
+    s->baseName = FreeBlk(u, s->baseName);
+    return Leave(u, kSrcRptFree);
+}
+
+int Rpt_DetachSettings(RPT_SETTINGS* s) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcRptDetach)) return TopErr(u);
+    if (!s) return Fail(u, kSrcRptDetach, 0xD003);
+    s->flags &= 0x1FFFFFFF;
+    s->slideLabel = nullptr;
+    s->reportOn = nullptr;
+    s->block28 = nullptr;
+    s->html36 = nullptr;
+    s->html40 = nullptr;
+    s->lastFolder = nullptr;
+    s->baseName = nullptr;
+    s->pubOptions &= 0x7FF;
+    return 0;
+}
+
+int Rpt_WriteSettings(const RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
+    uint8_t b[RPT_SETTINGS_SIZE];
+    Rpt_EncodeSettings(*s, b);
+    if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
+    if (int rc = io.WriteBlock(s->slideLabel, cs)) return rc;
+    int rc =
+        gReportOn.write ? gReportOn.write(s->reportOn, io, cs) : io.WriteBlock(s->reportOn, cs);
+    if (rc) return rc;
+    const void* tail[4] = {s->html36, s->html40, s->lastFolder, s->baseName};
+    for (const void* p : tail)
+        if ((rc = io.WriteBlock(p, cs))) return rc;
+    return 0;
+}
+
+int Rpt_ReadSettings(RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
+    MORVELL_UTIL* u = U();
+    void* block = nullptr;
+    int rc = DocSet_ReadRecord(io, &block, cs);
+    if (!rc && Size(u, block) != long(RPT_SETTINGS_SIZE)) rc = 3;
+    if (!rc) Rpt_DecodeSettings(static_cast<const uint8_t*>(block), *s);
+    FreeBlk(u, block);
+    if (rc) return rc;
+    s->flags &= 0x1FFFFFFF;
+    s->pubOptions &= 0x7FF;
+    void* h = nullptr;
+    if ((rc = io.ReadBlock(&h, cs))) return rc;
+    s->slideLabel = static_cast<char*>(h);
+    h = nullptr;
+    rc = gReportOn.read ? gReportOn.read(&h, io, cs) : io.ReadBlock(&h, cs);
+    s->reportOn = h;
+    if (rc) return rc;
+    void** tail[4] = {&s->html36, &s->html40, reinterpret_cast<void**>(&s->lastFolder),
+                      reinterpret_cast<void**>(&s->baseName)};
+    for (void** p : tail) {
+        h = nullptr;
+        rc = io.ReadBlock(&h, cs);
+        *p = h;
+        if (rc) return rc;
+    }
+    return 0;
+}
+
+// ---- Automatic numbering ----
+
+namespace {
+
+struct PRESET {
+    char marker;
+    const char* style;
+    const char* level[3];
+};
+
+// Variables of formatted text: 0xFF 0xD3 n (11 decimal, 12 capital roman,
+// 13 small roman, 14 capital letter, 15 small letter).
+#define AN_DEC "\xFF\xD3\x0B"
+#define AN_ROM "\xFF\xD3\x0C"
+#define AN_rom "\xFF\xD3\x0D"
+#define AN_LET "\xFF\xD3\x0E"
+
+const PRESET kQstnrPresets[4] = {
+    {' ', "(1)\t(B)\t(iii)", {"(" AN_DEC ")  ", "(" AN_LET ")  ", "(" AN_rom ")  "}},
+    {'C',
+     "[1]\t[1.2]\t[1.2.3]",
+     {"[" AN_DEC "]  ", "[" AN_DEC "." AN_DEC "]  ", "[" AN_DEC "." AN_DEC "." AN_DEC "]  "}},
+    {'C',
+     "I:\tI-B:\tI-B-3:",
+     {AN_ROM ":  ", AN_ROM "-" AN_LET ":  ", AN_ROM "-" AN_LET "-" AN_DEC ":  "}},
+    {' ', "I.\tB.\tiii.", {AN_ROM ".  ", AN_LET ".  ", AN_rom ".  "}},
+};
+
+const PRESET kRptPresets[2] = {
+    {'C',
+     "Figure 1:\tFigure 1-B:\t Figure 1-B-iii:",
+     {"Figure " AN_DEC ":  ", "Figure " AN_DEC "-" AN_LET ":  ",
+      "Figure " AN_DEC "-" AN_LET "-" AN_rom ":  "}},
+    {'C',
+     "[1]\t[1.2]\t[1.2.3]",
+     {"[" AN_DEC "]  ", "[" AN_DEC "." AN_DEC "]  ", "[" AN_DEC "." AN_DEC "." AN_DEC "]  "}},
+};
+
+const PRESET* Presets(int kind, int* count) {
+    *count = kind == 1 ? 4 : kind == 2 ? 2 : 0;
+    return kind == 1 ? kQstnrPresets : kind == 2 ? kRptPresets : nullptr;
+}
+
+} // namespace
+
+int Doc_AutoNumPresetCount(int kind) {
+    int n;
+    Presets(kind, &n);
+    return n;
+}
+
+bool Doc_AutoNumPreset(int kind, int row, char* marker, const char** styleName,
+                       const char* const** templates) {
+    int n;
+    const PRESET* p = Presets(kind, &n);
+    if (row < 0 || row >= n) return false;
+    if (marker) *marker = p[row].marker;
+    if (styleName) *styleName = p[row].style;
+    if (templates) *templates = p[row].level;
+    return true;
+}
+
+int Doc_InitAutoNum(AUTONUM* a, int kind) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcAutoNum)) return TopErr(u);
+    int n;
+    const PRESET* p = Presets(kind, &n);
+    if (!a || !p) return Fail(u, kSrcAutoNum, 0xD005);
+    a->indent[0] = a->indent[1] = -32767;
+    for (int16_t& s : a->start)
+        s = 1;
+    a->flags &= ~AUTONUM_CUSTOM;
+    SetText(a->styleName, p[0].style, sizeof a->styleName);
+    for (int i = 0; i < 3; i++)
+        SetText(a->level[i], p[0].level[i], sizeof a->level[i]);
+    uint32_t cumulative = p[0].marker == 'C' ? uint32_t(AUTONUM_CUMULATIVE) : 0u;
+    if (kind == 1)
+        a->flags = (a->flags & ~(AUTONUM_HANG | AUTONUM_CUMULATIVE)) | AUTONUM_HANG | cumulative;
+    else
+        a->flags = (a->flags & ~AUTONUM_CUMULATIVE) | cumulative;
+    return 0;
+}
+
+int Doc_SameAutoNum(const AUTONUM* a, const AUTONUM* b) {
+    if (!a || !b) return a == b;
+    if ((a->flags & 0xF) != (b->flags & 0xF)) return 0;
+    if (a->indent[0] != b->indent[0] || a->indent[1] != b->indent[1]) return 0;
+    if (std::strncmp(a->styleName, b->styleName, sizeof a->styleName)) return 0;
+    for (int i = 0; i < 3; i++)
+        if (a->start[i] != b->start[i]) return 0;
+    if (a->flags & AUTONUM_CUSTOM)
+        for (int i = 0; i < 3; i++)
+            if (std::strncmp(a->level[i], b->level[i], sizeof a->level[i])) return 0;
+    return 1;
+}
+
+// ---- Report option records ----
+
+void Proj_InitExSummOptions(EXSUMM_OPTIONS* o) {
+    *o = EXSUMM_OPTIONS{0x38, 0x000C0021, 32, 4, 15, 0, 0};
+}
+
+void Proj_InitDataTableOptions(DATATABLE_OPTIONS* o) {
+    *o = DATATABLE_OPTIONS{8, 0, 0, 4, 0xFF, 0};
+}
+
+void Proj_KeepExSummLowByte(EXSUMM_OPTIONS* o) {
+    o->bits &= 0xFF;
+}
+
+void Proj_KeepDataTableLow7(DATATABLE_OPTIONS* o) {
+    o->bits &= 0x7F;
+}
+
+int Proj_SameExSummOptions(const EXSUMM_OPTIONS* a, const EXSUMM_OPTIONS* b) {
+    if (!a || !b) return a == b;
+    return a->bits == b->bits && a->figure == b->figure && a->value8 == b->value8 &&
+           a->value12 == b->value12 && a->value14 == b->value14 && a->value16 == b->value16;
+}
+
+int Proj_SameDataTableOptions(const DATATABLE_OPTIONS* a, const DATATABLE_OPTIONS* b) {
+    if (!a || !b) return a == b;
+    return a->bits == b->bits && a->value4 == b->value4 && a->value8 == b->value8 &&
+           a->value12 == b->value12 && ((a->flagSet ^ b->flagSet) & 0x0F) == 0;
+}
+
+int Proj_WriteReportOptions(const EXSUMM_OPTIONS* ex, const DATATABLE_OPTIONS* dt, TILE_RCDIO& io,
+                            uint32_t* cs) {
+    uint8_t a[EXSUMM_OPTIONS_SIZE], b[DATATABLE_OPTIONS_SIZE];
+    Proj_EncodeExSummOptions(*ex, a);
+    Proj_EncodeDataTableOptions(*dt, b);
+    if (int rc = io.WriteSized(a, int(sizeof a), cs)) return rc;
+    return io.WriteSized(b, int(sizeof b), cs);
+}
+
+int Proj_ReadReportOptions(EXSUMM_OPTIONS* ex, DATATABLE_OPTIONS* dt, TILE_RCDIO& io,
+                           uint32_t* cs) {
+    Proj_InitExSummOptions(ex);
+    Proj_InitDataTableOptions(dt);
+    int rev = io.Revision();
+    if (rev < 2914) return 0;
+    // Records of other sizes (up to what a sized record holds) give the defaults.
+    uint8_t buf[0x10000];
+    int len = 0;
+    if (int rc = io.ReadSized(buf, &len, int(sizeof buf), cs)) return rc;
+    if (len == int(EXSUMM_OPTIONS_SIZE)) {
+        Proj_DecodeExSummOptions(buf, *ex);
+        Proj_KeepExSummLowByte(ex);
+    } else if (len == 16 && rev <= 2915) {
+        std::memset(buf + 16, 0, 4);
+        Proj_DecodeExSummOptions(buf, *ex);
+        Proj_KeepExSummLowByte(ex);
+        ex->value14 = 15;
+        ex->value16 = 0;
+    }
+    if (rev <= 2915 && ((ex->bits >> 5) & 7) > 4) ex->bits = (ex->bits & ~0xE0u) | (1u << 5);
+
+    if (int rc = io.ReadSized(buf, &len, int(sizeof buf), cs)) return rc;
+    if (len == int(DATATABLE_OPTIONS_SIZE)) {
+        Proj_DecodeDataTableOptions(buf, *dt);
+        Proj_KeepDataTableLow7(dt);
+    }
+    if (rev <= 2914) dt->bits &= ~0x40u;
+    if (rev <= 2915 && (!(dt->bits & 0x40) || (dt->bits & 0x20)))
+        dt->bits = (dt->bits & ~0x70u) | ((dt->bits & 0x08) ? 0x70u : 0u);
+    return 0;
+}

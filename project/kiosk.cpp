@@ -1,0 +1,458 @@
+#include "project/kiosk.h"
+
+#include <cstring>
+
+#include "platform/base/codec.h"
+#include "project/docsettings.h"
+#include "project/projutil.h"
+
+using namespace projutil;
+using pbase::LoadI16;
+using pbase::LoadU16;
+using pbase::LoadU32;
+using pbase::StoreI16;
+using pbase::StoreU16;
+using pbase::StoreU32;
+
+namespace {
+
+enum : uint16_t {
+    kSrcNew = 0x3431,
+    kSrcInit = 0x3432,
+    kSrcButtons = 0x3433,
+    kSrcFree = 0x3434,
+    kSrcDetach = 0x3435,
+    kSrcCopy = 0x3436,
+};
+
+MORVELL_UTIL* U() {
+    return DocSet_Util();
+}
+
+int (*gQuestionCount)() = nullptr;
+
+// Caption and description of the nine frame buttons, rows of 22 bytes.
+const char kButtonTable[KIOSK_BUTTON_TEXTS][KIOSK_BUTTON_ROW] = {
+    "Start", "Begin Survey",   "Next",    "Next Screen",   "Back",      "Previous Screen",
+    "Quit",  "Stop Answering", "Comment", "Type Comments", "Record",    "Speak Comments",
+    "Help",  "Help",           "Finish",  "Save Results",  "File/Form", "New File or Find Form",
+};
+
+void PutU32s(uint8_t* o, const uint32_t* v, int n) {
+    for (int i = 0; i < n; i++)
+        StoreU32(o + 4 * i, v[i]);
+}
+void GetU32s(const uint8_t* in, uint32_t* v, int n) {
+    for (int i = 0; i < n; i++)
+        v[i] = LoadU32(in + 4 * i);
+}
+void PutI16s(uint8_t* o, const int16_t* v, int n) {
+    for (int i = 0; i < n; i++)
+        StoreI16(o + 2 * i, v[i]);
+}
+void GetI16s(const uint8_t* in, int16_t* v, int n) {
+    for (int i = 0; i < n; i++)
+        v[i] = LoadI16(in + 2 * i);
+}
+
+template <class T> T* DupBlk(MORVELL_UTIL*, const T* src) {
+    return static_cast<T*>(DocSet_Dup(src));
+}
+
+} // namespace
+
+void Kiosk_SetQuestionCountSource(int (*count)()) {
+    gQuestionCount = count;
+}
+
+void Kiosk_Encode(const KIOSK_SETTINGS& k, uint8_t* o) {
+    std::memset(o, 0, KIOSK_SETTINGS_SIZE);
+    StoreU32(o + 4, k.flagsA);
+    StoreU32(o + 8, k.flagsB);
+    StoreU32(o + 12, k.oldBackground);
+    StoreU32(o + 16, k.frameColour);
+    StoreI16(o + 20, k.frameWidth);
+    StoreI16(o + 22, k.frameHeight);
+    PutI16s(o + 24, k.value24, 4);
+    StoreI16(o + 32, k.value32);
+    StoreU16(o + 34, k.spare34);
+    PutI16s(o + 40, k.buttonRow, 20);
+    StoreI16(o + 84, k.labelStyle);
+    StoreU16(o + 86, k.spare86);
+    PutI16s(o + 96, k.value96, 7);
+    StoreI16(o + 110, k.commentsQuestion);
+    StoreI16(o + 112, k.recordActive);
+    StoreI16(o + 114, k.questionCount);
+    StoreI16(o + 128, k.breakCount);
+    StoreU16(o + 130, k.spare130);
+    StoreU32(o + 136, k.runtime136);
+    StoreI16(o + 144, k.value144);
+    StoreI16(o + 146, k.buttonSize);
+    StoreI16(o + 148, k.buttonGap);
+    StoreU16(o + 150, k.spare150);
+    PutU32s(o + 152, k.touchColours, 5);
+    PutU32s(o + 172, k.frameButtonColours, 3);
+    StoreU32(o + 184, k.runtime184);
+    PutU32s(o + 188, k.dialogColours, 4);
+    PutU32s(o + 204, k.progressColours, 3);
+}
+
+void Kiosk_Decode(const uint8_t* in, KIOSK_SETTINGS& k) {
+    std::memset(&k, 0, sizeof k);
+    k.flagsA = LoadU32(in + 4);
+    k.flagsB = LoadU32(in + 8);
+    k.oldBackground = LoadU32(in + 12);
+    k.frameColour = LoadU32(in + 16);
+    k.frameWidth = LoadI16(in + 20);
+    k.frameHeight = LoadI16(in + 22);
+    GetI16s(in + 24, k.value24, 4);
+    k.value32 = LoadI16(in + 32);
+    k.spare34 = LoadU16(in + 34);
+    GetI16s(in + 40, k.buttonRow, 20);
+    k.labelStyle = LoadI16(in + 84);
+    k.spare86 = LoadU16(in + 86);
+    GetI16s(in + 96, k.value96, 7);
+    k.commentsQuestion = LoadI16(in + 110);
+    k.recordActive = LoadI16(in + 112);
+    k.questionCount = LoadI16(in + 114);
+    k.breakCount = LoadI16(in + 128);
+    k.spare130 = LoadU16(in + 130);
+    k.runtime136 = LoadU32(in + 136);
+    k.value144 = LoadI16(in + 144);
+    k.buttonSize = LoadI16(in + 146);
+    k.buttonGap = LoadI16(in + 148);
+    k.spare150 = LoadU16(in + 150);
+    GetU32s(in + 152, k.touchColours, 5);
+    GetU32s(in + 172, k.frameButtonColours, 3);
+    k.runtime184 = LoadU32(in + 184);
+    GetU32s(in + 188, k.dialogColours, 4);
+    GetU32s(in + 204, k.progressColours, 3);
+}
+
+int Kiosk_NewSettings(KIOSK_SETTINGS** out, int defaults) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcNew)) return TopErr(u);
+    if (!out) return Fail(u, kSrcNew, 0xD002);
+    KIOSK_SETTINGS* k = AllocBlk<KIOSK_SETTINGS>(u, long(sizeof(KIOSK_SETTINGS)));
+    if (!k) return Leave(u, kSrcNew);
+    k->util = u;
+    *out = k;
+    if (defaults) return Kiosk_InitSettings(k);
+    return 0;
+}
+
+int Kiosk_InitSettings(KIOSK_SETTINGS* k) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcInit)) return TopErr(u);
+    if (!k) return Fail(u, kSrcInit, 0xD003);
+    std::memset(k, 0, sizeof *k);
+    k->util = u;
+    k->questionCount = int16_t(gQuestionCount ? gQuestionCount() : 0);
+    // Frame type 1, mode 0, frame colour 3 (bits 9-10), options 12 and 16.
+    k->flagsA = (1u << 3) | (3u << 9) | (1u << 12) | (1u << 16);
+    k->frameWidth = 9600;
+    k->frameHeight = 7200;
+    k->frameColour = 0xC0C0C0;
+    k->buttonSize = 720;
+    k->buttonGap = 288;
+    k->value96[0] = 10;
+    k->value96[1] = 10;
+    k->value96[3] = 60;
+    k->value144 = 15;
+    k->labelStyle = 12;
+    k->flagsB = KIOSK_B_HELP_INACTIVE;
+    if (int rc = Kiosk_DefaultButtons(k)) return rc;
+    return 0;
+}
+
+int Kiosk_DefaultButtons(KIOSK_SETTINGS* k) {
+    return Kiosk_SetButtonTexts(k, &kButtonTable[0][0], KIOSK_BUTTON_ROW);
+}
+
+int Kiosk_SetButtonTexts(KIOSK_SETTINGS* k, const char* table, int rowWidth) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcButtons)) return TopErr(u);
+    if (!k || !table || rowWidth <= 0) return Fail(u, kSrcButtons, 0xD003);
+    k->buttons = FreeBlk(u, k->buttons);
+    PACKEDSTR* list = nullptr;
+    Create(&list, int(KIOSK_BUTTON_TEXTS), rowWidth, table);
+    k->buttons = list;
+    return Leave(u, kSrcButtons);
+}
+
+int Kiosk_FreeSettings(KIOSK_SETTINGS** holder) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcFree)) return TopErr(u);
+    if (!holder) return Fail(u, kSrcFree, 0xD002);
+    KIOSK_SETTINGS* k = *holder;
+    if (!k) return 0;
+    k->buttons = FreeBlk(u, k->buttons);
+    k->pageTable = FreeBlk(u, k->pageTable);
+    k->runtime80 = FreeBlk(u, k->runtime80);
+    k->texts = FreeBlk(u, k->texts);
+    k->moreTexts = FreeBlk(u, k->moreTexts);
+    k->questionTexts1 = FreeBlk(u, k->questionTexts1);
+    k->questionTexts2 = FreeBlk(u, k->questionTexts2);
+    k->questionFlags = FreeBlk(u, k->questionFlags);
+    k->breaks = FreeBlk(u, k->breaks);
+    *holder = FreeBlk(u, k);
+    return Leave(u, kSrcFree);
+}
+
+int Kiosk_DetachSettings(KIOSK_SETTINGS* k) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcDetach)) return TopErr(u);
+    if (!k) return Fail(u, kSrcDetach, 0xD003);
+    k->buttons = nullptr;
+    k->runtime80 = nullptr;
+    k->texts = nullptr;
+    k->moreTexts = nullptr;
+    k->questionTexts1 = nullptr;
+    k->questionTexts2 = nullptr;
+    k->questionFlags = nullptr;
+    k->breaks = nullptr;
+    k->pageTable = nullptr;
+    k->runtime136 = 0;
+    k->runtime184 = 0;
+    k->flagsB &= 0xFF;
+    return 0;
+}
+
+int Kiosk_CopySettings(KIOSK_SETTINGS** out, const KIOSK_SETTINGS* src) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcCopy)) return TopErr(u);
+    if (!out) return Fail(u, kSrcCopy, 0xD002);
+    *out = nullptr;
+    if (!src) return 0;
+    KIOSK_SETTINGS* k = nullptr;
+    if (int rc = Kiosk_NewSettings(&k, 0)) return rc;
+    *k = *src;
+    Kiosk_DetachSettings(k);
+    k->flagsB &= ~KIOSK_B_LAID_OUT; // the page table is not copied
+    k->buttons = DupBlk(u, src->buttons);
+    k->texts = DupBlk(u, src->texts);
+    k->moreTexts = DupBlk(u, src->moreTexts);
+    k->questionTexts1 = DupBlk(u, src->questionTexts1);
+    k->questionTexts2 = DupBlk(u, src->questionTexts2);
+    k->questionFlags = DupBlk(u, src->questionFlags);
+    *out = k;
+    if (int rc = Leave(u, kSrcCopy)) {
+        Kiosk_FreeSettings(out);
+        return rc;
+    }
+    return 0;
+}
+
+// ---- File form ----
+
+int Kiosk_WriteSettings(const KIOSK_SETTINGS* k, TILE_RCDIO& io, uint32_t* cs) {
+    if (!k) return io.WriteBlock(nullptr, cs);
+    uint8_t b[KIOSK_SETTINGS_SIZE];
+    Kiosk_Encode(*k, b);
+    if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
+    const void* blocks[6] = {k->buttons,        k->texts,          k->moreTexts,
+                             k->questionTexts1, k->questionTexts2, k->questionFlags};
+    for (const void* p : blocks)
+        if (int rc = io.WriteBlock(p, cs)) return rc;
+    return 0;
+}
+
+namespace {
+
+// Moves an older 120- or 140-byte record into the current layout.
+void ConvertOld(const uint8_t* in, size_t size, uint8_t* o) {
+    std::memset(o, 0, KIOSK_SETTINGS_SIZE);
+    // Flag word A: frame type and mode, background and frame colour from the
+    // old 16-bit word at 4; frame options from the old byte 6.
+    StoreU32(o + 4, uint32_t(LoadU16(in + 4) & 0x0FFF) | (uint32_t(in[6] & 0x3F) << 12));
+    StoreU32(o + 12, LoadU32(in + 8));
+    StoreU32(o + 16, LoadU32(in + 12));
+    for (int i = 0; i < 7; i++)
+        StoreU16(o + 20 + 2 * i, LoadU16(in + 16 + 2 * i));
+    static const int kFrom140[7] = {80, 104, 112, 114, 116, 118, 120};
+    static const int kFrom120[7] = {72, 92, 100, -1, 104, 106, 108};
+    static const int kTo[7] = {84, 96, 98, 100, 104, 106, 108};
+    const int* from = size == KIOSK_SETTINGS_SIZE_140 ? kFrom140 : kFrom120;
+    for (int i = 0; i < 7; i++)
+        if (from[i] >= 0) StoreU16(o + kTo[i], LoadU16(in + from[i]));
+    // The old comments question waits at 110 for step 2 of the reading.
+    StoreU16(o + 110, LoadU16(in + (size == KIOSK_SETTINGS_SIZE_140 ? 122 : 110)));
+}
+
+// Reads one block; the value goes to a pointer field of a packed record.
+template <class T> int ReadField(TILE_RCDIO& io, T** field, uint32_t* cs) {
+    void* h = nullptr;
+    int rc = io.ReadBlock(&h, cs);
+    *field = static_cast<T*>(h);
+    return rc;
+}
+
+#define KIOSK_READ(field)                                                                          \
+    do {                                                                                           \
+        decltype(field) v_ = nullptr;                                                              \
+        rc = ReadField(io, &v_, cs);                                                               \
+        (field) = v_;                                                                              \
+    } while (0)
+
+// Frame colour codes of files before revision 3004 (bits 9-11).
+uint32_t RenumberFrameColour(uint32_t a) {
+    uint32_t c = (a >> 9) & 7;
+    c = c == 1 ? 1 : c == 3 ? 4 : 3;
+    return (a & ~(7u << 9)) | (c << 9);
+}
+
+int OldBackgroundKind(uint32_t a) {
+    switch ((a >> 6) & 7) {
+    case 2:
+        return 3;
+    case 3:
+        return 4;
+    case 4:
+        return 5;
+    default:
+        return 1;
+    }
+}
+
+int ReadBody(KIOSK_SETTINGS* k, TILE_RCDIO& io, KIOSK_READ_LINK* link, bool marked, uint32_t* cs) {
+    MORVELL_UTIL* u = U();
+    const int rev = io.Revision();
+    k->flagsB &= ~KIOSK_B_LAID_OUT;
+    if (rev < 3002) k->flagsA &= ~(1u << 24);
+    if (rev < 3005) {
+        if (link && !link->commentsQuestion) link->commentsQuestion = k->commentsQuestion;
+        if (!k->commentsQuestion) k->flagsB |= KIOSK_B_NO_COMMENT;
+        k->commentsQuestion = 0;
+    }
+    if (rev < 3004) {
+        if (link) {
+            link->setBackground = 1;
+            link->backgroundKind = OldBackgroundKind(k->flagsA);
+            link->backgroundColour = k->oldBackground;
+        }
+        k->flagsA = RenumberFrameColour(k->flagsA) & ~(7u << 6);
+    }
+    if (marked) {
+        k->buttonSize = 720;
+        k->buttonGap = 288;
+        k->value96[3] = 60;
+        k->value144 = 15;
+        k->flagsA &= ~((1u << 23) | (1u << 25) | (1u << 26) | (1u << 27) | 0xF0000000u);
+        k->flagsB &= ~((1u << 3) | (1u << 4) | (1u << 6));
+        // The four colour groups as they lie in the record.
+        std::memset(k->touchColours, 0, sizeof k->touchColours);
+        std::memset(k->frameButtonColours, 0, sizeof k->frameButtonColours);
+        std::memset(k->dialogColours, 0, sizeof k->dialogColours);
+        std::memset(k->progressColours, 0, sizeof k->progressColours);
+    }
+
+    int rc = 0;
+    KIOSK_READ(k->buttons);
+    if (rc) return rc;
+    if (rev <= 2903 && (rc = Kiosk_DefaultButtons(k))) return rc;
+
+    if (rev >= 2918) {
+        KIOSK_READ(k->texts);
+        if (!rc) KIOSK_READ(k->moreTexts);
+        if (rc) return rc;
+    } else {
+        char* t[6] = {};
+        int n = rev >= 2904 ? 6 : 5;
+        for (int i = 0; i < n && !rc; i++)
+            rc = ReadField(io, &t[i], cs);
+        // Blocks are not terminated by contract: copy each into a string.
+        char* s[6] = {};
+        for (int i = 0; i < 6; i++) {
+            long len = Size(u, t[i]);
+            if (len) {
+                s[i] = AllocBlk<char>(u, len + 1);
+                if (s[i]) std::memcpy(s[i], t[i], size_t(len));
+            }
+            t[i] = FreeBlk(u, t[i]);
+        }
+        if (!rc) {
+            static const char kEmpty[] = "";
+            const char* three[3] = {s[0] ? s[0] : kEmpty, s[1] ? s[1] : kEmpty,
+                                    s[2] ? s[2] : kEmpty};
+            PACKEDSTR* list = nullptr;
+            Create(&list, 3, int(sizeof(char*)), three);
+            k->texts = list;
+            const char* eleven[11] = {kEmpty,
+                                      s[3] ? s[3] : kEmpty,
+                                      kEmpty,
+                                      kEmpty,
+                                      kEmpty,
+                                      kEmpty,
+                                      kEmpty,
+                                      kEmpty,
+                                      s[4] ? s[4] : kEmpty,
+                                      s[5] ? s[5] : kEmpty,
+                                      kEmpty};
+            list = nullptr;
+            Create(&list, 11, int(sizeof(char*)), eleven);
+            k->moreTexts = list;
+        }
+        for (char*& p : s)
+            p = FreeBlk(u, p);
+        if (rc) return rc;
+    }
+
+    if (rev >= 2918) {
+        KIOSK_READ(k->questionTexts1);
+        if (!rc) KIOSK_READ(k->questionTexts2);
+        if (!rc) KIOSK_READ(k->questionFlags);
+        if (rc) return rc;
+        if (link && k->questionCount != link->questionCount) {
+            k->questionCount = int16_t(link->questionCount);
+            k->questionTexts1 = FreeBlk(u, k->questionTexts1);
+            k->questionTexts2 = FreeBlk(u, k->questionTexts2);
+            k->questionFlags = FreeBlk(u, k->questionFlags);
+        } else {
+            long words = Size(u, k->questionFlags) / 2;
+            for (long i = 0; i < words; i++)
+                k->questionFlags[i] &= 7;
+        }
+    } else if (link) {
+        k->questionCount = int16_t(link->questionCount);
+    }
+    k->runtime184 = 0;
+    k->flagsB &= 0xFF;
+    return Leave(u, kSrcDetach);
+}
+
+} // namespace
+
+int Kiosk_ReadSettings(KIOSK_SETTINGS** holder, TILE_RCDIO& io, KIOSK_READ_LINK* link,
+                       uint32_t* cs) {
+    MORVELL_UTIL* u = U();
+    *holder = nullptr;
+    const int rev = io.Revision();
+    void* block = nullptr;
+    if (int rc = io.ReadBlock(&block, cs)) return rc;
+    if (!block) return 0;
+    size_t size = size_t(Size(u, block));
+    size_t want = rev <= 2903   ? KIOSK_SETTINGS_SIZE_120
+                  : rev <= 2917 ? KIOSK_SETTINGS_SIZE_140
+                                : KIOSK_SETTINGS_SIZE;
+    int rc = 0;
+    if (want == KIOSK_SETTINGS_SIZE ? size > want : size != want && rev > 2913) rc = 3;
+    uint8_t rec[KIOSK_SETTINGS_SIZE] = {};
+    bool marked = rev < 3004;
+    if (!rc && want != KIOSK_SETTINGS_SIZE) {
+        // Older files of other sizes are taken as far as they go.
+        uint8_t old[KIOSK_SETTINGS_SIZE_140] = {};
+        std::memcpy(old, block, size < want ? size : want);
+        ConvertOld(old, want, rec);
+    } else if (!rc) {
+        std::memcpy(rec, block, size);
+        marked = marked || size < KIOSK_SETTINGS_SIZE;
+    }
+    FreeBlk(u, block);
+    if (rc) return rc;
+    KIOSK_SETTINGS* k = nullptr;
+    if ((rc = Kiosk_NewSettings(&k, 0))) return rc;
+    Kiosk_Decode(rec, *k);
+    k->util = u;
+    *holder = k;
+    return ReadBody(k, io, link, marked, cs);
+}

@@ -1,0 +1,81 @@
+// Login records of a web survey: the respondent login, the second login
+// area and the report-viewer logins.
+//
+// LOGIN_REC, 152 bytes (little-endian; pointers are 4 zero bytes): 0
+// utility, 4 flags (bit 9 respondent, bit 10 report viewer, bits 11-14
+// access kind, bit 16 strict match, bits 21-31 run-time), 8 space above,
+// 12 background colour, 18 text style, 20 login texts (PACKEDSTR), 26 border
+// weight, 28 border colour, 136 password setting, 140 description, 144 name,
+// 148 name question, 150 ID question. Bytes not named are kept as read.
+// File form: the record block; the texts block; for the two kinds the
+// password setting; for a report login the description and name blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tiles/txsty.h"
+#include "util/morvell_util.h"
+#include "util/packedstr.h"
+
+enum : size_t { LOGIN_REC_SIZE = 152, LOGIN_REC_SIZE_OLD = 148, LOGIN_PWD_SIZE = 96 };
+enum : uint32_t {
+    LOGIN_RESPONDENT = 1u << 9,
+    LOGIN_REPORT = 1u << 10,
+    LOGIN_STRICT = 1u << 16,
+    LOGIN_SHOW_CODE = 1u << 19,
+};
+
+// The password-question setting of the question model, 96 bytes. Until the
+// question model installs its operations it is kept as it was read: the
+// record's bytes and its value block.
+#pragma pack(push, 4)
+struct LOGIN_PWD {
+    uint8_t raw[LOGIN_PWD_SIZE];
+    void* value;
+};
+#pragma pack(pop)
+struct LOGIN_PWD_OPS {
+    void* (*make)();             // a new, initialised setting
+    void (*free)(void** holder); // members first, then the setting
+    int (*write)(const void* pwd, TILE_RCDIO& io, uint32_t* checksum);
+    int (*read)(void** holder, TILE_RCDIO& io, uint32_t* checksum); // allocates
+};
+void Login_SetPwdOps(const LOGIN_PWD_OPS* ops);
+
+#pragma pack(push, 4)
+struct LOGIN_REC {
+    MORVELL_UTIL* util;
+    uint32_t flags;
+    int16_t spaceAbove;
+    uint16_t spare10;
+    uint32_t background;
+    uint16_t spare16;
+    int16_t textStyle;
+    PACKEDSTR* texts;
+    uint16_t spare24;
+    int16_t borderWeight;
+    uint32_t borderColour;
+    uint8_t spare32[104];
+    void* pwd;
+    char* description;
+    char* name;
+    int16_t nameQuestion;
+    int16_t idQuestion;
+};
+#pragma pack(pop)
+
+void Login_Encode(const LOGIN_REC& l, uint8_t* out);
+void Login_Decode(const uint8_t* in, LOGIN_REC& l);
+
+int Doc_NewLoginRec(LOGIN_REC** holder, int respondent, int report);
+int Login_Free(LOGIN_REC** holder);
+int Login_Detach(LOGIN_REC* l);
+int Login_Write(const LOGIN_REC* l, TILE_RCDIO& io, uint32_t* checksum);
+int Login_Read(TILE_RCDIO& io, LOGIN_REC** holder, uint32_t* checksum);
+
+// The default report login's password: 5 letters drawn with the secure
+// random source from the 18 consonants other than D, L and Q.
+bool Login_MakeReportPassword(char out[6]);
+// A fresh random 4-character placeholder value of a new password setting.
+bool Login_MakePlaceholder(char out[5]);

@@ -1,0 +1,372 @@
+#include "project/pipes.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/base/codec.h"
+#include "project/docsettings.h"
+#include "project/projutil.h"
+
+using namespace projutil;
+using pbase::LoadI16;
+using pbase::LoadU16;
+using pbase::LoadU32;
+using pbase::StoreI16;
+using pbase::StoreU16;
+using pbase::StoreU32;
+
+namespace {
+
+enum : uint16_t {
+    kSrcPipeInit = 0x3461,
+    kSrcPipeFree = 0x3462,
+    kSrcPipeDetach = 0x3463,
+    kSrcRptNew = 0x3464,
+    kSrcRptDefaults = 0x3465,
+    kSrcRptFree = 0x3466,
+    kSrcRptEntries = 0x3467,
+    kSrcRptDetach = 0x3468,
+};
+
+void* ReadTo(TILE_RCDIO& io, uint32_t* cs, int* rc) {
+    void* h = nullptr;
+    if (!*rc) *rc = io.ReadBlock(&h, cs);
+    return h;
+}
+
+// Writes n entries of a stride-byte raw form as one block.
+template <class T, class Enc>
+int WriteEntries(TILE_RCDIO& io, const T* items, int n, size_t stride, Enc enc, uint32_t* cs) {
+    if (n <= 0 || !items) return io.WriteBlock(nullptr, cs);
+    std::vector<uint8_t> b(stride * size_t(n));
+    for (int i = 0; i < n; i++)
+        enc(items[i], b.data() + stride * size_t(i));
+    return DocSet_WriteRecord(io, b.data(), int(b.size()), cs);
+}
+
+} // namespace
+
+// ---- Data pipes ----
+
+void Pipe_Encode(const DATA_PIPE& p, uint8_t* o) {
+    std::memset(o, 0, DATA_PIPE_SIZE);
+    StoreU32(o + 4, p.flags);
+    StoreI16(o + 20, p.page);
+    StoreI16(o + 22, p.delimiter);
+    StoreI16(o + 24, p.keyQuestion);
+    StoreI16(o + 26, p.keyPart);
+    StoreI16(o + 28, p.itemCount);
+    StoreU16(o + 30, p.spare30);
+    std::memcpy(o + 36, p.name, sizeof p.name);
+}
+
+void Pipe_Decode(const uint8_t* in, DATA_PIPE& p) {
+    std::memset(&p, 0, sizeof p);
+    p.flags = LoadU32(in + 4);
+    p.page = LoadI16(in + 20);
+    p.delimiter = LoadI16(in + 22);
+    p.keyQuestion = LoadI16(in + 24);
+    p.keyPart = LoadI16(in + 26);
+    p.itemCount = LoadI16(in + 28);
+    p.spare30 = LoadU16(in + 30);
+    std::memcpy(p.name, in + 36, sizeof p.name);
+    p.name[sizeof p.name - 1] = 0;
+}
+
+int Pipe_Init(DATA_PIPE* p, int kind) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcPipeInit)) return TopErr(u);
+    if (!p) return Fail(u, kSrcPipeInit, 0xD003);
+    if (kind < 0 || kind > 4) return Fail(u, kSrcPipeInit, 0xD005);
+    std::memset(p, 0, sizeof *p);
+    p->util = u;
+    p->flags = uint32_t(kind) | (1u << 6);
+    p->page = 1;
+    p->delimiter = ',';
+    p->keyQuestion = -1;
+    p->keyPart = -1;
+    std::strcpy(p->name, "Untitled");
+    return 0;
+}
+
+int Doc_FreePipe(DATA_PIPE* p) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcPipeFree)) return TopErr(u);
+    if (!p) return Fail(u, kSrcPipeFree, 0xD003);
+    p->fileName = FreeBlk(u, p->fileName);
+    p->connection = FreeBlk(u, p->connection);
+    p->table = FreeBlk(u, p->table);
+    PIPE_ITEM* items = p->items;
+    long n = Size(u, items) / long(sizeof(PIPE_ITEM));
+    for (long i = 0; i < n; i++)
+        items[i].text = FreeBlk(u, items[i].text);
+    p->items = FreeBlk(u, items);
+    p->itemCount = 0;
+    return Leave(u, kSrcPipeFree);
+}
+
+int Pipe_FreeHeld(DATA_PIPE** holder) {
+    if (!holder || !*holder) return 0;
+    int rc = Doc_FreePipe(*holder);
+    *holder = FreeBlk(DocSet_Util(), *holder);
+    return rc;
+}
+
+int Pipe_Detach(DATA_PIPE* p) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcPipeDetach)) return TopErr(u);
+    if (!p) return Fail(u, kSrcPipeDetach, 0xD003);
+    p->fileName = nullptr;
+    p->connection = nullptr;
+    p->table = nullptr;
+    p->items = nullptr;
+    p->flags &= 0xFFFF;
+    return 0;
+}
+
+int Pipe_Write(const DATA_PIPE* p, TILE_RCDIO& io, uint32_t* cs) {
+    if (!p) return io.WriteBlock(nullptr, cs);
+    uint8_t b[DATA_PIPE_SIZE];
+    Pipe_Encode(*p, b);
+    int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs);
+    if (!rc) rc = io.WriteBlock(p->fileName, cs);
+    if (!rc) rc = io.WriteBlock(p->connection, cs);
+    if (!rc) rc = io.WriteBlock(p->table, cs);
+    const PIPE_ITEM* items = p->items;
+    int n = items ? p->itemCount : 0;
+    auto enc = [](const PIPE_ITEM& it, uint8_t* o) {
+        StoreU32(o, it.flags);
+        StoreI16(o + 4, it.question);
+        StoreI16(o + 6, it.sub[0]);
+        StoreI16(o + 8, it.sub[1]);
+        StoreI16(o + 10, it.value);
+        StoreU32(o + 12, 0);
+    };
+    if (!rc) rc = WriteEntries(io, items, n, PIPE_ITEM_SIZE, enc, cs);
+    for (int i = 0; i < n && !rc; i++)
+        rc = io.WriteBlock(items[i].text, cs);
+    return rc;
+}
+
+int Pipe_ReadParts(DATA_PIPE* p, TILE_RCDIO& io, uint32_t* cs) {
+    MORVELL_UTIL* u = DocSet_Util();
+    int rc = 0;
+    p->fileName = static_cast<char*>(ReadTo(io, cs, &rc));
+    p->connection = static_cast<char*>(ReadTo(io, cs, &rc));
+    p->table = static_cast<char*>(ReadTo(io, cs, &rc));
+    void* raw = ReadTo(io, cs, &rc);
+    long size = Size(u, raw);
+    if (!rc && (p->itemCount < 0 || size < long(p->itemCount) * long(PIPE_ITEM_SIZE))) rc = 3;
+    if (!rc && p->itemCount > 0) {
+        PIPE_ITEM* items = AllocBlk<PIPE_ITEM>(u, long(sizeof(PIPE_ITEM)) * p->itemCount);
+        if (items) {
+            for (int i = 0; i < p->itemCount; i++) {
+                const uint8_t* e = static_cast<const uint8_t*>(raw) + PIPE_ITEM_SIZE * size_t(i);
+                items[i].flags = LoadU32(e) & 0xF;
+                items[i].question = LoadI16(e + 4);
+                items[i].sub[0] = LoadI16(e + 6);
+                items[i].sub[1] = LoadI16(e + 8);
+                items[i].value = LoadI16(e + 10);
+            }
+            p->items = items;
+            for (int i = 0; i < p->itemCount; i++)
+                items[i].text = static_cast<char*>(ReadTo(io, cs, &rc));
+        } else {
+            rc = Pending(u) ? TopErr(u) : 0xD002;
+        }
+    } else if (!rc) {
+        p->itemCount = 0;
+    }
+    FreeBlk(u, raw);
+    return rc;
+}
+
+int Pipe_Read(DATA_PIPE** holder, TILE_RCDIO& io, uint32_t* cs) {
+    MORVELL_UTIL* u = DocSet_Util();
+    *holder = nullptr;
+    void* block = nullptr;
+    if (int rc = io.ReadBlock(&block, cs)) return rc;
+    if (!block) return 0;
+    int rc = Size(u, block) == long(DATA_PIPE_SIZE) ? 0 : 3;
+    DATA_PIPE* p = rc ? nullptr : AllocBlk<DATA_PIPE>(u, long(sizeof(DATA_PIPE)));
+    if (p) {
+        Pipe_Decode(static_cast<const uint8_t*>(block), *p);
+        p->util = u;
+        p->flags &= 0xFFFF;
+    }
+    FreeBlk(u, block);
+    if (rc) return rc;
+    if (!p) return Leave(u, kSrcPipeInit);
+    *holder = p;
+    return Pipe_ReadParts(p, io, cs);
+}
+
+// ---- Online reports ----
+
+void WebRpt_Encode(const WEB_RPT& r, uint8_t* o) {
+    std::memset(o, 0, WEB_RPT_SIZE);
+    StoreU32(o + 4, r.flags);
+    StoreI16(o + 12, r.kind);
+    StoreU16(o + 14, r.spare14);
+    StoreU32(o + 16, r.spare16);
+    StoreU32(o + 24, uint32_t(r.count));
+    StoreU32(o + 32, r.value32);
+    StoreU32(o + 36, r.value36);
+    StoreI16(o + 40, r.value40);
+    StoreI16(o + 42, r.value42);
+    StoreU32(o + 44, r.spare44);
+}
+
+void WebRpt_Decode(const uint8_t* in, WEB_RPT& r) {
+    std::memset(&r, 0, sizeof r);
+    r.flags = LoadU32(in + 4);
+    r.kind = LoadI16(in + 12);
+    r.spare14 = LoadU16(in + 14);
+    r.spare16 = LoadU32(in + 16);
+    r.count = int32_t(LoadU32(in + 24));
+    r.value32 = LoadU32(in + 32);
+    r.value36 = LoadU32(in + 36);
+    r.value40 = LoadI16(in + 40);
+    r.value42 = LoadI16(in + 42);
+    r.spare44 = LoadU32(in + 44);
+}
+
+int WebRpt_New(WEB_RPT** holder) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcRptNew)) return TopErr(u);
+    if (!holder) return Fail(u, kSrcRptNew, 0xD002);
+    WEB_RPT* r = AllocBlk<WEB_RPT>(u, long(sizeof(WEB_RPT)));
+    if (!r) return Leave(u, kSrcRptNew);
+    r->util = u;
+    *holder = r;
+    return WebRpt_SetDefaults(r, 0);
+}
+
+int WebRpt_SetDefaults(WEB_RPT* r, int keep) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcRptDefaults)) return TopErr(u);
+    if (!r) return Fail(u, kSrcRptDefaults, 0xD003);
+    uint32_t content = r->flags & 7;
+    if (keep && content == 1) return 0;
+    r->value32 = 0x000C0021;
+    r->value36 = 32;
+    r->value42 = 4;
+    const uint32_t set = (1u << 5) | (1u << 7) | (1u << 9) | (1u << 18) | (1u << 19);
+    const uint32_t clear = (1u << 6) | (1u << 10) | (1u << 11) | (0xFu << 14);
+    r->flags = (r->flags & ~clear) | set;
+    if (!keep || content < 1 || content > 3) {
+        r->value40 = 4;
+        r->flags &= ~7u;
+    }
+    return 0;
+}
+
+int WebRpt_FreeEntries(int32_t* count, WEB_RPT_ENTRY** entries) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcRptEntries)) return TopErr(u);
+    if (!count || !entries) return Fail(u, kSrcRptEntries, 0xD002);
+    if (*count < 0) return Fail(u, kSrcRptEntries, 0xD005);
+    WEB_RPT_ENTRY* e = *entries;
+    long n = Size(u, e) / long(sizeof(WEB_RPT_ENTRY));
+    for (long i = 0; i < n && i < *count; i++)
+        e[i].caption = FreeBlk(u, e[i].caption);
+    *entries = FreeBlk(u, e);
+    *count = 0;
+    return Leave(u, kSrcRptEntries);
+}
+
+int Doc_FreeWebRpt(WEB_RPT** holder) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcRptFree)) return TopErr(u);
+    if (!holder) return Fail(u, kSrcRptFree, 0xD002);
+    WEB_RPT* r = *holder;
+    if (!r) return 0;
+    r->name = FreeBlk(u, r->name);
+    r->heading = FreeBlk(u, r->heading);
+    int32_t count = r->count < 0 ? 0 : r->count;
+    WEB_RPT_ENTRY* e = r->entries;
+    WebRpt_FreeEntries(&count, &e);
+    r->entries = e;
+    r->count = 0;
+    *holder = FreeBlk(u, r);
+    return Leave(u, kSrcRptFree);
+}
+
+int WebRpt_Detach(WEB_RPT* r) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcRptDetach)) return TopErr(u);
+    if (!r) return Fail(u, kSrcRptDetach, 0xD003);
+    r->name = nullptr;
+    r->heading = nullptr;
+    r->entries = nullptr;
+    r->flags &= 0xFFFFF;
+    return 0;
+}
+
+int WebRpt_Write(const WEB_RPT* r, TILE_RCDIO& io, uint32_t* cs) {
+    if (!r) return io.WriteBlock(nullptr, cs);
+    uint8_t b[WEB_RPT_SIZE];
+    WebRpt_Encode(*r, b);
+    int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs);
+    if (!rc) rc = io.WriteBlock(r->name, cs);
+    if (!rc) rc = io.WriteBlock(r->heading, cs);
+    const WEB_RPT_ENTRY* e = r->entries;
+    int n = e ? r->count : 0;
+    auto enc = [](const WEB_RPT_ENTRY& x, uint8_t* o) {
+        StoreU32(o, x.flags);
+        StoreU32(o + 4, x.value4);
+        StoreU32(o + 8, x.value8);
+        StoreU32(o + 12, 0);
+        StoreU16(o + 16, x.item);
+        StoreU16(o + 18, x.spare18);
+    };
+    if (!rc) rc = WriteEntries(io, e, n, WEB_RPT_ENTRY_SIZE, enc, cs);
+    for (int i = 0; i < n && !rc; i++)
+        rc = io.WriteBlock(e[i].caption, cs);
+    return rc;
+}
+
+int WebRpt_Read(WEB_RPT** holder, TILE_RCDIO& io, uint32_t* cs) {
+    MORVELL_UTIL* u = DocSet_Util();
+    *holder = nullptr;
+    void* block = nullptr;
+    if (int rc = io.ReadBlock(&block, cs)) return rc;
+    if (!block) return 0;
+    int rc = Size(u, block) == long(WEB_RPT_SIZE) ? 0 : 3;
+    WEB_RPT* r = rc ? nullptr : AllocBlk<WEB_RPT>(u, long(sizeof(WEB_RPT)));
+    if (r) {
+        WebRpt_Decode(static_cast<const uint8_t*>(block), *r);
+        r->util = u;
+        r->flags &= 0xFFFFF;
+    }
+    FreeBlk(u, block);
+    if (rc) return rc;
+    if (!r) return Leave(u, kSrcRptNew);
+    *holder = r;
+    int32_t count = r->count;
+    r->count = 0;
+    r->name = static_cast<char*>(ReadTo(io, cs, &rc));
+    r->heading = static_cast<char*>(ReadTo(io, cs, &rc));
+    void* raw = ReadTo(io, cs, &rc);
+    if (!rc && (count < 0 || Size(u, raw) < long(count) * long(WEB_RPT_ENTRY_SIZE))) rc = 3;
+    if (!rc && count > 0) {
+        WEB_RPT_ENTRY* e = AllocBlk<WEB_RPT_ENTRY>(u, long(sizeof(WEB_RPT_ENTRY)) * count);
+        if (!e) rc = Pending(u) ? TopErr(u) : 0xD002;
+        for (int32_t i = 0; e && i < count; i++) {
+            const uint8_t* p = static_cast<const uint8_t*>(raw) + WEB_RPT_ENTRY_SIZE * size_t(i);
+            e[i].flags = LoadU32(p);
+            e[i].value4 = LoadU32(p + 4);
+            e[i].value8 = LoadU32(p + 8);
+            e[i].item = LoadU16(p + 16);
+            e[i].spare18 = LoadU16(p + 18);
+        }
+        if (e) {
+            r->entries = e;
+            r->count = count;
+            for (int32_t i = 0; i < count; i++)
+                e[i].caption = static_cast<char*>(ReadTo(io, cs, &rc));
+        }
+    }
+    FreeBlk(u, raw);
+    return rc;
+}
