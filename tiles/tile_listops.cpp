@@ -234,6 +234,18 @@ int Tile_ListType(const TILE_LIST* list) {
     return list ? (list->flags >> 1) & 7 : 0;
 }
 
+bool Tile_IsPagedList(const TILE_LIST* list, int doc) {
+    return Paged(list, doc);
+}
+
+void Tile_NotifyDocChanged(int doc) {
+    gDoc.notifyItemChanged(0x20000, doc);
+}
+
+void Tile_NoteListChanged(const TILE_LIST* list) {
+    gDoc.setChanged(Tile_ListType(list) == TILE_LIST_QST ? 2 : 4);
+}
+
 int Tile_RcdUpdFlags(const void* rcd) {
     int k = Tile_RcdKind(rcd);
     if (k == 1) return static_cast<const TILE_PAGE_GRAPHIC*>(rcd)->flags & 7;

@@ -55,6 +55,12 @@ struct TILE_DOC_HOOKS {
 void Tile_SetDocHooks(const TILE_DOC_HOOKS* hooks);
 
 int Tile_ListType(const TILE_LIST* list);
+// Whether the list is the questionnaire body of a paged survey.
+bool Tile_IsPagedList(const TILE_LIST* list, int doc);
+// The tile order of document doc changed: its view and the item broadcast.
+void Tile_NotifyDocChanged(int doc);
+// The project's change bit for the list (2 questionnaire, 4 any other).
+void Tile_NoteListChanged(const TILE_LIST* list);
 
 // ---- The list ----
 int Tile_NewList(TILE_LIST** var, int type);

@@ -249,3 +249,96 @@ TEST_F(TileListTest, ReportRenumbering) {
 }
 
 } // namespace
+
+#include "tiles/tile_move.h"
+
+namespace {
+
+class TileMoveTest : public TileListTest {
+protected:
+    void Fill(int n) {
+        Make(TILE_LIST_QST);
+        for (int q = 1; q <= n; ++q)
+            AddQst(q);
+    }
+    void SelectRun(int first, int last) {
+        for (int n = first; n <= last; ++n)
+            Tile_Select(list, n, 0, 0);
+    }
+};
+
+TEST_F(TileMoveTest, BlockMoves) {
+    struct Case {
+        int first, last, pos;
+        std::vector<int> order, sel;
+    } cases[] = {
+        {2, 3, 5, {1, 4, 2, 3, 5}, {3, 4}}, // down by one: position last+2
+        {4, 5, 2, {1, 4, 5, 2, 3}, {2, 3}}, // up
+        {2, 3, 3, {1, 2, 3, 4, 5}, {2, 3}}, // inside the block: nothing moves
+        {1, 1, 6, {2, 3, 4, 5, 1}, {5}},    // to the end
+    };
+    for (const Case& c : cases) {
+        Fill(5);
+        SelectRun(c.first, c.last);
+        Tile_MoveSel(list, c.pos, 0, 1, 0);
+        EXPECT_EQ(Qsts(), c.order) << c.first << "-" << c.last << " to " << c.pos;
+        EXPECT_EQ(Sel(), c.sel);
+        Tile_FreeList(&list);
+    }
+}
+
+TEST_F(TileMoveTest, NewPageStaysWithTheTileThatTakesThePlace) {
+    Fill(4);
+    auto* h1 = static_cast<TILE_QHEAD*>(Rcd(1));
+    h1->flags |= 1 << 9; // New Page on tile 1
+    SelectRun(1, 2);
+    Tile_MoveSel(list, 5, 0, 1, 0);
+    EXPECT_EQ(Qsts(), (std::vector<int>{3, 4, 1, 2}));
+    EXPECT_TRUE(static_cast<TILE_QHEAD*>(Rcd(1))->flags & (1 << 9));
+    EXPECT_FALSE(static_cast<TILE_QHEAD*>(Rcd(3))->flags & (1 << 9));
+}
+
+TEST_F(TileMoveTest, PagedSurveyRefusesAMoveThatIsNotFree) {
+    Fill(3);
+    gPaged = true;
+    Tile_Select(list, 1, 0, 0);
+    Tile_MoveSel(list, 4, 0, 1, 0);
+    EXPECT_EQ(TopErr(), 0xD011);
+    Clear();
+    EXPECT_EQ(Qsts(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(TileMoveTest, Swap) {
+    Fill(3);
+    Tile_SwapWithNext(list, 2, 1);
+    EXPECT_EQ(Qsts(), (std::vector<int>{1, 3, 2}));
+    Tile_SwapWithNext(list, 3, 1);
+    EXPECT_EQ(TopErr(), 0xD005);
+    Clear();
+}
+
+TEST_F(TileMoveTest, AnswerCellRuns) {
+    struct Case {
+        int a, b, c;
+        std::vector<int> order;
+    } cases[] = {
+        {6, 2, 2, {1, 4, 5, 2, 3, 6}},
+        {1, 4, 2, {4, 5, 1, 2, 3, 6}},
+        {3, 2, 2, {1, 2, 3, 4, 5, 6}}, // within the run
+    };
+    for (const Case& c : cases) {
+        Make(TILE_LIST_CELLS);
+        for (int i = 1; i <= 6; ++i) {
+            Tile_Insert(list, nullptr, i, 0, nullptr, 1, 0, 0);
+            static_cast<TILE_SMALL*>(Rcd(i))->cell2 = uint16_t(i);
+        }
+        Tile_MoveKind16Run(list, c.a, c.b, c.c);
+        std::vector<int> got;
+        for (int i = 1; i <= 6; ++i)
+            got.push_back(static_cast<TILE_SMALL*>(Rcd(i))->cell2);
+        EXPECT_EQ(got, c.order);
+        Tile_FreeList(&list);
+    }
+}
+
+} // namespace
