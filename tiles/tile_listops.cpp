@@ -242,6 +242,10 @@ void Tile_NotifyDocChanged(int doc) {
     gDoc.notifyItemChanged(0x20000, doc);
 }
 
+TILE_PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount) {
+    return gDoc.pageList(doc, pageCount);
+}
+
 void Tile_NoteListChanged(const TILE_LIST* list) {
     gDoc.setChanged(Tile_ListType(list) == TILE_LIST_QST ? 2 : 4);
 }

@@ -59,6 +59,8 @@ int Tile_ListType(const TILE_LIST* list);
 bool Tile_IsPagedList(const TILE_LIST* list, int doc);
 // The tile order of document doc changed: its view and the item broadcast.
 void Tile_NotifyDocChanged(int doc);
+// The page list of document doc (null when it has none).
+TILE_PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount);
 // The project's change bit for the list (2 questionnaire, 4 any other).
 void Tile_NoteListChanged(const TILE_LIST* list);
 
