@@ -1,0 +1,96 @@
+// Operations of the tile list: creation and freeing, insertion, deletion and
+// replacement of tiles, update marks, page-graphic anchors, the page queries,
+// the plain selection and the renumbering of item references in tiles.
+//
+// What the list needs of its document (paged survey, page list, change
+// tracking) and of the document view (invalidation) reaches it through
+// TILE_DOC_HOOKS, so the list works, and is tested, without a project or a
+// window. Without hooks no document is a paged survey and nothing is told.
+#pragma once
+
+#include <cstdint>
+
+#include "tiles/tile_list.h"
+#include "tiles/tile_ref.h"
+
+// List types (flags bits 1-3).
+enum : int {
+    TILE_LIST_QST = 1,
+    TILE_LIST_RPT = 2,
+    TILE_LIST_PAGE_GRAPHICS = 3,
+    TILE_LIST_CELLS = 4,
+};
+
+// Item classes of the renumbering.
+enum : int {
+    TILE_CLASS_TEXT_STYLE = 2,
+    TILE_CLASS_QST = 4,
+    TILE_CLASS_SCALE = 8,
+    TILE_CLASS_FORM_SELECT = 128,
+    TILE_CLASS_GRID = 2048,
+    TILE_CLASS_COLOUR_SET = 0x40000,
+    TILE_CLASS_FIGURE = 0x200000,
+};
+
+// One page of a paged survey's page list: its first tile and tile count.
+struct TILE_PAGE_ENTRY {
+    int16_t firstTile;
+    int16_t tileCount;
+};
+
+struct TILE_DOC_HOOKS {
+    // Whether document doc (1-based) exists.
+    bool (*docExists)(int doc);
+    // Whether document doc is a paged survey.
+    bool (*isPagedSurvey)(int doc);
+    // The page list of document doc (null when it has none) and its page count.
+    TILE_PAGE_ENTRY* (*pageList)(int doc, int* pageCount);
+    // Change tracking: the change bits of the project, an item broadcast.
+    void (*setChanged)(int bits);
+    void (*notifyItemChanged)(int what, int doc);
+    void (*markTreeStale)();
+    // The view: invalidates tile n of a list of document doc.
+    void (*invalidateTile)(int doc, const TILE_LIST* list, int n);
+};
+void Tile_SetDocHooks(const TILE_DOC_HOOKS* hooks);
+
+int Tile_ListType(const TILE_LIST* list);
+// Whether the list is the questionnaire body of a paged survey.
+bool Tile_IsPagedList(const TILE_LIST* list, int doc);
+// The tile order of document doc changed: its view and the item broadcast.
+void Tile_NotifyDocChanged(int doc);
+// The page list of document doc (null when it has none).
+TILE_PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount);
+// The project's change bit for the list (2 questionnaire, 4 any other).
+void Tile_NoteListChanged(const TILE_LIST* list);
+
+// ---- The list ----
+int Tile_NewList(TILE_LIST** var, int type);
+void Tile_FreeList(TILE_LIST** var);
+int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pageGraphics, int doc,
+                int quiet, int keepPageList);
+int Tile_Delete(TILE_LIST* list, int n, TILE_LIST* pageGraphics, int doc, int keepPageList);
+void Tile_Replace(TILE_LIST* list, TILE_REF* ref, int n);
+void Tile_ReplaceKeepPage(TILE_LIST* list, TILE_REF* ref, int n, int doc);
+void Tile_MarkUpdFrom(TILE_LIST* list, int n, int value, int doc);
+void Tile_SetAllPagesCode(TILE_LIST* list, int flag);
+int Tile_CountFigures(const TILE_LIST* list);
+
+// Update flags of a tile record (kinds 1-16): bits 0-2 (kind 16: bit 0).
+int Tile_RcdUpdFlags(const void* rcd);
+void Tile_RcdSetUpdFlags(void* rcd, int flags, int add);
+
+// ---- Pages ----
+int Tile_GetPageOf(const TILE_LIST* list, int n);
+int Tile_FirstOnPage(const TILE_LIST* list, int n);
+int Tile_LastOnPage(const TILE_LIST* list, int n);
+
+// ---- Plain selection ----
+int Tile_Select(TILE_LIST* list, int n, int mode, int doc);
+int Tile_ClearSel(TILE_LIST* list, int doc);
+int Tile_IsSelected(const TILE_LIST* list, int n);
+int Tile_GetNthSel(const TILE_LIST* list, int n, int* mode, int* page);
+void Tile_RenumberSel(TILE_LIST* list, int a, int b, int page);
+
+// ---- Item references ----
+void Tile_RenumberList(TILE_LIST* list, int cls, int from, int to, int doc, int* changed);

@@ -1,0 +1,190 @@
+// Finders over the item references of tiles.
+#include "tiles/tile_refs.h"
+#include "tiles/tile_err.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+constexpr uint16_t kSrcFindItemUser = 0x3B41;
+constexpr uint16_t kSrcRefersToItem = 0x3B42;
+constexpr uint16_t kSrcFindQst = 0x3AA5;
+constexpr uint16_t kSrcFindGrid = 0x3AB9;
+
+bool NoHolds(GRID_RCD*, int, int, int) {
+    return false;
+}
+int NoQst(GRID_RCD*) {
+    return 0;
+}
+int NoCount() {
+    return 0;
+}
+int NoScale(int) {
+    return 0;
+}
+bool NoFig(int, int, int) {
+    return false;
+}
+bool NoGrid(int) {
+    return false;
+}
+const TILE_ITEM_HOOKS kNone = {NoHolds, NoQst, NoQst, NoCount, NoScale, NoFig, NoGrid};
+TILE_ITEM_HOOKS gItems = kNone;
+
+bool Any(int item, std::initializer_list<int> refs) {
+    for (int r : refs)
+        if (r == item) return true;
+    return false;
+}
+
+bool RHeadRefers(const TILE_RHEAD* h, int cls, int item) {
+    if (cls == TILE_CLASS_TEXT_STYLE)
+        return Any(item, {h->captionStyle1, h->mainStyle, h->thirdStyle, h->captionStyle2});
+    if (cls == TILE_CLASS_COLOUR_SET) return int((h->flags >> 24) & 0x7F) == item;
+    return false;
+}
+
+} // namespace
+
+void Tile_SetItemHooks(const TILE_ITEM_HOOKS* hooks) {
+    gItems = hooks ? *hooks : kNone;
+}
+
+int Tile_RefersToItem(TILE_LIST* list, int n, int cls, int item, int, int deep) {
+    const uint16_t src = kSrcRefersToItem;
+    if (TErr_Enter(src)) return 0;
+    if (!list) {
+        TErr_Report(src, 0xD003);
+        return 0;
+    }
+    if (n < 1 || n > list->count) {
+        TErr_Report(src, 0xD005);
+        return 0;
+    }
+    TILE_REF ref;
+    Tile_GetRef(list, &ref, n, nullptr);
+    if (TErr_Exit(src)) return 0;
+    void* rcd = Tile_RefRcd(&ref);
+    if (!rcd) {
+        TErr_Report(src, 0xD003);
+        return 0;
+    }
+    int k = Tile_RcdKind(rcd);
+    switch (k) {
+    case 1:
+        return cls == TILE_CLASS_TEXT_STYLE && ref.graphic->textStyle == item;
+    case 2: {
+        auto* g = ref.grid;
+        if (cls == TILE_CLASS_TEXT_STYLE) {
+            if (Any(item, {g->labelStyle, g->headStyle, g->scaleStyle, g->colHeadStyle, g->value240,
+                           g->value264, g->value314}))
+                return 1;
+            int cols = g->colCount;
+            if (cols > 0 && TSho_Size(g->colAnsAreas) >= int32_t(cols * sizeof(ANS_AREA)))
+                for (int i = 0; i < cols; ++i)
+                    if (g->colAnsAreas[i].labelStyle == item) return 1;
+            return 0;
+        }
+        if (cls == TILE_CLASS_GRID) return g->gridNum == item;
+        if (cls == TILE_CLASS_QST || (cls == TILE_CLASS_SCALE && deep))
+            return ref.gridRcd && gItems.gridHoldsItem(ref.gridRcd, cls, item, deep);
+        return 0;
+    }
+    case 3:
+        return cls == TILE_CLASS_TEXT_STYLE && ref.graphic->textStyle == item;
+    case 4:
+    case 5: {
+        int q = Tile_GetQstNum(&ref);
+        if (cls == TILE_CLASS_QST) return q == item;
+        if (cls == TILE_CLASS_SCALE) return deep && q > 0 && gItems.qstScale(q) == item;
+        if (cls == TILE_CLASS_TEXT_STYLE)
+            return ref.para->textStyle == item || ref.ans->labelStyle == item;
+        return 0;
+    }
+    case 15:
+        if (cls == TILE_CLASS_TEXT_STYLE && ref.graphic->textStyle == item) return 1;
+        return RHeadRefers(ref.rhead, cls, item);
+    case 16:
+        return 0;
+    default:
+        if (k < 6 || k > 14) {
+            TErr_Report(src, 0xD005);
+            return 0;
+        }
+        break;
+    }
+    const TILE_RHEAD* h = ref.rhead;
+    if (cls == TILE_CLASS_FIGURE && h->figNum == item) return 1;
+    if (deep && h->figNum > 0 && gItems.figRefersToItem(h->figNum, cls, item)) return 1;
+    if (RHeadRefers(h, cls, item)) return 1;
+    if (k == 12) {
+        auto* d = ref.figDataTbl;
+        if (cls == TILE_CLASS_QST)
+            for (int16_t q : d->dtValue)
+                if (q > 0 && q == item) return 1;
+        if (cls == TILE_CLASS_FORM_SELECT) {
+            int16_t fs;
+            std::memcpy(&fs, d->reserved84, 2);
+            return fs == item;
+        }
+    }
+    return 0;
+}
+
+int Tile_FindItemUser(TILE_LIST* list, int cls, int item, int word) {
+    if (TErr_Enter(kSrcFindItemUser)) return 0;
+    if (!list) {
+        TErr_Report(kSrcFindItemUser, 0xD003);
+        return 0;
+    }
+    if (item <= 0 || Tile_ListType(list) == TILE_LIST_CELLS) return 0;
+    for (int n = 1; n <= list->count; ++n) {
+        int yes = Tile_RefersToItem(list, n, cls, item, word, 0);
+        if (TErr_Exit(kSrcFindItemUser)) return 0;
+        if (yes) return n;
+    }
+    return 0;
+}
+
+int Tile_FindQst(TILE_LIST* list, int q) {
+    if (TErr_Enter(kSrcFindQst)) return 0;
+    if (!list) {
+        TErr_Report(kSrcFindQst, 0xD003);
+        return 0;
+    }
+    if (Tile_ListType(list) != TILE_LIST_QST || q < 1 || q > gItems.qstCount()) {
+        TErr_Report(kSrcFindQst, 0xD005);
+        return 0;
+    }
+    int found = 0;
+    for (int n = 1; n <= list->count; ++n) {
+        TILE_REF ref;
+        Tile_GetRef(list, &ref, n, nullptr);
+        if (TErr_Exit(kSrcFindQst)) return 0;
+        int k = Tile_GetKind(&ref);
+        if ((k == 4 || k == 5) && Tile_GetQstNum(&ref) == q) found = n;
+        if (k == 2 && ref.gridRcd && gItems.gridFirstQst(ref.gridRcd) <= q &&
+            gItems.gridMaxQst(ref.gridRcd) >= q)
+            found = n;
+    }
+    return found;
+}
+
+int Tile_FindGrid(TILE_LIST* list, int g) {
+    if (TErr_Enter(kSrcFindGrid)) return 0;
+    if (!list) {
+        TErr_Report(kSrcFindGrid, 0xD003);
+        return 0;
+    }
+    if (!gItems.gridExists(g)) {
+        TErr_Report(kSrcFindGrid, 0xD005);
+        return 0;
+    }
+    for (int n = 1; n <= list->count; ++n) {
+        void* r = list->tiles[n - 1].rcd;
+        if (Tile_RcdKind(r) == TILE_KIND_GRID && static_cast<TILE_GRID*>(r)->gridNum == g) return n;
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+// The rest of a list's selection: walking it, pages, the selected block and
+// the handles of a tile in the document's view.
+//
+// The view's hot-frame size, its conversion from page to view coordinates
+// and its invalidation reach the view through TILE_VIEW_HOOKS, so this code
+// runs without a window; without hooks the hot frame is 0 and nothing is
+// invalidated.
+#pragma once
+
+#include "tiles/tile_listops.h"
+
+struct TILE_VIEW_HOOKS {
+    int (*hotFrameWd)();
+    int (*hotFrameHt)();
+    // Page rectangle of document doc to view coordinates, in place.
+    void (*pageRectToView)(int doc, int32_t page, TILE_RECT* r);
+    // Whether the document's view draws (its view flag 0x20).
+    bool (*viewShown)(int doc);
+    void (*invalidateRect)(int doc, const TILE_RECT* r);
+};
+void Tile_SetViewHooks(const TILE_VIEW_HOOKS* hooks);
+
+int Tile_IsPageSelected(const TILE_LIST* list);
+int Tile_IsHandleSel(const TILE_LIST* list);
+int Tile_NextSel(TILE_LIST* list, int* cursor, int plainOnly);
+void Tile_SelectPage(TILE_LIST* list, int page, int doc);
+// The block leader (0 = no block) and, when asked, the block position, for
+// questionnaire, page-graphics and answer-cell lists.
+int Tile_CalcSelBlock(TILE_LIST* list, TILE_POS* out, int doc);
+int Tile_GetGripRect(const TILE_REF* ref, int handle, int doc, TILE_RECT* out);
+// what <= 0: the tile's area; bit 1 the width handle, bit 0 the lower one.
+void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int what);
