@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "questionnaire/languages.h"
 #include "tiles/txsty.h"
 
 using namespace pbase;
@@ -54,9 +55,11 @@ template <class T> int ReadText(T** field, TILE_RCDIO& io, uint32_t* cs) {
 
 // The mappings of a kind that keeps none: the block is checked, each defined
 // entry's two blocks are read past, and nothing is kept.
-int SkipMaps(TILE_RCDIO& io, uint32_t* cs) {
+int SkipMaps(TILE_RCDIO& io, uint32_t* cs, bool keepsMaps) {
     void* maps = nullptr;
     int rc = ReadBlock(&maps, false, io, cs);
+    // Kept mappings are not read by this code yet: refuse rather than drop.
+    if (!rc && maps && keepsMaps) rc = kFormatError;
     if (!rc && maps) {
         int32_t size = Util()->ShoSize(maps);
         const uint8_t* p = static_cast<const uint8_t*>(maps);
@@ -73,6 +76,78 @@ int SkipMaps(TILE_RCDIO& io, uint32_t* cs) {
     }
     Util()->ShoFree(&maps);
     return rc;
+}
+
+// A PACKEDSTR block read from a file: 0 count, 2 reserved, 4 bytes used,
+// 8 one offset per string (0 for empty), then the strings. Every offset must
+// point at a string that ends inside the used bytes.
+bool PackedStrOk(const void* block) {
+    int32_t size = Util()->ShoSize(block);
+    const uint8_t* p = static_cast<const uint8_t*>(block);
+    if (size < 8) return false;
+    int count = LoadU16(p);
+    int32_t used = LoadI32(p + 4);
+    int32_t table = 8 + 4 * count;
+    if (used < table || used > size) return false;
+    for (int i = 0; i < count; i++) {
+        int32_t off = LoadI32(p + 8 + 4 * i);
+        if (off == 0) continue;
+        if (off < table || off >= used || !std::memchr(p + off, 0, size_t(used - off)))
+            return false;
+    }
+    return true;
+}
+
+int LanguageCount() {
+    LANG_TABLE* t = Lang_ProjectTable();
+    return t ? Lang_GetCount(t) : 1;
+}
+
+// A label set inside an owner's group: a 1-byte presence record, then one
+// PACKEDSTR block per language of the project (empty for no list).
+int WriteLabelSet(const LANG_LABEL_SET* set, TILE_RCDIO& io, uint32_t* cs) {
+    uint8_t present = set ? 1 : 0;
+    if (int rc = io.WriteSized(&present, 1, cs)) return rc;
+    if (!set) return 0;
+    int entries = Lang_LabelSetEntries(set);
+    for (int slot = 0; slot < LanguageCount(); slot++)
+        if (int rc = io.WriteBlock(slot < entries ? Lang_GetLabelList(set, slot) : nullptr, cs))
+            return rc;
+    return 0;
+}
+
+template <class T> int ReadLabelSet(T** field, TILE_RCDIO& io, uint32_t* cs) {
+    uint8_t present = 0;
+    int len = 0;
+    if (int rc = io.ReadSized(&present, &len, 1, cs)) return rc;
+    if (len != 1) return kFormatError;
+    if (!present) return 0;
+    LANG_LABEL_SET* set = nullptr;
+    int n = LanguageCount();
+    Lang_CreateLabelSet(&set, n);
+    if (!set) return kFormatError;
+    std::memcpy(static_cast<void*>(field), &set, sizeof set);
+    for (int slot = 0; slot < n; slot++) {
+        void* list = nullptr;
+        if (int rc = ReadBlock(&list, false, io, cs)) return rc;
+        if (list && !PackedStrOk(list)) {
+            Util()->ShoFree(&list);
+            return kFormatError;
+        }
+        std::memcpy(static_cast<void*>(&set->list[slot]), &list, sizeof list);
+    }
+    return 0;
+}
+
+template <class T> int ReadData(T** field, TILE_RCDIO& io, uint32_t* cs) {
+    void* block = nullptr;
+    int rc = ReadBlock(&block, false, io, cs);
+    std::memcpy(static_cast<void*>(field), &block, sizeof block);
+    return rc;
+}
+
+int32_t SizeOf(const void* block) {
+    return block ? Util()->ShoSize(block) : 0;
 }
 
 } // namespace
@@ -185,8 +260,7 @@ int Scale_WriteBoxes(const SC_BOXES* b, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t img[kScBoxesSize];
     Scale_EncodeBoxes(*b, img);
     if (int rc = io.WriteSized(img, int(kScBoxesSize), cs)) return rc;
-    // The box-label set record is not written by this code yet.
-    if (b->labels) return kFormatError;
+    if (int rc = WriteLabelSet(b->labels, io, cs)) return rc;
     if (int rc = WriteBlock(b->noAnswer, io, cs)) return rc;
     if (int rc = WriteBlock(b->values, io, cs)) return rc;
     return WriteBlock(b->legends, io, cs);
@@ -198,22 +272,34 @@ int Scale_ReadBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* cs) {
     if (int rc = io.ReadSized(img, &len, int(kScBoxesSize), cs)) return rc;
     if (len != int(kScBoxesSize)) return kFormatError;
     Scale_DecodeBoxes(img, *b);
-    // Label sets are not read by this code yet: the group cannot go on.
-    return kFormatError;
+    b->mu.Initialize(Util());
+    if (int rc = ReadLabelSet(&b->labels, io, cs)) return rc;
+    if (int rc = ReadData(&b->noAnswer, io, cs)) return rc;
+    if (int rc = ReadData(&b->values, io, cs)) return rc;
+    return ReadData(&b->legends, io, cs);
 }
 
 int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
     if (!r) return kFormatError;
     int kind = Scale_Kind(r);
-    // Groups with label sets and mappings are not written by this code yet;
-    // refusing beats writing a group no reader can follow.
-    if (HasLabelSets(kind) || r->maps) return kFormatError;
+    // Mappings are not written by this code yet; refusing beats writing a
+    // group that loses them.
+    if (r->maps || (kind == SC_CHECKBOX && !r->boxes)) return kFormatError;
     uint8_t img[kScaleRcdSize];
     Scale_EncodeRcd(*r, img);
     if (int rc = io.WriteSized(img, int(kScaleRcdSize), cs)) return rc;
     if (int rc = WriteBlock(r->name, io, cs)) return rc;
     if (KeepsPattern(kind))
         if (int rc = WriteBlock(r->pattern, io, cs)) return rc;
+    if (kind == SC_RATING)
+        if (int rc = WriteLabelSet(r->endLabels, io, cs)) return rc;
+    if (kind == SC_CHECKBOX)
+        if (int rc = Scale_WriteBoxes(r->boxes, io, cs)) return rc;
+    if (kind == SC_RANK) {
+        if (int rc = WriteLabelSet(r->rankLabels, io, cs)) return rc;
+        if (int rc = WriteBlock(r->rankValues, io, cs)) return rc;
+        if (int rc = WriteBlock(r->rankLegends, io, cs)) return rc;
+    }
     if (int rc = WriteBlock(nullptr, io, cs)) return rc; // no mappings
     return WriteBlock(r->naLabel, io, cs);
 }
@@ -230,7 +316,34 @@ int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
     r->mu.Initialize(Util());
     if (int rc = ReadText(&r->name, io, cs)) return rc;
     int kind = Scale_Kind(r);
-    if (HasLabelSets(kind)) return kFormatError; // label sets: not read yet
+    if (kind == SC_RATING)
+        if (int rc = ReadLabelSet(&r->endLabels, io, cs)) return rc;
+    if (kind == SC_RANK) {
+        if (int rc = ReadLabelSet(&r->rankLabels, io, cs)) return rc;
+        if (int rc = ReadData(&r->rankValues, io, cs)) return rc;
+        if (int rc = ReadData(&r->rankLegends, io, cs)) return rc;
+        if (SizeOf(r->rankValues) % 4 ||
+            (r->rankValues && SizeOf(r->rankValues) < 4 * Scale_RankCount(r)))
+            return kFormatError;
+    }
+    if (kind == SC_CHECKBOX) {
+        if (r->boxCount < 0 || r->boxCount > kScMaxBoxes) return kFormatError;
+        SC_BOXES* b = nullptr;
+        if (!Util()->ShoAlloc(&b, int32_t(sizeof(SC_BOXES)))) return kFormatError;
+        std::memset(static_cast<void*>(b), 0, sizeof *b);
+        std::memcpy(static_cast<void*>(&r->boxes), &b, sizeof b);
+        if (int rc = Scale_ReadBoxes(b, io, cs)) return rc;
+        int n = r->boxCount;
+        if ((b->values && SizeOf(b->values) < 4 * n) ||
+            (b->noAnswer && SizeOf(b->noAnswer) < (n + 7) / 8))
+            return kFormatError;
+        b->renumberCount = uint8_t(n);
+        b->otherPosBefore = uint8_t((b->flags & kBoxOther) ? n + 1 : 0);
+        if (rev <= 2912 && (b->flags & (kBoxMulti | kBoxOther))) b->flags &= ~kBoxOrderMask;
+        int order = int((b->flags & kBoxOrderMask) >> 1);
+        if (rev <= 2912 && order != 1 && order != 2) b->flags &= ~kBoxFirstBest;
+        Scale_FixLegendBlock(r);
+    }
     if (kind == SC_WRITTEN || (KeepsPattern(kind) && rev >= 2907))
         if (int rc = ReadText(&r->pattern, io, cs)) return rc;
     if (kind == SC_WRITTEN && rev < 2902) {
@@ -243,7 +356,7 @@ int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
         r->flags &= ~kScHasNa;
     }
     if (rev >= 2909) {
-        if (int rc = SkipMaps(io, cs)) return rc;
+        if (int rc = SkipMaps(io, cs, HasLabelSets(kind))) return rc;
         if (len == 96) {
             if (int rc = ReadText(&r->naLabel, io, cs)) return rc;
             if (rev < 3003) {
@@ -255,6 +368,21 @@ int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
         }
     }
     return 0;
+}
+
+void Scale_FixLegendBlock(SCALE_RCD* r) {
+    if (Scale_Kind(r) != SC_CHECKBOX || !r->boxes || !r->boxes->legends) return;
+    int32_t want = 2 * r->boxCount + 4;
+    int32_t have = SizeOf(r->boxes->legends);
+    if (have >= want) return;
+    void* block = r->boxes->legends;
+    if (!Util()->ShoReSize(&block, want)) return;
+    uint8_t* p = static_cast<uint8_t*>(block);
+    int32_t moved = have > 2 ? have - 2 : 0;
+    std::memmove(p + 4, p + 2, size_t(moved));
+    std::memset(p + 4 + moved, 0, size_t(want - 4 - moved));
+    std::memcpy(p, "NaOt", 4);
+    r->boxes->legends = p;
 }
 
 int Scale_WriteList(const SCALE_LIST* list, TILE_RCDIO& io) {

@@ -42,5 +42,6 @@ int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_WriteBoxes(const SC_BOXES* b, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_ReadBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* checksum);
+void Scale_FixLegendBlock(SCALE_RCD* r);
 int Scale_WriteList(const SCALE_LIST* list, TILE_RCDIO& io);
 int Scale_ReadList(TILE_RCDIO& io, SCALE_LIST** out);

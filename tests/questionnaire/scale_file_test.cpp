@@ -210,6 +210,39 @@ TEST_F(ScaleFileTest, WriteThenReadKeepsTheScales) {
     Scale_FreeList(&back);
 }
 
+TEST_F(ScaleFileTest, BuiltInListRoundTrips) {
+    Scale_CreateList(&list);
+    Scale_AddBuiltIns(list, 0, 0);
+    MemIO out(kRev);
+    ASSERT_EQ(Scale_WriteList(list, out), 0);
+    SCALE_LIST* back = nullptr;
+    MemIO in(kRev, out.out);
+    ASSERT_EQ(Scale_ReadList(in, &back), 0);
+    EXPECT_TRUE(in.AtEnd());
+    ASSERT_EQ(back->count, 32);
+    for (int n = 1; n <= 32; n++) {
+        const SCALE_RCD* a = Scale_GetRecord(list, n);
+        const SCALE_RCD* b = Scale_GetRecord(back, n);
+        EXPECT_STREQ(a->name, b->name);
+        EXPECT_EQ(Scale_Kind(a), Scale_Kind(b)) << n;
+        EXPECT_EQ(Scale_GetAnsPosCount(a), Scale_GetAnsPosCount(b)) << n;
+        for (int pos = 1; pos <= Scale_GetAnsPosCount(a); pos++) {
+            std::string la =
+                Scale_GetBoxLabel(a, pos, 0, nullptr) ? Scale_GetBoxLabel(a, pos, 0, nullptr) : "";
+            std::string lb =
+                Scale_GetBoxLabel(b, pos, 0, nullptr) ? Scale_GetBoxLabel(b, pos, 0, nullptr) : "";
+            EXPECT_EQ(la, lb) << n << " " << pos;
+        }
+    }
+    const SCALE_RCD* states = Scale_GetRecord(back, 28);
+    char leg[3];
+    Scale_GetPosLegend(states, 51, leg);
+    EXPECT_STREQ(leg, "WY");
+    const LANG_LABEL_SET* ends = Scale_GetRecord(back, 11)->endLabels;
+    EXPECT_STREQ(Lang_GetLabel(ends, 0, 0, 0), "High");
+    Scale_FreeList(&back);
+}
+
 // One good section, then each way it can be broken.
 TEST_F(ScaleFileTest, MalformedSectionsGiveFormatErrors) {
     auto section = [](std::vector<uint8_t> hdr, std::vector<uint8_t> img, bool nameZero,
