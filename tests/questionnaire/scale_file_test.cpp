@@ -29,10 +29,19 @@ struct Stream {
         Put(l, 2);
         Put(r.data(), r.size());
     }
-    void Block(const std::vector<uint8_t>& b) {
-        uint8_t l[4];
-        pbase::StoreI32(l, int32_t(b.size()));
-        Put(l, 4);
+    // Files up to revision 2917 give a block's length as a 16-bit word count.
+    bool wordBlocks = false;
+    void Block(std::vector<uint8_t> b) {
+        if (wordBlocks) {
+            if (b.size() % 2) b.push_back(0);
+            uint8_t l[2];
+            pbase::StoreU16(l, uint16_t(b.size() / 2));
+            Put(l, 2);
+        } else {
+            uint8_t l[4];
+            pbase::StoreI32(l, int32_t(b.size()));
+            Put(l, 4);
+        }
         Put(b.data(), b.size());
     }
     void Text(const char* s) {
@@ -241,6 +250,74 @@ TEST_F(ScaleFileTest, BuiltInListRoundTrips) {
     const LANG_LABEL_SET* ends = Scale_GetRecord(back, 11)->endLabels;
     EXPECT_STREQ(Lang_GetLabel(ends, 0, 0, 0), "High");
     Scale_FreeList(&back);
+}
+
+// A PACKEDSTR block of "Yes" and "No" from its layout.
+std::vector<uint8_t> YesNo() {
+    std::vector<uint8_t> b(8 + 8, 0);
+    pbase::StoreU16(&b[0], 2);
+    pbase::StoreU32(&b[8], 16);
+    pbase::StoreU32(&b[12], 20);
+    for (char c : std::string("Yes\0No\0", 7))
+        b.push_back(uint8_t(c));
+    pbase::StoreI32(&b[4], int32_t(b.size()));
+    return b;
+}
+
+struct BoxCase {
+    int16_t boxes = 2;
+    std::vector<uint8_t> presence{1};
+    std::vector<uint8_t> labels = YesNo();
+    std::vector<uint8_t> values;
+};
+
+// A checkbox scale of revision 2912: multi-answer, descending, first-best,
+// its legend block in the older layout with 2 header bytes.
+std::vector<uint8_t> CheckboxSection(const BoxCase& c) {
+    Stream s;
+    s.wordBlocks = true;
+    s.Sized(Header(1, 0));
+    std::vector<uint8_t> img = WrittenImage(SC_CHECKBOX);
+    pbase::StoreI16(&img[76], c.boxes);
+    s.Sized(img);
+    s.Text("Yes/No");
+    std::vector<uint8_t> box(32, 0);
+    pbase::StoreU32(&box[4], kBoxMulti | (2 << 1) | kBoxFirstBest);
+    s.Sized(box);
+    s.Sized(c.presence);
+    s.Block(c.labels);
+    s.Block({});                   // cannot-answer set
+    s.Block(c.values);             // set values
+    s.Block({'x', 'x', 'Y', 'N'}); // older legend block
+    s.Block({});                   // no mappings
+    s.Text(nullptr);
+    s.Checksum();
+    return s.bytes;
+}
+
+TEST_F(ScaleFileTest, ReadsCheckboxGroupBuiltFromTheLayout) {
+    ASSERT_EQ(Read(CheckboxSection({}), 2912), 0);
+    const SCALE_RCD* r = Scale_GetRecord(list, 1);
+    ASSERT_TRUE(r->boxes != nullptr);
+    EXPECT_EQ(r->boxes->flags, kBoxMulti); // order and mark dropped before 2913
+    EXPECT_EQ(r->boxes->renumberCount, 2);
+    EXPECT_STREQ(Scale_GetBoxLabel(r, 2, 0, nullptr), "No");
+    const uint8_t* leg = r->boxes->legends;
+    ASSERT_EQ(mu.ShoSize(leg), 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(leg), 8), std::string("NaOtYN\0\0", 8));
+
+    BoxCase many;
+    many.boxes = 251;
+    BoxCase presence;
+    presence.presence = {1, 0};
+    BoxCase offset;
+    pbase::StoreU32(&offset.labels[12], 40);
+    BoxCase values;
+    values.values = {0, 0, 0x80, 0x3F};
+    for (const BoxCase& c : {many, presence, offset, values}) {
+        Scale_FreeList(&list);
+        EXPECT_EQ(Read(CheckboxSection(c), 2912), 3);
+    }
 }
 
 // One good section, then each way it can be broken.
