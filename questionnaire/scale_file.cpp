@@ -150,6 +150,37 @@ int32_t SizeOf(const void* block) {
     return block ? Util()->ShoSize(block) : 0;
 }
 
+// Group marks of files up to revision 2916: a bar that is not the first
+// character and not escaped by a backslash opens a group and the next one
+// closes it.
+void ConvertOldBars(char* pattern) {
+    if (!pattern || !pattern[0]) return;
+    bool open = true;
+    for (char* p = pattern + 1; *p; p++) {
+        if (*p != '|' || p[-1] == '\\') continue;
+        *p = open ? '{' : '}';
+        open = !open;
+    }
+}
+
+// Three old built-in names of long-answer written scales.
+void RenameOldBuiltIn(SCALE_RCD* r) {
+    if (Scale_Kind(r) != SC_WRITTEN || (r->flags & 0x780) != 0x180 || !r->name) return;
+    int filter = int((r->flags >> 11) & 0xF);
+    const char* to = nullptr;
+    if (filter == 2 && !std::strcmp(r->name, "Morvell 4-letter PIN"))
+        to = "Morvell 4-alphanumeric user ID";
+    else if (filter == 3 && !std::strcmp(r->name, "Morvell 5-letter PIN"))
+        to = "Morvell 5-alphanumeric user ID";
+    else if (filter == 0 && !std::strcmp(r->name, "All-digits PIN for scanning") && r->pattern &&
+             !std::strcmp(r->pattern, "000-000"))
+        to = "All-digits user ID for scanning";
+    if (!to) return;
+    char* name = r->name;
+    Util()->ShoStrCpy(&name, to);
+    std::memcpy(static_cast<void*>(&r->name), &name, sizeof name);
+}
+
 } // namespace
 
 void Scale_EncodeRcd(const SCALE_RCD& r, uint8_t* out) {
@@ -367,6 +398,7 @@ int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
             }
         }
     }
+    if (rev <= 2916) ConvertOldBars(r->pattern);
     return 0;
 }
 
@@ -422,6 +454,7 @@ int Scale_ReadList(TILE_RCDIO& io, SCALE_LIST** out) {
         list->count = int16_t(i + 1);
         if (rc) return rc;
         r->number = uint8_t(i + 1);
+        RenameOldBuiltIn(r);
     }
     return io.ReadCS(cs);
 }

@@ -252,6 +252,46 @@ TEST_F(ScaleFileTest, BuiltInListRoundTrips) {
     Scale_FreeList(&back);
 }
 
+// One written scale of revision 2916 (word-count blocks).
+std::vector<uint8_t> WrittenSection(uint32_t flags, const char* name, const char* pattern) {
+    Stream s;
+    s.wordBlocks = true;
+    s.Sized(Header(1, 0));
+    s.Sized(WrittenImage(flags));
+    s.Text(name);
+    s.Text(pattern);
+    s.Block({});
+    s.Text(nullptr);
+    s.Checksum();
+    return s.bytes;
+}
+
+TEST_F(ScaleFileTest, OlderWrittenScalesAreBroughtUp) {
+    struct {
+        uint32_t flags;
+        const char* name;
+        const char* pattern;
+        const char* wantName;
+        const char* wantPattern;
+    } cases[] = {
+        {SC_WRITTEN | 0x180, "X", "|a|b|c|d|e", "X", "|a{b}c{d}e"},
+        {SC_WRITTEN | 0x180, "X", "a\\|b|c", "X", "a\\|b{c"},
+        {SC_WRITTEN | 0x180 | (2 << 11), "Morvell 4-letter PIN", nullptr,
+         "Morvell 4-alphanumeric user ID", nullptr},
+        {SC_WRITTEN | 0x100 | (2 << 11), "Morvell 4-letter PIN", nullptr, "Morvell 4-letter PIN",
+         nullptr},
+        {SC_WRITTEN | 0x180, "All-digits PIN for scanning", "000-000",
+         "All-digits user ID for scanning", "000-000"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Read(WrittenSection(c.flags, c.name, c.pattern), 2916), 0) << c.name;
+        const SCALE_RCD* r = Scale_GetRecord(list, 1);
+        EXPECT_STREQ(r->name, c.wantName);
+        EXPECT_STREQ(r->pattern, c.wantPattern);
+        Scale_FreeList(&list);
+    }
+}
+
 // A PACKEDSTR block of "Yes" and "No" from its layout.
 std::vector<uint8_t> YesNo() {
     std::vector<uint8_t> b(8 + 8, 0);
