@@ -253,15 +253,20 @@ TEST_F(ScaleFileTest, BuiltInListRoundTrips) {
 }
 
 // One written scale of revision 2916 (word-count blocks).
-std::vector<uint8_t> WrittenSection(uint32_t flags, const char* name, const char* pattern) {
+std::vector<uint8_t> WrittenSection(uint32_t flags, const char* name, const char* pattern,
+                                    size_t imageSize = 96, bool tail = true) {
     Stream s;
     s.wordBlocks = true;
     s.Sized(Header(1, 0));
-    s.Sized(WrittenImage(flags));
+    std::vector<uint8_t> img = WrittenImage(flags);
+    img.resize(imageSize);
+    s.Sized(img);
     s.Text(name);
     s.Text(pattern);
-    s.Block({});
-    s.Text(nullptr);
+    if (tail) {
+        s.Block({});
+        if (imageSize == 96) s.Text(nullptr);
+    }
     s.Checksum();
     return s.bytes;
 }
@@ -288,6 +293,21 @@ TEST_F(ScaleFileTest, OlderWrittenScalesAreBroughtUp) {
         const SCALE_RCD* r = Scale_GetRecord(list, 1);
         EXPECT_STREQ(r->name, c.wantName);
         EXPECT_STREQ(r->pattern, c.wantPattern);
+        Scale_FreeList(&list);
+    }
+}
+
+TEST_F(ScaleFileTest, ImageLengthDependsOnTheRevision) {
+    struct {
+        int rev;
+        size_t size;
+        int want;
+    } cases[] = {{2908, 88, 0}, {2908, 96, 3}, {2909, 92, 0}, {2909, 96, 0},
+                 {2910, 92, 3}, {2910, 96, 0}, {2909, 88, 3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Read(WrittenSection(SC_WRITTEN | 0x180, "W", "A", c.size, c.rev >= 2909), c.rev),
+                  c.want)
+            << c.rev << " " << c.size;
         Scale_FreeList(&list);
     }
 }
