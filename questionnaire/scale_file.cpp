@@ -1,0 +1,460 @@
+#include "questionnaire/scale_file.h"
+
+#include <cstring>
+
+#include "platform/base/codec.h"
+#include "questionnaire/languages.h"
+#include "tiles/txsty.h"
+
+using namespace pbase;
+
+namespace {
+
+constexpr int kFormatError = 3;
+
+// A mappings entry in the stored block: flag word, name place, list place.
+constexpr int32_t kMapsHeader = 8;
+constexpr int32_t kMapsEntry = 12;
+
+MORVELL_UTIL* Util() {
+    return MORVELL_UTIL::Registered();
+}
+
+bool KeepsPattern(int kind) {
+    return kind == SC_WRITTEN || kind == SC_NUMBERS || kind == SC_DATETIME;
+}
+
+// Kinds whose groups carry label sets and mappings.
+bool HasLabelSets(int kind) {
+    return kind == SC_RATING || kind == SC_CHECKBOX || kind == SC_RANK;
+}
+
+// A SHOA block from a sized heap string or block (null: an empty block).
+int WriteBlock(const void* block, TILE_RCDIO& io, uint32_t* cs) {
+    return io.WriteBlock(block, cs);
+}
+
+// Reads a block; a text block must end in its terminating zero. Record
+// fields are 4-byte aligned only, so the block comes through a local holder.
+int ReadBlock(void** block, bool text, TILE_RCDIO& io, uint32_t* cs) {
+    int rc = io.ReadBlock(block, cs);
+    if (!rc && text && *block) {
+        int32_t n = Util()->ShoSize(*block);
+        if (n <= 0 || static_cast<const char*>(*block)[n - 1] != 0) rc = kFormatError;
+    }
+    if (rc) Util()->ShoFree(block);
+    return rc;
+}
+
+template <class T> int ReadText(T** field, TILE_RCDIO& io, uint32_t* cs) {
+    void* block = nullptr;
+    int rc = ReadBlock(&block, true, io, cs);
+    std::memcpy(static_cast<void*>(field), &block, sizeof block);
+    return rc;
+}
+
+// The mappings of a kind that keeps none: the block is checked, each defined
+// entry's two blocks are read past, and nothing is kept.
+int SkipMaps(TILE_RCDIO& io, uint32_t* cs, bool keepsMaps) {
+    void* maps = nullptr;
+    int rc = ReadBlock(&maps, false, io, cs);
+    // Kept mappings are not read by this code yet: refuse rather than drop.
+    if (!rc && maps && keepsMaps) rc = kFormatError;
+    if (!rc && maps) {
+        int32_t size = Util()->ShoSize(maps);
+        const uint8_t* p = static_cast<const uint8_t*>(maps);
+        int count = size >= kMapsHeader ? LoadI16(p + 4) : -1;
+        if (count < 0 || count > (size - kMapsHeader) / kMapsEntry) rc = kFormatError;
+        for (int i = 0; !rc && i < count; i++) {
+            if (!(LoadU32(p + kMapsHeader + kMapsEntry * i) & 1)) continue;
+            for (int k = 0; !rc && k < 2; k++) {
+                void* skip = nullptr;
+                rc = io.ReadBlock(&skip, cs);
+                Util()->ShoFree(&skip);
+            }
+        }
+    }
+    Util()->ShoFree(&maps);
+    return rc;
+}
+
+// A PACKEDSTR block read from a file: 0 count, 2 reserved, 4 bytes used,
+// 8 one offset per string (0 for empty), then the strings. Every offset must
+// point at a string that ends inside the used bytes.
+bool PackedStrOk(const void* block) {
+    int32_t size = Util()->ShoSize(block);
+    const uint8_t* p = static_cast<const uint8_t*>(block);
+    if (size < 8) return false;
+    int count = LoadU16(p);
+    int32_t used = LoadI32(p + 4);
+    int32_t table = 8 + 4 * count;
+    if (used < table || used > size) return false;
+    for (int i = 0; i < count; i++) {
+        int32_t off = LoadI32(p + 8 + 4 * i);
+        if (off == 0) continue;
+        if (off < table || off >= used || !std::memchr(p + off, 0, size_t(used - off)))
+            return false;
+    }
+    return true;
+}
+
+int LanguageCount() {
+    LANG_TABLE* t = Lang_ProjectTable();
+    return t ? Lang_GetCount(t) : 1;
+}
+
+// A label set inside an owner's group: a 1-byte presence record, then one
+// PACKEDSTR block per language of the project (empty for no list).
+int WriteLabelSet(const LANG_LABEL_SET* set, TILE_RCDIO& io, uint32_t* cs) {
+    uint8_t present = set ? 1 : 0;
+    if (int rc = io.WriteSized(&present, 1, cs)) return rc;
+    if (!set) return 0;
+    int entries = Lang_LabelSetEntries(set);
+    for (int slot = 0; slot < LanguageCount(); slot++)
+        if (int rc = io.WriteBlock(slot < entries ? Lang_GetLabelList(set, slot) : nullptr, cs))
+            return rc;
+    return 0;
+}
+
+template <class T> int ReadLabelSet(T** field, TILE_RCDIO& io, uint32_t* cs) {
+    uint8_t present = 0;
+    int len = 0;
+    if (int rc = io.ReadSized(&present, &len, 1, cs)) return rc;
+    if (len != 1) return kFormatError;
+    if (!present) return 0;
+    LANG_LABEL_SET* set = nullptr;
+    int n = LanguageCount();
+    Lang_CreateLabelSet(&set, n);
+    if (!set) return kFormatError;
+    std::memcpy(static_cast<void*>(field), &set, sizeof set);
+    for (int slot = 0; slot < n; slot++) {
+        void* list = nullptr;
+        if (int rc = ReadBlock(&list, false, io, cs)) return rc;
+        if (list && !PackedStrOk(list)) {
+            Util()->ShoFree(&list);
+            return kFormatError;
+        }
+        std::memcpy(static_cast<void*>(&set->list[slot]), &list, sizeof list);
+    }
+    return 0;
+}
+
+template <class T> int ReadData(T** field, TILE_RCDIO& io, uint32_t* cs) {
+    void* block = nullptr;
+    int rc = ReadBlock(&block, false, io, cs);
+    std::memcpy(static_cast<void*>(field), &block, sizeof block);
+    return rc;
+}
+
+int32_t SizeOf(const void* block) {
+    return block ? Util()->ShoSize(block) : 0;
+}
+
+// Group marks of files up to revision 2916: a bar that is not the first
+// character and not escaped by a backslash opens a group and the next one
+// closes it.
+void ConvertOldBars(char* pattern) {
+    if (!pattern || !pattern[0]) return;
+    bool open = true;
+    for (char* p = pattern + 1; *p; p++) {
+        if (*p != '|' || p[-1] == '\\') continue;
+        *p = open ? '{' : '}';
+        open = !open;
+    }
+}
+
+// Three old built-in names of long-answer written scales.
+void RenameOldBuiltIn(SCALE_RCD* r) {
+    if (Scale_Kind(r) != SC_WRITTEN || (r->flags & 0x780) != 0x180 || !r->name) return;
+    int filter = int((r->flags >> 11) & 0xF);
+    const char* to = nullptr;
+    if (filter == 2 && !std::strcmp(r->name, "Morvell 4-letter PIN"))
+        to = "Morvell 4-alphanumeric user ID";
+    else if (filter == 3 && !std::strcmp(r->name, "Morvell 5-letter PIN"))
+        to = "Morvell 5-alphanumeric user ID";
+    else if (filter == 0 && !std::strcmp(r->name, "All-digits PIN for scanning") && r->pattern &&
+             !std::strcmp(r->pattern, "000-000"))
+        to = "All-digits user ID for scanning";
+    if (!to) return;
+    char* name = r->name;
+    Util()->ShoStrCpy(&name, to);
+    std::memcpy(static_cast<void*>(&r->name), &name, sizeof name);
+}
+
+} // namespace
+
+void Scale_EncodeRcd(const SCALE_RCD& r, uint8_t* out) {
+    std::memset(out, 0, kScaleRcdSize); // pointer places stay zero
+    StoreU16(out + 4, r.type);
+    StoreU16(out + 6, r.reserved1);
+    StoreU32(out + 16, r.flags);
+    StoreU16(out + 20, r.numFmt);
+    StoreU16(out + 22, r.reserved2);
+    StoreF32(out + 24, r.numMin);
+    StoreF32(out + 28, r.numMax);
+    std::memcpy(out + 32, r.dtMin.b, 5);
+    std::memcpy(out + 37, r.dtMax.b, 5);
+    std::memcpy(out + 42, r.dtFmt.date, 4);
+    std::memcpy(out + 46, r.dtFmt.time, 4);
+    StoreI16(out + 50, r.rateMin);
+    StoreI16(out + 52, r.rateMax);
+    StoreU16(out + 54, r.reserved3);
+    StoreU32(out + 60, r.rankFlags);
+    StoreI16(out + 76, r.boxCount);
+    StoreU16(out + 78, r.reserved4);
+    out[84] = r.ansSize;
+    out[85] = r.number;
+    StoreU16(out + 86, r.reserved5);
+}
+
+void Scale_DecodeRcd(const uint8_t* in, size_t len, SCALE_RCD& r) {
+    uint8_t img[kScaleRcdSize] = {};
+    std::memcpy(img, in, len < kScaleRcdSize ? len : kScaleRcdSize);
+    ByteReader b(img, kScaleRcdSize);
+    b.Skip(4);
+    r.type = b.U16();
+    r.reserved1 = b.U16();
+    b.Skip(8);
+    r.flags = b.U32();
+    r.numFmt = b.U16();
+    r.reserved2 = b.U16();
+    r.numMin = b.F32();
+    r.numMax = b.F32();
+    b.Bytes(r.dtMin.b, 5);
+    b.Bytes(r.dtMax.b, 5);
+    b.Bytes(r.dtFmt.date, 4);
+    b.Bytes(r.dtFmt.time, 4);
+    r.rateMin = b.I16();
+    r.rateMax = b.I16();
+    r.reserved3 = b.U16();
+    b.Skip(4);
+    r.rankFlags = b.U32();
+    b.Skip(12);
+    r.boxCount = b.I16();
+    r.reserved4 = b.U16();
+    b.Skip(4);
+    r.ansSize = b.U8();
+    r.number = b.U8();
+    r.reserved5 = b.U16();
+    Scale_ClearRefs(&r);
+}
+
+void Scale_EncodeBoxes(const SC_BOXES& x, uint8_t* out) {
+    std::memset(out, 0, kScBoxesSize);
+    StoreU32(out + 4, x.flags);
+    out[28] = x.renumberCount;
+    out[29] = x.otherPosBefore;
+    StoreU16(out + 30, x.reserved);
+}
+
+void Scale_DecodeBoxes(const uint8_t* in, SC_BOXES& x) {
+    x.flags = LoadU32(in + 4);
+    x.renumberCount = in[28];
+    x.otherPosBefore = in[29];
+    x.reserved = LoadU16(in + 30);
+    Scale_ClearBoxRefs(&x);
+}
+
+void Scale_EncodeListHeader(const SCALE_LIST& l, uint8_t* out) {
+    std::memset(out, 0, kScaleListHdrSize);
+    StoreI16(out + 4, l.count);
+    StoreI16(out + 6, l.fixed);
+}
+
+void Scale_ClearRefs(SCALE_RCD* r) {
+    r->mu.m_pUtil = nullptr;
+    r->name = nullptr;
+    r->pattern = nullptr;
+    r->endLabels = nullptr;
+    r->rankLabels = nullptr;
+    r->rankValues = nullptr;
+    r->rankLegends = nullptr;
+    r->boxes = nullptr;
+    r->maps = nullptr;
+    r->naLabel = nullptr;
+    r->flags &= 0x3FFFF;
+    r->rankFlags &= 0x3FFF;
+}
+
+void Scale_ClearBoxRefs(SC_BOXES* b) {
+    b->mu.m_pUtil = nullptr;
+    b->labels = nullptr;
+    b->noAnswer = nullptr;
+    b->values = nullptr;
+    b->legends = nullptr;
+    b->renumber = nullptr;
+    b->flags &= 0x3F;
+}
+
+int Scale_WriteBoxes(const SC_BOXES* b, TILE_RCDIO& io, uint32_t* cs) {
+    if (!b) return kFormatError;
+    uint8_t img[kScBoxesSize];
+    Scale_EncodeBoxes(*b, img);
+    if (int rc = io.WriteSized(img, int(kScBoxesSize), cs)) return rc;
+    if (int rc = WriteLabelSet(b->labels, io, cs)) return rc;
+    if (int rc = WriteBlock(b->noAnswer, io, cs)) return rc;
+    if (int rc = WriteBlock(b->values, io, cs)) return rc;
+    return WriteBlock(b->legends, io, cs);
+}
+
+int Scale_ReadBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* cs) {
+    uint8_t img[kScBoxesSize];
+    int len = 0;
+    if (int rc = io.ReadSized(img, &len, int(kScBoxesSize), cs)) return rc;
+    if (len != int(kScBoxesSize)) return kFormatError;
+    Scale_DecodeBoxes(img, *b);
+    b->mu.Initialize(Util());
+    if (int rc = ReadLabelSet(&b->labels, io, cs)) return rc;
+    if (int rc = ReadData(&b->noAnswer, io, cs)) return rc;
+    if (int rc = ReadData(&b->values, io, cs)) return rc;
+    return ReadData(&b->legends, io, cs);
+}
+
+int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
+    if (!r) return kFormatError;
+    int kind = Scale_Kind(r);
+    // Mappings are not written by this code yet; refusing beats writing a
+    // group that loses them.
+    if (r->maps || (kind == SC_CHECKBOX && !r->boxes)) return kFormatError;
+    uint8_t img[kScaleRcdSize];
+    Scale_EncodeRcd(*r, img);
+    if (int rc = io.WriteSized(img, int(kScaleRcdSize), cs)) return rc;
+    if (int rc = WriteBlock(r->name, io, cs)) return rc;
+    if (KeepsPattern(kind))
+        if (int rc = WriteBlock(r->pattern, io, cs)) return rc;
+    if (kind == SC_RATING)
+        if (int rc = WriteLabelSet(r->endLabels, io, cs)) return rc;
+    if (kind == SC_CHECKBOX)
+        if (int rc = Scale_WriteBoxes(r->boxes, io, cs)) return rc;
+    if (kind == SC_RANK) {
+        if (int rc = WriteLabelSet(r->rankLabels, io, cs)) return rc;
+        if (int rc = WriteBlock(r->rankValues, io, cs)) return rc;
+        if (int rc = WriteBlock(r->rankLegends, io, cs)) return rc;
+    }
+    if (int rc = WriteBlock(nullptr, io, cs)) return rc; // no mappings
+    return WriteBlock(r->naLabel, io, cs);
+}
+
+int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
+    int rev = io.Revision();
+    uint8_t img[kScaleRcdSize];
+    int len = 0;
+    if (int rc = io.ReadSized(img, &len, int(kScaleRcdSize), cs)) return rc;
+    bool ok = rev <= 2908 ? len == 88 : rev == 2909 ? (len == 92 || len == 96) : len == 96;
+    if (!ok) return kFormatError;
+    std::memset(static_cast<void*>(r), 0, sizeof *r);
+    Scale_DecodeRcd(img, size_t(len), *r);
+    r->mu.Initialize(Util());
+    if (int rc = ReadText(&r->name, io, cs)) return rc;
+    int kind = Scale_Kind(r);
+    if (kind == SC_RATING)
+        if (int rc = ReadLabelSet(&r->endLabels, io, cs)) return rc;
+    if (kind == SC_RANK) {
+        if (int rc = ReadLabelSet(&r->rankLabels, io, cs)) return rc;
+        if (int rc = ReadData(&r->rankValues, io, cs)) return rc;
+        if (int rc = ReadData(&r->rankLegends, io, cs)) return rc;
+        if (SizeOf(r->rankValues) % 4 ||
+            (r->rankValues && SizeOf(r->rankValues) < 4 * Scale_RankCount(r)))
+            return kFormatError;
+    }
+    if (kind == SC_CHECKBOX) {
+        if (r->boxCount < 0 || r->boxCount > kScMaxBoxes) return kFormatError;
+        SC_BOXES* b = nullptr;
+        if (!Util()->ShoAlloc(&b, int32_t(sizeof(SC_BOXES)))) return kFormatError;
+        std::memset(static_cast<void*>(b), 0, sizeof *b);
+        std::memcpy(static_cast<void*>(&r->boxes), &b, sizeof b);
+        if (int rc = Scale_ReadBoxes(b, io, cs)) return rc;
+        int n = r->boxCount;
+        if ((b->values && SizeOf(b->values) < 4 * n) ||
+            (b->noAnswer && SizeOf(b->noAnswer) < (n + 7) / 8))
+            return kFormatError;
+        b->renumberCount = uint8_t(n);
+        b->otherPosBefore = uint8_t((b->flags & kBoxOther) ? n + 1 : 0);
+        if (rev <= 2912 && (b->flags & (kBoxMulti | kBoxOther))) b->flags &= ~kBoxOrderMask;
+        int order = int((b->flags & kBoxOrderMask) >> 1);
+        if (rev <= 2912 && order != 1 && order != 2) b->flags &= ~kBoxFirstBest;
+        Scale_FixLegendBlock(r);
+    }
+    if (kind == SC_WRITTEN || (KeepsPattern(kind) && rev >= 2907))
+        if (int rc = ReadText(&r->pattern, io, cs)) return rc;
+    if (kind == SC_WRITTEN && rev < 2902) {
+        uint32_t type = r->flags & 0x780;
+        uint32_t t = type == 0x80 ? 0x180 : (r->flags & 0x8000) ? 0x100 : 0x80;
+        r->flags = (r->flags & ~0x8780u) | t;
+    }
+    if (rev < 2903) {
+        r->rankFlags &= ~0x22u;
+        r->flags &= ~kScHasNa;
+    }
+    if (rev >= 2909) {
+        if (int rc = SkipMaps(io, cs, HasLabelSets(kind))) return rc;
+        if (len == 96) {
+            if (int rc = ReadText(&r->naLabel, io, cs)) return rc;
+            if (rev < 3003) {
+                void* drop = nullptr;
+                std::memcpy(&drop, static_cast<void*>(&r->naLabel), sizeof drop);
+                Util()->ShoFree(&drop);
+                std::memset(static_cast<void*>(&r->naLabel), 0, sizeof drop);
+            }
+        }
+    }
+    if (rev <= 2916) ConvertOldBars(r->pattern);
+    return 0;
+}
+
+void Scale_FixLegendBlock(SCALE_RCD* r) {
+    if (Scale_Kind(r) != SC_CHECKBOX || !r->boxes || !r->boxes->legends) return;
+    int32_t want = 2 * r->boxCount + 4;
+    int32_t have = SizeOf(r->boxes->legends);
+    if (have >= want) return;
+    void* block = r->boxes->legends;
+    if (!Util()->ShoReSize(&block, want)) return;
+    uint8_t* p = static_cast<uint8_t*>(block);
+    int32_t moved = have > 2 ? have - 2 : 0;
+    std::memmove(p + 4, p + 2, size_t(moved));
+    std::memset(p + 4 + moved, 0, size_t(want - 4 - moved));
+    std::memcpy(p, "NaOt", 4);
+    r->boxes->legends = p;
+}
+
+int Scale_WriteList(const SCALE_LIST* list, TILE_RCDIO& io) {
+    if (!list || list->count < 0 || (list->count > 0 && !list->recs)) return kFormatError;
+    uint8_t hdr[kScaleListHdrSize];
+    Scale_EncodeListHeader(*list, hdr);
+    uint32_t cs = 0;
+    if (int rc = io.WriteSized(hdr, int(kScaleListHdrSize), &cs)) return rc;
+    for (int i = 0; i < list->count; i++)
+        if (int rc = Scale_WriteRecord(&list->recs[i], io, &cs)) return rc;
+    return io.WriteCS(cs);
+}
+
+int Scale_ReadList(TILE_RCDIO& io, SCALE_LIST** out) {
+    if (!out || *out) return kFormatError;
+    if (io.Revision() <= 2900) return kFormatError; // older sections: not read yet
+    uint8_t hdr[kScaleListHdrSize];
+    int len = 0;
+    uint32_t cs = 0;
+    if (int rc = io.ReadSized(hdr, &len, int(kScaleListHdrSize), &cs)) return rc;
+    if (len != int(kScaleListHdrSize)) return kFormatError;
+    int count = LoadI16(hdr + 4);
+    if (count < 0 || count > kScListMax) return kFormatError;
+    Scale_CreateList(out);
+    SCALE_LIST* list = *out;
+    if (!list) return kFormatError;
+    list->fixed = LoadI16(hdr + 6);
+    if (count > 0) {
+        Util()->ShoAlloc(&list->recs, int32_t(count * sizeof(SCALE_RCD)));
+        if (!list->recs) return kFormatError;
+        std::memset(static_cast<void*>(list->recs), 0, count * sizeof(SCALE_RCD));
+    }
+    for (int i = 0; i < count; i++) {
+        SCALE_RCD* r = &list->recs[i];
+        // A list read in part keeps the records read so far.
+        int rc = Scale_ReadRecord(r, io, &cs);
+        list->count = int16_t(i + 1);
+        if (rc) return rc;
+        r->number = uint8_t(i + 1);
+        RenameOldBuiltIn(r);
+    }
+    return io.ReadCS(cs);
+}
