@@ -1,7 +1,5 @@
 #include "project/sites.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "platform/base/codec.h"
@@ -86,8 +84,8 @@ bool GetKey(uint8_t key[32]) {
     if (!pbase::SecureRandomBytes(key, 32)) return false;
     std::string temp = path + ".new";
     pbase::DeleteFile(temp);
-    if (!f.Open(temp, pbase::OpenMode::CreateNew)) return false;
-    bool ok = fchmod(f.Fd(), 0600) == 0 && f.Write(key, 32) && f.Flush();
+    if (!f.OpenPrivate(temp, pbase::OpenMode::CreateNew)) return false;
+    bool ok = f.Write(key, 32) && f.Flush();
     f.Close();
     // Another process may have made the key meanwhile: the first one stays.
     ok = ok && pbase::RenameFile(temp, path, false);

@@ -597,9 +597,7 @@ int CreateSF(SCANFILE** holder, pbase::File* file) {
     if (!file || !file->IsOpen()) return 15;
     int64_t size = file->Size();
     auto* map = new (std::nothrow) pbase::MappedFile;
-    // The handle's own file, reached through its descriptor.
-    if (!map || size < 0 || size > 0x7FFFFFFF ||
-        !map->Open("/proc/self/fd/" + std::to_string(file->Fd())) || map->Size() != size_t(size)) {
+    if (!map || size < 0 || size > 0x7FFFFFFF || !map->Open(*file) || map->Size() != size_t(size)) {
         delete map;
         u->_ErrStat_report(kSrcCreate, MVERR_DATA);
         return 0;

@@ -72,6 +72,14 @@ File& File::operator=(File&& other) noexcept {
 }
 
 bool File::Open(const std::string& path, OpenMode mode) {
+    return OpenWith(path, mode, 0666);
+}
+
+bool File::OpenPrivate(const std::string& path, OpenMode mode) {
+    return OpenWith(path, mode, 0600);
+}
+
+bool File::OpenWith(const std::string& path, OpenMode mode, unsigned perms) {
     Close();
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -92,7 +100,7 @@ bool File::Open(const std::string& path, OpenMode mode) {
         break;
     }
     errno = 0;
-    int fd = ::open(path.c_str(), flags, 0666);
+    int fd = ::open(path.c_str(), flags, mode_t(perms));
     if (fd < 0) return Fail();
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -34,6 +34,9 @@ public:
     File& operator=(File&& other) noexcept;
 
     bool Open(const std::string& path, OpenMode mode);
+    // As Open, but a file it creates is readable and writable by its owner only
+    // (for keys and other secrets).
+    bool OpenPrivate(const std::string& path, OpenMode mode);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
 
@@ -53,6 +56,8 @@ public:
     int Fd() const { return fd_; }
 
 private:
+    bool OpenWith(const std::string& path, OpenMode mode, unsigned perms);
+
     int fd_ = -1;
 };
 

@@ -39,17 +39,32 @@ bool MappedFile::Open(const std::string& path) {
     Close();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!MapFd(fd)) {
         ::close(fd);
         return false;
     }
+    return true;
+}
+
+bool MappedFile::Open(const File& file) {
+    Close();
+    if (!file.IsOpen()) return false;
+    int fd = ::fcntl(file.Fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return false;
+    if (!MapFd(fd)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Maps the whole of fd, which the mapping then owns.
+bool MappedFile::MapFd(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (st.st_size > 0) {
         void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p == MAP_FAILED) {
-            ::close(fd);
-            return false;
-        }
+        if (p == MAP_FAILED) return false;
         data_ = static_cast<const uint8_t*>(p);
     }
     size_ = size_t(st.st_size);

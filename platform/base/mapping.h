@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/files.h"
+
 namespace pbase {
 
 class MappedFile {
@@ -19,6 +21,8 @@ public:
     // Maps the file read-only. An empty file maps to a null view of size 0
     // and succeeds.
     bool Open(const std::string& path);
+    // Maps a file that is already open (read access is enough).
+    bool Open(const File& file);
     void Close();
     bool IsOpen() const { return open_; }
     const uint8_t* Data() const { return data_; }
@@ -27,6 +31,8 @@ public:
     bool SizeChanged() const;
 
 private:
+    bool MapFd(int fd);
+
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     int fd_ = -1;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pbase;
@@ -45,6 +46,14 @@ TEST_F(TempDir, ReadWriteSeekAndShortReads) {
     EXPECT_FALSE(again.Open(P("missing"), OpenMode::Read));
     EXPECT_EQ(LastError(), ENOENT);
     EXPECT_FALSE(again.Open(dir_, OpenMode::Read)); // a folder is not a file
+}
+
+TEST_F(TempDir, PrivateFilesAreOwnerOnly) {
+    File f;
+    ASSERT_TRUE(f.OpenPrivate(P("key"), OpenMode::CreateNew));
+    struct stat st;
+    ASSERT_EQ(fstat(f.Fd(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(BaseFiles, WriteToFullDeviceFails) {
@@ -147,6 +156,15 @@ TEST_F(TempDir, MappingSeesBytesAndSizeChange) {
     f.Seek(0, SeekFrom::End);
     f.Write("g", 1);
     EXPECT_TRUE(m.SizeChanged());
+
+    File open;
+    ASSERT_TRUE(open.Open(P("m"), OpenMode::Read));
+    MappedFile byHandle;
+    ASSERT_TRUE(byHandle.Open(open));
+    open.Close(); // the mapping keeps its own hold on the file
+    ASSERT_EQ(byHandle.Size(), 7u);
+    EXPECT_EQ(byHandle.Data()[6], 'g');
+    EXPECT_FALSE(MappedFile().Open(File()));
 
     WriteFileAtomic(P("empty"), "");
     MappedFile e;
