@@ -147,13 +147,14 @@ bool GridPart(const TILE_GRID* s, TILE_GRID* t, int exact) {
     TILE_DUP_FIELD(t->p188[4], s->p188[4]);
     TILE_DUP_FIELD(t->text228, s->text228);
     TILE_DUP_FIELD(t->colTails, s->colTails);
-    int cols = s->colCount > 0 ? s->colCount : 0;
+    // Every entry the arrays hold (the freer walks them all), not only the
+    // tile's column count.
     TILE_DUP_FIELD(t->colAnsAreas, s->colAnsAreas);
     if (t->colAnsAreas) {
         int n = TSho_Size(t->colAnsAreas) / int32_t(sizeof(ANS_AREA));
-        for (int i = 0; i < n && i < cols; ++i)
+        for (int i = 0; i < n; ++i)
             t->colAnsAreas[i].boxRects = nullptr;
-        for (int i = 0; i < n && i < cols; ++i)
+        for (int i = 0; i < n; ++i)
             if (!CopyAnsPart(s->colAnsAreas[i], t->colAnsAreas[i], exact)) return false;
     }
     TILE_DUP_FIELD(t->colBoxes, s->colBoxes);
@@ -161,12 +162,12 @@ bool GridPart(const TILE_GRID* s, TILE_GRID* t, int exact) {
         int n = TSho_Size(t->colBoxes) / int32_t(sizeof(BOX_LAYOUT));
         // Until each column has its own blocks the copy must not point at
         // the source's.
-        for (int i = 0; i < n && i < cols; ++i) {
+        for (int i = 0; i < n; ++i) {
             BOX_LAYOUT& b = t->colBoxes[i];
             b.textWrap = b.listBuf = nullptr;
             b.boxOrder = b.boxBits1 = b.boxBits2 = nullptr;
         }
-        for (int i = 0; i < n && i < cols; ++i)
+        for (int i = 0; i < n; ++i)
             if (!CopyBoxPart(s->colBoxes[i], t->colBoxes[i], exact)) return false;
     }
     return true;

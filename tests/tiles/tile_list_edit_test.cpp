@@ -320,6 +320,68 @@ TEST_F(TileEditTest, QuestionnaireCopySharesNoBlock) {
     Tile_FreeList(&cells);
 }
 
+TEST_F(TileEditTest, GridAndPageGraphicDuplicates) {
+    TILE_REF g;
+    Tile_NewRef(&g, TILE_KIND_GRID, 1, nullptr, nullptr);
+    auto* grid = static_cast<TILE_GRID*>(g.owned);
+    grid->colCount = 1; // the arrays hold two columns: both are copied
+    grid->rowList = Block<int16_t>(6, 1);
+    grid->text228 = Block(5, 't');
+    grid->p136[0] = Block(8); // a computed block: not carried
+    grid->colAnsAreas = Block<ANS_AREA>(2 * int(sizeof(ANS_AREA)), 0);
+    grid->colBoxes = Block<BOX_LAYOUT>(2 * int(sizeof(BOX_LAYOUT)), 0);
+    PtrOf(grid->colAnsAreas)[1].boxRects = Block(4);
+    PtrOf(grid->colBoxes)[1].boxOrder = Block<uint8_t>(3, 9);
+    TILE_REF pg;
+    Tile_NewRef(&pg, TILE_KIND_PAGE_GRAPHIC, 1, nullptr, nullptr);
+    pg.pageGraphic->anchor = Block<TILE_ANCHOR>(int(sizeof(TILE_ANCHOR)), 2);
+    pg.pageGraphic->graphic.text = Block<char>(2, 'p');
+    pg.pageGraphic->graphic.cache56 = Block(4);
+    for (int exact : {0, 1}) {
+        TILE_REF cg, cp;
+        Tile_Duplicate(&g, &cg, exact);
+        Tile_Duplicate(&pg, &cp, exact);
+        ASSERT_EQ(Tile_GetKind(&cg), TILE_KIND_GRID);
+        EXPECT_NE(PtrOf(cg.grid->rowList), PtrOf(grid->rowList));
+        EXPECT_EQ(PtrOf(cg.grid->text228) != nullptr, true);
+        EXPECT_EQ(PtrOf(cg.grid->p136[0]), nullptr);
+        BOX_LAYOUT* b = PtrOf(cg.grid->colBoxes);
+        EXPECT_NE(PtrOf(b[1].boxOrder), PtrOf(PtrOf(grid->colBoxes)[1].boxOrder));
+        EXPECT_EQ(PtrOf(b[1].boxOrder)[2], 9);
+        EXPECT_EQ(PtrOf(PtrOf(cg.grid->colAnsAreas)[1].boxRects) != nullptr, exact == 1);
+        EXPECT_NE(PtrOf(cp.pageGraphic->anchor), PtrOf(pg.pageGraphic->anchor));
+        EXPECT_NE(PtrOf(cp.pageGraphic->graphic.text), PtrOf(pg.pageGraphic->graphic.text));
+        EXPECT_EQ(PtrOf(cp.pageGraphic->graphic.cache56) != nullptr, exact == 1);
+        Tile_FreeSubRcds(&cg);
+        Tile_FreeSubRcds(&cp);
+    }
+    Tile_FreeSubRcds(&g);
+    Tile_FreeSubRcds(&pg);
+}
+
+bool Paged(int) {
+    return true;
+}
+int gRequests = 0;
+void Request(int) {
+    ++gRequests;
+}
+
+TEST_F(TileEditTest, PagedSurveyWithoutPageListAsksForOne) {
+    TILE_DOC_HOOKS paged = kDoc;
+    paged.isPagedSurvey = Paged;
+    Tile_SetDocHooks(&paged);
+    TILE_DOC_LINKS links{};
+    links.requestPageList = Request;
+    Tile_SetDocLinks(&links);
+    gRequests = 0;
+    ASSERT_EQ(Tile_NewList(&list, TILE_LIST_QST), 0);
+    AddQst(1, 1, 0);
+    AddQst(2, 2, 0);
+    EXPECT_EQ(gRequests, 1);
+    EXPECT_EQ(Tile_GetPageOf(list, 2), 1);
+}
+
 TEST_F(TileEditTest, CellAndAnchorCopies) {
     TILE_SMALL a{};
     a.kind = TILE_KIND_SMALL;
