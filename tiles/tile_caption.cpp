@@ -108,11 +108,16 @@ int Tile_AutoTypeGroup(int type) {
 void Tile_FmtCaption(TILE_LIST* list, int n, char* buf) {
     if (!buf) return;
     buf[0] = 0;
-    if (!list) return;
+    // Captions report nothing: a tile that cannot be read has none.
+    if (!list || TErr_Pending() || n < 1 || n > list->count || !list->tiles ||
+        TSho_Size(list->tiles) < int32_t(n * sizeof(TILE_SLOT)) || !list->tiles[n - 1].rcd)
+        return;
+    int kind = Tile_RcdKind(list->tiles[n - 1].rcd);
+    if (kind < 1 || kind > 16) return;
     TILE_REF r;
     Tile_GetRef(list, &r, n, nullptr);
     void* rcd = Tile_RefRcd(&r);
-    if (!rcd || TErr_Pending()) return;
+    if (!rcd) return;
     const size_t size = TILE_CAPTION_MAX + 1;
     int k = Tile_GetKind(&r);
     int doc = list->owner;

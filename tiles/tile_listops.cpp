@@ -927,7 +927,8 @@ void Tile_ReplaceFigTile(TILE_LIST* list, int n, TILE_REF* ref, int doc, int rep
 void Tile_GetAnchorAt(const TILE_ANCHOR* a, TILE_ANCHOR_AT* out) {
     using namespace pbase;
     *out = {};
-    if (!a) return;
+    // A block too short for the record holds no fields.
+    if (!a || TSho_Size(a) < int32_t(sizeof(TILE_ANCHOR))) return;
     // rest[] holds the stored bytes from offset 10 on.
     const uint8_t* p = a->rest;
     out->tile = int16_t(LoadU16(p));
@@ -940,7 +941,7 @@ void Tile_GetAnchorAt(const TILE_ANCHOR* a, TILE_ANCHOR_AT* out) {
 
 void Tile_SetAnchorAt(TILE_ANCHOR* a, const TILE_ANCHOR_AT* in) {
     using namespace pbase;
-    if (!a || !in) return;
+    if (!a || !in || TSho_Size(a) < int32_t(sizeof(TILE_ANCHOR))) return;
     uint8_t* p = a->rest;
     StoreU16(p, uint16_t(in->tile));
     StoreU16(p + 2, uint16_t(in->piece));

@@ -103,7 +103,8 @@ void Tile_ItemChanged(TILE_LIST* list, int cls, int m, int doc);
 // The anchor record's fields after its flag word and line weight (stored
 // offsets 10 anchored body tile, 0 none; 12 piece of the anchored tile;
 // 16, 20 the graphic's offset from that piece's top-left; 24, 28 the anchor
-// point inside the graphic), kept in the record's stored byte order.
+// point inside the graphic), kept in the record's stored byte order. A block
+// shorter than the in-memory record is neither read nor written.
 struct TILE_ANCHOR_AT {
     int16_t tile;
     int16_t piece;
