@@ -143,9 +143,9 @@ template <int N> SHO_NO_ASAN void IndexSet(MaxIndex<N>* x, int i, int16_t v) {
     if (x->l0[i] == v) return;
     x->l0[i] = v;
     int j = i >> 4;
-    int16_t m = Max16(&x->l0[j * 16]);
-    if (x->l1[j] == m) return;
-    x->l1[j] = m;
+    // Both maxima are written whether they changed or not: cheaper than a
+    // branch that goes either way.
+    x->l1[j] = Max16(&x->l0[j * 16]);
     x->l2[j >> 4] = Max16(&x->l1[(j >> 4) * 16]);
 }
 
@@ -280,9 +280,7 @@ inline void LeafSet(uint8_t* mem, int g, int16_t v) {
     SIDE* s = Side(mem);
     if (s->leaf[g] == v) return;
     s->leaf[g] = v;
-    int16_t m = Max16(&s->leaf[g & ~15]);
-    if (s->sum[g >> 4] == m) return;
-    s->sum[g >> 4] = m;
+    s->sum[g >> 4] = Max16(&s->leaf[g & ~15]);
     s->top = Max16(s->sum);
 }
 
@@ -345,21 +343,25 @@ inline int FirstLargest(uint8_t* mem) {
     return w ? w : kEndWord;
 }
 
-// Marks the block at w free (header written) or not (header still as it
-// was) in the maps. A free block only grows while it stays free, so marking
-// one free raises its group's leaf; only the largest block of a group that
-// stops being free makes the group's leaf be recomputed.
-inline void MapFree(uint8_t* mem, int w, bool isFree) {
+// MapFree marks the block at w (header written) free in the maps, Unmap
+// takes out one that stops being a free block of its own (header still as
+// it was). A free block only grows while it stays free, so marking one free
+// raises its group's leaf; only the largest block of a group leaving makes
+// the group's leaf be recomputed.
+inline void MapFree(uint8_t* mem, int w) {
+    SIDE* s = Side(mem);
+    int b = BitOf(w), g = b >> 6;
+    int16_t v = int16_t(SizeOf(Word(mem, w)) + 1);
+    s->map[g].free |= uint64_t(1) << (b & 63);
+    bool first = v > s->top || (v == s->top && w < s->firstTop);
+    s->firstTop = first ? int16_t(w) : s->firstTop;
+    if (s->leaf[g] < v) LeafSet(mem, g, v);
+}
+inline void Unmap(uint8_t* mem, int w) {
     SIDE* s = Side(mem);
     int b = BitOf(w), g = b >> 6;
     uint64_t bit = uint64_t(1) << (b & 63);
     int16_t v = int16_t(SizeOf(Word(mem, w)) + 1);
-    if (isFree) {
-        s->map[g].free |= bit;
-        if (v > s->top || (v == s->top && w < s->firstTop)) s->firstTop = int16_t(w);
-        if (s->leaf[g] < v) LeafSet(mem, g, v);
-        return;
-    }
     if (!(s->map[g].free & bit)) return;
     s->map[g].free &= ~bit;
     if (s->map[g].run & bit) ClearRunBit(mem, b);
@@ -392,10 +394,10 @@ int FirstFit(uint8_t* mem, int from, int end, int want) {
 // A block put in use leaves the maps while its header still tells its size.
 inline void SetBlock(uint8_t* mem, int w, int size, bool inUse) {
     uint16_t hdr = uint16_t(size | (inUse ? kHdrInUse : 0));
-    if (inUse) MapFree(mem, w, false);
+    if (inUse) Unmap(mem, w);
     SetWord(mem, w, hdr);
     SetWord(mem, w + 1 + size, TrailerOf(hdr));
-    if (!inUse) MapFree(mem, w, true);
+    if (!inUse) MapFree(mem, w);
 }
 
 // The block at w lies inside the chunk and its guards match.
@@ -413,10 +415,11 @@ inline bool IsFree(const uint8_t* mem, int w) {
 
 // After a free block was made at w: a free block next to another one is
 // the start of a run.
-void NoteFree(uint8_t* mem, int w) {
+// A block cut off the end of one in use has only the next to look at.
+void NoteFree(uint8_t* mem, int w, bool afterInUse = false) {
     int next = w + 2 + SizeOf(Word(mem, w));
     if (next < kEndWord && IsMapped(mem, next)) SetRunBit(mem, BitOf(w));
-    if (w > 1) {
+    if (w > 1 && !afterInUse) {
         uint16_t t = uint16_t(~Word(mem, w - 1));
         uint16_t prev = uint16_t((t >> 1) | (t << 15)); // the previous block's header
         int pw = w - 2 - SizeOf(prev);
@@ -492,13 +495,17 @@ public:
     // The entry holding a handle, or -1 after reporting (0x2504, 0xD909).
     int Locate(const void* h) {
         uintptr_t a = reinterpret_cast<uintptr_t>(h);
-        // lo becomes the number of bases at or below a.
+        // lo becomes the number of bases at or below a; the steps depend
+        // only on the count, the choices are conditional moves.
         int lo = 0;
-        for (int len = x_->n; len > 0;) {
-            int half = len / 2;
-            bool up = x_->base[lo + half] <= a;
-            lo = up ? lo + half + 1 : lo;
-            len = up ? len - half - 1 : half;
+        if (int len = x_->n) {
+            const uintptr_t* p = x_->base;
+            while (len > 1) {
+                int half = len / 2;
+                p = p[half] <= a ? p + half : p;
+                len -= half;
+            }
+            lo = int(p - x_->base) + (*p <= a);
         }
         if (lo > 0) {
             int i = x_->idx[lo - 1];
@@ -530,7 +537,7 @@ public:
             x_->unmerged[i >> 6] |= bit;
     }
     void MergeSkipped(int from, int upto);
-    void RebuildUnmerged();
+    void ShiftUnmerged(bool up, int i);
     void ClearMerged(int i) { SetCtl(i, uint16_t(t_[i].wCtl & ~kCtlMerged)); }
 
     void* AllocSmall(int want, bool zero, uint16_t* err);
@@ -626,7 +633,7 @@ bool Heap::AddChunk() {
     std::memmove(&x_->keys.l0[1], &x_->keys.l0[0], sizeof(int16_t) * size_t(n));
     x_->keys.l0[0] = int16_t(EntryKey(0));
     IndexRebuild(&x_->keys);
-    RebuildUnmerged();
+    ShiftUnmerged(true, 0);
     return true;
 }
 
@@ -651,7 +658,7 @@ void Heap::RemoveEntry(int i) {
     std::memmove(&x_->keys.l0[i], &x_->keys.l0[i + 1], sizeof(int16_t) * size_t(n - i - 1));
     x_->keys.l0[n - 1] = kKeyNone;
     IndexRebuild(&x_->keys);
-    RebuildUnmerged();
+    ShiftUnmerged(false, i);
 }
 
 // Takes the free block at w of entry i for want words.
@@ -666,7 +673,7 @@ bool Heap::Take(int i, int w, int want, bool zero, uint8_t** data) {
         // The rest first: while w is still mapped, the group's leaf of the
         // rest's group rarely changes twice.
         SetBlock(mem, w + 2 + want, size - want - 2, false);
-        NoteFree(mem, w + 2 + want);
+        NoteFree(mem, w + 2 + want, true);
         SetBlock(mem, w, want, true);
         size = want;
     } else {
@@ -715,7 +722,7 @@ uint16_t Heap::Merge(int i, int want) {
                 u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
                 return MVERR_SHO_DAMAGED;
             }
-            MapFree(mem, nw, false);
+            Unmap(mem, nw);
             size += SizeOf(Word(mem, nw)) + 2;
             SetBlock(mem, w, size, false);
         }
@@ -748,10 +755,21 @@ void Heap::MergeSkipped(int from, int upto) {
     }
 }
 
-void Heap::RebuildUnmerged() {
-    std::memset(x_->unmerged, 0, sizeof x_->unmerged);
-    for (int i = 0; i < Count(); ++i)
-        NoteMerged(i);
+// The entries moved up by one from position 0 on (a chunk was put first),
+// or down by one above position i (entry i was removed).
+void Heap::ShiftUnmerged(bool up, int i) {
+    uint64_t* m = x_->unmerged;
+    constexpr int kWords = kLeaves / 64;
+    if (up) {
+        for (int k = kWords - 1; k >= 0; --k)
+            m[k] = (m[k] << 1) | (k ? m[k - 1] >> 63 : 0);
+        return;
+    }
+    for (int k = i >> 6; k < kWords; ++k) {
+        uint64_t down = (m[k] >> 1) | (k + 1 < kWords ? m[k + 1] << 63 : 0);
+        uint64_t keep = k == i >> 6 ? (uint64_t(1) << (i & 63)) - 1 : 0;
+        m[k] = (m[k] & keep) | (down & ~keep);
+    }
 }
 
 // Allocates a small block of want words (even, at most 7500). On failure
@@ -856,7 +874,7 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
                 return nullptr;
             }
             int fsize = SizeOf(Word(mem, nw));
-            MapFree(mem, nw, false);
+            Unmap(mem, nw);
             if (nw == rover) rover = nw + 2 + fsize;
             size += fsize + 2;
             SetBlock(mem, w, size, true);
@@ -874,10 +892,10 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
         int fw = w + 2 + want;
         int fsize = size - want - 2 + (nextFree ? SizeOf(Word(mem, next)) + 2 : 0);
         if ((nextFree && rover == next) || rover >= kEndWord) rover = fw;
-        if (nextFree) MapFree(mem, next, false);
+        if (nextFree) Unmap(mem, next);
         SetBlock(mem, w, want, true);
         SetBlock(mem, fw, fsize, false);
-        NoteFree(mem, fw);
+        NoteFree(mem, fw, true);
         MarkFree(mem, fw, fsize);
         size = want;
         SetCtl(i, uint16_t((t_[i].wCtl & ~(kCtlRover | kCtlMerged)) | (rover & kCtlRover)));
