@@ -353,7 +353,7 @@ inline void MapFree(uint8_t* mem, int w) {
     int b = BitOf(w), g = b >> 6;
     int16_t v = int16_t(SizeOf(Word(mem, w)) + 1);
     s->map[g].free |= uint64_t(1) << (b & 63);
-    bool first = v > s->top || (v == s->top && w < s->firstTop);
+    bool first = (v > s->top) | ((v == s->top) & (w < s->firstTop));
     s->firstTop = first ? int16_t(w) : s->firstTop;
     if (s->leaf[g] < v) LeafSet(mem, g, v);
 }
@@ -742,15 +742,16 @@ uint16_t Heap::Merge(int i, int want) {
 // them not merged has no free neighbours and no free block large enough, so
 // a visit would have merged it fully. Its key stays what it was.
 void Heap::MergeSkipped(int from, int upto) {
-    for (int k = from >> 6; k <= (upto - 1) >> 6 && from < upto; ++k) {
+    if (from >= upto) return;
+    int k0 = from >> 6, k1 = (upto - 1) >> 6;
+    for (int k = k0; k <= k1; ++k) {
         uint64_t bits = x_->unmerged[k];
-        if (k == from >> 6) bits &= ~uint64_t(0) << (from & 63);
+        if (k == k0) bits &= ~uint64_t(0) << (from & 63);
+        if (k == k1) bits &= ~uint64_t(0) >> (63 - ((upto - 1) & 63));
+        x_->unmerged[k] &= ~bits;
         for (; bits; bits &= bits - 1) {
-            int j = k * 64 + __builtin_ctzll(bits);
-            if (j >= upto) return;
-            _SHO_CHUNK& e = t_[j];
+            _SHO_CHUNK& e = t_[k * 64 + __builtin_ctzll(bits)];
             e.wCtl = uint16_t((e.wCtl & ~kCtlRover) | FirstLargest(e.pMem) | kCtlMerged);
-            x_->unmerged[k] &= ~(uint64_t(1) << (j & 63));
         }
     }
 }
