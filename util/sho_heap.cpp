@@ -139,14 +139,42 @@ SHO_NO_ASAN inline int16_t Max16(const int16_t* p) {
 #endif
 }
 
+// The largest of p[0..15] with p[k] taken as v, read before p[k] is
+// written: a wide read right after a narrow write of the same bytes would
+// wait for the write.
+SHO_NO_ASAN inline int16_t Max16With(const int16_t* p, int k, int16_t v) {
+#if defined(__SSE2__)
+    __m128i sel = _mm_set1_epi16(int16_t(k));
+    __m128i vv = _mm_set1_epi16(v);
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    __m128i ma = _mm_cmpeq_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), sel);
+    __m128i mb = _mm_cmpeq_epi16(_mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15), sel);
+    a = _mm_or_si128(_mm_and_si128(ma, vv), _mm_andnot_si128(ma, a));
+    b = _mm_or_si128(_mm_and_si128(mb, vv), _mm_andnot_si128(mb, b));
+    __m128i m = _mm_max_epi16(a, b);
+    m = _mm_max_epi16(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_max_epi16(m, _mm_shuffle_epi32(m, 0xB1));
+    m = _mm_max_epi16(m, _mm_srli_epi32(m, 16));
+    return int16_t(_mm_cvtsi128_si32(m));
+#else
+    int16_t m = v;
+    for (int j = 0; j < 16; ++j)
+        m = j != k && p[j] > m ? p[j] : m;
+    return m;
+#endif
+}
+
 template <int N> SHO_NO_ASAN void IndexSet(MaxIndex<N>* x, int i, int16_t v) {
     if (x->l0[i] == v) return;
-    x->l0[i] = v;
     int j = i >> 4;
     // Both maxima are written whether they changed or not: cheaper than a
     // branch that goes either way.
-    x->l1[j] = Max16(&x->l0[j * 16]);
-    x->l2[j >> 4] = Max16(&x->l1[(j >> 4) * 16]);
+    int16_t m1 = Max16With(&x->l0[j * 16], i & 15, v);
+    int16_t m2 = Max16With(&x->l1[(j >> 4) * 16], j & 15, m1);
+    x->l0[i] = v;
+    x->l1[j] = m1;
+    x->l2[j >> 4] = m2;
 }
 
 // Recomputes both levels from the leaves.
@@ -279,9 +307,11 @@ inline int RunNext(uint8_t* mem, int b) {
 inline void LeafSet(uint8_t* mem, int g, int16_t v) {
     SIDE* s = Side(mem);
     if (s->leaf[g] == v) return;
+    int16_t m1 = Max16With(&s->leaf[g & ~15], g & 15, v);
+    int16_t top = Max16With(s->sum, g >> 4, m1);
     s->leaf[g] = v;
-    s->sum[g >> 4] = Max16(&s->leaf[g & ~15]);
-    s->top = Max16(s->sum);
+    s->sum[g >> 4] = m1;
+    s->top = top;
 }
 
 // The first group at or after g whose leaf is at least v, or kGroups.
@@ -330,7 +360,10 @@ int FindFirstLargest(uint8_t* mem) {
     int top = Side(mem)->top;
     if (!top) return 0;
     int g = TreeFirst(mem, 0, top);
-    for (uint64_t bits = Side(mem)->map[g].free; bits; bits &= bits - 1) {
+    uint64_t bits = Side(mem)->map[g].free;
+    // The group's only free block is its largest.
+    if (!(bits & (bits - 1))) return WordAt(g * 64 + __builtin_ctzll(bits));
+    for (; bits; bits &= bits - 1) {
         int w = WordAt(g * 64 + __builtin_ctzll(bits));
         if (SizeOf(Word(mem, w)) + 1 == top) return w;
     }
@@ -348,10 +381,10 @@ inline int FirstLargest(uint8_t* mem) {
 // it was). A free block only grows while it stays free, so marking one free
 // raises its group's leaf; only the largest block of a group leaving makes
 // the group's leaf be recomputed.
-inline void MapFree(uint8_t* mem, int w) {
+inline void MapFree(uint8_t* mem, int w, int size) {
     SIDE* s = Side(mem);
     int b = BitOf(w), g = b >> 6;
-    int16_t v = int16_t(SizeOf(Word(mem, w)) + 1);
+    int16_t v = int16_t(size + 1);
     s->map[g].free |= uint64_t(1) << (b & 63);
     bool first = (v > s->top) | ((v == s->top) & (w < s->firstTop));
     s->firstTop = first ? int16_t(w) : s->firstTop;
@@ -375,9 +408,17 @@ int FirstFit(uint8_t* mem, int from, int end, int want) {
     int b = BitOf(from);
     if (b >= kMapBits) return kEndWord;
     int g = b >> 6;
+    SIDE* s = Side(mem);
     for (int pass = 0; pass < 2; ++pass) {
-        uint64_t bits = Side(mem)->map[g].free;
-        if (!pass) bits &= ~uint64_t(0) << (b & 63);
+        uint64_t all = s->map[g].free;
+        uint64_t bits = pass ? all : all & (~uint64_t(0) << (b & 63));
+        // A group's only free block has the group's leaf for its size.
+        if (bits && !(all & (all - 1))) {
+            int w = WordAt(g * 64 + __builtin_ctzll(bits));
+            if (w >= end) return kEndWord;
+            if (s->leaf[g] > want) return w;
+            bits = 0;
+        }
         for (; bits; bits &= bits - 1) {
             int w = WordAt(g * 64 + __builtin_ctzll(bits));
             if (w >= end) return kEndWord;
@@ -397,7 +438,7 @@ inline void SetBlock(uint8_t* mem, int w, int size, bool inUse) {
     if (inUse) Unmap(mem, w);
     SetWord(mem, w, hdr);
     SetWord(mem, w + 1 + size, TrailerOf(hdr));
-    if (!inUse) MapFree(mem, w);
+    if (!inUse) MapFree(mem, w, size);
 }
 
 // The block at w lies inside the chunk and its guards match.
