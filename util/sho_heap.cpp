@@ -12,13 +12,16 @@
 // the allocation's address, the n data bytes, NOT n (32-bit). The handle is
 // the allocation + 8.
 //
-// Besides the table the heap keeps two private structures (SHO_INDEX): the
+// Besides the table the heap keeps private structures (SHO_INDEX): the
 // entries sorted by address, so that a handle finds its chunk without a walk
-// of the table, and a max-index over the table positions of what each entry
-// can offer an allocation (see EntryKey), so that the allocation finds the
-// first entry in table order that may serve it without visiting the others.
-// Both only speed up; the order of visits and the choices are those of the
-// plain walk over the table.
+// of the table; a max-index over the table positions of what each entry can
+// offer an allocation (see EntryKey), so that the allocation finds the first
+// entry in table order that may serve it without visiting the others; and a
+// bit for each chunk not merged, so that the chunks an allocation passes
+// over get the full merge a visit would have given them (MergeSkipped).
+// Each chunk keeps the bookkeeping of its free blocks after its data (SIDE).
+// All of it only speeds up; the order of visits, the choices and the block
+// layout are those of the plain walk over the table.
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -269,9 +272,6 @@ inline int16_t& FirstTop(uint8_t* mem) {
 
 inline bool FreeBit(uint8_t* mem, int b) {
     return Side(mem)->map[b >> 6].free >> (b & 63) & 1;
-}
-inline bool RunBit(uint8_t* mem, int b) {
-    return Side(mem)->map[b >> 6].run >> (b & 63) & 1;
 }
 inline void SetRunBit(uint8_t* mem, int b) {
     SIDE* s = Side(mem);
@@ -579,7 +579,6 @@ public:
     }
     void MergeSkipped(int from, int upto);
     void ShiftUnmerged(bool up, int i);
-    void ClearMerged(int i) { SetCtl(i, uint16_t(t_[i].wCtl & ~kCtlMerged)); }
 
     void* AllocSmall(int want, bool zero, uint16_t* err);
     bool Take(int i, int w, int want, bool zero, uint8_t** data);
