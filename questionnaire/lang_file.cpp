@@ -62,6 +62,16 @@ const PACKEDSTR* EntryList(const LANG_LABEL_SET* set, int s) {
     return s < Lang_LabelSetEntries(set) ? set->list[s] : nullptr;
 }
 
+// A string as a block of its characters and its terminating zero (heap
+// blocks are rounded up; the padding does not go out). Null: an empty block.
+int WriteStrBlock(TILE_RCDIO& io, const char* text, uint32_t* cs) {
+    int32_t n = text ? int32_t(std::strlen(text)) + 1 : 0;
+    uint8_t len[4];
+    StoreI32(len, n);
+    if (int rc = io.WriteBytes(len, 4, cs)) return rc;
+    return n ? io.WriteBytes(text, n, cs) : 0;
+}
+
 // The presence record of a set: 0 read (present set to 0 or 1), or a result.
 int ReadPresence(TILE_RCDIO& io, uint32_t* cs, bool* present) {
     uint8_t b = 0;
@@ -136,7 +146,7 @@ int Lang_WriteTable(const LANG_TABLE* table, TILE_RCDIO& io) {
     FILE_PROGRESS* fp = Proj_GetFileProgress();
     if (fp && (fp->m_wFlags & FP_STARTED)) fp->DoBump(1);
     for (int i = 0; i < kLangMax; ++i)
-        if (int rc = io.WriteBlock(table->names[i], &cs)) return rc;
+        if (int rc = WriteStrBlock(io, table->names[i], &cs)) return rc;
     return io.WriteCS(cs);
 }
 
@@ -185,7 +195,7 @@ int Lang_WriteTextSet(const LANG_TEXT_SET* set, TILE_RCDIO& io, uint32_t* cs) {
     if (int rc = io.WriteSized(&present, 1, cs)) return rc;
     int have = Lang_TextSetEntries(set);
     for (int i = 0; set && i < FileCount(); ++i)
-        if (int rc = io.WriteBlock(i < have ? set->text[i] : nullptr, cs)) return rc;
+        if (int rc = WriteStrBlock(io, i < have ? set->text[i] : nullptr, cs)) return rc;
     return 0;
 }
 
