@@ -82,6 +82,49 @@ int ReadPresence(TILE_RCDIO& io, uint32_t* cs, bool* present) {
     return 0;
 }
 
+// What the set reader needs of either kind of set; entries of a new set are
+// null.
+void MakeSet(LANG_TEXT_SET** out, int n) {
+    Lang_CreateTextSet(out, n, 0);
+}
+void MakeSet(LANG_LABEL_SET** out, int n) {
+    Lang_CreateLabelSet(out, n);
+}
+void SetEntry(LANG_TEXT_SET* set, int i, void* block) {
+    set->text[i] = static_cast<char*>(block);
+}
+void SetEntry(LANG_LABEL_SET* set, int i, void* block) {
+    set->list[i] = static_cast<PACKEDSTR*>(block);
+}
+
+// A set record: the presence record, then one block per language, each
+// checked by blockOk. A set read in part stays with its owner.
+template <class SET, class OK>
+int ReadSet(TILE_RCDIO& io, SET** out, uint32_t* cs, uint16_t src, OK blockOk) {
+    if (ScErr_Pending()) return kFormatError;
+    if (!out || *out) {
+        ScErr_Report(src, MVERR_RANGE);
+        return kFormatError;
+    }
+    bool present = false;
+    if (int rc = ReadPresence(io, cs, &present)) return rc;
+    if (!present) return 0;
+    int n = FileCount();
+    MakeSet(out, n);
+    if (!*out) return kFormatError;
+    for (int i = 0; i < n; ++i) {
+        void* block = nullptr;
+        int rc = io.ReadBlock(&block, cs);
+        if (!rc && !blockOk(block)) rc = kFormatError;
+        if (rc) {
+            ScUtil()->ShoFree(&block);
+            return rc;
+        }
+        SetEntry(*out, i, block);
+    }
+    return 0;
+}
+
 // A stored string in clipboard data: the bytes up to a zero before end.
 bool TakeStr(const uint8_t** p, const uint8_t* end, const char** s, size_t* len) {
     if (*p >= end) return false;
@@ -200,28 +243,7 @@ int Lang_WriteTextSet(const LANG_TEXT_SET* set, TILE_RCDIO& io, uint32_t* cs) {
 }
 
 int Lang_ReadTextSet(TILE_RCDIO& io, LANG_TEXT_SET** out, uint32_t* cs) {
-    if (ScErr_Pending()) return kFormatError;
-    if (!out || *out) {
-        ScErr_Report(kSrcReadTextSet, MVERR_RANGE);
-        return kFormatError;
-    }
-    bool present = false;
-    if (int rc = ReadPresence(io, cs, &present)) return rc;
-    if (!present) return 0;
-    int n = FileCount();
-    Lang_CreateTextSet(out, n, 0);
-    if (!*out) return kFormatError;
-    for (int i = 0; i < n; ++i) {
-        void* block = nullptr;
-        int rc = io.ReadBlock(&block, cs);
-        if (!rc && !TextBlockOk(block)) rc = kFormatError;
-        if (rc) {
-            ScUtil()->ShoFree(&block);
-            return rc;
-        }
-        PUT_ENTRY((*out)->text[i], block);
-    }
-    return 0;
+    return ReadSet(io, out, cs, kSrcReadTextSet, [](void* block) { return TextBlockOk(block); });
 }
 
 bool Lang_IsPackedStrOk(const void* bytes, int32_t size) {
@@ -250,28 +272,8 @@ int Lang_WriteLabelSet(const LANG_LABEL_SET* set, TILE_RCDIO& io, uint32_t* cs) 
 }
 
 int Lang_ReadLabelSet(TILE_RCDIO& io, LANG_LABEL_SET** out, uint32_t* cs) {
-    if (ScErr_Pending()) return kFormatError;
-    if (!out || *out) {
-        ScErr_Report(kSrcReadLabelSet, MVERR_RANGE);
-        return kFormatError;
-    }
-    bool present = false;
-    if (int rc = ReadPresence(io, cs, &present)) return rc;
-    if (!present) return 0;
-    int n = FileCount();
-    Lang_CreateLabelSet(out, n);
-    if (!*out) return kFormatError;
-    for (int i = 0; i < n; ++i) {
-        void* block = nullptr;
-        int rc = io.ReadBlock(&block, cs);
-        if (!rc && block && !Lang_IsPackedStrOk(block, SizeOf(block))) rc = kFormatError;
-        if (rc) {
-            ScUtil()->ShoFree(&block);
-            return rc;
-        }
-        PUT_ENTRY((*out)->list[i], block);
-    }
-    return 0;
+    return ReadSet(io, out, cs, kSrcReadLabelSet,
+                   [](void* block) { return !block || Lang_IsPackedStrOk(block, SizeOf(block)); });
 }
 
 // ---- Clipboard ----

@@ -109,6 +109,28 @@ bool ExtendArgsOk(const LANG_TABLE* t, uint16_t src) {
     return true;
 }
 
+// A set block of n null entries (text and label sets share the layout: the
+// utility holder, then one pointer per slot) into a null holder.
+template <class SET> bool AllocSet(SET** out, int n, uint16_t src) {
+    if (ScErr_Pending()) return false;
+    if (!out || *out) {
+        ScErr_Report(src, MVERR_NULL_HOLDER);
+        return false;
+    }
+    if (n < 1 || n > kLangMax) {
+        ScErr_Report(src, MVERR_RANGE);
+        return false;
+    }
+    int32_t size = static_cast<int32_t>(sizeof(P_MORVELL_UTIL) + n * sizeof(void*));
+    if (!ScUtil()->ShoAlloc(out, size)) {
+        if (!ScErr_Pending()) ScErr_Report(src, MVERR_MISSING_BLOCK);
+        return false;
+    }
+    std::memset(static_cast<void*>(*out), 0, size_t(size));
+    (*out)->mu.Initialize(ScUtil());
+    return true;
+}
+
 // Resizes a set block to n entries of a holder, new entries null.
 template <class SET> bool Grow(SET** set, int entries, int n) {
     if (entries >= n) return true;
@@ -216,21 +238,7 @@ int Lang_LabelSetEntries(const LANG_LABEL_SET* set) {
 }
 
 void Lang_CreateLabelSet(LANG_LABEL_SET** out, int n) {
-    if (ScErr_Pending()) return;
-    if (!out || *out) {
-        ScErr_Report(kSrcCreateLabelSet, MVERR_NULL_HOLDER);
-        return;
-    }
-    if (n < 1 || n > kLangMax) {
-        ScErr_Report(kSrcCreateLabelSet, MVERR_RANGE);
-        return;
-    }
-    int32_t size = static_cast<int32_t>(offsetof(LANG_LABEL_SET, list) + n * sizeof(PACKEDSTR*));
-    if (!ScUtil()->ShoAlloc(out, size)) {
-        if (!ScErr_Pending()) ScErr_Report(kSrcCreateLabelSet, MVERR_MISSING_BLOCK);
-        return;
-    }
-    (*out)->mu.Initialize(ScUtil());
+    AllocSet(out, n, kSrcCreateLabelSet);
 }
 
 void Lang_FreeLabelSet(LANG_LABEL_SET** set) {
@@ -301,22 +309,7 @@ int Lang_TextSetEntries(const LANG_TEXT_SET* set) {
 }
 
 void Lang_CreateTextSet(LANG_TEXT_SET** out, int n, int fill) {
-    if (ScErr_Pending()) return;
-    if (!out || *out) {
-        ScErr_Report(kSrcCreateTextSet, MVERR_NULL_HOLDER);
-        return;
-    }
-    if (n < 1 || n > kLangMax) {
-        ScErr_Report(kSrcCreateTextSet, MVERR_RANGE);
-        return;
-    }
-    int32_t size = static_cast<int32_t>(offsetof(LANG_TEXT_SET, text) + n * sizeof(char*));
-    if (!ScUtil()->ShoAlloc(out, size)) {
-        if (!ScErr_Pending()) ScErr_Report(kSrcCreateTextSet, MVERR_MISSING_BLOCK);
-        return;
-    }
-    std::memset(static_cast<void*>(*out), 0, size_t(size));
-    (*out)->mu.Initialize(ScUtil());
+    if (!AllocSet(out, n, kSrcCreateTextSet)) return;
     for (int i = 0; fill && i < n && !ScErr_Pending(); ++i)
         StoreText(*out, i, kNoTextMark);
 }
@@ -537,10 +530,13 @@ void Lang_FillUnsetLabels(LANG_LABEL_SET* set, int a, int b) {
             return;
         }
     }
+    // AddStr wants room for a terminator even for an empty string: one
+    // spare byte, trimmed afterwards.
     PACKEDSTR* built = nullptr;
-    Create(&built, n, total);
+    Create(&built, n, total + 1);
     for (int i = 0; built && i < n && !ScErr_Pending(); ++i)
         PACKEDSTR::AddStr(built, pick(i) ? pick(i) : "");
+    if (built && !ScErr_Pending()) Trim(&built);
     if (ScErr_Pending()) {
         ScUtil()->ShoFree(&built);
         return;

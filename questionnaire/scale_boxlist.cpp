@@ -93,12 +93,15 @@ PACKEDSTR* BuildList(const BOX_EDIT_LIST* list, int slot) {
             return nullptr;
         }
     }
+    // AddStr wants room for a terminator even for an empty string, so the
+    // list gets one spare byte and is trimmed afterwards.
     PACKEDSTR* built = nullptr;
-    Create(&built, list->count, total);
+    Create(&built, list->count, total + 1);
     for (int i = 0; built && i < list->count && !ScErr_Pending(); ++i) {
         const char* t = Lang_GetText(list->entries[i].labels, slot, 1);
         PACKEDSTR::AddStr(built, t ? t : "");
     }
+    if (built && !ScErr_Pending()) Trim(&built);
     if (ScErr_Pending()) ScUtil()->ShoFree(&built);
     return built;
 }
