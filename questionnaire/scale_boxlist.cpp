@@ -141,7 +141,7 @@ void Scale_FreeBoxEditList(BOX_EDIT_LIST** list) {
     ScUtil()->ShoFree(list);
 }
 
-void Scale_MakeBoxEditList(const SCALE_RCD* s, BOX_EDIT_LIST** out) {
+void Scale_MakeBoxEditList(SCALE_RCD* s, BOX_EDIT_LIST** out) {
     if (ScErr_Pending()) return;
     if (!out || *out) {
         ScErr_Report(kSrcMakeList, MVERR_NULL_HOLDER);

@@ -37,7 +37,8 @@ struct BOX_EDIT_LIST {
 };
 #pragma pack(pop)
 
-void Scale_MakeBoxEditList(const SCALE_RCD* s, BOX_EDIT_LIST** out);
+// Starts the scale's position counts when it has no renumbering map yet.
+void Scale_MakeBoxEditList(SCALE_RCD* s, BOX_EDIT_LIST** out);
 void Scale_InitBoxEntry(BOX_EDIT_ENTRY* e);
 void Scale_FreeBoxEntry(BOX_EDIT_ENTRY* e);
 void Scale_FreeBoxEditList(BOX_EDIT_LIST** list);

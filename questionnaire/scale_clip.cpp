@@ -514,7 +514,20 @@ int Scale_FromClip(SCALE_LIST* list, uint32_t format, const uint8_t** cursor, co
     Scale_DecodeRcd(img, kScaleRcdSize, r);
     r.mu.Initialize(ScUtil());
     r.number = 0;
-    if (srcNum == 0 || Scale_Kind(&r) == 0) {
+    if (Scale_Kind(&r) == 0) {
+        // A listed scale of kind 0 (older files hold such scales) went out
+        // with its name, mappings and n/a label: the cursor steps past them
+        // when they are there, so that the next item can be read.
+        if (srcNum != 0) {
+            Reader rd{p, end};
+            char* name = rd.Str(kMaxText);
+            ScUtil()->ShoFree(&name);
+            void* maps = nullptr;
+            bool ok = rd.ok && Scale_FromClipMaps(&rd.p, end, &maps);
+            char* na = ok ? rd.Str(kMaxText) : nullptr;
+            ScUtil()->ShoFree(&na);
+            if (ok && rd.ok) p = rd.p;
+        }
         *cursor = p;
         return 0;
     }

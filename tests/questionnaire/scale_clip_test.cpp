@@ -106,6 +106,14 @@ TEST_F(ScaleClipTest, NoScaleIs102Bytes) {
     EXPECT_EQ(Paste(list, b, 1, &at), 0);
     EXPECT_EQ(at, b.data() + 102);
     EXPECT_EQ(list->count, kScBuiltInCount);
+    // A listed scale of kind 0 goes out with its name, mappings and n/a
+    // label, and the reader steps past them.
+    SCALE_RCD* undefined = Scale_GetRecord(list, 4);
+    undefined->flags &= ~0xFu;
+    Bytes u = Copy(list, kFull, 4);
+    EXPECT_EQ(u.size(), 102 + std::strlen(undefined->name) + 1 + 4 + 1);
+    EXPECT_EQ(Paste(list, u, 1, &at), 0);
+    EXPECT_EQ(at, u.data() + u.size());
     EXPECT_EQ(Scale_SizeClip(list, 0x1234, 0), 0);
     Scale_SizeClip(list, kFull, kScBuiltInCount + 1);
     EXPECT_EQ(TopErr(), 0xD005);
