@@ -318,7 +318,14 @@ void Lang_ToClipTable(const LANG_TABLE* table, uint32_t format, uint8_t** cursor
         ScErr_Report(kSrcToClipTable, MVERR_NULL_HOLDER);
         return;
     }
-    LangClip_WriteTagged(cursor, kClipTagLanguages, table->count, 0, nullptr);
+    // The count is that of the names that follow, one per slot in use: the
+    // texts and lists of every set go out slot by slot in the same walk, and
+    // the reader takes this many of each. It is the language count except
+    // after a language was removed.
+    int16_t inUse = 0;
+    for (int s = -1; Lang_NextSlot(table, &s);)
+        ++inUse;
+    LangClip_WriteTagged(cursor, kClipTagLanguages, inUse, 0, nullptr);
     for (int s = -1; Lang_NextSlot(table, &s);) {
         const char* name = table->names[s] ? table->names[s] : "";
         size_t len = std::strlen(name);
@@ -422,7 +429,7 @@ int Lang_FromClipText(const LANG_TABLE* table, uint32_t format, const uint8_t** 
         return 0;
     }
     const uint8_t* p = *cursor;
-    if (p >= end || !end) {
+    if (!end || p >= end) {
         ScErr_Report(kSrcFromClipText, MVERR_DATA);
         return 0;
     }

@@ -218,6 +218,14 @@ TEST_F(LangFileTest, ClipboardHeaderAndPasteMatching) {
     uint8_t* w = buf.data();
     Lang_ToClipTable(table, kFull, &w);
     EXPECT_EQ(buf, header);
+    // After French was removed (its slot cleared, the count kept) the header
+    // names one language and says so.
+    table->langNum[1] = 0;
+    Bytes one(Lang_SizeClipTable(table, kFull));
+    w = one.data();
+    Lang_ToClipTable(table, kFull, &w);
+    EXPECT_EQ(one, Cat({{0x00, 0x10, 0, 0, 1, 0}, Z("English")}));
+    table->langNum[1] = 2;
 
     // The target: english in slot 0, Spanish in slot 1.
     LANG_TABLE* target = nullptr;
