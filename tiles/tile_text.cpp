@@ -205,6 +205,14 @@ void Tile_CalcIndents(TILE_REF* ref, int row, int doc, int numWidth) {
         TErr_Report(src, 0xD005);
         return;
     }
+    // The row index is checked before the level is asked for.
+    if (TILE_GRID* g = ref->grid; g && row != -1 && row != -2) {
+        int count = (g->gridWord & 4) ? g->colCount : g->rowCount;
+        if (row < 1 || row > count) {
+            TErr_Report(src, 0xD005);
+            return;
+        }
+    }
     const TILE_PROP_HOOKS& hk = Tile_PropHooks();
     const AUTONUM* a = hk.autoNum(doc);
     int level = 0, i2 = 0, i3 = 0, w = numWidth;

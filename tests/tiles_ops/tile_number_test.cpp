@@ -285,12 +285,20 @@ TEST_F(TileNumberTest, QuestionLabelsFindTilesAndGridRows) {
         int q, style, doc;
         std::string want;
     } cases[] = {
-        {7, 2, 0, "Q7: "},    {7, 4, 0, "(7) "},    {7, 3, 0, "T2: "},    {9, 5, 0, "(4) "},
-        {11, 3, 0, "T3.2: "}, {11, 5, 0, "(3.2) "}, {12, 3, 0, "T3.0: "}, // the extra question: the
-                                                                          // row counter starts at 0
-        {10, 3, 0, ""},       {7, 1, 1, "5."},      {7, 1, 0, ""},        // style 1 only while the
-                                                                          // document numbers
-        {7, 6, 1, ""},        {0, 3, 1, ""},
+        {7, 2, 0, "Q7: "},
+        {7, 4, 0, "(7) "},
+        {7, 3, 0, "T2: "},
+        {9, 5, 0, "(4) "},
+        {11, 3, 0, "T3.2: "},
+        {11, 5, 0, "(3.2) "},
+        {12, 3, 0, "T3.0: "}, // the extra question: the
+                              // row counter starts at 0
+        {10, 3, 0, ""},
+        {7, 1, 1, "5."},
+        {7, 1, 0, ""}, // style 1 only while the
+                       // document numbers
+        {7, 6, 1, ""},
+        {0, 3, 1, ""},
     };
     for (const Case& c : cases) {
         char buf[32] = "junk";
