@@ -6,6 +6,7 @@
 #include "tiles/tile_auto.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_prophooks.h"
+#include "tiles/tile_text.h"
 
 #include <functional>
 
@@ -17,6 +18,13 @@ int TwoStyles() {
 int FiveQsts(QST_STORE*) {
     return 5;
 }
+int gFilled = 0;
+void FillQst(QST_STORE*, int q, int from, int to) {
+    gFilled = q * 100 + from * 10 + to;
+}
+int LayoutGraphic(TILE_GRAPHIC*, PRINTPAINT*, int width, POINT*, int, TILE_REF*) {
+    return width == TILE_AUTO ? 7 : 0;
+}
 
 class TilePropsTest : public TilesTest {
 protected:
@@ -25,6 +33,8 @@ protected:
         TILE_PROP_HOOKS h{};
         h.textStyleCount = TwoStyles;
         h.qstCount = FiveQsts;
+        h.fillQstLang = FillQst;
+        h.layoutGraphic = LayoutGraphic;
         Tile_SetPropHooks(&h);
     }
     void TearDown() override {
@@ -260,6 +270,24 @@ TEST_F(TilePropsTest, PageGraphicCopyOwnsItsBlocks) {
     Tile_SetAnchor(t, nullptr);
     EXPECT_EQ(PtrOf(t->pageGraphic->anchor), nullptr);
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
+TEST_F(TilePropsTest, LanguageFillAndGraphicSizeGoToTheirOwners) {
+    refs.reserve(4);
+    TILE_REF* q = New(TILE_KIND_QST);
+    TILE_REF* r = New(TILE_KIND_FIG_TEXT);
+    TILE_REF* p = New(TILE_KIND_PAGE_GRAPHIC);
+    q->qst->qstNum = 3;
+    Tile_FillUnsetLangTexts(q, 1, 2);
+    EXPECT_EQ(gFilled, 312);
+    Tile_FillUnsetLangTexts(r, 1, 2);
+    EXPECT_EQ(TopErr(), 0xD005);
+    Clear();
+    EXPECT_EQ(Tile_CalcGraphicSize(p, nullptr, TILE_AUTO, nullptr, 1), 7);
+    EXPECT_EQ(Tile_CalcGraphicSize(q, nullptr, TILE_AUTO, nullptr, 1), 0);
+    EXPECT_EQ(TopErr(), 0xD011);
+    Clear();
+    EXPECT_EQ(Tile_GetAltText(q, 1, 0), nullptr);
 }
 
 } // namespace
