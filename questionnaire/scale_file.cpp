@@ -4,6 +4,7 @@
 
 #include "platform/base/codec.h"
 #include "questionnaire/languages.h"
+#include "questionnaire/scale_map.h"
 #include "tiles/txsty.h"
 
 using namespace pbase;
@@ -53,18 +54,23 @@ template <class T> int ReadText(T** field, TILE_RCDIO& io, uint32_t* cs) {
     return rc;
 }
 
+// The stored mappings block: 8 header bytes and count entries of 12 bytes.
+bool MapsBlockOk(const void* maps) {
+    int32_t size = Util()->ShoSize(maps);
+    const uint8_t* p = static_cast<const uint8_t*>(maps);
+    int count = size >= kMapsHeader ? LoadI16(p + 4) : -1;
+    return count >= 0 && count <= kScMapsMax && count <= (size - kMapsHeader) / kMapsEntry;
+}
+
 // The mappings of a kind that keeps none: the block is checked, each defined
 // entry's two blocks are read past, and nothing is kept.
-int SkipMaps(TILE_RCDIO& io, uint32_t* cs, bool keepsMaps) {
+int SkipMaps(TILE_RCDIO& io, uint32_t* cs) {
     void* maps = nullptr;
     int rc = ReadBlock(&maps, false, io, cs);
-    // Kept mappings are not read by this code yet: refuse rather than drop.
-    if (!rc && maps && keepsMaps) rc = kFormatError;
+    if (!rc && maps && !MapsBlockOk(maps)) rc = kFormatError;
     if (!rc && maps) {
-        int32_t size = Util()->ShoSize(maps);
         const uint8_t* p = static_cast<const uint8_t*>(maps);
-        int count = size >= kMapsHeader ? LoadI16(p + 4) : -1;
-        if (count < 0 || count > (size - kMapsHeader) / kMapsEntry) rc = kFormatError;
+        int count = LoadI16(p + 4);
         for (int i = 0; !rc && i < count; i++) {
             if (!(LoadU32(p + kMapsHeader + kMapsEntry * i) & 1)) continue;
             for (int k = 0; !rc && k < 2; k++) {
@@ -182,6 +188,67 @@ void RenameOldBuiltIn(SCALE_RCD* r) {
 }
 
 } // namespace
+
+int Scale_WriteImpExpMaps(const SCALE_IMPEXP_MAPS* maps, TILE_RCDIO& io, uint32_t* cs) {
+    int count = Scale_ImpExpMapCount(maps);
+    bool any = false;
+    for (int i = 0; i < count; i++)
+        any = any || (maps->entry[i].flags & kScMapDefined);
+    if (!any) return io.WriteBlock(nullptr, cs);
+    void* img = nullptr;
+    if (!Util()->ShoAlloc(&img, kMapsHeader + kMapsEntry * count)) return 13;
+    uint8_t* p = static_cast<uint8_t*>(img);
+    std::memset(p, 0, size_t(kMapsHeader + kMapsEntry * count)); // pointer places stay zero
+    StoreI16(p + 4, maps->count);
+    StoreU16(p + 6, maps->reserved);
+    for (int i = 0; i < count; i++)
+        StoreU32(p + kMapsHeader + kMapsEntry * i, maps->entry[i].flags);
+    int rc = io.WriteBlock(img, cs);
+    Util()->ShoFree(&img);
+    for (int i = 0; !rc && i < count; i++) {
+        const SCALE_IMPEXP_MAP& e = maps->entry[i];
+        if (!(e.flags & kScMapDefined)) continue;
+        rc = io.WriteBlock(e.name, cs);
+        if (!rc) rc = io.WriteBlock(e.texts, cs);
+    }
+    return rc;
+}
+
+int Scale_ReadImpExpMaps(SCALE_IMPEXP_MAPS** out, TILE_RCDIO& io, uint32_t* cs) {
+    if (!out || *out) return kFormatError;
+    void* block = nullptr;
+    int rc = ReadBlock(&block, false, io, cs);
+    if (rc || !block) return rc;
+    if (!MapsBlockOk(block)) {
+        Util()->ShoFree(&block);
+        return kFormatError;
+    }
+    const uint8_t* p = static_cast<const uint8_t*>(block);
+    int count = LoadI16(p + 4);
+    SCALE_IMPEXP_MAPS* m = Scale_NewImpExpMaps(count);
+    if (m) {
+        m->reserved = LoadU16(p + 6);
+        // Bits of the flag word past the two defined ones are kept as read.
+        for (int i = 0; i < count; i++)
+            m->entry[i].flags = LoadU32(p + kMapsHeader + kMapsEntry * i);
+    }
+    Util()->ShoFree(&block);
+    if (!m) return 13;
+    *out = m;
+    for (int i = 0; i < count; i++) {
+        SCALE_IMPEXP_MAP& e = m->entry[i];
+        if (!(e.flags & kScMapDefined)) continue;
+        if ((rc = ReadText(&e.name, io, cs))) return rc;
+        void* list = nullptr;
+        if ((rc = ReadBlock(&list, false, io, cs))) return rc;
+        if (list && !PackedStrOk(list)) {
+            Util()->ShoFree(&list);
+            return kFormatError;
+        }
+        std::memcpy(static_cast<void*>(&e.texts), &list, sizeof list);
+    }
+    return 0;
+}
 
 void Scale_EncodeRcd(const SCALE_RCD& r, uint8_t* out) {
     std::memset(out, 0, kScaleRcdSize); // pointer places stay zero
@@ -313,9 +380,7 @@ int Scale_ReadBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* cs) {
 int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
     if (!r) return kFormatError;
     int kind = Scale_Kind(r);
-    // Mappings are not written by this code yet; refusing beats writing a
-    // group that loses them.
-    if (r->maps || (kind == SC_CHECKBOX && !r->boxes)) return kFormatError;
+    if (kind == SC_CHECKBOX && !r->boxes) return kFormatError;
     uint8_t img[kScaleRcdSize];
     Scale_EncodeRcd(*r, img);
     if (int rc = io.WriteSized(img, int(kScaleRcdSize), cs)) return rc;
@@ -331,7 +396,7 @@ int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
         if (int rc = WriteBlock(r->rankValues, io, cs)) return rc;
         if (int rc = WriteBlock(r->rankLegends, io, cs)) return rc;
     }
-    if (int rc = WriteBlock(nullptr, io, cs)) return rc; // no mappings
+    if (int rc = Scale_WriteImpExpMaps(r->maps, io, cs)) return rc;
     return WriteBlock(r->naLabel, io, cs);
 }
 
@@ -387,7 +452,14 @@ int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
         r->flags &= ~kScHasNa;
     }
     if (rev >= 2909) {
-        if (int rc = SkipMaps(io, cs, HasLabelSets(kind))) return rc;
+        if (HasLabelSets(kind)) {
+            SCALE_IMPEXP_MAPS* maps = nullptr;
+            int rc = Scale_ReadImpExpMaps(&maps, io, cs);
+            r->maps = maps;
+            if (rc) return rc;
+        } else if (int rc = SkipMaps(io, cs)) {
+            return rc;
+        }
         if (len == 96) {
             if (int rc = ReadText(&r->naLabel, io, cs)) return rc;
             if (rev < 3003) {
