@@ -40,6 +40,9 @@ void Scale_ClearBoxRefs(SC_BOXES* b);
 // the record file's own result).
 int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* checksum);
+// Revision 2900 and older: a 60-byte record and the older sub-record group.
+int Scale_ReadOldRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* checksum);
+int Scale_ReadOldBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_WriteBoxes(const SC_BOXES* b, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_ReadBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* checksum);
 void Scale_FixLegendBlock(SCALE_RCD* r);

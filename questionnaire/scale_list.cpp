@@ -158,7 +158,8 @@ void Scale_CreateList(SCALE_LIST** out) {
         ScErr_Report(kSrcCreateList, MVERR_NULL_HOLDER);
         return;
     }
-    if (ScUtil()->ShoAlloc(out, sizeof(SCALE_LIST))) (*out)->mu.Initialize(ScUtil());
+    if (!ScUtil()->ShoAlloc(out, sizeof(SCALE_LIST))) return;
+    (*out)->mu.Initialize(ScUtil());
 }
 
 SCALE_RCD* Scale_GetRecord(const SCALE_LIST* list, int n) {
