@@ -47,7 +47,8 @@ void Scale_SetDescriptionText(const SCALE_RCD* s, pui::Wnd* window, int slot, in
 void Scale_GetPickText(const SCALE_LIST* list, int n, int slot, char* out);
 
 // The edit set of the scale dialogs: the question editor's edit set as
-// scales use it (kind tag 8).
+// scales use it (kind tag 8). It lives in a sized heap block.
+#pragma pack(push, 4)
 struct SC_EDIT_SET {
     int kind;        // 8
     uint16_t flags;  // bit 0 a new scale
@@ -56,6 +57,7 @@ struct SC_EDIT_SET {
     void* boxList;   // box editing list
     int target;      // scale number it goes to
 };
+#pragma pack(pop)
 constexpr int kScEditKind = 8;
 
 // Services of the box editing list and of the question store that an edit
