@@ -27,7 +27,6 @@ constexpr uint16_t kSrcDescription = ScSrc(4, 0x99);
 constexpr int kNameMax = 200;
 constexpr int kPickMax = 1000;
 
-SC_LABEL_EXTENDER gExtend = nullptr;
 SC_EDIT_HOOKS gHooks = {};
 
 void Renumber(SCALE_LIST* list) {
@@ -106,32 +105,21 @@ bool SameLabelsInSlot(const LANG_LABEL_SET* a, const LANG_LABEL_SET* b, int slot
     return true;
 }
 
-// The lists of two label sets, slot by slot (all slots, or those in use).
+// The lists of two label sets: in every slot, or in the slots in use.
 bool SameLabelSets(const LANG_LABEL_SET* a, const LANG_LABEL_SET* b, bool inUseOnly) {
-    if (!a || !b) return !a && !b;
-    if (inUseOnly) {
-        LANG_TABLE* t = Lang_ProjectTable();
-        int slot = -1;
-        if (!t) return PACKEDSTR::IsEqual(Lang_GetLabelList(a, 0), Lang_GetLabelList(b, 0));
-        while (Lang_NextSlot(t, &slot))
-            if (!PACKEDSTR::IsEqual(Lang_GetLabelList(a, slot), Lang_GetLabelList(b, slot)))
-                return false;
-        return true;
-    }
-    int n = Lang_LabelSetEntries(a), m = Lang_LabelSetEntries(b);
-    for (int slot = 0; slot < (n > m ? n : m); ++slot)
-        if (!PACKEDSTR::IsEqual(slot < n ? Lang_GetLabelList(a, slot) : nullptr,
-                                slot < m ? Lang_GetLabelList(b, slot) : nullptr))
-            return false;
-    return true;
+    if (inUseOnly) return Lang_IsSameLabelsInUse(Lang_ProjectTable(), a, b) != 0;
+    return Lang_IsSameLabelSet(a, b) != 0;
 }
 
 bool HasLabelKinds(int kind) {
     return kind == SC_RATING || kind == SC_CHECKBOX || kind == SC_RANK;
 }
 
-void FreeRecordBlock(SCALE_RCD** rcd) {
-    ScUtil()->ShoFree(rcd);
+// The set's fields sit at 4-byte places: freed through a local holder.
+void FreeRecordBlock(SC_EDIT_SET* set) {
+    SCALE_RCD* r = set->rcd;
+    ScUtil()->ShoFree(&r);
+    set->rcd = nullptr;
 }
 
 } // namespace
@@ -343,18 +331,15 @@ void Scale_SetName(SCALE_RCD* s, const char* text) {
     s->name = name;
 }
 
-void Scale_SetLabelSetExtender(SC_LABEL_EXTENDER extend) {
-    gExtend = extend;
-}
-
 void Scale_ExtendLabelSets(SCALE_LIST* list) {
-    if (ScErr_Pending() || !list || !gExtend) return;
+    const LANG_TABLE* table = Lang_ProjectTable();
+    if (ScErr_Pending() || !list || !table) return;
     for (int n = 1; n <= list->count && !ScErr_Pending(); ++n) {
         SCALE_RCD* s = Scale_GetRecord(list, n);
         bool any = false;
         auto extend = [&](LANG_LABEL_SET* set) {
             if (!set) return set;
-            gExtend(&set);
+            Lang_ExtendLabelSet(table, &set);
             any = true;
             return set;
         };
@@ -613,12 +598,13 @@ void FreeSet(SC_EDIT_SET** holder) {
     if (set->rcd) {
         if (set->ownsRecord) {
             Scale_FreeParts(set->rcd, -1);
-            FreeRecordBlock(&set->rcd);
+            FreeRecordBlock(set);
         }
         set->rcd = nullptr;
     }
-    if (set->boxList && gHooks.freeBoxEditList) gHooks.freeBoxEditList(&set->boxList);
-    set->boxList = nullptr;
+    BOX_EDIT_LIST* boxes = set->boxList; // the set's fields sit at 4-byte places
+    Scale_FreeBoxEditList(&boxes);
+    set->boxList = boxes;
     ScUtil()->ShoFree(holder);
 }
 
@@ -744,7 +730,9 @@ void Scale_EditBegin(SCALE_LIST* list, SC_EDIT_SET** holder, int* mode, int n,
         FreeSet(holder);
         return;
     }
-    if (gHooks.makeBoxEditList) gHooks.makeBoxEditList(set->rcd, &set->boxList);
+    BOX_EDIT_LIST* boxes = nullptr;
+    Scale_MakeBoxEditList(set->rcd, &boxes);
+    set->boxList = boxes;
     if (ScErr_Pending()) FreeSet(holder);
 }
 
@@ -780,13 +768,13 @@ void Scale_EditCommit(SCALE_LIST* list, SC_EDIT_SET** holder, void* notice) {
         w->endLabels = nullptr;
     }
     int16_t* map = nullptr;
-    if (set->boxList && gHooks.applyBoxEdits) gHooks.applyBoxEdits(w, set->boxList, &map);
+    Scale_ApplyBoxEdits(w, set->boxList, &map);
     Scale_SetAnsSize(w);
     if (ScErr_Pending()) {
         ScUtil()->ShoFree(&map);
         return;
     }
-    int boxEdits = set->boxList && gHooks.boxEditCount ? gHooks.boxEditCount(set->boxList) : 0;
+    int boxEdits = set->boxList ? set->boxList->count : 0;
     if (set->flags & 1) {
         if (!Scale_InsertRecord(list, w, set->target, 0)) {
             ScUtil()->ShoFree(&map);
@@ -819,7 +807,7 @@ void Scale_EditCommit(SCALE_LIST* list, SC_EDIT_SET** holder, void* notice) {
     }
     // The record's parts now belong to the list: only its block goes.
     if (set->ownsRecord)
-        FreeRecordBlock(&set->rcd);
+        FreeRecordBlock(set);
     else
         std::memset(static_cast<void*>(set->rcd), 0, sizeof(SCALE_RCD));
     set->rcd = nullptr;

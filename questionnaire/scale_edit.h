@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "questionnaire/scale_boxlist.h"
 #include "questionnaire/scale_list.h"
 
 namespace pui {
@@ -28,11 +29,7 @@ void Scale_DupList(SCALE_LIST* list, SCALE_LIST** out);
 int Scale_CopyToNewList(SCALE_LIST* list, SCALE_LIST** out);
 void Scale_SetName(SCALE_RCD* s, const char* text);
 
-// After a language was added: extends every label set of every scale. The
-// extender is the language module's (Lang_ExtendLabelSet), installed by the
-// project; without one nothing is extended.
-typedef void (*SC_LABEL_EXTENDER)(LANG_LABEL_SET** set);
-void Scale_SetLabelSetExtender(SC_LABEL_EXTENDER extend);
+// After a language was added: extends every label set of every scale.
 void Scale_ExtendLabelSets(SCALE_LIST* list);
 
 // Comparisons.
@@ -54,23 +51,15 @@ struct SC_EDIT_SET {
     uint16_t flags;  // bit 0 a new scale
     SCALE_RCD* rcd;  // working record (a separate block, or the caller's)
     bool ownsRecord; // the record's block was allocated here
-    void* boxList;   // box editing list
-    int target;      // scale number it goes to
+    BOX_EDIT_LIST* boxList;
+    int target; // scale number it goes to
 };
 #pragma pack(pop)
 constexpr int kScEditKind = 8;
 
-// Services of the box editing list and of the question store that an edit
-// needs; the question store and the box list install them. Missing services
-// are skipped.
+// Services of the question store and the report model that a committed
+// edit tells; they install them. Missing services are skipped.
 struct SC_EDIT_HOOKS {
-    // The box editing list of a scale, its count, its application (which may
-    // give a map of 251 signed 16-bit entries, old box to new, freed by the
-    // caller) and its release.
-    void (*makeBoxEditList)(SCALE_RCD* s, void** list);
-    int (*boxEditCount)(const void* list);
-    void (*applyBoxEdits)(SCALE_RCD* s, void* list, int16_t** map);
-    void (*freeBoxEditList)(void** list);
     // The tiles of the questions on a scale brought up to date.
     void (*updateTilesForScale)(int scale, int boxCount, const int16_t* map, void* notice);
     // Notices of a scale whose boxes moved: rescales based on it, form

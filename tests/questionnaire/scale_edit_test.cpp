@@ -122,6 +122,18 @@ TEST_F(ScaleEditTest, CopyOfAScaleIsAppendedWhenCommitted) {
     EXPECT_EQ(Scale_GetRecord(list, 11)->rateMax, 7);
     EXPECT_STREQ(Lang_GetLabel(Scale_GetRecord(list, 11)->endLabels, 0, 0, 0), "High");
 
+    // The box editing list is applied: a box deleted in the list is gone.
+    mode = 0;
+    Scale_EditBegin(list, &edit, &mode, 8, nullptr);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->boxList->count, 3);
+    Scale_FreeBoxEntry(&edit->boxList->entries[1]);
+    edit->boxList->entries[1] = edit->boxList->entries[2];
+    edit->boxList->count = 2;
+    Scale_EditCommit(list, &edit, nullptr);
+    EXPECT_EQ(Scale_GetRecord(list, 8)->boxCount, 2);
+    EXPECT_STREQ(Scale_GetBoxLabel(Scale_GetRecord(list, 8), 2, 0, nullptr), "No");
+
     // Fixed and protected scales are not edited; a number past the end is new.
     mode = 0;
     Scale_EditBegin(list, &edit, &mode, 2, nullptr);
