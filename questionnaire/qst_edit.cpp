@@ -407,7 +407,8 @@ void Qst_EditEnd(QST_STORE* s, QST_EDIT_SET** holder) {
             FreeQstWork(WorkQst(set));
         if (set->tile) {
             if (set->tile->owned) Tile_FreeSubRcds(set->tile);
-            set->tile = QSho_Free(set->tile);
+            delete set->tile;
+            set->tile = nullptr;
         }
         set->work = QSho_Free(set->work);
         ScUtil()->ShoFree(holder);
@@ -510,9 +511,9 @@ int Qst_EditBegin(QST_STORE* s, QST_EDIT_SET** holder, int* mode, int callerFlag
         if (!w) return fail();
         Grid_InitEditWork(w);
     }
-    TILE_REF* tile = QSho_Alloc<TILE_REF>(int32_t(sizeof(TILE_REF)));
-    if (!tile) return fail();
-    *tile = TILE_REF{};
+    // A tile reference holds 8-byte aligned pointers, so it is not kept in a
+    // sized heap block.
+    TILE_REF* tile = new TILE_REF{};
     tile->util.Initialize(ScUtil());
     set->tile = tile;
     if (callerFlag) set->flags |= QST_EDIT_CALLER;
@@ -963,7 +964,7 @@ void Qst_RemapTileBoxBits(QST_STORE* s, int scale, int oldCount, const uint8_t* 
     int newCount = sc && Scale_Kind(sc) == SC_CHECKBOX ? Scale_GetBoxCount(sc) : 0;
     int docs = DocCount();
     for (int q = 1; q <= s->count; ++q) {
-        QST_RCD* r = s->qsts ? s->qsts[q - 1] : nullptr;
+        QST_RCD* r = s->qsts ? s->qsts[q - 1].rcd : nullptr;
         if (!r || r->scale != scale) continue;
         for (int d = 1; d <= docs; ++d) {
             TILE_LIST* list = IsQstnr(d) ? ListOf(d) : nullptr;

@@ -147,7 +147,7 @@ LANG_LABEL_SET* CopyLabels(const LANG_LABEL_SET* src) {
     return d;
 }
 QST_RCD* StoreQst(QST_STORE* s, int n) {
-    return s && s->qsts && n >= 1 && n <= s->count ? s->qsts[n - 1] : nullptr;
+    return s && s->qsts && n >= 1 && n <= s->count ? s->qsts[n - 1].rcd : nullptr;
 }
 int GlobalScaleOf(int q) {
     QST_RCD* r = StoreQst(Qst_ProjectStore(), q);

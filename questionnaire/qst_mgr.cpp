@@ -74,7 +74,8 @@ int QstCount() {
 }
 int QstScale(int q) {
     QST_STORE* s = Qst_ProjectStore();
-    return s && s->qsts && q >= 1 && q <= s->count && s->qsts[q - 1] ? s->qsts[q - 1]->scale : 0;
+    return s && s->qsts && q >= 1 && q <= s->count && s->qsts[q - 1].rcd ? s->qsts[q - 1].rcd->scale
+                                                                         : 0;
 }
 bool NoFigure(int, int, int) {
     return false;

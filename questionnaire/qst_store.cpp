@@ -102,10 +102,10 @@ void Notify(uint32_t kind, int n) {
 }
 
 bool ValidQst(QST_STORE* s, int n) {
-    return s && s->qsts && n >= 1 && n <= s->count && s->qsts[n - 1];
+    return s && s->qsts && n >= 1 && n <= s->count && s->qsts[n - 1].rcd;
 }
 QST_RCD* QuietGet(QST_STORE* s, int n) {
-    return ValidQst(s, n) ? s->qsts[n - 1] : nullptr;
+    return ValidQst(s, n) ? s->qsts[n - 1].rcd : nullptr;
 }
 QST_RCD* QuietGet(const QST_STORE* s, int n) {
     return QuietGet(const_cast<QST_STORE*>(s), n);
@@ -350,10 +350,10 @@ void Qst_FreeStore(QST_STORE** holder) {
     QST_STORE* s = *holder;
     if (s->edit) s->edit = nullptr; // the edit set belongs to its dialog
     for (int i = 0; s->qsts && i < s->count; ++i) {
-        QST_RCD* q = s->qsts[i];
+        QST_RCD* q = s->qsts[i].rcd;
         if (!q) continue;
         Qst_FreeMembers(q);
-        s->qsts[i] = QSho_Free(q);
+        s->qsts[i].rcd = QSho_Free(q);
     }
     if (s->pwd) {
         Qst_FreePwdQst(s->pwd);
@@ -401,11 +401,11 @@ int Qst_FindByUid(const QST_STORE* s, const char* uid) {
 QST_RCD* Qst_Get(QST_STORE* s, int n) {
     if (QErr_Enter(kSrcGet)) return nullptr;
     if (!s || n < 1 || n > s->count) return nullptr;
-    if (!s->qsts || !s->qsts[n - 1]) {
+    if (!s->qsts || !s->qsts[n - 1].rcd) {
         QErr_Report(kSrcGet, MVERR_DATA);
         return nullptr;
     }
-    QST_RCD* q = s->qsts[n - 1];
+    QST_RCD* q = s->qsts[n - 1].rcd;
     if ((q->kind & 0xFFF) != kQstRcdKind) QErr_Report(kSrcGet, MVERR_DATA);
     return q;
 }
@@ -529,15 +529,15 @@ int Qst_Insert(QST_STORE* s, const QST_RCD* rcd, int pos, int quiet) {
     }
     std::memcpy(static_cast<void*>(q), rcd, sizeof *q);
     q->util.Initialize(U());
-    QST_RCD** block = QSho_ReSize(s->qsts, int32_t((s->count + 1) * sizeof(QST_RCD*)));
+    QST_SLOT* block = QSho_ReSize(s->qsts, int32_t((s->count + 1) * sizeof(QST_SLOT)));
     if (!block) {
         // The caller keeps the blocks the record points to.
         QSho_Free(q);
         QErr_Exit(kSrcInsert);
         return 0;
     }
-    std::memmove(block + pos, block + pos - 1, size_t(s->count - pos + 1) * sizeof(QST_RCD*));
-    block[pos - 1] = q;
+    std::memmove(block + pos, block + pos - 1, size_t(s->count - pos + 1) * sizeof(QST_SLOT));
+    block[pos - 1].rcd = q;
     s->qsts = block;
     ++s->count;
     if (!quiet) {
@@ -560,10 +560,10 @@ void Qst_Remove(QST_STORE* s, int n) {
     if (QErr_Enter(kSrcRemove)) return;
     if (!s) return QErr_Report(kSrcRemove, MVERR_NULL_OBJECT);
     if (!ValidQst(s, n)) return QErr_Report(kSrcRemove, MVERR_RANGE);
-    QST_RCD* q = s->qsts[n - 1];
-    std::memmove(s->qsts + n - 1, s->qsts + n, size_t(s->count - n) * sizeof(QST_RCD*));
+    QST_RCD* q = s->qsts[n - 1].rcd;
+    std::memmove(s->qsts + n - 1, s->qsts + n, size_t(s->count - n) * sizeof(QST_SLOT));
     --s->count;
-    s->qsts[s->count] = nullptr;
+    s->qsts[s->count].rcd = nullptr;
     Qst_FreeMembers(q);
     QSho_Free(q);
     Broadcast(KIND_QST, n, 0);
@@ -596,11 +596,11 @@ void Qst_Move(QST_STORE* s, int to, int from) {
     if (!ValidQst(s, from)) return QErr_Report(kSrcMove, MVERR_RANGE);
     if (to < 1 || to > s->count) to = s->count + 1;
     if (to == from) return;
-    QST_RCD* q = s->qsts[from - 1];
-    std::memmove(s->qsts + from - 1, s->qsts + from, size_t(s->count - from) * sizeof(QST_RCD*));
+    QST_RCD* q = s->qsts[from - 1].rcd;
+    std::memmove(s->qsts + from - 1, s->qsts + from, size_t(s->count - from) * sizeof(QST_SLOT));
     int at = from < to ? to - 1 : to; // 1-based place among count - 1 + 1
-    std::memmove(s->qsts + at, s->qsts + at - 1, size_t(s->count - at) * sizeof(QST_RCD*));
-    s->qsts[at - 1] = q;
+    std::memmove(s->qsts + at, s->qsts + at - 1, size_t(s->count - at) * sizeof(QST_SLOT));
+    s->qsts[at - 1].rcd = q;
     Changed(PROJ_CHG_CONTENT);
     Broadcast(KIND_QST, from, to);
     QErr_Exit(kSrcMove);
@@ -820,17 +820,17 @@ int Qst_CopyStore(const QST_STORE* s, QST_STORE** out, SCALE_LIST* scales) {
     int done = c->count;
     c->count = 0;
     if (done > 0) {
-        c->qsts = QSho_Alloc<QST_RCD*>(int32_t(done * sizeof(QST_RCD*)));
+        c->qsts = QSho_Alloc<QST_SLOT>(int32_t(done * sizeof(QST_SLOT)));
         if (!c->qsts) {
             QErr_Exit(kSrcCopyStore);
             return 0;
         }
-        std::memset(static_cast<void*>(c->qsts), 0, size_t(done) * sizeof(QST_RCD*));
+        std::memset(static_cast<void*>(c->qsts), 0, size_t(done) * sizeof(QST_SLOT));
         for (int i = 0; i < done; ++i) {
             QST_RCD* q = QSho_Alloc<QST_RCD>(int32_t(sizeof(QST_RCD)));
             if (!q) break;
-            Qst_CopyRcd(s->qsts[i], q, 1, 1);
-            c->qsts[i] = q;
+            Qst_CopyRcd(s->qsts[i].rcd, q, 1, 1);
+            c->qsts[i].rcd = q;
             c->count = int16_t(i + 1);
             if (ScErr_Pending()) break;
         }

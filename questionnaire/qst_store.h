@@ -125,10 +125,16 @@ struct GRID_RCD {
     float* colValues;    // one forced sum per column; Grid_NoValue() none
 };
 
+// One element of the store's question block (a sized heap block, so 4-byte
+// aligned: the pointer is reached as a member of a packed record).
+struct QST_SLOT {
+    QST_RCD* rcd;
+};
+
 struct QST_STORE {
     P_MORVELL_UTIL util;
     int16_t count;
-    QST_RCD** qsts; // sized block of pointers; question n is element n - 1
+    QST_SLOT* qsts; // sized block; question n is element n - 1
     int16_t gridSlots;
     GRID_RCD* grids; // sized block of gridSlots records
     int16_t screensQst;
