@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/seam.h"
+#include "questionnaire/qst_store.h"
 #include "tiles/skip.h"
 #include "tiles/skip_check.h"
 #include "util/morvell_util.h"
@@ -108,4 +109,16 @@ int Skip_CheckBeforeStart(void* docList, pui::Wnd* owner, int docNum, const char
         return answer == pui::kIdNo ? 0 : 1;
     }
     return 0;
+}
+
+void Skip_InstallStoreHooks(const SKIP_CHECK_HOOKS* documentParts) {
+    SKIP_CHECK_HOOKS h = documentParts ? *documentParts : SKIP_CHECK_HOOKS{};
+    h.qstScale = [](int q) -> const SCALE_RCD* { return Qst_GetScale(Qst_ProjectStore(), q); };
+    h.gridQsts = [](int g, int* first, int* max) {
+        const GRID_RCD* grid = Qst_GridSlot(Qst_ProjectStore(), g);
+        bool used = grid && (grid->flags & GRID_F_IN_USE);
+        *first = used ? Grid_GetFirstQstNum(grid) : 0;
+        *max = used ? Grid_GetMaxQstNum(grid) : 0;
+    };
+    Skip_SetCheckHooks(&h);
 }
