@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/seam.h"
+#include "questionnaire/qst_err.h"
 #include "questionnaire/qst_store.h"
 #include "tiles/skip.h"
 #include "tiles/skip_check.h"
@@ -19,18 +20,11 @@ constexpr int kNameChars = 51;
 SKIP_NOTICE_HOOKS gHooks{};
 
 MORVELL_UTIL* Util() {
-    MORVELL_UTIL* u = MORVELL_UTIL::Registered();
-    if (!u) MORVELL_UTIL::FatalExit();
-    return u;
-}
-bool Pending() {
-    return Util()->ErrStat_HowMany() > 0;
+    return ScUtil();
 }
 // Pushes the source with the pending code; true when an error was pending.
 bool Exit() {
-    if (!Pending()) return false;
-    Util()->_ErrStat_report(kSrcCheckBeforeStart, Util()->ErrStat_GetErr(0));
-    return true;
+    return QErr_Exit(kSrcCheckBeforeStart);
 }
 
 // "    %d: " and the document name shortened with an ellipsis.
