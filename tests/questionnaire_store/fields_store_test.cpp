@@ -1,6 +1,6 @@
 // Answer fields of a question store: the walk, labels, names in every style
 // and the field-name sets.
-#include <gtest/gtest.h>
+#include "own_store.h"
 
 #include <cstring>
 #include <string>
@@ -15,34 +15,8 @@
 
 namespace {
 
-class FieldsStoreTest : public ::testing::Test {
+class FieldsStoreTest : public OwnStoreTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(mu.InitInstance(nullptr, nullptr, nullptr, "Test"), 1);
-        ASSERT_NE(Qst_NewStore(&s), 0);
-        Scale_CreateList(&scales);
-        s->scales = scales;
-    }
-    void TearDown() override {
-        s->scales = nullptr;
-        Qst_FreeStore(&s);
-        Scale_FreeList(&scales);
-        EXPECT_EQ(mu.ErrStat_HowMany(), 0);
-        mu.ErrStat_Clear(3);
-        mu.ExitInstance();
-    }
-    // Appends a scale of the kind; checkbox scales get boxes.
-    int AddScale(int kind, int boxes = 0, uint32_t boxFlags = 0) {
-        SCALE_RCD r;
-        Scale_InitRecord(&r, -1, 0);
-        Scale_InitRecord(&r, kind, kind == SC_CHECKBOX);
-        if (kind == SC_CHECKBOX) {
-            r.boxCount = int16_t(boxes);
-            r.boxes->flags |= boxFlags;
-        }
-        Scale_AppendRecord(scales, &r);
-        return scales->count;
-    }
     void SetDateTime(int n, bool date, bool time) {
         SCALE_RCD* r = Scale_GetRecord(scales, n);
         r->dtFmt.date[0] = date ? 'D' : 0;
@@ -69,9 +43,6 @@ protected:
         const char* n = Qst_GetFldName(s, style, q, part, box);
         return n ? n : "(null)";
     }
-    MORVELL_UTIL mu;
-    QST_STORE* s = nullptr;
-    SCALE_LIST* scales = nullptr;
 };
 
 TEST_F(FieldsStoreTest, WalkInBothOrders) {

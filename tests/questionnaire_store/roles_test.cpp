@@ -1,6 +1,6 @@
 // Role questions of collection: screens, web pages, elapsed time, and the
 // upgrade of files older than revision 2918.
-#include <gtest/gtest.h>
+#include "own_store.h"
 
 #include <cstring>
 #include <string>
@@ -15,16 +15,13 @@ namespace {
 
 QST_STORE* gStore;
 
-class RolesTest : public ::testing::Test {
+class RolesTest : public OwnStoreTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(mu.InitInstance(nullptr, nullptr, nullptr, "Test"), 1);
-        ASSERT_NE(Qst_NewStore(&s), 0);
-        Scale_CreateList(&scales);
-        s->scales = scales;
+        OwnStoreTest::SetUp();
         gStore = s;
-        AddScale(SC_RATING, "Rating");
-        AddScale(SC_WRITTEN, "Short list", 0x100);
+        AddScale(SC_RATING, 0, 0, "Rating");
+        AddScale(SC_WRITTEN, 0, 0, "Short list", 0x100);
         QST_ROLE_HOOKS h{};
         h.deleteScale = [](SCALE_LIST* list, int n) {
             Scale_FreeParts(&list->recs[n - 1], -1);
@@ -39,23 +36,7 @@ protected:
     }
     void TearDown() override {
         Qst_SetRoleHooks(nullptr);
-        s->scales = nullptr;
-        Qst_FreeStore(&s);
-        Scale_FreeList(&scales);
-        EXPECT_EQ(mu.ErrStat_HowMany(), 0);
-        mu.ErrStat_Clear(3);
-        mu.ExitInstance();
-    }
-    int AddScale(int kind, const char* name, uint32_t flags = 0) {
-        SCALE_RCD r;
-        Scale_InitRecord(&r, -1, 0);
-        Scale_InitRecord(&r, kind, 0);
-        r.flags |= flags;
-        char* n = nullptr;
-        mu.ShoStrCpy(&n, name);
-        r.name = n;
-        Scale_AppendRecord(scales, &r);
-        return scales->count;
+        OwnStoreTest::TearDown();
     }
     int AddQst(int sc) {
         QST_RCD q;
@@ -71,9 +52,6 @@ protected:
         const char* t = Qst_GetRptLabel(Qst_Get(s, n), 0, 1);
         return t ? t : "";
     }
-    MORVELL_UTIL mu;
-    QST_STORE* s = nullptr;
-    SCALE_LIST* scales = nullptr;
 };
 
 TEST_F(RolesTest, ScreensQuestionIsMadeOnce) {
@@ -101,7 +79,7 @@ TEST_F(RolesTest, RoleScaleOfTheWrongKindIsRefused) {
 }
 
 TEST_F(RolesTest, WebRoleQuestionsReuseOrMakeTheNumberScale) {
-    int num = AddScale(SC_NUMBERS, "number, NO fraction");
+    int num = AddScale(SC_NUMBERS, 0, 0, "number, NO fraction");
     Scale_GetRecord(scales, num)->numFmt &= uint16_t(~0x7F);
     Qst_MakeWebRoleQsts(s);
     EXPECT_EQ(Text(s->webPagesQst), "Wexform Pages");
@@ -138,10 +116,10 @@ TEST_F(RolesTest, WebRoleQuestionsReuseOrMakeTheNumberScale) {
 }
 
 TEST_F(RolesTest, UpgradeBelow2918) {
-    int oldWeb = AddScale(SC_WRITTEN, "Old Wexform pages");
-    int unused = AddScale(SC_RATING, "wexform rating");
-    int kept = AddScale(SC_RATING, "Wexform in use");
-    AddScale(SC_RATING, "Plain");
+    int oldWeb = AddScale(SC_WRITTEN, 0, 0, "Old Wexform pages");
+    int unused = AddScale(SC_RATING, 0, 0, "wexform rating");
+    int kept = AddScale(SC_RATING, 0, 0, "Wexform in use");
+    AddScale(SC_RATING, 0, 0, "Plain");
     AddQst(kept);
     int p = AddQst(oldWeb);
     s->webPagesQst = int16_t(p);
