@@ -3,6 +3,7 @@
 // writer gives its section in its documented empty form.
 #include "project/projhist.h"
 #include "project/project.h"
+#include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "tiles/txsty.h"
 
@@ -43,6 +44,8 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Scale_ListMgrOps;
     case PS_LANG:
         return &Lang_TableMgrOps;
+    case PS_QST_STORE:
+        return &Qst_StoreMgrOps;
     default:
         return &Proj_EmptyMgrOps;
     }

@@ -2,37 +2,61 @@
 #include "questionnaire/qst_pwd.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/base/cp1252.h"
-#include "util/morvell_util.h"
+#include "platform/base/files.h"
+#include "platform/base/mapping.h"
+#include "questionnaire/qst_err.h"
+#include "util/progress.h"
+#include "util/scanfile.h"
 
 namespace {
 
-constexpr int kMaxValue = 200;
+constexpr uint16_t kSrcInit = 0x0354;
+constexpr uint16_t kSrcFree = 0x0355;
+constexpr uint16_t kSrcLoad = 0x0357;
+constexpr uint16_t kSrcClose = 0x0358;
+constexpr int kMaxField = 10000;
+constexpr int32_t kMaxRecords = 99999999;
 
 MORVELL_UTIL* Util() {
-    MORVELL_UTIL* u = MORVELL_UTIL::Registered();
-    if (!u) MORVELL_UTIL::FatalExit();
-    return u;
+    return ScUtil();
+}
+bool Pending() {
+    return ScErr_Pending();
+}
+void Report(uint16_t src, uint16_t err) {
+    QErr_Report(src, err);
+}
+bool Enter(uint16_t src) {
+    return QErr_Enter(src);
 }
 
 bool IsSeparator(uint8_t c) {
     return c <= ' ' || c == ';' || c == ',' || c == 0x7F;
 }
 
-void FreeBlock(char** p) {
-    void* v = *p;
+// Pointer members sit at 4-byte places: freed by value, the holder is then
+// given the result (null).
+template <class T> T* Freed(T* p) {
+    void* v = p;
     Util()->ShoFree(&v);
-    *p = nullptr;
+    return nullptr;
+}
+
+void FoldInPlace(std::string& s) {
+    for (char& c : s)
+        c = char(pbase::Cp1252Upper(uint8_t(c)));
 }
 
 std::string Folded(const char* text) {
     std::string s(text ? text : "");
-    for (char& c : s)
-        c = char(pbase::Cp1252Upper(uint8_t(c)));
+    FoldInPlace(s);
     return s;
 }
 
@@ -41,31 +65,140 @@ bool IgnoreBitsEqual(const uint8_t* a, const uint8_t* b) {
     return std::memcmp(a, b, 16) == 0 && ((a[16] ^ b[16]) & 1) == 0;
 }
 
-} // namespace
+struct Entry {
+    std::string value, second, third;
+    char status[PWD_STATUS_SIZE];
+};
 
-void Qst_InitPwdQst(PWD_QST* r) {
-    if (!r) return;
-    std::memset(r, 0, sizeof *r);
-    r->shortest = 9999;
+std::string Slot(const char* table, int32_t i, int width) {
+    if (!table) return std::string();
+    const char* p = table + size_t(i) * size_t(width + 1);
+    return std::string(p, strnlen(p, size_t(width)));
 }
 
-void Qst_FreePwdQst(PWD_QST* r) {
-    if (!r) return;
-    FreeBlock(&r->values);
-    FreeBlock(&r->text);
+void EmptyList(PWD_QST* r) {
+    r->values = Freed(r->values);
+    r->status = Freed(r->status);
+    r->second = Freed(r->second);
+    r->third = Freed(r->third);
+    r->count = r->duplicates = r->reserved = 0;
+    r->shortest = 9999;
+    r->longest = r->secondLongest = r->thirdLongest = 0;
+}
+
+// The entries already held, in table order.
+std::vector<Entry> HeldEntries(const PWD_QST* r) {
+    std::vector<Entry> out;
+    for (int32_t i = 0; r->values && i < r->count; ++i) {
+        Entry e;
+        e.value = Slot(r->values, i, r->longest);
+        e.second = Slot(r->second, i, r->secondLongest);
+        e.third = Slot(r->third, i, r->thirdLongest);
+        if (r->status)
+            std::memcpy(e.status, r->status + size_t(i) * PWD_STATUS_SIZE, PWD_STATUS_SIZE);
+        else
+            std::memset(e.status, ' ', PWD_STATUS_SIZE);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+char* NewTable(int32_t bytes) {
+    void* v = nullptr;
+    Util()->ShoAlloc(&v, bytes < 1 ? 1 : bytes);
+    if (v) std::memset(v, 0, size_t(bytes < 1 ? 1 : bytes));
+    return static_cast<char*>(v);
+}
+
+// Replaces the tables by the held entries and the new ones, sorted by value
+// with the held ones first among equals; a later equal value is a duplicate
+// and is dropped. Gives false on an allocation failure.
+bool StoreEntries(PWD_QST* r, std::vector<Entry> held, std::vector<Entry>&& added,
+                  int minThirdWidth, bool withSecond) {
+    size_t fromHeld = held.size();
+    for (Entry& e : added)
+        held.push_back(std::move(e));
+    std::vector<size_t> order(held.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return held[a].value < held[b].value; });
+    std::vector<size_t> kept;
+    for (size_t i : order) {
+        if (!kept.empty() && held[kept.back()].value == held[i].value) {
+            if (i >= fromHeld) ++r->duplicates;
+            continue;
+        }
+        kept.push_back(i);
+    }
+    int shortest = 9999, longest = 0, second = 0, third = minThirdWidth > 0 ? minThirdWidth : 0;
+    for (size_t i : kept) {
+        const Entry& e = held[i];
+        shortest = std::min(shortest, int(e.value.size()));
+        longest = std::max(longest, int(e.value.size()));
+        second = std::max(second, int(e.second.size()));
+        third = std::max(third, int(e.third.size()));
+    }
+    r->values = Freed(r->values);
+    r->status = Freed(r->status);
+    r->second = Freed(r->second);
+    r->third = Freed(r->third);
+    int32_t n = int32_t(kept.size());
     r->count = 0;
+    r->shortest = int16_t(shortest);
+    r->longest = int16_t(longest);
+    r->secondLongest = int16_t(withSecond ? second : 0);
+    r->thirdLongest = int16_t(r->thirdCol > 0 || third > 0 ? third : 0);
+    r->values = NewTable(n * (longest + 1));
+    r->status = NewTable(n * PWD_STATUS_SIZE);
+    if (withSecond) r->second = NewTable(n * (second + 1));
+    if (r->thirdLongest > 0 || r->thirdCol > 0) r->third = NewTable(n * (r->thirdLongest + 1));
+    if (Pending()) return false;
+    for (int32_t k = 0; k < n; ++k) {
+        const Entry& e = held[kept[size_t(k)]];
+        std::memcpy(r->values + size_t(k) * size_t(longest + 1), e.value.data(), e.value.size());
+        std::memcpy(r->status + size_t(k) * PWD_STATUS_SIZE, e.status, PWD_STATUS_SIZE);
+        if (r->second)
+            std::memcpy(r->second + size_t(k) * size_t(second + 1), e.second.data(),
+                        e.second.size());
+        if (r->third)
+            std::memcpy(r->third + size_t(k) * size_t(r->thirdLongest + 1), e.third.data(),
+                        e.third.size());
+    }
+    r->count = n;
+    return true;
 }
 
-int Qst_LoadPwdList(PWD_QST* r, const char* data, int32_t size, int32_t* badRecord) {
-    if (!r) return 0xD003;
-    FreeBlock(&r->values);
-    r->count = r->duplicates = 0;
-    r->shortest = 9999;
-    r->longest = 0;
-    std::vector<std::string> vals;
+void SetProgress(int32_t total, const char* stage) {
+    FILE_PROGRESS* fp = MORVELL_UTIL::Progress();
+    if (!fp || !fp->IsStarted()) return;
+    fp->ResetBogey(total);
+    fp->ResetStage(stage);
+}
+void StepProgress(int32_t value) {
+    FILE_PROGRESS* fp = MORVELL_UTIL::Progress();
+    if (fp && fp->IsStarted()) fp->SetValue(value);
+}
+
+Entry NewEntry(std::string value) {
+    Entry e;
+    e.value = std::move(value);
+    std::memset(e.status, ' ', PWD_STATUS_SIZE);
+    return e;
+}
+
+// The values of a plain list: runs of characters other than separators. With
+// the header bit the first line is skipped.
+int ReadPlainList(const PWD_QST* r, const char* data, int32_t size, std::vector<Entry>* out,
+                  int32_t* badRecord) {
+    int32_t i = 0;
+    if (r->flags & PWD_HEADER) {
+        while (i < size && data[i] != '\r' && data[i] != '\n')
+            ++i;
+    }
     int32_t record = 0;
-    bool skipHeader = (r->flags & PWD_HEADER) != 0;
-    for (int32_t i = 0; data && i < size;) {
+    SetProgress(size, "Indexing Passwords");
+    while (data && i < size && record < kMaxRecords) {
         while (i < size && IsSeparator(uint8_t(data[i])))
             ++i;
         int32_t start = i;
@@ -73,33 +206,263 @@ int Qst_LoadPwdList(PWD_QST* r, const char* data, int32_t size, int32_t* badReco
             ++i;
         if (i == start) break;
         ++record;
-        if (skipHeader && record == 1) continue;
-        if (i - start > kMaxValue) {
+        StepProgress(i);
+        if (i - start > PWD_MAX_VALUE) {
             if (badRecord) *badRecord = record;
             return -2;
         }
-        std::string v(data + start, size_t(i - start));
-        if (r->flags & PWD_NO_CASE) v = Folded(v.c_str());
-        vals.push_back(std::move(v));
+        out->push_back(NewEntry(std::string(data + start, size_t(i - start))));
     }
-    if (vals.empty()) return -1;
-    std::sort(vals.begin(), vals.end());
-    size_t before = vals.size();
-    vals.erase(std::unique(vals.begin(), vals.end()), vals.end());
-    r->duplicates = int32_t(before - vals.size());
-    for (const std::string& v : vals) {
-        r->shortest = std::min<int16_t>(r->shortest, int16_t(v.size()));
-        r->longest = std::max<int16_t>(r->longest, int16_t(v.size()));
+    return 0;
+}
+
+// One field of record n, or false (with *code) when the scanner failed.
+bool Field(SCANFILE* sf, long n, int col, std::vector<char>& buf, std::string* out, int* code) {
+    out->clear();
+    if (col < 1) return true;
+    int c = sf->GetRcdData(n, col, kMaxField, buf.data());
+    if (c > 0 || Pending()) {
+        *code = c > 0 ? c : 0;
+        return false;
     }
-    size_t w = size_t(r->longest) + 1;
-    void* block = nullptr;
-    Util()->ShoAlloc(&block, int32_t(w * vals.size()));
-    if (!block) return 0xD011;
-    r->values = static_cast<char*>(block);
-    std::memset(r->values, 0, w * vals.size());
-    for (size_t k = 0; k < vals.size(); ++k)
-        std::memcpy(r->values + k * w, vals[k].data(), vals[k].size());
-    r->count = int32_t(vals.size());
+    out->assign(buf.data());
+    return true;
+}
+
+int ReadDelimited(PWD_QST* r, std::vector<Entry>* out, int32_t* badRecord) {
+    SCANFILE* sf = nullptr;
+    int code = CreateSF(&sf, r->file);
+    if (code || !sf) {
+        DestroySF(&sf);
+        return code ? code : -1;
+    }
+    long records = 0, failing = 0;
+    short fields = 0;
+    bool join = (r->flags & PWD_COLMODE_MASK) == PWD_COLMODE_JOIN;
+    code = sf->ToDASCII(r->separator, kMaxField, (r->flags & PWD_HEADER) ? 1 : 0, &records, &fields,
+                        nullptr, &failing);
+    if (code == 0 && !Pending() &&
+        (records < 1 || fields < r->valueCol || fields < r->secondCol || fields < r->thirdCol))
+        code = -1;
+    else if (code > 0 && failing > 0) {
+        if (badRecord) *badRecord = int32_t(failing);
+        code = -3;
+    }
+    SetProgress(int32_t(records), "Indexing Passwords");
+    std::vector<char> buf(kMaxField + 1);
+    for (long n = (r->flags & PWD_HEADER) ? 2 : 1; code == 0 && !Pending() && n <= records; ++n) {
+        Entry e = NewEntry(std::string());
+        if (!Field(sf, n, r->valueCol, buf, &e.value, &code) ||
+            !Field(sf, n, r->secondCol, buf, &e.second, &code) ||
+            !Field(sf, n, r->thirdCol, buf, &e.third, &code))
+            break;
+        StepProgress(int32_t(n));
+        bool tooLong = int(e.second.size()) > PWD_MAX_VALUE ||
+                       int(e.third.size()) > PWD_MAX_VALUE ||
+                       int(e.value.size() + (join ? e.second.size() + 1 : 0)) > PWD_MAX_VALUE;
+        if (tooLong) {
+            if (badRecord) *badRecord = int32_t(n);
+            code = -2;
+            break;
+        }
+        if (e.value.empty()) continue;
+        if (join) {
+            e.value += "|" + e.second;
+            e.second.clear();
+        }
+        out->push_back(std::move(e));
+    }
+    DestroySF(&sf);
+    return code;
+}
+
+int ParseNumbers(const uint8_t* p, size_t avail, int count, int* out) {
+    for (int k = 0; k < count; ++k) {
+        int digits = k == count - 1 ? 8 : 3;
+        size_t need = size_t(digits + 1);
+        if (avail < need) return 0;
+        int v = 0;
+        for (int d = 0; d < digits; ++d) {
+            if (p[d] < '0' || p[d] > '9') return 0;
+            v = v * 10 + (p[d] - '0');
+        }
+        if (p[digits] != ',') return 0;
+        out[k] = v;
+        p += need;
+        avail -= need;
+    }
+    return 1;
+}
+
+std::string Trimmed(const uint8_t* p, int n) {
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    return std::string(reinterpret_cast<const char*>(p), size_t(n));
+}
+
+// A PIN file: its header, then count records of one fixed length (see the
+// PIN-file writer of the publishing tools). 3 when the file does not match.
+int ReadPinFile(const uint8_t* data, size_t size, std::vector<Entry>* out) {
+    int rev = 0, num[5] = {0, 0, 0, 0, 0};
+    size_t headerLen = 0;
+    if (size >= 10 && std::memcmp(data, "PIN rev 1,", 10) == 0) {
+        rev = 1;
+        headerLen = 29;
+        if (!ParseNumbers(data + 10, size - 10, 3, num)) return 3;
+        num[4] = num[2];
+        num[2] = num[3] = 0;
+    } else if (size >= 10 && std::memcmp(data, "PIN rev 2,", 10) == 0) {
+        rev = 2;
+        headerLen = 37;
+        if (!ParseNumbers(data + 10, size - 10, 5, num)) return 3;
+    } else
+        return 3;
+    int minLen = num[0], w = num[1], m = num[2], t = num[3];
+    int64_t count = num[4];
+    if (minLen < 1 || w < minLen || w > PWD_MAX_VALUE || m > PWD_MAX_VALUE || t > PWD_MAX_VALUE ||
+        count < 1)
+        return 3;
+    size_t rcdLen = rev == 1 ? size_t(w + 21) : size_t(w + m + t + 23);
+    if (size < headerLen || (size - headerLen) != rcdLen * size_t(count)) return 3;
+    SetProgress(int32_t(count), "Reading PINs");
+    for (int64_t k = 0; k < count; ++k) {
+        const uint8_t* p = data + headerLen + size_t(k) * rcdLen;
+        Entry e = NewEntry(Trimmed(p + 18, w));
+        e.status[0] = char(p[0]);
+        e.status[1] = char(p[2]);
+        std::memcpy(e.status + 2, p + 4, 13);
+        if (rev == 2) {
+            e.second = Trimmed(p + 19 + w, m);
+            e.third = Trimmed(p + 20 + w + m, t);
+        }
+        StepProgress(int32_t(k + 1));
+        out->push_back(std::move(e));
+    }
+    return 0;
+}
+
+int OpenValueFile(PWD_QST* r) {
+    r->file = new (std::nothrow) pbase::File;
+    if (!r->file || !r->text || !*r->text || !r->file->Open(r->text, pbase::OpenMode::Read))
+        return 1;
+    return 0;
+}
+
+bool MapValueFile(PWD_QST* r) {
+    r->map = new (std::nothrow) pbase::MappedFile;
+    if (!r->map || !r->map->Open(*r->file)) return false;
+    r->view = r->map->Data();
+    return true;
+}
+
+} // namespace
+
+void Qst_InitPwdQst(PWD_QST* r) {
+    if (Enter(kSrcInit)) return;
+    if (!r) {
+        Report(kSrcInit, 0xD003);
+        return;
+    }
+    std::memset(r, 0, sizeof *r);
+    r->util.Initialize(Util());
+    r->shortest = 9999;
+    r->separator = ',';
+}
+
+void Qst_FreePwdQst(PWD_QST* r) {
+    if (Enter(kSrcFree) || !r) return;
+    Qst_ClosePwdValues(r, 1);
+    r->text = Freed(r->text);
+    r->count = 0;
+    if (Pending()) Enter(kSrcFree);
+}
+
+void Qst_ClosePwdValues(PWD_QST* r, int freeTables) {
+    if (Enter(kSrcClose) || !r) return;
+    if (freeTables) {
+        r->values = Freed(r->values);
+        r->status = Freed(r->status);
+        r->second = Freed(r->second);
+        r->third = Freed(r->third);
+        if (Enter(kSrcClose)) return;
+    }
+    delete r->map;
+    r->map = nullptr;
+    r->view = nullptr;
+    delete r->file;
+    r->file = nullptr;
+}
+
+int Qst_LoadPwdValues(PWD_QST* r, int keep, int, int minThirdWidth, int32_t* badRecord) {
+    if (Enter(kSrcLoad)) return 0;
+    if (!r) {
+        Report(kSrcLoad, 0xD003);
+        return 0;
+    }
+    if (!keep) EmptyList(r);
+    bool active = (r->flags & PWD_ACTIVE) != 0;
+    bool join = (r->flags & PWD_COLMODE_MASK) == PWD_COLMODE_JOIN;
+    if (active && (r->flags & PWD_COLMODE_MASK) && r->secondCol < 1) {
+        Report(kSrcLoad, 0xD005);
+        return 0;
+    }
+    if (!active || !(r->flags & PWD_FROM_FILE)) return 0;
+    Qst_ClosePwdValues(r, 0);
+    int result = OpenValueFile(r);
+    int64_t size = result ? 0 : r->file->Size();
+    if (result == 0 && size < 1) result = -1;
+    std::vector<Entry> added;
+    bool replace = false;
+    if (result == 0) {
+        if (r->valueCol >= 1) {
+            result = ReadDelimited(r, &added, badRecord);
+        } else if (!MapValueFile(r)) {
+            Report(kSrcLoad, 0xD011);
+        } else if (r->valueCol == 0) {
+            result = ReadPlainList(r, reinterpret_cast<const char*>(r->view),
+                                   int32_t(std::min<int64_t>(size, INT32_MAX)), &added, badRecord);
+        } else {
+            // A PIN file replaces the list by its records.
+            result = ReadPinFile(r->view, r->map->Size(), &added);
+            replace = true;
+        }
+    }
+    if (result == 0 && !Pending()) {
+        if (r->flags & PWD_NO_CASE)
+            for (Entry& e : added)
+                FoldInPlace(e.value);
+        if (added.empty() && !replace) result = -1;
+    }
+    if (result == 0 && !Pending()) {
+        SetProgress(int32_t(added.size()), "Reading Passwords");
+        std::vector<Entry> held = replace ? std::vector<Entry>() : HeldEntries(r);
+        if (replace) EmptyList(r);
+        bool withSecond = !join && (r->second || r->secondCol > 0 ||
+                                    std::any_of(added.begin(), added.end(),
+                                                [](const Entry& e) { return !e.second.empty(); }));
+        StoreEntries(r, std::move(held), std::move(added), minThirdWidth, withSecond);
+    }
+    Qst_ClosePwdValues(r, 0);
+    if (Pending()) Enter(kSrcLoad);
+    return result;
+}
+
+int Qst_LoadPwdList(PWD_QST* r, const char* data, int32_t size, int32_t* badRecord) {
+    if (Enter(kSrcLoad)) return 0;
+    if (!r) {
+        Report(kSrcLoad, 0xD003);
+        return 0;
+    }
+    EmptyList(r);
+    std::vector<Entry> added;
+    int result = ReadPlainList(r, data, size, &added, badRecord);
+    if (result) return result;
+    if (r->flags & PWD_NO_CASE)
+        for (Entry& e : added)
+            FoldInPlace(e.value);
+    if (added.empty()) return -1;
+    StoreEntries(r, {}, std::move(added), 0, false);
+    if (Pending()) Enter(kSrcLoad);
     return 0;
 }
 
@@ -111,6 +474,7 @@ int Qst_MatchPwdValue(const PWD_QST* r, const char* text) {
     if (r->flags & PWD_FROM_FILE) {
         if (!r->values || r->count < 1) return 0;
         std::string key = noCase ? Folded(text) : std::string(text);
+        if (int(key.size()) < r->shortest || int(key.size()) > r->longest) return 0;
         size_t w = size_t(r->longest) + 1;
         int32_t lo = 0, hi = r->count - 1;
         while (lo <= hi) {
@@ -137,4 +501,9 @@ int Qst_PwdQstEqual(const PWD_QST* a, const PWD_QST* b) {
     // column and cleaning-slot exceptions.
     if (!(a->flags & PWD_FROM_FILE)) return 1;
     return a->valueCol == b->valueCol && IgnoreBitsEqual(a->ignore, b->ignore);
+}
+
+int Qst_PwdIgnoresSlot(const PWD_QST* r, int slot) {
+    if (!r || slot < 0 || slot > 128) return 0;
+    return (r->ignore[slot / 8] >> (slot % 8)) & 1;
 }

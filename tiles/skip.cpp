@@ -93,6 +93,14 @@ void Skip_SetHooks(const SKIP_HOOKS* hooks) {
     if (hooks && hooks->notify) gHooks.notify = hooks->notify;
 }
 
+SKIP_DOC Skip_DocOf(const TILE_LIST* list) {
+    return DocOf(list);
+}
+
+void Skip_NotifyOwner(const TILE_LIST* list) {
+    Notify(list);
+}
+
 void Skip_RcdEncode(const SKIP_RCD* r, uint8_t out[SKIP_RCD_SIZE]) {
     using namespace pbase;
     StoreU32(out, r->flags);

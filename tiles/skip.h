@@ -77,6 +77,9 @@ struct SKIP_HOOKS {
 // list has an owner, not paged, no pages, no questions; the broadcast goes
 // to the project (Proj_NotifyItemChanged).
 void Skip_SetHooks(const SKIP_HOOKS* hooks);
+// The installed view of the list's document, and its change broadcast.
+SKIP_DOC Skip_DocOf(const TILE_LIST* list);
+void Skip_NotifyOwner(const TILE_LIST* list);
 
 // The 24-byte stored record: pointer fields are written as 0 and come back
 // null; bit 7 of the flags is cleared on reading.

@@ -60,7 +60,7 @@ TEST_F(PwdTest, LoadResults) {
     EXPECT_EQ(bad, 2);
     EXPECT_EQ(Load(std::string(200, 'x')), 0); // runs to the end without a separator
     p.flags |= PWD_HEADER;
-    ASSERT_EQ(Load("PASSWORD one two"), 0);
+    ASSERT_EQ(Load("PASSWORD\r\none two"), 0); // the first line is the header
     EXPECT_EQ(Qst_MatchPwdValue(&p, "PASSWORD"), 0);
     EXPECT_EQ(Qst_MatchPwdValue(&p, "two"), 1);
 }

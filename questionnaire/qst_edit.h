@@ -1,0 +1,205 @@
+// Edit sets: one insert or edit of a question tile, a grid tile or an
+// in-line graphic (text) tile of the active questionnaire, from the moment
+// its dialog opens until it is applied. Qst_EditBegin makes the set from the
+// selection, Qst_EditPrepWork prepares the working copy for the dialog (again
+// on every change of the editing scope), Qst_EditApply writes the result
+// into the store and into every questionnaire that shows the edited
+// questions or grids, and Qst_EditEnd frees the set.
+#pragma once
+
+#include <cstdint>
+
+#include "app/dlg_helpers.h"
+#include "questionnaire/qst_store.h"
+#include "tiles/tile_ref.h"
+
+constexpr int kGridEditMax = 250;
+
+// Property items of the edit's mask that the question store uses.
+enum : int {
+    QST_ITEM_RPT_LABEL = 31,
+    QST_ITEM_TEXT = 41,
+    QST_ITEM_SCALE = 42,
+    QST_ITEM_ANS_COUNTS = 43,
+    QST_ITEM_MULTILINE = 51,
+    QST_ITEM_GRID_ROWS = 53,
+    QST_ITEM_ROW_LAYOUT = 54,
+    QST_ITEM_GRID_COLS = 55,
+    QST_ITEM_COL_LAYOUT = 56,
+};
+
+// QST_EDIT_SET flags.
+enum : uint16_t {
+    QST_EDIT_INSERT = 1u << 0,
+    QST_EDIT_TILES_ONLY = 1u << 1, // question-level items are not applied
+    QST_EDIT_FROM_TEMPLATE = 1u << 2,
+    QST_EDIT_CALLER = 1u << 3,
+    QST_EDIT_AFTER_HANDLE = 1u << 4, // the first selected tile was picked by a handle
+};
+
+// Scope flags returned by Qst_EditBegin and editing scopes of the dialogs.
+enum : uint16_t {
+    QST_SCOPE_F_OUTSIDE = 1u << 0, // a tile outside the selection shows an affected item
+    QST_SCOPE_F_MEDIUM = 1u << 1,  // such a tile lies in a questionnaire of another medium
+};
+enum : int {
+    QST_SCOPE_ALL = 0,
+    QST_SCOPE_SELECTED = 1,
+    QST_SCOPE_MEDIUM = 2,
+};
+
+// Edit kinds of an insert.
+enum : int { QST_EDIT_KIND_QST = 0, QST_EDIT_KIND_TEXT = 1, QST_EDIT_KIND_GRID = 2 };
+
+#pragma pack(push, 4)
+
+struct QST_EDIT_SET {
+    P_MORVELL_UTIL util;
+    void* work;     // QST_RCD (question), GRID_EDIT_WORK (grid), null (text)
+    TILE_REF* tile; // the new tile of an insert, the template tile of an edit
+    int32_t objKind;
+    uint16_t flags;
+    int32_t insertPos; // store position of a new question; 0 appends
+    int16_t firstGrid; // grid of the first selected tile of a grid edit
+    int16_t editKind;  // QST_EDIT_KIND_* of the working record
+    // Property mask (item n is bit n - 1), its saved copy and the affected
+    // questions or grids (1..2000).
+    QST_EDIT_MARKS marks;
+};
+
+struct GRID_EDIT_ROW {
+    uint32_t flags; // bits 0-1 entry state, bit 7 the row's mark bit
+    LANG_TEXT_SET* label;
+    LANG_TEXT_SET* rptLabel;
+    int16_t number; // -32767 none
+    int16_t place;
+    int16_t oldNum;
+    int16_t newNum;
+    int16_t heading;
+};
+
+struct GRID_EDIT_COL {
+    uint32_t flags; // bits 0-1 entry state, bit 7 the column's mark bit
+    LANG_TEXT_SET* heading;
+    LANG_TEXT_SET* rptLabel;
+    int16_t number; // -32767 none
+    int16_t place;
+    int16_t oldNum;
+    int16_t newNum;
+    int16_t headIndex;
+    int16_t scale;
+    ANS_AREA ans;
+    QST_TAIL* tail;
+    BOX_LAYOUT box;
+    // Bits 0-1 the question flag bits 4-5, 2-9 minimum, 10-17 maximum answers.
+    uint32_t ansFlags;
+    QST_CLEAN_SLOTS* clean;
+    uint8_t* expChoices;
+    uint32_t forcedSumFlags; // bit 0 enabled
+    float forcedSum;         // Grid_NoValue() none
+};
+
+struct GRID_EDIT_WORK {
+    uint32_t flags; // the grid dialogs' own fields
+    char* name;
+    int16_t rowCount;
+    GRID_EDIT_ROW rows[kGridEditMax];
+    LANG_TEXT_SET* label;
+    int16_t colCount;
+    GRID_EDIT_COL cols[kGridEditMax];
+    int16_t trail1; // -1 at the start
+    int16_t trail2;
+};
+
+// A sized block: a 16-bit count, then (document, tile) pairs of 16-bit
+// numbers.
+struct TILE_PAIRS {
+    int16_t count;
+    int16_t e[1];
+};
+
+// The insert-rules record that the insert-rules dialog fills before the
+// apply.
+struct QST_INSERT_RULES {
+    int16_t active;
+    int16_t doc;
+    int16_t atStart;
+    int16_t atEnd;
+    int16_t nextQst;
+    int16_t nextGrid;
+    int16_t nextSkipped; // in-line graphic tiles passed to reach them
+    int16_t prevQst;
+    int16_t prevGrid;
+    int16_t prevSkipped;
+    int16_t choice; // 1 all other questionnaires, 2 the master only
+};
+
+#pragma pack(pop)
+
+// What the edit sets need of neighbours that tiles/ and the grid-tile code
+// do not offer yet. Any member may be null; the bracketed answer holds.
+struct QST_EDIT_HOOKS {
+    // A deep copy of a tile into a new reference it owns [a copy of the
+    // record with its sub-record blocks, through the tile's codec kind].
+    void (*duplicateTile)(const TILE_REF* src, TILE_REF* dst);
+    // The nearest question tile above the selection of document doc (0 none)
+    // [the first kind-4 or kind-5 tile before the first selected tile].
+    int (*findQstAbove)(int doc);
+    // Bit 0 web settings, bit 1 disk/kiosk settings of document doc [paper].
+    int (*docMedium)(int doc);
+    // The document list lets several tiles show one question or grid [no].
+    bool (*severalTilesPerItem)();
+    // Flag bit 2 of document doc's automatic numbering record [clear].
+    bool (*autoNumNoNumbering)(int doc);
+    // Whether another tile may be added to document doc (App_CheckObjLimit
+    // kind 0x8000, which shows the limit message) [below 3000 tiles].
+    bool (*mayAddTile)(int doc);
+    // Grid tiles: compare the row and column layout of two tiles (clearing
+    // items 54 and 56), fill the work area from a tile, apply the work area
+    // to grid g and its tiles, make a new grid and grid tile into the set's
+    // tile reference [nothing].
+    void (*gridTileCompareLayout)(TILE_REF* ref, QST_EDIT_MARKS* mask, TILE_REF* other);
+    void (*gridTileFillEditWork)(TILE_REF* ref, GRID_EDIT_WORK* work);
+    void (*gridApplyEditWork)(QST_STORE* s, QST_EDIT_SET* set, int g);
+    void (*gridMakeFromEditWork)(QST_STORE* s, QST_EDIT_SET* set);
+    // Fitting a tile copy to its question's scale (question tiles) or every
+    // item column to its column's scale (grid tiles) for document doc.
+    void (*qstTileFitToScale)(TILE_REF* ref, int doc);
+    void (*gridColFitToScale)(TILE_REF* ref, int doc);
+};
+void Qst_SetEditHooks(const QST_EDIT_HOOKS* hooks); // copied; null clears
+
+// ---- Tile pairs ----
+void TilePairs_Add(QST_STORE* s, TILE_PAIRS** holder, int doc, int tile);
+int TilePairs_Next(int* cursor, const TILE_PAIRS* list, int* doc, int* tile);
+int TilePairs_Count(const TILE_PAIRS* list);
+
+// ---- Grid work area ----
+void Grid_InitEditWork(GRID_EDIT_WORK* w);
+void Grid_FreeEditWork(GRID_EDIT_WORK* w);
+void Grid_InitEditRow(GRID_EDIT_ROW* r, int keep);
+void Grid_FreeEditRow(GRID_EDIT_ROW* r);
+void Grid_InitEditCol(GRID_EDIT_COL* c, int keep);
+void Grid_FreeEditCol(GRID_EDIT_COL* c);
+void Grid_EditColTakeQst(const QST_RCD* q, GRID_EDIT_COL* c);
+
+// ---- The four steps ----
+// mode 1 insert, 2 edit; kind (insert) QST_EDIT_KIND_*. Nonzero when the set
+// was made; the store's current-edit-set pointer equals *holder afterwards.
+int Qst_EditBegin(QST_STORE* s, QST_EDIT_SET** holder, int* mode, int callerFlag, int* newQst,
+                  int kind, uint16_t* scopeFlags, TILE_PAIRS** pairs);
+void Qst_EditPrepWork(QST_STORE* s, QST_EDIT_SET* set, int mode, int* docOut, int kind,
+                      uint16_t scopeFlags, int scope, TILE_PAIRS* pairs);
+void Qst_EditApply(QST_STORE* s, QST_EDIT_SET* set, int scope, TILE_PAIRS* pairs,
+                   const QST_INSERT_RULES* rules, int pos, int page);
+void Qst_EditEnd(QST_STORE* s, QST_EDIT_SET** holder);
+
+// ---- Helpers of the steps ----
+int Qst_EditNextTileOf(QST_STORE* s, int* cursor, int n, int isGrid, int doc);
+void Qst_EditCompareQst(QST_STORE* s, QST_EDIT_SET* set, int q, int different);
+void Qst_EditCompareGrid(QST_STORE* s, QST_EDIT_SET* set, int first, int g, int different);
+void Qst_EditApplyToQst(QST_STORE* s, QST_EDIT_SET* set, int n);
+void Qst_EditInsertElsewhere(QST_STORE* s, TILE_REF* tile, int flag, int doc,
+                             const QST_INSERT_RULES* rules);
+// Whether two documents are of the same medium (paper, web, disk/kiosk).
+bool Qst_EditSameMedium(int a, int b);

@@ -1,0 +1,145 @@
+// A project after File New with the real scale list and question store, and
+// a recording manager in the figures slot that sees every broadcast.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "project/projchange.h"
+#include "project/project.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale_list.h"
+#include "util/morvell_util.h"
+
+// Packed record fields are read through a copy, never bound to a reference.
+template <class T> T Val(T v) {
+    return v;
+}
+
+struct BROADCAST_SEEN {
+    std::string what; // "renumber" or "changed"
+    uint32_t kind;
+    int a, b;
+    bool operator==(const BROADCAST_SEEN&) const = default;
+};
+
+class StoreTest : public ::testing::Test {
+protected:
+    static std::vector<BROADCAST_SEEN>& Seen() {
+        static std::vector<BROADCAST_SEEN> v;
+        return v;
+    }
+    static MORVELL_UTIL& Util() {
+        static MORVELL_UTIL u;
+        return u;
+    }
+
+    void SetUp() override {
+        static bool started = false;
+        if (!started || MORVELL_UTIL::Registered() != &Util()) {
+            if (started) Util().ExitInstance();
+            ASSERT_EQ(Util().InitInstance(nullptr, nullptr, nullptr, "Zentriq tests"), 1);
+            started = true;
+        }
+        Util().ErrStat_Clear(3);
+        Seen().clear();
+        static const PROJ_MGR_OPS kRecorder = {
+            [](PROJECT* p, void** h) {
+                p->util->ShoAlloc(h, 8);
+                return 0;
+            },
+            nullptr,
+            [](PROJECT* p, void** h, int) { p->util->ShoFree(h); },
+            [](PROJECT* p, const void*, void** out, void* const*) {
+                p->util->ShoAlloc(out, 8);
+                return 0;
+            },
+            [](void*, uint32_t k, int a, int b, int*) {
+                Seen().push_back({"renumber", k, a, b});
+                return 0;
+            },
+            [](void*, uint32_t k, int n) {
+                Seen().push_back({"changed", k, n, 0});
+                return 0;
+            },
+            Proj_NotInUse};
+        for (int s = 0; s < PS_COUNT; ++s)
+            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        // Text styles need fonts; nothing here uses them.
+        Proj_RegisterManager(PS_TXSTY, &Proj_EmptyMgrOps);
+        Proj_RegisterManager(PS_FIGURES, &kRecorder);
+        Proj_Init(Proj_Get(), &Util());
+        ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+        s = Qst_ProjectStore();
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(Val(s->scales), nullptr);
+        Proj_ClearChanged();
+    }
+    void TearDown() override {
+        EXPECT_EQ(Errors(), 0) << "error left on the stack: " << std::hex << TopErr();
+        Util().ErrStat_Clear(3);
+        Qst_SetStoreHooks(nullptr);
+        Proj_Close(Proj_Get(), 1);
+        for (int s = 0; s < PS_COUNT; ++s)
+            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+    }
+
+    int Errors() { return Util().ErrStat_HowMany(); }
+    uint16_t TopErr() { return Util().ErrStat_HowMany() ? Util().ErrStat_GetErr(0) : 0; }
+    void Clear() { Util().ErrStat_Clear(3); }
+
+    // Appends (or inserts at pos) a question on a scale with a text.
+    int AddQ(int scale, const char* text = nullptr, int pos = 0) {
+        QST_RCD r;
+        Qst_Init(&r);
+        r.scale = int16_t(scale);
+        if (text) Qst_SetText(&r, text, 0);
+        return Qst_Insert(s, &r, pos, 1);
+    }
+    // Appends a scale of a kind to the project's list; gives its number.
+    int AddScale(int kind, uint32_t boxFlags = 0, uint32_t rankFlags = 0) {
+        SCALE_RCD r;
+        Scale_InitRecord(&r, -1, 0);
+        Scale_InitRecord(&r, kind, kind == SC_CHECKBOX);
+        if (r.boxes) r.boxes->flags |= boxFlags;
+        if (kind == SC_RANK) r.rankFlags = rankFlags;
+        EXPECT_EQ(Scale_AppendRecord(s->scales, &r), 1);
+        return s->scales->count;
+    }
+    std::vector<int> Scales() {
+        std::vector<int> v;
+        for (int i = 1; i <= s->count; ++i)
+            v.push_back(Qst_Get(s, i)->scale);
+        return v;
+    }
+    // A grid of rows x cols over the given cells (column-major), added to the
+    // store; returns its number.
+    int AddGrid(int rows, int cols, std::vector<int16_t> cells, int extra = 0) {
+        GRID_RCD g;
+        Grid_Init(&g, "Grid", nullptr);
+        g.rows = int16_t(rows);
+        g.cols = int16_t(cols);
+        if (!cells.empty()) {
+            void* m = nullptr;
+            Util().ShoAlloc(&m, int32_t(cells.size() * 2));
+            std::memcpy(m, cells.data(), cells.size() * 2);
+            g.matrix = static_cast<int16_t*>(m);
+        }
+        g.extra = int16_t(extra);
+        int n = Grid_Add(s, &g);
+        if (n) Grid_LinkQsts(s, n);
+        return n;
+    }
+    LANG_LABEL_SET* Labels(std::vector<const char*> texts) {
+        LANG_LABEL_SET* l = nullptr;
+        Lang_CreateLabelSet(&l, 1);
+        for (size_t i = 0; i < texts.size(); ++i)
+            Lang_SetLabel(l, 0, texts[i], int(i));
+        return l;
+    }
+
+    QST_STORE* s = nullptr;
+};
