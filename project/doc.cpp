@@ -323,8 +323,8 @@ int Doc_InitDefaultsFor(DOCUMENT* d, int kind, const char* name, int measure) {
     std::memset(d, 0, sizeof *d);
     d->util = u;
     if (name && *name) d->name = DupStr(u, name);
-    Tile_NewList(&d->pageGraphics, TILE_LIST_PAGE_GRAPHICS);
-    if (!Pending(u)) Tile_NewList(&d->body, kind);
+    DOCSET_VIA_V(d->pageGraphics, Tile_NewList(&via_, TILE_LIST_PAGE_GRAPHICS));
+    if (!Pending(u)) DOCSET_VIA_V(d->body, Tile_NewList(&via_, kind));
     d->flags = uint32_t(kind) | (1u << 8);
     if (kind == DOC_QSTNR)
         d->qstnr = AllocBlk<QSTNR_SETTINGS>(u, long(sizeof(QSTNR_SETTINGS)));
@@ -422,13 +422,13 @@ int Doc_Free(DOCUMENT* d) {
     if (!d) return Fail(u, kSrcFree, 0xD003);
     if (Doc_Kind(d) == 0) return 0;
     d->name = FreeBlk(u, d->name);
-    if (d->pageGraphics) Tile_FreeList(&d->pageGraphics);
-    if (d->body) Tile_FreeList(&d->body);
+    if (d->pageGraphics) DOCSET_VIA_V(d->pageGraphics, Tile_FreeList(&via_));
+    if (d->body) DOCSET_VIA_V(d->body, Tile_FreeList(&via_));
     d->sections = FreeBlk(u, d->sections);
     d->autoNum = FreeBlk(u, d->autoNum);
     d->faces.DeAlloc();
-    FreeQstnr(u, &d->qstnr);
-    FreeRpt(u, &d->rpt);
+    DOCSET_VIA_V(d->qstnr, FreeQstnr(u, &via_));
+    DOCSET_VIA_V(d->rpt, FreeRpt(u, &via_));
     d->placement = FreeBlk(u, d->placement);
     d->pageSetup = FreeBlk(u, d->pageSetup);
     d->pageLayout = FreeBlk(u, d->pageLayout);
@@ -468,8 +468,8 @@ int Doc_Copy(const DOCUMENT* src, DOCUMENT* dst, int withTiles, int ownFigures, 
     }
     dst->name = static_cast<char*>(DocSet_Dup(src->name));
     if (withTiles) {
-        Doc_CopyTileList(src->pageGraphics, &dst->pageGraphics, 0, keepLinks);
-        if (!Pending(u)) Doc_CopyTileList(src->body, &dst->body, ownFigures, keepLinks);
+        DOCSET_VIA(dst->pageGraphics, Doc_CopyTileList(src->pageGraphics, &via_, 0, keepLinks));
+        if (!Pending(u)) DOCSET_VIA(dst->body, Doc_CopyTileList(src->body, &via_, ownFigures, keepLinks));
     }
     if (keepLinks) dst->pageLayout = DocSet_Dup(src->pageLayout);
     dst->autoNum = static_cast<AUTONUM*>(DocSet_Dup(src->autoNum));
@@ -518,10 +518,10 @@ int Doc_ReadFacePrefs(MV_FACE_PREFS* f, TILE_RCDIO& io, uint32_t* cs) {
     f->bestCount[1] = LoadI16(rec + 2);
     f->targetCount = LoadI16(rec + 12);
     f->renderCount = 0;
-    rc = ReadInto(io, &f->bestList[0], cs);
-    if (!rc) rc = ReadInto(io, &f->bestList[1], cs);
-    if (!rc) rc = ReadInto(io, &f->targetList, cs);
-    if (!rc) rc = ReadInto(io, &f->targetFlags, cs);
+    rc = DOCSET_VIA(f->bestList[0], ReadInto(io, &via_, cs));
+    if (!rc) rc = DOCSET_VIA(f->bestList[1], ReadInto(io, &via_, cs));
+    if (!rc) rc = DOCSET_VIA(f->targetList, ReadInto(io, &via_, cs));
+    if (!rc) rc = DOCSET_VIA(f->targetFlags, ReadInto(io, &via_, cs));
     const long face = long(sizeof(MV_FACE));
     if (!rc && (f->bestCount[0] < 0 || f->bestCount[1] < 0 || f->targetCount < 0 ||
                 f->bestCount[0] * face > Size(u, f->bestList[0]) ||
@@ -634,7 +634,7 @@ int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCou
     QSTNR_SETTINGS* q = d->qstnr;
     KIOSK_READ_LINK kl = {};
     kl.questionCount = questionCount;
-    rc = Kiosk_ReadSettings(&q->kiosk, io, &kl, cs);
+    rc = DOCSET_VIA(q->kiosk, Kiosk_ReadSettings(&via_, io, &kl, cs));
     if (!rc && kl.setBackground) {
         Doc_SetBackgroundKind(d, kl.backgroundKind);
         d->ownBackground = kl.backgroundColour;
@@ -646,7 +646,7 @@ int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCou
     wl.body = d->body;
     wl.backgroundKind = Doc_BackgroundKind(d);
     wl.ownColour = d->ownBackground;
-    rc = Web_ReadSettings(&q->web, io, &wl, cs);
+    rc = DOCSET_VIA(q->web, Web_ReadSettings(&via_, io, &wl, cs));
     if (wl.setBackground) {
         Doc_SetBackgroundKind(d, wl.backgroundKind);
         d->ownBackground = wl.ownColour;
@@ -656,9 +656,9 @@ int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCou
     if (wl.webFonts && !rc) Doc_SetFontDefaults(d, 3, 0, 1);
     if (rc) return rc;
     if (q->web && rev <= 3005)
-        for (int16_t& m : d->margin)
-            m = 1080;
-    if ((rc = ReadInto(io, &q->kept, cs))) return rc;
+        for (int i = 0; i < 4; i++)
+            d->margin[i] = 1080;
+    if ((rc = DOCSET_VIA(q->kept, ReadInto(io, &via_, cs)))) return rc;
     if (rev <= 3003 && (rc = SkipBlock(io, cs))) return rc;
     // Web surveys have no welcome or thanks screens of their own; paper
     // questionnaires of older files show both.
@@ -709,7 +709,7 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
         d->fixedPage = -999;
         if (d->viewMode < 0 || d->viewMode > 2) d->viewMode = 2;
         d->lastPageViewMode = 2;
-        rc = ReadInto(io, &d->name, cs);
+        rc = DOCSET_VIA(d->name, ReadInto(io, &via_, cs));
         void* an = nullptr;
         if (!rc) rc = io.ReadBlock(&an, cs);
         if (!rc && an && Size(u, an) != long(AUTONUM_SIZE)) rc = 3;
@@ -724,11 +724,11 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
         if (!rc) rc = Doc_ReadFacePrefs(&d->faces, io, cs);
         if (!rc) u->UpdateFacePrefs(&d->faces);
         if (!rc)
-            rc = Doc_ReadTileList(&d->pageGraphics, TILE_LIST_PAGE_GRAPHICS, number, qstStore, io,
-                                  cs);
+            rc = DOCSET_VIA(d->pageGraphics, Doc_ReadTileList(&via_, TILE_LIST_PAGE_GRAPHICS, number, qstStore, io,
+                                  cs));
         if (!rc)
-            rc = Doc_ReadTileList(&d->body, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST, number,
-                                  qstStore, io, cs);
+            rc = DOCSET_VIA(d->body, Doc_ReadTileList(&via_, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST, number,
+                                  qstStore, io, cs));
         void* sec = nullptr;
         if (!rc) rc = io.ReadBlock(&sec, cs);
         const long n = d->sectionCount;
@@ -745,8 +745,8 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
         }
         FreeBlk(u, sec);
         if (!rc && !surveyDataFile) {
-            rc = ReadInto(io, &d->placement, cs);
-            if (!rc) rc = ReadInto(io, &d->pageSetup, cs);
+            rc = DOCSET_VIA(d->placement, ReadInto(io, &via_, cs));
+            if (!rc) rc = DOCSET_VIA(d->pageSetup, ReadInto(io, &via_, cs));
         }
         if (!rc && kind == DOC_RPT) {
             d->rpt = AllocBlk<RPT_SETTINGS>(u, long(sizeof(RPT_SETTINGS)));
@@ -765,8 +765,8 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
     u->UpdateFacePrefs(&d->faces);
     if (!rc && stripReports && kind == DOC_RPT && !Pending(u)) {
         d->name = FreeBlk(u, d->name);
-        if (d->pageGraphics) Tile_FreeList(&d->pageGraphics);
-        if (d->body) Tile_FreeList(&d->body);
+        if (d->pageGraphics) DOCSET_VIA_V(d->pageGraphics, Tile_FreeList(&via_));
+        if (d->body) DOCSET_VIA_V(d->body, Tile_FreeList(&via_));
         d->sections = FreeBlk(u, d->sections);
         d->sectionCount = 0;
         if (d->rpt) d->rpt->slideLabel = FreeBlk(u, d->rpt->slideLabel);
@@ -945,21 +945,21 @@ int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_
     }
 
     rc = SkipBlock(io, cs);
-    if (d->pageGraphics) Tile_FreeList(&d->pageGraphics);
-    if (d->body) Tile_FreeList(&d->body);
+    if (d->pageGraphics) DOCSET_VIA_V(d->pageGraphics, Tile_FreeList(&via_));
+    if (d->body) DOCSET_VIA_V(d->body, Tile_FreeList(&via_));
     if (!rc)
-        rc = Doc_ReadOldTileList(&d->pageGraphics, TILE_LIST_PAGE_GRAPHICS, number, qstStore, io,
-                                 cs);
+        rc = DOCSET_VIA(d->pageGraphics, Doc_ReadOldTileList(&via_, TILE_LIST_PAGE_GRAPHICS, number, qstStore, io,
+                                 cs));
     if (!rc)
-        rc = Doc_ReadOldTileList(&d->body, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST, number,
-                                 qstStore, io, cs);
+        rc = DOCSET_VIA(d->body, Doc_ReadOldTileList(&via_, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST, number,
+                                 qstStore, io, cs));
     if (!rc) rc = ReadOldSections(d, io, cs);
     if (!rc) rc = SkipBlock(io, cs);
     if (!rc && kind == DOC_RPT) {
         // The slide label, two dropped blocks, the old chart fill, the report-on
         // record and one more block. The fill set stays the first.
         d->rpt->slideLabel = FreeBlk(u, d->rpt->slideLabel);
-        rc = ReadInto(io, &d->rpt->slideLabel, cs);
+        rc = DOCSET_VIA(d->rpt->slideLabel, ReadInto(io, &via_, cs));
         if (!rc) rc = SkipBlock(io, cs);
         if (!rc) rc = SkipBlock(io, cs);
         d->rpt->fillSet = 1;
@@ -968,7 +968,7 @@ int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_
             int n = 0;
             rc = io.ReadSized(fill, &n, int(sizeof fill), cs);
         }
-        if (!rc) rc = ReadInto(io, &d->rpt->reportOn, cs);
+        if (!rc) rc = DOCSET_VIA(d->rpt->reportOn, ReadInto(io, &via_, cs));
         if (!rc) rc = SkipBlock(io, cs);
     } else if (!rc && kind == DOC_QSTNR && rev >= 1920) {
         rc = ReadOldScreen(d, io, cs);
@@ -1025,12 +1025,12 @@ int Doc_NewWebSettings(DOCUMENT* d) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcNewWeb)) return TopErr(u);
     if (!d || !d->qstnr) return Fail(u, kSrcNewWeb, 0xD011);
-    return Web_NewSettings(&d->qstnr->web);
+    return DOCSET_VIA(d->qstnr->web, Web_NewSettings(&via_));
 }
 
 int Doc_NewKioskSettings(DOCUMENT* d, int defaults) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcNewKiosk)) return TopErr(u);
     if (!d || !d->qstnr) return Fail(u, kSrcNewKiosk, 0xD011);
-    return Kiosk_NewSettings(&d->qstnr->kiosk, defaults);
+    return DOCSET_VIA(d->qstnr->kiosk, Kiosk_NewSettings(&via_, defaults));
 }

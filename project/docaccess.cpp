@@ -512,7 +512,7 @@ PAGE_LIST* Doc_BuildPageList(DOCUMENT* d) {
     if (count > 0 && !Doc_BodyTilePage(body, count, &pages)) pages = 1;
     if (pages <= 0) return Fail(u, kSrcBuild, 0xD011), nullptr;
     Web_FreePageList(w);
-    if (PageList_New(&w->pageList, pages)) return nullptr;
+    if (DOCSET_VIA(w->pageList, PageList_New(&via_, pages))) return nullptr;
     PAGE_LIST* l = w->pageList;
     d->pageCount = int16_t(pages);
     if (count == 0) {

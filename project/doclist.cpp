@@ -89,10 +89,10 @@ void GetIntl(const uint8_t* in, INTL_SETTINGS& s) {
 int Append(DOC_LIST* l, DOCUMENT* d) {
     MORVELL_UTIL* u = U();
     if (l->count >= DOC_LIST_MAX) return Fail(u, kSrcAdd, 0xD009);
-    DOCUMENT** docs = ReSizeBlk(u, l->docs, long(l->count + 1) * long(sizeof(DOCUMENT*)));
+    DOC_SLOT* docs = ReSizeBlk(u, l->docs, long(l->count + 1) * long(sizeof(DOC_SLOT)));
     if (!docs) return Leave(u, kSrcAdd);
     l->docs = docs;
-    docs[l->count++] = d;
+    docs[l->count++].doc = d;
     d->owner = l->count;
     if (d->pageGraphics) d->pageGraphics->owner = l->count;
     if (d->body) d->body->owner = l->count;
@@ -155,7 +155,7 @@ void DocList_DecodeRecord(const uint8_t* in, int len, DOC_LIST& l) {
 
 DOCUMENT* Proj_GetDoc(const DOC_LIST* l, int n) {
     if (!l || !l->docs || n < 1 || n > l->count) return nullptr;
-    return l->docs[n - 1];
+    return l->docs[n - 1].doc;
 }
 
 int Proj_NextDoc(const DOC_LIST* l, int* n, int kind) {
@@ -264,16 +264,16 @@ int Proj_FreeDocList(DOC_LIST** holder) {
     DOC_LIST* l = *holder;
     if (!l) return 0;
     for (int i = 0; i < l->count && l->docs && !Pending(u); i++)
-        FreeDoc(u, &l->docs[i]);
+        DOCSET_VIA_V(l->docs[i].doc, FreeDoc(u, &via_));
     if (Pending(u)) return Leave(u, kSrcFree);
     l->docs = FreeBlk(u, l->docs);
     l->count = 0;
     l->carried = FreeBlk(u, l->carried);
     l->twPath = FreeBlk(u, l->twPath);
     l->treeSel = FreeBlk(u, l->treeSel);
-    long entries = Size(u, l->entryDocs) / long(sizeof(DOCUMENT*));
+    long entries = Size(u, l->entryDocs) / long(sizeof(DOC_SLOT));
     for (long i = 0; i < entries && !Pending(u); i++)
-        FreeDoc(u, &l->entryDocs[i]);
+        DOCSET_VIA_V(l->entryDocs[i].doc, FreeDoc(u, &via_));
     l->entryDocs = FreeBlk(u, l->entryDocs);
     l->printWithData = FreeBlk(u, l->printWithData);
     *holder = FreeBlk(u, l);
@@ -446,7 +446,7 @@ int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, uint32_t* cs) {
     l->intl.timeWord &= 3;
     MORVELL_UTIL* u = U();
     if (l->count > 0) {
-        l->docs = AllocBlk<DOCUMENT*>(u, long(l->count) * long(sizeof(DOCUMENT*)));
+        l->docs = AllocBlk<DOC_SLOT>(u, long(l->count) * long(sizeof(DOC_SLOT)));
         if (!l->docs) return 13;
     }
     const int count = l->count;
@@ -456,7 +456,7 @@ int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, uint32_t* cs) {
         DOCUMENT* d = AllocBlk<DOCUMENT>(u, long(sizeof(DOCUMENT)));
         if (!d) return 13;
         d->util = u;
-        l->docs[n - 1] = d;
+        l->docs[n - 1].doc = d;
         l->count = int16_t(n);
         if (int rc = Doc_ReadOld(d, io, n, qstStore, cs)) return rc;
     }
@@ -511,11 +511,11 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
         l->intl.util.Initialize(u);
         l->options &= 0xFF;
         l->intl.timeWord &= 3;
-        if (!rc && rev >= 3004) rc = io.ReadBlock(&l->printWithData, &cs);
+        if (!rc && rev >= 3004) rc = DOCSET_VIA(l->printWithData, io.ReadBlock(&via_, &cs));
         const int count = l->count;
         l->count = 0;
         if (!rc && count > 0) {
-            l->docs = AllocBlk<DOCUMENT*>(u, long(count) * long(sizeof(DOCUMENT*)));
+            l->docs = AllocBlk<DOC_SLOT>(u, long(count) * long(sizeof(DOC_SLOT)));
             if (!l->docs) rc = 13;
         }
         const PROJ_HOOKS& hooks = Proj_Hooks();
@@ -529,7 +529,7 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
                 break;
             }
             d->util = u;
-            l->docs[n - 1] = d;
+            l->docs[n - 1].doc = d;
             l->count = int16_t(n);
             if ((rc = Doc_Read(d, io, n, &cs, surveyDataFile, stripReports, qstStore))) break;
             if (surveyDataFile && Doc_Kind(d) == 0) continue;

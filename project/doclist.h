@@ -46,6 +46,11 @@ enum : uint16_t {
 enum : uint32_t { RPT_EXSUMM = 0x10, RPT_DATA_TABLE = 0x40 };
 
 #pragma pack(push, 4)
+// One element of the document array.
+struct DOC_SLOT {
+    DOCUMENT* doc;
+};
+
 struct DOC_LIST {
     MORVELL_UTIL* util;
     int16_t count;
@@ -60,7 +65,7 @@ struct DOC_LIST {
     EXSUMM_OPTIONS exSumm;
     DATATABLE_OPTIONS dataTable;
     uint32_t reservedWord;
-    DOCUMENT** docs; // slot n-1 holds document n
+    DOC_SLOT* docs; // slot n-1 holds document n
     uint32_t changedKinds;
     uint16_t state;
     char* carried;
@@ -69,7 +74,7 @@ struct DOC_LIST {
     void* printWithData;
     void* treeSel;
     void* treeState; // the object tree's, never stored
-    DOCUMENT** entryDocs;
+    DOC_SLOT* entryDocs;
     int16_t entryCur;
     int32_t nesting;
 };

@@ -313,7 +313,7 @@ int Rpt_FreeSettings(RPT_SETTINGS* s) {
     if (!s) return Fail(u, kSrcRptFree, 0xD003);
     if (s->reportOn) {
         if (gReportOn.free)
-            gReportOn.free(&s->reportOn);
+            DOCSET_VIA_V(s->reportOn, gReportOn.free(&via_));
         else
             s->reportOn = FreeBlk(u, s->reportOn);
     }
@@ -426,19 +426,19 @@ int Rpt_ReadSettings(RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
     if (!gReportOn.read && h && Size(u, h) >= 24)
         StoreU16(static_cast<uint8_t*>(h) + 22,
                  uint16_t(LoadU16(static_cast<uint8_t*>(h) + 22) & ~0x80));
-    void** tail[4] = {&s->html36, &s->html40, reinterpret_cast<void**>(&s->lastFolder),
-                      reinterpret_cast<void**>(&s->baseName)};
+    void* tail[4] = {};
     int first = 0, last = -1;
     if ((rev >= 2914 && rev <= 3002) || (rev == 3003 && grown))
         first = last = 1;
     else if (rev >= 3003)
         last = 3;
-    for (int i = first; i <= last; i++) {
-        h = nullptr;
-        rc = io.ReadBlock(&h, cs);
-        *tail[i] = h;
-        if (rc) return rc;
-    }
+    for (int i = first; i <= last && !rc; i++)
+        rc = io.ReadBlock(&tail[i], cs);
+    s->html36 = tail[0];
+    s->html40 = tail[1];
+    s->lastFolder = static_cast<char*>(tail[2]);
+    s->baseName = static_cast<char*>(tail[3]);
+    if (rc) return rc;
     if (rev <= 3001) s->flags &= ~(0x7FFu << 10);
     return 0;
 }

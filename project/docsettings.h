@@ -195,6 +195,24 @@ int Proj_ReadReportOptions(EXSUMM_OPTIONS* ex, DATATABLE_OPTIONS* dt, TILE_RCDIO
                            uint32_t* checksum);
 
 // ---- Block helpers shared by the settings records ----
+// Records in heap blocks are packed to 4 bytes, so the address of a pointer
+// field is never handed to a function that stores through it: the field's
+// value goes through the local via_, which the call names, and is stored
+// back. DOCSET_VIA gives the call's result.
+#define DOCSET_VIA(field, ...)                                                                    \
+    ([&]() {                                                                                      \
+        auto* via_ = (field);                                                                     \
+        auto rc_ = (__VA_ARGS__);                                                                 \
+        (field) = via_;                                                                           \
+        return rc_;                                                                               \
+    }())
+#define DOCSET_VIA_V(field, ...)                                                                  \
+    do {                                                                                          \
+        auto* via_ = (field);                                                                     \
+        __VA_ARGS__;                                                                              \
+        (field) = via_;                                                                           \
+    } while (0)
+
 // The registered utility object (the program ends without one).
 MORVELL_UTIL* DocSet_Util();
 // An exact copy of a sized heap block (null for null).

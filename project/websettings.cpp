@@ -138,8 +138,21 @@ template <typename T> int ReadInto(TILE_RCDIO& io, T** field, uint32_t* cs) {
 
 // The page record's owned blocks: a pointer at 0 and a 3 x 3 table at 4.
 constexpr int kPageRecBlocks = 10;
-void** PageRecSlot(void* rec, int i) {
-    return reinterpret_cast<void**>(static_cast<uint8_t*>(rec) + sizeof(void*) * size_t(i));
+// Slots are read and written byte-wise: records in heap blocks are only
+// 4-byte aligned.
+void* GetSlot(const void* rec, int i) {
+    void* p;
+    std::memcpy(&p, static_cast<const uint8_t*>(rec) + sizeof(void*) * size_t(i), sizeof p);
+    return p;
+}
+void SetSlot(void* rec, int i, void* p) {
+    std::memcpy(static_cast<uint8_t*>(rec) + sizeof(void*) * size_t(i), &p, sizeof p);
+}
+
+// The blocks of a page record inside a larger block (the page list's).
+void FreeRecSlots(MORVELL_UTIL* u, void* rec) {
+    for (int i = 0; i < kPageRecBlocks && !Pending(u); i++)
+        SetSlot(rec, i, FreeBlk(u, GetSlot(rec, i)));
 }
 
 void* CopyPageRec(const void* src) {
@@ -147,10 +160,8 @@ void* CopyPageRec(const void* src) {
     MORVELL_UTIL* u = U();
     void* d = DocSet_Dup(src);
     if (!d || Size(u, d) < long(sizeof(void*) * kPageRecBlocks)) return d;
-    for (int i = 0; i < kPageRecBlocks; i++) {
-        void* from = *PageRecSlot(const_cast<void*>(src), i);
-        *PageRecSlot(d, i) = DocSet_Dup(from);
-    }
+    for (int i = 0; i < kPageRecBlocks; i++)
+        SetSlot(d, i, DocSet_Dup(GetSlot(src, i)));
     return d;
 }
 
@@ -251,8 +262,8 @@ int Web_NewSettings(WEB_SETTINGS** out) {
     if (!w) return Leave(u, kSrcNew);
     *out = w;
     Web_InitSettings(w);
-    if (!Pending(u)) HdrFtr_New(&w->header, 0);
-    if (!Pending(u)) HdrFtr_New(&w->footer, 1);
+    if (!Pending(u)) DOCSET_VIA(w->header, HdrFtr_New(&via_, 0));
+    if (!Pending(u)) DOCSET_VIA(w->footer, HdrFtr_New(&via_, 1));
     if (!Pending(u)) Web_AddReportLogin(w);
     return Leave(u, kSrcNew);
 }
@@ -366,10 +377,7 @@ int PageRec_FreeParts(void* rec) {
     if (Refuse(u, kSrcPageRec)) return TopErr(u);
     if (!rec) return 0;
     if (Size(u, rec) < long(sizeof(void*) * kPageRecBlocks)) return 0;
-    for (int i = 0; i < kPageRecBlocks; i++) {
-        void** slot = PageRecSlot(rec, i);
-        *slot = FreeBlk(u, *slot);
-    }
+    FreeRecSlots(u, rec);
     return Leave(u, kSrcPageRec);
 }
 
@@ -388,7 +396,7 @@ int Web_FreePageList(WEB_SETTINGS* w) {
     // The page records are the page formatter's; their blocks go first.
     long recs = Size(u, l->pageRecs) / long(PAGE_REC_SIZE);
     for (long i = 0; i < recs && !Pending(u); i++)
-        PageRec_FreeParts(l->pageRecs + i * long(PAGE_REC_SIZE));
+        FreeRecSlots(u, l->pageRecs + i * long(PAGE_REC_SIZE));
     PAGE_LIST* h = l;
     int rc = PageList_Free(&h);
     w->pageList = h;
@@ -408,23 +416,23 @@ int Doc_FreeWebSettings(WEB_SETTINGS** holder) {
     w->questionTexts2 = FreeBlk(u, w->questionTexts2);
     w->questionFlags = FreeBlk(u, w->questionFlags);
     w->breaks = FreeBlk(u, w->breaks);
-    for (WEB_RPT*& r : w->reports)
-        if (!Pending(u) && r) Doc_FreeWebRpt(&r);
+    for (size_t i = 0; i < WEB_REPORTS && !Pending(u); i++)
+        if (w->reports[i]) DOCSET_VIA(w->reports[i], Doc_FreeWebRpt(&via_));
     for (size_t i = 0; i < WEB_RPT_LOGINS && !Pending(u); i++) {
-        if (w->rptLogins[i]) Login_Free(&w->rptLogins[i]);
-        if (!Pending(u)) PageRec_Free(&w->rptLayouts[i]);
+        if (w->rptLogins[i]) DOCSET_VIA(w->rptLogins[i], Login_Free(&via_));
+        if (!Pending(u)) DOCSET_VIA(w->rptLayouts[i], PageRec_Free(&via_));
     }
-    if (!Pending(u)) Site_FreeAll(&w->sites);
+    if (!Pending(u)) DOCSET_VIA(w->sites, Site_FreeAll(&via_));
     for (int i = 0; i < WEB_PIPES && !Pending(u); i++)
-        Pipe_FreeHeld(&w->pipeIn[i]);
+        DOCSET_VIA(w->pipeIn[i], Pipe_FreeHeld(&via_));
     for (int i = 0; i < WEB_PIPES && !Pending(u); i++)
-        Pipe_FreeHeld(&w->pipeOut[i]);
-    if (!Pending(u)) Pipe_FreeHeld(&w->textPipeOut);
+        DOCSET_VIA(w->pipeOut[i], Pipe_FreeHeld(&via_));
+    if (!Pending(u)) DOCSET_VIA(w->textPipeOut, Pipe_FreeHeld(&via_));
     if (!Pending(u)) Web_FreePageList(w);
-    if (!Pending(u)) HdrFtr_Free(&w->header);
-    if (!Pending(u)) HdrFtr_Free(&w->footer);
-    if (!Pending(u)) Login_Free(&w->login);
-    if (!Pending(u)) Login_Free(&w->login2);
+    if (!Pending(u)) DOCSET_VIA(w->header, HdrFtr_Free(&via_));
+    if (!Pending(u)) DOCSET_VIA(w->footer, HdrFtr_Free(&via_));
+    if (!Pending(u)) DOCSET_VIA(w->login, Login_Free(&via_));
+    if (!Pending(u)) DOCSET_VIA(w->login2, Login_Free(&via_));
     if (Pending(u)) return Leave(u, kSrcFree);
     w->launch = FreeBlk(u, w->launch);
     w->completeText = FreeBlk(u, w->completeText);
@@ -453,8 +461,8 @@ int Web_DetachOwned(WEB_SETTINGS* w) {
     w->login = w->login2 = nullptr;
     for (int i = 0; i < WEB_PIPES; i++)
         w->pipeIn[i] = w->pipeOut[i] = nullptr;
-    for (WEB_RPT*& r : w->reports)
-        r = nullptr;
+    for (size_t i = 0; i < WEB_REPORTS; i++)
+        w->reports[i] = nullptr;
     for (size_t i = 0; i < WEB_RPT_LOGINS; i++) {
         w->rptLogins[i] = nullptr;
         w->rptLayouts[i] = nullptr;
@@ -480,7 +488,7 @@ int Web_ResetPublish(WEB_SETTINGS* w) {
     w->flagsA &= ~((7u << 13) | (15u << 18) | (3u << 23));
     w->flagsA |= WEB_A_DEFAULT_BUTTONS;
     w->flagsB &= (63u << 12) | (7u << 29);
-    Site_FreeAll(&w->sites);
+    DOCSET_VIA(w->sites, Site_FreeAll(&via_));
     return Leave(u, kSrcReset);
 }
 
@@ -502,17 +510,17 @@ int Doc_CopyWebSettings(const WEB_SETTINGS* src, WEB_SETTINGS** holder, int keep
     w->questionTexts2 = Dup(src->questionTexts2);
     w->questionFlags = Dup(src->questionFlags);
     for (size_t i = 0; i < WEB_REPORTS && !Pending(u); i++)
-        WebRpt_Copy(src->reports[i], &w->reports[i]);
+        DOCSET_VIA(w->reports[i], WebRpt_Copy(src->reports[i], &via_));
     for (size_t i = 0; i < WEB_RPT_LOGINS && !Pending(u); i++) {
-        Login_Copy(src->rptLogins[i], &w->rptLogins[i]);
+        DOCSET_VIA(w->rptLogins[i], Login_Copy(src->rptLogins[i], &via_));
         if (keep) w->rptLayouts[i] = CopyPageRec(src->rptLayouts[i]);
     }
-    if (!Pending(u)) Site_CopyAll(src->sites, &w->sites);
+    if (!Pending(u)) DOCSET_VIA(w->sites, Site_CopyAll(src->sites, &via_));
     for (int i = 0; i < WEB_PIPES && !Pending(u); i++)
-        Pipe_Copy(src->pipeIn[i], &w->pipeIn[i]);
+        DOCSET_VIA(w->pipeIn[i], Pipe_Copy(src->pipeIn[i], &via_));
     for (int i = 0; i < WEB_PIPES && !Pending(u); i++)
-        Pipe_Copy(src->pipeOut[i], &w->pipeOut[i]);
-    if (!Pending(u)) Pipe_Copy(src->textPipeOut, &w->textPipeOut);
+        DOCSET_VIA(w->pipeOut[i], Pipe_Copy(src->pipeOut[i], &via_));
+    if (!Pending(u)) DOCSET_VIA(w->textPipeOut, Pipe_Copy(src->textPipeOut, &via_));
     if (!keep) {
         w->flagsA &= ~WEB_A_LAID_OUT;
     } else if (src->flagsA & WEB_A_LAID_OUT) {
@@ -520,13 +528,13 @@ int Doc_CopyWebSettings(const WEB_SETTINGS* src, WEB_SETTINGS** holder, int keep
         w->breaks = DocSet_Dup(src->breaks);
     }
     if (!Pending(u) && src->pageList) {
-        PageList_Copy(src->pageList, &w->pageList);
+        DOCSET_VIA(w->pageList, PageList_Copy(src->pageList, &via_));
         if (w->pageList && !keep) w->pageList->pageRecs = FreeBlk(u, w->pageList->pageRecs);
     }
-    if (!Pending(u)) HdrFtr_Copy(src->header, &w->header);
-    if (!Pending(u)) HdrFtr_Copy(src->footer, &w->footer);
-    if (!Pending(u)) Login_Copy(src->login, &w->login);
-    if (!Pending(u)) Login_Copy(src->login2, &w->login2);
+    if (!Pending(u)) DOCSET_VIA(w->header, HdrFtr_Copy(src->header, &via_));
+    if (!Pending(u)) DOCSET_VIA(w->footer, HdrFtr_Copy(src->footer, &via_));
+    if (!Pending(u)) DOCSET_VIA(w->login, Login_Copy(src->login, &via_));
+    if (!Pending(u)) DOCSET_VIA(w->login2, Login_Copy(src->login2, &via_));
     if (!Pending(u)) {
         if (src->launchCount > 0) w->launch = Dup(src->launch);
         w->completeText = Dup(src->completeText);
@@ -540,18 +548,18 @@ int Doc_CopyWebSettings(const WEB_SETTINGS* src, WEB_SETTINGS** holder, int keep
 // ---- File form ----
 
 int Web_WriteReports(const WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
-    for (const WEB_RPT* r : w->reports)
-        if (int rc = WebRpt_Write(r, io, cs)) return rc;
-    for (const LOGIN_REC* l : w->rptLogins)
-        if (int rc = Login_Write(l, io, cs)) return rc;
+    for (size_t i = 0; i < WEB_REPORTS; i++)
+        if (int rc = WebRpt_Write(w->reports[i], io, cs)) return rc;
+    for (size_t i = 0; i < WEB_RPT_LOGINS; i++)
+        if (int rc = Login_Write(w->rptLogins[i], io, cs)) return rc;
     return 0;
 }
 
 int Web_ReadReports(WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
-    for (WEB_RPT*& r : w->reports)
-        if (int rc = WebRpt_Read(&r, io, cs)) return rc;
-    for (LOGIN_REC*& l : w->rptLogins)
-        if (int rc = Login_Read(io, &l, cs)) return rc;
+    for (size_t i = 0; i < WEB_REPORTS; i++)
+        if (int rc = DOCSET_VIA(w->reports[i], WebRpt_Read(&via_, io, cs))) return rc;
+    for (size_t i = 0; i < WEB_RPT_LOGINS; i++)
+        if (int rc = DOCSET_VIA(w->rptLogins[i], Login_Read(io, &via_, cs))) return rc;
     return 0;
 }
 
@@ -656,19 +664,28 @@ int ReadOldTextPipe(DATA_PIPE** holder, TILE_RCDIO& io, uint32_t* cs) {
 
 int Web_ReadPipes(WEB_SETTINGS* w, TILE_RCDIO& io, int perPipe, uint32_t* cs) {
     if (!perPipe) {
-        int rc = ReadPipeArray(w->pipeIn, &w->pipeInCount, io, cs);
-        if (!rc) rc = ReadPipeArray(w->pipeOut, &w->pipeOutCount, io, cs);
-        if (!rc) rc = ReadOldTextPipe(&w->textPipeOut, io, cs);
+        DATA_PIPE* ins[WEB_PIPES] = {};
+        DATA_PIPE* outs[WEB_PIPES] = {};
+        int16_t nIn = 0, nOut = 0;
+        int rc = ReadPipeArray(ins, &nIn, io, cs);
+        if (!rc) rc = ReadPipeArray(outs, &nOut, io, cs);
+        for (int i = 0; i < WEB_PIPES; i++) {
+            w->pipeIn[i] = ins[i];
+            w->pipeOut[i] = outs[i];
+        }
+        w->pipeInCount = nIn;
+        w->pipeOutCount = nOut;
+        if (!rc) rc = DOCSET_VIA(w->textPipeOut, ReadOldTextPipe(&via_, io, cs));
         return rc;
     }
     if (w->pipeInCount < 0 || w->pipeInCount > WEB_PIPES || w->pipeOutCount < 0 ||
         w->pipeOutCount > WEB_PIPES)
         return 3;
     for (int i = 0; i < w->pipeInCount; i++)
-        if (int rc = Pipe_Read(&w->pipeIn[i], io, cs)) return rc;
+        if (int rc = DOCSET_VIA(w->pipeIn[i], Pipe_Read(&via_, io, cs))) return rc;
     for (int i = 0; i < w->pipeOutCount; i++)
-        if (int rc = Pipe_Read(&w->pipeOut[i], io, cs)) return rc;
-    return Pipe_Read(&w->textPipeOut, io, cs);
+        if (int rc = DOCSET_VIA(w->pipeOut[i], Pipe_Read(&via_, io, cs))) return rc;
+    return DOCSET_VIA(w->textPipeOut, Pipe_Read(&via_, io, cs));
 }
 
 int Web_WriteSettings(const WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
@@ -814,11 +831,11 @@ int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* 
     const bool paged = Web_IsPagedMode(mode);
 
     int rc = 0;
-    if (rev >= 3003) rc = ReadInto(io, &w->buttonTexts, cs);
-    if (!rc) rc = ReadInto(io, &w->notices, cs);
-    if (!rc) rc = ReadInto(io, &w->questionTexts1, cs);
-    if (!rc) rc = ReadInto(io, &w->questionTexts2, cs);
-    if (!rc) rc = ReadInto(io, &w->questionFlags, cs);
+    if (rev >= 3003) rc = DOCSET_VIA(w->buttonTexts, ReadInto(io, &via_, cs));
+    if (!rc) rc = DOCSET_VIA(w->notices, ReadInto(io, &via_, cs));
+    if (!rc) rc = DOCSET_VIA(w->questionTexts1, ReadInto(io, &via_, cs));
+    if (!rc) rc = DOCSET_VIA(w->questionTexts2, ReadInto(io, &via_, cs));
+    if (!rc) rc = DOCSET_VIA(w->questionFlags, ReadInto(io, &via_, cs));
     if (rc) return rc;
     for (const void* list :
          {static_cast<const void*>(w->buttonTexts), static_cast<const void*>(w->notices),
@@ -841,7 +858,7 @@ int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* 
     if (rc) return rc;
 
     if (rev >= 3005 && paged && !f.form40)
-        rc = Site_ReadBlock(&w->sites, io, cs);
+        rc = DOCSET_VIA(w->sites, Site_ReadBlock(&via_, io, cs));
     else
         w->flagsC &= ~(15u << 9);
     if (rc) return rc;
@@ -849,7 +866,7 @@ int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* 
     if (paged && !f.form40) {
         if ((rc = Web_ReadPipes(w, io, f.perPipe, cs))) return rc;
         if (f.pageList) {
-            if ((rc = PageList_ReadForm(io, &w->pageList, f.specials ? 1 : 0, cs))) return rc;
+            if ((rc = DOCSET_VIA(w->pageList, PageList_ReadForm(io, &via_, f.specials ? 1 : 0, cs)))) return rc;
             PAGE_LIST* l = w->pageList;
             if (l) {
                 l->holder = &w->pageList;
@@ -876,22 +893,22 @@ int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* 
     }
 
     if (paged && f.hdrFtr) {
-        if ((rc = HdrFtr_Read(io, &w->header, cs))) return rc;
-        if ((rc = HdrFtr_Read(io, &w->footer, cs))) return rc;
+        if ((rc = DOCSET_VIA(w->header, HdrFtr_Read(io, &via_, cs)))) return rc;
+        if ((rc = DOCSET_VIA(w->footer, HdrFtr_Read(io, &via_, cs)))) return rc;
         if (w->header) w->header->flags &= ~HDRFTR_FOOTER;
         if (w->footer) w->footer->flags |= HDRFTR_FOOTER;
     }
     if (paged && f.logins) {
-        if ((rc = Login_Read(io, &w->login, cs))) return rc;
-        if ((rc = Login_Read(io, &w->login2, cs))) return rc;
+        if ((rc = DOCSET_VIA(w->login, Login_Read(io, &via_, cs)))) return rc;
+        if ((rc = DOCSET_VIA(w->login2, Login_Read(io, &via_, cs)))) return rc;
         if (rev == 3005) MoveOldLoginFields(w);
     }
     if (paged && f.launch) {
-        rc = ReadInto(io, &w->launch, cs);
-        if (!rc) rc = ReadInto(io, &w->completeText, cs);
-        if (!rc) rc = ReadInto(io, &w->passComplete, cs);
-        if (!rc) rc = ReadInto(io, &w->incompleteText, cs);
-        if (!rc) rc = ReadInto(io, &w->passIncomplete, cs);
+        rc = DOCSET_VIA(w->launch, ReadInto(io, &via_, cs));
+        if (!rc) rc = DOCSET_VIA(w->completeText, ReadInto(io, &via_, cs));
+        if (!rc) rc = DOCSET_VIA(w->passComplete, ReadInto(io, &via_, cs));
+        if (!rc) rc = DOCSET_VIA(w->incompleteText, ReadInto(io, &via_, cs));
+        if (!rc) rc = DOCSET_VIA(w->passIncomplete, ReadInto(io, &via_, cs));
         if (rc) return rc;
         if (w->launchCount < 0 ||
             long(w->launchCount) * long(WEB_LAUNCH_ENTRY_SIZE) > Size(u, w->launch))
@@ -969,10 +986,10 @@ void PostProcess(WEB_SETTINGS* w, const WEB_FORM& f, int rev, WEB_READ_LINK* lin
     if (w->flagsA & (3u << 23)) w->flagsA = (w->flagsA & ~(3u << 23)) | WEB_A_DEFAULT_BUTTONS;
 
     // Every web survey ends with its logins, header and footer.
-    if (!w->login && !Pending(u)) Doc_NewLoginRec(&w->login, 1, 0);
-    if (!w->login2 && !Pending(u)) Doc_NewLoginRec(&w->login2, 0, 0);
-    if (!w->header && !Pending(u)) HdrFtr_New(&w->header, 0);
-    if (!w->footer && !Pending(u)) HdrFtr_New(&w->footer, 1);
+    if (!w->login && !Pending(u)) DOCSET_VIA(w->login, Doc_NewLoginRec(&via_, 1, 0));
+    if (!w->login2 && !Pending(u)) DOCSET_VIA(w->login2, Doc_NewLoginRec(&via_, 0, 0));
+    if (!w->header && !Pending(u)) DOCSET_VIA(w->header, HdrFtr_New(&via_, 0));
+    if (!w->footer && !Pending(u)) DOCSET_VIA(w->footer, HdrFtr_New(&via_, 1));
     if (mode < 8 && mode != WEB_MODE_PERL) {
         if (mode != 5) Web_ResetPublish(w);
         Web_SetSurveyMode(w, WEB_MODE_NEW);
