@@ -469,7 +469,8 @@ int Doc_Copy(const DOCUMENT* src, DOCUMENT* dst, int withTiles, int ownFigures, 
     dst->name = static_cast<char*>(DocSet_Dup(src->name));
     if (withTiles) {
         DOCSET_VIA(dst->pageGraphics, Doc_CopyTileList(src->pageGraphics, &via_, 0, keepLinks));
-        if (!Pending(u)) DOCSET_VIA(dst->body, Doc_CopyTileList(src->body, &via_, ownFigures, keepLinks));
+        if (!Pending(u))
+            DOCSET_VIA(dst->body, Doc_CopyTileList(src->body, &via_, ownFigures, keepLinks));
     }
     if (keepLinks) dst->pageLayout = DocSet_Dup(src->pageLayout);
     dst->autoNum = static_cast<AUTONUM*>(DocSet_Dup(src->autoNum));
@@ -724,11 +725,12 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
         if (!rc) rc = Doc_ReadFacePrefs(&d->faces, io, cs);
         if (!rc) u->UpdateFacePrefs(&d->faces);
         if (!rc)
-            rc = DOCSET_VIA(d->pageGraphics, Doc_ReadTileList(&via_, TILE_LIST_PAGE_GRAPHICS, number, qstStore, io,
-                                  cs));
+            rc = DOCSET_VIA(d->pageGraphics, Doc_ReadTileList(&via_, TILE_LIST_PAGE_GRAPHICS,
+                                                              number, qstStore, io, cs));
         if (!rc)
-            rc = DOCSET_VIA(d->body, Doc_ReadTileList(&via_, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST, number,
-                                  qstStore, io, cs));
+            rc = DOCSET_VIA(d->body,
+                            Doc_ReadTileList(&via_, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST,
+                                             number, qstStore, io, cs));
         void* sec = nullptr;
         if (!rc) rc = io.ReadBlock(&sec, cs);
         const long n = d->sectionCount;
@@ -948,11 +950,12 @@ int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_
     if (d->pageGraphics) DOCSET_VIA_V(d->pageGraphics, Tile_FreeList(&via_));
     if (d->body) DOCSET_VIA_V(d->body, Tile_FreeList(&via_));
     if (!rc)
-        rc = DOCSET_VIA(d->pageGraphics, Doc_ReadOldTileList(&via_, TILE_LIST_PAGE_GRAPHICS, number, qstStore, io,
-                                 cs));
+        rc = DOCSET_VIA(d->pageGraphics, Doc_ReadOldTileList(&via_, TILE_LIST_PAGE_GRAPHICS, number,
+                                                             qstStore, io, cs));
     if (!rc)
-        rc = DOCSET_VIA(d->body, Doc_ReadOldTileList(&via_, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST, number,
-                                 qstStore, io, cs));
+        rc = DOCSET_VIA(d->body,
+                        Doc_ReadOldTileList(&via_, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST,
+                                            number, qstStore, io, cs));
     if (!rc) rc = ReadOldSections(d, io, cs);
     if (!rc) rc = SkipBlock(io, cs);
     if (!rc && kind == DOC_RPT) {

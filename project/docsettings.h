@@ -199,18 +199,18 @@ int Proj_ReadReportOptions(EXSUMM_OPTIONS* ex, DATATABLE_OPTIONS* dt, TILE_RCDIO
 // field is never handed to a function that stores through it: the field's
 // value goes through the local via_, which the call names, and is stored
 // back. DOCSET_VIA gives the call's result.
-#define DOCSET_VIA(field, ...)                                                                    \
-    ([&]() {                                                                                      \
-        auto* via_ = (field);                                                                     \
-        auto rc_ = (__VA_ARGS__);                                                                 \
-        (field) = via_;                                                                           \
-        return rc_;                                                                               \
+#define DOCSET_VIA(field, ...)                                                                     \
+    ([&]() {                                                                                       \
+        auto* via_ = (field);                                                                      \
+        auto rc_ = (__VA_ARGS__);                                                                  \
+        (field) = via_;                                                                            \
+        return rc_;                                                                                \
     }())
-#define DOCSET_VIA_V(field, ...)                                                                  \
-    do {                                                                                          \
-        auto* via_ = (field);                                                                     \
-        __VA_ARGS__;                                                                              \
-        (field) = via_;                                                                           \
+#define DOCSET_VIA_V(field, ...)                                                                   \
+    do {                                                                                           \
+        auto* via_ = (field);                                                                      \
+        __VA_ARGS__;                                                                               \
+        (field) = via_;                                                                            \
     } while (0)
 
 // The registered utility object (the program ends without one).

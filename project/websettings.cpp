@@ -866,7 +866,9 @@ int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* 
     if (paged && !f.form40) {
         if ((rc = Web_ReadPipes(w, io, f.perPipe, cs))) return rc;
         if (f.pageList) {
-            if ((rc = DOCSET_VIA(w->pageList, PageList_ReadForm(io, &via_, f.specials ? 1 : 0, cs)))) return rc;
+            if ((rc =
+                     DOCSET_VIA(w->pageList, PageList_ReadForm(io, &via_, f.specials ? 1 : 0, cs))))
+                return rc;
             PAGE_LIST* l = w->pageList;
             if (l) {
                 l->holder = &w->pageList;

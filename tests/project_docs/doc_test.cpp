@@ -32,7 +32,8 @@ TEST_F(DocTest, NewDocumentsFollowTheMeasure) {
         int width, height, margin, code;
         int32_t snap;
     };
-    for (Case c : {Case{1, 12240, 15840, 1440, 1, 180000}, Case{0, 11906, 16838, 1134, 9, 170079}}) {
+    for (Case c :
+         {Case{1, 12240, 15840, 1440, 1, 180000}, Case{0, 11906, 16838, 1134, 9, 170079}}) {
         ASSERT_EQ(Doc_InitDefaultsFor(&d, DOC_QSTNR, "Questionnaire", c.measure), 0);
         uint8_t h[DOC_HEADER_SIZE];
         Doc_EncodeHeader(d, h);

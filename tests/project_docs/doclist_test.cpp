@@ -163,7 +163,7 @@ TEST_F(DocListTest, RecordFormsAndCountsByRevision) {
         int rev, len, count, rc;
     };
     const Case cases[] = {
-        {3001, 92, 2, 0}, {3002, 92, 2, 3}, {2919, 88, 1, 0}, {2920, 88, 1, 3},
+        {3001, 92, 2, 0},    {3002, 92, 2, 3},    {2919, 88, 1, 0},  {2920, 88, 1, 3},
         {5001, 96, 1000, 0}, {5001, 96, 1001, 3}, {5001, 100, 1, 3},
     };
     for (const Case& c : cases) {
