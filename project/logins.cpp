@@ -19,7 +19,7 @@ enum : uint16_t {
     kSrcCopy = 0x3445,
 };
 
-LOGIN_PWD_OPS gPwd = {nullptr, nullptr, nullptr, nullptr};
+LOGIN_PWD_OPS gPwd = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // Login texts, rows of 108 bytes.
 const char kTexts[11][108] = {

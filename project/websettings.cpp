@@ -416,9 +416,9 @@ int Doc_FreeWebSettings(WEB_SETTINGS** holder) {
     w->questionTexts2 = FreeBlk(u, w->questionTexts2);
     w->questionFlags = FreeBlk(u, w->questionFlags);
     w->breaks = FreeBlk(u, w->breaks);
-    for (size_t i = 0; i < WEB_REPORTS && !Pending(u); i++)
+    for (int i = 0; i < WEB_REPORTS && !Pending(u); i++)
         if (w->reports[i]) DOCSET_VIA(w->reports[i], Doc_FreeWebRpt(&via_));
-    for (size_t i = 0; i < WEB_RPT_LOGINS && !Pending(u); i++) {
+    for (int i = 0; i < WEB_RPT_LOGINS && !Pending(u); i++) {
         if (w->rptLogins[i]) DOCSET_VIA(w->rptLogins[i], Login_Free(&via_));
         if (!Pending(u)) DOCSET_VIA(w->rptLayouts[i], PageRec_Free(&via_));
     }
@@ -461,9 +461,9 @@ int Web_DetachOwned(WEB_SETTINGS* w) {
     w->login = w->login2 = nullptr;
     for (int i = 0; i < WEB_PIPES; i++)
         w->pipeIn[i] = w->pipeOut[i] = nullptr;
-    for (size_t i = 0; i < WEB_REPORTS; i++)
+    for (int i = 0; i < WEB_REPORTS; i++)
         w->reports[i] = nullptr;
-    for (size_t i = 0; i < WEB_RPT_LOGINS; i++) {
+    for (int i = 0; i < WEB_RPT_LOGINS; i++) {
         w->rptLogins[i] = nullptr;
         w->rptLayouts[i] = nullptr;
     }
@@ -509,9 +509,9 @@ int Doc_CopyWebSettings(const WEB_SETTINGS* src, WEB_SETTINGS** holder, int keep
     w->questionTexts1 = Dup(src->questionTexts1);
     w->questionTexts2 = Dup(src->questionTexts2);
     w->questionFlags = Dup(src->questionFlags);
-    for (size_t i = 0; i < WEB_REPORTS && !Pending(u); i++)
+    for (int i = 0; i < WEB_REPORTS && !Pending(u); i++)
         DOCSET_VIA(w->reports[i], WebRpt_Copy(src->reports[i], &via_));
-    for (size_t i = 0; i < WEB_RPT_LOGINS && !Pending(u); i++) {
+    for (int i = 0; i < WEB_RPT_LOGINS && !Pending(u); i++) {
         DOCSET_VIA(w->rptLogins[i], Login_Copy(src->rptLogins[i], &via_));
         if (keep) w->rptLayouts[i] = CopyPageRec(src->rptLayouts[i]);
     }
@@ -548,17 +548,17 @@ int Doc_CopyWebSettings(const WEB_SETTINGS* src, WEB_SETTINGS** holder, int keep
 // ---- File form ----
 
 int Web_WriteReports(const WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
-    for (size_t i = 0; i < WEB_REPORTS; i++)
+    for (int i = 0; i < WEB_REPORTS; i++)
         if (int rc = WebRpt_Write(w->reports[i], io, cs)) return rc;
-    for (size_t i = 0; i < WEB_RPT_LOGINS; i++)
+    for (int i = 0; i < WEB_RPT_LOGINS; i++)
         if (int rc = Login_Write(w->rptLogins[i], io, cs)) return rc;
     return 0;
 }
 
 int Web_ReadReports(WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
-    for (size_t i = 0; i < WEB_REPORTS; i++)
+    for (int i = 0; i < WEB_REPORTS; i++)
         if (int rc = DOCSET_VIA(w->reports[i], WebRpt_Read(&via_, io, cs))) return rc;
-    for (size_t i = 0; i < WEB_RPT_LOGINS; i++)
+    for (int i = 0; i < WEB_RPT_LOGINS; i++)
         if (int rc = DOCSET_VIA(w->rptLogins[i], Login_Read(io, &via_, cs))) return rc;
     return 0;
 }
@@ -1032,7 +1032,8 @@ int Web_ReadSettings(WEB_SETTINGS** holder, TILE_RCDIO& io, WEB_READ_LINK* link,
         return rc;
     }
     uint8_t rec[WEB_SETTINGS_SIZE] = {};
-    std::memcpy(rec, block, size_t(size < long(WEB_SETTINGS_SIZE) ? size : WEB_SETTINGS_SIZE));
+    std::memcpy(rec, block,
+                size_t(size < long(WEB_SETTINGS_SIZE) ? size : long(WEB_SETTINGS_SIZE)));
     FreeBlk(u, block);
     WEB_SETTINGS* w = AllocBlk<WEB_SETTINGS>(u, long(sizeof(WEB_SETTINGS)));
     if (!w) return Leave(u, kSrcRead);

@@ -38,11 +38,8 @@ enum : size_t {
     WEB_SETTINGS_SIZE = 748,
     WEB_SETTINGS_SIZE_40 = 188,
     WEB_LAUNCH_ENTRY_SIZE = 32,
-    WEB_REPORTS = 40,
-    WEB_RPT_LOGINS = 12,
-    WEB_PIPES = 25,
-    WEB_BUTTON_TEXTS = 26,
 };
+enum : int { WEB_REPORTS = 40, WEB_RPT_LOGINS = 12, WEB_PIPES = 25, WEB_BUTTON_TEXTS = 26 };
 enum : uint32_t {
     WEB_A_LAID_OUT = 1u << 3,
     WEB_A_REUSE_CODES = 1u << 7,
