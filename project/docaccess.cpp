@@ -514,6 +514,7 @@ PAGE_LIST* Doc_BuildPageList(DOCUMENT* d) {
     Web_FreePageList(w);
     if (DOCSET_VIA(w->pageList, PageList_New(&via_, pages))) return nullptr;
     PAGE_LIST* l = w->pageList;
+    l->holder = &w->pageList; // the list's holder is the field, not the local
     d->pageCount = int16_t(pages);
     if (count == 0) {
         PAGE_ENTRY* e = PageList_GetPage(l, 1);

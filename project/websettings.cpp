@@ -529,6 +529,7 @@ int Doc_CopyWebSettings(const WEB_SETTINGS* src, WEB_SETTINGS** holder, int keep
     }
     if (!Pending(u) && src->pageList) {
         DOCSET_VIA(w->pageList, PageList_Copy(src->pageList, &via_));
+        if (w->pageList) w->pageList->holder = &w->pageList;
         if (w->pageList && !keep) w->pageList->pageRecs = FreeBlk(u, w->pageList->pageRecs);
     }
     if (!Pending(u)) DOCSET_VIA(w->header, HdrFtr_Copy(src->header, &via_));
