@@ -5,6 +5,7 @@
 #include "platform/base/codec.h"
 #include "project/kiosk.h"
 #include "project/projutil.h"
+#include "project/websettings.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -22,6 +23,8 @@ enum : uint16_t {
     kSrcRptFree = 0x3423,
     kSrcRptDetach = 0x3424,
     kSrcAutoNum = 0x3425,
+    kSrcQstnrCopy = 0x3426,
+    kSrcRptCopy = 0x3427,
 };
 
 MORVELL_UTIL* U() {
@@ -46,8 +49,7 @@ const DOC_PAPER_DEFAULTS kPaper[2] = {
     {1, 12240, 15840, {1440, 1440, 1440, 1440}, {360, 360, 360}, 720, 45000, 180000},
 };
 
-QSTNR_PARTS_OPS gParts = {nullptr};
-RPT_REPORTON_OPS gReportOn = {nullptr, nullptr, nullptr};
+RPT_REPORTON_OPS gReportOn = {nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 
@@ -196,11 +198,24 @@ int DocSet_ReadRecord(TILE_RCDIO& io, void** holder, uint32_t* checksum) {
     return io.ReadBlock(holder, checksum);
 }
 
-// ---- Questionnaire settings ----
-
-void Qstnr_SetPartsOps(const QSTNR_PARTS_OPS* ops) {
-    gParts = ops ? *ops : QSTNR_PARTS_OPS{nullptr};
+bool DocSet_ValidPackedStr(const void* block) {
+    if (!block) return true;
+    const uint8_t* b = static_cast<const uint8_t*>(block);
+    long size = Size(U(), block);
+    if (size < 8) return false;
+    long count = LoadU16(b);
+    long used = long(LoadU32(b + 4));
+    if (count == 0xFFFF || used < 8 + 4 * count || used > size) return false;
+    for (long i = 0; i < count; i++) {
+        long off = long(LoadU32(b + 8 + 4 * i));
+        if (off == 0) continue;
+        if (off < 8 + 4 * count || off >= used) return false;
+        if (!std::memchr(b + off, 0, size_t(used - off))) return false;
+    }
+    return true;
 }
+
+// ---- Questionnaire settings ----
 
 void Qstnr_InitSettings(QSTNR_SETTINGS* s, const DOC_PAPER_DEFAULTS* paper) {
     std::memset(s, 0, sizeof *s);
@@ -218,7 +233,7 @@ int Qstnr_FreeSettings(QSTNR_SETTINGS* s) {
     if (Refuse(u, kSrcQstnrFree)) return TopErr(u);
     if (!s) return Fail(u, kSrcQstnrFree, 0xD003);
     WEB_SETTINGS* web = s->web;
-    if (web && gParts.freeWeb) gParts.freeWeb(&web);
+    if (web) Doc_FreeWebSettings(&web);
     s->web = web;
     KIOSK_SETTINGS* kiosk = s->kiosk;
     if (kiosk) Kiosk_FreeSettings(&kiosk);
@@ -237,6 +252,24 @@ int Qstnr_DetachSettings(QSTNR_SETTINGS* s) {
     s->kiosk = nullptr;
     s->kept = nullptr;
     return 0;
+}
+
+int Qstnr_CopySettings(const QSTNR_SETTINGS* src, QSTNR_SETTINGS* dst, int keep) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcQstnrCopy)) return TopErr(u);
+    if (!src) return 0;
+    if (!dst) return Fail(u, kSrcQstnrCopy, 0xD001);
+    if (src->kiosk && src->kiosk->runtime80) return Fail(u, kSrcQstnrCopy, 0xD011);
+    *dst = *src;
+    Qstnr_DetachSettings(dst);
+    KIOSK_SETTINGS* k = nullptr;
+    if (src->kiosk) Kiosk_CopySettings(&k, src->kiosk);
+    dst->kiosk = k;
+    WEB_SETTINGS* w = nullptr;
+    if (src->web) Doc_CopyWebSettings(src->web, &w, keep);
+    dst->web = w;
+    dst->kept = DocSet_Dup(src->kept);
+    return Leave(u, kSrcQstnrCopy);
 }
 
 int Qstnr_WriteSettingsRecord(const QSTNR_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
@@ -261,7 +294,7 @@ int Qstnr_ReadSettingsRecord(QSTNR_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
 // ---- Report settings ----
 
 void Rpt_SetReportOnOps(const RPT_REPORTON_OPS* ops) {
-    gReportOn = ops ? *ops : RPT_REPORTON_OPS{nullptr, nullptr, nullptr};
+    gReportOn = ops ? *ops : RPT_REPORTON_OPS{nullptr, nullptr, nullptr, nullptr};
 }
 
 void Rpt_InitSettings(RPT_SETTINGS* s) {
@@ -280,7 +313,7 @@ int Rpt_FreeSettings(RPT_SETTINGS* s) {
     if (!s) return Fail(u, kSrcRptFree, 0xD003);
     if (s->reportOn) {
         if (gReportOn.free)
-            gReportOn.free(&s->reportOn);
+            DOCSET_VIA_V(s->reportOn, gReportOn.free(&via_));
         else
             s->reportOn = FreeBlk(u, s->reportOn);
     }
@@ -309,6 +342,32 @@ int Rpt_DetachSettings(RPT_SETTINGS* s) {
     return 0;
 }
 
+int Rpt_CopySettings(const RPT_SETTINGS* src, RPT_SETTINGS* dst, int keep) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcRptCopy)) return TopErr(u);
+    if (!src) return 0;
+    if (!dst) return Fail(u, kSrcRptCopy, 0xD001);
+    *dst = *src;
+    Rpt_DetachSettings(dst);
+    dst->flags = src->flags;
+    dst->pubOptions = src->pubOptions;
+    dst->slideLabel = static_cast<char*>(DocSet_Dup(src->slideLabel));
+    if (src->reportOn) {
+        void* h = nullptr;
+        if (gReportOn.copy)
+            gReportOn.copy(src->reportOn, &h, keep);
+        else
+            h = DocSet_Dup(src->reportOn);
+        dst->reportOn = h;
+    }
+    if (keep) dst->block28 = DocSet_Dup(src->block28);
+    dst->html36 = DocSet_Dup(src->html36);
+    dst->html40 = DocSet_Dup(src->html40);
+    dst->lastFolder = static_cast<char*>(DocSet_Dup(src->lastFolder));
+    dst->baseName = static_cast<char*>(DocSet_Dup(src->baseName));
+    return Leave(u, kSrcRptCopy);
+}
+
 int Rpt_WriteSettings(const RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t b[RPT_SETTINGS_SIZE];
     Rpt_EncodeSettings(*s, b);
@@ -325,29 +384,62 @@ int Rpt_WriteSettings(const RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
 
 int Rpt_ReadSettings(RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
     MORVELL_UTIL* u = U();
+    const int rev = io.Revision();
     void* block = nullptr;
     int rc = DocSet_ReadRecord(io, &block, cs);
-    if (!rc && Size(u, block) != long(RPT_SETTINGS_SIZE)) rc = 3;
-    if (!rc) Rpt_DecodeSettings(static_cast<const uint8_t*>(block), *s);
+    const long size = Size(u, block);
+    if (!rc && (!block || size > long(RPT_SETTINGS_SIZE))) rc = 3;
+    if (rc) {
+        FreeBlk(u, block);
+        return rc;
+    }
+    // Records of older revisions are shorter; they are zero-filled to 56.
+    uint8_t rec[RPT_SETTINGS_SIZE] = {};
+    std::memcpy(rec, block, size_t(size));
     FreeBlk(u, block);
-    if (rc) return rc;
+    Rpt_DecodeSettings(rec, *s);
+    const bool grown = size < long(RPT_SETTINGS_SIZE);
+    if (grown && rev <= 2913) {
+        s->flags &= ~(3u << 8);
+        s->pageWidth = 760;
+    } else if (grown && rev <= 3003) {
+        // Figures as tabbed text, 300 dots per inch.
+        s->pubOptions = (s->pubOptions & ~0x7FFu) | 1u | (300u << 1);
+    }
     s->flags &= 0x1FFFFFFF;
     s->pubOptions &= 0x7FF;
     void* h = nullptr;
     if ((rc = io.ReadBlock(&h, cs))) return rc;
     s->slideLabel = static_cast<char*>(h);
+    if (rev < 3000) {
+        h = nullptr;
+        rc = io.ReadBlock(&h, cs);
+        FreeBlk(u, h);
+        if (rc) return rc;
+        s->fillSet = 1;
+    }
     h = nullptr;
     rc = gReportOn.read ? gReportOn.read(&h, io, cs) : io.ReadBlock(&h, cs);
     s->reportOn = h;
     if (rc) return rc;
-    void** tail[4] = {&s->html36, &s->html40, reinterpret_cast<void**>(&s->lastFolder),
-                      reinterpret_cast<void**>(&s->baseName)};
-    for (void** p : tail) {
-        h = nullptr;
-        rc = io.ReadBlock(&h, cs);
-        *p = h;
-        if (rc) return rc;
-    }
+    // The report-on record's bit 7 at 22 is run-time.
+    if (!gReportOn.read && h && Size(u, h) >= 24)
+        StoreU16(static_cast<uint8_t*>(h) + 22,
+                 uint16_t(LoadU16(static_cast<uint8_t*>(h) + 22) & ~0x80));
+    void* tail[4] = {};
+    int first = 0, last = -1;
+    if ((rev >= 2914 && rev <= 3002) || (rev == 3003 && grown))
+        first = last = 1;
+    else if (rev >= 3003)
+        last = 3;
+    for (int i = first; i <= last && !rc; i++)
+        rc = io.ReadBlock(&tail[i], cs);
+    s->html36 = tail[0];
+    s->html40 = tail[1];
+    s->lastFolder = static_cast<char*>(tail[2]);
+    s->baseName = static_cast<char*>(tail[3]);
+    if (rc) return rc;
+    if (rev <= 3001) s->flags &= ~(0x7FFu << 10);
     return 0;
 }
 

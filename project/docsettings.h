@@ -133,16 +133,14 @@ void Proj_EncodeDataTableOptions(const DATATABLE_OPTIONS& o, uint8_t* out);
 void Proj_DecodeDataTableOptions(const uint8_t* in, DATATABLE_OPTIONS& o);
 
 // ---- Questionnaire settings ----
-// The web settings free themselves; their module installs the free
-// function here.
-struct QSTNR_PARTS_OPS {
-    void (*freeWeb)(WEB_SETTINGS** holder);
-};
-void Qstnr_SetPartsOps(const QSTNR_PARTS_OPS* ops);
 void Qstnr_InitSettings(QSTNR_SETTINGS* s, const DOC_PAPER_DEFAULTS* paper);
 // Frees the web and disk/kiosk settings and the kept block; the record stays.
 int Qstnr_FreeSettings(QSTNR_SETTINGS* s);
 int Qstnr_DetachSettings(QSTNR_SETTINGS* s);
+// Deep copy into dst (overwritten, not freed): the record, then its
+// disk/kiosk and web settings; keep is passed on. A disk/kiosk record with a
+// link word is not copied (0xD011). A null source leaves dst untouched.
+int Qstnr_CopySettings(const QSTNR_SETTINGS* src, QSTNR_SETTINGS* dst, int keep);
 // The 100-byte record block alone (the disk/kiosk and web settings and the
 // kept block follow it in the document's section). Reading leaves the
 // pointers null; a block of another size is 3.
@@ -156,12 +154,17 @@ struct RPT_REPORTON_OPS {
     void (*free)(void** holder);
     int (*write)(const void* record, TILE_RCDIO& io, uint32_t* checksum);
     int (*read)(void** holder, TILE_RCDIO& io, uint32_t* checksum);
+    int (*copy)(const void* record, void** holder, int keep);
 };
 void Rpt_SetReportOnOps(const RPT_REPORTON_OPS* ops);
 
 void Rpt_InitSettings(RPT_SETTINGS* s);
 int Rpt_FreeSettings(RPT_SETTINGS* s);
 int Rpt_DetachSettings(RPT_SETTINGS* s);
+// Deep copy into dst (overwritten, not freed): the record, the slide label,
+// the report-on record (keep passed on), the four publishing texts, and with
+// keep the block at 28. A null source leaves dst untouched.
+int Rpt_CopySettings(const RPT_SETTINGS* src, RPT_SETTINGS* dst, int keep);
 // The report document's settings in the file: the record block, the slide
 // label, the report-on record, the blocks at 36, 40, 44 and 48. File codes.
 int Rpt_WriteSettings(const RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* checksum);
@@ -192,6 +195,24 @@ int Proj_ReadReportOptions(EXSUMM_OPTIONS* ex, DATATABLE_OPTIONS* dt, TILE_RCDIO
                            uint32_t* checksum);
 
 // ---- Block helpers shared by the settings records ----
+// Records in heap blocks are packed to 4 bytes, so the address of a pointer
+// field is never handed to a function that stores through it: the field's
+// value goes through the local via_, which the call names, and is stored
+// back. DOCSET_VIA gives the call's result.
+#define DOCSET_VIA(field, ...)                                                                     \
+    ([&]() {                                                                                       \
+        auto* via_ = (field);                                                                      \
+        auto rc_ = (__VA_ARGS__);                                                                  \
+        (field) = via_;                                                                            \
+        return rc_;                                                                                \
+    }())
+#define DOCSET_VIA_V(field, ...)                                                                   \
+    do {                                                                                           \
+        auto* via_ = (field);                                                                      \
+        __VA_ARGS__;                                                                               \
+        (field) = via_;                                                                            \
+    } while (0)
+
 // The registered utility object (the program ends without one).
 MORVELL_UTIL* DocSet_Util();
 // An exact copy of a sized heap block (null for null).
@@ -200,3 +221,6 @@ void* DocSet_Dup(const void* block);
 int DocSet_WriteRecord(TILE_RCDIO& io, const uint8_t* bytes, int n, uint32_t* checksum);
 // Reads one block into a holder; the caller frees it.
 int DocSet_ReadRecord(TILE_RCDIO& io, void** holder, uint32_t* checksum);
+// Whether a block read from outside holds a well-formed packed string list
+// (every offset and string inside the block); a null block is an empty list.
+bool DocSet_ValidPackedStr(const void* block);

@@ -14,7 +14,13 @@ using pbase::StoreU32;
 
 namespace {
 
-enum : uint16_t { kSrcNew = 0x3471, kSrcFree = 0x3472, kSrcDetach = 0x3473, kSrcNorm = 0x3474 };
+enum : uint16_t {
+    kSrcNew = 0x3471,
+    kSrcFree = 0x3472,
+    kSrcDetach = 0x3473,
+    kSrcNorm = 0x3474,
+    kSrcCopy = 0x3475
+};
 
 // Default alignments of the cells (horizontal, vertical): full-width
 // centre/top, left left/bottom, middle centre/bottom, right right/bottom.
@@ -269,4 +275,30 @@ int HdrFtr_Read(TILE_RCDIO& io, WEB_HDRFTR** holder, uint32_t* cs) {
             h->cells[i]->text = static_cast<char*>(ReadTo(io, cs, &rc));
     if (!rc && contents == 2) h->html = static_cast<char*>(ReadTo(io, cs, &rc));
     return rc;
+}
+
+int HdrFtr_Copy(const WEB_HDRFTR* src, WEB_HDRFTR** holder) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcCopy)) return TopErr(u);
+    if (!holder) return Fail(u, kSrcCopy, 0xD002);
+    *holder = nullptr;
+    if (!src) return 0;
+    WEB_HDRFTR* h = static_cast<WEB_HDRFTR*>(DocSet_Dup(src));
+    if (!h) return Leave(u, kSrcCopy);
+    HdrFtr_Detach(h);
+    h->util = u;
+    *holder = h;
+    const uint32_t contents = src->flags & 3;
+    for (int i = 0; i < 4 && !Pending(u); i++) {
+        const WEB_HDRFTR_CELL* c = src->cells[i];
+        if (!c) continue;
+        WEB_HDRFTR_CELL* d = static_cast<WEB_HDRFTR_CELL*>(DocSet_Dup(c));
+        h->cells[i] = d;
+        if (!d) break;
+        d->text = nullptr;
+        if (contents == 1 && (c->flags & 7) == HDRFTR_TEXT)
+            d->text = static_cast<char*>(DocSet_Dup(c->text));
+    }
+    if (contents == 2) h->html = static_cast<char*>(DocSet_Dup(src->html));
+    return Leave(u, kSrcCopy);
 }

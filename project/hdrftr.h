@@ -75,6 +75,10 @@ void HdrFtr_DecodeCell(const uint8_t* in, WEB_HDRFTR_CELL& c);
 int HdrFtr_New(WEB_HDRFTR** holder, int footer);
 int HdrFtr_Free(WEB_HDRFTR** holder);
 int HdrFtr_Detach(WEB_HDRFTR* h);
+// A deep copy into a new record (null for a null source): the record, its
+// four cells, for a band of cells the texts of its text cells, for an HTML
+// band its text. Run-time blocks are not copied.
+int HdrFtr_Copy(const WEB_HDRFTR* src, WEB_HDRFTR** holder);
 int Doc_NormHdrFtr(WEB_HDRFTR* h);
 void HdrFtr_NormCell(WEB_HDRFTR_CELL* c, int hAlign, int vAlign);
 int HdrFtr_Write(const WEB_HDRFTR* h, TILE_RCDIO& io, uint32_t* checksum);

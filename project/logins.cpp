@@ -16,9 +16,10 @@ enum : uint16_t {
     kSrcFree = 0x3442,
     kSrcDetach = 0x3443,
     kSrcRead = 0x3444,
+    kSrcCopy = 0x3445,
 };
 
-LOGIN_PWD_OPS gPwd = {nullptr, nullptr, nullptr, nullptr};
+LOGIN_PWD_OPS gPwd = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // Login texts, rows of 108 bytes.
 const char kTexts[11][108] = {
@@ -73,6 +74,14 @@ int ReadPwd(void** holder, TILE_RCDIO& io, uint32_t* cs) {
     return rc;
 }
 
+void* CopyPwd(const void* pwd) {
+    if (!pwd) return nullptr;
+    if (gPwd.copy) return gPwd.copy(pwd);
+    LOGIN_PWD* p = static_cast<LOGIN_PWD*>(DocSet_Dup(pwd));
+    if (p) p->value = DocSet_Dup(static_cast<const LOGIN_PWD*>(pwd)->value);
+    return p;
+}
+
 void* ReadTo(TILE_RCDIO& io, uint32_t* cs, int* rc) {
     void* h = nullptr;
     if (!*rc) *rc = io.ReadBlock(&h, cs);
@@ -92,7 +101,7 @@ bool Draw(const char* alphabet, uint32_t size, char* out, int n) {
 } // namespace
 
 void Login_SetPwdOps(const LOGIN_PWD_OPS* ops) {
-    gPwd = ops ? *ops : LOGIN_PWD_OPS{nullptr, nullptr, nullptr, nullptr};
+    gPwd = ops ? *ops : LOGIN_PWD_OPS{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 void Login_Encode(const LOGIN_REC& l, uint8_t* o) {
@@ -239,4 +248,46 @@ bool Login_MakeReportPassword(char out[6]) {
 bool Login_MakePlaceholder(char out[5]) {
     static const char kChars[] = "ABCDEFGHJKMNPQRSTUVWXYZabcdefghjkmnpqrstuvwxyz23456789";
     return Draw(kChars, uint32_t(sizeof kChars - 1), out, 4);
+}
+
+int Login_Copy(const LOGIN_REC* src, LOGIN_REC** holder) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcCopy)) return TopErr(u);
+    if (!holder) return Fail(u, kSrcCopy, 0xD002);
+    *holder = nullptr;
+    if (!src) return 0;
+    LOGIN_REC* l = static_cast<LOGIN_REC*>(DocSet_Dup(src));
+    if (!l) return Leave(u, kSrcCopy);
+    Login_Detach(l);
+    l->util = u;
+    *holder = l;
+    l->texts = static_cast<PACKEDSTR*>(DocSet_Dup(src->texts));
+    l->pwd = CopyPwd(src->pwd);
+    l->description = static_cast<char*>(DocSet_Dup(src->description));
+    l->name = static_cast<char*>(DocSet_Dup(src->name));
+    return Leave(u, kSrcCopy);
+}
+
+int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcCopy)) return TopErr(u);
+    if (!l) return Fail(u, kSrcCopy, 0xD003);
+    if (!l->pwd) l->pwd = MakePwd();
+    if (!l->pwd) return Leave(u, kSrcCopy);
+    if (gPwd.set) {
+        gPwd.set(l->pwd, flags, value);
+        return Leave(u, kSrcCopy);
+    }
+    LOGIN_PWD* p = static_cast<LOGIN_PWD*>(l->pwd);
+    pbase::StoreU32(p->raw, pbase::LoadU32(p->raw) | flags);
+    if (value) {
+        p->value = FreeBlk(u, p->value);
+        p->value = DupStr(u, value);
+    }
+    return Leave(u, kSrcCopy);
+}
+
+const char* Login_GetPwdValue(const LOGIN_REC* l) {
+    if (!l || !l->pwd || gPwd.set) return nullptr;
+    return static_cast<const char*>(static_cast<const LOGIN_PWD*>(l->pwd)->value);
 }

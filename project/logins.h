@@ -40,6 +40,8 @@ struct LOGIN_PWD_OPS {
     void (*free)(void** holder); // members first, then the setting
     int (*write)(const void* pwd, TILE_RCDIO& io, uint32_t* checksum);
     int (*read)(void** holder, TILE_RCDIO& io, uint32_t* checksum); // allocates
+    void* (*copy)(const void* pwd);                                 // a setting of its own, or null
+    void (*set)(void* pwd, uint32_t flags, const char* value);      // adds flags, sets the value
 };
 void Login_SetPwdOps(const LOGIN_PWD_OPS* ops);
 
@@ -71,9 +73,17 @@ void Login_Decode(const uint8_t* in, LOGIN_REC& l);
 int Doc_NewLoginRec(LOGIN_REC** holder, int respondent, int report);
 int Login_Free(LOGIN_REC** holder);
 int Login_Detach(LOGIN_REC* l);
+// A deep copy into a new record (null for a null source): texts, the
+// password setting as a record of its own, description and name.
+int Login_Copy(const LOGIN_REC* src, LOGIN_REC** holder);
 int Login_Write(const LOGIN_REC* l, TILE_RCDIO& io, uint32_t* checksum);
 int Login_Read(TILE_RCDIO& io, LOGIN_REC** holder, uint32_t* checksum);
 
+// Gives the login's password setting (made when missing) the flags (added)
+// and, unless null, the value.
+int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value);
+// The value of the login's password setting (null without one).
+const char* Login_GetPwdValue(const LOGIN_REC* l);
 // The default report login's password: 5 letters drawn with the secure
 // random source from the 18 consonants other than D, L and Q.
 bool Login_MakeReportPassword(char out[6]);

@@ -152,6 +152,10 @@ int PageList_Write(const PAGE_LIST* l, TILE_RCDIO& io, uint32_t* cs) {
 }
 
 int PageList_Read(TILE_RCDIO& io, PAGE_LIST** holder, uint32_t* cs) {
+    return PageList_ReadForm(io, holder, 1, cs);
+}
+
+int PageList_ReadForm(TILE_RCDIO& io, PAGE_LIST** holder, int specials, uint32_t* cs) {
     MORVELL_UTIL* u = DocSet_Util();
     *holder = nullptr;
     void* block = nullptr;
@@ -160,21 +164,28 @@ int PageList_Read(TILE_RCDIO& io, PAGE_LIST** holder, uint32_t* cs) {
         FreeBlk(u, block);
         return rc;
     }
-    if (Size(u, block) != long(PAGE_LIST_SIZE)) {
+    // Shorter records of files up to revision 3005 are zero-filled to 24 bytes.
+    long recSize = Size(u, block);
+    if (recSize > long(PAGE_LIST_SIZE) || recSize < 12 ||
+        (recSize < long(PAGE_LIST_SIZE) && io.Revision() > 3005)) {
         FreeBlk(u, block);
         return 3;
     }
+    uint8_t recBytes[PAGE_LIST_SIZE] = {};
+    std::memcpy(recBytes, block, size_t(recSize));
     PAGE_LIST rec;
-    PageList_Decode(static_cast<const uint8_t*>(block), rec);
+    PageList_Decode(recBytes, rec);
     FreeBlk(u, block);
     void* raw = nullptr;
     if ((rc = DocSet_ReadRecord(io, &raw, cs))) {
         FreeBlk(u, raw);
         return rc;
     }
-    // The entry block is whole entries, the specials and every page.
+    // The entry block is whole entries, the specials and every page; a list
+    // of a form without specials gets five blank ones in front.
     long size = Size(u, raw);
-    long n = size / long(PAGE_ENTRY_SIZE);
+    const long front = specials ? 0 : PAGE_SPECIALS;
+    long n = size / long(PAGE_ENTRY_SIZE) + (raw ? front : 0);
     if (rec.pages < 0 || size % long(PAGE_ENTRY_SIZE) != 0 ||
         (raw && n < PAGE_SPECIALS + rec.pages) || (!raw && rec.pages > 0)) {
         FreeBlk(u, raw);
@@ -191,8 +202,9 @@ int PageList_Read(TILE_RCDIO& io, PAGE_LIST** holder, uint32_t* cs) {
     if (raw) {
         l->entries = AllocBlk<PAGE_ENTRY>(u, n * long(sizeof(PAGE_ENTRY)));
         if (l->entries)
-            for (long i = 0; i < n; i++)
-                PageList_DecodeEntry(static_cast<const uint8_t*>(raw) + i * long(PAGE_ENTRY_SIZE),
+            for (long i = front; i < n; i++)
+                PageList_DecodeEntry(static_cast<const uint8_t*>(raw) +
+                                         (i - front) * long(PAGE_ENTRY_SIZE),
                                      l->entries[i]);
         FreeBlk(u, raw);
         if (!l->entries) return 13;

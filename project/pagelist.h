@@ -78,6 +78,10 @@ int PageList_Detach(PAGE_LIST* l);
 int PageList_Copy(const PAGE_LIST* src, PAGE_LIST** holder);
 int PageList_Write(const PAGE_LIST* l, TILE_RCDIO& io, uint32_t* checksum);
 int PageList_Read(TILE_RCDIO& io, PAGE_LIST** holder, uint32_t* checksum);
+// The same for a form whose entry block has no special pages (specials 0):
+// five blank special entries are put in front. A record shorter than 24
+// bytes from a file up to revision 3005 is zero-filled.
+int PageList_ReadForm(TILE_RCDIO& io, PAGE_LIST** holder, int specials, uint32_t* checksum);
 
 // Page n (1 to the number of pages) or special page -1 to -5; null otherwise.
 PAGE_ENTRY* PageList_GetPage(const PAGE_LIST* l, int page);

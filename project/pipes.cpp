@@ -26,6 +26,8 @@ enum : uint16_t {
     kSrcRptFree = 0x3466,
     kSrcRptEntries = 0x3467,
     kSrcRptDetach = 0x3468,
+    kSrcPipeCopy = 0x3469,
+    kSrcRptCopy = 0x346A,
 };
 
 void* ReadTo(TILE_RCDIO& io, uint32_t* cs, int* rc) {
@@ -369,4 +371,52 @@ int WebRpt_Read(WEB_RPT** holder, TILE_RCDIO& io, uint32_t* cs) {
     }
     FreeBlk(u, raw);
     return rc;
+}
+
+// ---- Deep copies ----
+
+int Pipe_Copy(const DATA_PIPE* src, DATA_PIPE** holder) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcPipeCopy)) return TopErr(u);
+    if (!holder) return Fail(u, kSrcPipeCopy, 0xD002);
+    *holder = nullptr;
+    if (!src) return 0;
+    DATA_PIPE* p = static_cast<DATA_PIPE*>(DocSet_Dup(src));
+    if (!p) return Leave(u, kSrcPipeCopy);
+    Pipe_Detach(p);
+    p->util = u;
+    *holder = p;
+    p->fileName = static_cast<char*>(DocSet_Dup(src->fileName));
+    p->connection = static_cast<char*>(DocSet_Dup(src->connection));
+    p->table = static_cast<char*>(DocSet_Dup(src->table));
+    p->items = static_cast<PIPE_ITEM*>(DocSet_Dup(src->items));
+    long n = Size(u, p->items) / long(sizeof(PIPE_ITEM));
+    for (long i = 0; i < n; i++)
+        p->items[i].text = nullptr;
+    for (long i = 0; i < n && !Pending(u); i++)
+        p->items[i].text = static_cast<char*>(DocSet_Dup(src->items[i].text));
+    return Leave(u, kSrcPipeCopy);
+}
+
+int WebRpt_Copy(const WEB_RPT* src, WEB_RPT** holder) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcRptCopy)) return TopErr(u);
+    if (!holder) return Fail(u, kSrcRptCopy, 0xD002);
+    *holder = nullptr;
+    if (!src) return 0;
+    WEB_RPT* r = static_cast<WEB_RPT*>(DocSet_Dup(src));
+    if (!r) return Leave(u, kSrcRptCopy);
+    WebRpt_Detach(r);
+    r->util = u;
+    *holder = r;
+    r->name = static_cast<char*>(DocSet_Dup(src->name));
+    r->heading = static_cast<char*>(DocSet_Dup(src->heading));
+    r->entries = static_cast<WEB_RPT_ENTRY*>(DocSet_Dup(src->entries));
+    long n = Size(u, r->entries) / long(sizeof(WEB_RPT_ENTRY));
+    for (long i = 0; i < n; i++)
+        r->entries[i].caption = nullptr;
+    for (long i = 0; i < n && !Pending(u); i++)
+        if (src->entries[i].flags & 3)
+            r->entries[i].caption = static_cast<char*>(DocSet_Dup(src->entries[i].caption));
+    return Leave(u, kSrcRptCopy);
 }

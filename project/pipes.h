@@ -105,3 +105,8 @@ int WebRpt_FreeEntries(int32_t* count, WEB_RPT_ENTRY** entries);
 int WebRpt_Detach(WEB_RPT* r);
 int WebRpt_Write(const WEB_RPT* r, TILE_RCDIO& io, uint32_t* checksum);
 int WebRpt_Read(WEB_RPT** holder, TILE_RCDIO& io, uint32_t* checksum);
+// Deep copies into a new record in the holder (null for a null source):
+// every text block and item or entry, each entry's caption only when its
+// bits 0-1 say it has one.
+int Pipe_Copy(const DATA_PIPE* src, DATA_PIPE** holder);
+int WebRpt_Copy(const WEB_RPT* src, WEB_RPT** holder);

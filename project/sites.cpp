@@ -19,6 +19,7 @@ enum : uint16_t {
     kSrcDetach = 0x3453,
     kSrcPath = 0x3454,
     kSrcWrite = 0x3455,
+    kSrcCopy = 0x3456,
 };
 
 const char kMark[] = "ZQ$1 ";
@@ -281,11 +282,38 @@ int Site_WriteAll(const SERVER_SITE* sites, TILE_RCDIO& io, uint32_t* cs) {
 }
 
 int Site_ReadAll(SERVER_SITE* sites, TILE_RCDIO& io, uint32_t* cs) {
-    MORVELL_UTIL* u = DocSet_Util();
-    const int rev = io.Revision();
     void* block = nullptr;
     int rc = io.ReadBlock(&block, cs);
-    if (!rc && Size(u, block) != long(SERVER_SITE_SIZE * SERVER_SITE_COUNT)) rc = 3;
+    if (rc) {
+        FreeBlk(DocSet_Util(), block);
+        return rc;
+    }
+    return Site_ReadFrom(sites, block, io, cs);
+}
+
+int Site_ReadBlock(SERVER_SITE** holder, TILE_RCDIO& io, uint32_t* cs) {
+    MORVELL_UTIL* u = DocSet_Util();
+    *holder = nullptr;
+    void* block = nullptr;
+    int rc = io.ReadBlock(&block, cs);
+    if (rc || !block) {
+        FreeBlk(u, block);
+        return rc;
+    }
+    SERVER_SITE* sites = AllocBlk<SERVER_SITE>(u, long(sizeof(SERVER_SITE) * SERVER_SITE_COUNT));
+    if (!sites) {
+        FreeBlk(u, block);
+        return 13;
+    }
+    *holder = sites;
+    return Site_ReadFrom(sites, block, io, cs);
+}
+
+int Site_ReadFrom(SERVER_SITE* sites, void* block, TILE_RCDIO& io, uint32_t* cs) {
+    MORVELL_UTIL* u = DocSet_Util();
+    const int rev = io.Revision();
+    int rc = 0;
+    if (Size(u, block) != long(SERVER_SITE_SIZE * SERVER_SITE_COUNT)) rc = 3;
     for (size_t i = 0; i < SERVER_SITE_COUNT && !rc; i++) {
         Site_Decode(static_cast<const uint8_t*>(block) + SERVER_SITE_SIZE * i, sites[i]);
         sites[i].util = u;
@@ -334,4 +362,42 @@ int Site_ReadAll(SERVER_SITE* sites, TILE_RCDIO& io, uint32_t* cs) {
         s.flags &= ~SITE_ACCESS_MASK;
     }
     return Leave(u, kSrcDetach);
+}
+
+int Site_CopyAll(const SERVER_SITE* src, SERVER_SITE** holder) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcCopy)) return TopErr(u);
+    if (!holder) return Fail(u, kSrcCopy, 0xD002);
+    *holder = nullptr;
+    if (!src) return 0;
+    SERVER_SITE* d = static_cast<SERVER_SITE*>(DocSet_Dup(src));
+    if (!d) return Leave(u, kSrcCopy);
+    long n = Size(u, d) / long(sizeof(SERVER_SITE));
+    for (long i = 0; i < n; i++) {
+        Site_Detach(&d[i]);
+        d[i].util = u;
+    }
+    *holder = d;
+    for (long i = 0; i < n && !Pending(u); i++) {
+        if (!(src[i].flags & SITE_IN_USE)) continue;
+        d[i].settings = static_cast<PACKEDSTR*>(DocSet_Dup(src[i].settings));
+        d[i].definition = static_cast<PACKEDSTR*>(DocSet_Dup(src[i].definition));
+        d[i].pending1 = DocSet_Dup(src[i].pending1);
+        d[i].pending2 = DocSet_Dup(src[i].pending2);
+    }
+    return Leave(u, kSrcCopy);
+}
+
+int Site_FreeAll(SERVER_SITE** holder) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcFree)) return TopErr(u);
+    if (!holder) return Fail(u, kSrcFree, 0xD002);
+    SERVER_SITE* s = *holder;
+    if (!s) return 0;
+    long n = Size(u, s) / long(sizeof(SERVER_SITE));
+    for (long i = 0; i < n && !Pending(u); i++)
+        Doc_FreeSite(&s[i]);
+    if (Pending(u)) return Leave(u, kSrcFree);
+    *holder = FreeBlk(u, s);
+    return Leave(u, kSrcFree);
 }

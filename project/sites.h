@@ -63,6 +63,11 @@ void Site_Decode(const uint8_t* in, SERVER_SITE& s);
 int Doc_InitSite(SERVER_SITE* s);
 int Doc_FreeSite(SERVER_SITE* s);
 int Site_Detach(SERVER_SITE* s);
+// Copies the eight records into a new block (null for a null source); each
+// site in use gets its own copies of its blocks.
+int Site_CopyAll(const SERVER_SITE* src, SERVER_SITE** holder);
+// Frees each site's blocks, then the block, and clears the holder.
+int Site_FreeAll(SERVER_SITE** holder);
 
 // The folders the upload and download pages use; connFolder is the folder
 // the FTP connection reported (null without a connection). The out text is
@@ -85,3 +90,9 @@ void Site_ChaCha20Xor(const uint8_t key[32], const uint8_t nonce[12], uint8_t* d
 // The eight records (sites holds SERVER_SITE_COUNT). File codes.
 int Site_WriteAll(const SERVER_SITE* sites, TILE_RCDIO& io, uint32_t* checksum);
 int Site_ReadAll(SERVER_SITE* sites, TILE_RCDIO& io, uint32_t* checksum);
+// A block of length 0 gives a null holder; otherwise a new block of the
+// eight records, read as Site_ReadAll.
+int Site_ReadBlock(SERVER_SITE** holder, TILE_RCDIO& io, uint32_t* checksum);
+// The eight records from a block already read (freed here), then the blocks
+// of the sites in use.
+int Site_ReadFrom(SERVER_SITE* sites, void* block, TILE_RCDIO& io, uint32_t* checksum);

@@ -1,0 +1,260 @@
+// Document records: defaults and the header layout, the paper table, the
+// document section and its older forms built as bytes, placements, copies.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../tiles/txsty_fixture.h"
+#include "platform/base/codec.h"
+#include "project/doc.h"
+#include "project/docsettings.h"
+#include "project/websettings.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class DocTest : public TilesTest {
+protected:
+    void TearDown() override {
+        Doc_Free(&d);
+        Doc_Free(&e);
+        EXPECT_EQ(Blocks(), 0);
+        TilesTest::TearDown();
+    }
+    DOCUMENT d = {};
+    DOCUMENT e = {};
+};
+
+TEST_F(DocTest, NewDocumentsFollowTheMeasure) {
+    struct Case {
+        int measure;
+        int width, height, margin, code;
+        int32_t snap;
+    };
+    for (Case c :
+         {Case{1, 12240, 15840, 1440, 1, 180000}, Case{0, 11906, 16838, 1134, 9, 170079}}) {
+        ASSERT_EQ(Doc_InitDefaultsFor(&d, DOC_QSTNR, "Questionnaire", c.measure), 0);
+        uint8_t h[DOC_HEADER_SIZE];
+        Doc_EncodeHeader(d, h);
+        EXPECT_EQ(pbase::LoadU32(h + 4), 0x101u);
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(pbase::LoadI16(h + 24 + 2 * i), c.margin) << c.measure;
+        EXPECT_EQ(pbase::LoadI16(h + 32), -32767);
+        EXPECT_EQ(pbase::LoadI16(h + 34), -32767);
+        EXPECT_EQ(pbase::LoadI16(h + 36), 1);
+        EXPECT_EQ(pbase::LoadU32(h + 80), 0xFFDFDFu);
+        EXPECT_EQ(pbase::LoadU32(h + 84), 0xDFFBFFu);
+        EXPECT_EQ(pbase::LoadI32(h + 180), c.snap);
+        EXPECT_EQ(pbase::LoadI32(h + 184), 2);
+        EXPECT_EQ(pbase::LoadI16(h + 188), 3);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(pbase::LoadI32(h + 192 + 4 * i), -9999);
+        EXPECT_EQ(pbase::LoadI16(h + 208), c.height);
+        EXPECT_EQ(pbase::LoadI16(h + 210), c.width);
+        EXPECT_EQ(pbase::LoadU32(h + 220), 0xFFFFFFu);
+        for (int off : {0, 8, 12, 16, 40, 44, 88, 92, 96, 212})
+            EXPECT_EQ(pbase::LoadU32(h + off), 0u) << off;
+        // The page setup: size 148, fields 3, portrait, the paper's code.
+        const uint8_t* dm = PtrOf(d.pageSetup);
+        ASSERT_NE(dm, nullptr);
+        EXPECT_EQ(mu.ShoSize(dm), 148);
+        EXPECT_EQ(pbase::LoadU16(dm + 36), 148);
+        EXPECT_EQ(pbase::LoadU32(dm + 40), 3u);
+        EXPECT_EQ(pbase::LoadI16(dm + 44), 1);
+        EXPECT_EQ(pbase::LoadI16(dm + 46), c.code);
+        EXPECT_EQ(d.qstnr->spacing[0], c.measure ? 360 : 340);
+        EXPECT_EQ(d.fixedPage, -999);
+        Doc_Free(&d);
+    }
+}
+
+TEST_F(DocTest, NumberingDefaultsByKind) {
+    ASSERT_EQ(Doc_InitDefaults(&d, DOC_QSTNR, nullptr), 0);
+    EXPECT_EQ(d.autoNum->flags, 1u);
+    EXPECT_STREQ(d.autoNum->styleName, "(1)\t(B)\t(iii)");
+    EXPECT_EQ(PtrOf(d.name), nullptr);
+    ASSERT_EQ(Doc_InitDefaults(&e, DOC_RPT, "Custom Report"), 0);
+    EXPECT_EQ(e.autoNum->flags, 2u);
+    EXPECT_STREQ(e.autoNum->styleName, "Figure 1:\tFigure 1-B:\t Figure 1-B-iii:");
+    EXPECT_NE(PtrOf(e.rpt), nullptr);
+    EXPECT_EQ(PtrOf(e.qstnr), nullptr);
+    DOCUMENT bad = {};
+    EXPECT_EQ(Doc_InitDefaults(&bad, 3, "x"), 0xD005);
+    Clear();
+}
+
+TEST_F(DocTest, PaperTable) {
+    EXPECT_EQ(Doc_FindPaper(9), 2);
+    EXPECT_EQ(Doc_FindPaper(256), -1);
+    const DOC_PAPER* p = Doc_PaperRow(21);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->code, 22);
+    EXPECT_STREQ(p->name, "Envelope #12 4 \xBE x 11");
+    EXPECT_EQ(Doc_PaperRow(38), nullptr);
+    ASSERT_EQ(Doc_InitDefaults(&d, DOC_RPT, "R"), 0);
+    uint8_t dm[148] = {};
+    pbase::StoreI16(dm + 44, 2);
+    pbase::StoreI16(dm + 46, 5); // Legal, landscape
+    ASSERT_EQ(Doc_SetPrinterSetup(&d, dm, 148), 0);
+    EXPECT_EQ(d.paperWidth, 20160);
+    EXPECT_EQ(d.paperHeight, 12240);
+    pbase::StoreI16(dm + 46, 256);
+    EXPECT_EQ(Doc_SetPrinterSetup(&d, dm, 148), 1);
+    EXPECT_EQ(d.paperWidth, 20160);
+}
+
+TEST_F(DocTest, SectionRoundTripsAndMarksHeader) {
+    ASSERT_EQ(Doc_InitDefaults(&d, DOC_QSTNR, "Q"), 0);
+    ASSERT_EQ(Doc_NewWebSettings(&d), 0);
+    Web_SetSurveyMode(d.qstnr->web, 22);
+    d.sectionCount = 1;
+    d.sections = static_cast<COL_SECTION*>(Block(int(sizeof(COL_SECTION)), 0));
+    d.sections[0].flags = 2 | 8;
+    d.sections[0].gap[0] = 720;
+    d.viewMode = 1;
+    MemIO out(5001);
+    ASSERT_EQ(Doc_Write(&d, out, 0, 0, nullptr), 0);
+    ASSERT_GE(out.out.size(), 2u + 226);
+    EXPECT_EQ(pbase::LoadU16(out.out.data()), 226);
+    EXPECT_EQ(pbase::LoadU16(out.out.data() + 2 + 224), 0xABCD);
+
+    MemIO in(5001, out.out);
+    e.util = &mu;
+    ASSERT_EQ(Doc_Read(&e, in, 4, nullptr, 0, 0, nullptr), 0);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_STREQ(PtrOf(e.name), "Q");
+    EXPECT_EQ(e.owner, 4);
+    EXPECT_EQ(e.numberWhenSaved, 4);
+    EXPECT_EQ(e.viewMode, 1);
+    ASSERT_EQ(e.sectionCount, 1);
+    EXPECT_EQ(e.sections[0].flags, 10);
+    EXPECT_EQ(e.sections[0].gap[0], 720);
+    ASSERT_NE(PtrOf(e.qstnr), nullptr);
+    ASSERT_NE(PtrOf(e.qstnr->web), nullptr);
+    EXPECT_EQ(Web_SurveyMode(e.qstnr->web), 22);
+    EXPECT_STREQ(e.qstnr->comboPrompt, "Select One");
+    EXPECT_EQ(mu.ShoSize(e.pageSetup), 148);
+    EXPECT_EQ(e.body->owner, 4);
+}
+
+TEST_F(DocTest, SurveyDataFileReportsAreHeaderOnly) {
+    ASSERT_EQ(Doc_InitDefaults(&d, DOC_RPT, "R"), 0);
+    MemIO out(5001);
+    ASSERT_EQ(Doc_Write(&d, out, 1, 0, nullptr), 0);
+    EXPECT_EQ(out.out.size(), 2u + 226);
+    MemIO in(5001, out.out);
+    e.util = &mu;
+    ASSERT_EQ(Doc_Read(&e, in, 2, nullptr, 1, 0, nullptr), 0);
+    EXPECT_TRUE(e.flags & DOC_HEADER_ONLY);
+    EXPECT_EQ(PtrOf(e.name), nullptr);
+    EXPECT_EQ(PtrOf(e.body), nullptr);
+    EXPECT_EQ(PtrOf(e.rpt), nullptr);
+    EXPECT_EQ(e.numberWhenSaved, 0);
+}
+
+// A questionnaire's section as a file of the given revision holds it, built
+// from the layout: the header, empty name and numbering blocks, the face
+// preferences, two empty tile lists, no sections, placement or page setup,
+// a questionnaire settings record of qsize bytes, no disk/kiosk or web
+// settings and no trailing block.
+Bytes QstnrSection(int header, uint32_t flags, int32_t viewMode, int qsize) {
+    Bytes f;
+    pbase::ByteWriter w(f);
+    w.U16(uint16_t(header));
+    Bytes h(size_t(header), 0);
+    pbase::StoreU32(h.data() + 4, flags);
+    pbase::StoreI32(h.data() + 184, viewMode);
+    pbase::StoreU16(h.data() + header - 2, 0xABCD);
+    w.Bytes(h.data(), h.size());
+    if (flags & DOC_HEADER_ONLY) return f;
+    w.U32(0); // name
+    w.U32(0); // numbering
+    w.U16(32);
+    for (int i = 0; i < 32; i++)
+        w.U8(0);
+    for (int i = 0; i < 4; i++)
+        w.U32(0); // face lists
+    w.U32(0);     // page graphics
+    w.U32(0);     // body
+    w.U32(0);     // sections
+    w.U32(0);     // placement
+    w.U32(0);     // page setup
+    w.U32(uint32_t(qsize));
+    Bytes q(size_t(qsize), 0);
+    std::memcpy(q.data() + 8, "Other", 5);
+    w.Bytes(q.data(), q.size());
+    w.U32(0); // disk/kiosk
+    w.U32(0); // web
+    w.U32(0); // trailing block
+    return f;
+}
+
+TEST_F(DocTest, OlderHeaderByRevision) {
+    // A 218-byte header (mark at 216) of a header-only report.
+    Bytes f = QstnrSection(218, 2 | DOC_HEADER_ONLY | (4u << 8), 2, 100);
+    MemIO in3003(3003, f);
+    e.util = &mu;
+    ASSERT_EQ(Doc_Read(&e, in3003, 1, nullptr, 0, 0, nullptr), 0);
+    EXPECT_EQ(e.mark, 0xABCD);
+    EXPECT_EQ(Doc_BackgroundKind(&e), 1);
+    EXPECT_EQ(e.ownBackground, 0xFFFFFFu);
+    EXPECT_EQ(e.bgPicture, 0);
+    Doc_Free(&e);
+    e = {};
+    e.util = &mu;
+    MemIO in3004(3004, f);
+    EXPECT_EQ(Doc_Read(&e, in3004, 1, nullptr, 0, 0, nullptr), 3);
+}
+
+TEST_F(DocTest, QuestionnaireSettingsSizesAndViewMode) {
+    struct Case {
+        int rev, qsize, rc;
+    };
+    for (Case c : {Case{3005, 72, 0}, Case{3006, 72, 3}, Case{5001, 100, 0}, Case{5001, 96, 3}}) {
+        MemIO in(c.rev, QstnrSection(226, 1, 7, c.qsize));
+        e = {};
+        e.util = &mu;
+        EXPECT_EQ(Doc_Read(&e, in, 1, nullptr, 0, 0, nullptr), c.rc) << c.rev << " " << c.qsize;
+        if (c.rc == 0) {
+            EXPECT_TRUE(in.AtEnd());
+            EXPECT_STREQ(e.qstnr->comboPrompt, c.qsize == 72 ? "Select One" : "");
+            EXPECT_STREQ(e.qstnr->other, "Other");
+            EXPECT_EQ(e.viewMode, 2);
+            // Paper questionnaires of files up to 2916 show welcome and thanks.
+            EXPECT_EQ(e.qstnr->flags & 0x60, 0);
+        }
+        Doc_Free(&e);
+    }
+}
+
+TEST_F(DocTest, PlacementText) {
+    DOC_PLACEMENT p;
+    ASSERT_EQ(Doc_ParsePlacement(&p, "0:1:-1:-1:-8:-30:10:20:610:420"), 1);
+    EXPECT_EQ(p.length, 44u);
+    EXPECT_EQ(p.v[2], -1);
+    EXPECT_EQ(p.v[9], 420);
+    char text[128];
+    Doc_FmtPlacement(&p, text, sizeof text);
+    EXPECT_STREQ(text, "0:1:-1:-1:-8:-30:10:20:610:420");
+    EXPECT_EQ(Doc_ParsePlacement(&p, "1:2:3:4:5:6"), 0); // 10 characters or fewer
+    EXPECT_EQ(Doc_ParsePlacement(&p, "1:2:3:4:5:6:7:8:9"), 0);
+    Doc_FmtPlacement(nullptr, text, sizeof text);
+    EXPECT_STREQ(text, "");
+}
+
+TEST_F(DocTest, CopyOwnsItsBlocks) {
+    ASSERT_EQ(Doc_InitDefaults(&d, DOC_QSTNR, "Q"), 0);
+    ASSERT_EQ(Doc_NewWebSettings(&d), 0);
+    ASSERT_EQ(Doc_SetFontDefaults(&d, 3, 0, 0), 0);
+    ASSERT_EQ(Doc_Copy(&d, &e, 1, 0, 0), 0);
+    EXPECT_NE(PtrOf(e.name), PtrOf(d.name));
+    EXPECT_NE(PtrOf(e.qstnr), PtrOf(d.qstnr));
+    EXPECT_NE(PtrOf(e.qstnr->web), PtrOf(d.qstnr->web));
+    EXPECT_NE(PtrOf(e.body), PtrOf(d.body));
+    EXPECT_EQ(e.faces.bestCount[1], 3);
+    Doc_Free(&d);
+    EXPECT_STREQ(PtrOf(e.name), "Q");
+}
+
+} // namespace
