@@ -55,12 +55,11 @@ void Tile_ClearGridPtrs(TILE_GRID* t) {
     t->colAnsAreas = nullptr;
     t->colTails = nullptr;
     t->colBoxes = nullptr;
-    for (void*& p : t->p136)
-        p = nullptr;
-    for (void*& p : t->p188)
-        p = nullptr;
-    for (void*& p : t->p320)
-        p = nullptr;
+    // Element by element: the packed fields take no references.
+    for (int i = 0; i < 11; ++i)
+        t->p136[i] = nullptr;
+    for (int i = 0; i < 7; ++i)
+        t->p188[i] = t->p320[i] = nullptr;
     t->p220 = t->text228 = t->p244 = t->p248 = t->p268 = nullptr;
 }
 
