@@ -1,6 +1,7 @@
 // Copies of tiles and tile lists.
 #include "tiles/tile_copy.h"
 #include "tiles/skip.h"
+#include "tiles/tile_clear.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_fig.h"
 
@@ -23,11 +24,9 @@ constexpr uint16_t kSrcPlainCopy = 0x3B92;
         if (TErr_Exit(kSrcPlainCopy)) return false;                                                \
     } while (0)
 
+// The copies of the blocks a part holds, into a part whose pointers were
+// cleared (tiles/tile_clear.h) after the byte copy.
 bool CopyGraphicPart(const TILE_GRAPHIC& s, TILE_GRAPHIC& t, int all) {
-    t.flags &= 0x00FF;
-    t.text = nullptr;
-    t.cache52 = nullptr;
-    t.cache56 = nullptr;
     TILE_DUP_FIELD(t.text, s.text);
     if (all) {
         TILE_DUP_FIELD(t.cache52, s.cache52);
@@ -37,9 +36,6 @@ bool CopyGraphicPart(const TILE_GRAPHIC& s, TILE_GRAPHIC& t, int all) {
 }
 
 bool CopyQHeadPart(const TILE_QHEAD& s, TILE_QHEAD& t, int exact) {
-    t.flags2 &= uint16_t(~(3u << 7));
-    t.cache72 = nullptr;
-    t.cache80 = nullptr;
     if (exact) {
         TILE_DUP_FIELD(t.cache72, s.cache72);
         TILE_DUP_FIELD(t.cache80, s.cache80);
@@ -48,8 +44,6 @@ bool CopyQHeadPart(const TILE_QHEAD& s, TILE_QHEAD& t, int exact) {
 }
 
 bool CopyParaPart(const QTEXT_PARA& s, QTEXT_PARA& t, int exact) {
-    t.cache20 = nullptr;
-    t.cache24 = nullptr;
     if (exact) {
         TILE_DUP_FIELD(t.cache20, s.cache20);
         TILE_DUP_FIELD(t.cache24, s.cache24);
@@ -58,17 +52,11 @@ bool CopyParaPart(const QTEXT_PARA& s, QTEXT_PARA& t, int exact) {
 }
 
 bool CopyAnsPart(const ANS_AREA& s, ANS_AREA& t, int exact) {
-    t.boxRects = nullptr;
     if (exact) TILE_DUP_FIELD(t.boxRects, s.boxRects);
     return true;
 }
 
 bool CopyBoxPart(const BOX_LAYOUT& s, BOX_LAYOUT& t, int exact) {
-    t.textWrap = nullptr;
-    t.boxOrder = nullptr;
-    t.boxBits1 = nullptr;
-    t.boxBits2 = nullptr;
-    t.listBuf = nullptr;
     TILE_DUP_FIELD(t.boxOrder, s.boxOrder);
     TILE_DUP_FIELD(t.boxBits1, s.boxBits1);
     TILE_DUP_FIELD(t.boxBits2, s.boxBits2);
@@ -81,8 +69,7 @@ bool CopyBoxPart(const BOX_LAYOUT& s, BOX_LAYOUT& t, int exact) {
 
 void PlainPageGraphic(const TILE_PAGE_GRAPHIC* s, TILE_PAGE_GRAPHIC* t, int all) {
     std::memcpy(t, s, sizeof(TILE_PAGE_GRAPHIC));
-    t->flags2 &= uint16_t(~0x1Fu);
-    t->anchor = nullptr;
+    Tile_ClearPageGraphicPtrs(t);
     TILE_ANCHOR* a = nullptr;
     Tile_CopyAnchor(s->anchor, &a);
     t->anchor = a;
@@ -91,27 +78,20 @@ void PlainPageGraphic(const TILE_PAGE_GRAPHIC* s, TILE_PAGE_GRAPHIC* t, int all)
 
 void PlainInline(const TILE_INLINE* s, TILE_INLINE* t, int exact) {
     std::memcpy(t, s, sizeof(TILE_INLINE));
-    t->graphic.text = nullptr;
-    t->graphic.cache52 = t->graphic.cache56 = nullptr;
+    Tile_ClearInlineGraphicPtrs(t);
     if (CopyQHeadPart(s->head, t->head, exact)) CopyGraphicPart(s->graphic, t->graphic, exact);
 }
 
 void PlainQst4(const TILE_QST* s, TILE_QST* t, int exact) {
     std::memcpy(t, s, sizeof(TILE_QST));
-    t->head.cache72 = t->head.cache80 = nullptr;
-    t->para.cache20 = t->para.cache24 = nullptr;
-    t->ans.boxRects = nullptr;
+    Tile_ClearQst4Ptrs(t);
     if (CopyQHeadPart(s->head, t->head, exact) && CopyParaPart(s->para, t->para, exact))
         CopyAnsPart(s->ans, t->ans, exact);
 }
 
 void PlainQst5(const TILE_QST_BOXES* s, TILE_QST_BOXES* t, int exact) {
     std::memcpy(t, s, sizeof(TILE_QST_BOXES));
-    t->head.cache72 = t->head.cache80 = nullptr;
-    t->para.cache20 = t->para.cache24 = nullptr;
-    t->ans.boxRects = nullptr;
-    t->box.textWrap = t->box.listBuf = nullptr;
-    t->box.boxOrder = t->box.boxBits1 = t->box.boxBits2 = nullptr;
+    Tile_ClearQst5Ptrs(t);
     if (CopyQHeadPart(s->head, t->head, exact) && CopyParaPart(s->para, t->para, exact) &&
         CopyAnsPart(s->ans, t->ans, exact))
         CopyBoxPart(s->box, t->box, exact);
@@ -122,19 +102,7 @@ void PlainQst5(const TILE_QST_BOXES* s, TILE_QST_BOXES* t, int exact) {
 // beside them (96, 108, 148, 152, 188, 192, 204, 228), and the per-column
 // answer areas, entry tails and box layouts with their blocks.
 bool GridPart(const TILE_GRID* s, TILE_GRID* t, int exact) {
-    t->gridWord &= uint16_t(~(7u << 13));
-    t->rowList = nullptr;
-    t->p96 = nullptr;
-    t->colList = nullptr;
-    t->p108 = t->p112 = nullptr;
-    t->colAnsAreas = nullptr;
-    t->colTails = nullptr;
-    t->colBoxes = nullptr;
-    for (int i = 0; i < 11; ++i)
-        t->p136[i] = nullptr;
-    for (int i = 0; i < 7; ++i)
-        t->p188[i] = t->p320[i] = nullptr;
-    t->p220 = t->text228 = t->p244 = t->p248 = t->p268 = nullptr;
+    Tile_ClearGridPtrs(t);
     if (!CopyQHeadPart(s->head, t->head, exact)) return false;
     TILE_DUP_FIELD(t->rowList, s->rowList);
     TILE_DUP_FIELD(t->p96, s->p96);
@@ -153,7 +121,7 @@ bool GridPart(const TILE_GRID* s, TILE_GRID* t, int exact) {
     if (t->colAnsAreas) {
         int n = TSho_Size(t->colAnsAreas) / int32_t(sizeof(ANS_AREA));
         for (int i = 0; i < n; ++i)
-            t->colAnsAreas[i].boxRects = nullptr;
+            Tile_ClearAnsAreaPtr(&t->colAnsAreas[i]);
         for (int i = 0; i < n; ++i)
             if (!CopyAnsPart(s->colAnsAreas[i], t->colAnsAreas[i], exact)) return false;
     }
@@ -162,11 +130,8 @@ bool GridPart(const TILE_GRID* s, TILE_GRID* t, int exact) {
         int n = TSho_Size(t->colBoxes) / int32_t(sizeof(BOX_LAYOUT));
         // Until each column has its own blocks the copy must not point at
         // the source's.
-        for (int i = 0; i < n; ++i) {
-            BOX_LAYOUT& b = t->colBoxes[i];
-            b.textWrap = b.listBuf = nullptr;
-            b.boxOrder = b.boxBits1 = b.boxBits2 = nullptr;
-        }
+        for (int i = 0; i < n; ++i)
+            Tile_ClearBoxLayoutPtrs(&t->colBoxes[i]);
         for (int i = 0; i < n; ++i)
             if (!CopyBoxPart(s->colBoxes[i], t->colBoxes[i], exact)) return false;
     }
@@ -175,7 +140,6 @@ bool GridPart(const TILE_GRID* s, TILE_GRID* t, int exact) {
 
 void PlainGrid(const TILE_GRID* s, TILE_GRID* t, int exact) {
     std::memcpy(t, s, sizeof(TILE_GRID));
-    t->head.cache72 = t->head.cache80 = nullptr;
     GridPart(s, t, exact);
 }
 
@@ -195,11 +159,8 @@ void CopySkips(TILE_LIST* list, TILE_LIST* copy) {
     if (TErr_Exit(src)) return;
     auto* s = static_cast<SKIP_RCD*>(list->skips);
     auto* d = static_cast<SKIP_RCD*>(copy->skips);
-    for (int i = 0; i < slots; ++i) {
-        d[i].text = nullptr;
-        d[i].entries = nullptr;
-        d[i].flags &= ~0x80u;
-    }
+    for (int i = 0; i < slots; ++i)
+        Skip_ClearPtrs(&d[i]);
     for (int i = 0; i < slots; ++i) {
         if (Skip_InUse(&s[i]) && s[i].source != 0) {
             d[i].text = TSho_Dup(s[i].text);
@@ -352,10 +313,7 @@ int Tile_CopyList(TILE_LIST* list, TILE_LIST** var, int copyFigs, int exact) {
     if (TErr_Exit(src) || !c) return TErr_PendingCode();
     *c = *list;
     c->util.m_pUtil = TUtil();
-    c->flags &= uint16_t(~0xE000u);
-    c->tiles = nullptr;
-    c->sel = nullptr;
-    c->skips = nullptr;
+    Tile_ClearListPtrs(c);
     // Until every tile is copied the copy holds only the tiles made so far,
     // so that a copy cut short by a failure can still be freed.
     c->count = 0;
