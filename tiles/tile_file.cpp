@@ -1,6 +1,8 @@
 // Tile lists in the project file: the section, questionnaire tiles, page
 // graphics and skip records.
 #include "tiles/tile_file.h"
+
+#include "tiles/skip_check.h"
 #include "platform/base/codec.h"
 #include "tiles/tile_clear.h"
 #include "tiles/tile_err.h"
@@ -718,8 +720,13 @@ int Tile_WriteList(TILE_LIST* list, TILE_RCDIO* io, int doc) {
     const uint16_t src = kSrcWriteList;
     if (!TFile_Begin(src, list, io)) return 1;
     int type = Tile_ListType(list);
-    if (type == TILE_LIST_QST && gHooks.checkSkips)
-        gHooks.checkSkips(list, doc, 1, gHooks.isPagedSurvey ? gHooks.isPagedSurvey(doc) : 0);
+    if (type == TILE_LIST_QST) {
+        int paged = gHooks.isPagedSurvey ? gHooks.isPagedSurvey(doc) : 0;
+        if (gHooks.checkSkips)
+            gHooks.checkSkips(list, doc, 1, paged);
+        else
+            Skip_Check(list, doc, 1, paged);
+    }
     if (TErr_Exit(src)) return 1;
     uint32_t cs = 0;
     uint8_t hdr[TILE_LIST_HDR_SIZE];

@@ -44,11 +44,11 @@ struct TILE_FILE_HOOKS {
     // Sets flag 0x200 of the document's view flags: its skips were read and
     // the next layout turns tile sources into page sources.
     void (*skipsRead)(int doc);
-    // The skip repair before a questionnaire list is written (null: none).
+    // The skip repair before a questionnaire list is written (null: Skip_Check).
     void (*checkSkips)(TILE_LIST* list, int doc, int dedupe, int allowGotos);
 };
 // Null (or a null member) restores the default: no paged survey, nothing set,
-// no repair.
+// the skips repaired by Skip_Check.
 void Tile_SetFileHooks(const TILE_FILE_HOOKS* hooks);
 
 int Tile_ReadList(TILE_RCDIO* io, TILE_LIST** var, int type, int doc, QST_STORE* store);

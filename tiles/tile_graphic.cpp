@@ -1,5 +1,7 @@
 // Graphic properties of tiles.
 #include "tiles/tile_graphic.h"
+
+#include "tiles/tile_clear.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_prophooks.h"
 
@@ -280,15 +282,6 @@ bool SizeOk(int v) {
     return v == TILE_AUTO || (v >= 1 && v <= 32767);
 }
 
-// The run-time fields of a graphic after a byte copy: the flag word's high
-// byte, the text pointer and the two caches.
-void ClearGraphicPtrs(TILE_GRAPHIC* g) {
-    g->flags &= 0x00FF;
-    g->text = nullptr;
-    g->cache52 = nullptr;
-    g->cache56 = nullptr;
-}
-
 } // namespace
 
 void Tile_SetTextAlign(TILE_REF* ref, int align) {
@@ -385,7 +378,7 @@ void Tile_CopyGraphic(const TILE_GRAPHIC* source, TILE_GRAPHIC* target, int all)
         TErr_Report(src, 0xD003);
         return;
     }
-    ClearGraphicPtrs(target);
+    Tile_ClearGraphicPtrs(target);
     target->text = TSho_Dup(source->text);
     if (TErr_Exit(src) || !all) return;
     target->cache52 = TSho_Dup(source->cache52);
@@ -406,7 +399,7 @@ void Tile_CopyPageGraphic(const TILE_PAGE_GRAPHIC* source, TILE_PAGE_GRAPHIC* ta
     // own are cleared by its copy.
     target->anchor = nullptr;
     target->flags2 &= uint16_t(~0x1Fu);
-    ClearGraphicPtrs(&target->graphic);
+    Tile_ClearGraphicPtrs(&target->graphic);
     if (source->anchor) {
         auto* copy = TSho_Alloc<TILE_ANCHOR>(int32_t(sizeof(TILE_ANCHOR)));
         if (TErr_Exit(src) || !copy) return;

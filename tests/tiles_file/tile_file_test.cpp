@@ -287,6 +287,9 @@ TEST_F(TileFileTest, SkipRecordsCurrentForm) {
     static int* seen;
     seen = &flagged;
     h.skipsRead = [](int doc) { *seen = doc; };
+    // The byte form only: the repair before writing would release these
+    // records, whose tiles the list does not hold.
+    h.checkSkips = [](TILE_LIST*, int, int, int) {};
     Tile_SetFileHooks(&h);
     // In use with entries, in use with none, not in use.
     auto a = SkipRcd(0xC9, 1, 2, 1); // skip from a tile, in use, run-time bit
