@@ -84,6 +84,7 @@
 #pragma once
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/seam.h"
