@@ -10,6 +10,7 @@
 #include "platform/ui/internal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -186,7 +188,7 @@ void Collect(const std::vector<MenuItem>& items, std::vector<const MenuItem*>& o
 
 // Closing from the title bar goes through the program's refusals, later: the
 // window may be inside its own event.
-class ZqMainWindow : public QMainWindow {
+template <class Base> class DeferredClose : public Base {
 public:
     std::function<void()> onClose;
 
@@ -196,17 +198,8 @@ protected:
         if (onClose) QTimer::singleShot(0, this, [f = onClose] { f(); });
     }
 };
-
-class ZqSubWindow : public QMdiSubWindow {
-public:
-    std::function<void()> onClose;
-
-protected:
-    void closeEvent(QCloseEvent* e) override {
-        e->ignore();
-        if (onClose) QTimer::singleShot(0, this, [f = onClose] { f(); });
-    }
-};
+using ZqMainWindow = DeferredClose<QMainWindow>;
+using ZqSubWindow = DeferredClose<QMdiSubWindow>;
 
 } // namespace
 
@@ -541,6 +534,11 @@ bool FrameWnd::Create(int menuId, std::string_view caption) {
         else
             w->statusBar()->addPermanentWidget(f_->panes[i]);
     }
+#ifndef QT_NO_SESSIONMANAGER
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, w, [this](QSessionManager& m) {
+        if (!OnQueryEndSession()) m.cancel();
+    });
+#endif
     f_->baseMenu = menuId;
     f_->BuildMenu(menuId);
     f_->idle.setInterval(250);
@@ -571,6 +569,20 @@ bool FrameWnd::AddToolBar(int resourceId, DockSide side) {
         QObject::connect(a, &QAction::triggered, a, [this, id] { RunCommand(id); });
         bar.buttons.emplace_back(id, a);
     }
+    // The user's customisation: a right click lists the buttons to tick.
+    bar.tb->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(bar.tb, &QWidget::customContextMenuRequested, bar.tb,
+                     [this, resourceId](const QPoint& at) {
+                         auto& b = f_->bars[resourceId];
+                         QMenu menu;
+                         for (auto& [cmd, act] : b.buttons) {
+                             QAction* t = menu.addAction(act->text());
+                             t->setCheckable(true);
+                             t->setChecked(act->isVisible());
+                             QObject::connect(t, &QAction::toggled, act, &QAction::setVisible);
+                         }
+                         menu.exec(b.tb->mapToGlobal(at));
+                     });
     f_->win->addToolBar(BarArea(side), bar.tb);
     f_->bars[resourceId] = std::move(bar);
     return true;
