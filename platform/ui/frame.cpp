@@ -304,9 +304,12 @@ struct FrameImpl {
             } else if (IsRecent(it.id) && it.id == recentId) {
                 const auto& files = recent->Entries();
                 if (files.empty()) AddCommand(menu, it.id, it.text);
-                for (size_t i = 0; i < files.size(); ++i)
-                    AddCommand(menu, recentId + int(i),
-                               "&" + std::to_string(i + 1) + " " + files[i]);
+                for (size_t i = 0; i < files.size(); ++i) {
+                    std::string shown; // an '&' of the path is no mnemonic
+                    for (char ch : files[i])
+                        shown += ch == '&' ? std::string("&&") : std::string(1, ch);
+                    AddCommand(menu, recentId + int(i), "&" + std::to_string(i + 1) + " " + shown);
+                }
             } else if (!IsRecent(it.id)) {
                 AddCommand(menu, it.id, it.text);
             }

@@ -359,9 +359,9 @@ TEST_F(FrameTest, RecentFilesInTheMenuOpenTheirPath) {
     frame.SetRecentFiles(&r, 57616, [&](const std::string& p) { opened.push_back(p); });
     EXPECT_FALSE(frame.QueryCommand(57616).enabled); // the empty list's placeholder
     r.Add("/d/a.zq5");
-    r.Add("/d/b.zq5");
+    r.Add("/d/b&c.zq5");
     frame.RecentFilesChanged();
-    EXPECT_EQ(frame.QueryCommand(57616).text, "&1 /d/b.zq5");
+    EXPECT_EQ(frame.QueryCommand(57616).text, "&1 /d/b&&c.zq5");
     EXPECT_EQ(frame.QueryCommand(57617).text, "&2 /d/a.zq5");
     EXPECT_FALSE(frame.QueryCommand(57618).enabled);
     EXPECT_TRUE(frame.RunCommand(57617));
