@@ -423,3 +423,26 @@ TEST_F(FrameTest, PopupAnsweredByTheScript) {
 }
 
 } // namespace
+
+namespace {
+
+// Shown, the area's own activation signals join in; the route must agree.
+TEST_F(FrameTest, ShownFrameKeepsItsActiveChild) {
+    frame.Show();
+    Child* a = AddChild("Alpha");
+    Child* b = AddChild("Beta", 0);
+    pui::ProcessEvents();
+    EXPECT_EQ(frame.ActiveChild(), b);
+    a->Activate();
+    pui::ProcessEvents();
+    EXPECT_EQ(frame.ActiveChild(), a);
+    EXPECT_EQ(frame.CurrentMenuId(), 503);
+    EXPECT_TRUE(a->Close());
+    pui::ProcessEvents();
+    EXPECT_EQ(frame.ActiveChild(), b);
+    EXPECT_EQ(frame.CurrentMenuId(), 500);
+    EXPECT_TRUE(frame.Close());
+    pui::ProcessEvents();
+}
+
+} // namespace
