@@ -29,6 +29,9 @@ std::string FromQ(const QString& s);
 // Text of a control without its mnemonic marks ("&Name" shows "Name").
 QString StripMnemonic(const QString& s);
 
+// Equal but for the case of ASCII letters.
+bool SameNoCase(std::string_view a, std::string_view b);
+
 const QFont& DialogFont();
 // Width of the text in horizontal dialog units (its widest line).
 int TextWidthDlu(const std::string& cp1252);

@@ -3,6 +3,7 @@
 #include "platform/ui/resources.h"
 
 #include "platform/base/cp1252.h"
+#include "platform/ui/internal.h"
 #include "platform/ui/layout.h"
 
 #include <cctype>
@@ -18,6 +19,9 @@ namespace {
 struct Registry {
     std::map<int, std::unique_ptr<DialogTemplate>> dialogs;
     std::map<int, std::string> strings;
+    std::map<int, MenuResource> menus;
+    std::map<int, std::vector<Accelerator>> accels; // explicit blocks
+    std::map<int, ToolBarResource> toolbars;
     std::vector<std::pair<const char*, const char*>> pending; // text, name
     std::vector<std::string> problems;                        // of the pending sources
 };
@@ -211,16 +215,120 @@ public:
                 dialogs.push_back(std::move(d));
             } else if (IsWord("strings")) {
                 if (!Strings(strings)) return false;
+            } else if (IsWord("menu")) {
+                if (!Menu()) return false;
+            } else if (IsWord("accelerators")) {
+                if (!Accelerators()) return false;
+            } else if (IsWord("toolbar")) {
+                if (!ToolBar()) return false;
             } else {
-                return Fail("expected 'dialog' or 'strings'");
+                return Fail("expected 'dialog', 'strings', 'menu', 'accelerators' or 'toolbar'");
             }
         }
         return true;
     }
 
     std::string error;
+    std::vector<MenuResource> menus;
+    std::vector<std::pair<int, std::vector<Accelerator>>> accels;
+    std::vector<ToolBarResource> toolbars;
 
 private:
+    bool Menu() {
+        MenuResource m;
+        m.source = std::string(name_) + ":" + std::to_string(tok_.line);
+        long id;
+        if (!Advance() || !Number(id, "the menu id")) return false;
+        m.id = int(id);
+        if (!MenuItems(m.items)) return false;
+        menus.push_back(std::move(m));
+        return true;
+    }
+
+    // '{' items '}'
+    bool MenuItems(std::vector<MenuItem>& out) {
+        if (!Expect(Tok::Open, "'{'")) return false;
+        while (tok_.kind != Tok::Close) {
+            MenuItem it;
+            if (IsWord("separator")) {
+                it.kind = MenuItem::Kind::Separator;
+                if (!Advance()) return false;
+            } else if (IsWord("popup")) {
+                it.kind = MenuItem::Kind::Popup;
+                if (!Advance()) return false;
+                if (tok_.kind != Tok::String) return Fail("expected the popup's text");
+                it.text = tok_.text;
+                if (!Advance() || !MenuItems(it.items)) return false;
+            } else if (IsWord("item")) {
+                long id;
+                if (!Advance() || !Number(id, "the item's command id")) return false;
+                if (tok_.kind != Tok::String) return Fail("expected the item's text");
+                it.id = int(id);
+                it.text = tok_.text;
+                size_t tab = it.text.find('\t');
+                int key;
+                uint8_t mods;
+                if (tab != std::string::npos &&
+                    !ParseAcceleratorKey(std::string_view(it.text).substr(tab + 1), key, mods))
+                    return Fail("unknown shortcut '" + it.text.substr(tab + 1) + "'");
+                if (!Advance()) return false;
+            } else {
+                return Fail("expected 'item', 'popup' or 'separator'");
+            }
+            out.push_back(std::move(it));
+        }
+        return Advance();
+    }
+
+    bool Accelerators() {
+        long id;
+        if (!Advance() || !Number(id, "the accelerators id") || !Expect(Tok::Open, "'{'"))
+            return false;
+        std::vector<Accelerator> list;
+        while (tok_.kind != Tok::Close) {
+            if (tok_.kind != Tok::String) return Fail("expected a key text");
+            Accelerator a;
+            if (!ParseAcceleratorKey(tok_.text, a.key, a.mods))
+                return Fail("unknown key '" + tok_.text + "'");
+            long cmd;
+            if (!Advance() || !Number(cmd, "a command id")) return false;
+            a.command = int(cmd);
+            list.push_back(a);
+        }
+        accels.emplace_back(int(id), std::move(list));
+        return Advance();
+    }
+
+    bool ToolBar() {
+        ToolBarResource t;
+        long id;
+        if (!Advance() || !Number(id, "the tool bar id")) return false;
+        t.id = int(id);
+        if (tok_.kind != Tok::String) return Fail("expected the tool bar's title");
+        t.title = tok_.text;
+        if (!Advance() || !Expect(Tok::Open, "'{'")) return false;
+        while (tok_.kind != Tok::Close) {
+            ToolBarButton b;
+            if (IsWord("separator")) {
+                if (!Advance()) return false;
+            } else if (IsWord("button")) {
+                long cmd;
+                if (!Advance() || !Number(cmd, "the button's command id")) return false;
+                if (cmd == 0) return Fail("a button needs a command id");
+                b.id = int(cmd);
+                if (tok_.kind == Tok::String) {
+                    b.text = tok_.text;
+                    if (!Advance()) return false;
+                }
+            } else {
+                return Fail("expected 'button' or 'separator'");
+            }
+            t.buttons.push_back(std::move(b));
+        }
+        toolbars.push_back(std::move(t));
+        return Advance();
+    }
+
     bool Advance() {
         std::string err;
         if (!lex_.Next(tok_, err)) return Fail(err);
@@ -423,6 +531,12 @@ bool AddParsed(std::string_view text, std::string_view name, std::string* error)
         r.dialogs[d->id] = std::move(d);
     for (auto& s : strings)
         r.strings[s.first] = std::move(s.second);
+    for (auto& m : p.menus)
+        r.menus[m.id] = std::move(m);
+    for (auto& a : p.accels)
+        r.accels[a.first] = std::move(a.second);
+    for (auto& t : p.toolbars)
+        r.toolbars[t.id] = std::move(t);
     return true;
 }
 
@@ -436,7 +550,82 @@ void ParsePending() {
     }
 }
 
+void CollectKeys(const std::vector<MenuItem>& items, std::vector<Accelerator>& out) {
+    for (const auto& it : items) {
+        if (it.kind == MenuItem::Kind::Popup) CollectKeys(it.items, out);
+        if (it.kind != MenuItem::Kind::Command) continue;
+        size_t tab = it.text.find('\t');
+        Accelerator a;
+        a.command = it.id;
+        if (tab != std::string::npos &&
+            ParseAcceleratorKey(std::string_view(it.text).substr(tab + 1), a.key, a.mods))
+            out.push_back(a);
+    }
+}
+
 } // namespace
+
+bool ParseAcceleratorKey(std::string_view text, int& key, uint8_t& mods) {
+    static const std::pair<const char*, int> kNamed[] = {
+        {"Del", 0x2E},   {"Delete", 0x2E},    {"Ins", 0x2D},  {"Insert", 0x2D}, {"Enter", 0x0D},
+        {"Esc", 0x1B},   {"Tab", 0x09},       {"Home", 0x24}, {"End", 0x23},    {"PgUp", 0x21},
+        {"PgDn", 0x22},  {"Left", 0x25},      {"Up", 0x26},   {"Right", 0x27},  {"Down", 0x28},
+        {"Space", 0x20}, {"Backspace", 0x08},
+    };
+    key = 0;
+    mods = 0;
+    while (true) {
+        size_t plus = text.find('+');
+        if (plus == std::string_view::npos || plus + 1 == text.size()) break;
+        std::string_view m = text.substr(0, plus);
+        if (SameNoCase(m, "Ctrl"))
+            mods |= kAccCtrl;
+        else if (SameNoCase(m, "Shift"))
+            mods |= kAccShift;
+        else if (SameNoCase(m, "Alt"))
+            mods |= kAccAlt;
+        else
+            return false;
+        text = text.substr(plus + 1);
+    }
+    if (text.size() == 1 && std::isalnum(static_cast<unsigned char>(text[0]))) {
+        key = std::toupper(static_cast<unsigned char>(text[0]));
+        return true;
+    }
+    if (text.size() >= 2 && (text[0] == 'F' || text[0] == 'f')) {
+        long n;
+        if (ParseInt(std::string(text.substr(1)), n) && n >= 1 && n <= 12) {
+            key = 0x70 + int(n) - 1;
+            return true;
+        }
+    }
+    for (const auto& k : kNamed)
+        if (SameNoCase(text, k.first)) {
+            key = k.second;
+            return true;
+        }
+    return false;
+}
+
+const MenuResource* FindMenu(int id) {
+    ParsePending();
+    auto it = Reg().menus.find(id);
+    return it == Reg().menus.end() ? nullptr : &it->second;
+}
+
+std::vector<Accelerator> MenuAccelerators(int menuId) {
+    std::vector<Accelerator> out;
+    if (const MenuResource* m = FindMenu(menuId)) CollectKeys(m->items, out);
+    auto it = Reg().accels.find(menuId);
+    if (it != Reg().accels.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    return out;
+}
+
+const ToolBarResource* FindToolBar(int id) {
+    ParsePending();
+    auto it = Reg().toolbars.find(id);
+    return it == Reg().toolbars.end() ? nullptr : &it->second;
+}
 
 const TemplateControl* DialogTemplate::Find(int controlId) const {
     for (const auto& c : controls)
@@ -500,6 +689,9 @@ void ClearResources() {
     Registry& r = Reg();
     r.dialogs.clear();
     r.strings.clear();
+    r.menus.clear();
+    r.accels.clear();
+    r.toolbars.clear();
     r.pending.clear();
     r.problems.clear();
 }

@@ -39,6 +39,24 @@
 // width of their text and the other controls share what is left; in a column,
 // lists, trees, grids, multi-line edits, rich text and frames share the
 // height that is left. 'at' places an item at a fixed place out of the flow.
+//
+// Menus, accelerators and tool bars:
+//
+//   menu 200 {
+//       popup "&File" {
+//           item 57600 "&New\tCtrl+N"      # a tab before the shortcut text
+//           separator
+//           popup "Import from" { item 32900 "&Text file..." }
+//       }
+//   }
+//   accelerators 200 { "F8" 32831  "Shift+Del" 57635 }
+//   toolbar 59392 "Default" { button 57600 "New"  separator  button 57601 "Open" }
+//
+// The shortcut text after the tab of a menu item is also its accelerator
+// (Ctrl+, Shift+, Alt+ before F1-F12, Del, Enter, Ins, Esc, Tab, Home, End,
+// PgUp, PgDn, the arrows, a letter or a digit); an accelerators block with the
+// menu's id adds the keys that have no menu item. Tool-bar buttons show their
+// text (there are no bitmaps in resources).
 #pragma once
 
 #include <cstdint>
@@ -143,6 +161,44 @@ struct DialogTemplate {
     const TemplateControl* Find(int controlId) const;
 };
 
+struct MenuItem {
+    enum class Kind : uint8_t { Command, Separator, Popup };
+    Kind kind = Kind::Command;
+    int id = 0;                  // commands
+    std::string text;            // Windows-1252, with & marks and "\t" before the shortcut text
+    std::vector<MenuItem> items; // popups
+};
+
+struct MenuResource {
+    int id = 0;
+    std::vector<MenuItem> items; // the bar's popups
+    std::string source;          // "file:line"
+};
+
+// Modifier bits of an accelerator.
+enum : uint8_t { kAccCtrl = 1, kAccShift = 2, kAccAlt = 4 };
+
+struct Accelerator {
+    int key = 0; // virtual-key number (kKey..., 'A'-'Z', '0'-'9', 0x70 F1 ...)
+    uint8_t mods = 0;
+    int command = 0;
+    bool operator==(const Accelerator&) const = default;
+};
+
+struct ToolBarButton {
+    int id = 0; // 0: a separator
+    std::string text;
+};
+
+struct ToolBarResource {
+    int id = 0;
+    std::string title;
+    std::vector<ToolBarButton> buttons;
+};
+
+// Reads a key text ("Ctrl+Shift+S", "F8", "Del"); false when it is not one.
+bool ParseAcceleratorKey(std::string_view text, int& key, uint8_t& mods);
+
 // Parses resource text and adds its dialogs and strings. A later definition
 // of the same id replaces the earlier. On a syntax error nothing is added and
 // error holds "source:line: message".
@@ -156,6 +212,11 @@ void AddResourceSource(const char* utf8, const char* sourceName);
 const DialogTemplate* FindDialogTemplate(int id);
 std::vector<int> DialogTemplateIds();
 
+const MenuResource* FindMenu(int id);
+// The keys of a menu: its items' shortcut texts, then its accelerators block.
+std::vector<Accelerator> MenuAccelerators(int menuId);
+const ToolBarResource* FindToolBar(int id);
+
 // The string of the string tables, in Windows-1252; false when there is none.
 bool LoadString(int id, std::string& out);
 std::string LoadString(int id); // empty when there is none
@@ -164,7 +225,7 @@ std::string LoadString(int id); // empty when there is none
 // problems found (syntax errors, duplicate control ids, items that do not fit).
 std::vector<std::string> CheckResources();
 
-// Forgets every dialog and string (tests).
+// Forgets every dialog, string, menu and tool bar (tests).
 void ClearResources();
 
 } // namespace pui

@@ -276,6 +276,9 @@ std::string Request::Describe() const {
     case RequestKind::DragDrop:
         s = "drag and drop";
         break;
+    case RequestKind::Popup:
+        s = "popup menu";
+        break;
     }
     s += " " + Quote(caption);
     if (!text.empty()) s += ": " + Quote(text);

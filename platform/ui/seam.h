@@ -15,6 +15,7 @@ namespace pui {
 
 class Wnd;
 class TopWnd;
+struct MenuItem;
 class ClipData;
 
 enum class RequestKind {
@@ -27,7 +28,8 @@ enum class RequestKind {
     Colour,
     Font,
     Print,
-    DragDrop
+    DragDrop,
+    Popup
 };
 
 // What was asked of the user, as the seam records it.
@@ -39,7 +41,8 @@ struct Request {
     int icon = 0;        // message boxes: 0x10 stop, 0x20 question, 0x30 warning, 0x40 information
     std::vector<int> buttons; // ids of the visible, enabled push buttons
     int defaultButton = 0;
-    std::vector<int> pages;       // sheets: the template ids of the pages
+    std::vector<int> pages; // sheets: the template ids of the pages
+    // Popups: buttons holds the enabled commands, text the items' texts, one a line.
     std::string Describe() const; // one line, for failure messages
 };
 
@@ -132,6 +135,9 @@ public:
     virtual bool PrintDialog(Wnd* owner, const Request& r, PrintChoice& p) = 0;
     virtual uint32_t DragDrop(Wnd* source, const Request& r, const ClipData& d,
                               uint32_t allowed) = 0;
+    // A popup menu at a screen point (FrameWnd::PopupMenu); answers the chosen
+    // command, 0 for none. The program's seam shows the menu.
+    virtual int PopupMenu(Wnd* owner, const Request& r, const MenuItem& popup, int x, int y);
 };
 
 // Installs a seam (null: the program's own); answers the one it replaces.

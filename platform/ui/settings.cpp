@@ -18,8 +18,6 @@
 
 namespace pui {
 
-namespace {
-
 bool SameNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -28,6 +26,8 @@ bool SameNoCase(std::string_view a, std::string_view b) {
             return false;
     return true;
 }
+
+namespace {
 
 template <class M> auto FindNoCase(M& m, std::string_view key) {
     for (auto it = m.begin(); it != m.end(); ++it)

@@ -81,9 +81,39 @@
 //    Create() a dialog modeless and drive it directly. Set ZQ_DLGSHOT_DIR
 //    to get a PNG of each scripted dialog as the test left it; the dlgshot
 //    program renders a template of a .zqr file on its own.
+//
+// 4. Frames, commands and menus (platform/ui/frame.h). Menus, their keys and
+//    tool bars are resources too (format: resources.h):
+//
+//      menu 200 { popup "&File" { item 57600 "&New\tCtrl+N"  separator
+//                                 item 57616 "Recent File"  item 57665 "E&xit" } }
+//      accelerators 200 { "F8" 32831 }
+//      toolbar 59392 "Default" { button 57600 "New" }
+//
+//    A FrameWnd is created with the menu it shows without children; each
+//    ChildFrame names the menu shown while it is active (SetMenuId). A
+//    command goes from the active child's view, to its document, the child,
+//    the frame and the application (SetApp), and stops at the first target
+//    with a handler. Update handlers decide the state; without one, a command
+//    is enabled when some target on the route handles it, else disabled.
+//
+//      frame.OnCmd(57665, [&] { frame.Close(); });
+//      doc.OnCmd(57643, [&] { Undo(); });
+//      doc.OnUpdateCmd(57643, [&](pui::CmdUI& ui) {
+//          ui.Enable(CanUndo());
+//          ui.SetText(CanUndo() ? "&Undo\tCtrl+Z" : "Can't Undo\tCtrl+Z");
+//      });
+//
+//    Menus update just before they show, tool-bar buttons on idle; keys and
+//    buttons run the same route. Children are owned by the frame (AddChild)
+//    and closed by Close(), which OnClose may refuse. Tests drive it all
+//    directly: RunCommand, QueryCommand (the state the menu would show),
+//    PressAccelerator, PressToolButton, Close; PopupMenu asks the seam, and a
+//    script answers with Popup(command) or Cancel(RequestKind::Popup).
 #pragma once
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/seam.h"

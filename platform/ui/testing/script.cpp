@@ -29,6 +29,8 @@ const char* KindName(RequestKind k) {
         return "a print dialog";
     case RequestKind::DragDrop:
         return "a drag";
+    case RequestKind::Popup:
+        return "a popup menu";
     }
     return "?";
 }
@@ -149,6 +151,13 @@ Script& Script::Drop(std::function<uint32_t(const ClipData&)> action) {
     return Add(std::move(a));
 }
 
+Script& Script::Popup(int command) {
+    Answer a;
+    a.kind = RequestKind::Popup;
+    a.button = command;
+    return Add(std::move(a));
+}
+
 Script& Script::Cancel(RequestKind kind) {
     Answer a;
     a.kind = kind;
@@ -262,6 +271,16 @@ uint32_t Script::DragDrop(Wnd*, const Request& r, const ClipData& d, uint32_t al
     if (!a || a->cancel || !a->drop) return kDropNone;
     auto action = a->drop;
     return action(d) & allowed;
+}
+
+int Script::PopupMenu(Wnd*, const Request& r, const MenuItem&, int, int) {
+    const Answer* a = Take(r);
+    if (!a || a->cancel) return 0;
+    for (int b : r.buttons)
+        if (b == a->button) return a->button;
+    ADD_FAILURE() << "the script chose " << a->button << ", not an enabled item of "
+                  << r.Describe();
+    return 0;
 }
 
 } // namespace pui::testing

@@ -50,6 +50,8 @@ public:
     Script& PickFont(FontChoice f);
     Script& Print(PrintChoice p);
     Script& Drop(std::function<uint32_t(const ClipData&)> action);
+    // A popup menu: chooses the command (it must be enabled).
+    Script& Popup(int command);
     // Answers the next request, of that kind, as the user's Cancel.
     Script& Cancel(RequestKind kind);
 
@@ -67,6 +69,7 @@ public:
     bool FontDialog(Wnd* owner, const Request& r, FontChoice& f) override;
     bool PrintDialog(Wnd* owner, const Request& r, PrintChoice& p) override;
     uint32_t DragDrop(Wnd* source, const Request& r, const ClipData& d, uint32_t allowed) override;
+    int PopupMenu(Wnd* owner, const Request& r, const MenuItem& popup, int x, int y) override;
 
 private:
     struct Answer {
