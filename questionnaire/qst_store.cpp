@@ -579,7 +579,14 @@ void Qst_Delete(QST_STORE* s, int n) {
         if (gHooks.isQstnr && !gHooks.isQstnr(d)) continue;
         TILE_LIST* list = gHooks.bodyList ? gHooks.bodyList(d) : nullptr;
         if (!list) continue;
-        int t = Tile_FindQst(list, n);
+        int t = 0;
+        for (int i = 1; i <= list->count && !t; ++i) {
+            TILE_REF r{};
+            int k = Tile_RcdKind(list->tiles[i - 1].rcd);
+            if ((k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES) && Tile_GetRef(list, &r, i, s) &&
+                Tile_GetQstNum(&r) == n)
+                t = i;
+        }
         if (t > 0)
             Tile_Delete(list, t, gHooks.pageGraphics ? gHooks.pageGraphics(d) : nullptr, d, 0);
         if (QErr_Exit(kSrcDelete)) return;

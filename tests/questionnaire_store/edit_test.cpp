@@ -6,6 +6,7 @@
 #include "store_fixture.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
+#include "tiles/tile_refs.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ protected:
         h.activeDoc = [] { return gActive; };
         h.curQstnr = [] { return gActive; };
         Qst_SetStoreHooks(&h);
+        Qst_InstallTileHooks();
     }
     void TearDown() override {
         if (set) Qst_EditEnd(s, &set);
@@ -34,6 +36,8 @@ protected:
         for (TILE_LIST*& l : gDocs)
             Tile_FreeList(&l);
         gDocs.clear();
+        Tile_SetQstHooks(nullptr);
+        Tile_SetItemHooks(nullptr);
         StoreTest::TearDown();
     }
     // A questionnaire whose tiles show the given questions.
@@ -210,6 +214,36 @@ TEST_F(EditTest, InsertRulesAtTheEndReachEveryOtherQuestionnaireBelowTheLimit) {
     EXPECT_EQ(Shown(a), (std::vector<int>{1, 2}));
     EXPECT_EQ(Shown(b), (std::vector<int>{1, 2}));
     EXPECT_EQ(full->count, 3001);
+}
+
+TEST_F(EditTest, DeleteTakesTheFirstTileOfTheQuestionOutOfEveryQuestionnaire) {
+    for (int k = 1; k <= 3; ++k)
+        AddQ(k);
+    TILE_LIST* a = Doc({1, 2, 2});
+    TILE_LIST* b = Doc({2, 3});
+    Qst_Delete(s, 2);
+    ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+    EXPECT_EQ(Shown(a), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Shown(b), (std::vector<int>{3}));
+    EXPECT_EQ(Scales(), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_CONTENT));
+}
+
+TEST_F(EditTest, GridDeleteTakesItsTileOutAndFreesTheSlot) {
+    AddQ(1);
+    AddQ(1);
+    int g = AddGrid(2, 1, {1, 2});
+    TILE_LIST* a = Doc({1});
+    TILE_REF r{};
+    Tile_NewRef(&r, TILE_KIND_GRID, 1, nullptr, s);
+    r.grid->gridNum = int16_t(g);
+    Tile_Insert(a, &r, 1, 0, nullptr, 1, 1, 0);
+    ASSERT_EQ(a->count, 2);
+    Grid_Delete(s, g);
+    ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+    EXPECT_EQ(Shown(a), (std::vector<int>{1}));
+    EXPECT_FALSE(Qst_GridSlot(s, g)->flags & GRID_F_IN_USE);
+    EXPECT_EQ(Qst_Get(s, 1)->grid, 0);
 }
 
 TEST_F(EditTest, BeginRefusesAHeldSetAndABadMode) {
