@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/objkind.h"
+#include "platform/ui/wnd.h"
 #include "pmlformat/pml_uid.h"
 #include "project/projchange.h"
 #include "project/project.h"
@@ -685,7 +687,6 @@ void Qst_CopyRcd(const QST_RCD* src, QST_RCD* dst, int exact, int withList) {
     if (!src || !dst) return QErr_Report(kSrcCopyRcd, MVERR_NULL_ARG);
     std::memcpy(static_cast<void*>(dst), src, sizeof *dst);
     Qst_ClearRcdPtrs(dst);
-    dst->flags = src->flags; // the run-time bits stay with the copy in memory
     dst->util.Initialize(U());
     if (!exact) {
         dst->ansCol = 0;
@@ -1107,4 +1108,48 @@ void Grid_FmtTreeCaption(QST_STORE* s, int g, char* buf, int size) {
                   g);
     int len = int(std::strlen(buf));
     if (gr && gr->name && len < size - 1) U()->PtcToAnsi(buf + len, gr->name, size - 1 - len);
+}
+
+void Qst_FillObjTree(QST_STORE* s, void* tree, uint32_t parent, int) {
+    constexpr uint16_t src = 0x038F;
+    if (QErr_Enter(src) || !s || !tree) return;
+    auto* t = static_cast<pui::TreeCtl*>(tree);
+    using Item = pui::TreeCtl::Item;
+    Item child = t->GetChildItem(parent);
+    Item last = pui::TreeCtl::kFirst;
+    char caption[1000];
+    for (int d = 1; d <= s->count; ++d) {
+        QST_RCD* q = QuietGet(s, d);
+        if (!q) continue;
+        uint32_t kind = KIND_QST;
+        int number = d;
+        if (q->grid > 0 && Qst_GridSlot(s, q->grid) &&
+            (Qst_GridSlot(s, q->grid)->flags & GRID_F_IN_USE)) {
+            kind = KIND_GRID;
+            number = q->grid;
+            Grid_FmtTreeCaption(s, number, caption, int(sizeof caption));
+            int high = Grid_GetMaxQstNum(Qst_GridSlot(s, number));
+            if (high > d) d = high;
+        } else {
+            Qst_FmtTreeCaption(s, d, caption, int(sizeof caption));
+        }
+        if (QErr_Exit(src)) return;
+        int image = gHooks.itemUsedBySel && gHooks.itemUsedBySel(kind, number) ? 6 : 4;
+        intptr_t data = intptr_t(ObjTree_MakeItemData(kind, number));
+        if (child) {
+            if (t->GetItemText(child) != caption) t->SetItemText(child, caption);
+            t->SetItemData(child, data);
+            t->SetItemImage(child, image, image);
+            last = child;
+            child = t->GetNextSibling(child);
+        } else {
+            last = t->InsertItem(parent, caption, image, image, data, last);
+        }
+    }
+    // What is left over after the last question goes.
+    while (child) {
+        Item next = t->GetNextSibling(child);
+        t->DeleteItem(child);
+        child = next;
+    }
 }

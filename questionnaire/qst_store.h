@@ -270,6 +270,10 @@ void Qst_DupPwdQst(const PWD_QST* src, PWD_QST* dst);
 void Qst_CopyPwdQst(const PWD_QST* src, PWD_QST* dst);
 void Qst_LangSlotsChanged(QST_STORE* s);
 void Qst_TextToPlainLine(QST_STORE* s, char* target, const char* ptc, int n);
+// Object-tree branch of the questions and grids under parent: the existing
+// children are reused in order, changing only what differs. tree is the
+// platform layer's tree control (pui::TreeCtl).
+void Qst_FillObjTree(QST_STORE* s, void* tree, uint32_t parent, int flags);
 // Object-tree captions (buffers of at least 1000 characters).
 void Qst_FmtTreeCaption(QST_STORE* s, int n, char* buf, int size);
 void Grid_FmtTreeCaption(QST_STORE* s, int g, char* buf, int size);
