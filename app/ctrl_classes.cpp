@@ -1,10 +1,9 @@
-// The custom window classes. Every handler first asks the utility object
-// whether an error is pending; while one is, it does none of its own work
-// and reports (its source, the pending code); after its work it reports
-// (its source, the top code) again when an error was raised meanwhile.
+// The custom window classes; every handler keeps the pending-error test of
+// app/ctrl_guard.h.
 #include "app/ctrl_classes.h"
 
-#include "util/vc_internal.h"
+#include "app/ctrl_cells.h"
+#include "app/ctrl_guard.h"
 
 #include <algorithm>
 #include <memory>
@@ -27,20 +26,7 @@ enum : uint16_t {
 
 pui::Image (*g_iconSource)(int) = nullptr;
 
-// The pending test of every handler.
-struct Guard {
-    explicit Guard(uint16_t s) : src(s), u(MORVELL_UTIL::Registered()) {
-        ok = !u || vc::Enter(u, src);
-        before = u ? u->ErrStat_HowMany() : 0;
-    }
-    ~Guard() {
-        if (ok && u && u->ErrStat_HowMany() > before) vc::Leave(u, src);
-    }
-    uint16_t src;
-    MORVELL_UTIL* u;
-    bool ok;
-    int before;
-};
+using Guard = CtrlGuard;
 
 pui::Colour Sys(pui::SysColour c) {
     return pui::GetSysColour(c);
@@ -519,6 +505,7 @@ void Ctrl_RegisterClasses(MV_HINSTANCE, int skip) {
     pui::RegisterControlClass("QKCtrl_CFill", Make<CFillSwatch>());
     pui::RegisterControlClass("QKCtrl_PBar", Make<CProgressBar>());
     pui::RegisterControlClass("DV_Ruler", Make<CRuler>());
+    Cells_RegisterClass();
 }
 
 void Ctrl_SetIconSource(pui::Image (*source)(int)) {

@@ -27,6 +27,14 @@ struct LANG_TABLE {
     char* names[kLangMax];
 };
 
+// A sized heap block: the utility holder, then one sized heap string (or
+// null for an empty text) per slot; the entry count follows from the block's
+// size. The set owns its strings.
+struct LANG_TEXT_SET {
+    P_MORVELL_UTIL mu;
+    char* text[1];
+};
+
 // A sized heap block: the utility holder, then one PACKEDSTR (or null) per
 // slot; the entry count follows from the block's size.
 struct LANG_LABEL_SET {
@@ -57,5 +65,41 @@ const char* Lang_GetLabel(const LANG_LABEL_SET* set, int slot, int i, int nullFl
 int Lang_SetLabel(LANG_LABEL_SET* set, int slot, const char* text, int i);
 
 void Lang_CopyTable(const LANG_TABLE* table, LANG_TABLE** out);
+// Clears the 16 name places of a copied or freshly read image, freeing nothing.
+void Lang_ClearNames(LANG_TABLE* table);
 // A null source frees the destination.
 void Lang_CopyLabelSet(const LANG_LABEL_SET* src, LANG_LABEL_SET** dst);
+
+// Bring one set up to the table after Lang_AddLanguage: room for the slot
+// count, and the added slot a copy of the source slot (or untranslated).
+void Lang_ExtendTextSet(const LANG_TABLE* table, LANG_TEXT_SET** set);
+void Lang_ExtendLabelSet(const LANG_TABLE* table, LANG_LABEL_SET** set);
+
+// Text sets; slots in use and the language count come from the project's
+// table.
+int Lang_TextSetEntries(const LANG_TEXT_SET* set);
+void Lang_CreateTextSet(LANG_TEXT_SET** out, int n, int fill);
+void Lang_FreeTextSet(LANG_TEXT_SET** set);
+int Lang_ClearTextSet(LANG_TEXT_SET* set);
+void Lang_CopyTextSet(const LANG_TEXT_SET* src, LANG_TEXT_SET** dst);
+const char* Lang_GetText(const LANG_TEXT_SET* set, int slot, int nullFlag);
+int Lang_SetText(LANG_TEXT_SET* set, int slot, const char* text);
+int Lang_PutTextBlock(LANG_TEXT_SET* set, int slot, char** block);
+int Lang_IsTextUnset(const LANG_TEXT_SET* set, int slot);
+void Lang_FillUnsetText(LANG_TEXT_SET* set, int n, int m);
+int Lang_IsSameTextSet(const LANG_TEXT_SET* a, const LANG_TEXT_SET* b);
+int Lang_IsSameTextInUse(const LANG_TABLE* table, const LANG_TEXT_SET* a, const LANG_TEXT_SET* b);
+int Lang_TextHasBreaks(const LANG_TABLE* table, const LANG_TEXT_SET* set);
+void Lang_SetTextFromLabel(const LANG_TABLE* table, LANG_TEXT_SET* set,
+                           const LANG_LABEL_SET* labels, int i);
+void Lang_NewTextSetFromLabel(const LANG_LABEL_SET* labels, LANG_TEXT_SET** out, int i);
+int Lang_TextEqualsLabel(const LANG_TABLE* table, const LANG_TEXT_SET* set,
+                         const LANG_LABEL_SET* labels, int i);
+
+// More on label sets.
+int Lang_SetLabelList(LANG_LABEL_SET* set, int slot, PACKEDSTR** list);
+int Lang_IsLabelUnset(const LANG_LABEL_SET* set, int slot, int i);
+void Lang_FillUnsetLabels(LANG_LABEL_SET* set, int a, int b);
+int Lang_IsSameLabelSet(const LANG_LABEL_SET* a, const LANG_LABEL_SET* b);
+int Lang_IsSameLabelsInUse(const LANG_TABLE* table, const LANG_LABEL_SET* a,
+                           const LANG_LABEL_SET* b);

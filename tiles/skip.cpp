@@ -564,6 +564,14 @@ void Skip_RenumberPageMove(TILE_LIST* list, int a, int b) {
     TErr_Exit(kSrcPageMove);
 }
 
+bool Skip_UsesQst(TILE_LIST* list, int q) {
+    int cur = 0;
+    SKIP_RCD* r = nullptr;
+    while (list && Skip_Next(list, &cur, &r))
+        if (r->question == q) return true;
+    return false;
+}
+
 bool Skip_FixRejoin(SKIP_RCD* r) {
     if (!r || Skip_Type(r) != SKIP_TYPE_BRANCH) return false;
     int m = 0;

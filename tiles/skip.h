@@ -112,6 +112,8 @@ SKIP_RCD* Skip_BranchAroundTile(TILE_LIST* list, int n);
 void Skip_RenumberDeleted(TILE_LIST* list, int a, int b);
 void Skip_RenumberInserted(TILE_LIST* list, int a, int b);
 void Skip_RenumberPageMove(TILE_LIST* list, int a, int b);
+// Whether a skip record in use of the list is based on question q.
+bool Skip_UsesQst(TILE_LIST* list, int q);
 // The rejoin repair of the check: a rejoin not after the largest kept last m
 // becomes m + 1; gives whether it moved.
 bool Skip_FixRejoin(SKIP_RCD* r);

@@ -1,8 +1,9 @@
 // Placement properties of tiles.
 #include "tiles/tile_access.h"
 #include "tiles/tile_err.h"
+#include "tiles/tile_prophooks.h"
 
-#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -248,38 +249,292 @@ void Tile_SetDownFromTop(TILE_REF* ref, int offset) {
     SetField(ref, DOWN, offset, offset == TILE_AUTO || (offset >= 0 && offset <= 32767), 0x392E);
 }
 
-void Tile_FmtQstLabel(TILE_LIST* list, int q, int style, char* buf, int size) {
-    const uint16_t src = 0xB41D;
-    if (buf && size > 0) buf[0] = 0;
-    if (TErr_Enter(src)) return;
-    if (!buf || size <= 0) {
-        TErr_Report(src, 0xD001);
-        return;
-    }
-    if (style == 2) {
-        std::snprintf(buf, size_t(size), "Q%d: ", q);
-        return;
-    }
-    if (style == 4) {
-        std::snprintf(buf, size_t(size), "(%d) ", q);
-        return;
-    }
-    if (style != 3 && style != 5) return;
-    if (!list) {
+// ---- Position, pieces and the report layout ----
+
+namespace {
+
+bool Begin(const void* ref, uint16_t src) {
+    if (TErr_Enter(src)) return false;
+    if (!ref) {
         TErr_Report(src, 0xD003);
+        return false;
+    }
+    return true;
+}
+
+// The first layout entry of a report tile, or null after 0xD011.
+const FIG_TILE_LAYOUT* LayoutOr(const TILE_REF* ref, uint16_t src) {
+    if (!Begin(ref, src)) return nullptr;
+    const FIG_TILE_LAYOUT* l = ref->rhead ? ref->rhead->layouts : nullptr;
+    if (!l) TErr_Report(src, 0xD011);
+    return l;
+}
+
+TILE_POS* PosOf(const TILE_REF* ref) {
+    if (ref->qhead) return &ref->qhead->pos;
+    if (ref->pageGraphic) return &ref->pageGraphic->pos;
+    return nullptr;
+}
+
+} // namespace
+
+TILE_POS* Tile_GetPosPtr(const TILE_REF* ref) {
+    const uint16_t src = 0x390F;
+    if (!Begin(ref, src)) return nullptr;
+    TILE_POS* p = PosOf(ref);
+    if (!p) TErr_Report(src, 0xD011);
+    return p;
+}
+
+void Tile_GetPos(const TILE_REF* ref, TILE_POS* out) {
+    if (!out) return;
+    *out = TILE_POS{};
+    if (!Begin(ref, 0x390F)) return;
+    if (TILE_POS* p = PosOf(ref)) *out = *p;
+}
+
+int Tile_GetPageNum(const TILE_REF* ref) {
+    const uint16_t src = 0x3911;
+    if (!Begin(ref, src)) return 0;
+    if (TILE_POS* p = PosOf(ref)) return p->page;
+    if (ref->rhead && ref->rhead->layouts) return ref->rhead->layouts->startPage;
+    TErr_Report(src, 0xD011);
+    return 0;
+}
+
+const TILE_RECT* Tile_GetPaintRects(const TILE_REF* ref) {
+    const uint16_t src = 0x3912;
+    if (!Begin(ref, src)) return nullptr;
+    if (ref->rhead && ref->rhead->layouts)
+        return static_cast<const TILE_RECT*>(ref->rhead->layouts->pieceRects);
+    if (ref->pageGraphic) return &ref->pageGraphic->painted;
+    TErr_Report(src, 0xD011);
+    return nullptr;
+}
+
+int Tile_GetPieceCount(const TILE_REF* ref) {
+    const uint16_t src = 0x3913;
+    if (!Begin(ref, src)) return 0;
+    if (ref->rhead && ref->rhead->layouts) return ref->rhead->layouts->pieceCount;
+    if (ref->pageGraphic) return 1;
+    TErr_Report(src, 0xD011);
+    return 0;
+}
+
+TILE_RECT* Tile_GetInnerRect(const TILE_REF* ref) {
+    const uint16_t src = 0x3914;
+    if (!Begin(ref, src)) return nullptr;
+    if (ref->qhead) return &ref->qhead->contents;
+    TErr_Report(src, 0xD011);
+    return nullptr;
+}
+
+int Fig_GetStartColumn(const TILE_REF* ref) {
+    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3921);
+    return l ? int(l->flags & 7) : 0;
+}
+int Fig_GetEndColumn(const TILE_REF* ref) {
+    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x391F);
+    return l ? int((l->flags >> 3) & 7) : 0;
+}
+const int32_t* Fig_GetLayoutPos(const TILE_REF* ref) {
+    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3922);
+    return l ? &l->startPage : nullptr;
+}
+int Fig_GetEndPage(const TILE_REF* ref) {
+    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3923);
+    return l ? l->endPage : 0;
+}
+int Fig_GetEndBottom(const TILE_REF* ref) {
+    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3924);
+    return l ? l->endBottom : 0;
+}
+int Fig_GetLayoutBit6(const TILE_REF* ref) {
+    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3925);
+    return l ? int((l->flags >> 6) & 1) : 0;
+}
+int Fig_GetLayoutWidth(const TILE_REF* ref) {
+    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3926);
+    return l ? l->width : 0;
+}
+
+void Tile_SetPos(TILE_REF* ref, int page, int left, int top, int right, int bottom) {
+    const uint16_t src = 0x3918;
+    if (!Begin(ref, src)) return;
+    TILE_POS* p = PosOf(ref);
+    if (!p) {
+        TErr_Report(src, 0xD011);
         return;
     }
-    for (int i = 1; i <= list->count; ++i) {
-        int k = Tile_GetKindAt(list, i);
+    *p = TILE_POS{page, left, top, right, bottom};
+}
+
+// ---- Question tile sub-records and cell tiles ----
+
+namespace {
+
+// Runs set on the sub-record that get finds in the reference, or reports
+// 0xD011 when there is none.
+template <class Get, class Set> void SetSub(TILE_REF* ref, uint16_t src, Get get, Set set) {
+    if (!Begin(ref, src)) return;
+    auto* rec = get(ref);
+    if (!rec) {
+        TErr_Report(src, 0xD011);
+        return;
+    }
+    set(*rec);
+}
+
+auto Para = [](TILE_REF* r) { return r->para; };
+auto Ans = [](TILE_REF* r) { return r->ans; };
+auto Box = [](TILE_REF* r) { return r->box; };
+auto Head = [](TILE_REF* r) { return r->qhead; };
+auto Cell = [](TILE_REF* r) { return r->small; };
+
+template <class W> void Put(W& w, int shift, int width, uint32_t v) {
+    uint32_t m = ((1u << width) - 1) << shift;
+    w = W((uint32_t(w) & ~m) | ((v << shift) & m));
+}
+
+void BoxBits(TILE_REF* ref, uint16_t src, int shift, int width, int v) {
+    SetSub(ref, src, Box, [&](BOX_LAYOUT& b) { Put(b.flags, shift, width, uint32_t(v)); });
+}
+void CellBits(TILE_REF* ref, uint16_t src, int shift, int width, int v) {
+    SetSub(ref, src, Cell, [&](TILE_SMALL& s) { Put(s.flags, shift, width, uint32_t(v)); });
+}
+
+} // namespace
+
+void Tile_SetQstNum(TILE_REF* ref, int q) {
+    const uint16_t src = 0x3917;
+    if (!Begin(ref, src)) return;
+    int16_t* at = ref->qst ? &ref->qst->qstNum : ref->qstBoxes ? &ref->qstBoxes->qstNum : nullptr;
+    if (!at || q < 1 || q > Tile_PropHooks().qstCount(ref->store)) {
+        TErr_Report(src, 0xD011);
+        return;
+    }
+    *at = int16_t(q);
+}
+void Tile_SetQHeadLayoutFlag(TILE_REF* ref, int on) {
+    SetSub(ref, 0x394C, Head, [&](TILE_QHEAD& h) { Put(h.flags, 8, 1, uint32_t(on)); });
+}
+void Tile_SetTextParaValA(TILE_REF* ref, int v) {
+    SetSub(ref, 0x394B, Para, [&](QTEXT_PARA& p) { p.layoutA = int16_t(v); });
+}
+void Tile_SetTextParaValB(TILE_REF* ref, int v) {
+    SetSub(ref, 0x394A, Para, [&](QTEXT_PARA& p) { p.layoutB = int16_t(v); });
+}
+void Tile_SetEntryLines(TILE_REF* ref, int lines) {
+    SetSub(ref, 0x3942, Ans, [&](ANS_AREA& a) { Put(a.flags, 8, 6, uint32_t(lines)); });
+}
+void Tile_SetAnsAreaSize(TILE_REF* ref, int v) {
+    SetSub(ref, 0x3946, Ans, [&](ANS_AREA& a) { a.areaSize = int16_t(v); });
+}
+void Tile_SetAnsIndent(TILE_REF* ref, int v) {
+    SetSub(ref, 0x3947, Ans, [&](ANS_AREA& a) { a.indent = int16_t(v); });
+}
+void Tile_SetAnsWidth(TILE_REF* ref, int v) {
+    SetSub(ref, 0x3948, Ans, [&](ANS_AREA& a) { a.ansWidth = int16_t(v); });
+}
+void Tile_SetAnsHeight(TILE_REF* ref, int32_t v) {
+    SetSub(ref, 0x3949, Ans, [&](ANS_AREA& a) { a.ansHeight = v; });
+}
+void Tile_SetBoxColumns(TILE_REF* ref, int v) {
+    BoxBits(ref, 0x3943, 0, 6, v);
+}
+void Tile_SetBoxScaleValA(TILE_REF* ref, int v) {
+    BoxBits(ref, 0x394F, 6, 6, v);
+}
+void Tile_SetBoxScaleValB(TILE_REF* ref, int v) {
+    BoxBits(ref, 0x3945, 12, 4, v);
+}
+void Tile_SetScaleLayoutBit(TILE_REF* ref, int on) {
+    BoxBits(ref, 0x3933, 16, 1, on);
+}
+void Tile_SetBoxStyleVal(TILE_REF* ref, int v) {
+    BoxBits(ref, 0x3944, 17, 3, v);
+}
+void Tile_SetBoxOption1(TILE_REF* ref, int on) {
+    BoxBits(ref, 0x3DE7, 23, 1, on);
+}
+void Tile_SetBoxOption2(TILE_REF* ref, int on) {
+    BoxBits(ref, 0x3E03, 24, 1, on);
+}
+void Tile_SetBoxTileVal(TILE_REF* ref, int v) {
+    SetSub(ref, 0x3934, Box, [&](BOX_LAYOUT& b) { b.layout10 = int16_t(v); });
+}
+void Tile_SetBoxScaleValC(TILE_REF* ref, int v) {
+    SetSub(ref, 0x394E, Box, [&](BOX_LAYOUT& b) { b.layout20 = int16_t(v); });
+}
+void Tile_SetBoxScaleValD(TILE_REF* ref, int v) {
+    const uint16_t src = 0x3E04;
+    SetSub(ref, src, Box, [&](BOX_LAYOUT& b) {
+        if (v < 0 || v > 65535)
+            TErr_Report(src, 0xD011);
+        else
+            b.layout22 = int16_t(v);
+    });
+}
+void Tile_SetBoxScaleValE(TILE_REF* ref, int32_t v) {
+    SetSub(ref, 0x394D, Box, [&](BOX_LAYOUT& b) { b.layout24 = v; });
+}
+
+namespace {
+// Hands block to the box layout's field, freeing the block held before.
+template <class T> void TakeBlock(TILE_REF* ref, uint16_t src, T* block, T* BOX_LAYOUT::*field) {
+    SetSub(ref, src, Box, [&](BOX_LAYOUT& b) {
+        b.*field = TSho_Free(b.*field);
         if (TErr_Exit(src)) return;
-        void* r = list->tiles[i - 1].rcd;
-        if (k == TILE_KIND_INLINE || k == TILE_KIND_GRID) continue;
-        int held = k == 4   ? static_cast<TILE_QST*>(r)->qstNum
-                   : k == 5 ? static_cast<TILE_QST_BOXES*>(r)->qstNum
-                            : 0;
-        if (held == q && q != 0) {
-            std::snprintf(buf, size_t(size), style == 3 ? "T%d: " : "(%d) ", i);
+        b.*field = block;
+    });
+}
+} // namespace
+
+void Tile_SetBoxBitSet2(TILE_REF* ref, uint8_t* block) {
+    TakeBlock(ref, 0x3941, block, &BOX_LAYOUT::boxBits2);
+}
+void Tile_SetBoxListBuf(TILE_REF* ref, void* block) {
+    TakeBlock(ref, 0x3951, block, &BOX_LAYOUT::listBuf);
+}
+
+void Tile_SetCellValue16(TILE_REF* ref, int v) {
+    SetSub(ref, 0x3937, Cell, [&](TILE_SMALL& s) { s.cell2 = uint16_t(v); });
+}
+void Tile_SetCellByteA(TILE_REF* ref, int v) {
+    SetSub(ref, 0x3938, Cell, [&](TILE_SMALL& s) { s.cell4 = uint8_t(v); });
+}
+void Tile_SetCellByteB(TILE_REF* ref, int v) {
+    SetSub(ref, 0x3939, Cell, [&](TILE_SMALL& s) { s.cell5 = uint8_t(v); });
+}
+void Tile_SetCellOpt2(TILE_REF* ref, int v) {
+    CellBits(ref, 0x393A, 6, 2, v);
+}
+void Tile_SetCellOptA(TILE_REF* ref, int on) {
+    CellBits(ref, 0x393B, 3, 1, on);
+}
+void Tile_SetCellOptB(TILE_REF* ref, int on) {
+    CellBits(ref, 0x393C, 4, 1, on);
+}
+void Tile_SetCellOptC(TILE_REF* ref, int on) {
+    CellBits(ref, 0x393D, 5, 1, on);
+}
+void Tile_SetCellValue32(TILE_REF* ref, uint32_t v) {
+    SetSub(ref, 0x3935, Cell, [&](TILE_SMALL& s) { s.cell8 = v; });
+}
+void Tile_SetCellText(TILE_REF* ref, const char* text) {
+    const uint16_t src = 0x393E;
+    SetSub(ref, src, Cell, [&](TILE_SMALL& s) {
+        if (!text || !*text) {
+            s.text = TSho_Free(s.text);
+            TErr_Exit(src);
             return;
         }
-    }
+        int32_t n = int32_t(std::strlen(text)) + 1;
+        char* block = TSho_Alloc<char>(n);
+        if (TErr_Exit(src) || !block) return;
+        std::memcpy(block, text, size_t(n));
+        s.text = TSho_Free(s.text);
+        s.text = block;
+        TErr_Exit(src);
+    });
 }

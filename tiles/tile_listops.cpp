@@ -1,7 +1,11 @@
 // Tile list operations, page queries, the plain selection and the renumbering
 // of item references held by tiles.
 #include "tiles/tile_listops.h"
+#include "platform/base/codec.h"
+#include "tiles/skip.h"
 #include "tiles/tile_err.h"
+#include "tiles/tile_fig.h"
+#include "tiles/tile_refs.h"
 #include "util/renum.h"
 
 #include <cstring>
@@ -23,6 +27,10 @@ constexpr uint16_t kSrcGetPageOf = 0x3A56;
 constexpr uint16_t kSrcClearSel = 0x3A11;
 constexpr uint16_t kSrcSelect = 0x3A12;
 constexpr uint16_t kSrcRenumberList = 0x3B27;
+constexpr uint16_t kSrcItemChanged = 0x3A10;
+constexpr uint16_t kSrcMarkAnchoredTo = 0x3A34;
+constexpr uint16_t kSrcRenumberAnchors = 0x3A35;
+constexpr uint16_t kSrcReplaceFigTile = 0x3B17;
 
 bool NoDoc(int doc) {
     return doc >= 1;
@@ -41,6 +49,14 @@ void NoInvalidate(int, const TILE_LIST*, int) {}
 
 const TILE_DOC_HOOKS kNoHooks = {NoDoc, NotPaged, NoPages, NoBits, NoNotify, NoStale, NoInvalidate};
 TILE_DOC_HOOKS gDoc = kNoHooks;
+
+TILE_LIST* NoPageGraphics(int) {
+    return nullptr;
+}
+void NoCurQstnr() {}
+void NoPageListRequest(int) {}
+const TILE_DOC_LINKS kNoLinks = {NoPageGraphics, NoPageGraphics, NoCurQstnr, NoPageListRequest};
+TILE_DOC_LINKS gLinks = kNoLinks;
 
 void* RcdAt(const TILE_LIST* l, int n) {
     if (!l || n < 1 || n > l->count || !l->tiles) return nullptr;
@@ -128,6 +144,34 @@ void RenumberSelNumbers(TILE_LIST* l, int a, int b) {
     }
     l->selCount = int16_t(j);
     l->blockLeader = -1;
+}
+
+// The anchor of page graphic n of a page-graphics list, or null.
+TILE_ANCHOR* AnchorAt(const TILE_LIST* l, int n) {
+    void* r = RcdAt(l, n);
+    return Tile_RcdKind(r) == TILE_KIND_PAGE_GRAPHIC ? static_cast<TILE_PAGE_GRAPHIC*>(r)->anchor
+                                                     : nullptr;
+}
+
+bool HasSkips(const TILE_LIST* l) {
+    return l->skipSlots > 0 && l->skips;
+}
+
+// Class 4 on the skip records: each record in use that is not a goto and has
+// a source and a question follows the question; one whose question went is
+// released and raises the question problem.
+void RenumberSkipQsts(TILE_LIST* l, int a, int b, int* ch) {
+    int cur = 0;
+    SKIP_RCD* r = nullptr;
+    while (Skip_Next(l, &cur, &r)) {
+        if (Skip_Type(r) == SKIP_TYPE_GOTO || r->source == 0 || r->question == 0) continue;
+        Ren(r->question, a, b, ch);
+        if (r->question == 0) {
+            Skip_FreeBlocks(r);
+            r->flags &= ~SKIP_IN_USE;
+            l->flags |= SKIP_LF_QUESTION;
+        }
+    }
 }
 
 // ---- Kind rules of the renumbering ----
@@ -230,6 +274,27 @@ void Tile_SetDocHooks(const TILE_DOC_HOOKS* hooks) {
     gDoc = hooks ? *hooks : kNoHooks;
 }
 
+void Tile_SetDocLinks(const TILE_DOC_LINKS* links) {
+    gLinks = kNoLinks;
+    if (!links) return;
+    if (links->pageGraphics) gLinks.pageGraphics = links->pageGraphics;
+    if (links->bodyList) gLinks.bodyList = links->bodyList;
+    if (links->setCurQstnr) gLinks.setCurQstnr = links->setCurQstnr;
+    if (links->requestPageList) gLinks.requestPageList = links->requestPageList;
+}
+
+TILE_LIST* Tile_DocPageGraphics(int doc) {
+    return doc >= 1 ? gLinks.pageGraphics(doc) : nullptr;
+}
+
+TILE_LIST* Tile_DocBodyList(int doc) {
+    return doc >= 1 ? gLinks.bodyList(doc) : nullptr;
+}
+
+void Tile_SetCurQstnr() {
+    gLinks.setCurQstnr();
+}
+
 int Tile_ListType(const TILE_LIST* list) {
     return list ? (list->flags >> 1) & 7 : 0;
 }
@@ -307,8 +372,9 @@ void Tile_FreeList(TILE_LIST** var) {
     }
     if (!TErr_Pending()) l->sel = TSho_Free(l->sel);
     if (!TErr_Pending()) l->tiles = TSho_Free(l->tiles);
-    // Skip records and their blocks belong to the skip code; the array block
-    // itself is freed here.
+    if (l->skips && TSho_Size(l->skips) >= int32_t(l->skipSlots * sizeof(SKIP_RCD)))
+        for (int i = 0; i < l->skipSlots && !TErr_Pending(); ++i)
+            Skip_FreeBlocks(&static_cast<SKIP_RCD*>(l->skips)[i]);
     if (!TErr_Pending()) l->skips = TSho_Free(l->skips);
     if (!TErr_Pending()) {
         *var = TSho_Free(l);
@@ -336,10 +402,20 @@ void Tile_MarkUpdFrom(TILE_LIST* list, int n, int value, int doc) {
     }
     if (void* r = RcdAt(list, n)) Tile_RcdSetUpdFlags(r, value, 1);
     if (type == TILE_LIST_PAGE_GRAPHICS) return;
-    bool beside = type == TILE_LIST_QST || type == TILE_LIST_RPT;
+    bool body = type == TILE_LIST_QST || type == TILE_LIST_RPT;
     for (int i = n + 1; i <= list->count; ++i)
-        if (void* r = RcdAt(list, i)) Tile_RcdSetUpdFlags(r, beside && FixedBeside(r) ? 2 : 1, 1);
-    (void)doc; // the anchored page graphics are marked by the document's caller
+        if (void* r = RcdAt(list, i)) Tile_RcdSetUpdFlags(r, body && FixedBeside(r) ? 2 : 1, 1);
+    TILE_LIST* pg = body ? Tile_DocPageGraphics(doc) : nullptr;
+    if (!pg || pg == list) return;
+    // The page graphics anchored to marked tiles follow them.
+    for (int g = 1; g <= pg->count; ++g) {
+        TILE_ANCHOR* a = AnchorAt(pg, g);
+        if (!a) continue;
+        TILE_ANCHOR_AT at;
+        Tile_GetAnchorAt(a, &at);
+        int upd = Tile_RcdUpdFlags(RcdAt(list, at.tile));
+        if (upd) Tile_RcdSetUpdFlags(RcdAt(pg, g), upd, 1);
+    }
 }
 
 int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pageGraphics, int doc,
@@ -389,6 +465,8 @@ int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pa
             pl[page - 1].tileCount++;
             for (int p = page; p < pages; ++p)
                 pl[p].firstTile++;
+        } else if (count == 0) {
+            gLinks.requestPageList(doc);
         }
     }
     void* rcd = nullptr;
@@ -416,8 +494,9 @@ int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pa
     if (!quiet) {
         gDoc.setChanged(type == TILE_LIST_QST ? 2 : 4);
         Tile_MarkUpdFrom(list, pos, 4, doc);
-        // Skip records and page-graphic anchors follow through their own code.
-        (void)pageGraphics;
+        if (HasSkips(list) && !paged) Skip_RenumberInserted(list, pos, 0);
+        if (pageGraphics && pageGraphics != list && type != TILE_LIST_PAGE_GRAPHICS)
+            Tile_RenumberAnchors(pageGraphics, 0, pos);
         Tile_RenumberSel(list, 0, pos, page);
         gDoc.notifyItemChanged(0x20000, doc);
     }
@@ -458,12 +537,22 @@ int Tile_Delete(TILE_LIST* list, int n, TILE_LIST* pageGraphics, int doc, int ke
     list->tiles = static_cast<TILE_SLOT*>(h);
     if (TErr_Exit(src)) return TErr_PendingCode();
     if (type != TILE_LIST_CELLS) gDoc.setChanged(type == TILE_LIST_QST ? 2 : 4);
-    // A report tile's figure leaves the figure list through the figure code.
+    int kind = Tile_RcdKind(slot.rcd);
+    if (type != TILE_LIST_CELLS && kind >= 6 && kind <= 15) {
+        int fig = static_cast<TILE_RHEAD*>(slot.rcd)->figNum;
+        if (fig > 0) Tile_FigHooks()->deleteFig(fig);
+    }
     FreeRcd(slot.rcd, src);
     if (TErr_Pending()) return TErr_PendingCode();
-    (void)pageGraphics;
-    int from = n < list->count ? n : list->count;
-    Tile_MarkUpdFrom(list, from, 1, doc);
+    if (type != TILE_LIST_CELLS) {
+        if (pageGraphics && pageGraphics != list && type != TILE_LIST_PAGE_GRAPHICS)
+            Tile_RenumberAnchors(pageGraphics, n, 0);
+        int from = n < list->count ? n : list->count;
+        Tile_MarkUpdFrom(list, from, 1, doc);
+        if (HasSkips(list) && !Paged(list, doc)) Skip_RenumberDeleted(list, n, 0);
+    } else {
+        Tile_MarkUpdFrom(list, n, 1, doc);
+    }
     Tile_RenumberSel(list, n, 0, 0);
     if (type != TILE_LIST_CELLS) gDoc.notifyItemChanged(0x20000, doc);
     return TErr_Exit(src) ? TErr_PendingCode() : 0;
@@ -632,6 +721,11 @@ int Tile_Select(TILE_LIST* list, int n, int mode, int doc) {
             if (list->sel[at] == n) return 0;
             ++at;
         }
+        // A single selected tile loses its single-tile marks.
+        if (list->selCount == 1 && doc >= 1) {
+            gDoc.invalidateTile(doc, list, list->sel[0]);
+            inval = 1;
+        }
     }
     if (!GrowSel(list, list->selCount + 1)) {
         TErr_Exit(kSrcSelect);
@@ -766,7 +860,134 @@ void Tile_RenumberList(TILE_LIST* list, int cls, int from, int to, int doc, int*
         for (int i = 1; i <= list->count && !TErr_Pending(); ++i)
             if (void* r = RcdAt(list, i)) KindRule(r, cls, from, to, &ch, &unknown);
     }
+    if (cls == TILE_CLASS_QST && !TErr_Pending()) RenumberSkipQsts(list, from, to, &ch);
     if (changed && ch) *changed = 1;
     if (TErr_Exit(src)) return;
     if (unknown) TErr_Report(src, 0xD005);
+}
+
+// ---- Item changes, figure tiles ----
+
+void Tile_ItemChanged(TILE_LIST* list, int cls, int m, int doc) {
+    const uint16_t src = kSrcItemChanged;
+    if (TErr_Enter(src)) return;
+    if (!list) {
+        TErr_Report(src, 0xD003);
+        return;
+    }
+    if (m == 0 || list->count <= 0 || Tile_ListType(list) == TILE_LIST_CELLS) return;
+    if (doc < 1 || !gDoc.docExists(doc)) {
+        TErr_Report(src, 0xD011);
+        return;
+    }
+    bool marked = false;
+    for (int n = 1; n <= list->count; ++n) {
+        // The document's flag word the test is given is ignored by the tests.
+        int uses = Tile_RefersToItem(list, n, cls, m, 0, 1);
+        if (TErr_Exit(src)) return;
+        if (uses) {
+            Tile_RcdSetUpdFlags(RcdAt(list, n), 4, 1);
+            marked = true;
+        }
+    }
+    int cur = 0;
+    SKIP_RCD* r = nullptr;
+    while (Skip_Next(list, &cur, &r))
+        if ((cls == TILE_CLASS_QST && r->question == m) ||
+            (cls == TILE_CLASS_RESCALE && r->rescale == m))
+            list->flags |= SKIP_LF_CHANGED;
+    if (TErr_Exit(src) || !marked) return;
+    if (cls == TILE_CLASS_QST || cls == TILE_CLASS_GRID) gDoc.setChanged(2);
+    if (cls == TILE_CLASS_PICTURE) TUtil()->ClearFastPaint(m);
+    gDoc.notifyItemChanged(0x20000, doc);
+}
+
+void Tile_ReplaceFigTile(TILE_LIST* list, int n, TILE_REF* ref, int doc, int replace) {
+    const uint16_t src = kSrcReplaceFigTile;
+    if (TErr_Enter(src)) return;
+    if (!list) {
+        TErr_Report(src, 0xD003);
+        return;
+    }
+    if (!replace) {
+        TErr_Report(src, 0xD011);
+        return;
+    }
+    if (!ref || !(ref->kindWord & TILE_REF_VALID) || doc < 1) {
+        TErr_Report(src, 0xD005);
+        return;
+    }
+    Tile_ReplaceKeepPage(list, ref, n, doc);
+    if (TErr_Exit(src)) return;
+    gDoc.notifyItemChanged(0x20000, doc);
+}
+
+// ---- Page-graphic anchors ----
+
+void Tile_GetAnchorAt(const TILE_ANCHOR* a, TILE_ANCHOR_AT* out) {
+    using namespace pbase;
+    *out = {};
+    // A block too short for the record holds no fields.
+    if (!a || TSho_Size(a) < int32_t(sizeof(TILE_ANCHOR))) return;
+    // rest[] holds the stored bytes from offset 10 on.
+    const uint8_t* p = a->rest;
+    out->tile = int16_t(LoadU16(p));
+    out->piece = int16_t(LoadU16(p + 2));
+    out->offX = int32_t(LoadU32(p + 6));
+    out->offY = int32_t(LoadU32(p + 10));
+    out->pointX = int32_t(LoadU32(p + 14));
+    out->pointY = int32_t(LoadU32(p + 18));
+}
+
+void Tile_SetAnchorAt(TILE_ANCHOR* a, const TILE_ANCHOR_AT* in) {
+    using namespace pbase;
+    if (!a || !in || TSho_Size(a) < int32_t(sizeof(TILE_ANCHOR))) return;
+    uint8_t* p = a->rest;
+    StoreU16(p, uint16_t(in->tile));
+    StoreU16(p + 2, uint16_t(in->piece));
+    StoreU32(p + 6, uint32_t(in->offX));
+    StoreU32(p + 10, uint32_t(in->offY));
+    StoreU32(p + 14, uint32_t(in->pointX));
+    StoreU32(p + 18, uint32_t(in->pointY));
+}
+
+void Tile_MarkAnchoredTo(TILE_LIST* list, int n) {
+    if (TErr_Enter(kSrcMarkAnchoredTo)) return;
+    if (Tile_ListType(list) != TILE_LIST_PAGE_GRAPHICS) {
+        TErr_Report(kSrcMarkAnchoredTo, 0xD011);
+        return;
+    }
+    if (n == 0) return;
+    for (int g = 1; g <= list->count; ++g) {
+        TILE_ANCHOR_AT at;
+        Tile_GetAnchorAt(AnchorAt(list, g), &at);
+        if (AnchorAt(list, g) && at.tile == n) Tile_RcdSetUpdFlags(RcdAt(list, g), 1, 1);
+    }
+}
+
+void Tile_RenumberAnchors(TILE_LIST* list, int a, int b) {
+    const uint16_t src = kSrcRenumberAnchors;
+    if (TErr_Enter(src)) return;
+    if (Tile_ListType(list) != TILE_LIST_PAGE_GRAPHICS) {
+        TErr_Report(src, 0xD011);
+        return;
+    }
+    for (int g = 1; g <= list->count; ++g) {
+        auto* pg = static_cast<TILE_PAGE_GRAPHIC*>(RcdAt(list, g));
+        TILE_ANCHOR* anchor = AnchorAt(list, g);
+        if (!anchor) continue;
+        TILE_ANCHOR_AT at;
+        Tile_GetAnchorAt(anchor, &at);
+        int was = at.tile, ch = 0;
+        Ren(at.tile, a, b, &ch);
+        if (was > 0 && at.tile == 0) {
+            // The tile it was tied to is gone: the graphic stays where it is,
+            // untied.
+            pg->anchor = TSho_Free(pg->anchor);
+            if (TErr_Exit(src)) return;
+        } else if (ch) {
+            Tile_SetAnchorAt(anchor, &at);
+        }
+        Tile_RcdSetUpdFlags(pg, 1, 1);
+    }
 }

@@ -27,8 +27,10 @@ enum : int {
     TILE_CLASS_QST = 4,
     TILE_CLASS_SCALE = 8,
     TILE_CLASS_FORM_SELECT = 128,
+    TILE_CLASS_RESCALE = 256,
     TILE_CLASS_GRID = 2048,
     TILE_CLASS_COLOUR_SET = 0x40000,
+    TILE_CLASS_PICTURE = 0x100000,
     TILE_CLASS_FIGURE = 0x200000,
 };
 
@@ -54,6 +56,24 @@ struct TILE_DOC_HOOKS {
 };
 void Tile_SetDocHooks(const TILE_DOC_HOOKS* hooks);
 
+// Further links of a list to its document; a null member does nothing.
+struct TILE_DOC_LINKS {
+    // The page-graphics list of document doc (null when it has none).
+    TILE_LIST* (*pageGraphics)(int doc);
+    // The body list of document doc (null when it has none).
+    TILE_LIST* (*bodyList)(int doc);
+    // Proj_SetCurQstnr for the present questionnaire: the question store
+    // follows the tile order after a block of tiles moved.
+    void (*setCurQstnr)();
+    // Sets the web-survey settings flag that lets the next layout pass build
+    // the missing page list of paged survey doc.
+    void (*requestPageList)(int doc);
+};
+void Tile_SetDocLinks(const TILE_DOC_LINKS* links);
+TILE_LIST* Tile_DocPageGraphics(int doc);
+TILE_LIST* Tile_DocBodyList(int doc);
+void Tile_SetCurQstnr();
+
 int Tile_ListType(const TILE_LIST* list);
 // Whether the list is the questionnaire body of a paged survey.
 bool Tile_IsPagedList(const TILE_LIST* list, int doc);
@@ -75,6 +95,26 @@ void Tile_ReplaceKeepPage(TILE_LIST* list, TILE_REF* ref, int n, int doc);
 void Tile_MarkUpdFrom(TILE_LIST* list, int n, int value, int doc);
 void Tile_SetAllPagesCode(TILE_LIST* list, int flag);
 int Tile_CountFigures(const TILE_LIST* list);
+void Tile_ReplaceFigTile(TILE_LIST* list, int n, TILE_REF* ref, int doc, int replace);
+// Item m of a class changed: the tiles that use it are marked for layout.
+void Tile_ItemChanged(TILE_LIST* list, int cls, int m, int doc);
+
+// ---- Page-graphic anchors ----
+// The anchor record's fields after its flag word and line weight (stored
+// offsets 10 anchored body tile, 0 none; 12 piece of the anchored tile;
+// 16, 20 the graphic's offset from that piece's top-left; 24, 28 the anchor
+// point inside the graphic), kept in the record's stored byte order. A block
+// shorter than the in-memory record is neither read nor written.
+struct TILE_ANCHOR_AT {
+    int16_t tile;
+    int16_t piece;
+    int32_t offX, offY;
+    int32_t pointX, pointY;
+};
+void Tile_GetAnchorAt(const TILE_ANCHOR* a, TILE_ANCHOR_AT* out);
+void Tile_SetAnchorAt(TILE_ANCHOR* a, const TILE_ANCHOR_AT* in);
+void Tile_MarkAnchoredTo(TILE_LIST* list, int n);
+void Tile_RenumberAnchors(TILE_LIST* list, int a, int b);
 
 // Update flags of a tile record (kinds 1-16): bits 0-2 (kind 16: bit 0).
 int Tile_RcdUpdFlags(const void* rcd);

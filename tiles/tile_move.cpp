@@ -1,6 +1,7 @@
 // Moving tiles within a list.
 #include "tiles/tile_move.h"
 #include "tiles/tile_err.h"
+#include "tiles/tile_select.h"
 
 #include <initializer_list>
 
@@ -10,6 +11,7 @@ constexpr uint16_t kSrcMoveSel = 0x3A27;
 constexpr uint16_t kSrcSwap = 0xB42A;
 constexpr uint16_t kSrcMoveKind16 = 0x3A1E;
 constexpr uint16_t kSrcMoveBreaks = 0x3B0F;
+constexpr uint16_t kSrcMovePageGraphics = 0x3A09;
 
 void* RcdAt(const TILE_LIST* l, int n) {
     if (!l || n < 1 || n > l->count || !l->tiles) return nullptr;
@@ -159,7 +161,10 @@ void Tile_MoveSel(TILE_LIST* list, int pos, int beside, int doc, int freeMove) {
         TErr_Report(src, 0xD011);
         return;
     }
+    if (doc >= 1) Tile_LayoutHooks()->invalidateView(doc);
     Tile_NotifyDocChanged(doc);
+    TILE_LIST* pageGraphics = Tile_DocPageGraphics(doc);
+    if (pageGraphics == list) pageGraphics = nullptr;
     if (!Beside(RcdAt(list, first))) {
         int moved = freeMove ? 0 : Tile_MoveBreaks(list, last + 1, first, doc);
         if ((freeMove || moved) && last + 1 <= list->count)
@@ -182,6 +187,7 @@ void Tile_MoveSel(TILE_LIST* list, int pos, int beside, int doc, int freeMove) {
             int from = down ? first : first + i;
             int to = down ? pos : pos + i;
             if (!MoveOne(list, from, to, src)) return;
+            if (pageGraphics) Tile_RenumberAnchors(pageGraphics, from, to);
             int at = from < to ? to - 1 : to;
             int page = 0;
             if (paged) page = Tile_GetPageOf(list, at);
@@ -190,6 +196,7 @@ void Tile_MoveSel(TILE_LIST* list, int pos, int beside, int doc, int freeMove) {
             if (TErr_Exit(src)) return;
         }
     }
+    if (!freeMove) Tile_SetCurQstnr();
     Tile_MarkUpdFrom(list, down ? first : pos, mark, doc);
     TErr_Exit(src);
 }
@@ -231,4 +238,59 @@ void Tile_MoveKind16Run(TILE_LIST* list, int a, int b, int c) {
         Tile_RenumberSel(list, from, to, 0);
     }
     Tile_MarkUpdFrom(list, down ? b : a, 1, 0);
+}
+
+void Tile_MovePageGraphics(TILE_LIST* list, int page, int left, int top, int doc) {
+    const uint16_t src = kSrcMovePageGraphics;
+    if (TErr_Enter(src)) return;
+    if (!list) {
+        TErr_Report(src, 0xD003);
+        return;
+    }
+    if (Tile_ListType(list) != TILE_LIST_PAGE_GRAPHICS) {
+        TErr_Report(src, 0xD005);
+        return;
+    }
+    TILE_POS block{};
+    if (!Tile_CalcSelBlock(list, &block, doc) || TErr_Exit(src)) return;
+    if (list->selCount == 1) {
+        auto* pg = static_cast<TILE_PAGE_GRAPHIC*>(RcdAt(list, list->sel[0]));
+        TILE_ANCHOR_AT at;
+        Tile_GetAnchorAt(pg ? pg->anchor : nullptr, &at);
+        TILE_LIST* body = Tile_DocBodyList(doc);
+        TILE_REF t{};
+        if (pg && pg->anchor && at.tile >= 1 && body) Tile_GetRef(body, &t, at.tile, nullptr);
+        if (TErr_Exit(src)) return;
+        bool found = false;
+        TILE_POS r{};
+        if (t.qhead) {
+            r = t.qhead->pos;
+            found = true;
+        } else if (t.rhead) {
+            const TILE_LAYOUT_HOOKS* lay = Tile_LayoutHooks();
+            int last = lay->columnSpan(doc, &t);
+            if (at.piece > last) at.piece = int16_t(last > 0 ? last : 0);
+            found = lay->pieceRect(doc, at.piece, &t, &r);
+        }
+        if (found) {
+            // The graphic's offset from the tile follows its new place; the
+            // anchor point stays where it was on the page.
+            int32_t offX = left - r.left, offY = top - r.top;
+            at.pointX += at.offX - offX;
+            at.pointY += at.offY - offY;
+            at.offX = offX;
+            at.offY = offY;
+            Tile_SetAnchorAt(pg->anchor, &at);
+        }
+    }
+    int32_t dx = left - block.left, dy = top - block.top;
+    for (int i = 0; i < list->selCount; ++i) {
+        void* r = RcdAt(list, list->sel[i]);
+        if (Tile_RcdKind(r) != TILE_KIND_PAGE_GRAPHIC) continue;
+        TILE_POS& p = static_cast<TILE_PAGE_GRAPHIC*>(r)->pos;
+        p = {page, p.left + dx, p.top + dy, p.right + dx, p.bottom + dy};
+        Tile_RcdSetUpdFlags(r, 1, 1);
+    }
+    list->blockLeader = -1;
+    Tile_NotifyDocChanged(doc);
 }

@@ -1,5 +1,6 @@
 // Compare and apply of several tiles.
 #include "tiles/tile_multi.h"
+#include "questionnaire/scale.h"
 #include "tiles/tile_err.h"
 
 #include <cstring>
@@ -10,10 +11,22 @@ constexpr uint16_t kSrcCompare = 0x3EF4;
 constexpr uint16_t kSrcApply = 0x39A1;
 constexpr uint16_t kSrcChangeKind = 0x3AA4;
 
+constexpr uint16_t kSrcCmpAns = 0x3EFC;
+constexpr uint16_t kSrcCmpAnsPair = 0x3EFD;
+constexpr uint16_t kSrcApAns = 0x39A9;
+constexpr uint16_t kSrcApAnsPair = 0x39AA;
+
 int NoKind(int) {
     return 0;
 }
-TILE_MULTI_HOOKS gMulti = {NoKind};
+const SCALE_RCD* NoScale(QST_STORE*, int) {
+    return nullptr;
+}
+void NoFit(TILE_REF*, int) {}
+void NoGridCompare(TILE_REF*, QST_EDIT_MARKS*, TILE_REF*, int, int) {}
+void NoGridApply(TILE_REF*, QST_EDIT_MARKS*, TILE_REF*, int) {}
+const TILE_MULTI_HOOKS kNoMulti = {NoKind, NoScale, NoFit, NoGridCompare, NoGridApply};
+TILE_MULTI_HOOKS gMulti = kNoMulti;
 
 struct Ctx {
     QST_EDIT_MARKS* mask;
@@ -30,7 +43,7 @@ void Off(const Ctx& c, int item) {
 }
 // Clears item when the values differ; the template then takes the neutral
 // value when one is given.
-template <class T> void Cmp(const Ctx& c, int item, T& a, const T& b) {
+template <class T> void Cmp(const Ctx& c, int item, const T& a, const T& b) {
     if (On(c, item) && !(a == b)) Off(c, item);
 }
 template <class T> void CmpN(const Ctx& c, int item, T& a, const T& b, T neutral) {
@@ -284,6 +297,219 @@ void ApQstText(const Ctx& c, TILE_REF* a, TILE_REF* t) {
     if (On(c, 45) && !(a->ans && (a->ans->flags & 0x20))) pt->rightIndent = pa->rightIndent;
 }
 
+// ---- Answer areas ----
+
+bool LongUnique(const SCALE_RCD* s) {
+    return Scale_Kind(s) == SC_WRITTEN && (s->flags & 0x180) == 0x180;
+}
+bool ShortMulti(const SCALE_RCD* s) {
+    return Scale_Kind(s) == SC_WRITTEN && (s->flags & 0x180) == 0x100;
+}
+bool HasPattern(const SCALE_RCD* s) {
+    return s->pattern && *s->pattern;
+}
+bool BoxKind(const SCALE_RCD* s) {
+    return Scale_Kind(s) == SC_CHECKBOX || Scale_Kind(s) == SC_RANK;
+}
+
+// Whether answer areas of scales sa and sb can share their entry settings;
+// err is set for a scale kind of sa that never shares with another scale.
+bool Compatible(const SCALE_RCD* sa, const SCALE_RCD* sb, uint16_t* err) {
+    if (sa == sb) return true;
+    if (Scale_IsMulti(sa) != Scale_IsMulti(sb)) return false;
+    switch (Scale_Kind(sa)) {
+    case SC_WRITTEN:
+        if (LongUnique(sa)) return LongUnique(sb);
+        [[fallthrough]];
+    case SC_RATING:
+        return !LongUnique(sb) && HasPattern(sa) == HasPattern(sb);
+    case SC_NUMBERS:
+    case SC_DATETIME:
+        return HasPattern(sa) == HasPattern(sb);
+    case SC_CHECKBOX:
+        return BoxKind(sb) && Scale_HasOther(sa) == Scale_HasOther(sb);
+    case SC_RANK:
+        return BoxKind(sb);
+    default:
+        *err = 0xD005;
+        return false;
+    }
+}
+
+// The first n bytes of two blocks agree (two missing blocks agree).
+bool SameBytes(const void* a, const void* b, int n) {
+    if (n <= 0 || (!a && !b)) return true;
+    if (!a || !b || TSho_Size(a) < n || TSho_Size(b) < n) return false;
+    return std::memcmp(a, b, size_t(n)) == 0;
+}
+
+void CmpAnsPair(const Ctx& c, const TILE_ANS_PARTS& a, const SCALE_RCD* sa, const TILE_ANS_PARTS& b,
+                const SCALE_RCD* sb, bool grid) {
+    const uint16_t src = kSrcCmpAnsPair;
+    if (!sa || !sb || !a.ans || !b.ans) {
+        TErr_Report(src, 0xD005);
+        return;
+    }
+    uint16_t err = 0;
+    bool compatible = Compatible(sa, sb, &err);
+    if (err) {
+        TErr_Report(src, err);
+        return;
+    }
+    if (!c.sameKind)
+        for (int i = 32; i <= 35; ++i)
+            Off(c, i);
+    const ANS_AREA& aa = *a.ans;
+    const ANS_AREA& ab = *b.ans;
+    if (On(c, 32)) {
+        bool keep = compatible && (a.tail != nullptr) == (b.tail != nullptr) &&
+                    Bits(aa.flags, 5, 1) == Bits(ab.flags, 5, 1) &&
+                    Bits(aa.flags, 0, 5) == Bits(ab.flags, 0, 5);
+        if (keep && a.tail && LongUnique(sa)) keep = Bits(aa.flags, 8, 6) == Bits(ab.flags, 8, 6);
+        if (keep && b.box) keep = a.box && Bits(a.box->flags, 12, 4) == Bits(b.box->flags, 12, 4);
+        if (!keep) Off(c, 32);
+    }
+    if (!On(c, 32)) {
+        Off(c, 33);
+        Off(c, 34);
+    } else if (b.box && a.box) {
+        const BOX_LAYOUT& xa = *a.box;
+        const BOX_LAYOUT& xb = *b.box;
+        Cmp(c, 33, xa.entryWidth, xb.entryWidth);
+        if (On(c, 34) && (xa.firstBox != xb.firstBox || xa.boxStep != xb.boxStep)) Off(c, 34);
+        if (On(c, 36) && !(Scale_HasOther(sb) && Bits(xa.flags, 23, 1) == Bits(xb.flags, 23, 1)))
+            Off(c, 36);
+        bool naBox = Scale_HasNa(sb) && (Scale_Kind(sb) == SC_RATING || BoxKind(sb));
+        if (On(c, 40) && (Scale_IsMulti(sb) || ShortMulti(sb) || naBox ||
+                          Bits(xa.flags, 25, 2) != Bits(xb.flags, 25, 2)))
+            Off(c, 40);
+        int boxes = Scale_GetBoxCount(sb);
+        if (TErr_Exit(src)) return;
+        bool same = sa == sb;
+        if (On(c, 37) && !(same && boxes > 0 && Bits(xa.flags, 21, 2) == Bits(xb.flags, 21, 2) &&
+                           SameBytes(xa.boxOrder, xb.boxOrder, boxes)))
+            Off(c, 37);
+        int bitBytes = (boxes + 7) / 8;
+        if (On(c, 38) && !(same && SameBytes(xa.boxBits1, xb.boxBits1, bitBytes))) Off(c, 38);
+        if (On(c, 39) && !(same && SameBytes(xa.boxBits2, xb.boxBits2, bitBytes))) Off(c, 39);
+    } else if (b.tail && a.tail) {
+        Cmp(c, 33, a.tail->entryWidth, b.tail->entryWidth);
+    }
+    if (grid || (aa.flags & 0x20) || (ab.flags & 0x20)) {
+        Off(c, 35);
+    } else if (On(c, 35) && (aa.areaSize != ab.areaSize || aa.indent != ab.indent)) {
+        Off(c, 35);
+    }
+    Cmp(c, 48, aa.labelStyle, ab.labelStyle);
+}
+
+TILE_ANS_PARTS PartsOf(TILE_REF* r) {
+    return {r->ans, r->tail, r->box, nullptr, nullptr};
+}
+
+void ClearAnsItems(const Ctx& c) {
+    for (int i = 32; i <= 40; ++i)
+        Off(c, i);
+    Off(c, 48);
+}
+
+void CmpAnsAreas(const Ctx& c, TILE_REF* a, TILE_REF* b) {
+    const uint16_t src = kSrcCmpAns;
+    a->walk.flags |= 1;
+    b->walk.flags |= 1;
+    if (!b->ans) {
+        ClearAnsItems(c);
+        return;
+    }
+    const SCALE_RCD* sa = gMulti.qstScale(a->store, Tile_GetQstNum(a));
+    const SCALE_RCD* sb = gMulti.qstScale(b->store, Tile_GetQstNum(b));
+    CmpAnsPair(c, PartsOf(a), sa, PartsOf(b), sb, false);
+    TErr_Exit(src);
+}
+
+template <class T> void CopyBlock(T*& to, T* from, uint16_t src) {
+    T* copy = TSho_Dup(from);
+    if (TErr_Exit(src)) return;
+    to = TSho_Free(to);
+    to = copy;
+}
+
+void ApAnsPair(const Ctx& c, const TILE_ANS_PARTS& a, TILE_ANS_PARTS* t, bool gridSource) {
+    const uint16_t src = kSrcApAnsPair;
+    if (!a.ans || !t || !t->ans) {
+        TErr_Report(src, 0xD011);
+        return;
+    }
+    ANS_AREA& at = *t->ans;
+    if (On(c, 32)) {
+        // A grid column takes over the source column's kind of entry.
+        if (gridSource && a.tail && !t->tail && t->tailSlot) {
+            at.flags = uint16_t((at.flags | 0x40) & ~0x80u);
+            t->tail = t->tailSlot;
+            t->box = nullptr;
+        } else if (gridSource && a.box && !t->box && t->boxSlot) {
+            at.flags = uint16_t((at.flags | 0x80) & ~0x40u);
+            t->box = t->boxSlot;
+            t->tail = nullptr;
+        }
+        PutBits(at.flags, 5, 1, Bits(a.ans->flags, 5, 1));
+        PutBits(at.flags, 0, 5, Bits(a.ans->flags, 0, 5));
+        if (t->tail) PutBits(at.flags, 8, 6, Bits(a.ans->flags, 8, 6));
+        if (t->box && a.box) {
+            PutBits(t->box->flags, 12, 4, Bits(a.box->flags, 12, 4));
+            PutBits(t->box->flags, 0, 6, Bits(a.box->flags, 0, 6));
+        }
+    }
+    if (t->box && a.box) {
+        BOX_LAYOUT& xt = *t->box;
+        const BOX_LAYOUT& xa = *a.box;
+        if (On(c, 33)) xt.entryWidth = xa.entryWidth;
+        if (On(c, 34)) {
+            xt.firstBox = xa.firstBox;
+            xt.boxStep = xa.boxStep;
+        }
+        if (On(c, 36)) PutBits(xt.flags, 23, 1, Bits(xa.flags, 23, 1));
+        if (On(c, 40)) PutBits(xt.flags, 25, 2, Bits(xa.flags, 25, 2));
+        if (On(c, 37)) {
+            PutBits(xt.flags, 21, 2, Bits(xa.flags, 21, 2));
+            uint8_t* order = xt.boxOrder;
+            CopyBlock(order, xa.boxOrder, src);
+            xt.boxOrder = order;
+        }
+        if (On(c, 38)) {
+            uint8_t* bits = xt.boxBits1;
+            CopyBlock(bits, xa.boxBits1, src);
+            xt.boxBits1 = bits;
+        }
+        if (On(c, 39)) {
+            uint8_t* bits = xt.boxBits2;
+            CopyBlock(bits, xa.boxBits2, src);
+            xt.boxBits2 = bits;
+        }
+        if (TErr_Exit(src)) return;
+    } else if (t->tail && a.tail && On(c, 33)) {
+        t->tail->entryWidth = a.tail->entryWidth;
+    }
+    if (On(c, 35)) {
+        at.areaSize = a.ans->areaSize;
+        at.indent = a.ans->indent;
+    }
+    if (On(c, 48)) at.labelStyle = a.ans->labelStyle;
+}
+
+void ApAnsAreas(const Ctx& c, TILE_REF* a, TILE_REF* t, int doc) {
+    const uint16_t src = kSrcApAns;
+    if (!a->ans || !t->ans) {
+        TErr_Report(src, 0xD011);
+        return;
+    }
+    TILE_ANS_PARTS to = PartsOf(t);
+    ApAnsPair(c, PartsOf(a), &to, false);
+    if (TErr_Exit(src)) return;
+    gMulti.fitToScale(t, doc);
+    TErr_Exit(src);
+}
+
 Ctx MakeCtx(QST_EDIT_MARKS* mask, int docA, int docB) {
     int ka = docA ? gMulti.docKind(docA) & 3 : 0;
     int kb = docB ? gMulti.docKind(docB) & 3 : 0;
@@ -293,7 +519,13 @@ Ctx MakeCtx(QST_EDIT_MARKS* mask, int docA, int docB) {
 } // namespace
 
 void Tile_SetMultiHooks(const TILE_MULTI_HOOKS* hooks) {
-    gMulti = hooks ? *hooks : TILE_MULTI_HOOKS{NoKind};
+    gMulti = kNoMulti;
+    if (!hooks) return;
+    if (hooks->docKind) gMulti.docKind = hooks->docKind;
+    if (hooks->qstScale) gMulti.qstScale = hooks->qstScale;
+    if (hooks->fitToScale) gMulti.fitToScale = hooks->fitToScale;
+    if (hooks->gridCompare) gMulti.gridCompare = hooks->gridCompare;
+    if (hooks->gridApply) gMulti.gridApply = hooks->gridApply;
 }
 
 void Tile_CompareProps(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA, int docB) {
@@ -324,9 +556,10 @@ void Tile_CompareProps(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA,
     case 5:
         CmpCommon(c, a, b);
         CmpQstText(c, a, b);
+        if (!TErr_Pending()) CmpAnsAreas(c, a, b);
         break;
     case 2:
-        // Grid tiles compare through the grid code.
+        gMulti.gridCompare(a, mask, b, docA, docB);
         break;
     default:
         TErr_Report(kSrcCompare, 0xD011);
@@ -410,11 +643,34 @@ void Tile_ApplyProps(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_LIST* list, int n, 
     case 5:
         ApCommon(c, a, &t);
         ApQstText(c, a, &t);
+        ApAnsAreas(c, a, &t, doc);
         break;
     default:
-        break; // grid tiles apply through the grid code
+        gMulti.gridApply(a, mask, &t, doc);
+        break;
     }
     if (TErr_Exit(kSrcApply)) return;
     Tile_MarkUpdFrom(list, n, 4, doc);
     TErr_Exit(kSrcApply);
+}
+
+void Tile_CompareAnsAreas(QST_EDIT_MARKS* mask, const TILE_ANS_PARTS& a, const SCALE_RCD* sa,
+                          const TILE_ANS_PARTS& b, const SCALE_RCD* sb, int docA, int docB,
+                          int grid) {
+    if (TErr_Enter(kSrcCmpAnsPair)) return;
+    if (!mask) {
+        TErr_Report(kSrcCmpAnsPair, 0xD001);
+        return;
+    }
+    CmpAnsPair(MakeCtx(mask, docA, docB), a, sa, b, sb, grid != 0);
+}
+
+void Tile_ApplyAnsAreas(QST_EDIT_MARKS* mask, const TILE_ANS_PARTS& a, TILE_ANS_PARTS* t,
+                        int gridSource) {
+    if (TErr_Enter(kSrcApAnsPair)) return;
+    if (!mask) {
+        TErr_Report(kSrcApAnsPair, 0xD001);
+        return;
+    }
+    ApAnsPair(MakeCtx(mask, 1, 1), a, t, gridSource != 0);
 }

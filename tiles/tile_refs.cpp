@@ -52,6 +52,10 @@ void Tile_SetItemHooks(const TILE_ITEM_HOOKS* hooks) {
     gItems = hooks ? *hooks : kNone;
 }
 
+const TILE_ITEM_HOOKS* Tile_ItemHooks() {
+    return &gItems;
+}
+
 int Tile_RefersToItem(TILE_LIST* list, int n, int cls, int item, int, int deep) {
     const uint16_t src = kSrcRefersToItem;
     if (TErr_Enter(src)) return 0;

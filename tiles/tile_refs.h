@@ -22,6 +22,7 @@ struct TILE_ITEM_HOOKS {
     bool (*gridExists)(int g);
 };
 void Tile_SetItemHooks(const TILE_ITEM_HOOKS* hooks);
+const TILE_ITEM_HOOKS* Tile_ItemHooks();
 
 int Tile_RefersToItem(TILE_LIST* list, int n, int cls, int item, int word, int deep);
 int Tile_FindItemUser(TILE_LIST* list, int cls, int item, int word);

@@ -1,6 +1,7 @@
 // Walking the selection, pages, the selected block and the tile handles.
 #include "tiles/tile_select.h"
 #include "tiles/tile_err.h"
+#include "util/paint.h"
 
 #include <initializer_list>
 
@@ -10,6 +11,10 @@ constexpr uint16_t kSrcNextSel = 0x3C18;
 constexpr uint16_t kSrcSelectPage = 0x3ABB;
 constexpr uint16_t kSrcCalcSelBlock = 0x3A16;
 constexpr uint16_t kSrcGripRect = 0x395C;
+constexpr uint16_t kSrcFindQstAbove = 0x3B09;
+// More pieces than any laid-out report tile has: the end of a piece walk
+// when the layout keeps answering.
+constexpr int kMaxPieces = 1000;
 
 int Zero() {
     return 0;
@@ -21,6 +26,65 @@ bool NotShown(int) {
 void NoInvalidate(int, const TILE_RECT*) {}
 const TILE_VIEW_HOOKS kNoView = {Zero, Zero, NoConvert, NotShown, NoInvalidate};
 TILE_VIEW_HOOKS gView = kNoView;
+
+bool NoPiece(int, int, const TILE_REF*, TILE_POS*) {
+    return false;
+}
+int NoSpan(int, const TILE_REF*) {
+    return 0;
+}
+void NoEdges(int, int, int32_t, int, int32_t* l, int32_t* r) {
+    *l = *r = 0;
+}
+void NoPages(int, int* first, int* last) {
+    *first = 1;
+    *last = 0;
+}
+void NoViewInval(int) {}
+const TILE_LAYOUT_HOOKS kNoLayout = {NoPiece, NoSpan, NoEdges, NoPages, NoViewInval};
+TILE_LAYOUT_HOOKS gLayout = kNoLayout;
+
+// The first layout entry of a laid-out report tile, or null.
+const FIG_TILE_LAYOUT* LayoutOf(const TILE_RHEAD* h) {
+    if (!h || !h->layouts || ((h->flags >> 19) & 0x1F) == 0) return nullptr;
+    if (TSho_Size(h->layouts) < int32_t(sizeof(FIG_TILE_LAYOUT))) return nullptr;
+    return h->layouts;
+}
+
+// Report lists: the leader's first piece starts the block; each further tile
+// must follow the previous one on the block's page and may be grouped.
+int RptBlock(TILE_LIST* l, int doc) {
+    int lead = l->sel[0];
+    TILE_REF r;
+    Tile_GetRef(l, &r, lead, nullptr);
+    if (!r.rhead || Tile_RcdUpdFlags(r.rhead)) return 0;
+    if (doc < 1) {
+        TErr_Report(kSrcCalcSelBlock, 0xD011);
+        return lead;
+    }
+    TILE_POS block{};
+    if (!gLayout.pieceRect(doc, 0, &r, &block)) return 0;
+    for (int i = 1; i < l->selCount; ++i) {
+        TILE_REF t;
+        Tile_GetRef(l, &t, l->sel[i], nullptr);
+        const FIG_TILE_LAYOUT* f = LayoutOf(t.rhead);
+        if (!f || Tile_RcdUpdFlags(t.rhead) || f->startPage != block.page || (f->flags & 0x40) ||
+            l->sel[i] != l->sel[i - 1] + 1)
+            return 0;
+        if (f->startX < block.left) block.left = f->startX;
+        if (f->startY < block.top) block.top = f->startY;
+        if (f->startX + f->width > block.right) block.right = f->startX + f->width;
+        if (f->endBottom > block.bottom) block.bottom = f->endBottom;
+    }
+    l->blockPos = block;
+    return lead;
+}
+
+void InvalidatePage(int doc, int32_t page, const TILE_RECT& pr) {
+    TILE_RECT r = pr;
+    gView.pageRectToView(doc, page, &r);
+    gView.invalidateRect(doc, &r);
+}
 
 int SelMode(const TILE_LIST* l) {
     return (l->flags >> 4) & 3;
@@ -46,10 +110,11 @@ void Union(TILE_POS& b, const TILE_POS& p) {
     if (p.bottom > b.bottom) b.bottom = p.bottom;
 }
 
-int Block(TILE_LIST* l) {
+int Block(TILE_LIST* l, int doc) {
     int type = Tile_ListType(l);
-    if (l->selCount <= 0 || type == 5 || type == TILE_LIST_RPT) return 0;
+    if (l->selCount <= 0 || type == 5) return 0;
     if (SelMode(l)) return 0;
+    if (type == TILE_LIST_RPT) return RptBlock(l, doc);
     int lead = l->sel[0];
     void* r = RcdAt(l, lead);
     if (!r || Tile_RcdUpdFlags(r)) return 0;
@@ -83,6 +148,20 @@ int Block(TILE_LIST* l) {
 
 void Tile_SetViewHooks(const TILE_VIEW_HOOKS* hooks) {
     gView = hooks ? *hooks : kNoView;
+}
+
+void Tile_SetLayoutHooks(const TILE_LAYOUT_HOOKS* hooks) {
+    gLayout = kNoLayout;
+    if (!hooks) return;
+    if (hooks->pieceRect) gLayout.pieceRect = hooks->pieceRect;
+    if (hooks->columnSpan) gLayout.columnSpan = hooks->columnSpan;
+    if (hooks->columnEdges) gLayout.columnEdges = hooks->columnEdges;
+    if (hooks->shownPages) gLayout.shownPages = hooks->shownPages;
+    if (hooks->invalidateView) gLayout.invalidateView = hooks->invalidateView;
+}
+
+const TILE_LAYOUT_HOOKS* Tile_LayoutHooks() {
+    return &gLayout;
 }
 
 int Tile_IsPageSelected(const TILE_LIST* list) {
@@ -130,11 +209,10 @@ int Tile_CalcSelBlock(TILE_LIST* list, TILE_POS* out, int doc) {
         TErr_Report(kSrcCalcSelBlock, 0xD003);
         return 0;
     }
-    (void)doc;
     if (list->selCount <= 0 || Tile_ListType(list) == 5)
         list->blockLeader = 0;
     else if (list->blockLeader == -1)
-        list->blockLeader = int16_t(Block(list));
+        list->blockLeader = int16_t(Block(list, doc));
     if (out) *out = list->blockPos;
     return list->blockLeader;
 }
@@ -150,9 +228,26 @@ int Tile_GetGripRect(const TILE_REF* ref, int handle, int doc, TILE_RECT* out) {
         return 0;
     }
     if (ref->pageGraphic) return 0;
+    if (ref->rhead) {
+        // Report tiles: the width handle right of the first laid-out piece,
+        // the lower handle below the last.
+        const TILE_RHEAD* h = ref->rhead;
+        const FIG_TILE_LAYOUT* f = LayoutOf(h);
+        bool laidOut = f && f->width && f->startPage && ((f->flags >> 3) & 7) && f->endBottom;
+        if (!laidOut || !(((h->flags >> 3) & 3) & handle)) return 0;
+        int piece = handle == 2 ? 0 : gLayout.columnSpan(doc, ref);
+        TILE_POS p{};
+        if (!gLayout.pieceRect(doc, piece < 0 ? 0 : piece, ref, &p)) return 0;
+        TILE_RECT r{p.left, p.top, p.right, p.bottom};
+        gView.pageRectToView(doc, p.page, &r);
+        TILE_RECT g =
+            handle == 2
+                ? TILE_RECT{r.right + 1, r.top, r.right + 2 * gView.hotFrameWd() - 1, r.bottom}
+                : TILE_RECT{r.left, r.bottom + 1, r.right, r.bottom + 2 * gView.hotFrameHt() - 1};
+        if (out) *out = g;
+        return 1;
+    }
     if (!ref->qhead) {
-        // Report tiles place their handles by their laid-out pieces, which
-        // the report layout gives.
         TErr_Report(kSrcGripRect, 0xD011);
         return 0;
     }
@@ -180,15 +275,28 @@ void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int wh
             r = ref->pageGraphic->painted;
             gView.invalidateRect(doc, &r);
             any = true;
+        } else if (k == 1) {
+            // A graphic on several pages: every shown page it is drawn on.
+            const TILE_POS& p = ref->pageGraphic->pos;
+            int first = 1, last = 0;
+            gLayout.shownPages(doc, &first, &last);
+            for (int page = first; page <= last; ++page)
+                if (IsTileOnPage(p.page, page)) {
+                    InvalidatePage(doc, page, {p.left, p.top, p.right, p.bottom});
+                    any = true;
+                }
         } else if (k >= 2 && k <= 5) {
             const TILE_POS& p = ref->qhead->pos;
-            r = {p.left, p.top, p.right, p.bottom};
-            gView.pageRectToView(doc, p.page, &r);
-            gView.invalidateRect(doc, &r);
+            InvalidatePage(doc, p.page, {p.left, p.top, p.right, p.bottom});
             any = true;
+        } else if (k >= 6 && k <= 15) {
+            TILE_POS p{};
+            for (int piece = 0; piece < kMaxPieces && gLayout.pieceRect(doc, piece, ref, &p);
+                 ++piece) {
+                InvalidatePage(doc, p.page, {p.left, p.top, p.right, p.bottom});
+                any = true;
+            }
         }
-        // Page graphics on every page, cell tiles and report pieces are
-        // invalidated by the view that knows their pages and pieces.
     }
     for (int handle : {2, 1}) {
         if (what > 0 && (what & handle)) {
@@ -200,4 +308,55 @@ void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int wh
         }
     }
     if (any && invalidated) *invalidated = 1;
+}
+
+int Tile_FindQstAbove(TILE_LIST* list, int doc) {
+    const uint16_t src = kSrcFindQstAbove;
+    if (TErr_Enter(src)) return 0;
+    if (Tile_ListType(list) != TILE_LIST_QST) {
+        TErr_Report(src, 0xD011);
+        return 0;
+    }
+    if (list->selCount <= 0) return 0;
+    int s = list->sel[0];
+    auto* h = static_cast<TILE_QHEAD*>(RcdAt(list, s));
+    if (!h) return 0;
+    auto beside = [](const TILE_QHEAD* q) { return (q->flags & 0x80) != 0; };
+    int32_t edge;
+    int start, count;
+    switch (SelMode(list)) {
+    case 1: {
+        // The column the tile lies in, of the section the latest New Section
+        // tile up to it starts.
+        int section = 0;
+        for (int i = s; i >= 1 && !section; --i) {
+            auto* q = static_cast<TILE_QHEAD*>(RcdAt(list, i));
+            if (q && (q->flags & (1u << 11)) && q->section) section = q->section;
+        }
+        int32_t left = 0, right = 0;
+        gLayout.columnEdges(doc, section, h->pos.page, (h->flags >> 13) & 7, &left, &right);
+        edge = left;
+        start = s;
+        count = 0;
+        break;
+    }
+    case 2:
+        edge = h->pos.right;
+        start = s - 1;
+        count = 1;
+        break;
+    default:
+        edge = h->pos.left;
+        start = s - 1;
+        count = beside(h) ? 0 : 1;
+        break;
+    }
+    for (int i = start; i >= 1; --i) {
+        auto* q = static_cast<TILE_QHEAD*>(RcdAt(list, i));
+        if (!q) break;
+        if ((q->kind == TILE_KIND_QST || q->kind == TILE_KIND_QST_BOXES) && q->pos.left == edge)
+            return i;
+        if (!beside(q) && ++count > 1) break;
+    }
+    return 0;
 }

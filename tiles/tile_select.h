@@ -20,6 +20,26 @@ struct TILE_VIEW_HOOKS {
 };
 void Tile_SetViewHooks(const TILE_VIEW_HOOKS* hooks);
 
+// What the selection and the moves need of the laid-out document; without
+// hooks a report tile has no pieces and nothing is invalidated.
+struct TILE_LAYOUT_HOOKS {
+    // Doc_TilePieceRect: the page code and rectangle of piece i (from 0) of a
+    // placed report tile; false when there is no such piece.
+    bool (*pieceRect)(int doc, int piece, const TILE_REF* ref, TILE_POS* out);
+    // Doc_TileColumnSpan: the index of a placed report tile's last piece.
+    int (*columnSpan)(int doc, const TILE_REF* ref);
+    // Fmt_GetColumnSpan: the left and right edges of a column of a page.
+    void (*columnEdges)(int doc, int section, int32_t page, int column, int32_t* left,
+                        int32_t* right);
+    // The first and last page the document's view shows.
+    void (*shownPages)(int doc, int* first, int* last);
+    // Invalidates the document's whole view window without erasing it.
+    void (*invalidateView)(int doc);
+};
+// Null, or a null member, restores the default.
+void Tile_SetLayoutHooks(const TILE_LAYOUT_HOOKS* hooks);
+const TILE_LAYOUT_HOOKS* Tile_LayoutHooks();
+
 int Tile_IsPageSelected(const TILE_LIST* list);
 int Tile_IsHandleSel(const TILE_LIST* list);
 int Tile_NextSel(TILE_LIST* list, int* cursor, int plainOnly);
@@ -30,3 +50,6 @@ int Tile_CalcSelBlock(TILE_LIST* list, TILE_POS* out, int doc);
 int Tile_GetGripRect(const TILE_REF* ref, int handle, int doc, TILE_RECT* out);
 // what <= 0: the tile's area; bit 1 the width handle, bit 0 the lower one.
 void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int what);
+// The nearest earlier question tile lined up with the first selected tile of
+// a questionnaire list; 0 when none.
+int Tile_FindQstAbove(TILE_LIST* list, int doc);

@@ -320,6 +320,22 @@ int MvGdi_GetObjectSize(HBITMAP bmp, int* w, int* h) {
     return 1;
 }
 
+int MvGdi_GetLogPen(HPEN pen, LOGPEN* out) {
+    if (!pen || pen->kind != GdiKind::Pen || !out) return 0;
+    *out = pen->pen;
+    return 1;
+}
+int MvGdi_GetLogBrush(HBRUSH brush, LOGBRUSH* out) {
+    if (!brush || brush->kind != GdiKind::Brush || !out) return 0;
+    *out = brush->brush;
+    return 1;
+}
+int MvGdi_GetLogFont(HFONT font, LOGFONT* out) {
+    if (!font || font->kind != GdiKind::Font || !out) return 0;
+    *out = font->font;
+    return 1;
+}
+
 COLORREF MvGdi_SetTextColor(HDC dc, COLORREF c) {
     if (!dc) return 0xFFFFFFFF;
     COLORREF old = dc->text;

@@ -148,6 +148,10 @@ VELLCORE_API HGDIOBJ MvGdi_GetStockObject(int which);
 // refused.
 VELLCORE_API HGDIOBJ MvGdi_SelectObject(HDC dc, HGDIOBJ obj);
 VELLCORE_API int MvGdi_GetObjectSize(HBITMAP bmp, int* w, int* h);
+// The description a pen, brush or font was made from; 0 for another object.
+VELLCORE_API int MvGdi_GetLogPen(HPEN pen, LOGPEN* out);
+VELLCORE_API int MvGdi_GetLogBrush(HBRUSH brush, LOGBRUSH* out);
+VELLCORE_API int MvGdi_GetLogFont(HFONT font, LOGFONT* out);
 
 // State.
 VELLCORE_API COLORREF MvGdi_SetTextColor(HDC dc, COLORREF c);

@@ -12,14 +12,20 @@
 // the allocation's address, the n data bytes, NOT n (32-bit). The handle is
 // the allocation + 8.
 //
-// Besides the table the heap keeps two private structures (SHO_INDEX): the
+// Besides the table the heap keeps private structures (SHO_INDEX): the
 // entries sorted by address, so that a handle finds its chunk without a walk
-// of the table, and a max-tree over the table positions of what each entry
-// can offer an allocation (see EntryKey), so that the allocation finds the
-// first entry in table order that may serve it without visiting the others.
-// Both only speed up; the order of visits and the choices are those of the
-// plain walk over the table.
+// of the table; a max-index over the table positions of what each entry can
+// offer an allocation (see EntryKey), so that the allocation finds the first
+// entry in table order that may serve it without visiting the others; and a
+// bit for each chunk not merged, so that the chunks an allocation passes
+// over get the full merge a visit would have given them (MergeSkipped).
+// Each chunk keeps the bookkeeping of its free blocks after its data (SIDE).
+// All of it only speeds up; the order of visits, the choices and the block
+// layout are those of the plain walk over the table.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/vmem.h"
 #include "util/morvell_util.h"
@@ -43,27 +49,22 @@ namespace {
 constexpr int kEndWord = 16368;
 constexpr int32_t kChunkBytes = 32738;
 // A chunk's mapping: the chunk, then (from byte 32768) what lets a merge
-// skip what it need not look at. Every header lies at an odd word (word 1,
-// then even sizes + 2), so bit b of a map stands for word 2b + 1. The free
-// map has a bit at each free block's header; the run map a bit at each free
-// block that may be followed by another free block (a superset of the real
-// ones: a bit is set whenever such a pair is made and cleared when the block
-// stops being free or its run is coalesced). Below the first run bit every
-// free block stands alone, so a merge there coalesces nothing and is a
-// search. Each map is 128 words of 64 bits and 2 summary words with a bit
-// for each map word that is not zero. Then a max-tree over the 128 groups of
-// 64 map bits: the largest free block with its header in the group, plus 1
-// (0: none), so that the first free block of at least n words from a given
-// word on is found without visiting the smaller ones.
+// skip what it need not look at (SIDE). Every header lies at an odd word
+// (word 1, then even sizes + 2), so bit b of a map stands for word 2b + 1.
+// The free map has a bit at each free block's header; the run map a bit at
+// each free block that may be followed by another free block (a superset of
+// the real ones: a bit is set whenever such a pair is made and cleared when
+// the block stops being free or its run is coalesced). Below the first run
+// bit every free block stands alone, so a merge there coalesces nothing and
+// is a search. The maps are cut into 128 groups of 64 bits; for each group a
+// leaf holds its largest free block plus 1 (0: none), with the largest of
+// each 16 leaves and of all of them above, so that the first free block of
+// at least n words from a given word on is found without visiting the
+// smaller ones.
 constexpr int kMapBits = 8192;
-constexpr int kMapWords = kMapBits / 64;
-constexpr int kGroups = kMapWords;
-constexpr size_t kMapBytes = (kMapWords + 2) * 8;
-constexpr size_t kFreeMapAt = 32768;
-constexpr size_t kRunMapAt = kFreeMapAt + kMapBytes;
-constexpr size_t kTreeAt = kRunMapAt + kMapBytes;
+constexpr int kGroups = kMapBits / 64;
+constexpr size_t kSideAt = 32768;
 constexpr size_t kChunkSpan = 32768 + 4096;
-static_assert(kTreeAt + 2 * 2 * kGroups <= kChunkSpan);
 constexpr int kNewFreeWords = 16365;
 constexpr int32_t kSmallMax = 15000;
 constexpr int kTableMax = 2000;
@@ -97,40 +98,118 @@ int g_walkChunk = 0;
 uint8_t* g_walkPos = nullptr;
 bool g_walkDone = true;
 
-// Max-trees: node n holds the larger of nodes 2n and 2n + 1; leaf i is node
-// leaves + i.
-template <class T> void SetLeaf(T* t, int leaves, int i, T v) {
-    int n = leaves + i;
-    if (t[n] == v) return;
-    t[n] = v;
-    for (n >>= 1; n >= 1; n >>= 1) {
-        T m = t[2 * n] > t[2 * n + 1] ? t[2 * n] : t[2 * n + 1];
-        if (t[n] == m) break;
-        t[n] = m;
-    }
+// Max-indexes over N 16-bit leaves (N a multiple of 16, at most 4096): the
+// leaves, the largest of each 16 leaves (level 1) and the largest of each 16
+// level-1 values (level 2). The first leaf of at least v from a given leaf
+// on takes at most three 16-wide comparisons down and three up, and setting
+// a leaf two 16-wide maxima; a pad of level 1 stays 0.
+template <int N> struct MaxIndex {
+    static constexpr int kN1 = N / 16;
+    static constexpr int kN2 = (kN1 + 15) / 16;
+    int16_t l0[N];
+    int16_t l1[kN1 < 16 ? 16 : kN1];
+    int16_t l2[16];
+};
+
+// Bit k set when p[k] >= v, for k from 0 to 15.
+SHO_NO_ASAN inline unsigned AtLeast16(const int16_t* p, int v) {
+#if defined(__SSE2__)
+    __m128i t = _mm_set1_epi16(int16_t(v - 1));
+    __m128i a = _mm_cmpgt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), t);
+    __m128i b = _mm_cmpgt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), t);
+    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+#else
+    unsigned m = 0;
+    for (int k = 0; k < 16; ++k)
+        m |= unsigned(p[k] >= v) << k;
+    return m;
+#endif
 }
 
-// The first leaf at or after from that is at least v, or leaves.
-template <class T> int FirstAtLeast(const T* t, int leaves, int from, T v) {
-    if (from >= leaves) return leaves;
-    int n = leaves + from;
-    if (t[n] >= v) return from;
-    if (from == 0) {
-        if (t[1] < v) return leaves;
-        n = 1;
-    } else {
-        for (;;) {
-            if (!(n & 1) && t[n + 1] >= v) {
-                ++n;
-                break;
-            }
-            n >>= 1;
-            if (n <= 1) return leaves;
-        }
+SHO_NO_ASAN inline int16_t Max16(const int16_t* p) {
+#if defined(__SSE2__)
+    __m128i m = _mm_max_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+    m = _mm_max_epi16(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_max_epi16(m, _mm_shuffle_epi32(m, 0xB1));
+    m = _mm_max_epi16(m, _mm_srli_epi32(m, 16));
+    return int16_t(_mm_cvtsi128_si32(m));
+#else
+    int16_t m = p[0];
+    for (int k = 1; k < 16; ++k)
+        m = p[k] > m ? p[k] : m;
+    return m;
+#endif
+}
+
+// The largest of p[0..15] with p[k] taken as v, read before p[k] is
+// written: a wide read right after a narrow write of the same bytes would
+// wait for the write.
+SHO_NO_ASAN inline int16_t Max16With(const int16_t* p, int k, int16_t v) {
+#if defined(__SSE2__)
+    __m128i sel = _mm_set1_epi16(int16_t(k));
+    __m128i vv = _mm_set1_epi16(v);
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    __m128i ma = _mm_cmpeq_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), sel);
+    __m128i mb = _mm_cmpeq_epi16(_mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15), sel);
+    a = _mm_or_si128(_mm_and_si128(ma, vv), _mm_andnot_si128(ma, a));
+    b = _mm_or_si128(_mm_and_si128(mb, vv), _mm_andnot_si128(mb, b));
+    __m128i m = _mm_max_epi16(a, b);
+    m = _mm_max_epi16(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_max_epi16(m, _mm_shuffle_epi32(m, 0xB1));
+    m = _mm_max_epi16(m, _mm_srli_epi32(m, 16));
+    return int16_t(_mm_cvtsi128_si32(m));
+#else
+    int16_t m = v;
+    for (int j = 0; j < 16; ++j)
+        m = j != k && p[j] > m ? p[j] : m;
+    return m;
+#endif
+}
+
+template <int N> SHO_NO_ASAN void IndexSet(MaxIndex<N>* x, int i, int16_t v) {
+    if (x->l0[i] == v) return;
+    int j = i >> 4;
+    // Both maxima are written whether they changed or not: cheaper than a
+    // branch that goes either way.
+    int16_t m1 = Max16With(&x->l0[j * 16], i & 15, v);
+    int16_t m2 = Max16With(&x->l1[(j >> 4) * 16], j & 15, m1);
+    x->l0[i] = v;
+    x->l1[j] = m1;
+    x->l2[j >> 4] = m2;
+}
+
+// Recomputes both levels from the leaves.
+template <int N> void IndexRebuild(MaxIndex<N>* x) {
+    for (int j = 0; j < MaxIndex<N>::kN1; ++j)
+        x->l1[j] = Max16(&x->l0[j * 16]);
+    for (int k = 0; k < MaxIndex<N>::kN2; ++k)
+        x->l2[k] = Max16(&x->l1[k * 16]);
+}
+
+// The first leaf at or after from that is at least v, or N.
+template <int N> SHO_NO_ASAN int IndexFirst(const MaxIndex<N>* x, int from, int v) {
+    constexpr int kN1 = MaxIndex<N>::kN1, kN2 = MaxIndex<N>::kN2;
+    if (from >= N) return N;
+    int b = from >> 4;
+    if (unsigned m = AtLeast16(&x->l0[b * 16], v) & (0xFFFFu << (from & 15)))
+        return b * 16 + __builtin_ctz(m);
+    int j = b + 1; // the level-1 value to look at next
+    if (j >= kN1) return N;
+    int c = j >> 4;
+    unsigned m1 = AtLeast16(&x->l1[c * 16], v) & (0xFFFFu << (j & 15));
+    if (kN1 < 16) m1 &= (1u << kN1) - 1;
+    if (!m1) {
+        int k = c + 1;
+        if (k >= kN2) return N;
+        unsigned m2 = AtLeast16(x->l2, v) & (0xFFFFu << k) & ((1u << kN2) - 1);
+        if (!m2) return N;
+        c = __builtin_ctz(m2);
+        m1 = AtLeast16(&x->l1[c * 16], v);
     }
-    while (n < leaves)
-        n = t[2 * n] >= v ? 2 * n : 2 * n + 1;
-    return n - leaves;
+    j = c * 16 + __builtin_ctz(m1);
+    return j * 16 + __builtin_ctz(AtLeast16(&x->l0[j * 16], v));
 }
 
 } // namespace
@@ -140,8 +219,10 @@ struct SHO_INDEX {
     uintptr_t base[kTableMax];
     int16_t idx[kTableMax];
     int n;
-    // Max-tree of EntryKey over the table positions; leaves at kLeaves + i.
-    int32_t tree[2 * kLeaves];
+    // EntryKey of each table position.
+    MaxIndex<kLeaves> keys;
+    // A bit for each table position that holds a small chunk not merged.
+    uint64_t unmerged[kLeaves / 64];
 };
 
 namespace {
@@ -165,44 +246,85 @@ inline int SizeOf(uint16_t hdr) {
     return hdr & kHdrSize;
 }
 
-inline uint64_t* FreeMap(uint8_t* mem) {
-    return reinterpret_cast<uint64_t*>(mem + kFreeMapAt);
+// Laid out so that an operation on one block touches few cache lines: the
+// first line holds what every operation reads, a group's two map words lie
+// side by side.
+struct SIDE {
+    int16_t sum[16];  // the largest leaf of each 16 (8 in use, the rest 0)
+    int16_t top;      // the largest leaf
+    int16_t firstTop; // header word of the first of the largest free blocks (0: none)
+    int16_t pad[6];
+    uint64_t runSum[2]; // a bit for each group with a run bit
+    int16_t leaf[kGroups];
+    struct {
+        uint64_t free, run;
+    } map[kGroups];
+};
+static_assert(sizeof(SIDE) == 64 + 2 * kGroups + 16 * kGroups);
+static_assert(kSideAt + sizeof(SIDE) <= kChunkSpan);
+
+inline SIDE* Side(uint8_t* mem) {
+    return reinterpret_cast<SIDE*>(mem + kSideAt);
 }
-inline uint64_t* RunMap(uint8_t* mem) {
-    return reinterpret_cast<uint64_t*>(mem + kRunMapAt);
-}
-inline uint16_t* Tree(uint8_t* mem) {
-    return reinterpret_cast<uint16_t*>(mem + kTreeAt);
+inline int16_t& FirstTop(uint8_t* mem) {
+    return Side(mem)->firstTop;
 }
 
-inline bool BitAt(const uint64_t* m, int b) {
-    return m[b >> 6] >> (b & 63) & 1;
+inline bool FreeBit(uint8_t* mem, int b) {
+    return Side(mem)->map[b >> 6].free >> (b & 63) & 1;
 }
-inline void BitSet(uint64_t* m, int b) {
-    int k = b >> 6;
-    m[k] |= uint64_t(1) << (b & 63);
-    m[kMapWords + (k >> 6)] |= uint64_t(1) << (k & 63);
+inline void SetRunBit(uint8_t* mem, int b) {
+    SIDE* s = Side(mem);
+    int g = b >> 6;
+    s->map[g].run |= uint64_t(1) << (b & 63);
+    s->runSum[g >> 6] |= uint64_t(1) << (g & 63);
 }
-inline void BitClear(uint64_t* m, int b) {
-    int k = b >> 6;
-    m[k] &= ~(uint64_t(1) << (b & 63));
-    if (!m[k]) m[kMapWords + (k >> 6)] &= ~(uint64_t(1) << (k & 63));
+inline void ClearRunBit(uint8_t* mem, int b) {
+    SIDE* s = Side(mem);
+    int g = b >> 6;
+    s->map[g].run &= ~(uint64_t(1) << (b & 63));
+    if (!s->map[g].run) s->runSum[g >> 6] &= ~(uint64_t(1) << (g & 63));
 }
-// The first set bit at or after b, or kMapBits.
-inline int BitNext(const uint64_t* m, int b) {
+// The first run bit at or after b, or kMapBits.
+inline int RunNext(uint8_t* mem, int b) {
     if (b >= kMapBits) return kMapBits;
-    int k = b >> 6;
-    uint64_t bits = m[k] & (~uint64_t(0) << (b & 63));
-    if (bits) return k * 64 + __builtin_ctzll(bits);
-    for (int j = (k + 1) >> 6; j < kMapWords / 64; ++j) {
-        uint64_t sum = m[kMapWords + j];
-        if (j == (k + 1) >> 6) sum &= ~uint64_t(0) << ((k + 1) & 63);
+    SIDE* s = Side(mem);
+    int g = b >> 6;
+    uint64_t bits = s->map[g].run & (~uint64_t(0) << (b & 63));
+    if (bits) return g * 64 + __builtin_ctzll(bits);
+    for (int j = (g + 1) >> 6; j < kGroups / 64; ++j) {
+        uint64_t sum = s->runSum[j];
+        if (j == (g + 1) >> 6) sum &= ~uint64_t(0) << ((g + 1) & 63);
         if (sum) {
-            int kk = j * 64 + __builtin_ctzll(sum);
-            return kk * 64 + __builtin_ctzll(m[kk]);
+            int gg = j * 64 + __builtin_ctzll(sum);
+            return gg * 64 + __builtin_ctzll(s->map[gg].run);
         }
     }
     return kMapBits;
+}
+
+// Sets group g's leaf and the maxima above it.
+inline void LeafSet(uint8_t* mem, int g, int16_t v) {
+    SIDE* s = Side(mem);
+    if (s->leaf[g] == v) return;
+    int16_t m1 = Max16With(&s->leaf[g & ~15], g & 15, v);
+    int16_t top = Max16With(s->sum, g >> 4, m1);
+    s->leaf[g] = v;
+    s->sum[g >> 4] = m1;
+    s->top = top;
+}
+
+// The first group at or after g whose leaf is at least v, or kGroups.
+SHO_NO_ASAN inline int TreeFirst(uint8_t* mem, int g, int v) {
+    if (g >= kGroups) return kGroups;
+    SIDE* s = Side(mem);
+    if (unsigned m = AtLeast16(&s->leaf[g & ~15], v) & (0xFFFFu << (g & 15)))
+        return (g & ~15) + __builtin_ctz(m);
+    int j = (g >> 4) + 1;
+    unsigned m1 = AtLeast16(s->sum, v) & (0xFFFFu << j) & ((1u << (kGroups / 16)) - 1);
+    if (!m1) return kGroups;
+    j = __builtin_ctz(m1);
+    return j * 16 + __builtin_ctz(AtLeast16(&s->leaf[j * 16], v));
 }
 inline int BitOf(int w) {
     return w >> 1;
@@ -211,41 +333,73 @@ inline int WordAt(int b) {
     return 2 * b + 1;
 }
 inline bool IsMapped(uint8_t* mem, int w) {
-    return BitAt(FreeMap(mem), BitOf(w));
+    return FreeBit(mem, BitOf(w));
+}
+inline bool HasRuns(uint8_t* mem) {
+    return (Side(mem)->runSum[0] | Side(mem)->runSum[1]) != 0;
 }
 
-// Recomputes group g's leaf of the tree and its way up to the root.
+// Recomputes group g's leaf and the maxima above it.
 void GroupUpdate(uint8_t* mem, int g) {
     int best = 0;
-    for (uint64_t bits = FreeMap(mem)[g]; bits; bits &= bits - 1) {
+    for (uint64_t bits = Side(mem)->map[g].free; bits; bits &= bits - 1) {
         int s = SizeOf(Word(mem, WordAt(g * 64 + __builtin_ctzll(bits)))) + 1;
         if (s > best) best = s;
     }
-    SetLeaf(Tree(mem), kGroups, g, uint16_t(best));
+    LeafSet(mem, g, int16_t(best));
 }
 
-// The first group at or after g whose leaf is at least v, or kGroups.
-inline int TreeFirst(uint8_t* mem, int g, int v) {
-    return FirstAtLeast(Tree(mem), kGroups, g, uint16_t(v));
+// The size of the chunk's largest free block, 0 when it has none.
+inline int LargestFree(uint8_t* mem) {
+    int top = Side(mem)->top;
+    return top ? top - 1 : 0;
 }
 
-// Marks the block at w (header written) free or not in the maps.
-// A free block only grows while it stays free, so marking one free raises
-// its group's leaf; only a block that stops being free makes the group's
-// leaf be recomputed.
-inline void MapFree(uint8_t* mem, int w, bool isFree) {
-    int b = BitOf(w);
-    if (isFree) {
-        BitSet(FreeMap(mem), b);
-        uint16_t v = uint16_t(SizeOf(Word(mem, w)) + 1);
-        if (Tree(mem)[kGroups + (b >> 6)] < v) SetLeaf(Tree(mem), kGroups, b >> 6, v);
-        return;
-    } else {
-        if (!BitAt(FreeMap(mem), b)) return;
-        BitClear(FreeMap(mem), b);
-        if (BitAt(RunMap(mem), b)) BitClear(RunMap(mem), b);
+// The first of the chunk's largest free blocks, or 0, from the maps.
+int FindFirstLargest(uint8_t* mem) {
+    int top = Side(mem)->top;
+    if (!top) return 0;
+    int g = TreeFirst(mem, 0, top);
+    uint64_t bits = Side(mem)->map[g].free;
+    // The group's only free block is its largest.
+    if (!(bits & (bits - 1))) return WordAt(g * 64 + __builtin_ctzll(bits));
+    for (; bits; bits &= bits - 1) {
+        int w = WordAt(g * 64 + __builtin_ctzll(bits));
+        if (SizeOf(Word(mem, w)) + 1 == top) return w;
     }
-    GroupUpdate(mem, b >> 6);
+    return 0;
+}
+
+// The first of the chunk's largest free blocks, or kEndWord, as kept.
+inline int FirstLargest(uint8_t* mem) {
+    int w = FirstTop(mem);
+    return w ? w : kEndWord;
+}
+
+// MapFree marks the block at w (header written) free in the maps, Unmap
+// takes out one that stops being a free block of its own (header still as
+// it was). A free block only grows while it stays free, so marking one free
+// raises its group's leaf; only the largest block of a group leaving makes
+// the group's leaf be recomputed.
+inline void MapFree(uint8_t* mem, int w, int size) {
+    SIDE* s = Side(mem);
+    int b = BitOf(w), g = b >> 6;
+    int16_t v = int16_t(size + 1);
+    s->map[g].free |= uint64_t(1) << (b & 63);
+    bool first = (v > s->top) | ((v == s->top) & (w < s->firstTop));
+    s->firstTop = first ? int16_t(w) : s->firstTop;
+    if (s->leaf[g] < v) LeafSet(mem, g, v);
+}
+inline void Unmap(uint8_t* mem, int w) {
+    SIDE* s = Side(mem);
+    int b = BitOf(w), g = b >> 6;
+    uint64_t bit = uint64_t(1) << (b & 63);
+    int16_t v = int16_t(SizeOf(Word(mem, w)) + 1);
+    if (!(s->map[g].free & bit)) return;
+    s->map[g].free &= ~bit;
+    if (s->map[g].run & bit) ClearRunBit(mem, b);
+    if (v >= s->leaf[g]) GroupUpdate(mem, g);
+    if (s->firstTop == w) s->firstTop = int16_t(FindFirstLargest(mem));
 }
 
 // The first free block of at least want words with its header at or after
@@ -254,9 +408,17 @@ int FirstFit(uint8_t* mem, int from, int end, int want) {
     int b = BitOf(from);
     if (b >= kMapBits) return kEndWord;
     int g = b >> 6;
+    SIDE* s = Side(mem);
     for (int pass = 0; pass < 2; ++pass) {
-        uint64_t bits = FreeMap(mem)[g];
-        if (!pass) bits &= ~uint64_t(0) << (b & 63);
+        uint64_t all = s->map[g].free;
+        uint64_t bits = pass ? all : all & (~uint64_t(0) << (b & 63));
+        // A group's only free block has the group's leaf for its size.
+        if (bits && !(all & (all - 1))) {
+            int w = WordAt(g * 64 + __builtin_ctzll(bits));
+            if (w >= end) return kEndWord;
+            if (s->leaf[g] > want) return w;
+            bits = 0;
+        }
         for (; bits; bits &= bits - 1) {
             int w = WordAt(g * 64 + __builtin_ctzll(bits));
             if (w >= end) return kEndWord;
@@ -270,11 +432,13 @@ int FirstFit(uint8_t* mem, int from, int end, int want) {
 }
 
 // Writes header and trailer of the block at word w.
+// A block put in use leaves the maps while its header still tells its size.
 inline void SetBlock(uint8_t* mem, int w, int size, bool inUse) {
     uint16_t hdr = uint16_t(size | (inUse ? kHdrInUse : 0));
+    if (inUse) Unmap(mem, w);
     SetWord(mem, w, hdr);
     SetWord(mem, w + 1 + size, TrailerOf(hdr));
-    MapFree(mem, w, !inUse);
+    if (!inUse) MapFree(mem, w, size);
 }
 
 // The block at w lies inside the chunk and its guards match.
@@ -292,14 +456,15 @@ inline bool IsFree(const uint8_t* mem, int w) {
 
 // After a free block was made at w: a free block next to another one is
 // the start of a run.
-void NoteFree(uint8_t* mem, int w) {
+// A block cut off the end of one in use has only the next to look at.
+void NoteFree(uint8_t* mem, int w, bool afterInUse = false) {
     int next = w + 2 + SizeOf(Word(mem, w));
-    if (next < kEndWord && IsMapped(mem, next)) BitSet(RunMap(mem), BitOf(w));
-    if (w > 1) {
+    if (next < kEndWord && IsMapped(mem, next)) SetRunBit(mem, BitOf(w));
+    if (w > 1 && !afterInUse) {
         uint16_t t = uint16_t(~Word(mem, w - 1));
         uint16_t prev = uint16_t((t >> 1) | (t << 15)); // the previous block's header
         int pw = w - 2 - SizeOf(prev);
-        if (!(prev & kHdrInUse) && pw >= 1 && IsMapped(mem, pw)) BitSet(RunMap(mem), BitOf(pw));
+        if (!(prev & kHdrInUse) && pw >= 1 && IsMapped(mem, pw)) SetRunBit(mem, BitOf(pw));
     }
 }
 
@@ -371,13 +536,17 @@ public:
     // The entry holding a handle, or -1 after reporting (0x2504, 0xD909).
     int Locate(const void* h) {
         uintptr_t a = reinterpret_cast<uintptr_t>(h);
-        int lo = 0, hi = x_->n; // first base above a
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            if (x_->base[mid] <= a)
-                lo = mid + 1;
-            else
-                hi = mid;
+        // lo becomes the number of bases at or below a; the steps depend
+        // only on the count, the choices are conditional moves.
+        int lo = 0;
+        if (int len = x_->n) {
+            const uintptr_t* p = x_->base;
+            while (len > 1) {
+                int half = len / 2;
+                p = p[half] <= a ? p + half : p;
+                len -= half;
+            }
+            lo = int(p - x_->base) + (*p <= a);
         }
         if (lo > 0) {
             int i = x_->idx[lo - 1];
@@ -398,9 +567,18 @@ public:
 
     void SetCtl(int i, uint16_t ctl) {
         t_[i].wCtl = ctl;
+        NoteMerged(i);
         SetKey(i, EntryKey(i));
     }
-    void ClearMerged(int i) { SetCtl(i, uint16_t(t_[i].wCtl & ~kCtlMerged)); }
+    void NoteMerged(int i) {
+        uint64_t bit = uint64_t(1) << (i & 63);
+        if (IsLarge(t_[i]) || (t_[i].wCtl & kCtlMerged))
+            x_->unmerged[i >> 6] &= ~bit;
+        else
+            x_->unmerged[i >> 6] |= bit;
+    }
+    void MergeSkipped(int from, int upto);
+    void ShiftUnmerged(bool up, int i);
 
     void* AllocSmall(int want, bool zero, uint16_t* err);
     bool Take(int i, int w, int want, bool zero, uint8_t** data);
@@ -413,29 +591,31 @@ public:
     int32_t SizeNoTest(const void* h, bool* large);
     int32_t SizeAt(int i, const void* h, bool* large);
     void RebuildKeys(int upto);
-    void RebuildNodes(int upto);
     void IndexInsert(uintptr_t base, int i);
     void IndexErase(uintptr_t base);
 
 private:
-    // What entry i can offer an allocation of want words: a merged chunk
-    // its rover block's size (the largest free block), a chunk not merged
-    // kKeyVisit (its rover block or a merge may serve), others kKeyNone.
+    // What entry i can offer an allocation: a chunk not merged whose free
+    // blocks may have free neighbours kKeyVisit (only a merge tells); any
+    // other small chunk the size of its largest free block (0: none), others
+    // kKeyNone. A merged chunk's rover is at its largest free block: every
+    // change of a block clears the flag. A chunk not merged without free
+    // neighbours is what a merge would leave it: an allocation that does not
+    // fit there would merge it fully, and that is done without a visit (see
+    // MergeSkipped).
     int32_t EntryKey(int i) {
         if (i >= Count()) return kKeyNone;
         const _SHO_CHUNK& e = t_[i];
         if (IsLarge(e)) return kKeyNone;
-        if (!(e.wCtl & kCtlMerged)) return kKeyVisit;
-        int r = e.wCtl & kCtlRover;
-        if (r < 1 || r >= kEndWord || !IsFree(e.pMem, r)) return 0;
-        return SizeOf(Word(e.pMem, r));
+        if (!(e.wCtl & kCtlMerged) && HasRuns(e.pMem)) return kKeyVisit;
+        return LargestFree(e.pMem);
     }
-    void SetKey(int i, int32_t key) { SetLeaf(x_->tree, kLeaves, i, key); }
+    void SetKey(int i, int32_t key) { IndexSet(&x_->keys, i, int16_t(key)); }
 
 public:
     // The first table position at or after from whose key is at least want.
     int FindFirst(int from, int32_t want) const {
-        int i = FirstAtLeast(x_->tree, kLeaves, from, want);
+        int i = IndexFirst(&x_->keys, from, want);
         return i < kLeaves ? i : -1;
     }
 
@@ -449,19 +629,8 @@ private:
 // are kKeyNone already) and the nodes above them.
 void Heap::RebuildKeys(int upto) {
     for (int i = 0; i < upto; ++i)
-        x_->tree[kLeaves + i] = EntryKey(i);
-    RebuildNodes(upto);
-}
-
-void Heap::RebuildNodes(int upto) {
-    for (int lo = kLeaves, hi = kLeaves + (upto > 0 ? upto - 1 : 0); lo > 1;) {
-        lo >>= 1;
-        hi >>= 1;
-        for (int n = lo; n <= hi; ++n) {
-            int32_t a = x_->tree[2 * n], b = x_->tree[2 * n + 1];
-            x_->tree[n] = a > b ? a : b;
-        }
-    }
+        x_->keys.l0[i] = int16_t(EntryKey(i));
+    IndexRebuild(&x_->keys);
 }
 
 void Heap::IndexInsert(uintptr_t base, int i) {
@@ -501,9 +670,10 @@ bool Heap::AddChunk() {
         ++x_->idx[k];
     IndexInsert(reinterpret_cast<uintptr_t>(mem), 0);
     // The keys move up with their entries.
-    std::memmove(&x_->tree[kLeaves + 1], &x_->tree[kLeaves], sizeof(int32_t) * size_t(n));
-    x_->tree[kLeaves] = EntryKey(0);
-    RebuildNodes(n + 1);
+    std::memmove(&x_->keys.l0[1], &x_->keys.l0[0], sizeof(int16_t) * size_t(n));
+    x_->keys.l0[0] = int16_t(EntryKey(0));
+    IndexRebuild(&x_->keys);
+    ShiftUnmerged(true, 0);
     return true;
 }
 
@@ -525,10 +695,10 @@ void Heap::RemoveEntry(int i) {
     --u_->m_nShoChunks;
     for (int k = 0; k < x_->n; ++k)
         if (x_->idx[k] > i) --x_->idx[k];
-    std::memmove(&x_->tree[kLeaves + i], &x_->tree[kLeaves + i + 1],
-                 sizeof(int32_t) * size_t(n - i - 1));
-    x_->tree[kLeaves + n - 1] = kKeyNone;
-    RebuildNodes(n);
+    std::memmove(&x_->keys.l0[i], &x_->keys.l0[i + 1], sizeof(int16_t) * size_t(n - i - 1));
+    x_->keys.l0[n - 1] = kKeyNone;
+    IndexRebuild(&x_->keys);
+    ShiftUnmerged(false, i);
 }
 
 // Takes the free block at w of entry i for want words.
@@ -540,11 +710,15 @@ bool Heap::Take(int i, int w, int want, bool zero, uint8_t** data) {
     }
     int size = SizeOf(Word(mem, w));
     if (size >= want + 2) {
+        // The rest first: while w is still mapped, the group's leaf of the
+        // rest's group rarely changes twice.
         SetBlock(mem, w + 2 + want, size - want - 2, false);
-        NoteFree(mem, w + 2 + want);
+        NoteFree(mem, w + 2 + want, true);
+        SetBlock(mem, w, want, true);
         size = want;
+    } else {
+        SetBlock(mem, w, size, true);
     }
-    SetBlock(mem, w, size, true);
     SetCtl(i, uint16_t(((w + 2 + size) & kCtlRover) | (t_[i].wCtl & kCtlLarge)));
     MarkUsed(mem, w, size);
     if (zero) std::memset(DataOf(mem, w), 0, size_t(size) * 2);
@@ -565,7 +739,7 @@ uint16_t Heap::Merge(int i, int want) {
     // before it leaves it where it is.
     int fit = FirstFit(mem, 1, kEndWord, want);
     for (int pos = 1;;) {
-        int rb = BitNext(RunMap(mem), BitOf(pos));
+        int rb = RunNext(mem, BitOf(pos));
         int run = rb < kMapBits ? WordAt(rb) : kEndWord;
         int w = fit < run ? fit : kEndWord;
         if (w != kEndWord) {
@@ -588,11 +762,11 @@ uint16_t Heap::Merge(int i, int want) {
                 u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
                 return MVERR_SHO_DAMAGED;
             }
-            MapFree(mem, nw, false);
+            Unmap(mem, nw);
             size += SizeOf(Word(mem, nw)) + 2;
             SetBlock(mem, w, size, false);
         }
-        BitClear(RunMap(mem), BitOf(w));
+        ClearRunBit(mem, BitOf(w));
         if (size >= want) {
             SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | w));
             return 0;
@@ -600,19 +774,43 @@ uint16_t Heap::Merge(int i, int want) {
         pos = w + 2 + size;
     }
     // Fully merged: the rover goes to the first of the largest free blocks.
-    int largest = kEndWord;
-    if (int top = Tree(mem)[1]) {
-        int g = TreeFirst(mem, 0, top);
-        for (uint64_t bits = FreeMap(mem)[g]; bits; bits &= bits - 1) {
-            int w = WordAt(g * 64 + __builtin_ctzll(bits));
-            if (SizeOf(Word(mem, w)) + 1 == top) {
-                largest = w;
-                break;
-            }
+    SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | FirstLargest(mem) | kCtlMerged));
+    return 0;
+}
+
+// The allocation passed over the entries from to upto: each chunk among
+// them not merged has no free neighbours and no free block large enough, so
+// a visit would have merged it fully. Its key stays what it was.
+void Heap::MergeSkipped(int from, int upto) {
+    if (from >= upto) return;
+    int k0 = from >> 6, k1 = (upto - 1) >> 6;
+    for (int k = k0; k <= k1; ++k) {
+        uint64_t bits = x_->unmerged[k];
+        if (k == k0) bits &= ~uint64_t(0) << (from & 63);
+        if (k == k1) bits &= ~uint64_t(0) >> (63 - ((upto - 1) & 63));
+        x_->unmerged[k] &= ~bits;
+        for (; bits; bits &= bits - 1) {
+            _SHO_CHUNK& e = t_[k * 64 + __builtin_ctzll(bits)];
+            e.wCtl = uint16_t((e.wCtl & ~kCtlRover) | FirstLargest(e.pMem) | kCtlMerged);
         }
     }
-    SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | largest | kCtlMerged));
-    return 0;
+}
+
+// The entries moved up by one from position 0 on (a chunk was put first),
+// or down by one above position i (entry i was removed).
+void Heap::ShiftUnmerged(bool up, int i) {
+    uint64_t* m = x_->unmerged;
+    constexpr int kWords = kLeaves / 64;
+    if (up) {
+        for (int k = kWords - 1; k >= 0; --k)
+            m[k] = (m[k] << 1) | (k ? m[k - 1] >> 63 : 0);
+        return;
+    }
+    for (int k = i >> 6; k < kWords; ++k) {
+        uint64_t down = (m[k] >> 1) | (k + 1 < kWords ? m[k + 1] << 63 : 0);
+        uint64_t keep = k == i >> 6 ? (uint64_t(1) << (i & 63)) - 1 : 0;
+        m[k] = (m[k] & keep) | (down & ~keep);
+    }
 }
 
 // Allocates a small block of want words (even, at most 7500). On failure
@@ -622,7 +820,9 @@ void* Heap::AllocSmall(int want, bool zero, uint16_t* err) {
     uint8_t* data = nullptr;
     for (int from = 0;;) {
         int i = FindFirst(from, want);
-        if (i < 0 || i >= Count()) {
+        if (i < 0 || i >= Count()) i = Count();
+        MergeSkipped(from, i);
+        if (i == Count()) {
             if (!AddChunk()) {
                 *err = MVERR_NO_MEMORY;
                 return nullptr;
@@ -654,24 +854,20 @@ void* Heap::AllocSmall(int want, bool zero, uint16_t* err) {
 
 // Frees the small block at w of entry i; no pending-error test.
 void Heap::FreeSmall(int i, int w, uint16_t src) {
-    ClearMerged(i);
+    t_[i].wCtl &= ~kCtlMerged;
+    NoteMerged(i);
     uint8_t* mem = t_[i].pMem;
-    if (w < 1 || w >= kEndWord) {
+    if (w < 1 || w >= kEndWord || !Sound(mem, w)) {
         u_->_ErrStat_report(src, MVERR_SHO_DAMAGED);
-        return;
-    }
-    if (!(Word(mem, w) & kHdrInUse) && Sound(mem, w)) {
+    } else if (!(Word(mem, w) & kHdrInUse)) {
         u_->_ErrStat_report(src, MVERR_SHO_NOT_IN_USE);
-        return;
+    } else {
+        int size = SizeOf(Word(mem, w));
+        SetBlock(mem, w, size, false);
+        MarkFree(mem, w, size);
+        NoteFree(mem, w);
     }
-    if (!Sound(mem, w)) {
-        u_->_ErrStat_report(src, MVERR_SHO_DAMAGED);
-        return;
-    }
-    int size = SizeOf(Word(mem, w));
-    SetBlock(mem, w, size, false);
-    MarkFree(mem, w, size);
-    NoteFree(mem, w);
+    SetKey(i, EntryKey(i));
 }
 
 int32_t Heap::SizeNoTest(const void* h, bool* large) {
@@ -719,7 +915,7 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
                 return nullptr;
             }
             int fsize = SizeOf(Word(mem, nw));
-            MapFree(mem, nw, false);
+            Unmap(mem, nw);
             if (nw == rover) rover = nw + 2 + fsize;
             size += fsize + 2;
             SetBlock(mem, w, size, true);
@@ -737,10 +933,10 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
         int fw = w + 2 + want;
         int fsize = size - want - 2 + (nextFree ? SizeOf(Word(mem, next)) + 2 : 0);
         if ((nextFree && rover == next) || rover >= kEndWord) rover = fw;
-        if (nextFree) MapFree(mem, next, false);
+        if (nextFree) Unmap(mem, next);
         SetBlock(mem, w, want, true);
         SetBlock(mem, fw, fsize, false);
-        NoteFree(mem, fw);
+        NoteFree(mem, fw, true);
         MarkFree(mem, fw, fsize);
         size = want;
         SetCtl(i, uint16_t((t_[i].wCtl & ~(kCtlRover | kCtlMerged)) | (rover & kCtlRover)));
@@ -748,14 +944,15 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
     uint8_t* data = DataOf(mem, w);
     if (size < want) {
         uint16_t err = 0;
+        int entries = Count();
         uint8_t* nd = static_cast<uint8_t*>(AllocSmall(want, false, &err));
         if (!nd) {
             if (err == MVERR_NO_MEMORY) u_->_ErrStat_report(kSrcResize, MVERR_NO_MEMORY);
             return nullptr;
         }
         std::memcpy(nd, data, size_t(oldBytes));
-        // The new chunk, if one was added, moved this block's entry up.
-        FreeSmall(Locate(data), w, kSrcResizeIn);
+        // A new chunk, if one was added, moved this block's entry up.
+        FreeSmall(i + Count() - entries, w, kSrcResizeIn);
         data = nd;
         size = want;
     }

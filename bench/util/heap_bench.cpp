@@ -3,6 +3,14 @@
 // about 5,000 blocks (the program's typical load) and 50,000 blocks (a large
 // load). Counters: calls per second, and the memory held from the system at
 // the end of the run against the live bytes.
+//
+// BM_ShoHeap and BM_Malloc keep one heap for all their runs, as the program
+// keeps one for its session, and start after one untimed pass of the same
+// traffic: both sides then work in memory the process has touched before
+// (glibc keeps its arena between runs). BM_ShoHeapFresh starts every run
+// on a new heap: its time includes the first touch of every page of the
+// chunks the run adds, a cost of the system's memory (tens of microseconds
+// a page on some virtual machines) that the malloc side never pays here.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -71,51 +79,78 @@ struct MallocSide {
     }
 };
 
+// One run: the live set is made, the traffic timed, then everything freed.
+template <class Side>
+void Pass(benchmark::State* state, Side& side, const std::vector<Call>& calls, int live,
+          long* liveBytes, long* held) {
+    int slots = live * 3 / 2;
+    std::vector<void*> p(size_t(slots), nullptr);
+    std::vector<int> size(size_t(slots), 0);
+    // Start from a live set of the full size.
+    for (int i = 0; i < live; ++i) {
+        size[size_t(i)] = 8 + (i * 7919) % 1993;
+        p[size_t(i)] = side.Alloc(size[size_t(i)]);
+    }
+    if (state) state->ResumeTiming();
+    for (const Call& c : calls) {
+        void*& b = p[size_t(c.slot)];
+        if (!b) {
+            b = side.Alloc(c.size);
+            size[size_t(c.slot)] = c.size;
+        } else if (c.freeIt) {
+            side.Free(b);
+            size[size_t(c.slot)] = 0;
+        } else {
+            side.Resize(b, c.size);
+            size[size_t(c.slot)] = c.size;
+        }
+        if (b) static_cast<char*>(b)[0] = 1;
+    }
+    if (state) state->PauseTiming();
+    *liveBytes = 0;
+    for (int n : size)
+        *liveBytes += n;
+    *held = side.Held();
+    for (void*& b : p)
+        if (b) side.Free(b);
+}
+
+template <class Side> void Counters(benchmark::State& state, long liveBytes, long held) {
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
+    state.counters["live_bytes"] = double(liveBytes);
+    state.counters["held_bytes"] = double(held);
+    state.counters["held_per_live"] = liveBytes ? double(held) / double(liveBytes) : 0;
+}
+
+// One side for all runs, after an untimed pass.
 template <class Side> void Run(benchmark::State& state) {
     int live = int(state.range(0));
     std::vector<Call> calls = Traffic(live, kCalls);
-    int slots = live * 3 / 2;
+    long liveBytes = 0, held = 0;
+    Side side;
+    Pass<Side>(nullptr, side, calls, live, &liveBytes, &held);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Pass(&state, side, calls, live, &liveBytes, &held);
+        state.ResumeTiming();
+    }
+    Counters<Side>(state, liveBytes, held);
+}
+
+// A new side for every run.
+template <class Side> void RunFresh(benchmark::State& state) {
+    int live = int(state.range(0));
+    std::vector<Call> calls = Traffic(live, kCalls);
     long liveBytes = 0, held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
             Side side;
-            std::vector<void*> p(size_t(slots), nullptr);
-            std::vector<int> size(size_t(slots), 0);
-            // Start from a live set of the full size.
-            for (int i = 0; i < live; ++i) {
-                size[size_t(i)] = 8 + (i * 7919) % 1993;
-                p[size_t(i)] = side.Alloc(size[size_t(i)]);
-            }
-            state.ResumeTiming();
-            for (const Call& c : calls) {
-                void*& b = p[size_t(c.slot)];
-                if (!b) {
-                    b = side.Alloc(c.size);
-                    size[size_t(c.slot)] = c.size;
-                } else if (c.freeIt) {
-                    side.Free(b);
-                    size[size_t(c.slot)] = 0;
-                } else {
-                    side.Resize(b, c.size);
-                    size[size_t(c.slot)] = c.size;
-                }
-                if (b) static_cast<char*>(b)[0] = 1;
-            }
-            state.PauseTiming();
-            liveBytes = 0;
-            for (int n : size)
-                liveBytes += n;
-            held = side.Held();
-            for (void*& b : p)
-                if (b) side.Free(b);
+            Pass(&state, side, calls, live, &liveBytes, &held);
         }
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
-    state.counters["live_bytes"] = double(liveBytes);
-    state.counters["held_bytes"] = double(held);
-    state.counters["held_per_live"] = liveBytes ? double(held) / double(liveBytes) : 0;
+    Counters<Side>(state, liveBytes, held);
 }
 
 void BM_ShoHeap(benchmark::State& state) {
@@ -124,8 +159,12 @@ void BM_ShoHeap(benchmark::State& state) {
 void BM_Malloc(benchmark::State& state) {
     Run<MallocSide>(state);
 }
+void BM_ShoHeapFresh(benchmark::State& state) {
+    RunFresh<ShoSide>(state);
+}
 
 BENCHMARK(BM_ShoHeap)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Malloc)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShoHeapFresh)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -86,9 +87,67 @@ public:
         setFocusPolicy(Qt::ClickFocus);
     }
     CustomCtl* ctl;
+    QScrollBar* vbar = nullptr;
+
+    QScrollBar* Bar() {
+        if (!vbar) {
+            vbar = new QScrollBar(Qt::Vertical, this);
+            vbar->setFocusPolicy(Qt::NoFocus);
+            vbar->hide();
+            QObject::connect(vbar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+                int code = -1;
+                switch (action) {
+                case QAbstractSlider::SliderSingleStepAdd:
+                    code = kSbLineDown;
+                    break;
+                case QAbstractSlider::SliderSingleStepSub:
+                    code = kSbLineUp;
+                    break;
+                case QAbstractSlider::SliderPageStepAdd:
+                    code = kSbPageDown;
+                    break;
+                case QAbstractSlider::SliderPageStepSub:
+                    code = kSbPageUp;
+                    break;
+                case QAbstractSlider::SliderToMinimum:
+                    code = kSbTop;
+                    break;
+                case QAbstractSlider::SliderToMaximum:
+                    code = kSbBottom;
+                    break;
+                case QAbstractSlider::SliderMove:
+                    code = kSbThumbTrack;
+                    break;
+                default:
+                    break;
+                }
+                if (code < 0) return;
+                int asked = vbar->sliderPosition();
+                ctl->SendMessage(kMsgVScroll, uintptr_t(code) | (uintptr_t(asked & 0xFFFF) << 16),
+                                 0);
+                vbar->setSliderPosition(WndImpl::Of(ctl)->pos); // the control decides
+            });
+        }
+        return vbar;
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override {
+        if (vbar) {
+            int w = vbar->sizeHint().width();
+            vbar->setGeometry(width() - w, 0, w, height());
+        }
+        QWidget::resizeEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        update(); // the current cell's frame shows the focus
+        QWidget::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        update();
+        QWidget::focusOutEvent(e);
+    }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) ctl->OnMouseDown(e->pos().x(), e->pos().y());
     }
@@ -1030,6 +1089,33 @@ void CustomCtl::CaptureMouse(bool capture) {
         w->grabMouse();
     else
         w->releaseMouse();
+}
+
+void CustomCtl::SetVScroll(int min, int max, int pos) {
+    WndImpl* d = WndImpl::Of(this);
+    d->low = min;
+    d->high = max;
+    d->pos = pos;
+    auto* cw = dynamic_cast<CustomWidget*>(d->widget.data());
+    if (!cw) return;
+    QScrollBar* b = cw->Bar();
+    QSignalBlocker quiet(b);
+    b->setRange(min, max);
+    b->setValue(pos);
+}
+void CustomCtl::ShowVScroll(bool show) {
+    auto* cw = dynamic_cast<CustomWidget*>(WndImpl::Of(this)->widget.data());
+    if (!cw) return;
+    QScrollBar* b = cw->Bar();
+    if (show == b->isVisibleTo(cw)) return;
+    int w = b->sizeHint().width();
+    b->setGeometry(cw->width() - w, 0, w, cw->height());
+    b->setVisible(show);
+}
+int CustomCtl::VScrollWidth() const {
+    auto* cw = dynamic_cast<CustomWidget*>(WndImpl::Of(this)->widget.data());
+    if (!cw || !cw->vbar || !cw->vbar->isVisibleTo(cw)) return 0;
+    return cw->vbar->width();
 }
 
 // ---- key codes ----

@@ -254,6 +254,13 @@ public:
     // Sends a notice to the dialog: Notify::Clicked, DblClick or Custom.
     void NotifyParent(Notify code, intptr_t value = 0);
     void CaptureMouse(bool capture);
+    // A vertical scroll bar along the right edge, hidden until shown. Its
+    // actions arrive as the message kMsgVScroll: the scroll code (kSb...) in
+    // the low word of wParam, the thumb position in the high word; the bar
+    // keeps the position the control sets, not the one the action asked for.
+    void SetVScroll(int min, int max, int pos);
+    void ShowVScroll(bool show);
+    int VScrollWidth() const; // pixels the shown bar takes off the client area
 
     virtual void OnCreate() {}
     virtual void OnPaint(Painter& p) {}
@@ -269,6 +276,20 @@ public:
 protected:
     CustomCtl();
     friend struct ControlFactory;
+};
+
+// The scroll message of custom controls and its codes.
+enum : uint32_t { kMsgVScroll = 0x0115, kMsgHScroll = 0x0114 };
+enum : int {
+    kSbLineUp = 0,
+    kSbLineDown = 1,
+    kSbPageUp = 2,
+    kSbPageDown = 3,
+    kSbThumbPosition = 4,
+    kSbThumbTrack = 5,
+    kSbTop = 6,
+    kSbBottom = 7,
+    kSbEndScroll = 8
 };
 
 using CustomFactory = std::function<std::unique_ptr<CustomCtl>()>;

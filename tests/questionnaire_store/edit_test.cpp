@@ -6,6 +6,7 @@
 #include "store_fixture.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
+#include "tiles/tile_multi.h"
 #include "tiles/tile_refs.h"
 
 namespace {
@@ -38,6 +39,7 @@ protected:
         gDocs.clear();
         Tile_SetQstHooks(nullptr);
         Tile_SetItemHooks(nullptr);
+        Tile_SetMultiHooks(nullptr);
         StoreTest::TearDown();
     }
     // A questionnaire whose tiles show the given questions.

@@ -2,6 +2,7 @@
 #include "../tiles/tiles_fixture.h"
 
 #include "tiles/tile_access.h"
+#include "tiles/tile_number.h"
 #include "tiles/tile_listops.h"
 
 #include <functional>
@@ -103,7 +104,7 @@ TEST_F(TileAccessTest, QuestionLabels) {
     };
     for (const Case& c : cases) {
         char buf[32] = "junk";
-        Tile_FmtQstLabel(list, c.q, c.style, buf, sizeof buf);
+        Tile_FmtQstLabel(list, c.q, c.style, 0, buf, sizeof buf);
         EXPECT_EQ(buf, c.want) << c.q << " style " << c.style;
     }
     Tile_FreeList(&list);

@@ -1,20 +1,52 @@
 // Compare and apply of a mixed selection through one template tile.
 #include "../tiles/tiles_fixture.h"
 
+#include "questionnaire/scale.h"
 #include "tiles/tile_multi.h"
+
+#include <vector>
 
 namespace {
 
-int Paper(int) {
-    return 0;
+// Documents 1 and 2 are paper, 3 is a web document.
+int DocKind(int doc) {
+    return doc == 3 ? 1 : 0;
+}
+
+// The scales of the questions: question q has scale gScaleOf[q].
+SCALE_RCD gScales[8];
+SC_BOXES gBoxes[8];
+int gScaleOf[16];
+int gFits = 0;
+const SCALE_RCD* QstScale(QST_STORE*, int q) {
+    return q >= 0 && q < 16 && gScaleOf[q] ? &gScales[gScaleOf[q]] : nullptr;
+}
+void Fit(TILE_REF*, int) {
+    ++gFits;
+}
+// Scale n of the given kind; checkbox scales get their box record.
+void MakeScale(int n, int kind, uint32_t flags = 0, uint32_t boxFlags = 0, int boxes = 0) {
+    gScales[n] = SCALE_RCD{};
+    gScales[n].flags = uint32_t(kind) | flags;
+    gBoxes[n] = SC_BOXES{};
+    gBoxes[n].flags = boxFlags;
+    gScales[n].boxCount = int16_t(boxes);
+    if (kind == SC_CHECKBOX) gScales[n].boxes = &gBoxes[n];
 }
 
 class TileMultiTest : public TilesTest {
 protected:
     void SetUp() override {
         TilesTest::SetUp();
-        TILE_MULTI_HOOKS h = {Paper};
+        TILE_MULTI_HOOKS h{};
+        h.docKind = DocKind;
+        h.qstScale = QstScale;
+        h.fitToScale = Fit;
         Tile_SetMultiHooks(&h);
+        MakeScale(1, SC_RATING);
+        for (int& k : gScaleOf)
+            k = 1;
+        gFits = 0;
         Tile_NewList(&list, TILE_LIST_QST);
     }
     void TearDown() override {
@@ -85,6 +117,102 @@ TEST_F(TileMultiTest, KindChangeOnlyBetweenQuestionKinds) {
     Clear();
     Tile_ChangeQstKind(list, 5, 1, 1);
     EXPECT_EQ(Tile_GetKindAt(list, 1), 5);
+}
+
+TEST_F(TileMultiTest, AnswerAreasShareSettingsOnlyBetweenCompatibleScales) {
+    static char pattern[] = "###";
+    MakeScale(1, SC_WRITTEN, 0x180); // long unique answers
+    MakeScale(2, SC_RATING);
+    MakeScale(3, SC_CHECKBOX, 0, kBoxOther, 4); // with an Other box
+    MakeScale(4, SC_CHECKBOX, 0, 0, 4);         // without
+    MakeScale(5, SC_RANK);
+    MakeScale(6, SC_NUMBERS);
+    gScales[6].pattern = pattern;
+    MakeScale(7, SC_ONEBYTE);
+    struct Case {
+        int sa, sb;
+        bool keep32;
+        uint16_t err;
+    } cases[] = {
+        {1, 1, true, 0},       {1, 2, false, 0},      {2, 1, false, 0}, {3, 4, false, 0},
+        {4, 5, true, 0},       {5, 3, true, 0},       {2, 6, false, 0}, {6, 2, false, 0},
+        {7, 2, false, 0xD005}, {2, 0, false, 0xD005},
+    };
+    for (const Case& c : cases) {
+        TILE_REF a{}, b{};
+        Tile_NewRef(&a, TILE_KIND_QST, 1, nullptr, nullptr);
+        Tile_NewRef(&b, TILE_KIND_QST, 1, nullptr, nullptr);
+        a.qst->qstNum = 1;
+        b.qst->qstNum = 2;
+        gScaleOf[1] = c.sa;
+        gScaleOf[2] = c.sb;
+        Edit_PropMaskFill(&marks, 1);
+        Tile_CompareProps(&a, &marks, &b, 1, 2);
+        EXPECT_EQ(mu.ErrStat_HowMany() ? TopErr() : 0, c.err) << c.sa << " " << c.sb;
+        Clear();
+        if (!c.err) {
+            EXPECT_EQ(Edit_PropMaskTest(&marks, 32, 0) != 0, c.keep32) << c.sa << " " << c.sb;
+            EXPECT_EQ(Edit_PropMaskTest(&marks, 33, 0) != 0, c.keep32) << c.sa << " " << c.sb;
+            EXPECT_TRUE(Edit_PropMaskTest(&marks, 35, 0)) << "area sizes agree";
+        }
+        Tile_FreeSubRcds(&a);
+        Tile_FreeSubRcds(&b);
+    }
+}
+
+TEST_F(TileMultiTest, PaperAndWebDocumentsKeepNoPlacementItems) {
+    Add(TILE_KIND_QST, 100, 1);
+    Tile_NewRef(&tmpl, TILE_KIND_QST, 1, nullptr, nullptr);
+    tmpl.qst->qstNum = 1;
+    tmpl.qhead->width = 100;
+    Edit_PropMaskFill(&marks, 1);
+    TILE_REF other;
+    Tile_GetRef(list, &other, 1, nullptr);
+    Tile_CompareProps(&tmpl, &marks, &other, 1, 3);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    for (int item : {1, 2, 32, 33, 34, 35, 45, 50})
+        EXPECT_FALSE(Edit_PropMaskTest(&marks, item, 0)) << item;
+    for (int item : {3, 47, 48, 49})
+        EXPECT_TRUE(Edit_PropMaskTest(&marks, item, 0)) << item;
+}
+
+TEST_F(TileMultiTest, ApplyCopiesBoxLayoutsAndFitsToTheScale) {
+    MakeScale(1, SC_CHECKBOX, 0, 0, 4);
+    Add(TILE_KIND_QST_BOXES, 100, 1);
+    Add(TILE_KIND_QST_BOXES, 100, 1);
+    Tile_NewRef(&tmpl, TILE_KIND_QST_BOXES, 1, nullptr, nullptr);
+    tmpl.qstBoxes->qstNum = 1;
+    tmpl.box->boxStep = 300;
+    tmpl.box->firstBox = 40;
+    tmpl.box->flags = (2u << 21) | (1u << 23) | 0x5;
+    auto* order = static_cast<uint8_t*>(nullptr);
+    {
+        void* v = nullptr;
+        mu.ShoAlloc(&v, 4);
+        order = static_cast<uint8_t*>(v);
+        for (int i = 0; i < 4; ++i)
+            order[i] = uint8_t(4 - i);
+    }
+    tmpl.box->boxOrder = order;
+    tmpl.ans->labelStyle = 7;
+    Edit_PropMaskFill(&marks, 1);
+    Edit_PropMaskClear(&marks, 34);
+    for (int n = 1; n <= 2; ++n)
+        Tile_ApplyProps(&tmpl, &marks, list, n, 1);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    EXPECT_EQ(gFits, 2);
+    for (int n = 1; n <= 2; ++n) {
+        TILE_REF t;
+        Tile_GetRef(list, &t, n, nullptr);
+        EXPECT_NE(t.box->boxStep, 300) << "item 34 was cleared";
+        EXPECT_EQ(t.box->flags & 0x3F, 5u);
+        EXPECT_EQ((t.box->flags >> 21) & 7, 6u);
+        uint8_t* got = t.box->boxOrder;
+        ASSERT_NE(got, nullptr);
+        EXPECT_NE(got, order);
+        EXPECT_EQ(got[0], 4);
+        EXPECT_EQ(t.ans->labelStyle, 7);
+    }
 }
 
 } // namespace
