@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/base/timeutil.h"
 #include "questionnaire/sc_err.h"
@@ -898,4 +899,151 @@ void Scale_TrimAnsToFmt(const DATETIME_FMT* f, DATETIME_ANS* v) {
             day = 0;
     }
     Scale_PutAns(v, day, time, true);
+}
+
+// ---- Comparing values under their formats ----
+
+namespace {
+
+// What a format shows, as Scale_GetDateParts and Scale_GetTimeParts give it.
+struct SC_FMT_PARTS {
+    bool date, time;
+    int day, month, doy, y2, y4, weekday;
+    int hours, minutes, seconds, tenths, elapsed;
+    bool Year() const { return y2 || y4; }
+    // Day of year, or day and month.
+    bool FullDate() const { return doy || (day && month); }
+};
+
+SC_FMT_PARTS PartsOf(const DATETIME_FMT* f) {
+    SC_FMT_PARTS p{};
+    p.date = f->date[0] != 0;
+    p.time = f->time[0] != 0;
+    Scale_GetDateParts(f, &p.day, &p.month, &p.doy, &p.y2, &p.y4, &p.weekday);
+    Scale_GetTimeParts(f, &p.hours, &p.minutes, &p.seconds, &p.tenths, &p.elapsed);
+    return p;
+}
+
+bool CanCompare(const DATETIME_FMT* fa, const DATETIME_FMT* fb, bool weekdayRule) {
+    if (!fa || !fb) return false;
+    SC_FMT_PARTS a = PartsOf(fa), b = PartsOf(fb);
+    if (a.date) {
+        if (!b.date || a.elapsed || b.elapsed) return false;
+        if (weekdayRule && a.weekday && !b.weekday && !(b.FullDate() && b.Year())) return false;
+        if (a.Year() && !b.Year()) return false;
+        if (a.FullDate() && !b.FullDate()) return false;
+        // A day of year in B gives its month and day as well.
+        if (a.month && !b.month && !b.doy) return false;
+        if (a.day && !b.day && !b.doy) return false;
+    }
+    if (a.time) {
+        if (!b.time) return false;
+        if ((a.hours && !b.hours) || (a.minutes && !b.minutes) || (a.seconds && !b.seconds) ||
+            (a.tenths && !b.tenths))
+            return false;
+    }
+    return true;
+}
+
+int Sign(int64_t d) {
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+
+} // namespace
+
+int Scale_CanCmpDateTimeFmts(const DATETIME_FMT* a, const DATETIME_FMT* b) {
+    return CanCompare(a, b, true) ? 1 : 0;
+}
+
+int Scale_CmpDateTimeAns(const DATETIME_FMT* fa, const DATETIME_ANS* va, const DATETIME_FMT* fb,
+                         const DATETIME_ANS* vb) {
+    if (ScErr_Pending()) return 0;
+    auto empty = [](const DATETIME_FMT* f, const DATETIME_ANS* v) {
+        return !v || !Scale_AnsIsSet(v) || !f || (!f->date[0] && !f->time[0]);
+    };
+    bool ea = empty(fa, va), eb = empty(fb, vb);
+    if (ea || eb) return ea && eb ? 0 : ea ? -1 : 1;
+    if (!CanCompare(fa, fb, false)) {
+        ScErr_Report(ScSrc(4, 0x70), MVERR_RANGE);
+        return 0;
+    }
+    SC_FMT_PARTS a = PartsOf(fa);
+    if (a.date) {
+        if (a.weekday) {
+            int wa = 0, wb = 0;
+            Scale_GetWeekday(va, &wa);
+            Scale_GetWeekday(vb, &wb);
+            if (int c = Sign(wa - wb)) return c;
+        }
+        int da, ma, ja, ya2, ya, db, mb, jb, yb2, yb;
+        Scale_SplitDate(va, &da, &ma, &ja, &ya2, &ya);
+        Scale_SplitDate(vb, &db, &mb, &jb, &yb2, &yb);
+        if (a.Year())
+            if (int c = Sign(ya - yb)) return c;
+        int c = a.FullDate() ? Sign(ja - jb) : a.month ? Sign(ma - mb) : a.day ? Sign(da - db) : 0;
+        if (c) return c;
+    }
+    if (a.time) {
+        int h[2], m[2], s[2], t[2];
+        Scale_SplitTime(va, &h[0], &m[0], &s[0], &t[0], fa);
+        Scale_SplitTime(vb, &h[1], &m[1], &s[1], &t[1], fb);
+        if (a.hours)
+            if (int c = Sign(h[0] - h[1])) return c;
+        if (a.minutes)
+            if (int c = Sign(m[0] - m[1])) return c;
+        if (a.seconds)
+            if (int c = Sign(s[0] - s[1])) return c;
+        if (a.tenths)
+            if (int c = Sign(t[0] - t[1])) return c;
+    }
+    return 0;
+}
+
+namespace {
+const char* DateCodeWord(char c) {
+    return c == 'a' || c == 'b'   ? "d"
+           : c >= 'd' && c <= 'g' ? "m"
+           : c == 'h'             ? "y"
+           : c == 'i'             ? "y4"
+           : c == 'j'             ? "w"
+                                  : nullptr;
+}
+const char* TimeCodeWord(char c) {
+    return c >= 'a' && c <= 'd'   ? "h"
+           : c == 'e'             ? "[h]"
+           : c == 'f' || c == 'g' ? "m"
+           : c == 'h'             ? "[m]"
+           : c == 'i' || c == 'j' ? "s"
+           : c == 'k' || c == 'l' ? "st"
+                                  : nullptr;
+}
+} // namespace
+
+// The date half's codes joined by "-" (d, m, y, y4, w; a day of year after
+// its year as j or j4), "|", then the time half's (h, [h], m, [m], s, st).
+void Scale_FmtCodeText(const DATETIME_FMT* f, char* out) {
+    if (ScErr_Pending() || !out) return;
+    out[0] = 0;
+    if (!f) return;
+    std::string t;
+    for (int half = 0; half < 2; ++half) {
+        const char* h = half ? f->time : f->date;
+        if (half) t += "|";
+        size_t start = t.size();
+        for (int i = 1; h[0] && i < 4 && h[i]; ++i) {
+            const char* word = half ? TimeCodeWord(h[i]) : DateCodeWord(h[i]);
+            // A day of year only as the second code, after its year.
+            if (!half && h[i] == 'c' && i == 2 && IsYearCode(h[1])) {
+                t.resize(start);
+                word = h[1] == 'i' ? "j4" : "j";
+            } else if (!word) {
+                ScErr_Report(ScSrc(100, 2), MVERR_DATA);
+                return;
+            } else if (t.size() > start) {
+                t += "-";
+            }
+            t += word;
+        }
+    }
+    std::memcpy(out, t.c_str(), t.size() + 1);
 }

@@ -90,5 +90,14 @@ int Scale_FmtDateTimeAns(const DATETIME_FMT* f, const DATETIME_ANS* v, char* out
 int Scale_ParseDateTimeAns(const DATETIME_FMT* f, DATETIME_ANS* v, const char* text,
                            const char** end, DATETIME_FMT* outFmt);
 
+// 1 when values under a can be compared against values under b.
+int Scale_CanCmpDateTimeFmts(const DATETIME_FMT* a, const DATETIME_FMT* b);
+// 1 when the first value is later, -1 when earlier, 0 when equal in what the
+// first format shows; formats that do not fit report 0xD005.
+int Scale_CmpDateTimeAns(const DATETIME_FMT* fa, const DATETIME_ANS* va, const DATETIME_FMT* fb,
+                         const DATETIME_ANS* vb);
+// The compact code text of a format for other programs ("d-m-y4|h-m-s").
+void Scale_FmtCodeText(const DATETIME_FMT* f, char* out);
+
 // Keeps in a set value only what the format shows.
 void Scale_TrimAnsToFmt(const DATETIME_FMT* f, DATETIME_ANS* v);

@@ -49,3 +49,39 @@ const char* Qst_FldKindLetters(int kind, int multi, int hasDate, int hasTime);
 // or part and box both non-zero or negative (out then empty).
 int Qst_FormatFldName(const QST_FLD_FACTS* f, int style, int q, int part, int box, char* out,
                       size_t size);
+
+// ---- Fields of a question store ----
+struct QST_STORE;
+struct FLD_NAME_SET;
+
+// Steps through the answer fields: start with *q below -1, call while it
+// gives 1. order set: the form number first (with special fields), then the
+// questions, then the four header fields; order clear: the questions, the
+// header fields, then the form number. splitBoxes gives one field per box of
+// a multi-answer question, otherTexts the Other box's written text.
+int Qst_NextAnsFld(QST_STORE* s, int order, int splitBoxes, int otherTexts, int special, int* q,
+                   int* part, int* box);
+// The field's label into text (at most length characters, capped at 200);
+// withoutKeyNote leaves out the key notes of the form fields.
+void Qst_GetFldLabel(QST_STORE* s, char* text, int length, int withoutKeyNote, int q, int part,
+                     int box);
+// The field's name in a naming style (-5..-1, or set 1..20): a constant or a
+// shared buffer that the next call overwrites; null for style 0, a field
+// the set does not name, and on failure.
+const char* Qst_GetFldName(QST_STORE* s, int style, int q, int part, int box);
+const char* Qst_GetNamingStyleName(QST_STORE* s, int style);
+// From 0: -1 .. -5, then the sets in use whose split-boxes flag equals
+// splitBoxes; 0 after the last.
+int Qst_NextNamingStyle(QST_STORE* s, int* style, int splitBoxes);
+int Qst_IsNamingStyleValid(QST_STORE* s, int style);
+
+FLD_NAME_SET* FldSet_Get(QST_STORE* s, int n, int onlyInUse);
+int FldSet_New(QST_STORE* s, FLD_NAME_SET** out);
+// Whether an import setup or an export map uses set n; installed by the
+// import and export code (without it no set is in use).
+void FldSet_SetInUseHook(int (*inUse)(int n));
+void FldSet_Delete(QST_STORE* s, int n);
+int FldSet_IsSplitBoxes(QST_STORE* s, int n);
+int FldSet_IsChanged(QST_STORE* s, int n);
+void Qst_ClearFldNamesChanged(QST_STORE* s, int n);
+void FldSet_Copy(const FLD_NAME_SET* set, FLD_NAME_SET* target);

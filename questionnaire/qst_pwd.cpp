@@ -11,6 +11,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/files.h"
 #include "platform/base/mapping.h"
+#include "questionnaire/qst_err.h"
 #include "util/progress.h"
 #include "util/scanfile.h"
 
@@ -24,22 +25,16 @@ constexpr int kMaxField = 10000;
 constexpr int32_t kMaxRecords = 99999999;
 
 MORVELL_UTIL* Util() {
-    MORVELL_UTIL* u = MORVELL_UTIL::Registered();
-    if (!u) MORVELL_UTIL::FatalExit();
-    return u;
+    return ScUtil();
 }
-
 bool Pending() {
-    return Util()->ErrStat_HowMany() > 0;
+    return ScErr_Pending();
 }
 void Report(uint16_t src, uint16_t err) {
-    Util()->_ErrStat_report(src, err);
+    QErr_Report(src, err);
 }
-// True (after pushing src with the pending code) when an error is pending.
 bool Enter(uint16_t src) {
-    if (!Pending()) return false;
-    Report(src, Util()->ErrStat_GetErr(0));
-    return true;
+    return QErr_Enter(src);
 }
 
 bool IsSeparator(uint8_t c) {

@@ -552,16 +552,10 @@ int Scale_AnsEqual(const SCALE_RCD* s, const void* a, const void* b, int otherTe
             if (Bit(x, i) != Bit(y, i)) return 0;
         return 1;
     case SC_DATETIME: {
-        // Equal when they agree in what the scale's format shows.
         DATETIME_ANS p, q;
         std::memcpy(&p, a, 5);
         std::memcpy(&q, b, 5);
-        if (Scale_AnsIsSet(&p) != Scale_AnsIsSet(&q)) return 0;
-        if (!Scale_AnsIsSet(&p)) return 1;
-        char tp[64], tq[64];
-        Scale_FmtDateTimeAns(&s->dtFmt, &p, tp);
-        Scale_FmtDateTimeAns(&s->dtFmt, &q, tq);
-        return std::strcmp(tp, tq) == 0;
+        return Scale_CmpDateTimeAns(&s->dtFmt, &p, &s->dtFmt, &q) == 0;
     }
     }
     ScErr_Report(kSrcAnsEqual, MVERR_DATA);

@@ -44,6 +44,8 @@ constexpr uint32_t kBoxFirstBest = 0x8;
 constexpr uint32_t kBoxOther = 0x10;
 constexpr uint32_t kBoxNoValue = 0x20;
 
+struct SCALE_IMPEXP_MAPS;
+
 #pragma pack(push, 4)
 // The checkbox sub-record (32 bytes in files, with 4-byte pointer places).
 struct SC_BOXES {
@@ -88,7 +90,7 @@ struct SCALE_RCD {
     uint8_t ansSize;
     uint8_t number;
     uint16_t reserved5;
-    void* maps;
+    SCALE_IMPEXP_MAPS* maps;
     char* naLabel;
 };
 #pragma pack(pop)

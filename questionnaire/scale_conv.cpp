@@ -205,10 +205,11 @@ int Scale_ConvAnsValue(void* out, const SCALE_RCD* src, const SCALE_RCD* dst, co
             std::memcpy(&v, value, 5);
             Scale_TrimAnsToFmt(&dst->dtFmt, &v);
             if (!Scale_AnsIsSet(&v)) return Required(opts);
-            int64_t t = Scale_DateTimeToTenths(&v);
-            if (Scale_AnsIsSet(&dst->dtMin) && t < Scale_DateTimeToTenths(&dst->dtMin))
+            if (Scale_AnsIsSet(&dst->dtMin) &&
+                Scale_CmpDateTimeAns(&dst->dtFmt, &v, &dst->dtFmt, &dst->dtMin) < 0)
                 return SC_ANS_BELOW;
-            if (Scale_AnsIsSet(&dst->dtMax) && t > Scale_DateTimeToTenths(&dst->dtMax))
+            if (Scale_AnsIsSet(&dst->dtMax) &&
+                Scale_CmpDateTimeAns(&dst->dtFmt, &v, &dst->dtFmt, &dst->dtMax) > 0)
                 return SC_ANS_ABOVE;
             std::memcpy(out, &v, 5);
             return SC_ANS_OK;

@@ -1,9 +1,11 @@
 #include "questionnaire/scale_file.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/base/codec.h"
 #include "questionnaire/languages.h"
+#include "questionnaire/scale_map.h"
 #include "tiles/txsty.h"
 
 using namespace pbase;
@@ -53,18 +55,23 @@ template <class T> int ReadText(T** field, TILE_RCDIO& io, uint32_t* cs) {
     return rc;
 }
 
+// The stored mappings block: 8 header bytes and count entries of 12 bytes.
+bool MapsBlockOk(const void* maps) {
+    int32_t size = Util()->ShoSize(maps);
+    const uint8_t* p = static_cast<const uint8_t*>(maps);
+    int count = size >= kMapsHeader ? LoadI16(p + 4) : -1;
+    return count >= 0 && count <= kScMapsMax && count <= (size - kMapsHeader) / kMapsEntry;
+}
+
 // The mappings of a kind that keeps none: the block is checked, each defined
 // entry's two blocks are read past, and nothing is kept.
-int SkipMaps(TILE_RCDIO& io, uint32_t* cs, bool keepsMaps) {
+int SkipMaps(TILE_RCDIO& io, uint32_t* cs) {
     void* maps = nullptr;
     int rc = ReadBlock(&maps, false, io, cs);
-    // Kept mappings are not read by this code yet: refuse rather than drop.
-    if (!rc && maps && keepsMaps) rc = kFormatError;
+    if (!rc && maps && !MapsBlockOk(maps)) rc = kFormatError;
     if (!rc && maps) {
-        int32_t size = Util()->ShoSize(maps);
         const uint8_t* p = static_cast<const uint8_t*>(maps);
-        int count = size >= kMapsHeader ? LoadI16(p + 4) : -1;
-        if (count < 0 || count > (size - kMapsHeader) / kMapsEntry) rc = kFormatError;
+        int count = LoadI16(p + 4);
         for (int i = 0; !rc && i < count; i++) {
             if (!(LoadU32(p + kMapsHeader + kMapsEntry * i) & 1)) continue;
             for (int k = 0; !rc && k < 2; k++) {
@@ -181,7 +188,148 @@ void RenameOldBuiltIn(SCALE_RCD* r) {
     std::memcpy(static_cast<void*>(&r->name), &name, sizeof name);
 }
 
+// The renumbering map's position count and the Other box's position, as a
+// record comes from a file.
+void SetPositionCounts(SCALE_RCD* r) {
+    SC_BOXES* b = r->boxes;
+    b->renumberCount = uint8_t(r->boxCount);
+    b->otherPosBefore = uint8_t((b->flags & kBoxOther) ? r->boxCount + 1 : 0);
+}
+
+// Files up to revision 2912: multi-answer and Other-box scales are
+// unordered, and only ascending or descending ones keep a first-best mark.
+void NormaliseOrder(SC_BOXES* b) {
+    if (b->flags & (kBoxMulti | kBoxOther)) b->flags &= ~kBoxOrderMask;
+    int order = int((b->flags & kBoxOrderMask) >> 1);
+    if (order != 1 && order != 2) b->flags &= ~kBoxFirstBest;
+}
+
+// Per-box blocks must cover the boxes they describe.
+bool BoxBlocksOk(const SCALE_RCD* r) {
+    const SC_BOXES* b = r->boxes;
+    int n = r->boxCount;
+    return !((b->values && SizeOf(b->values) < 4 * n) ||
+             (b->noAnswer && SizeOf(b->noAnswer) < (n + 7) / 8));
+}
+
+int SkipBlock(TILE_RCDIO& io, uint32_t* cs) {
+    void* skip = nullptr;
+    int rc = io.ReadBlock(&skip, cs);
+    Util()->ShoFree(&skip);
+    return rc;
+}
+
+// A packed string list of the 2.0 layout: a 16-bit size word (low 14 bits
+// the list's size in words, 0 for none), then the list itself: a 16-bit
+// count n, n 16-bit offsets from the count, the strings. It comes back in
+// the current layout, whose offsets are 8 + 4n - (2 + 2n) bytes further on.
+int ReadPkStr20(PACKEDSTR** out, TILE_RCDIO& io, uint32_t* cs) {
+    uint8_t w[2];
+    if (int rc = io.ReadBytes(w, 2, cs)) return rc;
+    int32_t bytes = (LoadU16(w) & 0x3FFF) * 2;
+    if (!bytes) return 0;
+    if (bytes < 2) return kFormatError;
+    std::vector<uint8_t> old(size_t(bytes), 0);
+    if (int rc = io.ReadBytes(old.data(), bytes, cs)) return rc;
+    int n = LoadU16(old.data());
+    if (2 + 2 * n > bytes) return kFormatError;
+    int32_t strBytes = bytes - 2 - 2 * n, table = 8 + 4 * n, shift = table - (2 + 2 * n);
+    void* block = nullptr;
+    if (!Util()->ShoAlloc(&block, table + strBytes)) return 13;
+    uint8_t* p = static_cast<uint8_t*>(block);
+    std::memset(p, 0, size_t(table));
+    StoreU16(p, uint16_t(n));
+    StoreI32(p + 4, table + strBytes);
+    for (int i = 0; i < n; i++) {
+        int o = LoadU16(old.data() + 2 + 2 * i);
+        StoreI32(p + 8 + 4 * i, o ? o + shift : 0);
+    }
+    std::memcpy(p + table, old.data() + 2 + 2 * n, size_t(strBytes));
+    if (!PackedStrOk(block)) {
+        Util()->ShoFree(&block);
+        return kFormatError;
+    }
+    *out = static_cast<PACKEDSTR*>(block);
+    return 0;
+}
+
+// A new label set whose slot 0 holds a list read from a 2.0 layout.
+template <class T> int ReadOldLabels(T** field, TILE_RCDIO& io, uint32_t* cs) {
+    PACKEDSTR* list = nullptr;
+    if (int rc = ReadPkStr20(&list, io, cs)) return rc;
+    LANG_LABEL_SET* set = nullptr;
+    Lang_CreateLabelSet(&set, LanguageCount());
+    if (!set) {
+        Util()->ShoFree(&list);
+        return 13;
+    }
+    std::memcpy(static_cast<void*>(&set->list[0]), &list, sizeof list);
+    std::memcpy(static_cast<void*>(field), &set, sizeof set);
+    return 0;
+}
+
 } // namespace
+
+int Scale_WriteImpExpMaps(const SCALE_IMPEXP_MAPS* maps, TILE_RCDIO& io, uint32_t* cs) {
+    int count = Scale_ImpExpMapCount(maps);
+    bool any = false;
+    for (int i = 0; i < count; i++)
+        any = any || (maps->entry[i].flags & kScMapDefined);
+    if (!any) return io.WriteBlock(nullptr, cs);
+    void* img = nullptr;
+    if (!Util()->ShoAlloc(&img, kMapsHeader + kMapsEntry * count)) return 13;
+    uint8_t* p = static_cast<uint8_t*>(img);
+    std::memset(p, 0, size_t(kMapsHeader + kMapsEntry * count)); // pointer places stay zero
+    StoreI16(p + 4, maps->count);
+    StoreU16(p + 6, maps->reserved);
+    for (int i = 0; i < count; i++)
+        StoreU32(p + kMapsHeader + kMapsEntry * i, maps->entry[i].flags);
+    int rc = io.WriteBlock(img, cs);
+    Util()->ShoFree(&img);
+    for (int i = 0; !rc && i < count; i++) {
+        const SCALE_IMPEXP_MAP& e = maps->entry[i];
+        if (!(e.flags & kScMapDefined)) continue;
+        rc = io.WriteBlock(e.name, cs);
+        if (!rc) rc = io.WriteBlock(e.texts, cs);
+    }
+    return rc;
+}
+
+int Scale_ReadImpExpMaps(SCALE_IMPEXP_MAPS** out, TILE_RCDIO& io, uint32_t* cs) {
+    if (!out || *out) return kFormatError;
+    void* block = nullptr;
+    int rc = ReadBlock(&block, false, io, cs);
+    if (rc || !block) return rc;
+    if (!MapsBlockOk(block)) {
+        Util()->ShoFree(&block);
+        return kFormatError;
+    }
+    const uint8_t* p = static_cast<const uint8_t*>(block);
+    int count = LoadI16(p + 4);
+    SCALE_IMPEXP_MAPS* m = Scale_NewImpExpMaps(count);
+    if (m) {
+        m->reserved = LoadU16(p + 6);
+        // Bits of the flag word past the two defined ones are kept as read.
+        for (int i = 0; i < count; i++)
+            m->entry[i].flags = LoadU32(p + kMapsHeader + kMapsEntry * i);
+    }
+    Util()->ShoFree(&block);
+    if (!m) return 13;
+    *out = m;
+    for (int i = 0; i < count; i++) {
+        SCALE_IMPEXP_MAP& e = m->entry[i];
+        if (!(e.flags & kScMapDefined)) continue;
+        if ((rc = ReadText(&e.name, io, cs))) return rc;
+        void* list = nullptr;
+        if ((rc = ReadBlock(&list, false, io, cs))) return rc;
+        if (list && !PackedStrOk(list)) {
+            Util()->ShoFree(&list);
+            return kFormatError;
+        }
+        std::memcpy(static_cast<void*>(&e.texts), &list, sizeof list);
+    }
+    return 0;
+}
 
 void Scale_EncodeRcd(const SCALE_RCD& r, uint8_t* out) {
     std::memset(out, 0, kScaleRcdSize); // pointer places stay zero
@@ -313,9 +461,7 @@ int Scale_ReadBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* cs) {
 int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
     if (!r) return kFormatError;
     int kind = Scale_Kind(r);
-    // Mappings are not written by this code yet; refusing beats writing a
-    // group that loses them.
-    if (r->maps || (kind == SC_CHECKBOX && !r->boxes)) return kFormatError;
+    if (kind == SC_CHECKBOX && !r->boxes) return kFormatError;
     uint8_t img[kScaleRcdSize];
     Scale_EncodeRcd(*r, img);
     if (int rc = io.WriteSized(img, int(kScaleRcdSize), cs)) return rc;
@@ -331,7 +477,7 @@ int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
         if (int rc = WriteBlock(r->rankValues, io, cs)) return rc;
         if (int rc = WriteBlock(r->rankLegends, io, cs)) return rc;
     }
-    if (int rc = WriteBlock(nullptr, io, cs)) return rc; // no mappings
+    if (int rc = Scale_WriteImpExpMaps(r->maps, io, cs)) return rc;
     return WriteBlock(r->naLabel, io, cs);
 }
 
@@ -364,16 +510,11 @@ int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
         std::memset(static_cast<void*>(b), 0, sizeof *b);
         std::memcpy(static_cast<void*>(&r->boxes), &b, sizeof b);
         if (int rc = Scale_ReadBoxes(b, io, cs)) return rc;
-        int n = r->boxCount;
-        if ((b->values && SizeOf(b->values) < 4 * n) ||
-            (b->noAnswer && SizeOf(b->noAnswer) < (n + 7) / 8))
-            return kFormatError;
-        b->renumberCount = uint8_t(n);
-        b->otherPosBefore = uint8_t((b->flags & kBoxOther) ? n + 1 : 0);
-        if (rev <= 2912 && (b->flags & (kBoxMulti | kBoxOther))) b->flags &= ~kBoxOrderMask;
-        int order = int((b->flags & kBoxOrderMask) >> 1);
-        if (rev <= 2912 && order != 1 && order != 2) b->flags &= ~kBoxFirstBest;
+        if (!BoxBlocksOk(r)) return kFormatError;
+        SetPositionCounts(r);
+        if (rev <= 2912) NormaliseOrder(b);
         Scale_FixLegendBlock(r);
+        if (rev <= 2904) Scale_ConvOldPlaceScale(r);
     }
     if (kind == SC_WRITTEN || (KeepsPattern(kind) && rev >= 2907))
         if (int rc = ReadText(&r->pattern, io, cs)) return rc;
@@ -387,7 +528,14 @@ int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
         r->flags &= ~kScHasNa;
     }
     if (rev >= 2909) {
-        if (int rc = SkipMaps(io, cs, HasLabelSets(kind))) return rc;
+        if (HasLabelSets(kind)) {
+            SCALE_IMPEXP_MAPS* maps = nullptr;
+            int rc = Scale_ReadImpExpMaps(&maps, io, cs);
+            r->maps = maps;
+            if (rc) return rc;
+        } else if (int rc = SkipMaps(io, cs)) {
+            return rc;
+        }
         if (len == 96) {
             if (int rc = ReadText(&r->naLabel, io, cs)) return rc;
             if (rev < 3003) {
@@ -399,6 +547,83 @@ int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
         }
     }
     if (rev <= 2916) ConvertOldBars(r->pattern);
+    return 0;
+}
+
+int Scale_ReadOldBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* cs) {
+    uint8_t img[kScBoxesSize];
+    int len = 0;
+    if (int rc = io.ReadSized(img, &len, int(kScBoxesSize), cs)) return rc;
+    if (len != int(kScBoxesSize)) return kFormatError;
+    uint32_t flags = LoadU32(img + 4);
+    std::memset(static_cast<void*>(b), 0, sizeof *b);
+    b->mu.Initialize(Util());
+    // Bits 0-1 stay; bits 2-3 move up to the first-best mark and the Other box.
+    b->flags = (flags & 3) | ((flags & 0xC) << 1);
+    if (int rc = ReadOldLabels(&b->labels, io, cs)) return rc;
+    if (int rc = SkipBlock(io, cs)) return rc;
+    if (int rc = ReadData(&b->noAnswer, io, cs)) return rc;
+    for (int k = 0; k < 2; k++)
+        if (int rc = SkipBlock(io, cs)) return rc;
+    if (int rc = ReadData(&b->values, io, cs)) return rc;
+    return ReadData(&b->legends, io, cs);
+}
+
+// Old record, 60 bytes: 0 type, 6 kind code (bits 0-4), 8 answer size, 10
+// bit 0 multiple written answers, 24 number format (bits 0-6), 36 date half,
+// 40 time half, 44 rating minimum, 46 rating maximum, 50 bit 0 first-best
+// mark, 54 box count; the other bytes have no use.
+int Scale_ReadOldRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
+    uint8_t img[60];
+    int len = 0;
+    if (int rc = io.ReadSized(img, &len, int(sizeof img), cs)) return rc;
+    if (len != int(sizeof img)) return kFormatError;
+    int code = int(LoadU32(img + 6) & 0x1F);
+    if (code > 14) return kFormatError;
+    int kind = code == 3    ? SC_WRITTEN
+               : code == 4  ? SC_NUMBERS
+               : code == 5  ? SC_RATING
+               : code == 9  ? SC_ONEBYTE
+               : code == 10 ? 5
+               : code == 13 ? SC_CHECKBOX
+               : code == 14 ? SC_DATETIME
+                            : 0;
+    std::memset(static_cast<void*>(r), 0, sizeof *r);
+    Scale_InitRecord(r, -1, 0);
+    r->mu.Initialize(Util());
+    r->flags = uint32_t(kind);
+    r->type = LoadU16(img);
+    r->ansSize = img[8];
+    if (kind == SC_WRITTEN && (img[10] & 1)) r->flags |= 0x100;
+    r->numFmt = uint16_t((r->numFmt & ~0x7Fu) | (LoadU16(img + 24) & 0x7F));
+    std::memcpy(r->dtFmt.date, img + 36, 4);
+    std::memcpy(r->dtFmt.time, img + 40, 4);
+    if (kind == SC_RATING) {
+        r->rateMin = LoadI16(img + 44);
+        r->rateMax = LoadI16(img + 46);
+        if (img[50] & 1) r->rankFlags |= 1;
+    }
+    int boxes = LoadI16(img + 54);
+    if (int rc = ReadText(&r->name, io, cs)) return rc;
+    uint8_t skip[201];
+    if (int rc = io.ReadSized(skip, &len, int(sizeof skip), cs)) return rc;
+    if (kind == SC_RATING) {
+        if (int rc = ReadOldLabels(&r->endLabels, io, cs)) return rc;
+        if (int rc = SkipBlock(io, cs)) return rc;
+    }
+    if (kind == SC_CHECKBOX) {
+        if (boxes < 0 || boxes > kScMaxBoxes) return kFormatError;
+        r->boxCount = int16_t(boxes);
+        SC_BOXES* b = nullptr;
+        if (!Util()->ShoAlloc(&b, int32_t(sizeof(SC_BOXES)))) return 13;
+        std::memset(static_cast<void*>(b), 0, sizeof *b);
+        std::memcpy(static_cast<void*>(&r->boxes), &b, sizeof b);
+        if (int rc = Scale_ReadOldBoxes(b, io, cs)) return rc;
+        if (!BoxBlocksOk(r)) return kFormatError;
+        SetPositionCounts(r);
+        NormaliseOrder(b);
+        Scale_FixLegendBlock(r);
+    }
     return 0;
 }
 
@@ -430,18 +655,21 @@ int Scale_WriteList(const SCALE_LIST* list, TILE_RCDIO& io) {
 
 int Scale_ReadList(TILE_RCDIO& io, SCALE_LIST** out) {
     if (!out || *out) return kFormatError;
-    if (io.Revision() <= 2900) return kFormatError; // older sections: not read yet
+    int rev = io.Revision();
+    // Revision 2900 and older: count, fixed count and 2 ignored bytes.
+    bool old = rev <= 2900;
+    int want = old ? 6 : int(kScaleListHdrSize);
     uint8_t hdr[kScaleListHdrSize];
     int len = 0;
     uint32_t cs = 0;
-    if (int rc = io.ReadSized(hdr, &len, int(kScaleListHdrSize), &cs)) return rc;
-    if (len != int(kScaleListHdrSize)) return kFormatError;
-    int count = LoadI16(hdr + 4);
+    if (int rc = io.ReadSized(hdr, &len, want, &cs)) return rc;
+    if (len != want) return kFormatError;
+    int count = LoadI16(hdr + (old ? 0 : 4));
     if (count < 0 || count > kScListMax) return kFormatError;
     Scale_CreateList(out);
     SCALE_LIST* list = *out;
     if (!list) return kFormatError;
-    list->fixed = LoadI16(hdr + 6);
+    list->fixed = LoadI16(hdr + (old ? 2 : 6));
     if (count > 0) {
         Util()->ShoAlloc(&list->recs, int32_t(count * sizeof(SCALE_RCD)));
         if (!list->recs) return kFormatError;
@@ -450,11 +678,16 @@ int Scale_ReadList(TILE_RCDIO& io, SCALE_LIST** out) {
     for (int i = 0; i < count; i++) {
         SCALE_RCD* r = &list->recs[i];
         // A list read in part keeps the records read so far.
-        int rc = Scale_ReadRecord(r, io, &cs);
+        int rc = old ? Scale_ReadOldRecord(r, io, &cs) : Scale_ReadRecord(r, io, &cs);
         list->count = int16_t(i + 1);
         if (rc) return rc;
         r->number = uint8_t(i + 1);
         RenameOldBuiltIn(r);
     }
-    return io.ReadCS(cs);
+    if (int rc = io.ReadCS(cs)) return rc;
+    if (rev >= 2901 && rev <= 2913) {
+        Scale_AddBuiltIns(list, 0x50, rev);
+        if (Util()->ErrStat_HowMany()) return 13;
+    }
+    return 0;
 }

@@ -40,8 +40,15 @@ void Scale_ClearBoxRefs(SC_BOXES* b);
 // the record file's own result).
 int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* checksum);
+// Revision 2900 and older: a 60-byte record and the older sub-record group.
+int Scale_ReadOldRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* checksum);
+int Scale_ReadOldBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_WriteBoxes(const SC_BOXES* b, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_ReadBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* checksum);
 void Scale_FixLegendBlock(SCALE_RCD* r);
+// The mappings part of a record group: the block (empty when no entry is
+// defined), then the name and the list of each defined entry.
+int Scale_WriteImpExpMaps(const SCALE_IMPEXP_MAPS* maps, TILE_RCDIO& io, uint32_t* checksum);
+int Scale_ReadImpExpMaps(SCALE_IMPEXP_MAPS** out, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_WriteList(const SCALE_LIST* list, TILE_RCDIO& io);
 int Scale_ReadList(TILE_RCDIO& io, SCALE_LIST** out);

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "questionnaire/sc_err.h"
+#include "questionnaire/scale_edit.h"
+#include "questionnaire/scale_map.h"
 
 namespace {
 constexpr uint16_t kSrcCreateList = ScSrc(4, 0x60);
 constexpr uint16_t kSrcFreeList = ScSrc(4, 0x61);
-constexpr uint16_t kSrcAppend = ScSrc(4, 0x62);
 constexpr uint16_t kSrcAddBuiltIns = ScSrc(4, 0x63);
 
 // Row flags: bits 0-3 kind, bit 4 protected, bit 5 added to older projects,
@@ -157,7 +158,8 @@ void Scale_CreateList(SCALE_LIST** out) {
         ScErr_Report(kSrcCreateList, MVERR_NULL_HOLDER);
         return;
     }
-    if (ScUtil()->ShoAlloc(out, sizeof(SCALE_LIST))) (*out)->mu.Initialize(ScUtil());
+    if (!ScUtil()->ShoAlloc(out, sizeof(SCALE_LIST))) return;
+    (*out)->mu.Initialize(ScUtil());
 }
 
 SCALE_RCD* Scale_GetRecord(const SCALE_LIST* list, int n) {
@@ -242,86 +244,202 @@ void Scale_FreeParts(SCALE_RCD* s, int kind) {
         SC_FREE_FIELD(s->rankLegends);
     }
     if (all || (kind != SC_RATING && kind != SC_CHECKBOX && kind != SC_RANK)) {
-        SC_FREE_FIELD(s->maps);
+        SCALE_IMPEXP_MAPS* m = s->maps;
+        Scale_FreeImpExpMaps(&m);
+        s->maps = nullptr;
         SC_FREE_FIELD(s->naLabel);
     }
 }
 
 int Scale_AppendRecord(SCALE_LIST* list, SCALE_RCD* rcd) {
-    if (ScErr_Pending() || !list || !rcd) return 0;
-    if (list->count >= kScListMax) {
-        ScErr_Report(kSrcAppend, 0xD009);
-        return 0;
-    }
-    SC_RESIZE_FIELD(list->recs, static_cast<int32_t>((list->count + 1) * sizeof(SCALE_RCD)));
-    if (!list->recs || ScErr_Pending()) return 0;
-    std::memcpy(static_cast<void*>(&list->recs[list->count]), rcd, sizeof *rcd);
-    ++list->count;
-    list->recs[list->count - 1].number = static_cast<uint8_t>(list->count);
-    return 1;
-}
-
-void Scale_AddBuiltIns(SCALE_LIST* list, int mode, int /*revision*/) {
-    if (ScErr_Pending() || !list) return;
-    mode &= 0x70;
-    list->fixed = 0;
-    int rows = mode == 0x10 ? 3 : kScBuiltInCount;
-    if ((mode == 0x00 || mode == 0x10) && list->count)
-        ScErr_Report(kSrcAddBuiltIns, MVERR_RANGE);
-    else if (mode != 0x00 && mode != 0x10 && mode != 0x60 && mode != 0x70)
-        ScErr_Report(kSrcAddBuiltIns, MVERR_DATA);
-    else
-        for (int i = 0; i < rows && list->count < kScListMax && !ScErr_Pending(); ++i) {
-            SCALE_RCD r;
-            BuildRow(&r, kBuiltIns[i]);
-            if (ScErr_Pending() || !Scale_AppendRecord(list, &r)) Scale_FreeParts(&r, -1);
-        }
-    list->fixed = 3;
+    return Scale_InsertRecord(list, rcd, 0, 1) ? 1 : 0;
 }
 
 namespace {
-template <class T> T* Dup(const T* p) {
-    T* c = nullptr;
-    if (p) ScUtil()->ShoCopy(&c, p);
-    return c;
+
+bool SameName(const char* a, const char* b) {
+    return MORVELL_UTIL::StrCmpi(a ? a : "", b ? b : "") == 0;
 }
-LANG_LABEL_SET* DupLabels(const LANG_LABEL_SET* p) {
-    LANG_LABEL_SET* c = nullptr;
-    Lang_CopyLabelSet(p, &c);
-    return c;
+
+// Whether scale s has the kind and settings of a built-in row.
+bool MatchesRow(const SCALE_RCD* s, const SC_BUILTIN& row) {
+    int kind = row.flags & 0xF;
+    if (Scale_Kind(s) != kind || !SameName(s->name, row.name)) return false;
+    bool best = row.flags & R_BEST;
+    switch (kind) {
+    case SC_WRITTEN:
+        return ((s->flags >> 7) & 0xF) == uint32_t(row.a) &&
+               ((s->flags >> 11) & 0xF) == uint32_t(row.b);
+    case SC_NUMBERS:
+        return Scale_NumFmtStyle(s->numFmt) == row.a && Scale_NumFmtDecimals(s->numFmt) == row.b;
+    case SC_RATING:
+        return s->rateMin == row.a && s->rateMax == row.b && bool(s->rankFlags & 1) == best;
+    case SC_CHECKBOX:
+        return s->boxes && s->boxCount == row.n && Scale_BoxOrder(s) == int((row.flags >> 6) & 3) &&
+               bool(s->boxes->flags & kBoxFirstBest) == best;
+    case SC_DATETIME:
+        return s->dtFmt.date[0] == ',' && s->dtFmt.date[1] == 'f' && s->dtFmt.date[2] == 'a' &&
+               s->dtFmt.date[3] == 'i';
+    case SC_RANK:
+        return Scale_RankCount(s) == row.n && (s->rankFlags & 0xC) == 0xC;
+    }
+    return false;
 }
+
+// Builds row i and inserts it (at the end for position 0); false when the
+// list refused it.
+bool AddRow(SCALE_LIST* list, int i, int position, bool quiet) {
+    SCALE_RCD r;
+    BuildRow(&r, kBuiltIns[i]);
+    if (ScErr_Pending() || !Scale_InsertRecord(list, &r, position, quiet)) {
+        Scale_FreeParts(&r, -1);
+        return false;
+    }
+    return true;
+}
+
+void SetName(SCALE_RCD* s, const char* name) {
+    char* n = s->name;
+    ScUtil()->ShoStrCpy(&n, name);
+    s->name = n;
+}
+
+void UpgradeRows(SCALE_LIST* list, int revision) {
+    for (int i = 0; i < kScBuiltInCount && list->count < kScListMax && !ScErr_Pending(); ++i) {
+        const SC_BUILTIN& row = kBuiltIns[i];
+        bool patterned = (row.flags & 0xF) == SC_WRITTEN && row.text;
+        if (!(row.flags & R_PROT) && !((row.flags & R_OLD) && revision <= 2911) &&
+            !(patterned && revision <= 2913))
+            continue;
+        int n = Scale_FindBuiltIn(list, i + 1);
+        if (!n) {
+            AddRow(list, i, 0, false);
+            continue;
+        }
+        SCALE_RCD* s = Scale_GetRecord(list, n);
+        if (patterned && s->name && !std::strcmp(s->name, row.name) &&
+            (!s->pattern || std::strcmp(s->pattern, row.text))) {
+            char* p = s->pattern;
+            ScUtil()->ShoStrCpy(&p, row.text);
+            s->pattern = p;
+        }
+        if (i < 3 && (!s->name || std::strcmp(s->name, row.name))) SetName(s, row.name);
+        if (row.flags & R_PROT) s->flags |= kScProtected;
+    }
+}
+
+// An older questionnaire: its scales 2 and 3 are the first two written rows.
+void OlderQuestionnaire(SCALE_LIST* list) {
+    for (int n = 2; n <= 3; ++n)
+        if (Scale_Kind(Scale_GetRecord(list, n)) != SC_WRITTEN) {
+            ScErr_Report(kSrcAddBuiltIns, MVERR_RANGE);
+            return;
+        }
+    for (int i = 0; i < 2; ++i) {
+        SCALE_RCD* s = Scale_GetRecord(list, i + 2);
+        const SC_BUILTIN& row = kBuiltIns[i];
+        SetName(s, row.name);
+        s->flags =
+            (s->flags & ~0x7F80u) | uint32_t(row.a) << 7 | uint32_t(row.b) << 11 | kScProtected;
+    }
+    if (!AddRow(list, 2, 4, false)) return;
+    for (int i = 3; i < kScBuiltInCount && list->count < kScListMax && !ScErr_Pending(); ++i)
+        if (kBuiltIns[i].flags & (R_PROT | R_OLD)) AddRow(list, i, 0, false);
+}
+
 } // namespace
 
-void Scale_CopyList(const SCALE_LIST* list, SCALE_LIST** out) {
-    if (ScErr_Pending() || !list || !out) return;
-    Scale_FreeList(out);
-    Scale_CreateList(out);
-    if (!*out) return;
-    for (int n = 1; n <= list->count && !ScErr_Pending(); ++n) {
-        const SCALE_RCD* s = Scale_GetRecord(list, n);
-        SCALE_RCD r;
-        std::memcpy(static_cast<void*>(&r), s, sizeof r);
-        r.name = Dup(s->name);
-        r.pattern = Dup(s->pattern);
-        r.endLabels = DupLabels(s->endLabels);
-        r.rankLabels = DupLabels(s->rankLabels);
-        r.rankValues = Dup(s->rankValues);
-        r.rankLegends = Dup(s->rankLegends);
-        r.maps = nullptr; // no mappings are built in this version of the model
-        r.naLabel = Dup(s->naLabel);
-        r.boxes = nullptr;
-        if (s->boxes) {
-            SC_BOXES* b = Dup(s->boxes);
-            if (b) {
-                b->labels = DupLabels(s->boxes->labels);
-                b->noAnswer = Dup(s->boxes->noAnswer);
-                b->values = Dup(s->boxes->values);
-                b->legends = Dup(s->boxes->legends);
-                b->renumber = Dup(s->boxes->renumber);
-            }
-            r.boxes = b;
-        }
-        if (ScErr_Pending() || !Scale_AppendRecord(*out, &r)) Scale_FreeParts(&r, -1);
+int Scale_FindBuiltIn(const SCALE_LIST* list, int row) {
+    if (!list || row < 1 || row > kScBuiltInCount) return 0;
+    if (row <= 3) return list->count >= row ? row : 0;
+    for (int n = 1; n <= list->count; ++n)
+        if (MatchesRow(Scale_GetRecord(list, n), kBuiltIns[row - 1])) return n;
+    return 0;
+}
+
+void Scale_AddBuiltIns(SCALE_LIST* list, int mode, int revision) {
+    if (ScErr_Pending()) return;
+    if (!list) {
+        ScErr_Report(kSrcAddBuiltIns, MVERR_NULL_OBJECT);
+        return;
     }
-    (*out)->fixed = list->fixed;
+    mode &= 0x70;
+    list->fixed = 0;
+    switch (mode) {
+    case 0x00:
+    case 0x10:
+        if (list->count) {
+            ScErr_Report(kSrcAddBuiltIns, MVERR_RANGE);
+            break;
+        }
+        [[fallthrough]];
+    case 0x60:
+    case 0x70: {
+        int rows = mode == 0x10 ? 3 : kScBuiltInCount;
+        for (int i = 0; i < rows && list->count < kScListMax && !ScErr_Pending(); ++i)
+            AddRow(list, i, 0, mode == 0x10);
+        break;
+    }
+    case 0x20:
+        OlderQuestionnaire(list);
+        break;
+    case 0x30:
+    case 0x40:
+        for (int i = 0; i < kScBuiltInCount && list->count < kScListMax && !ScErr_Pending(); ++i)
+            if ((kBuiltIns[i].flags & R_PROT) && !Scale_FindBuiltIn(list, i + 1))
+                AddRow(list, i, 0, false);
+        break;
+    case 0x50:
+        UpgradeRows(list, revision);
+        break;
+    }
+    list->fixed = 3;
+}
+
+void Scale_RenumberList(SCALE_LIST* list) {
+    if (ScErr_Pending() || !list) return;
+    for (int n = 1; n <= list->count; ++n) {
+        SCALE_RCD* s = Scale_GetRecord(list, n);
+        s->number = static_cast<uint8_t>(n);
+        if (Scale_Kind(s) == SC_CHECKBOX && s->boxes) {
+            SC_FREE_FIELD(s->boxes->renumber);
+            s->boxes->renumberCount = 0;
+            s->boxes->otherPosBefore = 0;
+        }
+    }
+}
+
+void Scale_ConvOldPlaceScale(SCALE_RCD* s) {
+    if (ScErr_Pending() || Scale_Kind(s) != SC_CHECKBOX || !s->boxes) return;
+    const SC_BUILTIN* row = nullptr;
+    if (SameName(s->name, "States and Provinces") && s->boxCount <= 50) {
+        row = &kBuiltIns[27];
+        SetName(s, "States");
+    } else if (SameName(s->name, "Countries") && s->boxCount < 239)
+        row = &kBuiltIns[28];
+    if (!row) return;
+    SC_BOXES* b = s->boxes;
+    int old = s->boxCount, n = row->n;
+    LANG_LABEL_SET* labels = b->labels;
+    Lang_FreeLabelSet(&labels);
+    b->labels = LabelsOf(row->labels, n, 31);
+    // The blocks per box grow with the new boxes: answerable, without a value.
+    if (b->noAnswer) {
+        SC_RESIZE_FIELD(b->noAnswer, (n + 7) / 8);
+        if (b->noAnswer && !ScErr_Pending())
+            std::memset(b->noAnswer + (old + 7) / 8, 0, size_t((n + 7) / 8 - (old + 7) / 8));
+    }
+    if (b->values) {
+        int32_t had = ScUtil()->ShoSize(b->values) / 4;
+        SC_RESIZE_FIELD(b->values, 4 * (n + 1));
+        for (int i = had; b->values && i < n + 1 && !ScErr_Pending(); ++i)
+            b->values[i] = Scale_NoValue();
+    }
+    s->boxCount = static_cast<int16_t>(n);
+    b->renumberCount = static_cast<uint8_t>(n);
+    b->otherPosBefore = static_cast<uint8_t>((b->flags & kBoxOther) ? n + 1 : 0);
+    if (row->text)
+        FillLegends(s, row->text, n);
+    else if (b->legends)
+        Scale_InitLegends(s);
 }

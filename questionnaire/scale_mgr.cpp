@@ -3,7 +3,7 @@
 // no numbered items of other managers.
 #include "project/project.h"
 #include "questionnaire/sc_err.h"
-#include "questionnaire/scale_list.h"
+#include "questionnaire/scale_edit.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ void ScFree(PROJECT*, void** holder, int) {
 }
 int ScCopy(PROJECT*, const void* mgr, void** out, void* const*) {
     SCALE_LIST* l = nullptr;
-    Scale_CopyList(static_cast<const SCALE_LIST*>(mgr), &l);
+    // The copy sets the source's fixed count aside for a moment.
+    Scale_DupList(static_cast<SCALE_LIST*>(const_cast<void*>(mgr)), &l);
     *out = l;
     return Result();
 }

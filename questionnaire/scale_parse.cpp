@@ -11,6 +11,7 @@
 #include "platform/base/cp1252.h"
 #include "pmlformat/pml_patt.h"
 #include "questionnaire/sc_err.h"
+#include "util/ptc.h"
 
 namespace {
 constexpr uint16_t kSrcParse = ScSrc(4, 0x40);
@@ -284,11 +285,11 @@ int RunParser(const SCALE_RCD* s, const char* text, void* out, bool store, int o
                 result = SC_ANS_UNUSABLE;
                 break;
             }
-            // Earliest and latest limits: compared by the formatted order of day and time.
-            int64_t t = Scale_DateTimeToTenths(&v);
-            if (Scale_AnsIsSet(&s->dtMin) && t < Scale_DateTimeToTenths(&s->dtMin))
+            if (Scale_AnsIsSet(&s->dtMin) &&
+                Scale_CmpDateTimeAns(&s->dtFmt, &v, &s->dtFmt, &s->dtMin) < 0)
                 result = SC_ANS_BELOW;
-            else if (Scale_AnsIsSet(&s->dtMax) && t > Scale_DateTimeToTenths(&s->dtMax))
+            else if (Scale_AnsIsSet(&s->dtMax) &&
+                     Scale_CmpDateTimeAns(&s->dtFmt, &v, &s->dtFmt, &s->dtMax) > 0)
                 result = SC_ANS_ABOVE;
             else {
                 std::memcpy(P.value, &v, 5);
@@ -485,4 +486,32 @@ int Scale_FindPosByLabel(const char* text, const SCALE_RCD* s, const SC_ANS_LABE
     consider("No Answer", c + 1 + (Scale_HasNa(s) ? 1 : 0) + (Scale_HasOther(s) ? 1 : 0));
     if (first >= 0) return first;
     return prefixCount == 1 ? prefix : 0;
+}
+
+int Scale_FindPosByMapText(const SCALE_IMPEXP_MAP* map, const SCALE_RCD* s, const char* text) {
+    if (ScErr_Pending()) return -1;
+    if (!map) {
+        ScErr_Report(ScSrc(4, 0x41), MVERR_NULL_OBJECT);
+        return -1;
+    }
+    if (!s) {
+        ScErr_Report(ScSrc(4, 0x41), MVERR_NULL_ARG);
+        return -1;
+    }
+    if (!text || !text[0] || !map->texts) return -1;
+    int c = Scale_GetBoxCount(s);
+    int last = c + (Scale_HasOther(s) ? 1 : 0);
+    int found = -1;
+    for (int i = 0; i <= last && i < PACKEDSTR::Count(map->texts); ++i) {
+        const char* cursor = PACKEDSTR::GetStr(map->texts, i);
+        char alt[kScAnsTokenMax + 1];
+        bool hit = false;
+        // Empty alternatives are passed over; a long one is cut to a token.
+        while (cursor && *cursor) {
+            Scale_NextAnsToken(&cursor, 1, 0, alt);
+            hit = hit || (alt[0] && PtcEqualOnAnsi(alt, text, 1));
+        }
+        if (hit) found = i == 0 ? 253 : i == c + 1 ? 254 : i; // the last match wins
+    }
+    return found;
 }

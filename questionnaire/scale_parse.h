@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "questionnaire/scale.h"
+#include "questionnaire/scale_map.h"
 
 // Options of one question: flags bits 0-1 filter mode (0 test the pattern or
 // smart filter, 1 let the pattern fill in its fixed characters, 2 accept the
@@ -48,3 +49,6 @@ void Scale_GetAnsErrText(const SCALE_RCD* s, int code, int minAns, int maxAns, c
 int Scale_NextAnsToken(const char** cursor, int multi, int mode, char* token);
 int Scale_MatchLabelText(const char* typed, const char* label);
 int Scale_FindPosByLabel(const char* text, const SCALE_RCD* s, const SC_ANS_LABELS* doc);
+// The position that an import-export mapping gives a text: 253 n/a, 254
+// Other, else the position; -1 when none (the last matching string wins).
+int Scale_FindPosByMapText(const SCALE_IMPEXP_MAP* map, const SCALE_RCD* s, const char* text);

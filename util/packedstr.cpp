@@ -181,7 +181,8 @@ void PACKEDSTR::AddStr(PACKEDSTR* list, const char* text) {
             first = Off(v.b, i);
             break;
         }
-    if (n >= kMaxCount || 8 + 4 * n + 4 > first || used < 8 || used + int64_t(s) + 1 > v.size) {
+    if (n >= kMaxCount || 8 + 4 * n + 4 > first || used < 8 ||
+        (s && used + int64_t(s) + 1 > v.size)) { // an empty text takes no string bytes
         u->_ErrStat_report(kSrcAddStr, MVERR_LIMIT);
         return;
     }

@@ -34,6 +34,7 @@ TEST_F(StoreTest, AddBroadcastsTheInsertionAndRenumbersGridsAndRoles) {
     s->elapsedQst = 4;
     QST_RCD r;
     Qst_Init(&r);
+    Seen().clear(); // only what the insertion sends
     ASSERT_EQ(Qst_Add(s, &r, 2), 2);
     EXPECT_EQ(Seen().front(), (BROADCAST_SEEN{"renumber", KIND_QST, 0, 2}));
     EXPECT_EQ(Seen().back(), (BROADCAST_SEEN{"changed", KIND_QST, 2, 0}));

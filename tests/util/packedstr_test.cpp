@@ -57,6 +57,15 @@ TEST_F(PackedStrTest, BuildsInOneGoInTheLayout) {
     EXPECT_EQ(PACKEDSTR::GetStr(nullptr, 0), nullptr);
     PACKEDSTR::AddStr(l, "more"); // no room left: refused, not written past the block
     EXPECT_EQ(Stack(), (Pairs{{0x2629, 0xD006}}));
+    mu.ErrStat_Clear(3);
+
+    // A list sized exactly takes a last empty string: it needs no string bytes.
+    PACKEDSTR* e = nullptr;
+    Create(&e, 2, 4);
+    PACKEDSTR::AddStr(e, "abc");
+    PACKEDSTR::AddStr(e, "");
+    EXPECT_EQ(Stack(), Pairs{});
+    EXPECT_EQ(PACKEDSTR::Count(e), 2);
 }
 
 TEST_F(PackedStrTest, AccumSizesCountsTheRealSize) {

@@ -1,0 +1,118 @@
+// The skip notice before publishing or answer entry.
+#include "questionnaire/skip_notice.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/ui/seam.h"
+#include "questionnaire/qst_err.h"
+#include "questionnaire/qst_store.h"
+#include "tiles/skip.h"
+#include "tiles/skip_check.h"
+#include "util/morvell_util.h"
+
+namespace {
+
+constexpr uint16_t kSrcCheckBeforeStart = 0x52E7;
+constexpr const char* kCaption = "Skip/Branch Notice";
+constexpr int kNameChars = 51;
+
+SKIP_NOTICE_HOOKS gHooks{};
+
+MORVELL_UTIL* Util() {
+    return ScUtil();
+}
+// Pushes the source with the pending code; true when an error was pending.
+bool Exit() {
+    return QErr_Exit(kSrcCheckBeforeStart);
+}
+
+// "    %d: " and the document name shortened with an ellipsis.
+void AddLine(std::string* text, void* docList, int n) {
+    char line[32];
+    std::snprintf(line, sizeof line, "    %d: ", n);
+    char name[kNameChars + 1] = "";
+    const char* full = gHooks.docName ? gHooks.docName(docList, n) : nullptr;
+    if (full && *full) Util()->StrCatEllipsis(name, full, kNameChars);
+    *text += line;
+    *text += name;
+    *text += "\r\n";
+}
+
+} // namespace
+
+void Skip_SetNoticeHooks(const SKIP_NOTICE_HOOKS* hooks) {
+    gHooks = hooks ? *hooks : SKIP_NOTICE_HOOKS{};
+}
+
+// A failing check answers "do not go on": a start whose skips could not be
+// checked must not run for respondents.
+int Skip_CheckBeforeStart(void* docList, pui::Wnd* owner, int docNum, const char* operation) {
+    if (Exit()) return 1;
+    if (!docList) {
+        Util()->_ErrStat_report(kSrcCheckBeforeStart, 0xD003);
+        return 1;
+    }
+    const char* op = operation ? operation : "";
+    std::string invalid, affected;
+    int pos = 0;
+    for (;;) {
+        int n = 0;
+        if (docNum > 0) {
+            if (pos++) break;
+            n = docNum;
+        } else {
+            if (!gHooks.nextQstnr || !gHooks.nextQstnr(docList, &pos)) break;
+            n = pos;
+        }
+        TILE_LIST* list = gHooks.bodyList ? gHooks.bodyList(docList, n) : nullptr;
+        if (!list) continue;
+        int paged = gHooks.isPaged ? gHooks.isPaged(docList, n) : 0;
+        Skip_Check(list, n, 0, paged);
+        if (Exit()) return 1;
+        if (list->skipSlots <= 0 || !Skip_HasAny(list)) continue;
+        if (list->flags & (SKIP_LF_ALL & ~SKIP_LF_CHANGED)) {
+            if (invalid.empty())
+                invalid = "Editing has invalidated the Skips/Branches for these "
+                          "Questionnaire(s):\r\n\r\n";
+            AddLine(&invalid, docList, n);
+        } else if (list->flags & SKIP_LF_CHANGED) {
+            if (affected.empty())
+                affected = "Questionnaire editing might have affected the Skips/Branches for "
+                           "these Questionnaire(s):\r\n\r\n";
+            AddLine(&affected, docList, n);
+        }
+        if (Exit()) return 1;
+    }
+    if (!invalid.empty()) {
+        if (!affected.empty()) invalid += "\r\n" + affected;
+        invalid += "\r\nThe skips/branches must be corrected before starting ";
+        invalid += op;
+        invalid += ".";
+        pui::MessageBox(owner, invalid, kCaption, pui::kMbOk | pui::kMbIconWarning);
+        return 1;
+    }
+    if (!affected.empty()) {
+        affected += "\r\nDo you want to examine the skips/branches before starting ";
+        affected += op;
+        affected += " (recommended)?";
+        int answer =
+            pui::MessageBox(owner, affected, kCaption, pui::kMbYesNo | pui::kMbIconWarning);
+        if (gHooks.clearReviewMarks) gHooks.clearReviewMarks(docList, docNum);
+        if (Exit()) return 1;
+        return answer == pui::kIdNo ? 0 : 1;
+    }
+    return 0;
+}
+
+void Skip_InstallStoreHooks(const SKIP_CHECK_HOOKS* documentParts) {
+    SKIP_CHECK_HOOKS h = documentParts ? *documentParts : SKIP_CHECK_HOOKS{};
+    h.qstScale = [](int q) -> const SCALE_RCD* { return Qst_GetScale(Qst_ProjectStore(), q); };
+    h.gridQsts = [](int g, int* first, int* max) {
+        const GRID_RCD* grid = Qst_GridSlot(Qst_ProjectStore(), g);
+        bool used = grid && (grid->flags & GRID_F_IN_USE);
+        *first = used ? Grid_GetFirstQstNum(grid) : 0;
+        *max = used ? Grid_GetMaxQstNum(grid) : 0;
+    };
+    Skip_SetCheckHooks(&h);
+}
