@@ -102,8 +102,11 @@ int FindQstAbove(int doc) {
     if (gEdit.findQstAbove) return gEdit.findQstAbove(doc);
     TILE_LIST* list = ListOf(doc);
     if (!list) return 0;
-    int first = Tile_GetNthSel(list, 1, nullptr, nullptr);
-    int from = first > 0 ? first - 1 : list->count;
+    // A tile selected by a handle gets the new tile after it, so it is the
+    // one above; otherwise the new tile goes in front of the selection.
+    int m = 0;
+    int first = Tile_GetNthSel(list, 1, &m, nullptr);
+    int from = first > 0 ? (m ? first : first - 1) : list->count;
     for (int t = from; t >= 1; --t) {
         int k = Tile_GetKindAt(list, t);
         if (k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES) return t;
@@ -114,7 +117,7 @@ int FindQstAbove(int doc) {
 bool MayAddTile(int doc) {
     if (gEdit.mayAddTile) return gEdit.mayAddTile(doc);
     TILE_LIST* list = ListOf(doc);
-    return list && list->count < kTileLimit;
+    return list && list->count <= kTileLimit;
 }
 
 bool IsMulti(QST_STORE* s, int scale) {

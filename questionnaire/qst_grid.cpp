@@ -117,19 +117,7 @@ int Grid_MarkBitsEqual(const uint8_t* a, const uint8_t* b, int n) {
     return true;
 }
 int Grid_LabelSetsEqual(const LANG_LABEL_SET* a, const LANG_LABEL_SET* b) {
-    if (!a || !b) return !a && !b;
-    int n = Lang_LabelSetEntries(a), m = Lang_LabelSetEntries(b);
-    int k = n > m ? n : m;
-    for (int i = 0; i < k; ++i) {
-        const PACKEDSTR* x = i < n ? a->list[i] : nullptr;
-        const PACKEDSTR* y = i < m ? b->list[i] : nullptr;
-        if (!x || !y) {
-            if (x != y) return false;
-        } else if (!PACKEDSTR::IsEqual(x, y)) {
-            return false;
-        }
-    }
-    return true;
+    return Lang_IsSameLabelSet(a, b);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/sc_err.h"
 #include "questionnaire/scale_list.h"
+#include "tiles/tile_multi.h"
 #include "tiles/tile_ref.h"
 #include "tiles/tile_refs.h"
 
@@ -77,6 +78,9 @@ int QstScale(int q) {
     return s && s->qsts && q >= 1 && q <= s->count && s->qsts[q - 1].rcd ? s->qsts[q - 1].rcd->scale
                                                                          : 0;
 }
+const SCALE_RCD* TileQstScale(QST_STORE* s, int q) {
+    return Qst_GetScale(s ? s : Qst_ProjectStore(), q);
+}
 bool NoFigure(int, int, int) {
     return false;
 }
@@ -97,4 +101,8 @@ void Qst_InstallTileHooks() {
     static const TILE_ITEM_HOOKS kItems = {GridHolds, GridFirst, GridMax,   QstCount,
                                            QstScale,  NoFigure,  GridExists};
     Tile_SetItemHooks(&kItems);
+    // Only the scales of the tiles' questions; the other members keep theirs.
+    TILE_MULTI_HOOKS multi{};
+    multi.qstScale = TileQstScale;
+    Tile_SetMultiHooks(&multi);
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/objkind.h"
+#include "platform/ui/wnd.h"
 #include "pmlformat/pml_uid.h"
 #include "project/projchange.h"
 #include "project/project.h"
@@ -57,38 +59,9 @@ MORVELL_UTIL* U() {
     return ScUtil();
 }
 
-// ---- Text sets over their layout ----
-#pragma pack(push, 4)
-struct TEXT_SET_VIEW {
-    P_MORVELL_UTIL mu;
-    char* e[1];
-};
-#pragma pack(pop)
-
-TEXT_SET_VIEW* View(LANG_TEXT_SET* s) {
-    return reinterpret_cast<TEXT_SET_VIEW*>(s);
-}
-const TEXT_SET_VIEW* View(const LANG_TEXT_SET* s) {
-    return reinterpret_cast<const TEXT_SET_VIEW*>(s);
-}
-int Entries(const LANG_TEXT_SET* s) {
-    if (!s) return 0;
-    int32_t n = U()->ShoSize(s) - int32_t(offsetof(TEXT_SET_VIEW, e));
-    return n > 0 ? n / int32_t(sizeof(char*)) : 0;
-}
-bool SlotInUse(int slot) {
-    if (slot < 0 || slot >= kLangMax) return false;
-    const LANG_TABLE* t = Lang_ProjectTable();
-    return t ? t->langNum[slot] != 0 : slot == 0;
-}
 int SlotCount() {
     const LANG_TABLE* t = Lang_ProjectTable();
     return t && t->slots >= 1 && t->slots <= kLangMax ? t->slots : 1;
-}
-char* HeapStr(const char* text) {
-    char* p = nullptr;
-    if (text && *text) U()->ShoStrCpy(&p, text);
-    return p;
 }
 
 void Changed(uint16_t bits) {
@@ -154,116 +127,45 @@ int Qst_LangCount() {
 }
 
 void Qst_TextSetNew(LANG_TEXT_SET** out, int n, int fill) {
-    if (QErr_Enter(kSrcTextSet)) return;
-    if (!out || *out) {
-        QErr_Report(kSrcTextSet, MVERR_NULL_HOLDER);
-        return;
-    }
-    if (n < 1 || n > kLangMax) {
-        QErr_Report(kSrcTextSet, MVERR_RANGE);
-        return;
-    }
-    int32_t size = int32_t(offsetof(TEXT_SET_VIEW, e) + size_t(n) * sizeof(char*));
-    TEXT_SET_VIEW* v = QSho_Alloc<TEXT_SET_VIEW>(size);
-    if (!v) {
-        if (!ScErr_Pending()) QErr_Report(kSrcTextSet, MVERR_MISSING_BLOCK);
-        return;
-    }
-    std::memset(static_cast<void*>(v), 0, size_t(size));
-    v->mu.Initialize(U());
-    for (int i = 0; fill && i < n; ++i)
-        v->e[i] = HeapStr(Lang_GetNoTextMark());
-    *out = reinterpret_cast<LANG_TEXT_SET*>(v);
+    Lang_CreateTextSet(out, n, fill);
 }
 
 void Qst_TextSetFree(LANG_TEXT_SET** set) {
-    if (!set || !*set) return;
-    TEXT_SET_VIEW* v = View(*set);
-    int n = Entries(*set);
-    for (int i = 0; i < n; ++i)
-        v->e[i] = QSho_Free(v->e[i]);
-    U()->ShoFree(set);
+    Lang_FreeTextSet(set);
 }
 
 void Qst_TextSetCopy(const LANG_TEXT_SET* src, LANG_TEXT_SET** dst) {
     if (ScErr_Pending() || !dst) return;
-    Qst_TextSetFree(dst);
-    if (!src) return;
-    int n = Entries(src);
-    Qst_TextSetNew(dst, n < 1 ? 1 : n, 0);
-    if (!*dst) return;
-    for (int i = 0; i < n; ++i)
-        View(*dst)->e[i] = QSho_Copy(View(src)->e[i]);
+    if (!src)
+        Lang_FreeTextSet(dst);
+    else
+        Lang_CopyTextSet(src, dst);
 }
 
 void Qst_TextSetClear(LANG_TEXT_SET* set) {
-    if (ScErr_Pending() || !set) return;
-    int n = Entries(set);
-    int c = Qst_LangCount();
-    for (int i = 0; i < n && i < c; ++i) {
-        View(set)->e[i] = QSho_Free(View(set)->e[i]);
-        View(set)->e[i] = HeapStr(Lang_GetNoTextMark());
-    }
+    if (set) Lang_ClearTextSet(set);
 }
 
 const char* Qst_TextSetGet(const LANG_TEXT_SET* set, int slot, int nullFlag) {
-    const char* s = Lang_GetNoTextMark();
-    if (set && SlotInUse(slot) && slot < Entries(set)) s = View(set)->e[slot];
-    if (nullFlag && s && MORVELL_UTIL::StrCmpi(s, Lang_GetNoTextMark()) == 0) return nullptr;
-    return s;
+    return Lang_GetText(set, slot, nullFlag);
 }
 
 int Qst_TextSetPut(LANG_TEXT_SET* set, int slot, const char* text) {
-    if (QErr_Enter(kSrcTextSet) || !set) return 0;
-    if (slot < 0 || slot >= Qst_LangCount() || slot >= Entries(set)) {
-        QErr_Report(kSrcTextSet, MVERR_RANGE);
-        return 0;
-    }
-    char* t = HeapStr(text);
-    View(set)->e[slot] = QSho_Free(View(set)->e[slot]);
-    View(set)->e[slot] = t;
-    return !ScErr_Pending();
+    return set ? Lang_SetText(set, slot, text) : 0;
 }
 
 int Qst_TextSetsEqual(const LANG_TEXT_SET* a, const LANG_TEXT_SET* b) {
-    if (!a || !b) return !a && !b;
-    for (int slot = 0; slot < kLangMax; ++slot) {
-        if (!SlotInUse(slot)) continue;
-        const char* x = Qst_TextSetGet(a, slot, 0);
-        const char* y = Qst_TextSetGet(b, slot, 0);
-        if (!x || !y) {
-            if (x != y) return 0;
-        } else if (std::strcmp(x, y) != 0) {
-            return 0;
-        }
-    }
-    return 1;
+    return Lang_IsSameTextInUse(Lang_ProjectTable(), a, b);
 }
 
 void Qst_TextSetFit(LANG_TEXT_SET** set) {
     if (ScErr_Pending() || !set) return;
-    int want = SlotCount();
     if (!*set) {
-        Qst_TextSetNew(set, want, 0);
-        if (!*set) return;
-    }
-    int n = Entries(*set);
-    if (n < want) {
-        int32_t size = int32_t(offsetof(TEXT_SET_VIEW, e) + size_t(want) * sizeof(char*));
-        TEXT_SET_VIEW* v = QSho_ReSize(View(*set), size);
-        if (!v) return;
-        for (int i = n; i < want; ++i)
-            v->e[i] = nullptr;
-        *set = reinterpret_cast<LANG_TEXT_SET*>(v);
+        Lang_CreateTextSet(set, SlotCount(), 0);
+        return;
     }
     const LANG_TABLE* t = Lang_ProjectTable();
-    if (!t || t->addedSlot < 0 || t->addedSlot >= Entries(*set)) return;
-    TEXT_SET_VIEW* v = View(*set);
-    int a = t->addedSlot, src = t->sourceSlot;
-    const char* from = src >= 0 && src < Entries(*set) ? v->e[src] : Lang_GetNoTextMark();
-    char* copy = HeapStr(from);
-    v->e[a] = QSho_Free(v->e[a]);
-    v->e[a] = copy;
+    if (t && t->addedSlot >= 0) Lang_ExtendTextSet(t, set);
 }
 
 // ---- Making and freeing ----
@@ -579,7 +481,14 @@ void Qst_Delete(QST_STORE* s, int n) {
         if (gHooks.isQstnr && !gHooks.isQstnr(d)) continue;
         TILE_LIST* list = gHooks.bodyList ? gHooks.bodyList(d) : nullptr;
         if (!list) continue;
-        int t = Tile_FindQst(list, n);
+        int t = 0;
+        for (int i = 1; i <= list->count && !t; ++i) {
+            TILE_REF r{};
+            int k = Tile_RcdKind(list->tiles[i - 1].rcd);
+            if ((k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES) && Tile_GetRef(list, &r, i, s) &&
+                Tile_GetQstNum(&r) == n)
+                t = i;
+        }
         if (t > 0)
             Tile_Delete(list, t, gHooks.pageGraphics ? gHooks.pageGraphics(d) : nullptr, d, 0);
         if (QErr_Exit(kSrcDelete)) return;
@@ -678,7 +587,6 @@ void Qst_CopyRcd(const QST_RCD* src, QST_RCD* dst, int exact, int withList) {
     if (!src || !dst) return QErr_Report(kSrcCopyRcd, MVERR_NULL_ARG);
     std::memcpy(static_cast<void*>(dst), src, sizeof *dst);
     Qst_ClearRcdPtrs(dst);
-    dst->flags = src->flags; // the run-time bits stay with the copy in memory
     dst->util.Initialize(U());
     if (!exact) {
         dst->ansCol = 0;
@@ -1100,4 +1008,48 @@ void Grid_FmtTreeCaption(QST_STORE* s, int g, char* buf, int size) {
                   g);
     int len = int(std::strlen(buf));
     if (gr && gr->name && len < size - 1) U()->PtcToAnsi(buf + len, gr->name, size - 1 - len);
+}
+
+void Qst_FillObjTree(QST_STORE* s, void* tree, uint32_t parent, int) {
+    constexpr uint16_t src = 0x038F;
+    if (QErr_Enter(src) || !s || !tree) return;
+    auto* t = static_cast<pui::TreeCtl*>(tree);
+    using Item = pui::TreeCtl::Item;
+    Item child = t->GetChildItem(parent);
+    Item last = pui::TreeCtl::kFirst;
+    char caption[1000];
+    for (int d = 1; d <= s->count; ++d) {
+        QST_RCD* q = QuietGet(s, d);
+        if (!q) continue;
+        uint32_t kind = KIND_QST;
+        int number = d;
+        if (q->grid > 0 && Qst_GridSlot(s, q->grid) &&
+            (Qst_GridSlot(s, q->grid)->flags & GRID_F_IN_USE)) {
+            kind = KIND_GRID;
+            number = q->grid;
+            Grid_FmtTreeCaption(s, number, caption, int(sizeof caption));
+            int high = Grid_GetMaxQstNum(Qst_GridSlot(s, number));
+            if (high > d) d = high;
+        } else {
+            Qst_FmtTreeCaption(s, d, caption, int(sizeof caption));
+        }
+        if (QErr_Exit(src)) return;
+        int image = gHooks.itemUsedBySel && gHooks.itemUsedBySel(kind, number) ? 6 : 4;
+        intptr_t data = intptr_t(ObjTree_MakeItemData(kind, number));
+        if (child) {
+            if (t->GetItemText(child) != caption) t->SetItemText(child, caption);
+            t->SetItemData(child, data);
+            t->SetItemImage(child, image, image);
+            last = child;
+            child = t->GetNextSibling(child);
+        } else {
+            last = t->InsertItem(parent, caption, image, image, data, last);
+        }
+    }
+    // What is left over after the last question goes.
+    while (child) {
+        Item next = t->GetNextSibling(child);
+        t->DeleteItem(child);
+        child = next;
+    }
 }

@@ -29,10 +29,6 @@ struct QST_CLEAN_SLOTS;
 struct ANS_VALUE_LIST;
 struct TILE_LIST;
 struct PROJECT;
-// One text per language slot (owned by the languages module): a sized heap
-// block holding the utility holder, then one sized heap string (or null)
-// per slot.
-struct LANG_TEXT_SET;
 
 constexpr int kQstMax = 2000;
 constexpr int kQstFldSets = 20;
@@ -213,9 +209,9 @@ int Qst_FindByUid(const QST_STORE* s, const char* uid);
 int Grid_FindByUid(const QST_STORE* s, const char* uid);
 
 // ---- Language text sets ----
-// Text sets over their documented layout (the utility holder, then one sized
-// heap string or null per slot; the no-text marker for an untranslated slot).
-// Counts follow the project's language table (one language without one).
+// The store's use of the languages module's text sets (the no-text marker
+// for an untranslated slot); counts follow the project's language table (one
+// language without one).
 void Qst_TextSetNew(LANG_TEXT_SET** out, int n, int fill);
 void Qst_TextSetFree(LANG_TEXT_SET** set);
 // A null source frees the destination.
@@ -270,6 +266,10 @@ void Qst_DupPwdQst(const PWD_QST* src, PWD_QST* dst);
 void Qst_CopyPwdQst(const PWD_QST* src, PWD_QST* dst);
 void Qst_LangSlotsChanged(QST_STORE* s);
 void Qst_TextToPlainLine(QST_STORE* s, char* target, const char* ptc, int n);
+// Object-tree branch of the questions and grids under parent: the existing
+// children are reused in order, changing only what differs. tree is the
+// platform layer's tree control (pui::TreeCtl).
+void Qst_FillObjTree(QST_STORE* s, void* tree, uint32_t parent, int flags);
 // Object-tree captions (buffers of at least 1000 characters).
 void Qst_FmtTreeCaption(QST_STORE* s, int n, char* buf, int size);
 void Grid_FmtTreeCaption(QST_STORE* s, int g, char* buf, int size);
@@ -334,5 +334,7 @@ int Grid_CheckRankAns(const GRID_RCD* g, int col, int form, char* text, int size
 struct PROJ_MGR_OPS;
 extern const PROJ_MGR_OPS Qst_StoreMgrOps;
 // Installs the tile engine's hooks onto the project's store (the tile
-// reference's store and grid slots, the item finders' grid questions).
+// reference's store and grid slots, the item finders' grid questions, the
+// scales of the tiles' questions for the multi-tile compare). The figure
+// finder of the item hooks answers no until the figure list installs its own.
 void Qst_InstallTileHooks();

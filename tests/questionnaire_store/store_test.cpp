@@ -282,6 +282,21 @@ TEST_F(StoreTest, UniqueIdsAreCheckedPerSpace) {
     Qst_FreeMembers(&r);
 }
 
+TEST_F(StoreTest, TreeCaptions) {
+    AddQ(1, "Name?");
+    AddQ(1, "Hidden");
+    AddQ(1);
+    AddGrid(1, 2, {1, 3});
+    s->screensQst = 2;
+    char buf[1000];
+    Qst_FmtTreeCaption(s, 1, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Q1: Name?");
+    Qst_FmtTreeCaption(s, 2, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Q2 [auto]: Hidden");
+    Grid_FmtTreeCaption(s, 1, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Q1-3/G1: Grid");
+}
+
 TEST_F(StoreTest, ManagerCopiesForUndoAndLinksTheLevelsScaleList) {
     AddQ(1, "Kept");
     void* level[PS_COUNT] = {};
