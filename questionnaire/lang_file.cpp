@@ -6,6 +6,7 @@
 #include "platform/base/codec.h"
 #include "project/project.h"
 #include "questionnaire/sc_err.h"
+#include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
 #include "util/progress.h"
 
@@ -279,25 +280,7 @@ int Lang_ReadLabelSet(TILE_RCDIO& io, LANG_LABEL_SET** out, uint32_t* cs) {
 // ---- Clipboard ----
 
 uint32_t Lang_ClipFormat() {
-    return App_GetStart()->clipFormatFull;
-}
-
-void LangClip_WriteTagged(uint8_t** cursor, uint32_t tag, int16_t value, int n, const void* bytes) {
-    uint8_t* p = *cursor;
-    StoreU32(p, tag);
-    StoreI16(p + 4, value);
-    if (n > 0) std::memcpy(p + 6, bytes, size_t(n));
-    *cursor = p + 6 + (n > 0 ? n : 0);
-}
-
-bool LangClip_ReadTagged(const uint8_t** cursor, const uint8_t* end, uint32_t tag, int16_t* value,
-                         int n, void* bytes) {
-    const uint8_t* p = *cursor;
-    if (!p || !end || end < p || end - p < 6 + (n > 0 ? n : 0) || LoadU32(p) != tag) return false;
-    if (value) *value = LoadI16(p + 4);
-    if (n > 0) std::memcpy(bytes, p + 6, size_t(n));
-    *cursor = p + 6 + (n > 0 ? n : 0);
-    return true;
+    return Clip_FullFormat();
 }
 
 int Lang_SizeClipTable(const LANG_TABLE* table, uint32_t format) {
@@ -325,7 +308,7 @@ void Lang_ToClipTable(const LANG_TABLE* table, uint32_t format, uint8_t** cursor
     int16_t inUse = 0;
     for (int s = -1; Lang_NextSlot(table, &s);)
         ++inUse;
-    LangClip_WriteTagged(cursor, kClipTagLanguages, inUse, 0, nullptr);
+    Clip_WriteTagged(cursor, kClipTagLanguages, inUse, 0, nullptr);
     for (int s = -1; Lang_NextSlot(table, &s);) {
         const char* name = table->names[s] ? table->names[s] : "";
         size_t len = std::strlen(name);
@@ -347,7 +330,7 @@ int Lang_FromClipTable(LANG_TABLE* table, uint32_t format, const uint8_t** curso
     }
     const uint8_t* p = *cursor;
     int16_t count = 0;
-    if (!LangClip_ReadTagged(&p, end, kClipTagLanguages, &count, 0, nullptr) || count < 1 ||
+    if (!Clip_ReadTagged(&p, end, kClipTagLanguages, &count, 0, nullptr) || count < 1 ||
         count > kLangMax) {
         ScErr_Report(kSrcFromClipTable, MVERR_DATA);
         return 0;

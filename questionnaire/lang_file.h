@@ -48,12 +48,7 @@ bool Lang_IsPackedStrOk(const void* bytes, int32_t size);
 uint32_t Lang_ClipFormat();
 constexpr uint32_t kClipFormatText = 1;
 
-// A tagged clipboard item: u32 tag, i16 value, then n payload bytes.
-void LangClip_WriteTagged(uint8_t** cursor, uint32_t tag, int16_t value, int n, const void* bytes);
-// True, with the value and the payload, when the item at the cursor carries
-// the tag and ends before end; false and the cursor unchanged otherwise.
-bool LangClip_ReadTagged(const uint8_t** cursor, const uint8_t* end, uint32_t tag, int16_t* value,
-                         int n, void* bytes);
+// Tagged items: Clip_WriteTagged and Clip_ReadTagged (tiles/tile_clip.h).
 
 // Readers take the end of the data. They return 1 when the item was read
 // and 0 when it was refused; a refused item changes nothing and leaves the

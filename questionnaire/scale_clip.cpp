@@ -11,6 +11,7 @@
 #include "questionnaire/lang_file.h"
 #include "questionnaire/sc_err.h"
 #include "questionnaire/scale_file.h"
+#include "tiles/tile_clip.h"
 
 using namespace pbase;
 
@@ -459,7 +460,7 @@ void Scale_ToClip(const SCALE_LIST* list, uint32_t format, uint8_t** cursor, int
         return;
     }
     if (s) Scale_EncodeRcd(*s, img);
-    LangClip_WriteTagged(cursor, kClipTagScale, int16_t(n), int(kScaleRcdSize), img);
+    Clip_WriteTagged(cursor, kClipTagScale, int16_t(n), int(kScaleRcdSize), img);
     if (!s) return;
     const LANG_TABLE* t = Table();
     PutStr(cursor, s->name);
@@ -508,7 +509,7 @@ int Scale_FromClip(SCALE_LIST* list, uint32_t format, const uint8_t** cursor, co
     const uint8_t* p = *cursor;
     int16_t srcNum = 0;
     uint8_t img[kScaleRcdSize];
-    if (!LangClip_ReadTagged(&p, end, kClipTagScale, &srcNum, int(kScaleRcdSize), img)) return -2;
+    if (!Clip_ReadTagged(&p, end, kClipTagScale, &srcNum, int(kScaleRcdSize), img)) return -2;
     SCALE_RCD r;
     std::memset(static_cast<void*>(&r), 0, sizeof r);
     Scale_DecodeRcd(img, kScaleRcdSize, r);
@@ -571,11 +572,15 @@ int Scale_CopyToClipboard(const SCALE_LIST* list, int n) {
     if (ScErr_Pending()) return 0;
     const LANG_TABLE* t = Table();
     uint32_t full = Lang_ClipFormat();
-    int size = Lang_SizeClipTable(t, full) + Scale_SizeClip(list, full, n);
+    CLIP_HEADER h;
+    Clip_InitHeader(&h, OBJ_SCALE, 1, 1, kClipTreeDoc, 0);
+    int size =
+        Clip_HeaderSize(&h, full) + Lang_SizeClipTable(t, full) + Scale_SizeClip(list, full, n);
     int text = Scale_SizeClip(list, kClipFormatText, n);
     if (ScErr_Pending()) return 0;
     std::vector<uint8_t> data(size_t(size) + 1), plain(size_t(text) + 1);
     uint8_t* p = data.data();
+    Clip_WriteHeader(&h, full, &p);
     Lang_ToClipTable(t, full, &p);
     Scale_ToClip(list, full, &p, n);
     uint8_t* q = plain.data();
@@ -592,11 +597,17 @@ int Scale_PasteFromClipboard(SCALE_LIST* list, int position, int mode, pui::Wnd*
     if (ScErr_Pending()) return 0;
     pui::ClipData clip;
     uint32_t full = Lang_ClipFormat();
-    if (!pui::ClipboardGet(clip) || !clip.Get(full)) return -2;
-    const std::vector<uint8_t>& data = *clip.Get(full);
-    const uint8_t* p = data.data();
-    const uint8_t* end = p + data.size();
     LANG_TABLE* t = Lang_ProjectTable();
-    if (!t || data.empty() || !Lang_FromClipTable(t, full, &p, end)) return -2;
-    return Scale_FromClip(list, full, &p, end, position, mode, window);
+    if (!t || !pui::ClipboardGet(clip)) return -2;
+    CLIP_BLOCK b;
+    Clip_InitBlock(&b);
+    if (!Clip_GetBlockFromObject(&b, full, &clip)) return -2;
+    CLIP_HEADER h;
+    const uint8_t* p = nullptr;
+    const uint8_t* end = nullptr;
+    int r = -2;
+    if (Clip_OpenFullBlock(&b, &h, t, &p, &end) == 1 && h.kind == OBJ_SCALE && h.count >= 1)
+        r = Scale_FromClip(list, full, &p, end, position, mode, window);
+    Clip_ReleaseBlock(&b);
+    return r;
 }
