@@ -11,7 +11,9 @@
 #include "questionnaire/lang_file.h"
 #include "questionnaire/sc_err.h"
 #include "questionnaire/scale_file.h"
+#include "questionnaire/scale_map.h"
 #include "tiles/tile_clip.h"
+#include "tiles/txsty.h"
 
 using namespace pbase;
 
@@ -24,9 +26,6 @@ constexpr uint16_t kSrcInsert = ScSrc(4, 0x73);
 
 constexpr int kItemSize = 6 + int(kScaleRcdSize); // the tagged item
 constexpr int kMaxText = 200;
-constexpr int32_t kMapsHeader = 8;
-constexpr int32_t kMapsEntry = 12;
-constexpr int kMapsMax = 15;
 
 bool KeepsPattern(int kind) {
     return kind == SC_WRITTEN || kind == SC_NUMBERS || kind == SC_DATETIME;
@@ -106,10 +105,9 @@ template <class PUT> void PlainPieces(const SCALE_RCD* s, PUT put) {
 
 // ---- Private form ----
 
-// A scale the private form can carry: a checkbox scale needs its sub-record,
-// and mappings have no in-memory form in this model yet.
+// A scale the private form can carry: a checkbox scale needs its sub-record.
 bool Carriable(const SCALE_RCD* s) {
-    return !s->maps && (Scale_Kind(s) != SC_CHECKBOX || s->boxes);
+    return Scale_Kind(s) != SC_CHECKBOX || s->boxes;
 }
 
 int KindPartSize(const SCALE_RCD* s, uint32_t format) {
@@ -282,7 +280,7 @@ bool SameScale(const SCALE_RCD* a, const SCALE_RCD* b) {
     int kind = Scale_Kind(a);
     if (kind != Scale_Kind(b) || !SameText(a->name, b->name)) return false;
     bool na = Scale_HasNa(a) == Scale_HasNa(b);
-    bool tail = !a->maps && !b->maps && SameText(a->naLabel, b->naLabel);
+    bool tail = Scale_IsSameImpExpMaps(a->maps, b->maps) && SameText(a->naLabel, b->naLabel);
     switch (kind) {
     case SC_WRITTEN: {
         uint32_t type = a->flags & 0x780;
@@ -367,46 +365,96 @@ int InsertRecord(SCALE_LIST* list, SCALE_RCD* r, int position) {
 
 // ---- Mappings ----
 
+namespace {
+
+// The record-file operations over clipboard bytes, so that mappings go to
+// the clipboard in the form the file gives them (blocks with a 4-byte
+// length, no checksums). Writing with a null start only counts.
+class ClipBytesIO : public TILE_RCDIO {
+public:
+    explicit ClipBytesIO(uint8_t* out) : out_(out) {}
+    ClipBytesIO(const uint8_t* in, const uint8_t* end) : in_(in), end_(end) {}
+    int32_t Written() const { return written_; }
+    const uint8_t* Pos() const { return in_; }
+
+    int Revision() const override { return 5001; }
+    int ReadSized(void*, int*, int, uint32_t*) override { return 3; }
+    int WriteSized(const void*, int, uint32_t*) override { return 3; }
+    int ReadBlock(void** holder, uint32_t*) override {
+        if (!in_ || end_ - in_ < 4) return 5;
+        int32_t n = LoadI32(in_);
+        if (n < 0 || end_ - in_ - 4 < n) return 3;
+        const uint8_t* from = in_ + 4;
+        in_ += 4 + n;
+        if (!n) {
+            ScUtil()->ShoFree(holder);
+            return 0;
+        }
+        if (!ScUtil()->ShoReSize(holder, n)) return 13;
+        std::memcpy(*holder, from, size_t(n));
+        return 0;
+    }
+    int WriteBlock(const void* block, uint32_t*) override {
+        int32_t n = block ? ScUtil()->ShoSize(block) : 0;
+        if (out_) {
+            StoreI32(out_ + written_, n);
+            if (n) std::memcpy(out_ + written_ + 4, block, size_t(n));
+        }
+        written_ += 4 + n;
+        return 0;
+    }
+    int ReadBytes(void* buf, int n, uint32_t*) override {
+        if (!in_ || n < 0 || end_ - in_ < n) return 5;
+        std::memcpy(buf, in_, size_t(n));
+        in_ += n;
+        return 0;
+    }
+    int WriteBytes(const void* data, int n, uint32_t*) override {
+        if (out_ && n > 0) std::memcpy(out_ + written_, data, size_t(n));
+        written_ += n;
+        return 0;
+    }
+    int ReadCS(uint32_t) override { return 0; }
+    int WriteCS(uint32_t) override { return 0; }
+
+private:
+    uint8_t* out_ = nullptr;
+    int32_t written_ = 0;
+    const uint8_t* in_ = nullptr;
+    const uint8_t* end_ = nullptr;
+};
+
+} // namespace
+
 int Scale_SizeClipMaps(const void* maps) {
-    return maps ? 0 : 4;
+    ClipBytesIO io(nullptr);
+    Scale_WriteImpExpMaps(static_cast<const SCALE_IMPEXP_MAPS*>(maps), io, nullptr);
+    return io.Written();
 }
 
 void Scale_ToClipMaps(uint8_t** cursor, const void* maps) {
     if (ScErr_Pending() || !cursor || !*cursor) return;
-    if (maps) {
+    ClipBytesIO io(*cursor);
+    if (Scale_WriteImpExpMaps(static_cast<const SCALE_IMPEXP_MAPS*>(maps), io, nullptr)) {
         ScErr_Report(kSrcToClip, MVERR_DATA);
         return;
     }
-    StoreI32(*cursor, 0);
-    *cursor += 4;
+    *cursor += io.Written();
 }
 
-// The stored mappings block: 0 utility place, 4 entry count (i16), 6
-// reserved, then 12-byte entries (flag word, name place, list place); every
-// entry with bit 0 set is followed by its name and its list as blocks.
-// The model keeps no mappings yet, so a well-formed part is stepped over
-// and *maps stays null.
+// The mappings as the file holds them: the block of entries, then for every
+// entry with bit 0 set its name and its list as blocks, each checked; a
+// malformed part gives 0 and changes nothing.
 int Scale_FromClipMaps(const uint8_t** cursor, const uint8_t* end, void** maps) {
     if (ScErr_Pending() || !cursor || !*cursor || !maps) return 0;
-    Reader rd{*cursor, end};
-    const uint8_t* block = nullptr;
-    int32_t len = 0;
-    if (!rd.Block(&block, &len)) return 0;
-    if (len) {
-        int count = len >= kMapsHeader ? LoadI16(block + 4) : -1;
-        if (count < 0 || count > kMapsMax || count > (len - kMapsHeader) / kMapsEntry) return 0;
-        for (int i = 0; i < count; ++i) {
-            if (!(LoadU32(block + kMapsHeader + kMapsEntry * i) & 1)) continue;
-            const uint8_t* name = nullptr;
-            const uint8_t* list = nullptr;
-            int32_t nl = 0, ll = 0;
-            if (!rd.Block(&name, &nl) || (nl && name[nl - 1] != 0) || !rd.Block(&list, &ll) ||
-                (ll && !Lang_IsPackedStrOk(list, ll)))
-                return 0;
-        }
+    ClipBytesIO io(*cursor, end);
+    SCALE_IMPEXP_MAPS* m = nullptr;
+    if (Scale_ReadImpExpMaps(&m, io, nullptr)) {
+        Scale_FreeImpExpMaps(&m);
+        return 0;
     }
-    *maps = nullptr;
-    *cursor = rd.p;
+    *maps = m;
+    *cursor = io.Pos();
     return 1;
 }
 
@@ -525,6 +573,8 @@ int Scale_FromClip(SCALE_LIST* list, uint32_t format, const uint8_t** cursor, co
             ScUtil()->ShoFree(&name);
             void* maps = nullptr;
             bool ok = rd.ok && Scale_FromClipMaps(&rd.p, end, &maps);
+            auto* held = static_cast<SCALE_IMPEXP_MAPS*>(maps);
+            Scale_FreeImpExpMaps(&held);
             char* na = ok ? rd.Str(kMaxText) : nullptr;
             ScUtil()->ShoFree(&na);
             if (ok && rd.ok) p = rd.p;

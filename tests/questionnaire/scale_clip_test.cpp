@@ -11,6 +11,7 @@
 #include "questionnaire/lang_file.h"
 #include "questionnaire/scale_clip.h"
 #include "questionnaire/scale_file.h"
+#include "questionnaire/scale_map.h"
 
 namespace {
 
@@ -266,6 +267,43 @@ TEST_F(ScaleClipTest, ThroughThePlatformClipboard) {
     EXPECT_EQ(Scale_PasteFromClipboard(list, 0, 2, &owner), kScBuiltInCount + 1);
     pui::ClipboardClear();
     EXPECT_EQ(Scale_PasteFromClipboard(list, 0, 1, &owner), -2);
+}
+
+} // namespace
+
+namespace {
+
+// A scale's import-export mappings travel with it, in the form the file
+// gives them.
+TEST_F(ScaleClipTest, MappingsTravelWithTheScale) {
+    int n = Find("Yes/No (Yes best)");
+    SCALE_RCD* s = Scale_GetRecord(list, n);
+    PACKEDSTR* p = nullptr;
+    // One string for the n/a box and one per position: grow until it fits.
+    int got = 0;
+    for (int k = 1; k <= 8 && !got; ++k) {
+        std::vector<const char*> t;
+        for (int i = 0; i < k; ++i)
+            t.push_back(i ? "yes;y" : "na");
+        mu.ShoFree(&p);
+        Create(&p, int(t.size()), int(sizeof(const char*)), t.data());
+        got = Scale_SetImpExpMap(s, 0, "Codes", p);
+        mu.ErrStat_Clear(3);
+    }
+    mu.ShoFree(&p);
+    ASSERT_EQ(got, 1);
+    Bytes b = Copy(list, kFull, n);
+    EXPECT_EQ(Paste(list, b, 3), n); // the identical scale, mappings included
+    EXPECT_EQ(Paste(list, b, 2), kScBuiltInCount + 1);
+    const SCALE_RCD* added = Scale_GetRecord(list, kScBuiltInCount + 1);
+    ASSERT_NE(Scale_GetImpExpMap(added, 1), nullptr);
+    EXPECT_STREQ(Scale_GetImpExpMap(added, 1)->name, "Codes");
+    EXPECT_TRUE(Scale_IsSameImpExpMaps(added->maps, Scale_GetRecord(list, n)->maps));
+    // A mappings part cut short is refused and adds nothing.
+    Bytes cut(b.begin(), b.end() - 6);
+    EXPECT_LE(Paste(list, cut, 2), 0);
+    EXPECT_EQ(list->count, kScBuiltInCount + 1);
+    mu.ErrStat_Clear(3);
 }
 
 } // namespace
