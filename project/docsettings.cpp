@@ -6,6 +6,7 @@
 #include "project/kiosk.h"
 #include "project/projutil.h"
 #include "project/websettings.h"
+#include "util/packedstr.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -199,20 +200,7 @@ int DocSet_ReadRecord(TILE_RCDIO& io, void** holder, uint32_t* checksum) {
 }
 
 bool DocSet_ValidPackedStr(const void* block) {
-    if (!block) return true;
-    const uint8_t* b = static_cast<const uint8_t*>(block);
-    long size = Size(U(), block);
-    if (size < 8) return false;
-    long count = LoadU16(b);
-    long used = long(LoadU32(b + 4));
-    if (count == 0xFFFF || used < 8 + 4 * count || used > size) return false;
-    for (long i = 0; i < count; i++) {
-        long off = long(LoadU32(b + 8 + 4 * i));
-        if (off == 0) continue;
-        if (off < 8 + 4 * count || off >= used) return false;
-        if (!std::memchr(b + off, 0, size_t(used - off))) return false;
-    }
-    return true;
+    return !block || PackedStrIsSound(block, int32_t(Size(U(), block)));
 }
 
 // ---- Questionnaire settings ----

@@ -248,19 +248,7 @@ int Lang_ReadTextSet(TILE_RCDIO& io, LANG_TEXT_SET** out, uint32_t* cs) {
 }
 
 bool Lang_IsPackedStrOk(const void* bytes, int32_t size) {
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    if (!p || size < 8) return false;
-    int count = LoadU16(p);
-    int32_t used = LoadI32(p + 4);
-    int32_t table = 8 + 4 * count;
-    if (used < table || used > size) return false;
-    for (int i = 0; i < count; i++) {
-        int32_t off = LoadI32(p + 8 + 4 * i);
-        if (off == 0) continue;
-        if (off < table || off >= used || !std::memchr(p + off, 0, size_t(used - off)))
-            return false;
-    }
-    return true;
+    return PackedStrIsSound(bytes, size);
 }
 
 int Lang_WriteLabelSet(const LANG_LABEL_SET* set, TILE_RCDIO& io, uint32_t* cs) {

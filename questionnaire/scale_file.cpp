@@ -89,20 +89,7 @@ int SkipMaps(TILE_RCDIO& io, uint32_t* cs) {
 // 8 one offset per string (0 for empty), then the strings. Every offset must
 // point at a string that ends inside the used bytes.
 bool PackedStrOk(const void* block) {
-    int32_t size = Util()->ShoSize(block);
-    const uint8_t* p = static_cast<const uint8_t*>(block);
-    if (size < 8) return false;
-    int count = LoadU16(p);
-    int32_t used = LoadI32(p + 4);
-    int32_t table = 8 + 4 * count;
-    if (used < table || used > size) return false;
-    for (int i = 0; i < count; i++) {
-        int32_t off = LoadI32(p + 8 + 4 * i);
-        if (off == 0) continue;
-        if (off < table || off >= used || !std::memchr(p + off, 0, size_t(used - off)))
-            return false;
-    }
-    return true;
+    return PackedStrIsSound(block, Util()->ShoSize(block));
 }
 
 int LanguageCount() {

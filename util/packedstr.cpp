@@ -114,6 +114,22 @@ const char* Detach(const PACKEDSTR* l, int32_t size, const char* text, std::stri
 
 } // namespace
 
+bool PackedStrIsSound(const void* bytes, int32_t size) {
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    if (!p || size < 8) return false;
+    int count = CountOf(p);
+    int32_t used = Used(p);
+    int32_t table = 8 + 4 * count;
+    if (count > kMaxCount || used < table || used > size) return false;
+    for (int i = 0; i < count; i++) {
+        int32_t off = Off(p, i);
+        if (off == 0) continue;
+        if (off < table || off >= used || !std::memchr(p + off, 0, size_t(used - off)))
+            return false;
+    }
+    return true;
+}
+
 int PACKEDSTR::Count(const PACKEDSTR* list) {
     return View(vc::Util(), list).count;
 }

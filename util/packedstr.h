@@ -14,6 +14,8 @@
 // and FindUnsorted, 1-based elsewhere.
 #pragma once
 
+#include <cstdint>
+
 #include "util/vellcore_export.h"
 
 struct VELLCORE_API PACKEDSTR {
@@ -34,6 +36,12 @@ struct VELLCORE_API PACKEDSTR20 {
 
     PACKEDSTR20() = delete;
 };
+
+// Whether size bytes hold a sound list, as one read from a file or the
+// clipboard must be before use: the header, the offset table and the bytes
+// used inside the bytes, at most 65534 strings, every non-empty string inside
+// the bytes used with its terminator.
+VELLCORE_API bool PackedStrIsSound(const void* bytes, int32_t size);
 
 // Sizing a list before Create: counts one more string of length len;
 // returns 0 when the string would take the list over 10,000,000 bytes.

@@ -263,3 +263,38 @@ TEST_F(PackedStr20Test, ReadsThe20LayoutIntoTheCurrentOne) {
 }
 
 } // namespace
+
+namespace {
+
+// Lists from outside are checked whole before use.
+TEST(PackedStrSound, ChecksHeaderOffsetsAndTerminators) {
+    auto list = [](uint16_t count, int32_t used, std::vector<int32_t> offs, std::string strs) {
+        Bytes b;
+        pbase::ByteWriter w(b);
+        w.U16(count);
+        w.U16(0);
+        w.I32(used);
+        for (int32_t o : offs)
+            w.I32(o);
+        w.Bytes(strs.data(), strs.size());
+        return b;
+    };
+    struct Case {
+        Bytes bytes;
+        bool sound;
+    };
+    const Case cases[] = {
+        {list(2, 20, {16, 0}, std::string("abc\0", 4)), true},
+        {list(0, 8, {}, ""), true},
+        {list(1, 16, {12}, std::string("abcd", 4)), false},    // no terminator
+        {list(1, 20, {12}, std::string("abc\0", 4)), false},   // used past the bytes
+        {list(2, 20, {8, 0}, std::string("abc\0", 4)), false}, // offset inside the table
+        {list(0xFFFF, 8, {}, ""), false},                      // beyond the count limit
+        {Bytes{1, 0, 0}, false},                               // no header
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PackedStrIsSound(c.bytes.data(), int32_t(c.bytes.size())), c.sound);
+    EXPECT_FALSE(PackedStrIsSound(nullptr, 8));
+}
+
+} // namespace
