@@ -1,5 +1,7 @@
 #include "questionnaire/scale_file.h"
 
+#include "questionnaire/lang_file.h"
+
 #include <cstring>
 #include <vector>
 
@@ -97,40 +99,16 @@ int LanguageCount() {
     return t ? Lang_GetCount(t) : 1;
 }
 
-// A label set inside an owner's group: a 1-byte presence record, then one
-// PACKEDSTR block per language of the project (empty for no list).
+// A label set inside an owner's group, in the languages' own form.
 int WriteLabelSet(const LANG_LABEL_SET* set, TILE_RCDIO& io, uint32_t* cs) {
-    uint8_t present = set ? 1 : 0;
-    if (int rc = io.WriteSized(&present, 1, cs)) return rc;
-    if (!set) return 0;
-    int entries = Lang_LabelSetEntries(set);
-    for (int slot = 0; slot < LanguageCount(); slot++)
-        if (int rc = io.WriteBlock(slot < entries ? Lang_GetLabelList(set, slot) : nullptr, cs))
-            return rc;
-    return 0;
+    return Lang_WriteLabelSet(set, io, cs);
 }
 
 template <class T> int ReadLabelSet(T** field, TILE_RCDIO& io, uint32_t* cs) {
-    uint8_t present = 0;
-    int len = 0;
-    if (int rc = io.ReadSized(&present, &len, 1, cs)) return rc;
-    if (len != 1) return kFormatError;
-    if (!present) return 0;
     LANG_LABEL_SET* set = nullptr;
-    int n = LanguageCount();
-    Lang_CreateLabelSet(&set, n);
-    if (!set) return kFormatError;
-    std::memcpy(static_cast<void*>(field), &set, sizeof set);
-    for (int slot = 0; slot < n; slot++) {
-        void* list = nullptr;
-        if (int rc = ReadBlock(&list, false, io, cs)) return rc;
-        if (list && !PackedStrOk(list)) {
-            Util()->ShoFree(&list);
-            return kFormatError;
-        }
-        std::memcpy(static_cast<void*>(&set->list[slot]), &list, sizeof list);
-    }
-    return 0;
+    int rc = Lang_ReadLabelSet(io, &set, cs);
+    std::memcpy(static_cast<void*>(field), &set, sizeof set); // a partial set goes with its owner
+    return rc;
 }
 
 template <class T> int ReadData(T** field, TILE_RCDIO& io, uint32_t* cs) {
