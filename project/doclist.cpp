@@ -9,6 +9,7 @@
 #include "project/projhist.h"
 #include "project/projutil.h"
 #include "project/websettings.h"
+#include "questionnaire/qst_store.h"
 #include "tiles/tile_listops.h"
 
 using namespace projutil;
@@ -567,6 +568,14 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
     if (!(l->options & DOCLIST_OPT_KEEP_UNUSED) && Proj_CountQstnrs(l) > 1)
         l->options |= DOCLIST_OPT_KEEP_UNUSED;
     l->options &= ~DOCLIST_OPT_INSERT_RULE;
+    if (rev <= 3005) {
+        // Files up to 3005 made the pop-up comments question of disk/kiosk
+        // collection before it could take more than one line.
+        QST_STORE* store = qstStore ? static_cast<QST_STORE*>(qstStore) : Qst_ProjectStore();
+        int n = store ? store->popupQst : 0;
+        if (n >= 1 && n <= store->count && store->qsts[n - 1].rcd)
+            store->qsts[n - 1].rcd->options |= 0x0001;
+    }
     if (Pending(u)) return Leave(u, kSrcReadDocs);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/base/codec.h"
 #include "project/doclist.h"
 #include "project/websettings.h"
+#include "questionnaire/qst_store.h"
 
 namespace {
 
@@ -212,6 +213,33 @@ TEST_F(DocListTest, DuplicateIsIndependent) {
     EXPECT_NE(Proj_GetDoc(r, 1), Proj_GetDoc(l, 1));
     Proj_FreeDocList(&l);
     EXPECT_STREQ(PtrOf(Proj_GetDoc(r, 3)->name), "Data Table");
+}
+
+} // namespace
+
+namespace {
+
+// Files up to 3005 made the pop-up comments question single-line; reading
+// their document list lets it take more than one line.
+TEST_F(DocListTest, OlderFilesMakeThePopupCommentsQuestionMultiLine) {
+    FileNew(1);
+    MemIO out(5001);
+    ASSERT_EQ(Proj_WriteDocList(l, out, 0, 0), 0);
+    QST_STORE* store = nullptr;
+    Qst_NewStore(&store);
+    ASSERT_NE(store, nullptr);
+    QST_RCD q;
+    Qst_Init(&q);
+    ASSERT_EQ(Qst_Insert(store, &q, 1, 1), 1); // the store takes the record's blocks
+    store->popupQst = 1;
+    for (int rev : {3006, 3005}) {
+        MemIO in(rev, out.out);
+        DOC_LIST* x = nullptr;
+        ASSERT_EQ(Proj_ReadDocList(in, &x, 0, 0, store), 0) << rev;
+        Proj_FreeDocList(&x);
+        EXPECT_EQ(store->qsts[0].rcd->options & 1, rev <= 3005 ? 1 : 0) << rev;
+    }
+    Qst_FreeStore(&store);
 }
 
 } // namespace
