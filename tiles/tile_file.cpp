@@ -121,6 +121,15 @@ int WriteBoxBlocks(TILE_RCDIO* io, const BOX_LAYOUT& b, uint32_t* cs) {
 }
 
 // Box layouts of revision 2909 and older lacked the three places (48-50).
+// The checks both skip-record passes make first: the pending test, then a
+// list, a checksum and a record file (0xD003, 0xD001, 0xD005).
+bool SkipArgsOk(uint16_t src, const TILE_LIST* list, const TILE_RCDIO* io, const uint32_t* cs) {
+    if (TErr_Enter(src)) return false;
+    uint16_t err = !list ? 0xD003 : !cs ? 0xD001 : !io ? 0xD005 : 0;
+    if (err) TErr_Report(src, err);
+    return err == 0;
+}
+
 void OldBoxPlaces(BOX_LAYOUT& b) {
     b.naPlace = b.otherPlace = b.noAnsPlace = 0xFF;
     b.flags &= ~(1u << 23);
@@ -507,23 +516,9 @@ int Tile_ReadQstTile(TILE_LIST* list, TILE_RCDIO* io, TILE_SLOT* slot, QST_STORE
     slot->rcd = rcd;
     auto* h = static_cast<TILE_QHEAD*>(rcd);
     Relayout(h->flags);
-    switch (kind) {
-    case TILE_KIND_GRID:
-        Tile_ClearGridPtrs(static_cast<TILE_GRID*>(rcd));
-        break;
-    case TILE_KIND_INLINE:
-        Tile_ClearInlineGraphicPtrs(static_cast<TILE_INLINE*>(rcd));
-        break;
-    case TILE_KIND_QST:
-        Tile_ClearQst4Ptrs(static_cast<TILE_QST*>(rcd));
-        break;
-    default: {
-        auto* t = static_cast<TILE_QST_BOXES*>(rcd);
-        if (rev <= 2909) OldBoxPlaces(t->box);
-        Tile_ClearQst5Ptrs(t);
-        break;
-    }
-    }
+    if (kind == TILE_KIND_QST_BOXES && rev <= 2909)
+        OldBoxPlaces(static_cast<TILE_QST_BOXES*>(rcd)->box);
+    Tile_ClearRcdPtrs(rcd);
     FixQstLike(*h, rev);
     if (rev <= 2912) {
         void* skip = nullptr;
@@ -603,19 +598,7 @@ int Tile_ReadPageGraphic(TILE_LIST* list, TILE_RCDIO* io, TILE_SLOT* slot, uint3
 
 int Skip_ReadAll(TILE_LIST* list, TILE_RCDIO* io, uint32_t* cs) {
     const uint16_t src = kSrcSkipRead;
-    if (TErr_Enter(src)) return 1;
-    if (!list) {
-        TErr_Report(src, 0xD003);
-        return 1;
-    }
-    if (!cs) {
-        TErr_Report(src, 0xD001);
-        return 1;
-    }
-    if (!io) {
-        TErr_Report(src, 0xD005);
-        return 1;
-    }
+    if (!SkipArgsOk(src, list, io, cs)) return 1;
     int rev = io->Revision();
     int n = list->skipSlots;
     // Until read, the list holds no records.
@@ -826,19 +809,7 @@ int Tile_WritePageGraphic(TILE_LIST* list, TILE_RCDIO* io, const void* rcd, uint
 int Skip_WriteAll(TILE_LIST* list, TILE_RCDIO* io, int doc, uint32_t* cs) {
     (void)doc;
     const uint16_t src = kSrcSkipWrite;
-    if (TErr_Enter(src)) return 1;
-    if (!list) {
-        TErr_Report(src, 0xD003);
-        return 1;
-    }
-    if (!cs) {
-        TErr_Report(src, 0xD001);
-        return 1;
-    }
-    if (!io) {
-        TErr_Report(src, 0xD005);
-        return 1;
-    }
+    if (!SkipArgsOk(src, list, io, cs)) return 1;
     int n = list->skipSlots;
     if (n <= 0) return 0;
     if (SizeOf(list->skips) < int32_t(n * sizeof(SKIP_RCD))) {
