@@ -773,7 +773,8 @@ void ConvertAutoTiles(DOCUMENT* d, int rev, QST_STORE* store, int doc) {
     }
 }
 
-int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCount) {
+int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCount,
+                      void* qstStore) {
     const int rev = io.Revision();
     int rc = ReadQstnrSettings(d, io, cs);
     if (rc) return rc;
@@ -789,6 +790,7 @@ int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCou
     if (rc) return rc;
     WEB_READ_LINK wl = {};
     wl.questionCount = questionCount;
+    wl.qstStore = qstStore;
     wl.body = d->body;
     wl.backgroundKind = Doc_BackgroundKind(d);
     wl.ownColour = d->ownBackground;
@@ -893,7 +895,7 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
             d->rpt = AllocBlk<RPT_SETTINGS>(u, long(sizeof(RPT_SETTINGS)));
             rc = d->rpt ? Rpt_ReadSettings(d->rpt, io, cs) : 13;
         } else if (!rc && kind == DOC_QSTNR) {
-            rc = ReadQuestionnaire(d, io, cs, gQuestionCount ? gQuestionCount() : 0);
+            rc = ReadQuestionnaire(d, io, cs, gQuestionCount ? gQuestionCount() : 0, qstStore);
             if (!rc) ConvertAutoTiles(d, rev, static_cast<QST_STORE*>(qstStore), number);
             if (!rc && Pending(u)) rc = TopErr(u);
         }

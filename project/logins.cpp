@@ -19,7 +19,7 @@ enum : uint16_t {
     kSrcCopy = 0x3445,
 };
 
-LOGIN_PWD_OPS gPwd = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+LOGIN_PWD_OPS gPwd = {};
 
 // Login texts, rows of 108 bytes.
 const char kTexts[11][108] = {
@@ -101,7 +101,7 @@ bool Draw(const char* alphabet, uint32_t size, char* out, int n) {
 } // namespace
 
 void Login_SetPwdOps(const LOGIN_PWD_OPS* ops) {
-    gPwd = ops ? *ops : LOGIN_PWD_OPS{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    gPwd = ops ? *ops : LOGIN_PWD_OPS{};
 }
 
 void Login_Encode(const LOGIN_REC& l, uint8_t* o) {
@@ -278,8 +278,9 @@ int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value) {
         gPwd.set(l->pwd, flags, value);
         return Leave(u, kSrcCopy);
     }
+    // The raw form is the 96-byte image: its flag word is at 4.
     LOGIN_PWD* p = static_cast<LOGIN_PWD*>(l->pwd);
-    pbase::StoreU32(p->raw, pbase::LoadU32(p->raw) | flags);
+    pbase::StoreU32(p->raw + 4, pbase::LoadU32(p->raw + 4) | flags);
     if (value) {
         p->value = FreeBlk(u, p->value);
         p->value = DupStr(u, value);
@@ -288,6 +289,21 @@ int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value) {
 }
 
 const char* Login_GetPwdValue(const LOGIN_REC* l) {
-    if (!l || !l->pwd || gPwd.set) return nullptr;
+    if (!l || !l->pwd) return nullptr;
+    if (gPwd.make) return gPwd.value ? gPwd.value(l->pwd) : nullptr;
     return static_cast<const char*>(static_cast<const LOGIN_PWD*>(l->pwd)->value);
+}
+
+int Login_TakePwdQst(LOGIN_REC* l, const void* pwdQst) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcCopy)) return TopErr(u);
+    if (!l) return Fail(u, kSrcCopy, 0xD003);
+    if (!pwdQst) return Fail(u, kSrcCopy, 0xD005);
+    if (!gPwd.copy) return 0;
+    void* taken = gPwd.copy(pwdQst);
+    if (!taken) return Leave(u, kSrcCopy);
+    void* old = l->pwd;
+    FreePwd(&old);
+    l->pwd = taken;
+    return Leave(u, kSrcCopy);
 }
