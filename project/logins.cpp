@@ -138,17 +138,13 @@ void Login_Decode(const uint8_t* in, LOGIN_REC& l) {
 
 int Doc_NewLoginRec(LOGIN_REC** holder, int respondent, int report) {
     MORVELL_UTIL* u = DocSet_Util();
-    if (Refuse(u, kSrcNew)) return TopErr(u);
-    if (!holder) return Fail(u, kSrcNew, 0xD002);
-    if (respondent && report) return Fail(u, kSrcNew, 0xD005);
-    LOGIN_REC* l = AllocBlk<LOGIN_REC>(u, long(sizeof(LOGIN_REC)));
-    if (!l) return Leave(u, kSrcNew);
-    l->util = u;
+    int rc = 0;
+    LOGIN_REC* l = DocSet_NewRecord(kSrcNew, holder, respondent && report ? 0xD005 : 0, &rc);
+    if (!l) return rc;
     l->flags =
         (respondent ? uint32_t(LOGIN_RESPONDENT) : 0u) | (report ? uint32_t(LOGIN_REPORT) : 0u);
     l->spaceAbove = -32767;
     l->textStyle = 3;
-    *holder = l;
     if (respondent || report) {
         const char* texts[11];
         for (int i = 0; i < 11; i++)
@@ -252,15 +248,9 @@ bool Login_MakePlaceholder(char out[5]) {
 
 int Login_Copy(const LOGIN_REC* src, LOGIN_REC** holder) {
     MORVELL_UTIL* u = DocSet_Util();
-    if (Refuse(u, kSrcCopy)) return TopErr(u);
-    if (!holder) return Fail(u, kSrcCopy, 0xD002);
-    *holder = nullptr;
-    if (!src) return 0;
-    LOGIN_REC* l = static_cast<LOGIN_REC*>(DocSet_Dup(src));
-    if (!l) return Leave(u, kSrcCopy);
-    Login_Detach(l);
-    l->util = u;
-    *holder = l;
+    int rc = 0;
+    LOGIN_REC* l = DocSet_CopyRecord(kSrcCopy, src, holder, Login_Detach, &rc);
+    if (!l) return rc;
     l->texts = static_cast<PACKEDSTR*>(DocSet_Dup(src->texts));
     l->pwd = CopyPwd(src->pwd);
     l->description = static_cast<char*>(DocSet_Dup(src->description));

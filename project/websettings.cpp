@@ -257,11 +257,9 @@ void Web_Decode(const uint8_t* in, WEB_SETTINGS& w) {
 
 int Web_NewSettings(WEB_SETTINGS** out) {
     MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcNew)) return TopErr(u);
-    if (!out) return Fail(u, kSrcNew, 0xD002);
-    WEB_SETTINGS* w = AllocBlk<WEB_SETTINGS>(u, long(sizeof(WEB_SETTINGS)));
-    if (!w) return Leave(u, kSrcNew);
-    *out = w;
+    int rc = 0;
+    WEB_SETTINGS* w = DocSet_NewRecord(kSrcNew, out, 0, &rc);
+    if (!w) return rc;
     Web_InitSettings(w);
     if (!Pending(u)) DOCSET_VIA(w->header, HdrFtr_New(&via_, 0));
     if (!Pending(u)) DOCSET_VIA(w->footer, HdrFtr_New(&via_, 1));
