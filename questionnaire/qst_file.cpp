@@ -505,7 +505,7 @@ int Qst_ReadRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* cs) {
         if (q->clean) {
             uint8_t* e = reinterpret_cast<uint8_t*>(q->clean) + 4;
             for (uint32_t i = 0; i < q->clean->count; ++i)
-                StoreU32(e + 4 * i, LoadU32(e + 4 * i) & 0x7FF);
+                StoreU32(e + 4 * i, LoadU32(e + 4 * i) & ~0xF800u); // bits 11-15 go
         }
         q->expChoices = static_cast<uint8_t*>(ReadChecked(io, cs, ExpChoicesOk, &rc));
         if (rc) return rc;
@@ -701,9 +701,7 @@ int Qst_ReadStore(TILE_RCDIO& io, SCALE_LIST* scales, QST_STORE** out) {
         }
         std::memset(static_cast<void*>(s->qsts), 0, size_t(n) * sizeof(QST_SLOT));
     }
-    FILE_PROGRESS* fp = Proj_GetFileProgress();
     for (int i = 1; i <= n; ++i) {
-        if (fp && (fp->m_wFlags & FP_STARTED)) fp->SetValue(i);
         QST_RCD* q = QSho_Alloc<QST_RCD>(int32_t(sizeof(QST_RCD)));
         if (!q) {
             QErr_Report(kSrcReadStore, MVERR_MISSING_BLOCK);
