@@ -10,6 +10,7 @@
 #include "platform/base/codec.h"
 #include "project/doc.h"
 #include "project/docsettings.h"
+#include "project/websettings.h"
 #include "questionnaire/qst_store.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
@@ -53,17 +54,21 @@ int FakeRead(TILE_LIST** holder, int type, int doc, void*, TILE_RCDIO& io, uint3
     return 0;
 }
 
-// A questionnaire's section of a revision up to 2917 (blocks with a 16-bit
-// word count): the header, empty name and numbering, face preferences, the
-// two tile lists, no sections, placement or page setup, a 100-byte settings
-// record, the disk/kiosk settings of a screen survey (a 140-byte record, the
-// button block and six text blocks) or none, no web settings, the trailing
-// block and the one dropped after it.
-Bytes OldSection(bool screen) {
+// A questionnaire's section as a file of revision rev holds it (blocks with a
+// 16-bit word count up to 2917, a 32-bit length after): the header, empty
+// name and numbering, face preferences, the two tile lists, no sections,
+// placement or page setup, a 100-byte settings record, the disk/kiosk
+// settings of a screen survey up to 2917 (a 140-byte record, the button
+// block and six text blocks) or none, the web settings given (or none), the
+// trailing block and, up to 3003, the one dropped after it.
+Bytes Section(int rev, bool screen, const Bytes& web = {}) {
     Bytes f;
     pbase::ByteWriter w(f);
-    auto block = [&w](size_t n) {
-        w.U16(uint16_t(n / 2));
+    auto block = [&w, rev](size_t n) {
+        if (rev <= 2917)
+            w.U16(uint16_t(n / 2));
+        else
+            w.U32(uint32_t(n));
         for (size_t i = 0; i < n; ++i)
             w.U8(0);
     };
@@ -92,9 +97,12 @@ Bytes OldSection(bool screen) {
     } else {
         block(0);
     }
-    block(0); // web
-    block(0); // trailing block
-    block(0); // dropped
+    if (web.empty())
+        block(0);
+    else
+        w.Bytes(web.data(), web.size());
+    block(0);                  // trailing block
+    if (rev <= 3003) block(0); // dropped
     return f;
 }
 
@@ -119,8 +127,8 @@ protected:
         EXPECT_EQ(Blocks(), 0);
         TilesTest::TearDown();
     }
-    int Read(int rev, bool screen) {
-        MemIO in(rev, OldSection(screen));
+    int Read(int rev, bool screen, const Bytes& web = {}) {
+        MemIO in(rev, Section(rev, screen, web));
         d = {};
         d.util = &mu;
         int rc = Doc_Read(&d, in, 1, nullptr, 0, 0, store);
@@ -202,7 +210,7 @@ TEST_F(DocOldTilesTest, ScreenWelcomePasswordOfA2913File) {
              {3, 15, 0, "Thanks", 0, 0},
              {4, 0, 0, nullptr, 1, 0}};
     ASSERT_EQ(Read(2913, true), 0);
-    ASSERT_NE(d.qstnr->kiosk, nullptr);
+    ASSERT_NE(PtrOf(d.qstnr->kiosk), nullptr);
     EXPECT_EQ(Types(), (std::vector<int>{12, 15, 0}));
     EXPECT_STREQ(Qst_GetText(Qst_Get(store, 1), 0, 1), "Enter your PIN\r\n\r\nWho are you?");
     // Up to 2916 a screen survey shows the screen its first group tile names.
@@ -215,6 +223,21 @@ TEST_F(DocOldTilesTest, ScreenWelcomePasswordOfA2913File) {
     ASSERT_EQ(Read(2916, true), 0);
     EXPECT_EQ(Types(), (std::vector<int>{15, 11}));
     EXPECT_EQ(Flags(), 0x40);
+}
+
+TEST_F(DocOldTilesTest, WebSurveysHaveNoWelcomeOrThanksTiles) {
+    // The web settings of a paged survey as this revision writes them.
+    WEB_SETTINGS* web = nullptr;
+    ASSERT_EQ(Web_NewSettings(&web), 0);
+    Web_SetSurveyMode(web, 22);
+    MemIO out(5001);
+    ASSERT_EQ(Web_WriteSettings(web, out, nullptr), 0);
+    Doc_FreeWebSettings(&web);
+    gBody = {{3, 11, 0, "Hi", 0, 0}, {3, 1, 0, "Survey", 0, 0}, {3, 16, 0, "Bye", 0, 0}};
+    ASSERT_EQ(Read(5001, false, out.out), 0);
+    ASSERT_NE(PtrOf(d.qstnr->web), nullptr);
+    EXPECT_EQ(Types(), (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(Flags(), 0);
 }
 
 } // namespace
