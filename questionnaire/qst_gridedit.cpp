@@ -222,23 +222,25 @@ int Split(uint16_t srcCode, GRID_RCD* g, int n, const char* name1, const char* n
     std::vector<LABEL_SRC> keep, moved;
     for (int i = 0; i < count; ++i)
         (i < at ? keep : moved).push_back(From(nullptr, nullptr, i));
-    // Each grid's labels of the split direction rebuilt from its own.
-    auto split = [&](LANG_LABEL_SET* GRID_RCD::*lab, LANG_LABEL_SET* GRID_RCD::*rpt) {
-        for (LABEL_SRC& k : keep)
-            k.labels = g->*lab, k.rpt = g->*rpt;
-        for (LABEL_SRC& k : moved)
-            k.labels = second.*lab, k.rpt = second.*rpt;
-        LANG_LABEL_SET *h = second.*lab, *p = second.*rpt;
-        RebuildLabels(&h, &p, moved);
-        second.*lab = h, second.*rpt = p;
-        h = g->*lab, p = g->*rpt;
-        RebuildLabels(&h, &p, keep);
-        g->*lab = h, g->*rpt = p;
+    // Each grid's labels of the split direction rebuilt from its own (the
+    // fields of the packed record are reached by value only).
+    auto labelsOf = [&](const GRID_RCD& r) { return byCol ? r.colHeads : r.rowLabels; };
+    auto rptOf = [&](const GRID_RCD& r) { return byCol ? r.colRptLabels : r.rowRptLabels; };
+    auto rebuild = [&](GRID_RCD& r, std::vector<LABEL_SRC>& from) {
+        for (LABEL_SRC& k : from)
+            k.labels = labelsOf(r), k.rpt = rptOf(r);
+        LANG_LABEL_SET *h = labelsOf(r), *p = rptOf(r);
+        RebuildLabels(&h, &p, from);
+        if (byCol)
+            r.colHeads = h, r.colRptLabels = p;
+        else
+            r.rowLabels = h, r.rowRptLabels = p;
     };
+    rebuild(second, moved);
+    rebuild(*g, keep);
     if (byCol) {
         g->cols = int16_t(c1);
         second.cols = int16_t(c2);
-        split(&GRID_RCD::colHeads, &GRID_RCD::colRptLabels);
         // The automatic groups of the moved columns go with them.
         int held = g->autoGroups ? U()->ShoSize(g->autoGroups) / 2 : 0;
         if (held > at) {
@@ -251,7 +253,6 @@ int Split(uint16_t srcCode, GRID_RCD* g, int n, const char* name1, const char* n
     } else {
         g->rows = int16_t(r1);
         second.rows = int16_t(r2);
-        split(&GRID_RCD::rowLabels, &GRID_RCD::rowRptLabels);
     }
     if (QErr_Exit(srcCode)) {
         Grid_Free(&second);
