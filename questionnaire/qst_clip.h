@@ -60,18 +60,20 @@ void Qst_ToClip(QST_STORE* s, uint32_t format, uint8_t** cursor, int n);
 // Reads one question stream into q (a record owned by the caller, which
 // frees its members): 0 (with the source number, 0 when it names no question
 // of this store; a stream of question number 0 gives 0 and leaves q as it
-// was), -1 when the scale read refused the question's scale or a part was
-// malformed (q holds nothing then), -2 when no question item is at the cursor
-// (cursor unchanged). The scale is found or added in the store's scale list
-// by the mode (2 reads the scale in mode 1). Text format: q becomes a new
-// default question and nothing is read.
+// was), -1 when the scale read refused the question's scale (q holds
+// nothing then), -2 when no question item is at the cursor or the stream is
+// malformed (cursor unchanged, nothing added, nothing on the error stack).
+// The scale is found or added in the store's scale list by the mode (2 reads
+// the scale in mode 1). Text format: q becomes a new default question and
+// nothing is read.
 int Qst_FromClip(QST_STORE* s, uint32_t format, const uint8_t** cursor, const uint8_t* end,
                  int* srcNum, QST_RCD* q, int mode, pui::Wnd* context);
 // Reads a question and reuses an identical one or inserts the pasted one
 // before pos (0: at the end); gives the question number (0 for a stream of
 // question number 0), -1 (refused scale, object limit, mode 3 without an
-// identical question) or -2 (no question item). target is the tile list the
-// paste goes into (needed for mode 2).
+// identical question) or -2 (no question item, or a malformed stream). A
+// paste that gives -1 or -2 adds nothing, not even a scale. target is the
+// tile list the paste goes into (needed for mode 2).
 int Qst_PasteFromClip(QST_STORE* s, uint32_t format, const uint8_t** cursor, const uint8_t* end,
                       TILE_LIST* target, int pos, int mode, pui::Wnd* context);
 
@@ -82,16 +84,19 @@ void Grid_ToClip(QST_STORE* s, uint32_t format, uint8_t** cursor, int n);
 // frees it) with the scale number of each column in the target project
 // (*colScales, a sized block of one i16 per column) and the cell IDs
 // (*cellIds, a sized block of rows x columns x 14 bytes). 0 (a slot not in
-// use gives 0 and leaves everything as it was), -1 (a column scale refused,
-// or a part malformed: nothing is handed out), -2 (no grid item at the
-// cursor, cursor unchanged).
+// use gives 0 and leaves everything as it was), -1 (a column scale refused:
+// nothing is handed out), -2 (no grid item at the cursor, or a malformed
+// stream: cursor unchanged, nothing added). The extra question does not
+// travel: g has none.
 int Grid_FromClip(QST_STORE* s, uint32_t format, const uint8_t** cursor, const uint8_t* end,
                   int* srcNum, GRID_RCD* g, int16_t** colScales, char** cellIds, int mode,
                   pui::Wnd* context);
 // Reads a grid and reuses an identical one or adds it with new questions
 // (column by column) at the end of the store; gives the grid number (0 for a
-// slot not in use), -1 (object limit, mode 3 without an identical grid) or
-// -2 (the grid could not be read). The new questions' report labels are set
-// in the target document's language.
+// slot not in use), -1 (more questions than the store holds, mode 3 without
+// an identical grid) or -2 (the grid could not be read: no grid item, a
+// malformed stream, a column scale refused). Nothing is added on -1 or -2.
+// The new questions' report labels are set in the target document's
+// language.
 int Grid_PasteFromClip(QST_STORE* s, uint32_t format, const uint8_t** cursor, const uint8_t* end,
                        const DOCUMENT* targetDoc, TILE_LIST* target, int mode, pui::Wnd* context);
