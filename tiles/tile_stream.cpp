@@ -213,7 +213,7 @@ struct Reader {
     int Question(int16_t* number) {
         if (!gHooks.qstPaste) return kForeign;
         int r = gHooks.qstPaste(ctx->store, format, cursor, end, ctx->list, ctx->qstBefore,
-                                ctx->mode, msg);
+                                ctx->mode, ctx->window);
         if (TErr_Pending()) return kForeign;
         if (r < 0) return r;
         *number = int16_t(r);
@@ -232,7 +232,8 @@ struct Reader {
     int Grid(TILE_GRID* g) {
         if (!gHooks.gridPaste) return kForeign;
         int r =
-            gHooks.gridPaste(ctx->store, format, cursor, end, ctx->doc, ctx->list, ctx->mode, msg);
+            gHooks.gridPaste(ctx->store, format, cursor, end, ctx->document, ctx->list, ctx->mode,
+                             ctx->window);
         if (TErr_Pending()) return kForeign;
         if (r < 0) return r;
         g->gridNum = int16_t(r);

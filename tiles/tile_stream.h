@@ -32,6 +32,10 @@ struct TXSTY_LIST;
 struct QST_STORE;
 struct TILE_LIST;
 struct TILE_REF;
+struct DOCUMENT;
+namespace pui {
+class Wnd;
+}
 
 constexpr uint32_t kClipTagPageTile = 0x4000;
 constexpr uint32_t kClipTagQstnrTile = 0x8000;
@@ -46,17 +50,19 @@ constexpr uint32_t kClipTagFigure = 0x200000;
 // the item's number in the project, -1 at an object limit (its text in msg)
 // or -2 for an item that is not theirs; they never read past end.
 struct TILE_CLIP_HOOKS {
-    // The question and grid streams of the question and grid clipboard;
-    // mode 1 reuses an identical one, mode 2 adds a copy where the target
-    // list already shows it.
+    // The question and grid streams of the question and grid clipboard
+    // (Qst_SizeClip, Qst_ToClip, Qst_PasteFromClip, Grid_SizeClip,
+    // Grid_ToClip, Grid_PasteFromClip go here as they are); mode 1 reuses an
+    // identical one, mode 2 adds a copy where the target list already shows
+    // it. The window is the paste's message context.
     int (*qstSize)(QST_STORE* store, uint32_t format, int n);
     void (*qstWrite)(QST_STORE* store, uint32_t format, uint8_t** cursor, int n);
     int (*qstPaste)(QST_STORE* store, uint32_t format, const uint8_t** cursor, const uint8_t* end,
-                    TILE_LIST* list, int before, int mode, char* msg);
+                    TILE_LIST* list, int before, int mode, pui::Wnd* window);
     int (*gridSize)(QST_STORE* store, uint32_t format, int n);
     void (*gridWrite)(QST_STORE* store, uint32_t format, uint8_t** cursor, int n);
     int (*gridPaste)(QST_STORE* store, uint32_t format, const uint8_t** cursor, const uint8_t* end,
-                     int doc, TILE_LIST* list, int mode, char* msg);
+                     const DOCUMENT* doc, TILE_LIST* list, int mode, pui::Wnd* window);
     // The picture item of picture n; its paste reuses an equal picture.
     int (*pictSize)(int n);
     void (*pictWrite)(uint8_t** cursor, int n);
@@ -77,7 +83,9 @@ const TILE_CLIP_HOOKS& Tile_ClipHooks();
 struct TILE_PASTE_CTX {
     QST_STORE* store;
     TXSTY_LIST* styles;
-    int doc;         // target document
+    int doc;                  // target document
+    const DOCUMENT* document; // and its record
+    pui::Wnd* window;         // the message context of the question and grid paste
     TILE_LIST* list; // target tile list
     int qstBefore;   // the question number before which new questions go
     int mode;        // 1 "Paste Same Questions", 2 Paste and drop
