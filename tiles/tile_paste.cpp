@@ -83,7 +83,6 @@ const TILE_GRAPHIC* GraphicOf(const TILE_REF* ref) {
     return ref ? ref->graphic : nullptr;
 }
 
-
 void FreeBlock(void** b) {
     if (*b) TUtil()->ShoFree(b);
 }
@@ -355,12 +354,12 @@ int Tile_CopySel(int doc, int drag, pui::ClipData* data) {
         for (CLIP_BLOCK& b : blocks)
             Clip_InitBlock(&b);
         uint8_t* pf = Clip_AllocBlock(&blocks[0], full, int32_t(fullSize));
-        uint8_t* pl = drag ? Clip_AllocBlock(&blocks[1], Clip_LocalFormat(), kClipHeaderSize)
-                           : nullptr;
-        uint8_t* pt = textSize > 0 ? Clip_AllocBlock(&blocks[2], kClipFmtText, int32_t(textSize))
-                                   : nullptr;
-        uint8_t* pd = dibSize > 0 ? Clip_AllocBlock(&blocks[3], kClipFmtDib, int32_t(dibSize))
-                                  : nullptr;
+        uint8_t* pl =
+            drag ? Clip_AllocBlock(&blocks[1], Clip_LocalFormat(), kClipHeaderSize) : nullptr;
+        uint8_t* pt =
+            textSize > 0 ? Clip_AllocBlock(&blocks[2], kClipFmtText, int32_t(textSize)) : nullptr;
+        uint8_t* pd =
+            dibSize > 0 ? Clip_AllocBlock(&blocks[3], kClipFmtDib, int32_t(dibSize)) : nullptr;
         uint8_t* cur = pf;
         if (pf) {
             Clip_WriteHeader(&h, full, &cur);

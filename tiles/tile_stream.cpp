@@ -121,9 +121,10 @@ bool GridColumnsSound(const TILE_GRID* g) {
 // ---- Reading ----
 
 // One block at the cursor: false when its length runs past end (nothing
-// allocated then). A length below 1 gives no block.
-bool GetBlock(const uint8_t** cursor, const uint8_t* end, void** out) {
+// allocated then). A length below 1 gives no block. read: the bytes taken.
+bool GetBlock(const uint8_t** cursor, const uint8_t* end, void** out, int32_t* read = nullptr) {
     *out = nullptr;
+    if (read) *read = 0;
     const uint8_t* p = *cursor;
     if (end - p < 4) return false;
     int32_t n = pbase::LoadI32(p);
@@ -132,6 +133,7 @@ bool GetBlock(const uint8_t** cursor, const uint8_t* end, void** out) {
         *out = TSho_Alloc(n);
         if (!*out) return false;
         std::memcpy(*out, p + 4, size_t(n));
+        if (read) *read = n;
     }
     *cursor = p + 4 + (n > 0 ? n : 0);
     return true;
@@ -194,10 +196,11 @@ struct Reader {
         int kind = GraphicKind(g);
         if (kind == kGrText) {
             void* text = nullptr;
-            if (!GetBlock(cursor, end, &text)) return kForeign;
+            int32_t n = 0;
+            if (!GetBlock(cursor, end, &text, &n)) return kForeign;
             g->text = static_cast<char*>(text);
-            // Text is used as a zero-terminated string.
-            if (text && !std::memchr(text, 0, size_t(TSho_Size(text)))) return kForeign;
+            // Text is used as a zero-terminated string: its zero travels.
+            if (text && !std::memchr(text, 0, size_t(n))) return kForeign;
             return Style(&g->textStyle);
         }
         if (kind == kGrPicture) {
@@ -231,9 +234,8 @@ struct Reader {
 
     int Grid(TILE_GRID* g) {
         if (!gHooks.gridPaste) return kForeign;
-        int r =
-            gHooks.gridPaste(ctx->store, format, cursor, end, ctx->document, ctx->list, ctx->mode,
-                             ctx->window);
+        int r = gHooks.gridPaste(ctx->store, format, cursor, end, ctx->document, ctx->list,
+                                 ctx->mode, ctx->window);
         if (TErr_Pending()) return kForeign;
         if (r < 0) return r;
         g->gridNum = int16_t(r);

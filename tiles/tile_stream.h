@@ -86,10 +86,10 @@ struct TILE_PASTE_CTX {
     int doc;                  // target document
     const DOCUMENT* document; // and its record
     pui::Wnd* window;         // the message context of the question and grid paste
-    TILE_LIST* list; // target tile list
-    int qstBefore;   // the question number before which new questions go
-    int mode;        // 1 "Paste Same Questions", 2 Paste and drop
-    int targetKind;  // the kind graphics take: 1, 3 or 15
+    TILE_LIST* list;          // target tile list
+    int qstBefore;            // the question number before which new questions go
+    int mode;                 // 1 "Paste Same Questions", 2 Paste and drop
+    int targetKind;           // the kind graphics take: 1, 3 or 15
 };
 
 // Bytes of a graphic content in the format (0 for other formats).
