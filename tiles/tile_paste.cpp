@@ -182,7 +182,9 @@ int Tile_PasteQstNum(TILE_LIST* list, int pos, int doc) {
     QST_STORE* store = Qst_ProjectStore();
     int next = (store ? Qst_Count(store) : 0) + 1;
     DOC_LIST* docs = Docs();
-    if (!list || !docs || doc < 1 || Proj_CurQstnrIndex(docs) != doc) return next;
+    // Only the current questionnaire keeps its questions in tile order.
+    const DOCUMENT* d = DocOf(doc);
+    if (!list || !d || Doc_Kind(d) != DOC_QSTNR || docs->curQstnr != doc) return next;
     for (int n = pos < 1 ? list->count + 1 : pos; n <= list->count; ++n) {
         TILE_REF r;
         if (!Tile_GetRef(list, &r, n, store)) break;
@@ -234,10 +236,8 @@ int Tile_FromClip(TILE_LIST* list, uint32_t format, const uint8_t** cursor, cons
 
     if (end - *cursor < 1) return -2;
     int kind = **cursor;
-    if (kind < 1 || kind > TILE_KIND_RPT_GRAPHIC) {
-        TErr_Report(src, 0xD011);
-        return 0;
-    }
+    // A kind byte of no tile kind is foreign data, not a fault of ours.
+    if (kind < 1 || kind > TILE_KIND_RPT_GRAPHIC) return -2;
     uint32_t listKind = ListObjKind(d, list);
     if (listKind && App_CheckObjLimit(nullptr, listKind, d, msg)) return -1;
     ++*cursor;
@@ -263,7 +263,8 @@ int Tile_FromClip(TILE_LIST* list, uint32_t format, const uint8_t** cursor, cons
     if (r < 0 || !(ref.kindWord & TILE_REF_VALID) || !ref.owned) return r;
 
     bool centred = pageEditing;
-    TILE_POS* at = Tile_GetPosPtr(&ref);
+    // Report tiles have no stored position.
+    TILE_POS* at = Tile_GetKind(&ref) <= TILE_KIND_QST_BOXES ? Tile_GetPosPtr(&ref) : nullptr;
     if (kind == TILE_KIND_PAGE_GRAPHIC && target == TILE_KIND_PAGE_GRAPHIC && active && at &&
         gHooks.rectInView) {
         TILE_RECT rc{at->left, at->top, at->right, at->bottom};
@@ -284,7 +285,8 @@ int Tile_FromClip(TILE_LIST* list, uint32_t format, const uint8_t** cursor, cons
         at->top = cy;
         at->right = cx + w;
         at->bottom = cy + h;
-    } else if (!centred) {
+    } else if (!centred && Tile_GetKind(&ref) != TILE_KIND_PAGE_GRAPHIC) {
+        // Page graphics have no beside flag.
         Tile_SetBeside(&ref, selMode == 2);
     }
     Tile_SetUpdFlags(&ref, 4, 1);
