@@ -478,7 +478,11 @@ int Tile_PasteData(const pui::ClipData* data, int doc, int pos, int selMode, int
         if (!TErr_Pending() && r == -2 && snap) {
             // Malformed data further on: back to the snapshot, which then
             // goes, so the project is as it was before the paste.
-            if (Undo_Undo(undo) == 0 && undo->current == undo->count - 2) Undo_DropNewest(undo);
+            // What the paste changed counts as changed whether or not its
+            // managers told the stack.
+            Undo_MarkChanged(undo, OBJ_UNDO_KINDS);
+            if (Undo_CanUndo(undo) && Undo_Undo(undo) == 0 && undo->current == undo->count - 2)
+                Undo_DropNewest(undo);
         }
         if (!TErr_Pending()) Tile_SetCurQstnr();
         if (r == -1) {

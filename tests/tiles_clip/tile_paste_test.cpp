@@ -276,6 +276,34 @@ TEST_F(TilePasteTest, CopyOffersTheFullBlockTextAndForADragTheLocalBlock) {
     EXPECT_EQ(pbase::LoadI16(q.Get(full)->data() + 20), 4);
 }
 
+// The commands go through the layer: the clipboard for Copy and Paste, the
+// drag seam for a drag, which carries the local block beside the full one.
+TEST_F(TilePasteTest, ClipboardAndDragCarryTheSameData) {
+    Add(1, 3, "Hello");
+    Select(1, {1});
+    ASSERT_EQ(Tile_CopyToClipboard(1), 1);
+    EXPECT_TRUE(pui::ClipboardHas(full));
+    ASSERT_EQ(Tile_PasteFromClipboard(1, 0, 0, 0, 0, nullptr), 0);
+    ASSERT_EQ(Body(1)->count, 2);
+    EXPECT_STREQ(TextOf(Body(1), 2), "Hello");
+
+    Select(1, {1});
+    pui::testing::Script s;
+    Bytes dragged;
+    s.Drop([&](const pui::ClipData& d) {
+        EXPECT_TRUE(d.Has(local));
+        if (const Bytes* l = d.Get(local)) EXPECT_EQ(l->size(), 28u);
+        if (const Bytes* f = d.Get(full)) dragged = *f;
+        return pui::kDropCopy;
+    });
+    EXPECT_EQ(Tile_DragSel(nullptr, 1), pui::kDropCopy);
+    ASSERT_FALSE(dragged.empty());
+    pui::ClipData drop;
+    drop.Set(full, dragged);
+    EXPECT_EQ(Tile_PasteData(&drop, 1, 1, 0, 0, 0, 1, nullptr), 0);
+    EXPECT_EQ(Body(1)->count, 3);
+}
+
 TEST_F(TilePasteTest, ThreeFigureTilesOfferThePictureOfTheThird) {
     for (int i = 0; i < 3; ++i)
         Add(2, 6);
