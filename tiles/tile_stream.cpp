@@ -7,6 +7,7 @@
 
 #include "platform/base/codec.h"
 #include "project/project.h"
+#include "questionnaire/qst_clip.h"
 #include "questionnaire/qst_store.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clear.h"
@@ -48,6 +49,14 @@ constexpr size_t kMaxStored = 356;
 enum : int { kGrText = 0, kGrPicture = 1 };
 
 TILE_CLIP_HOOKS gHooks{};
+
+// The question and grid clipboard's operations go into the hooks as they are.
+static_assert(std::is_same_v<decltype(&Qst_SizeClip), decltype(TILE_CLIP_HOOKS::qstSize)>);
+static_assert(std::is_same_v<decltype(&Qst_ToClip), decltype(TILE_CLIP_HOOKS::qstWrite)>);
+static_assert(std::is_same_v<decltype(&Qst_PasteFromClip), decltype(TILE_CLIP_HOOKS::qstPaste)>);
+static_assert(std::is_same_v<decltype(&Grid_SizeClip), decltype(TILE_CLIP_HOOKS::gridSize)>);
+static_assert(std::is_same_v<decltype(&Grid_ToClip), decltype(TILE_CLIP_HOOKS::gridWrite)>);
+static_assert(std::is_same_v<decltype(&Grid_PasteFromClip), decltype(TILE_CLIP_HOOKS::gridPaste)>);
 
 int GraphicKind(const TILE_GRAPHIC* g) {
     return g->flags & 7;
@@ -155,10 +164,11 @@ bool GetArray(const uint8_t** cursor, const uint8_t* end, T** out, int w,
               void (*dec)(const uint8_t*, T&)) {
     void* raw = nullptr;
     *out = nullptr;
-    if (!GetBlock(cursor, end, &raw)) return false;
-    int32_t size = TSho_Size(raw);
-    bool ok = size % w == 0;
+    int32_t size = 0;
+    if (!GetBlock(cursor, end, &raw, &size)) return false;
     int n = size / w;
+    // One entry per column at most.
+    bool ok = size % w == 0 && n <= INT16_MAX;
     if (ok && n) {
         *out = TSho_Alloc<T>(int32_t(n * sizeof(T)));
         ok = *out != nullptr;
