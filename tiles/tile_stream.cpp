@@ -48,7 +48,13 @@ constexpr size_t kMaxStored = 356;
 
 enum : int { kGrText = 0, kGrPicture = 1 };
 
-TILE_CLIP_HOOKS gHooks{};
+// Questions and grids go through the question and grid clipboard unless a
+// caller installs others.
+const TILE_CLIP_HOOKS kDefaultHooks = {
+    Qst_SizeClip, Qst_ToClip, Qst_PasteFromClip, Grid_SizeClip, Grid_ToClip, Grid_PasteFromClip,
+    nullptr,      nullptr,    nullptr,           nullptr,       nullptr,     nullptr,
+    nullptr,      nullptr};
+TILE_CLIP_HOOKS gHooks = kDefaultHooks;
 
 // The question and grid clipboard's operations go into the hooks as they are.
 static_assert(std::is_same_v<decltype(&Qst_SizeClip), decltype(TILE_CLIP_HOOKS::qstSize)>);
@@ -364,7 +370,7 @@ void ConvertGraphic(TILE_REF* ref, int kind, int target, QST_STORE* store) {
 } // namespace
 
 void Tile_SetClipHooks(const TILE_CLIP_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : TILE_CLIP_HOOKS{};
+    gHooks = hooks ? *hooks : kDefaultHooks;
 }
 
 const TILE_CLIP_HOOKS& Tile_ClipHooks() {

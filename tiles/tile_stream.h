@@ -52,7 +52,7 @@ constexpr uint32_t kClipTagFigure = 0x200000;
 struct TILE_CLIP_HOOKS {
     // The question and grid streams of the question and grid clipboard
     // (Qst_SizeClip, Qst_ToClip, Qst_PasteFromClip, Grid_SizeClip,
-    // Grid_ToClip, Grid_PasteFromClip go here as they are); mode 1 reuses an
+    // Grid_ToClip, Grid_PasteFromClip by default); mode 1 reuses an
     // identical one, mode 2 adds a copy where the target list already shows
     // it. The window is the paste's message context.
     int (*qstSize)(QST_STORE* store, uint32_t format, int n);
@@ -76,7 +76,9 @@ struct TILE_CLIP_HOOKS {
     void (*qstTileFit)(TILE_REF* ref, int doc);
     void (*gridTileFit)(TILE_REF* ref, int doc);
 };
-void Tile_SetClipHooks(const TILE_CLIP_HOOKS* hooks); // copied; null clears
+// Copied; null restores the defaults: the question and grid clipboard's
+// operations, no picture or figure module, no fitting.
+void Tile_SetClipHooks(const TILE_CLIP_HOOKS* hooks);
 const TILE_CLIP_HOOKS& Tile_ClipHooks();
 
 // Where a pasted tile goes and what it is matched against.

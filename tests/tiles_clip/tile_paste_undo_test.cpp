@@ -55,6 +55,9 @@ protected:
     void TearDown() override {
         Undo_Clear(Undo_GetStack());
         Proj_Close(Proj_Get(), 1);
+        // Nothing may keep this test's utility object past it.
+        Proj_Init(Proj_Get(), nullptr);
+        Undo_Init(Undo_GetStack(), 0);
         Doc_SetTileOps(nullptr);
         for (int s = 0; s < PS_COUNT; ++s)
             Proj_RegisterManager(PROJ_SLOT(s), nullptr);
