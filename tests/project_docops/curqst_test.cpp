@@ -6,6 +6,7 @@
 #include "project/docaccess.h"
 #include "project/kiosk.h"
 #include "project/websettings.h"
+#include "tiles/tile_access.h"
 
 namespace {
 
@@ -199,6 +200,122 @@ TEST_F(CurQstTest, StoreHooksOrderTheProjectsStore) {
     *Kiosk_LinkedQst(Doc(1)->qstnr->kiosk, 0) = 2;
     EXPECT_TRUE(h.qstUsedByLogins(2));
     EXPECT_FALSE(h.qstUsedByLogins(1));
+}
+
+} // namespace
+
+namespace {
+
+struct BUILT {
+    int rows, cols, first, labels;
+    std::string label0;
+    int cells;
+};
+std::vector<BUILT>& Built() {
+    static std::vector<BUILT> v;
+    return v;
+}
+
+class ImplicitGridTest : public DocOpsTest {
+protected:
+    void SetUp() override {
+        DocOpsTest::SetUp();
+        Built().clear();
+        IMPLICIT_GRID_HOOKS h = {};
+        h.ansRightOfText = [](const TILE_REF*) { return true; };
+        h.buildGrid = [](TILE_REF* ref, int rows, int cols, TILE_LIST*, int first,
+                         const char* const* labels, int count) {
+            Built().push_back({rows, cols, first, count, labels[0], 0});
+            ref->grid->gridNum = 99;
+            return 0;
+        };
+        h.finishGridTile = [](TILE_REF*, int cells) { Built().back().cells = cells; };
+        CurQst_SetGridHooks(&h);
+        AddDoc(DOC_QSTNR, "Q");
+    }
+    void TearDown() override {
+        CurQst_SetGridHooks(nullptr);
+        DocOpsTest::TearDown();
+    }
+    // Rows of question tiles, each row's tiles after the first placed beside.
+    void Rows(std::vector<int> widths) {
+        for (int w : widths)
+            for (int c = 0; c < w; c++) {
+                AddQstTile(1, AddQ(c == 0 ? "Row" : ""));
+                if (c > 0) {
+                    TILE_REF r;
+                    TILE_LIST* body = Doc(1)->body;
+                    Tile_GetRef(body, &r, body->count, s);
+                    Tile_SetBeside(&r, 1);
+                }
+            }
+    }
+};
+
+TEST_F(ImplicitGridTest, RowsBecomeAGrid) {
+    AddTile(1, TILE_KIND_INLINE);
+    Rows({2, 2, 2});
+    Rows({1});
+    Proj_ConvertImplicitGrids(l);
+    ASSERT_EQ(Built().size(), 1u);
+    EXPECT_EQ(Built()[0].rows, 3);
+    EXPECT_EQ(Built()[0].cols, 2);
+    EXPECT_EQ(Built()[0].first, 2);
+    EXPECT_EQ(Built()[0].labels, 2);
+    EXPECT_EQ(Built()[0].label0, "Column 1");
+    EXPECT_EQ(Built()[0].cells, 6);
+    EXPECT_EQ(TileQsts(1), (std::vector<int>{0, -99, 7}));
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_STRUCT));
+}
+
+TEST_F(ImplicitGridTest, RunsThatStayQuestions) {
+    struct Case {
+        std::vector<int> rows;
+        size_t grids;
+    } cases[] = {
+        {{11, 11}, 0},     // more than ten columns
+        {{3, 2, 3}, 0},    // the second row one tile short
+        {{3, 2, 3, 3}, 1}, // ... but a run may start after it
+        {{2}, 0},          // one row
+        {{1, 1, 1}, 1},    // a single column
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows.size());
+        Built().clear();
+        while (Doc(1)->body->count)
+            Tile_Delete(Doc(1)->body, 1, nullptr, 1, 0);
+        Rows(c.rows);
+        Proj_ConvertImplicitGrids(l);
+        EXPECT_EQ(Built().size(), c.grids);
+    }
+    EXPECT_EQ(Built()[0].label0, "");
+    EXPECT_EQ(Built()[0].labels, 1);
+}
+
+TEST_F(ImplicitGridTest, ColumnsMustMatch) {
+    Rows({2, 2});
+    // Row 2 column 1 answers on another scale.
+    Qst_Get(s, 3)->scale = 2;
+    Proj_ConvertImplicitGrids(l);
+    EXPECT_TRUE(Built().empty());
+    EXPECT_EQ(Doc(1)->body->count, 4);
+}
+
+TEST_F(ImplicitGridTest, SeveralQuestionnairesAreLeftAlone) {
+    static std::string shown, caption;
+    hooks.msgBox = [](void*, const char* text, const char* cap, unsigned) {
+        shown = text;
+        caption = cap;
+        return 1;
+    };
+    Proj_SetHooks(&hooks);
+    AddDoc(DOC_QSTNR, "Q2");
+    Rows({2, 2});
+    Proj_ConvertImplicitGrids(l);
+    EXPECT_TRUE(Built().empty());
+    EXPECT_EQ(caption, ".sva to .zq5 Conversion");
+    EXPECT_EQ(shown.rfind("There are 2 questionnaires in this project", 0), 0u);
+    EXPECT_NE(shown.find("\r\n\r\nPlease use the Edit menu Merge into Grid"), std::string::npos);
 }
 
 } // namespace
