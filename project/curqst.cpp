@@ -186,6 +186,10 @@ bool GatherGrids(QST_STORE* s, const USES& w, int limit, MORVELL_UTIL* u) {
     return changed;
 }
 
+void OrderProjectStore() {
+    if (DOC_LIST* l = ProjectList()) Proj_SetCurQstnr(l, 0);
+}
+
 } // namespace
 
 int Proj_SetCurQstnr(DOC_LIST* l, int n) {
@@ -281,9 +285,7 @@ int Proj_IsQstUsedByLogins(DOC_LIST* l, int q) {
 
 void CurQst_FillStoreHooks(QST_STORE_HOOKS* h) {
     if (!h) return;
-    h->orderByCurQstnr = [] {
-        if (DOC_LIST* l = ProjectList()) Proj_SetCurQstnr(l, 0);
-    };
+    h->orderByCurQstnr = OrderProjectStore;
     h->qstUsedByLogins = [](int q) {
         DOC_LIST* l = ProjectList();
         return l && Proj_IsQstUsedByLogins(l, q) != 0;
@@ -438,6 +440,10 @@ int ScanRun(const IMPLICIT_SCAN& sc, int t) {
 }
 
 } // namespace
+
+void CurQst_FillTileLinks(TILE_DOC_LINKS* links) {
+    if (links) links->setCurQstnr = OrderProjectStore;
+}
 
 void CurQst_SetGridHooks(const IMPLICIT_GRID_HOOKS* hooks) {
     gGrid = hooks ? *hooks : IMPLICIT_GRID_HOOKS{};

@@ -7,6 +7,7 @@
 #include "project/kiosk.h"
 #include "project/websettings.h"
 #include "tiles/tile_access.h"
+#include "tiles/tile_move.h"
 
 namespace {
 
@@ -200,6 +201,21 @@ TEST_F(CurQstTest, StoreHooksOrderTheProjectsStore) {
     *Kiosk_LinkedQst(Doc(1)->qstnr->kiosk, 0) = 2;
     EXPECT_TRUE(h.qstUsedByLogins(2));
     EXPECT_FALSE(h.qstUsedByLogins(1));
+}
+
+// Moving tiles brings the store into the new order through the tile links.
+TEST_F(CurQstTest, TileMovesOrderTheStore) {
+    AddQs(3);
+    for (int q : {1, 2, 3})
+        AddQstTile(1, q);
+    TILE_DOC_LINKS links = {};
+    CurQst_FillTileLinks(&links);
+    Tile_SetDocLinks(&links);
+    Tile_Select(Doc(1)->body, 1, 0, 1);
+    Tile_MoveSel(Doc(1)->body, 3, 0, 1, 0);
+    Tile_SetDocLinks(nullptr);
+    EXPECT_EQ(Order(), "BAC");
+    EXPECT_EQ(TileQsts(1), (std::vector<int>{1, 2, 3}));
 }
 
 } // namespace

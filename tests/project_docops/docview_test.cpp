@@ -52,6 +52,17 @@ TEST_F(DocViewTest, ViewModeCommand) {
     Clear();
 }
 
+TEST_F(DocViewTest, ProjectHooks) {
+    PROJ_HOOKS h = {};
+    DocView_FillHooks(&h);
+    h.setViewMode(l, 3, 0, 1);
+    EXPECT_EQ(Doc(3)->viewMode, 0);
+    EXPECT_EQ(h.setViewModeCmd(l, 2, 1), 0);
+    EXPECT_EQ(Doc(2)->viewMode, 2);
+    h.setReportRefresh(l, 2, RPT_EXSUMM, 1);
+    EXPECT_EQ(Doc(2)->rpt->flags & RPT_EXSUMM_REFRESH, RPT_EXSUMM_REFRESH);
+}
+
 TEST_F(DocViewTest, LastPageViewMode) {
     DOCUMENT* d = Doc(3);
     d->viewMode = 1;
