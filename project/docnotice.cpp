@@ -319,10 +319,8 @@ bool WebReacts(WEB_SETTINGS* w, uint32_t kind, int n) {
         if (HasPerQstText(w->questionTexts1) || HasPerQstText(w->questionTexts2)) return true;
         const bool paged = Web_IsPagedMode(Web_SurveyMode(w));
         if (AnyFlagBits(w->questionFlags, w->questionCount, paged ? 0x18 : 0x07)) return true;
-        if (w->login && n > 0 && (w->login->nameQuestion == n || w->login->idQuestion == n)) {
-            refresh = true;
+        if (w->login && n > 0 && (w->login->nameQuestion == n || w->login->idQuestion == n))
             return true;
-        }
         FOR_EACH_PTR(const DATA_PIPE* p, w->pipeIn)
         if (PipeHasQst(p, n)) return true;
         FOR_EACH_PTR(const DATA_PIPE* p, w->pipeOut)

@@ -451,8 +451,9 @@ int Proj_IsItemUsedBySel(DOC_LIST* l, uint32_t kind, int n) {
     }
     int cursor = 0;
     if (kind == tileCode) return Tile_NextSel(list, &cursor, 0) == n ? 1 : 0;
+    // Deep: a selected question tile uses its question's scale too.
     while (int t = Tile_NextSel(list, &cursor, 0))
-        if (Tile_RefersToItem(list, t, int(kind), n, 0, 0)) return 1;
+        if (Tile_RefersToItem(list, t, int(kind), n, 0, 1)) return 1;
     return 0;
 }
 
