@@ -130,7 +130,7 @@ enum : int {
     FRAME_CMD_MODIFY = 32883,
     FRAME_CMD_INSERT_QSTNR = 32924,
     FRAME_CMD_INSERT_RPT = 32925,
-    FRAME_CMD_DELETE = 57632,
+    FRAME_CMD_DELETE = 32884,
     FRAME_CMD_CUT = 57635,
     FRAME_CMD_COPY = 57634,
     FRAME_CMD_PASTE = 57637,
@@ -154,6 +154,8 @@ CObjTreeWnd* ObjTree_GetWnd();
 // Destroys the window (before the frame goes).
 void ObjTree_Destroy();
 pui::TreeCtl* ObjTree_GetCtrl(CObjTreeWnd* w);
+// Runs a command of the tree's popup menu as if it had been chosen.
+void ObjTree_RunCommand(int id);
 
 // The module functions; the document list is the context of every one.
 // Errors: 0xD003 without a list, 0xD001 without a control.
@@ -191,3 +193,9 @@ using OBJTREE_CAPTION = void (*)(const void* mgr, int n, char* out, int size);
 void ObjTree_FillComponents(DOC_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::Item folder,
                             uint32_t kind, const void* mgr, int count, uint8_t* inUse,
                             OBJTREE_CAPTION caption);
+
+// The scales' fill (questionnaire/scale_tree.cpp): captions from
+// Scale_GetPickText in the language slot.
+struct SCALE_LIST;
+void Scale_FillTree(const SCALE_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::Item parent,
+                    uint8_t* inUse, int slot);
