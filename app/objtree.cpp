@@ -115,6 +115,7 @@ void TxStyCaption(const void* mgr, int n, char* out, int size) {
 bool CanTreeCmd(DOC_LIST* l, int cmd, int messages, int folderAsInsert, pui::Wnd* w) {
     if (gHooks.canTreeCmd) return gHooks.canTreeCmd(l, cmd, messages, folderAsInsert, w);
     if (gSel.kind == 0 || gSel.count != 1) return false;
+    if (!gHooks.hasEditor || !gHooks.hasEditor(gSel.kind)) return false;
     if (cmd == 5) return true;
     return gSel.numbers[0] > 0 || (cmd == 8 && folderAsInsert);
 }
@@ -151,6 +152,11 @@ public:
         });
         OnEvent(pui::Notify::BeginDrag, OBJTREE_CTRL, [this](const pui::Event&) {
             OnBeginDrag();
+            return intptr_t(0);
+        });
+        // The tree fills the bar's inside.
+        OnMsg(pui::kMsgSize, [this](uintptr_t, intptr_t size) {
+            Ctrl()->Move(pui::Rect{0, 0, int(size & 0xFFFF), int((size >> 16) & 0xFFFF)});
             return intptr_t(0);
         });
     }
@@ -441,6 +447,7 @@ CObjTreeWnd* ObjTree_Create(pui::FrameWnd* frame) {
     gFrame = frame;
     auto w = std::make_unique<CObjTreeWnd>();
     if (!w->Create(frame)) return nullptr;
+    w->AllowResize();
     if (frame)
         frame->AddDockBar(OBJTREE_BAR_ID, "Object Tree", w.get(), pui::kDockLeft | pui::kDockRight,
                           pui::DockSide::Left, 220);
@@ -487,6 +494,30 @@ uint32_t ObjTree_GetItemData(pui::TreeCtl* tree, Node item, uint32_t* kindOut, i
         return uint32_t(*numberOut);
     }
     return data;
+}
+
+void ObjTree_FillProjHooks(PROJ_HOOKS* hooks) {
+    if (!hooks) return;
+    hooks->rebuildObjTree = [](void* list) {
+        pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd());
+        if (!tree) return;
+        if (list) {
+            ObjTree_Build(static_cast<DOC_LIST*>(list), tree);
+        } else {
+            tree->DeleteAllItems();
+            gState = OBJ_TREE_STATE{};
+            gSel = OBJ_TREE_SEL{};
+        }
+    };
+    hooks->markAllChanged = [](void* list) {
+        ObjTree_MarkAllChanged(static_cast<DOC_LIST*>(list));
+    };
+}
+
+void ObjTree_RefreshNow() {
+    pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd());
+    auto* list = static_cast<DOC_LIST*>(Slot(PS_DOC_LIST));
+    if (tree && list) ObjTree_Refresh(list, tree, 0);
 }
 
 void ObjTree_MarkAllChanged(DOC_LIST* list) {
@@ -658,7 +689,7 @@ void ObjTree_MarkItem(DOC_LIST* list, pui::TreeCtl* tree, Node item, const uint8
     int n = 0;
     ObjTree_GetItemData(tree, item, &kind, &n);
     int image = !BitOf(inUse, n) ? 2 : UsedBySel(list, kind, n) ? 6 : 4;
-    tree->SetItemImage(item, image, image);
+    if (tree->GetItemImage(item) != image) tree->SetItemImage(item, image, image);
 }
 
 void ObjTree_ApplyMarks(DOC_LIST* list, pui::TreeCtl* tree) {

@@ -109,6 +109,9 @@ struct OBJTREE_HOOKS {
     bool (*moveDropped)(DOC_LIST* list, const pui::ClipData& data, uint32_t itemData);
     // Whether adding documents is locked [false].
     bool (*addLocked)(DOC_LIST* list);
+    // Whether the kind has an editor in the program; the tree commands of
+    // the kinds without one stay disabled [none has].
+    bool (*hasEditor)(uint32_t kind);
     // Runs the editor of a kind: mode 1 insert, 5 copy, 2 edit; the number
     // (0 for insert on a folder); caption for question groups. False when
     // the kind has no editor yet.
@@ -177,6 +180,14 @@ void ObjTree_FmtDocCaption(DOC_LIST* list, int doc, char* out, int size);
 void ObjTree_MarkItem(DOC_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::Item item,
                       const uint8_t* inUse);
 void ObjTree_ApplyMarks(DOC_LIST* list, pui::TreeCtl* tree);
+
+// Fills the project's tree hooks: rebuildObjTree (the tree built again over
+// the list; a null list empties it) and markAllChanged.
+struct PROJ_HOOKS;
+void ObjTree_FillProjHooks(PROJ_HOOKS* hooks);
+// Refreshes the window's tree from the project's document list (after the
+// documents have been formatted).
+void ObjTree_RefreshNow();
 
 // The tree's side of the change marks: every kind changed (the next refresh
 // fills every branch), some kinds changed, or the marks stale. Each also

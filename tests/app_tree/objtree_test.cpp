@@ -39,6 +39,7 @@ struct ObjTreeTest : TreeAppTest {
             gEditors.push_back({kind, mode, number});
             return true;
         };
+        h.hasEditor = [](uint32_t kind) { return kind == OBJ_SCALE || kind == OBJ_TXSTY; };
         h.itemUsedBySel = [](DOC_LIST*, uint32_t kind, int n) {
             for (auto& u : gUsedBySel)
                 if (u.first == kind && u.second == n) return true;
@@ -283,6 +284,32 @@ TEST_F(ObjTreeTest, DropsCopyWithCtrlElseMove) {
     EXPECT_EQ(pui::SimulateDrop(tree, data, fr.left + 5, (fr.top + fr.bottom) / 2,
                                 pui::kDropCopy | pui::kDropMove),
               pui::kDropNone);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjTreeTest, ProjectResetRebuildsTheTreeThatFillsItsBar) {
+    PROJ_HOOKS hooks = Proj_Hooks();
+    ObjTree_FillProjHooks(&hooks);
+    Proj_SetHooks(&hooks);
+    Refresh();
+    ASSERT_FALSE(Children(Folder(OTF_SCALES)).empty());
+    Proj_ResetTreeState(List());
+    Node root = tree->GetChildItem(pui::TreeCtl::kRoot);
+    EXPECT_EQ(tree->GetItemText(root), "Survey Project Components");
+    EXPECT_TRUE(Children(Folder(OTF_SCALES)).empty());
+    EXPECT_EQ(List()->changedKinds, 0xFFFFFu);
+    ObjTree_RefreshNow();
+    EXPECT_FALSE(Children(Folder(OTF_SCALES)).empty());
+
+    frame.Show(true);
+    pui::ProcessEvents();
+    ASSERT_NE(tree->Parent(), nullptr);
+    pui::Rect inside = tree->Parent()->ClientRect();
+    EXPECT_EQ(tree->GetRect().Width(), inside.Width());
+    EXPECT_EQ(tree->GetRect().Height(), inside.Height());
 }
 
 } // namespace
