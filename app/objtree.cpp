@@ -51,7 +51,7 @@ bool Enter(DOC_LIST* l, pui::TreeCtl* tree, uint16_t src) {
 }
 
 bool UsedBySel(DOC_LIST* l, uint32_t kind, int n) {
-    return gHooks.itemUsedBySel && gHooks.itemUsedBySel(l, kind, n);
+    return gHooks.itemUsedBySel && gHooks.itemUsedBySel(l, kind, n) != 0;
 }
 
 bool BitOf(const uint8_t* bits, int n) {

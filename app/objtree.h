@@ -116,8 +116,9 @@ struct OBJTREE_HOOKS {
     // (0 for insert on a folder); caption for question groups. False when
     // the kind has no editor yet.
     bool (*runEditor)(uint32_t kind, int mode, int number, const char* caption);
-    // Whether the current tile selection uses the item [false].
-    bool (*itemUsedBySel)(DOC_LIST* list, uint32_t kind, int n);
+    // Whether the current tile selection uses the item (Proj_IsItemUsedBySel)
+    // [no].
+    int (*itemUsedBySel)(DOC_LIST* list, uint32_t kind, int n);
 };
 void ObjTree_SetHooks(const OBJTREE_HOOKS* hooks); // copied; null clears
 

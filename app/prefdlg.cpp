@@ -329,7 +329,7 @@ int CPref_Dlg::ApplyChanges() {
             if (proj.master != CurQstnr(l)) changed = true;
             bool moved = false;
             if (gHooks.setCurQstnr) {
-                moved = gHooks.setCurQstnr(l, proj.master);
+                moved = gHooks.setCurQstnr(l, proj.master) != 0;
             } else if (l->curQstnr != proj.master) {
                 Proj_SetCurQstnrIndex(l, proj.master);
                 moved = true;
@@ -364,7 +364,8 @@ int CPref_Dlg::ApplyChanges() {
 void Pref_RunSheet(pui::Wnd* parent) {
     CPref_Dlg sheet(parent);
     sheet.Prepare();
-    if (gHooks.beginUpdate) gHooks.beginUpdate();
+    DOC_LIST* l = List();
+    int level = gHooks.beginUpdate && l ? gHooks.beginUpdate(l) : 0;
     sheet.DoModal();
-    if (gHooks.endUpdate) gHooks.endUpdate();
+    if (gHooks.endUpdate && l) gHooks.endUpdate(l, level, parent, 0);
 }

@@ -15,13 +15,14 @@ struct DOC_LIST;
 // in brackets is taken.
 struct PREF_HOOKS {
     // The update bracket around the sheet, so that the documents are
-    // formatted once afterwards [nothing].
-    void (*beginUpdate)();
-    void (*endUpdate)();
+    // formatted once afterwards (Proj_BeginUpdate, Proj_EndUpdate)
+    // [nothing].
+    int (*beginUpdate)(DOC_LIST* list);
+    int (*endUpdate)(DOC_LIST* list, int level, void* parent, int scroll);
     // Makes n the current questionnaire and brings the question order into
-    // line; true when that changed anything [the list's current
-    // questionnaire is set; true when it differed].
-    bool (*setCurQstnr)(DOC_LIST* list, int n);
+    // line (Proj_SetCurQstnr); 1 when that changed the store [the list's
+    // current questionnaire is set; 1 when it differed].
+    int (*setCurQstnr)(DOC_LIST* list, int n);
     // The first word of the project's answer-entry options [a word of this
     // module].
     uint16_t* (*entryOptions)();

@@ -42,8 +42,8 @@ struct ObjTreeTest : TreeAppTest {
         h.hasEditor = [](uint32_t kind) { return kind == OBJ_SCALE || kind == OBJ_TXSTY; };
         h.itemUsedBySel = [](DOC_LIST*, uint32_t kind, int n) {
             for (auto& u : gUsedBySel)
-                if (u.first == kind && u.second == n) return true;
-            return false;
+                if (u.first == kind && u.second == n) return 1;
+            return 0;
         };
         ObjTree_SetHooks(&h);
         ASSERT_NE(ObjTree_Create(&frame), nullptr);

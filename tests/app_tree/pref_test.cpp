@@ -218,6 +218,32 @@ TEST_F(PrefTest, OnlyAnswerEntryAndStructureChangesReformat) {
     Pref_SetHooks(nullptr);
 }
 
+TEST_F(PrefTest, SheetRunsInsideOneUpdateBracket) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    PREF_HOOKS h{};
+    h.beginUpdate = [](DOC_LIST*) {
+        calls.push_back("begin");
+        return 7;
+    };
+    h.endUpdate = [](DOC_LIST*, int level, void*, int) {
+        calls.push_back("end " + std::to_string(level));
+        return 0;
+    };
+    h.setCurQstnr = [](DOC_LIST*, int n) {
+        calls.push_back("current " + std::to_string(n));
+        return 1;
+    };
+    Pref_SetHooks(&h);
+    Script s;
+    s.Sheet([](pui::PropertySheet& sh) { sh.Press(pui::kIdOk); });
+    Proj_ClearChanged();
+    Pref_RunSheet(nullptr);
+    Pref_SetHooks(nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"begin", "current 1", "end 7"}));
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER)); // the question order changed
+}
+
 TEST_F(PrefTest, PersonalSettingsLastAcrossARestart) {
     Script s;
     OnPersonal(s, [&](pui::PropertyPage& p, pui::PropertySheet& sh) {
