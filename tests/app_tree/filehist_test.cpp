@@ -167,4 +167,11 @@ TEST_F(FileHistTest, ProjectPageWithAFileCountsQuestionsPerQuestionnaire) {
     EXPECT_EQ(flat(texts[2]), "3 Questions in\n2 Questionnaires\n[Locked]");
 }
 
+TEST_F(FileHistTest, EditHistoryOfAnotherKindEndsAtOnce) {
+    Script s;
+    CEditHist dlg(nullptr);
+    dlg.kind = 4;
+    EXPECT_EQ(dlg.DoModal(), pui::kIdCancel);
+}
+
 } // namespace
