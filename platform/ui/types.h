@@ -57,6 +57,8 @@ enum class Notify : int {
     GridKey,     // a key went down in a grid with key forwarding (key in Event::value)
     GridClick,   // a grid cell was clicked with the left button
     Custom,      // a custom control's own notice (code in Event::value)
+    RClick,      // tree: right button on an item (the item in Event::value)
+    BeginDrag,   // tree: the user starts dragging the selection (the item in Event::value)
 };
 
 enum : int { kFromKeyboard = 1 };
@@ -74,6 +76,7 @@ struct Event {
 
 // Window messages of the system that the layer carries unchanged.
 enum : uint32_t {
+    kMsgSize = 0x0005,    // a resizable dialog's new client size: lParam width | height << 16
     kMsgSetText = 0x000C, // lParam: const std::string_view* (Windows-1252)
     kMsgGetText = 0x000D, // lParam: std::string* to fill
     kMsgUser = 0x0400,    // WM_USER: the system's own messages count from here
