@@ -97,7 +97,10 @@ protected:
         d.owner = 1;
         d.body->owner = 1;
         ASSERT_EQ(Doc_NewWebSettings(&d), 0);
-        Web_SetSurveyMode(d.qstnr->web, 22);
+        WEB_SETTINGS* w = d.qstnr->web;
+        Web_SetSurveyMode(w, 22);
+        if (!w->login) DOCSET_VIA(w->login, Doc_NewLoginRec(&via_, 1, 0));
+        if (!w->login2) DOCSET_VIA(w->login2, Doc_NewLoginRec(&via_, 0, 0));
         for (size_t p = 0; p < counts.size(); p++)
             for (int i = 0; i < counts[p]; i++)
                 AddTile(int(p) + 1, TILE_KIND_QST, d.body->count + 1);

@@ -65,8 +65,6 @@ protected:
         SetWebImages(dir + "/");
         Paged({1});
         w = d.qstnr->web;
-        if (!w->login) DOCSET_VIA(w->login, Doc_NewLoginRec(&via_, 1, 0));
-        if (!w->login2) DOCSET_VIA(w->login2, Doc_NewLoginRec(&via_, 0, 0));
         ASSERT_TRUE(w->header != nullptr);
         ASSERT_TRUE(w->footer != nullptr);
     }
