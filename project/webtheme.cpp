@@ -270,6 +270,10 @@ void Web_SetPicOps(const WEB_PIC_OPS* ops) {
     gPics = ops ? *ops : WEB_PIC_OPS{};
 }
 
+const WEB_PIC_OPS& Web_PicOps() {
+    return gPics;
+}
+
 const char* Web_ThemeName(int theme) {
     return theme >= 1 && theme <= WEB_THEMES ? kNames[theme] : "";
 }

@@ -20,15 +20,20 @@ enum : int { WEB_THEMES = 8 };
 // Pictures belong to the layout. What the themes need of them: a new
 // picture, loading a file into one (0 when loaded, else an error left on the
 // stack), adding one to the project's picture list (its number there; an
-// equal picture already in the list is reused) and freeing one.
+// equal picture already in the list is reused), freeing one and copying
+// one out of the list.
 struct WEB_PIC_OPS {
     void* (*make)();
     int (*loadFile)(void* pic, const char* path);
     int (*addToList)(void* pic);
     void (*free)(void** pic);
+    // A picture of its own copied from entry n of the project's list (null
+    // when there is none).
+    void* (*fromList)(int n);
 };
 // Null puts back the default: no picture can be made or loaded (0xD011).
 void Web_SetPicOps(const WEB_PIC_OPS* ops);
+const WEB_PIC_OPS& Web_PicOps();
 
 // "" for 0 and for any number outside 1-8.
 const char* Web_ThemeName(int theme);

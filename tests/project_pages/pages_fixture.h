@@ -12,11 +12,42 @@
 #include "../tiles/txsty_fixture.h"
 #include "project/docaccess.h"
 #include "project/projchange.h"
+#include "project/webtheme.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
+
+// A picture service for the tests: pictures are the paths they were loaded
+// from (or the names they were made with); the list keeps each one once.
+inline std::vector<std::string>& PicList() {
+    static std::vector<std::string> v;
+    return v;
+}
+inline const WEB_PIC_OPS kPics = {[]() -> void* { return new std::string; },
+                                  [](void* pic, const char* path) {
+                                      *static_cast<std::string*>(pic) = path;
+                                      return 0;
+                                  },
+                                  [](void* pic) {
+                                      auto& v = PicList();
+                                      const std::string& p = *static_cast<std::string*>(pic);
+                                      for (size_t i = 0; i < v.size(); i++)
+                                          if (v[i] == p) return int(i) + 1;
+                                      v.push_back(p);
+                                      return int(v.size());
+                                  },
+                                  [](void** pic) {
+                                      delete static_cast<std::string*>(*pic);
+                                      *pic = nullptr;
+                                  },
+                                  [](int n) -> void* {
+                                      auto& v = PicList();
+                                      return n >= 1 && n <= int(v.size())
+                                                 ? new std::string(v[size_t(n - 1)])
+                                                 : nullptr;
+                                  }};
 
 class PagesTest : public ::testing::Test {
 protected:
@@ -55,9 +86,12 @@ protected:
                                               [] {},
                                               [](int, const TILE_LIST*, int) {}};
         Tile_SetDocHooks(&kPaged);
+        PicList().clear();
+        Web_SetPicOps(&kPics);
         Proj_ClearChanged();
     }
     void TearDown() override {
+        Web_SetPicOps(nullptr);
         EXPECT_EQ(Errors(), 0) << "error left on the stack: " << std::hex << TopErr();
         Util().ErrStat_Clear(3);
         Doc_Free(&d);

@@ -15,29 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Pictures are the paths they were loaded from; the list keeps each path once.
-std::vector<std::string>& PicList() {
-    static std::vector<std::string> v;
-    return v;
-}
-const WEB_PIC_OPS kPics = {[]() -> void* { return new std::string; },
-                           [](void* pic, const char* path) {
-                               *static_cast<std::string*>(pic) = path;
-                               return 0;
-                           },
-                           [](void* pic) {
-                               auto& v = PicList();
-                               const std::string& p = *static_cast<std::string*>(pic);
-                               for (size_t i = 0; i < v.size(); i++)
-                                   if (v[i] == p) return int(i) + 1;
-                               v.push_back(p);
-                               return int(v.size());
-                           },
-                           [](void** pic) {
-                               delete static_cast<std::string*>(*pic);
-                               *pic = nullptr;
-                           }};
-
 const char* const kFiles[] = {"blue_bar.gif",
                               "silver_bar.gif",
                               "smoky_gray_bg.gif",
