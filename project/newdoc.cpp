@@ -7,7 +7,9 @@
 
 #include "pmlformat/pml_uid.h"
 #include "project/docaccess.h"
+#include "project/curqst.h"
 #include "project/docformat.h"
+#include "project/docops.h"
 #include "project/kiosk.h"
 #include "project/logins.h"
 #include "project/pagecmd.h"
@@ -136,9 +138,11 @@ void DeleteAutoTiles(DOCUMENT* d, TILE_LIST* list, int extra) {
 char* Dup(const char* text) {
     return text && *text ? DupStr(U(), text) : nullptr;
 }
-void Put(char** field, const char* text) {
-    *field = FreeBlk(U(), *field);
-    *field = Dup(text);
+// The record lies in a 4-byte aligned heap block: its text fields are
+// replaced by value, never through their addresses.
+char* Replaced(char* old, const char* text) {
+    FreeBlk(U(), old);
+    return Dup(text);
 }
 bool HasText(const char* t) {
     return t && *t;
@@ -146,6 +150,12 @@ bool HasText(const char* t) {
 
 // The logo's number in the project's picture list (the picture service of
 // the web themes adds it, reusing an equal one); 0 when it has none.
+void FreeLogo(DOC_AUTO_CONTENT* a) {
+    void* pic = a->logoPic;
+    if (pic && Web_PicOps().free) Web_PicOps().free(&pic);
+    a->logoPic = nullptr;
+}
+
 int PictureNumber(const DOC_AUTO_CONTENT* a) {
     const WEB_PIC_OPS& ops = Web_PicOps();
     return a->logoPic && ops.addToList ? ops.addToList(a->logoPic) : 0;
@@ -331,14 +341,16 @@ void Doc_AutoInit(DOC_AUTO_CONTENT* a) {
 void Doc_AutoFree(DOC_AUTO_CONTENT* a) {
     if (!a) return;
     MORVELL_UTIL* u = U();
-    for (char** t : {&a->titleText, &a->welcomeTitle, &a->accessPrompt, &a->thanksTitle,
-                     &a->thanksMessage, &a->introText})
-        *t = FreeBlk(u, *t);
+    a->titleText = FreeBlk(u, a->titleText);
+    a->welcomeTitle = FreeBlk(u, a->welcomeTitle);
+    a->accessPrompt = FreeBlk(u, a->accessPrompt);
+    a->thanksTitle = FreeBlk(u, a->thanksTitle);
+    a->thanksMessage = FreeBlk(u, a->thanksMessage);
+    a->introText = FreeBlk(u, a->introText);
     for (DOC_AUTO_BAND* b : {&a->footer, &a->header})
-        for (char*& t : b->text)
-            t = FreeBlk(u, t);
-    if (a->logoPic && Web_PicOps().free) Web_PicOps().free(&a->logoPic);
-    a->logoPic = nullptr;
+        for (int i = 0; i < 3; i++)
+            b->text[i] = FreeBlk(u, b->text[i]);
+    FreeLogo(a);
 }
 
 // ---- One automatic tile ----
@@ -747,7 +759,7 @@ bool View(TILE_LIST* list, int n, TILE_VIEW* v) {
 void TakeLogo(DOC_AUTO_CONTENT* a, TILE_VIEW& v) {
     const WEB_PIC_OPS& ops = Web_PicOps();
     const TILE_GRAPHIC* g = v.ref.graphic;
-    if (a->logoPic && ops.free) ops.free(&a->logoPic);
+    FreeLogo(a);
     a->logoPic = g && g->picNum > 0 && ops.fromList ? ops.fromList(g->picNum) : nullptr;
     a->logoWidth = g && g->picWidth ? g->picWidth : kAuto;
     a->logoHeight = g && g->picHeight ? g->picHeight : kAuto;
@@ -773,7 +785,7 @@ int Doc_AutoReadTitle(DOC_AUTO_CONTENT* a, const DOCUMENT* d) {
         case AUTO_TITLE:
             a->titleFlags |= 1;
             a->titleIndex = int16_t(n);
-            Put(&a->titleText, v.text);
+            a->titleText = Replaced(a->titleText, v.text);
             a->titleStyle = int16_t(v.style);
             a->titleFlags = uint16_t(v.boxed ? a->titleFlags | 16 : a->titleFlags & ~16u);
             a->titleColour = v.colour;
@@ -788,7 +800,7 @@ int Doc_AutoReadTitle(DOC_AUTO_CONTENT* a, const DOCUMENT* d) {
         case AUTO_REPORT_INTRO:
             a->introFlags |= 2;
             a->introIndex = int16_t(n);
-            Put(&a->introText, v.text);
+            a->introText = Replaced(a->introText, v.text);
             a->introStyle = int16_t(v.style);
             a->introFlags = WithAlign(a->introFlags, 3, v.align);
             break;
@@ -801,7 +813,8 @@ int Doc_AutoReadTitle(DOC_AUTO_CONTENT* a, const DOCUMENT* d) {
         }
         if (v.type) last = v.type;
     }
-    if (!(a->titleUnderIndex)) a->titleFlags &= uint16_t(~32u);
+    // A title found without its underline has none.
+    if ((a->titleFlags & 1) && !a->titleUnderIndex) a->titleFlags &= uint16_t(~32u);
     if ((a->titleFlags & 1) && (a->logoFlags & 4)) {
         a->titleFlags = WithAlign(a->titleFlags, 2, beside ? 2 : 1);
         a->logoFlags = WithAlign(a->logoFlags, 4, beside ? 0 : 1);
@@ -828,7 +841,7 @@ int Doc_AutoReadHdrFtr(DOC_AUTO_CONTENT* a, const DOCUMENT* d) {
         if (e == 0) {
             b->flags |= 4;
         } else {
-            Put(&b->text[e - 1], v.text);
+            b->text[e - 1] = Replaced(b->text[e - 1], v.text);
             if (v.style != kAuto) b->textStyle = int16_t(v.style);
         }
         if (!seen[header]) {
@@ -854,7 +867,7 @@ int Doc_AutoReadScreens(DOC_AUTO_CONTENT* a, DOCUMENT* d) {
         switch (v.type) {
         case AUTO_WELCOME_TITLE:
             a->welcomeFlags |= 64;
-            Put(&a->welcomeTitle, v.text);
+            a->welcomeTitle = Replaced(a->welcomeTitle, v.text);
             a->welcomeStyle = int16_t(v.style);
             a->welcomeFlags = uint16_t(v.boxed ? a->welcomeFlags | 8 : a->welcomeFlags & ~8u);
             a->welcomeColour = v.colour;
@@ -870,13 +883,13 @@ int Doc_AutoReadScreens(DOC_AUTO_CONTENT* a, DOCUMENT* d) {
                 a->accessQst = int16_t(q);
                 const QST_RCD* qr = s && q >= 1 && q <= Qst_Count(s) ? Qst_Get(s, q) : nullptr;
                 a->accessScale = qr ? qr->scale : 0;
-                Put(&a->accessPrompt, qr ? Qst_GetText(qr, 0, 1) : nullptr);
+                a->accessPrompt = Replaced(a->accessPrompt, qr ? Qst_GetText(qr, 0, 1) : nullptr);
                 const int layout = v.ref.ans ? Bits(v.ref.ans->flags, 0, 5) : 0;
                 a->accessFlags = uint16_t((a->accessFlags & ~(31u << 3)) | (uint32_t(layout) << 3));
                 if (v.ref.para && v.ref.para->textStyle > 0) a->accessStyle = v.ref.para->textStyle;
             } else {
                 a->accessFlags &= uint16_t(~4u);
-                Put(&a->accessPrompt, v.text);
+                a->accessPrompt = Replaced(a->accessPrompt, v.text);
                 a->accessStyle = int16_t(v.style);
                 a->accessFlags = WithAlign(a->accessFlags, 0, v.align);
             }
@@ -893,7 +906,10 @@ int Doc_AutoReadScreens(DOC_AUTO_CONTENT* a, DOCUMENT* d) {
         case AUTO_THANKS_MESSAGE: {
             const bool title = v.type == AUTO_THANKS_TITLE;
             a->thanksFlags |= 256;
-            Put(title ? &a->thanksTitle : &a->thanksMessage, v.text);
+            if (title)
+                a->thanksTitle = Replaced(a->thanksTitle, v.text);
+            else
+                a->thanksMessage = Replaced(a->thanksMessage, v.text);
             (title ? a->thanksStyle : a->thanksMsgStyle) = int16_t(v.style);
             a->thanksFlags = WithAlign(a->thanksFlags, title ? 1 : 3, v.align);
             if (title) {
@@ -1055,4 +1071,203 @@ int Doc_TakeEdits(DOCUMENT* d, DOCUMENT* work, int hasWeb, int hasKiosk, int was
         if (l && l->count > 0) Tile_MarkUpdFrom(l, 1, 1, doc);
     View_InvalidateDoc(d, doc, nullptr);
     return Leave(u, kSrcTakeEdits);
+}
+
+// ---- The edit set ----
+
+namespace {
+
+enum : uint16_t {
+    kSrcEditBegin = 0xD1F0,
+    kSrcEditApply = 0xD1F1,
+    kSrcEditCheck = 0xD1F2,
+    kSrcCommit = 0xD1F3,
+};
+
+constexpr int kNameMax = 200;
+
+void FreeSet(DOC_EDIT_SET* set) {
+    MORVELL_UTIL* u = U();
+    if (!set) return;
+    if (set->work) {
+        Doc_Free(set->work);
+        set->work = FreeBlk(u, set->work);
+    }
+    if (set->autoContent) {
+        Doc_AutoFree(set->autoContent);
+        set->autoContent = FreeBlk(u, set->autoContent);
+    }
+    FreeBlk(u, set);
+}
+
+// Fills the record from the working document by its kind.
+void ReadAuto(DOC_AUTO_CONTENT* a, DOCUMENT* w) {
+    if (Doc_IsPagedSurvey(w))
+        Doc_AutoReadLogins(a, w);
+    else if (IsScreenSurvey(w))
+        Doc_AutoReadScreens(a, w);
+    else {
+        Doc_AutoReadTitle(a, w);
+        Doc_AutoReadHdrFtr(a, w);
+    }
+}
+
+// The automatic content of a committed document and the notices.
+void ApplyAuto(DOC_LIST* l, DOC_AUTO_CONTENT* a, int n) {
+    DOCUMENT* d = Proj_GetDoc(l, n);
+    if (!d) return Report(U(), kSrcEditApply, 0xD005);
+    if (Doc_IsPagedSurvey(d)) {
+        Doc_AutoApplyPaged(a, d);
+        d->qstnr->web->flagsD |= WEB_D_REBUILD_PAGES;
+    } else if (IsScreenSurvey(d)) {
+        Doc_AutoApplyScreens(a, d);
+        if (d->qstnr->web) d->qstnr->web->flagsD &= ~uint32_t(WEB_D_CONVERTED);
+    } else {
+        Doc_AutoApplyTitle(a, d);
+        Doc_AutoApplyHdrFtr(a, d);
+    }
+    if (Pending(U())) return;
+    if (Proj_CountQstnrs(l) > 0) Proj_SetCurQstnr(l, 0);
+    for (TILE_LIST* list : {d->body, d->pageGraphics})
+        if (list) list->owner = int16_t(n);
+    Proj_NotifyItemChanged(1, n);
+}
+
+// Grid tiles of a paper questionnaire made a disk/kiosk survey get box
+// style 3 where they have none.
+void KioskGridBoxes(DOCUMENT* d) {
+    for (int n = 1; d->body && n <= d->body->count; n++) {
+        void* rcd = d->body->tiles[n - 1].rcd;
+        if (Tile_RcdKind(rcd) != TILE_KIND_GRID) continue;
+        TILE_GRID* g = static_cast<TILE_GRID*>(rcd);
+        if ((g->boxStyle & 15) == 0) g->boxStyle = uint16_t(g->boxStyle | 3);
+    }
+}
+
+} // namespace
+
+int Doc_EditBegin(DOC_LIST* l, DOC_EDIT_SET** out, int* mode, int index, int kind) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcEditBegin)) return 0;
+    if (!l || !out || !mode) return Fail(u, kSrcEditBegin, 0xD001), 0;
+    const int m = *mode;
+    const bool known = m == DOC_EDIT_INSERT || m == DOC_EDIT_EDIT || m == DOC_EDIT_COPY;
+    if (*out || !known || (m != DOC_EDIT_INSERT && (index < 1 || index > l->count)) ||
+        (m == DOC_EDIT_INSERT && kind != DOC_QSTNR && kind != DOC_RPT))
+        return Fail(u, kSrcEditBegin, 0xD005), 0;
+    DOC_EDIT_SET* set = AllocBlk<DOC_EDIT_SET>(u, long(sizeof(DOC_EDIT_SET)));
+    if (!set) return Leave(u, kSrcEditBegin), 0;
+    std::memset(static_cast<void*>(set), 0, sizeof *set);
+    set->util.m_pUtil = u;
+    set->objKind = 1;
+    set->work = AllocBlk<DOCUMENT>(u, long(sizeof(DOCUMENT)));
+    set->autoContent = AllocBlk<DOC_AUTO_CONTENT>(u, long(sizeof(DOC_AUTO_CONTENT)));
+    if (set->autoContent) Doc_AutoInit(set->autoContent);
+    if (set->work) std::memset(static_cast<void*>(set->work), 0, sizeof(DOCUMENT));
+    DOCUMENT* w = set->work;
+    if (w && set->autoContent && !Pending(u)) {
+        if (m == DOC_EDIT_INSERT) {
+            set->index = int16_t(l->count + 1);
+            const char* name = nullptr;
+            if (kind == DOC_QSTNR && Proj_CountQstnrs(l) == 0) name = "Questionnaire";
+            if (kind == DOC_RPT && Proj_CountRpts(l, 1) == 0) name = "Report";
+            Doc_InitDefaults(w, kind, name);
+            set->flags |= DOC_EDIT_NEW;
+        } else {
+            Proj_CopyDocInto(l, w, index, 1, 1);
+            set->index = int16_t(index);
+            w->owner = int16_t(index);
+            if (m == DOC_EDIT_COPY && !Pending(u)) {
+                char name[kNameMax + 1];
+                std::snprintf(name, sizeof name, "Copy of %s", w->name ? w->name : "");
+                w->name = FreeBlk(u, w->name);
+                w->name = DupStr(u, name);
+                w->numberWhenSaved = 0;
+                if (w->rpt) w->rpt->flags &= ~uint32_t(RPT_EXSUMM | RPT_DATA_TABLE);
+                set->index = int16_t(l->count + 1);
+                w->owner = set->index;
+                set->flags |= DOC_EDIT_NEW;
+            }
+        }
+        if (!Pending(u)) ReadAuto(set->autoContent, w);
+    }
+    if (Pending(u)) {
+        FreeSet(set);
+        return Leave(u, kSrcEditBegin), 0;
+    }
+    *out = set;
+    return 1;
+}
+
+void Doc_EditEnd(DOC_LIST*, DOC_EDIT_SET** set) {
+    if (!set || !*set) return;
+    FreeSet(*set);
+    *set = nullptr;
+}
+
+int Doc_EditCheckKind(DOC_LIST* l, DOC_EDIT_SET* set, int makeWeb, int makeKiosk) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcEditCheck)) return 0;
+    if (!l || !set || !set->work) return Fail(u, kSrcEditCheck, 0xD001), 0;
+    if (makeWeb && makeKiosk) return Fail(u, kSrcEditCheck, 0xD005), 0;
+    return set->work->firstPage < 1 ? 3 : 0;
+}
+
+int Doc_EditApply(DOC_LIST* l, DOC_EDIT_SET* set, int makeWeb, int makeKiosk, int wasPaper,
+                  int wasPaged) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcEditApply)) return TopErr(u);
+    if (!l || !set) return Fail(u, kSrcEditApply, 0xD003);
+    DOCUMENT* w = set->work;
+    if (!w || !set->autoContent) return Fail(u, kSrcEditApply, 0xD001);
+    if ((IsReport(w) && !w->rpt) || (Doc_Kind(w) == DOC_QSTNR && !w->qstnr))
+        return Fail(u, kSrcEditApply, 0xD011);
+    if ((makeWeb && (!w->qstnr || !w->qstnr->web || makeKiosk)) ||
+        (makeKiosk && (!w->qstnr || !w->qstnr->kiosk)))
+        return Fail(u, kSrcEditApply, 0xD005);
+    if (Doc_EditCheckKind(l, set, makeWeb, makeKiosk) != 0 || set->objKind != 1)
+        return Pending(u) ? Leave(u, kSrcEditApply) : Fail(u, kSrcEditApply, 0xD011);
+    if (QSTNR_SETTINGS* qs = w->qstnr) {
+        if (!makeWeb) DOCSET_VIA(qs->web, Doc_FreeWebSettings(&via_));
+        if (!makeKiosk) DOCSET_VIA(qs->kiosk, Kiosk_FreeSettings(&via_));
+        const int style = Bits(qs->flags, 1, 3);
+        if (makeWeb || (makeKiosk && style != 6))
+            qs->flags = uint16_t((qs->flags & ~(7u << 1)) | (5u << 1));
+    }
+    if (Pending(u)) return Leave(u, kSrcEditApply);
+    int n = set->index;
+    if (set->flags & DOC_EDIT_NEW) {
+        n = Proj_InsertDoc(l, w, n, 0);
+        if (!n) return Leave(u, kSrcEditApply);
+        // The list took the record's blocks over.
+        Doc_NullPtrs(w);
+        std::memset(static_cast<void*>(w), 0, sizeof *w);
+    } else {
+        DOCUMENT* d = Proj_GetDoc(l, n);
+        if (!d) return Fail(u, kSrcEditApply, 0xD005);
+        w->owner = int16_t(n);
+        const bool paperWithTiles = IsPaperQstnr(d) && d->body && d->body->count > 0;
+        if (Doc_TakeEdits(d, w, makeWeb, makeKiosk, wasPaper, wasPaged, 0))
+            return Leave(u, kSrcEditApply);
+        if (paperWithTiles && makeKiosk) KioskGridBoxes(d);
+    }
+    ApplyAuto(l, set->autoContent, n);
+    return Leave(u, kSrcEditApply);
+}
+
+int Proj_CommitDocEdits(DOC_LIST* l, int n, DOCUMENT* work, int keepSkips) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcCommit)) return TopErr(u);
+    if (!l) return Fail(u, kSrcCommit, 0xD003);
+    DOCUMENT* d = Proj_GetDoc(l, n);
+    if (!d || !work) return Fail(u, kSrcCommit, 0xD001);
+    work->owner = int16_t(n);
+    const int hasWeb = work->qstnr && work->qstnr->web;
+    const int hasKiosk = work->qstnr && work->qstnr->kiosk;
+    if (Doc_TakeEdits(d, work, hasWeb, hasKiosk, !IsScreenSurvey(d) && !Doc_IsPagedSurvey(d),
+                      Doc_IsPagedSurvey(d), keepSkips))
+        return Leave(u, kSrcCommit);
+    if (Proj_CountQstnrs(l) > 0) Proj_SetCurQstnr(l, 0);
+    Proj_NotifyItemChanged(1, n);
+    return Leave(u, kSrcCommit);
 }

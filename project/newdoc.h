@@ -37,6 +37,8 @@ enum : int {
     AUTO_THANKS_UNDER = 27,
 };
 
+#pragma pack(push, 4)
+
 // One band of page graphics (header or footer): flags bit 0 on, bit 1
 // convert, bit 2 line, bit 3 "Include on page 1".
 struct DOC_AUTO_BAND {
@@ -116,6 +118,39 @@ int Doc_AutoApplyTitle(DOC_AUTO_CONTENT* a, DOCUMENT* d);
 int Doc_AutoApplyHdrFtr(DOC_AUTO_CONTENT* a, DOCUMENT* d);
 int Doc_AutoApplyScreens(DOC_AUTO_CONTENT* a, DOCUMENT* d);
 int Doc_AutoApplyPaged(DOC_AUTO_CONTENT* a, DOCUMENT* d);
+
+// The document edit set of the Document Properties sheet (object kind 1):
+// the working document and the automatic content, both its own; flags bit
+// 0 says the document is new (insert or copy); index is the document's
+// place in the list (for a new one the count of documents plus one).
+struct DOC_EDIT_SET {
+    P_MORVELL_UTIL util;
+    DOCUMENT* work;
+    DOC_AUTO_CONTENT* autoContent;
+    int32_t objKind;
+    uint16_t flags;
+    int16_t index;
+};
+#pragma pack(pop)
+
+enum : int { DOC_EDIT_INSERT = 1, DOC_EDIT_EDIT = 2, DOC_EDIT_COPY = 5 };
+constexpr uint16_t DOC_EDIT_NEW = 1;
+
+// Mode 1 inserts a document of the kind (1 questionnaire, 2 report), 2
+// edits document index, 5 copies it. *out must be null. 1 when made; after
+// a failure (on the stack) nothing is left allocated.
+int Doc_EditBegin(DOC_LIST* l, DOC_EDIT_SET** out, int* mode, int index, int kind);
+void Doc_EditEnd(DOC_LIST* l, DOC_EDIT_SET** set);
+// 0 when the commit may proceed, 3 when the working document's first page
+// number is below 1.
+int Doc_EditCheckKind(DOC_LIST* l, DOC_EDIT_SET* set, int makeWeb, int makeKiosk);
+// Commits the edit set: a new document is inserted, an existing one takes
+// the edits; then its automatic content is applied. 0 or the error code.
+int Doc_EditApply(DOC_LIST* l, DOC_EDIT_SET* set, int makeWeb, int makeKiosk, int wasPaper,
+                  int wasPaged);
+// Moves an edited working copy into document n (the page-list and skip
+// dialogs); the working record keeps only what did not move.
+int Proj_CommitDocEdits(DOC_LIST* l, int n, DOCUMENT* work, int keepSkips);
 
 // The commit core: the working document's content and settings move into
 // the project's document d. 0 or the error code.

@@ -5,6 +5,8 @@
 #include "project/pagecmd.h"
 #include "questionnaire/qst_pwd.h"
 #include "tiles/skip.h"
+#include "tiles/tile_copy.h"
+#include "project/docops.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_graphic.h"
@@ -12,6 +14,21 @@
 namespace {
 
 using Ints = std::vector<int>;
+
+// A sized heap string in place of old (the records are 4-byte packed, so
+// their text fields are set by value).
+char* Re(char* old, const char* text) {
+    MORVELL_UTIL* u = MORVELL_UTIL::Registered();
+    void* h = old;
+    u->ShoFree(&h);
+    char* t = nullptr;
+    u->ShoStrCpy(&t, text);
+    return t;
+}
+
+int Bits(uint32_t word, int at, int width) {
+    return int((word >> at) & ((1u << width) - 1));
+}
 
 class NewDocTest : public PagesTest {
 protected:
@@ -49,11 +66,7 @@ protected:
         TILE_REF r = Ref(l, n);
         return r.graphic && r.graphic->text ? r.graphic->text : "";
     }
-    // Texts of the record are sized heap strings.
-    void Put(char** field, const char* text) {
-        Util().ShoFree(reinterpret_cast<void**>(field));
-        Util().ShoStrCpy(field, text);
-    }
+
     void Logo(const char* name) {
         a.logoPic = new std::string(name);
         a.logoFlags |= 4;
@@ -84,7 +97,7 @@ protected:
 TEST_F(NewDocTest, TitleGroupOfAPaperQuestionnaire) {
     Paper();
     AddTile(0);
-    Put(&a.titleText, "Customer Survey");
+    a.titleText = Re(a.titleText, "Customer Survey");
     Logo("logo.gif");
     a.titleFlags = uint16_t((a.titleFlags & ~(3u << 2)) | (2u << 2)); // beside the logo
     ASSERT_EQ(Doc_AutoApplyTitle(&a, &d), 0);
@@ -103,7 +116,7 @@ TEST_F(NewDocTest, TitleGroupOfAPaperQuestionnaire) {
 
     // A new title text keeps the three tiles themselves.
     void* kept[3] = {d.body->tiles[0].rcd, d.body->tiles[1].rcd, d.body->tiles[2].rcd};
-    Put(&a.titleText, "Customer Survey 2027");
+    a.titleText = Re(a.titleText, "Customer Survey 2027");
     ASSERT_EQ(Doc_AutoApplyTitle(&a, &d), 0);
     for (int i = 0; i < 3; i++)
         EXPECT_EQ(d.body->tiles[i].rcd, kept[i]) << i;
@@ -129,9 +142,9 @@ TEST_F(NewDocTest, TitleGroupOfAPaperQuestionnaire) {
 
 TEST_F(NewDocTest, ReportsTakeTheirIntroInReportGraphics) {
     Paper(DOC_RPT);
-    Put(&a.titleText, "Results");
+    a.titleText = Re(a.titleText, "Results");
     a.titleFlags &= uint16_t(~32u);
-    Put(&a.introText, "About these results");
+    a.introText = Re(a.introText, "About these results");
     a.introFlags |= 2;
     ASSERT_EQ(Doc_AutoApplyTitle(&a, &d), 0);
     EXPECT_EQ(Types(d.body), (Ints{AUTO_TITLE, AUTO_REPORT_INTRO}));
@@ -151,9 +164,9 @@ TEST_F(NewDocTest, ReportsTakeTheirIntroInReportGraphics) {
 TEST_F(NewDocTest, HeaderAndFooter) {
     Paper();
     a.header.flags = 1 | 4; // on, line, not on page 1
-    Put(&a.header.text[0], "Left head");
+    a.header.text[0] = Re(a.header.text[0], "Left head");
     a.footer.flags = 1 | 8; // on, no line, on page 1
-    Put(&a.footer.text[1], "Page \xFF\xD3\x01");
+    a.footer.text[1] = Re(a.footer.text[1], "Page \xFF\xD3\x01");
     ASSERT_EQ(Doc_AutoApplyHdrFtr(&a, &d), 0);
     EXPECT_EQ(Types(d.pageGraphics),
               (Ints{AUTO_FOOTER_LINE + 2, AUTO_HEADER_LINE, AUTO_HEADER_LINE + 1}));
@@ -214,8 +227,8 @@ TEST_F(NewDocTest, PaperToSingleScreenWebSurvey) {
     ASSERT_TRUE(d.qstnr->web != nullptr);
     EXPECT_TRUE(work.qstnr->web == nullptr);
 
-    Put(&a.welcomeTitle, "Welcome");
-    Put(&a.thanksMessage, "Thank you");
+    a.welcomeTitle = Re(a.welcomeTitle, "Welcome");
+    a.thanksMessage = Re(a.thanksMessage, "Thank you");
     d.qstnr->flags |= (1u << 5) | (1u << 6);
     ASSERT_EQ(Doc_AutoApplyScreens(&a, &d), 0);
     for (int m : {0, 1, 2, 3})
@@ -242,8 +255,8 @@ TEST_F(NewDocTest, EmptyScreenSurveysGetThePlaceholder) {
         Work(c.kind);
         ASSERT_EQ(Doc_TakeEdits(&d, &work, c.kind > 1, c.kind == 1, 1, 0, 0), 0);
         if (c.kind == 1) d.qstnr->kiosk->flagsB |= 1u << 7; // no comment button
-        Put(&a.welcomeTitle, "Hello");
-        Put(&a.thanksTitle, "Bye");
+        a.welcomeTitle = Re(a.welcomeTitle, "Hello");
+        a.thanksTitle = Re(a.thanksTitle, "Bye");
         d.qstnr->flags |= (1u << 5) | (1u << 6);
         ASSERT_EQ(Doc_AutoApplyScreens(&a, &d), 0);
         ASSERT_EQ(Types(d.body), (Ints{AUTO_WELCOME_TITLE, 0, AUTO_THANKS_TITLE})) << c.kind;
@@ -282,7 +295,7 @@ TEST_F(NewDocTest, WelcomePasswordQuestionGetsARandomPlaceholder) {
         Work(5);
         ASSERT_EQ(Doc_TakeEdits(&d, &work, 1, 0, 1, 0, 0), 0);
         d.qstnr->flags = uint16_t((d.qstnr->flags | (1u << 5)) & ~(1u << 6)); // no thanks page
-        Put(&a.accessPrompt, "Your access code");
+        a.accessPrompt = Re(a.accessPrompt, "Your access code");
         a.accessFlags |= 4;
         ASSERT_EQ(Doc_AutoApplyScreens(&a, &d), 0);
         ASSERT_EQ(Types(d.body), (Ints{AUTO_WELCOME_PASSWORD}));
@@ -384,6 +397,146 @@ TEST_F(NewDocTest, ScreensToPaperDropsSkipsUnlessKept) {
     work.owner = 2;
     EXPECT_EQ(Doc_TakeEdits(&d, &work, 0, 0, 1, 0, 0), 0xD005);
     Clear();
+}
+
+} // namespace
+
+namespace {
+
+// The Document Properties sheet's edit set over the project's document list.
+class DocEditTest : public PagesTest {
+protected:
+    void SetUp() override {
+        PagesTest::SetUp();
+        l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+        ASSERT_NE(l, nullptr);
+        static const DOC_TILE_OPS kTileOps = {
+            nullptr, nullptr,
+            [](const TILE_LIST* src, TILE_LIST** holder, int ownFigures, int keep) {
+                return Tile_CopyList(const_cast<TILE_LIST*>(src), holder, ownFigures, keep);
+            },
+            nullptr, nullptr};
+        Doc_SetTileOps(&kTileOps);
+    }
+    void TearDown() override {
+        Doc_EditEnd(l, &set);
+        Doc_SetTileOps(nullptr);
+        PagesTest::TearDown();
+    }
+    // Inserts a document through the sheet: begin, let the caller fill the
+    // edit set, apply, end. Its number.
+    template <typename Fill> int Insert(int kind, Fill fill) {
+        int mode = DOC_EDIT_INSERT;
+        EXPECT_EQ(Doc_EditBegin(l, &set, &mode, 0, kind), 1);
+        if (!set) return 0;
+        fill(set);
+        EXPECT_EQ(Doc_EditApply(l, set, 0, 0, 1, 0), 0) << Stack();
+        int n = set->index;
+        Doc_EditEnd(l, &set);
+        return n;
+    }
+    std::string Stack() {
+        std::string t;
+        char b[32];
+        for (int i = -(Errors() - 1); Errors() && i <= 0; i++) {
+            std::snprintf(b, sizeof b, "%04X:%04X ", Util().ErrStat_GetSrc(i),
+                          Util().ErrStat_GetErr(i));
+            t += b;
+        }
+        return t;
+    }
+    std::string Name(int n) {
+        const DOCUMENT* x = Proj_GetDoc(l, n);
+        return x && x->name ? x->name : "";
+    }
+
+    DOC_LIST* l = nullptr;
+    DOC_EDIT_SET* set = nullptr;
+};
+
+TEST_F(DocEditTest, NewDocumentsAndTheirNames) {
+    const int q1 = Insert(DOC_QSTNR, [](DOC_EDIT_SET* s) {
+        s->autoContent->titleText = Re(s->autoContent->titleText, "First Survey");
+    });
+    ASSERT_EQ(q1, 1);
+    EXPECT_EQ(Name(1), "Questionnaire");
+    DOCUMENT* d1 = Proj_GetDoc(l, 1);
+    ASSERT_EQ(d1->body->count, 2); // Title and its underline
+    TILE_REF r = {};
+    Tile_GetRef(d1->body, &r, 1, nullptr);
+    EXPECT_EQ(Tile_GetAutoType(&r), AUTO_TITLE);
+    EXPECT_STREQ(r.graphic->text, "First Survey");
+    EXPECT_EQ(d1->body->owner, 1);
+    // A second questionnaire keeps the default name; the first report is
+    // named "Report".
+    const int q2 = Insert(DOC_QSTNR, [](DOC_EDIT_SET*) {});
+    EXPECT_EQ(q2, 2);
+    EXPECT_NE(Name(2), "Questionnaire");
+    EXPECT_EQ(Name(Insert(DOC_RPT, [](DOC_EDIT_SET*) {})), "Report");
+    EXPECT_EQ(l->count, 3);
+}
+
+TEST_F(DocEditTest, CopiesAreNewDocuments) {
+    const std::string longName(195, 'n');
+    const int n = Insert(DOC_RPT, [&](DOC_EDIT_SET* s) {
+        s->work->name = Re(s->work->name, longName.c_str());
+        s->work->rpt->flags |= RPT_EXSUMM;
+    });
+    ASSERT_EQ(n, 1);
+    int mode = DOC_EDIT_COPY;
+    ASSERT_EQ(Doc_EditBegin(l, &set, &mode, 1, 0), 1);
+    EXPECT_EQ(set->index, 2);
+    EXPECT_NE(set->flags & DOC_EDIT_NEW, 0);
+    const std::string name = set->work->name;
+    EXPECT_EQ(name.size(), 200u);
+    EXPECT_EQ(name.rfind("Copy of nnn", 0), 0u);
+    EXPECT_EQ(set->work->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE), 0u);
+    ASSERT_EQ(Doc_EditApply(l, set, 0, 0, 1, 0), 0);
+    EXPECT_EQ(l->count, 2);
+    EXPECT_EQ(Proj_CountRpts(l, 1), 1);
+}
+
+TEST_F(DocEditTest, EditingConvertsAPaperQuestionnaireToAWebSurvey) {
+    ASSERT_EQ(Insert(DOC_QSTNR, [](DOC_EDIT_SET* s) { s->autoContent->header.flags = 1 | 4; }), 1);
+    ASSERT_EQ(Proj_GetDoc(l, 1)->pageGraphics->count, 1);
+    int mode = DOC_EDIT_EDIT;
+    ASSERT_EQ(Doc_EditBegin(l, &set, &mode, 1, 0), 1);
+    EXPECT_EQ(set->autoContent->header.index[0], 1); // read from the document
+    ASSERT_EQ(Doc_NewWebSettings(set->work), 0);
+    Web_SetSurveyMode(set->work->qstnr->web, 5);
+    set->work->qstnr->flags |= 1u << 5;
+    set->autoContent->welcomeTitle = Re(set->autoContent->welcomeTitle, "Welcome!");
+    ASSERT_EQ(Doc_EditApply(l, set, 1, 0, 1, 0), 0);
+    const DOCUMENT* d1 = Proj_GetDoc(l, 1);
+    ASSERT_TRUE(d1->qstnr->web != nullptr);
+    EXPECT_EQ(Bits(d1->qstnr->flags, 1, 3), 5); // screen buttons
+    EXPECT_EQ(d1->pageGraphics->count, 0);
+    EXPECT_EQ(d1->margin[0], 1080);
+    TILE_REF r = {};
+    Tile_GetRef(d1->body, &r, 1, nullptr);
+    EXPECT_EQ(Tile_GetAutoType(&r), AUTO_WELCOME_TITLE);
+}
+
+TEST_F(DocEditTest, Refusals) {
+    int mode = DOC_EDIT_EDIT;
+    EXPECT_EQ(Doc_EditBegin(l, &set, &mode, 1, 0), 0); // no document 1
+    EXPECT_EQ(TopErr(), 0xD005);
+    Clear();
+    mode = DOC_EDIT_INSERT;
+    EXPECT_EQ(Doc_EditBegin(l, &set, &mode, 0, 3), 0);
+    Clear();
+    ASSERT_EQ(Doc_EditBegin(l, &set, &mode, 0, DOC_QSTNR), 1);
+    DOC_EDIT_SET* again = set;
+    EXPECT_EQ(Doc_EditBegin(l, &again, &mode, 0, DOC_QSTNR), 0); // pointer not null
+    Clear();
+    EXPECT_EQ(Doc_EditApply(l, set, 1, 0, 1, 0), 0xD005); // no web settings to make
+    Clear();
+    set->work->firstPage = 0;
+    EXPECT_EQ(Doc_EditCheckKind(l, set, 0, 0), 3);
+    EXPECT_EQ(Doc_EditApply(l, set, 0, 0, 1, 0), 0xD011);
+    Clear();
+    Doc_EditEnd(l, &set);
+    EXPECT_EQ(set, nullptr);
 }
 
 } // namespace
