@@ -26,6 +26,7 @@
 #include "tiles/tile_auto.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
+#include "tiles/tile_number.h"
 
 using namespace projutil;
 
@@ -102,10 +103,9 @@ void SetStyle(TILE_REF* r, int style) {
         if (style != kAuto && style > 0) g->textStyle = int16_t(style);
 }
 
-// The automatic numbering level field (level + 1) of the tile.
+// Titles and intros are at numbering level 0 (not numbered).
 void SetNumberLevel0(TILE_REF* r) {
-    if (r->qhead) r->qhead->flags2 = uint16_t((r->qhead->flags2 & ~(7u << 10)) | (1u << 10));
-    if (r->rhead) r->rhead->flags2 = (r->rhead->flags2 & ~(7u << 22)) | (1u << 22);
+    Tile_SetAutoNumLevel(r, 0, 0);
 }
 
 // Inserts a new tile of the kind at pos of the list; the reference then
@@ -1270,4 +1270,135 @@ int Proj_CommitDocEdits(DOC_LIST* l, int n, DOCUMENT* work, int keepSkips) {
     if (Proj_CountQstnrs(l) > 0) Proj_SetCurQstnr(l, 0);
     Proj_NotifyItemChanged(1, n);
     return Leave(u, kSrcCommit);
+}
+
+// ---- Login questions of paged surveys ----
+
+namespace {
+
+enum : uint16_t { kSrcApplyLogins = 0xD1F4, kSrcCheckLogins = 0xD1F5 };
+
+int LoginMethod(const LOGIN_REC* l) {
+    return l ? Bits(l->flags, 11, 4) : 0;
+}
+
+// Whether the login method uses slot i (0-2): the shared password slot by
+// methods 2 and 6, the unique-ID or name slot by methods 3 and above, the
+// password slot by method 4.
+bool SlotUsed(int method, int i) {
+    if (i == 0) return method == 2 || method == 6;
+    if (i == 1) return method >= 3;
+    return method == 4;
+}
+
+// The hidden question name of slot i.
+const char* SlotName(int method, int i) {
+    if (i == 0) return "Login Shared Password";
+    if (i == 1) {
+        if (method == 4) return "Login Name";
+        if (method == 5 || method == 6) return "Login Assigned Resume ID";
+        return "Login Unique ID";
+    }
+    return "Login Password";
+}
+
+// The first ordinary question tile (kind 4 or 5) that asks question q.
+int FindQstTile(const TILE_LIST* body, int q) {
+    for (int n = 1; body && q > 0 && n <= body->count; n++) {
+        const void* rcd = body->tiles[n - 1].rcd;
+        const int kind = Tile_RcdKind(rcd);
+        const int asked = kind == TILE_KIND_QST ? static_cast<const TILE_QST*>(rcd)->qstNum
+                          : kind == TILE_KIND_QST_BOXES
+                              ? static_cast<const TILE_QST_BOXES*>(rcd)->qstNum
+                              : 0;
+        if (asked == q) return n;
+    }
+    return 0;
+}
+
+} // namespace
+
+int Doc_CheckLoginQsts(DOC_AUTO_CONTENT* a, DOCUMENT* d, WEB_SETTINGS* w) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcCheckLogins)) return 0;
+    if (!a || !d || !d->body) return Fail(u, kSrcCheckLogins, 0xD001), 0;
+    if (!Doc_IsPagedSurvey(d)) {
+        const bool access = d->qstnr && ((d->qstnr->flags & kWelcomePage) || (a->welcomeFlags & 1));
+        a->loginTile[0] =
+            int16_t(access && a->accessQst > 0 ? FindQstTile(d->body, a->accessQst) : 0);
+        return a->loginTile[0] > 0 ? 1 : 0;
+    }
+    const int method = LoginMethod(w ? w->login : nullptr);
+    int found = 0;
+    for (int i = 0; i < 3; i++) {
+        a->loginTile[i] = 0;
+        if (!SlotUsed(method, i)) {
+            a->loginQst[i] = a->loginScale[i] = 0;
+            continue;
+        }
+        if (a->loginQst[i] <= 0 && a->loginScale[i] <= 0) {
+            if (i == 2) return -1;
+            continue;
+        }
+        for (int j = 0; j < i; j++)
+            if (a->loginQst[i] > 0 && a->loginQst[j] == a->loginQst[i]) return -1;
+        a->loginTile[i] = int16_t(FindQstTile(d->body, a->loginQst[i]));
+        if (a->loginTile[i] > 0) found++;
+    }
+    return found;
+}
+
+int Doc_ApplyLoginQsts(DOC_AUTO_CONTENT* a, DOCUMENT* d, WEB_SETTINGS* w, LOGIN_REC* login) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcApplyLogins)) return TopErr(u);
+    if (!a || !d || !w || !login) return Fail(u, kSrcApplyLogins, 0xD001);
+    if (!Doc_IsPagedSurvey(d)) return Fail(u, kSrcApplyLogins, 0xD005);
+    QST_STORE* s = Qst_ProjectStore();
+    if (!s) return Fail(u, kSrcApplyLogins, 0xD003);
+    const int method = LoginMethod(login);
+    for (int i = 0; i < 3 && !Pending(u); i++) {
+        if (!SlotUsed(method, i)) continue;
+        const int link = Bits(a->loginLinks, 2 * i, 2);
+        const int scale = a->loginScale[i] > 0 ? a->loginScale[i] : 3;
+        int q = a->loginQst[i];
+        if (link == 2 || q <= 0 || q > Qst_Count(s)) {
+            QST_RCD r;
+            Qst_Init(&r);
+            GetMorvellUID(r.uid);
+            r.scale = int16_t(scale);
+            q = Qst_Add(s, &r, 0);
+            if (!q) {
+                Qst_FreeMembers(&r);
+                break;
+            }
+        } else if (link == 3) {
+            Qst_Get(s, q)->scale = int16_t(scale);
+        }
+        QST_RCD* qr = Qst_Get(s, q);
+        const char* name = SlotName(method, i);
+        const char* text = Qst_GetText(qr, 0, 1);
+        if (!text || std::strcmp(text, name) != 0) Qst_SetText(qr, name, 0);
+        const char* label = Qst_GetRptLabel(qr, 0, 1);
+        if (!label || std::strcmp(label, name) != 0) Qst_SetRptLabel(qr, name, 0);
+        a->loginQst[i] = int16_t(q);
+        // Where the login settings keep the slot: the password setting's
+        // question for the password slots, the ID and name questions.
+        if (i == 2)
+            login->nameQuestion = int16_t(q);
+        else if (i == 1 && method >= 5)
+            login->idQuestion = int16_t(q);
+        else if (uint8_t* pwd = static_cast<uint8_t*>(login->pwd)) {
+            pwd[0] |= 1;
+            pwd[4] = uint8_t(q & 0xFF);
+            pwd[5] = uint8_t((q >> 8) & 0xFF);
+        }
+    }
+    // Login questions have no tiles in a paged survey.
+    int tiles[3] = {a->loginTile[0], a->loginTile[1], a->loginTile[2]};
+    std::sort(tiles, tiles + 3);
+    for (int i = 2; i >= 0 && !Pending(u); i--)
+        if (tiles[i] > 0 && (i == 2 || tiles[i] != tiles[i + 1])) DeleteTile(d, d->body, tiles[i]);
+    for (int16_t& t : a->loginTile)
+        t = 0;
+    return Leave(u, kSrcApplyLogins);
 }

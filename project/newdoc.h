@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "project/doclist.h"
+#include "project/websettings.h"
 #include "tiles/tile_ref.h"
 
 // Automatic tile types.
@@ -151,6 +152,15 @@ int Doc_EditApply(DOC_LIST* l, DOC_EDIT_SET* set, int makeWeb, int makeKiosk, in
 // Moves an edited working copy into document n (the page-list and skip
 // dialogs); the working record keeps only what did not move.
 int Proj_CommitDocEdits(DOC_LIST* l, int n, DOCUMENT* work, int keepSkips);
+
+// The hidden questions of a paged survey's respondent login: each slot the
+// login method uses is named, linked, made new or re-scaled by its link mode
+// and recorded in the login settings; the body tiles found for the slots go.
+int Doc_ApplyLoginQsts(DOC_AUTO_CONTENT* a, DOCUMENT* d, WEB_SETTINGS* w, LOGIN_REC* login);
+// The number of login questions found in the body tiles (their tiles noted
+// in the record); -1 when a required link is missing or two slots name the
+// same question.
+int Doc_CheckLoginQsts(DOC_AUTO_CONTENT* a, DOCUMENT* d, WEB_SETTINGS* w);
 
 // The commit core: the working document's content and settings move into
 // the project's document d. 0 or the error code.

@@ -540,3 +540,50 @@ TEST_F(DocEditTest, Refusals) {
 }
 
 } // namespace
+
+namespace {
+
+class LoginQstTest : public NewDocTest {};
+
+TEST_F(LoginQstTest, SlotsOfAPagedSurvey) {
+    Paged({3});
+    AddQ("old");
+    AddQ("old");
+    AddQ("other");
+    WEB_SETTINGS* w = d.qstnr->web;
+    ASSERT_EQ(Doc_SetLoginAccess(w, 6), 0); // a shared password and a resume ID
+    a.loginQst[0] = 1;
+    a.loginQst[1] = 2;
+    a.loginScale[1] = 1;
+    ASSERT_EQ(Doc_CheckLoginQsts(&a, &d, w), 2);
+    EXPECT_EQ(a.loginTile[0], 1);
+    EXPECT_EQ(a.loginTile[1], 2);
+    a.loginLinks = 3u << 2; // slot 2 is re-scaled
+    ASSERT_EQ(Doc_ApplyLoginQsts(&a, &d, w, w->login), 0);
+    EXPECT_STREQ(Qst_GetText(Qst_Get(store, 1), 0, 1), "Login Shared Password");
+    EXPECT_STREQ(Qst_GetRptLabel(Qst_Get(store, 2), 0, 1), "Login Assigned Resume ID");
+    EXPECT_EQ(Qst_Get(store, 2)->scale, 1);
+    EXPECT_EQ(w->login->idQuestion, 2);
+    int qsts[3];
+    Doc_GetLoginQsts(w, qsts);
+    EXPECT_EQ(qsts[0], 1);
+    EXPECT_EQ(qsts[1], 2);
+    EXPECT_EQ(TileQsts(), (Ints{3})); // the login tiles went
+    // Two slots linked to the same question.
+    a.loginQst[1] = 1;
+    EXPECT_EQ(Doc_CheckLoginQsts(&a, &d, w), -1);
+    // Method 4 needs its password slot.
+    ASSERT_EQ(Doc_SetLoginAccess(w, 4), 0);
+    a.loginQst[1] = 3;
+    a.loginQst[2] = a.loginScale[2] = 0;
+    EXPECT_EQ(Doc_CheckLoginQsts(&a, &d, w), -1);
+    EXPECT_EQ(a.loginQst[0], 0); // not used by method 4
+    // Making new questions for the slots.
+    a.loginLinks = (2u << 2) | (2u << 4);
+    const int before = Qst_Count(store);
+    ASSERT_EQ(Doc_ApplyLoginQsts(&a, &d, w, w->login), 0);
+    EXPECT_EQ(Qst_Count(store), before + 2);
+    EXPECT_STREQ(Qst_GetText(Qst_Get(store, w->login->nameQuestion), 0, 1), "Login Password");
+}
+
+} // namespace
