@@ -1061,6 +1061,15 @@ int Doc_TakeEdits(DOCUMENT* d, DOCUMENT* work, int hasWeb, int hasKiosk, int was
         if (hasKiosk) from->kiosk = nullptr;
     }
 
+    // Answer-summary graphics (graphic kind 4) belong to paged web surveys.
+    const bool pagedWeb = hasWeb && d->qstnr && Web_IsPagedMode(Web_SurveyMode(d->qstnr->web));
+    for (int n = d->body && !pagedWeb ? d->body->count : 0; n >= 1 && !Pending(u); n--) {
+        void* rcd = d->body->tiles[n - 1].rcd;
+        if (Tile_RcdKind(rcd) == TILE_KIND_INLINE &&
+            (static_cast<TILE_INLINE*>(rcd)->graphic.flags & 7) == 4)
+            Tile_Delete(d->body, n, d->pageGraphics, doc, 1);
+    }
+
     // 7. Automatic numbering.
     AUTONUM* num = d->autoNum;
     d->autoNum = work->autoNum;

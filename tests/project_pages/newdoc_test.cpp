@@ -392,6 +392,16 @@ TEST_F(NewDocTest, ScreensToPaperDropsSkipsUnlessKept) {
         Doc_Free(&work);
     }
     Skip_SetHooks(nullptr);
+    // A paper questionnaire has no answer summaries.
+    Paper();
+    Work(0);
+    WorkTile(TILE_KIND_INLINE);
+    WorkTile();
+    static_cast<TILE_INLINE*>(work.body->tiles[0].rcd)->graphic.flags |= 4;
+    ASSERT_EQ(Doc_TakeEdits(&d, &work, 0, 0, 1, 0, 0), 0);
+    EXPECT_EQ(Types(d.body).size(), 1u);
+    Doc_Free(&d);
+    Doc_Free(&work);
     Paper();
     Work(0);
     work.owner = 2;
