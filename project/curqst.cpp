@@ -314,10 +314,6 @@ struct IMPLICIT_SCAN {
     int slot; // the document's language slot
 };
 
-int KindAt(TILE_LIST* list, int n) {
-    return Tile_GetKindAt(list, n);
-}
-
 bool IsQstTile(int kind) {
     return kind == 4 || kind == 5;
 }

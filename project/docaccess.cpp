@@ -61,13 +61,6 @@ int LaunchKind(const uint8_t* e) {
     return int((LoadU32(e) >> 15) & 7);
 }
 
-// The password setting of the respondent login: its flags at 0 and its
-// question at 4 (the same in the stored and the question model's form).
-const uint8_t* PwdBytes(const WEB_SETTINGS* w) {
-    if (!w || !w->login || !w->login->pwd) return nullptr;
-    return static_cast<const uint8_t*>(w->login->pwd);
-}
-
 const char* PackedEntry(const PACKEDSTR* list, int pos) {
     const char* s = PACKEDSTR::GetStr(list, pos);
     return s ? s : "";
@@ -229,10 +222,9 @@ SERVER_SITE* Proj_GetServerSite(const WEB_SETTINGS* w, int n, int inUseOnly) {
 }
 
 int Doc_LoginSessionQst(const WEB_SETTINGS* w) {
-    const uint8_t* p = PwdBytes(w);
-    if (!p) return 0;
-    int q = LoadI16(p + 4);
-    return (LoadU32(p) & 1) && q > 0 ? q : -1;
+    if (!w || !w->login || !w->login->pwd) return 0;
+    int q = Login_GetPwdQst(w->login);
+    return (Login_GetPwdFlags(w->login) & 1) && q > 0 ? q : -1;
 }
 
 int Doc_GetLoginQsts(const WEB_SETTINGS* w, int qsts[3]) {

@@ -74,13 +74,6 @@ int QstCount() {
     return Qst_Count(Qst_ProjectStore());
 }
 
-// The question number inside a login's password setting (its stored image
-// holds it at 8).
-int16_t* LoginPwdQst(LOGIN_REC* l) {
-    return l && l->pwd ? reinterpret_cast<int16_t*>(static_cast<LOGIN_PWD*>(l->pwd)->raw + 8)
-                       : nullptr;
-}
-
 uint8_t* PrintBlock(const DOC_LIST* l) {
     uint8_t* b = static_cast<uint8_t*>(l->printWithData);
     return b && Size(U(), b) >= long(PWD_OFF_QST_BITS + PWD_QST_BITS_SIZE) ? b : nullptr;
@@ -178,7 +171,7 @@ void RenumberLogin(LOGIN_REC* l, uint32_t kind, int from, int to, int* changed) 
     if (kind != KIND_QST) return;
     if (l->nameQuestion) Renum(&l->nameQuestion, from, to, changed);
     if (l->idQuestion) Renum(&l->idQuestion, from, to, changed);
-    if (int16_t* q = LoginPwdQst(l))
+    if (int16_t* q = Login_PwdQstRef(l))
         if (*q) Renum(q, from, to, changed);
 }
 

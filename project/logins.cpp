@@ -258,6 +258,14 @@ int Login_Copy(const LOGIN_REC* src, LOGIN_REC** holder) {
     return Leave(u, kSrcCopy);
 }
 
+namespace {
+uint32_t* PwdFlagsRef(void* pwd) {
+    if (!pwd) return nullptr;
+    if (gPwd.make) return gPwd.flags ? gPwd.flags(pwd) : nullptr;
+    return reinterpret_cast<uint32_t*>(static_cast<LOGIN_PWD*>(pwd)->raw + 4);
+}
+} // namespace
+
 int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value) {
     MORVELL_UTIL* u = DocSet_Util();
     if (Refuse(u, kSrcCopy)) return TopErr(u);
@@ -268,14 +276,35 @@ int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value) {
         gPwd.set(l->pwd, flags, value);
         return Leave(u, kSrcCopy);
     }
-    // The raw form is the 96-byte image: its flag word is at 4.
     LOGIN_PWD* p = static_cast<LOGIN_PWD*>(l->pwd);
-    pbase::StoreU32(p->raw + 4, pbase::LoadU32(p->raw + 4) | flags);
+    if (uint32_t* f = PwdFlagsRef(p)) *f |= flags;
     if (value) {
         p->value = FreeBlk(u, p->value);
         p->value = DupStr(u, value);
     }
     return Leave(u, kSrcCopy);
+}
+
+uint32_t Login_GetPwdFlags(const LOGIN_REC* l) {
+    const uint32_t* f = l ? PwdFlagsRef(l->pwd) : nullptr;
+    return f ? *f : 0;
+}
+
+int16_t* Login_PwdQstRef(LOGIN_REC* l) {
+    if (!l || !l->pwd) return nullptr;
+    if (gPwd.make) return gPwd.question ? gPwd.question(l->pwd) : nullptr;
+    return reinterpret_cast<int16_t*>(static_cast<LOGIN_PWD*>(l->pwd)->raw + 8);
+}
+
+int Login_GetPwdQst(const LOGIN_REC* l) {
+    const int16_t* q = Login_PwdQstRef(const_cast<LOGIN_REC*>(l));
+    return q ? *q : 0;
+}
+
+int Login_SetPwdQst(LOGIN_REC* l, int question) {
+    if (int rc = Login_SetPwdValue(l, 1, nullptr)) return rc;
+    if (int16_t* q = Login_PwdQstRef(l)) *q = int16_t(question);
+    return 0;
 }
 
 const char* Login_GetPwdValue(const LOGIN_REC* l) {

@@ -43,6 +43,8 @@ struct LOGIN_PWD_OPS {
     void* (*copy)(const void* pwd);                                 // a setting of its own, or null
     void (*set)(void* pwd, uint32_t flags, const char* value);      // adds flags, sets the value
     const char* (*value)(const void* pwd);                          // its value text, or null
+    uint32_t* (*flags)(void* pwd);                                  // its flag word
+    int16_t* (*question)(void* pwd);                                // its question number
 };
 void Login_SetPwdOps(const LOGIN_PWD_OPS* ops);
 
@@ -85,6 +87,14 @@ int Login_Read(TILE_RCDIO& io, LOGIN_REC** holder, uint32_t* checksum);
 int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value);
 // The value of the login's password setting (null without one).
 const char* Login_GetPwdValue(const LOGIN_REC* l);
+// The password setting's flag word (bit 0 active) and question number, in
+// whichever form the setting is held (0 and null without one). The stored
+// image keeps the flags at 4 and the question at 8.
+uint32_t Login_GetPwdFlags(const LOGIN_REC* l);
+int16_t* Login_PwdQstRef(LOGIN_REC* l);
+int Login_GetPwdQst(const LOGIN_REC* l);
+// Makes the setting when missing, sets its question and marks it active.
+int Login_SetPwdQst(LOGIN_REC* l, int question);
 // The login's password setting becomes a copy of the question model's
 // setting pwdQst (PWD_QST, the installed operations' form). Without the
 // operations the login keeps the setting it has.

@@ -1396,11 +1396,8 @@ int Doc_ApplyLoginQsts(DOC_AUTO_CONTENT* a, DOCUMENT* d, WEB_SETTINGS* w, LOGIN_
             login->nameQuestion = int16_t(q);
         else if (i == 1 && method >= 5)
             login->idQuestion = int16_t(q);
-        else if (uint8_t* pwd = static_cast<uint8_t*>(login->pwd)) {
-            pwd[0] |= 1;
-            pwd[4] = uint8_t(q & 0xFF);
-            pwd[5] = uint8_t((q >> 8) & 0xFF);
-        }
+        else if (login->pwd)
+            Login_SetPwdQst(login, q);
     }
     // Login questions have no tiles in a paged survey.
     int tiles[3] = {a->loginTile[0], a->loginTile[1], a->loginTile[2]};

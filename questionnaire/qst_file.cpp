@@ -828,6 +828,8 @@ void Qst_InstallLoginPwdOps() {
         [](const void* pwd) -> const char* {
             return pwd ? static_cast<const PWD_QST*>(pwd)->text : nullptr;
         },
+        [](void* pwd) -> uint32_t* { return &static_cast<PWD_QST*>(pwd)->flags; },
+        [](void* pwd) -> int16_t* { return &static_cast<PWD_QST*>(pwd)->question; },
     };
     Login_SetPwdOps(&kOps);
 }

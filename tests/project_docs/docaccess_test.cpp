@@ -142,10 +142,16 @@ TEST_F(DocAccessTest, LoginQuestionsAndSites) {
     EXPECT_EQ(Doc_LoginSessionQst(w), 0);
     ASSERT_EQ(DOCSET_VIA(w->login, Doc_NewLoginRec(&via_, 1, 0)), 0);
     EXPECT_EQ(Doc_LoginSessionQst(w), -1);
+    // The stored image of the password setting: flags at 4, question at 8.
     uint8_t* pwd = static_cast<uint8_t*>(PtrOf(w->login->pwd));
-    pbase::StoreU32(pwd, 1);
-    pbase::StoreI16(pwd + 4, 12);
+    pbase::StoreI16(pwd + 8, 12);
+    EXPECT_EQ(Doc_LoginSessionQst(w), -1); // not active yet
+    pbase::StoreU32(pwd + 4, 1);
     EXPECT_EQ(Doc_LoginSessionQst(w), 12);
+    ASSERT_EQ(Login_SetPwdQst(w->login, 13), 0);
+    EXPECT_EQ(pbase::LoadI16(pwd + 8), 13);
+    EXPECT_EQ(Doc_LoginSessionQst(w), 13);
+    ASSERT_EQ(Login_SetPwdQst(w->login, 12), 0);
     w->login->idQuestion = 4;
     ASSERT_EQ(Doc_SetLoginAccess(w, 6), 0);
     EXPECT_EQ(Doc_GetLoginQsts(w, q), 1);

@@ -115,10 +115,8 @@ TEST_F(WebRptTest, ItemsInQuestionnaireOrder) {
     // question 2.
     Doc_SetLoginAccess(w, 4);
     w->login->nameQuestion = 2;
-    uint8_t* pwd = static_cast<uint8_t*>(w->login->pwd);
-    ASSERT_NE(pwd, nullptr);
-    pbase::StoreU32(pwd, 1);
-    pbase::StoreI16(pwd + 4, 1);
+    ASSERT_TRUE(w->login->pwd != nullptr);
+    ASSERT_EQ(Login_SetPwdQst(w->login, 1), 0);
     AddTile(1, TILE_KIND_INLINE);
     AddTile(1, TILE_KIND_QST, 4);
     AddTile(1, TILE_KIND_GRID, 2);
