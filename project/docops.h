@@ -1,0 +1,86 @@
+// Operations on the document list as a whole: inserting, deleting, closing
+// and deleting, moving and copying documents, replacing a questionnaire's
+// web-survey or disk/kiosk settings, freeing answer entry's document copies,
+// the test whether a questionnaire has collected forms, and the update
+// brackets with which every editing command encloses its changes.
+//
+// Update brackets: a command calls Proj_BeginUpdate, keeps the level it
+// returns, makes its changes and calls Proj_EndUpdate with that level. The
+// brackets nest (ends come innermost first); only the formatting of the
+// documents waits for the outermost end, notices and change marks happen at
+// once.
+#pragma once
+
+#include <cstdint>
+
+#include "project/doclist.h"
+
+struct WEB_SETTINGS;
+struct KIOSK_SETTINGS;
+
+// State-word bit 3: no formatting when the outermost update ends.
+constexpr uint16_t DOCLIST_STATE_NO_FORMAT = 1u << 3;
+// State-word bits 1, 2 and 4: the list is busy and cannot be duplicated.
+constexpr uint16_t DOCLIST_STATE_BUSY = 0x16;
+// Options word bit 7: several tiles of a questionnaire may show one question.
+constexpr uint16_t DOCLIST_OPT_SHARED_QSTS = 1u << 7;
+
+// What the document list needs of the answer database and the report model,
+// neither of which is part of the program yet. A null member does nothing or
+// gives the answer in brackets.
+struct DOC_MODEL_HOOKS {
+    // Whether the answer database is open [false]; the number of forms of the
+    // answer source (the kept count while the source is of kind 5) [0]; the
+    // flag word (field 0 of the header) of form f, false when it could not be
+    // read (the error is on the stack) [false].
+    bool (*ansDbOpen)();
+    int (*formCount)();
+    bool (*formFlags)(int form, uint32_t* flags);
+    // The report-on record of a report: whether it is running (its run marker
+    // is not negative) [false]; stores the report's document number [nothing].
+    bool (*reportOnRunning)(const void* reportOn);
+    void (*reportOnSetDoc)(void* reportOn, int doc);
+    // Renumbers its references (the changed flag set when one changed)
+    // [nothing]; whether it refers to an item [false]; sets its current step
+    // to -1 and its step count to 0 [nothing].
+    void (*reportOnRenumber)(void* reportOn, uint32_t kind, int from, int to, int* changed);
+    bool (*reportOnRefersTo)(const void* reportOn, uint32_t kind, int n);
+    void (*reportOnReset)(void* reportOn);
+    // Tally_DropItemEntries for report doc [nothing].
+    void (*tallyDropReport)(int doc);
+};
+void Doc_SetModelHooks(const DOC_MODEL_HOOKS* hooks); // copied; null clears
+const DOC_MODEL_HOOKS& Doc_ModelHooks();
+
+// Form flag word: bits 0-1 status (0 normal), bits 4-13 the questionnaire.
+inline bool Form_IsNormal(uint32_t flags) {
+    return (flags & 3) == 0;
+}
+inline int Form_Qstnr(uint32_t flags) {
+    return int((flags >> 4) & 0x3FF);
+}
+
+// The number given to the document (0 after an error). A position below 1
+// or beyond the count appends. The list takes over the record and every
+// block it points to.
+int Proj_InsertDoc(DOC_LIST* l, DOCUMENT* rec, int pos, int quiet);
+int Proj_DeleteDoc(DOC_LIST* l, int n);
+int Proj_CloseDeleteDoc(DOC_LIST* l, int n);
+// Moves document source to before target (below 1 or beyond the count: the
+// end).
+int Proj_MoveDoc(DOC_LIST* l, int target, int source);
+// A working copy of document n into the caller's record (overwritten, not
+// freed), without links to the list or a window.
+int Proj_CopyDocInto(DOC_LIST* l, DOCUMENT* target, int n, int withTiles, int ownFigures);
+
+int Proj_BeginUpdate(DOC_LIST* l);
+int Proj_EndUpdate(DOC_LIST* l, int level, void* parent, int scroll);
+
+// 1 when a normal form was entered with questionnaire n.
+int Proj_QstnrHasForms(DOC_LIST* l, int n);
+
+// The document takes the record (the old one is freed with what it owns).
+int Doc_SetWebSettings(DOCUMENT* d, WEB_SETTINGS* w);
+int Doc_SetKioskSettings(DOCUMENT* d, KIOSK_SETTINGS* k);
+
+int Proj_FreeEntryDocs(DOC_LIST* l);
