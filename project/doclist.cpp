@@ -6,6 +6,7 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "project/docnotice.h"
 #include "project/projhist.h"
 #include "project/projutil.h"
 #include "project/websettings.h"
@@ -634,8 +635,9 @@ bool HookDocAt(void* list, int n, int* kind, int* viewMode) {
 
 } // namespace
 
-const PROJ_MGR_OPS DocList_MgrOps = {MgrCreate,       MgrReset,           MgrFree,      MgrCopy,
-                                     Proj_NoRenumber, Proj_NoItemChanged, Proj_NotInUse};
+const PROJ_MGR_OPS DocList_MgrOps = {
+    MgrCreate,       MgrReset, MgrFree, MgrCopy, DocList_MgrRenumber, DocList_MgrItemChanged,
+    DocList_MgrInUse};
 
 void DocList_FillHooks(PROJ_HOOKS* h) {
     if (!h) return;
