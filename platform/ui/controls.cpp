@@ -249,6 +249,23 @@ void StepUpDown(Control* c, int delta) {
     DispatchFrom(c, Notify::DeltaPos, -1, -1, delta);
 }
 
+// Trees tell their dialog when the user starts to drag the selection; the
+// dialog's code builds the data and runs the drag itself.
+class TreeWidget : public QTreeWidget {
+public:
+    TreeWidget(QWidget* parent, Control* ctl) : QTreeWidget(parent), ctl_(ctl) {}
+
+protected:
+    void startDrag(Qt::DropActions) override {
+        QTreeWidgetItem* it = currentItem();
+        DispatchFrom(ctl_, Notify::BeginDrag, -1, -1,
+                     it ? it->data(0, kHandleRole).toLongLong() : 0);
+    }
+
+private:
+    Control* ctl_;
+};
+
 } // namespace
 
 void DispatchFrom(Control* c, Notify code, int row, int col, intptr_t value) {
@@ -484,13 +501,30 @@ std::unique_ptr<Control> ControlFactory::Make(Dialog& owner, const TemplateContr
         break;
     }
     case CtlKind::Tree: {
-        auto* tr = new QTreeWidget(parent);
+        auto* tr = new TreeWidget(parent, self);
         tr->setHeaderHidden(true);
         tr->setColumnCount(1);
         tr->setRootIsDecorated(st & kStyleLines);
-        QObject::connect(tr, &QTreeWidget::currentItemChanged, &d->host,
-                         [self](QTreeWidgetItem* it) {
-                             DispatchFrom(self, Notify::SelChange, -1, -1,
+        tr->setDragDropMode(QAbstractItemView::DragOnly);
+        tr->setContextMenuPolicy(Qt::CustomContextMenu);
+        if (st & kStyleMulti) {
+            tr->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            QObject::connect(tr, &QTreeWidget::itemSelectionChanged, &d->host, [self, tr] {
+                QTreeWidgetItem* it = tr->currentItem();
+                DispatchFrom(self, Notify::SelChange, -1, -1,
+                             it ? it->data(0, kHandleRole).toLongLong() : 0);
+            });
+        } else {
+            QObject::connect(tr, &QTreeWidget::currentItemChanged, &d->host,
+                             [self](QTreeWidgetItem* it) {
+                                 DispatchFrom(self, Notify::SelChange, -1, -1,
+                                              it ? it->data(0, kHandleRole).toLongLong() : 0);
+                             });
+        }
+        QObject::connect(tr, &QWidget::customContextMenuRequested, &d->host,
+                         [self, tr](const QPoint& at) {
+                             QTreeWidgetItem* it = tr->itemAt(at);
+                             DispatchFrom(self, Notify::RClick, -1, -1,
                                           it ? it->data(0, kHandleRole).toLongLong() : 0);
                          });
         QObject::connect(

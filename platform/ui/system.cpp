@@ -248,6 +248,22 @@ int BeepCount() {
     return S().beeps;
 }
 
+namespace {
+int gTestMods = -1;
+}
+
+uint8_t KeyModifiers() {
+    if (gTestMods >= 0) return uint8_t(gTestMods);
+    EnsureApp();
+    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    return uint8_t(((m & Qt::ControlModifier) ? 1 : 0) | ((m & Qt::ShiftModifier) ? 2 : 0) |
+                   ((m & Qt::AltModifier) ? 4 : 0));
+}
+
+void SetKeyModifiersForTest(int mods) {
+    gTestMods = mods;
+}
+
 int AddFocusListener(FocusListener l) {
     EnsureApp();
     int h = S().nextListener++;

@@ -47,6 +47,11 @@ private:
 void Beep();
 int BeepCount(); // beeps so far (tests)
 
+// The modifier keys held down now: bits kAccCtrl 1, kAccShift 2, kAccAlt 4.
+// Tests put in what the keyboard would say (-1 goes back to the keyboard).
+uint8_t KeyModifiers();
+void SetKeyModifiersForTest(int mods);
+
 // Focus tracking: the listener hears every change of the focused window.
 using FocusListener = std::function<void(Wnd* lost, Wnd* gained)>;
 int AddFocusListener(FocusListener l);

@@ -5,7 +5,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QApplication>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <unordered_map>
 
@@ -21,6 +23,7 @@ public:
     std::unordered_map<TreeCtl::Item, QTreeWidgetItem*> items;
     TreeCtl::Item next = 1;
     std::vector<QIcon> images;
+    TreeCtl::Item dropHilight = 0;
 };
 
 QTreeWidget* TreeOf(const TreeCtl* t) {
@@ -211,6 +214,91 @@ bool TreeCtl::ChooseItem(Item item) {
     if (prev) ApplyIcon(this, prev, false);
     ApplyIcon(this, it, true);
     return true;
+}
+
+std::vector<TreeCtl::Item> TreeCtl::GetSelectedItems() const {
+    std::vector<Item> v;
+    QTreeWidget* tr = TreeOf(this);
+    if (!tr) return v;
+    if (tr->selectionMode() != QAbstractItemView::ExtendedSelection) {
+        if (Item one = GetSelection()) v.push_back(one);
+        return v;
+    }
+    // In the order the items show, not the order they were chosen.
+    for (QTreeWidgetItemIterator it(tr, QTreeWidgetItemIterator::Selected); *it; ++it)
+        v.push_back(HandleOf(*it));
+    return v;
+}
+
+void TreeCtl::SetItemSelected(Item item, bool selected) {
+    QTreeWidgetItem* it = ItemOf(this, item);
+    if (!it) return;
+    WndImpl* d = WndImpl::Of(this);
+    bool old = d->programmatic;
+    d->programmatic = true;
+    it->setSelected(selected);
+    d->programmatic = old;
+}
+
+bool TreeCtl::ChooseItems(const std::vector<Item>& items) {
+    QTreeWidget* tr = TreeOf(this);
+    if (!tr || !IsShown() || !IsEnabled()) return false;
+    WndImpl* d = WndImpl::Of(this);
+    bool old = d->programmatic;
+    d->programmatic = true;
+    tr->clearSelection();
+    QTreeWidgetItem* last = nullptr;
+    for (Item h : items) {
+        if (QTreeWidgetItem* it = ItemOf(this, h)) {
+            if (tr->selectionMode() != QAbstractItemView::ExtendedSelection) tr->clearSelection();
+            it->setSelected(true);
+            last = it;
+        }
+    }
+    if (last) tr->setCurrentItem(last, 0, QItemSelectionModel::NoUpdate);
+    d->programmatic = old;
+    DispatchFrom(this, Notify::SelChange, -1, -1, intptr_t(HandleOf(last)));
+    return true;
+}
+
+bool TreeCtl::RightClickItem(Item item) {
+    if (!TreeOf(this) || !IsShown() || !IsEnabled()) return false;
+    DispatchFrom(this, Notify::RClick, -1, -1, intptr_t(item));
+    return true;
+}
+
+bool TreeCtl::BeginDragItem(Item item) {
+    if (!TreeOf(this) || !IsShown() || !IsEnabled()) return false;
+    DispatchFrom(this, Notify::BeginDrag, -1, -1, intptr_t(item));
+    return true;
+}
+
+TreeCtl::Item TreeCtl::HitTest(int x, int y) const {
+    QTreeWidget* tr = TreeOf(this);
+    return tr ? HandleOf(tr->itemAt(tr->viewport()->mapFrom(tr, QPoint(x, y)))) : 0;
+}
+
+void TreeCtl::SelectDropTarget(Item item) {
+    TreeExtra* x = Extra(this);
+    if (x->dropHilight == item) return;
+    if (QTreeWidgetItem* old = ItemOf(this, x->dropHilight)) old->setBackground(0, QBrush());
+    x->dropHilight = item;
+    if (QTreeWidgetItem* it = ItemOf(this, item))
+        it->setBackground(0, QApplication::palette().brush(QPalette::Highlight));
+}
+
+TreeCtl::Item TreeCtl::GetDropHilight() const {
+    TreeExtra* x = Extra(this);
+    return ItemOf(this, x->dropHilight) ? x->dropHilight : 0;
+}
+
+Rect TreeCtl::GetItemRect(Item item) const {
+    QTreeWidget* tr = TreeOf(this);
+    QTreeWidgetItem* it = ItemOf(this, item);
+    if (!tr || !it) return {};
+    QRect r = tr->visualItemRect(it);
+    r.translate(tr->viewport()->mapTo(tr, QPoint(0, 0)));
+    return Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
 void TreeCtl::Expand(Item item, bool expand) {

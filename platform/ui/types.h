@@ -57,6 +57,8 @@ enum class Notify : int {
     GridKey,     // a key went down in a grid with key forwarding (key in Event::value)
     GridClick,   // a grid cell was clicked with the left button
     Custom,      // a custom control's own notice (code in Event::value)
+    RClick,      // tree: right button on an item (the item in Event::value)
+    BeginDrag,   // tree: the user starts dragging the selection (the item in Event::value)
 };
 
 enum : int { kFromKeyboard = 1 };

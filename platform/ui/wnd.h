@@ -193,6 +193,21 @@ public:
     Item GetSelection() const;
     void SelectItem(Item item); // no notice
     bool ChooseItem(Item item); // as the user: SelChange with the item in Event::value
+    // Trees with the 'multi' style hold several selected items; the others
+    // answer the one selection.
+    std::vector<Item> GetSelectedItems() const;
+    void SetItemSelected(Item item, bool selected); // no notice
+    // As the user Ctrl-clicks: exactly these items selected, one SelChange.
+    bool ChooseItems(const std::vector<Item>& items);
+    // As the user: RClick or BeginDrag with the item in Event::value.
+    bool RightClickItem(Item item);
+    bool BeginDragItem(Item item);
+    // The item at a point of the control's client area (0: none).
+    Item HitTest(int x, int y) const;
+    // The item shown as the target of a drag (0: none).
+    void SelectDropTarget(Item item);
+    Item GetDropHilight() const;
+    Rect GetItemRect(Item item) const;
     void Expand(Item item, bool expand = true);
     bool IsExpanded(Item item) const;
     void SetItemCheck(Item item, bool checked);

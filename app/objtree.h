@@ -1,0 +1,193 @@
+// The object tree: the docking window beside the documents that lists what
+// the project holds (documents and their tiles, the database questions and
+// the shared components), marks what is in use and what the selected tiles
+// use, and is the place the Edit commands act on while one of its entries
+// is selected (active document -4). The module functions build and refresh
+// the entries; CObjTreeWnd is the window, CObjTreeDrop its drop target.
+//
+// Entries (every one added as the last child of its parent):
+//   root "Survey Project Components", later "Project: " and the path
+//     "Questionnaires" (0x1) / "Reports" (0x1): documents, each with its
+//        page tiles (0x4000) then its body tiles (0x20000)
+//     "Database Questions" (0x4): questions, or grids (0x800)
+//     "Components" (0): "Scales" 0x8, "Form Filters" 0x80, "Crosstab
+//        Banners" 0x40, "Question Groups" 0x400, "Rescales" 0x100, "Graph
+//        Fill Colors" 0x40000, "Text Styles" 0x2
+// Item data: ObjTree_MakeItemData (app/objkind.h), folders number 0.
+// Images: 0 folder and document, 2 not in use, 3 root, 4 in use (tiles,
+// questions), 6 used by the tiles selected in the active document.
+#pragma once
+
+#include "app/objkind.h"
+#include "platform/ui/ui.h"
+
+#include <cstdint>
+#include <vector>
+
+struct DOC_LIST;
+struct DOCUMENT;
+
+// The folders the tree keeps so that they need not be searched.
+enum OBJTREE_FOLDER : int {
+    OTF_QSTNRS,
+    OTF_REPORTS,
+    OTF_DB_QST,
+    OTF_COMPONENTS,
+    OTF_SCALES,
+    OTF_FORM_SELS,
+    OTF_BANNERS,
+    OTF_QGROUPS,
+    OTF_RESCALES,
+    OTF_FILL_SETS,
+    OTF_TXSTY,
+    OTF_COUNT
+};
+
+enum : uint16_t { OBJTREE_MARKS_STALE = 1 };
+
+// The tree's state between refreshes (the document list points to it; it is
+// never stored). One in-use bit array per component kind, bit n - 1 for
+// object n, with room for the kind's limit and the bit after the last.
+struct OBJ_TREE_STATE {
+    uint16_t flags;
+    pui::TreeCtl::Item root;
+    pui::TreeCtl::Item folder[OTF_COUNT];
+    uint8_t scales[1000];
+    uint8_t formSels[2000];
+    uint8_t qgroups[2000];
+    uint8_t banners[100];
+    uint8_t rescales[1200];
+    uint8_t fillSets[100];
+    uint8_t txsty[120];
+    uint8_t spare[40];
+};
+
+// The tree's selection as the Edit commands read it: the kind shared by every
+// selected entry (0 when they differ, or nothing is selected), their object
+// numbers, and the document the selection belongs to with its kind.
+struct OBJ_TREE_SEL {
+    uint32_t kind;
+    int count;
+    std::vector<int> numbers;
+    int doc;
+    int docKind; // 1 questionnaire, 2 report
+};
+
+OBJ_TREE_STATE* ObjTree_GetState();
+const OBJ_TREE_SEL& ObjTree_GetSel();
+
+// What the tree needs of its neighbours: the document windows, the edit
+// commands and the editors of each kind. Each may be null: the answer in
+// brackets is taken.
+struct OBJTREE_HOOKS {
+    // The active place: a document number, or -4 for the tree [the list's
+    // activeDoc is set].
+    void (*setActive)(DOC_LIST* list, int doc);
+    // Shows document doc: open its window, bring it to the top; tiles 0 for a
+    // document entry (the tree stays active), 1 page tiles, 2 body tiles (the
+    // document becomes active in that editing mode with the selection in view
+    // unless its editing is blocked) [nothing].
+    void (*showDoc)(DOC_LIST* list, int doc, int tiles);
+    // Selects tile numbers of the document's page (tiles 1) or body list.
+    void (*selectTiles)(DOC_LIST* list, int doc, int tiles, const std::vector<int>& numbers);
+    // The timed-save reminder's turn: true when it took over [false].
+    bool (*timedSaveTurn)();
+    // Whether a tree command applies to the selection: 5 Insert New, 8 Edit,
+    // 9 Add Copy; messages tell the user why not; a folder counts as Insert
+    // for Edit when folderAsInsert is set [the built-in rule: one entry of
+    // one kind, a real object for Edit and Add Copy].
+    bool (*canTreeCmd)(DOC_LIST* list, int cmd, int messages, int folderAsInsert, pui::Wnd* w);
+    // Delete 1, Cut 2, Copy 3 of the selection [false].
+    bool (*canDelCutCopy)(DOC_LIST* list, int cmd);
+    // Whether the data can be pasted (6) or dropped (7) at the entry [false].
+    bool (*canPasteDrop)(DOC_LIST* list, const pui::ClipData* data, uint32_t itemData, int mode);
+    // The data of the selection for a drag [false: no drag].
+    bool (*dragData)(DOC_LIST* list, pui::ClipData* out);
+    // A copy drop inserts the data at the entry; a move drop moves the
+    // dragged objects there.
+    bool (*insertData)(DOC_LIST* list, const pui::ClipData& data, uint32_t itemData);
+    bool (*moveDropped)(DOC_LIST* list, const pui::ClipData& data, uint32_t itemData);
+    // Whether adding documents is locked [false].
+    bool (*addLocked)(DOC_LIST* list);
+    // Runs the editor of a kind: mode 1 insert, 5 copy, 2 edit; the number
+    // (0 for insert on a folder); caption for question groups. False when
+    // the kind has no editor yet.
+    bool (*runEditor)(uint32_t kind, int mode, int number, const char* caption);
+    // Whether the current tile selection uses the item [false].
+    bool (*itemUsedBySel)(DOC_LIST* list, uint32_t kind, int n);
+};
+void ObjTree_SetHooks(const OBJTREE_HOOKS* hooks); // copied; null clears
+
+// The main frame's commands the tree passes on or runs.
+enum : int {
+    OBJTREE_CMD_INSERT = 32963,
+    OBJTREE_CMD_ADD_COPY = 32964,
+    OBJTREE_CMD_EDIT = 32965,
+    OBJTREE_CMD_DELETE = 32966,
+    OBJTREE_CMD_CUT = 33073,
+    OBJTREE_CMD_COPY = 33074,
+    OBJTREE_CMD_PASTE = 33075,
+    FRAME_CMD_MODIFY = 32883,
+    FRAME_CMD_INSERT_QSTNR = 32924,
+    FRAME_CMD_INSERT_RPT = 32925,
+    FRAME_CMD_DELETE = 57632,
+    FRAME_CMD_CUT = 57635,
+    FRAME_CMD_COPY = 57634,
+    FRAME_CMD_PASTE = 57637,
+};
+enum : int { OBJTREE_MENU = 206, OBJTREE_CTRL = 200, OBJTREE_BAR_ID = 0xE850 };
+
+// The seven 16x16 images (App_SetObjTreeImages takes a
+// std::vector<pui::Image>* of them; without one the tree makes its own).
+std::vector<pui::Image> ObjTree_MakeImages();
+
+// The window: a docking bar holding the tree control (id 200, several
+// entries selectable at once).
+class CObjTreeWnd;
+class CObjTreeDrop;
+
+// Creates the window on the frame as docking bar OBJTREE_BAR_ID, stores the
+// control (App_SetObjTreeCtrl) and builds the tree. The window lives as long
+// as the frame; null when it could not be made.
+CObjTreeWnd* ObjTree_Create(pui::FrameWnd* frame);
+CObjTreeWnd* ObjTree_GetWnd();
+// Destroys the window (before the frame goes).
+void ObjTree_Destroy();
+pui::TreeCtl* ObjTree_GetCtrl(CObjTreeWnd* w);
+
+// The module functions; the document list is the context of every one.
+// Errors: 0xD003 without a list, 0xD001 without a control.
+pui::TreeCtl::Item ObjTree_InsertItem(pui::TreeCtl* tree, pui::TreeCtl::Item parent,
+                                      const char* text, int image);
+void ObjTree_SetItemData(pui::TreeCtl* tree, pui::TreeCtl::Item item, uint32_t kind, int number);
+// 0 without a control or entry; the number when numberOut is given, else the word.
+uint32_t ObjTree_GetItemData(pui::TreeCtl* tree, pui::TreeCtl::Item item, uint32_t* kindOut,
+                             int* numberOut);
+void ObjTree_Build(DOC_LIST* list, pui::TreeCtl* tree);
+void ObjTree_SetRootText(DOC_LIST* list, pui::TreeCtl* tree);
+void ObjTree_Refresh(DOC_LIST* list, pui::TreeCtl* tree, int captions);
+void ObjTree_FillDocs(DOC_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::Item folder, int kind,
+                      int captions);
+void ObjTree_FillDocTiles(DOC_LIST* list, DOCUMENT* doc, int docNumber, pui::TreeCtl* tree,
+                          pui::TreeCtl::Item docItem, int captions);
+// "%d: " and the document's name, at most size - 1 characters.
+void ObjTree_FmtDocCaption(DOC_LIST* list, int doc, char* out, int size);
+void ObjTree_MarkItem(DOC_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::Item item,
+                      const uint8_t* inUse);
+void ObjTree_ApplyMarks(DOC_LIST* list, pui::TreeCtl* tree);
+
+// The tree's side of the change marks: every kind changed (the next refresh
+// fills every branch), some kinds changed, or the marks stale. Each also
+// tells the undo stack.
+void ObjTree_MarkAllChanged(DOC_LIST* list);
+void ObjTree_MarkKindsChanged(DOC_LIST* list, uint32_t kinds);
+void ObjTree_MarkStale(DOC_LIST* list);
+
+// One component folder's fill: brings the kind's in-use bits up to date for
+// objects 1 to count (the bit after the last cleared; the marks go stale
+// when one changed), then, when the kind changed, lists the objects with
+// their captions and images 2, 4 or 6, reusing entries in order.
+using OBJTREE_CAPTION = void (*)(const void* mgr, int n, char* out, int size);
+void ObjTree_FillComponents(DOC_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::Item folder,
+                            uint32_t kind, const void* mgr, int count, uint8_t* inUse,
+                            OBJTREE_CAPTION caption);
