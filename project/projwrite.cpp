@@ -265,6 +265,9 @@ int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr) {
     Proj_RcdFileInitRead(&rf, h, path);
     rf.nRev = hdr->revision;
     PROJ_RCDFILE_IO io(u, &rf);
+    // The answers were written in question order: each question's answers
+    // are now at its own number, under its own scale.
+    Qst_ResetAnsMap(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]));
     Proj_ClearChanged();
     // The preference bits read back from the saved file.
     uint8_t bits[kProjPrefBitsSize] = {};

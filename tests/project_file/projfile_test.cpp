@@ -2,6 +2,7 @@
 // reopening, the revision gates, the names a save accepts, the backup, and
 // damaged files.
 #include <cstring>
+#include <cstdio>
 #include <functional>
 
 #include "platform/base/codec.h"
@@ -354,6 +355,150 @@ TEST_F(ProjFileTest, FileErrorTexts) {
     Proj_FileErrorBox(nullptr, "/x/a.zq5", "open", 5, 0);
     EXPECT_EQ(s.Shown().size(), 1u);
     ClearErrors();
+}
+
+} // namespace
+
+namespace {
+
+// What the answer-entry hooks saw.
+std::vector<std::string> gMerged;
+std::string gProgramFolder;
+
+// A survey data file of these tests: the kept project header is its first
+// 392 bytes.
+int ReadKeptHeader(const char* path, PROJ_FILE_HDR* kept) {
+    std::vector<uint8_t> b;
+    if (!pbase::ReadFileBytes(path, b) || b.size() < size_t(kProjHdrSize)) return 5;
+    return Proj_DecodeHeader(b.data(), kProjHdrSize, kept) ? 0 : 3;
+}
+int Merge(const char* path) {
+    gMerged.push_back(path);
+    return 0;
+}
+void ProgramFolder(char* out, size_t size) {
+    std::snprintf(out, size, "%s", gProgramFolder.c_str());
+}
+
+TEST_F(ProjFileTest, OpenOffersTheFirstMatchingSessionFile) {
+    PROJFILE_HOOKS hk = {};
+    hk.readSdfHeader = ReadKeptHeader;
+    hk.openSessionMerge = Merge;
+    ProjFile_SetHooks(&hk);
+    gMerged.clear();
+    const std::string path = Path("survey.zq5");
+    {
+        pui::testing::Script s;
+        ASSERT_EQ(Save(path), 1);
+    }
+    Bytes file = Read(path);
+    Bytes kept(file.begin() + 3, file.begin() + 3 + kProjHdrSize);
+    Bytes otherId = kept;
+    otherId[376] ^= 1; // another project's unique id: never offered
+    Write(Path("Tmp0.sde"), otherId);
+    Write(Path("TmpA.sde"), kept);
+    Write(Path("TmpB.sde"), kept);
+
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdNo);
+    ASSERT_EQ(Open(path), 1);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    const std::string& text = s.Shown()[0].text;
+    EXPECT_EQ(text.rfind("Found a temporary file (TmpA.sde ", 0), 0u) << text;
+    const std::string tail = ") that probably contains new or edited forms from an aborted answer "
+                             "entry session into survey.zq5.\r\n\r\nDo you want to merge these "
+                             "edits into the survey file?";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(s.Shown()[0].buttons.size(), 3u);
+    EXPECT_FALSE(pbase::FileExists(Path("TmpA.sde")));
+    EXPECT_TRUE(pbase::FileExists(Path("TmpB.sde")));
+    EXPECT_TRUE(pbase::FileExists(Path("Tmp0.sde")));
+    EXPECT_TRUE(gMerged.empty());
+
+    // Yes merges the second, saves in place with a backup and deletes it.
+    s.MsgBox(pui::kIdYes);
+    ASSERT_EQ(Open(path), 1);
+    ASSERT_EQ(gMerged.size(), 1u);
+    EXPECT_EQ(gMerged[0], Path("TmpB.sde"));
+    EXPECT_FALSE(pbase::FileExists(Path("TmpB.sde")));
+    EXPECT_TRUE(pbase::FileExists(Path("survey.bak")));
+    EXPECT_TRUE(pbase::FileExists(Path("Tmp0.sde")));
+}
+
+TEST_F(ProjFileTest, EarlierRevisionsAskToSaveAsANewFile) {
+    PROJFILE_HOOKS hk = {};
+    hk.getProgramFolder = ProgramFolder;
+    ProjFile_SetHooks(&hk);
+    gProgramFolder = Path("prog");
+    const std::string path = Path("old4.zq5");
+    {
+        pui::testing::Script s;
+        ASSERT_EQ(Save(path), 1);
+    }
+    Bytes b = Read(path);
+    SetRevision(b, 4001);
+    Write(path, b);
+    const std::string surveys = gProgramFolder + "/My Surveys";
+    const std::string proposal = surveys + "/old4.zq5";
+
+    // Without the folder: OK to Save As, Cancel not to open.
+    {
+        pui::testing::Script s;
+        s.MsgBox(pui::kIdCancel);
+        EXPECT_EQ(Open(path), 0);
+        ASSERT_EQ(s.Shown().size(), 1u);
+        EXPECT_EQ(s.Shown()[0].caption, "File Open");
+        EXPECT_EQ(s.Shown()[0].text, path +
+                                         " is a Zentriq 4.0 file.\r\n\r\n      Click Ok to SaveAs "
+                                         "to a new .zq5 name\r\n      Click Cancel to not open the "
+                                         "file");
+        EXPECT_EQ(s.Shown()[0].buttons.size(), 2u);
+        EXPECT_EQ(Docs(), nullptr); // no project is left open
+    }
+    // With it: Yes saves there as a new file.
+    ASSERT_TRUE(pbase::CreateDir(surveys, true));
+    {
+        pui::testing::Script s;
+        s.MsgBox(pui::kIdYes);
+        EXPECT_EQ(Open(path), 1);
+        ASSERT_EQ(s.Shown().size(), 1u);
+        EXPECT_EQ(s.Shown()[0].text,
+                  path +
+                      " is a Zentriq 4.0 file.\r\n\r\n      Click Yes to save as a new 5.0 file " +
+                      proposal +
+                      "\r\n      Click No to SaveAs to another name\r\n      Click Cancel to not "
+                      "open the file");
+        EXPECT_EQ(s.Shown()[0].buttons.size(), 3u);
+        Bytes saved = Read(proposal);
+        ASSERT_GT(saved.size(), 400u);
+        EXPECT_EQ(pbase::LoadI32(&saved[3 + 296]), 5001);
+    }
+    for (auto* p : {proposal.c_str()})
+        pbase::DeleteFile(p);
+    pbase::RemoveDir(surveys);
+    pbase::RemoveDir(gProgramFolder);
+}
+
+TEST_F(ProjFileTest, SampleFileOffersACopy) {
+    const std::string path = Path("sample.zq5"), copy = Path("mine.zq5");
+    {
+        pui::testing::Script s;
+        ASSERT_EQ(Save(path), 1);
+    }
+    Bytes b = Read(path);
+    pbase::StoreU16(&b[3 + 300], PROJ_HDR_SAMPLE);
+    SetRevision(b, 5001);
+    Write(path, b);
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdYes).SaveFile(copy);
+    EXPECT_EQ(Open(path), 1);
+    EXPECT_EQ(s.Shown()[0].text, "File " + path +
+                                     "\r\nis a protected sample file.\r\n\nSave a copy to "
+                                     "experiment with?");
+    Bytes c = Read(copy);
+    ASSERT_GT(c.size(), 400u);
+    EXPECT_EQ(pbase::LoadU16(&c[3 + 300]), 0); // the copy is not a sample
+    EXPECT_EQ(Read(path), b);
 }
 
 } // namespace
