@@ -76,6 +76,11 @@ const PROJFILE_HOOKS& ProjFile_Hooks();
 // program calls it once at start-up; tests call it before using the file.
 void ProjFile_InstallHooks();
 
+// The project's 6 bytes of preference bits, stored in the file behind the
+// access object.
+constexpr int kProjPrefBitsSize = 6;
+uint8_t* Proj_PrefBits();
+
 // ---- reading ----
 
 // Opens (and with create first creates, as a new empty project file of the

@@ -50,10 +50,10 @@ constexpr int kGridRcdImageSize = 72;
 constexpr int kPwdQstImageSize = 96;
 
 // ---- Images ----
-void Qst_EncodeStore(const QST_STORE& s, uint8_t* out);     // 364 bytes
-void Qst_EncodeRcd(const QST_RCD& q, uint8_t* out);         // 64 bytes
-void Grid_EncodeRcd(const GRID_RCD& g, uint8_t* out);       // 72 bytes
-void Qst_EncodePwdQst(const PWD_QST& p, uint8_t* out);      // 96 bytes
+void Qst_EncodeStore(const QST_STORE& s, uint8_t* out); // 364 bytes
+void Qst_EncodeRcd(const QST_RCD& q, uint8_t* out);     // 64 bytes
+void Grid_EncodeRcd(const GRID_RCD& g, uint8_t* out);   // 72 bytes
+void Qst_EncodePwdQst(const PWD_QST& p, uint8_t* out);  // 96 bytes
 
 // ---- The section ----
 // Writes the section at the file's position: 0, or the first failing write
@@ -74,6 +74,9 @@ int Qst_ReadPwdQst(PWD_QST* p, TILE_RCDIO& io, uint32_t* checksum);
 int Qst_WriteRcd(const QST_RCD* q, TILE_RCDIO& io, uint32_t* checksum);
 int Qst_ReadRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* checksum);
 int Qst_ReadOldRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* checksum);
+// The translation of the old text codes in the question texts of early
+// projects (installed by their conversion; without it the text is kept).
+void Qst_SetOldTextHook(void (*convert)(char** text));
 int Grid_WriteRcd(const GRID_RCD* g, TILE_RCDIO& io, uint32_t* checksum);
 int Grid_ReadRcd(GRID_RCD* g, TILE_RCDIO& io, uint32_t* checksum);
 
