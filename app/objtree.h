@@ -109,12 +109,16 @@ struct OBJTREE_HOOKS {
     bool (*moveDropped)(DOC_LIST* list, const pui::ClipData& data, uint32_t itemData);
     // Whether adding documents is locked [false].
     bool (*addLocked)(DOC_LIST* list);
+    // Whether the kind has an editor in the program; the tree commands of
+    // the kinds without one stay disabled [none has].
+    bool (*hasEditor)(uint32_t kind);
     // Runs the editor of a kind: mode 1 insert, 5 copy, 2 edit; the number
     // (0 for insert on a folder); caption for question groups. False when
     // the kind has no editor yet.
     bool (*runEditor)(uint32_t kind, int mode, int number, const char* caption);
-    // Whether the current tile selection uses the item [false].
-    bool (*itemUsedBySel)(DOC_LIST* list, uint32_t kind, int n);
+    // Whether the current tile selection uses the item (Proj_IsItemUsedBySel)
+    // [no].
+    int (*itemUsedBySel)(DOC_LIST* list, uint32_t kind, int n);
 };
 void ObjTree_SetHooks(const OBJTREE_HOOKS* hooks); // copied; null clears
 
@@ -130,7 +134,7 @@ enum : int {
     FRAME_CMD_MODIFY = 32883,
     FRAME_CMD_INSERT_QSTNR = 32924,
     FRAME_CMD_INSERT_RPT = 32925,
-    FRAME_CMD_DELETE = 57632,
+    FRAME_CMD_DELETE = 32884,
     FRAME_CMD_CUT = 57635,
     FRAME_CMD_COPY = 57634,
     FRAME_CMD_PASTE = 57637,
@@ -154,6 +158,8 @@ CObjTreeWnd* ObjTree_GetWnd();
 // Destroys the window (before the frame goes).
 void ObjTree_Destroy();
 pui::TreeCtl* ObjTree_GetCtrl(CObjTreeWnd* w);
+// Runs a command of the tree's popup menu as if it had been chosen.
+void ObjTree_RunCommand(int id);
 
 // The module functions; the document list is the context of every one.
 // Errors: 0xD003 without a list, 0xD001 without a control.
@@ -176,6 +182,14 @@ void ObjTree_MarkItem(DOC_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::Item ite
                       const uint8_t* inUse);
 void ObjTree_ApplyMarks(DOC_LIST* list, pui::TreeCtl* tree);
 
+// Fills the project's tree hooks: rebuildObjTree (the tree built again over
+// the list; a null list empties it) and markAllChanged.
+struct PROJ_HOOKS;
+void ObjTree_FillProjHooks(PROJ_HOOKS* hooks);
+// Refreshes the window's tree from the project's document list (after the
+// documents have been formatted).
+void ObjTree_RefreshNow();
+
 // The tree's side of the change marks: every kind changed (the next refresh
 // fills every branch), some kinds changed, or the marks stale. Each also
 // tells the undo stack.
@@ -191,3 +205,9 @@ using OBJTREE_CAPTION = void (*)(const void* mgr, int n, char* out, int size);
 void ObjTree_FillComponents(DOC_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::Item folder,
                             uint32_t kind, const void* mgr, int count, uint8_t* inUse,
                             OBJTREE_CAPTION caption);
+
+// The scales' fill (questionnaire/scale_tree.cpp): captions from
+// Scale_GetPickText in the language slot.
+struct SCALE_LIST;
+void Scale_FillTree(const SCALE_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::Item parent,
+                    uint8_t* inUse, int slot);

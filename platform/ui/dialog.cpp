@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -33,6 +34,14 @@ void ZqDialog::keyPressEvent(QKeyEvent* e) {
 void ZqDialog::closeEvent(QCloseEvent* e) {
     e->ignore();
     if (onClose) onClose();
+}
+
+void ZqDialog::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (!top || WndImpl::FromWidget(this) != top) return; // unbound: the window is going
+    intptr_t r = 0;
+    WndImpl::CallMessage(top, kMsgSize, 0,
+                         intptr_t(e->size().width()) | (intptr_t(e->size().height()) << 16), &r);
 }
 
 void ZqDialog::reject() {
@@ -219,6 +228,13 @@ bool Dialog::BuildAsChild(Wnd* parent, const Rect& place) {
     BuildControls();
     RunInit();
     return true;
+}
+
+void Dialog::AllowResize() {
+    if (QWidget* w = Impl()->widget) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 bool Dialog::Create(Wnd* parent) {

@@ -62,6 +62,9 @@ public:
 
     // Creates the dialog modeless (shown when its template says 'visible').
     bool Create(Wnd* parent = nullptr);
+    // Lets a built dialog take any size (the window that holds it decides);
+    // each new size arrives as kMsgSize.
+    void AllowResize();
 
     Control& Item(int id) override;
     Control* FindItem(int id); // null when the dialog has no such control

@@ -162,6 +162,11 @@ void TreeCtl::SetItemImage(Item item, int image, int selectedImage) {
     }
 }
 
+int TreeCtl::GetItemImage(Item item) const {
+    QTreeWidgetItem* it = ItemOf(this, item);
+    return it ? it->data(0, Qt::UserRole + 3).toInt() : -1;
+}
+
 TreeCtl::Item TreeCtl::GetParentItem(Item item) const {
     QTreeWidgetItem* it = ItemOf(this, item);
     return it ? HandleOf(it->parent()) : 0;

@@ -76,6 +76,7 @@ struct Event {
 
 // Window messages of the system that the layer carries unchanged.
 enum : uint32_t {
+    kMsgSize = 0x0005,    // a resizable dialog's new client size: lParam width | height << 16
     kMsgSetText = 0x000C, // lParam: const std::string_view* (Windows-1252)
     kMsgGetText = 0x000D, // lParam: std::string* to fill
     kMsgUser = 0x0400,    // WM_USER: the system's own messages count from here

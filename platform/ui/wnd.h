@@ -187,6 +187,7 @@ public:
     intptr_t GetItemData(Item item) const;
     void SetItemData(Item item, intptr_t data);
     void SetItemImage(Item item, int image, int selectedImage);
+    int GetItemImage(Item item) const; // -1 without one
     Item GetParentItem(Item item) const;
     Item GetChildItem(Item item) const; // first child (of kRoot: the first top item)
     Item GetNextSibling(Item item) const;

@@ -1,0 +1,315 @@
+#include "app/objtree.h"
+#include "questionnaire/scale_edit.h"
+#include "questionnaire/scale_list.h"
+#include "tiles/txsty.h"
+#include "tree_fixture.h"
+
+#include <cstring>
+#include <vector>
+
+using pui::testing::Script;
+using Node = pui::TreeCtl::Item;
+
+namespace {
+
+struct EditorCall {
+    uint32_t kind;
+    int mode, number;
+};
+std::vector<EditorCall> gEditors;
+std::vector<std::pair<uint32_t, int>> gUsedBySel; // items the tile selection uses
+int gInUseScale;                                  // a scale some tile refers to
+
+struct ObjTreeTest : TreeAppTest {
+    void SetUp() override {
+        TreeAppTest::SetUp();
+        std::string err;
+        ASSERT_TRUE(pui::AddResourceText("menu 9950 { popup \"&File\" { item 57665 \"E&xit\" } }",
+                                         "objtree_test", &err))
+            << err;
+        ASSERT_TRUE(frame.Create(9950, "Zentriq"));
+        frame.OnCmd(FRAME_CMD_MODIFY, [this] { frameCmds.push_back(FRAME_CMD_MODIFY); });
+        frame.OnCmd(FRAME_CMD_INSERT_QSTNR,
+                    [this] { frameCmds.push_back(FRAME_CMD_INSERT_QSTNR); });
+        gEditors.clear();
+        gUsedBySel.clear();
+        gInUseScale = 0;
+        OBJTREE_HOOKS h{};
+        h.runEditor = [](uint32_t kind, int mode, int number, const char*) {
+            gEditors.push_back({kind, mode, number});
+            return true;
+        };
+        h.hasEditor = [](uint32_t kind) { return kind == OBJ_SCALE || kind == OBJ_TXSTY; };
+        h.itemUsedBySel = [](DOC_LIST*, uint32_t kind, int n) {
+            for (auto& u : gUsedBySel)
+                if (u.first == kind && u.second == n) return 1;
+            return 0;
+        };
+        ObjTree_SetHooks(&h);
+        ASSERT_NE(ObjTree_Create(&frame), nullptr);
+        tree = ObjTree_GetCtrl(ObjTree_GetWnd());
+        ASSERT_NE(tree, nullptr);
+        tree->Show(true);
+    }
+    void TearDown() override {
+        ObjTree_Destroy();
+        ObjTree_SetHooks(nullptr);
+        frame.Close();
+        TreeAppTest::TearDown();
+    }
+    void Refresh() { ObjTree_Refresh(List(), tree, 0); }
+    Node Folder(int f) { return ObjTree_GetState()->folder[f]; }
+    std::vector<Node> Children(Node parent) {
+        std::vector<Node> v;
+        for (Node c = tree->GetChildItem(parent); c; c = tree->GetNextSibling(c))
+            v.push_back(c);
+        return v;
+    }
+    std::vector<std::string> Texts(Node parent) {
+        std::vector<std::string> v;
+        for (Node c : Children(parent))
+            v.push_back(tree->GetItemText(c));
+        return v;
+    }
+    pui::FrameWnd frame;
+    pui::TreeCtl* tree = nullptr;
+    std::vector<int> frameCmds;
+};
+
+TEST_F(ObjTreeTest, NewProjectShowsTheFoldersInOrderAndEmptyUntilTheFirstRefresh) {
+    Node root = tree->GetChildItem(pui::TreeCtl::kRoot);
+    EXPECT_EQ(tree->GetItemText(root), "Survey Project Components");
+    EXPECT_EQ(tree->GetItemImage(root), 3);
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{"Questionnaires", "Reports",
+                                                     "Database Questions", "Components"}));
+    EXPECT_EQ(
+        Texts(Children(root)[3]),
+        (std::vector<std::string>{"Scales", "Form Filters", "Crosstab Banners", "Question Groups",
+                                  "Rescales", "Graph Fill Colors", "Text Styles"}));
+    const uint32_t kinds[] = {0x1, 0x1, 0x4, 0, 0x8, 0x80, 0x40, 0x400, 0x100, 0x40000, 0x2};
+    for (int f = 0; f < OTF_COUNT; ++f) {
+        EXPECT_EQ(uint32_t(tree->GetItemData(Folder(f))), kinds[f]) << f;
+        EXPECT_EQ(tree->GetItemImage(Folder(f)), 0);
+        if (f != OTF_COMPONENTS) {
+            EXPECT_TRUE(Children(Folder(f)).empty());
+        }
+    }
+    EXPECT_EQ(List()->changedKinds, 0xFFFFFu);
+
+    Refresh();
+    EXPECT_EQ(List()->changedKinds, 0u);
+    EXPECT_EQ(tree->GetItemText(root), "Project: Untitled");
+    std::vector<std::string> q = Texts(Folder(OTF_QSTNRS));
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].rfind("1: ", 0), 0u);
+    EXPECT_EQ(uint32_t(tree->GetItemData(Children(Folder(OTF_QSTNRS))[0])),
+              ObjTree_MakeItemData(OBJ_DOCS, 1));
+    EXPECT_FALSE(Texts(Folder(OTF_REPORTS)).empty());
+    auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
+    std::vector<Node> sc = Children(Folder(OTF_SCALES));
+    ASSERT_EQ(int(sc.size()), scales->count);
+    EXPECT_EQ(uint32_t(tree->GetItemData(sc[2])), ObjTree_MakeItemData(OBJ_SCALE, 3));
+    EXPECT_EQ(tree->GetItemImage(sc[2]), 2); // nothing refers to it
+    auto* styles = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
+    EXPECT_EQ(int(Children(Folder(OTF_TXSTY)).size()), styles->count);
+
+    filePath = "/tmp/survey.zq5";
+    List()->changedKinds = OBJ_DOCS;
+    Refresh();
+    EXPECT_EQ(tree->GetItemText(root), "Project: /tmp/survey.zq5");
+}
+
+TEST_F(ObjTreeTest, InsertingAndDeletingItemsReusesTheEntries) {
+    DOC_LIST* l = List();
+    auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
+    for (const char* name : {"Own A", "Own B", "Own C"}) {
+        SCALE_RCD r{};
+        Scale_InitRecord(&r, SC_NUMBERS, 0);
+        r.mu.Initialize(App_GetUtil());
+        Scale_SetName(&r, name);
+        ASSERT_GT(Scale_AppendRecord(scales, &r), 0);
+    }
+    Refresh();
+    std::vector<Node> before = Children(Folder(OTF_SCALES));
+    ASSERT_EQ(int(before.size()), scales->count);
+    // The last of the three goes: the others keep their entries.
+    Scale_Delete(scales, scales->count);
+    ObjTree_MarkKindsChanged(l, OBJ_SCALE);
+    Refresh();
+    std::vector<Node> after = Children(Folder(OTF_SCALES));
+    ASSERT_EQ(after.size(), before.size() - 1);
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), before.begin()));
+
+    // A new questionnaire is added last; renaming the first changes only its text.
+    Node first = Children(Folder(OTF_QSTNRS))[0];
+    int n = DocList_AddNewDoc(l, DOC_QSTNR, "Follow-up", 0);
+    ASSERT_GT(n, 0);
+    DOCUMENT* d1 = Proj_GetDoc(l, 1);
+    l->util->ShoStrCpy(&d1->name, "Renamed");
+    ObjTree_MarkKindsChanged(l, OBJ_DOCS);
+    Refresh();
+    std::vector<Node> q = Children(Folder(OTF_QSTNRS));
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0], first);
+    EXPECT_EQ(tree->GetItemText(q[0]), "1: Renamed");
+    EXPECT_EQ(tree->GetItemText(q[1]), std::to_string(n) + ": Follow-up");
+
+    // Kinds not marked changed are left alone.
+    Scale_Delete(scales, scales->count);
+    ObjTree_MarkKindsChanged(l, OBJ_DOCS);
+    Refresh();
+    EXPECT_EQ(Children(Folder(OTF_SCALES)).size(), after.size());
+}
+
+TEST_F(ObjTreeTest, MarksShowUseAndUseByTheSelection) {
+    Refresh();
+    DOC_LIST* l = List();
+    Node s2 = Children(Folder(OTF_SCALES))[1];
+    // Scale 2 used by the selection only while it is in use at all.
+    gUsedBySel = {{OBJ_SCALE, 2}};
+    ObjTree_MarkStale(l);
+    Refresh();
+    EXPECT_EQ(tree->GetItemImage(s2), 2);
+    ObjTree_GetState()->scales[0] |= 1u << 2; // as the fill finds scale 2 in use
+    ObjTree_MarkStale(l);
+    Refresh();
+    EXPECT_EQ(tree->GetItemImage(s2), 6);
+    gUsedBySel.clear();
+    ObjTree_MarkStale(l);
+    Refresh();
+    EXPECT_EQ(tree->GetItemImage(s2), 4);
+    EXPECT_FALSE(ObjTree_GetState()->flags & OBJTREE_MARKS_STALE);
+}
+
+TEST_F(ObjTreeTest, MixedSelectionDisablesTheTreeCommands) {
+    Refresh();
+    Node scale = Children(Folder(OTF_SCALES))[0];
+    Node style = Children(Folder(OTF_TXSTY))[0];
+    ASSERT_TRUE(tree->ChooseItems({scale, style}));
+    EXPECT_EQ(List()->activeDoc, -4);
+    EXPECT_EQ(ObjTree_GetSel().kind, 0u);
+    EXPECT_EQ(ObjTree_GetSel().count, 0);
+    Script s;
+    s.Cancel(pui::RequestKind::Popup);
+    tree->RightClickItem(scale);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    const std::vector<int>& on = s.Shown()[0].buttons;
+    for (int cmd : {OBJTREE_CMD_INSERT, OBJTREE_CMD_EDIT, OBJTREE_CMD_ADD_COPY})
+        EXPECT_EQ(std::count(on.begin(), on.end(), cmd), 0) << cmd;
+
+    ASSERT_TRUE(
+        tree->ChooseItems({Children(Folder(OTF_SCALES))[0], Children(Folder(OTF_SCALES))[3]}));
+    EXPECT_EQ(ObjTree_GetSel().kind, uint32_t(OBJ_SCALE));
+    EXPECT_EQ(ObjTree_GetSel().numbers, (std::vector<int>{1, 4}));
+}
+
+TEST_F(ObjTreeTest, CommandsRunTheEditorOfTheKind) {
+    Refresh();
+    // Insert New on the Scales folder: the scale editor in insert mode.
+    ASSERT_TRUE(tree->ChooseItem(Folder(OTF_SCALES)));
+    Script s;
+    s.Popup(OBJTREE_CMD_INSERT);
+    tree->RightClickItem(Folder(OTF_SCALES));
+    ASSERT_EQ(gEditors.size(), 1u);
+    EXPECT_EQ(gEditors[0].kind, uint32_t(OBJ_SCALE));
+    EXPECT_EQ(gEditors[0].mode, 1);
+    // Edit on a folder does nothing; Edit and Add Copy on a scale edit or copy it.
+    ObjTree_RunCommand(OBJTREE_CMD_EDIT);
+    EXPECT_EQ(gEditors.size(), 1u);
+    ASSERT_TRUE(tree->ChooseItem(Children(Folder(OTF_SCALES))[4]));
+    ObjTree_RunCommand(OBJTREE_CMD_EDIT);
+    ObjTree_RunCommand(OBJTREE_CMD_ADD_COPY);
+    ASSERT_EQ(gEditors.size(), 3u);
+    EXPECT_EQ(gEditors[1].mode, 2);
+    EXPECT_EQ(gEditors[1].number, 5);
+    EXPECT_EQ(gEditors[2].mode, 5);
+    // On the questionnaires folder Insert New is "Add New Questionnaire".
+    ASSERT_TRUE(tree->ChooseItem(Folder(OTF_QSTNRS)));
+    s.Popup(OBJTREE_CMD_INSERT);
+    tree->RightClickItem(Folder(OTF_QSTNRS));
+    EXPECT_NE(s.Last().text.find("Add New Questionnaire"), std::string::npos);
+    EXPECT_EQ(frameCmds, std::vector<int>{FRAME_CMD_INSERT_QSTNR});
+}
+
+TEST_F(ObjTreeTest, DoubleClickEditsOrBeeps) {
+    Refresh();
+    ASSERT_TRUE(tree->ChooseItem(Children(Folder(OTF_SCALES))[0]));
+    tree->DoubleClick();
+    EXPECT_EQ(frameCmds, std::vector<int>{FRAME_CMD_MODIFY});
+    ASSERT_TRUE(tree->ChooseItem(Folder(OTF_COMPONENTS)));
+    int beeps = pui::BeepCount();
+    tree->DoubleClick();
+    EXPECT_EQ(pui::BeepCount(), beeps + 1);
+    EXPECT_EQ(frameCmds.size(), 1u);
+}
+
+TEST_F(ObjTreeTest, DropsCopyWithCtrlElseMove) {
+    static std::vector<std::string> drops;
+    drops.clear();
+    OBJTREE_HOOKS h{};
+    h.canPasteDrop = [](DOC_LIST*, const pui::ClipData*, uint32_t data, int mode) {
+        return mode == 7 && ObjTree_ItemKind(data) == OBJ_SCALE && ObjTree_ItemNumber(data) > 0;
+    };
+    h.insertData = [](DOC_LIST*, const pui::ClipData&, uint32_t) {
+        drops.push_back("copy");
+        return true;
+    };
+    h.moveDropped = [](DOC_LIST*, const pui::ClipData&, uint32_t) {
+        drops.push_back("move");
+        return true;
+    };
+    ObjTree_SetHooks(&h);
+    Refresh();
+    frame.Show(true);
+    pui::ProcessEvents();
+    pui::ClipData data;
+    data.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Full"), {1, 2, 3});
+    Node scale = Children(Folder(OTF_SCALES))[0];
+    tree->Expand(Folder(OTF_COMPONENTS));
+    tree->Expand(Folder(OTF_SCALES));
+    pui::ProcessEvents();
+    pui::Rect r = tree->GetItemRect(scale);
+    ASSERT_GT(r.Height(), 0);
+    int x = r.left + 5, y = (r.top + r.bottom) / 2;
+    ASSERT_EQ(tree->HitTest(x, y), scale);
+    pui::SetKeyModifiersForTest(pui::kAccCtrl);
+    EXPECT_EQ(pui::SimulateDrop(tree, data, x, y, pui::kDropCopy | pui::kDropMove), pui::kDropCopy);
+    pui::SetKeyModifiersForTest(0);
+    EXPECT_EQ(pui::SimulateDrop(tree, data, x, y, pui::kDropCopy | pui::kDropMove), pui::kDropMove);
+    pui::SetKeyModifiersForTest(-1);
+    EXPECT_EQ(drops, (std::vector<std::string>{"copy", "move"}));
+    EXPECT_EQ(tree->GetDropHilight(), 0u);
+    // A folder refuses the data.
+    pui::Rect fr = tree->GetItemRect(Folder(OTF_SCALES));
+    EXPECT_EQ(pui::SimulateDrop(tree, data, fr.left + 5, (fr.top + fr.bottom) / 2,
+                                pui::kDropCopy | pui::kDropMove),
+              pui::kDropNone);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjTreeTest, ProjectResetRebuildsTheTreeThatFillsItsBar) {
+    PROJ_HOOKS hooks = Proj_Hooks();
+    ObjTree_FillProjHooks(&hooks);
+    Proj_SetHooks(&hooks);
+    Refresh();
+    ASSERT_FALSE(Children(Folder(OTF_SCALES)).empty());
+    Proj_ResetTreeState(List());
+    Node root = tree->GetChildItem(pui::TreeCtl::kRoot);
+    EXPECT_EQ(tree->GetItemText(root), "Survey Project Components");
+    EXPECT_TRUE(Children(Folder(OTF_SCALES)).empty());
+    EXPECT_EQ(List()->changedKinds, 0xFFFFFu);
+    ObjTree_RefreshNow();
+    EXPECT_FALSE(Children(Folder(OTF_SCALES)).empty());
+
+    frame.Show(true);
+    pui::ProcessEvents();
+    ASSERT_NE(tree->Parent(), nullptr);
+    pui::Rect inside = tree->Parent()->ClientRect();
+    EXPECT_EQ(tree->GetRect().Width(), inside.Width());
+    EXPECT_EQ(tree->GetRect().Height(), inside.Height());
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "tree_fixture.h"
+
+#include "platform/base/files.h"
+#include "project/undo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+std::string TreeAppTest::filePath;
+
+namespace {
+bool AllStyles(const char*, bool, bool) {
+    return true;
+}
+int ManyFaces() {
+    return 40;
+}
+const char* FilePath() {
+    return TreeAppTest::filePath.empty() ? nullptr : TreeAppTest::filePath.c_str();
+}
+} // namespace
+
+void TreeAppTest::SetUp() {
+    pui::EnsureApp();
+    char tmpl[] = "/tmp/zqtreeXXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    root = tmpl;
+    for (const char* d : {"/prog", "/docs", "/cfg", "/data"})
+        ASSERT_TRUE(pbase::CreateDir(root + d));
+    std::ofstream(root + "/prog/zq50") << "x";
+    filePath.clear();
+    Start();
+}
+
+void TreeAppTest::Start() {
+    settings = std::make_unique<pui::Settings>("Morvell Software", "Zentriq5", root + "/cfg");
+    env = APP_ENV{};
+    env.programFile = root + "/prog/zq50";
+    env.documentsFolder = root + "/docs";
+    env.settings = settings.get();
+    env.styleInstalled = AllStyles;
+    env.trueTypeCount = ManyFaces;
+    App_SetEnv(&env);
+    App_SetOptionDefaults();
+    ASSERT_EQ(App_Start(nullptr, nullptr, "Zentriq", "Zentriq 5.0A Full", "Zentriq 5.0A Local"), 1);
+    ASSERT_EQ(App_LoadStartupSettings(nullptr), 1);
+    PROJ_HOOKS hooks{};
+    DocList_FillHooks(&hooks);
+    hooks.projectFilePath = FilePath;
+    Proj_SetHooks(&hooks);
+    Undo_Init(Undo_GetStack(), 1);
+    ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
+}
+
+void TreeAppTest::Stop() {
+    Undo_Clear(Undo_GetStack());
+    Proj_SetHooks(nullptr);
+    App_Exit();
+    App_SetEnv(nullptr);
+}
+
+void TreeAppTest::TearDown() {
+    MORVELL_UTIL* u = App_GetUtil();
+    std::string stack;
+    for (int d = -(u->ErrStat_HowMany() - 1); u->ErrStat_HowMany() > 0 && d <= 0; ++d) {
+        char pair[24];
+        std::snprintf(pair, sizeof pair, " %04X:%04X", u->ErrStat_GetSrc(d), u->ErrStat_GetErr(d));
+        stack += pair;
+    }
+    EXPECT_EQ(stack, "");
+    Stop();
+    std::system(("rm -rf '" + root + "'").c_str());
+}
