@@ -316,7 +316,9 @@ void CObjTreeWnd::OnRightClick() {
         if (enabled(it.id)) r.buttons.push_back(it.id);
     }
     pui::Rect at = Ctrl()->GetItemRect(Ctrl()->GetSelection());
-    int chosen = pui::CurrentSeam().PopupMenu(this, r, popup, at.left, at.bottom);
+    int x = at.left, y = at.bottom;
+    Ctrl()->ClientToScreen(x, y);
+    int chosen = pui::CurrentSeam().PopupMenu(this, r, popup, x, y);
     if (std::find(r.buttons.begin(), r.buttons.end(), chosen) != r.buttons.end()) RunCmd(chosen);
 }
 

@@ -312,6 +312,13 @@ Rect Wnd::ClientRect() const {
     return Rect{0, 0, impl_->widget->width(), impl_->widget->height()};
 }
 
+void Wnd::ClientToScreen(int& x, int& y) const {
+    if (!impl_->widget) return;
+    QPoint g = impl_->widget->mapToGlobal(QPoint(x, y));
+    x = g.x();
+    y = g.y();
+}
+
 void Wnd::CenterOnScreen() {
     CenterOn(nullptr);
 }

@@ -53,6 +53,8 @@ public:
     Rect GetRect() const; // pixels, in the parent's client coordinates
     void Move(const Rect& r);
     Rect ClientRect() const;
+    // A point of the client area in screen coordinates (popup menus).
+    void ClientToScreen(int& x, int& y) const;
     void CenterOnScreen();
     void CenterOn(const Wnd* other); // centre over another window (the screen without one)
     void Invalidate();

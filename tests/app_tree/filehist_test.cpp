@@ -1,5 +1,8 @@
 #include "app/filehist_dlg.h"
+#include "questionnaire/qst_store.h"
 #include "tree_fixture.h"
+
+#include <fstream>
 
 #include <algorithm>
 #include <cstring>
@@ -122,6 +125,53 @@ TEST_F(FileHistTest, ImportsPageShowsLogsAndEditHistoryRemovesTheOldest) {
     EXPECT_EQ(s.Shown()[3].text, "Need to pick a date to set removal limit.");
     EXPECT_EQ(s.Shown()[4].text.rfind("You have selected the 3 items at and before ", 0), 0u);
     EXPECT_EQ(H()->importCount, 2);
+}
+
+TEST_F(FileHistTest, ProjectPageWithAFileCountsQuestionsPerQuestionnaire) {
+    filePath = root + "/data/survey.zq5";
+    std::ofstream(filePath) << std::string(3000, 'z');
+    auto* store = static_cast<QST_STORE*>(Proj_Get()->slot[PS_QST_STORE]);
+    for (int i = 0; i < 3; ++i) {
+        QST_RCD q;
+        Qst_Init(&q);
+        q.scale = 1;
+        Qst_Insert(store, &q, 0, 1);
+    }
+    ASSERT_EQ(Qst_Count(store), 3);
+    Proj_SetLock(Access(), 1, 1);
+    ASSERT_TRUE(Proj_IsChangeLocked(Access(), 1));
+    std::vector<std::string> texts;
+    auto run = [&] {
+        Script s;
+        s.Sheet([&](pui::PropertySheet& sh) {
+            pui::PropertyPage& p = *sh.GetActivePage();
+            texts = {p.GetItemText(2647), p.GetItemText(2649), p.GetItemText(3713)};
+            EXPECT_TRUE(p.Item(2649).IsShown());
+            sh.Press(pui::kIdCancel);
+        });
+        CHistDlg dlg("File History", nullptr, 0);
+        dlg.DoModal();
+    };
+    run();
+    EXPECT_EQ(texts[0], "Open Survey: " + filePath);
+    EXPECT_EQ(texts[1].rfind("Created ", 0), 0u) << texts[1];
+    EXPECT_NE(texts[1].find("file size was 3 kb"), std::string::npos) << texts[1];
+    // Multi-line statics keep their line breaks as '\n'.
+    auto flat = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), '\r'), t.end());
+        return t;
+    };
+    EXPECT_EQ(flat(texts[2]), "3 Questions in\n1 Questionnaire\n[Locked]");
+    ASSERT_GT(DocList_AddNewDoc(List(), DOC_QSTNR, "Second", 0), 0);
+    run();
+    EXPECT_EQ(flat(texts[2]), "3 Questions in\n2 Questionnaires\n[Locked]");
+}
+
+TEST_F(FileHistTest, EditHistoryOfAnotherKindEndsAtOnce) {
+    Script s;
+    CEditHist dlg(nullptr);
+    dlg.kind = 4;
+    EXPECT_EQ(dlg.DoModal(), pui::kIdCancel);
 }
 
 } // namespace

@@ -313,3 +313,74 @@ TEST_F(ObjTreeTest, ProjectResetRebuildsTheTreeThatFillsItsBar) {
 }
 
 } // namespace
+
+#include "tiles/tile_listops.h"
+#include "tiles/tile_rcd.h"
+#include "tiles/tile_ref.h"
+
+namespace {
+
+struct ShowCall {
+    int doc, tiles;
+    std::vector<int> numbers;
+};
+std::vector<ShowCall> gShown;
+
+void AddTile(TILE_LIST* list, int kind) {
+    TILE_REF r;
+    Tile_NewRef(&r, kind, 1, nullptr, nullptr);
+    ASSERT_GE(Tile_Insert(list, &r, list->count + 1, 0, nullptr, 1, 1, 0), 0);
+}
+
+TEST_F(ObjTreeTest, DocumentTilesListPageTilesFirstAndSelectingThemShowsTheDocument) {
+    gShown.clear();
+    OBJTREE_HOOKS h{};
+    h.showDoc = [](DOC_LIST*, int doc, int tiles) { gShown.push_back({doc, tiles, {}}); };
+    h.selectTiles = [](DOC_LIST*, int doc, int tiles, const std::vector<int>& numbers) {
+        gShown.push_back({doc, tiles, numbers});
+    };
+    h.itemUsedBySel = [](DOC_LIST*, uint32_t kind, int n) {
+        return int(kind == OBJ_BODY_TILES && n == 2);
+    };
+    ObjTree_SetHooks(&h);
+    DOCUMENT* d = Proj_GetDoc(List(), 1);
+    ASSERT_NE(d, nullptr);
+    if (!d->pageGraphics) {
+        ASSERT_EQ(Tile_NewList(&d->pageGraphics, TILE_LIST_PAGE_GRAPHICS), 0);
+    }
+    ASSERT_NE(d->body, nullptr);
+    int body = d->body->count;
+    AddTile(d->pageGraphics, TILE_KIND_PAGE_GRAPHIC);
+    AddTile(d->body, TILE_KIND_INLINE);
+    AddTile(d->body, TILE_KIND_INLINE);
+    Refresh();
+    Node docItem = Children(Folder(OTF_QSTNRS))[0];
+    std::vector<Node> tiles = Children(docItem);
+    ASSERT_EQ(int(tiles.size()), d->pageGraphics->count + body + 2);
+    EXPECT_EQ(uint32_t(tree->GetItemData(tiles[0])), ObjTree_MakeItemData(OBJ_PAGE_TILE, 1));
+    size_t firstBody = size_t(d->pageGraphics->count);
+    EXPECT_EQ(uint32_t(tree->GetItemData(tiles[firstBody])),
+              ObjTree_MakeItemData(OBJ_BODY_TILES, 1));
+    EXPECT_EQ(tree->GetItemImage(tiles[firstBody]), 4);
+
+    std::vector<Node> two = {tiles[firstBody + body], tiles[firstBody + body + 1]};
+    ASSERT_TRUE(tree->ChooseItems(two));
+    ASSERT_EQ(gShown.size(), 2u);
+    EXPECT_EQ(gShown[0].numbers, (std::vector<int>{body + 1, body + 2}));
+    EXPECT_EQ(gShown[1].doc, 1);
+    EXPECT_EQ(gShown[1].tiles, 2);
+    // Entries of different kinds make no selection.
+    gShown.clear();
+    ASSERT_TRUE(tree->ChooseItems({tiles[firstBody], Children(Folder(OTF_REPORTS))[0]}));
+    EXPECT_TRUE(gShown.empty());
+    EXPECT_EQ(ObjTree_GetSel().count, 0);
+
+    // Marks: the active document's tiles that the selection uses.
+    List()->activeDoc = 1;
+    ObjTree_MarkStale(List());
+    Refresh();
+    EXPECT_EQ(tree->GetItemImage(tiles[firstBody + 1]), 6);
+    EXPECT_EQ(tree->GetItemImage(tiles[firstBody]), 4);
+}
+
+} // namespace
