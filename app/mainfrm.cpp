@@ -4,6 +4,7 @@
 #include "app/childfrm.h"
 #include "app/docwnd.h"
 #include "app/file_prog_dlg.h"
+#include "app/objtree.h"
 #include "app/savenotice.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
@@ -71,6 +72,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
     if (HasTimer(kWatchdogTimer)) KillTimer(kWatchdogTimer);
+    if (ObjTree_GetWnd()) ObjTree_Destroy();
     if (App_GetMainFrame() == this) App_SetMainFrame(nullptr);
     if (g_frame == this) g_frame = nullptr;
 }
@@ -85,11 +87,21 @@ bool CMainFrame::LoadFrame(int menuId) {
     SetPaneText(1, "CAP");
     SetPaneText(2, "NUM");
     SetPaneText(3, "SCRL");
-    // The object tree's docking bar (left or right only, 220 wide, shown as
-    // option bit 0 says) is made by the object tree's own code here once it is
-    // part of the program: ObjTree_Create(this).
-    FileProg_Dialog().Create(this, Proj_GetFileProgress());
+    // The object tree's docking bar (left or right only, 220 wide), shown as
+    // option bit 0 says.
     const APP_OPTIONS* o = App_GetOptions();
+    // The tree builds itself when it is made; the frame is made before File
+    // New, so there is no document list yet and that first build refuses
+    // (0xD003). That refusal is not an error of the program: it is taken off
+    // the stack, and File New builds the tree.
+    MORVELL_UTIL* u = App_GetUtil();
+    const int before = u->ErrStat_HowMany();
+    if (!ObjTree_Create(this)) return false;
+    if (!App_DocList())
+        while (u->ErrStat_HowMany() > before)
+            u->ErrStat_Clear(0);
+    ShowDockBar(kObjTreeBarId, (o->flags & APP_OPT_OBJ_TREE) != 0);
+    FileProg_Dialog().Create(this, Proj_GetFileProgress());
     ShowTabs((o->flags & APP_OPT_DOC_TABS) != 0);
     RegisterFrameCommands();
     RegisterMenuCommands();
@@ -133,11 +145,15 @@ std::string CMainFrame::WriteRecoveryFile() {
     MORVELL_UTIL* u = App_GetUtil();
     SavedErrors saved;
     saved.Take(u);
-    // Written as a save that closes: the project is not bound to the new file
-    // and its path stays the one the user chose.
-    PROJ_SAVE_CTX ctx{};
-    int code = Proj_OpenSaveTemp(p, target.c_str(), 0, &ctx);
-    if (code == 0) code = Proj_WriteFile(p, &ctx, this, 0, 1);
+    // Written as a save that closes: the project is not bound to the new file,
+    // and neither the recent files nor the data folder follow it.
+    const PROJFILE_HOOKS kept = ProjFile_Hooks();
+    PROJFILE_HOOKS quiet = kept;
+    quiet.addRecentFile = nullptr;
+    quiet.setDataFolder = nullptr;
+    ProjFile_SetHooks(&quiet);
+    const int code = Proj_SaveAs(target.c_str(), this, 0, 1) == 1 ? 0 : 1;
+    ProjFile_SetHooks(&kept);
     const bool ok = code == 0 && Util_PendingErr() == 0 && pbase::FileExists(target);
     saved.Restore(u);
     return ok ? target : std::string();

@@ -37,7 +37,7 @@ public:
         kWatchdogTimer = 7,
         kWatchdogMs = 2000,
         kStatusBarId = 601,
-        kObjTreeBarId = 0xE850,
+        kObjTreeBarId = 0xE850, // the object tree's docking bar
     };
     enum : uint32_t { kMsgOpenDocWindow = 1062 }; // the document's index in lParam
 

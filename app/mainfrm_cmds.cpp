@@ -3,7 +3,10 @@
 #include "app/appglob.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
+#include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
+#include "app/prefdlg.h"
+#include "app/pwddlg.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
 #include "platform/base/files.h"
@@ -77,12 +80,12 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 57606, 32981, 32911, 32954, 32831, 32869, 33042, 32982, 32983, 32984, 32985, 32986,
-        32987, 32975, 33125, 32955, 33032, 32883, 57635, 57634, 57637, 33102, 32884, 32979, 32980,
-        32902, 32903, 32904, 33069, 32886, 33096, 33097, 32882, 32885, 32933, 32932, 32937, 32936,
-        32921, 32922, 32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049,
-        33048, 32923, 32928, 32929, 32927, 33082, 33064, 32857, 32866, 32864, 32865, 33039, 33104,
-        33122, 33123, 33093, 33094, 33120, 32861, 33099, 33111, 33105, 33041, 32873, 32837,
+        57605, 57606, 32981, 32831, 33042, 32982, 32983, 32984, 32985, 32986, 32987, 32975, 33125,
+        32955, 33032, 32883, 57635, 57634, 57637, 33102, 32884, 32979, 32980, 32902, 32903, 32904,
+        33069, 32886, 33096, 33097, 32882, 32885, 32933, 32932, 32937, 32936, 32921, 32922, 32924,
+        32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923, 32928,
+        32929, 32927, 33082, 33064, 32857, 32866, 32864, 32865, 33039, 33104, 33122, 33123, 33093,
+        33094, 33120, 32861, 33099, 33111, 33105, 33041, 32873, 32837,
     };
     return kLater;
 }
@@ -147,6 +150,36 @@ void CMainFrame::RegisterFrameCommands() {
             if (TimedSaveReminder()) return;
             h.open(h.topic);
         });
+
+    OnCmd(32911, [this] {
+        if (TimedSaveReminder()) return;
+        Pref_RunSheet(this);
+    });
+    OnCmd(32954, [this] {
+        if (TimedSaveReminder()) return;
+        CHistDlg dlg("File History", this, 0);
+        dlg.DoModal();
+        FileHist_SetNoDocWindows(false);
+    });
+    OnCmd(32869, [this] {
+        if (TimedSaveReminder()) return;
+        OpenViewDlg dlg(
+            App_DocList(), [this](int doc) { OpenDocWindow(doc); }, this);
+        dlg.DoModal();
+    });
+    // Edit > Lock Changes: questionnaires, the database, reports.
+    for (int kind = 1; kind <= 3; ++kind) {
+        const int command = 32901 + kind;
+        OnCmd(command, [this, kind] {
+            if (TimedSaveReminder()) return;
+            PROJ_ACCESS* a = Proj_Access(Proj_Get());
+            if (Proj_AskPassword(kind)) Proj_SetLock(a, kind, Proj_GetLock(a, kind) ? 0 : 1);
+        });
+        OnUpdateCmd(command, [kind](pui::CmdUI& ui) {
+            ui.Enable(!App_IsAnsEntryOpen());
+            ui.SetCheck(Proj_GetLock(Proj_Access(Proj_Get()), kind) ? 1 : 0);
+        });
+    }
 
     OnCmd(57664, [this] {
         std::string text =

@@ -3,6 +3,10 @@
 #include "app/appglob.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
+#include "app/filehist_dlg.h"
+#include "app/mainfrm.h"
+#include "app/objtree.h"
+#include "app/prefdlg.h"
 #include "app/savenotice.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
@@ -11,6 +15,8 @@
 #include "project/docformat.h"
 #include "project/doclist.h"
 #include "project/docnotice.h"
+#include "project/docops.h"
+#include "project/curqst.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
 #include "project/project.h"
@@ -88,10 +94,8 @@ void InstallProjectHooks() {
     h.clearFastPaint = [](int item) { App_GetUtil()->ClearFastPaint(item); };
     h.projectFilePath = ProjectPath;
     h.projectFileNameExt = ProjectNameExt;
-    h.saveAs = [](const char* path, void* window, int keepBackup, int closing) {
-        return Proj_SaveAs(path, window, keepBackup, closing) == 1;
-    };
     DocList_FillHooks(&h);
+    ObjTree_FillProjHooks(&h);
     Proj_SetHooks(&h);
 }
 
@@ -120,7 +124,10 @@ void InstallProjectFileHooks() {
         const char* label = "Build:  ";
         return std::strncmp(t, label, std::strlen(label)) == 0 ? t + std::strlen(label) : t;
     };
-    // The file history sheet after opening comes with the history dialogs.
+    f.showFileHistory = [](void* window) {
+        CHistDlg dlg("File History", static_cast<pui::Wnd*>(window), 0);
+        dlg.DoModal();
+    };
     ProjFile_SetHooks(&f);
     // The document tile-list operations and the project's save.
     ProjFile_InstallHooks();
@@ -146,6 +153,26 @@ void InstallFormatHooks() {
     };
     f.beep = [](unsigned) { pui::Beep(); };
     DocFmt_SetHooks(&f);
+}
+
+// The object tree's and the preferences' side of the frame and the store.
+void InstallTreeHooks() {
+    OBJTREE_HOOKS t{};
+    t.setActive = [](DOC_LIST* l, int doc) { DocWin_SetActive(l, doc); };
+    t.showDoc = [](DOC_LIST*, int doc, int) {
+        if (CMainFrame* f = MainFrame_Get()) f->OpenDocWindow(doc);
+    };
+    t.timedSaveTurn = [] {
+        CMainFrame* f = MainFrame_Get();
+        return f && f->TimedSaveReminder();
+    };
+    ObjTree_SetHooks(&t);
+
+    PREF_HOOKS p{};
+    p.beginUpdate = Proj_BeginUpdate;
+    p.endUpdate = Proj_EndUpdate;
+    p.setCurQstnr = Proj_SetCurQstnr;
+    Pref_SetHooks(&p);
 }
 
 void InstallTileHooks() {
@@ -292,6 +319,7 @@ void StartupHooks_Install() {
     InstallProjectHooks();
     InstallProjectFileHooks();
     InstallFormatHooks();
+    InstallTreeHooks();
     InstallTileHooks();
     InstallQuestionnaireHooks();
     // The login password operations of the question store's password

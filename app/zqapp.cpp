@@ -4,6 +4,7 @@
 #include "app/childfrm.h"
 #include "app/ctrl_classes.h"
 #include "app/docwnd.h"
+#include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
 #include "app/startup_hooks.h"
 #include "app/ui_system.h"
@@ -219,7 +220,11 @@ CZQDoc* CZQApp::OpenOrNewProject(const char* name) {
         if (!path.empty() && path.front() == '"') path.erase(0, 1);
         if (!path.empty() && path.back() == '"') path.pop_back();
         path = FullPath(path);
-        if (doc_->OnOpenDocument(path.c_str())) {
+        const bool opened = doc_->OnOpenDocument(path.c_str()) != 0;
+        if (opened && FileHist_NoDocWindows()) {
+            // "Do not open document windows" was ticked in the file history.
+            FileHist_SetNoDocWindows(false);
+        } else if (opened) {
             l = App_DocList();
             // The reader keeps the document to activate; a file saved with its
             // window layout opens the windows that were open (those with a
