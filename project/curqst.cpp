@@ -1,6 +1,7 @@
 #include "project/curqst.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "project/docaccess.h"
@@ -9,6 +10,8 @@
 #include "project/projchange.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
+#include "tiles/tile_access.h"
+#include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 
 using namespace projutil;
@@ -183,6 +186,10 @@ bool GatherGrids(QST_STORE* s, const USES& w, int limit, MORVELL_UTIL* u) {
     return changed;
 }
 
+void OrderProjectStore() {
+    if (DOC_LIST* l = ProjectList()) Proj_SetCurQstnr(l, 0);
+}
+
 } // namespace
 
 int Proj_SetCurQstnr(DOC_LIST* l, int n) {
@@ -278,18 +285,200 @@ int Proj_IsQstUsedByLogins(DOC_LIST* l, int q) {
 
 void CurQst_FillStoreHooks(QST_STORE_HOOKS* h) {
     if (!h) return;
-    h->orderByCurQstnr = [] {
-        if (DOC_LIST* l = ProjectList()) Proj_SetCurQstnr(l, 0);
-    };
+    h->orderByCurQstnr = OrderProjectStore;
     h->qstUsedByLogins = [](int q) {
         DOC_LIST* l = ProjectList();
         return l && Proj_IsQstUsedByLogins(l, q) != 0;
     };
 }
 
+namespace {
+
+IMPLICIT_GRID_HOOKS gGrid;
+
+constexpr int kMaxGridCols = 10;
+
+// One first-row tile of a run: what later rows must match.
+struct GRID_COL {
+    int scale;
+    int width;
+    int layout;
+    bool hasArea;
+    uint32_t areaFlags;
+};
+
+struct IMPLICIT_SCAN {
+    DOCUMENT* d;
+    int doc;
+    QST_STORE* s;
+    int slot; // the document's language slot
+};
+
+int KindAt(TILE_LIST* list, int n) {
+    return Tile_GetKindAt(list, n);
+}
+
+bool IsQstTile(int kind) {
+    return kind == 4 || kind == 5;
+}
+
+// Whether tile n continues the row of the tile before it.
+bool ContinuesRow(const IMPLICIT_SCAN& sc, int n) {
+    TILE_REF ref;
+    Tile_GetRef(sc.d->body, &ref, n, sc.s);
+    return Tile_GetKind(&ref) != 2 && Tile_GetBeside(&ref);
+}
+
+int NextRowStart(const IMPLICIT_SCAN& sc, int n) {
+    while (n <= sc.d->body->count && n > 1 && ContinuesRow(sc, n))
+        n++;
+    return n;
+}
+
+GRID_COL ColOf(const IMPLICIT_SCAN& sc, TILE_REF& ref) {
+    GRID_COL c = {};
+    const QST_RCD* q = Qst_Get(sc.s, Tile_GetQstNum(&ref));
+    c.scale = q ? q->scale : 0;
+    c.width = Tile_GetWidth(&ref);
+    c.layout = gGrid.ansLayout ? gGrid.ansLayout(&ref) : 0;
+    c.hasArea = gGrid.ansArea && gGrid.ansArea(&ref, &c.areaFlags);
+    c.areaFlags &= 0xF000;
+    return c;
+}
+
+// A tile of the first row, in column col.
+bool FirstRowTileOk(const IMPLICIT_SCAN& sc, TILE_REF& ref, int col) {
+    if (!IsQstTile(Tile_GetKind(&ref)) || col >= kMaxGridCols) return false;
+    if (!gGrid.ansRightOfText || !gGrid.ansRightOfText(&ref)) return false;
+    if (col > 0) {
+        const char* t = Qst_GetText(Qst_Get(sc.s, Tile_GetQstNum(&ref)), sc.slot, 1);
+        if (t && *t) return false;
+    }
+    return true;
+}
+
+bool LaterTileOk(const IMPLICIT_SCAN& sc, TILE_REF& ref, int col, const GRID_COL* cols, int ncols) {
+    if (col >= ncols || !IsQstTile(Tile_GetKind(&ref))) return false;
+    const GRID_COL c = ColOf(sc, ref);
+    const GRID_COL& f = cols[col];
+    return c.scale == f.scale && c.width == f.width && c.layout == f.layout &&
+           c.hasArea == f.hasArea && (!c.hasArea || c.areaFlags == f.areaFlags);
+}
+
+// Replaces rows x cols question tiles from tile first by one grid tile.
+void MakeGrid(const IMPLICIT_SCAN& sc, int first, int rows, int cols, int downFromTop) {
+    MORVELL_UTIL* u = U();
+    static const char* const kLabels[kMaxGridCols] = {
+        "Column 1", "Column 2", "Column 3", "Column 4", "Column 5",
+        "Column 6", "Column 7", "Column 8", "Column 9", "Column 10"};
+    static const char* const kSingle[1] = {""};
+    TILE_LIST* body = sc.d->body;
+    TILE_REF ref;
+    Tile_NewRef(&ref, 2, 1, sc.d, sc.s);
+    if (Pending(u)) return;
+    const int rc = gGrid.buildGrid
+                       ? gGrid.buildGrid(&ref, rows, cols, body, first,
+                                         cols >= 2 ? kLabels : kSingle, cols >= 2 ? cols : 1)
+                       : 0xD011;
+    if (rc || Pending(u)) {
+        if (!Pending(u)) Report(u, kSrcImplicit, uint16_t(rc));
+        Tile_ClearRef(&ref, 1);
+        return;
+    }
+    Proj_SetChanged(PROJ_CHG_STRUCT);
+    Tile_Insert(body, &ref, first, 0, sc.d->pageGraphics, sc.doc, 0, 0);
+    for (int k = 0; k < rows * cols && !Pending(u); k++)
+        Tile_Delete(body, first + 1, sc.d->pageGraphics, sc.doc, 0);
+    if (Pending(u)) return;
+    TILE_REF grid;
+    Tile_GetRef(body, &grid, first, sc.s);
+    Tile_SetDownFromTop(&grid, downFromTop);
+    if (gGrid.finishGridTile) gGrid.finishGridTile(&grid, rows * cols);
+}
+
+// One run from row start t; gives where the scan goes on.
+int ScanRun(const IMPLICIT_SCAN& sc, int t) {
+    TILE_LIST* body = sc.d->body;
+    const int count = body->count;
+    GRID_COL cols[kMaxGridCols] = {};
+    int ncols = 0, i = t;
+    TILE_REF ref;
+    Tile_GetRef(body, &ref, t, sc.s);
+    const int downFromTop = Tile_GetDownFromTop(&ref);
+    // The first row fixes the columns.
+    for (; i <= count && (i == t || ContinuesRow(sc, i)); i++) {
+        Tile_GetRef(body, &ref, i, sc.s);
+        if (!FirstRowTileOk(sc, ref, ncols)) return NextRowStart(sc, i + 1);
+        cols[ncols++] = ColOf(sc, ref);
+    }
+    int rows = 1;
+    while (i <= count) {
+        const int start = i;
+        int c = 0;
+        bool failed = false;
+        for (; i <= count && (i == start || ContinuesRow(sc, i)); i++, c++) {
+            Tile_GetRef(body, &ref, i, sc.s);
+            if (!LaterTileOk(sc, ref, c, cols, ncols)) {
+                failed = true;
+                break;
+            }
+        }
+        if (failed) {
+            if (rows < 2) return NextRowStart(sc, i + 1);
+            break;
+        }
+        if (c != ncols) {
+            // A short row ends the run; a run may start at the row after it.
+            if (rows < 2) return i;
+            break;
+        }
+        rows++;
+    }
+    if (rows < 2) return i;
+    MakeGrid(sc, t, rows, ncols, downFromTop);
+    return t + 1;
+}
+
+} // namespace
+
+void CurQst_FillTileLinks(TILE_DOC_LINKS* links) {
+    if (links) links->setCurQstnr = OrderProjectStore;
+}
+
+void CurQst_SetGridHooks(const IMPLICIT_GRID_HOOKS* hooks) {
+    gGrid = hooks ? *hooks : IMPLICIT_GRID_HOOKS{};
+}
+
 int Proj_ConvertImplicitGrids(DOC_LIST* l) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcImplicit)) return TopErr(u);
     if (!l) return Fail(u, kSrcImplicit, 0xD003);
-    return 0;
+    const int qstnrs = Proj_CountQstnrs(l);
+    if (qstnrs == 0) return 0;
+    if (qstnrs >= 2) {
+        char text[400];
+        std::snprintf(
+            text, sizeof text,
+            "There are %d questionnaires in this project which can cause complex overlaps "
+            "of question grids.  Rather than attempt to turn implicit 2.0 grids into "
+            "explict 4.0 ones they are being left as standalone questions.\r\n\r\n"
+            "Please use the Edit menu Merge into Grid to set them up as you wish.",
+            qstnrs);
+        const PROJ_HOOKS& h = Proj_Hooks();
+        if (h.msgBox) h.msgBox(nullptr, text, ".sva to .zq5 Conversion", 0x30);
+        return 0;
+    }
+    int n = 0;
+    Proj_NextDoc(l, &n, DOC_QSTNR);
+    IMPLICIT_SCAN sc = {Proj_GetDoc(l, n), n, Qst_ProjectStore(), 0};
+    if (!sc.d->body || !sc.s) return 0;
+    PROJECT* p = Proj_Get();
+    const LANG_TABLE* langs = p ? static_cast<const LANG_TABLE*>(p->slot[PS_LANG]) : nullptr;
+    const int slot = langs ? Lang_GetSlotOfLang(langs, sc.d->language) : -1;
+    sc.slot = slot < 0 ? 0 : slot;
+    if (gGrid.waitCursor) gGrid.waitCursor(1);
+    for (int t = 1; t <= sc.d->body->count && !Pending(u);)
+        t = ScanRun(sc, t);
+    if (gGrid.waitCursor) gGrid.waitCursor(0);
+    return Leave(u, kSrcImplicit);
 }

@@ -8,9 +8,14 @@
 // importing questionnaires, the preferences) ends with Proj_SetCurQstnr.
 #pragma once
 
+#include <cstdint>
+
 #include "project/doclist.h"
 
 struct QST_STORE_HOOKS;
+struct TILE_REF;
+struct TILE_LIST;
+struct TILE_DOC_LINKS;
 
 // Makes questionnaire n current (0: keep the current one, or the first
 // questionnaire when there is none yet) and brings the store into its order:
@@ -23,9 +28,38 @@ int Proj_SetCurQstnr(DOC_LIST* l, int n);
 // 1 when a questionnaire's disk/kiosk settings or paged web-survey login
 // settings link question q.
 int Proj_IsQstUsedByLogins(DOC_LIST* l, int q);
-// The one-time conversion of implicit grids after a 2.0 file was converted.
+// The one-time conversion of implicit grids after a 2.0 file was converted:
+// in a project of one questionnaire, runs of two or more rows of question
+// tiles laid out like a grid (placed beside each other, the same scales,
+// widths and answer layouts column by column) become grid tiles. With two
+// or more questionnaires nothing is converted and the user is told why.
 int Proj_ConvertImplicitGrids(DOC_LIST* l);
+
+// What the conversion needs of the question model; without a member the
+// answer in brackets holds (so that nothing is converted).
+struct IMPLICIT_GRID_HOOKS {
+    // Qst_AnsAreaIsRightOfText [false]; Qst_AnsAreaLayout, the answer entry
+    // layout code [0]; whether the tile has its answer-area record, and that
+    // record's flags [false].
+    bool (*ansRightOfText)(const TILE_REF* ref);
+    int (*ansLayout)(const TILE_REF* ref);
+    bool (*ansArea)(const TILE_REF* ref, uint32_t* flags);
+    // Grid_BuildFromTiles: gives the new grid tile of ref a grid of rows x
+    // cols questions, row u and column c being the question of tile
+    // first + u x cols + c of the list, with the column labels; 0 or an
+    // error code [0xD011].
+    int (*buildGrid)(TILE_REF* ref, int rows, int cols, TILE_LIST* list, int first,
+                     const char* const* labels, int labelCount);
+    // Grid_TileSetOptFlagA, Grid_TileSetNoExtraQst and the tile's cell count.
+    void (*finishGridTile)(TILE_REF* ref, int cells);
+    // The wait cursor on and off.
+    void (*waitCursor)(int on);
+};
+void CurQst_SetGridHooks(const IMPLICIT_GRID_HOOKS* hooks); // copied; null clears
 
 // Fills the question store's hooks that belong here (orderByCurQstnr,
 // qstUsedByLogins), both working on the project's document list.
 void CurQst_FillStoreHooks(QST_STORE_HOOKS* hooks);
+// Fills the tile lists' link setCurQstnr, with which moves of tiles bring the
+// store into the current questionnaire's order.
+void CurQst_FillTileLinks(TILE_DOC_LINKS* links);

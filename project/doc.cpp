@@ -10,7 +10,14 @@
 #include "project/project.h"
 #include "project/projutil.h"
 #include "project/websettings.h"
+#include "questionnaire/qst_store.h"
+#include "tiles/tile_access.h"
+#include "tiles/tile_auto.h"
+#include "tiles/tile_caption.h"
+#include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
+#include "tiles/tile_move.h"
+#include "tiles/tile_ref.h"
 #include "tiles/tile_rcd.h"
 
 using namespace projutil;
@@ -628,7 +635,146 @@ int ReadQstnrSettings(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs) {
     return 0;
 }
 
-int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCount) {
+// ---- Automatic tiles of older files ----
+// Groups of automatic types: 1 title, 2 welcome, 3 thanks, 6 the sixth.
+enum { kGrpTitle = 1, kGrpWelcome = 2, kGrpThanks = 3, kGrpSixth = 6 };
+enum { kAutoTitle = 1, kAutoLogo = 2, kAutoWelcomePwd = 12, kAutoWelcomeQst = 14 };
+constexpr int kQstTextMax = 2000;
+
+int AutoTypeAt(TILE_LIST* l, int n, TILE_REF* r) {
+    Tile_GetRef(l, r, n, nullptr);
+    return Tile_GetAutoType(r);
+}
+
+// Deletes the body tiles of the groups named by the mask (bit g), last first.
+void DeleteGroups(TILE_LIST* l, TILE_LIST* pg, int doc, unsigned groups) {
+    for (int n = l->count; n >= 1 && !Pending(U()); --n) {
+        TILE_REF r;
+        if (groups & (1u << Tile_AutoTypeGroup(AutoTypeAt(l, n, &r))))
+            Tile_Delete(l, n, pg, doc, 1);
+    }
+}
+
+// Screen and web surveys up to 2913: no title group; the welcome password
+// moves into the question of the type-14 tile, which becomes the password
+// tile.
+void ConvertScreenTitles(DOCUMENT* d, QST_STORE* store, int doc) {
+    TILE_LIST* l = d->body;
+    DeleteGroups(l, d->pageGraphics, doc, 1u << kGrpTitle);
+    int pwd = 0, ask = 0;
+    for (int n = 1; n <= l->count; ++n) {
+        TILE_REF r;
+        int type = AutoTypeAt(l, n, &r);
+        if (type == 0) break;
+        if (type == kAutoWelcomePwd && !pwd) pwd = n;
+        if (type == kAutoWelcomeQst && !ask) ask = n;
+    }
+    if (!ask) return;
+    if (pwd) {
+        TILE_REF pr, ar;
+        Tile_GetRef(l, &pr, pwd, nullptr);
+        Tile_GetRef(l, &ar, ask, nullptr);
+        const TILE_GRAPHIC* g = pr.graphic;
+        const char* text = g && g->text ? g->text : "";
+        QST_RCD* q = store ? Qst_Get(store, Tile_GetQstNum(&ar)) : nullptr;
+        if (*text && q) {
+            const char* old = Qst_GetText(q, 0, 1);
+            std::string joined = std::string(text) + "\r\n\r\n" + (old ? old : "");
+            if (joined.size() > size_t(kQstTextMax)) joined.resize(kQstTextMax);
+            Qst_SetText(q, joined.c_str(), 0);
+        }
+        if (*text) {
+            Tile_Delete(l, pwd, d->pageGraphics, doc, 1);
+            if (pwd < ask) --ask;
+        }
+    }
+    TILE_REF r;
+    Tile_GetRef(l, &r, ask, nullptr);
+    Tile_SetAutoType(&r, kAutoWelcomePwd);
+}
+
+// Paper questionnaires up to 2913: no welcome, thanks or sixth groups; the
+// title and the logo become a pair laid out side by side or centred.
+void ConvertPaperTitles(DOCUMENT* d, int doc) {
+    TILE_LIST* l = d->body;
+    DeleteGroups(l, d->pageGraphics, doc,
+                 (1u << kGrpWelcome) | (1u << kGrpThanks) | (1u << kGrpSixth));
+    int title = 0, logo = 0;
+    for (int n = 1; n <= l->count; ++n) {
+        TILE_REF r;
+        int type = AutoTypeAt(l, n, &r);
+        if (type == kAutoTitle && !title) title = n;
+        if (type == kAutoLogo && !logo) logo = n;
+    }
+    if (!title || !logo) return;
+    TILE_REF t, g;
+    if (title != logo + 1 && logo != title + 1) {
+        Tile_GetRef(l, &t, title, nullptr);
+        Tile_GetRef(l, &g, logo, nullptr);
+        Tile_SetAutoType(&t, 0);
+        Tile_SetAutoType(&g, 0);
+        return;
+    }
+    if (title < logo) {
+        Tile_SwapWithNext(l, title, doc);
+        std::swap(title, logo);
+        Tile_GetRef(l, &t, title, nullptr);
+        Tile_GetRef(l, &g, logo, nullptr);
+        Tile_SetBeside(&t, 0);
+        Tile_SetBeside(&g, 0);
+    }
+    Tile_GetRef(l, &t, title, nullptr);
+    Tile_GetRef(l, &g, logo, nullptr);
+    Tile_SetWidth(&t, TILE_AUTO);
+    if (Tile_GetBeside(&t)) {
+        Tile_SetTextAlign(&t, 2);
+        Tile_SetHAlign(&t, 2, 0);
+        Tile_SetHAlign(&g, 0, 0);
+        int w = g.graphic ? g.graphic->picWidth : 0;
+        Tile_SetWidth(&g, w > 0 ? w : TILE_AUTO);
+    } else {
+        Tile_SetTextAlign(&t, 1);
+        Tile_SetHAlign(&t, 1, 0);
+        Tile_SetHAlign(&g, 1, 0);
+        Tile_SetWidth(&g, TILE_AUTO);
+    }
+}
+
+// The automatic tiles and the welcome and thanks screens of older files and
+// of web surveys (bits 5 and 6 of the questionnaire settings: welcome screen,
+// thanks screen).
+void ConvertAutoTiles(DOCUMENT* d, int rev, QST_STORE* store, int doc) {
+    QSTNR_SETTINGS* q = d->qstnr;
+    TILE_LIST* l = d->body;
+    const bool web = q->web != nullptr, screen = !web && q->kiosk != nullptr;
+    if (l && rev <= 2913) {
+        if (web || screen)
+            ConvertScreenTitles(d, store, doc);
+        else
+            ConvertPaperTitles(d, doc);
+    }
+    if (web) {
+        q->flags &= ~0x60;
+        for (int n = 1; l && n <= l->count; ++n) {
+            TILE_REF r;
+            int group = Tile_AutoTypeGroup(AutoTypeAt(l, n, &r));
+            if (group == kGrpWelcome || group == kGrpThanks) Tile_SetAutoType(&r, 0);
+        }
+    } else if (rev <= 2916 && !screen) {
+        q->flags |= 0x60;
+    } else if (rev <= 2916) {
+        q->flags &= ~0x60;
+        for (int n = 1; l && n <= l->count && !(q->flags & 0x60); ++n) {
+            TILE_REF r;
+            int group = Tile_AutoTypeGroup(AutoTypeAt(l, n, &r));
+            if (group == kGrpWelcome) q->flags |= 0x20;
+            if (group == kGrpThanks) q->flags |= 0x40;
+        }
+    }
+}
+
+int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCount,
+                      void* qstStore) {
     const int rev = io.Revision();
     int rc = ReadQstnrSettings(d, io, cs);
     if (rc) return rc;
@@ -644,6 +790,7 @@ int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCou
     if (rc) return rc;
     WEB_READ_LINK wl = {};
     wl.questionCount = questionCount;
+    wl.qstStore = qstStore;
     wl.body = d->body;
     wl.backgroundKind = Doc_BackgroundKind(d);
     wl.ownColour = d->ownBackground;
@@ -661,12 +808,6 @@ int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCou
             d->margin[i] = 1080;
     if ((rc = DOCSET_VIA(q->kept, ReadInto(io, &via_, cs)))) return rc;
     if (rev <= 3003 && (rc = SkipBlock(io, cs))) return rc;
-    // Web surveys have no welcome or thanks screens of their own; paper
-    // questionnaires of older files show both.
-    if (q->web)
-        q->flags &= ~0x60;
-    else if (rev <= 2916)
-        q->flags = q->kiosk ? uint16_t(q->flags & ~0x60) : uint16_t(q->flags | 0x60);
     return 0;
 }
 
@@ -754,7 +895,9 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
             d->rpt = AllocBlk<RPT_SETTINGS>(u, long(sizeof(RPT_SETTINGS)));
             rc = d->rpt ? Rpt_ReadSettings(d->rpt, io, cs) : 13;
         } else if (!rc && kind == DOC_QSTNR) {
-            rc = ReadQuestionnaire(d, io, cs, gQuestionCount ? gQuestionCount() : 0);
+            rc = ReadQuestionnaire(d, io, cs, gQuestionCount ? gQuestionCount() : 0, qstStore);
+            if (!rc) ConvertAutoTiles(d, rev, static_cast<QST_STORE*>(qstStore), number);
+            if (!rc && Pending(u)) rc = TopErr(u);
         }
     }
 

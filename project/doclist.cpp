@@ -32,7 +32,7 @@ enum : uint16_t {
     kSrcReadDocs = 0x5249,
     kSrcWrite = 0x523F,
     kSrcAdd = 0x34D1,
-    kSrcDup = 0x34D2,
+    kSrcDup = 0x5228,
 };
 
 bool (*gAsk)(const char*) = nullptr;
@@ -325,7 +325,8 @@ int DocList_AddNewDoc(DOC_LIST* l, int kind, const char* name, uint32_t rptFlag)
 int Proj_DupDocList(const DOC_LIST* l, DOC_LIST** out) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcDup)) return TopErr(u);
-    if (!l || !out) return Fail(u, kSrcDup, 0xD003);
+    if (!l) return Fail(u, kSrcDup, 0xD003);
+    if (!out) return Fail(u, kSrcDup, 0xD002);
     if (l->state & ((1u << 1) | (1u << 2) | (1u << 4))) return Fail(u, kSrcDup, 0xD011);
     DOC_LIST* c = static_cast<DOC_LIST*>(DocSet_Dup(l));
     if (!c) return Leave(u, kSrcDup);

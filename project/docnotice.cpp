@@ -17,6 +17,12 @@
 
 using namespace projutil;
 
+// The pointer arrays of packed records are read element by element: a
+// reference to an element would be misaligned.
+#define FOR_EACH_PTR(decl, arr)                                                                    \
+    for (size_t i_ = 0; i_ < sizeof(arr) / sizeof((arr)[0]); i_++)                                 \
+        if (decl = (arr)[i_]; true)
+
 namespace {
 
 enum : uint16_t {
@@ -178,14 +184,14 @@ void RenumberLogin(LOGIN_REC* l, uint32_t kind, int from, int to, int* changed) 
 
 void RenumberHdrFtrStyles(WEB_HDRFTR* h, int from, int to, int* changed) {
     if (!h || (h->flags & 3) != 1) return;
-    for (WEB_HDRFTR_CELL* c : h->cells)
-        if (c && (c->flags & 7) == HDRFTR_TEXT) Renum(&c->textStyle, from, to, changed);
+    FOR_EACH_PTR(WEB_HDRFTR_CELL * c, h->cells)
+    if (c && (c->flags & 7) == HDRFTR_TEXT) Renum(&c->textStyle, from, to, changed);
 }
 
 void RenumberWeb(DOCUMENT* d, WEB_SETTINGS* w, uint32_t kind, int from, int to, int* changed) {
     MORVELL_UTIL* u = U();
     if (kind != KIND_DOC && kind != KIND_TXSTY && kind != KIND_QST && kind != KIND_QGROUP) return;
-    for (WEB_RPT* r : w->reports) {
+    FOR_EACH_PTR(WEB_RPT * r, w->reports) {
         if (!r) continue;
         const int ck = ContentKind(r);
         if (kind == KIND_DOC && ck == kRptDocument) Renum(&r->value40, from, to, changed);
@@ -206,10 +212,8 @@ void RenumberWeb(DOCUMENT* d, WEB_SETTINGS* w, uint32_t kind, int from, int to, 
         // The per-question data is renumbered once per questionnaire: by the
         // disk/kiosk settings when it has them.
         if (!d->qstnr->kiosk) Doc_ReorderPerQstData(d, from, to, changed);
-        for (DATA_PIPE* p : w->pipeIn)
-            RenumberPipe(p, from, to, changed);
-        for (DATA_PIPE* p : w->pipeOut)
-            RenumberPipe(p, from, to, changed);
+        FOR_EACH_PTR(DATA_PIPE * p, w->pipeIn) RenumberPipe(p, from, to, changed);
+        FOR_EACH_PTR(DATA_PIPE * p, w->pipeOut) RenumberPipe(p, from, to, changed);
         RenumberPipe(w->textPipeOut, from, to, changed);
         RenumberLogin(w->login, kind, from, to, changed);
         RenumberLogin(w->login2, kind, from, to, changed);
@@ -309,20 +313,18 @@ bool WebReacts(WEB_SETTINGS* w, uint32_t kind, int n) {
         return false;
     bool refresh = false;
     auto tests = [&]() -> bool {
-        for (const WEB_RPT* r : w->reports)
-            if (r && RptRefersTo(r, kind, n)) return true;
+        FOR_EACH_PTR(const WEB_RPT* r, w->reports)
+        if (r && RptRefersTo(r, kind, n)) return true;
         if (kind != KIND_QST) return false;
         if (HasPerQstText(w->questionTexts1) || HasPerQstText(w->questionTexts2)) return true;
         const bool paged = Web_IsPagedMode(Web_SurveyMode(w));
         if (AnyFlagBits(w->questionFlags, w->questionCount, paged ? 0x18 : 0x07)) return true;
-        if (w->login && n > 0 && (w->login->nameQuestion == n || w->login->idQuestion == n)) {
-            refresh = true;
+        if (w->login && n > 0 && (w->login->nameQuestion == n || w->login->idQuestion == n))
             return true;
-        }
-        for (const DATA_PIPE* p : w->pipeIn)
-            if (PipeHasQst(p, n)) return true;
-        for (const DATA_PIPE* p : w->pipeOut)
-            if (PipeHasQst(p, n)) return true;
+        FOR_EACH_PTR(const DATA_PIPE* p, w->pipeIn)
+        if (PipeHasQst(p, n)) return true;
+        FOR_EACH_PTR(const DATA_PIPE* p, w->pipeOut)
+        if (PipeHasQst(p, n)) return true;
         return PipeHasQst(w->textPipeOut, n);
     };
     if (tests()) w->flagsA |= WEB_A_TESTS_DROPPED;
@@ -365,8 +367,8 @@ void DocChanged(DOC_LIST* l, int n) {
 
 bool WebUses(const WEB_SETTINGS* w, uint32_t kind, int n) {
     if (kind != KIND_DOC && kind != KIND_TXSTY) return false;
-    for (const WEB_RPT* r : w->reports)
-        if (r && RptRefersTo(r, kind, n)) return true;
+    FOR_EACH_PTR(const WEB_RPT* r, w->reports)
+    if (r && RptRefersTo(r, kind, n)) return true;
     if (kind != KIND_TXSTY) return false;
     if (HdrFtr_UsesTextStyle(w->header, n) || HdrFtr_UsesTextStyle(w->footer, n)) return true;
     return (w->login && w->login->textStyle == n) || (w->login2 && w->login2->textStyle == n);
@@ -459,15 +461,15 @@ int16_t* Kiosk_LinkedQst(KIOSK_SETTINGS* k, int i) {
 int HdrFtr_UsesPicture(const WEB_HDRFTR* h, int picture) {
     if (!h || (h->flags & 3) != 1) return 0;
     if (((h->flags >> 3) & 3) == 2 && h->picture == picture) return 1;
-    for (const WEB_HDRFTR_CELL* c : h->cells)
-        if (c && (c->flags & 7) == HDRFTR_PICTURE && c->picture == picture) return 1;
+    FOR_EACH_PTR(const WEB_HDRFTR_CELL* c, h->cells)
+    if (c && (c->flags & 7) == HDRFTR_PICTURE && c->picture == picture) return 1;
     return 0;
 }
 
 int HdrFtr_UsesTextStyle(const WEB_HDRFTR* h, int style) {
     if (!h || (h->flags & 3) != 1) return 0;
-    for (const WEB_HDRFTR_CELL* c : h->cells)
-        if (!c || (c->flags & 7) != HDRFTR_TEXT || c->textStyle != style) return 0;
+    FOR_EACH_PTR(const WEB_HDRFTR_CELL* c, h->cells)
+    if (!c || (c->flags & 7) != HDRFTR_TEXT || c->textStyle != style) return 0;
     return 1;
 }
 

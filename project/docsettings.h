@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "project/projutil.h"
 #include "tiles/txsty.h"
 #include "util/morvell_util.h"
 
@@ -217,6 +218,62 @@ int Proj_ReadReportOptions(EXSUMM_OPTIONS* ex, DATATABLE_OPTIONS* dt, TILE_RCDIO
 MORVELL_UTIL* DocSet_Util();
 // An exact copy of a sized heap block (null for null).
 void* DocSet_Dup(const void* block);
+
+// The start that the settings records' constructors share: the pending-error
+// rule, the holder, the constructor's own argument check (bad: its error
+// code, 0 when the arguments are good), then a zeroed record attached to the
+// utility object and put into the holder. Gives the record, or null with the
+// constructor's result in *rc.
+template <class T> T* DocSet_NewRecord(uint16_t src, T** holder, uint16_t bad, int* rc) {
+    MORVELL_UTIL* u = DocSet_Util();
+    *rc = 0;
+    if (projutil::Refuse(u, src)) {
+        *rc = projutil::TopErr(u);
+        return nullptr;
+    }
+    if (!holder || bad) {
+        *rc = projutil::Fail(u, src, holder ? bad : uint16_t(0xD002));
+        return nullptr;
+    }
+    T* r = projutil::AllocBlk<T>(u, long(sizeof(T)));
+    if (!r) {
+        *rc = projutil::Leave(u, src);
+        return nullptr;
+    }
+    r->util = u;
+    *holder = r;
+    return r;
+}
+
+// The start of their deep copies: the same rule and holder check, a null
+// source giving a null copy, then the source's bytes as a record of their
+// own, detached from the source's blocks, attached and put into the holder.
+// Gives the record (its blocks still to be copied), or null with the
+// result in *rc.
+template <class T>
+T* DocSet_CopyRecord(uint16_t src, const T* from, T** holder, int (*detach)(T*), int* rc) {
+    MORVELL_UTIL* u = DocSet_Util();
+    *rc = 0;
+    if (projutil::Refuse(u, src)) {
+        *rc = projutil::TopErr(u);
+        return nullptr;
+    }
+    if (!holder) {
+        *rc = projutil::Fail(u, src, 0xD002);
+        return nullptr;
+    }
+    *holder = nullptr;
+    if (!from) return nullptr;
+    T* r = static_cast<T*>(DocSet_Dup(from));
+    if (!r) {
+        *rc = projutil::Leave(u, src);
+        return nullptr;
+    }
+    detach(r);
+    r->util = u;
+    *holder = r;
+    return r;
+}
 // Writes a sized heap block of n bytes built by the encoder.
 int DocSet_WriteRecord(TILE_RCDIO& io, const uint8_t* bytes, int n, uint32_t* checksum);
 // Reads one block into a holder; the caller frees it.

@@ -451,8 +451,9 @@ int Proj_IsItemUsedBySel(DOC_LIST* l, uint32_t kind, int n) {
     }
     int cursor = 0;
     if (kind == tileCode) return Tile_NextSel(list, &cursor, 0) == n ? 1 : 0;
+    // Deep: a selected question tile uses its question's scale too.
     while (int t = Tile_NextSel(list, &cursor, 0))
-        if (Tile_RefersToItem(list, t, int(kind), n, 0, 0)) return 1;
+        if (Tile_RefersToItem(list, t, int(kind), n, 0, 1)) return 1;
     return 0;
 }
 
@@ -470,4 +471,21 @@ int ViewReg_Reset(VIEW_REGISTRY** holder) {
     }
     (*holder)->util = u;
     return 0;
+}
+
+void DocView_FillHooks(PROJ_HOOKS* h) {
+    if (!h) return;
+    h->setViewMode = [](void* l, int n, int mode, int noRedraw) {
+        if (DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(l), n))
+            Doc_SetViewMode(d, mode, noRedraw);
+    };
+    h->setViewModeCmd = [](void* l, int n, int mode) {
+        DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(l), n);
+        return d ? Doc_SetViewModeCmd(d, mode) : int(0xD003);
+    };
+    h->setReportRefresh = [](void* l, int n, unsigned rptFlag, int on) {
+        DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(l), n);
+        if (rptFlag & RPT_EXSUMM) Doc_SetExSummRefresh(d, on);
+        if (rptFlag & RPT_DATA_TABLE) Doc_SetDataTableRefresh(d, on);
+    };
 }

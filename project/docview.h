@@ -82,3 +82,7 @@ struct VIEW_REGISTRY {
 };
 #pragma pack(pop)
 int ViewReg_Reset(VIEW_REGISTRY** holder);
+
+// Fills the project hooks that belong here (setViewMode, setViewModeCmd,
+// setReportRefresh), each working on document n of the list it is given.
+void DocView_FillHooks(PROJ_HOOKS* hooks);

@@ -141,12 +141,9 @@ int Doc_NormHdrFtr(WEB_HDRFTR* h) {
 
 int HdrFtr_New(WEB_HDRFTR** holder, int footer) {
     MORVELL_UTIL* u = DocSet_Util();
-    if (Refuse(u, kSrcNew)) return TopErr(u);
-    if (!holder) return Fail(u, kSrcNew, 0xD002);
-    WEB_HDRFTR* h = AllocBlk<WEB_HDRFTR>(u, long(sizeof(WEB_HDRFTR)));
-    if (!h) return Leave(u, kSrcNew);
-    h->util = u;
-    *holder = h;
+    int rc = 0;
+    WEB_HDRFTR* h = DocSet_NewRecord(kSrcNew, holder, 0, &rc);
+    if (!h) return rc;
     for (int i = 0; i < 4; i++) {
         h->cells[i] = AllocBlk<WEB_HDRFTR_CELL>(u, long(sizeof(WEB_HDRFTR_CELL)));
         if (!h->cells[i]) return Leave(u, kSrcNew);
@@ -279,15 +276,9 @@ int HdrFtr_Read(TILE_RCDIO& io, WEB_HDRFTR** holder, uint32_t* cs) {
 
 int HdrFtr_Copy(const WEB_HDRFTR* src, WEB_HDRFTR** holder) {
     MORVELL_UTIL* u = DocSet_Util();
-    if (Refuse(u, kSrcCopy)) return TopErr(u);
-    if (!holder) return Fail(u, kSrcCopy, 0xD002);
-    *holder = nullptr;
-    if (!src) return 0;
-    WEB_HDRFTR* h = static_cast<WEB_HDRFTR*>(DocSet_Dup(src));
-    if (!h) return Leave(u, kSrcCopy);
-    HdrFtr_Detach(h);
-    h->util = u;
-    *holder = h;
+    int rc = 0;
+    WEB_HDRFTR* h = DocSet_CopyRecord(kSrcCopy, src, holder, HdrFtr_Detach, &rc);
+    if (!h) return rc;
     const uint32_t contents = src->flags & 3;
     for (int i = 0; i < 4 && !Pending(u); i++) {
         const WEB_HDRFTR_CELL* c = src->cells[i];

@@ -130,13 +130,9 @@ void Kiosk_Decode(const uint8_t* in, KIOSK_SETTINGS& k) {
 }
 
 int Kiosk_NewSettings(KIOSK_SETTINGS** out, int defaults) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcNew)) return TopErr(u);
-    if (!out) return Fail(u, kSrcNew, 0xD002);
-    KIOSK_SETTINGS* k = AllocBlk<KIOSK_SETTINGS>(u, long(sizeof(KIOSK_SETTINGS)));
-    if (!k) return Leave(u, kSrcNew);
-    k->util = u;
-    *out = k;
+    int rc = 0;
+    KIOSK_SETTINGS* k = DocSet_NewRecord(kSrcNew, out, 0, &rc);
+    if (!k) return rc;
     if (defaults) return Kiosk_InitSettings(k);
     return 0;
 }

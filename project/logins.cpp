@@ -19,7 +19,7 @@ enum : uint16_t {
     kSrcCopy = 0x3445,
 };
 
-LOGIN_PWD_OPS gPwd = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+LOGIN_PWD_OPS gPwd = {};
 
 // Login texts, rows of 108 bytes.
 const char kTexts[11][108] = {
@@ -101,7 +101,7 @@ bool Draw(const char* alphabet, uint32_t size, char* out, int n) {
 } // namespace
 
 void Login_SetPwdOps(const LOGIN_PWD_OPS* ops) {
-    gPwd = ops ? *ops : LOGIN_PWD_OPS{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    gPwd = ops ? *ops : LOGIN_PWD_OPS{};
 }
 
 void Login_Encode(const LOGIN_REC& l, uint8_t* o) {
@@ -138,17 +138,13 @@ void Login_Decode(const uint8_t* in, LOGIN_REC& l) {
 
 int Doc_NewLoginRec(LOGIN_REC** holder, int respondent, int report) {
     MORVELL_UTIL* u = DocSet_Util();
-    if (Refuse(u, kSrcNew)) return TopErr(u);
-    if (!holder) return Fail(u, kSrcNew, 0xD002);
-    if (respondent && report) return Fail(u, kSrcNew, 0xD005);
-    LOGIN_REC* l = AllocBlk<LOGIN_REC>(u, long(sizeof(LOGIN_REC)));
-    if (!l) return Leave(u, kSrcNew);
-    l->util = u;
+    int rc = 0;
+    LOGIN_REC* l = DocSet_NewRecord(kSrcNew, holder, respondent && report ? 0xD005 : 0, &rc);
+    if (!l) return rc;
     l->flags =
         (respondent ? uint32_t(LOGIN_RESPONDENT) : 0u) | (report ? uint32_t(LOGIN_REPORT) : 0u);
     l->spaceAbove = -32767;
     l->textStyle = 3;
-    *holder = l;
     if (respondent || report) {
         const char* texts[11];
         for (int i = 0; i < 11; i++)
@@ -252,15 +248,9 @@ bool Login_MakePlaceholder(char out[5]) {
 
 int Login_Copy(const LOGIN_REC* src, LOGIN_REC** holder) {
     MORVELL_UTIL* u = DocSet_Util();
-    if (Refuse(u, kSrcCopy)) return TopErr(u);
-    if (!holder) return Fail(u, kSrcCopy, 0xD002);
-    *holder = nullptr;
-    if (!src) return 0;
-    LOGIN_REC* l = static_cast<LOGIN_REC*>(DocSet_Dup(src));
-    if (!l) return Leave(u, kSrcCopy);
-    Login_Detach(l);
-    l->util = u;
-    *holder = l;
+    int rc = 0;
+    LOGIN_REC* l = DocSet_CopyRecord(kSrcCopy, src, holder, Login_Detach, &rc);
+    if (!l) return rc;
     l->texts = static_cast<PACKEDSTR*>(DocSet_Dup(src->texts));
     l->pwd = CopyPwd(src->pwd);
     l->description = static_cast<char*>(DocSet_Dup(src->description));
@@ -278,8 +268,9 @@ int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value) {
         gPwd.set(l->pwd, flags, value);
         return Leave(u, kSrcCopy);
     }
+    // The raw form is the 96-byte image: its flag word is at 4.
     LOGIN_PWD* p = static_cast<LOGIN_PWD*>(l->pwd);
-    pbase::StoreU32(p->raw, pbase::LoadU32(p->raw) | flags);
+    pbase::StoreU32(p->raw + 4, pbase::LoadU32(p->raw + 4) | flags);
     if (value) {
         p->value = FreeBlk(u, p->value);
         p->value = DupStr(u, value);
@@ -288,6 +279,21 @@ int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value) {
 }
 
 const char* Login_GetPwdValue(const LOGIN_REC* l) {
-    if (!l || !l->pwd || gPwd.set) return nullptr;
+    if (!l || !l->pwd) return nullptr;
+    if (gPwd.make) return gPwd.value ? gPwd.value(l->pwd) : nullptr;
     return static_cast<const char*>(static_cast<const LOGIN_PWD*>(l->pwd)->value);
+}
+
+int Login_TakePwdQst(LOGIN_REC* l, const void* pwdQst) {
+    MORVELL_UTIL* u = DocSet_Util();
+    if (Refuse(u, kSrcCopy)) return TopErr(u);
+    if (!l) return Fail(u, kSrcCopy, 0xD003);
+    if (!pwdQst) return Fail(u, kSrcCopy, 0xD005);
+    if (!gPwd.copy) return 0;
+    void* taken = gPwd.copy(pwdQst);
+    if (!taken) return Leave(u, kSrcCopy);
+    void* old = l->pwd;
+    FreePwd(&old);
+    l->pwd = taken;
+    return Leave(u, kSrcCopy);
 }

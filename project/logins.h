@@ -42,6 +42,7 @@ struct LOGIN_PWD_OPS {
     int (*read)(void** holder, TILE_RCDIO& io, uint32_t* checksum); // allocates
     void* (*copy)(const void* pwd);                                 // a setting of its own, or null
     void (*set)(void* pwd, uint32_t flags, const char* value);      // adds flags, sets the value
+    const char* (*value)(const void* pwd);                          // its value text, or null
 };
 void Login_SetPwdOps(const LOGIN_PWD_OPS* ops);
 
@@ -84,6 +85,10 @@ int Login_Read(TILE_RCDIO& io, LOGIN_REC** holder, uint32_t* checksum);
 int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value);
 // The value of the login's password setting (null without one).
 const char* Login_GetPwdValue(const LOGIN_REC* l);
+// The login's password setting becomes a copy of the question model's
+// setting pwdQst (PWD_QST, the installed operations' form). Without the
+// operations the login keeps the setting it has.
+int Login_TakePwdQst(LOGIN_REC* l, const void* pwdQst);
 // The default report login's password: 5 letters drawn with the secure
 // random source from the 18 consonants other than D, L and Q.
 bool Login_MakeReportPassword(char out[6]);

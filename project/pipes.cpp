@@ -234,14 +234,9 @@ void WebRpt_Decode(const uint8_t* in, WEB_RPT& r) {
 }
 
 int WebRpt_New(WEB_RPT** holder) {
-    MORVELL_UTIL* u = DocSet_Util();
-    if (Refuse(u, kSrcRptNew)) return TopErr(u);
-    if (!holder) return Fail(u, kSrcRptNew, 0xD002);
-    WEB_RPT* r = AllocBlk<WEB_RPT>(u, long(sizeof(WEB_RPT)));
-    if (!r) return Leave(u, kSrcRptNew);
-    r->util = u;
-    *holder = r;
-    return WebRpt_SetDefaults(r, 0);
+    int rc = 0;
+    WEB_RPT* r = DocSet_NewRecord(kSrcRptNew, holder, 0, &rc);
+    return r ? WebRpt_SetDefaults(r, 0) : rc;
 }
 
 int WebRpt_SetDefaults(WEB_RPT* r, int keep) {
@@ -377,15 +372,9 @@ int WebRpt_Read(WEB_RPT** holder, TILE_RCDIO& io, uint32_t* cs) {
 
 int Pipe_Copy(const DATA_PIPE* src, DATA_PIPE** holder) {
     MORVELL_UTIL* u = DocSet_Util();
-    if (Refuse(u, kSrcPipeCopy)) return TopErr(u);
-    if (!holder) return Fail(u, kSrcPipeCopy, 0xD002);
-    *holder = nullptr;
-    if (!src) return 0;
-    DATA_PIPE* p = static_cast<DATA_PIPE*>(DocSet_Dup(src));
-    if (!p) return Leave(u, kSrcPipeCopy);
-    Pipe_Detach(p);
-    p->util = u;
-    *holder = p;
+    int rc = 0;
+    DATA_PIPE* p = DocSet_CopyRecord(kSrcPipeCopy, src, holder, Pipe_Detach, &rc);
+    if (!p) return rc;
     p->fileName = static_cast<char*>(DocSet_Dup(src->fileName));
     p->connection = static_cast<char*>(DocSet_Dup(src->connection));
     p->table = static_cast<char*>(DocSet_Dup(src->table));
@@ -400,15 +389,9 @@ int Pipe_Copy(const DATA_PIPE* src, DATA_PIPE** holder) {
 
 int WebRpt_Copy(const WEB_RPT* src, WEB_RPT** holder) {
     MORVELL_UTIL* u = DocSet_Util();
-    if (Refuse(u, kSrcRptCopy)) return TopErr(u);
-    if (!holder) return Fail(u, kSrcRptCopy, 0xD002);
-    *holder = nullptr;
-    if (!src) return 0;
-    WEB_RPT* r = static_cast<WEB_RPT*>(DocSet_Dup(src));
-    if (!r) return Leave(u, kSrcRptCopy);
-    WebRpt_Detach(r);
-    r->util = u;
-    *holder = r;
+    int rc = 0;
+    WEB_RPT* r = DocSet_CopyRecord(kSrcRptCopy, src, holder, WebRpt_Detach, &rc);
+    if (!r) return rc;
     r->name = static_cast<char*>(DocSet_Dup(src->name));
     r->heading = static_cast<char*>(DocSet_Dup(src->heading));
     r->entries = static_cast<WEB_RPT_ENTRY*>(DocSet_Dup(src->entries));

@@ -6,6 +6,7 @@
 #include "platform/base/codec.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
+#include "questionnaire/qst_store.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -256,11 +257,9 @@ void Web_Decode(const uint8_t* in, WEB_SETTINGS& w) {
 
 int Web_NewSettings(WEB_SETTINGS** out) {
     MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcNew)) return TopErr(u);
-    if (!out) return Fail(u, kSrcNew, 0xD002);
-    WEB_SETTINGS* w = AllocBlk<WEB_SETTINGS>(u, long(sizeof(WEB_SETTINGS)));
-    if (!w) return Leave(u, kSrcNew);
-    *out = w;
+    int rc = 0;
+    WEB_SETTINGS* w = DocSet_NewRecord(kSrcNew, out, 0, &rc);
+    if (!w) return rc;
     Web_InitSettings(w);
     if (!Pending(u)) DOCSET_VIA(w->header, HdrFtr_New(&via_, 0));
     if (!Pending(u)) DOCSET_VIA(w->footer, HdrFtr_New(&via_, 1));
@@ -811,7 +810,7 @@ void ClearOldLoginFields(WEB_SETTINGS* w) {
     w->flagsC &= ~((0xFFFu << 15) | (7u << 27));
 }
 
-void MoveOldLoginFields(WEB_SETTINGS* w) {
+void MoveOldLoginFields(WEB_SETTINGS* w, const QST_STORE* store) {
     LOGIN_REC* l = w->login;
     if (!l) return;
     uint32_t access = (w->flagsA >> 18) & 15;
@@ -821,6 +820,9 @@ void MoveOldLoginFields(WEB_SETTINGS* w) {
     l->flags = (l->flags & ~(7u << 16)) | (((w->flagsC >> 27) & 7) << 16);
     l->flags = (l->flags & ~(3u << 19)) | (((w->flagsA >> 29) & 3) << 19);
     if (!l->pwd) Login_SetPwdValue(l, 0, nullptr);
+    // The question store's password question becomes the login's.
+    const PWD_QST* q = store ? store->pwd : nullptr;
+    if (q && ((q->flags & PWD_ACTIVE) || q->question > 0)) Login_TakePwdQst(l, q);
     ClearOldLoginFields(w);
 }
 
@@ -904,7 +906,8 @@ int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* 
     if (paged && f.logins) {
         if ((rc = DOCSET_VIA(w->login, Login_Read(io, &via_, cs)))) return rc;
         if ((rc = DOCSET_VIA(w->login2, Login_Read(io, &via_, cs)))) return rc;
-        if (rev == 3005) MoveOldLoginFields(w);
+        if (rev == 3005)
+            MoveOldLoginFields(w, link ? static_cast<const QST_STORE*>(link->qstStore) : nullptr);
     }
     if (paged && f.launch) {
         rc = DOCSET_VIA(w->launch, ReadInto(io, &via_, cs));

@@ -154,6 +154,7 @@ struct WEB_READ_LINK {
     int setBackground;     // out: the two above were set (picture number 0)
     int pageCount;         // out: the page list's count, -1 when none was read
     int webFonts;          // out: the document takes the web font defaults
+    void* qstStore;        // in: the question store (QST_STORE), or null
 };
 
 // A null record is a block of length 0. File codes: 3 a malformed or

@@ -9,6 +9,7 @@
 #include "app/objkind.h"
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
+#include "project/logins.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "questionnaire/lang_file.h"
@@ -185,23 +186,16 @@ void DecodeGrid(const uint8_t* in, GRID_RCD* g) {
 }
 
 // The stored members of a password record; the bytes beyond a short record
-// leave the initial values.
+// and the run-time counts leave the initial values.
 void DecodePwd(const uint8_t* in, int len, PWD_QST* p) {
     auto has = [len](int off, int n) { return off + n <= len; };
     if (has(4, 4)) p->flags = LoadU32(in + 4);
     if (has(8, 2)) p->question = LoadI16(in + 8);
     if (has(16, 17)) std::memcpy(p->ignore, in + 16, sizeof p->ignore);
     if (has(34, 2)) p->valueCol = LoadI16(in + 34);
-    if (has(48, 2)) p->shortest = LoadI16(in + 48);
-    if (has(50, 2)) p->longest = LoadI16(in + 50);
-    if (has(52, 4)) p->duplicates = pbase::LoadI32(in + 52);
-    if (has(56, 4)) p->reserved = pbase::LoadI32(in + 56);
-    if (has(60, 4)) p->count = pbase::LoadI32(in + 60);
     if (has(76, 1)) p->separator = char(in[76]);
     if (has(78, 2)) p->secondCol = LoadI16(in + 78);
-    if (has(80, 2)) p->secondLongest = LoadI16(in + 80);
     if (has(88, 2)) p->thirdCol = LoadI16(in + 88);
-    if (has(90, 2)) p->thirdLongest = LoadI16(in + 90);
 }
 
 bool GridCountsOk(const GRID_RCD* g) {
@@ -422,10 +416,6 @@ int Qst_ReadPwdQst(PWD_QST* p, TILE_RCDIO& io, uint32_t* cs) {
         QErr_Report(kSrcReadPwd, MVERR_NULL_OBJECT);
         return kFormat;
     }
-    if (!cs) {
-        QErr_Report(kSrcReadPwd, MVERR_RANGE);
-        return kFormat;
-    }
     const int rev = io.Revision();
     uint8_t img[kPwdQstImageSize] = {};
     int len = 0;
@@ -515,7 +505,7 @@ int Qst_ReadRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* cs) {
         if (q->clean) {
             uint8_t* e = reinterpret_cast<uint8_t*>(q->clean) + 4;
             for (uint32_t i = 0; i < q->clean->count; ++i)
-                StoreU32(e + 4 * i, LoadU32(e + 4 * i) & 0x7FF);
+                StoreU32(e + 4 * i, LoadU32(e + 4 * i) & ~0xF800u); // bits 11-15 go
         }
         q->expChoices = static_cast<uint8_t*>(ReadChecked(io, cs, ExpChoicesOk, &rc));
         if (rc) return rc;
@@ -711,9 +701,7 @@ int Qst_ReadStore(TILE_RCDIO& io, SCALE_LIST* scales, QST_STORE** out) {
         }
         std::memset(static_cast<void*>(s->qsts), 0, size_t(n) * sizeof(QST_SLOT));
     }
-    FILE_PROGRESS* fp = Proj_GetFileProgress();
     for (int i = 1; i <= n; ++i) {
-        if (fp && (fp->m_wFlags & FP_STARTED)) fp->SetValue(i);
         QST_RCD* q = QSho_Alloc<QST_RCD>(int32_t(sizeof(QST_RCD)));
         if (!q) {
             QErr_Report(kSrcReadStore, MVERR_MISSING_BLOCK);
@@ -791,6 +779,57 @@ int Qst_ReadStore(TILE_RCDIO& io, SCALE_LIST* scales, QST_STORE** out) {
     rc = io.ReadCS(cs);
     QErr_Exit(kSrcReadStore);
     return rc;
+}
+
+// ---- Password settings of the web-survey logins ----
+
+namespace {
+PWD_QST* NewPwd() {
+    PWD_QST* p = QSho_Alloc<PWD_QST>(int32_t(sizeof(PWD_QST)));
+    if (p) Qst_InitPwdQst(p);
+    return p;
+}
+} // namespace
+
+void Qst_InstallLoginPwdOps() {
+    static const LOGIN_PWD_OPS kOps = {
+        []() -> void* { return NewPwd(); },
+        [](void** holder) {
+            if (!holder || !*holder) return;
+            Qst_FreePwdQst(static_cast<PWD_QST*>(*holder));
+            U()->ShoFree(holder);
+        },
+        [](const void* pwd, TILE_RCDIO& io, uint32_t* cs) {
+            if (pwd) return Qst_WritePwdQst(static_cast<const PWD_QST*>(pwd), io, cs);
+            PWD_QST none;
+            Qst_InitPwdQst(&none);
+            return Qst_WritePwdQst(&none, io, cs);
+        },
+        [](void** holder, TILE_RCDIO& io, uint32_t* cs) {
+            PWD_QST* p = NewPwd();
+            *holder = p;
+            return p ? Qst_ReadPwdQst(p, io, cs) : int(MVERR_NULL_HOLDER);
+        },
+        [](const void* pwd) -> void* {
+            PWD_QST* p = pwd ? NewPwd() : nullptr;
+            if (p) Qst_DupPwdQst(static_cast<const PWD_QST*>(pwd), p);
+            return p;
+        },
+        [](void* pwd, uint32_t flags, const char* value) {
+            PWD_QST* p = static_cast<PWD_QST*>(pwd);
+            if (!p) return;
+            p->flags |= flags;
+            if (!value) return;
+            p->text = QSho_Free(p->text);
+            char* t = nullptr;
+            U()->ShoStrCpy(&t, value);
+            p->text = t;
+        },
+        [](const void* pwd) -> const char* {
+            return pwd ? static_cast<const PWD_QST*>(pwd)->text : nullptr;
+        },
+    };
+    Login_SetPwdOps(&kOps);
 }
 
 // ---- Services around the section ----

@@ -84,6 +84,12 @@ int Grid_ReadRcd(GRID_RCD* g, TILE_RCDIO& io, uint32_t* checksum);
 // flag word cut to bits 0-9.
 void Qst_ClearStorePtrs(QST_STORE* s);
 
+// Installs the question model's password settings as the operations of the
+// web-survey logins (Login_SetPwdOps): a login's setting is a PWD_QST read
+// and written as the password record of this section. Called once at
+// start-up.
+void Qst_InstallLoginPwdOps();
+
 // ---- Field-name sets ----
 void FldSet_Clear(FLD_NAME_SET* set);
 void FldSet_ClearPtrs(FLD_NAME_SET* set);

@@ -154,11 +154,17 @@ TEST_F(ObjTreeTest, InsertingAndDeletingItemsReusesTheEntries) {
     EXPECT_EQ(tree->GetItemText(q[0]), "1: Renamed");
     EXPECT_EQ(tree->GetItemText(q[1]), std::to_string(n) + ": Follow-up");
 
-    // Kinds not marked changed are left alone.
-    Scale_Delete(scales, scales->count);
+    // Kinds not marked changed are left alone: a scale renamed behind the
+    // tree's back keeps its old text until scales are marked.
+    std::vector<Node> sc = Children(Folder(OTF_SCALES));
+    std::string was = tree->GetItemText(sc.back());
+    Scale_SetName(Scale_GetRecord(scales, scales->count), "Quietly renamed");
     ObjTree_MarkKindsChanged(l, OBJ_DOCS);
     Refresh();
-    EXPECT_EQ(Children(Folder(OTF_SCALES)).size(), after.size());
+    EXPECT_EQ(tree->GetItemText(Children(Folder(OTF_SCALES)).back()), was);
+    ObjTree_MarkKindsChanged(l, OBJ_SCALE);
+    Refresh();
+    EXPECT_NE(tree->GetItemText(Children(Folder(OTF_SCALES)).back()), was);
 }
 
 TEST_F(ObjTreeTest, MarksShowUseAndUseByTheSelection) {

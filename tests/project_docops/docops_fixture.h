@@ -116,7 +116,6 @@ protected:
         Qst_Init(&r);
         Qst_SetText(&r, text, 0);
         int n = Qst_Insert(s, &r, 0, 1);
-        Qst_FreeMembers(&r);
         return n;
     }
     // Questions named "A", "B", ... up to count.

@@ -211,6 +211,51 @@ TEST_F(DocListOpsTest, DuplicateForUndo) {
     l->nesting = 0;
 }
 
+// Each operation behind an undo snapshot: Undo gives the list as it was,
+// Redo the list after the operation.
+TEST_F(DocListOpsTest, UndoAndRedo) {
+    struct Case {
+        const char* desc;
+        void (*op)(DOC_LIST* l);
+        std::vector<std::string> after;
+    } cases[] = {
+        {"Insert",
+         [](DOC_LIST* l) {
+             DOCUMENT d;
+             Doc_InitDefaults(&d, DOC_RPT, "New");
+             Proj_InsertDoc(l, &d, 1, 0);
+         },
+         {"New", "Q1", "Q2", "Q3", "R4"}},
+        {"Delete", [](DOC_LIST* l) { Proj_DeleteDoc(l, 2); }, {"Q1", "Q3", "R4"}},
+        {"Move", [](DOC_LIST* l) { Proj_MoveDoc(l, 1, 3); }, {"Q3", "Q1", "Q2", "R4"}},
+        {"Copy",
+         [](DOC_LIST* l) {
+             DOCUMENT d;
+             Proj_CopyDocInto(l, &d, 2, 1, 0);
+             Proj_InsertDoc(l, &d, 0, 0);
+         },
+         {"Q1", "Q2", "Q3", "R4", "Q2"}},
+    };
+    FourDocs();
+    const std::vector<std::string> before = DocNames();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        ASSERT_EQ(Undo_Push(Undo_GetStack(), c.desc), 0);
+        c.op(l);
+        EXPECT_EQ(DocNames(), c.after);
+        ASSERT_EQ(Undo_Undo(Undo_GetStack()), 0);
+        l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+        EXPECT_EQ(DocNames(), before);
+        EXPECT_EQ(l->curQstnr, 3);
+        ASSERT_EQ(Undo_Redo(Undo_GetStack()), 0);
+        l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+        EXPECT_EQ(DocNames(), c.after);
+        ASSERT_EQ(Undo_Undo(Undo_GetStack()), 0);
+        l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+        Undo_Clear(Undo_GetStack());
+    }
+}
+
 TEST_F(DocListOpsTest, NestedBracketsFormatOnce) {
     FourDocs();
     AddQstTile(1, 0);

@@ -14,6 +14,9 @@
 #include "pmlformat/pml_uid.h"
 #include "questionnaire/qst_clean.h"
 #include "questionnaire/qst_file.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_ref.h"
+#include "tiles/tile_refs.h"
 
 namespace {
 
@@ -517,6 +520,70 @@ TEST_F(QstFileTest, ServicesAroundTheSection) {
     EXPECT_EQ(Qst_HasFreeFldNameSet(s), 0);
     for (FLD_NAME_SET& f : s->fldSets)
         FldSet_Clear(&f);
+}
+
+TEST_F(QstFileTest, UnplacedQuestionsOfTheCurrentQuestionnaire) {
+    for (int i = 0; i < 3; ++i)
+        AddQ(NewId().c_str(), "q");
+    // Questionnaire 1 of two shows question 2 only.
+    static TILE_LIST* body = nullptr;
+    ASSERT_EQ(Tile_NewList(&body, TILE_LIST_QST), 0);
+    TILE_REF r;
+    Tile_NewRef(&r, TILE_KIND_QST, 1, nullptr, nullptr);
+    r.qst->qstNum = 2;
+    Tile_Insert(body, &r, 1, 0, nullptr, 1, 1, 0);
+    // The tile finder asks the project's question count.
+    const TILE_ITEM_HOOKS kept = *Tile_ItemHooks();
+    TILE_ITEM_HOOKS items = kept;
+    items.qstCount = [] { return 3; };
+    Tile_SetItemHooks(&items);
+    static int questionnaires = 2;
+    QST_STORE_HOOKS h{};
+    h.docCount = [] { return 3; };
+    h.isQstnr = [](int d) { return d <= questionnaires; };
+    h.curQstnr = [] { return 1; };
+    h.bodyList = [](int) { return body; };
+    Qst_SetStoreHooks(&h);
+    Qst_MarkUnplacedQsts(s);
+    EXPECT_TRUE(Val(Qst_Get(s, 1)->flags) & QST_F_ANS_A);
+    EXPECT_FALSE(Val(Qst_Get(s, 2)->flags) & QST_F_ANS_A);
+    EXPECT_TRUE(Val(Qst_Get(s, 3)->flags) & QST_F_ANS_A);
+    // With a single questionnaire nothing is marked.
+    Qst_Get(s, 1)->flags = 0;
+    questionnaires = 1;
+    Qst_MarkUnplacedQsts(s);
+    EXPECT_FALSE(Val(Qst_Get(s, 1)->flags) & QST_F_ANS_A);
+    // Without a current questionnaire: 0xD011.
+    h.curQstnr = [] { return 0; };
+    Qst_SetStoreHooks(&h);
+    Qst_MarkUnplacedQsts(s);
+    EXPECT_EQ(TopErr(), 0xD011);
+    mu.ErrStat_Clear(3);
+    Qst_SetStoreHooks(nullptr);
+    Tile_SetItemHooks(&kept);
+    Tile_FreeList(&body);
+}
+
+TEST_F(QstFileTest, PlaceholderScaleOfAConvertedProject) {
+    // Scale 1 without a kind: its questions and the scale go.
+    SCALE_RCD none;
+    Scale_InitRecord(&none, -1, 0);
+    Scale_AppendRecord(scales, &none);
+    int rating = AddScale(SC_RATING);
+    AddQ(kUidA, "on the placeholder");
+    AddQ(kUidB, "rated");
+    Qst_Get(s, 2)->scale = int16_t(rating);
+    AddQ(NewId().c_str(), "on the placeholder too");
+    Qst_DropPlaceholderScale(s);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0);
+    ASSERT_EQ(Qst_Count(s), 1);
+    EXPECT_STREQ(Qst_GetText(Qst_Get(s, 1), 0, 1), "rated");
+    EXPECT_EQ(Val(scales->count), 1);
+    // A scale 1 with a kind is kept: 0xD011 and nothing changes.
+    Qst_DropPlaceholderScale(s);
+    EXPECT_EQ(TopErr(), 0xD011);
+    mu.ErrStat_Clear(3);
+    EXPECT_EQ(Qst_Count(s), 1);
 }
 
 } // namespace
