@@ -22,6 +22,7 @@
 #include "project/project.h"
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_fields.h"
+#include "questionnaire/qst_file.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
@@ -322,7 +323,6 @@ void StartupHooks_Install() {
     InstallTreeHooks();
     InstallTileHooks();
     InstallQuestionnaireHooks();
-    // The login password operations of the question store's password
-    // question are installed here once they are part of the program:
-    // Qst_InstallLoginPwdOps();
+    // The login password operations of the question store's password question.
+    Qst_InstallLoginPwdOps();
 }

@@ -204,6 +204,25 @@ TEST_F(AppFrameTest, DeleteDocumentRefusals) {
     EXPECT_TRUE(Frame()->RunCommand(32867));
     EXPECT_NE(s.Last().text, onlyQstnr);
     EXPECT_EQ(App_DocList()->count, 4);
+
+    // A custom report goes after the question, with an undo step.
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 4);
+    s.MsgBox(pui::kIdCancel);
+    EXPECT_TRUE(Frame()->RunCommand(32867));
+    EXPECT_EQ(s.Last().caption, "Document Delete");
+    EXPECT_EQ(s.Last().text,
+              "You have asked to delete the report Custom Report from this project.  If you just "
+              "want to hide it temporarily, then cancel here and close the tabbed window "
+              "instead.\r\n\r\nOK to delete the report?");
+    EXPECT_EQ(App_DocList()->count, 4);
+    s.MsgBox(pui::kIdOk);
+    EXPECT_TRUE(Frame()->RunCommand(32867));
+    EXPECT_EQ(App_DocList()->count, 3);
+    EXPECT_EQ(DocFrames().size(), 3u);
+    pui::CmdState undo = Frame()->QueryCommand(57643);
+    EXPECT_TRUE(undo.enabled);
+    EXPECT_NE(undo.text.find("Document Delete"), std::string::npos);
+    EXPECT_EQ(Util_PendingErr(), 0);
 }
 
 TEST_F(AppFrameTest, UndoItemFollowsTheStack) {
