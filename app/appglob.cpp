@@ -365,7 +365,7 @@ int App_LoadStartupSettings(pui::Wnd* mainFrame) {
     return result;
 }
 
-int App_ShowInternalError(const char* programName) {
+int App_ShowInternalError(const char* programName, const char* note) {
     std::string text = programName ? programName : "";
     text += " encountered an internal error from which it could not recover.\r\nThe following "
             "codes may be useful for Technical Support to diagnose the problem:\r\n";
@@ -388,6 +388,10 @@ int App_ShowInternalError(const char* programName) {
     if (n > 13) text += ", ...";
     text += "\r\n      ";
     text += g_buildText;
+    if (note && *note) {
+        text += "\r\n\r\n";
+        text += note;
+    }
     text += "\r\n\r\nUse Alt-Print Screen to copy this message and paste it into Word to record "
             "it for Support.\r\n";
     text += App_GetSettings().GetString(

@@ -110,7 +110,8 @@ void App_SetOptionDefaults();
 int App_LoadStartupSettings(pui::Wnd* mainFrame);
 // The data, library and third folders into each non-null buffer (261).
 void App_GetUserFolders(char* dataOut, char* libOut, char* thirdOut);
-int App_ShowInternalError(const char* programName);
+// note, when given, is a paragraph of its own after the codes.
+int App_ShowInternalError(const char* programName, const char* note = nullptr);
 
 // Bits 0-3 Times New Roman, 4-7 Arial, 8-11 Courier New; each group regular,
 // bold, italic, bold italic.

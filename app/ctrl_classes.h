@@ -23,7 +23,8 @@ enum : uint32_t {
 // the fill swatch.
 enum : int { CTRL_NOTICE_DBLCLK = 5, CTRL_NOTICE_RELEASED = 6 };
 
-// Registers the seven classes and the cells control (app/ctrl_cells.h); with a nonzero skip flag it does nothing.
+// Registers the seven classes and the cells control (app/ctrl_cells.h); with a nonzero skip flag it
+// does nothing.
 void Ctrl_RegisterClasses(MV_HINSTANCE instance, int skip);
 
 // Pictures of the tool buttons by icon id (the resources hold no icons yet);

@@ -5,7 +5,8 @@ int PROJ_RCDFILE_IO::Revision() const {
 }
 
 int PROJ_RCDFILE_IO::ReadSized(void* buf, int* len, int max, uint32_t* checksum) {
-    return u_->FileReadSizedRcd(f_->hFile, buf, len, int16_t(max), checksum);
+    // A sized record holds at most 32767 bytes: a larger buffer is that limit.
+    return u_->FileReadSizedRcd(f_->hFile, buf, len, int16_t(max < 32767 ? max : 32767), checksum);
 }
 
 int PROJ_RCDFILE_IO::WriteSized(const void* data, int len, uint32_t* checksum) {

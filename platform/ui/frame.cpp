@@ -735,6 +735,14 @@ std::string FrameWnd::PaneText(int pane) const {
                                                     : std::string();
 }
 
+void FrameWnd::ShowStatusBar(bool show) {
+    if (f_->win) f_->win->statusBar()->setHidden(!show);
+}
+
+bool FrameWnd::IsStatusBarShown() const {
+    return f_->win && !f_->win->statusBar()->isHidden();
+}
+
 // -- children
 
 ChildFrame* FrameWnd::AddChild(std::unique_ptr<ChildFrame> child) {

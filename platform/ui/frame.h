@@ -206,6 +206,8 @@ public:
     // The status bar's four panes.
     void SetPaneText(int pane, std::string_view text);
     std::string PaneText(int pane) const;
+    void ShowStatusBar(bool show);
+    bool IsStatusBarShown() const;
 
     // Children. The frame owns them and destroys each once it has closed.
     ChildFrame* AddChild(std::unique_ptr<ChildFrame> child);

@@ -21,6 +21,9 @@ class Wnd;
 void EnsureApp();
 // Runs the queued events: posted messages, due timers, repaints.
 void ProcessEvents();
+// The program's event loop: runs until QuitEventLoop, answers its code.
+int RunEventLoop();
+void QuitEventLoop(int code = 0);
 // The program's main window (owner of message boxes without one).
 void SetMainWindow(Wnd* w);
 Wnd* GetMainWindow();

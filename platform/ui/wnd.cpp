@@ -150,6 +150,18 @@ void ProcessEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+int RunEventLoop() {
+    EnsureApp();
+    // The program ends through QuitEventLoop (its main frame's close), not
+    // when its last window hides: the frame hides before it has finished.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return QApplication::exec();
+}
+
+void QuitEventLoop(int code) {
+    if (QCoreApplication::instance()) QCoreApplication::exit(code);
+}
+
 // ---- messages and timers ----
 
 QEvent::Type MsgEvent::Kind() {

@@ -1,0 +1,88 @@
+#include "app/childfrm.h"
+
+#include "app/appglob.h"
+#include "app/mainfrm.h"
+#include "app/zqdoc.h"
+
+#include <cstring>
+
+CChildFrame::CChildFrame(int docIndex, int menuId) : docIndex_(docIndex) {
+    SetMenuId(menuId);
+}
+
+CChildFrame::~CChildFrame() = default;
+
+void CChildFrame::UpdateTitle(int n) {
+    DOCUMENT* d = Proj_GetDoc(App_DocList(), n);
+    if (!d) return;
+    const char* name = d->name ? d->name : "";
+    char caption[300];
+    std::snprintf(caption, sizeof caption, "%d: %s", n, name);
+    SetCaption(caption);
+    char tab[kTabTitleMax + 1] = "";
+    App_GetUtil()->StrCatEllipsis(tab, caption, kTabTitleMax);
+    tabTitle_ = tab;
+    SetTabTitle(tabTitle_);
+    if (view_) view_->SetDocText(caption);
+}
+
+void CChildFrame::ActivateFrame() {
+    CMainFrame* mf = MainFrame_Get();
+    DOC_LIST* l = App_DocList();
+    if (mf && mf->pendingActivation) {
+        const int n = mf->pendingActivation;
+        if (DOCUMENT* d = Proj_GetDoc(l, n)) {
+            DOC_PLACEMENT dp{};
+            if (Doc_GetWindowPlacement(d, &dp)) {
+                // The ten numbers of the placement text, in its order.
+                pui::Placement p;
+                p.flags = dp.v[0], p.showCmd = dp.v[1], p.minX = dp.v[2], p.minY = dp.v[3];
+                p.maxX = dp.v[4], p.maxY = dp.v[5], p.left = dp.v[6], p.top = dp.v[7];
+                p.right = dp.v[8], p.bottom = dp.v[9];
+                SetPlacement(p);
+                if (p.showCmd == pui::Placement::kShowMaximized) Maximize();
+                if (p.showCmd == pui::Placement::kShowMinimized) Minimize();
+            } else if (mf->maximiseNext) {
+                Maximize();
+            }
+            if (d->placement) {
+                // The record is packed: free through an aligned holder.
+                void* block = d->placement;
+                App_GetUtil()->ShoFree(&block);
+                d->placement = nullptr;
+            }
+            d->frame = this;
+            docIndex_ = n;
+            if (!view_) {
+                view_ = std::make_unique<CDocView>();
+                view_->Create(nullptr);
+                SetContent(view_.get());
+                SetView(view_.get());
+            }
+            SetDocument(ZQDoc_Get());
+            DocWin_AttachView(l, n, view_.get(), nullptr, view_.get());
+            UpdateTitle(n);
+        }
+    }
+    if (mf) {
+        mf->pendingActivation = 0;
+        mf->maximiseNext = 0;
+    }
+    Activate();
+}
+
+void CChildFrame::OnActivate(bool active) {
+    if (!active) return;
+    DOC_LIST* l = App_DocList();
+    // Before its view is attached (the frame's first activation) the document
+    // becomes active through DocWin_AttachView.
+    DOCUMENT* d = Proj_GetDoc(l, docIndex_);
+    if (d && d->frame == this && d->viewWnd && l->activeDoc != docIndex_)
+        DocWin_SetActive(l, docIndex_);
+}
+
+void CChildFrame::OnDestroy() {
+    DOC_LIST* l = App_DocList();
+    DOCUMENT* d = Proj_GetDoc(l, docIndex_);
+    if (d && d->frame == this) DocWin_DetachView(l, docIndex_, view_.get());
+}

@@ -1,0 +1,56 @@
+// The ties between the document list and the documents' windows: which
+// document is active, a view's arrival and departure, the report side
+// windows, the print-with-data copy, the answer-entry document, the text
+// clipboard, and the stand-in view that a document window shows until the
+// views paint their pages.
+//
+// Errors are reported under module 0x52 (source 0x52nn).
+#pragma once
+
+#include "platform/ui/ui.h"
+#include "project/doclist.h"
+
+#include <cstdint>
+
+// The project's document list, or null.
+DOC_LIST* App_DocList();
+
+// The answer-entry copy at the answer-entry current document; null without
+// copies or with a bad position.
+DOCUMENT* Proj_GetEntryDoc(DOC_LIST* l);
+// 0xD011 without copies, 0xD005 for a bad n.
+int DocList_SetEntryIndex(DOC_LIST* l, int n);
+// Keeps a copy of a PRINT_WITH_DATA record; null frees it.
+constexpr int kPrintWithDataSize = 2024;
+int DocList_SetPrintWithData(DOC_LIST* l, const void* record);
+
+// Makes n the active document (0 none, -4 the object tree).
+int DocWin_SetActive(DOC_LIST* l, int n);
+// Shows the active report's side window and hides the others.
+void DocWin_ShowSideWindows(DOC_LIST* l, int hideAll);
+void DocWin_AlignSideWindows(DOC_LIST* l, int active, const pui::Rect& r);
+// Document n has a view with its page arrangement set up and its frame is
+// not minimised.
+bool DocWin_IsViewReady(int n);
+// A view of document n arrives (its initial update) or goes.
+int DocWin_AttachView(DOC_LIST* l, int n, pui::Wnd* view, pui::Wnd* side, void* viewObj);
+int DocWin_DetachView(DOC_LIST* l, int n, void* viewObj);
+// Whether a report's report-on settings are in use (the report model
+// installs it; without it none is).
+void DocWin_SetReportOnTest(bool (*inUse)(const DOCUMENT* d));
+
+// Puts the text on the clipboard; nothing for a null or empty text.
+void App_CopyTextToClip(const char* text);
+
+// View flag: the view's page arrangement is set up (its first paint).
+constexpr uint16_t DOC_VIEW_READY = 0x20;
+
+// The window a document shows until the views paint pages: the document's
+// number and name, nothing that looks like a page. It is the view on the
+// command route of its child frame.
+class CDocView : public pui::Dialog, public pui::CmdTarget {
+public:
+    CDocView();
+    void SetDocText(const std::string& text);
+    std::string DocText();
+};

@@ -1,0 +1,36 @@
+// The tile lists inside the documents, read, written and copied by the tile
+// engine's tile-list section code. Each list carries its own checksum, so the
+// document's running checksum does not cover it.
+#include "project/doc.h"
+#include "project/projfile.h"
+#include "questionnaire/qst_store.h"
+#include "tiles/tile_copy.h"
+#include "tiles/tile_file.h"
+
+namespace {
+
+int WriteList(const TILE_LIST* list, TILE_RCDIO& io, uint32_t*) {
+    // The writer repairs the skips of a questionnaire list before writing.
+    auto* l = const_cast<TILE_LIST*>(list);
+    return Tile_WriteList(l, &io, l ? l->owner : 0);
+}
+
+int ReadList(TILE_LIST** holder, int type, int doc, void* qstStore, TILE_RCDIO& io, uint32_t*) {
+    return Tile_ReadList(&io, holder, type, doc, static_cast<QST_STORE*>(qstStore));
+}
+
+int CopyList(const TILE_LIST* src, TILE_LIST** holder, int ownFigures, int keep) {
+    *holder = nullptr;
+    if (!src) return 0;
+    return Tile_CopyList(const_cast<TILE_LIST*>(src), holder, ownFigures, keep);
+}
+
+// The list forms of files below revision 2901 are read by the early-project
+// conversion; until it exists they stay the document's default (refused).
+const DOC_TILE_OPS kTileOps = {WriteList, ReadList, CopyList, nullptr, nullptr};
+
+} // namespace
+
+void ProjFile_InstallTileOps() {
+    Doc_SetTileOps(&kTileOps);
+}

@@ -1,0 +1,142 @@
+// Reading and writing the whole project file (.zq5), File Open and File Save.
+//
+// Open runs in two steps: Proj_ValidateOpen classifies the file by its header,
+// shows the refusals and opens the file for reading; between the steps the
+// frame closes the old project; Proj_OpenConvert reads the body (or converts
+// an older revision) and then asks to save converted, sample and read-only
+// files under a new name and offers to merge an aborted answer-entry
+// session's "Tmp*.sde" file.
+//
+// Save writes every section into a temporary file "zq5<n>.tmp" created
+// exclusively in the target's folder, flushes it, makes the backup (the
+// target's name up to its first '.' plus ".bak") as a copy of the old file,
+// and then replaces the target atomically: a failure at any step leaves the
+// old file whole.
+//
+// Results are 0 or a file result code (1 system failure, 3 bad length,
+// checksum or revision, 4 read-only, 5 short read, 7 short write, 12 wrong
+// signature or revision, 14 bad name, 15 unable to open, 17 extension not
+// .zq5, 101 header length, 104 build record, 105-130 a damaged section).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "project/projfile_hdr.h"
+#include "project/rcd_file.h"
+
+struct PROJECT;
+struct QST_STORE;
+struct DOC_LIST;
+
+// The write context of a save: the open temporary file (bound to the target
+// name) and the temporary file's path.
+struct PROJ_SAVE_CTX {
+    RCD_FILE file;
+    char tempPath[1024];
+};
+
+// Services of subsystems that are not part of the program yet (answer
+// database, answer entry, the frame's options and lists, tagged-format
+// import, the history dialog). Each may be null: the answer in brackets is
+// taken.
+struct PROJFILE_HOOKS {
+    // APP_OPTIONS bits 0x4000 (keep the data folder) and 0x20 (show the file
+    // history after opening). [0]
+    unsigned (*appOptions)();
+    // The data folder: read (into out, size bytes) and set. [program's
+    // current folder / nothing]
+    void (*getDataFolder)(char* out, size_t size);
+    void (*setDataFolder)(const char* folder);
+    // The program folder (where "My Surveys" lives). [empty: no such folder]
+    void (*getProgramFolder)(char* out, size_t size);
+    // Adds a saved or opened path to the recent-file list.
+    void (*addRecentFile)(const char* path);
+    // The "File History" sheet, shown after opening when option 0x20 is set.
+    void (*showFileHistory)(void* window);
+    // The 392-byte project header kept in a survey data file; 0 when read.
+    int (*readSdfHeader)(const char* path, PROJ_FILE_HDR* kept);
+    // Opens an answer-entry temporary file as the session's data file in
+    // merge mode; 0 or an error code. [15]
+    int (*openSessionMerge)(const char* path);
+    // Imports a tagged survey file into the project: negative cancelled, 0
+    // imported, positive an error. [15]
+    int (*importTagged)(const char* path, void* window);
+    // The scale-change notice before a save: false when the user cancels.
+    bool (*askDataWarn)(void* window);
+    // The build text of the program ("Mon D, YYYY at HH:MM"). [the compiler's
+    // build date]
+    const char* (*buildText)();
+};
+void ProjFile_SetHooks(const PROJFILE_HOOKS* hooks);
+const PROJFILE_HOOKS& ProjFile_Hooks();
+
+// Installs what the project file needs of its neighbours: the document
+// tile-list operations (DOC_TILE_OPS) and the project's saveAs hook. The
+// program calls it once at start-up; tests call it before using the file.
+void ProjFile_InstallHooks();
+
+// The project's 6 bytes of preference bits, stored in the file behind the
+// access object.
+constexpr int kProjPrefBitsSize = 6;
+uint8_t* Proj_PrefBits();
+
+// ---- reading ----
+
+// Opens (and with create first creates, as a new empty project file of the
+// current revision) the file for reading into the context. keepName, when
+// given, is kept with the context in place of the path. 0 or an error code.
+int Proj_OpenFileForRead(const char* path, const char* keepName, PROJ_FILE_HDR* hdr, int create,
+                         RCD_FILE* ctx);
+// Opens a file of revision 1910 to 2900 read-only; 0, or 15.
+int Proj_OpenOldFile(const char* path, PROJ_FILE_HDR* hdr, RCD_FILE* ctx);
+
+enum : int { PROJ_READ_OPEN = 0, PROJ_READ_IMPORT = 1 };
+// Reads the body of an open project file. Mode 0 reads into the project
+// (closing it first); mode 1 reads the scales, question store and document
+// list into the three outs (all given in mode 1, none in mode 0). Returns 0,
+// -1 (the user refused an upgrade), or an error code; on failure the project
+// is closed and the context with it.
+int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE** qstOut,
+                  void** ansOut, DOC_LIST** docsOut);
+
+// File Open, first step: 1 when the second step is to run.
+int Proj_ValidateOpen(const char* path, void* mainWnd, RCD_FILE* ctx, int* outcome, int* readOnly,
+                      PROJ_FILE_HDR* hdr);
+// File Open, second step: 1 when a project is open.
+int Proj_OpenConvert(const char* path, void* mainWnd, RCD_FILE* ctx, int outcome, int readOnly,
+                     PROJ_FILE_HDR* hdr);
+
+// ---- writing ----
+
+// File Save / Save As: path null asks through the Save As dialog. 1 when the
+// project was saved.
+int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing);
+// The floppy reminder for paths on drive A: or B:; 1 unless cancelled.
+int Proj_FloppyNotice(void* window, const char* path);
+// Creates the temporary file beside target and binds the context; 0 or an
+// error code (14 bad name, 17 extension, 15 not created, 4 read-only).
+int Proj_OpenSaveTemp(PROJECT* p, const char* target, int keepBackup, PROJ_SAVE_CTX* ctx);
+// Writes every section into the temporary file and replaces the target; 0 or
+// an error code. The context is closed either way.
+int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup, int closing);
+// 1 when it started a progress run, 0 when it joined one.
+int Proj_StartSaveProgress(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window);
+// After a save: re-reads the preference bits of the saved file and clears
+// the change bits; 0, negative when there was nothing to rebind, or an error.
+int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr);
+
+// The backup name of a path: its folder, its file name up to the first '.',
+// then ".bak".
+void Proj_BackupName(const char* path, char* out, size_t size);
+
+// ---- file errors ----
+
+// The reason text of a code 1..23; null for other codes.
+const char* Proj_FileErrorReason(int code);
+// Builds the File Error box's text into out.
+void Proj_FormatFileError(const char* action, const char* path, int code, long record, char* out,
+                          size_t size);
+// Shows the File Error box (title "File Error"). With a pending utility
+// error other than memory exhausted nothing is shown.
+void Proj_FileErrorBox(void* window, const char* path, const char* action, int code, long record);

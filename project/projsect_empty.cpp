@@ -1,0 +1,162 @@
+// The empty forms of the sections whose managers are not part of the program
+// yet (layouts in projsect.h).
+#include <cstring>
+#include <vector>
+
+#include "platform/base/codec.h"
+#include "project/projsect.h"
+#include "project/projutil.h"
+#include "tiles/txsty.h"
+
+namespace {
+
+enum class Form { None, List12, Count, RptLabels, FillSets, Answers };
+
+Form FormOf(ProjSection s) {
+    switch (s) {
+    case PROJ_SEC_IMPORTS:
+    case PROJ_SEC_EXPORTS:
+        return Form::List12;
+    case PROJ_SEC_PICTURES:
+    case PROJ_SEC_FORMSELS:
+    case PROJ_SEC_QGROUPS:
+    case PROJ_SEC_RESCALES:
+    case PROJ_SEC_BANNERS:
+    case PROJ_SEC_FIGURES:
+        return Form::Count;
+    case PROJ_SEC_RPTLABELS:
+        return Form::RptLabels;
+    case PROJ_SEC_FILLSETS:
+        return Form::FillSets;
+    case PROJ_SEC_ANSWERS:
+        return Form::Answers;
+    default:
+        return Form::None;
+    }
+}
+
+constexpr int kAnsDbRcdSize = 20;
+constexpr int kAnsFldSize = 16;
+
+// An empty block, or 3 when the block holds data.
+int ReadEmptyBlock(TILE_RCDIO& io, uint32_t* cs) {
+    void* h = nullptr;
+    int rc = io.ReadBlock(&h, cs);
+    bool empty = h == nullptr;
+    if (h) projutil::FreeBlk(MORVELL_UTIL::Registered(), h);
+    return rc ? rc : (empty ? 0 : 3);
+}
+
+// A block whose contents do not matter (a fill-set array block with room
+// beyond its count).
+int SkipBlock(TILE_RCDIO& io, uint32_t* cs) {
+    void* h = nullptr;
+    int rc = io.ReadBlock(&h, cs);
+    if (h) projutil::FreeBlk(MORVELL_UTIL::Registered(), h);
+    return rc;
+}
+
+// A count record of exactly len bytes whose 16-bit count at offset at is 0.
+int ReadZeroCount(TILE_RCDIO& io, int len, int at, uint32_t* cs) {
+    uint8_t rec[32] = {};
+    int got = 0;
+    if (int rc = io.ReadSized(rec, &got, len, cs)) return rc;
+    if (got != len) return 3;
+    return pbase::LoadI16(rec + at) == 0 ? 0 : 3;
+}
+
+// The answer database section holding no forms: its field descriptors may
+// describe fields, but every column is empty and the checksum follows them.
+int ReadEmptyAnswers(TILE_RCDIO& io, uint32_t* cs) {
+    uint8_t rec[kAnsDbRcdSize] = {};
+    int got = 0;
+    if (int rc = io.ReadSized(rec, &got, kAnsDbRcdSize, cs)) return rc;
+    if (got != kAnsDbRcdSize) return 3;
+    const int fields = pbase::LoadI16(rec + 4);
+    const int32_t forms = pbase::LoadI32(rec + 8);
+    const int slots = pbase::LoadI16(rec + 12);
+    if (fields < 0 || slots < 0 || forms > 0) return 3;
+    if (2L * (slots + 1) > 32767) return 3;
+    std::vector<uint8_t> index(size_t(2 * (slots + 1)));
+    if (int rc = io.ReadSized(index.data(), &got, int(index.size()), cs)) return rc;
+    if (got != int(index.size())) return 3;
+    uint8_t fld[kAnsFldSize];
+    for (int i = 0; i <= fields; i++)
+        if (int rc = io.ReadBytes(fld, kAnsFldSize, cs)) return rc;
+    return 0;
+}
+
+} // namespace
+
+bool ProjSect_IsEmptyForm(ProjSection s) {
+    return FormOf(s) != Form::None;
+}
+
+int ProjSect_WriteEmpty(ProjSection s, TILE_RCDIO& io, int64_t position) {
+    uint32_t cs = 0;
+    int rc = 0;
+    switch (FormOf(s)) {
+    case Form::None:
+        return 0;
+    case Form::List12: {
+        uint8_t rec[12] = {};
+        rc = io.WriteSized(rec, 12, &cs);
+        break;
+    }
+    case Form::Count: {
+        uint8_t rec[2] = {};
+        rc = io.WriteSized(rec, 2, &cs);
+        break;
+    }
+    case Form::RptLabels:
+        rc = io.WriteBlock(nullptr, &cs);
+        if (!rc) rc = io.WriteBlock(nullptr, &cs);
+        break;
+    case Form::FillSets: {
+        uint8_t rec[2] = {};
+        rc = io.WriteSized(rec, 2, &cs);
+        if (!rc) rc = io.WriteBlock(nullptr, &cs);
+        break;
+    }
+    case Form::Answers: {
+        uint8_t rec[kAnsDbRcdSize] = {};
+        uint8_t index[2];
+        pbase::StoreI16(index, -1);
+        uint8_t fld[kAnsFldSize] = {};
+        // The record (2 + 20), the index record (2 + 2), then the descriptor.
+        pbase::StoreI32(fld + 4, int32_t(position + 2 + kAnsDbRcdSize + 2 + 2 + kAnsFldSize));
+        rc = io.WriteSized(rec, kAnsDbRcdSize, &cs);
+        if (!rc) rc = io.WriteSized(index, 2, &cs);
+        if (!rc) rc = io.WriteBytes(fld, kAnsFldSize, &cs);
+        break;
+    }
+    }
+    return rc ? rc : io.WriteCS(cs);
+}
+
+int ProjSect_ReadEmpty(ProjSection s, TILE_RCDIO& io) {
+    uint32_t cs = 0;
+    int rc = 0;
+    switch (FormOf(s)) {
+    case Form::None:
+        return 0;
+    case Form::List12:
+        rc = ReadZeroCount(io, 12, 4, &cs);
+        break;
+    case Form::Count:
+        rc = ReadZeroCount(io, 2, 0, &cs);
+        break;
+    case Form::RptLabels:
+        rc = ReadEmptyBlock(io, &cs);
+        if (!rc) rc = ReadEmptyBlock(io, &cs);
+        break;
+    case Form::FillSets:
+        rc = ReadZeroCount(io, 2, 0, &cs);
+        if (!rc) rc = SkipBlock(io, &cs);
+        break;
+    case Form::Answers:
+        rc = ReadEmptyAnswers(io, &cs);
+        break;
+    }
+    return rc ? rc : io.ReadCS(cs);
+}

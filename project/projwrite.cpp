@@ -1,0 +1,456 @@
+// File Save: the project file writer, the temporary file, the backup and the
+// replace.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/base/codec.h"
+#include "platform/base/files.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/seam.h"
+#include "platform/ui/system.h"
+#include "pmlformat/pml_uid.h"
+#include "project/doclist.h"
+#include "project/projchange.h"
+#include "project/projfile.h"
+#include "project/projfile_int.h"
+#include "project/projhist.h"
+#include "project/projsect.h"
+#include "project/projutil.h"
+#include "project/rcdio.h"
+#include "project/undo.h"
+#include "questionnaire/lang_file.h"
+#include "questionnaire/qst_file.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale_file.h"
+#include "tiles/txsty.h"
+#include "util/progress.h"
+
+using namespace projutil;
+
+namespace {
+
+constexpr uint16_t kSrcSaveAs = 0x7206;
+constexpr uint16_t kSrcOpenSaveTemp = 0x6603;
+constexpr uint16_t kSrcWriteFile = 0x6601;
+constexpr uint16_t kSrcRebind = 0x660A;
+
+PROJFILE_HOOKS gHooks;
+uint8_t gPrefBits[kProjPrefBitsSize];
+PROJ_FILE_HDR gOpenHdr;
+bool gHaveOpenHdr;
+
+bool SameText(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(uint8_t(*a)) != std::tolower(uint8_t(*b))) return false;
+    return *a == *b;
+}
+
+// "Mon D, YYYY at HH:MM" from the compiler's build date and time.
+const char* CompiledBuildText() {
+    static char text[40];
+    const char* date = __DATE__; // "Mmm dd yyyy"
+    const char* time = __TIME__; // "hh:mm:ss"
+    std::snprintf(text, sizeof text, "%.3s %d, %.4s at %.5s", date, std::atoi(date + 4), date + 7,
+                  time);
+    return text;
+}
+
+// Positions noted in the header while the sections are written.
+struct Writer {
+    MORVELL_UTIL* u;
+    RCD_FILE* file;
+    PROJ_RCDFILE_IO io;
+    PROJ_FILE_HDR* hdr;
+    FILE_PROGRESS* progress;
+
+    int64_t Pos() { return MORVELL_UTIL::FileGetPos(file->hFile); }
+    void Note(ProjHdrPos field) { hdr->pos[field] = int32_t(Pos()); }
+
+    int Section(PROJECT* p, ProjSection s) {
+        if (ProjSect_IsEmptyForm(s)) return ProjSect_WriteEmpty(s, io, Pos());
+        switch (s) {
+        case PROJ_SEC_STYLES:
+            return TxSty_WriteSection(static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]), io);
+        case PROJ_SEC_LANGUAGES:
+            return Lang_WriteTable(static_cast<LANG_TABLE*>(p->slot[PS_LANG]), io);
+        case PROJ_SEC_SCALES:
+            return Scale_WriteList(static_cast<SCALE_LIST*>(p->slot[PS_SCALES]), io);
+        case PROJ_SEC_QSTORE:
+            return Qst_WriteStore(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]), io);
+        case PROJ_SEC_DOCUMENTS:
+            return Proj_WriteDocList(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]), io, 0, 0);
+        case PROJ_SEC_ACCESS:
+            return Proj_WriteAccessIo(Proj_Access(p), io);
+        case PROJ_SEC_HISTORY:
+            return Proj_WriteHistoryIo(Proj_History(p), io);
+        default:
+            return 0;
+        }
+    }
+};
+
+// The history's times at a save (the temporary file's last-write time).
+void StampHistory(PROJ_HISTORY* h, const char* tempPath, bool changed) {
+    if (!h) return;
+    uint64_t t = 0;
+    pbase::GetWriteTime(tempPath, t);
+    h->saved = t;
+    if (!h->createdAs || !*h->createdAs) {
+        h->created = t;
+        h->createdAs = FreeBlk(h->util, h->createdAs);
+        h->createdAs = DupStr(h->util, kProjCreatedAsNew);
+    }
+    if (changed || h->changedSaved == 0) h->changedSaved = t;
+}
+
+int CloseAndDropTemp(PROJ_SAVE_CTX* ctx) {
+    if (ctx->file.hFile) Proj_RcdFileClose(&ctx->file);
+    if (ctx->tempPath[0]) pbase::DeleteFile(ctx->tempPath);
+    ctx->tempPath[0] = 0;
+    return 0;
+}
+
+} // namespace
+
+// ---- program-wide state ----
+
+void ProjFile_SetHooks(const PROJFILE_HOOKS* hooks) {
+    gHooks = hooks ? *hooks : PROJFILE_HOOKS{};
+}
+
+const PROJFILE_HOOKS& ProjFile_Hooks() {
+    return gHooks;
+}
+
+uint8_t* Proj_PrefBits() {
+    return gPrefBits;
+}
+
+void ProjFile_SetOpenHeader(const PROJ_FILE_HDR* hdr) {
+    gHaveOpenHdr = hdr != nullptr;
+    if (hdr) gOpenHdr = *hdr;
+}
+
+const PROJ_FILE_HDR* ProjFile_OpenHeader() {
+    return gHaveOpenHdr ? &gOpenHdr : nullptr;
+}
+
+const char* ProjFile_BuildText() {
+    const char* t = gHooks.buildText ? gHooks.buildText() : nullptr;
+    return t ? t : CompiledBuildText();
+}
+
+namespace {
+
+bool SaveAsHook(const char* path, void* window, int keepBackup, int closing) {
+    return Proj_SaveAs(path, window, keepBackup, closing) == 1;
+}
+
+} // namespace
+
+void ProjFile_InstallHooks() {
+    ProjFile_InstallTileOps();
+    PROJ_HOOKS h = Proj_Hooks();
+    h.saveAs = SaveAsHook;
+    Proj_SetHooks(&h);
+}
+
+// ---- names ----
+
+void Proj_BackupName(const char* path, char* out, size_t size) {
+    if (!out || size == 0) return;
+    std::string p = path ? path : "";
+    std::string folder = pbase::PathFolder(p);
+    std::string name = pbase::PathName(p);
+    name = name.substr(0, name.find('.')) + ".bak";
+    std::snprintf(out, size, "%s", (folder.empty() ? name : pbase::PathJoin(folder, name)).c_str());
+}
+
+// ---- save ----
+
+int Proj_FloppyNotice(void* window, const char* path) {
+    if (!path || std::strlen(path) < 2 || path[1] != ':') return 1;
+    char drive = char(std::toupper(uint8_t(path[0])));
+    if (drive != 'A' && drive != 'B') return 1;
+    char text[1200];
+    std::snprintf(text, sizeof text, pui::LoadString(23547).c_str(), path, drive);
+    std::string all = std::string(text) + pui::LoadString(23548);
+    int answer = pui::MessageBox(static_cast<pui::Wnd*>(window), all, "File Notice",
+                                 pui::kMbOkCancel | pui::kMbIconInformation);
+    return answer == pui::kIdCancel ? 0 : 1;
+}
+
+int Proj_OpenSaveTemp(PROJECT* p, const char* target, int keepBackup, PROJ_SAVE_CTX* ctx) {
+    MORVELL_UTIL* u = p ? p->util : nullptr;
+    if (!u || !ctx) return Fail(u ? u : MORVELL_UTIL::Registered(), kSrcOpenSaveTemp, 0xD001);
+    if (Refuse(u, kSrcOpenSaveTemp)) return TopErr(u);
+    std::memset(ctx, 0, sizeof *ctx);
+    if (!target || !*target) return 14;
+    char folder[1024] = {}, name[300] = {}, ext[300] = {};
+    if (std::strlen(target) >= sizeof ctx->tempPath ||
+        !u->ParseFileName(target, folder, name, ext) || !*name)
+        return 14;
+    if (!SameText(ext, ".zq5")) return 17;
+
+    // The temporary file is created exclusively: a name another process took
+    // between the probe and the create is never shared.
+    std::string dir = pbase::PathFolder(target);
+    int rc = 15;
+    for (int n = 0; n < 32000; ++n) {
+        std::string temp = pbase::PathJoin(dir, "zq5" + std::to_string(n) + ".tmp");
+        pbase::File f;
+        if (f.Open(temp, pbase::OpenMode::CreateNew)) {
+            std::snprintf(ctx->tempPath, sizeof ctx->tempPath, "%s", temp.c_str());
+            rc = 0;
+            break;
+        }
+        if (!pbase::PathExists(temp)) break; // not a name clash: the folder refuses
+    }
+    if (rc) return rc;
+    MV_HFILE h = nullptr;
+    if (u->FileOpen(ctx->tempPath, MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 0) || !h) {
+        CloseAndDropTemp(ctx);
+        return Pending(u) ? Leave(u, kSrcOpenSaveTemp) : 15;
+    }
+    Proj_RcdFileInitWrite(&ctx->file, h, target);
+    ctx->file.nRev = kProjRevision;
+
+    rc = 0;
+    if (pbase::FileExists(target) && (pbase::GetAttributes(target) & pbase::kAttrReadOnly)) rc = 4;
+    if (!rc && keepBackup) {
+        char bak[1024];
+        Proj_BackupName(target, bak, sizeof bak);
+        // An existing backup is replaced only when the new file is in place,
+        // so that a failed save keeps it too.
+        if (pbase::FileExists(bak) && (pbase::GetAttributes(bak) & pbase::kAttrReadOnly)) rc = 4;
+    }
+    if (!rc) rc = Leave(u, kSrcOpenSaveTemp);
+    if (rc) CloseAndDropTemp(ctx);
+    return rc;
+}
+
+int Proj_StartSaveProgress(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window) {
+    FILE_PROGRESS* fp = Proj_GetFileProgress();
+    if (!fp || !p) return 0;
+    auto* docs = static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]);
+    auto* scales = static_cast<SCALE_LIST*>(p->slot[PS_SCALES]);
+    auto* qst = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
+    int nDocs = docs ? docs->count : 0, nScales = scales ? scales->count : 0;
+    int nQst = qst ? qst->count : 0;
+    // The managers that are not part of the program yet count 0 items and the
+    // answer database no fields.
+    int32_t total = (nDocs + nScales / 5 + nQst / 10) * 2 + 7 + 1 + 1 + 1 + 3 + 1 + 0 + 1;
+    // Without a window there is no progress to show.
+    if (!window && !fp->IsStarted()) return 0;
+    if (fp->IsStarted()) {
+        fp->ResetBogey(total);
+        fp->ResetStage("Saving ZQ5 file");
+        return 0;
+    }
+    fp->StartFP(static_cast<MV_HWND>(window), total, "File Save", "", ctx ? ctx->file.szName : "");
+    return 1;
+}
+
+int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr) {
+    MORVELL_UTIL* u = p ? p->util : MORVELL_UTIL::Registered();
+    if (Refuse(u, kSrcRebind)) return TopErr(u);
+    if (!p || !p->slot[PS_QST_STORE] || !p->slot[PS_SCALES] || !hdr ||
+        hdr->pos[PROJ_POS_ANSWERS_SEEK] <= 0)
+        return Fail(u, kSrcRebind, 0xD011);
+    MV_HFILE h = nullptr;
+    if (u->FileOpen(path, MV_GENERIC_READ, &h, 0) || !h)
+        return Pending(u) ? Leave(u, kSrcRebind) : 15;
+    RCD_FILE rf{};
+    Proj_RcdFileInitRead(&rf, h, path);
+    rf.nRev = hdr->revision;
+    PROJ_RCDFILE_IO io(u, &rf);
+    // The answers were written in question order: each question's answers
+    // are now at its own number, under its own scale.
+    Qst_ResetAnsMap(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]));
+    Proj_ClearChanged();
+    // The preference bits read back from the saved file.
+    uint8_t bits[kProjPrefBitsSize] = {};
+    int len = 0;
+    uint32_t cs = 0;
+    int rc = u->SetFilePos(h, hdr->pos[PROJ_POS_PREFBITS]);
+    if (!rc) rc = io.ReadSized(bits, &len, kProjPrefBitsSize, &cs);
+    if (!rc && len != kProjPrefBitsSize) rc = 3;
+    if (!rc) rc = io.ReadCS(cs);
+    if (!rc) std::memcpy(gPrefBits, bits, sizeof bits);
+    Proj_RcdFileClose(&rf);
+    if (!rc) {
+        Qst_MarkAnswered(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]));
+        Proj_ClearChanged();
+    }
+    if (!rc) rc = Leave(u, kSrcRebind);
+    return rc;
+}
+
+int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup, int closing) {
+    MORVELL_UTIL* u = p ? p->util : MORVELL_UTIL::Registered();
+    if (!p || !ctx) return Fail(u, kSrcWriteFile, 0xD001);
+    if (Refuse(u, kSrcWriteFile)) {
+        CloseAndDropTemp(ctx);
+        return TopErr(u);
+    }
+    if (!ctx->file.hFile) return Fail(u, kSrcWriteFile, 0xD005);
+    const std::string target = ctx->file.szName;
+
+    PROJ_FILE_HDR hdr{};
+    Writer w{u, &ctx->file, PROJ_RCDFILE_IO(u, &ctx->file), &hdr, Proj_GetFileProgress()};
+    int rc = u->SetFilePos(ctx->file.hFile, 0);
+    const uint8_t marker = 1;
+    if (!rc) rc = w.io.WriteBytes(&marker, 1, nullptr);
+
+    // Modified: the structure changed, or the project did not come from a
+    // file of the current generation. Changed: modified or any change bit.
+    const PROJ_FILE_HDR* open = ProjFile_OpenHeader();
+    const bool fromFile = open && open->revision > 2900;
+    const bool modified = Proj_IsChanged(PROJ_CHG_STRUCT) || !fromFile;
+    const bool changed = modified || Proj_IsChanged(0);
+    Proj_MakeNewHeader(target.c_str(), &hdr);
+    hdr.flags = 0;
+    if (!changed && open && TestMorvellUID(open->uid, 1))
+        std::memcpy(hdr.uid, open->uid, sizeof hdr.uid);
+
+    int started = Proj_StartSaveProgress(p, ctx, window);
+    uint8_t rec[kProjHdrSize];
+    if (!rc) {
+        hdr.pos[PROJ_POS_HEADER] = 1;
+        Proj_EncodeHeader(hdr, rec);
+        rc = w.io.WriteSized(rec, kProjHdrSize, nullptr);
+    }
+    if (!rc) {
+        char build[kProjBuildRcdSize];
+        char text[64];
+        std::snprintf(text, sizeof text, "Build:  %s", ProjFile_BuildText());
+        Proj_MakeBuildRecord(text, build);
+        rc = w.io.WriteSized(build, kProjBuildRcdSize, nullptr);
+    }
+    // The sections in file order, each position noted before its section.
+    static constexpr struct {
+        ProjSection sec;
+        int pos; // ProjHdrPos, or -1
+    } kOrder[] = {
+        {PROJ_SEC_IMPORTS, -1},
+        {PROJ_SEC_EXPORTS, -1},
+        {PROJ_SEC_STYLES, PROJ_POS_STYLES},
+        {PROJ_SEC_LANGUAGES, PROJ_POS_LANGUAGES},
+        {PROJ_SEC_PICTURES, PROJ_POS_PICTURES},
+        {PROJ_SEC_SCALES, PROJ_POS_SCALES},
+        {PROJ_SEC_QSTORE, PROJ_POS_QSTORE},
+        {PROJ_SEC_FORMSELS, PROJ_POS_FORMSELS},
+        {PROJ_SEC_QGROUPS, PROJ_POS_QGROUPS},
+        {PROJ_SEC_RESCALES, PROJ_POS_RESCALES},
+        {PROJ_SEC_BANNERS, PROJ_POS_BANNERS},
+        {PROJ_SEC_RPTLABELS, PROJ_POS_RPTLABELS},
+        {PROJ_SEC_FILLSETS, -1},
+        {PROJ_SEC_FIGURES, PROJ_POS_FIGURES},
+        {PROJ_SEC_DOCUMENTS, PROJ_POS_DOCUMENTS},
+        {PROJ_SEC_ACCESS, -1},
+    };
+    for (const auto& s : kOrder) {
+        if (rc || Pending(u)) break;
+        if (s.pos >= 0) w.Note(ProjHdrPos(s.pos));
+        rc = w.Section(p, s.sec);
+        if (s.sec == PROJ_SEC_STYLES && w.progress) w.progress->DoBump(1);
+    }
+    if (!rc && !Pending(u)) {
+        w.Note(PROJ_POS_PREFBITS);
+        uint32_t cs = 0;
+        rc = w.io.WriteSized(gPrefBits, kProjPrefBitsSize, &cs);
+        if (!rc) rc = w.io.WriteCS(cs);
+    }
+    if (!rc && !Pending(u)) {
+        w.Note(PROJ_POS_ANSWERS);
+        w.Note(PROJ_POS_ANSWERS_SEEK);
+        rc = w.Section(p, PROJ_SEC_ANSWERS);
+    }
+    if (!rc && !Pending(u)) {
+        StampHistory(Proj_History(p), ctx->tempPath, changed);
+        rc = w.Section(p, PROJ_SEC_HISTORY);
+    }
+    if (!rc && !Pending(u)) {
+        w.Note(PROJ_POS_END);
+        uint32_t cs = 0;
+        Proj_EncodeHeader(hdr, rec);
+        rc = u->SetFilePos(ctx->file.hFile, 1);
+        if (!rc) rc = w.io.WriteSized(rec, kProjHdrSize, &cs);
+        if (!rc) rc = u->SetFilePos(ctx->file.hFile, hdr.pos[PROJ_POS_END]);
+        if (!rc) rc = w.io.WriteCS(cs);
+    }
+    if (!rc && !Pending(u) && MORVELL_UTIL::FileFlush(ctx->file.hFile) != 0) rc = 7;
+    if (!rc && Pending(u)) rc = TopErr(u);
+    if (ctx->file.hFile) Proj_RcdFileCloseWrite(&ctx->file);
+
+    // The replace: the backup is a copy of the old file made first, then the
+    // new file is renamed over the target in one step. The old file stays
+    // whole until that rename, and after a failed one.
+    if (!rc && pbase::FileExists(target)) {
+        if (keepBackup) {
+            char bak[1024];
+            Proj_BackupName(target.c_str(), bak, sizeof bak);
+            if (!pbase::CopyFile(target, bak, true)) rc = 1;
+        }
+    }
+    if (!rc && !pbase::ReplaceFile(ctx->tempPath, target)) rc = 1;
+    if (rc) {
+        CloseAndDropTemp(ctx);
+        Undo_Clear(Undo_GetStack());
+        if (started && w.progress) w.progress->EndFP();
+        if (Pending(u)) return Leave(u, kSrcWriteFile);
+        return rc;
+    }
+    ctx->tempPath[0] = 0;
+    ProjFile_SetOpenHeader(&hdr);
+    if (!closing) {
+        int r = Proj_RebindAnswers(p, target.c_str(), &hdr);
+        if (r > 0) rc = r;
+    }
+    if (started && w.progress) w.progress->EndFP();
+    if (!rc) rc = Leave(u, kSrcWriteFile);
+    return rc;
+}
+
+int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing) {
+    PROJECT* p = Proj_Get();
+    MORVELL_UTIL* u = p->util;
+    if (Refuse(u, kSrcSaveAs)) return 0;
+    auto* owner = static_cast<pui::Wnd*>(window);
+    std::string chosen = path ? path : "";
+    if (chosen.empty()) {
+        pui::FileDialogArgs a;
+        a.save = true;
+        a.filter = "Zentriq Family Project 5.0 (.zq5)|*.zq5||";
+        a.filterIndex = 1;
+        char folder[1024] = {};
+        if (gHooks.getDataFolder) gHooks.getDataFolder(folder, sizeof folder);
+        a.initialFolder = folder;
+        a.defaultExt = "zq5";
+        a.flags = pui::kPathMustExist | pui::kHideReadOnly | pui::kOverwritePrompt;
+        if (!pui::FileDialog(owner, a)) return 0;
+        chosen = a.fileName;
+    }
+    if (!Proj_FloppyNotice(window, chosen.c_str())) return 0;
+    Undo_Clear(Undo_GetStack());
+    if (gHooks.askDataWarn && !gHooks.askDataWarn(window)) return 0;
+
+    pui::WaitCursor wait;
+    PROJ_SAVE_CTX ctx;
+    int rc = Proj_OpenSaveTemp(p, chosen.c_str(), keepBackup, &ctx);
+    if (rc) {
+        Proj_FileErrorBox(window, chosen.c_str(), "starting save", rc, 0);
+        return 0;
+    }
+    rc = Proj_WriteFile(p, &ctx, window, keepBackup, closing);
+    if (rc) {
+        Proj_FileErrorBox(window, chosen.c_str(), "saving", rc, 0);
+        return 0;
+    }
+    if (gHooks.addRecentFile) gHooks.addRecentFile(chosen.c_str());
+    unsigned opts = gHooks.appOptions ? gHooks.appOptions() : 0;
+    if (!(opts & 0x4000) && gHooks.setDataFolder)
+        gHooks.setDataFolder(pbase::PathFolder(chosen).c_str());
+    return 1;
+}

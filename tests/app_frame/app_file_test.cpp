@@ -1,0 +1,224 @@
+// File New, Save As, Open, the recent files, the watchdog's recovery file
+// and the timed reminder, against real project files in the test's folder.
+#include "app_fixture.h"
+
+#include "project/undo.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using pui::testing::Script;
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+    std::vector<uint8_t> b;
+    pbase::ReadFileBytes(path, b);
+    return b;
+}
+
+TEST_F(AppFrameTest, SaveAsReopenAndRecentFiles) {
+    Script s;
+    ASSERT_TRUE(Start());
+    const std::string path = root + "/docs/Survey.zq5";
+    s.SaveFile(path);
+    ASSERT_TRUE(Frame()->RunCommand(32946));
+    ASSERT_TRUE(pbase::FileExists(path));
+    EXPECT_EQ(app->Document()->GetPathName(), path);
+    EXPECT_EQ(Frame()->GetText(), "Survey.zq5 - Zentriq");
+    ASSERT_FALSE(app->RecentFiles().Entries().empty());
+    EXPECT_EQ(app->RecentFiles().Entries()[0], path);
+
+    // File New, then the file again from the recent-file list.
+    ASSERT_TRUE(Frame()->RunCommand(57600));
+    EXPECT_EQ(Frame()->GetText(), "Untitled - Zentriq");
+    ASSERT_TRUE(Frame()->RunCommand(57616));
+    EXPECT_EQ(app->Document()->GetPathName(), path);
+    EXPECT_EQ(App_DocList()->count, 4);
+    // The windows that were open when it was saved open again, each once.
+    EXPECT_EQ(DocFrames().size(), 4u);
+    EXPECT_EQ(app->RecentFiles().Entries().size(), 1u);
+    EXPECT_EQ(Util_PendingErr(), 0);
+
+    // The list outlives the run.
+    Stop();
+    Script s2;
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(app->RecentFiles().Entries().size(), 1u);
+    EXPECT_EQ(app->RecentFiles().Entries()[0], path);
+}
+
+TEST_F(AppFrameTest, OpenThroughTheDialogAndTheCommandLine) {
+    const std::string path = root + "/docs/Named.zq5";
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+        s.SaveFile(path);
+        ASSERT_TRUE(Frame()->RunCommand(32946));
+        Stop();
+    }
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+        s.OpenFile(path);
+        ASSERT_TRUE(Frame()->RunCommand(32947));
+        EXPECT_EQ(s.Shown()[0].caption, "File Open");
+        EXPECT_EQ(app->Document()->GetPathName(), path);
+        Stop();
+    }
+    // A name in double quotes on the command line, after File New.
+    Script s;
+    ASSERT_TRUE(Start({"\"" + path + "\""}));
+    EXPECT_EQ(app->startSteps.back(), "command line file");
+    EXPECT_EQ(app->Document()->GetPathName(), path);
+    EXPECT_EQ(DocFrames().size(), 4u);
+}
+
+TEST_F(AppFrameTest, SaveAsTextFileIsRefused) {
+    Script s;
+    ASSERT_TRUE(Start());
+    const std::string path = root + "/docs/x.txt";
+    s.SaveFile(path).MsgBox(pui::kIdOk);
+    ASSERT_TRUE(Frame()->RunCommand(32946));
+    EXPECT_EQ(s.Last().caption, "File Error");
+    EXPECT_NE(s.Last().text.find("Cannot save unless extension is .zq5"), std::string::npos);
+    EXPECT_FALSE(pbase::PathExists(path));
+    EXPECT_EQ(app->Document()->GetPathName(), "");
+    EXPECT_TRUE(app->RecentFiles().Entries().empty());
+}
+
+TEST_F(AppFrameTest, WatchdogWritesRecoveryFileBesideTheProject) {
+    Script s;
+    ASSERT_TRUE(Start());
+    const std::string path = root + "/docs/Work.zq5";
+    s.SaveFile(path);
+    ASSERT_TRUE(Frame()->RunCommand(32946));
+    const std::vector<uint8_t> before = Bytes(path);
+    // A name already taken is not written over either.
+    std::ofstream(root + "/docs/Work recovered.zq5") << "kept";
+
+    int ended = 0;
+    Frame()->onFatal = [&] { ++ended; };
+    App_GetUtil()->_ErrStat_report(0x7777, 0xD005);
+    s.MsgBox(pui::kIdOk);
+    Frame()->CheckPendingError();
+
+    const std::string recovery = root + "/docs/Work recovered 2.zq5";
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(Frame()->HasTimer(CMainFrame::kWatchdogTimer));
+    EXPECT_EQ(s.Last().caption, "Internal Error");
+    EXPECT_NE(s.Last().text.find("0x7777"), std::string::npos);
+    EXPECT_NE(s.Last().text.find(recovery), std::string::npos);
+    EXPECT_TRUE(pbase::FileExists(recovery));
+    EXPECT_GT(pbase::FileSize(recovery), 395);
+    EXPECT_EQ(Bytes(path), before);
+    std::string kept;
+    pbase::ReadFileText(root + "/docs/Work recovered.zq5", kept);
+    EXPECT_EQ(kept, "kept");
+    // The pending error stays as it was for the box.
+    EXPECT_EQ(Util_PendingErr(), 0xD005);
+    EXPECT_EQ(App_GetUtil()->ErrStat_GetSrc(0), 0x7777);
+    // The recovery file opens as a project.
+    App_GetUtil()->ErrStat_Clear(3);
+    EXPECT_NE(app->OpenOrNewProject(recovery.c_str()), nullptr);
+    EXPECT_EQ(app->Document()->GetPathName(), recovery);
+    EXPECT_EQ(App_DocList()->count, 4);
+}
+
+TEST_F(AppFrameTest, WatchdogWithoutAnErrorDoesNothing) {
+    Script s;
+    ASSERT_TRUE(Start());
+    int ended = 0;
+    Frame()->onFatal = [&] { ++ended; };
+    Frame()->CheckPendingError();
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(Frame()->HasTimer(CMainFrame::kWatchdogTimer));
+    EXPECT_TRUE(s.Shown().empty());
+}
+
+TEST_F(AppFrameTest, UntitledProjectRecoversIntoTheDataFolder) {
+    Script s;
+    ASSERT_TRUE(Start());
+    Frame()->onFatal = [] {};
+    App_GetUtil()->_ErrStat_report(0x7777, 0xD005);
+    s.MsgBox(pui::kIdOk);
+    Frame()->CheckPendingError();
+    const std::string recovery = DataDir() + "/Untitled recovered.zq5";
+    EXPECT_TRUE(pbase::FileExists(recovery));
+    EXPECT_NE(s.Last().text.find(recovery), std::string::npos);
+}
+
+uint64_t g_nowMs = 0;
+
+TEST_F(AppFrameTest, TimedReminderWaitAndSaveNow) {
+    Script s;
+    ASSERT_TRUE(Start());
+    // One minute between reminders, on a clock of the test's.
+    const PROJ_HOOKS saved = Proj_Hooks();
+    PROJ_HOOKS h = saved;
+    h.clockMs = [] { return g_nowMs; };
+    Proj_SetHooks(&h);
+    g_nowMs = 1000000;
+    APP_OPTIONS* o = App_GetOptions();
+    o->flags = (o->flags & ~uint32_t(APP_OPT_AUTOSAVE_MASK)) | (1u << APP_OPT_AUTOSAVE_SHIFT);
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    TimedSave_Reset(Proj_GetTimedSave());
+
+    // Not due yet: the command runs without a word.
+    const bool tabs = Frame()->TabsShown();
+    ASSERT_TRUE(Frame()->RunCommand(32990));
+    EXPECT_NE(Frame()->TabsShown(), tabs);
+    EXPECT_TRUE(s.Shown().empty());
+
+    // Due: "Wait" lets the command run and asks again after a third of the
+    // interval.
+    g_nowMs += 61000;
+    s.Press(1406, pui::kIdCancel);
+    ASSERT_TRUE(Frame()->RunCommand(32990));
+    EXPECT_EQ(Frame()->TabsShown(), tabs);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Shown()[0].caption, "File Save Reminder");
+    g_nowMs += 15000;
+    ASSERT_TRUE(Frame()->RunCommand(32990));
+    EXPECT_EQ(s.Shown().size(), 1u);
+
+    // "Save Now" saves and the command is not carried out.
+    g_nowMs += 6000;
+    const std::string path = root + "/docs/Reminded.zq5";
+    s.Press(1406, pui::kIdOk).SaveFile(path);
+    const bool before = Frame()->TabsShown();
+    ASSERT_TRUE(Frame()->RunCommand(32990));
+    EXPECT_EQ(Frame()->TabsShown(), before);
+    EXPECT_TRUE(pbase::FileExists(path));
+    EXPECT_FALSE(Proj_IsChanged(0));
+
+    Proj_SetHooks(&saved);
+}
+
+TEST_F(AppFrameTest, CloseAsksOnceAfterTheEndOfSessionQuery) {
+    Script s;
+    ASSERT_TRUE(Start());
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    // The end-of-session query asks; No lets it go on without saving.
+    s.MsgBox(pui::kIdNo);
+    EXPECT_TRUE(Frame()->QueryEndSession());
+    EXPECT_EQ(s.Last().caption, "File Save First");
+    EXPECT_NE(s.Last().text.find(" before exiting Zentriq?"), std::string::npos);
+    const size_t asked = s.Shown().size();
+    EXPECT_TRUE(Frame()->Close());
+    EXPECT_EQ(s.Shown().size(), asked);
+    app.reset();
+}
+
+TEST_F(AppFrameTest, CloseRefusedKeepsEverything) {
+    Script s;
+    ASSERT_TRUE(Start());
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    s.MsgBox(pui::kIdCancel);
+    EXPECT_FALSE(Frame()->Close());
+    EXPECT_EQ(DocFrames().size(), 4u);
+    EXPECT_NE(App_DocList(), nullptr);
+    EXPECT_EQ(settings->GetString("Desktop", "WindowPos"), "");
+}
+
+} // namespace

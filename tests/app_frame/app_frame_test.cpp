@@ -1,0 +1,260 @@
+#include "app_fixture.h"
+
+#include "project/undo.h"
+
+#include <cstring>
+
+namespace {
+
+using pui::testing::Script;
+
+// A text block of a packed record, set through an aligned holder.
+void SetBlock(char** field, const char* text) {
+    char* old = nullptr;
+    std::memcpy(&old, field, sizeof old);
+    App_GetUtil()->ShoFree(&old);
+    char* block = nullptr;
+    App_GetUtil()->ShoAlloc(&block, int32_t(std::strlen(text) + 1));
+    std::memcpy(block, text, std::strlen(text) + 1);
+    std::memcpy(field, &block, sizeof block);
+}
+
+TEST_F(AppFrameTest, StartsInOrderWithFileNewsFourDocuments) {
+    Script s;
+    ASSERT_TRUE(Start());
+    const std::vector<std::string> order = {
+        "names",     "globals",    "window classes", "options",  "startup settings",
+        "templates", "main frame", "placement",      "file new",
+    };
+    EXPECT_EQ(app->startSteps, order);
+    EXPECT_EQ(App_GetMainFrame(), Frame());
+    EXPECT_EQ(app->askSaveFirst, 1);
+
+    auto frames = DocFrames();
+    ASSERT_EQ(frames.size(), 4u);
+    const char* captions[] = {"1: Questionnaire", "2: Executive Summary", "3: Data Table",
+                              "4: Custom Report"};
+    const int menus[] = {203, 204, 204, 204};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(frames[i]->Caption(), captions[i]);
+        EXPECT_EQ(frames[i]->MenuId(), menus[i]);
+        EXPECT_EQ(frames[i]->DocIndex(), i + 1);
+        // The stand-in view says which document it is and nothing more.
+        EXPECT_EQ(frames[i]->View()->DocText(), captions[i]);
+        void* frame = Proj_GetDoc(App_DocList(), i + 1)->frame;
+        EXPECT_EQ(frame, frames[i]);
+    }
+    EXPECT_TRUE(frames[0]->IsMaximized());
+    EXPECT_EQ(App_DocList()->activeDoc, 1);
+    EXPECT_EQ(Frame()->ActiveChild(), frames[0]);
+    EXPECT_EQ(Frame()->CurrentMenuId(), 203);
+    EXPECT_EQ(Frame()->GetText(), "Untitled - Zentriq");
+    EXPECT_EQ(Frame()->pendingActivation, 0);
+    EXPECT_TRUE(Frame()->HasTimer(CMainFrame::kWatchdogTimer));
+    EXPECT_TRUE(s.Shown().empty());
+}
+
+TEST_F(AppFrameTest, WindowPlacementIsKeptAcrossRuns) {
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+        pui::Placement p;
+        p.left = 40, p.top = 30, p.right = 840, p.bottom = 630;
+        Frame()->SetPlacement(p);
+        Stop();
+    }
+    pui::Placement saved;
+    ASSERT_TRUE(pui::ParsePlacement(settings->GetString("Desktop", "WindowPos"), saved));
+    EXPECT_EQ(saved.right - saved.left, 800);
+    // The bar state goes under "Menu60"; start-up does not read it back.
+    EXPECT_EQ(settings->GetInt("Menu60-ToolBarManager", "CoolLook"), 1);
+
+    Script s;
+    ASSERT_TRUE(Start());
+    pui::Placement now = Frame()->GetPlacement();
+    EXPECT_EQ(now.left, 40);
+    EXPECT_EQ(now.right - now.left, 800);
+}
+
+TEST_F(AppFrameTest, ShortPlacementTextIsIgnored) {
+    settings->WriteString("Desktop", "WindowPos", "0:1:2:3:4");
+    Script s;
+    ASSERT_TRUE(Start());
+    pui::Placement p;
+    EXPECT_FALSE(pui::ParsePlacement("0:1:2:3:4", p));
+    EXPECT_EQ(DocFrames().size(), 4u);
+}
+
+TEST_F(AppFrameTest, ChildCaptionAndTabTitle) {
+    Script s;
+    ASSERT_TRUE(Start());
+    DOCUMENT* d = Proj_GetDoc(App_DocList(), 3);
+    const std::string name = "A report with thirty letters!!"; // 30 characters
+    ASSERT_EQ(name.size(), 30u);
+    SetBlock(&d->name, name.c_str());
+    CChildFrame* f = DocFrames()[2];
+    f->UpdateTitle(3);
+    EXPECT_EQ(f->Caption(), "3: " + name);
+    EXPECT_EQ(f->TabTitle(), "3: A report with thirt...");
+    EXPECT_EQ(f->TabTitle().size(), 25u);
+    // A number that names no document changes nothing.
+    f->UpdateTitle(9);
+    EXPECT_EQ(f->Caption(), "3: " + name);
+}
+
+TEST_F(AppFrameTest, StoredPlacementWinsOverMaximise) {
+    Script s;
+    ASSERT_TRUE(Start());
+    CChildFrame* f = DocFrames()[1];
+    f->Close();
+    DOCUMENT* d = Proj_GetDoc(App_DocList(), 2);
+    void* gone = d->frame;
+    ASSERT_EQ(gone, nullptr);
+    const char* text = "0:1:-1:-1:-1:-1:10:20:310:220";
+    SetBlock(&d->placement, text);
+    Frame()->pendingActivation = 2;
+    Frame()->maximiseNext = 1;
+    CChildFrame* again = app->CreateDocFrame(app->rptTemplate, 2);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->IsMaximized());
+    pui::Placement p = again->GetPlacement();
+    EXPECT_EQ(p.left, 10);
+    EXPECT_EQ(p.bottom, 220);
+    // The placement is used once.
+    const char* left = d->placement;
+    EXPECT_EQ(left, nullptr);
+    EXPECT_EQ(Frame()->pendingActivation, 0);
+    EXPECT_EQ(Frame()->maximiseNext, 0);
+}
+
+TEST_F(AppFrameTest, OpenDocWindowActivatesOrReopens) {
+    Script s;
+    ASSERT_TRUE(Start());
+    DocFrames()[3]->Close();
+    ASSERT_EQ(DocFrames().size(), 3u);
+    EXPECT_EQ(Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 4), 1);
+    auto frames = DocFrames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames.back()->Caption(), "4: Custom Report");
+    EXPECT_EQ(App_DocList()->activeDoc, 4);
+    // An open one is only activated.
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
+    EXPECT_EQ(DocFrames().size(), 4u);
+    EXPECT_EQ(App_DocList()->activeDoc, 2);
+}
+
+TEST_F(AppFrameTest, TooLongNameIsRefusedQuietly) {
+    Script s;
+    ASSERT_TRUE(Start());
+    const std::string name(261, 'a');
+    EXPECT_EQ(app->OpenOrNewProject(name.c_str()), nullptr);
+    EXPECT_EQ(app->askSaveFirst, 1);
+    EXPECT_EQ(DocFrames().size(), 4u);
+    EXPECT_TRUE(s.Shown().empty());
+}
+
+TEST_F(AppFrameTest, LaterCommandsStayDisabled) {
+    Script s;
+    ASSERT_TRUE(Start());
+    for (int active : {1, 2}) {
+        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, active);
+        for (int id : CMainFrame::LaterCommands()) {
+            EXPECT_FALSE(Frame()->QueryCommand(id).enabled) << id;
+            EXPECT_FALSE(Frame()->RunCommand(id)) << id;
+        }
+    }
+    // Import and export run their checks only once their sheets exist.
+    EXPECT_FALSE(Frame()->QueryCommand(32838).enabled);
+    EXPECT_FALSE(Frame()->QueryCommand(32848).enabled);
+    EXPECT_TRUE(Frame()->QueryCommand(57600).enabled);
+    EXPECT_TRUE(Frame()->QueryCommand(32946).enabled);
+    EXPECT_TRUE(s.Shown().empty());
+}
+
+TEST_F(AppFrameTest, ImportChecksComeBeforeTheSheet) {
+    static int sheets = 0;
+    sheets = 0;
+    FRAME_OP_HOOKS ops{};
+    ops.runImport = [](pui::Wnd*, int, int, int, const char*) { ++sheets; };
+    MainFrame_SetOpHooks(&ops);
+    Script s;
+    ASSERT_TRUE(Start());
+    s.MsgBox(pui::kIdOk);
+    EXPECT_TRUE(Frame()->RunCommand(32838));
+    EXPECT_EQ(s.Last().caption, "Import");
+    EXPECT_EQ(s.Last().text, "There are no questions in this project to import data into.");
+    EXPECT_EQ(sheets, 0);
+    MainFrame_SetOpHooks(nullptr);
+}
+
+TEST_F(AppFrameTest, DeleteDocumentRefusals) {
+    Script s;
+    ASSERT_TRUE(Start());
+    // The only questionnaire: a beep and the reminder, every time.
+    for (int round = 0; round < 2; ++round) {
+        const int beeps = pui::BeepCount();
+        s.MsgBox(pui::kIdOk);
+        EXPECT_TRUE(Frame()->RunCommand(32867));
+        EXPECT_EQ(pui::BeepCount(), beeps + 1);
+    }
+    const std::string onlyQstnr = s.Last().text;
+    // The Executive Summary is managed by the program.
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
+    s.MsgBox(pui::kIdOk);
+    EXPECT_TRUE(Frame()->RunCommand(32867));
+    EXPECT_NE(s.Last().text, onlyQstnr);
+    EXPECT_EQ(App_DocList()->count, 4);
+
+    // A custom report goes after the question, with an undo step.
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 4);
+    s.MsgBox(pui::kIdCancel);
+    EXPECT_TRUE(Frame()->RunCommand(32867));
+    EXPECT_EQ(s.Last().caption, "Document Delete");
+    EXPECT_EQ(s.Last().text,
+              "You have asked to delete the report Custom Report from this project.  If you just "
+              "want to hide it temporarily, then cancel here and close the tabbed window "
+              "instead.\r\n\r\nOK to delete the report?");
+    EXPECT_EQ(App_DocList()->count, 4);
+    s.MsgBox(pui::kIdOk);
+    EXPECT_TRUE(Frame()->RunCommand(32867));
+    EXPECT_EQ(App_DocList()->count, 3);
+    EXPECT_EQ(DocFrames().size(), 3u);
+    pui::CmdState undo = Frame()->QueryCommand(57643);
+    EXPECT_TRUE(undo.enabled);
+    EXPECT_NE(undo.text.find("Document Delete"), std::string::npos);
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+TEST_F(AppFrameTest, UndoItemFollowsTheStack) {
+    Script s;
+    ASSERT_TRUE(Start());
+    pui::CmdState st = Frame()->QueryCommand(57643);
+    EXPECT_FALSE(st.enabled);
+    EXPECT_EQ(st.text, "&Undo\tCtrl+Z");
+}
+
+TEST_F(AppFrameTest, ViewCommandsToggleBarsAndOptions) {
+    Script s;
+    ASSERT_TRUE(Start());
+    const bool tabs = Frame()->TabsShown();
+    EXPECT_EQ(Frame()->QueryCommand(32990).checked, tabs ? 1 : 0);
+    ASSERT_TRUE(Frame()->RunCommand(32990));
+    EXPECT_NE(Frame()->TabsShown(), tabs);
+    EXPECT_EQ((App_GetOptions()->flags & APP_OPT_DOC_TABS) != 0, !tabs);
+    ASSERT_TRUE(Frame()->RunCommand(59393));
+    EXPECT_FALSE(Frame()->IsStatusBarShown());
+    EXPECT_EQ(Frame()->QueryCommand(59393).checked, 0);
+}
+
+TEST_F(AppFrameTest, OneDocumentInstance) {
+    auto first = std::make_unique<CZQDoc>();
+    EXPECT_EQ(ZQDoc_Get(), first.get());
+    auto second = std::make_unique<CZQDoc>();
+    EXPECT_EQ(ZQDoc_Get(), second.get());
+    first.reset();
+    EXPECT_EQ(ZQDoc_Get(), second.get());
+    second.reset();
+    EXPECT_EQ(ZQDoc_Get(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "projfile_fixture.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "project/doc.h"
+#include "questionnaire/qst_store.h"
+#include "platform/ui/system.h"
+
+void ProjFileTest::SetUp() {
+    pui::EnsureApp();
+    ASSERT_EQ(mu.InitInstance(nullptr, nullptr, &progress, "Zentriq"), 1);
+    static std::atomic<int> serial{0};
+    dir = ::testing::TempDir() + "/zqpf" + std::to_string(::getpid()) + "_" +
+          std::to_string(serial++);
+    pbase::CreateDir(dir, true);
+    Proj_Init(Proj_Get(), &mu);
+    PROJ_HOOKS h = {};
+    DocList_FillHooks(&h);
+    Proj_SetHooks(&h);
+    ProjFile_SetHooks(nullptr);
+    ProjFile_InstallHooks();
+    Qst_InstallTileHooks();
+    ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
+}
+
+void ProjFileTest::TearDown() {
+    std::string chain;
+    for (int d = -(mu.ErrStat_HowMany() - 1); mu.ErrStat_HowMany() && d <= 0; ++d) {
+        char t[32];
+        std::snprintf(t, sizeof t, " %04X:%04X", mu.ErrStat_GetSrc(d), mu.ErrStat_GetErr(d));
+        chain += t;
+    }
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left on the stack:" << chain;
+    mu.ErrStat_Clear(3);
+    Proj_Close(Proj_Get(), 1);
+    Proj_SetHooks(nullptr);
+    ProjFile_SetHooks(nullptr);
+    Doc_SetTileOps(nullptr);
+    mu.ExitInstance();
+    std::vector<pbase::DirEntry> files;
+    pbase::ListDir(dir, "*", files);
+    for (auto& f : files)
+        pbase::DeleteFile(dir + "/" + f.name);
+    pbase::RemoveDir(dir);
+}

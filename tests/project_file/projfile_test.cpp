@@ -1,0 +1,504 @@
+// The whole project file: the bytes of a new project's file, saving and
+// reopening, the revision gates, the names a save accepts, the backup, and
+// damaged files.
+#include <cstring>
+#include <cstdio>
+#include <functional>
+
+#include "platform/base/codec.h"
+#include "pmlformat/pml_uid.h"
+#include "project/projchange.h"
+#include "project/rcdio.h"
+#include "projfile_fixture.h"
+#include "questionnaire/qst_store.h"
+#include "tiles/tile_listops.h"
+#include "project/doc.h"
+#include "tiles/txsty.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t Sum(const Bytes& b, size_t from, size_t to) {
+    uint32_t s = 0;
+    for (size_t i = from; i < to; ++i)
+        s += b[i];
+    return s;
+}
+
+int32_t PosField(const Bytes& b, int offset) {
+    return pbase::LoadI32(&b[3 + size_t(offset)]);
+}
+
+TEST_F(ProjFileTest, NewProjectFileBytes) {
+    pui::testing::Script s;
+    const std::string path = Path("survey.zq5");
+    ASSERT_EQ(Save(path), 1);
+    Bytes b = Read(path);
+    ASSERT_GT(b.size(), 400u);
+    EXPECT_EQ(b[0], 1);
+    EXPECT_EQ(b[1], 0x88);
+    EXPECT_EQ(b[2], 0x01);
+    const uint8_t* h = &b[3];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h)), "ZENTRIQNEX (tm) Win32 REV 5.0A");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 34)), "survey");
+    EXPECT_EQ(pbase::LoadI32(h + 296), 5001);
+    EXPECT_EQ(pbase::LoadU16(h + 300), 0); // no flag bits: a file with a body
+    EXPECT_EQ(PosField(b, 304), 1);
+    EXPECT_EQ(PosField(b, 344), 0);
+    EXPECT_EQ(PosField(b, 364), PosField(b, 368));
+    EXPECT_EQ(TestMorvellUID(reinterpret_cast<const char*>(h + 376), 1), 1);
+    // The position fields grow in file order, the documents behind the figures.
+    int last = PosField(b, 304);
+    for (int off : {308, 312, 316, 320, 324, 328, 332, 336, 340, 348, 352, 356, 360, 364, 372}) {
+        EXPECT_GT(PosField(b, off), last) << "field " << off;
+        last = PosField(b, off);
+    }
+    // The build record at 395: 31 bytes beginning "Build:  ".
+    EXPECT_EQ(pbase::LoadI16(&b[395]), 31);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[397]), 8), "Build:  ");
+    // The header checksum: the bytes 1 to 394, in the last 4 bytes at field 372.
+    EXPECT_EQ(size_t(PosField(b, 372)), b.size() - 4);
+    EXPECT_EQ(pbase::LoadU32(&b[b.size() - 4]), Sum(b, 1, 395));
+
+    // Sections of managers that are not part of the program yet, in their
+    // empty forms: a count record of 0 and its checksum (2 = the length word).
+    const Bytes emptyCount = {2, 0, 0, 0, 2, 0, 0, 0};
+    for (int off : {316, 328, 332, 336, 340, 352}) {
+        size_t at = size_t(PosField(b, off));
+        EXPECT_EQ(Bytes(b.begin() + long(at), b.begin() + long(at + 8)), emptyCount)
+            << "field " << off;
+    }
+    // The import setups and export maps directly behind the build record.
+    Bytes list12(18, 0);
+    list12[0] = 12;
+    list12[14] = 12;
+    EXPECT_EQ(Bytes(b.begin() + 428, b.begin() + 428 + 18), list12);
+    EXPECT_EQ(Bytes(b.begin() + 446, b.begin() + 446 + 18), list12);
+    EXPECT_EQ(PosField(b, 308), 464);
+    // The preference bits: a 6-byte record and its checksum.
+    size_t pref = size_t(PosField(b, 360));
+    EXPECT_EQ(pbase::LoadI16(&b[pref]), 6);
+    EXPECT_EQ(pbase::LoadU32(&b[pref + 8]), Sum(b, pref, pref + 8));
+    EXPECT_TRUE(s.Shown().empty());
+}
+
+TEST_F(ProjFileTest, EmptyTileListSectionIs62Bytes) {
+    TILE_LIST* list = nullptr;
+    Tile_NewList(&list, TILE_LIST_QST);
+    ASSERT_NE(list, nullptr);
+    list->owner = 1;
+    std::vector<uint8_t> out;
+    struct Out : TILE_RCDIO {
+        MORVELL_UTIL* u;
+        Bytes* b;
+        int Revision() const override { return 5001; }
+        int ReadSized(void*, int*, int, uint32_t*) override { return 5; }
+        int WriteSized(const void* d, int n, uint32_t* cs) override {
+            uint8_t l[2];
+            pbase::StoreI16(l, int16_t(n));
+            return WriteBytes(l, 2, cs) || WriteBytes(d, n, cs);
+        }
+        int ReadBlock(void**, uint32_t*) override { return 5; }
+        int WriteBlock(const void* blk, uint32_t* cs) override {
+            int32_t n = blk ? u->ShoSize(blk) : 0;
+            uint8_t l[4];
+            pbase::StoreI32(l, n);
+            return WriteBytes(l, 4, cs) || WriteBytes(blk, n, cs);
+        }
+        int ReadBytes(void*, int, uint32_t*) override { return 5; }
+        int WriteBytes(const void* d, int n, uint32_t* cs) override {
+            auto* p = static_cast<const uint8_t*>(d);
+            for (int i = 0; i < n; ++i) {
+                b->push_back(p[i]);
+                if (cs) *cs += p[i];
+            }
+            return 0;
+        }
+        int ReadCS(uint32_t) override { return 3; }
+        int WriteCS(uint32_t cs) override {
+            uint8_t c[4];
+            pbase::StoreU32(c, cs);
+            return WriteBytes(c, 4, nullptr);
+        }
+    } io;
+    io.u = &mu;
+    io.b = &out;
+    uint32_t docSum = 0;
+    EXPECT_EQ(Doc_WriteTileList(list, io, &docSum), 0);
+    ASSERT_EQ(out.size(), 62u);
+    EXPECT_EQ(pbase::LoadI16(out.data()), 56);
+    EXPECT_EQ(pbase::LoadU32(&out[58]), Sum(out, 0, 58));
+    Tile_FreeList(&list);
+}
+
+TEST_F(ProjFileTest, SaveReopenSaveGivesTheSameBytes) {
+    pui::testing::Script s;
+    auto* store = static_cast<QST_STORE*>(Proj_Get()->slot[PS_QST_STORE]);
+    ASSERT_NE(store, nullptr);
+    for (int scale : {1, 4, 9, 20}) {
+        QST_RCD q;
+        Qst_Init(&q);
+        q.scale = int16_t(scale);
+        ASSERT_GT(Qst_Add(store, &q, 0), 0);
+    }
+    auto* styles = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
+    const int styleCount = styles->count;
+    std::string a = Path("first.zq5"), b = Path("second.zq5"), c = Path("third.zq5");
+    ASSERT_EQ(Save(a), 1);
+    EXPECT_FALSE(Proj_IsChanged(0));
+    ASSERT_EQ(Open(a), 1);
+    store = static_cast<QST_STORE*>(Proj_Get()->slot[PS_QST_STORE]);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->count, 4);
+    EXPECT_EQ(static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY])->count, styleCount);
+    EXPECT_EQ(Docs()->count, 4);
+    EXPECT_FALSE(Proj_IsChanged(0));
+    // The first reading settles the questions' answer columns and a scale's
+    // run-time byte; from then on a save and a reopen change nothing.
+    ASSERT_EQ(Save(b), 1);
+    ASSERT_EQ(Open(b), 1);
+    ASSERT_EQ(Save(c), 1);
+    a = b;
+    b = c;
+    Bytes x = Read(a), y = Read(b);
+    ASSERT_EQ(x.size(), y.size());
+    // The base name differs; a save without changes keeps the unique id. The
+    // history's saved times and the closing checksum differ.
+    std::memcpy(&x[3 + 34], "third", 6);
+    const size_t history = size_t(PosField(x, 364));
+    size_t differs = 0;
+    while (differs < history && x[differs] == y[differs])
+        ++differs;
+    EXPECT_EQ(differs, history) << "first difference at " << differs;
+    EXPECT_TRUE(s.Shown().empty());
+}
+
+TEST_F(ProjFileTest, AChangeGivesANewUniqueId) {
+    pui::testing::Script s;
+    const std::string path = Path("survey.zq5");
+    ASSERT_EQ(Save(path), 1);
+    Bytes first = Read(path);
+    ASSERT_EQ(Save(path), 1);
+    Bytes same = Read(path);
+    EXPECT_EQ(0, std::memcmp(&first[3 + 376], &same[3 + 376], 14));
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    ASSERT_EQ(Save(path), 1);
+    Bytes changed = Read(path);
+    EXPECT_NE(0, std::memcmp(&first[3 + 376], &changed[3 + 376], 14));
+}
+
+TEST_F(ProjFileTest, OnlyZq5ExtensionsAreSaved) {
+    struct Case {
+        const char* name;
+        bool saved;
+    } cases[] = {{"x.txt", false}, {"X.ZQ5", true}, {"y.Zq5", true}, {"noext", false}};
+    for (const Case& c : cases) {
+        pui::testing::Script s;
+        if (!c.saved) s.MsgBox(pui::kIdOk);
+        const std::string path = Path(c.name);
+        EXPECT_EQ(Save(path), c.saved ? 1 : 0) << c.name;
+        EXPECT_EQ(pbase::FileExists(path), c.saved) << c.name;
+        if (!c.saved) {
+            ASSERT_EQ(s.Shown().size(), 1u);
+            EXPECT_EQ(s.Shown()[0].caption, "File Error");
+            EXPECT_EQ(s.Shown()[0].text, "Error in starting save on file\r\n" + path +
+                                             "\r\n\nCannot save unless extension is .zq5");
+        }
+    }
+    // Nothing else was left in the folder: no temporary file.
+    std::vector<pbase::DirEntry> files;
+    pbase::ListDir(dir, "*", files);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].name, "X.ZQ5");
+    EXPECT_EQ(files[1].name, "y.Zq5");
+}
+
+TEST_F(ProjFileTest, BackupIsTheNameUpToTheFirstDot) {
+    pui::testing::Script s;
+    const std::string path = Path("survey.old.zq5");
+    ASSERT_EQ(Save(path, 1), 1);
+    EXPECT_FALSE(pbase::FileExists(Path("survey.bak"))); // nothing to back up yet
+    Bytes first = Read(path);
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    ASSERT_EQ(Save(path, 1), 1);
+    EXPECT_EQ(Read(Path("survey.bak")), first);
+    EXPECT_NE(Read(path), first);
+    char bak[300];
+    Proj_BackupName("/a/b.c/name.x.y", bak, sizeof bak);
+    EXPECT_STREQ(bak, "/a/b.c/name.bak");
+}
+
+TEST_F(ProjFileTest, ReadOnlyTargetOrBackupStopsTheSave) {
+    pui::testing::Script s;
+    const std::string path = Path("survey.zq5");
+    ASSERT_EQ(Save(path, 1), 1);
+    Bytes before = Read(path);
+    ASSERT_EQ(Save(path, 1), 1); // makes the backup
+    ASSERT_TRUE(pbase::SetReadOnly(Path("survey.bak"), true));
+    s.MsgBox(pui::kIdOk);
+    EXPECT_EQ(Save(path, 1), 0);
+    EXPECT_NE(s.Last().text.find("Read-only or write-protected"), std::string::npos);
+    EXPECT_EQ(Save(path, 0), 1); // without a backup the read-only one is ignored
+    ASSERT_TRUE(pbase::SetReadOnly(Path("survey.bak"), false));
+}
+
+// Writes a file of the current form with another revision number (and the
+// header checksum made again).
+void SetRevision(Bytes& b, int32_t rev) {
+    pbase::StoreI32(&b[3 + 296], rev);
+    pbase::StoreU32(&b[b.size() - 4], Sum(b, 1, 395));
+}
+
+TEST_F(ProjFileTest, LaterRevisionIsRefused) {
+    const std::string path = Path("later.zq5");
+    {
+        pui::testing::Script s;
+        ASSERT_EQ(Save(path), 1);
+    }
+    Bytes b = Read(path);
+    SetRevision(b, 5002);
+    Write(path, b);
+    DOC_LIST* before = Docs();
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdOk);
+    EXPECT_EQ(Open(path), 0);
+    EXPECT_EQ(s.Last().caption, "File Open");
+    EXPECT_EQ(
+        s.Last().text,
+        "The file was saved by a later revision of Zentriq and cannot be opened in this one.");
+    EXPECT_EQ(Docs(), before);
+}
+
+TEST_F(ProjFileTest, MissingFileIsCreatedOnYes) {
+    const std::string path = Path("fresh.zq5");
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdYes);
+    ASSERT_EQ(Open(path), 1);
+    EXPECT_EQ(s.Shown()[0].text, "File " + path + "\r\ndoes not exist.\r\n\nCreate it?");
+    EXPECT_EQ(Docs()->count, 4);
+    Bytes b = Read(path);
+    ASSERT_EQ(b.size(), 395u);
+    EXPECT_EQ(pbase::LoadU16(&b[3 + 300]) & 1, 1);
+    s.MsgBox(pui::kIdNo);
+    EXPECT_EQ(Open(Path("other.zq5")), 0);
+    EXPECT_FALSE(pbase::FileExists(Path("other.zq5")));
+}
+
+// Damaged files: each is refused with its code and leaves the open project
+// as it was.
+TEST_F(ProjFileTest, DamagedFilesAreRefusedWithTheirCode) {
+    const std::string good = Path("good.zq5");
+    {
+        pui::testing::Script s;
+        ASSERT_EQ(Save(good), 1);
+    }
+    const Bytes b = Read(good);
+    const size_t formSels = size_t(PosField(b, 328));
+    const size_t labels = size_t(PosField(b, 348));
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"truncated", [](Bytes& f) { f.resize(f.size() - 30); }, "Unexpected end-of-file"},
+        {"checksum byte", [](Bytes& f) { f[f.size() - 1] ^= 0x40; }, "Error number 130"},
+        {"base name changed", [](Bytes& f) { f[3 + 34] ^= 0x01; }, "Error number 130"},
+        {"build record length", [](Bytes& f) { pbase::StoreI16(&f[395], 30); }, "Error number 104"},
+        {"block length past the end",
+         [labels](Bytes& f) { pbase::StoreI32(&f[labels], 0x7FFFFFF0); }, "Unexpected end-of-file"},
+        {"count with no records behind it",
+         [formSels](Bytes& f) { pbase::StoreI16(&f[formSels + 2], 3); }, "Error number 116"},
+    };
+    DOC_LIST* before = Docs();
+    void* styleList = Proj_Get()->slot[PS_TXSTY];
+    for (const Case& c : cases) {
+        Bytes f = b;
+        c.damage(f);
+        const std::string path = Path("damaged.zq5");
+        Write(path, f);
+        pui::testing::Script s;
+        s.MsgBox(pui::kIdOk);
+        EXPECT_EQ(Open(path), 0) << c.what;
+        ClearErrors();
+        ASSERT_FALSE(s.Shown().empty()) << c.what;
+        EXPECT_EQ(s.Last().caption, "File Error") << c.what;
+        EXPECT_NE(s.Last().text.find(c.reason), std::string::npos)
+            << c.what << ": " << s.Last().text;
+        EXPECT_EQ(Docs(), before) << c.what;
+        EXPECT_EQ(Proj_Get()->slot[PS_TXSTY], styleList) << c.what;
+    }
+}
+
+TEST_F(ProjFileTest, FileErrorTexts) {
+    char text[512];
+    Proj_FormatFileError("saving", "/x/a.zq5", 7, 0, text, sizeof text);
+    EXPECT_STREQ(text, "Error in saving on file\r\n/x/a.zq5\r\n\nDisk is full");
+    Proj_FormatFileError("open", "/x/a.zq5", 112, 0, text, sizeof text);
+    EXPECT_STREQ(text, "Error in open on file\r\n/x/a.zq5\r\n\nError number 112");
+    Proj_FormatFileError("open", "/x/a.zq5", 23, 12, text, sizeof text);
+    EXPECT_STREQ(text, "Error in open on file\r\n/x/a.zq5\r\n\nZentriq or Collect file Form ID "
+                       "invalid, missing or duplicated. Contact Technical Support. near record "
+                       "number 12");
+    EXPECT_STREQ(Proj_FileErrorReason(1),
+                 "File I/O Error -- first check file name, punctuation and its length");
+    EXPECT_EQ(Proj_FileErrorReason(24), nullptr);
+    // Memory exhausted in the utility library shows as code 13; any other
+    // pending error shows nothing.
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdOk);
+    mu._ErrStat_report(0x1234, MVERR_NO_MEMORY);
+    Proj_FileErrorBox(nullptr, "/x/a.zq5", "open", 5, 0);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    EXPECT_NE(s.Last().text.find("Out-of-memory"), std::string::npos);
+    mu._ErrStat_report(0x1234, 0xD005);
+    Proj_FileErrorBox(nullptr, "/x/a.zq5", "open", 5, 0);
+    EXPECT_EQ(s.Shown().size(), 1u);
+    ClearErrors();
+}
+
+} // namespace
+
+namespace {
+
+// What the answer-entry hooks saw.
+std::vector<std::string> gMerged;
+std::string gProgramFolder;
+
+// A survey data file of these tests: the kept project header is its first
+// 392 bytes.
+int ReadKeptHeader(const char* path, PROJ_FILE_HDR* kept) {
+    std::vector<uint8_t> b;
+    if (!pbase::ReadFileBytes(path, b) || b.size() < size_t(kProjHdrSize)) return 5;
+    return Proj_DecodeHeader(b.data(), kProjHdrSize, kept) ? 0 : 3;
+}
+int Merge(const char* path) {
+    gMerged.push_back(path);
+    return 0;
+}
+void ProgramFolder(char* out, size_t size) {
+    std::snprintf(out, size, "%s", gProgramFolder.c_str());
+}
+
+TEST_F(ProjFileTest, OpenOffersTheFirstMatchingSessionFile) {
+    PROJFILE_HOOKS hk = {};
+    hk.readSdfHeader = ReadKeptHeader;
+    hk.openSessionMerge = Merge;
+    ProjFile_SetHooks(&hk);
+    gMerged.clear();
+    const std::string path = Path("survey.zq5");
+    {
+        pui::testing::Script s;
+        ASSERT_EQ(Save(path), 1);
+    }
+    Bytes file = Read(path);
+    Bytes kept(file.begin() + 3, file.begin() + 3 + kProjHdrSize);
+    Bytes otherId = kept;
+    otherId[376] ^= 1; // another project's unique id: never offered
+    Write(Path("Tmp0.sde"), otherId);
+    Write(Path("TmpA.sde"), kept);
+    Write(Path("TmpB.sde"), kept);
+
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdNo);
+    ASSERT_EQ(Open(path), 1);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    const std::string& text = s.Shown()[0].text;
+    EXPECT_EQ(text.rfind("Found a temporary file (TmpA.sde ", 0), 0u) << text;
+    const std::string tail = ") that probably contains new or edited forms from an aborted answer "
+                             "entry session into survey.zq5.\r\n\r\nDo you want to merge these "
+                             "edits into the survey file?";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(s.Shown()[0].buttons.size(), 3u);
+    EXPECT_FALSE(pbase::FileExists(Path("TmpA.sde")));
+    EXPECT_TRUE(pbase::FileExists(Path("TmpB.sde")));
+    EXPECT_TRUE(pbase::FileExists(Path("Tmp0.sde")));
+    EXPECT_TRUE(gMerged.empty());
+
+    // Yes merges the second, saves in place with a backup and deletes it.
+    s.MsgBox(pui::kIdYes);
+    ASSERT_EQ(Open(path), 1);
+    ASSERT_EQ(gMerged.size(), 1u);
+    EXPECT_EQ(gMerged[0], Path("TmpB.sde"));
+    EXPECT_FALSE(pbase::FileExists(Path("TmpB.sde")));
+    EXPECT_TRUE(pbase::FileExists(Path("survey.bak")));
+    EXPECT_TRUE(pbase::FileExists(Path("Tmp0.sde")));
+}
+
+TEST_F(ProjFileTest, EarlierRevisionsAskToSaveAsANewFile) {
+    PROJFILE_HOOKS hk = {};
+    hk.getProgramFolder = ProgramFolder;
+    ProjFile_SetHooks(&hk);
+    gProgramFolder = Path("prog");
+    const std::string path = Path("old4.zq5");
+    {
+        pui::testing::Script s;
+        ASSERT_EQ(Save(path), 1);
+    }
+    Bytes b = Read(path);
+    SetRevision(b, 4001);
+    Write(path, b);
+    const std::string surveys = gProgramFolder + "/My Surveys";
+    const std::string proposal = surveys + "/old4.zq5";
+
+    // Without the folder: OK to Save As, Cancel not to open.
+    {
+        pui::testing::Script s;
+        s.MsgBox(pui::kIdCancel);
+        EXPECT_EQ(Open(path), 0);
+        ASSERT_EQ(s.Shown().size(), 1u);
+        EXPECT_EQ(s.Shown()[0].caption, "File Open");
+        EXPECT_EQ(s.Shown()[0].text, path +
+                                         " is a Zentriq 4.0 file.\r\n\r\n      Click Ok to SaveAs "
+                                         "to a new .zq5 name\r\n      Click Cancel to not open the "
+                                         "file");
+        EXPECT_EQ(s.Shown()[0].buttons.size(), 2u);
+        EXPECT_EQ(Docs(), nullptr); // no project is left open
+    }
+    // With it: Yes saves there as a new file.
+    ASSERT_TRUE(pbase::CreateDir(surveys, true));
+    {
+        pui::testing::Script s;
+        s.MsgBox(pui::kIdYes);
+        EXPECT_EQ(Open(path), 1);
+        ASSERT_EQ(s.Shown().size(), 1u);
+        EXPECT_EQ(s.Shown()[0].text,
+                  path +
+                      " is a Zentriq 4.0 file.\r\n\r\n      Click Yes to save as a new 5.0 file " +
+                      proposal +
+                      "\r\n      Click No to SaveAs to another name\r\n      Click Cancel to not "
+                      "open the file");
+        EXPECT_EQ(s.Shown()[0].buttons.size(), 3u);
+        Bytes saved = Read(proposal);
+        ASSERT_GT(saved.size(), 400u);
+        EXPECT_EQ(pbase::LoadI32(&saved[3 + 296]), 5001);
+    }
+    for (auto* p : {proposal.c_str()})
+        pbase::DeleteFile(p);
+    pbase::RemoveDir(surveys);
+    pbase::RemoveDir(gProgramFolder);
+}
+
+TEST_F(ProjFileTest, SampleFileOffersACopy) {
+    const std::string path = Path("sample.zq5"), copy = Path("mine.zq5");
+    {
+        pui::testing::Script s;
+        ASSERT_EQ(Save(path), 1);
+    }
+    Bytes b = Read(path);
+    pbase::StoreU16(&b[3 + 300], PROJ_HDR_SAMPLE);
+    SetRevision(b, 5001);
+    Write(path, b);
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdYes).SaveFile(copy);
+    EXPECT_EQ(Open(path), 1);
+    EXPECT_EQ(s.Shown()[0].text, "File " + path +
+                                     "\r\nis a protected sample file.\r\n\nSave a copy to "
+                                     "experiment with?");
+    Bytes c = Read(copy);
+    ASSERT_GT(c.size(), 400u);
+    EXPECT_EQ(pbase::LoadU16(&c[3 + 300]), 0); // the copy is not a sample
+    EXPECT_EQ(Read(path), b);
+}
+
+} // namespace
