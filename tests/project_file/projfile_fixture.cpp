@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "project/doc.h"
+#include "project_builder.h"
 #include "questionnaire/qst_store.h"
 #include "platform/ui/system.h"
 
@@ -37,6 +38,7 @@ void ProjFileTest::TearDown() {
     Proj_SetHooks(nullptr);
     ProjFile_SetHooks(nullptr);
     Doc_SetTileOps(nullptr);
+    Proj_RemoveSkipViews();
     mu.ExitInstance();
     std::vector<pbase::DirEntry> files;
     pbase::ListDir(dir, "*", files);

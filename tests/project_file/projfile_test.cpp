@@ -193,7 +193,6 @@ TEST_F(ProjFileTest, SaveReopenSaveGivesTheSameBytes) {
     same(3 + 376, size_t(PosField(x, 308)), "header id to text styles");
     same(size_t(PosField(x, 324)), size_t(PosField(x, 364)), "question store to answers");
     EXPECT_TRUE(s.Shown().empty());
-    Proj_RemoveSkipViews();
 }
 
 TEST_F(ProjFileTest, AChangeGivesANewUniqueId) {
@@ -263,6 +262,23 @@ TEST_F(ProjFileTest, ReadOnlyTargetOrBackupStopsTheSave) {
     EXPECT_NE(s.Last().text.find("Read-only or write-protected"), std::string::npos);
     EXPECT_EQ(Save(path, 0), 1); // without a backup the read-only one is ignored
     ASSERT_TRUE(pbase::SetReadOnly(Path("survey.bak"), false));
+}
+
+TEST_F(ProjFileTest, AFailedReplaceLeavesNoTemporaryFileAndSaysSo) {
+    // A folder where the file should go: the new file cannot take its name.
+    const std::string path = Path("taken.zq5");
+    ASSERT_TRUE(pbase::CreateDir(path));
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdOk);
+    EXPECT_EQ(Save(path), 0);
+    EXPECT_EQ(s.Last().text, "Error in saving on file\r\n" + path +
+                                 "\r\n\nFile I/O Error -- first check file name, punctuation "
+                                 "and its length");
+    EXPECT_TRUE(pbase::DirExists(path));
+    std::vector<pbase::DirEntry> files;
+    pbase::ListDir(dir, "zq5*.tmp", files);
+    EXPECT_TRUE(files.empty());
+    pbase::RemoveDir(path);
 }
 
 // Writes a file of the current form with another revision number (and the
