@@ -40,13 +40,7 @@ void Project(int percent) {
     static bool ready = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         pui::EnsureApp();
-        mu.InitInstance(nullptr, nullptr, &progress, "Zentriq");
-        Proj_Init(Proj_Get(), &mu);
-        PROJ_HOOKS h = {};
-        DocList_FillHooks(&h);
-        Proj_SetHooks(&h);
-        ProjFile_InstallHooks();
-        Qst_InstallTileHooks();
+        Proj_StartForFiles(mu, progress);
         Proj_InstallSkipViews();
         pbase::CreateDir(Folder(), true);
         return true;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "project/doclist.h"
+#include "project/projfile.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
@@ -20,6 +21,22 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 #include "tiles/txsty.h"
+#include "util/progress.h"
+
+// The program's start as far as the project file needs it: the utility
+// object, the project, the document list's and the project file's hooks and
+// the question store's tile hooks.
+inline bool Proj_StartForFiles(MORVELL_UTIL& mu, FILE_PROGRESS& progress) {
+    if (mu.InitInstance(nullptr, nullptr, &progress, "Zentriq") != 1) return false;
+    Proj_Init(Proj_Get(), &mu);
+    PROJ_HOOKS h = {};
+    DocList_FillHooks(&h);
+    Proj_SetHooks(&h);
+    ProjFile_SetHooks(nullptr);
+    ProjFile_InstallHooks();
+    Qst_InstallTileHooks();
+    return true;
+}
 
 // The skips' view of the documents until the application installs its own:
 // every list belongs to a paper questionnaire of the project's questions.

@@ -290,11 +290,8 @@ void SetRevision(Bytes& b, int32_t rev) {
 
 TEST_F(ProjFileTest, LaterRevisionIsRefused) {
     const std::string path = Path("later.zq5");
-    {
-        pui::testing::Script s;
-        ASSERT_EQ(Save(path), 1);
-    }
-    Bytes b = Read(path);
+    Bytes b = SavedBytes(path);
+    ASSERT_GT(b.size(), 400u);
     SetRevision(b, 5002);
     Write(path, b);
     DOC_LIST* before = Docs();
@@ -327,11 +324,8 @@ TEST_F(ProjFileTest, MissingFileIsCreatedOnYes) {
 // as it was.
 TEST_F(ProjFileTest, DamagedFilesAreRefusedWithTheirCode) {
     const std::string good = Path("good.zq5");
-    {
-        pui::testing::Script s;
-        ASSERT_EQ(Save(good), 1);
-    }
-    const Bytes b = Read(good);
+    const Bytes b = SavedBytes(good);
+    ASSERT_GT(b.size(), 400u);
     const size_t formSels = size_t(PosField(b, 328));
     const size_t labels = size_t(PosField(b, 348));
     struct Case {
@@ -425,11 +419,8 @@ TEST_F(ProjFileTest, OpenOffersTheFirstMatchingSessionFile) {
     ProjFile_SetHooks(&hk);
     gMerged.clear();
     const std::string path = Path("survey.zq5");
-    {
-        pui::testing::Script s;
-        ASSERT_EQ(Save(path), 1);
-    }
-    Bytes file = Read(path);
+    Bytes file = SavedBytes(path);
+    ASSERT_GT(file.size(), 400u);
     Bytes kept(file.begin() + 3, file.begin() + 3 + kProjHdrSize);
     Bytes otherId = kept;
     otherId[376] ^= 1; // another project's unique id: never offered
@@ -469,11 +460,8 @@ TEST_F(ProjFileTest, EarlierRevisionsAskToSaveAsANewFile) {
     ProjFile_SetHooks(&hk);
     gProgramFolder = Path("prog");
     const std::string path = Path("old4.zq5");
-    {
-        pui::testing::Script s;
-        ASSERT_EQ(Save(path), 1);
-    }
-    Bytes b = Read(path);
+    Bytes b = SavedBytes(path);
+    ASSERT_GT(b.size(), 400u);
     SetRevision(b, 4001);
     Write(path, b);
     const std::string surveys = gProgramFolder + "/My Surveys";
@@ -519,11 +507,8 @@ TEST_F(ProjFileTest, EarlierRevisionsAskToSaveAsANewFile) {
 
 TEST_F(ProjFileTest, SampleFileOffersACopy) {
     const std::string path = Path("sample.zq5"), copy = Path("mine.zq5");
-    {
-        pui::testing::Script s;
-        ASSERT_EQ(Save(path), 1);
-    }
-    Bytes b = Read(path);
+    Bytes b = SavedBytes(path);
+    ASSERT_GT(b.size(), 400u);
     pbase::StoreU16(&b[3 + 300], PROJ_HDR_SAMPLE);
     SetRevision(b, 5001);
     Write(path, b);
