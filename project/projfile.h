@@ -92,11 +92,15 @@ int Proj_OpenFileForRead(const char* path, const char* keepName, PROJ_FILE_HDR* 
 int Proj_OpenOldFile(const char* path, PROJ_FILE_HDR* hdr, RCD_FILE* ctx);
 
 enum : int { PROJ_READ_OPEN = 0, PROJ_READ_IMPORT = 1 };
-// Reads the body of an open project file. Mode 0 reads into the project
-// (closing it first); mode 1 reads the scales, question store and document
-// list into the three outs (all given in mode 1, none in mode 0). Returns 0,
-// -1 (the user refused an upgrade), or an error code; on failure the project
-// is closed and the context with it.
+// Reads the body of an open project file. Mode 0 reads into the project: its
+// managers are put aside while the file is read and freed once it is read
+// whole, so that a failed read leaves the project as it was. Mode 1 reads the
+// scales, question store and document list of another project into the outs
+// (all given in mode 1, none in mode 0); the store keeps its scale list
+// (store->scales), which the caller frees with it. Returns 0, -1 (the user
+// refused an upgrade), or an error code. The context is closed either way:
+// the answer database that would keep the file open for its answer columns
+// is not part of the program yet.
 int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE** qstOut,
                   void** ansOut, DOC_LIST** docsOut);
 

@@ -10,5 +10,7 @@ void ProjFile_SetOpenHeader(const PROJ_FILE_HDR* hdr);
 const PROJ_FILE_HDR* ProjFile_OpenHeader();
 // The text after "Build:  " in the build record.
 const char* ProjFile_BuildText();
+// Whether the path's extension is ".zq5", without regard to case.
+bool ProjFile_HasZq5Extension(const char* path);
 // Fills the documents' tile-list operations (doc_tileops.cpp).
 void ProjFile_InstallTileOps();

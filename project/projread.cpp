@@ -554,11 +554,8 @@ int AskSaveAs(const char* path, void* w, int outcome, int readOnly, const PROJ_F
         std::string text = std::string("File ") + path +
                            " needs to be re-saved to disk before using it.\r\n\r\nOk to save?";
         if (Ask(w, text, pui::kMbOkCancel | pui::kMbIconQuestion) != pui::kIdOk) return 0;
-        std::string ext = pbase::PathExtension(path);
-        bool zq5 = ext.size() == 4 && (ext == ".zq5" || ext == ".ZQ5" ||
-                                       (std::tolower(uint8_t(ext[1])) == 'z' &&
-                                        std::tolower(uint8_t(ext[2])) == 'q' && ext[3] == '5'));
-        return zq5 ? Proj_SaveAs(path, w, 1, 0) : Proj_SaveAs(nullptr, w, 0, 0);
+        return ProjFile_HasZq5Extension(path) ? Proj_SaveAs(path, w, 1, 0)
+                                              : Proj_SaveAs(nullptr, w, 0, 0);
     }
     *asked = false;
     return 1;

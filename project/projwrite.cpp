@@ -40,12 +40,6 @@ uint8_t gPrefBits[kProjPrefBitsSize];
 PROJ_FILE_HDR gOpenHdr;
 bool gHaveOpenHdr;
 
-bool SameText(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(uint8_t(*a)) != std::tolower(uint8_t(*b))) return false;
-    return *a == *b;
-}
-
 // "Mon D, YYYY at HH:MM" from the compiler's build date and time.
 const char* CompiledBuildText() {
     static char text[40];
@@ -136,6 +130,13 @@ const PROJ_FILE_HDR* ProjFile_OpenHeader() {
     return gHaveOpenHdr ? &gOpenHdr : nullptr;
 }
 
+bool ProjFile_HasZq5Extension(const char* path) {
+    std::string ext = pbase::PathExtension(path ? path : "");
+    for (char& c : ext)
+        c = char(std::tolower(uint8_t(c)));
+    return ext == ".zq5";
+}
+
 const char* ProjFile_BuildText() {
     const char* t = gHooks.buildText ? gHooks.buildText() : nullptr;
     return t ? t : CompiledBuildText();
@@ -191,7 +192,7 @@ int Proj_OpenSaveTemp(PROJECT* p, const char* target, int keepBackup, PROJ_SAVE_
     if (std::strlen(target) >= sizeof ctx->tempPath ||
         !u->ParseFileName(target, folder, name, ext) || !*name)
         return 14;
-    if (!SameText(ext, ".zq5")) return 17;
+    if (!ProjFile_HasZq5Extension(target)) return 17;
 
     // The temporary file is created exclusively: a name another process took
     // between the probe and the create is never shared.

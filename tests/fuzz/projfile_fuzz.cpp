@@ -10,20 +10,13 @@
 #include "project/projfile.h"
 #include "project/project.h"
 #include "util/progress.h"
+#include "tests/project_file/project_builder.h"
 #include "util/vellcore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MORVELL_UTIL mu;
     static FILE_PROGRESS progress;
-    static bool ready = [] {
-        mu.InitInstance(nullptr, nullptr, &progress, "Zentriq");
-        Proj_Init(Proj_Get(), &mu);
-        PROJ_HOOKS h = {};
-        DocList_FillHooks(&h);
-        Proj_SetHooks(&h);
-        ProjFile_InstallHooks();
-        return true;
-    }();
+    static bool ready = [] { return Proj_StartForFiles(mu, progress); }();
     (void)ready;
     static const std::string path = "/tmp/zq5fuzz" + std::to_string(::getpid()) + ".zq5";
     pbase::WriteFileAtomic(path, data, size);

@@ -4,23 +4,17 @@
 #include <cstdio>
 
 #include "project/doc.h"
+#include "project_builder.h"
 #include "questionnaire/qst_store.h"
 #include "platform/ui/system.h"
 
 void ProjFileTest::SetUp() {
     pui::EnsureApp();
-    ASSERT_EQ(mu.InitInstance(nullptr, nullptr, &progress, "Zentriq"), 1);
+    ASSERT_TRUE(Proj_StartForFiles(mu, progress));
     static std::atomic<int> serial{0};
     dir = ::testing::TempDir() + "/zqpf" + std::to_string(::getpid()) + "_" +
           std::to_string(serial++);
     pbase::CreateDir(dir, true);
-    Proj_Init(Proj_Get(), &mu);
-    PROJ_HOOKS h = {};
-    DocList_FillHooks(&h);
-    Proj_SetHooks(&h);
-    ProjFile_SetHooks(nullptr);
-    ProjFile_InstallHooks();
-    Qst_InstallTileHooks();
     ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
 }
 
@@ -37,6 +31,7 @@ void ProjFileTest::TearDown() {
     Proj_SetHooks(nullptr);
     ProjFile_SetHooks(nullptr);
     Doc_SetTileOps(nullptr);
+    Proj_RemoveSkipViews();
     mu.ExitInstance();
     std::vector<pbase::DirEntry> files;
     pbase::ListDir(dir, "*", files);

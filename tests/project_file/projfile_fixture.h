@@ -33,6 +33,13 @@ protected:
     int Save(const std::string& path, int backup = 0) {
         return Proj_SaveAs(path.c_str(), nullptr, backup, 0);
     }
+    // Saves with nothing to answer and gives the file's bytes (empty when the
+    // save failed).
+    std::vector<uint8_t> SavedBytes(const std::string& path) {
+        pui::testing::Script s;
+        if (Save(path) != 1) return {};
+        return Read(path);
+    }
     // Both steps of File Open; 1 when the project is open.
     int Open(const std::string& path) {
         RCD_FILE ctx{};

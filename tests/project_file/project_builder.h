@@ -1,0 +1,142 @@
+// Fills the open project with content of every kind its file holds: scales
+// of every kind, text styles, questions on every scale in turn, a grid of
+// the last two questions, and the questionnaire's tiles (a question tile per
+// question outside the grid, the grid's tile, then question tiles again up to
+// the tile count) with a skip on the first tile. Shared by the tests and the
+// speed figures of the project file.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+
+#include "project/doclist.h"
+#include "project/projfile.h"
+#include "project/project.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
+#include "questionnaire/skip_notice.h"
+#include "tiles/skip.h"
+#include "tiles/skip_check.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_ref.h"
+#include "tiles/txsty.h"
+#include "util/progress.h"
+
+// The program's start as far as the project file needs it: the utility
+// object, the project, the document list's and the project file's hooks and
+// the question store's tile hooks.
+inline bool Proj_StartForFiles(MORVELL_UTIL& mu, FILE_PROGRESS& progress) {
+    if (mu.InitInstance(nullptr, nullptr, &progress, "Zentriq") != 1) return false;
+    Proj_Init(Proj_Get(), &mu);
+    PROJ_HOOKS h = {};
+    DocList_FillHooks(&h);
+    Proj_SetHooks(&h);
+    ProjFile_SetHooks(nullptr);
+    ProjFile_InstallHooks();
+    Qst_InstallTileHooks();
+    return true;
+}
+
+// The skips' view of the documents until the application installs its own:
+// every list belongs to a paper questionnaire of the project's questions.
+inline void Proj_InstallSkipViews() {
+    SKIP_HOOKS sh{[](const TILE_LIST*, SKIP_DOC* out) {
+                      *out = SKIP_DOC{1, 0, 0, Qst_Count(Qst_ProjectStore())};
+                  },
+                  [](const TILE_LIST*) {}};
+    Skip_SetHooks(&sh);
+    SKIP_CHECK_HOOKS doc{};
+    doc.isPaper = [](int) { return 1; };
+    Skip_InstallStoreHooks(&doc);
+}
+
+inline void Proj_RemoveSkipViews() {
+    Skip_SetHooks(nullptr);
+    Skip_SetCheckHooks(nullptr);
+}
+
+struct PROJ_CONTENT {
+    int scales;    // the list's size, built-ins included
+    int styles;    // likewise
+    int questions; // at least 3
+    int tiles;     // at least questions - 1
+};
+
+inline void Proj_BuildContent(const PROJ_CONTENT& n) {
+    PROJECT* p = Proj_Get();
+    MORVELL_UTIL* u = p->util;
+    auto* scales = static_cast<SCALE_LIST*>(p->slot[PS_SCALES]);
+    static const int kinds[] = {SC_WRITTEN,  SC_NUMBERS,  SC_RATING, SC_ONEBYTE,
+                                SC_CHECKBOX, SC_DATETIME, SC_RANK};
+    for (int i = 0; scales->count < n.scales; ++i) {
+        int kind = kinds[i % 7];
+        SCALE_RCD r;
+        Scale_InitRecord(&r, -1, 0); // cleared first
+        Scale_InitRecord(&r, kind, kind == SC_CHECKBOX || kind == SC_RANK);
+        Scale_AppendRecord(scales, &r);
+    }
+    auto* styles = static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]);
+    for (int i = 0; styles->count < n.styles; ++i) {
+        TXSTY_RCD r;
+        TxSty_InitRcd(&r);
+        char name[32];
+        std::snprintf(name, sizeof name, "Style %d", i + 1);
+        u->ShoStrCpy(&r.name, name);
+        r.size = int16_t(160 + 20 * (i % 10));
+        TxSty_Insert(styles, &r, styles->count + 1);
+    }
+    auto* store = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
+    for (int q = 1; q <= n.questions; ++q) {
+        QST_RCD r;
+        Qst_Init(&r);
+        r.scale = int16_t(1 + (q - 1) % scales->count);
+        Qst_Add(store, &r, 0);
+    }
+    GRID_RCD g;
+    Grid_Init(&g, "Grid", nullptr);
+    g.rows = 1;
+    g.cols = 2;
+    void* m = nullptr;
+    u->ShoAlloc(&m, 4);
+    int16_t cells[2] = {int16_t(n.questions - 1), int16_t(n.questions)};
+    std::memcpy(m, cells, sizeof cells);
+    g.matrix = static_cast<int16_t*>(m);
+    int grid = Grid_Add(store, &g);
+    if (grid) Grid_LinkQsts(store, grid);
+
+    DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]), 1);
+    TILE_LIST* list = d->body;
+    // A question on a checkbox scale shows in a tile with boxes.
+    auto add = [&](int num, bool isGrid) {
+        int kind = TILE_KIND_GRID;
+        if (!isGrid) {
+            const SCALE_RCD* sc = Scale_GetRecord(scales, Qst_Get(store, num)->scale);
+            kind = sc && (sc->flags & 0xF) == SC_CHECKBOX ? TILE_KIND_QST_BOXES : TILE_KIND_QST;
+        }
+        TILE_REF r;
+        Tile_NewRef(&r, kind, 1, nullptr, nullptr);
+        if (kind == TILE_KIND_GRID)
+            static_cast<TILE_GRID*>(r.owned)->gridNum = int16_t(num);
+        else if (kind == TILE_KIND_QST_BOXES)
+            static_cast<TILE_QST_BOXES*>(r.owned)->qstNum = int16_t(num);
+        else
+            static_cast<TILE_QST*>(r.owned)->qstNum = int16_t(num);
+        Tile_Insert(list, &r, list->count + 1, 0, d->pageGraphics, 1, 1, 0);
+    };
+    for (int q = 1; q <= n.questions - 2; ++q)
+        add(q, false);
+    add(grid, true);
+    for (int q = 1; list->count < n.tiles; ++q)
+        add(1 + (q - 1) % (n.questions - 2), false);
+    // A skip from the first question tile on a rating scale: its first
+    // answer goes two tiles on.
+    for (int t = 1; t <= n.questions - 2; ++t) {
+        const SCALE_RCD* sc = Scale_GetRecord(scales, Qst_Get(store, t)->scale);
+        if (!sc || (sc->flags & 0xF) != SC_RATING) continue;
+        int16_t first[256] = {}, last[256] = {};
+        first[1] = int16_t(t + 2);
+        Skip_Set(list, SKIP_TYPE_SKIP, t, t, 0, 0, "", first, last);
+        break;
+    }
+}
