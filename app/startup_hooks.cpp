@@ -11,6 +11,7 @@
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
 #include "platform/base/files.h"
+#include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/doclist.h"
@@ -130,6 +131,17 @@ void InstallProjectFileHooks() {
         dlg.DoModal();
     };
     ProjFile_SetHooks(&f);
+    // A save stores each open window's placement, taken from its frame.
+    Doc_SetFramePlacementHook([](const DOCUMENT* d, DOC_PLACEMENT* out) {
+        if (!d || !d->frame) return 0;
+        auto* frame = static_cast<pui::ChildFrame*>(static_cast<CChildFrame*>(d->frame));
+        pui::Placement p = frame->GetPlacement();
+        const int v[10] = {p.flags, p.showCmd, p.minX, p.minY,  p.maxX,
+                           p.maxY,  p.left,    p.top,  p.right, p.bottom};
+        for (int i = 0; i < 10; i++)
+            out->v[i] = v[i];
+        return 1;
+    });
     // The document tile-list operations and the project's save.
     ProjFile_InstallHooks();
 }

@@ -112,6 +112,8 @@ const char* const kHdrFtrTexts[8] = {
     "CONFIDENTIAL",
 };
 
+int (*gFramePlacement)(const DOCUMENT*, DOC_PLACEMENT*) = nullptr;
+
 template <typename T> int ReadInto(TILE_RCDIO& io, T** field, uint32_t* cs) {
     void* h = nullptr;
     int rc = io.ReadBlock(&h, cs);
@@ -587,7 +589,16 @@ int Doc_Write(DOCUMENT* d, TILE_RCDIO& io, int surveyDataFile, int headerOnly, u
         rc = io.WriteBlock(nullptr, cs);
     }
     if (!rc && !surveyDataFile) {
-        rc = io.WriteBlock(d->placement, cs);
+        // An open window's placement is taken afresh from its frame.
+        DOC_PLACEMENT now{};
+        char* fresh = nullptr;
+        if (d->viewWnd && gFramePlacement && gFramePlacement(d, &now)) {
+            char text[160];
+            Doc_FmtPlacement(&now, text, sizeof text);
+            fresh = DupStr(u, text);
+        }
+        rc = io.WriteBlock(fresh ? fresh : d->placement, cs);
+        FreeBlk(u, fresh);
         if (!rc) rc = io.WriteBlock(d->pageSetup, cs);
     }
     if (rc) return rc;
@@ -1155,6 +1166,10 @@ void Doc_FmtPlacement(const DOC_PLACEMENT* p, char* out, size_t size) {
     if (!p) return;
     std::snprintf(out, size, "%i:%i:%i:%i:%i:%i:%i:%i:%i:%i", p->v[0], p->v[1], p->v[2], p->v[3],
                   p->v[4], p->v[5], p->v[6], p->v[7], p->v[8], p->v[9]);
+}
+
+void Doc_SetFramePlacementHook(int (*framePlacement)(const DOCUMENT* d, DOC_PLACEMENT* out)) {
+    gFramePlacement = framePlacement;
 }
 
 int Doc_GetWindowPlacement(const DOCUMENT* d, DOC_PLACEMENT* out) {

@@ -3,10 +3,15 @@
 // allocation each.
 //
 // Small chunk layout, in 16-bit words from the chunk's start: word 0 unused,
-// blocks from word 1, the end word (0) at word 16368 (byte 32736). A block is
-// a header word (bits 0-13 data size in words, always even; bit 14 in use;
-// bit 15 clear), the data, and a trailer word NOT(rotl1(header)). A handle is
-// the address of the data, a multiple of 4 from the chunk's start.
+// blocks from word 1, the end word (0) at word 16367 (byte 32734), word 16368
+// unused. A new chunk's free block has 16364 data words, an even number like
+// every request, so every block keeps an even size: a block is never larger
+// than its request rounded up to 4 bytes, and data written with its block's
+// size reads back the same size (with an odd last block, a request taking
+// it whole came back 2 bytes larger, and grew on every save and reopen).
+// A block is a header word (bits 0-13 data size in words, always even; bit
+// 14 in use; bit 15 clear), the data, and a trailer word NOT(rotl1(header)).
+// A handle is the address of the data, a multiple of 4 from the chunk's start.
 //
 // Large block: an allocation of n + 12 bytes: n (32-bit), the low 32 bits of
 // the allocation's address, the n data bytes, NOT n (32-bit). The handle is
@@ -46,7 +51,7 @@
 
 namespace {
 
-constexpr int kEndWord = 16368;
+constexpr int kEndWord = 16367;
 constexpr int32_t kChunkBytes = 32738;
 // A chunk's mapping: the chunk, then (from byte 32768) what lets a merge
 // skip what it need not look at (SIDE). Every header lies at an odd word
@@ -65,7 +70,7 @@ constexpr int kMapBits = 8192;
 constexpr int kGroups = kMapBits / 64;
 constexpr size_t kSideAt = 32768;
 constexpr size_t kChunkSpan = 32768 + 4096;
-constexpr int kNewFreeWords = 16365;
+constexpr int kNewFreeWords = 16364;
 constexpr int32_t kSmallMax = 15000;
 constexpr int kTableMax = 2000;
 constexpr int kMaxBlocks = 16368;

@@ -4,6 +4,7 @@
 
 #include "project/undo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -219,6 +220,46 @@ TEST_F(AppFrameTest, CloseRefusedKeepsEverything) {
     EXPECT_EQ(DocFrames().size(), 4u);
     EXPECT_NE(App_DocList(), nullptr);
     EXPECT_EQ(settings->GetString("Desktop", "WindowPos"), "");
+}
+
+} // namespace
+
+namespace {
+
+// The windows open at a save are the ones a reopen shows, and each window's
+// placement is taken from its frame at the save.
+TEST_F(AppFrameTest, SaveKeepsTheOpenWindowsAndTheirPlaces) {
+    Script s;
+    ASSERT_TRUE(Start());
+    std::string placed;
+    for (CChildFrame* f : DocFrames()) {
+        if (f->DocIndex() == 3) {
+            static_cast<pui::ChildFrame*>(f)->Close();
+        } else if (f->DocIndex() == 2) {
+            pui::Placement p = f->GetPlacement();
+            p.flags = 7; // stands out in the file's bytes
+            f->SetPlacement(p);
+            p = f->GetPlacement();
+            placed = std::to_string(p.flags) + ":" + std::to_string(p.showCmd) + ":";
+        }
+    }
+    ASSERT_FALSE(placed.empty());
+    const std::string path = root + "/docs/Places.zq5";
+    s.SaveFile(path);
+    ASSERT_TRUE(Frame()->RunCommand(32946));
+    std::vector<uint8_t> b = Bytes(path);
+    std::string text(b.begin(), b.end());
+    EXPECT_NE(text.find(placed), std::string::npos) << placed;
+
+    ASSERT_TRUE(Frame()->RunCommand(57600));
+    s.OpenFile(path);
+    ASSERT_TRUE(Frame()->RunCommand(32947));
+    std::vector<int> open;
+    for (CChildFrame* f : DocFrames())
+        open.push_back(f->DocIndex());
+    std::sort(open.begin(), open.end());
+    EXPECT_EQ(open, (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(Util_PendingErr(), 0);
 }
 
 } // namespace

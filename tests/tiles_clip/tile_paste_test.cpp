@@ -98,7 +98,6 @@ const TILE_DOC_HOOKS kDocHooks = {
     []() {},
     [](int, const TILE_LIST*, int) {},
 };
-bool gPaged = false;
 
 class TilePasteTest : public TilesTest {
 protected:
@@ -292,7 +291,9 @@ TEST_F(TilePasteTest, ClipboardAndDragCarryTheSameData) {
     Bytes dragged;
     s.Drop([&](const pui::ClipData& d) {
         EXPECT_TRUE(d.Has(local));
-        if (const Bytes* l = d.Get(local)) EXPECT_EQ(l->size(), 28u);
+        if (const Bytes* l = d.Get(local)) {
+            EXPECT_EQ(l->size(), 28u);
+        }
         if (const Bytes* f = d.Get(full)) dragged = *f;
         return pui::kDropCopy;
     });
@@ -503,7 +504,9 @@ TEST_F(TilePasteTest, MalformedBlocksAreRefused) {
                   "Unable to complete operation because the clipboard conents were not a current "
                   "Zentriq object");
         EXPECT_EQ(s.Last().caption, "Paste");
-        if (std::string(c.what) != "cut in the second tile") EXPECT_EQ(Body(1)->count, before);
+        if (std::string(c.what) != "cut in the second tile") {
+            EXPECT_EQ(Body(1)->count, before);
+        }
     }
 }
 

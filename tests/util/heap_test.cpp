@@ -347,7 +347,7 @@ public:
         for (size_t i = 0;; ++i) {
             if (i == t.size()) {
                 Chunk c{uint16_t(1 | 0x4000), std::vector<uint16_t>(kEnd + 1, 0)};
-                Set(c, 1, 16365, false);
+                Set(c, 1, 16364, false);
                 t.insert(t.begin(), c);
                 i = 0;
             }
@@ -398,7 +398,7 @@ public:
         FreeAt(i + int(t.size() - before), w);
         return nb;
     }
-    static constexpr int kEnd = 16368;
+    static constexpr int kEnd = 16367;
 };
 
 __attribute__((no_sanitize("address"))) uint16_t PeekWord(const uint8_t* p) {
@@ -452,8 +452,12 @@ TEST_F(HeapTest, ChoicesAndLayoutMatchThePlainAlgorithm) {
         if (mu.m_nShoChunks != entries) // a new chunk moved the others up
             for (size_t k = 0; k < at.size(); ++k)
                 if (slots[k] && int(k) != s) ++at[k].first;
-        if (slots[size_t(s)]) ASSERT_EQ(where(slots[size_t(s)]), at[size_t(s)]) << op;
-        if (op % 20000 == 0) ASSERT_NO_FATAL_FAILURE(sameLayout()) << op;
+        if (slots[size_t(s)]) {
+            ASSERT_EQ(where(slots[size_t(s)]), at[size_t(s)]) << op;
+        }
+        if (op % 20000 == 0) {
+            ASSERT_NO_FATAL_FAILURE(sameLayout()) << op;
+        }
     }
     ASSERT_NO_FATAL_FAILURE(sameLayout());
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
@@ -469,5 +473,46 @@ TEST_F(HeapTest, SanitizerCatchesUseAfterFreeAndOverrun) {
     EXPECT_DEATH((void)*(volatile uint8_t*)kept, "use-after-poison");
 }
 #endif
+
+} // namespace
+
+namespace {
+
+// Whatever a block went through, a small block's size is its last request
+// rounded up to 4: files and clipboard data write that size.
+TEST_F(HeapTest, SizeIsTheRoundedRequestAfterAnyHistory) {
+    std::vector<std::pair<void*, int32_t>> live(400, {nullptr, 0});
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    for (int step = 0; step < 200000; step++) {
+        auto& [h, n] = live[next() % live.size()];
+        const uint32_t r = next();
+        const int32_t want = int32_t(1 + r % ((r >> 20) & 1 ? 64 : 2000));
+        const int op = int(next() % 3);
+        const int32_t had = h ? mu.ShoSize(h) : -1;
+        switch (op) {
+        case 0:
+            mu.ShoFree(&h);
+            n = 0;
+            break;
+        case 1:
+            if (!h) {
+                ASSERT_NE(mu.ShoAlloc(&h, want), nullptr);
+                n = want;
+            }
+            break;
+        default:
+            ASSERT_NE(mu.ShoReSize(&h, want), nullptr);
+            n = want;
+            break;
+        }
+        if (h) {
+            ASSERT_EQ(mu.ShoSize(h), (n + 3) & ~3)
+                << "step " << step << " op " << op << " from " << had << " to " << want;
+        }
+    }
+    for (auto& [h, n] : live)
+        mu.ShoFree(&h);
+}
 
 } // namespace
