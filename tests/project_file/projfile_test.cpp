@@ -158,40 +158,23 @@ TEST_F(ProjFileTest, SaveReopenSaveGivesTheSameBytes) {
     // A new project's first save writes its questions' answer columns as 0
     // (no answers stored yet); after it they follow the questions. From then
     // on a save and a reopen change nothing: every section is written back as
-    // it was read. The text styles and scales hold heap blocks whose sizes
-    // carry the sized heap's rounding (a block may come back a word longer
-    // from a reused slot), so those two sections are compared by what they
-    // hold.
+    // it was read, byte for byte.
     ASSERT_EQ(Save(b), 1);
-    auto names = [] {
-        std::vector<std::string> v;
-        auto* l = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
-        for (int i = 0; i < l->count; ++i)
-            v.push_back(l->styles[i].name ? l->styles[i].name : "");
-        v.push_back(std::to_string(static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES])->count));
-        return v;
-    };
-    const auto before = names();
     ASSERT_EQ(Open(b), 1);
-    EXPECT_EQ(names(), before);
     ASSERT_EQ(Save(c), 1);
     Bytes x = Read(b), y = Read(c);
+    ASSERT_EQ(x.size(), y.size());
     std::memcpy(&x[3 + 34], "third", 6);
     auto same = [&](size_t from, size_t to, const char* what) {
-        size_t shift = size_t(PosField(y, 324) - PosField(x, 324));
-        ASSERT_LE(to + shift, y.size());
         size_t at = from;
-        while (at < to && x[at] == y[at + (from >= size_t(PosField(x, 324)) ? shift : 0)])
+        while (at < to && x[at] == y[at])
             ++at;
         EXPECT_EQ(at, to) << what << ": first difference at " << at;
     };
-    // The header (positions aside) with the unique id kept, the build record,
-    // import setups and export maps; then the question store, the empty
-    // sections, the documents with their tile lists, the access object, the
-    // preference bits and the answers.
-    same(0, 3 + 304, "header");
-    same(3 + 376, size_t(PosField(x, 308)), "header id to text styles");
-    same(size_t(PosField(x, 324)), size_t(PosField(x, 364)), "question store to answers");
+    // The header with the unique id kept, then everything up to the history,
+    // whose saved times differ.
+    same(0, 3 + 376, "header");
+    same(3 + 376, size_t(PosField(x, 364)), "build record to the history");
     EXPECT_TRUE(s.Shown().empty());
 }
 
