@@ -23,7 +23,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // One body tile: an in-line graphic (kind 3) or a question tile (kind 4).
-struct Spec {
+struct TileSeed {
     int kind;
     int type; // automatic type
     int beside;
@@ -31,7 +31,7 @@ struct Spec {
     int qst;
     int picWidth;
 };
-std::vector<Spec> gBody;
+std::vector<TileSeed> gBody;
 
 int FakeRead(TILE_LIST** holder, int type, int doc, void*, TILE_RCDIO& io, uint32_t* cs) {
     void* b = nullptr;
@@ -41,7 +41,7 @@ int FakeRead(TILE_LIST** holder, int type, int doc, void*, TILE_RCDIO& io, uint3
     Tile_NewList(holder, type);
     TILE_LIST* l = *holder;
     l->owner = int16_t(doc);
-    for (const Spec& s : type == TILE_LIST_QST ? gBody : std::vector<Spec>{}) {
+    for (const TileSeed& s : type == TILE_LIST_QST ? gBody : std::vector<TileSeed>{}) {
         TILE_REF r;
         Tile_NewRef(&r, s.kind, 1, nullptr, nullptr);
         Tile_SetAutoType(&r, s.type);
