@@ -17,6 +17,7 @@
 #include "project/doc.h"
 #include "project/projchange.h"
 #include "project/project.h"
+#include "questionnaire/qst_file.h"
 #include "questionnaire/lang_file.h"
 #include "questionnaire/qst_clean.h"
 #include "questionnaire/qst_err.h"
@@ -97,21 +98,8 @@ void Changed() {
 // 0 utility, 4 name, 8 unique ID (14), 22 flags, 24 rows, 28/32/36 row
 // labels, report labels and marks, 40 columns, 44/48/52 column headings,
 // report labels and marks, 56 matrix, 60 extra question, 64 automatic
-// groups, 68 column values. Pointer places are zero.
-
-void EncodeQst(const QST_RCD& q, uint8_t* out) {
-    std::memset(out, 0, kQstImageSize);
-    StoreU32(out + 4, q.kind);
-    StoreU16(out + 8, q.options);
-    StoreU32(out + 12, q.flags);
-    std::memcpy(out + 16, q.uid, kQstUidSize);
-    StoreI16(out + 40, q.scale);
-    StoreI16(out + 42, q.grid);
-    out[44] = q.minAns;
-    out[45] = q.maxAns;
-    StoreI16(out + 56, q.ansCol);
-    StoreI16(out + 58, q.ansScale);
-}
+// groups, 68 column values. Pointer places are zero. The question store's
+// file code writes the same images.
 
 void DecodeQst(const uint8_t* in, QST_RCD& q) {
     std::memset(static_cast<void*>(&q), 0, sizeof q);
@@ -127,15 +115,6 @@ void DecodeQst(const uint8_t* in, QST_RCD& q) {
     q.maxAns = in[45];
     q.ansCol = LoadI16(in + 56);
     q.ansScale = LoadI16(in + 58);
-}
-
-void EncodeGrid(const GRID_RCD& g, uint8_t* out) {
-    std::memset(out, 0, kGridImageSize);
-    std::memcpy(out + 8, g.uid, kQstUidSize);
-    StoreU16(out + 22, g.flags);
-    StoreI16(out + 24, g.rows);
-    StoreI16(out + 40, g.cols);
-    StoreI16(out + 60, g.extra);
 }
 
 void DecodeGrid(const uint8_t* in, GRID_RCD& g) {
@@ -410,7 +389,7 @@ void Qst_ToClip(QST_STORE* s, uint32_t format, uint8_t** cursor, int n) {
     }
     *(*cursor)++ = 1;
     uint8_t img[kQstImageSize];
-    EncodeQst(*q, img);
+    Qst_EncodeRcd(*q, img);
     Clip_WriteTagged(cursor, kClipTagQst, int16_t(n), kQstImageSize, img);
     Lang_ToClipText(t, format, cursor, q->rptLabel);
     Lang_ToClipText(t, format, cursor, q->text);
@@ -706,7 +685,7 @@ void Grid_ToClip(QST_STORE* s, uint32_t format, uint8_t** cursor, int n) {
     }
     *(*cursor)++ = 1;
     uint8_t img[kGridImageSize];
-    EncodeGrid(*g, img);
+    Grid_EncodeRcd(*g, img);
     Clip_WriteTagged(cursor, kClipTagGrid, int16_t(n), kGridImageSize, img);
     const LANG_TABLE* t = Table();
     U()->ToClipStr(cursor, g->name, CLIP_TERM);
