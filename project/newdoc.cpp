@@ -1136,6 +1136,8 @@ void ApplyAuto(DOC_LIST* l, DOC_AUTO_CONTENT* a, int n) {
         Doc_AutoApplyHdrFtr(a, d);
     }
     if (Pending(U())) return;
+    // The fonts: the face preferences matched again against the system's.
+    U()->UpdateFacePrefs(&d->faces);
     if (Proj_CountQstnrs(l) > 0) Proj_SetCurQstnr(l, 0);
     for (TILE_LIST* list : {d->body, d->pageGraphics})
         if (list) list->owner = int16_t(n);
@@ -1276,6 +1278,7 @@ int Proj_CommitDocEdits(DOC_LIST* l, int n, DOCUMENT* work, int keepSkips) {
     if (Doc_TakeEdits(d, work, hasWeb, hasKiosk, !IsScreenSurvey(d) && !Doc_IsPagedSurvey(d),
                       Doc_IsPagedSurvey(d), keepSkips))
         return Leave(u, kSrcCommit);
+    u->UpdateFacePrefs(&d->faces);
     if (Proj_CountQstnrs(l) > 0) Proj_SetCurQstnr(l, 0);
     Proj_NotifyItemChanged(1, n);
     return Leave(u, kSrcCommit);
