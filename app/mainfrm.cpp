@@ -90,16 +90,7 @@ bool CMainFrame::LoadFrame(int menuId) {
     // The object tree's docking bar (left or right only, 220 wide), shown as
     // option bit 0 says.
     const APP_OPTIONS* o = App_GetOptions();
-    // The tree builds itself when it is made; the frame is made before File
-    // New, so there is no document list yet and that first build refuses
-    // (0xD003). That refusal is not an error of the program: it is taken off
-    // the stack, and File New builds the tree.
-    MORVELL_UTIL* u = App_GetUtil();
-    const int before = u->ErrStat_HowMany();
     if (!ObjTree_Create(this)) return false;
-    if (!App_DocList())
-        while (u->ErrStat_HowMany() > before)
-            u->ErrStat_Clear(0);
     ShowDockBar(kObjTreeBarId, (o->flags & APP_OPT_OBJ_TREE) != 0);
     FileProg_Dialog().Create(this, Proj_GetFileProgress());
     ShowTabs((o->flags & APP_OPT_DOC_TABS) != 0);

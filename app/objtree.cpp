@@ -170,7 +170,8 @@ protected:
                                          pui::RegisterClipboardFormat("Zentriq 5.0A Local")};
         pui::SetDropTarget(Ctrl(), drop, formats);
         App_SetObjTreeCtrl(Ctrl());
-        ObjTree_Build(List(), Ctrl());
+        // Made before the first project exists, the tree is built by File New.
+        if (List()) ObjTree_Build(List(), Ctrl());
         return true;
     }
     void OnOK() override {}
