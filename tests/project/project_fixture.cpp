@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "tiles/txsty.h"
+#include "tests/util/util_start.h"
 
 namespace {
 
 MORVELL_UTIL gUtil;
-bool gStarted;
 FakeWorld gWorld;
 ProjectTest* gCurrent;
 
@@ -114,13 +114,7 @@ const char* SlotName(int slot) {
 }
 
 void ProjectTest::SetUp() {
-    // Other tests of this program start and end utility objects of their own.
-    if (!gStarted || MORVELL_UTIL::Registered() != &gUtil) {
-        if (gStarted) gUtil.ExitInstance();
-        ASSERT_EQ(gUtil.InitInstance(nullptr, nullptr, nullptr, "Zentriq tests"), 1);
-        gStarted = true;
-    }
-    gUtil.ErrStat_Clear(3);
+    ASSERT_TRUE(StartTestUtil(gUtil));
     gWorld = FakeWorld{};
     gCurrent = this;
     TxSty_SetFonts(&gFonts);

@@ -22,6 +22,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 #include "util/morvell_util.h"
+#include "tests/util/util_start.h"
 
 // Packed record fields are read through a copy, never bound to a reference.
 template <class T> T Val(T v) {
@@ -36,13 +37,7 @@ protected:
     }
 
     void SetUp() override {
-        static bool started = false;
-        if (!started || MORVELL_UTIL::Registered() != &Util()) {
-            if (started) Util().ExitInstance();
-            ASSERT_EQ(Util().InitInstance(nullptr, nullptr, nullptr, "Zentriq tests"), 1);
-            started = true;
-        }
-        Util().ErrStat_Clear(3);
+        ASSERT_TRUE(StartTestUtil(Util()));
         for (int s = 0; s < PS_COUNT; ++s)
             Proj_RegisterManager(PROJ_SLOT(s), nullptr);
         // Text styles need fonts; nothing here uses them.

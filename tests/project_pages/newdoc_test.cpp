@@ -78,7 +78,9 @@ protected:
         work.owner = 1;
         work.body->owner = 1;
         work.pageGraphics->owner = 1;
-        if (kind == 1) ASSERT_EQ(Doc_NewKioskSettings(&work, 1), 0);
+        if (kind == 1) {
+            ASSERT_EQ(Doc_NewKioskSettings(&work, 1), 0);
+        }
         if (kind > 1) {
             ASSERT_EQ(Doc_NewWebSettings(&work), 0);
             Web_SetSurveyMode(work.qstnr->web, kind);

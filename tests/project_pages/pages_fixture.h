@@ -18,6 +18,7 @@
 #include "questionnaire/scale_list.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
+#include "tests/util/util_start.h"
 
 // A picture service for the tests: pictures are the paths they were loaded
 // from (or the names they were made with); the list keeps each one once.
@@ -60,13 +61,7 @@ protected:
         return f;
     }
     void SetUp() override {
-        static bool started = false;
-        if (!started || MORVELL_UTIL::Registered() != &Util()) {
-            if (started) Util().ExitInstance();
-            ASSERT_EQ(Util().InitInstance(nullptr, nullptr, nullptr, "Zentriq tests"), 1);
-            started = true;
-        }
-        Util().ErrStat_Clear(3);
+        ASSERT_TRUE(StartTestUtil(Util()));
         TxSty_SetFonts(&Fonts());
         for (int s = 0; s < PS_COUNT; ++s)
             Proj_RegisterManager(PROJ_SLOT(s), nullptr);

@@ -13,6 +13,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "util/morvell_util.h"
+#include "tests/util/util_start.h"
 
 // Packed record fields are read through a copy, never bound to a reference.
 template <class T> T Val(T v) {
@@ -38,13 +39,7 @@ protected:
     }
 
     void SetUp() override {
-        static bool started = false;
-        if (!started || MORVELL_UTIL::Registered() != &Util()) {
-            if (started) Util().ExitInstance();
-            ASSERT_EQ(Util().InitInstance(nullptr, nullptr, nullptr, "Zentriq tests"), 1);
-            started = true;
-        }
-        Util().ErrStat_Clear(3);
+        ASSERT_TRUE(StartTestUtil(Util()));
         Seen().clear();
         static const PROJ_MGR_OPS kRecorder = {
             [](PROJECT* p, void** h) {
