@@ -183,10 +183,7 @@ bool SqliteTarget(const std::vector<ConnEntry>& entries, const std::string& base
         error = "Database file does not exist";
         return false;
     }
-    t.kind = Kind::Sqlite;
-    t.driver = "QSQLITE";
-    t.database = QString::fromStdString(path);
-    t.filePath = path;
+    t = SqliteFileTarget(path, false);
     return true;
 }
 
@@ -258,7 +255,7 @@ bool OdbcProviderTarget(const std::vector<ConnEntry>& entries, Target& t, std::s
 bool UdlText(const std::string& path, std::string& text, std::string& error) {
     std::vector<uint8_t> bytes;
     if (!pbase::ReadFileBytes(path, bytes) || bytes.size() > 65536) {
-        error = Printf("The data link file %s cannot be read.", path);
+        error = Printf("The data link file %s cannot be read.", pbase::Utf8ToCp1252(path));
         return false;
     }
     std::string all;
@@ -280,7 +277,7 @@ bool UdlText(const std::string& path, std::string& text, std::string& error) {
         text = std::string(line);
         return true;
     }
-    error = Printf("The data link file %s holds no connection text.", path);
+    error = Printf("The data link file %s holds no connection text.", pbase::Utf8ToCp1252(path));
     return false;
 }
 
@@ -431,6 +428,16 @@ std::string ProviderMessage(std::string_view provider) {
            " is not available on this system; its providers are " + list + ".";
 }
 
+Target SqliteFileTarget(const std::string& path, bool readOnly) {
+    Target t;
+    t.kind = Kind::Sqlite;
+    t.driver = "QSQLITE";
+    t.database = QString::fromStdString(path);
+    if (readOnly) t.options = "QSQLITE_OPEN_READONLY";
+    t.filePath = path;
+    return t;
+}
+
 bool TargetFromText(std::string_view text, const std::string& baseFolder, Target& t,
                     std::string& error) {
     t = Target{};
@@ -450,11 +457,7 @@ bool TargetFromFile(const std::string& path, Target& t, std::string& error) {
     // SQLite: "SQLite format 3" and a zero. Access: "Standard Jet DB" (or
     // "Standard ACE DB") and a zero at offset 4.
     if (got >= 16 && std::memcmp(head, "SQLite format 3", 16) == 0) {
-        t.kind = Kind::Sqlite;
-        t.driver = "QSQLITE";
-        t.database = QString::fromStdString(path);
-        t.options = "QSQLITE_OPEN_READONLY";
-        t.filePath = path;
+        t = SqliteFileTarget(path, true);
         return true;
     }
     if (got >= 20 && (std::memcmp(head + 4, "Standard Jet DB", 16) == 0 ||

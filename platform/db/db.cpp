@@ -1,4 +1,5 @@
 // Connections, tables and statements over Qt SQL.
+#include "platform/base/cp1252.h"
 #include "platform/base/timeutil.h"
 #include "platform/db/db_p.h"
 
@@ -236,15 +237,12 @@ bool Connection::CreateFile(const std::string& target) {
     auto f = std::make_unique<pbase::AtomicFile>();
     if (!f->Begin(target)) {
         int e = pbase::LastError();
-        return d_->DriverFail("a new file cannot be made beside " + pbase::PathName(target) + ": " +
+        return d_->DriverFail("a new file cannot be made beside " +
+                              pbase::Utf8ToCp1252(pbase::PathName(target)) + ": " +
                               std::strerror(e ? e : EIO));
     }
-    Target t;
-    t.kind = Kind::Sqlite;
-    t.driver = "QSQLITE";
-    t.database = QString::fromStdString(f->TempPath());
-    t.filePath = f->TempPath();
-    if (!d_->OpenTarget(t)) return false; // f discards the temporary file
+    if (!d_->OpenTarget(SqliteFileTarget(f->TempPath(), false)))
+        return false; // f discards the temporary file
     d_->newFile = std::move(f);
     d_->newTarget = target;
     return true;
@@ -258,15 +256,11 @@ bool Connection::CommitFile() {
     d_->newTarget.clear();
     if (!f->Commit()) {
         int e = pbase::LastError();
-        return d_->DriverFail("the new file cannot take the place of " + pbase::PathName(target) +
-                              ": " + std::strerror(e ? e : EIO));
+        return d_->DriverFail("the new file cannot take the place of " +
+                              pbase::Utf8ToCp1252(pbase::PathName(target)) + ": " +
+                              std::strerror(e ? e : EIO));
     }
-    Target t;
-    t.kind = Kind::Sqlite;
-    t.driver = "QSQLITE";
-    t.database = QString::fromStdString(target);
-    t.filePath = target;
-    return d_->OpenTarget(t);
+    return d_->OpenTarget(SqliteFileTarget(target, false));
 }
 
 void Connection::AbortFile() {

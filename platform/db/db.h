@@ -79,6 +79,9 @@ enum : int {
 // decimal number, 4 date/time, 5 yes/no.
 int FieldClass(int adoType);
 
+// Whether a new file can have a column of that type.
+bool CanCreateColumn(int adoType);
+
 // Variant type codes of a value read.
 enum : uint16_t {
     kVtEmpty = 0,

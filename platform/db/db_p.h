@@ -37,6 +37,8 @@ struct Target {
 // Reads a connection text into a target; false with a whole message.
 bool TargetFromText(std::string_view text, const std::string& baseFolder, Target& t,
                     std::string& error);
+// An SQLite file at a native path.
+Target SqliteFileTarget(const std::string& path, bool readOnly);
 // The target of an existing file, chosen by its first bytes (read only).
 bool TargetFromFile(const std::string& path, Target& t, std::string& error);
 // The message for a provider that is not available here.

@@ -31,7 +31,10 @@ std::vector<std::string> NameList(const char* buf, size_t n) {
 SQLHDBC Handle(const QSqlDatabase& db) {
     if (!db.isOpen() || !db.driver()) return nullptr;
     QVariant h = db.driver()->handle();
-    if (!h.isValid() || std::strcmp(h.typeName(), "SQLHANDLE") != 0) return nullptr;
+    // The ODBC driver hands its connection handle over as a void pointer.
+    if (!h.isValid() || !h.typeName() ||
+        (std::strcmp(h.typeName(), "SQLHANDLE") != 0 && std::strcmp(h.typeName(), "void*") != 0))
+        return nullptr;
     return *static_cast<SQLHANDLE const*>(h.constData());
 }
 

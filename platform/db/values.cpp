@@ -481,6 +481,11 @@ bool SqliteDeclOf(const Column& c, QString& decl) {
     }
 }
 
+bool CanCreateColumn(int adoType) {
+    QString decl;
+    return SqliteDeclOf(Column{"", adoType, 1, true}, decl);
+}
+
 void ToValue(const QVariant& v, const Column& c, Value& out) {
     out.i = 0;
     out.d = 0;

@@ -1,5 +1,6 @@
 // Connection texts: their entries, masked passwords, and the texts refused
 // before any driver is reached.
+#include "platform/base/files.h"
 #include "platform/db/db.h"
 #include "platform/db/testing/servers.h"
 
@@ -80,6 +81,24 @@ TEST(ConnText, Refused) {
         EXPECT_NE(conn.Error().find(c.message), std::string::npos) << c.text << "\n"
                                                                    << conn.Error();
         EXPECT_FALSE(conn.IsOpen());
+    }
+}
+
+// A relative file is taken from the caller's folder, also through a data
+// link file (UTF-16 with its byte order mark).
+TEST(ConnText, RelativeFilesAndDataLinks) {
+    pdb::testing::TempDir dir;
+    ASSERT_TRUE(pbase::CreateDir(dir.File("sub")));
+    ASSERT_TRUE(pbase::WriteFileAtomic(dir.File("sub/a.db"), std::string()));
+    std::string udl = "\xFF\xFE";
+    for (char c : std::string("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                              "Provider=QSQLITE;Data Source=sub\\a.db\r\n"))
+        udl += std::string{c, '\0'};
+    ASSERT_TRUE(pbase::WriteFileAtomic(dir.File("link.udl"), udl));
+    for (const char* text : {"Provider='QSQLITE';Data Source='sub/a.db'", "File Name='link.udl'"}) {
+        pdb::Connection conn;
+        EXPECT_TRUE(conn.Open(text, dir.Path())) << text << ": " << conn.Error();
+        EXPECT_EQ(conn.FilePath(), dir.File("sub/a.db"));
     }
 }
 

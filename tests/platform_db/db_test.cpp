@@ -13,30 +13,15 @@ namespace {
 using pdb::Connection;
 using pdb::Value;
 
-enum class Db { Sqlite, Postgres, Dsn };
-
-std::string DbName(const ::testing::TestParamInfo<Db>& i) {
-    return i.param == Db::Sqlite ? "Sqlite" : i.param == Db::Postgres ? "Postgres" : "Dsn";
-}
+using pdb::testing::Db;
+using pdb::testing::DbName;
 
 class DbTest : public ::testing::TestWithParam<Db> {
 protected:
     void SetUp() override {
-        std::string text;
-        switch (GetParam()) {
-        case Db::Sqlite:
-            ASSERT_TRUE(pbase::WriteFileAtomic(dir.File("t.db"), std::string()));
-            text = "Provider='QSQLITE';Data Source='t.db'";
-            break;
-        case Db::Postgres:
-            ZQ_REQUIRE_POSTGRES();
-            text = pdb::testing::Postgres().ConnText();
-            break;
-        case Db::Dsn:
-            ZQ_REQUIRE_ODBC();
-            text = "DSN=zqtest";
-            break;
-        }
+        ZQ_REQUIRE_DB(GetParam());
+        std::string text = pdb::testing::ConnTextOf(GetParam(), dir);
+        ASSERT_FALSE(text.empty());
         ASSERT_TRUE(conn.Open(text, dir.Path())) << conn.Error();
     }
     void Sql(const std::string& s, const std::vector<Connection::Param>& p = {}) {

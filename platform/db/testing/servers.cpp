@@ -219,6 +219,23 @@ const PgServer& Postgres() {
     return holder.s;
 }
 
+std::string DbName(const ::testing::TestParamInfo<Db>& info) {
+    return info.param == Db::Sqlite ? "Sqlite" : info.param == Db::Postgres ? "Postgres" : "Dsn";
+}
+
+std::string ConnTextOf(Db db, const TempDir& dir) {
+    switch (db) {
+    case Db::Sqlite:
+        if (!pbase::WriteFileAtomic(dir.File("t.db"), std::string())) return {};
+        return "Provider='QSQLITE';Data Source='" + dir.File("t.db") + "'";
+    case Db::Postgres:
+        return Postgres().running ? Postgres().ConnText() : std::string();
+    case Db::Dsn:
+        return UseOdbc().ok ? "DSN=" + UseOdbc().dsn : std::string();
+    }
+    return {};
+}
+
 const OdbcSetup& UseOdbc() {
     static OdbcHolder holder;
     return holder.s;

@@ -59,6 +59,14 @@ struct OdbcSetup {
 
 const OdbcSetup& UseOdbc();
 
+// The three databases tests run against: an SQLite file, the server, and the
+// data source on the SQLite ODBC driver.
+enum class Db { Sqlite, Postgres, Dsn };
+std::string DbName(const ::testing::TestParamInfo<Db>& info);
+// The connection text of one (for SQLite a new empty file in dir); empty
+// when it cannot be made. ZQ_REQUIRE_DB first.
+std::string ConnTextOf(Db db, const TempDir& dir);
+
 } // namespace pdb::testing
 
 // In a test: skips when the server programs are not installed, fails when
@@ -76,4 +84,10 @@ const OdbcSetup& UseOdbc();
     do {                                                                                           \
         const auto& odbc_ = ::pdb::testing::UseOdbc();                                             \
         ASSERT_TRUE(odbc_.ok) << odbc_.error;                                                      \
+    } while (0)
+
+#define ZQ_REQUIRE_DB(db)                                                                          \
+    do {                                                                                           \
+        if ((db) == ::pdb::testing::Db::Postgres) ZQ_REQUIRE_POSTGRES();                           \
+        if ((db) == ::pdb::testing::Db::Dsn) ZQ_REQUIRE_ODBC();                                    \
     } while (0)
