@@ -5,6 +5,7 @@
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
+#include "app/objkind.h"
 #include "app/objtree.h"
 #include "app/prefdlg.h"
 #include "app/savenotice.h"
@@ -28,6 +29,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
+#include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_copy.h"
@@ -320,10 +322,19 @@ void InstallQuestionnaireHooks() {
     Qst_SetRoleHooks(&r);
 
     // Import setups and export maps (the users of field-name sets) and the
-    // scale edits' notices to rescales, form selects and the document views
-    // come with the import/export, report and view parts.
+    // scale edits' notices to form selects and the document views come with
+    // the import/export, form-select and view parts; the rescales take theirs.
     FldSet_SetInUseHook(nullptr);
-    Scale_SetEditHooks(nullptr);
+    SC_EDIT_HOOKS sc{};
+    sc.markRescales = Rpt_ScaleEdited;
+    Scale_SetEditHooks(&sc);
+}
+
+// The object limits count the managers that exist.
+void InstallCountHooks() {
+    OBJ_COUNT_HOOKS c{};
+    c.managerCount = Rpt_ManagerCount;
+    App_SetObjCountHooks(&c);
 }
 
 } // namespace
@@ -335,6 +346,7 @@ void StartupHooks_Install() {
     InstallTreeHooks();
     InstallTileHooks();
     InstallQuestionnaireHooks();
+    InstallCountHooks();
     // The login password operations of the question store's password question.
     Qst_InstallLoginPwdOps();
 }
