@@ -330,11 +330,13 @@ void InstallQuestionnaireHooks() {
     Scale_SetEditHooks(&sc);
 }
 
-// The object limits count the managers that exist.
-void InstallCountHooks() {
+// The object limits count the managers that exist, and the object pickers
+// list them.
+void InstallReportHooks() {
     OBJ_COUNT_HOOKS c{};
     c.managerCount = Rpt_ManagerCount;
     App_SetObjCountHooks(&c);
+    Rpt_InstallItemLookup();
 }
 
 } // namespace
@@ -346,7 +348,7 @@ void StartupHooks_Install() {
     InstallTreeHooks();
     InstallTileHooks();
     InstallQuestionnaireHooks();
-    InstallCountHooks();
+    InstallReportHooks();
     // The login password operations of the question store's password question.
     Qst_InstallLoginPwdOps();
 }

@@ -5,6 +5,7 @@
 // of the broadcasts.
 #include "report/rpt_mgr.h"
 
+#include "app/item_lookup.h"
 #include "app/objkind.h"
 #include "project/project.h"
 #include "report/fillset.h"
@@ -113,4 +114,35 @@ bool Rpt_ManagerCount(uint32_t kind, int* count) {
 
 void Rpt_ScaleEdited(int scale) {
     if (RESCALE_LIST* l = Rescale_ProjectList()) Rescale_ScaleEdited(l, OBJ_SCALE, scale);
+}
+
+void Rpt_InstallItemLookup() {
+    ITEM_LOOKUP& l = App_ItemLookup();
+    l.rescaleCount = [] {
+        const RESCALE_LIST* r = Rescale_ProjectList();
+        return r ? int(r->count) : 0;
+    };
+    l.rescaleName = [](int n) -> const char* {
+        const RESCALE* r = Rescale_Get(Rescale_ProjectList(), n);
+        return r ? r->name : nullptr;
+    };
+    l.rescaleFitsScale = [](int n, int scale) {
+        const RESCALE* r = Rescale_Get(Rescale_ProjectList(), n);
+        return r && Rescale_FitsScale(r, scale) == 1;
+    };
+    l.rescaleValueKind = [](int n) {
+        return Rescale_ValueKind(Rescale_Get(Rescale_ProjectList(), n));
+    };
+    l.rescaleOutputCount = [](int n) {
+        const RESCALE* r = Rescale_Get(Rescale_ProjectList(), n);
+        return r ? int(r->outputs) : 0;
+    };
+    l.fillSetCount = [] {
+        const FILL_SET_LIST* f = Fill_ProjectList();
+        return f ? int(f->count) : 0;
+    };
+    l.fillSetName = [](int n) -> const char* {
+        const FILL_SET_LIST* f = Fill_ProjectList();
+        return f && n >= 1 && n <= f->count ? f->recs[n - 1].name : nullptr;
+    };
 }

@@ -15,3 +15,6 @@ extern const PROJ_MGR_OPS RptLbl_MgrOps;
 bool Rpt_ManagerCount(uint32_t kind, int* count);
 // A scale edit's notice to the project's rescales.
 void Rpt_ScaleEdited(int scale);
+// Fills the object pickers' lookup of rescales and fill sets from the
+// project's lists.
+void Rpt_InstallItemLookup();
