@@ -101,18 +101,6 @@ bool SameEdges(const RESCALE* a, const RESCALE* b, int size) {
 
 } // namespace
 
-float Rpt_NoValue() {
-    float v;
-    std::memcpy(&v, &kRptNoValueBits, 4);
-    return v;
-}
-
-bool Rpt_IsNoValue(float v) {
-    uint32_t b;
-    std::memcpy(&b, &v, 4);
-    return b == kRptNoValueBits;
-}
-
 // ---- One rescale ----
 
 void Rescale_InitRecord(RESCALE* r) {
@@ -180,7 +168,7 @@ void Rescale_GetOutputLegend(const RESCALE* r, int n, char* out) {
 }
 
 float Rescale_GetOutputValue(const RESCALE* r, int n) {
-    if (!r || n < 0 || n > r->outputs) return Rpt_NoValue();
+    if (!r || n < 0 || n > r->outputs) return Scale_NoValue();
     int kind = Rescale_ValueKind(r);
     if (kind == 2 && n >= 1) return float(n);
     if (kind == 3 && n >= 1) return float(r->outputs - n + 1);
@@ -189,11 +177,11 @@ float Rescale_GetOutputValue(const RESCALE* r, int n) {
         std::memcpy(&v, reinterpret_cast<const uint8_t*>(r->values) + 4 * n, 4);
         return v;
     }
-    return Rpt_NoValue();
+    return Scale_NoValue();
 }
 
 int Rescale_GetValueRange(const RESCALE* r, float* low, float* high) {
-    float lo = Rpt_NoValue(), hi = Rpt_NoValue();
+    float lo = Scale_NoValue(), hi = Scale_NoValue();
     int result = 0;
     int kind = Rescale_ValueKind(r);
     if (r && (kind == 2 || kind == 3)) {
@@ -205,7 +193,7 @@ int Rescale_GetValueRange(const RESCALE* r, float* low, float* high) {
         for (int i = 0; i <= r->outputs && i < have; ++i) {
             float v;
             std::memcpy(&v, reinterpret_cast<const uint8_t*>(r->values) + 4 * i, 4);
-            if (Rpt_IsNoValue(v)) continue;
+            if (Scale_IsNoValue(v)) continue;
             if (v < a) a = v;
             if (v > b) b = v;
             result = 1;
@@ -292,7 +280,7 @@ int Rescale_IsMultiAnswer(const RESCALE* r, int question) {
 }
 
 int Rescale_ValueDecimals(float v) {
-    if (Rpt_IsNoValue(v)) return 0;
+    if (Scale_IsNoValue(v)) return 0;
     char text[64];
     std::snprintf(text, sizeof text, "%0.6f", double(v));
     const char* dot = std::strchr(text, '.');

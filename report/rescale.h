@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "questionnaire/calendar.h"
+#include "questionnaire/numfmt.h"
 #include "report/rpt_edit.h"
 #include "util/morvell_util.h"
 #include "util/packedstr.h"
@@ -44,10 +45,6 @@ constexpr int kRescaleMax = 1200;
 constexpr int kRescaleMaxOutputs = 250;
 constexpr int kRescaleMaxInputs = 64000;
 constexpr uint32_t kClipTagRescale = 256;
-// The empty value of every float of the report model.
-constexpr uint32_t kRptNoValueBits = 0x013E8EE5;
-float Rpt_NoValue();
-bool Rpt_IsNoValue(float v);
 
 enum : int16_t {
     RESCALE_SRC_NONE = 0,

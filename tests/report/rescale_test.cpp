@@ -44,7 +44,7 @@ protected:
 };
 
 bool Same(float a, float b) {
-    return Rpt_IsNoValue(a) ? Rpt_IsNoValue(b) : a == b;
+    return Scale_IsNoValue(a) ? Scale_IsNoValue(b) : a == b;
 }
 
 TEST_F(RescaleTest, MappingTableHoldsNoAnswerNaOtherThenTheInputs) {
@@ -97,7 +97,7 @@ TEST_F(RescaleTest, OutputLabelsAndLegends) {
 }
 
 TEST_F(RescaleTest, OutputValuesAndTheirRangeByValueKind) {
-    const float none = Rpt_NoValue();
+    const float none = Scale_NoValue();
     const struct {
         int kind, n;
         float want;
@@ -124,7 +124,7 @@ TEST_F(RescaleTest, OutputValuesAndTheirRangeByValueKind) {
     for (int i = 0; i <= 4; ++i)
         own.values[i] = none;
     EXPECT_EQ(Rescale_GetValueRange(&own, &lo, &hi), 0);
-    EXPECT_TRUE(Rpt_IsNoValue(lo) && Rpt_IsNoValue(hi));
+    EXPECT_TRUE(Scale_IsNoValue(lo) && Scale_IsNoValue(hi));
     Rescale_FreeParts(&asc);
     Rescale_FreeParts(&own);
 }
@@ -133,7 +133,7 @@ TEST_F(RescaleTest, DecimalsOfValuesAndEdges) {
     const struct {
         float v;
         int want;
-    } cases[] = {{3.0f, 0}, {2.5f, 1}, {0.123456f, 6}, {-7.25f, 2}, {Rpt_NoValue(), 0}};
+    } cases[] = {{3.0f, 0}, {2.5f, 1}, {0.123456f, 6}, {-7.25f, 2}, {Scale_NoValue(), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(Rescale_ValueDecimals(c.v), c.want) << c.v;
     RESCALE r = Make(RESCALE_SRC_NUMBERS, 3, 3);
