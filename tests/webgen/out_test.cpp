@@ -1,0 +1,1 @@
+#include "webgen_fixture.h"
