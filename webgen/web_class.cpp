@@ -167,7 +167,9 @@ struct ClassConv {
                 continue;
             }
             if (para) {
+                // The new paragraph opens the working style's inline span.
                 if (WebCss_NewPara(reg, cur, quote)) return;
+                changed = false;
             } else if (lineBreak && !Put(std::string(cur->count ? LineEnd(reg) : "") + "<br>")) {
                 return;
             }

@@ -130,7 +130,7 @@ void MakeClassName(WEB_CSS_REG* reg, int n, const TXSTY_RCD* style) {
     std::string base;
     for (const char* s = style->name; s && *s; ++s) {
         const unsigned char c = static_cast<unsigned char>(*s);
-        if (c >= '0' && c <= '9')
+        if ((c >= '0' && c <= '9') || c == '-')
             base += char(c);
         else if (c == ' ' || c < 32 || c >= 128)
             base += '-';

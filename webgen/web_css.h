@@ -119,7 +119,7 @@ char* WebCss_StyleSlot(WEB_CSS_REG* reg, int n);
 // "<span class=" quote name quote ">" at the cursor and marks the class span
 // open. 0, or 1 when the output is full. Source 0xD1B9.
 //
-// Class names: from the style's name, digits stay, blanks, control
+// Class names: from the style's name, digits and hyphens stay, blanks, control
 // characters and bytes from 128 up become "-", ASCII letters become lower
 // case, everything else is dropped (a name left empty becomes "style"); while
 // the candidate equals, without regard to case, a reserved "wxauto-" name or

@@ -113,15 +113,23 @@ void WebOut_Commit(WEB_OUT* out, int k) {
 }
 
 int WebOut_Printf(WEB_OUT* out, const char* format, ...) {
-    int rc = 0;
-    char* room = WebOut_Room(out, WEB_OUT_PIECE_MAX, &rc);
-    if (!room) return rc;
-    va_list args;
+    if (!out) return 1;
+    if (out->result) return out->result;
+    va_list args, again;
     va_start(args, format);
-    int n = std::vsnprintf(room, WEB_OUT_PIECE_MAX, format, args);
+    va_copy(again, args);
+    // Into the free part of the buffer; only a fragment that does not fit
+    // there hands the buffer over first.
+    const int room = WEB_OUT_BUF_SIZE - out->used;
+    int n = std::vsnprintf(out->buf.get() + out->used, size_t(room), format, args);
     va_end(args);
+    if (n >= room && n < WEB_OUT_PIECE_MAX && !Drain(out))
+        n = std::vsnprintf(out->buf.get(), WEB_OUT_BUF_SIZE, format, again);
+    va_end(again);
+    if (out->result) return out->result;
     if (n < 0 || n >= WEB_OUT_PIECE_MAX) return 3;
-    WebOut_Commit(out, n);
+    out->used += n;
+    out->bytes += n;
     return 0;
 }
 

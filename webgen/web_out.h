@@ -22,7 +22,7 @@
 struct WEB_OUT;
 
 enum : int {
-    WEB_OUT_BUF_SIZE = 262144,
+    WEB_OUT_BUF_SIZE = 1 << 20,
     // The longest piece a single call takes: the size of the publish line
     // buffer (Web_LineBuf), terminator included.
     WEB_OUT_PIECE_MAX = 200000,
