@@ -26,7 +26,6 @@ enum : uint16_t {
     kSrcNewPara = 0xD1BD,
 };
 
-constexpr uint16_t kErrPtcCode = 0xEF01;
 const char* const kQuotes[3] = {"\"", "\"\"", "\" & Chr(34) & \""};
 
 // The entry checks of the registry steps; 0 when the step may go on.
@@ -297,24 +296,13 @@ int Web_PtcToClassHtml(DOCUMENT* doc, const char* ptc, WEB_OUTCUR* cur, int styl
             Forget(reg);
     }
     Web_OutEnd(cur);
-    if (c.badCode) Report(u, kSrcToClass, kErrPtcCode);
+    if (c.badCode) Report(u, kSrcToClass, WEB_ERR_PTC_CODE);
     Leave(u, kSrcToClass);
     return cur->count - start;
 }
 
 int Web_WritePtcClass(DOCUMENT* doc, WEB_OUT* out, int style, const char* ptc, int ansDigits) {
-    MORVELL_UTIL* u = WebDocUtil(doc);
-    if (Refuse(u, kSrcWriteClass)) return TopErr(u);
-    if (!doc) return Fail(u, kSrcWriteClass, MVERR_NULL_OBJECT);
-    if (!out) return Fail(u, kSrcWriteClass, MVERR_NULL_ARG);
-    if (!ptc || !*ptc) return 0;
-    int rc = 0;
-    char* room = WebOut_Room(out, WEB_OUT_PIECE_MAX, &rc);
-    if (!room) return rc;
-    WEB_OUTCUR cur{room, WEB_OUT_PIECE_MAX, 0, 0};
-    Web_PtcToClassHtml(doc, ptc, &cur, style, ansDigits, 0);
-    if (Pending(u)) return Leave(u, kSrcWriteClass);
-    if (cur.full) return 3;
-    WebOut_Commit(out, int(cur.pos - room));
-    return 0;
+    return WebWriteConverted(doc, out, ptc, kSrcWriteClass, [&](WEB_OUTCUR* cur) {
+        Web_PtcToClassHtml(doc, ptc, cur, style, ansDigits, 0);
+    });
 }

@@ -23,9 +23,7 @@ enum : uint16_t {
     kSrcDoubleQuotes = 0xD20F,
 };
 
-constexpr int kTextRoom = 199999;
 constexpr int kDoubledMax = 30001;
-constexpr uint16_t kErrPtcCode = 0xEF01;
 
 // The Latin-1 entity names of 192..255; 215 and 247 have none here.
 const char* const kLatin1[64] = {
@@ -351,23 +349,11 @@ bool WebFaceList(DOCUMENT* doc, int face, int skipFirst, bool fallbacks, std::st
 }
 
 int Web_WriteText(DOCUMENT* doc, WEB_OUT* out, const char* text) {
-    MORVELL_UTIL* u = WebDocUtil(doc);
-    if (Refuse(u, kSrcWriteText)) return TopErr(u);
-    if (!doc) return Fail(u, kSrcWriteText, MVERR_NULL_OBJECT);
-    if (!out) return Fail(u, kSrcWriteText, MVERR_NULL_ARG);
-    if (!text || !*text) return 0;
-    int rc = 0;
-    char* room = WebOut_Room(out, kTextRoom, &rc);
-    if (!room) return rc;
-    char* p = room;
-    int left = kTextRoom;
-    for (const char* s = text; *s; ++s) {
-        int n = Web_CharToHtml(static_cast<unsigned char>(*s), left, &p);
-        if (!n) return 3;
-        left -= n;
-    }
-    WebOut_Commit(out, int(p - room));
-    return 0;
+    // One byte of the piece stays free, so at most 199,999 bytes are taken.
+    return WebWriteConverted(doc, out, text, kSrcWriteText, [&](WEB_OUTCUR* cur) {
+        for (const char* s = text; *s && WebCharOut(cur, static_cast<unsigned char>(*s)); ++s) {
+        }
+    });
 }
 
 char* Web_TextBreaksToHtml(const char* text, char* out, int size) {
@@ -577,7 +563,7 @@ bool PtcToHtml(DOCUMENT* doc, const char* ptc, WEB_OUTCUR* cur, const TXSTY_RCD*
     }
     c.Run(ptc);
     Web_OutEnd(cur);
-    if (c.badCode) Report(u, kSrcPtcToHtml, kErrPtcCode);
+    if (c.badCode) Report(u, kSrcPtcToHtml, WEB_ERR_PTC_CODE);
     Leave(u, kSrcPtcToHtml);
     return true;
 }
@@ -593,20 +579,9 @@ int Web_PtcToHtml(DOCUMENT* doc, const char* ptc, char* out, int room, const TXS
 
 int Web_WritePtc(DOCUMENT* doc, WEB_OUT* out, const TXSTY_RCD* style, const char* ptc, int ownFont,
                  int ansDigits) {
-    MORVELL_UTIL* u = WebDocUtil(doc);
-    if (Refuse(u, kSrcWritePtc)) return TopErr(u);
-    if (!doc) return Fail(u, kSrcWritePtc, MVERR_NULL_OBJECT);
-    if (!out) return Fail(u, kSrcWritePtc, MVERR_NULL_ARG);
-    if (!ptc || !*ptc) return 0;
-    int rc = 0;
-    char* room = WebOut_Room(out, WEB_OUT_PIECE_MAX, &rc);
-    if (!room) return rc;
-    WEB_OUTCUR cur{room, WEB_OUT_PIECE_MAX, 0, 0};
-    PtcToHtml(doc, ptc, &cur, style, ownFont, ansDigits);
-    if (Pending(u)) return Leave(u, kSrcWritePtc);
-    if (cur.full) return 3;
-    WebOut_Commit(out, int(cur.pos - room));
-    return 0;
+    return WebWriteConverted(doc, out, ptc, kSrcWritePtc, [&](WEB_OUTCUR* cur) {
+        PtcToHtml(doc, ptc, cur, style, ownFont, ansDigits);
+    });
 }
 
 const char* Web_AlignAttr(int align) {

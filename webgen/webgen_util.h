@@ -5,6 +5,7 @@
 #include <string>
 
 #include "project/doc.h"
+#include "project/projutil.h"
 #include "tiles/txsty.h"
 #include "webgen/web_css.h"
 #include "webgen/web_out.h"
@@ -40,3 +41,26 @@ bool WebCharOut(WEB_OUTCUR* cur, int ch);
 // string or a style rule are left out of the names. False when the face has
 // no entry (an error is then on the stack).
 bool WebFaceList(DOCUMENT* doc, int face, int skipFirst, bool fallbacks, std::string* out);
+
+// The frame of the writers that convert a text straight into the output:
+// with the error-status checks (source src), an empty text writing nothing,
+// and convert given a cursor over WEB_OUT_PIECE_MAX bytes of the output's
+// room. What it wrote is kept only when no error is pending afterwards and
+// it fitted (else 3, nothing written).
+template <class F>
+int WebWriteConverted(DOCUMENT* doc, WEB_OUT* out, const char* text, uint16_t src, F convert) {
+    MORVELL_UTIL* u = WebDocUtil(doc);
+    if (projutil::Refuse(u, src)) return projutil::TopErr(u);
+    if (!doc) return projutil::Fail(u, src, MVERR_NULL_OBJECT);
+    if (!out) return projutil::Fail(u, src, MVERR_NULL_ARG);
+    if (!text || !*text) return 0;
+    int rc = 0;
+    char* room = WebOut_Room(out, WEB_OUT_PIECE_MAX, &rc);
+    if (!room) return rc;
+    WEB_OUTCUR cur{room, WEB_OUT_PIECE_MAX, 0, 0};
+    convert(&cur);
+    if (projutil::Pending(u)) return projutil::Leave(u, src);
+    if (cur.full) return 3;
+    WebOut_Commit(out, int(cur.pos - room));
+    return 0;
+}

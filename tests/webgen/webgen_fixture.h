@@ -1,8 +1,8 @@
-// A project after File New with its question store, scales and text styles
-// (over fonts of fixed metrics), the utility object's file faces 3 "Times
-// New Roman", 4 "Courier New" and 5 "Arial", and two questionnaires: plain
-// (no web settings) and paged (a paged web survey of mode 22). A temporary
-// folder per test.
+// The pages fixture's project (File New with its question store, scales and
+// text styles over fonts of fixed metrics) with the utility object's file
+// faces 3 "Times New Roman", 4 "Courier New" and 5 "Arial", and two
+// questionnaires: plain (no web settings) and paged (a paged web survey of
+// mode 22). A temporary folder per test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "../tiles/txsty_fixture.h"
+#include "../project_pages/pages_fixture.h"
 #include "platform/base/files.h"
 #include "project/doc.h"
 #include "project/project.h"
@@ -28,23 +28,10 @@
 #include "webgen/web_css.h"
 #include "webgen/web_out.h"
 
-class WebgenTest : public ::testing::Test {
+class WebgenTest : public PagesTest {
 protected:
-    static MORVELL_UTIL& Util() {
-        static MORVELL_UTIL u;
-        return u;
-    }
-    static FakeFonts& Fonts() {
-        static FakeFonts f;
-        return f;
-    }
     void SetUp() override {
-        ASSERT_TRUE(StartTestUtil(Util()));
-        TxSty_SetFonts(&Fonts());
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
-        Proj_Init(Proj_Get(), &Util());
-        ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+        PagesTest::SetUp();
         MORVELL_UTIL& u = Util();
         u.OnNewFileFaces();
         ASSERT_EQ(u.GetFileFaceNumber("Times New Roman", 18, 0), 3);
@@ -68,22 +55,16 @@ protected:
         Clear();
         WebCss_WriteStyleSheet(WebCss_Reg(), nullptr);
         Doc_Free(&plain);
-        Doc_Free(&paged);
-        Proj_Close(Proj_Get(), 1);
-        TxSty_SetFonts(nullptr);
         std::filesystem::remove_all(dir);
+        PagesTest::TearDown();
     }
 
-    int Errors() { return Util().ErrStat_HowMany(); }
-    uint16_t TopErr() { return Errors() ? Util().ErrStat_GetErr(0) : 0; }
-    uint16_t TopSrc() { return Errors() ? Util().ErrStat_GetSrc(0) : 0; }
     // The bottom entry of the stack (the failure as first reported).
     std::pair<int, int> FirstErr() {
         int n = Errors();
         if (!n) return {0, 0};
         return {Util().ErrStat_GetSrc(-(n - 1)), Util().ErrStat_GetErr(-(n - 1))};
     }
-    void Clear() { Util().ErrStat_Clear(3); }
 
     void SetBest(int list, std::vector<std::string> names) {
         std::vector<char> rows(32 * names.size(), 0);
@@ -94,7 +75,6 @@ protected:
             d->faces.SetBest(list, int(names.size()), rows.data(), pf.data(), cs.data());
     }
 
-    TXSTY_LIST* Styles() { return static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]); }
     // Gives text style n a name, face, size in twips, attribute flags and colour.
     void SetStyle(int n, const char* name, int face, int size, uint32_t flags = 0,
                   uint32_t colour = 0) {
@@ -153,7 +133,7 @@ protected:
     }
 
     DOCUMENT plain = {};
-    DOCUMENT paged = {};
+    DOCUMENT& paged = d; // the paged survey, freed by the pages fixture
     WEB_SETTINGS* web = nullptr;
     std::string dir;
 };
