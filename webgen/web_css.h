@@ -147,6 +147,14 @@ const char* Web_ColorHex(uint32_t colour);
 
 // Writes the style sheet to out (nothing without an output) and empties the
 // registry in every case; 0 or the first write result. Source 0xD1BC.
+// In order: the basic styles with the publish stamp (Web_PublishStamp), the
+// built-in "wxauto-" classes, an activity-cell class per marked text style,
+// the notice, page-number and progress classes (colours and side margin of
+// the document's web settings), the four areas that were set, the
+// background section (when any numbered or padding class was registered)
+// and the classes of the text styles whose names were made, in style order
+// (a class name that starts with a digit is escaped in its selector).
+// Pieces go out line by line through the output's buffer.
 int WebCss_WriteStyleSheet(WEB_CSS_REG* reg, WEB_OUT* out);
 
 // MORVELL_UTIL::StrChr on the registry's utility object (for stepping
