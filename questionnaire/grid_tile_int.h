@@ -1,5 +1,6 @@
-// Shared helpers of the grid tile sources (grid_tile.cpp, grid_tile_geom.cpp);
-// not for callers outside them.
+// Shared helpers of the grid tile sources (grid_tile.cpp, grid_tile_geom.cpp)
+// and the map of the grid tile record's laid-out blocks, which grid layout
+// sizes and fills; not for other callers.
 //
 // The grid tile record's blocks named by their stored offsets (the tile
 // engine's struct keeps most of them as plain pointer slots):
