@@ -169,7 +169,9 @@ bool CSkipsDoc::OnInitDialog() {
     if (!tileMode_) SetItemText(kSourceLabel, "Pages to skip or branch from:");
     pui::Control& list = Item(kSourceList);
     if (paged_) {
-        const PAGE_LIST* pl = Doc_GetPageList(&work_);
+        // The role suffixes need the page flags as the tiles now are.
+        PAGE_LIST* pl = Doc_GetPageList(&work_);
+        if (pl) PageList_RefreshFlags(pl, body_);
         for (int p = 1; pl && p <= pl->pages; p++)
             list.AddString(FillRow(0, p), p);
     } else if (tileMode_) {

@@ -137,7 +137,7 @@ bool CSkipsTiPg::OnInitDialog() {
                     last_[code] = int16_t(branch_ ? last : 0);
                 }
         }
-        if (r && Skip_Type(r) == SKIP_TYPE_BRANCH) target_ = r->target;
+        if (branch_ && r && Skip_Type(r) == SKIP_TYPE_BRANCH) target_ = r->target;
         FillQuestions(r);
         LoadAnswers(0);
     }
