@@ -651,13 +651,17 @@ int Proj_OpenConvert(const char* path, void* mainWnd, RCD_FILE* ctx, int outcome
         ErrAside aside(u);
         Proj_Close(p, 0);
     }
-    Undo_Clear(Undo_GetStack());
-    if (quiet) return 0;
+    if (quiet) {
+        Undo_Clear(Undo_GetStack());
+        return 0;
+    }
     if (rc > 0 || Pending(u)) {
+        // The project that was open is back, and its undo steps with it.
         if (ctx->hFile) Proj_RcdFileClose(ctx);
         Proj_FileErrorBox(mainWnd, path, "open", rc > 0 ? rc : TopErr(u), 0);
         return 0;
     }
+    Undo_Clear(Undo_GetStack());
     if ((opts & 0x20) && hk.showFileHistory) hk.showFileHistory(mainWnd);
     return 1;
 }
