@@ -112,7 +112,9 @@ protected:
             d->pageGraphics->owner = 1;
         }
         if (medium == 0) return;
-        if (!d->qstnr->web) ASSERT_EQ(Doc_NewWebSettings(d), 0);
+        if (!d->qstnr->web) {
+            ASSERT_EQ(Doc_NewWebSettings(d), 0);
+        }
         WEB_SETTINGS* w = d->qstnr->web;
         Web_SetSurveyMode(w, medium == 1 ? 22 : 3);
         if (!w->login) DOCSET_VIA(w->login, Doc_NewLoginRec(&via_, 1, 0));
