@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "app/objkind.h"
-#include "app/objtree.h"
 #include "platform/base/codec.h"
-#include "project/doclist.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
@@ -519,35 +517,17 @@ int Rescale_ScaleEdited(RESCALE_LIST* list, uint32_t kind, int scale) {
 // ---- The object tree ----
 
 void Rescale_GetTreeText(const RESCALE_LIST* list, int n, char* out) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcTreeText)) return;
-    if (!out) return void(Fail(u, kSrcTreeText, 0xD001));
-    out[0] = 0;
-    if (!list) return void(Fail(u, kSrcTreeText, 0xD003));
-    if (n > list->count) {
-        std::strcpy(out, "Add New Rescale");
-        return;
-    }
-    if (n < 1) return void(Fail(u, kSrcTreeText, 0xD005));
-    int len = std::snprintf(out, 1001, "%d: ", n);
-    const char* name = list->recs[n - 1].name;
-    if (name) u->PtcToAnsi(out + len, name, 1000 - len);
-    Leave(u, kSrcTreeText);
+    ListTreeText(list, n, out, "Add New Rescale", kSrcTreeText);
 }
 
 void Rescale_FillObjTree(const RESCALE_LIST* list, pui::TreeCtl* tree, uint32_t branch,
                          uint8_t* inUse, int) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcFillTree)) return;
-    if (!list) return void(Fail(u, kSrcFillTree, 0xD003));
-    auto* docs = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
-    ObjTree_FillComponents(
-        docs, tree, branch, OBJ_RESCALE, list, list->count, inUse,
+    ListFillTree(
+        list, list ? list->count : 0, OBJ_RESCALE, tree, branch, inUse,
         [](const void* mgr, int n, char* out, int) {
             Rescale_GetTreeText(static_cast<const RESCALE_LIST*>(mgr), n, out);
         },
-        1);
-    Leave(u, kSrcFillTree);
+        kSrcFillTree);
 }
 
 // ---- The edit set ----

@@ -11,6 +11,10 @@
 #include "project/projchange.h"
 #include "project/projutil.h"
 
+namespace pui {
+class TreeCtl;
+}
+
 namespace rptutil {
 
 using namespace projutil;
@@ -127,5 +131,29 @@ template <class L> int ListMove(L* list, int to, int from, uint16_t src, uint32_
     Proj_RenumberItems(kind, from, dest);
     return Leave(u, src);
 }
+
+// "%d: " and the name as plain text, into out of 1001 characters.
+void PlainCaption(int n, const char* name, char* out);
+
+// The object tree's text of object n of a list: "%d: " and its name as
+// plain text (out holds 1001 characters), or the text of the entry for
+// adding one for n above the count.
+template <class L>
+void ListTreeText(const L* list, int n, char* out, const char* addNew, uint16_t src) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, src)) return;
+    if (!out) return void(Fail(u, src, 0xD001));
+    out[0] = 0;
+    if (!list) return void(Fail(u, src, 0xD003));
+    if (n > list->count) return void(u->StrCpy(out, addNew));
+    if (n < 1) return void(Fail(u, src, 0xD005));
+    PlainCaption(n, list->recs[n - 1].name, out);
+    Leave(u, src);
+}
+// A list's folder of the object tree: its objects with their texts, then
+// the entry for adding one.
+using TREE_TEXT = void (*)(const void* list, int n, char* out, int size);
+void ListFillTree(const void* list, int count, uint32_t kind, pui::TreeCtl* tree, uint32_t branch,
+                  uint8_t* inUse, TREE_TEXT text, uint16_t src);
 
 } // namespace rptutil
