@@ -552,7 +552,7 @@ int Ado_FillTableList(ADO_DB* db, pui::Control* list) {
     if (list) {
         list->ResetContent();
         for (int i = 0; i < db->tableCount; ++i)
-            list->AddString(pbase::Cp1252ToUtf8(TableName(db, i)));
+            list->AddString(TableName(db, i));
         list->SetCurSel(0);
     }
     return db->tableCount;
