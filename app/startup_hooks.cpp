@@ -5,11 +5,14 @@
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
+#include "app/objkind.h"
 #include "app/objtree.h"
 #include "app/prefdlg.h"
 #include "app/savenotice.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "editing/edit_kinds.h"
+#include "editing/edit_tree.h"
 #include "platform/base/files.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
@@ -17,6 +20,7 @@
 #include "project/doclist.h"
 #include "project/docnotice.h"
 #include "project/docops.h"
+#include "project/docview.h"
 #include "project/curqst.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
@@ -30,6 +34,7 @@
 #include "questionnaire/skip_notice.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_caption.h"
+#include "tiles/tile_clip.h"
 #include "tiles/tile_copy.h"
 #include "tiles/tile_fig.h"
 #include "tiles/tile_listops.h"
@@ -97,6 +102,7 @@ void InstallProjectHooks() {
     h.projectFilePath = ProjectPath;
     h.projectFileNameExt = ProjectNameExt;
     DocList_FillHooks(&h);
+    DocView_FillHooks(&h);
     ObjTree_FillProjHooks(&h);
     Proj_SetHooks(&h);
 }
@@ -172,13 +178,17 @@ void InstallFormatHooks() {
 void InstallTreeHooks() {
     OBJTREE_HOOKS t{};
     t.setActive = [](DOC_LIST* l, int doc) { DocWin_SetActive(l, doc); };
-    t.showDoc = [](DOC_LIST*, int doc, int) {
+    t.showDoc = [](DOC_LIST* l, int doc, int tiles) {
         if (CMainFrame* f = MainFrame_Get()) f->OpenDocWindow(doc);
+        // For a document entry the tree stays the active place.
+        if (!tiles) DocWin_SetActive(l, DOC_ACTIVE_TREE);
     };
     t.timedSaveTurn = [] {
         CMainFrame* f = MainFrame_Get();
         return f && f->TimedSaveReminder();
     };
+    // The edit commands, drag and drop, and the editors of the kinds.
+    Edit_FillTreeHooks(&t);
     ObjTree_SetHooks(&t);
 
     PREF_HOOKS p{};
@@ -186,6 +196,44 @@ void InstallTreeHooks() {
     p.endUpdate = Proj_EndUpdate;
     p.setCurQstnr = Proj_SetCurQstnr;
     Pref_SetHooks(&p);
+}
+
+// The counts of the object limits: the managers that exist count their
+// objects; the component kinds whose managers come later count through
+// their edit registration once they have one.
+void InstallCountHooks() {
+    OBJ_COUNT_HOOKS c{};
+    c.managerCount = [](uint32_t kind, int* count) {
+        PROJECT* p = Proj_Get();
+        switch (kind) {
+        case OBJ_DOCS: {
+            DOC_LIST* l = App_DocList();
+            *count = l ? l->count : 0;
+            return l != nullptr;
+        }
+        case OBJ_TXSTY: {
+            auto* l = p ? static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
+            *count = l ? l->count : 0;
+            return l != nullptr;
+        }
+        case OBJ_QST: {
+            QST_STORE* s = Qst_ProjectStore();
+            *count = s ? Qst_Count(s) : 0;
+            return s != nullptr;
+        }
+        default: {
+            const EDIT_KIND_OPS* ops = Edit_KindOps(kind);
+            if (!ops || !ops->count) return false;
+            *count = ops->count();
+            return true;
+        }
+        }
+    };
+    c.docTileList = [](const void* document, int pageGraphics) -> TILE_LIST* {
+        auto* d = static_cast<const DOCUMENT*>(document);
+        return d ? (pageGraphics ? d->pageGraphics : d->body) : nullptr;
+    };
+    App_SetObjCountHooks(&c);
 }
 
 void InstallTileHooks() {
@@ -204,6 +252,21 @@ void InstallTileHooks() {
         return l ? int(l->count) : 0;
     };
     Tile_SetPropHooks(&p);
+
+    // Text styles: the project's broadcast, the object limit and the private
+    // clipboard format registered at start-up (their records travel with
+    // tiles and tree copies).
+    TXSTY_HOOKS ts{};
+    ts.renumberItems = [](int kind, int from, int to) {
+        Proj_RenumberItems(uint32_t(kind), from, to);
+    };
+    ts.notifyItemChanged = [](int kind, int n) { Proj_NotifyItemChanged(uint32_t(kind), n); };
+    ts.isItemInUse = [](int kind, int n) { return Proj_IsItemInUse(uint32_t(kind), n); };
+    ts.checkObjLimit = [](int, const TXSTY_LIST*, char* msg) {
+        return App_CheckObjLimit(App_GetMainFrame(), OBJ_TXSTY, nullptr, msg);
+    };
+    ts.clipFmtFull = Clip_FullFormat();
+    TxSty_SetHooks(&ts);
 
     // The question store's own tile hooks first: they put back the default
     // compare hooks, to which the document kind is added below.
@@ -333,8 +396,11 @@ void StartupHooks_Install() {
     InstallProjectFileHooks();
     InstallFormatHooks();
     InstallTreeHooks();
+    InstallCountHooks();
     InstallTileHooks();
     InstallQuestionnaireHooks();
     // The login password operations of the question store's password question.
     Qst_InstallLoginPwdOps();
+    // The edit operations where the tile paste waits for them.
+    Edit_InstallHooks();
 }
