@@ -248,7 +248,6 @@ int Edit_DoPasteDrop(DOC_LIST* l, const pui::ClipData* data, const uint32_t* ent
     int page = 0, same = 0;
     int pos = Edit_PasteDrop(l, data, entry, op, 1, sameQsts, 0, &page, &same, nullptr, owner);
     if (pos == 0 || Pending(u)) return Leave(u, kSrcDoPasteDrop), 0;
-    int level = Proj_BeginUpdate(l);
     int r = 0;
     if (l->activeDoc == DOC_ACTIVE_TREE) {
         r = PasteTreeData(l, data, op, pos, owner);
@@ -259,8 +258,15 @@ int Edit_DoPasteDrop(DOC_LIST* l, const pui::ClipData* data, const uint32_t* ent
         r = Tile_PasteData(data, l->activeDoc, pos, mode, page, sameQsts, op == EDIT_DROP, owner);
         if (r == 0) r = 1;
     }
-    if (!Pending(u)) Proj_SetCurQstnr(l, 0);
-    if (level) Proj_EndUpdate(l, level, owner, 1);
+    // A paste that met malformed data went back to its snapshot, which put
+    // other managers in place: the list is asked for again. The update that
+    // formats the documents once comes after the paste for the same reason.
+    l = Docs();
+    if (l && !Pending(u)) {
+        int level = Proj_BeginUpdate(l);
+        Proj_SetCurQstnr(l, 0);
+        if (level) Proj_EndUpdate(l, level, owner, 1);
+    }
     return Leave(u, kSrcDoPasteDrop) ? 0 : r;
 }
 
