@@ -243,8 +243,11 @@ void CTxStyDlg::PaintSample() {
     sampleText_ = text;
     sampleSize_ = size;
 
+    // The sample's place as the template lays it out (the control may not
+    // have its size yet while the dialog opens), less a pixel each side.
     pui::Control& area = Item(kSample);
-    pui::Rect r = area.ClientRect();
+    const pui::TemplateControl* tc = Template() ? Template()->Find(kSample) : nullptr;
+    pui::Rect r = tc ? pui::DluToPixels(tc->rect) : area.ClientRect();
     const int w = r.Width() - 2, h = r.Height() - 2;
     if (w < 1 || h < 1) return;
     MORVELL_UTIL* u = App_GetUtil();
@@ -259,12 +262,11 @@ void CTxStyDlg::PaintSample() {
     const int wTw = w * 1440 / (dpi > 0 ? dpi : 96), hTw = h * 1440 / (dpi > 0 ? dpi : 96);
     std::vector<uint8_t> dib;
     if (bmp) {
+        // A new bitmap of the drawing layer is white: the sample's ground.
         PRINTPAINT p;
         int pw = 0, ph = 0;
         p.InitializeForBitmap(dc, dpi, doc_ ? &doc_->faces : nullptr, RECT{0, 0, wTw, hTw}, &pw,
                               &ph, nullptr);
-        p.UseBrush(LOGBRUSH{0, 0x00FFFFFF, 0});
-        p.FillRect(RECT{0, 0, wTw, hTw}, 0);
         const TXSTY_RCD& st = edit_->style;
         p.SetFont(sysFace > 0 ? sysFace : -1, size, (st.flags & TXSTY_BOLD) != 0,
                   (st.flags & TXSTY_ITALIC) != 0, (st.flags & TXSTY_UNDERLINE) != 0, st.colour, 0,
