@@ -4,6 +4,7 @@
 #include "edit_fixture.h"
 
 #include <functional>
+#include <random>
 
 #include "platform/base/codec.h"
 #include "project/docaccess.h"
@@ -11,6 +12,7 @@
 #include "project/pagearr.h"
 #include "project/pagelist.h"
 #include "project/websettings.h"
+#include "questionnaire/scale_edit.h"
 
 namespace {
 
@@ -301,6 +303,98 @@ TEST_F(PasteTest, CentreOfAViewScrolledToTheBottomOfPageTwoStaysOnThePaper) {
     int32_t page = 0, x = 0, y = 0;
     EXPECT_EQ(View_GetCenterPos(List(), &page, &x, &y), MVERR_DATA);
     ClearErrors();
+}
+
+} // namespace
+
+namespace {
+
+// Answers every message box with OK and counts them.
+class AnyBox : public pui::Seam {
+public:
+    AnyBox() : previous_(pui::SetSeam(this)) {}
+    ~AnyBox() override { pui::SetSeam(previous_); }
+    int RunModal(pui::TopWnd&, const pui::Request&) override { return pui::kIdCancel; }
+    int MessageBox(pui::Wnd*, const pui::Request&, uint32_t) override {
+        ++boxes;
+        return pui::kIdOk;
+    }
+    bool FileDialog(pui::Wnd*, const pui::Request&, pui::FileDialogArgs&) override { return false; }
+    bool FolderDialog(pui::Wnd*, const pui::Request&, std::string&) override { return false; }
+    bool ColourDialog(pui::Wnd*, const pui::Request&, pui::Colour&) override { return false; }
+    bool FontDialog(pui::Wnd*, const pui::Request&, pui::FontChoice&) override { return false; }
+    bool PrintDialog(pui::Wnd*, const pui::Request&, pui::PrintChoice&) override { return false; }
+    uint32_t DragDrop(pui::Wnd*, const pui::Request&, const pui::ClipData&, uint32_t) override {
+        return pui::kDropNone;
+    }
+    int boxes = 0;
+
+private:
+    pui::Seam* previous_;
+};
+
+// Random damage to a sound copy of two scales and to the local block of a
+// drag: each drop or move is whole or changes nothing, and leaves no error.
+TEST_F(PasteTest, RandomDamageNeverPastesOrMovesAPart) {
+    std::vector<int> free = FreeScales(3);
+    Choose(OBJ_SCALE, {free[0], free[1]});
+    pui::ClipData copied;
+    ASSERT_EQ(Edit_DelCutCopy(List(), EDIT_COPY, Frame(), &copied), 1);
+    const uint32_t full = Clip_FullFormat(), local = Clip_LocalFormat();
+    const Bytes sound = *copied.Get(full);
+    const pui::ClipData drag = DragOf(OBJ_SCALE, free[0]);
+    const Bytes soundLocal = *drag.Get(local);
+    const uint32_t target = ObjTree_MakeItemData(OBJ_SCALE, free[2]);
+    const std::vector<std::string> before = ScaleNames();
+    std::mt19937 rng(36);
+    auto damage = [&](Bytes m) {
+        for (int e = 1 + int(rng() % 3); e > 0 && !m.empty(); --e) {
+            size_t at = rng() % m.size();
+            switch (rng() % 3) {
+            case 0:
+                m[at] = uint8_t(rng());
+                break;
+            case 1:
+                m.resize(at);
+                break;
+            default:
+                m[at] ^= uint8_t(1u << (rng() % 8));
+                break;
+            }
+        }
+        return m;
+    };
+    AnyBox boxes;
+    int pasted = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        pui::ClipData data;
+        data.Set(full, damage(sound));
+        const int r = Edit_DoPasteDrop(List(), &data, &target, EDIT_DROP, 0, Frame());
+        EXPECT_EQ(ErrorStack(), "");
+        const int grown = Scales()->count - int(before.size());
+        EXPECT_TRUE(grown == 0 || (r == 1 && grown <= 2)) << grown;
+        // What a whole paste added goes again: it stands before the target.
+        for (int i = 0; i < grown; ++i)
+            Scale_Delete(Scales(), free[2]);
+        if (grown) ++pasted;
+        EXPECT_EQ(ScaleNames(), before);
+
+        pui::ClipData dragged = drag;
+        const Bytes damaged = damage(soundLocal);
+        dragged.Set(local, damaged);
+        if (Edit_TreeMove(List(), &dragged, &target, Frame())) {
+            // The scale the block names went before the target: it goes back.
+            const int n = pbase::LoadI16(&damaged[kClipHeaderSize]), t = free[2];
+            if (n < t)
+                Scale_Move(Scales(), n, t - 1);
+            else if (n > t)
+                Scale_Move(Scales(), n + 1, t);
+        }
+        ClearErrors();
+        EXPECT_EQ(ScaleNames(), before);
+    }
+    EXPECT_GT(pasted, 0);
 }
 
 } // namespace
