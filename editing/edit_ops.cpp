@@ -384,9 +384,18 @@ void Edit_DeleteSel(DOC_LIST* l, int op, pui::Wnd* owner, const std::string& msg
         if (!tiles.empty()) {
             Undo_Push(undo, (start + "Tile").c_str());
             const int doc = l->activeDoc;
+            // The selection goes first, so that no deletion renumbers the
+            // selection of the tiles still to go; the tile that then stands
+            // at the first deleted place is selected, as the deletions of a
+            // selection leave it.
+            Tile_ClearSel(list, doc);
             for (int n : tiles) {
                 if (Pending(u)) break;
                 Tile_Delete(list, n, list == d->body ? d->pageGraphics : nullptr, doc, 0);
+            }
+            if (!Pending(u)) {
+                Tile_ClearSel(list, doc);
+                if (tiles.back() <= list->count) Tile_Select(list, tiles.back(), 0, doc);
             }
             View_InvalidateDoc(d, doc, nullptr);
         }

@@ -2,6 +2,7 @@
 // paste adds, the limits, and malformed or foreign blocks that change
 // nothing.
 #include "edit_fixture.h"
+#include "edit_start.h"
 
 #include <functional>
 #include <random>
@@ -309,25 +310,11 @@ TEST_F(PasteTest, CentreOfAViewScrolledToTheBottomOfPageTwoStaysOnThePaper) {
 
 namespace {
 
-// Answers every message box with OK and counts them.
-class AnyBox : public pui::Seam {
+// Every message box answered with its first button, while it lives.
+class QuietBoxes : public EditQuietSeam {
 public:
-    AnyBox() : previous_(pui::SetSeam(this)) {}
-    ~AnyBox() override { pui::SetSeam(previous_); }
-    int RunModal(pui::TopWnd&, const pui::Request&) override { return pui::kIdCancel; }
-    int MessageBox(pui::Wnd*, const pui::Request&, uint32_t) override {
-        ++boxes;
-        return pui::kIdOk;
-    }
-    bool FileDialog(pui::Wnd*, const pui::Request&, pui::FileDialogArgs&) override { return false; }
-    bool FolderDialog(pui::Wnd*, const pui::Request&, std::string&) override { return false; }
-    bool ColourDialog(pui::Wnd*, const pui::Request&, pui::Colour&) override { return false; }
-    bool FontDialog(pui::Wnd*, const pui::Request&, pui::FontChoice&) override { return false; }
-    bool PrintDialog(pui::Wnd*, const pui::Request&, pui::PrintChoice&) override { return false; }
-    uint32_t DragDrop(pui::Wnd*, const pui::Request&, const pui::ClipData&, uint32_t) override {
-        return pui::kDropNone;
-    }
-    int boxes = 0;
+    QuietBoxes() : previous_(pui::SetSeam(this)) {}
+    ~QuietBoxes() override { pui::SetSeam(previous_); }
 
 private:
     pui::Seam* previous_;
@@ -364,7 +351,7 @@ TEST_F(PasteTest, RandomDamageNeverPastesOrMovesAPart) {
         }
         return m;
     };
-    AnyBox boxes;
+    QuietBoxes boxes;
     int pasted = 0;
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);

@@ -107,3 +107,28 @@ TEST_F(TileEditTest, CutPutsTheTilesOnTheClipboardAndPasteBringsThemBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TileEditTest, InsertButtonPopsUpTheQuestionnaireItems) {
+    Select(1, {3});
+    ASSERT_TRUE(Frame()->QueryCommand(32882).enabled);
+    Script s;
+    s.Popup(32921).Dialog(1210, [](pui::TopWnd& w) { w.Press(pui::kIdCancel); });
+    EXPECT_TRUE(Frame()->RunCommand(32882));
+    ASSERT_GE(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Shown()[0].kind, pui::RequestKind::Popup);
+    EXPECT_NE(s.Shown()[0].text.find("Question..."), std::string::npos) << s.Shown()[0].text;
+    // Between the managed title and its underline nothing goes in unasked.
+    Select(1, {1});
+    Script t;
+    t.MsgBox(pui::kIdNo);
+    EXPECT_EQ(Edit_PasteDrop(List(), nullptr, nullptr, EDIT_INSERT_NEW, 1, 0, 0, nullptr, nullptr,
+                             nullptr, Frame()),
+              0);
+    EXPECT_EQ(t.Last().text.rfind("Cannot insert before or between these title or logo tiles", 0),
+              0u)
+        << t.Last().text;
+}
+
+} // namespace

@@ -223,3 +223,75 @@ TEST_F(TreeEditTest, LockedQuestionnairesRemindOnceThenDisableDelete) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TreeEditTest, TreeCommandsInsertNewEditAndAddCopy) {
+    const int scales = Scales()->count;
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        int n, op;
+        int enabled, acts;
+        const char* reminder;
+    } cases[] = {
+        {"insert on the scales folder", OBJ_SCALE, 0, EDIT_INSERT_NEW, scales + 1, scales + 1,
+         nullptr},
+        {"insert before a scale", OBJ_SCALE, free1, EDIT_INSERT_NEW, free1, free1, nullptr},
+        {"insert before a built-in scale", OBJ_SCALE, 2, EDIT_INSERT_NEW, 1, 0, kFirstBuiltIn},
+        {"edit a built-in scale", OBJ_SCALE, 1, EDIT_EDIT, 1, 0, kBuiltIn},
+        {"copy a built-in scale", OBJ_SCALE, 1, EDIT_ADD_COPY, 1, 1, nullptr},
+        {"edit a built-in style", OBJ_TXSTY, 3, EDIT_EDIT, 3, 3, nullptr},
+        {"insert before a built-in style", OBJ_TXSTY, 3, EDIT_INSERT_NEW, 1, 0, kFirstBuiltIn},
+        {"edit a document", OBJ_DOCS, 4, EDIT_EDIT, 4, 4, nullptr},
+        {"insert on a document", OBJ_DOCS, 4, EDIT_INSERT_NEW, 0, 0, nullptr},
+        {"edit a question", OBJ_QST, q2, EDIT_EDIT, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Choose(c.kind, {c.n});
+        EXPECT_EQ(Edit_CanTreeCmd(List(), c.op, -1, 0, 0, Frame()), c.enabled);
+        Script s;
+        if (c.reminder) s.MsgBox(pui::kIdOk);
+        EXPECT_EQ(Edit_CanTreeCmd(List(), c.op, -1, 1, 0, Frame()), c.acts);
+        if (c.reminder) {
+            EXPECT_EQ(s.Last().text.rfind(c.reminder, 0), 0u) << s.Last().text;
+        }
+    }
+    // A double-click on a folder counts as Insert New.
+    Choose(OBJ_TXSTY, {0});
+    EXPECT_EQ(Edit_CanTreeCmd(List(), EDIT_EDIT, -1, 1, 1, Frame()), Styles()->count + 1);
+    // Locked reports keep text styles and reports; the reminder is recorded.
+    ASSERT_TRUE(Frame()->RunCommand(32904));
+    int locked = 0;
+    Choose(OBJ_DOCS, {4});
+    EXPECT_EQ(Edit_TreeDocFolderKind(List(), &locked), DOC_RPT);
+    EXPECT_EQ(locked, 1);
+    {
+        Script s;
+        s.MsgBox(pui::kIdOk);
+        EXPECT_EQ(Edit_CanTreeCmd(List(), EDIT_EDIT, -1, 1, 0, Frame()), 0);
+        EXPECT_EQ(s.Last().text, "Unable to edit this because Reports are locked");
+    }
+    EXPECT_EQ(Edit_CanTreeCmd(List(), EDIT_EDIT, -1, 0, 0, Frame()), 0);
+    // A lock of reports keeps questionnaire changes too: text styles and the
+    // questionnaires give the questionnaire reminder, not seen yet.
+    Choose(OBJ_TXSTY, {3});
+    EXPECT_EQ(Edit_CanTreeCmd(List(), EDIT_EDIT, -1, 0, 0, Frame()), 1);
+    Choose(OBJ_DOCS, {1});
+    EXPECT_EQ(Edit_TreeDocFolderKind(List(), &locked), DOC_QSTNR);
+    EXPECT_EQ(locked, 1);
+}
+
+TEST_F(TreeEditTest, DoubleClickOnTheStylesFolderInsertsAStyle) {
+    Choose(OBJ_TXSTY, {0});
+    Script s;
+    s.Dialog(1210, [](pui::TopWnd& w) {
+        EXPECT_EQ(w.AsDialog()->GetItemText(3406), "New Style 13");
+        w.Press(pui::kIdCancel);
+    });
+    EXPECT_TRUE(tree->DoubleClick());
+    EXPECT_EQ(s.Pending(), 0u);
+}
+
+} // namespace
