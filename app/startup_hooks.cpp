@@ -154,8 +154,18 @@ void InstallProjectFileHooks() {
 
 // The document windows' side of the document list's operations; the
 // formatting and the scroll bars come with the layout and the view.
+// After the documents are formatted the object tree shows what changed (the
+// formatting driver, when it comes, does the same).
+void (*g_formatDocs)(DOC_LIST*, void*, int, int);
+void FormatAndRefreshTree(DOC_LIST* l, void* parent, int mode, int doc) {
+    if (g_formatDocs) g_formatDocs(l, parent, mode, doc);
+    ObjTree_RefreshNow();
+}
+
 void InstallFormatHooks() {
     DOC_FORMAT_HOOKS f = DocFmt_Hooks();
+    if (f.formatDocs != FormatAndRefreshTree) g_formatDocs = f.formatDocs;
+    f.formatDocs = FormatAndRefreshTree;
     f.invalidateView = [](DOCUMENT* d, int, const DOC_VIEW_RECT*) {
         if (d && d->viewWnd) static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
     };
