@@ -243,6 +243,7 @@ void InstallCountHooks() {
             return s != nullptr;
         }
         default: {
+            if (Rpt_ManagerCount(kind, count)) return true;
             const EDIT_KIND_OPS* ops = Edit_KindOps(kind);
             if (!ops || !ops->count) return false;
             *count = ops->count();
@@ -477,12 +478,8 @@ void InstallQuestionnaireHooks() {
     Scale_SetEditHooks(&sc);
 }
 
-// The object limits count the managers that exist, and the object pickers
-// list them.
+// The object pickers list the report managers' objects.
 void InstallReportHooks() {
-    OBJ_COUNT_HOOKS c{};
-    c.managerCount = Rpt_ManagerCount;
-    App_SetObjCountHooks(&c);
     Rpt_InstallItemLookup();
 }
 

@@ -9,6 +9,8 @@
 #include "questionnaire/scale_clip.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
+#include "report/fillset.h"
+#include "report/rescale.h"
 #include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
 
@@ -65,21 +67,34 @@ uint32_t ScaleKept(int n) {
     return ScaleBuiltIn(n) || (s && (s->flags & kScProtected)) ? 16 : 0;
 }
 
-// A scale's paste: the limit is asked first so that its text goes into the
-// caller's message; a malformed record is the scale reader's data error,
-// which is taken back off the stack (the list is as it was).
-int ScaleFromClip(const uint8_t** cursor, const uint8_t* end, int at, char* msg, pui::Wnd* owner) {
+// The paste of a manager's record: the limit is asked first so that its text
+// goes into the caller's message; a malformed record (the scale reader's
+// data error, taken back off the stack: the list is as it was) and a record
+// of another kind are -2.
+template <typename LIST>
+int PasteRecord(int (*fromClip)(LIST*, uint32_t, const uint8_t**, const uint8_t*, int, int,
+                                pui::Wnd*),
+                LIST* list, uint32_t kind, const uint8_t** cursor, const uint8_t* end, int at,
+                char* msg, pui::Wnd* owner) {
     MORVELL_UTIL* u = App_GetUtil();
-    if (App_CheckObjLimit(nullptr, OBJ_SCALE, nullptr, msg)) return -1;
+    if (App_CheckObjLimit(nullptr, kind, nullptr, msg)) return -1;
     pui::Wnd* window = owner ? owner : App_GetMainFrame();
-    int depth = u->ErrStat_HowMany();
-    int r = Scale_FromClip(Scales(), Clip_FullFormat(), cursor, end, at, 2, window);
+    const uint8_t* before = *cursor;
+    const int depth = u->ErrStat_HowMany();
+    int r = fromClip(list, Clip_FullFormat(), cursor, end, at, 2, window);
     if (u->ErrStat_HowMany() > depth && u->ErrStat_GetErr(0) == MVERR_DATA) {
         while (u->ErrStat_HowMany() > depth)
             u->ErrStat_Clear(0);
+        *cursor = before;
         return -2;
     }
-    return r == 0 ? -2 : r;
+    // A record passed over (a scale of no kind, a rescale of no source) is
+    // no object of the kind only when the cursor stayed.
+    return r == 0 && *cursor == before ? -2 : r;
+}
+
+int ScaleFromClip(const uint8_t** cursor, const uint8_t* end, int at, char* msg, pui::Wnd* owner) {
+    return PasteRecord(Scale_FromClip, Scales(), OBJ_SCALE, cursor, end, at, msg, owner);
 }
 
 const EDIT_KIND_OPS kScaleOps = {
@@ -93,6 +108,43 @@ const EDIT_KIND_OPS kScaleOps = {
     [](int n) { Scale_Delete(Scales(), n); },
     [](int to, int from) { Scale_Move(Scales(), to, from); },
     nullptr, // the scale editor registers itself
+};
+
+// ---- Rescales and fill sets ----
+
+const EDIT_KIND_OPS kRescaleOps = {
+    [] { return Rescale_ProjectList() ? int(Rescale_ProjectList()->count) : 0; },
+    nullptr,
+    nullptr,
+    nullptr,
+    [](int n) { return Rescale_SizeClip(Rescale_ProjectList(), Clip_FullFormat(), n); },
+    [](uint8_t** cursor, int n) {
+        Rescale_ToClip(Rescale_ProjectList(), Clip_FullFormat(), cursor, n);
+    },
+    [](const uint8_t** cursor, const uint8_t* end, int at, char* msg, pui::Wnd* owner) {
+        return PasteRecord(Rescale_FromClip, Rescale_ProjectList(), OBJ_RESCALE, cursor, end, at,
+                           msg, owner);
+    },
+    [](int n) { Rescale_Delete(Rescale_ProjectList(), n); },
+    [](int to, int from) { Rescale_Move(Rescale_ProjectList(), to, from); },
+    nullptr, // the rescale sheet registers itself
+};
+
+// Fill set 1 is the built-in standard set.
+const EDIT_KIND_OPS kFillSetOps = {
+    [] { return Fill_ProjectList() ? int(Fill_ProjectList()->count) : 0; },
+    [](int n) { return n == 1; },
+    [](int n) -> uint32_t { return n == 1 ? 16 : 0; },
+    nullptr,
+    [](int n) { return Fill_SizeClip(Fill_ProjectList(), Clip_FullFormat(), n); },
+    [](uint8_t** cursor, int n) { Fill_ToClip(Fill_ProjectList(), Clip_FullFormat(), cursor, n); },
+    [](const uint8_t** cursor, const uint8_t* end, int at, char* msg, pui::Wnd* owner) {
+        return PasteRecord(Fill_FromClip, Fill_ProjectList(), OBJ_FILL_SET, cursor, end, at, msg,
+                           owner);
+    },
+    [](int n) { Fill_Delete(Fill_ProjectList(), n); },
+    [](int to, int from) { Fill_Move(Fill_ProjectList(), to, from); },
+    nullptr, // the fill set editor registers itself
 };
 
 KIND_ROW gKinds[] = {
@@ -122,6 +174,8 @@ void Edit_ResetKinds() {
         r.ops = EDIT_KIND_OPS{};
     Row(OBJ_TXSTY)->ops = kTxStyOps;
     Row(OBJ_SCALE)->ops = kScaleOps;
+    Row(OBJ_RESCALE)->ops = kRescaleOps;
+    Row(OBJ_FILL_SET)->ops = kFillSetOps;
 }
 
 void Edit_RegisterKind(uint32_t kind, const EDIT_KIND_OPS& ops) {

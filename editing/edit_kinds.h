@@ -16,13 +16,14 @@
 //   0x400    question groups  "Question Group"  reports
 //   0x40000  fill sets        "Color Fills"     reports
 //
-// Text styles and scales are registered here. Every other kind joins with
-// one Edit_RegisterKind call from its manager's install function; until it
-// does, the kind counts no objects and none of them passes a test:
-//   banners (Banner_*), form selects (FormSel_*), rescales (Rescale_*),
-//   question groups (QGroup_*; deleteRefusal answers 512 for a group kept
-//   for the Executive Summary), fill sets (Fill_*; set 1 is built in:
-//   builtIn(1) true, deleteRefusal(1) 16).
+// Text styles, scales, rescales and fill sets (set 1 built in) are
+// registered here. Every other kind joins with one Edit_RegisterKind call
+// from its manager's install function; until it does, the kind counts no
+// objects and none of them passes a test:
+//   banners (Banner_*), form selects (FormSel_*), question groups (QGroup_*;
+//   deleteRefusal answers 512 for a group kept for the Executive Summary).
+// The editors of scales, rescales and fill sets join with
+// Edit_SetKindEditor when their dialogs exist.
 // Documents, questions and question grids are not components: the edit
 // operations handle them themselves.
 #pragma once
@@ -87,6 +88,5 @@ const char* Edit_KindUndoWord(uint32_t kind);
 uint8_t Edit_KindLocks(uint32_t kind);
 // The component's count through its entry (0 for other kinds).
 int Edit_KindCount(uint32_t kind);
-// Puts back the entries this module registers itself (text styles and
-// scales) and clears the others.
+// Puts back the entries this module registers itself and clears the others.
 void Edit_ResetKinds();

@@ -99,12 +99,6 @@ protected:
         ASSERT_TRUE(tree->ChooseItems(items));
         ASSERT_EQ(List()->activeDoc, DOC_ACTIVE_TREE);
     }
-    // An entry of a component kind the tree does not list yet, added under
-    // the components' root.
-    void AddEntry(uint32_t kind, int n) {
-        Node it = tree->InsertItem(ObjTree_GetState()->folder[OTF_COMPONENTS], "entry");
-        tree->SetItemData(it, intptr_t(ObjTree_MakeItemData(kind, n)));
-    }
     int Can(int op) { return Edit_CanDelCutCopy(List(), op, 0, nullptr, nullptr); }
 
     // ---- Model ----

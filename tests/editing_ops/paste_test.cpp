@@ -14,6 +14,7 @@
 #include "project/pagelist.h"
 #include "project/websettings.h"
 #include "questionnaire/scale_edit.h"
+#include "report/fillset.h"
 
 namespace {
 
@@ -382,6 +383,35 @@ TEST_F(PasteTest, RandomDamageNeverPastesOrMovesAPart) {
         EXPECT_EQ(ScaleNames(), before);
     }
     EXPECT_GT(pasted, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PasteTest, FillSetsPasteBeforeAnotherSetButNotOntoTheStandardOne) {
+    FILL_SET set;
+    Fill_InitSet(&set);
+    char* name = nullptr;
+    App_GetUtil()->ShoStrCpy(&name, "Mine");
+    set.name = name;
+    ASSERT_EQ(Fill_Insert(Fill_ProjectList(), &set, 0, 0), 2);
+    ObjTree_MarkKindsChanged(List(), OBJ_FILL_SET);
+    Choose(OBJ_FILL_SET, {2});
+    ASSERT_TRUE(Frame()->RunCommand(57634));
+    Choose(OBJ_FILL_SET, {1});
+    {
+        Script s;
+        s.MsgBox(pui::kIdOk);
+        EXPECT_TRUE(Frame()->RunCommand(57637));
+        EXPECT_EQ(s.Last().text.rfind("Cannot insert, paste or drop into the first built-in", 0),
+                  0u);
+    }
+    EXPECT_EQ(Fill_ProjectList()->count, 2);
+    Choose(OBJ_FILL_SET, {2});
+    EXPECT_TRUE(Frame()->RunCommand(57637));
+    ASSERT_EQ(Fill_ProjectList()->count, 3);
+    EXPECT_STREQ(Fill_GetSet(Fill_ProjectList(), 2)->name, "Copy of Mine");
 }
 
 } // namespace

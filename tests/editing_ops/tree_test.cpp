@@ -1,7 +1,7 @@
 // Delete, Cut, Copy and Drag of object-tree selections: the kind rules, the
 // reminders and what is deleted.
 #include "edit_fixture.h"
-#include "platform/base/codec.h"
+#include "report/fillset.h"
 
 #include <algorithm>
 #include <functional>
@@ -12,24 +12,6 @@ namespace {
 constexpr const char* kInUse = "Cannot Cut or Delete an object like a scale";
 constexpr const char* kFirstBuiltIn = "Cannot insert, paste or drop into the first built-in";
 constexpr const char* kBuiltIn = "Cannot edit, cut or delete certain built-in scales.";
-
-// Three fill sets, set 1 built in.
-const EDIT_KIND_OPS kFillSets = {
-    [] { return 3; },
-    [](int n) { return n == 1; },
-    [](int n) -> uint32_t { return n == 1 ? 16 : 0; },
-    nullptr,
-    [](int) { return 6; },
-    [](uint8_t** c, int n) {
-        pbase::StoreU32(*c, 0x40000);
-        pbase::StoreI16(*c + 4, int16_t(n));
-        *c += 6;
-    },
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
 
 struct TreeCase {
     const char* what;
@@ -56,9 +38,14 @@ protected:
         AddTile(1, TILE_KIND_QST, "", q);
         q2 = AddQst("Alone");
         grid = AddGrid({int16_t(AddQst("Row 1")), int16_t(AddQst("Row 2"))});
-        Edit_RegisterKind(OBJ_FILL_SET, kFillSets);
-        AddEntry(OBJ_FILL_SET, 1);
-        AddEntry(OBJ_FILL_SET, 2);
+        // A second fill set beside the built-in standard set 1.
+        FILL_SET set;
+        Fill_InitSet(&set);
+        char* name = nullptr;
+        App_GetUtil()->ShoStrCpy(&name, "Mine");
+        set.name = name;
+        ASSERT_EQ(Fill_Insert(Fill_ProjectList(), &set, 0, 0), 2);
+        ObjTree_MarkKindsChanged(List(), OBJ_FILL_SET);
     }
     int free1 = 0, free2 = 0, free3 = 0, used = 0, q = 0, q2 = 0, grid = 0;
 };
