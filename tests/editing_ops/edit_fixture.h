@@ -15,6 +15,7 @@
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "report/fillset.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_clip.h"
@@ -121,6 +122,17 @@ protected:
         g.matrix = static_cast<int16_t*>(m);
         int n = Grid_Add(Store(), &g);
         if (n) Grid_LinkQsts(Store(), n);
+        return n;
+    }
+    // Appends a fill set of the name to the project's; its number.
+    int AddFillSet(const char* name) {
+        FILL_SET set;
+        Fill_InitSet(&set);
+        char* held = nullptr;
+        App_GetUtil()->ShoStrCpy(&held, name);
+        set.name = held;
+        int n = Fill_Insert(Fill_ProjectList(), &set, 0, 0);
+        ObjTree_MarkKindsChanged(List(), OBJ_FILL_SET);
         return n;
     }
     // Appends a tile to document doc's body (page graphics with kind 1); a

@@ -14,7 +14,6 @@
 #include "project/pagelist.h"
 #include "project/websettings.h"
 #include "questionnaire/scale_edit.h"
-#include "report/fillset.h"
 
 namespace {
 
@@ -390,13 +389,7 @@ TEST_F(PasteTest, RandomDamageNeverPastesOrMovesAPart) {
 namespace {
 
 TEST_F(PasteTest, FillSetsPasteBeforeAnotherSetButNotOntoTheStandardOne) {
-    FILL_SET set;
-    Fill_InitSet(&set);
-    char* name = nullptr;
-    App_GetUtil()->ShoStrCpy(&name, "Mine");
-    set.name = name;
-    ASSERT_EQ(Fill_Insert(Fill_ProjectList(), &set, 0, 0), 2);
-    ObjTree_MarkKindsChanged(List(), OBJ_FILL_SET);
+    ASSERT_EQ(AddFillSet("Mine"), 2);
     Choose(OBJ_FILL_SET, {2});
     ASSERT_TRUE(Frame()->RunCommand(57634));
     Choose(OBJ_FILL_SET, {1});

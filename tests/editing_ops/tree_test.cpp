@@ -1,7 +1,6 @@
 // Delete, Cut, Copy and Drag of object-tree selections: the kind rules, the
 // reminders and what is deleted.
 #include "edit_fixture.h"
-#include "report/fillset.h"
 
 #include <algorithm>
 #include <functional>
@@ -39,13 +38,7 @@ protected:
         q2 = AddQst("Alone");
         grid = AddGrid({int16_t(AddQst("Row 1")), int16_t(AddQst("Row 2"))});
         // A second fill set beside the built-in standard set 1.
-        FILL_SET set;
-        Fill_InitSet(&set);
-        char* name = nullptr;
-        App_GetUtil()->ShoStrCpy(&name, "Mine");
-        set.name = name;
-        ASSERT_EQ(Fill_Insert(Fill_ProjectList(), &set, 0, 0), 2);
-        ObjTree_MarkKindsChanged(List(), OBJ_FILL_SET);
+        ASSERT_EQ(AddFillSet("Mine"), 2);
     }
     int free1 = 0, free2 = 0, free3 = 0, used = 0, q = 0, q2 = 0, grid = 0;
 };
