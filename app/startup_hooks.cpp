@@ -11,6 +11,8 @@
 #include "app/savenotice.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "editing/edit_kinds.h"
+#include "editing/edit_tree.h"
 #include "platform/base/files.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
@@ -18,6 +20,7 @@
 #include "project/doclist.h"
 #include "project/docnotice.h"
 #include "project/docops.h"
+#include "project/docview.h"
 #include "project/curqst.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
@@ -35,6 +38,7 @@
 #include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_caption.h"
+#include "tiles/tile_clip.h"
 #include "tiles/tile_copy.h"
 #include "tiles/tile_fig.h"
 #include "tiles/tile_listops.h"
@@ -109,6 +113,7 @@ void InstallProjectHooks() {
     h.projectFilePath = ProjectPath;
     h.projectFileNameExt = ProjectNameExt;
     DocList_FillHooks(&h);
+    DocView_FillHooks(&h);
     ObjTree_FillProjHooks(&h);
     Proj_SetHooks(&h);
 }
@@ -160,8 +165,18 @@ void InstallProjectFileHooks() {
 
 // The document windows' side of the document list's operations; the
 // formatting and the scroll bars come with the layout and the view.
+// After the documents are formatted the object tree shows what changed (the
+// formatting driver, when it comes, does the same).
+void (*g_formatDocs)(DOC_LIST*, void*, int, int);
+void FormatAndRefreshTree(DOC_LIST* l, void* parent, int mode, int doc) {
+    if (g_formatDocs) g_formatDocs(l, parent, mode, doc);
+    ObjTree_RefreshNow();
+}
+
 void InstallFormatHooks() {
     DOC_FORMAT_HOOKS f = DocFmt_Hooks();
+    if (f.formatDocs != FormatAndRefreshTree) g_formatDocs = f.formatDocs;
+    f.formatDocs = FormatAndRefreshTree;
     f.invalidateView = [](DOCUMENT* d, int, const DOC_VIEW_RECT*) {
         if (d && d->viewWnd) static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
     };
@@ -184,13 +199,17 @@ void InstallFormatHooks() {
 void InstallTreeHooks() {
     OBJTREE_HOOKS t{};
     t.setActive = [](DOC_LIST* l, int doc) { DocWin_SetActive(l, doc); };
-    t.showDoc = [](DOC_LIST*, int doc, int) {
+    t.showDoc = [](DOC_LIST* l, int doc, int tiles) {
         if (CMainFrame* f = MainFrame_Get()) f->OpenDocWindow(doc);
+        // For a document entry the tree stays the active place.
+        if (!tiles) DocWin_SetActive(l, DOC_ACTIVE_TREE);
     };
     t.timedSaveTurn = [] {
         CMainFrame* f = MainFrame_Get();
         return f && f->TimedSaveReminder();
     };
+    // The edit commands, drag and drop, and the editors of the kinds.
+    Edit_FillTreeHooks(&t);
     ObjTree_SetHooks(&t);
 
     PREF_HOOKS p{};
@@ -198,6 +217,45 @@ void InstallTreeHooks() {
     p.endUpdate = Proj_EndUpdate;
     p.setCurQstnr = Proj_SetCurQstnr;
     Pref_SetHooks(&p);
+}
+
+// The counts of the object limits: the managers that exist count their
+// objects; the component kinds whose managers come later count through
+// their edit registration once they have one.
+void InstallCountHooks() {
+    OBJ_COUNT_HOOKS c{};
+    c.managerCount = [](uint32_t kind, int* count) {
+        PROJECT* p = Proj_Get();
+        switch (kind) {
+        case OBJ_DOCS: {
+            DOC_LIST* l = App_DocList();
+            *count = l ? l->count : 0;
+            return l != nullptr;
+        }
+        case OBJ_TXSTY: {
+            auto* l = p ? static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
+            *count = l ? l->count : 0;
+            return l != nullptr;
+        }
+        case OBJ_QST: {
+            QST_STORE* s = Qst_ProjectStore();
+            *count = s ? Qst_Count(s) : 0;
+            return s != nullptr;
+        }
+        default: {
+            if (Rpt_ManagerCount(kind, count)) return true;
+            const EDIT_KIND_OPS* ops = Edit_KindOps(kind);
+            if (!ops || !ops->count) return false;
+            *count = ops->count();
+            return true;
+        }
+        }
+    };
+    c.docTileList = [](const void* document, int pageGraphics) -> TILE_LIST* {
+        auto* d = static_cast<const DOCUMENT*>(document);
+        return d ? (pageGraphics ? d->pageGraphics : d->body) : nullptr;
+    };
+    App_SetObjCountHooks(&c);
 }
 
 void InstallTileHooks() {
@@ -226,6 +284,21 @@ void InstallTileHooks() {
         return ref->gridRcd && GridCell(&at, r, c) ? Grid_TileCellQstNum(&at) : 0;
     };
     Tile_SetPropHooks(&p);
+
+    // Text styles: the project's broadcast, the object limit and the private
+    // clipboard format registered at start-up (their records travel with
+    // tiles and tree copies).
+    TXSTY_HOOKS ts{};
+    ts.renumberItems = [](int kind, int from, int to) {
+        Proj_RenumberItems(uint32_t(kind), from, to);
+    };
+    ts.notifyItemChanged = [](int kind, int n) { Proj_NotifyItemChanged(uint32_t(kind), n); };
+    ts.isItemInUse = [](int kind, int n) { return Proj_IsItemInUse(uint32_t(kind), n); };
+    ts.checkObjLimit = [](int, const TXSTY_LIST*, char* msg) {
+        return App_CheckObjLimit(App_GetMainFrame(), OBJ_TXSTY, nullptr, msg);
+    };
+    ts.clipFmtFull = Clip_FullFormat();
+    TxSty_SetHooks(&ts);
 
     // The question store's own tile hooks first: they put back the default
     // compare hooks, to which the document kind is added below.
@@ -405,12 +478,8 @@ void InstallQuestionnaireHooks() {
     Scale_SetEditHooks(&sc);
 }
 
-// The object limits count the managers that exist, and the object pickers
-// list them.
+// The object pickers list the report managers' objects.
 void InstallReportHooks() {
-    OBJ_COUNT_HOOKS c{};
-    c.managerCount = Rpt_ManagerCount;
-    App_SetObjCountHooks(&c);
     Rpt_InstallItemLookup();
 }
 
@@ -421,9 +490,12 @@ void StartupHooks_Install() {
     InstallProjectFileHooks();
     InstallFormatHooks();
     InstallTreeHooks();
+    InstallCountHooks();
     InstallTileHooks();
     InstallQuestionnaireHooks();
     InstallReportHooks();
     // The login password operations of the question store's password question.
     Qst_InstallLoginPwdOps();
+    // The edit operations where the tile paste waits for them.
+    Edit_InstallHooks();
 }

@@ -919,6 +919,19 @@ CmdState FrameWnd::ToolButtonState(int barId, int command) const {
     return st;
 }
 
+Rect FrameWnd::ToolButtonRect(int barId, int command) const {
+    auto it = f_->bars.find(barId);
+    if (it == f_->bars.end() || it->second.tb->isHidden()) return {};
+    for (auto& b : it->second.buttons) {
+        if (b.first != command || !b.second->isVisible()) continue;
+        QWidget* w = it->second.tb->widgetForAction(b.second);
+        if (!w) return {};
+        QPoint tl = w->mapToGlobal(QPoint(0, 0));
+        return Rect{tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height()};
+    }
+    return {};
+}
+
 int FrameWnd::PopupMenu(const MenuItem& popup, int x, int y, bool run) {
     Request r;
     r.kind = RequestKind::Popup;

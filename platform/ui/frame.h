@@ -233,6 +233,9 @@ public:
     bool PressToolButton(int barId, int command);
     void UpdateToolBars(); // what idle time does
     CmdState ToolButtonState(int barId, int command) const;
+    // The screen rectangle of a shown tool-bar button (empty when it is not
+    // shown), for a popup that opens below it.
+    Rect ToolButtonRect(int barId, int command) const;
     // Shows a popup at a screen point after updating it; answers the chosen
     // command (0: none) and runs it on the route when run is set.
     int PopupMenu(const MenuItem& popup, int x, int y, bool run = true);
