@@ -121,7 +121,7 @@ TEST_F(NewDocTest, TitleGroupOfAPaperQuestionnaire) {
     a.titleText = Re(a.titleText, "Customer Survey 2027");
     ASSERT_EQ(Doc_AutoApplyTitle(&a, &d), 0);
     for (int i = 0; i < 3; i++)
-        EXPECT_EQ(d.body->tiles[i].rcd, kept[i]) << i;
+        EXPECT_EQ(static_cast<void*>(d.body->tiles[i].rcd), kept[i]) << i;
     EXPECT_EQ(Text(d.body, 2), "Customer Survey 2027");
 
     // Without the logo the automatic tiles are made again: Title, Underline.
