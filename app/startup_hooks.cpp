@@ -28,6 +28,8 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
+#include "render/gfx_layout.h"
+#include "render/pic_clip.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_copy.h"
@@ -334,6 +336,10 @@ void StartupHooks_Install() {
     InstallFormatHooks();
     InstallTreeHooks();
     InstallTileHooks();
+    // The graphic layout measures graphic tiles; pictures serve the tile
+    // clipboard, the web themes and the survey data files.
+    Gfx_InstallHooks();
+    Pic_InstallHooks();
     InstallQuestionnaireHooks();
     // The login password operations of the question store's password question.
     Qst_InstallLoginPwdOps();

@@ -72,8 +72,7 @@ struct Writer {
         case PROJ_SEC_LANGUAGES:
             return Lang_WriteTable(static_cast<LANG_TABLE*>(p->slot[PS_LANG]), io);
         case PROJ_SEC_PICTURES:
-            return Pic_WriteList(static_cast<PIC_LIST*>(p->slot[PS_PICTURES]), io, 0,
-                                 file->szName);
+            return Pic_WriteList(static_cast<PIC_LIST*>(p->slot[PS_PICTURES]), io, 0, file->szName);
         case PROJ_SEC_SCALES:
             return Scale_WriteList(static_cast<SCALE_LIST*>(p->slot[PS_SCALES]), io);
         case PROJ_SEC_QSTORE:
