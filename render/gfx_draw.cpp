@@ -169,7 +169,7 @@ const char* Gfx_PictureNotice(const TILE_GRAPHIC* g, int web, char* buf, int siz
         const std::string ext = pbase::PathExtension(name);
         const std::string base = name.substr(0, name.size() - ext.size());
         char line[kNoticeMax + 8] = "Missing image ";
-        const int room = kNoticeMax - int(ext.size()) - 1;
+        const int room = kNoticeMax - int(ext.size());
         if (room > int(std::strlen(line))) U()->StrCatEllipsis(line, base.c_str(), room);
         text = std::string(line) + ext + "]";
     } else {

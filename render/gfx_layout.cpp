@@ -173,12 +173,14 @@ int Fmt_LayoutGraphic(TILE_GRAPHIC* g, PRINTPAINT* painter, int width, POINT* si
         const int step = MeasureStep();
         POINT extent{0, 0};
         for (;;) {
-            auto** wrap = reinterpret_cast<TEXTWRAP**>(&g->cache52);
+            // The record is packed: its block pointer is handed over by value.
+            TEXTWRAP* wrap = static_cast<TEXTWRAP*>(g->cache52);
             const int failed =
-                painter->TextWrap(text, wrap, &extent, wrapW, align, g->calcLeftIndent,
+                painter->TextWrap(text, &wrap, &extent, wrapW, align, g->calcLeftIndent,
                                   g->calcFirstIndent, 0, nullptr, nullptr, nullptr);
+            g->cache52 = wrap;
             if (Pending(u)) break;
-            const int lines = *wrap ? (*wrap)->count : 0;
+            const int lines = wrap ? wrap->count : 0;
             const bool widen = failed || (grows && lines >= 2 && wrapW < kAutoWidthLimit);
             // A word never fails the layout: the width grows until it fits.
             if (!widen || wrapW >= 32767 - step) break;

@@ -356,9 +356,9 @@ void Gfx20_FreeList(GFX20_LIST** list) {
     GFX20_LIST* l = *list;
     if (!l) return;
     for (int i = 0; i < l->count && l->items; ++i) {
-        if (!l->items[i]) continue;
-        Gfx20_FreeRcd(l->items[i]);
-        l->items[i] = FreeBlk(u, l->items[i]);
+        if (!l->items[i].rcd) continue;
+        Gfx20_FreeRcd(l->items[i].rcd);
+        l->items[i].rcd = FreeBlk(u, l->items[i].rcd);
     }
     l->items = FreeBlk(u, l->items);
     *list = FreeBlk(u, l);
@@ -379,7 +379,9 @@ int Gfx20_ReadRcd(GFX20_RCD* g, TILE_RCDIO& io, uint32_t* cs) {
     const bool asDib = pbase::LoadU16(rec + 22) != 0;
     const bool asMetafile = pbase::LoadU16(rec + 30) != 0;
     if (g->type < GFX20_TEXT || g->type > GFX20_BOX) return 3;
-    r = io.ReadBlock(&g->data, cs);
+    void* data = nullptr;
+    r = io.ReadBlock(&data, cs);
+    g->data = data;
     if (!r && g->type == GFX20_TEXT) {
         void* block = nullptr;
         r = io.ReadBlock(&block, cs);
@@ -423,14 +425,14 @@ int Gfx20_ReadItems(GFX20_LIST* l, TILE_RCDIO& io) {
     const int n = pbase::LoadI16(rec);
     if (len != 4 || n < 0 || n > kGfx20Max) return 3;
     if (n > 0) {
-        l->items = AllocBlk<GFX20_RCD*>(u, long(sizeof(GFX20_RCD*)) * n);
+        l->items = AllocBlk<GFX20_SLOT>(u, long(sizeof(GFX20_SLOT)) * n);
         if (!l->items) return Leave(u, kSrcGfxReadItems);
     }
     for (int i = 0; i < n && !r; ++i) {
-        l->items[i] = AllocBlk<GFX20_RCD>(u, sizeof(GFX20_RCD));
-        if (!l->items[i]) break;
+        l->items[i].rcd = AllocBlk<GFX20_RCD>(u, sizeof(GFX20_RCD));
+        if (!l->items[i].rcd) break;
         l->count = int16_t(i + 1);
-        r = Gfx20_ReadRcd(l->items[i], io, &cs);
+        r = Gfx20_ReadRcd(l->items[i].rcd, io, &cs);
     }
     if (!r && !Pending(u)) r = io.ReadCS(cs);
     if (Pending(u)) return Leave(u, kSrcGfxReadItems);

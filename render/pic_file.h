@@ -50,10 +50,15 @@ struct GFX20_RCD {
     uint8_t attrs2[6]; // from 32: a 16-bit value and the style bits the tile conversion reads
 };
 
+// One entry of the list's heap block (4-byte aligned, as the block is).
+struct GFX20_SLOT {
+    GFX20_RCD* rcd;
+};
+
 struct GFX20_LIST {
     P_MORVELL_UTIL util;
     int16_t count;
-    GFX20_RCD** items; // heap block of count pointers to heap records
+    GFX20_SLOT* items; // heap block of count records' pointers
 };
 #pragma pack(pop)
 

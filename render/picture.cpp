@@ -604,7 +604,9 @@ void Pic_CopyList(const PIC_LIST* source, PIC_LIST** out) {
             // Raw pictures are bytes: the copy is a copy of the block.
             t = s;
             Pic_Detach(&t);
-            if (s.image) u->ShoCopy(&t.image, s.image);
+            void* copy = nullptr;
+            if (s.image) u->ShoCopy(&copy, s.image);
+            t.image = copy;
             if (s.name) t.name = DupStr(u, s.name);
         } else {
             Pic_Copy(&s, &t);
