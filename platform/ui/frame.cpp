@@ -937,6 +937,22 @@ int FrameWnd::PopupMenu(const MenuItem& popup, int x, int y, bool run) {
     return chosen;
 }
 
+int PopupMenuAt(Wnd* owner, const MenuItem& popup, const std::vector<int>& enabled, int x, int y) {
+    Request r;
+    r.kind = RequestKind::Popup;
+    r.caption = popup.text;
+    std::vector<const MenuItem*> all;
+    Collect(popup.items, all);
+    for (auto* it : all) {
+        if (!r.text.empty()) r.text += "\n";
+        r.text += it->text;
+        if (std::find(enabled.begin(), enabled.end(), it->id) != enabled.end())
+            r.buttons.push_back(it->id);
+    }
+    int chosen = CurrentSeam().PopupMenu(owner, r, popup, x, y);
+    return std::find(r.buttons.begin(), r.buttons.end(), chosen) == r.buttons.end() ? 0 : chosen;
+}
+
 bool FrameWnd::Close() {
     if (f_->closed) return true;
     if (!OnClose()) return false;
