@@ -6,18 +6,22 @@
 #include "project/projutil.h"
 #include "tiles/tile_listops.h"
 
+#include "render/render_util.h"
+
 using namespace projutil;
 
+using rutil::Docs;
+using rutil::Styles;
+
 namespace {
+
+MORVELL_UTIL* U() {
+    return rutil::Util();
+}
 
 enum : uint16_t { kSrcGeometry = 0x3A41, kSrcCallout = 0x3A42 };
 
 constexpr double kArrowSpread = 2.74; // radians either side of the line
-
-MORVELL_UTIL* U() {
-    MORVELL_UTIL* u = Proj_Get() ? Proj_Get()->util : nullptr;
-    return u ? u : MORVELL_UTIL::Registered();
-}
 
 // The three points of an arrow at p pointing along dir (y up); it collapses
 // to the point when flat is set.

@@ -17,9 +17,18 @@
 #include "tiles/tile_graphic.h"
 #include "tiles/txsty.h"
 
+#include "render/render_util.h"
+
 using namespace projutil;
 
+using rutil::Docs;
+using rutil::Styles;
+
 namespace {
+
+MORVELL_UTIL* U() {
+    return rutil::Util();
+}
 
 enum : uint16_t {
     kSrcOutlineFill = 0x3C02,
@@ -33,20 +42,6 @@ constexpr uint16_t kStyleMask = 0x780;
 constexpr uint16_t kStyleDashed = 0x80;
 constexpr uint16_t kStyleShadow = 0x100;
 constexpr int kNoticeMax = 50;
-
-MORVELL_UTIL* U() {
-    MORVELL_UTIL* u = Proj_Get() ? Proj_Get()->util : nullptr;
-    return u ? u : MORVELL_UTIL::Registered();
-}
-
-DOCUMENT* DocOf(int doc) {
-    return Proj_Get() ? Proj_GetDoc(static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]), doc)
-                      : nullptr;
-}
-
-TXSTY_LIST* Styles() {
-    return Proj_Get() ? static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]) : nullptr;
-}
 
 // A rectangle filled in a colour with a solid brush of its own.
 void FillSolid(PRINTPAINT* p, const RECT& r, uint32_t colour) {
@@ -184,7 +179,7 @@ void Paint_DrawGraphicAt(TILE_GRAPHIC* g, PRINTPAINT* painter, int x, int y, int
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcDrawAt)) return;
     if (!g) return Report(u, kSrcDrawAt, 0xD003);
-    DOCUMENT* d = DocOf(doc);
+    DOCUMENT* d = rutil::Doc(doc);
     if (!painter || !ref || !d) return Report(u, kSrcDrawAt, 0xD001);
     const RECT c = Gfx_ContentRect(g);
     const POINT total = Gfx_TotalSize(g);
@@ -314,7 +309,7 @@ void Paint_PageGraphic(TILE_REF* ref, PRINTPAINT* painter, int doc) {
         RECT clip{};
         painter->TwipToPix(&clip, all);
         MvGdi_SetClipRect(painter->hdc, &clip);
-        DOCUMENT* d = DocOf(doc);
+        DOCUMENT* d = rutil::Doc(doc);
         if (d) {
             TILE_RECT view{};
             const int page = t->pos.page >= 1 ? t->pos.page : painter->page;

@@ -21,9 +21,18 @@
 #include "tiles/tile_text.h"
 #include "tiles/txsty.h"
 
+#include "render/render_util.h"
+
 using namespace projutil;
 
+using rutil::Docs;
+using rutil::Styles;
+
 namespace {
+
+MORVELL_UTIL* U() {
+    return rutil::Util();
+}
 
 enum : uint16_t { kSrcLayoutGraphic = 0x3C01, kSrcLayoutPageGraphic = 0x3901 };
 
@@ -31,19 +40,6 @@ constexpr int kMin = 120;
 constexpr int kAutoWidthLimit = 4320;
 constexpr int kPlainTextMax = 2000;
 constexpr int kDefaultInset = 144;
-
-MORVELL_UTIL* U() {
-    MORVELL_UTIL* u = Proj_Get() ? Proj_Get()->util : nullptr;
-    return u ? u : MORVELL_UTIL::Registered();
-}
-
-DOC_LIST* Docs() {
-    return Proj_Get() ? static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]) : nullptr;
-}
-
-TXSTY_LIST* Styles() {
-    return Proj_Get() ? static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]) : nullptr;
-}
 
 bool IsWeb(const DOCUMENT* d) {
     return d && d->qstnr && d->qstnr->web;

@@ -14,22 +14,22 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_multi.h"
 
+#include "render/render_util.h"
+
 using namespace projutil;
 
+using rutil::Docs;
+using rutil::Styles;
+
 namespace {
+
+MORVELL_UTIL* U() {
+    return rutil::Util();
+}
 
 enum : uint16_t { kSrcBegin = 0x3A51, kSrcCommit = 0x3A52, kSrcFree = 0x3A53 };
 
 constexpr int kAutoMargin = 1440;
-
-MORVELL_UTIL* U() {
-    MORVELL_UTIL* u = Proj_Get() ? Proj_Get()->util : nullptr;
-    return u ? u : MORVELL_UTIL::Registered();
-}
-
-DOC_LIST* Docs() {
-    return Proj_Get() ? static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]) : nullptr;
-}
 
 int Margin(int16_t m) {
     return m == DOC_AUTO ? kAutoMargin : m;

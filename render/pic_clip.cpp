@@ -16,9 +16,18 @@
 #include "tiles/tile_clip.h"
 #include "tiles/tile_stream.h"
 
+#include "render/render_util.h"
+
 using namespace projutil;
 
+using rutil::Docs;
+using rutil::Styles;
+
 namespace {
+
+MORVELL_UTIL* U() {
+    return rutil::Util();
+}
 
 enum : uint16_t {
     kSrcSizeClip = 0x051D,
@@ -28,11 +37,6 @@ enum : uint16_t {
 };
 
 constexpr int kItemFixed = 4 + 2 + kPicRcdSize; // the tagged item
-
-MORVELL_UTIL* U() {
-    MORVELL_UTIL* u = Proj_Get() ? Proj_Get()->util : nullptr;
-    return u ? u : MORVELL_UTIL::Registered();
-}
 
 bool IsFull(uint32_t format) {
     return format != 0 && format == Clip_FullFormat();

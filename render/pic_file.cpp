@@ -12,9 +12,18 @@
 #include "project/projutil.h"
 #include "util/progress.h"
 
+#include "render/render_util.h"
+
 using namespace projutil;
 
+using rutil::Docs;
+using rutil::Styles;
+
 namespace {
+
+MORVELL_UTIL* U() {
+    return rutil::Util();
+}
 
 enum : uint16_t {
     kSrcWriteList = 0x0519,
@@ -39,11 +48,6 @@ constexpr int64_t kMaxImageBlock = ppaint::kMaxPicturePixels * 4 + 40 + 1024 + 1
 constexpr int32_t kReadPiece = 4 << 20;
 
 void (*gGfx20Text)(char* text) = nullptr;
-
-MORVELL_UTIL* U() {
-    MORVELL_UTIL* u = Proj_Get() ? Proj_Get()->util : nullptr;
-    return u ? u : MORVELL_UTIL::Registered();
-}
 
 std::string DirPart(const char* path) {
     std::string s = path ? path : "";

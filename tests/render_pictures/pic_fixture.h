@@ -23,6 +23,7 @@
 #include "render/picture.h"
 #include "tests/platform_paint/picture_files.h"
 #include "tests/project_file/project_builder.h"
+#include "tests/util/util_start.h"
 #include "util/progress.h"
 #include "util/vellcore.h"
 
@@ -48,13 +49,7 @@ protected:
         Gfx_InstallHooks();
     }
     void TearDown() override {
-        std::string chain;
-        for (int d = -(mu.ErrStat_HowMany() - 1); mu.ErrStat_HowMany() && d <= 0; ++d) {
-            char t[32];
-            std::snprintf(t, sizeof t, " %04X:%04X", mu.ErrStat_GetSrc(d), mu.ErrStat_GetErr(d));
-            chain += t;
-        }
-        EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left on the stack:" << chain;
+        EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left on the stack:" << ErrStackText(mu);
         mu.ErrStat_Clear(3);
         Proj_Close(Proj_Get(), 1);
         Proj_SetHooks(nullptr);
