@@ -34,6 +34,8 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
+#include "render/gfx_layout.h"
+#include "render/pic_clip.h"
 #include "render/tile_copies.h"
 #include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
@@ -492,6 +494,10 @@ void StartupHooks_Install() {
     InstallTreeHooks();
     InstallCountHooks();
     InstallTileHooks();
+    // The graphic layout measures graphic tiles; pictures serve the tile
+    // clipboard, the web themes and the survey data files.
+    Gfx_InstallHooks();
+    Pic_InstallHooks();
     InstallQuestionnaireHooks();
     InstallReportHooks();
     // The login password operations of the question store's password question.

@@ -5,16 +5,19 @@
 #include "app/mainfrm.h"
 #include "app/objkind.h"
 #include "app/objtree.h"
+#include "app/textpal.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_paste.h"
 #include "editing/edit_util.h"
+#include "editing/txsty_dlg.h"
 #include "platform/ui/system.h"
 #include "project/doclist.h"
 #include "project/docview.h"
 #include "project/projhist.h"
 #include "project/project.h"
 #include "project/projutil.h"
+#include "render/gra_edit.h"
 #include "tiles/tile_paste.h"
 
 using namespace projutil;
@@ -141,13 +144,27 @@ void Edit_FillTreeHooks(OBJTREE_HOOKS* h) {
     };
 }
 
+namespace {
+// The centre of the active view, for a paste or a new graphic placed into
+// document doc while it is the active one.
+bool CenterPosOf(int doc, int32_t* page, int32_t* x, int32_t* y) {
+    PROJECT* proj = Proj_Get();
+    auto* l = proj ? static_cast<DOC_LIST*>(proj->slot[PS_DOC_LIST]) : nullptr;
+    if (!l || l->activeDoc != doc) return false;
+    return View_GetCenterPos(l, page, x, y) == 0;
+}
+} // namespace
+
 void Edit_InstallHooks() {
     TILE_PASTE_HOOKS p{};
-    p.centerPos = [](int doc, int32_t* page, int32_t* x, int32_t* y) {
-        PROJECT* proj = Proj_Get();
-        auto* l = proj ? static_cast<DOC_LIST*>(proj->slot[PS_DOC_LIST]) : nullptr;
-        if (!l || l->activeDoc != doc) return false;
-        return View_GetCenterPos(l, page, x, y) == 0;
-    };
+    p.centerPos = CenterPosOf;
     Tile_SetPasteHooks(&p);
+    GRA_EDIT_HOOKS g{};
+    g.centerPos = CenterPosOf;
+    Gra_SetEditHooks(&g);
+    TEXTPAL_HOOKS t{};
+    t.runStyleDialog = [](pui::Wnd* parent, int mode, int style, int doc) {
+        return Style_RunEditDlg(parent, mode, style, doc);
+    };
+    TextPal_SetHooks(&t);
 }

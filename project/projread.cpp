@@ -24,6 +24,7 @@
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_file.h"
+#include "render/pic_file.h"
 #include "report/fillset.h"
 #include "report/rescale.h"
 #include "report/rptlbl.h"
@@ -160,6 +161,10 @@ struct Reader {
             }
             case PROJ_SEC_LANGUAGES:
                 rc = Lang_ReadTable(io, reinterpret_cast<LANG_TABLE**>(&p->slot[PS_LANG]));
+                break;
+            case PROJ_SEC_PICTURES:
+                rc = Pic_ReadList(io, reinterpret_cast<PIC_LIST**>(&p->slot[PS_PICTURES]), 0,
+                                  file->szName);
                 break;
             case PROJ_SEC_SCALES:
                 rc = Scale_ReadList(io, reinterpret_cast<SCALE_LIST**>(&p->slot[PS_SCALES]));

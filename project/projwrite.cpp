@@ -23,6 +23,9 @@
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_file.h"
+#include "project/docformat.h"
+#include "render/pic_file.h"
+#include "tiles/tile_listops.h"
 #include "report/fillset.h"
 #include "report/rescale.h"
 #include "report/rptlbl.h"
@@ -71,6 +74,8 @@ struct Writer {
             return TxSty_WriteSection(static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]), io);
         case PROJ_SEC_LANGUAGES:
             return Lang_WriteTable(static_cast<LANG_TABLE*>(p->slot[PS_LANG]), io);
+        case PROJ_SEC_PICTURES:
+            return Pic_WriteList(static_cast<PIC_LIST*>(p->slot[PS_PICTURES]), io, 0, file->szName);
         case PROJ_SEC_SCALES:
             return Scale_WriteList(static_cast<SCALE_LIST*>(p->slot[PS_SCALES]), io);
         case PROJ_SEC_QSTORE:
@@ -105,6 +110,20 @@ void StampHistory(PROJ_HISTORY* h, const char* tempPath, bool changed) {
         h->createdAs = DupStr(h->util, kProjCreatedAsNew);
     }
     if (changed || h->changedSaved == 0) h->changedSaved = t;
+}
+
+void RelayoutAll(DOC_LIST* l) {
+    if (!l) return;
+    for (int n = 1; n <= l->count; ++n) {
+        DOCUMENT* d = Proj_GetDoc(l, n);
+        if (!d) continue;
+        if (d->body && d->body->count > 0) Tile_MarkUpdFrom(d->body, 1, 4, n);
+        if (d->pageGraphics && d->pageGraphics->count > 0)
+            Tile_MarkUpdFrom(d->pageGraphics, 1, 4, n);
+    }
+    Fmt_FormatDocs(l, nullptr, 0, 0);
+    for (int n = 1; n <= l->count; ++n)
+        View_InvalidateDoc(Proj_GetDoc(l, n), n, nullptr);
 }
 
 int CloseAndDropTemp(PROJ_SAVE_CTX* ctx) {
@@ -420,6 +439,12 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
         int r = Proj_RebindAnswers(p, target.c_str(), &hdr);
         if (r > 0) rc = r;
     }
+    // Linked pictures are found again from where the saved file lies; when
+    // one changed what the layout depends on, every document is laid out
+    // again.
+    if (!rc && !closing && !Pending(u) &&
+        Pic_ReloadLinked(static_cast<PIC_LIST*>(p->slot[PS_PICTURES]), target.c_str()) == 1)
+        RelayoutAll(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]));
     if (started && w.progress) w.progress->EndFP();
     if (!rc) rc = Leave(u, kSrcWriteFile);
     return rc;

@@ -260,4 +260,9 @@ private:
     CmdTarget* app_ = nullptr;
 };
 
+// A popup menu of a window that is not a frame (dialogs): the commands in
+// enabled can be chosen, the others are greyed. Answers the chosen command,
+// 0 for none.
+int PopupMenuAt(Wnd* owner, const MenuItem& popup, const std::vector<int>& enabled, int x, int y);
+
 } // namespace pui
