@@ -303,7 +303,7 @@ const char* Web_InputName(WEB_SETTINGS* w, const WEB_QINFO* info, int other, int
         }
         const std::string full = name + Fmt("%03d", box);
         if (!special && ModeOf(sc) == WEB_RND_COLLECT) {
-            if (LineAddQuoted(u, kSrcInputName, sc, "\"" + full + "\"")) return done(plain(name));
+            LineAddQuoted(u, kSrcInputName, sc, "\"" + full + "\"");
             return done(plain(name));
         }
         if (!special && ModeOf(sc) == WEB_RND_WRITE)
