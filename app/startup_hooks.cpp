@@ -5,6 +5,7 @@
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
+#include "app/objkind.h"
 #include "app/objtree.h"
 #include "app/prefdlg.h"
 #include "app/savenotice.h"
@@ -31,6 +32,7 @@
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
 #include "render/tile_copies.h"
+#include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_copy.h"
@@ -41,6 +43,7 @@
 #include "tiles/tile_select.h"
 #include "tiles/txsty.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -232,6 +235,29 @@ void InstallTileHooks() {
     m.qstScale = [](QST_STORE* s, int q) -> const SCALE_RCD* { return Qst_GetScale(s, q); };
     Tile_SetMultiHooks(&m);
 
+    // The tile engine's view of the documents: the page lists of the paged
+    // surveys are handed over as they are (the entry layouts agree).
+    static_assert(sizeof(TILE_PAGE_ENTRY) == sizeof(PAGE_ENTRY) &&
+                      offsetof(TILE_PAGE_ENTRY, firstTile) == offsetof(PAGE_ENTRY, firstTile) &&
+                      offsetof(TILE_PAGE_ENTRY, tileCount) == offsetof(PAGE_ENTRY, tileCount),
+                  "a page list entry serves the tile engine as it is");
+    TILE_DOC_HOOKS dh{};
+    dh.docExists = [](int doc) { return Doc(doc) != nullptr; };
+    dh.isPagedSurvey = [](int doc) { return Doc_IsPagedSurvey(Doc(doc)); };
+    dh.pageList = [](int doc, int* pages) -> TILE_PAGE_ENTRY* {
+        PAGE_LIST* l = Doc_GetPageList(Doc(doc));
+        *pages = l ? l->pages : 0;
+        PAGE_ENTRY* first = l && l->pages > 0 ? PageList_GetPage(l, 1) : nullptr;
+        return reinterpret_cast<TILE_PAGE_ENTRY*>(first);
+    };
+    dh.setChanged = [](int bits) { Proj_SetChanged(uint16_t(bits)); };
+    dh.notifyItemChanged = [](int what, int doc) { Proj_NotifyItemChanged(uint32_t(what), doc); };
+    dh.markTreeStale = [] { ObjTree_MarkStale(App_DocList()); };
+    dh.invalidateTile = [](int doc, const TILE_LIST*, int) {
+        if (pui::Wnd* w = ViewOf(doc)) w->Invalidate();
+    };
+    Tile_SetDocHooks(&dh);
+
     TILE_DOC_LINKS links{};
     links.pageGraphics = [](int doc) -> TILE_LIST* {
         DOCUMENT* d = Doc(doc);
@@ -320,6 +346,17 @@ void InstallQuestionnaireHooks() {
     };
     Skip_InstallStoreHooks(&k);
 
+    // The skip records' view of their document: a list's owner names it.
+    SKIP_HOOKS sk{};
+    sk.docOf = [](const TILE_LIST* list, SKIP_DOC* out) {
+        DOCUMENT* d = list ? Doc(list->owner) : nullptr;
+        const bool paged = Doc_IsPagedSurvey(d);
+        const PAGE_LIST* pl = paged ? Doc_GetPageList(d) : nullptr;
+        *out = SKIP_DOC{d ? 1 : 0, paged ? 1 : 0, pl ? pl->pages : (d ? d->pageCount : 0),
+                        Qst_Count(Qst_ProjectStore())};
+    };
+    Skip_SetHooks(&sk);
+
     SKIP_NOTICE_HOOKS sn{};
     sn.nextQstnr = [](void* list, int* pos) {
         return Proj_NextDoc(static_cast<DOC_LIST*>(list), pos, DOC_QSTNR);
@@ -360,10 +397,21 @@ void InstallQuestionnaireHooks() {
     Qst_SetRoleHooks(&r);
 
     // Import setups and export maps (the users of field-name sets) and the
-    // scale edits' notices to rescales, form selects and the document views
-    // come with the import/export, report and view parts.
+    // scale edits' notices to form selects and the document views come with
+    // the import/export, form-select and view parts; the rescales take theirs.
     FldSet_SetInUseHook(nullptr);
-    Scale_SetEditHooks(nullptr);
+    SC_EDIT_HOOKS sc{};
+    sc.markRescales = Rpt_ScaleEdited;
+    Scale_SetEditHooks(&sc);
+}
+
+// The object limits count the managers that exist, and the object pickers
+// list them.
+void InstallReportHooks() {
+    OBJ_COUNT_HOOKS c{};
+    c.managerCount = Rpt_ManagerCount;
+    App_SetObjCountHooks(&c);
+    Rpt_InstallItemLookup();
 }
 
 } // namespace
@@ -375,6 +423,7 @@ void StartupHooks_Install() {
     InstallTreeHooks();
     InstallTileHooks();
     InstallQuestionnaireHooks();
+    InstallReportHooks();
     // The login password operations of the question store's password question.
     Qst_InstallLoginPwdOps();
 }

@@ -94,7 +94,7 @@ protected:
 TEST_F(EditTest, InsertIntoAnEmptyQuestionnaireGoesFirst) {
     TILE_LIST* d = Doc({});
     ASSERT_EQ(Begin(1), 1);
-    EXPECT_EQ(s->edit, set);
+    EXPECT_EQ(Val(s->edit), set);
     EXPECT_EQ(newQst, 1);
     EXPECT_EQ(Affected(), (std::vector<int>{1}));
     Qst_SetText(Work(), "How old are you?", 0);
