@@ -9,8 +9,8 @@
 #include "app/prefdlg.h"
 #include "app/savenotice.h"
 #include "app/zqapp.h"
-#include "app/zqdoc.h"
-#include "platform/base/files.h"
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
@@ -59,21 +59,6 @@ int Medium(int n) {
     return (d->qstnr->web ? 1 : 0) | (d->qstnr->kiosk ? 2 : 0);
 }
 
-std::string g_pathName; // the project file's path, kept for the hooks' answers
-std::string g_nameExt;
-
-const char* ProjectPath() {
-    CZQDoc* d = ZQDoc_Get();
-    g_pathName = d ? d->GetPathName() : std::string();
-    return g_pathName.empty() ? nullptr : g_pathName.c_str();
-}
-
-const char* ProjectNameExt() {
-    const char* p = ProjectPath();
-    g_nameExt = p ? pbase::PathName(p) : std::string();
-    return p ? g_nameExt.c_str() : nullptr;
-}
-
 void CopyOut(char* out, size_t size, const char* text) {
     if (!out || size == 0) return;
     std::strncpy(out, text ? text : "", size - 1);
@@ -94,8 +79,6 @@ void InstallProjectHooks() {
         if (CZQApp* app = ZQApp_Get()) app->CloseDocWindows();
     };
     h.clearFastPaint = [](int item) { App_GetUtil()->ClearFastPaint(item); };
-    h.projectFilePath = ProjectPath;
-    h.projectFileNameExt = ProjectNameExt;
     DocList_FillHooks(&h);
     ObjTree_FillProjHooks(&h);
     Proj_SetHooks(&h);
@@ -326,6 +309,23 @@ void InstallQuestionnaireHooks() {
     Scale_SetEditHooks(nullptr);
 }
 
+// The answer layer: it installs itself into the project, the question store
+// and the document list; the frame's File History and the save's scale-fix
+// notice ask it here.
+void InstallAnswerHooks() {
+    Ans_InstallHooks();
+    FILEHIST_HOOKS fh{};
+    fh.formCount = Ans_GetFormCount;
+    FileHist_SetHooks(&fh);
+    CFileDataWarn_SetScaleFixSource([](std::string* text) {
+        char* report = nullptr;
+        if (Ans_CheckDbEdits(Ans_ProjectDb(), &report) != 0 || !report) return false;
+        if (text) *text = report;
+        App_GetUtil()->ShoFree(&report);
+        return true;
+    });
+}
+
 } // namespace
 
 void StartupHooks_Install() {
@@ -337,4 +337,5 @@ void StartupHooks_Install() {
     InstallQuestionnaireHooks();
     // The login password operations of the question store's password question.
     Qst_InstallLoginPwdOps();
+    InstallAnswerHooks();
 }
