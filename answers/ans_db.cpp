@@ -503,7 +503,8 @@ void Ans_CloseDbFile(ANS_DB* db) {
     if (db->fields)
         for (int i = 0; i <= db->fieldCount; ++i)
             db->fields[i].pool = nullptr;
-    if (db->file.hFile) Proj_RcdFileClose(&db->file);
+    // Closed even while an error is pending: the database goes with it.
+    if (db->file.hFile) db->mu.GetUtil()->FileClose(&db->file.hFile);
 }
 
 void Ans_FreeDb(ANS_DB** holder) {

@@ -87,10 +87,10 @@ struct ANS_DB {
     int16_t fieldCount;
     int32_t formCount;
     int16_t slotCount;
-    int16_t* slotIndex; // Q + 1 entries
-    SCALE_LIST* scales; // the scales the answers were written under (own copy)
-    ANS_FLD* fields;    // F + 1 descriptors
-    RCD_FILE file;      // the project file, once taken over from the reader
+    int16_t* slotIndex;       // Q + 1 entries
+    SCALE_LIST* scales;       // the scales the answers were written under (own copy)
+    ANS_FLD* fields;          // F + 1 descriptors
+    alignas(8) RCD_FILE file; // the project file, once taken over from the reader
     uint8_t settings[kAnsSettingsSize];
     int32_t viewFirst;
     int32_t viewLast;

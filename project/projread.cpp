@@ -400,8 +400,11 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         // A damaged file of a later revision reads as a revision mismatch.
         if ((rc == 3 || rc >= 100) && hdr.revision > 5001) rc = 12;
         {
+            // The file is closed with the error put aside too: a close that
+            // refused would leave it open.
             ErrAside aside(u);
             FreeSlots(into);
+            if (ctx->hFile) Proj_RcdFileClose(ctx);
         }
         if (mode == PROJ_READ_OPEN) {
             std::memcpy(p->slot, old.slot, sizeof p->slot);
@@ -409,7 +412,6 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
             if (oldChanges) Proj_SetChanged(oldChanges);
         }
         if (started) r.progress->EndFP();
-        if (ctx->hFile) Proj_RcdFileClose(ctx);
         if (Pending(u)) Report(u, kSrcReadFile, TopErr(u));
         return rc;
     }

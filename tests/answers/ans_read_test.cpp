@@ -326,7 +326,9 @@ TEST_F(AnsRead, UnsavedEditsReadThroughTheSavedSlots) {
     for (const auto& f : forms) {
         float x = 0;
         EXPECT_EQ(Ans_GetNumberAns(2, 0, f.form, &x), f.rc) << f.form;
-        if (!f.rc) EXPECT_EQ(x, f.value) << f.form;
+        if (!f.rc) {
+            EXPECT_EQ(x, f.value) << f.form;
+        }
     }
     // The written question reads as text now.
     int rc = 0;
