@@ -121,12 +121,9 @@ const SOURCE* ActiveSource() {
 int ReadDb(int q, int p, int n, void* value, int* isText) {
     ANS_DB* db = Ans_ProjectDb();
     if (!db) return Fail(U(), kSrcRawAns, MVERR_NULL_OBJECT);
-    const int rc = Ans_ReadColValue(db, q, p, n, value, 0);
-    if (isText && Ans_IsTextField(db, q, p)) {
-        const ANS_FLD* f = Ans_GetFld(db, q, p);
-        *isText = Ans_DataRevision(db) <= 2900 || (f && Ans_FldStorage(f) == ANS_STORE_LONG_TEXT);
-    }
-    return rc;
+    // Written answers come as texts from long-text fields and from the
+    // 20-byte pools of old data, else as pool indexes or index lists.
+    return Ans_ReadCell(db, q, p, n, value, 0, isText);
 }
 
 // Empties a value for the scale's part (zeros without a scale).

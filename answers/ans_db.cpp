@@ -120,6 +120,11 @@ int FindFld(const ANS_DB* db, int q, int p, const ANS_FLD** out) {
     return 0;
 }
 
+// A written part 0 or an Other text, by the scale of the slot's part 0.
+bool TextField(const SCALE_RCD* slotScale, int q, int p) {
+    return q > 0 && (p > 0 || Scale_Kind(slotScale) == SC_WRITTEN);
+}
+
 const SCALE_RCD* SlotScale(const ANS_DB* db, int q) {
     const ANS_FLD* f0 = nullptr;
     return FindFld(db, q, 0, &f0) == 0 ? Ans_GetDbScale(db, f0->scale) : nullptr;
@@ -388,7 +393,7 @@ const SCALE_RCD* Ans_GetDbScale(const ANS_DB* db, int n) {
 }
 
 bool Ans_IsTextField(const ANS_DB* db, int q, int p) {
-    return q > 0 && (p > 0 || Scale_Kind(SlotScale(db, q)) == SC_WRITTEN);
+    return TextField(SlotScale(db, q), q, p);
 }
 
 int Ans_PoolCount(const ANS_DB* db, const ANS_FLD* f) {
@@ -403,7 +408,12 @@ const char* Ans_PoolString(const ANS_DB* db, const ANS_FLD* f, int k) {
 }
 
 int Ans_ReadColValue(ANS_DB* db, int q, int p, int n, void* value, int lookup) {
+    return Ans_ReadCell(db, q, p, n, value, lookup, nullptr);
+}
+
+int Ans_ReadCell(ANS_DB* db, int q, int p, int n, void* value, int lookup, int* holdsText) {
     MORVELL_UTIL* u = U();
+    if (holdsText) *holdsText = 0;
     if (Pending(u)) return 0;
     if (!db) return Fail(u, kSrcReadCol, MVERR_NULL_OBJECT);
     const ANS_FLD* f = nullptr;
@@ -440,8 +450,8 @@ int Ans_ReadColValue(ANS_DB* db, int q, int p, int n, void* value, int lookup) {
         return 0;
     }
 
-    const SCALE_RCD* sc = SlotScale(db, q);
-    if (!Ans_IsTextField(db, q, p)) {
+    const SCALE_RCD* sc = p == 0 ? Ans_GetDbScale(db, f->scale) : SlotScale(db, q);
+    if (!TextField(sc, q, p)) {
         if (!sc || !CellKind(Scale_Kind(sc))) return -1;
         const int empty =
             rev < 2910 ? Scale_CheckAnsValue(sc, value, 1) : Scale_IsAnsEmpty(sc, value, 0);
@@ -459,6 +469,7 @@ int Ans_ReadColValue(ANS_DB* db, int q, int p, int n, void* value, int lookup) {
         const char* text = TextAt(db, at);
         if (!text) return 3;
         StorePtr(v, text);
+        if (holdsText) *holdsText = 1;
         return 0;
     }
     case ANS_STORE_POOL_INDEX:
@@ -470,6 +481,7 @@ int Ans_ReadColValue(ANS_DB* db, int q, int p, int n, void* value, int lookup) {
             const char* text = Ans_PoolString(db, f, k);
             if (!text) return -1;
             StorePtr(v, text);
+            if (holdsText) *holdsText = 1;
             return 0;
         }
         if (w != 2) return 3;
@@ -491,6 +503,7 @@ int Ans_ReadColValue(ANS_DB* db, int q, int p, int n, void* value, int lookup) {
     }
     if (!lookup) return 0;
     const int rc = Ans_GetPooledText(db, q, p, sc, value);
+    if (holdsText) *holdsText = 1;
     return rc > 0 ? rc : 0;
 }
 

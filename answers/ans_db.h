@@ -143,6 +143,9 @@ const SCALE_RCD* Ans_GetDbScale(const ANS_DB* db, int n);
 // One cell of form n (1 to N): 0 answer, -1 none, 3 damaged, or an error
 // code. With lookup a pooled value comes back as text.
 int Ans_ReadColValue(ANS_DB* db, int q, int p, int n, void* value, int lookup);
+// The same, telling whether the value came as a text pointer (1) or as data,
+// a pool index or an index list (0).
+int Ans_ReadCell(ANS_DB* db, int q, int p, int n, void* value, int lookup, int* holdsText);
 // Whether the value of slot q's part p is a text field's (a written part 0
 // or an Other text): only those hold pointers into the view.
 bool Ans_IsTextField(const ANS_DB* db, int q, int p);

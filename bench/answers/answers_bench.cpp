@@ -68,11 +68,16 @@ struct Bench {
     long rssEmpty = 0, rssOpen = 0;
 };
 
+// The status file reports a size of 0, so it is read line by line.
 long RssAnonKb() {
-    std::string s;
-    pbase::ReadFileText("/proc/self/status", s);
-    const size_t at = s.find("RssAnon:");
-    return at == std::string::npos ? -1 : std::atol(s.c_str() + at + 8);
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    long kb = -1;
+    char line[256];
+    while (kb < 0 && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "RssAnon:", 8) == 0) kb = std::atol(line + 8);
+    std::fclose(f);
+    return kb;
 }
 
 int AddScale(int kind, int boxes, bool multi, uint32_t flags) {
