@@ -691,11 +691,11 @@ public:
         } else {
             if (Col(&st, n) == 2) {
                 int cell = 0;
-                Tile_FindCellGroup(st.tiles, n, &first, &cell);
+                Tile_FindCellLevels(st.tiles, n, &first, &cell);
                 if (!first || !cell) return;
                 count = cell + 2 - first + 1;
                 int tFirst = 0;
-                Tile_FindCellGroup(st.tiles, target, &tFirst, nullptr);
+                Tile_FindCellLevels(st.tiles, target, &tFirst, nullptr);
                 if (!tFirst) return;
                 target = tFirst;
             } else {

@@ -9,7 +9,10 @@
 #include "app/pwddlg.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "editing/pagelist_dlg.h"
+#include "editing/skips_dlg.h"
 #include "platform/base/files.h"
+#include "project/docaccess.h"
 #include "project/docops.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
@@ -80,12 +83,12 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 57606, 32981, 32831, 33042, 32982, 32983, 32984, 32985, 32986, 32987, 32975, 33125,
-        32955, 33032, 32883, 57635, 57634, 57637, 33102, 32884, 32979, 32980, 32902, 32903, 32904,
-        33069, 32886, 33096, 33097, 32882, 32885, 32933, 32932, 32937, 32936, 32921, 32922, 32924,
-        32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923, 32928,
-        32929, 32927, 33082, 33064, 32857, 32866, 32864, 32865, 33039, 33104, 33122, 33123, 33093,
-        33094, 33120, 32861, 33099, 33111, 33105, 33041, 32873, 32837,
+        57605, 57606, 32981, 32831, 33042, 32982, 32983, 32984, 32985, 32986, 32987, 32975,
+        33125, 32955, 33032, 32883, 57635, 57634, 57637, 33102, 32884, 32979, 32980, 32902,
+        32903, 32904, 33069, 32886, 33096, 33097, 32882, 32885, 32933, 32932, 32937, 32936,
+        32921, 32922, 32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047, 33050,
+        33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064, 32857, 32866, 32864, 32865,
+        33122, 33123, 33093, 33094, 33120, 32861, 33099, 33111, 33105, 33041, 32873, 32837,
     };
     return kLater;
 }
@@ -192,6 +195,27 @@ void CMainFrame::RegisterFrameCommands() {
 void CMainFrame::RegisterMenuCommands() {
     OnCmd(32867, [this] { DeleteDocument(); });
     OnUpdateCmd(32867, [this](pui::CmdUI& ui) { ui.Enable(ActiveDoc() != nullptr); });
+
+    // Document > Skip Patterns and Edit Page List.
+    OnCmd(33039, [this] {
+        int n = 0;
+        if (ActiveDoc(&n)) Skip_RunDocDlg(this, n);
+    });
+    OnUpdateCmd(33039, [this](pui::CmdUI& ui) {
+        const DOCUMENT* d = ActiveDoc();
+        const int kind = Doc_Kind(d) == DOC_QSTNR ? 1 : 3;
+        ui.Enable(d && !Proj_IsChangeLocked(Proj_Access(Proj_Get()), kind) && d->body &&
+                  d->body->count > 0);
+    });
+    OnCmd(33104, [this] {
+        if (TimedSaveReminder()) return;
+        int n = 0;
+        if (ActiveDoc(&n)) Page_RunListDlg(this, n);
+    });
+    OnUpdateCmd(33104, [this](pui::CmdUI& ui) {
+        ui.Enable(Doc_IsPagedSurvey(ActiveDoc()) &&
+                  !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1));
+    });
 
     for (const IMPORT_CMD& c : kImports) {
         OnCmd(c.command, [this, c] { RunImport(c.type, c.variant, c.batch, c.caption); });

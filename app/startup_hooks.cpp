@@ -5,6 +5,7 @@
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
+#include "app/objkind.h"
 #include "app/objtree.h"
 #include "app/prefdlg.h"
 #include "app/savenotice.h"
@@ -21,6 +22,8 @@
 #include "project/projchange.h"
 #include "project/projfile.h"
 #include "project/project.h"
+#include "questionnaire/grid_tile.h"
+#include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_file.h"
@@ -28,6 +31,8 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
+#include "render/tile_copies.h"
+#include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_copy.h"
@@ -38,6 +43,7 @@
 #include "tiles/tile_select.h"
 #include "tiles/txsty.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -57,6 +63,12 @@ int Medium(int n) {
     DOCUMENT* d = Doc(n);
     if (!d || !d->qstnr) return 0;
     return (d->qstnr->web ? 1 : 0) | (d->qstnr->kiosk ? 2 : 0);
+}
+
+// Makes tile row r and column c (from 1) of a grid tile reference current.
+bool GridCell(TILE_REF* ref, int r, int c) {
+    return ref->grid && ref->grid->rowList && ref->grid->colList &&
+           Grid_TileGoToCell(ref, r - 1, c - 1);
 }
 
 void CopyOut(char* out, size_t size, const char* text) {
@@ -186,6 +198,16 @@ void InstallTileHooks() {
         auto* l = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
         return l ? int(l->count) : 0;
     };
+    // Grid tiles as the numbering sees them: tile rows r and columns c from 1.
+    p.gridExtraQst = [](TILE_REF* ref) { return ref->gridRcd ? Grid_TileExtraQst(ref) : 0; };
+    p.gridRowShown = [](TILE_REF* ref, int r) {
+        TILE_REF at = *ref;
+        return GridCell(&at, r, 1) && Grid_TileRowHasItem(&at) != 0;
+    };
+    p.gridCellQst = [](TILE_REF* ref, int r, int c) {
+        TILE_REF at = *ref;
+        return ref->gridRcd && GridCell(&at, r, c) ? Grid_TileCellQstNum(&at) : 0;
+    };
     Tile_SetPropHooks(&p);
 
     // The question store's own tile hooks first: they put back the default
@@ -195,6 +217,29 @@ void InstallTileHooks() {
     m.docKind = Medium;
     m.qstScale = [](QST_STORE* s, int q) -> const SCALE_RCD* { return Qst_GetScale(s, q); };
     Tile_SetMultiHooks(&m);
+
+    // The tile engine's view of the documents: the page lists of the paged
+    // surveys are handed over as they are (the entry layouts agree).
+    static_assert(sizeof(TILE_PAGE_ENTRY) == sizeof(PAGE_ENTRY) &&
+                      offsetof(TILE_PAGE_ENTRY, firstTile) == offsetof(PAGE_ENTRY, firstTile) &&
+                      offsetof(TILE_PAGE_ENTRY, tileCount) == offsetof(PAGE_ENTRY, tileCount),
+                  "a page list entry serves the tile engine as it is");
+    TILE_DOC_HOOKS dh{};
+    dh.docExists = [](int doc) { return Doc(doc) != nullptr; };
+    dh.isPagedSurvey = [](int doc) { return Doc_IsPagedSurvey(Doc(doc)); };
+    dh.pageList = [](int doc, int* pages) -> TILE_PAGE_ENTRY* {
+        PAGE_LIST* l = Doc_GetPageList(Doc(doc));
+        *pages = l ? l->pages : 0;
+        PAGE_ENTRY* first = l && l->pages > 0 ? PageList_GetPage(l, 1) : nullptr;
+        return reinterpret_cast<TILE_PAGE_ENTRY*>(first);
+    };
+    dh.setChanged = [](int bits) { Proj_SetChanged(uint16_t(bits)); };
+    dh.notifyItemChanged = [](int what, int doc) { Proj_NotifyItemChanged(uint32_t(what), doc); };
+    dh.markTreeStale = [] { ObjTree_MarkStale(App_DocList()); };
+    dh.invalidateTile = [](int doc, const TILE_LIST*, int) {
+        if (pui::Wnd* w = ViewOf(doc)) w->Invalidate();
+    };
+    Tile_SetDocHooks(&dh);
 
     TILE_DOC_LINKS links{};
     links.pageGraphics = [](int doc) -> TILE_LIST* {
@@ -226,11 +271,14 @@ void InstallTileHooks() {
         return d && d->rpt ? int(d->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE)) : 0;
     };
     Tile_SetCaptionHooks(&cap);
-    // The figure list, the layout's question labels and the graphic code's deep
-    // copies come with their own parts; until then the tile engine's defaults
-    // (no figures, plain copies) serve.
+    // The figure list and the layout's question labels come with their own
+    // parts; until then the tile engine's defaults (no figures) serve. The
+    // questionnaire tiles get their deep copies; page graphics keep the tile
+    // engine's copy.
     Tile_SetFigHooks(nullptr);
-    Tile_SetCopyOps(nullptr);
+    TILE_COPY_OPS copies{};
+    Tile_FillRecordCopies(&copies);
+    Tile_SetCopyOps(&copies);
 }
 
 void InstallQuestionnaireHooks() {
@@ -281,6 +329,17 @@ void InstallQuestionnaireHooks() {
     };
     Skip_InstallStoreHooks(&k);
 
+    // The skip records' view of their document: a list's owner names it.
+    SKIP_HOOKS sk{};
+    sk.docOf = [](const TILE_LIST* list, SKIP_DOC* out) {
+        DOCUMENT* d = list ? Doc(list->owner) : nullptr;
+        const bool paged = Doc_IsPagedSurvey(d);
+        const PAGE_LIST* pl = paged ? Doc_GetPageList(d) : nullptr;
+        *out = SKIP_DOC{d ? 1 : 0, paged ? 1 : 0, pl ? pl->pages : (d ? d->pageCount : 0),
+                        Qst_Count(Qst_ProjectStore())};
+    };
+    Skip_SetHooks(&sk);
+
     SKIP_NOTICE_HOOKS sn{};
     sn.nextQstnr = [](void* list, int* pos) {
         return Proj_NextDoc(static_cast<DOC_LIST*>(list), pos, DOC_QSTNR);
@@ -298,15 +357,44 @@ void InstallQuestionnaireHooks() {
     };
     Skip_SetNoticeHooks(&sn);
 
+    // The implicit grids of converted files: the answer areas of question
+    // tiles and the finish of a new grid tile (its grid comes with the
+    // builder of grid tiles).
+    IMPLICIT_GRID_HOOKS ig{};
+    ig.ansRightOfText = [](const TILE_REF* ref) { return Qst_AnsAreaIsRightOfText(ref) != 0; };
+    ig.ansLayout = Qst_AnsAreaLayout;
+    ig.ansArea = [](const TILE_REF* ref, uint32_t* flags) {
+        if (!ref->ans) return false;
+        if (flags) *flags = ref->ans->flags;
+        return true;
+    };
+    ig.finishGridTile = [](TILE_REF* ref, int cells) {
+        Grid_TileSetOptFlagA(ref, 1);
+        Grid_TileSetNoExtraQst(ref, 1);
+        Grid_TileSetExtraCellNum(ref, cells);
+    };
+    CurQst_SetGridHooks(&ig);
+
     QST_ROLE_HOOKS r{};
     r.hasKiosk = [](int doc) { return (Medium(doc) & 2) ? 1 : 0; };
     Qst_SetRoleHooks(&r);
 
     // Import setups and export maps (the users of field-name sets) and the
-    // scale edits' notices to rescales, form selects and the document views
-    // come with the import/export, report and view parts.
+    // scale edits' notices to form selects and the document views come with
+    // the import/export, form-select and view parts; the rescales take theirs.
     FldSet_SetInUseHook(nullptr);
-    Scale_SetEditHooks(nullptr);
+    SC_EDIT_HOOKS sc{};
+    sc.markRescales = Rpt_ScaleEdited;
+    Scale_SetEditHooks(&sc);
+}
+
+// The object limits count the managers that exist, and the object pickers
+// list them.
+void InstallReportHooks() {
+    OBJ_COUNT_HOOKS c{};
+    c.managerCount = Rpt_ManagerCount;
+    App_SetObjCountHooks(&c);
+    Rpt_InstallItemLookup();
 }
 
 // The answer layer: it installs itself into the project, the question store
@@ -335,6 +423,7 @@ void StartupHooks_Install() {
     InstallTreeHooks();
     InstallTileHooks();
     InstallQuestionnaireHooks();
+    InstallReportHooks();
     // The login password operations of the question store's password question.
     Qst_InstallLoginPwdOps();
     InstallAnswerHooks();

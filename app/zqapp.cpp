@@ -221,10 +221,15 @@ CZQDoc* CZQApp::OpenOrNewProject(const char* name) {
         if (!path.empty() && path.back() == '"') path.pop_back();
         path = FullPath(path);
         const bool opened = doc_->OnOpenDocument(path.c_str()) != 0;
-        if (opened && FileHist_NoDocWindows()) {
+        if (!opened) {
+            // An open that gave up after reading (a question answered No)
+            // has closed the project it read: a new one takes its place.
+            // Any other failure left the open project as it was.
+            if (!Proj_GetDoc(App_DocList(), 1)) MakeNewProject();
+        } else if (FileHist_NoDocWindows()) {
             // "Do not open document windows" was ticked in the file history.
             FileHist_SetNoDocWindows(false);
-        } else if (opened) {
+        } else {
             l = App_DocList();
             // The reader keeps the document to activate; a file saved with its
             // window layout opens the windows that were open (those with a
@@ -249,30 +254,36 @@ CZQDoc* CZQApp::OpenOrNewProject(const char* name) {
             DocWin_ShowSideWindows(l, 0);
         }
     } else {
-        mf->CloseProject();
-        Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
-        l = App_DocList();
-        Proj_ResetTreeState(l);
-        doc_->SetPathName("", false);
-        doc_->SetFileRevision(0);
-        // The scales' text styles follow the fonts, which are loaded by now.
-        Scale_ResetTextStyles();
-        for (int n = 1; n <= 4; ++n) {
-            DOCUMENT* d = Proj_GetDoc(l, n);
-            if (!d) break;
-            mf->pendingActivation = n;
-            mf->maximiseNext = n == 1;
-            CreateDocFrame(n == 1 ? qstnrTemplate : rptTemplate, n);
-        }
-        mf->pendingActivation = 0;
-        mf->maximiseNext = 0;
-        if (DOCUMENT* first = Proj_GetDoc(l, 1); first && first->viewWnd) {
-            DocWin_SetActive(l, 1);
-            if (auto* f = static_cast<CChildFrame*>(first->frame)) f->Activate();
-        }
+        MakeNewProject();
     }
     askSaveFirst = 1;
     return doc_.get();
+}
+
+// A new project with its four windows, the first maximised and active.
+void CZQApp::MakeNewProject() {
+    CMainFrame* mf = frame_.get();
+    mf->CloseProject();
+    Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
+    DOC_LIST* l = App_DocList();
+    Proj_ResetTreeState(l);
+    doc_->SetPathName("", false);
+    doc_->SetFileRevision(0);
+    // The scales' text styles follow the fonts, which are loaded by now.
+    Scale_ResetTextStyles();
+    for (int n = 1; n <= 4; ++n) {
+        DOCUMENT* d = Proj_GetDoc(l, n);
+        if (!d) break;
+        mf->pendingActivation = n;
+        mf->maximiseNext = n == 1;
+        CreateDocFrame(n == 1 ? qstnrTemplate : rptTemplate, n);
+    }
+    mf->pendingActivation = 0;
+    mf->maximiseNext = 0;
+    if (DOCUMENT* first = Proj_GetDoc(l, 1); first && first->viewWnd) {
+        DocWin_SetActive(l, 1);
+        if (auto* f = static_cast<CChildFrame*>(first->frame)) f->Activate();
+    }
 }
 
 void CZQApp::OnFileNew() {

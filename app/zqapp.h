@@ -70,6 +70,7 @@ public:
     std::vector<std::string> startSteps;
 
 private:
+    void MakeNewProject();
     void Step(const char* name) { startSteps.emplace_back(name); }
     void SetPathAfterSave();
 

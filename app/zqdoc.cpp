@@ -40,12 +40,10 @@ int CZQDoc::OnOpenDocument(const char* path) {
     PROJ_FILE_HDR hdr{};
     ZQApp_TakeLastSavedPath();
     if (!Proj_ValidateOpen(path, frame, &ctx, &outcome, &readOnly, &hdr)) return 0;
-    if (CMainFrame* mf = MainFrame_Get()) mf->CloseProject();
-    if (!Proj_OpenConvert(path, frame, &ctx, outcome, readOnly, &hdr)) {
-        path_.clear();
-        SetTitle("Untitled");
-        return 0;
-    }
+    // The open project and its windows stay until the new project is read
+    // whole: the reader closes them then, and a failed read leaves them as
+    // they were, with the project's name.
+    if (!Proj_OpenConvert(path, frame, &ctx, outcome, readOnly, &hdr)) return 0;
     revision_ = int(hdr.revision);
     // A conversion may have saved the project under a new name.
     const std::string saved = ZQApp_TakeLastSavedPath();

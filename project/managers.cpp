@@ -7,6 +7,7 @@
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "report/rpt_mgr.h"
 #include "tiles/txsty.h"
 
 namespace {
@@ -52,6 +53,12 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &DocList_MgrOps;
     case PS_ANS_DB:
         return &Ans_DbMgrOps;
+    case PS_RESCALES:
+        return &Rescale_MgrOps;
+    case PS_FILL_SETS:
+        return &Fill_MgrOps;
+    case PS_RPT_LABELS:
+        return &RptLbl_MgrOps;
     default:
         return &Proj_EmptyMgrOps;
     }

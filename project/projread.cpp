@@ -25,6 +25,9 @@
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_file.h"
+#include "report/fillset.h"
+#include "report/rescale.h"
+#include "report/rptlbl.h"
 #include "tiles/txsty.h"
 #include "util/progress.h"
 
@@ -169,6 +172,15 @@ struct Reader {
             case PROJ_SEC_QSTORE:
                 rc = Qst_ReadStore(io, static_cast<SCALE_LIST*>(p->slot[PS_SCALES]),
                                    reinterpret_cast<QST_STORE**>(&p->slot[PS_QST_STORE]));
+                break;
+            case PROJ_SEC_RESCALES:
+                rc = Rescale_ReadList(io, reinterpret_cast<RESCALE_LIST**>(&p->slot[PS_RESCALES]));
+                break;
+            case PROJ_SEC_RPTLABELS:
+                rc = RptLbl_ReadSet(io, reinterpret_cast<RPT_LABEL_SET**>(&p->slot[PS_RPT_LABELS]));
+                break;
+            case PROJ_SEC_FILLSETS:
+                rc = Fill_ReadList(io, reinterpret_cast<FILL_SET_LIST**>(&p->slot[PS_FILL_SETS]));
                 break;
             case PROJ_SEC_DOCUMENTS:
                 rc = Proj_ReadDocList(io, reinterpret_cast<DOC_LIST**>(&p->slot[PS_DOC_LIST]), 0, 0,
@@ -362,8 +374,12 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         }
         for (const auto& s : kBody) {
             if (rc || Pending(u)) break;
-            // Files before revision 3000 have no fill sets.
-            if (s.sec == PROJ_SEC_FILLSETS && ctx->nRev < 3000) continue;
+            // Files before revision 3000 have no fill sets: the list starts
+            // with its "Standard Set", before the documents that choose one.
+            if (s.sec == PROJ_SEC_FILLSETS && ctx->nRev < 3000) {
+                Proj_GetManagerOps(PS_FILL_SETS)->create(into, &into->slot[PS_FILL_SETS]);
+                continue;
+            }
             if (s.pos >= 0 && started) r.progress->SetValue(hdr.pos[s.pos]);
             rc = r.Section(s.sec);
         }
@@ -668,13 +684,17 @@ int Proj_OpenConvert(const char* path, void* mainWnd, RCD_FILE* ctx, int outcome
         ErrAside aside(u);
         Proj_Close(p, 0);
     }
-    Undo_Clear(Undo_GetStack());
-    if (quiet) return 0;
+    if (quiet) {
+        Undo_Clear(Undo_GetStack());
+        return 0;
+    }
     if (rc > 0 || Pending(u)) {
+        // The project that was open is back, and its undo steps with it.
         if (ctx->hFile) Proj_RcdFileClose(ctx);
         Proj_FileErrorBox(mainWnd, path, "open", rc > 0 ? rc : TopErr(u), 0);
         return 0;
     }
+    Undo_Clear(Undo_GetStack());
     if ((opts & 0x20) && hk.showFileHistory) hk.showFileHistory(mainWnd);
     return 1;
 }

@@ -26,6 +26,9 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_file.h"
 #include "questionnaire/scale_list.h"
+#include "report/fillset.h"
+#include "report/rescale.h"
+#include "report/rptlbl.h"
 #include "tiles/txsty.h"
 #include "util/progress.h"
 
@@ -75,6 +78,12 @@ struct Writer {
             return Scale_WriteList(static_cast<SCALE_LIST*>(p->slot[PS_SCALES]), io);
         case PROJ_SEC_QSTORE:
             return Qst_WriteStore(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]), io);
+        case PROJ_SEC_RESCALES:
+            return Rescale_WriteList(static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]), io);
+        case PROJ_SEC_RPTLABELS:
+            return RptLbl_WriteSet(static_cast<RPT_LABEL_SET*>(p->slot[PS_RPT_LABELS]), io);
+        case PROJ_SEC_FILLSETS:
+            return Fill_WriteList(static_cast<FILL_SET_LIST*>(p->slot[PS_FILL_SETS]), io);
         case PROJ_SEC_DOCUMENTS:
             return Proj_WriteDocList(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]), io, 0, 0);
         case PROJ_SEC_ACCESS:
@@ -240,11 +249,13 @@ int Proj_StartSaveProgress(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window) {
     auto* docs = static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]);
     auto* scales = static_cast<SCALE_LIST*>(p->slot[PS_SCALES]);
     auto* qst = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
+    auto* rescales = static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]);
     int nDocs = docs ? docs->count : 0, nScales = scales ? scales->count : 0;
-    int nQst = qst ? qst->count : 0;
+    int nQst = qst ? qst->count : 0, nRescales = rescales ? rescales->count : 0;
     // The managers that are not part of the program yet count 0 items and the
     // answer database no fields.
-    int32_t total = (nDocs + nScales / 5 + nQst / 10) * 2 + 7 + 1 + 1 + 1 + 3 + 1 + 0 + 1;
+    int32_t total =
+        (nDocs + nScales / 5 + nQst / 10) * 2 + 7 + 1 + 1 + (nRescales / 4 + 1) + 3 + 1 + 0 + 1;
     // Without a window there is no progress to show.
     if (!window && !fp->IsStarted()) return 0;
     if (fp->IsStarted()) {

@@ -10,6 +10,7 @@
 #include "questionnaire/qst_err.h"
 #include "questionnaire/scale_list.h"
 #include "tiles/tile_access.h"
+#include "tiles/tile_copy.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_move.h"
 #include "tiles/tile_multi.h"
@@ -76,26 +77,10 @@ int RefKind(const TILE_REF& r) {
     return int(r.kindWord & 0x3F);
 }
 
-// A copy of a tile that the reference owns. Without the tile engine's deep
-// copy the record goes through its stored form, which keeps every value and
-// drops the blocks (texts, box lists), so that no block has two owners.
+// A copy of a tile that the reference owns, with blocks of its own and its
+// layout to be done again.
 void Duplicate(const TILE_REF* src, TILE_REF* dst) {
-    if (gEdit.duplicateTile) return gEdit.duplicateTile(src, dst);
-    const void* rcd = Tile_RefRcd(src);
-    if (!rcd) return QErr_Report(kSrcBegin, MVERR_DATA);
-    int kind = Tile_RcdKind(rcd);
-    std::vector<uint8_t> image(Tile_RcdSize(kind) + 16);
-    size_t n = Tile_EncodeRcd(rcd, image.data(), image.size());
-    void* copy = QSho_Alloc<void>(int32_t(Tile_RcdMemSize(kind)));
-    if (!copy) return;
-    std::memset(copy, 0, Tile_RcdMemSize(kind));
-    if (Tile_DecodeRcd(image.data(), n, copy) != 0) {
-        QSho_Free(copy);
-        return QErr_Report(kSrcBegin, MVERR_DATA);
-    }
-    Tile_BindNewRef(dst, kind, copy);
-    dst->store = src->store;
-    dst->gridRcd = src->gridRcd;
+    Tile_Duplicate(src, dst, 0);
 }
 
 int FindQstAbove(int doc) {

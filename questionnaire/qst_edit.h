@@ -139,9 +139,6 @@ struct QST_INSERT_RULES {
 // What the edit sets need of neighbours that tiles/ and the grid-tile code
 // do not offer yet. Any member may be null; the bracketed answer holds.
 struct QST_EDIT_HOOKS {
-    // A deep copy of a tile into a new reference it owns [a copy of the
-    // record with its sub-record blocks, through the tile's codec kind].
-    void (*duplicateTile)(const TILE_REF* src, TILE_REF* dst);
     // The nearest question tile above the selection of document doc (0 none)
     // [the first kind-4 or kind-5 tile before the first selected tile].
     int (*findQstAbove)(int doc);

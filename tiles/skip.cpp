@@ -5,6 +5,7 @@
 
 #include "platform/base/codec.h"
 #include "project/projchange.h"
+#include "tiles/tile_clear.h"
 #include "tiles/tile_err.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr uint16_t kSrcAroundTile = 0x3A58;
 constexpr uint16_t kSrcDeleted = 0x3A51;
 constexpr uint16_t kSrcInserted = 0x3A52;
 constexpr uint16_t kSrcPageMove = 0x3AC1;
+constexpr uint16_t kSrcCopyRcd = 0x3A72;
 constexpr uint32_t kItemTileList = 0x20000;
 
 void DefaultDoc(const TILE_LIST* list, SKIP_DOC* out) {
@@ -580,4 +582,23 @@ bool Skip_FixRejoin(SKIP_RCD* r) {
     if (r->target > m) return false;
     r->target = int16_t(m + 1);
     return true;
+}
+
+void Skip_CopyRcd(const SKIP_RCD* source, SKIP_RCD* target) {
+    const uint16_t src = kSrcCopyRcd;
+    if (TErr_Enter(src)) return;
+    if (!source || !target) {
+        TErr_Report(src, source ? 0xD001 : 0xD003);
+        return;
+    }
+    *target = *source;
+    Skip_ClearPtrs(target);
+    if (source->text) {
+        char* t = nullptr;
+        TUtil()->ShoStrCpy(&t, source->text);
+        target->text = t;
+        if (TErr_Exit(src)) return;
+    }
+    target->entries = TSho_Dup(source->entries);
+    TErr_Exit(src);
 }

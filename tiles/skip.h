@@ -107,6 +107,11 @@ const char* Skip_SetReason(int result);
 void Skip_Clear(TILE_LIST* list, int a, int b);
 void Skip_FreeAll(TILE_LIST* list);
 void Skip_FreeBlocks(SKIP_RCD* r);
+// Makes target a copy of a skip record with its own text and entry block
+// (its pointers are overwritten, not freed; flag bit 7 is dropped). A null
+// source gives 0xD003, a null target 0xD001; after a failed allocation the
+// target holds null for what was not copied.
+void Skip_CopyRcd(const SKIP_RCD* source, SKIP_RCD* target);
 SKIP_RCD* Skip_BranchAroundTile(TILE_LIST* list, int n);
 
 void Skip_RenumberDeleted(TILE_LIST* list, int a, int b);

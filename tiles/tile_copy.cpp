@@ -163,9 +163,7 @@ void CopySkips(TILE_LIST* list, TILE_LIST* copy) {
         Skip_ClearPtrs(&d[i]);
     for (int i = 0; i < slots; ++i) {
         if (Skip_InUse(&s[i]) && s[i].source != 0) {
-            d[i].text = TSho_Dup(s[i].text);
-            if (TErr_Exit(src)) return;
-            d[i].entries = TSho_Dup(s[i].entries);
+            Skip_CopyRcd(&s[i], &d[i]);
             if (TErr_Exit(src)) return;
         } else {
             s[i].flags &= ~SKIP_IN_USE;

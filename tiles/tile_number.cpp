@@ -358,10 +358,14 @@ void Tile_FmtQstLabel(TILE_LIST* list, int q, int style, int doc, char* buf, int
             if (gProps.gridExtraQst(&ref) == q) {
                 row = -2;
             } else {
-                for (int r = 1; r <= ref.grid->rowCount && !row; ++r) {
+                // A transposed tile's rows walk its column list.
+                const bool transposed = (ref.grid->gridWord & 4) != 0;
+                const int rows = transposed ? ref.grid->colCount : ref.grid->rowCount;
+                const int cols = transposed ? ref.grid->rowCount : ref.grid->colCount;
+                for (int r = 1; r <= rows && !row; ++r) {
                     if (!gProps.gridRowShown(&ref, r)) continue;
                     ++c;
-                    for (int col = 1; col <= ref.grid->colCount; ++col)
+                    for (int col = 1; col <= cols; ++col)
                         if (gProps.gridCellQst(&ref, r, col) == q) {
                             row = r;
                             break;

@@ -16,12 +16,15 @@
 struct QST_STORE;
 struct GRID_RCD;
 
-// Kept by the grid tile walk; zero whenever a reference is filled.
+// Kept by the grid tile walk (questionnaire/grid_tile.h); zero whenever a
+// reference is filled.
 struct TILE_GRID_WALK {
-    int16_t row;
+    int16_t row;    // current tile row and column, 0-based
     int16_t col;
-    int32_t pos[3];
-    uint16_t flags; // bits 0 and 1: the layout requests of a pasted grid tile
+    int32_t pos[3]; // page, current column's left, current row's top (twips)
+    // Bits 0 and 1 restart the rows, the columns (a pasted grid tile asks for
+    // both); 2-5 first and last column, first and last row.
+    uint16_t flags;
 };
 
 // Kind word: bits 0-5 kind, bit 6 valid, bits 16-31 the 1-based list index.

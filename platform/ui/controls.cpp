@@ -628,6 +628,7 @@ intptr_t Control::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     if (msg != kMsgSetText && msg != kMsgGetText) return Wnd::OnMessage(msg, wParam, lParam);
     if (msg == kMsgSetText) {
         QString s = ToQ(*reinterpret_cast<const std::string_view*>(lParam));
+        ForgetElision(w);
         if (auto* l = qobject_cast<QLabel*>(w))
             l->setText(StripMnemonic(s));
         else if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -648,10 +649,13 @@ intptr_t Control::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
             w->update();
         } else
             w->setWindowTitle(s);
+        if (owner_) owner_->FitText(*this);
         return 1;
     }
     QString s;
-    if (auto* l = qobject_cast<QLabel*>(w))
+    if (QString whole = ElidedWholeText(w); !whole.isEmpty())
+        s = whole;
+    else if (auto* l = qobject_cast<QLabel*>(w))
         s = l->text();
     else if (auto* e = qobject_cast<QLineEdit*>(w))
         s = e->text();

@@ -211,6 +211,8 @@ bool Dialog::BuildWindow(Wnd* parent, bool modal) {
     ended_ = false;
     BuildControls();
     RunInit();
+    FitTexts();
+    NotifyDialogBuilt(*this);
     return true;
 }
 
@@ -227,6 +229,8 @@ bool Dialog::BuildAsChild(Wnd* parent, const Rect& place) {
     Impl()->id = templateId_;
     BuildControls();
     RunInit();
+    FitTexts();
+    NotifyDialogBuilt(*this);
     return true;
 }
 

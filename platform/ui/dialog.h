@@ -125,6 +125,9 @@ private:
     bool BuildControls();
     void ClearControls();
     void RunInit();
+    // Gives a text control the room its text needs (see textfit.cpp).
+    void FitText(Control& c);
+    void FitTexts();
 
     int templateId_;
     int defId_ = 0;
@@ -217,7 +220,9 @@ protected:
 
 private:
     friend class PropertyPage;
+    friend class Dialog;
     void OnButton(int id);
+    void PageGrew(int height);       // a page's texts made it that many pixels high
     void Forget(PropertyPage* page); // a page that is being destroyed
     bool Activate(int index, bool leaveCurrent);
     void LayoutButtons();
@@ -233,5 +238,19 @@ private:
     std::map<int, Control*> buttonById_;
     int pageW_ = 0, pageH_ = 0; // pixels
 };
+
+// A visible label, check box or radio button whose text needs more lines or
+// width than its place gives (a text shown elided with its whole text as its
+// tool tip is not one), in a built dialog or in the built pages of a sheet.
+struct TextMisfit {
+    int dialogId = 0;
+    int controlId = 0;
+    std::string text;
+};
+std::vector<TextMisfit> FindTextMisfits(TopWnd& w);
+
+// Called with every dialog and property page once it is built and
+// initialised (the test support checks their texts); null for none.
+void SetDialogBuiltObserver(std::function<void(TopWnd&)> observer);
 
 } // namespace pui

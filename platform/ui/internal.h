@@ -83,6 +83,7 @@ struct WndImpl {
     bool programmatic = false; // a change made by code: no user notice
     // Sheets.
     QTabBar* tabs = nullptr;
+    QWidget* pageFrame = nullptr;
     // Grid model and view helpers.
     std::unique_ptr<QObject> extra;
 
@@ -135,6 +136,14 @@ void InstallAppHooks();
 
 QMimeData* ToMime(const ClipData& d);
 void FromMime(const QMimeData* m, ClipData& out);
+
+// Text fitting (textfit.cpp): whether a label's or button's text needs more
+// room than it has; a text set anew shows whole again before it is fitted;
+// the observer of built dialogs.
+bool TextNeedsMoreRoom(const QWidget* w);
+void ForgetElision(QWidget* w);
+QString ElidedWholeText(const QWidget* w); // empty when not elided
+void NotifyDialogBuilt(TopWnd& w);
 
 // Is a test seam installed (then modal loops never run).
 bool SeamIsScripted();

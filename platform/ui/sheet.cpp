@@ -231,6 +231,7 @@ bool PropertySheet::BuildWindow(Wnd* parent, bool modal) {
     auto* frame = new QFrame(dlg);
     frame->setFrameStyle(wizard_ ? QFrame::NoFrame : QFrame::StyledPanel | QFrame::Raised);
     frame->setGeometry(page.left - 1, page.top - 1, page.Width() + 2, page.Height() + 2);
+    d->pageFrame = frame;
 
     buttons_.clear();
     buttonById_.clear();

@@ -75,6 +75,69 @@ TEST_F(AppFrameTest, OpenThroughTheDialogAndTheCommandLine) {
     EXPECT_EQ(DocFrames().size(), 4u);
 }
 
+// A file that cannot be opened, named on the command line or chosen in File
+// Open, shows its File Error box and leaves the project that was open with
+// its name and its windows, and Save writes that project.
+TEST_F(AppFrameTest, FailedOpenKeepsTheOpenProjectAndItsWindows) {
+    const std::string good = root + "/docs/Good.zq5";
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+        s.SaveFile(good);
+        ASSERT_TRUE(Frame()->RunCommand(32946));
+        Stop();
+    }
+    const std::vector<uint8_t> whole = Bytes(good);
+    ASSERT_GT(whole.size(), 3000u);
+    const std::string cut = root + "/docs/cut.zq5";
+    ASSERT_TRUE(pbase::WriteFileAtomic(cut, whole.data(), 3000));
+    std::vector<uint8_t> noise(5000);
+    uint32_t x = 12345;
+    for (uint8_t& b : noise)
+        b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
+    const std::string bad = root + "/docs/bad.zq5";
+    ASSERT_TRUE(pbase::WriteFileAtomic(bad, noise.data(), noise.size()));
+
+    for (const std::string& file : {cut, bad}) {
+        SCOPED_TRACE(file);
+        Script s;
+        s.MsgBox(pui::kIdOk);
+        ASSERT_TRUE(Start({file}));
+        ASSERT_FALSE(s.Shown().empty());
+        EXPECT_NE(s.Last().text.find(file), std::string::npos);
+        EXPECT_EQ(app->Document()->GetPathName(), "");
+        ASSERT_EQ(DocFrames().size(), 4u);
+        EXPECT_EQ(App_DocList()->count, 4);
+        for (CChildFrame* f : DocFrames()) {
+            const bool hasView = Proj_GetDoc(App_DocList(), f->DocIndex())->viewWnd != nullptr;
+            EXPECT_TRUE(hasView);
+        }
+        EXPECT_EQ(Frame()->CurrentMenuId(), 203);
+        const std::string saved = root + "/docs/Saved.zq5";
+        s.SaveFile(saved);
+        ASSERT_TRUE(Frame()->RunCommand(32946));
+        EXPECT_TRUE(pbase::FileExists(saved));
+        EXPECT_EQ(app->Document()->GetPathName(), saved);
+        pbase::DeleteFile(saved);
+        Stop();
+    }
+
+    // File Open of the cut file over the named project keeps it.
+    Script s;
+    ASSERT_TRUE(Start({good}));
+    ASSERT_EQ(app->Document()->GetPathName(), good);
+    Frame()->OpenDocWindow(3);
+    const std::vector<CChildFrame*> before = DocFrames();
+    s.OpenFile(cut).MsgBox(pui::kIdOk);
+    ASSERT_TRUE(Frame()->RunCommand(32947));
+    EXPECT_EQ(s.Last().caption, "File Error");
+    EXPECT_EQ(app->Document()->GetPathName(), good);
+    EXPECT_EQ(Frame()->GetText(), "Good.zq5 - Zentriq");
+    EXPECT_EQ(DocFrames(), before);
+    EXPECT_EQ(App_DocList()->activeDoc, 3);
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
 TEST_F(AppFrameTest, SaveAsTextFileIsRefused) {
     Script s;
     ASSERT_TRUE(Start());

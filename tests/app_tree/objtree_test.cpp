@@ -1,6 +1,8 @@
 #include "app/objtree.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
+#include "report/fillset.h"
+#include "report/rescale.h"
 #include "tiles/txsty.h"
 #include "tree_fixture.h"
 
@@ -185,6 +187,37 @@ TEST_F(ObjTreeTest, MarksShowUseAndUseByTheSelection) {
     Refresh();
     EXPECT_EQ(tree->GetItemImage(s2), 4);
     EXPECT_FALSE(ObjTree_GetState()->flags & OBJTREE_MARKS_STALE);
+}
+
+TEST_F(ObjTreeTest, RescalesAndFillSetsListTheirObjectsThenTheEntryForAddingOne) {
+    Refresh();
+    EXPECT_EQ(Texts(Folder(OTF_RESCALES)), (std::vector<std::string>{"Add New Rescale"}));
+    std::vector<Node> f = Children(Folder(OTF_FILL_SETS));
+    EXPECT_EQ(Texts(Folder(OTF_FILL_SETS)),
+              (std::vector<std::string>{"1: Standard Set", "Add New Fill Set"}));
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(tree->GetItemImage(f[0]), 4); // the reports paint with it
+    EXPECT_EQ(uint32_t(tree->GetItemData(f[1])), ObjTree_MakeItemData(OBJ_FILL_SET, 2));
+    EXPECT_EQ(tree->GetItemImage(f[1]), 2);
+
+    RESCALE r;
+    Rescale_InitRecord(&r);
+    r.source = RESCALE_SRC_WRITTEN;
+    App_GetUtil()->ShoStrCpy(&r.name, "Age bands");
+    ASSERT_EQ(Rescale_Insert(Rescale_ProjectList(), &r, 0, 0), 1);
+    gUsedBySel = {{OBJ_RESCALE, 1}};
+    Refresh();
+    std::vector<Node> rs = Children(Folder(OTF_RESCALES));
+    EXPECT_EQ(Texts(Folder(OTF_RESCALES)),
+              (std::vector<std::string>{"1: Age bands", "Add New Rescale"}));
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(uint32_t(tree->GetItemData(rs[0])), ObjTree_MakeItemData(OBJ_RESCALE, 1));
+    EXPECT_EQ(tree->GetItemImage(rs[0]), 2); // nothing refers to it
+    EXPECT_EQ(uint32_t(tree->GetItemData(rs[1])), ObjTree_MakeItemData(OBJ_RESCALE, 2));
+    gUsedBySel = {{OBJ_FILL_SET, 1}};
+    ObjTree_MarkStale(List());
+    Refresh();
+    EXPECT_EQ(tree->GetItemImage(Children(Folder(OTF_FILL_SETS))[0]), 6);
 }
 
 TEST_F(ObjTreeTest, MixedSelectionDisablesTheTreeCommands) {

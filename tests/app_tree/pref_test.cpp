@@ -155,6 +155,8 @@ TEST_F(PrefTest, WithoutSupervisoryPasswordTheOtherLevelsAreRefused) {
         EXPECT_EQ(p.GetItemText(2828), "Supervisory and Questionnaire Editing:  No Password");
         EXPECT_EQ(p.GetItemText(2829), "Answer Entry and Import:  n/a");
         EXPECT_EQ(p.GetItemText(2830), "Report Editing:  n/a");
+        // The state lines, sized for no text, show their texts whole.
+        EXPECT_TRUE(pui::FindTextMisfits(sh).empty());
         p.Item(3329).Click();
         p.Item(3344).Click();
         sh.Press(pui::kIdCancel);

@@ -121,7 +121,7 @@ TEST_F(NewDocTest, TitleGroupOfAPaperQuestionnaire) {
     a.titleText = Re(a.titleText, "Customer Survey 2027");
     ASSERT_EQ(Doc_AutoApplyTitle(&a, &d), 0);
     for (int i = 0; i < 3; i++) {
-        void* now = d.body->tiles[i].rcd; // a packed field: compared by value
+        void* now = d.body->tiles[i].rcd; // a packed field: compared through a copy
         EXPECT_EQ(now, kept[i]) << i;
     }
     EXPECT_EQ(Text(d.body, 2), "Customer Survey 2027");

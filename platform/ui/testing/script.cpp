@@ -34,6 +34,19 @@ const char* KindName(RequestKind k) {
     }
     return "?";
 }
+
+// Every dialog a test builds shows its texts whole: once initialised, and
+// again as the script leaves it.
+void CheckTextsFit(TopWnd& w, const char* when) {
+    for (const TextMisfit& m : FindTextMisfits(w))
+        ADD_FAILURE() << "dialog " << m.dialogId << ", control " << m.controlId << " " << when
+                      << ": its text does not show whole: \"" << m.text << "\"";
+}
+
+const bool kFitCheckInstalled = [] {
+    SetDialogBuiltObserver([](TopWnd& w) { CheckTextsFit(w, "after its initialisation"); });
+    return true;
+}();
 } // namespace
 
 Script::Script() {
@@ -194,6 +207,7 @@ int Script::RunModal(TopWnd& w, const Request& r) {
     } else if (a && a->cancel) {
         w.PressKey(kKeyEscape);
     }
+    CheckTextsFit(w, "as the script left it");
     if (!pictures_.empty()) {
         static int count = 0; // over the whole test program: names stay apart
         std::string name =

@@ -1,0 +1,154 @@
+// Texts set at run time show whole: labels widen and wrap, pushing what lies
+// below them down and growing their dialog or sheet; what cannot fit shows
+// elided with the whole text as its tool tip; the fit check finds the rest.
+#include "fixture.h"
+
+#include <gtest/gtest-spi.h>
+
+namespace {
+
+using pui::testing::Script;
+
+void LoadFitTemplates() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static const char* kText = R"(
+dialog 700 "Fit" 160 80 {
+    row { button 702 "Set" w=24 static 701 "" }
+    label 705 ""
+    label 703 "Below"
+    check 704 "Tick"
+    buttons { button 1 "OK" default  button 2 "Cancel" }
+}
+dialog 710 "Fit page" 160 60 {
+    label 711 ""
+    edit 712 ""
+}
+dialog 720 "Other page" 160 60 { label 721 "Short" }
+)";
+    std::string err;
+    ASSERT_TRUE(pui::AddResourceText(kText, "fit", &err)) << err;
+}
+
+class CFit_Dlg : public pui::Dialog {
+public:
+    CFit_Dlg() : Dialog(700) {}
+    std::string state, tick;
+
+protected:
+    bool OnInitDialog() override {
+        SetItemText(701, state);
+        SetItemText(705, "A label that was sized for no text");
+        if (!tick.empty()) SetItemText(704, tick);
+        return true;
+    }
+};
+
+const std::string kLong = "Supervisory and Questionnaire Editing:  n/a, and a good deal more text "
+                          "that takes several lines in a dialog of this width";
+
+TEST(TextFit, LabelWrapsAndThePlacesBelowMoveDown) {
+    LoadFitTemplates();
+    Script s;
+    CFit_Dlg plain;
+    pui::Rect belowBefore, dialogBefore;
+    s.Dialog(700, [&](pui::TopWnd& w) {
+        belowBefore = w.AsDialog()->Item(703).GetRect();
+        dialogBefore = w.GetRect();
+        w.Press(pui::kIdOk);
+    });
+    plain.DoModal();
+
+    CFit_Dlg dlg;
+    dlg.state = kLong;
+    s.Dialog(700, [&](pui::TopWnd& w) {
+        pui::Dialog& d = *w.AsDialog();
+        const pui::Rect label = d.Item(701).GetRect(), set = d.Item(702).GetRect();
+        // Right of the Set button, within the dialog, it takes lines.
+        EXPECT_GE(label.left, set.right);
+        EXPECT_LE(label.right, w.GetRect().Width());
+        EXPECT_GT(label.Height(), 2 * belowBefore.Height());
+        // A label sized for no text widens to show its text on one line.
+        EXPECT_EQ(d.Item(705).GetRect().Height(), belowBefore.Height());
+        EXPECT_GT(d.Item(705).GetRect().Width(), 4 * belowBefore.Width());
+        const int grown = d.Item(703).GetRect().top - belowBefore.top;
+        EXPECT_GT(grown, 0);
+        EXPECT_EQ(w.GetRect().Height() - dialogBefore.Height(), grown);
+        EXPECT_EQ(d.Item(702).GetRect().top, set.top); // beside it: stays
+        EXPECT_EQ(d.GetItemText(701), kLong);
+        EXPECT_TRUE(pui::FindTextMisfits(w).empty());
+        w.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(dlg.DoModal(), pui::kIdOk);
+}
+
+TEST(TextFit, TextsThatCannotFitAreElidedWithTheirWholeTextAsTip) {
+    LoadFitTemplates();
+    Script s;
+    CFit_Dlg dlg;
+    dlg.tick = "&Tick this box to keep every answer of every form in the project file as it was";
+    s.Dialog(700, [&](pui::TopWnd& w) {
+        pui::Dialog& d = *w.AsDialog();
+        EXPECT_EQ(d.GetItemText(704), dlg.tick);
+        EXPECT_TRUE(pui::FindTextMisfits(w).empty());
+        // A shorter text set later shows whole again.
+        d.SetItemText(704, "Tick");
+        EXPECT_EQ(d.GetItemText(704), "Tick");
+        w.Press(pui::kIdOk);
+    });
+    dlg.DoModal();
+}
+
+class CFitPage : public pui::PropertyPage {
+public:
+    CFitPage() : PropertyPage(710) {}
+
+protected:
+    bool OnInitDialog() override {
+        SetItemText(711, kLong);
+        return true;
+    }
+};
+
+TEST(TextFit, AGrowingPageGrowsItsSheet) {
+    LoadFitTemplates();
+    Script s;
+    CFitPage fit;
+    pui::PropertyPage other(720);
+    pui::PropertySheet sheet("Fit");
+    sheet.AddPage(&other);
+    sheet.AddPage(&fit);
+    s.Sheet([&](pui::PropertySheet& sh) {
+        const pui::Rect okBefore = sh.Item(pui::kIdOk).GetRect();
+        ASSERT_TRUE(sh.SetActivePage(1));
+        const pui::Rect edit = fit.Item(712).GetRect();
+        EXPECT_GT(edit.top, fit.Item(711).GetRect().top + 20);
+        EXPECT_GT(sh.Item(pui::kIdOk).GetRect().top, okBefore.top);
+        EXPECT_LE(fit.GetRect().Height(), sh.Item(pui::kIdOk).GetRect().top);
+        EXPECT_TRUE(pui::FindTextMisfits(sh).empty());
+        sh.Press(pui::kIdCancel);
+    });
+    sheet.DoModal();
+}
+
+TEST(TextFit, TheCheckNamesTheDialogTheControlAndTheText) {
+    LoadFitTemplates();
+    Script s;
+    CFit_Dlg dlg;
+    s.Dialog(700, [&](pui::TopWnd& w) {
+        // Past the fitting: the label squeezed back to a sliver.
+        pui::Control& c = w.AsDialog()->Item(703);
+        pui::Rect r = c.GetRect();
+        c.Move(pui::Rect{r.left, r.top, r.left + 3, r.bottom});
+        const auto misfits = pui::FindTextMisfits(w);
+        ASSERT_EQ(misfits.size(), 1u);
+        EXPECT_EQ(misfits[0].dialogId, 700);
+        EXPECT_EQ(misfits[0].controlId, 703);
+        EXPECT_EQ(misfits[0].text, "Below");
+        w.Press(pui::kIdOk);
+    });
+    EXPECT_NONFATAL_FAILURE(dlg.DoModal(), "dialog 700, control 703");
+}
+
+} // namespace
