@@ -50,16 +50,26 @@ const char* const kPictures[6][16] = {
 
 uint32_t ColourOf(char c) {
     switch (c) {
-    case 'K': return 0xFF202020;
-    case 'r': return 0xFFC02020;
-    case 'y': return 0xFFF0C850;
-    case 'Y': return 0xFFF8DC80;
-    case 'w': return 0xFFF0F0F0;
-    case 'g': return 0xFFA0A0A0;
-    case 'G': return 0xFF30A030;
-    case 'b': return 0xFF3060C0;
-    case 'c': return 0xFFB0D0F0;
-    default: return 0;
+    case 'K':
+        return 0xFF202020;
+    case 'r':
+        return 0xFFC02020;
+    case 'y':
+        return 0xFFF0C850;
+    case 'Y':
+        return 0xFFF8DC80;
+    case 'w':
+        return 0xFFF0F0F0;
+    case 'g':
+        return 0xFFA0A0A0;
+    case 'G':
+        return 0xFF30A030;
+    case 'b':
+        return 0xFF3060C0;
+    case 'c':
+        return 0xFFB0D0F0;
+    default:
+        return 0;
     }
 }
 
@@ -124,7 +134,8 @@ std::vector<BROWSE_VOLUME> Browse_Volumes() {
         // Blanks in mount points are written as \040.
         for (size_t at; (at = point.find("\\040")) != std::string::npos;)
             point.replace(at, 4, " ");
-        bool network = std::find(std::begin(kNetwork), std::end(kNetwork), type) != std::end(kNetwork);
+        bool network =
+            std::find(std::begin(kNetwork), std::end(kNetwork), type) != std::end(kNetwork);
         bool local = device.rfind("/dev/", 0) == 0 && point.rfind("/boot", 0) != 0 &&
                      point.rfind("/snap", 0) != 0;
         if (!network && !local) continue;
@@ -152,9 +163,9 @@ int CBrowseTreeCtrl::Kind(Item item) const {
 
 Item CBrowseTreeCtrl::Add(Item parent, const std::string& text, int kind, Item after) {
     int image = kind == BROWSE_MESSAGE || kind == BROWSE_PLACEHOLDER ? 0
-                : kind == BROWSE_DRIVE                                ? 2
-                : kind == BROWSE_COMPUTER                             ? 4
-                                                                      : 1;
+                : kind == BROWSE_DRIVE                               ? 2
+                : kind == BROWSE_COMPUTER                            ? 4
+                                                                     : 1;
     int selected = kind == BROWSE_FOLDER ? 5 : image;
     return tree_->InsertItem(parent, text, image, selected, kind, after);
 }
@@ -341,8 +352,7 @@ void CBrowseTreeCtrl::Fill() {
 
 void CBrowseTreeCtrl::OnExpanded(Item item) {
     Item first = tree_->GetChildItem(item);
-    if (!item || !tree_->GetParentItem(item) || !first || Kind(first) != BROWSE_PLACEHOLDER)
-        return;
+    if (!item || !tree_->GetParentItem(item) || !first || Kind(first) != BROWSE_PLACEHOLDER) return;
     pui::WaitCursor wait;
     ListChildren(item);
     tree_->SelectItem(item);
@@ -392,7 +402,8 @@ void CWebSiteBrowse::Warn(const char* text, const char* caption) {
 void CWebSiteBrowse::OnOK() {
     pui::TreeCtl::Item sel = Tree(4838).GetSelection();
     int kind = tree_.Kind(sel);
-    if (kind == BROWSE_MESSAGE) return Warn("Selected folder is not accessible or missing", "Browse");
+    if (kind == BROWSE_MESSAGE)
+        return Warn("Selected folder is not accessible or missing", "Browse");
     if (kind != BROWSE_FOLDER) return Warn("No folder is selected", "Browse");
     chosen_ = WithoutRoot(tree_.PathOf(sel));
     EndDialog(pui::kIdOk);
@@ -488,13 +499,15 @@ void CWebSiteBrowse::DeleteFolder() {
     bool ok;
     if (tree_.IsFtp()) {
         char current[INET_PATH_SIZE];
-        if (Inet_FtpGetDir(tree_.Ftp(), current) && MORVELL_UTIL::StrCmpi(current, path.c_str()) == 0)
+        if (Inet_FtpGetDir(tree_.Ftp(), current) &&
+            MORVELL_UTIL::StrCmpi(current, path.c_str()) == 0)
             Inet_FtpSetDir(tree_.Ftp(), tree_.PathOf(next).c_str());
         ok = Inet_FtpRemoveDir(tree_.Ftp(), folder.c_str()) != 0;
     } else {
         ok = pbase::RemoveDir(folder);
     }
-    if (!ok) return Warn("Unable to delete folder.  Possible permissions problem?", "Delete Folder");
+    if (!ok)
+        return Warn("Unable to delete folder.  Possible permissions problem?", "Delete Folder");
     t.DeleteItem(sel);
     if (next) t.SelectItem(next);
 }

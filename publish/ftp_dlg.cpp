@@ -48,6 +48,31 @@ bool FtpAddress(const std::string& text, std::string* host, int* port) {
     return true;
 }
 
+// The five keys of the dialog's section into its fields (both dialogs name
+// them alike).
+template <class D> void ReadKeys(D& d) {
+    SITE_FTP_KEYS k;
+    Site_ReadFtp(d.section.c_str(), &k);
+    d.address = k.address;
+    d.user = k.user;
+    Wipe(d.password);
+    d.password = k.password;
+    Wipe(k.password);
+    d.passive = k.passive;
+    d.savePassword = k.savePassword;
+}
+
+// The silent try of ConnectSite with what the dialog read; true when
+// connected.
+template <class D> bool ConnectStored(D& d, pui::Wnd* parent) {
+    std::string host;
+    int port = 21;
+    if (!FtpAddress(d.address, &host, &port)) return false;
+    Inet_FtpBindSite(d.conn, d.section.c_str());
+    return Inet_FtpConnect(d.conn, parent, host.c_str(), d.user.c_str(), d.password.c_str(),
+                           uint16_t(port), d.passive) != 0;
+}
+
 } // namespace
 
 // ---- own servers ----
@@ -83,15 +108,7 @@ CWebFtpDlg::~CWebFtpDlg() {
 }
 
 void CWebFtpDlg::LoadSettings() {
-    SITE_FTP_KEYS k;
-    Site_ReadFtp(section.c_str(), &k);
-    address = k.address;
-    user = k.user;
-    Wipe(password);
-    password = k.password;
-    Wipe(k.password);
-    passive = k.passive;
-    savePassword = k.savePassword;
+    ReadKeys(*this);
     std::string host;
     if (!FtpAddress(address, &host, &port)) port = 21;
 }
@@ -115,8 +132,8 @@ bool CWebFtpDlg::OnInitDialog() {
     LoadSettings();
     if (isHosted && address.empty()) address = Site_HostingFtpAddr();
     filling_ = true;
-    SetItemText(kSiteName, siteName.empty() ? std::string("<new un-named server>")
-                                            : "Site: " + siteName);
+    SetItemText(kSiteName,
+                siteName.empty() ? std::string("<new un-named server>") : "Site: " + siteName);
     SetItemText(kAddress, address);
     SetItemText(kUser, user);
     SetItemText(kPassword, password);
@@ -213,14 +230,7 @@ void CWebFtpDlg::ConnectSite(CWebFtpDlg* dlg, pui::Wnd* parent, FTP_CONN* conn, 
     dlg->isFtp = true;
     dlg->isLocal = dlg->isHosted = false;
     dlg->LoadSettings();
-    std::string host;
-    int port = 21;
-    if (FtpAddress(dlg->address, &host, &port)) {
-        Inet_FtpBindSite(conn, section);
-        if (Inet_FtpConnect(conn, parent, host.c_str(), dlg->user.c_str(), dlg->password.c_str(),
-                            uint16_t(port), dlg->passive))
-            return;
-    }
+    if (ConnectStored(*dlg, parent)) return;
     dlg->DoModal();
     if (locked) *locked = dlg->locked;
 }
@@ -238,15 +248,8 @@ CWebFtpDlgKV::~CWebFtpDlgKV() {
 }
 
 void CWebFtpDlgKV::LoadSettings() {
-    SITE_FTP_KEYS k;
-    Site_ReadFtp(section.c_str(), &k);
-    address = k.address.empty() ? Site_HostingFtpAddr() : k.address;
-    user = k.user;
-    Wipe(password);
-    password = k.password;
-    Wipe(k.password);
-    passive = k.passive;
-    savePassword = k.savePassword;
+    ReadKeys(*this);
+    if (address.empty()) address = Site_HostingFtpAddr();
     if (password.empty()) {
         auto it = SessionPasswords().find(section);
         if (it != SessionPasswords().end()) password = it->second;
@@ -322,13 +325,6 @@ void CWebFtpDlgKV::ConnectSite(CWebFtpDlgKV* dlg, pui::Wnd* parent, FTP_CONN* co
     dlg->section = section;
     dlg->revision = SITE_PROGRAM_REVISION;
     dlg->LoadSettings();
-    std::string host;
-    int port = 21;
-    if (!dlg->password.empty() && FtpAddress(dlg->address, &host, &port)) {
-        Inet_FtpBindSite(conn, section);
-        if (Inet_FtpConnect(conn, parent, host.c_str(), dlg->user.c_str(), dlg->password.c_str(),
-                            uint16_t(port), dlg->passive))
-            return;
-    }
+    if (!dlg->password.empty() && ConnectStored(*dlg, parent)) return;
     dlg->DoModal();
 }

@@ -340,7 +340,8 @@ int Inet_FtpMakeDirs(FTP_CONN* c, const char* path) {
     std::string p = Resolve(c, path);
     // The home folder is taken as it is; only the levels below it are walked.
     size_t start = 1;
-    if (c->homeLen > 0 && p.compare(0, size_t(c->homeLen), c->home) == 0) start = size_t(c->homeLen);
+    if (c->homeLen > 0 && p.compare(0, size_t(c->homeLen), c->home) == 0)
+        start = size_t(c->homeLen);
     std::string folder = p.substr(0, start);
     bool made = false;
     size_t i = start;
@@ -482,7 +483,8 @@ uint32_t Inet_FtpFoundAttributes(FTP_CONN* c) {
     const INET_LISTING* l = Current(c);
     if (!l) return 0;
     const pnet::FtpEntry& e = l->entries[size_t(l->index)];
-    uint32_t a = (e.isDir ? uint32_t(INET_ATTR_DIRECTORY) : 0u) | (e.readOnly ? uint32_t(INET_ATTR_READONLY) : 0u);
+    uint32_t a = (e.isDir ? uint32_t(INET_ATTR_DIRECTORY) : 0u) |
+                 (e.readOnly ? uint32_t(INET_ATTR_READONLY) : 0u);
     return a ? a : INET_ATTR_NORMAL;
 }
 
@@ -550,8 +552,7 @@ const char* Inet_FtpLastReason(FTP_CONN*) {
 
 // ---- web pages ----
 
-int Inet_GetPage(FTP_CONN* c, const char* url, char* answer, int size, char* fail,
-                 int failSize) {
+int Inet_GetPage(FTP_CONN* c, const char* url, char* answer, int size, char* fail, int failSize) {
     if (answer && size > 0) answer[0] = 0;
     if (fail && failSize > 0) fail[0] = 0;
     if (Pending(U()) || !c || !gSession || !url) return 0;
@@ -593,7 +594,8 @@ int Inet_OpenScript(SCRIPT_CONN** holder, const char* agent, const char* address
     if (*holder) return Fail(u, kSrcOpenScript, 0xD005);
     pnet::Url url;
     if (strncasecmp(address, "http", 4) != 0) {
-        Put(fail, failSize, "it is not an http: or https: URL.  May be an outdated server definition");
+        Put(fail, failSize,
+            "it is not an http: or https: URL.  May be an outdated server definition");
         return 0;
     }
     SCRIPT_CONN* c = AllocBlk<SCRIPT_CONN>(u, long(sizeof(SCRIPT_CONN)));
@@ -637,8 +639,7 @@ void Inet_ScriptBindSite(SCRIPT_CONN* c, const char* section, pui::Wnd* owner) {
     c->owner = owner;
 }
 
-int Inet_PostForm(SCRIPT_CONN* c, const char* body, const char* purpose, char* fail,
-                  int failSize) {
+int Inet_PostForm(SCRIPT_CONN* c, const char* body, const char* purpose, char* fail, int failSize) {
     MORVELL_UTIL* u = U();
     if (fail && failSize > 0) fail[0] = 0;
     if (c) {
@@ -734,8 +735,8 @@ int Inet_ScriptDownload(SCRIPT_CONN* c, const char* password, const char* subPat
     if (!c) return Fail(u, kSrcDownload, 0xD003), 0;
     if (!serverFile || !localPath || !msg || msgSize < 1) return Fail(u, kSrcDownload, 0xD001), 0;
     std::string purpose = std::string("download the file\r\n") + serverFile;
-    int status = Inet_ScriptRequest(c, password, "download", subPath, serverFile,
-                                    purpose.c_str(), msg, msgSize);
+    int status = Inet_ScriptRequest(c, password, "download", subPath, serverFile, purpose.c_str(),
+                                    msg, msgSize);
     if (Pending(u)) return Leave(u, kSrcDownload), 0;
     if (msg[0]) return 0;
     if (status == 404) {

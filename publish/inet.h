@@ -75,8 +75,8 @@ struct FTP_CONN {
     pnet::FtpSession* connection; // null when not connected
     char home[INET_PATH_SIZE];    // the folder the server started in, ending with "/"
     int32_t homeLen;
-    INET_LISTING* listing;          // the current listing, or null
-    char current[INET_PATH_SIZE];   // the current remote folder, ending with "/"
+    INET_LISTING* listing;           // the current listing, or null
+    char current[INET_PATH_SIZE];    // the current remote folder, ending with "/"
     char section[INET_SECTION_SIZE]; // the site definition asked about plain FTP, "" none
     int32_t lastError;               // code of the last failed operation, 0 after success
 };
@@ -157,8 +157,7 @@ int Inet_CloseScript(SCRIPT_CONN** holder);
 // The definition asked about a password over plain http (and the owner of
 // the question).
 void Inet_ScriptBindSite(SCRIPT_CONN* c, const char* section, pui::Wnd* owner);
-int Inet_PostForm(SCRIPT_CONN* c, const char* body, const char* purpose, char* fail,
-                  int failSize);
+int Inet_PostForm(SCRIPT_CONN* c, const char* body, const char* purpose, char* fail, int failSize);
 int Inet_ScriptRequest(SCRIPT_CONN* c, const char* password, const char* request,
                        const char* subPath, const char* name, const char* purpose, char* fail,
                        int failSize);

@@ -292,9 +292,12 @@ bool Site_WriteDefinition(char* section, const SITE_DEF& def) {
          ok;
     ok = st.WriteInt(s, "Location", def.location) && ok;
     const std::pair<const char*, const std::string*> texts[] = {
-        {"SiteURL", &def.siteUrl},           {"SvySubURL", &def.svySubUrl},
-        {"LibSubURL", &def.libSubUrl},       {"SvyScriptDir", &def.svyScriptDir},
-        {"ProjScriptDir", &def.projScriptDir}, {"SvyLoadDir", &def.svyLoadDir},
+        {"SiteURL", &def.siteUrl},
+        {"SvySubURL", &def.svySubUrl},
+        {"LibSubURL", &def.libSubUrl},
+        {"SvyScriptDir", &def.svyScriptDir},
+        {"ProjScriptDir", &def.projScriptDir},
+        {"SvyLoadDir", &def.svyLoadDir},
         {"ProjLoadDir", &def.projLoadDir}};
     for (const auto& t : texts)
         ok = st.WriteString(s, t.first, *t.second) && ok;

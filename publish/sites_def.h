@@ -106,8 +106,7 @@ struct SITE_DEF {
     std::string name;
     int location = 0;
     std::string revision; // ignored for the hosting service (the program's)
-    std::string siteUrl, svySubUrl, libSubUrl, svyScriptDir, projScriptDir, svyLoadDir,
-        projLoadDir;
+    std::string siteUrl, svySubUrl, libSubUrl, svyScriptDir, projScriptDir, svyLoadDir, projLoadDir;
 };
 // Writes into the section given, or (empty section) into the next free slot,
 // whose section is then written into section. false when no slot is left.

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # The servers of the transfer tests, all on 127.0.0.1 with ports the system
 # picks: FTP plain, FTP with explicit TLS, FTP refusing PWD, FTP without
-# MLSD, and a scripted HTTP and HTTPS server. Certificates are made for the
+# MLSD, FTP breaking off listings, and a scripted HTTP and HTTPS server. Certificates are made for the
 # run with openssl: a CA and a server certificate it signed, and a second,
 # unrelated CA. Prints one line of JSON with the ports and files once every
 # server listens, then serves until stdin closes.
@@ -14,14 +14,16 @@ import ssl
 import subprocess
 import sys
 import threading
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.log import config_logging
 from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 work, ftp_root, fixtures = sys.argv[1], sys.argv[2], sys.argv[3]
-logging.basicConfig(level=logging.DEBUG if os.environ.get('ZQ_NET_LOG') else logging.ERROR)
+config_logging(level=logging.DEBUG if os.environ.get("ZQ_NET_LOG") else logging.ERROR)
 USER, PASSWORD = "zq", "pw secret"
 
 
@@ -81,6 +83,14 @@ class Secure(TLS_FTPHandler):
 class NoPwd(FTPHandler):
     def ftp_PWD(self, line):
         self.respond("550 Not telling.")
+
+
+class Drop(FTPHandler):
+    # Breaks the connection off when asked for a listing.
+    def ftp_MLSD(self, path):
+        self.close()
+
+    ftp_LIST = ftp_MLSD
 
 
 class NoMlsd(FTPHandler):
@@ -155,7 +165,8 @@ class Http(BaseHTTPRequestHandler):
         bodies.append(body)
         # Posts to the script name the answer file in "name=".
         if self.path.startswith("/script"):
-            fields = dict(p.split("=", 1) for p in body.decode("latin-1").split("&") if "=" in p)
+            fields = urllib.parse.parse_qs(body.decode("latin-1"), keep_blank_values=True)
+            fields = {k: v[0] for k, v in fields.items()}
             self.path = "/files/" + fields.get("name", "")
             if fields.get("req") == "status":
                 self.path = "/files/status.txt"
@@ -177,6 +188,7 @@ ports = {
     "ftps": ftp_server(Secure),
     "nopwd": ftp_server(NoPwd),
     "nomlsd": ftp_server(NoMlsd),
+    "drop": ftp_server(Drop),
     "http": http_server(False),
     "https": http_server(True),
     "ca": ca,
