@@ -262,9 +262,12 @@ TEST_F(Paths, ReplacingASite) {
     const SERVER_SITE& s = web->sites[4];
     EXPECT_EQ(s.flags, SITE_IN_USE | SITE_FTP);
     EXPECT_STREQ(s.name, "Remote");
-    EXPECT_NE(s.settings, given[4].settings);
+    PACKEDSTR* kept = s.settings; // packed fields: compared through copies
+    PACKEDSTR* from = given[4].settings;
+    EXPECT_NE(kept, from);
     EXPECT_STREQ(PACKEDSTR::GetStr(s.settings, 0), "/pub/");
-    EXPECT_EQ(s.definition, nullptr);
+    PACKEDSTR* definition = s.definition;
+    EXPECT_EQ(definition, nullptr);
     EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_CONTENT));
     EXPECT_EQ(Web_SetSiteFromList(web, 8, given), 0xD005);
     Clear();
