@@ -110,7 +110,8 @@ Status Fail(Result r, const char* reason = "") {
 
 // A path that can go into an FTP command line.
 bool SendablePath(const std::string& p) {
-    return !p.empty() && p[0] == '/' && p.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    return !p.empty() && p[0] == '/' &&
+           p.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
 // The wire form (UTF-8) of a path, percent-encoded for an address.
@@ -184,8 +185,8 @@ bool ParseUrl(std::string_view text, Url* out) {
     };
     Url r;
     std::string port;
-    ok = ok && part(CURLUPART_SCHEME, &r.scheme) && part(CURLUPART_HOST, &r.host) &&
-         !r.host.empty();
+    ok =
+        ok && part(CURLUPART_SCHEME, &r.scheme) && part(CURLUPART_HOST, &r.host) && !r.host.empty();
     if (ok) {
         for (char& c : r.scheme)
             c = char(std::tolower(static_cast<unsigned char>(c)));
