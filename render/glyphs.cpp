@@ -64,9 +64,9 @@ void Scale_DrawBox(const SCALE_RCD* scale, PRINTPAINT* p, int x, int y, const DO
         RECT tw{x, y + h / 10, x + bw, y + h / 10 + bh};
         RECT px;
         p->TwipToPix(&px, tw);
-        bool multi = (Scale_Kind(scale) == SC_CHECKBOX && Scale_IsMulti(scale)) ||
-                     (Scale_Kind(scale) == SC_WRITTEN &&
-                      (scale->flags & kWrittenSubKind) == kShortMulti);
+        bool multi =
+            (Scale_Kind(scale) == SC_CHECKBOX && Scale_IsMulti(scale)) ||
+            (Scale_Kind(scale) == SC_WRITTEN && (scale->flags & kWrittenSubKind) == kShortMulti);
         Gfx_DrawControl(p, multi ? GFX_CHECK : GFX_RADIO, px.left, px.top, px.right, px.bottom, 0,
                         answered, 0, 0, nullptr, nullptr, POINT{0, 0}, nullptr);
         return;

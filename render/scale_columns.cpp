@@ -200,8 +200,8 @@ int Scale_FitColumnsEven(const SCALE_RCD* scale, PRINTPAINT* p, const TILE_REF* 
                          const DOCUMENT* doc, const TXSTY_RCD* labelStyle, int W, int c, int g,
                          int requested, const uint8_t* forcedBreaks, int* columns, int* lines,
                          uint8_t** breaks, void** labels) {
-    return Fit(true, kSrcFitEven, scale, p, tile, doc, labelStyle, W, c, g, requested,
-               forcedBreaks, columns, lines, breaks, labels);
+    return Fit(true, kSrcFitEven, scale, p, tile, doc, labelStyle, W, c, g, requested, forcedBreaks,
+               columns, lines, breaks, labels);
 }
 
 int Scale_IsColumnBreak(const SCALE_RCD* scale, int pos, const TILE_REF* tile,

@@ -175,8 +175,8 @@ int Wrap(PRINTPAINT* p, const char* text, TEXTWRAP** slot, int width, int hang, 
     if (width <= 0) return 1;
     POINT ext{0, 0};
     int words = 0, over = 0, widest = 0;
-    int rc = p->TextWrap(text ? text : "", slot, &ext, width, 0, hang, -hang, 0, &widest, &over,
-                         &words);
+    int rc =
+        p->TextWrap(text ? text : "", slot, &ext, width, 0, hang, -hang, 0, &widest, &over, &words);
     if (minOverflow) *minOverflow = over;
     if (widestWord) *widestWord = widest;
     return rc || ScErr_Pending() ? 1 : 0;

@@ -173,8 +173,8 @@ void Scale_EntryBoxMetrics(const SCALE_RCD* scale, PRINTPAINT* p, const TILE_REF
 }
 
 void Scale_LabelWidthsByLines(const SCALE_RCD* scale, PRINTPAINT* p, const TILE_REF* tile,
-                              const DOCUMENT* doc, const TXSTY_RCD* labelStyle,
-                              int requestedLines, int form, int widths[4]) {
+                              const DOCUMENT* doc, const TXSTY_RCD* labelStyle, int requestedLines,
+                              int form, int widths[4]) {
     const uint16_t src = kSrcWidths;
     for (int i = 0; widths && i < 4; ++i)
         widths[i] = kNotComputed;
@@ -415,8 +415,7 @@ void Scale_LayoutLabelsAbove(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUME
     case LABEL_HORIZONTAL_ABOVE: {
         const int boxStyle = grid ? Grid_TileBoxStyle(tile) : 0;
         const bool paged = scl::Paged(doc);
-        const bool special =
-            grid && ((scl::Web(doc) && (paged || boxStyle == 2)) || boxStyle == 4);
+        const bool special = grid && ((scl::Web(doc) && (paged || boxStyle == 2)) || boxStyle == 4);
         if (special) {
             int widest = 0;
             for (int i = 0; i < n; ++i)
@@ -443,8 +442,7 @@ void Scale_LayoutLabelsAbove(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUME
     case LABEL_45_ABOVE:
         L.step = autoStep ? std::max(minStep, int(1.414 * (h / 2 + G * h))) : setStep;
         L.centre = F;
-        if (n > 0)
-            L.outside = int(0.707 * (wOf(n - 1) + linesOf(n - 1) * h) + leader[3].x + F);
+        if (n > 0) L.outside = int(0.707 * (wOf(n - 1) + linesOf(n - 1) * h) + leader[3].x + F);
         break;
     case LABEL_VERTICAL_ABOVE:
         L.step = autoStep ? std::max(minStep, labelLines * h + h / 2) : setStep;
@@ -571,24 +569,24 @@ void Scale_PaintLabelsAbove(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMEN
             bool special = false;
             for (const scl::POS& q : positions)
                 if (q.code == ANS_BOX_NA || q.code == ANS_BOX_NO_ANSWER) special = true;
-            const int width = (right - left) - scl::EndLabelNarrowing(tile->box) -
-                              (special ? step : 0);
+            const int width =
+                (right - left) - scl::EndLabelNarrowing(tile->box) - (special ? step : 0);
             int tallest = 0;
             for (const TEXTWRAP* x : w)
                 if (x) tallest = std::max(tallest, int(x->count));
             for (int i = 0; i < 3 && width > 0; ++i) {
                 if (!w[i] || texts[size_t(i)].empty()) continue;
                 POINT at{left, top + (tallest - w[i]->count) * h};
-                p->TextOutA(texts[size_t(i)].c_str(), const_cast<TEXTWRAP*>(w[i]), at, width, i,
-                            0, 0, 0);
+                p->TextOutA(texts[size_t(i)].c_str(), const_cast<TEXTWRAP*>(w[i]), at, width, i, 0,
+                            0, 0);
             }
             if (Qst_AnsAreaLayout(tile) != ENTRY_CHECKBOXES) break;
             for (int i = 0; i < n && step > 0; ++i) {
                 const TEXTWRAP* x = wrapOf(i);
                 if (!x) continue;
                 POINT at{left + centre + i * step - step / 2, top + lines * h};
-                p->TextOutA(labels[size_t(i)].c_str(), const_cast<TEXTWRAP*>(x), at, step, 1, 0,
-                            0, 0);
+                p->TextOutA(labels[size_t(i)].c_str(), const_cast<TEXTWRAP*>(x), at, step, 1, 0, 0,
+                            0);
             }
             break;
         }
@@ -596,8 +594,7 @@ void Scale_PaintLabelsAbove(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMEN
             const TEXTWRAP* x = wrapOf(i);
             if (!x) continue;
             POINT at{left + centre + i * step - step / 2, top + (lines - x->count) * h};
-            p->TextOutA(labels[size_t(i)].c_str(), const_cast<TEXTWRAP*>(x), at, step, 1, 0, 0,
-                        0);
+            p->TextOutA(labels[size_t(i)].c_str(), const_cast<TEXTWRAP*>(x), at, step, 1, 0, 0, 0);
         }
         break;
     case LABEL_45_ABOVE:
@@ -617,8 +614,8 @@ void Scale_PaintLabelsAbove(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMEN
                 at.y -= int(0.707 * h);
             }
             p->SetAngle(angle);
-            p->TextOutA(labels[size_t(i)].c_str(), const_cast<TEXTWRAP*>(x), at, kMaxWidth, 0, 0,
-                        0, 0);
+            p->TextOutA(labels[size_t(i)].c_str(), const_cast<TEXTWRAP*>(x), at, kMaxWidth, 0, 0, 0,
+                        0);
         }
         p->SetAngle(0);
         break;

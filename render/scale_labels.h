@@ -26,8 +26,8 @@ void Scale_LayoutLabelsAbove(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUME
 // fits 1, 2, 3 or 4 lines; 65535 for a line count not computed (above the
 // requested lines, when given).
 void Scale_LabelWidthsByLines(const SCALE_RCD* scale, PRINTPAINT* p, const TILE_REF* tile,
-                              const DOCUMENT* doc, const TXSTY_RCD* labelStyle,
-                              int requestedLines, int form, int widths[4]);
+                              const DOCUMENT* doc, const TXSTY_RCD* labelStyle, int requestedLines,
+                              int form, int widths[4]);
 // Wraps every label ("legend=label") at width with a hanging indent of one
 // line into wraps: 1 when every label takes at most 4 lines.
 int Scale_WrapLabelsAt(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc,

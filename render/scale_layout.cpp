@@ -169,15 +169,15 @@ int Scale_RatingNumberWidth(const SCALE_RCD* scale, PRINTPAINT* p) {
     int k = Scale_Kind(scale);
     if (k == SC_CHECKBOX || k == SC_RANK) return std::max(0, scl::LineLen(p, "WW"));
     const char* lo = scale->rateMin <= -10 ? "-88" : scale->rateMin < 0 ? "-8" : "8";
-    const char* hi = scale->rateMax >= 10 ? "88" : scale->rateMax <= -10 ? "-88"
-                                                  : scale->rateMax < 0   ? "-8"
-                                                                         : "8";
+    const char* hi = scale->rateMax >= 10    ? "88"
+                     : scale->rateMax <= -10 ? "-88"
+                     : scale->rateMax < 0    ? "-8"
+                                             : "8";
     return std::max({0, scl::LineLen(p, lo), scl::LineLen(p, hi)});
 }
 
-void Scale_LayoutAnsArea(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile,
-                         const DOCUMENT* doc, int availWidth, int* areaOfs, int* areaGap,
-                         int* gridOfs) {
+void Scale_LayoutAnsArea(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile, const DOCUMENT* doc,
+                         int availWidth, int* areaOfs, int* areaGap, int* gridOfs) {
     const uint16_t src = kSrcEntry;
     if (scl::Stop(src)) return;
     const bool grid = scl::IsGrid(tile);
@@ -674,8 +674,7 @@ void Scale_FillLangLabels(SCALE_LIST* list, int n, int targetSlot, int sourceSlo
     if (scl::Stop(src)) return;
     SCALE_RCD* s = list && n >= 1 && n <= list->count ? Scale_GetRecord(list, n) : nullptr;
     if (!s) return scl::Fail(src, 0xD001);
-    LANG_LABEL_SET* sets[3] = {s->boxes ? s->boxes->labels : nullptr, s->endLabels,
-                               s->rankLabels};
+    LANG_LABEL_SET* sets[3] = {s->boxes ? s->boxes->labels : nullptr, s->endLabels, s->rankLabels};
     for (LANG_LABEL_SET* set : sets) {
         if (!set) continue;
         Lang_FillUnsetLabels(set, targetSlot, sourceSlot);

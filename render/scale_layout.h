@@ -23,9 +23,8 @@ struct SCALE_LIST;
 // above the boxes); a question tile passes areaOfs and areaGap (the offset
 // of the area and its gap from the question text). Nothing is measured while
 // the tile has no pending update. The scale may be null.
-void Scale_LayoutAnsArea(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile,
-                         const DOCUMENT* doc, int availWidth, int* areaOfs, int* areaGap,
-                         int* gridOfs);
+void Scale_LayoutAnsArea(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile, const DOCUMENT* doc,
+                         int availWidth, int* areaOfs, int* areaGap, int* gridOfs);
 // Areas with a box layout: one row, columns, labels above, lists.
 void Scale_LayoutBoxes(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile, const DOCUMENT* doc,
                        const TXSTY_RCD* labelStyle, int availWidth, int* areaOfs, int* gridOfs);

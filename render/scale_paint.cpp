@@ -328,8 +328,8 @@ void Scale_PaintUndefined(PRINTPAINT* p, const DOCUMENT* doc, const TXSTY_RCD* l
 
 void Scale_PaintBoxes(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc,
                       const TXSTY_RCD* labelStyle, TILE_REF* tile, int left, int top, int right,
-                      int bottom, const SHOWN_ANS* shown, COLORREF labelColour,
-                      COLORREF boxColour, int boxesOnly, int pressedBox) {
+                      int bottom, const SHOWN_ANS* shown, COLORREF labelColour, COLORREF boxColour,
+                      int boxesOnly, int pressedBox) {
     const uint16_t src = kSrcBoxes;
     if (scl::Stop(src)) return;
     if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
@@ -357,8 +357,8 @@ void Scale_PaintBoxes(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc
             case ENTRY_CHECKBOXES:
             case ENTRY_BUTTONS:
                 if (scl::RowWidth(tile->box))
-                    Scale_PaintRowLabels(scale, p, doc, labelStyle, tile, left, top, right,
-                                         bottom, labelColour);
+                    Scale_PaintRowLabels(scale, p, doc, labelStyle, tile, left, top, right, bottom,
+                                         labelColour);
                 else
                     Scale_PaintColumnLabels(scale, p, doc, labelStyle, tile, left, top, right,
                                             bottom, shown, labelColour);
@@ -421,8 +421,8 @@ void Scale_PaintBoxGlyphs(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT*
                 p->TextOutA(t.c_str(), POINT{(r.left + r.right) / 2, (r.top + r.bottom - h) / 2},
                             1);
             } else {
-                p->TextOutA(scl::PosLabel(tile, q.pos, scale, doc, 1).c_str(),
-                            POINT{r.left, r.top}, 0);
+                p->TextOutA(scl::PosLabel(tile, q.pos, scale, doc, 1).c_str(), POINT{r.left, r.top},
+                            0);
             }
             if (answered) {
                 scl::UsePenTw(p, 10, boxColour);
@@ -618,9 +618,10 @@ void Scale_PaintList(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc,
         scl::UsePenTw(p, 10, kBlack);
         p->UseBrush(LOGBRUSH{0, kWhite, 0});
         p->Rectangle(r, 1);
-        FillColour(p, RECT{std::max(r.left, r.right - 240), r.top, r.right,
-                           std::min(r.bottom, r.top + 240)},
-                   kLightGrey, 0);
+        FillColour(
+            p,
+            RECT{std::max(r.left, r.right - 240), r.top, r.right, std::min(r.bottom, r.top + 240)},
+            kLightGrey, 0);
         const int x = r.left + 60;
         int y = r.top + 40;
         const std::vector<scl::POS> positions = scl::Positions(tile, scale);
@@ -778,7 +779,8 @@ void PaintTickBox(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc, co
     if (cell < 1) return;
     RECT r1 = scl::BoxRect(tile, 1, a.left, a.top);
     const int two = int(p->PixToTwipHt(2));
-    const int cellH = std::max(0, (scl::Empty(r1) ? scl::BoxHeight(doc) : r1.bottom - r1.top) - two);
+    const int cellH =
+        std::max(0, (scl::Empty(r1) ? scl::BoxHeight(doc) : r1.bottom - r1.top) - two);
     const std::string answer = shown && (shown->flags & SHOWN_ANSWER) ? shown->text : "";
     ANS_CURSOR cursor(answer);
     auto writeIn = [&](int x, char c) {
@@ -791,7 +793,9 @@ void PaintTickBox(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc, co
         int runStart = x, run = 0;
         std::vector<std::pair<int, char>> chars;
         auto flush = [&]() {
-            if (run) Scale_PaintTickCells(p, RECT{runStart, a.top, runStart + run * cell, a.top + cellH}, run, colour);
+            if (run)
+                Scale_PaintTickCells(p, RECT{runStart, a.top, runStart + run * cell, a.top + cellH},
+                                     run, colour);
             run = 0;
         };
         std::vector<std::pair<int, std::string>> literals;

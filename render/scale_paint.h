@@ -47,8 +47,8 @@ int Scale_IsPosAnswered(const SHOWN_ANS* shown, int code, const SCALE_RCD* scale
 
 void Scale_PaintBoxes(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc,
                       const TXSTY_RCD* labelStyle, TILE_REF* tile, int left, int top, int right,
-                      int bottom, const SHOWN_ANS* shown, COLORREF labelColour,
-                      COLORREF boxColour, int boxesOnly, int pressedBox);
+                      int bottom, const SHOWN_ANS* shown, COLORREF labelColour, COLORREF boxColour,
+                      int boxesOnly, int pressedBox);
 void Scale_PaintEntry(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc,
                       const TXSTY_RCD* labelStyle, TILE_REF* tile, int left, int top, int right,
                       int bottom, const SHOWN_ANS* shown, COLORREF colour, int boxesOnly);
