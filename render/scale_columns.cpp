@@ -216,9 +216,7 @@ int Scale_IsColumnBreak(const SCALE_RCD* scale, int pos, const TILE_REF* tile,
 void Scale_LayoutColumns(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc,
                          const TXSTY_RCD* labelStyle, TILE_REF* tile) {
     const uint16_t src = kSrcLayout;
-    if (scl::Stop(src)) return;
-    if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     if (!(tile->kindWord & TILE_REF_VALID) || !tile->box) return scl::Fail(src, 0xD005);
     scl::Select(p, labelStyle);
     const int h = p->lineHeight;
@@ -308,9 +306,7 @@ void Scale_PaintColumnLabels(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUME
     const uint16_t src = kSrcPaint;
     (void)right;
     (void)bottom;
-    if (scl::Stop(src)) return;
-    if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     if (!tile->box) return scl::Fail(src, 0xD005);
     scl::Select(p, labelStyle);
     const int h = p->lineHeight;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "pmlformat/pml_patt.h"
 #include "project/doc.h"
 #include "project/kiosk.h"
 #include "project/project.h"
@@ -148,6 +149,47 @@ RECT BoxRect(const TILE_REF* t, int code, int dx, int dy) {
     RECT r{0, 0, 0, 0};
     Qst_GetAnsBoxRect(t, &r, code, dx, dy);
     return r;
+}
+
+std::vector<PATT_ELEMENT> PatternElements(const SCALE_RCD* s) {
+    std::vector<PATT_ELEMENT> v;
+    if (!s || !s->pattern || !s->pattern[0]) return v;
+    int pos = 0, up = 0, lo = 0, bad = 0;
+    char lit[PML_PATT_MAX + 1];
+    char ph = 0;
+    while (EnumScPattern(s->pattern, &pos, lit, &ph, &up, &lo, nullptr, nullptr, &bad))
+        v.push_back({ph, ph ? std::string() : std::string(lit)});
+    if (bad) v.clear();
+    return v;
+}
+
+int BubbleRows(const std::vector<PATT_ELEMENT>& els, bool* digits, bool* letters) {
+    bool d = false, l = false, other = false;
+    for (const PATT_ELEMENT& e : els) {
+        switch (e.placeholder) {
+        case '0':
+        case '9':
+            d = true;
+            break;
+        case '?':
+        case 'L':
+            l = true;
+            break;
+        case 'A':
+        case 'a':
+            d = l = true;
+            break;
+        case 0:
+            break;
+        default:
+            other = true;
+            break;
+        }
+    }
+    if (other) d = l = false;
+    if (digits) *digits = d;
+    if (letters) *letters = l;
+    return d && l ? 36 : d ? 10 : l ? 26 : 0;
 }
 
 // ---- Wrapped labels ----

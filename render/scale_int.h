@@ -38,6 +38,22 @@ inline bool Stop(uint16_t src) {
 inline void Fail(uint16_t src, uint16_t code) {
     ScErr_Report(src, code);
 }
+// On entry of the operations of a tile: false (after reporting) while an
+// error is pending, for a missing painter, document or tile (0xD001) and,
+// when one is needed, a missing scale (0xD003).
+inline bool Begin(uint16_t src, const void* p, const void* doc, const void* tile,
+                  const SCALE_RCD* scale, bool needScale = true) {
+    if (Stop(src)) return false;
+    if (!p || !doc || !tile) {
+        Fail(src, 0xD001);
+        return false;
+    }
+    if (needScale && !scale) {
+        Fail(src, 0xD003);
+        return false;
+    }
+    return true;
+}
 
 // ---- Box layout fields ----
 // Option word: 0-5 requested columns, 12-15 label style, 16 no labels above,
@@ -171,6 +187,20 @@ RECT BoxRect(const TILE_REF* t, int code, int dx, int dy);
 inline bool Empty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
+
+// The elements of the scale's input pattern in order: a placeholder
+// character, or 0 with the literal's text. Empty for no pattern or a
+// malformed one.
+struct PATT_ELEMENT {
+    char placeholder;
+    std::string literal;
+};
+std::vector<PATT_ELEMENT> PatternElements(const SCALE_RCD* s);
+// The bubble rows of a character bubble array for a pattern: 36 with letter
+// or digit placeholders ("A", "a", or both kinds), 10 digits ("0", "9") only,
+// 26 letters ("?", "L") only, 0 without such placeholders or with one of the
+// others ("#", "&", "C"). Tells which kinds of rows there are.
+int BubbleRows(const std::vector<PATT_ELEMENT>& els, bool* digits, bool* letters);
 
 // ---- Wrapped labels ----
 // Trial wraps held by the caller: each entry a sized heap block made by the

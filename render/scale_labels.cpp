@@ -92,8 +92,7 @@ void Scale_EntryBoxMetrics(const SCALE_RCD* scale, PRINTPAINT* p, const TILE_REF
                            const DOCUMENT* doc, int* boxHeight, int* boxWidth, int* rowHeight,
                            int* minStep, int* buttonGap, POINT* leader) {
     const uint16_t src = kSrcMetrics;
-    if (scl::Stop(src)) return;
-    if (!p || !tile || !doc) return scl::Fail(src, 0xD001);
+    if (!scl::Begin(src, p, doc, tile, nullptr, false)) return;
     const int h = p->lineHeight;
     const bool touch = scl::TouchStyle(doc);
     const int gap = touch ? scl::ButtonGap(doc) : 0;
@@ -219,15 +218,7 @@ int Scale_WrapLabelsAt(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* do
     if (totalLines) *totalLines = 0;
     if (oneLine) *oneLine = 0;
     if (widest) *widest = 0;
-    if (scl::Stop(src)) return 0;
-    if (!p || !tile || !doc) {
-        scl::Fail(src, 0xD001);
-        return 0;
-    }
-    if (!scale) {
-        scl::Fail(src, 0xD003);
-        return 0;
-    }
+    if (!scl::Begin(src, p, doc, tile, scale)) return 0;
     scl::Select(p, labelStyle);
     const int h = p->lineHeight;
     const std::vector<scl::POS> positions = scl::Positions(tile, scale);
@@ -253,9 +244,7 @@ int Scale_WrapLabelsAt(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* do
 void Scale_LayoutLabelsAbove(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc,
                              const TXSTY_RCD* labelStyle, TILE_REF* tile, int* gridLabelHeight) {
     const uint16_t src = kSrcLayout;
-    if (scl::Stop(src)) return;
-    if (!p || !tile || !doc) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     if (!tile->box || !Above(scl::LabelStyle(tile->box))) return scl::Fail(src, 0xD011);
     scl::Select(p, labelStyle);
     const int h = p->lineHeight;
@@ -527,9 +516,7 @@ void Scale_PaintLabelsAbove(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMEN
                             const TXSTY_RCD* labelStyle, const TILE_REF* tile, int left, int top,
                             int right, int bottom) {
     const uint16_t src = kSrcPaint;
-    if (scl::Stop(src)) return;
-    if (!p || !tile || !doc) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     if (!tile->box) return scl::Fail(src, 0xD011);
     scl::Select(p, labelStyle);
     const int h = p->lineHeight;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "pmlformat/pml_patt.h"
 #include "project/doc.h"
 #include "project/projchange.h"
 #include "questionnaire/languages.h"
@@ -56,24 +55,6 @@ bool HasPattern(const SCALE_RCD* s) {
 bool LongUniqueText(const SCALE_RCD* s) {
     return Scale_Kind(s) == SC_WRITTEN && (s->flags & kSubKind) == kLongUnique &&
            !(s->flags & kSmartFilter) && !HasPattern(s);
-}
-
-// The elements of an input pattern: for each, its placeholder character (0
-// for a literal) and the literal text.
-struct PATT_ELEMENT {
-    char placeholder;
-    std::string literal;
-};
-std::vector<PATT_ELEMENT> PatternElements(const SCALE_RCD* s) {
-    std::vector<PATT_ELEMENT> v;
-    if (!HasPattern(s)) return v;
-    int pos = 0, up = 0, lo = 0, bad = 0;
-    char lit[PML_PATT_MAX + 1];
-    char ph = 0;
-    while (EnumScPattern(s->pattern, &pos, lit, &ph, &up, &lo, nullptr, nullptr, &bad))
-        v.push_back({ph, ph ? std::string() : std::string(lit)});
-    if (bad) v.clear();
-    return v;
 }
 
 void SetSize(TILE_REF* t, int w, int h) {
@@ -221,8 +202,7 @@ void Scale_LayoutAnsArea(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile, 
 void Scale_LayoutUndefined(PRINTPAINT* p, TILE_REF* tile, const DOCUMENT* doc,
                            const TXSTY_RCD* labelStyle) {
     const uint16_t src = kSrcUndefined;
-    if (scl::Stop(src)) return;
-    if (!p || !tile || !doc) return scl::Fail(src, 0xD001);
+    if (!scl::Begin(src, p, doc, tile, nullptr, false)) return;
     scl::Select(p, labelStyle);
     int w = scl::LineLen(p, "[Scale Undefined]");
     SetSize(tile, w < 0 ? 32767 : w, p->lineHeight);
@@ -232,9 +212,7 @@ void Scale_LayoutUndefined(PRINTPAINT* p, TILE_REF* tile, const DOCUMENT* doc,
 void Scale_LayoutBoxes(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile, const DOCUMENT* doc,
                        const TXSTY_RCD* labelStyle, int availWidth, int* areaOfs, int* gridOfs) {
     const uint16_t src = kSrcBoxes;
-    if (scl::Stop(src)) return;
-    if (!p || !tile || !doc) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     if (!tile->box) return scl::Fail(src, 0xD011);
     int entry = Qst_AnsAreaEntryWidth(tile);
     if (entry == scl::kAutoWidth) entry = availWidth;
@@ -386,9 +364,7 @@ void RatingRow(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc, TILE_
 void Scale_LayoutRow(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc,
                      const TXSTY_RCD* labelStyle, TILE_REF* tile) {
     const uint16_t src = kSrcRow;
-    if (scl::Stop(src)) return;
-    if (!p || !tile || !doc) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     if (!tile->box) return scl::Fail(src, 0xD011);
     scl::Select(p, labelStyle);
     const int h = p->lineHeight;
@@ -459,15 +435,7 @@ void Scale_LayoutRow(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc,
 int Scale_LayoutList(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc, TILE_REF* tile,
                      int availWidth) {
     const uint16_t src = kSrcList;
-    if (scl::Stop(src)) return 0;
-    if (!p || !tile || !doc) {
-        scl::Fail(src, 0xD001);
-        return 0;
-    }
-    if (!scale) {
-        scl::Fail(src, 0xD003);
-        return 0;
-    }
+    if (!scl::Begin(src, p, doc, tile, scale)) return 0;
     const TXSTY_RCD* labelStyle = scl::LabelStyleOf(tile);
     scl::Select(p, Scale_GetTextStyle(0));
     const int lh = p->lineHeight;
@@ -515,9 +483,7 @@ int Scale_LayoutList(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc,
 void Scale_LayoutEntry(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile, const DOCUMENT* doc,
                        const TXSTY_RCD* labelStyle, int availWidth) {
     const uint16_t src = kSrcWritten;
-    if (scl::Stop(src)) return;
-    if (!p || !tile || !doc) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     scl::Select(p, labelStyle);
     const int h = p->lineHeight;
     const bool grid = scl::IsGrid(tile);
@@ -571,30 +537,8 @@ void Scale_LayoutEntry(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile, co
         break;
     }
     case ENTRY_BUBBLES: {
-        const std::vector<PATT_ELEMENT> els = PatternElements(scale);
-        bool digit = false, letter = false, alnum = false, other = false;
-        for (const PATT_ELEMENT& e : els) {
-            switch (e.placeholder) {
-            case '0':
-            case '9':
-                digit = true;
-                break;
-            case '?':
-            case 'L':
-                letter = true;
-                break;
-            case 'A':
-            case 'a':
-                alnum = true;
-                break;
-            case 0:
-                break;
-            default:
-                other = true;
-                break;
-            }
-        }
-        const int rows = other ? 0 : alnum || (digit && letter) ? 36 : digit ? 10 : letter ? 26 : 0;
+        const std::vector<scl::PATT_ELEMENT> els = scl::PatternElements(scale);
+        const int rows = scl::BubbleRows(els, nullptr, nullptr);
         int bh = 0, bw = 0;
         Scale_BoxSize(p, doc, &bh, &bw);
         const int rp = bh * 5 / 3, cp = bw * 5 / 3;
@@ -603,7 +547,7 @@ void Scale_LayoutEntry(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile, co
             const int eight = std::max(0, scl::LineLen(p, "8"));
             w = int(els.size()) * cp + h + 2 * eight;
             int x = eight + (cp - bw) / 2 + h / 2, k = 0;
-            for (const PATT_ELEMENT& e : els) {
+            for (const scl::PATT_ELEMENT& e : els) {
                 if (e.placeholder) Qst_SetAnsBoxRect(tile, ++k, x, rp, x + bw, ht);
                 x += cp;
             }
@@ -624,7 +568,7 @@ void Scale_LayoutEntry(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile, co
         int cells = 0;
         if (layout == ENTRY_PATTERN_BOX) {
             int k = 0;
-            for (const PATT_ELEMENT& e : PatternElements(scale)) {
+            for (const scl::PATT_ELEMENT& e : scl::PatternElements(scale)) {
                 if (e.placeholder)
                     Qst_SetAnsBoxRect(tile, ++k, cells * cell, 0, (cells + 1) * cell, ht);
                 ++cells;
@@ -640,7 +584,7 @@ void Scale_LayoutEntry(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile, co
     case ENTRY_BAR_CODE: {
         const bool font = Scale_SetBarcodeStyle() > 0;
         std::string holders;
-        for (const PATT_ELEMENT& e : PatternElements(scale))
+        for (const scl::PATT_ELEMENT& e : scl::PatternElements(scale))
             if (e.placeholder) holders += e.placeholder;
         if (font && !holders.empty()) {
             scl::Select(p, Scale_GetTextStyle(2));

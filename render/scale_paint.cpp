@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "pmlformat/pml_patt.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/logins.h"
@@ -116,22 +115,6 @@ void WriteAnswer(PRINTPAINT* p, const DOCUMENT* doc, const std::string& text, co
     int y = firstLineBottom >= 0 ? firstLineBottom - p->lineHeight : r.top;
     int x = align == 2 ? r.right - width : r.left;
     p->TextOutA(text.c_str(), w[0], POINT{x, y}, width, align, 0, 0, 0);
-}
-
-struct PATT_EL {
-    char placeholder;
-    std::string literal;
-};
-std::vector<PATT_EL> Elements(const SCALE_RCD* s) {
-    std::vector<PATT_EL> v;
-    if (!s || !s->pattern || !s->pattern[0]) return v;
-    int pos = 0, up = 0, lo = 0, bad = 0;
-    char lit[PML_PATT_MAX + 1];
-    char ph = 0;
-    while (EnumScPattern(s->pattern, &pos, lit, &ph, &up, &lo, nullptr, nullptr, &bad))
-        v.push_back({ph, ph ? std::string() : std::string(lit)});
-    if (bad) v.clear();
-    return v;
 }
 
 // Walks an answer along the pattern: a literal takes the answer's character
@@ -317,8 +300,7 @@ void Scale_PaintAnsArea(const SCALE_RCD* scale, PRINTPAINT* p, TILE_REF* tile, c
 void Scale_PaintUndefined(PRINTPAINT* p, const DOCUMENT* doc, const TXSTY_RCD* labelStyle,
                           const TILE_REF* tile, int x, int y) {
     const uint16_t src = kSrcUndefined;
-    if (scl::Stop(src)) return;
-    if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
+    if (!scl::Begin(src, p, doc, tile, nullptr, false)) return;
     scl::Select(p, labelStyle);
     p->TextOutA("[Scale Undefined]", POINT{x, y}, 0);
     scl::Stop(src);
@@ -331,9 +313,7 @@ void Scale_PaintBoxes(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc
                       int bottom, const SHOWN_ANS* shown, COLORREF labelColour, COLORREF boxColour,
                       int boxesOnly, int pressedBox) {
     const uint16_t src = kSrcBoxes;
-    if (scl::Stop(src)) return;
-    if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     if (!tile->box) return scl::Fail(src, 0xD011);
     const bool grid = scl::IsGrid(tile);
     const int layout = Qst_AnsAreaLayout(tile);
@@ -394,9 +374,7 @@ void Scale_PaintBoxGlyphs(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT*
     const uint16_t src = kSrcGlyphs;
     (void)right;
     (void)bottom;
-    if (scl::Stop(src)) return;
-    if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     scl::Select(p, labelStyle);
     const int h = p->lineHeight;
     const int layout = Qst_AnsAreaLayout(tile);
@@ -456,9 +434,7 @@ void Scale_PaintRowLabels(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT*
     const uint16_t src = kSrcRowLabels;
     (void)right;
     (void)bottom;
-    if (scl::Stop(src)) return;
-    if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     scl::Select(p, labelStyle);
     TextColour(p, colour);
     int cell = 0;
@@ -476,8 +452,7 @@ void Scale_PaintRatingLabels(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUME
                              int right, int bottom, COLORREF colour) {
     const uint16_t src = kSrcRatingLabels;
     (void)bottom;
-    if (scl::Stop(src)) return;
-    if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
+    if (!scl::Begin(src, p, doc, tile, nullptr, false)) return;
     const int layout = Qst_AnsAreaLayout(tile);
     if (Scale_Kind(scale) != SC_RATING ||
         (layout != ENTRY_CIRCLE && layout != ENTRY_NUMBERED_RULER && layout != ENTRY_RULER))
@@ -518,9 +493,7 @@ void Scale_PaintRuler(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc
     const uint16_t src = kSrcRuler;
     (void)right;
     (void)bottom;
-    if (scl::Stop(src)) return;
-    if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     scl::UsePenTw(p, 10, colour);
     p->UseBrush(LOGBRUSH{0, colour, 0});
     std::vector<RECT> steps;
@@ -566,8 +539,7 @@ void Scale_PaintBarGraph(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* 
                          const TXSTY_RCD* labelStyle, const TILE_REF* tile, int left, int top,
                          int right, int bottom, const SHOWN_ANS* shown, int pressedBox) {
     const uint16_t src = kSrcBarGraph;
-    if (scl::Stop(src)) return;
-    if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
+    if (!scl::Begin(src, p, doc, tile, nullptr, false)) return;
     scl::Select(p, labelStyle);
     int bh = 0, bw = 0, gap = 0;
     Scale_EntryBoxMetrics(scale, p, tile, doc, &bh, &bw, nullptr, nullptr, &gap, nullptr);
@@ -608,9 +580,7 @@ void Scale_PaintList(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc,
     const uint16_t src = kSrcList;
     (void)right;
     (void)bottom;
-    if (scl::Stop(src)) return;
-    if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     scl::Select(p, Scale_GetTextStyle(0));
     const int lh = p->lineHeight;
     RECT r = scl::BoxRect(tile, 1, left, top);
@@ -696,30 +666,9 @@ namespace {
 void PaintBubbles(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc, const RECT& a,
                   const SHOWN_ANS* shown, COLORREF colour) {
     const int h = p->lineHeight;
-    const std::vector<PATT_EL> els = Elements(scale);
-    bool digits = false, letters = false, unsupported = false, any = false;
-    for (const PATT_EL& e : els) {
-        switch (e.placeholder) {
-        case '0':
-        case '9':
-            digits = any = true;
-            break;
-        case '?':
-        case 'L':
-            letters = any = true;
-            break;
-        case 'A':
-        case 'a':
-            digits = letters = any = true;
-            break;
-        case 0:
-            break;
-        default:
-            unsupported = true;
-            break;
-        }
-    }
-    if (!any || unsupported) {
+    const std::vector<scl::PATT_ELEMENT> els = scl::PatternElements(scale);
+    bool digits = false, letters = false;
+    if (!scl::BubbleRows(els, &digits, &letters)) {
         p->TextOutA(" Pattern? ", POINT{a.left, (a.top + a.bottom - h) / 2}, 0);
         return;
     }
@@ -739,7 +688,7 @@ void PaintBubbles(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc, co
     const std::string answer = shown && (shown->flags & SHOWN_ANSWER) ? shown->text : "";
     ANS_CURSOR cursor(answer);
     int cx = a.left + cp * 3 / 2;
-    for (const PATT_EL& e : els) {
+    for (const scl::PATT_ELEMENT& e : els) {
         const int textY = a.top + (rp - h) / 2;
         if (!e.placeholder) {
             cursor.Literal(e.literal);
@@ -799,7 +748,7 @@ void PaintTickBox(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc, co
             run = 0;
         };
         std::vector<std::pair<int, std::string>> literals;
-        for (const PATT_EL& e : Elements(scale)) {
+        for (const scl::PATT_ELEMENT& e : scl::PatternElements(scale)) {
             if (e.placeholder) {
                 if (!run) runStart = x;
                 ++run;
@@ -829,7 +778,7 @@ void PaintBarCode(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc, co
     (void)doc;
     const bool font = Scale_SetBarcodeStyle() > 0;
     std::string holders;
-    for (const PATT_EL& e : Elements(scale))
+    for (const scl::PATT_ELEMENT& e : scl::PatternElements(scale))
         if (e.placeholder) holders += e.placeholder;
     const bool answered = shown && (shown->flags & SHOWN_ANSWER) && !shown->text.empty();
     const std::string data = answered ? shown->text : holders;
@@ -858,9 +807,7 @@ void Scale_PaintEntry(const SCALE_RCD* scale, PRINTPAINT* p, const DOCUMENT* doc
                       int bottom, const SHOWN_ANS* shown, COLORREF colour, int boxesOnly) {
     const uint16_t src = kSrcWritten;
     (void)boxesOnly;
-    if (scl::Stop(src)) return;
-    if (!p || !doc || !tile) return scl::Fail(src, 0xD001);
-    if (!scale) return scl::Fail(src, 0xD003);
+    if (!scl::Begin(src, p, doc, tile, scale)) return;
     scl::Select(p, labelStyle);
     TextColour(p, colour);
     const int h = p->lineHeight;
