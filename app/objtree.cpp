@@ -8,7 +8,10 @@
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "report/fillset.h"
+#include "report/rescale.h"
 #include "tiles/tile_caption.h"
+#include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
 #include "util/vellcore.h"
 
@@ -231,6 +234,11 @@ static int TakeSelection(DOC_LIST* l, pui::TreeCtl* tree, int* tiles) {
     if (kind == OBJ_PAGE_TILE || kind == OBJ_BODY_TILES) *tiles = kind == OBJ_PAGE_TILE ? 1 : 2;
     gSel.doc = doc;
     gSel.docKind = Doc_Kind(Proj_GetDoc(l, doc));
+    // A document folder alone stands for its kind of document.
+    if (kind == OBJ_DOCS && gSel.count == 1 && gSel.numbers[0] == 0) {
+        if (items[0] == gState.folder[OTF_QSTNRS]) gSel.docKind = DOC_QSTNR;
+        if (items[0] == gState.folder[OTF_REPORTS]) gSel.docKind = DOC_RPT;
+    }
     if (*tiles && gHooks.selectTiles) gHooks.selectTiles(l, doc, *tiles, gSel.numbers);
     return doc;
 }
@@ -402,7 +410,12 @@ uint32_t CObjTreeDrop::OnDragOver(const pui::ClipData& data, int x, int y, uint3
         return pui::kDropNone;
     }
     tree_->SelectDropTarget(it);
-    return (pui::KeyModifiers() & pui::kAccCtrl) ? pui::kDropCopy : pui::kDropMove;
+    // A move needs the dragged objects of this program and project; data
+    // from elsewhere is copied.
+    CLIP_HEADER h;
+    const bool own = data.Has(Clip_LocalFormat()) &&
+                     Clip_PeekHeader(&h, Clip_FullFormat(), &data) == 1 && Clip_IsOwnHeader(&h);
+    return (pui::KeyModifiers() & pui::kAccCtrl) || !own ? pui::kDropCopy : pui::kDropMove;
 }
 
 bool CObjTreeDrop::OnDrop(const pui::ClipData& data, int x, int y, uint32_t effect) {
@@ -630,7 +643,8 @@ void ObjTree_FillDocs(DOC_LIST* list, pui::TreeCtl* tree, Node folder, int kind,
 }
 
 void ObjTree_FillComponents(DOC_LIST* list, pui::TreeCtl* tree, Node folder, uint32_t kind,
-                            const void* mgr, int count, uint8_t* inUse, OBJTREE_CAPTION caption) {
+                            const void* mgr, int count, uint8_t* inUse, OBJTREE_CAPTION caption,
+                            int addNew) {
     if (!list || !tree || !inUse) return;
     MORVELL_UTIL* u = UtilOf(list);
     bool changed = false;
@@ -649,6 +663,11 @@ void ObjTree_FillComponents(DOC_LIST* list, pui::TreeCtl* tree, Node folder, uin
         caption(mgr, n, buf, int(sizeof buf));
         int image = !BitOf(inUse, n) ? 2 : UsedBySel(list, kind, n) ? 6 : 4;
         rows.push_back({buf, ObjTree_MakeItemData(kind, n), image});
+    }
+    if (addNew) {
+        buf[0] = 0;
+        caption(mgr, count + 1, buf, int(sizeof buf));
+        rows.push_back({buf, ObjTree_MakeItemData(kind, count + 1), 2});
     }
     Reuse(tree, folder, rows);
 }
@@ -671,6 +690,10 @@ void ObjTree_Refresh(DOC_LIST* list, pui::TreeCtl* tree, int captions) {
         // not part of the program yet have nothing to list.
         if (auto* sc = static_cast<const SCALE_LIST*>(Slot(PS_SCALES)))
             Scale_FillTree(sc, tree, gState.folder[OTF_SCALES], gState.scales, 0);
+        if (auto* rs = static_cast<const RESCALE_LIST*>(Slot(PS_RESCALES)))
+            Rescale_FillObjTree(rs, tree, gState.folder[OTF_RESCALES], gState.rescales, 0);
+        if (auto* fs = static_cast<const FILL_SET_LIST*>(Slot(PS_FILL_SETS)))
+            Fill_FillObjTree(fs, tree, gState.folder[OTF_FILL_SETS], gState.fillSets, 0);
         if (auto* ts = static_cast<const TXSTY_LIST*>(Slot(PS_TXSTY)))
             ObjTree_FillComponents(list, tree, gState.folder[OTF_TXSTY], OBJ_TXSTY, ts, ts->count,
                                    gState.txsty, TxStyCaption);
@@ -732,7 +755,8 @@ void ObjTree_ApplyMarks(DOC_LIST* list, pui::TreeCtl* tree) {
     };
     const Marked marked[] = {{OTF_SCALES, gState.scales},     {OTF_FORM_SELS, gState.formSels},
                              {OTF_BANNERS, gState.banners},   {OTF_QGROUPS, gState.qgroups},
-                             {OTF_RESCALES, gState.rescales}, {OTF_TXSTY, gState.txsty}};
+                             {OTF_RESCALES, gState.rescales}, {OTF_FILL_SETS, gState.fillSets},
+                             {OTF_TXSTY, gState.txsty}};
     for (const Marked& m : marked)
         for (Node it = tree->GetChildItem(gState.folder[m.folder]); it;
              it = tree->GetNextSibling(it))

@@ -200,11 +200,13 @@ void ObjTree_MarkStale(DOC_LIST* list);
 // One component folder's fill: brings the kind's in-use bits up to date for
 // objects 1 to count (the bit after the last cleared; the marks go stale
 // when one changed), then, when the kind changed, lists the objects with
-// their captions and images 2, 4 or 6, reusing entries in order.
+// their captions and images 2, 4 or 6, reusing entries in order. With
+// addNew the list ends in the entry for adding one: object count + 1, its
+// caption's text, image 2.
 using OBJTREE_CAPTION = void (*)(const void* mgr, int n, char* out, int size);
 void ObjTree_FillComponents(DOC_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::Item folder,
                             uint32_t kind, const void* mgr, int count, uint8_t* inUse,
-                            OBJTREE_CAPTION caption);
+                            OBJTREE_CAPTION caption, int addNew = 0);
 
 // The scales' fill (questionnaire/scale_tree.cpp): captions from
 // Scale_GetPickText in the language slot.

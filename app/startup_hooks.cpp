@@ -5,11 +5,14 @@
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
+#include "app/objkind.h"
 #include "app/objtree.h"
 #include "app/prefdlg.h"
 #include "app/savenotice.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "editing/edit_kinds.h"
+#include "editing/edit_tree.h"
 #include "platform/base/files.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
@@ -17,6 +20,7 @@
 #include "project/doclist.h"
 #include "project/docnotice.h"
 #include "project/docops.h"
+#include "project/docview.h"
 #include "project/curqst.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
@@ -30,9 +34,13 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
+#include "render/gfx_layout.h"
+#include "render/pic_clip.h"
 #include "render/tile_copies.h"
+#include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_caption.h"
+#include "tiles/tile_clip.h"
 #include "tiles/tile_copy.h"
 #include "tiles/tile_fig.h"
 #include "tiles/tile_listops.h"
@@ -41,6 +49,7 @@
 #include "tiles/tile_select.h"
 #include "tiles/txsty.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -106,6 +115,7 @@ void InstallProjectHooks() {
     h.projectFilePath = ProjectPath;
     h.projectFileNameExt = ProjectNameExt;
     DocList_FillHooks(&h);
+    DocView_FillHooks(&h);
     ObjTree_FillProjHooks(&h);
     Proj_SetHooks(&h);
 }
@@ -157,8 +167,18 @@ void InstallProjectFileHooks() {
 
 // The document windows' side of the document list's operations; the
 // formatting and the scroll bars come with the layout and the view.
+// After the documents are formatted the object tree shows what changed (the
+// formatting driver, when it comes, does the same).
+void (*g_formatDocs)(DOC_LIST*, void*, int, int);
+void FormatAndRefreshTree(DOC_LIST* l, void* parent, int mode, int doc) {
+    if (g_formatDocs) g_formatDocs(l, parent, mode, doc);
+    ObjTree_RefreshNow();
+}
+
 void InstallFormatHooks() {
     DOC_FORMAT_HOOKS f = DocFmt_Hooks();
+    if (f.formatDocs != FormatAndRefreshTree) g_formatDocs = f.formatDocs;
+    f.formatDocs = FormatAndRefreshTree;
     f.invalidateView = [](DOCUMENT* d, int, const DOC_VIEW_RECT*) {
         if (d && d->viewWnd) static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
     };
@@ -181,13 +201,17 @@ void InstallFormatHooks() {
 void InstallTreeHooks() {
     OBJTREE_HOOKS t{};
     t.setActive = [](DOC_LIST* l, int doc) { DocWin_SetActive(l, doc); };
-    t.showDoc = [](DOC_LIST*, int doc, int) {
+    t.showDoc = [](DOC_LIST* l, int doc, int tiles) {
         if (CMainFrame* f = MainFrame_Get()) f->OpenDocWindow(doc);
+        // For a document entry the tree stays the active place.
+        if (!tiles) DocWin_SetActive(l, DOC_ACTIVE_TREE);
     };
     t.timedSaveTurn = [] {
         CMainFrame* f = MainFrame_Get();
         return f && f->TimedSaveReminder();
     };
+    // The edit commands, drag and drop, and the editors of the kinds.
+    Edit_FillTreeHooks(&t);
     ObjTree_SetHooks(&t);
 
     PREF_HOOKS p{};
@@ -195,6 +219,45 @@ void InstallTreeHooks() {
     p.endUpdate = Proj_EndUpdate;
     p.setCurQstnr = Proj_SetCurQstnr;
     Pref_SetHooks(&p);
+}
+
+// The counts of the object limits: the managers that exist count their
+// objects; the component kinds whose managers come later count through
+// their edit registration once they have one.
+void InstallCountHooks() {
+    OBJ_COUNT_HOOKS c{};
+    c.managerCount = [](uint32_t kind, int* count) {
+        PROJECT* p = Proj_Get();
+        switch (kind) {
+        case OBJ_DOCS: {
+            DOC_LIST* l = App_DocList();
+            *count = l ? l->count : 0;
+            return l != nullptr;
+        }
+        case OBJ_TXSTY: {
+            auto* l = p ? static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
+            *count = l ? l->count : 0;
+            return l != nullptr;
+        }
+        case OBJ_QST: {
+            QST_STORE* s = Qst_ProjectStore();
+            *count = s ? Qst_Count(s) : 0;
+            return s != nullptr;
+        }
+        default: {
+            if (Rpt_ManagerCount(kind, count)) return true;
+            const EDIT_KIND_OPS* ops = Edit_KindOps(kind);
+            if (!ops || !ops->count) return false;
+            *count = ops->count();
+            return true;
+        }
+        }
+    };
+    c.docTileList = [](const void* document, int pageGraphics) -> TILE_LIST* {
+        auto* d = static_cast<const DOCUMENT*>(document);
+        return d ? (pageGraphics ? d->pageGraphics : d->body) : nullptr;
+    };
+    App_SetObjCountHooks(&c);
 }
 
 void InstallTileHooks() {
@@ -224,6 +287,21 @@ void InstallTileHooks() {
     };
     Tile_SetPropHooks(&p);
 
+    // Text styles: the project's broadcast, the object limit and the private
+    // clipboard format registered at start-up (their records travel with
+    // tiles and tree copies).
+    TXSTY_HOOKS ts{};
+    ts.renumberItems = [](int kind, int from, int to) {
+        Proj_RenumberItems(uint32_t(kind), from, to);
+    };
+    ts.notifyItemChanged = [](int kind, int n) { Proj_NotifyItemChanged(uint32_t(kind), n); };
+    ts.isItemInUse = [](int kind, int n) { return Proj_IsItemInUse(uint32_t(kind), n); };
+    ts.checkObjLimit = [](int, const TXSTY_LIST*, char* msg) {
+        return App_CheckObjLimit(App_GetMainFrame(), OBJ_TXSTY, nullptr, msg);
+    };
+    ts.clipFmtFull = Clip_FullFormat();
+    TxSty_SetHooks(&ts);
+
     // The question store's own tile hooks first: they put back the default
     // compare hooks, to which the document kind is added below.
     Qst_InstallTileHooks();
@@ -231,6 +309,29 @@ void InstallTileHooks() {
     m.docKind = Medium;
     m.qstScale = [](QST_STORE* s, int q) -> const SCALE_RCD* { return Qst_GetScale(s, q); };
     Tile_SetMultiHooks(&m);
+
+    // The tile engine's view of the documents: the page lists of the paged
+    // surveys are handed over as they are (the entry layouts agree).
+    static_assert(sizeof(TILE_PAGE_ENTRY) == sizeof(PAGE_ENTRY) &&
+                      offsetof(TILE_PAGE_ENTRY, firstTile) == offsetof(PAGE_ENTRY, firstTile) &&
+                      offsetof(TILE_PAGE_ENTRY, tileCount) == offsetof(PAGE_ENTRY, tileCount),
+                  "a page list entry serves the tile engine as it is");
+    TILE_DOC_HOOKS dh{};
+    dh.docExists = [](int doc) { return Doc(doc) != nullptr; };
+    dh.isPagedSurvey = [](int doc) { return Doc_IsPagedSurvey(Doc(doc)); };
+    dh.pageList = [](int doc, int* pages) -> TILE_PAGE_ENTRY* {
+        PAGE_LIST* l = Doc_GetPageList(Doc(doc));
+        *pages = l ? l->pages : 0;
+        PAGE_ENTRY* first = l && l->pages > 0 ? PageList_GetPage(l, 1) : nullptr;
+        return reinterpret_cast<TILE_PAGE_ENTRY*>(first);
+    };
+    dh.setChanged = [](int bits) { Proj_SetChanged(uint16_t(bits)); };
+    dh.notifyItemChanged = [](int what, int doc) { Proj_NotifyItemChanged(uint32_t(what), doc); };
+    dh.markTreeStale = [] { ObjTree_MarkStale(App_DocList()); };
+    dh.invalidateTile = [](int doc, const TILE_LIST*, int) {
+        if (pui::Wnd* w = ViewOf(doc)) w->Invalidate();
+    };
+    Tile_SetDocHooks(&dh);
 
     TILE_DOC_LINKS links{};
     links.pageGraphics = [](int doc) -> TILE_LIST* {
@@ -320,6 +421,17 @@ void InstallQuestionnaireHooks() {
     };
     Skip_InstallStoreHooks(&k);
 
+    // The skip records' view of their document: a list's owner names it.
+    SKIP_HOOKS sk{};
+    sk.docOf = [](const TILE_LIST* list, SKIP_DOC* out) {
+        DOCUMENT* d = list ? Doc(list->owner) : nullptr;
+        const bool paged = Doc_IsPagedSurvey(d);
+        const PAGE_LIST* pl = paged ? Doc_GetPageList(d) : nullptr;
+        *out = SKIP_DOC{d ? 1 : 0, paged ? 1 : 0, pl ? pl->pages : (d ? d->pageCount : 0),
+                        Qst_Count(Qst_ProjectStore())};
+    };
+    Skip_SetHooks(&sk);
+
     SKIP_NOTICE_HOOKS sn{};
     sn.nextQstnr = [](void* list, int* pos) {
         return Proj_NextDoc(static_cast<DOC_LIST*>(list), pos, DOC_QSTNR);
@@ -360,10 +472,17 @@ void InstallQuestionnaireHooks() {
     Qst_SetRoleHooks(&r);
 
     // Import setups and export maps (the users of field-name sets) and the
-    // scale edits' notices to rescales, form selects and the document views
-    // come with the import/export, report and view parts.
+    // scale edits' notices to form selects and the document views come with
+    // the import/export, form-select and view parts; the rescales take theirs.
     FldSet_SetInUseHook(nullptr);
-    Scale_SetEditHooks(nullptr);
+    SC_EDIT_HOOKS sc{};
+    sc.markRescales = Rpt_ScaleEdited;
+    Scale_SetEditHooks(&sc);
+}
+
+// The object pickers list the report managers' objects.
+void InstallReportHooks() {
+    Rpt_InstallItemLookup();
 }
 
 } // namespace
@@ -373,8 +492,16 @@ void StartupHooks_Install() {
     InstallProjectFileHooks();
     InstallFormatHooks();
     InstallTreeHooks();
+    InstallCountHooks();
     InstallTileHooks();
+    // The graphic layout measures graphic tiles; pictures serve the tile
+    // clipboard, the web themes and the survey data files.
+    Gfx_InstallHooks();
+    Pic_InstallHooks();
     InstallQuestionnaireHooks();
+    InstallReportHooks();
     // The login password operations of the question store's password question.
     Qst_InstallLoginPwdOps();
+    // The edit operations where the tile paste waits for them.
+    Edit_InstallHooks();
 }

@@ -11,6 +11,7 @@
 #include "project/projutil.h"
 #include "project/websettings.h"
 #include "questionnaire/qst_store.h"
+#include "report/fillset.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_caption.h"
@@ -1124,6 +1125,11 @@ int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_
             uint8_t fill[162];
             int n = 0;
             rc = io.ReadSized(fill, &n, int(sizeof fill), cs);
+            // The report's own fills become a fill set of the project: an
+            // identical one, or a new one.
+            FILL_SET_LIST* sets = Fill_ProjectList();
+            if (!rc && n == int(sizeof fill) && sets)
+                if (int set = Fill_MatchOldFills(sets, fill)) d->rpt->fillSet = int16_t(set);
         }
         if (!rc) rc = DOCSET_VIA(d->rpt->reportOn, ReadInto(io, &via_, cs));
         if (!rc) rc = SkipBlock(io, cs);

@@ -455,11 +455,14 @@ int PageList_RefreshFlags(PAGE_LIST* l, TILE_LIST* body) {
     for (int p = 1; p <= l->pages; p++) {
         PAGE_ENTRY* e = PageList_GetPage(l, p);
         if (!e) break;
-        e->flags &= ~uint32_t(PAGE_UNPLACED);
+        // A page holding a question, a grid or a tile that cannot be read is
+        // no done-thanks page: its answers must be sent.
+        e->flags &= ~uint32_t(PAGE_HAS_CONTENT);
         for (int n = e->firstTile; n < e->firstTile + e->tileCount; n++) {
             int page = 0;
-            if (!Doc_BodyTilePage(body, n, &page)) {
-                e->flags |= PAGE_UNPLACED;
+            if (!Doc_BodyTilePage(body, n, &page) ||
+                Tile_RcdKind(body->tiles[n - 1].rcd) != TILE_KIND_INLINE) {
+                e->flags |= PAGE_HAS_CONTENT;
                 break;
             }
         }

@@ -6,6 +6,8 @@
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "render/picture.h"
+#include "report/rpt_mgr.h"
 #include "tiles/txsty.h"
 
 namespace {
@@ -49,6 +51,14 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Qst_StoreMgrOps;
     case PS_DOC_LIST:
         return &DocList_MgrOps;
+    case PS_PICTURES:
+        return &Pic_ListMgrOps;
+    case PS_RESCALES:
+        return &Rescale_MgrOps;
+    case PS_FILL_SETS:
+        return &Fill_MgrOps;
+    case PS_RPT_LABELS:
+        return &RptLbl_MgrOps;
     default:
         return &Proj_EmptyMgrOps;
     }

@@ -248,10 +248,10 @@ int PageList_PageRole(const PAGE_LIST* l, int page) {
         if (e->flags & PAGE_FINAL) return PAGE_ROLE_FINAL;
         return PAGE_ROLE_MIDDLE;
     }
-    // Without a closing page (a skip lands on the last page, or it holds an
-    // unplaced tile) the last page is the one that submits.
+    // Without a closing page (a skip lands on the last page, or it holds
+    // more than in-line graphics) the last page is the one that submits.
     const PAGE_ENTRY* last = PageList_GetPage(l, n);
-    int d = (l->flags & PAGELIST_SKIPS_TO_LAST) || (last && (last->flags & PAGE_UNPLACED))
+    int d = (l->flags & PAGELIST_SKIPS_TO_LAST) || (last && (last->flags & PAGE_HAS_CONTENT))
                 ? PAGE_ROLE_FINAL
                 : PAGE_ROLE_CLOSING;
     if (page == n) return d;

@@ -7,7 +7,8 @@
 // pages, 10 reserved, 12 entry block, 16 cell block and 20 page-record block
 // (both run-time, filled by the layout).
 // PAGE_ENTRY, 116 bytes: 0 flags (bit 0 closing page, bit 1 final question
-// page, bit 2 a tile not placed (run-time), bit 13), 4 top of the page in the
+// page, bit 2 a tile other than an in-line graphic
+// (run-time), bit 13), 4 top of the page in the
 // view, 8 first body tile, 10 number of tiles, 12 name [104].
 // The entry block holds the special pages -1 to -5 in slots 0 to 4, then
 // page n in slot n + 4, with room for at least 10 pages.
@@ -32,7 +33,7 @@ enum : uint32_t {
     PAGELIST_EXPLICIT_ROLES = 1u << 1,
     PAGE_CLOSING = 1u << 0,
     PAGE_FINAL = 1u << 1,
-    PAGE_UNPLACED = 1u << 2,
+    PAGE_HAS_CONTENT = 1u << 2,
 };
 enum : int {
     PAGE_ROLE_MIDDLE = 1,

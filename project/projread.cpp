@@ -24,6 +24,10 @@
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_file.h"
+#include "render/pic_file.h"
+#include "report/fillset.h"
+#include "report/rescale.h"
+#include "report/rptlbl.h"
 #include "tiles/txsty.h"
 #include "util/progress.h"
 
@@ -158,12 +162,25 @@ struct Reader {
             case PROJ_SEC_LANGUAGES:
                 rc = Lang_ReadTable(io, reinterpret_cast<LANG_TABLE**>(&p->slot[PS_LANG]));
                 break;
+            case PROJ_SEC_PICTURES:
+                rc = Pic_ReadList(io, reinterpret_cast<PIC_LIST**>(&p->slot[PS_PICTURES]), 0,
+                                  file->szName);
+                break;
             case PROJ_SEC_SCALES:
                 rc = Scale_ReadList(io, reinterpret_cast<SCALE_LIST**>(&p->slot[PS_SCALES]));
                 break;
             case PROJ_SEC_QSTORE:
                 rc = Qst_ReadStore(io, static_cast<SCALE_LIST*>(p->slot[PS_SCALES]),
                                    reinterpret_cast<QST_STORE**>(&p->slot[PS_QST_STORE]));
+                break;
+            case PROJ_SEC_RESCALES:
+                rc = Rescale_ReadList(io, reinterpret_cast<RESCALE_LIST**>(&p->slot[PS_RESCALES]));
+                break;
+            case PROJ_SEC_RPTLABELS:
+                rc = RptLbl_ReadSet(io, reinterpret_cast<RPT_LABEL_SET**>(&p->slot[PS_RPT_LABELS]));
+                break;
+            case PROJ_SEC_FILLSETS:
+                rc = Fill_ReadList(io, reinterpret_cast<FILL_SET_LIST**>(&p->slot[PS_FILL_SETS]));
                 break;
             case PROJ_SEC_DOCUMENTS:
                 rc = Proj_ReadDocList(io, reinterpret_cast<DOC_LIST**>(&p->slot[PS_DOC_LIST]), 0, 0,
@@ -357,8 +374,12 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         }
         for (const auto& s : kBody) {
             if (rc || Pending(u)) break;
-            // Files before revision 3000 have no fill sets.
-            if (s.sec == PROJ_SEC_FILLSETS && ctx->nRev < 3000) continue;
+            // Files before revision 3000 have no fill sets: the list starts
+            // with its "Standard Set", before the documents that choose one.
+            if (s.sec == PROJ_SEC_FILLSETS && ctx->nRev < 3000) {
+                Proj_GetManagerOps(PS_FILL_SETS)->create(into, &into->slot[PS_FILL_SETS]);
+                continue;
+            }
             if (s.pos >= 0 && started) r.progress->SetValue(hdr.pos[s.pos]);
             rc = r.Section(s.sec);
         }

@@ -10,24 +10,18 @@
 
 namespace {
 
-enum class Form { None, List12, Count, RptLabels, FillSets, Answers };
+enum class Form { None, List12, Count, Answers };
 
 Form FormOf(ProjSection s) {
     switch (s) {
     case PROJ_SEC_IMPORTS:
     case PROJ_SEC_EXPORTS:
         return Form::List12;
-    case PROJ_SEC_PICTURES:
     case PROJ_SEC_FORMSELS:
     case PROJ_SEC_QGROUPS:
-    case PROJ_SEC_RESCALES:
     case PROJ_SEC_BANNERS:
     case PROJ_SEC_FIGURES:
         return Form::Count;
-    case PROJ_SEC_RPTLABELS:
-        return Form::RptLabels;
-    case PROJ_SEC_FILLSETS:
-        return Form::FillSets;
     case PROJ_SEC_ANSWERS:
         return Form::Answers;
     default:
@@ -37,24 +31,6 @@ Form FormOf(ProjSection s) {
 
 constexpr int kAnsDbRcdSize = 20;
 constexpr int kAnsFldSize = 16;
-
-// An empty block, or 3 when the block holds data.
-int ReadEmptyBlock(TILE_RCDIO& io, uint32_t* cs) {
-    void* h = nullptr;
-    int rc = io.ReadBlock(&h, cs);
-    bool empty = h == nullptr;
-    if (h) projutil::FreeBlk(MORVELL_UTIL::Registered(), h);
-    return rc ? rc : (empty ? 0 : 3);
-}
-
-// A block whose contents do not matter (a fill-set array block with room
-// beyond its count).
-int SkipBlock(TILE_RCDIO& io, uint32_t* cs) {
-    void* h = nullptr;
-    int rc = io.ReadBlock(&h, cs);
-    if (h) projutil::FreeBlk(MORVELL_UTIL::Registered(), h);
-    return rc;
-}
 
 // A count record of exactly len bytes whose 16-bit count at offset at is 0.
 int ReadZeroCount(TILE_RCDIO& io, int len, int at, uint32_t* cs) {
@@ -108,16 +84,6 @@ int ProjSect_WriteEmpty(ProjSection s, TILE_RCDIO& io, int64_t position) {
         rc = io.WriteSized(rec, 2, &cs);
         break;
     }
-    case Form::RptLabels:
-        rc = io.WriteBlock(nullptr, &cs);
-        if (!rc) rc = io.WriteBlock(nullptr, &cs);
-        break;
-    case Form::FillSets: {
-        uint8_t rec[2] = {};
-        rc = io.WriteSized(rec, 2, &cs);
-        if (!rc) rc = io.WriteBlock(nullptr, &cs);
-        break;
-    }
     case Form::Answers: {
         uint8_t rec[kAnsDbRcdSize] = {};
         uint8_t index[2];
@@ -145,14 +111,6 @@ int ProjSect_ReadEmpty(ProjSection s, TILE_RCDIO& io) {
         break;
     case Form::Count:
         rc = ReadZeroCount(io, 2, 0, &cs);
-        break;
-    case Form::RptLabels:
-        rc = ReadEmptyBlock(io, &cs);
-        if (!rc) rc = ReadEmptyBlock(io, &cs);
-        break;
-    case Form::FillSets:
-        rc = ReadZeroCount(io, 2, 0, &cs);
-        if (!rc) rc = SkipBlock(io, &cs);
         break;
     case Form::Answers:
         rc = ReadEmptyAnswers(io, &cs);

@@ -23,6 +23,12 @@
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_file.h"
+#include "project/docformat.h"
+#include "render/pic_file.h"
+#include "tiles/tile_listops.h"
+#include "report/fillset.h"
+#include "report/rescale.h"
+#include "report/rptlbl.h"
 #include "tiles/txsty.h"
 #include "util/progress.h"
 
@@ -68,10 +74,18 @@ struct Writer {
             return TxSty_WriteSection(static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]), io);
         case PROJ_SEC_LANGUAGES:
             return Lang_WriteTable(static_cast<LANG_TABLE*>(p->slot[PS_LANG]), io);
+        case PROJ_SEC_PICTURES:
+            return Pic_WriteList(static_cast<PIC_LIST*>(p->slot[PS_PICTURES]), io, 0, file->szName);
         case PROJ_SEC_SCALES:
             return Scale_WriteList(static_cast<SCALE_LIST*>(p->slot[PS_SCALES]), io);
         case PROJ_SEC_QSTORE:
             return Qst_WriteStore(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]), io);
+        case PROJ_SEC_RESCALES:
+            return Rescale_WriteList(static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]), io);
+        case PROJ_SEC_RPTLABELS:
+            return RptLbl_WriteSet(static_cast<RPT_LABEL_SET*>(p->slot[PS_RPT_LABELS]), io);
+        case PROJ_SEC_FILLSETS:
+            return Fill_WriteList(static_cast<FILL_SET_LIST*>(p->slot[PS_FILL_SETS]), io);
         case PROJ_SEC_DOCUMENTS:
             return Proj_WriteDocList(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]), io, 0, 0);
         case PROJ_SEC_ACCESS:
@@ -96,6 +110,20 @@ void StampHistory(PROJ_HISTORY* h, const char* tempPath, bool changed) {
         h->createdAs = DupStr(h->util, kProjCreatedAsNew);
     }
     if (changed || h->changedSaved == 0) h->changedSaved = t;
+}
+
+void RelayoutAll(DOC_LIST* l) {
+    if (!l) return;
+    for (int n = 1; n <= l->count; ++n) {
+        DOCUMENT* d = Proj_GetDoc(l, n);
+        if (!d) continue;
+        if (d->body && d->body->count > 0) Tile_MarkUpdFrom(d->body, 1, 4, n);
+        if (d->pageGraphics && d->pageGraphics->count > 0)
+            Tile_MarkUpdFrom(d->pageGraphics, 1, 4, n);
+    }
+    Fmt_FormatDocs(l, nullptr, 0, 0);
+    for (int n = 1; n <= l->count; ++n)
+        View_InvalidateDoc(Proj_GetDoc(l, n), n, nullptr);
 }
 
 int CloseAndDropTemp(PROJ_SAVE_CTX* ctx) {
@@ -237,11 +265,13 @@ int Proj_StartSaveProgress(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window) {
     auto* docs = static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]);
     auto* scales = static_cast<SCALE_LIST*>(p->slot[PS_SCALES]);
     auto* qst = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
+    auto* rescales = static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]);
     int nDocs = docs ? docs->count : 0, nScales = scales ? scales->count : 0;
-    int nQst = qst ? qst->count : 0;
+    int nQst = qst ? qst->count : 0, nRescales = rescales ? rescales->count : 0;
     // The managers that are not part of the program yet count 0 items and the
     // answer database no fields.
-    int32_t total = (nDocs + nScales / 5 + nQst / 10) * 2 + 7 + 1 + 1 + 1 + 3 + 1 + 0 + 1;
+    int32_t total =
+        (nDocs + nScales / 5 + nQst / 10) * 2 + 7 + 1 + 1 + (nRescales / 4 + 1) + 3 + 1 + 0 + 1;
     // Without a window there is no progress to show.
     if (!window && !fp->IsStarted()) return 0;
     if (fp->IsStarted()) {
@@ -409,6 +439,12 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
         int r = Proj_RebindAnswers(p, target.c_str(), &hdr);
         if (r > 0) rc = r;
     }
+    // Linked pictures are found again from where the saved file lies; when
+    // one changed what the layout depends on, every document is laid out
+    // again.
+    if (!rc && !closing && !Pending(u) &&
+        Pic_ReloadLinked(static_cast<PIC_LIST*>(p->slot[PS_PICTURES]), target.c_str()) == 1)
+        RelayoutAll(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]));
     if (started && w.progress) w.progress->EndFP();
     if (!rc) rc = Leave(u, kSrcWriteFile);
     return rc;

@@ -184,11 +184,28 @@ int SkipBlock(TILE_RCDIO& io, uint32_t* cs) {
     return rc;
 }
 
+// A new label set whose slot 0 holds a list read from a 2.0 layout.
+template <class T> int ReadOldLabels(T** field, TILE_RCDIO& io, uint32_t* cs) {
+    PACKEDSTR* list = nullptr;
+    if (int rc = RcdIo_ReadPkStr20(&list, io, cs)) return rc;
+    LANG_LABEL_SET* set = nullptr;
+    Lang_CreateLabelSet(&set, LanguageCount());
+    if (!set) {
+        Util()->ShoFree(&list);
+        return 13;
+    }
+    std::memcpy(static_cast<void*>(&set->list[0]), &list, sizeof list);
+    std::memcpy(static_cast<void*>(field), &set, sizeof set);
+    return 0;
+}
+
+} // namespace
+
 // A packed string list of the 2.0 layout: a 16-bit size word (low 14 bits
 // the list's size in words, 0 for none), then the list itself: a 16-bit
 // count n, n 16-bit offsets from the count, the strings. It comes back in
 // the current layout, whose offsets are 8 + 4n - (2 + 2n) bytes further on.
-int ReadPkStr20(PACKEDSTR** out, TILE_RCDIO& io, uint32_t* cs) {
+int RcdIo_ReadPkStr20(PACKEDSTR** out, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t w[2];
     if (int rc = io.ReadBytes(w, 2, cs)) return rc;
     int32_t bytes = (LoadU16(w) & 0x3FFF) * 2;
@@ -217,23 +234,6 @@ int ReadPkStr20(PACKEDSTR** out, TILE_RCDIO& io, uint32_t* cs) {
     *out = static_cast<PACKEDSTR*>(block);
     return 0;
 }
-
-// A new label set whose slot 0 holds a list read from a 2.0 layout.
-template <class T> int ReadOldLabels(T** field, TILE_RCDIO& io, uint32_t* cs) {
-    PACKEDSTR* list = nullptr;
-    if (int rc = ReadPkStr20(&list, io, cs)) return rc;
-    LANG_LABEL_SET* set = nullptr;
-    Lang_CreateLabelSet(&set, LanguageCount());
-    if (!set) {
-        Util()->ShoFree(&list);
-        return 13;
-    }
-    std::memcpy(static_cast<void*>(&set->list[0]), &list, sizeof list);
-    std::memcpy(static_cast<void*>(field), &set, sizeof set);
-    return 0;
-}
-
-} // namespace
 
 int Scale_WriteImpExpMaps(const SCALE_IMPEXP_MAPS* maps, TILE_RCDIO& io, uint32_t* cs) {
     int count = Scale_ImpExpMapCount(maps);

@@ -51,4 +51,7 @@ void Scale_FixLegendBlock(SCALE_RCD* r);
 int Scale_WriteImpExpMaps(const SCALE_IMPEXP_MAPS* maps, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_ReadImpExpMaps(SCALE_IMPEXP_MAPS** out, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_WriteList(const SCALE_LIST* list, TILE_RCDIO& io);
+// A packed string list of the 2.0 layout, converted to the current one
+// (null for an empty list); 0, 3 for a malformed list, or the file's result.
+int RcdIo_ReadPkStr20(PACKEDSTR** out, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_ReadList(TILE_RCDIO& io, SCALE_LIST** out);

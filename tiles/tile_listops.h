@@ -35,10 +35,20 @@ enum : int {
 };
 
 // One page of a paged survey's page list: its first tile and tile count.
-struct TILE_PAGE_ENTRY {
-    int16_t firstTile;
-    int16_t tileCount;
+// The record has the 116-byte layout of the document's page entries (flags 0,
+// top 4, first tile 8, tile count 10, name 12) so that the document list
+// hands over its own entries, page 1 first; the tile engine reads and keeps
+// only the first tile and the tile count.
+struct __attribute__((may_alias)) TILE_PAGE_ENTRY {
+    TILE_PAGE_ENTRY() = default;
+    TILE_PAGE_ENTRY(int16_t first, int16_t count) : firstTile(first), tileCount(count) {}
+    uint32_t flags = 0;
+    int32_t top = 0;
+    int16_t firstTile = 0;
+    int16_t tileCount = 0;
+    char name[104] = {};
 };
+static_assert(sizeof(TILE_PAGE_ENTRY) == 116, "the layout of a page entry");
 
 struct TILE_DOC_HOOKS {
     // Whether document doc (1-based) exists.

@@ -600,6 +600,8 @@ namespace {
 // shrinking with the delete mode, samples the nearest pixel.
 QImage Stretch(const QImage& src, int w, int h, StretchMode mode) {
     if (w == src.width() && h == src.height()) return src;
+    if (mode == StretchMode::Halftone)
+        return src.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (mode != StretchMode::BlackOnWhite || (w >= src.width() && h >= src.height()))
         return src.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QImage out(w, h, QImage::Format_RGB32);

@@ -190,7 +190,7 @@ public:
     }
     void Text(const Rect& r, std::string_view text, Colour c, bool wrap, int align) override {
         p_.setPen(ToQColor(c));
-        p_.setFont(DialogFont());
+        p_.setFont(font_);
         int flags = (align == 1   ? Qt::AlignHCenter
                      : align == 2 ? Qt::AlignRight
                                   : Qt::AlignLeft) |
@@ -200,9 +200,14 @@ public:
     void DrawImage(int x, int y, const Image& image) override {
         p_.drawImage(x, y, ToQImage(image));
     }
+    void SetFont(std::string_view face, int pixelHeight) override {
+        font_ = QFont(ToQ(face));
+        font_.setPixelSize(pixelHeight > 0 ? pixelHeight : 11);
+    }
 
 private:
     QPainter& p_;
+    QFont font_ = DialogFont();
 };
 
 void CustomWidget::paintEvent(QPaintEvent*) {

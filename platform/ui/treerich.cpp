@@ -470,4 +470,34 @@ int RichCtl::GetTextLength() const {
     return e ? e->document()->characterCount() - 1 : 0;
 }
 
+void RichCtl::Cut() {
+    if (QTextEdit* e = RichOf(this)) e->cut();
+}
+void RichCtl::Copy() {
+    if (QTextEdit* e = RichOf(this)) e->copy();
+}
+void RichCtl::Paste() {
+    if (QTextEdit* e = RichOf(this)) e->paste();
+}
+void RichCtl::PastePlain() {
+    QTextEdit* e = RichOf(this);
+    ClipData d;
+    if (e && ClipboardGet(d) && d.HasText()) e->insertPlainText(ToQ(d.Text()));
+}
+void RichCtl::Undo() {
+    if (QTextEdit* e = RichOf(this)) e->undo();
+}
+bool RichCtl::CanPaste() const {
+    QTextEdit* e = RichOf(this);
+    return e && !e->isReadOnly() && e->canPaste();
+}
+bool RichCtl::CanPastePlain() const {
+    QTextEdit* e = RichOf(this);
+    return e && !e->isReadOnly() && ClipboardHas(kClipText);
+}
+bool RichCtl::CanUndo() const {
+    QTextEdit* e = RichOf(this);
+    return e && e->document()->isUndoAvailable();
+}
+
 } // namespace pui

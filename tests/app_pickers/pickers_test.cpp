@@ -1,3 +1,6 @@
+#include "report/fillset.h"
+#include "report/rescale.h"
+#include "report/rpt_mgr.h"
 #include "app/dlg_pickers.h"
 #include "pickers_fixture.h"
 #include "project/project.h"
@@ -320,6 +323,49 @@ TEST_F(PickersTest, RefScaleNamesTheQuestionsOrTheGroupsSharedScale) {
                                               {0x2003, 0}, {0x4001, 0}, {0x2000, 0}};
     for (auto [ref, scale] : cases)
         EXPECT_EQ(Qst_GetRefScale(ref), scale) << std::hex << ref;
+}
+
+} // namespace
+
+namespace {
+
+// The fillers over the project's own rescales and fill sets.
+TEST_F(PickersTest, TheProjectsRescalesAndFillSetsFillTheirCombos) {
+    Rpt_InstallItemLookup();
+    const int rate15 = AddScale(SC_RATING), other = AddScale(SC_RATING);
+    Scale(rate15)->rateMin = 1;
+    Scale(rate15)->rateMax = 5;
+    Scale(other)->rateMin = 0;
+    Scale(other)->rateMax = 4;
+    const int q = AddQ(rate15, "Age"), q2 = AddQ(other, "Brand");
+    for (const char* name : {"Low-High", "Halves"}) {
+        RESCALE r;
+        Rescale_InitRecord(&r);
+        r.source = RESCALE_SRC_RATING;
+        r.rateLow = 1;
+        r.rateHigh = 5;
+        App_GetUtil()->ShoStrCpy(&r.name, name);
+        ASSERT_GT(Rescale_Insert(Rescale_ProjectList(), &r, 0, 1), 0);
+    }
+    int16_t v = 2;
+    Dlg_FillRescaleCombo(&C(ID_RESCALE_COMBO), &v, ITEM_REF(q));
+    EXPECT_EQ(Entries(ID_RESCALE_COMBO),
+              (std::vector<std::string>{"None", "R1: Low-High", "R2: Halves"}));
+    EXPECT_EQ(v, 2);
+    Dlg_FillRescaleCombo(&C(ID_RESCALE_COMBO), &v, ITEM_REF(q2));
+    EXPECT_EQ(Entries(ID_RESCALE_COMBO), (std::vector<std::string>{"None"}));
+    EXPECT_EQ(v, 0);
+
+    FILL_SET s;
+    Fill_InitSet(&s);
+    App_GetUtil()->ShoStrCpy(&s.name, "Pastels");
+    ASSERT_EQ(Fill_Insert(Fill_ProjectList(), &s, 0, 1), 2);
+    v = 2;
+    Dlg_FillFillSetCombo(&dlg, ID_FILLSET_COMBO, &v, 1);
+    EXPECT_EQ(Entries(ID_FILLSET_COMBO),
+              (std::vector<std::string>{"Use Report's Set", "1: Standard Set", "2: Pastels"}));
+    EXPECT_EQ(v, 2);
+    EXPECT_TRUE(Errors().empty());
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "app/objtree.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
+#include "report/fillset.h"
+#include "report/rescale.h"
+#include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
 #include "tree_fixture.h"
 
@@ -187,6 +190,37 @@ TEST_F(ObjTreeTest, MarksShowUseAndUseByTheSelection) {
     EXPECT_FALSE(ObjTree_GetState()->flags & OBJTREE_MARKS_STALE);
 }
 
+TEST_F(ObjTreeTest, RescalesAndFillSetsListTheirObjectsThenTheEntryForAddingOne) {
+    Refresh();
+    EXPECT_EQ(Texts(Folder(OTF_RESCALES)), (std::vector<std::string>{"Add New Rescale"}));
+    std::vector<Node> f = Children(Folder(OTF_FILL_SETS));
+    EXPECT_EQ(Texts(Folder(OTF_FILL_SETS)),
+              (std::vector<std::string>{"1: Standard Set", "Add New Fill Set"}));
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(tree->GetItemImage(f[0]), 4); // the reports paint with it
+    EXPECT_EQ(uint32_t(tree->GetItemData(f[1])), ObjTree_MakeItemData(OBJ_FILL_SET, 2));
+    EXPECT_EQ(tree->GetItemImage(f[1]), 2);
+
+    RESCALE r;
+    Rescale_InitRecord(&r);
+    r.source = RESCALE_SRC_WRITTEN;
+    App_GetUtil()->ShoStrCpy(&r.name, "Age bands");
+    ASSERT_EQ(Rescale_Insert(Rescale_ProjectList(), &r, 0, 0), 1);
+    gUsedBySel = {{OBJ_RESCALE, 1}};
+    Refresh();
+    std::vector<Node> rs = Children(Folder(OTF_RESCALES));
+    EXPECT_EQ(Texts(Folder(OTF_RESCALES)),
+              (std::vector<std::string>{"1: Age bands", "Add New Rescale"}));
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(uint32_t(tree->GetItemData(rs[0])), ObjTree_MakeItemData(OBJ_RESCALE, 1));
+    EXPECT_EQ(tree->GetItemImage(rs[0]), 2); // nothing refers to it
+    EXPECT_EQ(uint32_t(tree->GetItemData(rs[1])), ObjTree_MakeItemData(OBJ_RESCALE, 2));
+    gUsedBySel = {{OBJ_FILL_SET, 1}};
+    ObjTree_MarkStale(List());
+    Refresh();
+    EXPECT_EQ(tree->GetItemImage(Children(Folder(OTF_FILL_SETS))[0]), 6);
+}
+
 TEST_F(ObjTreeTest, MixedSelectionDisablesTheTreeCommands) {
     Refresh();
     Node scale = Children(Folder(OTF_SCALES))[0];
@@ -249,7 +283,7 @@ TEST_F(ObjTreeTest, DoubleClickEditsOrBeeps) {
     EXPECT_EQ(frameCmds.size(), 1u);
 }
 
-TEST_F(ObjTreeTest, DropsCopyWithCtrlElseMove) {
+TEST_F(ObjTreeTest, DropsCopyWithCtrlOrFromElsewhereElseMove) {
     static std::vector<std::string> drops;
     drops.clear();
     OBJTREE_HOOKS h{};
@@ -268,8 +302,14 @@ TEST_F(ObjTreeTest, DropsCopyWithCtrlElseMove) {
     Refresh();
     frame.Show(true);
     pui::ProcessEvents();
+    // Dragged from this program and project: a stamped header in both blocks.
+    CLIP_HEADER own;
+    Clip_InitHeader(&own, OBJ_SCALE, 1, 1, kClipTreeDoc, 0);
+    std::vector<uint8_t> head(kClipHeaderSize);
+    Clip_EncodeHeader(own, head.data());
     pui::ClipData data;
-    data.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Full"), {1, 2, 3});
+    data.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Full"), head);
+    data.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Local"), head);
     Node scale = Children(Folder(OTF_SCALES))[0];
     tree->Expand(Folder(OTF_COMPONENTS));
     tree->Expand(Folder(OTF_SCALES));
@@ -282,8 +322,13 @@ TEST_F(ObjTreeTest, DropsCopyWithCtrlElseMove) {
     EXPECT_EQ(pui::SimulateDrop(tree, data, x, y, pui::kDropCopy | pui::kDropMove), pui::kDropCopy);
     pui::SetKeyModifiersForTest(0);
     EXPECT_EQ(pui::SimulateDrop(tree, data, x, y, pui::kDropCopy | pui::kDropMove), pui::kDropMove);
+    // Data from elsewhere is copied, Ctrl or not.
+    pui::ClipData foreign;
+    foreign.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Full"), {1, 2, 3});
+    EXPECT_EQ(pui::SimulateDrop(tree, foreign, x, y, pui::kDropCopy | pui::kDropMove),
+              pui::kDropCopy);
     pui::SetKeyModifiersForTest(-1);
-    EXPECT_EQ(drops, (std::vector<std::string>{"copy", "move"}));
+    EXPECT_EQ(drops, (std::vector<std::string>{"copy", "move", "copy"}));
     EXPECT_EQ(tree->GetDropHilight(), 0u);
     // A folder refuses the data.
     pui::Rect fr = tree->GetItemRect(Folder(OTF_SCALES));

@@ -251,14 +251,30 @@ TEST_F(DocAccessTest, PagesFromTheBodyTiles) {
     EXPECT_EQ(Doc_NextPage(&d, &page, nullptr, 1, 0), 1);
     Doc_GetPage(&d, 1)->tileCount = 2;
 
-    // A tile the layout has not placed marks its page.
+    // A tile that cannot be read and a question mark their pages; an empty
+    // page and one of in-line graphics only are left clear.
     void* held = d.body->tiles[0].rcd;
     d.body->tiles[0].rcd = nullptr;
     PAGE_LIST* l = Doc_GetPageList(&d);
     EXPECT_EQ(PageList_RefreshFlags(l, d.body), 0);
     d.body->tiles[0].rcd = held;
-    EXPECT_TRUE(Doc_GetPage(&d, 1)->flags & PAGE_UNPLACED);
-    EXPECT_FALSE(Doc_GetPage(&d, 3)->flags & PAGE_UNPLACED);
+    EXPECT_TRUE(Doc_GetPage(&d, 1)->flags & PAGE_HAS_CONTENT);
+    EXPECT_FALSE(Doc_GetPage(&d, 2)->flags & PAGE_HAS_CONTENT);
+    EXPECT_TRUE(Doc_GetPage(&d, 3)->flags & PAGE_HAS_CONTENT);
+    EXPECT_EQ(Doc_PageRole(&d, 3), PAGE_ROLE_FINAL);
+    for (int n = 3; n <= 6; n++) {
+        TILE_REF r;
+        Tile_NewRef(&r, TILE_KIND_INLINE, 1, nullptr, nullptr);
+        static_cast<TILE_QHEAD*>(r.owned)->pos.page = 3;
+        void* old = d.body->tiles[n - 1].rcd;
+        d.body->tiles[n - 1].rcd = r.owned;
+        TILE_REF o;
+        Tile_BindNewRef(&o, TILE_KIND_QST, old);
+        Tile_FreeSubRcds(&o);
+    }
+    EXPECT_EQ(PageList_RefreshFlags(l, d.body), 0);
+    EXPECT_FALSE(Doc_GetPage(&d, 3)->flags & PAGE_HAS_CONTENT);
+    EXPECT_EQ(Doc_PageRole(&d, 3), PAGE_ROLE_CLOSING);
 }
 
 TEST_F(DocAccessTest, NotPagedSurveysHaveNoPageList) {

@@ -193,7 +193,7 @@ TEST_F(PageListTest, Roles) {
         {1, 0, 0, {3}},
         {3, 0, 0, {2, 4, 5}},
         {3, PAGELIST_SKIPS_TO_LAST, 0, {2, 1, 4}},
-        {3, 0, PAGE_UNPLACED, {2, 1, 4}},
+        {3, 0, PAGE_HAS_CONTENT, {2, 1, 4}},
         {2, 0, 0, {2, 5}},
         {3, PAGELIST_EXPLICIT_ROLES, PAGE_CLOSING, {2, 1, 5}},
     };

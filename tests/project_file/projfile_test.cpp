@@ -310,7 +310,13 @@ TEST_F(ProjFileTest, DamagedFilesAreRefusedWithTheirCode) {
     const Bytes b = SavedBytes(good);
     ASSERT_GT(b.size(), 400u);
     const size_t formSels = size_t(PosField(b, 328));
+    const size_t rescales = size_t(PosField(b, 336));
     const size_t labels = size_t(PosField(b, 348));
+    // The label section: the set block, the texts block, the checksum; the
+    // fill sets follow it.
+    const size_t labelTexts = labels + 4 + size_t(pbase::LoadI32(&b[labels]));
+    const size_t labelsCs = labelTexts + 4 + size_t(pbase::LoadI32(&b[labelTexts]));
+    const size_t fillSets = labelsCs + 4;
     struct Case {
         const char* what;
         std::function<void(Bytes&)> damage;
@@ -324,6 +330,11 @@ TEST_F(ProjFileTest, DamagedFilesAreRefusedWithTheirCode) {
          [labels](Bytes& f) { pbase::StoreI32(&f[labels], 0x7FFFFFF0); }, "Unexpected end-of-file"},
         {"count with no records behind it",
          [formSels](Bytes& f) { pbase::StoreI16(&f[formSels + 2], 3); }, "Error number 116"},
+        {"rescale count past its limit",
+         [rescales](Bytes& f) { pbase::StoreI16(&f[rescales + 2], 1201); }, "Error number 118"},
+        {"label checksum", [labelsCs](Bytes& f) { f[labelsCs] ^= 0x20; }, "Error number 121"},
+        {"fill-set count past its limit",
+         [fillSets](Bytes& f) { pbase::StoreI16(&f[fillSets + 2], 101); }, "Error number 122"},
     };
     DOC_LIST* before = Docs();
     void* styleList = Proj_Get()->slot[PS_TXSTY];

@@ -120,8 +120,10 @@ TEST_F(NewDocTest, TitleGroupOfAPaperQuestionnaire) {
     void* kept[3] = {d.body->tiles[0].rcd, d.body->tiles[1].rcd, d.body->tiles[2].rcd};
     a.titleText = Re(a.titleText, "Customer Survey 2027");
     ASSERT_EQ(Doc_AutoApplyTitle(&a, &d), 0);
-    for (int i = 0; i < 3; i++)
-        EXPECT_EQ(d.body->tiles[i].rcd, kept[i]) << i;
+    for (int i = 0; i < 3; i++) {
+        void* now = d.body->tiles[i].rcd; // a packed field: compared through a copy
+        EXPECT_EQ(now, kept[i]) << i;
+    }
     EXPECT_EQ(Text(d.body, 2), "Customer Survey 2027");
 
     // Without the logo the automatic tiles are made again: Title, Underline.

@@ -1,0 +1,285 @@
+// The rescale section of the project file:
+//   a sized record of 2 bytes: i16 count (0 to 1200);
+//   per rescale a sized record of the 56-byte image, then six blocks (an
+//   i32 length and the bytes, 0 for none): name, mapping table, labels,
+//   legends, values, input block;
+//   the byte sum of all of it as the closing checksum.
+// Files of revision 2900 and older hold a 44-byte record per rescale:
+//   4 i16 source, 8 u16 flags A, 10 u16 flags B, 12 and 14 i16 lowest and
+//   highest rating, 16 the 8-byte date/time format;
+// followed by the name, the old mapping table, the labels as a 2.0 packed
+// list, the legends, the values and the input block (a 2.0 packed list of
+// texts for written answers).
+#include <cstring>
+
+#include "platform/base/codec.h"
+#include "project/project.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_file.h"
+#include "questionnaire/scale_list.h"
+#include "report/rescale.h"
+#include "report/rpt_util.h"
+#include "tiles/txsty.h"
+#include "util/progress.h"
+
+using namespace rptutil;
+
+namespace {
+
+constexpr uint16_t kSrcWriteList = 0x658B;
+constexpr uint16_t kSrcReadList = 0x658C;
+constexpr int kBad = 3;
+constexpr int kOldRcdSize = 44;
+
+void Bump() {
+    FILE_PROGRESS* fp = Proj_GetFileProgress();
+    if (fp && fp->IsStarted()) fp->DoBump(1);
+}
+
+// A text block must end in its terminating zero.
+bool TextOk(const void* block) {
+    int32_t n = BlkSize(block);
+    return !block || (n > 0 && static_cast<const char*>(block)[n - 1] == 0);
+}
+
+bool PackedOk(const void* block) {
+    return !block || PackedStrIsSound(block, BlkSize(block));
+}
+
+bool EdgesOk(const void* block, int size) {
+    if (!block) return true;
+    int32_t have = BlkSize(block);
+    return have >= 2 &&
+           2 + int64_t(pbase::LoadU16(static_cast<const uint8_t*>(block))) * size <= have;
+}
+
+// The next block, read through a local holder (record fields are 4-byte
+// aligned only); nothing is read once rc holds a failure. What a failed
+// read leaves goes to the record, to be freed with it.
+template <class T> T* Take(TILE_RCDIO& io, uint32_t* cs, int* rc) {
+    if (*rc) return nullptr;
+    void* h = nullptr;
+    *rc = io.ReadBlock(&h, cs);
+    return static_cast<T*>(h);
+}
+
+PACKEDSTR* TakePk20(TILE_RCDIO& io, uint32_t* cs, int* rc) {
+    if (*rc) return nullptr;
+    PACKEDSTR* h = nullptr;
+    *rc = RcdIo_ReadPkStr20(&h, io, cs);
+    return h;
+}
+
+int ReadRecord(TILE_RCDIO& io, RESCALE* r, uint32_t* cs) {
+    uint8_t img[kRescaleRcdSize];
+    int len = 0;
+    if (int rc = io.ReadSized(img, &len, kRescaleRcdSize, cs)) return rc;
+    if (len != kRescaleRcdSize) return kBad;
+    Rescale_DecodeRcd(img, *r);
+    r->mu.Initialize(U());
+    int rc = 0;
+    r->name = Take<char>(io, cs, &rc);
+    r->map = Take<uint8_t>(io, cs, &rc);
+    r->labels = Take<PACKEDSTR>(io, cs, &rc);
+    r->legends = Take<char>(io, cs, &rc);
+    r->values = Take<float>(io, cs, &rc);
+    r->input = Take<void>(io, cs, &rc);
+    return rc;
+}
+
+int ReadOldRecord(TILE_RCDIO& io, RESCALE* r, uint32_t* cs) {
+    uint8_t img[kOldRcdSize];
+    int len = 0;
+    if (int rc = io.ReadSized(img, &len, kOldRcdSize, cs)) return rc;
+    if (len != kOldRcdSize) return kBad;
+    Rescale_InitRecord(r);
+    r->source = pbase::LoadI16(img + 4);
+    const uint32_t a = pbase::LoadU16(img + 8), b = pbase::LoadU16(img + 10);
+    r->rateLow = pbase::LoadI16(img + 12);
+    r->rateHigh = pbase::LoadI16(img + 14);
+    std::memcpy(r->dtFmt.date, img + 16, 4);
+    std::memcpy(r->dtFmt.time, img + 20, 4);
+    uint32_t f = (a >> 2) & 0xF;
+    uint32_t kind = (f >> 1) & 7;
+    if (kind > 2) f = (f & ~RESCALE_VALUE_KIND) | ((kind + 1) << 1);
+    f |= ((a >> 6) & 0xFF) << 4;
+    f |= ((b >> 5) & 7) << 14;
+    f |= (b & 3) << 18;
+    r->flags = f;
+    int rc = 0;
+    r->name = Take<char>(io, cs, &rc);
+    uint8_t* oldMap = Take<uint8_t>(io, cs, &rc);
+    r->labels = TakePk20(io, cs, &rc);
+    r->legends = Take<char>(io, cs, &rc);
+    r->values = Take<float>(io, cs, &rc);
+    r->input = r->source == RESCALE_SRC_WRITTEN ? TakePk20(io, cs, &rc) : Take<void>(io, cs, &rc);
+    // The inputs, by source, and where the old table keeps the Other box.
+    bool otherFirst = false, otherLast = false;
+    long inputs = 0;
+    if (!rc) {
+        if (r->source > 0) {
+            const auto* scales = static_cast<const SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
+            const SCALE_RCD* s = Scale_GetRecord(scales, r->source);
+            if (!s) {
+                r->source = RESCALE_SRC_NONE;
+                r->flags |= RESCALE_INVALID;
+            } else {
+                inputs = Scale_GetBoxCount(s);
+                otherLast = Scale_Kind(s) == SC_CHECKBOX && Scale_HasOther(s);
+            }
+        } else if (r->source == RESCALE_SRC_RATING) {
+            inputs = long(r->rateHigh) - r->rateLow + 1;
+        } else if (r->source == RESCALE_SRC_WRITTEN) {
+            if (!PackedOk(r->input)) rc = kBad;
+            inputs = PACKEDSTR::Count(static_cast<const PACKEDSTR*>(r->input));
+            otherFirst = true;
+        } else if (r->source == RESCALE_SRC_NUMBERS || r->source == RESCALE_SRC_DATETIME) {
+            if (!EdgesOk(r->input, r->source == RESCALE_SRC_NUMBERS ? 4 : 5)) rc = kBad;
+            if (r->input) inputs = pbase::LoadU16(static_cast<const uint8_t*>(r->input)) + 1;
+        }
+    }
+    if (!rc && (inputs < 0 || inputs > 0xFFFF)) rc = kBad;
+    int labels = PACKEDSTR::Count(r->labels);
+    if (!rc) {
+        r->inputs = uint16_t(inputs);
+        r->outputs = uint16_t(labels > 0 ? labels - 1 : 0);
+    }
+    if (!rc && oldMap) {
+        const int32_t have = BlkSize(oldMap);
+        const long need = inputs + (otherFirst || otherLast ? 1 : 0);
+        if (have < need) rc = kBad;
+        uint8_t* map = rc ? nullptr : AllocBlk<uint8_t>(U(), inputs + 3);
+        if (map) {
+            std::memset(map, 0, size_t(inputs + 3));
+            const uint8_t* from = oldMap + (otherFirst ? 1 : 0);
+            std::memcpy(map + 3, from, size_t(inputs));
+            if (otherFirst) map[2] = oldMap[0];
+            if (otherLast) map[2] = oldMap[inputs];
+            r->map = map;
+        } else if (!rc) {
+            rc = 13;
+        }
+    }
+    oldMap = FreeBlk(U(), oldMap);
+    return rc;
+}
+
+} // namespace
+
+void Rescale_EncodeRcd(const RESCALE& r, uint8_t* out) {
+    std::memset(out, 0, kRescaleRcdSize); // pointer places stay zero
+    pbase::StoreU32(out + 4, r.flags);
+    pbase::StoreI16(out + 12, r.source);
+    pbase::StoreI16(out + 14, r.rateLow);
+    pbase::StoreI16(out + 16, r.rateHigh);
+    std::memcpy(out + 18, r.dtFmt.date, 4);
+    std::memcpy(out + 22, r.dtFmt.time, 4);
+    std::memcpy(out + 26, r.reserved, 6);
+    pbase::StoreU16(out + 32, r.inputs);
+    pbase::StoreU16(out + 34, r.outputs);
+}
+
+void Rescale_DecodeRcd(const uint8_t* in, RESCALE& r) {
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
+    r.flags = pbase::LoadU32(in + 4);
+    r.source = pbase::LoadI16(in + 12);
+    r.rateLow = pbase::LoadI16(in + 14);
+    r.rateHigh = pbase::LoadI16(in + 16);
+    std::memcpy(r.dtFmt.date, in + 18, 4);
+    std::memcpy(r.dtFmt.time, in + 22, 4);
+    std::memcpy(r.reserved, in + 26, 6);
+    r.inputs = pbase::LoadU16(in + 32);
+    r.outputs = pbase::LoadU16(in + 34);
+    Rescale_ClearLinks(&r);
+}
+
+bool Rescale_BlocksSound(const RESCALE* r) {
+    if (!r || !TextOk(r->name)) return false;
+    if (r->map && BlkSize(r->map) < int32_t(r->inputs) + 3) return false;
+    if (r->labels && (!PackedOk(r->labels) || PACKEDSTR::Count(r->labels) < int(r->outputs) + 1))
+        return false;
+    if (r->legends && BlkSize(r->legends) < 2 + 2 * int32_t(r->outputs)) return false;
+    if (r->values && BlkSize(r->values) < 4 * (int32_t(r->outputs) + 1)) return false;
+    switch (r->source) {
+    case RESCALE_SRC_WRITTEN:
+        return PackedOk(r->input);
+    case RESCALE_SRC_NUMBERS:
+        return EdgesOk(r->input, 4);
+    case RESCALE_SRC_DATETIME:
+        return EdgesOk(r->input, 5);
+    default:
+        return true;
+    }
+}
+
+int Rescale_WriteList(const RESCALE_LIST* list, TILE_RCDIO& io) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcWriteList)) return TopErr(u);
+    if (!list) return Fail(u, kSrcWriteList, 0xD003);
+    uint32_t cs = 0;
+    uint8_t count[2];
+    pbase::StoreI16(count, list->count);
+    int rc = io.WriteSized(count, 2, &cs);
+    if (!rc) Bump();
+    for (int i = 0; !rc && i < list->count; ++i) {
+        const RESCALE& r = list->recs[i];
+        uint8_t img[kRescaleRcdSize];
+        Rescale_EncodeRcd(r, img);
+        rc = io.WriteSized(img, kRescaleRcdSize, &cs);
+        const void* blocks[] = {r.name, r.map, r.labels, r.legends, r.values, r.input};
+        for (const void* b : blocks)
+            if (!rc) rc = io.WriteBlock(b, &cs);
+        if (!rc && (i + 1) % 4 == 0) Bump();
+    }
+    if (!rc) rc = io.WriteCS(cs);
+    if (!rc && Pending(u)) rc = Leave(u, kSrcWriteList);
+    return rc;
+}
+
+int Rescale_ReadList(TILE_RCDIO& io, RESCALE_LIST** out) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcReadList)) return TopErr(u);
+    if (!out || *out) return Fail(u, kSrcReadList, 0xD005);
+    const int rev = io.Revision();
+    uint32_t cs = 0;
+    uint8_t rec[2];
+    int len = 0;
+    int rc = io.ReadSized(rec, &len, 2, &cs);
+    if (rc) return rc;
+    const int count = pbase::LoadI16(rec);
+    if (len != 2 || count < 0 || count > kRescaleMax) return kBad;
+    RESCALE_LIST* l = nullptr;
+    if (Rescale_NewList(&l)) return Leave(u, kSrcReadList);
+    if (count > 0) {
+        l->recs = AllocBlk<RESCALE>(u, long(count) * long(sizeof(RESCALE)));
+        if (!l->recs)
+            rc = 13;
+        else
+            std::memset(static_cast<void*>(l->recs), 0, size_t(count) * sizeof(RESCALE));
+    }
+    for (int i = 0; !rc && i < count; ++i) {
+        RESCALE* r = &l->recs[i];
+        // A rescale read in part goes with the list.
+        l->count = int16_t(i + 1);
+        rc = rev <= 2900 ? ReadOldRecord(io, r, &cs) : ReadRecord(io, r, &cs);
+        if (!rc && !Rescale_BlocksSound(r)) rc = kBad;
+        if (!rc && rev <= 3003 && r->source == RESCALE_SRC_NUMBERS) {
+            int most = Rescale_GetMaxDecimals(r);
+            if (Rescale_Decimals(r) < most)
+                r->flags = (r->flags & ~RESCALE_DECIMALS) | (uint32_t(most) << 14);
+        }
+    }
+    if (!rc) rc = io.ReadCS(cs);
+    if (!rc && Pending(u)) rc = Leave(u, kSrcReadList);
+    if (rc) {
+        if (Pending(u)) {
+            ErrAside aside;
+            Rescale_FreeList(&l);
+        } else {
+            Rescale_FreeList(&l);
+        }
+        return rc;
+    }
+    *out = l;
+    return 0;
+}

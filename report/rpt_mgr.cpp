@@ -1,0 +1,148 @@
+// Rescales, fill sets and report labels as object managers of the project.
+// File New gives an empty rescale list, the fill sets with their "Standard
+// Set" and the labels from the user's defaults. Only the rescales refer to
+// numbered items of others (the scales); fill sets and labels are not told
+// of the broadcasts.
+#include "report/rpt_mgr.h"
+
+#include "app/item_lookup.h"
+#include "app/objkind.h"
+#include "project/project.h"
+#include "report/fillset.h"
+#include "report/rescale.h"
+#include "report/rpt_util.h"
+#include "report/rptlbl.h"
+
+using namespace rptutil;
+
+namespace {
+
+int Result() {
+    MORVELL_UTIL* u = U();
+    return Pending(u) ? TopErr(u) : 0;
+}
+
+int RescaleCreate(PROJECT*, void** holder) {
+    RESCALE_LIST* l = nullptr;
+    Rescale_NewList(&l);
+    *holder = l;
+    return Result();
+}
+void RescaleFree(PROJECT*, void** holder, int) {
+    auto* l = static_cast<RESCALE_LIST*>(*holder);
+    Rescale_FreeList(&l);
+    *holder = l;
+}
+int RescaleCopy(PROJECT*, const void* mgr, void** out, void* const*) {
+    RESCALE_LIST* l = nullptr;
+    Rescale_CopyList(static_cast<const RESCALE_LIST*>(mgr), &l);
+    *out = l;
+    return Result();
+}
+int RescaleRenumber(void* mgr, uint32_t kind, int from, int to, int* changed) {
+    return Rescale_RenumberItems(static_cast<RESCALE_LIST*>(mgr), kind, from, to, changed);
+}
+int RescaleChanged(void* mgr, uint32_t kind, int n) {
+    return Rescale_NotifyItemChanged(static_cast<RESCALE_LIST*>(mgr), kind, n);
+}
+int RescaleInUse(void* mgr, uint32_t kind, int n) {
+    return Rescale_IsItemInUse(static_cast<const RESCALE_LIST*>(mgr), kind, n);
+}
+
+int FillCreate(PROJECT*, void** holder) {
+    FILL_SET_LIST* l = nullptr;
+    Fill_NewList(&l);
+    *holder = l;
+    return Result();
+}
+void FillFree(PROJECT*, void** holder, int) {
+    auto* l = static_cast<FILL_SET_LIST*>(*holder);
+    Fill_FreeList(&l);
+    *holder = l;
+}
+int FillCopy(PROJECT*, const void* mgr, void** out, void* const*) {
+    FILL_SET_LIST* l = nullptr;
+    Fill_CopyList(static_cast<const FILL_SET_LIST*>(mgr), &l);
+    *out = l;
+    return Result();
+}
+
+int LabelsCreate(PROJECT*, void** holder) {
+    RPT_LABEL_SET* s = nullptr;
+    RptLbl_NewSet(&s, 0);
+    *holder = s;
+    return Result();
+}
+void LabelsFree(PROJECT*, void** holder, int) {
+    auto* s = static_cast<RPT_LABEL_SET*>(*holder);
+    RptLbl_FreeSet(&s);
+    *holder = s;
+}
+int LabelsCopy(PROJECT*, const void* mgr, void** out, void* const*) {
+    RPT_LABEL_SET* s = nullptr;
+    RptLbl_CopySet(static_cast<const RPT_LABEL_SET*>(mgr), &s);
+    *out = s;
+    return Result();
+}
+
+} // namespace
+
+const PROJ_MGR_OPS Rescale_MgrOps = {RescaleCreate,   nullptr,        RescaleFree, RescaleCopy,
+                                     RescaleRenumber, RescaleChanged, RescaleInUse};
+const PROJ_MGR_OPS Fill_MgrOps = {
+    FillCreate, nullptr, FillFree, FillCopy, Proj_NoRenumber, Proj_NoItemChanged, Proj_NotInUse};
+const PROJ_MGR_OPS RptLbl_MgrOps = {LabelsCreate, nullptr,         LabelsFree,
+                                    LabelsCopy,   Proj_NoRenumber, Proj_NoItemChanged,
+                                    Proj_NotInUse};
+
+bool Rpt_ManagerCount(uint32_t kind, int* count) {
+    if (!count) return false;
+    if (kind == OBJ_RESCALE) {
+        const RESCALE_LIST* l = Rescale_ProjectList();
+        if (!l) return false;
+        *count = l->count;
+        return true;
+    }
+    if (kind == OBJ_FILL_SET) {
+        const FILL_SET_LIST* l = Fill_ProjectList();
+        if (!l) return false;
+        *count = l->count;
+        return true;
+    }
+    return false;
+}
+
+void Rpt_ScaleEdited(int scale) {
+    if (RESCALE_LIST* l = Rescale_ProjectList()) Rescale_ScaleEdited(l, OBJ_SCALE, scale);
+}
+
+void Rpt_InstallItemLookup() {
+    ITEM_LOOKUP& l = App_ItemLookup();
+    l.rescaleCount = [] {
+        const RESCALE_LIST* r = Rescale_ProjectList();
+        return r ? int(r->count) : 0;
+    };
+    l.rescaleName = [](int n) -> const char* {
+        const RESCALE* r = Rescale_Get(Rescale_ProjectList(), n);
+        return r ? r->name : nullptr;
+    };
+    l.rescaleFitsScale = [](int n, int scale) {
+        const RESCALE* r = Rescale_Get(Rescale_ProjectList(), n);
+        return r && Rescale_FitsScale(r, scale) == 1;
+    };
+    l.rescaleValueKind = [](int n) {
+        return Rescale_ValueKind(Rescale_Get(Rescale_ProjectList(), n));
+    };
+    l.rescaleOutputCount = [](int n) {
+        const RESCALE* r = Rescale_Get(Rescale_ProjectList(), n);
+        return r ? int(r->outputs) : 0;
+    };
+    l.fillSetCount = [] {
+        const FILL_SET_LIST* f = Fill_ProjectList();
+        return f ? int(f->count) : 0;
+    };
+    l.fillSetName = [](int n) -> const char* {
+        const FILL_SET_LIST* f = Fill_ProjectList();
+        return f && n >= 1 && n <= f->count ? f->recs[n - 1].name : nullptr;
+    };
+}

@@ -1,0 +1,159 @@
+// What the report objects' modules share: the utility object and the
+// pending-error rule of the project modules, heap blocks taken by value (the
+// records are packed to 4 bytes, so their pointer fields are never passed as
+// holders), the bounded reader of clipboard data and the array moves of the
+// lists.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "project/projchange.h"
+#include "project/projutil.h"
+
+namespace pui {
+class TreeCtl;
+}
+
+namespace rptutil {
+
+using namespace projutil;
+
+MORVELL_UTIL* U();
+
+// The error stack put aside while what a failure leaves behind is freed (the
+// heap frees nothing while an error is pending), then put back.
+class ErrAside {
+public:
+    ErrAside();
+    ~ErrAside();
+    ErrAside(const ErrAside&) = delete;
+    ErrAside& operator=(const ErrAside&) = delete;
+
+private:
+    int n_ = 0;
+    uint16_t src_[256];
+    uint16_t err_[256];
+};
+
+// Objects' names in the edit sets and pastes are at most this long.
+constexpr int kNameMax = 200;
+
+// A copy of a heap block (null for null); the source's size.
+void* DupBlk(const void* block);
+inline int32_t BlkSize(const void* block) {
+    return block ? U()->ShoSize(block) : 0;
+}
+// Both null, or the same size and bytes.
+bool SameBlk(const void* a, const void* b);
+// The first n bytes of both blocks, null blocks reading as none.
+bool SameBytes(const void* a, const void* b, int32_t n);
+// "Copy of " and the text, at most kNameMax characters, as a new heap string.
+char* CopyOfName(const char* name);
+
+// Reads over clipboard data, never past end; the first failure sticks.
+struct ClipIn {
+    const uint8_t* p;
+    const uint8_t* end;
+    bool ok = true;
+
+    // A zero-terminated text of at most max characters (longer ones are
+    // cut) as a heap string, null when empty.
+    char* Str(int max);
+    // A block of an i32 length and the bytes as a heap block, null when
+    // empty.
+    void* Block();
+};
+
+// Moves the record at from (1-based) of an array of count records of size
+// bytes before the record that was at to; to outside 1 to count means after
+// the last. Answers the number a renumbering names as the destination
+// (count + 1 for the end).
+int MoveRec(void* base, int count, int size, int to, int from);
+
+// The list operations shared by the rescales and the fill sets, over a list
+// of an i16 count and an array of records (recs). Each reports under src
+// and broadcasts the change of items of its kind.
+
+// Inserts a copy of the record at position (outside 1 to count + 1: at the
+// end); refuses with 0xD009 at max. The position, or 0 after a report.
+template <class L>
+int ListInsert(L* list, const void* rec, int position, int max, uint16_t src, uint32_t kind,
+               int noBroadcast) {
+    using T = std::remove_pointer_t<decltype(list->recs)>;
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, src)) return 0;
+    if (!list || !rec) return Fail(u, src, 0xD003), 0;
+    if (list->count >= max) return Fail(u, src, 0xD009), 0;
+    int at = position < 1 || position > list->count + 1 ? list->count + 1 : position;
+    void* h = list->recs;
+    int16_t count = list->count;
+    u->ArrayInsert(&h, rec, at, int(sizeof(T)), &count);
+    list->recs = static_cast<T*>(h);
+    list->count = count;
+    if (Leave(u, src)) return 0;
+    if (!noBroadcast) {
+        Proj_RenumberItems(kind, 0, at);
+        Proj_NotifyItemChanged(kind, at);
+    }
+    return Leave(u, src) ? 0 : at;
+}
+
+// Removes record n (1 to count, else 0xD005) unless the project says it is
+// in use (0xD010), freeing its parts.
+template <class L, class T>
+int ListDelete(L* list, int n, uint16_t src, uint32_t kind, void (*freeParts)(T*)) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, src)) return TopErr(u);
+    if (!list) return Fail(u, src, 0xD003);
+    if (n < 1 || n > list->count) return Fail(u, src, 0xD005);
+    if (Proj_IsItemInUse(kind, n)) return Fail(u, src, 0xD010);
+    if (Pending(u)) return Leave(u, src);
+    freeParts(&list->recs[n - 1]);
+    void* h = list->recs;
+    int16_t count = list->count;
+    u->ArrayDelete(&h, nullptr, n, int(sizeof(T)), &count);
+    list->recs = static_cast<T*>(h);
+    list->count = count;
+    if (!Pending(u)) Proj_RenumberItems(kind, n, 0);
+    return Leave(u, src);
+}
+
+// Moves record from (1 to count, else 0xD005) before the one at to (outside
+// 1 to count: to the end).
+template <class L> int ListMove(L* list, int to, int from, uint16_t src, uint32_t kind) {
+    using T = std::remove_pointer_t<decltype(list->recs)>;
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, src)) return TopErr(u);
+    if (!list) return Fail(u, src, 0xD003);
+    if (from < 1 || from > list->count) return Fail(u, src, 0xD005);
+    int dest = MoveRec(list->recs, list->count, int(sizeof(T)), to, from);
+    Proj_RenumberItems(kind, from, dest);
+    return Leave(u, src);
+}
+
+// "%d: " and the name as plain text, into out of 1001 characters.
+void PlainCaption(int n, const char* name, char* out);
+
+// The object tree's text of object n of a list: "%d: " and its name as
+// plain text (out holds 1001 characters), or the text of the entry for
+// adding one for n above the count.
+template <class L>
+void ListTreeText(const L* list, int n, char* out, const char* addNew, uint16_t src) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, src)) return;
+    if (!out) return void(Fail(u, src, 0xD001));
+    out[0] = 0;
+    if (!list) return void(Fail(u, src, 0xD003));
+    if (n > list->count) return void(u->StrCpy(out, addNew));
+    if (n < 1) return void(Fail(u, src, 0xD005));
+    PlainCaption(n, list->recs[n - 1].name, out);
+    Leave(u, src);
+}
+// A list's folder of the object tree: its objects with their texts, then
+// the entry for adding one.
+using TREE_TEXT = void (*)(const void* list, int n, char* out, int size);
+void ListFillTree(const void* list, int count, uint32_t kind, pui::TreeCtl* tree, uint32_t branch,
+                  uint8_t* inUse, TREE_TEXT text, uint16_t src);
+
+} // namespace rptutil

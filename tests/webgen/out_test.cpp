@@ -1,0 +1,140 @@
+// The buffered output of the web writers and the output cursor.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "webgen/web_out.h"
+#include "webgen_fixture.h"
+
+namespace {
+
+using Out = WebgenTest;
+
+// The size of the one hidden file beside the targets (the output being
+// written), -1 when there is none.
+int64_t TempSize(const std::string& folder) {
+    int64_t size = -1;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string()[0] == '.') size = int64_t(e.file_size());
+    return size;
+}
+
+TEST_F(Out, FragmentsReachTheFileInLargeBlocksAndReplaceItAtClose) {
+    const std::string path = dir + "page.htm";
+    ASSERT_TRUE(pbase::WriteFileAtomic(path, std::string("old page")));
+    WEB_OUT* out = nullptr;
+    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
+    std::string expected;
+    for (int i = 0; i < 10000; ++i) {
+        ASSERT_EQ(WebOut_Printf(out, "<td>%05d</td>", i), 0);
+        expected +=
+            "<td>" + std::string(5 - std::to_string(i).size(), '0') + std::to_string(i) + "</td>";
+    }
+    // 140,000 bytes so far, then 290,000: all of them still in the buffer.
+    EXPECT_EQ(TempSize(dir), 0);
+    EXPECT_EQ(ReadFile(path), "old page");
+    const std::string block(150000, 'x');
+    EXPECT_EQ(WebOut_Write(out, block.c_str()), 0);
+    EXPECT_EQ(TempSize(dir), 0);
+    // A piece that no longer fits hands the buffer over in one block.
+    const std::string big(WEB_OUT_BUF_SIZE - 200000, 'y');
+    EXPECT_EQ(WebOut_Write(out, big.c_str()), 0);
+    expected += block + big;
+    EXPECT_EQ(TempSize(dir), 290000);
+    EXPECT_EQ(WebOut_WriteN(out, "a\0b", 3), 0);
+    expected += std::string("a\0b", 3);
+    EXPECT_EQ(WebOut_Bytes(out), int64_t(expected.size()));
+    EXPECT_EQ(WebOut_Close(&out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"page.htm"});
+}
+
+TEST_F(Out, RoomAndCommit) {
+    const std::string path = dir + "r.htm";
+    WEB_OUT* out = nullptr;
+    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
+    int rc = -1;
+    char* room = WebOut_Room(out, WEB_OUT_PIECE_MAX, &rc);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(rc, 0);
+    std::memcpy(room, "kept-and-dropped", 16);
+    WebOut_Commit(out, 4);
+    EXPECT_EQ(WebOut_Room(out, WEB_OUT_PIECE_MAX + 1, &rc), nullptr);
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(WebOut_Printf(out, "%s", std::string(WEB_OUT_PIECE_MAX, 'y').c_str()), 3);
+    EXPECT_EQ(WebOut_Close(&out), 0);
+    EXPECT_EQ(ReadFile(path), "kept");
+}
+
+TEST_F(Out, DiscardAndRefusedNames) {
+    const std::string path = dir + "keep.htm";
+    ASSERT_TRUE(pbase::WriteFileAtomic(path, std::string("old")));
+    WEB_OUT* out = nullptr;
+    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
+    EXPECT_EQ(WebOut_Write(out, "new"), 0);
+    WebOut_Discard(&out);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"keep.htm"});
+    for (std::string bad :
+         {std::string("page.htm"), dir + "missing/page.htm", dir, "/" + std::string(260, 'a')}) {
+        EXPECT_EQ(WebOut_Open(bad.c_str(), &out), 1) << bad;
+        EXPECT_EQ(out, nullptr);
+    }
+    EXPECT_EQ(WebOut_Close(&out), 0);
+}
+
+// A file size limit makes the system's writes fail as on a full disk.
+TEST_F(Out, AFailedHandOverIsTheResultOfTheWriteThatCausedIt) {
+    const std::string path = dir + "full.htm";
+    ASSERT_TRUE(pbase::WriteFileAtomic(path, std::string("old")));
+    WEB_OUT* out = nullptr;
+    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string piece(WEB_OUT_BUF_SIZE / 2, 'z');
+    int results[4];
+    for (int& r : results)
+        r = WebOut_Write(out, piece.c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    // The third piece no longer fits the buffer: the buffer goes to the file,
+    // which cannot take it. That write and everything after it fail.
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], 0);
+    EXPECT_EQ(results[2], 7);
+    EXPECT_EQ(results[3], 7);
+    EXPECT_EQ(WebOut_Result(out), 7);
+    EXPECT_EQ(WebOut_Close(&out), 7);
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"full.htm"});
+}
+
+TEST(OutCursor, AppendKeepsRoomForTheTerminator) {
+    char buf[8];
+    WEB_OUTCUR cur{buf, 8, 0, 0};
+    EXPECT_EQ(Web_OutAppend(&cur, "abc"), 0);
+    EXPECT_EQ(Web_OutAppend(&cur, ""), 0);
+    EXPECT_EQ(Web_OutAppend(&cur, nullptr), 0);
+    EXPECT_EQ(Web_OutAppend(&cur, "defg"), 0);
+    EXPECT_EQ(cur.room, 1);
+    EXPECT_EQ(cur.count, 7);
+    EXPECT_EQ(Web_OutAppend(&cur, "h"), 1);
+    EXPECT_EQ(cur.full, 1);
+    EXPECT_EQ(cur.count, 7);
+    Web_OutEnd(&cur);
+    EXPECT_STREQ(buf, "abcdefg");
+    // Measuring: only the count grows.
+    WEB_OUTCUR measure{nullptr, 0, 0, 0};
+    EXPECT_EQ(Web_OutAppend(&measure, "abcdefghijkl"), 0);
+    EXPECT_EQ(measure.count, 12);
+    EXPECT_EQ(measure.full, 0);
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "webgen/web_paths.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/base/files.h"
+#include "project/projutil.h"
+#include "util/packedstr.h"
+
+using namespace projutil;
+
+char* Web_LineBuf = nullptr;
+char Web_PublishStamp[15] = "";
+char* Web_ContentUploads = nullptr;
+char* Web_ProjectUploads = nullptr;
+
+namespace {
+
+enum : uint16_t {
+    kSrcPrepare = 0xD17E,
+    kSrcLineBuf = 0x52BD,
+};
+
+PUBLISH_PATHS gPaths;
+MORVELL_UTIL* gLineBufUtil = nullptr;
+
+void Wipe(void* p, size_t n) {
+    volatile unsigned char* b = static_cast<volatile unsigned char*>(p);
+    while (n--)
+        *b++ = 0;
+}
+
+const char* Text(const PACKEDSTR* list, int pos) {
+    const char* s = PACKEDSTR::GetStr(list, pos);
+    return s ? s : "";
+}
+
+void Message(char* msg, int size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void Message(char* msg, int size, const char* format, ...) {
+    if (!msg || size < 1) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(msg, size_t(size), format, args);
+    va_end(args);
+}
+
+template <size_t N> void Copy(char (&field)[N], const std::string& text) {
+    std::snprintf(field, N, "%s", text.c_str());
+}
+
+MORVELL_UTIL* HeapUtil() {
+    return MORVELL_UTIL::Registered();
+}
+
+// The preparation after the entry checks; false after a message.
+bool Prepare(const SERVER_SITE* s, char* msg, int size) {
+    PUBLISH_PATHS& p = gPaths;
+    std::string folder = Text(s->settings, SITE_PUBLISH_FOLDER);
+    if (folder.size() > size_t(WEB_PUBLISH_FOLDER_MAX)) {
+        Message(msg, size, "Publish to directory is over %d characters", WEB_PUBLISH_FOLDER_MAX);
+        return false;
+    }
+    folder = pbase::PathFromStored(folder);
+    if (folder.empty() || folder[0] != '/') {
+        Message(msg, size, "Publish to directory is missing");
+        return false;
+    }
+    if (folder.back() != '/') folder += '/';
+    Copy(p.publishFolder, folder);
+    Copy(p.contentFolder, folder + WEB_CONTENT_SUBDIR);
+    Copy(p.projectFolder, folder + WEB_PROJECT_SUBDIR);
+    Copy(p.archiveFolder, folder + WEB_ARCHIVE_SUBDIR);
+    Copy(p.backupFolder, folder + WEB_BACKUP_SUBDIR);
+
+    const std::string base = Text(s->settings, SITE_BASE_NAME);
+    if (base.size() > size_t(WEB_BASE_NAME_MAX)) {
+        Message(msg, size, "File Base Name is over %d characters", WEB_BASE_NAME_MAX);
+        return false;
+    }
+    if (!Web_CheckFileName(base.c_str(), "File Base Name", msg, size)) return false;
+    Copy(p.baseName, base);
+
+    if ((s->flags & SITE_ACCESS_MASK) == SITE_HOSTED) {
+        Copy(p.adminPassword, WEB_KV_ADMINPWD);
+        Copy(p.contentUrl, WEB_KV_CONTURL);
+        Copy(p.contentScriptFolder, WEB_KV_CONTDIR);
+        Copy(p.projectScriptFolder, WEB_KV_PROJDIR);
+        p.sameFolder = 0;
+        return true;
+    }
+
+    std::string pwd;
+    if (!Site_OpenPassword(Text(s->settings, SITE_ADMIN_PASSWORD), &pwd)) pwd.clear();
+    const bool tooLong = pwd.size() > size_t(WEB_ADMIN_PWD_MAX), missing = pwd.empty();
+    if (!tooLong) Copy(p.adminPassword, pwd);
+    Wipe(pwd.data(), pwd.size());
+    if (tooLong) {
+        Message(msg, size, "Control Panel Administrative password is over 25 characters");
+        return false;
+    }
+    if (missing) {
+        Message(msg, size, "Control Panel administrative password is missing");
+        return false;
+    }
+
+    const PACKEDSTR* server = s->definition;
+    std::string url = std::string(Text(server, 3)) + Text(server, 5) + Text(s->settings, 2);
+    if (url.size() > size_t(WEB_CONTENT_URL_MAX)) {
+        Message(msg, size, "Combined URL for survey contents is over %d characters",
+                WEB_CONTENT_URL_MAX);
+        return false;
+    }
+    for (char& c : url)
+        if (c == '\\') c = '/';
+    Copy(p.contentUrl, url);
+
+    const std::string lib = Text(server, 6);
+    if (lib.size() > size_t(WEB_PATH_MAX)) {
+        Message(msg, size, "Library virtual sub-URL is over %d characters", WEB_PATH_MAX);
+        return false;
+    }
+    Copy(p.libraryUrl, lib);
+
+    const std::string content = std::string(Text(server, 7)) + Text(s->settings, 2);
+    if (content.size() > size_t(WEB_PATH_MAX)) {
+        Message(msg, size, "Combined folder path for survey content is over %d characters",
+                WEB_PATH_MAX);
+        return false;
+    }
+    Copy(p.contentScriptFolder, content);
+    const std::string project = std::string(Text(server, 8)) + Text(s->settings, 3);
+    if (project.size() > size_t(WEB_PATH_MAX)) {
+        Message(msg, size, "Combined folder path for project data is over %d characters",
+                WEB_PATH_MAX);
+        return false;
+    }
+    Copy(p.projectScriptFolder, project);
+    p.sameFolder = MORVELL_UTIL::StrCmpi(p.contentScriptFolder, p.projectScriptFolder) == 0;
+    return true;
+}
+
+} // namespace
+
+PUBLISH_PATHS* Web_Paths() {
+    return &gPaths;
+}
+
+void Web_ClearPublishPaths() {
+    Wipe(&gPaths, sizeof gPaths);
+}
+
+void Web_PreparePublishPaths(WEB_SETTINGS* w, const SERVER_SITE* site, char* msg, int msgSize) {
+    MORVELL_UTIL* u = w && w->util ? w->util : MORVELL_UTIL::Registered();
+    if (Refuse(u, kSrcPrepare)) return;
+    if (!w) return void(Fail(u, kSrcPrepare, MVERR_NULL_OBJECT));
+    if (!msg || msgSize < 1) return void(Fail(u, kSrcPrepare, MVERR_NULL_ARG));
+    const int n = int((w->flagsC >> 9) & 15);
+    if (!w->sites || n < 1 || n > int(SERVER_SITE_COUNT))
+        return void(Fail(u, kSrcPrepare, MVERR_DATA));
+    Web_ClearPublishPaths();
+    msg[0] = 0;
+    Prepare(site ? site : &w->sites[n - 1], msg, msgSize);
+    Leave(u, kSrcPrepare);
+}
+
+int Web_CheckFileName(const char* name, const char* field, char* msg, int msgSize) {
+    if (!name || !*name) {
+        Message(msg, msgSize, "%s is missing", field);
+        return 0;
+    }
+    bool bad = std::strstr(name, "..") != nullptr;
+    for (const char* s = name; *s && !bad; ++s) {
+        const unsigned char c = static_cast<unsigned char>(*s);
+        bad = c < 32 || c == 127 || c == '/' || c == '\\' || c == ':';
+    }
+    if (!bad) return 1;
+    Message(msg, msgSize,
+            "%s may not hold a folder separator, \"..\", \":\" or a control character", field);
+    return 0;
+}
+
+int Web_AllocLineBuf(MORVELL_UTIL* u) {
+    if (!u) u = MORVELL_UTIL::Registered();
+    if (Refuse(u, kSrcLineBuf)) return TopErr(u);
+    Web_FreeLineBuf();
+    u->ShoAlloc(&Web_LineBuf, WEB_LINEBUF_SIZE);
+    if (Web_LineBuf) gLineBufUtil = u;
+    return Leave(u, kSrcLineBuf);
+}
+
+void Web_FreeLineBuf() {
+    if (Web_LineBuf && gLineBufUtil) gLineBufUtil->ShoFree(&Web_LineBuf);
+    Web_LineBuf = nullptr;
+    gLineBufUtil = nullptr;
+}
+
+void Web_SetPublishStamp(const MV_FILETIME* utc) {
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    if (utc) SplitFileTime(utc, &day, &month, &year, &hour, &minute, &second, 1);
+    std::snprintf(Web_PublishStamp, sizeof Web_PublishStamp, "%04u%02u%02u%02u%02u%02u",
+                  unsigned(year) % 10000, unsigned(month) % 100, unsigned(day) % 100,
+                  unsigned(hour) % 100, unsigned(minute) % 100, unsigned(second) % 100);
+}
+
+int Web_AddUploadName(char** list, const char* first, const char* second) {
+    if (!list) return 0;
+    const std::string name = std::string(first ? first : "") + (second ? second : "");
+    if (name.empty() || name.size() > size_t(WEB_UPLOAD_NAME_MAX)) return 0;
+    MORVELL_UTIL* u = HeapUtil();
+    const std::string key = "|" + name + "|";
+    if (*list && u->StrStr(*list, key.c_str(), 1)) return 0;
+    if (*list && **list)
+        u->ShoStrCat(list, (name + "|").c_str());
+    else
+        u->ShoStrCpy(list, key.c_str());
+    return Pending(u) ? 0 : 1;
+}
+
+void Web_HandUploadsToSite(SERVER_SITE* site) {
+    MORVELL_UTIL* u = HeapUtil();
+    if (!site) return Web_DropUploads();
+    void* old[2] = {site->pending1, site->pending2};
+    u->ShoFree(&old[0]);
+    u->ShoFree(&old[1]);
+    site->pending1 = Web_ContentUploads;
+    site->pending2 = Web_ProjectUploads;
+    Web_ContentUploads = Web_ProjectUploads = nullptr;
+}
+
+void Web_DropUploads() {
+    MORVELL_UTIL* u = HeapUtil();
+    u->ShoFree(&Web_ContentUploads);
+    u->ShoFree(&Web_ProjectUploads);
+}
