@@ -214,7 +214,10 @@ TEST_F(PaintTest, LoginQuestionAnswerShowsAsStars) {
     DOCUMENT* d = Web(8);
     WEB_SETTINGS* w = d->qstnr->web;
     if (!w->login) {
-        ASSERT_EQ(Doc_NewLoginRec(&w->login, 1, 0), 0);
+        // Packed pointer fields pass through a local.
+        LOGIN_REC* login = nullptr;
+        ASSERT_EQ(Doc_NewLoginRec(&login, 1, 0), 0);
+        w->login = login;
     }
     int sc = AddScale(SC_WRITTEN);
     int q = AddQ(sc), other = AddQ(sc);
