@@ -17,6 +17,7 @@
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "project/doc.h"
+#include "render/scale_hooks.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/doclist.h"
@@ -51,7 +52,9 @@
 #include "tiles/tile_select.h"
 #include "tiles/txsty.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -475,6 +478,27 @@ void InstallReportHooks() {
 // notice ask it here.
 void InstallAnswerHooks() {
     Ans_InstallHooks();
+    // The answers a filled form shows in its answer areas.
+    SCALE_ANS_HOOKS sa{};
+    sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
+        const uint8_t* got = nullptr;
+        const int rc = Ans_GetMultiAnsBits(q, p, n, &got);
+        if (rc != 0 || !got || size <= 0) return rc != 0 ? rc : -1;
+        // The bits live in the shared buffer of kAnsTextBufSize bytes.
+        const int kept = std::min(size, kAnsTextBufSize);
+        std::memcpy(bits, got, size_t(kept));
+        if (size > kept) std::memset(bits + kept, 0, size_t(size - kept));
+        return 0;
+    };
+    sa.codedAns = Ans_GetCodedAns;
+    sa.ansText = [](int q, int p, int n, int language, char* out, int size) {
+        const char* text = nullptr;
+        const int rc = Ans_GetAnsText(q, p, n, language, &text);
+        if (rc != 0 || !text || !out || size <= 0) return rc != 0 ? rc : -1;
+        std::snprintf(out, size_t(size), "%s", text);
+        return 0;
+    };
+    Scale_SetAnsHooks(&sa);
     FILEHIST_HOOKS fh{};
     fh.formCount = Ans_GetFormCount;
     FileHist_SetHooks(&fh);
