@@ -49,13 +49,6 @@ int AtLeast(int v, int floor) {
     return v < floor ? floor : v;
 }
 
-// One measure step of a widening text: a millimetre with metric measures,
-// else a sixteenth of an inch.
-int MeasureStep() {
-    DOC_LIST* l = Docs();
-    return l && !(l->intl.numberWord & INTL_INCHES) ? 57 : 45;
-}
-
 struct Insets {
     int top = 0, right = 0, bottom = 0, left = 0;
 };
@@ -99,6 +92,11 @@ void MakePlainWebText(MORVELL_UTIL* u, TILE_GRAPHIC* g) {
 }
 
 } // namespace
+
+int Fmt_MeasureStep() {
+    DOC_LIST* l = Docs();
+    return l && !(l->intl.numberWord & INTL_INCHES) ? 57 : 45;
+}
 
 POINT Gfx_TotalSize(const TILE_GRAPHIC* g) {
     return POINT{pbase::LoadI32(g->reserved0), pbase::LoadI32(g->reserved0 + 4)};
@@ -166,7 +164,7 @@ int Fmt_LayoutGraphic(TILE_GRAPHIC* g, PRINTPAINT* painter, int width, POINT* si
             ref->pageGraphic && ref->pageGraphic->width == TILE_AUTO && g->picWidth == TILE_AUTO;
         int wrapW = g->picWidth != TILE_AUTO ? g->picWidth : availW;
         const int align = (g->flags >> 3) & 3;
-        const int step = MeasureStep();
+        const int step = Fmt_MeasureStep();
         POINT extent{0, 0};
         for (;;) {
             // The record is packed: its block pointer is handed over by value.

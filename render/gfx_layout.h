@@ -25,6 +25,11 @@ TEXTWRAP* Gfx_Wrap(const TILE_GRAPHIC* g);
 
 struct DOCUMENT;
 
+// One step of a text that widens until its longest word fits: a millimetre
+// (57 twips) when the project measures in millimetres, else a sixteenth of
+// an inch (45 twips).
+int Fmt_MeasureStep();
+
 // doc: the document's number in the project. Errors under module 0x3C.
 int Fmt_LayoutGraphic(TILE_GRAPHIC* g, PRINTPAINT* painter, int width, POINT* size, int doc,
                       TILE_REF* ref);
