@@ -35,6 +35,7 @@
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
+#include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
 #include "render/gfx_layout.h"
@@ -50,6 +51,7 @@
 #include "tiles/tile_multi.h"
 #include "tiles/tile_prophooks.h"
 #include "tiles/tile_select.h"
+#include "tiles/tile_stream.h"
 #include "tiles/txsty.h"
 
 #include <algorithm>
@@ -296,6 +298,9 @@ void InstallTileHooks() {
     TILE_MULTI_HOOKS m{};
     m.docKind = Medium;
     m.qstScale = [](QST_STORE* s, int q) -> const SCALE_RCD* { return Qst_GetScale(s, q); };
+    // Fitting question tiles to their scales and the grid tiles' compare and
+    // apply.
+    QTile_FillMultiHooks(&m);
     Tile_SetMultiHooks(&m);
 
     // The tile engine's view of the documents: the page lists of the paged
@@ -395,7 +400,16 @@ void InstallQuestionnaireHooks() {
         DOCUMENT* d = Doc(doc);
         return d && d->autoNum && (d->autoNum->flags & 4) != 0;
     };
+    // The grid work area, the commit of grid edits and the fit of copied
+    // tiles to their scales.
+    QTile_FillEditHooks(&e);
     Qst_SetEditHooks(&e);
+    // Pasted question and grid tiles fit their scales.
+    TILE_CLIP_HOOKS clip = Tile_ClipHooks();
+    QTile_FillClipHooks(&clip);
+    Tile_SetClipHooks(&clip);
+    // Grid merge and split reach the grid tiles of every questionnaire.
+    QTile_InstallMergeOps();
 
     SKIP_CHECK_HOOKS k{};
     k.isPaper = [](int doc) { return Doc_Kind(Doc(doc)) == DOC_QSTNR && Medium(doc) == 0 ? 1 : 0; };
@@ -438,8 +452,7 @@ void InstallQuestionnaireHooks() {
     Skip_SetNoticeHooks(&sn);
 
     // The implicit grids of converted files: the answer areas of question
-    // tiles and the finish of a new grid tile (its grid comes with the
-    // builder of grid tiles).
+    // tiles, the grid tile built from them and the finish of the new tile.
     IMPLICIT_GRID_HOOKS ig{};
     ig.ansRightOfText = [](const TILE_REF* ref) { return Qst_AnsAreaIsRightOfText(ref) != 0; };
     ig.ansLayout = Qst_AnsAreaLayout;
@@ -453,6 +466,7 @@ void InstallQuestionnaireHooks() {
         Grid_TileSetNoExtraQst(ref, 1);
         Grid_TileSetExtraCellNum(ref, cells);
     };
+    QTile_FillImplicitGridHooks(&ig);
     CurQst_SetGridHooks(&ig);
 
     QST_ROLE_HOOKS r{};

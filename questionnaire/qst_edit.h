@@ -107,6 +107,11 @@ struct GRID_EDIT_WORK {
     LANG_TEXT_SET* label;
     int16_t colCount;
     GRID_EDIT_COL cols[kGridEditMax];
+    // The grid's row and column counts when the work area was loaded, and the
+    // tile's automatic numbering level of its question rows.
+    int16_t gridRows;
+    int16_t gridCols;
+    int16_t numLevel;
     int16_t trail1; // -1 at the start
     int16_t trail2;
 };

@@ -36,15 +36,8 @@ MORVELL_UTIL* U() {
     return ScUtil();
 }
 
-// Slots in use; without a project table slot 0 only.
 int NextSlot(int* cursor) {
-    const LANG_TABLE* t = Lang_ProjectTable();
-    if (t) return Lang_NextSlot(t, cursor);
-    if (*cursor < 0) {
-        *cursor = 0;
-        return 1;
-    }
-    return 0;
+    return Grid_NextLangSlot(cursor);
 }
 int SlotCount() {
     const LANG_TABLE* t = Lang_ProjectTable();
@@ -85,26 +78,7 @@ struct LABEL_SRC {
 };
 
 bool PutList(LANG_LABEL_SET** set, int slot, const std::vector<std::string>& items) {
-    if (!*set) Lang_CreateLabelSet(set, SlotCount());
-    if (!*set) return false;
-    int k = 0;
-    long total = 0;
-    for (const std::string& s : items)
-        if (!PackedStrAccumSizes(int(s.size()), &k, &total)) {
-            ScErr_Report(0x0300, MVERR_LIMIT);
-            return false;
-        }
-    // One spare byte: an empty string still takes its terminator.
-    PACKEDSTR* list = nullptr;
-    Create(&list, k, total + 1);
-    for (size_t i = 0; list && i < items.size() && !ScErr_Pending(); ++i)
-        PACKEDSTR::AddStr(list, items[i].c_str());
-    if (list && !ScErr_Pending()) Trim(&list);
-    if (ScErr_Pending() || !list) {
-        U()->ShoFree(&list);
-        return false;
-    }
-    return Lang_SetLabelList(*set, slot, &list) != 0;
+    return Grid_PutLabelList(set, slot, items) != 0;
 }
 
 // Rebuilds a label set and its report-label set from the sources, slot by
@@ -282,10 +256,64 @@ void Grid_SyncAutoGroupsHook(QST_STORE* s, int grid, int force) {
     if (!ScErr_Pending() && gGroupHooks.syncAutoGroups) gGroupHooks.syncAutoGroups(s, grid, force);
 }
 
+int Grid_NextLangSlot(int* cursor) {
+    const LANG_TABLE* t = Lang_ProjectTable();
+    if (t) return Lang_NextSlot(t, cursor);
+    if (*cursor < 0) {
+        *cursor = 0;
+        return 1;
+    }
+    return 0;
+}
+
+PACKEDSTR* Grid_PackStrings(const std::vector<std::string>& items) {
+    if (ScErr_Pending()) return nullptr;
+    int k = 0;
+    long total = 0;
+    for (const std::string& s : items)
+        if (!PackedStrAccumSizes(int(s.size()), &k, &total)) {
+            ScErr_Report(0x0300, MVERR_LIMIT);
+            return nullptr;
+        }
+    // One spare byte: an empty string still takes its terminator.
+    PACKEDSTR* list = nullptr;
+    Create(&list, k, total + 1);
+    for (size_t i = 0; list && i < items.size() && !ScErr_Pending(); ++i)
+        PACKEDSTR::AddStr(list, items[i].c_str());
+    if (list && !ScErr_Pending()) Trim(&list);
+    if (ScErr_Pending() || !list) {
+        U()->ShoFree(&list);
+        return nullptr;
+    }
+    return list;
+}
+
+int Grid_PutLabelList(LANG_LABEL_SET** set, int slot, const std::vector<std::string>& items) {
+    if (!*set) Lang_CreateLabelSet(set, SlotCount());
+    if (!*set) return 0;
+    PACKEDSTR* list = Grid_PackStrings(items);
+    if (!list) return 0;
+    return Lang_SetLabelList(*set, slot, &list) != 0 ? 1 : 0;
+}
+
+namespace {
+// Index of element (i, j) of a rows x cols matrix held row by row or
+// column by column; -1 outside it.
+int64_t MatrixIndex(int i, int j, int rows, int cols, int rowMajor) {
+    if (i < 0 || j < 0 || i >= rows || j >= cols) return -1;
+    return rowMajor ? j + int64_t(i) * cols : i + int64_t(j) * rows;
+}
+} // namespace
+
+int Grid_MatrixAt(int i, int j, int rows, int cols, int rowMajor, const int16_t* numbers) {
+    const int64_t at = numbers ? MatrixIndex(i, j, rows, cols, rowMajor) : -1;
+    return at >= 0 ? numbers[at] : 0;
+}
+
 int Grid_PickListQst(int k, int c, int n, int cols, int stepOrder, const int16_t* list) {
-    if (!list || k < 0 || c < 0) return 0;
-    int64_t i = stepOrder == 1 ? c + int64_t(k) * cols : k + int64_t(c) * n;
-    return i >= 0 && i < list[0] ? list[1 + i] : 0;
+    if (!list) return 0;
+    const int64_t at = MatrixIndex(k, c, n, cols, stepOrder == 1);
+    return at >= 0 && at < list[0] ? Grid_MatrixAt(k, c, n, cols, stepOrder == 1, list + 1) : 0;
 }
 
 namespace {

@@ -16,8 +16,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct GRID_RCD;
+struct LANG_LABEL_SET;
+struct PACKEDSTR;
 struct QST_STORE;
 
 // What the grid edits need of the automatic question groups of grids and of
@@ -32,6 +36,20 @@ struct GRID_GROUP_HOOKS {
 void Grid_SetGroupHooks(const GRID_GROUP_HOOKS* hooks); // copied; null clears
 void Grid_SyncAutoGroupsHook(QST_STORE* s, int grid, int force);
 
+// Steps *cursor (start below 0) through the language slots in use; without
+// a project language table slot 0 only. 1 while a slot was reached.
+int Grid_NextLangSlot(int* cursor);
+// Makes the items the label list of a language slot of *set (created with
+// the project's slot count when null); 1 on success.
+int Grid_PutLabelList(LANG_LABEL_SET** set, int slot, const std::vector<std::string>& items);
+// The items as a new packed string list; null after a failure (on the
+// error stack).
+PACKEDSTR* Grid_PackStrings(const std::vector<std::string>& items);
+
+// Element (i, j), 0-based, of a rows x cols matrix of question numbers held
+// row by row (rowMajor: numbers[j + i x cols]) or column by column
+// (numbers[i + j x rows]); 0 outside the matrix or without numbers.
+int Grid_MatrixAt(int i, int j, int rows, int cols, int rowMajor, const int16_t* numbers);
 // Entry of a question list (i16 count, then the numbers) for new row k and
 // column c (0-based) of a grid of cols columns getting n rows: step order 0
 // fills a column, then the next (list[k + c x n]); 1 fills a row, then the
