@@ -1,0 +1,239 @@
+// A project after File New (a paper questionnaire, document 1, and the
+// automatic reports) with the question and grid tile operations installed,
+// and helpers that make scales, questions, grids, documents of each medium
+// and tiles in a questionnaire's body.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/ui/system.h"
+#include "project/doc.h"
+#include "project/doclist.h"
+#include "project/projchange.h"
+#include "project/project.h"
+#include "project/websettings.h"
+#include "questionnaire/grid_tile.h"
+#include "questionnaire/qst_ansarea.h"
+#include "questionnaire/qst_err.h"
+#include "questionnaire/qst_gridedit.h"
+#include "questionnaire/qst_merge.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/qst_tilehooks.h"
+#include "questionnaire/scale_list.h"
+#include "tests/project_file/project_builder.h"
+#include "tests/util/util_start.h"
+#include "tiles/tile_access.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_prophooks.h"
+#include "tiles/tile_ref.h"
+#include "util/progress.h"
+
+class GridsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pui::EnsureApp();
+        ASSERT_TRUE(Proj_StartForFiles(mu, progress));
+        mu.PaintStart();
+        // A recording manager in a slot these tests leave alone sees every
+        // item-change notice.
+        static const PROJ_MGR_OPS kRecorder = {
+            [](PROJECT* p, void** h) {
+                p->util->ShoAlloc(h, 8);
+                return 0;
+            },
+            nullptr,
+            [](PROJECT* p, void** h, int) { p->util->ShoFree(h); },
+            [](PROJECT* p, const void*, void** out, void* const*) {
+                p->util->ShoAlloc(out, 8);
+                return 0;
+            },
+            [](void*, uint32_t, int, int, int*) { return 0; },
+            [](void*, uint32_t k, int n) {
+                Seen().push_back({k, n});
+                return 0;
+            },
+            Proj_NotInUse};
+        Proj_RegisterManager(PS_EXP_MAPS, &kRecorder);
+        ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
+        s = Qst_ProjectStore();
+        ASSERT_NE(s, nullptr);
+        QTile_InstallMergeOps();
+        // The question count that tile references check question numbers
+        // against (the program's start-up installs the same).
+        TILE_PROP_HOOKS props = Tile_PropHooks();
+        props.qstCount = [](QST_STORE* st) { return Qst_Count(st); };
+        Tile_SetPropHooks(&props);
+        Seen().clear();
+    }
+    void TearDown() override {
+        for (TILE_REF& r : owned)
+            if (r.owned) Tile_FreeSubRcds(&r);
+        EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left: " << std::hex << TopErr();
+        mu.ErrStat_Clear(3);
+        Grid_SetTileMergeOps(nullptr);
+        Tile_SetPropHooks(nullptr);
+        Proj_Close(Proj_Get(), 1);
+        Proj_RegisterManager(PS_EXP_MAPS, nullptr);
+        Proj_SetHooks(nullptr);
+        mu.PaintEnd();
+        mu.ExitInstance();
+    }
+    // Notices seen by a recording manager (installed by the tests that ask).
+    struct SEEN {
+        uint32_t kind;
+        int n;
+    };
+    static int SeenOf(uint32_t kind) {
+        int n = 0;
+        for (const SEEN& x : Seen())
+            n += x.kind == kind;
+        return n;
+    }
+    static std::vector<SEEN>& Seen() {
+        static std::vector<SEEN> v;
+        return v;
+    }
+
+    int Errors() { return mu.ErrStat_HowMany(); }
+    uint16_t TopErr() { return mu.ErrStat_HowMany() ? mu.ErrStat_GetErr(0) : 0; }
+    void Clear() { mu.ErrStat_Clear(3); }
+
+    DOC_LIST* Docs() { return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]); }
+    DOCUMENT* Doc(int n) { return Proj_GetDoc(Docs(), n); }
+    // A further questionnaire: paper, web (in a survey mode) or screen.
+    int AddQstnr(const char* name) {
+        const int n = DocList_AddNewDoc(Docs(), DOC_QSTNR, name, 0);
+        EXPECT_GT(n, 0);
+        return n;
+    }
+    int WebQstnr(int mode = 1) {
+        const int n = AddQstnr("Web");
+        EXPECT_EQ(Doc_NewWebSettings(Doc(n)), 0);
+        Web_SetSurveyMode(Doc(n)->qstnr->web, mode);
+        return n;
+    }
+    int ScreenQstnr() {
+        const int n = AddQstnr("Kiosk");
+        EXPECT_EQ(Doc_NewKioskSettings(Doc(n), 1), 0);
+        return n;
+    }
+
+    SCALE_RCD* Sc(int n) { return Scale_GetRecord(s->scales, n); }
+    int AddScale(int kind) {
+        SCALE_RCD r;
+        Scale_InitRecord(&r, -1, 0);
+        Scale_InitRecord(&r, kind, kind == SC_CHECKBOX);
+        EXPECT_EQ(Scale_AppendRecord(s->scales, &r), 1);
+        return s->scales->count;
+    }
+    LANG_LABEL_SET* Labels(std::vector<const char*> texts) {
+        LANG_LABEL_SET* l = nullptr;
+        Lang_CreateLabelSet(&l, 1);
+        for (size_t i = 0; i < texts.size(); ++i)
+            Lang_SetLabel(l, 0, texts[i], int(i));
+        return l;
+    }
+    int CheckScale(int boxes, bool other = false, bool multi = false) {
+        const int n = AddScale(SC_CHECKBOX);
+        SCALE_RCD* r = Sc(n);
+        r->boxCount = int16_t(boxes);
+        r->boxes->flags |= (multi ? kBoxMulti : 0) | (other ? kBoxOther : 0);
+        std::vector<std::string> names;
+        for (int i = 1; i <= boxes; ++i)
+            names.push_back("Box " + std::to_string(i));
+        std::vector<const char*> texts;
+        for (const std::string& t : names)
+            texts.push_back(t.c_str());
+        r->boxes->labels = Labels(texts);
+        Scale_SetAnsSize(r);
+        return n;
+    }
+    int RatingScale(int lo = 1, int hi = 5) {
+        const int n = AddScale(SC_RATING);
+        SCALE_RCD* r = Sc(n);
+        r->rateMin = int16_t(lo);
+        r->rateMax = int16_t(hi);
+        r->endLabels = Labels({"Low", "", "High"});
+        Scale_SetAnsSize(r);
+        return n;
+    }
+    // A written scale, with an input pattern when one is given.
+    int WrittenScale(const char* pattern = nullptr) {
+        const int n = AddScale(SC_WRITTEN);
+        if (pattern) {
+            char* p = nullptr;
+            mu.ShoStrCpy(&p, pattern);
+            Sc(n)->pattern = p;
+        }
+        return n;
+    }
+
+    int AddQ(int scale, const char* text = nullptr) {
+        QST_RCD r;
+        Qst_Init(&r);
+        r.scale = int16_t(scale);
+        if (text) Qst_SetText(&r, text, 0);
+        return Qst_Insert(s, &r, 0, 1);
+    }
+    std::vector<int16_t> Qsts(int n, int scale, const char* prefix = "Q") {
+        std::vector<int16_t> v;
+        for (int i = 1; i <= n; ++i)
+            v.push_back(int16_t(AddQ(scale, (std::string(prefix) + std::to_string(i)).c_str())));
+        return v;
+    }
+    std::string Text(int q, int slot = 0) {
+        const char* t = Qst_GetText(Qst_Get(s, q), slot, 1);
+        return t ? t : "";
+    }
+    std::string RowLabel(const GRID_RCD* g, int r, int slot = 0, bool rpt = false) {
+        const char* t = Lang_GetLabel(rpt ? g->rowRptLabels : g->rowLabels, slot, r - 1, 1);
+        return t ? t : "";
+    }
+    std::string ColLabel(const GRID_RCD* g, int c, int slot = 0, bool rpt = false) {
+        const char* t = Lang_GetLabel(rpt ? g->colRptLabels : g->colHeads, slot, c - 1, 1);
+        return t ? t : "";
+    }
+
+    // A new tile of a kind owned by the fixture until it goes into a list.
+    TILE_REF* New(int kind) {
+        owned.emplace_back();
+        Tile_NewRef(&owned.back(), kind, 1, nullptr, s);
+        return &owned.back();
+    }
+    // Puts an owned tile at the end of a document's body; its reference there.
+    TILE_REF Insert(int doc, TILE_REF* t) {
+        TILE_LIST* body = Doc(doc)->body;
+        const int n = Tile_Insert(body, t, body->count + 1, 0, Doc(doc)->pageGraphics, doc, 1, 0);
+        EXPECT_GT(n, 0) << "insert: " << std::hex << TopErr();
+        TILE_REF r;
+        Tile_GetRef(body, &r, n, s);
+        return r;
+    }
+    TILE_REF TileAt(int doc, int n) {
+        TILE_REF r;
+        Tile_GetRef(Doc(doc)->body, &r, n, s);
+        return r;
+    }
+    std::vector<int> RowList(const TILE_REF& r) {
+        std::vector<int> v;
+        for (int i = 0; r.grid && i < r.grid->rowCount; ++i)
+            v.push_back(r.grid->rowList[i]);
+        return v;
+    }
+    std::vector<int> ColList(const TILE_REF& r) {
+        std::vector<int> v;
+        for (int i = 0; r.grid && i < r.grid->colCount; ++i)
+            v.push_back(r.grid->colList[i]);
+        return v;
+    }
+
+    MORVELL_UTIL mu;
+    FILE_PROGRESS progress;
+    QST_STORE* s = nullptr;
+    std::deque<TILE_REF> owned;
+};
