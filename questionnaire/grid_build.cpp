@@ -183,6 +183,14 @@ void InsertAfter(uint16_t src, TILE_LIST* list, int n, TILE_REF* t, int doc) {
     if (QErr_Exit(src) && t->owned) Tile_FreeSubRcds(t);
 }
 
+// Both halves of a split are laid out again; the new one goes after the old.
+void FinishSplit(uint16_t src, TILE_REF* ref, TILE_REF* nt, TILE_LIST* list, int n, int doc) {
+    Tile_SetUpdFlags(ref, 4, 1);
+    Tile_SetUpdFlags(nt, 4, 1);
+    InsertAfter(src, list, n, nt, doc);
+    QErr_Exit(src);
+}
+
 // A question tile for question q of the kind its scale asks for, fitted.
 bool QstTile(uint16_t src, QST_STORE* s, int q, int doc, TILE_REF* out) {
     const SCALE_RCD* scale = ScaleOfQst(s, q);
@@ -328,10 +336,7 @@ void Grid_TileSplitRows(TILE_REF* ref, int doc, TILE_LIST* list, int n, int firs
         Tile_FreeSubRcds(&nt);
         return;
     }
-    Tile_SetUpdFlags(ref, 4, 1);
-    Tile_SetUpdFlags(&nt, 4, 1);
-    InsertAfter(src, list, n, &nt, doc);
-    QErr_Exit(src);
+    FinishSplit(src, ref, &nt, list, n, doc);
 }
 
 void Grid_TileSplitCols(TILE_REF* ref, int doc, TILE_LIST* list, int n, int first, int second,
@@ -369,10 +374,7 @@ void Grid_TileSplitCols(TILE_REF* ref, int doc, TILE_LIST* list, int n, int firs
         Tile_FreeSubRcds(&nt);
         return;
     }
-    Tile_SetUpdFlags(ref, 4, 1);
-    Tile_SetUpdFlags(&nt, 4, 1);
-    InsertAfter(src, list, n, &nt, doc);
-    QErr_Exit(src);
+    FinishSplit(src, ref, &nt, list, n, doc);
 }
 
 void Grid_TileSplitToQsts(TILE_REF* ref, int doc, TILE_LIST* list, int n, const int16_t* rowMap,

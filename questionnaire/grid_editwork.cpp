@@ -101,34 +101,43 @@ template <class W> void EntryKind(W* w, int e, int place) {
     }
 }
 
+// The work entries of an axis: the tile's list entries (when its list is
+// edited), then the grid rows (columns) the list does not show. False after
+// 0xD011 for an entry beyond the grid or more entries than the work area
+// holds.
+bool AxisEntries(uint16_t src, const std::vector<int>& listed, int gridCount, bool listEdited,
+                 std::vector<int>* entries, bool* leavesOut) {
+    std::vector<bool> shown(size_t(std::max(gridCount, 0)) + 1, false);
+    for (int e : listed) {
+        if (e > gridCount) {
+            QErr_Report(src, 0xD011);
+            return false;
+        }
+        if (e > 0) shown[size_t(e)] = true;
+        entries->push_back(e);
+    }
+    for (int r = 1; r <= gridCount; ++r)
+        if (!shown[size_t(r)]) {
+            entries->push_back(r);
+            *leavesOut = *leavesOut || listEdited;
+        }
+    if (int(entries->size()) > kGridEditMax) {
+        QErr_Report(src, 0xD011);
+        return false;
+    }
+    return true;
+}
+
 bool LoadRows(uint16_t src, TILE_REF* ref, GRID_EDIT_WORK* w, const QST_EDIT_MARKS* m, QST_STORE* s,
               const GRID_RCD* grid, int slot) {
     TILE_GRID* g = ref->grid;
     const bool listEdited = On(m, QST_ITEM_ROW_LAYOUT);
-    std::vector<int> entries;
-    std::vector<ROW_ENTRY> tileRows;
-    std::vector<bool> shown(size_t(std::max<int>(grid->rows, 0)) + 1, false);
-    if (listEdited) {
-        tileRows = Rows(g);
-        for (const ROW_ENTRY& e : tileRows) {
-            if (e.entry > grid->rows) {
-                QErr_Report(src, 0xD011);
-                return false;
-            }
-            if (e.entry > 0) shown[size_t(e.entry)] = true;
-            entries.push_back(e.entry);
-        }
-    }
+    const std::vector<ROW_ENTRY> tileRows = listEdited ? Rows(g) : std::vector<ROW_ENTRY>{};
+    std::vector<int> listed, entries;
+    for (const ROW_ENTRY& e : tileRows)
+        listed.push_back(e.entry);
     bool leavesOut = false;
-    for (int r = 1; r <= grid->rows; ++r)
-        if (!shown[size_t(r)]) {
-            entries.push_back(r);
-            leavesOut = leavesOut || listEdited;
-        }
-    if (int(entries.size()) > kGridEditMax) {
-        QErr_Report(src, 0xD011);
-        return false;
-    }
+    if (!AxisEntries(src, listed, grid->rows, listEdited, &entries, &leavesOut)) return false;
     const std::vector<std::string> headings = Strings(g->p96);
     const LANG_TABLE* table = Lang_ProjectTable();
     for (size_t i = 0; i < entries.size() && !ScErr_Pending(); ++i) {
@@ -178,32 +187,13 @@ bool LoadCols(uint16_t src, TILE_REF* ref, GRID_EDIT_WORK* w, const QST_EDIT_MAR
               const GRID_RCD* grid, int slot, const DOCUMENT* doc) {
     TILE_GRID* g = ref->grid;
     const bool listEdited = On(m, QST_ITEM_COL_LAYOUT);
-    std::vector<int> entries;
-    std::vector<COL_ENTRY> tileCols;
-    std::vector<bool> shown(size_t(std::max<int>(grid->cols, 0)) + 1, false);
-    if (listEdited) {
-        const gridtile::LIST16 l = gridtile::ListOf(g->colList, g->colCount);
-        for (int i = 0; i < l.count; ++i) {
-            const int e = l.entries[i];
-            if (e > grid->cols) {
-                QErr_Report(src, 0xD011);
-                return false;
-            }
-            if (e > 0) shown[size_t(e)] = true;
-            entries.push_back(e);
-        }
-    }
-    const size_t inTileCount = entries.size();
+    std::vector<int> listed, entries;
+    const gridtile::LIST16 l = gridtile::ListOf(g->colList, g->colCount);
+    for (int i = 0; listEdited && i < l.count; ++i)
+        listed.push_back(l.entries[i]);
+    const size_t inTileCount = listed.size();
     bool leavesOut = false;
-    for (int c = 1; c <= grid->cols; ++c)
-        if (!shown[size_t(c)]) {
-            entries.push_back(c);
-            leavesOut = leavesOut || listEdited;
-        }
-    if (int(entries.size()) > kGridEditMax) {
-        QErr_Report(src, 0xD011);
-        return false;
-    }
+    if (!AxisEntries(src, listed, grid->cols, listEdited, &entries, &leavesOut)) return false;
     const std::vector<std::string> headings = Strings(g->p108);
     const LANG_TABLE* table = Lang_ProjectTable();
     for (size_t i = 0; i < entries.size() && !ScErr_Pending(); ++i) {

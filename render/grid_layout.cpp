@@ -91,14 +91,10 @@ bool IsWeb(const DOCUMENT* d) {
 }
 
 const SCALE_RCD* ColScale(const TILE_REF* ref) {
-    if (!ref->gridRcd) return nullptr;
-    const int n = Grid_TileColScaleNum(ref);
-    QST_STORE* s = ref->store ? ref->store : Qst_ProjectStore();
-    return n >= 1 && s && s->scales ? Scale_GetRecord(s->scales, n) : nullptr;
+    return Grid_TileColScale(ref);
 }
-
 std::string Label(const char* text) {
-    return text && !Lang_IsNoTextMark(text) ? std::string(text) : std::string();
+    return Grid_TileLabelText(text);
 }
 
 // Calls f with the reference stepped to each tile column (row) in turn.
@@ -134,6 +130,17 @@ TEXTWRAP* EmptyWrap() {
 }
 
 } // namespace
+
+const SCALE_RCD* Grid_TileColScale(const TILE_REF* ref) {
+    if (!ref->gridRcd) return nullptr;
+    const int n = Grid_TileColScaleNum(ref);
+    QST_STORE* s = ref->store ? ref->store : Qst_ProjectStore();
+    return n >= 1 && s && s->scales ? Scale_GetRecord(s->scales, n) : nullptr;
+}
+
+std::string Grid_TileLabelText(const char* text) {
+    return text && !Lang_IsNoTextMark(text) ? std::string(text) : std::string();
+}
 
 void Grid_TileSelectStyle(PRINTPAINT* p, int n) {
     TXSTY_PRINTPAINT tp(p);

@@ -15,6 +15,7 @@
 #include "util/paint.h"
 
 struct DOCUMENT;
+struct SCALE_RCD;
 
 // Lays the tile out when its pending-update flags are set.
 void Grid_TileLayout(TILE_REF* ref, PRINTPAINT* painter, const DOCUMENT* doc);
@@ -29,5 +30,9 @@ void Grid_TileLayoutColumns(TILE_REF* ref, POINT* size, PRINTPAINT* painter, con
 // The text of the reference's current row as it is wrapped and drawn: its
 // automatic number, then its label in the document's language.
 std::string Grid_TileRowText(TILE_REF* ref, const DOCUMENT* doc);
+// The scale of the reference's current column, or null.
+const SCALE_RCD* Grid_TileColScale(const TILE_REF* ref);
+// A label as it is drawn: empty for none or for an untranslated one.
+std::string Grid_TileLabelText(const char* text);
 // Selects text style n into the painter.
 void Grid_TileSelectStyle(PRINTPAINT* painter, int n);

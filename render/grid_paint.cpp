@@ -84,14 +84,10 @@ bool Paintable(uint16_t src, TILE_REF* ref, PRINTPAINT* p, const DOCUMENT* doc) 
 }
 
 const SCALE_RCD* ColScale(const TILE_REF* ref) {
-    if (!ref->gridRcd) return nullptr;
-    const int n = Grid_TileColScaleNum(ref);
-    QST_STORE* s = ref->store ? ref->store : Qst_ProjectStore();
-    return n >= 1 && s && s->scales ? Scale_GetRecord(s->scales, n) : nullptr;
+    return Grid_TileColScale(ref);
 }
-
 std::string Label(const char* text) {
-    return text && !Lang_IsNoTextMark(text) ? std::string(text) : std::string();
+    return Grid_TileLabelText(text);
 }
 
 // Draws a stored wrap of text in the answer part.

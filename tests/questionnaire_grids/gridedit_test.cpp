@@ -215,7 +215,9 @@ TEST_F(GridEditTest, GridsBuiltFromQuestions) {
         for (int j = 1; j <= c.cols; ++j)
             EXPECT_EQ(ColLabel(grid, j), c.heads[size_t(j - 1)]);
         // Row by row: cell (1, 2) holds the second question.
-        if (c.cols > 1) EXPECT_EQ(*Grid_GetCellPtr(Qst_GridSlot(s, g), 1, 2), q[1]);
+        if (c.cols > 1) {
+            EXPECT_EQ(*Grid_GetCellPtr(Qst_GridSlot(s, g), 1, 2), q[1]);
+        }
         EXPECT_EQ(Qst_Get(s, q[0])->grid, g);
         std::vector<int> rows{0}, cols{0};
         for (int i = 1; i <= c.rows; ++i)

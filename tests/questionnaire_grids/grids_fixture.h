@@ -26,6 +26,7 @@
 #include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/scale_list.h"
 #include "tests/project_file/project_builder.h"
+#include "tests/questionnaire_tiles/qtiles_fixture.h"
 #include "tests/util/util_start.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
@@ -41,23 +42,11 @@ protected:
         mu.PaintStart();
         // A recording manager in a slot these tests leave alone sees every
         // item-change notice.
-        static const PROJ_MGR_OPS kRecorder = {
-            [](PROJECT* p, void** h) {
-                p->util->ShoAlloc(h, 8);
-                return 0;
-            },
-            nullptr,
-            [](PROJECT* p, void** h, int) { p->util->ShoFree(h); },
-            [](PROJECT* p, const void*, void** out, void* const*) {
-                p->util->ShoAlloc(out, 8);
-                return 0;
-            },
-            [](void*, uint32_t, int, int, int*) { return 0; },
-            [](void*, uint32_t k, int n) {
+        static const PROJ_MGR_OPS kRecorder =
+            Fixture_ListeningMgr(Proj_NoRenumber, [](void*, uint32_t k, int n) {
                 Seen().push_back({k, n});
                 return 0;
-            },
-            Proj_NotInUse};
+            });
         Proj_RegisterManager(PS_EXP_MAPS, &kRecorder);
         ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
         s = Qst_ProjectStore();
@@ -124,44 +113,11 @@ protected:
     }
 
     SCALE_RCD* Sc(int n) { return Scale_GetRecord(s->scales, n); }
-    int AddScale(int kind) {
-        SCALE_RCD r;
-        Scale_InitRecord(&r, -1, 0);
-        Scale_InitRecord(&r, kind, kind == SC_CHECKBOX);
-        EXPECT_EQ(Scale_AppendRecord(s->scales, &r), 1);
-        return s->scales->count;
-    }
-    LANG_LABEL_SET* Labels(std::vector<const char*> texts) {
-        LANG_LABEL_SET* l = nullptr;
-        Lang_CreateLabelSet(&l, 1);
-        for (size_t i = 0; i < texts.size(); ++i)
-            Lang_SetLabel(l, 0, texts[i], int(i));
-        return l;
-    }
+    int AddScale(int kind) { return Fixture_AddScale(s, kind); }
     int CheckScale(int boxes, bool other = false, bool multi = false) {
-        const int n = AddScale(SC_CHECKBOX);
-        SCALE_RCD* r = Sc(n);
-        r->boxCount = int16_t(boxes);
-        r->boxes->flags |= (multi ? kBoxMulti : 0) | (other ? kBoxOther : 0);
-        std::vector<std::string> names;
-        for (int i = 1; i <= boxes; ++i)
-            names.push_back("Box " + std::to_string(i));
-        std::vector<const char*> texts;
-        for (const std::string& t : names)
-            texts.push_back(t.c_str());
-        r->boxes->labels = Labels(texts);
-        Scale_SetAnsSize(r);
-        return n;
+        return Fixture_CheckScale(s, boxes, other, false, multi);
     }
-    int RatingScale(int lo = 1, int hi = 5) {
-        const int n = AddScale(SC_RATING);
-        SCALE_RCD* r = Sc(n);
-        r->rateMin = int16_t(lo);
-        r->rateMax = int16_t(hi);
-        r->endLabels = Labels({"Low", "", "High"});
-        Scale_SetAnsSize(r);
-        return n;
-    }
+    int RatingScale(int lo = 1, int hi = 5) { return Fixture_RatingScale(s, lo, hi); }
     // A written scale, with an input pattern when one is given.
     int WrittenScale(const char* pattern = nullptr) {
         const int n = AddScale(SC_WRITTEN);
@@ -173,13 +129,7 @@ protected:
         return n;
     }
 
-    int AddQ(int scale, const char* text = nullptr) {
-        QST_RCD r;
-        Qst_Init(&r);
-        r.scale = int16_t(scale);
-        if (text) Qst_SetText(&r, text, 0);
-        return Qst_Insert(s, &r, 0, 1);
-    }
+    int AddQ(int scale, const char* text = nullptr) { return Fixture_AddQ(s, scale, text); }
     std::vector<int16_t> Qsts(int n, int scale, const char* prefix = "Q") {
         std::vector<int16_t> v;
         for (int i = 1; i <= n; ++i)

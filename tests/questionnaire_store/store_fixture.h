@@ -20,6 +20,52 @@ template <class T> T Val(T v) {
     return v;
 }
 
+// A manager that holds nothing and hands the broadcasts it gets to the two
+// handlers (for tests of code that broadcasts).
+inline PROJ_MGR_OPS Fixture_ListeningMgr(int (*renumber)(void*, uint32_t, int, int, int*),
+                                         int (*changed)(void*, uint32_t, int)) {
+    return PROJ_MGR_OPS{[](PROJECT* p, void** h) {
+                            p->util->ShoAlloc(h, 8);
+                            return 0;
+                        },
+                        nullptr,
+                        [](PROJECT* p, void** h, int) { p->util->ShoFree(h); },
+                        [](PROJECT* p, const void*, void** out, void* const*) {
+                            p->util->ShoAlloc(out, 8);
+                            return 0;
+                        },
+                        renumber,
+                        changed,
+                        Proj_NotInUse};
+}
+
+// Appends (or inserts at pos) a question on a scale with a text to a store.
+inline int Fixture_AddQ(QST_STORE* s, int scale, const char* text = nullptr, int pos = 0) {
+    QST_RCD r;
+    Qst_Init(&r);
+    r.scale = int16_t(scale);
+    if (text) Qst_SetText(&r, text, 0);
+    return Qst_Insert(s, &r, pos, 1);
+}
+// Appends a scale of a kind to a store's list; gives its number.
+inline int Fixture_AddScale(QST_STORE* s, int kind, uint32_t boxFlags = 0, uint32_t rankFlags = 0) {
+    SCALE_RCD r;
+    Scale_InitRecord(&r, -1, 0);
+    Scale_InitRecord(&r, kind, kind == SC_CHECKBOX);
+    if (r.boxes) r.boxes->flags |= boxFlags;
+    if (kind == SC_RANK) r.rankFlags = rankFlags;
+    EXPECT_EQ(Scale_AppendRecord(s->scales, &r), 1);
+    return s->scales->count;
+}
+// A label set of one language holding the texts.
+inline LANG_LABEL_SET* Fixture_Labels(std::vector<const char*> texts) {
+    LANG_LABEL_SET* l = nullptr;
+    Lang_CreateLabelSet(&l, 1);
+    for (size_t i = 0; i < texts.size(); ++i)
+        Lang_SetLabel(l, 0, texts[i], int(i));
+    return l;
+}
+
 struct BROADCAST_SEEN {
     std::string what; // "renumber" or "changed"
     uint32_t kind;
@@ -41,17 +87,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(StartTestUtil(Util()));
         Seen().clear();
-        static const PROJ_MGR_OPS kRecorder = {
-            [](PROJECT* p, void** h) {
-                p->util->ShoAlloc(h, 8);
-                return 0;
-            },
-            nullptr,
-            [](PROJECT* p, void** h, int) { p->util->ShoFree(h); },
-            [](PROJECT* p, const void*, void** out, void* const*) {
-                p->util->ShoAlloc(out, 8);
-                return 0;
-            },
+        static const PROJ_MGR_OPS kRecorder = Fixture_ListeningMgr(
             [](void*, uint32_t k, int a, int b, int*) {
                 Seen().push_back({"renumber", k, a, b});
                 return 0;
@@ -59,8 +95,7 @@ protected:
             [](void*, uint32_t k, int n) {
                 Seen().push_back({"changed", k, n, 0});
                 return 0;
-            },
-            Proj_NotInUse};
+            });
         for (int s = 0; s < PS_COUNT; ++s)
             Proj_RegisterManager(PROJ_SLOT(s), nullptr);
         // Text styles need fonts; nothing here uses them.
@@ -88,21 +123,11 @@ protected:
 
     // Appends (or inserts at pos) a question on a scale with a text.
     int AddQ(int scale, const char* text = nullptr, int pos = 0) {
-        QST_RCD r;
-        Qst_Init(&r);
-        r.scale = int16_t(scale);
-        if (text) Qst_SetText(&r, text, 0);
-        return Qst_Insert(s, &r, pos, 1);
+        return Fixture_AddQ(s, scale, text, pos);
     }
     // Appends a scale of a kind to the project's list; gives its number.
     int AddScale(int kind, uint32_t boxFlags = 0, uint32_t rankFlags = 0) {
-        SCALE_RCD r;
-        Scale_InitRecord(&r, -1, 0);
-        Scale_InitRecord(&r, kind, kind == SC_CHECKBOX);
-        if (r.boxes) r.boxes->flags |= boxFlags;
-        if (kind == SC_RANK) r.rankFlags = rankFlags;
-        EXPECT_EQ(Scale_AppendRecord(s->scales, &r), 1);
-        return s->scales->count;
+        return Fixture_AddScale(s, kind, boxFlags, rankFlags);
     }
     std::vector<int> Scales() {
         std::vector<int> v;
@@ -128,13 +153,7 @@ protected:
         if (n) Grid_LinkQsts(s, n);
         return n;
     }
-    LANG_LABEL_SET* Labels(std::vector<const char*> texts) {
-        LANG_LABEL_SET* l = nullptr;
-        Lang_CreateLabelSet(&l, 1);
-        for (size_t i = 0; i < texts.size(); ++i)
-            Lang_SetLabel(l, 0, texts[i], int(i));
-        return l;
-    }
+    LANG_LABEL_SET* Labels(std::vector<const char*> texts) { return Fixture_Labels(texts); }
 
     QST_STORE* s = nullptr;
 };

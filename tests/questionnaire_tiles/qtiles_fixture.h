@@ -16,6 +16,37 @@
 #include "tests/questionnaire_store/store_fixture.h"
 #include "tiles/tile_ref.h"
 
+// A checkbox scale of boxes named "Box 1" and up, with an Other box, an
+// n/a box, several answers and a box order as asked; its number.
+inline int Fixture_CheckScale(QST_STORE* s, int boxes, bool other, bool na = false,
+                              bool multi = false, int order = 0) {
+    int n = Fixture_AddScale(s, SC_CHECKBOX);
+    SCALE_RCD* r = Scale_GetRecord(s->scales, n);
+    r->boxCount = int16_t(boxes);
+    r->boxes->flags |= (multi ? kBoxMulti : 0) | (other ? kBoxOther : 0) | uint32_t(order << 1);
+    if (na) r->flags |= kScHasNa;
+    std::vector<std::string> names;
+    for (int i = 1; i <= boxes; ++i)
+        names.push_back("Box " + std::to_string(i));
+    std::vector<const char*> texts;
+    for (const std::string& t : names)
+        texts.push_back(t.c_str());
+    r->boxes->labels = Fixture_Labels(texts);
+    Scale_SetAnsSize(r);
+    return n;
+}
+// A rating scale from lo to hi with its end labels; its number.
+inline int Fixture_RatingScale(QST_STORE* s, int lo, int hi,
+                               std::vector<const char*> ends = {"Low", "", "High"}) {
+    int n = Fixture_AddScale(s, SC_RATING);
+    SCALE_RCD* r = Scale_GetRecord(s->scales, n);
+    r->rateMin = int16_t(lo);
+    r->rateMax = int16_t(hi);
+    r->endLabels = Fixture_Labels(ends);
+    Scale_SetAnsSize(r);
+    return n;
+}
+
 class QTilesTest : public StoreTest {
 protected:
     void SetUp() override {
@@ -56,29 +87,10 @@ protected:
     // Scales of the project's list, by number.
     SCALE_RCD* Sc(int n) { return Scale_GetRecord(s->scales, n); }
     int CheckScale(int boxes, bool other, bool na = false, bool multi = false, int order = 0) {
-        int n = AddScale(SC_CHECKBOX);
-        SCALE_RCD* r = Sc(n);
-        r->boxCount = int16_t(boxes);
-        r->boxes->flags |= (multi ? kBoxMulti : 0) | (other ? kBoxOther : 0) | uint32_t(order << 1);
-        if (na) r->flags |= kScHasNa;
-        std::vector<std::string> names;
-        for (int i = 1; i <= boxes; ++i)
-            names.push_back("Box " + std::to_string(i));
-        std::vector<const char*> texts;
-        for (const std::string& t : names)
-            texts.push_back(t.c_str());
-        r->boxes->labels = Labels(texts);
-        Scale_SetAnsSize(r);
-        return n;
+        return Fixture_CheckScale(s, boxes, other, na, multi, order);
     }
     int RatingScale(int lo, int hi, std::vector<const char*> ends = {"Low", "", "High"}) {
-        int n = AddScale(SC_RATING);
-        SCALE_RCD* r = Sc(n);
-        r->rateMin = int16_t(lo);
-        r->rateMax = int16_t(hi);
-        r->endLabels = Labels(ends);
-        Scale_SetAnsSize(r);
-        return n;
+        return Fixture_RatingScale(s, lo, hi, ends);
     }
 
     // A questionnaire document: paper, or a web survey in a survey mode.

@@ -88,7 +88,9 @@ TEST_F(GridLayoutTest, ALongColumnLabelWidensItsColumnIn180TwipSteps) {
     const int col = ColAns(t, 1);
     EXPECT_GE(col, ww);
     EXPECT_EQ((col - scaleWidth) % 180, 0) << col << " " << scaleWidth;
-    if (col > scaleWidth) EXPECT_LT(col - 180, ww);
+    if (col > scaleWidth) {
+        EXPECT_LT(col - 180, ww);
+    }
     TEXTWRAP* wrap = Grid_TileColWrap(&t);
     ASSERT_NE(wrap, nullptr);
     EXPECT_EQ(wrap->count, 1);
@@ -189,10 +191,14 @@ TEST_F(GridLayoutTest, EachGridStyleDrawsItsLinesAndTints) {
         EXPECT_EQ(bmp.Ink(under) > 0, c.rowLine);
         const int x = item.left / 15;
         const RECT edge{x - 1, (item.top + 30) / 15, x + 2, (itemAns.top) / 15};
-        if (c.colEdge >= 0) EXPECT_EQ(bmp.Ink(edge) > 0, c.colEdge == 1);
+        if (c.colEdge >= 0) {
+            EXPECT_EQ(bmp.Ink(edge) > 0, c.colEdge == 1);
+        }
         const int right = t.grid->head.pos.right / 15;
         const RECT frame{right - 1, (cell.top + 90) / 15, right + 1, (cell.bottom - 90) / 15};
-        if (c.frame >= 0) EXPECT_EQ(bmp.Ink(frame) > 0, c.frame == 1);
+        if (c.frame >= 0) {
+            EXPECT_EQ(bmp.Ink(frame) > 0, c.frame == 1);
+        }
         // Tints between the cell's edge and its answer part.
         auto tinted = [&](const TILE_POS& p, const TILE_POS& a) {
             const int px = (p.left + p.right) / 30, py = (a.top + a.bottom) / 30;
