@@ -646,6 +646,30 @@ int Grid_CommitEdit(QST_STORE* s, QST_EDIT_SET* set, int n, const DOCUMENT*) {
 
 namespace {
 
+// The tile list entry of a work entry: its new number, 0 for a blank one,
+// or the next heading (whose text in the slot is added to the headings).
+template <class W> int TileEntryOf(const W& w, int slot, std::vector<std::string>* headings) {
+    switch (Kind(w.flags)) {
+    case GRID_WORK_ITEM:
+        return w.newNum;
+    case GRID_WORK_HEADING:
+        headings->push_back(Text(Lang_GetText(LabelOf(w), slot, 1)));
+        return -int(headings->size());
+    default:
+        return 0;
+    }
+}
+// The new number of every old grid row (column); 0 for one that went.
+template <class W> std::vector<int> NewNumbers(const W* entries, int count) {
+    std::vector<int> map(kQstMax + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const W& e = entries[i];
+        if (Kind(e.flags) == GRID_WORK_ITEM && e.oldNum >= 1 && e.oldNum <= kQstMax)
+            map[size_t(e.oldNum)] = e.newNum;
+    }
+    return map;
+}
+
 // The row part: the tile's row list from the work rows (its list edited) or
 // renumbered to the grid's new rows.
 bool ApplyRows(uint16_t src, const GRID_EDIT_WORK* w, const QST_EDIT_MARKS* m, TILE_GRID* g,
@@ -660,28 +684,12 @@ bool ApplyRows(uint16_t src, const GRID_EDIT_WORK* w, const QST_EDIT_MARKS* m, T
             e.bitA = (r.flags & GRID_WORK_TILE_BIT_A) != 0;
             e.bitB = (r.flags & GRID_WORK_TILE_BIT_B) != 0;
             e.width = r.number;
-            switch (Kind(r.flags)) {
-            case GRID_WORK_ITEM:
-                e.entry = r.newNum;
-                break;
-            case GRID_WORK_HEADING:
-                headings.push_back(Text(Lang_GetText(r.label, slot, 1)));
-                e.entry = -int(headings.size());
-                break;
-            default:
-                e.entry = 0;
-                break;
-            }
+            e.entry = TileEntryOf(r, slot, &headings);
             out.push_back(e);
         }
         if (Strings(g->p96) != headings && !PutStrings(src, &g->p96, headings)) return false;
     } else if (On(m, QST_ITEM_GRID_ROWS)) {
-        std::vector<int> map(kQstMax + 1, 0);
-        for (int i = 0; i < w->rowCount; ++i) {
-            const GRID_EDIT_ROW& r = w->rows[i];
-            if (Kind(r.flags) == GRID_WORK_ITEM && r.oldNum >= 1 && r.oldNum <= kQstMax)
-                map[size_t(r.oldNum)] = r.newNum;
-        }
+        const std::vector<int> map = NewNumbers(w->rows, w->rowCount);
         for (const ROW_ENTRY& e : Rows(g)) {
             if (e.entry <= 0) {
                 out.push_back(e);
@@ -734,18 +742,7 @@ bool ApplyCols(uint16_t src, const GRID_EDIT_WORK* w, const QST_EDIT_MARKS* m, T
             const GRID_EDIT_COL& c = w->cols[i];
             if (c.flags & GRID_WORK_HIDDEN) continue;
             COL_ENTRY e = FromWork(c);
-            switch (Kind(c.flags)) {
-            case GRID_WORK_ITEM:
-                e.entry = c.newNum;
-                break;
-            case GRID_WORK_HEADING:
-                headings.push_back(Text(Lang_GetText(c.heading, slot, 1)));
-                e.entry = -int(headings.size());
-                break;
-            default:
-                e.entry = 0;
-                break;
-            }
+            e.entry = TileEntryOf(c, slot, &headings);
             out.push_back(e);
         }
         if (Strings(g->p108) != headings && !PutStrings(src, &g->p108, headings)) {
@@ -756,12 +753,7 @@ bool ApplyCols(uint16_t src, const GRID_EDIT_WORK* w, const QST_EDIT_MARKS* m, T
         for (COL_ENTRY& e : TakeCols(g))
             FreeCol(e);
     } else if (On(m, QST_ITEM_GRID_COLS)) {
-        std::vector<int> map(kQstMax + 1, 0);
-        for (int i = 0; i < w->colCount; ++i) {
-            const GRID_EDIT_COL& c = w->cols[i];
-            if (Kind(c.flags) == GRID_WORK_ITEM && c.oldNum >= 1 && c.oldNum <= kQstMax)
-                map[size_t(c.oldNum)] = c.newNum;
-        }
+        const std::vector<int> map = NewNumbers(w->cols, w->colCount);
         for (COL_ENTRY& e : TakeCols(g)) {
             if (e.entry <= 0) {
                 out.push_back(e);
