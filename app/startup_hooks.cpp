@@ -22,16 +22,19 @@
 #include "project/projchange.h"
 #include "project/projfile.h"
 #include "project/project.h"
+#include "questionnaire/grid_autogrp.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_file.h"
+#include "questionnaire/qst_gridedit.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
 #include "render/tile_copies.h"
+#include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_caption.h"
@@ -108,6 +111,9 @@ void InstallProjectHooks() {
     h.clearFastPaint = [](int item) { App_GetUtil()->ClearFastPaint(item); };
     h.projectFilePath = ProjectPath;
     h.projectFileNameExt = ProjectNameExt;
+    h.syncGridAutoGroups = [](PROJECT* p) {
+        return Grid_SyncAllAutoGroups(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]));
+    };
     DocList_FillHooks(&h);
     ObjTree_FillProjHooks(&h);
     Proj_SetHooks(&h);
@@ -324,7 +330,19 @@ void InstallQuestionnaireHooks() {
     s.markKindsChanged = [](uint32_t kinds) {
         if (DOC_LIST* l = App_DocList()) Proj_MarkKindsChanged(l, kinds);
     };
+    s.qgroupExists = [](int g) { return QGroup_Get(QGroup_ProjectList(), g) != nullptr; };
+    s.qgroupClearGridTie = [](int g) {
+        if (QGROUP* r = QGroup_Get(QGroup_ProjectList(), g)) r->grid = 0;
+    };
     Qst_SetStoreHooks(&s);
+
+    // The grid edits keep the grids' automatic question groups.
+    GRID_GROUP_HOOKS gg{};
+    gg.syncAutoGroups = [](QST_STORE* st, int grid, int force) {
+        Grid_SyncAutoGroups(st, grid, force);
+    };
+    gg.deleteGroup = [](int g) { QGroup_DeleteCmd(QGroup_ProjectList(), g); };
+    Grid_SetGroupHooks(&gg);
 
     QST_EDIT_HOOKS e{};
     e.docMedium = Medium;

@@ -6,6 +6,7 @@
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "tiles/txsty.h"
 
@@ -50,6 +51,8 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Qst_StoreMgrOps;
     case PS_DOC_LIST:
         return &DocList_MgrOps;
+    case PS_QGROUPS:
+        return &QGroup_MgrOps;
     case PS_RESCALES:
         return &Rescale_MgrOps;
     case PS_FILL_SETS:

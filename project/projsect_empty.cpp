@@ -19,7 +19,6 @@ Form FormOf(ProjSection s) {
         return Form::List12;
     case PROJ_SEC_PICTURES:
     case PROJ_SEC_FORMSELS:
-    case PROJ_SEC_QGROUPS:
     case PROJ_SEC_BANNERS:
     case PROJ_SEC_FIGURES:
         return Form::Count;
