@@ -2,6 +2,7 @@
 // app/ctrl_guard.h.
 #include "app/ctrl_classes.h"
 
+#include "app/charmap.h"
 #include "app/ctrl_cells.h"
 #include "app/ctrl_guard.h"
 
@@ -506,6 +507,7 @@ void Ctrl_RegisterClasses(MV_HINSTANCE, int skip) {
     pui::RegisterControlClass("QKCtrl_PBar", Make<CProgressBar>());
     pui::RegisterControlClass("DV_Ruler", Make<CRuler>());
     Cells_RegisterClass();
+    CharMap_RegisterClass();
 }
 
 void Ctrl_SetIconSource(pui::Image (*source)(int)) {

@@ -6,6 +6,7 @@
 #include "app/file_prog_dlg.h"
 #include "app/objtree.h"
 #include "app/savenotice.h"
+#include "app/textpal.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
 #include "platform/base/files.h"
@@ -73,6 +74,7 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() {
     if (HasTimer(kWatchdogTimer)) KillTimer(kWatchdogTimer);
     if (ObjTree_GetWnd()) ObjTree_Destroy();
+    TextPal_Destroy();
     if (App_GetMainFrame() == this) App_SetMainFrame(nullptr);
     if (g_frame == this) g_frame = nullptr;
 }
@@ -93,6 +95,7 @@ bool CMainFrame::LoadFrame(int menuId) {
     if (!ObjTree_Create(this)) return false;
     ShowDockBar(kObjTreeBarId, (o->flags & APP_OPT_OBJ_TREE) != 0);
     FileProg_Dialog().Create(this, Proj_GetFileProgress());
+    TextPal_Create(this);
     ShowTabs((o->flags & APP_OPT_DOC_TABS) != 0);
     RegisterFrameCommands();
     RegisterMenuCommands();

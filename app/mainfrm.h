@@ -27,8 +27,24 @@ struct FRAME_OP_HOOKS {
     // A publishing command (32871 Typewell, 32861 Diskvane, 33041 Wexform 3.0,
     // 32860 and 33098 report web publishing) once its checks have passed.
     void (*publish)(pui::Wnd* frame, int command, int doc);
+    // The editors that Edit > Modify, the object tree's Edit and Add Copy and
+    // a double-click open; each comes with its sheet, and the cases it serves
+    // stay disabled until then. The document properties sheet of document
+    // doc on page index page (CMainFrame::DocProperties) and its copy
+    // (CMainFrame::CopyDocument); the question sheet, the grid sheet and the
+    // graphic sheet in edit mode with their captions (a page graphic, or an
+    // in-line tile of a report); the figure sheet of the selected figure
+    // tile; the mixed tile dialog with its common edit of the selection.
+    void (*docProperties)(pui::Wnd* frame, int doc, int page);
+    void (*copyDocument)(pui::Wnd* frame, int doc);
+    void (*editQuestion)(pui::Wnd* frame, const char* caption);
+    void (*editGrid)(pui::Wnd* frame, const char* caption);
+    void (*editGraphic)(pui::Wnd* frame, const char* caption, int pageGraphic, int report);
+    void (*editFigure)(pui::Wnd* frame);
+    void (*editMixed)(pui::Wnd* frame, int doc);
 };
 void MainFrame_SetOpHooks(const FRAME_OP_HOOKS* hooks);
+const FRAME_OP_HOOKS& MainFrame_OpHooks();
 
 class CMainFrame : public pui::FrameWnd {
 public:
@@ -77,6 +93,13 @@ public:
 
     // Document > Delete Document for the active document.
     void DeleteDocument();
+    // Edit > Modify: the editor of the selected tree object or tile, and
+    // whether there is one to open.
+    void EditModify();
+    bool CanEditModify();
+    // The tool-bar Insert button: the popup of the items that can go above
+    // the selection.
+    void InsertButton();
     void RunImport(int type, int variant, int batch, const char* caption);
     void RunExport(int kind, int variant, const char* caption);
     // The save before publishing: true to go on. anyChange counts every
@@ -94,6 +117,7 @@ private:
     bool AskBeforeClosing();
     void RegisterFrameCommands();
     void RegisterMenuCommands(); // mainfrm_cmds.cpp
+    void RegisterEditCommands();
     // The active document and its number (0 when none).
     DOCUMENT* ActiveDoc(int* n = nullptr);
 

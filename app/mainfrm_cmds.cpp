@@ -5,21 +5,33 @@
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
+#include "app/objkind.h"
+#include "app/objtree.h"
 #include "app/prefdlg.h"
 #include "app/pwddlg.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "editing/edit_kinds.h"
+#include "editing/edit_ops.h"
+#include "editing/edit_paste.h"
+#include "editing/edit_tree.h"
 #include "editing/pagelist_dlg.h"
 #include "editing/skips_dlg.h"
+#include "editing/txsty_dlg.h"
 #include "platform/base/files.h"
 #include "project/docaccess.h"
 #include "project/docops.h"
+#include "project/docview.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
 #include "project/project.h"
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/skip_notice.h"
+#include "tiles/tile_auto.h"
+#include "tiles/tile_caption.h"
+#include "tiles/tile_clip.h"
+#include "tiles/tile_listops.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,13 +39,6 @@
 namespace {
 
 FRAME_OP_HOOKS g_ops{};
-
-// Edit reminder bits of the refusals of Delete Document.
-enum : uint32_t {
-    kRemindAutoReport = 256,
-    kRemindOnlyQstnr = 1024,
-    kRemindMasterQstnr = 2048,
-};
 
 bool DLocked() {
     return Proj_IsChangeLocked(Proj_Access(Proj_Get()), 2);
@@ -77,18 +82,21 @@ void MainFrame_SetOpHooks(const FRAME_OP_HOOKS* hooks) {
     g_ops = hooks ? *hooks : FRAME_OP_HOOKS{};
 }
 
+const FRAME_OP_HOOKS& MainFrame_OpHooks() {
+    return g_ops;
+}
+
 const std::vector<int>& CMainFrame::LaterCommands() {
     // Each comes with the part of the program it reaches: printing and the
     // document view (preview, zoom, page set-up), the editing dialogs, answer
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 57606, 32981, 32831, 33042, 32982, 32983, 32984, 32985, 32986, 32987, 32975,
-        33125, 32955, 33032, 32883, 57635, 57634, 57637, 33102, 32884, 32979, 32980, 32902,
-        32903, 32904, 33069, 32886, 33096, 33097, 32882, 32885, 32933, 32932, 32937, 32936,
-        32921, 32922, 32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047, 33050,
-        33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064, 32857, 32866, 32864, 32865,
-        33122, 33123, 33093, 33094, 33120, 32861, 33099, 33111, 33105, 33041, 32873, 32837,
+        57605, 57606, 32981, 32831, 33042, 32982, 32983, 32984, 32985, 32986, 32987, 32975, 33125,
+        32955, 33032, 32979, 32980, 33069, 32886, 33096, 33097, 32885, 32933, 32932, 32937, 32936,
+        32922, 32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048,
+        32923, 32928, 32929, 32927, 33082, 33064, 32857, 32866, 32864, 32865, 33122, 33123, 33093,
+        33094, 33120, 32861, 33099, 33111, 33105, 33041, 32873, 32837,
     };
     return kLater;
 }
@@ -193,6 +201,7 @@ void CMainFrame::RegisterFrameCommands() {
 }
 
 void CMainFrame::RegisterMenuCommands() {
+    RegisterEditCommands();
     OnCmd(32867, [this] { DeleteDocument(); });
     OnUpdateCmd(32867, [this](pui::CmdUI& ui) { ui.Enable(ActiveDoc() != nullptr); });
 
@@ -255,6 +264,237 @@ void CMainFrame::RegisterMenuCommands() {
     }
 }
 
+// ---- Edit commands ----
+
+namespace {
+
+// The Insert command of a tree kind, run in place of Edit > Modify on the
+// kind's folder.
+int InsertCommandOf(uint32_t kind) {
+    switch (kind) {
+    case OBJ_TXSTY:
+        return 32921;
+    case OBJ_SCALE:
+        return 32922;
+    case OBJ_BANNER:
+        return 32929;
+    case OBJ_FORM_SEL:
+        return 32923;
+    case OBJ_RESCALE:
+        return 32928;
+    case OBJ_QGROUP:
+        return 32927;
+    case OBJ_FILL_SET:
+        return 33082;
+    default:
+        return 0;
+    }
+}
+
+int TreeKindCount(uint32_t kind) {
+    if (kind == OBJ_DOCS) return App_DocList() ? App_DocList()->count : 0;
+    return Edit_KindCount(kind);
+}
+
+// The clipboard's contents when it holds the program's full block.
+bool PrivateClip(pui::ClipData* clip) {
+    return Clip_FullFormat() && pui::ClipboardHas(Clip_FullFormat()) && pui::ClipboardGet(*clip);
+}
+
+} // namespace
+
+void CMainFrame::RegisterEditCommands() {
+    struct DEL_CMD {
+        int command, op;
+    };
+    static const DEL_CMD kDelCutCopy[] = {
+        {32884, EDIT_DELETE}, {57635, EDIT_CUT}, {57634, EDIT_COPY}};
+    for (const DEL_CMD& c : kDelCutCopy) {
+        OnCmd(c.command, [this, c] {
+            if (TimedSaveReminder()) return;
+            DOC_LIST* l = App_DocList();
+            pui::ClipData data;
+            if (l && Edit_DelCutCopy(l, c.op, this, &data) && c.op != EDIT_DELETE)
+                pui::ClipboardSet(data);
+        });
+        OnUpdateCmd(c.command, [c](pui::CmdUI& ui) {
+            DOC_LIST* l = App_DocList();
+            ui.Enable(l && Edit_CanDelCutCopy(l, c.op, 0, nullptr, nullptr) != 0);
+        });
+    }
+    for (int same = 0; same <= 1; ++same) {
+        const int command = same ? 33102 : 57637;
+        OnCmd(command, [this, same] {
+            if (TimedSaveReminder()) return;
+            DOC_LIST* l = App_DocList();
+            pui::ClipData clip;
+            if (l && PrivateClip(&clip))
+                Edit_DoPasteDrop(l, &clip, nullptr, EDIT_PASTE, same, this);
+        });
+        OnUpdateCmd(command, [same](pui::CmdUI& ui) {
+            DOC_LIST* l = App_DocList();
+            pui::ClipData clip;
+            ui.Enable(l && PrivateClip(&clip) &&
+                      Edit_PasteDrop(l, &clip, nullptr, EDIT_PASTE, 0, same, 0, nullptr, nullptr,
+                                     nullptr, nullptr) != 0);
+        });
+    }
+    OnCmd(32882, [this] {
+        if (TimedSaveReminder()) return;
+        InsertButton();
+    });
+    OnUpdateCmd(32882, [](pui::CmdUI& ui) {
+        DOC_LIST* l = App_DocList();
+        ui.Enable(l && (l->activeDoc >= 1 || l->activeDoc == DOC_ACTIVE_TREE) &&
+                  Edit_PasteDrop(l, nullptr, nullptr, EDIT_INSERT_NEW, 0, 0, 0, nullptr, nullptr,
+                                 nullptr, nullptr) != 0);
+    });
+    OnCmd(32883, [this] {
+        if (TimedSaveReminder()) return;
+        EditModify();
+    });
+    OnUpdateCmd(32883, [this](pui::CmdUI& ui) { ui.Enable(CanEditModify()); });
+    OnCmd(32921, [this] {
+        if (TimedSaveReminder()) return;
+        int n = 0;
+        ActiveDoc(&n);
+        Style_RunEditDlg(this, 1, 0, n);
+    });
+    OnUpdateCmd(
+        32921, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1)); });
+}
+
+void CMainFrame::InsertButton() {
+    DOC_LIST* l = App_DocList();
+    if (!l) return;
+    uint32_t kind = 0;
+    Edit_PasteDrop(l, nullptr, nullptr, EDIT_INSERT_NEW, 0, 0, 0, nullptr, nullptr, &kind, this);
+    int menu = 0;
+    switch (kind) {
+    case OBJ_SCALE:
+    case OBJ_QSTNR_TILE:
+        menu = 211;
+        break;
+    case OBJ_BANNER:
+    case OBJ_FORM_SEL:
+    case OBJ_RESCALE:
+    case OBJ_QGROUP:
+    case OBJ_RPT_TILE:
+        menu = 213;
+        break;
+    case OBJ_TXSTY:
+    case OBJ_PAGE_TILE:
+        menu = Doc_Kind(Proj_GetDoc(l, l->lastWindowed)) == DOC_RPT ? 213 : 211;
+        break;
+    default:
+        return;
+    }
+    const pui::MenuResource* m = pui::FindMenu(menu);
+    if (!m || m->items.empty()) return;
+    // Below the button, at its left edge.
+    pui::Rect at = ToolButtonRect(0xE800, 32882);
+    PopupMenu(m->items[0], at.left, at.bottom, true);
+}
+
+bool CMainFrame::CanEditModify() {
+    DOC_LIST* l = App_DocList();
+    if (!l) return false;
+    if (l->activeDoc == DOC_ACTIVE_TREE) {
+        const OBJ_TREE_SEL& sel = ObjTree_GetSel();
+        if (sel.count != 1) return false;
+        const int n = sel.numbers[0];
+        if (n == 0 || n > TreeKindCount(sel.kind)) {
+            const int insert = InsertCommandOf(sel.kind);
+            return insert && QueryCommand(insert).enabled;
+        }
+        return Edit_TreeHasEditor(sel.kind, EDIT_EDIT) &&
+               Edit_CanTreeCmd(l, EDIT_EDIT, -1, 0, 0, this) != 0;
+    }
+    DOCUMENT* d = ActiveDoc();
+    if (!d || (d->viewMode != 1 && d->viewMode != 2) || (d->viewFlags & EDIT_VIEW_FORMAT_PENDING))
+        return false;
+    int page = 0;
+    const int t = Doc_GetNthSelTile(d, 1, nullptr, &page);
+    TILE_LIST* list = d->viewMode == 1 ? d->pageGraphics : d->body;
+    TILE_REF r;
+    if (page || t < 1 || !Tile_GetRef(list, &r, t, nullptr)) return false;
+    if (d->viewMode == 1) return g_ops.editGraphic != nullptr;
+    int sameW = 0, w = 0, sameD = 0, down = 0, mixedAuto = 0;
+    Tile_AnalyseMixedSel(list, &sameW, &w, &sameD, &down, &mixedAuto);
+    if (list->selCount > 1 && mixedAuto) return true; // it says why not
+    if (Tile_GetAutoType(&r)) return g_ops.docProperties != nullptr;
+    const int kind = Tile_GetKind(&r);
+    if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1)
+        return g_ops.editMixed != nullptr;
+    if (kind == TILE_KIND_GRID) return g_ops.editGrid != nullptr;
+    if (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC)
+        return g_ops.editGraphic != nullptr;
+    if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) return g_ops.editQuestion != nullptr;
+    if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE)
+        return g_ops.editFigure != nullptr;
+    return false;
+}
+
+void CMainFrame::EditModify() {
+    DOC_LIST* l = App_DocList();
+    if (!l) return;
+    if (l->activeDoc == DOC_ACTIVE_TREE) {
+        const OBJ_TREE_SEL& sel = ObjTree_GetSel();
+        if (sel.count != 1) return;
+        const uint32_t kind = sel.kind;
+        const int n = sel.numbers[0];
+        if (n == 0 || n > TreeKindCount(kind)) {
+            if (const int insert = InsertCommandOf(kind)) RunCommand(insert);
+            return;
+        }
+        if (!Edit_CanTreeCmd(l, EDIT_EDIT, -1, 1, 0, this)) return;
+        Edit_RunTreeEditor(kind, 2, n, kind == OBJ_QGROUP ? "Edit Group" : nullptr, this);
+        return;
+    }
+    int doc = 0;
+    DOCUMENT* d = ActiveDoc(&doc);
+    if (!d || (d->viewMode != 1 && d->viewMode != 2)) return;
+    int page = 0;
+    const int t = Doc_GetNthSelTile(d, 1, nullptr, &page);
+    TILE_LIST* list = d->viewMode == 1 ? d->pageGraphics : d->body;
+    TILE_REF r;
+    if (t < 1 || !Tile_GetRef(list, &r, t, Qst_ProjectStore())) return;
+    const bool report = Doc_Kind(d) == DOC_RPT;
+    if (d->viewMode == 1) {
+        if (g_ops.editGraphic) g_ops.editGraphic(this, "Edit Page Graphic", 1, report);
+        return;
+    }
+    if (page) return;
+    int sameW = 0, w = 0, sameD = 0, down = 0, mixedAuto = 0;
+    Tile_AnalyseMixedSel(list, &sameW, &w, &sameD, &down, &mixedAuto);
+    if (list->selCount > 1 && mixedAuto) {
+        pui::MessageBox(this,
+                        "Cannot edit normal tiles together with ones managed by the document "
+                        "properties dialog (like titles or footers).",
+                        "Tile Edit", pui::kMbOk);
+        return;
+    }
+    if (Tile_GetAutoType(&r)) {
+        if (g_ops.docProperties) g_ops.docProperties(this, doc, 0);
+        return;
+    }
+    const int kind = Tile_GetKind(&r);
+    if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) {
+        if (g_ops.editMixed) g_ops.editMixed(this, doc);
+    } else if (kind == TILE_KIND_GRID) {
+        if (g_ops.editGrid) g_ops.editGrid(this, "Edit Question Grid");
+    } else if (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC) {
+        if (g_ops.editGraphic)
+            g_ops.editGraphic(this, "Edit Inline Text/Graphic", 0, kind == TILE_KIND_RPT_GRAPHIC);
+    } else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) {
+        char caption[40];
+        std::snprintf(caption, sizeof caption, "Edit Question Q%d", Tile_GetQstNum(&r));
+        if (g_ops.editQuestion) g_ops.editQuestion(this, caption);
+    } else if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE) {
+        if (g_ops.editFigure) g_ops.editFigure(this);
+    }
+}
+
 bool CMainFrame::SaveFirstCheck(bool anyChange) {
     CZQDoc* doc = ZQDoc_Get();
     const bool named = doc && !doc->GetPathName().empty();
@@ -287,41 +527,18 @@ void CMainFrame::RunExport(int kind, int variant, const char* caption) {
 
 void CMainFrame::DeleteDocument() {
     int n = 0;
-    DOCUMENT* d = ActiveDoc(&n);
-    if (!d) return;
+    if (!ActiveDoc(&n)) return;
     DOC_LIST* l = App_DocList();
-    const bool qstnr = Doc_Kind(d) == DOC_QSTNR;
-    uint32_t refusal = 0;
-    if (!qstnr && d->rpt && (d->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE)))
-        refusal = kRemindAutoReport;
-    else if (qstnr && Proj_CountQstnrs(l) <= 1)
-        refusal = kRemindOnlyQstnr;
-    else if (qstnr && Proj_CurQstnrIndex(l) == n)
-        refusal = kRemindMasterQstnr;
-    if (refusal) {
+    std::string question;
+    const int refusal = Edit_DocDeleteCheck(l, n, 1, this, &question);
+    if (refusal > 0) {
         pui::Beep();
-        Edit_Remind(App_GetOptions(), refusal, this, 0);
+        Edit_Remind(App_GetOptions(), uint32_t(refusal), this, 0);
         return;
     }
-    const char* name = d->name ? d->name : "";
-    char text[600];
-    if (qstnr && Proj_QstnrHasForms(l, n)) {
-        std::snprintf(text, sizeof text,
-                      "You have asked to delete the questionnaire %d: %s from this project.  "
-                      "However there are database forms using it so it cannot be deleted until "
-                      "those forms are removed.",
-                      n, name);
-        pui::MessageBox(this, text, "Document Delete", pui::kMbOk | pui::kMbIconWarning);
-        return;
-    }
-    const char* kind = qstnr ? "questionnaire" : "report";
-    std::snprintf(text, sizeof text,
-                  "You have asked to delete the %s %s from this project.  If you just want to hide "
-                  "it temporarily, then cancel here and close the tabbed window instead.\r\n\r\nOK "
-                  "to delete the %s?",
-                  kind, name, kind);
-    if (pui::MessageBox(this, text, "Document Delete", pui::kMbOkCancel | pui::kMbIconQuestion) !=
-        pui::kIdOk)
+    if (refusal < 0) return;
+    if (pui::MessageBox(this, question, "Document Delete",
+                        pui::kMbOkCancel | pui::kMbIconQuestion) != pui::kIdOk)
         return;
     Undo_Push(Undo_GetStack(), "Document Delete");
     Proj_CloseDeleteDoc(l, n);

@@ -12,6 +12,7 @@
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "tiles/tile_caption.h"
+#include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
 #include "util/vellcore.h"
 
@@ -234,6 +235,11 @@ static int TakeSelection(DOC_LIST* l, pui::TreeCtl* tree, int* tiles) {
     if (kind == OBJ_PAGE_TILE || kind == OBJ_BODY_TILES) *tiles = kind == OBJ_PAGE_TILE ? 1 : 2;
     gSel.doc = doc;
     gSel.docKind = Doc_Kind(Proj_GetDoc(l, doc));
+    // A document folder alone stands for its kind of document.
+    if (kind == OBJ_DOCS && gSel.count == 1 && gSel.numbers[0] == 0) {
+        if (items[0] == gState.folder[OTF_QSTNRS]) gSel.docKind = DOC_QSTNR;
+        if (items[0] == gState.folder[OTF_REPORTS]) gSel.docKind = DOC_RPT;
+    }
     if (*tiles && gHooks.selectTiles) gHooks.selectTiles(l, doc, *tiles, gSel.numbers);
     return doc;
 }
@@ -405,7 +411,12 @@ uint32_t CObjTreeDrop::OnDragOver(const pui::ClipData& data, int x, int y, uint3
         return pui::kDropNone;
     }
     tree_->SelectDropTarget(it);
-    return (pui::KeyModifiers() & pui::kAccCtrl) ? pui::kDropCopy : pui::kDropMove;
+    // A move needs the dragged objects of this program and project; data
+    // from elsewhere is copied.
+    CLIP_HEADER h;
+    const bool own = data.Has(Clip_LocalFormat()) &&
+                     Clip_PeekHeader(&h, Clip_FullFormat(), &data) == 1 && Clip_IsOwnHeader(&h);
+    return (pui::KeyModifiers() & pui::kAccCtrl) || !own ? pui::kDropCopy : pui::kDropMove;
 }
 
 bool CObjTreeDrop::OnDrop(const pui::ClipData& data, int x, int y, uint32_t effect) {

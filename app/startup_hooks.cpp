@@ -11,13 +11,19 @@
 #include "app/savenotice.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "editing/edit_kinds.h"
+#include "editing/edit_tree.h"
 #include "platform/base/files.h"
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
 #include "project/doc.h"
+#include "render/scale_hooks.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/doclist.h"
 #include "project/docnotice.h"
 #include "project/docops.h"
+#include "project/docview.h"
 #include "project/curqst.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
@@ -33,11 +39,14 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
+#include "render/gfx_layout.h"
+#include "render/pic_clip.h"
 #include "render/tile_copies.h"
 #include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_caption.h"
+#include "tiles/tile_clip.h"
 #include "tiles/tile_copy.h"
 #include "tiles/tile_fig.h"
 #include "tiles/tile_listops.h"
@@ -46,7 +55,9 @@
 #include "tiles/tile_select.h"
 #include "tiles/txsty.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -74,21 +85,6 @@ bool GridCell(TILE_REF* ref, int r, int c) {
            Grid_TileGoToCell(ref, r - 1, c - 1);
 }
 
-std::string g_pathName; // the project file's path, kept for the hooks' answers
-std::string g_nameExt;
-
-const char* ProjectPath() {
-    CZQDoc* d = ZQDoc_Get();
-    g_pathName = d ? d->GetPathName() : std::string();
-    return g_pathName.empty() ? nullptr : g_pathName.c_str();
-}
-
-const char* ProjectNameExt() {
-    const char* p = ProjectPath();
-    g_nameExt = p ? pbase::PathName(p) : std::string();
-    return p ? g_nameExt.c_str() : nullptr;
-}
-
 void CopyOut(char* out, size_t size, const char* text) {
     if (!out || size == 0) return;
     std::strncpy(out, text ? text : "", size - 1);
@@ -109,12 +105,11 @@ void InstallProjectHooks() {
         if (CZQApp* app = ZQApp_Get()) app->CloseDocWindows();
     };
     h.clearFastPaint = [](int item) { App_GetUtil()->ClearFastPaint(item); };
-    h.projectFilePath = ProjectPath;
-    h.projectFileNameExt = ProjectNameExt;
     h.syncGridAutoGroups = [](PROJECT* p) {
         return Grid_SyncAllAutoGroups(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]));
     };
     DocList_FillHooks(&h);
+    DocView_FillHooks(&h);
     ObjTree_FillProjHooks(&h);
     Proj_SetHooks(&h);
 }
@@ -166,8 +161,18 @@ void InstallProjectFileHooks() {
 
 // The document windows' side of the document list's operations; the
 // formatting and the scroll bars come with the layout and the view.
+// After the documents are formatted the object tree shows what changed (the
+// formatting driver, when it comes, does the same).
+void (*g_formatDocs)(DOC_LIST*, void*, int, int);
+void FormatAndRefreshTree(DOC_LIST* l, void* parent, int mode, int doc) {
+    if (g_formatDocs) g_formatDocs(l, parent, mode, doc);
+    ObjTree_RefreshNow();
+}
+
 void InstallFormatHooks() {
     DOC_FORMAT_HOOKS f = DocFmt_Hooks();
+    if (f.formatDocs != FormatAndRefreshTree) g_formatDocs = f.formatDocs;
+    f.formatDocs = FormatAndRefreshTree;
     f.invalidateView = [](DOCUMENT* d, int, const DOC_VIEW_RECT*) {
         if (d && d->viewWnd) static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
     };
@@ -190,13 +195,17 @@ void InstallFormatHooks() {
 void InstallTreeHooks() {
     OBJTREE_HOOKS t{};
     t.setActive = [](DOC_LIST* l, int doc) { DocWin_SetActive(l, doc); };
-    t.showDoc = [](DOC_LIST*, int doc, int) {
+    t.showDoc = [](DOC_LIST* l, int doc, int tiles) {
         if (CMainFrame* f = MainFrame_Get()) f->OpenDocWindow(doc);
+        // For a document entry the tree stays the active place.
+        if (!tiles) DocWin_SetActive(l, DOC_ACTIVE_TREE);
     };
     t.timedSaveTurn = [] {
         CMainFrame* f = MainFrame_Get();
         return f && f->TimedSaveReminder();
     };
+    // The edit commands, drag and drop, and the editors of the kinds.
+    Edit_FillTreeHooks(&t);
     ObjTree_SetHooks(&t);
 
     PREF_HOOKS p{};
@@ -204,6 +213,45 @@ void InstallTreeHooks() {
     p.endUpdate = Proj_EndUpdate;
     p.setCurQstnr = Proj_SetCurQstnr;
     Pref_SetHooks(&p);
+}
+
+// The counts of the object limits: the managers that exist count their
+// objects; the component kinds whose managers come later count through
+// their edit registration once they have one.
+void InstallCountHooks() {
+    OBJ_COUNT_HOOKS c{};
+    c.managerCount = [](uint32_t kind, int* count) {
+        PROJECT* p = Proj_Get();
+        switch (kind) {
+        case OBJ_DOCS: {
+            DOC_LIST* l = App_DocList();
+            *count = l ? l->count : 0;
+            return l != nullptr;
+        }
+        case OBJ_TXSTY: {
+            auto* l = p ? static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
+            *count = l ? l->count : 0;
+            return l != nullptr;
+        }
+        case OBJ_QST: {
+            QST_STORE* s = Qst_ProjectStore();
+            *count = s ? Qst_Count(s) : 0;
+            return s != nullptr;
+        }
+        default: {
+            if (Rpt_ManagerCount(kind, count)) return true;
+            const EDIT_KIND_OPS* ops = Edit_KindOps(kind);
+            if (!ops || !ops->count) return false;
+            *count = ops->count();
+            return true;
+        }
+        }
+    };
+    c.docTileList = [](const void* document, int pageGraphics) -> TILE_LIST* {
+        auto* d = static_cast<const DOCUMENT*>(document);
+        return d ? (pageGraphics ? d->pageGraphics : d->body) : nullptr;
+    };
+    App_SetObjCountHooks(&c);
 }
 
 void InstallTileHooks() {
@@ -232,6 +280,21 @@ void InstallTileHooks() {
         return ref->gridRcd && GridCell(&at, r, c) ? Grid_TileCellQstNum(&at) : 0;
     };
     Tile_SetPropHooks(&p);
+
+    // Text styles: the project's broadcast, the object limit and the private
+    // clipboard format registered at start-up (their records travel with
+    // tiles and tree copies).
+    TXSTY_HOOKS ts{};
+    ts.renumberItems = [](int kind, int from, int to) {
+        Proj_RenumberItems(uint32_t(kind), from, to);
+    };
+    ts.notifyItemChanged = [](int kind, int n) { Proj_NotifyItemChanged(uint32_t(kind), n); };
+    ts.isItemInUse = [](int kind, int n) { return Proj_IsItemInUse(uint32_t(kind), n); };
+    ts.checkObjLimit = [](int, const TXSTY_LIST*, char* msg) {
+        return App_CheckObjLimit(App_GetMainFrame(), OBJ_TXSTY, nullptr, msg);
+    };
+    ts.clipFmtFull = Clip_FullFormat();
+    TxSty_SetHooks(&ts);
 
     // The question store's own tile hooks first: they put back the default
     // compare hooks, to which the document kind is added below.
@@ -423,13 +486,47 @@ void InstallQuestionnaireHooks() {
     Scale_SetEditHooks(&sc);
 }
 
-// The object limits count the managers that exist, and the object pickers
-// list them.
+// The object pickers list the report managers' objects.
 void InstallReportHooks() {
-    OBJ_COUNT_HOOKS c{};
-    c.managerCount = Rpt_ManagerCount;
-    App_SetObjCountHooks(&c);
     Rpt_InstallItemLookup();
+}
+
+// The answer layer: it installs itself into the project, the question store
+// and the document list; the frame's File History and the save's scale-fix
+// notice ask it here.
+void InstallAnswerHooks() {
+    Ans_InstallHooks();
+    // The answers a filled form shows in its answer areas.
+    SCALE_ANS_HOOKS sa{};
+    sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
+        const uint8_t* got = nullptr;
+        const int rc = Ans_GetMultiAnsBits(q, p, n, &got);
+        if (rc != 0 || !got || size <= 0) return rc != 0 ? rc : -1;
+        // The bits live in the shared buffer of kAnsTextBufSize bytes.
+        const int kept = std::min(size, kAnsTextBufSize);
+        std::memcpy(bits, got, size_t(kept));
+        if (size > kept) std::memset(bits + kept, 0, size_t(size - kept));
+        return 0;
+    };
+    sa.codedAns = Ans_GetCodedAns;
+    sa.ansText = [](int q, int p, int n, int language, char* out, int size) {
+        const char* text = nullptr;
+        const int rc = Ans_GetAnsText(q, p, n, language, &text);
+        if (rc != 0 || !text || !out || size <= 0) return rc != 0 ? rc : -1;
+        std::snprintf(out, size_t(size), "%s", text);
+        return 0;
+    };
+    Scale_SetAnsHooks(&sa);
+    FILEHIST_HOOKS fh{};
+    fh.formCount = Ans_GetFormCount;
+    FileHist_SetHooks(&fh);
+    CFileDataWarn_SetScaleFixSource([](std::string* text) {
+        char* report = nullptr;
+        if (Ans_CheckDbEdits(Ans_ProjectDb(), &report) != 0 || !report) return false;
+        if (text) *text = report;
+        App_GetUtil()->ShoFree(&report);
+        return true;
+    });
 }
 
 } // namespace
@@ -439,9 +536,17 @@ void StartupHooks_Install() {
     InstallProjectFileHooks();
     InstallFormatHooks();
     InstallTreeHooks();
+    InstallCountHooks();
     InstallTileHooks();
+    // The graphic layout measures graphic tiles; pictures serve the tile
+    // clipboard, the web themes and the survey data files.
+    Gfx_InstallHooks();
+    Pic_InstallHooks();
     InstallQuestionnaireHooks();
     InstallReportHooks();
     // The login password operations of the question store's password question.
     Qst_InstallLoginPwdOps();
+    // The edit operations where the tile paste waits for them.
+    Edit_InstallHooks();
+    InstallAnswerHooks();
 }

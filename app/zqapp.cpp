@@ -6,6 +6,7 @@
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
+#include "app/objtree.h"
 #include "app/startup_hooks.h"
 #include "app/ui_system.h"
 #include "app/zqdoc.h"
@@ -256,6 +257,8 @@ CZQDoc* CZQApp::OpenOrNewProject(const char* name) {
     } else {
         MakeNewProject();
     }
+    // The object tree lists what the new or opened project holds.
+    if (l) ObjTree_RefreshNow();
     askSaveFirst = 1;
     return doc_.get();
 }

@@ -582,10 +582,41 @@ int DocList_OnItemChanged(DOC_LIST* l, uint32_t kind, int n) {
     return Leave(u, kSrcItemChanged);
 }
 
+namespace {
+
+// Whether a tile list holds a picture graphic of picture n.
+bool ListShowsPicture(TILE_LIST* list, int n) {
+    for (int t = 1; list && t <= list->count; t++) {
+        TILE_REF ref;
+        Tile_GetRef(list, &ref, t, nullptr);
+        if (ref.graphic && (ref.graphic->flags & 7) == 1 && ref.graphic->picNum == n) return true;
+    }
+    return false;
+}
+
+// A document's picture background, a picture graphic of its tiles, and a
+// paged survey's tiled background and its header and footer pictures.
+bool UsesPicture(DOCUMENT* d, int n) {
+    const int bg = Doc_BackgroundKind(d);
+    if ((bg == 5 || bg == 6) && d->bgPicture == n) return true;
+    if (ListShowsPicture(d->pageGraphics, n) || ListShowsPicture(d->body, n)) return true;
+    const WEB_SETTINGS* w = d->qstnr ? d->qstnr->web : nullptr;
+    if (!w || !Doc_IsPagedSurvey(d)) return false;
+    if (((w->flagsC >> 13) & 3) == 2 && w->bgPicture == n) return true;
+    return HdrFtr_UsesPicture(w->header, n) || HdrFtr_UsesPicture(w->footer, n);
+}
+
+} // namespace
+
 int Doc_IsItemInUse(DOCUMENT* d, uint32_t kind, int n) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcDocInUse)) return 0;
     if (!d) return Fail(u, kSrcDocInUse, 0xD003), 0;
+    if (kind == KIND_PICTURE) {
+        const bool used = UsesPicture(d, n);
+        if (Pending(u)) return Leave(u, kSrcDocInUse), 0;
+        return used ? 1 : 0;
+    }
     const int facing = (d->flags & DOC_FACING) ? 1 : 0;
     if (d->pageGraphics && Tile_FindItemUser(d->pageGraphics, int(kind), n, facing)) return 1;
     if (d->body && Tile_FindItemUser(d->body, int(kind), n, 0)) return 1;

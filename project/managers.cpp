@@ -1,11 +1,13 @@
 // The object managers the project holds, slot by slot. A manager whose module
 // is not part of the program yet stays the empty manager, and the project file
 // writer gives its section in its documented empty form.
+#include "answers/ans_db.h"
 #include "project/doclist.h"
 #include "project/projhist.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "render/picture.h"
 #include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "tiles/txsty.h"
@@ -51,6 +53,10 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Qst_StoreMgrOps;
     case PS_DOC_LIST:
         return &DocList_MgrOps;
+    case PS_PICTURES:
+        return &Pic_ListMgrOps;
+    case PS_ANS_DB:
+        return &Ans_DbMgrOps;
     case PS_QGROUPS:
         return &QGroup_MgrOps;
     case PS_RESCALES:

@@ -21,6 +21,7 @@
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "render/picture.h"
 #include "tiles/skip.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
@@ -1263,6 +1264,8 @@ int Doc_EditApply(DOC_LIST* l, DOC_EDIT_SET* set, int makeWeb, int makeKiosk, in
         if (paperWithTiles && makeKiosk) KioskGridBoxes(d);
     }
     ApplyAuto(l, set->autoContent, n);
+    // Pictures that the edit left without a user are dropped.
+    if (!Pending(u)) Pic_PurgeUnused(Pic_ProjectList());
     return Leave(u, kSrcEditApply);
 }
 
@@ -1281,6 +1284,7 @@ int Proj_CommitDocEdits(DOC_LIST* l, int n, DOCUMENT* work, int keepSkips) {
     u->UpdateFacePrefs(&d->faces);
     if (Proj_CountQstnrs(l) > 0) Proj_SetCurQstnr(l, 0);
     Proj_NotifyItemChanged(1, n);
+    if (!Pending(u)) Pic_PurgeUnused(Pic_ProjectList());
     return Leave(u, kSrcCommit);
 }
 

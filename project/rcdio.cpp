@@ -36,3 +36,7 @@ int PROJ_RCDFILE_IO::ReadCS(uint32_t expected) {
 int PROJ_RCDFILE_IO::WriteCS(uint32_t checksum) {
     return u_->FileWriteCS(f_->hFile, checksum);
 }
+
+int64_t PROJ_RCDFILE_IO::Position() const {
+    return MORVELL_UTIL::FileGetPos(f_->hFile);
+}

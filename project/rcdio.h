@@ -20,6 +20,7 @@ public:
     int WriteBytes(const void* data, int n, uint32_t* checksum) override;
     int ReadCS(uint32_t expected) override;
     int WriteCS(uint32_t checksum) override;
+    int64_t Position() const override;
 
 private:
     MORVELL_UTIL* u_;

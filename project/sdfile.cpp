@@ -190,6 +190,10 @@ void Sdf_SetWriteHooks(const SDF_WRITE_HOOKS* hooks) {
     gHooks = hooks ? *hooks : SDF_WRITE_HOOKS{};
 }
 
+const SDF_WRITE_HOOKS& Sdf_WriteHooks() {
+    return gHooks;
+}
+
 int Proj_WriteSurveyDataFile(PROJECT* p, void* window, int kind, const char* path, int reserved,
                              DOCUMENT* doc, MV_FILETIME* writeTime) {
     MORVELL_UTIL* u = p ? p->util : MORVELL_UTIL::Registered();

@@ -74,6 +74,7 @@ struct SDF_WRITE_HOOKS {
     const char* (*buildText)();
 };
 void Sdf_SetWriteHooks(const SDF_WRITE_HOOKS* hooks); // copied; null clears
+const SDF_WRITE_HOOKS& Sdf_WriteHooks();
 
 // Writes the survey data file of the kind at path from the project: 0, or
 // an error code (0xD011 for a set reserved flag or kind 4 without a

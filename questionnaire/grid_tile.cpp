@@ -464,6 +464,14 @@ int Grid_TileBoxStyle(const TILE_REF* ref) {
     TILE_GRID* g = GridOf(kSrcGetSetting, ref);
     return g ? GridStyle(g) : 0;
 }
+int Grid_TileDividerCode(const TILE_REF* ref) {
+    TILE_GRID* g = GridOf(kSrcGetSetting, ref);
+    return g ? int((g->gridWord >> 10) & 7) : 0;
+}
+int Grid_TileRandomRows(const TILE_REF* ref) {
+    TILE_GRID* g = GridOf(kSrcGetSetting, ref);
+    return g ? int(Grid_OptionC(g) & 1) : 0;
+}
 void Grid_TileSetBoxStyle(TILE_REF* ref, int style) {
     if (TILE_GRID* g = SetterGrid(kSrcSetBoxStyle, ref, style >= 0 && style <= 15))
         g->boxStyle = uint16_t((g->boxStyle & ~0xFu) | unsigned(style));

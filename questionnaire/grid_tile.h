@@ -157,6 +157,12 @@ int Grid_TileColHeadingBandHeight(const TILE_REF* ref);
 // Grid style 0-15.
 int Grid_TileBoxStyle(const TILE_REF* ref);
 void Grid_TileSetBoxStyle(TILE_REF* ref, int style);
+// The line between scales (grid flags bits 10-12): 0 none, 1 black, 2 red,
+// 3 green, 4 blue.
+int Grid_TileDividerCode(const TILE_REF* ref);
+// "Randomize Each Respondent's Order" of the question rows (bit 0 of option
+// flags C, set through Grid_TileSetOptFlagC).
+int Grid_TileRandomRows(const TILE_REF* ref);
 // Justification of the column labels / column headings: 0 left, 1 center.
 int Grid_TileColLabelAlign(const TILE_REF* ref);
 void Grid_TileSetColLabelAlign(TILE_REF* ref, int align);

@@ -130,6 +130,8 @@ public:
     virtual int WriteBytes(const void* data, int n, uint32_t* checksum) = 0;
     virtual int ReadCS(uint32_t expected) = 0;
     virtual int WriteCS(uint32_t checksum) = 0;
+    // The position in the file, for progress; -1 when not known.
+    virtual int64_t Position() const { return -1; }
 };
 
 // What text styles need of the project and the application: the item

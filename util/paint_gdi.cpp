@@ -450,13 +450,30 @@ int MvGdi_GetCharWidths(HDC dc, int32_t* widths) {
 }
 
 int MvGdi_StretchDib(HDC dc, const RECT& dst, const void* dib, long size, uint32_t rop) {
+    return MvGdi_StretchDibMode(dc, dst, dib, size, rop, kStretchBlackOnWhite);
+}
+
+void MvGdi_SetClipRect(HDC dc, const RECT* r) {
+    if (!dc || !dc->target) return;
+    if (!r) {
+        dc->target->SetClipRegion(nullptr);
+        return;
+    }
+    ppaint::Region region(ToRect(*r));
+    dc->target->SetClipRegion(&region);
+}
+
+int MvGdi_StretchDibMode(HDC dc, const RECT& dst, const void* dib, long size, uint32_t rop,
+                         int stretchMode) {
     ppaint::DeviceContext* t = Ready(dc);
     if (!t || !dib || size <= 0) return 0;
     ppaint::DibView v;
     const uint8_t* p = static_cast<const uint8_t*>(dib);
     if (ppaint::CheckDib(p, size_t(size), &v)) return 0;
     int h = v.header.height < 0 ? -v.header.height : v.header.height;
-    t->SetStretchMode(ppaint::StretchMode::BlackOnWhite);
+    t->SetStretchMode(stretchMode == kStretchHalftone ? ppaint::StretchMode::Halftone
+                      : stretchMode == kStretchDelete ? ppaint::StretchMode::Delete
+                                                      : ppaint::StretchMode::BlackOnWhite);
     return t->StretchDib(ToRect(dst), ppaint::Rect{0, 0, v.header.width, h}, p, size_t(size),
                          ToRop(rop)) == 0;
 }

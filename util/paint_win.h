@@ -180,6 +180,13 @@ VELLCORE_API int MvGdi_GetCharWidths(HDC dc, int32_t* widths256);
 // shrinking and the raster operation.
 VELLCORE_API int MvGdi_StretchDib(HDC dc, const RECT& dst, const void* dib, long size,
                                   uint32_t rop);
+// The same with the stretch mode of the system's SetStretchBltMode: 1
+// black-on-white, 3 delete, 4 halftone.
+enum : int { kStretchBlackOnWhite = 1, kStretchDelete = 3, kStretchHalftone = 4 };
+VELLCORE_API int MvGdi_StretchDibMode(HDC dc, const RECT& dst, const void* dib, long size,
+                                      uint32_t rop, int stretchMode);
+// Clips the drawing to a rectangle (pixels); null removes the clip.
+VELLCORE_API void MvGdi_SetClipRect(HDC dc, const RECT* r);
 VELLCORE_API int MvGdi_StretchBlt(HDC dst, const RECT& to, HDC src, const RECT& from, uint32_t rop);
 // The pixels of a bitmap as a packed DIB (header, standard table, rows) of
 // 1, 4 (optionally run-length coded) or 24 bits; 0 on success.

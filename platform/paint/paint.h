@@ -116,8 +116,9 @@ enum class Rop { Copy, Xor, And, Or, Invert };
 enum class BkMode { Transparent = 1, Opaque = 2 };
 
 // How a bitmap that is drawn smaller than it is loses rows and columns:
-// BlackOnWhite keeps every black pixel (line art), Delete drops them.
-enum class StretchMode { BlackOnWhite = 1, Delete = 3 };
+// BlackOnWhite keeps every black pixel (line art), Delete drops them,
+// Halftone averages the pixels it merges (pictures, in either direction).
+enum class StretchMode { BlackOnWhite = 1, Delete = 3, Halftone = 4 };
 
 // A set of pixels made of rectangles; plain value type.
 class Region {

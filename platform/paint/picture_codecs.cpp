@@ -158,7 +158,7 @@ int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) {
 
 } // namespace
 
-int ReadTiff(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
+int ReadTiff(const uint8_t* data, size_t size, std::vector<uint8_t>* dib, int* compression) {
     TiffMemory mem{data, size, 0};
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffQuiet, nullptr);
@@ -170,6 +170,9 @@ int ReadTiff(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
     if (!tif) return kPictureBadFormat;
     uint32_t w = 0, h = 0;
     uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, unit = RESUNIT_INCH;
+    uint16_t scheme = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &scheme);
+    if (compression) *compression = scheme;
     float xres = 0, yres = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);

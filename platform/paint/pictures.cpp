@@ -13,7 +13,7 @@
 namespace ppaint {
 
 int ReadJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>* dib);
-int ReadTiff(const uint8_t* data, size_t size, std::vector<uint8_t>* dib);
+int ReadTiff(const uint8_t* data, size_t size, std::vector<uint8_t>* dib, int* compression);
 int ReadGif(const uint8_t* data, size_t size, std::vector<uint8_t>* dib);
 
 namespace {
@@ -363,7 +363,9 @@ PictureKind SniffPicture(const uint8_t* d, size_t n, const std::string& name) {
     return PictureKind::Unknown;
 }
 
-int ReadPicture(const uint8_t* data, size_t size, PictureKind kind, std::vector<uint8_t>* dib) {
+int ReadPicture(const uint8_t* data, size_t size, PictureKind kind, std::vector<uint8_t>* dib,
+                PictureInfo* info) {
+    if (info) *info = PictureInfo{};
     if (!dib) return kPictureBadFormat;
     dib->clear();
     if (!data) return kPictureBadFormat;
@@ -377,7 +379,7 @@ int ReadPicture(const uint8_t* data, size_t size, PictureKind kind, std::vector<
     case PictureKind::Jpeg:
         return ReadJpeg(data, size, dib);
     case PictureKind::Tiff:
-        return ReadTiff(data, size, dib);
+        return ReadTiff(data, size, dib, info ? &info->tiffCompression : nullptr);
     case PictureKind::Gif:
         return ReadGif(data, size, dib);
     default:
@@ -385,16 +387,29 @@ int ReadPicture(const uint8_t* data, size_t size, PictureKind kind, std::vector<
     }
 }
 
-int ReadPictureFile(const std::string& path, std::vector<uint8_t>* dib) {
-    if (!dib) return kPictureBadFormat;
-    dib->clear();
+int ReadPictureBytes(const std::string& path, std::vector<uint8_t>* bytes) {
+    if (!bytes) return kPictureBadFormat;
+    bytes->clear();
+    // Opening a pipe would wait for a writer and a device may never end.
+    if (!pbase::FileExists(path)) return kPictureNoFile;
     pbase::File f;
     if (!f.Open(path, pbase::OpenMode::Read)) return kPictureNoFile;
     int64_t n = f.Size();
     if (n < 0) return kPictureNoFile;
-    if (n > (int64_t(1) << 30)) return kPictureTooLarge;
-    std::vector<uint8_t> bytes(static_cast<size_t>(n));
-    if (n && !f.ReadAll(bytes.data(), size_t(n))) return kPictureNoFile;
+    if (n > kMaxPictureFileBytes) return kPictureTooLarge;
+    bytes->resize(static_cast<size_t>(n));
+    if (n && !f.ReadAll(bytes->data(), size_t(n))) {
+        bytes->clear();
+        return kPictureNoFile;
+    }
+    return kPictureOk;
+}
+
+int ReadPictureFile(const std::string& path, std::vector<uint8_t>* dib) {
+    if (!dib) return kPictureBadFormat;
+    dib->clear();
+    std::vector<uint8_t> bytes;
+    if (int r = ReadPictureBytes(path, &bytes)) return r;
     return ReadPicture(bytes.data(), bytes.size(), SniffPicture(bytes.data(), bytes.size(), path),
                        dib);
 }

@@ -190,7 +190,7 @@ public:
     }
     void Text(const Rect& r, std::string_view text, Colour c, bool wrap, int align) override {
         p_.setPen(ToQColor(c));
-        p_.setFont(DialogFont());
+        p_.setFont(font_);
         int flags = (align == 1   ? Qt::AlignHCenter
                      : align == 2 ? Qt::AlignRight
                                   : Qt::AlignLeft) |
@@ -200,9 +200,14 @@ public:
     void DrawImage(int x, int y, const Image& image) override {
         p_.drawImage(x, y, ToQImage(image));
     }
+    void SetFont(std::string_view face, int pixelHeight) override {
+        font_ = QFont(ToQ(face));
+        font_.setPixelSize(pixelHeight > 0 ? pixelHeight : 11);
+    }
 
 private:
     QPainter& p_;
+    QFont font_ = DialogFont();
 };
 
 void CustomWidget::paintEvent(QPaintEvent*) {
@@ -527,6 +532,9 @@ std::unique_ptr<Control> ControlFactory::Make(Dialog& owner, const TemplateContr
                              DispatchFrom(self, Notify::RClick, -1, -1,
                                           it ? it->data(0, kHandleRole).toLongLong() : 0);
                          });
+        QObject::connect(tr, &QTreeWidget::itemExpanded, &d->host, [self](QTreeWidgetItem* it) {
+            DispatchFrom(self, Notify::Expanded, -1, -1, it->data(0, kHandleRole).toLongLong());
+        });
         QObject::connect(
             tr, &QTreeWidget::itemDoubleClicked, &d->host, [self](QTreeWidgetItem* it) {
                 DispatchFrom(self, Notify::DblClick, -1, -1, it->data(0, kHandleRole).toLongLong());

@@ -919,22 +919,64 @@ CmdState FrameWnd::ToolButtonState(int barId, int command) const {
     return st;
 }
 
-int FrameWnd::PopupMenu(const MenuItem& popup, int x, int y, bool run) {
+Rect FrameWnd::ToolButtonRect(int barId, int command) const {
+    auto it = f_->bars.find(barId);
+    if (it == f_->bars.end() || it->second.tb->isHidden()) return {};
+    for (auto& b : it->second.buttons) {
+        if (b.first != command || !b.second->isVisible()) continue;
+        QWidget* w = it->second.tb->widgetForAction(b.second);
+        if (!w) return {};
+        QPoint tl = w->mapToGlobal(QPoint(0, 0));
+        return Rect{tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height()};
+    }
+    return {};
+}
+
+namespace {
+
+// Asks the seam for a popup whose items show texts and of which the commands
+// in enabled can be chosen; the chosen one, 0 for none.
+int AskPopup(Wnd* owner, const MenuItem& popup,
+             const std::function<std::string(const MenuItem&)>& text,
+             const std::function<bool(const MenuItem&)>& enabled, int x, int y) {
     Request r;
     r.kind = RequestKind::Popup;
     r.caption = popup.text;
     std::vector<const MenuItem*> all;
     Collect(popup.items, all);
     for (auto* it : all) {
-        CmdState st = Update(it->id, it->text);
         if (!r.text.empty()) r.text += "\n";
-        r.text += st.text;
-        if (st.enabled) r.buttons.push_back(it->id);
+        r.text += text(*it);
+        if (enabled(*it)) r.buttons.push_back(it->id);
     }
-    int chosen = CurrentSeam().PopupMenu(this, r, popup, x, y);
-    if (std::find(r.buttons.begin(), r.buttons.end(), chosen) == r.buttons.end()) return 0;
-    if (run) RunCommand(chosen);
+    int chosen = CurrentSeam().PopupMenu(owner, r, popup, x, y);
+    return std::find(r.buttons.begin(), r.buttons.end(), chosen) == r.buttons.end() ? 0 : chosen;
+}
+
+} // namespace
+
+int FrameWnd::PopupMenu(const MenuItem& popup, int x, int y, bool run) {
+    std::map<int, CmdState> states;
+    for (auto* it : [&] {
+             std::vector<const MenuItem*> all;
+             Collect(popup.items, all);
+             return all;
+         }())
+        states[it->id] = Update(it->id, it->text);
+    int chosen = AskPopup(
+        this, popup, [&](const MenuItem& it) { return states[it.id].text; },
+        [&](const MenuItem& it) { return states[it.id].enabled; }, x, y);
+    if (chosen && run) RunCommand(chosen);
     return chosen;
+}
+
+int PopupMenuAt(Wnd* owner, const MenuItem& popup, const std::vector<int>& enabled, int x, int y) {
+    return AskPopup(
+        owner, popup, [](const MenuItem& it) { return it.text; },
+        [&](const MenuItem& it) {
+            return std::find(enabled.begin(), enabled.end(), it.id) != enabled.end();
+        },
+        x, y);
 }
 
 bool FrameWnd::Close() {

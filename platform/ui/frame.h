@@ -233,6 +233,9 @@ public:
     bool PressToolButton(int barId, int command);
     void UpdateToolBars(); // what idle time does
     CmdState ToolButtonState(int barId, int command) const;
+    // The screen rectangle of a shown tool-bar button (empty when it is not
+    // shown), for a popup that opens below it.
+    Rect ToolButtonRect(int barId, int command) const;
     // Shows a popup at a screen point after updating it; answers the chosen
     // command (0: none) and runs it on the route when run is set.
     int PopupMenu(const MenuItem& popup, int x, int y, bool run = true);
@@ -256,5 +259,10 @@ private:
     std::unique_ptr<FrameImpl> f_;
     CmdTarget* app_ = nullptr;
 };
+
+// A popup menu of a window that is not a frame (dialogs): the commands in
+// enabled can be chosen, the others are greyed. Answers the chosen command,
+// 0 for none.
+int PopupMenuAt(Wnd* owner, const MenuItem& popup, const std::vector<int>& enabled, int x, int y);
 
 } // namespace pui

@@ -25,6 +25,8 @@ struct State {
     int beeps = 0;
     int nextListener = 1;
     std::map<int, FocusListener> listeners;
+    std::map<int, DestroyListener> destroyListeners;
+    std::map<int, ActivationListener> activationListeners;
     std::function<void(int)> help;
     std::vector<std::string> formats; // private formats, 0xC000 up
 };
@@ -199,6 +201,14 @@ protected:
 } // namespace
 
 void InstallAppHooks() {
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
+                     [](Qt::ApplicationState state) {
+                         static int last = -1;
+                         const int active = state == Qt::ApplicationActive ? 1 : 0;
+                         if (active == last) return;
+                         last = active;
+                         NotifyAppActivation(active != 0);
+                     });
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
         Wnd* lost = WndImpl::FromWidget(old);
         Wnd* gained = WndImpl::FromWidget(now);
@@ -272,6 +282,35 @@ int AddFocusListener(FocusListener l) {
 }
 void RemoveFocusListener(int handle) {
     S().listeners.erase(handle);
+}
+
+int AddDestroyListener(DestroyListener l) {
+    int h = S().nextListener++;
+    S().destroyListeners[h] = std::move(l);
+    return h;
+}
+void RemoveDestroyListener(int handle) {
+    S().destroyListeners.erase(handle);
+}
+void NotifyWindowDestroyed(Wnd* w) {
+    auto copy = S().destroyListeners;
+    for (auto& l : copy)
+        l.second(w);
+}
+
+int AddActivationListener(ActivationListener l) {
+    EnsureApp();
+    int h = S().nextListener++;
+    S().activationListeners[h] = std::move(l);
+    return h;
+}
+void RemoveActivationListener(int handle) {
+    S().activationListeners.erase(handle);
+}
+void NotifyAppActivation(bool active) {
+    auto copy = S().activationListeners;
+    for (auto& l : copy)
+        l.second(active);
 }
 Wnd* GetFocus() {
     return WndImpl::FromWidget(QApplication::focusWidget());

@@ -58,6 +58,19 @@ int AddFocusListener(FocusListener l);
 void RemoveFocusListener(int handle);
 Wnd* GetFocus();
 
+// Window notices: the listener hears of each window whose native window goes
+// away (destroyed, or taken down with its dialog's controls), before it goes.
+using DestroyListener = std::function<void(Wnd* w)>;
+int AddDestroyListener(DestroyListener l);
+void RemoveDestroyListener(int handle);
+void NotifyWindowDestroyed(Wnd* w); // the layer's own windows, and tests
+
+// The application's activation: the listener hears each change.
+using ActivationListener = std::function<void(bool active)>;
+int AddActivationListener(ActivationListener l);
+void RemoveActivationListener(int handle);
+void NotifyAppActivation(bool active); // the layer's own notice, and tests
+
 // Help topics by number; the program installs the viewer.
 void SetHelpHandler(std::function<void(int topic)> h);
 void ShowHelpTopic(int topic);

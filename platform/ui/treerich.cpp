@@ -307,7 +307,21 @@ Rect TreeCtl::GetItemRect(Item item) const {
 }
 
 void TreeCtl::Expand(Item item, bool expand) {
-    if (QTreeWidgetItem* it = ItemOf(this, item)) it->setExpanded(expand);
+    QTreeWidgetItem* it = ItemOf(this, item);
+    if (!it) return;
+    WndImpl* d = WndImpl::Of(this);
+    bool old = d->programmatic;
+    d->programmatic = true;
+    it->setExpanded(expand);
+    d->programmatic = old;
+}
+
+bool TreeCtl::OpenItem(Item item) {
+    QTreeWidgetItem* it = ItemOf(this, item);
+    if (!it || !IsShown() || !IsEnabled()) return false;
+    if (it->isExpanded()) return true;
+    it->setExpanded(true); // the tree sends the notice
+    return true;
 }
 
 bool TreeCtl::IsExpanded(Item item) const {
@@ -468,6 +482,36 @@ void RichCtl::AppendRun(const Run& run) {
 int RichCtl::GetTextLength() const {
     QTextEdit* e = RichOf(this);
     return e ? e->document()->characterCount() - 1 : 0;
+}
+
+void RichCtl::Cut() {
+    if (QTextEdit* e = RichOf(this)) e->cut();
+}
+void RichCtl::Copy() {
+    if (QTextEdit* e = RichOf(this)) e->copy();
+}
+void RichCtl::Paste() {
+    if (QTextEdit* e = RichOf(this)) e->paste();
+}
+void RichCtl::PastePlain() {
+    QTextEdit* e = RichOf(this);
+    ClipData d;
+    if (e && ClipboardGet(d) && d.HasText()) e->insertPlainText(ToQ(d.Text()));
+}
+void RichCtl::Undo() {
+    if (QTextEdit* e = RichOf(this)) e->undo();
+}
+bool RichCtl::CanPaste() const {
+    QTextEdit* e = RichOf(this);
+    return e && !e->isReadOnly() && e->canPaste();
+}
+bool RichCtl::CanPastePlain() const {
+    QTextEdit* e = RichOf(this);
+    return e && !e->isReadOnly() && ClipboardHas(kClipText);
+}
+bool RichCtl::CanUndo() const {
+    QTextEdit* e = RichOf(this);
+    return e && e->document()->isUndoAvailable();
 }
 
 } // namespace pui

@@ -205,6 +205,7 @@ void WndImpl::Attach(QWidget* w) {
 void WndImpl::Discard() {
     QWidget* w = widget;
     if (!w) return;
+    NotifyWindowDestroyed(self);
     Attach(nullptr);
     w->hide();
     w->deleteLater();
@@ -269,6 +270,11 @@ std::string Wnd::GetText() const {
 
 void Wnd::Show(bool show) {
     if (impl_->widget) impl_->widget->setVisible(show);
+}
+void Wnd::ShowNoActivate() {
+    if (!impl_->widget) return;
+    impl_->widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    impl_->widget->show();
 }
 bool Wnd::IsShown() const {
     return impl_->widget && !impl_->widget->isHidden();

@@ -43,6 +43,8 @@ public:
     std::string GetText() const;
 
     void Show(bool show = true);
+    // Shows the window without making it the active one (tool windows).
+    void ShowNoActivate();
     bool IsShown() const;   // its own flag
     bool IsVisible() const; // shown, and every window above it too
     void Enable(bool enable = true);
@@ -211,7 +213,10 @@ public:
     void SelectDropTarget(Item item);
     Item GetDropHilight() const;
     Rect GetItemRect(Item item) const;
-    void Expand(Item item, bool expand = true);
+    void Expand(Item item, bool expand = true); // no notice
+    // As the user opens an item: expanded, then Expanded with the item in
+    // Event::value.
+    bool OpenItem(Item item);
     bool IsExpanded(Item item) const;
     void SetItemCheck(Item item, bool checked);
     bool GetItemCheck(Item item) const;
@@ -234,6 +239,16 @@ public:
     void SetRuns(const std::vector<Run>& runs);
     void AppendRun(const Run& run);
     int GetTextLength() const;
+    // The edit commands on the selection; paste as plain text takes the
+    // clipboard's text only.
+    void Cut();
+    void Copy();
+    void Paste();
+    void PastePlain();
+    void Undo();
+    bool CanPaste() const;
+    bool CanPastePlain() const;
+    bool CanUndo() const;
 };
 
 // Drawing inside custom controls, in pixels of the control.
@@ -246,6 +261,9 @@ public:
     virtual void Text(const Rect& r, std::string_view text, Colour c, bool wrap,
                       int align) = 0; // align 0 left, 1 centre, 2 right
     virtual void DrawImage(int x, int y, const Image& image) = 0;
+    // The face (a Windows face name) and character height in pixels of the
+    // texts that follow; the dialog font until it is set.
+    virtual void SetFont(std::string_view face, int pixelHeight) {}
 };
 
 // System colours used by the custom controls.

@@ -4,6 +4,7 @@
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
+#include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
 #include "tree_fixture.h"
 
@@ -301,7 +302,7 @@ TEST_F(ObjTreeTest, DoubleClickEditsOrBeeps) {
     EXPECT_EQ(frameCmds.size(), 1u);
 }
 
-TEST_F(ObjTreeTest, DropsCopyWithCtrlElseMove) {
+TEST_F(ObjTreeTest, DropsCopyWithCtrlOrFromElsewhereElseMove) {
     static std::vector<std::string> drops;
     drops.clear();
     OBJTREE_HOOKS h{};
@@ -320,8 +321,14 @@ TEST_F(ObjTreeTest, DropsCopyWithCtrlElseMove) {
     Refresh();
     frame.Show(true);
     pui::ProcessEvents();
+    // Dragged from this program and project: a stamped header in both blocks.
+    CLIP_HEADER own;
+    Clip_InitHeader(&own, OBJ_SCALE, 1, 1, kClipTreeDoc, 0);
+    std::vector<uint8_t> head(kClipHeaderSize);
+    Clip_EncodeHeader(own, head.data());
     pui::ClipData data;
-    data.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Full"), {1, 2, 3});
+    data.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Full"), head);
+    data.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Local"), head);
     Node scale = Children(Folder(OTF_SCALES))[0];
     tree->Expand(Folder(OTF_COMPONENTS));
     tree->Expand(Folder(OTF_SCALES));
@@ -334,8 +341,13 @@ TEST_F(ObjTreeTest, DropsCopyWithCtrlElseMove) {
     EXPECT_EQ(pui::SimulateDrop(tree, data, x, y, pui::kDropCopy | pui::kDropMove), pui::kDropCopy);
     pui::SetKeyModifiersForTest(0);
     EXPECT_EQ(pui::SimulateDrop(tree, data, x, y, pui::kDropCopy | pui::kDropMove), pui::kDropMove);
+    // Data from elsewhere is copied, Ctrl or not.
+    pui::ClipData foreign;
+    foreign.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Full"), {1, 2, 3});
+    EXPECT_EQ(pui::SimulateDrop(tree, foreign, x, y, pui::kDropCopy | pui::kDropMove),
+              pui::kDropCopy);
     pui::SetKeyModifiersForTest(-1);
-    EXPECT_EQ(drops, (std::vector<std::string>{"copy", "move"}));
+    EXPECT_EQ(drops, (std::vector<std::string>{"copy", "move", "copy"}));
     EXPECT_EQ(tree->GetDropHilight(), 0u);
     // A folder refuses the data.
     pui::Rect fr = tree->GetItemRect(Folder(OTF_SCALES));

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <jpeglib.h>
 
 using namespace ppaint;
 using namespace picture_files;
@@ -45,39 +44,6 @@ std::vector<uint8_t> TgaHeader(int type, int w, int h, int bits, int desc) {
     f[16] = uint8_t(bits);
     f[17] = uint8_t(desc);
     return f;
-}
-
-std::vector<uint8_t> JpegFile(int w, int h) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buf, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    while (c.next_scanline < c.image_height) {
-        // Left half red, right half blue.
-        for (int x = 0; x < w; ++x) {
-            row[size_t(x) * 3] = x < w / 2 ? 255 : 0;
-            row[size_t(x) * 3 + 1] = 0;
-            row[size_t(x) * 3 + 2] = x < w / 2 ? 0 : 255;
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> out(buf, buf + size);
-    jpeg_destroy_compress(&c);
-    free(buf);
-    return out;
 }
 
 int Read(const std::vector<uint8_t>& f, PictureKind kind, std::vector<uint8_t>* dib) {

@@ -5,6 +5,7 @@
 
 #include "project/doc.h"
 #include "project_builder.h"
+#include "tests/util/util_start.h"
 #include "questionnaire/qst_store.h"
 #include "platform/ui/system.h"
 
@@ -19,13 +20,7 @@ void ProjFileTest::SetUp() {
 }
 
 void ProjFileTest::TearDown() {
-    std::string chain;
-    for (int d = -(mu.ErrStat_HowMany() - 1); mu.ErrStat_HowMany() && d <= 0; ++d) {
-        char t[32];
-        std::snprintf(t, sizeof t, " %04X:%04X", mu.ErrStat_GetSrc(d), mu.ErrStat_GetErr(d));
-        chain += t;
-    }
-    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left on the stack:" << chain;
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left on the stack:" << ErrStackText(mu);
     mu.ErrStat_Clear(3);
     Proj_Close(Proj_Get(), 1);
     Proj_SetHooks(nullptr);

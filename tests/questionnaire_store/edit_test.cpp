@@ -163,7 +163,7 @@ TEST_F(EditTest, EditingTwoQuestionsWithDifferentTextsClearsTheTextItem) {
     Tile_Select(d, 2, 0, 1);
     ASSERT_EQ(Begin(2), 1);
     EXPECT_EQ(Edit_PropMaskTest(&set->marks, QST_ITEM_TEXT, 0), 0);
-    EXPECT_TRUE(Work()->text == nullptr); // a packed field: compared, not bound
+    EXPECT_EQ(Val(Work()->text), nullptr);
     EXPECT_EQ(Affected(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(TilePairs_Count(pairs), 3);
     EXPECT_EQ(scope, 0);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
+#include <string>
 
 #include "util/morvell_util.h"
 
@@ -19,4 +21,15 @@ inline ::testing::AssertionResult StartTestUtil(MORVELL_UTIL& u) {
     }
     u.ErrStat_Clear(3);
     return ::testing::AssertionSuccess();
+}
+
+// The error-status stack as text, bottom entry first: " SSSS:EEEE" a pair.
+inline std::string ErrStackText(const MORVELL_UTIL& u) {
+    std::string chain;
+    for (int d = -(u.ErrStat_HowMany() - 1); u.ErrStat_HowMany() && d <= 0; ++d) {
+        char t[32];
+        std::snprintf(t, sizeof t, " %04X:%04X", u.ErrStat_GetSrc(d), u.ErrStat_GetErr(d));
+        chain += t;
+    }
+    return chain;
 }

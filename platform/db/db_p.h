@@ -1,0 +1,133 @@
+// Inside the database layer: what its sources share. Qt and unixODBC stay
+// behind this header.
+#pragma once
+
+#include "platform/base/files.h"
+#include "platform/db/db.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pdb {
+
+QString ToQ(std::string_view cp1252);
+std::string FromQ(const QString& s);
+
+// What a connection text opens: the Qt driver and its settings.
+struct Target {
+    Kind kind = Kind::None;
+    QString driver;
+    QString database; // file, database name or the ODBC connection string
+    QString host;
+    int port = -1;
+    QString user;
+    QString password;
+    QString options; // Qt connect options, set by this layer only
+    std::string filePath;
+};
+
+// Reads a connection text into a target; false with a whole message.
+bool TargetFromText(std::string_view text, const std::string& baseFolder, Target& t,
+                    std::string& error);
+// An SQLite file at a native path.
+Target SqliteFileTarget(const std::string& path, bool readOnly);
+// The target of an existing file, chosen by its first bytes (read only).
+bool TargetFromFile(const std::string& path, Target& t, std::string& error);
+// The message for a provider that is not available here.
+std::string ProviderMessage(std::string_view provider);
+
+// ---- types and values (values.cpp)
+
+// A column from the database's own description of its type.
+void ColumnFromSqliteDecl(const QString& decl, Column& c);
+void ColumnFromPgType(uint32_t oid, int typmod, Column& c);
+void ColumnFromOdbcType(int sqlType, int length, Column& c);
+// The declared type of a new SQLite column; false for a code it cannot make.
+bool SqliteDeclOf(const Column& c, QString& decl);
+
+// A value read, typed by its column.
+void ToValue(const QVariant& v, const Column& c, Value& out);
+// A parameter text as the value it denotes for a column of that type.
+QVariant FromParam(const char* text, int type, Kind kind);
+
+// Dates and times in the texts the system writes ("Mar 7, 2003 14:05:09")
+// and in ISO form; fields not given stay false.
+struct DateText {
+    bool hasDate = false, hasTime = false;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+bool ParseDateText(std::string_view text, DateText& out);
+
+// ---- unixODBC (odbc.cpp)
+
+namespace odbc {
+std::vector<std::string> Drivers();
+std::vector<std::string> DataSources();
+bool IsRegisteredDriver(std::string_view name);
+// The identifier quote character of an open connection; 0 when it has none.
+QChar QuoteChar(const QSqlDatabase& db);
+// Whether each column of the table may be null, by column name, from the
+// driver's catalog; false when the catalog cannot tell.
+bool Nullability(const QSqlDatabase& db, const QString& table,
+                 std::vector<std::pair<QString, bool>>& out);
+} // namespace odbc
+
+// ---- the objects
+
+struct TableImpl;
+
+struct ConnImpl {
+    QString name; // the Qt connection name, unique per object
+    QSqlDatabase db;
+    Kind kind = Kind::None;
+    std::string filePath;
+    uint64_t openedAt = 0;
+    QChar quote = u'"';
+    Failure failure = Failure::None;
+    std::string error;
+    std::unique_ptr<Table> table;
+    std::unique_ptr<QSqlQuery> stmt;  // the statement prepared last
+    std::unique_ptr<QSqlQuery> plain; // the statement without parameters run last
+    QString stmtSql;
+    std::unique_ptr<pbase::AtomicFile> newFile;
+    std::string newTarget;
+    int cursors = 0; // cursor names handed out
+
+    bool Refuse(std::string message);
+    bool DriverFail(const QSqlError& e);
+    bool DriverFail(std::string text);
+    void Ok() {
+        failure = Failure::None;
+        error.clear();
+    }
+    bool OpenTarget(const Target& t);
+    void CloseDb();
+    bool QuoteQ(const QString& name, QString& out);
+    // The statement with its parameters bound; one without parameters has
+    // already run.
+    bool Prepared(const QString& sql, const std::vector<Connection::Param>& params, QSqlQuery*& q);
+};
+
+struct TableImpl {
+    ConnImpl* conn = nullptr;
+    QString select;
+    std::vector<Column> columns;
+    int64_t count = 0;
+    int64_t row = 0;
+    int64_t runs = 0, steps = 0;
+    std::unique_ptr<QSqlQuery> query; // forward-only query, or the batch of a cursor
+    QString cursor;                   // PostgreSQL: the cursor's name once declared
+    bool Run();
+    bool Next();
+    void Stop();
+};
+
+} // namespace pdb
