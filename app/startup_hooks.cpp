@@ -486,9 +486,11 @@ void InstallQuestionnaireHooks() {
     Scale_SetEditHooks(&sc);
 }
 
-// The object pickers list the report managers' objects.
+// The object pickers list the report managers' objects, and the edit
+// operations reach the question groups.
 void InstallReportHooks() {
     Rpt_InstallItemLookup();
+    Rpt_InstallEditKinds();
 }
 
 // The answer layer: it installs itself into the project, the question store

@@ -5,13 +5,16 @@
 // scales; fill sets and labels are not told of the broadcasts.
 #include "report/rpt_mgr.h"
 
+#include "app/appglob.h"
 #include "app/item_lookup.h"
 #include "app/objkind.h"
+#include "editing/edit_kinds.h"
 #include "project/project.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rpt_util.h"
+#include "tiles/tile_clip.h"
 #include "report/rptlbl.h"
 
 using namespace rptutil;
@@ -188,4 +191,33 @@ void Rpt_InstallItemLookup() {
         const FILL_SET_LIST* f = Fill_ProjectList();
         return f && n >= 1 && n <= f->count ? f->recs[n - 1].name : nullptr;
     };
+}
+
+void Rpt_InstallEditKinds() {
+    EDIT_KIND_OPS g{};
+    g.count = [] {
+        const QGROUP_LIST* l = QGroup_ProjectList();
+        return l ? int(l->count) : 0;
+    };
+    g.deleteRefusal = [](int n) -> uint32_t {
+        const QGROUP* r = QGroup_Get(QGroup_ProjectList(), n);
+        return r && r->grid != 0 ? 512 : 0;
+    };
+    g.clipSize = [](int n) { return QGroup_SizeClip(QGroup_ProjectList(), Clip_FullFormat(), n); };
+    g.toClip = [](uint8_t** cursor, int n) {
+        QGroup_ToClip(QGroup_ProjectList(), Clip_FullFormat(), cursor, n);
+    };
+    // The limit is asked first so that its text goes into the caller's
+    // message; a group without items is no object of the kind.
+    g.fromClip = [](const uint8_t** cursor, const uint8_t* end, int at, char* msg,
+                    pui::Wnd* owner) {
+        if (App_CheckObjLimit(nullptr, OBJ_QGROUP, nullptr, msg)) return -1;
+        const uint8_t* before = *cursor;
+        int r = QGroup_FromClip(QGroup_ProjectList(), Clip_FullFormat(), cursor, end, at, 2,
+                                owner ? owner : App_GetMainFrame());
+        return r == 0 && *cursor == before ? -2 : r;
+    };
+    g.remove = [](int n) { QGroup_DeleteCmd(QGroup_ProjectList(), n); };
+    g.move = [](int to, int from) { QGroup_Move(QGroup_ProjectList(), to, from); };
+    Edit_RegisterKind(OBJ_QGROUP, g);
 }

@@ -21,3 +21,7 @@ void Rpt_ScaleEdited(int scale);
 // Fills the object pickers' lookup of question groups, rescales and fill
 // sets from the project's lists.
 void Rpt_InstallItemLookup();
+// Registers the question groups (kind 1024) with the object tree's edit
+// operations: their count, copy, paste, delete and move; an automatic group
+// of a grid is not deleted or cut (reminder 512).
+void Rpt_InstallEditKinds();

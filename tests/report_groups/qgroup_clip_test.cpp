@@ -1,7 +1,9 @@
 // The question group's clipboard item: its exact size, the three paste
 // modes with the search from the copied number, what the items bring along,
 // the object limit and malformed or too deeply nested items.
+#include "editing/edit_kinds.h"
 #include "groups_fixture.h"
+#include "report/rpt_mgr.h"
 #include "questionnaire/qst_store.h"
 
 namespace {
@@ -228,6 +230,38 @@ TEST_F(QGroupClipTest, NestingPastTheGroupLimitIsRefused) {
     EXPECT_EQ(used, 0u);
     EXPECT_EQ(groups->count, 0);
     EXPECT_EQ(Errors(), 0);
+}
+
+// The edit operations of the object tree reach the groups through their
+// registration.
+TEST_F(QGroupClipTest, TheEditOperationsCopyPasteMoveAndDeleteGroups) {
+    Rpt_InstallEditKinds();
+    const EDIT_KIND_OPS* ops = Edit_KindOps(OBJ_QGROUP);
+    ASSERT_NE(ops, nullptr);
+    Questions(1);
+    AddNamed("A", {1});
+    AddNamed("B", {1});
+    G(2)->grid = 3; // an automatic group of grid 3
+    EXPECT_EQ(ops->count(), 2);
+    EXPECT_EQ(ops->deleteRefusal(1), 0u);
+    EXPECT_EQ(ops->deleteRefusal(2), 512u);
+    Bytes b(size_t(ops->clipSize(1)));
+    uint8_t* w = b.data();
+    ops->toClip(&w, 1);
+    EXPECT_EQ(w, b.data() + b.size());
+    const uint8_t* r = b.data();
+    char msg[80] = "";
+    EXPECT_EQ(ops->fromClip(&r, r + b.size(), 1, msg, &owner), 1);
+    EXPECT_EQ(Name(1), "Copy of A");
+    ops->move(0, 1);
+    EXPECT_EQ(Name(3), "Copy of A");
+    ops->remove(3);
+    EXPECT_EQ(groups->count, 2);
+    Bytes none(3, 0);
+    r = none.data();
+    EXPECT_EQ(ops->fromClip(&r, r + none.size(), 1, msg, &owner), -2);
+    EXPECT_EQ(Errors(), 0);
+    Edit_ResetKinds();
 }
 
 } // namespace
