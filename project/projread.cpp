@@ -23,6 +23,7 @@
 #include "project/undo.h"
 #include "questionnaire/lang_file.h"
 #include "questionnaire/qst_file.h"
+#include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_file.h"
 #include "questionnaire/grid_autogrp.h"
@@ -464,6 +465,9 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
     bool repaired = false;
     if (auto* store = static_cast<QST_STORE*>(p->slot[PS_QST_STORE])) {
         Qst_MarkAnswered(store);
+        // Files before 2918 kept the role questions of collection in their
+        // older form.
+        Qst_UpgradeRoleQsts(store, int(hdr.revision));
         repaired = Grid_RepairAll(store) != 0;
         if (hdr.revision <= 3002) Qst_MarkUnplacedQsts(store);
     }
