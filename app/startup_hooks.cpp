@@ -48,6 +48,7 @@
 #include "tiles/tile_prophooks.h"
 #include "tiles/tile_select.h"
 #include "tiles/txsty.h"
+#include "webgen/web_page.h"
 
 #include <cstddef>
 #include <cstring>
@@ -504,4 +505,7 @@ void StartupHooks_Install() {
     Qst_InstallLoginPwdOps();
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
+    // The page writers' answer-error row for the question writers, and the
+    // picture files of the web style classes.
+    Web_InstallPageHooks();
 }
