@@ -222,7 +222,10 @@ int Web_WriteHeaderFooter31(WEB_SETTINGS* w, WEB_OUT* out, int rptIndex, int pag
             const bool shown = bar || pageNum;
             const bool ownRow = shown && place == 1;
             const bool rightCell = shown && place == 2;
-            WEB_HDRFTR_CELL* const* cells = rec->cells;
+            // The record is packed: its cell pointers are read one by one.
+            WEB_HDRFTR_CELL* cells[4];
+            for (int i = 0; i < 4; ++i)
+                cells[i] = rec->cells[i];
             auto used = [&](int i) { return cells[i] && (cells[i]->flags & 7) != 0; };
             const int c = int(used(1)) + int(used(2)) + int(used(3) || rightCell);
             const WEB_HDRFTR_LAYOUT v = Web_HdrFtrLayout(rec);

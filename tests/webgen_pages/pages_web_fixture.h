@@ -23,6 +23,7 @@
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
+#include "webgen/web_buttons.h"
 #include "webgen/web_hdrftr.h"
 #include "webgen/web_page.h"
 #include "webgen/web_pagetiles.h"
@@ -139,6 +140,16 @@ protected:
         p->heightPx = h;
         p->widthTw = tw;
         p->heightTw = th;
+        return n;
+    }
+
+    static bool Has(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
         return n;
     }
 
