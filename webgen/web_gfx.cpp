@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "answers/ans_db.h"
 #include "platform/base/files.h"
 #include "project/docaccess.h"
 #include "project/project.h"
@@ -56,6 +57,12 @@ std::string Numbered(const std::string& name, int k) {
                                     : name.substr(0, dot) + suffix + name.substr(dot);
 }
 
+// Pictures are looked for beside the project file first.
+const char* ProjectDir() {
+    const char* d = Ans_GetDataFileDir(Ans_ProjectDb());
+    return d ? d : "";
+}
+
 bool SameBytes(const std::string& a, const std::string& b) {
     std::vector<uint8_t> x, y;
     return pbase::ReadFileBytes(a, x) && pbase::ReadFileBytes(b, y) && x == y;
@@ -75,7 +82,7 @@ bool FindPicture(const DOCUMENT* doc, int n, PIC_FILE* f) {
     if (!f->pic || !(f->pic->flags & PIC_USED)) return false;
     if (!(f->pic->flags & PIC_LINKED) || !f->pic->name) return true;
     char found[kPicNameMax + 1] = {};
-    if (!Pic_FindFile(f->pic, found, f->pic->name, Pic_ProjectPath())) return true;
+    if (!Pic_FindFile(f->pic, found, f->pic->name, ProjectDir())) return true;
     f->found = true;
     f->path = found;
     f->name = FileNameOf(f->path);
@@ -337,7 +344,7 @@ int Web_CopyGraphicFiles(DOCUMENT* doc, const char* folder, VSTR* log, char* err
         }
         if (!f.found) {
             char looked[kPicNameMax + 1] = {};
-            Pic_FindFile(f.pic, looked, f.pic->name, Pic_ProjectPath());
+            Pic_FindFile(f.pic, looked, f.pic->name, ProjectDir());
             note(Fmt("        Warning: T%d's file %s does not exist\r\n", n, looked));
             continue;
         }

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "answers/ans_db.h"
 #include "app/zqapp.h"
 #include "platform/base/files.h"
-#include "project/project.h"
 #include "render/picture.h"
 #include "webgen/web_buttons.h"
 #include "webgen/web_css.h"
@@ -50,15 +50,16 @@ const char* const kMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html
 const char* const kDefaultConfirm =
     "After you send the answers you cannot go back to review or edit them.\\n\\nOK to send?";
 
-// The open project file and its last-write time in the long form ("" each
-// when no file is open or its time cannot be read).
+// The project file that holds the answers and its last-write time in the
+// long form: no time while the file is held under a substitute name, "" each
+// when no file is open.
 void ProjectFile(std::string* path, std::string* time) {
-    const PROJ_HOOKS& h = Proj_Hooks();
-    const char* p = h.projectFilePath ? h.projectFilePath() : nullptr;
+    const ANS_DB* db = Ans_ProjectDb();
+    const char* p = Ans_GetDataFilePath(db);
     *path = p ? p : "";
     time->clear();
     uint64_t t = 0;
-    if (path->empty() || !pbase::GetWriteTime(*path, t)) return;
+    if (path->empty() || Ans_HasKeptFileName(db) || !pbase::GetWriteTime(*path, t)) return;
     const MV_FILETIME ft{uint32_t(t), uint32_t(t >> 32)};
     char buf[40] = {};
     FmtFileTime(&ft, 1, buf);

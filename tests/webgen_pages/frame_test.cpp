@@ -133,6 +133,31 @@ TEST_F(Frame, HeaderCommentsOfThePageKinds) {
     }
 }
 
+TEST_F(Frame, ProjectFileAndItsTime) {
+    BuildPages();
+    const auto first = [&] {
+        const std::string t =
+            Html([&](WEB_OUT* o) { return Web_WriteHeaderComments31(web, o, 1, 0, 0, 1); });
+        return t.substr(0, t.find("\r\n", 2) + 2);
+    };
+    // The file under its own name: its last-write time in local time.
+    const std::string real = dir + "Poll.zq5";
+    OpenProjectFile(real, real);
+    ASSERT_TRUE(pbase::SetWriteTime(real, 133594528900000000ull)); // 2024-05-06 07:08:10 UTC
+    const char* tz = std::getenv("TZ");
+    const std::string saved = tz ? tz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(first(), "\r\n' Page 1 of 3 published from file " + real + " May 6, 2024 07:08.\r\n");
+    tz ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ");
+    tzset();
+    // No file open: neither name nor time.
+    auto* db = static_cast<ANS_DB*>(Proj_Get()->slot[PS_ANS_DB]);
+    Ans_FreeDb(&db);
+    Proj_Get()->slot[PS_ANS_DB] = nullptr;
+    EXPECT_EQ(first(), "\r\n' Page 1 of 3 published from file  .\r\n");
+}
+
 TEST_F(Frame, PageTablesAndTheirStyles) {
     BuildPages();
     WEB_HDRFTR* h = web->header;

@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "../webgen_questions/questions_fixture.h"
+#include "answers/ans_db.h"
 #include "app/appglob.h"
+#include "platform/base/files.h"
 #include "platform/ui/system.h"
+#include "project/rcd_file.h"
 #include "render/gfx_layout.h"
 #include "render/picture.h"
 #include "tiles/tile_access.h"
@@ -62,8 +65,12 @@ protected:
         PIC_LIST* pics = nullptr;
         Pic_NewList(&pics, 10, 0);
         Proj_Get()->slot[PS_PICTURES] = pics;
+        OpenProjectFile("/surveys/Survey.zq5");
     }
     void TearDown() override {
+        auto* db = static_cast<ANS_DB*>(Proj_Get()->slot[PS_ANS_DB]);
+        Ans_FreeDb(&db);
+        Proj_Get()->slot[PS_ANS_DB] = nullptr;
         auto* pics = static_cast<PIC_LIST*>(Proj_Get()->slot[PS_PICTURES]);
         Pic_FreeList(&pics);
         Proj_Get()->slot[PS_PICTURES] = nullptr;
@@ -72,6 +79,22 @@ protected:
         Proj_SetHooks(nullptr);
         App_SetEnv(nullptr);
         QuestionsTest::TearDown();
+    }
+
+    // The answer database over an open project file held under name (a
+    // name that does not name the file: a substitute name, without a time).
+    void OpenProjectFile(const std::string& name, const std::string& real = "") {
+        auto* db = static_cast<ANS_DB*>(Proj_Get()->slot[PS_ANS_DB]);
+        Ans_FreeDb(&db);
+        ASSERT_EQ(Ans_InitDb(&db), 0);
+        Proj_Get()->slot[PS_ANS_DB] = db;
+        const std::string file = real.empty() ? dir + "held.zq5" : real;
+        ASSERT_TRUE(pbase::WriteFileAtomic(file, "x"));
+        MV_HFILE h = nullptr;
+        ASSERT_EQ(Util().FileOpen(file.c_str(), MV_GENERIC_READ, &h, 0), 0);
+        RCD_FILE rf{};
+        Proj_RcdFileInitRead(&rf, h, name.c_str());
+        Ans_MapDbFile(db, &rf);
     }
 
     // The respondent login's method.
