@@ -54,6 +54,7 @@
 #include "tiles/tile_prophooks.h"
 #include "tiles/tile_select.h"
 #include "tiles/txsty.h"
+#include "webgen/web_page.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -551,4 +552,7 @@ void StartupHooks_Install() {
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
     InstallAnswerHooks();
+    // The page writers' answer-error row for the question writers, and the
+    // picture files of the web style classes.
+    Web_InstallPageHooks();
 }
