@@ -70,6 +70,21 @@ struct CFG_QST {
 };
 std::vector<CFG_QST> TileQsts(TILE_LIST* list, int first, int last);
 
+// The embedded-launch fields of the settings that name a question and
+// have a kind of 1 (optional), 2 (required) or 3 (a fixed text), in order.
+struct LAUNCH_FIELD {
+    int q;
+    int kind;
+    std::string text;
+};
+std::vector<LAUNCH_FIELD> LaunchFields(const WEB_SETTINGS* w);
+
+// The go-to kind of the completion (which 0, option word bits 5-6) or
+// incomplete go-to (1, bits 7-8): 1 by file.
+inline int GotoKind(const WEB_SETTINGS* w, int which) {
+    return int((w->flagsD >> (which ? 7 : 5)) & 3);
+}
+
 // Appends to the log; false when the log refused the text.
 bool Log(VSTR* log, const std::string& text);
 

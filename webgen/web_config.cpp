@@ -169,6 +169,23 @@ std::vector<CFG_QST> TileQsts(TILE_LIST* list, int first, int last) {
     return v;
 }
 
+std::vector<LAUNCH_FIELD> LaunchFields(const WEB_SETTINGS* w) {
+    std::vector<LAUNCH_FIELD> v;
+    const long room = w && w->launch ? Size(UtilOf(w), w->launch) / WEB_LAUNCH_ENTRY_SIZE : 0;
+    for (long i = 0; i < room && i < w->launchCount; ++i) {
+        // An entry: a word (question in bits 3-14, kind in bits 15-17) and
+        // a text of up to 25 characters with its terminator.
+        const uint8_t* e = w->launch + i * WEB_LAUNCH_ENTRY_SIZE;
+        const uint32_t word = pbase::LoadU32(e);
+        const int q = int((word >> 3) & 0xFFF), kind = int((word >> 15) & 7);
+        if (!q || kind < 1 || kind > 3) continue;
+        char text[WEB_LAUNCH_ENTRY_SIZE - 3] = {};
+        std::memcpy(text, e + 4, sizeof text - 1);
+        v.push_back({q, kind, text});
+    }
+    return v;
+}
+
 bool Log(VSTR* log, const std::string& text) {
     return !log || text.empty() || log->AddStrs(text.c_str(), int32_t(text.size())) == 0;
 }
@@ -233,11 +250,6 @@ void SetGotoText(WEB_SETTINGS* w, int which, char* text) {
         w->completeText = text;
 }
 
-// The go-to kind of which (option word bits 5-6 or 7-8): 1 by file.
-int GotoKind(const WEB_SETTINGS* w, int which) {
-    return int((w->flagsD >> (which ? 7 : 5)) & 3);
-}
-
 // The embedded-launch line (its values after the key) for mode 1 or 2.
 std::string LaunchValues(WEB_SETTINGS* w, int mode) {
     const uint32_t b = w->flagsB, d = w->flagsD;
@@ -247,16 +259,11 @@ std::string LaunchValues(WEB_SETTINGS* w, int mode) {
     t += (d & (1u << 3)) ? "NO_SKPBRCH," : " ,";
     t += (d & (1u << 4)) ? "NO_JUMP2," : " ,";
     t += (d & (1u << 9)) ? "EL0_RESUME_OK," : " ,";
-    const long room = w->launch ? Size(UtilOf(w), w->launch) / WEB_LAUNCH_ENTRY_SIZE : 0;
-    for (long i = 0; i < w->launchCount && i < room; ++i) {
-        const uint8_t* e = w->launch + i * WEB_LAUNCH_ENTRY_SIZE;
-        const uint32_t word = pbase::LoadU32(e);
-        const int q = int((word >> 3) & 0xFFF), kind = int((word >> 15) & 7);
-        if (!q || kind < 1 || kind > 3) continue;
-        char text[WEB_LAUNCH_ENTRY_SIZE - 3] = {};
-        std::memcpy(text, e + 4, sizeof text - 1);
-        t += InputName(w, q);
-        t += kind == 1 ? "=," : kind == 2 ? "=!," : Fmt("=\"%s\",", Quoted(text).c_str());
+    for (const LAUNCH_FIELD& f : LaunchFields(w)) {
+        t += InputName(w, f.q);
+        t += f.kind == 1   ? "=,"
+             : f.kind == 2 ? "=!,"
+                           : Fmt("=\"%s\",", Quoted(f.text.c_str()).c_str());
     }
     return t + "\r\n";
 }

@@ -222,18 +222,10 @@ int Web_WritePublishLogHead31(WEB_SETTINGS* w, VSTR* log, const SERVER_SITE* sit
         std::string s = std::string("   Embedded Launch: ") +
                         (launch == 1 ? "OPTIONAL," : "ONLY,") + (byFile ? " FILE," : " URL,") +
                         ((w->flagsB & (1u << 29)) ? " LOGIN_AT_P1," : " LOGIN_AT_EL,");
-        const long room = w->launch ? Size(u, w->launch) / WEB_LAUNCH_ENTRY_SIZE : 0;
-        for (long i = 0; i < w->launchCount && i < room; ++i) {
-            const uint8_t* e = w->launch + i * WEB_LAUNCH_ENTRY_SIZE;
-            const uint32_t word = pbase::LoadU32(e);
-            const int q = int((word >> 3) & 0xFFF), kind = int((word >> 15) & 7);
-            if (!q || kind < 1 || kind > 3) continue;
-            char text[WEB_LAUNCH_ENTRY_SIZE - 3] = {};
-            std::memcpy(text, e + 4, sizeof text - 1);
-            s += kind == 1   ? Fmt("Q%d=Opt,", q)
-                 : kind == 2 ? Fmt("Q%d=Rqd,", q)
-                             : Fmt("Q%d=%s,", q, text);
-        }
+        for (const LAUNCH_FIELD& f : LaunchFields(w))
+            s += f.kind == 1   ? Fmt("Q%d=Opt,", f.q)
+                 : f.kind == 2 ? Fmt("Q%d=Rqd,", f.q)
+                               : Fmt("Q%d=%s,", f.q, f.text.c_str());
         add(s + "\r\n");
     } else {
         add("   Embedded Launch: None\r\n");
@@ -243,7 +235,7 @@ int Web_WritePublishLogHead31(WEB_SETTINGS* w, VSTR* log, const SERVER_SITE* sit
         std::vector<char> v(kGotoMax + 1);
         if (Web_FormatGotoUrl(w, v.data(), int(v.size()), which, 1)) return Leave(u, kSrcLogHead);
         if (!v[0]) continue;
-        byFile = byFile || ((w->flagsD >> (which ? 7 : 5)) & 3) == 1;
+        byFile = byFile || GotoKind(w, which) == 1;
         add(std::string(kGotos[which]) + v.data() + "\r\n");
     }
     if (byFile)

@@ -8,12 +8,15 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "../webgen_questions/questions_fixture.h"
+#include "app/appglob.h"
+#include "platform/ui/system.h"
 #include "platform/base/codec.h"
 #include "project/logins.h"
 #include "project/pagelist.h"
@@ -35,6 +38,11 @@ protected:
     void SetUp() override {
         QuestionsTest::SetUp();
         Site_SetKeyFolder(dir.c_str());
+        settings = std::make_unique<pui::Settings>("Morvell Software", "Zentriq5", dir + "cfg");
+        settings->WriteString("Hosting", "WebHost", "https://kv.example.com/s");
+        settings->WriteString("Hosting", "ControlPanel", "https://kv.example.com/cp/");
+        env.settings = settings.get();
+        App_SetEnv(&env);
         paged.owner = 1;
         paged.body->owner = 1;
         if (!web->login) DOCSET_VIA(web->login, Doc_NewLoginRec(&via_, 1, 0));
@@ -68,6 +76,7 @@ protected:
         Skip_SetHooks(nullptr);
         Web_ClearPublishPaths();
         Site_SetKeyFolder(nullptr);
+        App_SetEnv(nullptr);
         QuestionsTest::TearDown();
     }
 
@@ -259,7 +268,7 @@ protected:
     int RankScale(int ranks, uint32_t bits) {
         const int n = AddScale(SC_RANK);
         Scale_SetRankCount(Sc(n), ranks);
-        Sc(n)->rankFlags |= bits;
+        Sc(n)->rankFlags = (Sc(n)->rankFlags & ~0x1Cu) | bits;
         return n;
     }
     int Q(int scale, const char* label = nullptr) {
@@ -269,9 +278,9 @@ protected:
     }
 
     // ---- tiles, pages and skips ----
-    // A page list whose pages hold the given numbers of body tiles in order;
-    // with closing set the last page is a final page shown after the answers
-    // were sent.
+    // A page list whose pages hold the given numbers of body tiles in order,
+    // with explicit roles: the last page sends the answers, or with closing
+    // set it is a final page shown after they were sent.
     void Pages(std::vector<int> counts, bool closing = false) {
         DOCSET_VIA(web->pageList, PageList_Free(&via_));
         DOCSET_VIA(web->pageList, PageList_New(&via_, int(counts.size())));
@@ -283,10 +292,13 @@ protected:
             e->tileCount = int16_t(counts[p]);
             tile += counts[p];
         }
+        l->flags |= PAGELIST_EXPLICIT_ROLES;
+        const int last = int(counts.size());
         if (closing) {
-            l->flags |= PAGELIST_EXPLICIT_ROLES;
-            PageList_GetPage(l, int(counts.size()))->flags |= PAGE_CLOSING;
-            if (counts.size() > 1) PageList_GetPage(l, int(counts.size()) - 1)->flags |= PAGE_FINAL;
+            PageList_GetPage(l, last)->flags |= PAGE_CLOSING;
+            if (last > 1) PageList_GetPage(l, last - 1)->flags |= PAGE_FINAL;
+        } else {
+            PageList_GetPage(l, last)->flags |= PAGE_FINAL;
         }
         paged.pageCount = int16_t(counts.size());
     }
@@ -324,6 +336,8 @@ protected:
         return t ? t : "";
     }
 
+    std::unique_ptr<pui::Settings> settings;
+    APP_ENV env;
     SERVER_SITE* site = nullptr;
     char* projectList = nullptr;
     char errName[WEB_PATH_MAX + 1] = "";
