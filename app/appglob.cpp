@@ -6,6 +6,8 @@
 #include "platform/base/timeutil.h"
 #include "platform/paint/fonts.h"
 #include "project/project.h"
+#include "publish/ftp_dlg.h"
+#include "publish/inet.h"
 #include "util/vc_internal.h"
 #include "util/wins.h"
 
@@ -220,6 +222,8 @@ int App_Start(MV_HINSTANCE instance, MV_HINSTANCE resInstance, const char* produ
 void App_Exit() {
     if (!g_start.started) return;
     g_start.started = 0;
+    Inet_EndSession();
+    CWebFtpDlgKV::ForgetSessionPasswords();
     Proj_Shutdown(Proj_Get());
     for (char*& d : g_options.userDicts)
         if (d) g_util.ShoFree(&d);

@@ -14,7 +14,10 @@
 #include "editing/edit_kinds.h"
 #include "editing/edit_tree.h"
 #include "platform/base/files.h"
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
 #include "project/doc.h"
+#include "render/scale_hooks.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/doclist.h"
@@ -49,7 +52,9 @@
 #include "tiles/tile_select.h"
 #include "tiles/txsty.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -77,21 +82,6 @@ bool GridCell(TILE_REF* ref, int r, int c) {
            Grid_TileGoToCell(ref, r - 1, c - 1);
 }
 
-std::string g_pathName; // the project file's path, kept for the hooks' answers
-std::string g_nameExt;
-
-const char* ProjectPath() {
-    CZQDoc* d = ZQDoc_Get();
-    g_pathName = d ? d->GetPathName() : std::string();
-    return g_pathName.empty() ? nullptr : g_pathName.c_str();
-}
-
-const char* ProjectNameExt() {
-    const char* p = ProjectPath();
-    g_nameExt = p ? pbase::PathName(p) : std::string();
-    return p ? g_nameExt.c_str() : nullptr;
-}
-
 void CopyOut(char* out, size_t size, const char* text) {
     if (!out || size == 0) return;
     std::strncpy(out, text ? text : "", size - 1);
@@ -112,8 +102,6 @@ void InstallProjectHooks() {
         if (CZQApp* app = ZQApp_Get()) app->CloseDocWindows();
     };
     h.clearFastPaint = [](int item) { App_GetUtil()->ClearFastPaint(item); };
-    h.projectFilePath = ProjectPath;
-    h.projectFileNameExt = ProjectNameExt;
     DocList_FillHooks(&h);
     DocView_FillHooks(&h);
     ObjTree_FillProjHooks(&h);
@@ -485,6 +473,44 @@ void InstallReportHooks() {
     Rpt_InstallItemLookup();
 }
 
+// The answer layer: it installs itself into the project, the question store
+// and the document list; the frame's File History and the save's scale-fix
+// notice ask it here.
+void InstallAnswerHooks() {
+    Ans_InstallHooks();
+    // The answers a filled form shows in its answer areas.
+    SCALE_ANS_HOOKS sa{};
+    sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
+        const uint8_t* got = nullptr;
+        const int rc = Ans_GetMultiAnsBits(q, p, n, &got);
+        if (rc != 0 || !got || size <= 0) return rc != 0 ? rc : -1;
+        // The bits live in the shared buffer of kAnsTextBufSize bytes.
+        const int kept = std::min(size, kAnsTextBufSize);
+        std::memcpy(bits, got, size_t(kept));
+        if (size > kept) std::memset(bits + kept, 0, size_t(size - kept));
+        return 0;
+    };
+    sa.codedAns = Ans_GetCodedAns;
+    sa.ansText = [](int q, int p, int n, int language, char* out, int size) {
+        const char* text = nullptr;
+        const int rc = Ans_GetAnsText(q, p, n, language, &text);
+        if (rc != 0 || !text || !out || size <= 0) return rc != 0 ? rc : -1;
+        std::snprintf(out, size_t(size), "%s", text);
+        return 0;
+    };
+    Scale_SetAnsHooks(&sa);
+    FILEHIST_HOOKS fh{};
+    fh.formCount = Ans_GetFormCount;
+    FileHist_SetHooks(&fh);
+    CFileDataWarn_SetScaleFixSource([](std::string* text) {
+        char* report = nullptr;
+        if (Ans_CheckDbEdits(Ans_ProjectDb(), &report) != 0 || !report) return false;
+        if (text) *text = report;
+        App_GetUtil()->ShoFree(&report);
+        return true;
+    });
+}
+
 } // namespace
 
 void StartupHooks_Install() {
@@ -504,4 +530,5 @@ void StartupHooks_Install() {
     Qst_InstallLoginPwdOps();
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
+    InstallAnswerHooks();
 }

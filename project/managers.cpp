@@ -1,6 +1,7 @@
 // The object managers the project holds, slot by slot. A manager whose module
 // is not part of the program yet stays the empty manager, and the project file
 // writer gives its section in its documented empty form.
+#include "answers/ans_db.h"
 #include "project/doclist.h"
 #include "project/projhist.h"
 #include "project/project.h"
@@ -53,6 +54,8 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &DocList_MgrOps;
     case PS_PICTURES:
         return &Pic_ListMgrOps;
+    case PS_ANS_DB:
+        return &Ans_DbMgrOps;
     case PS_RESCALES:
         return &Rescale_MgrOps;
     case PS_FILL_SETS:

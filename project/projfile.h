@@ -97,10 +97,10 @@ enum : int { PROJ_READ_OPEN = 0, PROJ_READ_IMPORT = 1 };
 // whole, so that a failed read leaves the project as it was. Mode 1 reads the
 // scales, question store and document list of another project into the outs
 // (all given in mode 1, none in mode 0); the store keeps its scale list
-// (store->scales), which the caller frees with it. Returns 0, -1 (the user
-// refused an upgrade), or an error code. The context is closed either way:
-// the answer database that would keep the file open for its answer columns
-// is not part of the program yet.
+// (store->scales), which the caller frees with it, and the answer database,
+// which the caller frees with Ans_FreeDb. Returns 0, -1 (the user refused an
+// upgrade), or an error code. On success the answer database holds the file
+// open (the context is cleared); on failure the context is closed.
 int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE** qstOut,
                   void** ansOut, DOC_LIST** docsOut);
 

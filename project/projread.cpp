@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "answers/ans_db.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
@@ -140,13 +141,17 @@ struct Reader {
     RCD_FILE* file;
     PROJ_RCDFILE_IO io;
     FILE_PROGRESS* progress;
+    const uint8_t* header; // the 392 bytes of the header record, which the answers keep
 
     int Seek(int32_t pos) { return pos > 0 ? u->SetFilePos(file->hFile, pos) : 3; }
 
     // One section into its project member; a damaged section gives its code.
     int Section(ProjSection s) {
         int rc = 0;
-        if (ProjSect_IsEmptyForm(s)) {
+        if (s == PROJ_SEC_ANSWERS) {
+            rc = Ans_ReadDb(file, header, static_cast<SCALE_LIST*>(p->slot[PS_SCALES]),
+                            reinterpret_cast<ANS_DB**>(&p->slot[PS_ANS_DB]));
+        } else if (ProjSect_IsEmptyForm(s)) {
             rc = ProjSect_ReadEmpty(s, io);
             PROJ_SLOT slot = SlotOf(s);
             if (!rc && slot != PS_COUNT && !p->slot[slot])
@@ -316,12 +321,12 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         Proj_Init(&imp, u);
         into = &imp;
     }
-    Reader r{into, u, ctx, PROJ_RCDFILE_IO(u, ctx), Proj_GetFileProgress()};
+    uint8_t rec[kProjHdrSize] = {};
+    Reader r{into, u, ctx, PROJ_RCDFILE_IO(u, ctx), Proj_GetFileProgress(), rec};
     PROJ_FILE_HDR hdr{};
     uint32_t hdrCs = 0;
     int rc = u->SetFilePos(ctx->hFile, 1);
     if (!rc) {
-        uint8_t rec[kProjHdrSize] = {};
         int len = 0;
         rc = r.io.ReadSized(rec, &len, kProjHdrSize, &hdrCs);
         if (rc == 3) rc = 101;
@@ -405,13 +410,22 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
             if (!p->slot[s]) Proj_GetManagerOps(PROJ_SLOT(s))->create(p, &p->slot[s]);
     }
     if (!rc && Pending(u)) rc = TopErr(u);
+    // The answer database takes the open file over and answers from a view
+    // of it from now on.
+    if (!rc) {
+        Ans_MapDbFile(static_cast<ANS_DB*>(into->slot[PS_ANS_DB]), ctx);
+        if (Pending(u)) rc = TopErr(u);
+    }
 
     if (rc) {
         // A damaged file of a later revision reads as a revision mismatch.
         if ((rc == 3 || rc >= 100) && hdr.revision > 5001) rc = 12;
         {
+            // The file is closed with the error put aside too: a close that
+            // refused would leave it open.
             ErrAside aside(u);
             FreeSlots(into);
+            if (ctx->hFile) Proj_RcdFileClose(ctx);
         }
         if (mode == PROJ_READ_OPEN) {
             std::memcpy(p->slot, old.slot, sizeof p->slot);
@@ -419,7 +433,6 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
             if (oldChanges) Proj_SetChanged(oldChanges);
         }
         if (started) r.progress->EndFP();
-        if (ctx->hFile) Proj_RcdFileClose(ctx);
         if (Pending(u)) Report(u, kSrcReadFile, TopErr(u));
         return rc;
     }
@@ -433,7 +446,6 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         imp.slot[PS_SCALES] = nullptr;
         FreeSlots(&imp);
         if (started) r.progress->EndFP();
-        Proj_RcdFileClose(ctx);
         return Leave(u, kSrcReadFile);
     }
 
@@ -451,9 +463,6 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
     if (hdr.revision < kProjRevision) Proj_SetChanged(PROJ_CHG_OLD_REV);
     ProjFile_SetOpenHeader(&hdr);
     if (started) r.progress->EndFP();
-    // The answer database that keeps the file open for its mapped columns is
-    // not part of the program yet: the file is closed once it is read.
-    Proj_RcdFileClose(ctx);
     return Leave(u, kSrcReadFile);
 }
 
@@ -503,6 +512,14 @@ int Proj_ValidateOpen(const char* path, void* mainWnd, RCD_FILE* ctx, int* outco
         break;
     }
     int rc = code > 0 ? code : 0;
+    // Offsets in a project file are signed 32-bit numbers.
+    if (!rc && !create && pbase::FileSize(path) >= (int64_t(1) << 31)) {
+        Ask(mainWnd,
+            std::string(path) + " is 2 GB or larger.  Zentriq reads project files smaller than "
+                                "2 GB, so it cannot open this one.",
+            pui::kMbOk | pui::kMbIconInformation);
+        return 0;
+    }
     if (!rc) {
         Undo_Clear(Undo_GetStack());
         if (create)

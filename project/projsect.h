@@ -2,7 +2,9 @@
 // their empty form. Each later manager replaces its entry with its own
 // section reader and writer. A reader accepts the empty form and refuses a
 // section that holds data with 3 (the body reader turns it into the
-// section's damaged-section code).
+// section's damaged-section code). The answers are read by the answer
+// database; until its writer exists they are written in the empty form, and
+// a project whose database holds forms is not saved.
 //
 // Empty forms (sized records with their 16-bit length, blocks with their
 // 4-byte length, then the section's 4-byte checksum over both):

@@ -1,8 +1,8 @@
 // The empty forms of the sections whose managers are not part of the program
 // yet (layouts in projsect.h).
 #include <cstring>
-#include <vector>
 
+#include "answers/ans_db.h"
 #include "platform/base/codec.h"
 #include "project/projsect.h"
 #include "project/projutil.h"
@@ -29,8 +29,6 @@ Form FormOf(ProjSection s) {
     }
 }
 
-constexpr int kAnsDbRcdSize = 20;
-constexpr int kAnsFldSize = 16;
 
 // A count record of exactly len bytes whose 16-bit count at offset at is 0.
 int ReadZeroCount(TILE_RCDIO& io, int len, int at, uint32_t* cs) {
@@ -39,27 +37,6 @@ int ReadZeroCount(TILE_RCDIO& io, int len, int at, uint32_t* cs) {
     if (int rc = io.ReadSized(rec, &got, len, cs)) return rc;
     if (got != len) return 3;
     return pbase::LoadI16(rec + at) == 0 ? 0 : 3;
-}
-
-// The answer database section holding no forms: its field descriptors may
-// describe fields, but every column is empty and the checksum follows them.
-int ReadEmptyAnswers(TILE_RCDIO& io, uint32_t* cs) {
-    uint8_t rec[kAnsDbRcdSize] = {};
-    int got = 0;
-    if (int rc = io.ReadSized(rec, &got, kAnsDbRcdSize, cs)) return rc;
-    if (got != kAnsDbRcdSize) return 3;
-    const int fields = pbase::LoadI16(rec + 4);
-    const int32_t forms = pbase::LoadI32(rec + 8);
-    const int slots = pbase::LoadI16(rec + 12);
-    if (fields < 0 || slots < 0 || forms > 0) return 3;
-    if (2L * (slots + 1) > 32767) return 3;
-    std::vector<uint8_t> index(size_t(2 * (slots + 1)));
-    if (int rc = io.ReadSized(index.data(), &got, int(index.size()), cs)) return rc;
-    if (got != int(index.size())) return 3;
-    uint8_t fld[kAnsFldSize];
-    for (int i = 0; i <= fields; i++)
-        if (int rc = io.ReadBytes(fld, kAnsFldSize, cs)) return rc;
-    return 0;
 }
 
 } // namespace
@@ -113,8 +90,7 @@ int ProjSect_ReadEmpty(ProjSection s, TILE_RCDIO& io) {
         rc = ReadZeroCount(io, 2, 0, &cs);
         break;
     case Form::Answers:
-        rc = ReadEmptyAnswers(io, &cs);
-        break;
+        return 3; // read by the answer database (Ans_ReadDb)
     }
     return rc ? rc : io.ReadCS(cs);
 }

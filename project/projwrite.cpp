@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
@@ -26,6 +28,7 @@
 #include "project/docformat.h"
 #include "render/pic_file.h"
 #include "tiles/tile_listops.h"
+#include "questionnaire/scale_list.h"
 #include "report/fillset.h"
 #include "report/rescale.h"
 #include "report/rptlbl.h"
@@ -289,6 +292,8 @@ int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr) {
     if (!p || !p->slot[PS_QST_STORE] || !p->slot[PS_SCALES] || !hdr ||
         hdr->pos[PROJ_POS_ANSWERS_SEEK] <= 0)
         return Fail(u, kSrcRebind, 0xD011);
+    auto* store = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
+    auto* scales = static_cast<SCALE_LIST*>(p->slot[PS_SCALES]);
     MV_HFILE h = nullptr;
     if (u->FileOpen(path, MV_GENERIC_READ, &h, 0) || !h)
         return Pending(u) ? Leave(u, kSrcRebind) : 15;
@@ -297,10 +302,14 @@ int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr) {
     rf.nRev = hdr->revision;
     PROJ_RCDFILE_IO io(u, &rf);
     // The answers were written in question order: each question's answers
-    // are now at its own number, under its own scale.
-    Qst_ResetAnsMap(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]));
+    // are now at its own number, under its own scale, and the database of
+    // the old file goes.
+    Qst_ResetAnsMap(store);
+    Scale_RenumberList(scales);
     Proj_ClearChanged();
-    // The preference bits read back from the saved file.
+    Ans_SetSourceMode(1);
+    Ans_FreeDb(reinterpret_cast<ANS_DB**>(&p->slot[PS_ANS_DB]));
+    // The preference bits and the answers read back from the saved file.
     uint8_t bits[kProjPrefBitsSize] = {};
     int len = 0;
     uint32_t cs = 0;
@@ -309,9 +318,23 @@ int Proj_RebindAnswers(PROJECT* p, const char* path, const PROJ_FILE_HDR* hdr) {
     if (!rc && len != kProjPrefBitsSize) rc = 3;
     if (!rc) rc = io.ReadCS(cs);
     if (!rc) std::memcpy(gPrefBits, bits, sizeof bits);
-    Proj_RcdFileClose(&rf);
+    if (!rc) rc = u->SetFilePos(h, hdr->pos[PROJ_POS_ANSWERS_SEEK]);
+    auto** db = reinterpret_cast<ANS_DB**>(&p->slot[PS_ANS_DB]);
     if (!rc) {
-        Qst_MarkAnswered(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]));
+        uint8_t settings[kProjHdrSize];
+        Proj_EncodeHeader(*hdr, settings);
+        rc = Ans_ReadDb(&rf, settings, scales, db);
+    }
+    if (!rc) Ans_MapDbFile(*db, &rf);
+    if (!rc && Pending(u)) rc = TopErr(u);
+    if (rc && !Pending(u)) {
+        // The project keeps an empty database without a file.
+        Ans_FreeDb(db);
+        Ans_InitDb(db);
+    }
+    if (rf.hFile) Proj_RcdFileClose(&rf);
+    if (!rc) {
+        Qst_MarkAnswered(store);
         Proj_ClearChanged();
     }
     if (!rc) rc = Leave(u, kSrcRebind);
@@ -327,6 +350,14 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
     }
     if (!ctx->file.hFile) return Fail(u, kSrcWriteFile, 0xD005);
     const std::string target = ctx->file.szName;
+    // The answers are written in their empty form until the database's own
+    // writer exists: a project whose database holds forms is not saved, so
+    // that no answers are lost; the old file stays as it was.
+    if (const ANS_DB* db = static_cast<const ANS_DB*>(p->slot[PS_ANS_DB]);
+        db && db->formCount > 0) {
+        CloseAndDropTemp(ctx);
+        return Proj_SectionErrorCode(PROJ_SEC_ANSWERS);
+    }
 
     PROJ_FILE_HDR hdr{};
     Writer w{u, &ctx->file, PROJ_RCDFILE_IO(u, &ctx->file), &hdr, Proj_GetFileProgress()};

@@ -480,12 +480,18 @@ void Tile_SetBoxScaleValE(TILE_REF* ref, int32_t v) {
 }
 
 namespace {
-// Hands block to the box layout's field, freeing the block held before.
+// Hands block to the box layout's field, freeing the block held before. The
+// pointer fields of the packed record sit at 4-byte places: a member pointer
+// does not know that, so the field is read and written as bytes.
 template <class T> void TakeBlock(TILE_REF* ref, uint16_t src, T* block, T* BOX_LAYOUT::*field) {
     SetSub(ref, src, Box, [&](BOX_LAYOUT& b) {
-        b.*field = TSho_Free(b.*field);
+        void* at = &(b.*field);
+        T* held;
+        std::memcpy(&held, at, sizeof held);
+        held = TSho_Free(held);
+        std::memcpy(at, &held, sizeof held);
         if (TErr_Exit(src)) return;
-        b.*field = block;
+        std::memcpy(at, &block, sizeof block);
     });
 }
 } // namespace

@@ -22,6 +22,9 @@
 class MORVELL_UTIL;
 class FILE_PROGRESS;
 struct PACKEDSTR;
+namespace pbase {
+class File;
+}
 
 // An open file of the record-file operations, made by FileOpen and ended by
 // FileClose. Reads go through a read-ahead buffer, so its position is only
@@ -194,6 +197,9 @@ public:
     int SetFilePos(MV_HFILE h, int64_t pos);
     static int64_t FileGetPos(MV_HFILE h); // -1 for null
     static int FileFlush(MV_HFILE h);      // pushes the written bytes to the disk; 0 or 1
+    // The platform's file behind a handle, for the services that work on the
+    // open file itself (mapping it); null for null.
+    static const pbase::File* FileObject(MV_HFILE h);
     int FileWriteCS(MV_HFILE h, uint32_t cs);
     int FileReadCS(MV_HFILE h, uint32_t expected);
     static uint32_t ChecksumStr(const char* text);

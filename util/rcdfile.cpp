@@ -178,6 +178,10 @@ int MORVELL_UTIL::FileOpen(const char* name, uint32_t access, MV_HFILE* holder, 
     return 0;
 }
 
+const pbase::File* MORVELL_UTIL::FileObject(MV_HFILE h) {
+    return h ? &h->f : nullptr;
+}
+
 int MORVELL_UTIL::FileClose(MV_HFILE* holder) {
     if (!holder || !*holder) return 0;
     delete *holder;

@@ -65,6 +65,8 @@ bool FileExists(const std::string& path); // a regular file
 bool DirExists(const std::string& path);
 bool PathExists(const std::string& path);
 int64_t FileSize(const std::string& path); // -1 when absent
+// Whether path names the file that is open (false when either is missing).
+bool IsSameFile(const File& file, const std::string& path);
 
 bool DeleteFile(const std::string& path);
 // Renames; an existing target is replaced when replace is set, else refused.

@@ -586,6 +586,9 @@ void DeviceContext::TextOut(int x, int y, const char* text, int count, const int
     run.setUnderline(d.font.underline);
     run.setStrikeOut(d.font.strikeOut);
     d.painter.setPen(ToQColor(d.textColour));
+    // The opaque cell is filled above; an opaque background mode left by an
+    // earlier fill would make the glyph run lose its place.
+    d.painter.setBackgroundMode(Qt::TransparentMode);
     d.painter.drawGlyphRun(QPointF(0, 0), run);
     d.painter.restore();
 }

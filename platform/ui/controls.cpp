@@ -532,6 +532,9 @@ std::unique_ptr<Control> ControlFactory::Make(Dialog& owner, const TemplateContr
                              DispatchFrom(self, Notify::RClick, -1, -1,
                                           it ? it->data(0, kHandleRole).toLongLong() : 0);
                          });
+        QObject::connect(tr, &QTreeWidget::itemExpanded, &d->host, [self](QTreeWidgetItem* it) {
+            DispatchFrom(self, Notify::Expanded, -1, -1, it->data(0, kHandleRole).toLongLong());
+        });
         QObject::connect(
             tr, &QTreeWidget::itemDoubleClicked, &d->host, [self](QTreeWidgetItem* it) {
                 DispatchFrom(self, Notify::DblClick, -1, -1, it->data(0, kHandleRole).toLongLong());

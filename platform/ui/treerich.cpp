@@ -307,7 +307,21 @@ Rect TreeCtl::GetItemRect(Item item) const {
 }
 
 void TreeCtl::Expand(Item item, bool expand) {
-    if (QTreeWidgetItem* it = ItemOf(this, item)) it->setExpanded(expand);
+    QTreeWidgetItem* it = ItemOf(this, item);
+    if (!it) return;
+    WndImpl* d = WndImpl::Of(this);
+    bool old = d->programmatic;
+    d->programmatic = true;
+    it->setExpanded(expand);
+    d->programmatic = old;
+}
+
+bool TreeCtl::OpenItem(Item item) {
+    QTreeWidgetItem* it = ItemOf(this, item);
+    if (!it || !IsShown() || !IsEnabled()) return false;
+    if (it->isExpanded()) return true;
+    it->setExpanded(true); // the tree sends the notice
+    return true;
 }
 
 bool TreeCtl::IsExpanded(Item item) const {

@@ -59,6 +59,7 @@ enum class Notify : int {
     Custom,      // a custom control's own notice (code in Event::value)
     RClick,      // tree: right button on an item (the item in Event::value)
     BeginDrag,   // tree: the user starts dragging the selection (the item in Event::value)
+    Expanded,    // tree: the user opened an item to show its children (the item in Event::value)
 };
 
 enum : int { kFromKeyboard = 1 };

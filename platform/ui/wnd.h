@@ -213,7 +213,10 @@ public:
     void SelectDropTarget(Item item);
     Item GetDropHilight() const;
     Rect GetItemRect(Item item) const;
-    void Expand(Item item, bool expand = true);
+    void Expand(Item item, bool expand = true); // no notice
+    // As the user opens an item: expanded, then Expanded with the item in
+    // Event::value.
+    bool OpenItem(Item item);
     bool IsExpanded(Item item) const;
     void SetItemCheck(Item item, bool checked);
     bool GetItemCheck(Item item) const;

@@ -203,6 +203,21 @@ TEST(PaintText, TextLandsInItsCellWithGivenAdvances) {
     EXPECT_GE(ink.bottom, 10 + m.ascent - 1);
 }
 
+TEST(PaintText, TextAfterAnOpaqueFillStillLandsAtItsPoint) {
+    auto dc = Bitmap(300, 100);
+    FontSpec f;
+    f.face = "Arial";
+    f.height = -13;
+    dc->SetFont(f);
+    dc->SetBkMode(BkMode::Opaque);
+    dc->FillRect(Rect{0, 0, 300, 100}, BrushSpec{0, Rgb(255, 255, 255), 0});
+    dc->SetBkMode(BkMode::Transparent);
+    dc->TextOut(200, 40, "HH", 2);
+    Rect ink = InkBox(*dc);
+    EXPECT_GE(ink.left, 200);
+    EXPECT_GE(ink.top, 40);
+}
+
 TEST(PaintText, OpaqueBackgroundAndRotation) {
     auto dc = Bitmap(200, 200);
     FontSpec f;

@@ -1,0 +1,112 @@
+// The answer database inside the project file: opened with the project,
+// holding its file, refusing a save while it holds forms.
+#include "ans_fixture.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/base/files.h"
+#include "platform/ui/testing/script.h"
+#include "project/projfile.h"
+#include "project/project.h"
+#include "questionnaire/qst_store.h"
+
+namespace {
+
+class AnsProject : public AnsTest {
+protected:
+    void SetUp() override {
+        AnsTest::SetUp();
+        AddTwoQuestions();
+    }
+    // The saved file with its empty answer section replaced by section,
+    // built for the section's place; the closing position and the header's
+    // checksum follow.
+    Bytes WithAnswers(const Bytes& saved, const std::function<Bytes(int32_t)>& section) {
+        const int32_t at = pbase::LoadI32(&saved[3 + 304 + 4 * PROJ_POS_ANSWERS]);
+        const int32_t end = pbase::LoadI32(&saved[3 + 304 + 4 * PROJ_POS_END]);
+        const size_t emptySize = 2 + 20 + 2 + 2 + 16 + 4;
+        const Bytes s = section(at);
+        Bytes f(saved.begin(), saved.begin() + at);
+        f.insert(f.end(), s.begin(), s.end());
+        f.insert(f.end(), saved.begin() + at + emptySize, saved.begin() + end);
+        const int32_t newEnd = end + int32_t(s.size()) - int32_t(emptySize);
+        pbase::StoreI32(&f[3 + 304 + 4 * PROJ_POS_END], newEnd);
+        uint32_t sum = 0;
+        for (size_t i = 1; i < 3 + size_t(kProjHdrSize); ++i)
+            sum += f[i];
+        PutU32(f, sum);
+        return f;
+    }
+};
+
+TEST_F(AnsProject, OpenedAnswersComeFromTheFileAndTheirSaveIsRefused) {
+    pui::testing::Script s;
+    const std::string plain = Path("plain.zq5"), poll = Path("poll.zq5");
+    ASSERT_EQ(Save(plain), 1);
+    const Bytes file = WithAnswers(Read(plain), [&](int32_t at) { return two.Section(at); });
+    ASSERT_TRUE(pbase::WriteFileAtomic(poll, file.data(), file.size()));
+    ASSERT_EQ(Open(poll), 1);
+    EXPECT_TRUE(s.Shown().empty());
+    EXPECT_EQ(Ans_GetFormCount(), 3);
+    int coded = 0;
+    EXPECT_EQ(Ans_GetCodedAns(1, 0, 2, &coded), 0);
+    EXPECT_EQ(coded, -3);
+    const char* t = nullptr;
+    EXPECT_EQ(Ans_GetAnsText(2, 0, 1, 0, &t), 0);
+    EXPECT_STREQ(t, "b; a");
+    // The database holds the project file: its path names the project.
+    EXPECT_STREQ(Ans_GetDataFilePath(Ans_ProjectDb()), poll.c_str());
+    EXPECT_STREQ(Proj_Hooks().projectFileNameExt(), "poll.zq5");
+    // Opening the same file again reads its header through that handle.
+    ASSERT_EQ(Open(poll), 1);
+    EXPECT_EQ(Ans_GetFormCount(), 3);
+
+    // Its answers cannot be written yet: the save stops, the file stays.
+    s.MsgBox(pui::kIdOk);
+    EXPECT_EQ(Save(poll), 0);
+    ASSERT_FALSE(s.Shown().empty());
+    EXPECT_EQ(s.Last().caption, "File Error");
+    EXPECT_NE(s.Last().text.find("Error number 115"), std::string::npos) << s.Last().text;
+    EXPECT_EQ(Read(poll), file);
+    std::vector<pbase::DirEntry> temps;
+    pbase::ListDir(dir, "zq5*.tmp", temps);
+    EXPECT_TRUE(temps.empty());
+}
+
+TEST_F(AnsProject, ADamagedAnswerSectionLeavesTheOpenProjectAsItWas) {
+    pui::testing::Script s;
+    const std::string plain = Path("plain.zq5"), bad = Path("bad.zq5");
+    ASSERT_EQ(Save(plain), 1);
+    const Bytes file = WithAnswers(Read(plain), [&](int32_t at) {
+        Bytes b = two.Section(at);
+        b[22] = 5; // the slot index record one byte short
+        return b;
+    });
+    ASSERT_TRUE(pbase::WriteFileAtomic(bad, file.data(), file.size()));
+    PROJECT before = *Proj_Get();
+    s.MsgBox(pui::kIdOk);
+    EXPECT_EQ(Open(bad), 0);
+    ASSERT_FALSE(s.Shown().empty());
+    EXPECT_NE(s.Last().text.find("Error number 115"), std::string::npos) << s.Last().text;
+    EXPECT_EQ(std::memcmp(before.slot, Proj_Get()->slot, sizeof before.slot), 0);
+    // The open project still holds the file it was saved to.
+    EXPECT_STREQ(Ans_GetDataFilePath(Ans_ProjectDb()), plain.c_str());
+}
+
+TEST_F(AnsProject, AProjectWithoutFormsFollowsTheFileItIsSavedTo) {
+    pui::testing::Script s;
+    EXPECT_EQ(Proj_Hooks().projectFilePath(), nullptr);
+    const std::string a = Path("a.zq5"), b = Path("b.zq5");
+    ASSERT_EQ(Save(a), 1);
+    EXPECT_STREQ(Proj_Hooks().projectFilePath(), a.c_str());
+    EXPECT_FALSE(Proj_IsChanged(0));
+    ASSERT_EQ(Save(b), 1);
+    EXPECT_STREQ(Proj_Hooks().projectFilePath(), b.c_str());
+    ASSERT_EQ(Open(a), 1);
+    EXPECT_STREQ(Proj_Hooks().projectFilePath(), a.c_str());
+    EXPECT_EQ(Ans_GetFormCount(), 0);
+    EXPECT_TRUE(s.Shown().empty());
+}
+
+} // namespace
