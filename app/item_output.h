@@ -8,22 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// A question (bits 0-12 the question number, 1-8191) or, with flag 0x2000,
-// a question group (bits 0-12 the group number). A number of 0 names
-// nothing; any of bits 13-15 set means "no question".
-using ITEM_REF = uint16_t;
-constexpr ITEM_REF ITEM_REF_QGROUP = 0x2000;
-constexpr ITEM_REF ITEM_REF_NUMBER = 0x1FFF;
-constexpr ITEM_REF ITEM_REF_KINDS = 0xE000;
-
-// The question number a reference names, 0 for anything else.
-constexpr int ItemRef_QstNum(ITEM_REF r) {
-    return (r & ITEM_REF_KINDS) ? 0 : int(r & ITEM_REF_NUMBER);
-}
-// The question-group number a reference names, 0 for anything else.
-constexpr int ItemRef_GroupNum(ITEM_REF r) {
-    return (r & ITEM_REF_KINDS) == ITEM_REF_QGROUP ? int(r & ITEM_REF_NUMBER) : 0;
-}
+#include "report/itemref.h"
 
 // Stored form, 8 bytes little-endian:
 //   0 bin (float): 0 none; above 0 the width of number bins; -1 days,

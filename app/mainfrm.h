@@ -118,6 +118,10 @@ private:
     void RegisterFrameCommands();
     void RegisterMenuCommands(); // mainfrm_cmds.cpp
     void RegisterEditCommands();
+    void RegisterPublishQstnrCommands();
+    // The save dialog of the text and XML publishing: the chosen path, empty
+    // when cancelled.
+    std::string AskPublishPath(bool xml);
     // The active document and its number (0 when none).
     DOCUMENT* ActiveDoc(int* n = nullptr);
 

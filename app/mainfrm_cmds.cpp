@@ -18,10 +18,15 @@
 #include "editing/pagelist_dlg.h"
 #include "editing/skips_dlg.h"
 #include "editing/txsty_dlg.h"
+#include "interchange/qstnr_import.h"
+#include "interchange/text_publish.h"
+#include "interchange/xml_pub_dlg.h"
+#include "interchange/xml_publish.h"
 #include "platform/base/files.h"
 #include "project/docaccess.h"
 #include "project/docops.h"
 #include "project/docview.h"
+#include "project/projfile.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
 #include "project/project.h"
@@ -32,6 +37,7 @@
 #include "tiles/tile_caption.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_listops.h"
+#include "tiles/tile_select.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,11 +98,11 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 57606, 32981, 32831, 33042, 32982, 32983, 32984, 32985, 32986, 32987, 32975, 33125,
-        32955, 33032, 32979, 32980, 33069, 32886, 33096, 33097, 32885, 32933, 32932, 32937, 32936,
-        32922, 32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048,
-        32923, 32928, 32929, 32927, 33082, 33064, 32857, 32866, 32864, 32865, 33122, 33123, 33093,
-        33094, 33120, 32861, 33099, 33111, 33105, 33041, 32873, 32837,
+        57605, 57606, 32981, 32831, 33042, 32982, 32983, 32984, 32985, 32986, 32987, 32975,
+        33125, 32955, 33032, 32979, 32980, 33069, 32886, 33096, 33097, 32885, 32933, 32932,
+        32937, 32936, 32922, 32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047,
+        33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064, 32857, 32866, 32864,
+        32865, 33122, 33123, 32861, 33099, 33111, 33105, 33041, 32873, 32837,
     };
     return kLater;
 }
@@ -252,6 +258,7 @@ void CMainFrame::RegisterMenuCommands() {
         g_ops.publish(this, 32871, n);
     });
     OnUpdateCmd(32871, [](pui::CmdUI& ui) { ui.Enable(g_ops.publish != nullptr); });
+    RegisterPublishQstnrCommands();
     for (int command : {32860, 33098}) {
         OnCmd(command, [this, command] {
             int n = 0;
@@ -262,6 +269,77 @@ void CMainFrame::RegisterMenuCommands() {
             ui.Enable(g_ops.publish != nullptr && Doc_Kind(ActiveDoc()) == DOC_RPT);
         });
     }
+}
+
+// ---- Publishing a questionnaire as text or XML ----
+
+namespace {
+
+bool HasSelectedTiles(const DOCUMENT* d) {
+    return d && d->body && d->body->selCount > 0 && !Tile_IsHandleSel(d->body);
+}
+
+} // namespace
+
+std::string CMainFrame::AskPublishPath(bool xml) {
+    pui::FileDialogArgs a;
+    a.save = true;
+    a.filter = xml ? "XML File (.xml)|*.xml||" : "Text File (.txt)|*.txt||";
+    a.defaultExt = xml ? "xml" : "txt";
+    a.flags = pui::kHideReadOnly | pui::kOverwritePrompt | pui::kPathMustExist;
+    CZQDoc* doc = ZQDoc_Get();
+    const std::string project = doc ? doc->GetPathName() : std::string();
+    if (!project.empty()) {
+        a.initialFolder = pbase::PathFolder(project);
+        std::string base = pbase::PathName(project);
+        base.resize(base.size() - pbase::PathExtension(base).size());
+        a.fileName = base + (xml ? ".xml" : ".txt");
+    } else {
+        a.initialFolder = App_GetDataDir();
+    }
+    if (!pui::FileDialog(this, a)) return std::string();
+    return a.fileName;
+}
+
+void CMainFrame::RegisterPublishQstnrCommands() {
+    auto enabled = [this](pui::CmdUI& ui) {
+        const DOCUMENT* d = ActiveDoc();
+        ui.Enable(Doc_Kind(d) == DOC_QSTNR && d->body && d->body->count > 0);
+    };
+    // Text File and Text to Clipboard.
+    for (int command : {33093, 33094}) {
+        OnCmd(command, [this, command] {
+            DOCUMENT* d = ActiveDoc();
+            if (Doc_Kind(d) != DOC_QSTNR) return;
+            std::string path;
+            if (command == 33093 && (path = AskPublishPath(false)).empty()) return;
+            const int rc = Doc_PublishText(d, command == 33093 ? path.c_str() : nullptr);
+            if (rc) Proj_FileErrorBox(this, path.c_str(), "publishing text file", rc, 0);
+        });
+        OnUpdateCmd(command, enabled);
+    }
+    OnCmd(33120, [this] {
+        DOCUMENT* d = ActiveDoc();
+        if (Doc_Kind(d) != DOC_QSTNR) return;
+        QSTNR_IMPORT ctx;
+        Imp_InitQstnrImportOpts(&ctx);
+        const std::string path = AskPublishPath(true);
+        if (path.empty()) return;
+        CXmlPubQst dlg(this);
+        dlg.selectedOnly = HasSelectedTiles(d) ? 1 : 0;
+        if (dlg.DoModal() != pui::kIdOk) return;
+        char message[200] = {};
+        const int rc = XmlPub_Publish(&ctx, d, dlg.selectedOnly, dlg.byPages, dlg.choice,
+                                      path.c_str(), message, sizeof message);
+        if (rc)
+            Proj_FileErrorBox(this, path.c_str(), "publishing XML questionnaire", rc, 0);
+        else if (message[0])
+            pui::MessageBox(this, message, "Publish", pui::kMbOk);
+        else if (!Util_PendingErr())
+            pui::MessageBox(this, path + " published successfully.", "Publish",
+                            pui::kMbOk | pui::kMbIconInformation);
+    });
+    OnUpdateCmd(33120, enabled);
 }
 
 // ---- Edit commands ----

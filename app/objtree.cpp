@@ -9,6 +9,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "report/fillset.h"
+#include "report/qgroup.h"
 #include "report/rescale.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_clip.h"
@@ -690,6 +691,8 @@ void ObjTree_Refresh(DOC_LIST* list, pui::TreeCtl* tree, int captions) {
         // not part of the program yet have nothing to list.
         if (auto* sc = static_cast<const SCALE_LIST*>(Slot(PS_SCALES)))
             Scale_FillTree(sc, tree, gState.folder[OTF_SCALES], gState.scales, 0);
+        if (const QGROUP_LIST* qg = QGroup_ProjectList())
+            QGroup_FillTree(qg, tree, gState.folder[OTF_QGROUPS], gState.qgroups);
         if (auto* rs = static_cast<const RESCALE_LIST*>(Slot(PS_RESCALES)))
             Rescale_FillObjTree(rs, tree, gState.folder[OTF_RESCALES], gState.rescales, 0);
         if (auto* fs = static_cast<const FILL_SET_LIST*>(Slot(PS_FILL_SETS)))

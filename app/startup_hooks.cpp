@@ -28,11 +28,13 @@
 #include "project/projchange.h"
 #include "project/projfile.h"
 #include "project/project.h"
+#include "questionnaire/grid_autogrp.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_file.h"
+#include "questionnaire/qst_gridedit.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/qst_tilehooks.h"
@@ -41,6 +43,7 @@
 #include "render/gfx_layout.h"
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
+#include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_caption.h"
@@ -53,6 +56,7 @@
 #include "tiles/tile_select.h"
 #include "tiles/tile_stream.h"
 #include "tiles/txsty.h"
+#include "webgen/web_page.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -104,6 +108,9 @@ void InstallProjectHooks() {
         if (CZQApp* app = ZQApp_Get()) app->CloseDocWindows();
     };
     h.clearFastPaint = [](int item) { App_GetUtil()->ClearFastPaint(item); };
+    h.syncGridAutoGroups = [](PROJECT* p) {
+        return Grid_SyncAllAutoGroups(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]));
+    };
     DocList_FillHooks(&h);
     DocView_FillHooks(&h);
     ObjTree_FillProjHooks(&h);
@@ -392,7 +399,19 @@ void InstallQuestionnaireHooks() {
     s.markKindsChanged = [](uint32_t kinds) {
         if (DOC_LIST* l = App_DocList()) Proj_MarkKindsChanged(l, kinds);
     };
+    s.qgroupExists = [](int g) { return QGroup_Get(QGroup_ProjectList(), g) != nullptr; };
+    s.qgroupClearGridTie = [](int g) {
+        if (QGROUP* r = QGroup_Get(QGroup_ProjectList(), g)) r->grid = 0;
+    };
     Qst_SetStoreHooks(&s);
+
+    // The grid edits keep the grids' automatic question groups.
+    GRID_GROUP_HOOKS gg{};
+    gg.syncAutoGroups = [](QST_STORE* st, int grid, int force) {
+        Grid_SyncAutoGroups(st, grid, force);
+    };
+    gg.deleteGroup = [](int g) { QGroup_DeleteCmd(QGroup_ProjectList(), g); };
+    Grid_SetGroupHooks(&gg);
 
     QST_EDIT_HOOKS e{};
     e.docMedium = Medium;
@@ -482,9 +501,11 @@ void InstallQuestionnaireHooks() {
     Scale_SetEditHooks(&sc);
 }
 
-// The object pickers list the report managers' objects.
+// The object pickers list the report managers' objects, and the edit
+// operations reach the question groups.
 void InstallReportHooks() {
     Rpt_InstallItemLookup();
+    Rpt_InstallEditKinds();
 }
 
 // The answer layer: it installs itself into the project, the question store
@@ -545,4 +566,7 @@ void StartupHooks_Install() {
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
     InstallAnswerHooks();
+    // The page writers' answer-error row for the question writers, and the
+    // picture files of the web style classes.
+    Web_InstallPageHooks();
 }

@@ -18,10 +18,10 @@
 //
 // Text styles, scales, rescales and fill sets (set 1 built in) are
 // registered here. Every other kind joins with one Edit_RegisterKind call
-// from its manager's install function; until it does, the kind counts no
-// objects and none of them passes a test:
-//   banners (Banner_*), form selects (FormSel_*), question groups (QGroup_*;
-//   deleteRefusal answers 512 for a group kept for the Executive Summary).
+// from its manager's install function (question groups: Rpt_InstallEditKinds,
+// report/rpt_mgr.h, whose deleteRefusal answers 512 for an automatic group
+// of a grid); until it does, the kind counts no objects and none of them
+// passes a test: banners (Banner_*), form selects (FormSel_*).
 // The editors of scales, rescales and fill sets join with
 // Edit_SetKindEditor when their dialogs exist.
 // Documents, questions and question grids are not components: the edit

@@ -8,6 +8,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "render/picture.h"
+#include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "tiles/txsty.h"
 
@@ -56,6 +57,8 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Pic_ListMgrOps;
     case PS_ANS_DB:
         return &Ans_DbMgrOps;
+    case PS_QGROUPS:
+        return &QGroup_MgrOps;
     case PS_RESCALES:
         return &Rescale_MgrOps;
     case PS_FILL_SETS:

@@ -23,10 +23,13 @@
 #include "project/undo.h"
 #include "questionnaire/lang_file.h"
 #include "questionnaire/qst_file.h"
+#include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_file.h"
+#include "questionnaire/grid_autogrp.h"
 #include "render/pic_file.h"
 #include "report/fillset.h"
+#include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rptlbl.h"
 #include "tiles/txsty.h"
@@ -177,6 +180,9 @@ struct Reader {
             case PROJ_SEC_QSTORE:
                 rc = Qst_ReadStore(io, static_cast<SCALE_LIST*>(p->slot[PS_SCALES]),
                                    reinterpret_cast<QST_STORE**>(&p->slot[PS_QST_STORE]));
+                break;
+            case PROJ_SEC_QGROUPS:
+                rc = QGroup_ReadSection(io, reinterpret_cast<QGROUP_LIST**>(&p->slot[PS_QGROUPS]));
                 break;
             case PROJ_SEC_RESCALES:
                 rc = Rescale_ReadList(io, reinterpret_cast<RESCALE_LIST**>(&p->slot[PS_RESCALES]));
@@ -455,12 +461,19 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         Proj_Close(&old, 1);
     }
     if (!(hdr.flags & PROJ_HDR_NEW_EMPTY)) Proj_EnsureDefaultReports(p);
+    // What the grid repair changed stays to be saved.
+    bool repaired = false;
     if (auto* store = static_cast<QST_STORE*>(p->slot[PS_QST_STORE])) {
         Qst_MarkAnswered(store);
+        // Files before 2918 kept the role questions of collection in their
+        // older form.
+        Qst_UpgradeRoleQsts(store, int(hdr.revision));
+        repaired = Grid_RepairAll(store) != 0;
         if (hdr.revision <= 3002) Qst_MarkUnplacedQsts(store);
     }
     Proj_ClearChanged();
     if (hdr.revision < kProjRevision) Proj_SetChanged(PROJ_CHG_OLD_REV);
+    if (repaired) Proj_SetChanged(PROJ_CHG_CONTENT);
     ProjFile_SetOpenHeader(&hdr);
     if (started) r.progress->EndFP();
     return Leave(u, kSrcReadFile);

@@ -30,6 +30,7 @@
 #include "tiles/tile_listops.h"
 #include "questionnaire/scale_list.h"
 #include "report/fillset.h"
+#include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rptlbl.h"
 #include "tiles/txsty.h"
@@ -83,6 +84,8 @@ struct Writer {
             return Scale_WriteList(static_cast<SCALE_LIST*>(p->slot[PS_SCALES]), io);
         case PROJ_SEC_QSTORE:
             return Qst_WriteStore(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]), io);
+        case PROJ_SEC_QGROUPS:
+            return QGroup_WriteSection(static_cast<QGROUP_LIST*>(p->slot[PS_QGROUPS]), io);
         case PROJ_SEC_RESCALES:
             return Rescale_WriteList(static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]), io);
         case PROJ_SEC_RPTLABELS:
@@ -269,12 +272,14 @@ int Proj_StartSaveProgress(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window) {
     auto* scales = static_cast<SCALE_LIST*>(p->slot[PS_SCALES]);
     auto* qst = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
     auto* rescales = static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]);
+    auto* groups = static_cast<QGROUP_LIST*>(p->slot[PS_QGROUPS]);
     int nDocs = docs ? docs->count : 0, nScales = scales ? scales->count : 0;
     int nQst = qst ? qst->count : 0, nRescales = rescales ? rescales->count : 0;
+    int nGroups = groups ? groups->count : 0;
     // The managers that are not part of the program yet count 0 items and the
     // answer database no fields.
-    int32_t total =
-        (nDocs + nScales / 5 + nQst / 10) * 2 + 7 + 1 + 1 + (nRescales / 4 + 1) + 3 + 1 + 0 + 1;
+    int32_t total = (nDocs + nScales / 5 + nQst / 10) * 2 + 7 + 1 + (nGroups / 20 + 1) +
+                    (nRescales / 4 + 1) + 3 + 1 + 0 + 1;
     // Without a window there is no progress to show.
     if (!window && !fp->IsStarted()) return 0;
     if (fp->IsStarted()) {

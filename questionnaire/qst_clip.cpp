@@ -281,6 +281,8 @@ int ReadQst(QST_STORE* s, const uint8_t** cursor, const uint8_t* end, int* srcNu
     if (scale == -1 && scaleMode == 1) scale = AddScale(s, scaleAt, end, context);
     if (scale < 0 || ScErr_Pending()) {
         Qst_FreeMembers(&r);
+        // A look-up that finds no identical scale has read the whole stream.
+        if (scale == -1 && scaleMode != 1 && !ScErr_Pending()) *cursor = rd.p;
         return -1;
     }
     r.scale = int16_t(scale);

@@ -61,8 +61,10 @@ void Qst_ToClip(QST_STORE* s, uint32_t format, uint8_t** cursor, int n);
 // frees its members): 0 (with the source number, 0 when it names no question
 // of this store; a stream of question number 0 gives 0 and leaves q as it
 // was), -1 when the scale read refused the question's scale (q holds
-// nothing then), -2 when no question item is at the cursor or the stream is
-// malformed (cursor unchanged, nothing added, nothing on the error stack).
+// nothing then; a look-up of mode 3 that found no identical scale leaves the
+// cursor past the stream), -2 when no question item is at the cursor or the
+// stream is malformed (cursor unchanged, nothing added, nothing on the
+// error stack).
 // The scale is found or added in the store's scale list by the mode (2 reads
 // the scale in mode 1). Text format: q becomes a new default question and
 // nothing is read.
@@ -71,9 +73,10 @@ int Qst_FromClip(QST_STORE* s, uint32_t format, const uint8_t** cursor, const ui
 // Reads a question and reuses an identical one or inserts the pasted one
 // before pos (0: at the end); gives the question number (0 for a stream of
 // question number 0), -1 (refused scale, object limit, mode 3 without an
-// identical question) or -2 (no question item, or a malformed stream). A
-// paste that gives -1 or -2 adds nothing, not even a scale. target is the
-// tile list the paste goes into (needed for mode 2).
+// identical question or scale: then the cursor is past the stream) or -2
+// (no question item, or a malformed stream). A paste that gives -1 or -2
+// adds nothing, not even a scale. target is the tile list the paste goes
+// into (needed for mode 2).
 int Qst_PasteFromClip(QST_STORE* s, uint32_t format, const uint8_t** cursor, const uint8_t* end,
                       TILE_LIST* target, int pos, int mode, pui::Wnd* context);
 

@@ -452,9 +452,8 @@ int Grid_RemoveRows(GRID_RCD* g, int grid, const char* name, const uint8_t* rowB
         if (h.qgroupExists && h.qgroupExists(grp) && h.qgroupClearGridTie)
             h.qgroupClearGridTie(grp);
         if (Proj_Get() && Proj_IsItemInUse(KIND_QGROUP, grp)) continue;
+        // The deletion's broadcast lowers the later columns' numbers too.
         if (gGroupHooks.deleteGroup) gGroupHooks.deleteGroup(grp);
-        for (int d = c + 1; d < held; ++d)
-            if (g->autoGroups[d] > grp) --g->autoGroups[d];
     }
     if (QErr_Exit(kSrcRemoveRows)) return 0;
     Grid_Free(g);

@@ -438,26 +438,8 @@ int Rescale_CopyTo(const RESCALE_LIST* list, RESCALE* out, int n) {
 }
 
 int Rescale_CopyList(const RESCALE_LIST* list, RESCALE_LIST** out) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcCopyList)) return TopErr(u);
-    if (!list || !out) return Fail(u, kSrcCopyList, 0xD003);
-    RESCALE_LIST* l = nullptr;
-    if (Rescale_NewList(&l)) return Leave(u, kSrcCopyList);
-    if (list->count > 0) {
-        l->recs = AllocBlk<RESCALE>(u, long(list->count) * long(sizeof(RESCALE)));
-        for (int i = 0; l->recs && i < list->count && !Pending(u); ++i) {
-            Rescale_CopyRecord(&list->recs[i], &l->recs[i]);
-            l->count = int16_t(i + 1);
-        }
-    }
-    if (Pending(u)) {
-        int e = Leave(u, kSrcCopyList);
-        ErrAside aside;
-        Rescale_FreeList(&l);
-        return e;
-    }
-    *out = l;
-    return 0;
+    return ListCopy(list, out, Rescale_NewList, Rescale_FreeList, kSrcCopyList,
+                    [](const RESCALE* from, RESCALE* to) { Rescale_CopyRecord(from, to); });
 }
 
 int Rescale_RenumberItems(RESCALE_LIST* list, uint32_t kind, int from, int to, int* changed) {

@@ -31,36 +31,11 @@ constexpr uint16_t kSrcReadList = 0x658C;
 constexpr int kBad = 3;
 constexpr int kOldRcdSize = 44;
 
-void Bump() {
-    FILE_PROGRESS* fp = Proj_GetFileProgress();
-    if (fp && fp->IsStarted()) fp->DoBump(1);
-}
-
-// A text block must end in its terminating zero.
-bool TextOk(const void* block) {
-    int32_t n = BlkSize(block);
-    return !block || (n > 0 && static_cast<const char*>(block)[n - 1] == 0);
-}
-
-bool PackedOk(const void* block) {
-    return !block || PackedStrIsSound(block, BlkSize(block));
-}
-
 bool EdgesOk(const void* block, int size) {
     if (!block) return true;
     int32_t have = BlkSize(block);
     return have >= 2 &&
            2 + int64_t(pbase::LoadU16(static_cast<const uint8_t*>(block))) * size <= have;
-}
-
-// The next block, read through a local holder (record fields are 4-byte
-// aligned only); nothing is read once rc holds a failure. What a failed
-// read leaves goes to the record, to be freed with it.
-template <class T> T* Take(TILE_RCDIO& io, uint32_t* cs, int* rc) {
-    if (*rc) return nullptr;
-    void* h = nullptr;
-    *rc = io.ReadBlock(&h, cs);
-    return static_cast<T*>(h);
 }
 
 PACKEDSTR* TakePk20(TILE_RCDIO& io, uint32_t* cs, int* rc) {
@@ -78,12 +53,12 @@ int ReadRecord(TILE_RCDIO& io, RESCALE* r, uint32_t* cs) {
     Rescale_DecodeRcd(img, *r);
     r->mu.Initialize(U());
     int rc = 0;
-    r->name = Take<char>(io, cs, &rc);
-    r->map = Take<uint8_t>(io, cs, &rc);
-    r->labels = Take<PACKEDSTR>(io, cs, &rc);
-    r->legends = Take<char>(io, cs, &rc);
-    r->values = Take<float>(io, cs, &rc);
-    r->input = Take<void>(io, cs, &rc);
+    r->name = TakeBlk<char>(io, cs, &rc);
+    r->map = TakeBlk<uint8_t>(io, cs, &rc);
+    r->labels = TakeBlk<PACKEDSTR>(io, cs, &rc);
+    r->legends = TakeBlk<char>(io, cs, &rc);
+    r->values = TakeBlk<float>(io, cs, &rc);
+    r->input = TakeBlk<void>(io, cs, &rc);
     return rc;
 }
 
@@ -107,12 +82,13 @@ int ReadOldRecord(TILE_RCDIO& io, RESCALE* r, uint32_t* cs) {
     f |= (b & 3) << 18;
     r->flags = f;
     int rc = 0;
-    r->name = Take<char>(io, cs, &rc);
-    uint8_t* oldMap = Take<uint8_t>(io, cs, &rc);
+    r->name = TakeBlk<char>(io, cs, &rc);
+    uint8_t* oldMap = TakeBlk<uint8_t>(io, cs, &rc);
     r->labels = TakePk20(io, cs, &rc);
-    r->legends = Take<char>(io, cs, &rc);
-    r->values = Take<float>(io, cs, &rc);
-    r->input = r->source == RESCALE_SRC_WRITTEN ? TakePk20(io, cs, &rc) : Take<void>(io, cs, &rc);
+    r->legends = TakeBlk<char>(io, cs, &rc);
+    r->values = TakeBlk<float>(io, cs, &rc);
+    r->input =
+        r->source == RESCALE_SRC_WRITTEN ? TakePk20(io, cs, &rc) : TakeBlk<void>(io, cs, &rc);
     // The inputs, by source, and where the old table keeps the Other box.
     bool otherFirst = false, otherLast = false;
     long inputs = 0;
@@ -130,7 +106,7 @@ int ReadOldRecord(TILE_RCDIO& io, RESCALE* r, uint32_t* cs) {
         } else if (r->source == RESCALE_SRC_RATING) {
             inputs = long(r->rateHigh) - r->rateLow + 1;
         } else if (r->source == RESCALE_SRC_WRITTEN) {
-            if (!PackedOk(r->input)) rc = kBad;
+            if (!PackedBlockOk(r->input)) rc = kBad;
             inputs = PACKEDSTR::Count(static_cast<const PACKEDSTR*>(r->input));
             otherFirst = true;
         } else if (r->source == RESCALE_SRC_NUMBERS || r->source == RESCALE_SRC_DATETIME) {
@@ -194,15 +170,16 @@ void Rescale_DecodeRcd(const uint8_t* in, RESCALE& r) {
 }
 
 bool Rescale_BlocksSound(const RESCALE* r) {
-    if (!r || !TextOk(r->name)) return false;
+    if (!r || !TextBlockOk(r->name)) return false;
     if (r->map && BlkSize(r->map) < int32_t(r->inputs) + 3) return false;
-    if (r->labels && (!PackedOk(r->labels) || PACKEDSTR::Count(r->labels) < int(r->outputs) + 1))
+    if (r->labels &&
+        (!PackedBlockOk(r->labels) || PACKEDSTR::Count(r->labels) < int(r->outputs) + 1))
         return false;
     if (r->legends && BlkSize(r->legends) < 2 + 2 * int32_t(r->outputs)) return false;
     if (r->values && BlkSize(r->values) < 4 * (int32_t(r->outputs) + 1)) return false;
     switch (r->source) {
     case RESCALE_SRC_WRITTEN:
-        return PackedOk(r->input);
+        return PackedBlockOk(r->input);
     case RESCALE_SRC_NUMBERS:
         return EdgesOk(r->input, 4);
     case RESCALE_SRC_DATETIME:
@@ -213,27 +190,15 @@ bool Rescale_BlocksSound(const RESCALE* r) {
 }
 
 int Rescale_WriteList(const RESCALE_LIST* list, TILE_RCDIO& io) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcWriteList)) return TopErr(u);
-    if (!list) return Fail(u, kSrcWriteList, 0xD003);
-    uint32_t cs = 0;
-    uint8_t count[2];
-    pbase::StoreI16(count, list->count);
-    int rc = io.WriteSized(count, 2, &cs);
-    if (!rc) Bump();
-    for (int i = 0; !rc && i < list->count; ++i) {
-        const RESCALE& r = list->recs[i];
+    return ListWriteSection(list, io, 4, kSrcWriteList, [&](const RESCALE& r, int, uint32_t* cs) {
         uint8_t img[kRescaleRcdSize];
         Rescale_EncodeRcd(r, img);
-        rc = io.WriteSized(img, kRescaleRcdSize, &cs);
+        int rc = io.WriteSized(img, kRescaleRcdSize, cs);
         const void* blocks[] = {r.name, r.map, r.labels, r.legends, r.values, r.input};
         for (const void* b : blocks)
-            if (!rc) rc = io.WriteBlock(b, &cs);
-        if (!rc && (i + 1) % 4 == 0) Bump();
-    }
-    if (!rc) rc = io.WriteCS(cs);
-    if (!rc && Pending(u)) rc = Leave(u, kSrcWriteList);
-    return rc;
+            if (!rc) rc = io.WriteBlock(b, cs);
+        return rc;
+    });
 }
 
 int Rescale_ReadList(TILE_RCDIO& io, RESCALE_LIST** out) {
@@ -242,14 +207,11 @@ int Rescale_ReadList(TILE_RCDIO& io, RESCALE_LIST** out) {
     if (!out || *out) return Fail(u, kSrcReadList, 0xD005);
     const int rev = io.Revision();
     uint32_t cs = 0;
-    uint8_t rec[2];
-    int len = 0;
-    int rc = io.ReadSized(rec, &len, 2, &cs);
-    if (rc) return rc;
-    const int count = pbase::LoadI16(rec);
-    if (len != 2 || count < 0 || count > kRescaleMax) return kBad;
+    int count = 0;
+    if (int rc = ReadCountRcd(io, &cs, kRescaleMax, &count)) return rc;
     RESCALE_LIST* l = nullptr;
     if (Rescale_NewList(&l)) return Leave(u, kSrcReadList);
+    int rc = 0;
     if (count > 0) {
         l->recs = AllocBlk<RESCALE>(u, long(count) * long(sizeof(RESCALE)));
         if (!l->recs)
@@ -270,16 +232,5 @@ int Rescale_ReadList(TILE_RCDIO& io, RESCALE_LIST** out) {
         }
     }
     if (!rc) rc = io.ReadCS(cs);
-    if (!rc && Pending(u)) rc = Leave(u, kSrcReadList);
-    if (rc) {
-        if (Pending(u)) {
-            ErrAside aside;
-            Rescale_FreeList(&l);
-        } else {
-            Rescale_FreeList(&l);
-        }
-        return rc;
-    }
-    *out = l;
-    return 0;
+    return ListEndRead(rc, l, out, Rescale_FreeList, kSrcReadList);
 }

@@ -1,16 +1,20 @@
-// Rescales, fill sets and report labels as object managers of the project.
-// File New gives an empty rescale list, the fill sets with their "Standard
-// Set" and the labels from the user's defaults. Only the rescales refer to
-// numbered items of others (the scales); fill sets and labels are not told
-// of the broadcasts.
+// Question groups, rescales, fill sets and report labels as object managers
+// of the project. File New gives empty group and rescale lists, the fill
+// sets with their "Standard Set" and the labels from the user's defaults.
+// The groups refer to questions, rescales and other groups, the rescales to
+// scales; fill sets and labels are not told of the broadcasts.
 #include "report/rpt_mgr.h"
 
+#include "app/appglob.h"
 #include "app/item_lookup.h"
 #include "app/objkind.h"
+#include "editing/edit_kinds.h"
 #include "project/project.h"
 #include "report/fillset.h"
+#include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rpt_util.h"
+#include "tiles/tile_clip.h"
 #include "report/rptlbl.h"
 
 using namespace rptutil;
@@ -85,10 +89,39 @@ int LabelsCopy(PROJECT*, const void* mgr, void** out, void* const*) {
     return Result();
 }
 
+int QGroupCreate(PROJECT*, void** holder) {
+    QGROUP_LIST* l = nullptr;
+    QGroup_NewList(&l);
+    *holder = l;
+    return Result();
+}
+void QGroupFree(PROJECT*, void** holder, int) {
+    auto* l = static_cast<QGROUP_LIST*>(*holder);
+    QGroup_FreeList(&l);
+    *holder = l;
+}
+int QGroupCopy(PROJECT*, const void* mgr, void** out, void* const*) {
+    QGROUP_LIST* l = nullptr;
+    QGroup_CopyList(static_cast<const QGROUP_LIST*>(mgr), &l);
+    *out = l;
+    return Result();
+}
+int QGroupRenumber(void* mgr, uint32_t kind, int from, int to, int* changed) {
+    return QGroup_OnRenumber(static_cast<QGROUP_LIST*>(mgr), kind, from, to, changed);
+}
+int QGroupChanged(void* mgr, uint32_t kind, int n) {
+    return QGroup_OnItemChanged(static_cast<QGROUP_LIST*>(mgr), kind, n);
+}
+int QGroupInUse(void* mgr, uint32_t kind, int n) {
+    return QGroup_IsUsed(static_cast<const QGROUP_LIST*>(mgr), kind, n);
+}
+
 } // namespace
 
 const PROJ_MGR_OPS Rescale_MgrOps = {RescaleCreate,   nullptr,        RescaleFree, RescaleCopy,
                                      RescaleRenumber, RescaleChanged, RescaleInUse};
+const PROJ_MGR_OPS QGroup_MgrOps = {QGroupCreate,   nullptr,       QGroupFree, QGroupCopy,
+                                    QGroupRenumber, QGroupChanged, QGroupInUse};
 const PROJ_MGR_OPS Fill_MgrOps = {
     FillCreate, nullptr, FillFree, FillCopy, Proj_NoRenumber, Proj_NoItemChanged, Proj_NotInUse};
 const PROJ_MGR_OPS RptLbl_MgrOps = {LabelsCreate, nullptr,         LabelsFree,
@@ -99,6 +132,12 @@ bool Rpt_ManagerCount(uint32_t kind, int* count) {
     if (!count) return false;
     if (kind == OBJ_RESCALE) {
         const RESCALE_LIST* l = Rescale_ProjectList();
+        if (!l) return false;
+        *count = l->count;
+        return true;
+    }
+    if (kind == OBJ_QGROUP) {
+        const QGROUP_LIST* l = QGroup_ProjectList();
         if (!l) return false;
         *count = l->count;
         return true;
@@ -118,6 +157,13 @@ void Rpt_ScaleEdited(int scale) {
 
 void Rpt_InstallItemLookup() {
     ITEM_LOOKUP& l = App_ItemLookup();
+    l.qgroupCount = [] {
+        const QGROUP_LIST* g = QGroup_ProjectList();
+        return g ? int(g->count) : 0;
+    };
+    l.qgroupLabel = [](int g, char* out, int nameLen) {
+        QGroup_GetPickLabel(QGroup_ProjectList(), g, out, nameLen);
+    };
     l.rescaleCount = [] {
         const RESCALE_LIST* r = Rescale_ProjectList();
         return r ? int(r->count) : 0;
@@ -145,4 +191,33 @@ void Rpt_InstallItemLookup() {
         const FILL_SET_LIST* f = Fill_ProjectList();
         return f && n >= 1 && n <= f->count ? f->recs[n - 1].name : nullptr;
     };
+}
+
+void Rpt_InstallEditKinds() {
+    EDIT_KIND_OPS g{};
+    g.count = [] {
+        const QGROUP_LIST* l = QGroup_ProjectList();
+        return l ? int(l->count) : 0;
+    };
+    g.deleteRefusal = [](int n) -> uint32_t {
+        const QGROUP* r = QGroup_Get(QGroup_ProjectList(), n);
+        return r && r->grid != 0 ? 512 : 0;
+    };
+    g.clipSize = [](int n) { return QGroup_SizeClip(QGroup_ProjectList(), Clip_FullFormat(), n); };
+    g.toClip = [](uint8_t** cursor, int n) {
+        QGroup_ToClip(QGroup_ProjectList(), Clip_FullFormat(), cursor, n);
+    };
+    // The limit is asked first so that its text goes into the caller's
+    // message; a group without items is no object of the kind.
+    g.fromClip = [](const uint8_t** cursor, const uint8_t* end, int at, char* msg,
+                    pui::Wnd* owner) {
+        if (App_CheckObjLimit(nullptr, OBJ_QGROUP, nullptr, msg)) return -1;
+        const uint8_t* before = *cursor;
+        int r = QGroup_FromClip(QGroup_ProjectList(), Clip_FullFormat(), cursor, end, at, 2,
+                                owner ? owner : App_GetMainFrame());
+        return r == 0 && *cursor == before ? -2 : r;
+    };
+    g.remove = [](int n) { QGroup_DeleteCmd(QGroup_ProjectList(), n); };
+    g.move = [](int to, int from) { QGroup_Move(QGroup_ProjectList(), to, from); };
+    Edit_RegisterKind(OBJ_QGROUP, g);
 }

@@ -8,6 +8,9 @@
 #include "app/objtree.h"
 #include "project/doclist.h"
 #include "project/project.h"
+#include "tiles/txsty.h"
+#include "util/packedstr.h"
+#include "util/progress.h"
 
 namespace rptutil {
 
@@ -61,6 +64,50 @@ char* CopyOfName(const char* name) {
     char text[kNameMax + 1] = "Copy of ";
     U()->StrCat(text, name ? name : "", kNameMax);
     return DupStr(U(), text);
+}
+
+void BumpProgress() {
+    FILE_PROGRESS* fp = Proj_GetFileProgress();
+    if (fp && fp->IsStarted()) fp->DoBump(1);
+}
+
+bool TextBlockOk(const void* block, int max) {
+    if (!block) return true;
+    const int32_t n = BlkSize(block);
+    if (n <= 0) return false;
+    const void* z = std::memchr(block, 0, size_t(n));
+    return z && static_cast<const char*>(z) - static_cast<const char*>(block) <= max;
+}
+
+bool PackedBlockOk(const void* block) {
+    return !block || PackedStrIsSound(block, BlkSize(block));
+}
+
+void* ReadBlk(TILE_RCDIO& io, uint32_t* cs, int* rc) {
+    if (*rc) return nullptr;
+    void* h = nullptr;
+    *rc = io.ReadBlock(&h, cs);
+    return h;
+}
+
+int ReadCountRcd(TILE_RCDIO& io, uint32_t* cs, int max, int* count) {
+    uint8_t rec[2];
+    int len = 0;
+    *count = 0;
+    if (int rc = io.ReadSized(rec, &len, 2, cs)) return rc;
+    *count = pbase::LoadI16(rec);
+    return len != 2 || *count < 0 || *count > max ? 3 : 0;
+}
+
+void WriteCountRcd(TILE_RCDIO& io, int count, uint32_t* cs, int* rc) {
+    if (*rc) return;
+    uint8_t rec[2];
+    pbase::StoreI16(rec, int16_t(count));
+    *rc = io.WriteSized(rec, 2, cs);
+}
+
+int WriteCsRcd(TILE_RCDIO& io, uint32_t cs) {
+    return io.WriteCS(cs);
 }
 
 char* ClipIn::Str(int max) {

@@ -5,7 +5,9 @@
 // lists.
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "project/projchange.h"
@@ -14,6 +16,7 @@
 namespace pui {
 class TreeCtl;
 }
+class TILE_RCDIO;
 
 namespace rptutil {
 
@@ -50,6 +53,92 @@ bool SameBlk(const void* a, const void* b);
 bool SameBytes(const void* a, const void* b, int32_t n);
 // "Copy of " and the text, at most kNameMax characters, as a new heap string.
 char* CopyOfName(const char* name);
+
+// Section readers and writers: the save and open progress advances by one;
+// a text block ends in its zero and holds at most max characters; a packed
+// list block is sound (null blocks pass both).
+void BumpProgress();
+bool TextBlockOk(const void* block, int max = INT_MAX);
+bool PackedBlockOk(const void* block);
+// The next block of a section, read through a local holder (record fields
+// are 4-byte aligned only); nothing is read once *rc holds a failure. What
+// a failed read leaves is handed out, to be freed with the record.
+void* ReadBlk(TILE_RCDIO& io, uint32_t* cs, int* rc);
+template <class T> T* TakeBlk(TILE_RCDIO& io, uint32_t* cs, int* rc) {
+    return static_cast<T*>(ReadBlk(io, cs, rc));
+}
+
+// A section's count record: exactly 2 bytes holding 0 to max (else 3).
+int ReadCountRcd(TILE_RCDIO& io, uint32_t* cs, int max, int* count);
+void WriteCountRcd(TILE_RCDIO& io, int count, uint32_t* cs, int* rc);
+int WriteCsRcd(TILE_RCDIO& io, uint32_t cs);
+
+// A list's section: the count record, every record by writeOne(record, its
+// number, checksum) with the progress advanced once after the count and
+// after every bumpEvery records, then the checksum. 0 or a file result.
+template <class L, class W>
+int ListWriteSection(const L* list, TILE_RCDIO& io, int bumpEvery, uint16_t src, W writeOne) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, src)) return TopErr(u);
+    if (!list) return Fail(u, src, 0xD003);
+    uint32_t cs = 0;
+    int rc = 0;
+    WriteCountRcd(io, list->count, &cs, &rc);
+    if (!rc) BumpProgress();
+    for (int i = 0; !rc && i < list->count; ++i) {
+        rc = writeOne(list->recs[i], i + 1, &cs);
+        if (!rc && (i + 1) % bumpEvery == 0) BumpProgress();
+    }
+    if (!rc) rc = WriteCsRcd(io, cs);
+    if (!rc && Pending(u)) rc = Leave(u, src);
+    return rc;
+}
+// The end of a list section's reading: a failure (rc, or an error left on
+// the stack) frees the list and keeps *out null; else *out takes it.
+template <class L> int ListEndRead(int rc, L* list, L** out, void (*freeList)(L**), uint16_t src) {
+    MORVELL_UTIL* u = U();
+    if (!rc && Pending(u)) rc = Leave(u, src);
+    if (!rc) {
+        *out = list;
+        return 0;
+    }
+    if (Pending(u)) {
+        ErrAside aside;
+        freeList(&list);
+    } else {
+        freeList(&list);
+    }
+    return rc;
+}
+
+// A deep copy of a list: a new list of count records, each made by
+// copyOne(from, to) into zeroed room; a failure frees the copy.
+template <class L, class C>
+int ListCopy(const L* list, L** out, int (*newList)(L**), void (*freeList)(L**), uint16_t src,
+             C copyOne) {
+    using T = std::remove_pointer_t<decltype(list->recs)>;
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, src)) return TopErr(u);
+    if (!list || !out) return Fail(u, src, 0xD003);
+    L* l = nullptr;
+    if (newList(&l)) return Leave(u, src);
+    if (list->count > 0) {
+        l->recs = AllocBlk<T>(u, long(list->count) * long(sizeof(T)));
+        if (l->recs) std::memset(static_cast<void*>(l->recs), 0, size_t(list->count) * sizeof(T));
+        for (int i = 0; l->recs && i < list->count && !Pending(u); ++i) {
+            l->count = int16_t(i + 1);
+            copyOne(&list->recs[i], &l->recs[i]);
+        }
+    }
+    if (Pending(u)) {
+        int e = Leave(u, src);
+        ErrAside aside;
+        freeList(&l);
+        return e;
+    }
+    *out = l;
+    return 0;
+}
 
 // Reads over clipboard data, never past end; the first failure sticks.
 struct ClipIn {
@@ -102,7 +191,8 @@ int ListInsert(L* list, const void* rec, int position, int max, uint16_t src, ui
 // Removes record n (1 to count, else 0xD005) unless the project says it is
 // in use (0xD010), freeing its parts.
 template <class L, class T>
-int ListDelete(L* list, int n, uint16_t src, uint32_t kind, void (*freeParts)(T*)) {
+int ListDelete(L* list, int n, uint16_t src, uint32_t kind, void (*freeParts)(T*),
+               int noBroadcast = 0) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, src)) return TopErr(u);
     if (!list) return Fail(u, src, 0xD003);
@@ -115,7 +205,7 @@ int ListDelete(L* list, int n, uint16_t src, uint32_t kind, void (*freeParts)(T*
     u->ArrayDelete(&h, nullptr, n, int(sizeof(T)), &count);
     list->recs = static_cast<T*>(h);
     list->count = count;
-    if (!Pending(u)) Proj_RenumberItems(kind, n, 0);
+    if (!Pending(u) && !noBroadcast) Proj_RenumberItems(kind, n, 0);
     return Leave(u, src);
 }
 

@@ -1,4 +1,6 @@
+#include "questionnaire/grid_autogrp.h"
 #include "report/fillset.h"
+#include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rpt_mgr.h"
 #include "app/dlg_pickers.h"
@@ -365,6 +367,37 @@ TEST_F(PickersTest, TheProjectsRescalesAndFillSetsFillTheirCombos) {
     EXPECT_EQ(Entries(ID_FILLSET_COMBO),
               (std::vector<std::string>{"Use Report's Set", "1: Standard Set", "2: Pastels"}));
     EXPECT_EQ(v, 2);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// The item filler over the project's own question groups, an automatic
+// one of a grid among them.
+TEST_F(PickersTest, TheProjectsQuestionGroupsFillTheItemCombo) {
+    Rpt_InstallItemLookup();
+    const int sc = AddScale(SC_RATING);
+    const int q = AddQ(sc, "Age");
+    QGROUP g;
+    QGroup_Init(&g);
+    App_GetUtil()->ShoStrCpy(&g.name, "Spending over the whole year");
+    ASSERT_EQ(QGroup_Insert(QGroup_ProjectList(), &g, 0, 1), 1);
+    GRID_RCD grid;
+    Grid_Init(&grid, "Sat", nullptr);
+    grid.rows = grid.cols = 1;
+    void* m = nullptr;
+    App_GetUtil()->ShoAlloc(&m, 2);
+    *static_cast<int16_t*>(m) = int16_t(q);
+    grid.matrix = static_cast<int16_t*>(m);
+    const int n = Grid_Add(Qst_ProjectStore(), &grid);
+    ASSERT_EQ(Grid_SyncAutoGroups(Qst_ProjectStore(), n, 0), 0);
+    ITEM_REF r = 0x2002;
+    Dlg_FillItemRefCombo(&C(ID_REF_COMBO), &r, DLG_REF_QSTS | DLG_REF_GROUPS, 0);
+    const std::vector<std::string> want = {"Q1: Age", "G1: Spending over the whole year",
+                                           "G2 [Auto on grid " + std::to_string(n) + "]: Sat"};
+    EXPECT_EQ(Entries(ID_REF_COMBO), want);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(C(ID_REF_COMBO).GetItemData(i), DataOf(want[size_t(i)])) << i;
+    EXPECT_EQ(r, 0x2002);
+    EXPECT_EQ(C(ID_REF_COMBO).GetCurSel(), 2);
     EXPECT_TRUE(Errors().empty());
 }
 

@@ -2,6 +2,7 @@
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
 #include "report/fillset.h"
+#include "report/qgroup.h"
 #include "report/rescale.h"
 #include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
@@ -219,6 +220,24 @@ TEST_F(ObjTreeTest, RescalesAndFillSetsListTheirObjectsThenTheEntryForAddingOne)
     ObjTree_MarkStale(List());
     Refresh();
     EXPECT_EQ(tree->GetItemImage(Children(Folder(OTF_FILL_SETS))[0]), 6);
+}
+
+TEST_F(ObjTreeTest, TheQuestionGroupsFolderListsTheGroupsWithTheirLabels) {
+    Refresh();
+    EXPECT_EQ(Texts(Folder(OTF_QGROUPS)), (std::vector<std::string>{"Add New Question Group"}));
+    QGROUP g;
+    QGroup_Init(&g);
+    App_GetUtil()->ShoStrCpy(&g.name, "Brand scores");
+    ASSERT_EQ(QGroup_Insert(QGroup_ProjectList(), &g, 0, 0), 1);
+    gUsedBySel = {{OBJ_QGROUP, 1}};
+    Refresh();
+    std::vector<Node> gs = Children(Folder(OTF_QGROUPS));
+    EXPECT_EQ(Texts(Folder(OTF_QGROUPS)),
+              (std::vector<std::string>{"G1: Brand scores", "Add New Question Group"}));
+    ASSERT_EQ(gs.size(), 2u);
+    EXPECT_EQ(uint32_t(tree->GetItemData(gs[0])), ObjTree_MakeItemData(OBJ_QGROUP, 1));
+    EXPECT_EQ(tree->GetItemImage(gs[0]), 2); // nothing refers to it
+    EXPECT_EQ(uint32_t(tree->GetItemData(gs[1])), ObjTree_MakeItemData(OBJ_QGROUP, 2));
 }
 
 TEST_F(ObjTreeTest, MixedSelectionDisablesTheTreeCommands) {

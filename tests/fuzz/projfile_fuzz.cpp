@@ -6,15 +6,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "platform/base/files.h"
+#include "platform/ui/system.h"
 #include "project/doclist.h"
 #include "project/projfile.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
+#include "tests/fuzz/quiet_seam.h"
 #include "tests/project_file/project_builder.h"
 #include "util/progress.h"
 #include "util/vellcore.h"
@@ -65,7 +68,12 @@ void ReadEveryCell(MORVELL_UTIL& mu, size_t fileSize) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MORVELL_UTIL mu;
     static FILE_PROGRESS progress;
+    static QuietSeam seam;
+    // The grid repair after an open may tell the user what it did.
     static bool ready = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        pui::EnsureApp();
+        pui::SetSeam(&seam);
         if (!Proj_StartForFiles(mu, progress)) return false;
         Ans_InstallHooks();
         return true;

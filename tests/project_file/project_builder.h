@@ -1,6 +1,7 @@
 // Fills the open project with content of every kind its file holds: scales
 // of every kind, text styles, questions on every scale in turn, a grid of
-// the last two questions, and the questionnaire's tiles (a question tile per
+// the last two questions with its columns' question groups, and the
+// questionnaire's tiles (a question tile per
 // question outside the grid, the grid's tile, then question tiles again up to
 // the tile count) with a skip on the first tile. Shared by the tests and the
 // speed figures of the project file.
@@ -12,6 +13,7 @@
 #include "project/doclist.h"
 #include "project/projfile.h"
 #include "project/project.h"
+#include "questionnaire/grid_autogrp.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
@@ -104,6 +106,8 @@ inline void Proj_BuildContent(const PROJ_CONTENT& n) {
     g.matrix = static_cast<int16_t*>(m);
     int grid = Grid_Add(store, &g);
     if (grid) Grid_LinkQsts(store, grid);
+    // As the grid code does for every new grid: its columns' groups.
+    if (grid) Grid_SyncAutoGroups(store, grid, 0);
 
     DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]), 1);
     TILE_LIST* list = d->body;

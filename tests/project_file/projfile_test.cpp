@@ -310,6 +310,7 @@ TEST_F(ProjFileTest, DamagedFilesAreRefusedWithTheirCode) {
     const Bytes b = SavedBytes(good);
     ASSERT_GT(b.size(), 400u);
     const size_t formSels = size_t(PosField(b, 328));
+    const size_t groups = size_t(PosField(b, 332));
     const size_t rescales = size_t(PosField(b, 336));
     const size_t labels = size_t(PosField(b, 348));
     // The label section: the set block, the texts block, the checksum; the
@@ -330,6 +331,8 @@ TEST_F(ProjFileTest, DamagedFilesAreRefusedWithTheirCode) {
          [labels](Bytes& f) { pbase::StoreI32(&f[labels], 0x7FFFFFF0); }, "Unexpected end-of-file"},
         {"count with no records behind it",
          [formSels](Bytes& f) { pbase::StoreI16(&f[formSels + 2], 3); }, "Error number 116"},
+        {"question-group count past its limit",
+         [groups](Bytes& f) { pbase::StoreI16(&f[groups + 2], 2001); }, "Error number 117"},
         {"rescale count past its limit",
          [rescales](Bytes& f) { pbase::StoreI16(&f[rescales + 2], 1201); }, "Error number 118"},
         {"label checksum", [labelsCs](Bytes& f) { f[labelsCs] ^= 0x20; }, "Error number 121"},

@@ -23,7 +23,11 @@ protected:
         gGroupInUse = 0;
         GRID_GROUP_HOOKS h{};
         h.syncAutoGroups = [](QST_STORE*, int g, int force) { gSync.push_back({g, force}); };
-        h.deleteGroup = [](int g) { gDeleted.push_back(g); };
+        // As the group list does: the deletion is broadcast.
+        h.deleteGroup = [](int g) {
+            gDeleted.push_back(g);
+            Proj_RenumberItems(KIND_QGROUP, g, 0);
+        };
         Grid_SetGroupHooks(&h);
     }
     void TearDown() override {

@@ -1,7 +1,7 @@
-// A project after File New with the real scales, question store, rescales,
-// fill sets and report labels, a settings store of its own, and a manager in
-// the figures slot that records the broadcasts and says which items are in
-// use. Helpers build rescales from their parts.
+// A project after File New with the real scales, question store, question
+// groups, rescales, fill sets and report labels, a settings store of its
+// own, and a manager in the figures slot that records the broadcasts and
+// says which items are in use. Helpers build rescales from their parts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -54,6 +54,11 @@ protected:
         static std::vector<SEEN> v;
         return v;
     }
+    // The item-changed notices it saw (kind, number; to is 0).
+    static std::vector<SEEN>& Told() {
+        static std::vector<SEEN> v;
+        return v;
+    }
 
     void SetUp() override {
         ASSERT_TRUE(StartTestUtil(Util()));
@@ -67,6 +72,7 @@ protected:
         App_SetEnv(&env);
         InUse().clear();
         Seen().clear();
+        Told().clear();
         static const PROJ_MGR_OPS kUser = {[](PROJECT* p, void** h) {
                                                p->util->ShoAlloc(h, 8);
                                                return 0;
@@ -81,7 +87,10 @@ protected:
                                                Seen().push_back({k, a, b});
                                                return 0;
                                            },
-                                           Proj_NoItemChanged,
+                                           [](void*, uint32_t k, int n) {
+                                               Told().push_back({k, n, 0});
+                                               return 0;
+                                           },
                                            [](void*, uint32_t k, int n) {
                                                return InUse().count({k, n}) ? 1 : 0;
                                            }};
@@ -93,6 +102,7 @@ protected:
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         Proj_ClearChanged();
         Seen().clear();
+        Told().clear();
         rescales = Rescale_ProjectList();
         fills = Fill_ProjectList();
         ASSERT_NE(rescales, nullptr);
