@@ -413,7 +413,8 @@ void Grid_TileLayout(TILE_REF* ref, PRINTPAINT* p, const DOCUMENT* doc) {
     g->p136[4] = SizedBits(g->p136[4], g->rowCount);
     g->p188[0] = SizedBits(g->p188[0], g->colCount);
     g->p188[1] = SizedBits(g->p188[1], g->colCount);
-    const int dotFill = Qst_TileDotFill(ref, doc);
+    // A tile of an older file without a dot-fill mode has no dot fill.
+    const int dotFill = ((g->head.flags2 >> 5) & 3) ? Qst_TileDotFill(ref, doc) : 0;
     g->gridWord =
         uint16_t(dotFill ? g->gridWord | GRID_TF_DOT_FILL : g->gridWord & ~GRID_TF_DOT_FILL);
     if (QErr_Exit(src)) return;
