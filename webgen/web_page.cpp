@@ -6,6 +6,7 @@
 #include "answers/ans_db.h"
 #include "app/zqapp.h"
 #include "platform/base/files.h"
+#include "questionnaire/qst_tilefit.h"
 #include "render/picture.h"
 #include "webgen/web_buttons.h"
 #include "webgen/web_css.h"
@@ -182,6 +183,9 @@ void Web_InstallPageHooks() {
     WEBGEN_HOOKS g = Web_GenHooks();
     g.pictureFile = PictureFile;
     Web_SetGenHooks(&g);
+    WEB_PAGE_HOOKS ph = Web_PageHooks();
+    ph.spaceAbove = Qst_TileGetSpaceAbove;
+    Web_SetPageHooks(&ph);
 }
 
 const char* Web_SideMarginCell() {
