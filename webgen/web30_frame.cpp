@@ -194,7 +194,7 @@ int Web30_SplitPages(DOCUMENT* doc, WEB30_PAGES* out) {
     const int n = list ? list->count : 0;
     MORVELL_UTIL* u = MORVELL_UTIL::Registered();
     void* block = nullptr;
-    if (u->ShoAlloc(&block, int32_t((n + 1) * sizeof(int16_t)))) return MVERR_NO_MEMORY;
+    if (!u->ShoAlloc(&block, int32_t((n + 1) * sizeof(int16_t)))) return MVERR_NO_MEMORY;
     out->pageOf = static_cast<int16_t*>(block);
     out->pageOf[0] = 0;
     int k = 0;
@@ -397,7 +397,7 @@ int Web_WriteMainPage30(WEB_SETTINGS* w, const char* path) {
     if (!w) return Fail(u, kSrcMain, MVERR_NULL_OBJECT);
     if (!Web30_IsAsp(w)) return 0;
     if (!path || !*path || !WebSet_Doc(w)) return Fail(u, kSrcMain, MVERR_RANGE);
-    const std::string lib = webq::VbsBody(Web30_Text(w, 13)), rev = Web30_Revision(w);
+    const std::string lib = Web30_Text(w, 13), rev = Web30_Revision(w);
     std::string head = std::string(kAspStart) + kDoctype;
     if (Web30_IsHosted(w)) {
         head += "<!-- _KV_LIBINCLUDES_ -->\r\n<%";
@@ -441,7 +441,7 @@ int Web_WriteAdminPage30(WEB_SETTINGS* w, const char* path) {
     if (!w) return Fail(u, kSrcAdmin, MVERR_NULL_OBJECT);
     if (!Web30_IsAsp(w) || Web30_IsHosted(w)) return 0;
     if (!path || !*path || !WebSet_Doc(w)) return Fail(u, kSrcAdmin, MVERR_RANGE);
-    const std::string lib = webq::VbsBody(Web30_Text(w, 13)), rev = Web30_Revision(w);
+    const std::string lib = Web30_Text(w, 13), rev = Web30_Revision(w);
     std::string head = std::string(kAspStart) + kDoctype;
     head += "<% ' Error here usually means VBScript is not 5.0+\r\nDim oTestRE\r\n"
             "Set oTestRE = New RegExp\r\nSet oTestRE = Nothing\r\n%>\r\n\r\n";
@@ -469,7 +469,7 @@ int Web_WriteAdminPage30(WEB_SETTINGS* w, const char* path) {
          "size=\"+2\"><i>\r\n"
          "          " +
          title +
-         "</font></td>\r\n"
+         "</i></font></td>\r\n"
          "    </tr>\r\n"
          "  </table>\r\n"
          "  <p>\r\n\r\n";
