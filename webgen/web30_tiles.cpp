@@ -896,9 +896,10 @@ int Web_WriteGridTile30(WEB_SETTINGS* w, WEB_OUT* out, TILE_REF* ref, int a) {
         });
         if (rc || Pending(u)) return Leave(u, kSrcGrid);
     }
-    std::string s = Fmt("%s<table%s cellspacing=\"0\" cellpadding=\"%d\" border=\"0\">\r\n", Ind(a),
-                        g.style == GRID_STYLE_FULL ? " border=\"1\"" : "",
-                        g.style == GRID_STYLE_DIVIDERS ? 1 : 3);
+    // A bordered grid gives its border once (a second border attribute would
+    // be ignored by browsers and refused by parsers).
+    std::string s = Fmt("%s<table cellspacing=\"0\" cellpadding=\"%d\" border=\"%d\">\r\n", Ind(a),
+                        g.style == GRID_STYLE_DIVIDERS ? 1 : 3, g.style == GRID_STYLE_FULL ? 1 : 0);
     if (int rc = Put(out, s)) return rc;
     for (bool ok = Grid_TileRestartRows(ref); ok; ok = Grid_TileNextRow(ref, nullptr)) {
         if (int rc = Put(out, Fmt("%s<tr>\r\n", Ind(a + 1)))) return rc;

@@ -192,10 +192,10 @@ TEST_F(Publish30, AddsAHistoryEntryAndWritesTheLog) {
     ASSERT_EQ(Publish(), 0) << errName;
     ASSERT_EQ(h->publishCount, before + 1);
     const PROJ_HIST_ENTRY& e = h->publishes[h->publishCount - 1];
-    EXPECT_EQ(e.flags & 0xF, 2u);
+    EXPECT_EQ(uint32_t(e.flags & 0xF), 2u);
     EXPECT_STREQ(e.text, (pub + "svy").c_str());
     EXPECT_EQ(std::string(e.log), logText);
-    EXPECT_NE(e.opTime, 0u);
+    EXPECT_NE(uint64_t(e.opTime), 0u);
     EXPECT_EQ(Pub("publish_log.txt"), logText);
     // A log file that cannot be written is only a warning.
     std::filesystem::remove(pub + "publish_log.txt");
