@@ -107,14 +107,6 @@ int ColumnOf(const GRID_RCD* g, int q) {
     return col;
 }
 
-std::string RankRule(const SCALE_RCD* sc) {
-    std::string s = Fmt("%d", Scale_RankCount(sc));
-    if (sc->rankFlags & 0x10) s += ",ALL_LEVELS";
-    if (!(sc->rankFlags & 0x8)) s += ",NO_SKIPS";
-    if (!(sc->rankFlags & 0x4)) s += ",NO_TIES";
-    return s;
-}
-
 std::string MustText(const QST_RCD* r, const SCALE_RCD* sc) {
     if (!(Scale_Kind(sc) == SC_CHECKBOX && Scale_IsMulti(sc))) return "Must Answer question.";
     if (r->minAns > 0 && r->maxAns > 0)
@@ -129,16 +121,6 @@ const char* const kPrefix[] = {"Test_EMail_", "Test_PIN_", "Test_Number_", "Test
                                "Test_ZipPostal_"};
 const char* const kLogName[] = {"e-mail",    "PIN4",       "PIN5",      "Number",
                                 "Date/Time", "Force Rank", "Zip/Postal"};
-
-std::string ProjectTime() {
-    const char* path = Ans_GetDataFilePath(Ans_ProjectDb());
-    uint64_t t = 0;
-    if (!path || !*path || !pbase::GetWriteTime(path, t)) return "";
-    const MV_FILETIME ft{uint32_t(t), uint32_t(t >> 32)};
-    char buf[64] = "";
-    FmtFileTime(&ft, 1, buf);
-    return buf;
-}
 
 } // namespace
 
@@ -311,7 +293,7 @@ int Web_WriteConfigPage30(WEB_SETTINGS* w, WEB_OUT* file, int k, VSTR* log,
                 std::string item = "\"" + ref;
                 for (int pos = 0, o = 0; Grid_NextQst(grid, &pos, &o, 0);)
                     if (o != q && ColumnOf(grid, o) == col) item += Fmt(",Q%0*d", D, o);
-                item += "\"=\"" + RankRule(sc) + "\" Msg=\"" +
+                item += "\"=\"" + webcfg::RankText(sc) + "\" Msg=\"" +
                         msgOf(q, false, "Does not meet forced ranking rules because _ERR_DETAIL") +
                         "\",";
                 sets[S_RANK].push_back({q, item});

@@ -43,20 +43,11 @@ const char* const kAspStart = "<%@ LANGUAGE=\"VBScript\" ENABLESESSIONSTATE=Fals
 
 const WEB30_PAGES* g_pages = nullptr;
 
-// The project file's name with extension and its last-write time in the
-// long form; no time while the answers are held under a substitute name.
+// The project file's name with extension and its last-write time.
 void ProjectFile(std::string* name, std::string* time) {
-    const ANS_DB* db = Ans_ProjectDb();
-    const char* n = Ans_GetDataFileNameExt(db);
+    const char* n = Ans_GetDataFileNameExt(Ans_ProjectDb());
     *name = n ? n : "";
-    time->clear();
-    const char* path = Ans_GetDataFilePath(db);
-    uint64_t t = 0;
-    if (!path || !*path || Ans_HasKeptFileName(db) || !pbase::GetWriteTime(path, t)) return;
-    const MV_FILETIME ft{uint32_t(t), uint32_t(t >> 32)};
-    char buf[64] = {};
-    FmtFileTime(&ft, 1, buf);
-    *time = buf;
+    *time = ProjectTime();
 }
 
 const char* AlignName(const WEB_SETTINGS* w) {
@@ -140,6 +131,17 @@ int PageOf(WEB_SETTINGS* w, int t) {
     const int n = t >= 1 && t <= p.tiles ? p.pageOf[t] : 0;
     Web30_FreePages(&p);
     return n;
+}
+
+std::string ProjectTime() {
+    const ANS_DB* db = Ans_ProjectDb();
+    const char* path = Ans_GetDataFilePath(db);
+    uint64_t t = 0;
+    if (!path || !*path || Ans_HasKeptFileName(db) || !pbase::GetWriteTime(path, t)) return "";
+    const MV_FILETIME ft{uint32_t(t), uint32_t(t >> 32)};
+    char buf[64] = {};
+    FmtFileTime(&ft, 1, buf);
+    return buf;
 }
 
 int PwdQst(const WEB_SETTINGS* w) {

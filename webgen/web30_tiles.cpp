@@ -618,30 +618,7 @@ const char* Web_InputName30(WEB_SETTINGS* w, const WEB_QINFO* info, int other, i
     if (!w) return Fail(u, kSrcName, MVERR_NULL_OBJECT), buf;
     if (!info) return Fail(u, kSrcName, MVERR_RANGE), buf;
     const SCALE_RCD* s = info->scale;
-    std::string name = webq::NamePart(w, info->qstNum, info->scaleNum);
-    switch (Scale_Kind(s)) {
-    case SC_WRITTEN:
-        name += 'W';
-        break;
-    case SC_NUMBERS:
-        name += 'N';
-        break;
-    case SC_RATING:
-        name += 'R';
-        break;
-    case SC_CHECKBOX:
-        name += Scale_IsMulti(s) ? 'M' : 'C';
-        break;
-    case SC_DATETIME:
-        if (s->dtFmt.date[0]) name += 'D';
-        if (s->dtFmt.time[0]) name += 'T';
-        break;
-    case SC_RANK:
-        name += 'K';
-        break;
-    default:
-        break;
-    }
+    std::string name = webq::NamePart(w, info->qstNum, info->scaleNum) + webq::KindLetters(s);
     if (other && !Scale_HasOther(s)) {
         Report(u, kSrcName, MVERR_RANGE);
     } else if (other) {

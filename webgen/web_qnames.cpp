@@ -78,6 +78,25 @@ std::string NamePart(const WEB_SETTINGS* w, int q, int s) {
     return Fmt("Q%0*dS%0*d", WebSet_QstDigits(w), q, WebSet_ScDigits(w), s);
 }
 
+std::string KindLetters(const SCALE_RCD* s) {
+    switch (Scale_Kind(s)) {
+    case SC_WRITTEN:
+        return "W";
+    case SC_NUMBERS:
+        return "N";
+    case SC_RATING:
+        return "R";
+    case SC_CHECKBOX:
+        return Scale_IsMulti(s) ? "M" : "C";
+    case SC_DATETIME:
+        return std::string(s->dtFmt.date[0] ? "D" : "") + (s->dtFmt.time[0] ? "T" : "");
+    case SC_RANK:
+        return "K";
+    default:
+        return "";
+    }
+}
+
 bool IsHeading(const SCALE_RCD* s, int code) {
     if (Scale_Kind(s) != SC_CHECKBOX || !s->boxes || code < 1 || code > s->boxCount) return false;
     const uint8_t* bits = s->boxes->noAnswer;
@@ -260,30 +279,7 @@ const char* Web_InputName(WEB_SETTINGS* w, const WEB_QINFO* info, int other, int
     if (!w) return Fail(u, kSrcInputName, MVERR_NULL_OBJECT), buf;
     if (!info || (Active(grid) && Active(sc))) return Fail(u, kSrcInputName, MVERR_RANGE), buf;
     const SCALE_RCD* s = info->scale;
-    std::string name = NamePart(w, info->qstNum, info->scaleNum);
-    switch (Scale_Kind(s)) {
-    case SC_WRITTEN:
-        name += 'W';
-        break;
-    case SC_NUMBERS:
-        name += 'N';
-        break;
-    case SC_RATING:
-        name += 'R';
-        break;
-    case SC_CHECKBOX:
-        name += Scale_IsMulti(s) ? 'M' : 'C';
-        break;
-    case SC_DATETIME:
-        if (s->dtFmt.date[0]) name += 'D';
-        if (s->dtFmt.time[0]) name += 'T';
-        break;
-    case SC_RANK:
-        name += 'K';
-        break;
-    default:
-        break;
-    }
+    std::string name = NamePart(w, info->qstNum, info->scaleNum) + KindLetters(s);
     const auto done = [&](const std::string& text) {
         std::snprintf(buf, sizeof buf, "%s", text.c_str());
         return buf;
