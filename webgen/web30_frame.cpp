@@ -30,14 +30,6 @@ enum : uint16_t {
     kSrcAdmin = 0xD129,
 };
 
-const char* const kDoctype =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n\r\n";
-const char* const kMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html; "
-                          "charset=iso-8859-1\">\r\n"
-                          "<meta http-equiv=\"Pragma\" content=\"no-cache\">\r\n"
-                          "<meta http-equiv=\"Expires\" content=-1>\r\n"
-                          "<meta http-equiv=\"Content-Script-Type\" "
-                          "content=\"text/javascript\">\r\n";
 const char* const kAspStart = "<%@ LANGUAGE=\"VBScript\" ENABLESESSIONSTATE=False %>\r\n"
                               "<% Option Explicit %>\r\n\r\n";
 
@@ -306,10 +298,11 @@ int Web_WritePageHead30(WEB_SETTINGS* w, WEB_OUT* out, uint8_t* carried, int pag
     if (!out || !carried || page < 1 || page > pages) return Fail(u, kSrcHead, MVERR_RANGE);
     const bool asp = Web30_IsAsp(w);
     const bool form = page < pages || (w->flagsA & WEB30_A_DONE_GOTO);
-    if (int rc = Put(out, std::string(kDoctype) + "<html>\r\n\r\n<head>\r\n<title>")) return rc;
+    if (int rc = Put(out, std::string(WEB_HTML_DOCTYPE) + "<html>\r\n\r\n<head>\r\n<title>"))
+        return rc;
     if (int rc = Web_WriteText(doc, out, Web30_Text(w, 5))) return rc;
     if (Pending(u)) return Leave(u, kSrcHead);
-    std::string s = std::string("</title>\r\n") + kMeta;
+    std::string s = std::string("</title>\r\n") + WEB_HTML_META;
     s += asp ? "\r\n<%= WX_ASP_BaseHRef(oWexC) %>\r\n</head>\r\n"
              : "\r\n<!-- _SERVER_SET_BASEHREF -->\r\n</head>\r\n";
     if (int rc = Put(out, s)) return rc;
@@ -400,7 +393,7 @@ int Web_WriteMainPage30(WEB_SETTINGS* w, const char* path) {
     if (!Web30_IsAsp(w)) return 0;
     if (!path || !*path || !WebSet_Doc(w)) return Fail(u, kSrcMain, MVERR_RANGE);
     const std::string lib = Web30_Text(w, 13), rev = Web30_Revision(w);
-    std::string head = std::string(kAspStart) + kDoctype;
+    std::string head = std::string(kAspStart) + WEB_HTML_DOCTYPE;
     if (Web30_IsHosted(w)) {
         head += "<!-- _KV_LIBINCLUDES_ -->\r\n<%";
     } else {
@@ -444,7 +437,7 @@ int Web_WriteAdminPage30(WEB_SETTINGS* w, const char* path) {
     if (!Web30_IsAsp(w) || Web30_IsHosted(w)) return 0;
     if (!path || !*path || !WebSet_Doc(w)) return Fail(u, kSrcAdmin, MVERR_RANGE);
     const std::string lib = Web30_Text(w, 13), rev = Web30_Revision(w);
-    std::string head = std::string(kAspStart) + kDoctype;
+    std::string head = std::string(kAspStart) + WEB_HTML_DOCTYPE;
     head += "<% ' Error here usually means VBScript is not 5.0+\r\nDim oTestRE\r\n"
             "Set oTestRE = New RegExp\r\nSet oTestRE = Nothing\r\n%>\r\n\r\n";
     head += Fmt("<!-- #include Virtual=\"%sWX_Core_%s.asp\" -->\r\n", lib.c_str(), rev.c_str());
@@ -452,7 +445,7 @@ int Web_WriteAdminPage30(WEB_SETTINGS* w, const char* path) {
     head += Fmt("<!-- #include Virtual=\"%sWX_Admin_%s.asp\" -->\r\n<%%", lib.c_str(), rev.c_str());
     const std::string title = webq::HtmlText(std::string(Web30_Text(w, 5)) + " Administration");
     std::string t =
-        "<HTML>\r\n<HEAD>\r\n<title>" + title + "</title>\r\n" + kMeta + "</HEAD>\r\n\r\n";
+        "<HTML>\r\n<HEAD>\r\n<title>" + title + "</title>\r\n" + WEB_HTML_META + "</HEAD>\r\n\r\n";
     t += "<BODY background=\"\" bgColor=#fffff0>\r\n<%\r\n"
          "Dim sOpnErr, sPwdErr, sOpnAns, sPwdAns\r\n"
          "sOpnAns = \"\"\r\nsPwdAns = \"\"\r\nsOpnErr = \"\"\r\nsPwdErr = \"\"\r\n\r\n";

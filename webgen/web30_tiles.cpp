@@ -637,64 +637,7 @@ const char* Web_InputName30(WEB_SETTINGS* w, const WEB_QINFO* info, int other, i
 
 int WebQ_GetInfo30(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info) {
     if (int rc = Enter(w, kSrcInfo)) return rc;
-    MORVELL_UTIL* u = UtilOf(w);
-    if (!ref || !info || !(ref->kindWord & TILE_REF_VALID)) return Fail(u, kSrcInfo, MVERR_RANGE);
-    *info = WEB_QINFO{};
-    info->doc = WebSet_Doc(w);
-    QST_STORE* st = ref->store ? ref->store : Qst_ProjectStore();
-    if (ref->grid) {
-        TILE_POS cell{}, ans{};
-        Grid_TileCellAreas(ref, &cell, &ans);
-        info->width = int16_t(ans.right - ans.left);
-        if (!Grid_TileColHasItem(ref)) {
-            info->columns = 1;
-            return Leave(u, kSrcInfo);
-        }
-        info->scaleNum = int16_t(Grid_TileColScaleNum(ref));
-        info->scale = Scale_GetRecord(st ? st->scales : nullptr, info->scaleNum);
-    } else if (ref->qst || ref->qstBoxes) {
-        info->qstNum = int16_t(Tile_GetQstNum(ref));
-        info->qst = Qst_Get(st, info->qstNum);
-        info->scaleNum = info->qst ? info->qst->scale : 0;
-        info->scale = Qst_GetScale(st, info->qstNum);
-        const RECT r = Qst_AnsAreaRect(ref);
-        info->width = int16_t(r.right - r.left);
-    } else {
-        return Fail(u, kSrcInfo, MVERR_RANGE);
-    }
-    info->scaleKind = int16_t(Scale_Kind(info->scale));
-    const BOX_LAYOUT* box = ref->box;
-    info->layout = int16_t(Qst_AnsAreaLayout(ref));
-    info->labelStyle = int16_t(box ? (box->flags & BOX_F_LABEL_STYLE) >> 12 : 0);
-    const int kind = info->scaleKind;
-    info->hasOther = kind == SC_CHECKBOX && Scale_HasOther(info->scale) ? 1 : 0;
-    info->hasNa =
-        (kind == SC_RATING || kind == SC_CHECKBOX || kind == SC_RANK) && Scale_HasNa(info->scale);
-    if (info->layout != ENTRY_CHECKBOXES || OneLine(ref)) {
-        info->rows = int16_t(1 + info->hasOther);
-        info->otherRow = int16_t(info->hasOther ? 2 : 0);
-        info->columns = 1;
-    } else {
-        const int n = webq::PosCount(ref);
-        if (AboveStyle(info->labelStyle)) {
-            info->rows = 1;
-            info->columns = int16_t(n - info->hasOther);
-        } else {
-            info->columns = int16_t(box ? (box->flags & BOX_F_COLUMNS_USED) >> 6 : 0);
-            int rows = 0, count = 0;
-            for (int p = 0; p < n - info->hasOther; ++p) {
-                ++count;
-                if (ColumnEnds(ref, p)) {
-                    rows = std::max(rows, count);
-                    count = 0;
-                }
-            }
-            info->rows = int16_t(std::max(rows, count));
-        }
-        if (info->hasOther) info->otherRow = ++info->rows;
-    }
-    if (info->hasOther && info->hasNa) ++info->rows;
-    return Leave(u, kSrcInfo);
+    return webq::FillInfo(w, ref, info, kSrcInfo, true);
 }
 
 int Web_WriteAnsCells30(WEB_SETTINGS* w, WEB_OUT* out, TILE_REF* ref, const WEB_QINFO* info,

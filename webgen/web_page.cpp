@@ -40,14 +40,6 @@ WEB_PAGE_HOOKS g_hooks{};
 std::string g_sideCell;
 bool g_rowClosed = false;
 
-const char* const kDoctype =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n\r\n";
-const char* const kMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html; "
-                          "charset=iso-8859-1\">\r\n"
-                          "<meta http-equiv=\"Pragma\" content=\"no-cache\">\r\n"
-                          "<meta http-equiv=\"Expires\" content=-1>\r\n"
-                          "<meta http-equiv=\"Content-Script-Type\" "
-                          "content=\"text/javascript\">\r\n";
 const char* const kDefaultConfirm =
     "After you send the answers you cannot go back to review or edit them.\\n\\nOK to send?";
 
@@ -373,11 +365,12 @@ int Web_WritePageHead31(WEB_SETTINGS* w, WEB_OUT* out, int page, const SERVER_SI
     if (page < 1 || page > Pages(doc)) return Fail(u, kSrcPageHead, MVERR_RANGE);
     const int role = Doc_PageRole(doc, page);
     g_rowClosed = false;
-    if (int rc = Put(out, std::string(kDoctype) + "<html>\r\n\r\n<head>\r\n<title>")) return rc;
+    if (int rc = Put(out, std::string(WEB_HTML_DOCTYPE) + "<html>\r\n\r\n<head>\r\n<title>"))
+        return rc;
     if (int rc = Web_WriteText(doc, out, Text(w, 5))) return rc;
     if (Pending(u)) return Leave(u, kSrcPageHead);
     const char* base = Web_Paths()->baseName;
-    std::string s = std::string("</title>\r\n") + kMeta +
+    std::string s = std::string("</title>\r\n") + WEB_HTML_META +
                     Fmt("\r\n<%%= WX_BaseHRef( ) %%>\r\n<link rel=\"stylesheet\" href=\"%s.css\" "
                         "type=\"text/css\">",
                         base);
@@ -411,7 +404,7 @@ int Web_WriteSampleHead31(WEB_SETTINGS* w, WEB_OUT* out, int page) {
     DOCUMENT* doc = WebSet_Doc(w);
     if (page < 1 || page > Pages(doc)) return Fail(u, kSrcSampleHead, MVERR_RANGE);
     g_rowClosed = false;
-    std::string s = kDoctype;
+    std::string s = WEB_HTML_DOCTYPE;
     s += Fmt("<!-- Browser off-line sample of page %d, not functional, for preview use only "
              "-->\r\n",
              page);
@@ -422,7 +415,7 @@ int Web_WriteSampleHead31(WEB_SETTINGS* w, WEB_OUT* out, int page) {
     if (int rc = Put(out, s)) return rc;
     if (int rc = Web_WriteText(doc, out, Text(w, 5))) return rc;
     if (Pending(u)) return Leave(u, kSrcSampleHead);
-    if (int rc = Put(out, std::string("</title>\r\n") + kMeta +
+    if (int rc = Put(out, std::string("</title>\r\n") + WEB_HTML_META +
                               Fmt("<link rel=\"stylesheet\" href=\"%s.css\" type=\"text/css\">",
                                   Web_Paths()->baseName)))
         return rc;

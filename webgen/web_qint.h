@@ -46,6 +46,12 @@ std::string NamePart(const WEB_SETTINGS* w, int q, int s);
 // time, K forced rank; "" for other kinds.
 std::string KindLetters(const SCALE_RCD* s);
 
+// Fills the question record of a question tile or the current grid cell
+// (WebQ_GetInfo without its entry test); failures reported under src.
+// otherApart: a checkbox scale with labels above writes its Other box in a
+// row of its own, so its box columns leave it out.
+int FillInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info, uint16_t src, bool otherApart);
+
 // A box of the scale's heading-label bit map (box numbers 1 to the box count).
 bool IsHeading(const SCALE_RCD* s, int code);
 // The value written for a box code: 999 no answer, 254 Other, 253 n/a, the

@@ -189,9 +189,14 @@ int WebQ_InitInfo(WEB_SETTINGS* w, int q, WEB_QINFO* info) {
 
 int WebQ_GetInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info) {
     if (int rc = Enter(w, kSrcGetInfo)) return rc;
+    return FillInfo(w, ref, info, kSrcGetInfo, false);
+}
+
+namespace webq {
+
+int FillInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info, uint16_t src, bool otherApart) {
     MORVELL_UTIL* u = UtilOf(w);
-    if (!ref || !info || !(ref->kindWord & TILE_REF_VALID))
-        return Fail(u, kSrcGetInfo, MVERR_RANGE);
+    if (!ref || !info || !(ref->kindWord & TILE_REF_VALID)) return Fail(u, src, MVERR_RANGE);
     *info = WEB_QINFO{};
     info->doc = WebSet_Doc(w);
     QST_STORE* st = StoreOf(ref);
@@ -201,7 +206,7 @@ int WebQ_GetInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info) {
         info->width = int16_t(ans.right - ans.left);
         if (!Grid_TileColHasItem(ref)) {
             info->columns = 1;
-            return Leave(u, kSrcGetInfo);
+            return Leave(u, src);
         }
         info->scaleNum = int16_t(Grid_TileColScaleNum(ref));
         info->scale = Scale_GetRecord(st ? st->scales : nullptr, info->scaleNum);
@@ -211,7 +216,7 @@ int WebQ_GetInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info) {
         const RECT r = Qst_AnsAreaRect(ref);
         info->width = int16_t(r.right - r.left);
     } else {
-        return Fail(u, kSrcGetInfo, MVERR_RANGE);
+        return Fail(u, src, MVERR_RANGE);
     }
     const BOX_LAYOUT* box = ref->box;
     info->layout = int16_t(Qst_AnsAreaLayout(ref));
@@ -231,7 +236,7 @@ int WebQ_GetInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info) {
         const int n = PosCount(ref);
         if (above) {
             info->rows = 1;
-            info->columns = int16_t(n);
+            info->columns = int16_t(otherApart ? n - info->hasOther : n);
         } else {
             info->columns = int16_t(box ? (box->flags & BOX_F_COLUMNS_USED) >> 6 : 0);
             int rows = 0, count = 0;
@@ -252,8 +257,10 @@ int WebQ_GetInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info) {
         }
     }
     if (info->hasOther && info->hasNa) ++info->rows;
-    return Leave(u, kSrcGetInfo);
+    return Leave(u, src);
 }
+
+} // namespace webq
 
 void Web_RndScStep(int code, WEB_RND_STATE* st, const WEB_QINFO* info) {
     if (!st) return;
