@@ -14,6 +14,7 @@
 #include "util/packedstr.h"
 #include "webgen/web30_int.h"
 #include "webgen/web_html.h"
+#include "webgen/web_pageint.h"
 #include "webgen/web_paths.h"
 
 using namespace projutil;
@@ -40,17 +41,6 @@ void ProjectFile(std::string* name, std::string* time) {
     const char* n = Ans_GetDataFileNameExt(Ans_ProjectDb());
     *name = n ? n : "";
     *time = ProjectTime();
-}
-
-const char* AlignName(const WEB_SETTINGS* w) {
-    switch ((w->flagsA >> 8) & 3) {
-    case 1:
-        return "center";
-    case 2:
-        return "right";
-    default:
-        return "left";
-    }
 }
 
 // The directory arguments of the Startup and DoAdminRequest calls, between
@@ -327,7 +317,7 @@ int Web_WritePageHead30(WEB_SETTINGS* w, WEB_OUT* out, uint8_t* carried, int pag
     if (int rc = Web_WriteHeaderComments30(w, out, page, form)) return rc;
     if (Pending(u)) return Leave(u, kSrcHead);
     s = Fmt("<p>&nbsp;</p><table width=\"%d\" border=\"0\" align=\"%s\"><tr><td>\r\n", w->width,
-            AlignName(w));
+            webp::AlignName(w));
     s += asp ? "\r\n<%= WX_ASP_Notice(oWexC) %>\r\n" : "\r\n<!-- _SERVER_SET_NOTICE -->\r\n";
     if (form) {
         if (page >= 2)

@@ -108,17 +108,6 @@ std::string Border(uint32_t colour, int width) {
     return Fmt("%s %dpx solid; ", Web_ColorHex(colour), width < 1 ? 1 : width);
 }
 
-const char* AlignName(const WEB_SETTINGS* w) {
-    switch ((w->flagsA >> 8) & 3) {
-    case 1:
-        return "center";
-    case 2:
-        return "right";
-    default:
-        return "left";
-    }
-}
-
 // Pictures in use for the style classes: their stored file names.
 const char* PictureFile(int n) {
     PICTURE* p = Pic_Get(Pic_ProjectList(), n);
