@@ -44,8 +44,8 @@ int BandPictures(WEB_SETTINGS* w, const WEB_HDRFTR* h, char** list, char* msg) {
     if (!h || (h->flags & 3) != 1) return 0;
     if (((h->flags >> 3) & 3) == 2)
         if (int rc = Web_CopyPictureAsset(w, h->picture, list, msg)) return rc;
-    for (const WEB_HDRFTR_CELL* c : h->cells)
-        if (c && (c->flags & 7) == HDRFTR_PICTURE)
+    for (int i = 0; i < 4; ++i)
+        if (const WEB_HDRFTR_CELL* c = h->cells[i]; c && (c->flags & 7) == HDRFTR_PICTURE)
             if (int rc = Web_CopyPictureAsset(w, c->picture, list, msg)) return rc;
     return 0;
 }
