@@ -55,6 +55,22 @@ int FramedPage(WEB_SETTINGS* w, const char* path, int code, int script, const SE
     return rc;
 }
 
+// The pause (-2) or resume (-3) page: the frame with the form, the
+// prelude, notice n as a paragraph, the submit block and the close.
+int FormPage(WEB_SETTINGS* w, const char* path, VSTR* log, const SERVER_SITE* site, int code,
+             const char* prelude, int n, uint16_t src) {
+    if (int rc = webs::Enter(w, path, src)) return rc;
+    Log(log, code == -2 ? "    Output Pause Page\r\n" : "    Output Resume Page\r\n");
+    return FramedPage(w, path, code, 0, site, src, [&](WEB_OUT* out) {
+        std::string s = std::string(prelude) + "<p>";
+        if (int rc = NoticeText(w, n, &s, src)) return rc;
+        s += "</p>\r\n\r\n";
+        if (int rc = Put(out, s)) return rc;
+        if (int rc = Web_WriteSubmitButtons31(w, out, code)) return rc;
+        return Web_WritePageClose31(w, out, code, 1, nullptr);
+    });
+}
+
 } // namespace
 
 int Web_WritePageFrame31(WEB_SETTINGS* w, const char* path, WEB_OUT** out, int page, int rptLogin,
@@ -88,29 +104,11 @@ int Web_WritePageFrame31(WEB_SETTINGS* w, const char* path, WEB_OUT** out, int p
 }
 
 int Web_WritePausePage31(WEB_SETTINGS* w, const char* path, VSTR* log, const SERVER_SITE* site) {
-    if (int rc = webs::Enter(w, path, kSrcPause)) return rc;
-    Log(log, "    Output Pause Page\r\n");
-    return FramedPage(w, path, -2, 0, site, kSrcPause, [&](WEB_OUT* out) {
-        std::string s = "<p>";
-        if (int rc = NoticeText(w, 15, &s, kSrcPause)) return rc;
-        s += "</p>\r\n\r\n";
-        if (int rc = Put(out, s)) return rc;
-        if (int rc = Web_WriteSubmitButtons31(w, out, -2)) return rc;
-        return Web_WritePageClose31(w, out, -2, 1, nullptr);
-    });
+    return FormPage(w, path, log, site, -2, "", 15, kSrcPause);
 }
 
 int Web_WriteResumePage31(WEB_SETTINGS* w, const char* path, VSTR* log, const SERVER_SITE* site) {
-    if (int rc = webs::Enter(w, path, kSrcResume)) return rc;
-    Log(log, "    Output Resume Page\r\n");
-    return FramedPage(w, path, -3, 0, site, kSrcResume, [&](WEB_OUT* out) {
-        std::string s = "\r\n<%= WX_Notice( ) %>\r\n\r\n<p>";
-        if (int rc = NoticeText(w, 24, &s, kSrcResume)) return rc;
-        s += "</p>\r\n\r\n";
-        if (int rc = Put(out, s)) return rc;
-        if (int rc = Web_WriteSubmitButtons31(w, out, -3)) return rc;
-        return Web_WritePageClose31(w, out, -3, 1, nullptr);
-    });
+    return FormPage(w, path, log, site, -3, "\r\n<%= WX_Notice( ) %>\r\n\r\n", 24, kSrcResume);
 }
 
 int Web_WriteErrorPage31(WEB_SETTINGS* w, const char* path, VSTR* log, const SERVER_SITE* site) {
