@@ -161,10 +161,11 @@ TEST_F(Config30, SkipsForwardAnswersAskedOnEarlierPages) {
         Skip_FreeAll(paged.body);
         SkipFromTile(c.type, c.source, c.question, 3, {1, 3, 3});
         const std::string head = Head();
-        if (c.forward.empty())
+        if (c.forward.empty()) {
             EXPECT_FALSE(Has(head, "Forward_Ans")) << c.source << "/" << c.question;
-        else
+        } else {
             EXPECT_TRUE(Has(head, c.forward)) << c.source << "/" << c.question;
+        }
         EXPECT_FALSE(forwarded[0] & 1);
     }
     // Per-question flags forward too, in ascending order.

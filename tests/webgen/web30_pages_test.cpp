@@ -176,12 +176,13 @@ TEST_F(AspPages30, LibraryAndDirectoriesOfEachVariant) {
         EXPECT_TRUE(Has(main, c.include)) << c.mode;
         EXPECT_TRUE(Has(main, "If oWexC.Startup" + c.dirs + "             \"svy\", False) Then"))
             << main;
-        if (c.admin)
+        if (c.admin) {
             EXPECT_TRUE(Has(admin, "If DoAdminRequest" + c.dirs +
                                        "             \"svy\", sOpnAns, sPwdAns, sOpnErr, sPwdErr)"))
                 << admin;
-        else
+        } else {
             EXPECT_EQ(admin, "-");
+        }
         EXPECT_EQ(Count(main, "#include Virtual"), c.hosting ? 0u : 4u);
     }
     Mode(3);

@@ -67,9 +67,11 @@ TEST_F(Publish30, EachVariantWritesItsFileSet) {
         ASSERT_EQ(Publish(), 0) << errName;
         EXPECT_EQ(Files(), c.files);
         ExpectGolden(c.golden, Site());
-        for (const std::string& f : Files())
-            if (f.find(".htm") != std::string::npos || f.find(".asp") != std::string::npos)
+        for (const std::string& f : Files()) {
+            if (f.find(".htm") != std::string::npos || f.find(".asp") != std::string::npos) {
                 EXPECT_EQ(ParseErrors(Pub(f)), "") << f;
+            }
+        }
     }
 }
 
