@@ -152,6 +152,16 @@ TEST_F(Publish30, BaseNameThatIsNoPlainFileNameIsRefused) {
     }
 }
 
+TEST_F(Publish30, PasswordTestWithoutItsQuestionFailsAtTheConfiguration) {
+    SmallSurvey();
+    store->pwd->question = 0;
+    EXPECT_EQ(Publish(), 0xD011);
+    EXPECT_EQ(std::string(errName), pub + "project/svy.cfg");
+    EXPECT_FALSE(std::filesystem::exists(pub + "project/svy.cfg"));
+    EXPECT_FALSE(std::filesystem::exists(pub + "content/svy_1.htm"));
+    Clear();
+}
+
 TEST_F(Publish30, QuestionnaireWithoutTilesGivesThree) {
     EXPECT_EQ(Publish(), 3);
     EXPECT_TRUE(Files().empty());
