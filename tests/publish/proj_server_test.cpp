@@ -1,0 +1,1 @@
+// Placeholder until the project settings tests are written.
