@@ -10,6 +10,7 @@
 #include "project/docaccess.h"
 #include "project/docops.h"
 #include "project/docsettings.h"
+#include "project/projchange.h"
 #include "project/project.h"
 #include "project/projutil.h"
 #include "project/undo.h"
@@ -112,6 +113,28 @@ std::string LocalKey(const std::string& path) {
     return s;
 }
 
+// The settings' block of eight sites, made when missing.
+bool EnsureSites(WEB_SETTINGS* w) {
+    if (!w) return false;
+    if (!w->sites) {
+        MORVELL_UTIL* u = DocSet_Util();
+        SERVER_SITE* sites =
+            AllocBlk<SERVER_SITE>(u, long(SERVER_SITE_COUNT * sizeof(SERVER_SITE)));
+        for (size_t i = 0; sites && i < SERVER_SITE_COUNT; i++)
+            Doc_InitSite(&sites[i]);
+        w->sites = sites;
+    }
+    return w->sites != nullptr;
+}
+
+// Two project settings lists alike; a missing list or entry reads as empty.
+bool SameSettings(const PACKEDSTR* a, const PACKEDSTR* b) {
+    if (PACKEDSTR::IsEqual(a, b)) return true;
+    for (int i = 0; i < 8; ++i)
+        if (std::strcmp(Text(a, i), Text(b, i)) != 0) return false;
+    return true;
+}
+
 } // namespace
 
 CProjServerWX::CProjServerWX(pui::Wnd* parent) : Dialog(1457, parent) {
@@ -149,15 +172,7 @@ bool CProjServerWX::Prepare(DOCUMENT* doc, FTP_CONN* conn) {
     conn_ = conn;
     Doc_FreeWebSettings(&web_);
     if (Doc_CopyWebSettings(Doc_WebSettings(doc), &web_, 1) != 0 || !web_) return false;
-    if (!web_->sites) {
-        MORVELL_UTIL* u = DocSet_Util();
-        SERVER_SITE* sites =
-            AllocBlk<SERVER_SITE>(u, long(SERVER_SITE_COUNT * sizeof(SERVER_SITE)));
-        for (size_t i = 0; sites && i < SERVER_SITE_COUNT; i++)
-            Doc_InitSite(&sites[i]);
-        web_->sites = sites;
-    }
-    return web_->sites != nullptr;
+    return EnsureSites(web_);
 }
 
 int CProjServerWX::Selected() const {
@@ -500,7 +515,7 @@ bool CProjServerWX::SlotChanged(int slot) {
     SERVER_SITE* theirs = Proj_GetServerSite(Doc_WebSettings(doc_), slot, 0);
     const bool mineUsed = mine && (mine->flags & SITE_IN_USE);
     if (theirs && (theirs->flags & SITE_IN_USE))
-        return mineUsed && fieldsShown_ && !PACKEDSTR::IsEqual(mine->settings, theirs->settings);
+        return mineUsed && fieldsShown_ && !SameSettings(mine->settings, theirs->settings);
     return mineUsed;
 }
 
@@ -511,7 +526,8 @@ bool CProjServerWX::AskSaveChanges() {
                        std::string(Site(slot)->name) + ".\r\n\r\nSave them now?";
     int answer = pui::MessageBox(this, text, "Servers", pui::kMbYesNoCancel | pui::kMbIconQuestion);
     if (answer == pui::kIdCancel) return false;
-    if (answer == pui::kIdYes) Web_StoreSiteSlot(Doc_WebSettings(doc_), slot - 1, web_->sites);
+    WEB_SETTINGS* own = Doc_WebSettings(doc_);
+    if (answer == pui::kIdYes && EnsureSites(own)) Web_StoreSiteSlot(own, slot - 1, web_->sites);
     return true;
 }
 
@@ -750,6 +766,8 @@ void CProjServerWX::OnOK() {
     Undo_Push(Undo_GetStack(), "Server Edit");
     if (Doc_SetWebSettings(doc_, web_) != 0) return;
     web_ = nullptr;
+    // The document changed since the snapshot: Undo puts the old settings back.
+    Undo_MarkChanged(Undo_GetStack(), KIND_DOC);
     EndDialog(pui::kIdOk);
 }
 
