@@ -10,24 +10,19 @@
 #include "app/appglob.h"
 #include "platform/ui/testing/script.h"
 #include "publish/sites_def.h"
+#include "site_fixture.h"
 
 namespace {
 
 using pui::testing::Script;
 
-class ProjServer : public DocOpsTest {
+class ProjServer : public DocOpsTest, protected SiteSettings {
 protected:
     void SetUp() override {
         DocOpsTest::SetUp();
         if (HasFatalFailure()) return;
         pui::EnsureApp();
-        char tmpl[] = "/tmp/zq_projsvr_XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir = tmpl;
-        settings = std::make_unique<pui::Settings>("Morvell Software", "Zentriq5", dir + "/cfg");
-        env.settings = settings.get();
-        App_SetEnv(&env);
-        Site_SetKeyFolder(dir.c_str());
+        ASSERT_TRUE(StartSettings());
         AddDoc(DOC_QSTNR, "Q1");
         ASSERT_EQ(Doc_NewWebSettings(Doc(1)), 0);
         WEB_SETTINGS* w = Web();
@@ -42,18 +37,10 @@ protected:
     }
     void TearDown() override {
         Inet_FreeFtp(&ftp);
-        Site_SetKeyFolder(nullptr);
-        App_SetEnv(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        StopSettings();
         DocOpsTest::TearDown();
     }
     WEB_SETTINGS* Web() { return Doc_WebSettings(Doc(1)); }
-    static std::string Section(int n) {
-        char s[SITE_SECTION_SIZE];
-        Site_SectionName(n, s);
-        return s;
-    }
     void Define(int n, const std::string& name, int location, const std::string& revision,
                 const std::string& user = "") {
         std::string s = Section(n);
@@ -104,9 +91,6 @@ protected:
                 {dir + "/publish/", "Wave1", "surveys/", "data/", "", "", "pw-abc123", ""});
     }
 
-    std::string dir;
-    std::unique_ptr<pui::Settings> settings;
-    APP_ENV env;
     FTP_CONN* ftp = nullptr;
 };
 

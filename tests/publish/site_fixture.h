@@ -83,37 +83,51 @@ private:
     int port_ = 0;
 };
 
-class SiteStore : public ::testing::Test {
-protected:
-    void SetUp() override {
-        pui::EnsureApp();
-        ASSERT_TRUE(StartTestUtil(Util()));
+// A settings store and a key folder of the test's own, in a new folder.
+struct SiteSettings {
+    bool StartSettings() {
         char tmpl[] = "/tmp/zq_sites_XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
+        if (!mkdtemp(tmpl)) return false;
         dir = tmpl;
         settings = std::make_unique<pui::Settings>("Morvell Software", "Zentriq5", dir + "/cfg");
         env.settings = settings.get();
         App_SetEnv(&env);
         Site_SetKeyFolder(dir.c_str());
+        return true;
+    }
+    void StopSettings() {
+        Site_SetKeyFolder(nullptr);
+        App_SetEnv(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    static std::string Section(int n) {
+        char s[SITE_SECTION_SIZE];
+        Site_SectionName(n, s);
+        return s;
+    }
+    std::string dir;
+    std::unique_ptr<pui::Settings> settings;
+    APP_ENV env;
+};
+
+class SiteStore : public ::testing::Test, protected SiteSettings {
+protected:
+    void SetUp() override {
+        pui::EnsureApp();
+        ASSERT_TRUE(StartTestUtil(Util()));
+        ASSERT_TRUE(StartSettings());
         settings->WriteString("Hosting", "FtpAddr", "ftp://127.0.0.1:1/");
     }
     void TearDown() override {
         EXPECT_EQ(Util().ErrStat_HowMany(), 0)
             << "error left: " << std::hex << Util().ErrStat_GetErr(0);
         Util().ErrStat_Clear(3);
-        Site_SetKeyFolder(nullptr);
-        App_SetEnv(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        StopSettings();
     }
     static MORVELL_UTIL& Util() {
         static MORVELL_UTIL u;
         return u;
-    }
-    static std::string Section(int n) {
-        char s[SITE_SECTION_SIZE];
-        Site_SectionName(n, s);
-        return s;
     }
     // A definition written as the dialog writes it; keys given override.
     void Define(int n, const std::string& name, int location, const std::string& revision,
@@ -136,8 +150,4 @@ protected:
             settings->WriteString(s, k, v);
     }
     std::string Key(int n, const char* key) { return settings->GetString(Section(n), key); }
-
-    std::string dir;
-    std::unique_ptr<pui::Settings> settings;
-    APP_ENV env;
 };
