@@ -42,8 +42,8 @@ enum : int {
     kUploadGroup = 4832,
     kSvyLoadDir = 4828,
     kProjLoadDir = 4829,
-    kBrowseSvy = 3318,
-    kBrowseProj = 3319,
+    kBrowseSvy = 3319,
+    kBrowseProj = 3318,
     kStatus = 4812,
     kConnect = 3950,
     kAccountGroup = 5202,
@@ -712,23 +712,45 @@ void CWebSiteDlg::OnCancel() {
 }
 
 void CWebSiteDlg::Browse(int edit) {
-    StartCommand();
+    // The connection stays: the folders of a server are listed over it.
+    SetItemText(kStatus, "");
     std::string text = GetItemText(edit).substr(0, 300);
     FTP_CONN* ftp = location_ == 1 ? nullptr : conn_;
     if (ftp && !Inet_FtpIsConnected(ftp)) {
-        // The folders of a server need its connection first.
-        ReadTexts();
-        ftpDlg_.locked = 0;
-        ftpDlg_.isLocal = false;
-        ftpDlg_.isFtp = location_ == 2;
-        ftpDlg_.isHosted = location_ == 3;
-        ftpDlg_.siteName = name_;
-        ftpDlg_.DoModal();
-        if (!Inet_FtpIsConnected(ftp)) return;
+        if (location_ == 3) {
+            if (CheckHostingAccount()) ConnectHosting();
+        } else {
+            ShowFtpSettings();
+        }
+        if (!Inet_FtpIsConnected(ftp)) {
+            Warn("Cannot browse until connected to remote site", "Browse");
+            return;
+        }
     }
     CWebSiteBrowse browse(this);
     browse.Setup(nullptr, text.c_str(), ftp, location_ == 3 ? 1 : 0);
     if (browse.DoModal() == pui::kIdOk) SetItemText(edit, browse.Chosen());
+}
+
+void CWebSiteDlg::ConnectHosting() {
+    pnet::Url url;
+    pnet::ParseUrl(ftpDlg_.address, &url);
+    Inet_FtpBindSite(conn_, section_.c_str());
+    Inet_FtpConnect(conn_, this, url.host.c_str(), account_.c_str(), password_.c_str(),
+                    uint16_t(url.port ? url.port : 21), 0);
+}
+
+// The embedded FTP settings, unlocked, for the definition as typed.
+void CWebSiteDlg::ShowFtpSettings() {
+    ReadTexts();
+    ftpDlg_.locked = 0;
+    ftpDlg_.isLocal = location_ == 1;
+    ftpDlg_.isFtp = location_ == 2;
+    ftpDlg_.isHosted = location_ == 3;
+    ftpDlg_.siteName = name_;
+    ftpDlg_.revision = revision_;
+    ftpDlg_.connectPressed = false;
+    ftpDlg_.DoModal();
 }
 
 std::string CWebSiteDlg::TestUrls(bool* allFound) {
@@ -813,26 +835,14 @@ void CWebSiteDlg::TestConnection() {
     if (hostedOk) {
         testing_ = true;
         Refresh();
-        pnet::Url url;
-        pnet::ParseUrl(ftpDlg_.address, &url);
-        Inet_FtpBindSite(conn_, section_.c_str());
-        Inet_FtpConnect(conn_, this, url.host.c_str(), account_.c_str(), password_.c_str(),
-                        uint16_t(url.port ? url.port : 21), 0);
+        ConnectHosting();
         SetItemText(kStatus, Inet_FtpIsConnected(conn_) ? "Connection test successful"
                                                         : "Connection test did not succeed");
     } else {
         if (!CheckEntries(kCheckConnection)) return;
         testing_ = true;
         Refresh();
-        ReadTexts();
-        ftpDlg_.locked = 0;
-        ftpDlg_.isLocal = location_ == 1;
-        ftpDlg_.isFtp = location_ == 2;
-        ftpDlg_.isHosted = location_ == 3;
-        ftpDlg_.siteName = name_;
-        ftpDlg_.revision = revision_;
-        ftpDlg_.connectPressed = false;
-        ftpDlg_.DoModal();
+        ShowFtpSettings();
         if (ftpDlg_.connectPressed)
             SetItemText(kStatus, Inet_FtpIsConnected(conn_) ? "Connection test successful"
                                                             : "Connection test did not succeed");

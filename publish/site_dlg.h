@@ -60,6 +60,8 @@ private:
     void LeaveEditing();
     void Browse(int edit);
     void TestConnection();
+    void ConnectHosting();
+    void ShowFtpSettings();
     void CopyToClipboard();
     void ReadTexts();
     bool NameInUse(const std::string& name);
