@@ -593,6 +593,11 @@ void CProjServerWX::SiteButton() {
 }
 
 void CProjServerWX::EditAllSites() {
+    // The fields as typed go into the slot, which the list then shows again.
+    if (fieldsShown_ && cur_) {
+        ReadFields();
+        StoreFields();
+    }
     const SERVER_SITE* stored = Doc_WebSettings(doc_) ? Doc_WebSettings(doc_)->sites : nullptr;
     CWebSiteDlg dlg(this);
     dlg.Setup(this, curName_.c_str(), 0, nullptr, 0, web_->sites, const_cast<SERVER_SITE*>(stored));

@@ -284,6 +284,25 @@ TEST_F(ProjServer, ChoosingAnotherSiteAfterEditingOffersToSave) {
     EXPECT_EQ((Web()->flagsC >> 9) & 15, 1u);
 }
 
+TEST_F(ProjServer, EditAllSitesKeepsTheFieldsAsTyped) {
+    LocalSite();
+    Script s;
+    s.Dialog(1457, [](pui::TopWnd& w) {
+        pui::Dialog& d = D(w);
+        d.Item(3043).Type("Typed");
+        w.Press(5249);
+        EXPECT_EQ(d.GetItemText(3043), "Typed");
+        w.Press(2);
+    });
+    s.Dialog(1431, [](pui::TopWnd& w) {
+        EXPECT_EQ(D(w).Item(5244).GetItemText(D(w).Item(5244).GetCurSel()),
+                  "Local   [Local/LAN     A2O]");
+        w.Press(2);
+    });
+    Run();
+    EXPECT_EQ(s.Pending(), 0u);
+}
+
 TEST_F(ProjServer, SlotsUseAndStop) {
     Define(1, "Extra", 1, "A2O");
     for (int n = 1; n <= 8; ++n)
