@@ -194,6 +194,24 @@ TEST_F(SiteDlg, ACopyGoesIntoANewSlot) {
     EXPECT_EQ(Key(3, "FtpUserID"), "alice"); // the FTP settings went along
     EXPECT_EQ(Key(1, "Name"), "Alpha");
     EXPECT_EQ(Key(1, "SiteURL"), "http://www.example.com/");
+    // "Copy with the New Name" of a renamed definition turns the edit into a copy.
+    Script s2;
+    s2.Dialog(1431, [](pui::TopWnd& w) {
+        pui::Dialog& d = D(w);
+        w.Press(5246);
+        d.Item(4637).Type("Gamma");
+        w.Press(1);
+        EXPECT_EQ(d.GetItemText(5253), "Editing a copy of another site definition");
+        EXPECT_EQ(d.GetItemText(4637), "Copy of Alpha");
+        d.Item(4637).Type("Gamma");
+        w.Press(1);
+        w.Press(2);
+    });
+    s2.MsgBox(pui::kIdYes).Press(1439, 4951);
+    Manage();
+    EXPECT_EQ(s2.Pending(), 0u);
+    EXPECT_EQ(Key(4, "Name"), "Gamma");
+    EXPECT_EQ(Key(1, "Name"), "Alpha");
 }
 
 TEST_F(SiteDlg, RevisionsAndUploadFoldersByLocation) {
