@@ -119,8 +119,13 @@ int Web_WriteAnsCells30(WEB_SETTINGS* w, WEB_OUT* out, TILE_REF* tile, const WEB
 // Fills the record for a question tile or the current grid column. Source
 // 0x52D7.
 int WebQ_GetInfo30(WEB_SETTINGS* w, const TILE_REF* tile, WEB_QINFO* info);
-// The name attribute text: name="Q<d>S<s><kind>[O|box]" (see the Part on
-// names); forward appends "_FWD". Static buffer. Source 0x52AE.
+// The name attribute text: name="Q<d>S<s><kind>", the digits those of the
+// publish word and the kind letters webq::KindLetters, then "O" for the
+// Other text (other) or "%03d" of box (1-based answer position, or 253 and
+// 254) for one box of a multiple-answer scale, then "_FWD" for a forwarded
+// hidden field (forward). Static buffer until the next call. Refused
+// (0xD005): the Other flag on a scale without an Other box, a box on any
+// other scale or out of range. Source 0x52AE.
 const char* Web_InputName30(WEB_SETTINGS* w, const WEB_QINFO* info, int other, int box,
                             int forward = 0);
 
