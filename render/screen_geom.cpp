@@ -619,13 +619,13 @@ int32_t* KioskTop(DOCUMENT* d, int p) {
     return nullptr;
 }
 
-// Stores a finished split in the settings' fields.
-void Keep(MORVELL_UTIL* u, void** split, int32_t* printedPages, float* scaleField, PRINT_SPLIT& s,
-          float scale) {
-    *split = FreeBlk(u, *split);
-    *split = s.entries;
-    *printedPages = s.printedPages;
-    *scaleField = scale;
+// Stores a finished split in the settings' fields (records in heap blocks
+// are 4-byte aligned: their pointer fields are assigned, never addressed).
+template <typename SETTINGS> void Keep(MORVELL_UTIL* u, SETTINGS* k, PRINT_SPLIT& s, float scale) {
+    k->printSplit = FreeBlk(u, k->printSplit);
+    k->printSplit = s.entries;
+    k->printedPages = s.printedPages;
+    k->printScale = scale;
     s.entries = nullptr;
 }
 
@@ -680,9 +680,9 @@ int Doc_SplitScreenPages(DOCUMENT* d) {
             return Leave(u, kSrcSplitScreen), -1;
         }
         if (w)
-            Keep(u, &w->printSplit, &w->printedPages, &w->printScale, s, scale);
+            Keep(u, w, s, scale);
         else
-            Keep(u, &k->printSplit, &k->printedPages, &k->printScale, s, scale);
+            Keep(u, k, s, scale);
     }
     *bits |= bit;
     return max;
@@ -718,7 +718,7 @@ int Doc_SplitWebPages(DOCUMENT* d) {
             FreeBlk(u, s.entries);
             return Leave(u, kSrcSplitWeb), -1;
         }
-        Keep(u, &w->printSplit, &w->printedPages, &w->printScale, s, scale);
+        Keep(u, w, s, scale);
     }
     w->flagsA |= kWebPrinted;
     return max;

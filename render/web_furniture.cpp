@@ -656,8 +656,8 @@ int WebBtn_CheckSet(WEB_SETTINGS* w, char* out, int size, int shortText) {
             if (withStyle) to->textStyle = l->textStyle;
         };
         give(w->login2, true);
-        for (LOGIN_REC* r : w->rptLogins)
-            give(r, false);
+        for (int i = 0; i < WEB_RPT_LOGINS; i++)
+            give(w->rptLogins[i], false);
     }
     return 1;
 }
@@ -1045,8 +1045,8 @@ int WebPage_LayoutFurniture(DOCUMENT* d, PRINTPAINT* p) {
     for (long i = 0; i < have; i++) {
         auto* f = reinterpret_cast<WEB_PAGE_FURN*>(l->pageRecs + i * long(PAGE_REC_SIZE));
         f->notice = FreeBlk(u, f->notice);
-        for (TEXTWRAP*& t : f->wraps)
-            t = FreeBlk(u, t);
+        for (int j = 0; j < 9; j++)
+            f->wraps[j] = FreeBlk(u, f->wraps[j]);
     }
     if (have < l->pages) {
         const long bytes = long(l->pages) * long(PAGE_REC_SIZE);
