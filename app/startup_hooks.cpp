@@ -43,6 +43,7 @@
 #include "render/gfx_layout.h"
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
+#include "project/pagearr.h"
 #include "render/view_zoom.h"
 #include "util/paint.h"
 #include "report/qgroup.h"
