@@ -130,4 +130,16 @@ TEST_F(Zoom, CustomZoomDialog) {
     EXPECT_EQ(s.Shown()[2].text, "Zoom must be 25 to 200 percent");
 }
 
+TEST_F(Zoom, CustomZoomWithoutADocument) {
+    Docs()->activeDoc = 0;
+    pui::testing::Script s;
+    s.Dialog(1220, [](pui::TopWnd& w) {
+        EXPECT_EQ(w.AsDialog()->GetItemText(2643), "No document to zoom");
+        w.Press(pui::kIdOk); // nothing happens: the dialog stays open
+        w.Press(pui::kIdCancel);
+    });
+    CZoomTo dlg(nullptr);
+    EXPECT_EQ(dlg.DoModal(), pui::kIdCancel);
+}
+
 } // namespace
