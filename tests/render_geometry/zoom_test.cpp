@@ -1,5 +1,6 @@
 #include "tests/render_geometry/geometry_fixture.h"
 
+#include "platform/base/codec.h"
 #include "platform/ui/testing/script.h"
 #include "render/zoom_dlg.h"
 
@@ -140,6 +141,24 @@ TEST_F(Zoom, CustomZoomWithoutADocument) {
     });
     CZoomTo dlg(nullptr);
     EXPECT_EQ(dlg.DoModal(), pui::kIdCancel);
+}
+
+TEST_F(Zoom, SettingAndSavedOriginAreStoredWithTheDocument) {
+    DOCUMENT* d = Paper();
+    d->pageCount = 2;
+    ASSERT_EQ(View_ApplyZoom(d, 3), 0);
+    ASSERT_EQ(View_ApplyZoom(d, 160), 0);
+    uint8_t bytes[DOC_HEADER_SIZE] = {};
+    Doc_EncodeHeader(*d, bytes);
+    EXPECT_EQ(pbase::LoadI16(bytes + 188), 160);
+    EXPECT_EQ(pbase::LoadI16(bytes + 190), 3);
+    EXPECT_EQ(pbase::LoadI32(bytes + 192), d->anchor[0]);
+    EXPECT_EQ(pbase::LoadI32(bytes + 196), d->anchor[1]);
+    EXPECT_EQ(pbase::LoadI32(bytes + 200), d->anchor[2]);
+    DOCUMENT back{};
+    Doc_DecodeHeader(bytes, back);
+    EXPECT_EQ(back.zoom, 160);
+    EXPECT_EQ(back.prevZoom, 3);
 }
 
 } // namespace
