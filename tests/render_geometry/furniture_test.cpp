@@ -239,4 +239,22 @@ TEST_F(Furniture, BandsOfPagedPagesAndTheirFootSpace) {
     EXPECT_EQ(Doc_GetPageFootSpace(d, 2), 360 + furn->height + footer.total);
 }
 
+TEST_F(Furniture, KeptCopiesOfTheSettingsOwnTheirPageRecords) {
+    w->login->flags &= ~(15u << 11);
+    WebPage_LayoutFurniture(d, &painter);
+    WEB_SETTINGS* copy = nullptr;
+    ASSERT_EQ(Doc_CopyWebSettings(w, &copy, 1), 0);
+    ASSERT_NE(copy, nullptr);
+    const auto* mine = reinterpret_cast<const WEB_PAGE_FURN*>(PageList_GetPageRec(w->pageList, 1));
+    const auto* theirs =
+        reinterpret_cast<const WEB_PAGE_FURN*>(PageList_GetPageRec(copy->pageList, 1));
+    ASSERT_NE(theirs, nullptr);
+    const char* a = mine->notice;
+    const char* b = theirs->notice;
+    EXPECT_NE(a, b);
+    EXPECT_STREQ(a, b);
+    EXPECT_EQ(Doc_FreeWebSettings(&copy), 0);
+    EXPECT_STREQ(WebFurn_Get(d, 1)->notice, "Login method undefined; double-click here to setup");
+}
+
 } // namespace
