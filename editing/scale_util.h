@@ -1,0 +1,26 @@
+// Small helpers the scale dialogs share: trimmed texts, plain text of a
+// formatted label, the language slots in use, the error stack, and label
+// edits loaded and read on the base format the text palette gives them.
+#pragma once
+
+#include "platform/ui/ui.h"
+
+#include <string>
+
+namespace scaleutil {
+
+std::string Trim(const std::string& s);
+// The plain text of a formatted text (null or the no-text marker: empty),
+// at most n characters.
+std::string PlainOf(const char* ptc, int n);
+bool SlotInUse(int slot);
+int FirstLangSlot();
+// Takes back what was put on the error stack above depth.
+void DropErrors(int depth);
+void LoadRich(pui::RichCtl& c, const char* text, int doc);
+std::string ReadRich(pui::RichCtl& c, int doc);
+// A text read from a control as a number: whether it begins with one.
+bool ReadDecimal(const std::string& text, double* value);
+std::string Fmt1(float v); // "%0.1f"
+
+} // namespace scaleutil
