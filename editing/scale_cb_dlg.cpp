@@ -87,7 +87,8 @@ CScDlg_CB::CScDlg_CB(CScEditor* editor, pui::Wnd* parent)
         if (filling_) return;
         if (IsItemChecked(kScHasNaBox)) {
             sc_->flags |= kScHasNa;
-            if (!sc_->naLabel || !sc_->naLabel[0]) App_GetUtil()->ShoStrCpy(&sc_->naLabel, "N/A");
+            if (!sc_->naLabel || !sc_->naLabel[0])
+                SC_VIA(sc_->naLabel, App_GetUtil()->ShoStrCpy(&p_, "N/A"));
         } else {
             sc_->flags &= ~kScHasNa;
         }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,11 @@ protected:
     virtual std::vector<pui::RichCtl*> LabelEdits() { return {}; }
     // The palette switched the language of the focused label edit.
     virtual void LanguageChanged(int oldSlot, int newSlot) {}
+    // Texts and boxes whose typing the working scale cannot hold (a limit
+    // that is no number, say): kept by the editor over a switch of kind and
+    // shown again when the dialog comes back.
+    virtual std::vector<int> KeptFields() { return {}; }
+    virtual void FieldsRestored() {}
     // A problem of a strict store: the message box of the scale dialogs.
     void Problem(const std::string& text);
     void RegisterLabelEdit(pui::RichCtl& c, const char* text);
@@ -164,6 +170,7 @@ protected:
 private:
     void StoreLabels();
     void ShowLabels();
+    std::vector<int> KeptFields() override { return {kMin, kMax}; }
 };
 
 // The limits, the pattern and the test of the number and date/time dialogs.
@@ -175,6 +182,8 @@ protected:
     void StorePattern();
     void ShowLimitEdits();
     bool LimitText(int check, int edit, std::string* text);
+    std::vector<int> KeptFields() override { return {kSetMin, kMin, kSetMax, kMax}; }
+    void FieldsRestored() override { ShowLimitEdits(); }
 };
 
 class CScDlg_Num : public CScDlg_Limits {
@@ -187,6 +196,7 @@ protected:
     void InitKind() override;
 
 private:
+    std::vector<int> KeptFields() override { return {kSetMin, kMin, kSetMax, kMax, kDigits}; }
     void FillFormats();
     void FormatChosen();
     void CurrencyChosen();
@@ -308,6 +318,14 @@ public:
     // switches.
     std::vector<int> boxOrder;
     bool boxOrderSet = false;
+
+    // Fields of each kind's dialog kept over a switch: id, text, check.
+    struct KEPT {
+        int id;
+        std::string text;
+        int check;
+    };
+    std::map<int, std::vector<KEPT>> kept;
 
     // The dialog of the run that is open (null between dialogs).
     CScDlg* Open() const { return open_; }

@@ -298,7 +298,12 @@ CScDlg::CScDlg(int templateId, int kind, int helpTopic, CScEditor* editor, pui::
         const int id = t[0], k = t[1];
         On(pui::Notify::Clicked, id, [this, k] {
             if (filling_ || k == kind_) return;
-            if (Store(false)) End(-k);
+            if (!Store(false)) return;
+            std::vector<CScEditor::KEPT>& kept = ed_->kept[kind_];
+            kept.clear();
+            for (int field : KeptFields())
+                kept.push_back({field, GetItemText(field), IsItemChecked(field)});
+            End(-k);
         });
     }
     OnMsg(CTextEditDlg::kMsgLanguage, [this](uintptr_t oldSlot, intptr_t newSlot) {
@@ -329,6 +334,14 @@ bool CScDlg::OnInitDialog() {
     for (int id : kTypeIds)
         CheckItem(id, id == own ? 1 : 0);
     InitKind();
+    if (auto it = ed_->kept.find(kind_); it != ed_->kept.end() && !it->second.empty()) {
+        for (const CScEditor::KEPT& k : it->second)
+            if (Item(k.id).Kind() == pui::CtlKind::Check)
+                CheckItem(k.id, k.check);
+            else
+                SetItemText(k.id, k.text);
+        FieldsRestored();
+    }
     filling_ = false;
     return true;
 }
@@ -387,6 +400,18 @@ void ScDlg_ShowPatternCtls(pui::Dialog* dlg, bool show) {
         dlg->ShowItem(id, show);
 }
 
+namespace {
+// The pattern tool gives the end of the pattern both for a mismatch at its
+// last element and for an answer that goes on past it: the answer is too
+// long when a shorter part of it fits.
+bool FitsShorter(const std::string& pattern, const std::string& answer) {
+    char out[PML_PATT_MAX + 8];
+    for (size_t n = answer.size(); n-- > 1;)
+        if (ApplyPattToAns(pattern.c_str(), answer.substr(0, n).c_str(), out, 1) == 0) return true;
+    return false;
+}
+} // namespace
+
 void ScDlg_TestPattern(pui::Dialog* dlg) {
     if (!dlg) return;
     std::string pattern = dlg->GetItemText(kScPattern);
@@ -408,7 +433,8 @@ void ScDlg_TestPattern(pui::Dialog* dlg) {
             dlg->SetItemText(kScTestAnswer, out);
         } else if (rc < 0) {
             result = "Answer empty";
-        } else if (rc > int(pattern.size())) {
+        } else if (rc > int(pattern.size()) ||
+                   (rc == int(pattern.size()) && FitsShorter(pattern, answer))) {
             result = "Answer longer than pattern permits";
         } else {
             char text[64];

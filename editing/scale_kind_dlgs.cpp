@@ -42,10 +42,10 @@ std::string Control100(pui::Dialog* d, int id) {
 
 void SetPattern(SCALE_RCD* s, const std::string& text) {
     if (text.empty()) {
-        U()->ShoFree(&s->pattern);
+        SC_VIA(s->pattern, U()->ShoFree(&p_));
         s->pattern = nullptr;
     } else {
-        U()->ShoStrCpy(&s->pattern, text.c_str());
+        SC_VIA(s->pattern, U()->ShoStrCpy(&p_, text.c_str()));
     }
 }
 
@@ -73,7 +73,7 @@ CScDlg_Rating::CScDlg_Rating(CScEditor* editor, pui::Wnd* parent)
         if (filling_) return;
         if (IsItemChecked(kScHasNaBox)) {
             sc_->flags |= kScHasNa;
-            if (!sc_->naLabel || !sc_->naLabel[0]) U()->ShoStrCpy(&sc_->naLabel, "N/A");
+            if (!sc_->naLabel || !sc_->naLabel[0]) SC_VIA(sc_->naLabel, U()->ShoStrCpy(&p_, "N/A"));
         } else {
             sc_->flags &= ~kScHasNa;
         }
@@ -116,7 +116,7 @@ void CScDlg_Rating::StoreLabels() {
     }
     const int slot = ed_->CurLang();
     if (any) {
-        if (!sc_->endLabels) Lang_CreateLabelSet(&sc_->endLabels, SlotCount());
+        if (!sc_->endLabels) SC_VIA(sc_->endLabels, Lang_CreateLabelSet(&p_, SlotCount()));
         if (!sc_->endLabels) return;
         const char* first[3] = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str()};
         PACKEDSTR* list = nullptr;

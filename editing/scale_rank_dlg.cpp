@@ -125,17 +125,17 @@ void CScDlg_Rank::StoreRanks(CScEditor* ed) {
     SCALE_RCD* w = ed ? ed->Working() : nullptr;
     if (!w) return;
     if (Scale_Kind(w) != SC_RANK) {
-        Lang_FreeLabelSet(&w->rankLabels);
+        SC_VIA(w->rankLabels, Lang_FreeLabelSet(&p_));
         w->rankLabels = nullptr;
-        U()->ShoFree(&w->rankValues);
+        SC_VIA(w->rankValues, U()->ShoFree(&p_));
         w->rankValues = nullptr;
-        U()->ShoFree(&w->rankLegends);
+        SC_VIA(w->rankLegends, U()->ShoFree(&p_));
         w->rankLegends = nullptr;
         Scale_SetRankCount(w, 0);
         return;
     }
     const int count = Scale_RankCount(w);
-    if (!w->rankLabels) Lang_CreateLabelSet(&w->rankLabels, SlotCount());
+    if (!w->rankLabels) SC_VIA(w->rankLabels, Lang_CreateLabelSet(&p_, SlotCount()));
     for (int slot : SlotsInUse()) {
         if (!w->rankLabels || slot >= Lang_LabelSetEntries(w->rankLabels)) break;
         std::vector<const char*> texts;
@@ -150,10 +150,10 @@ void CScDlg_Rank::StoreRanks(CScEditor* ed) {
         U()->ShoFree(&list);
     }
     if (ed->autoPoints) {
-        U()->ShoFree(&w->rankValues);
+        SC_VIA(w->rankValues, U()->ShoFree(&p_));
         w->rankValues = nullptr;
     } else {
-        U()->ShoReSize(&w->rankValues, int32_t(4 * (count + 1)));
+        SC_VIA(w->rankValues, U()->ShoReSize(&p_, int32_t(4 * (count + 1))));
         if (w->rankValues) {
             for (int j = 0; j < count; ++j)
                 w->rankValues[j] = ed->levelPoints[j];
@@ -161,7 +161,7 @@ void CScDlg_Rank::StoreRanks(CScEditor* ed) {
         }
     }
     if (ed->autoLegends) {
-        U()->ShoFree(&w->rankLegends);
+        SC_VIA(w->rankLegends, U()->ShoFree(&p_));
         w->rankLegends = nullptr;
     } else {
         Scale_InitLegends(w);
@@ -192,7 +192,7 @@ CScDlg_Rank::CScDlg_Rank(CScEditor* editor, pui::Wnd* parent)
         if (filling_) return;
         if (IsItemChecked(kScHasNaBox)) {
             sc_->flags |= kScHasNa;
-            if (!sc_->naLabel || !sc_->naLabel[0]) U()->ShoStrCpy(&sc_->naLabel, "N/A");
+            if (!sc_->naLabel || !sc_->naLabel[0]) SC_VIA(sc_->naLabel, U()->ShoStrCpy(&p_, "N/A"));
         } else {
             sc_->flags &= ~kScHasNa;
         }

@@ -7,6 +7,15 @@
 
 #include <string>
 
+// A pointer field of a record with 4-byte packing goes through an aligned
+// copy when a call takes its address: VIA(s->pattern, U()->ShoFree(&p_)).
+#define SC_VIA(field, call)                                                                        \
+    do {                                                                                           \
+        auto* p_ = (field);                                                                        \
+        call;                                                                                      \
+        (field) = p_;                                                                              \
+    } while (0)
+
 namespace scaleutil {
 
 std::string Trim(const std::string& s);
