@@ -97,8 +97,14 @@ CScDlg_CB::CScDlg_CB(CScEditor* editor, pui::Wnd* parent)
     On(pui::Notify::Clicked, kIns, [this] { AddRow(row_ ? row_ : 1); });
     On(pui::Notify::Clicked, kDel, [this] { DeleteRow(); });
     On(pui::Notify::Changed, kScExtEdit, [this] { ExtEditChanged(); });
-    On(pui::Notify::SetFocus, kScExtEdit, [this] { SetCaption(); });
-    On(pui::Notify::KillFocus, kScExtEdit, [this] { SetCaption(); });
+    // The palette takes up the control after this notice: the caption
+    // follows from the event loop.
+    On(pui::Notify::SetFocus, kScExtEdit, [this] { PostMessage(kMsgCaption); });
+    On(pui::Notify::KillFocus, kScExtEdit, [this] { PostMessage(kMsgCaption); });
+    OnMsg(kMsgCaption, [this](uintptr_t, intptr_t) {
+        SetCaption();
+        return intptr_t(0);
+    });
     OnMsg(GRID_MSG_CURCELL, [this](uintptr_t, intptr_t lp) {
         if (!filling_ && RowOf(lp) != row_) SelectRow(RowOf(lp));
         return intptr_t(0);
@@ -109,6 +115,8 @@ CScDlg_CB::CScDlg_CB(CScEditor* editor, pui::Wnd* parent)
     });
     OnMsg(GRID_MSG_KEY, [this](uintptr_t, intptr_t key) {
         if (filling_ || key != pui::kKeyEnter) return intptr_t(0);
+        // The cell being typed into keeps its text.
+        if (grid_.Grid()->IsEditing()) grid_.Grid()->EndEdit();
         EnterKey();
         return intptr_t(1);
     });

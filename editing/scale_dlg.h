@@ -46,6 +46,8 @@ enum : int {
     kScTestResult = 2801,
     kScEnablePattern = 2832,
 };
+// Posted to a scale dialog when its extended edit gains or loses the focus.
+constexpr uint32_t kMsgCaption = 0x0400 + 60;
 
 // The base of the six dialogs: the Name box, the Type row, OK, Cancel, Help
 // and the text palette's language notice.

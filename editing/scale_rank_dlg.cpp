@@ -208,8 +208,14 @@ CScDlg_Rank::CScDlg_Rank(CScEditor* editor, pui::Wnd* parent)
     On(pui::Notify::Changed, kCount, [this] { CountTyped(false); });
     On(pui::Notify::KillFocus, kCount, [this] { CountTyped(true); });
     On(pui::Notify::Changed, kScExtEdit, [this] { ExtEditChanged(); });
-    On(pui::Notify::SetFocus, kScExtEdit, [this] { SetCaption(); });
-    On(pui::Notify::KillFocus, kScExtEdit, [this] { SetCaption(); });
+    // The palette takes up the control after this notice: the caption
+    // follows from the event loop.
+    On(pui::Notify::SetFocus, kScExtEdit, [this] { PostMessage(kMsgCaption); });
+    On(pui::Notify::KillFocus, kScExtEdit, [this] { PostMessage(kMsgCaption); });
+    OnMsg(kMsgCaption, [this](uintptr_t, intptr_t) {
+        SetCaption();
+        return intptr_t(0);
+    });
     OnMsg(GRID_MSG_CURCELL, [this](uintptr_t, intptr_t lp) {
         if (filling_) return intptr_t(0);
         const int row = RowOf(lp), col = ColOf(lp);
@@ -233,6 +239,7 @@ CScDlg_Rank::CScDlg_Rank(CScEditor* editor, pui::Wnd* parent)
     });
     OnMsg(GRID_MSG_KEY, [this](uintptr_t, intptr_t key) {
         if (filling_ || key != pui::kKeyEnter) return intptr_t(0);
+        if (grid_.Grid()->IsEditing()) grid_.Grid()->EndEdit();
         int r = 0, c = 0;
         if (grid_.Grid()->GetCurrentCell(r, c) && r < grid_.Grid()->GetRowCount())
             grid_.Grid()->SetCurrentCell(r + 1, c);

@@ -261,6 +261,23 @@ TEST_F(ScaleEditTest, CheckboxRows) {
     EXPECT_EQ(Labels(Sc(n)), (std::vector<std::string>{"A", "B", "C"}));
 }
 
+TEST_F(ScaleEditTest, EnterInACellBeingTypedKeepsItsTextAndMovesOn) {
+    On(kCB, [](pui::Dialog& d) {
+        d.Item(kScName).Type("Typed");
+        ASSERT_TRUE(G(d).BeginEdit(1, 1));
+        G(d).TypeText("Yes");
+        G(d).PressKey(pui::kKeyEnter);
+        EXPECT_EQ(Column(d, 1), (std::vector<std::string>{"Yes", ""}));
+        ASSERT_TRUE(G(d).BeginEdit(2, 1));
+        G(d).TypeText("No");
+        G(d).PressKey(pui::kKeyEnter);
+        d.Press(pui::kIdOk);
+    });
+    const int n = Edit(1, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(Labels(Sc(n)), (std::vector<std::string>{"Yes", "No"}));
+}
+
 TEST_F(ScaleEditTest, TheLimitOf250Boxes) {
     std::vector<std::string> names;
     std::vector<BOX> boxes;
