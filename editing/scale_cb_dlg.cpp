@@ -21,29 +21,10 @@ enum : int { kColLabel = 1, kColHdg = 2, kColLgd = 3, kColVal = 4, kColEntry = 5
 constexpr int kLabelMax = 200;
 constexpr int kOrderUnordered = 0, kOrderAscending = 1, kOrderDescending = 2, kOrderOwn = 3;
 
-int RowOf(intptr_t lParam) {
-    return int(uint16_t(uint32_t(lParam) & 0xFFFF));
-}
-int ColOf(intptr_t lParam) {
-    return int(uint16_t(uint32_t(lParam) >> 16));
-}
-
-// The plain text of a label with its line ends taken out.
-std::string OneLine(const std::string& s) {
-    std::string out;
-    for (char c : s)
-        if (c != '\r' && c != '\n') out += c;
-    return out;
-}
-
-pui::Colour Face() {
-    return pui::GetSysColour(pui::SysColour::ButtonFace);
-}
-
 } // namespace
 
 CScDlg_CB::CScDlg_CB(CScEditor* editor, pui::Wnd* parent)
-    : CScDlg(1185, SC_CHECKBOX, 195, editor, parent) {
+    : CScDlg_Labels(1185, SC_CHECKBOX, 195, editor, parent) {
     const struct {
         int id;
         int order;
@@ -83,52 +64,22 @@ CScDlg_CB::CScDlg_CB(CScEditor* editor, pui::Wnd* parent)
         ed_->Boxes()->flags |= uint16_t(kBoxMulti);
         RefreshOptions();
     });
-    On(pui::Notify::Clicked, kScHasNaBox, [this] {
-        if (filling_) return;
-        if (IsItemChecked(kScHasNaBox)) {
-            sc_->flags |= kScHasNa;
-            if (!sc_->naLabel || !sc_->naLabel[0])
-                SC_VIA(sc_->naLabel, App_GetUtil()->ShoStrCpy(&p_, "N/A"));
-        } else {
-            sc_->flags &= ~kScHasNa;
-        }
-    });
     On(pui::Notify::Clicked, kAdd, [this] { AddRow(RowCount() + 1); });
     On(pui::Notify::Clicked, kIns, [this] { AddRow(row_ ? row_ : 1); });
     On(pui::Notify::Clicked, kDel, [this] { DeleteRow(); });
-    On(pui::Notify::Changed, kScExtEdit, [this] { ExtEditChanged(); });
-    // The palette takes up the control after this notice: the caption
-    // follows from the event loop.
-    On(pui::Notify::SetFocus, kScExtEdit, [this] { PostMessage(kMsgCaption); });
-    On(pui::Notify::KillFocus, kScExtEdit, [this] { PostMessage(kMsgCaption); });
-    OnMsg(kMsgCaption, [this](uintptr_t, intptr_t) {
-        SetCaption();
-        return intptr_t(0);
-    });
     OnMsg(GRID_MSG_CURCELL, [this](uintptr_t, intptr_t lp) {
-        if (!filling_ && RowOf(lp) != row_) SelectRow(RowOf(lp));
+        if (!filling_ && GridRow(lp) != row_) SelectRow(GridRow(lp));
         return intptr_t(0);
     });
     OnMsg(GRID_MSG_CHANGED, [this](uintptr_t, intptr_t lp) {
-        if (!filling_) CellStored(RowOf(lp), ColOf(lp));
+        if (!filling_) CellStored(GridRow(lp), GridCol(lp));
         return intptr_t(0);
-    });
-    OnMsg(GRID_MSG_KEY, [this](uintptr_t, intptr_t key) {
-        if (filling_ || key != pui::kKeyEnter) return intptr_t(0);
-        // The cell being typed into keeps its text.
-        if (grid_.Grid()->IsEditing()) grid_.Grid()->EndEdit();
-        EnterKey();
-        return intptr_t(1);
     });
 }
 
 int CScDlg_CB::Order() const {
     const BOX_EDIT_LIST* l = ed_->Boxes();
     return l ? int((l->flags & kBoxOrderMask) >> 1) : 0;
-}
-
-int CScDlg_CB::RowCount() const {
-    return grid_.Grid() ? grid_.Grid()->GetRowCount() : 0;
 }
 
 int CScDlg_CB::EntryOf(int row) const {
@@ -182,8 +133,6 @@ void FreeEntry(BOX_EDIT_LIST* l, int i) {
 void CScDlg_CB::InitKind() {
     BOX_EDIT_LIST* l = ed_->Boxes();
     if (!l) return;
-    pui::RichCtl& ext = Rich(kScExtEdit);
-    RegisterLabelEdit(ext, "");
 
     if (!ed_->boxOrderSet) {
         ed_->boxOrder.clear();
@@ -191,14 +140,12 @@ void CScDlg_CB::InitKind() {
             if (l->entries[i].labels) ed_->boxOrder.push_back(i);
         ed_->boxOrderSet = true;
     }
-    grid_.AttachToDlg(kScGrid, this, 0, 0, 1);
+    AttachGrid({{"Label", 0, GRID_KIND_EDIT},
+                {"Hdg", 1, GRID_KIND_CHECK},
+                {"Lgd", 1, GRID_KIND_EDIT},
+                {"Val", 2, GRID_KIND_EDIT},
+                {"", 0, GRID_KIND_STATIC}});
     pui::GridCtl& g = *grid_.Grid();
-    g.SetColCount(kCols);
-    grid_.SetColumn(kColLabel, "Label", 0, GRID_KIND_EDIT);
-    grid_.SetColumn(kColHdg, "Hdg", 1, GRID_KIND_CHECK);
-    grid_.SetColumn(kColLgd, "Lgd", 1, GRID_KIND_EDIT);
-    grid_.SetColumn(kColVal, "Val", 2, GRID_KIND_EDIT);
-    grid_.SetColumn(kColEntry, "", 0, GRID_KIND_STATIC);
     g.HideCol(kColEntry, true);
     // An empty row left at the end by an earlier visit is made again below.
     while (!ed_->boxOrder.empty()) {
@@ -237,10 +184,6 @@ void CScDlg_CB::InitKind() {
     } else {
         SelectRow(0);
     }
-}
-
-std::vector<pui::RichCtl*> CScDlg_CB::LabelEdits() {
-    return {&Rich(kScExtEdit)};
 }
 
 void CScDlg_CB::SetWidths() {
@@ -294,9 +237,9 @@ void CScDlg_CB::RefreshRowCells(int row) {
     const bool breaks = Lang_TextHasBreaks(Lang_ProjectTable(), e->labels) != 0;
     g->SetValue(row, kColLabel, OneLine(label));
     g->SetCellKind(row, kColLabel, breaks ? K::ReadOnly : K::Edit);
-    const bool shaded = breaks || (row == row_ && TextPal_Get().IsCurrentEdit(&Rich(kScExtEdit)));
+    const bool shaded = breaks || (row == row_ && PaletteOnExtEdit());
     if (shaded)
-        g->SetCellColours(row, kColLabel, 0, Face());
+        g->SetCellColours(row, kColLabel, 0, FaceColour());
     else
         g->ClearCellColours(row, kColLabel);
     g->SetValue(row, kColHdg, heading ? "1" : "0");
@@ -319,7 +262,7 @@ void CScDlg_CB::RefreshRowCells(int row) {
     if (lgdEdit)
         g->ClearCellColours(row, kColLgd);
     else
-        g->SetCellColours(row, kColLgd, 0, Face());
+        g->SetCellColours(row, kColLgd, 0, FaceColour());
 
     const int order = Order();
     std::string value;
@@ -336,7 +279,7 @@ void CScDlg_CB::RefreshRowCells(int row) {
     if (valEdit)
         g->ClearCellColours(row, kColVal);
     else
-        g->SetCellColours(row, kColVal, 0, Face());
+        g->SetCellColours(row, kColVal, 0, FaceColour());
     grid_.RestoreReadOnly(saved);
     filling_ = was;
 }
@@ -370,86 +313,11 @@ void CScDlg_CB::RefreshAll() {
     EnableItem(kDel, RowCount() > 1);
 }
 
-void CScDlg_CB::SetCaption() {
-    char text[80] = "Extended edit for label on box #:";
-    if (row_) {
-        const bool palette = TextPal_Get().IsCurrentEdit(&Rich(kScExtEdit));
-        std::snprintf(text, sizeof text,
-                      palette ? "Edit label for checkbox %d:"
-                              : "Extended edit for label of checkbox %d:",
-                      row_);
-    }
-    SetItemText(kScExtCaption, text);
-    if (row_) RefreshRowCells(row_);
-}
-
-void CScDlg_CB::StoreExtEdit() {
-    BOX_EDIT_ENTRY* e = Entry(row_);
-    if (!e) return;
-    std::string text = ReadLabelEdit(Rich(kScExtEdit));
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
-        text.pop_back();
-    // An unchanged empty label stays unset in the language.
-    if (text.empty() && !Lang_GetText(e->labels, ed_->CurLang(), 1)) return;
-    Lang_SetText(e->labels, ed_->CurLang(), text.c_str());
-}
-
-void CScDlg_CB::LoadExtEdit() {
-    const BOX_EDIT_ENTRY* e = Entry(row_);
-    pui::RichCtl& ext = Rich(kScExtEdit);
-    const char* t = e ? Lang_GetText(e->labels, ed_->CurLang(), 1) : nullptr;
-    LoadLabelEdit(ext, t ? t : "");
-    EnableItem(kScExtEdit, e != nullptr);
-}
-
-void CScDlg_CB::SelectRow(int row) {
-    if (row_ && row_ != row) StoreExtEdit();
-    const int old = row_;
-    row_ = row >= 1 && row <= RowCount() ? row : 0;
-    LoadExtEdit();
-    if (old && old != row_ && old <= RowCount()) RefreshRowCells(old);
-    SetCaption();
-}
-
-void CScDlg_CB::ExtEditChanged() {
-    if (filling_ || !row_) return;
-    BOX_EDIT_ENTRY* e = Entry(row_);
-    if (!e) return;
-    const std::string raw = ReadLabelEdit(Rich(kScExtEdit));
-    const bool lineEnd = raw.find('\r') != std::string::npos || raw.find('\n') != std::string::npos;
-    if (lineEnd) {
-        // A typed line end moves on: the label keeps its text without it.
-        std::string text = OneLine(raw);
-        Lang_SetText(e->labels, ed_->CurLang(), text.c_str());
-        LoadExtEdit();
-    }
-    const bool was = filling_;
-    filling_ = true;
-    const int saved = grid_.UnlockReadOnly();
-    grid_.Grid()->SetValue(row_, kColLabel, OneLine(PlainOf(raw.c_str(), kLabelMax)));
-    grid_.RestoreReadOnly(saved);
-    filling_ = was;
-    if (!lineEnd) return;
-    if (row_ < RowCount()) {
-        const int next = row_ + 1;
-        filling_ = true;
-        grid_.Grid()->SetCurrentCell(next, kColLabel);
-        filling_ = was;
-        SelectRow(next);
-    } else if (RowCount() < kScMaxBoxes) {
-        AddRow(RowCount() + 1);
-    }
-    GotoItem(kScExtEdit);
-}
-
 void CScDlg_CB::CellStored(int row, int col) {
     BOX_EDIT_ENTRY* e = Entry(row);
     if (!e) return;
     if (col == kColLabel) {
-        const std::string text = grid_.Grid()->GetValue(row, kColLabel);
-        if (text.empty() && !Lang_GetText(e->labels, ed_->CurLang(), 1)) return;
-        Lang_SetText(e->labels, ed_->CurLang(), text.c_str());
-        if (row == row_) LoadExtEdit();
+        LabelCellStored(row);
         // The trailing row's legend and values follow whether it has a label.
         if (row == RowCount()) RefreshAll();
     } else if (col == kColHdg) {
@@ -458,6 +326,29 @@ void CScDlg_CB::CellStored(int row, int col) {
             on ? uint16_t(e->flags | kBoxEntryNoAnswer) : uint16_t(e->flags & ~kBoxEntryNoAnswer);
         RefreshAll();
     }
+}
+
+LANG_TEXT_SET* CScDlg_CB::LabelOf(int row) const {
+    const BOX_EDIT_ENTRY* e = Entry(row);
+    return e ? e->labels : nullptr;
+}
+
+std::vector<LANG_TEXT_SET*> CScDlg_CB::AllLabels() const {
+    std::vector<LANG_TEXT_SET*> out;
+    const BOX_EDIT_LIST* l = ed_->Boxes();
+    for (int i = 0; l && i < l->count; ++i) {
+        LANG_TEXT_SET* set = l->entries[i].labels; // a packed field: copied first
+        if (set) out.push_back(set);
+    }
+    return out;
+}
+
+const char* CScDlg_CB::CaptionFormat(bool palette) const {
+    return palette ? "Edit label for checkbox %d:" : "Extended edit for label of checkbox %d:";
+}
+
+void CScDlg_CB::LineEndAtLastRow() {
+    if (RowCount() < kScMaxBoxes) AddRow(RowCount() + 1);
 }
 
 void CScDlg_CB::EnterKey() {
@@ -537,20 +428,6 @@ void CScDlg_CB::ReadGridOrder() {
     for (int r = 1; r <= RowCount(); ++r)
         if (EntryOf(r) >= 0) ed_->boxOrder.push_back(EntryOf(r));
     ed_->boxOrderSet = true;
-}
-
-void CScDlg_CB::LanguageChanged(int oldSlot, int newSlot) {
-    if (!SlotInUse(newSlot) || newSlot == ed_->CurLang()) return;
-    StoreExtEdit();
-    const int cur = ed_->CurLang(), doc = ed_->DocLang();
-    BOX_EDIT_LIST* l = ed_->Boxes();
-    if (cur != doc && newSlot != doc)
-        for (int i = 0; l && i < l->count; ++i)
-            if (l->entries[i].labels) Lang_FillUnsetText(l->entries[i].labels, newSlot, cur);
-    (void)oldSlot;
-    ed_->SetCurLang(newSlot);
-    RefreshAll();
-    LoadExtEdit();
 }
 
 bool CScDlg_CB::Store(bool strict) {
@@ -634,13 +511,8 @@ bool CScDlg_CB::Store(bool strict) {
         if (strict && !problem.empty()) break;
     }
     if (strict && problem.empty() && blanks) {
-        const int answer = pui::MessageBox(
-            this,
-            "One or more labels have ____ blanks.  If these are intended for 'other' answers "
-            "there will be no data field for the answers.  You would need to enable the scale's "
-            "Other box to collect answers.\r\n\r\nSave this scale as labeled?",
-            "Scale", pui::kMbYesNo | pui::kMbIconWarning);
-        if (answer != pui::kIdYes) return false;
+        if (!AskBlanks("You would need to enable the scale's Other box to collect answers."))
+            return false;
     }
     if (strict && problem.empty() && !anyLabel) problem = "Scale has no checkboxes for answers.";
     if (problem.empty()) {

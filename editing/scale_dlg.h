@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,6 +83,9 @@ protected:
     virtual void FieldsRestored() {}
     // A problem of a strict store: the message box of the scale dialogs.
     void Problem(const std::string& text);
+    // Whether labels with "____" blanks are saved as they are; advice says
+    // what the scale would need for answers in the blanks.
+    bool AskBlanks(const char* advice);
     void RegisterLabelEdit(pui::RichCtl& c, const char* text);
     void LoadLabelEdit(pui::RichCtl& c, const char* text);
     // The label edit's text as formatted text, trimmed.
@@ -98,7 +103,58 @@ private:
     std::vector<pui::RichCtl*> registered_;
 };
 
-class CScDlg_CB : public CScDlg {
+// The grid of labels and its extended edit, shared by the check-box and
+// rank dialogs: the current row's label shows in the extended edit, typing
+// in either shows in the other, a typed line end moves to the next row, and
+// the palette's language notice shows the labels of the new language.
+class CScDlg_Labels : public CScDlg {
+public:
+    void SelectRow(int row);
+    int RowCount() const;
+    int CurrentRow() const { return row_; }
+
+protected:
+    CScDlg_Labels(int templateId, int kind, int helpTopic, CScEditor* editor, pui::Wnd* parent);
+    // The label set of a row (null for none), its cells drawn again, all
+    // rows drawn again, every label set of the dialog.
+    virtual LANG_TEXT_SET* LabelOf(int row) const = 0;
+    virtual void RedrawRow(int row) = 0;
+    virtual void RedrawAll() = 0;
+    virtual std::vector<LANG_TEXT_SET*> AllLabels() const = 0;
+    // The extended edit's caption for row %d (the palette acting on it or
+    // not), and without a row.
+    virtual const char* CaptionFormat(bool palette) const = 0;
+    virtual const char* NoRowCaption() const = 0;
+    // Enter in a cell (its editing ended first), and a line end typed into
+    // the extended edit of the last row.
+    virtual void EnterKey() = 0;
+    virtual void LineEndAtLastRow() {}
+    std::vector<pui::RichCtl*> LabelEdits() override;
+    void LanguageChanged(int oldSlot, int newSlot) override;
+    // The grid on its placeholder with its columns (header, alignment, cell
+    // kind of CDlgGridCntl::SetColumn), and the extended edit with the palette.
+    struct GRID_COL {
+        const char* header;
+        int align;
+        int kind;
+    };
+    void AttachGrid(std::initializer_list<GRID_COL> cols);
+    void StoreExtEdit();
+    void LoadExtEdit();
+    // A label cell the user typed into.
+    void LabelCellStored(int row);
+    // Whether the palette is acting on the extended edit.
+    bool PaletteOnExtEdit();
+
+    CDlgGridCntl grid_;
+    int row_ = 0;
+
+private:
+    void ExtEditChanged();
+    void SetCaption();
+};
+
+class CScDlg_CB : public CScDlg_Labels {
 public:
     enum : int {
         kUnordered = 2728,
@@ -119,36 +175,31 @@ public:
     // Row operations, 1-based (p past the end: after the last row).
     void AddRow(int p);
     void DeleteRow();
-    void SelectRow(int row);
-    int RowCount() const;
-    int CurrentRow() const { return row_; }
 
 protected:
     void InitKind() override;
-    std::vector<pui::RichCtl*> LabelEdits() override;
-    void LanguageChanged(int oldSlot, int newSlot) override;
+    LANG_TEXT_SET* LabelOf(int row) const override;
+    void RedrawRow(int row) override { RefreshRowCells(row); }
+    void RedrawAll() override { RefreshAll(); }
+    std::vector<LANG_TEXT_SET*> AllLabels() const override;
+    const char* CaptionFormat(bool palette) const override;
+    const char* NoRowCaption() const override { return "Extended edit for label on box #:"; }
+    void EnterKey() override;
+    void LineEndAtLastRow() override;
 
 private:
     void RefreshOptions();
     void FillRow(int row);
     void RefreshRowCells(int row);
     void RefreshAll();
-    void StoreExtEdit();
-    void LoadExtEdit();
-    void ExtEditChanged();
     void CellStored(int row, int col);
-    void EnterKey();
     void SetWidths();
-    void SetCaption();
     int EntryOf(int row) const;
     BOX_EDIT_ENTRY* Entry(int row) const;
     int BoxCountNoTrailing() const;
     bool RowIsTrailing(int row) const;
     void ReadGridOrder();
     int Order() const;
-
-    CDlgGridCntl grid_;
-    int row_ = 0;
 };
 
 class CScDlg_Rating : public CScDlg {
@@ -186,6 +237,26 @@ protected:
     bool LimitText(int check, int edit, std::string* text);
     std::vector<int> KeptFields() override { return {kSetMin, kMin, kSetMax, kMax}; }
     void FieldsRestored() override { ShowLimitEdits(); }
+    // The first problem of a store and the control to go to.
+    struct PROBLEM {
+        std::string text;
+        int focus = 0;
+        void Fail(const char* t, int id) {
+            if (text.empty()) {
+                text = t;
+                focus = id;
+            }
+        }
+    };
+    // Both limits: off, clear(i) empties limit i; on, an empty box is the
+    // missing text and a text read refuses the unusable one (texts: missing
+    // and unusable of the minimum, then of the maximum).
+    void ReadLimits(bool strict, PROBLEM& p, const char* const texts[4],
+                    const std::function<void(int)>& clear,
+                    const std::function<bool(int, const std::string&)>& read);
+    // The end of a store: a strict problem shown (false), else the pattern
+    // stored.
+    bool Finish(bool strict, const PROBLEM& p);
 };
 
 class CScDlg_Num : public CScDlg_Limits {
@@ -236,7 +307,7 @@ protected:
     void InitKind() override;
 };
 
-class CScDlg_Rank : public CScDlg {
+class CScDlg_Rank : public CScDlg_Labels {
 public:
     enum : int {
         kCount = 2835,
@@ -257,22 +328,19 @@ public:
 
 protected:
     void InitKind() override;
-    std::vector<pui::RichCtl*> LabelEdits() override;
-    void LanguageChanged(int oldSlot, int newSlot) override;
+    LANG_TEXT_SET* LabelOf(int row) const override;
+    void RedrawRow(int row) override { FillRow(row); }
+    void RedrawAll() override;
+    std::vector<LANG_TEXT_SET*> AllLabels() const override;
+    const char* CaptionFormat(bool palette) const override;
+    const char* NoRowCaption() const override { return "Extended edit for label on level #:"; }
+    void EnterKey() override;
 
 private:
     void FillRow(int level);
     void RefreshRowCells(int level);
-    void StoreExtEdit();
-    void LoadExtEdit();
-    void ExtEditChanged();
-    void SetCaption();
-    void SelectRow(int row);
     void ReadCells();
     void CountTyped(bool leaving);
-
-    CDlgGridCntl grid_;
-    int row_ = 0;
 };
 
 class CScEditor {

@@ -306,6 +306,17 @@ CScDlg::CScDlg(int templateId, int kind, int helpTopic, CScEditor* editor, pui::
             End(-k);
         });
     }
+    // The check-box, rating and rank dialogs' "Add Explicit N/A".
+    On(pui::Notify::Clicked, kScHasNaBox, [this] {
+        if (filling_) return;
+        if (IsItemChecked(kScHasNaBox)) {
+            sc_->flags |= kScHasNa;
+            if (!sc_->naLabel || !sc_->naLabel[0])
+                SC_VIA(sc_->naLabel, App_GetUtil()->ShoStrCpy(&p_, "N/A"));
+        } else {
+            sc_->flags &= ~kScHasNa;
+        }
+    });
     OnMsg(CTextEditDlg::kMsgLanguage, [this](uintptr_t oldSlot, intptr_t newSlot) {
         LanguageChanged(int(oldSlot), int(newSlot));
         return intptr_t(0);
@@ -363,6 +374,14 @@ void CScDlg::OnHelp() {
 
 void CScDlg::OnDestroy() {
     UnregisterLabelEdits();
+}
+
+bool CScDlg::AskBlanks(const char* advice) {
+    const std::string text = std::string("One or more labels have ____ blanks.  If these are "
+                                         "intended for 'other' answers there will be no data "
+                                         "field for the answers.  ") +
+                             advice + "\r\n\r\nSave this scale as labeled?";
+    return pui::MessageBox(this, text, "Scale", pui::kMbYesNo | pui::kMbIconWarning) == pui::kIdYes;
 }
 
 void CScDlg::Problem(const std::string& text) {
@@ -598,6 +617,39 @@ bool ReadDecimal(const std::string& text, double* value) {
     if (end == p || !std::isfinite(v)) return false;
     if (value) *value = v;
     return true;
+}
+
+int GridRow(intptr_t lParam) {
+    return int(uint16_t(uint32_t(lParam) & 0xFFFF));
+}
+
+int GridCol(intptr_t lParam) {
+    return int(uint16_t(uint32_t(lParam) >> 16));
+}
+
+std::string OneLine(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != '\r' && c != '\n') out += c;
+    return out;
+}
+
+pui::Colour FaceColour() {
+    return pui::GetSysColour(pui::SysColour::ButtonFace);
+}
+
+int LangSlots() {
+    const LANG_TABLE* t = Lang_ProjectTable();
+    return t && t->slots >= 1 && t->slots <= kLangMax ? t->slots : 1;
+}
+
+std::vector<int> SlotsInUse() {
+    std::vector<int> out;
+    const LANG_TABLE* t = Lang_ProjectTable();
+    if (!t) return {0};
+    for (int s = -1; Lang_NextSlot(t, &s);)
+        out.push_back(s);
+    return out;
 }
 
 std::string Fmt1(float v) {

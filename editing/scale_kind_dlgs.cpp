@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 using namespace scaleutil;
 
@@ -58,27 +59,12 @@ std::string PatternText(pui::Dialog* d) {
     return t;
 }
 
-int SlotCount() {
-    const LANG_TABLE* t = Lang_ProjectTable();
-    return t && t->slots >= 1 && t->slots <= kLangMax ? t->slots : 1;
-}
-
 } // namespace
 
 // ---- Rating ----
 
 CScDlg_Rating::CScDlg_Rating(CScEditor* editor, pui::Wnd* parent)
-    : CScDlg(1191, SC_RATING, 194, editor, parent) {
-    On(pui::Notify::Clicked, kScHasNaBox, [this] {
-        if (filling_) return;
-        if (IsItemChecked(kScHasNaBox)) {
-            sc_->flags |= kScHasNa;
-            if (!sc_->naLabel || !sc_->naLabel[0]) SC_VIA(sc_->naLabel, U()->ShoStrCpy(&p_, "N/A"));
-        } else {
-            sc_->flags &= ~kScHasNa;
-        }
-    });
-}
+    : CScDlg(1191, SC_RATING, 194, editor, parent) {}
 
 std::vector<pui::RichCtl*> CScDlg_Rating::LabelEdits() {
     return {&Rich(kMinLabel), &Rich(kMidLabel), &Rich(kMaxLabel)};
@@ -116,7 +102,7 @@ void CScDlg_Rating::StoreLabels() {
     }
     const int slot = ed_->CurLang();
     if (any) {
-        if (!sc_->endLabels) SC_VIA(sc_->endLabels, Lang_CreateLabelSet(&p_, SlotCount()));
+        if (!sc_->endLabels) SC_VIA(sc_->endLabels, Lang_CreateLabelSet(&p_, LangSlots()));
         if (!sc_->endLabels) return;
         const char* first[3] = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str()};
         PACKEDSTR* list = nullptr;
@@ -210,6 +196,33 @@ void CScDlg_Limits::StorePattern() {
 bool CScDlg_Limits::LimitText(int check, int edit, std::string* text) {
     if (!IsItemChecked(check)) return false;
     *text = Control100(this, edit);
+    return true;
+}
+
+void CScDlg_Limits::ReadLimits(bool strict, PROBLEM& p, const char* const texts[4],
+                               const std::function<void(int)>& clear,
+                               const std::function<bool(int, const std::string&)>& read) {
+    const int checks[2] = {kSetMin, kSetMax}, edits[2] = {kMin, kMax};
+    for (int i = 0; i < 2; ++i) {
+        if (strict && !p.text.empty()) break;
+        std::string text;
+        if (!LimitText(checks[i], edits[i], &text)) {
+            clear(i);
+        } else if (text.empty()) {
+            p.Fail(texts[2 * i], edits[i]);
+        } else if (!read(i, text)) {
+            p.Fail(texts[2 * i + 1], edits[i]);
+        }
+    }
+}
+
+bool CScDlg_Limits::Finish(bool strict, const PROBLEM& p) {
+    if (strict && !p.text.empty()) {
+        Problem(p.text);
+        GotoItem(p.focus);
+        return false;
+    }
+    StorePattern();
     return true;
 }
 
@@ -308,14 +321,7 @@ void CScDlg_Num::CurrencyChosen() {
 
 bool CScDlg_Num::Store(bool strict) {
     if (!ed_->CheckName(this, strict)) return false;
-    std::string problem;
-    int focus = 0;
-    auto fail = [&](const char* text, int id) {
-        if (problem.empty()) {
-            problem = text;
-            focus = id;
-        }
-    };
+    PROBLEM p;
     if (Style() == kStyleAuto) {
         sc_->numFmt = uint16_t((sc_->numFmt & ~(15u << 3)) | (1u << 3));
     } else {
@@ -323,44 +329,24 @@ bool CScDlg_Num::Store(bool strict) {
         if (ReadWhole(Trim(GetItemText(kDigits)), 0, 15, &digits))
             sc_->numFmt = uint16_t((sc_->numFmt & ~(15u << 3)) | (uint32_t(digits) << 3));
         else
-            fail("Number of digits after decimal must be between 0 and 15", kDigits);
+            p.Fail("Number of digits after decimal must be between 0 and 15", kDigits);
     }
-    const struct {
-        int check, edit;
-        float* value;
-        const char* missing;
-        const char* unusable;
-    } limits[] = {
-        {kSetMin, kMin, &sc_->numMin, "Minimum limit setting missing.",
-         "Minimum limit was not usable."},
-        {kSetMax, kMax, &sc_->numMax, "Maximum limit setting missing.",
-         "Maximum limit was not usable."},
-    };
-    for (const auto& l : limits) {
-        if (strict && !problem.empty()) break;
-        std::string text;
-        if (!LimitText(l.check, l.edit, &text)) {
-            *l.value = Scale_NoValue();
-            continue;
-        }
-        if (text.empty()) {
-            fail(l.missing, l.edit);
-            continue;
-        }
-        const float v = Scale_ParseNumber(text.c_str());
-        if (Scale_IsNoValue(v))
-            fail(l.unusable, l.edit);
-        else
-            *l.value = v;
-    }
-    if ((!strict || problem.empty()) && !Scale_IsNoValue(sc_->numMin) &&
+    static const char* const kTexts[4] = {
+        "Minimum limit setting missing.", "Minimum limit was not usable.",
+        "Maximum limit setting missing.", "Maximum limit was not usable."};
+    float* values[2] = {&sc_->numMin, &sc_->numMax};
+    ReadLimits(
+        strict, p, kTexts, [&](int i) { *values[i] = Scale_NoValue(); },
+        [&](int i, const std::string& text) {
+            const float v = Scale_ParseNumber(text.c_str());
+            if (Scale_IsNoValue(v)) return false;
+            *values[i] = v;
+            return true;
+        });
+    if ((!strict || p.text.empty()) && !Scale_IsNoValue(sc_->numMin) &&
         !Scale_IsNoValue(sc_->numMax) && !(sc_->numMin < sc_->numMax))
-        fail("Maximum limit must be larger than Minimum.", kMax);
-    if (!strict || problem.empty()) StorePattern();
-    if (!strict || problem.empty()) return true;
-    Problem(problem);
-    GotoItem(focus);
-    return false;
+        p.Fail("Maximum limit must be larger than Minimum.", kMax);
+    return Finish(strict, p);
 }
 
 // ---- Dates and times ----
@@ -489,54 +475,28 @@ bool CScDlg_DT::Store(bool strict) {
     if ((mode_ == 1 || mode_ == 2) && times.GetCurSel() >= 0)
         HalfOf(times.GetItemData(times.GetCurSel()), f.time);
     sc_->dtFmt = f;
-    std::string problem;
-    int focus = 0;
-    auto fail = [&](const char* text, int id) {
-        if (problem.empty()) {
-            problem = text;
-            focus = id;
-        }
-    };
-    if (!f.date[0] && !f.time[0]) fail("Must have a Date and/or Time format set.", kDateList);
-    const struct {
-        int check, edit;
-        DATETIME_ANS* value;
-        const char* missing;
-        const char* unusable;
-    } limits[] = {
-        {kSetMin, kMin, &sc_->dtMin, "Earliest limit setting missing.",
-         "Earliest limit was not usable for these format settings."},
-        {kSetMax, kMax, &sc_->dtMax, "Latest limit setting missing.",
-         "Latest limit was not usable for these format settings."},
-    };
+    PROBLEM p;
+    if (!f.date[0] && !f.time[0]) p.Fail("Must have a Date and/or Time format set.", kDateList);
+    static const char* const kTexts[4] = {
+        "Earliest limit setting missing.",
+        "Earliest limit was not usable for these format settings.", "Latest limit setting missing.",
+        "Latest limit was not usable for these format settings."};
+    DATETIME_ANS* values[2] = {&sc_->dtMin, &sc_->dtMax};
     const int depth = U()->ErrStat_HowMany();
-    for (const auto& l : limits) {
-        if (strict && !problem.empty()) break;
-        std::string text;
-        if (!LimitText(l.check, l.edit, &text)) {
-            std::memset(l.value, 0, sizeof *l.value);
-            continue;
-        }
-        if (text.empty()) {
-            fail(l.missing, l.edit);
-            continue;
-        }
-        DATETIME_ANS v{};
-        if (Scale_ParseDateTimeAns(&sc_->dtFmt, &v, text.c_str(), nullptr, nullptr) == 1)
-            *l.value = v;
-        else
-            fail(l.unusable, l.edit);
-    }
-    if ((!strict || problem.empty()) && Scale_AnsIsSet(&sc_->dtMin) &&
-        Scale_AnsIsSet(&sc_->dtMax) &&
+    ReadLimits(
+        strict, p, kTexts, [&](int i) { std::memset(values[i], 0, sizeof *values[i]); },
+        [&](int i, const std::string& text) {
+            DATETIME_ANS v{};
+            if (Scale_ParseDateTimeAns(&sc_->dtFmt, &v, text.c_str(), nullptr, nullptr) != 1)
+                return false;
+            *values[i] = v;
+            return true;
+        });
+    if ((!strict || p.text.empty()) && Scale_AnsIsSet(&sc_->dtMin) && Scale_AnsIsSet(&sc_->dtMax) &&
         Scale_CmpDateTimeAns(&sc_->dtFmt, &sc_->dtMin, &sc_->dtFmt, &sc_->dtMax) >= 0)
-        fail("Latest limit must be after than Earliest.", kMax);
+        p.Fail("Latest limit must be after than Earliest.", kMax);
     DropErrors(depth);
-    if (!strict || problem.empty()) StorePattern();
-    if (!strict || problem.empty()) return true;
-    Problem(problem);
-    GotoItem(focus);
-    return false;
+    return Finish(strict, p);
 }
 
 // ---- Patterns ----

@@ -25,24 +25,9 @@ MORVELL_UTIL* U() {
     return App_GetUtil();
 }
 
-int SlotCount() {
-    const LANG_TABLE* t = Lang_ProjectTable();
-    return t && t->slots >= 1 && t->slots <= kLangMax ? t->slots : 1;
-}
-
-// Every slot in use, in the table's order.
-std::vector<int> SlotsInUse() {
-    std::vector<int> out;
-    const LANG_TABLE* t = Lang_ProjectTable();
-    if (!t) return {0};
-    for (int s = -1; Lang_NextSlot(t, &s);)
-        out.push_back(s);
-    return out;
-}
-
 LANG_TEXT_SET* NewLabel(const char* text) {
     LANG_TEXT_SET* set = nullptr;
-    Lang_CreateTextSet(&set, SlotCount(), 1);
+    Lang_CreateTextSet(&set, LangSlots(), 1);
     if (set && text)
         for (int s : SlotsInUse())
             Lang_SetText(set, s, text);
@@ -55,24 +40,6 @@ void DefLegend(int n, char* out) {
     out[0] = l[0];
     out[1] = l[1];
     out[2] = 0;
-}
-
-int RowOf(intptr_t lParam) {
-    return int(uint16_t(uint32_t(lParam) & 0xFFFF));
-}
-int ColOf(intptr_t lParam) {
-    return int(uint16_t(uint32_t(lParam) >> 16));
-}
-
-std::string OneLine(const std::string& s) {
-    std::string out;
-    for (char c : s)
-        if (c != '\r' && c != '\n') out += c;
-    return out;
-}
-
-pui::Colour Face() {
-    return pui::GetSysColour(pui::SysColour::ButtonFace);
 }
 
 } // namespace
@@ -135,7 +102,7 @@ void CScDlg_Rank::StoreRanks(CScEditor* ed) {
         return;
     }
     const int count = Scale_RankCount(w);
-    if (!w->rankLabels) SC_VIA(w->rankLabels, Lang_CreateLabelSet(&p_, SlotCount()));
+    if (!w->rankLabels) SC_VIA(w->rankLabels, Lang_CreateLabelSet(&p_, LangSlots()));
     for (int slot : SlotsInUse()) {
         if (!w->rankLabels || slot >= Lang_LabelSetEntries(w->rankLabels)) break;
         std::vector<const char*> texts;
@@ -175,7 +142,7 @@ void CScDlg_Rank::StoreRanks(CScEditor* ed) {
 // ---- The dialog ----
 
 CScDlg_Rank::CScDlg_Rank(CScEditor* editor, pui::Wnd* parent)
-    : CScDlg(1190, SC_RANK, 199, editor, parent) {
+    : CScDlg_Labels(1190, SC_RANK, 199, editor, parent) {
     const struct {
         int id;
         uint32_t bit;
@@ -188,37 +155,18 @@ CScDlg_Rank::CScDlg_Rank(CScEditor* editor, pui::Wnd* parent)
                 sc_->rankFlags = IsItemChecked(id) ? sc_->rankFlags | bit : sc_->rankFlags & ~bit;
         });
     }
-    On(pui::Notify::Clicked, kScHasNaBox, [this] {
-        if (filling_) return;
-        if (IsItemChecked(kScHasNaBox)) {
-            sc_->flags |= kScHasNa;
-            if (!sc_->naLabel || !sc_->naLabel[0]) SC_VIA(sc_->naLabel, U()->ShoStrCpy(&p_, "N/A"));
-        } else {
-            sc_->flags &= ~kScHasNa;
-        }
-    });
     for (int id : {kAutoPoints, kAutoLegends})
         On(pui::Notify::Clicked, id, [this, id] {
             if (filling_) return;
             ReadCells();
             (id == kAutoPoints ? ed_->autoPoints : ed_->autoLegends) = IsItemChecked(id) != 0;
-            for (int n = 1; n <= Scale_RankCount(sc_); ++n)
-                FillRow(n);
+            RedrawAll();
         });
     On(pui::Notify::Changed, kCount, [this] { CountTyped(false); });
     On(pui::Notify::KillFocus, kCount, [this] { CountTyped(true); });
-    On(pui::Notify::Changed, kScExtEdit, [this] { ExtEditChanged(); });
-    // The palette takes up the control after this notice: the caption
-    // follows from the event loop.
-    On(pui::Notify::SetFocus, kScExtEdit, [this] { PostMessage(kMsgCaption); });
-    On(pui::Notify::KillFocus, kScExtEdit, [this] { PostMessage(kMsgCaption); });
-    OnMsg(kMsgCaption, [this](uintptr_t, intptr_t) {
-        SetCaption();
-        return intptr_t(0);
-    });
     OnMsg(GRID_MSG_CURCELL, [this](uintptr_t, intptr_t lp) {
         if (filling_) return intptr_t(0);
-        const int row = RowOf(lp), col = ColOf(lp);
+        const int row = GridRow(lp), col = GridCol(lp);
         if (col == kColLabel) {
             if (row != row_) SelectRow(row);
         } else if (row_) {
@@ -227,38 +175,15 @@ CScDlg_Rank::CScDlg_Rank(CScEditor* editor, pui::Wnd* parent)
         return intptr_t(0);
     });
     OnMsg(GRID_MSG_CHANGED, [this](uintptr_t, intptr_t lp) {
-        if (filling_ || ColOf(lp) != kColLabel) return intptr_t(0);
-        const int n = RowOf(lp);
-        LANG_TEXT_SET* set = n >= 1 && n <= kMaxLevels + 1 ? ed_->levelLabels[n - 1] : nullptr;
-        if (!set) return intptr_t(0);
-        const std::string text = grid_.Grid()->GetValue(n, kColLabel);
-        if (!text.empty() || Lang_GetText(set, ed_->CurLang(), 1))
-            Lang_SetText(set, ed_->CurLang(), text.c_str());
-        if (n == row_) LoadExtEdit();
+        if (!filling_ && GridCol(lp) == kColLabel) LabelCellStored(GridRow(lp));
         return intptr_t(0);
     });
-    OnMsg(GRID_MSG_KEY, [this](uintptr_t, intptr_t key) {
-        if (filling_ || key != pui::kKeyEnter) return intptr_t(0);
-        if (grid_.Grid()->IsEditing()) grid_.Grid()->EndEdit();
-        int r = 0, c = 0;
-        if (grid_.Grid()->GetCurrentCell(r, c) && r < grid_.Grid()->GetRowCount())
-            grid_.Grid()->SetCurrentCell(r + 1, c);
-        return intptr_t(1);
-    });
-}
-
-std::vector<pui::RichCtl*> CScDlg_Rank::LabelEdits() {
-    return {&Rich(kScExtEdit)};
 }
 
 void CScDlg_Rank::InitKind() {
-    RegisterLabelEdit(Rich(kScExtEdit), "");
-    grid_.AttachToDlg(kScGrid, this, 0, 0, 1);
+    AttachGrid(
+        {{"Label", 0, GRID_KIND_EDIT}, {"Lgd", 1, GRID_KIND_EDIT}, {"Pts", 2, GRID_KIND_EDIT}});
     pui::GridCtl& g = *grid_.Grid();
-    g.SetColCount(kCols);
-    grid_.SetColumn(kColLabel, "Label", 0, GRID_KIND_EDIT);
-    grid_.SetColumn(kColLgd, "Lgd", 1, GRID_KIND_EDIT);
-    grid_.SetColumn(kColPts, "Pts", 2, GRID_KIND_EDIT);
     int count = Scale_RankCount(sc_);
     if (count < kMinLevels) count = kMinLevels;
     if (count > kMaxLevels) count = kMaxLevels;
@@ -276,6 +201,33 @@ void CScDlg_Rank::InitKind() {
     grid_.SetColWidthsPct(kPct, kCols);
     g.SetCurrentCell(1, kColLabel);
     SelectRow(1);
+}
+
+LANG_TEXT_SET* CScDlg_Rank::LabelOf(int row) const {
+    return row >= 1 && row <= kMaxLevels ? ed_->levelLabels[row - 1] : nullptr;
+}
+
+std::vector<LANG_TEXT_SET*> CScDlg_Rank::AllLabels() const {
+    std::vector<LANG_TEXT_SET*> out;
+    for (LANG_TEXT_SET* set : ed_->levelLabels)
+        if (set) out.push_back(set);
+    return out;
+}
+
+void CScDlg_Rank::RedrawAll() {
+    for (int n = 1; n <= Scale_RankCount(sc_); ++n)
+        FillRow(n);
+}
+
+const char* CScDlg_Rank::CaptionFormat(bool palette) const {
+    return palette ? "Edit label for choice %d:" : "Extended edit for label of choice %d:";
+}
+
+// Enter moves to the next row only.
+void CScDlg_Rank::EnterKey() {
+    int r = 0, c = 0;
+    if (grid_.Grid()->GetCurrentCell(r, c) && r < grid_.Grid()->GetRowCount())
+        grid_.Grid()->SetCurrentCell(r + 1, c);
 }
 
 void CScDlg_Rank::SetRowCount(int count) {
@@ -363,9 +315,9 @@ void CScDlg_Rank::FillRow(int n) {
     const bool breaks = Lang_TextHasBreaks(Lang_ProjectTable(), set) != 0;
     g->SetValue(n, kColLabel, OneLine(PlainOf(Lang_GetText(set, ed_->CurLang(), 1), kLabelMax)));
     g->SetCellKind(n, kColLabel, breaks ? K::ReadOnly : K::Edit);
-    const bool shaded = breaks || (n == row_ && TextPal_Get().IsCurrentEdit(&Rich(kScExtEdit)));
+    const bool shaded = breaks || (n == row_ && PaletteOnExtEdit());
     if (shaded)
-        g->SetCellColours(n, kColLabel, 0, Face());
+        g->SetCellColours(n, kColLabel, 0, FaceColour());
     else
         g->ClearCellColours(n, kColLabel);
     if (!ed_->autoLegends) {
@@ -393,7 +345,7 @@ void CScDlg_Rank::RefreshRowCells(int n) {
         DefLegend(n, l);
         g->SetValue(n, kColLgd, l);
         g->SetCellKind(n, kColLgd, K::ReadOnly);
-        g->SetCellColours(n, kColLgd, 0, Face());
+        g->SetCellColours(n, kColLgd, 0, FaceColour());
     } else {
         g->SetCellKind(n, kColLgd, K::Edit);
         g->ClearCellColours(n, kColLgd);
@@ -401,89 +353,13 @@ void CScDlg_Rank::RefreshRowCells(int n) {
     if (ed_->autoPoints) {
         g->SetValue(n, kColPts, std::to_string(Scale_RankCount(sc_) - n + 1));
         g->SetCellKind(n, kColPts, K::ReadOnly);
-        g->SetCellColours(n, kColPts, 0, Face());
+        g->SetCellColours(n, kColPts, 0, FaceColour());
     } else {
         g->SetCellKind(n, kColPts, K::Edit);
         g->ClearCellColours(n, kColPts);
     }
     grid_.RestoreReadOnly(saved);
     filling_ = was;
-}
-
-void CScDlg_Rank::SetCaption() {
-    char text[80] = "Extended edit for label on level #:";
-    if (row_) {
-        const bool palette = TextPal_Get().IsCurrentEdit(&Rich(kScExtEdit));
-        std::snprintf(
-            text, sizeof text,
-            palette ? "Edit label for choice %d:" : "Extended edit for label of choice %d:", row_);
-    }
-    SetItemText(kScExtCaption, text);
-    if (row_) FillRow(row_);
-}
-
-void CScDlg_Rank::StoreExtEdit() {
-    if (row_ < 1 || row_ > kMaxLevels || !ed_->levelLabels[row_ - 1]) return;
-    LANG_TEXT_SET* set = ed_->levelLabels[row_ - 1];
-    const std::string text = ReadLabelEdit(Rich(kScExtEdit));
-    if (text.empty() && !Lang_GetText(set, ed_->CurLang(), 1)) return;
-    Lang_SetText(set, ed_->CurLang(), text.c_str());
-}
-
-void CScDlg_Rank::LoadExtEdit() {
-    LANG_TEXT_SET* set = row_ >= 1 && row_ <= kMaxLevels ? ed_->levelLabels[row_ - 1] : nullptr;
-    const char* t = set ? Lang_GetText(set, ed_->CurLang(), 1) : nullptr;
-    LoadLabelEdit(Rich(kScExtEdit), t ? t : "");
-    EnableItem(kScExtEdit, set != nullptr);
-}
-
-void CScDlg_Rank::SelectRow(int row) {
-    if (row_ && row_ != row) StoreExtEdit();
-    const int old = row_;
-    row_ = row >= 1 && row <= grid_.Grid()->GetRowCount() ? row : 0;
-    LoadExtEdit();
-    if (old && old != row_ && old <= grid_.Grid()->GetRowCount()) FillRow(old);
-    SetCaption();
-}
-
-void CScDlg_Rank::ExtEditChanged() {
-    if (filling_ || !row_) return;
-    LANG_TEXT_SET* set = ed_->levelLabels[row_ - 1];
-    if (!set) return;
-    const std::string raw = ReadLabelEdit(Rich(kScExtEdit));
-    const bool lineEnd = raw.find('\r') != std::string::npos || raw.find('\n') != std::string::npos;
-    if (lineEnd) {
-        Lang_SetText(set, ed_->CurLang(), OneLine(raw).c_str());
-        LoadExtEdit();
-    }
-    const bool was = filling_;
-    filling_ = true;
-    const int saved = grid_.UnlockReadOnly();
-    grid_.Grid()->SetValue(row_, kColLabel, OneLine(PlainOf(raw.c_str(), kLabelMax)));
-    grid_.RestoreReadOnly(saved);
-    filling_ = was;
-    // A line end moves to the next level's label; it never adds a level.
-    if (lineEnd && row_ < grid_.Grid()->GetRowCount()) {
-        const int next = row_ + 1;
-        filling_ = true;
-        grid_.Grid()->SetCurrentCell(next, kColLabel);
-        filling_ = was;
-        SelectRow(next);
-        GotoItem(kScExtEdit);
-    }
-}
-
-void CScDlg_Rank::LanguageChanged(int, int newSlot) {
-    if (!SlotInUse(newSlot) || newSlot == ed_->CurLang()) return;
-    StoreExtEdit();
-    const int cur = ed_->CurLang(), doc = ed_->DocLang();
-    if (cur != doc && newSlot != doc)
-        for (LANG_TEXT_SET* set : ed_->levelLabels)
-            if (set) Lang_FillUnsetText(set, newSlot, cur);
-    ed_->SetCurLang(newSlot);
-    for (int n = 1; n <= Scale_RankCount(sc_); ++n)
-        FillRow(n);
-    LoadExtEdit();
 }
 
 bool CScDlg_Rank::Store(bool strict) {
@@ -546,13 +422,7 @@ bool CScDlg_Rank::Store(bool strict) {
     }
     if (!strict) return true;
     if (problem.empty() && blanks) {
-        const int answer = pui::MessageBox(
-            this,
-            "One or more labels have ____ blanks.  If these are intended for 'other' answers "
-            "there will be no data field for the answers.  You may need a checkbox scale."
-            "\r\n\r\nSave this scale as labeled?",
-            "Scale", pui::kMbYesNo | pui::kMbIconWarning);
-        return answer == pui::kIdYes;
+        return AskBlanks("You may need a checkbox scale.");
     }
     if (problem.empty()) return true;
     LoadExtEdit();

@@ -6,6 +6,7 @@
 #include "platform/ui/ui.h"
 
 #include <string>
+#include <vector>
 
 // A pointer field of a record with 4-byte packing goes through an aligned
 // copy when a call takes its address: VIA(s->pattern, U()->ShoFree(&p_)).
@@ -31,5 +32,15 @@ std::string ReadRich(pui::RichCtl& c, int doc);
 // A text read from a control as a number: whether it begins with one.
 bool ReadDecimal(const std::string& text, double* value);
 std::string Fmt1(float v); // "%0.1f"
+// The row and column of a grid message (lParam row | col << 16).
+int GridRow(intptr_t lParam);
+int GridCol(intptr_t lParam);
+// A label's text with its line ends taken out.
+std::string OneLine(const std::string& s);
+// The colour of read-only cells.
+pui::Colour FaceColour();
+// The language slots a text set needs room for, and the slots in use.
+int LangSlots();
+std::vector<int> SlotsInUse();
 
 } // namespace scaleutil
