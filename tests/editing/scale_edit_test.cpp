@@ -229,6 +229,22 @@ TEST_F(ScaleEditTest, InsertScaleAndTheTreeReachTheEditor) {
     On(kCB, [](pui::Dialog& d) { d.Press(pui::kIdCancel); });
     Frame()->RunCommand(32922);
     EXPECT_EQ(script.Shown().size(), 1u);
+
+    // The tree's Add Copy puts the copy at the end, Insert New before the
+    // chosen scale.
+    const int agree = AddRating("Agree", 1, 5);
+    On(kRating, [](pui::Dialog& d) { d.Press(pui::kIdOk); });
+    EXPECT_TRUE(Edit_RunTreeEditor(OBJ_SCALE, 5, agree, nullptr, Frame()));
+    ASSERT_EQ(Count(), agree + 1);
+    EXPECT_STREQ(Sc(agree + 1)->name, "Copy of Agree");
+    On(kCB, [](pui::Dialog& d) {
+        d.Item(kScName).Type("Inserted");
+        G(d).TypeCell(1, 1, "X");
+        d.Press(pui::kIdOk);
+    });
+    EXPECT_TRUE(Edit_RunTreeEditor(OBJ_SCALE, 1, agree, nullptr, Frame()));
+    EXPECT_STREQ(Sc(agree)->name, "Inserted");
+    EXPECT_STREQ(Sc(agree + 1)->name, "Agree");
 }
 
 // ---- Check boxes ----
