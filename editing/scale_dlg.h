@@ -91,6 +91,7 @@ protected:
     // The label edit's text as formatted text, trimmed.
     std::string ReadLabelEdit(pui::RichCtl& c);
     void UnregisterLabelEdits();
+    void FollowLanguage();
     void OnDestroy() override;
 
     CScEditor* ed_;

@@ -318,9 +318,27 @@ CScDlg::CScDlg(int templateId, int kind, int helpTopic, CScEditor* editor, pui::
         }
     });
     OnMsg(CTextEditDlg::kMsgLanguage, [this](uintptr_t oldSlot, intptr_t newSlot) {
+        const int before = ed_->CurLang();
         LanguageChanged(int(oldSlot), int(newSlot));
+        if (ed_->CurLang() != before) FollowLanguage();
         return intptr_t(0);
     });
+}
+
+// The palette keeps a language for each bound control; the dialog's other
+// label edits are bound again with the new one, so that the palette shows
+// it whichever of them has the focus.
+void CScDlg::FollowLanguage() {
+    CTextEditDlg& pal = TextPal_Get();
+    for (pui::RichCtl* c : registered_) {
+        if (pal.IsCurrentEdit(c)) continue;
+        const std::string text = ReadRich(*c, ed_->DocNumber());
+        const bool was = filling_;
+        filling_ = true;
+        pal.UnregisterEdit(c);
+        pal.RegisterEdit(c, text.c_str(), 0, 0, 0, ed_->CurLang(), ed_->DocNumber(), this, false);
+        filling_ = was;
+    }
 }
 
 void CScDlg::End(int outcome) {
