@@ -97,10 +97,20 @@ BOX_EDIT_ENTRY* CScDlg_CB::Entry(int row) const {
     return &l->entries[i];
 }
 
+namespace {
+// A row is the empty row for typing a new box only while its label is empty
+// in every language: a box labelled in another language is never dropped.
+bool Unlabelled(const LANG_TEXT_SET* labels) {
+    for (int slot : SlotsInUse())
+        if (!PlainOf(Lang_GetText(labels, slot, 1), kLabelMax).empty()) return false;
+    return true;
+}
+} // namespace
+
 bool CScDlg_CB::RowIsTrailing(int row) const {
     if (row != RowCount() || row < 1) return false;
     const BOX_EDIT_ENTRY* e = Entry(row);
-    return !e || PlainOf(Lang_GetText(e->labels, ed_->CurLang(), 1), kLabelMax).empty();
+    return !e || Unlabelled(e->labels);
 }
 
 int CScDlg_CB::BoxCountNoTrailing() const {
@@ -151,8 +161,7 @@ void CScDlg_CB::InitKind() {
     while (!ed_->boxOrder.empty()) {
         const int i = ed_->boxOrder.back();
         const BOX_EDIT_ENTRY& e = l->entries[i];
-        if (e.labels && !PlainOf(Lang_GetText(e.labels, ed_->CurLang(), 1), kLabelMax).empty())
-            break;
+        if (e.labels && !Unlabelled(e.labels)) break;
         FreeEntry(l, i);
         ed_->boxOrder.pop_back();
     }
@@ -453,7 +462,7 @@ bool CScDlg_CB::Store(bool strict) {
         const bool heading = (e->flags & kBoxEntryNoAnswer) != 0;
         std::string found;
         if (label.empty()) {
-            if (r == rows) {
+            if (r == rows && Unlabelled(e->labels)) {
                 trailing = true;
                 e->legend[0] = e->legend[1] = 0;
                 e->value = Scale_NoValue();

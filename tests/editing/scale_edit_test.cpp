@@ -713,6 +713,22 @@ TEST_F(ScaleLangTest, LabelsFollowThePalettesLanguage) {
     EXPECT_EQ(Edit(2, n), 0);
 }
 
+TEST_F(ScaleLangTest, ALastBoxUnlabelledInTheCurrentLanguageIsKept) {
+    const int n = AddBoxScale("Kept", {{"Yes"}, {"No"}});
+    AddLanguages();
+    On(kCB, [](pui::Dialog& d) {
+        Switch(d, 0, 1);
+        G(d).TypeCell(1, 1, "Oui");
+        G(d).SetCurrentCell(3, 1);
+        d.Press(CScDlg_CB::kDel); // "No" is the last row now
+        d.Press(pui::kIdOk);
+        d.Press(pui::kIdCancel);
+    }).Box();
+    EXPECT_EQ(Edit(2, n), 0);
+    EXPECT_EQ(Message(), "Row 2 has no box label.  Please either delete row or supply a label.");
+    EXPECT_EQ(Labels(Sc(n)), (std::vector<std::string>{"Yes", "No"}));
+}
+
 TEST_F(ScaleLangTest, ALabelMissingInTheFirstLanguageKeepsTheDialogOpen) {
     AddLanguages();
     On(kCB, [](pui::Dialog& d) {
