@@ -64,7 +64,16 @@ std::string PatternText(pui::Dialog* d) {
 // ---- Rating ----
 
 CScDlg_Rating::CScDlg_Rating(CScEditor* editor, pui::Wnd* parent)
-    : CScDlg(1191, SC_RATING, 194, editor, parent) {}
+    : CScDlg(1191, SC_RATING, 194, editor, parent) {
+    // The end labels are single lines: a typed line end goes.
+    for (int id : {kMinLabel, kMidLabel, kMaxLabel})
+        On(pui::Notify::Changed, id, [this, id] {
+            if (filling_) return;
+            const std::string raw = ReadLabelEdit(Rich(id));
+            if (raw.find_first_of("\r\n") != std::string::npos)
+                LoadLabelEdit(Rich(id), OneLine(raw).c_str());
+        });
+}
 
 std::vector<pui::RichCtl*> CScDlg_Rating::LabelEdits() {
     return {&Rich(kMinLabel), &Rich(kMidLabel), &Rich(kMaxLabel)};

@@ -753,7 +753,8 @@ TEST_F(ScaleLangTest, RatingEndLabelsFollowTheLanguage) {
     const int n = AddRating("Ends", 1, 5);
     AddLanguages();
     On(kRating, [](pui::Dialog& d) {
-        d.Rich(CScDlg_Rating::kMinLabel).Type("Low");
+        d.Rich(CScDlg_Rating::kMinLabel).Type("Lo\nw");
+        EXPECT_EQ(d.Rich(CScDlg_Rating::kMinLabel).GetText(), "Low") << "one line";
         Switch(d, 0, 1);
         EXPECT_EQ(d.Rich(CScDlg_Rating::kMinLabel).GetText(), "");
         d.Rich(CScDlg_Rating::kMinLabel).Type("Bas");
