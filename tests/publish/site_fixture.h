@@ -22,6 +22,7 @@
 #include "platform/ui/ui.h"
 #include "project/sites.h"
 #include "publish/sites_def.h"
+#include "tests/util/child_server.h"
 #include "tests/util/util_start.h"
 
 #ifndef ZQ_HTTP_SITE
@@ -48,38 +49,19 @@ public:
 
 private:
     HttpSite() {
-        setenv("no_proxy", "127.0.0.1,localhost", 1);
-        setenv("NO_PROXY", "127.0.0.1,localhost", 1);
         char tmpl[] = "/tmp/zq_site_XXXXXX";
         if (!mkdtemp(tmpl)) return;
         root_ = tmpl;
-        int in[2], out[2];
-        if (pipe(in) || pipe(out)) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            execlp("python3", "python3", ZQ_HTTP_SITE, root_.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        stdin_ = in[1];
-        FILE* f = fdopen(out[0], "r");
-        if (f && std::fscanf(f, "%d", &port_) != 1) port_ = 0;
-        if (f) std::fclose(f);
+        std::string line = child_.Start({ZQ_HTTP_SITE, root_});
+        port_ = std::atoi(line.c_str());
     }
     ~HttpSite() {
-        if (stdin_ >= 0) close(stdin_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        child_.Stop(false);
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
     std::string root_;
-    pid_t pid_ = -1;
-    int stdin_ = -1;
+    ChildServer child_;
     int port_ = 0;
 };
 
