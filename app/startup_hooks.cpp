@@ -13,6 +13,7 @@
 #include "app/zqdoc.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_tree.h"
+#include "editing/scale_dlg.h"
 #include "platform/base/files.h"
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
@@ -541,6 +542,9 @@ void InstallQuestionnaireHooks() {
     FldSet_SetInUseHook(nullptr);
     SC_EDIT_HOOKS sc{};
     sc.markRescales = Rpt_ScaleEdited;
+    // The scale editor: the tiles of the questions on an edited scale, the
+    // questions on it and the documents.
+    Scale_FillEditHooks(&sc);
     Scale_SetEditHooks(&sc);
 }
 
@@ -608,6 +612,7 @@ void StartupHooks_Install() {
     Qst_InstallLoginPwdOps();
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
+    Scale_InstallEditor();
     InstallAnswerHooks();
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.
