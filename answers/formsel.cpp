@@ -445,7 +445,9 @@ int FormSel_ReadSection(TILE_RCDIO& io, FORM_SEL_LIST** out) {
         uint8_t* w = TakeBlk<uint8_t>(io, &cs, &rc);
         if (!rc && (!TextBlockOk(s->name) || !TextBlockOk(s->rule))) rc = kBad;
         if (rev <= 2900) {
-            if (!rc) rc = ConvertOldWeights(w, &s->weights);
+            uint8_t* converted = nullptr;
+            if (!rc) rc = ConvertOldWeights(w, &converted);
+            s->weights = converted;
             w = FreeBlk(u, w);
         } else {
             s->weights = w;

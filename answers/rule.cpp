@@ -631,8 +631,8 @@ bool Compiler::Relation() {
 }
 
 void FreeTexts(MORVELL_UTIL* u, RULE_PROGRAM* prog) {
-    for (char*& t : prog->texts)
-        if (t) t = FreeBlk(u, t);
+    for (int i = 0; i < kRuleTextsMax; ++i)
+        if (prog->texts[i]) prog->texts[i] = FreeBlk(u, prog->texts[i]);
 }
 
 } // namespace

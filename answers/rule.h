@@ -54,11 +54,13 @@ enum : uint8_t {
     RULE_NOT = 22,
 };
 
+#pragma pack(push, 4)
 struct RULE_PROGRAM {
     int32_t used;
     char* texts[kRuleTextsMax]; // sized heap strings, in the order met
     uint8_t code[kRuleCodeMax];
 };
+#pragma pack(pop)
 
 inline int Rule_ErrKind(int32_t code) {
     return code & 0xF;

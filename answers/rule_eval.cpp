@@ -416,7 +416,7 @@ int Rule_Eval(FORM_SEL* s, int n, const RULE_PROGRAM* prog, int* at) {
     bool multiSet = multiBoxes && !rs;
     uint8_t outBits[32] = {};
     const uint8_t* set = raw;
-    int top = Scale_GetAnsPosCount(scale);
+    int top = scale ? Scale_GetAnsPosCount(scale) : 0;
     if (rs) {
         const bool multi = Rescale_IsMultiAnswer(rs, q) == 1;
         if (Pending(u)) return -1;
