@@ -100,7 +100,8 @@ void FormSel_Invalidate(FORM_SEL* s) {
     s->flags &= uint16_t(~FORMSEL_EVALUATED);
     s->result = 0;
     s->formsEval = s->formsPass = 0;
-    if (s->weights) FormWgt_SetFlags(s->weights, FormWgt_Flags(s->weights) & uint16_t(~WGT_COMPUTED));
+    if (s->weights)
+        FormWgt_SetFlags(s->weights, FormWgt_Flags(s->weights) & uint16_t(~WGT_COMPUTED));
 }
 
 void FormSel_FreeRecord(FORM_SEL* s) {
@@ -148,7 +149,8 @@ int FormSel_Equal(const FORM_SEL* a, const FORM_SEL* b) {
     auto same = [](const char* x, const char* y) {
         return std::strcmp(x ? x : "", y ? y : "") == 0;
     };
-    return same(a->name, b->name) && same(a->rule, b->rule) && FormWgt_Equal(a->weights, b->weights);
+    return same(a->name, b->name) && same(a->rule, b->rule) &&
+           FormWgt_Equal(a->weights, b->weights);
 }
 
 int FormSel_SetWeights(FORM_SEL* s, const uint8_t* w) {
@@ -187,25 +189,11 @@ int FormSel_TestForm(FORM_SEL* s, int n) {
 // ---- the list ----
 
 int FormSel_NewList(FORM_SEL_LIST** out) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcNewList)) return TopErr(u);
-    if (!out) return Fail(u, kSrcNewList, 0xD002);
-    auto* l = AllocBlk<FORM_SEL_LIST>(u, sizeof(FORM_SEL_LIST));
-    if (!l) return Leave(u, kSrcNewList);
-    std::memset(static_cast<void*>(l), 0, sizeof *l);
-    l->mu.Initialize(u);
-    *out = l;
-    return 0;
+    return ListNew(out, kSrcNewList);
 }
 
 void FormSel_FreeList(FORM_SEL_LIST** holder) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcFreeList) || !holder || !*holder) return;
-    FORM_SEL_LIST* l = *holder;
-    for (int i = 0; i < l->count && l->recs; ++i)
-        FormSel_FreeRecord(&l->recs[i]);
-    l->recs = FreeBlk(u, l->recs);
-    *holder = FreeBlk(u, l);
+    ListFree(holder, FormSel_FreeRecord, kSrcFreeList);
 }
 
 FORM_SEL* FormSel_Get(const FORM_SEL_LIST* list, int n) {
@@ -404,7 +392,8 @@ int ConvertOldWeights(const uint8_t* old, uint8_t** out) {
                     FreeBlk(U(), w);
                     return kBad;
                 }
-                float* to = shortForm ? FormWgt_WeightAt(w, entry, d) : FormWgt_TargetAt(w, entry, d);
+                float* to =
+                    shortForm ? FormWgt_WeightAt(w, entry, d) : FormWgt_TargetAt(w, entry, d);
                 if (to) std::memcpy(to, old + at, 4);
             }
             ++entry;
@@ -781,7 +770,9 @@ void FormSel_InstallHooks() {
         const FORM_SEL_LIST* l = FormSel_ProjectList();
         return l ? int(l->count) : 0;
     };
-    e.clipSize = [](int n) { return FormSel_SizeClip(FormSel_ProjectList(), Clip_FullFormat(), n); };
+    e.clipSize = [](int n) {
+        return FormSel_SizeClip(FormSel_ProjectList(), Clip_FullFormat(), n);
+    };
     e.toClip = [](uint8_t** cursor, int n) {
         FormSel_ToClip(FormSel_ProjectList(), Clip_FullFormat(), cursor, n);
     };

@@ -16,6 +16,7 @@
 #include "util/renum.h"
 
 using namespace projutil;
+using rptutil::U;
 
 namespace {
 
@@ -24,11 +25,6 @@ constexpr uint16_t kSrcWeightAt = 0x4C02;
 constexpr uint16_t kSrcFormWeight = 0x4C03;
 constexpr uint16_t kSrcEqual = 0x4C04;
 constexpr uint16_t kSrcFromClip = 0x4C05;
-
-MORVELL_UTIL* U() {
-    MORVELL_UTIL* u = Proj_Get()->util;
-    return u ? u : MORVELL_UTIL::Registered();
-}
 
 int BoxSize(const uint8_t* w) {
     return (FormWgt_Flags(w) & WGT_SHORT) ? 4 : 8;
@@ -330,7 +326,8 @@ void FormWgt_Compute(FORM_SEL* s) {
                         s->result = FSP_WGT_NO_ANSWERS;
                         return;
                     }
-                    const float value = c > 0 ? float(t / (double(c) * 100.0 / double(total))) : 0.f;
+                    const float value =
+                        c > 0 ? float(t / (double(c) * 100.0 / double(total))) : 0.f;
                     std::memcpy(wt, &value, 4);
                 }
             }

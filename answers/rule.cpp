@@ -17,21 +17,28 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_parse.h"
 #include "report/rescale.h"
+#include "report/rpt_util.h"
 
 using namespace projutil;
+using rptutil::U;
 
 namespace {
-
-MORVELL_UTIL* U() {
-    MORVELL_UTIL* u = Proj_Get()->util;
-    return u ? u : MORVELL_UTIL::Registered();
-}
 
 // Selects compiled through FS operands at this moment, outermost first.
 int gChain = 0;
 
-enum VKind { VK_NONE, VK_TEXT, VK_NUMBER, VK_RATING, VK_CODED, VK_DATETIME, VK_FORMNUM, VK_QSTNR,
-             VK_FS, VK_RESCALED };
+enum VKind {
+    VK_NONE,
+    VK_TEXT,
+    VK_NUMBER,
+    VK_RATING,
+    VK_CODED,
+    VK_DATETIME,
+    VK_FORMNUM,
+    VK_QSTNR,
+    VK_FS,
+    VK_RESCALED
+};
 
 constexpr uint32_t kNoNumber = 0x013E8EE5;
 constexpr int kTokenMax = 80;
@@ -456,7 +463,8 @@ bool Compiler::CompileValue(const Operand& op, int rel, Value* v) {
         const long noAns = hi + (Scale_HasNa(op.scale) ? 2 : 1);
         if (quoted) {
             const bool na = IsNoAnswer(t, true);
-            const char* naLabel = Scale_HasNa(op.scale) ? Scale_GetNaLabel(op.scale, nullptr) : nullptr;
+            const char* naLabel =
+                Scale_HasNa(op.scale) ? Scale_GetNaLabel(op.scale, nullptr) : nullptr;
             const bool isNa = naLabel && Scale_MatchLabelText(t.c_str(), naLabel) >= 1;
             if (na && isNa) return Fail(1, valPos);
             if (na)
@@ -487,8 +495,9 @@ bool Compiler::CompileValue(const Operand& op, int rel, Value* v) {
             noAns = positions + 1;
             if (quoted) {
                 x = Scale_FindPosByLabel(t.c_str(), op.scale, nullptr);
-                if (x == 253) x = Scale_Kind(op.scale) == SC_CHECKBOX ? Scale_GetBoxCount(op.scale) + 1
-                                                                      : positions;
+                if (x == 253)
+                    x = Scale_Kind(op.scale) == SC_CHECKBOX ? Scale_GetBoxCount(op.scale) + 1
+                                                            : positions;
                 else if (x == 254)
                     x = positions;
                 if (x == 0 && IsNoAnswer(t, true)) x = noAns;
@@ -588,13 +597,20 @@ bool Compiler::Relation() {
     while (*p == ' ')
         ++p;
     int rel = 0;
-    if (p[0] == '<' && p[1] == '=') rel = RULE_LE, p += 2;
-    else if (p[0] == '<' && p[1] == '>') rel = RULE_NE, p += 2;
-    else if (p[0] == '<') rel = RULE_LT, p += 1;
-    else if (p[0] == '=' && p[1] == '=') rel = RULE_EQ_ONLY, p += 2;
-    else if (p[0] == '=') rel = RULE_EQ, p += 1;
-    else if (p[0] == '>' && p[1] == '=') rel = RULE_GE, p += 2;
-    else if (p[0] == '>') rel = RULE_GT, p += 1;
+    if (p[0] == '<' && p[1] == '=')
+        rel = RULE_LE, p += 2;
+    else if (p[0] == '<' && p[1] == '>')
+        rel = RULE_NE, p += 2;
+    else if (p[0] == '<')
+        rel = RULE_LT, p += 1;
+    else if (p[0] == '=' && p[1] == '=')
+        rel = RULE_EQ_ONLY, p += 2;
+    else if (p[0] == '=')
+        rel = RULE_EQ, p += 1;
+    else if (p[0] == '>' && p[1] == '=')
+        rel = RULE_GE, p += 2;
+    else if (p[0] == '>')
+        rel = RULE_GT, p += 1;
     if (!rel || (op.vk == VK_FS && rel != RULE_EQ)) return Fail(2, after);
     valPos = p;
     if (rel != RULE_EQ) {
@@ -639,16 +655,16 @@ void FreeTexts(MORVELL_UTIL* u, RULE_PROGRAM* prog) {
 
 const char* Rule_ErrText(int kind) {
     static const char* const kTexts[] = {
-        "Invalid answer value",   "Invalid relationship",    "Invalid question number",
-        "Invalid expression",     "Rule is too complex",     "Invalid parenthesis",
-        "Invalid rescale",        "Invalid form select",     "Form select has weights",
-        "Circular FS reference",  "Nested FS invalid",       "No selection rule to save.",
+        "Invalid answer value",  "Invalid relationship", "Invalid question number",
+        "Invalid expression",    "Rule is too complex",  "Invalid parenthesis",
+        "Invalid rescale",       "Invalid form select",  "Form select has weights",
+        "Circular FS reference", "Nested FS invalid",    "No selection rule to save.",
     };
     if (kind >= 1 && kind <= 12) return kTexts[kind - 1];
     return "Undefined error -- contact technical support.";
 }
 
-int32_t Rule_Compile(FORM_SEL*, const char* text, RULE_PROGRAM** out) {
+int32_t Rule_Compile(FORM_SEL* s, const char* text, RULE_PROGRAM** out) {
     MORVELL_UTIL* u = U();
     if (!out) return 5 + 16;
     *out = nullptr;
@@ -669,21 +685,7 @@ int32_t Rule_Compile(FORM_SEL*, const char* text, RULE_PROGRAM** out) {
     }
     if (!c.err && c.prog->used == 0) c.Fail(4, c.p);
     if (c.err) {
-        if (Pending(u)) {
-            // The frees do nothing while an error is pending.
-            int n = u->ErrStat_HowMany();
-            std::vector<std::pair<uint16_t, uint16_t>> keep;
-            for (int i = 0; i < n; ++i)
-                keep.emplace_back(u->ErrStat_GetSrc(-(n - 1 - i)), u->ErrStat_GetErr(-(n - 1 - i)));
-            u->ErrStat_Clear(3);
-            FreeTexts(u, prog);
-            FreeBlk(u, prog);
-            for (auto& e : keep)
-                u->_ErrStat_report(e.first, e.second);
-        } else {
-            FreeTexts(u, prog);
-            FreeBlk(u, prog);
-        }
+        Rule_FreeProgram(s, &prog);
         return c.err;
     }
     *out = prog;
@@ -693,20 +695,14 @@ int32_t Rule_Compile(FORM_SEL*, const char* text, RULE_PROGRAM** out) {
 void Rule_FreeProgram(FORM_SEL*, RULE_PROGRAM** holder) {
     if (!holder || !*holder) return;
     MORVELL_UTIL* u = U();
-    if (Pending(u)) {
-        int n = u->ErrStat_HowMany();
-        std::vector<std::pair<uint16_t, uint16_t>> keep;
-        for (int i = 0; i < n; ++i)
-            keep.emplace_back(u->ErrStat_GetSrc(-(n - 1 - i)), u->ErrStat_GetErr(-(n - 1 - i)));
-        u->ErrStat_Clear(3);
+    // The heap frees nothing while an error is pending.
+    auto free = [&] {
         FreeTexts(u, *holder);
         *holder = FreeBlk(u, *holder);
-        for (auto& e : keep)
-            u->_ErrStat_report(e.first, e.second);
-        return;
-    }
-    FreeTexts(u, *holder);
-    *holder = FreeBlk(u, *holder);
+    };
+    if (!Pending(u)) return free();
+    rptutil::ErrAside aside;
+    free();
 }
 
 int FormSel_NextRef(const char** cursor, void* out, uint32_t* kind, char* digits) {

@@ -18,9 +18,11 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_parse.h"
 #include "report/rescale.h"
+#include "report/rpt_util.h"
 #include "util/packedstr.h"
 
 using namespace projutil;
+using rptutil::U;
 
 namespace {
 
@@ -31,13 +33,18 @@ constexpr uint32_t kNoNumber = 0x013E8EE5;
 constexpr uint32_t kWrittenSubKindMask = 0x780;
 constexpr uint32_t kWrittenShortMulti = 0x100;
 
-MORVELL_UTIL* U() {
-    MORVELL_UTIL* u = Proj_Get()->util;
-    return u ? u : MORVELL_UTIL::Registered();
-}
-
-enum VKind { VK_NONE, VK_TEXT, VK_NUMBER, VK_RATING, VK_CODED, VK_DATETIME, VK_FORMNUM, VK_QSTNR,
-             VK_FS, VK_RESCALED };
+enum VKind {
+    VK_NONE,
+    VK_TEXT,
+    VK_NUMBER,
+    VK_RATING,
+    VK_CODED,
+    VK_DATETIME,
+    VK_FORMNUM,
+    VK_QSTNR,
+    VK_FS,
+    VK_RESCALED
+};
 
 int ValueSize(VKind k) {
     switch (k) {
@@ -235,7 +242,8 @@ int Rule_MapRescaled(const RESCALE* r, const SCALE_RCD* scale, int question, boo
         if (e && 2 + long(c) * size > U()->ShoSize(e)) c = 0;
         auto above = [&](int j) { // whether the value lies above edge j (1-based)
             const uint8_t* edge = e + 2 + (j - 1) * size;
-            if (size == 4) return pbase::LoadF32(static_cast<const uint8_t*>(raw)) > pbase::LoadF32(edge);
+            if (size == 4)
+                return pbase::LoadF32(static_cast<const uint8_t*>(raw)) > pbase::LoadF32(edge);
             DATETIME_ANS ev, av;
             std::memcpy(ev.b, edge, 5);
             std::memcpy(av.b, raw, 5);
@@ -243,7 +251,8 @@ int Rule_MapRescaled(const RESCALE* r, const SCALE_RCD* scale, int question, boo
         };
         auto below = [&](int j) {
             const uint8_t* edge = e + 2 + (j - 1) * size;
-            if (size == 4) return pbase::LoadF32(static_cast<const uint8_t*>(raw)) < pbase::LoadF32(edge);
+            if (size == 4)
+                return pbase::LoadF32(static_cast<const uint8_t*>(raw)) < pbase::LoadF32(edge);
             DATETIME_ANS ev, av;
             std::memcpy(ev.b, edge, 5);
             std::memcpy(av.b, raw, 5);
@@ -401,7 +410,8 @@ int Rule_Eval(FORM_SEL* s, int n, const RULE_PROGRAM* prog, int* at) {
         rc = Ans_GetAnsText(q, part, n, 0, &text);
     } else if ((kind == SC_WRITTEN || kind == SC_ONEBYTE) && q > 0) {
         rc = Ans_GetAnsText(q, 0, n, 0, &text);
-    } else if ((kind == SC_RATING || kind == SC_CHECKBOX || kind == SC_RANK) && !multiBoxes && q > 0) {
+    } else if ((kind == SC_RATING || kind == SC_CHECKBOX || kind == SC_RANK) && !multiBoxes &&
+               q > 0) {
         rc = Ans_GetCodedAns(q, part, n, &coded);
     } else {
         rc = Ans_GetRawAns(q, part == 4 ? 0 : part, n, raw, nullptr, 0);
@@ -421,7 +431,8 @@ int Rule_Eval(FORM_SEL* s, int n, const RULE_PROGRAM* prog, int* at) {
         const bool multi = Rescale_IsMultiAnswer(rs, q) == 1;
         if (Pending(u)) return -1;
         int out = 0;
-        const int m = Rule_MapRescaled(rs, scale, q, unanswered, raw, answer, coded, multi, &out, outBits);
+        const int m =
+            Rule_MapRescaled(rs, scale, q, unanswered, raw, answer, coded, multi, &out, outBits);
         if (m > 0) return m;
         unanswered = m < 0;
         coded = out;

@@ -73,7 +73,7 @@ TEST_F(FormSelTest, RenumberingRewritesTheReferencesOfItsKind) {
     EXPECT_EQ(RuleOf(Sel(a)), "Q4 = 1 AND Q2 = \"Q3\"");
     EXPECT_FALSE(Sel(a)->flags & FORMSEL_EVALUATED);
     EXPECT_EQ(RuleOf(Sel(b)), "Q10 = 1 OR R1(Q1) = 2"); // the text grows
-    Proj_RenumberItems(KIND_RESCALE, 1, 0);              // the rescale deleted
+    Proj_RenumberItems(KIND_RESCALE, 1, 0);             // the rescale deleted
     EXPECT_EQ(RuleOf(Sel(b)), "Q10 = 1 OR R0(Q1) = 2");
     // A select inserted before select 2, with its broadcasts.
     FORM_SEL s;
@@ -198,7 +198,8 @@ TEST_F(FormSelFileTest, DamagedSectionsGiveThree) {
         {"four entries", One(Weights(0, 4, 4, 2, {1, 2, 3, 4}))},
         {"boxes past the block", One(Weights(WGT_SHORT, 1, 4, 9, {1, 2}))},
         {"head cut short", One(Bytes(20, 0))},
-        {"rule without its zero", [] {
+        {"rule without its zero",
+         [] {
              Stream s;
              s.Sized({1, 0});
              s.Block(Text("Men"));
@@ -207,7 +208,8 @@ TEST_F(FormSelFileTest, DamagedSectionsGiveThree) {
              s.Checksum();
              return s.bytes;
          }()},
-        {"checksum", [] {
+        {"checksum",
+         [] {
              Bytes b = One({});
              b.back() ^= 1;
              return b;

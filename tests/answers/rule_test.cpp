@@ -36,25 +36,25 @@ TEST_F(FormSelTest, RulesCompileOrAreRefusedWithTheirKindAndPosition) {
         int kind, position; // 0: compiles
     } cases[] = {
         {"Q1=1", 0, 0},
-        {"Q1\n=1", 2, 3},       // a relation follows the operand after spaces only
+        {"Q1\n=1", 2, 3}, // a relation follows the operand after spaces only
         {"q1 = 1 and (Q5 > 2.5 or not Q2 = \"x\")", 0, 0},
-        {"X1 = 1", 3, 1},       // the first letter
-        {"Q9 = 1", 3, 1},       // past the questions
-        {"Q1 = 1)", 6, 7},      // a stray parenthesis
+        {"X1 = 1", 3, 1},  // the first letter
+        {"Q9 = 1", 3, 1},  // past the questions
+        {"Q1 = 1)", 6, 7}, // a stray parenthesis
         {"(Q1 = 1", 6, 8},
         {"Q1 = 1 Q2", 4, 8},
         {"Q1 = 1 AND", 4, 11},
         {std::string(300, '(') + "Q1 = 1" + std::string(300, ')'), 5, 201},
-        {"Q1 = 6", 0, 0},       // the no-answer code
+        {"Q1 = 6", 0, 0}, // the no-answer code
         {"Q1 = 7", 1, 5},
         {"Q1 = 0", 1, 5},
         {"Q1 = \"No Answer\"", 0, 0},
         {"Q1 = 1..\"no\"", 1, 5}, // No Answer in a range
-        {"Q2 = abc", 1, 5},     // written values are quoted
+        {"Q2 = abc", 1, 5},       // written values are quoted
         {"Q2 <> \"~cde\"", 1, 6},
         {"Q2 = \"~cde\"", 0, 0},
         {"Q2 = \"open", 1, 5},
-        {"Q3w = \"x\"", 3, 1},  // no Other box
+        {"Q3w = \"x\"", 3, 1}, // no Other box
         {"Q5 = \"No Answer\"", 0, 0},
         {"Q5 = 1..\"No Answer\"", 1, 5},
         {"FN > 0", 1, 5},
@@ -75,7 +75,7 @@ TEST_F(FormSelTest, RulesCompileOrAreRefusedWithTheirKindAndPosition) {
         {"R2(Q1) = 1", 7, 1},
         {"R1 Q1 = 1", 7, 1},
         {"R1(X1) = 1", 3, 1},
-        {"R1(Q2) = 1", 7, 1},   // the rescale does not fit the question
+        {"R1(Q2) = 1", 7, 1}, // the rescale does not fit the question
         {"R1(Q1 = 1", 3, 1},
         {"FID=\"x\"", 0, 0},
         {"FD = \"No Answer\"", 0, 0},
@@ -97,8 +97,8 @@ TEST_F(FormSelTest, RulesCompileOrAreRefusedWithTheirKindAndPosition) {
 }
 
 TEST_F(FormSelTest, AValueListIsOneRelationPerItemJoinedByOr) {
-    const std::vector<uint8_t> want = {1, 3, 0, 0, RULE_EQ,    3,       5,      3, 0,
-                                       0, RULE_RANGE, 7, 3, 0, 0, RULE_EQ, RULE_OR, RULE_OR};
+    const std::vector<uint8_t> want = {1, 3,          0, 0, RULE_EQ, 3, 5,       3,       0,
+                                       0, RULE_RANGE, 7, 3, 0,       0, RULE_EQ, RULE_OR, RULE_OR};
     EXPECT_EQ(Code("Q3 = 1, 3..5, 7"), want);
     // A rescaled operand carries its question before the operand.
     EXPECT_EQ(Code("R1(Q1) = 2"), (std::vector<uint8_t>{2, 1, 0, 0xFF, 0xFF, 0, RULE_EQ}));

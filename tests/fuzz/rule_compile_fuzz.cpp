@@ -43,8 +43,8 @@ bool Start() {
     if (Proj_Reset(Proj_Get(), 0)) return false;
     Ans_InstallHooks();
     auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
-    const int kinds[] = {SC_WRITTEN, SC_NUMBERS, SC_RATING, SC_CHECKBOX, SC_CHECKBOX, SC_DATETIME,
-                         SC_RANK};
+    const int kinds[] = {SC_WRITTEN,  SC_NUMBERS,  SC_RATING, SC_CHECKBOX,
+                         SC_CHECKBOX, SC_DATETIME, SC_RANK};
     for (int i = 0; i < int(sizeof kinds / sizeof kinds[0]); ++i) {
         SCALE_RCD sc;
         Scale_InitRecord(&sc, -1, 0);
