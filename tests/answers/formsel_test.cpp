@@ -10,7 +10,9 @@
 #pragma GCC diagnostic pop
 #include "../tiles/txsty_fixture.h"
 #include "app/appglob.h"
+#include "app/item_lookup.h"
 #include "app/objkind.h"
+#include "editing/edit_kinds.h"
 #include "formsel_fixture.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/testing/script.h"
 #include "project/projchange.h"
 #include "questionnaire/languages.h"
+#include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "report/rescale.h"
 #include "tiles/tile_clip.h"
@@ -475,4 +478,30 @@ TEST_F(FormSelTest, TypedWeightsStandThroughUpdates) {
     EXPECT_EQ(passing, 70);
     EXPECT_DOUBLE_EQ(pct[1], 100.0);
     FormSel_FreeRecord(&work);
+}
+
+// ---- the application's hooks ----
+
+TEST_F(FormSelTest, TheApplicationReachesTheSelectsThroughItsHooks) {
+    FormSel_InstallHooks();
+    AddSel("Men", "Q4 = 1");
+    AddSel("Women", "Q4 = 2");
+    const ITEM_LOOKUP& look = App_ItemLookup();
+    ASSERT_NE(look.formSelCount, nullptr);
+    EXPECT_EQ(look.formSelCount(), 2);
+    EXPECT_STREQ(look.formSelName(2), "Women");
+    EXPECT_EQ(look.formSelName(3), nullptr);
+    EXPECT_EQ(Edit_KindCount(OBJ_FORM_SEL), 2);
+    int count = 0;
+    EXPECT_TRUE(FormSel_ManagerCount(OBJ_FORM_SEL, &count));
+    EXPECT_EQ(count, 2);
+    // The question store's notice of an edited question with answers.
+    const int r = AddSel("R", "Q4 = 1 OR Q1 = 2");
+    Qst_Get(Qst_ProjectStore(), 1)->flags |= 0x48;
+    ASSERT_NE(Qst_StoreHooks().formSelMarkItemUsers, nullptr);
+    Qst_StoreHooks().formSelMarkItemUsers(KIND_QST, 1);
+    EXPECT_TRUE(Sel(r)->flags & FORMSEL_RECHECK);
+    EXPECT_FALSE(Sel(1)->flags & FORMSEL_RECHECK);
+    App_ResetItemLookup();
+    Edit_ResetKinds();
 }
