@@ -173,6 +173,9 @@ int FormSel_TestForm(FORM_SEL* s, int n) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcTestForm)) return 0;
     if (!s) return Fail(u, kSrcTestForm, 0xD003), 0;
+    // An evaluation that ended in a problem answers it for every form, also
+    // when it ended before the forms were counted.
+    if ((s->flags & FORMSEL_EVALUATED) && s->result && n >= 1) return s->result;
     if (n < 1 || n > s->formsEval) return Fail(u, kSrcTestForm, 0xD005), 0;
     if (s->rule && s->rule[0]) {
         const bool sound = (s->flags & FORMSEL_EVALUATED) && s->formsPass >= 0 &&

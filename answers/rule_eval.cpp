@@ -577,7 +577,8 @@ int FormSel_Evaluate(FORM_SEL* s, const RULE_PROGRAM* prog) {
     const int forms = Ans_GetFormCount();
     s->formsEval = forms;
     s->formsPass = 0;
-    if (empty) {
+    if (empty || forms < 0) {
+        // A source that has not counted its forms (-1) evaluates none.
         s->formsPass = forms;
     } else if (forms > 0) {
         s->bits = AllocBlk<uint8_t>(u, (long(forms) + 7) / 8);
@@ -635,7 +636,6 @@ int FormSel_Update(FORM_SEL* s) {
             }
         }
         if (!stop) {
-            // A source that has not counted its forms yet evaluates nothing.
             FormSel_Evaluate(s, prog);
             stop = s->result != 0 || Pending(u);
         }

@@ -453,6 +453,7 @@ TEST_F(FormSelTest, ATargetThatNoPassingFormChoseFailsEveryForm) {
     EXPECT_EQ(Rule_ErrKind(Compile("FS1 = T")), 9);
     const int user = AddSel("User", "FS1 = T");
     EXPECT_EQ(FormSel_Update(Sel(user)), FSP_NESTED_WEIGHTS);
+    EXPECT_EQ(FormSel_TestForm(Sel(user), 3), FSP_NESTED_WEIGHTS); // for every form
 }
 
 TEST_F(FormSelTest, TypedWeightsStandThroughUpdates) {

@@ -252,6 +252,25 @@ TEST_F(FormSelTest, NoFormsLeaveBothCountsZero) {
     EXPECT_EQ(Sel(n)->formsEval, 0);
     EXPECT_EQ(Sel(n)->formsPass, 0);
     EXPECT_EQ(Sel(n)->bits, nullptr);
+    // A source that has not counted its forms evaluates none and allocates
+    // nothing, and stays consistent for the next update.
+    static const ANS_SOURCE_OPS kUncounted = {
+        [](void*) { return -1; },
+        [](void*, int, int, int, int*) { return -1; },
+        [](void*, int, int, int, int, void*, int) { return -2; },
+        [](void*, uint32_t* f) { return *f = 0, 0; },
+        [](void*, int, int) {},
+        [](void*, int, int) {}};
+    int dummy = 0;
+    Ans_SetDataFileSource(&kUncounted, &dummy, 3);
+    Ans_SetSourceMode(2);
+    FormSel_Invalidate(Sel(n));
+    EXPECT_EQ(FormSel_Update(Sel(n)), 0);
+    EXPECT_EQ(Sel(n)->formsEval, -1);
+    EXPECT_EQ(Sel(n)->bits, nullptr);
+    EXPECT_EQ(FormSel_Update(Sel(n)), 0);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    Ans_SetDataFileSource(nullptr, nullptr, 0);
     // A form count of nine refuses form ten.
     LoadForms(9);
     EXPECT_EQ(Rule_ErrKind(Compile("FN = 10")), 1);
