@@ -181,6 +181,13 @@ TEST_F(FormSelTest, SelectsCountTheirFormsAndNeverPassAVoidedForm) {
     EXPECT_EQ(Sel(range)->formsPass, 11);
     EXPECT_EQ(FormSel_TestForm(Sel(range), 10), 0);
     EXPECT_EQ(FormSel_TestForm(Sel(range), 21), -1);
+    // An undo level's copy keeps the evaluation.
+    FORM_SEL_LIST* copy = nullptr;
+    ASSERT_EQ(FormSel_CopyList(List(), &copy), 0);
+    ASSERT_NE(copy->recs[range - 1].bits, Sel(range)->bits);
+    EXPECT_EQ(FormSel_TestForm(&copy->recs[range - 1], 10), 0);
+    EXPECT_EQ(FormSel_TestForm(&copy->recs[range - 1], 21), -1);
+    FormSel_FreeList(&copy);
     EXPECT_EQ(FormSel_Update(Sel(notOne)), 0);
     EXPECT_EQ(FormSel_TestForm(Sel(notOne), 5), -1);
     EXPECT_EQ(Eval("NOT (Q1 = 1)", 5), -2);
