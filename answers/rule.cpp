@@ -27,19 +27,6 @@ namespace {
 // Selects compiled through FS operands at this moment, outermost first.
 int gChain = 0;
 
-enum VKind {
-    VK_NONE,
-    VK_TEXT,
-    VK_NUMBER,
-    VK_RATING,
-    VK_CODED,
-    VK_DATETIME,
-    VK_FORMNUM,
-    VK_QSTNR,
-    VK_FS,
-    VK_RESCALED
-};
-
 constexpr uint32_t kNoNumber = 0x013E8EE5;
 constexpr int kTokenMax = 80;
 
@@ -105,7 +92,7 @@ struct Operand {
     int16_t operand = 0;
     int16_t question = 0;
     bool rescaled = false;
-    VKind vk = VK_NONE;
+    RULE_VKIND vk = VK_NONE;
     const SCALE_RCD* scale = nullptr;
     const RESCALE* rescale = nullptr;
     long low = 1, noAns = 0;
@@ -218,7 +205,9 @@ bool Compiler::FormSelOperand(Operand& op, const char* start) {
     return true;
 }
 
-VKind KindOfScale(const SCALE_RCD* s) {
+} // namespace
+
+RULE_VKIND Rule_ScaleValueKind(const SCALE_RCD* s) {
     switch (Scale_Kind(s)) {
     case SC_WRITTEN:
     case SC_ONEBYTE:
@@ -236,6 +225,8 @@ VKind KindOfScale(const SCALE_RCD* s) {
         return VK_NONE;
     }
 }
+
+namespace {
 
 bool Compiler::ParseOperand(Operand& op) {
     SkipBlanks();
@@ -293,7 +284,7 @@ bool Compiler::ParseOperand(Operand& op) {
             op.vk = VK_TEXT;
             return true;
         }
-        op.vk = KindOfScale(op.scale);
+        op.vk = Rule_ScaleValueKind(op.scale);
         return true;
     }
     case 'R': {
@@ -332,7 +323,7 @@ bool Compiler::ParseOperand(Operand& op) {
     }
 }
 
-bool Accepts(VKind vk, char c) {
+bool Accepts(RULE_VKIND vk, char c) {
     if (IsDigit(c)) return true;
     switch (vk) {
     case VK_NUMBER:

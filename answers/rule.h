@@ -55,6 +55,22 @@ enum : uint8_t {
 };
 
 #pragma pack(push, 4)
+// The kinds of value a relation compares, by its operand.
+enum RULE_VKIND {
+    VK_NONE,
+    VK_TEXT,     // written scales, Form Created By, Form's Unique ID, Other texts
+    VK_NUMBER,   // number scales
+    VK_RATING,   // rating scales
+    VK_CODED,    // checkbox and forced-rank positions
+    VK_DATETIME, // date/time scales, Form Date/Time
+    VK_FORMNUM,  // Form Number
+    VK_QSTNR,    // Form's Questionnaire
+    VK_FS,       // a form select
+    VK_RESCALED, // an operand through a rescale
+};
+// The kind of value of a question on the scale (VK_NONE for other kinds).
+RULE_VKIND Rule_ScaleValueKind(const SCALE_RCD* s);
+
 struct RULE_PROGRAM {
     int32_t used;
     char* texts[kRuleTextsMax]; // sized heap strings, in the order met

@@ -33,20 +33,7 @@ constexpr uint32_t kNoNumber = 0x013E8EE5;
 constexpr uint32_t kWrittenSubKindMask = 0x780;
 constexpr uint32_t kWrittenShortMulti = 0x100;
 
-enum VKind {
-    VK_NONE,
-    VK_TEXT,
-    VK_NUMBER,
-    VK_RATING,
-    VK_CODED,
-    VK_DATETIME,
-    VK_FORMNUM,
-    VK_QSTNR,
-    VK_FS,
-    VK_RESCALED
-};
-
-int ValueSize(VKind k) {
+int ValueSize(RULE_VKIND k) {
     switch (k) {
     case VK_TEXT:
     case VK_NUMBER:
@@ -338,7 +325,7 @@ int Rule_Eval(FORM_SEL* s, int n, const RULE_PROGRAM* prog, int* at) {
     const SCALE_RCD* scale = q > 0 ? Qst_GetScale(store, q) : nullptr;
 
     // The value kind, which gives the value's size.
-    VKind vk = VK_NONE;
+    RULE_VKIND vk = VK_NONE;
     if (part == 5)
         vk = VK_FS;
     else if (q == 0)
@@ -348,27 +335,7 @@ int Rule_Eval(FORM_SEL* s, int n, const RULE_PROGRAM* prog, int* at) {
     else if (part == 1)
         vk = VK_TEXT;
     else
-        switch (Scale_Kind(scale)) {
-        case SC_WRITTEN:
-        case SC_ONEBYTE:
-            vk = VK_TEXT;
-            break;
-        case SC_NUMBERS:
-            vk = VK_NUMBER;
-            break;
-        case SC_RATING:
-            vk = VK_RATING;
-            break;
-        case SC_CHECKBOX:
-        case SC_RANK:
-            vk = VK_CODED;
-            break;
-        case SC_DATETIME:
-            vk = VK_DATETIME;
-            break;
-        default:
-            break;
-        }
+        vk = Rule_ScaleValueKind(scale);
     const int size = ValueSize(vk);
     if (size == 0) {
         // A question without a usable scale: the relation fails and nothing
