@@ -1,5 +1,6 @@
 // The selection rule compiler (refusals with their kinds and positions, the
 // code it makes) and the evaluation of rules against the fixture's forms.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -298,4 +299,34 @@ TEST_F(FormSelTest, TheReferenceScannerSkipsQuotedTexts) {
     EXPECT_EQ(got, (std::vector<std::pair<uint32_t, std::string>>{
                        {4, "12"}, {128, "3"}, {256, "2"}, {4, "4"}}));
     EXPECT_EQ(copy, rule);
+}
+
+TEST_F(FormSelTest, ARescaleOfSeveralAnswersGivesASetOfOutputs) {
+    // Boxes 1, 3, 5 to output 1, boxes 2, 4, 6 to output 2; form 1 ticked 2
+    // and 4, form 3 nothing, the others box 1.
+    RESCALE r;
+    Rescale_InitRecord(&r);
+    r.source = int16_t(multi);
+    r.inputs = 6;
+    r.outputs = 2;
+    void* map = nullptr;
+    mu.ShoAlloc(&map, 9);
+    const uint8_t m[9] = {0, 0, 0, 1, 2, 1, 2, 1, 2};
+    std::memcpy(map, m, 9);
+    r.map = static_cast<uint8_t*>(map);
+    ASSERT_EQ(Rescale_Insert(Rescale_ProjectList(), &r, 0, 1), 2);
+    struct Case {
+        const char* rule;
+        int form, want;
+    } cases[] = {
+        {"R2(Q3) = 2", 1, 0},
+        {"R2(Q3) == 2", 1, 0},
+        {"R2(Q3) = 1", 1, -1},
+        {"R2(Q3) = 1", 2, 0},
+        {"R2(Q3) > 1", 2, -1},
+        {"R2(Q3) = \"No Answer\"", 3, 0},
+        {"R2(Q3) <> \"No Answer\"", 3, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.rule, c.form), c.want) << c.rule << " form " << c.form;
 }
