@@ -17,6 +17,7 @@
 #include "platform/base/files.h"
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
+#include "answers/formsel.h"
 #include "project/doc.h"
 #include "render/scale_hooks.h"
 #include "project/docaccess.h"
@@ -247,7 +248,7 @@ void InstallCountHooks() {
             return s != nullptr;
         }
         default: {
-            if (Rpt_ManagerCount(kind, count)) return true;
+            if (Rpt_ManagerCount(kind, count) || FormSel_ManagerCount(kind, count)) return true;
             const EDIT_KIND_OPS* ops = Edit_KindOps(kind);
             if (!ops || !ops->count) return false;
             *count = ops->count();
@@ -537,11 +538,14 @@ void InstallQuestionnaireHooks() {
     Qst_SetRoleHooks(&r);
 
     // Import setups and export maps (the users of field-name sets) and the
-    // scale edits' notices to form selects and the document views come with
-    // the import/export, form-select and view parts; the rescales take theirs.
+    // scale edits' notices to the document views come with the import/export
+    // and view parts; the rescales and the form selects take theirs.
     FldSet_SetInUseHook(nullptr);
     SC_EDIT_HOOKS sc{};
     sc.markRescales = Rpt_ScaleEdited;
+    sc.markFormSels = [](uint32_t kind, int n) {
+        FormSel_MarkItemUsers(FormSel_ProjectList(), kind, n);
+    };
     // The scale editor: the tiles of the questions on an edited scale, the
     // questions on it and the documents.
     Scale_FillEditHooks(&sc);
@@ -553,6 +557,7 @@ void InstallQuestionnaireHooks() {
 void InstallReportHooks() {
     Rpt_InstallItemLookup();
     Rpt_InstallEditKinds();
+    FormSel_InstallHooks();
 }
 
 // The answer layer: it installs itself into the project, the question store

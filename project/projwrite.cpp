@@ -6,6 +6,7 @@
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
+#include "answers/formsel.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
@@ -86,6 +87,8 @@ struct Writer {
             return Qst_WriteStore(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]), io);
         case PROJ_SEC_QGROUPS:
             return QGroup_WriteSection(static_cast<QGROUP_LIST*>(p->slot[PS_QGROUPS]), io);
+        case PROJ_SEC_FORMSELS:
+            return FormSel_WriteSection(static_cast<FORM_SEL_LIST*>(p->slot[PS_FORM_SELS]), io);
         case PROJ_SEC_RESCALES:
             return Rescale_WriteList(static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]), io);
         case PROJ_SEC_RPTLABELS:

@@ -9,11 +9,16 @@
 //     kind) against BM_PlainCells (the same cells copied out of a mapping of
 //     the file, form by form);
 //   BM_ResidentAfterOpen: anonymous resident memory (RssAnon) of the opened
-//     project above the same project with an empty database.
+//     project above the same project with an empty database;
+//   BM_FormSelUpdate (a form select over a checkbox, a rating and a number
+//     brought up to date) against BM_HandWrittenSelect (the same condition
+//     tested by hand on the mapped cells), and BM_ResidentAfterSelect, the
+//     memory the evaluated select adds.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,12 +27,14 @@
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
+#include "answers/formsel.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/base/mapping.h"
 #include "platform/ui/system.h"
 #include "project/projfile.h"
 #include "project/project.h"
+#include "project/projutil.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "tests/project_file/project_builder.h"
@@ -452,10 +459,88 @@ void BM_ResidentAfterOpen(benchmark::State& state) {
     state.counters["rss_anon_extra_kb"] = double(b.rssOpen - b.rssEmpty);
 }
 
+// A form select over three questions of the mix: a single checkbox (Q3), a
+// rating (Q25) and a number (Q33); AND and OR group to the right.
+constexpr char kSelRule[] = "Q3 = 1, 3..5 AND Q25 > 2 OR Q33 = \"No Answer\"";
+
+FORM_SEL& Select() {
+    static FORM_SEL s = [] {
+        FORM_SEL r;
+        FormSel_InitRecord(&r);
+        r.rule = projutil::DupStr(&Project().mu, kSelRule);
+        return r;
+    }();
+    return s;
+}
+
+void BM_FormSelUpdate(benchmark::State& state) {
+    Project();
+    FORM_SEL& s = Select();
+    for (auto _ : state) {
+        FormSel_Invalidate(&s);
+        if (FormSel_Update(&s) != 0) state.SkipWithError("update failed");
+    }
+    state.counters["passing"] = double(s.formsPass);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
+}
+
+// The same condition tested by hand on the same mapped cells, into bits.
+void BM_HandWrittenSelect(benchmark::State& state) {
+    Bench& b = Project();
+    const ANS_DB* db = Ans_ProjectDb();
+    pbase::MappedFile m;
+    m.Open(b.path);
+    const uint8_t* base = m.Data();
+    const int32_t head = Ans_GetFld(db, 0, 0)->colOffset;
+    const int32_t box = Ans_GetFld(db, 3, 0)->colOffset;
+    const int32_t rate = Ans_GetFld(db, 25, 0)->colOffset;
+    const int32_t num = Ans_GetFld(db, 33, 0)->colOffset;
+    std::vector<uint8_t> bits(size_t(kForms + 7) / 8);
+    long passing = 0;
+    for (auto _ : state) {
+        std::fill(bits.begin(), bits.end(), 0);
+        passing = 0;
+        for (int n = 0; n < kForms; ++n) {
+            if (pbase::LoadU32(base + head + 4LL * n) & FORM_STATUS_MASK) continue;
+            const int c = base[box + n];
+            const int16_t r = pbase::LoadI16(base + rate + 2LL * n);
+            const uint32_t v = pbase::LoadU32(base + num + 4LL * n);
+            const bool a = c == 1 || (c >= 3 && c <= 5);
+            const bool rated = r != kScRatingEmpty && r / 10 > 2;
+            if (a && (rated || v == 0x013E8EE5u)) {
+                bits[size_t(n) / 8] = uint8_t(bits[size_t(n) / 8] | (1 << (n % 8)));
+                ++passing;
+            }
+        }
+        benchmark::DoNotOptimize(bits.data());
+    }
+    state.counters["passing"] = double(passing);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
+}
+
+// Anonymous resident memory of a select brought up to date, against the same
+// select not evaluated: the form bits (125,000 bytes) and the program.
+void BM_ResidentAfterSelect(benchmark::State& state) {
+    Project();
+    FORM_SEL& s = Select();
+    FormSel_Invalidate(&s);
+    const long before = RssAnonKb();
+    FormSel_Update(&s);
+    const long after = RssAnonKb();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(after);
+    state.counters["rss_anon_before_kb"] = double(before);
+    state.counters["rss_anon_after_kb"] = double(after);
+    state.counters["rss_anon_extra_kb"] = double(after - before);
+}
+
 BENCHMARK(BM_OpenAnswers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypedReads)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainCells)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ResidentAfterOpen)->Iterations(1);
+BENCHMARK(BM_ResidentAfterSelect)->Iterations(1);
+BENCHMARK(BM_FormSelUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HandWrittenSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
