@@ -6,6 +6,8 @@
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
+#include "answers/ans_write.h"
+#include "answers/sdf.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
@@ -72,6 +74,8 @@ struct Writer {
     void Note(ProjHdrPos field) { hdr->pos[field] = int32_t(Pos()); }
 
     int Section(PROJECT* p, ProjSection s) {
+        if (s == PROJ_SEC_ANSWERS)
+            return Ans_WriteDb(static_cast<ANS_DB*>(p->slot[PS_ANS_DB]), file, 0);
         if (ProjSect_IsEmptyForm(s)) return ProjSect_WriteEmpty(s, io, Pos());
         switch (s) {
         case PROJ_SEC_STYLES:
@@ -355,13 +359,12 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
     }
     if (!ctx->file.hFile) return Fail(u, kSrcWriteFile, 0xD005);
     const std::string target = ctx->file.szName;
-    // The answers are written in their empty form until the database's own
-    // writer exists: a project whose database holds forms is not saved, so
-    // that no answers are lost; the old file stays as it was.
-    if (const ANS_DB* db = static_cast<const ANS_DB*>(p->slot[PS_ANS_DB]);
-        db && db->formCount > 0) {
+    // The forms of answer entry's file are read through its map while the
+    // writer merges them; the file closes once the new file is in place.
+    SURVEY_DATA_FILE* session = *Proj_GetSessionDataFile();
+    if (session && Ans_GetSourceMode() == 2 && Ans_SdfBeginMerge(session)) {
         CloseAndDropTemp(ctx);
-        return Proj_SectionErrorCode(PROJ_SEC_ANSWERS);
+        return Leave(u, kSrcWriteFile);
     }
 
     PROJ_FILE_HDR hdr{};
@@ -470,6 +473,7 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
         return rc;
     }
     ctx->tempPath[0] = 0;
+    if (session) Proj_CloseSessionDataFile(0);
     ProjFile_SetOpenHeader(&hdr);
     if (!closing) {
         int r = Proj_RebindAnswers(p, target.c_str(), &hdr);
