@@ -613,7 +613,10 @@ int Ans_SdfReadField(SURVEY_DATA_FILE* f, int q, int p, int n, void* value) {
     std::memset(v, 0, kAnsValueSize);
     if (f->buffers && !f->scan) {
         if (n == -2) return Fail(u, kSrcReadField, MVERR_DATA);
-        if (pbase::LoadI32(f->head + 8) != n || n == 0)
+        // A number past the file's forms has no form to load.
+        if (pbase::LoadI32(f->head + 8) != n && (n > f->formCount || n == 0))
+            return EmptyField(f, q, p, i, v);
+        if (pbase::LoadI32(f->head + 8) != n)
             if (int rc = Ans_SdfLoadForm(f, n, 0, nullptr)) return rc;
         if (text) {
             const std::string& t = f->edit.texts[size_t(i)];
@@ -648,7 +651,8 @@ int Ans_SdfReadField(SURVEY_DATA_FILE* f, int q, int p, int n, void* value) {
     const int32_t pos = pbase::LoadI32(base + at);
     if (pos == 0) return -1;
     // A text lies in the record's own text part and ends inside it.
-    if (pos < r + kSdfRecordHead || pos >= end) return 3;
+    const int64_t texts = r + kSdfRecordHead + (headerOnly ? kSdfHeaderBytes : f->fixedSize);
+    if (pos < texts || pos >= end) return 3;
     if (!std::memchr(base + pos, 0, size_t(end - pos))) return 3;
     const char* t = reinterpret_cast<const char*>(base + pos);
     std::memcpy(v, &t, sizeof t);

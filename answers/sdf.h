@@ -17,6 +17,8 @@
 // A voided or deleted form holds the 36 header bytes alone (L = 62). Of two
 // records of one form number the later counts.
 //
+// Open type 1 hands the file's question store (which holds its scale list)
+// and document list to the caller, who frees them.
 // Open types: 1 read a file with its own layout (import), 2 the session file
 // of answer entry (the project's layout, form buffers, appending), 5 the
 // export work file (the project's layout, one form buffer). Results: 0, 15

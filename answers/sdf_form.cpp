@@ -198,9 +198,9 @@ int ReadRecord(SURVEY_DATA_FILE* f, int64_t r, int n) {
         const int32_t pos = pbase::LoadI32(form.fixed.data() + off);
         pbase::StoreI32(form.fixed.data() + off, 0);
         if (pos <= r) continue;
-        // The text lies in this record's data, with its zero.
+        // The text lies in this record's text part, with its zero.
         const int64_t rel = pos - r - 22;
-        if (rel < 0 || rel >= data) return 3;
+        if (rel < (status ? kSdfHeaderBytes : f->fixedSize) || rel >= data) return 3;
         const void* z = std::memchr(body.data() + rel, 0, size_t(data - rel));
         if (!z) return 3;
         form.texts[size_t(i)] = reinterpret_cast<const char*>(body.data() + rel);
