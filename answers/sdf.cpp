@@ -186,6 +186,7 @@ int Ans_SdfReadHeader(const char* name, MV_FILETIME* lastWrite, MV_FILETIME* cre
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcReadHeader)) return TopErr(u);
     if (!name || !*name) return Fail(u, kSrcReadHeader, MVERR_RANGE);
+    if (!pbase::FileExists(name)) return 15;
     MV_HFILE h = nullptr;
     int rc = OpenRetrying(u, name, MV_GENERIC_READ, &h);
     if (rc) return Pending(u) ? Leave(u, kSrcReadHeader) : rc;

@@ -350,6 +350,48 @@ TEST_F(SdfFile, ALeftOverSessionFileIsOfferedAtOpenAndMerged) {
     EXPECT_STREQ(t, "two");
 }
 
+TEST_F(SdfFile, TheHeaderAloneIsReadAndItsRevisionChecked) {
+    Begin();
+    ASSERT_EQ(Ans_SdfClose(&file, 0), 0);
+    const Bytes good = Read(sde);
+    auto withRevision = [&](int rev) {
+        Bytes b = good;
+        pbase::StoreI32(&b[2 + 332], rev);
+        pbase::StoreU32(&b[434], Sum(b, 0, 434));
+        return b;
+    };
+    Bytes badSum = good;
+    badSum[2 + 100] ^= 1;
+    Bytes shortRcd = good;
+    pbase::StoreI16(&shortRcd[0], 430);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int result;
+    } cases[] = {
+        {"the program's own", good, 0},
+        {"revision 2918", withRevision(2918), 0},
+        {"revision 2917", withRevision(2917), -4},
+        {"a newer program's", withRevision(5002), -4},
+        {"a damaged header", badSum, 3},
+        {"a header of 430 bytes", shortRcd, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(sde, c.bytes);
+        uint8_t settings[392] = {}, header[432] = {};
+        MV_FILETIME written{};
+        EXPECT_EQ(Ans_SdfReadHeader(sde.c_str(), &written, nullptr, settings, header), c.result);
+        EXPECT_EQ(pbase::LoadI32(settings + 296), pbase::LoadI32(&c.bytes[2 + 332]));
+        EXPECT_EQ(TopError(), 0);
+    }
+    // A session file of a newer program is refused with 12.
+    Write(sde, withRevision(6000));
+    EXPECT_EQ(Ans_SdfOpen(nullptr, sde.c_str(), 2, &file, &damaged, nullptr, nullptr), 12);
+    EXPECT_EQ(Ans_SdfReadHeader(Path("none.sde").c_str(), nullptr, nullptr, nullptr, nullptr), 15);
+    ClearErrors();
+}
+
 TEST_F(SdfFile, ListTokensStopAtSeparatorsAndTheirLength) {
     char buf[8];
     const char* c = " 12, abc;toolongword.x";
