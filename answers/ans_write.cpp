@@ -233,6 +233,15 @@ int Fld(const ANS_DB* layout, int k) {
 
 } // namespace
 
+int32_t Ans_WriteProgressUnits() {
+    QST_STORE* s = Store();
+    int64_t fields = 0;
+    for (int k = 0; k <= Qst_Count(s); ++k)
+        fields += Qst_GetAnsPartCount(s, k);
+    const int64_t units = 1 + fields * (1 + Ans_GetFormCount() / kFormsPerBump);
+    return int32_t(std::min<int64_t>(units, INT32_MAX / 2));
+}
+
 void Ans_SetPoolSource(ANS_POOL_SOURCE source) {
     gPoolSource = source;
 }
@@ -251,7 +260,8 @@ int Ans_NewDbLayout(ANS_DB** out, int withoutForms) {
     ANS_DB* l = *out;
     l->slotCount = int16_t(q);
     l->slotIndex = AllocBlk<int16_t>(u, 2L * (q + 1));
-    if (!l->slotIndex) return Pending(u) ? Leave(u, kSrcNewLayout) : Fail(u, kSrcNewLayout, MVERR_NO_MEMORY);
+    if (!l->slotIndex)
+        return Pending(u) ? Leave(u, kSrcNewLayout) : Fail(u, kSrcNewLayout, MVERR_NO_MEMORY);
     int f = 0;
     for (int k = 0; k <= q; ++k) {
         const int parts = Qst_GetAnsPartCount(s, k);
@@ -261,7 +271,8 @@ int Ans_NewDbLayout(ANS_DB** out, int withoutForms) {
     if (f > 32767) return Fail(u, kSrcNewLayout, MVERR_LIMIT);
     l->fieldCount = int16_t(f);
     l->fields = AllocBlk<ANS_FLD>(u, long(f + 1) * long(sizeof(ANS_FLD)));
-    if (!l->fields) return Pending(u) ? Leave(u, kSrcNewLayout) : Fail(u, kSrcNewLayout, MVERR_NO_MEMORY);
+    if (!l->fields)
+        return Pending(u) ? Leave(u, kSrcNewLayout) : Fail(u, kSrcNewLayout, MVERR_NO_MEMORY);
     if (withoutForms) {
         l->formCount = 0;
     } else {
@@ -314,7 +325,8 @@ int Ans_MakeFld(ANS_FLD* out, int k, int p, int32_t colOffset, const ANS_DB* lay
     }
     if (multi) *multi = many ? 1 : 0;
     // Pooled: the writer gives it its pool, or writes it as long text.
-    out->flags = many ? Flags(4, ANS_STORE_POOL_LIST, p, kind) : Flags(2, ANS_STORE_POOL_INDEX, p, kind);
+    out->flags =
+        many ? Flags(4, ANS_STORE_POOL_LIST, p, kind) : Flags(2, ANS_STORE_POOL_INDEX, p, kind);
     return 0;
 }
 
@@ -397,12 +409,14 @@ int WriteCellCol(Writer& w, const ANS_FLD* f, int k, int p) {
         if (sc) Scale_ClearAnsValue(sc, empty, 0);
         auto it = std::lower_bound(gStatus.voided.begin(), gStatus.voided.end(), 1);
         for (; k > 0 && it != gStatus.voided.end() && *it <= m; ++it) {
-            if (int rc = w.out.Write(col + int64_t(width) * (from - 1), int64_t(width) * (*it - from)))
+            if (int rc =
+                    w.out.Write(col + int64_t(width) * (from - 1), int64_t(width) * (*it - from)))
                 return rc;
             if (int rc = w.out.Write(empty, width)) return rc;
             from = *it + 1;
         }
-        if (int rc = w.out.Write(col + int64_t(width) * (from - 1), int64_t(width) * (m + 1 - from)))
+        if (int rc =
+                w.out.Write(col + int64_t(width) * (from - 1), int64_t(width) * (m + 1 - from)))
             return rc;
         n = written = m;
         Bump(w.progress, m / kFormsPerBump);
@@ -427,7 +441,8 @@ int WriteCellCol(Writer& w, const ANS_FLD* f, int k, int p) {
                 if (fewDocs) flags &= ~0x3000u;
                 if (!w.renumber.empty()) {
                     const uint32_t q = (flags >> FORM_QSTNR_SHIFT) & FORM_QSTNR_MASK;
-                    const uint32_t to = q < uint32_t(kRenumberEntries) ? uint32_t(w.renumber[q]) : 0;
+                    const uint32_t to =
+                        q < uint32_t(kRenumberEntries) ? uint32_t(w.renumber[q]) : 0;
                     flags = (flags & ~(FORM_QSTNR_MASK << FORM_QSTNR_SHIFT)) |
                             ((to & FORM_QSTNR_MASK) << FORM_QSTNR_SHIFT);
                 }
@@ -605,8 +620,7 @@ int WriteSection(Writer& w) {
             const int st = Ans_FldStorage(&f);
             if (st == ANS_STORE_POOL_INDEX || st == ANS_STORE_POOL_LIST) {
                 if (l->formCount > 0 && gPoolSource) pool = gPoolSource(k, p, multi);
-                if (!pool)
-                    f.flags = Flags(4, ANS_STORE_LONG_TEXT, p, Ans_FldKind(&f));
+                if (!pool) f.flags = Flags(4, ANS_STORE_LONG_TEXT, p, Ans_FldKind(&f));
             }
             Bump(w.progress, 1);
             if (l->formCount > 0) {
@@ -642,8 +656,15 @@ int Ans_WriteDb(ANS_DB* db, RCD_FILE* file, int withoutForms) {
     ANS_DB* layout = nullptr;
     int rc = Ans_NewDbLayout(&layout, withoutForms);
     if (!rc) {
-        Writer w{u, db, layout, Store(), Out(u, file->hFile), Ans_GetSourceMode(), withoutForms != 0,
-                 {}, Proj_GetFileProgress()};
+        Writer w{u,
+                 db,
+                 layout,
+                 Store(),
+                 Out(u, file->hFile),
+                 Ans_GetSourceMode(),
+                 withoutForms != 0,
+                 {},
+                 Proj_GetFileProgress()};
         rc = WriteSection(w);
         if (rc == MVERR_LIMIT && !Pending(u)) u->_ErrStat_report(kSrcWriteDb, MVERR_LIMIT);
     }
@@ -687,8 +708,8 @@ void Ans_PreloadFormBytes(int64_t at, const uint8_t** form, int32_t* size, uint8
             const int first = db->slotIndex[k];
             if (first < 0 || first >= db->fieldCount) continue;
             const SCALE_RCD* sc = k > 0 ? Qst_GetScale(s, k) : nullptr;
-            for (int i = first; i < db->fieldCount && (i == first || Ans_FldPart(&db->fields[i]) != 0);
-                 ++i) {
+            for (int i = first;
+                 i < db->fieldCount && (i == first || Ans_FldPart(&db->fields[i]) != 0); ++i) {
                 const ANS_FLD* f = &db->fields[i];
                 if (f->colOffset == 0) continue;
                 const bool text = Ans_FldStorage(f) != ANS_STORE_CELLS;

@@ -54,6 +54,10 @@ int Ans_WritePreloadForm(MV_HFILE h, int64_t at);
 // stay valid until the next call.
 void Ans_PreloadFormBytes(int64_t at, const uint8_t** form, int32_t* size, uint8_t settings[6]);
 
+// The progress units a save of the section bumps: one for the header, and
+// for each field one and one per 400 forms.
+int32_t Ans_WriteProgressUnits();
+
 // ---- pieces, for the writer and its tests ----
 // The layout of the forms to write (*out must be null).
 int Ans_NewDbLayout(ANS_DB** out, int withoutForms);

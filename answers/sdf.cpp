@@ -163,7 +163,8 @@ int OpsEditFlags(void* src, uint32_t* flags) {
 
 void OpsField(void*, int, int) {}
 
-const ANS_SOURCE_OPS kOps = {OpsFormCount, OpsFindForm, OpsReadAns, OpsEditFlags, OpsField, OpsField};
+const ANS_SOURCE_OPS kOps = {OpsFormCount, OpsFindForm, OpsReadAns,
+                             OpsEditFlags, OpsField,    OpsField};
 
 } // namespace
 
@@ -293,8 +294,8 @@ int ReadLayout(SURVEY_DATA_FILE* f, void* window, QST_STORE** qstOut, DOC_LIST**
 
 // ---- open and close ----
 
-int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE** out,
-                int* damaged, QST_STORE** qstOut, DOC_LIST** docsOut) {
+int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE** out, int* damaged,
+                QST_STORE** qstOut, DOC_LIST** docsOut) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcOpen)) return TopErr(u);
     if (!out) return Fail(u, kSrcOpen, MVERR_NULL_HOLDER);
@@ -310,7 +311,8 @@ int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE**
     int rc = 0;
     if (!pbase::FileExists(name)) rc = 15;
     if (!rc) {
-        const uint32_t access = openType == 1 ? MV_GENERIC_READ : MV_GENERIC_READ | MV_GENERIC_WRITE;
+        const uint32_t access =
+            openType == 1 ? MV_GENERIC_READ : MV_GENERIC_READ | MV_GENERIC_WRITE;
         rc = OpenRetrying(u, name, access, &f->h);
     }
     if (!rc) f->name = name;
@@ -475,7 +477,8 @@ int Ans_SdfScanIndex(SURVEY_DATA_FILE* f, int target, int* damaged, int load) {
     int count = 0;
     const bool typed12 = f->openType == 1 || f->openType == 2;
     auto headAt = [&](int64_t at) {
-        return at + 6 <= size && pbase::LoadI16(b + at) == 20 && pbase::LoadU32(b + at + 2) == kMagic;
+        return at + 6 <= size && pbase::LoadI16(b + at) == 20 &&
+               pbase::LoadU32(b + at + 2) == kMagic;
     };
     while (p >= 0 && p + kSdfRecordHead <= size) {
         const int16_t len = pbase::LoadI16(b + p);
@@ -525,14 +528,14 @@ int64_t Ans_SdfFindForm(SURVEY_DATA_FILE* f, int n) {
     if (ix.empty() && (f->below || f->above)) Ans_SdfScanIndex(f, n, nullptr, 0);
     if (f->lastForm > 0 && !ix.empty()) {
         const long e = long(f->lastEntry) + n - f->lastForm;
-        if (e >= 0 && e < long(ix.size()) && ix[size_t(e)].form == n && std::abs(n - f->lastForm) <= 1000) {
+        if (e >= 0 && e < long(ix.size()) && ix[size_t(e)].form == n &&
+            std::abs(n - f->lastForm) <= 1000) {
             f->lastForm = n;
             f->lastEntry = int(e);
             return ix[size_t(e)].pos;
         }
     }
-    if (!ix.empty() &&
-        ((n < ix.front().form && f->below) || (n > ix.back().form && f->above)))
+    if (!ix.empty() && ((n < ix.front().form && f->below) || (n > ix.back().form && f->above)))
         Ans_SdfScanIndex(f, n, nullptr, 0);
     if (Pending(u)) return -1;
     auto it = std::lower_bound(ix.begin(), ix.end(), n,

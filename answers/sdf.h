@@ -95,8 +95,8 @@ struct SURVEY_DATA_FILE {
 };
 
 // ---- the file ----
-int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE** out,
-                int* damaged, QST_STORE** qstOut, DOC_LIST** docsOut);
+int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE** out, int* damaged,
+                QST_STORE** qstOut, DOC_LIST** docsOut);
 // Reads only the header: 0, -4 revision below 2918 or above 5001, 12 header
 // record not 432 bytes, 3 checksum, or the open or read result.
 int Ans_SdfReadHeader(const char* name, MV_FILETIME* lastWrite, MV_FILETIME* creation,

@@ -165,6 +165,40 @@ int ReadFromDb(SURVEY_DATA_FILE* f, int n) {
     return 0;
 }
 
+// Keeps the bytes of a preload record (fixed part and texts, text positions
+// of a record at r) as the preload template, its positions made relative to
+// the fixed part, and hands a copy to the answer layer.
+void KeepPreload(SURVEY_DATA_FILE* f, const uint8_t* data, size_t size, int64_t r, int limit) {
+    MORVELL_UTIL* u = f->mu.GetUtil();
+    f->preload.assign(data, data + size);
+    for (int i = 0; i < limit; ++i) {
+        if (!f->fldText[size_t(i)] || f->fldWidth[size_t(i)] == 0) continue;
+        const int32_t off = f->fldOffset[size_t(i)];
+        if (off + 4 > int32_t(size)) break;
+        const int32_t pos = pbase::LoadI32(&f->preload[size_t(off)]);
+        pbase::StoreI32(&f->preload[size_t(off)], pos > r ? int32_t(pos - r - 22) : 0);
+    }
+    f->hasPreload = true;
+    void* block = nullptr;
+    if (u->ShoAlloc(&block, int32_t(f->preload.size())) && block) {
+        std::memcpy(block, f->preload.data(), f->preload.size());
+        Ans_SetPreloadForm(block);
+    }
+}
+
+// Sets the Other box of question q's answer in the edit form.
+void SetOtherBox(SURVEY_DATA_FILE* f, int q, const SCALE_RCD* sc) {
+    const ANS_FLD* d0 = Ans_GetFld(f->layout, q, 0);
+    if (!d0) return;
+    const int i0 = int(d0 - f->layout->fields);
+    const size_t w = size_t(f->fldWidth[size_t(i0)]);
+    uint8_t* at = f->edit.fixed.data() + f->fldOffset[size_t(i0)];
+    uint8_t a[kAnsValueSize] = {};
+    std::memcpy(a, at, w);
+    Scale_SetAnsOther(sc, a, 1);
+    std::memcpy(at, a, w);
+}
+
 // A record at r into the stored form: 0, or 3 when damaged.
 int ReadRecord(SURVEY_DATA_FILE* f, int64_t r, int n) {
     MORVELL_UTIL* u = f->mu.GetUtil();
@@ -173,10 +207,12 @@ int ReadRecord(SURVEY_DATA_FILE* f, int64_t r, int n) {
     if (int rc = u->BlockRead(f->h, 22, head, nullptr)) return rc == 5 ? 3 : rc;
     if (pbase::LoadI16(head) != 20 || pbase::LoadU32(head + 2) != kMagic) return 3;
     const int32_t l = pbase::LoadI32(head + 6);
-    const int64_t size = MORVELL_UTIL::FileObject(f->h) ? MORVELL_UTIL::FileObject(f->h)->Size() : 0;
+    const int64_t size =
+        MORVELL_UTIL::FileObject(f->h) ? MORVELL_UTIL::FileObject(f->h)->Size() : 0;
     if (l < 30 || r + l > size) return 3;
     std::vector<uint8_t> body(size_t(l - 22));
-    if (int rc = u->BlockRead(f->h, int32_t(body.size()), body.data(), nullptr)) return rc == 5 ? 3 : rc;
+    if (int rc = u->BlockRead(f->h, int32_t(body.size()), body.data(), nullptr))
+        return rc == 5 ? 3 : rc;
     uint32_t sum = 0;
     for (uint8_t b : head)
         sum += b;
@@ -206,23 +242,8 @@ int ReadRecord(SURVEY_DATA_FILE* f, int64_t r, int n) {
         form.texts[size_t(i)] = reinterpret_cast<const char*>(body.data() + rel);
     }
     f->stored = form;
-    if (n == -1) {
-        // The preload template keeps its text offsets relative to its start.
-        f->preload.assign(body.begin(), body.begin() + data);
-        for (int i = 0; i < Fields(f); ++i) {
-            if (!f->fldText[size_t(i)] || f->fldWidth[size_t(i)] == 0) continue;
-            const int32_t off = f->fldOffset[size_t(i)];
-            if (off + 4 > data) break;
-            const int32_t pos = pbase::LoadI32(&f->preload[size_t(off)]);
-            pbase::StoreI32(&f->preload[size_t(off)], pos > r ? int32_t(pos - r - 22) : 0);
-        }
-        f->hasPreload = true;
-        void* block = nullptr;
-        if (u->ShoAlloc(&block, int32_t(f->preload.size())) && block) {
-            std::memcpy(block, f->preload.data(), f->preload.size());
-            Ans_SetPreloadForm(block);
-        }
-    }
+    // The preload template keeps its text offsets relative to its start.
+    if (n == -1) KeepPreload(f, body.data(), size_t(data), r, Fields(f));
     return 0;
 }
 
@@ -431,19 +452,7 @@ int Ans_SdfWriteForm(SURVEY_DATA_FILE* f) {
     }
     if (n == -1) {
         f->preloadPos = r;
-        f->preload.assign(rec.begin() + 22, rec.end() - 4);
-        for (int i = 0; i < limit; ++i) {
-            if (!f->fldText[size_t(i)] || f->fldWidth[size_t(i)] == 0) continue;
-            uint8_t* at = &f->preload[size_t(f->fldOffset[size_t(i)])];
-            const int32_t pos = pbase::LoadI32(at);
-            pbase::StoreI32(at, pos ? int32_t(pos - r - 22) : 0);
-        }
-        f->hasPreload = true;
-        void* block = nullptr;
-        if (u->ShoAlloc(&block, int32_t(f->preload.size())) && block) {
-            std::memcpy(block, f->preload.data(), f->preload.size());
-            Ans_SetPreloadForm(block);
-        }
+        KeepPreload(f, rec.data() + 22, rec.size() - 26, r, limit);
         return Leave(u, kSrcWrite);
     }
     if (f->openType == 5) {
@@ -502,22 +511,13 @@ int Ans_SdfSetAnsText(SURVEY_DATA_FILE* f, int q, int p, int option, const char*
             const char* t = nullptr;
             std::memcpy(&t, v, sizeof t);
             f->edit.texts[size_t(i)] = t ? t : "";
-            if (other) {
-                const ANS_FLD* d0 = Ans_GetFld(f->layout, q, 0);
-                if (d0) {
-                    const int i0 = int(d0 - f->layout->fields);
-                    uint8_t* at = f->edit.fixed.data() + f->fldOffset[size_t(i0)];
-                    uint8_t a[kAnsValueSize] = {};
-                    std::memcpy(a, at, size_t(f->fldWidth[size_t(i0)]));
-                    Scale_SetAnsOther(sc, a, 1);
-                    std::memcpy(at, a, size_t(f->fldWidth[size_t(i0)]));
-                }
-            }
+            if (other) SetOtherBox(f, q, sc);
         }
         return rc;
     }
     if (rc == 0 || rc == -1) {
-        std::memcpy(f->edit.fixed.data() + f->fldOffset[size_t(i)], v, size_t(f->fldWidth[size_t(i)]));
+        std::memcpy(f->edit.fixed.data() + f->fldOffset[size_t(i)], v,
+                    size_t(f->fldWidth[size_t(i)]));
         if (rc == 0 && Scale_Kind(sc) == SC_CHECKBOX && Scale_HasOther(sc) && Scale_AnsIsNa(sc, v))
             if (const ANS_FLD* d1 = Ans_GetFld(f->layout, q, 1))
                 f->edit.texts[size_t(d1 - f->layout->fields)].clear();
@@ -538,20 +538,14 @@ int Ans_SdfIsFormChanged(SURVEY_DATA_FILE* f) {
         const int q = f->fldSlot[size_t(i)];
         if (q <= 0 || f->fldPart[size_t(i)] != 1 || f->edit.texts[size_t(i)].empty()) continue;
         const SCALE_RCD* sc = ScaleOf(f, i);
-        const ANS_FLD* d0 = Ans_GetFld(f->layout, q, 0);
-        if (!sc || !d0 || Scale_Kind(sc) != SC_CHECKBOX || !Scale_HasOther(sc)) continue;
-        const int i0 = int(d0 - f->layout->fields);
-        uint8_t* at = f->edit.fixed.data() + f->fldOffset[size_t(i0)];
-        uint8_t a[kAnsValueSize] = {};
-        std::memcpy(a, at, size_t(f->fldWidth[size_t(i0)]));
-        Scale_SetAnsOther(sc, a, 1);
-        std::memcpy(at, a, size_t(f->fldWidth[size_t(i0)]));
+        if (sc && Scale_Kind(sc) == SC_CHECKBOX && Scale_HasOther(sc)) SetOtherBox(f, q, sc);
     }
     for (int i = HeaderEnd(f); i < Fields(f); ++i) {
         const int w = f->fldWidth[size_t(i)];
         if (w == 0) continue;
         if (f->fldText[size_t(i)]) {
-            if (u->StrCmpi(f->edit.texts[size_t(i)].c_str(), f->stored.texts[size_t(i)].c_str()) != 0)
+            if (u->StrCmpi(f->edit.texts[size_t(i)].c_str(), f->stored.texts[size_t(i)].c_str()) !=
+                0)
                 return 1;
         } else if (std::memcmp(f->edit.fixed.data() + f->fldOffset[size_t(i)],
                                f->stored.fixed.data() + f->fldOffset[size_t(i)], size_t(w)) != 0) {

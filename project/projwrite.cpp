@@ -280,10 +280,9 @@ int Proj_StartSaveProgress(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window) {
     int nDocs = docs ? docs->count : 0, nScales = scales ? scales->count : 0;
     int nQst = qst ? qst->count : 0, nRescales = rescales ? rescales->count : 0;
     int nGroups = groups ? groups->count : 0;
-    // The managers that are not part of the program yet count 0 items and the
-    // answer database no fields.
+    // The managers that are not part of the program yet count 0 items.
     int32_t total = (nDocs + nScales / 5 + nQst / 10) * 2 + 7 + 1 + (nGroups / 20 + 1) +
-                    (nRescales / 4 + 1) + 3 + 1 + 0 + 1;
+                    (nRescales / 4 + 1) + 3 + 1 + Ans_WriteProgressUnits() + 1;
     // Without a window there is no progress to show.
     if (!window && !fp->IsStarted()) return 0;
     if (fp->IsStarted()) {

@@ -509,7 +509,8 @@ void PlainCopy(Bench& b, int64_t bytes) {
     out.Open(Folder() + "/plain.bin", pbase::OpenMode::CreateAlways);
     in.Seek(b.answersAt);
     while (bytes > 0) {
-        const int64_t n = in.Read(buf.data(), size_t(std::min<int64_t>(bytes, int64_t(buf.size()))));
+        const int64_t n =
+            in.Read(buf.data(), size_t(std::min<int64_t>(bytes, int64_t(buf.size()))));
         if (n <= 0) break;
         out.Write(buf.data(), size_t(n));
         bytes -= n;

@@ -78,8 +78,8 @@ protected:
     void Reopen(int type = 2) {
         if (file) Ans_SdfClose(&file, 0);
         damaged = 0;
-        ASSERT_EQ(Ans_SdfOpen(nullptr, sde.c_str(), type, &file, &damaged, type == 1 ? &qst : nullptr,
-                              type == 1 ? &docs : nullptr),
+        ASSERT_EQ(Ans_SdfOpen(nullptr, sde.c_str(), type, &file, &damaged,
+                              type == 1 ? &qst : nullptr, type == 1 ? &docs : nullptr),
                   0);
     }
     // A new form (or form n) with answers for questions 1 and 2, saved.
@@ -145,7 +145,7 @@ TEST_F(SdfFile, FormsAreAppendedAsRecordsAndTheLaterRecordOfANumberCounts) {
         at += size_t(l);
     }
     ASSERT_EQ(lengths.size(), 4u);
-    EXPECT_EQ(lengths[3], 62); // the voided form: its header alone
+    EXPECT_EQ(lengths[3], 62);             // the voided form: its header alone
     EXPECT_EQ(lengths[1] + 4, lengths[0]); // "red" and its zero; no text takes nothing
 
     Reopen();
@@ -185,14 +185,17 @@ TEST_F(SdfFile, DamagedSpotsAreSkippedAndTheFormsAroundThemRead) {
         std::vector<std::string> texts;
     } cases[] = {
         {"the last record cut short",
-         [&] { return Bytes(good.begin(), good.end() - 5); }, 1, {"one", "two", "(none)"}},
+         [&] { return Bytes(good.begin(), good.end() - 5); },
+         1,
+         {"one", "two", "(none)"}},
         {"a record head with a length below 30",
          [&] {
              Bytes b = good;
              pbase::StoreI32(&b[at[2] + 6], 12);
              return b;
          },
-         1, {"one", "(none)", "four"}},
+         1,
+         {"one", "(none)", "four"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
