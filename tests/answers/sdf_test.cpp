@@ -7,6 +7,7 @@
 #include "ans_fixture.h"
 #include "answers/sdf.h"
 #include "platform/base/codec.h"
+#include "pmlformat/pml_uid.h"
 #include "project/doclist.h"
 #include "project/project.h"
 #include "project/projfile.h"
@@ -274,7 +275,19 @@ TEST_F(SdfFile, NewFormsCountOnFromTheLastFormsAutoIncrementValue) {
     uint8_t v[kAnsValueSize] = {};
     ASSERT_EQ(Ans_SdfReadField(file, 0, 0, 2, v), 0);
     EXPECT_EQ(pbase::LoadU32(v), 0x10u);
-    EXPECT_EQ(Ans_SdfLoadForm(file, 3, 2, ""), 0xD011); // no second questionnaire
+    // Copied from the last form: every question, the header kept.
+    ASSERT_EQ(Ans_SdfSetAnsText(file, 1, 0, 1, "2", 0, 0, 0), 0);
+    ASSERT_EQ(Ans_SdfWriteForm(file), 0);
+    char id[14] = {};
+    GetMorvellUID(id);
+    ASSERT_EQ(Ans_SdfLoadForm(file, 3, 1, id), 0);
+    ASSERT_EQ(Ans_SdfCopyFromLast(file, -1, 0), 0);
+    EXPECT_EQ(number(3), 8.0f);
+    ASSERT_EQ(Ans_SdfReadField(file, 1, 0, 3, v), 0);
+    EXPECT_EQ(pbase::LoadI16(v), 20);
+    ASSERT_EQ(Ans_SdfReadField(file, 0, 3, 3, v), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(v), id);
+    EXPECT_EQ(Ans_SdfLoadForm(file, 4, 2, ""), 0xD011); // no second questionnaire
     ClearErrors();
 }
 
@@ -334,6 +347,38 @@ TEST_F(SdfFile, SavingMergesTheSessionsFormsIntoTheProject) {
     int coded = 0;
     EXPECT_EQ(Ans_GetCodedAns(1, 0, 4, &coded), 0);
     EXPECT_EQ(coded, 5);
+}
+
+TEST_F(SdfFile, AnExportFileTakesTheProjectsFormsNumberedInOrder) {
+    Begin();
+    Add("1", "one");
+    Add("2", "");
+    Add("3", "three");
+    *Proj_GetSessionDataFile() = file;
+    file = nullptr;
+    ASSERT_EQ(Save(project), 1);
+    const std::string out = Path("export.sde");
+    ASSERT_EQ(Proj_WriteSurveyDataFile(Proj_Get(), nullptr, SDF_KIND_EXPORT, out.c_str(), 0,
+                                       nullptr, nullptr),
+              0);
+    int spots = 0;
+    ASSERT_EQ(Ans_SdfOpen(nullptr, out.c_str(), 5, &file, &spots, nullptr, nullptr), 0);
+    EXPECT_EQ(Ans_GetSourceMode(), 1);
+    for (int n : {3, 1}) {
+        ASSERT_EQ(Ans_SdfLoadForm(file, n, 0, nullptr), 0);
+        ASSERT_EQ(Ans_SdfWriteForm(file), 0);
+    }
+    ASSERT_EQ(Ans_SdfClose(&file, 0), 0);
+    sde = out;
+    Reopen(1);
+    EXPECT_EQ(damaged, 0);
+    EXPECT_EQ(file->formCount, 2);
+    EXPECT_EQ(Text(1), "three");
+    EXPECT_EQ(Rating(1), 30);
+    EXPECT_EQ(Text(2), "one");
+    EXPECT_EQ(Rating(2), 10);
+    Ans_SdfClose(&file, 0);
+    FreeImported();
 }
 
 TEST_F(SdfFile, ALeftOverSessionFileIsOfferedAtOpenAndMerged) {
