@@ -58,6 +58,7 @@
 #include "tiles/tile_stream.h"
 #include "tiles/txsty.h"
 #include "webgen/web_page.h"
+#include "webgen/web_rptpages.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -571,4 +572,6 @@ void StartupHooks_Install() {
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.
     Web_InstallPageHooks();
+    // The question groups of the online reports.
+    Web_InstallReportHooks();
 }
