@@ -267,7 +267,9 @@ int ReadLayout(SURVEY_DATA_FILE* f, void* window, QST_STORE** qstOut, DOC_LIST**
     if (!rc) {
         rc = Qst_ReadStore(io, scales, qstOut);
         if (rc == 3) rc = 112;
-        if (!rc && *qstOut) scales = nullptr; // the store keeps its scale list
+        // The store keeps the scale list once it links it, also when it was
+        // read only in part.
+        if (*qstOut && (*qstOut)->scales == scales) scales = nullptr;
     }
     note();
     if (!rc) {
