@@ -234,6 +234,43 @@ TEST_F(SdfFile, GarbageBetweenTwoRecordsIsOneDamagedSpot) {
     }
 }
 
+TEST_F(SdfFile, FormsBeyondTheIndexWindowAreFoundByScanningAgain) {
+    Begin();
+    Add("1", nullptr);
+    ASSERT_EQ(Ans_SdfClose(&file, 0), 0);
+    // Copies of the form's record (it holds no text position) for forms 1
+    // to 1300, form n rated 1 + n % 5, then form 3 once more rated 5.
+    const Bytes b = Read(sde);
+    const size_t first = size_t(pbase::LoadI32(&b[2 + 24]));
+    const size_t r = first + size_t(pbase::LoadI32(&b[first + 6]));
+    const size_t l = size_t(pbase::LoadI32(&b[r + 6]));
+    ASSERT_EQ(r + l, b.size());
+    Bytes out(b.begin(), b.begin() + long(r));
+    auto append = [&](int n, int rating) {
+        Bytes rec(b.begin() + long(r), b.end());
+        pbase::StoreI32(&rec[10], n);
+        pbase::StoreI16(&rec[22 + 36], int16_t(rating));
+        pbase::StoreU32(&rec[l - 4], Sum(rec, 0, l - 4));
+        out.insert(out.end(), rec.begin(), rec.end());
+    };
+    const int forms = 1300;
+    for (int n = 1; n <= forms; ++n)
+        append(n, 10 * (1 + n % 5));
+    append(3, 50);
+    Write(sde, out);
+    for (int type : {2, 1}) {
+        Reopen(type);
+        EXPECT_EQ(damaged, 0);
+        EXPECT_EQ(file->formCount, forms);
+        EXPECT_LE(file->index.size(), size_t(kSdfIndexCapacity));
+        // Up, across the window and back down.
+        for (int n : {1, 2, 3, 700, 1299, 1300, 999, 4, 640, 3})
+            EXPECT_EQ(Rating(n), n == 3 ? 50 : 10 * (1 + n % 5)) << n << " " << type;
+        Ans_SdfClose(&file, 0);
+        FreeImported();
+    }
+}
+
 TEST_F(SdfFile, ASessionFileOfOtherFormsIsRefusedAndOnlyAnEmptyOneIsErased) {
     Begin();
     ASSERT_EQ(Ans_SdfClose(&file, 1), 0);
