@@ -309,7 +309,8 @@ int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE**
     f->openType = openType;
     f->entries = -1;
     f->lastForm = -1;
-    gOpenType = openType;
+    // The open type names the session's file; an export beside it leaves it.
+    if (openType != 5 || !gSession) gOpenType = openType;
     int rc = 0;
     if (!pbase::FileExists(name)) rc = 15;
     if (!rc) {
@@ -383,14 +384,15 @@ int Ans_SdfClose(SURVEY_DATA_FILE** holder, int erase) {
     if (erase && !f->name.empty() && f->entries == 0 && !f->below && !f->above)
         pbase::DeleteFile(f->name);
     if (f->ownLayout) Ans_FreeDb(&f->layout);
+    // Without the session's file the answers come from the database again
+    // (mode 1).
     if (gSession == f) {
         gSession = nullptr;
         Ans_SetDataFileSource(nullptr, nullptr, 0);
     }
     delete f;
     *holder = nullptr;
-    gOpenType = 0;
-    Ans_SetSourceMode(1);
+    if (!gSession) gOpenType = 0;
     return 0;
 }
 

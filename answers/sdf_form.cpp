@@ -398,6 +398,7 @@ int Ans_SdfWriteForm(SURVEY_DATA_FILE* f) {
     pbase::StoreU16(head + 20, 0);
     int32_t n = pbase::LoadI32(f->head + 8);
     if (f->openType == 5) n = f->exportCounter + 1;
+    if (n == 0 || n < -1) return Fail(u, kSrcWrite, MVERR_DATA); // no form loaded
     pbase::StoreI32(head + 10, n);
     SetFlagWord(src, FlagWord(src) & ~kWorkingMark);
     const bool headerOnly = (FlagWord(src) & FORM_STATUS_MASK) != 0;
