@@ -361,7 +361,8 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
     // The forms of answer entry's file are read through its map while the
     // writer merges them; the file closes once the new file is in place.
     SURVEY_DATA_FILE* session = *Proj_GetSessionDataFile();
-    if (session && Ans_GetSourceMode() == 2 && Ans_SdfBeginMerge(session)) {
+    if (Ans_GetSourceMode() != 2) session = nullptr;
+    if (session && Ans_SdfBeginMerge(session)) {
         CloseAndDropTemp(ctx);
         return Leave(u, kSrcWriteFile);
     }
