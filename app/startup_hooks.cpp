@@ -18,6 +18,7 @@
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
+#include "answers/sdf.h"
 #include "project/doc.h"
 #include "render/scale_hooks.h"
 #include "project/docaccess.h"
@@ -565,6 +566,7 @@ void InstallReportHooks() {
 // notice ask it here.
 void InstallAnswerHooks() {
     Ans_InstallHooks();
+    Ans_InstallSdfHooks();
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
