@@ -155,7 +155,21 @@ bool In(const std::vector<int32_t>& v, int n) {
 void ScanStatuses() {
     gStatus = FormStatus{};
     gStatus.sourceCount = Ans_GetFormCount();
-    for (int n = 1; n <= gStatus.sourceCount; ++n) {
+    int n = 1;
+    // The database's forms, while the source reads them from it, straight
+    // from its header column: a deleted form reads as voided there.
+    const int mode = Ans_GetSourceMode();
+    const ANS_DB* db = Ans_ProjectDb();
+    const ANS_FLD* f = db && db->view ? Ans_GetFld(db, 0, 0) : nullptr;
+    if (f && (mode == 1 || (mode == 2 && !Ans_SdfChangesDbForms()))) {
+        const int w = Ans_FldWidth(f);
+        const int m = std::min(db->formCount, gStatus.sourceCount);
+        const int64_t at = f->colOffset, viewSize = int64_t(db->viewLast) - db->viewFirst + 1;
+        if (w >= 1 && w <= 4 && m > 0 && at >= db->viewFirst && at + int64_t(w) * m <= viewSize)
+            for (const uint8_t* cell = db->view + at; n <= m; ++n, cell += w)
+                if (cell[0] & FORM_STATUS_MASK) gStatus.voided.push_back(n);
+    }
+    for (; n <= gStatus.sourceCount; ++n) {
         const int s = Ans_GetFormStatus(n);
         if (s == 2) gStatus.deleted.push_back(n);
         if (s == 1) gStatus.voided.push_back(n);
@@ -360,17 +374,19 @@ int Ans_FormFieldWidth(const ANS_DB* db, int q, int p) {
 
 namespace {
 
-// Whether slot k's part p can be copied from the database's view, and
-// from which field.
-const ANS_FLD* CopySource(Writer& w, const ANS_FLD* f, int k, int p) {
+// The old field slot k's part p of the database's forms can be taken from
+// in the database's mapped view, or null when its forms must be read one by
+// one.
+const ANS_FLD* OldField(Writer& w, int k, int p) {
     ANS_DB* db = w.db;
     if (!db || !db->view || db->formCount <= 0 || w.mode == 6 || w.mode == 3) return nullptr;
     if (w.layout->formCount < db->formCount) return nullptr;
+    // The old forms are written in their order, none passed over.
+    if (!gStatus.deleted.empty() && gStatus.deleted.front() <= db->formCount) return nullptr;
     int old = k;
     if (w.mode == 2) {
         if (Ans_SdfChangesDbForms()) return nullptr;
     } else {
-        if (k == 0 && p == 2) return nullptr;
         if (k == 0 && p == 3 && Ans_DataRevision(db) < 2911) return nullptr;
         if (k == 0 && p == 0 && !w.renumber.empty()) return nullptr;
         // Unusable values of old data are repaired form by form.
@@ -382,12 +398,31 @@ const ANS_FLD* CopySource(Writer& w, const ANS_FLD* f, int k, int p) {
         }
     }
     const ANS_FLD* src = Ans_GetFld(db, old, p);
+    if (!src) return nullptr;
+    const int64_t at = src->colOffset, n = int64_t(Ans_FldWidth(src)) * db->formCount;
+    if (at < 0 || at + n > int64_t(db->viewLast) + 1) return nullptr;
+    return src;
+}
+
+// The old cell column a cell field copies in one block.
+const ANS_FLD* CopySource(Writer& w, const ANS_FLD* f, int k, int p) {
+    const ANS_FLD* src = OldField(w, k, p);
     if (!src || Ans_FldStorage(src) != ANS_STORE_CELLS || Ans_FldWidth(src) != Ans_FldWidth(f))
         return nullptr;
     if (k > 0 && Ans_FldKind(src) != Ans_FldKind(f)) return nullptr;
-    const int64_t at = src->colOffset, n = int64_t(Ans_FldWidth(f)) * db->formCount;
-    if (at < 0 || at + n > int64_t(db->viewLast) + 1) return nullptr;
     return src;
+}
+
+// The old column a long-text field takes its old forms' texts from: a long
+// text column, or a pool index column.
+const ANS_FLD* TextSource(Writer& w, const ANS_FLD* f, int k, int p) {
+    if (k == 0 || Ans_FldStorage(f) != ANS_STORE_LONG_TEXT) return nullptr;
+    const ANS_FLD* src = OldField(w, k, p);
+    if (!src || Ans_FldKind(src) != Ans_FldKind(f)) return nullptr;
+    const int st = Ans_FldStorage(src), width = Ans_FldWidth(src);
+    if (st == ANS_STORE_LONG_TEXT && width == 4) return src;
+    if (st == ANS_STORE_POOL_INDEX && width >= 1 && width <= 2) return src;
+    return nullptr;
 }
 
 int WriteCellCol(Writer& w, const ANS_FLD* f, int k, int p) {
@@ -469,11 +504,12 @@ int WriteCellCol(Writer& w, const ANS_FLD* f, int k, int p) {
 struct OffsetTable {
     int64_t next;
     std::vector<uint8_t> buf;
+    int block = kOffsetBlock;
     int Add(Out& out, int32_t offset) {
         uint8_t b[4];
         pbase::StoreI32(b, offset);
         buf.insert(buf.end(), b, b + 4);
-        return buf.size() >= size_t(4 * kOffsetBlock) ? Flush(out) : 0;
+        return buf.size() >= size_t(4 * block) ? Flush(out) : 0;
     }
     int Flush(Out& out) {
         if (buf.empty()) return 0;
@@ -486,6 +522,71 @@ struct OffsetTable {
         return rc;
     }
 };
+
+// The texts of the database's forms for a long-text field, from the old
+// column src: a long-text column's texts copied in runs as they lie (their
+// offsets moved by the run's shift), a pooled column's answers looked up
+// once per index. Stops before the first form whose text does not plainly
+// read (the form-by-form path reads it and reports it); *n is the last form
+// written.
+int CopyOldTexts(Writer& w, const ANS_FLD* src, int k, int p, OffsetTable& table, int* n) {
+    ANS_DB* db = w.db;
+    const int m = db->formCount, width = Ans_FldWidth(src);
+    const bool pooled = Ans_FldStorage(src) != ANS_STORE_LONG_TEXT;
+    const uint8_t* view = db->view;
+    const int64_t viewSize = int64_t(db->viewLast) - db->viewFirst + 1;
+    const uint8_t* col = view + src->colOffset;
+    // Pooled: per cell value, -1 not looked up, else an index into texts
+    // (0 for none).
+    std::vector<int32_t> known(pooled ? size_t(1) << (8 * width) : 0, -1);
+    std::vector<std::string> texts(pooled ? 1 : 0);
+    int64_t runFrom = 0, runTo = 0; // old bytes not yet written
+    auto flushRun = [&]() {
+        const int rc = w.out.Write(view + runFrom, runTo - runFrom);
+        runFrom = runTo = 0;
+        return rc;
+    };
+    auto voided = std::lower_bound(gStatus.voided.begin(), gStatus.voided.end(), 1);
+    int rc = 0;
+    table.block = 1 << 14;
+    for (int i = 1; i <= m && !rc; ++i) {
+        const uint8_t* cell = col + int64_t(width) * (i - 1);
+        int32_t offset = 0;
+        if (voided != gStatus.voided.end() && *voided == i) {
+            ++voided;
+        } else if (pooled) {
+            const uint32_t key = width == 1 ? cell[0] : pbase::LoadU16(cell);
+            if (known[key] < 0) {
+                const char* text = nullptr;
+                if (AnswerText(k, p, i, &text) || Pending(w.u)) break;
+                known[key] = text ? int32_t(texts.size()) : 0;
+                if (text) texts.emplace_back(text);
+            }
+            if (known[key] > 0) {
+                const std::string& t = texts[size_t(known[key])];
+                offset = int32_t(w.out.Pos());
+                rc = w.out.Write(t.c_str(), int64_t(t.size()) + 1);
+            }
+        } else if (const int32_t at = pbase::LoadI32(cell)) {
+            if (at < db->viewFirst || at >= viewSize) break;
+            const void* end = std::memchr(view + at, 0, size_t(viewSize - at));
+            if (!end) break;
+            const int64_t len = static_cast<const uint8_t*>(end) - (view + at);
+            if (len > 0) {
+                if (at != runTo && runTo > runFrom) rc = flushRun();
+                if (runTo == runFrom) runFrom = runTo = at;
+                offset = int32_t(w.out.Pos() + (at - runFrom));
+                runTo = at + len + 1;
+            }
+        }
+        if (!rc) rc = table.Add(w.out, offset);
+        if (!rc) *n = i;
+    }
+    if (!rc && runTo > runFrom) rc = flushRun();
+    if (!rc) rc = table.Flush(w.out);
+    table.block = kOffsetBlock;
+    return rc;
+}
 
 int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* pool) {
     MORVELL_UTIL* u = w.u;
@@ -511,6 +612,11 @@ int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* poo
     if (rc) return rc;
     OffsetTable table{c, {}};
     int n = 0, written = 0, bumped = 0;
+    if (const ANS_FLD* src = pool ? nullptr : TextSource(w, f, k, p)) {
+        if ((rc = CopyOldTexts(w, src, k, p, table, &n))) return rc;
+        written = n;
+        Bump(w.progress, n / kFormsPerBump);
+    }
     while (written < total) {
         if ((rc = Ans_NextWriteForm(&n, &written, 0, nullptr))) return rc;
         if (n > gStatus.sourceCount) return Fail(u, kSrcTextCol, MVERR_DATA);

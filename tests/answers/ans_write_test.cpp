@@ -21,7 +21,8 @@ protected:
 
     // Writes the section at file offset at of a new file; the bytes from
     // there on.
-    Bytes WriteAt(int withoutForms, int64_t at, int* rc) {
+    // Without copies every column is written form by form.
+    Bytes WriteAt(int withoutForms, int64_t at, int* rc, bool copies = true) {
         const std::string path = Path("out.bin");
         {
             pbase::File f;
@@ -33,7 +34,7 @@ protected:
         RCD_FILE rf{};
         Proj_RcdFileInitWrite(&rf, h, path.c_str());
         mu.SetFilePos(h, at);
-        *rc = Ans_WriteDb(Ans_ProjectDb(), &rf, withoutForms);
+        *rc = Ans_WriteDb(copies ? Ans_ProjectDb() : nullptr, &rf, withoutForms);
         ClearErrors();
         Proj_RcdFileCloseWrite(&rf);
         if (at > 1000) return {};
@@ -173,6 +174,58 @@ TEST_F(AnsWrite, PooledAnswersAreFoundTrimmedAndCutAsTheyWereCollected) {
     int rc = 0;
     WriteAt(0, kLead, &rc);
     EXPECT_EQ(rc, 0xD011);
+}
+
+TEST_F(AnsWrite, OldColumnsTakenFromTheViewWriteTheBytesOfAFormByFormWrite) {
+    AddTwoQuestions();
+    // Four forms, the second voided; the written column as it may lie.
+    const auto sharedTexts = [](int32_t at) {
+        const int32_t first = at + 16, second = first + 6;
+        Bytes b;
+        for (int32_t o : {second, first, second, first + 2})
+            PutU32(b, uint32_t(o));
+        PutText(b, "first", 6);
+        PutText(b, "second", 7);
+        return b;
+    };
+    const auto pastTheEnd = [](int32_t at) {
+        Bytes b;
+        for (int32_t o : {at + 16, 0, 0x7FFFFF00, 0})
+            PutU32(b, uint32_t(o));
+        PutText(b, "x", 2);
+        return b;
+    };
+    const uint16_t longText = FldFlags(4, ANS_STORE_LONG_TEXT, 0, SC_WRITTEN);
+    const struct {
+        const char* name;
+        ColSpec written;
+        bool fails;
+    } cases[] = {
+        {"texts in order, an empty one and a voided form's",
+         LongTexts(int16_t(two.written), 0, {"one", "two", "", "three"}), false},
+        {"texts shared and out of order", {longText, int16_t(two.written), sharedTexts}, false},
+        {"pool indexes", PoolIndexes(int16_t(two.written), 0, {"a", "b"}, {2, 1, 0, 2}), false},
+        {"a text past the section", {longText, int16_t(two.written), pastTheEnd}, true},
+    };
+    DATETIME_ANS when{};
+    Scale_SetDate(&when, 15, 12, 2026);
+    Bytes ratings;
+    for (int16_t v : {int16_t(40), int16_t(-30), int16_t(0xEFFF), int16_t(70)})
+        PutU16(ratings, uint16_t(v));
+    for (const auto& c : cases) {
+        std::vector<ColSpec> cols =
+            HeaderCols({0x10, 0x11, 0x10, 0x10}, {"ann", "bob", "", "cy"},
+                       {when, when, when, when}, {"a1", "a2", "a3", "a4"});
+        cols.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), ratings));
+        cols.push_back(c.written);
+        ASSERT_EQ(Load(AnsSection(kLead, 4, {0, 4, 5}, cols)), 0) << c.name;
+        int copied = -1, rewritten = -1;
+        const Bytes a = WriteAt(0, kLead, &copied);
+        const Bytes b = WriteAt(0, kLead, &rewritten, false);
+        EXPECT_EQ(copied, rewritten) << c.name;
+        EXPECT_EQ(copied != 0, c.fails) << c.name;
+        if (!c.fails) EXPECT_EQ(a, b) << c.name;
+    }
 }
 
 TEST_F(AnsWrite, ASectionPastTheReachOfItsOffsetsIsRefused) {
