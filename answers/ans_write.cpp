@@ -70,9 +70,8 @@ const void* LoadPtr(const void* value) {
 // file position, and refuses any position the 32-bit offsets cannot reach.
 class Out {
 public:
-    Out(MORVELL_UTIL* u, MV_HFILE h) : u_(u), h_(h), pos_(MORVELL_UTIL::FileGetPos(h)) {
-        buf_.reserve(kBuf);
-    }
+    Out(MORVELL_UTIL* u, MV_HFILE h)
+        : u_(u), h_(h), pos_(MORVELL_UTIL::FileGetPos(h)), buf_(kBuf) {}
     int64_t Pos() const { return pos_; }
     uint32_t sum = 0;
 
@@ -80,8 +79,10 @@ public:
         if (n <= 0) return 0;
         if (pos_ + n > kMaxOffset) return MVERR_LIMIT;
         auto* b = static_cast<const uint8_t*>(data);
+        uint32_t s = 0;
         for (int64_t i = 0; i < n; ++i)
-            sum += b[i];
+            s += b[i];
+        sum += s;
         pos_ += n;
         if (n >= int64_t(kBuf)) {
             if (int rc = Flush()) return rc;
@@ -93,9 +94,10 @@ public:
             }
             return 0;
         }
-        if (buf_.size() + size_t(n) > kBuf)
+        if (used_ + size_t(n) > kBuf)
             if (int rc = Flush()) return rc;
-        buf_.insert(buf_.end(), b, b + n);
+        std::memcpy(buf_.data() + used_, b, size_t(n));
+        used_ += size_t(n);
         return 0;
     }
     int Seek(int64_t pos) {
@@ -105,9 +107,9 @@ public:
         return u_->SetFilePos(h_, pos);
     }
     int Flush() {
-        if (buf_.empty()) return 0;
-        const int rc = u_->BlockWrite(h_, int32_t(buf_.size()), buf_.data(), nullptr);
-        buf_.clear();
+        if (!used_) return 0;
+        const int rc = u_->BlockWrite(h_, int32_t(used_), buf_.data(), nullptr);
+        used_ = 0;
         return rc;
     }
     // The checksum, not itself summed.
@@ -126,6 +128,7 @@ private:
     MV_HFILE h_;
     int64_t pos_;
     std::vector<uint8_t> buf_;
+    size_t used_ = 0;
 };
 
 // The state of one section write.
@@ -505,19 +508,20 @@ struct OffsetTable {
     int64_t next;
     std::vector<uint8_t> buf;
     int block = kOffsetBlock;
+    size_t used = 0;
     int Add(Out& out, int32_t offset) {
-        uint8_t b[4];
-        pbase::StoreI32(b, offset);
-        buf.insert(buf.end(), b, b + 4);
-        return buf.size() >= size_t(4 * block) ? Flush(out) : 0;
+        if (buf.size() < size_t(4 * block)) buf.resize(size_t(4 * block));
+        pbase::StoreI32(&buf[used], offset);
+        used += 4;
+        return used >= size_t(4 * block) ? Flush(out) : 0;
     }
     int Flush(Out& out) {
-        if (buf.empty()) return 0;
+        if (!used) return 0;
         const int64_t back = out.Pos();
         int rc = out.Seek(next);
-        if (!rc) rc = out.Write(buf.data(), int64_t(buf.size()));
-        next += int64_t(buf.size());
-        buf.clear();
+        if (!rc) rc = out.Write(buf.data(), int64_t(used));
+        next += int64_t(used);
+        used = 0;
         if (!rc) rc = out.Seek(back);
         return rc;
     }

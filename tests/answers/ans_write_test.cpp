@@ -224,7 +224,9 @@ TEST_F(AnsWrite, OldColumnsTakenFromTheViewWriteTheBytesOfAFormByFormWrite) {
         const Bytes b = WriteAt(0, kLead, &rewritten, false);
         EXPECT_EQ(copied, rewritten) << c.name;
         EXPECT_EQ(copied != 0, c.fails) << c.name;
-        if (!c.fails) EXPECT_EQ(a, b) << c.name;
+        if (!c.fails) {
+            EXPECT_EQ(a, b) << c.name;
+        }
     }
 }
 
