@@ -9,6 +9,7 @@
 #include "answers/ans_db.h"
 #include "answers/sdf.h"
 #include "platform/base/codec.h"
+#include "platform/base/mapping.h"
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/projchange.h"
@@ -131,6 +132,64 @@ private:
     size_t used_ = 0;
 };
 
+// The database's old bytes, read from its file a window at a time: the
+// pages of its mapping cost a fault each when first touched, which makes a
+// pass over a large section through the mapping many times slower than
+// reading it. Falls back to the mapping where a read fails.
+class OldBytes {
+public:
+    explicit OldBytes(const ANS_DB* db) : db_(db) {}
+    // n bytes at file offset at, which the caller has checked lie in the
+    // view; valid until the next call.
+    const uint8_t* Span(int64_t at, int64_t n) {
+        if (at >= from_ && at + n <= to_) return buf_.data() + (at - from_);
+        const int64_t size = int64_t(db_->viewLast) + 1;
+        const int64_t len = std::min(std::max<int64_t>(n, kWindow), size - at);
+        if (!db_->mapping || n > kWindow || len < n) return db_->view + at;
+        buf_.resize(size_t(kWindow));
+        if (!db_->mapping->ReadAt(at, buf_.data(), size_t(len))) {
+            from_ = to_ = 0;
+            return db_->view + at;
+        }
+        from_ = at;
+        to_ = at + len;
+        return buf_.data();
+    }
+    // Where the zero ending a text at file offset at lies, or -1 when none
+    // ends it inside the view.
+    int64_t TextEnd(int64_t at) {
+        const int64_t size = int64_t(db_->viewLast) + 1;
+        if (at >= from_ && at < to_) {
+            const uint8_t* p = buf_.data() + (at - from_);
+            if (const void* z = std::memchr(p, 0, size_t(to_ - at)))
+                return at + (static_cast<const uint8_t*>(z) - p);
+        }
+        const int64_t n = std::min<int64_t>(kWindow, size - at);
+        const uint8_t* p = Span(at, n);
+        if (const void* z = std::memchr(p, 0, size_t(n)))
+            return at + (static_cast<const uint8_t*>(z) - p);
+        if (n == size - at) return -1;
+        const void* z = std::memchr(db_->view + at, 0, size_t(size - at));
+        return z ? static_cast<const uint8_t*>(z) - db_->view : -1;
+    }
+    // Writes n old bytes at file offset at.
+    int CopyTo(Out& out, int64_t at, int64_t n) {
+        while (n > 0) {
+            const int64_t chunk = std::min<int64_t>(n, kWindow);
+            if (int rc = out.Write(Span(at, chunk), chunk)) return rc;
+            at += chunk;
+            n -= chunk;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr int64_t kWindow = 1 << 20;
+    const ANS_DB* db_;
+    std::vector<uint8_t> buf_;
+    int64_t from_ = 0, to_ = 0;
+};
+
 // The state of one section write.
 struct Writer {
     MORVELL_UTIL* u;
@@ -169,8 +228,12 @@ void ScanStatuses() {
         const int m = std::min(db->formCount, gStatus.sourceCount);
         const int64_t at = f->colOffset, viewSize = int64_t(db->viewLast) - db->viewFirst + 1;
         if (w >= 1 && w <= 4 && m > 0 && at >= db->viewFirst && at + int64_t(w) * m <= viewSize)
-            for (const uint8_t* cell = db->view + at; n <= m; ++n, cell += w)
-                if (cell[0] & FORM_STATUS_MASK) gStatus.voided.push_back(n);
+        {
+            OldBytes old(db);
+            for (; n <= m; ++n)
+                if (old.Span(at + int64_t(w) * (n - 1), w)[0] & FORM_STATUS_MASK)
+                    gStatus.voided.push_back(n);
+        }
     }
     for (; n <= gStatus.sourceCount; ++n) {
         const int s = Ans_GetFormStatus(n);
@@ -441,20 +504,21 @@ int WriteCellCol(Writer& w, const ANS_FLD* f, int k, int p) {
         // The cells in runs between the voided forms, whose question cells
         // are written empty whatever the old column holds.
         const int m = w.db->formCount;
-        const uint8_t* col = w.db->view + src->colOffset;
+        const int64_t col = src->colOffset;
+        OldBytes old(w.db);
         int from = 1;
         uint8_t empty[kAnsValueSize] = {};
         if (sc) Scale_ClearAnsValue(sc, empty, 0);
         auto it = std::lower_bound(gStatus.voided.begin(), gStatus.voided.end(), 1);
         for (; k > 0 && it != gStatus.voided.end() && *it <= m; ++it) {
-            if (int rc =
-                    w.out.Write(col + int64_t(width) * (from - 1), int64_t(width) * (*it - from)))
+            if (int rc = old.CopyTo(w.out, col + int64_t(width) * (from - 1),
+                                    int64_t(width) * (*it - from)))
                 return rc;
             if (int rc = w.out.Write(empty, width)) return rc;
             from = *it + 1;
         }
-        if (int rc =
-                w.out.Write(col + int64_t(width) * (from - 1), int64_t(width) * (m + 1 - from)))
+        if (int rc = old.CopyTo(w.out, col + int64_t(width) * (from - 1),
+                                int64_t(width) * (m + 1 - from)))
             return rc;
         n = written = m;
         Bump(w.progress, m / kFormsPerBump);
@@ -537,16 +601,16 @@ int CopyOldTexts(Writer& w, const ANS_FLD* src, int k, int p, OffsetTable& table
     ANS_DB* db = w.db;
     const int m = db->formCount, width = Ans_FldWidth(src);
     const bool pooled = Ans_FldStorage(src) != ANS_STORE_LONG_TEXT;
-    const uint8_t* view = db->view;
     const int64_t viewSize = int64_t(db->viewLast) - db->viewFirst + 1;
-    const uint8_t* col = view + src->colOffset;
+    const int64_t col = src->colOffset;
+    OldBytes cells(db), bytes(db);
     // Pooled: per cell value, -1 not looked up, else an index into texts
     // (0 for none).
     std::vector<int32_t> known(pooled ? size_t(1) << (8 * width) : 0, -1);
     std::vector<std::string> texts(pooled ? 1 : 0);
     int64_t runFrom = 0, runTo = 0; // old bytes not yet written
     auto flushRun = [&]() {
-        const int rc = w.out.Write(view + runFrom, runTo - runFrom);
+        const int rc = bytes.CopyTo(w.out, runFrom, runTo - runFrom);
         runFrom = runTo = 0;
         return rc;
     };
@@ -554,7 +618,7 @@ int CopyOldTexts(Writer& w, const ANS_FLD* src, int k, int p, OffsetTable& table
     int rc = 0;
     table.block = 1 << 14;
     for (int i = 1; i <= m && !rc; ++i) {
-        const uint8_t* cell = col + int64_t(width) * (i - 1);
+        const uint8_t* cell = cells.Span(col + int64_t(width) * (i - 1), width);
         int32_t offset = 0;
         if (voided != gStatus.voided.end() && *voided == i) {
             ++voided;
@@ -573,9 +637,9 @@ int CopyOldTexts(Writer& w, const ANS_FLD* src, int k, int p, OffsetTable& table
             }
         } else if (const int32_t at = pbase::LoadI32(cell)) {
             if (at < db->viewFirst || at >= viewSize) break;
-            const void* end = std::memchr(view + at, 0, size_t(viewSize - at));
-            if (!end) break;
-            const int64_t len = static_cast<const uint8_t*>(end) - (view + at);
+            const int64_t end = bytes.TextEnd(at);
+            if (end < 0) break;
+            const int64_t len = end - at;
             if (len > 0) {
                 if (at != runTo && runTo > runFrom) rc = flushRun();
                 if (runTo == runFrom) runFrom = runTo = at;

@@ -319,6 +319,9 @@ bool WriteProject(Bench& b, const std::string& saved) {
     o.f.Write(tail, 4);
     o.f.Seek(1);
     o.f.Write(hdr, sizeof hdr);
+    // On disk before anything is measured, so that its writeback does not
+    // hold up whichever measure writes first.
+    o.f.Flush();
     o.f.Close();
     return true;
 }
@@ -578,7 +581,9 @@ int WriteSection(Bench& b) {
     RCD_FILE rf{};
     Proj_RcdFileInitWrite(&rf, h, out.c_str());
     const int rc = Ans_WriteDb(Ans_ProjectDb(), &rf, 0);
-    Proj_RcdFileCloseWrite(&rf);
+    // Closed without the save's flush to disk, which the plain copy it is
+    // measured against does not do either.
+    Proj_RcdFileClose(&rf);
     return rc;
 }
 

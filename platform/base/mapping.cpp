@@ -73,6 +73,20 @@ bool MappedFile::MapFd(int fd) {
     return true;
 }
 
+bool MappedFile::ReadAt(int64_t offset, void* out, size_t n) const {
+    if (fd_ < 0 || offset < 0 || offset > int64_t(size_) || n > size_ - size_t(offset)) return false;
+    auto* b = static_cast<uint8_t*>(out);
+    while (n > 0) {
+        const ssize_t got = ::pread(fd_, b, n, off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        b += got;
+        offset += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+
 void MappedFile::Close() {
     if (data_) ::munmap(const_cast<uint8_t*>(data_), size_);
     if (fd_ >= 0) ::close(fd_);

@@ -27,6 +27,9 @@ public:
     bool IsOpen() const { return open_; }
     const uint8_t* Data() const { return data_; }
     size_t Size() const { return size_; }
+    // Reads n bytes of the mapped file at offset with a plain read, leaving
+    // the mapping's pages untouched: false unless all of them were read.
+    bool ReadAt(int64_t offset, void* out, size_t n) const;
     // True when the file on disk no longer has the size it was mapped with.
     bool SizeChanged() const;
 
