@@ -319,9 +319,6 @@ bool WriteProject(Bench& b, const std::string& saved) {
     o.f.Write(tail, 4);
     o.f.Seek(1);
     o.f.Write(hdr, sizeof hdr);
-    // On disk before anything is measured, so that its writeback does not
-    // hold up whichever measure writes first.
-    o.f.Flush();
     o.f.Close();
     return true;
 }
