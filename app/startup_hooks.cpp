@@ -47,6 +47,8 @@
 #include "project/pagearr.h"
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
+#include "render/view_zoom.h"
+#include "util/paint.h"
 #include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
@@ -361,7 +363,46 @@ void InstallTileHooks() {
         DOCUMENT* d = Doc(doc);
         return d && d->viewWnd && (d->viewFlags & DOC_VIEW_READY);
     };
+    // The view's hot frame, its page arrangement and invalidation come from
+    // the zoom geometry.
+    v.hotFrameWd = [] { return GDIx_nHotFrameWd; };
+    v.hotFrameHt = [] { return GDIx_nHotFrameHt; };
+    v.pageRectToView = [](int doc, int32_t page, TILE_RECT* r) {
+        DOCUMENT* d = Doc(doc);
+        if (!d || !r) return;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        Doc_PageBoxToView(d, &left, &top, &right, &bottom, page, r->left, r->top, r->right,
+                          r->bottom);
+        *r = TILE_RECT{left, top, right, bottom};
+    };
+    v.invalidateRect = [](int doc, const TILE_RECT* r) {
+        DOCUMENT* d = Doc(doc);
+        if (!d || !r) return;
+        const DOC_VIEW_RECT view{r->left, r->top, r->right, r->bottom};
+        View_InvalidateDocRect(d, nullptr, &view);
+    };
     Tile_SetViewHooks(&v);
+    TILE_PROP_HOOKS props = Tile_PropHooks();
+    props.viewScale = [](int doc, int* x, int* y) {
+        DOCUMENT* d = Doc(doc);
+        if (!d || !d->viewWnd || d->xDiv < 1 || d->yDiv < 1) return false;
+        *x = d->xDiv;
+        *y = d->yDiv;
+        return true;
+    };
+    props.hotFrameWd = [] { return GDIx_nHotFrameWd; };
+    Tile_SetPropHooks(&props);
+    // The document operations reach the zoom geometry: the origin, the page
+    // arrangement and the hot frame; the rest keeps what is installed.
+    DOC_FORMAT_HOOKS fh = DocFmt_Hooks();
+    fh.updateOrigin = View_UpdateOrigin;
+    fh.pageRectToView = View_PageRectToScroll;
+    fh.hotFrameWidth = [] { return GDIx_nHotFrameWd; };
+    fh.hotFrameHeight = [] { return GDIx_nHotFrameHt; };
+    fh.invalidateView = [](DOCUMENT* d, int, const DOC_VIEW_RECT*) {
+        if (d && d->viewWnd) static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
+    };
+    DocFmt_SetHooks(&fh);
     TILE_LAYOUT_HOOKS lay{};
     lay.pieceRect = [](int doc, int piece, const TILE_REF* ref, TILE_POS* out) {
         return Doc_TilePieceRect(Doc(doc), piece, out, ref, nullptr);
