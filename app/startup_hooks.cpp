@@ -43,6 +43,7 @@
 #include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
 #include "render/pagefurn.h"
+#include "render/screen_style.h"
 #include "render/qstnr_flow.h"
 #include "project/pagearr.h"
 #include "render/pic_clip.h"
@@ -175,6 +176,11 @@ void InstallProjectFileHooks() {
 // scroll bars come with the view. The formatting driver lays the documents
 // out and refreshes the object tree after each run.
 void InstallFormatHooks() {
+    // Answer boxes of web questionnaires show in the driver's fixed-pitch
+    // screen style.
+    SCALE_PAINT_LOOKUPS lk = Scale_PaintLookups();
+    lk.fixedPitchStyle = Scr_FixedStyle;
+    Scale_SetPaintLookups(&lk);
     DOC_FORMAT_HOOKS f = DocFmt_Hooks();
     f.formatDocs = Fmt_RunFormatDocs;
     f.invalidateView = [](DOCUMENT* d, int, const DOC_VIEW_RECT*) {

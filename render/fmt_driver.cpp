@@ -22,6 +22,10 @@
 #include "questionnaire/qst_anspos.h"
 #include "questionnaire/qst_store.h"
 #include "render/gfx_layout.h"
+#include "render/screen_geom.h"
+#include "render/screen_style.h"
+#include "render/view_zoom.h"
+#include "platform/base/codec.h"
 #include "render/pagefurn.h"
 #include "render/qstnr_flow.h"
 #include "render/render_util.h"
@@ -113,10 +117,6 @@ void MarkVarTiles(TILE_LIST* list, const DOCUMENT* d) {
     }
 }
 
-DOC_PAGE_SIZE PageSize(const DOCUMENT* d) {
-    return DOC_PAGE_SIZE{d->paperWidth, d->paperHeight};
-}
-
 // The laid-out extent of every page: the page itself widened and deepened by
 // what lies on it.
 void BuildExtents(DOCUMENT* d, bool* changed) {
@@ -126,7 +126,18 @@ void BuildExtents(DOCUMENT* d, bool* changed) {
         d->pageLayout = FreeBlk(u, d->pageLayout);
         return;
     }
-    std::vector<DOC_PAGE_SIZE> ext(size_t(pages), PageSize(d));
+    struct PAGE_INFO {
+        int left, foot;
+    };
+    std::vector<DOC_PAGE_SIZE> ext(static_cast<size_t>(pages));
+    std::vector<PAGE_INFO> info(static_cast<size_t>(pages));
+    for (int page = 1; page <= pages; ++page) {
+        int w = 0, h = 0, left = 0, foot = 0;
+        Doc_GetPageSize(d, &w, &h, page, &left, &foot);
+        ext[size_t(page - 1)] = DOC_PAGE_SIZE{w, h};
+        info[size_t(page - 1)] = PAGE_INFO{left, foot};
+    }
+    if (Pending(u)) return;
     TILE_LIST* pg = d->pageGraphics;
     for (int n = 1; pg && n <= pg->count; ++n) {
         TILE_REF t;
@@ -136,27 +147,42 @@ void BuildExtents(DOCUMENT* d, bool* changed) {
         for (int page = 1; page <= pages; ++page) {
             if (!IsTileOnPage(p.page, page)) continue;
             DOC_PAGE_SIZE& e = ext[size_t(page - 1)];
-            e.width = std::max(e.width, p.right);
-            e.height = std::max(e.height, p.bottom);
+            e.width = std::max(e.width, p.right + info[size_t(page - 1)].left);
+            e.height = std::max(e.height, p.bottom + info[size_t(page - 1)].foot);
         }
     }
     const bool screen = IsScreen(d);
     TILE_LIST* body = d->body;
-    for (int n = 1; body && n <= body->count; ++n) {
-        TILE_REF t;
-        Tile_GetRef(body, &t, n, nullptr);
-        TILE_POS p{};
-        if (t.qhead) {
-            p = t.qhead->pos;
-        } else if (t.rhead) {
-            if (!Doc_TilePieceRect(d, 0, &p, &t, nullptr)) continue;
-        } else {
-            continue;
+    const PAGE_LIST* pl = Doc_GetPageList(d);
+    if (pl) {
+        for (int page = 1; page <= std::min(pages, int(pl->pages)); ++page) {
+            const PAGE_ENTRY* e = PageList_GetPage(pl, page);
+            DOC_PAGE_SIZE& x = ext[size_t(page - 1)];
+            for (int n = e ? e->firstTile : 0; e && n < e->firstTile + e->tileCount; ++n) {
+                TILE_REF t;
+                Tile_GetRef(body, &t, n, nullptr);
+                if (t.qhead) x.width = std::max(x.width, t.qhead->pos.right);
+            }
+            if (const uint8_t* c = PageList_GetPageCell(pl, page, 2))
+                x.height = pbase::LoadI32(c + 12) + 1080;
         }
-        if (p.page < 1 || p.page > pages) continue;
-        DOC_PAGE_SIZE& e = ext[size_t(p.page - 1)];
-        e.width = std::max(e.width, p.right);
-        if (screen) e.height = std::max(e.height, p.bottom);
+    } else {
+        for (int n = 1; body && n <= body->count; ++n) {
+            TILE_REF t;
+            Tile_GetRef(body, &t, n, nullptr);
+            TILE_POS p{};
+            if (t.qhead) {
+                p = t.qhead->pos;
+            } else if (t.rhead) {
+                if (!Doc_TilePieceRect(d, 0, &p, &t, nullptr)) continue;
+            } else {
+                continue;
+            }
+            if (p.page < 1 || p.page > pages) continue;
+            DOC_PAGE_SIZE& e = ext[size_t(p.page - 1)];
+            e.width = std::max(e.width, p.right);
+            if (screen) e.height = std::max(e.height, p.bottom + info[size_t(p.page - 1)].foot);
+        }
     }
     const long bytes = long(ext.size() * sizeof(DOC_PAGE_SIZE));
     auto* old = static_cast<DOC_PAGE_SIZE*>(d->pageLayout);
@@ -185,6 +211,21 @@ void NoteLastPageQsts(DOCUMENT* d) {
         holds = t.grid || t.qst || t.qstBoxes;
     }
     if (holds) w->flagsA |= kWebLastPageQsts;
+}
+
+// The painter and its device context go back also after an error: the
+// error stack is set aside while they do and then put back as it was.
+void ReleasePainter(MORVELL_UTIL* u, PRINTPAINT* painter, HDC* dc) {
+    std::vector<std::pair<uint16_t, uint16_t>> kept;
+    // Depth 0 is the top entry, -1 the one below it: bottom first.
+    for (int depth = 1 - u->ErrStat_HowMany(); depth <= 0; ++depth)
+        kept.emplace_back(u->ErrStat_GetSrc(depth), u->ErrStat_GetErr(depth));
+    if (!kept.empty()) u->ErrStat_Clear(3);
+    painter->EndJob();
+    u->m_HdcTrack.ReleaseDelete(nullptr, dc, 0);
+    if (!kept.empty()) u->ErrStat_Clear(3);
+    for (const auto& e : kept)
+        u->_ErrStat_report(e.first, e.second);
 }
 
 int DocNumber(DOC_LIST* l, const DOCUMENT* d) {
@@ -282,12 +323,12 @@ int Doc_GetPrintPageCount(DOCUMENT* d) {
     if (IsWeb(d)) {
         const WEB_SETTINGS* w = d->qstnr->web;
         if (!(w->flagsA & kWebPrintedPages)) return Fail(u, kSrcPrintPages, 0xD011), 0;
-        return w->breakCount;
+        return w->printedPages;
     }
     if (IsKiosk(d)) {
         const KIOSK_SETTINGS* k = d->qstnr->kiosk;
         if (!(k->flagsB & KIOSK_B_LAID_OUT)) return Fail(u, kSrcPrintPages, 0xD011), 0;
-        return k->breakCount;
+        return k->printedPages;
     }
     return d->pageCount;
 }
@@ -376,7 +417,10 @@ void Fmt_RunDocs(DOC_LIST* l, DOC_BITSET* bits) {
         l->state &= uint16_t(~DOCLIST_STATE_FORMAT_AGAIN);
         for (int i = 1; i <= l->count && !Pending(u); ++i) {
             DOCUMENT* d = Proj_GetDoc(l, i);
-            if (!d || !DocBits_Test(*bits, i)) continue;
+            if (!d) continue;
+            if (IsKiosk(d)) Kiosk_LayoutFrame(d->qstnr->kiosk, d);
+            if (Pending(u)) break;
+            if (!DocBits_Test(*bits, i)) continue;
             const int step =
                 Doc_Kind(d) == DOC_RPT && gReport.currentStep ? gReport.currentStep(d) : 0;
             CFmtProgress::ShowDocument(progress, i, step);
@@ -384,7 +428,13 @@ void Fmt_RunDocs(DOC_LIST* l, DOC_BITSET* bits) {
             const bool changed = Fmt_FormatDoc(d, !live);
             if (Pending(u)) break;
             if (live && (changed || (d->viewFlags & DOC_VIEW_REZOOM))) {
-                d->viewFlags &= uint16_t(~DOC_VIEW_REZOOM);
+                if (d->viewFlags & DOC_VIEW_REZOOM) {
+                    View_ApplyZoom(d, d->zoom);
+                    d->viewFlags &= uint16_t(~DOC_VIEW_REZOOM);
+                } else {
+                    View_SetScrollRange(d, nullptr, 0);
+                }
+                if (Pending(u)) break;
                 View_InvalidateDoc(d, i, nullptr);
             }
         }
@@ -424,6 +474,12 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
     PRINTPAINT painter;
     painter.InitializeFormat(dc, &d->faces, d->xDiv > 0 ? d->xDiv : 15, d->yDiv > 0 ? d->yDiv : 15,
                              paged ? 1 : 0);
+    // Screen documents measure their furniture in the program's screen
+    // text styles (made on first use).
+    if (IsScreen(d)) {
+        Scr_SelectTextStyle(&painter);
+        if (IsWeb(d)) Scr_FixedStyle();
+    }
     int* inv = nullptr;
     int invalidated = 0;
     if (!noInvalidate) inv = &invalidated;
@@ -472,6 +528,7 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
                 if (IsKiosk(d)) d->qstnr->kiosk->flagsB &= ~KIOSK_B_LAID_OUT;
                 if (IsWeb(d)) d->qstnr->web->flagsA &= ~kWebPrintedPages;
                 pages = Qstnr_Paginate(d->body, &painter, 0, doc, inv);
+                if (paged && !Pending(u)) WebPage_LayoutCells(d);
             } else if (gReport.paginate) {
                 pages = gReport.paginate(d, doc, &painter, inv);
             }
@@ -490,14 +547,16 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
                 d->pageCount = int16_t(need);
                 changed = true;
             }
-            if (IsKiosk(d)) changed = true;
+            if (IsKiosk(d)) {
+                Kiosk_BuildScreenList(d->qstnr->kiosk, d);
+                changed = true;
+            }
             if (IsWeb(d) && !paged) NoteLastPageQsts(d);
         }
         BuildExtents(d, &changed);
     } while (false);
     if (rpt && gReport.reportOnEnd) gReport.reportOnEnd(d, doc);
-    painter.EndJob();
-    u->m_HdcTrack.ReleaseDelete(nullptr, &dc, 0);
+    ReleasePainter(u, &painter, &dc);
     if (Pending(u)) return Leave(u, kSrcFormatDoc), false;
     return changed;
 }

@@ -15,6 +15,7 @@
 #include "render/pagefurn.h"
 #include "render/qst_tilelayout.h"
 #include "render/render_util.h"
+#include "render/web_furniture.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
@@ -92,14 +93,32 @@ struct PAGE_GEOM {
 
 int32_t WebHeaderHeight(const DOCUMENT* d) {
     const WEB_SETTINGS* w = Doc_WebSettings(d);
-    return w && w->header ? w->header->bandHeight : 0;
+    if (!w || !w->header) return 0;
+    WEBHF_GEOM g{};
+    WebHF_GetGeom(w->header, &g);
+    return g.total;
+}
+
+// The kiosk frame's margins (laid out by Kiosk_LayoutFrame): top, bottom,
+// left, right, then the border.
+int32_t KTop(const KIOSK_SETTINGS* k) {
+    return k->value24[0];
+}
+int32_t KLeft(const KIOSK_SETTINGS* k) {
+    return k->value24[2];
+}
+int32_t KRight(const KIOSK_SETTINGS* k) {
+    return k->value24[3];
+}
+int32_t KBorder(const KIOSK_SETTINGS* k) {
+    return k->value32;
 }
 
 PAGE_GEOM Geometry(const DOCUMENT* d) {
     switch (MediumOf(d)) {
     case kKiosk: {
         const KIOSK_SETTINGS* k = d->qstnr->kiosk;
-        const int32_t border = k->value24[0], top = k->value24[1];
+        const int32_t border = KBorder(k), top = KTop(k);
         const int32_t bottom =
             EntryStyle(d) == 6 ? int32_t(k->frameHeight) - border - top : kUnlimited;
         return {border + top, bottom};
@@ -173,9 +192,9 @@ int Fmt_GetColumnSpan(const DOCUMENT* d, int section, int page, int column, int3
     switch (MediumOf(d)) {
     case kKiosk: {
         const KIOSK_SETTINGS* ks = d->qstnr->kiosk;
-        const int32_t border = ks->value24[0];
-        l = border + ks->value24[3];
-        r = int32_t(ks->frameWidth) - ks->value32 - border;
+        const int32_t border = KBorder(ks);
+        l = border + KLeft(ks);
+        r = int32_t(ks->frameWidth) - KRight(ks) - border;
         break;
     }
     case kWeb: {
@@ -401,6 +420,18 @@ int Qstnr_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int* in
 
     const Medium medium = MediumOf(d);
     const bool paged = Doc_IsPagedSurvey(d);
+    // A paged survey lays out its page header, the furniture of its pages
+    // and its page footer first: the header's height is the pages' top.
+    if (paged) {
+        WEB_SETTINGS* w = d->qstnr->web;
+        if ((w->flagsD & WEB_D_REBUILD_PAGES) && !(w->flagsD & WEB_D_CONVERTED)) {
+            WebHF_Layout(d, 0, painter, nullptr);
+            WebPage_LayoutFurniture(d, painter);
+            WebHF_Layout(d, 1, painter, nullptr);
+            w->flagsD &= ~WEB_D_REBUILD_PAGES;
+            if (Pending(u)) return Leave(u, kSrcPaginate), 0;
+        }
+    }
     std::vector<FLOW_SAVED_TILE> saved;
     FLOW_STATE st{};
     Qstnr_FlowBegin(list, at, d, &saved, &st);
