@@ -409,6 +409,7 @@ int Doc_FreeWebSettings(WEB_SETTINGS** holder) {
     WEB_SETTINGS* w = *holder;
     if (!w) return 0;
     w->pageTops = FreeBlk(u, w->pageTops);
+    w->printSplit = FreeBlk(u, w->printSplit);
     w->buttonTexts = FreeBlk(u, w->buttonTexts);
     w->notices = FreeBlk(u, w->notices);
     w->questionTexts1 = FreeBlk(u, w->questionTexts1);
@@ -452,6 +453,8 @@ int Web_DetachOwned(WEB_SETTINGS* w) {
     w->questionTexts1 = w->questionTexts2 = nullptr;
     w->questionFlags = nullptr;
     w->pageTops = nullptr;
+    w->printSplit = nullptr;
+    w->printedPages = 0;
     w->sites = nullptr;
     w->runtime208 = nullptr;
     w->textPipeOut = nullptr;
