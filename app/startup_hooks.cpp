@@ -49,6 +49,7 @@
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
 #include "render/view_zoom.h"
+#include "render/page_paint.h"
 #include "util/paint.h"
 #include "report/qgroup.h"
 #include "report/rpt_mgr.h"
@@ -349,8 +350,10 @@ void InstallTileHooks() {
     dh.setChanged = [](int bits) { Proj_SetChanged(uint16_t(bits)); };
     dh.notifyItemChanged = [](int what, int doc) { Proj_NotifyItemChanged(uint32_t(what), doc); };
     dh.markTreeStale = [] { ObjTree_MarkStale(App_DocList()); };
-    dh.invalidateTile = [](int doc, const TILE_LIST*, int) {
-        if (pui::Wnd* w = ViewOf(doc)) w->Invalidate();
+    dh.invalidateTile = [](int doc, const TILE_LIST* list, int n) {
+        TILE_REF r{};
+        Tile_GetRef(const_cast<TILE_LIST*>(list), &r, n, nullptr);
+        if (r.kindWord & TILE_REF_VALID) Tile_InvalidateFrame(&r, nullptr, doc, 0);
     };
     Tile_SetDocHooks(&dh);
 
@@ -423,6 +426,7 @@ void InstallTileHooks() {
     lay.invalidateView = [](int doc) {
         if (pui::Wnd* w = ViewOf(doc)) w->Invalidate();
     };
+    lay.shownPages = View_ShownPages;
     Tile_SetLayoutHooks(&lay);
 
     TILE_CAPTION_HOOKS cap{};
