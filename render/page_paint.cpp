@@ -132,7 +132,7 @@ bool MarksShown(const DOCUMENT* d, const PRINTPAINT* painter) {
 
 void GuideLine(PRINTPAINT* p, int x1, int y1, int x2, int y2) {
     POINT pts[2] = {{x1, y1}, {x2, y2}};
-    p->Polyline(pts, 2, 1);
+    p->Polyline(pts, 2, 0);
 }
 
 } // namespace
