@@ -144,7 +144,8 @@ TEST_F(GraphicTest, AnAnchoredGraphicFollowsItsTile) {
     at.tile = 9;
     Tile_SetAnchorAt(g.pageGraphic->anchor, &at);
     Fmt_LayoutPageGraphic(&g, &painter, 1);
-    EXPECT_EQ(g.pageGraphic->anchor, nullptr);
+    const TILE_ANCHOR* gone = g.pageGraphic->anchor; // a packed field: read, not bound
+    EXPECT_EQ(gone, nullptr);
 }
 
 TEST_F(GraphicTest, CalloutGeometry) {
