@@ -33,6 +33,8 @@
 #include "project/projhist.h"
 #include "project/project.h"
 #include "project/undo.h"
+#include "publish/inet.h"
+#include "publish/proj_server.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/skip_notice.h"
 #include "tiles/tile_auto.h"
@@ -103,7 +105,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
         57605, 57606, 32981, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32886,
         33096, 33097, 32885, 32933, 32932, 32937, 32936, 32922, 32924, 32925, 32934, 33043, 33044,
         33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064,
-        32857, 32866, 32864, 32865, 33122, 33123, 32861, 33099, 33111, 33105, 33041, 32873, 32837,
+        32857, 32866, 32864, 32865, 33122, 33123, 32861, 33099, 33111, 33041, 32873, 32837,
     };
     return kLater;
 }
@@ -245,6 +247,22 @@ void CMainFrame::RegisterMenuCommands() {
     });
     OnUpdateCmd(33104, [this](pui::CmdUI& ui) {
         ui.Enable(Doc_IsPagedSurvey(ActiveDoc()) &&
+                  !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1));
+    });
+    // Document > Web Survey Setup: until the setup dialog is built, its
+    // server configuration (the project's web site settings) directly, with
+    // a connection of its own.
+    OnCmd(33105, [this] {
+        if (TimedSaveReminder()) return;
+        DOCUMENT* d = ActiveDoc();
+        if (!Doc_IsPagedSurvey(d) || !Doc_WebSettings(d)) return;
+        FTP_CONN* conn = nullptr;
+        if (Inet_NewFtp(&conn, "Zentriq") == 0) Pub_RunProjServer(this, d, conn);
+        Inet_FreeFtp(&conn);
+    });
+    OnUpdateCmd(33105, [this](pui::CmdUI& ui) {
+        const DOCUMENT* d = ActiveDoc();
+        ui.Enable(Doc_IsPagedSurvey(d) && Doc_WebSettings(d) &&
                   !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1));
     });
 

@@ -48,6 +48,7 @@
 #include "project/pagearr.h"
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
+#include "project/pagearr.h"
 #include "render/view_zoom.h"
 #include "util/paint.h"
 #include "report/qgroup.h"
@@ -64,6 +65,7 @@
 #include "tiles/tile_stream.h"
 #include "tiles/txsty.h"
 #include "webgen/web_page.h"
+#include "webgen/web_rptpages.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -637,4 +639,6 @@ void StartupHooks_Install() {
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.
     Web_InstallPageHooks();
+    // The question groups of the online reports.
+    Web_InstallReportHooks();
 }

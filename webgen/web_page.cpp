@@ -154,6 +154,25 @@ bool IsPageCode(const DOCUMENT* doc, int p) {
     return p >= 1 ? p <= Pages(doc) : p >= -9 && p <= -1 && p != -5;
 }
 
+int WriteHtmlHead(WEB_SETTINGS* w, WEB_OUT* out, const SERVER_SITE* site, uint16_t src) {
+    MORVELL_UTIL* u = webq::UtilOf(w);
+    DOCUMENT* doc = WebSet_Doc(w);
+    if (int rc = Put(out, std::string(kDoctype) + "<html>\r\n\r\n<head>\r\n<title>")) return rc;
+    if (int rc = Web_WriteText(doc, out, Text(w, 5))) return rc;
+    if (Pending(u)) return Leave(u, src);
+    const char* base = Web_Paths()->baseName;
+    std::string s = std::string("</title>\r\n") + kMeta +
+                    Fmt("\r\n<%%= WX_BaseHRef( ) %%>\r\n<link rel=\"stylesheet\" href=\"%s.css\" "
+                        "type=\"text/css\">",
+                        base);
+    if (!WebSet_IsStatic(w))
+        s +=
+            Hosted(site) ? "\r\n_KV_JS_INCLUDE_" : Fmt("\r\n<script src=\"%s.js\"></script>", base);
+    s += "\r\n</head>\r\n";
+    if (int rc = Put(out, s)) return rc;
+    return Web_WriteBody31(w, out);
+}
+
 const char* FullSpan() {
     return g_sideCell.empty() ? "" : " colspan=\"3\"";
 }
@@ -373,20 +392,8 @@ int Web_WritePageHead31(WEB_SETTINGS* w, WEB_OUT* out, int page, const SERVER_SI
     if (page < 1 || page > Pages(doc)) return Fail(u, kSrcPageHead, MVERR_RANGE);
     const int role = Doc_PageRole(doc, page);
     g_rowClosed = false;
-    if (int rc = Put(out, std::string(kDoctype) + "<html>\r\n\r\n<head>\r\n<title>")) return rc;
-    if (int rc = Web_WriteText(doc, out, Text(w, 5))) return rc;
-    if (Pending(u)) return Leave(u, kSrcPageHead);
     const char* base = Web_Paths()->baseName;
-    std::string s = std::string("</title>\r\n") + kMeta +
-                    Fmt("\r\n<%%= WX_BaseHRef( ) %%>\r\n<link rel=\"stylesheet\" href=\"%s.css\" "
-                        "type=\"text/css\">",
-                        base);
-    if (!WebSet_IsStatic(w))
-        s +=
-            Hosted(site) ? "\r\n_KV_JS_INCLUDE_" : Fmt("\r\n<script src=\"%s.js\"></script>", base);
-    s += "\r\n</head>\r\n";
-    if (int rc = Put(out, s)) return rc;
-    if (int rc = Web_WriteBody31(w, out)) return rc;
+    if (int rc = WriteHtmlHead(w, out, site, kSrcPageHead)) return rc;
     if (role != PAGE_ROLE_CLOSING) {
         std::string tail = ">";
         if (role == PAGE_ROLE_FINAL && !(w->flagsC & WEB_C_NO_CONFIRM))

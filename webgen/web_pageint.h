@@ -46,6 +46,11 @@ inline int PageWidth(const WEB_SETTINGS* w) {
 inline int SideMargin(const WEB_SETTINGS* w) {
     return w->sideSpace > 0 ? w->sideSpace : 0;
 }
+// The doctype, the head (survey title, meta lines, base address, style
+// sheet and, unless static, the site's script include) and the body start
+// tag of a server page; a pending error after the title chains src.
+int WriteHtmlHead(WEB_SETTINGS* w, WEB_OUT* out, const SERVER_SITE* site, uint16_t src);
+
 // " colspan=\"3\"" while the page has side margins, else "".
 const char* FullSpan();
 

@@ -19,6 +19,8 @@
 #include <map>
 #include <string>
 
+#include "tests/util/child_server.h"
+
 #ifndef ZQ_NET_SERVERS
 #define ZQ_NET_SERVERS ""
 #endif
@@ -61,36 +63,13 @@ public:
 
 private:
     NetServers() {
-        // The servers are asked on loopback: no proxy of the environment.
-        setenv("no_proxy", "127.0.0.1,localhost", 1);
-        setenv("NO_PROXY", "127.0.0.1,localhost", 1);
         char tmpl[] = "/tmp/zq_net_XXXXXX";
         if (!mkdtemp(tmpl)) return;
         work_ = tmpl;
         root_ = work_ + "/root";
         std::filesystem::create_directory(root_);
-        int in[2], out[2];
-        if (pipe(in) || pipe(out)) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            std::string fixtures = std::string(ZQ_TEST_DATA) + "/publish_net";
-            execl("/usr/bin/python3", "python3", ZQ_NET_SERVERS, work_.c_str(), root_.c_str(),
-                  fixtures.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        keep_ = in[1];
-        fcntl(keep_, F_SETFD, FD_CLOEXEC);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(out[0]);
+        std::string fixtures = std::string(ZQ_TEST_DATA) + "/publish_net";
+        std::string line = child_.Start({ZQ_NET_SERVERS, work_, root_, fixtures});
         // {"ftp": 123, ..., "ca": "/tmp/..."}: numbers into ports_, texts into texts_.
         size_t i = 0;
         while ((i = line.find('"', i)) != std::string::npos) {
@@ -111,18 +90,13 @@ private:
         ok_ = Port("ftp") && Port("ftps") && Port("http") && Port("https");
     }
     ~NetServers() {
-        if (keep_ >= 0) close(keep_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        child_.Stop(true);
         std::error_code ec;
         if (!work_.empty()) std::filesystem::remove_all(work_, ec);
     }
 
     bool ok_ = false;
-    pid_t pid_ = -1;
-    int keep_ = -1;
+    ChildServer child_;
     std::string work_, root_;
     std::map<std::string, std::string> ports_, texts_;
 };
