@@ -79,8 +79,10 @@ struct SETUP {
         }
         mu.m_HdcTrack.Get(nullptr, &dc);
         p.InitializeFormat(dc, &d->faces, 15, 15, 0);
-        Flow(1);
+        Flow(0);
     }
+    // from 0: every tile laid out again; else tile from and the placement of
+    // the tiles after it.
     int Flow(int from) {
         Tile_MarkUpdFrom(d->body, from, 4, doc);
         return Qstnr_Paginate(d->body, &p, 0, doc, nullptr);
@@ -96,7 +98,7 @@ void BM_FullFlow(benchmark::State& state) {
     SETUP& s = Setup();
     int pages = 0;
     for (auto _ : state)
-        pages = s.Flow(1);
+        pages = s.Flow(0);
     state.counters["pages"] = pages;
     state.counters["errors"] = s.mu.ErrStat_HowMany();
 }
