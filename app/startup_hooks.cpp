@@ -48,6 +48,7 @@
 #include "project/pagearr.h"
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
+#include "project/pagearr.h"
 #include "render/view_zoom.h"
 #include "render/page_paint.h"
 #include "util/paint.h"

@@ -533,6 +533,17 @@ int Doc_CopyWebSettings(const WEB_SETTINGS* src, WEB_SETTINGS** holder, int keep
         DOCSET_VIA(w->pageList, PageList_Copy(src->pageList, &via_));
         if (w->pageList) w->pageList->holder = &w->pageList;
         if (w->pageList && !keep) w->pageList->pageRecs = FreeBlk(u, w->pageList->pageRecs);
+        // Kept page records get copies of their blocks: the byte copy of the
+        // block shares them with the source.
+        if (w->pageList && keep && w->pageList->pageRecs) {
+            uint8_t* recs = w->pageList->pageRecs;
+            const long n = Size(u, recs) / long(PAGE_REC_SIZE);
+            for (long r = 0; r < n && !Pending(u); r++)
+                for (int i = 0; i < kPageRecBlocks; i++) {
+                    void* rec = recs + r * long(PAGE_REC_SIZE);
+                    SetSlot(rec, i, DocSet_Dup(GetSlot(rec, i)));
+                }
+        }
     }
     if (!Pending(u)) DOCSET_VIA(w->header, HdrFtr_Copy(src->header, &via_));
     if (!Pending(u)) DOCSET_VIA(w->footer, HdrFtr_Copy(src->footer, &via_));

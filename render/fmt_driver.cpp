@@ -444,7 +444,7 @@ void Fmt_RunDocs(DOC_LIST* l, DOC_BITSET* bits) {
             DOCUMENT* d = Proj_GetDoc(l, i);
             const bool web = IsWeb(d);
             DocBits_Set(*bits, i, web);
-            if (web && d->body && d->body->count > 0) Tile_MarkUpdFrom(d->body, 1, 1, i);
+            if (web && d->body && d->body->count > 0) Tile_MarkUpdFrom(d->body, 0, 1, i);
         }
     }
     Leave(u, kSrcRunDocs);

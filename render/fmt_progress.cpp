@@ -187,29 +187,25 @@ void CFmtProgress::ShowTile(CFmtProgress* d, int n) {
     d->lastTile_ = int16_t(n);
 }
 
-void CFmtProgress::ShowExSummTile(CFmtProgress* d, int n) {
-    if (!Live(d)) return;
+void CFmtProgress::AddingLine(int n, const char* adding) {
     char buf[64];
     if (n == 0)
         buf[0] = 0;
     else if (n < 0)
         std::snprintf(buf, sizeof buf, "Removing old tiles");
     else
-        std::snprintf(buf, sizeof buf, "Adding Executive Summary Tile %d", n);
-    d->Line(kTileLine, buf);
+        std::snprintf(buf, sizeof buf, "%s %d", adding, n);
+    Line(kTileLine, buf);
+}
+
+void CFmtProgress::ShowExSummTile(CFmtProgress* d, int n) {
+    if (!Live(d)) return;
+    d->AddingLine(n, "Adding Executive Summary Tile");
     d->lastTile_ = int16_t(n);
 }
 
 void CFmtProgress::ShowDataTableQst(CFmtProgress* d, int n) {
-    if (!Live(d)) return;
-    char buf[64];
-    if (n == 0)
-        buf[0] = 0;
-    else if (n < 0)
-        std::snprintf(buf, sizeof buf, "Removing old tiles");
-    else
-        std::snprintf(buf, sizeof buf, "Adding Data Table Question %d", n);
-    d->Line(kTileLine, buf);
+    if (Live(d)) d->AddingLine(n, "Adding Data Table Question");
 }
 
 void CFmtProgress::ShowTabulating(CFmtProgress* d, const void* item) {

@@ -69,6 +69,9 @@ private:
     void OnStartWork();
     void Finish();
     void Line(int id, const char* text);
+    // The tile line of the automatic reports' rebuild: n 0 empty, below 0
+    // "Removing old tiles", else the text and n.
+    void AddingLine(int n, const char* adding);
 
     pui::Wnd* parent_ = nullptr;
     DOC_BITSET* docBits_ = nullptr;

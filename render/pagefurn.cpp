@@ -144,10 +144,16 @@ void TileList_ApplyAutoNum(TILE_LIST* list, DOCUMENT* d) {
         }
         prev = level;
         const int32_t want[3] = {c[0], level >= 2 ? c[1] : 0, level >= 3 ? c[2] : 0};
+        // Compared as the tile stores them: a number below an unnumbered
+        // level is kept as -1.
+        int32_t stored[3];
+        stored[0] = want[0] >= 1 ? want[0] : -1;
+        stored[1] = stored[0] >= 1 ? want[1] : -1;
+        stored[2] = stored[1] >= 1 ? want[2] : -1;
         int32_t have[3] = {0, 0, 0};
         Tile_GetNumTriple(t, row, have);
         if (Pending(u)) return false;
-        if (have[0] == want[0] && have[1] == want[1] && have[2] == want[2]) return false;
+        if (have[0] == stored[0] && have[1] == stored[1] && have[2] == stored[2]) return false;
         Tile_SetNumTriple(t, row, want);
         return true;
     };

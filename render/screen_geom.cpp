@@ -393,8 +393,10 @@ int WebPage_LayoutCells(DOCUMENT* d) {
     WEBHF_GEOM hg{}, fg{};
     WebHF_GetGeom(w->header, &hg);
     WebHF_GetGeom(w->footer, &fg);
-    const bool noHeaderRect = hg.band.right <= hg.band.left || hg.band.bottom <= hg.band.top;
-    const bool noFooterRect = fg.band.right <= fg.band.left || fg.band.bottom <= fg.band.top;
+    // A band's rectangle is its inner rectangle: the cells with the extra
+    // lines below them (empty for a band of no cells without a line).
+    const bool noHeaderRect = hg.inner.right <= hg.inner.left || hg.inner.bottom <= hg.inner.top;
+    const bool noFooterRect = fg.inner.right <= fg.inner.left || fg.inner.bottom <= fg.inner.top;
     const std::vector<BODY_TILE> tiles = BodyTiles(d);
     auto put = [](uint8_t* c, int left, int top, int right, int bottom) {
         pbase::StoreI32(c, left);
@@ -414,7 +416,7 @@ int WebPage_LayoutCells(DOCUMENT* d) {
                 PageList_PageRole(l, p) == PAGE_ROLE_MIDDLE && !(e->flags & kPageNoProgress);
             hb += middle ? hg.total : hg.cellsHeight;
         }
-        put(c0, 1080 + hg.band.left, 360, 1080 + hg.band.right, hb);
+        put(c0, 1080 + hg.inner.left, 360, 1080 + hg.inner.right, hb);
         int top = hb + 270;
         if (e->tileCount > 0) {
             // The page's last row: its last tile and the tiles before it that
@@ -434,7 +436,7 @@ int WebPage_LayoutCells(DOCUMENT* d) {
         const int fh = (e->flags & kPageNoFooter) || noFooterRect
                            ? (w->footer ? w->footer->bandHeight * 15 : 0)
                            : fg.total;
-        put(c2, 1080 + fg.band.left, bottom, 1080 + fg.band.right, bottom + fh);
+        put(c2, 1080 + fg.inner.left, bottom, 1080 + fg.inner.right, bottom + fh);
     }
     return Leave(u, kSrcCells);
 }

@@ -17,10 +17,24 @@ DOCUMENT* View_ZoomDoc() {
     return l->activeDoc > 0 ? Proj_GetDoc(l, l->activeDoc) : nullptr;
 }
 
+namespace {
+
+// The current zoom in percent. A document whose view has not applied its
+// zoom yet shows the percentage its stored setting names (full size for the
+// settings that fit the view).
+int CurrentPercent(const DOCUMENT* d) {
+    if (d->zoomFactor > 0) return int(d->zoomFactor * 100);
+    if (d->zoom == 1) return 160;
+    if (d->zoom >= 25 && d->zoom <= 200) return d->zoom;
+    return 100;
+}
+
+} // namespace
+
 bool CZoomTo::OnInitDialog() {
     doc_ = View_ZoomDoc();
     if (doc_) {
-        const int percent = int(doc_->zoomFactor * 100);
+        const int percent = CurrentPercent(doc_);
         char text[64];
         std::snprintf(text, sizeof text, "%d", percent);
         SetItemText(2642, text);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/appglob.h"
+#include "platform/base/codec.h"
 #include "project/hdrftr.h"
 #include "project/logins.h"
 #include "render/picture.h"
@@ -211,6 +212,49 @@ TEST_F(Furniture, LoginMethodsGiveTheirForms) {
     const char* midNotice = mid->notice;
     EXPECT_EQ(midNotice, nullptr);
     EXPECT_GT(mid->buttons[0][2], mid->buttons[0][0]);
+}
+
+TEST_F(Furniture, BandsOfPagedPagesAndTheirFootSpace) {
+    ASSERT_EQ(WebHF_Layout(d, 0, &painter, nullptr), 1);
+    ASSERT_EQ(WebHF_Layout(d, 1, &painter, nullptr), 1);
+    WebPage_LayoutFurniture(d, &painter);
+    ASSERT_EQ(WebPage_LayoutCells(d), 0);
+    const WEBHF_GEOM header = Geom(w->header), footer = Geom(w->footer);
+    auto cell = [&](int page, int n) {
+        const uint8_t* c = PageList_GetPageCell(w->pageList, page, n);
+        EXPECT_NE(c, nullptr);
+        return c ? WEBHF_RECT{pbase::LoadI32(c), pbase::LoadI32(c + 4), pbase::LoadI32(c + 8),
+                              pbase::LoadI32(c + 12)}
+                 : WEBHF_RECT{};
+    };
+    // Page 2 is a middle page without tiles.
+    const WEBHF_RECT h = cell(2, 0), b = cell(2, 1), f = cell(2, 2);
+    EXPECT_EQ(h.left, 1080);
+    EXPECT_EQ(h.bottom, 360 + header.total);
+    EXPECT_EQ(b.top, h.bottom + 270);
+    const WEB_PAGE_FURN* furn = WebFurn_Get(d, 2);
+    EXPECT_EQ(b.bottom, b.top + furn->height);
+    EXPECT_EQ(f.top, b.bottom);
+    EXPECT_EQ(f.bottom, f.top + footer.total);
+    EXPECT_EQ(Doc_GetPageFootSpace(d, 2), 360 + furn->height + footer.total);
+}
+
+TEST_F(Furniture, KeptCopiesOfTheSettingsOwnTheirPageRecords) {
+    w->login->flags &= ~(15u << 11);
+    WebPage_LayoutFurniture(d, &painter);
+    WEB_SETTINGS* copy = nullptr;
+    ASSERT_EQ(Doc_CopyWebSettings(w, &copy, 1), 0);
+    ASSERT_NE(copy, nullptr);
+    const auto* mine = reinterpret_cast<const WEB_PAGE_FURN*>(PageList_GetPageRec(w->pageList, 1));
+    const auto* theirs =
+        reinterpret_cast<const WEB_PAGE_FURN*>(PageList_GetPageRec(copy->pageList, 1));
+    ASSERT_NE(theirs, nullptr);
+    const char* a = mine->notice;
+    const char* b = theirs->notice;
+    EXPECT_NE(a, b);
+    EXPECT_STREQ(a, b);
+    EXPECT_EQ(Doc_FreeWebSettings(&copy), 0);
+    EXPECT_STREQ(WebFurn_Get(d, 1)->notice, "Login method undefined; double-click here to setup");
 }
 
 } // namespace

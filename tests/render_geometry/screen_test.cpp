@@ -174,4 +174,28 @@ TEST_F(Split, RefusedForAViewOfSeveralPagesAcross) {
     ClearErr();
 }
 
+TEST_F(Screen, KioskSplitPlacesTheScreensInTheView) {
+    const int doc = ScreenQstnr();
+    DOCUMENT* d = Doc(doc);
+    d->viewRect[2] = 800;
+    d->viewRect[3] = 600;
+    Place(doc, 1, 0, 500);
+    Place(doc, 2, 0, 700);
+    Pages(d, {7200, 7200});
+    KIOSK_SETTINGS* k = d->qstnr->kiosk;
+    ASSERT_EQ(Kiosk_BuildScreenList(k, d), 2);
+    ASSERT_EQ(View_ApplyZoom(d, 2), 0);
+    EXPECT_TRUE(k->flagsB & (1u << 2)) << "the zoom's scroll range made the split";
+    int count = 0;
+    const KIOSK_SCREEN* s = Kiosk_GetScreens(k, &count);
+    ASSERT_EQ(count, 2);
+    const int top2 = (7200 + 720 + 7) / 15;
+    EXPECT_EQ(s[1].viewOffset, top2);
+    EXPECT_EQ(Doc_PageOriginY(d, 2), top2 - d->yScroll * d->yStep);
+    int pos = 0, rest = 0;
+    View_PageYToScroll(d, 2, 0, &pos, &rest);
+    EXPECT_EQ(pos, top2 / 16);
+    EXPECT_EQ(rest, top2 % 16);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/render_geometry/geometry_fixture.h"
 
+#include "platform/base/codec.h"
 #include "platform/ui/testing/script.h"
 #include "render/zoom_dlg.h"
 
@@ -128,6 +129,36 @@ TEST_F(Zoom, CustomZoomDialog) {
     EXPECT_EQ(s.Shown()[1].text, "Zoom must be 25 to 200 percent");
     EXPECT_EQ(s.Shown()[1].caption, "Custom Zoom");
     EXPECT_EQ(s.Shown()[2].text, "Zoom must be 25 to 200 percent");
+}
+
+TEST_F(Zoom, CustomZoomWithoutADocument) {
+    Docs()->activeDoc = 0;
+    pui::testing::Script s;
+    s.Dialog(1220, [](pui::TopWnd& w) {
+        EXPECT_EQ(w.AsDialog()->GetItemText(2643), "No document to zoom");
+        w.Press(pui::kIdOk); // nothing happens: the dialog stays open
+        w.Press(pui::kIdCancel);
+    });
+    CZoomTo dlg(nullptr);
+    EXPECT_EQ(dlg.DoModal(), pui::kIdCancel);
+}
+
+TEST_F(Zoom, SettingAndSavedOriginAreStoredWithTheDocument) {
+    DOCUMENT* d = Paper();
+    d->pageCount = 2;
+    ASSERT_EQ(View_ApplyZoom(d, 3), 0);
+    ASSERT_EQ(View_ApplyZoom(d, 160), 0);
+    uint8_t bytes[DOC_HEADER_SIZE] = {};
+    Doc_EncodeHeader(*d, bytes);
+    EXPECT_EQ(pbase::LoadI16(bytes + 188), 160);
+    EXPECT_EQ(pbase::LoadI16(bytes + 190), 3);
+    EXPECT_EQ(pbase::LoadI32(bytes + 192), d->anchor[0]);
+    EXPECT_EQ(pbase::LoadI32(bytes + 196), d->anchor[1]);
+    EXPECT_EQ(pbase::LoadI32(bytes + 200), d->anchor[2]);
+    DOCUMENT back{};
+    Doc_DecodeHeader(bytes, back);
+    EXPECT_EQ(back.zoom, 160);
+    EXPECT_EQ(back.prevZoom, 3);
 }
 
 } // namespace
