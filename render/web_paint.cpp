@@ -6,6 +6,8 @@
 #include <string>
 
 #include "answers/ans_access.h"
+#include "app/appglob.h"
+#include "platform/paint/pictures.h"
 #include "platform/base/codec.h"
 #include "project/docaccess.h"
 #include "project/pagearr.h"
@@ -92,6 +94,26 @@ void Outline(HDC dc, const RECT& r) {
 void SelectStyle(PRINTPAINT* p, int style) {
     TXSTY_PRINTPAINT tp(p);
     TxSty_SelectFontByIndex(rutil::Styles(), &tp, style);
+}
+
+// A GIF of the web images folder drawn stretched into a pixel rectangle;
+// false when the file is missing or unreadable. The set name is a plain name
+// part, so that nothing outside the folder is opened.
+bool DrawImage(HDC dc, const char* set, const std::string& part, const RECT& r) {
+    if (!dc || !set || !*set || std::strstr(set, "..") || Empty(r)) return false;
+    for (const char* c = set; *c; ++c)
+        if (uint8_t(*c) < 0x20 || *c == '/' || *c == '\') return false;
+    std::string path = App_GetWebImagesDir() ? App_GetWebImagesDir() : "";
+    if (!path.empty() && path.back() != '/') path += '/';
+    std::vector<uint8_t> bytes;
+    if (ppaint::ReadPictureBytes(path + "wxpb_" + set + part, &bytes) != ppaint::kPictureOk)
+        return false;
+    MV_SECDIB image;
+    int compression = 0;
+    if (image.LoadAs(bytes.data(), bytes.size(), int(ppaint::PictureKind::Gif), &compression) != 0 ||
+        image.Empty())
+        return false;
+    return image.Draw(dc, r);
 }
 
 bool Usable(PICTURE* pic) {
@@ -185,20 +207,27 @@ void WebHF_PaintPart(DOCUMENT* d, PRINTPAINT* painter, POINT origin, WEB_HDRFTR*
         const int barPx = g.barWidth >= 1 ? g.barWidth : 80;
         const double progress = Doc_PageProgress(d, page);
         const int togo = int(barPx * (1 - progress));
-        const int k = std::max<int>(1, int(painter->TwipToPixWd(1440)) / 96);
-        const RECT px = Pix(painter, r);
-        const int hh = std::max(1, g.startHeight) * k;
-        const int top = (px.top + px.bottom - hh) / 2;
-        const int right = px.right;
-        HBRUSH done = MvGdi_CreateBrush(LOGBRUSH{0, 0x00A000, 0});
-        HBRUSH rest = MvGdi_CreateBrush(LOGBRUSH{0, 0xE0E0E0, 0});
-        if (painter->hdc) {
-            MvGdi_FillRect(painter->hdc, RECT{right - togo * k, top, right, top + hh}, rest);
-            MvGdi_FillRect(painter->hdc, RECT{right - barPx * k, top, right - togo * k, top + hh},
-                           done);
-        }
-        MvGdi_DeleteObject(done);
-        MvGdi_DeleteObject(rest);
+        const double k = double(painter->TwipToPixWd(1440)) / 96.0;
+        const RECT area = Pix(painter, r);
+        const int hh = int(std::max(1, g.startHeight) * k + 0.5);
+        const int top = (area.top + area.bottom - hh) / 2;
+        const int right = area.right;
+        // From the right edge leftwards: end, to go, slider, done, start.
+        char set[sizeof h->style + 1] = {};
+        std::memcpy(set, h->style, sizeof h->style);
+        HDC dc = painter->hdc;
+        auto px = [&](int imagePx) { return int(imagePx * k + 0.5); };
+        int x = right;
+        auto piece = [&](const char* part, int width) {
+            if (width <= 0) return;
+            DrawImage(dc, set, part, RECT{x - width, top, x, top + hh});
+            x -= width;
+        };
+        piece("_end.gif", px(g.endWidth));
+        piece("_togo.gif", px(togo));
+        if (g.sliderWidth > 0) piece("_slider.gif", px(g.sliderWidth));
+        piece("_done.gif", px(barPx - togo));
+        piece("_start.gif", px(g.startWidth));
         char caption[32];
         snprintf(caption, sizeof caption, "%d%%", int(progress * 100 + 0.5));
         Paint_TextAt(painter, caption, 13, 0x000000, r.right - 13 * 15 / 2 - barPx * 15,
