@@ -179,7 +179,7 @@ TEST_F(SitePublish, LogThatCannotBeWritten) {
     ASSERT_EQ(Publish(), 0);
     EXPECT_TRUE(Has(Log(), "\r\n    Output CSS file\r\n\r\n\r\nWARNING: Unable to write log as " +
                                pub + "publish_log.txt\r\n"));
-    EXPECT_NE(Site()->pending1, nullptr);
+    EXPECT_TRUE(Site()->pending1 != nullptr);
 }
 
 TEST_F(SitePublish, FailurePartWayNamesTheFileAndKeepsNoLists) {
@@ -187,8 +187,8 @@ TEST_F(SitePublish, FailurePartWayNamesTheFileAndKeepsNoLists) {
     ASSERT_TRUE(pbase::CreateDir(content + "survey-2.asp"));
     EXPECT_NE(Publish(), 0);
     EXPECT_EQ(std::string(errName), content + "survey-2.asp");
-    EXPECT_EQ(Site()->pending1, nullptr);
-    EXPECT_EQ(Site()->pending2, nullptr);
+    EXPECT_TRUE(Site()->pending1 == nullptr);
+    EXPECT_TRUE(Site()->pending2 == nullptr);
     EXPECT_EQ(Web_ContentUploads, nullptr);
     EXPECT_EQ(history->publishCount, 0);
     EXPECT_TRUE(pbase::FileExists(content + "survey-1.asp")); // written before stays
@@ -203,7 +203,7 @@ TEST_F(SitePublish, WithoutTaggedExportTheStepFailsPlainly) {
     EXPECT_EQ(std::string(errName), projectDir + "survey.pm3");
     EXPECT_TRUE(Has(Log(), WEB_NO_TAGGED_EXPORT));
     EXPECT_FALSE(pbase::FileExists(projectDir + "survey.cfg"));
-    EXPECT_EQ(Site()->pending1, nullptr);
+    EXPECT_TRUE(Site()->pending1 == nullptr);
     EXPECT_EQ(FirstErr(), std::make_pair(0xD1A3, int(MVERR_DATA)));
     Clear();
 }
