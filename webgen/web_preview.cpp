@@ -4,7 +4,6 @@
 #include "project/docaccess.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
-#include "render/gfx_layout.h"
 #include "tiles/tile_ref.h"
 #include "webgen/web_assets.h"
 #include "webgen/web_css.h"
@@ -46,14 +45,6 @@ const char* const kSmallHead = "<html>\r\n<head>\r\n<title>Preview Frame</title>
 const char* const kNotice =
     "<b>Preview for appearance only.&nbsp;&nbsp;It is not an operational survey.&nbsp;&nbsp;"
     "Select pages at left.</b>\r\n";
-
-bool IsAnsSummaryTile(TILE_LIST* list, int n) {
-    TILE_REF r{};
-    Tile_GetRef(list, &r, n, Qst_ProjectStore());
-    const int kind = Tile_GetKind(&r);
-    return (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC) && r.graphic &&
-           Gfx_Kind(r.graphic) == GFX_ANS_SUMMARY;
-}
 
 } // namespace
 
@@ -104,7 +95,7 @@ int Web_PublishPreview31(WEB_SETTINGS* w, DOCUMENT* doc, char* msg) {
             if ((rc = open(Fmt("%s-%d.htm", B.c_str(), n)))) return rc;
             if ((rc = check(Web_WriteSampleHead31(w, out, n)))) return rc;
             for (int t = e->firstTile; t < e->firstTile + e->tileCount; ++t) {
-                rc = IsAnsSummaryTile(doc->body, t)
+                rc = Web_IsAnsSummaryTile(doc->body, t)
                          ? Put(out, kPlaceholder)
                          : Web_WriteTiles31(w, out, doc->body, &t, nullptr, nullptr, nullptr,
                                             nullptr, msg);

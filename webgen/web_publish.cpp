@@ -16,7 +16,6 @@
 #include "publish/sites_def.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
-#include "render/gfx_layout.h"
 #include "tiles/tile_ref.h"
 #include "webgen/web_assets.h"
 #include "webgen/web_config.h"
@@ -51,14 +50,6 @@ bool Hosted(const SERVER_SITE* s) {
 // Embedded launch (mode word bits 12-14): 2 is "only".
 bool LaunchOnly(const WEB_SETTINGS* w) {
     return ((w->flagsB >> 12) & 7) == 2;
-}
-
-bool IsAnsSummaryTile(TILE_LIST* list, int n) {
-    TILE_REF r{};
-    Tile_GetRef(list, &r, n, Qst_ProjectStore());
-    const int kind = Tile_GetKind(&r);
-    return (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC) && r.graphic &&
-           Gfx_Kind(r.graphic) == GFX_ANS_SUMMARY;
 }
 
 // The local clock's reading as a file time (the UTC time shifted by the
@@ -280,7 +271,7 @@ int PublishSteps(PUBLISH_RUN& r) {
                 if (q > 0 && q < WEB_QST_SET_BITS) qstSet[size_t(q / 8)] |= uint8_t(1u << (q % 8));
         }
         for (int t = e->firstTile; t < e->firstTile + e->tileCount; ++t) {
-            if (IsAnsSummaryTile(doc->body, t)) {
+            if (Web_IsAnsSummaryTile(doc->body, t)) {
                 TILE_REF ref{};
                 Tile_GetRef(doc->body, &ref, t, Qst_ProjectStore());
                 rc = Web_WriteAnswerSummary31(w, r.page, doc->body, &ref, n, r.errName);
