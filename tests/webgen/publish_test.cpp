@@ -152,6 +152,23 @@ TEST_F(SitePublish, SettingsThatChangeTheFileSet) {
              EXPECT_TRUE(pbase::FileExists(content + "reports.asp"));
              EXPECT_TRUE(Has(ReadFile(projectDir + "survey.cfg"), "\r\nReport_1\t"));
          }},
+        {"an instant report of a written question",
+         [&] {
+             WEB_RPT* r = web->reports[0];
+             r->flags = (r->flags & ~7u) | 1u;
+             // Through a local: the report's field is not 8-byte aligned.
+             WEB_RPT_ENTRY* e =
+                 projutil::AllocBlk<WEB_RPT_ENTRY>(&Util(), long(sizeof(WEB_RPT_ENTRY)));
+             ASSERT_TRUE(e != nullptr);
+             *e = WEB_RPT_ENTRY{};
+             e->item = 1;
+             r->entries = e;
+             r->count = 1;
+         },
+         [&] {
+             EXPECT_TRUE(Has(ReadFile(content + "reports-rpt-1.asp"), "WX_FigOut(\"Q0001S"));
+             EXPECT_TRUE(Has(ReadFile(projectDir + "survey.cfg"), "\r\nInstant_Reports\tW\r\n"));
+         }},
         {"a report login without reports",
          [&] {
              LOGIN_REC* l = nullptr;
