@@ -13,9 +13,12 @@
 #include "app/zqdoc.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_tree.h"
+#include "editing/scale_dlg.h"
 #include "platform/base/files.h"
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
+#include "answers/formsel.h"
+#include "answers/sdf.h"
 #include "project/doc.h"
 #include "render/scale_hooks.h"
 #include "project/docaccess.h"
@@ -43,6 +46,9 @@
 #include "render/gfx_layout.h"
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
+#include "project/pagearr.h"
+#include "render/view_zoom.h"
+#include "util/paint.h"
 #include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
@@ -243,7 +249,7 @@ void InstallCountHooks() {
             return s != nullptr;
         }
         default: {
-            if (Rpt_ManagerCount(kind, count)) return true;
+            if (Rpt_ManagerCount(kind, count) || FormSel_ManagerCount(kind, count)) return true;
             const EDIT_KIND_OPS* ops = Edit_KindOps(kind);
             if (!ops || !ops->count) return false;
             *count = ops->count();
@@ -350,7 +356,46 @@ void InstallTileHooks() {
         DOCUMENT* d = Doc(doc);
         return d && d->viewWnd && (d->viewFlags & DOC_VIEW_READY);
     };
+    // The view's hot frame, its page arrangement and invalidation come from
+    // the zoom geometry.
+    v.hotFrameWd = [] { return GDIx_nHotFrameWd; };
+    v.hotFrameHt = [] { return GDIx_nHotFrameHt; };
+    v.pageRectToView = [](int doc, int32_t page, TILE_RECT* r) {
+        DOCUMENT* d = Doc(doc);
+        if (!d || !r) return;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        Doc_PageBoxToView(d, &left, &top, &right, &bottom, page, r->left, r->top, r->right,
+                          r->bottom);
+        *r = TILE_RECT{left, top, right, bottom};
+    };
+    v.invalidateRect = [](int doc, const TILE_RECT* r) {
+        DOCUMENT* d = Doc(doc);
+        if (!d || !r) return;
+        const DOC_VIEW_RECT view{r->left, r->top, r->right, r->bottom};
+        View_InvalidateDocRect(d, nullptr, &view);
+    };
     Tile_SetViewHooks(&v);
+    TILE_PROP_HOOKS props = Tile_PropHooks();
+    props.viewScale = [](int doc, int* x, int* y) {
+        DOCUMENT* d = Doc(doc);
+        if (!d || !d->viewWnd || d->xDiv < 1 || d->yDiv < 1) return false;
+        *x = d->xDiv;
+        *y = d->yDiv;
+        return true;
+    };
+    props.hotFrameWd = [] { return GDIx_nHotFrameWd; };
+    Tile_SetPropHooks(&props);
+    // The document operations reach the zoom geometry: the origin, the page
+    // arrangement and the hot frame; the rest keeps what is installed.
+    DOC_FORMAT_HOOKS fh = DocFmt_Hooks();
+    fh.updateOrigin = View_UpdateOrigin;
+    fh.pageRectToView = View_PageRectToScroll;
+    fh.hotFrameWidth = [] { return GDIx_nHotFrameWd; };
+    fh.hotFrameHeight = [] { return GDIx_nHotFrameHt; };
+    fh.invalidateView = [](DOCUMENT* d, int, const DOC_VIEW_RECT*) {
+        if (d && d->viewWnd) static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
+    };
+    DocFmt_SetHooks(&fh);
     TILE_LAYOUT_HOOKS lay{};
     lay.invalidateView = [](int doc) {
         if (pui::Wnd* w = ViewOf(doc)) w->Invalidate();
@@ -494,11 +539,17 @@ void InstallQuestionnaireHooks() {
     Qst_SetRoleHooks(&r);
 
     // Import setups and export maps (the users of field-name sets) and the
-    // scale edits' notices to form selects and the document views come with
-    // the import/export, form-select and view parts; the rescales take theirs.
+    // scale edits' notices to the document views come with the import/export
+    // and view parts; the rescales and the form selects take theirs.
     FldSet_SetInUseHook(nullptr);
     SC_EDIT_HOOKS sc{};
     sc.markRescales = Rpt_ScaleEdited;
+    sc.markFormSels = [](uint32_t kind, int n) {
+        FormSel_MarkItemUsers(FormSel_ProjectList(), kind, n);
+    };
+    // The scale editor: the tiles of the questions on an edited scale, the
+    // questions on it and the documents.
+    Scale_FillEditHooks(&sc);
     Scale_SetEditHooks(&sc);
 }
 
@@ -507,6 +558,7 @@ void InstallQuestionnaireHooks() {
 void InstallReportHooks() {
     Rpt_InstallItemLookup();
     Rpt_InstallEditKinds();
+    FormSel_InstallHooks();
 }
 
 // The answer layer: it installs itself into the project, the question store
@@ -514,6 +566,7 @@ void InstallReportHooks() {
 // notice ask it here.
 void InstallAnswerHooks() {
     Ans_InstallHooks();
+    Ans_InstallSdfHooks();
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
@@ -566,6 +619,7 @@ void StartupHooks_Install() {
     Qst_InstallLoginPwdOps();
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
+    Scale_InstallEditor();
     InstallAnswerHooks();
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.

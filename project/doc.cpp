@@ -201,7 +201,7 @@ void Doc_EncodeHeader(const DOCUMENT& d, uint8_t* o) {
     StoreI32(o + 180, d.snapGrid);
     StoreI32(o + 184, d.viewMode);
     StoreI16(o + 188, d.zoom);
-    StoreU16(o + 190, d.reserved190);
+    StoreI16(o + 190, d.prevZoom);
     for (int i = 0; i < 3; i++)
         StoreI32(o + 192 + 4 * i, d.anchor[i]);
     StoreU32(o + 204, d.reserved204);
@@ -233,7 +233,7 @@ void Doc_DecodeHeader(const uint8_t* in, DOCUMENT& d) {
     d.snapGrid = LoadI32(in + 180);
     d.viewMode = LoadI32(in + 184);
     d.zoom = LoadI16(in + 188);
-    d.reserved190 = LoadU16(in + 190);
+    d.prevZoom = LoadI16(in + 190);
     for (int i = 0; i < 3; i++)
         d.anchor[i] = LoadI32(in + 192 + 4 * i);
     d.reserved204 = LoadU32(in + 204);

@@ -11,7 +11,8 @@
 // numbering, 48 face preferences (counts at 48, 50, 60 and 72), 80/84
 // shading colours, 88 questionnaire settings, 92 report settings, 96 window
 // placement, 100 horizontal and 140 vertical guide lines [20], 180 snap
-// grid, 184 view mode, 188 zoom step, 190 reserved, 192 view anchor [3],
+// grid, 184 view mode, 188 zoom setting, 190 previous zoom setting, 192
+// view origin saved with the zoom setting [3],
 // 204 reserved, 208 paper height, 210 paper width, 212 page setup, 216
 // background picture, 218 reserved, 220 own background colour, 224 mark
 // 0xABCD. The older header of 218 bytes has its mark at 216.
@@ -89,7 +90,7 @@ struct DOCUMENT {
     int32_t snapGrid;
     int32_t viewMode;
     int16_t zoom;
-    uint16_t reserved190;
+    int16_t prevZoom;
     int32_t anchor[3]; // page, x, y; -9999 when none
     uint32_t reserved204;
     int16_t paperHeight;
@@ -117,6 +118,17 @@ struct DOCUMENT {
     void* frame;
     int16_t serial;
     int16_t numberWhenSaved;
+    // The zoom's geometry (render/view_zoom.h): the factor, the gap between
+    // pages, the spine gap of a spread, the top gap above the first page
+    // (pixels), the left margin value of the arrangement, the hit tolerance
+    // (twips), the page that thumbnails anchor on, the scroll ranges and page
+    // steps of both bars (scroll units), the client rectangle (pixels) and the
+    // page and page point (twips) at the view's top left.
+    float zoomFactor;
+    int16_t gapPx, spineGap, topGap, leftMargin, hitTol, thumbPage;
+    int32_t scrollMin[2], scrollMax[2], scrollPageStep[2];
+    int32_t viewRect[4];
+    int32_t origin[3];
 };
 #pragma pack(pop)
 

@@ -185,6 +185,7 @@ int Kiosk_FreeSettings(KIOSK_SETTINGS** holder) {
     k->buttons = FreeBlk(u, k->buttons);
     k->pageTable = FreeBlk(u, k->pageTable);
     k->runtime80 = FreeBlk(u, k->runtime80);
+    k->printSplit = FreeBlk(u, k->printSplit);
     k->texts = FreeBlk(u, k->texts);
     k->moreTexts = FreeBlk(u, k->moreTexts);
     k->questionTexts1 = FreeBlk(u, k->questionTexts1);
@@ -201,6 +202,8 @@ int Kiosk_DetachSettings(KIOSK_SETTINGS* k) {
     if (!k) return Fail(u, kSrcDetach, 0xD003);
     k->buttons = nullptr;
     k->runtime80 = nullptr;
+    k->printSplit = nullptr;
+    k->printedPages = 0;
     k->texts = nullptr;
     k->moreTexts = nullptr;
     k->questionTexts1 = nullptr;

@@ -53,7 +53,7 @@ struct KIOSK_SETTINGS {
     uint16_t spare34;
     PACKEDSTR* buttons;
     int16_t buttonRow[20];
-    void* runtime80;
+    void* runtime80; // the kiosk screen list (render/screen_geom.h)
     int16_t labelStyle;
     uint16_t spare86;
     PACKEDSTR* texts;
@@ -81,6 +81,11 @@ struct KIOSK_SETTINGS {
     uint32_t runtime184;
     uint32_t dialogColours[4];
     uint32_t progressColours[3];
+    // ---- run-time, never stored: the printed-page split of the screens
+    // (render/screen_geom.h), its printed-page count and print scale ----
+    void* printSplit;
+    int32_t printedPages;
+    float printScale;
 };
 
 #pragma pack(pop)

@@ -409,6 +409,7 @@ int Doc_FreeWebSettings(WEB_SETTINGS** holder) {
     WEB_SETTINGS* w = *holder;
     if (!w) return 0;
     w->pageTops = FreeBlk(u, w->pageTops);
+    w->printSplit = FreeBlk(u, w->printSplit);
     w->buttonTexts = FreeBlk(u, w->buttonTexts);
     w->notices = FreeBlk(u, w->notices);
     w->questionTexts1 = FreeBlk(u, w->questionTexts1);
@@ -452,6 +453,8 @@ int Web_DetachOwned(WEB_SETTINGS* w) {
     w->questionTexts1 = w->questionTexts2 = nullptr;
     w->questionFlags = nullptr;
     w->pageTops = nullptr;
+    w->printSplit = nullptr;
+    w->printedPages = 0;
     w->sites = nullptr;
     w->runtime208 = nullptr;
     w->textPipeOut = nullptr;
@@ -530,6 +533,17 @@ int Doc_CopyWebSettings(const WEB_SETTINGS* src, WEB_SETTINGS** holder, int keep
         DOCSET_VIA(w->pageList, PageList_Copy(src->pageList, &via_));
         if (w->pageList) w->pageList->holder = &w->pageList;
         if (w->pageList && !keep) w->pageList->pageRecs = FreeBlk(u, w->pageList->pageRecs);
+        // Kept page records get copies of their blocks: the byte copy of the
+        // block shares them with the source.
+        if (w->pageList && keep && w->pageList->pageRecs) {
+            uint8_t* recs = w->pageList->pageRecs;
+            const long n = Size(u, recs) / long(PAGE_REC_SIZE);
+            for (long r = 0; r < n && !Pending(u); r++)
+                for (int i = 0; i < kPageRecBlocks; i++) {
+                    void* rec = recs + r * long(PAGE_REC_SIZE);
+                    SetSlot(rec, i, DocSet_Dup(GetSlot(rec, i)));
+                }
+        }
     }
     if (!Pending(u)) DOCSET_VIA(w->header, HdrFtr_Copy(src->header, &via_));
     if (!Pending(u)) DOCSET_VIA(w->footer, HdrFtr_Copy(src->footer, &via_));

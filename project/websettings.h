@@ -110,6 +110,11 @@ struct WEB_SETTINGS {
     WEB_RPT* reports[WEB_REPORTS];
     LOGIN_REC* rptLogins[WEB_RPT_LOGINS];
     void* rptLayouts[WEB_RPT_LOGINS]; // run-time page records
+    // ---- run-time, never stored: the printed-page split of the pages
+    // (render/screen_geom.h), its printed-page count and print scale ----
+    void* printSplit;
+    int32_t printedPages;
+    float printScale;
 };
 #pragma pack(pop)
 

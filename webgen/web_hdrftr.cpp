@@ -8,6 +8,7 @@
 #include "platform/base/codec.h"
 #include "project/webrpt_help.h"
 #include "render/picture.h"
+#include "render/web_furniture.h"
 #include "webgen/web_class.h"
 #include "webgen/web_css.h"
 #include "webgen/web_html.h"
@@ -93,29 +94,31 @@ std::string FullRowEnd() {
 } // namespace
 
 WEB_HDRFTR_LAYOUT Web_HdrFtrLayout(const WEB_HDRFTR* h) {
+    WEBHF_GEOM g;
+    WebHF_GetGeom(h, &g);
     WEB_HDRFTR_LAYOUT v{};
-    if (!h) return v;
-    const uint8_t* b = h->layout156;
     for (int i = 0; i < 4; ++i)
-        v.cellWidth[i] = pbase::LoadI16(b + 2 * i);
-    v.barWidth = pbase::LoadI16(b + 8);
-    v.barHeight = b[10];
-    v.startWidth = b[11];
-    v.sliderWidth = b[12];
-    v.endWidth = b[13];
+        v.cellWidth[i] = g.cellWidth[i];
+    v.barWidth = g.barWidth;
+    v.barHeight = g.startHeight;
+    v.startWidth = g.startWidth;
+    v.sliderWidth = g.sliderWidth;
+    v.endWidth = g.endWidth;
     return v;
 }
 
 void Web_SetHdrFtrLayout(WEB_HDRFTR* h, const WEB_HDRFTR_LAYOUT& v) {
     if (!h) return;
-    uint8_t* b = h->layout156;
+    WEBHF_GEOM g;
+    WebHF_GetGeom(h, &g);
     for (int i = 0; i < 4; ++i)
-        pbase::StoreI16(b + 2 * i, int16_t(v.cellWidth[i]));
-    pbase::StoreI16(b + 8, int16_t(v.barWidth));
-    b[10] = uint8_t(v.barHeight);
-    b[11] = uint8_t(v.startWidth);
-    b[12] = uint8_t(v.sliderWidth);
-    b[13] = uint8_t(v.endWidth);
+        g.cellWidth[i] = v.cellWidth[i];
+    g.barWidth = v.barWidth;
+    g.startHeight = v.barHeight;
+    g.startWidth = v.startWidth;
+    g.sliderWidth = v.sliderWidth;
+    g.endWidth = v.endWidth;
+    WebHF_SetGeom(h, g);
 }
 
 std::string Web_CreditLine() {

@@ -16,8 +16,8 @@
 #include "project/websettings.h"
 #include "webgen/web_out.h"
 
-// The values the header and footer layout keeps at record offset 156 of a
-// header or footer record: the widths of the title, left, centre and right
+// The values the header and footer layout (render/web_furniture.h) keeps at
+// record offset 156 of a header or footer record: the widths of the title, left, centre and right
 // cells (pixels; 0 or less gives no width attribute), the progress bar's
 // width (pixels; 2 or less means 80), its height and the widths of its
 // start, slider and end pictures (pixels).

@@ -144,7 +144,9 @@ TEST_F(GraphicTest, AnAnchoredGraphicFollowsItsTile) {
     at.tile = 9;
     Tile_SetAnchorAt(g.pageGraphic->anchor, &at);
     Fmt_LayoutPageGraphic(&g, &painter, 1);
-    EXPECT_EQ(g.pageGraphic->anchor, nullptr);
+    // Read by value: the record is only 4-byte aligned.
+    const TILE_ANCHOR* anchor = g.pageGraphic->anchor;
+    EXPECT_EQ(anchor, nullptr);
 }
 
 TEST_F(GraphicTest, CalloutGeometry) {

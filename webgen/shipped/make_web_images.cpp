@@ -1,7 +1,7 @@
 // Draws the pictures of the "Web Images" folder that ships beside the
-// program: the spacer and check marks of the survey pages, the report bar
-// pictures, the progress-bar and button sets, the pictures of the web
-// themes and their previews, and the control panel's pictures.
+// program (the spacer picture is a committed file beside them): the check marks of the survey
+// pages, the report bar pictures, the progress-bar and button sets, the pictures of the web themes
+// and their previews, and the control panel's pictures.
 //
 //   make_web_images <folder>
 //
@@ -156,8 +156,6 @@ void Buttons() {
 }
 
 void PagePictures() {
-    auto spacer = Canvas(1, 1, Rgb(255, 255, 255));
-    Save("wxspacer.gif", *spacer, Rgb(255, 255, 255));
     for (int checked = 0; checked < 2; ++checked) {
         auto dc = Canvas(13, 13, Rgb(0, 0, 0));
         Fill(*dc, 1, 1, 12, 12, Rgb(255, 255, 255));
