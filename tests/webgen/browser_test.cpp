@@ -19,7 +19,7 @@ std::string FindChromium() {
     for (size_t at = 0; at <= dirs.size();) {
         size_t end = dirs.find(':', at);
         if (end == std::string::npos) end = dirs.size();
-        for (const char* name : {"chromium", "chromium-browser"}) {
+        for (const char* name : {"chromium", "chromium-browser", "chromium-headless-shell"}) {
             const std::string file = dirs.substr(at, end - at) + "/" + name;
             if (access(file.c_str(), X_OK) == 0) return file;
         }
