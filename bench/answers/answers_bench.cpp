@@ -13,7 +13,7 @@
 //   BM_FormSelUpdate (a form select over a checkbox, a rating and a number
 //     brought up to date) against BM_HandWrittenSelect (the same condition
 //     tested by hand on the mapped cells), and BM_ResidentAfterSelect, the
-//     memory the evaluated select adds.
+//     memory the evaluated select adds;
 //   BM_SaveAppending1000 (the answer section written after answer entry
 //     added 1,000 forms: every old column block-copied) against
 //     BM_PlainCopyOfTheSection, the old section's bytes copied with a plain
@@ -38,16 +38,16 @@
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
-#include "answers/formsel.h"
 #include "answers/ans_write.h"
+#include "answers/formsel.h"
 #include "answers/sdf.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/base/mapping.h"
 #include "platform/ui/system.h"
 #include "project/projfile.h"
-#include "project/project.h"
 #include "project/projutil.h"
+#include "project/project.h"
 #include "project/sdfile.h"
 #include "render/pic_clip.h"
 #include "questionnaire/qst_store.h"
@@ -501,6 +501,54 @@ void BM_FormSelUpdate(benchmark::State& state) {
 
 // The same condition tested by hand on the same mapped cells, into bits.
 void BM_HandWrittenSelect(benchmark::State& state) {
+    Bench& b = Project();
+    const ANS_DB* db = Ans_ProjectDb();
+    pbase::MappedFile m;
+    m.Open(b.path);
+    const uint8_t* base = m.Data();
+    const int32_t head = Ans_GetFld(db, 0, 0)->colOffset;
+    const int32_t box = Ans_GetFld(db, 3, 0)->colOffset;
+    const int32_t rate = Ans_GetFld(db, 25, 0)->colOffset;
+    const int32_t num = Ans_GetFld(db, 33, 0)->colOffset;
+    std::vector<uint8_t> bits(size_t(kForms + 7) / 8);
+    long passing = 0;
+    for (auto _ : state) {
+        std::fill(bits.begin(), bits.end(), 0);
+        passing = 0;
+        for (int n = 0; n < kForms; ++n) {
+            if (pbase::LoadU32(base + head + 4LL * n) & FORM_STATUS_MASK) continue;
+            const int c = base[box + n];
+            const int16_t r = pbase::LoadI16(base + rate + 2LL * n);
+            const uint32_t v = pbase::LoadU32(base + num + 4LL * n);
+            const bool a = c == 1 || (c >= 3 && c <= 5);
+            const bool rated = r != kScRatingEmpty && r / 10 > 2;
+            if (a && (rated || v == 0x013E8EE5u)) {
+                bits[size_t(n) / 8] = uint8_t(bits[size_t(n) / 8] | (1 << (n % 8)));
+                ++passing;
+            }
+        }
+        benchmark::DoNotOptimize(bits.data());
+    }
+    state.counters["passing"] = double(passing);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
+}
+
+// Anonymous resident memory of a select brought up to date, against the same
+// select not evaluated: the form bits (125,000 bytes) and the program.
+void BM_ResidentAfterSelect(benchmark::State& state) {
+    Project();
+    FORM_SEL& s = Select();
+    FormSel_Invalidate(&s);
+    const long before = RssAnonKb();
+    FormSel_Update(&s);
+    const long after = RssAnonKb();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(after);
+    state.counters["rss_anon_before_kb"] = double(before);
+    state.counters["rss_anon_after_kb"] = double(after);
+    state.counters["rss_anon_extra_kb"] = double(after - before);
+}
+
 // ---- saves ----
 
 // The peak of RssAnon while work runs, sampled every millisecond, above the
@@ -626,48 +674,6 @@ void BM_PlainCellCopy(benchmark::State& state) {
     const ANS_DB* db = Ans_ProjectDb();
     pbase::MappedFile m;
     m.Open(b.path);
-    const uint8_t* base = m.Data();
-    const int32_t head = Ans_GetFld(db, 0, 0)->colOffset;
-    const int32_t box = Ans_GetFld(db, 3, 0)->colOffset;
-    const int32_t rate = Ans_GetFld(db, 25, 0)->colOffset;
-    const int32_t num = Ans_GetFld(db, 33, 0)->colOffset;
-    std::vector<uint8_t> bits(size_t(kForms + 7) / 8);
-    long passing = 0;
-    for (auto _ : state) {
-        std::fill(bits.begin(), bits.end(), 0);
-        passing = 0;
-        for (int n = 0; n < kForms; ++n) {
-            if (pbase::LoadU32(base + head + 4LL * n) & FORM_STATUS_MASK) continue;
-            const int c = base[box + n];
-            const int16_t r = pbase::LoadI16(base + rate + 2LL * n);
-            const uint32_t v = pbase::LoadU32(base + num + 4LL * n);
-            const bool a = c == 1 || (c >= 3 && c <= 5);
-            const bool rated = r != kScRatingEmpty && r / 10 > 2;
-            if (a && (rated || v == 0x013E8EE5u)) {
-                bits[size_t(n) / 8] = uint8_t(bits[size_t(n) / 8] | (1 << (n % 8)));
-                ++passing;
-            }
-        }
-        benchmark::DoNotOptimize(bits.data());
-    }
-    state.counters["passing"] = double(passing);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
-}
-
-// Anonymous resident memory of a select brought up to date, against the same
-// select not evaluated: the form bits (125,000 bytes) and the program.
-void BM_ResidentAfterSelect(benchmark::State& state) {
-    Project();
-    FORM_SEL& s = Select();
-    FormSel_Invalidate(&s);
-    const long before = RssAnonKb();
-    FormSel_Update(&s);
-    const long after = RssAnonKb();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(after);
-    state.counters["rss_anon_before_kb"] = double(before);
-    state.counters["rss_anon_after_kb"] = double(after);
-    state.counters["rss_anon_extra_kb"] = double(after - before);
     std::vector<std::pair<int32_t, int>> cols;
     for (int i = 0; i < db->fieldCount; ++i)
         cols.emplace_back(db->fields[i].colOffset,
@@ -688,12 +694,12 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypedReads)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainCells)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ResidentAfterOpen)->Iterations(1);
-BENCHMARK(BM_ResidentAfterSelect)->Iterations(1);
-BENCHMARK(BM_FormSelUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_HandWrittenSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveAppending1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainCopyOfTheSection)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SaveRewritingEveryCell)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainCellCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ResidentAfterSelect)->Iterations(1);
+BENCHMARK(BM_FormSelUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HandWrittenSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
