@@ -102,7 +102,7 @@ void SelectStyle(PRINTPAINT* p, int style) {
 bool DrawImage(HDC dc, const char* set, const std::string& part, const RECT& r) {
     if (!dc || !set || !*set || std::strstr(set, "..") || Empty(r)) return false;
     for (const char* c = set; *c; ++c)
-        if (uint8_t(*c) < 0x20 || *c == '/' || *c == '\') return false;
+        if (uint8_t(*c) < 0x20 || *c == '/' || *c == '\\') return false;
     std::string path = App_GetWebImagesDir() ? App_GetWebImagesDir() : "";
     if (!path.empty() && path.back() != '/') path += '/';
     std::vector<uint8_t> bytes;

@@ -23,6 +23,7 @@
 #include "render/picture.h"
 #include "tests/platform_paint/picture_files.h"
 #include "tests/project_file/project_builder.h"
+#include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_prophooks.h"
 #include "tiles/tile_ref.h"
