@@ -19,6 +19,7 @@
 #include "editing/edit_tree.h"
 #include "editing/pagelist_dlg.h"
 #include "editing/skips_dlg.h"
+#include "editing/scale_dlg.h"
 #include "editing/txsty_dlg.h"
 #include "interchange/qstnr_import.h"
 #include "interchange/text_publish.h"
@@ -103,7 +104,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
         57605, 57606, 32981, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32886,
-        33096, 33097, 32885, 32933, 32932, 32937, 32936, 32922, 32924, 32925, 32934, 33043, 33044,
+        33096, 33097, 32885, 32933, 32932, 32937, 32936, 32924, 32925, 32934, 33043, 33044,
         33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064,
         32857, 32866, 32864, 32865, 33122, 33123, 32861, 33099, 33111, 33041, 32873, 32837,
     };
@@ -474,6 +475,12 @@ void CMainFrame::RegisterEditCommands() {
     });
     OnUpdateCmd(
         32921, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1)); });
+    OnCmd(32922, [this] {
+        if (TimedSaveReminder()) return;
+        Scale_RunEditDlg(this, 1, 0, nullptr, ActiveDoc());
+    });
+    OnUpdateCmd(
+        32922, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1)); });
 }
 
 void CMainFrame::InsertButton() {

@@ -1,5 +1,6 @@
 #include "app/objtree.h"
 
+#include "answers/formsel.h"
 #include "app/appglob.h"
 #include "project/doclist.h"
 #include "project/projchange.h"
@@ -691,6 +692,8 @@ void ObjTree_Refresh(DOC_LIST* list, pui::TreeCtl* tree, int captions) {
         // not part of the program yet have nothing to list.
         if (auto* sc = static_cast<const SCALE_LIST*>(Slot(PS_SCALES)))
             Scale_FillTree(sc, tree, gState.folder[OTF_SCALES], gState.scales, 0);
+        if (const FORM_SEL_LIST* fs = FormSel_ProjectList())
+            FormSel_RefreshTree(fs, tree, gState.folder[OTF_FORM_SELS], gState.formSels);
         if (const QGROUP_LIST* qg = QGroup_ProjectList())
             QGroup_FillTree(qg, tree, gState.folder[OTF_QGROUPS], gState.qgroups);
         if (auto* rs = static_cast<const RESCALE_LIST*>(Slot(PS_RESCALES)))

@@ -13,9 +13,12 @@
 #include "app/zqdoc.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_tree.h"
+#include "editing/scale_dlg.h"
 #include "platform/base/files.h"
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
+#include "answers/formsel.h"
+#include "answers/sdf.h"
 #include "project/doc.h"
 #include "render/scale_hooks.h"
 #include "project/docaccess.h"
@@ -251,7 +254,7 @@ void InstallCountHooks() {
             return s != nullptr;
         }
         default: {
-            if (Rpt_ManagerCount(kind, count)) return true;
+            if (Rpt_ManagerCount(kind, count) || FormSel_ManagerCount(kind, count)) return true;
             const EDIT_KIND_OPS* ops = Edit_KindOps(kind);
             if (!ops || !ops->count) return false;
             *count = ops->count();
@@ -563,11 +566,17 @@ void InstallQuestionnaireHooks() {
     Qst_SetRoleHooks(&r);
 
     // Import setups and export maps (the users of field-name sets) and the
-    // scale edits' notices to form selects and the document views come with
-    // the import/export, form-select and view parts; the rescales take theirs.
+    // scale edits' notices to the document views come with the import/export
+    // and view parts; the rescales and the form selects take theirs.
     FldSet_SetInUseHook(nullptr);
     SC_EDIT_HOOKS sc{};
     sc.markRescales = Rpt_ScaleEdited;
+    sc.markFormSels = [](uint32_t kind, int n) {
+        FormSel_MarkItemUsers(FormSel_ProjectList(), kind, n);
+    };
+    // The scale editor: the tiles of the questions on an edited scale, the
+    // questions on it and the documents.
+    Scale_FillEditHooks(&sc);
     Scale_SetEditHooks(&sc);
 }
 
@@ -576,6 +585,7 @@ void InstallQuestionnaireHooks() {
 void InstallReportHooks() {
     Rpt_InstallItemLookup();
     Rpt_InstallEditKinds();
+    FormSel_InstallHooks();
 }
 
 // The answer layer: it installs itself into the project, the question store
@@ -583,6 +593,7 @@ void InstallReportHooks() {
 // notice ask it here.
 void InstallAnswerHooks() {
     Ans_InstallHooks();
+    Ans_InstallSdfHooks();
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
@@ -635,6 +646,7 @@ void StartupHooks_Install() {
     Qst_InstallLoginPwdOps();
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
+    Scale_InstallEditor();
     InstallAnswerHooks();
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.

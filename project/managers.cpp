@@ -2,6 +2,7 @@
 // is not part of the program yet stays the empty manager, and the project file
 // writer gives its section in its documented empty form.
 #include "answers/ans_db.h"
+#include "answers/formsel.h"
 #include "project/doclist.h"
 #include "project/projhist.h"
 #include "project/project.h"
@@ -57,6 +58,8 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Pic_ListMgrOps;
     case PS_ANS_DB:
         return &Ans_DbMgrOps;
+    case PS_FORM_SELS:
+        return &FormSel_MgrOps;
     case PS_QGROUPS:
         return &QGroup_MgrOps;
     case PS_RESCALES:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "answers/ans_db.h"
+#include "answers/formsel.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
@@ -183,6 +184,10 @@ struct Reader {
                 break;
             case PROJ_SEC_QGROUPS:
                 rc = QGroup_ReadSection(io, reinterpret_cast<QGROUP_LIST**>(&p->slot[PS_QGROUPS]));
+                break;
+            case PROJ_SEC_FORMSELS:
+                rc = FormSel_ReadSection(io,
+                                         reinterpret_cast<FORM_SEL_LIST**>(&p->slot[PS_FORM_SELS]));
                 break;
             case PROJ_SEC_RESCALES:
                 rc = Rescale_ReadList(io, reinterpret_cast<RESCALE_LIST**>(&p->slot[PS_RESCALES]));

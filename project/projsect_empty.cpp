@@ -17,7 +17,6 @@ Form FormOf(ProjSection s) {
     case PROJ_SEC_IMPORTS:
     case PROJ_SEC_EXPORTS:
         return Form::List12;
-    case PROJ_SEC_FORMSELS:
     case PROJ_SEC_BANNERS:
     case PROJ_SEC_FIGURES:
         return Form::Count;

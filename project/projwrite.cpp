@@ -6,6 +6,9 @@
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
+#include "answers/formsel.h"
+#include "answers/ans_write.h"
+#include "answers/sdf.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
@@ -73,6 +76,8 @@ struct Writer {
     void Note(ProjHdrPos field) { hdr->pos[field] = int32_t(Pos()); }
 
     int Section(PROJECT* p, ProjSection s) {
+        if (s == PROJ_SEC_ANSWERS)
+            return Ans_WriteDb(static_cast<ANS_DB*>(p->slot[PS_ANS_DB]), file, 0);
         if (ProjSect_IsEmptyForm(s)) return ProjSect_WriteEmpty(s, io, Pos());
         switch (s) {
         case PROJ_SEC_STYLES:
@@ -87,6 +92,8 @@ struct Writer {
             return Qst_WriteStore(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]), io);
         case PROJ_SEC_QGROUPS:
             return QGroup_WriteSection(static_cast<QGROUP_LIST*>(p->slot[PS_QGROUPS]), io);
+        case PROJ_SEC_FORMSELS:
+            return FormSel_WriteSection(static_cast<FORM_SEL_LIST*>(p->slot[PS_FORM_SELS]), io);
         case PROJ_SEC_RESCALES:
             return Rescale_WriteList(static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]), io);
         case PROJ_SEC_RPTLABELS:
@@ -277,10 +284,9 @@ int Proj_StartSaveProgress(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window) {
     int nDocs = docs ? docs->count : 0, nScales = scales ? scales->count : 0;
     int nQst = qst ? qst->count : 0, nRescales = rescales ? rescales->count : 0;
     int nGroups = groups ? groups->count : 0;
-    // The managers that are not part of the program yet count 0 items and the
-    // answer database no fields.
+    // The managers that are not part of the program yet count 0 items.
     int32_t total = (nDocs + nScales / 5 + nQst / 10) * 2 + 7 + 1 + (nGroups / 20 + 1) +
-                    (nRescales / 4 + 1) + 3 + 1 + 0 + 1;
+                    (nRescales / 4 + 1) + 3 + 1 + Ans_WriteProgressUnits() + 1;
     // Without a window there is no progress to show.
     if (!window && !fp->IsStarted()) return 0;
     if (fp->IsStarted()) {
@@ -356,13 +362,13 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
     }
     if (!ctx->file.hFile) return Fail(u, kSrcWriteFile, 0xD005);
     const std::string target = ctx->file.szName;
-    // The answers are written in their empty form until the database's own
-    // writer exists: a project whose database holds forms is not saved, so
-    // that no answers are lost; the old file stays as it was.
-    if (const ANS_DB* db = static_cast<const ANS_DB*>(p->slot[PS_ANS_DB]);
-        db && db->formCount > 0) {
+    // The forms of answer entry's file are read through its map while the
+    // writer merges them; the file closes once the new file is in place.
+    SURVEY_DATA_FILE* session = *Proj_GetSessionDataFile();
+    if (Ans_GetSourceMode() != 2) session = nullptr;
+    if (session && Ans_SdfBeginMerge(session)) {
         CloseAndDropTemp(ctx);
-        return Proj_SectionErrorCode(PROJ_SEC_ANSWERS);
+        return Leave(u, kSrcWriteFile);
     }
 
     PROJ_FILE_HDR hdr{};
@@ -471,6 +477,7 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
         return rc;
     }
     ctx->tempPath[0] = 0;
+    if (session) Proj_CloseSessionDataFile(0);
     ProjFile_SetOpenHeader(&hdr);
     if (!closing) {
         int r = Proj_RebindAnswers(p, target.c_str(), &hdr);

@@ -10,6 +10,7 @@ public:
     PROJ_RCDFILE_IO(MORVELL_UTIL* util, RCD_FILE* file) : u_(util), f_(file) {}
     // A context with an open file; the operations need one.
     bool IsOpen() const { return u_ != nullptr && f_ != nullptr && f_->hFile != nullptr; }
+    RCD_FILE* File() const { return f_; }
 
     int Revision() const override;
     int ReadSized(void* buf, int* len, int max, uint32_t* checksum) override;

@@ -57,7 +57,7 @@ int WriteTrailer(TILE_RCDIO& io) {
     const uint8_t* form = nullptr;
     int32_t size = 0;
     uint8_t settings[6] = {};
-    if (gHooks.preloadForm) gHooks.preloadForm(&form, &size, settings);
+    if (gHooks.preloadForm) gHooks.preloadForm(io.Position(), &form, &size, settings);
     if (!form || size < 0) size = 0;
     uint8_t head[kTrailerHead] = {};
     pbase::StoreU32(head, kSdfFormMagic);

@@ -67,9 +67,10 @@ struct SDF_WRITE_HOOKS {
     // written without them].
     int (*writePictures)(TILE_RCDIO& io, int64_t position);
     int (*writeAnswers)(TILE_RCDIO& io, int64_t position);
-    // The preload form's bytes and the 6 bytes of the answer-entry settings
-    // [no form, zeros].
-    void (*preloadForm)(const uint8_t** form, int32_t* size, uint8_t settings[6]);
+    // The preload form's bytes for a record at file position at (its text
+    // offsets absolute) and the 6 bytes of the answer-entry settings [no
+    // form, zeros].
+    void (*preloadForm)(int64_t at, const uint8_t** form, int32_t* size, uint8_t settings[6]);
     // The program's build text ("Mon D, YYYY at HH:MM") [the compiled date].
     const char* (*buildText)();
 };

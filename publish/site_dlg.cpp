@@ -154,14 +154,16 @@ CWebSiteDlg::CWebSiteDlg(pui::Wnd* parent) : Dialog(1431, parent), ftpDlg_(this)
         Refresh();
     });
     const std::pair<int, int> radios[] = {{kHosted, 3}, {kLocal, 1}, {kFtp, 2}};
-    for (const auto& [id, location] : radios)
-        On(pui::Notify::Clicked, id, [this, location] {
+    for (const auto& radio : radios) {
+        const int location = radio.second;
+        On(pui::Notify::Clicked, radio.first, [this, location] {
             StartCommand();
             if (location_ == location) return;
             ReadTexts();
             location_ = location;
             Refresh();
         });
+    }
     On(pui::Notify::Clicked, kBrowseSvy, [this] { Browse(kSvyLoadDir); });
     On(pui::Notify::Clicked, kBrowseProj, [this] { Browse(kProjLoadDir); });
     for (int id : {kAccount, kPassword})

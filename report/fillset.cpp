@@ -188,13 +188,7 @@ int Fill_NewList(FILL_SET_LIST** out) {
 }
 
 void Fill_FreeList(FILL_SET_LIST** holder) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcFreeList) || !holder || !*holder) return;
-    FILL_SET_LIST* l = *holder;
-    for (int i = 0; i < l->count && l->recs; ++i)
-        Fill_FreeSet(&l->recs[i]);
-    l->recs = FreeBlk(u, l->recs);
-    *holder = FreeBlk(u, l);
+    ListFree(holder, Fill_FreeSet, kSrcFreeList);
 }
 
 FILL_SET* Fill_GetSet(const FILL_SET_LIST* list, int n) {

@@ -384,25 +384,11 @@ int Rescale_CopyRecord(const RESCALE* from, RESCALE* out) {
 // ---- The list ----
 
 int Rescale_NewList(RESCALE_LIST** out) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcNewList)) return TopErr(u);
-    if (!out) return Fail(u, kSrcNewList, 0xD002);
-    auto* l = AllocBlk<RESCALE_LIST>(u, sizeof(RESCALE_LIST));
-    if (!l) return Leave(u, kSrcNewList);
-    std::memset(static_cast<void*>(l), 0, sizeof *l);
-    l->mu.Initialize(u);
-    *out = l;
-    return 0;
+    return ListNew(out, kSrcNewList);
 }
 
 void Rescale_FreeList(RESCALE_LIST** holder) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcFreeList) || !holder || !*holder) return;
-    RESCALE_LIST* l = *holder;
-    for (int i = 0; i < l->count && l->recs; ++i)
-        Rescale_FreeParts(&l->recs[i]);
-    l->recs = FreeBlk(u, l->recs);
-    *holder = FreeBlk(u, l);
+    ListFree(holder, Rescale_FreeParts, kSrcFreeList);
 }
 
 RESCALE* Rescale_Get(const RESCALE_LIST* list, int n) {

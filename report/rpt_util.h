@@ -111,6 +111,29 @@ template <class L> int ListEndRead(int rc, L* list, L** out, void (*freeList)(L*
     return rc;
 }
 
+// A new empty list (no records) with its utility holder set.
+template <class L> int ListNew(L** out, uint16_t src) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, src)) return TopErr(u);
+    if (!out) return Fail(u, src, 0xD002);
+    auto* l = AllocBlk<L>(u, sizeof(L));
+    if (!l) return Leave(u, src);
+    std::memset(static_cast<void*>(l), 0, sizeof *l);
+    l->mu.Initialize(u);
+    *out = l;
+    return 0;
+}
+// Frees every record's parts by freeRec, the records and the list.
+template <class L, class T> void ListFree(L** holder, void (*freeRec)(T*), uint16_t src) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, src) || !holder || !*holder) return;
+    L* l = *holder;
+    for (int i = 0; i < l->count && l->recs; ++i)
+        freeRec(&l->recs[i]);
+    l->recs = FreeBlk(u, l->recs);
+    *holder = FreeBlk(u, l);
+}
+
 // A deep copy of a list: a new list of count records, each made by
 // copyOne(from, to) into zeroed room; a failure frees the copy.
 template <class L, class C>

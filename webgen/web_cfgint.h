@@ -10,6 +10,8 @@
 #include "tiles/tile_list.h"
 #include "util/arrays.h"
 
+struct SCALE_RCD;
+
 namespace webcfg {
 
 // The login method of a login record (bits 11-14 of its flag word).
@@ -34,6 +36,11 @@ std::string Value(const char* text);
 // The same for a value that stands inside double quotes: every double quote
 // is doubled as well, so that the value reads back whole.
 std::string Quoted(const char* text);
+
+// The ranking rule of a forced-rank scale: its number of ranks, then
+// ",ALL_LEVELS" when all levels are required, ",NO_SKIPS" unless skipped
+// ranks are allowed and ",NO_TIES" unless ties are allowed.
+std::string RankText(const SCALE_RCD* sc);
 
 // Whether the site is one of the hosting service.
 bool IsHosted(const SERVER_SITE* site);

@@ -85,6 +85,14 @@ std::string Value(const char* text) {
     return s;
 }
 
+std::string RankText(const SCALE_RCD* sc) {
+    std::string s = webq::Fmt("%d", Scale_RankCount(sc));
+    if (sc->rankFlags & 0x10) s += ",ALL_LEVELS";
+    if (!(sc->rankFlags & 0x8)) s += ",NO_SKIPS";
+    if (!(sc->rankFlags & 0x4)) s += ",NO_TIES";
+    return s;
+}
+
 std::string Quoted(const char* text) {
     std::string s;
     for (const char* p = text; p && *p; ++p) {

@@ -173,14 +173,6 @@ std::string DateText(const SCALE_RCD* sc) {
     return s;
 }
 
-std::string RankText(const SCALE_RCD* sc) {
-    std::string s = Fmt("%d", Scale_RankCount(sc));
-    if (sc->rankFlags & 0x10) s += ",ALL_LEVELS";
-    if (!(sc->rankFlags & 0x8)) s += ",NO_SKIPS";
-    if (!(sc->rankFlags & 0x4)) s += ",NO_TIES";
-    return s;
-}
-
 // The required-answer text of the log.
 std::string RequiredText(const QST_RCD* r, const SCALE_RCD* sc, bool grid) {
     const int lo = r->minAns, hi = r->maxAns;
@@ -273,7 +265,7 @@ int Web_WriteConfigPage31(WEB_SETTINGS* w, WEB_OUT* out, int n, VSTR* ansTests, 
             }
             if (!testCols.insert({kind, it.grid, it.col}).second) break;
             if (kind == ANS_TEST_RANK)
-                add(T_RANK, GridList(w, q, it.grid, it.col) + "=\"" + RankText(sc) + "\",");
+                add(T_RANK, GridList(w, q, it.grid, it.col) + "=\"" + webcfg::RankText(sc) + "\",");
             else
                 add(T_SUM, GridList(w, q, it.grid, it.col) +
                                Fmt("=\"%0.2f\",",

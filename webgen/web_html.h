@@ -33,6 +33,15 @@
 #include "tiles/txsty.h"
 #include "webgen/web_out.h"
 
+// The document type every generated page starts with, and the meta block
+// of a page head (character set, no caching, script type).
+#define WEB_HTML_DOCTYPE "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n\r\n"
+#define WEB_HTML_META                                                                              \
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\r\n"             \
+    "<meta http-equiv=\"Pragma\" content=\"no-cache\">\r\n"                                        \
+    "<meta http-equiv=\"Expires\" content=-1>\r\n"                                                 \
+    "<meta http-equiv=\"Content-Script-Type\" content=\"text/javascript\">\r\n"
+
 // Indentation of generated HTML by nesting level: entry n holds 3n blanks
 // (n = 0..10). A writer given level x puts <table> at x, <tr> at x + 1 and
 // <td> at x + 2.

@@ -40,14 +40,6 @@ WEB_PAGE_HOOKS g_hooks{};
 std::string g_sideCell;
 bool g_rowClosed = false;
 
-const char* const kDoctype =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n\r\n";
-const char* const kMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html; "
-                          "charset=iso-8859-1\">\r\n"
-                          "<meta http-equiv=\"Pragma\" content=\"no-cache\">\r\n"
-                          "<meta http-equiv=\"Expires\" content=-1>\r\n"
-                          "<meta http-equiv=\"Content-Script-Type\" "
-                          "content=\"text/javascript\">\r\n";
 const char* const kDefaultConfirm =
     "After you send the answers you cannot go back to review or edit them.\\n\\nOK to send?";
 
@@ -116,17 +108,6 @@ std::string Border(uint32_t colour, int width) {
     return Fmt("%s %dpx solid; ", Web_ColorHex(colour), width < 1 ? 1 : width);
 }
 
-const char* AlignName(const WEB_SETTINGS* w) {
-    switch ((w->flagsA >> 8) & 3) {
-    case 1:
-        return "center";
-    case 2:
-        return "right";
-    default:
-        return "left";
-    }
-}
-
 // Pictures in use for the style classes: their stored file names.
 const char* PictureFile(int n) {
     PICTURE* p = Pic_Get(Pic_ProjectList(), n);
@@ -157,11 +138,12 @@ bool IsPageCode(const DOCUMENT* doc, int p) {
 int WriteHtmlHead(WEB_SETTINGS* w, WEB_OUT* out, const SERVER_SITE* site, uint16_t src) {
     MORVELL_UTIL* u = webq::UtilOf(w);
     DOCUMENT* doc = WebSet_Doc(w);
-    if (int rc = Put(out, std::string(kDoctype) + "<html>\r\n\r\n<head>\r\n<title>")) return rc;
+    if (int rc = Put(out, std::string(WEB_HTML_DOCTYPE) + "<html>\r\n\r\n<head>\r\n<title>"))
+        return rc;
     if (int rc = Web_WriteText(doc, out, Text(w, 5))) return rc;
     if (Pending(u)) return Leave(u, src);
     const char* base = Web_Paths()->baseName;
-    std::string s = std::string("</title>\r\n") + kMeta +
+    std::string s = std::string("</title>\r\n") + WEB_HTML_META +
                     Fmt("\r\n<%%= WX_BaseHRef( ) %%>\r\n<link rel=\"stylesheet\" href=\"%s.css\" "
                         "type=\"text/css\">",
                         base);
@@ -418,7 +400,7 @@ int Web_WriteSampleHead31(WEB_SETTINGS* w, WEB_OUT* out, int page) {
     DOCUMENT* doc = WebSet_Doc(w);
     if (page < 1 || page > Pages(doc)) return Fail(u, kSrcSampleHead, MVERR_RANGE);
     g_rowClosed = false;
-    std::string s = kDoctype;
+    std::string s = WEB_HTML_DOCTYPE;
     s += Fmt("<!-- Browser off-line sample of page %d, not functional, for preview use only "
              "-->\r\n",
              page);
@@ -429,7 +411,7 @@ int Web_WriteSampleHead31(WEB_SETTINGS* w, WEB_OUT* out, int page) {
     if (int rc = Put(out, s)) return rc;
     if (int rc = Web_WriteText(doc, out, Text(w, 5))) return rc;
     if (Pending(u)) return Leave(u, kSrcSampleHead);
-    if (int rc = Put(out, std::string("</title>\r\n") + kMeta +
+    if (int rc = Put(out, std::string("</title>\r\n") + WEB_HTML_META +
                               Fmt("<link rel=\"stylesheet\" href=\"%s.css\" type=\"text/css\">",
                                   Web_Paths()->baseName)))
         return rc;

@@ -39,6 +39,18 @@ inline bool Hosted(const SERVER_SITE* site) {
     return site && (site->flags & SITE_ACCESS_MASK) == SITE_HOSTED;
 }
 
+// The page alignment of the flag word (bits 8-9): "center", "right" or "left".
+inline const char* AlignName(const WEB_SETTINGS* w) {
+    switch ((w->flagsA >> 8) & 3) {
+    case 1:
+        return "center";
+    case 2:
+        return "right";
+    default:
+        return "left";
+    }
+}
+
 inline int PageWidth(const WEB_SETTINGS* w) {
     return w->width;
 }

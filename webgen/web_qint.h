@@ -41,6 +41,16 @@ inline int Pix(const DOCUMENT* doc, int twips) {
 // "Q%0*d" and "Q%0*dS%0*d" of the publish's digits.
 std::string QRef(const WEB_SETTINGS* w, int q);
 std::string NamePart(const WEB_SETTINGS* w, int q, int s);
+// The kind letters of a scale in form-field names: W written, N number, R
+// rating, C or M single- or multiple-answer checkboxes, D and/or T date and
+// time, K forced rank; "" for other kinds.
+std::string KindLetters(const SCALE_RCD* s);
+
+// Fills the question record of a question tile or the current grid cell
+// (WebQ_GetInfo without its entry test); failures reported under src.
+// otherApart: a checkbox scale with labels above writes its Other box in a
+// row of its own, so its box columns leave it out.
+int FillInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info, uint16_t src, bool otherApart);
 
 // A box of the scale's heading-label bit map (box numbers 1 to the box count).
 bool IsHeading(const SCALE_RCD* s, int code);

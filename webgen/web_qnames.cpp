@@ -78,6 +78,25 @@ std::string NamePart(const WEB_SETTINGS* w, int q, int s) {
     return Fmt("Q%0*dS%0*d", WebSet_QstDigits(w), q, WebSet_ScDigits(w), s);
 }
 
+std::string KindLetters(const SCALE_RCD* s) {
+    switch (Scale_Kind(s)) {
+    case SC_WRITTEN:
+        return "W";
+    case SC_NUMBERS:
+        return "N";
+    case SC_RATING:
+        return "R";
+    case SC_CHECKBOX:
+        return Scale_IsMulti(s) ? "M" : "C";
+    case SC_DATETIME:
+        return std::string(s->dtFmt.date[0] ? "D" : "") + (s->dtFmt.time[0] ? "T" : "");
+    case SC_RANK:
+        return "K";
+    default:
+        return "";
+    }
+}
+
 bool IsHeading(const SCALE_RCD* s, int code) {
     if (Scale_Kind(s) != SC_CHECKBOX || !s->boxes || code < 1 || code > s->boxCount) return false;
     const uint8_t* bits = s->boxes->noAnswer;
@@ -170,9 +189,14 @@ int WebQ_InitInfo(WEB_SETTINGS* w, int q, WEB_QINFO* info) {
 
 int WebQ_GetInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info) {
     if (int rc = Enter(w, kSrcGetInfo)) return rc;
+    return FillInfo(w, ref, info, kSrcGetInfo, false);
+}
+
+namespace webq {
+
+int FillInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info, uint16_t src, bool otherApart) {
     MORVELL_UTIL* u = UtilOf(w);
-    if (!ref || !info || !(ref->kindWord & TILE_REF_VALID))
-        return Fail(u, kSrcGetInfo, MVERR_RANGE);
+    if (!ref || !info || !(ref->kindWord & TILE_REF_VALID)) return Fail(u, src, MVERR_RANGE);
     *info = WEB_QINFO{};
     info->doc = WebSet_Doc(w);
     QST_STORE* st = StoreOf(ref);
@@ -182,7 +206,7 @@ int WebQ_GetInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info) {
         info->width = int16_t(ans.right - ans.left);
         if (!Grid_TileColHasItem(ref)) {
             info->columns = 1;
-            return Leave(u, kSrcGetInfo);
+            return Leave(u, src);
         }
         info->scaleNum = int16_t(Grid_TileColScaleNum(ref));
         info->scale = Scale_GetRecord(st ? st->scales : nullptr, info->scaleNum);
@@ -192,7 +216,7 @@ int WebQ_GetInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info) {
         const RECT r = Qst_AnsAreaRect(ref);
         info->width = int16_t(r.right - r.left);
     } else {
-        return Fail(u, kSrcGetInfo, MVERR_RANGE);
+        return Fail(u, src, MVERR_RANGE);
     }
     const BOX_LAYOUT* box = ref->box;
     info->layout = int16_t(Qst_AnsAreaLayout(ref));
@@ -212,7 +236,7 @@ int WebQ_GetInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info) {
         const int n = PosCount(ref);
         if (above) {
             info->rows = 1;
-            info->columns = int16_t(n);
+            info->columns = int16_t(otherApart ? n - info->hasOther : n);
         } else {
             info->columns = int16_t(box ? (box->flags & BOX_F_COLUMNS_USED) >> 6 : 0);
             int rows = 0, count = 0;
@@ -233,8 +257,10 @@ int WebQ_GetInfo(WEB_SETTINGS* w, const TILE_REF* ref, WEB_QINFO* info) {
         }
     }
     if (info->hasOther && info->hasNa) ++info->rows;
-    return Leave(u, kSrcGetInfo);
+    return Leave(u, src);
 }
+
+} // namespace webq
 
 void Web_RndScStep(int code, WEB_RND_STATE* st, const WEB_QINFO* info) {
     if (!st) return;
@@ -260,30 +286,7 @@ const char* Web_InputName(WEB_SETTINGS* w, const WEB_QINFO* info, int other, int
     if (!w) return Fail(u, kSrcInputName, MVERR_NULL_OBJECT), buf;
     if (!info || (Active(grid) && Active(sc))) return Fail(u, kSrcInputName, MVERR_RANGE), buf;
     const SCALE_RCD* s = info->scale;
-    std::string name = NamePart(w, info->qstNum, info->scaleNum);
-    switch (Scale_Kind(s)) {
-    case SC_WRITTEN:
-        name += 'W';
-        break;
-    case SC_NUMBERS:
-        name += 'N';
-        break;
-    case SC_RATING:
-        name += 'R';
-        break;
-    case SC_CHECKBOX:
-        name += Scale_IsMulti(s) ? 'M' : 'C';
-        break;
-    case SC_DATETIME:
-        if (s->dtFmt.date[0]) name += 'D';
-        if (s->dtFmt.time[0]) name += 'T';
-        break;
-    case SC_RANK:
-        name += 'K';
-        break;
-    default:
-        break;
-    }
+    std::string name = NamePart(w, info->qstNum, info->scaleNum) + KindLetters(s);
     const auto done = [&](const std::string& text) {
         std::snprintf(buf, sizeof buf, "%s", text.c_str());
         return buf;

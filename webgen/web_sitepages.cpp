@@ -28,8 +28,7 @@ const char* const kCustomDefault = "WX_Custom_C1F.asp";
 
 namespace webs {
 
-const char* const kDoctype =
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n\r\n";
+const char* const kDoctype = WEB_HTML_DOCTYPE;
 const char* const kAspHead = "<% @LANGUAGE=\"VBScript\" ENABLESESSIONSTATE=False %>\r\n"
                              "<% Option Explicit %>\r\n\r\n";
 

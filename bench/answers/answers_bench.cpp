@@ -9,25 +9,47 @@
 //     kind) against BM_PlainCells (the same cells copied out of a mapping of
 //     the file, form by form);
 //   BM_ResidentAfterOpen: anonymous resident memory (RssAnon) of the opened
-//     project above the same project with an empty database.
+//     project above the same project with an empty database;
+//   BM_FormSelUpdate (a form select over a checkbox, a rating and a number
+//     brought up to date) against BM_HandWrittenSelect (the same condition
+//     tested by hand on the mapped cells), and BM_ResidentAfterSelect, the
+//     memory the evaluated select adds;
+//   BM_SaveAppending1000 (the answer section written after answer entry
+//     added 1,000 forms: every old column block-copied) against
+//     BM_PlainCopyOfTheSection, the old section's bytes copied with a plain
+//     read/write loop;
+//   BM_SaveRewritingEveryCell (every question marked affected, every cell
+//     written form by form) against BM_PlainCellCopy, the same cells copied
+//     form by form into a buffered file;
+//   the peak of RssAnon during each save, above the level before it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
+#include "answers/ans_write.h"
+#include "answers/formsel.h"
+#include "answers/sdf.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/base/mapping.h"
 #include "platform/ui/system.h"
 #include "project/projfile.h"
+#include "project/projutil.h"
 #include "project/project.h"
+#include "project/sdfile.h"
+#include "render/pic_clip.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "tests/project_file/project_builder.h"
@@ -452,10 +474,232 @@ void BM_ResidentAfterOpen(benchmark::State& state) {
     state.counters["rss_anon_extra_kb"] = double(b.rssOpen - b.rssEmpty);
 }
 
+// A form select over three questions of the mix: a single checkbox (Q3), a
+// rating (Q25) and a number (Q33); AND and OR group to the right.
+constexpr char kSelRule[] = "Q3 = 1, 3..5 AND Q25 > 2 OR Q33 = \"No Answer\"";
+
+FORM_SEL& Select() {
+    static FORM_SEL s = [] {
+        FORM_SEL r;
+        FormSel_InitRecord(&r);
+        r.rule = projutil::DupStr(&Project().mu, kSelRule);
+        return r;
+    }();
+    return s;
+}
+
+void BM_FormSelUpdate(benchmark::State& state) {
+    Project();
+    FORM_SEL& s = Select();
+    for (auto _ : state) {
+        FormSel_Invalidate(&s);
+        if (FormSel_Update(&s) != 0) state.SkipWithError("update failed");
+    }
+    state.counters["passing"] = double(s.formsPass);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
+}
+
+// The same condition tested by hand on the same mapped cells, into bits.
+void BM_HandWrittenSelect(benchmark::State& state) {
+    Bench& b = Project();
+    const ANS_DB* db = Ans_ProjectDb();
+    pbase::MappedFile m;
+    m.Open(b.path);
+    const uint8_t* base = m.Data();
+    const int32_t head = Ans_GetFld(db, 0, 0)->colOffset;
+    const int32_t box = Ans_GetFld(db, 3, 0)->colOffset;
+    const int32_t rate = Ans_GetFld(db, 25, 0)->colOffset;
+    const int32_t num = Ans_GetFld(db, 33, 0)->colOffset;
+    std::vector<uint8_t> bits(size_t(kForms + 7) / 8);
+    long passing = 0;
+    for (auto _ : state) {
+        std::fill(bits.begin(), bits.end(), 0);
+        passing = 0;
+        for (int n = 0; n < kForms; ++n) {
+            if (pbase::LoadU32(base + head + 4LL * n) & FORM_STATUS_MASK) continue;
+            const int c = base[box + n];
+            const int16_t r = pbase::LoadI16(base + rate + 2LL * n);
+            const uint32_t v = pbase::LoadU32(base + num + 4LL * n);
+            const bool a = c == 1 || (c >= 3 && c <= 5);
+            const bool rated = r != kScRatingEmpty && r / 10 > 2;
+            if (a && (rated || v == 0x013E8EE5u)) {
+                bits[size_t(n) / 8] = uint8_t(bits[size_t(n) / 8] | (1 << (n % 8)));
+                ++passing;
+            }
+        }
+        benchmark::DoNotOptimize(bits.data());
+    }
+    state.counters["passing"] = double(passing);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
+}
+
+// Anonymous resident memory of a select brought up to date, against the same
+// select not evaluated: the form bits (125,000 bytes) and the program.
+void BM_ResidentAfterSelect(benchmark::State& state) {
+    Project();
+    FORM_SEL& s = Select();
+    FormSel_Invalidate(&s);
+    const long before = RssAnonKb();
+    FormSel_Update(&s);
+    const long after = RssAnonKb();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(after);
+    state.counters["rss_anon_before_kb"] = double(before);
+    state.counters["rss_anon_after_kb"] = double(after);
+    state.counters["rss_anon_extra_kb"] = double(after - before);
+}
+
+// ---- saves ----
+
+// The peak of RssAnon while work runs, sampled every millisecond, above the
+// level before it.
+template <class F> long PeakRssAnonKb(F work) {
+    const long before = RssAnonKb();
+    std::atomic<bool> done{false};
+    std::atomic<long> peak{before};
+    std::thread sampler([&] {
+        while (!done) {
+            const long now = RssAnonKb();
+            if (now > peak) peak = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    work();
+    done = true;
+    sampler.join();
+    return peak - before;
+}
+
+// Writes the answer section into a scratch file: 0 or the writer's code.
+int WriteSection(Bench& b) {
+    const std::string out = Folder() + "/section.bin";
+    MV_HFILE h = nullptr;
+    if (b.mu.FileOpen(out.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 1) || !h) return 1;
+    RCD_FILE rf{};
+    Proj_RcdFileInitWrite(&rf, h, out.c_str());
+    const int rc = Ans_WriteDb(Ans_ProjectDb(), &rf, 0);
+    Proj_RcdFileCloseWrite(&rf);
+    return rc;
+}
+
+// The bytes of the old answer section, copied with a plain read/write loop.
+void PlainCopy(Bench& b, int64_t bytes) {
+    std::vector<uint8_t> buf(64 * 1024);
+    pbase::File in, out;
+    in.Open(b.path, pbase::OpenMode::Read);
+    out.Open(Folder() + "/plain.bin", pbase::OpenMode::CreateAlways);
+    in.Seek(b.answersAt);
+    while (bytes > 0) {
+        const int64_t n =
+            in.Read(buf.data(), size_t(std::min<int64_t>(bytes, int64_t(buf.size()))));
+        if (n <= 0) break;
+        out.Write(buf.data(), size_t(n));
+        bytes -= n;
+    }
+}
+
+int64_t SectionBytes() {
+    const ANS_DB* db = Ans_ProjectDb();
+    return db ? int64_t(db->fields[db->fieldCount].colOffset) - Project().answersAt : 0;
+}
+
+// A session of answer entry that added 1,000 forms, read through its map as
+// at a save.
+SURVEY_DATA_FILE* Session(Bench& b) {
+    static SURVEY_DATA_FILE* f = nullptr;
+    if (f) return f;
+    Pic_InstallHooks();
+    Ans_InstallSdfHooks();
+    const std::string sde = Folder() + "/Tmp0.sde";
+    if (Proj_WriteSurveyDataFile(Proj_Get(), nullptr, SDF_KIND_SESSION, sde.c_str(), 0, nullptr,
+                                 nullptr))
+        return nullptr;
+    int damaged = 0;
+    if (Ans_SdfOpen(nullptr, sde.c_str(), 2, &f, &damaged, nullptr, nullptr)) return nullptr;
+    for (int i = 0; i < 1000; ++i) {
+        Ans_SdfLoadForm(f, f->formCount + 1, 1, "");
+        Ans_SdfSetAnsText(f, 21, 0, 1, "3", 0, 0, 0);
+        Ans_SdfWriteForm(f);
+    }
+    Ans_SdfBeginMerge(f);
+    (void)b;
+    return b.mu.ErrStat_HowMany() ? nullptr : f;
+}
+
+void BM_SaveAppending1000(benchmark::State& state) {
+    Bench& b = Project();
+    SURVEY_DATA_FILE* f = Session(b);
+    if (!f) {
+        state.SkipWithError("no session");
+        return;
+    }
+    long peak = 0;
+    for (auto _ : state)
+        peak = std::max(peak, PeakRssAnonKb([&] {
+                            if (WriteSection(b)) state.SkipWithError("save failed");
+                        }));
+    Ans_SdfClose(&f, 0);
+    state.counters["forms"] = double(kForms + 1000);
+    state.counters["peak_rss_anon_kb"] = double(peak);
+    state.SetBytesProcessed(int64_t(state.iterations()) * SectionBytes());
+}
+
+void BM_PlainCopyOfTheSection(benchmark::State& state) {
+    Bench& b = Project();
+    const int64_t bytes = SectionBytes();
+    for (auto _ : state)
+        PlainCopy(b, bytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+
+void BM_SaveRewritingEveryCell(benchmark::State& state) {
+    Bench& b = Project();
+    QST_STORE* s = Qst_ProjectStore();
+    for (int k = 1; k <= Qst_Count(s); ++k)
+        Qst_Get(s, k)->flags |= QST_F_ANS_MISFIT;
+    long peak = 0;
+    for (auto _ : state)
+        peak = std::max(peak, PeakRssAnonKb([&] {
+                            if (WriteSection(b)) state.SkipWithError("save failed");
+                        }));
+    for (int k = 1; k <= Qst_Count(s); ++k)
+        Qst_Get(s, k)->flags &= ~QST_F_ANS_MISFIT;
+    state.counters["peak_rss_anon_kb"] = double(peak);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms * Qst_Count(s));
+}
+
+// The same cells copied form by form out of a mapping into a buffered file.
+void BM_PlainCellCopy(benchmark::State& state) {
+    Bench& b = Project();
+    const ANS_DB* db = Ans_ProjectDb();
+    pbase::MappedFile m;
+    m.Open(b.path);
+    std::vector<std::pair<int32_t, int>> cols;
+    for (int i = 0; i < db->fieldCount; ++i)
+        cols.emplace_back(db->fields[i].colOffset,
+                          Ans_FldStorage(&db->fields[i]) ? 4 : Ans_FldWidth(&db->fields[i]));
+    for (auto _ : state) {
+        Out o;
+        o.f.Open(Folder() + "/cells.bin", pbase::OpenMode::CreateAlways);
+        for (const auto& c : cols)
+            for (int n = 0; n < kForms; ++n)
+                o.Put(m.Data() + c.first + int64_t(c.second) * n, size_t(c.second));
+        o.Flush();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms * Qst_Count(Qst_ProjectStore()));
+}
+
 BENCHMARK(BM_OpenAnswers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypedReads)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainCells)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ResidentAfterOpen)->Iterations(1);
+BENCHMARK(BM_SaveAppending1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlainCopyOfTheSection)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaveRewritingEveryCell)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainCellCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ResidentAfterSelect)->Iterations(1);
+BENCHMARK(BM_FormSelUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HandWrittenSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

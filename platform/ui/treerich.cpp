@@ -432,6 +432,8 @@ void RichCtl::SetDefaultFormat(const CharFormat& fmt) {
     QTextCursor c(e->document());
     c.select(QTextCursor::Document);
     c.mergeCharFormat(f);
+    // Text typed into an empty control takes its block's format.
+    c.mergeBlockCharFormat(f);
     e->mergeCurrentCharFormat(f);
 }
 

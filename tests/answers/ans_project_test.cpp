@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(AnsProject, OpenedAnswersComeFromTheFileAndTheirSaveIsRefused) {
+TEST_F(AnsProject, OpenedAnswersComeFromTheFileAndSaveBack) {
     pui::testing::Script s;
     const std::string plain = Path("plain.zq5"), poll = Path("poll.zq5");
     ASSERT_EQ(Save(plain), 1);
@@ -62,13 +62,21 @@ TEST_F(AnsProject, OpenedAnswersComeFromTheFileAndTheirSaveIsRefused) {
     ASSERT_EQ(Open(poll), 1);
     EXPECT_EQ(Ans_GetFormCount(), 3);
 
-    // Its answers cannot be written yet: the save stops, the file stays.
-    s.MsgBox(pui::kIdOk);
-    EXPECT_EQ(Save(poll), 0);
-    ASSERT_FALSE(s.Shown().empty());
-    EXPECT_EQ(s.Last().caption, "File Error");
-    EXPECT_NE(s.Last().text.find("Error number 115"), std::string::npos) << s.Last().text;
-    EXPECT_EQ(Read(poll), file);
+    // Saved and opened again, the answers read as before, except that form
+    // 1 (marked deleted, which reads as voided) keeps no answers.
+    ASSERT_EQ(Save(poll), 1);
+    EXPECT_TRUE(s.Shown().empty());
+    ASSERT_EQ(Open(poll), 1);
+    EXPECT_EQ(Ans_GetFormCount(), 3);
+    EXPECT_EQ(Ans_GetCodedAns(1, 0, 2, &coded), 0);
+    EXPECT_EQ(coded, -3);
+    EXPECT_LT(Ans_GetCodedAns(1, 0, 1, &coded), 0);
+    EXPECT_LT(Ans_GetAnsText(2, 0, 1, 0, &t), 0);
+    EXPECT_EQ(Ans_GetAnsText(2, 0, 2, 0, &t), 0);
+    EXPECT_STREQ(t, "a");
+    EXPECT_LT(Ans_GetAnsText(2, 0, 3, 0, &t), 0);
+    EXPECT_EQ(Ans_GetAnsText(0, 1, 2, -1, &t), 0);
+    EXPECT_STREQ(t, "bob");
     std::vector<pbase::DirEntry> temps;
     pbase::ListDir(dir, "zq5*.tmp", temps);
     EXPECT_TRUE(temps.empty());

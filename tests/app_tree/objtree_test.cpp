@@ -1,3 +1,4 @@
+#include "answers/formsel.h"
 #include "app/objtree.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
@@ -220,6 +221,31 @@ TEST_F(ObjTreeTest, RescalesAndFillSetsListTheirObjectsThenTheEntryForAddingOne)
     ObjTree_MarkStale(List());
     Refresh();
     EXPECT_EQ(tree->GetItemImage(Children(Folder(OTF_FILL_SETS))[0]), 6);
+}
+
+TEST_F(ObjTreeTest, TheFormFiltersFolderMarksTheSelectsOtherRulesName) {
+    Refresh();
+    EXPECT_EQ(Texts(Folder(OTF_FORM_SELS)), (std::vector<std::string>{"Add New Filter"}));
+    for (const char* rule : {"FN = 1", "FS1 = T"}) {
+        FORM_SEL s;
+        FormSel_InitRecord(&s);
+        App_GetUtil()->ShoStrCpy(&s.name, rule[0] == 'F' && rule[1] == 'N' ? "First" : "Second");
+        App_GetUtil()->ShoStrCpy(&s.rule, rule);
+        ASSERT_GT(FormSel_Insert(FormSel_ProjectList(), &s, 0, 0), 0);
+    }
+    Refresh();
+    std::vector<Node> fs = Children(Folder(OTF_FORM_SELS));
+    EXPECT_EQ(Texts(Folder(OTF_FORM_SELS)),
+              (std::vector<std::string>{"1: First", "2: Second", "Add New Filter"}));
+    ASSERT_EQ(fs.size(), 3u);
+    EXPECT_EQ(uint32_t(tree->GetItemData(fs[0])), ObjTree_MakeItemData(OBJ_FORM_SEL, 1));
+    EXPECT_EQ(tree->GetItemImage(fs[0]), 4); // select 2 names it
+    EXPECT_EQ(tree->GetItemImage(fs[1]), 2);
+    EXPECT_EQ(tree->GetItemImage(fs[2]), 2);
+    gUsedBySel = {{OBJ_FORM_SEL, 1}};
+    ObjTree_MarkStale(List());
+    Refresh();
+    EXPECT_EQ(tree->GetItemImage(Children(Folder(OTF_FORM_SELS))[0]), 6);
 }
 
 TEST_F(ObjTreeTest, TheQuestionGroupsFolderListsTheGroupsWithTheirLabels) {

@@ -161,9 +161,9 @@ TEST_F(StyleDlgTest, InsertTextStyleCommandAndTheTreeRunTheDialog) {
         w.Press(pui::kIdCancel);
     });
     EXPECT_TRUE(Frame()->RunCommand(32883));
-    // A scale has no editor yet: Modify stays disabled.
+    // A scale's Modify runs the scale editor.
     Choose(OBJ_SCALE, {FreeScales(1)[0]});
-    EXPECT_FALSE(Frame()->QueryCommand(32883).enabled);
+    EXPECT_TRUE(Frame()->QueryCommand(32883).enabled);
 }
 
 } // namespace

@@ -1,0 +1,747 @@
+#include "answers/ans_write.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
+#include "answers/sdf.h"
+#include "platform/base/codec.h"
+#include "project/doc.h"
+#include "project/doclist.h"
+#include "project/projchange.h"
+#include "project/projfile.h"
+#include "project/project.h"
+#include "project/projutil.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
+#include "util/packedstr.h"
+#include "util/progress.h"
+
+using namespace projutil;
+
+namespace {
+
+constexpr uint16_t kSrcWriteDb = 0x4301;
+constexpr uint16_t kSrcNewLayout = 0x4302;
+constexpr uint16_t kSrcMakeFld = 0x4303;
+constexpr uint16_t kSrcTextCol = 0x4304;
+constexpr uint16_t kSrcCellCol = 0x4305;
+constexpr uint16_t kSrcPreload = 0x4306;
+
+constexpr int kRenumberEntries = 1001;
+constexpr int kOffsetBlock = 100;
+constexpr int kFldBlock = 20;
+constexpr int kFormsPerBump = 400;
+constexpr int64_t kMaxOffset = INT32_MAX;
+
+constexpr uint32_t kWrittenSubKindMask = 0x780;
+
+ANS_POOL_SOURCE gPoolSource;
+std::vector<uint8_t> gPreloadBytes;
+
+MORVELL_UTIL* U() {
+    MORVELL_UTIL* u = Proj_Get()->util;
+    return u ? u : MORVELL_UTIL::Registered();
+}
+
+QST_STORE* Store() {
+    return Qst_ProjectStore();
+}
+
+DOC_LIST* Docs() {
+    return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+}
+
+uint16_t Flags(int width, int storage, int part, int kind) {
+    return uint16_t((width & 0x1F) | (storage << 5) | (part << 7) | ((kind & 0x1F) << 9));
+}
+
+const void* LoadPtr(const void* value) {
+    const void* p = nullptr;
+    std::memcpy(&p, value, sizeof p);
+    return p;
+}
+
+// Buffered output that keeps the running sum of every byte written and the
+// file position, and refuses any position the 32-bit offsets cannot reach.
+class Out {
+public:
+    Out(MORVELL_UTIL* u, MV_HFILE h) : u_(u), h_(h), pos_(MORVELL_UTIL::FileGetPos(h)) {
+        buf_.reserve(kBuf);
+    }
+    int64_t Pos() const { return pos_; }
+    uint32_t sum = 0;
+
+    int Write(const void* data, int64_t n) {
+        if (n <= 0) return 0;
+        if (pos_ + n > kMaxOffset) return MVERR_LIMIT;
+        auto* b = static_cast<const uint8_t*>(data);
+        for (int64_t i = 0; i < n; ++i)
+            sum += b[i];
+        pos_ += n;
+        if (n >= int64_t(kBuf)) {
+            if (int rc = Flush()) return rc;
+            while (n > 0) {
+                const int32_t chunk = int32_t(std::min<int64_t>(n, 1 << 24));
+                if (int rc = u_->BlockWrite(h_, chunk, b, nullptr)) return rc;
+                b += chunk;
+                n -= chunk;
+            }
+            return 0;
+        }
+        if (buf_.size() + size_t(n) > kBuf)
+            if (int rc = Flush()) return rc;
+        buf_.insert(buf_.end(), b, b + n);
+        return 0;
+    }
+    int Seek(int64_t pos) {
+        if (pos < 0 || pos > kMaxOffset) return MVERR_LIMIT;
+        if (int rc = Flush()) return rc;
+        pos_ = pos;
+        return u_->SetFilePos(h_, pos);
+    }
+    int Flush() {
+        if (buf_.empty()) return 0;
+        const int rc = u_->BlockWrite(h_, int32_t(buf_.size()), buf_.data(), nullptr);
+        buf_.clear();
+        return rc;
+    }
+    // The checksum, not itself summed.
+    int WriteSum() {
+        uint8_t b[4];
+        pbase::StoreU32(b, sum);
+        const uint32_t keep = sum;
+        int rc = Write(b, 4);
+        sum = keep;
+        return rc ? rc : Flush();
+    }
+
+private:
+    static constexpr size_t kBuf = 1 << 16;
+    MORVELL_UTIL* u_;
+    MV_HFILE h_;
+    int64_t pos_;
+    std::vector<uint8_t> buf_;
+};
+
+// The state of one section write.
+struct Writer {
+    MORVELL_UTIL* u;
+    ANS_DB* db; // the project's database (block copies), may be null
+    ANS_DB* layout;
+    QST_STORE* store;
+    Out out;
+    int mode;
+    bool withoutForms;
+    std::vector<int16_t> renumber; // empty when no questionnaire moved
+    FILE_PROGRESS* progress;
+};
+
+struct FormStatus {
+    std::vector<int32_t> deleted, voided; // sorted form numbers
+    int sourceCount = 0;
+};
+FormStatus gStatus;
+
+bool In(const std::vector<int32_t>& v, int n) {
+    return std::binary_search(v.begin(), v.end(), n);
+}
+
+// The statuses of the source's forms, read once per save.
+void ScanStatuses() {
+    gStatus = FormStatus{};
+    gStatus.sourceCount = Ans_GetFormCount();
+    for (int n = 1; n <= gStatus.sourceCount; ++n) {
+        const int s = Ans_GetFormStatus(n);
+        if (s == 2) gStatus.deleted.push_back(n);
+        if (s == 1) gStatus.voided.push_back(n);
+    }
+}
+
+void Bump(FILE_PROGRESS* p, int n) {
+    if (p && n > 0 && p->IsStarted()) p->DoBump(n);
+}
+
+bool IsQstnr(const DOCUMENT* d) {
+    return d && Doc_Kind(d) == 1;
+}
+
+// Entry s of the map holds the present number of the questionnaire that was
+// document s at the last save; the map is kept only when one of them moved.
+std::vector<int16_t> RenumberMap() {
+    std::vector<int16_t> map(kRenumberEntries, 0);
+    bool moved = false;
+    DOC_LIST* l = Docs();
+    for (int n = 1; l && n <= l->count; ++n) {
+        const DOCUMENT* d = Proj_GetDoc(l, n);
+        if (!IsQstnr(d) || d->numberWhenSaved <= 0 || d->numberWhenSaved >= kRenumberEntries)
+            continue;
+        map[size_t(d->numberWhenSaved)] = int16_t(n);
+        if (d->numberWhenSaved != n) moved = true;
+    }
+    if (!moved) map.clear();
+    return map;
+}
+
+// Trimmed of blanks at both ends and cut at the pool's text limit, the one
+// form in which answers are both collected and looked up.
+std::string PoolKey(const char* text, size_t len) {
+    size_t a = 0, b = std::min(len, size_t(kAnsPoolTextMax));
+    while (a < b && (text[a] == ' ' || text[a] == '\t'))
+        ++a;
+    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t'))
+        --b;
+    return std::string(text + a, b - a);
+}
+
+// 1-based index of a text in the sorted pool, 0 when empty, -1 not found.
+int PoolIndex(const PACKEDSTR* pool, const char* text, size_t len) {
+    const std::string key = PoolKey(text, len);
+    if (key.empty()) return 0;
+    int found = 0;
+    PACKEDSTR::FindSorted(pool, key.c_str(), &found, nullptr);
+    return found > 0 ? found : -1;
+}
+
+// The answer of slot k's part p of form n as text (null for none): raw
+// texts straight from the source, pooled values through their text.
+int AnswerText(int k, int p, int n, const char** text) {
+    *text = nullptr;
+    uint8_t value[kAnsValueSize];
+    int isText = 0;
+    int rc = Ans_GetRawAns(k, p, n, value, &isText, 1);
+    if (rc > 0) return rc;
+    if (rc < 0) return 0;
+    if (isText) {
+        *text = static_cast<const char*>(LoadPtr(value));
+    } else {
+        rc = Ans_GetAnsText(k, p, n, -1, text);
+        if (rc > 0) return rc;
+        if (rc < 0) *text = nullptr;
+    }
+    if (*text && !**text) *text = nullptr;
+    return 0;
+}
+
+int Fld(const ANS_DB* layout, int k) {
+    return layout->slotIndex[k];
+}
+
+} // namespace
+
+int32_t Ans_WriteProgressUnits() {
+    QST_STORE* s = Store();
+    int64_t fields = 0;
+    for (int k = 0; k <= Qst_Count(s); ++k)
+        fields += Qst_GetAnsPartCount(s, k);
+    const int64_t units = 1 + fields * (1 + Ans_GetFormCount() / kFormsPerBump);
+    return int32_t(std::min<int64_t>(units, INT32_MAX / 2));
+}
+
+void Ans_SetPoolSource(ANS_POOL_SOURCE source) {
+    gPoolSource = source;
+}
+
+// ---- layout and fields ----
+
+int Ans_NewDbLayout(ANS_DB** out, int withoutForms) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcNewLayout)) return TopErr(u);
+    if (!out) return Fail(u, kSrcNewLayout, MVERR_NULL_HOLDER);
+    if (*out) return Fail(u, kSrcNewLayout, MVERR_RANGE);
+    QST_STORE* s = Store();
+    const int q = Qst_Count(s);
+    if (2 * (q + 1) > 32767) return Fail(u, kSrcNewLayout, MVERR_LIMIT);
+    if (int rc = Ans_InitDb(out)) return rc;
+    ANS_DB* l = *out;
+    l->slotCount = int16_t(q);
+    l->slotIndex = AllocBlk<int16_t>(u, 2L * (q + 1));
+    if (!l->slotIndex)
+        return Pending(u) ? Leave(u, kSrcNewLayout) : Fail(u, kSrcNewLayout, MVERR_NO_MEMORY);
+    int f = 0;
+    for (int k = 0; k <= q; ++k) {
+        const int parts = Qst_GetAnsPartCount(s, k);
+        l->slotIndex[k] = int16_t(parts > 0 ? f : -1);
+        f += parts;
+    }
+    if (f > 32767) return Fail(u, kSrcNewLayout, MVERR_LIMIT);
+    l->fieldCount = int16_t(f);
+    l->fields = AllocBlk<ANS_FLD>(u, long(f + 1) * long(sizeof(ANS_FLD)));
+    if (!l->fields)
+        return Pending(u) ? Leave(u, kSrcNewLayout) : Fail(u, kSrcNewLayout, MVERR_NO_MEMORY);
+    if (withoutForms) {
+        l->formCount = 0;
+    } else {
+        ScanStatuses();
+        l->formCount = gStatus.sourceCount - int32_t(gStatus.deleted.size());
+    }
+    return Leave(u, kSrcNewLayout);
+}
+
+int Ans_MakeFld(ANS_FLD* out, int k, int p, int32_t colOffset, const ANS_DB* layout, int* multi) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcMakeFld)) return TopErr(u);
+    if (!out || !layout) return Fail(u, kSrcMakeFld, MVERR_NULL_ARG);
+    std::memset(static_cast<void*>(out), 0, sizeof *out);
+    out->colOffset = colOffset;
+    if (multi) *multi = 0;
+    if (k == 0) {
+        static constexpr int kWidth[4] = {4, 13, 5, 14}, kKind[4] = {5, 4, 7, 4};
+        if (p < 0 || p > 3) return Fail(u, kSrcMakeFld, MVERR_RANGE);
+        out->flags = Flags(kWidth[p], ANS_STORE_CELLS, p, kKind[p]);
+        return 0;
+    }
+    QST_STORE* s = Store();
+    const QST_RCD* rec = Qst_Get(s, k);
+    if (!rec) return Pending(u) ? Leave(u, kSrcMakeFld) : Fail(u, kSrcMakeFld, MVERR_RANGE);
+    const SCALE_RCD* sc = Qst_GetScale(s, k);
+    if (!sc) {
+        if (p != 0) return Fail(u, kSrcMakeFld, MVERR_RANGE);
+        return 0; // kind 0, width 0
+    }
+    out->scale = rec->scale;
+    const int kind = Scale_Kind(sc);
+    if (kind == 5 || kind >= 9) return Fail(u, kSrcMakeFld, MVERR_DATA);
+    bool many = false;
+    if (kind == SC_CHECKBOX && p == 1) {
+        if (!Scale_HasOther(sc)) return Fail(u, kSrcMakeFld, MVERR_RANGE);
+        many = Scale_IsMulti(sc);
+    } else if (p != 0) {
+        return Fail(u, kSrcMakeFld, MVERR_RANGE);
+    } else if (kind == SC_WRITTEN) {
+        const uint32_t sub = sc->flags & kWrittenSubKindMask;
+        if (sub != 0x80 && sub != 0x100) {
+            out->flags = Flags(4, ANS_STORE_LONG_TEXT, p, SC_WRITTEN);
+            return 0;
+        }
+        many = sub == 0x100;
+    } else {
+        out->flags = Flags(sc->ansSize, ANS_STORE_CELLS, p, kind);
+        return 0;
+    }
+    if (multi) *multi = many ? 1 : 0;
+    // Pooled: the writer gives it its pool, or writes it as long text.
+    out->flags =
+        many ? Flags(4, ANS_STORE_POOL_LIST, p, kind) : Flags(2, ANS_STORE_POOL_INDEX, p, kind);
+    return 0;
+}
+
+int Ans_NextWriteForm(int* n, int* written, int qstnrFilter, int* passedOver) {
+    MORVELL_UTIL* u = U();
+    if (Pending(u)) return TopErr(u);
+    if (!n || !written) return Fail(u, kSrcWriteDb, MVERR_NULL_ARG);
+    const ANS_DB* db = Ans_ProjectDb();
+    for (;;) {
+        ++*n;
+        if (*n > gStatus.sourceCount) return 0;
+        bool skip = In(gStatus.deleted, *n);
+        if (!skip && qstnrFilter > 0 && (!db || *n > db->formCount)) {
+            uint32_t flags = 0;
+            if (Ans_GetFormFlags(*n, &flags) == 0 &&
+                int((flags >> FORM_QSTNR_SHIFT) & FORM_QSTNR_MASK) != qstnrFilter)
+                skip = true;
+        }
+        if (passedOver) *passedOver = skip ? 1 : 0;
+        if (skip) continue;
+        ++*written;
+        return 0;
+    }
+}
+
+int Ans_FormFieldWidth(const ANS_DB* db, int q, int p) {
+    const ANS_FLD* f = Ans_GetFld(db, q, p);
+    if (!f) return 0;
+    return Ans_FldStorage(f) != ANS_STORE_CELLS ? 4 : Ans_FldWidth(f);
+}
+
+namespace {
+
+// Whether slot k's part p can be copied from the database's view, and
+// from which field.
+const ANS_FLD* CopySource(Writer& w, const ANS_FLD* f, int k, int p) {
+    ANS_DB* db = w.db;
+    if (!db || !db->view || db->formCount <= 0 || w.mode == 6 || w.mode == 3) return nullptr;
+    if (w.layout->formCount < db->formCount) return nullptr;
+    int old = k;
+    if (w.mode == 2) {
+        if (Ans_SdfChangesDbForms()) return nullptr;
+    } else {
+        if (k == 0 && p == 2) return nullptr;
+        if (k == 0 && p == 3 && Ans_DataRevision(db) < 2911) return nullptr;
+        if (k == 0 && p == 0 && !w.renumber.empty()) return nullptr;
+        // Unusable values of old data are repaired form by form.
+        if (Ans_DataRevision(db) <= 2909) return nullptr;
+        if (k > 0) {
+            const QST_RCD* rec = Qst_Get(w.store, k);
+            if (!rec || (rec->flags & QST_F_ANS_MISFIT) || rec->ansCol <= 0) return nullptr;
+            old = rec->ansCol;
+        }
+    }
+    const ANS_FLD* src = Ans_GetFld(db, old, p);
+    if (!src || Ans_FldStorage(src) != ANS_STORE_CELLS || Ans_FldWidth(src) != Ans_FldWidth(f))
+        return nullptr;
+    if (k > 0 && Ans_FldKind(src) != Ans_FldKind(f)) return nullptr;
+    const int64_t at = src->colOffset, n = int64_t(Ans_FldWidth(f)) * db->formCount;
+    if (at < 0 || at + n > int64_t(db->viewLast) + 1) return nullptr;
+    return src;
+}
+
+int WriteCellCol(Writer& w, const ANS_FLD* f, int k, int p) {
+    MORVELL_UTIL* u = w.u;
+    if (Ans_FldStorage(f) != ANS_STORE_CELLS || k > Qst_Count(w.store))
+        return Fail(u, kSrcCellCol, MVERR_RANGE);
+    const int width = Ans_FldWidth(f);
+    const int total = w.layout->formCount;
+    int n = 0, written = 0;
+    if (width == 0) return 0;
+    const SCALE_RCD* sc = k > 0 ? Qst_GetScale(w.store, k) : nullptr;
+    if (const ANS_FLD* src = CopySource(w, f, k, p)) {
+        // The cells in runs between the voided forms, whose question cells
+        // are written empty whatever the old column holds.
+        const int m = w.db->formCount;
+        const uint8_t* col = w.db->view + src->colOffset;
+        int from = 1;
+        uint8_t empty[kAnsValueSize] = {};
+        if (sc) Scale_ClearAnsValue(sc, empty, 0);
+        auto it = std::lower_bound(gStatus.voided.begin(), gStatus.voided.end(), 1);
+        for (; k > 0 && it != gStatus.voided.end() && *it <= m; ++it) {
+            if (int rc =
+                    w.out.Write(col + int64_t(width) * (from - 1), int64_t(width) * (*it - from)))
+                return rc;
+            if (int rc = w.out.Write(empty, width)) return rc;
+            from = *it + 1;
+        }
+        if (int rc =
+                w.out.Write(col + int64_t(width) * (from - 1), int64_t(width) * (m + 1 - from)))
+            return rc;
+        n = written = m;
+        Bump(w.progress, m / kFormsPerBump);
+    }
+    const int rev = Ans_DataRevision(w.db);
+    const bool repair = w.mode == 3 || (w.mode == 1 && rev <= 2909);
+    DOC_LIST* docs = Docs();
+    const bool fewDocs = !docs || docs->count <= 255;
+    uint8_t value[kAnsValueSize];
+    int bumped = 0;
+    while (written < total) {
+        if (int rc = Ans_NextWriteForm(&n, &written, 0, nullptr)) return rc;
+        if (n > gStatus.sourceCount) return Fail(u, kSrcCellCol, MVERR_DATA);
+        std::memset(value, 0, sizeof value);
+        if (k > 0 && In(gStatus.voided, n)) {
+            Scale_ClearAnsValue(sc, value, 0);
+        } else {
+            const int rc = Ans_GetRawAns(k, p, n, value, nullptr, 1);
+            if (rc > 0) return rc;
+            if (k == 0 && p == 0) {
+                uint32_t flags = pbase::LoadU32(value) & ~0x8000u;
+                if (fewDocs) flags &= ~0x3000u;
+                if (!w.renumber.empty()) {
+                    const uint32_t q = (flags >> FORM_QSTNR_SHIFT) & FORM_QSTNR_MASK;
+                    const uint32_t to =
+                        q < uint32_t(kRenumberEntries) ? uint32_t(w.renumber[q]) : 0;
+                    flags = (flags & ~(FORM_QSTNR_MASK << FORM_QSTNR_SHIFT)) |
+                            ((to & FORM_QSTNR_MASK) << FORM_QSTNR_SHIFT);
+                }
+                pbase::StoreU32(value, flags);
+            } else if (k > 0 && sc) {
+                if (rc < 0)
+                    Scale_ClearAnsValue(sc, value, 0);
+                else if (repair)
+                    Scale_CheckAnsValue(sc, value, 1);
+            }
+            if (Pending(u)) return Leave(u, kSrcCellCol);
+        }
+        if (int rc = w.out.Write(value, width)) return rc;
+        if (++bumped == kFormsPerBump) {
+            bumped = 0;
+            Bump(w.progress, 1);
+        }
+    }
+    return Leave(u, kSrcCellCol);
+}
+
+// Offsets are written into their table a block at a time: seek to the
+// table's next free place, write, return to the write position.
+struct OffsetTable {
+    int64_t next;
+    std::vector<uint8_t> buf;
+    int Add(Out& out, int32_t offset) {
+        uint8_t b[4];
+        pbase::StoreI32(b, offset);
+        buf.insert(buf.end(), b, b + 4);
+        return buf.size() >= size_t(4 * kOffsetBlock) ? Flush(out) : 0;
+    }
+    int Flush(Out& out) {
+        if (buf.empty()) return 0;
+        const int64_t back = out.Pos();
+        int rc = out.Seek(next);
+        if (!rc) rc = out.Write(buf.data(), int64_t(buf.size()));
+        next += int64_t(buf.size());
+        buf.clear();
+        if (!rc) rc = out.Seek(back);
+        return rc;
+    }
+};
+
+int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* pool) {
+    MORVELL_UTIL* u = w.u;
+    const int st = Ans_FldStorage(f);
+    const SCALE_RCD* sc = Qst_GetScale(w.store, k);
+    if (!sc || (st == ANS_STORE_LONG_TEXT) != (pool == nullptr) ||
+        (Scale_Kind(sc) == SC_WRITTEN && p != 0) ||
+        (Scale_Kind(sc) == SC_CHECKBOX && (p != 1 || !Scale_HasOther(sc))))
+        return Fail(u, kSrcTextCol, MVERR_RANGE);
+    const int total = w.layout->formCount;
+    const int64_t c = f->colOffset;
+    const int width = st == ANS_STORE_POOL_INDEX ? 2 : 4;
+    int rc = 0;
+    int32_t poolSize = 0;
+    if (pool) {
+        poolSize = pbase::LoadI32(reinterpret_cast<const uint8_t*>(pool) + 4);
+        rc = w.out.Seek(c + int64_t(width) * total);
+        if (!rc) rc = w.out.Write(pool, poolSize);
+        if (!rc && st == ANS_STORE_POOL_INDEX) rc = w.out.Seek(c);
+    } else {
+        rc = w.out.Seek(c + 4LL * total);
+    }
+    if (rc) return rc;
+    OffsetTable table{c, {}};
+    int n = 0, written = 0, bumped = 0;
+    while (written < total) {
+        if ((rc = Ans_NextWriteForm(&n, &written, 0, nullptr))) return rc;
+        if (n > gStatus.sourceCount) return Fail(u, kSrcTextCol, MVERR_DATA);
+        const char* text = nullptr;
+        if (!In(gStatus.voided, n) && (rc = AnswerText(k, p, n, &text))) return rc;
+        if (Pending(u)) return Leave(u, kSrcTextCol);
+        if (st == ANS_STORE_POOL_INDEX) {
+            const int idx = text ? PoolIndex(pool, text, std::strlen(text)) : 0;
+            if (idx < 0) return Fail(u, kSrcTextCol, MVERR_DATA);
+            uint8_t b[2];
+            pbase::StoreU16(b, uint16_t(idx));
+            rc = w.out.Write(b, 2);
+        } else if (!text) {
+            rc = table.Add(w.out, 0);
+        } else {
+            const int64_t at = w.out.Pos();
+            if (at > kMaxOffset) return MVERR_LIMIT;
+            if (st == ANS_STORE_LONG_TEXT) {
+                rc = w.out.Write(text, int64_t(std::strlen(text)) + 1);
+            } else {
+                // Each ";"-separated answer as its index, then 0.
+                std::vector<uint8_t> list;
+                for (const char* t = text;;) {
+                    const char* end = std::strchr(t, ';');
+                    const size_t len = end ? size_t(end - t) : std::strlen(t);
+                    const int idx = PoolIndex(pool, t, len);
+                    if (idx < 0) return Fail(u, kSrcTextCol, MVERR_DATA);
+                    if (idx > 0) {
+                        list.push_back(uint8_t(idx));
+                        list.push_back(uint8_t(idx >> 8));
+                    }
+                    if (!end) break;
+                    t = end + 1;
+                }
+                list.push_back(0);
+                list.push_back(0);
+                rc = w.out.Write(list.data(), int64_t(list.size()));
+            }
+            if (!rc) rc = table.Add(w.out, int32_t(at));
+        }
+        if (rc) return rc;
+        if (++bumped == kFormsPerBump) {
+            bumped = 0;
+            Bump(w.progress, 1);
+        }
+    }
+    if (st != ANS_STORE_POOL_INDEX) rc = table.Flush(w.out);
+    if (!rc && st == ANS_STORE_POOL_INDEX) rc = w.out.Seek(c + 2LL * total + poolSize);
+    if (rc) return rc;
+    return Leave(u, kSrcTextCol);
+}
+
+int WriteDescriptors(Writer& w, int64_t* tableNext, const std::vector<ANS_FLD>& buf, bool last) {
+    std::vector<uint8_t> bytes;
+    for (const ANS_FLD& f : buf) {
+        uint8_t b[kAnsFldSize];
+        Ans_EncodeFld(f, b);
+        bytes.insert(bytes.end(), b, b + kAnsFldSize);
+    }
+    const int64_t back = w.out.Pos();
+    if (last) {
+        uint8_t b[kAnsFldSize] = {};
+        pbase::StoreI32(b + 4, int32_t(back));
+        bytes.insert(bytes.end(), b, b + kAnsFldSize);
+    }
+    int rc = w.out.Seek(*tableNext);
+    if (!rc) rc = w.out.Write(bytes.data(), int64_t(bytes.size()));
+    *tableNext += int64_t(bytes.size());
+    if (!rc) rc = w.out.Seek(back);
+    return rc;
+}
+
+int WriteSection(Writer& w) {
+    MORVELL_UTIL* u = w.u;
+    ANS_DB* l = w.layout;
+    const int q = l->slotCount, fields = l->fieldCount;
+    // 1 and 2: the header record and the slot index record.
+    uint8_t rec[2 + kAnsDbRcdSize] = {};
+    pbase::StoreI16(rec, kAnsDbRcdSize);
+    pbase::StoreI16(rec + 2 + 4, l->fieldCount);
+    pbase::StoreI32(rec + 2 + 8, l->formCount);
+    pbase::StoreI16(rec + 2 + 12, l->slotCount);
+    int rc = w.out.Write(rec, sizeof rec);
+    std::vector<uint8_t> index(2 + 2 * size_t(q + 1));
+    pbase::StoreI16(index.data(), int16_t(2 * (q + 1)));
+    for (int k = 0; k <= q; ++k)
+        pbase::StoreI16(index.data() + 2 + 2 * k, l->slotIndex[k]);
+    if (!rc) rc = w.out.Write(index.data(), int64_t(index.size()));
+    if (rc) return rc;
+    Bump(w.progress, 1);
+    // 3: the field table's place; the columns follow it.
+    int64_t tableNext = w.out.Pos();
+    if ((rc = w.out.Seek(tableNext + int64_t(kAnsFldSize) * (fields + 1)))) return rc;
+    w.renumber = w.withoutForms ? std::vector<int16_t>{} : RenumberMap();
+    void* importSrc = nullptr;
+    const ANS_SOURCE_OPS* imp = w.withoutForms ? nullptr : Ans_ImportOps(&importSrc);
+    std::vector<ANS_FLD> buf;
+    int made = 0;
+    for (int k = 0; k <= q && !rc; ++k) {
+        const int parts = Fld(l, k) < 0 ? 0 : Qst_GetAnsPartCount(w.store, k);
+        for (int p = 0; p < parts && !rc; ++p) {
+            if (imp && imp->beginField) imp->beginField(importSrc, k, p);
+            ANS_FLD f;
+            int multi = 0;
+            if ((rc = Ans_MakeFld(&f, k, p, int32_t(w.out.Pos()), l, &multi))) break;
+            void* pool = nullptr;
+            const int st = Ans_FldStorage(&f);
+            if (st == ANS_STORE_POOL_INDEX || st == ANS_STORE_POOL_LIST) {
+                if (l->formCount > 0 && gPoolSource) pool = gPoolSource(k, p, multi);
+                if (!pool) f.flags = Flags(4, ANS_STORE_LONG_TEXT, p, Ans_FldKind(&f));
+            }
+            Bump(w.progress, 1);
+            if (l->formCount > 0) {
+                if (Ans_FldStorage(&f) == ANS_STORE_CELLS)
+                    rc = WriteCellCol(w, &f, k, p);
+                else
+                    rc = WriteTextCol(w, &f, k, p, static_cast<const PACKEDSTR*>(pool));
+            }
+            if (pool) u->ShoFree(&pool);
+            if (imp && imp->endField) imp->endField(importSrc, k, p);
+            if (rc) break;
+            l->fields[Fld(l, k) + p] = f;
+            buf.push_back(f);
+            ++made;
+            if (buf.size() == size_t(kFldBlock) || made == fields) {
+                rc = WriteDescriptors(w, &tableNext, buf, made == fields);
+                buf.clear();
+            }
+        }
+    }
+    if (!rc && fields == 0) rc = WriteDescriptors(w, &tableNext, buf, true);
+    if (!rc && Pending(u)) rc = TopErr(u);
+    if (!rc) rc = w.out.WriteSum();
+    return rc;
+}
+
+} // namespace
+
+int Ans_WriteDb(ANS_DB* db, RCD_FILE* file, int withoutForms) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcWriteDb)) return TopErr(u);
+    if (!file || !file->hFile) return Fail(u, kSrcWriteDb, MVERR_NULL_ARG);
+    ANS_DB* layout = nullptr;
+    int rc = Ans_NewDbLayout(&layout, withoutForms);
+    if (!rc) {
+        Writer w{u,
+                 db,
+                 layout,
+                 Store(),
+                 Out(u, file->hFile),
+                 Ans_GetSourceMode(),
+                 withoutForms != 0,
+                 {},
+                 Proj_GetFileProgress()};
+        rc = WriteSection(w);
+        if (rc == MVERR_LIMIT && !Pending(u)) u->_ErrStat_report(kSrcWriteDb, MVERR_LIMIT);
+    }
+    Ans_FreeDb(&layout);
+    gStatus = FormStatus{};
+    if (!rc && Pending(u)) rc = TopErr(u);
+    if (rc && Pending(u)) Leave(u, kSrcWriteDb);
+    return rc;
+}
+
+// ---- the preload form ----
+
+void Ans_PreloadFormBytes(int64_t at, const uint8_t** form, int32_t* size, uint8_t settings[6]) {
+    MORVELL_UTIL* u = U();
+    gPreloadBytes.clear();
+    if (settings) std::memcpy(settings, Proj_PrefBits(), 6);
+    const ANS_DB* db = Ans_ProjectDb();
+    QST_STORE* s = Store();
+    const void* pre = Ans_GetPreloadForm();
+    if (pre) {
+        const int32_t n = u->ShoSize(pre);
+        auto* b = static_cast<const uint8_t*>(pre);
+        gPreloadBytes.assign(b, b + (n > 0 ? n : 0));
+        // Text offsets, relative to the form, become file positions.
+        int32_t off = 0;
+        for (int i = 0; db && i < db->fieldCount; ++i) {
+            const ANS_FLD* f = &db->fields[i];
+            if (f->colOffset == 0) continue;
+            const bool text = Ans_FldStorage(f) != ANS_STORE_CELLS;
+            const int w = text ? 4 : Ans_FldWidth(f);
+            if (text && off + 4 <= int32_t(gPreloadBytes.size())) {
+                const int32_t rel = pbase::LoadI32(&gPreloadBytes[size_t(off)]);
+                if (rel > 0) pbase::StoreI32(&gPreloadBytes[size_t(off)], int32_t(rel + 22 + at));
+            }
+            off += w;
+        }
+    } else if (db && db->slotIndex && db->fields) {
+        // An empty form: header cells 0, each question its scale's empty
+        // value for the part.
+        for (int k = 0; k <= db->slotCount; ++k) {
+            const int first = db->slotIndex[k];
+            if (first < 0 || first >= db->fieldCount) continue;
+            const SCALE_RCD* sc = k > 0 ? Qst_GetScale(s, k) : nullptr;
+            for (int i = first;
+                 i < db->fieldCount && (i == first || Ans_FldPart(&db->fields[i]) != 0); ++i) {
+                const ANS_FLD* f = &db->fields[i];
+                if (f->colOffset == 0) continue;
+                const bool text = Ans_FldStorage(f) != ANS_STORE_CELLS;
+                uint8_t v[kAnsValueSize] = {};
+                if (sc && !text && Ans_FldPart(f) == 0) Scale_ClearAnsValue(sc, v, 0);
+                const int w = text ? 4 : Ans_FldWidth(f);
+                gPreloadBytes.insert(gPreloadBytes.end(), v, v + w);
+            }
+        }
+    }
+    if (Pending(u)) gPreloadBytes.clear();
+    *form = gPreloadBytes.empty() ? nullptr : gPreloadBytes.data();
+    *size = int32_t(gPreloadBytes.size());
+}
+
+int Ans_WritePreloadForm(MV_HFILE h, int64_t at) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcPreload)) return TopErr(u);
+    if (!h) return Fail(u, kSrcPreload, MVERR_NULL_ARG);
+    const uint8_t* form = nullptr;
+    int32_t size = 0;
+    uint8_t settings[6] = {};
+    Ans_PreloadFormBytes(at, &form, &size, settings);
+    uint8_t head[22] = {};
+    pbase::StoreI16(head, 20);
+    pbase::StoreU32(head + 2, 0x12345678);
+    pbase::StoreI32(head + 6, size + 26);
+    pbase::StoreI32(head + 10, -1);
+    std::memcpy(head + 14, settings, 6);
+    Out out(u, h);
+    int rc = out.Write(head, sizeof head);
+    if (!rc && size > 0) rc = out.Write(form, size);
+    if (!rc) rc = out.WriteSum();
+    return rc;
+}

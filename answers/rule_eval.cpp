@@ -1,0 +1,691 @@
+// Evaluation of compiled selection rules against the forms of the answer
+// source, and the three entry points that bring a form select up to date.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
+#include "answers/formsel.h"
+#include "answers/formwgt.h"
+#include "answers/rule.h"
+#include "platform/base/codec.h"
+#include "platform/base/cp1252.h"
+#include "platform/ui/system.h"
+#include "project/project.h"
+#include "project/projutil.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_parse.h"
+#include "report/rescale.h"
+#include "report/rpt_util.h"
+#include "util/packedstr.h"
+
+using namespace projutil;
+using rptutil::U;
+
+namespace {
+
+constexpr uint16_t kSrcEvaluate = 0x4A30;
+constexpr uint16_t kSrcUpdate = 0x4A31;
+constexpr uint16_t kSrcTest = 0x4A32;
+constexpr uint32_t kNoNumber = 0x013E8EE5;
+constexpr uint32_t kWrittenSubKindMask = 0x780;
+constexpr uint32_t kWrittenShortMulti = 0x100;
+
+int ValueSize(RULE_VKIND k) {
+    switch (k) {
+    case VK_TEXT:
+    case VK_NUMBER:
+    case VK_FORMNUM:
+        return 4;
+    case VK_RATING:
+    case VK_QSTNR:
+        return 2;
+    case VK_CODED:
+    case VK_FS:
+    case VK_RESCALED:
+        return 1;
+    case VK_DATETIME:
+        return 13;
+    default:
+        return 0;
+    }
+}
+
+uint8_t Lower(char c) {
+    return pbase::Cp1252Lower(uint8_t(c));
+}
+
+// The answer's first len(s) characters against s, without regard to case.
+int CmpLead(const char* a, const char* s) {
+    for (; *s; ++a, ++s) {
+        const int x = Lower(*a), y = Lower(*s);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+bool Contains(const char* a, const char* s) {
+    const size_t n = std::strlen(s);
+    for (; *a; ++a) {
+        size_t k = 0;
+        while (k < n && a[k] && Lower(a[k]) == Lower(s[k]))
+            ++k;
+        if (k == n) return true;
+    }
+    return n == 0;
+}
+
+bool ByRelation(int rel, int c) {
+    switch (rel) {
+    case RULE_LT:
+        return c < 0;
+    case RULE_LE:
+        return c <= 0;
+    case RULE_EQ:
+    case RULE_EQ_ONLY:
+        return c == 0;
+    case RULE_GE:
+        return c >= 0;
+    case RULE_GT:
+        return c > 0;
+    case RULE_NE:
+        return c != 0;
+    default:
+        return false;
+    }
+}
+
+template <class T> bool CmpValues(int rel, T v, T x, T y) {
+    if (rel == RULE_RANGE) return std::min(x, y) <= v && v <= std::max(x, y);
+    return ByRelation(rel, v < x ? -1 : v > x ? 1 : 0);
+}
+
+bool TextTest(int rel, const char* a, const char* s, const char* s2) {
+    if (rel == RULE_RANGE) {
+        const int c1 = CmpLead(a, s), c2 = CmpLead(a, s2);
+        return (c1 >= 0 && c2 <= 0) || (c1 <= 0 && c2 >= 0);
+    }
+    return ByRelation(rel, CmpLead(a, s));
+}
+
+bool IsMultiWritten(const SCALE_RCD* s) {
+    return Scale_Kind(s) == SC_WRITTEN && (s->flags & kWrittenSubKindMask) == kWrittenShortMulti;
+}
+
+const char* ProgText(const RULE_PROGRAM* prog, int32_t k) {
+    return k >= 1 && k <= kRuleTextsMax && prog->texts[k - 1] ? prog->texts[k - 1] : "";
+}
+
+bool Bit(const uint8_t* bits, int g) {
+    return g >= 1 && g <= 256 && (bits[(g - 1) / 8] & (1 << ((g - 1) % 8)));
+}
+
+bool SetTest(int rel, const uint8_t* bits, int top, int v, int w) {
+    auto any = [&](int lo, int hi) {
+        for (int g = std::max(lo, 1); g <= std::min(hi, top); ++g)
+            if (Bit(bits, g)) return true;
+        return false;
+    };
+    switch (rel) {
+    case RULE_EQ:
+        return Bit(bits, v);
+    case RULE_EQ_ONLY:
+        return Bit(bits, v) && !any(1, v - 1) && !any(v + 1, top);
+    case RULE_NE:
+        return !Bit(bits, v);
+    case RULE_LT:
+        return any(1, v - 1);
+    case RULE_LE:
+        return any(1, v);
+    case RULE_GT:
+        return any(v + 1, top);
+    case RULE_GE:
+        return any(v, top);
+    case RULE_RANGE:
+        return any(std::min(v, w), std::max(v, w));
+    default:
+        return false;
+    }
+}
+
+// The input number of a written answer token in a rescale's sorted list, 0
+// when it is not there.
+int WrittenInput(const RESCALE* r, const char* token) {
+    int found = 0, insert = 0;
+    PACKEDSTR::FindSorted(static_cast<const PACKEDSTR*>(r->input), token, &found, &insert);
+    return found > 0 ? found : 0;
+}
+
+int MapOne(const RESCALE* r, int input) {
+    return input ? Rescale_MapInput(r, input) : 0;
+}
+
+} // namespace
+
+int Rule_Pop(const RULE_PROGRAM* prog, int* at, void* out, int n) {
+    if (!prog || !at || *at < n || n <= 0) return 0;
+    *at -= n;
+    std::memcpy(out, prog->code + *at, size_t(n));
+    return 1;
+}
+
+int Rule_MapRescaled(const RESCALE* r, const SCALE_RCD* scale, int question, bool unanswered,
+                     const void* raw, const char* text, int coded, bool multi, int* out,
+                     uint8_t* bits) {
+    (void)question;
+    if (unanswered) return -1;
+    const int kind = Scale_Kind(scale);
+    if (multi) {
+        std::memset(bits, 0, 32);
+        bool anyOut = false;
+        auto add = [&](int o) {
+            if (o >= 1 && o <= 256) {
+                bits[(o - 1) / 8] = uint8_t(bits[(o - 1) / 8] | (1 << ((o - 1) % 8)));
+                anyOut = true;
+            }
+        };
+        if (r->source == RESCALE_SRC_WRITTEN) {
+            const char* c = text ? text : "";
+            char token[kScAnsTokenMax + 1];
+            const int mode = Rescale_TokenMode(r) == 1 ? 1 : 0;
+            for (int guard = 0; guard < 10000 && *c; ++guard) {
+                int t = Scale_NextAnsToken(&c, 1, mode, token);
+                if (t > 0) break;
+                if (t == 0) add(MapOne(r, WrittenInput(r, token)));
+            }
+        } else if (kind == SC_CHECKBOX) {
+            const auto* b = static_cast<const uint8_t*>(raw);
+            const int boxes = Scale_GetBoxCount(scale), positions = Scale_GetAnsPosCount(scale);
+            for (int g = 1; g <= positions && g <= 256; ++g) {
+                if (!Bit(b, g)) continue;
+                int input = g;
+                if (Scale_IsNaPos(scale, g))
+                    input = 0xFFFD;
+                else if (Scale_IsOtherPos(scale, g))
+                    input = 0xFFFE;
+                else if (g > boxes)
+                    continue;
+                add(Rescale_MapInput(r, input));
+            }
+        }
+        return anyOut ? 0 : -1;
+    }
+    int input = 0;
+    switch (r->source) {
+    case RESCALE_SRC_WRITTEN: {
+        const char* c = text ? text : "";
+        char token[kScAnsTokenMax + 1];
+        if (Scale_NextAnsToken(&c, 0, 0, token) != 0) return -1;
+        input = WrittenInput(r, token);
+        break;
+    }
+    case RESCALE_SRC_NUMBERS:
+    case RESCALE_SRC_DATETIME: {
+        const auto* e = static_cast<const uint8_t*>(r->input);
+        const int size = r->source == RESCALE_SRC_NUMBERS ? 4 : 5;
+        int c = e && U()->ShoSize(e) >= 2 ? pbase::LoadU16(e) : 0;
+        if (e && 2 + long(c) * size > U()->ShoSize(e)) c = 0;
+        auto above = [&](int j) { // whether the value lies above edge j (1-based)
+            const uint8_t* edge = e + 2 + (j - 1) * size;
+            if (size == 4)
+                return pbase::LoadF32(static_cast<const uint8_t*>(raw)) > pbase::LoadF32(edge);
+            DATETIME_ANS ev, av;
+            std::memcpy(ev.b, edge, 5);
+            std::memcpy(av.b, raw, 5);
+            return Scale_CmpDateTimeAns(&r->dtFmt, &ev, &scale->dtFmt, &av) < 0;
+        };
+        auto below = [&](int j) {
+            const uint8_t* edge = e + 2 + (j - 1) * size;
+            if (size == 4)
+                return pbase::LoadF32(static_cast<const uint8_t*>(raw)) < pbase::LoadF32(edge);
+            DATETIME_ANS ev, av;
+            std::memcpy(ev.b, edge, 5);
+            std::memcpy(av.b, raw, 5);
+            return Scale_CmpDateTimeAns(&r->dtFmt, &ev, &scale->dtFmt, &av) > 0;
+        };
+        if (c == 0 || below(1)) {
+            input = 1;
+        } else {
+            input = c + 1;
+            for (int j = 2; j <= c; ++j)
+                if (!above(j)) {
+                    input = j;
+                    break;
+                }
+        }
+        break;
+    }
+    case RESCALE_SRC_RATING: {
+        if (coded == 253 && Scale_HasNa(scale)) {
+            input = 0xFFFD;
+            break;
+        }
+        const bool reverse = ((r->flags & RESCALE_REVERSE) != 0) != ((scale->rankFlags & 1) != 0);
+        const int in = reverse ? coded - scale->rateMin : scale->rateMax - coded;
+        if (in + 1 < 1 || in + 1 > r->inputs) return FSP_OUT_OF_RANGE;
+        input = in + 1;
+        break;
+    }
+    default:
+        if (coded == 253 && Scale_HasNa(scale))
+            input = 0xFFFD;
+        else if (coded == 254 && kind == SC_CHECKBOX && Scale_HasOther(scale))
+            input = 0xFFFE;
+        else if (coded >= 1 && coded <= r->inputs)
+            input = coded;
+        else if (coded == 0)
+            return -1;
+        else
+            return FSP_OUT_OF_RANGE;
+        break;
+    }
+    const int o = MapOne(r, input);
+    if (o == 0) return -1;
+    *out = o;
+    return 0;
+}
+
+int Rule_Eval(FORM_SEL* s, int n, const RULE_PROGRAM* prog, int* at) {
+    MORVELL_UTIL* u = U();
+    uint8_t code = 0;
+    if (!Rule_Pop(prog, at, &code, 1)) return -1;
+    if (code == RULE_AND || code == RULE_OR) {
+        const int f = Rule_Eval(s, n, prog, at);
+        if (f > 0) return f;
+        const int g = Rule_Eval(s, n, prog, at);
+        if (g > 0) return g;
+        if (code == RULE_AND) return f == 0 && g == 0 ? 0 : -1;
+        return f == 0 || g == 0 ? 0 : -1;
+    }
+    if (code == RULE_NOT) {
+        const int f = Rule_Eval(s, n, prog, at);
+        return f < 0 ? 0 : f == 0 ? -1 : f;
+    }
+    const int rel = code;
+    uint8_t part = 0;
+    uint8_t opb[2];
+    if (!Rule_Pop(prog, at, &part, 1) || !Rule_Pop(prog, at, opb, 2)) return -1;
+    const int operand = pbase::LoadI16(opb);
+    int q = operand;
+    const RESCALE* rs = nullptr;
+    if (operand < 0) {
+        uint8_t qb[2];
+        if (!Rule_Pop(prog, at, qb, 2)) return -1;
+        q = pbase::LoadI16(qb);
+        rs = Rescale_Get(Rescale_ProjectList(), -operand);
+        if (!rs || part != 0 || q < 1) {
+            *at = 0;
+            return FSP_RESCALE;
+        }
+    }
+    if (part == 5) q = 0;
+    QST_STORE* store = Qst_ProjectStore();
+    const SCALE_RCD* scale = q > 0 ? Qst_GetScale(store, q) : nullptr;
+
+    // The value kind, which gives the value's size.
+    RULE_VKIND vk = VK_NONE;
+    if (part == 5)
+        vk = VK_FS;
+    else if (q == 0)
+        vk = part == 0 ? VK_FORMNUM : part == 2 ? VK_DATETIME : part == 4 ? VK_QSTNR : VK_TEXT;
+    else if (rs)
+        vk = VK_RESCALED;
+    else if (part == 1)
+        vk = VK_TEXT;
+    else
+        vk = Rule_ScaleValueKind(scale);
+    const int size = ValueSize(vk);
+    if (size == 0) {
+        // A question without a usable scale: the relation fails and nothing
+        // after it can be read.
+        *at = 0;
+        return -1;
+    }
+    uint8_t second[16] = {}, first[16] = {};
+    if (rel == RULE_RANGE && !Rule_Pop(prog, at, second, size)) return -1;
+    if (!Rule_Pop(prog, at, first, size)) return -1;
+
+    if (vk == VK_FS) {
+        FORM_SEL_LIST* list = FormSel_ProjectList();
+        const bool wantTrue = first[0] != 0;
+        if (operand == 0) return wantTrue ? -1 : 0;
+        FORM_SEL* k = FormSel_Get(list, operand);
+        if (!k) return -1;
+        if (!(k->flags & FORMSEL_EVALUATED)) {
+            const int r = FormSel_Update(k);
+            if (r) return r;
+        }
+        const int t = FormSel_TestForm(k, n);
+        if (Pending(u)) return -1;
+        return (t == 0) == wantTrue ? 0 : -1;
+    }
+
+    const bool multiBoxes = Scale_Kind(scale) == SC_CHECKBOX && Scale_IsMulti(scale);
+    const bool multiWritten = IsMultiWritten(scale);
+    // Read the answer.
+    const char* text = nullptr;
+    std::string textCopy;
+    int coded = 0;
+    uint8_t raw[kAnsValueSize] = {};
+    int rc = 0;
+    const int kind = Scale_Kind(scale);
+    if (vk == VK_FORMNUM) {
+        rc = 0;
+    } else if ((part == 1 || part == 3) && !rs) {
+        rc = Ans_GetAnsText(q, part, n, 0, &text);
+    } else if ((kind == SC_WRITTEN || kind == SC_ONEBYTE) && q > 0) {
+        rc = Ans_GetAnsText(q, 0, n, 0, &text);
+    } else if ((kind == SC_RATING || kind == SC_CHECKBOX || kind == SC_RANK) && !multiBoxes &&
+               q > 0) {
+        rc = Ans_GetCodedAns(q, part, n, &coded);
+    } else {
+        rc = Ans_GetRawAns(q, part == 4 ? 0 : part, n, raw, nullptr, 0);
+    }
+    if (Pending(u)) return -1;
+    if (rc > 0) return rc;
+    bool unanswered = rc < 0;
+    if (text) textCopy = text;
+    const char* answer = textCopy.c_str();
+
+    // Rescaled operands: the output, or the set of outputs.
+    bool multiSet = multiBoxes && !rs;
+    uint8_t outBits[32] = {};
+    const uint8_t* set = raw;
+    int top = scale ? Scale_GetAnsPosCount(scale) : 0;
+    if (rs) {
+        const bool multi = Rescale_IsMultiAnswer(rs, q) == 1;
+        if (Pending(u)) return -1;
+        int out = 0;
+        const int m =
+            Rule_MapRescaled(rs, scale, q, unanswered, raw, answer, coded, multi, &out, outBits);
+        if (m > 0) return m;
+        unanswered = m < 0;
+        coded = out;
+        multiSet = multi;
+        set = outBits;
+        top = Rescale_GetOutputCount(rs);
+    }
+
+    // The "No Answer" value.
+    bool noAnswerValue = false;
+    switch (vk) {
+    case VK_TEXT:
+        noAnswerValue = pbase::LoadI32(first) == 0;
+        break;
+    case VK_NUMBER:
+        noAnswerValue = pbase::LoadU32(first) == kNoNumber;
+        break;
+    case VK_RATING:
+        noAnswerValue = pbase::LoadI16(first) == scale->rateMax + (Scale_HasNa(scale) ? 2 : 1);
+        break;
+    case VK_CODED:
+        noAnswerValue = first[0] == Scale_GetAnsPosCount(scale) + 1;
+        break;
+    case VK_RESCALED:
+        noAnswerValue = first[0] == Rescale_GetOutputCount(rs) + 1;
+        break;
+    case VK_DATETIME:
+        noAnswerValue = !(first[4] & 0x80);
+        break;
+    default:
+        break;
+    }
+    if (noAnswerValue) {
+        const bool passUnanswered =
+            rel == RULE_EQ || rel == RULE_EQ_ONLY || rel == RULE_LE || rel == RULE_GE;
+        return unanswered == passUnanswered ? 0 : -1;
+    }
+    if (unanswered) return -1;
+
+    bool pass = false;
+    switch (vk) {
+    case VK_NUMBER:
+        pass = CmpValues(rel, pbase::LoadF32(raw), pbase::LoadF32(first), pbase::LoadF32(second));
+        break;
+    case VK_DATETIME: {
+        DATETIME_FMT f1, f2;
+        DATETIME_ANS v1, v2, av;
+        std::memcpy(v1.b, first, 5);
+        std::memcpy(&f1, first + 5, 8);
+        std::memcpy(v2.b, second, 5);
+        std::memcpy(&f2, second + 5, 8);
+        std::memcpy(av.b, raw, 5);
+        const DATETIME_FMT af = scale ? scale->dtFmt : f1;
+        const int c = Scale_CmpDateTimeAns(&f1, &v1, &af, &av);
+        if (rel == RULE_RANGE) {
+            const int c2 = Scale_CmpDateTimeAns(&f2, &v2, &af, &av);
+            pass = (c >= 0 && c2 <= 0) || (c <= 0 && c2 >= 0);
+        } else {
+            // c compares the constant with the answer: reversed against the
+            // relation's reading of the answer.
+            pass = ByRelation(rel, -c);
+        }
+        break;
+    }
+    case VK_TEXT: {
+        const char* S = ProgText(prog, pbase::LoadI32(first));
+        const char* S2 = ProgText(prog, pbase::LoadI32(second));
+        if (S[0] == '~') {
+            pass = Contains(answer, S + 1);
+        } else if (rel == RULE_EQ_ONLY) {
+            pass = MORVELL_UTIL::StrCmpi(answer, S) == 0;
+        } else if (multiWritten && part == 0) {
+            for (const char* a = answer; a && !pass;) {
+                pass = TextTest(rel, a, S, S2);
+                a = std::strchr(a, ';');
+                if (a) {
+                    ++a;
+                    while (*a == ' ' || *a == '\t')
+                        ++a;
+                }
+            }
+        } else {
+            pass = TextTest(rel, answer, S, S2);
+        }
+        break;
+    }
+    case VK_RATING:
+    case VK_CODED:
+    case VK_RESCALED:
+    case VK_FORMNUM:
+    case VK_QSTNR: {
+        if (multiSet) {
+            pass = SetTest(rel, set, top, first[0], second[0]);
+            break;
+        }
+        long a = coded, g = 0, w = 0;
+        if (vk == VK_RATING) {
+            if (coded == 253) a = scale->rateMax + 1;
+            g = pbase::LoadI16(first);
+            w = pbase::LoadI16(second);
+        } else if (vk == VK_CODED) {
+            if (coded == 253) a = Scale_GetBoxCount(scale) + 1;
+            if (coded == 254) a = Scale_GetAnsPosCount(scale);
+            g = first[0];
+            w = second[0];
+        } else if (vk == VK_RESCALED) {
+            g = first[0];
+            w = second[0];
+        } else if (vk == VK_FORMNUM) {
+            a = n;
+            g = pbase::LoadI32(first);
+            w = pbase::LoadI32(second);
+        } else {
+            a = (pbase::LoadU32(raw) >> FORM_QSTNR_SHIFT) & FORM_QSTNR_MASK;
+            g = pbase::LoadI16(first);
+            w = pbase::LoadI16(second);
+        }
+        pass = CmpValues(rel, a, g, w);
+        break;
+    }
+    default:
+        break;
+    }
+    return pass ? 0 : -1;
+}
+
+int Rule_TestForm(FORM_SEL* s, int n, const RULE_PROGRAM* prog) {
+    const int status = Ans_GetFormStatus(n);
+    if (status == 1 || status == 2) return -2;
+    if (!prog || prog->used == 0) return 0;
+    int at = prog->used;
+    return Rule_Eval(s, n, prog, &at);
+}
+
+int FormSel_Evaluate(FORM_SEL* s, const RULE_PROGRAM* prog) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcEvaluate)) return TopErr(u);
+    if (!s) return Fail(u, kSrcEvaluate, 0xD003);
+    const bool empty = !s->rule || !s->rule[0];
+    if (!empty && !prog) return Fail(u, kSrcEvaluate, 0xD001);
+    s->bits = FreeBlk(u, s->bits);
+    const int forms = Ans_GetFormCount();
+    s->formsEval = forms;
+    s->formsPass = 0;
+    if (empty || forms < 0) {
+        // A source that has not counted its forms (-1) evaluates none.
+        s->formsPass = forms;
+    } else if (forms > 0) {
+        s->bits = AllocBlk<uint8_t>(u, (long(forms) + 7) / 8);
+        if (s->bits) std::memset(s->bits, 0, size_t((long(forms) + 7) / 8));
+        for (int n = 1; s->bits && n <= forms; ++n) {
+            const int r = Rule_TestForm(s, n, prog);
+            if (Pending(u)) break;
+            if (r > 0) {
+                s->result = int16_t(r);
+                break;
+            }
+            if (r == 0) {
+                s->bits[(n - 1) / 8] = uint8_t(s->bits[(n - 1) / 8] | (1 << ((n - 1) % 8)));
+                ++s->formsPass;
+            }
+        }
+    }
+    if (s->formsPass == s->formsEval) s->bits = FreeBlk(u, s->bits);
+    s->flags |= FORMSEL_EVALUATED;
+    return Leave(u, kSrcEvaluate);
+}
+
+int FormSel_Update(FORM_SEL* s) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcUpdate)) return 0;
+    if (!s) return Fail(u, kSrcUpdate, 0xD003), 0;
+    const bool empty = !s->rule || !s->rule[0];
+    const bool evaluated = s->flags & FORMSEL_EVALUATED;
+    if (evaluated && !empty && s->formsPass != s->formsEval && !s->bits && !s->result)
+        return Fail(u, kSrcUpdate, 0xD011), 0;
+    RULE_PROGRAM* prog = nullptr;
+    if (!evaluated) {
+        s->result = 0;
+        s->formsEval = s->formsPass = 0;
+        if (s->flags & FORMSEL_BUSY) {
+            s->result = FSP_CALLS_ITSELF;
+            return s->result;
+        }
+        s->flags |= FORMSEL_BUSY;
+        bool stop = false;
+        if (!empty) {
+            const int32_t c = Rule_Compile(s, s->rule, &prog);
+            if (c) {
+                s->result = Rule_ErrKind(c) == 9 ? FSP_NESTED_WEIGHTS : FSP_RULE;
+                s->flags |= FORMSEL_EVALUATED;
+                stop = true;
+            }
+        }
+        if (!stop && s->weights) {
+            FormWgt_SetFlags(s->weights, FormWgt_Flags(s->weights) & uint16_t(~WGT_COMPUTED));
+            if (FormWgt_BoxesChanged(s->weights)) {
+                s->result = FSP_WGT_MISMATCH;
+                s->flags |= FORMSEL_EVALUATED;
+                stop = true;
+            }
+        }
+        if (!stop) {
+            FormSel_Evaluate(s, prog);
+            stop = s->result != 0 || Pending(u);
+        }
+        if (!stop && s->weights) FormWgt_Compute(s);
+    } else if (s->weights && !(FormWgt_Flags(s->weights) & WGT_COMPUTED) && !s->result) {
+        FormWgt_Compute(s);
+    }
+    Rule_FreeProgram(s, &prog);
+    s->flags &= uint16_t(~FORMSEL_BUSY);
+    if (s->result || Pending(u)) s->bits = FreeBlk(u, s->bits);
+    return s->result;
+}
+
+int FormSel_Test(FORM_SEL* work, int editing, int question, double* percent, int* passing,
+                 int* errKind, int* errPos) {
+    MORVELL_UTIL* u = U();
+    if (passing) *passing = 0;
+    if (errKind) *errKind = 0;
+    if (errPos) *errPos = 0;
+    if (Refuse(u, kSrcTest)) return 0;
+    if (!work) return Fail(u, kSrcTest, 0xD003), 0;
+    const SCALE_RCD* qs = question ? Qst_GetScale(Qst_ProjectStore(), question) : nullptr;
+    if (question && (!percent || Scale_Kind(qs) != SC_CHECKBOX || Scale_IsMulti(qs)))
+        return Fail(u, kSrcTest, 0xD005), 0;
+    pui::WaitCursor wait;
+    FORM_SEL* listed = editing ? FormSel_Get(FormSel_ProjectList(), editing) : nullptr;
+    RULE_PROGRAM* prog = nullptr;
+    bool marked = false;
+    int answerRc = 0;
+    auto finish = [&] {
+        Rule_FreeProgram(work, &prog);
+        if (marked) listed->flags &= uint16_t(~FORMSEL_BUSY);
+        if (passing) *passing = work->formsPass;
+        if (!work->result && answerRc > 0) work->result = int16_t(answerRc);
+        return int(work->result);
+    };
+    if (listed) {
+        if (listed->flags & FORMSEL_BUSY) {
+            work->result = FSP_CALLS_ITSELF;
+            return finish();
+        }
+        if (const int at = FormSel_FindSelfRef(work, editing)) {
+            if (errKind) *errKind = 10;
+            if (errPos) *errPos = at;
+            work->result = FSP_CALLS_ITSELF;
+            work->flags |= FORMSEL_EVALUATED;
+            return finish();
+        }
+        listed->flags |= FORMSEL_BUSY;
+        marked = true;
+    }
+    if (Pending(u)) return finish();
+    const int32_t c = Rule_Compile(work, work->rule, &prog);
+    if (c) {
+        if (errKind) *errKind = Rule_ErrKind(c);
+        if (errPos) *errPos = Rule_ErrPos(c);
+        work->flags |= FORMSEL_EVALUATED;
+        work->result = Rule_ErrKind(c) == 9 ? FSP_NESTED_WEIGHTS : FSP_RULE;
+        return finish();
+    }
+    if (!(work->flags & FORMSEL_EVALUATED)) {
+        work->result = 0;
+        FormSel_Evaluate(work, prog);
+    }
+    if (work->result || Pending(u)) return finish();
+    if (question) {
+        const int positions = Scale_GetAnsPosCount(qs);
+        long counts[252] = {};
+        long total = 0;
+        for (int n = 1; n <= work->formsEval; ++n) {
+            if (FormSel_TestForm(work, n) != 0) continue;
+            int a = 0;
+            const int r = Ans_GetCodedAns(question, 0, n, &a);
+            if (r > 0) {
+                answerRc = r;
+                break;
+            }
+            if (r < 0 || a < 1 || a > positions || a > 251) continue;
+            ++counts[a];
+            ++total;
+        }
+        for (int j = 0; j < positions; ++j)
+            percent[j] = total && j + 1 <= 251 ? double(counts[j + 1]) * 100.0 / double(total) : 0;
+    }
+    return finish();
+}

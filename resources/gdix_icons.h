@@ -1,0 +1,14 @@
+// The small pictures of the dialogs' row and column buttons: add at the
+// end, insert, modify and delete a row (V, a vertical list) or a column (H),
+// and the camera of the picture buttons. 12 by 12 pixels each.
+#pragma once
+
+#include "platform/ui/wnd.h"
+
+const pui::Image& GDIx_iconAdd();
+const pui::Image& GDIx_iconInsV();
+const pui::Image& GDIx_iconDelV();
+const pui::Image& GDIx_iconInsH();
+const pui::Image& GDIx_iconModH();
+const pui::Image& GDIx_iconDelH();
+const pui::Image& GDIx_iconCamera();

@@ -1,0 +1,216 @@
+// The answer database writer: the section's bytes against the documented
+// layout, read back through the reader.
+#include <cstring>
+#include <string>
+
+#include "ans_fixture.h"
+#include "answers/ans_write.h"
+#include "project/doc.h"
+#include "project/projfile.h"
+#include "project/rcd_file.h"
+#include "questionnaire/scale.h"
+
+namespace {
+
+class AnsWrite : public AnsTest {
+protected:
+    void TearDown() override {
+        Ans_SetPoolSource(nullptr);
+        AnsTest::TearDown();
+    }
+
+    // Writes the section at file offset at of a new file; the bytes from
+    // there on.
+    Bytes WriteAt(int withoutForms, int64_t at, int* rc) {
+        const std::string path = Path("out.bin");
+        {
+            pbase::File f;
+            EXPECT_TRUE(f.Open(path, pbase::OpenMode::CreateAlways));
+            EXPECT_TRUE(f.Truncate(at));
+        }
+        MV_HFILE h = nullptr;
+        EXPECT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 0), 0);
+        RCD_FILE rf{};
+        Proj_RcdFileInitWrite(&rf, h, path.c_str());
+        mu.SetFilePos(h, at);
+        *rc = Ans_WriteDb(Ans_ProjectDb(), &rf, withoutForms);
+        ClearErrors();
+        Proj_RcdFileCloseWrite(&rf);
+        if (at > 1000) return {};
+        Bytes b = Read(path);
+        return Bytes(b.begin() + at, b.end());
+    }
+    Bytes Write(int withoutForms = 0) {
+        int rc = -1;
+        EXPECT_EQ(TopError(), 0);
+        Bytes b = WriteAt(withoutForms, kLead, &rc);
+        EXPECT_EQ(rc, 0);
+        return b;
+    }
+
+    // The three forms' header columns with the flag words given.
+    std::vector<ColSpec> Header(const std::vector<uint32_t>& flags) const {
+        DATETIME_ANS when{};
+        Scale_SetDate(&when, 15, 12, 2026);
+        return HeaderCols(flags, {"ann", "bob", ""}, {when, when, when},
+                          {"c2d3-f4g5-h6j", "c2d3-f4g5-h6k", "c2d3-f4g5-h6m"});
+    }
+    Bytes Ratings() const {
+        Bytes r;
+        for (int16_t v : {int16_t(40), int16_t(-30), int16_t(0xEFFF)})
+            PutU16(r, uint16_t(v));
+        return r;
+    }
+    // The source: ratings and a pooled written column.
+    Bytes Source(const std::vector<uint32_t>& flags) const {
+        std::vector<ColSpec> cols = Header(flags);
+        cols.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), Ratings()));
+        cols.push_back(PoolLists(int16_t(two.written), 0, {"A", "b"}, {{2, 1}, {1}, {}}));
+        return AnsSection(kLead, 3, {0, 4, 5}, cols);
+    }
+    // What the writer gives: the reserved words 0.
+    static Bytes Expected(Bytes b, int fields) {
+        std::memset(&b[2 + 16], 0, 4);
+        const size_t table = 2 + 20 + 2 + 2 * 3;
+        for (int i = 0; i < fields; ++i)
+            std::memset(&b[table + 16 * size_t(i)], 0, 4);
+        Reseal(b);
+        return b;
+    }
+    std::string Text(int q, int n, int p = 0) {
+        const char* t = nullptr;
+        return Ans_GetAnsText(q, p, n, -1, &t) == 0 && t ? t : "(none)";
+    }
+};
+
+TEST_F(AnsWrite, TheSectionFollowsTheLayoutAndReadsBackEqual) {
+    AddTwoQuestions();
+    ASSERT_EQ(Load(Source({0x10, 0x10, 0x10})), 0);
+    const Bytes out = Write();
+    std::vector<ColSpec> cols = Header({0x10, 0x10, 0x10});
+    cols.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), Ratings()));
+    // The pooled answers go as long text while no pool is given.
+    cols.push_back(LongTexts(int16_t(two.written), 0, {"b; A", "A", nullptr}));
+    EXPECT_EQ(out, Expected(AnsSection(kLead, 3, {0, 4, 5}, cols), 6));
+    EXPECT_EQ(out[0], 0x14);
+    EXPECT_EQ(out[1], 0x00);
+
+    ASSERT_EQ(Load(out), 0);
+    EXPECT_EQ(Text(2, 1), "b; A");
+    EXPECT_EQ(Text(2, 2), "A");
+    EXPECT_EQ(Text(2, 3), "(none)");
+    EXPECT_EQ(Text(1, 2), "-3");
+    EXPECT_EQ(Text(0, 2, 1), "bob");
+}
+
+TEST_F(AnsWrite, WithoutFormsEveryFieldStartsAtTheFirstColumn) {
+    AddTwoQuestions();
+    ASSERT_EQ(Load(Source({0x10, 0x10, 0x10})), 0);
+    const Bytes out = Write(1);
+    const size_t table = 2 + 20 + 2 + 2 * 3;
+    ASSERT_EQ(out.size(), table + 16 * 7 + 4);
+    EXPECT_EQ(pbase::LoadI16(&out[2 + 4]), 6);
+    EXPECT_EQ(pbase::LoadI32(&out[2 + 8]), 0);
+    const int32_t first = kLead + int32_t(table) + 16 * 7;
+    for (int i = 0; i <= 6; ++i)
+        EXPECT_EQ(pbase::LoadI32(&out[table + 16 * size_t(i) + 4]), first) << i;
+    EXPECT_EQ(pbase::LoadU16(&out[table + 16 * 5 + 14]), FldFlags(4, ANS_STORE_LONG_TEXT, 0, 1));
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 4 < out.size(); ++i)
+        sum += out[i];
+    EXPECT_EQ(pbase::LoadU32(&out[out.size() - 4]), sum);
+}
+
+TEST_F(AnsWrite, FormsCarryTheirQuestionnairesNewNumbersAndVoidedFormsKeepNoAnswers) {
+    AddTwoQuestions();
+    // Form 1 of questionnaire 3 with bit 15, form 2 of questionnaire 1 with
+    // bits 12 and 13, form 3 of questionnaire 1 voided.
+    ASSERT_EQ(Load(Source({0x8030, 0x3010, 0x11})), 0);
+    // The questionnaire that was document 3 at the save is document 1 now;
+    // none was saved as 1.
+    DOCUMENT* d = Proj_GetDoc(Docs(), 1);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(Doc_Kind(d), 1);
+    d->numberWhenSaved = 3;
+    const Bytes out = Write();
+    ASSERT_EQ(Load(out), 0);
+    uint32_t flags = 0;
+    EXPECT_EQ(Ans_GetFormFlags(1, &flags), 0);
+    EXPECT_EQ(flags, 0x10u);
+    EXPECT_EQ(Ans_GetFormFlags(2, &flags), 0);
+    EXPECT_EQ(flags, 0x00u);
+    EXPECT_EQ(Ans_GetFormFlags(3, &flags), 0);
+    EXPECT_EQ(flags, 0x01u);
+    EXPECT_EQ(Text(1, 1), "4");
+    EXPECT_EQ(Text(1, 3), "(none)");
+    EXPECT_EQ(Text(2, 3), "(none)");
+}
+
+TEST_F(AnsWrite, PooledAnswersAreFoundTrimmedAndCutAsTheyWereCollected) {
+    AddTwoQuestions();
+    const std::string x200(200, 'x'), x250(250, 'x');
+    // The source keeps a 250-character answer as a text of its own.
+    std::vector<ColSpec> cols = Header({0x10, 0x10, 0x10});
+    cols.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), Ratings()));
+    cols.push_back(LongTexts(int16_t(two.written), 0, {" b ; a", x250.c_str(), nullptr}));
+    ASSERT_EQ(Load(AnsSection(kLead, 3, {0, 4, 5}, cols)), 0);
+    static Bytes pool;
+    pool = PackedList({"a", "b", x200.c_str()});
+    Ans_SetPoolSource([](int, int, int) -> void* {
+        void* block = nullptr;
+        MORVELL_UTIL::Registered()->ShoAlloc(&block, int32_t(pool.size()));
+        std::memcpy(block, pool.data(), pool.size());
+        return block;
+    });
+    const Bytes out = Write();
+    ASSERT_EQ(Load(out), 0);
+    EXPECT_EQ(Text(2, 1), "b; a");
+    EXPECT_EQ(Text(2, 2), x200);
+    EXPECT_EQ(Text(2, 3), "(none)");
+
+    // An answer the pool does not hold stops the section.
+    pool = PackedList({"a"});
+    int rc = 0;
+    WriteAt(0, kLead, &rc);
+    EXPECT_EQ(rc, 0xD011);
+}
+
+TEST_F(AnsWrite, ASectionPastTheReachOfItsOffsetsIsRefused) {
+    AddTwoQuestions();
+    ASSERT_EQ(Load(Source({0x10, 0x10, 0x10})), 0);
+    int rc = 0;
+    WriteAt(0, (int64_t(1) << 31) - 64, &rc);
+    EXPECT_EQ(rc, MVERR_LIMIT);
+}
+
+TEST_F(AnsWrite, ThePreloadRecordOfAProjectWithoutAPreloadFormIsAnEmptyForm) {
+    AddTwoQuestions();
+    ASSERT_EQ(Load(Source({0x10, 0x10, 0x10})), 0);
+    const uint8_t prefs[6] = {1, 2, 3, 4, 5, 6};
+    std::memcpy(Proj_PrefBits(), prefs, 6);
+    const std::string path = Path("pre.bin");
+    MV_HFILE h = nullptr;
+    ASSERT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 1), 0);
+    ASSERT_EQ(Ans_WritePreloadForm(h, 0), 0);
+    mu.FileClose(&h);
+    const Bytes b = Read(path);
+    const int s = 36 + 2 + 4;
+    ASSERT_EQ(b.size(), size_t(s + 26));
+    Bytes want;
+    PutU16(want, 20);
+    PutU32(want, 0x12345678);
+    PutU32(want, uint32_t(s + 26));
+    PutU32(want, 0xFFFFFFFF);
+    want.insert(want.end(), prefs, prefs + 6);
+    PutU16(want, 0);
+    want.resize(want.size() + 36, 0);
+    PutU16(want, 0xEFFF);
+    PutU32(want, 0);
+    uint32_t sum = 0;
+    for (uint8_t c : want)
+        sum += c;
+    PutU32(want, sum);
+    EXPECT_EQ(b, want);
+}
+
+} // namespace
