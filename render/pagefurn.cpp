@@ -205,7 +205,7 @@ int PageGfx_LayoutList(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int
     if (Tile_ListType(list) != TILE_LIST_PAGE_GRAPHICS || a < 0 || a > list->count)
         return Fail(u, kSrcPageGfx, 0xD005), 0;
     if (!painter) return Fail(u, kSrcPageGfx, 0xD001), 0;
-    Proj_NotifyItemChanged(0x20000, doc);
+    Fmt_NotifyLayoutChanged(doc);
     CFmtProgress* progress = FmtProg_Running();
     int inv = 0;
     const int from = a ? a : 1, to = a ? a : list->count;

@@ -239,6 +239,12 @@ bool TileList_NeedsLayout(const TILE_LIST* list) {
     return false;
 }
 
+void Fmt_NotifyLayoutChanged(int doc) {
+    const bool clean = !Proj_IsChanged(0);
+    Proj_NotifyItemChanged(KIND_TILE, doc);
+    if (clean && !Pending(U())) Proj_ClearChanged();
+}
+
 int Qst_TileLineCode(const TILE_REF* ref) {
     return ref && ref->box ? ref->box->reserved6 : 0;
 }
@@ -412,7 +418,7 @@ int Qstnr_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int* in
     const int count = list->count;
     const int at = a < 1 || a > count ? count : a;
     if (at < 1 || Tile_RcdUpdFlags(list->tiles[at - 1].rcd) == 0) return d->pageCount;
-    Proj_NotifyItemChanged(0x20000, doc);
+    Fmt_NotifyLayoutChanged(doc);
     if (Pending(u)) return Leave(u, kSrcPaginate), 0;
 
     const Medium medium = MediumOf(d);
