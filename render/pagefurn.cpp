@@ -128,11 +128,10 @@ void TileList_ApplyAutoNum(TILE_LIST* list, DOCUMENT* d) {
     }
     int prev = 0;
     bool flagging = false;
-    // One numbered item: its level's counters step and its numbers are
-    // stored when they changed.
-    auto item = [&](TILE_REF* t, int row) {
-        const int level = Tile_GetAutoNumLevel(t, row);
-        if (Pending(u) || level < 1 || level > 3) return false;
+    // One numbered item of a level: its level's counters step; want gets
+    // its numbers as a tile keeps them (-1 below an unnumbered level).
+    auto Step = [&](int level, int32_t want[3]) {
+        if (level < 1 || level > 3) return false;
         if (level == 1) {
             if (prev != 0) ++c[0];
             c[1] = c[2] = 1;
@@ -143,35 +142,56 @@ void TileList_ApplyAutoNum(TILE_LIST* list, DOCUMENT* d) {
             ++c[2];
         }
         prev = level;
-        const int32_t want[3] = {c[0], level >= 2 ? c[1] : 0, level >= 3 ? c[2] : 0};
-        // Compared as the tile stores them: a number below an unnumbered
-        // level is kept as -1.
-        int32_t stored[3];
-        stored[0] = want[0] >= 1 ? want[0] : -1;
-        stored[1] = stored[0] >= 1 ? want[1] : -1;
-        stored[2] = stored[1] >= 1 ? want[2] : -1;
+        want[0] = c[0] >= 1 ? c[0] : -1;
+        want[1] = want[0] >= 1 ? (level >= 2 ? c[1] : 0) : -1;
+        want[2] = want[1] >= 1 ? (level >= 3 ? c[2] : 0) : -1;
+        return true;
+    };
+    auto item = [&](TILE_REF* t, int row) {
+        const int level = Tile_GetAutoNumLevel(t, row);
+        int32_t want[3];
+        if (Pending(u) || !Step(level, want)) return false;
         int32_t have[3] = {0, 0, 0};
         Tile_GetNumTriple(t, row, have);
         if (Pending(u)) return false;
-        if (have[0] == stored[0] && have[1] == stored[1] && have[2] == stored[2]) return false;
+        if (have[0] == want[0] && have[1] == want[1] && have[2] == want[2]) return false;
         Tile_SetNumTriple(t, row, want);
         return true;
     };
-    QST_STORE* store = nullptr;
     for (int n = 1; n <= list->count && !Pending(u); ++n) {
-        TILE_REF t;
-        Tile_GetRef(list, &t, n, store);
-        if (!t.qhead && !t.rhead) continue;
+        void* rcd = list->tiles ? list->tiles[n - 1].rcd : nullptr;
+        const int kind = Tile_RcdKind(rcd);
         bool changed = false;
-        if (t.grid) {
-            for (int r = 1; r <= t.grid->rowCount && !Pending(u); ++r)
-                changed |= item(&t, r);
+        if (kind == TILE_KIND_INLINE || kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) {
+            // The head holds the level and the numbers: read without a
+            // reference (the walk runs before every flow).
+            auto* h = static_cast<TILE_QHEAD*>(rcd);
+            const bool text = kind != TILE_KIND_INLINE ||
+                              (static_cast<TILE_INLINE*>(rcd)->graphic.flags & 7) == 0;
+            const int level = text ? int((h->flags2 >> 10) & 7) - 1 : 0;
+            int32_t want[3];
+            if (Step(level, want)) {
+                for (int i = 0; i < 3; ++i)
+                    if (h->outlineNum[i] != want[i]) changed = true;
+                if (changed)
+                    for (int i = 0; i < 3; ++i)
+                        h->outlineNum[i] = int16_t(want[i]);
+            }
         } else {
-            changed = item(&t, 0);
+            TILE_REF t;
+            Tile_GetRef(list, &t, n, nullptr);
+            // A report tile keeps its numbers in its layout block.
+            if (!t.qhead && !(t.rhead && t.rhead->layouts)) continue;
+            if (t.grid) {
+                for (int r = 1; r <= t.grid->rowCount && !Pending(u); ++r)
+                    changed |= item(&t, r);
+            } else {
+                changed = item(&t, 0);
+            }
         }
         if (Pending(u)) break;
         flagging |= changed;
-        if (flagging) Tile_SetUpdFlags(&t, 4, 1);
+        if (flagging) Tile_RcdSetUpdFlags(rcd, 4, 1);
     }
     Leave(u, kSrcAutoNum);
 }
@@ -185,7 +205,7 @@ int PageGfx_LayoutList(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int
     if (Tile_ListType(list) != TILE_LIST_PAGE_GRAPHICS || a < 0 || a > list->count)
         return Fail(u, kSrcPageGfx, 0xD005), 0;
     if (!painter) return Fail(u, kSrcPageGfx, 0xD001), 0;
-    Proj_NotifyItemChanged(0x20000, doc);
+    Fmt_NotifyLayoutChanged(doc);
     CFmtProgress* progress = FmtProg_Running();
     int inv = 0;
     const int from = a ? a : 1, to = a ? a : list->count;

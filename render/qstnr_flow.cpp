@@ -163,10 +163,6 @@ void InvalidateAt(TILE_REF* t, const TILE_POS& at, uint16_t grips, int what, int
     h->flags = keepFlags;
 }
 
-bool IsAnsSummary(const TILE_REF& t) {
-    return t.inl && Gfx_Kind(&t.inl->graphic) == GFX_ANS_SUMMARY;
-}
-
 // Enters an item number in its set; true when it was there already.
 bool SeenBefore(std::vector<uint8_t>& bits, int n) {
     if (n < 1 || n > kMaxItemNumber) return false;
@@ -243,6 +239,12 @@ bool TileList_NeedsLayout(const TILE_LIST* list) {
     return false;
 }
 
+void Fmt_NotifyLayoutChanged(int doc) {
+    const bool clean = !Proj_IsChanged(0);
+    Proj_NotifyItemChanged(KIND_TILE, doc);
+    if (clean && !Pending(U())) Proj_ClearChanged();
+}
+
 int Qst_TileLineCode(const TILE_REF* ref) {
     return ref && ref->box ? ref->box->reserved6 : 0;
 }
@@ -283,10 +285,10 @@ int Qstnr_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<FLOW_SAVED_
     bool prevAuto = false, prevSummary = false;
     int prevPage = 0;
     for (int i = 1; i <= count; ++i) {
-        TILE_REF t;
-        Tile_GetRef(list, &t, i, nullptr);
-        TILE_QHEAD* h = t.qhead;
+        // Read from the records themselves: this walk runs on every flow.
+        TILE_QHEAD* h = HeadAt(list, i);
         if (!h) continue;
+        const int kind = h->kind & 0x3F;
         if (web) {
             h->flags &= uint16_t(~(kNewColumn | kNewSection));
             h->section = 0;
@@ -301,13 +303,14 @@ int Qstnr_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<FLOW_SAVED_
             h->flags &= uint16_t(~kBeside);
         if (i < r && (h->flags & kUpd)) r = i;
         if (!dup) {
-            if (t.grid)
-                dup = SeenBefore(grids, t.grid->gridNum);
-            else if (t.qst || t.qstBoxes)
-                dup = SeenBefore(qsts, Tile_GetQstNum(&t));
+            if (kind == TILE_KIND_GRID)
+                dup = SeenBefore(grids, reinterpret_cast<TILE_GRID*>(h)->gridNum);
+            else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES)
+                dup = SeenBefore(qsts, reinterpret_cast<TILE_QST*>(h)->qstNum);
         }
         prevAuto = h->width == TILE_AUTO;
-        prevSummary = IsAnsSummary(t);
+        prevSummary = kind == TILE_KIND_INLINE &&
+                      Gfx_Kind(&reinterpret_cast<TILE_INLINE*>(h)->graphic) == GFX_ANS_SUMMARY;
     }
     if (dup) d->viewFlags |= DOC_VIEW_DUP_QST;
     auto beside = [&](int i) {
@@ -415,7 +418,7 @@ int Qstnr_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int* in
     const int count = list->count;
     const int at = a < 1 || a > count ? count : a;
     if (at < 1 || Tile_RcdUpdFlags(list->tiles[at - 1].rcd) == 0) return d->pageCount;
-    Proj_NotifyItemChanged(0x20000, doc);
+    Fmt_NotifyLayoutChanged(doc);
     if (Pending(u)) return Leave(u, kSrcPaginate), 0;
 
     const Medium medium = MediumOf(d);
@@ -444,6 +447,7 @@ int Qstnr_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int* in
     int32_t y = st.y, sectionTop = st.sectionTop, lowest = st.lowest;
     CFmtProgress* progress = FmtProg_Running();
     bool again = false, newSection = false;
+    std::vector<TILE_REF> row; // the references of the row being placed
     while (r <= count && !Pending(u)) {
         int e = r;
         while (e < count) {
@@ -480,8 +484,10 @@ int Qstnr_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int* in
         Fmt_GetColumnSpan(d, section, page, column, &left, &right);
         if (Pending(u)) break;
         int32_t rowH = 0, x = left;
+        row.clear();
         for (int i = r; i <= e && !Pending(u); ++i) {
-            TILE_REF t;
+            row.emplace_back();
+            TILE_REF& t = row.back();
             Tile_GetRef(list, &t, i, nullptr);
             TILE_QHEAD* h = t.qhead;
             if (!h) continue;
@@ -526,9 +532,7 @@ int Qstnr_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int* in
             again = true;
             continue;
         }
-        for (int i = r; i <= e; ++i) {
-            TILE_REF t;
-            Tile_GetRef(list, &t, i, nullptr);
+        for (TILE_REF& t : row) {
             TILE_QHEAD* h = t.qhead;
             if (!h) continue;
             if ((t.qst || t.qstBoxes) && Qst_AnsAreaIsRightOfText(&t)) {

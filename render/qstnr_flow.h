@@ -73,6 +73,11 @@ int Qstnr_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<FLOW_SAVED_
 int Qstnr_FlowEnd(TILE_LIST* list, DOCUMENT* d, const std::vector<FLOW_SAVED_TILE>& saved,
                   int restart, int invalidate);
 
+// Tells the managers that document doc's layout changes (the item notice
+// of kind 0x20000). Laying a document out is no change of the project: a
+// project without changes stays without them.
+void Fmt_NotifyLayoutChanged(int doc);
+
 // Keyed-entry line code of a tile with a box layout (low byte the line,
 // high byte the letter base); 0 for a tile without one.
 int Qst_TileLineCode(const TILE_REF* ref);

@@ -106,6 +106,7 @@ TEST_F(DriverTest, ModesChooseTheirDocuments) {
     EXPECT_TRUE(Pending(d));
     Fmt_FormatDocs(Docs(), nullptr, 1, 0);
     EXPECT_FALSE(Pending(d));
+    EXPECT_FALSE(Proj_IsChanged(0)) << "laying documents out changes no project";
     Fmt_FormatDocs(Docs(), nullptr, 3, Docs()->count + 1);
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
