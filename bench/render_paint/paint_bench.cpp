@@ -14,12 +14,13 @@
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/project.h"
+#include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/scale_list.h"
 #include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
-#include "render/page_shot.h"
+#include "render/page_paint.h"
 #include "render/picture.h"
 #include "tests/platform_paint/picture_files.h"
 #include "tests/project_file/project_builder.h"
@@ -27,6 +28,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_prophooks.h"
 #include "tiles/tile_ref.h"
+#include "util/paint.h"
 #include "util/progress.h"
 #include "util/vellcore.h"
 
@@ -67,6 +69,14 @@ struct SETUP {
             Tile_Delete(d->pageGraphics, d->pageGraphics->count, nullptr, doc, 0);
         d->paperWidth = 12240;
         d->paperHeight = 15840;
+        // Three columns, so that the 40 questions share page 1.
+        void* block = nullptr;
+        mu.ShoAlloc(&block, int32_t(sizeof(COL_SECTION)));
+        d->sections = static_cast<COL_SECTION*>(block);
+        d->sections[0] = COL_SECTION{};
+        d->sections[0].flags = uint16_t(3 | 8);
+        d->sections[0].gap[0] = 360;
+        d->sectionCount = 1;
         for (int i = 1; i <= kTiles; ++i) {
             QST_RCD q;
             Qst_Init(&q);
@@ -77,6 +87,10 @@ struct SETUP {
             TILE_REF t;
             Tile_NewRef(&t, TILE_KIND_QST, 1, nullptr, store);
             Tile_SetQstNum(&t, qn);
+            // A short write-in line beside the text, so that the 40 fit one page.
+            Qst_AnsAreaSetLayout(&t, ENTRY_SHORT_LINE);
+            t.qhead->section = 1;
+            if (i == 1) t.qhead->flags |= 1u << 11; // New Section
             Tile_Insert(d->body, &t, d->body->count + 1, 0, d->pageGraphics, doc, 1, 0);
         }
         Fmt_FormatDoc(d, 1);
@@ -95,10 +109,28 @@ SETUP& Setup() {
 
 void BM_PaintPageOf40Questions(benchmark::State& state) {
     SETUP& s = Setup();
+    const int w = 12240 * kDpi / 1440, h = 15840 * kDpi / 1440;
+    HDC dc = nullptr;
+    s.mu.m_HdcTrack.CreateCompatible(nullptr, &dc);
+    HBITMAP bmp = MvGdi_CreateBitmap(w, h, 0);
+    HGDIOBJ old = MvGdi_SelectObject(dc, bmp);
     for (auto _ : state) {
-        PAGE_PICTURE pic;
-        if (Page_Shot(s.d, 1, kDpi, 0, &pic) != 0) state.SkipWithError("paint failed");
+        PRINTPAINT p;
+        int bw = 0, bh = 0;
+        p.InitializeForBitmap(dc, kDpi, &s.d->faces, RECT{0, 0, 12239, 15839}, &bw, &bh, nullptr);
+        Paint_QstnrPage(s.d, &p, 1, 1, 0);
+        p.EndJob();
+        if (s.mu.ErrStat_HowMany()) state.SkipWithError("paint failed");
     }
+    int ink = 0;
+    for (int y = 0; y < h; y += 2)
+        for (int x = 0; x < w; x += 2)
+            ink += MvGdi_GetPixel(dc, x, y) != 0xFFFFFF;
+    state.counters["inked"] = ink;
+    state.counters["pages"] = s.d->pageCount;
+    MvGdi_SelectObject(dc, old);
+    MvGdi_DeleteObject(bmp);
+    s.mu.m_HdcTrack.ReleaseDelete(nullptr, &dc, 1);
     state.counters["tiles"] = s.d->body->count;
     state.counters["errors"] = s.mu.ErrStat_HowMany();
 }
