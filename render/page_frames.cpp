@@ -582,7 +582,7 @@ void Paint_KioskScreen(DOCUMENT* d, PRINTPAINT* painter, int split, int pressed,
             case 3: shown = page > 1; break;
             case 4: shown = page > 1 || (k->flagsA & 7) != 2; break;
             case 5: shown = !(k->flagsB & KIOSK_B_NO_COMMENT); break;
-            case 6: shown = k->value24[0] && false; break;
+            case 6: shown = k->recordActive != 0; break;
             case 7: shown = !(k->flagsB & KIOSK_B_HELP_INACTIVE); break;
             case 8: shown = page == screens; break;
             case 9: shown = page == 1 && (k->flagsA & 7) == 2; break;

@@ -820,13 +820,5 @@ bool View_IsGripAllowed(DOCUMENT* d, int n, int kind) {
             return false;
         }
     }
-    const int grips = Tile_GetGripBits(&r);
-    (void)grips;
-    // A body tile with a fixed width or height offers no grip for it.
-    if (r.qhead) {
-        const bool fixedW = r.qhead->width != TILE_AUTO && (r.qhead->flags & 0x20) == 0 &&
-                            false;
-        (void)fixedW;
-    }
     return true;
 }
