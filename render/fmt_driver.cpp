@@ -213,21 +213,6 @@ void NoteLastPageQsts(DOCUMENT* d) {
     if (holds) w->flagsA |= kWebLastPageQsts;
 }
 
-// The painter and its device context go back also after an error: the
-// error stack is set aside while they do and then put back as it was.
-void ReleasePainter(MORVELL_UTIL* u, PRINTPAINT* painter, HDC* dc) {
-    std::vector<std::pair<uint16_t, uint16_t>> kept;
-    // Depth 0 is the top entry, -1 the one below it: bottom first.
-    for (int depth = 1 - u->ErrStat_HowMany(); depth <= 0; ++depth)
-        kept.emplace_back(u->ErrStat_GetSrc(depth), u->ErrStat_GetErr(depth));
-    if (!kept.empty()) u->ErrStat_Clear(3);
-    painter->EndJob();
-    u->m_HdcTrack.ReleaseDelete(nullptr, dc, 0);
-    if (!kept.empty()) u->ErrStat_Clear(3);
-    for (const auto& e : kept)
-        u->_ErrStat_report(e.first, e.second);
-}
-
 int DocNumber(DOC_LIST* l, const DOCUMENT* d) {
     for (int n = 1; l && n <= l->count; ++n)
         if (Proj_GetDoc(l, n) == d) return n;
@@ -562,7 +547,7 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
         BuildExtents(d, &changed);
     } while (false);
     if (rpt && gReport.reportOnEnd) gReport.reportOnEnd(d, doc);
-    ReleasePainter(u, &painter, &dc);
+    Scr_ReleasePainter(u, &painter, &dc);
     if (Pending(u)) return Leave(u, kSrcFormatDoc), false;
     return changed;
 }
