@@ -6,6 +6,7 @@
 #include "project/projchange.h"
 #include "project/project.h"
 #include "project/projutil.h"
+#include "project/docnotice.h"
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
@@ -543,8 +544,7 @@ void ObjTree_MarkAllChanged(DOC_LIST* list) {
 }
 
 void ObjTree_MarkKindsChanged(DOC_LIST* list, uint32_t kinds) {
-    if (list) list->changedKinds |= kinds;
-    Undo_NoteTreeKinds(Undo_GetStack(), kinds, 0);
+    Proj_MarkKindsChanged(list, kinds);
 }
 
 void ObjTree_MarkStale(DOC_LIST*) {

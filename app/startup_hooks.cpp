@@ -43,11 +43,17 @@
 #include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
+#include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
+#include "render/pagefurn.h"
+#include "render/screen_style.h"
+#include "render/qstnr_flow.h"
+#include "project/pagearr.h"
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
 #include "project/pagearr.h"
 #include "render/view_zoom.h"
+#include "render/page_paint.h"
 #include "util/paint.h"
 #include "report/qgroup.h"
 #include "report/rpt_mgr.h"
@@ -121,6 +127,9 @@ void InstallProjectHooks() {
     DocList_FillHooks(&h);
     DocView_FillHooks(&h);
     ObjTree_FillProjHooks(&h);
+    // The formatting driver: report suspension, the changed kinds, the
+    // refresh after undo and redo.
+    Fmt_FillProjHooks(&h);
     Proj_SetHooks(&h);
 }
 
@@ -170,19 +179,16 @@ void InstallProjectFileHooks() {
 }
 
 // The document windows' side of the document list's operations; the
-// formatting and the scroll bars come with the layout and the view.
-// After the documents are formatted the object tree shows what changed (the
-// formatting driver, when it comes, does the same).
-void (*g_formatDocs)(DOC_LIST*, void*, int, int);
-void FormatAndRefreshTree(DOC_LIST* l, void* parent, int mode, int doc) {
-    if (g_formatDocs) g_formatDocs(l, parent, mode, doc);
-    ObjTree_RefreshNow();
-}
-
+// scroll bars come with the view. The formatting driver lays the documents
+// out and refreshes the object tree after each run.
 void InstallFormatHooks() {
+    // Answer boxes of web questionnaires show in the driver's fixed-pitch
+    // screen style.
+    SCALE_PAINT_LOOKUPS lk = Scale_PaintLookups();
+    lk.fixedPitchStyle = Scr_FixedStyle;
+    Scale_SetPaintLookups(&lk);
     DOC_FORMAT_HOOKS f = DocFmt_Hooks();
-    if (f.formatDocs != FormatAndRefreshTree) g_formatDocs = f.formatDocs;
-    f.formatDocs = FormatAndRefreshTree;
+    f.formatDocs = Fmt_RunFormatDocs;
     f.invalidateView = [](DOCUMENT* d, int, const DOC_VIEW_RECT*) {
         if (d && d->viewWnd) static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
     };
@@ -275,6 +281,19 @@ void InstallTileHooks() {
         DOCUMENT* d = Doc(doc);
         return d ? int(d->language) : 0;
     };
+    p.tileColumnSpan = [](int doc, const TILE_REF* ref) {
+        return Doc_TileColumnSpan(Doc(doc), ref);
+    };
+    p.tilePieceRect = [](int doc, int piece, const TILE_REF* ref, TILE_RECT* out) {
+        TILE_POS pos{};
+        if (!Doc_TilePieceRect(Doc(doc), piece, &pos, ref, nullptr)) return false;
+        *out = TILE_RECT{pos.left, pos.top, pos.right, pos.bottom};
+        return true;
+    };
+    p.varContext = [](int doc) -> const PTCVARCONTEXT* {
+        DOCUMENT* d = Doc(doc);
+        return d ? Doc_VarContext(d) : nullptr;
+    };
     p.textStyleCount = [] {
         auto* l = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
         return l ? int(l->count) : 0;
@@ -335,8 +354,10 @@ void InstallTileHooks() {
     dh.setChanged = [](int bits) { Proj_SetChanged(uint16_t(bits)); };
     dh.notifyItemChanged = [](int what, int doc) { Proj_NotifyItemChanged(uint32_t(what), doc); };
     dh.markTreeStale = [] { ObjTree_MarkStale(App_DocList()); };
-    dh.invalidateTile = [](int doc, const TILE_LIST*, int) {
-        if (pui::Wnd* w = ViewOf(doc)) w->Invalidate();
+    dh.invalidateTile = [](int doc, const TILE_LIST* list, int n) {
+        TILE_REF r{};
+        Tile_GetRef(const_cast<TILE_LIST*>(list), &r, n, nullptr);
+        if (r.kindWord & TILE_REF_VALID) Tile_InvalidateFrame(&r, nullptr, doc, 0);
     };
     Tile_SetDocHooks(&dh);
 
@@ -397,9 +418,19 @@ void InstallTileHooks() {
     };
     DocFmt_SetHooks(&fh);
     TILE_LAYOUT_HOOKS lay{};
+    lay.pieceRect = [](int doc, int piece, const TILE_REF* ref, TILE_POS* out) {
+        return Doc_TilePieceRect(Doc(doc), piece, out, ref, nullptr);
+    };
+    lay.columnSpan = [](int doc, const TILE_REF* ref) { return Doc_TileColumnSpan(Doc(doc), ref); };
+    lay.columnEdges = [](int doc, int section, int32_t page, int column, int32_t* left,
+                         int32_t* right) {
+        *left = *right = 0;
+        if (DOCUMENT* d = Doc(doc)) Fmt_GetColumnSpan(d, section, page, column, left, right);
+    };
     lay.invalidateView = [](int doc) {
         if (pui::Wnd* w = ViewOf(doc)) w->Invalidate();
     };
+    lay.shownPages = View_ShownPages;
     Tile_SetLayoutHooks(&lay);
 
     TILE_CAPTION_HOOKS cap{};

@@ -561,8 +561,12 @@ int DocList_OnItemChanged(DOC_LIST* l, uint32_t kind, int n) {
     for (int e = 1; e <= l->count && !Pending(u); e++) {
         DOCUMENT* d = Proj_GetDoc(l, e);
         if (!d) continue;
-        if (d->body) Tile_ItemChanged(d->body, int(kind), n, e);
-        if (d->pageGraphics) Tile_ItemChanged(d->pageGraphics, int(kind), n, e);
+        // No tile refers to a tile list: a document's layout notice (sent on
+        // every flow) needs no walk over the tiles.
+        if (kind != KIND_TILE) {
+            if (d->body) Tile_ItemChanged(d->body, int(kind), n, e);
+            if (d->pageGraphics) Tile_ItemChanged(d->pageGraphics, int(kind), n, e);
+        }
         bool changed = false;
         if (Doc_Kind(d) == DOC_QSTNR && d->qstnr) {
             if (d->qstnr->kiosk && KioskReacts(d->qstnr->kiosk, kind, n)) changed = true;

@@ -18,6 +18,7 @@
 #include "project/doclist.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
+#include "render/fmt_driver.h"
 #include "project/projfile_int.h"
 #include "project/projhist.h"
 #include "project/projsect.h"
@@ -528,6 +529,8 @@ int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing) {
         Proj_FileErrorBox(window, chosen.c_str(), "saving", rc, 0);
         return 0;
     }
+    // Reports suspended since the first unsaved change are laid out again.
+    if (!Proj_IsChanged(0)) Rpt_ResumeAll(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]));
     if (gHooks.addRecentFile) gHooks.addRecentFile(chosen.c_str());
     unsigned opts = gHooks.appOptions ? gHooks.appOptions() : 0;
     if (!(opts & 0x4000) && gHooks.setDataFolder)

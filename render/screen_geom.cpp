@@ -124,10 +124,7 @@ struct SCREEN_PAINTER {
         U()->m_HdcTrack.Get(nullptr, &dc);
         p.InitializeFormat(dc, d ? &d->faces : nullptr, 15, 15, 0);
     }
-    ~SCREEN_PAINTER() {
-        p.EndJob();
-        if (dc) U()->m_HdcTrack.ReleaseDelete(nullptr, &dc, 0);
-    }
+    ~SCREEN_PAINTER() { Scr_ReleasePainter(U(), &p, &dc); }
     HDC dc = nullptr;
     PRINTPAINT p;
 };
@@ -142,6 +139,19 @@ int RoundDiv(int v, int div) {
 }
 
 } // namespace
+
+void Scr_ReleasePainter(MORVELL_UTIL* u, PRINTPAINT* painter, HDC* dc) {
+    std::vector<std::pair<uint16_t, uint16_t>> kept;
+    // Depth 0 is the top entry, -1 the one below it: bottom first.
+    for (int depth = 1 - u->ErrStat_HowMany(); depth <= 0; ++depth)
+        kept.emplace_back(u->ErrStat_GetSrc(depth), u->ErrStat_GetErr(depth));
+    if (!kept.empty()) u->ErrStat_Clear(3);
+    painter->EndJob();
+    if (*dc) u->m_HdcTrack.ReleaseDelete(nullptr, dc, 0);
+    if (!kept.empty()) u->ErrStat_Clear(3);
+    for (const auto& e : kept)
+        u->_ErrStat_report(e.first, e.second);
+}
 
 int Doc_ScreenKind(const DOCUMENT* d) {
     if (Doc_WebSettings(d)) return 1;

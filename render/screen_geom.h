@@ -20,6 +20,13 @@
 #include "project/websettings.h"
 
 struct PRINTPAINT;
+struct MV_DCREC;
+class MORVELL_UTIL;
+
+// Ends a painter's job and gives its device context back, also while an error
+// is pending: the error stack is set aside while they go and put back as it
+// was.
+void Scr_ReleasePainter(MORVELL_UTIL* u, PRINTPAINT* painter, MV_DCREC** dc);
 
 #pragma pack(push, 4)
 // 16 bytes: flags (bit 0 the piece starts its screen page, bit 1 it ends

@@ -364,6 +364,23 @@ int MvGdi_GetBkMode(HDC dc) {
     return dc ? dc->bkMode : 0;
 }
 
+int MvGdi_SetROP2(HDC dc, int rop2) {
+    if (!dc || !dc->target) return 0;
+    ppaint::DeviceContext* t = dc->target;
+    const ppaint::Rop was = t->GetRop();
+    ppaint::Rop now = ppaint::Rop::Copy;
+    if (rop2 == kR2Xor) now = ppaint::Rop::Xor;
+    else if (rop2 == kR2Mask) now = ppaint::Rop::And;
+    else if (rop2 == kR2Invert) now = ppaint::Rop::Invert;
+    t->SetRop(now);
+    switch (was) {
+    case ppaint::Rop::Xor: return kR2Xor;
+    case ppaint::Rop::And: return kR2Mask;
+    case ppaint::Rop::Invert: return kR2Invert;
+    default: return kR2Copy;
+    }
+}
+
 namespace {
 std::vector<ppaint::Point> Points(const POINT* p, int n) {
     std::vector<ppaint::Point> v;

@@ -160,6 +160,10 @@ VELLCORE_API COLORREF MvGdi_SetBkColor(HDC dc, COLORREF c);
 VELLCORE_API COLORREF MvGdi_GetBkColor(HDC dc);
 VELLCORE_API int MvGdi_SetBkMode(HDC dc, int mode);
 VELLCORE_API int MvGdi_GetBkMode(HDC dc);
+// The binary raster operation of shapes: the system's R2_ codes 13 copy
+// (the default), 7 xor, 9 mask (and) and 6 invert; the previous code.
+enum : int { kR2Invert = 6, kR2Xor = 7, kR2Mask = 9, kR2Copy = 13 };
+VELLCORE_API int MvGdi_SetROP2(HDC dc, int rop2);
 
 // Drawing with the selected objects, in device pixels.
 VELLCORE_API int MvGdi_Polyline(HDC dc, const POINT* p, int n);

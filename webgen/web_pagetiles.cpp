@@ -316,3 +316,7 @@ int Web_WriteAnswerSummary31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, con
     w->flagsD &= ~WEB_D_ANS_SUMMARY;
     return rc ? rc : Leave(u, kSrcSummary);
 }
+
+bool Web_IsAnsSummaryTile(TILE_LIST* list, int n) {
+    return IsAnsSummary(RefAt(list, n));
+}

@@ -48,6 +48,9 @@ int Web_WriteAnsErrRow31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int fir
 // finds the next line of the same question); 0 when there is none.
 int Web_NextAnsTestLine(WEB_SETTINGS* w, const char* key, const char** pos);
 
+// Whether body tile n of the list is an answer-summary graphic.
+bool Web_IsAnsSummaryTile(TILE_LIST* list, int n);
+
 // The answer summary of pages 1 to page - 1 for the answer-summary tile ref
 // on page page; answer-summary mode is on while it runs. Source 0xD212.
 int Web_WriteAnswerSummary31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, const TILE_REF* ref,

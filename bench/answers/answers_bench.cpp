@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,9 +69,18 @@ constexpr struct {
 } kMix[] = {{BOX, 20}, {RATING, 10}, {NUMBER, 8},  {MULTI, 5},
             {DATE, 4}, {POOLED, 2},  {LONGTEXT, 1}};
 
+// The run's own folder (half a gigabyte of files), removed when the run ends.
+struct RunFolder {
+    std::string dir = "/tmp/zqansbench" + std::to_string(::getpid());
+    ~RunFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
 const std::string& Folder() {
-    static const std::string dir = "/tmp/zqansbench" + std::to_string(::getpid());
-    return dir;
+    static const RunFolder folder;
+    return folder.dir;
 }
 
 // A field of the generated section.

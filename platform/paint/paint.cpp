@@ -684,4 +684,30 @@ int DeviceContext::ToPackedDib(int bitCount, bool rle4, std::vector<uint8_t>* ou
     return out->empty() ? 1 : 0;
 }
 
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& pixels) {
+    if (w <= 0 || h <= 0 || pixels.size() < size_t(w) * size_t(h)) return false;
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = 0xFF000000u | pixels[size_t(y) * size_t(w) + size_t(x)];
+    }
+    return img.save(QString::fromStdString(path), "PNG");
+}
+
+bool ReadPng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pixels) {
+    QImage img;
+    if (!w || !h || !pixels || !img.load(QString::fromStdString(path), "PNG")) return false;
+    img = img.convertToFormat(QImage::Format_RGB32);
+    *w = img.width();
+    *h = img.height();
+    pixels->assign(size_t(*w) * size_t(*h), 0);
+    for (int y = 0; y < *h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < *w; ++x)
+            (*pixels)[size_t(y) * size_t(*w) + size_t(x)] = row[x] & 0xFFFFFFu;
+    }
+    return true;
+}
+
 } // namespace ppaint

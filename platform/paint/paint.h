@@ -265,4 +265,8 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// PNG files of w x h pixels, row by row from the top, each 0x00RRGGBB.
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& pixels);
+bool ReadPng(const std::string& path, int* w, int* h, std::vector<uint32_t>* pixels);
+
 } // namespace ppaint

@@ -367,6 +367,10 @@ void Wnd::PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     QCoreApplication::postEvent(&impl_->host, new MsgEvent(msg, wParam, lParam));
 }
 
+void Wnd::DeliverPosted() {
+    QCoreApplication::sendPostedEvents(&impl_->host, MsgEvent::Kind());
+}
+
 void Wnd::SetTimer(int timerId, int ms) {
     KillTimer(timerId);
     impl_->timers[timerId] = impl_->host.startTimer(ms < 1 ? 1 : ms);

@@ -68,6 +68,9 @@ public:
     intptr_t SendMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
     // Queued: OnMessage runs from the event loop (ProcessEvents in tests).
     void PostMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    // Runs the messages posted to this window now (the test seam's modal
+    // run, where no event loop runs).
+    void DeliverPosted();
 
     void SetTimer(int timerId, int ms);
     void KillTimer(int timerId);

@@ -198,6 +198,13 @@ const Script::Answer* Script::Take(const Request& r) {
 }
 
 int Script::RunModal(TopWnd& w, const Request& r) {
+    // A window that does its work from a message it posted to itself and
+    // then ends (a progress window) asks nothing of the user.
+    w.DeliverPosted();
+    if (w.IsEnded()) {
+        ended_.push_back(r);
+        return w.Result();
+    }
     const Answer* a = Take(r);
     w.Show(true);
     if (a && !a->cancel && a->dialog) {

@@ -56,6 +56,9 @@ public:
     Script& Cancel(RequestKind kind);
 
     const std::vector<Request>& Shown() const { return shown_; }
+    // Modal windows that ended by themselves from what they posted to
+    // themselves, without an answer.
+    const std::vector<Request>& EndedByThemselves() const { return ended_; }
     const Request& Last() const;
     size_t Pending() const { return answers_.size(); }
     void SetPictureFolder(std::string folder) { pictures_ = std::move(folder); }
@@ -93,6 +96,7 @@ private:
     std::deque<Answer> answers_;
     Answer current_;
     std::vector<Request> shown_;
+    std::vector<Request> ended_;
     std::string pictures_;
 };
 

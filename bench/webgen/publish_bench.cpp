@@ -1,0 +1,99 @@
+// Publishing a survey of 200 questions on 20 pages (written, number,
+// rating, checkbox and grid questions) with Web_Publish31 into a temporary
+// folder, beside a plain loop that writes the same files with the same
+// bytes (taken from a first publish) with open/write/close. The figure is
+// the ratio of the two times (the publish within 5 times the loop); both
+// times and the bytes written are reported.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/webgen/publish_fixture.h"
+
+namespace {
+
+class Survey : public PublishTest {
+public:
+    void TestBody() override {}
+    void Start() {
+        SetUp();
+        const int written = AddScale(SC_WRITTEN), number = AddScale(SC_NUMBERS),
+                  rating = RatingScale(1, 5), boxes = CheckScale(5, true, true, true);
+        // The fixture's survey has one written question on each of pages
+        // 1-3; every page gets its ten questions.
+        for (int page = 1; page <= 20; ++page) {
+            int left = 10 - (page <= 3 ? 1 : 0);
+            auto one = [&](int scale, int layout) {
+                Place(QstTile(AddQ(scale, "A question of the survey"), layout), page, 0, 6000);
+                --left;
+            };
+            one(number, ENTRY_WRITE_IN);
+            one(number, ENTRY_WRITE_IN);
+            one(rating, ENTRY_CHECKBOXES);
+            one(rating, ENTRY_CHECKBOXES);
+            one(boxes, ENTRY_CHECKBOXES);
+            one(boxes, ENTRY_CHECKBOXES);
+            const int q1 = AddQ(written, "Grid row one"), q2 = AddQ(written, "Grid row two");
+            Place(GridTile(AddGrid(2, 1, {int16_t(q1), int16_t(q2)}), {1, 2}, {1}, ENTRY_WRITE_IN),
+                  page, 0, 6000);
+            left -= 2;
+            while (left > 0) one(written, ENTRY_WRITE_IN);
+        }
+        BuildPages();
+    }
+    void Stop() { TearDown(); }
+    int Run() { return Publish(); }
+    const std::string& Folder() const { return pub; }
+};
+
+std::map<std::string, std::string> Files(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) {
+            std::string text;
+            pbase::ReadFileText(e.path().string(), text);
+            files[e.path().string()] = text;
+        }
+    return files;
+}
+
+void BM_Publish31(benchmark::State& state) {
+    Survey s;
+    s.Start();
+    if (s.Run() != 0) state.SkipWithError("the publish failed");
+    const auto files = Files(s.Folder());
+    int64_t bytes = 0;
+    for (const auto& [path, text] : files) bytes += int64_t(text.size());
+    for (auto _ : state) benchmark::DoNotOptimize(s.Run());
+    state.counters["files"] = double(files.size());
+    state.counters["bytes"] = double(bytes);
+    state.counters["questions"] = double(Qst_Count(Qst_ProjectStore()));
+    s.Stop();
+}
+BENCHMARK(BM_Publish31)->Unit(benchmark::kMillisecond);
+
+void BM_PlainWrites(benchmark::State& state) {
+    Survey s;
+    s.Start();
+    s.Run();
+    const auto files = Files(s.Folder());
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const auto& [path, text] : files) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0) continue;
+            bytes += ::write(fd, text.data(), text.size());
+            ::close(fd);
+        }
+    }
+    state.counters["files"] = double(files.size());
+    state.counters["bytes"] = double(bytes);
+    s.Stop();
+}
+BENCHMARK(BM_PlainWrites)->Unit(benchmark::kMillisecond);
+
+} // namespace

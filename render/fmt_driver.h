@@ -1,0 +1,88 @@
+// The formatting driver: finds every document with pending work, lays it
+// out under the progress dialog and brings open views up to date; the
+// project's changed-kinds word for the object tree; the suspension of report
+// documents while questions or answers have unsaved changes.
+//
+// Edits never lay tiles out themselves: they set pending-update flags, and
+// the driver runs when the outermost update ends, after a view is sized,
+// before painting (Fmt_EnsureFormatted), after undo and redo and before a
+// save. The document list's running bit is set for the whole run; nested
+// calls report 0xD011 and lay nothing out.
+//
+// Reports are flowed and tabulated by the report documents' code, which
+// installs FMT_REPORT_HOOKS; until then a report's tiles are left as they
+// are and its pages keep their count.
+//
+// Errors: 0xD1 for the choice, the run and the ensure operations, 0x52 for
+// laying out one document.
+#pragma once
+
+#include <cstdint>
+
+#include "project/doclist.h"
+#include "project/docview.h"
+#include "project/project.h"
+#include "render/fmt_progress.h"
+#include "util/paint.h"
+
+// Document-list state bits.
+enum : uint16_t {
+    DOCLIST_STATE_TREE_STALE = 1u << 0,
+    DOCLIST_STATE_FORMAT_BUSY = 0x1C, // running, suppressed, busy
+};
+// The most pages one flow may give.
+constexpr int kFmtMaxPages = 2000;
+
+struct FMT_REPORT_HOOKS {
+    // AutoRpt_Rebuild of a report whose automatic refresh is pending.
+    void (*autoRebuild)(DOCUMENT* d, int doc);
+    // RptOn_Begin on the report's report-on record (the report keeps the
+    // problem code it gives) and RptOn_End.
+    void (*reportOnBegin)(DOCUMENT* d, int doc);
+    void (*reportOnEnd)(DOCUMENT* d, int doc);
+    // The report's text labels of its report-on step.
+    void (*fillReportOnLabels)(DOCUMENT* d, PTCVARCONTEXT* vars);
+    // The report's flow: figure tiles untabulated for the current step are
+    // flagged, then Rpt_Paginate; the page count.
+    int (*paginate)(DOCUMENT* d, int doc, PRINTPAINT* painter, int* invalidated);
+    // Whether the report list is tabulated for its report's current step.
+    bool (*listTabulated)(const TILE_LIST* list);
+    // RptOn_ShowStep (report, step, 1); false when it could not be shown.
+    bool (*showStep)(DOCUMENT* d, int step);
+    // The report's current report-on step (0 for none).
+    int (*currentStep)(const DOCUMENT* d);
+    // The tally cache is emptied (after a save resumes the reports).
+    void (*emptyTallyCache)();
+};
+// Copied; null clears every member.
+void Fmt_SetReportHooks(const FMT_REPORT_HOOKS* hooks);
+
+// The driver itself, as the document operations' formatDocs hook.
+void Fmt_RunFormatDocs(DOC_LIST* l, void* parent, int mode, int doc);
+// Installs the driver as the document operations' formatter.
+void Fmt_InstallDriver();
+// The driver's side of the project hooks: reports made stale, all kinds
+// changed, the refresh after undo and redo.
+void Fmt_FillProjHooks(PROJ_HOOKS* h);
+
+bool Fmt_MarkDocsToFormat(DOC_LIST* l, DOC_BITSET* bits, int mode, int doc);
+bool Fmt_DocNeedsFormat(const DOCUMENT* d);
+void Fmt_RunDocs(DOC_LIST* l, DOC_BITSET* bits);
+bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate);
+bool Fmt_EnsureFormatted(DOC_LIST* l, int n);
+// RptOn_ShowStep through the report hooks; false without them.
+bool Fmt_ShowReportStep(DOCUMENT* d, int step);
+
+void Proj_SetKindsChanged(DOC_LIST* l, uint32_t kinds, int flag);
+void Proj_MarkAllChanged(DOC_LIST* l);
+void Proj_MarkTreeStale(DOC_LIST* l);
+
+void Rpt_SuspendAll(DOC_LIST* l);
+void Rpt_Suspend(DOCUMENT* d);
+void Rpt_ResumeAll(DOC_LIST* l);
+
+// Message 1061 (WM_USER + 37) to document n's frame, the document as lParam.
+constexpr uint32_t FMT_MSG_REPORT_WND = 0x400 + 37;
+void Doc_NotifyReportWnd(DOC_LIST* l, int n);
+int Doc_GetPrintPageCount(DOCUMENT* d);
+void Proj_RepaintAllDocs(DOC_LIST* l);

@@ -1,0 +1,88 @@
+// The formatting progress dialog (dialog 1364): the modal window under which
+// the documents are laid out, the written-answer lists rebuilt and the pages
+// of a report added up over report-on steps. It is on screen before its work
+// starts (the work runs from a message it posts to itself), shows on six
+// lines what is being handled, and cannot be cancelled while it works.
+//
+// Progress is reported through the show operations, each given the dialog
+// (normally FmtProg_Running()); they do nothing for a null dialog or one
+// that is not running, so the code that reports need not know whether a
+// dialog is up.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui/ui.h"
+
+struct DOCUMENT;
+
+// One bit per document: bit n-1 stands for document n.
+struct DOC_BITSET {
+    uint8_t bits[125];
+};
+inline bool DocBits_Test(const DOC_BITSET& s, int n) {
+    return n >= 1 && n <= 1000 && (s.bits[(n - 1) / 8] & (1u << ((n - 1) % 8)));
+}
+inline void DocBits_Set(DOC_BITSET& s, int n, bool on) {
+    if (n < 1 || n > 1000) return;
+    uint8_t& b = s.bits[(n - 1) / 8];
+    const uint8_t m = uint8_t(1u << ((n - 1) % 8));
+    b = on ? uint8_t(b | m) : uint8_t(b & ~m);
+}
+bool DocBits_Any(const DOC_BITSET& s);
+
+// The message that starts the work (WM_USER + 19).
+constexpr uint32_t FMTPROG_MSG_START = 0x400 + 19;
+
+class CFmtProgress : public pui::Dialog {
+public:
+    enum : uint32_t { kWritAns = 1, kReportOn = 2, kRunning = 4, kTabLines = 8 };
+
+    // A null parent: the work is done without the dialog being shown.
+    explicit CFmtProgress(pui::Wnd* parent);
+    ~CFmtProgress() override;
+
+    void SetDocBits(DOC_BITSET* bits) { docBits_ = bits; }
+    void SetWritAnsMode() { mode_ |= kWritAns; }
+    void SetStepRange(DOCUMENT* report, int first, int last);
+    // Runs the dialog and its work; the result of the run (0 after the work).
+    int Run();
+    int32_t PageTotal() const { return pageTotal_; }
+    bool IsRunning() const { return (mode_ & kRunning) != 0; }
+
+    static void ShowDocument(CFmtProgress* dlg, int n, int step);
+    static void ShowTile(CFmtProgress* dlg, int n);
+    static void ShowExSummTile(CFmtProgress* dlg, int n);
+    static void ShowDataTableQst(CFmtProgress* dlg, int n);
+    // item: the tally item's 16-byte head (a 32-bit word, six 16-bit fields,
+    // a 32-bit word) or null.
+    static void ShowTabulating(CFmtProgress* dlg, const void* item);
+    static void ShowFormNumber(CFmtProgress* dlg, int32_t n);
+    static void ShowFigurePage(CFmtProgress* dlg, int32_t n);
+
+protected:
+    bool OnInitDialog() override;
+    void OnCancel() override;
+    void OnDestroy() override;
+
+private:
+    void OnStartWork();
+    void Finish();
+    void Line(int id, const char* text);
+    // The tile line of the automatic reports' rebuild: n 0 empty, below 0
+    // "Removing old tiles", else the text and n.
+    void AddingLine(int n, const char* adding);
+
+    pui::Wnd* parent_ = nullptr;
+    DOC_BITSET* docBits_ = nullptr;
+    uint32_t mode_ = 0;
+    int32_t firstStep_ = 0, lastStep_ = 0;
+    DOCUMENT* report_ = nullptr;
+    int32_t pageTotal_ = 0;
+    pui::Cursor savedCursor_ = pui::Cursor::Arrow;
+    int16_t lastDoc_ = 0, lastTile_ = 0;
+    int32_t lastForm_ = 0, lastPage_ = 0;
+};
+
+// The running dialog, null when none runs.
+CFmtProgress* FmtProg_Running();
