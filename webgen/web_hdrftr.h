@@ -30,7 +30,7 @@ WEB_HDRFTR_LAYOUT Web_HdrFtrLayout(const WEB_HDRFTR* h);
 void Web_SetHdrFtrLayout(WEB_HDRFTR* h, const WEB_HDRFTR_LAYOUT& v);
 
 // The header (part 0) or footer (part 1) of page p. rptIndex is 0 for
-// survey and special pages (p neither 0 nor -8) and 1..40 for online-report
+// survey and frame pages (p neither 0 nor -8) and 1..40 for online-report
 // pages (p 0 or -8); other pairs are 0xD005. hosted: the page belongs to a
 // site of the hosting service (no credit row). Source 0xD1CD.
 int Web_WriteHeaderFooter31(WEB_SETTINGS* w, WEB_OUT* out, int rptIndex, int page, int part,

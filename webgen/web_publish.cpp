@@ -31,7 +31,7 @@
 #include "webgen/web_rptpages.h"
 #include "webgen/web_site.h"
 #include "webgen/web_sitepages.h"
-#include "webgen/web_special.h"
+#include "webgen/web_framepages.h"
 
 using namespace projutil;
 using webq::Fmt;

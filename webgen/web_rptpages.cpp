@@ -19,7 +19,7 @@
 #include "webgen/web_paths.h"
 #include "webgen/web_siteint.h"
 #include "webgen/web_sitepages.h"
-#include "webgen/web_special.h"
+#include "webgen/web_framepages.h"
 
 using namespace projutil;
 using namespace webs;

@@ -1,5 +1,5 @@
 // Helpers shared by the writers of a paged site's own pages (the main
-// page, the index, service and control-panel pages, the special pages and
+// page, the index, service and control-panel pages, the frame pages and
 // the report pages); not for callers outside them.
 #pragma once
 

@@ -13,7 +13,7 @@
 #include "webgen/web_assets.h"
 #include "webgen/web_rptpages.h"
 #include "webgen/web_sitepages.h"
-#include "webgen/web_special.h"
+#include "webgen/web_framepages.h"
 
 class SiteTest : public PagesWebTest {
 protected:

@@ -1,4 +1,4 @@
-// The frame of the special pages and the pause, error and resume pages.
+// The frame of the frame pages and the pause, error and resume pages.
 #include "site_fixture.h"
 
 namespace {
@@ -29,9 +29,9 @@ TEST_F(Special, PagesAsGolden) {
         const char* line;
         int forms;
     } cases[] = {
-        {"special_pause.asp", Web_WritePausePage31, "    Output Pause Page\r\n", 1},
-        {"special_error.asp", Web_WriteErrorPage31, "    Output Error Page\r\n", 0},
-        {"special_resume.asp", Web_WriteResumePage31, "    Output Resume Page\r\n", 1},
+        {"frame_pause.asp", Web_WritePausePage31, "    Output Pause Page\r\n", 1},
+        {"frame_error.asp", Web_WriteErrorPage31, "    Output Error Page\r\n", 0},
+        {"frame_resume.asp", Web_WriteResumePage31, "    Output Resume Page\r\n", 1},
     };
     for (const auto& c : cases) {
         log.DeAlloc();

@@ -1,4 +1,4 @@
-#include "webgen/web_special.h"
+#include "webgen/web_framepages.h"
 
 #include <string>
 

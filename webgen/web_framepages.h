@@ -1,4 +1,4 @@
-// The special pages of a paged (3.1) site that the server library sends
+// The frame pages of a paged (3.1) site that the server library sends
 // instead of a survey page: the frame they share (with the report login and
 // report pages), and the pause, error and resume pages of the respondent
 // survey. The server decides which branch of the error page runs; every
@@ -19,7 +19,7 @@
 // The text style of the notices.
 enum : int { WEB_NOTICE_STYLE = 3 };
 
-// Creates path and writes the frame of a special page: head, body start,
+// Creates path and writes the frame of a frame page: head, body start,
 // the form start (unless script is set: a script block instead), the header
 // comment block, the page-sizing table and the page header. page is the
 // report number on a report page (code -8), else 0; rptLogin the report
