@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/common/bench_qstnr.h"
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/project.h"
@@ -42,20 +43,9 @@ struct SETUP {
         Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
         Qst_InstallTileHooks();
         Gfx_InstallHooks();
-        TILE_PROP_HOOKS props = Tile_PropHooks();
-        props.qstCount = [](QST_STORE* st) { return Qst_Count(st); };
-        Tile_SetPropHooks(&props);
+        const int scale = benchq::AddWrittenScale();
         QST_STORE* store = Qst_ProjectStore();
-        SCALE_RCD r;
-        Scale_InitRecord(&r, -1, 0);
-        Scale_InitRecord(&r, SC_WRITTEN, 1);
-        Scale_AppendRecord(store->scales, &r);
-        const int scale = store->scales->count;
-        auto* docs = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
-        doc = DocList_AddNewDoc(docs, DOC_QSTNR, "Bench", 0);
-        d = Proj_GetDoc(docs, doc);
-        while (d->body->count > 0)
-            Tile_Delete(d->body, d->body->count, d->pageGraphics, doc, 0);
+        d = benchq::NewEmptyQstnr(&doc, false);
         // Question tiles and, between them, text tiles of instructions (the
         // store holds at most 2000 questions).
         for (int i = 1; i <= kTiles; ++i) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_qstnr.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"
 #include "project/doc.h"
@@ -51,22 +52,10 @@ struct SETUP {
         Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
         Gfx_InstallHooks();
         Fmt_InstallDriver();
-        TILE_PROP_HOOKS props = Tile_PropHooks();
-        props.qstCount = [](QST_STORE* st) { return Qst_Count(st); };
-        Tile_SetPropHooks(&props);
+        const int scale = benchq::AddWrittenScale();
         QST_STORE* store = Qst_ProjectStore();
-        SCALE_RCD r;
-        Scale_InitRecord(&r, -1, 0);
-        Scale_InitRecord(&r, SC_WRITTEN, 1);
-        Scale_AppendRecord(store->scales, &r);
-        const int scale = store->scales->count;
-        auto* docs = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
-        const int doc = DocList_AddNewDoc(docs, DOC_QSTNR, "Bench", 0);
-        d = Proj_GetDoc(docs, doc);
-        while (d->body->count > 0)
-            Tile_Delete(d->body, d->body->count, d->pageGraphics, doc, 0);
-        while (d->pageGraphics->count > 0)
-            Tile_Delete(d->pageGraphics, d->pageGraphics->count, nullptr, doc, 0);
+        int doc = 0;
+        d = benchq::NewEmptyQstnr(&doc, true);
         d->paperWidth = 12240;
         d->paperHeight = 15840;
         // Three columns, so that the 40 questions share page 1.
