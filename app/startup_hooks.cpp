@@ -52,7 +52,9 @@
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
 #include "project/pagearr.h"
+#include "render/view_registry.h"
 #include "render/view_zoom.h"
+#include "render/zqview.h"
 #include "render/page_paint.h"
 #include "util/paint.h"
 #include "report/qgroup.h"
@@ -130,6 +132,16 @@ void InstallProjectHooks() {
     // The formatting driver: report suspension, the changed kinds, the
     // refresh after undo and redo.
     Fmt_FillProjHooks(&h);
+    // The registry of open views: emptied for a new project; after an undo
+    // or redo the views of documents that went are closed and documents that
+    // came back get windows again.
+    h.resetViewRegistry = View_ResetRegistry;
+    static void (*fmtRefresh)(void*, uint32_t, int) = nullptr;
+    fmtRefresh = h.refreshAfterUndo;
+    h.refreshAfterUndo = [](void* list, uint32_t kinds, int stale) {
+        View_ReconcileRegistry(View_GetRegistry());
+        if (fmtRefresh) fmtRefresh(list, kinds, stale);
+    };
     Proj_SetHooks(&h);
 }
 
@@ -417,6 +429,8 @@ void InstallTileHooks() {
         if (d && d->viewWnd) static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
     };
     DocFmt_SetHooks(&fh);
+    // The scroll bars of the documents' views.
+    View_InstallScrollHooks();
     TILE_LAYOUT_HOOKS lay{};
     lay.pieceRect = [](int doc, int piece, const TILE_REF* ref, TILE_POS* out) {
         return Doc_TilePieceRect(Doc(doc), piece, out, ref, nullptr);
