@@ -10,6 +10,7 @@
 #include "project/projhist.h"
 #include "project/project.h"
 #include "project/projutil.h"
+#include "render/render_util.h"
 #include "render/fmt_driver.h"
 #include "render/page_paint.h"
 #include "render/pagefurn.h"
@@ -34,7 +35,7 @@ constexpr uint32_t kStepPrintEmpty = 1u << 5;
 PRINT_JOB_HOOKS g_hooks{};
 
 MORVELL_UTIL* U() {
-    return App_GetUtil();
+    return rutil::Util();
 }
 
 void SetPrinting(bool on) {

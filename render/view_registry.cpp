@@ -6,6 +6,7 @@
 #include "app/docwnd.h"
 #include "platform/ui/wnd.h"
 #include "project/projutil.h"
+#include "render/render_util.h"
 #include "render/zqview.h"
 
 using namespace projutil;
@@ -25,7 +26,7 @@ VIEW_REGISTRY& Reg() {
 }
 
 MORVELL_UTIL* U() {
-    return App_GetUtil();
+    return rutil::Util();
 }
 
 int IndexOf(const VIEW_REGISTRY* r, const CZQView* v) {

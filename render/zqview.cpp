@@ -22,6 +22,7 @@
 #include "questionnaire/qst_store.h"
 #include "render/fmt_driver.h"
 #include "render/page_paint.h"
+#include "render/render_util.h"
 #include "render/view_registry.h"
 #include "render/view_zoom.h"
 #include "tiles/tile_access.h"
@@ -869,7 +870,7 @@ void CZQView::FilePrint() {
     }
     const ppaint::Surface s = target->Surface();
     HDC dc = MvGdi_WrapSurface(s.paintDevice, 1, s.printOffsetX, s.printOffsetY);
-    MORVELL_UTIL* u = App_GetUtil();
+    MORVELL_UTIL* u = rutil::Util();
     bool failed = dc == nullptr;
     if (!failed) {
         PrintJob_Begin(&job_, dc);
@@ -945,6 +946,10 @@ bool CZQView::OnUpdate(int id, pui::CmdUI& ui) {
 }
 
 intptr_t CZQView::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (msg == kMsgCommitEdit) {
+        CommitEdit();
+        return 1;
+    }
     if (msg == uint32_t(kCmdPlaceAnchor)) {
         OnCommand(kCmdPlaceAnchor);
         return 1;

@@ -87,6 +87,8 @@ void View_InstallScrollHooks();
 class CZQView : public pui::DocViewWnd, public pui::CmdTarget {
 public:
     enum : int { kTimerDrag = 2, kDragMs = 50, kEditId = 2000, kEditLimit = 2000 };
+    // Posted to itself: the in-place editor's text is committed.
+    enum : uint32_t { kMsgCommitEdit = 0x400 + 200 };
     // Commands of the view.
     enum : int {
         kCmdPlaceAnchor = 33087,
