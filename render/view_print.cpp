@@ -1,6 +1,7 @@
 #include "render/view_print.h"
 
 #include <cstring>
+#include <vector>
 
 #include "app/appglob.h"
 #include "app/docwnd.h"
@@ -289,7 +290,19 @@ void PrintJob_End(PRINT_JOB* job) {
     if (!job) return;
     RestoreShownStep(job, true);
     SetPrinting(false);
+    // The painter refuses to let go of its objects while an error is
+    // pending: the errors of a failed job wait aside meanwhile, and stay.
+    MORVELL_UTIL* u = U();
+    struct ENTRY {
+        uint16_t src, err;
+    };
+    std::vector<ENTRY> held;
+    for (int depth = -(u->ErrStat_HowMany() - 1); depth <= 0 && u->ErrStat_HowMany() > 0; ++depth)
+        held.push_back(ENTRY{u->ErrStat_GetSrc(depth), u->ErrStat_GetErr(depth)});
+    if (!held.empty()) u->ErrStat_Clear(3);
     job->painter.EndJob();
+    for (const ENTRY& e : held)
+        u->_ErrStat_report(e.src, e.err);
     if (job->forms) {
         void* h = job->forms;
         U()->ShoFree(&h);

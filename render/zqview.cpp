@@ -854,6 +854,9 @@ void CZQView::FilePrint() {
     DOCUMENT* d = Doc();
     if (!PrintJob_Prepare(&job_, this, d)) return;
     PRINT_INFO info{};
+    // The dialog offers the job's pages (every page when the total is not
+    // known before the job).
+    info.maxPage = job_.totalPages > 0 ? job_.totalPages : 65535;
     pui::PrintChoice choice;
     CZQApp* app = ZQApp_Get();
     if (!app || !app->PreparePrinting(&info, &choice, job_.doc)) {

@@ -94,6 +94,8 @@ TEST_F(ViewTest, WindowShowsThePagePainterPicture) {
     ASSERT_EQ(Util_PendingErr(), 0);
     const pui::Image shot = v.Grab();
     ASSERT_FALSE(shot.Empty());
+    if (const char* dir = std::getenv("ZQ_VIEW_SHOT_DIR"))
+        Page_WritePng(ToPicture(shot, v.ViewClientRect()), std::string(dir) + "/view.png");
     // Page 1 where the arrangement puts it, against the painter's own bitmap
     // of the page at the view's resolution.
     TILE_RECT r{};
