@@ -77,7 +77,8 @@ int ScrollCode(int action) {
 
 struct DocViewWnd::ViewImpl {
     DocViewWnd* self = nullptr;
-    ViewArea* area = nullptr;
+    // Qt may delete the window with its frame before the view object goes.
+    QPointer<QAbstractScrollArea> area;
     int pos[2] = {0, 0};
     int min[2] = {0, 0}, max[2] = {0, 0};
     bool capture = false;
@@ -206,7 +207,7 @@ protected:
     }
 };
 
-QScrollBar* BarOf(ViewArea* a, int bar) {
+QScrollBar* BarOf(QAbstractScrollArea* a, int bar) {
     if (!a) return nullptr;
     return bar ? a->verticalScrollBar() : a->horizontalScrollBar();
 }
@@ -235,7 +236,7 @@ DocViewWnd::DocViewWnd() : v_(std::make_unique<ViewImpl>()) {
 DocViewWnd::~DocViewWnd() {
     v_->rich.reset();
     if (v_->area) {
-        v_->area->wnd = nullptr;
+        static_cast<ViewArea*>(v_->area.data())->wnd = nullptr;
         QWidget* w = v_->area;
         v_->area = nullptr;
         Impl()->Attach(nullptr);
@@ -248,7 +249,7 @@ bool DocViewWnd::Create(Wnd* parent) {
     QWidget* pw = parent && parent->Impl() ? parent->Impl()->widget.data() : nullptr;
     v_->area = new ViewArea(this, pw);
     Impl()->parent = parent;
-    Impl()->Attach(v_->area);
+    Impl()->Attach(v_->area.data());
     v_->area->resize(400, 300);
     return true;
 }
