@@ -208,6 +208,34 @@ TEST_F(ExpJobTest, OptionsChangeQuotingLengthsDelimitersAndBoxes) {
     }
 }
 
+TEST_F(ExpJobTest, ARecordLongerThanTheBufferIsWrittenWhole) {
+    // Twelve written answers of 9,000 characters make a record of 108,000.
+    std::vector<int> qs = {2};
+    for (int i = 0; i < 11; ++i) {
+        qs.push_back(AddQst(Qst_Get(Qst_ProjectStore(), 2)->scale));
+        Qst_Get(Qst_ProjectStore(), qs.back())->options |= QST_OPT_MULTILINE;
+    }
+    FormTexts form;
+    std::string all;
+    for (size_t i = 0; i < qs.size(); ++i) {
+        form.push_back({qs[i], 0, std::string(9000, char('a' + i))});
+        all += (i ? "," : "") + form.back().text;
+    }
+    AddFormTexts({form, {{2, 0, "short"}}});
+    const std::string out = Path("long.csv");
+    EXP_JOB* job = NewJob(EXP_KIND_TEXT, out, "Comma-Separated ASCII");
+    EXP_MAP& m = job->working;
+    void* h = nullptr;
+    mu.ShoAlloc(&h, int32_t(4 * qs.size()));
+    m.flds = static_cast<EXP_FLD*>(h);
+    m.fldCount = int16_t(qs.size());
+    for (size_t i = 0; i < qs.size(); ++i)
+        m.flds[i] = {int16_t(qs[i]), EXP_FLD_IN_USE};
+    m.flags &= ~EXP_MAP_BLANK_EMPTY;
+    ASSERT_EQ(Run(job), 0);
+    EXPECT_EQ(ReadText(out), all + "\r\nshort,,,,,,,,,,,\r\n");
+}
+
 TEST_F(ExpJobTest, ATestRunWritesNothingAndKeepsNoHistory) {
     AddForms(SampleForms());
     const std::string out = Path("out.csv");

@@ -65,6 +65,26 @@ void ExportTest::TearDown() {
 }
 
 void ExportTest::AddForms(const std::vector<FormAnswers>& forms) {
+    std::vector<FormTexts> texts;
+    for (const FormAnswers& f : forms) {
+        texts.emplace_back();
+        const struct {
+            int q, p;
+            const char* text;
+        } parts[] = {{1, 0, f.rating}, {2, 0, f.written}, {3, 0, f.boxes}, {3, 1, f.other},
+                     {4, 0, f.number}, {5, 0, f.date},    {6, 0, f.rank}};
+        for (const auto& a : parts)
+            if (a.text) texts.back().push_back({a.q, a.p, a.text});
+    }
+    AddFormTexts(texts);
+}
+
+void ExportTest::AddFormTexts(const std::vector<FormTexts>& forms) {
+    {
+        // The answer layout takes in questions added since the last save.
+        pui::testing::Script s;
+        ASSERT_EQ(Save(project), 1);
+    }
     const std::string sde = Path("Tmp0.sde");
     ASSERT_EQ(Proj_WriteSurveyDataFile(Proj_Get(), nullptr, SDF_KIND_SESSION, sde.c_str(), 0,
                                        nullptr, nullptr),
@@ -72,17 +92,13 @@ void ExportTest::AddForms(const std::vector<FormAnswers>& forms) {
     SURVEY_DATA_FILE* file = nullptr;
     int damaged = 0;
     ASSERT_EQ(Ans_SdfOpen(nullptr, sde.c_str(), 2, &file, &damaged, nullptr, nullptr), 0);
-    for (const FormAnswers& f : forms) {
+    for (const FormTexts& f : forms) {
         ASSERT_EQ(Ans_SdfLoadForm(file, file->formCount + 1, 1, ""), 0);
-        const struct {
-            int q, p;
-            const char* text;
-        } parts[] = {{1, 0, f.rating}, {2, 0, f.written}, {3, 0, f.boxes}, {3, 1, f.other},
-                     {4, 0, f.number}, {5, 0, f.date},    {6, 0, f.rank}};
-        for (const auto& a : parts)
-            if (a.text)
-                EXPECT_EQ(Ans_SdfSetAnsText(file, a.q, a.p, 1, a.text, a.q == 2, 1, 1), 0)
-                    << "question " << a.q << " part " << a.p << ": " << a.text;
+        for (const AnsText& a : f) {
+            const int written = Scale_Kind(Qst_GetScale(Qst_ProjectStore(), a.q)) == SC_WRITTEN;
+            EXPECT_EQ(Ans_SdfSetAnsText(file, a.q, a.part, 1, a.text.c_str(), written, 1, 1), 0)
+                << "question " << a.q << " part " << a.part << ": " << a.text;
+        }
         ASSERT_EQ(Ans_SdfWriteForm(file), 0);
     }
     *Proj_GetSessionDataFile() = file;

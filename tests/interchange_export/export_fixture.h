@@ -26,6 +26,13 @@ struct FormAnswers {
     const char* rank;
 };
 
+// One answer text of a form.
+struct AnsText {
+    int q, part;
+    std::string text;
+};
+using FormTexts = std::vector<AnsText>;
+
 class ExportTest : public AnsTest {
 protected:
     void SetUp() override;
@@ -33,6 +40,7 @@ protected:
 
     // Saves the project with these forms added.
     void AddForms(const std::vector<FormAnswers>& forms);
+    void AddFormTexts(const std::vector<FormTexts>& forms);
     // A job of the kind on the target, its kind name set.
     EXP_JOB* NewJob(int kind, const std::string& target, const char* kindName);
     // Runs a job; the result.
