@@ -224,6 +224,18 @@ TEST_F(ExpMapTest, SectionsOfEveryRevisionReadAsTheirLayoutSays) {
     EXPECT_TRUE(read->slots[1].flds == nullptr);
     EXPECT_FALSE(read->slots[2].flags & EXP_MAP_IN_USE);
 
+    // Every byte changed, and every length cut short, ends in a result.
+    const Bytes good = old.Done();
+    for (size_t i = 0; i < good.size(); ++i) {
+        Bytes b = good;
+        b[i] ^= 0xA5;
+        const int rc = ReadSection(b, 3002);
+        EXPECT_TRUE(rc == 0 || rc == 3 || rc == 5) << "byte " << i << ": " << rc;
+        b = Bytes(good.begin(), good.begin() + long(i));
+        EXPECT_NE(ReadSection(b, 3002), 0) << "cut at " << i;
+        ClearErrors();
+    }
+
     ASSERT_EQ(ReadSection(oldest.Done(), 2905), 0);
     ASSERT_EQ(read->count, 3);
     EXPECT_TRUE(read->slots[0].flags & EXP_MAP_IN_USE);
