@@ -62,6 +62,14 @@ bool HasWriter(const EXP_JOB* job) {
     }
 }
 
+// The job's blocks sit at 4-byte alignment: its pointers are freed through
+// a holder of their own.
+void FreePml(EXP_JOB* job) {
+    CPmlFile* pml = job->pml;
+    if (pml) FreePmlFileObject(&pml);
+    job->pml = pml;
+}
+
 } // namespace
 
 void ExpJob_SetWriters(const EXP_WRITERS* writers) {
@@ -117,11 +125,29 @@ int ExpJob_OpenTarget(EXP_JOB* job, void* sheet) {
     if (Refuse(u, kSrcOpenTarget)) return 0;
     if (!job) return Fail(u, kSrcOpenTarget, 0xD003), 0;
     switch (Kind(job)) {
-    case EXP_KIND_PML:
+    case EXP_KIND_PML: {
+        FreePml(job);
+        CPmlFile* pml = nullptr;
+        const int made = CreatePmlFileObject(&pml);
+        job->pml = pml;
+        if (made != 0 || !pml) return Fail(u, kSrcOpenTarget, 0xD011), 0;
+        const int rc = job->pml->New("Morvell.Zentriq50", 0);
+        if (rc == -6) return 1;
+        if (rc != 0) return Fail(u, kSrcOpenTarget, 0xD011), 0;
+        return 0;
+    }
     case EXP_KIND_SQL:
-    case EXP_KIND_MDB:
+        // The target table is indexed by the SQL writer's module.
         if (!gWriters.openTarget) return Fail(u, kSrcOpenTarget, 0xD011), 0;
         return gWriters.openTarget(job, sheet);
+    case EXP_KIND_MDB:
+        if (!job->db) {
+            ADO_DB* db = nullptr;
+            Ado_NewDb(&db);
+            job->db = db;
+        }
+        Leave(u, kSrcOpenTarget);
+        return 0;
     default:
         return 0;
     }
@@ -302,7 +328,7 @@ int ExpJob_Run(EXP_JOB* job, void* window, int test, const char** context, const
     if (kind == EXP_KIND_SQL && !ExpJob_HasMatchups(job)) return -1;
     // The kinds another module writes fail here, before the log, until it
     // installs its writers.
-    if (!HasWriter(job)) return Fail(u, kSrcRun, 0xD011), 0;
+    if (!HasWriter(job)) return Fail(u, kSrcRun, 0xD011);
     ExpJob_LogHeader(job, test);
     FILE_PROGRESS* fp = Proj_GetFileProgress();
     bool started = false;
@@ -385,8 +411,12 @@ void ExpJob_Free(EXP_JOB* job) {
     delete job->textFile; // an unfinished temporary goes with it
     job->textFile = nullptr;
     job->targetPath = FreeBlk(u, job->targetPath);
-    if (job->db) Ado_FreeDb(&job->db);
-    if (job->pml) FreePmlFileObject(&job->pml);
+    if (job->db) {
+        ADO_DB* db = job->db;
+        Ado_FreeDb(&db);
+        job->db = db;
+    }
+    FreePml(job);
     job->record = FreeBlk(u, job->record);
     job->recordLen = 0;
     job->targetDescs = FreeBlk(u, job->targetDescs);

@@ -99,7 +99,7 @@ struct EXP_JOB {
 // their module; a run of a kind without its writer fails with 0xD011 before
 // its log is started.
 struct EXP_WRITERS {
-    // Part of ExpJob_OpenTarget for kinds 4, 5 and 6.
+    // ExpJob_IndexSqlTarget: ExpJob_OpenTarget of the SQL kind.
     int (*openTarget)(EXP_JOB* job, void* sheet);
     int (*preCheck)(EXP_JOB* job, void* window);
     // ExpJob_MatchKeys of the SQL kind and the writers; each fills the

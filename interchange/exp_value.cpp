@@ -46,6 +46,18 @@ int MapIndex(const SCALE_RCD* sc, int pos) {
     return pos;
 }
 
+// The number a database gets for a coded answer: the n/a and Other codes
+// become their positions (a rating's n/a the value after its highest), as
+// the answer texts give them in numbers mode; the codes themselves are no
+// answer values.
+int PositionNumber(const SCALE_RCD* sc, int coded) {
+    if (Scale_Kind(sc) == SC_RATING) return Scale_IsNaPos(sc, coded) ? sc->rateMax + 1 : coded;
+    if (coded == 253 && Scale_HasNa(sc)) return Scale_GetBoxCount(sc) + 1;
+    if (coded == 254 && Scale_HasOther(sc))
+        return Scale_GetBoxCount(sc) + 1 + (Scale_HasNa(sc) ? 1 : 0);
+    return coded;
+}
+
 bool Added(ADO_DB* db, int made, int mode) {
     if (!made) return false;
     if (mode != 0) Ado_AddValue(db, mode == 1);
@@ -194,7 +206,7 @@ int ExpJob_PutDbValue(EXP_JOB* job, int form, int test, int question, int part, 
         if (map)
             made = Ado_SetText(db, f, MapText(map, MapIndex(sc, coded)), form);
         else
-            made = Ado_SetInt(db, f, coded, form);
+            made = Ado_SetInt(db, f, PositionNumber(sc, coded), form);
         break;
     case kBits: {
         std::string joined;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "answers/sdf.h"
+#include "interchange/ado_db.h"
+#include "platform/db/db.h"
 #include "export_fixture.h"
 #include "platform/base/codec.h"
 #include "project/projhist.h"
@@ -89,7 +91,7 @@ TEST_F(ExpJobTest, AnSqlJobWithoutMatchupsEndsBeforeItsLog) {
     // The kinds another module writes are refused before the log until
     // their writers are installed.
     EXP_JOB* pml = NewJob(EXP_KIND_PML, Path("out.pm3"), "Pollmark 3 File");
-    EXPECT_EQ(Run(pml), 0);
+    EXPECT_EQ(Run(pml), 0xD011);
     EXPECT_EQ(TopError(), 0xD011);
     ClearErrors();
     EXPECT_EQ(Log(pml), "");
@@ -349,6 +351,113 @@ TEST_F(ExpJobTest, AProjectWithoutFormsExportsDefinitionsOrNothing) {
     EXPECT_EQ(s.Shown()[0].caption, "Export");
     EXPECT_FALSE(pbase::FileExists(csv));
     EXPECT_TRUE(EndsWith(Log(text), "\r\nOutput 0 records.\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExpJobTest, MatchupCellsAreCheckedAndStored) {
+    EXP_JOB* job = NewJob(EXP_KIND_SQL, "", "SQL Database");
+    job->targetFieldCount = 15;
+    const struct {
+        int question;
+        const char* cell;
+        int result, field;
+    } cases[] = {
+        {1, " 12 ", 0, 12}, {1, "16", -4, 0}, {1, "0", -1, 0}, {1, "12x", -1, 0},
+        {1, "AUTO", 0, 0},  {1, "", 0, 0},    {1, "S", -3, 0}, {3, "s", -4, 0},
+        {0, "S", -4, 0},    {1, "r", -4, 0},  {99, "3", 0, 0},
+    };
+    for (const auto& c : cases) {
+        int field = -9, a = -9, b = -9;
+        EXPECT_EQ(ExpJob_CheckMatchupCell(job, c.question, c.cell, &field, &a, &b), c.result)
+            << c.question << " '" << c.cell << "'";
+        EXPECT_EQ(field, c.field) << c.cell;
+        EXPECT_EQ(a, 0);
+        EXPECT_EQ(b, 0);
+    }
+    EXP_JOB* text = NewJob(EXP_KIND_TEXT, "", "");
+    int field = 0;
+    EXPECT_EQ(ExpJob_CheckMatchupCell(text, 1, "R", &field, nullptr, nullptr), -1);
+    EXPECT_EQ(
+        ExpJob_CheckMatchupCell(text, 1, std::string(80, '1').c_str(), &field, nullptr, nullptr),
+        0);
+    EXPECT_EQ(TopError(), 0xD005);
+    ClearErrors();
+
+    // Storing: a number used twice is reported and still stored.
+    ListFields(job, {{0, 0}, {0, 0}, {0, 0}});
+    job->working.flds[1].flags |= 0x1000; // kept bits
+    job->targetFieldCount = 3;
+    uint8_t used[1] = {};
+    EXPECT_EQ(ExpJob_SetFldFromCell(job, 4, 0, 0, used, "2"), 0);
+    EXPECT_EQ(ExpJob_SetFldFromCell(job, 6, 1, 0, used, "2"), -2);
+    const EXP_FLD e = job->working.flds[1];
+    EXPECT_EQ(e.question, 6);
+    EXPECT_EQ(e.flags, EXP_FLD_IN_USE | 0x1000 | 1);
+    EXPECT_EQ(ExpJob_SetFldFromCell(job, 5, 0, 0, used, "4"), -1);
+    EXPECT_EQ(ExpJob_SetFldFromCell(job, 5, 0, 0, used, ""), 0);
+    EXPECT_EQ(job->working.flds[2].question, 0);
+}
+
+TEST_F(ExpJobTest, DatabaseValuesGoIntoTheStatement) {
+    AddForms(SampleForms());
+    EXP_JOB* job = NewJob(EXP_KIND_MDB, "", "Access .mdb Database");
+    EXP_MAP& m = job->working;
+    m.flags |= EXP_MAP_SPLIT_BOXES;
+    m.ansLimit = 5;
+    ASSERT_EQ(ExpJob_OpenTarget(job, nullptr), 0);
+    ASSERT_TRUE(job->db != nullptr);
+    const std::string path = Path("values.db");
+    ASSERT_EQ(Ado_CreateMdb(job->db, path.c_str()), 0) << job->db->message;
+    const struct {
+        const char* name;
+        int type, size;
+    } fields[] = {{"Form", pdb::kAdInteger, 0},      {"Rating", pdb::kAdInteger, 0},
+                  {"Said", pdb::kAdLongVarWChar, 0}, {"B1", pdb::kAdBoolean, 0},
+                  {"B2", pdb::kAdBoolean, 0},        {"B3", pdb::kAdBoolean, 0},
+                  {"Other", pdb::kAdBoolean, 0},     {"Number", pdb::kAdSingle, 0}};
+    for (const auto& f : fields)
+        ASSERT_EQ(Ado_AppendField(job->db, f.name, 0, f.type, f.size), 0);
+    ASSERT_EQ(Ado_AppendTable(job->db, "Exported"), 0) << job->db->message;
+    ExpJob_LogHeader(job, 0);
+    for (int form : {1, 2}) {
+        ASSERT_EQ(Ado_BeginRecord(job->db), 0);
+        int f = 1;
+        for (int q : {-1, 1, 2, 3, 4}) {
+            ASSERT_EQ(ExpJob_PutDbValue(job, form, 0, q, 0, &f, 1, f), 0)
+                << "form " << form << " question " << q << ": " << job->db->message;
+            ++f;
+        }
+        EXPECT_EQ(f, 9);
+        ASSERT_EQ(Ado_InsertRecord(job->db, "Exported", form), 0) << job->db->message;
+    }
+    // Both forms' written answers were cut.
+    EXPECT_EQ(job->truncations[2], 2);
+    int key = 4;
+    EXPECT_EQ(ExpJob_PutDbValue(job, 1, 0, 3, 0, &key, 0, -1), MVERR_RANGE);
+    ClearErrors();
+    ADO_DB* db = job->db;
+    Ado_FreeDb(&db);
+    ASSERT_EQ(Ado_NewDb(&db), 0);
+    job->db = db;
+    ASSERT_EQ(Ado_OpenMdb(job->db, path.c_str()), 0) << job->db->message;
+    ASSERT_EQ(Ado_OpenTable(job->db, 0, nullptr, nullptr, nullptr), 0);
+    auto read = [&](int record, int field) {
+        char buf[64] = {};
+        const int rc = Ado_ReadFieldText(job->db, record, field, sizeof buf, buf);
+        return rc == -1 ? std::string("(null)") : std::string(buf);
+    };
+    const std::vector<std::string> one = {"1", "4", "say \"", "1", "0", "1", "1"};
+    // The n/a box of the rating is the number after 5; the yes/no fields of
+    // the unanswered boxes keep their default.
+    const std::vector<std::string> two = {"2", "6", "line", "0", "0", "0", "0", "(null)"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(read(1, i + 1), one[size_t(i)]) << i;
+    EXPECT_EQ(read(1, 8).substr(0, 4), "12.5");
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(read(2, i + 1), two[size_t(i)]) << i;
 }
 
 } // namespace
