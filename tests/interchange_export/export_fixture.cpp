@@ -16,17 +16,8 @@
 
 void ExportTest::SetUp() {
     AnsTest::SetUp();
-    Ans_InstallSdfHooks();
+    InstallSdfHooks();
     FldSet_SetInUseHook(ExpMaps_NameSetInUse);
-    SDF_WRITE_HOOKS w = Sdf_WriteHooks();
-    w.writePictures = [](TILE_RCDIO& io, int64_t) {
-        uint32_t cs = 0;
-        uint8_t count[2] = {};
-        int rc = io.WriteSized(count, 2, &cs);
-        return rc ? rc : io.WriteCS(cs);
-    };
-    w.buildText = [] { return "Dec 1, 2026 at 09:05"; };
-    Sdf_SetWriteHooks(&w);
     const int rating = AddScale(SC_RATING, [](SCALE_RCD& s) {
         s.rateMin = 1;
         s.rateMax = 5;
