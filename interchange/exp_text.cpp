@@ -147,6 +147,7 @@ int ExpJob_WriteFile(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist
     if (mdb && (!wr.createMdb || !wr.defineMdbTable || !wr.writeMdbForm))
         return Fail(u, kSrcWriteFile, 0xD011);
     const int count = Ans_GetFormCount();
+    job->recordLen = 0;
     if (text && !Reserve(job, kExpRecordBufSize)) return Leave(u, kSrcWriteFile);
     FORM_SEL* sel =
         job->working.formSel ? FormSel_Get(FormSel_ProjectList(), job->working.formSel) : nullptr;
