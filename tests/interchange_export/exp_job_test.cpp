@@ -7,12 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "answers/formsel.h"
 #include "answers/sdf.h"
 #include "interchange/ado_db.h"
 #include "platform/db/db.h"
 #include "export_fixture.h"
 #include "platform/base/codec.h"
 #include "project/projhist.h"
+#include "project/projutil.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 
@@ -458,6 +460,39 @@ TEST_F(ExpJobTest, DatabaseValuesGoIntoTheStatement) {
     EXPECT_EQ(read(1, 8).substr(0, 4), "12.5");
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(read(2, i + 1), two[size_t(i)]) << i;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExpJobTest, AFormSelectChoosesTheFormsAndNamesItselfInTheLog) {
+    AddForms(SampleForms());
+    auto add = [&](const char* name, const char* rule) {
+        FORM_SEL s;
+        FormSel_InitRecord(&s);
+        s.name = projutil::DupStr(&mu, name);
+        s.rule = projutil::DupStr(&mu, rule);
+        return FormSel_Insert(FormSel_ProjectList(), &s, 0, 1);
+    };
+    const int adults = add("Adults", "Q1 > 3"), none = add("None", "Q1 = 2");
+    ASSERT_GT(adults, 0);
+    const std::string out = Path("adults.csv");
+    EXP_JOB* job = CsvJob(out);
+    job->working.formSel = int16_t(adults);
+    job->working.flags &= ~(EXP_MAP_NAMES_RECORD | EXP_MAP_BLANK_EMPTY);
+    ListFields(job, {{-1, 0}, {1, 0}});
+    ASSERT_EQ(Run(job), 0);
+    EXPECT_EQ(ReadText(out), "1,4\r\n2,na\r\n"); // the n/a box lies above 5
+    EXPECT_NE(Log(job).find("\r\n\r\nForm Select = Adults [ Q1 > 3 ]\r\n\r\n"), std::string::npos);
+    EXPECT_TRUE(EndsWith(Log(job), "\r\nOutput 2 records.\r\n"));
+
+    // A select that passes no form ends the run before anything is written.
+    EXP_JOB* empty = CsvJob(Path("none.csv"));
+    empty->working.formSel = int16_t(none);
+    EXPECT_EQ(Run(empty), -6);
+    EXPECT_FALSE(pbase::FileExists(Path("none.csv")));
+    EXPECT_EQ(HistoryCount(), 1);
 }
 
 } // namespace
