@@ -387,10 +387,17 @@ TEST_F(ExpMapTest, RenumberingAndChangeNoticesReachTheMaps) {
     ASSERT_EQ(Proj_NotifyItemChanged(KIND_QST, 6), 0);
     EXPECT_TRUE(List()->slots[0].flags & EXP_MAP_AFFECTED);
 
-    // A field-name set a saved map names its fields with is in use.
-    EXPECT_EQ(ExpMaps_NameSetInUse(3), 0);
-    List()->slots[1].nameSet = 3;
-    EXPECT_EQ(ExpMaps_NameSetInUse(3), 1);
+    // A field-name set a saved map names its fields with is in use, and the
+    // question store keeps it.
+    const int set = FldSet_New(Qst_ProjectStore(), nullptr);
+    ASSERT_GT(set, 0);
+    EXPECT_EQ(ExpMaps_NameSetInUse(set), 0);
+    List()->slots[1].nameSet = int16_t(set);
+    EXPECT_EQ(ExpMaps_NameSetInUse(set), 1);
+    FldSet_Delete(Qst_ProjectStore(), set);
+    EXPECT_EQ(TopError(), 0xD005);
+    ClearErrors();
+    EXPECT_NE(FldSet_Get(Qst_ProjectStore(), set, 1), nullptr);
 }
 
 TEST_F(ExpMapTest, FindingAFieldAndComparingMaps) {
