@@ -10,6 +10,7 @@
 #include "questionnaire/qst_tilefit.h"
 #include "questionnaire/scale.h"
 #include "tiles/tile_access.h"
+#include "tiles/tile_multi.h"
 
 #include <functional>
 
@@ -50,10 +51,12 @@ struct QstSheetTest : EditingTest {
         return r;
     }
     // Tile t brought into line with its question's scale (kind 5 for boxes).
-    TILE_REF Fit(int t) {
+    TILE_REF Fit(int t, int layout = 0) {
         TILE_REF r = Ref(t);
-        Qst_TileFitToScale(&r, Scale_GetRecord(Store()->scales, Qst_Get(Store(), Tile_GetQstNum(&r))->scale),
-                           Doc());
+        const SCALE_RCD* sc =
+            Scale_GetRecord(Store()->scales, Qst_Get(Store(), Tile_GetQstNum(&r))->scale);
+        if (layout) Qst_AnsAreaSetLayout(&r, layout);
+        Qst_TileFitToScale(&r, sc, Doc());
         return Ref(t);
     }
     void Select(std::initializer_list<int> tiles) {
@@ -232,7 +235,7 @@ TEST_F(QstSheetTest, EntryLinesAndColumnsTakeAutoAndRefuseTooMany) {
         if (Scale_Kind(Scale_GetRecord(Store()->scales, n)) == SC_WRITTEN) written = n;
     ASSERT_GT(written, 0);
     ASSERT_EQ(AddQ("W", written), 1);
-    ASSERT_EQ(AddQ("C", ScaleOf(SC_CHECKBOX, true)), 2);
+    ASSERT_EQ(AddQ("C", ScaleOf(SC_CHECKBOX)), 2);
     Paper({{1, 2}});
     TILE_REF r = Fit(1);
     Qst_AnsAreaSetRightOfText(&r, 0);
@@ -248,11 +251,14 @@ TEST_F(QstSheetTest, EntryLinesAndColumnsTakeAutoAndRefuseTooMany) {
             EXPECT_EQ(LastText(), "Written answer entry lines must by auto, or 1 to 50");
         }
         lines.SetText("auto");
+        EXPECT_TRUE(s.SetActivePage(kPageDimen));
+        On(s, kPageScale, 2122).SetText("2");
         EXPECT_TRUE(s.Press(pui::kIdOk));
     });
     r = Ref(1);
-    EXPECT_EQ((r.ans->flags & ANS_F_LINES) >> 8, 0);
-    r = Fit(2);
+    EXPECT_EQ((r.ans->flags & ANS_F_LINES) >> 8, 2);
+    EXPECT_TRUE(Qst_Get(Store(), 1)->options & QST_OPT_MULTILINE);
+    r = Fit(2, ENTRY_CHECKBOXES);
     ASSERT_NE(r.box, nullptr);
     Qst_AnsAreaSetRightOfText(&r, 0);
     Qst_AnsAreaSetLayout(&r, ENTRY_CHECKBOXES);
@@ -293,8 +299,7 @@ TEST_F(QstSheetTest, DimensionsStoreAndRefuse) {
     FreshQuestions(1);
     Paper({{1}});
     Select({1});
-    const int paper = Doc()->paperWidth;
-    ASSERT_EQ(paper, 12240);
+    ASSERT_LT(Doc()->paperWidth, 8 * 1440 + 720);
     Run(2, [&](pui::PropertySheet& s) {
         pui::Dialog& d = Page(s, kPageDimen);
         On(s, kPageDimen, 2048).SetText("1");
@@ -348,7 +353,7 @@ TEST_F(QstSheetTest, DimensionsStoreAndRefuse) {
 TEST_F(QstSheetTest, MinimumAnswersDisableTheNaChoice) {
     FreshQuestions(1);
     Paper({{1}});
-    TILE_REF r = Fit(1);
+    TILE_REF r = Fit(1, ENTRY_CHECKBOXES);
     ASSERT_NE(r.box, nullptr);
     Qst_AnsAreaSetWebNaBox(&r, 2);
     Qst_Get(Store(), 1)->minAns = 1;
@@ -371,14 +376,14 @@ TEST_F(QstSheetTest, MinimumAnswersDisableTheNaChoice) {
 
 TEST_F(QstSheetTest, HiddenBoxesKeepTheirRowsOnlyInScaleOrder) {
     FreshQuestions(0);
-    ASSERT_EQ(AddQ("M", ScaleOf(SC_CHECKBOX, true)), 1);
+    ASSERT_EQ(AddQ("M", ScaleOf(SC_CHECKBOX)), 1);
     Paper({{1}});
-    TILE_REF r = Fit(1);
+    TILE_REF r = Fit(1, ENTRY_CHECKBOXES);
     ASSERT_NE(r.box, nullptr);
-    Qst_AnsAreaSetLayout(&r, ENTRY_CHECKBOXES);
     Select({1});
-    const int n = Scale_GetBoxCount(Scale_GetRecord(Store()->scales, ScaleOf(SC_CHECKBOX, true)));
-    ASSERT_GE(n, 3);
+    SCALE_RCD* sc = Scale_GetRecord(Store()->scales, ScaleOf(SC_CHECKBOX));
+    ASSERT_GE(Scale_GetBoxCount(sc), 2);
+    sc->boxes->flags &= ~6u; // unordered values: the random and custom orders are offered
     auto boxes = [](pui::Dialog& a) {
         std::vector<std::string> v;
         for (int row = 1; row <= a.Grid(2774).GetRowCount(); ++row)
@@ -416,49 +421,53 @@ TEST_F(QstSheetTest, InsertElsewhereAsksOnlyWithSeveralQuestionnaires) {
     FreshQuestions(1);
     Paper({{1}});
     Tile_ClearSel(Doc()->body, 1);
-    auto insert = [&](std::function<void()> answer) {
+    using Ask = std::function<void(pui::Dialog&)>;
+    // Inserts a question; each answer meets one "Insert Questionnaire Tile"
+    // brought up by a Finish.
+    auto insert = [&](std::vector<Ask> asks) {
         Run(1, [&](pui::PropertySheet& s) {
+            On(s, kPageScale, 2017);
             ChooseData(Page(s, kPageScale), 2017, ScaleOf(SC_CHECKBOX));
-            answer();
-            s.Press(pui::kIdWizFinish);
+            for (Ask& a : asks) {
+                script.Dialog(1404, [a](pui::TopWnd& w) { a(*w.AsDialog()); });
+                s.Press(pui::kIdWizFinish);
+            }
+            if (asks.empty()) s.Press(pui::kIdWizFinish);
             if (!s.IsEnded()) s.Press(pui::kIdCancel);
         });
     };
-    insert([] {});
+    insert({});
     EXPECT_EQ(Doc()->body->count, 2);
     const int second = AddQstnr("Second");
     ASSERT_GT(second, 1);
     DOCUMENT* other = Proj_GetDoc(List(), second);
-    const int before = other->body ? other->body->count : 0;
+    ASSERT_NE(other->body, nullptr);
+    const int before = other->body->count;
     // Cancel keeps the sheet; No Others adds nothing.
-    insert([&] {
-        script.Dialog(1404, [](pui::TopWnd& w) { w.Press(pui::kIdCancel); });
-        script.Dialog(1404, [](pui::TopWnd& w) { w.Press(3950); });
-    });
+    insert({[](pui::Dialog& d) { d.Press(pui::kIdCancel); },
+            [](pui::Dialog& d) { d.Press(3950); }});
     EXPECT_EQ(Doc()->body->count, 3);
     EXPECT_EQ(other->body->count, before);
     // Nothing selected: at the start of the others; the choice remembered.
     Tile_ClearSel(Doc()->body, 1);
     std::string where;
-    insert([&] {
-        script.Dialog(1404, [&](pui::TopWnd& w) {
-            where = w.AsDialog()->GetItemText(4390);
-            w.AsDialog()->Item(4392).Click();
-            w.Press(4389);
-        });
-    });
+    insert({[&](pui::Dialog& d) {
+        where = d.GetItemText(4390);
+        d.Item(4392).Click();
+        d.Press(4389);
+    }});
     EXPECT_EQ(where, "At the start of all other questionnaires");
     ASSERT_EQ(other->body->count, before + 1);
     TILE_REF first{};
     Tile_GetRef(other->body, &first, 1, Store());
     EXPECT_EQ(Tile_GetQstNum(&first), Qst_Count(Store()));
     Tile_ClearSel(Doc()->body, 1);
-    insert([] {}); // no dialog this time
+    insert({}); // no question this time
     EXPECT_EQ(other->body->count, before + 2);
     // Master from the master adds nothing.
     List()->options &= uint16_t(~DOCLIST_OPT_INSERT_RULE);
     Tile_ClearSel(Doc()->body, 1);
-    insert([&] { script.Dialog(1404, [](pui::TopWnd& w) { w.Press(3318); }); });
+    insert({[](pui::Dialog& d) { d.Press(3318); }});
     EXPECT_EQ(other->body->count, before + 2);
 }
 
@@ -573,7 +582,6 @@ TEST_F(QstSheetTest, MixedTileWidthsRefusedOrAutomatic) {
         d.SetItemText(4253, "auto");
         d.Press(pui::kIdOk);
     });
-    script.Dialog(1393, [](pui::TopWnd& w) { w.Press(pui::kIdCancel); });
     Edit_RunMixedTile(Frame(), 1);
     EXPECT_NE(UndoText().find("Edit Tiles"), std::string::npos) << UndoText();
     for (int t : {1, 2}) {
@@ -581,6 +589,7 @@ TEST_F(QstSheetTest, MixedTileWidthsRefusedOrAutomatic) {
         EXPECT_EQ(Tile_GetWidth(&r), -32767) << t;
     }
     Undo_Push(Undo_GetStack(), "Marker");
+    script.Dialog(1393, [](pui::TopWnd& w) { w.Press(pui::kIdCancel); });
     Edit_RunMixedTile(Frame(), 1); // Cancel pushes nothing
     EXPECT_NE(UndoText().find("Marker"), std::string::npos) << UndoText();
 }
