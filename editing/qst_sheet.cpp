@@ -271,11 +271,11 @@ void CQuDlg_Page::OnHelp() {
 
 void CQuDlg_Page::Entered(bool back, bool next) {
     if (sh_->Flags() & CQuDlg::kWizard) {
-        // Finish stands beside Next on every page.
         sh_->ShowFinish(true);
         sh_->Item(pui::kIdWizNext).Show(true);
         Dlg_EnableWizButtons(sh_, back, next, (sh_->Flags() & CQuDlg::kFinishOk) != 0);
     }
+    sh_->PlaceButtons();
     sh_->ShowScopeNote(this);
 }
 
@@ -376,10 +376,7 @@ bool CQuDlg::OnInitSheet() {
     const bool kiosk = d && d->qstnr && d->qstnr->kiosk;
     flags_ = uint16_t((flags_ & ~(kWeb | kKiosk)) | (web ? kWeb : 0) | (kiosk ? kKiosk : 0));
     if (gLast.page > 0) SetStartPage(gLast.page);
-    if (flags_ & kWizard)
-        Dlg_ShowWizFinish(this);
-    else
-        Dlg_HideApplyButton(this);
+    if (!(flags_ & kWizard)) Dlg_HideApplyButton(this);
     return true;
 }
 
@@ -420,6 +417,32 @@ void CQuDlg::Commit(CQuDlg_Page* page) {
 
 void CQuDlg::RememberPage(CQuDlg_Page* page) {
     if (IsActive(page)) gLast.page = GetActiveIndex();
+}
+
+// The sheet lays its buttons out again whenever a page grows for its texts;
+// the pages put them back in place after each change that can do that.
+void CQuDlg::PlaceButtons() {
+    if (flags_ & kWizard) {
+        // Finish stands beside Next: Back and Next one button to the left of
+        // the place the sheet gives them.
+        pui::Control& nx = Item(pui::kIdWizNext);
+        const pui::Rect f = Item(pui::kIdWizFinish).GetRect();
+        const pui::Rect c = Item(pui::kIdCancel).GetRect();
+        const int step = c.left - f.left;
+        if (step > 0 && nx.GetRect().right > f.left) {
+            nx.Move({f.left - step, f.top, f.right - step, f.bottom});
+            Item(pui::kIdWizBack).Move({f.left - step - f.Width(), f.top, f.left - step, f.bottom});
+        }
+        return;
+    }
+    // OK and Cancel close up to Help where Apply stood.
+    const pui::Rect a = Item(pui::kIdApply).GetRect();
+    const pui::Rect h = Item(pui::kIdHelp).GetRect();
+    const int step = h.left - a.left;
+    if (step > 0) {
+        Item(pui::kIdCancel).Move(a);
+        Item(pui::kIdOk).Move({a.left - step, a.top, a.right - step, a.bottom});
+    }
 }
 
 void CQuDlg::AllowFinish() {
@@ -532,6 +555,7 @@ bool CQuDlg_Text::OnSetActive() {
     LoadControls();
     sh_->BuildScopeNote();
     sh_->ShowScopeNote(this);
+    sh_->PlaceButtons();
     return true;
 }
 
@@ -732,6 +756,8 @@ bool CQuDlg_Scale::OnInitDialog() {
 bool CQuDlg_Scale::OnSetActive() {
     if (!haveRect_) {
         first_ = Item(2106).GetRect();
+        second_ = Item(2115).GetRect().left;
+        bottom_ = Item(2119).GetRect().bottom;
         haveRect_ = true;
     }
     if (!(sh_->Flags() & CQuDlg::kNeedScale)) sh_->Flags() |= CQuDlg::kFinishOk;
@@ -810,6 +836,7 @@ void CQuDlg_Scale::ShowScalePeek() {
     EnableItem(kScaleIns, true);
     EnableItem(kScaleCpy, n > builtIn);
     EnableItem(kScaleMod, n > builtIn && n <= count && !(s->flags & kScNoMod));
+    sh_->PlaceButtons();
 }
 
 void CQuDlg_Scale::ShowLayout(bool changed) {
@@ -857,7 +884,11 @@ void CQuDlg_Scale::ShowLayout(bool changed) {
         shown_ = q->scale;
         ShowItem(kStyleLabel, true);
         const int step = first_.Height() * 12 / 10;
-        int y = first_.top;
+        // The buttons stack down the group and go on in a second column
+        // (the place of the template's second column) when the group is full.
+        const int bottom = bottom_;
+        const int second = second_;
+        int y = first_.top, x = first_.left;
         for (int i = 0; i < 17; ++i) {
             const STYLE_BTN& b = column[i];
             bool allowed = !(b.code == ENTRY_NO_VISIBLE && (sh_->Flags() & CQuDlg::kKiosk));
@@ -870,17 +901,15 @@ void CQuDlg_Scale::ShowLayout(bool changed) {
             c.Enable(allowed);
             if (!allowed) continue;
             const pui::Rect r = c.GetRect();
-            c.Move({first_.left, y, first_.left + r.Width(), y + r.Height()});
+            if (y + r.Height() > bottom && x == first_.left) {
+                x = second;
+                y = first_.top;
+            }
+            c.Move({x, y, x + r.Width(), y + r.Height()});
             y += step;
         }
         SetItemText(kPlaceLabel, "Place Scale:");
         ShowItem(kPlaceLabel, true);
-        const int rowTop = y + step / 3 - step;
-        for (int id : {kLinesLabel, kLines, kColsLabel, kCols, kLblLinesLabel, kLblLines}) {
-            pui::Control& c = Item(id);
-            const pui::Rect r = c.GetRect();
-            c.Move({r.left, rowTop + step, r.right, rowTop + step + r.Height()});
-        }
     }
     for (int id : kAllStyleIds)
         CheckItem(id, 0);

@@ -101,6 +101,8 @@ private:
     void StyleButton(int mode);
     int shown_ = -1;
     pui::Rect first_{};
+    int second_ = 0; // left edge of the second column of buttons
+    int bottom_ = 0; // lowest place a button may take
     bool haveRect_ = false;
 };
 
@@ -169,6 +171,7 @@ public:
     void RememberPage(CQuDlg_Page* page);
     // Enables Finish once a scale is chosen (wizard mode).
     void AllowFinish();
+    void PlaceButtons();
     void ScopeChanged(int scope);
 
     bool Has(int item) const;

@@ -254,6 +254,7 @@ bool CQuDlg_Advanced::OnSetActive() {
     for (int id : {kDotDoc, kDotOn, kDotOff})
         EnableItem(id, Has(kItemDotFill));
     filling_ = false;
+    sh_->PlaceButtons();
     return true;
 }
 
@@ -570,6 +571,7 @@ bool CQuDlg_Dimen::OnSetActive() {
         SetItemText(kStep, Fmt(Qst_AnsAreaBoxStep(t), px));
     }
     filling_ = false;
+    sh_->PlaceButtons();
     return true;
 }
 
