@@ -410,8 +410,7 @@ int InsertCommandOf(uint32_t kind) {
 // in the tile view, with an empty body, a selected tile or a selected page.
 bool InsertionPoint(const DOCUMENT* d, int kind) {
     if (!d || d->viewMode != 2 || Doc_Kind(d) != kind) return false;
-    return !d->body || d->body->count == 0 || d->body->selCount > 0 ||
-           Tile_IsPageSelected(d->body);
+    return !d->body || d->body->count == 0 || d->body->selCount > 0 || Tile_IsPageSelected(d->body);
 }
 
 int TreeKindCount(uint32_t kind) {
@@ -572,8 +571,7 @@ bool CMainFrame::CanEditModify() {
     if (list->selCount > 1 && mixedAuto) return true; // it says why not
     if (Tile_GetAutoType(&r)) return g_ops.docProperties != nullptr;
     const int kind = Tile_GetKind(&r);
-    if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1)
-        return true;
+    if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) return true;
     if (kind == TILE_KIND_GRID) return g_ops.editGrid != nullptr;
     if (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC)
         return g_ops.editGraphic != nullptr;

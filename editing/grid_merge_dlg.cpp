@@ -97,8 +97,8 @@ CMergeGridDlg::CMergeGridDlg(pui::Wnd* parent) : Dialog(1415, parent) {}
 bool CMergeGridDlg::OnInitDialog() {
     const GRID_RCD* target = targetGrid ? Qst_GridSlot(Store(), targetGrid) : nullptr;
     if (target)
-        SetItemText(kMergeTarget, Num("Grid T%d/QG%d: ", targetTile, targetGrid) +
-                                      Cut(GridName(target), 70));
+        SetItemText(kMergeTarget,
+                    Num("Grid T%d/QG%d: ", targetTile, targetGrid) + Cut(GridName(target), 70));
     else
         SetItemText(kMergeTarget, "New grid to be created from questions");
     Item(kMergeName).SetLimit(200);
@@ -174,8 +174,8 @@ void CMergeGridDlg::OnOK() {
     list.push_back(int16_t(questions.size()));
     list.insert(list.end(), questions.begin(), questions.end());
     const int added = sourceGrid ? rows : int(questions.size()) / pick.cols;
-    Grid_MergeInDocs(List(), targetGrid, nm.c_str(), sourceGrid ? nullptr : list.data(),
-                     sourceGrid, added, pick.cols, pick.colsThenRows ? 1 : 0);
+    Grid_MergeInDocs(List(), targetGrid, nm.c_str(), sourceGrid ? nullptr : list.data(), sourceGrid,
+                     added, pick.cols, pick.colsThenRows ? 1 : 0);
     EndDialog(pui::kIdOk);
 }
 
@@ -319,9 +319,8 @@ void CSplitGridDlg::Fill() {
         std::string text;
         if (kind_ == 3) {
             const int sc = Grid_GetColScaleNum(gr, r);
-            const SCALE_RCD* s = scales && sc >= 1 && sc <= scales->count
-                                     ? Scale_GetRecord(scales, sc)
-                                     : nullptr;
+            const SCALE_RCD* s =
+                scales && sc >= 1 && sc <= scales->count ? Scale_GetRecord(scales, sc) : nullptr;
             text = s && s->name ? s->name : "";
         } else {
             text = PlainOf(Lang_GetLabel(gr->rowLabels, 0, r - 1, 1), 200);
@@ -465,9 +464,8 @@ void CMixedTile::OnOK() {
     // shown; nothing changes until both values are usable.
     const int paper = doc_ ? doc_->paperWidth : 0;
     int w = width, dn = down;
-    if (widthCommon &&
-        (ParseLength(doc_, Trim(GetItemText(kMixWidth)), &w) ||
-         (w != kAuto && (w < 120 || w > paper)))) {
+    if (widthCommon && (ParseLength(doc_, Trim(GetItemText(kMixWidth)), &w) ||
+                        (w != kAuto && (w < 120 || w > paper)))) {
         Warn(this, "Tile width value is not usable.", "Mixed Tile Edit");
         GotoItem(kMixWidth);
         return;

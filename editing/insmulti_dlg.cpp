@@ -32,8 +32,7 @@ DOC_LIST* List() {
 
 // The question or grid a neighbour tile shows; in-line graphics are passed
 // over and counted.
-void Neighbour(TILE_LIST* list, int from, int step, int16_t* qst, int16_t* grid,
-               int16_t* skipped) {
+void Neighbour(TILE_LIST* list, int from, int step, int16_t* qst, int16_t* grid, int16_t* skipped) {
     *qst = *grid = *skipped = 0;
     for (int t = from; list && t >= 1 && t <= list->count; t += step) {
         TILE_REF r{};

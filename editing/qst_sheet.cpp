@@ -1,5 +1,7 @@
 #include "editing/qst_sheet.h"
 
+#include "editing/qst_sheet_ids.h"
+
 #include "app/appglob.h"
 #include "app/docwnd.h"
 #include "app/dlg_helpers.h"
@@ -39,127 +41,10 @@
 #include <cstring>
 
 using scaleutil::Trim;
+using namespace qsheet;
 
 namespace {
 
-// ---- Property items ----
-enum : int {
-    kItemWidth = 1,
-    kItemDown = 2,
-    kItemNumbering = 3,
-    kItemDotFill = 24,
-    kItemLayout = 32,
-    kItemEntryWidth = 33,
-    kItemBoxOfs = 34,
-    kItemScaleIndent = 35,
-    kItemOther = 36,
-    kItemOrdering = 37,
-    kItemHidden = 38,
-    kItemBreaks = 39,
-    kItemNaBox = 40,
-    kItemRightIndent = 45,
-    kItemTextStyle = 47,
-    kItemLabelStyle = 48,
-    kItemAlign = 49,
-    kItemIndents = 50,
-};
-
-// ---- Controls ----
-enum : int {
-    kNote = 4923,
-    // Question
-    kText = 2000,
-    kAlignLeft = 2007,
-    kAlignCenter = 2008,
-    kAlignRight = 2009,
-    kAlignJustify = 2010,
-    kNumNone = 3100,
-    kNum1 = 3101,
-    kNum2 = 2100,
-    kNum3 = 2101,
-    kLabel = 2033,
-    kScopeGroup = 4250,
-    kScopeSel = 2116,
-    kScopeAll = 2108,
-    kScopeMedium = 4251,
-    kStyleCombo = 4258,
-    kStyleCpy = 4259,
-    kStyleIns = 4260,
-    kStyleMod = 4261,
-    // Scaled Entry
-    kScaleCombo = 2017,
-    kScaleCpy = 2030,
-    kScaleIns = 2025,
-    kScaleMod = 2028,
-    kPeek = 2041,
-    kLblCombo = 2035,
-    kLblCpy = 2038,
-    kLblIns = 2037,
-    kLblMod = 2036,
-    kLayoutGroup = 2113,
-    kPlaceLabel = 2114,
-    kBelow = 2040,
-    kRight = 2039,
-    kStyleLabel = 2112,
-    kLinesLabel = 2121,
-    kLines = 2122,
-    kColsLabel = 2123,
-    kCols = 2124,
-    kLblLinesLabel = 2126,
-    kLblLines = 2128,
-    // Advanced Options
-    kBoxGroup = 2771,
-    kBoxGrid = 2774,
-    kOrderGroup = 2789,
-    kPerScale = 2790,
-    kReversed = 2791,
-    kRandom = 2792,
-    kDrag = 2794,
-    kOrderNote = 3526,
-    kMinCaption = 3666,
-    kMinCombo = 3667,
-    kMaxCaption = 3668,
-    kMaxCombo = 3669,
-    kMustAnswer = 3545,
-    kOtherFull = 3665,
-    kNaLabel = 5273,
-    kNaAuto = 5272,
-    kNaNo = 5271,
-    kNaYes = 5270,
-    kSingleLine = 4293,
-    kDotLabel = 4597,
-    kDotDoc = 4598,
-    kDotOn = 4599,
-    kDotOff = 4600,
-    // Dimensions
-    kHtml = 3780,
-    kWidth = 2044,
-    kLeft = 2048,
-    kFirstLabel = 3782,
-    kAligned = 2780,
-    kIndent = 2781,
-    kHanging = 2782,
-    kFirst = 2052,
-    kRightLabel = 3781,
-    kRightIndent = 2055,
-    kDown = 2057,
-    kScIndentLabel = 2784,
-    kScIndent = 2059,
-    kEntryLabel = 2785,
-    kEntry = 2062,
-    kSpaceLabel = 2786,
-    kSpace = 2040,
-    kBoxOfsLabel = 2787,
-    kBoxOfs = 2778,
-    kStepLabel = 2788,
-    kStep = 2783,
-};
-
-constexpr int kAuto = -32767;
-constexpr uint32_t kScLongUnique = 0x180;
-constexpr uint32_t kScSubKind = 0x780;
-constexpr uint32_t kScFilter = 0xFu << 11;
-constexpr uint32_t kScNoMod = 0x20000;
 constexpr int kTextMax = 2000;
 constexpr int kLabelMax = 200;
 
@@ -179,14 +64,14 @@ struct STYLE_BTN {
     int id, code;
 };
 constexpr STYLE_BTN kBoxStyles[17] = {
-    {2115, 4},  {3102, 8},  {3106, 12}, {3107, 13}, {3105, 11}, {3104, 10},
-    {2117, 5},  {2118, 6},  {2109, 3},  {2107, 2},  {2106, 1},  {3103, 9},
-    {2119, 7},  {3108, 14}, {3110, 15}, {3112, 16}, {3114, 17},
+    {2115, 4}, {3102, 8},  {3106, 12}, {3107, 13}, {3105, 11}, {3104, 10},
+    {2117, 5}, {2118, 6},  {2109, 3},  {2107, 2},  {2106, 1},  {3103, 9},
+    {2119, 7}, {3108, 14}, {3110, 15}, {3112, 16}, {3114, 17},
 };
 constexpr STYLE_BTN kOtherStyles[17] = {
-    {2106, 1}, {2107, 2},  {2109, 3},  {3112, 16}, {3110, 15}, {3108, 14},
-    {3114, 17}, {3103, 9}, {2119, 7},  {2115, 4},  {2117, 5},  {2118, 6},
-    {3102, 8}, {3104, 10}, {3105, 11}, {3106, 12}, {3107, 13},
+    {2106, 1},  {2107, 2},  {2109, 3},  {3112, 16}, {3110, 15}, {3108, 14},
+    {3114, 17}, {3103, 9},  {2119, 7},  {2115, 4},  {2117, 5},  {2118, 6},
+    {3102, 8},  {3104, 10}, {3105, 11}, {3106, 12}, {3107, 13},
 };
 
 QST_STORE* Store() {
@@ -196,23 +81,9 @@ const SCALE_LIST* Scales() {
     QST_STORE* s = Store();
     return s ? s->scales : nullptr;
 }
-const SCALE_RCD* ScaleRcd(int n) {
-    const SCALE_LIST* l = Scales();
-    return l && n >= 1 && n <= l->count ? Scale_GetRecord(l, n) : nullptr;
-}
 int ActiveDocNum() {
     DOC_LIST* l = App_DocList();
     return l ? l->activeDoc : 0;
-}
-
-bool IsWritten(const SCALE_RCD* s) {
-    return s && Scale_Kind(s) == SC_WRITTEN;
-}
-// A written scale of unique long answers, with no input filter and no
-// pattern.
-bool IsLongPlain(const SCALE_RCD* s) {
-    return IsWritten(s) && (s->flags & kScSubKind) == kScLongUnique && !(s->flags & kScFilter) &&
-           !(s->pattern && *s->pattern);
 }
 
 int CheckedOf(pui::Dialog* d, std::initializer_list<int> ids) {
@@ -507,12 +378,10 @@ CQuDlg_Text::CQuDlg_Text(CQuDlg* sheet) : CQuDlg_Page(1132, 36, sheet) {
         if (!filling_) SetStyle(int(Dlg_GetComboSelData(&Item(kStyleCombo))));
     });
     On(pui::Notify::Clicked, kStyleIns, [this] { SetStyle(RunStyle(1, 0)); });
-    On(pui::Notify::Clicked, kStyleMod, [this] {
-        SetStyle(RunStyle(2, Tile() ? Qst_TileTextStyle(Tile()) : 0));
-    });
-    On(pui::Notify::Clicked, kStyleCpy, [this] {
-        SetStyle(RunStyle(5, Tile() ? Qst_TileTextStyle(Tile()) : 0));
-    });
+    On(pui::Notify::Clicked, kStyleMod,
+       [this] { SetStyle(RunStyle(2, Tile() ? Qst_TileTextStyle(Tile()) : 0)); });
+    On(pui::Notify::Clicked, kStyleCpy,
+       [this] { SetStyle(RunStyle(5, Tile() ? Qst_TileTextStyle(Tile()) : 0)); });
 }
 
 bool CQuDlg_Text::OnInitDialog() {
@@ -547,7 +416,9 @@ bool CQuDlg_Text::OnSetActive() {
     ShowItem(kScopeSel, offered);
     ShowItem(kScopeMedium, (sh_->Avail() & QST_SCOPE_F_MEDIUM) != 0);
     CheckOnly(this, {kScopeAll, kScopeSel, kScopeMedium},
-              sh_->Scope() == 0 ? kScopeAll : sh_->Scope() == 1 ? kScopeSel : kScopeMedium);
+              sh_->Scope() == 0   ? kScopeAll
+              : sh_->Scope() == 1 ? kScopeSel
+                                  : kScopeMedium);
     const int medium = sh_->ActiveMedium();
     SetItemText(kScopeMedium, medium == 2   ? "All Diskvane questionnaires"
                               : medium == 1 ? "All Wexform questionnaires"
@@ -584,7 +455,10 @@ void CQuDlg_Text::LoadControls() {
     LoadTexts();
     const int level = Has(kItemNumbering) ? Tile_GetAutoNumLevel(t, 0) : 0;
     CheckOnly(this, {kNumNone, kNum1, kNum2, kNum3},
-              level <= 0 ? kNumNone : level == 1 ? kNum1 : level == 2 ? kNum2 : kNum3);
+              level <= 0   ? kNumNone
+              : level == 1 ? kNum1
+              : level == 2 ? kNum2
+                           : kNum3);
     Dlg_EnableItemRange(this, kNumNone, kNumNone, Has(kItemNumbering));
     for (int id : {kNumNone, kNum1, kNum2, kNum3})
         EnableItem(id, Has(kItemNumbering));
@@ -635,15 +509,14 @@ bool CQuDlg_Text::StorePage(bool final) {
     if (Has(kItemAlign)) {
         const int id = CheckedOf(this, {kAlignLeft, kAlignRight, kAlignCenter, kAlignJustify});
         if (id)
-            Qst_TileSetTextAlign(t, id == kAlignLeft    ? 0
-                                    : id == kAlignRight ? 2
+            Qst_TileSetTextAlign(t, id == kAlignLeft     ? 0
+                                    : id == kAlignRight  ? 2
                                     : id == kAlignCenter ? 1
                                                          : 3);
     }
     if (Has(kItemNumbering)) {
         const int id = CheckedOf(this, {kNumNone, kNum1, kNum2, kNum3});
-        Tile_SetAutoNumLevel(t, 0,
-                             id == kNumNone ? 0 : id == kNum2 ? 2 : id == kNum3 ? 3 : 1);
+        Tile_SetAutoNumLevel(t, 0, id == kNumNone ? 0 : id == kNum2 ? 2 : id == kNum3 ? 3 : 1);
     }
     return true;
 }
@@ -955,8 +828,8 @@ bool CQuDlg_Scale::StoreEntryFields() {
             return false;
         }
         Tile_SetEntryLines(t, int(v));
-        q->options = uint16_t(v > 1 ? q->options | QST_OPT_MULTILINE
-                                    : q->options & ~QST_OPT_MULTILINE);
+        q->options =
+            uint16_t(v > 1 ? q->options | QST_OPT_MULTILINE : q->options & ~QST_OPT_MULTILINE);
     } else if (t->tail) {
         Tile_SetEntryLines(t, 1);
         q->options &= uint16_t(~QST_OPT_MULTILINE);

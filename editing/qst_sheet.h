@@ -117,6 +117,7 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnSetActive() override;
+    bool OnKillActive() override;
 
 private:
     void OrderingClicked(int code);

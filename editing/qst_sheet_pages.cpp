@@ -4,6 +4,7 @@
 #include "app/dlg_helpers.h"
 #include "app/intl.h"
 #include "editing/qst_sheet.h"
+#include "editing/qst_sheet_ids.h"
 #include "editing/scale_util.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
@@ -23,97 +24,15 @@
 #include <string>
 
 using scaleutil::Trim;
+using namespace qsheet;
 
 namespace {
-
-enum : int {
-    kItemWidth = 1,
-    kItemDown = 2,
-    kItemDotFill = 24,
-    kItemEntryWidth = 33,
-    kItemBoxOfs = 34,
-    kItemScaleIndent = 35,
-    kItemOther = 36,
-    kItemOrdering = 37,
-    kItemHidden = 38,
-    kItemBreaks = 39,
-    kItemNaBox = 40,
-    kItemRightIndent = 45,
-    kItemIndents = 50,
-};
-
-enum : int {
-    kBoxGroup = 2771,
-    kBoxGrid = 2774,
-    kOrderGroup = 2789,
-    kPerScale = 2790,
-    kReversed = 2791,
-    kRandom = 2792,
-    kDrag = 2794,
-    kOrderNote = 3526,
-    kMinCaption = 3666,
-    kMinCombo = 3667,
-    kMaxCaption = 3668,
-    kMaxCombo = 3669,
-    kMustAnswer = 3545,
-    kOtherFull = 3665,
-    kNaLabel = 5273,
-    kNaAuto = 5272,
-    kNaNo = 5271,
-    kNaYes = 5270,
-    kSingleLine = 4293,
-    kDotLabel = 4597,
-    kDotDoc = 4598,
-    kDotOn = 4599,
-    kDotOff = 4600,
-
-    kHtml = 3780,
-    kWidth = 2044,
-    kLeft = 2048,
-    kFirstLabel = 3782,
-    kAligned = 2780,
-    kIndent = 2781,
-    kHanging = 2782,
-    kFirst = 2052,
-    kRightLabel = 3781,
-    kRightIndent = 2055,
-    kDown = 2057,
-    kScIndentLabel = 2784,
-    kScIndent = 2059,
-    kEntryLabel = 2785,
-    kEntry = 2062,
-    kSpaceLabel = 2786,
-    kSpace = 2040,
-    kBoxOfsLabel = 2787,
-    kBoxOfs = 2778,
-    kStepLabel = 2788,
-    kStep = 2783,
-};
 
 // Grid columns of the Checkbox Options.
 enum : int { kColLabel = 1, kColHide = 2, kColBreak = 3, kColBox = 4 };
 
 bool gRandomAsked = false; // the warning comes once per run
 
-constexpr int kAuto = -32767;
-constexpr uint32_t kScSubKind = 0x780;
-constexpr uint32_t kScLongUnique = 0x180;
-
-bool IsWritten(const SCALE_RCD* s) {
-    return s && Scale_Kind(s) == SC_WRITTEN;
-}
-bool IsLongUnique(const SCALE_RCD* s) {
-    return IsWritten(s) && (s->flags & kScSubKind) == kScLongUnique;
-}
-bool IsShortMulti(const SCALE_RCD* s) {
-    return IsWritten(s) && (s->flags & kScSubKind) == 0x100;
-}
-bool IsMultiBox(const SCALE_RCD* s) {
-    return s && Scale_Kind(s) == SC_CHECKBOX && Scale_IsMulti(s);
-}
-bool IsBoxWithOther(const SCALE_RCD* s) {
-    return s && Scale_Kind(s) == SC_CHECKBOX && Scale_HasOther(s);
-}
 bool Bit(const uint8_t* bits, int n) {
     if (!bits || n < 1) return false;
     const int32_t size = App_GetUtil()->ShoSize(bits);
@@ -194,8 +113,8 @@ bool CQuDlg_Advanced::OnSetActive() {
     const SCALE_RCD* s = Scale();
     if (!t || !q) return true;
     filling_ = true;
-    const bool boxes = HasBoxLayout() &&
-                       (Has(kItemOrdering) || Has(kItemHidden) || Has(kItemBreaks));
+    const bool boxes =
+        HasBoxLayout() && (Has(kItemOrdering) || Has(kItemHidden) || Has(kItemBreaks));
     const bool grid = boxes && Layout(t) == ENTRY_CHECKBOXES;
     if (boxes) {
         const int k = s ? Scale_Kind(s) : 0;
@@ -365,19 +284,26 @@ void CQuDlg_Advanced::StoreOptions() {
     }
     if (IsBoxWithOther(s) && Has(kItemOther) && t->box)
         t->box->flags = IsItemChecked(kOtherFull) == 1 ? t->box->flags & ~BOX_F_OTHER_IN_COLUMNS
-                                                        : t->box->flags | BOX_F_OTHER_IN_COLUMNS;
+                                                       : t->box->flags | BOX_F_OTHER_IN_COLUMNS;
     if (q->minAns == 0 && !IsMultiBox(s) && !IsShortMulti(s) && Has(kItemNaBox) && t->box)
         Qst_AnsAreaSetWebNaBox(t, IsItemChecked(kNaNo) == 1    ? 2
                                   : IsItemChecked(kNaYes) == 1 ? 1
                                                                : 0);
     if (IsLongUnique(s) && Has(QST_ITEM_MULTILINE))
         q->options = uint16_t(IsItemChecked(kSingleLine) == 1 ? q->options & ~QST_OPT_MULTILINE
-                                                               : q->options | QST_OPT_MULTILINE);
+                                                              : q->options | QST_OPT_MULTILINE);
     int dot = 1;
     if (Has(kItemDotFill) && RightOfText(t))
         dot = IsItemChecked(kDotOn) == 1 ? 2 : IsItemChecked(kDotOff) == 1 ? 3 : 1;
     if (t->qhead) t->qhead->flags2 = uint16_t((t->qhead->flags2 & ~(3u << 5)) | (dot << 5));
     scaleutil::DropErrors(depth);
+}
+
+// The page never refuses; the custom order it kept is dropped with it.
+bool CQuDlg_Advanced::OnKillActive() {
+    StoreOptions();
+    kept_.clear();
+    return true;
 }
 
 bool CQuDlg_Advanced::StorePage(bool) {
@@ -411,8 +337,8 @@ void CQuDlg_Advanced::OrderingClicked(int code) {
             "  Wexform handles this automatically for web surveys but paper questionnaire " +
             "answer entry or scanning will need special care." +
             " Are you sure you want the scale randomized?";
-        if (pui::MessageBox(this, text, "Randomize",
-                            pui::kMbOkCancel | pui::kMbIconWarning) != pui::kIdOk) {
+        if (pui::MessageBox(this, text, "Randomize", pui::kMbOkCancel | pui::kMbIconWarning) !=
+            pui::kIdOk) {
             SetOrdering(current);
             return;
         }
@@ -553,10 +479,10 @@ bool CQuDlg_Dimen::OnSetActive() {
     ShowItem(kBoxOfsLabel, boxOfs);
     ShowItem(kBoxOfs, boxOfs);
     if (boxOfs) {
-        SetItemText(kBoxOfsLabel, rating ? (RightOfText(t) ? "First # from Right"
-                                                           : "First # from Left")
-                                  : RightOfText(t) ? "First Box from Right"
-                                                   : "First Box from Left:");
+        SetItemText(kBoxOfsLabel,
+                    rating           ? (RightOfText(t) ? "First # from Right" : "First # from Left")
+                    : RightOfText(t) ? "First Box from Right"
+                                     : "First Box from Left:");
         SetItemText(kBoxOfs, Fmt(Qst_AnsAreaFirstBoxOfs(t), false));
     }
     const bool step = Has(kItemBoxOfs) && t->box;
@@ -643,14 +569,19 @@ bool CQuDlg_Dimen::StoreDimensions() {
                 Tile_SetDownFromTop(t, v);
         }
     }
-    if (!err && Has(kItemScaleIndent) && t->ans) {
-        if (!Item(kScIndent).IsShown())
-            Tile_SetAnsIndent(t, kAuto);
-        else if (Parse(kScIndent, px, &v) || !usable(v, 0))
-            err = 7;
+    // A scale-entry measure: automatic while its box is hidden, else parsed
+    // and checked from the low value up to the paper width.
+    auto entryMeasure = [&](bool applies, int id, bool pixels, int low, int code,
+                            void (*set)(TILE_REF*, int)) {
+        if (err || !applies) return;
+        if (!Item(id).IsShown())
+            set(t, kAuto);
+        else if (Parse(id, pixels, &v) || !usable(v, low))
+            err = code;
         else
-            Tile_SetAnsIndent(t, v);
-    }
+            set(t, v);
+    };
+    entryMeasure(Has(kItemScaleIndent) && t->ans, kScIndent, px, 0, 7, Tile_SetAnsIndent);
     if (!err && Has(kItemEntryWidth) && (t->tail || t->box)) {
         if (!Item(kEntry).IsShown()) {
             Qst_AnsAreaSetEntryWidth(t, kAuto);
@@ -668,30 +599,9 @@ bool CQuDlg_Dimen::StoreDimensions() {
                 Qst_AnsAreaSetEntryWidth(t, v);
         }
     }
-    if (!err && Has(kItemScaleIndent) && t->ans) {
-        if (!Item(kSpace).IsShown())
-            Tile_SetAnsAreaSize(t, kAuto);
-        else if (Parse(kSpace, false, &v) || !usable(v, 1))
-            err = 9;
-        else
-            Tile_SetAnsAreaSize(t, v);
-    }
-    if (!err && Has(kItemBoxOfs) && t->box) {
-        if (!Item(kBoxOfs).IsShown())
-            Qst_AnsAreaSetFirstBoxOfs(t, kAuto);
-        else if (Parse(kBoxOfs, false, &v) || !usable(v, 1))
-            err = 10;
-        else
-            Qst_AnsAreaSetFirstBoxOfs(t, v);
-    }
-    if (!err && Has(kItemBoxOfs) && t->box) {
-        if (!Item(kStep).IsShown())
-            Qst_AnsAreaSetBoxStep(t, kAuto);
-        else if (Parse(kStep, px, &v) || !usable(v, 1))
-            err = 11;
-        else
-            Qst_AnsAreaSetBoxStep(t, v);
-    }
+    entryMeasure(Has(kItemScaleIndent) && t->ans, kSpace, false, 1, 9, Tile_SetAnsAreaSize);
+    entryMeasure(Has(kItemBoxOfs) && t->box, kBoxOfs, false, 1, 10, Qst_AnsAreaSetFirstBoxOfs);
+    entryMeasure(Has(kItemBoxOfs) && t->box, kStep, px, 1, 11, Qst_AnsAreaSetBoxStep);
     scaleutil::DropErrors(depth);
     if (err) {
         pui::MessageBox(this, std::string(kNames[err]) + " value is not usable.", "Dimensions",

@@ -67,8 +67,7 @@ struct QstSheetTest : EditingTest {
     // Runs the sheet (edit of the selection, or an insert) with the action.
     void Run(int mode, SheetAct act) {
         script.Sheet(std::move(act));
-        Qst_RunSheet(Frame(), mode == 1 ? "Insert New Question" : "Edit Question", mode,
-                     mode == 1);
+        Qst_RunSheet(Frame(), mode == 1 ? "Insert New Question" : "Edit Question", mode, mode == 1);
     }
     int AddQstnr(const char* name) { return DocList_AddNewDoc(List(), DOC_QSTNR, name, 0); }
     std::string UndoText() {
@@ -387,9 +386,8 @@ TEST_F(QstSheetTest, HiddenBoxesKeepTheirRowsOnlyInScaleOrder) {
     auto boxes = [](pui::Dialog& a) {
         std::vector<std::string> v;
         for (int row = 1; row <= a.Grid(2774).GetRowCount(); ++row)
-            v.push_back(a.Grid(2774).GetValue(row, 4) + (a.Grid(2774).GetValue(row, 2) == "1"
-                                                              ? "h"
-                                                              : ""));
+            v.push_back(a.Grid(2774).GetValue(row, 4) +
+                        (a.Grid(2774).GetValue(row, 2) == "1" ? "h" : ""));
         return v;
     };
     Run(2, [&](pui::PropertySheet& s) {
@@ -444,8 +442,8 @@ TEST_F(QstSheetTest, InsertElsewhereAsksOnlyWithSeveralQuestionnaires) {
     ASSERT_NE(other->body, nullptr);
     const int before = other->body->count;
     // Cancel keeps the sheet; No Others adds nothing.
-    insert({[](pui::Dialog& d) { d.Press(pui::kIdCancel); },
-            [](pui::Dialog& d) { d.Press(3950); }});
+    insert(
+        {[](pui::Dialog& d) { d.Press(pui::kIdCancel); }, [](pui::Dialog& d) { d.Press(3950); }});
     EXPECT_EQ(Doc()->body->count, 3);
     EXPECT_EQ(other->body->count, before);
     // Nothing selected: at the start of the others; the choice remembered.
