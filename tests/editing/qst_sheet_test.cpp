@@ -278,6 +278,38 @@ TEST_F(QstSheetTest, EntryLinesAndColumnsTakeAutoAndRefuseTooMany) {
     EXPECT_EQ(int(r.box->flags & BOX_F_COLUMNS), 3);
 }
 
+TEST_F(QstSheetTest, AnotherKindOfScaleStartsTheLayoutAfresh) {
+    FreshQuestions(0);
+    std::vector<int> ratings;
+    int written = 0;
+    for (int n = 1; n <= Store()->scales->count; ++n) {
+        const int k = Scale_Kind(Scale_GetRecord(Store()->scales, n));
+        if (k == SC_RATING) ratings.push_back(n);
+        if (k == SC_WRITTEN && !written) written = n;
+    }
+    ASSERT_GE(ratings.size(), 2u);
+    ASSERT_EQ(AddQ("W", written), 1);
+    Paper({{1}});
+    Fit(1);
+    Select({1});
+    Run(2, [&](pui::PropertySheet& s) {
+        pui::Dialog& sc = Page(s, kPageScale);
+        On(s, kPageScale, 2017);
+        ChooseData(sc, 2017, ratings[0]);
+        // A layout of the rating group is checked, the written one is gone.
+        EXPECT_TRUE(sc.Item(2115).IsShown());
+        EXPECT_EQ(sc.IsItemChecked(2106), 0);
+        ASSERT_TRUE(sc.Item(2117).IsShown());
+        EXPECT_TRUE(sc.Item(2117).Click());
+        ChooseData(sc, 2017, ratings[1]);
+        EXPECT_EQ(sc.IsItemChecked(2117), 1);
+        EXPECT_TRUE(s.Press(pui::kIdOk));
+    });
+    TILE_REF r = Ref(1);
+    EXPECT_EQ(Qst_AnsAreaLayout(&r), ENTRY_NUMBERED_RULER);
+    EXPECT_EQ(Qst_Get(Store(), 1)->scale, ratings[1]);
+}
+
 TEST_F(QstSheetTest, KioskNeverOffersNoVisibleEntry) {
     FreshQuestions(1);
     Paper({{1}});
