@@ -2,6 +2,7 @@
 #include "editing/qst_sheet.h"
 #include "editing_fixture.h"
 #include "app/intl.h"
+#include "app/textpal.h"
 #include "editing/scale_util.h"
 #include "project/docops.h"
 #include "tiles/tile_number.h"
@@ -223,6 +224,33 @@ TEST_F(QstSheetTest, QuestionTextAndLabelAreWritten) {
               "How old are you?");
     TILE_REF r = Ref(1);
     EXPECT_EQ(Tile_GetAutoNumLevel(&r, 0), 2);
+}
+
+TEST_F(QstSheetTest, LabelFollowsTheTextUntilTyped) {
+    FreshQuestions(1);
+    Paper({{1}});
+    Select({1});
+    Run(2, [&](pui::PropertySheet& s) {
+        pui::Dialog& q = Page(s, kPageText);
+        pui::RichCtl& text = q.Rich(2000);
+        pui::RichCtl& label = q.Rich(2033);
+        CTextEditDlg& pal = TextPal_Get();
+        pal.OnFocusChange(nullptr, &text);
+        ASSERT_TRUE(pal.IsCurrentEdit(&text));
+        text.SetSel(0, -1);
+        text.Type("Your age");
+        EXPECT_EQ(label.GetText(), "Your age");
+        pal.OnFocusChange(&text, &label);
+        label.SetSel(0, -1);
+        label.Type("Age");
+        pal.OnFocusChange(&label, &text);
+        text.SetSel(0, -1);
+        text.Type("Your age in years");
+        EXPECT_EQ(label.GetText(), "Age");
+        EXPECT_TRUE(s.Press(pui::kIdOk));
+    });
+    EXPECT_EQ(Label(1), "Age");
+    EXPECT_TRUE(Qst_Get(Store(), 1)->flags & QST_F_LABEL_FLAG);
 }
 
 // ---- Scaled Entry ----
