@@ -407,6 +407,30 @@ TEST_F(QstSheetTest, DimensionsStoreAndRefuse) {
     }
 }
 
+TEST_F(QstSheetTest, SinglePageWebEntryWidthInCharacters) {
+    FreshQuestions(0);
+    int written = 0;
+    for (int n = 1; n <= Store()->scales->count && !written; ++n)
+        if (Scale_Kind(Scale_GetRecord(Store()->scales, n)) == SC_WRITTEN) written = n;
+    ASSERT_EQ(AddQ("W", written), 1);
+    Screen({{1}});
+    Fit(1);
+    Select({1});
+    for (const char* typed : {"10", "auto"}) {
+        Run(2, [&](pui::PropertySheet& s) {
+            pui::Dialog& d = Page(s, kPageDimen);
+            pui::Control& entry = On(s, kPageDimen, 2062);
+            ASSERT_TRUE(entry.IsShown());
+            EXPECT_EQ(d.GetItemText(2785), "Entry Width (chars):");
+            if (std::string(typed) == "auto") EXPECT_EQ(entry.GetText(), "10");
+            entry.SetText(typed);
+            EXPECT_TRUE(s.Press(pui::kIdOk));
+        });
+        TILE_REF r = Ref(1);
+        EXPECT_EQ(Qst_AnsAreaEntryWidth(&r), std::string(typed) == "10" ? 1200 : -32767);
+    }
+}
+
 // ---- Advanced Options ----
 
 TEST_F(QstSheetTest, MinimumAnswersDisableTheNaChoice) {
