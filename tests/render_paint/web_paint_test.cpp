@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "answers/ans_access.h"
 #include "app/appglob.h"
 #include "platform/base/codec.h"
 #include "project/docaccess.h"
@@ -19,6 +20,7 @@
 #include "render/web_furniture.h"
 #include "render/web_paint.h"
 #include "tests/platform_paint/picture_files.h"
+#include "tiles/txsty.h"
 #include "webgen/web_buttons.h"
 
 namespace {
@@ -443,6 +445,64 @@ TEST_F(ScreenPaintTest, ImageButtonsShowTheirButtonSetPictures) {
             EXPECT_EQ(CountIn(b, RECT{100, 100, 200, 150}, 0x000000), 100 * 50) << "stretched";
         }
     }
+}
+
+// A filled form's answer to the login question is a password or PIN: the
+// entry box shows one star a character.
+const char kSecret[] = "4711";
+
+TEST_F(ScreenPaintTest, AFilledFormShowsTheLoginAnswerAsStars) {
+    const int n = PagedSurvey();
+    DOCUMENT* d = Doc(n);
+    WEB_SETTINGS* w = d->qstnr->web;
+    LOGIN_REC* l = w->login;
+    l->flags = (l->flags & ~(3u << 17)) | (1u << 17);
+    l->idQuestion = int16_t(AddQ(WrittenScale(), "Your PIN"));
+    // The form's answers come from an import source that knows only the PIN.
+    static const ANS_SOURCE_OPS kForms = {
+        [](void*) { return 1; },
+        [](void*, int, int, int, int* record) {
+            *record = 1;
+            return 0;
+        },
+        [](void*, int, int, int, int, void* value, int) {
+            const char* text = kSecret;
+            std::memcpy(value, &text, sizeof text);
+            return 0;
+        },
+        [](void*, uint32_t* flags) {
+            *flags = 0;
+            return 0;
+        },
+        [](void*, int, int) {},
+        [](void*, int, int) {},
+    };
+    int source = 0;
+    Ans_SetImportSource(&kForms, &source);
+    WEB_PAGE_FURN f{};
+    f.kind = 1;
+    const int16_t box[4] = {1500, 1500, 4500, 1900};
+    std::memcpy(f.boxes[0], box, sizeof box);
+    auto paint = [&](Bitmap96& b, int form) {
+        b.p.page = 1;
+        WebLogin_Paint(d, &b.p, w, l, &f, POINT{0, 0}, form);
+    };
+    auto text = [&](Bitmap96& b, const char* t) {
+        paint(b, 0);
+        TXSTY_PRINTPAINT tp(&b.p);
+        TxSty_SelectFontByIndex(rutil::Styles(), &tp, l->textStyle);
+        b.p.TextOutA(t, POINT{box[0], box[1]}, 0);
+    };
+    Bitmap96 filled(mu, 400, 200, true), stars(mu, 400, 200, true), clear(mu, 400, 200, true);
+    paint(filled, 1);
+    text(stars, "****");
+    text(clear, kSecret);
+    Ans_SetImportSource(nullptr, nullptr);
+    ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+    const RECT inBox{100, 100, 300, 127};
+    EXPECT_GT(filled.Ink(inBox), 60);
+    EXPECT_TRUE(Same(filled, stars, inBox));
+    EXPECT_FALSE(Same(filled, clear, inBox));
 }
 
 } // namespace
