@@ -593,7 +593,7 @@ void Paint_KioskScreen(DOCUMENT* d, PRINTPAINT* painter, int split, int pressed,
     // The progress indicator: a bar at the top centre, or a thermometer at
     // the right, from the second screen on.
     int screens = 0;
-    Kiosk_GetScreens(k, &screens);
+    KIOSK_SCREEN* list = Kiosk_GetScreens(k, &screens);
     const int indicator = int(k->flagsA >> 28 & 7);
     if (starts && indicator && page > 1 && screens > 1 && painter->hdc && !Pending(u)) {
         const bool custom = (k->flagsA >> 31) & 1;
@@ -696,6 +696,9 @@ void Paint_KioskScreen(DOCUMENT* d, PRINTPAINT* painter, int split, int pressed,
                 shown = page == 1 && (k->flagsA & 7) == 2;
                 break;
             }
+            if (KIOSK_SCREEN* sc = page >= 1 && page <= screens ? &list[page - 1] : nullptr)
+                sc->buttons = shown ? uint16_t(sc->buttons | (1u << (b - 1)))
+                                    : uint16_t(sc->buttons & ~(1u << (b - 1)));
             if (!shown) continue;
             RECT br{};
             Kiosk_GetButtonRect(k, &br, b);

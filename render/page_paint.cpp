@@ -124,11 +124,17 @@ bool MarksShown(const DOCUMENT* d, const PRINTPAINT* painter) {
     return painter->kind == 1 && d->zoom != kZoomThumbnails && Active(d);
 }
 
-// The sheet from a top edge (sheet twips) to the bottom margin, in pixels of
-// the device: its own dots per inch, not the painter's scaled ones.
-RECT SheetBand(const DOCUMENT* d, HDC dc, int top) {
-    const int dpiX = std::max(1, MvGdi_GetDeviceCaps(dc, kCapLogPixelsX));
-    const int dpiY = std::max(1, MvGdi_GetDeviceCaps(dc, kCapLogPixelsY));
+// The sheet from a top edge (sheet twips) to the bottom margin, in pixels.
+// A printer's painter scales the screen pages onto the sheet, whose pixels
+// are the device's own.
+RECT SheetBand(const DOCUMENT* d, PRINTPAINT* p, int top) {
+    int dpiX = p->dpiX, dpiY = p->dpiY;
+    if (p->kind == 2) {
+        dpiX = MvGdi_GetDeviceCaps(p->hdc, kCapLogPixelsX);
+        dpiY = MvGdi_GetDeviceCaps(p->hdc, kCapLogPixelsY);
+    }
+    dpiX = std::max(1, dpiX);
+    dpiY = std::max(1, dpiY);
     return RECT{0, top * dpiY / 1440, d->paperWidth * dpiX / 1440,
                 (d->paperHeight - d->margin[3]) * dpiY / 1440};
 }
@@ -367,7 +373,7 @@ int Paint_QstnrPage(DOCUMENT* d, PRINTPAINT* painter, int first, int last, int f
             if (kind == 0) Paint_EmptyDocHint(d, painter);
         } else if (kind != 0 && painter->hdc) {
             // The printable band of the sheet.
-            RECT band = SheetBand(d, painter->hdc, d->margin[2]);
+            RECT band = SheetBand(d, painter, d->margin[2]);
             MvGdi_SetClipRect(painter->hdc, &band);
             clipped = true;
         }
@@ -389,8 +395,7 @@ int Paint_QstnrPage(DOCUMENT* d, PRINTPAINT* painter, int first, int last, int f
                 float scale = 1.0f;
                 Doc_GetPrintSplit(d, nullptr, &scale);
                 if (scale <= 0) scale = 1.0f;
-                RECT band =
-                    SheetBand(d, painter->hdc, d->margin[2] + int(Scr_LineHeight() * scale));
+                RECT band = SheetBand(d, painter, d->margin[2] + int(Scr_LineHeight() * scale));
                 MvGdi_SetClipRect(painter->hdc, &band);
             }
             if (firstTile > 0) {

@@ -229,6 +229,9 @@ TEST_F(ScreenPaintTest, TheKioskProgressIndicatorStartsOnScreenTwo) {
             const RECT px{next.left / 15 + 2, bottom - next.top / 15 + 2, next.right / 15 - 2,
                           bottom - next.bottom / 15 - 2};
             EXPECT_GT(CountIn(b, px, GDIx_GetSysColor(15)), 0) << "the Next button";
+            // The screen records the buttons it shows: Next, not Start.
+            const KIOSK_SCREEN* screen = Kiosk_GetScreens(k, &count) + 1;
+            EXPECT_EQ(screen->buttons & 3, 2);
         }
         EXPECT_EQ(CountIn(b, RECT{0, 0, 1000, 800}, 0xFF0000) > 0, c.shown) << "the done share";
     }
