@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/base/files.h"
 #include "webgen/web_out.h"
 #include "webgen_fixture.h"
 
@@ -84,6 +85,32 @@ TEST_F(Out, DiscardAndRefusedNames) {
         EXPECT_EQ(out, nullptr);
     }
     EXPECT_EQ(WebOut_Close(&out), 0);
+}
+
+TEST_F(Out, FinishDropsAFailedWritersFileAndBatchedOutputsReplaceTheirTargets) {
+    const std::string path = dir + "page.htm";
+    ASSERT_TRUE(pbase::WriteFileAtomic(path, std::string("old")));
+    WEB_OUT* out = nullptr;
+    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
+    EXPECT_EQ(WebOut_Write(out, "half a page"), 0);
+    EXPECT_EQ(WebOut_Finish(&out, 3), 3);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(ReadFile(path), "old");
+
+    pbase::SyncBatch batch;
+    WebOut_SetBatch(&batch);
+    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
+    WebOut_SetBatch(nullptr); // the output keeps the batch it was opened under
+    EXPECT_EQ(WebOut_Write(out, "whole page"), 0);
+    EXPECT_EQ(WebOut_Finish(&out, 0), 0);
+    EXPECT_EQ(ReadFile(path), "whole page");
+    WebOut_SetBatch(&batch);
+    EXPECT_EQ(WebOut_CopyFile(&Util(), path.c_str(), (dir + "copy.htm").c_str()), 0);
+    EXPECT_EQ(WebOut_CopyFile(&Util(), (dir + "none.htm").c_str(), (dir + "x.htm").c_str()), 15);
+    WebOut_SetBatch(nullptr);
+    EXPECT_TRUE(batch.Finish());
+    EXPECT_EQ(ReadFile(dir + "copy.htm"), "whole page");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"copy.htm", "page.htm"}));
 }
 
 // A file size limit makes the system's writes fail as on a full disk.
