@@ -42,15 +42,17 @@ int NoticeText(WEB_SETTINGS* w, int n, std::string* s, uint16_t src) {
     return Notice(w, webp::Text(w, n), s, src);
 }
 
-// A page of the frame and a body; after a failure the file is dropped.
+// A page of the frame and a body, closed also after a failure.
 int FramedPage(WEB_SETTINGS* w, const char* path, int code, int script, const SERVER_SITE* site,
                uint16_t src, const std::function<int(WEB_OUT*)>& body) {
     MORVELL_UTIL* u = webq::UtilOf(w);
     WEB_OUT* out = nullptr;
     int rc = Web_WritePageFrame31(w, path, &out, 0, 0, code, script, site);
     if (!rc) rc = body(out);
+    const int closed = WebOut_Close(&out);
+    if (!rc) rc = closed;
     if (!rc) rc = Leave(u, src);
-    return WebOut_Finish(&out, rc);
+    return rc;
 }
 
 // The pause (-2) or resume (-3) page: the frame with the form, the

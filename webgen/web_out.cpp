@@ -178,12 +178,6 @@ int WebOut_CopyFile(MORVELL_UTIL* u, const char* from, const char* to) {
     return 0;
 }
 
-int WebOut_Finish(WEB_OUT** holder, int rc) {
-    if (!rc) return WebOut_Close(holder);
-    WebOut_Discard(holder);
-    return rc;
-}
-
 int WebOut_Result(const WEB_OUT* out) {
     return out ? out->result : 1;
 }

@@ -65,10 +65,6 @@ void WebOut_Commit(WEB_OUT* out, int k);
 int WebOut_Close(WEB_OUT** holder);
 // Drops the output without touching the target; the holder is cleared.
 void WebOut_Discard(WEB_OUT** holder);
-// The end of a writer's file: with rc 0 the output is closed and the result
-// is the close's; otherwise it is dropped (a failed writer never leaves a
-// half-written file under the target's name) and the result is rc.
-int WebOut_Finish(WEB_OUT** holder, int rc);
 
 // The batch outputs opened from now on replace their targets through (null:
 // each output syncs its own replacement); the caller finishes it.

@@ -388,10 +388,8 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     WebCss_WriteStyleSheet(WebCss_Reg(), nullptr);
     Web_FreeLineBuf();
     r.ansTests.DeAlloc();
-    // An output still open here was left unfinished by a failed step: it
-    // never takes its target's name.
-    WebOut_Discard(&r.page);
-    WebOut_Discard(&r.cfg);
+    if (r.page) WebOut_Close(&r.page);
+    if (r.cfg) WebOut_Close(&r.cfg);
     WebOut_SetBatch(nullptr);
     batch.Finish();
     if (r.histMade) {

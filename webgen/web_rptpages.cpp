@@ -175,8 +175,8 @@ int ReportClose(WEB_SETTINGS* w, WEB_OUT* out, int rptNo) {
     return Put(out, "\r\n</body>\r\n</html>\r\n");
 }
 
-// A report page: the frame, the body and the close; after a failure the
-// file is dropped.
+// A report page: the frame, the body and the close, the file closed also
+// after a failure.
 int ReportPage(WEB_SETTINGS* w, const char* path, int rptNo, int login, const SERVER_SITE* site,
                uint16_t src, const std::function<int(WEB_OUT*)>& body) {
     MORVELL_UTIL* u = webq::UtilOf(w);
@@ -184,8 +184,10 @@ int ReportPage(WEB_SETTINGS* w, const char* path, int rptNo, int login, const SE
     int rc = Web_WritePageFrame31(w, path, &out, rptNo, login, -8, 1, site);
     if (!rc) rc = body(out);
     if (!rc) rc = ReportClose(w, out, rptNo);
+    const int closed = WebOut_Close(&out);
+    if (!rc) rc = closed;
     if (!rc) rc = Leave(u, src);
-    return WebOut_Finish(&out, rc);
+    return rc;
 }
 
 // The introductory remark of a report, when it has one.
@@ -337,8 +339,10 @@ int Web_WriteRptSelectPage31(WEB_SETTINGS* w, const char* path, int n, const LOG
         return Web_WritePageEnd31(w, out, -4, n, site);
     };
     if (!rc) rc = body();
+    const int closed = WebOut_Close(&out);
+    if (!rc) rc = closed;
     if (!rc) rc = Leave(u, kSrcSelect);
-    return WebOut_Finish(&out, rc);
+    return rc;
 }
 
 int WebRpt_AllowedOptions(const WEB_RPT* r, uint32_t* options, int* sorted, const SCALE_RCD* sc,

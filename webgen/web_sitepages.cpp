@@ -81,8 +81,10 @@ int WritePage(WEB_SETTINGS* w, const char* path, uint16_t src,
     WEB_OUT* out = nullptr;
     if (int rc = WebSet_FileOpen(w, path, MV_GENERIC_WRITE, &out, 1)) return rc;
     int rc = body(out);
+    const int closed = WebOut_Close(&out);
+    if (!rc) rc = closed;
     if (!rc) rc = Leave(u, src);
-    return WebOut_Finish(&out, rc);
+    return rc;
 }
 
 } // namespace webs
