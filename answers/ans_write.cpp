@@ -491,6 +491,143 @@ const ANS_FLD* TextSource(Writer& w, const ANS_FLD* f, int k, int p) {
     return nullptr;
 }
 
+// The cell of slot k's part p of form n as it is written: the source's
+// value with the header's rules or the scale's repair applied, a voided
+// form's question cells empty. 0 or an error code.
+int FormCell(Writer& w, const SCALE_RCD* sc, int k, int p, int n, bool repair, bool fewDocs,
+             uint8_t* value) {
+    std::memset(value, 0, kAnsValueSize);
+    if (k > 0 && In(gStatus.voided, n)) {
+        Scale_ClearAnsValue(sc, value, 0);
+        return 0;
+    }
+    const int rc = Ans_GetRawAns(k, p, n, value, nullptr, 1);
+    if (rc > 0) return rc;
+    if (k == 0 && p == 0) {
+        uint32_t flags = pbase::LoadU32(value) & ~0x8000u;
+        if (fewDocs) flags &= ~0x3000u;
+        if (!w.renumber.empty()) {
+            const uint32_t q = (flags >> FORM_QSTNR_SHIFT) & FORM_QSTNR_MASK;
+            const uint32_t to = q < uint32_t(kRenumberEntries) ? uint32_t(w.renumber[q]) : 0;
+            flags = (flags & ~(FORM_QSTNR_MASK << FORM_QSTNR_SHIFT)) |
+                    ((to & FORM_QSTNR_MASK) << FORM_QSTNR_SHIFT);
+        }
+        pbase::StoreU32(value, flags);
+    } else if (k > 0 && sc) {
+        if (rc < 0)
+            Scale_ClearAnsValue(sc, value, 0);
+        else if (repair)
+            Scale_CheckAnsValue(sc, value, 1);
+    }
+    return Pending(w.u) ? Leave(w.u, kSrcCellCol) : 0;
+}
+
+// Written cells by the old cell they come from. Read from the project's
+// database, a question's answer depends on nothing but the cell of its saved
+// slot (a value, a pool index or a text's offset in the same file) as long
+// as that slot has no Other text: each distinct old cell is then converted
+// once. Old cells of up to 2 bytes are looked up in a table, wider ones in
+// a hash of at most kMaxKeys entries; past it the rest are converted one by
+// one.
+class CellMemo {
+public:
+    CellMemo(int keyWidth, int width)
+        : width_(width), direct_(keyWidth <= 2),
+          slot_(direct_ ? size_t(1) << (8 * keyWidth) : 2 * kMaxKeys, -1) {
+        if (!direct_) keys_.resize(slot_.size());
+    }
+    const uint8_t* Find(uint64_t key) const {
+        const int32_t i = slot_[Place(key)];
+        return i < 0 ? nullptr : cells_.data() + size_t(i) * size_t(width_);
+    }
+    void Add(uint64_t key, const uint8_t* cell) {
+        if (!direct_ && count_ >= kMaxKeys) return;
+        const size_t at = Place(key);
+        if (!direct_) keys_[at] = key;
+        slot_[at] = count_++;
+        cells_.insert(cells_.end(), cell, cell + width_);
+    }
+
+private:
+    static constexpr size_t kMaxKeys = 1 << 16;
+    // The key's own entry, or the empty one where it would go.
+    size_t Place(uint64_t key) const {
+        if (direct_) return size_t(key);
+        const size_t mask = slot_.size() - 1;
+        size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (slot_[at] >= 0 && keys_[at] != key)
+            at = (at + 1) & mask;
+        return at;
+    }
+    int width_;
+    bool direct_;
+    std::vector<int32_t> slot_;
+    std::vector<uint64_t> keys_;
+    std::vector<uint8_t> cells_;
+    int32_t count_ = 0;
+};
+
+// The old field whose cells slot k's part p of the database's forms are
+// converted from through a CellMemo, or null when they are read form by
+// form.
+const ANS_FLD* MemoKey(Writer& w, int k, int p) {
+    const ANS_DB* db = w.db;
+    if (w.mode != 1 || !db || !db->view || k <= 0 || p != 0 || db->formCount <= 0) return nullptr;
+    const int m = db->formCount;
+    if (gStatus.sourceCount != m || w.layout->formCount != m || !gStatus.deleted.empty())
+        return nullptr;
+    const QST_RCD* rec = Qst_Get(w.store, k);
+    if (!rec || rec->ansCol <= 0) return nullptr;
+    const ANS_FLD* f = Ans_GetFld(db, rec->ansCol, 0);
+    if (!f || Ans_GetFld(db, rec->ansCol, 1)) return nullptr;
+    const SCALE_RCD* saved = Ans_GetDbScale(db, f->scale);
+    if (Scale_Kind(saved) == SC_CHECKBOX && Scale_HasOther(saved)) return nullptr;
+    const int kw = Ans_FldWidth(f);
+    const int64_t at = f->colOffset, viewSize = int64_t(db->viewLast) - db->viewFirst + 1;
+    if (kw < 1 || kw > 8 || at < db->viewFirst || at + int64_t(kw) * m > viewSize) return nullptr;
+    return f;
+}
+
+// The cells of the database's forms for a field MemoKey gave the old field
+// key of, written in runs.
+int WriteMemoCells(Writer& w, const ANS_FLD* key, const SCALE_RCD* sc, int k, int p, bool repair,
+                   bool fewDocs, int width) {
+    const int m = w.db->formCount, kw = Ans_FldWidth(key);
+    CellMemo memo(kw, width);
+    OldBytes old(w.db);
+    uint8_t empty[kAnsValueSize] = {}, value[kAnsValueSize];
+    Scale_ClearAnsValue(sc, empty, 0);
+    constexpr int kRun = 1 << 14;
+    std::vector<uint8_t> run(size_t(kRun) * size_t(width));
+    auto voided = gStatus.voided.begin();
+    for (int from = 1; from <= m; from += kRun) {
+        const int count = std::min(kRun, m + 1 - from);
+        const uint8_t* cells =
+            old.Span(key->colOffset + int64_t(kw) * (from - 1), int64_t(kw) * count);
+        uint8_t* to = run.data();
+        for (int i = 0; i < count; ++i, cells += kw, to += width) {
+            const int n = from + i;
+            const uint8_t* cell = empty;
+            if (voided != gStatus.voided.end() && *voided == n) {
+                ++voided;
+            } else {
+                uint64_t v = 0;
+                std::memcpy(&v, cells, size_t(kw));
+                cell = memo.Find(v);
+                if (!cell) {
+                    if (int rc = FormCell(w, sc, k, p, n, repair, fewDocs, value)) return rc;
+                    memo.Add(v, value);
+                    cell = value;
+                }
+            }
+            std::memcpy(to, cell, size_t(width));
+        }
+        if (int rc = w.out.Write(run.data(), int64_t(count) * width)) return rc;
+        Bump(w.progress, (from - 1 + count) / kFormsPerBump - (from - 1) / kFormsPerBump);
+    }
+    return 0;
+}
+
 int WriteCellCol(Writer& w, const ANS_FLD* f, int k, int p) {
     MORVELL_UTIL* u = w.u;
     if (Ans_FldStorage(f) != ANS_STORE_CELLS || k > Qst_Count(w.store))
@@ -529,34 +666,14 @@ int WriteCellCol(Writer& w, const ANS_FLD* f, int k, int p) {
     const bool fewDocs = !docs || docs->count <= 255;
     uint8_t value[kAnsValueSize];
     int bumped = 0;
+    if (const ANS_FLD* key = written == 0 ? MemoKey(w, k, p) : nullptr) {
+        if (int rc = WriteMemoCells(w, key, sc, k, p, repair, fewDocs, width)) return rc;
+        n = written = w.db->formCount;
+    }
     while (written < total) {
         if (int rc = Ans_NextWriteForm(&n, &written, 0, nullptr)) return rc;
         if (n > gStatus.sourceCount) return Fail(u, kSrcCellCol, MVERR_DATA);
-        std::memset(value, 0, sizeof value);
-        if (k > 0 && In(gStatus.voided, n)) {
-            Scale_ClearAnsValue(sc, value, 0);
-        } else {
-            const int rc = Ans_GetRawAns(k, p, n, value, nullptr, 1);
-            if (rc > 0) return rc;
-            if (k == 0 && p == 0) {
-                uint32_t flags = pbase::LoadU32(value) & ~0x8000u;
-                if (fewDocs) flags &= ~0x3000u;
-                if (!w.renumber.empty()) {
-                    const uint32_t q = (flags >> FORM_QSTNR_SHIFT) & FORM_QSTNR_MASK;
-                    const uint32_t to =
-                        q < uint32_t(kRenumberEntries) ? uint32_t(w.renumber[q]) : 0;
-                    flags = (flags & ~(FORM_QSTNR_MASK << FORM_QSTNR_SHIFT)) |
-                            ((to & FORM_QSTNR_MASK) << FORM_QSTNR_SHIFT);
-                }
-                pbase::StoreU32(value, flags);
-            } else if (k > 0 && sc) {
-                if (rc < 0)
-                    Scale_ClearAnsValue(sc, value, 0);
-                else if (repair)
-                    Scale_CheckAnsValue(sc, value, 1);
-            }
-            if (Pending(u)) return Leave(u, kSrcCellCol);
-        }
+        if (int rc = FormCell(w, sc, k, p, n, repair, fewDocs, value)) return rc;
         if (int rc = w.out.Write(value, width)) return rc;
         if (++bumped == kFormsPerBump) {
             bumped = 0;
