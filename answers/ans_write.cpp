@@ -539,12 +539,13 @@ public:
             hash_.assign(1024, Slot{0, -1});
         at_.push_back(0);
     }
-    // The bytes kept for an old cell (size 0 for no answer), or null.
-    const uint8_t* Find(uint64_t key, int32_t* size) const {
+    // Whether an old cell's answer is kept: its bytes (size 0 for none).
+    bool Find(uint64_t key, const uint8_t** bytes, int32_t* size) const {
         const int32_t e = direct_ ? entry_[size_t(key)] : hash_[Place(key)].entry;
-        if (e < 0) return nullptr;
+        if (e < 0) return false;
         *size = int32_t(at_[size_t(e) + 1] - at_[size_t(e)]);
-        return bytes_.data() + at_[size_t(e)];
+        *bytes = bytes_.data() + at_[size_t(e)];
+        return true;
     }
     void Add(uint64_t key, const void* bytes, int32_t size) {
         const size_t count = at_.size() - 1;
@@ -672,8 +673,7 @@ int WriteMemoCells(Writer& w, const ANS_FLD* key, const SCALE_RCD* sc, int k, in
                 ++voided;
             } else {
                 int32_t size = 0;
-                cell = memo.Find(v, &size);
-                if (!cell) {
+                if (!memo.Find(v, &cell, &size)) {
                     if (int rc = FormCell(w, sc, k, p, n, repair, fewDocs, value)) return rc;
                     memo.Add(v, value, width);
                     cell = value;
@@ -851,17 +851,17 @@ int WriteMemoTexts(Writer& w, const ANS_FLD* key, int k, int p, OffsetTable& tab
     auto voided = gStatus.voided.begin();
     for (int n = 1; n <= m; ++n) {
         const uint64_t v = old.Next(n);
-        const void* text = nullptr;
+        const uint8_t* text = nullptr;
         int32_t size = 0;
         if (voided != gStatus.voided.end() && *voided == n) {
             ++voided;
-        } else if (!(text = memo.Find(v, &size))) {
+        } else if (!memo.Find(v, &text, &size)) {
             const char* t = nullptr;
             if (int rc = AnswerText(k, p, n, &t)) return rc;
             if (Pending(w.u)) return Leave(w.u, kSrcTextCol);
             size = t ? int32_t(std::strlen(t)) + 1 : 0;
             memo.Add(v, t, size);
-            text = t;
+            text = reinterpret_cast<const uint8_t*>(t);
         }
         if (int rc = PutPointed(w, table, text, size)) return rc;
         if (n % kFormsPerBump == 0) Bump(w.progress, 1);
