@@ -3,6 +3,7 @@
 // own start-up set up: no hook is installed by the test.
 #include "../editing_ops/edit_fixture.h"
 #include "questionnaire/grid_tile.h"
+#include "tests/fuzz/seed_out.h"
 
 namespace {
 
@@ -17,11 +18,7 @@ protected:
         Tile_Insert(list, &r, list->count + 1, 0, Doc(doc)->pageGraphics, doc, 1, 1);
         return list->count;
     }
-    int Kind(int n) {
-        TILE_REF r;
-        Tile_GetRef(Doc(1)->body, &r, n, Store());
-        return r.kind;
-    }
+    int Kind(int n) { return Tile_GetKindAt(Doc(1)->body, n); }
 };
 
 TEST_F(StartupTileCopyTest, QuestionGridAndTextTilesCopyAndPaste) {
@@ -45,6 +42,10 @@ TEST_F(StartupTileCopyTest, QuestionGridAndTextTilesCopyAndPaste) {
     CLIP_HEADER h;
     ASSERT_EQ(Clip_PeekHeader(&h, Clip_FullFormat(), &clip), 1);
     EXPECT_EQ(h.count, 3);
+    // The block as the tile paste reads it (the clipboard items' target,
+    // reader 0).
+    FuzzSeed_Keep("clip_items_fuzz", "three_tiles",
+                  FuzzSeed_With({0, 0}, *clip.Get(Clip_FullFormat())));
 
     const int qsts = Qst_Count(Store());
     Select(1, {last}, 1);
