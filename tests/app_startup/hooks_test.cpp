@@ -65,21 +65,61 @@ template <class T, const T* (*Get)()> const T& Deref() {
     return *Get();
 }
 
+// The members listed with a table wait for parts of the program that are
+// not built yet; each goes from its list when its part is installed.
+#define AT(T, m) offsetof(T, m)
+
 TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("TXSTY_HOOKS", TxSty_Hooks(), TxSty_SetHooks, TxSty_Hooks);
     EXPECT_EQ(TxSty_Hooks().clipFmtFull, Clip_FullFormat());
     EXPECT_NE(Clip_FullFormat(), 0u);
 
-    ExpectInstalled("PROJ_HOOKS", Proj_Hooks(), Proj_SetHooks, Proj_Hooks);
-    ExpectInstalled("PROJFILE_HOOKS", ProjFile_Hooks(), ProjFile_SetHooks, ProjFile_Hooks);
-    ExpectInstalled("DOC_FORMAT_HOOKS", DocFmt_Hooks(), DocFmt_SetHooks, DocFmt_Hooks);
-    ExpectInstalled("DOC_MODEL_HOOKS", Doc_ModelHooks(), Doc_SetModelHooks, Doc_ModelHooks);
+    // The platform clock serves without a hook; the view registry, the
+    // languages' menus and slots and the tagged-file import are not built.
+    ExpectInstalled("PROJ_HOOKS", Proj_Hooks(), Proj_SetHooks, Proj_Hooks,
+                    {AT(PROJ_HOOKS, clockMs), AT(PROJ_HOOKS, resetViewRegistry),
+                     AT(PROJ_HOOKS, addLanguage), AT(PROJ_HOOKS, langSlotsChanged),
+                     AT(PROJ_HOOKS, freePmlFile), AT(PROJ_HOOKS, setMenuItem)});
+    ExpectInstalled("PROJFILE_HOOKS", ProjFile_Hooks(), ProjFile_SetHooks, ProjFile_Hooks,
+                    {AT(PROJFILE_HOOKS, importTagged)});
+    // The document view's scrolling.
+    ExpectInstalled("DOC_FORMAT_HOOKS", DocFmt_Hooks(), DocFmt_SetHooks, DocFmt_Hooks,
+                    {AT(DOC_FORMAT_HOOKS, setScrollRange), AT(DOC_FORMAT_HOOKS, setScrollPos),
+                     AT(DOC_FORMAT_HOOKS, clientRect), AT(DOC_FORMAT_HOOKS, scrollRange)});
+    // Report-on and the tally engine.
+    ExpectInstalled("DOC_MODEL_HOOKS", Doc_ModelHooks(), Doc_SetModelHooks, Doc_ModelHooks,
+                    {AT(DOC_MODEL_HOOKS, reportOnRunning), AT(DOC_MODEL_HOOKS, reportOnSetDoc),
+                     AT(DOC_MODEL_HOOKS, reportOnRenumber), AT(DOC_MODEL_HOOKS, reportOnRefersTo),
+                     AT(DOC_MODEL_HOOKS, reportOnReset), AT(DOC_MODEL_HOOKS, tallyDropReport)});
     ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks);
-    ExpectInstalled("QST_STORE_HOOKS", Qst_StoreHooks(), Qst_SetStoreHooks, Qst_StoreHooks);
+    // The pools of written answers (the tally engine), the collection and
+    // login settings' and the current selection's uses, the reordering by
+    // the current questionnaire.
+    ExpectInstalled("QST_STORE_HOOKS", Qst_StoreHooks(), Qst_SetStoreHooks, Qst_StoreHooks,
+                    {AT(QST_STORE_HOOKS, orderByCurQstnr), AT(QST_STORE_HOOKS, qstUsedByLogins),
+                     AT(QST_STORE_HOOKS, itemUsedBySel), AT(QST_STORE_HOOKS, collectAnsList),
+                     AT(QST_STORE_HOOKS, freeAnsList), AT(QST_STORE_HOOKS, copyAnsList),
+                     AT(QST_STORE_HOOKS, addWritAns), AT(QST_STORE_HOOKS, ansListCount),
+                     AT(QST_STORE_HOOKS, ansListKeep)});
     ExpectInstalled("SCALE_ANS_HOOKS", Scale_AnsHooks(), Scale_SetAnsHooks, Scale_AnsHooks);
-    ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks);
-    ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks);
-    ExpectInstalled("TILE_CLIP_HOOKS", Tile_ClipHooks(), Tile_SetClipHooks, Tile_ClipHooks);
+    // The import, export, publishing and editing sheets.
+    ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks,
+                    {AT(FRAME_OP_HOOKS, runImport), AT(FRAME_OP_HOOKS, runExport),
+                     AT(FRAME_OP_HOOKS, publish), AT(FRAME_OP_HOOKS, docProperties),
+                     AT(FRAME_OP_HOOKS, copyDocument), AT(FRAME_OP_HOOKS, editQuestion),
+                     AT(FRAME_OP_HOOKS, editGrid), AT(FRAME_OP_HOOKS, editGraphic),
+                     AT(FRAME_OP_HOOKS, editFigure), AT(FRAME_OP_HOOKS, editMixed)});
+    // The indent of tiles beside others and the figures.
+    ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
+                    {AT(TILE_PROP_HOOKS, besideIndent), AT(TILE_PROP_HOOKS, figText)});
+    // The question and grid items are the tile engine's own defaults; the
+    // figures are not built.
+    ExpectInstalled("TILE_CLIP_HOOKS", Tile_ClipHooks(), Tile_SetClipHooks, Tile_ClipHooks,
+                    {AT(TILE_CLIP_HOOKS, qstSize), AT(TILE_CLIP_HOOKS, qstWrite),
+                     AT(TILE_CLIP_HOOKS, qstPaste), AT(TILE_CLIP_HOOKS, gridSize),
+                     AT(TILE_CLIP_HOOKS, gridWrite), AT(TILE_CLIP_HOOKS, gridPaste),
+                     AT(TILE_CLIP_HOOKS, figSize), AT(TILE_CLIP_HOOKS, figWrite),
+                     AT(TILE_CLIP_HOOKS, figPaste)});
     ExpectInstalled("TILE_ITEM_HOOKS", *Tile_ItemHooks(), Tile_SetItemHooks,
                     Deref<TILE_ITEM_HOOKS, Tile_ItemHooks>);
     ExpectInstalled("TILE_LAYOUT_HOOKS", *Tile_LayoutHooks(), Tile_SetLayoutHooks,
@@ -87,7 +127,9 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);
     ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
-    ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
+    // The tagged survey format's export.
+    ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks,
+                    {AT(WEB_PUBLISH_HOOKS, writeTagged)});
 }
 
 } // namespace

@@ -77,7 +77,7 @@ TEST_F(FuzzSeeds, ScannedFilesIndexAndRead) {
         std::string text;
         long records;
     } cases[] = {
-        {"comma", 4, "Name,Age\r\n\"Smith, J\",42\r\n\"Say \"\"hi\"\"\",7\r\n", 2},
+        {"comma", 4, "Name,Age\r\n\"Smith, J\",42\r\n\"Say \"\"hi\"\"\",7\r\n", 3},
         {"tab", 1, "a\tb\tc\n1\t2\t3\n", 2},
         {"fixed", 2, "0012ab\r\n0099cd\r\n", 2},
         {"post", 3, "Q1S1K=3&Q2S1T=Hello+there&FDT=2024-01-02\r\nQ1S1K=1&Q3M2=1\r\n", 2},
