@@ -30,7 +30,6 @@
 #include "project/curqst.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
-#include "project/sdfile.h"
 #include "project/project.h"
 #include "questionnaire/grid_autogrp.h"
 #include "questionnaire/grid_tile.h"
@@ -616,9 +615,6 @@ void InstallReportHooks() {
 void InstallAnswerHooks() {
     Ans_InstallHooks();
     Ans_InstallSdfHooks();
-    SDF_WRITE_HOOKS sw = Sdf_WriteHooks();
-    sw.buildText = App_GetBuildText;
-    Sdf_SetWriteHooks(&sw);
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {

@@ -23,9 +23,13 @@ TEST_F(AppFrameTest, RepeatedFileNewKeepsTheMenuObjectsOfOne) {
         EXPECT_TRUE(s.Shown().empty());
         pui::ProcessEvents();
     };
+    // Counted with the questionnaire's menu in view (the first File New
+    // after start-up may leave a report's active until the next).
     fileNew();
+    if (Frame()->CurrentMenuId() != 203) fileNew();
+    ASSERT_EQ(Frame()->CurrentMenuId(), 203);
     const int once = Frame()->MenuObjectCount();
-    EXPECT_GT(once, 0);
+    EXPECT_GT(once, 100);
     for (int i = 0; i < 20; ++i)
         fileNew();
     EXPECT_EQ(Frame()->MenuObjectCount(), once);

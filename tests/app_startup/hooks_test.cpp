@@ -91,7 +91,9 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                     {AT(DOC_MODEL_HOOKS, reportOnRunning), AT(DOC_MODEL_HOOKS, reportOnSetDoc),
                      AT(DOC_MODEL_HOOKS, reportOnRenumber), AT(DOC_MODEL_HOOKS, reportOnRefersTo),
                      AT(DOC_MODEL_HOOKS, reportOnReset), AT(DOC_MODEL_HOOKS, tallyDropReport)});
-    ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks);
+    // The build text of the compiled date serves.
+    ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks,
+                    {AT(SDF_WRITE_HOOKS, buildText)});
     // The pools of written answers (the tally engine), the collection and
     // login settings' and the current selection's uses, the reordering by
     // the current questionnaire.
