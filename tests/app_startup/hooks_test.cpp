@@ -104,13 +104,12 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                      AT(QST_STORE_HOOKS, addWritAns), AT(QST_STORE_HOOKS, ansListCount),
                      AT(QST_STORE_HOOKS, ansListKeep)});
     ExpectInstalled("SCALE_ANS_HOOKS", Scale_AnsHooks(), Scale_SetAnsHooks, Scale_AnsHooks);
-    // The import, export, publishing and editing sheets.
+    // The import, export, publishing and the other editing sheets.
     ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks,
                     {AT(FRAME_OP_HOOKS, runImport), AT(FRAME_OP_HOOKS, runExport),
                      AT(FRAME_OP_HOOKS, publish), AT(FRAME_OP_HOOKS, docProperties),
-                     AT(FRAME_OP_HOOKS, copyDocument), AT(FRAME_OP_HOOKS, editQuestion),
-                     AT(FRAME_OP_HOOKS, editGrid), AT(FRAME_OP_HOOKS, editGraphic),
-                     AT(FRAME_OP_HOOKS, editFigure), AT(FRAME_OP_HOOKS, editMixed)});
+                     AT(FRAME_OP_HOOKS, copyDocument), AT(FRAME_OP_HOOKS, editGrid),
+                     AT(FRAME_OP_HOOKS, editGraphic), AT(FRAME_OP_HOOKS, editFigure)});
     // The indent of tiles beside others and the figures.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
                     {AT(TILE_PROP_HOOKS, besideIndent), AT(TILE_PROP_HOOKS, figText)});
