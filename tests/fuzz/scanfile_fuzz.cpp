@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pbase::File file;
     if (!file.Open(path, pbase::OpenMode::Read)) return 0;
     SCANFILE* sf = nullptr;
+    // An empty file gets its object too, with 15.
     if (CreateSF(&sf, &file) == 0 && sf) {
         const int maximum = 1 + data[1];
         long records = 0, failing = 0;
@@ -72,9 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         }
-        mu.ErrStat_Clear(3);
-        DestroySF(&sf);
     }
+    if (sf) DestroySF(&sf);
     mu.ErrStat_Clear(3);
     file.Close();
     return 0;
