@@ -38,6 +38,7 @@
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_file.h"
+#include "questionnaire/qst_gridcopy.h"
 #include "questionnaire/qst_gridedit.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
@@ -307,6 +308,22 @@ void InstallTileHooks() {
     p.varContext = [](int doc) -> const PTCVARCONTEXT* {
         DOCUMENT* d = Doc(doc);
         return d ? Doc_VarContext(d) : nullptr;
+    };
+    // The question texts the variable marks read, and the fill of a
+    // language's untranslated texts from another.
+    p.qstText = [](QST_STORE* s, int q, int slot) -> const char* {
+        const QST_RCD* r = s ? Qst_Get(s, q) : nullptr;
+        return r ? Qst_GetText(r, slot, 0) : nullptr;
+    };
+    p.fillQstLang = [](QST_STORE* s, int q, int from, int to) {
+        Qst_FillUnsetLang(s, q, to, from);
+    };
+    p.fillGridLang = [](GRID_RCD* grid, int from, int to) {
+        QST_STORE* s = Qst_ProjectStore();
+        int pos = 0;
+        GRID_RCD* g = nullptr;
+        while (s && grid && Grid_Next(s, &pos, &g))
+            if (g == grid) return Grid_FillUnsetLang(s, pos, to, from);
     };
     p.textStyleCount = [] {
         auto* l = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
