@@ -16,3 +16,24 @@ using namespace rptutil;
 char* AppendPart(MORVELL_UTIL* u, char* block, const char* text, int* pos, int last);
 
 } // namespace rrutil
+
+struct TILE_REF;
+struct DOCUMENT;
+struct TXSTY_RCD;
+struct FIG_TILE_LAYOUT;
+
+namespace rrutil {
+
+// The checks every figure painter and writer makes after its own record's:
+// the painter or output, the style and the document present (0xD001), a
+// valid tile reference (0xD005), no pending updates (0xF200). 0 or the
+// error reported under src.
+int CheckOutput(MORVELL_UTIL* u, uint16_t src, const void* target, const TXSTY_RCD* style,
+                const TILE_REF* ref, const DOCUMENT* doc);
+// The figure tile's first layout record; null (0xD011 under src) without.
+const FIG_TILE_LAYOUT* Layout(MORVELL_UTIL* u, uint16_t src, const TILE_REF* ref);
+// A text as plain ANSI (at most 10000 characters) with every character
+// below 32 made a blank; out holds 10001 bytes.
+void PlainText(MORVELL_UTIL* u, const char* ptc, char* out);
+
+} // namespace rrutil
