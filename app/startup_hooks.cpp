@@ -56,9 +56,7 @@
 #include "render/page_paint.h"
 #include "util/paint.h"
 #include "report/qgroup.h"
-#include "report_render/line_list.h"
-#include "report_render/rpt_table.h"
-#include "tiles/tile_rpt.h"
+#include "report_render/fig_tableops.h"
 #include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_caption.h"
@@ -595,10 +593,7 @@ void InstallReportHooks() {
     FormSel_InstallHooks();
     // The report tables and line lists inside figure tiles: their grids and
     // items are copied and freed with the tile.
-    static const TILE_FIGTABLE_OPS kFigTables = {
-        RptTbl_Init,   FigDraw_DetachColumns, RptTbl_Copy,   RptTbl_Free,
-        LineList_Init, FigDraw_DetachRows,    LineList_Copy, LineList_Free};
-    Tile_SetFigTableOps(&kFigTables);
+    Tile_SetFigTableOps(FigDraw_TableOps());
 }
 
 // The answer layer: it installs itself into the project, the question store

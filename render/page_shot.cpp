@@ -92,3 +92,7 @@ bool Page_WritePng(const PAGE_PICTURE& pic, const std::string& path) {
 bool Page_ReadPng(const std::string& path, PAGE_PICTURE* out) {
     return out && ppaint::ReadPng(path, &out->width, &out->height, &out->pixels);
 }
+
+bool Page_PictureFromDib(const std::vector<uint8_t>& dib, PAGE_PICTURE* out) {
+    return out && FromDib(dib, out);
+}

@@ -263,7 +263,9 @@ int Fig_ReadGroups(TILE_RCDIO* io, FIG_GROUPS** out, uint32_t* cs) {
         }
         FreeBlk(u, rec);
         if (rc) return rc;
-        rc = RcdIo_ReadPkStr20(&work.labels, *io, cs);
+        PACKEDSTR* labels = nullptr; // the record's field is 4-byte aligned only
+        rc = RcdIo_ReadPkStr20(&labels, *io, cs);
+        work.labels = labels;
     }
     if (!rc && !BlocksSound(work)) rc = 3;
     if (!rc && Pending(u)) rc = Leave(u, kSrcRead);

@@ -174,7 +174,7 @@ void LineList_Append(LINE_LIST* l, LINE_ITEM* item) {
     const int kind = LineItem_Kind(*item);
     if (kind == 0) item->lines = 0;
     else if (item->wrap) item->lines = uint16_t(item->wrap->count);
-    else if (LineItem_Columns(*item) == 1 && item->text && *item->text) item->lines = 1;
+    else if (!(item->flags & LINEITEM_COLUMNS) && item->text && *item->text) item->lines = 1;
     const long need = long(b->itemCount + 1) * long(sizeof(LINE_ITEM));
     if (Size(u, b->items) < need) {
         const int grow = b->itemCount >= 50 ? b->itemCount + b->itemCount / 5 + 1
