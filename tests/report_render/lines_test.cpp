@@ -154,6 +154,50 @@ TEST_F(LinesTest, AppendingTakesTheItemsPartsAndGrowsTheArray) {
     EXPECT_EQ(Errors(), 0);
 }
 
+TEST_F(LinesTest, ABulletIsDrawnOnlyWhereItsItemsFirstLineIs) {
+    FIG_TILE_LAYOUT* lay = tile->rhead->layouts;
+    lay->startX = lay->startY = 1440;
+    lay->width = 9360;
+    lay->bodyPlace = 1; // page 1
+    doc.margin[2] = 1440;
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "word ";
+    Lh();
+    LINE_ITEM it;
+    LineItem_Init(&it, 2);
+    it.flags |= LINEITEM_BULLET;
+    int pos = 0;
+    LineItem_AppendPart(&it, text.c_str(), &pos, 1);
+    POINT ext{};
+    TEXTWRAP* wrap = nullptr;
+    painter.TextWrap(it.text, &wrap, &ext, 2000, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_GE(wrap->count, 8);
+    it.wrap = wrap;
+    Add(30, 0, {" "}); // lines that show nothing
+    LineList_Append(l, &it);
+    int used = 0;
+    ASSERT_EQ(LineList_Paginate(l, Lh(), 34 * Lh(), 0, &used, 0), 1);
+    ASSERT_EQ(Breaks().size(), 1u);
+    EXPECT_EQ(Breaks()[0].first, 2);
+    EXPECT_GT(Breaks()[0].second, 1) << "the item is split";
+    // Dark pixels in the band where a bullet stands (the text starts right
+    // of it), page by page.
+    auto bulletInk = [&](int page) {
+        const PAGE_PICTURE pic = Shot(page, [&](PRINTPAINT* p) {
+            EXPECT_EQ(LineList_Paint(l, p, &style, tile, &doc), 0);
+        });
+        int ink = 0;
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 95; x < 103; ++x)
+                ink += (pic.pixels[size_t(y) * size_t(pic.width) + size_t(x)] & 0xFF) < 128;
+        return ink;
+    };
+    EXPECT_GT(bulletInk(1), 0);
+    EXPECT_EQ(bulletInk(2), 0);
+    EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
+}
+
 TEST_F(LinesTest, HtmlListsBulletsLabelsAndColumnsWithTextsEscaped) {
     Add(0, LINEITEM_BULLET, {"First <point>"});
     Add(0, LINEITEM_BULLET, {"Second"});

@@ -41,6 +41,8 @@ protected:
         u.m_HdcTrack.Get(nullptr, &screen);
         painter.InitializeFormat(screen, nullptr, 15, 15, 0);
         ASSERT_EQ(Doc_InitDefaults(&doc, DOC_RPT, "Report"), 0);
+        doc.paperWidth = 12240; // letter
+        doc.paperHeight = 15840;
         Tile_SetFigTableOps(FigDraw_TableOps());
         ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
     }
@@ -101,35 +103,15 @@ protected:
         return s;
     }
 
-    // Page page of the document (letter size) painted at 96 dpi by paint,
-    // given a bitmap painter whose current page is page.
+    // Page page of the document painted at 96 dpi by paint, given a bitmap
+    // painter whose current page is page (an error paint leaves stays on the
+    // stack).
     PAGE_PICTURE Shot(int page, const std::function<void(PRINTPAINT*)>& paint) {
-        MORVELL_UTIL& u = Util();
-        const int w = 816, h = 1056;
-        HDC dc = nullptr;
-        u.m_HdcTrack.CreateCompatible(nullptr, &dc);
-        HBITMAP bmp = MvGdi_CreateBitmap(w, h, 0);
-        HGDIOBJ old = MvGdi_SelectObject(dc, bmp);
-        HBRUSH white = MvGdi_CreateBrush(LOGBRUSH{0, 0xFFFFFF, 0});
-        MvGdi_FillRect(dc, RECT{0, 0, w, h}, white);
-        MvGdi_DeleteObject(white);
-        {
-            PRINTPAINT p;
-            int bw = 0, bh = 0;
-            p.InitializeForBitmap(dc, 96, &doc.faces, RECT{0, 0, 12240 - 1, 15840 - 1}, &bw, &bh,
-                                  nullptr);
-            MvGdi_SetBkMode(dc, kBkTransparent);
-            p.page = page;
-            paint(&p);
-            p.EndJob();
-        }
-        MvGdi_SelectObject(dc, old);
-        std::vector<uint8_t> dib;
         PAGE_PICTURE pic;
-        EXPECT_EQ(MvGdi_GetDibBytes(bmp, 24, 0, &dib), 0);
-        EXPECT_TRUE(Page_PictureFromDib(dib, &pic));
-        MvGdi_DeleteObject(bmp);
-        u.m_HdcTrack.ReleaseDelete(nullptr, &dc, 1);
+        Page_ShotWith(&doc, 96, [&](PRINTPAINT* p) {
+            p->page = page;
+            paint(p);
+        }, &pic);
         return pic;
     }
 
