@@ -299,6 +299,7 @@ int Fig_ItemListFromClip(uint32_t format, const uint8_t** cursor, FIG_ITEM_LIST*
     const int n = pbase::LoadI16(*cursor);
     if (n > kFigItemListMax) return -2;
     *cursor += 2;
+    Fig_FreeItemList(out);
     if (n <= 0) return 0;
     FIG_ITEM_LIST* l = nullptr;
     Fig_SizeItemList(&l, n);
