@@ -1,6 +1,7 @@
 // The report table grid: set-up, cells, spans, copies and the record's
 // stored form.
 #include "rr_fixture.h"
+#include "tiles/tile_rpt.h"
 
 namespace {
 
@@ -157,6 +158,29 @@ TEST_F(GridTest, ACopiedRangeCellIsIndependentAndADetachedTableOwnsNothing) {
     RptTbl_Copy(src, &copy, 0);
     EXPECT_EQ(RptTbl_GridCount(&copy), 0);
     EXPECT_EQ(Val(copy.flags), 3u);
+    EXPECT_EQ(Errors(), 0);
+}
+
+TEST_F(GridTest, TheTileEngineDuplicatesAndFreesATilesTableThroughItsOwnOperations) {
+    TILE_REF* tile = FigTile(TILE_KIND_FIG_TBLBAR);
+    RptTbl_InitGrid(tile->rptTable, 3, 1, 1, 0, 0);
+    TABLE_CELL cell;
+    TblCell_Init(&cell, 2);
+    TblCell_SetText(&cell, "Owned");
+    RptTbl_PutCell(tile->rptTable, 0, 0, &cell);
+    std::vector<uint8_t> copy(Tile_RcdMemSize(TILE_KIND_FIG_TBLBAR));
+    Tile_RptDuplicate(tile->figTblBar, copy.data(), 1);
+    ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+    auto* dup = reinterpret_cast<TILE_FIG_TBLBAR*>(copy.data());
+    ASSERT_EQ(RptTbl_GridCount(&dup->table), 1);
+    EXPECT_NE(Val(RptTbl_Cell(&dup->table, 0, 0)->text), Val(RptTbl_Cell(tile->rptTable, 0, 0)->text));
+    Tile_RptFree(copy.data());
+    EXPECT_EQ(RptTbl_GridCount(&dup->table), 0);
+    EXPECT_STREQ(TblCell_GetText(RptTbl_Cell(tile->rptTable, 0, 0)), "Owned");
+    // A byte copy is cleared: it holds no grid of the tile's.
+    std::memcpy(copy.data(), tile->figTblBar, copy.size());
+    Tile_RptClear(copy.data());
+    EXPECT_EQ(RptTbl_GridCount(&dup->table), 0);
     EXPECT_EQ(Errors(), 0);
 }
 
