@@ -146,6 +146,11 @@ TEST_F(LinesTest, AppendingTakesTheItemsPartsAndGrowsTheArray) {
     EXPECT_STREQ(LineList_Block(&copy)->items[0].text, "Item");
     LineList_Free(&copy);
     EXPECT_STREQ(b->items[0].text, "Item");
+    uint8_t stored[12];
+    std::memset(stored, 0xAA, sizeof stored);
+    LineList_Encode(*l, stored);
+    EXPECT_EQ(Bytes(stored, stored + 12), (Bytes{0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}))
+        << "the block count stored, the pointers as zeros";
     LINE_LIST bytes = *l;
     bytes.flags |= 0xC1u;
     FigDraw_DetachRows(&bytes);
