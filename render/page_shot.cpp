@@ -17,8 +17,8 @@ constexpr uint16_t kSrcShot = 0x5230;
 bool FromDib(const std::vector<uint8_t>& dib, PAGE_PICTURE* out) {
     if (dib.size() < 40) return false;
     auto i32 = [&](size_t at) {
-        return int32_t(uint32_t(dib[at]) | uint32_t(dib[at + 1]) << 8 | uint32_t(dib[at + 2]) << 16 |
-                       uint32_t(dib[at + 3]) << 24);
+        return int32_t(uint32_t(dib[at]) | uint32_t(dib[at + 1]) << 8 |
+                       uint32_t(dib[at + 2]) << 16 | uint32_t(dib[at + 3]) << 24);
     };
     const size_t head = size_t(i32(0));
     const int w = i32(4), hs = i32(8);
@@ -42,12 +42,15 @@ bool FromDib(const std::vector<uint8_t>& dib, PAGE_PICTURE* out) {
 } // namespace
 
 int Page_Shot(DOCUMENT* d, int page, int dpi, int form, PAGE_PICTURE* out) {
-    return Page_ShotWith(d, dpi, [&](PRINTPAINT* p) {
-        if (Doc_Kind(d) == DOC_RPT)
-            Paint_RptPage(d, p, page, page);
-        else
-            Paint_QstnrPage(d, p, page, page, form);
-    }, out);
+    return Page_ShotWith(
+        d, dpi,
+        [&](PRINTPAINT* p) {
+            if (Doc_Kind(d) == DOC_RPT)
+                Paint_RptPage(d, p, page, page);
+            else
+                Paint_QstnrPage(d, p, page, page, form);
+        },
+        out);
 }
 
 int Page_ShotWith(DOCUMENT* d, int dpi, const std::function<void(PRINTPAINT*)>& paint,

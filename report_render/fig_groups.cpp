@@ -55,28 +55,36 @@ template <class F> void EachRef(FIG_GROUPS* g, F f) {
 int SizeRef(uint32_t kind, int n) {
     const uint32_t fmt = Clip_FullFormat();
     switch (kind) {
-    case kKindGroup: return QGroup_SizeClip(QGroup_ProjectList(), fmt, n);
-    case kKindRescale: return Rescale_SizeClip(Rescale_ProjectList(), fmt, n);
-    default: return FormSel_SizeClip(FormSel_ProjectList(), fmt, n);
+    case kKindGroup:
+        return QGroup_SizeClip(QGroup_ProjectList(), fmt, n);
+    case kKindRescale:
+        return Rescale_SizeClip(Rescale_ProjectList(), fmt, n);
+    default:
+        return FormSel_SizeClip(FormSel_ProjectList(), fmt, n);
     }
 }
 
 void RefToClip(uint32_t kind, int n, uint8_t** cursor) {
     const uint32_t fmt = Clip_FullFormat();
     switch (kind) {
-    case kKindGroup: return QGroup_ToClip(QGroup_ProjectList(), fmt, cursor, n);
-    case kKindRescale: return Rescale_ToClip(Rescale_ProjectList(), fmt, cursor, n);
-    default: return FormSel_ToClip(FormSel_ProjectList(), fmt, cursor, n);
+    case kKindGroup:
+        return QGroup_ToClip(QGroup_ProjectList(), fmt, cursor, n);
+    case kKindRescale:
+        return Rescale_ToClip(Rescale_ProjectList(), fmt, cursor, n);
+    default:
+        return FormSel_ToClip(FormSel_ProjectList(), fmt, cursor, n);
     }
 }
 
 int RefFromClip(uint32_t kind, const uint8_t** cursor, const uint8_t* end, pui::Wnd* window) {
     const uint32_t fmt = Clip_FullFormat();
     switch (kind) {
-    case kKindGroup: return QGroup_FromClip(QGroup_ProjectList(), fmt, cursor, end, 0, 1, window);
+    case kKindGroup:
+        return QGroup_FromClip(QGroup_ProjectList(), fmt, cursor, end, 0, 1, window);
     case kKindRescale:
         return Rescale_FromClip(Rescale_ProjectList(), fmt, cursor, end, 0, 1, window);
-    default: return FormSel_FromClip(FormSel_ProjectList(), fmt, cursor, end, 0, 1, window);
+    default:
+        return FormSel_FromClip(FormSel_ProjectList(), fmt, cursor, end, 0, 1, window);
     }
 }
 
@@ -234,7 +242,8 @@ int Fig_ReadGroups(TILE_RCDIO* io, FIG_GROUPS** out, uint32_t* cs) {
     const auto* b = static_cast<const uint8_t*>(rec);
     FIG_GROUPS work{};
     if (io->Revision() > 2900) {
-        if (size != long(FIG_GROUPS_SIZE)) rc = 3;
+        if (size != long(FIG_GROUPS_SIZE))
+            rc = 3;
         else {
             FigGroups_Decode(b, work);
             if (FigGroups_Count(&work) > kFigGroupsMax) rc = 3;
@@ -247,11 +256,13 @@ int Fig_ReadGroups(TILE_RCDIO* io, FIG_GROUPS** out, uint32_t* cs) {
     } else {
         // The older layout: at most 8 entries.
         const int n = size >= 2 ? int((pbase::LoadU16(b) >> 6) & 0xF) : 0;
-        if (size != long(FIG_GROUPS_OLD_SIZE) || n > 8) rc = 3;
+        if (size != long(FIG_GROUPS_OLD_SIZE) || n > 8)
+            rc = 3;
         else {
             const uint16_t old = pbase::LoadU16(b);
             work.util.m_pUtil = u;
-            work.flags = (old & 0x3Fu) | (uint32_t(n) << 9) | ((old & 0x400u) ? uint32_t(FIGGRP_QUADRANTS) : 0u);
+            work.flags = (old & 0x3Fu) | (uint32_t(n) << 9) |
+                         ((old & 0x400u) ? uint32_t(FIGGRP_QUADRANTS) : 0u);
             work.stat.stats = pbase::LoadU32(b + 2);
             work.stat.boxes = b[6];
             for (int e = 0; e < 8; ++e) {
@@ -280,7 +291,7 @@ void Fig_RenumberGroups(FIG_GROUPS* g, uint32_t kind, int from, int to, int* cha
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcRenumber)) return;
     if (!g) return Report(u, kSrcRenumber, 0xD003);
-    int16_t* field = kind == kKindFormSel  ? g->formSels
+    int16_t* field = kind == kKindFormSel   ? g->formSels
                      : kind == kKindRescale ? g->rescales
                      : kind == kKindGroup   ? g->groups
                                             : nullptr;
@@ -300,7 +311,8 @@ int Fig_GroupsRefer(const FIG_GROUPS* g, uint32_t kind, int n) {
         if (kind == kKindRescale && g->rescales[e] == n) return 1;
         if (kind == kKindGroup) {
             if (g->groups[e] == n) return 1;
-            const QGROUP* q = g->groups[e] ? QGroup_Get(QGroup_ProjectList(), g->groups[e]) : nullptr;
+            const QGROUP* q =
+                g->groups[e] ? QGroup_Get(QGroup_ProjectList(), g->groups[e]) : nullptr;
             if (q && QGroup_RefersTo(q, kKindGroup, n)) return 1;
         }
     }
@@ -327,8 +339,8 @@ int Fig_GetGroupLabel(const FIG_GROUPS* g, int entry, char* out) {
     if (Refuse(u, kSrcLabel)) return 0;
     if (!g) return Report(u, kSrcLabel, 0xD003), 0;
     if (!out || entry < 1 || entry > std::min(FigGroups_Count(g), kFigGroupsMax)) return 0;
-    const char* own = entry <= PACKEDSTR::Count(g->labels) ? PACKEDSTR::GetStr(g->labels, entry - 1)
-                                                           : nullptr;
+    const char* own =
+        entry <= PACKEDSTR::Count(g->labels) ? PACKEDSTR::GetStr(g->labels, entry - 1) : nullptr;
     if (own && *own) {
         std::snprintf(out, kFigGroupLabelMax + 1, "%s", own);
         return 0;
@@ -354,7 +366,8 @@ int Fig_GroupsNeedCountDecimal(const FIG_GROUPS* g, int reportOnWeighted) {
             return 1;
         }
         if ((e == 0 || mode != 1) && !g->rescales[e]) {
-            const QGROUP* q = g->groups[e] ? QGroup_Get(QGroup_ProjectList(), g->groups[e]) : nullptr;
+            const QGROUP* q =
+                g->groups[e] ? QGroup_Get(QGroup_ProjectList(), g->groups[e]) : nullptr;
             if (q && QGroup_Kind(q) == QG_KIND_SCALES) return 1;
         }
     }
@@ -420,8 +433,10 @@ int Fig_GroupsFromClip(const uint8_t** cursor, FIG_GROUPS** out, const FIG_PASTE
     EachRef(&work, [&](uint32_t kind, int16_t* num, bool) {
         if (rc) return;
         const int r = RefFromClip(kind, &in.p, in.end, ctx->window);
-        if (r < 0 || Pending(u)) rc = r < 0 ? r : -2;
-        else *num = int16_t(r);
+        if (r < 0 || Pending(u))
+            rc = r < 0 ? r : -2;
+        else
+            *num = int16_t(r);
     });
     if (!rc && Adopt(work, out)) rc = -2;
     if (rc) {

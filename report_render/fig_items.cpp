@@ -151,7 +151,8 @@ void Fig_SizeItemList(FIG_ITEM_LIST** holder, int n) {
     if (Refuse(u, kSrcSizeList)) return;
     if (!holder) return Report(u, kSrcSizeList, 0xD002);
     if (n < 0 || n > kFigItemListMax) return Report(u, kSrcSizeList, 0xD005);
-    const long size = long(sizeof(FIG_ITEM_LIST)) + long(std::max(n, 2) - 2) * long(sizeof(FIG_ITEM));
+    const long size =
+        long(sizeof(FIG_ITEM_LIST)) + long(std::max(n, 2) - 2) * long(sizeof(FIG_ITEM));
     FIG_ITEM_LIST* l = ReSizeBlk(u, *holder, size);
     if (!l) return (void)Leave(u, kSrcSizeList);
     std::memset(static_cast<void*>(l), 0, size_t(size));
@@ -195,8 +196,10 @@ int Fig_SizeClipItem(const FIG_ITEM* i) {
     const uint32_t f = Clip_FullFormat();
     int n = int(FIG_ITEM_SIZE);
     if (i->flags & FIGITEM_OWN_LABEL) n += (i->label ? int(std::strlen(i->label)) : 0) + 1;
-    if (ItemQst(*i)) n += Qst_SizeClip(Qst_ProjectStore(), f, ItemQst(*i));
-    else if (i->item & ITEM_REF_QGROUP) n += QGroup_SizeClip(QGroup_ProjectList(), f, ItemGroup(*i));
+    if (ItemQst(*i))
+        n += Qst_SizeClip(Qst_ProjectStore(), f, ItemQst(*i));
+    else if (i->item & ITEM_REF_QGROUP)
+        n += QGroup_SizeClip(QGroup_ProjectList(), f, ItemGroup(*i));
     if (i->rescale > 0) n += Rescale_SizeClip(Rescale_ProjectList(), f, i->rescale);
     return Leave(u, kSrcSizeClipItem) ? 0 : n;
 }
@@ -215,8 +218,10 @@ void Fig_ItemToClip(const FIG_ITEM* i, uint8_t** cursor) {
         (*cursor)[n] = 0;
         *cursor += n + 1;
     }
-    if (ItemQst(*i)) Qst_ToClip(Qst_ProjectStore(), f, cursor, ItemQst(*i));
-    else if (i->item & ITEM_REF_QGROUP) QGroup_ToClip(QGroup_ProjectList(), f, cursor, ItemGroup(*i));
+    if (ItemQst(*i))
+        Qst_ToClip(Qst_ProjectStore(), f, cursor, ItemQst(*i));
+    else if (i->item & ITEM_REF_QGROUP)
+        QGroup_ToClip(QGroup_ProjectList(), f, cursor, ItemGroup(*i));
     if (i->rescale > 0) Rescale_ToClip(Rescale_ProjectList(), f, cursor, i->rescale);
     Leave(u, kSrcItemToClip);
 }
@@ -307,8 +312,10 @@ int Fig_ItemListFromClip(uint32_t format, const uint8_t** cursor, FIG_ITEM_LIST*
     int rc = 0;
     for (int k = 0; k < n && !rc; ++k) {
         rc = Fig_ItemFromClip(&l->items[k], cursor, ctx);
-        if (!rc && !Pending(u)) l->count = int16_t(k + 1);
-        else if (!rc) rc = -2;
+        if (!rc && !Pending(u))
+            l->count = int16_t(k + 1);
+        else if (!rc)
+            rc = -2;
     }
     *out = l;
     return rc;

@@ -172,13 +172,16 @@ void LineList_Append(LINE_LIST* l, LINE_ITEM* item) {
     LINE_BLOCK* b = LineList_Block(l);
     if (!b) return Report(u, kSrcAppend, 0xD003);
     const int kind = LineItem_Kind(*item);
-    if (kind == 0) item->lines = 0;
-    else if (item->wrap) item->lines = uint16_t(item->wrap->count);
-    else if (!(item->flags & LINEITEM_COLUMNS) && item->text && *item->text) item->lines = 1;
+    if (kind == 0)
+        item->lines = 0;
+    else if (item->wrap)
+        item->lines = uint16_t(item->wrap->count);
+    else if (!(item->flags & LINEITEM_COLUMNS) && item->text && *item->text)
+        item->lines = 1;
     const long need = long(b->itemCount + 1) * long(sizeof(LINE_ITEM));
     if (Size(u, b->items) < need) {
-        const int grow = b->itemCount >= 50 ? b->itemCount + b->itemCount / 5 + 1
-                                            : b->itemCount + 10 + 1;
+        const int grow =
+            b->itemCount >= 50 ? b->itemCount + b->itemCount / 5 + 1 : b->itemCount + 10 + 1;
         auto* items = ReSizeBlk(u, b->items, long(grow) * long(sizeof(LINE_ITEM)));
         if (!items) return (void)Leave(u, kSrcAppend);
         b->items = items;

@@ -34,7 +34,8 @@ const char* Indent(int level) {
 class Parts {
 public:
     Parts(const LINE_ITEM& it) : p_(it.text) {
-        end_ = it.text ? it.text + (LineItem_Kind(it) == 2 ? Size(U(), it.text) : long(std::strlen(it.text)) + 1)
+        end_ = it.text ? it.text + (LineItem_Kind(it) == 2 ? Size(U(), it.text)
+                                                           : long(std::strlen(it.text)) + 1)
                        : nullptr;
     }
     const char* Next() {
@@ -99,7 +100,8 @@ int LineList_Paint(LINE_LIST* l, PRINTPAINT* pp, const TXSTY_RCD* style, const T
     int lastItem = b->itemCount, lastLine = -1; // -1: to the item's end
     if (index < b->breakCount) {
         const LINE_BREAK& next = b->breaks[index];
-        if (next.line <= 1) lastItem = next.item - 1;
+        if (next.line <= 1)
+            lastItem = next.item - 1;
         else {
             lastItem = next.item;
             lastLine = next.line - 1;
@@ -146,7 +148,8 @@ int LineList_Paint(LINE_LIST* l, PRINTPAINT* pp, const TXSTY_RCD* style, const T
                     pp->Polyline(pts, 2, 0);
                 }
             };
-            if (align == 0) seg(x + d / 2 + len, right);
+            if (align == 0)
+                seg(x + d / 2 + len, right);
             else if (align == 1) {
                 seg(x, x + textW / 2 - (d + len) / 2);
                 seg(x + (d + len) / 2 + textW / 2, right);
@@ -207,7 +210,8 @@ int LineList_WriteHtml(LINE_LIST* l, WEB_OUT* out, const TXSTY_RCD* style, const
         if (it.flags & LINEITEM_BULLET) continue;
         const int cols = LineItem_Columns(it);
         if (cols <= 1 && !Labelled(it)) continue;
-        const int c = cols > 1 ? (Labelled(it) ? 4 * cols - 1 : 2 * cols - 1) : (Labelled(it) ? 3 : 1);
+        const int c =
+            cols > 1 ? (Labelled(it) ? 4 * cols - 1 : 2 * cols - 1) : (Labelled(it) ? 3 : 1);
         columns = std::max(columns, c);
     }
     char span[32] = "";
@@ -215,8 +219,8 @@ int LineList_WriteHtml(LINE_LIST* l, WEB_OUT* out, const TXSTY_RCD* style, const
     auto text = [&](const char* t) {
         return t && *t ? Web_WriteStyledText(doc, out, style, t) : WebOut_Write(out, "&nbsp;");
     };
-    int rc = WebOut_Printf(out, "\r\n%s<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\">\r\n%s",
-                           ia, ia);
+    int rc = WebOut_Printf(
+        out, "\r\n%s<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\">\r\n%s", ia, ia);
     if (!rc) rc = Web_FontOpen(doc, out, style);
     bool inList = false;
     for (int i = 0; i < b->itemCount && !rc && !Pending(u); ++i) {
@@ -242,7 +246,8 @@ int LineList_WriteHtml(LINE_LIST* l, WEB_OUT* out, const TXSTY_RCD* style, const
         for (int line = 0; line < lines && !rc; ++line) {
             for (int c = 0; c < cols && !rc; ++c) {
                 char gapCell[64] = "";
-                if (c > 0) std::snprintf(gapCell, sizeof gapCell, "<td width=\"%d\">&nbsp;</td>", gapW);
+                if (c > 0)
+                    std::snprintf(gapCell, sizeof gapCell, "<td width=\"%d\">&nbsp;</td>", gapW);
                 bool gapTaken = false;
                 if (Labelled(it)) {
                     const char* label = parts.Next();

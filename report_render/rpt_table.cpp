@@ -236,8 +236,7 @@ void RptTbl_CopyGrid(const TABLE_GRID* src, TABLE_GRID* dst) {
                 dst->pieces[i].heights = nullptr;
             dst->pieceCount = src->pieceCount;
             for (int i = 0; i < src->pieceCount; ++i)
-                dst->pieces[i].heights =
-                    static_cast<uint16_t*>(DupBlk(src->pieces[i].heights));
+                dst->pieces[i].heights = static_cast<uint16_t*>(DupBlk(src->pieces[i].heights));
         }
     }
     Leave(u, kSrcCopyGrid);
@@ -281,8 +280,8 @@ void RptTbl_SetRowBreak(RPT_TABLE* t, int row, int on) {
     if (!g) return;
     if (row < 0 || row >= g->rows || !g->rowBreaks) return Report(u, kSrcSetRowBreak, 0xD005);
     const uint8_t bit = uint8_t(1u << (row % 8));
-    g->rowBreaks[row / 8] = on ? uint8_t(g->rowBreaks[row / 8] | bit)
-                               : uint8_t(g->rowBreaks[row / 8] & ~bit);
+    g->rowBreaks[row / 8] =
+        on ? uint8_t(g->rowBreaks[row / 8] | bit) : uint8_t(g->rowBreaks[row / 8] & ~bit);
 }
 
 int RptTbl_RowBreak(const RPT_TABLE* t, int row) {
@@ -414,8 +413,7 @@ void TblCell_AppendPart(TABLE_CELL* c, const char* text, int* pos, int last) {
     if (Refuse(u, kSrcAppendPart)) return;
     if (!c || !pos) return Report(u, kSrcAppendPart, 0xD001);
     const long size = Size(u, c->text);
-    if (TblCell_Kind(*c) != 4 || *pos < 0 || *pos > size)
-        return Report(u, kSrcAppendPart, 0xD005);
+    if (TblCell_Kind(*c) != 4 || *pos < 0 || *pos > size) return Report(u, kSrcAppendPart, 0xD005);
     char* block = AppendPart(u, c->text, text, pos, last);
     if (block) c->text = block;
     Leave(u, kSrcAppendPart);

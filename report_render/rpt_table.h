@@ -88,8 +88,8 @@ struct TABLE_GRID {
 
 // Cell flag word.
 enum : uint32_t {
-    TBLCELL_KIND = 7u,      // 0 empty, 1 text not owned, 2 owned text, 3 bar,
-                            // 4 range (label, minimum, maximum), 5 HTML only
+    TBLCELL_KIND = 7u,       // 0 empty, 1 text not owned, 2 owned text, 3 bar,
+                             // 4 range (label, minimum, maximum), 5 HTML only
     TBLCELL_ALIGN = 3u << 3, // 0 left, 1 centre, 2 right
     TBLCELL_WRAP = 1u << 7,
     TBLCELL_MERGE_LEFT = 1u << 8,
@@ -129,8 +129,7 @@ TABLE_CELL* RptTbl_Cell(const RPT_TABLE* t, int row, int col);
 // ---- Building, copying, freeing ----
 void RptTbl_Init(RPT_TABLE* t, int type);
 void RptTbl_InitGrid(RPT_TABLE* t, int type, int rows, int cols, int headRows, int stubCols);
-void RptTbl_SetupGrid(RPT_TABLE* t, int rows, int cols, int headRows, int stubCols,
-                      int lineHeight);
+void RptTbl_SetupGrid(RPT_TABLE* t, int rows, int cols, int headRows, int stubCols, int lineHeight);
 void RptTbl_Free(RPT_TABLE* t);
 void RptTbl_FreeGrid(TABLE_GRID* g);
 // For a byte copy of a tile: forgets the grids without freeing them.
@@ -171,8 +170,8 @@ void RptTbl_FitColumn(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int 
                       int lastRow, int col);
 void RptTbl_FitVertHeader(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int row,
                           int firstCol, int lastCol);
-int RptTbl_FitHeaderRow(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int row,
-                        int firstCol, int lastCol);
+int RptTbl_FitHeaderRow(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int row, int firstCol,
+                        int lastCol);
 // The heading of a bar column: rounds the limits, sets the grid's zero
 // position and puts a range cell of label and limits at (row, col). The
 // extent (widest line, height) of the wrapped label.
@@ -189,9 +188,8 @@ void RptTbl_PieceRowHeights(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style
                             int lastCol, uint16_t** heights, int* headHeight, int* total);
 // Runs of body rows: *lastRow -1 before the first run; 0 none left, else 1
 // with *placed telling whether a run [*firstRow, *lastRow] was found.
-int RptTbl_NextRowPiece(RPT_TABLE* t, int height, int used, const uint16_t* heights,
-                        int* firstRow, int* lastRow, int* usedHeight, int* finished, int* placed,
-                        int* full);
+int RptTbl_NextRowPiece(RPT_TABLE* t, int height, int used, const uint16_t* heights, int* firstRow,
+                        int* lastRow, int* usedHeight, int* finished, int* placed, int* full);
 void RptTbl_AddPiece(RPT_TABLE* t, int page, int top, int firstRow, int lastRow, int firstCol,
                      int lastCol, int width, int height, const uint16_t* heights);
 // 0 split, -1 needs more width, -2 move the figure to the next page, 87 the

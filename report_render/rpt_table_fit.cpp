@@ -95,8 +95,10 @@ bool CheckArgs(MORVELL_UTIL* u, uint16_t src, RPT_TABLE* t, PRINTPAINT* pp,
 
 // A value in the range cell: whole numbers without decimals.
 void FmtLimit(char* out, size_t n, double v) {
-    if (v == std::floor(v)) std::snprintf(out, n, "%.0f", v);
-    else std::snprintf(out, n, "%0.1f", v);
+    if (v == std::floor(v))
+        std::snprintf(out, n, "%.0f", v);
+    else
+        std::snprintf(out, n, "%0.1f", v);
 }
 
 // The stub columns, then first..last, each step past the cell's span.
@@ -140,8 +142,10 @@ void RptTbl_FitColumn(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int 
             continue;
         }
         int next = w;
-        if (m.Wrap(text, w)) next = Widen(w, m.minimum, 120);
-        else if ((w < 2160 && m.lines > 1) || (w < 2880 && m.lines > 2)) next = w + 120;
+        if (m.Wrap(text, w))
+            next = Widen(w, m.minimum, 120);
+        else if ((w < 2160 && m.lines > 1) || (w < 2880 && m.lines > 2))
+            next = w + 120;
         if (Pending(u)) return (void)Leave(u, kSrcFitColumn);
         if (next > kRptTblMaxWidth) {
             g->problem = kProblemTooWide;
@@ -200,8 +204,8 @@ void RptTbl_FitVertHeader(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, 
     Leave(u, kSrcFitVert);
 }
 
-int RptTbl_FitHeaderRow(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int row,
-                        int firstCol, int lastCol) {
+int RptTbl_FitHeaderRow(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int row, int firstCol,
+                        int lastCol) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcFitHeadRow) || !CheckArgs(u, kSrcFitHeadRow, t, pp, style)) return 0;
     TABLE_GRID* g = RptTbl_Grid(t);
@@ -261,8 +265,10 @@ POINT RptTbl_MakeRangeCell(RPT_TABLE* t, POINT* extent, PRINTPAINT* pp, const TX
     *minimum = float(ascending ? lo : hi);
     *maximum = float(ascending ? hi : lo);
     const double first = *minimum, second = *maximum;
-    if (first < 0 && second > 0) g->zeroPos = int32_t(first * -1000 / (second - first));
-    else if (second < 0 && first > 0) g->zeroPos = int32_t(first * 1000 / (first - second));
+    if (first < 0 && second > 0)
+        g->zeroPos = int32_t(first * -1000 / (second - first));
+    else if (second < 0 && first > 0)
+        g->zeroPos = int32_t(first * 1000 / (first - second));
 
     TABLE_CELL cell;
     TblCell_Init(&cell, 4);
@@ -371,9 +377,8 @@ int RptTbl_NextColPiece(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, in
     return 0;
 }
 
-int RptTbl_NextRowPiece(RPT_TABLE* t, int height, int used, const uint16_t* heights,
-                        int* firstRow, int* lastRow, int* usedHeight, int* finished, int* placed,
-                        int* full) {
+int RptTbl_NextRowPiece(RPT_TABLE* t, int height, int used, const uint16_t* heights, int* firstRow,
+                        int* lastRow, int* usedHeight, int* finished, int* placed, int* full) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcNextRow)) return 0;
     if (!t) return Report(u, kSrcNextRow, 0xD003), 0;

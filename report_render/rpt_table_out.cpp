@@ -64,8 +64,7 @@ template <class F> void PieceRows(const TABLE_GRID* g, const TABLE_PIECE& p, F f
         f(r);
 }
 // Its columns, stepping by span: the stub columns, then its data columns.
-template <class F>
-void PieceCols(const RPT_TABLE* t, const TABLE_PIECE& p, int row, F f) {
+template <class F> void PieceCols(const RPT_TABLE* t, const TABLE_PIECE& p, int row, F f) {
     const TABLE_GRID* g = RptTbl_Grid(t);
     auto run = [&](int from, int to) {
         for (int c = from; c <= to && !Pending(U());) {
@@ -91,7 +90,8 @@ void Fill(PRINTPAINT* pp, COLORREF colour, RECT r) {
 
 class TablePainter {
 public:
-    TablePainter(RPT_TABLE* t, PRINTPAINT* pp, uint32_t bar) : t_(t), g_(RptTbl_Grid(t)), pp_(pp), bar_(bar) {}
+    TablePainter(RPT_TABLE* t, PRINTPAINT* pp, uint32_t bar)
+        : t_(t), g_(RptTbl_Grid(t)), pp_(pp), bar_(bar) {}
 
     void Piece(const TABLE_PIECE& p, int x0, int y0, int lh) {
         lh_ = lh;
@@ -145,8 +145,10 @@ private:
         const bool wrapped = (cell->flags & TBLCELL_WRAP) != 0;
         const int align = kind == 4 ? 1 : TblCell_Align(*cell);
         int ax = x + pad_;
-        if (!wrapped && (kind == 4 || align == 1)) ax = x + pad_ + textW / 2;
-        else if (!wrapped && align == 2) ax = x + pad_ + textW;
+        if (!wrapped && (kind == 4 || align == 1))
+            ax = x + pad_ + textW / 2;
+        else if (!wrapped && align == 2)
+            ax = x + pad_ + textW;
         int ay = vert ? y + h - pad_ : y + pad_;
         if (text && *text) {
             if (wrapped) {
@@ -279,8 +281,8 @@ int RptTbl_WriteHtml(RPT_TABLE* t, WEB_OUT* out, const TXSTY_RCD* style, const T
     const char* cellIndent = Indent(level + 2);
     const char* innerIndent = Indent(level + 3);
     const int barH = Doc_PixelsToText(doc, style->size, 16);
-    int rc = WebOut_Printf(out, "\r\n%s<table cellspacing=\"0\" cellpadding=\"3\" border=\"1\">\r\n%s",
-                           ia, ia);
+    int rc = WebOut_Printf(
+        out, "\r\n%s<table cellspacing=\"0\" cellpadding=\"3\" border=\"1\">\r\n%s", ia, ia);
     if (!rc) rc = Web_FontOpen(doc, out, style);
     auto colour = [](uint32_t c) {
         char b[32];
@@ -296,7 +298,8 @@ int RptTbl_WriteHtml(RPT_TABLE* t, WEB_OUT* out, const TXSTY_RCD* style, const T
             c += std::max(1, RptTbl_ColSpan(t, r, c, nullptr, nullptr));
         }
         int rowShade = 0;
-        if (counts[0] < counts[1] || counts[0] < counts[2]) rowShade = counts[2] > counts[1] ? 2 : 1;
+        if (counts[0] < counts[1] || counts[0] < counts[2])
+            rowShade = counts[2] > counts[1] ? 2 : 1;
         const std::string rowAttr =
             rowShade ? colour(rowShade == 2 ? g->shade2 : g->shade1) : std::string();
         rc = WebOut_Printf(out, "\r\n%s<tr%s>\r\n", rowIndent, rowAttr.c_str());
@@ -310,7 +313,8 @@ int RptTbl_WriteHtml(RPT_TABLE* t, WEB_OUT* out, const TXSTY_RCD* style, const T
             if (cell->flags & (TBLCELL_MERGE_LEFT | TBLCELL_MERGE_UP)) continue;
             const int shade = TblCell_Shade(*cell);
             std::string bg;
-            if (shade != rowShade) bg = colour(shade == 0 ? 0xFFFFFF : shade == 2 ? g->shade2 : g->shade1);
+            if (shade != rowShade)
+                bg = colour(shade == 0 ? 0xFFFFFF : shade == 2 ? g->shade2 : g->shade1);
             char cs[32] = "", rs[32] = "";
             if (span > 1) std::snprintf(cs, sizeof cs, " colspan=\"%d\"", span);
             if (rows > 1) std::snprintf(rs, sizeof rs, " rowspan=\"%d\"", rows);
@@ -329,8 +333,9 @@ int RptTbl_WriteHtml(RPT_TABLE* t, WEB_OUT* out, const TXSTY_RCD* style, const T
                 rc = WebOut_Printf(out, "%s<td%s%s%s%s%s>", cellIndent,
                                    vert || wraps || cr ? "" : " nowrap",
                                    Web_AlignAttr(TblCell_Align(*cell)), bg.c_str(), cs, rs);
-                if (!rc) rc = text && *text ? Web_WriteStyledText(doc, out, style, text)
-                                            : WebOut_Write(out, "\xA0");
+                if (!rc)
+                    rc = text && *text ? Web_WriteStyledText(doc, out, style, text)
+                                       : WebOut_Write(out, "\xA0");
                 if (!rc) rc = WebOut_Write(out, "</td>\r\n");
                 break;
             }
@@ -339,14 +344,15 @@ int RptTbl_WriteHtml(RPT_TABLE* t, WEB_OUT* out, const TXSTY_RCD* style, const T
                 if (g->zeroPos) {
                     int s = int(g->zeroPos * 0.001 * width);
                     if (l < 0) s += l;
-                    rc = WebOut_Printf(out,
-                                       "%s<td width=\"%d\"%s><img src=\"wxspacer.gif\" width=\"%d\" "
-                                       "height=\"%d\" alt=\"wxspacer.gif\">",
-                                       cellIndent, width, bg.c_str(), s, barH);
+                    rc =
+                        WebOut_Printf(out,
+                                      "%s<td width=\"%d\"%s><img src=\"wxspacer.gif\" width=\"%d\" "
+                                      "height=\"%d\" alt=\"wxspacer.gif\">",
+                                      cellIndent, width, bg.c_str(), s, barH);
                     if (!rc)
-                        rc = WebOut_Printf(out,
-                                           "<img src=\"bar_c0.gif\" width=\"%d\" height=\"%d\"></td>\r\n",
-                                           std::abs(l), barH);
+                        rc = WebOut_Printf(
+                            out, "<img src=\"bar_c0.gif\" width=\"%d\" height=\"%d\"></td>\r\n",
+                            std::abs(l), barH);
                 } else {
                     rc = WebOut_Printf(out,
                                        "%s<td width=\"%d\"%s><img src=\"bar_c0.gif\" width=\"%d\" "
@@ -357,19 +363,22 @@ int RptTbl_WriteHtml(RPT_TABLE* t, WEB_OUT* out, const TXSTY_RCD* style, const T
             }
             case 4: {
                 const RangeParts p = SplitRange(u, cell->text);
-                rc = WebOut_Printf(out,
-                                   "\r\n%s<td width=\"%d\"%s><table cellspacing=\"0\" cellpadding=\"3\" "
-                                   "border=\"0\" width=\"100%%\">\r\n",
-                                   cellIndent, width, bg.c_str());
+                rc = WebOut_Printf(
+                    out,
+                    "\r\n%s<td width=\"%d\"%s><table cellspacing=\"0\" cellpadding=\"3\" "
+                    "border=\"0\" width=\"100%%\">\r\n",
+                    cellIndent, width, bg.c_str());
                 if (!rc)
                     rc = WebOut_Printf(out, "%s<tr width=\"100%%\"><td%s%s%s%s>", innerIndent,
                                        vert || wraps ? "" : " nowrap", Web_AlignAttr(1), cs, rs);
                 if (!rc) rc = Web_WriteStyledText(doc, out, style, p.label);
-                if (!rc) rc = WebOut_Printf(out, "</td></tr>\r\n%s<tr><td%s%s%s nowrap width=\"50%%\">",
-                                            innerIndent, Web_AlignAttr(0), cs, rs);
+                if (!rc)
+                    rc = WebOut_Printf(out, "</td></tr>\r\n%s<tr><td%s%s%s nowrap width=\"50%%\">",
+                                       innerIndent, Web_AlignAttr(0), cs, rs);
                 if (!rc) rc = Web_WriteStyledText(doc, out, style, p.minimum);
-                if (!rc) rc = WebOut_Printf(out, "</td>\r\n%s<td%s%s%s nowrap width=\"50%%\">",
-                                            innerIndent, Web_AlignAttr(2), cs, rs);
+                if (!rc)
+                    rc = WebOut_Printf(out, "</td>\r\n%s<td%s%s%s nowrap width=\"50%%\">",
+                                       innerIndent, Web_AlignAttr(2), cs, rs);
                 if (!rc) rc = Web_WriteStyledText(doc, out, style, p.maximum);
                 if (!rc) rc = WebOut_Write(out, "</td></tr></table></td>\r\n");
                 break;

@@ -14,8 +14,10 @@ char* AppendPart(MORVELL_UTIL* u, char* block, const char* text, int* pos, int l
         block = ReSizeBlk(u, block, need + (size <= 1500 ? 300 : size / 5));
     }
     if (!block) return nullptr;
-    if (n > 1) std::memcpy(block + *pos, text, size_t(n));
-    else block[*pos] = 0;
+    if (n > 1)
+        std::memcpy(block + *pos, text, size_t(n));
+    else
+        block[*pos] = 0;
     *pos += int(n);
     return block;
 }

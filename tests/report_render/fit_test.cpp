@@ -23,7 +23,8 @@ protected:
         TEXTWRAP* wrap = nullptr;
         POINT ext{};
         int minimum = 0;
-        EXPECT_EQ(painter.TextWrap(text, &wrap, &ext, w, 0, 0, 0, 0, nullptr, &minimum, nullptr), 0);
+        EXPECT_EQ(painter.TextWrap(text, &wrap, &ext, w, 0, 0, 0, 0, nullptr, &minimum, nullptr),
+                  0);
         const int lines = wrap ? wrap->count : 0;
         Util().ShoFree(&wrap);
         return {lines, int(ext.x)};
@@ -91,11 +92,9 @@ TEST_F(FitTest, BarColumnRangesAreRoundedToAStepAndPlaceTheZero) {
         int zero;
         const char *minText, *maxText;
     } cases[] = {
-        {-3.7f, 12.2f, -5, 15, 250, "-5", "15"},
-        {0, 100, 0, 100, 0, "0", "100"},
+        {-3.7f, 12.2f, -5, 15, 250, "-5", "15"},     {0, 100, 0, 100, 0, "0", "100"},
         {12.2f, -3.7f, 15, -5, 750, "15", "-5"}, // the order of the limits is kept
-        {0.12f, 0.43f, 0.1f, 0.5f, 0, "0.1", "0.5"},
-        {2.5f, 2.5f, 1, 3, 0, "1", "3"},
+        {0.12f, 0.43f, 0.1f, 0.5f, 0, "0.1", "0.5"}, {2.5f, 2.5f, 1, 3, 0, "1", "3"},
     };
     for (const auto& c : cases) {
         RptTbl_InitGrid(&t, 3, 2, 1, 1, 0);

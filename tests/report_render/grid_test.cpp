@@ -12,8 +12,10 @@ protected:
         TABLE_CELL cell;
         TblCell_Init(&cell, kind);
         cell.flags |= flags;
-        if (kind == 1) cell.text = const_cast<char*>(text);
-        else if (kind == 2 || kind == 5) TblCell_SetText(&cell, text);
+        if (kind == 1)
+            cell.text = const_cast<char*>(text);
+        else if (kind == 2 || kind == 5)
+            TblCell_SetText(&cell, text);
         RptTbl_PutCell(&t, r, c, &cell);
         EXPECT_EQ(Val(cell.text), nullptr);
     }
@@ -173,7 +175,8 @@ TEST_F(GridTest, TheTileEngineDuplicatesAndFreesATilesTableThroughItsOwnOperatio
     ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
     auto* dup = reinterpret_cast<TILE_FIG_TBLBAR*>(copy.data());
     ASSERT_EQ(RptTbl_GridCount(&dup->table), 1);
-    EXPECT_NE(Val(RptTbl_Cell(&dup->table, 0, 0)->text), Val(RptTbl_Cell(tile->rptTable, 0, 0)->text));
+    EXPECT_NE(Val(RptTbl_Cell(&dup->table, 0, 0)->text),
+              Val(RptTbl_Cell(tile->rptTable, 0, 0)->text));
     Tile_RptFree(copy.data());
     EXPECT_EQ(RptTbl_GridCount(&dup->table), 0);
     EXPECT_STREQ(TblCell_GetText(RptTbl_Cell(tile->rptTable, 0, 0)), "Owned");

@@ -106,11 +106,35 @@ TEST_F(GroupSetTest, ComparisonLooksAtWhatTheModeUses) {
         std::vector<const char*> la, lb;
         int equal;
     } cases[] = {
-        {"mode 0 ignores labels", 0, {{1, 0, 0}, {2, 0, 0}}, {{1, 0, 0}, {2, 0, 0}}, {"A"}, {"B"}, 1},
+        {"mode 0 ignores labels",
+         0,
+         {{1, 0, 0}, {2, 0, 0}},
+         {{1, 0, 0}, {2, 0, 0}},
+         {"A"},
+         {"B"},
+         1},
         {"mode 2 does not", 2, {{1, 0, 0}, {2, 0, 0}}, {{1, 0, 0}, {2, 0, 0}}, {"A"}, {"B"}, 0},
-        {"mode 1 ignores entry 2's group", 1, {{1, 0, 1}, {2, 0, 2}}, {{1, 0, 1}, {3, 0, 2}}, {}, {}, 1},
-        {"mode 1 compares form selects", 1, {{1, 0, 1}, {2, 0, 2}}, {{1, 0, 1}, {2, 0, 3}}, {}, {}, 0},
-        {"mode 0 ignores entry 2's form select", 0, {{1, 0, 1}, {2, 0, 2}}, {{1, 0, 1}, {2, 0, 3}}, {}, {}, 1},
+        {"mode 1 ignores entry 2's group",
+         1,
+         {{1, 0, 1}, {2, 0, 2}},
+         {{1, 0, 1}, {3, 0, 2}},
+         {},
+         {},
+         1},
+        {"mode 1 compares form selects",
+         1,
+         {{1, 0, 1}, {2, 0, 2}},
+         {{1, 0, 1}, {2, 0, 3}},
+         {},
+         {},
+         0},
+        {"mode 0 ignores entry 2's form select",
+         0,
+         {{1, 0, 1}, {2, 0, 2}},
+         {{1, 0, 1}, {2, 0, 3}},
+         {},
+         {},
+         1},
         {"mode 0 compares rescales", 0, {{1, 0, 0}, {2, 1, 0}}, {{1, 0, 0}, {2, 2, 0}}, {}, {}, 0},
         {"entry 1 always counts", 1, {{1, 0, 0}, {2, 0, 0}}, {{4, 0, 0}, {2, 0, 0}}, {}, {}, 0},
     };
@@ -182,8 +206,8 @@ TEST_F(GroupSetTest, RenumberingAndReferencesCoverTheEntriesInUse) {
 }
 
 TEST_F(GroupSetTest, FractionalCountsComeFromWeightsAndScaleGroups) {
-    const int scores = AddNamed("Scores");                                 // kind 1
-    const int points = Add(MakeGroup("Points", {1}, QG_KIND_POINTS));      // kind 2
+    const int scores = AddNamed("Scores");                            // kind 1
+    const int points = Add(MakeGroup("Points", {1}, QG_KIND_POINTS)); // kind 2
     const int weighted = AddSelect("Weighted", true);
     EXPECT_EQ(Fig_GroupsNeedCountDecimal(Set(0, {{int16_t(scores), 0, 0}}), 0), 1);
     EXPECT_EQ(Fig_GroupsNeedCountDecimal(Set(0, {{int16_t(scores), 1, 0}}), 0), 0);
@@ -192,8 +216,12 @@ TEST_F(GroupSetTest, FractionalCountsComeFromWeightsAndScaleGroups) {
     EXPECT_EQ(Fig_GroupsNeedCountDecimal(Set(0, {{int16_t(points), 0, -1}}), 1), 1);
     EXPECT_EQ(Fig_GroupsNeedCountDecimal(Set(0, {{int16_t(points), 0, -1}}), 0), 0);
     // In mode 1 only entry 1's group counts.
-    EXPECT_EQ(Fig_GroupsNeedCountDecimal(Set(1, {{int16_t(points), 0, 0}, {int16_t(scores), 0, 0}}), 0), 0);
-    EXPECT_EQ(Fig_GroupsNeedCountDecimal(Set(2, {{int16_t(points), 0, 0}, {int16_t(scores), 0, 0}}), 0), 1);
+    EXPECT_EQ(
+        Fig_GroupsNeedCountDecimal(Set(1, {{int16_t(points), 0, 0}, {int16_t(scores), 0, 0}}), 0),
+        0);
+    EXPECT_EQ(
+        Fig_GroupsNeedCountDecimal(Set(2, {{int16_t(points), 0, 0}, {int16_t(scores), 0, 0}}), 0),
+        1);
     FIG_ITEM item;
     Fig_InitItem(&item);
     item.item = ITEM_REF(ITEM_REF_QGROUP | scores);
@@ -294,8 +322,8 @@ TEST_F(GroupSetTest, TheClipboardFormCarriesItsObjectsIntoASecondProject) {
     const int g2 = AddNamed("After");
     const int r = Insert(Make(int16_t(scale), 5, 3, "Three bins"));
     const int sel = AddSelect("Repeat buyers");
-    FIG_GROUPS* set = Set(2, {{int16_t(g1), int16_t(r), 0}, {int16_t(g2), 0, int16_t(sel)}},
-                          {"Then", "Now"});
+    FIG_GROUPS* set =
+        Set(2, {{int16_t(g1), int16_t(r), 0}, {int16_t(g2), 0, int16_t(sel)}}, {"Then", "Now"});
     const Bytes b = Clip(set);
     SecondProject();
     AddNamed("Unrelated");

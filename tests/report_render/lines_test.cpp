@@ -24,7 +24,8 @@ protected:
         LINE_ITEM it;
         LineItem_Init(&it, parts.empty() ? 0 : 2);
         // Longer items are given one column: they keep their line count.
-        it.flags |= flags | (lines < 2 || parts.empty() || (flags & LINEITEM_COLUMNS) ? 0 : Cols(1));
+        it.flags |=
+            flags | (lines < 2 || parts.empty() || (flags & LINEITEM_COLUMNS) ? 0 : Cols(1));
         int pos = 0;
         for (size_t i = 0; i < parts.size(); ++i)
             LineItem_AppendPart(&it, parts[i], &pos, i + 1 == parts.size());
@@ -189,9 +190,8 @@ TEST_F(LinesTest, ABulletIsDrawnOnlyWhereItsItemsFirstLineIs) {
     // Dark pixels in the band where a bullet stands (the text starts right
     // of it), page by page.
     auto bulletInk = [&](int page) {
-        const PAGE_PICTURE pic = Shot(page, [&](PRINTPAINT* p) {
-            EXPECT_EQ(LineList_Paint(l, p, &style, tile, &doc), 0);
-        });
+        const PAGE_PICTURE pic = Shot(
+            page, [&](PRINTPAINT* p) { EXPECT_EQ(LineList_Paint(l, p, &style, tile, &doc), 0); });
         int ink = 0;
         for (int y = 0; y < pic.height; ++y)
             for (int x = 95; x < 103; ++x)

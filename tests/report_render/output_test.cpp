@@ -121,7 +121,9 @@ TEST_F(OutputTest, PlainTextIsTabSeparatedWithoutTabsForBarAndRangeCells) {
     Put(0, 1, "Count");
     PutRange(0, 2, "Mean", "0", "5");
     Put(0, 3, "Tab\there");
-    Put(1, 0, "\xFF\x19" "Bold\xFF\x11 one");
+    Put(1, 0,
+        "\xFF\x19"
+        "Bold\xFF\x11 one");
     Put(1, 1, nullptr, 0, 0);
     PutBar(1, 2, 300);
     Put(1, 3, nullptr, TBLCELL_MERGE_LEFT, 0);
@@ -142,9 +144,8 @@ TEST_F(OutputTest, PaintingChecksItsTileAndDrawsNothingBeforeTheStartPage) {
     ASSERT_EQ(RptTbl_Split(t, &painter, &style, 0, 9000, 12000, 0, &end), 0);
     ASSERT_EQ(Errors(), 0);
     tile->rhead->layouts->startPage = 3;
-    PAGE_PICTURE before = Shot(2, [&](PRINTPAINT* p) {
-        EXPECT_EQ(RptTbl_Paint(t, p, &style, tile, &doc, 0), 0);
-    });
+    PAGE_PICTURE before =
+        Shot(2, [&](PRINTPAINT* p) { EXPECT_EQ(RptTbl_Paint(t, p, &style, tile, &doc, 0), 0); });
     EXPECT_EQ(Errors(), 0) << "a page before the figure is no error";
     EXPECT_TRUE(std::all_of(before.pixels.begin(), before.pixels.end(),
                             [](uint32_t px) { return px == 0xFFFFFF; }));

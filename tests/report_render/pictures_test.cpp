@@ -63,9 +63,8 @@ TEST_F(PicturesTest, TheSecondPageOfASplitTableStartsWithTheContinuationLabel) {
     const TABLE_GRID* g = RptTbl_Grid(t);
     ASSERT_GE(g->pieceCount, 2);
     ASSERT_EQ(g->pieces[1].page, 1);
-    const PAGE_PICTURE pic = Shot(2, [&](PRINTPAINT* p) {
-        EXPECT_EQ(RptTbl_Paint(t, p, &style, tile, &doc, 0x0000FF), 0);
-    });
+    const PAGE_PICTURE pic = Shot(
+        2, [&](PRINTPAINT* p) { EXPECT_EQ(RptTbl_Paint(t, p, &style, tile, &doc, 0x0000FF), 0); });
     ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
     EXPECT_TRUE(ComparePicture(pic, "figures/split_table_page2.png", kFigureTolerance));
 }
@@ -89,7 +88,8 @@ TEST_F(PicturesTest, ALineListPageWithBulletsLabelsColumnsAndLeaders) {
         LineList_Append(l, &it);
     };
     const uint32_t right = 2u << 3, leaders = LINEITEM_LEADERS, bullet = LINEITEM_BULLET;
-    add(0, {"\xFF\x19" "Comments on the new opening hours\xFF\x11"});
+    add(0, {"\xFF\x19"
+            "Comments on the new opening hours\xFF\x11"});
     add(bullet | (1u << 17), {"Open earlier on Saturdays"}, 0, 0, 360);
     add(bullet, {"The evening hours suit me well"}, 0, 0, 360);
     add(bullet, {"Parking is hard after six"}, 0, 0, 360);
@@ -100,9 +100,8 @@ TEST_F(PicturesTest, ALineListPageWithBulletsLabelsColumnsAndLeaders) {
     int used = 0;
     ASSERT_EQ(LineList_Paginate(l, Lh(), 12960, 0, &used, 0), 1);
     ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
-    const PAGE_PICTURE pic = Shot(1, [&](PRINTPAINT* p) {
-        EXPECT_EQ(LineList_Paint(l, p, &style, tile, &doc), 0);
-    });
+    const PAGE_PICTURE pic =
+        Shot(1, [&](PRINTPAINT* p) { EXPECT_EQ(LineList_Paint(l, p, &style, tile, &doc), 0); });
     ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
     EXPECT_TRUE(ComparePicture(pic, "figures/line_list_page.png", kFigureTolerance));
 }

@@ -108,10 +108,13 @@ protected:
     // stack).
     PAGE_PICTURE Shot(int page, const std::function<void(PRINTPAINT*)>& paint) {
         PAGE_PICTURE pic;
-        Page_ShotWith(&doc, 96, [&](PRINTPAINT* p) {
-            p->page = page;
-            paint(p);
-        }, &pic);
+        Page_ShotWith(
+            &doc, 96,
+            [&](PRINTPAINT* p) {
+                p->page = page;
+                paint(p);
+            },
+            &pic);
         return pic;
     }
 

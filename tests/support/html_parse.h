@@ -14,14 +14,15 @@ class HTML_DOC {
 public:
     explicit HTML_DOC(const std::string& html, const char* charset = "windows-1252") {
         xmlSetStructuredErrorFunc(&errors, [](void* ctx, xmlErrorPtr e) {
-            static_cast<std::vector<std::string>*>(ctx)->push_back(
-                std::to_string(e->line) + ": " + (e->message ? e->message : ""));
+            static_cast<std::vector<std::string>*>(ctx)->push_back(std::to_string(e->line) + ": " +
+                                                                   (e->message ? e->message : ""));
         });
-        doc_ = htmlReadMemory(html.data(), int(html.size()), nullptr, charset,
-                              HTML_PARSE_NONET);
+        doc_ = htmlReadMemory(html.data(), int(html.size()), nullptr, charset, HTML_PARSE_NONET);
         xmlSetStructuredErrorFunc(nullptr, nullptr);
-        if (!doc_) errors.push_back("not parsed");
-        else xpath_ = xmlXPathNewContext(doc_);
+        if (!doc_)
+            errors.push_back("not parsed");
+        else
+            xpath_ = xmlXPathNewContext(doc_);
     }
     ~HTML_DOC() {
         if (xpath_) xmlXPathFreeContext(xpath_);
