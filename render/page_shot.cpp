@@ -17,8 +17,8 @@ constexpr uint16_t kSrcShot = 0x5230;
 bool FromDib(const std::vector<uint8_t>& dib, PAGE_PICTURE* out) {
     if (dib.size() < 40) return false;
     auto i32 = [&](size_t at) {
-        return int32_t(uint32_t(dib[at]) | uint32_t(dib[at + 1]) << 8 |
-                       uint32_t(dib[at + 2]) << 16 | uint32_t(dib[at + 3]) << 24);
+        return int32_t(uint32_t(dib[at]) | uint32_t(dib[at + 1]) << 8 | uint32_t(dib[at + 2]) << 16 |
+                       uint32_t(dib[at + 3]) << 24);
     };
     const size_t head = size_t(i32(0));
     const int w = i32(4), hs = i32(8);
