@@ -381,6 +381,14 @@ TEST_F(GroupSetTest, ItemsAndItemListsTravelWithTheirLabelsAndGroups) {
     EXPECT_EQ(p - b.data(), size);
     EXPECT_EQ(pbase::LoadI16(b.data()), 2);
     Fig_FreeItemList(&list);
+    FIG_ITEM qi;
+    Fig_InitItem(&qi);
+    qi.item = 1;
+    qi.stat.stats = 0x20;
+    Bytes qb(size_t(Fig_SizeClipItem(&qi)), 0);
+    uint8_t* w = qb.data();
+    Fig_ItemToClip(&qi, &w);
+    EXPECT_EQ(w - qb.data(), long(qb.size()));
     SecondProject();
     const uint8_t* q = b.data();
     const FIG_PASTE_CTX ctx{b.data() + size, nullptr, &owner};
@@ -399,6 +407,22 @@ TEST_F(GroupSetTest, ItemsAndItemListsTravelWithTheirLabelsAndGroups) {
     EXPECT_EQ(Fig_ItemListFromClip(full + 1, &q, &back, &ctx), 0);
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
+
+    // A question item pastes only onto an identical question: none in a new
+    // project gives -1 and leaves the caller's item as it was.
+    SecondProject();
+    FIG_ITEM into;
+    Fig_InitItem(&into);
+    into.rescale = 9;
+    const uint8_t* r = qb.data();
+    const FIG_PASTE_CTX qctx{qb.data() + qb.size(), nullptr, &owner};
+    EXPECT_EQ(Fig_ItemFromClip(&into, &r, &qctx), -1);
+    EXPECT_EQ(into.rescale, 9);
+    EXPECT_EQ(Errors(), 0);
+    r = qb.data();
+    const FIG_PASTE_CTX cut{qb.data() + 20, nullptr, &owner};
+    EXPECT_EQ(Fig_ItemFromClip(&into, &r, &cut), -2) << "shorter than the record";
+    EXPECT_EQ(r, qb.data());
 
     // The stored list layout: 8 + 32 x max(n, 2) bytes.
     FIG_ITEM_LIST* one = nullptr;
