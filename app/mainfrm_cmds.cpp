@@ -17,7 +17,9 @@
 #include "editing/edit_ops.h"
 #include "editing/edit_paste.h"
 #include "editing/edit_tree.h"
+#include "editing/grid_merge_dlg.h"
 #include "editing/pagelist_dlg.h"
+#include "editing/qst_sheet.h"
 #include "editing/skips_dlg.h"
 #include "editing/scale_dlg.h"
 #include "editing/txsty_dlg.h"
@@ -104,7 +106,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
         57605, 57606, 32981, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32886,
-        33096, 33097, 32885, 32933, 32932, 32937, 32936, 32924, 32925, 32934, 33043, 33044,
+        32885, 32932, 32937, 32936, 32924, 32925, 32934, 33043, 33044,
         33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064,
         32857, 32866, 32864, 32865, 33122, 33123, 32861, 33099, 33111, 33041, 32873, 32837,
     };
@@ -404,6 +406,13 @@ int InsertCommandOf(uint32_t kind) {
     }
 }
 
+// The insertion point rule of the Insert commands: the document of the kind
+// in the tile view, with an empty body, a selected tile or a selected page.
+bool InsertionPoint(const DOCUMENT* d, int kind) {
+    if (!d || d->viewMode != 2 || Doc_Kind(d) != kind) return false;
+    return !d->body || d->body->count == 0 || d->body->selCount > 0 || Tile_IsPageSelected(d->body);
+}
+
 int TreeKindCount(uint32_t kind) {
     if (kind == OBJ_DOCS) return App_DocList() ? App_DocList()->count : 0;
     return Edit_KindCount(kind);
@@ -481,6 +490,25 @@ void CMainFrame::RegisterEditCommands() {
     });
     OnUpdateCmd(
         32922, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1)); });
+    OnCmd(32933, [this] {
+        DOC_LIST* l = App_DocList();
+        if (!l || !Edit_PasteDrop(l, nullptr, nullptr, EDIT_INSERT_NEW, 1, 0, 1, nullptr, nullptr,
+                                  nullptr, this))
+            return;
+        Qst_RunSheet(this, "Insert New Question", 1, true);
+    });
+    OnUpdateCmd(32933,
+                [this](pui::CmdUI& ui) { ui.Enable(InsertionPoint(ActiveDoc(), DOC_QSTNR)); });
+    OnCmd(33096, [this] {
+        if (TimedSaveReminder()) return;
+        Edit_RunMergeGrid(this);
+    });
+    OnUpdateCmd(33096, [](pui::CmdUI& ui) { ui.Enable(Edit_CanMergeGrid()); });
+    OnCmd(33097, [this] {
+        if (TimedSaveReminder()) return;
+        Edit_RunSplitGrid(this);
+    });
+    OnUpdateCmd(33097, [](pui::CmdUI& ui) { ui.Enable(Edit_CanSplitGrid()); });
 }
 
 void CMainFrame::InsertButton() {
@@ -543,12 +571,11 @@ bool CMainFrame::CanEditModify() {
     if (list->selCount > 1 && mixedAuto) return true; // it says why not
     if (Tile_GetAutoType(&r)) return g_ops.docProperties != nullptr;
     const int kind = Tile_GetKind(&r);
-    if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1)
-        return g_ops.editMixed != nullptr;
+    if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) return true;
     if (kind == TILE_KIND_GRID) return g_ops.editGrid != nullptr;
     if (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC)
         return g_ops.editGraphic != nullptr;
-    if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) return g_ops.editQuestion != nullptr;
+    if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) return true;
     if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE)
         return g_ops.editFigure != nullptr;
     return false;
@@ -599,7 +626,7 @@ void CMainFrame::EditModify() {
     }
     const int kind = Tile_GetKind(&r);
     if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) {
-        if (g_ops.editMixed) g_ops.editMixed(this, doc);
+        Edit_RunMixedTile(this, doc);
     } else if (kind == TILE_KIND_GRID) {
         if (g_ops.editGrid) g_ops.editGrid(this, "Edit Question Grid");
     } else if (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC) {
@@ -608,7 +635,7 @@ void CMainFrame::EditModify() {
     } else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) {
         char caption[40];
         std::snprintf(caption, sizeof caption, "Edit Question Q%d", Tile_GetQstNum(&r));
-        if (g_ops.editQuestion) g_ops.editQuestion(this, caption);
+        Qst_RunSheet(this, caption, 2, false);
     } else if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE) {
         if (g_ops.editFigure) g_ops.editFigure(this);
     }

@@ -1,0 +1,144 @@
+#include "editing/insmulti_dlg.h"
+
+#include "app/appglob.h"
+#include "app/docwnd.h"
+#include "project/docops.h"
+#include "project/doclist.h"
+#include "project/project.h"
+#include "questionnaire/qst_store.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_ref.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+enum : int {
+    kAsk = 4384,
+    kWhere = 4390,
+    kMasterText = 4391,
+    kRemember = 4392,
+    kAllOthers = 4389,
+    kMaster = 3318,
+    kNoOthers = 3950,
+    kHelpTopic = 209,
+};
+constexpr int kChoiceShift = 5;
+
+DOC_LIST* List() {
+    return App_DocList();
+}
+
+// The question or grid a neighbour tile shows; in-line graphics are passed
+// over and counted.
+void Neighbour(TILE_LIST* list, int from, int step, int16_t* qst, int16_t* grid, int16_t* skipped) {
+    *qst = *grid = *skipped = 0;
+    for (int t = from; list && t >= 1 && t <= list->count; t += step) {
+        TILE_REF r{};
+        if (!Tile_GetRef(list, &r, t, Qst_ProjectStore())) return;
+        const int k = Tile_GetKind(&r);
+        if (k == TILE_KIND_INLINE) {
+            ++*skipped;
+            continue;
+        }
+        if (k == TILE_KIND_GRID)
+            *grid = int16_t(r.grid ? r.grid->gridNum : 0);
+        else
+            *qst = int16_t(Tile_GetQstNum(&r));
+        return;
+    }
+}
+
+std::string Place(int qst, int grid) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%d", grid ? "Grid " : "Q", grid ? grid : qst);
+    return b;
+}
+
+} // namespace
+
+int InsMulti_RememberedChoice() {
+    DOC_LIST* l = List();
+    return l ? (l->options & DOCLIST_OPT_INSERT_RULE) >> kChoiceShift : 0;
+}
+
+CInsMultiQ::CInsMultiQ(pui::Wnd* parent) : Dialog(1404, parent) {
+    SetHelpTopic(kHelpTopic);
+    On(pui::Notify::Clicked, kAllOthers, [this] { Choose(1); });
+    On(pui::Notify::Clicked, kMaster, [this] { Choose(2); });
+    On(pui::Notify::Clicked, kNoOthers, [this] { Choose(3); });
+}
+
+int CInsMultiQ::Prepare(QST_EDIT_SET* set, int mode, int doc) {
+    rules_ = QST_INSERT_RULES{};
+    DOC_LIST* l = List();
+    DOCUMENT* d = l ? Proj_GetDoc(l, doc) : nullptr;
+    if (!set || !mode || !d) return 0;
+    rules_.doc = int16_t(doc);
+    if (Proj_CountQstnrs(l) < 2 || (mode != 1 && mode != 5)) return 0;
+    rules_.active = 1;
+    TILE_LIST* list = d->body;
+    int m = 0;
+    const int n = list ? Tile_GetNthSel(list, 1, &m, nullptr) : 0;
+    if (n < 1) {
+        rules_.atStart = 1;
+    } else {
+        const int i = m ? n + 1 : n;
+        if (i == 1)
+            rules_.atStart = 1;
+        else if (i > list->count)
+            rules_.atEnd = 1;
+        else {
+            Neighbour(list, m ? n : n - 1, -1, &rules_.prevQst, &rules_.prevGrid,
+                      &rules_.prevSkipped);
+            Neighbour(list, i, 1, &rules_.nextQst, &rules_.nextGrid, &rules_.nextSkipped);
+        }
+    }
+    rules_.choice = int16_t(InsMulti_RememberedChoice());
+    return rules_.choice >= 1 && rules_.choice <= 3 ? 0 : 1;
+}
+
+bool CInsMultiQ::OnInitDialog() {
+    rules_.choice = 0;
+    char b[300];
+    std::snprintf(b, sizeof b,
+                  "In addition to the selected questionnaire D%d, where else would you like a "
+                  "tile for it added?",
+                  rules_.doc);
+    SetItemText(kAsk, b);
+    const bool prev = rules_.prevQst || rules_.prevGrid;
+    const bool next = rules_.nextQst || rules_.nextGrid;
+    std::string where;
+    if (rules_.atStart)
+        where = "At the start of";
+    else if (rules_.atEnd)
+        where = "At the end of";
+    else if (prev && next)
+        where = "Between " + Place(rules_.prevQst, rules_.prevGrid) + " and " +
+                Place(rules_.nextQst, rules_.nextGrid) + " of";
+    else if (next)
+        where = "Above " + Place(rules_.nextQst, rules_.nextGrid) + " in";
+    else
+        where = "Below " + Place(rules_.prevQst, rules_.prevGrid) + " in";
+    SetItemText(kWhere, where + " all other questionnaires");
+    const int master = Proj_CurQstnrIndex(List());
+    if (master == rules_.doc) {
+        std::snprintf(b, sizeof b, "Questionnaire D%d is the master", master);
+        EnableItem(kMasterText, false);
+    } else {
+        std::snprintf(b, sizeof b, "The Master Questionnaire D%d", master);
+    }
+    SetItemText(kMasterText, b);
+    SetDefID(kAllOthers);
+    return true;
+}
+
+void CInsMultiQ::Choose(int choice) {
+    rules_.choice = int16_t(choice);
+    if (IsItemChecked(kRemember) == 1)
+        if (DOC_LIST* l = List())
+            l->options = uint16_t((l->options & ~DOCLIST_OPT_INSERT_RULE) |
+                                  ((choice << kChoiceShift) & DOCLIST_OPT_INSERT_RULE));
+    EndDialog(pui::kIdOk);
+}
