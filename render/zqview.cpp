@@ -322,11 +322,20 @@ void CZQView::PaintNotice(HDC dc, const pui::Rect& client, int code) {
 }
 
 void CZQView::OnPaint(const ppaint::Surface& surface, const pui::Rect& paintRect) {
-    HDC dc = MvGdi_WrapSurface(surface.paintDevice, 0, 0, 0);
-    if (!dc) return;
     int n = 0;
     DOCUMENT* d = Doc(&n);
     DOC_LIST* l = App_DocList();
+    // Formatting shows its progress and sets the scroll bars, which lets
+    // other windows paint: it runs before this window's painter opens.
+    bool formatted = false;
+    if (d && !(Doc_Kind(d) == DOC_RPT && ReportHasContent(d) && Proj_IsChanged(PROJ_CHG_STRUCT)) &&
+        !App_IsAnsEntryOpen()) {
+        formatted = Fmt_EnsureFormatted(l, n);
+        d = Doc(&n);
+        l = App_DocList();
+    }
+    HDC dc = MvGdi_WrapSurface(surface.paintDevice, 0, 0, 0);
+    if (!dc) return;
     const pui::Rect client = ViewClientRect();
     MvGdi_SetTextColor(dc, 0);
     if (!d) {
@@ -341,7 +350,7 @@ void CZQView::OnPaint(const ppaint::Surface& surface, const pui::Rect& paintRect
         HBRUSH window = MvGdi_CreateBrush(LOGBRUSH{0, 0xFFFFFF, 0});
         MvGdi_FillRect(dc, ToRect(paintRect), window);
         MvGdi_DeleteObject(window);
-        if (Fmt_EnsureFormatted(l, n)) {
+        if (formatted) {
             if (const int code = ProblemOf(d))
                 PaintNotice(dc, client, code);
             else
