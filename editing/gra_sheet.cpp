@@ -204,7 +204,10 @@ void CGraDlg_Page::EnterContent(int kind, int help) {
     else
         sh_->Flags() &= ~CGraDlg::kHelp3;
     sh_->SetHelp(help);
-    if (sh_->Flags() & CGraDlg::kWizard) Dlg_EnableWizButtons(sh_, 0, sh_->GetPageCount() > 1, 1);
+    if (sh_->Flags() & CGraDlg::kWizard) {
+        sh_->ShowFinish(true);
+        Dlg_EnableWizButtons(sh_, 0, sh_->GetPageCount() > 1, 1);
+    }
     flags_ &= ~kChanging;
 }
 
@@ -619,7 +622,10 @@ bool CGraDlg_Tile::OutlineShown() {
 }
 
 bool CGraDlg_Tile::OnSetActive() {
-    if (sh_->Flags() & CGraDlg::kWizard) Dlg_EnableWizButtons(sh_, 1, 0, 1);
+    if (sh_->Flags() & CGraDlg::kWizard) {
+        sh_->ShowFinish(true);
+        Dlg_EnableWizButtons(sh_, 1, 0, 1);
+    }
     TILE_REF* t = Tile();
     TILE_GRAPHIC* g = Graphic(t);
     if (!t) return true;

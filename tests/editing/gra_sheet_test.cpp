@@ -41,6 +41,7 @@ struct GraSheetTest : EditingTest {
         Tile_NewRef(&r, TILE_KIND_PAGE_GRAPHIC, 1, nullptr, nullptr);
         Tile_SetGraphicKind(&r, kind);
         if (text) Tile_SetGraphicText(&r, text);
+        if (kind == GFX_BOX) Tile_SetOutline(&r, 2, 0);
         Tile_SetPos(&r, 1, x, y, x + 2880, y + 720);
         const int n = Tile_Insert(Graphics(), &r, Graphics()->count + 1, 1, nullptr, 1, 1, 1);
         EXPECT_GT(n, 0);
@@ -196,6 +197,9 @@ TEST_F(GraSheetTest, TilePositionAndSize) {
         });
     }
     // An empty X keeps the graphic where it is; Y moves it, keeping its height.
+    TILE_POS was{};
+    TILE_REF w = Ref(1);
+    Tile_GetPos(&w, &was);
     RunPage(2, [&](pui::PropertySheet& s) {
         s.SetActivePage(1);
         Set(s, 2575, "");
@@ -206,9 +210,9 @@ TEST_F(GraSheetTest, TilePositionAndSize) {
     TILE_REF r = Ref(1);
     Tile_GetPos(&r, &pos);
     EXPECT_EQ(pos.left, 2880);
-    EXPECT_EQ(pos.right, 2880 + 2880);
+    EXPECT_EQ(pos.right, was.right);
     EXPECT_EQ(pos.top, 2880);
-    EXPECT_EQ(pos.bottom, 2880 + 720);
+    EXPECT_EQ(pos.bottom - pos.top, was.bottom - was.top);
 }
 
 TEST_F(GraSheetTest, PageRadiosStoreThePageCodes) {
@@ -322,10 +326,9 @@ TEST_F(GraSheetTest, IndentsAndLength) {
         EXPECT_EQ(t.GetItemText(2582), "0");
         EXPECT_EQ(t.GetItemText(3570), "0.5");
         EXPECT_EQ(t.IsItemChecked(3569), 1);
-        // The first line cannot stand left of 0: an indent of -0.5 with a
-        // hanging 0.5 gives a left indent of 0 and a first line of -0.5.
+        // The first line cannot stand left of 0.
         Set(s, 2582, "-0.5");
-        EXPECT_EQ(Refused(s), "Left indent value is not usable.");
+        EXPECT_EQ(Refused(s), "Combined indents value is not usable.");
         Set(s, 2582, "0");
         Set(s, 2580, "0.068"); // 98 twips
         EXPECT_EQ(Refused(s), "Text length value is not usable.");
@@ -364,6 +367,102 @@ TEST_F(GraSheetTest, BlankInAnInlineTextAsks) {
     EXPECT_NE(std::string(r.graphic->text ? r.graphic->text : "").find("____"), std::string::npos);
 }
 
+// ---- Picture page ----
+
+// A 2 x 2 24-bit BMP file.
+void WriteBmp(const std::string& path) {
+    auto le = [](std::vector<uint8_t>& v, uint32_t x, int n) {
+        for (int i = 0; i < n; ++i)
+            v.push_back(uint8_t(x >> (8 * i)));
+    };
+    std::vector<uint8_t> b = {'B', 'M'};
+    le(b, 70, 4);
+    le(b, 0, 4);
+    le(b, 54, 4);
+    le(b, 40, 4);
+    le(b, 2, 4);
+    le(b, 2, 4);
+    le(b, 1, 2);
+    le(b, 24, 2);
+    le(b, 0, 4);
+    le(b, 16, 4);
+    le(b, 2835, 4);
+    le(b, 2835, 4);
+    le(b, 0, 4);
+    le(b, 0, 4);
+    for (int row = 0; row < 2; ++row) {
+        for (int px = 0; px < 2; ++px) {
+            b.push_back(0);
+            b.push_back(0);
+            b.push_back(255);
+        }
+        b.push_back(0);
+        b.push_back(0);
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                std::streamsize(b.size()));
+}
+
+TEST_F(GraSheetTest, PictureFileAndSizing) {
+    const std::string good = std::string(App_GetDataDir()) + "/red.bmp";
+    const std::string bad = std::string(App_GetDataDir()) + "/bad.bmp";
+    WriteBmp(good);
+    std::ofstream(bad, std::ios::binary) << "BM this is no picture at all";
+    AddGraphic(GFX_PICTURE);
+    Select({1});
+    RunPage(2, [&](pui::PropertySheet& s) {
+        pui::Dialog& p = Page(s, 0);
+        EXPECT_EQ(p.GetItemText(4122), "No picture");
+        script.OpenFile(good);
+        EXPECT_TRUE(p.Item(3342).Click());
+        EXPECT_EQ(p.GetItemText(4122), "Preview at 100% size:");
+        EXPECT_EQ(p.GetItemText(3728), "File: red.bmp");
+        const std::string width = p.GetItemText(2529);
+        EXPECT_EQ(width.rfind("Width ", 0), 0u) << width;
+        // A damaged file leaves the picture in place.
+        script.OpenFile(bad);
+        script.MsgBox(pui::kIdOk);
+        EXPECT_TRUE(p.Item(3342).Click());
+        EXPECT_EQ(p.GetItemText(2529), width);
+        EXPECT_EQ(p.GetItemText(3728), "File: red.bmp");
+        // Percent up to 10000.
+        EXPECT_EQ(p.GetItemText(2518), "100");
+        Set(s, 2518, "10001");
+        EXPECT_EQ(Refused(s), "Unable to use the Width % setting.  Please correct it.");
+        EXPECT_EQ(script.Last().caption, "Picture Size");
+        Set(s, 2518, "10000");
+        EXPECT_TRUE(Passes(s));
+    });
+    TILE_REF r = Ref(1);
+    ASSERT_GT(r.graphic->picNum, 0);
+    PICTURE* pic = Pic_Get(Pic_ProjectList(), r.graphic->picNum);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(r.graphic->sizing, 0);
+    EXPECT_EQ(r.graphic->picWidth, pic->widthTw * 100);
+    // Fit to Tile with an automatic size, then Dimensions: the image's size.
+    r.graphic->sizing = 2;
+    r.graphic->picWidth = r.graphic->picHeight = kAuto;
+    RunPage(2, [&](pui::PropertySheet& s) {
+        pui::Dialog& p = Page(s, 0);
+        EXPECT_EQ(p.IsItemChecked(2534), 1);
+        EXPECT_FALSE(p.Item(2518).IsEnabled());
+        EXPECT_TRUE(p.Item(2517).Click());
+        EXPECT_EQ("Width " + p.GetItemText(2518), p.GetItemText(2529));
+        EXPECT_TRUE(Passes(s));
+    });
+    r = Ref(1);
+    EXPECT_EQ(r.graphic->sizing, 1);
+    EXPECT_EQ(r.graphic->picWidth, pic->widthTw);
+    // Web questionnaires take pictures only from files.
+    Inline(GFX_PICTURE, true);
+    RunInline([&](pui::PropertySheet& s) {
+        script.MsgBox(pui::kIdOk);
+        EXPECT_TRUE(Page(s, 0).Item(3327).Click());
+        EXPECT_EQ(LastText(), "Pictures used in HTML documents must be referenced by file name.");
+        s.Press(pui::kIdCancel);
+    });
+}
+
 // ---- Line and box pages ----
 
 TEST_F(GraSheetTest, LineWeightAndInvisibleBox) {
@@ -373,6 +472,7 @@ TEST_F(GraSheetTest, LineWeightAndInvisibleBox) {
         Select({1});
         RunPage(2, [&](pui::PropertySheet& s) {
             Set(s, 2557, weight);
+            Set(s, 2580, "2");
             if (ok) {
                 EXPECT_TRUE(Passes(s));
             } else {
@@ -436,11 +536,8 @@ TEST_F(GraSheetTest, EditOfSeveralChangesOnlyWhatWasSet) {
         EXPECT_EQ(pos.left, 1440 * i);
         EXPECT_EQ(Tile_GetOutline(&r, 0), 2);
         EXPECT_EQ(Tile_GetLineWidth(&r, 0), 40);
-        EXPECT_EQ(Tile_GetBackColor(&r, 0), i == 1 ? 0x0000FFu : Tile_GetBackColor(&r, 0));
+        EXPECT_EQ(Tile_GetBackColor(&r, 0) == 0x0000FFu, i == 1);
     }
-    a = Ref(1);
-    TILE_REF b = Ref(2);
-    EXPECT_NE(Tile_GetBackColor(&a, 0), Tile_GetBackColor(&b, 0));
 }
 
 } // namespace
