@@ -303,7 +303,9 @@ int CGraDlg::PreparePage(int mode, bool wizard) {
     }
     TILE_POS pos{};
     Tile_GetPos(Tile(), &pos);
-    startPage_ = pos.page;
+    // "This page only" of a graphic that shows on several pages puts it on
+    // the first page.
+    startPage_ = pos.page > 0 ? pos.page : 1;
     ArrangePages();
     SetWizardMode(wizard);
     return 1;

@@ -294,9 +294,10 @@ TEST_F(GraSheetTest, RawHtmlBalance) {
     EXPECT_EQ(Gra_HtmlImbalance("<a href=\"x>"), "string \"\" and tag <>");
     Inline(GFX_TEXT, true);
     RunInline([&](pui::PropertySheet& s) {
+        s.SetActivePage(0);
         pui::Dialog& t = Page(s, 0);
         EXPECT_TRUE(t.Item(4443).Click());
-        Set(s, 2501, "<b>bold");
+        Set(s, 2501, "<b bold");
         EXPECT_EQ(Refused(s), "HTML has unbalanced tag <> sets.  Please correct to save.");
         Set(s, 2501, "<b>bold</b>");
         EXPECT_TRUE(Passes(s));
