@@ -234,6 +234,29 @@ void CGraDlg_Page::ShowLineWidth(int twips) {
     }
 }
 
+// The outline radios store the controls, set the kind and show it again; a
+// picked colour is stored at once (a background colour also turns the
+// background on).
+void CGraDlg_Page::WireOutline() {
+    for (auto [id, kind] : {std::pair{kNone, 0}, std::pair{kBorder, 2}, std::pair{kEdges, 1}}) {
+        const int k = kind;
+        On(pui::Notify::Clicked, id, [this, k] {
+            if (filling_ || !Tile()) return;
+            sh_->SaveOutline(this, true);
+            Tile_SetOutline(Tile(), k, 0);
+            filling_ = true;
+            sh_->LoadOutline(this);
+            filling_ = false;
+        });
+    }
+    On(pui::Notify::SelChange, kBack, [this] {
+        if (!filling_ && Tile()) Tile_SetBackColor(Tile(), Item(kBack).GetColour(), 0, 1);
+    });
+    On(pui::Notify::SelChange, kLineColour, [this] {
+        if (!filling_ && Tile()) Tile_SetLineColor(Tile(), Item(kLineColour).GetColour(), 0);
+    });
+}
+
 // ==== Sheet ====
 
 CGraDlg::CGraDlg(const char* caption, pui::Wnd* parent)
@@ -583,23 +606,7 @@ void Gra_RunInlineSheet(pui::Wnd* parent, const char* caption, int mode, bool re
 // ==== Tile page ====
 
 CGraDlg_Tile::CGraDlg_Tile(CGraDlg* sheet) : CGraDlg_Page(1089, sheet) {
-    for (auto [id, kind] : {std::pair{kNone, 0}, std::pair{kBorder, 2}, std::pair{kEdges, 1}}) {
-        const int k = kind;
-        On(pui::Notify::Clicked, id, [this, k] {
-            if (filling_ || !Tile()) return;
-            sh_->SaveOutline(this, true);
-            Tile_SetOutline(Tile(), k, 0);
-            filling_ = true;
-            sh_->LoadOutline(this);
-            filling_ = false;
-        });
-    }
-    On(pui::Notify::SelChange, kBack, [this] {
-        if (!filling_ && Tile()) Tile_SetBackColor(Tile(), Item(kBack).GetColour(), 0, 1);
-    });
-    On(pui::Notify::SelChange, kLineColour, [this] {
-        if (!filling_ && Tile()) Tile_SetLineColor(Tile(), Item(kLineColour).GetColour(), 0);
-    });
+    WireOutline();
 }
 
 bool CGraDlg_Tile::OnInitDialog() {

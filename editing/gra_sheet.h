@@ -53,6 +53,7 @@ protected:
     // The common steps of a content page's activation.
     void EnterContent(int kind, int help);
     void KindClicked(int kind, bool silent);
+    void WireOutline();
     void CheckOnly(std::initializer_list<int> ids, int id);
     int CheckedOf(std::initializer_list<int> ids);
 

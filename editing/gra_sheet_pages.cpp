@@ -102,9 +102,6 @@ enum : int {
     kLineLength = 2580,
     kHoriz = 2586,
     kVert = 2587,
-    kNone = 2593,
-    kEdges = 2595,
-    kBorder = 2596,
 };
 
 void Warn(pui::Wnd* w, const std::string& text, const char* caption) {
@@ -755,23 +752,7 @@ bool CGraDlg_Line::SaveLine(bool silent) {
 // ==== Box page ====
 
 CGraDlg_Box::CGraDlg_Box(CGraDlg* sheet) : CGraDlg_Page(1085, sheet) {
-    for (auto [id, kind] : {std::pair{kNone, 0}, std::pair{kBorder, 2}, std::pair{kEdges, 1}}) {
-        const int k = kind;
-        On(pui::Notify::Clicked, id, [this, k] {
-            if (filling_ || !Tile()) return;
-            sh_->SaveOutline(this, true);
-            Tile_SetOutline(Tile(), k, 0);
-            filling_ = true;
-            sh_->LoadOutline(this);
-            filling_ = false;
-        });
-    }
-    On(pui::Notify::SelChange, kBack, [this] {
-        if (!filling_ && Tile()) Tile_SetBackColor(Tile(), Item(kBack).GetColour(), 0, 1);
-    });
-    On(pui::Notify::SelChange, kLineColour, [this] {
-        if (!filling_ && Tile()) Tile_SetLineColor(Tile(), Item(kLineColour).GetColour(), 0);
-    });
+    WireOutline();
 }
 
 bool CGraDlg_Box::OnInitDialog() {
