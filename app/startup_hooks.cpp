@@ -19,6 +19,7 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/sdf.h"
+#include "interchange/exp_map.h"
 #include "project/doc.h"
 #include "render/scale_hooks.h"
 #include "project/docaccess.h"
@@ -688,4 +689,7 @@ void StartupHooks_Install() {
     Web_InstallPageHooks();
     // The question groups of the online reports.
     Web_InstallReportHooks();
+    // A field-name set that a saved export map names its fields with is in
+    // use.
+    FldSet_SetInUseHook(ExpMaps_NameSetInUse);
 }

@@ -3,6 +3,7 @@
 // writer gives its section in its documented empty form.
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
+#include "interchange/exp_map.h"
 #include "project/doclist.h"
 #include "project/projhist.h"
 #include "project/project.h"
@@ -68,6 +69,8 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Fill_MgrOps;
     case PS_RPT_LABELS:
         return &RptLbl_MgrOps;
+    case PS_EXP_MAPS:
+        return &ExpMaps_MgrOps;
     default:
         return &Proj_EmptyMgrOps;
     }

@@ -7,6 +7,7 @@
 
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
+#include "interchange/exp_map.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
@@ -168,6 +169,9 @@ struct Reader {
                                        &oldTitles);
                 break;
             }
+            case PROJ_SEC_EXPORTS:
+                rc = ExpMaps_Read(io, reinterpret_cast<EXP_MAP_LIST**>(&p->slot[PS_EXP_MAPS]));
+                break;
             case PROJ_SEC_LANGUAGES:
                 rc = Lang_ReadTable(io, reinterpret_cast<LANG_TABLE**>(&p->slot[PS_LANG]));
                 break;

@@ -15,7 +15,6 @@ enum class Form { None, List12, Count, Answers };
 Form FormOf(ProjSection s) {
     switch (s) {
     case PROJ_SEC_IMPORTS:
-    case PROJ_SEC_EXPORTS:
         return Form::List12;
     case PROJ_SEC_BANNERS:
     case PROJ_SEC_FIGURES:

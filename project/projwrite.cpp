@@ -7,6 +7,7 @@
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
+#include "interchange/exp_map.h"
 #include "answers/ans_write.h"
 #include "answers/sdf.h"
 #include "platform/base/codec.h"
@@ -82,6 +83,8 @@ struct Writer {
         switch (s) {
         case PROJ_SEC_STYLES:
             return TxSty_WriteSection(static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]), io);
+        case PROJ_SEC_EXPORTS:
+            return ExpMaps_Write(static_cast<EXP_MAP_LIST*>(p->slot[PS_EXP_MAPS]), io);
         case PROJ_SEC_LANGUAGES:
             return Lang_WriteTable(static_cast<LANG_TABLE*>(p->slot[PS_LANG]), io);
         case PROJ_SEC_PICTURES:

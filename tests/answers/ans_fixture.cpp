@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "answers/sdf.h"
 #include "platform/base/files.h"
 #include "project/docops.h"
 #include "project/projfile_hdr.h"
+#include "project/sdfile.h"
 #include "project/project.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_store.h"
@@ -188,6 +190,19 @@ void AnsTest::TearDown() {
     Qst_SetFormCountHook(nullptr);
     Doc_SetModelHooks(nullptr);
     Proj_SetOpenFileLookup(nullptr);
+}
+
+void AnsTest::InstallSdfHooks() {
+    Ans_InstallSdfHooks();
+    SDF_WRITE_HOOKS w = Sdf_WriteHooks();
+    w.writePictures = [](TILE_RCDIO& io, int64_t) {
+        uint32_t cs = 0;
+        uint8_t count[2] = {};
+        int rc = io.WriteSized(count, 2, &cs);
+        return rc ? rc : io.WriteCS(cs);
+    };
+    w.buildText = [] { return "Dec 1, 2026 at 09:05"; };
+    Sdf_SetWriteHooks(&w);
 }
 
 int AnsTest::AddScale(int kind, const std::function<void(SCALE_RCD&)>& set) {

@@ -31,16 +31,7 @@ class SdfFile : public AnsTest {
 protected:
     void SetUp() override {
         AnsTest::SetUp();
-        Ans_InstallSdfHooks();
-        SDF_WRITE_HOOKS w = Sdf_WriteHooks();
-        w.writePictures = [](TILE_RCDIO& io, int64_t) {
-            uint32_t cs = 0;
-            uint8_t count[2] = {};
-            int rc = io.WriteSized(count, 2, &cs);
-            return rc ? rc : io.WriteCS(cs);
-        };
-        w.buildText = [] { return "Dec 1, 2026 at 09:05"; };
-        Sdf_SetWriteHooks(&w);
+        InstallSdfHooks();
         // Rating, written, a checkbox scale with n/a and Other, a number.
         rating = AddScale(SC_RATING, [](SCALE_RCD& s) {
             s.rateMin = 1;

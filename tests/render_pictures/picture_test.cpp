@@ -153,7 +153,7 @@ TEST_F(PicTest, PurgeFreesUnusedPicturesAndTheirSlotIsTakenNext) {
     Pic_PurgeUnused(List());
     EXPECT_TRUE(List()->slots[0].flags & PIC_USED);
     EXPECT_FALSE(List()->slots[1].flags & PIC_USED);
-    EXPECT_EQ(List()->slots[1].image, nullptr);
+    EXPECT_TRUE(List()->slots[1].image == nullptr);
     EXPECT_TRUE(List()->slots[2].flags & PIC_USED);
     PICTURE next = Embedded(Dib(2, 2, 9));
     EXPECT_EQ(Pic_AddToList(List(), &next), 2);
