@@ -34,7 +34,8 @@ constexpr uint16_t kSrcCellCol = 0x4305;
 constexpr uint16_t kSrcPreload = 0x4306;
 
 constexpr int kRenumberEntries = 1001;
-constexpr int kOffsetBlock = 100;
+// Offsets gathered before they go into their table.
+constexpr int kOffsetBlock = 1 << 14;
 constexpr int kFldBlock = 20;
 constexpr int kFormsPerBump = 400;
 constexpr int64_t kMaxOffset = INT32_MAX;
@@ -491,6 +492,204 @@ const ANS_FLD* TextSource(Writer& w, const ANS_FLD* f, int k, int p) {
     return nullptr;
 }
 
+// The cell of slot k's part p of form n as it is written: the source's
+// value with the header's rules or the scale's repair applied, a voided
+// form's question cells empty. 0 or an error code.
+int FormCell(Writer& w, const SCALE_RCD* sc, int k, int p, int n, bool repair, bool fewDocs,
+             uint8_t* value) {
+    std::memset(value, 0, kAnsValueSize);
+    if (k > 0 && In(gStatus.voided, n)) {
+        Scale_ClearAnsValue(sc, value, 0);
+        return 0;
+    }
+    const int rc = Ans_GetRawAns(k, p, n, value, nullptr, 1);
+    if (rc > 0) return rc;
+    if (k == 0 && p == 0) {
+        uint32_t flags = pbase::LoadU32(value) & ~0x8000u;
+        if (fewDocs) flags &= ~0x3000u;
+        if (!w.renumber.empty()) {
+            const uint32_t q = (flags >> FORM_QSTNR_SHIFT) & FORM_QSTNR_MASK;
+            const uint32_t to = q < uint32_t(kRenumberEntries) ? uint32_t(w.renumber[q]) : 0;
+            flags = (flags & ~(FORM_QSTNR_MASK << FORM_QSTNR_SHIFT)) |
+                    ((to & FORM_QSTNR_MASK) << FORM_QSTNR_SHIFT);
+        }
+        pbase::StoreU32(value, flags);
+    } else if (k > 0 && sc) {
+        if (rc < 0)
+            Scale_ClearAnsValue(sc, value, 0);
+        else if (repair)
+            Scale_CheckAnsValue(sc, value, 1);
+    }
+    return Pending(w.u) ? Leave(w.u, kSrcCellCol) : 0;
+}
+
+// Answers as written, by the old cell they come from. Read from the
+// project's database, a question's answer depends on nothing but the cell of
+// its saved slot (a value, a pool index or a text's offset in the same file)
+// as long as that slot has no Other text: each distinct old cell is then
+// converted once. Old cells of up to 2 bytes are looked up in a table, wider
+// ones in a hash of at most kMaxKeys entries; past that, or past kMaxBytes
+// of answers kept, the rest are converted one by one.
+class AnswerMemo {
+public:
+    explicit AnswerMemo(int keyWidth) : direct_(keyWidth <= 2) {
+        if (direct_)
+            entry_.assign(size_t(1) << (8 * keyWidth), -1);
+        else
+            hash_.assign(1024, Slot{0, -1});
+        at_.push_back(0);
+    }
+    // Whether an old cell's answer is kept: its bytes (size 0 for none).
+    bool Find(uint64_t key, const uint8_t** bytes, int32_t* size) const {
+        const int32_t e = direct_ ? entry_[size_t(key)] : hash_[Place(key)].entry;
+        if (e < 0) return false;
+        *size = int32_t(at_[size_t(e) + 1] - at_[size_t(e)]);
+        *bytes = bytes_.data() + at_[size_t(e)];
+        return true;
+    }
+    void Add(uint64_t key, const void* bytes, int32_t size) {
+        const size_t count = at_.size() - 1;
+        if ((!direct_ && count >= kMaxKeys) || bytes_.size() + size_t(size) > kMaxBytes) return;
+        if (!direct_ && 2 * (count + 1) > hash_.size()) Grow();
+        if (direct_)
+            entry_[size_t(key)] = int32_t(count);
+        else
+            hash_[Place(key)] = Slot{key, int32_t(count)};
+        auto* b = static_cast<const uint8_t*>(bytes);
+        bytes_.insert(bytes_.end(), b, b + size);
+        at_.push_back(bytes_.size());
+    }
+
+private:
+    static constexpr size_t kMaxKeys = 1 << 16;
+    static constexpr size_t kMaxBytes = 4 << 20;
+    struct Slot {
+        uint64_t key;
+        int32_t entry;
+    };
+    // The key's slot, or the empty one where it would go.
+    size_t Place(uint64_t key) const {
+        const size_t mask = hash_.size() - 1;
+        size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (hash_[at].entry >= 0 && hash_[at].key != key)
+            at = (at + 1) & mask;
+        return at;
+    }
+    void Grow() {
+        std::vector<Slot> old(2 * hash_.size(), Slot{0, -1});
+        old.swap(hash_);
+        for (const Slot& s : old)
+            if (s.entry >= 0) hash_[Place(s.key)] = s;
+    }
+    bool direct_;
+    std::vector<int32_t> entry_;
+    std::vector<Slot> hash_;
+    std::vector<size_t> at_; // entry e's bytes from at_[e] to at_[e + 1]
+    std::vector<uint8_t> bytes_;
+};
+
+// The old cells of a memo's key field, read a run at a time.
+class OldCells {
+public:
+    OldCells(const ANS_DB* db, const ANS_FLD* key)
+        : old_(db), key_(key), width_(Ans_FldWidth(key)), forms_(db->formCount) {}
+    // Old cell of form n, read in order from form 1 on.
+    uint64_t Next(int n) {
+        if (n > to_) {
+            from_ = n;
+            to_ = std::min(n + kRun - 1, forms_);
+            run_ = old_.Span(key_->colOffset + int64_t(width_) * (n - 1),
+                             int64_t(width_) * (to_ - n + 1));
+        }
+        const uint8_t* c = run_ + int64_t(width_) * (n - from_);
+        switch (width_) {
+        case 1:
+            return c[0];
+        case 2:
+            return pbase::LoadU16(c);
+        case 4:
+            return pbase::LoadU32(c);
+        default: {
+            uint64_t v = 0;
+            for (int i = width_ - 1; i >= 0; --i)
+                v = v << 8 | c[i];
+            return v;
+        }
+        }
+    }
+
+private:
+    static constexpr int kRun = 1 << 14;
+    OldBytes old_;
+    const ANS_FLD* key_;
+    int width_, forms_;
+    int from_ = 0, to_ = 0;
+    const uint8_t* run_ = nullptr;
+};
+
+// The old field whose cells slot k's part p of the database's forms are
+// converted from through a CellMemo, or null when they are read form by
+// form.
+const ANS_FLD* MemoKey(Writer& w, int k, int p) {
+    const ANS_DB* db = w.db;
+    if (w.mode != 1 || !db || !db->view || k <= 0 || p != 0 || db->formCount <= 0) return nullptr;
+    const int m = db->formCount;
+    if (gStatus.sourceCount != m || w.layout->formCount != m || !gStatus.deleted.empty())
+        return nullptr;
+    const QST_RCD* rec = Qst_Get(w.store, k);
+    if (!rec || rec->ansCol <= 0) return nullptr;
+    const ANS_FLD* f = Ans_GetFld(db, rec->ansCol, 0);
+    if (!f || Ans_GetFld(db, rec->ansCol, 1)) return nullptr;
+    // Text offsets differ from form to form: nothing to gain.
+    if (Ans_FldStorage(f) == ANS_STORE_LONG_TEXT || Ans_FldStorage(f) == ANS_STORE_POOL_LIST)
+        return nullptr;
+    const SCALE_RCD* saved = Ans_GetDbScale(db, f->scale);
+    if (Scale_Kind(saved) == SC_CHECKBOX && Scale_HasOther(saved)) return nullptr;
+    const int kw = Ans_FldWidth(f);
+    const int64_t at = f->colOffset, viewSize = int64_t(db->viewLast) - db->viewFirst + 1;
+    if (kw < 1 || kw > 8 || at < db->viewFirst || at + int64_t(kw) * m > viewSize) return nullptr;
+    return f;
+}
+
+// The cells of the database's forms for a field whose old cells MemoKey
+// gave, written in runs.
+int WriteMemoCells(Writer& w, const ANS_FLD* key, const SCALE_RCD* sc, int k, int p, bool repair,
+                   bool fewDocs, int width) {
+    const int m = w.db->formCount;
+    AnswerMemo memo(Ans_FldWidth(key));
+    OldCells old(w.db, key);
+    uint8_t empty[kAnsValueSize] = {}, value[kAnsValueSize];
+    Scale_ClearAnsValue(sc, empty, 0);
+    constexpr int kRun = 1 << 14;
+    std::vector<uint8_t> run(size_t(kRun) * size_t(width));
+    auto voided = gStatus.voided.begin();
+    for (int from = 1; from <= m; from += kRun) {
+        const int count = std::min(kRun, m + 1 - from);
+        uint8_t* to = run.data();
+        for (int n = from; n < from + count; ++n, to += width) {
+            const uint8_t* cell = empty;
+            const uint64_t v = old.Next(n);
+            if (voided != gStatus.voided.end() && *voided == n) {
+                ++voided;
+            } else {
+                int32_t size = 0;
+                if (!memo.Find(v, &cell, &size)) {
+                    if (int rc = FormCell(w, sc, k, p, n, repair, fewDocs, value)) return rc;
+                    memo.Add(v, value, width);
+                    cell = value;
+                }
+            }
+            if (width == 1)
+                *to = *cell;
+            else
+                std::memcpy(to, cell, size_t(width));
+        }
+        if (int rc = w.out.Write(run.data(), int64_t(count) * width)) return rc;
+        Bump(w.progress, (from - 1 + count) / kFormsPerBump - (from - 1) / kFormsPerBump);
+    }
+    return 0;
+}
+
 int WriteCellCol(Writer& w, const ANS_FLD* f, int k, int p) {
     MORVELL_UTIL* u = w.u;
     if (Ans_FldStorage(f) != ANS_STORE_CELLS || k > Qst_Count(w.store))
@@ -529,34 +728,14 @@ int WriteCellCol(Writer& w, const ANS_FLD* f, int k, int p) {
     const bool fewDocs = !docs || docs->count <= 255;
     uint8_t value[kAnsValueSize];
     int bumped = 0;
+    if (const ANS_FLD* key = written == 0 ? MemoKey(w, k, p) : nullptr) {
+        if (int rc = WriteMemoCells(w, key, sc, k, p, repair, fewDocs, width)) return rc;
+        n = written = w.db->formCount;
+    }
     while (written < total) {
         if (int rc = Ans_NextWriteForm(&n, &written, 0, nullptr)) return rc;
         if (n > gStatus.sourceCount) return Fail(u, kSrcCellCol, MVERR_DATA);
-        std::memset(value, 0, sizeof value);
-        if (k > 0 && In(gStatus.voided, n)) {
-            Scale_ClearAnsValue(sc, value, 0);
-        } else {
-            const int rc = Ans_GetRawAns(k, p, n, value, nullptr, 1);
-            if (rc > 0) return rc;
-            if (k == 0 && p == 0) {
-                uint32_t flags = pbase::LoadU32(value) & ~0x8000u;
-                if (fewDocs) flags &= ~0x3000u;
-                if (!w.renumber.empty()) {
-                    const uint32_t q = (flags >> FORM_QSTNR_SHIFT) & FORM_QSTNR_MASK;
-                    const uint32_t to =
-                        q < uint32_t(kRenumberEntries) ? uint32_t(w.renumber[q]) : 0;
-                    flags = (flags & ~(FORM_QSTNR_MASK << FORM_QSTNR_SHIFT)) |
-                            ((to & FORM_QSTNR_MASK) << FORM_QSTNR_SHIFT);
-                }
-                pbase::StoreU32(value, flags);
-            } else if (k > 0 && sc) {
-                if (rc < 0)
-                    Scale_ClearAnsValue(sc, value, 0);
-                else if (repair)
-                    Scale_CheckAnsValue(sc, value, 1);
-            }
-            if (Pending(u)) return Leave(u, kSrcCellCol);
-        }
+        if (int rc = FormCell(w, sc, k, p, n, repair, fewDocs, value)) return rc;
         if (int rc = w.out.Write(value, width)) return rc;
         if (++bumped == kFormsPerBump) {
             bumped = 0;
@@ -571,13 +750,12 @@ int WriteCellCol(Writer& w, const ANS_FLD* f, int k, int p) {
 struct OffsetTable {
     int64_t next;
     std::vector<uint8_t> buf;
-    int block = kOffsetBlock;
     size_t used = 0;
     int Add(Out& out, int32_t offset) {
-        if (buf.size() < size_t(4 * block)) buf.resize(size_t(4 * block));
+        if (buf.size() < size_t(4 * kOffsetBlock)) buf.resize(size_t(4 * kOffsetBlock));
         pbase::StoreI32(&buf[used], offset);
         used += 4;
-        return used >= size_t(4 * block) ? Flush(out) : 0;
+        return used >= size_t(4 * kOffsetBlock) ? Flush(out) : 0;
     }
     int Flush(Out& out) {
         if (!used) return 0;
@@ -616,7 +794,6 @@ int CopyOldTexts(Writer& w, const ANS_FLD* src, int k, int p, OffsetTable& table
     };
     auto voided = std::lower_bound(gStatus.voided.begin(), gStatus.voided.end(), 1);
     int rc = 0;
-    table.block = 1 << 14;
     for (int i = 1; i <= m && !rc; ++i) {
         const uint8_t* cell = cells.Span(col + int64_t(width) * (i - 1), width);
         int32_t offset = 0;
@@ -652,8 +829,44 @@ int CopyOldTexts(Writer& w, const ANS_FLD* src, int k, int p, OffsetTable& table
     }
     if (!rc && runTo > runFrom) rc = flushRun();
     if (!rc) rc = table.Flush(w.out);
-    table.block = kOffsetBlock;
     return rc;
+}
+
+// What a text field's cell points to (a text with its zero, or an index
+// list; size 0 for none) at the write position, its offset into the table.
+int PutPointed(Writer& w, OffsetTable& table, const void* text, int64_t size) {
+    if (size <= 0) return table.Add(w.out, 0);
+    const int64_t at = w.out.Pos();
+    if (at > kMaxOffset) return MVERR_LIMIT;
+    if (int rc = w.out.Write(text, size)) return rc;
+    return table.Add(w.out, int32_t(at));
+}
+
+// The long texts of the database's forms for a field whose old cells
+// MemoKey gave.
+int WriteMemoTexts(Writer& w, const ANS_FLD* key, int k, int p, OffsetTable& table) {
+    const int m = w.db->formCount;
+    AnswerMemo memo(Ans_FldWidth(key));
+    OldCells old(w.db, key);
+    auto voided = gStatus.voided.begin();
+    for (int n = 1; n <= m; ++n) {
+        const uint64_t v = old.Next(n);
+        const uint8_t* text = nullptr;
+        int32_t size = 0;
+        if (voided != gStatus.voided.end() && *voided == n) {
+            ++voided;
+        } else if (!memo.Find(v, &text, &size)) {
+            const char* t = nullptr;
+            if (int rc = AnswerText(k, p, n, &t)) return rc;
+            if (Pending(w.u)) return Leave(w.u, kSrcTextCol);
+            size = t ? int32_t(std::strlen(t)) + 1 : 0;
+            memo.Add(v, t, size);
+            text = reinterpret_cast<const uint8_t*>(t);
+        }
+        if (int rc = PutPointed(w, table, text, size)) return rc;
+        if (n % kFormsPerBump == 0) Bump(w.progress, 1);
+    }
+    return 0;
 }
 
 int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* pool) {
@@ -684,6 +897,9 @@ int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* poo
         if ((rc = CopyOldTexts(w, src, k, p, table, &n))) return rc;
         written = n;
         Bump(w.progress, n / kFormsPerBump);
+    } else if (const ANS_FLD* key = pool ? nullptr : MemoKey(w, k, p)) {
+        if ((rc = WriteMemoTexts(w, key, k, p, table))) return rc;
+        n = written = w.db->formCount;
     }
     while (written < total) {
         if ((rc = Ans_NextWriteForm(&n, &written, 0, nullptr))) return rc;
@@ -697,33 +913,26 @@ int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* poo
             uint8_t b[2];
             pbase::StoreU16(b, uint16_t(idx));
             rc = w.out.Write(b, 2);
-        } else if (!text) {
-            rc = table.Add(w.out, 0);
+        } else if (!text || st == ANS_STORE_LONG_TEXT) {
+            rc = PutPointed(w, table, text, text ? int64_t(std::strlen(text)) + 1 : 0);
         } else {
-            const int64_t at = w.out.Pos();
-            if (at > kMaxOffset) return MVERR_LIMIT;
-            if (st == ANS_STORE_LONG_TEXT) {
-                rc = w.out.Write(text, int64_t(std::strlen(text)) + 1);
-            } else {
-                // Each ";"-separated answer as its index, then 0.
-                std::vector<uint8_t> list;
-                for (const char* t = text;;) {
-                    const char* end = std::strchr(t, ';');
-                    const size_t len = end ? size_t(end - t) : std::strlen(t);
-                    const int idx = PoolIndex(pool, t, len);
-                    if (idx < 0) return Fail(u, kSrcTextCol, MVERR_DATA);
-                    if (idx > 0) {
-                        list.push_back(uint8_t(idx));
-                        list.push_back(uint8_t(idx >> 8));
-                    }
-                    if (!end) break;
-                    t = end + 1;
+            // Each ";"-separated answer as its index, then 0.
+            std::vector<uint8_t> list;
+            for (const char* t = text;;) {
+                const char* end = std::strchr(t, ';');
+                const size_t len = end ? size_t(end - t) : std::strlen(t);
+                const int idx = PoolIndex(pool, t, len);
+                if (idx < 0) return Fail(u, kSrcTextCol, MVERR_DATA);
+                if (idx > 0) {
+                    list.push_back(uint8_t(idx));
+                    list.push_back(uint8_t(idx >> 8));
                 }
-                list.push_back(0);
-                list.push_back(0);
-                rc = w.out.Write(list.data(), int64_t(list.size()));
+                if (!end) break;
+                t = end + 1;
             }
-            if (!rc) rc = table.Add(w.out, int32_t(at));
+            list.push_back(0);
+            list.push_back(0);
+            rc = PutPointed(w, table, list.data(), int64_t(list.size()));
         }
         if (rc) return rc;
         if (++bumped == kFormsPerBump) {

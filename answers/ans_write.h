@@ -17,8 +17,10 @@
 // Forms: every form of the source except those marked deleted, in order;
 // a voided form keeps the empty value in every question cell and no texts.
 // Unchanged columns of the database's forms are copied from its mapped view
-// in one block; the rest is written form by form. Offsets go into the
-// tables 100 at a time and descriptors 20 at a time.
+// in one block; a column read back from the database under a changed layout
+// or scale converts each distinct old cell once; the rest is written form by
+// form. Offsets go into the tables 16,384 at a time and descriptors 20 at a
+// time.
 #pragma once
 
 #include <cstdint>

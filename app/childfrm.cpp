@@ -3,6 +3,8 @@
 #include "app/appglob.h"
 #include "app/mainfrm.h"
 #include "app/zqdoc.h"
+#include "render/fmt_driver.h"
+#include "render/view_registry.h"
 
 #include <cstring>
 
@@ -23,7 +25,6 @@ void CChildFrame::UpdateTitle(int n) {
     App_GetUtil()->StrCatEllipsis(tab, caption, kTabTitleMax);
     tabTitle_ = tab;
     SetTabTitle(tabTitle_);
-    if (view_) view_->SetDocText(caption);
 }
 
 void CChildFrame::ActivateFrame() {
@@ -53,15 +54,19 @@ void CChildFrame::ActivateFrame() {
             }
             d->frame = this;
             docIndex_ = n;
-            if (!view_) {
-                view_ = std::make_unique<CDocView>();
-                view_->Create(nullptr);
+            const bool fresh = !view_;
+            if (fresh) {
+                view_ = std::make_unique<CZQView>();
+                view_->Create(this);
                 SetContent(view_.get());
                 SetView(view_.get());
             }
             SetDocument(ZQDoc_Get());
-            DocWin_AttachView(l, n, view_.get(), nullptr, view_.get());
             UpdateTitle(n);
+            if (fresh)
+                view_->OnInitialUpdate(n);
+            else
+                DocWin_AttachView(l, n, view_.get(), view_->StepWindow(), view_.get());
         }
     }
     if (mf) {
@@ -81,8 +86,24 @@ void CChildFrame::OnActivate(bool active) {
         DocWin_SetActive(l, docIndex_);
 }
 
+intptr_t CChildFrame::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (msg == VIEW_MSG_CLOSE) {
+        Close();
+        return 0;
+    }
+    if (msg == FMT_MSG_REPORT_WND) {
+        DocWin_ShowSideWindows(App_DocList(), 0);
+        if (view_) view_->Invalidate();
+        if (view_ && view_->StepWindow()) view_->StepWindow()->SendMessage(msg, wParam, lParam);
+        return 0;
+    }
+    return pui::ChildFrame::OnMessage(msg, wParam, lParam);
+}
+
 void CChildFrame::OnDestroy() {
     DOC_LIST* l = App_DocList();
     DOCUMENT* d = Proj_GetDoc(l, docIndex_);
     if (d && d->frame == this) DocWin_DetachView(l, docIndex_, view_.get());
+    // The view has left the registry and its document; it goes with the frame.
+    if (view_) view_->Detach();
 }

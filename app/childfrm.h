@@ -6,6 +6,7 @@
 
 #include "app/docwnd.h"
 #include "platform/ui/frame.h"
+#include "render/zqview.h"
 
 #include <memory>
 #include <string>
@@ -29,14 +30,17 @@ public:
     // frame asks for it), the frame recorded with its document, the title;
     // then the main frame's pending activation is cleared.
     void ActivateFrame();
-    CDocView* View() { return view_.get(); }
+    CZQView* View() { return view_.get(); }
 
 protected:
     void OnActivate(bool active) override;
     void OnDestroy() override;
+    // WM_CLOSE closes the window; message 1061 tells a report's window that
+    // its report-on state changed.
+    intptr_t OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
 
 private:
     int docIndex_;
     std::string tabTitle_ = "?";
-    std::unique_ptr<CDocView> view_;
+    std::unique_ptr<CZQView> view_;
 };

@@ -2,7 +2,15 @@
 
 #include "app/appglob.h"
 #include "app/childfrm.h"
+#include "project/docformat.h"
 #include "project/project.h"
+#include "render/fmt_driver.h"
+#include "render/page_paint.h"
+#include "render/qstnr_flow.h"
+#include "render/view_registry.h"
+#include "render/view_zoom.h"
+#include "render/zqview.h"
+#include "util/paint.h"
 
 #include <cstring>
 
@@ -14,7 +22,14 @@ enum : uint16_t {
     kSrcSetActive = 0x5206,
     kSrcAttach = 0x520A,
     kSrcDetach = 0x520B,
+    kSrcUpdateRect = 0x520C,
+    kSrcPaintView = 0x520D,
 };
+// State-word bits of the document list: views do not paint (a print job
+// runs); views are sized without formatting; two kinds of sizing that skip
+// the document's own formatting.
+constexpr uint16_t kStateNoPaint = 1u << 1, kStateNoFormat = 1u << 3;
+constexpr uint16_t kStateSkipDocFormat = (1u << 2) | (1u << 4);
 
 bool (*g_reportOnInUse)(const DOCUMENT* d) = nullptr;
 
@@ -159,18 +174,23 @@ int DocWin_AttachView(DOC_LIST* l, int n, pui::Wnd* view, pui::Wnd* side, void* 
     l->activeDoc = int16_t(n);
     l->lastWindowed = int16_t(n);
     d->sideWnd = side;
-    // The registry of open views belongs to the document view (not built):
-    // viewObj goes there once it exists.
-    (void)viewObj;
+    if (!App_IsAnsEntryOpen() && viewObj) {
+        // A view attached again (its document reloaded) is entered afresh.
+        VIEW_REGISTRY* r = View_GetRegistry();
+        auto* v = static_cast<CZQView*>(viewObj);
+        if (r->count > 0) View_Unregister(r, v);
+        if (int rc = View_Register(r, v, d)) return rc;
+    }
     return 0;
 }
 
 int DocWin_DetachView(DOC_LIST* l, int n, void* viewObj) {
     if (Refuse(l, kSrcDetach)) return Util_PendingErr(Util(l));
     if (!l) return Fail(l, kSrcDetach, 0xD003);
-    (void)viewObj;
     DOCUMENT* d = Proj_GetDoc(l, n);
     if (!d) return Fail(l, kSrcDetach, 0xD005);
+    if (!App_IsAnsEntryOpen() && viewObj)
+        View_Unregister(View_GetRegistry(), static_cast<CZQView*>(viewObj));
     d->viewWnd = nullptr;
     d->sideWnd = nullptr;
     d->frame = nullptr;
@@ -190,12 +210,58 @@ void App_CopyTextToClip(const char* text) {
     pui::ClipboardSet(data);
 }
 
-CDocView::CDocView() : Dialog(60950, nullptr) {}
-
-void CDocView::SetDocText(const std::string& text) {
-    SetItemText(60951, text);
+int View_UpdateDocRect(DOC_LIST* l, int n, int useEntry, int left, int top, int right, int bottom,
+                       int keepLayout) {
+    if (Refuse(l, kSrcUpdateRect)) return Util_PendingErr(Util(l));
+    Util(l)->ClearFastPaint(0);
+    DOCUMENT* d = useEntry ? Proj_GetEntryDoc(l) : Proj_GetDoc(l, n);
+    auto* view = d ? dynamic_cast<pui::DocViewWnd*>(ViewOf(d)) : nullptr;
+    if (!d || !ViewOf(d)) return Fail(l, kSrcUpdateRect, 0xD011);
+    const pui::Rect c = view ? view->ViewClientRect() : ViewOf(d)->ClientRect();
+    d->viewRect[0] = c.left;
+    d->viewRect[1] = c.top;
+    d->viewRect[2] = c.right;
+    d->viewRect[3] = c.bottom;
+    // The drawing rectangle is the client rectangle inside the margins; the
+    // view draws into all of it (margins 0).
+    (void)left, (void)top, (void)right, (void)bottom;
+    CChildFrame* f = FrameOf(d);
+    if ((f && f->IsMinimized()) || (l->state & kStateNoFormat)) return 0;
+    if (!useEntry && !(l->state & kStateSkipDocFormat)) {
+        Fmt_FormatDocs(l, App_GetMainFrame(), 2, n);
+        if (Pending(l)) return Util_PendingErr(Util(l));
+    }
+    if (TileList_NeedsLayout(d->body) || TileList_NeedsLayout(d->pageGraphics)) return 0;
+    // Re-arranging the pages for the new size and applying the zoom step
+    // anew are one computation here: the arrangement follows the client
+    // rectangle and the stored origin.
+    (void)keepLayout;
+    View_ApplyZoom(d, d->zoom);
+    return Pending(l) ? Util_PendingErr(Util(l)) : 0;
 }
 
-std::string CDocView::DocText() {
-    return GetItemText(60951);
+int DocWin_PaintView(DOC_LIST* l, int n, MV_DCREC* dc, const pui::Rect* paintRect) {
+    if (l && (l->state & kStateNoPaint)) return 0;
+    if (Refuse(l, kSrcPaintView)) return Util_PendingErr(Util(l));
+    if (!l) return Fail(l, kSrcPaintView, 0xD003);
+    DOCUMENT* d = Proj_GetDoc(l, n);
+    if (!d || !dc) return Fail(l, kSrcPaintView, 0xD005);
+    d->owner = int16_t(n);
+    const int w = d->viewRect[2] - d->viewRect[0], h = d->viewRect[3] - d->viewRect[1];
+    if (w < GDIx_pixLogicalX / 10 || h < GDIx_pixLogicalY / 10) return 0;
+    RECT clip = paintRect
+                    ? RECT{paintRect->left, paintRect->top, paintRect->right, paintRect->bottom}
+                    : RECT{d->viewRect[0], d->viewRect[1], d->viewRect[2], d->viewRect[3]};
+    PRINTPAINT p;
+    int first = 1, last = 1;
+    Paint_GetVisiblePages(d, dc, &p, &clip, &first, &last);
+    if (!Pending(l)) {
+        d->viewFlags |= DOC_VIEW_READY;
+        if (Doc_Kind(d) == DOC_RPT)
+            Paint_RptPage(d, &p, first, last);
+        else
+            Paint_QstnrPage(d, &p, first, last, 0);
+    }
+    p.EndJob();
+    return Pending(l) ? Util_PendingErr(Util(l)) : 0;
 }

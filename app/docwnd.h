@@ -1,8 +1,7 @@
 // The ties between the document list and the documents' windows: which
-// document is active, a view's arrival and departure, the report side
-// windows, the print-with-data copy, the answer-entry document, the text
-// clipboard, and the stand-in view that a document window shows until the
-// views paint their pages.
+// document is active, a view's arrival and departure, sizing and painting a
+// view, the report side windows, the print-with-data copy, the answer-entry
+// document and the text clipboard.
 //
 // Errors are reported under module 0x52 (source 0x52nn).
 #pragma once
@@ -35,6 +34,13 @@ bool DocWin_IsViewReady(int n);
 // A view of document n arrives (its initial update) or goes.
 int DocWin_AttachView(DOC_LIST* l, int n, pui::Wnd* view, pui::Wnd* side, void* viewObj);
 int DocWin_DetachView(DOC_LIST* l, int n, void* viewObj);
+// After a view is sized: its client rectangle and layout (margins in
+// pixels; useEntry: the answer-entry copy).
+int View_UpdateDocRect(DOC_LIST* l, int n, int useEntry, int left, int top, int right, int bottom,
+                       int keepLayout);
+// Paints document n's view on a device context of its paint (the paint
+// rectangle in client pixels, or null for all of it).
+int DocWin_PaintView(DOC_LIST* l, int n, struct MV_DCREC* dc, const pui::Rect* paintRect);
 // Whether a report's report-on settings are in use (the report model
 // installs it; without it none is).
 void DocWin_SetReportOnTest(bool (*inUse)(const DOCUMENT* d));
@@ -44,13 +50,3 @@ void App_CopyTextToClip(const char* text);
 
 // View flag: the view's page arrangement is set up (its first paint).
 constexpr uint16_t DOC_VIEW_READY = 0x20;
-
-// The window a document shows until the views paint pages: the document's
-// number and name, nothing that looks like a page. It is the view on the
-// command route of its child frame.
-class CDocView : public pui::Dialog, public pui::CmdTarget {
-public:
-    CDocView();
-    void SetDocText(const std::string& text);
-    std::string DocText();
-};

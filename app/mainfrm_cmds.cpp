@@ -5,6 +5,8 @@
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
+#include "render/page_paint.h"
+#include "render/view_print.h"
 #include "render/view_zoom.h"
 #include "render/zoom_dlg.h"
 #include "app/objkind.h"
@@ -106,10 +108,10 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 57606, 32981, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32886,
-        32885, 32932, 32924, 32925, 32934, 33043, 33044,
-        33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064,
-        32857, 32866, 32864, 32865, 33122, 33123, 32861, 33099, 33111, 33041, 32873, 32837,
+        57605, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32886, 32885,
+        32932, 32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047,
+        33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064, 32857, 32866, 32864,
+        32865, 33122, 33123, 32861, 33099, 33111, 33041, 32873, 32837,
     };
     return kLater;
 }
@@ -133,6 +135,16 @@ void CMainFrame::RegisterFrameCommands() {
         });
         OnUpdateCmd(id, [](pui::CmdUI& ui) { ui.Enable(View_ZoomDoc() != nullptr); });
     }
+    // File > Print Preview: the active document between preview and editing.
+    OnCmd(32981, [this] {
+        if (TimedSaveReminder()) return;
+        if (DOCUMENT* d = ActiveDoc(nullptr)) Doc_TogglePreview(d);
+    });
+    OnUpdateCmd(32981, [this](pui::CmdUI& ui) {
+        DOCUMENT* d = ActiveDoc(nullptr);
+        ui.Enable(!Doc_IsEditBlocked(d));
+        ui.SetCheck(d && d->viewMode == VIEW_MODE_PREVIEW ? 1 : 0);
+    });
     OnCmd(57643, [] { Undo_Undo(Undo_GetStack()); });
     OnUpdateCmd(57643, [](pui::CmdUI& ui) {
         char text[64];

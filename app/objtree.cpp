@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 using Node = pui::TreeCtl::Item;
 using namespace projutil;
@@ -198,8 +199,11 @@ private:
 };
 
 namespace {
-std::unique_ptr<CObjTreeWnd> gWnd;
-}
+// Made by ObjTree_Create and destroyed by ObjTree_Destroy, which the main
+// frame's teardown calls: no static destructor of its own runs at exit, when
+// what the window's teardown needs may be gone.
+CObjTreeWnd* gWnd = nullptr;
+} // namespace
 
 // Records the selected entries: all must share one kind, else the record
 // holds none. Answers the document to show and whether tiles were chosen
@@ -462,7 +466,7 @@ std::vector<pui::Image> ObjTree_MakeImages() {
 }
 
 CObjTreeWnd* ObjTree_Create(pui::FrameWnd* frame) {
-    if (gWnd) return gWnd.get();
+    if (gWnd) return gWnd;
     gFrame = frame;
     auto w = std::make_unique<CObjTreeWnd>();
     if (!w->Create(frame)) return nullptr;
@@ -470,19 +474,19 @@ CObjTreeWnd* ObjTree_Create(pui::FrameWnd* frame) {
     if (frame)
         frame->AddDockBar(OBJTREE_BAR_ID, "Object Tree", w.get(), pui::kDockLeft | pui::kDockRight,
                           pui::DockSide::Left, 220);
-    gWnd = std::move(w);
-    return gWnd.get();
+    gWnd = w.release();
+    return gWnd;
 }
 
 CObjTreeWnd* ObjTree_GetWnd() {
-    return gWnd.get();
+    return gWnd;
 }
 
 void ObjTree_Destroy() {
     if (!gWnd) return;
     if (App_GetObjTreeCtrl() == gWnd->Ctrl()) App_SetObjTreeCtrl(nullptr);
     gWnd->DestroyWindow();
-    gWnd.reset();
+    delete std::exchange(gWnd, nullptr);
     gFrame = nullptr;
     gState = OBJ_TREE_STATE{};
     gSel = OBJ_TREE_SEL{};

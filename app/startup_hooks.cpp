@@ -38,6 +38,7 @@
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_file.h"
+#include "questionnaire/qst_gridcopy.h"
 #include "questionnaire/qst_gridedit.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
@@ -53,7 +54,9 @@
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
 #include "project/pagearr.h"
+#include "render/view_registry.h"
 #include "render/view_zoom.h"
+#include "render/zqview.h"
 #include "render/page_paint.h"
 #include "util/paint.h"
 #include "report/qgroup.h"
@@ -132,6 +135,16 @@ void InstallProjectHooks() {
     // The formatting driver: report suspension, the changed kinds, the
     // refresh after undo and redo.
     Fmt_FillProjHooks(&h);
+    // The registry of open views: emptied for a new project; after an undo
+    // or redo the views of documents that went are closed and documents that
+    // came back get windows again.
+    h.resetViewRegistry = View_ResetRegistry;
+    static void (*fmtRefresh)(void*, uint32_t, int) = nullptr;
+    fmtRefresh = h.refreshAfterUndo;
+    h.refreshAfterUndo = [](void* list, uint32_t kinds, int stale) {
+        View_ReconcileRegistry(View_GetRegistry());
+        if (fmtRefresh) fmtRefresh(list, kinds, stale);
+    };
     Proj_SetHooks(&h);
 }
 
@@ -296,6 +309,22 @@ void InstallTileHooks() {
         DOCUMENT* d = Doc(doc);
         return d ? Doc_VarContext(d) : nullptr;
     };
+    // The question texts the variable marks read, and the fill of a
+    // language's untranslated texts from another.
+    p.qstText = [](QST_STORE* s, int q, int slot) -> const char* {
+        const QST_RCD* r = s ? Qst_Get(s, q) : nullptr;
+        return r ? Qst_GetText(r, slot, 0) : nullptr;
+    };
+    p.fillQstLang = [](QST_STORE* s, int q, int from, int to) {
+        Qst_FillUnsetLang(s, q, to, from);
+    };
+    p.fillGridLang = [](GRID_RCD* grid, int from, int to) {
+        QST_STORE* s = Qst_ProjectStore();
+        int pos = 0;
+        GRID_RCD* g = nullptr;
+        while (s && grid && Grid_Next(s, &pos, &g))
+            if (g == grid) return Grid_FillUnsetLang(s, pos, to, from);
+    };
     p.textStyleCount = [] {
         auto* l = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
         return l ? int(l->count) : 0;
@@ -419,6 +448,8 @@ void InstallTileHooks() {
         if (d && d->viewWnd) static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
     };
     DocFmt_SetHooks(&fh);
+    // The scroll bars of the documents' views.
+    View_InstallScrollHooks();
     TILE_LAYOUT_HOOKS lay{};
     lay.pieceRect = [](int doc, int piece, const TILE_REF* ref, TILE_POS* out) {
         return Doc_TilePieceRect(Doc(doc), piece, out, ref, nullptr);

@@ -157,9 +157,12 @@ void TextPal_SetHooks(const TEXTPAL_HOOKS* hooks) {
     gHooks = hooks ? *hooks : TEXTPAL_HOOKS{};
 }
 
+// The palette lives for the program: its window goes with the main frame
+// (TextPal_Destroy), and no static destructor of its own runs at exit, when
+// the listeners it would hear from may be half gone.
 CTextEditDlg& TextPal_Get() {
-    static CTextEditDlg palette;
-    return palette;
+    static auto* palette = new CTextEditDlg;
+    return *palette;
 }
 
 void TextPal_Create(pui::Wnd* mainFrame) {

@@ -10,7 +10,11 @@
 #include "app/startup_hooks.h"
 #include "app/ui_system.h"
 #include "app/zqdoc.h"
+#include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "project/doc.h"
+#include "project/docops.h"
+#include "render/view_print.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
 #include "project/project.h"
@@ -35,7 +39,30 @@ enum : int {
     kCmdFileClose = 57602,
     kCmdRecentFirst = 57616,
     kCmdPrintPreviewMfc = 57609,
+    kCmdPrintSetup = 57606,
 };
+
+// The device mode's fields the print dialogs read and write.
+constexpr int kDmSpecVersion = 32, kDmSizeAt = 36, kDmFieldsAt = 40, kDmOrientationAt = 44,
+              kDmPaperAt = 46, kDmCopiesAt = 54;
+constexpr uint32_t kDmOrientation = 1, kDmPaperSize = 2, kDmCopies = 0x100;
+
+// The 148-byte device mode of a choice, over the document's stored one.
+void ChoiceToDevMode(const pui::PrintChoice& c, const uint8_t* stored, uint8_t* out) {
+    if (stored)
+        std::memcpy(out, stored, DOC_DEVMODE_SIZE);
+    else
+        std::memset(out, 0, DOC_DEVMODE_SIZE);
+    std::memset(out, 0, 32);
+    std::strncpy(reinterpret_cast<char*>(out), c.printer.c_str(), 31);
+    pbase::StoreU16(out + kDmSpecVersion, 0x0401);
+    pbase::StoreU16(out + kDmSizeAt, uint16_t(DOC_DEVMODE_SIZE));
+    pbase::StoreU32(out + kDmFieldsAt,
+                    pbase::LoadU32(out + kDmFieldsAt) | kDmOrientation | kDmPaperSize | kDmCopies);
+    pbase::StoreI16(out + kDmOrientationAt, int16_t(c.landscape ? 2 : 1));
+    pbase::StoreI16(out + kDmPaperAt, int16_t(c.paperCode));
+    pbase::StoreI16(out + kDmCopiesAt, int16_t(c.copies));
+}
 
 // A full path: relative names are taken from the current folder; a symbolic
 // link (the shell's shortcut) is resolved to its target.
@@ -83,6 +110,77 @@ CZQApp::CZQApp() {
     OnCmd(kCmdFileSaveAs, [this] { OnFileSaveAs(); });
     OnCmd(kCmdFileClose, [this] { OnFileClose(); });
     OnUpdateCmd(kCmdPrintPreviewMfc, [](pui::CmdUI& ui) { ui.Enable(false); });
+    OnCmd(kCmdPrintSetup, [this] { OnFilePrintSetup(); });
+    OnUpdateCmd(kCmdPrintSetup, [](pui::CmdUI& ui) {
+        DOC_LIST* l = App_DocList();
+        ui.Enable(App_IsAnsEntryOpen() || (l && l->activeDoc > 0));
+    });
+}
+
+bool CZQApp::PreparePrinting(PRINT_INFO* info, pui::PrintChoice* choice, DOCUMENT* d) {
+    if (!info || !choice) return false;
+    info->minPage = 1;
+    if (info->maxPage < info->minPage) info->maxPage = info->minPage;
+    choice->minPage = info->minPage;
+    choice->maxPage = info->maxPage;
+    choice->fromPage = 1;
+    choice->toPage = info->maxPage;
+    choice->setupOnly = false;
+    if (DoDocPrintDialog(choice, d, 0) != pui::kIdOk) return false;
+    if (choice->pageRange) {
+        info->fromPage = choice->fromPage;
+        info->toPage = choice->toPage;
+    } else {
+        info->fromPage = 1;
+        info->toPage = choice->selection ? 0 : info->maxPage;
+    }
+    return true;
+}
+
+int CZQApp::DoDocPrintDialog(pui::PrintChoice* choice, DOCUMENT* d, int flag) {
+    if (!choice || !d) return pui::kIdCancel;
+    // The printer chosen last, with the document's own paper and orientation.
+    if (hasPrinter_) {
+        choice->printer = printer_.printer;
+        choice->copies = printer_.copies;
+        choice->collate = printer_.collate;
+        choice->paperCode = printer_.paperCode;
+        choice->landscape = printer_.landscape;
+    }
+    if (d->pageSetup) {
+        choice->paperCode = pbase::LoadI16(d->pageSetup + kDmPaperAt);
+        choice->landscape = pbase::LoadI16(d->pageSetup + kDmOrientationAt) == 2;
+    }
+    if (!pui::PrintDialog(MainFrame(), *choice)) {
+        d->prevZoom = -99;
+        return pui::kIdCancel;
+    }
+    printer_ = *choice;
+    hasPrinter_ = true;
+    uint8_t dm[DOC_DEVMODE_SIZE];
+    ChoiceToDevMode(*choice, d->pageSetup, dm);
+    DOC_LIST* l = App_DocList();
+    const int level = Proj_BeginUpdate(l);
+    Doc_ApplyPrinterPaper(d, dm, flag);
+    Proj_EndUpdate(l, level, MainFrame(), 0);
+    d->prevZoom = -99;
+    return pui::kIdOk;
+}
+
+void CZQApp::DoPrintSetup(DOCUMENT* d, int flag) {
+    if (!d) return;
+    pui::PrintChoice c;
+    c.setupOnly = true;
+    DoDocPrintDialog(&c, d, flag);
+}
+
+void CZQApp::OnFilePrintSetup() {
+    if (frame_ && frame_->TimedSaveReminder()) return;
+    DOC_LIST* l = App_DocList();
+    DOCUMENT* d = App_IsAnsEntryOpen()
+                      ? Proj_GetEntryDoc(l)
+                      : (l && l->activeDoc > 0 ? Proj_GetDoc(l, l->activeDoc) : nullptr);
+    DoPrintSetup(d, 0);
 }
 
 CZQApp::~CZQApp() {

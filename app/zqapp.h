@@ -13,6 +13,8 @@
 class CMainFrame;
 class CChildFrame;
 class CZQDoc;
+struct DOCUMENT;
+struct PRINT_INFO;
 
 // A document template: the menu its windows show and the kind of window.
 struct ZQ_DOC_TEMPLATE {
@@ -52,6 +54,16 @@ public:
     void OnFileSaveAs();
     void OnFileClose();
 
+    // The print dialog of a view's print job for a document: the range
+    // starts at page 1, the document's paper is offered and the chosen one
+    // taken into it; true only on OK.
+    bool PreparePrinting(PRINT_INFO* info, pui::PrintChoice* choice, DOCUMENT* d);
+    // The print dialog (or, with setupOnly, the set-up) with the document's
+    // stored paper; the result (1 OK, 2 Cancel).
+    int DoDocPrintDialog(pui::PrintChoice* choice, DOCUMENT* d, int flag);
+    void DoPrintSetup(DOCUMENT* d, int flag);
+    void OnFilePrintSetup();
+
     // A window for document n through a template; null when it cannot be
     // made ("No frame").
     CChildFrame* CreateDocFrame(const ZQ_DOC_TEMPLATE& t, int n);
@@ -78,6 +90,9 @@ private:
     std::unique_ptr<CMainFrame> frame_;
     pui::RecentFileList recent_{kRecentFiles};
     bool exited_ = false;
+    // The printer the user chose last, offered again.
+    pui::PrintChoice printer_;
+    bool hasPrinter_ = false;
 };
 
 // The running application, or null.

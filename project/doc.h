@@ -129,6 +129,11 @@ struct DOCUMENT {
     int32_t scrollMin[2], scrollMax[2], scrollPageStep[2];
     int32_t viewRect[4];
     int32_t origin[3];
+    // Written by the page painter: the first and last page the view shows (0
+    // before the first paint). The depth of a paper page's drop shadow in
+    // twips (0 takes 60).
+    int16_t firstShown, lastShown;
+    int16_t shadowDepth;
 };
 #pragma pack(pop)
 

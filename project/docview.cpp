@@ -29,7 +29,6 @@ enum : uint16_t {
     kSrcFrameMode = 0x5236,
     kSrcFrameSize = 0x5237,
     kSrcNextSel = 0x5297,
-    kSrcViewReg = 0xD139,
 };
 
 MORVELL_UTIL* U() {
@@ -454,22 +453,6 @@ int Proj_IsItemUsedBySel(DOC_LIST* l, uint32_t kind, int n) {
     // Deep: a selected question tile uses its question's scale too.
     while (int t = Tile_NextSel(list, &cursor, 0))
         if (Tile_RefersToItem(list, t, int(kind), n, 0, 1)) return 1;
-    return 0;
-}
-
-// ---- The registry of open views ----
-
-int ViewReg_Reset(VIEW_REGISTRY** holder) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcViewReg)) return TopErr(u);
-    if (!holder) return Fail(u, kSrcViewReg, 0xD002);
-    if (!*holder) {
-        *holder = AllocBlk<VIEW_REGISTRY>(u, long(sizeof(VIEW_REGISTRY)));
-        if (!*holder) return Fail(u, kSrcViewReg, 0xD012);
-    } else {
-        std::memset(static_cast<void*>(*holder), 0, sizeof(VIEW_REGISTRY));
-    }
-    (*holder)->util = u;
     return 0;
 }
 

@@ -3,7 +3,7 @@
 // modes, scrolling a view to its selected tiles, the scroll bars of all
 // views, the refresh flags and decimals of reports, automatic numbering, the
 // frame of disk/kiosk collection, widths as percentages, the skip-check
-// reset, the items of the current selection and the registry of open views.
+// reset and the items of the current selection.
 #pragma once
 
 #include <cstdint>
@@ -67,21 +67,6 @@ int DocList_ResetSkipCheck(DOC_LIST* l, int n);
 int Proj_NextSelItem(DOC_LIST* l, int* cursor, int plainOnly);
 int Proj_IsItemUsedBySel(DOC_LIST* l, uint32_t kind, int n);
 
-// The registry of open document views: a sized heap block of the utility
-// holder and 1000 view entries (the view's pointer and its document).
-enum : int { VIEW_REGISTRY_MAX = 1000 };
-#pragma pack(push, 4)
-struct VIEW_REG_ENTRY {
-    void* view;
-    int32_t doc;
-};
-struct VIEW_REGISTRY {
-    MORVELL_UTIL* util;
-    int32_t count;
-    VIEW_REG_ENTRY entry[VIEW_REGISTRY_MAX];
-};
-#pragma pack(pop)
-int ViewReg_Reset(VIEW_REGISTRY** holder);
 
 // Fills the project hooks that belong here (setViewMode, setViewModeCmd,
 // setReportRefresh), each working on document n of the list it is given.

@@ -431,6 +431,23 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         Ans_MapDbFile(static_cast<ANS_DB*>(into->slot[PS_ANS_DB]), ctx);
         if (Pending(u)) rc = TopErr(u);
     }
+    // The upgrades of older files and the grid repair run on the new
+    // project before it replaces the one that was open: one that fails is a
+    // failed read, which leaves that project as it was and closes the file
+    // (the answer database that holds it goes with the new managers).
+    // What the grid repair changed stays to be saved.
+    bool repaired = false;
+    if (!rc && mode == PROJ_READ_OPEN) {
+        if (auto* store = static_cast<QST_STORE*>(p->slot[PS_QST_STORE])) {
+            Qst_MarkAnswered(store);
+            // Files before 2918 kept the role questions of collection in
+            // their older form.
+            Qst_UpgradeRoleQsts(store, int(hdr.revision));
+            repaired = Grid_RepairAll(store) != 0;
+            if (hdr.revision <= 3002) Qst_MarkUnplacedQsts(store);
+        }
+        if (Pending(u)) rc = TopErr(u);
+    }
 
     if (rc) {
         // A damaged file of a later revision reads as a revision mismatch.
@@ -470,16 +487,6 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         Proj_Close(&old, 1);
     }
     if (!(hdr.flags & PROJ_HDR_NEW_EMPTY)) Proj_EnsureDefaultReports(p);
-    // What the grid repair changed stays to be saved.
-    bool repaired = false;
-    if (auto* store = static_cast<QST_STORE*>(p->slot[PS_QST_STORE])) {
-        Qst_MarkAnswered(store);
-        // Files before 2918 kept the role questions of collection in their
-        // older form.
-        Qst_UpgradeRoleQsts(store, int(hdr.revision));
-        repaired = Grid_RepairAll(store) != 0;
-        if (hdr.revision <= 3002) Qst_MarkUnplacedQsts(store);
-    }
     Proj_ClearChanged();
     if (hdr.revision < kProjRevision) Proj_SetChanged(PROJ_CHG_OLD_REV);
     if (repaired) Proj_SetChanged(PROJ_CHG_CONTENT);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include <vector>
+
 #include "project/docaccess.h"
 #include "project/pagearr.h"
 #include "project/pagelist.h"
@@ -41,6 +43,8 @@ enum : uint16_t {
 };
 
 constexpr COLORREF kHintColour = 0x7F0000;
+// Kiosk flag word B: the first screen holds questions.
+constexpr uint32_t kFirstHoldsQsts = 1u << 5;
 constexpr COLORREF kSlideColours[7] = {0x000000, 0x0000FF, 0x00FFFF, 0x00FF00,
                                        0xFFFF00, 0xFF0000, 0xFF00FF};
 
@@ -93,6 +97,56 @@ void FrameY(DOCUMENT* d, PRINTPAINT* p, int split, int pageHeight, int* top, int
     *bottom = Ends(p, e) ? pageHeight : int(d->paperHeight / scale) - p->originY;
 }
 
+// The outline of a kiosk thermometer (pixels): a stem of half-width v from
+// yb - t down to the bulb, rounded at its top by a circle of radius v, and a
+// bulb of radius rb around (cx, yb).
+std::vector<POINT> ThermometerShape(int cx, int yb, int t, int v, int rb) {
+    std::vector<POINT> pts;
+    if (v < 1 || rb <= v) return pts;
+    const int top = yb - t;
+    constexpr int kSteps = 16;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double a = M_PI - M_PI * i / kSteps; // over the top, left to right
+        pts.push_back(
+            POINT{cx + int(std::lround(v * std::cos(a))), top - int(std::lround(v * std::sin(a)))});
+    }
+    // Down the stem's right edge to the bulb, around the bulb by the
+    // bottom, and up the left edge.
+    const double meet = std::asin(double(v) / rb); // from the upward vertical
+    for (int i = 0; i <= 2 * kSteps; ++i) {
+        const double a = meet + (2 * M_PI - 2 * meet) * i / (2 * kSteps);
+        pts.push_back(POINT{cx + int(std::lround(rb * std::sin(a))),
+                            yb - int(std::lround(rb * std::cos(a)))});
+    }
+    return pts;
+}
+
+// The part of a polygon above the line y = level.
+std::vector<POINT> CutBelow(const std::vector<POINT>& in, int level) {
+    std::vector<POINT> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const POINT a = in[i], b = in[(i + 1) % in.size()];
+        const bool aIn = a.y <= level, bIn = b.y <= level;
+        if (aIn) out.push_back(a);
+        if (aIn != bIn) {
+            const double f = double(level - a.y) / double(b.y - a.y);
+            out.push_back(POINT{a.x + int(std::lround((b.x - a.x) * f)), level});
+        }
+    }
+    return out;
+}
+
+void FillPolygon(HDC dc, const std::vector<POINT>& pts, COLORREF c) {
+    if (pts.size() < 3) return;
+    HBRUSH b = MvGdi_CreateBrush(LOGBRUSH{0, c, 0});
+    HGDIOBJ oldBrush = MvGdi_SelectObject(dc, b);
+    HGDIOBJ oldPen = MvGdi_SelectObject(dc, MvGdi_GetStockObject(kStockNullPen));
+    MvGdi_Polygon(dc, pts.data(), int(pts.size()));
+    MvGdi_SelectObject(dc, oldPen);
+    MvGdi_SelectObject(dc, oldBrush);
+    MvGdi_DeleteObject(b);
+}
+
 void DrawTitle(PRINTPAINT* p, const char* text, int x, int frameTop) {
     Scr_SelectTextStyle(p);
     p->TextOutA(text, POINT{x, frameTop - Scr_LineHeight()}, 0);
@@ -120,9 +174,10 @@ void Paint_PaperPage(DOCUMENT* d, PRINTPAINT* painter, RECT* content) {
     POINT pts[5];
     RectToPoly(pts, sheet);
     MvGdi_Polyline(dc, pts, 5);
-    const int depth = 60; // twips
-    const int sw = std::max(1, (depth + painter->twipsPerPixX / 2) / std::max(1, painter->twipsPerPixX));
-    const int sh = std::max(1, (depth + painter->twipsPerPixY / 2) / std::max(1, painter->twipsPerPixY));
+    const int depth = d->shadowDepth > 0 ? d->shadowDepth : 60;
+    const int tx = std::max(1, painter->twipsPerPixX), ty = std::max(1, painter->twipsPerPixY);
+    const int sw = std::max(1, (depth + tx / 2) / tx);
+    const int sh = std::max(1, (depth + ty / 2) / ty);
     const bool facing = (d->flags & DOC_FACING) && across;
     int rightEnd = sheet.right + sw;
     if (facing && page % 2 == 0) {
@@ -161,8 +216,8 @@ void Paint_EmptyDocHint(DOCUMENT* d, PRINTPAINT* painter) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcHint)) return;
     if (!d || !painter) return Report(u, kSrcHint, 0xD001);
-    const bool empty = (!d->body || d->body->count == 0) &&
-                       (!d->pageGraphics || d->pageGraphics->count == 0);
+    const bool empty =
+        (!d->body || d->body->count == 0) && (!d->pageGraphics || d->pageGraphics->count == 0);
     if (!empty) return Leave(u, kSrcHint), void();
     const char* text = nullptr;
     if (Doc_Kind(d) == DOC_QSTNR) {
@@ -256,8 +311,10 @@ void Paint_SlideFrame(DOCUMENT* d, PRINTPAINT* painter) {
         const double a0 = std::atan2(double(sy - cy), double(sx - cx));
         double a1 = std::atan2(double(ey - cy), double(ex - cx));
         double da = a1 - a0;
-        while (da > M_PI) da -= 2 * M_PI;
-        while (da < -M_PI) da += 2 * M_PI;
+        while (da > M_PI)
+            da -= 2 * M_PI;
+        while (da < -M_PI)
+            da += 2 * M_PI;
         for (int i = 0; i < 10; ++i) {
             const double a = a0 + da * i / 9;
             pts[i] = POINT{cx + int(rad * std::cos(a)), cy + int(rad * std::sin(a))};
@@ -409,8 +466,10 @@ void Paint_WebPage(DOCUMENT* d, PRINTPAINT* painter, int split, int form, RECT* 
     const char* ending = starts ? ":" : " -- continued:";
     PAGE_LIST* pl = Doc_GetPageList(d);
     if (pl) {
-        const PAGE_ENTRY* pe = page >= 1 && page <= pl->pages ? PageList_GetPage(pl, page) : nullptr;
-        const char* name = pe && pe->name[0] && strcasecmp(pe->name, "untitled") != 0 ? pe->name : "";
+        const PAGE_ENTRY* pe =
+            page >= 1 && page <= pl->pages ? PageList_GetPage(pl, page) : nullptr;
+        const char* name =
+            pe && pe->name[0] && strcasecmp(pe->name, "untitled") != 0 ? pe->name : "";
         snprintf(title, sizeof title, "Web Page %d%s%.104s%s", page, name[0] ? " " : "", name,
                  ending);
     } else {
@@ -419,7 +478,8 @@ void Paint_WebPage(DOCUMENT* d, PRINTPAINT* painter, int split, int form, RECT* 
     DrawTitle(painter, title, 0, tw.top);
     if (painter->hdc) {
         HDC dc = painter->hdc;
-        if (starts) MvGdi_FillRect(dc, RECT{px.left, px.top, px.right, px.top + bh}, GDIx_hbrBtnFace);
+        if (starts)
+            MvGdi_FillRect(dc, RECT{px.left, px.top, px.right, px.top + bh}, GDIx_hbrBtnFace);
         MvGdi_FillRect(dc, RECT{px.left, px.top, px.left + bw, px.bottom}, GDIx_hbrBtnFace);
         MvGdi_FillRect(dc, RECT{px.right - bw, px.top, px.right, px.bottom}, GDIx_hbrBtnFace);
         if (ends)
@@ -452,8 +512,8 @@ void Paint_WebPage(DOCUMENT* d, PRINTPAINT* painter, int split, int form, RECT* 
             if (first && *first) {
                 const int wd = painter->TextLineLen(first) + lh;
                 const RECT px = PixOf(painter, RECT{x, top, x + wd, top + height});
-                Gfx_DrawControl(painter, 3, px.left, px.top, px.right, px.bottom, 0, 0, 0, 0,
-                                first, nullptr, POINT{0, 0}, nullptr);
+                Gfx_DrawControl(painter, 3, px.left, px.top, px.right, px.bottom, 0, 0, 0, 0, first,
+                                nullptr, POINT{0, 0}, nullptr);
                 x += wd + 720;
             }
             if (second && *second) {
@@ -533,7 +593,7 @@ void Paint_KioskScreen(DOCUMENT* d, PRINTPAINT* painter, int split, int pressed,
     // The progress indicator: a bar at the top centre, or a thermometer at
     // the right, from the second screen on.
     int screens = 0;
-    Kiosk_GetScreens(k, &screens);
+    KIOSK_SCREEN* list = Kiosk_GetScreens(k, &screens);
     const int indicator = int(k->flagsA >> 28 & 7);
     if (starts && indicator && page > 1 && screens > 1 && painter->hdc && !Pending(u)) {
         const bool custom = (k->flagsA >> 31) & 1;
@@ -561,38 +621,91 @@ void Paint_KioskScreen(DOCUMENT* d, PRINTPAINT* painter, int split, int pressed,
             const int cx = in.right + (px.right - in.right) / 2 + 2, yb = in.bottom - U_;
             const int y1 = yb - T + U_ / 3, y2 = yb - U_ / 2;
             const int level = y2 - int(share * (y2 - y1));
-            FillSolid(painter->hdc, RECT{cx - V, yb - T, cx + V, yb}, done);
-            FillSolid(painter->hdc, RECT{cx - V, yb - T, cx + V, level}, togo);
-            HBRUSH b = MvGdi_CreateBrush(LOGBRUSH{0, done, 0});
-            HGDIOBJ ob = MvGdi_SelectObject(painter->hdc, b);
-            MvGdi_Ellipse(painter->hdc, RECT{cx - U_ / 3, yb - U_ / 3, cx + U_ / 3, yb + U_ / 3});
-            MvGdi_SelectObject(painter->hdc, ob);
-            MvGdi_DeleteObject(b);
+            HDC dc = painter->hdc;
+            HPEN pen = MvGdi_CreatePen(LOGPEN{0, POINT{1, 0}, outline});
+            HGDIOBJ oldPen = MvGdi_SelectObject(dc, pen);
+            for (int y : {y1, (y1 + y2) / 2, y2}) {
+                POINT tick[2] = {{cx - U_ / 3, y}, {cx + U_ / 3, y}};
+                MvGdi_Polyline(dc, tick, 2);
+            }
+            MvGdi_SelectObject(dc, oldPen);
+            MvGdi_DeleteObject(pen);
+            const std::vector<POINT> shape = ThermometerShape(cx, yb, T, V, U_ / 3);
+            FillPolygon(dc, shape, done);
+            FillPolygon(dc, CutBelow(shape, level), togo);
+            const int frame = V >= 4 ? 2 : V >= 2 ? 1 : 0;
+            if (frame && shape.size() > 2) {
+                HPEN black = MvGdi_CreatePen(LOGPEN{0, POINT{frame, 0}, 0x000000});
+                HGDIOBJ old = MvGdi_SelectObject(dc, black);
+                std::vector<POINT> closed = shape;
+                closed.push_back(shape.front());
+                MvGdi_Polyline(dc, closed.data(), int(closed.size()));
+                MvGdi_SelectObject(dc, old);
+                MvGdi_DeleteObject(black);
+            }
         }
     }
-    // Frame buttons of an ending part.
+    // Frame buttons of an ending part, below two dotted marks at the bottom
+    // of the content area.
     if (ends && !Pending(u)) {
+        if (painter->hdc) {
+            const int y = tw.bottom - k->value24[1] - k->value32;
+            HPEN dotted = MvGdi_CreatePen(LOGPEN{2, POINT{1, 0}, 0x00FF00});
+            HGDIOBJ oldPen = MvGdi_SelectObject(painter->hdc, dotted);
+            auto mark = [&](int x1, int x2) {
+                POINT pts[2];
+                painter->TwipToPix(&pts[0], POINT{x1, y});
+                painter->TwipToPix(&pts[1], POINT{x2, y});
+                MvGdi_Polyline(painter->hdc, pts, 2);
+            };
+            mark(tw.left, tw.left + k->value24[2] + k->value32);
+            mark(tw.right - k->value24[3] - k->value32, tw.right);
+            MvGdi_SelectObject(painter->hdc, oldPen);
+            MvGdi_DeleteObject(dotted);
+        }
         TXSTY_PRINTPAINT tp(painter);
         TxSty_SelectFontByIndex(rutil::Styles(), &tp, k->labelStyle);
         for (int b = 1; b <= 9; ++b) {
             bool shown = false;
             switch (b) {
-            case 1: shown = page == 1 && screens > 1; break;
-            case 2: shown = page > 1 && page < screens; break;
-            case 3: shown = page > 1; break;
-            case 4: shown = page > 1 || (k->flagsA & 7) != 2; break;
-            case 5: shown = !(k->flagsB & KIOSK_B_NO_COMMENT); break;
-            case 6: shown = k->recordActive != 0; break;
-            case 7: shown = !(k->flagsB & KIOSK_B_HELP_INACTIVE); break;
-            case 8: shown = page == screens; break;
-            case 9: shown = page == 1 && (k->flagsA & 7) == 2; break;
+            case 1:
+                shown = page == 1 && screens > 1;
+                break;
+            case 2:
+                shown = page > 1 && page < screens;
+                break;
+            case 3:
+                shown = page > 1;
+                break;
+            case 4:
+                shown = page > 1 || ((k->flagsB & kFirstHoldsQsts) && (k->flagsA & 7) != 2);
+                break;
+            case 5:
+                shown = !(k->flagsB & KIOSK_B_NO_COMMENT);
+                break;
+            case 6:
+                shown = k->recordActive != 0;
+                break;
+            case 7:
+                shown = !(k->flagsB & KIOSK_B_HELP_INACTIVE);
+                break;
+            case 8:
+                shown = page == screens;
+                break;
+            case 9:
+                shown = page == 1 && (k->flagsA & 7) == 2;
+                break;
             }
+            if (KIOSK_SCREEN* sc = page >= 1 && page <= screens ? &list[page - 1] : nullptr)
+                sc->buttons = shown ? uint16_t(sc->buttons | (1u << (b - 1)))
+                                    : uint16_t(sc->buttons & ~(1u << (b - 1)));
             if (!shown) continue;
             RECT br{};
             Kiosk_GetButtonRect(k, &br, b);
-            if (Empty(br)) continue;
-            const RECT r{tw.left + br.left, tw.bottom - std::max(br.top, br.bottom),
-                         tw.left + br.right, tw.bottom - std::min(br.top, br.bottom)};
+            // Top and bottom are measured up from the frame's bottom edge.
+            const RECT r{tw.left + br.left, tw.bottom - br.top, tw.left + br.right,
+                         tw.bottom - br.bottom};
+            if (Empty(r)) continue;
             const RECT px = PixOf(painter, r);
             const char* caption = Doc_GetFrameBtnText(k, b);
             Gfx_DrawControl(painter, 3, px.left, px.top, px.right, px.bottom, 0, 0,

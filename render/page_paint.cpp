@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <utility>
 
 #include "project/docaccess.h"
+#include "app/objtree.h"
 #include "project/docformat.h"
+#include "project/docview.h"
 #include "project/pagearr.h"
 #include "project/pagelist.h"
 #include "project/projutil.h"
@@ -52,12 +52,6 @@ enum : uint16_t {
 
 constexpr COLORREF kGuideColour = 0x32FF32;
 constexpr COLORREF kSnapColour = 0x00FF00;
-
-// The shown pages of each document's view (first, last).
-std::map<const DOCUMENT*, std::pair<int, int>>& Shown() {
-    static std::map<const DOCUMENT*, std::pair<int, int>> m;
-    return m;
-}
 
 bool WebOrKiosk(const DOCUMENT* d) {
     return Doc_ScreenKind(d) != 0;
@@ -130,6 +124,21 @@ bool MarksShown(const DOCUMENT* d, const PRINTPAINT* painter) {
     return painter->kind == 1 && d->zoom != kZoomThumbnails && Active(d);
 }
 
+// The sheet from a top edge (sheet twips) to the bottom margin, in pixels.
+// A printer's painter scales the screen pages onto the sheet, whose pixels
+// are the device's own.
+RECT SheetBand(const DOCUMENT* d, PRINTPAINT* p, int top) {
+    int dpiX = p->dpiX, dpiY = p->dpiY;
+    if (p->kind == 2) {
+        dpiX = MvGdi_GetDeviceCaps(p->hdc, kCapLogPixelsX);
+        dpiY = MvGdi_GetDeviceCaps(p->hdc, kCapLogPixelsY);
+    }
+    dpiX = std::max(1, dpiX);
+    dpiY = std::max(1, dpiY);
+    return RECT{0, top * dpiY / 1440, d->paperWidth * dpiX / 1440,
+                (d->paperHeight - d->margin[3]) * dpiY / 1440};
+}
+
 void GuideLine(PRINTPAINT* p, int x1, int y1, int x2, int y2) {
     POINT pts[2] = {{x1, y1}, {x2, y2}};
     p->Polyline(pts, 2, 0);
@@ -197,21 +206,18 @@ bool View_CalcVisiblePages(DOCUMENT* d) {
     const int halfUnit = std::max<int>(d->yStep, 1) / 2;
     while (last > first && Doc_PageOriginY(d, last) > bottom + halfUnit)
         --last;
-    auto& e = Shown()[d];
-    const bool changed = e.first != first || e.second != last;
-    e = {first, last};
+    const bool changed = d->firstShown != first || d->lastShown != last;
+    d->firstShown = int16_t(first);
+    d->lastShown = int16_t(last);
     return changed;
 }
 
 void View_ShownPages(int doc, int* first, int* last) {
     DOCUMENT* d = rutil::Doc(doc);
     int f = 1, l = d && d->pageCount > 0 ? d->pageCount : 1;
-    if (d) {
-        auto it = Shown().find(d);
-        if (it != Shown().end()) {
-            f = it->second.first;
-            l = it->second.second;
-        }
+    if (d && d->firstShown >= 1) {
+        f = d->firstShown;
+        l = d->lastShown;
     }
     if (first) *first = f;
     if (last) *last = l;
@@ -228,15 +234,22 @@ void Paint_GetVisiblePages(DOCUMENT* d, HDC dc, PRINTPAINT* painter, const RECT*
     if (!d) return Report(u, kSrcVisible, 0xD003);
     if (TileList_NeedsLayout(d->body) || TileList_NeedsLayout(d->pageGraphics))
         return Report(u, kSrcVisible, 0xD005);
+    // A managed report waiting to be built again.
+    if (Doc_Kind(d) == DOC_RPT && d->rpt &&
+        (((d->rpt->flags & RPT_EXSUMM) && (d->rpt->flags & RPT_EXSUMM_REFRESH)) ||
+         ((d->rpt->flags & RPT_DATA_TABLE) && (d->rpt->flags & RPT_DATA_TABLE_REFRESH))))
+        return Report(u, kSrcVisible, 0xD005);
     MvGdi_SetBkColor(dc, 0xFFFFFF);
     RECT c = clip ? *clip : RECT{d->viewRect[0], d->viewRect[1], d->viewRect[2], d->viewRect[3]};
     Paint_InitForDoc(d, dc, painter, &c);
     if (Pending(u)) return void(Leave(u, kSrcVisible));
+    if (DOC_LIST* l = rutil::Docs(); l && (l->state & DOCLIST_STATE_TREE_STALE)) {
+        ObjTree_RefreshNow();
+        l->state &= uint16_t(~DOCLIST_STATE_TREE_STALE);
+    }
     View_CalcVisiblePages(d);
-    int f = 1, l = 1;
-    View_ShownPages(d->owner, &f, &l);
-    auto it = Shown().find(d);
-    if (it != Shown().end()) f = it->second.first, l = it->second.second;
+    int f = 1, l = d->pageCount > 0 ? d->pageCount : 1;
+    if (d->firstShown >= 1) f = d->firstShown, l = d->lastShown;
     const bool screen = WebOrKiosk(d);
     const int halfGap = d->topGap / 2;
     auto bottomOf = [&](int p) {
@@ -256,8 +269,8 @@ void Paint_GetVisiblePages(DOCUMENT* d, HDC dc, PRINTPAINT* painter, const RECT*
 
 // ---- pages and their parts ----
 
-bool Paint_NextPagePart(DOCUMENT* d, int page, int* part, int screen, int* firstTile,
-                        int* lastTile, int* originY, int* split) {
+bool Paint_NextPagePart(DOCUMENT* d, int page, int* part, int screen, int* firstTile, int* lastTile,
+                        int* originY, int* split) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcPart)) return false;
     if (!d || !part || !firstTile || !lastTile || !originY) return Fail(u, kSrcPart, 0xD001), false;
@@ -360,10 +373,7 @@ int Paint_QstnrPage(DOCUMENT* d, PRINTPAINT* painter, int first, int last, int f
             if (kind == 0) Paint_EmptyDocHint(d, painter);
         } else if (kind != 0 && painter->hdc) {
             // The printable band of the sheet.
-            const int dpiY = painter->dpiY > 0 ? painter->dpiY : 96;
-            const int dpiX = painter->dpiX > 0 ? painter->dpiX : 96;
-            RECT band{0, d->margin[2] * dpiY / 1440, d->paperWidth * dpiX / 1440,
-                      (d->paperHeight - d->margin[3]) * dpiY / 1440};
+            RECT band = SheetBand(d, painter, d->margin[2]);
             MvGdi_SetClipRect(painter->hdc, &band);
             clipped = true;
         }
@@ -381,14 +391,11 @@ int Paint_QstnrPage(DOCUMENT* d, PRINTPAINT* painter, int first, int last, int f
                 Paint_KioskScreen(d, painter, split - 1, 0, &content);
             if (Pending(u)) break;
             if (printer && kind != 0 && painter->hdc) {
+                // No tile reaches into the top margin and the first title line.
                 float scale = 1.0f;
                 Doc_GetPrintSplit(d, nullptr, &scale);
                 if (scale <= 0) scale = 1.0f;
-                const int dpiY = painter->dpiY > 0 ? painter->dpiY : 96;
-                const int dpiX = painter->dpiX > 0 ? painter->dpiX : 96;
-                const int topTw = d->margin[2] + int(Scr_LineHeight() * scale);
-                RECT band{0, topTw * dpiY / 1440, d->paperWidth * dpiX / 1440,
-                          (d->paperHeight - d->margin[3]) * dpiY / 1440};
+                RECT band = SheetBand(d, painter, d->margin[2] + int(Scr_LineHeight() * scale));
                 MvGdi_SetClipRect(painter->hdc, &band);
             }
             if (firstTile > 0) {
@@ -600,8 +607,8 @@ void Paint_ColumnRules(DOCUMENT* d, PRINTPAINT* painter, int firstTile) {
         int section = 0, next = 0, top = 0, bottom = 0;
         Run(d, n, page, &section, &next, &top, &bottom);
         if (Pending(u)) break;
-        if (section >= 1 && section <= d->sectionCount &&
-            (d->sections[section - 1].flags & 0x10) && Columns(d, section) >= 2) {
+        if (section >= 1 && section <= d->sectionCount && (d->sections[section - 1].flags & 0x10) &&
+            Columns(d, section) >= 2) {
             for (int c = 1; c < Columns(d, section); ++c) {
                 int32_t l1 = 0, r1 = 0, l2 = 0, r2 = 0;
                 Fmt_GetColumnSpan(d, section, page, c, &l1, &r1);
@@ -661,8 +668,7 @@ void Paint_LayoutGuides(DOCUMENT* d, PRINTPAINT* painter) {
         if (!Doc_IsPagedSurvey(d))
             GuideLine(painter, std::min<int>(L, prevL), top - tpy, std::max<int>(R, prevR),
                       top - tpy);
-        if (kind == 0 && bottom >= pageBottom)
-            GuideLine(painter, L, bottom + tpy, R, bottom + tpy);
+        if (kind == 0 && bottom >= pageBottom) GuideLine(painter, L, bottom + tpy, R, bottom + tpy);
         const int cols = section ? Columns(d, section) : 1;
         for (int c = 1; c <= cols; ++c) {
             int32_t cl = L, cr = R;
@@ -820,5 +826,6 @@ bool View_IsGripAllowed(DOCUMENT* d, int n, int kind) {
             return false;
         }
     }
-    return true;
+    // Bit 6 of a body tile's flag word keeps its width, bit 5 its height.
+    return kind == 5 ? !Tile_GetLow(&r) : !Tile_GetNarrow(&r);
 }

@@ -42,7 +42,7 @@ void Paint_InitForPrint(DOCUMENT* d, HDC dc, PRINTPAINT* painter);
 void Paint_GetVisiblePages(DOCUMENT* d, HDC dc, PRINTPAINT* painter, const RECT* clip, int* first,
                            int* last);
 // The document's first and last shown page from its scroll position (kept in
-// layout[0] and layout[1]); true when either changed.
+// firstShown and lastShown); true when either changed.
 bool View_CalcVisiblePages(DOCUMENT* d);
 // The shown pages as the tile engine's layout hook wants them.
 void View_ShownPages(int doc, int* first, int* last);
@@ -53,8 +53,8 @@ int Paint_RptPage(DOCUMENT* d, PRINTPAINT* painter, int first, int last);
 // Part `*part` (0 to start) of page `page`: true with its page code in
 // *part, its first and last body tile (0 and -1 for none) and its vertical
 // origin (twips) while there is another.
-bool Paint_NextPagePart(DOCUMENT* d, int page, int* part, int screen, int* firstTile,
-                        int* lastTile, int* originY, int* split);
+bool Paint_NextPagePart(DOCUMENT* d, int page, int* part, int screen, int* firstTile, int* lastTile,
+                        int* originY, int* split);
 void Paint_SetPage(DOCUMENT* d, PRINTPAINT* painter, int page, int originY);
 void Paint_ColumnRules(DOCUMENT* d, PRINTPAINT* painter, int firstTile);
 void Paint_LayoutGuides(DOCUMENT* d, PRINTPAINT* painter);

@@ -1,9 +1,11 @@
 #include "render/page_shot.h"
 
 #include "platform/paint/paint.h"
+#include "project/docaccess.h"
 #include "project/projutil.h"
 #include "render/page_paint.h"
 #include "render/render_util.h"
+#include "render/screen_geom.h"
 #include "report/fillset.h"
 #include "util/paint.h"
 
@@ -17,8 +19,8 @@ constexpr uint16_t kSrcShot = 0x5230;
 bool FromDib(const std::vector<uint8_t>& dib, PAGE_PICTURE* out) {
     if (dib.size() < 40) return false;
     auto i32 = [&](size_t at) {
-        return int32_t(uint32_t(dib[at]) | uint32_t(dib[at + 1]) << 8 | uint32_t(dib[at + 2]) << 16 |
-                       uint32_t(dib[at + 3]) << 24);
+        return int32_t(uint32_t(dib[at]) | uint32_t(dib[at + 1]) << 8 |
+                       uint32_t(dib[at + 2]) << 16 | uint32_t(dib[at + 3]) << 24);
     };
     const size_t head = size_t(i32(0));
     const int w = i32(4), hs = i32(8);
@@ -47,6 +49,15 @@ int Page_Shot(DOCUMENT* d, int page, int dpi, int form, PAGE_PICTURE* out) {
     if (!d || !out) return Fail(u, kSrcShot, 0xD001);
     if (dpi < 11 || dpi > 1999 || d->paperWidth <= 0 || d->paperHeight <= 0)
         return Fail(u, kSrcShot, 0xD005);
+    // Web and kiosk pages are painted as the sheets of their printed-page
+    // split.
+    if (Doc_ScreenKind(d) != 0 && !Doc_GetPrintSplit(d, nullptr, nullptr)) {
+        if (Doc_IsPagedSurvey(d))
+            Doc_SplitWebPages(d);
+        else
+            Doc_SplitScreenPages(d);
+        if (Pending(u)) return Leave(u, kSrcShot), TopErr(u);
+    }
     const int w = int((int64_t(d->paperWidth) * dpi + 719) / 1440);
     const int h = int((int64_t(d->paperHeight) * dpi + 719) / 1440);
     HDC dc = nullptr;

@@ -43,7 +43,8 @@ struct PRINT_SPLIT_ENTRY {
 };
 // One kiosk screen (40 bytes): its tiles, the right and bottom extents of
 // its tiles (twips) and its vertical offset in the view (pixels), which the
-// printed-page split writes.
+// printed-page split writes, and the frame buttons the screen shows (bit
+// b - 1 for button b), which the screen's painter writes.
 struct KIOSK_SCREEN {
     MORVELL_UTIL* util;
     int16_t firstTile;
@@ -51,7 +52,8 @@ struct KIOSK_SCREEN {
     int32_t right;
     int32_t bottom;
     int32_t viewOffset;
-    uint8_t spare[16];
+    uint16_t buttons;
+    uint8_t spare[14];
 };
 #pragma pack(pop)
 static_assert(sizeof(PRINT_SPLIT_ENTRY) == 16, "a split entry is 16 bytes");

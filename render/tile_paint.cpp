@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/appglob.h"
 #include "project/docaccess.h"
 #include "project/pagearr.h"
 #include "project/projutil.h"
+#include "questionnaire/grid_tile.h"
+#include "questionnaire/qst_ansarea.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
 #include "render/anchor.h"
 #include "render/gfx_draw.h"
 #include "render/gfx_layout.h"
@@ -30,6 +35,13 @@ enum : uint16_t {
 };
 
 PAINT_FIGURE_HOOKS gFigures{};
+PAINT_ENTRY_HOOKS gEntry{};
+
+void EntryPosition(int* gridTile, int* position) {
+    *gridTile = 0;
+    *position = 0;
+    if (gEntry.current) gEntry.current(gridTile, position);
+}
 
 RECT ToRect(const TILE_POS& p) {
     return RECT{p.left, p.top, p.right, p.bottom};
@@ -74,6 +86,10 @@ bool FigurePiece(DOCUMENT* d, const TILE_REF& r, int page, TILE_POS* out, int* p
 
 void Paint_SetFigureHooks(const PAINT_FIGURE_HOOKS* hooks) {
     gFigures = hooks ? *hooks : PAINT_FIGURE_HOOKS{};
+}
+
+void Paint_SetEntryHooks(const PAINT_ENTRY_HOOKS* hooks) {
+    gEntry = hooks ? *hooks : PAINT_ENTRY_HOOKS{};
 }
 
 int Paint_Tile(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d, int form) {
@@ -137,8 +153,7 @@ int Paint_Tile(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d, int for
                 all.bottom = std::max(all.bottom, geom.line[0].y);
             }
             const int page = g->pos.page >= 1 ? g->pos.page : painter->page;
-            if (!painter->IsVisible(DOCRECT{page, all.left, all.top, all.right, all.bottom}))
-                break;
+            if (!painter->IsVisible(DOCRECT{page, all.left, all.top, all.right, all.bottom})) break;
         }
         Paint_PageGraphic(&r, painter, doc);
         break;
@@ -164,11 +179,15 @@ void Paint_TileMarks(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d) {
     if (!(r.kindWord & TILE_REF_VALID)) return Report(u, kSrcMarks, 0xD005);
     if (Tile_GetUpdFlags(&r) != 0) return Report(u, kSrcMarks, 0xF200);
     const bool entry = d->viewMode == VIEW_MODE_ENTRY;
+    if (entry && !App_IsAnsEntryOpen()) return Report(u, kSrcMarks, 0xD011);
     const int doc = d->owner;
     HDC dc = painter->hdc;
+    int entryGrid = 0, entryPos = 0;
+    if (entry) EntryPosition(&entryGrid, &entryPos);
 
     TILE_POS pos{};
     int piece = 0;
+    const SCALE_RCD* scale = nullptr;
     if (type == TILE_LIST_RPT) {
         if (!FigurePiece(d, r, painter->page, &pos, &piece)) return Leave(u, kSrcMarks), void();
     } else {
@@ -176,6 +195,17 @@ void Paint_TileMarks(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d) {
         const TILE_POS* p = Tile_GetPosPtr(&r);
         if (!p) return Report(u, kSrcMarks, 0xD005);
         pos = *p;
+        if (entry && r.grid) {
+            // The answer boxes of the grid cell being entered.
+            int row = 0, col = 0, q = 0;
+            if (!Grid_TileFindNthQst(&r, entryPos, &row, &col, &q, 1))
+                return Leave(u, kSrcMarks), void();
+            const RECT a = Grid_TileCellAnsRect(&r);
+            pos = TILE_POS{p->page, a.left, a.top, a.right, a.bottom};
+        } else if (entry) {
+            const int q = Tile_GetQstNum(&r);
+            if (r.store && q >= 1 && q <= Qst_Count(r.store)) scale = Qst_GetScale(r.store, q);
+        }
     }
     if (!painter->IsTileOnPage(pos.page)) return Leave(u, kSrcMarks), void();
     if (pos.page < 1) pos.page = painter->page;
@@ -206,6 +236,25 @@ void Paint_TileMarks(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d) {
             width = View_IsGripAllowed(d, n, 5);
             height = View_IsGripAllowed(d, n, 6);
         }
+        if (scale && Scale_Kind(scale) == SC_CHECKBOX && Scale_HasOther(scale)) {
+            // The frame stops above the Other box, or is the Other box while
+            // its text is entered.
+            const RECT area = Qst_AnsAreaRect(&r);
+            RECT box{};
+            Qst_GetAnsBoxRect(&r, &box, ANS_BOX_EXTRA, area.left, area.top);
+            if (box.right > box.left && box.bottom > box.top) {
+                const int boxL = int(painter->TwipToPixWd(box.left));
+                const int boxT = int(painter->TwipToPixHt(box.top));
+                if (!entryGrid && entryPos == 2) {
+                    R = L + int(painter->TwipToPixWd(box.right));
+                    B = T + int(painter->TwipToPixHt(box.bottom));
+                    L += boxL;
+                    T += boxT;
+                } else {
+                    B = T + boxT;
+                }
+            }
+        }
         const bool isShort = B - T <= 2 * h;
         const bool narrow = R - L <= 2 * w;
         if (!isShort && !narrow) {
@@ -218,8 +267,8 @@ void Paint_TileMarks(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d) {
             MvGdi_SelectObject(dc, MvGdi_GetStockObject(kStockBlackPen));
             Outline(dc, RECT{L, T, R, B});
             if (block) {
-                POINT pts[3] = {{L + 2 * w - 1, T}, {L + 2 * w - 1, T + 2 * h - 1},
-                                {L, T + 2 * h - 1}};
+                POINT pts[3] = {
+                    {L + 2 * w - 1, T}, {L + 2 * w - 1, T + 2 * h - 1}, {L, T + 2 * h - 1}};
                 MvGdi_Polyline(dc, pts, 3);
             }
         } else {

@@ -20,5 +20,15 @@ struct PAINT_FIGURE_HOOKS {
 // Copied; null clears it.
 void Paint_SetFigureHooks(const PAINT_FIGURE_HOOKS* hooks);
 
+// What the marks in answer entry need of the open answer entry: whether its
+// current tile is a grid tile and its current entry position in that tile
+// (for a grid, the number of the question cell). Without it the position is
+// 0 in a tile that is no grid.
+struct PAINT_ENTRY_HOOKS {
+    void (*current)(int* gridTile, int* position);
+};
+// Copied; null clears it.
+void Paint_SetEntryHooks(const PAINT_ENTRY_HOOKS* hooks);
+
 int Paint_Tile(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d, int form);
 void Paint_TileMarks(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d);

@@ -21,6 +21,7 @@
 #include "render/screen_geom.h"
 #include "tiles/txsty.h"
 #include "util/packedstr.h"
+#include "webgen/web_buttons.h"
 
 using namespace projutil;
 
@@ -97,20 +98,20 @@ void SelectStyle(PRINTPAINT* p, int style) {
 }
 
 // A GIF of the web images folder drawn stretched into a pixel rectangle;
-// false when the file is missing or unreadable. The set name is a plain name
-// part, so that nothing outside the folder is opened.
-bool DrawImage(HDC dc, const char* set, const std::string& part, const RECT& r) {
+// false when the file is missing or unreadable. The set name must be a plain
+// name part, so that nothing outside the folder is opened.
+bool DrawImage(HDC dc, const char* set, const std::string& file, const RECT& r) {
     if (!dc || !set || !*set || std::strstr(set, "..") || Empty(r)) return false;
     for (const char* c = set; *c; ++c)
-        if (uint8_t(*c) < 0x20 || *c == '/' || *c == '\\') return false;
+        if (uint8_t(*c) < 0x20 || *c == 0x7F || *c == '/' || *c == '\\') return false;
     std::string path = App_GetWebImagesDir() ? App_GetWebImagesDir() : "";
     if (!path.empty() && path.back() != '/') path += '/';
     std::vector<uint8_t> bytes;
-    if (ppaint::ReadPictureBytes(path + "wxpb_" + set + part, &bytes) != ppaint::kPictureOk)
-        return false;
+    if (ppaint::ReadPictureBytes(path + file, &bytes) != ppaint::kPictureOk) return false;
     MV_SECDIB image;
     int compression = 0;
-    if (image.LoadAs(bytes.data(), bytes.size(), int(ppaint::PictureKind::Gif), &compression) != 0 ||
+    if (image.LoadAs(bytes.data(), bytes.size(), int(ppaint::PictureKind::Gif), &compression) !=
+            0 ||
         image.Empty())
         return false;
     return image.Draw(dc, r);
@@ -182,8 +183,8 @@ void WebHF_PaintPart(DOCUMENT* d, PRINTPAINT* painter, POINT origin, WEB_HDRFTR*
     } else {
         r = vis = Moved(part == 4 ? g.line : g.powered, origin);
     }
-    if (Empty(r) || !painter->IsVisible(DOCRECT{painter->page, vis.left, vis.top, vis.right,
-                                                 vis.bottom}))
+    if (Empty(r) ||
+        !painter->IsVisible(DOCRECT{painter->page, vis.left, vis.top, vis.right, vis.bottom}))
         return Leave(u, kSrcPart), void();
     const int page = painter->page;
     const int progressPos = footer ? 0 : int((h->flags >> 5) & 7);
@@ -220,7 +221,8 @@ void WebHF_PaintPart(DOCUMENT* d, PRINTPAINT* painter, POINT origin, WEB_HDRFTR*
         int x = right;
         auto piece = [&](const char* part, int width) {
             if (width <= 0) return;
-            DrawImage(dc, set, part, RECT{x - width, top, x, top + hh});
+            DrawImage(dc, set, std::string("wxpb_") + set + part,
+                      RECT{x - width, top, x, top + hh});
             x -= width;
         };
         piece("_end.gif", px(g.endWidth));
@@ -331,8 +333,13 @@ void WebBtn_Paint(DOCUMENT* d, PRINTPAINT* painter, WEB_SETTINGS* w, const RECT*
     const RECT px = Pix(painter, RECT{twips->left + origin.x, twips->top + origin.y,
                                       twips->right + origin.x, twips->bottom + origin.y});
     if (w->flagsB & kImageButtons) {
-        // Image buttons are drawn from their files by the generator's image
-        // set; the page view shows the caption on a push button instead.
+        // The picture of the button set that the respondent login names.
+        char set[52];
+        Login_ButtonSet(w->login, set);
+        const char* suffix = Web_ButtonSuffix(button);
+        if (*suffix && painter->hdc)
+            DrawImage(painter->hdc, set, std::string("wxbtn_") + set + suffix + ".gif", px);
+        return Leave(u, kSrcBtn), void();
     }
     const char* caption = PACKEDSTR::GetStr(w->buttonTexts, button);
     Gfx_DrawControl(painter, 3, px.left, px.top, px.right, px.bottom, 0, 0, 0, 0,

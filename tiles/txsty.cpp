@@ -221,6 +221,9 @@ void TxSty_DecodeListHeader(const uint8_t* in, TXSTY_LIST& l) {
 void TxSty_SetHooks(const TXSTY_HOOKS* hooks) {
     gHooks = hooks ? *hooks : kDefaultHooks;
 }
+const TXSTY_HOOKS& TxSty_Hooks() {
+    return gHooks;
+}
 void TxSty_SetFonts(TXSTY_FONTS* fonts) {
     gFonts = fonts;
 }

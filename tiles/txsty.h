@@ -150,6 +150,7 @@ struct TXSTY_HOOKS {
 // broadcast and in-use question, the limit of 120, and the fonts of the
 // utility object, TxSty_UtilFonts).
 void TxSty_SetHooks(const TXSTY_HOOKS* hooks);
+const TXSTY_HOOKS& TxSty_Hooks();
 void TxSty_SetFonts(TXSTY_FONTS* fonts);
 
 // The fonts of the utility library: the registered utility object's file-face

@@ -133,7 +133,7 @@ int CopyToProject(MORVELL_UTIL* u, const char* stored, char** projectList, char*
     const std::string to = std::string(p->projectFolder) + name;
     int rc = from.size() > size_t(WEB_PATH_MAX) || to.size() > size_t(WEB_PATH_MAX)
                  ? 3
-                 : u->CopyFileAsNormal(from.c_str(), to.c_str());
+                 : WebOut_CopyFile(u, from.c_str(), to.c_str());
     if (rc && errName) std::snprintf(errName, WEB_PATH_MAX + 1, "%s", what);
     return rc;
 }

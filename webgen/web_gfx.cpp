@@ -370,7 +370,7 @@ int Web_CopyGraphicFiles(DOCUMENT* doc, const char* folder, VSTR* log, char* err
         if (name.empty()) continue;
         if (name != base) g_published.push_back({doc, picture, f.path, name});
         if (!copy) continue;
-        if (u->CopyFileAsNormal(f.path.c_str(), (std::string(folder) + name).c_str()) != 0)
+        if (WebOut_CopyFile(u, f.path.c_str(), (std::string(folder) + name).c_str()) != 0)
             note(Fmt("        Warning: T%d's %s could not be copied\r\n", n, f.path.c_str()));
         else if (name != base)
             note(Fmt("        T%d's %s copied as %s\r\n", n, f.path.c_str(), name.c_str()));

@@ -9,11 +9,13 @@
 
 #include "platform/base/files.h"
 #include "platform/base/random.h"
+#include "project/projutil.h"
 
 struct WEB_OUT {
     std::string path;
     std::string temp;
     pbase::File file;
+    pbase::SyncBatch* batch = nullptr;
     std::unique_ptr<char[]> buf{new char[WEB_OUT_BUF_SIZE]};
     int used = 0;
     int result = 0;
@@ -23,6 +25,8 @@ struct WEB_OUT {
 namespace {
 
 constexpr size_t kMaxPath = 260;
+
+pbase::SyncBatch* g_batch = nullptr;
 
 int WriteResult() {
     int e = pbase::LastError();
@@ -64,6 +68,7 @@ int WebOut_Open(const char* path, WEB_OUT** holder) {
     if (n < 2 || n > kMaxPath || path[0] != '/' || path[n - 1] == '/') return 1;
     auto* out = new WEB_OUT;
     out->path = path;
+    out->batch = g_batch;
     if (!OpenTemp(out)) {
         delete out;
         return 1;
@@ -139,7 +144,9 @@ int WebOut_Close(WEB_OUT** holder) {
     *holder = nullptr;
     int rc = Drain(out);
     out->file.Close();
-    if (!rc && !pbase::RenameFile(out->temp, out->path, true)) rc = 1;
+    if (!rc && !(out->batch ? out->batch->Replace(out->temp, out->path)
+                            : pbase::RenameFile(out->temp, out->path, true)))
+        rc = 1;
     if (rc) pbase::DeleteFile(out->temp);
     delete out;
     return rc;
@@ -152,6 +159,23 @@ void WebOut_Discard(WEB_OUT** holder) {
     out->file.Close();
     pbase::DeleteFile(out->temp);
     delete out;
+}
+
+void WebOut_SetBatch(pbase::SyncBatch* batch) {
+    g_batch = batch;
+}
+
+pbase::SyncBatch* WebOut_Batch() {
+    return g_batch;
+}
+
+int WebOut_CopyFile(MORVELL_UTIL* u, const char* from, const char* to) {
+    if (!g_batch || !from || !*from || !to || !*to || projutil::Pending(u))
+        return u->CopyFileAsNormal(from, to);
+    if (!pbase::FileExists(from)) return 15;
+    if (!pbase::CopyFile(from, to, true, g_batch)) return 1;
+    pbase::SetReadOnly(to, false);
+    return 0;
 }
 
 int WebOut_Result(const WEB_OUT* out) {

@@ -15,9 +15,19 @@
 // happens while the buffer is handed over is the result of the write that
 // caused the hand-over. Nothing here touches the error-status stack; the
 // writers test it before they write.
+//
+// A writer of a whole site sets a sync batch for its run: the outputs opened
+// while it is set replace their targets through the batch (no sync per
+// file, each folder synced once when the batch finishes), and so do the
+// copies made with WebOut_CopyFile.
 #pragma once
 
 #include <cstdint>
+
+class MORVELL_UTIL;
+namespace pbase {
+class SyncBatch;
+}
 
 struct WEB_OUT;
 
@@ -55,6 +65,14 @@ void WebOut_Commit(WEB_OUT* out, int k);
 int WebOut_Close(WEB_OUT** holder);
 // Drops the output without touching the target; the holder is cleared.
 void WebOut_Discard(WEB_OUT** holder);
+
+// The batch outputs opened from now on replace their targets through (null:
+// each output syncs its own replacement); the caller finishes it.
+void WebOut_SetBatch(pbase::SyncBatch* batch);
+pbase::SyncBatch* WebOut_Batch();
+// Copies as MORVELL_UTIL::CopyFileAsNormal does (0, 1, 15 when there is no
+// source), the copy replacing its target through the batch when one is set.
+int WebOut_CopyFile(MORVELL_UTIL* u, const char* from, const char* to);
 
 // The first failure so far (0 when none), the bytes taken so far, and the
 // target path.

@@ -100,7 +100,7 @@ struct PUBLISH_RUN {
     int Copy(const std::string& from, const std::string& to) {
         step = to;
         if (from.size() > size_t(WEB_PATH_MAX) || to.size() > size_t(WEB_PATH_MAX)) return 3;
-        return Check(u->CopyFileAsNormal(from.c_str(), to.c_str()));
+        return Check(WebOut_CopyFile(u, from.c_str(), to.c_str()));
     }
     static void Delete(const std::string& path) {
         if (pbase::FileExists(path)) pbase::DeleteFile(path);
@@ -328,7 +328,7 @@ int PublishSteps(PUBLISH_RUN& r) {
     const std::string logPath = std::string(p->publishFolder) + "publish_log.txt";
     const char* text = r.log->pText ? r.log->pText : "";
     if (logPath.size() > size_t(WEB_PATH_MAX) ||
-        !pbase::WriteFileAtomic(logPath, text, std::strlen(text)))
+        !pbase::WriteFileAtomic(logPath, text, std::strlen(text), WebOut_Batch()))
         r.log->AddStrs(("\r\n\r\nWARNING: Unable to write log as " + logPath + "\r\n").c_str());
     return 0;
 }
@@ -363,6 +363,10 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
         return Fail(u, kSrcPublish, MVERR_DATA);
     }
     r.site = site;
+    // The site's files replace their targets without a sync each; the
+    // folders they went into are synced once, after the clean-up.
+    pbase::SyncBatch batch;
+    WebOut_SetBatch(&batch);
     Proj_InitExportHist(u, &r.hist, 2);
     r.histMade = true;
     WebCss_Begin(WebCss_Reg(), doc);
@@ -386,6 +390,8 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     r.ansTests.DeAlloc();
     if (r.page) WebOut_Close(&r.page);
     if (r.cfg) WebOut_Close(&r.cfg);
+    WebOut_SetBatch(nullptr);
+    batch.Finish();
     if (r.histMade) {
         u->ShoFree(&r.hist.text);
         u->ShoFree(&r.hist.log);

@@ -93,7 +93,7 @@ int Web_CopySiteAsset(WEB_SETTINGS* w, const char* source, int fromProgDir, cons
     to += target;
     int rc = from.size() > size_t(WEB_PATH_MAX) || to.size() > size_t(WEB_PATH_MAX)
                  ? 3
-                 : u->CopyFileAsNormal(from.c_str(), to.c_str());
+                 : WebOut_CopyFile(u, from.c_str(), to.c_str());
     if (!rc) rc = Leave(u, kSrcCopyAsset);
     if (rc) ErrName(errName, source);
     return rc;

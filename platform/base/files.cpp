@@ -27,14 +27,22 @@ uint64_t StatWriteTime(const struct stat& st) {
     return UnixNsToFileTime(int64_t(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
 }
 
-// Syncs the folder that holds path so that a rename in it is durable.
-void SyncFolder(const std::string& path) {
-    std::string folder = PathFolder(path);
+// Syncs the folder so that a rename in it is durable; false when the sync
+// failed.
+bool SyncDir(const std::string& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (fd < 0) return Fail();
+    const bool ok = ::fsync(fd) == 0 || Fail();
+    ::close(fd);
+    return ok;
+}
+
+// Syncs the folder that holds path, after a rename that succeeded (its
+// failure is not the caller's).
+void SyncFolder(const std::string& path) {
+    const int saved = g_lastError;
+    SyncDir(PathFolder(path));
+    g_lastError = saved;
 }
 
 std::string TempNameBeside(const std::string& target) {
@@ -271,7 +279,7 @@ bool RenameFile(const std::string& from, const std::string& to, bool replace) {
     return true;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool overwrite) {
+bool CopyFile(const std::string& from, const std::string& to, bool overwrite, SyncBatch* batch) {
     errno = 0;
     if (!overwrite && PathExists(to)) {
         errno = EEXIST;
@@ -282,7 +290,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite) {
     struct stat st;
     if (::fstat(in.Fd(), &st) != 0) return Fail();
     AtomicFile out;
-    if (!out.Begin(to)) return false;
+    if (!out.Begin(to, batch)) return false;
     std::vector<uint8_t> buf(1 << 16);
     for (;;) {
         int64_t k = in.Read(buf.data(), buf.size());
@@ -358,9 +366,9 @@ bool ReadFileText(const std::string& path, std::string& out) {
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const void* data, size_t n) {
+bool WriteFileAtomic(const std::string& path, const void* data, size_t n, SyncBatch* batch) {
     AtomicFile f;
-    if (!f.Begin(path)) return false;
+    if (!f.Begin(path, batch)) return false;
     if (!f.Write(data, n)) return false;
     return f.Commit();
 }
@@ -372,8 +380,13 @@ AtomicFile::~AtomicFile() {
 }
 
 bool AtomicFile::Begin(const std::string& target) {
+    return Begin(target, nullptr);
+}
+
+bool AtomicFile::Begin(const std::string& target, SyncBatch* batch) {
     Abort();
     target_ = target;
+    batch_ = batch;
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string temp = TempNameBeside(target);
         if (file_.Open(temp, OpenMode::CreateNew)) {
@@ -393,22 +406,21 @@ bool AtomicFile::Commit() {
         errno = EBADF;
         return Fail();
     }
-    if (!file_.Flush()) {
+    if (!batch_ && !file_.Flush()) {
         Abort();
         return false;
     }
     file_.Close();
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        Fail();
+    const bool ok = batch_ ? batch_->Replace(temp_, target_)
+                           : ::rename(temp_.c_str(), target_.c_str()) == 0 || Fail();
+    if (!ok) {
         int saved = g_lastError;
         ::unlink(temp_.c_str());
-        temp_.clear();
         g_lastError = saved;
-        return false;
     }
     temp_.clear();
-    SyncFolder(target_);
-    return true;
+    if (ok && !batch_) SyncFolder(target_);
+    return ok;
 }
 
 void AtomicFile::Abort() {
@@ -417,6 +429,29 @@ void AtomicFile::Abort() {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+}
+
+// ---- SyncBatch
+
+SyncBatch::~SyncBatch() {
+    Finish();
+}
+
+bool SyncBatch::Replace(const std::string& from, const std::string& to) {
+    errno = 0;
+    if (::rename(from.c_str(), to.c_str()) != 0) return Fail();
+    std::string folder = PathFolder(to);
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
+        folders_.push_back(std::move(folder));
+    return true;
+}
+
+bool SyncBatch::Finish() {
+    bool ok = true;
+    for (const std::string& folder : folders_)
+        if (!SyncDir(folder)) ok = false;
+    folders_.clear();
+    return ok;
 }
 
 bool ReplaceFile(const std::string& source, const std::string& target) {

@@ -71,9 +71,13 @@ bool IsSameFile(const File& file, const std::string& path);
 bool DeleteFile(const std::string& path);
 // Renames; an existing target is replaced when replace is set, else refused.
 bool RenameFile(const std::string& from, const std::string& to, bool replace);
+class SyncBatch;
+
 // Copies the bytes and the last-write time; refuses an existing target unless
-// overwrite is set. The target is written atomically.
-bool CopyFile(const std::string& from, const std::string& to, bool overwrite);
+// overwrite is set. The target is written atomically (into the batch when
+// one is given).
+bool CopyFile(const std::string& from, const std::string& to, bool overwrite,
+              SyncBatch* batch = nullptr);
 // Creates the folder; with parents, every missing folder above it too.
 bool CreateDir(const std::string& path, bool parents = false);
 bool RemoveDir(const std::string& path); // an empty folder
@@ -95,10 +99,36 @@ bool ReadFileText(const std::string& path, std::string& out);
 
 // Writes a file atomically: a temporary file in the same folder, flushed and
 // renamed over the target. On failure the old target is left as it was.
-bool WriteFileAtomic(const std::string& path, const void* data, size_t n);
+// With a batch, the file is replaced as the batch replaces its files.
+bool WriteFileAtomic(const std::string& path, const void* data, size_t n,
+                     SyncBatch* batch = nullptr);
 inline bool WriteFileAtomic(const std::string& path, std::string_view text) {
     return WriteFileAtomic(path, text.data(), text.size());
 }
+
+// Atomic replacements that share their syncs, for a writer of many files at
+// a time. A file replaced through the batch is renamed over its target
+// without being flushed and without a sync of its folder; Finish (or the
+// destructor) syncs each folder the batch renamed into once. As with a
+// single replacement, a file is renamed only once it is whole, so a target
+// never holds a half-written file; what the batch renamed is durable from
+// the end of Finish on.
+class SyncBatch {
+public:
+    SyncBatch() = default;
+    ~SyncBatch();
+    SyncBatch(const SyncBatch&) = delete;
+    SyncBatch& operator=(const SyncBatch&) = delete;
+
+    // Renames the finished file from over to (in the same folder).
+    bool Replace(const std::string& from, const std::string& to);
+    // Syncs every folder renamed into since the last Finish; false when a
+    // sync failed (every folder is still tried).
+    bool Finish();
+
+private:
+    std::vector<std::string> folders_;
+};
 
 // Incremental form of WriteFileAtomic for writers that stream a file.
 class AtomicFile {
@@ -109,9 +139,13 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     bool Begin(const std::string& target);
+    // A file whose Commit replaces the target through the batch (which must
+    // outlive the commit); a null batch is the same as Begin(target).
+    bool Begin(const std::string& target, SyncBatch* batch);
     File& Stream() { return file_; }
     bool Write(const void* buf, size_t n) { return file_.Write(buf, n); }
-    // Flushes, renames over the target and syncs the folder.
+    // Flushes, renames over the target and syncs the folder; into a batch,
+    // closes and hands the file to the batch's Replace.
     bool Commit();
     void Abort();
     const std::string& TempPath() const { return temp_; }
@@ -120,6 +154,7 @@ private:
     File file_;
     std::string target_;
     std::string temp_;
+    SyncBatch* batch_ = nullptr;
 };
 
 // Replaces target with the finished file source (same folder) atomically.

@@ -338,7 +338,16 @@ struct FrameImpl {
 
     void BuildMenu(int id) {
         curMenu = id;
+        // clear() only takes the menus' actions off the bar: the menus and
+        // their items go too. A menu whose command is running (File New
+        // chosen from the File menu) is still in use, so each is deleted once
+        // control is back in the event loop.
+        std::vector<QMenu*> old;
+        for (QAction* a : win->menuBar()->actions())
+            if (QMenu* m = a->menu()) old.push_back(m);
         win->menuBar()->clear();
+        for (QMenu* m : old)
+            m->deleteLater();
         menuTexts.clear();
         for (QAction* a : keyActions) {
             win->removeAction(a);
@@ -552,6 +561,12 @@ bool FrameWnd::Create(int menuId, std::string_view caption) {
 
 int FrameWnd::CurrentMenuId() const {
     return f_->curMenu;
+}
+
+int FrameWnd::MenuObjectCount() const {
+    if (!f_->win) return 0;
+    QMenuBar* bar = f_->win->menuBar();
+    return int(bar->findChildren<QMenu*>().size() + bar->findChildren<QAction*>().size());
 }
 
 // -- tool bars

@@ -182,6 +182,9 @@ public:
     bool Create(int menuId, std::string_view caption);
     void SetApp(CmdTarget* app) { app_ = app; }
     int CurrentMenuId() const;
+    // The menus and menu items living under the menu bar, those a rebuild
+    // has let go of included until the event loop deletes them.
+    int MenuObjectCount() const;
 
     // Tool bars from resources.
     bool AddToolBar(int resourceId, DockSide side = DockSide::Top);

@@ -103,6 +103,9 @@ struct ControlFactory {
     static std::unique_ptr<Control> Make(Dialog& owner, const TemplateControl& t, QWidget* parent,
                                          const Rect& place);
     static std::unique_ptr<Control> MakeNull();
+    // A rich edit of a window that is not a dialog (the document view's).
+    static std::unique_ptr<Control> MakeRich(QWidget* parent, int id, uint32_t styles,
+                                             const Rect& place);
     static std::unique_ptr<Control> MakeButton(TopWnd& owner, int id, const std::string& text,
                                                QWidget* parent, std::function<void()> onClick);
 };

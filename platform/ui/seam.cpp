@@ -172,6 +172,13 @@ public:
         printer.setCopyCount(p.copies);
         printer.setCollateCopies(p.collate);
         printer.setFromTo(p.pageRange ? p.fromPage : 0, p.pageRange ? p.toPage : 0);
+        const QPageSize::PageSizeId paper = QPageSize::id(p.paperCode);
+        if (p.paperCode > 0 && paper != QPageSize::Custom) printer.setPageSize(QPageSize(paper));
+        printer.setPageOrientation(p.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        if (!p.outputFile.empty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(p.outputFile));
+        }
         QPrintDialog d(&printer, OwnerWidget(owner));
         d.setMinMax(p.minPage, p.maxPage);
         if (d.exec() != QDialog::Accepted) return false;
@@ -182,6 +189,11 @@ public:
         p.fromPage = printer.fromPage();
         p.toPage = printer.toPage();
         p.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+        p.selection = d.printRange() == QAbstractPrintDialog::Selection;
+        p.paperCode = printer.pageLayout().pageSize().windowsId();
+        p.outputFile = printer.outputFormat() == QPrinter::PdfFormat
+                           ? printer.outputFileName().toStdString()
+                           : std::string();
         return true;
     }
 

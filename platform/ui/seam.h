@@ -114,6 +114,9 @@ struct PrintChoice {
     int minPage = 1, maxPage = 1;
     bool setupOnly = false; // the printer set-up dialog
     bool landscape = false;
+    bool selection = false;  // print the selection (else all pages or the range)
+    int paperCode = 0;       // the Windows paper code of the paper (0: unknown)
+    std::string outputFile;  // print to this PDF file instead of a printer
 };
 bool PrintDialog(Wnd* owner, PrintChoice& choice);
 

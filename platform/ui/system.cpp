@@ -31,9 +31,11 @@ struct State {
     std::vector<std::string> formats; // private formats, 0xC000 up
 };
 
+// Lives for the process, as the window registry does: a window destroyed
+// while the process ends still finds the listeners to tell.
 State& S() {
-    static State s;
-    return s;
+    static auto* s = new State;
+    return *s;
 }
 
 Qt::CursorShape Shape(Cursor c) {

@@ -18,14 +18,17 @@ namespace pui {
 
 namespace {
 
+// The window registry lives for the process, as the application object
+// does: a window destroyed while the process ends (by a static of its owner,
+// after the registry's own static would have gone) still unregisters.
 std::set<const Wnd*>& Live() {
-    static std::set<const Wnd*> s;
-    return s;
+    static auto* s = new std::set<const Wnd*>;
+    return *s;
 }
 
 QHash<const QWidget*, Wnd*>& WidgetMap() {
-    static QHash<const QWidget*, Wnd*> m;
-    return m;
+    static auto* m = new QHash<const QWidget*, Wnd*>;
+    return *m;
 }
 
 struct BaseUnits {

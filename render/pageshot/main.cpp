@@ -9,6 +9,7 @@
 
 #include "app/startup_hooks.h"
 #include "platform/ui/system.h"
+#include "project/docformat.h"
 #include "project/doclist.h"
 #include "project/projfile.h"
 #include "project/projfile_hdr.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
         PAGE_PICTURE pic;
         if (!d) {
             std::fprintf(stderr, "pageshot: the project has no document %d\n", doc);
-        } else if (!Fmt_FormatDoc(d, 1) && mu.ErrStat_HowMany() > 0) {
+        } else if (Fmt_FormatDocs(docs, nullptr, 0, 0), mu.ErrStat_HowMany() > 0) {
             std::fprintf(stderr, "pageshot: document %d could not be laid out (error %04X)\n", doc,
                          unsigned(mu.ErrStat_GetErr(0)));
         } else if (page > std::max<int>(1, d->pageCount)) {

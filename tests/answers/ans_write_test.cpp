@@ -8,6 +8,7 @@
 #include "project/doc.h"
 #include "project/projfile.h"
 #include "project/rcd_file.h"
+#include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 
 namespace {
@@ -226,6 +227,68 @@ TEST_F(AnsWrite, OldColumnsTakenFromTheViewWriteTheBytesOfAFormByFormWrite) {
         EXPECT_EQ(copied != 0, c.fails) << c.name;
         if (!c.fails) {
             EXPECT_EQ(a, b) << c.name;
+        }
+    }
+}
+
+TEST_F(AnsWrite, RewrittenColumnsWriteTheBytesOfAFormByFormWrite) {
+    AddTwoQuestions();
+    const int numbers = AddScale(SC_NUMBERS);
+    ASSERT_EQ(AddQst(numbers), 3);
+    // Many forms repeating few values, every fifth voided: the ratings and
+    // written answers few enough to be told by their cells, the numbers
+    // (600 of them) kept by value.
+    constexpr int kN = 1500;
+    std::vector<uint32_t> flags;
+    std::vector<const char*> names, uids;
+    std::vector<DATETIME_ANS> dates;
+    DATETIME_ANS when{};
+    Scale_SetDate(&when, 15, 12, 2026);
+    Bytes ratings, values;
+    std::vector<uint16_t> written;
+    for (int i = 0; i < kN; ++i) {
+        flags.push_back(i % 5 == 2 ? 0x11 : 0x10);
+        names.push_back("ann");
+        uids.push_back("c2d3-f4g5-h6j");
+        dates.push_back(when);
+        PutU16(ratings, uint16_t(i % 7 == 6 ? kScRatingEmpty : int16_t(10 * (i % 7 - 2))));
+        uint8_t f[4];
+        pbase::StoreF32(f, float(i % 600) / 4);
+        values.insert(values.end(), f, f + 4);
+        written.push_back(uint16_t(i % 3));
+    }
+    std::vector<ColSpec> cols = HeaderCols(flags, names, dates, uids);
+    cols.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), ratings));
+    cols.push_back(PoolIndexes(int16_t(two.written), 0, {"a", "b"}, written));
+    cols.push_back(Cells(FldFlags(4, 0, 0, SC_NUMBERS), int16_t(numbers), values));
+    ASSERT_EQ(Load(AnsSection(kLead, kN, {0, 4, 5, 6}, cols)), 0);
+    // The ratings' question now takes numbers, and every question is marked.
+    QST_STORE* s = Qst_ProjectStore();
+    Qst_Get(s, 1)->scale = int16_t(AddScale(SC_NUMBERS));
+    for (int k = 1; k <= 3; ++k)
+        Qst_Get(s, k)->flags |= QST_F_ANS_MISFIT;
+    int viaOld = -1, formByForm = -1;
+    const Bytes a = WriteAt(0, kLead, &viaOld);
+    const Bytes b = WriteAt(0, kLead, &formByForm, false);
+    ASSERT_EQ(viaOld, 0);
+    ASSERT_EQ(formByForm, 0);
+    EXPECT_EQ(a, b);
+
+    for (int k = 1; k <= 3; ++k)
+        Qst_Get(s, k)->flags &= ~QST_F_ANS_MISFIT;
+    ASSERT_EQ(Load(a), 0);
+    for (int n : {1, 2, 3, 7, 8, 599, 1201, kN}) {
+        const int i = n - 1;
+        const bool voided = i % 5 == 2;
+        float v = 0;
+        EXPECT_EQ(Ans_GetNumberAns(1, 0, n, &v), voided || i % 7 == 6 ? -1 : 0) << n;
+        if (!voided && i % 7 != 6) {
+            EXPECT_EQ(v, float(i % 7 - 2)) << n;
+        }
+        EXPECT_EQ(Text(2, n), voided || i % 3 == 0 ? "(none)" : i % 3 == 1 ? "a" : "b") << n;
+        EXPECT_EQ(Ans_GetNumberAns(3, 0, n, &v), voided ? -1 : 0) << n;
+        if (!voided) {
+            EXPECT_EQ(v, float(i % 600) / 4) << n;
         }
     }
 }

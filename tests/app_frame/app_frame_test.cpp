@@ -39,8 +39,8 @@ TEST_F(AppFrameTest, StartsInOrderWithFileNewsFourDocuments) {
         EXPECT_EQ(frames[i]->Caption(), captions[i]);
         EXPECT_EQ(frames[i]->MenuId(), menus[i]);
         EXPECT_EQ(frames[i]->DocIndex(), i + 1);
-        // The stand-in view says which document it is and nothing more.
-        EXPECT_EQ(frames[i]->View()->DocText(), captions[i]);
+        // Each frame's view shows its document.
+        EXPECT_EQ(frames[i]->View()->Doc(), Proj_GetDoc(App_DocList(), i + 1));
         void* frame = Proj_GetDoc(App_DocList(), i + 1)->frame;
         EXPECT_EQ(frame, frames[i]);
     }

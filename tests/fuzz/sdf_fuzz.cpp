@@ -17,25 +17,18 @@
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
-#include "tests/fuzz/quiet_seam.h"
-#include "tests/project_file/project_builder.h"
-#include "util/progress.h"
+#include "tests/fuzz/projfile_read.h"
 #include "util/vellcore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static MORVELL_UTIL mu;
-    static FILE_PROGRESS progress;
-    static QuietSeam seam;
-    static bool ready = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        pui::EnsureApp();
-        pui::SetSeam(&seam);
-        if (!Proj_StartForFiles(mu, progress)) return false;
-        Ans_InstallHooks();
-        Ans_InstallSdfHooks();
-        return true;
+    // The project file target's start, and the data files' hooks.
+    static MORVELL_UTIL* started = [] {
+        MORVELL_UTIL* u = FuzzProj_Start();
+        if (u) Ans_InstallSdfHooks();
+        return u;
     }();
-    (void)ready;
+    if (!started) return 0;
+    MORVELL_UTIL& mu = *started;
     static const std::string path = "/tmp/sdffuzz" + std::to_string(::getpid()) + ".sde";
     pbase::WriteFileAtomic(path, data, size);
     SURVEY_DATA_FILE* f = nullptr;

@@ -89,6 +89,55 @@ TEST_F(TempDir, AtomicReplaceKeepsOldFileOnFailure) {
     EXPECT_FALSE(WriteFileAtomic(P("nofolder/x"), "x"));
 }
 
+TEST_F(TempDir, BatchReplacesWholeFilesAndSyncsTheirFolders) {
+    auto names = [](const std::string& folder) {
+        std::vector<DirEntry> entries;
+        std::vector<std::string> v;
+        if (ListDir(folder, "*", entries))
+            for (const DirEntry& e : entries)
+                v.push_back(e.name);
+        return v;
+    };
+    ASSERT_TRUE(CreateDir(P("sub")));
+    ASSERT_TRUE(CreateDir(P("dir")));
+    ASSERT_TRUE(CreateDir(P("gone")));
+    ASSERT_TRUE(WriteFileAtomic(P("a"), "old"));
+    ASSERT_EQ(::chmod(P("a").c_str(), 0640), 0);
+    SyncBatch batch;
+    ASSERT_TRUE(WriteFileAtomic(P("a"), "new", 3, &batch));
+    ASSERT_TRUE(CopyFile(P("a"), P("sub/c"), true, &batch));
+    {
+        // A target a file cannot replace, and a file dropped without commit.
+        AtomicFile af;
+        ASSERT_TRUE(af.Begin(P("dir"), &batch));
+        ASSERT_TRUE(af.Write("x", 1));
+        EXPECT_FALSE(af.Commit());
+        AtomicFile dropped;
+        ASSERT_TRUE(dropped.Begin(P("a"), &batch));
+        ASSERT_TRUE(dropped.Write("dropped", 7));
+    }
+    std::string text;
+    ASSERT_TRUE(ReadFileText(P("a"), text));
+    EXPECT_EQ(text, "new");
+    ASSERT_TRUE(ReadFileText(P("sub/c"), text));
+    EXPECT_EQ(text, "new");
+    struct stat st;
+    ASSERT_EQ(::stat(P("a").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(names(dir_), (std::vector<std::string>{"a", "dir", "gone", "sub"}));
+    EXPECT_TRUE(names(P("dir")).empty());
+    EXPECT_TRUE(batch.Finish());
+
+    // A folder that went away before the sync: Finish says so, and still
+    // syncs the others.
+    ASSERT_TRUE(WriteFileAtomic(P("gone/x"), "x", 1, &batch));
+    ASSERT_TRUE(WriteFileAtomic(P("sub/d"), "d", 1, &batch));
+    ASSERT_EQ(std::system(("rm -rf '" + P("gone") + "'").c_str()), 0);
+    EXPECT_FALSE(batch.Finish());
+    EXPECT_TRUE(batch.Finish()); // nothing left to sync
+    EXPECT_EQ(names(P("sub")), (std::vector<std::string>{"c", "d"}));
+}
+
 TEST_F(TempDir, RenameCopyDeleteAndFolders) {
     ASSERT_TRUE(WriteFileAtomic(P("a"), "A"));
     ASSERT_TRUE(WriteFileAtomic(P("b"), "B"));

@@ -333,20 +333,4 @@ TEST_F(DocViewTest, ItemsUsedBySelection) {
     EXPECT_EQ(Proj_IsItemUsedBySel(l, KIND_QST, 3), 0);
 }
 
-TEST_F(DocViewTest, ViewRegistry) {
-    VIEW_REGISTRY* r = nullptr;
-    ASSERT_EQ(ViewReg_Reset(&r), 0);
-    ASSERT_NE(r, nullptr);
-    r->count = 2;
-    r->entry[1].doc = 4;
-    ASSERT_EQ(ViewReg_Reset(&r), 0);
-    EXPECT_EQ(r->count, 0);
-    EXPECT_EQ(r->entry[1].doc, 0);
-    EXPECT_EQ(Val(r->util), &Util());
-    Util().ShoFree(reinterpret_cast<void**>(&r));
-    EXPECT_EQ(ViewReg_Reset(nullptr), 0xD002);
-    EXPECT_EQ(TopSrc(), 0xD139);
-    Clear();
-}
-
 } // namespace

@@ -3,6 +3,8 @@
 // outlines drawn once per shared edge and a closed outline for the last tile.
 #include "paint_fixture.h"
 
+#include "app/appglob.h"
+
 namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -138,6 +140,69 @@ TEST_F(MarksTest, ATileWaitingForLayoutIsRefused) {
     EXPECT_EQ(TopErr(), 0xF200);
     Clear();
     EXPECT_EQ(b.Ink(RECT{0, 0, 100, 100}), 0);
+}
+
+} // namespace
+
+namespace {
+
+int gEntryPos = 0;
+
+TEST_F(MarksTest, InAnswerEntryTheFrameStopsAboveTheOtherBoxOrFramesIt) {
+    Question(d, CheckScale(3, true), "Which of these?", ENTRY_CHECKBOXES);
+    Format(d);
+    ASSERT_FALSE(Pending(d));
+    TILE_REF r{};
+    Tile_GetRef(Doc(d)->body, &r, 1, nullptr);
+    const TILE_POS pos = *Tile_GetPosPtr(&r);
+    const RECT area = Qst_AnsAreaRect(&r);
+    RECT other{};
+    Qst_GetAnsBoxRect(&r, &other, ANS_BOX_EXTRA, area.left, area.top);
+    ASSERT_GT(other.bottom, other.top) << "the Other box";
+    const int L = pos.left / 15, T = pos.top / 15;
+    const RECT box{L + other.left / 15, T + other.top / 15, L + other.right / 15,
+                   T + other.bottom / 15};
+    Doc(d)->viewMode = VIEW_MODE_ENTRY;
+    Tile_Select(Doc(d)->body, 1, 0, d);
+    // Marks in answer entry need it open.
+    Bitmap96 closed(mu, 816, 400, true);
+    closed.p.page = 1;
+    Paint_TileMarks(Doc(d)->body, &closed.p, 1, Doc(d));
+    EXPECT_EQ(TopErr(), 0xD011);
+    Clear();
+    int standIn = 0;
+    void* saved = *App_GetAnsEntryPtr();
+    *App_GetAnsEntryPtr() = &standIn;
+    static const PAINT_ENTRY_HOOKS kEntry = {[](int* grid, int* p) {
+        *grid = 0;
+        *p = gEntryPos;
+    }};
+    Paint_SetEntryHooks(&kEntry);
+    constexpr COLORREF kHot = 0x4080FF;
+    auto hot = [](const Bitmap96& b, RECT r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += b.At(x, y) == kHot;
+        return n;
+    };
+    struct Case {
+        int position;
+        bool aboveBox, onBox;
+    } cases[] = {{1, true, false}, {2, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        gEntryPos = c.position;
+        Bitmap96 b(mu, 816, 400, true);
+        b.p.page = 1;
+        Paint_TileMarks(Doc(d)->body, &b.p, 1, Doc(d));
+        ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+        EXPECT_EQ(hot(b, RECT{L, T, pos.right / 15, T + 2}) > 0, c.aboveBox) << "the tile's top";
+        EXPECT_EQ(hot(b, RECT{box.left, box.bottom - 2, box.right, box.bottom}) > 0, c.onBox)
+            << "the Other box's bottom";
+    }
+    Paint_SetEntryHooks(nullptr);
+    *App_GetAnsEntryPtr() = saved;
 }
 
 } // namespace

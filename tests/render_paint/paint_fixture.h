@@ -82,11 +82,18 @@ public:
         Question(d, RatingScale(1, 5), "How satisfied are you overall?", ENTRY_NUMBERED_RULER);
         Question(d, WrittenScale(), "Any other comments?", ENTRY_WRITE_IN);
         Grid(d, 3, 4, RatingScale(1, 5));
-        Doc(d)->footerDist = -32767;
-        const std::string footer = std::string("Page ") + kPageVar;
-        PageGraphic(d, GFX_TEXT, footer.c_str(), TILE_POS{0, 1440, 14400, 10800, 14600},
-                    AUTO_FOOTER_LINE + 2);
+        CentreFooter(d, (std::string("Page ") + kPageVar).c_str());
         return d;
+    }
+    // A centre footer on every page, made as the document's properties make
+    // it.
+    void CentreFooter(int doc, const char* text) {
+        DOC_AUTO_CONTENT a;
+        Doc_AutoInit(&a);
+        a.footer.flags = 1 | 8; // on, no line, on page 1
+        mu.ShoStrCpy(&a.footer.text[1], text);
+        EXPECT_EQ(Doc_AutoApplyHdrFtr(&a, Doc(doc)), 0);
+        Doc_AutoFree(&a);
     }
     void Format(int doc) { Fmt_FormatDoc(Doc(doc), 1); }
     bool Pending(int doc) {

@@ -15,6 +15,15 @@ TEST_F(PaintTest, AFormattedPageLooksAsKept) {
     EXPECT_EQ(pic.width, 816);
     EXPECT_EQ(pic.height, 1056);
     EXPECT_TRUE(ComparePicture(pic, "painted_page.png"));
+    // The centre footer's text sits about the middle of the text width, a
+    // shift the share of differing pixels is too small to show.
+    int left = 816, right = 0;
+    for (int y = 960; y < 1040; ++y)
+        for (int x = 0; x < 816; ++x)
+            if (pic.pixels[size_t(y) * 816 + size_t(x)] != 0xFFFFFF)
+                left = std::min(left, x), right = std::max(right, x);
+    ASSERT_LT(left, right) << "the footer";
+    EXPECT_NEAR((left + right) / 2, 408, 8);
 }
 
 TEST_F(PaintTest, ThePictureComparisonCountsOnlyPixelsBeyondTheTolerance) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/base/files.h"
 #include "webgen/web_out.h"
 #include "webgen_fixture.h"
 
@@ -84,6 +85,33 @@ TEST_F(Out, DiscardAndRefusedNames) {
         EXPECT_EQ(out, nullptr);
     }
     EXPECT_EQ(WebOut_Close(&out), 0);
+}
+
+TEST_F(Out, OutputsAndCopiesUnderABatchReplaceTheirTargetsWhole) {
+    const std::string path = dir + "page.htm", folder = dir + "folder.htm";
+    ASSERT_TRUE(pbase::WriteFileAtomic(path, std::string("old")));
+    ASSERT_TRUE(pbase::CreateDir(folder));
+    pbase::SyncBatch batch;
+    WebOut_SetBatch(&batch);
+    WEB_OUT* out = nullptr;
+    WEB_OUT* refused = nullptr;
+    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
+    ASSERT_EQ(WebOut_Open(folder.c_str(), &refused), 0);
+    WebOut_SetBatch(nullptr); // an output keeps the batch it was opened under
+    EXPECT_EQ(WebOut_Write(out, "whole page"), 0);
+    EXPECT_EQ(WebOut_Write(refused, "page"), 0);
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(WebOut_Close(&out), 0);
+    EXPECT_EQ(WebOut_Close(&refused), 1); // a folder holds the name
+    EXPECT_EQ(ReadFile(path), "whole page");
+    WebOut_SetBatch(&batch);
+    EXPECT_EQ(WebOut_CopyFile(&Util(), path.c_str(), (dir + "copy.htm").c_str()), 0);
+    EXPECT_EQ(WebOut_CopyFile(&Util(), (dir + "none.htm").c_str(), (dir + "x.htm").c_str()), 15);
+    WebOut_SetBatch(nullptr);
+    EXPECT_TRUE(batch.Finish());
+    EXPECT_EQ(ReadFile(dir + "copy.htm"), "whole page");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"copy.htm", "folder.htm", "page.htm"}));
+    EXPECT_TRUE(Listing(folder).empty());
 }
 
 // A file size limit makes the system's writes fail as on a full disk.

@@ -209,6 +209,10 @@ TEST_F(SitePublish, FailurePartWayNamesTheFileAndKeepsNoLists) {
     EXPECT_EQ(Web_ContentUploads, nullptr);
     EXPECT_EQ(history->publishCount, 0);
     EXPECT_TRUE(pbase::FileExists(content + "survey-1.asp")); // written before stays
+    // The failed page's temporary is gone.
+    for (const std::string& folder : {content, projectDir})
+        for (const std::string& name : Listing(folder))
+            EXPECT_NE(name[0], '.') << folder << name;
     EXPECT_EQ(WebSet_Doc(web), nullptr);
     EXPECT_EQ(Web_LineBuf, nullptr);
     Clear();

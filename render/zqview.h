@@ -1,0 +1,182 @@
+// CZQView: the window in which a questionnaire or report is shown and
+// edited. It owns no document data: it finds its document through the
+// registry of open views, paints through the page painter, scrolls through
+// the view geometry, and hands mouse input to the edit layer, which decides
+// what a click or drag does (VIEW_EDIT_HOOKS). It also offers the context
+// menus, double-click editing, in-place editing of a question's text, the
+// notice of reports that cannot be shown and the print commands.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/docview.h"
+#include "platform/ui/frame.h"
+#include "render/view_print.h"
+#include "util/paint.h"
+
+// Hit codes of the edit layer's hit test.
+enum : int {
+    VIEW_HIT_NONE = 0,
+    VIEW_HIT_OUTSIDE = 1,
+    VIEW_HIT_PAGE = 2,
+    VIEW_HIT_TILE = 3,
+    VIEW_HIT_BLOCK_GRIP = 4,
+    VIEW_HIT_WIDTH_GRIP = 5,
+    VIEW_HIT_HEIGHT_GRIP = 6,
+    VIEW_HIT_CORNER_GRIP = 7,
+    VIEW_HIT_RIGHT_STRIP = 8,
+    VIEW_HIT_LOWER_STRIP = 9,
+    VIEW_HIT_ANCHOR = 10,
+    VIEW_HIT_EMPTY_WEB_PAGE = 11,
+    VIEW_HIT_HEADER_BAND = 12,
+    VIEW_HIT_BUTTON_BAND = 13,
+    VIEW_HIT_FOOTER_BAND = 14,
+};
+// Drag kinds of the edit layer.
+enum : int {
+    VIEW_DRAG_MOVE = 1,
+    VIEW_DRAG_WIDTH = 2,
+    VIEW_DRAG_HEIGHT = 3,
+    VIEW_DRAG_ANCHOR = 10,
+    VIEW_DRAG_MANAGED_TILE = 11,
+};
+
+// What the edit layer does for the view: the hit test, the mouse actions,
+// scrolling, and the step window of reports. Null members: the hit test
+// finds nothing, no drag starts, and scrolling uses the view's own handler.
+struct VIEW_EDIT_HOOKS {
+    // The hit code of a point (client pixels) and the tile under it (0 none).
+    int (*hitTest)(DOCUMENT* d, int x, int y, int* tile);
+    // Starts a mouse action: the drag kind (0 none) and the tracker.
+    int (*beginMouse)(DOCUMENT* d, int x, int y, uint32_t keys, int keyboard, RECT* tracker);
+    // Scrolls when the point lies beyond the client area: true when it did,
+    // with the trackers to erase.
+    bool (*autoScroll)(DOCUMENT* d, int x, int y, RECT* eraseFrame, RECT* eraseMarker);
+    // The new frame of a width or height drag; true when it changed.
+    bool (*trackResize)(DOCUMENT* d, PRINTPAINT* painter, int x, int y, RECT* frame);
+    // The new frame and insertion marker of a move; true when they changed.
+    bool (*trackMove)(DOCUMENT* d, int x, int y, RECT* frame, RECT* marker);
+    void (*getTrackRects)(DOCUMENT* d, RECT* frame, RECT* marker);
+    void (*endMouse)(DOCUMENT* d, int x, int y, int inside);
+    // Makes the selected managed tile a regular one.
+    void (*makeTileRegular)(DOCUMENT* d);
+    // The scroll handler (bar 0 horizontal, 1 vertical).
+    void (*onScroll)(DOCUMENT* d, int bar, int code, int pos);
+    // The report-on step window of a report view (hidden), or null.
+    pui::Wnd* (*createStepWindow)(pui::Wnd* view, DOCUMENT* d);
+    // The report's report-on settings: in use, and the problem code of the
+    // last step run (0 none).
+    bool (*reportOnActive)(const DOCUMENT* d);
+    int (*reportOnProblem)(const DOCUMENT* d);
+    // The figure problem text of a code (32 to 89).
+    void (*problemText)(int code, char* out, int size);
+    // The respondent management sheet of a web questionnaire.
+    void (*respondentMgmt)(DOCUMENT* d);
+};
+void View_SetEditHooks(const VIEW_EDIT_HOOKS* hooks); // copied; null clears
+const VIEW_EDIT_HOOKS& View_EditHooks();
+
+// The view's own scroll handler (lines, pages, thumb, top and bottom).
+void View_ScrollDoc(DOCUMENT* d, int bar, int code, int pos);
+// The scroll hooks of the document operations, over the documents' views.
+void View_InstallScrollHooks();
+
+class CZQView : public pui::DocViewWnd, public pui::CmdTarget {
+public:
+    enum : int { kTimerDrag = 2, kDragMs = 50, kEditId = 2000, kEditLimit = 2000 };
+    // Posted to itself: the in-place editor's text is committed.
+    enum : uint32_t { kMsgCommitEdit = 0x400 + 200 };
+    // Commands of the view.
+    enum : int {
+        kCmdPlaceAnchor = 33087,
+        kCmdEditText = 32939,
+        kCmdPrint = 57607,
+    };
+
+    CZQView();
+    ~CZQView() override;
+
+    // Builds the window inside the frame (frame may be null in tests).
+    bool Create(pui::Wnd* frame);
+    pui::Wnd* Frame() const { return frame_; }
+    // The window goes: the view leaves its document and the registry.
+    void Detach() { OnDestroyWindow(); }
+    // The framework's initial update for document n.
+    void OnInitialUpdate(int n);
+    // The document (quiet look-up) and its index.
+    DOCUMENT* Doc(int* n = nullptr) const;
+
+    bool IsReportFrozen() const;
+    void BeginDrag(int x, int y, uint32_t keys, bool keyboard);
+    void TrackMouse(int x, int y, bool timer);
+    bool ContextMenu(int x, int y);
+    bool CanEditText() const;
+    void EditText();
+    void FilePrint();
+    int DragKind() const { return dragKind_; }
+    int GripKind() const { return gripKind_; }
+    PRINT_JOB& Job() { return job_; }
+    pui::Wnd* StepWindow() const { return stepWnd_; }
+
+    // XOR trackers: mode 1 draws and 2 erases a frame, 3 draws and 4 erases
+    // the insertion marker, of a drag kind.
+    void DrawTracker(int mode, int kind, const RECT& r);
+
+    // Wheel deltas not yet turned into lines (shared by all views).
+    static int16_t& WheelRest();
+
+    bool OnCommand(int id) override;
+    bool OnUpdate(int id, pui::CmdUI& ui) override;
+    bool HasCommand(int id) const override;
+
+protected:
+    void OnPaint(const ppaint::Surface& surface, const pui::Rect& paintRect) override;
+    void OnSize(int width, int height) override;
+    void OnScroll(int bar, int code, int pos) override;
+    bool OnKeyDown(int key) override;
+    bool OnWheel(int delta) override;
+    void OnLButtonDown(int x, int y, uint32_t keys) override;
+    void OnMouseMove(int x, int y, uint32_t keys) override;
+    void OnLButtonUp(int x, int y, uint32_t keys) override;
+    void OnLButtonDblClk(int x, int y, uint32_t keys) override;
+    bool OnRButtonDown(int x, int y, uint32_t keys) override;
+    void OnSetFocus() override;
+    void OnChildChanged(int id) override;
+    void OnDestroyWindow() override;
+    void OnTimer(int timerId) override;
+    intptr_t OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+
+private:
+    struct TRACKER {
+        int kind;
+        bool marker;
+        RECT r;
+    };
+    void PaintNotice(HDC dc, const pui::Rect& client, int code);
+    void SetGrip(int kind);
+    void RestoreCursor();
+    void CommitEdit();
+    void RunFrameCommand(int id);
+    bool FrameEnabled(int id) const;
+
+    pui::Wnd* frame_ = nullptr;
+    pui::Wnd* stepWnd_ = nullptr;
+    int dragKind_ = 0;
+    bool cursorSaved_ = false;
+    pui::ViewCursor savedCursor_ = pui::ViewCursor::Arrow;
+    int hoverCode_ = 0;
+    int gripKind_ = 0;
+    PRINT_JOB job_{};
+    std::vector<TRACKER> trackers_;
+    int editTile_ = 0;
+    bool destroyed_ = false;
+};
+
+// Notice texts of a report view that cannot be shown.
+void View_NoticeLines(int code, std::string* first, std::string* second);
+
+// The logical offset of the pointer for a grip kind (0 to 3).
+void View_GripOffset(int kind, int* dx, int* dy);

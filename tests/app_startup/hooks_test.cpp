@@ -1,0 +1,136 @@
+// The hook tables as the program's own start-up leaves them: every member
+// whose real operation is part of the program holds it, not the module's
+// stand-in default.
+#include "../app_frame/app_fixture.h"
+#include "project/docformat.h"
+#include "project/docops.h"
+#include "project/projfile.h"
+#include "project/sdfile.h"
+#include "questionnaire/qst_store.h"
+#include "render/scale_hooks.h"
+#include "tiles/tile_clip.h"
+#include "tiles/tile_fig.h"
+#include "tiles/tile_prophooks.h"
+#include "tiles/tile_refs.h"
+#include "tiles/tile_select.h"
+#include "tiles/tile_stream.h"
+#include "tiles/txsty.h"
+#include "webgen/web_page.h"
+#include "webgen/web_publish.h"
+#include "webgen/web_qhooks.h"
+#include "webgen/webgen_hooks.h"
+
+#include <cstddef>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+using pui::testing::Script;
+
+class StartupHooksTest : public AppFrameTest {
+protected:
+    void SetUp() override {
+        AppFrameTest::SetUp();
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+
+    // The offsets (in pointer-sized words) of the members of a table that
+    // still equal the defaults its setter installs for a null table; the
+    // installed table is put back afterwards. Members listed in waiting are
+    // left out: their real operation is not part of the program yet.
+    template <class T>
+    void ExpectInstalled(const char* name, const T& installed, void (*set)(const T*),
+                         const T& (*get)(), std::set<size_t> waiting = {}) {
+        const T kept = installed;
+        set(nullptr);
+        const T defaults = get();
+        set(&kept);
+        static_assert(sizeof(T) % sizeof(void*) == 0, "a table of pointer-sized members");
+        const auto* a = reinterpret_cast<const unsigned char*>(&kept);
+        const auto* d = reinterpret_cast<const unsigned char*>(&defaults);
+        for (size_t off = 0; off < sizeof(T); off += sizeof(void*)) {
+            if (waiting.count(off)) continue;
+            EXPECT_NE(std::memcmp(a + off, d + off, sizeof(void*)), 0)
+                << name << ": the member at byte " << off << " holds its default";
+        }
+        EXPECT_EQ(std::memcmp(&get(), &kept, sizeof(T)), 0) << name << " put back";
+    }
+};
+
+// Adapts the tables whose getter answers a pointer.
+template <class T, const T* (*Get)()> const T& Deref() {
+    return *Get();
+}
+
+// The members listed with a table wait for parts of the program that are
+// not built yet; each goes from its list when its part is installed.
+#define AT(T, m) offsetof(T, m)
+
+TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
+    ExpectInstalled("TXSTY_HOOKS", TxSty_Hooks(), TxSty_SetHooks, TxSty_Hooks);
+    EXPECT_EQ(TxSty_Hooks().clipFmtFull, Clip_FullFormat());
+    EXPECT_NE(Clip_FullFormat(), 0u);
+
+    // The platform clock serves without a hook; the view registry, the
+    // languages' menus and slots and the tagged-file import are not built.
+    ExpectInstalled("PROJ_HOOKS", Proj_Hooks(), Proj_SetHooks, Proj_Hooks,
+                    {AT(PROJ_HOOKS, clockMs), AT(PROJ_HOOKS, resetViewRegistry),
+                     AT(PROJ_HOOKS, addLanguage), AT(PROJ_HOOKS, langSlotsChanged),
+                     AT(PROJ_HOOKS, freePmlFile), AT(PROJ_HOOKS, setMenuItem)});
+    ExpectInstalled("PROJFILE_HOOKS", ProjFile_Hooks(), ProjFile_SetHooks, ProjFile_Hooks,
+                    {AT(PROJFILE_HOOKS, importTagged)});
+    // The document view's scrolling.
+    ExpectInstalled("DOC_FORMAT_HOOKS", DocFmt_Hooks(), DocFmt_SetHooks, DocFmt_Hooks,
+                    {AT(DOC_FORMAT_HOOKS, setScrollRange), AT(DOC_FORMAT_HOOKS, setScrollPos),
+                     AT(DOC_FORMAT_HOOKS, clientRect), AT(DOC_FORMAT_HOOKS, scrollRange)});
+    // Report-on and the tally engine.
+    ExpectInstalled("DOC_MODEL_HOOKS", Doc_ModelHooks(), Doc_SetModelHooks, Doc_ModelHooks,
+                    {AT(DOC_MODEL_HOOKS, reportOnRunning), AT(DOC_MODEL_HOOKS, reportOnSetDoc),
+                     AT(DOC_MODEL_HOOKS, reportOnRenumber), AT(DOC_MODEL_HOOKS, reportOnRefersTo),
+                     AT(DOC_MODEL_HOOKS, reportOnReset), AT(DOC_MODEL_HOOKS, tallyDropReport)});
+    // The build text of the compiled date serves.
+    ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks,
+                    {AT(SDF_WRITE_HOOKS, buildText)});
+    // The pools of written answers (the tally engine), the collection and
+    // login settings' and the current selection's uses, the reordering by
+    // the current questionnaire.
+    ExpectInstalled("QST_STORE_HOOKS", Qst_StoreHooks(), Qst_SetStoreHooks, Qst_StoreHooks,
+                    {AT(QST_STORE_HOOKS, orderByCurQstnr), AT(QST_STORE_HOOKS, qstUsedByLogins),
+                     AT(QST_STORE_HOOKS, itemUsedBySel), AT(QST_STORE_HOOKS, collectAnsList),
+                     AT(QST_STORE_HOOKS, freeAnsList), AT(QST_STORE_HOOKS, copyAnsList),
+                     AT(QST_STORE_HOOKS, addWritAns), AT(QST_STORE_HOOKS, ansListCount),
+                     AT(QST_STORE_HOOKS, ansListKeep)});
+    ExpectInstalled("SCALE_ANS_HOOKS", Scale_AnsHooks(), Scale_SetAnsHooks, Scale_AnsHooks);
+    // The import, export, publishing and the other editing sheets.
+    ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks,
+                    {AT(FRAME_OP_HOOKS, runImport), AT(FRAME_OP_HOOKS, runExport),
+                     AT(FRAME_OP_HOOKS, publish), AT(FRAME_OP_HOOKS, docProperties),
+                     AT(FRAME_OP_HOOKS, copyDocument), AT(FRAME_OP_HOOKS, editGrid),
+                     AT(FRAME_OP_HOOKS, editFigure)});
+    // The indent of tiles beside others and the figures.
+    ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
+                    {AT(TILE_PROP_HOOKS, besideIndent), AT(TILE_PROP_HOOKS, figText)});
+    // The question and grid items are the tile engine's own defaults; the
+    // figures are not built.
+    ExpectInstalled("TILE_CLIP_HOOKS", Tile_ClipHooks(), Tile_SetClipHooks, Tile_ClipHooks,
+                    {AT(TILE_CLIP_HOOKS, qstSize), AT(TILE_CLIP_HOOKS, qstWrite),
+                     AT(TILE_CLIP_HOOKS, qstPaste), AT(TILE_CLIP_HOOKS, gridSize),
+                     AT(TILE_CLIP_HOOKS, gridWrite), AT(TILE_CLIP_HOOKS, gridPaste),
+                     AT(TILE_CLIP_HOOKS, figSize), AT(TILE_CLIP_HOOKS, figWrite),
+                     AT(TILE_CLIP_HOOKS, figPaste)});
+    ExpectInstalled("TILE_ITEM_HOOKS", *Tile_ItemHooks(), Tile_SetItemHooks,
+                    Deref<TILE_ITEM_HOOKS, Tile_ItemHooks>);
+    ExpectInstalled("TILE_LAYOUT_HOOKS", *Tile_LayoutHooks(), Tile_SetLayoutHooks,
+                    Deref<TILE_LAYOUT_HOOKS, Tile_LayoutHooks>);
+    ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);
+    ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
+    ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
+    // The tagged survey format's export.
+    ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks,
+                    {AT(WEB_PUBLISH_HOOKS, writeTagged)});
+}
+
+} // namespace
