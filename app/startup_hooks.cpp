@@ -60,6 +60,7 @@
 #include "render/page_paint.h"
 #include "util/paint.h"
 #include "report/qgroup.h"
+#include "report_render/fig_tableops.h"
 #include "report/rpt_mgr.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
@@ -653,6 +654,9 @@ void InstallReportHooks() {
     Rpt_InstallItemLookup();
     Rpt_InstallEditKinds();
     FormSel_InstallHooks();
+    // The report tables and line lists inside figure tiles: their grids and
+    // items are copied and freed with the tile.
+    Tile_SetFigTableOps(FigDraw_TableOps());
 }
 
 // The answer layer: it installs itself into the project, the question store

@@ -44,6 +44,19 @@ bool FromDib(const std::vector<uint8_t>& dib, PAGE_PICTURE* out) {
 } // namespace
 
 int Page_Shot(DOCUMENT* d, int page, int dpi, int form, PAGE_PICTURE* out) {
+    return Page_ShotWith(
+        d, dpi,
+        [&](PRINTPAINT* p) {
+            if (Doc_Kind(d) == DOC_RPT)
+                Paint_RptPage(d, p, page, page);
+            else
+                Paint_QstnrPage(d, p, page, page, form);
+        },
+        out);
+}
+
+int Page_ShotWith(DOCUMENT* d, int dpi, const std::function<void(PRINTPAINT*)>& paint,
+                  PAGE_PICTURE* out) {
     MORVELL_UTIL* u = rutil::Util();
     if (Refuse(u, kSrcShot)) return TopErr(u);
     if (!d || !out) return Fail(u, kSrcShot, 0xD001);
@@ -79,10 +92,7 @@ int Page_Shot(DOCUMENT* d, int page, int dpi, int form, PAGE_PICTURE* out) {
                               &bw, &bh, Doc_GetFillSet(d));
         if (!Pending(u)) {
             MvGdi_SetBkMode(dc, kBkTransparent);
-            if (Doc_Kind(d) == DOC_RPT)
-                Paint_RptPage(d, &p, page, page);
-            else
-                Paint_QstnrPage(d, &p, page, page, form);
+            paint(&p);
         }
         p.EndJob();
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,10 @@ struct PAGE_PICTURE {
 // Page n of the document (paper size) at dpi dots per inch; form 0 for no
 // answers. 0, or the error code (the error stays on the error stack).
 int Page_Shot(DOCUMENT* d, int page, int dpi, int form, PAGE_PICTURE* out);
+// A page of the document's paper size at dpi, painted white and then by
+// paint with a bitmap painter; 0 or the error code, as Page_Shot.
+struct PRINTPAINT;
+int Page_ShotWith(DOCUMENT* d, int dpi, const std::function<void(PRINTPAINT*)>& paint,
+                  PAGE_PICTURE* out);
 bool Page_WritePng(const PAGE_PICTURE& pic, const std::string& path);
 bool Page_ReadPng(const std::string& path, PAGE_PICTURE* out);

@@ -179,11 +179,16 @@ int ReadPcx(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
     std::vector<uint8_t> line(lineBytes);
     int run = 0;
     uint8_t runByte = 0;
-    for (int64_t y = 0; y < hgt; ++y) {
-        // A file that ends early leaves the rest of the picture zero.
+    bool exhausted = false;
+    for (int64_t y = 0; y < hgt && !exhausted; ++y) {
+        // A file that ends early leaves the rest of the picture zero: the
+        // line it ends in is finished with zeros and decoding stops there
+        // (the picture's pixels start cleared), so a header asking for far
+        // more lines than the data holds costs nothing.
         for (size_t i = 0; i < lineBytes; ++i) {
             if (run == 0) {
                 if (pos >= end) {
+                    exhausted = true;
                     runByte = 0;
                     run = int(lineBytes);
                 } else {

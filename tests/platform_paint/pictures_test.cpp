@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 using namespace ppaint;
 using namespace picture_files;
@@ -159,6 +160,21 @@ TEST(PaintPictures, HostilePcxFilesAreRefused) {
     f = PcxHeader(16, 4, 1, 1, 2);
     f.insert(f.end(), {0xFF});
     EXPECT_EQ(Read(f, PictureKind::Pcx, &dib), 0);
+    // A header asking for thousands of wide four-plane lines over a few
+    // bytes of data: decoding stops where the data does, the rest is clear.
+    static const char kLongHeader[] =
+        "0a050101000000000f0071742e636f72652e6c696272617279000000000000000000000200000040044004"
+        "404240000000ffffff44404040400d000000ffffffff0102ffffffffffffffffffffffffffff0000000000"
+        "0000000000000000004e30355f5f637878616269763131375f5f636c6173735f747970655f696e666f4500"
+        "0000000000000000000000000000000000000000000000000000c1ff00c20f";
+    f.clear();
+    for (size_t i = 0; kLongHeader[i] && kLongHeader[i + 1]; i += 2)
+        f.push_back(uint8_t(std::stoi(std::string(kLongHeader + i, 2), nullptr, 16)));
+    ASSERT_EQ(Read(f, PictureKind::Pcx, &dib), 0);
+    DibHeader lh;
+    ReadDibHeader(dib.data(), &lh);
+    EXPECT_GT(lh.height, 1000);
+    EXPECT_EQ(DibPixel(dib, 0, lh.height - 1), DibPixel(dib, 0, lh.height - 2));
     std::vector<uint8_t> shortHeader(100, 0x0A);
     EXPECT_NE(Read(shortHeader, PictureKind::Pcx, &dib), 0);
 }

@@ -2,7 +2,7 @@
 // dialog, read back with poppler's tools; the paper a printer dialog gives a
 // document; the preview mode.
 #include "tests/render_paint/paint_fixture.h"
-#include "tests/render_paint/picture_compare.h"
+#include "tests/support/picture_compare.h"
 
 #include <cstdio>
 #include <filesystem>

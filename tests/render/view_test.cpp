@@ -3,7 +3,7 @@
 // context menus over a small hit-test table, the special-tile question, the
 // in-place editor and the registry of open views.
 #include "tests/render_paint/paint_fixture.h"
-#include "tests/render_paint/picture_compare.h"
+#include "tests/support/picture_compare.h"
 
 #include <filesystem>
 

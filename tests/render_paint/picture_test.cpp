@@ -1,7 +1,7 @@
 // A formatted questionnaire page painted at 96 dpi and compared with the
 // picture kept in tests/data/ (ZQ_REGENERATE_GOLDEN=1 writes it anew).
 #include "paint_fixture.h"
-#include "picture_compare.h"
+#include "tests/support/picture_compare.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <future>
 
 #include "publish_fixture.h"
+#include "tests/support/html_parse.h"
 #include "webgen/web_qint.h"
 
 namespace {
@@ -164,22 +165,7 @@ protected:
     }
     // The values of an XPath over an HTML text.
     static std::vector<std::string> Values(const std::string& html, const char* path) {
-        std::vector<std::string> v;
-        htmlDocPtr doc =
-            htmlReadMemory(html.data(), int(html.size()), nullptr, "UTF-8",
-                           HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-        if (!doc) return v;
-        xmlXPathContextPtr x = xmlXPathNewContext(doc);
-        xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST path, x);
-        for (int i = 0; r && r->nodesetval && i < r->nodesetval->nodeNr; ++i) {
-            xmlChar* s = xmlNodeGetContent(r->nodesetval->nodeTab[i]);
-            v.emplace_back(s ? reinterpret_cast<const char*>(s) : "");
-            xmlFree(s);
-        }
-        xmlXPathFreeObject(r);
-        xmlXPathFreeContext(x);
-        xmlFreeDoc(doc);
-        return v;
+        return HTML_DOC(html, "UTF-8").Strings(path);
     }
 
     // The page script of the program folder, copied into the preview folder.

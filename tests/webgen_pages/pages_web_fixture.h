@@ -7,15 +7,13 @@
 // tiles into the paged document's body and build its page list.
 #pragma once
 
-#include <libxml/HTMLparser.h>
-#include <libxml/xpath.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../webgen_questions/questions_fixture.h"
+#include "tests/support/html_parse.h"
 #include "answers/ans_db.h"
 #include "app/appglob.h"
 #include "platform/base/files.h"
@@ -198,30 +196,12 @@ inline PARSED_PAGE ParsePage(const std::string& page) {
             html += page[i++];
         }
     }
+    const HTML_DOC doc(html, "ISO-8859-1");
     PARSED_PAGE out;
-    xmlSetStructuredErrorFunc(&out.errors, [](void* ctx, xmlErrorPtr e) {
-        static_cast<std::vector<std::string>*>(ctx)->push_back(std::to_string(e->line) + ": " +
-                                                               (e->message ? e->message : ""));
-    });
-    htmlDocPtr doc =
-        htmlReadMemory(html.data(), int(html.size()), nullptr, "ISO-8859-1", HTML_PARSE_NONET);
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
-    if (!doc) {
-        out.errors.push_back("not parsed");
-        return out;
-    }
-    xmlXPathContextPtr x = xmlXPathNewContext(doc);
-    auto count = [&](const char* path) {
-        xmlXPathObjectPtr r = xmlXPathEvalExpression(BAD_CAST path, x);
-        const int n = r && r->nodesetval ? r->nodesetval->nodeNr : 0;
-        xmlXPathFreeObject(r);
-        return n;
-    };
-    out.forms = count("//form");
-    out.tables = count("//table");
-    out.inputs = count("//input");
-    out.hidden = count("//input[@type='hidden']");
-    xmlXPathFreeContext(x);
-    xmlFreeDoc(doc);
+    out.errors = doc.errors;
+    out.forms = doc.Count("//form");
+    out.tables = doc.Count("//table");
+    out.inputs = doc.Count("//input");
+    out.hidden = doc.Count("//input[@type='hidden']");
     return out;
 }

@@ -19,17 +19,18 @@ struct PICTURE_TOLERANCE {
 };
 
 // golden: the kept picture's path.
-inline ::testing::AssertionResult ComparePictureAt(const PAGE_PICTURE& got,
-                                                   const std::string& golden,
-                                                   PICTURE_TOLERANCE tol = {}) {
+inline ::testing::AssertionResult
+ComparePictureAt(const PAGE_PICTURE& got, const std::string& golden, PICTURE_TOLERANCE tol = {}) {
     const std::string name = golden.substr(golden.rfind('/') + 1);
     const char* regen = std::getenv("ZQ_REGENERATE_GOLDEN");
     if (regen && *regen == '1') {
-        if (!Page_WritePng(got, golden)) return ::testing::AssertionFailure() << "cannot write " << golden;
+        if (!Page_WritePng(got, golden))
+            return ::testing::AssertionFailure() << "cannot write " << golden;
         return ::testing::AssertionSuccess() << "regenerated " << golden;
     }
     PAGE_PICTURE want;
-    if (!Page_ReadPng(golden, &want)) return ::testing::AssertionFailure() << "cannot read " << golden;
+    if (!Page_ReadPng(golden, &want))
+        return ::testing::AssertionFailure() << "cannot read " << golden;
     const std::string base = name.substr(0, name.rfind('.'));
     if (want.width != got.width || want.height != got.height) {
         Page_WritePng(got, base + "-got.png");
@@ -51,9 +52,9 @@ inline ::testing::AssertionResult ComparePictureAt(const PAGE_PICTURE& got,
     if (share <= tol.share) return ::testing::AssertionSuccess();
     Page_WritePng(got, base + "-got.png");
     Page_WritePng(diff, base + "-diff.png");
-    return ::testing::AssertionFailure() << differ << " pixels (" << share * 100
-                                         << "%) differ; pictures written as " << base
-                                         << "-got.png and " << base << "-diff.png";
+    return ::testing::AssertionFailure()
+           << differ << " pixels (" << share * 100 << "%) differ; pictures written as " << base
+           << "-got.png and " << base << "-diff.png";
 }
 
 // A picture kept in tests/data/.

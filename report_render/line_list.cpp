@@ -1,0 +1,300 @@
+// Line lists: the record, its blocks and items, appending and page breaks.
+#include "report_render/line_list.h"
+
+#include <cstring>
+
+#include "platform/base/codec.h"
+#include "render/fmt_progress.h"
+#include "report_render/rr_util.h"
+
+using namespace rrutil;
+
+namespace {
+
+constexpr uint16_t kSrcInit = 0xB401;
+constexpr uint16_t kSrcFree = 0xB402;
+constexpr uint16_t kSrcAppend = 0xB403;
+constexpr uint16_t kSrcPaginate = 0xB405;
+constexpr uint16_t kSrcCopy = 0xB406;
+constexpr uint16_t kSrcItemInit = 0xB407;
+constexpr uint16_t kSrcItemFree = 0xB408;
+constexpr uint16_t kSrcItemPart = 0xB409;
+constexpr uint16_t kSrcFreeBlock = 0x3A64;
+constexpr uint16_t kSrcCopyBlock = 0x3A66;
+constexpr uint16_t kSrcReset = 0x3A68;
+
+constexpr uint32_t kBlockBits = 0x1Fu << 1;
+
+void SetBlockCount(LINE_LIST* l, int n) {
+    l->flags = (l->flags & ~kBlockBits) | (uint32_t(n & 0x1F) << 1);
+}
+
+} // namespace
+
+void LineList_Encode(const LINE_LIST& l, uint8_t* out) {
+    pbase::StoreU32(out, 0);
+    pbase::StoreU32(out + 4, l.flags);
+    pbase::StoreU32(out + 8, 0);
+}
+
+void LineList_Decode(const uint8_t* in, LINE_LIST& l) {
+    l = {};
+    l.flags = pbase::LoadU32(in + 4) & ~kBlockBits;
+}
+
+int LineList_BlockCount(const LINE_LIST* l) {
+    return l && l->blocks ? int((l->flags & kBlockBits) >> 1) : 0;
+}
+
+LINE_BLOCK* LineList_Block(const LINE_LIST* l) {
+    return LineList_BlockCount(l) > 0 ? static_cast<LINE_BLOCK*>(l->blocks) : nullptr;
+}
+
+void LineList_Init(LINE_LIST* l) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcInit)) return;
+    if (!l) return Report(u, kSrcInit, 0xD003);
+    *l = {};
+    l->util.m_pUtil = u;
+}
+
+void LineList_InitBlock(LINE_LIST* l) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcInit)) return;
+    LineList_Init(l);
+    if (Pending(u)) return;
+    auto* b = AllocBlk<LINE_BLOCK>(u, sizeof(LINE_BLOCK));
+    if (!b) return (void)Leave(u, kSrcInit);
+    std::memset(static_cast<void*>(b), 0, sizeof *b);
+    l->blocks = b;
+    SetBlockCount(l, 1);
+}
+
+void LineList_Reset(LINE_LIST* l, int mode) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcReset)) return;
+    if (!l) return Report(u, kSrcReset, 0xD003);
+    LINE_BLOCK* b = LineList_Block(l);
+    if (!b) return Report(u, kSrcReset, 0xD011);
+    l->flags = (l->flags & ~1u) | (mode ? 1u : 0u);
+    LineList_FreeBlock(b);
+}
+
+void LineList_FreeBlock(LINE_BLOCK* b) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcFreeBlock)) return;
+    if (!b) return Report(u, kSrcFreeBlock, 0xD003);
+    for (int i = 0; b->items && i < b->itemCount; ++i)
+        LineItem_Free(&b->items[i]);
+    b->items = FreeBlk(u, b->items);
+    b->breaks = FreeBlk(u, b->breaks);
+    b->itemCount = b->breakCount = 0;
+}
+
+void LineList_Free(LINE_LIST* l) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcFree)) return;
+    if (!l) return Report(u, kSrcFree, 0xD003);
+    auto* blocks = static_cast<LINE_BLOCK*>(l->blocks);
+    const int n = int((l->flags & kBlockBits) >> 1);
+    for (int i = 0; blocks && i < n; ++i)
+        LineList_FreeBlock(&blocks[i]);
+    l->blocks = FreeBlk(u, l->blocks);
+    SetBlockCount(l, 0);
+}
+
+void FigDraw_DetachRows(LINE_LIST* l) {
+    if (!l) return;
+    SetBlockCount(l, 0);
+    l->blocks = nullptr;
+}
+
+void LineList_Copy(const LINE_LIST* src, LINE_LIST* dst, int deep) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcCopy)) return;
+    if (!src) return Report(u, kSrcCopy, 0xD003);
+    if (!dst) return Report(u, kSrcCopy, 0xD001);
+    if (!deep) return LineList_Init(dst);
+    *dst = *src;
+    FigDraw_DetachRows(dst);
+    dst->util.m_pUtil = u;
+    const int n = LineList_BlockCount(src);
+    if (n == 0) return;
+    auto* blocks = AllocBlk<LINE_BLOCK>(u, long(n) * long(sizeof(LINE_BLOCK)));
+    if (!blocks) return (void)Leave(u, kSrcCopy);
+    std::memset(static_cast<void*>(blocks), 0, size_t(n) * sizeof(LINE_BLOCK));
+    dst->blocks = blocks;
+    SetBlockCount(dst, n);
+    for (int i = 0; i < n && !Pending(u); ++i)
+        LineList_CopyBlock(&static_cast<const LINE_BLOCK*>(src->blocks)[i], &blocks[i]);
+    Leave(u, kSrcCopy);
+}
+
+void LineList_CopyBlock(const LINE_BLOCK* src, LINE_BLOCK* dst) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcCopyBlock)) return;
+    if (!src) return Report(u, kSrcCopyBlock, 0xD003);
+    if (!dst) return Report(u, kSrcCopyBlock, 0xD001);
+    *dst = *src;
+    dst->items = nullptr;
+    dst->breaks = nullptr;
+    dst->itemCount = dst->breakCount = 0;
+    if (src->items) {
+        dst->items = static_cast<LINE_ITEM*>(DupBlk(src->items));
+        if (!dst->items) return (void)Leave(u, kSrcCopyBlock);
+        for (int i = 0; i < src->itemCount; ++i) {
+            LINE_ITEM& it = dst->items[i];
+            if (LineItem_Kind(it) != 2) continue;
+            it.text = nullptr;
+        }
+        for (int i = 0; i < src->itemCount; ++i)
+            dst->items[i].wrap = nullptr;
+        dst->itemCount = src->itemCount;
+        for (int i = 0; i < src->itemCount && !Pending(u); ++i) {
+            LINE_ITEM& it = dst->items[i];
+            const LINE_ITEM& from = src->items[i];
+            if (LineItem_Kind(it) == 2) it.text = static_cast<char*>(DupBlk(from.text));
+            if (from.wrap) it.wrap = static_cast<TEXTWRAP*>(DupBlk(from.wrap));
+        }
+    }
+    if (src->breaks) {
+        dst->breaks = static_cast<LINE_BREAK*>(DupBlk(src->breaks));
+        if (dst->breaks) dst->breakCount = src->breakCount;
+    }
+    Leave(u, kSrcCopyBlock);
+}
+
+void LineList_Append(LINE_LIST* l, LINE_ITEM* item) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcAppend)) return;
+    if (!item) return Report(u, kSrcAppend, 0xD001);
+    if (LineItem_Kind(*item) > 2) return Report(u, kSrcAppend, 0xD005);
+    LINE_BLOCK* b = LineList_Block(l);
+    if (!b) return Report(u, kSrcAppend, 0xD003);
+    const int kind = LineItem_Kind(*item);
+    if (kind == 0)
+        item->lines = 0;
+    else if (item->wrap)
+        item->lines = uint16_t(item->wrap->count);
+    else if (!(item->flags & LINEITEM_COLUMNS) && item->text && *item->text)
+        item->lines = 1;
+    const long need = long(b->itemCount + 1) * long(sizeof(LINE_ITEM));
+    if (Size(u, b->items) < need) {
+        const int grow =
+            b->itemCount >= 50 ? b->itemCount + b->itemCount / 5 + 1 : b->itemCount + 10 + 1;
+        auto* items = ReSizeBlk(u, b->items, long(grow) * long(sizeof(LINE_ITEM)));
+        if (!items) return (void)Leave(u, kSrcAppend);
+        b->items = items;
+    }
+    b->items[b->itemCount++] = *item;
+    item->text = nullptr;
+    item->wrap = nullptr;
+}
+
+int LineList_Paginate(LINE_LIST* l, int lineHeight, int pageHeight, int usedFirst, int* usedLast,
+                      int splitFreely) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcPaginate)) return 0;
+    LINE_BLOCK* b = LineList_Block(l);
+    if (!b) return Report(u, kSrcPaginate, 0xD003), 0;
+    if (!usedLast) return Report(u, kSrcPaginate, 0xD001), 0;
+    if (lineHeight < 10 || pageHeight < 5 * lineHeight) return Report(u, kSrcPaginate, 0xD005), 0;
+    const int perPage = pageHeight / lineHeight;
+    b->breaks = FreeBlk(u, b->breaks);
+    b->breakCount = 0;
+    CFmtProgress* progress = FmtProg_Running();
+    auto addBreak = [&](int item, int line) {
+        const long need = long(b->breakCount + 1) * long(sizeof(LINE_BREAK));
+        if (Size(u, b->breaks) < need) {
+            auto* br = ReSizeBlk(u, b->breaks, need + 10 * long(sizeof(LINE_BREAK)));
+            if (!br) return false;
+            b->breaks = br;
+        }
+        b->breaks[b->breakCount++] = LINE_BREAK{item, line};
+        CFmtProgress::ShowFigurePage(progress, b->breakCount);
+        return true;
+    };
+    long used = usedFirst;
+    int result = 1;
+    for (int i = 0; i < b->itemCount && !Pending(u); ++i) {
+        const LINE_ITEM& it = b->items[i];
+        const int free = int((pageHeight - used + 1) / lineHeight);
+        const int n = it.lines, blanks = LineItem_Blanks(it);
+        const int need = n > 3 ? 2 : n;
+        if (n == 0) {
+            used += long(blanks) * lineHeight;
+            continue;
+        }
+        bool whole = free < blanks + need;
+        const int keep = int((it.flags >> 9) & 7);
+        if (!whole && keep && !splitFreely) {
+            int group = n + blanks;
+            for (int k = i + 1; k <= i + keep && k < b->itemCount; ++k)
+                group += b->items[k].lines + LineItem_Blanks(b->items[k]);
+            if (group > free && free < perPage / 3 && (group <= 10 || n <= 5)) whole = true;
+        }
+        if (!whole && n + blanks <= free) {
+            used += long(n + blanks) * lineHeight;
+            continue;
+        }
+        if (whole && i == 0 && !splitFreely) {
+            result = 0;
+            break;
+        }
+        int placed = whole ? 0 : free - blanks;
+        int rest = n - placed;
+        if (rest < 2 && placed > 2) {
+            --placed;
+            ++rest;
+        }
+        int line = placed + 1;
+        if (!addBreak(i + 1, line)) break;
+        while (rest > perPage) {
+            line += perPage;
+            rest -= perPage;
+            if (!addBreak(i + 1, line)) break;
+        }
+        used = long(rest) * lineHeight;
+    }
+    CFmtProgress::ShowFigurePage(progress, 0);
+    if (result == 0) {
+        b->breaks = FreeBlk(u, b->breaks);
+        b->breakCount = 0;
+    }
+    *usedLast = int(used);
+    if (Pending(u)) return Leave(u, kSrcPaginate), 0;
+    return result;
+}
+
+void LineItem_Init(LINE_ITEM* i, int kind) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcItemInit)) return;
+    if (!i) return Report(u, kSrcItemInit, 0xD001);
+    if (kind < 0 || kind > 2) return Report(u, kSrcItemInit, 0xD005);
+    *i = {};
+    i->flags = uint32_t(kind);
+}
+
+void LineItem_Free(LINE_ITEM* i) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcItemFree)) return;
+    if (!i) return Report(u, kSrcItemFree, 0xD001);
+    const int kind = LineItem_Kind(*i);
+    if (kind == 2) i->text = FreeBlk(u, i->text);
+    if (kind == 1 || kind == 2) i->wrap = FreeBlk(u, i->wrap);
+    i->flags &= ~LINEITEM_KIND;
+    i->text = nullptr;
+    i->wrap = nullptr;
+    i->lines = 0;
+}
+
+void LineItem_AppendPart(LINE_ITEM* i, const char* text, int* pos, int last) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcItemPart)) return;
+    if (!i || !pos) return Report(u, kSrcItemPart, 0xD001);
+    if (LineItem_Kind(*i) != 2 || *pos < 0 || *pos > Size(u, i->text))
+        return Report(u, kSrcItemPart, 0xD005);
+    char* block = AppendPart(u, i->text, text, pos, last);
+    if (block) i->text = block;
+    Leave(u, kSrcItemPart);
+}

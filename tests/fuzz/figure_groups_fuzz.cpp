@@ -1,0 +1,181 @@
+// Reads arbitrary bytes as a figure's group set: its stored form (both
+// layouts, by the file's revision) and its clipboard form pasted into a
+// project with groups, a rescale and a form select to be matched. Every
+// input must end in a result, never a crash, an out-of-bounds read or a set
+// whose counts run past its entries.
+//
+// Input: byte 0 bit 0 chooses the clipboard (1) or the file (0), bit 1 a
+// file of revision 2900 (the older layout) or 5001; the rest is the data.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "answers/formsel.h"
+#include "app/appglob.h"
+#include "app/objkind.h"
+#include "platform/base/codec.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/system.h"
+#include "project/project.h"
+#include "questionnaire/languages.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
+#include "report/qgroup.h"
+#include "report/rescale.h"
+#include "report/rpt_mgr.h"
+#include "report_render/fig_items.h"
+#include "tests/fuzz/quiet_seam.h"
+#include "tiles/txsty.h"
+#include "util/vellcore.h"
+
+namespace {
+
+MORVELL_UTIL gUtil;
+QuietSeam gSeam;
+pui::Dialog* gOwner = nullptr;
+constexpr int kGroupsKept = 64;
+
+// Blocks and bytes over the input, as the record files give them: a block
+// is a 32-bit length (revisions up to 2917: a 16-bit word count) and bytes.
+class BytesIO : public TILE_RCDIO {
+public:
+    BytesIO(int rev, const uint8_t* p, const uint8_t* end) : rev_(rev), p_(p), end_(end) {}
+    int Revision() const override { return rev_; }
+    int ReadSized(void*, int* len, int, uint32_t*) override { return *len = 0, 5; }
+    int WriteSized(const void*, int, uint32_t*) override { return 7; }
+    int ReadBlock(void** holder, uint32_t*) override {
+        int32_t n = 0;
+        if (rev_ > 2917) {
+            if (end_ - p_ < 4) return 5;
+            n = pbase::LoadI32(p_);
+            p_ += 4;
+            if (n < 0) return 3;
+        } else {
+            if (end_ - p_ < 2) return 5;
+            n = (pbase::LoadU16(p_) & 0x3FFF) * 2;
+            p_ += 2;
+        }
+        if (n == 0) return gUtil.ShoFree(holder), 0;
+        if (end_ - p_ < n) return 5;
+        if (!gUtil.ShoReSize(holder, n)) return 13;
+        std::memcpy(*holder, p_, size_t(n));
+        p_ += n;
+        return 0;
+    }
+    int WriteBlock(const void*, uint32_t*) override { return 7; }
+    int ReadBytes(void* buf, int n, uint32_t*) override {
+        if (end_ - p_ < n) return 5;
+        std::memcpy(buf, p_, size_t(n));
+        p_ += n;
+        return 0;
+    }
+    int WriteBytes(const void*, int, uint32_t*) override { return 7; }
+    int ReadCS(uint32_t) override { return 0; }
+    int WriteCS(uint32_t) override { return 7; }
+
+private:
+    int rev_;
+    const uint8_t* p_;
+    const uint8_t* end_;
+};
+
+// File New, then a question on a rating scale, a rescale of its scale, two
+// groups on it and a form select.
+bool Fill() {
+    if (Proj_Reset(Proj_Get(), 0)) return false;
+    LANG_TABLE* t = Lang_ProjectTable();
+    if (!t) return false;
+    t->pastedCount = 1;
+    t->pasteMap[0] = 0;
+    auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
+    SCALE_RCD sc;
+    Scale_InitRecord(&sc, -1, 0);
+    Scale_InitRecord(&sc, SC_RATING, 0);
+    Scale_AppendRecord(scales, &sc);
+    QST_RCD q;
+    Qst_Init(&q);
+    q.scale = scales->count;
+    Qst_Insert(Qst_ProjectStore(), &q, 0, 1);
+    RESCALE r;
+    Rescale_InitRecord(&r);
+    r.source = RESCALE_SRC_WRITTEN;
+    Rescale_Insert(Rescale_ProjectList(), &r, 0, 1);
+    for (int g = 1; g <= 2; ++g) {
+        QGROUP grp;
+        QGroup_Init(&grp);
+        grp.options = uint32_t(g == 1 ? QG_KIND_SCALES : QG_KIND_POINTS);
+        grp.itemCount = 1;
+        void* items = nullptr;
+        gUtil.ShoAlloc(&items, int32_t(sizeof(QGROUP_ITEM)));
+        grp.items = static_cast<QGROUP_ITEM*>(items);
+        QGroupItem_Init(grp.items);
+        grp.items[0].item = 1;
+        QGroup_Insert(QGroup_ProjectList(), &grp, 0, 1);
+    }
+    FORM_SEL s;
+    FormSel_InitRecord(&s);
+    gUtil.ShoStrCpy(&s.name, "Select");
+    gUtil.ShoStrCpy(&s.rule, "Q1 = 1");
+    FormSel_Insert(FormSel_ProjectList(), &s, 0, 1);
+    return gUtil.ErrStat_HowMany() == 0;
+}
+
+bool Start() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    pui::EnsureApp();
+    pui::SetSeam(&gSeam);
+    if (gUtil.InitInstance(nullptr, nullptr, nullptr, "Zentriq") != 1) return false;
+    Proj_Init(Proj_Get(), &gUtil);
+    App_GetStart()->clipFormatFull = uint16_t(pui::RegisterClipboardFormat("Zentriq 5.0A Full"));
+    const OBJ_COUNT_HOOKS hooks{Rpt_ManagerCount, nullptr};
+    App_SetObjCountHooks(&hooks);
+    std::string err;
+    if (!pui::AddResourceText("dialog 9955 \"Owner\" 300 200 { }", "fuzz", &err)) return false;
+    gOwner = new pui::Dialog(9955);
+    return gOwner->Create() && Fill();
+}
+
+// A set handed out must keep to its entries and carry sound labels.
+void Check(const FIG_GROUPS* g) {
+    if (!g) return;
+    if (FigGroups_Count(g) > kFigGroupsMax) __builtin_trap();
+    char label[kFigGroupLabelMax + 1];
+    for (int e = 1; e <= FigGroups_Count(g); ++e)
+        Fig_GetGroupLabel(g, e, label);
+    Fig_GroupsNeedCountDecimal(g, 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = Start();
+    if (!ready) __builtin_trap(); // a fuzzer whose set-up failed would test nothing
+    if (size < 1) return 0;
+    // The data in a block of its own, so that a read past it is caught.
+    const size_t n = size - 1;
+    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(n + 1));
+    std::memcpy(bytes, data + 1, n);
+    FIG_GROUPS* set = nullptr;
+    if (data[0] & 1) {
+        const uint8_t* p = bytes;
+        const FIG_PASTE_CTX ctx{bytes + n, nullptr, gOwner};
+        Fig_GroupsFromClip(&p, &set, &ctx);
+        if (p < bytes || p > bytes + n) __builtin_trap();
+    } else {
+        BytesIO io((data[0] & 2) ? 2900 : 5001, bytes, bytes + n);
+        uint32_t cs = 0;
+        Fig_ReadGroups(&io, &set, &cs);
+    }
+    Check(set);
+    gUtil.ErrStat_Clear(3);
+    Fig_FreeGroups(&set);
+    std::free(bytes);
+    gUtil.ErrStat_Clear(3);
+    // Pastes add groups, rescales and selects: start again before they pile up.
+    if (QGroup_ProjectList()->count > kGroupsKept && !Fill()) __builtin_trap();
+    gUtil.ErrStat_Clear(3);
+    return 0;
+}
