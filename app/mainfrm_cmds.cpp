@@ -19,6 +19,7 @@
 #include "editing/edit_ops.h"
 #include "editing/edit_paste.h"
 #include "editing/edit_tree.h"
+#include "editing/gra_sheet.h"
 #include "editing/grid_merge_dlg.h"
 #include "editing/pagelist_dlg.h"
 #include "editing/qst_sheet.h"
@@ -108,7 +109,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
         57605, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32886, 32885,
-        32932, 32937, 32936, 32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047,
+        32932, 32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047,
         33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064, 32857, 32866, 32864,
         32865, 33122, 33123, 32861, 33099, 33111, 33041, 32873, 32837,
     };
@@ -511,6 +512,24 @@ void CMainFrame::RegisterEditCommands() {
     });
     OnUpdateCmd(32933,
                 [this](pui::CmdUI& ui) { ui.Enable(InsertionPoint(ActiveDoc(), DOC_QSTNR)); });
+    // Insert > Page Text/Graphic and Insert > Inline Text/Graphic.
+    OnCmd(32936, [this] {
+        if (TimedSaveReminder()) return;
+        Gra_RunPageSheet(this, "Place New Page Graphic", 1, true);
+    });
+    OnUpdateCmd(32936, [this](pui::CmdUI& ui) {
+        DOCUMENT* d = ActiveDoc();
+        ui.Enable(d && d->pageGraphics && (d->viewMode == 1 || d->viewMode == 2));
+    });
+    OnCmd(32937, [this] {
+        DOC_LIST* l = App_DocList();
+        if (!l || !Edit_PasteDrop(l, nullptr, nullptr, EDIT_INSERT_NEW, 1, 0, 1, nullptr, nullptr,
+                                  nullptr, this))
+            return;
+        Gra_RunInlineSheet(this, "Insert Inline Text/Graphic", 1, false, false);
+    });
+    OnUpdateCmd(32937,
+                [this](pui::CmdUI& ui) { ui.Enable(InsertionPoint(ActiveDoc(), DOC_QSTNR)); });
     OnCmd(33096, [this] {
         if (TimedSaveReminder()) return;
         Edit_RunMergeGrid(this);
@@ -577,7 +596,7 @@ bool CMainFrame::CanEditModify() {
     TILE_LIST* list = d->viewMode == 1 ? d->pageGraphics : d->body;
     TILE_REF r;
     if (page || t < 1 || !Tile_GetRef(list, &r, t, nullptr)) return false;
-    if (d->viewMode == 1) return g_ops.editGraphic != nullptr;
+    if (d->viewMode == 1) return true;
     int sameW = 0, w = 0, sameD = 0, down = 0, mixedAuto = 0;
     Tile_AnalyseMixedSel(list, &sameW, &w, &sameD, &down, &mixedAuto);
     if (list->selCount > 1 && mixedAuto) return true; // it says why not
@@ -585,8 +604,8 @@ bool CMainFrame::CanEditModify() {
     const int kind = Tile_GetKind(&r);
     if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) return true;
     if (kind == TILE_KIND_GRID) return g_ops.editGrid != nullptr;
-    if (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC)
-        return g_ops.editGraphic != nullptr;
+    // Report in-line graphics wait for the figure edit set.
+    if (kind == TILE_KIND_INLINE) return true;
     if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) return true;
     if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE)
         return g_ops.editFigure != nullptr;
@@ -619,7 +638,7 @@ void CMainFrame::EditModify() {
     if (t < 1 || !Tile_GetRef(list, &r, t, Qst_ProjectStore())) return;
     const bool report = Doc_Kind(d) == DOC_RPT;
     if (d->viewMode == 1) {
-        if (g_ops.editGraphic) g_ops.editGraphic(this, "Edit Page Graphic", 1, report);
+        if (!report) Gra_RunPageSheet(this, "Edit Page Graphic", 2, false);
         return;
     }
     if (page) return;
@@ -641,9 +660,8 @@ void CMainFrame::EditModify() {
         Edit_RunMixedTile(this, doc);
     } else if (kind == TILE_KIND_GRID) {
         if (g_ops.editGrid) g_ops.editGrid(this, "Edit Question Grid");
-    } else if (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC) {
-        if (g_ops.editGraphic)
-            g_ops.editGraphic(this, "Edit Inline Text/Graphic", 0, kind == TILE_KIND_RPT_GRAPHIC);
+    } else if (kind == TILE_KIND_INLINE) {
+        Gra_RunInlineSheet(this, "Edit Inline Text/Graphic", 2, false, false);
     } else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) {
         char caption[40];
         std::snprintf(caption, sizeof caption, "Edit Question Q%d", Tile_GetQstNum(&r));
