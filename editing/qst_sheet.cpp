@@ -293,26 +293,32 @@ void CQuDlg::RememberPage(CQuDlg_Page* page) {
 // The sheet lays its buttons out again whenever a page grows for its texts;
 // the pages put them back in place after each change that can do that.
 void CQuDlg::PlaceButtons() {
-    if (flags_ & kWizard) {
+    Sheet_PlaceButtons(this, (flags_ & kWizard) != 0);
+}
+
+void Sheet_PlaceButtons(pui::PropertySheet* sheet, bool wizard) {
+    if (!sheet) return;
+    if (wizard) {
         // Finish stands beside Next: Back and Next one button to the left of
         // the place the sheet gives them.
-        pui::Control& nx = Item(pui::kIdWizNext);
-        const pui::Rect f = Item(pui::kIdWizFinish).GetRect();
-        const pui::Rect c = Item(pui::kIdCancel).GetRect();
+        pui::Control& nx = sheet->Item(pui::kIdWizNext);
+        const pui::Rect f = sheet->Item(pui::kIdWizFinish).GetRect();
+        const pui::Rect c = sheet->Item(pui::kIdCancel).GetRect();
         const int step = c.left - f.left;
         if (step > 0 && nx.GetRect().right > f.left) {
             nx.Move({f.left - step, f.top, f.right - step, f.bottom});
-            Item(pui::kIdWizBack).Move({f.left - step - f.Width(), f.top, f.left - step, f.bottom});
+            sheet->Item(pui::kIdWizBack)
+                .Move({f.left - step - f.Width(), f.top, f.left - step, f.bottom});
         }
         return;
     }
     // OK and Cancel close up to Help where Apply stood.
-    const pui::Rect a = Item(pui::kIdApply).GetRect();
-    const pui::Rect h = Item(pui::kIdHelp).GetRect();
+    const pui::Rect a = sheet->Item(pui::kIdApply).GetRect();
+    const pui::Rect h = sheet->Item(pui::kIdHelp).GetRect();
     const int step = h.left - a.left;
     if (step > 0) {
-        Item(pui::kIdCancel).Move(a);
-        Item(pui::kIdOk).Move({a.left - step, a.top, a.right - step, a.bottom});
+        sheet->Item(pui::kIdCancel).Move(a);
+        sheet->Item(pui::kIdOk).Move({a.left - step, a.top, a.right - step, a.bottom});
     }
 }
 

@@ -215,5 +215,10 @@ private:
     bool committed_ = false;
 };
 
+// Wizard buttons: Finish beside Next, Back and Next to its left; otherwise OK
+// and Cancel closed up to Help where the hidden Apply stood. Again after each
+// change that lays the sheet's buttons out anew (a page growing for its texts).
+void Sheet_PlaceButtons(pui::PropertySheet* sheet, bool wizard);
+
 // Runs the sheet over the parent: mode 1 insert, 2 edit.
 void Qst_RunSheet(pui::Wnd* parent, const char* caption, int mode, bool wizard);
