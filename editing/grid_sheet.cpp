@@ -189,6 +189,7 @@ bool CQGrid::OnInitSheet() {
     for (CQGrid_Page* p : std::initializer_list<CQGrid_Page*>{&general, &quick, &rows, &cols,
                                                                &entries, &layout, &labels, &others})
         p->Attach(this, work_, tile_);
+    MarkScaleColumns();
     // A grid the Quick Set page cannot show is edited on the advanced pages
     // only (the General page disables the normal setup for it).
     if (work_ && !CanQuickSet()) work_->flags |= kAdvanced;
@@ -344,6 +345,14 @@ void CQGrid::ChangeScope(int scope) {
     scope_ = uint16_t(scope);
     DropSpareEntries();
     Qst_EditPrepWork(QStore(), set_, mode_, &workDoc_, QST_EDIT_KIND_GRID, avail_, scope_, pairs_);
+    MarkScaleColumns();
+}
+
+void CQGrid::MarkScaleColumns() {
+    for (int i = 1; work_ && i < work_->colCount; ++i) {
+        GRID_EDIT_COL& c = work_->cols[i];
+        if ((c.flags & GRID_WORK_KIND) == GRID_WORK_ITEM && c.scale > 0) c.flags |= kColScaleSet;
+    }
 }
 
 void CQGrid::PlaceButtons() {

@@ -159,8 +159,10 @@ public:
         kExtra = 1u << 4,
         kWizard = 1u << 5,
     };
-    // The advanced-setup flag of the working grid.
-    enum : uint32_t { kAdvanced = 1u };
+    // The advanced-setup flag of the working grid, and the flag of a column
+    // entry whose scale is set (the columns of the grid being edited have it
+    // from the start).
+    enum : uint32_t { kAdvanced = 1u, kColScaleSet = 1u << 10 };
 
     CQGrid(const char* caption, pui::Wnd* parent);
     ~CQGrid() override;
@@ -184,6 +186,7 @@ public:
     // Column entries beyond the column count hold no records (they would not
     // be freed with the working grid).
     void DropSpareEntries();
+    void MarkScaleColumns();
 
     bool Has(int item) const;
     bool IsActive(const CQGrid_Page* p) const { return GetActivePage() == p; }

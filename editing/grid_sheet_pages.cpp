@@ -42,8 +42,7 @@ constexpr int kListMax = 249;
 constexpr int kItemEntry = 32;
 constexpr int kItemStyle = 65;
 
-// Flag bit 10 of a column entry: its scale was set on this page.
-constexpr uint32_t kColScaleSet = 1u << 10;
+constexpr uint32_t kColScaleSet = CQGrid::kColScaleSet;
 
 const char* const kCaption = "Question Grid";
 
