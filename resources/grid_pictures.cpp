@@ -7,10 +7,10 @@ namespace {
 // A small grid of questions: a heading band with two scale headings over
 // three answer columns, and four question rows each with a label and three
 // answer circles. The styles differ only in their lines and tints.
-constexpr int kW = 148, kH = 84;
-constexpr int kHead = 16;        // heading band
-constexpr int kRowH = 17;        // question rows
-constexpr int kLabelRight = 64;  // end of the label column
+constexpr int kW = 180, kH = 100;
+constexpr int kHead = 20;        // heading band
+constexpr int kRowH = 20;        // question rows
+constexpr int kLabelRight = 78;  // end of the label column
 constexpr int kColW = (kW - 1 - kLabelRight) / 3;
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -57,13 +57,13 @@ pui::Image Draw(Style style) {
     // Headings: a short text bar centred over each answer column.
     for (int k = 0; k < 3; ++k) {
         const int mid = kLabelRight + k * kColW + kColW / 2;
-        c.Fill(mid - 8, 6, mid + 8, 9, kHeadText);
+        c.Fill(mid - 10, 8, mid + 10, 11, kHeadText);
     }
     for (int r = 0; r < rows; ++r) {
         const int top = kHead + r * kRowH;
         // The question label: two words of text.
-        c.Fill(4, top + 7, 26 + (r % 2) * 6, top + 10, kText);
-        c.Fill(30 + (r % 2) * 6, top + 7, 52 - (r % 3) * 4, top + 10, kText);
+        c.Fill(6, top + 9, 30 + (r % 2) * 8, top + 12, kText);
+        c.Fill(36 + (r % 2) * 8, top + 9, 66 - (r % 3) * 5, top + 12, kText);
         for (int k = 0; k < 3; ++k)
             c.Circle(kLabelRight + k * kColW + kColW / 2, top + kRowH / 2);
     }
