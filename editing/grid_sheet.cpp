@@ -121,9 +121,7 @@ bool CQGrid::Has(int item) const {
 }
 
 int CQGrid::ActiveMedium() const {
-    DOCUMENT* d = Proj_GetDoc(App_DocList(), ActiveDocNum());
-    if (!d || !d->qstnr) return 0;
-    return d->qstnr->kiosk ? 2 : d->qstnr->web ? 1 : 0;
+    return Edit_ActiveMedium();
 }
 
 int CQGrid::Begin(pui::Wnd* parent, int mode, int extra, int wizard) {
@@ -281,18 +279,7 @@ void CQGrid::CheckQstRoom(std::string* message) const {
 }
 
 void CQGrid::FormatScopeNote() {
-    note_.clear();
-    if (!avail_) return;
-    std::string words;
-    if (scope_ == 0)
-        words = "of the selected underlying grid(s) whereever used";
-    else if (scope_ == 1)
-        words = "of the selected tile(s) only";
-    else if (ActiveDocNum() > 0)
-        words = ActiveMedium() == 2   ? "common to all Diskvane questionnaires"
-                : ActiveMedium() == 1 ? "common to all Wexform questionnaires"
-                                      : "common to all paper questionnaires";
-    note_ = "Editing properties " + words + " (selected on this dialog's General tab)";
+    note_ = Edit_ScopeNote(avail_, scope_, "grid(s)", "General");
     if (note_.size() > 143) note_.resize(143);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/appglob.h"
 #include "app/dlg_helpers.h"
+#include "editing/qst_sheet.h"
 #include "editing/qst_sheet_ids.h"
 #include "editing/scale_dlg.h"
 #include "editing/scale_util.h"
@@ -272,10 +273,7 @@ void CQGrid_General::ShowScopeRadios() {
     for (int id : {kScopeGroup, kScopeAll, kScopeSel})
         ShowItem(id, offered);
     ShowItem(kScopeMedium, offered && (sh_->Avail() & QST_SCOPE_F_MEDIUM) != 0);
-    const int medium = sh_->ActiveMedium();
-    SetItemText(kScopeMedium, medium == 2   ? "All Diskvane questionnaires"
-                              : medium == 1 ? "All Wexform questionnaires"
-                                            : "All paper questionnaires");
+    SetItemText(kScopeMedium, Edit_MediumScopeCaption());
     CheckItem(kScopeAll, sh_->Scope() == 0 ? 1 : 0);
     CheckItem(kScopeSel, sh_->Scope() == 1 ? 1 : 0);
     CheckItem(kScopeMedium, sh_->Scope() == 2 ? 1 : 0);

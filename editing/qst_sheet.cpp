@@ -198,9 +198,34 @@ bool CQuDlg::Has(int item) const {
 }
 
 int CQuDlg::ActiveMedium() const {
+    return Edit_ActiveMedium();
+}
+
+int Edit_ActiveMedium() {
     DOCUMENT* d = Proj_GetDoc(App_DocList(), ActiveDocNum());
     if (!d || !d->qstnr) return 0;
     return d->qstnr->kiosk ? 2 : d->qstnr->web ? 1 : 0;
+}
+
+const char* Edit_MediumScopeCaption() {
+    const int medium = Edit_ActiveMedium();
+    return medium == 2   ? "All Diskvane questionnaires"
+           : medium == 1 ? "All Wexform questionnaires"
+                         : "All paper questionnaires";
+}
+
+std::string Edit_ScopeNote(uint16_t avail, int scope, const char* items, const char* tab) {
+    if (!avail) return std::string();
+    std::string words;
+    if (scope == 0)
+        words = std::string("of the selected underlying ") + items + " whereever used";
+    else if (scope == 1)
+        words = "of the selected tile(s) only";
+    else if (ActiveDocNum() > 0)
+        words = Edit_ActiveMedium() == 2   ? "common to all Diskvane questionnaires"
+                : Edit_ActiveMedium() == 1 ? "common to all Wexform questionnaires"
+                                           : "common to all paper questionnaires";
+    return "Editing properties " + words + " (selected on this dialog's " + tab + " tab)";
 }
 
 int CQuDlg::Begin(pui::Wnd* parent, int mode, bool wizard) {
@@ -329,18 +354,7 @@ void CQuDlg::AllowFinish() {
 }
 
 void CQuDlg::BuildScopeNote() {
-    note_.clear();
-    if (!avail_) return;
-    std::string words;
-    if (scope_ == 0)
-        words = "of the selected underlying question(s) whereever used";
-    else if (scope_ == 1)
-        words = "of the selected tile(s) only";
-    else if (ActiveDocNum() > 0)
-        words = ActiveMedium() == 2   ? "common to all Diskvane questionnaires"
-                : ActiveMedium() == 1 ? "common to all Wexform questionnaires"
-                                      : "common to all paper questionnaires";
-    note_ = "Editing properties " + words + " (selected on this dialog's Question tab)";
+    note_ = Edit_ScopeNote(avail_, scope_, "question(s)", "Question");
 }
 
 void CQuDlg::ShowScopeNote(pui::Dialog* page) {
@@ -425,10 +439,7 @@ bool CQuDlg_Text::OnSetActive() {
               sh_->Scope() == 0   ? kScopeAll
               : sh_->Scope() == 1 ? kScopeSel
                                   : kScopeMedium);
-    const int medium = sh_->ActiveMedium();
-    SetItemText(kScopeMedium, medium == 2   ? "All Diskvane questionnaires"
-                              : medium == 1 ? "All Wexform questionnaires"
-                                            : "All paper questionnaires");
+    SetItemText(kScopeMedium, Edit_MediumScopeCaption());
     LoadControls();
     sh_->BuildScopeNote();
     sh_->ShowScopeNote(this);
