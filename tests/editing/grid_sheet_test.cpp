@@ -202,6 +202,42 @@ TEST_F(GridSheetTest, InsertThroughTheQuickSetPage) {
     EXPECT_NE(UndoText().find("Grid Insert"), std::string::npos) << UndoText();
 }
 
+// The row list holds at most 249 rows (with the column-label row, the
+// working grid's 250 entries).
+TEST_F(GridSheetTest, RowListLimit) {
+    FreshQuestions(0);
+    Paper({});
+    Run(1, [&](pui::PropertySheet& s) {
+        ASSERT_TRUE(Page(s, kPageGeneral).Item(kName).Type("G"));
+        ASSERT_TRUE(s.Press(pui::kIdWizNext));
+        pui::Dialog& q = Page(s, kPageQuick);
+        pui::GridCtl& l = ListOf(s);
+        while (l.GetRowCount() < 249)
+            ASSERT_TRUE(q.Press(kAdd));
+        int row = 0, col = 0;
+        ASSERT_TRUE(l.GetCurrentCell(row, col));
+        EXPECT_EQ(row, 249);
+        script.MsgBox(pui::kIdOk).MsgBox(pui::kIdOk);
+        ASSERT_TRUE(q.Press(kAdd));
+        EXPECT_EQ(LastText(), "Cannot add any more rows.");
+        ASSERT_TRUE(l.SetCurrentCell(5, 1));
+        ASSERT_TRUE(q.Press(3079));
+        EXPECT_EQ(LastText(), "Cannot insert any more rows.");
+        EXPECT_EQ(l.GetRowCount(), 249);
+        // Del takes the current row; the same row number stays current.
+        ASSERT_TRUE(l.TypeCell(6, 1, "Sixth"));
+        ASSERT_TRUE(l.SetCurrentCell(5, 1));
+        ASSERT_TRUE(q.Press(3092));
+        EXPECT_EQ(l.GetRowCount(), 248);
+        EXPECT_EQ(l.GetValue(5, 1), "Sixth");
+        ASSERT_TRUE(l.GetCurrentCell(row, col));
+        EXPECT_EQ(row, 5);
+        ASSERT_TRUE(q.Press(3079));
+        EXPECT_EQ(l.GetValue(6, 1), "Sixth");
+        s.Press(pui::kIdCancel);
+    });
+}
+
 // Column buttons: whichever way the columns were swapped or deleted, Column 1
 // ends in entry 1 and Column 2 (if any) in entry 2.
 TEST_F(GridSheetTest, ColumnsEndInTheirEntries) {
