@@ -291,6 +291,12 @@ void CQGrid::ShowScopeNote(pui::Dialog* page) {
 
 int CQGrid::CheckOnOk(CQGrid_Page* page) {
     if (!IsActive(page)) return 1;
+    // Finishing on another page: the Quick Set page's own finishing checks
+    // (a labelled row, a scale for each column) still hold.
+    if (page != &quick && GetPageIndex(&quick) >= 0 && quick.Exists() && !quick.Store(true)) {
+        SetActivePage(&quick);
+        return 0;
+    }
     if (tile_) {
         Grid_TileSetOptFlagA(tile_, 1);
         Grid_TileSetNoExtraQst(tile_, 1);

@@ -238,6 +238,28 @@ TEST_F(GridSheetTest, RowListLimit) {
     });
 }
 
+// Finish on the General page after the Quick Set page was seen still makes
+// the Quick Set page's checks.
+TEST_F(GridSheetTest, FinishElsewhereChecksTheQuickSetPage) {
+    FreshQuestions(0);
+    Paper({});
+    Run(1, [&](pui::PropertySheet& s) {
+        ASSERT_TRUE(Page(s, kPageGeneral).Item(kName).Type("G"));
+        ASSERT_TRUE(s.Press(pui::kIdWizNext));
+        ASSERT_TRUE(s.Press(pui::kIdWizBack));
+        ASSERT_EQ(s.GetActiveIndex(), kPageGeneral);
+        ASSERT_TRUE(s.Item(pui::kIdWizFinish).IsEnabled());
+        script.MsgBox(pui::kIdOk);
+        EXPECT_TRUE(s.Press(pui::kIdWizFinish));
+        EXPECT_FALSE(s.IsEnded());
+        EXPECT_EQ(LastText(), "Need at least one question row label filled in.");
+        EXPECT_EQ(s.GetActiveIndex(), kPageQuick);
+        s.Press(pui::kIdCancel);
+    });
+    EXPECT_EQ(Doc()->body->count, 0);
+    EXPECT_EQ(Qst_Count(Store()), 0);
+}
+
 // Column buttons: whichever way the columns were swapped or deleted, Column 1
 // ends in entry 1 and Column 2 (if any) in entry 2.
 TEST_F(GridSheetTest, ColumnsEndInTheirEntries) {
