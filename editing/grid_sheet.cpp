@@ -133,8 +133,8 @@ int CQGrid::Begin(pui::Wnd* parent, int mode, int extra, int wizard) {
     help_ = 0;
     note_.clear();
     mode_ = mode;
-    flags_ = uint16_t((flags_ & ~(kExtra | kWizard)) | (extra ? kExtra : 0) |
-                      (wizard ? kWizard : 0));
+    flags_ =
+        uint16_t((flags_ & ~(kExtra | kWizard)) | (extra ? kExtra : 0) | (wizard ? kWizard : 0));
     QST_STORE* s = QStore();
     const int before = Depth();
     int m = mode, newQst = 0;
@@ -168,7 +168,7 @@ int CQGrid::Begin(pui::Wnd* parent, int mode, int extra, int wizard) {
 bool CQGrid::OnInitSheet() {
     flags_ &= ~kFinishOk;
     for (CQGrid_Page* p : std::initializer_list<CQGrid_Page*>{&general, &quick, &rows, &cols,
-                                                               &entries, &layout, &labels, &others})
+                                                              &entries, &layout, &labels, &others})
         p->Attach(this, nullptr, nullptr);
     if (mode_ == 2 && ActiveDocNum() == gLast.doc && gLast.page > 0 &&
         std::memcmp(set_->marks.qstMarks, gLast.grids, sizeof gLast.grids) == 0)
@@ -185,7 +185,7 @@ bool CQGrid::OnInitSheet() {
                                                          : nullptr;
     tile_ = set_ ? set_->tile : nullptr;
     for (CQGrid_Page* p : std::initializer_list<CQGrid_Page*>{&general, &quick, &rows, &cols,
-                                                               &entries, &layout, &labels, &others})
+                                                              &entries, &layout, &labels, &others})
         p->Attach(this, work_, tile_);
     MarkScaleColumns();
     // A grid the Quick Set page cannot show is edited on the advanced pages
@@ -321,9 +321,7 @@ void CQGrid::CommitEdit(CQGrid_Page* page) {
     gLast.doc = ActiveDocNum();
     gLast.page = GetActiveIndex();
     gLast.scope = scope_;
-    Undo_Push(Undo_GetStack(), mode_ == 1   ? "Grid Insert"
-                               : mode_ == 2 ? "Grid Edit"
-                                            : "Grid Copy");
+    Undo_Push(Undo_GetStack(), mode_ == 1 ? "Grid Insert" : mode_ == 2 ? "Grid Edit" : "Grid Copy");
     DropSpareEntries();
     QST_INSERT_RULES none{};
     Qst_EditApply(QStore(), set_, scope_, pairs_, insMulti_ ? &insMulti_->Rules() : &none, 0, 0);

@@ -74,8 +74,8 @@ int LabelStyle(const BOX_LAYOUT& b) {
 void SetLabelsAbove(GRID_EDIT_COL* c) {
     const int s = LabelStyle(c->box);
     const bool above = HasBoxes(c->ans) && s >= 2 && s <= 6;
-    c->ans.flags = uint16_t(above ? c->ans.flags | ANS_F_RIGHT_OF_TEXT
-                                  : c->ans.flags & ~ANS_F_RIGHT_OF_TEXT);
+    c->ans.flags =
+        uint16_t(above ? c->ans.flags | ANS_F_RIGHT_OF_TEXT : c->ans.flags & ~ANS_F_RIGHT_OF_TEXT);
 }
 std::string LabelText(const LANG_TEXT_SET* set, int slot) {
     return set && !Lang_IsTextUnset(set, slot) ? PlainOf(Lang_GetText(set, slot, 1), kLabelMax)
@@ -141,11 +141,24 @@ constexpr COL_IDS kColIds[2] = {
 // Entry layout codes in the order each scale category offers them.
 constexpr int kBoxOrder[17] = {4, 8, 12, 13, 11, 10, 5, 6, 3, 2, 1, 9, 7, 14, 15, 16, 17};
 constexpr int kOtherOrder[17] = {1, 2, 3, 16, 15, 14, 17, 9, 7, 4, 5, 6, 8, 10, 11, 12, 13};
-const char* const kEntryNames[18] = {
-    "",           "Long blank",     "Short Blank",      "Write-in Box",   "Circle-the-answer",
-    "Ruler",      "Unnumbered Ruler", "Hidden",         "Checkbox/Radio", "Graphic",
-    "List Box",   "Pulldown List",  "Adjustable bars",  "Buttons",        "Digit Bubbles",
-    "Pattern Box", "Tickmark Box",  "Barcode"};
+const char* const kEntryNames[18] = {"",
+                                     "Long blank",
+                                     "Short Blank",
+                                     "Write-in Box",
+                                     "Circle-the-answer",
+                                     "Ruler",
+                                     "Unnumbered Ruler",
+                                     "Hidden",
+                                     "Checkbox/Radio",
+                                     "Graphic",
+                                     "List Box",
+                                     "Pulldown List",
+                                     "Adjustable bars",
+                                     "Buttons",
+                                     "Digit Bubbles",
+                                     "Pattern Box",
+                                     "Tickmark Box",
+                                     "Barcode"};
 const char* const kBoxLabelNames[8] = {"",
                                        "Right of Boxes",
                                        "Horizontal Above",
@@ -213,7 +226,8 @@ bool CQGrid_General::OnSetActive() {
     } else if (sh_->Mode() == 2) {
         const QST_EDIT_SET* set = sh_->Set();
         const int g = set ? set->marks.lowMark : 0;
-        const GRID_RCD* grid = g > 0 && g == set->marks.highMark ? Qst_GridSlot(Qst_ProjectStore(), g) : nullptr;
+        const GRID_RCD* grid =
+            g > 0 && g == set->marks.highMark ? Qst_GridSlot(Qst_ProjectStore(), g) : nullptr;
         if (grid) {
             char text[80];
             std::snprintf(text, sizeof text, "editing Grid %d with Q%d through Q%d.", g,
@@ -360,7 +374,8 @@ bool CQGrid_General::StoreProps() {
     }
     if ((sh_->Flags() & CQGrid::kWizard) && work_) {
         const bool normal = Item(kNormal).IsEnabled() && IsItemChecked(kNormal) == 1;
-        work_->flags = normal ? work_->flags & ~CQGrid::kAdvanced : work_->flags | CQGrid::kAdvanced;
+        work_->flags =
+            normal ? work_->flags & ~CQGrid::kAdvanced : work_->flags | CQGrid::kAdvanced;
         sh_->SyncPages();
     }
     return true;
@@ -624,8 +639,7 @@ void CQGrid_Quick::FillEntryCombos(int column) {
         if (HasBoxes(e->ans)) {
             const int layout = Layout(e->ans);
             for (int style = 1; style <= 7; ++style) {
-                if (doc && tile_ &&
-                    !Qst_IsEntryStyleOk(tile_, style, &e->ans, &e->box, scale, doc))
+                if (doc && tile_ && !Qst_IsEntryStyleOk(tile_, style, &e->ans, &e->box, scale, doc))
                     continue;
                 const char* name = kBoxLabelNames[style];
                 if (style == 1 && layout >= 4 && layout <= 6)
@@ -816,7 +830,8 @@ bool CQGrid_Quick::Store(bool finishing) {
     if (listMade_ && g) {
         updating_ = true;
         for (int r = 1; r <= g->GetRowCount() && r <= int(rows.size()); ++r)
-            g->SetValue(r, kColIndex, rows[size_t(r - 1)].index ? std::to_string(rows[size_t(r - 1)].index) : "");
+            g->SetValue(r, kColIndex,
+                        rows[size_t(r - 1)].index ? std::to_string(rows[size_t(r - 1)].index) : "");
         updating_ = false;
     }
 

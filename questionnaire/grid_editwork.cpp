@@ -470,7 +470,8 @@ int Grid_CommitEdit(QST_STORE* s, QST_EDIT_SET* set, int n, const DOCUMENT*) {
             // them the tiles' lists, name the numbers they had.
             auto keep = [](auto* entries, int n) {
                 for (int i = 0; i < n; ++i)
-                    if (Kind(entries[i].flags) == GRID_WORK_ITEM) entries[i].newNum = entries[i].oldNum;
+                    if (Kind(entries[i].flags) == GRID_WORK_ITEM)
+                        entries[i].newNum = entries[i].oldNum;
             };
             if (byCol)
                 keep(w->cols, w->colCount);

@@ -8,9 +8,9 @@ namespace {
 // three answer columns, and four question rows each with a label and three
 // answer circles. The styles differ only in their lines and tints.
 constexpr int kW = 180, kH = 100;
-constexpr int kHead = 20;        // heading band
-constexpr int kRowH = 20;        // question rows
-constexpr int kLabelRight = 78;  // end of the label column
+constexpr int kHead = 20;       // heading band
+constexpr int kRowH = 20;       // question rows
+constexpr int kLabelRight = 78; // end of the label column
 constexpr int kColW = (kW - 1 - kLabelRight) / 3;
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;

@@ -90,7 +90,8 @@ struct GridSheetTest : EditingTest {
             if (!asOpened) ASSERT_TRUE(s.SetActivePage(kPageGeneral));
             act(s);
         });
-        Grid_RunSheet(Frame(), mode == 1 ? "Insert Grid" : "Edit Question Grid", mode, 0, mode == 1);
+        Grid_RunSheet(Frame(), mode == 1 ? "Insert Grid" : "Edit Question Grid", mode, 0,
+                      mode == 1);
     }
     GRID_RCD* Grid(int g) { return Qst_GridSlot(Store(), g); }
     std::string RowLabel(int g, int r) {
