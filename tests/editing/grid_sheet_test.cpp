@@ -551,6 +551,12 @@ TEST_F(GridSheetTest, ScopeAndPageAreRemembered) {
                   "Multiple tile selection not suitable for Quick setting");
         EXPECT_TRUE(s.Press(pui::kIdOk));
     });
+    // The tile still shows its grid's rows (the edit left them as they were).
+    TILE_REF t = Ref(1);
+    ASSERT_EQ(t.grid->rowCount, 3);
+    EXPECT_EQ(t.grid->rowList[0], 0);
+    EXPECT_EQ(t.grid->rowList[1], 1);
+    EXPECT_EQ(t.grid->rowList[2], 2);
     Run(
         2,
         [&](pui::PropertySheet& s) {
