@@ -2,6 +2,7 @@
 #include "editing_fixture.h"
 #include "questionnaire/grid_build.h"
 #include "questionnaire/grid_editwork.h"
+#include "questionnaire/qst_gridedit.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/qst_edit.h"
@@ -437,20 +438,33 @@ TEST_F(GridSheetTest, RowsKeepTheirQuestionsAndAnsweredRowsTheirLabels) {
 }
 
 TEST_F(GridSheetTest, AGridBeyondQuickSetOpensOnTheAdvancedSetup) {
-    FreshQuestions(0);
-    Paper({});
-    MakeGrid(3, 1, Rating());
-    // The tile leaves grid row 3 out: a hidden row.
-    Ref(1).grid->rowCount = 3;
-    Select(1);
-    Run(2, [&](pui::PropertySheet& s) {
-        pui::Dialog& gen = Page(s, kPageGeneral);
-        EXPECT_EQ(gen.IsItemChecked(kAdvanced), 1);
-        EXPECT_EQ(gen.IsItemChecked(kNormal), 0);
-        EXPECT_FALSE(gen.Item(kNormal).IsEnabled());
-        EXPECT_EQ(s.GetPageCount(), 1);
-        s.Press(pui::kIdCancel);
-    });
+    for (int variant = 0; variant < 2; ++variant) {
+        SCOPED_TRACE(variant);
+        FreshQuestions(0);
+        Paper({});
+        const int g = MakeGrid(3, 1, Rating());
+        if (variant == 0) {
+            // The tile leaves grid row 3 out: a hidden row.
+            Ref(1).grid->rowCount = 3;
+        } else {
+            // A label of two lines.
+            LANG_LABEL_SET* labels = Grid(g)->rowLabels;
+            ASSERT_TRUE(Grid_PutLabelList(&labels, 0, {"R1", "Two\r\nlines", "R3"}));
+            Grid(g)->rowLabels = labels;
+        }
+        Select(1);
+        Run(2, [&](pui::PropertySheet& s) {
+            pui::Dialog& gen = Page(s, kPageGeneral);
+            EXPECT_EQ(gen.IsItemChecked(kAdvanced), 1);
+            EXPECT_EQ(gen.IsItemChecked(kNormal), 0);
+            EXPECT_FALSE(gen.Item(kNormal).IsEnabled());
+            EXPECT_EQ(s.GetPageCount(), 1);
+            s.Press(pui::kIdCancel);
+        });
+        for (TILE_REF& r : owned)
+            if (r.owned) Tile_FreeSubRcds(&r);
+        owned.clear();
+    }
 }
 
 TEST_F(GridSheetTest, StylesByMediumAndCancelLeavesAllAsItWas) {
