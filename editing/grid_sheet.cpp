@@ -167,9 +167,6 @@ int CQGrid::Begin(pui::Wnd* parent, int mode, int extra, int wizard) {
 
 bool CQGrid::OnInitSheet() {
     flags_ &= ~kFinishOk;
-    for (CQGrid_Page* p : std::initializer_list<CQGrid_Page*>{&general, &quick, &rows, &cols,
-                                                              &entries, &layout, &labels, &others})
-        p->Attach(this, nullptr, nullptr);
     if (mode_ == 2 && ActiveDocNum() == gLast.doc && gLast.page > 0 &&
         std::memcmp(set_->marks.qstMarks, gLast.grids, sizeof gLast.grids) == 0)
         scope_ = uint16_t(avail_ & gLast.scope);
