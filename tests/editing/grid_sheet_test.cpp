@@ -262,6 +262,35 @@ TEST_F(GridSheetTest, FinishElsewhereChecksTheQuickSetPage) {
     EXPECT_EQ(Qst_Count(Store()), 0);
 }
 
+// With another questionnaire the insert asks where else the grid goes.
+TEST_F(GridSheetTest, InsertIntoTheOtherQuestionnairesToo) {
+    FreshQuestions(0);
+    Paper({});
+    const int other = DocList_AddNewDoc(List(), DOC_QSTNR, "Second", 0);
+    ASSERT_GT(other, 1);
+    DOCUMENT* d2 = Proj_GetDoc(List(), other);
+    const int before = d2->body ? d2->body->count : 0;
+    List()->activeDoc = 1;
+    Run(1, [&](pui::PropertySheet& s) {
+        ASSERT_TRUE(Page(s, kPageGeneral).Item(kName).Type("Shared"));
+        ASSERT_TRUE(s.Press(pui::kIdWizNext));
+        TypeRows(s, {"One"});
+        ChooseData(Page(s, kPageQuick), kScale1, Rating());
+        script.Press(1404, 4389);
+        EXPECT_TRUE(s.Press(pui::kIdWizFinish));
+        EXPECT_TRUE(s.IsEnded());
+    });
+    ASSERT_EQ(Doc()->body->count, 1);
+    ASSERT_EQ(d2->body->count, before + 1);
+    int grids = 0;
+    for (int t = 1; t <= d2->body->count; ++t) {
+        TILE_REF r{};
+        Tile_GetRef(d2->body, &r, t, Store());
+        if (Tile_GetKind(&r) == TILE_KIND_GRID) ++grids;
+    }
+    EXPECT_EQ(grids, 1);
+}
+
 // Column buttons: whichever way the columns were swapped or deleted, Column 1
 // ends in entry 1 and Column 2 (if any) in entry 2.
 TEST_F(GridSheetTest, ColumnsEndInTheirEntries) {
