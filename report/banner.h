@@ -118,7 +118,7 @@ inline int BannerItem_Kind(const BANNER_ITEM* i) {
     return i ? int(i->flags & BNI_KIND) : 0;
 }
 // The stored size of a banner block of n items: 144 for up to two.
-inline int32_t Banner_StoredSize(int n) {
+constexpr int32_t Banner_StoredSize(int n) {
     return kBannerHeadSize + kBannerItemSize * (n < 2 ? 2 : n);
 }
 // The heap size of a banner of room for n items.
