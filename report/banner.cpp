@@ -68,23 +68,6 @@ bool Answers(uint32_t kind) {
     return kind == kKindQst || kind == kKindFormSel || kind == kKindRescale || kind == kKindGroup;
 }
 
-// The seven label strings of an item, in their stored order.
-char** Str(BANNER_ITEM& i, int k) {
-    switch (k) {
-    case 0:
-        return &i.xtabLabel;
-    case 1:
-        return &i.outerLabel;
-    case 2:
-        return &i.filterLabel;
-    case 3:
-    case 4:
-    case 5:
-        return &i.header[k - 3];
-    default:
-        return &i.colLabel;
-    }
-}
 
 bool SameText(const char* a, const char* b) {
     return std::strcmp(a ? a : "", b ? b : "") == 0;
@@ -132,17 +115,24 @@ const char* PartText(const BANNER_ITEM* i, bool outer, int generated, char* buf)
     return buf;
 }
 
-// Frees a string and clears its place.
-void FreeStr(MORVELL_UTIL* u, char** s) {
-    *s = FreeBlk(u, *s);
+// Frees label k of an item and clears its place.
+void FreeLabel(MORVELL_UTIL* u, BANNER_ITEM& i, int k) {
+    BannerItem_SetLabel(&i, k, FreeBlk(u, BannerItem_Label(&i, k)));
 }
+enum { kXtab, kOuter, kFilterLbl, kHead1, kHead2, kHead3, kColumn };
 
-// The list's broadcast to its figures and report-on records: banner i
-// refers to the item.
+// Every banner of the list with its number, until f answers non-zero.
 template <class F> int EachBanner(const BANNER_LIST* list, F f) {
     for (int i = 0; list && i < list->count; ++i)
-        if (int r = f(list->recs[i], i + 1)) return r;
+        if (int r = f(list->recs[i].banner, i + 1)) return r;
     return 0;
+}
+
+// The list's entry functions over local holders.
+void FreeEntry(BANNER_ENTRY* e) {
+    BANNER* b = e->banner;
+    Banner_Free(&b);
+    e->banner = b;
 }
 
 void FreeSet(RPT_EDIT_SET** holder) {
@@ -226,10 +216,55 @@ int Banner_Resize(BANNER** holder, int n) {
     return Leave(u, kSrcResize);
 }
 
+char* BannerItem_Label(const BANNER_ITEM* i, int k) {
+    if (!i) return nullptr;
+    switch (k) {
+    case 0:
+        return i->xtabLabel;
+    case 1:
+        return i->outerLabel;
+    case 2:
+        return i->filterLabel;
+    case 3:
+    case 4:
+    case 5:
+        return i->header[k - 3];
+    case 6:
+        return i->colLabel;
+    default:
+        return nullptr;
+    }
+}
+
+void BannerItem_SetLabel(BANNER_ITEM* i, int k, char* text) {
+    if (!i) return;
+    switch (k) {
+    case 0:
+        i->xtabLabel = text;
+        break;
+    case 1:
+        i->outerLabel = text;
+        break;
+    case 2:
+        i->filterLabel = text;
+        break;
+    case 3:
+    case 4:
+    case 5:
+        i->header[k - 3] = text;
+        break;
+    case 6:
+        i->colLabel = text;
+        break;
+    default:
+        break;
+    }
+}
+
 void Banner_ClearItemStrings(BANNER_ITEM* i) {
     if (!i) return;
     for (int k = 0; k < 7; ++k)
-        *Str(*i, k) = nullptr;
+        BannerItem_SetLabel(i, k, nullptr);
     i->flags &= BNI_KEPT;
 }
 
@@ -246,7 +281,7 @@ void Banner_FreeItemStrings(BANNER_ITEM* i) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcFreeItemStrings) || !i) return;
     for (int k = 0; k < 7; ++k)
-        FreeStr(u, Str(*i, k));
+        FreeLabel(u, *i, k);
 }
 
 void Banner_FreeContents(BANNER* b) {
@@ -275,9 +310,8 @@ int Banner_CopyItem(const BANNER_ITEM* src, BANNER_ITEM* dst) {
     *dst = *src;
     dst->mu.Initialize(u);
     Banner_ClearItemStrings(dst);
-    BANNER_ITEM& from = const_cast<BANNER_ITEM&>(*src);
     for (int k = 0; k < 7 && !Pending(u); ++k)
-        *Str(*dst, k) = DupStr(u, *Str(from, k));
+        BannerItem_SetLabel(dst, k, DupStr(u, BannerItem_Label(src, k)));
     return Leave(u, kSrcCopyTo);
 }
 
@@ -533,22 +567,23 @@ int BannerList_New(BANNER_LIST** holder) {
 }
 
 void BannerList_Free(BANNER_LIST** holder) {
-    ListFree(holder, Banner_Free, kSrcListFree);
+    ListFree(holder, FreeEntry, kSrcListFree);
 }
 
 BANNER* BannerList_Get(const BANNER_LIST* list, int n) {
-    return list && n >= 1 && n <= list->count ? list->recs[n - 1] : nullptr;
+    return list && list->recs && n >= 1 && n <= list->count ? list->recs[n - 1].banner : nullptr;
 }
 
 int BannerList_Insert(BANNER_LIST* list, BANNER** banner, int position) {
     if (!banner || !*banner) return Fail(U(), kSrcListInsert, 0xD001), 0;
-    const int at = ListInsert(list, banner, position, kBannerMax, kSrcListInsert, OBJ_BANNER, 0);
+    const BANNER_ENTRY e{*banner};
+    const int at = ListInsert(list, &e, position, kBannerMax, kSrcListInsert, OBJ_BANNER, 0);
     if (at > 0) *banner = nullptr;
     return at;
 }
 
 int BannerList_Delete(BANNER_LIST* list, int n) {
-    return ListDelete(list, n, kSrcListDelete, OBJ_BANNER, Banner_Free);
+    return ListDelete(list, n, kSrcListDelete, OBJ_BANNER, FreeEntry);
 }
 
 int BannerList_Move(BANNER_LIST* list, int to, int from) {
@@ -571,8 +606,11 @@ int BannerList_CopyBanner(const BANNER_LIST* list, BANNER** holder, int n, int f
 
 int BannerList_Copy(const BANNER_LIST* list, BANNER_LIST** holder) {
     return ListCopy(list, holder, BannerList_New, BannerList_Free, kSrcListCopy,
-                    [](BANNER* const* from, BANNER** to) {
-                        if (!Banner_Resize(to, Banner_Count(*from))) Banner_CopyTo(*from, *to);
+                    [](const BANNER_ENTRY* from, BANNER_ENTRY* to) {
+                        BANNER* b = nullptr;
+                        if (!Banner_Resize(&b, Banner_Count(from->banner)))
+                            Banner_CopyTo(from->banner, b);
+                        to->banner = b;
                     });
 }
 
@@ -608,7 +646,7 @@ void BannerList_GetTreeText(const BANNER_LIST* list, int n, char* out) {
     if (!list) return void(Fail(u, kSrcTreeText, 0xD003));
     if (n > list->count) return void(std::strcpy(out, "Add New Banner"));
     if (n < 1) return void(Fail(u, kSrcTreeText, 0xD005));
-    PlainCaption(n, list->recs[n - 1]->name, out);
+    PlainCaption(n, list->recs[n - 1].banner->name, out);
 }
 
 void BannerList_UpdateTree(const BANNER_LIST* list, pui::TreeCtl* tree, uint32_t parent,
@@ -736,16 +774,16 @@ int Banner_CommitEdit(BANNER_LIST* list, RPT_EDIT_SET** holder) {
             i.rescale1 = 0;
             i.bins1 = {};
         } else {
-            FreeStr(u, &i.colLabel);
+            FreeLabel(u, i, kColumn);
         }
-        if (!(i.flags & BNI_XTAB_LABEL) || kind == BANNER_KIND_FILTER) FreeStr(u, &i.xtabLabel);
+        if (!(i.flags & BNI_XTAB_LABEL) || kind == BANNER_KIND_FILTER) FreeLabel(u, i, kXtab);
         if (kind != BANNER_KIND_3D) {
             i.part2 = 0;
             i.rescale2 = 0;
             i.bins2 = {};
         }
-        if (!(i.flags & BNI_OUTER_LABEL) || kind != BANNER_KIND_3D) FreeStr(u, &i.outerLabel);
-        if (!(i.flags & BNI_FILTER_LABEL)) FreeStr(u, &i.filterLabel);
+        if (!(i.flags & BNI_OUTER_LABEL) || kind != BANNER_KIND_3D) FreeLabel(u, i, kOuter);
+        if (!(i.flags & BNI_FILTER_LABEL)) FreeLabel(u, i, kFilterLbl);
         for (int h = 0; h < 3; ++h) {
             const uint32_t bit = BNI_HEADER1 << h;
             if (k == 0) {
@@ -753,7 +791,7 @@ int Banner_CommitEdit(BANNER_LIST* list, RPT_EDIT_SET** holder) {
             } else if (!SameText(i.header[h], b->items[k - 1].header[h])) {
                 i.flags |= bit;
             } else {
-                FreeStr(u, &i.header[h]);
+                FreeLabel(u, i, kHead1 + h);
             }
         }
     }
@@ -763,7 +801,7 @@ int Banner_CommitEdit(BANNER_LIST* list, RPT_EDIT_SET** holder) {
             number = BannerList_Insert(list, &b, set->target);
         } else if (BANNER* old = BannerList_Get(list, set->target)) {
             Banner_Free(&old);
-            list->recs[set->target - 1] = b;
+            list->recs[set->target - 1].banner = b;
             b = nullptr;
             number = set->target;
         } else {

@@ -103,11 +103,17 @@ struct BANNER {
     BANNER_ITEM items[2]; // room for max(count, 2)
 };
 
+// One entry of the list's array. Heap blocks are 4-byte aligned, so the
+// array holds packed entries rather than bare pointers.
+struct BANNER_ENTRY {
+    BANNER* banner;
+};
+
 struct BANNER_LIST {
     P_MORVELL_UTIL mu;
     int16_t count; // 0 to 100
     int16_t reserved;
-    BANNER** recs; // banner n at n - 1
+    BANNER_ENTRY* recs; // banner n at n - 1
 };
 #pragma pack(pop)
 
@@ -143,6 +149,10 @@ int Banner_CopyItem(const BANNER_ITEM* src, BANNER_ITEM* dst);
 void Banner_Free(BANNER** holder);
 void Banner_FreeContents(BANNER* b);
 void Banner_FreeItemStrings(BANNER_ITEM* i);
+// Label k of an item in the stored order (0 crosstab, 1 outer, 2 filter,
+// 3 to 5 headers 1 to 3, 6 column label).
+char* BannerItem_Label(const BANNER_ITEM* i, int k);
+void BannerItem_SetLabel(BANNER_ITEM* i, int k, char* text);
 // Forget the string pointers without freeing them (after a byte copy).
 void Banner_ClearStrings(BANNER* b);
 void Banner_ClearItemStrings(BANNER_ITEM* i);

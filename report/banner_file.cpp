@@ -72,23 +72,6 @@ QST_STORE* Store() {
     return static_cast<QST_STORE*>(Proj_Get()->slot[PS_QST_STORE]);
 }
 
-// The seven label strings in their stored order.
-char*& Label(BANNER_ITEM& i, int k) {
-    switch (k) {
-    case 0:
-        return i.xtabLabel;
-    case 1:
-        return i.outerLabel;
-    case 2:
-        return i.filterLabel;
-    case 3:
-    case 4:
-    case 5:
-        return i.header[k - 3];
-    default:
-        return i.colLabel;
-    }
-}
 // The flag that makes label k meaningful on the clipboard (0: always).
 uint32_t LabelFlag(int k) {
     static constexpr uint32_t kFlags[7] = {BNI_XTAB_LABEL, BNI_OUTER_LABEL, BNI_FILTER_LABEL,
@@ -134,7 +117,7 @@ int ReadStrings(TILE_RCDIO& io, BANNER* b, uint32_t* cs, bool raiseKinds) {
         BANNER_ITEM& i = b->items[k];
         if (raiseKinds) RaiseKind(i);
         for (int s = 0; s < 7 && !rc; ++s)
-            Label(i, s) = ReadText(io, cs, &rc);
+            BannerItem_SetLabel(&i, s, ReadText(io, cs, &rc));
     }
     return rc;
 }
@@ -231,11 +214,9 @@ int WriteOne(const BANNER* b, TILE_RCDIO& io, uint32_t* cs) {
     int rc = io.WriteBlock(blk, cs);
     blk = FreeBlk(u, blk);
     if (!rc) rc = WriteText(io, b->name, cs);
-    for (int k = 0; k < n && !rc; ++k) {
-        BANNER_ITEM& i = const_cast<BANNER_ITEM&>(b->items[k]);
+    for (int k = 0; k < n && !rc; ++k)
         for (int s = 0; s < 7 && !rc; ++s)
-            rc = WriteText(io, Label(i, s), cs);
-    }
+            rc = WriteText(io, BannerItem_Label(&b->items[k], s), cs);
     return rc;
 }
 
@@ -274,10 +255,9 @@ private:
             std::memcpy(*cursor_, img, kBannerItemSize);
             *cursor_ += kBannerItemSize;
         }
-        BANNER_ITEM& it = const_cast<BANNER_ITEM&>(i);
         for (int s = 0; s < 7; ++s) {
             const uint32_t f = LabelFlag(s);
-            Str(!f || (i.flags & f) ? Label(it, s) : nullptr);
+            Str(!f || (i.flags & f) ? BannerItem_Label(&i, s) : nullptr);
         }
         const int kind = BannerItem_Kind(&i);
         if (kind == BANNER_KIND_2D || kind == BANNER_KIND_3D || kind == BANNER_KIND_GROUP) {
@@ -382,7 +362,7 @@ int ReadClip(uint32_t format, const uint8_t** cursor, const uint8_t* end, BANNER
         i.mu.Initialize(u);
         in.p += kBannerItemSize;
         for (int s = 0; s < 7; ++s)
-            Label(i, s) = in.Str(kBannerTextMax);
+            BannerItem_SetLabel(&i, s, in.Str(kBannerTextMax));
         if (!in.ok) return fail(-2);
         const int kind = BannerItem_Kind(&i);
         auto part = [&](ITEM_REF* r, bool groupOnly) {
@@ -475,7 +455,7 @@ int Banner_Read(TILE_RCDIO& io, BANNER** holder, uint32_t* cs) {
 
 int BannerList_Write(const BANNER_LIST* list, TILE_RCDIO& io) {
     return ListWriteSection(list, io, 8, kSrcListWrite,
-                            [&](const BANNER* b, int, uint32_t* cs) { return WriteOne(b, io, cs); });
+                            [&](const BANNER_ENTRY& e, int, uint32_t* cs) { return WriteOne(e.banner, io, cs); });
 }
 
 int BannerList_ReadSection(TILE_RCDIO& io, BANNER_LIST** holder) {
@@ -488,9 +468,9 @@ int BannerList_ReadSection(TILE_RCDIO& io, BANNER_LIST** holder) {
     int count = 0;
     int rc = ReadCountRcd(io, &cs, kBannerMax, &count);
     if (!rc && count > 0) {
-        l->recs = AllocBlk<BANNER*>(u, long(count) * long(sizeof(BANNER*)));
+        l->recs = AllocBlk<BANNER_ENTRY>(u, long(count) * long(sizeof(BANNER_ENTRY)));
         if (!l->recs) rc = Leave(u, kSrcListRead);
-        else std::memset(static_cast<void*>(l->recs), 0, size_t(count) * sizeof(BANNER*));
+        else std::memset(static_cast<void*>(l->recs), 0, size_t(count) * sizeof(BANNER_ENTRY));
     }
     FILE_PROGRESS* fp = Proj_GetFileProgress();
     for (int k = 0; !rc && k < count; ++k) {
@@ -498,7 +478,7 @@ int BannerList_ReadSection(TILE_RCDIO& io, BANNER_LIST** holder) {
         BANNER* b = nullptr;
         rc = Banner_Read(io, &b, &cs);
         if (!rc) {
-            l->recs[k] = b;
+            l->recs[k].banner = b;
             l->count = int16_t(k + 1);
         }
     }
@@ -594,10 +574,10 @@ int Banner_FromClip(BANNER_LIST* list, uint32_t format, const uint8_t** cursor, 
         return result;
     };
     int found = 0;
-    if (number >= 1 && number <= list->count && Banner_IsEqual(list->recs[number - 1], b))
+    if (number >= 1 && number <= list->count && Banner_IsEqual(BannerList_Get(list, number), b))
         found = number;
     for (int k = 1; !found && k <= list->count; ++k)
-        if (k != number && Banner_IsEqual(list->recs[k - 1], b)) found = k;
+        if (k != number && Banner_IsEqual(BannerList_Get(list, k), b)) found = k;
     if (mode == 3) return drop(found ? found : -1);
     if (mode == 1 && found) return drop(found);
     if (mode == 2 && found) {

@@ -65,6 +65,11 @@ void FreeFigure(FIGURE** holder) {
     Fig_FreeContents(*holder);
     *holder = FreeBlk(u, *holder);
 }
+void FreeEntry(FIG_ENTRY* e) {
+    FIGURE* f = e->fig;
+    FreeFigure(&f);
+    e->fig = f;
+}
 
 // A new heap record holding a deep copy of fig; null after a failure (what
 // was copied is freed).
@@ -105,11 +110,11 @@ int Fig_NewList(FIG_LIST** holder) {
 }
 
 void Fig_FreeList(FIG_LIST** holder) {
-    ListFree(holder, FreeFigure, kSrcFreeList);
+    ListFree(holder, FreeEntry, kSrcFreeList);
 }
 
 FIGURE* Fig_Get(const FIG_LIST* list, int n) {
-    return list && list->recs && n >= 1 && n <= list->count ? list->recs[n - 1] : nullptr;
+    return list && list->recs && n >= 1 && n <= list->count ? list->recs[n - 1].fig : nullptr;
 }
 
 int Fig_Count(const FIG_LIST* list) {
@@ -130,8 +135,9 @@ int Fig_Insert(FIG_LIST* list, const FIGURE* fig, int position, int quiet) {
     const int at = position < 1 || position > list->count ? list->count + 1 : position;
     void* h = list->recs;
     int16_t count = list->count;
-    u->ArrayInsert(&h, &r, at, int(sizeof r), &count);
-    list->recs = static_cast<FIGURE**>(h);
+    const FIG_ENTRY e{r};
+    u->ArrayInsert(&h, &e, at, int(sizeof e), &count);
+    list->recs = static_cast<FIG_ENTRY*>(h);
     list->count = count;
     if (Pending(u)) {
         // The caller keeps the parts: the record goes without them.
@@ -159,11 +165,11 @@ int Fig_Delete(FIG_LIST* list, int n) {
     if (Refuse(u, kSrcDelete)) return TopErr(u);
     if (!list) return Fail(u, kSrcDelete, 0xD003);
     if (!list->recs || n < 1 || n > list->count) return Fail(u, kSrcDelete, 0xD005);
-    FIGURE* r = list->recs[n - 1];
+    FIGURE* r = list->recs[n - 1].fig;
     void* h = list->recs;
     int16_t count = list->count;
-    u->ArrayDelete(&h, nullptr, n, int(sizeof r), &count);
-    list->recs = static_cast<FIGURE**>(h);
+    u->ArrayDelete(&h, nullptr, n, int(sizeof(FIG_ENTRY)), &count);
+    list->recs = static_cast<FIG_ENTRY*>(h);
     list->count = count;
     FreeFigure(&r);
     if (!Pending(u)) Proj_RenumberItems(kObjKindFigure, n, 0);
@@ -186,7 +192,7 @@ int Fig_CopyList(const FIG_LIST* list, FIG_LIST** holder) {
     if (Refuse(u, kSrcCopyList)) return TopErr(u);
     if (!holder) return Fail(u, kSrcCopyList, 0xD002);
     return ListCopy(list, holder, Fig_NewList, Fig_FreeList, kSrcCopyList,
-                    [](FIGURE* const* from, FIGURE** to) { *to = NewCopy(*from); });
+                    [](const FIG_ENTRY* from, FIG_ENTRY* to) { to->fig = NewCopy(from->fig); });
 }
 
 int Fig_ReleaseComputed(FIG_LIST*) {
@@ -199,7 +205,7 @@ int Fig_RenumberItems(FIG_LIST* list, uint32_t kind, int from, int to, int* chan
     if (Refuse(u, kSrcRenumber)) return TopErr(u);
     if (!list || from == to) return 0;
     for (int k = 0; k < list->count && !Pending(u); ++k) {
-        FIGURE& f = *list->recs[k];
+        FIGURE& f = *list->recs[k].fig;
         if (kind == kKindBanner && f.banner != 0) {
             RenumberAnItem(&f.banner, from, to, changed);
             continue;
@@ -227,7 +233,7 @@ int Fig_NotifyItemChanged(FIG_LIST* list, uint32_t kind, int n) {
     if (Refuse(u, kSrcNotify)) return TopErr(u);
     if (!list || n <= 0) return 0;
     for (int k = 0; k < list->count && !Pending(u); ++k) {
-        const FIGURE& f = *list->recs[k];
+        const FIGURE& f = *list->recs[k].fig;
         const bool changed =
             (kind == kKindBanner && f.banner == n) ||
             (f.ownBanner && Banner_RefersToItem(f.ownBanner, kind, n)) ||
@@ -245,7 +251,7 @@ int Fig_IsItemInUse(const FIG_LIST* list, uint32_t kind, int n) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcInUse) || !list || n <= 0) return 0;
     for (int k = 0; k < list->count; ++k)
-        if (Fig_RefersToItem(list->recs[k], kind, n)) return 1;
+        if (Fig_RefersToItem(list->recs[k].fig, kind, n)) return 1;
     return 0;
 }
 
@@ -272,9 +278,15 @@ void Fig_FreeContents(FIGURE* fig) {
     if (Refuse(u, kSrcFreeContents) || !fig) return;
     fig->title = FreeBlk(u, fig->title);
     fig->caption = FreeBlk(u, fig->caption);
-    Fig_FreeItemList(&fig->stubs);
-    Banner_Free(&fig->ownBanner);
-    Fig_FreeCmpGroups(&fig->groups);
+    FIG_STUB_LIST* stubs = fig->stubs;
+    Fig_FreeItemList(&stubs);
+    fig->stubs = stubs;
+    BANNER* own = fig->ownBanner;
+    Banner_Free(&own);
+    fig->ownBanner = own;
+    FIG_CMPGRP* groups = fig->groups;
+    Fig_FreeCmpGroups(&groups);
+    fig->groups = groups;
     fig->item.label = FreeBlk(u, fig->item.label);
 }
 
@@ -302,15 +314,22 @@ int Fig_Copy(const FIGURE* src, FIGURE* dst) {
     if (!Pending(u)) dst->caption = DupStr(u, src->caption);
     if (!Pending(u)) FigItem_Copy(&src->item, &dst->item);
     if (!Pending(u) && src->stubs) {
-        Fig_SizeItemList(&dst->stubs, src->stubs->count);
-        if (!Pending(u)) Fig_CopyItemList(src->stubs, dst->stubs);
+        FIG_STUB_LIST* l = nullptr;
+        Fig_SizeItemList(&l, src->stubs->count);
+        dst->stubs = l;
+        if (!Pending(u)) Fig_CopyItemList(src->stubs, l);
     }
     if (!Pending(u) && src->ownBanner) {
-        if (!Banner_Resize(&dst->ownBanner, Banner_Count(src->ownBanner)))
-            Banner_CopyTo(src->ownBanner, dst->ownBanner);
+        BANNER* b = nullptr;
+        Banner_Resize(&b, Banner_Count(src->ownBanner));
+        dst->ownBanner = b;
+        if (!Pending(u)) Banner_CopyTo(src->ownBanner, b);
     }
     if (!Pending(u) && src->groups) {
-        if (!Fig_NewCmpGroups(&dst->groups)) Fig_CopyGroups(src->groups, dst->groups);
+        FIG_CMPGRP* g = nullptr;
+        Fig_NewCmpGroups(&g);
+        dst->groups = g;
+        if (!Pending(u)) Fig_CopyGroups(src->groups, g);
     }
     return Leave(u, kSrcCopy);
 }
@@ -337,7 +356,11 @@ int Fig_SetGroupAsXtab(FIGURE* fig, int group, int formSel, int wholeColumn) {
     if (!fig) return Fail(u, kSrcGroupXtab, 0xD003);
     const QGROUP_LIST* groups = QGroup_ProjectList();
     if (group < 1 || group > (groups ? groups->count : 0)) return Fail(u, kSrcGroupXtab, 0xD005);
-    if (!fig->ownBanner && Banner_Resize(&fig->ownBanner, 1)) return Leave(u, kSrcGroupXtab);
+    if (!fig->ownBanner) {
+        BANNER* own = nullptr;
+        if (Banner_Resize(&own, 1)) return Leave(u, kSrcGroupXtab);
+        fig->ownBanner = own;
+    }
     BANNER* b = fig->ownBanner;
     b->flags = (b->flags & ~BANNER_COUNT) | 1u;
     b->flags = wholeColumn ? b->flags | BANNER_WHOLE_GROUP : b->flags & ~BANNER_WHOLE_GROUP;

@@ -15,6 +15,8 @@
 // survive a detach, copy or read.
 // A figure owns its title, caption, own banner, compare groups and stub
 // list; the label of its own item is not kept (cleared on every detach).
+// Records live in 4-byte aligned heap blocks: their pointer fields are
+// never passed as holders (take them into a local holder and put it back).
 //
 // Every operation does nothing while an error is pending and reports its
 // failures as (source, code): the list and figure operations under
@@ -58,11 +60,16 @@ struct FIGURE {
     FIG_ITEM item;
 };
 
+// One entry of the list's array (packed: heap blocks are 4-byte aligned).
+struct FIG_ENTRY {
+    FIGURE* fig;
+};
+
 struct FIG_LIST {
     P_MORVELL_UTIL mu;
     int16_t count; // 0 to 10000
     int16_t reserved;
-    FIGURE** recs; // figure n at n - 1
+    FIG_ENTRY* recs; // figure n at n - 1; use Fig_Get
 };
 #pragma pack(pop)
 
