@@ -27,14 +27,14 @@
 #include "report/rescale.h"
 #include "report/rpt_mgr.h"
 #include "report_render/fig_items.h"
-#include "tests/fuzz/quiet_seam.h"
+#include "tests/fuzz/report_start.h"
 #include "tiles/txsty.h"
 #include "util/vellcore.h"
 
 namespace {
 
-MORVELL_UTIL gUtil;
-QuietSeam gSeam;
+MORVELL_UTIL& gUtil = FuzzUtil();
+uint32_t gFull = 0;
 pui::Dialog* gOwner = nullptr;
 constexpr int kGroupsKept = 64;
 
@@ -123,20 +123,6 @@ bool Fill() {
     return gUtil.ErrStat_HowMany() == 0;
 }
 
-bool Start() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    pui::EnsureApp();
-    pui::SetSeam(&gSeam);
-    if (gUtil.InitInstance(nullptr, nullptr, nullptr, "Zentriq") != 1) return false;
-    Proj_Init(Proj_Get(), &gUtil);
-    App_GetStart()->clipFormatFull = uint16_t(pui::RegisterClipboardFormat("Zentriq 5.0A Full"));
-    const OBJ_COUNT_HOOKS hooks{Rpt_ManagerCount, nullptr};
-    App_SetObjCountHooks(&hooks);
-    std::string err;
-    if (!pui::AddResourceText("dialog 9955 \"Owner\" 300 200 { }", "fuzz", &err)) return false;
-    gOwner = new pui::Dialog(9955);
-    return gOwner->Create() && Fill();
-}
 
 // A set handed out must keep to its entries and carry sound labels.
 void Check(const FIG_GROUPS* g) {
@@ -151,7 +137,7 @@ void Check(const FIG_GROUPS* g) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = Start();
+    static const bool ready = FuzzReportStart(9955, Fill, &gOwner, &gFull);
     if (!ready) __builtin_trap(); // a fuzzer whose set-up failed would test nothing
     if (size < 1) return 0;
     // The data in a block of its own, so that a read past it is caught.

@@ -21,13 +21,12 @@
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rpt_mgr.h"
-#include "tests/fuzz/quiet_seam.h"
+#include "tests/fuzz/report_start.h"
 #include "util/vellcore.h"
 
 namespace {
 
-MORVELL_UTIL gUtil;
-QuietSeam gSeam;
+MORVELL_UTIL& gUtil = FuzzUtil();
 uint32_t gFull = 0;
 pui::Dialog* gOwner = nullptr;
 constexpr int kGroupsKept = 64;
@@ -71,26 +70,11 @@ bool Fill() {
     return gUtil.ErrStat_HowMany() == 0;
 }
 
-bool Start() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    pui::EnsureApp();
-    pui::SetSeam(&gSeam);
-    if (gUtil.InitInstance(nullptr, nullptr, nullptr, "Zentriq") != 1) return false;
-    Proj_Init(Proj_Get(), &gUtil);
-    gFull = pui::RegisterClipboardFormat("Zentriq 5.0A Full");
-    App_GetStart()->clipFormatFull = uint16_t(gFull);
-    const OBJ_COUNT_HOOKS hooks{Rpt_ManagerCount, nullptr};
-    App_SetObjCountHooks(&hooks);
-    std::string err;
-    if (!pui::AddResourceText("dialog 9954 \"Owner\" 300 200 { }", "fuzz", &err)) return false;
-    gOwner = new pui::Dialog(9954);
-    return gOwner->Create() && Fill();
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = Start();
+    static const bool ready = FuzzReportStart(9954, Fill, &gOwner, &gFull);
     if (!ready) __builtin_trap(); // a fuzzer whose set-up failed would test nothing
     if (size < 1) return 0;
     const int mode = 1 + data[0] % 3;
