@@ -257,6 +257,14 @@ void Rpt_InstallItemLookup() {
         const RESCALE* r = Rescale_Get(Rescale_ProjectList(), n);
         return r ? int(r->outputs) : 0;
     };
+    l.bannerCount = [] {
+        const BANNER_LIST* b = BannerList_ProjectList();
+        return b ? int(b->count) : 0;
+    };
+    l.bannerName = [](int n) -> const char* {
+        const BANNER* b = BannerList_Get(BannerList_ProjectList(), n);
+        return b ? b->name : nullptr;
+    };
     l.fillSetCount = [] {
         const FILL_SET_LIST* f = Fill_ProjectList();
         return f ? int(f->count) : 0;

@@ -20,8 +20,8 @@ extern const PROJ_MGR_OPS Fig_MgrOps;
 bool Rpt_ManagerCount(uint32_t kind, int* count);
 // A scale edit's notice to the project's rescales.
 void Rpt_ScaleEdited(int scale);
-// Fills the object pickers' lookup of question groups, rescales and fill
-// sets from the project's lists.
+// Fills the object pickers' lookup of question groups, banners, rescales and
+// fill sets from the project's lists.
 void Rpt_InstallItemLookup();
 // Registers the question groups (kind 1024) with the object tree's edit
 // operations: their count, copy, paste, delete and move; an automatic group
