@@ -25,7 +25,6 @@ Form FormOf(ProjSection s) {
     }
 }
 
-
 // A count record of exactly len bytes whose 16-bit count at offset at is 0.
 int ReadZeroCount(TILE_RCDIO& io, int len, int at, uint32_t* cs) {
     uint8_t rec[32] = {};

@@ -68,7 +68,6 @@ bool Answers(uint32_t kind) {
     return kind == kKindQst || kind == kKindFormSel || kind == kKindRescale || kind == kKindGroup;
 }
 
-
 bool SameText(const char* a, const char* b) {
     return std::strcmp(a ? a : "", b ? b : "") == 0;
 }
@@ -290,7 +289,8 @@ void Banner_FreeContents(BANNER* b) {
     b->name = FreeBlk(u, b->name);
     // A block may hold more items than its count (a full-size working copy
     // whose count shrank): every slot the block holds is freed.
-    const long room = (long(BlkSize(b)) - long(offsetof(BANNER, items))) / long(sizeof(BANNER_ITEM));
+    const long room =
+        (long(BlkSize(b)) - long(offsetof(BANNER, items))) / long(sizeof(BANNER_ITEM));
     const int n = int(std::min<long>(room, kBannerItemMax));
     for (int k = 0; k < n; ++k)
         Banner_FreeItemStrings(&b->items[k]);
@@ -373,8 +373,7 @@ const char* Banner_GetFilterLabel(const BANNER* b, int n, int* first, int* last,
             if (own) {
                 text = it->filterLabel;
             } else {
-                RptLbl_GetText(tileLabels ? tileLabels : RptLbl_ProjectSet(), 41, buf, 1,
-                               lookup);
+                RptLbl_GetText(tileLabels ? tileLabels : RptLbl_ProjectSet(), 41, buf, 1, lookup);
                 text = buf;
             }
         } else {

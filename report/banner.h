@@ -42,9 +42,9 @@ class Wnd;
 class TreeCtl;
 } // namespace pui
 
-constexpr int kBannerMax = 100;      // banners of a list
-constexpr int kBannerItemMax = 100;  // items of a banner
-constexpr int kBannerTextMax = 200;  // names and label texts
+constexpr int kBannerMax = 100;     // banners of a list
+constexpr int kBannerItemMax = 100; // items of a banner
+constexpr int kBannerTextMax = 200; // names and label texts
 constexpr uint32_t kClipTagBanner = 64;
 constexpr int kBannerItemSize = 64;  // stored item
 constexpr int kBannerHeadSize = 16;  // stored header

@@ -74,8 +74,12 @@ QST_STORE* Store() {
 
 // The flag that makes label k meaningful on the clipboard (0: always).
 uint32_t LabelFlag(int k) {
-    static constexpr uint32_t kFlags[7] = {BNI_XTAB_LABEL, BNI_OUTER_LABEL, BNI_FILTER_LABEL,
-                                           BNI_HEADER1,    BNI_HEADER2,     BNI_HEADER3,
+    static constexpr uint32_t kFlags[7] = {BNI_XTAB_LABEL,
+                                           BNI_OUTER_LABEL,
+                                           BNI_FILTER_LABEL,
+                                           BNI_HEADER1,
+                                           BNI_HEADER2,
+                                           BNI_HEADER3,
                                            0};
     return kFlags[k];
 }
@@ -130,8 +134,8 @@ void ReadOldItem(const uint8_t* in, BANNER_ITEM& i) {
     if (kind > 3) kind = 2;
     uint32_t flags = kind + 1;
     flags |= f & (BNI_NO_ANSWERS | BNI_SHOW_EMPTY);
-    flags |= ((f >> 6) & 7) << 5;  // label flags
-    flags |= ((f >> 9) & 7) << 8;  // header flags
+    flags |= ((f >> 6) & 7) << 5; // label flags
+    flags |= ((f >> 9) & 7) << 8; // header flags
     i.flags = flags;
     auto ref = [](int16_t v) -> ITEM_REF {
         return v < 0 ? ITEM_REF(((-int(v)) & ITEM_REF_NUMBER) | ITEM_REF_QGROUP)
@@ -327,8 +331,8 @@ template <class F> int Nested(const uint8_t** p, F paste) {
 // questions are only looked for. 0 with the banner (null for an item of no
 // banner), -2 malformed, -3 a failure on the stack, or a nested paste's
 // negative result.
-int ReadClip(uint32_t format, const uint8_t** cursor, const uint8_t* end, BANNER** out,
-             int* number, pui::Wnd* window, int inner) {
+int ReadClip(uint32_t format, const uint8_t** cursor, const uint8_t* end, BANNER** out, int* number,
+             pui::Wnd* window, int inner) {
     MORVELL_UTIL* u = U();
     uint8_t img[kClipImage];
     int16_t num = 0;
@@ -408,8 +412,10 @@ int ReadClip(uint32_t format, const uint8_t** cursor, const uint8_t* end, BANNER
                 return FormSel_FromClip(FormSel_ProjectList(), format, &in.p, end, 0, inner,
                                         window);
             });
-            if (got < -1) r = got;
-            else i.formSel = int16_t(got > 0 ? got : 0);
+            if (got < -1)
+                r = got;
+            else
+                i.formSel = int16_t(got > 0 ? got : 0);
         }
         if (r) return fail(r);
         if (Pending(u)) return fail(-3);
@@ -454,8 +460,9 @@ int Banner_Read(TILE_RCDIO& io, BANNER** holder, uint32_t* cs) {
 }
 
 int BannerList_Write(const BANNER_LIST* list, TILE_RCDIO& io) {
-    return ListWriteSection(list, io, 8, kSrcListWrite,
-                            [&](const BANNER_ENTRY& e, int, uint32_t* cs) { return WriteOne(e.banner, io, cs); });
+    return ListWriteSection(
+        list, io, 8, kSrcListWrite,
+        [&](const BANNER_ENTRY& e, int, uint32_t* cs) { return WriteOne(e.banner, io, cs); });
 }
 
 int BannerList_ReadSection(TILE_RCDIO& io, BANNER_LIST** holder) {
@@ -469,8 +476,10 @@ int BannerList_ReadSection(TILE_RCDIO& io, BANNER_LIST** holder) {
     int rc = ReadCountRcd(io, &cs, kBannerMax, &count);
     if (!rc && count > 0) {
         l->recs = AllocBlk<BANNER_ENTRY>(u, long(count) * long(sizeof(BANNER_ENTRY)));
-        if (!l->recs) rc = Leave(u, kSrcListRead);
-        else std::memset(static_cast<void*>(l->recs), 0, size_t(count) * sizeof(BANNER_ENTRY));
+        if (!l->recs)
+            rc = Leave(u, kSrcListRead);
+        else
+            std::memset(static_cast<void*>(l->recs), 0, size_t(count) * sizeof(BANNER_ENTRY));
     }
     FILE_PROGRESS* fp = Proj_GetFileProgress();
     for (int k = 0; !rc && k < count; ++k) {

@@ -234,14 +234,13 @@ int Fig_NotifyItemChanged(FIG_LIST* list, uint32_t kind, int n) {
     if (!list || n <= 0) return 0;
     for (int k = 0; k < list->count && !Pending(u); ++k) {
         const FIGURE& f = *list->recs[k].fig;
-        const bool changed =
-            (kind == kKindBanner && f.banner == n) ||
-            (f.ownBanner && Banner_RefersToItem(f.ownBanner, kind, n)) ||
-            (f.stubs && Fig_ItemListUses(f.stubs, kind, n)) ||
-            (kind == kKindQst && ItemRef_QstNum(f.item.item) == n) ||
-            (kind == kKindGroup && ItemRef_GroupNum(f.item.item) == n) ||
-            (kind == kKindRescale && f.item.rescale == n) ||
-            (f.groups && Fig_GroupsRefer(f.groups, kind, n));
+        const bool changed = (kind == kKindBanner && f.banner == n) ||
+                             (f.ownBanner && Banner_RefersToItem(f.ownBanner, kind, n)) ||
+                             (f.stubs && Fig_ItemListUses(f.stubs, kind, n)) ||
+                             (kind == kKindQst && ItemRef_QstNum(f.item.item) == n) ||
+                             (kind == kKindGroup && ItemRef_GroupNum(f.item.item) == n) ||
+                             (kind == kKindRescale && f.item.rescale == n) ||
+                             (f.groups && Fig_GroupsRefer(f.groups, kind, n));
         if (changed) Proj_NotifyItemChanged(kObjKindFigure, k + 1);
     }
     return Leave(u, kSrcNotify);
@@ -445,7 +444,8 @@ int Fig_CopyItemList(const FIG_STUB_LIST* src, FIG_STUB_LIST* dst) {
     if (!dst) return Fail(u, kSrcCopyItemList, 0xD001);
     const int n = src->count;
     if (n < 0 || n > kFigItemListMax) return Fail(u, kSrcCopyItemList, 0xD011);
-    const long need = long(sizeof(FIG_ITEM_LIST)) + long(n > 2 ? n - 2 : 0) * long(sizeof(FIG_ITEM));
+    const long need =
+        long(sizeof(FIG_ITEM_LIST)) + long(n > 2 ? n - 2 : 0) * long(sizeof(FIG_ITEM));
     if (BlkSize(dst) < need) return Fail(u, kSrcCopyItemList, 0xD005);
     std::memset(static_cast<void*>(dst), 0, size_t(BlkSize(dst)));
     dst->util.m_pUtil = u;

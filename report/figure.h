@@ -50,8 +50,8 @@ struct FIGURE {
     uint32_t flags;
     int16_t type; // 0 to 10
     int16_t reserved;
-    char* title;   // formatted text
-    char* caption; // formatted text, at most 2000 bytes
+    char* title;    // formatted text
+    char* caption;  // formatted text, at most 2000 bytes
     int16_t banner; // project banner, 0 none
     int16_t reserved2;
     BANNER* ownBanner;

@@ -15,8 +15,8 @@ extern const PROJ_MGR_OPS Banner_MgrOps;
 extern const PROJ_MGR_OPS Fig_MgrOps;
 
 // The object limits' count of banners (64), rescales (256), question groups
-// (1024), fill sets (0x40000) and figures (0x200000); false for other kinds or while the project has no
-// such list.
+// (1024), fill sets (0x40000) and figures (0x200000); false for other kinds or while the project
+// has no such list.
 bool Rpt_ManagerCount(uint32_t kind, int* count);
 // A scale edit's notice to the project's rescales.
 void Rpt_ScaleEdited(int scale);

@@ -95,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int r =
         Banner_FromClip(BannerList_ProjectList(), gFull, &p, item + size - 1, 0, mode, gOwner);
     if (p < item || p > item + size - 1) __builtin_trap();
-    if (r == -2 && (p != item || QGroup_ProjectList()->count != groups ||
-                    FormSel_ProjectList()->count != selects ||
-                    BannerList_ProjectList()->count != banners))
+    if (r == -2 &&
+        (p != item || QGroup_ProjectList()->count != groups ||
+         FormSel_ProjectList()->count != selects || BannerList_ProjectList()->count != banners))
         __builtin_trap();
     // A pasted banner answers every text and label run.
     if (const BANNER* b = BannerList_Get(BannerList_ProjectList(), r > 0 ? r : 0)) {
@@ -114,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     u.ErrStat_Clear(3);
     // Pastes add banners, groups, rescales and scales: start again before
     // they pile up.
-    if ((QGroup_ProjectList()->count > kKept || BannerList_ProjectList()->count > kKept) &&
-        !Fill())
+    if ((QGroup_ProjectList()->count > kKept || BannerList_ProjectList()->count > kKept) && !Fill())
         __builtin_trap();
     u.ErrStat_Clear(3);
     return 0;

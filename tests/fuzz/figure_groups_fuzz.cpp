@@ -123,7 +123,6 @@ bool Fill() {
     return gUtil.ErrStat_HowMany() == 0;
 }
 
-
 // A set handed out must keep to its entries and carry sound labels.
 void Check(const FIG_GROUPS* g) {
     if (!g) return;

@@ -70,7 +70,6 @@ bool Fill() {
     return gUtil.ErrStat_HowMany() == 0;
 }
 
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

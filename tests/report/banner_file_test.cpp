@@ -100,9 +100,15 @@ TEST_F(BannerFileTest, WritesTheDocumentedBytes) {
 }
 
 TEST_F(BannerFileTest, ReadsAndWritesBack) {
-    Add(NewBanner("A", {{k3D | BNI_HEADER1, 1, 2, ITEM_REF(0x2000 | 4), 0, -1,
-                    {"x", "o", "f", "h1", "h2", "h3", "c"}},
-                   {kFilter}, {kFilter}}));
+    Add(NewBanner("A", {{k3D | BNI_HEADER1,
+                         1,
+                         2,
+                         ITEM_REF(0x2000 | 4),
+                         0,
+                         -1,
+                         {"x", "o", "f", "h1", "h2", "h3", "c"}},
+                        {kFilter},
+                        {kFilter}}));
     B(1)->sortOn = 3;
     Add(NewBanner("B", {}));
     const Bytes bytes = Write(banners);
@@ -119,7 +125,9 @@ TEST_F(BannerFileTest, OlderRevisionsNumberKindsFromZero) {
         int rev;
         uint32_t stored;
         int kind;
-    } cases[] = {{2915, 1, BANNER_KIND_3D}, {2916, 1, BANNER_KIND_2D}, {2915, 2, kFilter},
+    } cases[] = {{2915, 1, BANNER_KIND_3D},
+                 {2916, 1, BANNER_KIND_2D},
+                 {2915, 2, kFilter},
                  {5001, 4, BANNER_KIND_GROUP}};
     for (const auto& c : cases) {
         Section s;
@@ -169,9 +177,9 @@ TEST_F(BannerFileTest, TheOldestLayoutConvertsItsItems) {
     Bytes blk(8, 0);
     pbase::StoreI16(&blk[4], 9);
     blk[6] = 3;
-    for (const Bytes& i : {old(0 | (1u << 12) | (1u << 5) | (1u << 6), -3, 2, 0, 0, 0, -7),
-                           old(1 | (1u << 13) | (1u << 9), 5, 0, 4, -2, 0, 3),
-                           old(6, 0, 0, 0, 0, 0, 0)})
+    for (const Bytes& i :
+         {old(0 | (1u << 12) | (1u << 5) | (1u << 6), -3, 2, 0, 0, 0, -7),
+          old(1 | (1u << 13) | (1u << 9), 5, 0, 4, -2, 0, 3), old(6, 0, 0, 0, 0, 0, 0)})
         blk.insert(blk.end(), i.begin(), i.end());
     Section s;
     s.block = blk;
@@ -279,10 +287,11 @@ TEST_F(BannerClipTestF, PasteModesAndWhatItemsBringAlong) {
     const int sel = AddFormSel("Adults");
     Add(NewBanner("x", {{kFilter}}));
     Add(NewBanner("y", {{kFilter}}));
-    Add(NewBanner("Region", {{k2D | BNI_HEADER1, 3, int16_t(r), 0, 0, int16_t(sel),
-                         {"not in use", "", "", "Head"}},
-                        {k3D, 2, 0, ITEM_REF(0x2000 | g), int16_t(r)},
-                        {kFilter, 0, 0, 0, 0, -1, {"", "", "", "", "", "", "Col"}}}));
+    Add(NewBanner(
+        "Region",
+        {{k2D | BNI_HEADER1, 3, int16_t(r), 0, 0, int16_t(sel), {"not in use", "", "", "Head"}},
+         {k3D, 2, 0, ITEM_REF(0x2000 | g), int16_t(r)},
+         {kFilter, 0, 0, 0, 0, -1, {"", "", "", "", "", "", "Col"}}}));
     const Bytes b = Copy(3);
     B(3)->name[0] = 'r'; // only the name's case differs now
     size_t used = 0;

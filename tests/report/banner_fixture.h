@@ -54,13 +54,12 @@ protected:
     // its own (so that no two are identical).
     void Questions(int n) {
         while (Qst_Count(Qst_ProjectStore()) < n) {
-            const int q = this->AddQ(this->AddScale(SC_CHECKBOX, 2 + Qst_Count(Qst_ProjectStore())));
+            const int q =
+                this->AddQ(this->AddScale(SC_CHECKBOX, 2 + Qst_Count(Qst_ProjectStore())));
             SetText(q, ("Question " + std::to_string(q)).c_str());
         }
     }
-    void SetText(int q, const char* text) {
-        Qst_SetText(Qst_Get(Qst_ProjectStore(), q), text, 0);
-    }
+    void SetText(int q, const char* text) { Qst_SetText(Qst_Get(Qst_ProjectStore(), q), text, 0); }
     int AddGroup(const char* name, const std::vector<ITEM_REF>& refs, int kind = QG_KIND_SCALES) {
         QGROUP g;
         QGroup_Init(&g);

@@ -11,10 +11,10 @@ TEST_F(BannerTest, PartTextsJoinTheRescaleNameAndTheQuestion) {
     Questions(5);
     const int age = Insert(Make(RESCALE_SRC_NUMBERS, 3, 2, "Age bands"));
     BANNER* b = NewBanner("B", {{k2D, 5, int16_t(age)},
-                           {k2D, 5},
-                           {kFilter | BNI_XTAB_LABEL, 5, 0, 0, 0, 0, {"Own"}},
-                           {k2D | BNI_XTAB_LABEL, 5, 0, 0, 0, 0, {"Own"}},
-                           {k3D, 3, 0, 5, int16_t(age)}});
+                                {k2D, 5},
+                                {kFilter | BNI_XTAB_LABEL, 5, 0, 0, 0, 0, {"Own"}},
+                                {k2D | BNI_XTAB_LABEL, 5, 0, 0, 0, 0, {"Own"}},
+                                {k3D, 3, 0, 5, int16_t(age)}});
     EXPECT_EQ(Str(Banner_GetXtabText(b, 1, 0)), "Age bands on Q5:Question 5");
     EXPECT_EQ(Str(Banner_GetXtabText(b, 2, 0)), "Question 5");
     EXPECT_EQ(Banner_GetXtabText(b, 3, 0), nullptr); // a filter item, label or not
@@ -35,12 +35,13 @@ TEST_F(BannerTest, FilterAndHeaderLabelsSpanTheirRuns) {
             AddFormSel("other");
         return AddFormSel("Adults");
     }();
-    BANNER* b = NewBanner("B", {{kFilter | BNI_HEADER1, 0, 0, 0, 0, 0, {"", "", "", "Top"}},
-                           {kFilter, 0, 0, 0, 0, int16_t(sel)},
-                           {kFilter, 0, 0, 0, 0, int16_t(sel)},
-                           {kFilter | BNI_HEADER1, 0, 0, 0, 0, int16_t(sel)},
-                           {kFilter | BNI_FILTER_LABEL, 0, 0, 0, 0, int16_t(sel), {"", "", "Mine"}},
-                           {kFilter, 0, 0, 0, 0, -1, {"", "", "", "", "", "", "Col"}}});
+    BANNER* b =
+        NewBanner("B", {{kFilter | BNI_HEADER1, 0, 0, 0, 0, 0, {"", "", "", "Top"}},
+                        {kFilter, 0, 0, 0, 0, int16_t(sel)},
+                        {kFilter, 0, 0, 0, 0, int16_t(sel)},
+                        {kFilter | BNI_HEADER1, 0, 0, 0, 0, int16_t(sel)},
+                        {kFilter | BNI_FILTER_LABEL, 0, 0, 0, 0, int16_t(sel), {"", "", "Mine"}},
+                        {kFilter, 0, 0, 0, 0, -1, {"", "", "", "", "", "", "Col"}}});
     int first = -1, last = -1;
     EXPECT_EQ(Str(Banner_GetFilterLabel(b, 3, &first, &last, 0, nullptr, nullptr)), "Adults");
     EXPECT_EQ(first, 2);
@@ -51,8 +52,7 @@ TEST_F(BannerTest, FilterAndHeaderLabelsSpanTheirRuns) {
     EXPECT_EQ(Banner_GetFilterLabel(b, 1, &first, &last, 0, nullptr, nullptr), nullptr);
     EXPECT_EQ(first, 1);
     // The report-on value shows the short form of report label 41.
-    EXPECT_EQ(Str(Banner_GetFilterLabel(b, 6, &first, &last, 0, nullptr, nullptr)),
-              "Reporting On");
+    EXPECT_EQ(Str(Banner_GetFilterLabel(b, 6, &first, &last, 0, nullptr, nullptr)), "Reporting On");
     EXPECT_EQ(first, 0);
     EXPECT_EQ(Banner_GetFilterLabel(b, 7, &first, &last, 0, nullptr, nullptr), nullptr);
     EXPECT_EQ(last, 0);
@@ -75,11 +75,11 @@ TEST_F(BannerTest, FilterAndHeaderLabelsSpanTheirRuns) {
 
 TEST_F(BannerTest, RenumberingFollowsDeletionsAndMovesAndKeepsTheReportOnValue) {
     BANNER* b = NewBanner("B", {{k2D, 5},
-                           {k2D, 3},
-                           {k3D, ITEM_REF(0x2000 | 1), 0, ITEM_REF(0x2000 | 2)},
-                           {kGroup, ITEM_REF(0x2000 | 2)},
-                           {kFilter, 0, 0, 0, 0, -1},
-                           {kFilter, 0, 0, 0, 0, 2}});
+                                {k2D, 3},
+                                {k3D, ITEM_REF(0x2000 | 1), 0, ITEM_REF(0x2000 | 2)},
+                                {kGroup, ITEM_REF(0x2000 | 2)},
+                                {kFilter, 0, 0, 0, 0, -1},
+                                {kFilter, 0, 0, 0, 0, 2}});
     int changed = 0;
     EXPECT_EQ(Banner_Renumber(b, 4, 3, 0, &changed), 0);
     EXPECT_EQ(changed, 1);
@@ -121,7 +121,7 @@ TEST_F(BannerTest, ReferencesReachIntoGroupsAndTellUsersOfTheBanner) {
 TEST_F(BannerTest, EqualityIgnoresTheNamesCaseOnly) {
     auto make = [&](const char* name, const char* header) {
         return NewBanner(name, {{k2D | BNI_HEADER1, 3, 0, 0, 0, 0, {"", "", "", header}},
-                           {kFilter, 0, 0, 0, 0, 0, {"", "", "", "", "", "", "Col"}}});
+                                {kFilter, 0, 0, 0, 0, 0, {"", "", "", "", "", "", "Col"}}});
     };
     BANNER* a = make("Region", "Head");
     BANNER* b = make("REGION", "Head");
@@ -197,7 +197,7 @@ TEST_F(BannerTest, TheEditSetStartsNewBannersWithAnOverallColumn) {
         std::vector<uint32_t> kinds;
         ITEM_REF p1, p2;
         int code;
-    } cases[] = {{{}, 0, 0, 1},         {{k3D}, 3, 0, 2}, {{k3D}, 0, 3, 2},
+    } cases[] = {{{}, 0, 0, 1},           {{k3D}, 3, 0, 2}, {{k3D}, 0, 3, 2},
                  {{kFilter, 5}, 0, 0, 3}, {{k2D}, 0, 0, 4}, {{k2D, k3D}, 1, 1, 0}};
     for (const auto& c : cases) {
         w->flags = uint32_t(c.kinds.size());
@@ -265,7 +265,7 @@ TEST_F(BannerTest, CommittingNormalisesLabelsAndHeaderStarts) {
     EXPECT_EQ(Str(m.xtabLabel), "x");
     EXPECT_EQ(Val(m.colLabel), nullptr);
     EXPECT_EQ(m.part2, 0);
-    EXPECT_EQ(Val(m.header[0]), nullptr); // continues the span
+    EXPECT_EQ(Val(m.header[0]), nullptr);                   // continues the span
     EXPECT_EQ(m.flags & 0x700u, BNI_HEADER2 | BNI_HEADER3); // case counts
     const BANNER_ITEM& z = b->items[2];
     EXPECT_EQ(Val(z.xtabLabel), nullptr);
@@ -290,7 +290,8 @@ TEST_F(BannerTest, ACommitThatFailsItsCheckFreesTheSet) {
 TEST_F(BannerTest, WeightsAndScoredGroups) {
     const int plain = AddGroup("plain", {1}, QG_KIND_POINTS);
     const int scored = AddGroup("scored", {1});
-    BANNER* b = NewBanner("B", {{k2D, ITEM_REF(0x2000 | plain)}, {k3D, 1, 0, ITEM_REF(0x2000 | scored), 2}});
+    BANNER* b = NewBanner(
+        "B", {{k2D, ITEM_REF(0x2000 | plain)}, {k3D, 1, 0, ITEM_REF(0x2000 | scored), 2}});
     EXPECT_EQ(Banner_UsesWeightsOrScaleGroups(b, 1), 0); // rescaled, no report-on item
     b->items[1].rescale2 = 0;
     EXPECT_EQ(Banner_UsesWeightsOrScaleGroups(b, 0), 1);

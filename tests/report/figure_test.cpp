@@ -110,10 +110,8 @@ TEST_F(FigureTest, DeletedItemsLeaveTheirDocumentedReferences) {
     // Texts of rows by their references and property bits.
     FIG_ITEM i;
     Fig_InitItem(&i);
-    for (auto [bits, text] : {std::pair{0u, "Form Number"},
-                              {4u, "Form Unique ID"},
-                              {5u, "???"},
-                              {7u, "???"}}) {
+    for (auto [bits, text] :
+         {std::pair{0u, "Form Number"}, {4u, "Form Unique ID"}, {5u, "???"}, {7u, "???"}}) {
         i.flags = bits << 2;
         EXPECT_EQ(Str(FigItem_GetText(&i, 0)), text) << bits;
     }
@@ -209,8 +207,8 @@ TEST_F(FigureTest, AGroupAsCrosstabUsesTheFirstItemOfTheOwnBanner) {
     const int g = AddGroup("G", {1});
     AddGroup("H", {1});
     FIGURE f = Work(2, 1);
-    f.ownBanner = NewBanner("own", {{BANNER_KIND_2D | BNI_NO_ANSWERS, 7}, {BANNER_KIND_FILTER},
-                               {BANNER_KIND_FILTER}});
+    f.ownBanner = NewBanner(
+        "own", {{BANNER_KIND_2D | BNI_NO_ANSWERS, 7}, {BANNER_KIND_FILTER}, {BANNER_KIND_FILTER}});
     f.item.bins = {2.5f, 3, 6};
     EXPECT_FALSE(Fig_IsGroupAsXtab(&f));
     ASSERT_EQ(Fig_SetGroupAsXtab(&f, 2, 5, 0), 0);
