@@ -100,7 +100,7 @@ struct BANNER {
     char* name;
     int16_t sortOn; // 1-based item the columns are sorted on
     uint16_t reserved;
-    BANNER_ITEM items[2]; // room for max(count, 2)
+    BANNER_ITEM items[1]; // the block holds room for max(count, 2)
 };
 
 // One entry of the list's array. Heap blocks are 4-byte aligned, so the
