@@ -26,42 +26,11 @@ constexpr int kKept = 64;
 // File New, then two questions on a rating scale, a rescale, a group of
 // the first question, a form select and a banner of a 2D and a 3D item.
 bool Fill() {
-    MORVELL_UTIL& u = FuzzUtil();
-    if (Proj_Reset(Proj_Get(), 0)) return false;
-    LANG_TABLE* t = Lang_ProjectTable();
-    if (!t) return false;
-    t->pastedCount = 1;
-    t->pasteMap[0] = 0;
-    auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
-    SCALE_RCD sc;
-    Scale_InitRecord(&sc, -1, 0);
-    Scale_InitRecord(&sc, SC_RATING, 0);
-    Scale_AppendRecord(scales, &sc);
-    for (int i = 0; i < 2; ++i) {
-        QST_RCD q;
-        Qst_Init(&q);
-        q.scale = scales->count;
-        Qst_Insert(Qst_ProjectStore(), &q, 0, 1);
-    }
-    RESCALE r;
-    Rescale_InitRecord(&r);
-    r.source = RESCALE_SRC_WRITTEN;
-    Rescale_Insert(Rescale_ProjectList(), &r, 0, 1);
-    QGROUP grp;
-    QGroup_Init(&grp);
-    grp.options = QG_KIND_SCALES;
-    grp.itemCount = 1;
-    void* items = nullptr;
-    u.ShoAlloc(&items, int32_t(sizeof(QGROUP_ITEM)));
-    grp.items = static_cast<QGROUP_ITEM*>(items);
-    QGroupItem_Init(grp.items);
-    grp.items[0].item = 1;
-    QGroup_Insert(QGroup_ProjectList(), &grp, 0, 1);
-    FORM_SEL s;
-    FormSel_InitRecord(&s);
-    u.ShoStrCpy(&s.name, "Select");
-    u.ShoStrCpy(&s.rule, "Q1 = 1");
-    FormSel_Insert(FormSel_ProjectList(), &s, 0, 1);
+    if (!FuzzNewProject()) return false;
+    FuzzAddRatingQuestions(2);
+    FuzzAddWrittenRescale();
+    FuzzAddGroup(QG_KIND_SCALES, 1, 0);
+    FuzzAddSelect();
     BANNER* b = nullptr;
     Banner_Resize(&b, 2);
     b->flags = 2;
@@ -74,7 +43,7 @@ bool Fill() {
     b->items[1].part2 = 2;
     b->items[1].formSel = 1;
     BannerList_Insert(BannerList_ProjectList(), &b, 0);
-    return u.ErrStat_HowMany() == 0;
+    return FuzzUtil().ErrStat_HowMany() == 0;
 }
 
 } // namespace
