@@ -163,7 +163,7 @@ TEST_F(BannerTest, TheListRefusesTheHundredAndFirstAndDeletesOnlyWhatIsUnused) {
     EXPECT_EQ(Fig_Get(figs, 1)->banner, 7); // renumbered only past the deleted one
 }
 
-TEST_F(BannerTest, MovesAndTheUndoCopy) {
+TEST_F(BannerTest, MovesTreeTextsAndTheUndoCopy) {
     Add(NewBanner("one", {{kFilter}}));
     Add(NewBanner("two", {{kFilter}, {kFilter}, {kFilter}}));
     Add(NewBanner("three", {}));
@@ -171,6 +171,11 @@ TEST_F(BannerTest, MovesAndTheUndoCopy) {
     EXPECT_EQ(BannerList_Move(banners, 1, 3), 0);
     EXPECT_EQ(Str(B(1)->name), "three");
     EXPECT_EQ(Seen(), (std::vector<SEEN>{{64, 3, 1}}));
+    char text[1001];
+    BannerList_GetTreeText(banners, 1, text);
+    EXPECT_STREQ(text, "1: three");
+    BannerList_GetTreeText(banners, 4, text);
+    EXPECT_STREQ(text, "Add New Banner");
     BANNER_LIST* copy = nullptr;
     ASSERT_EQ(BannerList_Copy(banners, &copy), 0);
     ASSERT_EQ(copy->count, 3);
