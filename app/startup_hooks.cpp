@@ -474,11 +474,9 @@ void InstallTileHooks() {
         return d && d->rpt ? int(d->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE)) : 0;
     };
     Tile_SetCaptionHooks(&cap);
-    // The figure list and the layout's question labels come with their own
-    // parts; until then the tile engine's defaults (no figures) serve. The
-    // questionnaire tiles get their deep copies; page graphics keep the tile
-    // engine's copy.
-    Tile_SetFigHooks(nullptr);
+    // The questionnaire tiles get their deep copies; page graphics keep the
+    // tile engine's copy. The figure list installs its side with the report
+    // hooks.
     TILE_COPY_OPS copies{};
     Tile_FillRecordCopies(&copies);
     Tile_SetCopyOps(&copies);
@@ -653,6 +651,7 @@ void InstallQuestionnaireHooks() {
 void InstallReportHooks() {
     Rpt_InstallItemLookup();
     Rpt_InstallEditKinds();
+    Rpt_InstallFigHooks();
     FormSel_InstallHooks();
     // The report tables and line lists inside figure tiles: their grids and
     // items are copied and freed with the tile.

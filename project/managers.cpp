@@ -10,6 +10,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "render/picture.h"
+#include "report/banner.h"
 #include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "tiles/txsty.h"
@@ -69,6 +70,10 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Fill_MgrOps;
     case PS_RPT_LABELS:
         return &RptLbl_MgrOps;
+    case PS_BANNERS:
+        return &Banner_MgrOps;
+    case PS_FIGURES:
+        return &Fig_MgrOps;
     case PS_EXP_MAPS:
         return &ExpMaps_MgrOps;
     default:

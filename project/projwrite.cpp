@@ -34,6 +34,7 @@
 #include "render/pic_file.h"
 #include "tiles/tile_listops.h"
 #include "questionnaire/scale_list.h"
+#include "report/banner.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -99,6 +100,8 @@ struct Writer {
             return FormSel_WriteSection(static_cast<FORM_SEL_LIST*>(p->slot[PS_FORM_SELS]), io);
         case PROJ_SEC_RESCALES:
             return Rescale_WriteList(static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]), io);
+        case PROJ_SEC_BANNERS:
+            return BannerList_Write(static_cast<BANNER_LIST*>(p->slot[PS_BANNERS]), io);
         case PROJ_SEC_RPTLABELS:
             return RptLbl_WriteSet(static_cast<RPT_LABEL_SET*>(p->slot[PS_RPT_LABELS]), io);
         case PROJ_SEC_FILLSETS:

@@ -123,6 +123,10 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                      AT(TILE_CLIP_HOOKS, figPaste)});
     ExpectInstalled("TILE_ITEM_HOOKS", *Tile_ItemHooks(), Tile_SetItemHooks,
                     Deref<TILE_ITEM_HOOKS, Tile_ItemHooks>);
+    // The figure list; the statistic narrowing waits for the figure
+    // calculations.
+    ExpectInstalled("TILE_FIG_HOOKS", *Tile_FigHooks(), Tile_SetFigHooks,
+                    Deref<TILE_FIG_HOOKS, Tile_FigHooks>, {AT(TILE_FIG_HOOKS, narrowStatChoice)});
     ExpectInstalled("TILE_LAYOUT_HOOKS", *Tile_LayoutHooks(), Tile_SetLayoutHooks,
                     Deref<TILE_LAYOUT_HOOKS, Tile_LayoutHooks>);
     ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);
