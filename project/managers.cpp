@@ -12,6 +12,7 @@
 #include "render/picture.h"
 #include "report/qgroup.h"
 #include "report/rpt_mgr.h"
+#include "report/tally.h"
 #include "tiles/txsty.h"
 
 namespace {
@@ -71,6 +72,8 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &RptLbl_MgrOps;
     case PS_EXP_MAPS:
         return &ExpMaps_MgrOps;
+    case PS_TALLY:
+        return &Tally_MgrOps;
     default:
         return &Proj_EmptyMgrOps;
     }
