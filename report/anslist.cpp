@@ -425,7 +425,7 @@ void Tally_FreeAnsList(ANS_VALUE_LIST** holder) {
     MORVELL_UTIL* u = U();
     if (!holder || !*holder) return;
     ANS_VALUE_LIST* l = *holder;
-    if (l->values && !(l->flags & ANSLIST_BORROWED)) u->ShoFree(&l->values);
+    if (l->values && !(l->flags & ANSLIST_BORROWED)) l->values = FreeBlk(u, l->values);
     u->ShoFree(holder);
 }
 

@@ -394,10 +394,14 @@ int ValWalk_AutoBin(VAL_WALK* w) {
     if (Pending(u)) return Leave(u, kSrcAutoBin), 0;
     if (!any) return TP_EMPTY;
     int n = 0;
-    int rc = dates ? ValWalk_MakeDateBins(code, &w->scale->dtFmt, &dlo, &dhi, &n, &w->binStarts,
-                                          &w->binLabels, nullptr)
-                   : ValWalk_MakeNumBins(w->bins.bin, w->scale->numFmt, lo, hi, &n,
-                                         &w->binStarts, &w->binLabels);
+    int32_t* starts = nullptr;
+    PACKEDSTR* labels = nullptr;
+    int rc = dates ? ValWalk_MakeDateBins(code, &w->scale->dtFmt, &dlo, &dhi, &n, &starts, &labels,
+                                          nullptr)
+                   : ValWalk_MakeNumBins(w->bins.bin, w->scale->numFmt, lo, hi, &n, &starts,
+                                         &labels);
+    w->binStarts = starts;
+    w->binLabels = labels;
     if (rc || Pending(u)) return Pending(u) ? Leave(u, kSrcAutoBin) : rc;
     w->binCount = uint16_t(n);
     w->inputs = uint16_t(n);

@@ -77,10 +77,10 @@ void Unsort(TALLY_CACHE* c) {
 }
 
 // The cache's array as a range of entries.
-TALLY_ENTRY** Begin(TALLY_CACHE* c) {
+TALLY_SLOT* Begin(TALLY_CACHE* c) {
     return c->entries;
 }
-TALLY_ENTRY** End(TALLY_CACHE* c) {
+TALLY_SLOT* End(TALLY_CACHE* c) {
     return c->entries ? c->entries + c->count : nullptr;
 }
 
@@ -136,8 +136,8 @@ void RenumberSel(TALLY_SEL* w, int kind, int from, int to, int* changed, bool* d
 // Drops every entry the test picks; broadcasts when any went.
 template <class Test> void DropWhere(TALLY_CACHE* c, Test test) {
     bool any = false;
-    for (TALLY_ENTRY** p = Begin(c); p != End(c); ++p) {
-        TALLY_ENTRY* e = *p;
+    for (TALLY_SLOT* p = Begin(c); p != End(c); ++p) {
+        TALLY_ENTRY* e = p->entry;
         if (!e || Dropped(e) || !test(e)) continue;
         Drop(e);
         any = true;
@@ -164,8 +164,8 @@ void Evict(TALLY_CACHE* c) {
     if (want <= 0) return;
     std::vector<TALLY_ENTRY*> order;
     order.reserve(size_t(c->count));
-    for (TALLY_ENTRY** p = Begin(c); p != End(c); ++p)
-        if (*p && !Dropped(*p) && !(*p)->pins) order.push_back(*p);
+    for (TALLY_SLOT* p = Begin(c); p != End(c); ++p)
+        if (p->entry && !Dropped(p->entry) && !p->entry->pins) order.push_back(p->entry);
     std::stable_sort(order.begin(), order.end(),
                      [](const TALLY_ENTRY* a, const TALLY_ENTRY* b) { return a->stamp < b->stamp; });
     int marked = 0;
@@ -203,11 +203,11 @@ void Tally_FreeCache(TALLY_CACHE** holder) {
     MORVELL_UTIL* u = U();
     if (!holder || !*holder) return;
     TALLY_CACHE* c = *holder;
-    for (TALLY_ENTRY** p = Begin(c); p != End(c); ++p) {
-        if (!*p) continue;
+    for (TALLY_SLOT* p = Begin(c); p != End(c); ++p) {
+        if (!p->entry) continue;
         // Closing takes every entry, pinned or not.
-        (*p)->pins = 0;
-        Discard(u, *p);
+        p->entry->pins = 0;
+        Discard(u, p->entry);
     }
     FreeBlock(u, c->entries);
     u->ShoFree(holder);
@@ -216,9 +216,9 @@ void Tally_FreeCache(TALLY_CACHE** holder) {
 void Tally_ClearCache(TALLY_CACHE* c) {
     MORVELL_UTIL* u = U();
     if (Pending(u) || !c || c->count == 0) return;
-    for (TALLY_ENTRY** p = Begin(c); p != End(c); ++p)
-        if (*p) Discard(u, *p);
-    std::memset(c->entries, 0, sizeof(TALLY_ENTRY*) * size_t(c->count));
+    for (TALLY_SLOT* p = Begin(c); p != End(c); ++p)
+        if (p->entry) Discard(u, p->entry);
+    std::memset(static_cast<void*>(c->entries), 0, sizeof(TALLY_SLOT) * size_t(c->count));
     c->count = 0;
     c->totalSize = 0;
     c->nextStamp = 1;
@@ -239,17 +239,19 @@ int Tally_CopyCache(const TALLY_CACHE* c, TALLY_CACHE** out) {
     n->entries = nullptr;
     n->count = 0;
     if (c->count > 0) {
-        n->entries = AllocBlk<TALLY_ENTRY*>(u, long(sizeof(TALLY_ENTRY*)) * c->count);
-        if (n->entries) std::memset(n->entries, 0, sizeof(TALLY_ENTRY*) * size_t(c->count));
+        n->entries = AllocBlk<TALLY_SLOT>(u, long(sizeof(TALLY_SLOT)) * c->count);
+        if (n->entries)
+            std::memset(static_cast<void*>(n->entries), 0, sizeof(TALLY_SLOT) * size_t(c->count));
     }
     for (int i = 0; i < c->count && !Pending(u); ++i) {
         TALLY_ENTRY* e = nullptr;
-        if (c->entries[i] && !c->entries[i]->detached) Tally_CopyEntry(c->entries[i], &e);
+        const TALLY_ENTRY* from = c->entries[i].entry;
+        if (from && !from->detached) Tally_CopyEntry(from, &e);
         if (!e) {
             Unsort(n); // a gap: compacted at the next request
             continue;
         }
-        n->entries[n->count++] = e;
+        n->entries[n->count++].entry = e;
     }
     if (Pending(u)) {
         Tally_FreeCache(&n);
@@ -286,12 +288,12 @@ void Tally_FindKey(const TALLY_CACHE* c, const TALLY_KEY* key, int* found, int* 
         int lo = 0, hi = c->count; // the first entry not below the key
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            if (Tally_CmpKey(&c->entries[mid]->key, key) < 0)
+            if (Tally_CmpKey(&c->entries[mid].entry->key, key) < 0)
                 lo = mid + 1;
             else
                 hi = mid;
         }
-        if (lo < c->count && Tally_CmpKey(&c->entries[lo]->key, key) == 0) {
+        if (lo < c->count && Tally_CmpKey(&c->entries[lo].entry->key, key) == 0) {
             f = lo + 1;
             ins = 0;
         } else {
@@ -310,8 +312,8 @@ void Tally_StampEntry(TALLY_CACHE* c, TALLY_ENTRY* e) {
     }
     // Renormalise: the older stamps fold into 1, the newest 15000 keep
     // their order above them.
-    for (TALLY_ENTRY** p = Begin(c); p != End(c); ++p) {
-        TALLY_ENTRY* x = *p;
+    for (TALLY_SLOT* p = Begin(c); p != End(c); ++p) {
+        TALLY_ENTRY* x = p->entry;
         if (!x || x->stamp == 0) continue;
         x->stamp = x->stamp < 50536 ? 1 : uint16_t(x->stamp + 15002);
     }
@@ -328,20 +330,21 @@ int Tally_InsertEntry(TALLY_CACHE* c, TALLY_ENTRY* e, int position) {
         Tally_FindKey(c, &e->key, nullptr, &position);
     }
     if (position < 1 || position > c->count + 1) return Fail(u, kSrcInsert, 0xD011), 0;
-    const int32_t have = c->entries ? u->ShoSize(c->entries) / int32_t(sizeof(TALLY_ENTRY*)) : 0;
+    const int32_t have = c->entries ? u->ShoSize(c->entries) / int32_t(sizeof(TALLY_SLOT)) : 0;
     if (c->count + 1 > have) {
         void* h = c->entries;
         const int32_t n = std::max(have * 2, 64);
         if (h)
-            u->ShoReSize(&h, n * int32_t(sizeof(TALLY_ENTRY*)));
+            u->ShoReSize(&h, n * int32_t(sizeof(TALLY_SLOT)));
         else
-            u->ShoAlloc(&h, n * int32_t(sizeof(TALLY_ENTRY*)));
+            u->ShoAlloc(&h, n * int32_t(sizeof(TALLY_SLOT)));
         if (Pending(u)) return Leave(u, kSrcInsert), 0;
-        c->entries = static_cast<TALLY_ENTRY**>(h);
+        c->entries = static_cast<TALLY_SLOT*>(h);
     }
-    std::memmove(c->entries + position, c->entries + position - 1,
-                 sizeof(TALLY_ENTRY*) * size_t(c->count - position + 1));
-    c->entries[position - 1] = e;
+    std::memmove(static_cast<void*>(c->entries + position),
+                 static_cast<const void*>(c->entries + position - 1),
+                 sizeof(TALLY_SLOT) * size_t(c->count - position + 1));
+    c->entries[position - 1].entry = e;
     ++c->count;
     CacheChanged();
     return position;
@@ -353,23 +356,23 @@ void Tally_SortCache(TALLY_CACHE* c) {
     CacheChanged();
     int kept = 0;
     for (int i = 0; i < c->count; ++i) {
-        TALLY_ENTRY* e = c->entries[i];
+        TALLY_ENTRY* e = c->entries[i].entry;
         if (!e) continue;
         if (Dropped(e)) {
             Discard(u, e);
             continue;
         }
-        c->entries[kept++] = e;
+        c->entries[kept++].entry = e;
     }
     for (int i = kept; i < c->count; ++i)
-        c->entries[i] = nullptr;
+        c->entries[i].entry = nullptr;
     c->count = int16_t(kept);
-    std::stable_sort(c->entries, c->entries + kept, [](const TALLY_ENTRY* a, const TALLY_ENTRY* b) {
-        return Tally_CmpEntries(a, b) < 0;
+    std::stable_sort(c->entries, c->entries + kept, [](const TALLY_SLOT& a, const TALLY_SLOT& b) {
+        return Tally_CmpEntries(a.entry, b.entry) < 0;
     });
     int64_t total = 0;
     for (int i = 0; i < kept; ++i)
-        total += Tally_EntrySize(c->entries[i]);
+        total += Tally_EntrySize(c->entries[i].entry);
     c->totalSize = int32_t(std::min<int64_t>(total, INT32_MAX));
     c->flags |= TALLY_CACHE_SORTED;
 }
@@ -389,7 +392,7 @@ int Tally_GetEntry(TALLY_CACHE* c, const TALLY_KEY* keyIn, int doc, TALLY_ENTRY*
     TALLY_ENTRY* e = nullptr;
     int rc = 0;
     if (found) {
-        e = c->entries[found - 1];
+        e = c->entries[found - 1].entry;
         Tally_StampEntry(c, e);
         rc = e->problem;
     } else {
@@ -447,8 +450,8 @@ int Tally_RenumberItems(TALLY_CACHE* c, uint32_t kind, int from, int to, int* ch
         return 0;
     int anyChange = 0;
     bool anyDrop = false;
-    for (TALLY_ENTRY** p = Begin(c); p != End(c); ++p) {
-        TALLY_ENTRY* e = *p;
+    for (TALLY_SLOT* p = Begin(c); p != End(c); ++p) {
+        TALLY_ENTRY* e = p->entry;
         if (!e || Dropped(e)) continue;
         TALLY_KEY& k = e->key;
         int ch = 0;
@@ -546,13 +549,13 @@ void Tally_InitEntry(TALLY_ENTRY* e) {
 void Tally_ClearEntry(TALLY_ENTRY* e, int keepKey) {
     if (!e) return;
     MORVELL_UTIL* u = U();
-    for (void** b : {&e->counts, reinterpret_cast<void**>(&e->stats),
-                     reinterpret_cast<void**>(&e->byFreq)})
-        if (*b) u->ShoFree(b);
+    e->counts = FreeBlk(u, e->counts);
+    e->stats = FreeBlk(u, e->stats);
+    e->byFreq = FreeBlk(u, e->byFreq);
     for (int d = 0; d < 3; ++d) {
-        if (e->posMap[d]) u->ShoFree(&e->posMap[d]);
-        if (e->writMap[d]) u->ShoFree(&e->writMap[d]);
-        if (e->labels[d]) u->ShoFree(&e->labels[d]);
+        e->posMap[d] = FreeBlk(u, e->posMap[d]);
+        e->writMap[d] = FreeBlk(u, e->writMap[d]);
+        e->labels[d] = FreeBlk(u, e->labels[d]);
     }
     if (!keepKey) {
         Tally_ClearKey(&e->key);

@@ -93,13 +93,19 @@ struct TALLY_ENTRY {
     uint16_t detached;
 };
 
+// One place of the cache's array (a sized heap block, so 4-byte aligned: the
+// pointer is reached as a member of a packed record).
+struct TALLY_SLOT {
+    TALLY_ENTRY* entry;
+};
+
 struct TALLY_CACHE {
     P_MORVELL_UTIL util;
     int16_t count;
     int32_t totalSize;
     uint16_t nextStamp;
     uint16_t flags; // bit 0 compacted and sorted
-    TALLY_ENTRY** entries; // sized block; position p at p - 1
+    TALLY_SLOT* entries; // sized block; position p at p - 1
 };
 #pragma pack(pop)
 
@@ -227,6 +233,9 @@ int Tally_CheckSelects(const TALLY_KEY* key, int* weighted, int doc);
 int Tally_NewStats(TALLY_STAT** holder, int n);
 void Tally_AddToStat(TALLY_STAT* stat, float v, float h, int apply, int count, int noAnswer);
 void Tally_ChiSquare(TALLY_ENTRY* entry);
+// The crosstab's chi-square value, its low and counted expected cells, and
+// the degrees of freedom (the result; 0 when none).
+int Tally_ChiSquareValue(const TALLY_ENTRY* entry, double* chi, int* lowCells, int* allCells);
 
 // ---- cell access ----
 // Positions are normalised first: 0xFFFE the Other position, 0xFFFD n/a,

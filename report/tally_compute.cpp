@@ -245,11 +245,9 @@ void Tally_AddToStat(TALLY_STAT* st, float v, float h, int apply, int count, int
     }
 }
 
-void Tally_ChiSquare(TALLY_ENTRY* e) {
-    if (!e) return;
-    e->flags &= ~TALLY_LOW_EXPECTED;
-    e->chiConf = Tally_EmptyValue();
-    if (!e->counts || !e->stats || e->rows <= 1 || e->cols <= 1) return;
+int Tally_ChiSquareValue(const TALLY_ENTRY* e, double* chiOut, int* lowCells, int* allCells) {
+    if (chiOut) *chiOut = 0;
+    if (!e || !e->counts || !e->stats || e->rows <= 1 || e->cols <= 1) return 0;
     const int layers = std::max<int>(e->layers, 1);
     std::vector<double> R(size_t(e->rows) + 1, 0.0);
     double G = 0;
@@ -262,7 +260,7 @@ void Tally_ChiSquare(TALLY_ENTRY* e) {
                 G += o;
             }
         }
-    if (!(G > 0)) return;
+    if (!(G > 0)) return 0;
     double chi = 0;
     int all = 0, low = 0, usedCells = 0;
     for (int l = 1; l <= layers; ++l)
@@ -281,12 +279,24 @@ void Tally_ChiSquare(TALLY_ENTRY* e) {
                 if (E < 5) ++low;
             }
         }
+    if (chiOut) *chiOut = chi;
+    if (lowCells) *lowCells = low;
+    if (allCells) *allCells = all;
     // Degrees of freedom: (rows - 1)(cells - 1) over the rows that hold
     // answers and the cells that hold a base.
     int usedRows = 0;
     for (int i = 1; i <= e->rows; ++i)
         if (R[size_t(i)] > 0) ++usedRows;
-    const int df = usedRows > 1 && usedCells > 1 ? (usedRows - 1) * (usedCells - 1) : 0;
+    return usedRows > 1 && usedCells > 1 ? (usedRows - 1) * (usedCells - 1) : 0;
+}
+
+void Tally_ChiSquare(TALLY_ENTRY* e) {
+    if (!e) return;
+    e->flags &= ~TALLY_LOW_EXPECTED;
+    e->chiConf = Tally_EmptyValue();
+    double chi = 0;
+    int low = 0, all = 0;
+    const int df = Tally_ChiSquareValue(e, &chi, &low, &all);
     if (df <= 0) return;
     if (all > 0 && double(low) / all > 0.2) e->flags |= TALLY_LOW_EXPECTED;
     const auto* row = &kChiTable[std::size(kChiTable) - 1];
@@ -535,7 +545,9 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                     if (e->counts) std::memset(e->counts, 0, size_t(bytes));
                 }
             }
-            if (!rc && !Pending(u)) Tally_NewStats(&e->stats, cells);
+            TALLY_STAT* stats = nullptr;
+            if (!rc && !Pending(u)) Tally_NewStats(&stats, cells);
+            e->stats = stats;
         }
     }
     if (!rc && !Pending(u)) {

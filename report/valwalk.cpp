@@ -210,10 +210,10 @@ void ValWalk_End(VAL_WALK* w) {
     MORVELL_UTIL* u = U();
     // What a failure leaves is freed even with an error pending.
     rptutil::ErrAside aside;
-    if (w->binLabels) u->ShoFree(&w->binLabels);
-    if (w->binStarts) u->ShoFree(&w->binStarts);
-    if (w->posMap) u->ShoFree(&w->posMap);
-    if (w->writMap) u->ShoFree(&w->writMap);
+    w->binLabels = FreeBlk(u, w->binLabels);
+    w->binStarts = FreeBlk(u, w->binStarts);
+    w->posMap = FreeBlk(u, w->posMap);
+    w->writMap = FreeBlk(u, w->writMap);
 }
 
 int ValWalk_Dup(const VAL_WALK* w, VAL_WALK** out) {
@@ -933,7 +933,7 @@ void PairWalk_Free(PAIR_WALK** holder) {
     PAIR_WALK* p = *holder;
     if (p->flags & 1) ValWalk_End(&p->col);
     if (p->flags & 2) ValWalk_End(&p->layer);
-    if (p->colOut) u->ShoFree(&p->colOut);
-    if (p->layerOut) u->ShoFree(&p->layerOut);
+    p->colOut = FreeBlk(u, p->colOut);
+    p->layerOut = FreeBlk(u, p->layerOut);
     u->ShoFree(holder);
 }

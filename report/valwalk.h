@@ -46,6 +46,7 @@ constexpr int16_t kVwToNa = -3;
 constexpr int kVwOutputBits = 65536;
 constexpr int kVwCut = 250;
 
+#pragma pack(push, 4)
 struct VAL_WALK {
     P_MORVELL_UTIL util;
     int32_t coded;         // single coded answer (253 n/a, 254 Other) or a written answer's place
@@ -91,6 +92,7 @@ struct PAIR_WALK {
     VAL_WALK col;
     VAL_WALK layer;
 };
+#pragma pack(pop)
 
 inline int ValWalk_MinCount(const BIN_SORT& b) {
     return b.binFlags >> 1;
