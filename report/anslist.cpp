@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "answers/ans_access.h"
 #include "answers/ans_write.h"
@@ -471,8 +472,21 @@ void* Tally_MakeAnsPool(int q, int p, int multi) {
         if (pool) u->ShoFree(&pool);
         return Leave(u, kSrcPool), nullptr;
     }
-    if (pool) Trim(&pool);
-    return pool;
+    if (!pool) return nullptr;
+    // Laid out again in list order, so that the same answers always give
+    // the same bytes.
+    const int count = PACKEDSTR::Count(pool);
+    std::vector<const char*> texts;
+    for (int i = 0; i < count; ++i)
+        texts.push_back(PACKEDSTR::GetStr(pool, i));
+    PACKEDSTR* out = nullptr;
+    Create(&out, count, int(sizeof(const char*)), texts.data());
+    u->ShoFree(&pool);
+    if (Pending(u)) {
+        if (out) u->ShoFree(&out);
+        return Leave(u, kSrcPool), nullptr;
+    }
+    return out;
 }
 
 // ---- the hooks ----
