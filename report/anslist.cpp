@@ -35,7 +35,6 @@ constexpr uint16_t kSrcPool = 0x660B;
 
 constexpr int kGrowBy = 500;
 constexpr int kValueMax = 0xFFFE;
-constexpr uint32_t kEmptyBits = 0x013E8EE5;
 
 MORVELL_UTIL* U() {
     return MORVELL_UTIL::Registered();
@@ -103,16 +102,13 @@ int QuestionNumber(const QST_RCD* rcd) {
 
 } // namespace
 
+// The empty value is the numbers scales' no-value marker.
 float Tally_EmptyValue() {
-    float f;
-    std::memcpy(&f, &kEmptyBits, 4);
-    return f;
+    return Scale_NoValue();
 }
 
 bool Tally_IsEmptyValue(float v) {
-    uint32_t b;
-    std::memcpy(&b, &v, 4);
-    return b == kEmptyBits;
+    return Scale_IsNoValue(v);
 }
 
 int Tally_NewAnsList(ANS_VALUE_LIST** holder, const SCALE_RCD* scale) {

@@ -89,8 +89,7 @@ int Tally_AddAnsTextValues(ANS_VALUE_LIST* list, const SCALE_RCD* scale, const c
 // ---- finding ----
 // value: a text (kinds 1, 6), a float* (2) or a DATETIME_ANS* (7). Exactly
 // one of found and insert is non-zero.
-void Tally_FindAnsListValue(const ANS_VALUE_LIST* list, const void* value, int* found,
-                            int* insert);
+void Tally_FindAnsListValue(const ANS_VALUE_LIST* list, const void* value, int* found, int* insert);
 // 0, 74 or 75 (a text too long or holding a carriage return).
 int Tally_InsertAnsListValue(ANS_VALUE_LIST* list, int position, const void* value);
 // Negative when the value sorts before entry index + 1.

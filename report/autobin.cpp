@@ -248,8 +248,8 @@ void ValWalk_DateBinLabel(int code, int count, const int32_t* starts, const DATE
 }
 
 int ValWalk_MakeDateBins(int code, const DATETIME_FMT* fmt, const DATETIME_ANS* min,
-                         const DATETIME_ANS* max, int* count, int32_t** starts,
-                         PACKEDSTR** labels, int32_t* end) {
+                         const DATETIME_ANS* max, int* count, int32_t** starts, PACKEDSTR** labels,
+                         int32_t* end) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcDateBins)) return 0;
     if (!count || !fmt || !min || !max) return Fail(u, kSrcDateBins, 0xD001), 0;
@@ -396,10 +396,10 @@ int ValWalk_AutoBin(VAL_WALK* w) {
     int n = 0;
     int32_t* starts = nullptr;
     PACKEDSTR* labels = nullptr;
-    int rc = dates ? ValWalk_MakeDateBins(code, &w->scale->dtFmt, &dlo, &dhi, &n, &starts, &labels,
-                                          nullptr)
-                   : ValWalk_MakeNumBins(w->bins.bin, w->scale->numFmt, lo, hi, &n, &starts,
-                                         &labels);
+    int rc = dates
+                 ? ValWalk_MakeDateBins(code, &w->scale->dtFmt, &dlo, &dhi, &n, &starts, &labels,
+                                        nullptr)
+                 : ValWalk_MakeNumBins(w->bins.bin, w->scale->numFmt, lo, hi, &n, &starts, &labels);
     w->binStarts = starts;
     w->binLabels = labels;
     if (rc || Pending(u)) return Pending(u) ? Leave(u, kSrcAutoBin) : rc;

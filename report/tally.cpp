@@ -166,8 +166,9 @@ void Evict(TALLY_CACHE* c) {
     order.reserve(size_t(c->count));
     for (TALLY_SLOT* p = Begin(c); p != End(c); ++p)
         if (p->entry && !Dropped(p->entry) && !p->entry->pins) order.push_back(p->entry);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const TALLY_ENTRY* a, const TALLY_ENTRY* b) { return a->stamp < b->stamp; });
+    std::stable_sort(order.begin(), order.end(), [](const TALLY_ENTRY* a, const TALLY_ENTRY* b) {
+        return a->stamp < b->stamp;
+    });
     int marked = 0;
     for (size_t i = 0; i < order.size() && marked < want;) {
         const uint16_t stamp = order[i]->stamp;

@@ -104,7 +104,7 @@ struct TALLY_CACHE {
     int16_t count;
     int32_t totalSize;
     uint16_t nextStamp;
-    uint16_t flags; // bit 0 compacted and sorted
+    uint16_t flags;      // bit 0 compacted and sorted
     TALLY_SLOT* entries; // sized block; position p at p - 1
 };
 #pragma pack(pop)

@@ -203,10 +203,10 @@ constexpr struct {
     int bound;
     float v[5];
 } kChiTable[] = {
-    {1, {0.455f, 1.32f, 2.71f, 3.84f, 6.63f}},  {2, {1.39f, 2.77f, 4.61f, 5.99f, 9.21f}},
-    {4, {3.36f, 5.39f, 7.78f, 9.49f, 13.3f}},   {6, {5.35f, 7.84f, 10.6f, 12.6f, 16.8f}},
-    {8, {7.34f, 10.2f, 13.4f, 15.5f, 20.1f}},   {10, {9.34f, 12.5f, 16.0f, 18.3f, 23.2f}},
-    {15, {14.3f, 18.2f, 22.3f, 25.0f, 30.6f}},  {20, {19.3f, 23.8f, 28.4f, 31.4f, 37.6f}},
+    {1, {0.455f, 1.32f, 2.71f, 3.84f, 6.63f}}, {2, {1.39f, 2.77f, 4.61f, 5.99f, 9.21f}},
+    {4, {3.36f, 5.39f, 7.78f, 9.49f, 13.3f}},  {6, {5.35f, 7.84f, 10.6f, 12.6f, 16.8f}},
+    {8, {7.34f, 10.2f, 13.4f, 15.5f, 20.1f}},  {10, {9.34f, 12.5f, 16.0f, 18.3f, 23.2f}},
+    {15, {14.3f, 18.2f, 22.3f, 25.0f, 30.6f}}, {20, {19.3f, 23.8f, 28.4f, 31.4f, 37.6f}},
     {30, {29.3f, 34.8f, 40.3f, 43.8f, 50.9f}},
 };
 constexpr float kChiLevels[] = {50, 75, 90, 95, 99};
@@ -568,8 +568,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                 break;
             }
             if ((step & 255) == 0) CFmtProgress::ShowFormNumber(progress, form);
-            if ((rc = ValWalk_LoadForm(&row, form)) || (rc = PairWalk_LoadForm(pair, form)))
-                break;
+            if ((rc = ValWalk_LoadForm(&row, form)) || (rc = PairWalk_LoadForm(pair, form))) break;
             bool answered = false;
             bool first = true;
             if (e->rows > 0) {
@@ -631,9 +630,8 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                                ((e->flags & TALLY_ROW_NA) ? 1 : 0);
             std::vector<uint16_t> order(size_t(std::max(ranked, 0)));
             std::iota(order.begin(), order.end(), uint16_t(1));
-            std::stable_sort(order.begin(), order.end(), [&](uint16_t a, uint16_t b) {
-                return rowTotals[a] > rowTotals[b];
-            });
+            std::stable_sort(order.begin(), order.end(),
+                             [&](uint16_t a, uint16_t b) { return rowTotals[a] > rowTotals[b]; });
             e->byFreq = AllocBlk<uint16_t>(u, 2L * std::max(ranked, 1));
             if (e->byFreq) {
                 std::memset(e->byFreq, 0, 2 * size_t(std::max(ranked, 1)));

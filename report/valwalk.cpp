@@ -270,14 +270,13 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
     const int e = kVwCut + naBox + otherBox;
     int biggest = w->bins.sort;
     int minCount = ValWalk_MinCount(w->bins);
-    const bool cut = !(w->flags & VW_KEEP_ALL) && w->inputs + w->writCount > e &&
-                     (biggest == 0 || biggest > e);
+    const bool cut =
+        !(w->flags & VW_KEEP_ALL) && w->inputs + w->writCount > e && (biggest == 0 || biggest > e);
     bool hidden = false;
     for (int k = 1; !w->rescale && sc && k <= sc->boxCount && !hidden; ++k)
         hidden = HiddenBox(sc, k);
     if (w->flags & VW_KEEP_ALL) biggest = minCount = 0;
-    if (!(w->flags & VW_OTHER_OUTPUT) && !hidden && !biggest && !minCount && !cut &&
-        !w->writCount)
+    if (!(w->flags & VW_OTHER_OUTPUT) && !hidden && !biggest && !minCount && !cut && !w->writCount)
         return 0;
     if (biggest != 0 && biggest != -1) minCount = 0;
     w->posMap = NewMap(u, w->inputs);
@@ -409,8 +408,7 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
         }
         // Positions no row of the entry shows stay unanswered.
         for (int i = 1; i <= w->inputs; ++i)
-            if (w->posMap[i - 1] == 0 && i != otherPos && i != naPos)
-                w->posMap[i - 1] = kVwDropped;
+            if (w->posMap[i - 1] == 0 && i != otherPos && i != naPos) w->posMap[i - 1] = kVwDropped;
         for (int j = 1; j <= w->writCount; ++j)
             if (w->writMap[j - 1] == 0 && !boxOf[j]) w->writMap[j - 1] = kVwDropped;
         Tally_ReleaseEntry(cache, ent);
@@ -434,8 +432,8 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
         w->outputs = uint16_t(std::max(m, int(w->rescale->outputs)));
         return Leave(u, kSrcMap);
     }
-    w->outputs = uint16_t(m + ((w->flags & VW_OTHER_OUTPUT) ? 1 : 0) +
-                          ((w->flags & VW_NA_OUTPUT) ? 1 : 0));
+    w->outputs =
+        uint16_t(m + ((w->flags & VW_OTHER_OUTPUT) ? 1 : 0) + ((w->flags & VW_NA_OUTPUT) ? 1 : 0));
     boxAnswers();
     return Leave(u, kSrcMap);
 }
@@ -569,8 +567,7 @@ int ValWalk_LoadForm(VAL_WALK* w, int form) {
                         if (o) SetOutputBit(w, o), any = true;
                     }
                 }
-                if (!any)
-                    SetOutputBit(w, OutputOf(w, InputOfScalePos(w, 254)));
+                if (!any) SetOutputBit(w, OutputOf(w, InputOfScalePos(w, 254)));
             }
             if (w->bitsSet == 0) w->state = -2;
         } else {
@@ -665,9 +662,9 @@ int ValWalk_Next(VAL_WALK* w, int* output, float* share) {
             }
             case RESCALE_SRC_NUMBERS: {
                 const auto* b = static_cast<const uint8_t*>(w->rescale->input);
-                const int n = b ? std::min<int>(*reinterpret_cast<const uint16_t*>(b),
-                                                w->rescale->inputs)
-                                : 0;
+                const int n =
+                    b ? std::min<int>(*reinterpret_cast<const uint16_t*>(b), w->rescale->inputs)
+                      : 0;
                 in = 1;
                 for (int i = 0; i < n; ++i) {
                     float edge;
@@ -685,8 +682,8 @@ int ValWalk_Next(VAL_WALK* w, int* output, float* share) {
                 for (int i = 0; i < n; ++i) {
                     DATETIME_ANS edge;
                     std::memcpy(edge.b, b + 2 + 5 * i, 5);
-                    if (Scale_CmpDateTimeAns(&sc->dtFmt, &w->dateTime, &w->rescale->dtFmt,
-                                             &edge) <= 0) {
+                    if (Scale_CmpDateTimeAns(&sc->dtFmt, &w->dateTime, &w->rescale->dtFmt, &edge) <=
+                        0) {
                         in = i + 1;
                         break;
                     }
@@ -735,10 +732,10 @@ int ValWalk_Next(VAL_WALK* w, int* output, float* share) {
                 w->value = Scale_GetBoxValue(sc, in);
                 break;
             case SC_DATETIME:
-                in = w->binStarts ? ValWalk_BinOf(w, ValWalk_DateBinNumber(int(w->bins.bin),
-                                                                           &sc->dtFmt,
-                                                                           &w->dateTime))
-                                  : ListPlace(w, &w->dateTime);
+                in = w->binStarts
+                         ? ValWalk_BinOf(
+                               w, ValWalk_DateBinNumber(int(w->bins.bin), &sc->dtFmt, &w->dateTime))
+                         : ListPlace(w, &w->dateTime);
                 break;
             default:
                 in = -1;
@@ -840,8 +837,8 @@ int PairWalk_New(PAIR_WALK** out, const TALLY_KEY* key, int doc) {
         if (!rc && !Pending(u)) p->flags |= 1;
     }
     if (!rc && !Pending(u) && key->layer) {
-        rc = ValWalk_Init(&p->layer, &key->layer, key->layerRescale, 0, &key->layerBins,
-                          key->selB, doc);
+        rc = ValWalk_Init(&p->layer, &key->layer, key->layerRescale, 0, &key->layerBins, key->selB,
+                          doc);
         if (!rc && !Pending(u)) p->flags |= 2;
     }
     if (!rc && !Pending(u)) {

@@ -128,8 +128,8 @@ int ValWalk_AutoBin(VAL_WALK* w);
 int ValWalk_MakeNumBins(float width, uint16_t numFmt, float min, float max, int* count,
                         int32_t** starts, PACKEDSTR** labels);
 int ValWalk_MakeDateBins(int code, const DATETIME_FMT* fmt, const DATETIME_ANS* min,
-                         const DATETIME_ANS* max, int* count, int32_t** starts,
-                         PACKEDSTR** labels, int32_t* end);
+                         const DATETIME_ANS* max, int* count, int32_t** starts, PACKEDSTR** labels,
+                         int32_t* end);
 void ValWalk_NumBinLabel(float width, int count, const int32_t* starts, uint16_t numFmt, int i,
                          char* out);
 void ValWalk_DateBinLabel(int code, int count, const int32_t* starts, const DATETIME_FMT* fmt,

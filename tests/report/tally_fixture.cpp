@@ -23,7 +23,8 @@ void TallyTest::SetUp() {
     });
     written = AddScale(SC_WRITTEN);
     number = AddScale(SC_NUMBERS);
-    date = AddScale(SC_DATETIME, [](SCALE_RCD& s) { Scale_SetDateFmt(&s.dtFmt, '/', 'd', 'b', 'h'); });
+    date =
+        AddScale(SC_DATETIME, [](SCALE_RCD& s) { Scale_SetDateFmt(&s.dtFmt, '/', 'd', 'b', 'h'); });
     wbox = AddScale(SC_CHECKBOX, [](SCALE_RCD& s) { s.boxCount = 3; });
     for (int s : {rating, boxes, written, number, date, wbox})
         ASSERT_GT(AddQst(s), 0);

@@ -325,8 +325,8 @@ TEST_F(TallyPoolTest, TheWriterTakesItsPoolsFromTheAnswers) {
     Tally_InstallHooks();
     auto cols = [&](ColSpec written) {
         DATETIME_ANS when{};
-        std::vector<ColSpec> c = HeaderCols({0x10, 0x10, 0x10}, {"", "", ""}, {when, when, when},
-                                            {"", "", ""});
+        std::vector<ColSpec> c =
+            HeaderCols({0x10, 0x10, 0x10}, {"", "", ""}, {when, when, when}, {"", "", ""});
         Bytes r;
         for (int i = 0; i < 3; ++i)
             PutU16(r, uint16_t(int16_t(kScRatingEmpty)));
@@ -353,8 +353,9 @@ TEST_F(TallyPoolTest, TheWriterTakesItsPoolsFromTheAnswers) {
     Ans_SetPoolSource(nullptr);
     const Bytes all = Read(path);
     Bytes out(all.begin() + kLead, all.end());
-    Bytes want = AnsSection(
-        kLead, 3, {0, 4, 5}, cols(PoolLists(int16_t(two.written), 0, {"a", "b"}, {{2, 1}, {1}, {}})));
+    Bytes want =
+        AnsSection(kLead, 3, {0, 4, 5},
+                   cols(PoolLists(int16_t(two.written), 0, {"a", "b"}, {{2, 1}, {1}, {}})));
     // The reserved words the writer leaves 0.
     std::memset(&want[2 + 16], 0, 4);
     for (int i = 0; i < 6; ++i)
