@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "answers/ans_access.h"
+#include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/formwgt.h"
 #include "project/projutil.h"
@@ -443,8 +444,14 @@ int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int) {
         sels[count++] = s;
     }
     const int forms = Ans_GetFormCount();
+    // The flag words straight from the database's view where it holds them.
+    const ANS_DB* db = Ans_GetSourceMode() == 1 ? Ans_ProjectDb() : nullptr;
+    int width = 0;
+    const uint8_t* head = db ? Ans_CellColumn(db, 0, 0, &width) : nullptr;
+    const int inView = head && width >= 1 ? db->formCount : 0;
     for (int f = std::max(*form + 1, 1); f <= forms; ++f) {
-        if (Ans_GetFormStatus(f) != 0) continue; // voided or deleted
+        const int status = f <= inView ? head[int64_t(width) * (f - 1)] & 3 : Ans_GetFormStatus(f);
+        if (status != 0) continue; // voided or deleted
         float wt = 1;
         bool skip = false;
         for (int i = 0; i < count && !skip; ++i) {

@@ -98,6 +98,52 @@ struct RowSource {
     int input = 0, written = 0;
 };
 
+// Single coded answers and numbers read straight from the view when the
+// question's stored answers are in its own slot under its present scale.
+void TakeCells(VAL_WALK* w) {
+    const SCALE_RCD* sc = w->scale;
+    const bool single = w->scaleKind == SC_RATING || w->scaleKind == SC_RANK ||
+                        w->scaleKind == SC_NUMBERS ||
+                        (w->scaleKind == SC_CHECKBOX && !(w->flags & VW_MULTI));
+    QST_RCD* r = Qst_Get(Qst_ProjectStore(), w->question);
+    ANS_DB* db = Ans_ProjectDb();
+    if (!single || !sc || !r || r->ansCol != w->question || (r->flags & QST_F_ANS_MISFIT) ||
+        Ans_DataRevision(db) < 2910)
+        return;
+    const ANS_FLD* f = Ans_GetFld(db, w->question, 0);
+    const SCALE_RCD* saved = f ? Ans_GetDbScale(db, f->scale) : nullptr;
+    int width = 0;
+    const uint8_t* cells = Ans_CellColumn(db, w->question, 0, &width);
+    if (!cells || !saved || Scale_Kind(saved) != Scale_Kind(sc) || width != sc->ansSize) return;
+    w->cells = cells;
+    w->cellWidth = width;
+    w->cellForms = db->formCount;
+}
+
+// The loaded form's answer from its cell: 0, or -1 for none.
+int ReadCell(VAL_WALK* w, int form) {
+    const uint8_t* c = w->cells + int64_t(w->cellWidth) * (form - 1);
+    switch (w->scaleKind) {
+    case SC_RATING: {
+        int16_t v;
+        std::memcpy(&v, c, 2);
+        if (v == kScRatingEmpty) return -1;
+        w->coded = v / 10;
+        return 0;
+    }
+    case SC_NUMBERS: {
+        float v;
+        std::memcpy(&v, c, 4);
+        if (Tally_IsEmptyValue(v)) return -1;
+        w->number = v;
+        return 0;
+    }
+    default:
+        w->coded = c[0];
+        return c[0] ? 0 : -1;
+    }
+}
+
 } // namespace
 
 int ValWalk_Begin(VAL_WALK* w, const ITEM_REF* item, int rescale, int keepAll, const BIN_SORT* bins,
@@ -198,6 +244,7 @@ int ValWalk_Init(VAL_WALK* w, const ITEM_REF* item, int rescale, int keepAll, co
         }
     }
     if (!rc && !Pending(u)) rc = ValWalk_MapOutputs(w);
+    if (!rc && !Pending(u)) TakeCells(w);
     if (rc || Pending(u)) {
         ValWalk_End(w);
         if (Pending(u)) return Leave(u, kSrcInit), 0;
@@ -509,7 +556,11 @@ int ValWalk_LoadForm(VAL_WALK* w, int form) {
     const SCALE_RCD* sc = w->scale;
     int rc = 0;
     bool multi = (w->flags & VW_MULTI) != 0;
-    switch (w->scaleKind) {
+    const bool direct = w->cells && form >= 1 && form <= w->cellForms && !w->writCount;
+    switch (direct ? -1 : int(w->scaleKind)) {
+    case -1:
+        rc = ReadCell(w, form);
+        break;
     case SC_WRITTEN: {
         const char* text = nullptr;
         rc = Ans_GetAnsText(q, 0, form, 0, &text);

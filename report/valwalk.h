@@ -76,6 +76,12 @@ struct VAL_WALK {
     int16_t* posMap;  // one code per input position; null: every position its own output
     int16_t* writMap; // one code per extra written answer
     TALLY_SEL sel;
+    // The question's cells straight in the database's view, when its stored
+    // answers are its own and fit its scale (null: read through the answer
+    // access).
+    const uint8_t* cells;
+    int32_t cellWidth;
+    int32_t cellForms;
     uint8_t outBits[kVwOutputBits / 8];
     int32_t bitsSet; // outputs set in outBits for the loaded form
 };
