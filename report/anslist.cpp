@@ -107,9 +107,6 @@ float Tally_EmptyValue() {
     return Scale_NoValue();
 }
 
-bool Tally_IsEmptyValue(float v) {
-    return Scale_IsNoValue(v);
-}
 
 int Tally_NewAnsList(ANS_VALUE_LIST** holder, const SCALE_RCD* scale) {
     MORVELL_UTIL* u = U();

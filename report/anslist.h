@@ -16,8 +16,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "questionnaire/calendar.h"
+#include "questionnaire/numfmt.h"
 #include "util/vellcore.h"
 
 struct SCALE_RCD;
@@ -39,9 +41,14 @@ enum : int {
     TP_LABEL_LENGTH = 75,
 };
 
-// The empty value of the float fields of reports.
+// The empty value of the float fields of reports: the numbers scales'
+// no-value marker.
 float Tally_EmptyValue();
-bool Tally_IsEmptyValue(float v);
+inline bool Tally_IsEmptyValue(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b == kScNoValueBits;
+}
 
 #pragma pack(push, 4)
 struct ANS_VALUE_LIST {
@@ -109,3 +116,20 @@ void* Tally_MakeAnsPool(int q, int p, int multi);
 // Installs the lists as the question store's written-answer lists, the
 // object pickers' distinct answers and the answer writer's pool source.
 void Tally_InstallAnsListHooks();
+
+// ---- answer listings ----
+// The answers of one question that a figure cell does not show as rows,
+// form by form over the forms of the cell (written answers listed under a
+// figure): the column key's row and column items give the cell's column
+// and layer outputs.
+struct ANS_LISTING;
+
+// A figure problem code; on a problem the listing is freed (*holder null).
+int Tally_BeginAnsListing(ANS_LISTING** holder, int q, int rescale, const struct TALLY_KEY* colKey,
+                          struct TALLY_ENTRY* itemEntry, int doc);
+// 0 with *text (valid until the next call) for an answer; -1 after the last
+// form (the listing starts again); 999 a text that cannot be split; 3 a
+// number or date row item that is sorted or cut; else a problem code.
+int Tally_NextListedAnswer(ANS_LISTING* listing, struct TALLY_ENTRY* itemEntry, int colOutput,
+                           int layerOutput, const char** text, int doc);
+void Tally_EndAnsListing(ANS_LISTING** holder);

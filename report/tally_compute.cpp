@@ -479,6 +479,163 @@ int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int) {
     return -1;
 }
 
+namespace {
+
+// A walk whose answers come as one coded cell a form, straight from the
+// view, mapped to its outputs through a table made by the walk itself.
+struct CodedTable {
+    const uint8_t* cells = nullptr;
+    int width = 0;
+    int low = 0;                 // the coded value of entry 0
+    std::vector<int32_t> output; // 0 a coded value the walk refuses (problem 47)
+    std::vector<float> value;
+};
+
+bool MakeTable(VAL_WALK* w, CodedTable* t) {
+    const bool coded = w->scaleKind == SC_RATING || w->scaleKind == SC_RANK ||
+                       (w->scaleKind == SC_CHECKBOX && !(w->flags & VW_MULTI));
+    if (!w->cells || !coded || w->rescale || w->writCount) return false;
+    t->cells = w->cells;
+    t->width = w->cellWidth;
+    if (t->width != (w->scaleKind == SC_RATING ? 2 : 1)) return false;
+    t->low = w->scaleKind == SC_RATING ? -3277 : 0;
+    const int high = w->scaleKind == SC_RATING ? 3277 : 255;
+    t->output.assign(size_t(high - t->low + 1), 0);
+    t->value.assign(t->output.size(), Tally_EmptyValue());
+    for (int c = t->low; c <= high; ++c) {
+        const size_t i = size_t(c - t->low);
+        if (c == 0) {
+            t->output[i] = -1; // no answer
+            continue;
+        }
+        w->coded = c;
+        w->state = 0;
+        w->lastOutput = 0;
+        w->writOutput = 0;
+        int o = 0;
+        if (ValWalk_Next(w, &o, nullptr) != 0) continue;
+        t->output[i] = o;
+        t->value[i] = w->value;
+    }
+    return !Pending(MORVELL_UTIL::Registered());
+}
+
+// The table entry of a cell: its index, or -1 for a refused value.
+template <int W> inline long Coded(const CodedTable& t, long n) {
+    if constexpr (W == 1) {
+        // Every byte has its entry (low is 0).
+        const long i = t.cells[n];
+        return t.output[size_t(i)] != 0 ? i : -1;
+    } else {
+        int16_t r;
+        std::memcpy(&r, t.cells + 2 * n, 2);
+        const long i = long(r == kScRatingEmpty ? 0 : r / 10) - t.low;
+        return i >= 0 && i < long(t.output.size()) && t.output[size_t(i)] != 0 ? i : -1;
+    }
+}
+
+// The counts, bases and sums of every cell over every form: whole numbers
+// per cell while counting, so each form costs a few loads and adds.
+struct CellSums {
+    std::vector<int64_t> total, answered, valued;
+    std::vector<double> sum, sumSq;
+    std::vector<float> min, max;
+};
+
+// RW and CW are the row's and the column's cell widths (CW 0: no column).
+template <int RW, int CW>
+int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const CodedTable& rt,
+               const CodedTable& ct, bool numeric, std::vector<float>* rowTotals,
+               CFmtProgress* progress) {
+    const int cells = e->cells, noCol = e->cols + 1;
+    CellSums s;
+    for (auto* v : {&s.total, &s.answered, &s.valued})
+        v->assign(size_t(cells), 0);
+    s.sum.assign(size_t(cells), 0);
+    s.sumSq.assign(size_t(cells), 0);
+    s.min.assign(size_t(cells), 1e38f);
+    s.max.assign(size_t(cells), -1e38f);
+    std::vector<uint8_t> valued(rt.value.size());
+    for (size_t i = 0; i < valued.size(); ++i)
+        valued[i] = !Tally_IsEmptyValue(rt.value[i]);
+    const bool floats = (e->flags & TALLY_FLOATS) != 0;
+    auto* c16 = static_cast<uint16_t*>(e->counts);
+    auto* cf = static_cast<float*>(e->counts);
+    // Plain pointers, so that the stores of the loop cannot be taken to
+    // change the tables.
+    const int32_t* rowOut = rt.output.data();
+    const int32_t* colOut = ct.output.data();
+    const float* rowValue = rt.value.data();
+    const uint8_t* rowValued = valued.data();
+    int64_t* total = s.total.data();
+    int64_t* answered = s.answered.data();
+    int64_t* withValue = s.valued.data();
+    float* rowTotal = rowTotals ? rowTotals->data() : nullptr;
+    for (long n = 0; n < forms; ++n) {
+        if ((n & 0xFFFF) == 0) CFmtProgress::ShowFormNumber(progress, int32_t(n + 1));
+        if (head[hw * n] & 3) continue; // voided or deleted
+        const long ri = Coded<RW>(rt, n);
+        if (ri < 0) return TP_OUT_OF_RANGE;
+        int cell = 0;
+        if constexpr (CW != 0) {
+            const long ci = Coded<CW>(ct, n);
+            if (ci < 0) return TP_OUT_OF_RANGE;
+            const int c = colOut[ci];
+            cell = (c > 0 ? c : noCol) - 1;
+        }
+        ++total[cell];
+        const int p = rowOut[ri];
+        if (p <= 0) continue;
+        ++answered[cell];
+        if (rowValued[ri]) {
+            ++withValue[cell];
+            if (numeric) {
+                const float v = rowValue[ri];
+                s.sum[size_t(cell)] += v;
+                s.sumSq[size_t(cell)] += double(v) * v;
+                s.min[size_t(cell)] = std::min(s.min[size_t(cell)], v);
+                s.max[size_t(cell)] = std::max(s.max[size_t(cell)], v);
+            }
+        }
+        if (rowTotal) rowTotal[p] += 1;
+        const size_t i = size_t(p - 1) * size_t(cells) + size_t(cell);
+        if (floats)
+            cf[i] += 1;
+        else
+            ++c16[i];
+    }
+    for (int c = 0; c < cells; ++c) {
+        TALLY_STAT& st = e->stats[c];
+        st.totalBase += float(s.total[size_t(c)]);
+        st.answeredBase += float(s.answered[size_t(c)]);
+        st.numWeight += float(s.valued[size_t(c)]);
+        st.sum += float(s.sum[size_t(c)]);
+        st.sumSq += float(s.sumSq[size_t(c)]);
+        st.min = std::min(st.min, s.min[size_t(c)]);
+        st.max = std::max(st.max, s.max[size_t(c)]);
+    }
+    return 0;
+}
+
+int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const CodedTable& rt,
+               const CodedTable& ct, bool numeric, std::vector<float>* totals,
+               CFmtProgress* progress) {
+    const int cw = ct.cells ? ct.width : 0;
+    if (rt.width == 1 && cw == 0)
+        return CountCells<1, 0>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+    if (rt.width == 1 && cw == 1)
+        return CountCells<1, 1>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+    if (rt.width == 1 && cw == 2)
+        return CountCells<1, 2>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+    if (rt.width == 2 && cw == 0)
+        return CountCells<2, 0>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+    if (rt.width == 2 && cw == 1)
+        return CountCells<2, 1>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+    return CountCells<2, 2>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+}
+
+} // namespace
+
 // ---- the computation ----
 
 int Tally_Compute(TALLY_ENTRY* e, int doc) {
@@ -566,7 +723,22 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         auto* cf = static_cast<float*>(e->counts);
         const int cells = e->cells;
         int form = 0;
-        for (int step = 0;; ++step) {
+        // Coded answers of the row and the column straight from the view,
+        // over every form when no select narrows them: one pass over the
+        // cells without a call per form.
+        CodedTable rt, ct;
+        const ANS_DB* db = Ans_ProjectDb();
+        int hw = 0;
+        const uint8_t* head = db ? Ans_CellColumn(db, 0, 0, &hw) : nullptr;
+        const bool fast = positional && !weighted && e->rows > 0 && head && hw >= 1 &&
+                          !SlotSelect(key.selA) && !SlotSelect(key.selC) && !(pair->flags & 2) &&
+                          db->formCount == Ans_GetFormCount() && MakeTable(&row, &rt) &&
+                          (!(pair->flags & 1) || MakeTable(&pair->col, &ct));
+        if (fast && !Pending(u))
+            rc = CountCells(e, head, hw, db->formCount, rt, ct, numeric,
+                            byFreq ? &rowTotals : nullptr, progress);
+        for (int step = 0; !fast;) {
+            ++step;
             float w = 0;
             const int next = Tally_NextForm(&key, &form, &w, doc);
             if (next < 0) break;
@@ -574,7 +746,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                 rc = next;
                 break;
             }
-            if ((step & 255) == 0) CFmtProgress::ShowFormNumber(progress, form);
+            if ((step & 255) == 1) CFmtProgress::ShowFormNumber(progress, form);
             if ((rc = ValWalk_LoadForm(&row, form)) || (rc = PairWalk_LoadForm(pair, form))) break;
             bool answered = false;
             bool first = true;

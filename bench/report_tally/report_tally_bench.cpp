@@ -160,8 +160,8 @@ void BM_TallyMemory(benchmark::State& state) {
     state.counters["entry_bytes"] = double(size);
 }
 
-BENCHMARK(BM_TallyCrosstab)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TallyCrosstab)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PsppCrosstabs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_TallyMemory)->Iterations(1);
 

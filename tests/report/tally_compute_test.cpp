@@ -134,6 +134,16 @@ TEST_F(TallyTest, HandCases) {
     EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->answeredBase, 2);
     EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->median, 3);
     Tally_ReleaseEntry(Cache(), e);
+
+    // A rating outside the scale stops the tally with 47, counted straight
+    // from the cells or form by form under a select.
+    forms[2].rating = 7;
+    LoadForms(forms);
+    for (int s : {0, sel}) {
+        k = Key(1, 0, s);
+        EXPECT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), TP_OUT_OF_RANGE) << s;
+        EXPECT_EQ(e, nullptr);
+    }
 }
 
 TEST_F(TallyTest, ManyFormsCountInFloats) {

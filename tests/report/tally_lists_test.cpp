@@ -316,6 +316,31 @@ TEST_F(TallyListTest, DateAndTimeBins) {
     }
 }
 
+TEST_F(TallyListTest, ListingsLeaveOutTheAnswersShownAsRows) {
+    LoadTexts({"yes", "yes", "no", "no", "YES", "Maybe"});
+    // The figure shows the two biggest answers, yes and no, as rows.
+    const BIN_SORT biggest2{0, 2, 0};
+    TALLY_KEY item;
+    Tally_MakeItemKey(&item, 3, 0, &biggest2, nullptr, 0, 0);
+    TALLY_ENTRY* e = nullptr;
+    ASSERT_EQ(Tally_GetEntry(Cache(), &item, 0, &e), 0);
+    ASSERT_EQ(e->rows, 3);
+    TALLY_KEY none;
+    Tally_ClearKey(&none);
+    ANS_LISTING* l = nullptr;
+    ASSERT_EQ(Tally_BeginAnsListing(&l, 3, 0, &none, e, 0), 0);
+    const char* t = nullptr;
+    ASSERT_EQ(Tally_NextListedAnswer(l, e, 0, 0, &t, 0), 0);
+    EXPECT_STREQ(t, "Maybe");
+    EXPECT_EQ(Tally_NextListedAnswer(l, e, 0, 0, &t, 0), -1);
+    Tally_EndAnsListing(&l);
+    EXPECT_EQ(l, nullptr);
+    Tally_ReleaseEntry(Cache(), e);
+    // Not for a rating.
+    EXPECT_EQ(Tally_BeginAnsListing(&l, 1, 0, &none, nullptr, 0), TP_SCALE_MISFIT);
+    EXPECT_EQ(l, nullptr);
+}
+
 // The answer writer pools sub-kind 0x100 written answers through the
 // collected pool: "b; a", "A" and none give {a, b} and the lists 2 1 and 1.
 class TallyPoolTest : public AnsTest {};
