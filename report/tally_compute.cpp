@@ -520,99 +520,112 @@ bool MakeTable(VAL_WALK* w, CodedTable* t) {
     return !Pending(MORVELL_UTIL::Registered());
 }
 
-// The table entry of a cell: its index, or -1 for a refused value.
-template <int W> inline long Coded(const CodedTable& t, long n) {
+// The table entry of form n's cell (every cell value has one).
+template <int W> inline long Index(const CodedTable& t, long n) {
     if constexpr (W == 1) {
-        // Every byte has its entry (low is 0).
-        const long i = t.cells[n];
-        return t.output[size_t(i)] != 0 ? i : -1;
+        return t.cells[n];
     } else {
         int16_t r;
         std::memcpy(&r, t.cells + 2 * n, 2);
-        const long i = long(r == kScRatingEmpty ? 0 : r / 10) - t.low;
-        return i >= 0 && i < long(t.output.size()) && t.output[size_t(i)] != 0 ? i : -1;
+        return long(r == kScRatingEmpty ? 0 : r / 10) - t.low;
     }
 }
 
-// The counts, bases and sums of every cell over every form: whole numbers
-// per cell while counting, so each form costs a few loads and adds.
-struct CellSums {
-    std::vector<int64_t> total, answered, valued;
-    std::vector<double> sum, sumSq;
-    std::vector<float> min, max;
-};
-
-// RW and CW are the row's and the column's cell widths (CW 0: no column).
+// Counts the forms per (row code, cell) in one pass over the cells, then
+// turns the codes into the entry's counts, bases and sums: each form costs
+// a few loads and one add. RW and CW are the row's and the column's cell
+// widths (CW 0: no column).
 template <int RW, int CW>
 int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const CodedTable& rt,
                const CodedTable& ct, bool numeric, std::vector<float>* rowTotals,
                CFmtProgress* progress) {
     const int cells = e->cells, noCol = e->cols + 1;
-    CellSums s;
-    for (auto* v : {&s.total, &s.answered, &s.valued})
-        v->assign(size_t(cells), 0);
-    s.sum.assign(size_t(cells), 0);
-    s.sumSq.assign(size_t(cells), 0);
-    s.min.assign(size_t(cells), 1e38f);
-    s.max.assign(size_t(cells), -1e38f);
-    std::vector<uint8_t> valued(rt.value.size());
-    for (size_t i = 0; i < valued.size(); ++i)
-        valued[i] = !Tally_IsEmptyValue(rt.value[i]);
+    // Dense numbers of the row codes the walk accepts (-1 refused).
+    std::vector<int32_t> rowSlot(rt.output.size(), -1);
+    std::vector<size_t> codeOf;
+    for (size_t i = 0; i < rt.output.size(); ++i)
+        if (rt.output[i] != 0) {
+            rowSlot[i] = int32_t(codeOf.size());
+            codeOf.push_back(i);
+        }
+    std::vector<int32_t> colCell(ct.output.size(), -1);
+    for (size_t i = 0; i < ct.output.size(); ++i)
+        if (ct.output[i] != 0) colCell[i] = (ct.output[i] > 0 ? ct.output[i] : noCol) - 1;
+    std::vector<uint32_t> raw(codeOf.size() * size_t(cells), 0);
+    const int32_t* slot = rowSlot.data();
+    const int32_t* cellOf = colCell.data();
+    uint32_t* counts = raw.data();
+    if constexpr (RW == 1 && CW != 2) {
+        // One-byte codes: the forms are counted by the pair of cell bytes,
+        // and the pairs become codes and cells afterwards.
+        std::vector<uint32_t> pairs(CW ? 65536 : 256, 0);
+        uint32_t* by = pairs.data();
+        const uint8_t* rc = rt.cells;
+        const uint8_t* cc = CW ? ct.cells : nullptr;
+        for (long n = 0; n < forms; ++n) {
+            if ((n & 0xFFFF) == 0) CFmtProgress::ShowFormNumber(progress, int32_t(n + 1));
+            if (head[hw * n] & 3) continue; // voided or deleted
+            if constexpr (CW != 0)
+                ++by[(size_t(rc[n]) << 8) | cc[n]];
+            else
+                ++by[rc[n]];
+        }
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            if (!by[i]) continue;
+            const int32_t k = slot[CW ? i >> 8 : i];
+            const int32_t cell = CW ? cellOf[i & 0xFF] : 0;
+            if (k < 0 || cell < 0) return TP_OUT_OF_RANGE;
+            counts[size_t(k) * size_t(cells) + size_t(cell)] += by[i];
+        }
+    } else {
+        for (long n = 0; n < forms; ++n) {
+            if ((n & 0xFFFF) == 0) CFmtProgress::ShowFormNumber(progress, int32_t(n + 1));
+            if (head[hw * n] & 3) continue; // voided or deleted
+            const int32_t k = slot[Index<RW>(rt, n)];
+            if (k < 0) return TP_OUT_OF_RANGE;
+            int32_t cell = 0;
+            if constexpr (CW != 0) {
+                cell = cellOf[Index<CW>(ct, n)];
+                if (cell < 0) return TP_OUT_OF_RANGE;
+            }
+            ++counts[size_t(k) * size_t(cells) + size_t(cell)];
+        }
+    }
     const bool floats = (e->flags & TALLY_FLOATS) != 0;
     auto* c16 = static_cast<uint16_t*>(e->counts);
     auto* cf = static_cast<float*>(e->counts);
-    // Plain pointers, so that the stores of the loop cannot be taken to
-    // change the tables.
-    const int32_t* rowOut = rt.output.data();
-    const int32_t* colOut = ct.output.data();
-    const float* rowValue = rt.value.data();
-    const uint8_t* rowValued = valued.data();
-    int64_t* total = s.total.data();
-    int64_t* answered = s.answered.data();
-    int64_t* withValue = s.valued.data();
-    float* rowTotal = rowTotals ? rowTotals->data() : nullptr;
-    for (long n = 0; n < forms; ++n) {
-        if ((n & 0xFFFF) == 0) CFmtProgress::ShowFormNumber(progress, int32_t(n + 1));
-        if (head[hw * n] & 3) continue; // voided or deleted
-        const long ri = Coded<RW>(rt, n);
-        if (ri < 0) return TP_OUT_OF_RANGE;
-        int cell = 0;
-        if constexpr (CW != 0) {
-            const long ci = Coded<CW>(ct, n);
-            if (ci < 0) return TP_OUT_OF_RANGE;
-            const int c = colOut[ci];
-            cell = (c > 0 ? c : noCol) - 1;
-        }
-        ++total[cell];
-        const int p = rowOut[ri];
-        if (p <= 0) continue;
-        ++answered[cell];
-        if (rowValued[ri]) {
-            ++withValue[cell];
-            if (numeric) {
-                const float v = rowValue[ri];
-                s.sum[size_t(cell)] += v;
-                s.sumSq[size_t(cell)] += double(v) * v;
-                s.min[size_t(cell)] = std::min(s.min[size_t(cell)], v);
-                s.max[size_t(cell)] = std::max(s.max[size_t(cell)], v);
+    std::vector<double> sum(size_t(cells), 0), sumSq(size_t(cells), 0);
+    for (size_t k = 0; k < codeOf.size(); ++k) {
+        const int p = rt.output[codeOf[k]];
+        const float v = rt.value[codeOf[k]];
+        const bool valued = !Tally_IsEmptyValue(v);
+        for (int cell = 0; cell < cells; ++cell) {
+            const uint32_t c = counts[k * size_t(cells) + size_t(cell)];
+            if (!c) continue;
+            TALLY_STAT& st = e->stats[cell];
+            st.totalBase += float(c);
+            if (p <= 0) continue;
+            st.answeredBase += float(c);
+            if (valued) {
+                st.numWeight += float(c);
+                if (numeric) {
+                    sum[size_t(cell)] += double(c) * v;
+                    sumSq[size_t(cell)] += double(c) * v * v;
+                    st.min = std::min(st.min, v);
+                    st.max = std::max(st.max, v);
+                }
             }
+            if (rowTotals) (*rowTotals)[size_t(p)] += float(c);
+            const size_t i = size_t(p - 1) * size_t(cells) + size_t(cell);
+            if (floats)
+                cf[i] += float(c);
+            else
+                c16[i] = uint16_t(c16[i] + c);
         }
-        if (rowTotal) rowTotal[p] += 1;
-        const size_t i = size_t(p - 1) * size_t(cells) + size_t(cell);
-        if (floats)
-            cf[i] += 1;
-        else
-            ++c16[i];
     }
-    for (int c = 0; c < cells; ++c) {
-        TALLY_STAT& st = e->stats[c];
-        st.totalBase += float(s.total[size_t(c)]);
-        st.answeredBase += float(s.answered[size_t(c)]);
-        st.numWeight += float(s.valued[size_t(c)]);
-        st.sum += float(s.sum[size_t(c)]);
-        st.sumSq += float(s.sumSq[size_t(c)]);
-        st.min = std::min(st.min, s.min[size_t(c)]);
-        st.max = std::max(st.max, s.max[size_t(c)]);
+    for (int cell = 0; cell < cells; ++cell) {
+        e->stats[cell].sum += float(sum[size_t(cell)]);
+        e->stats[cell].sumSq += float(sumSq[size_t(cell)]);
     }
     return 0;
 }
