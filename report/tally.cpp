@@ -264,7 +264,9 @@ int Tally_CopyCache(const TALLY_CACHE* c, TALLY_CACHE** out) {
 
 TALLY_CACHE* Tally_ProjectCache() {
     PROJECT* p = Proj_Get();
-    return p ? static_cast<TALLY_CACHE*>(p->slot[PS_TALLY]) : nullptr;
+    // Only while the slot holds this manager (tests install others).
+    if (!p || Proj_GetManagerOps(PS_TALLY) != &Tally_MgrOps) return nullptr;
+    return static_cast<TALLY_CACHE*>(p->slot[PS_TALLY]);
 }
 
 void Tally_ReleaseComputed() {
