@@ -1,11 +1,13 @@
 // The tally computation against an independent count of the same forms by
 // tests/data/tally_check.py, and the cases worked by hand.
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "platform/base/files.h"
+#include "report/rescale.h"
 #include "tally_fixture.h"
 
 namespace {
@@ -144,6 +146,37 @@ TEST_F(TallyTest, HandCases) {
         EXPECT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), TP_OUT_OF_RANGE) << s;
         EXPECT_EQ(e, nullptr);
     }
+}
+
+TEST_F(TallyTest, ARescaleCountsItsOutputs) {
+    // Ratings 1-2 to output 1, 3-5 to output 2; the n/a box to none.
+    RESCALE r;
+    Rescale_InitRecord(&r);
+    r.source = RESCALE_SRC_RATING;
+    r.rateLow = 1;
+    r.rateHigh = 5;
+    r.inputs = 5;
+    r.outputs = 2;
+    const uint8_t map[] = {0, 0, 0, 1, 1, 2, 2, 2};
+    r.map = projutil::AllocBlk<uint8_t>(&mu, sizeof map);
+    std::memcpy(r.map, map, sizeof map);
+    ASSERT_EQ(Rescale_Insert(Rescale_ProjectList(), &r, 0, 1), 1);
+    std::vector<TallyForm> forms(6);
+    const int ratings[] = {1, 2, 3, 5, 253, 0};
+    for (int i = 0; i < 6; ++i)
+        forms[size_t(i)].rating = ratings[i];
+    LoadForms(forms);
+    TALLY_KEY k = Key(1);
+    k.rowRescale = 1;
+    TALLY_ENTRY* e = nullptr;
+    ASSERT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), 0);
+    ASSERT_EQ(e->rows, 2);
+    EXPECT_EQ(Tally_GetCount(e, 1, 0, 0), 2);
+    EXPECT_EQ(Tally_GetCount(e, 2, 0, 0), 2);
+    EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->totalBase, 6);
+    EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->answeredBase, 4);
+    EXPECT_TRUE(e->flags & TALLY_UNORDERED);
+    Tally_ReleaseEntry(Cache(), e);
 }
 
 TEST_F(TallyTest, ManyFormsCountInFloats) {
