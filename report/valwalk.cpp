@@ -261,6 +261,7 @@ void ValWalk_End(VAL_WALK* w) {
     w->binStarts = FreeBlk(u, w->binStarts);
     w->posMap = FreeBlk(u, w->posMap);
     w->writMap = FreeBlk(u, w->writMap);
+    w->outMap = FreeBlk(u, w->outMap);
 }
 
 int ValWalk_Dup(const VAL_WALK* w, VAL_WALK** out) {
@@ -282,6 +283,7 @@ int ValWalk_Dup(const VAL_WALK* w, VAL_WALK** out) {
     c->binStarts = dup(w->binStarts);
     c->posMap = dup(w->posMap);
     c->writMap = dup(w->writMap);
+    c->outMap = dup(w->outMap);
     *out = c;
     return Leave(u, kSrcDup);
 }
@@ -317,8 +319,9 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
     const int e = kVwCut + naBox + otherBox;
     int biggest = w->bins.sort;
     int minCount = ValWalk_MinCount(w->bins);
-    const bool cut =
-        !(w->flags & VW_KEEP_ALL) && w->inputs + w->writCount > e && (biggest == 0 || biggest > e);
+    // A rescale has at most 250 outputs: nothing to cut.
+    const bool cut = !(w->flags & VW_KEEP_ALL) && !w->rescale && w->inputs + w->writCount > e &&
+                     (biggest == 0 || biggest > e);
     bool hidden = false;
     for (int k = 1; !w->rescale && sc && k <= sc->boxCount && !hidden; ++k)
         hidden = HiddenBox(sc, k);
@@ -442,6 +445,15 @@ int ValWalk_MapOutputs(VAL_WALK* w) {
                 ++place;
             }
         }
+        if (w->rescale) {
+            // The rows are the rescale's outputs: they are numbered anew.
+            w->outMap = NewMap(u, rows);
+            for (int r = 1; w->outMap && r <= rows; ++r)
+                w->outMap[r - 1] = code[r] ? code[r] : kVwDropped;
+            Tally_ReleaseEntry(cache, ent);
+            w->outputs = uint16_t(m + ((w->flags & VW_OTHER_OUTPUT) ? 1 : 0));
+            return Leave(u, kSrcMap);
+        }
         for (int r = 1; r <= rows; ++r) {
             if (!code[r]) continue;
             if (src[r].input && src[r].input <= w->inputs)
@@ -521,8 +533,12 @@ int TextInput(VAL_WALK* w, const char* token) {
 // answer, 0xFFFD n/a, 0xFFFE Other) to its own outputs.
 int OutputOf(VAL_WALK* w, int input) {
     if (w->rescale) {
-        const int o = Rescale_MapInput(w->rescale, input);
+        int o = Rescale_MapInput(w->rescale, input);
         w->value = o ? Rescale_GetOutputValue(w->rescale, o) : Tally_EmptyValue();
+        if (w->outMap && o >= 1 && o <= U()->ShoSize(w->outMap) / 2) {
+            const int c = w->outMap[o - 1];
+            o = c > 0 ? c : c == kVwToOther ? w->outputs : 0;
+        }
         return o;
     }
     return ValWalk_PosOutput(w, input);
@@ -680,7 +696,8 @@ int ValWalk_Next(VAL_WALK* w, int* output, float* share) {
         for (int o = std::max(w->lastOutput, 0) + 1; o <= w->outputs; ++o) {
             if (HasBit(w->outBits, o)) {
                 *output = w->lastOutput = o;
-                w->value = w->rescale ? Rescale_GetOutputValue(w->rescale, o) : Tally_EmptyValue();
+                w->value = w->rescale && !w->outMap ? Rescale_GetOutputValue(w->rescale, o)
+                                                    : Tally_EmptyValue();
                 return 0;
             }
         }

@@ -75,6 +75,7 @@ struct VAL_WALK {
     uint16_t writCount;
     int16_t* posMap;  // one code per input position; null: every position its own output
     int16_t* writMap; // one code per extra written answer
+    int16_t* outMap;  // a rescale's outputs in frequency order (codes as above); null: as they are
     TALLY_SEL sel;
     // The question's cells straight in the database's view, when its stored
     // answers are its own and fit its scale (null: read through the answer

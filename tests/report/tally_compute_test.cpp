@@ -177,6 +177,18 @@ TEST_F(TallyTest, ARescaleCountsItsOutputs) {
     EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->answeredBase, 4);
     EXPECT_TRUE(e->flags & TALLY_UNORDERED);
     Tally_ReleaseEntry(Cache(), e);
+
+    // The biggest output of the rescale first, the other to Other.
+    forms[0].rating = 4;
+    LoadForms(forms);
+    const BIN_SORT biggest1{0, 1, 0};
+    k.rowBins = biggest1;
+    ASSERT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), 0);
+    ASSERT_EQ(e->rows, 2);
+    EXPECT_TRUE(e->flags & TALLY_ROW_OTHER);
+    EXPECT_EQ(Tally_GetCount(e, 1, 0, 0), 3); // ratings 4, 3 and 5
+    EXPECT_EQ(Tally_GetCount(e, 2, 0, 0), 1); // rating 2, as Other
+    Tally_ReleaseEntry(Cache(), e);
 }
 
 TEST_F(TallyTest, ManyFormsCountInFloats) {
