@@ -62,6 +62,7 @@
 #include "report/qgroup.h"
 #include "report_render/fig_tableops.h"
 #include "report/rpt_mgr.h"
+#include "report/tally.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_caption.h"
@@ -653,6 +654,9 @@ void InstallReportHooks() {
     Rpt_InstallEditKinds();
     Rpt_InstallFigHooks();
     FormSel_InstallHooks();
+    // The tally engine: the written-answer lists of the question store and
+    // the object pickers, the answer writer's pools, the report-on drops.
+    Tally_InstallHooks();
     // The report tables and line lists inside figure tiles: their grids and
     // items are copied and freed with the tile.
     Tile_SetFigTableOps(FigDraw_TableOps());

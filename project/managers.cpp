@@ -13,6 +13,7 @@
 #include "report/banner.h"
 #include "report/qgroup.h"
 #include "report/rpt_mgr.h"
+#include "report/tally.h"
 #include "tiles/txsty.h"
 
 namespace {
@@ -76,6 +77,8 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Fig_MgrOps;
     case PS_EXP_MAPS:
         return &ExpMaps_MgrOps;
+    case PS_TALLY:
+        return &Tally_MgrOps;
     default:
         return &Proj_EmptyMgrOps;
     }

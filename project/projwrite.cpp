@@ -39,6 +39,7 @@
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rptlbl.h"
+#include "report/tally.h"
 #include "tiles/txsty.h"
 #include "util/progress.h"
 
@@ -483,12 +484,16 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
         return rc;
     }
     ctx->tempPath[0] = 0;
+    // The answers were written anew when the structure changed or answer
+    // entry's forms were merged in: what was computed from them goes.
+    const bool answersNew = modified || session != nullptr;
     if (session) Proj_CloseSessionDataFile(0);
     ProjFile_SetOpenHeader(&hdr);
     if (!closing) {
         int r = Proj_RebindAnswers(p, target.c_str(), &hdr);
         if (r > 0) rc = r;
     }
+    if (!rc && !Pending(u)) Tally_AfterSave(answersNew ? 1 : 0);
     // Linked pictures are found again from where the saved file lies; when
     // one changed what the layout depends on, every document is laid out
     // again.
