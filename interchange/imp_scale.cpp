@@ -58,9 +58,6 @@ MORVELL_UTIL* U(const QSTNR_IMPORT* imp) {
     return QImp_Util(imp);
 }
 
-bool IsWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 int NoCaseCmp(const char* a, const char* b) {
     a = a ? a : "";

@@ -77,10 +77,6 @@ SCALE_RCD* ProjectScale(int n) {
     return s && s->scales ? Scale_GetRecord(s->scales, n) : nullptr;
 }
 
-int DocNum(const QSTNR_IMPORT* r) {
-    return r && r->body ? r->body->owner : 0;
-}
-
 void Add(QSTNR_IMPORT* ctx, VSTR* out, const std::string& s) {
     if (out->AddStrs(s.c_str())) Fail(U(ctx), kSrcPublish, MVERR_LIMIT);
 }
