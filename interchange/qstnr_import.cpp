@@ -103,12 +103,13 @@ int GridNumOf(QST_STORE* s, const GRID_RCD* g) {
     return int(g - s->grids) + 1;
 }
 
-void FreeStrings(MORVELL_UTIL* u, char**& list, int count) {
-    if (!list) return;
+// Frees a string array; answers null for its holder.
+char** FreeStrings(MORVELL_UTIL* u, char** list, int count) {
+    if (!list) return nullptr;
     for (int i = 0; i < count; ++i)
         list[i] = projutil::FreeBlk(u, list[i]);
     delete[] list;
-    list = nullptr;
+    return nullptr;
 }
 
 char** CopyStrings(MORVELL_UTIL* u, const std::vector<std::string>& v) {
@@ -248,8 +249,8 @@ void QImp_FreeItem(QSTNR_IMPORT* r, QSTNR_IMPORT_ITEM* item) {
     MORVELL_UTIL* u = U(r);
     if (!item) return (void)Fail(u, kSrcFreeItem, MVERR_NULL_ARG);
     item->text = projutil::FreeBlk(u, item->text);
-    FreeStrings(u, item->rowLabels, item->rowCount);
-    FreeStrings(u, item->colLabels, item->colCount);
+    item->rowLabels = FreeStrings(u, item->rowLabels, item->rowCount);
+    item->colLabels = FreeStrings(u, item->colLabels, item->colCount);
     delete[] item->headingBits;
     item->headingBits = nullptr;
     delete[] item->colScales;
@@ -795,7 +796,14 @@ void CreateItemTiles(QSTNR_IMPORT* r, int pos, int page, char* message) {
         }
         case QIMP_GRID: {
             const int n = ++r->grids;
-            const int at = NewGrid(r, it, pos, page);
+            // The store refuses questions past its limit, and a grid needs a
+            // column and a question row: such a grid is not made at all.
+            if (Qst_Count(s) + it->colCount * it->questionRows > kQstMax) {
+                std::snprintf(line, sizeof line, "Too many total questions at imported grid %d", n);
+                Put(message, line);
+                break;
+            }
+            const int at = it->colCount > 0 && it->questionRows > 0 ? NewGrid(r, it, pos, page) : 0;
             if (at < 1) {
                 std::snprintf(line, sizeof line, "Import failed at Grid %d", n);
                 Put(message, line);
