@@ -854,7 +854,11 @@ void ImpScale_MakeScale(const IMPORTED_SCALE* s, SCALE_RCD* sc) {
     const int kind = s->kind ? s->kind : SC_CHECKBOX;
     Scale_InitRecord(sc, -1, 0);
     Scale_InitRecord(sc, kind, kind == SC_CHECKBOX);
-    if (s->name) u->ShoStrCpy(&sc->name, s->name);
+    if (s->name) {
+        char* h = sc->name;
+        u->ShoStrCpy(&h, s->name);
+        sc->name = h;
+    }
     if (s->kind == 0) {
         Scale_SetAnsSize(sc);
         return (void)Leave(u, kSrcMake);
@@ -947,7 +951,11 @@ void ImpScale_MakeScale(const IMPORTED_SCALE* s, SCALE_RCD* sc) {
         break;
     }
     if (s->pattern && (kind == SC_WRITTEN || kind == SC_NUMBERS || kind == SC_DATETIME))
-        u->ShoStrCpy(&sc->pattern, s->pattern);
+    {
+        char* h = sc->pattern;
+        u->ShoStrCpy(&h, s->pattern);
+        sc->pattern = h;
+    }
     Scale_SetAnsSize(sc);
     Leave(u, kSrcMake);
 }

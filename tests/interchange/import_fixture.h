@@ -10,6 +10,7 @@
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 
@@ -82,6 +83,72 @@ protected:
         return r.graphic && r.graphic->text ? r.graphic->text : "";
     }
 
+    // ---- project scales ----
+    SCALE_RCD* Sc(int n) { return Scale_GetRecord(Store()->scales, n); }
+    int NewScale(int kind, const char* name) {
+        SCALE_RCD r;
+        Scale_InitRecord(&r, -1, 0);
+        Scale_InitRecord(&r, kind, kind == SC_CHECKBOX);
+        char* h = nullptr;
+        App_GetUtil()->ShoStrCpy(&h, name);
+        r.name = h;
+        EXPECT_EQ(Scale_AppendRecord(Store()->scales, &r), 1);
+        return Store()->scales->count;
+    }
+    static LANG_LABEL_SET* Labels(const std::vector<std::string>& texts) {
+        LANG_LABEL_SET* l = nullptr;
+        const LANG_TABLE* t = Lang_ProjectTable();
+        Lang_CreateLabelSet(&l, t && t->slots > 0 ? t->slots : 1);
+        for (size_t i = 0; i < texts.size(); ++i)
+            Lang_SetLabel(l, 0, texts[i].c_str(), int(i));
+        return l;
+    }
+    int Checkboxes(const char* name, const std::vector<std::string>& labels, bool multi = false) {
+        const int n = NewScale(SC_CHECKBOX, name);
+        SCALE_RCD* r = Sc(n);
+        r->boxCount = int16_t(labels.size());
+        LANG_LABEL_SET* old = r->boxes->labels;
+        Lang_FreeLabelSet(&old);
+        r->boxes->labels = Labels(labels);
+        if (multi) r->boxes->flags |= kBoxMulti;
+        Scale_SetAnsSize(r);
+        return n;
+    }
+    int Rating(const char* name, int lo, int hi, const std::vector<std::string>& ends = {}) {
+        const int n = NewScale(SC_RATING, name);
+        SCALE_RCD* r = Sc(n);
+        r->rateMin = int16_t(lo);
+        r->rateMax = int16_t(hi);
+        if (!ends.empty()) {
+            LANG_LABEL_SET* old = r->endLabels;
+        Lang_FreeLabelSet(&old);
+            r->endLabels = Labels(ends);
+        }
+        Scale_SetAnsSize(r);
+        return n;
+    }
+    int Ranking(const char* name, const std::vector<std::string>& labels) {
+        const int n = NewScale(SC_RANK, name);
+        SCALE_RCD* r = Sc(n);
+        Scale_SetRankCount(r, int(labels.size()));
+        LANG_LABEL_SET* old = r->rankLabels;
+        Lang_FreeLabelSet(&old);
+        r->rankLabels = Labels(labels);
+        Scale_SetAnsSize(r);
+        return n;
+    }
+    // The scale record of item i (-1 none).
+    const IMPORTED_SCALE* ItemScale(int i) {
+        const int k = imp.items[i].scale;
+        return k >= 0 && k < imp.scaleCount ? &imp.scales[k] : nullptr;
+    }
+    int SingleMatch(const IMPORTED_SCALE* s) {
+        int single = 0;
+        ImpScale_FindMatches(s, Doc(), 0, nullptr, &single);
+        return single;
+    }
+
+    Script script;
     QSTNR_IMPORT imp{};
     char note[kQImpMessageMax + 1] = {};
     char message[kQImpMessageMax + 1] = {};

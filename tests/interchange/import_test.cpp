@@ -156,7 +156,9 @@ TEST_F(Creating, UnnamedGridsTakeTheNextImportedNumbers) {
         TILE_REF r = Tile(Body()->count);
         GRID_RCD* g = Grid_TileGetGrid(&r);
         ASSERT_NE(g, nullptr);
-        App_GetUtil()->ShoStrCpy(&g->name, name);
+        char* h = g->name;
+        App_GetUtil()->ShoStrCpy(&h, name);
+        g->name = h;
     }
     EXPECT_EQ(Import(Root("<Grid>\r\n\r\n   <Row>A</Row>\r\n   <Column>X\r\n   </Column>\r\n"
                           "</Grid>\r\n<Grid>\r\n\r\n   <Row>B</Row>\r\n   <Column>Y\r\n"
