@@ -76,15 +76,7 @@ bool Eq(const char* a, const char* b) {
 }
 
 const char* FindNoCase(const char* from, const char* needle) {
-    const size_t n = std::strlen(needle);
-    for (const char* p = from; p && *p; ++p) {
-        size_t k = 0;
-        while (k < n && p[k] &&
-               pbase::Cp1252Lower(uint8_t(p[k])) == pbase::Cp1252Lower(uint8_t(needle[k])))
-            ++k;
-        if (k == n) return p;
-    }
-    return nullptr;
+    return QImp_FindNoCase(from, needle);
 }
 bool Has(const char* children, const char* marker) {
     return children && FindNoCase(children, marker);

@@ -159,18 +159,8 @@ std::string Decode(QSTNR_IMPORT* r, const std::string& text, int limit) {
     return out;
 }
 
-// The first place where needle occurs in [from, end) without regard to
-// case (end null: up to the text's end).
-const char* FindNoCase(const char* from, const char* needle, const char* end = nullptr) {
-    const size_t n = std::strlen(needle);
-    for (const char* p = from; p && *p && (!end || p + n <= end); ++p) {
-        size_t k = 0;
-        while (k < n && p[k] &&
-               pbase::Cp1252Lower(uint8_t(p[k])) == pbase::Cp1252Lower(uint8_t(needle[k])))
-            ++k;
-        if (k == n) return p;
-    }
-    return nullptr;
+const char* FindNoCase(const char* from, const char* needle) {
+    return QImp_FindNoCase(from, needle);
 }
 
 int CountNoCase(const char* from, const char* needle) {
@@ -203,6 +193,18 @@ void GrowItems(QSTNR_IMPORT* r, int count) {
 }
 
 } // namespace
+
+const char* QImp_FindNoCase(const char* from, const char* needle) {
+    const size_t n = needle ? std::strlen(needle) : 0;
+    for (const char* p = from; n && p && *p; ++p) {
+        size_t k = 0;
+        while (k < n && p[k] &&
+               pbase::Cp1252Lower(uint8_t(p[k])) == pbase::Cp1252Lower(uint8_t(needle[k])))
+            ++k;
+        if (k == n) return p;
+    }
+    return nullptr;
+}
 
 MORVELL_UTIL* QImp_Util(const QSTNR_IMPORT* r) {
     if (r && r->mu.m_pUtil) return r->mu.m_pUtil;
@@ -756,42 +758,36 @@ void CreateItemTiles(QSTNR_IMPORT* r, int pos, int page, char* message) {
     MORVELL_UTIL* u = U(r);
     if (Refuse(u, kSrcCreate)) return;
     QST_STORE* s = Store();
-    char line[120];
     for (int i = 0; i < r->itemCount && !Pending(u); ++i) {
         QSTNR_IMPORT_ITEM* it = &r->items[i];
+        // The tile made (its index), or the message with the running count.
+        auto made = [&](int at, const char* failure, int n) {
+            if (at < 1) {
+                char line[120];
+                std::snprintf(line, sizeof line, failure, n);
+                Put(message, line);
+                return false;
+            }
+            it->tile = at;
+            SetItemText(r, it);
+            return true;
+        };
         switch (it->kind) {
         case QIMP_INLINE: {
             const int n = ++r->inlineTexts;
             TILE_REF ref;
             NewTextTile(r, TILE_KIND_INLINE, it->text, &ref);
             const int at = Pending(u) ? 0 : InsertBody(r, &ref, pos, page);
-            if (at < 1) {
-                std::snprintf(line, sizeof line, "Import failed at InlineText %d", n);
-                Put(message, line);
-                break;
-            }
-            it->tile = at;
-            SetItemText(r, it);
-            if (pos) ++pos;
+            if (made(at, "Import failed at InlineText %d", n) && pos) ++pos;
             break;
         }
         case QIMP_QUESTION: {
             const int n = ++r->questions;
-            if (Qst_Count(s) >= kQstMax) {
-                std::snprintf(line, sizeof line, "Too many total questions at imported question %d",
-                              n);
-                Put(message, line);
-                break;
-            }
-            const int at = NewQuestionTile(r, it, pos, page);
-            if (at < 1) {
-                std::snprintf(line, sizeof line, "Import failed at Question %d", n);
-                Put(message, line);
-                break;
-            }
-            it->tile = at;
-            SetItemText(r, it);
-            if (pos) ++pos;
+            if (Qst_Count(s) >= kQstMax)
+                made(0, "Too many total questions at imported question %d", n);
+            else if (made(NewQuestionTile(r, it, pos, page), "Import failed at Question %d", n) &&
+                     pos)
+                ++pos;
             break;
         }
         case QIMP_GRID: {
@@ -799,25 +795,18 @@ void CreateItemTiles(QSTNR_IMPORT* r, int pos, int page, char* message) {
             // The store refuses questions past its limit, and a grid needs a
             // column and a question row: such a grid is not made at all.
             if (Qst_Count(s) + it->colCount * it->questionRows > kQstMax) {
-                std::snprintf(line, sizeof line, "Too many total questions at imported grid %d", n);
-                Put(message, line);
+                made(0, "Too many total questions at imported grid %d", n);
                 break;
             }
-            const int at = it->colCount > 0 && it->questionRows > 0 ? NewGrid(r, it, pos, page) : 0;
-            if (at < 1) {
-                std::snprintf(line, sizeof line, "Import failed at Grid %d", n);
-                Put(message, line);
-                break;
-            }
-            if (Qst_Count(s) > kQstMax) {
-                std::snprintf(line, sizeof line, "Too many total questions at imported grid %d", n);
-                Put(message, line);
+            const int at =
+                it->colCount > 0 && it->questionRows > 0 ? NewGrid(r, it, pos, page) : 0;
+            if (at > 0 && Qst_Count(s) > kQstMax) {
+                made(0, "Too many total questions at imported grid %d", n);
                 Tile_Delete(r->body, pos ? pos : r->body->count, r->pages, DocNum(r), 0);
                 it->tile = it->number = -1;
                 break;
             }
-            SetItemText(r, it);
-            if (pos) ++pos;
+            if (made(at, "Import failed at Grid %d", n) && pos) ++pos;
             break;
         }
         case QIMP_PAGE_TEXT: {
@@ -837,14 +826,8 @@ void CreateItemTiles(QSTNR_IMPORT* r, int pos, int page, char* message) {
                                ? 0
                                : Tile_Insert(r->pages, &ref, r->pages->count + 1, 0, nullptr,
                                              DocNum(r), 0, 0);
-            if (at < 1) {
-                if (ref.owned && !Pending(u)) Tile_FreeSubRcds(&ref);
-                std::snprintf(line, sizeof line, "Import failed at FixedText %d", n);
-                Put(message, line);
-                break;
-            }
-            it->tile = at;
-            SetItemText(r, it);
+            if (at < 1 && ref.owned && !Pending(u)) Tile_FreeSubRcds(&ref);
+            made(at, "Import failed at FixedText %d", n);
             break;
         }
         default:

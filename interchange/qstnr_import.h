@@ -124,6 +124,10 @@ void QImp_AddTextQst(QSTNR_IMPORT* r, int qst, const char* text, int tile);
 void QImp_InitItem(QSTNR_IMPORT* r, QSTNR_IMPORT_ITEM* item);
 void QImp_FreeItem(QSTNR_IMPORT* r, QSTNR_IMPORT_ITEM* item);
 
+// The first place in from where needle occurs without regard to case (the
+// code page's case rules), null when none.
+const char* QImp_FindNoCase(const char* from, const char* needle);
+
 // The message of a refusal: text followed by an excerpt of the file at pos
 // (count characters after it), replacing what message held.
 void QImp_Message(QSTNR_IMPORT* r, char* message, const char* text, const char* pos, int count);

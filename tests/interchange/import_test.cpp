@@ -195,3 +195,32 @@ TEST_F(Creating, AGridWithRowsButNoColumnsPassesTheReaderButMakesNoGrid) {
 }
 
 } // namespace
+
+namespace {
+
+// Every kind of element and scale definition in one file (also a seed of the
+// import's fuzz target).
+TEST_F(Creating, EveryDefinitionKindReads) {
+    std::ifstream in(std::string(ZQ_TEST_DATA) + "/../fuzz/seeds/qstnr_import/full.xml",
+                     std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(Import(file), "");
+    EXPECT_EQ(Body()->count, 8);
+    EXPECT_EQ(Doc()->pageGraphics->count, 1);
+    const int kinds[] = {SC_CHECKBOX, SC_RATING, SC_DATETIME, SC_NUMBERS, SC_RANK, SC_WRITTEN};
+    for (int i = 0; i < 6; ++i) {
+        const IMPORTED_SCALE* s = ItemScale(i + 2);
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(s->kind, kinds[i]) << i;
+    }
+    EXPECT_EQ(ImpScale_DescribeText(ItemScale(2)),
+              "Checkbox scale, with explicit NA, other blank, allow multiple answers:\r\n   Yes "
+              "[heading]\r\n   No\r\n   Maybe\r\n   ");
+    EXPECT_EQ(ImpScale_DescribeText(ItemScale(3)),
+              "Rating scale:  Bad 1 to Good 5, low best, with explicit NA");
+    EXPECT_EQ(ImpScale_DescribeText(ItemScale(7)),
+              "Written answers, short countable answers, with email filter");
+}
+
+} // namespace

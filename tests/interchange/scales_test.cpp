@@ -64,7 +64,9 @@ TEST_F(Scales, MatchingProjectScales) {
             EXPECT_EQ(ImpScale_Matches(s, Doc(), 0, n), 1) << c.part << " " << n;
         for (int n : c.noMatch)
             EXPECT_EQ(ImpScale_Matches(s, Doc(), 0, n), 0) << c.part << " " << n;
-        if (c.describe) EXPECT_EQ(ImpScale_DescribeText(s), c.describe) << c.part;
+        if (c.describe) {
+            EXPECT_EQ(ImpScale_DescribeText(s), c.describe) << c.part;
+        }
     }
     // A summary's name is the only thing matched: the single proposal.
     ASSERT_EQ(Import(Root(Qst("Q", "   <Answers>[Likes] = text answers</Answers>\r\n"))), "");

@@ -94,7 +94,7 @@ TEST_F(Translation, TheFileAsWritten) {
               std::string::npos)
         << f;
     const QST_RCD* why = Qst_Get(Store(), QOf(2));
-    char q[120];
+    char q[600];
     std::snprintf(q, sizeof q,
                   "<Question Q=\"2|%d|%s|%d\">\r\nTranslate question here\r\n<Was>Why?</Was>   "
                   "<Checkboxes S=\"%d|2\" ><L>Translate label 1 here</L><L>Translate label 2 "
