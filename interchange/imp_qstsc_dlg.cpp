@@ -8,6 +8,7 @@
 #include "editing/scale_dlg.h"
 #include "interchange/imp_scale.h"
 #include "platform/ui/seam.h"
+#include "resources/gdix_icons.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_edit.h"
@@ -47,6 +48,9 @@ IMPORTED_SCALE* CImpQstScDlg::ScaleOf(const STEP& s) const {
 }
 
 bool CImpQstScDlg::OnInitDialog() {
+    Item(kCopy).SetImage(GDIx_iconCamera());
+    Item(kInsert).SetImage(GDIx_iconInsV());
+    Item(kModify).SetImage(GDIx_iconModH());
     steps_.clear();
     for (int i = 0; imp_ && i < imp_->itemCount; ++i) {
         const QSTNR_IMPORT_ITEM& it = imp_->items[i];
@@ -184,7 +188,7 @@ void CImpQstScDlg::ShowSelected() {
     const SCALE_RCD* r = data > 0 && data <= kNotApplicable ? Scale_GetRecord(scales, int(data))
                                                             : nullptr;
     if (r) {
-        Scale_SetDescriptionText(r, &Item(kScaleDef), slot_, 1);
+        Scale_SetDescriptionText(r, &Item(kScaleDef), slot_, 0);
     } else {
         SetItemText(kScaleDef, data > kNotApplicable ? "Not applicable" : "");
     }

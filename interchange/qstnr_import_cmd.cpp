@@ -5,7 +5,9 @@
 #include "app/appglob.h"
 #include "interchange/imp_qstsc_dlg.h"
 #include "interchange/qstnr_import.h"
+#include "app/docwnd.h"
 #include "platform/ui/seam.h"
+#include "project/docops.h"
 #include "project/doc.h"
 #include "project/projfile.h"
 #include "tiles/tile_list.h"
@@ -61,6 +63,9 @@ void QImp_RunTextCommand(pui::Wnd* frame, DOCUMENT* doc) {
     const std::string path = AskFile(frame, false);
     int pos = 0, page = 0;
     if (!path.empty() && AskInsertion(frame, doc, "Import Text", &pos, &page)) {
+        // The changed document is laid out and shown again when the update ends.
+        DOC_LIST* l = App_DocList();
+        const int level = Proj_BeginUpdate(l);
         char message[400] = {};
         const int rc = Qst_ImportTextFile(doc, &imp, path.c_str(), pos, page, message);
         if (rc)
@@ -69,6 +74,7 @@ void QImp_RunTextCommand(pui::Wnd* frame, DOCUMENT* doc) {
             pui::MessageBox(frame, message, "Import Text", pui::kMbOk | pui::kMbIconInformation);
         else
             RunMatchup(frame, &imp, doc);
+        Proj_EndUpdate(l, level, frame, 1);
     }
     QImp_Free(&imp);
 }
@@ -97,6 +103,8 @@ void QImp_RunXmlCommand(pui::Wnd* frame, DOCUMENT* doc) {
         else
             go = AskInsertion(frame, doc, "Import XML", &pos, &page);
         if (go) {
+            DOC_LIST* l = App_DocList();
+            const int level = Proj_BeginUpdate(l);
             QImp_ImportXml(&imp, pos, page, note, message);
             if (note[0] || message[0]) {
                 const std::string text = std::string(message) + note;
@@ -106,6 +114,7 @@ void QImp_RunXmlCommand(pui::Wnd* frame, DOCUMENT* doc) {
             } else if (!imp.translation) {
                 RunMatchup(frame, &imp, doc);
             }
+            Proj_EndUpdate(l, level, frame, 1);
         }
     }
     QImp_Free(&imp);
