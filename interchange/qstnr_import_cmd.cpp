@@ -33,7 +33,19 @@ bool AskInsertion(pui::Wnd* frame, DOCUMENT* doc, const char* caption, int* pos,
     TILE_LIST* body = doc->body;
     int mode = 0, selPage = 0;
     const int first = body ? Tile_GetNthSel(body, 1, &mode, &selPage) : 0;
-    if (first < 1) return true;
+    if (first < 1) {
+        // A selected page of a paged survey takes the tiles at its end.
+        int pages = 0;
+        TILE_PAGE_ENTRY* list = body && selPage > 0 && Tile_IsPagedList(body, body->owner)
+                                    ? Tile_DocPageList(body->owner, &pages)
+                                    : nullptr;
+        if (list && selPage <= pages) {
+            *page = selPage;
+            *pos = list[selPage - 1].firstTile + list[selPage - 1].tileCount;
+            if (*pos > body->count) *pos = 0;
+        }
+        return true;
+    }
     const std::string text = std::string("Imported questions will be added before the selected ") +
                              (mode ? "insertion line." : "tile.") +
                              "\r\n\r\nYes to do so, No to insert at end or Cancel to stop import";
