@@ -179,4 +179,26 @@ TEST_F(Translation, FilesThatDoNotMatchAreRefused) {
     EXPECT_EQ(QText(QOf(2)), before);
 }
 
+TEST_F(Translation, AHeadingRowKeepsTheGridRowLabelsInPlace) {
+    Reset(0);
+    ASSERT_EQ(Import(Root("<Grid>\r\nH\r\n   <Row>First</Row>\r\n   <Row>Part two<Heading /></Row>\r\n"
+                          "   <Row>Second</Row>\r\n   <Column>C\r\n   </Column>\r\n</Grid>\r\n")),
+              "");
+    TILE_REF t = Tile(1);
+    Tile_GetPosPtr(&t)->page = 1;
+    TILE_LIST* pages = Doc()->pageGraphics;
+    while (pages && pages->count > 0)
+        Tile_Delete(pages, pages->count, nullptr, 1, 1);
+    std::string f = Published();
+    for (const char* l : {"Eins", "Kopf", "Zwei", "Spalte"})
+        ReplaceFirst(f, "Translate label here", l);
+    EXPECT_EQ(Import(f), "");
+    TILE_REF g = Tile(1);
+    const GRID_RCD* grid = Grid_TileGetGrid(&g);
+    ASSERT_EQ(grid->rows, 2);
+    EXPECT_EQ(Label(grid->rowLabels, 0, 0), "Eins");
+    EXPECT_EQ(Label(grid->rowLabels, 0, 1), "Zwei");
+    EXPECT_EQ(Label(grid->colHeads, 0, 0), "Spalte");
+}
+
 } // namespace
