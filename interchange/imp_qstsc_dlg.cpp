@@ -41,7 +41,7 @@ CImpQstScDlg::CImpQstScDlg(pui::Wnd* parent, QSTNR_IMPORT* imp, DOCUMENT* doc, i
 IMPORTED_SCALE* CImpQstScDlg::ScaleOf(const STEP& s) const {
     if (!imp_ || s.item < 0 || s.item >= imp_->itemCount) return nullptr;
     const QSTNR_IMPORT_ITEM& it = imp_->items[s.item];
-    const int index = s.column < 0 ? it.scale
+    const int index = s.column < 0                             ? it.scale
                       : it.colScales && s.column < it.colCount ? it.colScales[s.column]
                                                                : -1;
     return index >= 0 && index < imp_->scaleCount ? &imp_->scales[index] : nullptr;
@@ -185,8 +185,8 @@ void CImpQstScDlg::ShowSelected() {
     const int sel = list.GetCurSel();
     const intptr_t data = sel >= 0 ? list.GetItemData(sel) : 0;
     SCALE_LIST* scales = Scales();
-    const SCALE_RCD* r = data > 0 && data <= kNotApplicable ? Scale_GetRecord(scales, int(data))
-                                                            : nullptr;
+    const SCALE_RCD* r =
+        data > 0 && data <= kNotApplicable ? Scale_GetRecord(scales, int(data)) : nullptr;
     if (r) {
         Scale_SetDescriptionText(r, &Item(kScaleDef), slot_, 0);
     } else {
@@ -289,7 +289,7 @@ void CImpQstScDlg::OnCancel() {
                         "If you Cancel now the imported scale information will be lost.\r\nThe "
                         "question tiles have already been imported.\r\nbut you can remove them "
                         "with Undo.\r\n\r\nYes to cancel scale matchup?",
-                        "Cancel Import XML Scales", pui::kMbYesNo | pui::kMbIconWarning) ==
-        pui::kIdYes)
+                        "Cancel Import XML Scales",
+                        pui::kMbYesNo | pui::kMbIconWarning) == pui::kIdYes)
         EndDialog(0);
 }

@@ -58,7 +58,6 @@ MORVELL_UTIL* U(const QSTNR_IMPORT* imp) {
     return QImp_Util(imp);
 }
 
-
 int NoCaseCmp(const char* a, const char* b) {
     a = a ? a : "";
     b = b ? b : "";
@@ -272,8 +271,8 @@ int QImp_ParseLabels(QSTNR_IMPORT* imp, IMPORTED_SCALE* s, const char* children)
     return 1;
 }
 
-int QImp_ParseScaleElement(QSTNR_IMPORT* imp, IMPORTED_SCALE* s, const char* name,
-                           const char* text, const char* children) {
+int QImp_ParseScaleElement(QSTNR_IMPORT* imp, IMPORTED_SCALE* s, const char* name, const char* text,
+                           const char* children) {
     MORVELL_UTIL* u = U(imp);
     if (Refuse(u, kSrcElement)) return 0;
     if (!s || !name) return Fail(u, kSrcElement, MVERR_NULL_ARG), 0;
@@ -516,9 +515,9 @@ int ImpScale_Equal(const IMPORTED_SCALE* a, const IMPORTED_SCALE* b) {
             if (!SameFloat(a->values[i], b->values[i])) return 0;
     }
     if (a->legends != b->legends) return 0;
-    if (a->legends == 1 && (!a->legendBlock || !b->legendBlock ||
-                            std::memcmp(a->legendBlock + 4, b->legendBlock + 4,
-                                        size_t(a->labelCount) * 2) != 0))
+    if (a->legends == 1 &&
+        (!a->legendBlock || !b->legendBlock ||
+         std::memcmp(a->legendBlock + 4, b->legendBlock + 4, size_t(a->labelCount) * 2) != 0))
         return 0;
     if (a->headingBits) {
         for (int i = 0; i < a->labelCount; ++i)
@@ -653,7 +652,8 @@ std::string ImpScale_DescribeText(const IMPORTED_SCALE* s) {
     if (!s) return "";
     if (s->description) {
         std::string d = s->description;
-        if (d.size() > size_t(kImpScaleDescribeMax)) d = d.substr(0, kImpScaleDescribeMax - 3) + "...";
+        if (d.size() > size_t(kImpScaleDescribeMax))
+            d = d.substr(0, kImpScaleDescribeMax - 3) + "...";
         return d;
     }
     std::string t;
@@ -861,7 +861,8 @@ void ImpScale_MakeScale(const IMPORTED_SCALE* s, SCALE_RCD* sc) {
     switch (kind) {
     case SC_WRITTEN: {
         int sub = kWrittenLong;
-        if (present(s->shortCountable)) sub = present(s->multi) ? kWrittenShortMulti : kWrittenShort;
+        if (present(s->shortCountable))
+            sub = present(s->multi) ? kWrittenShortMulti : kWrittenShort;
         sc->flags = (sc->flags & ~(0xFu << 7)) | (uint32_t(sub) << 7);
         if (present(s->disguised)) sc->flags |= kScPassword;
         if (s->filter > 0) sc->flags = (sc->flags & ~(0xFu << 11)) | (uint32_t(s->filter) << 11);
@@ -942,8 +943,7 @@ void ImpScale_MakeScale(const IMPORTED_SCALE* s, SCALE_RCD* sc) {
     default:
         break;
     }
-    if (s->pattern && (kind == SC_WRITTEN || kind == SC_NUMBERS || kind == SC_DATETIME))
-    {
+    if (s->pattern && (kind == SC_WRITTEN || kind == SC_NUMBERS || kind == SC_DATETIME)) {
         char* h = sc->pattern;
         u->ShoStrCpy(&h, s->pattern);
         sc->pattern = h;
@@ -992,8 +992,8 @@ void QImp_ApplyQstScale(QSTNR_IMPORT* imp, int item, int choice) {
         if (Pending(u)) return (void)Leave(u, kSrcApplyQst);
         const int at = it->tile;
         Tile_Delete(imp->body, at, imp->pages, DocNum(imp), 0);
-        Tile_Insert(imp->body, &text, at, Tile_GetPageOf(imp->body, at), imp->pages,
-                    DocNum(imp), 0, 0);
+        Tile_Insert(imp->body, &text, at, Tile_GetPageOf(imp->body, at), imp->pages, DocNum(imp), 0,
+                    0);
         if (!Pending(u)) Qst_Delete(st, q);
         it->number = -1;
     } else {
@@ -1013,12 +1013,13 @@ void QImp_ApplyQstScale(QSTNR_IMPORT* imp, int item, int choice) {
 void QImp_ApplyGridScales(QSTNR_IMPORT* imp, int item, const int* choices, int count) {
     MORVELL_UTIL* u = U(imp);
     if (Refuse(u, kSrcApplyGrid)) return;
-    if (!imp || item < 0 || item >= imp->itemCount) return (void)Fail(u, kSrcApplyGrid, MVERR_RANGE);
+    if (!imp || item < 0 || item >= imp->itemCount)
+        return (void)Fail(u, kSrcApplyGrid, MVERR_RANGE);
     QSTNR_IMPORT_ITEM* it = &imp->items[item];
     QST_STORE* st = Store();
     TILE_REF ref;
-    if (it->kind != QIMP_GRID || !ItemTile(imp, it, &ref) ||
-        Tile_GetKind(&ref) != TILE_KIND_GRID || !Grid_TileGetGrid(&ref))
+    if (it->kind != QIMP_GRID || !ItemTile(imp, it, &ref) || Tile_GetKind(&ref) != TILE_KIND_GRID ||
+        !Grid_TileGetGrid(&ref))
         return (void)Fail(u, kSrcApplyGrid, MVERR_RANGE);
     for (int i = 0; choices && i < count; ++i)
         if (choices[i] > 0 && !ProjectScale(choices[i]))

@@ -46,11 +46,11 @@ struct IMPORTED_SCALE {
     int32_t multi, na;
     int32_t boxOrder; // -1 not stated, 0 unordered, 1 ascending, 2 descending, 3 set
     uint8_t* headingBits;
-    float* values; // no value: Scale_NoValue()
-    int32_t legends; // 0 not stated, 1 given, 2 automatic
+    float* values;        // no value: Scale_NoValue()
+    int32_t legends;      // 0 not stated, 1 given, 2 automatic
     uint8_t* legendBlock; // labelCount * 2 + 4 bytes: the two special pairs, then one per label
     int32_t other;
-    int32_t bestEnd; // 0 not stated, 1 high best, 2 low best
+    int32_t bestEnd;          // 0 not stated, 1 high best, 2 low best
     int32_t rateMin, rateMax; // kImpScaleNoBound when not given
     int32_t allLevels, skips, ties, shortCountable, disguised;
     int32_t filter; // -1 not stated, 0 none, 1 e-mail, 2 PIN4, 3 PIN5, 4 ZIP/postal
@@ -72,8 +72,8 @@ void ImpScale_Free(QSTNR_IMPORT* imp, IMPORTED_SCALE* s);
 // translation file the part is applied to project scale expected instead
 // (index -1).
 int QImp_ParseScaleRef(QSTNR_IMPORT* imp, const char* part, int expected, int* index);
-int QImp_ParseScaleElement(QSTNR_IMPORT* imp, IMPORTED_SCALE* s, const char* name,
-                           const char* text, const char* children);
+int QImp_ParseScaleElement(QSTNR_IMPORT* imp, IMPORTED_SCALE* s, const char* name, const char* text,
+                           const char* children);
 int QImp_ParseLabels(QSTNR_IMPORT* imp, IMPORTED_SCALE* s, const char* children);
 
 // 1 when record a (new) defines the same scale as b (earlier).

@@ -66,10 +66,11 @@ const char kTransRoot[] = "<ZentriqTranslation_1>";
 const char kTransEnd[] = "</ZentriqTranslation_1>";
 
 const char* const kMarkers[] = {
-    "<MultiAns", "<Passwords", "<EMail",    "<PIN4",       "<PIN5",     "<ZipPostal", "<L>",
-    "<ExplicitNA", "<AllLevels", "<SkipsOk", "<TiesOk",    "<Other",    "<Unordered", "<LastBest",
-    "<FirstBest", "<Headings", "<SetValues", "<Legends",  "<LowBest",  "<HighBest",  "<Pattern",
-    "<ShortCountable", "<D>",  "<T>",       "<Min>",       "<Max>",
+    "<MultiAns",  "<Passwords",  "<EMail",     "<PIN4",           "<PIN5",      "<ZipPostal",
+    "<L>",        "<ExplicitNA", "<AllLevels", "<SkipsOk",        "<TiesOk",    "<Other",
+    "<Unordered", "<LastBest",   "<FirstBest", "<Headings",       "<SetValues", "<Legends",
+    "<LowBest",   "<HighBest",   "<Pattern",   "<ShortCountable", "<D>",        "<T>",
+    "<Min>",      "<Max>",
 };
 
 MORVELL_UTIL* U(const QSTNR_IMPORT* r) {
@@ -328,8 +329,7 @@ int QImp_ReadXmlFile(QSTNR_IMPORT* r, DOCUMENT* doc, const char* path, char* not
     if (size == 0) return Put(message, "The XML file is empty"), 0;
     // Questionnaires stay far below this; a larger file is not read.
     if (size > kQImpFileMax)
-        return Put(message, "The XML file is too large to be a questionnaire (more than 64 MB)"),
-               0;
+        return Put(message, "The XML file is too large to be a questionnaire (more than 64 MB)"), 0;
     std::vector<uint8_t> bytes;
     if (!pbase::ReadFileBytes(path, bytes)) return 1;
     if (bytes.empty()) return Put(message, "The XML file is empty"), 0;
@@ -365,8 +365,8 @@ int QImp_ReadXmlFile(QSTNR_IMPORT* r, DOCUMENT* doc, const char* path, char* not
             }
     for (const char* blank : {"< ", "/ >", "< /", "</ "})
         if (const char* at = std::strstr(c, blank))
-            return QImp_Message(r, message, "Illegal blank or new line in XML element found in",
-                                at, kExcerptBlank),
+            return QImp_Message(r, message, "Illegal blank or new line in XML element found in", at,
+                                kExcerptBlank),
                    0;
     int fixed = 0, inl = 0, qsts = 0, grids = 0, places = 0;
     for (const char* p = FindNoCase(c, "<FixedText"); p; p = FindNoCase(p + 1, "<FixedText")) {
@@ -496,9 +496,13 @@ int ParseTopElement(QSTNR_IMPORT* r, const XML_ELEMENT& e, const char* place, ch
     if (!tr && e.attrs[0])
         return QImp_Message(r, message, "XML has unexpected attributes:", place, kExcerptShort), 0;
     const bool textTile = fixed || inl;
-    const std::string text =
-        Decode(r, TrimElementText(e.text, textTile, textTile ? 1 : qst ? 2 : -1, grid),
-               kQImpTextMax);
+    const std::string text = Decode(r,
+                                    TrimElementText(e.text, textTile,
+                                                    textTile ? 1
+                                                    : qst    ? 2
+                                                             : -1,
+                                                    grid),
+                                    kQImpTextMax);
     const int kindOf = textTile ? kTopText : qst ? kTopQst : kTopGrid;
     int refused = 0; // 0 none, else the part (see below)
     if (tr) {
@@ -537,8 +541,8 @@ int ParseTopElement(QSTNR_IMPORT* r, const XML_ELEMENT& e, const char* place, ch
                 }
             } else {
                 ++r->grids;
-                refused = ParseGrid(r, it, text.size() <= size_t(kGridNameMax) ? text : text,
-                                    e.children);
+                refused =
+                    ParseGrid(r, it, text.size() <= size_t(kGridNameMax) ? text : text, e.children);
             }
         }
     }
@@ -548,7 +552,7 @@ int ParseTopElement(QSTNR_IMPORT* r, const XML_ELEMENT& e, const char* place, ch
         static const char* const kQst[] = {"", "Question XML", "Row XML", "Column XML",
                                            "Scale XML"};
         static const char* const kGrid[] = {"", "Grid XML", "Row XML", "Column XML", "Scale XML"};
-        std::string head = kindOf == kTopText ? "XML"
+        std::string head = kindOf == kTopText  ? "XML"
                            : kindOf == kTopQst ? kQst[refused == 4 ? 4 : 1]
                                                : kGrid[refused];
         head += tr ? " unusable or did not match the open project tile:" : " not usable:";
@@ -798,8 +802,7 @@ void CreateItemTiles(QSTNR_IMPORT* r, int pos, int page, char* message) {
                 made(0, "Too many total questions at imported grid %d", n);
                 break;
             }
-            const int at =
-                it->colCount > 0 && it->questionRows > 0 ? NewGrid(r, it, pos, page) : 0;
+            const int at = it->colCount > 0 && it->questionRows > 0 ? NewGrid(r, it, pos, page) : 0;
             if (at > 0 && Qst_Count(s) > kQstMax) {
                 made(0, "Too many total questions at imported grid %d", n);
                 Tile_Delete(r->body, pos ? pos : r->body->count, r->pages, DocNum(r), 0);
@@ -822,10 +825,10 @@ void CreateItemTiles(QSTNR_IMPORT* r, int pos, int page, char* message) {
             }
             r->nextLeft += kPageTextStep;
             r->nextTop += kPageTextStep;
-            const int at = Pending(u) || !r->pages
-                               ? 0
-                               : Tile_Insert(r->pages, &ref, r->pages->count + 1, 0, nullptr,
-                                             DocNum(r), 0, 0);
+            const int at =
+                Pending(u) || !r->pages
+                    ? 0
+                    : Tile_Insert(r->pages, &ref, r->pages->count + 1, 0, nullptr, DocNum(r), 0, 0);
             if (at < 1 && ref.owned && !Pending(u)) Tile_FreeSubRcds(&ref);
             made(at, "Import failed at FixedText %d", n);
             break;

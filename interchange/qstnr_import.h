@@ -36,9 +36,9 @@ struct TILE_LIST;
 struct IMPORTED_SCALE;
 
 constexpr int kQImpMessageMax = 5000;
-constexpr int kQImpTextMax = 2000;                 // decoded element texts
+constexpr int kQImpTextMax = 2000;                   // decoded element texts
 constexpr int64_t kQImpFileMax = 64LL * 1024 * 1024; // larger files are refused
-constexpr int kQImpTextTileChoice = 1234;          // matchup: the question becomes a text tile
+constexpr int kQImpTextTileChoice = 1234;            // matchup: the question becomes a text tile
 
 // Item kinds.
 enum : int32_t { QIMP_INLINE = 0, QIMP_QUESTION = 1, QIMP_GRID = 2, QIMP_PAGE_TEXT = 3 };
@@ -75,14 +75,14 @@ struct QSTNR_IMPORT {
     uint8_t* writtenScales;
     uint8_t* writtenPageTexts;
     // ---- the import ----
-    int32_t textImport;    // 1 for the text questionnaire import
-    char* fileText;        // the whole file and a zero (heap block)
-    const char* content;   // just after the root start tag
+    int32_t textImport;     // 1 for the text questionnaire import
+    char* fileText;         // the whole file and a zero (heap block)
+    const char* content;    // just after the root start tag
     const char* contentEnd; // the root end tag, moved back over white space
-    int32_t scaleMarkers;  // one of the 26 flag markers occurs after the root
-    int32_t page;          // number of the Page element being read
+    int32_t scaleMarkers;   // one of the 26 flag markers occurs after the root
+    int32_t page;           // number of the Page element being read
     int32_t pageTexts, inlineTexts, questions, grids; // running counts
-    int32_t nextLeft, nextTop; // twips, for the next imported page text
+    int32_t nextLeft, nextTop;                        // twips, for the next imported page text
     QSTNR_IMPORT_ITEM* items;
     int32_t itemCount;
     int32_t itemRoom;
@@ -91,9 +91,9 @@ struct QSTNR_IMPORT {
     int32_t scaleRoom;
     int32_t stepCount; // matchup steps: questions and grid columns with a scale record
     // Run time of the import, not part of the record's documented fields.
-    int32_t cursor;        // the item being parsed
-    int32_t cutTexts;      // texts cut at kQImpTextMax
-    int32_t importedMax;   // highest "Imported n" among the project's grids
+    int32_t cursor;      // the item being parsed
+    int32_t cutTexts;    // texts cut at kQImpTextMax
+    int32_t importedMax; // highest "Imported n" among the project's grids
 };
 #pragma pack(pop)
 

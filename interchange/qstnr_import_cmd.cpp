@@ -110,8 +110,8 @@ void QImp_RunXmlCommand(pui::Wnd* frame, DOCUMENT* doc) {
             go = pui::MessageBox(frame,
                                  "Imported file has translations and matches the open survey "
                                  "project.\r\nOK to substitute the translated labels?",
-                                 "Import XML", pui::kMbOkCancel | pui::kMbIconQuestion) ==
-                 pui::kIdOk;
+                                 "Import XML",
+                                 pui::kMbOkCancel | pui::kMbIconQuestion) == pui::kIdOk;
         else
             go = AskInsertion(frame, doc, "Import XML", &pos, &page);
         if (go) {
@@ -121,8 +121,8 @@ void QImp_RunXmlCommand(pui::Wnd* frame, DOCUMENT* doc) {
             if (note[0] || message[0]) {
                 const std::string text = std::string(message) + note;
                 const size_t a = text.find_first_not_of("\r\n");
-                pui::MessageBox(frame, a == std::string::npos ? text : text.substr(a),
-                                "Import XML", pui::kMbOk | pui::kMbIconInformation);
+                pui::MessageBox(frame, a == std::string::npos ? text : text.substr(a), "Import XML",
+                                pui::kMbOk | pui::kMbIconInformation);
             } else if (!imp.translation) {
                 RunMatchup(frame, &imp, doc);
             }

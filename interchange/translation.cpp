@@ -106,7 +106,8 @@ bool TestAndSet(QSTNR_IMPORT* ctx, uint8_t** set, int n) {
     const long need = n / 8 + 1;
     if (projutil::Size(u, *set) < need) {
         const long old = projutil::Size(u, *set);
-        uint8_t* grown = *set ? projutil::ReSizeBlk(u, *set, need) : projutil::AllocBlk<uint8_t>(u, need);
+        uint8_t* grown =
+            *set ? projutil::ReSizeBlk(u, *set, need) : projutil::AllocBlk<uint8_t>(u, need);
         if (!grown) return true;
         std::memset(grown + old, 0, size_t(need - old));
         *set = grown;
@@ -127,10 +128,10 @@ void ScalePart(QSTNR_IMPORT* ctx, const char* indent, VSTR* out, int scale) {
     const int kind = Scale_Kind(s);
     if (kind != SC_RATING && kind != SC_CHECKBOX && kind != SC_RANK) return;
     if (TestAndSet(ctx, &ctx->writtenScales, scale)) return;
-    const LANG_LABEL_SET* labels = kind == SC_RATING    ? s->endLabels
-                                   : kind == SC_RANK    ? s->rankLabels
-                                   : s->boxes           ? s->boxes->labels
-                                                        : nullptr;
+    const LANG_LABEL_SET* labels = kind == SC_RATING ? s->endLabels
+                                   : kind == SC_RANK ? s->rankLabels
+                                   : s->boxes        ? s->boxes->labels
+                                                     : nullptr;
     int count = kind == SC_RATING ? 3 : kind == SC_RANK ? Scale_RankCount(s) : s->boxCount;
     if (kind == SC_RATING && !Lang_GetLabelList(s->endLabels, 0)) return;
     char attrs[64];
@@ -183,8 +184,7 @@ void Question(QSTNR_IMPORT* ctx, int n, TILE_REF* ref, VSTR* out) {
     VSTR kids;
     kids.Initialize(0);
     Add(ctx, &kids,
-        "<Was>" + Escaped(ctx, Pub_PlainText(Lang_GetText(rcd->text, 0, 1), kTextMax)) +
-            "</Was>");
+        "<Was>" + Escaped(ctx, Pub_PlainText(Lang_GetText(rcd->text, 0, 1), kTextMax)) + "</Was>");
     ScalePart(ctx, "   ", &kids, rcd->scale);
     XmlPub_Element(ctx, out, "", "Question", attrs, "Translate question here", kids.pText);
     Add(ctx, out, "\r\n");
@@ -203,8 +203,9 @@ void Grid(QSTNR_IMPORT* ctx, int n, TILE_REF* ref, VSTR* out) {
     for (bool ok = Grid_TileRestartRows(ref); ok; ok = Grid_TileNextRow(ref, nullptr)) {
         if (!Grid_TileRowIsHeading(ref) && !Grid_TileRowHasItem(ref)) continue;
         const std::string label = Pub_PlainText(Grid_TileRowLabel(ref, 0, 1), kLabelMax);
-        Add(ctx, &kids, "   <Row>\r\n      Translate label here\r\n      <Was>" +
-                            Escaped(ctx, label) + "</Was>\r\n   </Row>\r\n");
+        Add(ctx, &kids,
+            "   <Row>\r\n      Translate label here\r\n      <Was>" + Escaped(ctx, label) +
+                "</Was>\r\n   </Row>\r\n");
     }
     for (bool ok = Grid_TileRestartCols(ref); ok; ok = Grid_TileNextCol(ref, nullptr)) {
         if (!Grid_TileColHasItem(ref)) continue;
@@ -212,8 +213,9 @@ void Grid(QSTNR_IMPORT* ctx, int n, TILE_REF* ref, VSTR* out) {
         const std::string label = Pub_PlainText(Grid_TileColLabel(ref, 0, 1), kLabelMax);
         const std::string head = "   <Column S=\"" + std::to_string(scale) + "\">\r\n";
         if (!label.empty())
-            Add(ctx, &kids, head + "      Translate label here\r\n      <Was>" +
-                                Escaped(ctx, label) + "</Was>\r\n");
+            Add(ctx, &kids,
+                head + "      Translate label here\r\n      <Was>" + Escaped(ctx, label) +
+                    "</Was>\r\n");
         else
             Add(ctx, &kids, head);
         ScalePart(ctx, "      ", &kids, scale);
@@ -472,8 +474,7 @@ int XmlTr_ApplyScale(QSTNR_IMPORT* r, const char* part, int expected) {
     const std::vector<std::string> v = Values(r, lastAttrs.c_str(), 'S', 2);
     const int n = v.empty() ? -1 : Number(v[0]), c = v.empty() ? -1 : Number(v[1]);
     SCALE_RCD* sc = n > 0 ? ProjectScale(n) : nullptr;
-    if (sc && QImp_ParseLabels(r, &rec, lastKids.c_str()) && c == rec.labelCount &&
-        n == expected) {
+    if (sc && QImp_ParseLabels(r, &rec, lastKids.c_str()) && c == rec.labelCount && n == expected) {
         const int kind = Scale_Kind(sc);
         bool change = false;
         if (lastName == "Checkboxes") {

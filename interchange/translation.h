@@ -36,8 +36,7 @@ int XmlTr_CheckTileCount(QSTNR_IMPORT* r, int pageTexts, int bodyTiles, char* me
 // element, 2 a row, 3 a column, 4 a scale).
 int XmlTr_ApplyTextTile(QSTNR_IMPORT* r, int pageText, const char* text, const char* attrs,
                         const char* children);
-int XmlTr_ApplyQuestion(QSTNR_IMPORT* r, const char* text, const char* attrs,
-                        const char* children);
+int XmlTr_ApplyQuestion(QSTNR_IMPORT* r, const char* text, const char* attrs, const char* children);
 int XmlTr_ApplyGrid(QSTNR_IMPORT* r, const char* attrs, const char* children);
 // A translated scale part for project scale expected (0: the question has
 // none): 1 accepted (the labels replaced when it carries a scale), 0 refused.

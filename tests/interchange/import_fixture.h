@@ -121,7 +121,7 @@ protected:
         r->rateMax = int16_t(hi);
         if (!ends.empty()) {
             LANG_LABEL_SET* old = r->endLabels;
-        Lang_FreeLabelSet(&old);
+            Lang_FreeLabelSet(&old);
             r->endLabels = Labels(ends);
         }
         Scale_SetAnsSize(r);

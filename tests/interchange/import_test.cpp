@@ -13,7 +13,8 @@ TEST_F(Reading, RefusalsCreateNothing) {
         std::string file, head;
     } cases[] = {
         {"", "The XML file is empty"},
-        {"<Questionnaire>\r\n</Questionnaire>\r\n", "The file is not a recognized Zentriq XML file"},
+        {"<Questionnaire>\r\n</Questionnaire>\r\n",
+         "The file is not a recognized Zentriq XML file"},
         {Root(Qst("One") + "< Question>\r\nTwo\r\n</Question>\r\n"),
          "Illegal blank or new line in XML element found in"},
         {Root(Qst("One") + "<Question>\r\nTwo\r\n</ Question>\r\n"),

@@ -40,7 +40,9 @@ TEST_F(Scales, MatchingProjectScales) {
         const char* describe;
     } cases[] = {
         // A summary matches by name whatever the kind.
-        {"<Answers>[COLOURS] = Checkboxes: a; b</Answers>", {colours}, {likes, five},
+        {"<Answers>[COLOURS] = Checkboxes: a; b</Answers>",
+         {colours},
+         {likes, five},
          "[COLOURS] = Checkboxes: a; b"},
         // A third label differing in case matches nothing.
         {"<Checkboxes><Name>Likes</Name><L>Yes</L><L>No</L><L>maybe</L></Checkboxes>",
@@ -53,7 +55,9 @@ TEST_F(Scales, MatchingProjectScales) {
          nullptr},
         // A rating without a range matches any rating scale; a range only its own.
         {"<Ratings><Name>R</Name></Ratings>", {five, seven, colours}, {likes}, "Rating scale:  "},
-        {"<Ratings>1 to 5<Name>R</Name></Ratings>", {five}, {seven, colours},
+        {"<Ratings>1 to 5<Name>R</Name></Ratings>",
+         {five},
+         {seven, colours},
          "Rating scale:  1 to 5"},
     };
     for (const Case& c : cases) {
@@ -174,7 +178,8 @@ TEST_F(Matchup, EveryStepMatchedOpensInSkipMode) {
         pui::Dialog& d = *w.AsDialog();
         EXPECT_EQ(d.GetText(), "XML Questionnaire Import Scale Matchup");
         EXPECT_EQ(d.IsItemChecked(CImpQstScDlg::kSkip), 1);
-        EXPECT_EQ(d.GetItemText(CImpQstScDlg::kStepLabel), "All tiles matched scales unambiguously");
+        EXPECT_EQ(d.GetItemText(CImpQstScDlg::kStepLabel),
+                  "All tiles matched scales unambiguously");
         for (int id : {CImpQstScDlg::kItemText, CImpQstScDlg::kImpInfo, CImpQstScDlg::kScales,
                        CImpQstScDlg::kCopy})
             EXPECT_FALSE(d.Item(id).IsShown()) << id;
@@ -281,9 +286,9 @@ TEST_F(Scales, PublishedDefinitionsComeBackMatchingTheirScales) {
     QSTNR_IMPORT pub;
     Imp_InitQstnrImportOpts(&pub);
     char msg[200] = {};
-    ASSERT_EQ(XmlPub_Publish(&pub, Doc(), 0, 0, XMLPUB_FULL, Path("full.xml").c_str(), msg,
-                             sizeof msg),
-              0);
+    ASSERT_EQ(
+        XmlPub_Publish(&pub, Doc(), 0, 0, XMLPUB_FULL, Path("full.xml").c_str(), msg, sizeof msg),
+        0);
     QImp_Free(&pub);
     std::ifstream in(Path("full.xml"), std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

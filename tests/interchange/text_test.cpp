@@ -56,8 +56,8 @@ TEST_F(TextImport, FilesOutsideTheLimitsChangeNothing) {
 
 TEST_F(TextImport, LongLinesAreCutAndTheLimitStops) {
     EXPECT_EQ(Run(std::string(2500, 'w') + "\r\n"), 0);
-    EXPECT_STREQ(msg,
-                 "Import completed\r\n1 questions truncated at the question limit of 2000 characters");
+    EXPECT_STREQ(
+        msg, "Import completed\r\n1 questions truncated at the question limit of 2000 characters");
     EXPECT_EQ(QText(QOf(1)).size(), 2000u);
     EXPECT_EQ(std::string(Qst_GetRptLabel(Qst_Get(Store(), QOf(1)), 0, 1)).size(), 200u);
 
@@ -133,10 +133,11 @@ TEST_F(Commands, TextFileBeforeTheSelectedTile) {
     Tile_Select(Body(), 2, 0, 1);
     script.OpenFile(Write("New one\r\nNew two\r\n", "in.txt"))
         .MsgBox(pui::kIdYes)
-        .Dialog(CImpQstScDlg::kTemplate, [&](pui::TopWnd& w) {
-            pui::Dialog& d = *w.AsDialog();
-            d.Press(pui::kIdOk);
-        })
+        .Dialog(CImpQstScDlg::kTemplate,
+                [&](pui::TopWnd& w) {
+                    pui::Dialog& d = *w.AsDialog();
+                    d.Press(pui::kIdOk);
+                })
         .MsgBox(pui::kIdOk);
     EXPECT_TRUE(Frame()->RunCommand(33122));
     ASSERT_EQ(Body()->count, 4);

@@ -45,8 +45,8 @@ struct Translation : ImportTest {
         QSTNR_IMPORT pub;
         Imp_InitQstnrImportOpts(&pub);
         char msg[200] = {};
-        EXPECT_EQ(XmlPub_Publish(&pub, Doc(), 0, 0, XMLPUB_TRANSLATION, Path("tr.xml").c_str(),
-                                 msg, sizeof msg),
+        EXPECT_EQ(XmlPub_Publish(&pub, Doc(), 0, 0, XMLPUB_TRANSLATION, Path("tr.xml").c_str(), msg,
+                                 sizeof msg),
                   0);
         QImp_Free(&pub);
         std::ifstream in(Path("tr.xml"), std::ios::binary);
@@ -149,7 +149,8 @@ TEST_F(Translation, FilesThatDoNotMatchAreRefused) {
     ASSERT_LT(letter, uid.size()) << uid;
     std::string lower = uid;
     const char c = lower[letter];
-    lower[letter] = char(std::islower(uint8_t(c)) ? std::toupper(uint8_t(c)) : std::tolower(uint8_t(c)));
+    lower[letter] =
+        char(std::islower(uint8_t(c)) ? std::toupper(uint8_t(c)) : std::tolower(uint8_t(c)));
     std::string caseDiffers = good, fewerLabels = good, otherScale = good;
     ReplaceFirst(caseDiffers, uid, lower);
     ReplaceFirst(fewerLabels, "<L>Poire!</L>", "");
@@ -181,9 +182,10 @@ TEST_F(Translation, FilesThatDoNotMatchAreRefused) {
 
 TEST_F(Translation, AHeadingRowKeepsTheGridRowLabelsInPlace) {
     Reset(0);
-    ASSERT_EQ(Import(Root("<Grid>\r\nH\r\n   <Row>First</Row>\r\n   <Row>Part two<Heading /></Row>\r\n"
-                          "   <Row>Second</Row>\r\n   <Column>C\r\n   </Column>\r\n</Grid>\r\n")),
-              "");
+    ASSERT_EQ(
+        Import(Root("<Grid>\r\nH\r\n   <Row>First</Row>\r\n   <Row>Part two<Heading /></Row>\r\n"
+                    "   <Row>Second</Row>\r\n   <Column>C\r\n   </Column>\r\n</Grid>\r\n")),
+        "");
     TILE_REF t = Tile(1);
     Tile_GetPosPtr(&t)->page = 1;
     TILE_LIST* pages = Doc()->pageGraphics;
