@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QImp_Free(&imp);
     if (App_GetUtil()->ErrStat_HowMany()) __builtin_trap();
     if (Undo_CanUndo(undo)) Undo_Undo(undo);
+    // Undo puts back a document list of its own.
+    docs = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
     doc = Proj_GetDoc(docs, 1);
     if (App_GetUtil()->ErrStat_HowMany() || doc->body->count != tiles ||
         Qst_Count(Qst_ProjectStore()) != questions)
