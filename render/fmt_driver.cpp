@@ -67,8 +67,11 @@ bool IsScreen(const DOCUMENT* d) {
     return IsWeb(d) || IsKiosk(d);
 }
 
+// A refresh that no report builder is there to make is not pending: the
+// document would be formatted again at every paint, and every run repaints
+// all views.
 bool AutoRefreshPending(const DOCUMENT* d) {
-    if (Doc_Kind(d) != DOC_RPT || !d->rpt) return false;
+    if (Doc_Kind(d) != DOC_RPT || !d->rpt || !gReport.autoRebuild) return false;
     const uint32_t f = d->rpt->flags;
     return ((f & RPT_EXSUMM) && (f & RPT_EXSUMM_REFRESH)) ||
            ((f & RPT_DATA_TABLE) && (f & RPT_DATA_TABLE_REFRESH));

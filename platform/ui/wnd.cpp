@@ -4,6 +4,7 @@
 
 #include "platform/base/cp1252.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -355,11 +356,21 @@ void Wnd::PlaceAfter(const Wnd* sibling) {
     if (w && s && s != w && s->parentWidget() == w->parentWidget()) w->stackUnder(s);
 }
 
+// A scroll area (the document view, grids) paints in its viewport, which the
+// area's own update leaves as it was.
+static QWidget* ViewportOf(QWidget* w) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(w);
+    return area ? area->viewport() : nullptr;
+}
 void Wnd::Invalidate() {
-    if (impl_->widget) impl_->widget->update();
+    if (!impl_->widget) return;
+    impl_->widget->update();
+    if (QWidget* vp = ViewportOf(impl_->widget.data())) vp->update();
 }
 void Wnd::Update() {
-    if (impl_->widget) impl_->widget->repaint();
+    if (!impl_->widget) return;
+    impl_->widget->repaint();
+    if (QWidget* vp = ViewportOf(impl_->widget.data())) vp->repaint();
 }
 
 intptr_t Wnd::SendMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
