@@ -1,0 +1,16 @@
+// What the tagged-format, database-file and SQL writers and the opening of
+// tagged files as projects install at start-up.
+#include "interchange/pml_install.h"
+
+#include "interchange/exp_job.h"
+#include "interchange/exp_pml.h"
+#include "webgen/web_publish.h"
+
+void ExpPml_InstallHooks() {
+    EXP_WRITERS w = ExpJob_Writers();
+    ExpPml_FillWriters(&w);
+    ExpJob_SetWriters(&w);
+    WEB_PUBLISH_HOOKS p = Web_PublishHooks();
+    p.writeTagged = ExpPml_WriteDefinitions;
+    Web_SetPublishHooks(&p);
+}
