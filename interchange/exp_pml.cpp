@@ -604,8 +604,15 @@ int ExpJob_WriteTagged(EXP_JOB* job, const char* path, int test, PROJ_HIST_ENTRY
     DOC_LIST* docs = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
     int first = 1, last = defs ? 0 : Proj_CountQstnrs(docs);
     if (!defs && m.document > 0) first = last = m.document;
-    const int labelsNo = m.document > 0 ? m.document : Proj_CurQstnrIndex(docs);
-    const DOCUMENT* labelsDoc = Proj_GetDoc(docs, labelsNo);
+    // The document whose Other and n/a labels the scales use: the map's,
+    // the job's own (a web survey's), else the current questionnaire.
+    const DOCUMENT* labelsDoc = nullptr;
+    if (m.document > 0)
+        labelsDoc = Proj_GetDoc(docs, m.document);
+    else if (job->document)
+        labelsDoc = static_cast<const DOCUMENT*>(job->document);
+    else if (docs && Doc_Kind(Proj_GetDoc(docs, docs->curQstnr)) == 1)
+        labelsDoc = Proj_GetDoc(docs, docs->curQstnr);
 
     RUN r{job, job->pml, u, Proj_GetFileProgress()};
     if (r.fp && r.fp->IsStarted()) {
