@@ -4,6 +4,11 @@
 
 #include "interchange/exp_job.h"
 #include "interchange/exp_pml.h"
+#include "interchange/pml_project.h"
+#include "answers/ans_access.h"
+#include "pmlformat/pml_file.h"
+#include "project/projfile.h"
+#include "project/project.h"
 #include "webgen/web_publish.h"
 
 void ExpPml_InstallHooks() {
@@ -13,4 +18,10 @@ void ExpPml_InstallHooks() {
     WEB_PUBLISH_HOOKS p = Web_PublishHooks();
     p.writeTagged = ExpPml_WriteDefinitions;
     Web_SetPublishHooks(&p);
+    PROJFILE_HOOKS f = ProjFile_Hooks();
+    f.importTagged = PmlProj_OpenAsProject;
+    ProjFile_SetHooks(&f);
+    PROJ_HOOKS h = Proj_Hooks();
+    h.freePmlFile = PmlProj_FreeProjectFile;
+    Proj_SetHooks(&h);
 }
