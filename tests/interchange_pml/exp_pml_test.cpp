@@ -15,23 +15,12 @@
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
 #include "platform/base/files.h"
-#include "tests/interchange_export/export_fixture.h"
+#include "pml_fixture.h"
 
 namespace {
 
-class PmlExport : public ExportTest {
+class PmlExport : public PmlTest {
 protected:
-    void SetUp() override {
-        ExportTest::SetUp();
-        EXP_WRITERS w{};
-        ExpPml_FillWriters(&w);
-        ExpJob_SetWriters(&w);
-    }
-    void TearDown() override {
-        if (file) FreePmlFileObject(&file);
-        ExpJob_SetWriters(nullptr);
-        ExportTest::TearDown();
-    }
     EXP_JOB* Job(const std::string& name, uint32_t mapFlags = 0) {
         EXP_JOB* job = NewJob(EXP_KIND_PML, Path(name), "Pollmark");
         if (job) {
@@ -47,7 +36,6 @@ protected:
         return file;
     }
     SCALE_RCD* Sc(int q) { return Qst_GetScale(Qst_ProjectStore(), q); }
-    CPmlFile* file = nullptr;
 };
 
 TEST_F(PmlExport, NumberAndDateTimePictures) {

@@ -19,7 +19,7 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
-#include "tests/interchange_export/export_fixture.h"
+#include "pml_fixture.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
@@ -103,31 +103,8 @@ Snapshot Take() {
     return s;
 }
 
-class PmlProject : public ExportTest {
+class PmlProject : public PmlTest {
 protected:
-    void SetUp() override {
-        ExportTest::SetUp();
-        EXP_WRITERS w{};
-        ExpPml_FillWriters(&w);
-        ExpJob_SetWriters(&w);
-        // The question count that tile references check question numbers
-        // against (the program's start-up installs the same).
-        TILE_PROP_HOOKS props = Tile_PropHooks();
-        props.qstCount = [](QST_STORE* st) { return Qst_Count(st); };
-        Tile_SetPropHooks(&props);
-        // The project's close ends the tagged file it was opened from.
-        PROJ_HOOKS h = Proj_Hooks();
-        h.freePmlFile = PmlProj_FreeProjectFile;
-        Proj_SetHooks(&h);
-    }
-    void TearDown() override {
-        Tile_SetPropHooks(nullptr);
-        ExpJob_SetWriters(nullptr);
-        if (file) FreePmlFileObject(&file);
-        PmlProj_FreeMaps();
-        ExportTest::TearDown();
-    }
-
     // Question tiles for every question and a text tile in questionnaire 1.
     void AddTiles() {
         DOCUMENT* d = Proj_GetDoc(Docs(), 1);
@@ -170,7 +147,6 @@ protected:
     int OpenAsProject(const std::string& name) {
         return PmlProj_OpenAsProject(Path(name).c_str(), nullptr);
     }
-    CPmlFile* file = nullptr;
 };
 
 TEST_F(PmlProject, ExportedProjectOpensWithTheSameModel) {
