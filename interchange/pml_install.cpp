@@ -3,6 +3,7 @@
 #include "interchange/pml_install.h"
 
 #include "interchange/exp_job.h"
+#include "interchange/exp_db.h"
 #include "interchange/exp_pml.h"
 #include "interchange/pml_project.h"
 #include "answers/ans_access.h"
@@ -14,6 +15,7 @@
 void ExpPml_InstallHooks() {
     EXP_WRITERS w = ExpJob_Writers();
     ExpPml_FillWriters(&w);
+    ExpDb_FillWriters(&w);
     ExpJob_SetWriters(&w);
     WEB_PUBLISH_HOOKS p = Web_PublishHooks();
     p.writeTagged = ExpPml_WriteDefinitions;
