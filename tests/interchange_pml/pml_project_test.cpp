@@ -20,6 +20,7 @@
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
 #include "pml_fixture.h"
+#include "tests/fuzz/seed_out.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
@@ -176,6 +177,11 @@ TEST_F(PmlProject, ExportedProjectOpensWithTheSameModel) {
                 });
             ASSERT_EQ(OpenAsProject(name), 0);
         }
+        // The file is a start for the fuzz target, as a project and as an
+        // import source.
+        const std::vector<uint8_t> bytes = Read(Path(name));
+        FuzzSeed_Keep("pml_project_fuzz", std::string("project-") + name, FuzzSeed_With({0}, bytes));
+        FuzzSeed_Keep("pml_project_fuzz", std::string("import-") + name, FuzzSeed_With({1}, bytes));
         const Snapshot after = Take();
         EXPECT_EQ(after.docs, before.docs);
         if (std::string(name).find(".pm3") != std::string::npos) {
