@@ -160,8 +160,9 @@ int ExpJob_DefineMdbTable(EXP_JOB* job) {
             const int box = w.expanded ? ExpJob_PosToBox(w.scale, j) : 0;
             const char* name = Qst_GetFldName(s, m.nameSet ? m.nameSet : -1, w.q, w.part, box);
             std::string n = name ? name : "";
-            if (n.empty()) n = "F" + std::to_string(w.q) + "_" + std::to_string(w.part) + "_" +
-                               std::to_string(box);
+            if (n.empty())
+                n = "F" + std::to_string(w.q) + "_" + std::to_string(w.part) + "_" +
+                    std::to_string(box);
             if (n.size() > 250) n.resize(250);
             if (int rc = Ado_AppendField(job->db, n.c_str(), shortNames, type, size)) return rc;
         }
@@ -291,8 +292,8 @@ std::string ExpJob_UnusualTypes(EXP_JOB* job) {
         const int box = w.expanded ? ExpJob_PosToBox(w.scale, 1) : 0;
         const int target = TargetOf(job, w.q, w.part, box);
         if (!target) continue;
-        const int cls = target <= db->fieldCount && db->fieldClasses ? db->fieldClasses[target - 1]
-                                                                     : -1;
+        const int cls =
+            target <= db->fieldCount && db->fieldClasses ? db->fieldClasses[target - 1] : -1;
         if (cls == ADO_FLD_TEXT) continue;
         const bool number = cls == ADO_FLD_WHOLE || cls == ADO_FLD_DECIMAL;
         if (w.q < 0) {
@@ -474,8 +475,8 @@ int ExpJob_WriteSqlForm(EXP_JOB* job, int form, int test, int insert) {
         int target = TargetOf(job, w.q, w.part, box);
         if (!target) continue;
         if (!insert && keyed && target == job->keyField) continue;
-        if (int rc = ExpJob_PutDbValue(job, form, test, w.q, w.part, &target, insert ? 1 : 2,
-                                       running))
+        if (int rc =
+                ExpJob_PutDbValue(job, form, test, w.q, w.part, &target, insert ? 1 : 2, running))
             return rc;
     }
     if (w.noScale) return Fail(u, kSrcWriteSqlForm, 0xD011);

@@ -345,7 +345,8 @@ void WriteTiles(RUN& r, DOCUMENT* doc, int d) {
                     if (!r.Ok(r.pml->SetTiField(d, t, int(w) + 1, int(c) + 1,
                                                 Grid_TileCellQstNum(&ref))))
                         break;
-                    if (paper) r.Ok(ExpJob_WriteTileLayout(d, t, int(w) + 1, int(c) + 1, &ref, r.pml));
+                    if (paper)
+                        r.Ok(ExpJob_WriteTileLayout(d, t, int(w) + 1, int(c) + 1, &ref, r.pml));
                 }
             }
             for (size_t w = 0; w < rows.size() && !r.rc; ++w) {
@@ -513,7 +514,7 @@ void ExpJob_NumberPicture(EXP_JOB* job, const SCALE_RCD* scale, std::string* out
 
 void ExpJob_DateTimePicture(EXP_JOB* job, const char* date, const char* time, std::string* out) {
     static const char* const kDate[] = {"d", "dd", "jjj", "m", "mm", "mmm", "mmmm", "yy", "yyyy"};
-    static const char* const kTime[] = {"h", "hh", "h",  "hh", "[h]", "m",
+    static const char* const kTime[] = {"h",  "hh",  "h", "hh", "[h]", "m",
                                         "mm", "[m]", "s", "ss", "s.0", "ss.0"};
     if (!out) return;
     out->clear();
@@ -620,7 +621,8 @@ int ExpJob_WriteTagged(EXP_JOB* job, const char* path, int test, PROJ_HIST_ENTRY
         QST_STORE* s = Qst_ProjectStore();
         total += s && s->scales ? s->scales->count : 0;
         for (int d = first; d <= last; ++d)
-            if (const DOCUMENT* doc = Proj_GetDoc(docs, d)) total += doc->body ? doc->body->count : 0;
+            if (const DOCUMENT* doc = Proj_GetDoc(docs, d))
+                total += doc->body ? doc->body->count : 0;
         r.fp->ResetBogey(total);
     }
     Log(job, std::string("Writing the ") + (oldGen ? "16-bit PML 2.0" : "PM3") + " file.\r\n");

@@ -38,8 +38,8 @@ bool IsUntyped(const SCALE_RCD* s) {
     return s && Scale_Kind(s) == SC_WRITTEN && SubKind(s) == 0;
 }
 bool IsPlainWritten(const SCALE_RCD* s, int subKind) {
-    return s && Scale_Kind(s) == SC_WRITTEN && SubKind(s) == subKind &&
-           !((s->flags >> 11) & 0xF) && !(s->pattern && *s->pattern);
+    return s && Scale_Kind(s) == SC_WRITTEN && SubKind(s) == subKind && !((s->flags >> 11) & 0xF) &&
+           !(s->pattern && *s->pattern);
 }
 
 // Deletes the untyped written scales no question uses (the project's list
@@ -116,8 +116,7 @@ bool COpenTypeDlg::OnInitDialog() {
         const int row = int(i) + 1;
         char head[16];
         std::snprintf(head, sizeof head, "Q%d: ", q);
-        g->SetValue(row, kColQuestion,
-                    head + Pub_PlainText(Qst_GetText(Qst_Get(s, q), 0, 1), 300));
+        g->SetValue(row, kColQuestion, head + Pub_PlainText(Qst_GetText(Qst_Get(s, q), 0, 1), 300));
         const int k = SubKind(Qst_GetScale(s, q));
         g->SetValue(row, kColType, k >= 1 && k <= 3 ? kTypes[k - 1] : "");
         g->SetValue(row, kColNumber, std::to_string(q));

@@ -249,7 +249,8 @@ int FillScale(CPmlFile* f, int n, SCALE_RCD* s, int* builtIn) {
         if (items < 1 || items > 0xFF) return -2;
         Scale_InitRecord(s, SC_RANK, 0);
         Scale_SetRankCount(s, items);
-        s->rankFlags = (s->rankFlags & ~0x1Cu) | (ties ? 4u : 0) | (skips ? 8u : 0) | (all ? 16u : 0);
+        s->rankFlags =
+            (s->rankFlags & ~0x1Cu) | (ties ? 4u : 0) | (skips ? 8u : 0) | (all ? 16u : 0);
         ITEMS list;
         if ((rc = ReadItems(f, n, items, true, &list))) return rc;
         s->rankLabels = LabelSet(list.labels);
@@ -543,8 +544,10 @@ int PmlProj_ParseDateFmt(DATETIME_FMT* out, int datePart, int timePart, const ch
                 codes[n++] = code;
                 i += run;
             } else {
-                if (c == ',' || c == '-' || c == '.' || c == '/') sep = c;
-                else if (c == ' ' && !sep) sep = ' ';
+                if (c == ',' || c == '-' || c == '.' || c == '/')
+                    sep = c;
+                else if (c == ' ' && !sep)
+                    sep = ' ';
                 ++i;
             }
         }
@@ -592,8 +595,10 @@ int PmlProj_ParseDateFmt(DATETIME_FMT* out, int datePart, int timePart, const ch
                 codes[n++] = code;
                 i += run;
             } else {
-                if (c == ',' || c == '.' || c == '/' || c == ':') sep = c;
-                else if (c == ' ' && !sep) sep = ' ';
+                if (c == ',' || c == '.' || c == '/' || c == ':')
+                    sep = c;
+                else if (c == ' ' && !sep)
+                    sep = ' ';
                 ++i;
             }
         }

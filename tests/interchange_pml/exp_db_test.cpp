@@ -70,7 +70,8 @@ TEST_F(DbExport, DatabaseFileHoldsOneRowPerForm) {
         // form number, four header fields, rating, written, the boxes (three
         // and the Other box) or one column, the Other text, number, date,
         // ranks.
-        const std::string columns = Sqlite(target, "SELECT count(*) FROM pragma_table_info('Exported')");
+        const std::string columns =
+            Sqlite(target, "SELECT count(*) FROM pragma_table_info('Exported')");
         EXPECT_EQ(columns, split ? "15" : "12");
         const std::string rows = Sqlite(target, "SELECT * FROM Exported ORDER BY 1");
         std::vector<std::string> lines;

@@ -42,9 +42,8 @@ TEST_F(PmlExport, NumberAndDateTimePictures) {
     struct {
         int style, decimals;
         const char* picture;
-    } numbers[] = {{2, 2, "($#,##0.00)"}, {3, 1, "0.0%"},   {1, 3, "0.000E+00"},
-                   {1, 0, "0E+00"},       {4, 0, "(#,##0)"}, {0, 2, "(0.00)"},
-                   {3, 7, ""}};
+    } numbers[] = {{2, 2, "($#,##0.00)"}, {3, 1, "0.0%"},   {1, 3, "0.000E+00"}, {1, 0, "0E+00"},
+                   {4, 0, "(#,##0)"},     {0, 2, "(0.00)"}, {3, 7, ""}};
     SCALE_RCD sc{};
     for (const auto& c : numbers) {
         sc.numFmt = uint16_t(c.style | (c.decimals << 3));

@@ -162,8 +162,9 @@ TEST_F(PmlProject, ExportedProjectOpensWithTheSameModel) {
     const Snapshot before = Take();
     for (const char* name : {"trip.pm3", "trip.pml"}) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(Export(name, std::string(name).find(".pml") != std::string::npos ? EXP_MAP_PML20 : 0),
-                  0);
+        ASSERT_EQ(
+            Export(name, std::string(name).find(".pml") != std::string::npos ? EXP_MAP_PML20 : 0),
+            0);
         {
             // The old generation keeps no answer kind of written scales: the
             // written question is typed again.
@@ -180,7 +181,8 @@ TEST_F(PmlProject, ExportedProjectOpensWithTheSameModel) {
         // The file is a start for the fuzz target, as a project and as an
         // import source.
         const std::vector<uint8_t> bytes = Read(Path(name));
-        FuzzSeed_Keep("pml_project_fuzz", std::string("project-") + name, FuzzSeed_With({0}, bytes));
+        FuzzSeed_Keep("pml_project_fuzz", std::string("project-") + name,
+                      FuzzSeed_With({0}, bytes));
         FuzzSeed_Keep("pml_project_fuzz", std::string("import-") + name, FuzzSeed_With({1}, bytes));
         const Snapshot after = Take();
         EXPECT_EQ(after.docs, before.docs);
@@ -193,8 +195,10 @@ TEST_F(PmlProject, ExportedProjectOpensWithTheSameModel) {
             for (int q = 1; q <= 6; ++q)
                 EXPECT_STREQ(Qst_GetRptLabel(Qst_Get(Qst_ProjectStore(), q), 0, 1), labels[q - 1]);
             for (int q : {2, 3, 4, 5})
-                EXPECT_EQ(after.questions[size_t(q) - 1].substr(after.questions[size_t(q) - 1].rfind('/')),
-                          before.questions[size_t(q) - 1].substr(before.questions[size_t(q) - 1].rfind('/')))
+                EXPECT_EQ(after.questions[size_t(q) - 1].substr(
+                              after.questions[size_t(q) - 1].rfind('/')),
+                          before.questions[size_t(q) - 1].substr(
+                              before.questions[size_t(q) - 1].rfind('/')))
                     << q;
         }
         // The answers are read from the file.
@@ -222,10 +226,10 @@ TEST_F(PmlProject, FormatParsers) {
         {1, 1, "mmmm d yyyy|[h]:[m]", 0, {'@', 'g', 'a', 'i'}, {':', 'e', 'h', 0}},
         {0, 1, "h:mm:ss.0", 0, {0, 0, 0, 0}, {':', 'c', 'g', 'l'}},
         {1, 0, "jjj.yy", 0, {'.', 'c', 'h', 0}, {0, 0, 0, 0}},
-        {1, 1, "dd/mm/yyyy hh:mm", 3, {}, {}},  // both parts without "|"
-        {1, 0, "dd/mm|hh", 3, {}, {}},          // a "|" with one part
-        {1, 0, "ddd/mm", 3, {}, {}},            // no such run
-        {1, 0, "d/m/d", 3, {}, {}},             // a letter twice
+        {1, 1, "dd/mm/yyyy hh:mm", 3, {}, {}}, // both parts without "|"
+        {1, 0, "dd/mm|hh", 3, {}, {}},         // a "|" with one part
+        {1, 0, "ddd/mm", 3, {}, {}},           // no such run
+        {1, 0, "d/m/d", 3, {}, {}},            // a letter twice
         {0, 1, "h]:mm", 3, {}, {}},
         {0, 0, "dd", 3, {}, {}},
     };
