@@ -400,6 +400,8 @@ int Ans_GetRawAns(int q, int p, int n, void* value, int* isText, int importFlag)
             return ReadSaved(s, rec, q, p, n, value, isText);
         return ReadDb(q, p, n, value, isText);
     }
+    // A tagged file opened as the project: form n is its record n.
+    if (gMode == 6) return Ans_ReadPmlRcdAns(s, q, p, n, value, isText);
     const SOURCE* src = ActiveSource();
     if (!src) return Fail(u, kSrcRawAns, MVERR_RANGE);
     int record = 0;

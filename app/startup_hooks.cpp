@@ -20,6 +20,7 @@
 #include "answers/formsel.h"
 #include "answers/sdf.h"
 #include "interchange/exp_map.h"
+#include "interchange/pml_install.h"
 #include "project/doc.h"
 #include "render/scale_hooks.h"
 #include "project/docaccess.h"
@@ -730,4 +731,8 @@ void StartupHooks_Install() {
     // A field-name set that a saved export map names its fields with is in
     // use.
     FldSet_SetInUseHook(ExpMaps_NameSetInUse);
+    // The export writers of the tagged format, database files and SQL
+    // tables, the web publish's tagged copy and tagged files opened as
+    // projects.
+    ExpPml_InstallHooks();
 }

@@ -212,6 +212,8 @@ int Proj_Close(PROJECT* p, int keepTree) {
     if (gHooks.clearFastPaint) gHooks.clearFastPaint(0);
     Proj_GetManagerOps(PS_ANS_DB)->free(p, &p->slot[PS_ANS_DB], 1);
     if (gHooks.freeAnsSharedCache) gHooks.freeAnsSharedCache(1);
+    // A tagged file opened as the project is its answer source until now.
+    Proj_FreePmlFile();
     for (PROJ_SLOT s : kCloseOrder) {
         Proj_GetManagerOps(s)->free(p, &p->slot[s], 1);
         if (s == PS_DOC_LIST && gHooks.resetViewRegistry) gHooks.resetViewRegistry();

@@ -181,9 +181,11 @@ TEST_F(AnsTagged, RecordsReadThroughTheImportsFieldTable) {
     uint8_t when[kAnsValueSize] = {};
     EXPECT_EQ(Ans_ReadPmlRcdAns(store, 0, 2, 1, when, nullptr), 0);
     EXPECT_TRUE(Scale_AnsIsSet(reinterpret_cast<DATETIME_ANS*>(when)));
-    // The raw reader does not read tagged files.
-    EXPECT_EQ(Ans_GetRawAns(1, 0, 1, v, nullptr, 0), 0xD005);
-    ClearErrors();
+    // The raw reader reads the forms of the tagged file as its records.
+    std::memset(v, 0, sizeof v);
+    EXPECT_EQ(Ans_GetRawAns(1, 0, 2, v, nullptr, 0), 0);
+    EXPECT_EQ(pbase::LoadI16(v), 30);
+    EXPECT_EQ(Ans_GetRawAns(1, 0, 1, v, nullptr, 0), -1);
 }
 
 TEST(AnsFld, TheDescriptorCodecReadsEveryLayout) {

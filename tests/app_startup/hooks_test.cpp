@@ -74,14 +74,13 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     EXPECT_EQ(TxSty_Hooks().clipFmtFull, Clip_FullFormat());
     EXPECT_NE(Clip_FullFormat(), 0u);
 
-    // The platform clock serves without a hook; the view registry, the
-    // languages' menus and slots and the tagged-file import are not built.
+    // The platform clock serves without a hook; the view registry and the
+    // languages' menus and slots are not built.
     ExpectInstalled("PROJ_HOOKS", Proj_Hooks(), Proj_SetHooks, Proj_Hooks,
                     {AT(PROJ_HOOKS, clockMs), AT(PROJ_HOOKS, resetViewRegistry),
                      AT(PROJ_HOOKS, addLanguage), AT(PROJ_HOOKS, langSlotsChanged),
-                     AT(PROJ_HOOKS, freePmlFile), AT(PROJ_HOOKS, setMenuItem)});
-    ExpectInstalled("PROJFILE_HOOKS", ProjFile_Hooks(), ProjFile_SetHooks, ProjFile_Hooks,
-                    {AT(PROJFILE_HOOKS, importTagged)});
+                     AT(PROJ_HOOKS, setMenuItem)});
+    ExpectInstalled("PROJFILE_HOOKS", ProjFile_Hooks(), ProjFile_SetHooks, ProjFile_Hooks);
     // The document view's scrolling.
     ExpectInstalled("DOC_FORMAT_HOOKS", DocFmt_Hooks(), DocFmt_SetHooks, DocFmt_Hooks,
                     {AT(DOC_FORMAT_HOOKS, setScrollRange), AT(DOC_FORMAT_HOOKS, setScrollPos),
@@ -128,9 +127,7 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);
     ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
-    // The tagged survey format's export.
-    ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks,
-                    {AT(WEB_PUBLISH_HOOKS, writeTagged)});
+    ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
 }
 
 } // namespace

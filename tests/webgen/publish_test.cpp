@@ -2,6 +2,8 @@
 // folder and upload list, the history entry and the log, the variants by
 // site kind and settings, and the failures.
 #include "publish_fixture.h"
+#include "interchange/exp_pml.h"
+#include "pmlformat/pml_file.h"
 
 namespace {
 
@@ -227,6 +229,27 @@ TEST_F(SitePublish, WithoutTaggedExportTheStepFailsPlainly) {
     EXPECT_TRUE(Site()->pending1 == nullptr);
     EXPECT_EQ(FirstErr(), std::make_pair(0xD1A3, int(MVERR_DATA)));
     Clear();
+}
+
+TEST_F(SitePublish, TaggedCopyHoldsTheSurveysFields) {
+    const WEB_PUBLISH_HOOKS h{ExpPml_WriteDefinitions};
+    Web_SetPublishHooks(&h);
+    ASSERT_EQ(Publish(), 0) << errName;
+    CPmlFile* f = nullptr;
+    ASSERT_EQ(CreatePmlFileObject(&f), 0);
+    ASSERT_EQ(f->Open((projectDir + "survey.pm3").c_str(), 1, 0), 0);
+    int16_t fields = 0, qstnrs = -1;
+    EXPECT_EQ(f->GetFldCount(&fields, nullptr), 0);
+    EXPECT_EQ(fields, Qst_Count(Qst_ProjectStore()));
+    EXPECT_GT(fields, 0);
+    EXPECT_EQ(f->GetQstCount(&qstnrs, nullptr), 0);
+    EXPECT_EQ(qstnrs, 0);
+    FreePmlFileObject(&f);
+    // Listed for the upload, and no backup beside it.
+    EXPECT_EQ(Names(Site()->pending2),
+              (std::vector<std::string>{"survey.pm3", "index.htm", "survey.cfg"}));
+    ASSERT_EQ(Publish(), 0) << errName;
+    EXPECT_EQ(Listing(projectDir), Sorted({"survey.pm3", "index.htm", "survey.cfg"}));
 }
 
 TEST_F(SitePublish, NothingToPublish) {

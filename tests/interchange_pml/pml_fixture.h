@@ -1,0 +1,37 @@
+// The export fixture's project with the tagged-format writer installed, as
+// the program's start-up installs it with what opening a tagged file as a
+// project needs: the question count of tile references and the project's
+// close ending the tagged file it was opened from.
+#pragma once
+
+#include "interchange/exp_pml.h"
+#include "interchange/pml_project.h"
+#include "pmlformat/pml_file.h"
+#include "project/project.h"
+#include "questionnaire/qst_store.h"
+#include "tests/interchange_export/export_fixture.h"
+#include "tiles/tile_prophooks.h"
+
+class PmlTest : public ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        EXP_WRITERS w{};
+        ExpPml_FillWriters(&w);
+        ExpJob_SetWriters(&w);
+        TILE_PROP_HOOKS props = Tile_PropHooks();
+        props.qstCount = [](QST_STORE* st) { return Qst_Count(st); };
+        Tile_SetPropHooks(&props);
+        PROJ_HOOKS h = Proj_Hooks();
+        h.freePmlFile = PmlProj_FreeProjectFile;
+        Proj_SetHooks(&h);
+    }
+    void TearDown() override {
+        if (file) FreePmlFileObject(&file);
+        PmlProj_FreeMaps();
+        Tile_SetPropHooks(nullptr);
+        ExpJob_SetWriters(nullptr);
+        ExportTest::TearDown();
+    }
+    CPmlFile* file = nullptr;
+};
