@@ -11,6 +11,7 @@
 #include "app/savenotice.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "editing/docdlg.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_tree.h"
 #include "editing/scale_dlg.h"
@@ -727,4 +728,12 @@ void StartupHooks_Install() {
     // A field-name set that a saved export map names its fields with is in
     // use.
     FldSet_SetInUseHook(ExpMaps_NameSetInUse);
+    // The document properties sheet behind Edit > Modify, the object tree and
+    // the document view's header and footer bands.
+    FRAME_OP_HOOKS ops = MainFrame_OpHooks();
+    ops.docProperties = [](pui::Wnd* frame, int doc, int page) {
+        DocDlg_Properties(frame, doc, page);
+    };
+    ops.copyDocument = [](pui::Wnd* frame, int doc) { DocDlg_Copy(frame, doc); };
+    MainFrame_SetOpHooks(&ops);
 }

@@ -1,0 +1,150 @@
+// The pages of the Document Properties sheet built with it: the
+// questionnaire General page, the Autonumber and Layout pages, and the
+// Footer, Header, Title and Logo pages.
+#pragma once
+
+#include "editing/docdlg.h"
+
+struct DOC_AUTO_BAND;
+
+// Fills the factories of the pages below (the other slots stay empty).
+void DocDlg_DefaultFactories(DOCDLG_PAGE_FACTORY* table);
+
+class CDocDlg_QstGen : public CDocDlg_Page {
+public:
+    explicit CDocDlg_QstGen(CDocDlg* sheet);
+    bool Leave() override { return CheckPage(); }
+    void SetPaper(int omr);
+    bool IsOMR() const;
+    void ShowControls();
+    void BuildPageList();
+    bool CheckPage();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+
+private:
+    void SetWeb();
+    void SetKiosk();
+    void RestoreRadios();
+    bool HasTiles() const;
+    bool HasSkips() const;
+    void CarryLogoToScreens();
+    void ScreenFonts(int medium);
+    void SetServer(int mode);
+    void CarryTexts();
+    bool wasPaper_ = true;
+};
+
+class CDocDlg_AutoNum : public CDocDlg_Page {
+public:
+    explicit CDocDlg_AutoNum(CDocDlg* sheet);
+    bool Leave() override;
+    void ShowControls();
+    void LoadStandard();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    void OnDestroy() override;
+
+private:
+    bool Pixels() const;
+    std::string ReadTemplate(int i);
+    pui::RichCtl* levels_[3] = {};
+};
+
+class CDocDlg_QPaperL : public CDocDlg_Page {
+public:
+    explicit CDocDlg_QPaperL(CDocDlg* sheet);
+    bool Leave() override;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+};
+
+class CDocDlg_RPaperL : public CDocDlg_Page {
+public:
+    explicit CDocDlg_RPaperL(CDocDlg* sheet);
+    bool Leave() override;
+
+protected:
+    bool OnSetActive() override;
+};
+
+// The Footer and Header pages: one band of page furniture each.
+class CDocDlg_Band : public CDocDlg_Page {
+public:
+    CDocDlg_Band(int templateId, CDocDlg* sheet, bool header);
+    bool Leave() override;
+    void LoadTexts();
+    void StoreTexts();
+    void ShowControls();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    void OnDestroy() override;
+
+private:
+    DOC_AUTO_BAND& Band() const;
+    uint32_t OwnTextsBit() const;
+    bool Custom() const;
+    void KindClicked(int kind);
+    void StyleChosen();
+    void StyleButton(int mode);
+    void FillStyles();
+    bool header_;
+    pui::RichCtl* edits_[3] = {};
+};
+
+class CDocDlg_Footer : public CDocDlg_Band {
+public:
+    explicit CDocDlg_Footer(CDocDlg* sheet) : CDocDlg_Band(1032, sheet, false) {}
+};
+
+class CDocDlg_Header : public CDocDlg_Band {
+public:
+    explicit CDocDlg_Header(CDocDlg* sheet) : CDocDlg_Band(1034, sheet, true) {}
+};
+
+class CDocDlg_Title : public CDocDlg_Page {
+public:
+    explicit CDocDlg_Title(CDocDlg* sheet);
+    bool Leave() override;
+    void ShowControls();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    void OnDestroy() override;
+
+private:
+    bool Intro() const { return ExSumm() || DataTable(); }
+    pui::RichCtl* title_ = nullptr;
+    pui::RichCtl* intro_ = nullptr;
+};
+
+class CDocDlg_Logo : public CDocDlg_Page {
+public:
+    explicit CDocDlg_Logo(CDocDlg* sheet);
+    bool Leave() override;
+    void ShowControls();
+    void ShowPreview(bool reset);
+    void ShowPercents();
+    bool CheckSize();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+
+private:
+    PICTURE* Logo() const;
+    void Replace(PICTURE* fresh);
+    void Paste();
+    void File();
+    bool Web30() const;
+    bool screen_ = false;
+};
