@@ -8,6 +8,7 @@
 #include "app/objkind.h"
 #include "app/objtree.h"
 #include "app/prefdlg.h"
+#include "app/richedit.h"
 #include "app/savenotice.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
@@ -728,6 +729,9 @@ void StartupHooks_Install() {
     // A field-name set that a saved export map names its fields with is in
     // use.
     FldSet_SetInUseHook(ExpMaps_NameSetInUse);
+    // Formatted text in rich edits on a text style's base format (the
+    // document properties pages, the view's in-place text).
+    App_InstallRichEdit();
     // The document properties sheet behind Edit > Modify, the object tree and
     // the document view's header and footer bands.
     FRAME_OP_HOOKS ops = MainFrame_OpHooks();

@@ -115,7 +115,8 @@ struct DocDlgTest : EditingTest {
         dib[14] = 32;
         for (size_t i = 40; i < dib.size(); i += 4)
             dib[i] = 0xC0, dib[i + 1] = 0x40, dib[i + 2] = 0x20;
-        ASSERT_EQ(Pic_SetDib(p, dib.data(), int32_t(dib.size())), 0);
+        ASSERT_EQ(Pic_SetDib(p, dib.data(), int32_t(dib.size())), 1);
+        ASSERT_GT(p->widthPx, 0);
     }
     static std::string Twips(int t) {
         char b[40] = "";
@@ -592,6 +593,7 @@ TEST_F(DocDlgTest, AutomaticTilesFollowTheSettings) {
         pui::Dialog& foot = Show(s, "Footer");
         foot.Item(2693).Click();
         foot.Item(2215).Choose(7);
+        foot.Item(3177).SetCheck(1);
         s.Press(pui::kIdOk);
     });
     DOC_AUTO_CONTENT* a = ReadAuto();
