@@ -612,3 +612,33 @@ TEST_F(DocDlgTest, AutomaticTilesFollowTheSettings) {
 }
 
 } // namespace
+
+namespace {
+
+// Every page of each medium opens and shows (pictured with ZQ_DLGSHOT_DIR).
+TEST_F(DocDlgTest, EveryPageShows) {
+    AddQuestions(1);
+    for (int medium = 0; medium < 3; ++medium) {
+        if (medium == 0) Paper({{1}});
+        if (medium == 1) Screen({{1}});
+        if (medium == 2) Paged({{1}});
+        std::vector<std::string> pages;
+        Edit([&](pui::PropertySheet& s) {
+            for (int i = 0; i < s.GetPageCount(); ++i)
+                pages.push_back(s.GetPage(i)->Caption());
+            s.Press(pui::kIdCancel);
+        });
+        for (const std::string& caption : pages)
+            Edit([&](pui::PropertySheet& s) {
+                if (medium == 2) Active(s).Item(5149).SetText("Our survey");
+                pui::Dialog& p = Show(s, caption);
+                EXPECT_TRUE(p.IsVisible()) << caption;
+                if (caption == "Footer" || caption == "Header") p.Item(2694).Click();
+                if (caption == "Title") p.Item(3183).Click();
+                if (caption == "Autonumber") p.Item(2724).Click();
+                s.Press(pui::kIdCancel);
+            });
+    }
+}
+
+} // namespace
