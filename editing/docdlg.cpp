@@ -520,20 +520,7 @@ void CDocDlg::Discard(CDocDlg_Page* page) {
 
 // ---- Title placement (Title, Welcome and Thanks pages) ----
 
-namespace {
-enum : int {
-    kBackLabel = 2670,
-    kWell = 2668,
-    kBox = 2672,
-    kLine = 2673,
-    kPlaceGroup = 2657,
-    kLeft = 2654,
-    kCenter = 2655,
-    kRight = 2656,
-    kCenterBelow = 2659,
-    kToRight = 2661,
-};
-} // namespace
+using namespace docdlg_ids;
 
 void CDocDlg::ShowPlacement(CDocDlg_Page* page) {
     DOC_AUTO_CONTENT* a = Auto();
@@ -572,7 +559,7 @@ void CDocDlg::AlignPlaceRadios(CDocDlg_Page* page) {
     const int top = page->Item(kLeft).GetRect().top;
     const bool logoPage = SlotOf(page) == DOCPG_LOGO;
     // The Logo page's pair is "Center Above" and "To Left".
-    for (int id : std::initializer_list<int>{kCenterBelow, logoPage ? 2669 : kToRight}) {
+    for (int id : std::initializer_list<int>{kCenterBelow, logoPage ? kToLeft : kToRight}) {
         pui::Control& c = page->Item(id);
         if (c.IsNull()) continue;
         pui::Rect r = c.GetRect();
@@ -674,6 +661,17 @@ int DocDlg_Insert(pui::Wnd* parent, int kind) {
     if (n > 0)
         if (CMainFrame* f = Frame()) f->OpenDocWindow(n);
     return n;
+}
+
+char* DocDlg_ReplaceText(char* old, const char* text) {
+    MORVELL_UTIL* u = App_GetUtil();
+    u->ShoFree(&old);
+    if (!text || !*text) return nullptr;
+    char* p = nullptr;
+    const int32_t n = int32_t(std::strlen(text)) + 1;
+    if (!u->ShoAlloc(&p, n)) return nullptr;
+    std::memcpy(p, text, size_t(n));
+    return p;
 }
 
 int Doc_SetMediumFonts(DOCUMENT* d, int medium, int reinit, int keep) {

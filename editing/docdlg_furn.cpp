@@ -39,12 +39,7 @@ const TXSTY_LIST* Styles() {
 }
 
 char* Replaced(char* old, const std::string& text) {
-    U()->ShoFree(&old);
-    if (text.empty()) return nullptr;
-    char* p = nullptr;
-    if (!U()->ShoAlloc(&p, int32_t(text.size() + 1))) return nullptr;
-    std::memcpy(p, text.c_str(), text.size() + 1);
-    return p;
+    return DocDlg_ReplaceText(old, text.c_str());
 }
 
 // The formatted text of a rich edit on its style.
@@ -67,19 +62,9 @@ const PICTURE* LogoOf(const DOC_AUTO_CONTENT* a) {
     return a ? static_cast<const PICTURE*>(a->logoPic) : nullptr;
 }
 
-// Placement controls shared by the Title and Logo pages.
-enum : int {
-    kPlaceGroup = 2657,
-    kLeft = 2654,
-    kCenter = 2655,
-    kRight = 2656,
-    kCenterBelow = 2659,
-    kToRight = 2661,
-    kToLeft = 2669,
-    kConvert = 2667,
-};
-
 } // namespace
+
+using namespace docdlg_ids;
 
 // ==== Footer and Header ====
 
@@ -354,10 +339,6 @@ enum : int {
     kTitleOn = 3183,
     kTitleEdit = 2203,
     kEnhance = 2674,
-    kBackLabel = 2670,
-    kWell = 2668,
-    kBox = 2672,
-    kLine = 2673,
     kIntroOn = 3184,
     kIntroEdit = 3802,
 };
@@ -502,7 +483,7 @@ enum : int {
     kWidth = 2640,
     kHeightLabel = 2662,
     kHeight = 2638,
-    kCenterAbove = 2659,
+    kCenterAbove = kCenterBelow,
 };
 } // namespace
 
@@ -526,15 +507,7 @@ bool CDocDlg_Logo::Web30() const {
 }
 
 bool CDocDlg_Logo::OnInitDialog() {
-    const int top = Item(kLeft).GetRect().top;
-    for (int id : std::initializer_list<int>{kCenterAbove, kToLeft}) {
-        pui::Control& c = Item(id);
-        pui::Rect r = c.GetRect();
-        const int h = r.Height();
-        r.top = top;
-        r.bottom = top + h;
-        c.Move(r);
-    }
+    sh_->AlignPlaceRadios(this);
     return true;
 }
 

@@ -65,19 +65,8 @@ MORVELL_UTIL* U() {
     return App_GetUtil();
 }
 
-// Heap texts of the automatic content are replaced by value (the record is
-// packed, its fields are never bound by address).
-char* Dup(const char* text) {
-    if (!text || !*text) return nullptr;
-    char* p = nullptr;
-    const int32_t n = int32_t(std::strlen(text)) + 1;
-    if (!U()->ShoAlloc(&p, n)) return nullptr;
-    std::memcpy(p, text, size_t(n));
-    return p;
-}
 char* Replaced(char* old, const char* text) {
-    U()->ShoFree(&old);
-    return Dup(text);
+    return DocDlg_ReplaceText(old, text);
 }
 bool Empty(const char* t) {
     return !t || !*t;

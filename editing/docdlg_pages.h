@@ -10,6 +10,30 @@ struct DOC_AUTO_BAND;
 // Fills the factories of the pages below (the other slots stay empty).
 void DocDlg_DefaultFactories(DOCDLG_PAGE_FACTORY* table);
 
+// A heap text of the working copy replaced by a copy of text (null for an
+// empty text); the old one is freed. The records are packed, so their text
+// fields are replaced by value, never bound by address.
+char* DocDlg_ReplaceText(char* old, const char* text);
+
+// The title and logo placement controls the Title, Logo, Welcome and Thanks
+// pages share.
+namespace docdlg_ids {
+enum : int {
+    kBackLabel = 2670,
+    kWell = 2668,
+    kBox = 2672,
+    kLine = 2673,
+    kPlaceGroup = 2657,
+    kLeft = 2654,
+    kCenter = 2655,
+    kRight = 2656,
+    kCenterBelow = 2659, // "Center Above" on the Logo page
+    kToRight = 2661,
+    kToLeft = 2669,
+    kConvert = 2667,
+};
+} // namespace docdlg_ids
+
 class CDocDlg_QstGen : public CDocDlg_Page {
 public:
     explicit CDocDlg_QstGen(CDocDlg* sheet);

@@ -35,11 +35,7 @@ struct DocDlgTest : EditingTest {
     void SetUp() override {
         EditingTest::SetUp();
         List()->activeDoc = 1;
-        INTL_LOCALE us;
-        us.metric = false;
-        us.decimal = '.';
-        Intl_LoadSettings(&inches, &us);
-        Intl_SetCurrent(&inches);
+        UseInches();
         Paper({});
         // The page a sheet of an earlier test closed on is not this test's.
         Edit([](pui::PropertySheet& s) {
@@ -53,10 +49,8 @@ struct DocDlgTest : EditingTest {
     size_t ShownCount() { return script.Shown().size() - base; }
     void TearDown() override {
         if (autoRead_) Doc_AutoFree(&auto_);
-        Intl_SetCurrent(nullptr);
         EditingTest::TearDown();
     }
-    INTL_SETTINGS inches;
     Script script;
 
     DOC_AUTO_CONTENT auto_{};
