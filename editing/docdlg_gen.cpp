@@ -132,6 +132,14 @@ bool CDocDlg_QstGen::HasSkips() const {
     return Work()->body && Skip_HasAny(Work()->body);
 }
 
+bool CDocDlg_QstGen::Remind(const char* text, const char* skips, const char* to,
+                            const char* caption) {
+    std::string msg = text;
+    if (HasSkips()) msg += skips;
+    msg += std::string("\r\n\r\nGo ahead with the change to ") + to + "?";
+    return pui::MessageBox(this, msg, caption, pui::kMbYesNo | pui::kMbIconWarning) == pui::kIdYes;
+}
+
 void CDocDlg_QstGen::BuildPageList() {
     sh_->BuildPageList();
 }
@@ -222,14 +230,11 @@ void CDocDlg_QstGen::SetPaper(int omr) {
     if (!w || !w->qstnr) return;
     if (sh_->Paper() && IsOMR() == (omr != 0)) return;
     if (!wasPaper_ && HasTiles()) {
-        std::string text = "Reminder: The conversion of this document to paper from screens may "
-                           "adjust layouts in ways that are not automatically reversible.";
-        if (HasSkips())
-            text += "  The screen skip patterns will be removed since paper is by tiles not "
-                    "screens.";
-        text += "\r\n\r\nGo ahead with the change to paper?";
-        if (pui::MessageBox(this, text, "Paper Document", pui::kMbYesNo | pui::kMbIconWarning) !=
-            pui::kIdYes) {
+        if (!Remind("Reminder: The conversion of this document to paper from screens may adjust "
+                    "layouts in ways that are not automatically reversible.",
+                    "  The screen skip patterns will be removed since paper is by tiles not "
+                    "screens.",
+                    "paper", "Paper Document")) {
             const uint16_t m = sh_->Medium();
             filling_ = true;
             CheckItem(kPaperRadio, 0);
@@ -278,15 +283,12 @@ void CDocDlg_QstGen::SetWeb() {
     uint16_t& m = sh_->Medium();
     if (m & (CDocDlg::kWeb30 | CDocDlg::kPaged)) return;
     if (sh_->Paper() && wasPaper_ && HasTiles()) {
-        std::string text = "Reminder: The conversion of this document to Wexform will adjust "
-                           "layouts to fit web HTML rules in ways that are not automatically "
-                           "reversible, and will remove all page graphics.";
-        if (HasSkips())
-            text += "  The paper skip patterns will be removed since Wexform is by pages not "
-                    "tiles.";
-        text += "\r\n\r\nGo ahead with the change to HTML?";
-        if (pui::MessageBox(this, text, "Wexform", pui::kMbYesNo | pui::kMbIconWarning) !=
-            pui::kIdYes)
+        if (!Remind("Reminder: The conversion of this document to Wexform will adjust layouts "
+                    "to fit web HTML rules in ways that are not automatically reversible, and "
+                    "will remove all page graphics.",
+                    "  The paper skip patterns will be removed since Wexform is by pages not "
+                    "tiles.",
+                    "HTML", "Wexform"))
             return RestoreRadios();
     }
     QSTNR_SETTINGS* qs = w->qstnr;
@@ -343,14 +345,11 @@ void CDocDlg_QstGen::SetKiosk() {
     uint16_t& m = sh_->Medium();
     if (m & CDocDlg::kKiosk) return;
     if (sh_->Paper() && wasPaper_ && HasTiles()) {
-        std::string text = "Reminder: The conversion of this document to screens may adjust "
-                           "layouts in ways that are not automatically reversible.";
-        if (HasSkips())
-            text += "  The paper skip patterns will be removed since Diskvane is by screens not "
-                    "tiles.";
-        text += "\r\n\r\nGo ahead with the change to Diskvane?";
-        if (pui::MessageBox(this, text, "Diskvane", pui::kMbYesNo | pui::kMbIconWarning) !=
-            pui::kIdYes)
+        if (!Remind("Reminder: The conversion of this document to screens may adjust layouts "
+                    "in ways that are not automatically reversible.",
+                    "  The paper skip patterns will be removed since Diskvane is by screens not "
+                    "tiles.",
+                    "Diskvane", "Diskvane"))
             return RestoreRadios();
     }
     QSTNR_SETTINGS* qs = w->qstnr;

@@ -54,6 +54,8 @@ private:
     void RestoreRadios();
     bool HasTiles() const;
     bool HasSkips() const;
+    // The reminder before a medium change: true to go ahead.
+    bool Remind(const char* text, const char* skips, const char* to, const char* caption);
     void CarryLogoToScreens();
     void ScreenFonts(int medium);
     void SetServer(int mode);
