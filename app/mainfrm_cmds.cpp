@@ -621,7 +621,8 @@ bool CMainFrame::CanEditModify() {
         return Edit_TreeHasEditor(sel.kind, EDIT_EDIT) &&
                Edit_CanTreeCmd(l, EDIT_EDIT, -1, 0, 0, this) != 0;
     }
-    DOCUMENT* d = ActiveDoc();
+    int doc = 0;
+    DOCUMENT* d = ActiveDoc(&doc);
     if (!d || (d->viewMode != 1 && d->viewMode != 2) || (d->viewFlags & EDIT_VIEW_FORMAT_PENDING))
         return false;
     int page = 0;
@@ -633,7 +634,7 @@ bool CMainFrame::CanEditModify() {
     int sameW = 0, w = 0, sameD = 0, down = 0, mixedAuto = 0;
     Tile_AnalyseMixedSel(list, &sameW, &w, &sameD, &down, &mixedAuto);
     if (list->selCount > 1 && mixedAuto) return true; // it says why not
-    if (Tile_GetAutoType(&r)) return g_ops.docProperties != nullptr;
+    if (Tile_GetAutoType(&r)) return g_ops.docProperties != nullptr && DocDlg_CanRun(doc);
     const int kind = Tile_GetKind(&r);
     if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) return true;
     if (kind == TILE_KIND_GRID) return g_ops.editGrid != nullptr;

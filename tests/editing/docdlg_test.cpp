@@ -233,6 +233,23 @@ TEST_F(DocDlgTest, CommandsRunTheSheet) {
     Frame()->RunCommand(32857);
     ASSERT_EQ(ShownCount(), 2u);
     EXPECT_EQ(Shown(1).caption.rfind("Properties of Questionnaire 1: ", 0), 0u);
+    // Edit > Modify on a managed tile: the title made by the sheet.
+    Edit([&](pui::PropertySheet& s) {
+        pui::Dialog& t = Show(s, "Title");
+        t.Item(3183).Click();
+        t.Rich(2203).SetText("Heading");
+        s.Press(pui::kIdOk);
+    });
+    Doc()->viewMode = 2;
+    Tile_ClearSel(Doc()->body, 1);
+    Tile_Select(Doc()->body, 1, 0, 1);
+    ASSERT_TRUE(Frame()->QueryCommand(32883).enabled);
+    script.Sheet([&](pui::PropertySheet& s) {
+        EXPECT_EQ(s.GetActivePage()->Caption(), "Title"); // the page it closed on
+        s.Press(pui::kIdCancel);
+    });
+    Frame()->RunCommand(32883);
+    EXPECT_EQ(script.Last().kind, pui::RequestKind::Sheet);
 }
 
 // ---- The check on OK ----
@@ -560,6 +577,25 @@ TEST_F(DocDlgTest, LogoPercentsAndPaste) {
                 EXPECT_EQ(a->logoHeight, pic->heightTw * 100);
             }
         }
+        s.Press(pui::kIdCancel);
+    });
+    // A file that cannot be read leaves the logo as it was.
+    const std::string junk = root + "/docs/broken.bmp";
+    {
+        std::ofstream f(junk, std::ios::binary);
+        f << "BM not a picture";
+    }
+    Edit([&](pui::PropertySheet& s) {
+        DOC_AUTO_CONTENT* a = static_cast<CDocDlg*>(&s)->Auto();
+        if (!a->logoPic) a->logoPic = Web_PicOps().make();
+        Solid(static_cast<PICTURE*>(a->logoPic), 40, 20);
+        pui::Dialog& p = Show(s, "Logo Graphic");
+        p.Item(kLogoOn).Click();
+        script.OpenFile(junk).MsgBox(pui::kIdOk);
+        p.Item(2634).Click();
+        EXPECT_NE(LastText(), "");
+        EXPECT_EQ(static_cast<const PICTURE*>(a->logoPic)->widthPx, 40);
+        EXPECT_EQ(p.GetItemText(kW), "100");
         s.Press(pui::kIdCancel);
     });
     // A 3.0 web questionnaire takes pictures by file name only.
