@@ -351,6 +351,36 @@ TEST_F(DocDlgTest, MediumChangesAndTheirReminders) {
     }
 }
 
+TEST_F(DocDlgTest, CommittedMediumKeepsOnlyItsSettings) {
+    // To disk/kiosk screens: the settings with their three texts.
+    Edit([&](pui::PropertySheet& s) {
+        Active(s).Item(kKiosk).Click();
+        EXPECT_EQ(Captions(s), "General,Logo Graphic,Autonumber");
+        int limit = 0;
+        EXPECT_STREQ(static_cast<CDocDlg*>(&s)->GetKioskText(0, &limit), "Diskvane");
+        EXPECT_EQ(limit, 50);
+        EXPECT_EQ(static_cast<CDocDlg*>(&s)->GetKioskText(3, &limit), nullptr);
+        EXPECT_EQ(limit, 0);
+        s.Press(pui::kIdOk);
+    });
+    ASSERT_NE(Doc()->qstnr->kiosk, nullptr);
+    EXPECT_EQ(Doc()->qstnr->web, nullptr);
+    EXPECT_STREQ(PACKEDSTR::GetStr(Doc()->qstnr->kiosk->texts, 0), "Diskvane");
+    EXPECT_EQ(std::string(PACKEDSTR::GetStr(Doc()->qstnr->kiosk->texts, 2)).rfind("The Quit", 0),
+              0u);
+    // Then to a paged web survey: the kiosk settings go, the logins come.
+    Edit([&](pui::PropertySheet& s) {
+        Active(s).Item(kWeb).Click();
+        Active(s).Item(5149).SetText("Our survey");
+        s.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(Doc()->qstnr->kiosk, nullptr);
+    ASSERT_NE(Doc()->qstnr->web, nullptr);
+    EXPECT_EQ(Web_SurveyMode(Doc()->qstnr->web), 22);
+    EXPECT_NE(Doc()->qstnr->web->login, nullptr);
+    EXPECT_TRUE(Doc_IsPagedSurvey(Doc()));
+}
+
 TEST_F(DocDlgTest, WelcomeTitleGoesToPageOneOnPaper) {
     AddQuestions(1);
     Screen({{1}});
