@@ -163,10 +163,12 @@ std::string CDocDlg_Page::FmtTwips(int twips) const {
     return b;
 }
 
-int CDocDlg_Page::ParseTwips(int id, bool autoOk, int* twips) {
+int CDocDlg_Page::ParseTwips(int id, bool autoOk, int* twips, int current) {
     const std::string text = scaleutil::Trim(GetItemText(id));
     *twips = DOC_AUTO;
-    return Intl_ParseTwips(Intl_Current(), text.c_str(), twips, autoOk ? 1 : 0);
+    const int bad = Intl_ParseTwips(Intl_Current(), text.c_str(), twips, autoOk ? 1 : 0);
+    if (!bad && current != DOC_AUTO_NONE && text == FmtTwips(current)) *twips = current;
+    return bad;
 }
 
 void CDocDlg_Page::CheckOnly(std::initializer_list<int> ids, int id) {

@@ -22,6 +22,9 @@
 
 struct DOCUMENT;
 struct DOC_AUTO_CONTENT;
+
+// No current value for CDocDlg_Page::ParseTwips.
+constexpr int DOC_AUTO_NONE = -0x10000;
 struct DOC_EDIT_SET;
 class CDocDlg;
 
@@ -76,8 +79,10 @@ protected:
     bool DataTable() const; // a Data Table report
     // Lengths in the user's inches or millimetres.
     std::string FmtTwips(int twips) const;
-    // 0 parsed (-32767 for automatic where allowed), nonzero not usable.
-    int ParseTwips(int id, bool autoOk, int* twips);
+    // 0 parsed (-32767 for automatic where allowed), nonzero not usable. A
+    // text left as FmtTwips showed the current value keeps that value (the
+    // text is rounded).
+    int ParseTwips(int id, bool autoOk, int* twips, int current = DOC_AUTO_NONE);
     void CheckOnly(std::initializer_list<int> ids, int id);
     int CheckedOf(std::initializer_list<int> ids);
     void Warn(const std::string& text, const char* caption);

@@ -318,7 +318,7 @@ bool CDocDlg_Band::Leave() {
     bit(8, IsItemChecked(ids.page1) == 1);
     DOCUMENT* w = Work();
     int v = DOC_AUTO;
-    if (ParseTwips(ids.dist, true, &v) ||
+    if (ParseTwips(ids.dist, true, &v, header_ ? w->headerDist : w->footerDist) ||
         (v != DOC_AUTO && (v < 1 || v > w->paperHeight / 2))) {
         Warn(header_ ? "Header distance below top must be auto, or greater than zero and less "
                        "than half page height"

@@ -436,7 +436,7 @@ bool CDocDlg_QstGen::CheckPage() {
             {kRight, 1, "Right margin must be a positive number"}};
         int v[4] = {};
         for (int i = 0; i < 4; ++i) {
-            if (ParseTwips(kMargins[i].id, false, &v[i]) || v[i] < 1)
+            if (ParseTwips(kMargins[i].id, false, &v[i], w->margin[kMargins[i].slot]) || v[i] < 1)
                 return refuse(kMargins[i].text);
             if (i == 1 && w->paperHeight < v[0] + v[1] + 1440)
                 return refuse("Top and bottom margins leave less than an inch for survey.");

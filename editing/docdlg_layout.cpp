@@ -359,7 +359,7 @@ bool CDocDlg_QPaperL::Leave() {
         {kBoxHeight, 1, "Entry box height must be greater than zero and less than one inch."}};
     for (const auto& m : kInch) {
         int v = 0;
-        if (ParseTwips(m.id, false, &v) || v < 1 || v > 1440) {
+        if (ParseTwips(m.id, false, &v, qs->spacing[m.slot]) || v < 1 || v > 1440) {
             Warn(m.text, "Advanced");
             return false;
         }

@@ -147,7 +147,18 @@ TEST_F(DocDlgTest, PagesOfEachMediumAndCancel) {
               0);
     EXPECT_EQ(Doc()->name ? Doc()->name : "", name);
     EXPECT_EQ(Doc()->margin[2], top);
+    // Margins left as shown keep their value, though the text is rounded.
+    Doc()->margin[0] = 1134;
+    Edit([&](pui::PropertySheet& s) {
+        EXPECT_EQ(Active(s).GetItemText(kLeft), "0.788");
+        s.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(Doc()->margin[0], 1134);
     // Reopened on the page active at Cancel, once.
+    Edit([&](pui::PropertySheet& s) {
+        Show(s, "Footer");
+        s.Press(pui::kIdCancel);
+    });
     Edit([&](pui::PropertySheet& s) {
         EXPECT_EQ(s.GetActivePage()->Caption(), "Footer");
         s.Press(pui::kIdCancel);
