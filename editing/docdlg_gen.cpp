@@ -15,6 +15,7 @@
 #include "util/packedstr.h"
 #include "webgen/web_site.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -115,6 +116,14 @@ CDocDlg_QstGen::CDocDlg_QstGen(CDocDlg* sheet) : CDocDlg_Page(1038, sheet) {
 bool CDocDlg_QstGen::OnInitDialog() {
     CheckOnly({kPosLeft, kPosCenter, kPosRight}, kPosLeft);
     SetItemText(kWidth, "760");
+    // The controls below the paper setup, and how far they move up into its
+    // place while it is hidden.
+    const pui::Rect setup = Item(kSetupGroup).GetRect();
+    const pui::Rect server = Item(kServerGroup).GetRect();
+    rise_ = std::max(0, server.top - setup.top);
+    below_.clear();
+    for (pui::Control* c : Controls())
+        if (c->GetRect().top >= server.top) below_.push_back({c, c->GetRect()});
     return true;
 }
 
@@ -214,6 +223,8 @@ void CDocDlg_QstGen::ShowControls() {
     for (int id : std::initializer_list<int>{kRunLabel, kPopup, kFull})
         ShowItem(id, kiosk);
     ShowItem(kFrameGroup, web30 || kiosk);
+    for (const auto& [c, r] : below_)
+        c->Move(paper ? r : pui::Rect{r.left, r.top - rise_, r.right, r.bottom - rise_});
     SetItemText(kFrameGroup, web30 ? "Target System Frame (pixels)" : "Target System Frame");
     for (int id : std::initializer_list<int>{kServerGroup, kServerLabel, kAsp, kPerl})
         ShowItem(id, web30 || paged);

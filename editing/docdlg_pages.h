@@ -5,6 +5,9 @@
 
 #include "editing/docdlg.h"
 
+#include <utility>
+#include <vector>
+
 struct DOC_AUTO_BAND;
 
 // Fills the factories of the pages below (the other slots stay empty).
@@ -61,6 +64,10 @@ private:
     void SetServer(int mode);
     void CarryTexts();
     bool wasPaper_ = true;
+    // The controls below the paper setup with their places, and the rise
+    // that takes them into its place while it is hidden.
+    std::vector<std::pair<pui::Control*, pui::Rect>> below_;
+    int rise_ = 0;
 };
 
 class CDocDlg_AutoNum : public CDocDlg_Page {
