@@ -186,16 +186,23 @@ bool CDocDlg_QstGen::OnSetActive() {
         if (mode >= 4 && mode <= 22) CheckOnly({kAsp, kPerl}, kAsp);
         if (mode == WEB_MODE_PERL) CheckOnly({kAsp, kPerl}, kPerl);
     }
-    if (qs && qs->kiosk) {
-        int wide = 0;
-        Doc_GetFrameSize(qs->kiosk, nullptr, nullptr, &wide);
-        CheckOnly({kPopup, kFull}, wide ? kFull : kPopup);
-    }
+    ShowFrameRadios();
     filling_ = false;
     ShowControls();
     BuildPageList();
     if (sh_->Wizard()) sh_->SetWizardButtons(pui::kWizNext);
     return true;
+}
+
+void CDocDlg_QstGen::ShowFrameRadios() {
+    const QSTNR_SETTINGS* qs = Work()->qstnr;
+    if (!qs || !qs->kiosk) return;
+    int wide = 0;
+    Doc_GetFrameSize(qs->kiosk, nullptr, nullptr, &wide);
+    const bool was = filling_;
+    filling_ = true;
+    CheckOnly({kPopup, kFull}, wide ? kFull : kPopup);
+    filling_ = was;
 }
 
 // The radios of the medium the working copy has now.
@@ -383,6 +390,7 @@ void CDocDlg_QstGen::SetKiosk() {
     }
     m = uint16_t((m | CDocDlg::kKiosk) &
                  ~(CDocDlg::kPaged | CDocDlg::kWeb30 | CDocDlg::kPaper));
+    ShowFrameRadios();
     CarryLogoToScreens();
     ScreenFonts(2);
     RestoreRadios();

@@ -55,6 +55,7 @@ private:
     void SetWeb();
     void SetKiosk();
     void RestoreRadios();
+    void ShowFrameRadios();
     bool HasTiles() const;
     bool HasSkips() const;
     // The reminder before a medium change: true to go ahead.

@@ -367,6 +367,7 @@ TEST_F(DocDlgTest, CommittedMediumKeepsOnlyItsSettings) {
     Edit([&](pui::PropertySheet& s) {
         Active(s).Item(kKiosk).Click();
         EXPECT_EQ(Captions(s), "General,Logo Graphic,Autonumber");
+        EXPECT_EQ(Active(s).IsItemChecked(4617) + Active(s).IsItemChecked(4618), 1);
         int limit = 0;
         EXPECT_STREQ(static_cast<CDocDlg*>(&s)->GetKioskText(0, &limit), "Diskvane");
         EXPECT_EQ(limit, 50);
