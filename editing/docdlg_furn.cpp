@@ -144,10 +144,10 @@ bool CDocDlg_Band::OnInitDialog() {
             pui::Rect{starts[i], top + i * row, starts[i] + width, top + (i + 1) * row - 2});
     }
     DOC_AUTO_BAND& b = Band();
-    // A document without header and footer texts starts with the default
-    // footer texts.
-    if (!(a->footer.flags & 1) && !(a->header.flags & 1) && !a->footer.text[0] &&
-        !a->footer.text[1] && !a->footer.text[2] && !header_) {
+    // With header and footer off, a band without texts starts with the
+    // default texts (still off).
+    if (!(a->footer.flags & 1) && !(a->header.flags & 1) && !b.text[0] && !b.text[1] &&
+        !b.text[2]) {
         if (IsReport()) {
             b.text[0] = Replaced(b.text[0], DocDlg_StdHdrFtrText(3));
             b.text[2] = Replaced(b.text[2], DocDlg_StdHdrFtrText(7));

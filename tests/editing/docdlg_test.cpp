@@ -541,6 +541,11 @@ TEST_F(DocDlgTest, FooterPage) {
         EXPECT_EQ(p.IsItemChecked(kNoneR), 1);
         EXPECT_STREQ(a->footer.text[1], DocDlg_StdHdrFtrText(1));
         EXPECT_FALSE(p.Item(kCenterCombo).IsShown());
+        // The Header page fills its own texts the same way.
+        Show(s, "Header");
+        EXPECT_STREQ(a->header.text[1], DocDlg_StdHdrFtrText(1));
+        EXPECT_FALSE(a->header.flags & 1);
+        Show(s, "Footer");
         p.Item(kStd).Click();
         EXPECT_EQ(p.Item(kCenterCombo).GetCurSel(), 1);
         EXPECT_EQ(p.Item(kCenterCombo).GetItemText(1), "Page 1 of 1");
