@@ -267,9 +267,9 @@ void CMainFrame::RegisterMenuCommands() {
     for (int id : {32857, 32866})
         OnUpdateCmd(id, [editable, id](pui::CmdUI& ui) {
             int n = 0;
-            ui.Enable(editable(&n) && DocDlg_CanRun(n) &&
-                      (id == 32857 ? g_ops.docProperties != nullptr
-                                   : g_ops.copyDocument != nullptr));
+            ui.Enable(
+                editable(&n) && DocDlg_CanRun(n) &&
+                (id == 32857 ? g_ops.docProperties != nullptr : g_ops.copyDocument != nullptr));
         });
     for (int id : {32864, 32924}) {
         OnCmd(id, [this] { DocDlg_Insert(this, DOC_QSTNR); });

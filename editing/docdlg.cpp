@@ -45,17 +45,22 @@ std::array<DOCDLG_PAGE_FACTORY, DOCPG_COUNT>& Factories();
 // The page lists by kind and medium, in tab order; -1 ends a list.
 constexpr int kPaperPages[] = {DOCPG_QSTGEN, DOCPG_TITLE,   DOCPG_LOGO,    DOCPG_FOOTER,
                                DOCPG_HEADER, DOCPG_QPAPERL, DOCPG_AUTONUM, -1};
-constexpr int kWeb30Pages[] = {DOCPG_QSTGEN, DOCPG_WEXC, DOCPG_WELCOME, DOCPG_THANKS,
-                               DOCPG_LOGO,   DOCPG_AUTONUM, -1};
-constexpr int kPagedPages[] = {DOCPG_QSTGEN,      DOCPG_PG_WX31,     DOCPG_BTNS_WX31,
-                               DOCPG_HEADER_WX31, DOCPG_FOOTER_WX31, DOCPG_AUTONUM, -1};
-constexpr int kKioskPages[] = {DOCPG_QSTGEN,  DOCPG_DQ_SCREENS31, DOCPG_DQ_FRAMEDLGS31,
-                               DOCPG_WELCOME, DOCPG_THANKS,       DOCPG_LOGO,
-                               DOCPG_DQ_FRAMEBTNS, DOCPG_AUTONUM, -1};
+constexpr int kWeb30Pages[] = {DOCPG_QSTGEN,  DOCPG_WEXC, DOCPG_WELCOME, DOCPG_THANKS, DOCPG_LOGO,
+                               DOCPG_AUTONUM, -1};
+constexpr int kPagedPages[] = {DOCPG_QSTGEN,
+                               DOCPG_PG_WX31,
+                               DOCPG_BTNS_WX31,
+                               DOCPG_HEADER_WX31,
+                               DOCPG_FOOTER_WX31,
+                               DOCPG_AUTONUM,
+                               -1};
+constexpr int kKioskPages[] = {DOCPG_QSTGEN,       DOCPG_DQ_SCREENS31, DOCPG_DQ_FRAMEDLGS31,
+                               DOCPG_WELCOME,      DOCPG_THANKS,       DOCPG_LOGO,
+                               DOCPG_DQ_FRAMEBTNS, DOCPG_AUTONUM,      -1};
 constexpr int kCustomRptPages[] = {DOCPG_RPTGEN, DOCPG_TITLE,   DOCPG_LOGO,    DOCPG_FOOTER,
                                    DOCPG_HEADER, DOCPG_AUTONUM, DOCPG_RPAPERL, -1};
-constexpr int kExSummPages[] = {DOCPG_EXSUMM, DOCPG_TITLE, DOCPG_LOGO, DOCPG_FOOTER, DOCPG_HEADER,
-                                -1};
+constexpr int kExSummPages[] = {DOCPG_EXSUMM, DOCPG_TITLE,  DOCPG_LOGO,
+                                DOCPG_FOOTER, DOCPG_HEADER, -1};
 constexpr int kDataTablePages[] = {DOCPG_RAWANS, DOCPG_TITLE,  DOCPG_LOGO,
                                    DOCPG_FOOTER, DOCPG_HEADER, -1};
 
@@ -405,8 +410,7 @@ int CDocDlg::Validate(CDocDlg_Page* page) {
     }
     const int bg = Doc_BackgroundKind(w);
     const bool paged = (medium_ & kPaged) != 0;
-    if ((paged || (medium_ & kKiosk)) && (bg == 5 || bg == 6) &&
-        !PicPresent(&pics_[kPicScreen])) {
+    if ((paged || (medium_ & kKiosk)) && (bg == 5 || bg == 6) && !PicPresent(&pics_[kPicScreen])) {
         if (Ask(this, "A screen background pattern was requested but no picture for it has been "
                       "supplied.\r\n\r\nOk will revert to white.\r\nCancel will let you go back "
                       "to specify a picture for the background.") != pui::kIdOk)
@@ -418,8 +422,7 @@ int CDocDlg::Validate(CDocDlg_Page* page) {
         if (((web->flagsC >> 13) & 3) == 2 && !PicPresent(&pics_[kPicFrame])) {
             if (Ask(this, "A frame background pattern was requested but no picture for it has "
                           "been supplied.\r\n\r\nOk will revert to transparent.\r\nCancel will "
-                          "let you go back to specify a picture for the background.") !=
-                pui::kIdOk)
+                          "let you go back to specify a picture for the background.") != pui::kIdOk)
                 return fail(DOCPG_PG_WX31);
             web->flagsC &= ~(3u << 13);
         }
@@ -447,8 +450,8 @@ int CDocDlg::Validate(CDocDlg_Page* page) {
             }
         for (const BAND& b : bands)
             if (pattern(b.rec) && PicPresent(&pics_[b.pic]))
-                if (const int n = Web_PicOps().addToList ? Web_PicOps().addToList(&pics_[b.pic])
-                                                         : 0)
+                if (const int n =
+                        Web_PicOps().addToList ? Web_PicOps().addToList(&pics_[b.pic]) : 0)
                     b.rec->picture = int16_t(n);
         for (int footer = 0; footer < 2; ++footer) {
             const int depth = Depth();
@@ -618,8 +621,9 @@ int DocDlg_Properties(pui::Wnd* parent, int doc, int startPage) {
     const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
     if (!d || !DocDlg_CanRun(doc)) return 0;
     char prefix[80];
-    std::snprintf(prefix, sizeof prefix, "Properties of %s %d: ",
-                  Doc_Kind(d) == DOC_RPT ? "Report" : "Questionnaire", doc);
+    std::snprintf(prefix, sizeof prefix,
+                  "Properties of %s %d: ", Doc_Kind(d) == DOC_RPT ? "Report" : "Questionnaire",
+                  doc);
     const std::string caption = WithName(prefix, d);
     const int n = Doc_RunPropsSheet(parent, caption.c_str(), 2, doc, 0, 0, 0, startPage);
     RefreshFrame(doc);
@@ -657,9 +661,8 @@ int DocDlg_Copy(pui::Wnd* parent, int doc) {
 
 int DocDlg_Insert(pui::Wnd* parent, int kind) {
     if (!DocDlg_PageFactory(kind == DOC_QSTNR ? DOCPG_QSTGEN : DOCPG_RPTGEN)) return 0;
-    const int n = Doc_RunPropsSheet(parent, kind == DOC_QSTNR ? "Insert Questionnaire"
-                                                              : "Insert Report",
-                                    1, 0, kind, 0, 0, 0);
+    const int n = Doc_RunPropsSheet(
+        parent, kind == DOC_QSTNR ? "Insert Questionnaire" : "Insert Report", 1, 0, kind, 0, 0, 0);
     if (n > 0)
         if (CMainFrame* f = Frame()) f->OpenDocWindow(n);
     return n;
@@ -687,7 +690,8 @@ void DocPage_ShowPaperSize(CDocDlg_Page* page) {
     if (!d) return;
     char b[80];
     std::snprintf(b, sizeof b, "Paper %.2f by %.2f in %s", d->paperWidth / 1440.0,
-                  d->paperHeight / 1440.0, d->paperWidth < d->paperHeight ? "Portrait" : "Landscape");
+                  d->paperHeight / 1440.0,
+                  d->paperWidth < d->paperHeight ? "Portrait" : "Landscape");
     page->SetItemText(3560, b);
 }
 

@@ -96,8 +96,8 @@ constexpr BAND_IDS kHeaderIds = {2711, 2712, 2713, 2714, 2715, 2685, 2686, 2687}
 CDocDlg_Band::CDocDlg_Band(int templateId, CDocDlg* sheet, bool header)
     : CDocDlg_Page(templateId, sheet), header_(header) {
     const BAND_IDS& ids = header ? kHeaderIds : kFooterIds;
-    for (auto [id, kind] : {std::pair{ids.none, 0}, std::pair{ids.standard, 1},
-                            std::pair{ids.custom, 2}}) {
+    for (auto [id, kind] :
+         {std::pair{ids.none, 0}, std::pair{ids.standard, 1}, std::pair{ids.custom, 2}}) {
         const int k = kind;
         On(pui::Notify::Clicked, id, [this, k] {
             if (!filling_) KindClicked(k);
@@ -208,8 +208,9 @@ bool CDocDlg_Band::OnSetActive() {
     DOC_AUTO_BAND& b = Band();
     filling_ = true;
     const bool on = b.flags & 1;
-    CheckOnly({ids.none, ids.standard, ids.custom},
-              !on ? ids.none : Custom() ? ids.custom : ids.standard);
+    CheckOnly({ids.none, ids.standard, ids.custom}, !on        ? ids.none
+                                                    : Custom() ? ids.custom
+                                                               : ids.standard);
     FillStyles();
     LoadTexts();
     CheckItem(ids.line, (b.flags & 4) ? 1 : 0);
@@ -229,7 +230,8 @@ void CDocDlg_Band::LoadTexts() {
     filling_ = true;
     for (int i = 0; i < 3; ++i) {
         if (Custom()) {
-            if (edits_[i]) TextPal_Get().LoadEditText(edits_[i], b.text[i] ? b.text[i] : "", b.textStyle);
+            if (edits_[i])
+                TextPal_Get().LoadEditText(edits_[i], b.text[i] ? b.text[i] : "", b.textStyle);
         } else {
             int entry = 0;
             for (int e = 1; e < 8 && !entry; ++e)
@@ -246,8 +248,8 @@ void CDocDlg_Band::StoreTexts() {
     for (int i = 0; i < 3; ++i) {
         if (Custom()) {
             const int style = edits_[i] ? TextPal_Get().GetEditStyle(edits_[i]) : b.textStyle;
-            std::string t = Unload(edits_[i], style > 0 ? style : b.textStyle, Work(),
-                                   IsReport() ? 9 : 13);
+            std::string t =
+                Unload(edits_[i], style > 0 ? style : b.textStyle, Work(), IsReport() ? 9 : 13);
             b.text[i] = Replaced(b.text[i], t);
         } else {
             const int sel = Item(kCombos[i]).GetCurSel();
@@ -274,12 +276,15 @@ void CDocDlg_Band::KindClicked(int kind) {
 void CDocDlg_Band::ShowControls() {
     const bool on = Band().flags & 1, custom = on && Custom();
     const BAND_IDS& ids = header_ ? kHeaderIds : kFooterIds;
-    for (int id : std::initializer_list<int>{kLabelStdL, kLabelStdC, kLabelStdR, kCombos[0], kCombos[1], kCombos[2]})
+    for (int id : std::initializer_list<int>{kLabelStdL, kLabelStdC, kLabelStdR, kCombos[0],
+                                             kCombos[1], kCombos[2]})
         ShowItem(id, on && !custom);
-    for (int id : std::initializer_list<int>{kLabelOwnL, kLabelOwnC, kLabelOwnR, kEdits[0], kEdits[1], kEdits[2]})
+    for (int id : std::initializer_list<int>{kLabelOwnL, kLabelOwnC, kLabelOwnR, kEdits[0],
+                                             kEdits[1], kEdits[2]})
         ShowItem(id, custom);
-    for (int id : std::initializer_list<int>{kLayoutGroup, ids.line, ids.page1, ids.distLabel, ids.dist, kStyleGroup,
-                   kStyleCombo, kStyleIns, kStyleMod, kStyleCpy})
+    for (int id :
+         std::initializer_list<int>{kLayoutGroup, ids.line, ids.page1, ids.distLabel, ids.dist,
+                                    kStyleGroup, kStyleCombo, kStyleIns, kStyleMod, kStyleCpy})
         ShowItem(id, on);
     ShowItem(kConvert, on && !ExSumm() && !DataTable());
 }
@@ -355,19 +360,18 @@ bool CDocDlg_Title::OnInitDialog() {
     DOC_AUTO_CONTENT* a = Auto();
     if (!a) return true;
     const int options = IsReport() ? 18 : 17;
-    Item(kTitleEdit).ReplaceWith(pui::CtlKind::Rich, pui::kStyleBorder | pui::kStyleMultiLine |
-                                                         pui::kStyleVScroll |
-                                                         pui::kStyleWantReturn);
+    Item(kTitleEdit)
+        .ReplaceWith(pui::CtlKind::Rich, pui::kStyleBorder | pui::kStyleMultiLine |
+                                             pui::kStyleVScroll | pui::kStyleWantReturn);
     title_ = &Rich(kTitleEdit);
     title_->SetLimit(kRichMax);
     filling_ = true;
-    TextPal_Get().RegisterEdit(title_, a->titleText ? a->titleText : "", a->titleStyle, 1,
-                               options, 0, sh_->DocNumber(), this, true);
+    TextPal_Get().RegisterEdit(title_, a->titleText ? a->titleText : "", a->titleStyle, 1, options,
+                               0, sh_->DocNumber(), this, true);
     if (Intro()) {
-        Item(kIntroEdit).ReplaceWith(pui::CtlKind::Rich, pui::kStyleBorder |
-                                                             pui::kStyleMultiLine |
-                                                             pui::kStyleVScroll |
-                                                             pui::kStyleWantReturn);
+        Item(kIntroEdit)
+            .ReplaceWith(pui::CtlKind::Rich, pui::kStyleBorder | pui::kStyleMultiLine |
+                                                 pui::kStyleVScroll | pui::kStyleWantReturn);
         intro_ = &Rich(kIntroEdit);
         intro_->SetLimit(kRichMax);
         TextPal_Get().RegisterEdit(intro_, a->introText ? a->introText : "", a->introStyle, 1, 18,
@@ -423,7 +427,8 @@ void CDocDlg_Title::ShowControls() {
     const bool on = IsItemChecked(kTitleOn) == 1;
     a->titleFlags = uint16_t(on ? a->titleFlags | 1u : a->titleFlags & ~1u);
     const bool logo = (a->logoFlags & (1u << 2)) != 0;
-    for (int id : std::initializer_list<int>{kTitleEdit, kEnhance, kBox, kLine, kBackLabel, kWell, kPlaceGroup})
+    for (int id : std::initializer_list<int>{kTitleEdit, kEnhance, kBox, kLine, kBackLabel, kWell,
+                                             kPlaceGroup})
         ShowItem(id, on);
     for (int id : std::initializer_list<int>{kLeft, kCenter, kRight})
         ShowItem(id, on && !logo);
@@ -516,11 +521,11 @@ bool CDocDlg_Logo::OnSetActive() {
     DOCUMENT* w = Work();
     if (!a || !w) return true;
     const uint16_t m = sh_->Medium();
-    sh_->SetHelp(ExSumm()                     ? 476
-                 : DataTable()                ? 479
-                 : (m & CDocDlg::kKiosk)      ? 268
-                 : (m & CDocDlg::kWeb30)      ? 387
-                                              : 58);
+    sh_->SetHelp(ExSumm()                ? 476
+                 : DataTable()           ? 479
+                 : (m & CDocDlg::kKiosk) ? 268
+                 : (m & CDocDlg::kWeb30) ? 387
+                                         : 58);
     if (sh_->Wizard()) sh_->SetWizardButtons(pui::kWizBack | pui::kWizNext);
     screen_ = w->qstnr && (w->qstnr->web || w->qstnr->kiosk);
     filling_ = true;
@@ -559,8 +564,9 @@ void CDocDlg_Logo::ShowControls() {
         on = IsItemChecked(kLogoOn) == 1;
         a->logoFlags = uint16_t(on ? a->logoFlags | (1u << 2) : a->logoFlags & ~(1u << 2));
     }
-    for (int id : std::initializer_list<int>{kPreviewLabel, kGetGroup, kPaste, kFile, kName, kPercentGroup, kWidthLabel,
-                   kWidth, kHeightLabel, kHeight})
+    for (int id :
+         std::initializer_list<int>{kPreviewLabel, kGetGroup, kPaste, kFile, kName, kPercentGroup,
+                                    kWidthLabel, kWidth, kHeightLabel, kHeight})
         ShowItem(id, on);
     ShowItem(kPreview, on && Item(kPreview).IsShown());
     ShowItem(kLogoOn, !screen_);

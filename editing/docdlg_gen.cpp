@@ -170,8 +170,9 @@ bool CDocDlg_QstGen::OnSetActive() {
     WEB_SETTINGS* web = qs ? qs->web : nullptr;
     if (web) {
         const int pos = (web->flagsA >> 8) & 3;
-        CheckOnly({kPosLeft, kPosCenter, kPosRight},
-                  pos == 1 ? kPosCenter : pos == 2 ? kPosRight : kPosLeft);
+        CheckOnly({kPosLeft, kPosCenter, kPosRight}, pos == 1   ? kPosCenter
+                                                     : pos == 2 ? kPosRight
+                                                                : kPosLeft);
         SetItemText(kWidth, std::to_string(web->width));
     }
     Item(kWebTitle).SetLimit(100);
@@ -209,7 +210,7 @@ void CDocDlg_QstGen::ShowFrameRadios() {
 void CDocDlg_QstGen::RestoreRadios() {
     const uint16_t m = sh_->Medium();
     const bool paper = (m & CDocDlg::kPaper) != 0;
-    const int id = paper ? (IsOMR() ? kOmr : kPaperRadio)
+    const int id = paper                                       ? (IsOMR() ? kOmr : kPaperRadio)
                    : (m & (CDocDlg::kWeb30 | CDocDlg::kPaged)) ? kWeb
                                                                : kKioskRadio;
     const bool was = filling_;
@@ -222,10 +223,12 @@ void CDocDlg_QstGen::ShowControls() {
     const uint16_t m = sh_->Medium();
     const bool paper = (m & CDocDlg::kPaper) != 0, web30 = (m & CDocDlg::kWeb30) != 0;
     const bool paged = (m & CDocDlg::kPaged) != 0, kiosk = (m & CDocDlg::kKiosk) != 0;
-    for (int id : std::initializer_list<int>{kSetupGroup, kTopLabel, kTop, kBottomLabel, kBottom, kLeftLabel, kLeft,
-                   kRightLabel, kRight, kPrintSetup, kPaperSize})
+    for (int id :
+         std::initializer_list<int>{kSetupGroup, kTopLabel, kTop, kBottomLabel, kBottom, kLeftLabel,
+                                    kLeft, kRightLabel, kRight, kPrintSetup, kPaperSize})
         ShowItem(id, paper);
-    for (int id : std::initializer_list<int>{kWidthLabel, kWidth, kPosLabel, kPosLeft, kPosCenter, kPosRight})
+    for (int id : std::initializer_list<int>{kWidthLabel, kWidth, kPosLabel, kPosLeft, kPosCenter,
+                                             kPosRight})
         ShowItem(id, web30);
     for (int id : std::initializer_list<int>{kRunLabel, kPopup, kFull})
         ShowItem(id, kiosk);
@@ -335,8 +338,9 @@ void CDocDlg_QstGen::SetWeb() {
     if (m & CDocDlg::kWeb30) {
         const int pos = (web->flagsA >> 8) & 3;
         filling_ = true;
-        CheckOnly({kPosLeft, kPosCenter, kPosRight},
-                  pos == 1 ? kPosCenter : pos == 2 ? kPosRight : kPosLeft);
+        CheckOnly({kPosLeft, kPosCenter, kPosRight}, pos == 1   ? kPosCenter
+                                                     : pos == 2 ? kPosRight
+                                                                : kPosLeft);
         filling_ = false;
         web->sideSpace = 10;
         for (WEB_HDRFTR* h : {web->header, web->footer})
@@ -388,8 +392,7 @@ void CDocDlg_QstGen::SetKiosk() {
             std::snprintf(t, size_t(limit) + 1, "%s", kTexts[i]);
         }
     }
-    m = uint16_t((m | CDocDlg::kKiosk) &
-                 ~(CDocDlg::kPaged | CDocDlg::kWeb30 | CDocDlg::kPaper));
+    m = uint16_t((m | CDocDlg::kKiosk) & ~(CDocDlg::kPaged | CDocDlg::kWeb30 | CDocDlg::kPaper));
     ShowFrameRadios();
     CarryLogoToScreens();
     ScreenFonts(2);
@@ -448,11 +451,10 @@ bool CDocDlg_QstGen::CheckPage() {
             int id, slot;
             const char* text;
         };
-        static const MARGIN kMargins[4] = {
-            {kTop, 2, "Top margin must be a positive number"},
-            {kBottom, 3, "Bottom margin must be a positive number"},
-            {kLeft, 0, "Left margin must be a positive number"},
-            {kRight, 1, "Right margin must be a positive number"}};
+        static const MARGIN kMargins[4] = {{kTop, 2, "Top margin must be a positive number"},
+                                           {kBottom, 3, "Bottom margin must be a positive number"},
+                                           {kLeft, 0, "Left margin must be a positive number"},
+                                           {kRight, 1, "Right margin must be a positive number"}};
         int v[4] = {};
         for (int i = 0; i < 4; ++i) {
             if (ParseTwips(kMargins[i].id, false, &v[i], w->margin[kMargins[i].slot]) || v[i] < 1)
@@ -471,8 +473,10 @@ bool CDocDlg_QstGen::CheckPage() {
     }
     if ((m & CDocDlg::kWeb30) && web) {
         const int id = CheckedOf({kPosCenter, kPosRight});
-        web->flagsA = (web->flagsA & ~(3u << 8)) |
-                      (uint32_t(id == kPosCenter ? 1 : id == kPosRight ? 2 : 0) << 8);
+        web->flagsA = (web->flagsA & ~(3u << 8)) | (uint32_t(id == kPosCenter  ? 1
+                                                             : id == kPosRight ? 2
+                                                                               : 0)
+                                                    << 8);
         web->sideSpace = 10;
         for (WEB_HDRFTR* h : {web->header, web->footer})
             if (h) h->bandHeight = 20;
@@ -526,9 +530,9 @@ void CDocDlg_QstGen::CarryTexts() {
             }
             a->thanksFlags = uint16_t((a->thanksFlags & ~(1u << 7)) | (paperLogo ? 1u << 7 : 0));
             if (Empty(a->thanksMessage))
-                a->thanksMessage = Replaced(a->thanksMessage,
-                                            "Thanks for completing the survey.  The survey "
-                                            "results will guide decisions/be published/...");
+                a->thanksMessage =
+                    Replaced(a->thanksMessage, "Thanks for completing the survey.  The survey "
+                                               "results will guide decisions/be published/...");
         }
         return;
     }

@@ -74,8 +74,7 @@ CDocDlg_AutoNum::CDocDlg_AutoNum(CDocDlg* sheet) : CDocDlg_Page(1030, sheet) {
 
 bool CDocDlg_AutoNum::Pixels() const {
     const DOCUMENT* w = Work();
-    return w && w->qstnr && w->qstnr->web &&
-           (sh_->Medium() & (CDocDlg::kWeb30 | CDocDlg::kPaged));
+    return w && w->qstnr && w->qstnr->web && (sh_->Medium() & (CDocDlg::kWeb30 | CDocDlg::kPaged));
 }
 
 bool CDocDlg_AutoNum::OnInitDialog() {
@@ -112,9 +111,9 @@ bool CDocDlg_AutoNum::OnSetActive() {
     DOCUMENT* w = Work();
     if (!w || !w->autoNum) return true;
     const uint16_t m = sh_->Medium();
-    sh_->SetHelp((m & CDocDlg::kKiosk)                        ? 266
+    sh_->SetHelp((m & CDocDlg::kKiosk)                       ? 266
                  : (m & (CDocDlg::kWeb30 | CDocDlg::kPaged)) ? 388
-                                                              : 61);
+                                                             : 61);
     const char* style = nullptr;
     const char* const* levels = nullptr;
     int hang = 0, cumulative = 0;
@@ -155,8 +154,8 @@ bool CDocDlg_AutoNum::OnSetActive() {
 void CDocDlg_AutoNum::ShowControls() {
     const int sel = CheckedOf({kNone, kStandard, kCustom});
     const bool on = sel == kStandard || sel == kCustom, custom = sel == kCustom;
-    for (int id : std::initializer_list<int>{kCustomGroup, kIndentGroup, kHang, kIndent2, kIndent3, kStartGroup, kStart1,
-                   kStart2, kStart3, kCumulative})
+    for (int id : std::initializer_list<int>{kCustomGroup, kIndentGroup, kHang, kIndent2, kIndent3,
+                                             kStartGroup, kStart1, kStart2, kStart3, kCumulative})
         ShowItem(id, on);
     for (int i = 0; i < 3; ++i) {
         ShowItem(kTemplateLabels[i], on);

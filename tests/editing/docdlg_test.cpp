@@ -159,14 +159,18 @@ TEST_F(DocDlgTest, PagesOfEachMediumAndCancel) {
         Show(s, "Footer");
         s.Press(pui::kIdCancel);
     });
-    Edit([&](pui::PropertySheet& s) {
-        EXPECT_EQ(s.GetActivePage()->Caption(), "Footer");
-        s.Press(pui::kIdCancel);
-    }, false);
-    Edit([&](pui::PropertySheet& s) {
-        EXPECT_EQ(s.GetActivePage()->Caption(), "Footer");
-        s.Press(pui::kIdCancel);
-    }, false);
+    Edit(
+        [&](pui::PropertySheet& s) {
+            EXPECT_EQ(s.GetActivePage()->Caption(), "Footer");
+            s.Press(pui::kIdCancel);
+        },
+        false);
+    Edit(
+        [&](pui::PropertySheet& s) {
+            EXPECT_EQ(s.GetActivePage()->Caption(), "Footer");
+            s.Press(pui::kIdCancel);
+        },
+        false);
     // The other media; pages not part of the program yet are left out.
     Screen({});
     Edit([&](pui::PropertySheet& s) {
@@ -455,8 +459,14 @@ TEST_F(DocDlgTest, GeneralPageChecks) {
 // ---- Autonumber and Layout ----
 
 TEST_F(DocDlgTest, AutonumberPage) {
-    enum { kNone = 2723, kStandard = 2724, kCustom = 2726, kList = 2622, kStart1 = 2141,
-           kIndent2 = 2136 };
+    enum {
+        kNone = 2723,
+        kStandard = 2724,
+        kCustom = 2726,
+        kList = 2622,
+        kStart1 = 2141,
+        kIndent2 = 2136
+    };
     Edit([&](pui::PropertySheet& s) {
         pui::Dialog& p = Show(s, "Autonumber");
         p.Item(kStandard).Click();
@@ -579,8 +589,13 @@ TEST_F(DocDlgTest, FooterPage) {
 // ---- Title and Logo ----
 
 TEST_F(DocDlgTest, TitleAndLogoPlacementsAgree) {
-    enum { kTitleOn = 3183, kToRight = 2661, kCenterBelow = 2659, kToLeft = 2669,
-           kCenterAbove = 2659 };
+    enum {
+        kTitleOn = 3183,
+        kToRight = 2661,
+        kCenterBelow = 2659,
+        kToLeft = 2669,
+        kCenterAbove = 2659
+    };
     for (auto [logoPos, wantLogo, wantTitle] : {std::tuple{2, 1, 1}, std::tuple{0, 0, 2}})
         Edit([&](pui::PropertySheet& s) {
             DOC_AUTO_CONTENT* a = static_cast<CDocDlg*>(&s)->Auto();
