@@ -1,4 +1,6 @@
 #include "editing/docdlg.h"
+#include "editing/edit_tree.h"
+#include "editing/edit_ops.h"
 #include "editing_fixture.h"
 #include "app/intl.h"
 #include "app/objkind.h"
@@ -207,6 +209,19 @@ TEST_F(DocDlgTest, OkCommitsOnceAsOneUndoStep) {
     EXPECT_EQ(List()->count, docs + 1);
     EXPECT_STREQ(Proj_GetDoc(List(), docs + 1)->name, "Copy of Renamed");
     EXPECT_EQ(Shown(1).caption, "Insert Copy of 1: Renamed");
+}
+
+TEST_F(DocDlgTest, TreeEditAndAddCopyOfAQuestionnaire) {
+    ASSERT_TRUE(Edit_TreeHasEditor(OBJ_DOCS, EDIT_EDIT));
+    ASSERT_TRUE(Edit_TreeHasEditor(OBJ_DOCS, EDIT_ADD_COPY));
+    script.Sheet([&](pui::PropertySheet& s) { s.Press(pui::kIdCancel); });
+    EXPECT_TRUE(Edit_RunTreeEditor(OBJ_DOCS, 2, 1, nullptr, Frame()));
+    EXPECT_EQ(Shown(0).caption.rfind("Properties of Questionnaire 1: ", 0), 0u);
+    const int docs = List()->count;
+    script.Sheet([&](pui::PropertySheet& s) { s.Press(pui::kIdOk); });
+    EXPECT_TRUE(Edit_RunTreeEditor(OBJ_DOCS, 5, 1, nullptr, Frame()));
+    EXPECT_EQ(Shown(1).caption.rfind("Insert Copy of 1: ", 0), 0u);
+    EXPECT_EQ(List()->count, docs + 1);
 }
 
 TEST_F(DocDlgTest, InsertAtTheLimitShowsTheLimitMessage) {
