@@ -8,6 +8,7 @@
 #include "app/intl.h"
 #include "app/mainfrm.h"
 #include "app/objkind.h"
+#include "app/textpal.h"
 #include "app/zqapp.h"
 #include "editing/scale_util.h"
 #include "platform/base/timeutil.h"
@@ -17,11 +18,13 @@
 #include "project/docops.h"
 #include "project/kiosk.h"
 #include "project/newdoc.h"
+#include "project/project.h"
 #include "project/projchange.h"
 #include "project/undo.h"
 #include "project/webtheme.h"
 #include "render/web_furniture.h"
 #include "tiles/tile_listops.h"
+#include "tiles/txsty.h"
 #include "util/packedstr.h"
 
 #include <array>
@@ -666,6 +669,19 @@ int DocDlg_Insert(pui::Wnd* parent, int kind) {
     if (n > 0)
         if (CMainFrame* f = Frame()) f->OpenDocWindow(n);
     return n;
+}
+
+void DocDlg_LoadRich(pui::RichCtl* c, const char* text, int style, DOCUMENT* doc) {
+    if (!c) return;
+    CTextEditDlg& pal = TextPal_Get();
+    for (int n = 1; n <= CTextEditDlg::kSlots; ++n)
+        if (pal.SlotControl(n) == c) return pal.LoadEditText(c, text ? text : "", style);
+    // All of the palette's places are taken: the text goes in on its style.
+    PROJECT* p = Proj_Get();
+    const int depth = App_GetUtil()->ErrStat_HowMany();
+    TxSty_LoadRichEdit(p ? static_cast<const TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr,
+                       style > 0 ? style : -1, doc ? &doc->faces : nullptr, text ? text : "", c);
+    scaleutil::DropErrors(depth);
 }
 
 char* DocDlg_ReplaceText(char* old, const char* text) {

@@ -231,7 +231,7 @@ void CDocDlg_Band::LoadTexts() {
     for (int i = 0; i < 3; ++i) {
         if (Custom()) {
             if (edits_[i])
-                TextPal_Get().LoadEditText(edits_[i], b.text[i] ? b.text[i] : "", b.textStyle);
+                DocDlg_LoadRich(edits_[i], b.text[i], b.textStyle, Work());
         } else {
             int entry = 0;
             for (int e = 1; e < 8 && !entry; ++e)
@@ -401,7 +401,7 @@ bool CDocDlg_Title::OnSetActive() {
     if (sh_->Wizard()) sh_->SetWizardButtons(pui::kWizBack | pui::kWizNext);
     filling_ = true;
     CheckItem(kTitleOn, (a->titleFlags & 1) ? 1 : 0);
-    if (title_) TextPal_Get().LoadEditText(title_, a->titleText ? a->titleText : "", a->titleStyle);
+    DocDlg_LoadRich(title_, a->titleText, a->titleStyle, Work());
     if (a->logoFlags & (1u << 2)) {
         // A logo on page 1 and the title agree: centred above, or the title
         // to the right of a logo at left.
@@ -414,7 +414,7 @@ bool CDocDlg_Title::OnSetActive() {
     }
     sh_->ShowPlacement(this);
     if (Intro() && intro_)
-        TextPal_Get().LoadEditText(intro_, a->introText ? a->introText : "", a->introStyle);
+        DocDlg_LoadRich(intro_, a->introText, a->introStyle, Work());
     CheckItem(kConvert, (a->titleFlags & 2) ? 1 : 0);
     filling_ = false;
     ShowControls();

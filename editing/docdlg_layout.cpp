@@ -127,7 +127,7 @@ bool CDocDlg_AutoNum::OnSetActive() {
             if (list.GetItemText(i) == style) list.SetCurSel(i);
     CheckOnly({kNone, kStandard, kCustom}, !on ? kNone : custom ? kCustom : kStandard);
     for (int i = 0; i < 3; ++i)
-        if (levels_[i]) TextPal_Get().LoadEditText(levels_[i], levels ? levels[i] : "", 0);
+        DocDlg_LoadRich(levels_[i], levels ? levels[i] : "", 0, Work());
     TextPal_Get().ClearCompanions();
     for (int id : kMarkers)
         TextPal_Get().AddCompanion(&Item(id));
@@ -182,7 +182,7 @@ void CDocDlg_AutoNum::LoadStandard() {
     if (sel < 0 || !Doc_AutoNumPreset(kind, sel, &marker, nullptr, &tpl)) return;
     filling_ = true;
     for (int i = 0; i < 3; ++i)
-        if (levels_[i]) TextPal_Get().LoadEditText(levels_[i], tpl[i], 0);
+        DocDlg_LoadRich(levels_[i], tpl[i], 0, Work());
     if (marker == 'C') CheckItem(kCumulative, 1);
     filling_ = false;
 }

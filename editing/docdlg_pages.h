@@ -17,6 +17,9 @@ void DocDlg_DefaultFactories(DOCDLG_PAGE_FACTORY* table);
 // empty text); the old one is freed. The records are packed, so their text
 // fields are replaced by value, never bound by address.
 char* DocDlg_ReplaceText(char* old, const char* text);
+// Loads a formatted text into a rich edit of a page through the text palette
+// (on its style), or on the style alone when the palette has no place left.
+void DocDlg_LoadRich(pui::RichCtl* c, const char* text, int style, DOCUMENT* doc);
 
 // The title and logo placement controls the Title, Logo, Welcome and Thanks
 // pages share.

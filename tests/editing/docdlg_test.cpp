@@ -529,6 +529,19 @@ TEST_F(DocDlgTest, AutonumberPage) {
     EXPECT_EQ(Doc()->autoNum->indent[0], DOC_AUTO);
 }
 
+TEST_F(DocDlgTest, TemplatesShowWithEveryPageOpen) {
+    // Footer, Header, Title and Autonumber bind ten rich edits to the palette.
+    Edit([&](pui::PropertySheet& s) {
+        for (const char* c : {"Title", "Footer", "Header", "Layout", "Logo Graphic"})
+            Show(s, c);
+        Show(s, "Footer").Item(2694).Click();
+        Show(s, "Header").Item(2714).Click();
+        pui::Dialog& p = Show(s, "Autonumber");
+        EXPECT_NE(p.Rich(3120).GetText(), "");
+        s.Press(pui::kIdCancel);
+    });
+}
+
 TEST_F(DocDlgTest, LayoutPageChecksInOrder) {
     enum { kStartPage = 2710, kSpacing = 2164, kBox = 3123, kOther = 2159 };
     Edit([&](pui::PropertySheet& s) {
