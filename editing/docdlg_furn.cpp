@@ -230,8 +230,7 @@ void CDocDlg_Band::LoadTexts() {
     filling_ = true;
     for (int i = 0; i < 3; ++i) {
         if (Custom()) {
-            if (edits_[i])
-                DocDlg_LoadRich(edits_[i], b.text[i], b.textStyle, Work());
+            if (edits_[i]) DocDlg_LoadRich(edits_[i], b.text[i], b.textStyle, Work());
         } else {
             int entry = 0;
             for (int e = 1; e < 8 && !entry; ++e)
@@ -413,8 +412,7 @@ bool CDocDlg_Title::OnSetActive() {
         }
     }
     sh_->ShowPlacement(this);
-    if (Intro() && intro_)
-        DocDlg_LoadRich(intro_, a->introText, a->introStyle, Work());
+    if (Intro() && intro_) DocDlg_LoadRich(intro_, a->introText, a->introStyle, Work());
     CheckItem(kConvert, (a->titleFlags & 2) ? 1 : 0);
     filling_ = false;
     ShowControls();
