@@ -137,6 +137,13 @@ TEST_F(DocDlgTest, PagesOfEachMediumAndCancel) {
     Paper({{1, 2}});
     const std::string name = Doc()->name ? Doc()->name : "";
     const int16_t top = Doc()->margin[2];
+    auto header = [&] {
+        std::vector<uint8_t> b(DOC_HEADER_SIZE);
+        Doc_EncodeHeader(*Doc(), b.data());
+        return b;
+    };
+    const std::vector<uint8_t> before = header();
+    const int tiles = Doc()->body->count, graphics = Doc()->pageGraphics->count;
     EXPECT_EQ(Edit([&](pui::PropertySheet& s) {
                   EXPECT_EQ(Captions(s),
                             "General,Title,Logo Graphic,Footer,Header,Layout,Autonumber");
@@ -149,6 +156,9 @@ TEST_F(DocDlgTest, PagesOfEachMediumAndCancel) {
               0);
     EXPECT_EQ(Doc()->name ? Doc()->name : "", name);
     EXPECT_EQ(Doc()->margin[2], top);
+    EXPECT_EQ(header(), before);
+    EXPECT_EQ(Doc()->body->count, tiles);
+    EXPECT_EQ(Doc()->pageGraphics->count, graphics);
     // Margins left as shown keep their value, though the text is rounded.
     Doc()->margin[0] = 1134;
     Edit([&](pui::PropertySheet& s) {
