@@ -23,6 +23,7 @@
 #include "project/undo.h"
 #include "project/webtheme.h"
 #include "render/web_furniture.h"
+#include "report/figure.h"
 #include "tiles/tile_listops.h"
 #include "tiles/txsty.h"
 #include "util/packedstr.h"
@@ -40,8 +41,6 @@ struct REMEMBERED {
     int page = 0;
 };
 REMEMBERED gLast;
-
-int (*gFigureCount)() = nullptr;
 
 std::array<DOCDLG_PAGE_FACTORY, DOCPG_COUNT>& Factories();
 
@@ -633,17 +632,12 @@ int DocDlg_Properties(pui::Wnd* parent, int doc, int startPage) {
     return n;
 }
 
-void DocDlg_SetFigureCounter(int (*count)()) {
-    gFigureCount = count;
-}
-
 int DocDlg_Copy(pui::Wnd* parent, int doc) {
     const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
     if (!d || !DocDlg_CanRun(doc)) return 0;
     // A report copy must keep the project within its figures.
     if (Doc_Kind(d) == DOC_RPT) {
-        const int project = gFigureCount ? gFigureCount() : 0;
-        if (project + Tile_CountFigures(d->body) > 10000) {
+        if (Fig_Count(Fig_ProjectList()) + Tile_CountFigures(d->body) > 10000) {
             char text[160];
             std::snprintf(text, sizeof text,
                           "Cannot copy this report because it would exceed the maximum %d "

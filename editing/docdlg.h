@@ -202,9 +202,6 @@ bool DocDlg_CanRun(int doc);
 int DocDlg_Properties(pui::Wnd* parent, int doc, int startPage);
 int DocDlg_Copy(pui::Wnd* parent, int doc);
 int DocDlg_Insert(pui::Wnd* parent, int kind);
-// The number of figures in the project's figure list, which Copy Document
-// adds a report's figures to (none until it is installed).
-void DocDlg_SetFigureCounter(int (*count)());
 
 // The face preferences of the medium (0 paper, 2 disk/kiosk screens, 3 web).
 int Doc_SetMediumFonts(DOCUMENT* d, int medium, int reinit, int keep);
