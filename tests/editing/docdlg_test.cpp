@@ -264,7 +264,8 @@ TEST_F(DocDlgTest, CommandsRunTheSheet) {
     Frame()->RunCommand(32864);
     EXPECT_EQ(List()->count, docs + 1);
     EXPECT_EQ(Shown(0).caption, "Insert Questionnaire");
-    EXPECT_NE(Proj_GetDoc(List(), docs + 1)->frame, nullptr);
+    const void* frame = Proj_GetDoc(List(), docs + 1)->frame;
+    EXPECT_NE(frame, nullptr);
     // Document > Properties of the active document.
     List()->activeDoc = 1;
     Frame()->OpenDocWindow(1);
