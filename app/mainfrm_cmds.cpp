@@ -39,6 +39,7 @@
 #include "project/projfile.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
+#include "editing/docdlg.h"
 #include "project/project.h"
 #include "project/undo.h"
 #include "publish/inet.h"
@@ -111,8 +112,8 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
         57605, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32886, 32885,
-        32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047,
-        33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064, 32857, 32866, 32864,
+        32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047,
+        33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064,
         32865, 32861, 33099, 33111, 33041, 32873, 32837,
     };
     return kLater;
@@ -246,6 +247,38 @@ void CMainFrame::RegisterMenuCommands() {
     RegisterEditCommands();
     OnCmd(32867, [this] { DeleteDocument(); });
     OnUpdateCmd(32867, [this](pui::CmdUI& ui) { ui.Enable(ActiveDoc() != nullptr); });
+
+    // Document > Properties and Copy Document (the document properties
+    // sheet), New Questionnaire and Insert > Questionnaire.
+    auto editable = [this](int* n) {
+        const DOCUMENT* d = ActiveDoc(n);
+        return d && !Proj_IsChangeLocked(Proj_Access(Proj_Get()), Doc_Kind(d) == DOC_QSTNR ? 1 : 3)
+                   ? d
+                   : nullptr;
+    };
+    OnCmd(32857, [this] {
+        if (TimedSaveReminder()) return;
+        int n = 0;
+        if (ActiveDoc(&n) && g_ops.docProperties) g_ops.docProperties(this, n, 0);
+    });
+    OnCmd(32866, [this] {
+        if (TimedSaveReminder()) return;
+        int n = 0;
+        if (ActiveDoc(&n) && g_ops.copyDocument) g_ops.copyDocument(this, n);
+    });
+    for (int id : {32857, 32866})
+        OnUpdateCmd(id, [editable, id](pui::CmdUI& ui) {
+            int n = 0;
+            ui.Enable(
+                editable(&n) && DocDlg_CanRun(n) &&
+                (id == 32857 ? g_ops.docProperties != nullptr : g_ops.copyDocument != nullptr));
+        });
+    for (int id : {32864, 32924}) {
+        OnCmd(id, [this] { DocDlg_Insert(this, DOC_QSTNR); });
+        OnUpdateCmd(id, [](pui::CmdUI& ui) {
+            ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1));
+        });
+    }
 
     // Document > Skip Patterns and Edit Page List.
     OnCmd(33039, [this] {
@@ -614,7 +647,8 @@ bool CMainFrame::CanEditModify() {
         return Edit_TreeHasEditor(sel.kind, EDIT_EDIT) &&
                Edit_CanTreeCmd(l, EDIT_EDIT, -1, 0, 0, this) != 0;
     }
-    DOCUMENT* d = ActiveDoc();
+    int doc = 0;
+    DOCUMENT* d = ActiveDoc(&doc);
     if (!d || (d->viewMode != 1 && d->viewMode != 2) || (d->viewFlags & EDIT_VIEW_FORMAT_PENDING))
         return false;
     int page = 0;
@@ -626,7 +660,7 @@ bool CMainFrame::CanEditModify() {
     int sameW = 0, w = 0, sameD = 0, down = 0, mixedAuto = 0;
     Tile_AnalyseMixedSel(list, &sameW, &w, &sameD, &down, &mixedAuto);
     if (list->selCount > 1 && mixedAuto) return true; // it says why not
-    if (Tile_GetAutoType(&r)) return g_ops.docProperties != nullptr;
+    if (Tile_GetAutoType(&r)) return g_ops.docProperties != nullptr && DocDlg_CanRun(doc);
     const int kind = Tile_GetKind(&r);
     if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) return true;
     if (kind == TILE_KIND_GRID) return true;

@@ -8,9 +8,11 @@
 #include "app/objkind.h"
 #include "app/objtree.h"
 #include "app/prefdlg.h"
+#include "app/richedit.h"
 #include "app/savenotice.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "editing/docdlg.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_tree.h"
 #include "editing/scale_dlg.h"
@@ -735,4 +737,15 @@ void StartupHooks_Install() {
     // tables, the web publish's tagged copy and tagged files opened as
     // projects.
     ExpPml_InstallHooks();
+    // Formatted text in rich edits on a text style's base format (the
+    // document properties pages, the view's in-place text).
+    App_InstallRichEdit();
+    // The document properties sheet behind Edit > Modify, the object tree and
+    // the document view's header and footer bands.
+    FRAME_OP_HOOKS ops = MainFrame_OpHooks();
+    ops.docProperties = [](pui::Wnd* frame, int doc, int page) {
+        DocDlg_Properties(frame, doc, page);
+    };
+    ops.copyDocument = [](pui::Wnd* frame, int doc) { DocDlg_Copy(frame, doc); };
+    MainFrame_SetOpHooks(&ops);
 }

@@ -9,6 +9,7 @@
 #include "app/intl.h"
 #include "app/objkind.h"
 #include "app/textpal.h"
+#include "editing/pic_pick.h"
 #include "editing/scale_util.h"
 #include "editing/txsty_dlg.h"
 #include "project/doc.h"
@@ -508,32 +509,8 @@ void CGraDlg_Pct::ShowPreview(bool reset) {
         SetItemText(kImgH, b);
         SetItemText(kPreviewLabel, "Preview at 100% size:");
         // The picture at 100%, as much of it as the frame shows.
-        HDC screen = MvGdi_GetDC(nullptr);
-        const int dpi = screen ? std::max(MvGdi_GetDeviceCaps(screen, kCapLogPixelsX), 1) : 96;
         const pui::Rect r = frame.GetRect();
-        const int pw = std::max(1, int(std::lround(double(dpi) * p->widthTw / 1440)));
-        const int ph = std::max(1, int(std::lround(double(dpi) * p->heightTw / 1440)));
-        const int iw = std::min(pw, std::max(r.Width(), 1)), ih = std::min(ph, std::max(r.Height(), 1));
-        pui::Image img;
-        HDC mem = screen ? MvGdi_CreateCompatibleDC(screen) : nullptr;
-        HBITMAP bmp = mem ? MvGdi_CreateBitmap(iw, ih, 0) : nullptr;
-        if (mem && bmp) {
-            HGDIOBJ old = MvGdi_SelectObject(mem, bmp);
-            Pic_Draw(p, nullptr, mem, 0, 0, pw, ph, 0);
-            img.width = iw;
-            img.height = ih;
-            img.argb.resize(size_t(iw) * size_t(ih));
-            for (int y = 0; y < ih; ++y)
-                for (int x = 0; x < iw; ++x) {
-                    const COLORREF c = MvGdi_GetPixel(mem, x, y);
-                    img.argb[size_t(y) * size_t(iw) + size_t(x)] =
-                        0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-                }
-            MvGdi_SelectObject(mem, old);
-        }
-        if (bmp) MvGdi_DeleteObject(bmp);
-        if (mem) MvGdi_DeleteDC(mem);
-        if (screen) MvGdi_ReleaseDC(nullptr, screen);
+        const pui::Image img = PicPick_Preview(p, r.Width(), r.Height());
         frame.SetImage(img);
         frame.Show(true);
     } else {
@@ -542,14 +519,7 @@ void CGraDlg_Pct::ShowPreview(bool reset) {
         frame.Show(false);
         SetItemText(kPreviewLabel, Has(16) ? "No picture" : "Selected tiles have different pictures");
     }
-    if (p && (p->flags & PIC_LINKED) && p->name) {
-        std::string name = p->name;
-        const size_t slash = name.find_last_of("/\\");
-        if (slash != std::string::npos) name = name.substr(slash + 1);
-        SetItemText(kFileLabel, "File: " + name);
-    } else {
-        SetItemText(kFileLabel, "");
-    }
+    SetItemText(kFileLabel, PicPick_FileLine(p));
 }
 
 void CGraDlg_Pct::Paste() {
@@ -557,66 +527,14 @@ void CGraDlg_Pct::Paste() {
         Warn(this, "Pictures used in HTML documents must be referenced by file name.", "Picture");
         return;
     }
-    PICTURE fresh;
-    Pic_Init(&fresh, 0);
-    if (Pic_PasteClip(&fresh)) {
-        Pic_Free(Pic());
-        *Pic() = fresh;
-        Pic()->util.Initialize(App_GetUtil());
-        ShowPreview(true);
-    } else {
-        Pic_Free(&fresh);
-        pui::MessageBox(this, "No compatible picture available on clipboard", "Picture",
-                        pui::kMbOk);
-    }
+    if (PicPick_Paste(this, Pic(), "Picture")) ShowPreview(true);
 }
 
 void CGraDlg_Pct::File() {
-    pui::FileDialogArgs a;
-    a.filter = "Graphics (bmp, dib, pcx, tif, gif, jpg or tga)|*.bmp;*.dib;*.pcx;*.tif;*.gif;"
-               "*.jpg;*.tga|Bitmap (*.bmp or *.dib)|*.bmp;*.dib|Paint (*.pcx)|*.pcx|Tag Image "
-               "(*.tif)|*.tif|Web Graphic (*.gif)|*.gif|Web Photo (*.jpg)|*.jpg|All Files "
-               "(*.*)|*.*||";
-    std::string folder = App_GetDataDir() ? App_GetDataDir() : "";
-    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
-        folder.pop_back();
-    a.initialFolder = folder;
-    a.flags = pui::kFileMustExist | pui::kPathMustExist | pui::kHideReadOnly;
-    if (!pui::FileDialog(this, a) || a.fileName.empty()) return;
-    if (a.fileName.size() > size_t(kPicNameMax)) {
-        Proj_FileErrorBox(this, a.fileName.c_str(), "accessing graphic file", 0, 0);
+    if (!PicPick_File(this, Pic(), WebQstnr(),
+                      "The file %s was not a currently supported type or uses internal options "
+                      "that are not supported for display and printing."))
         return;
-    }
-    // The file is read into a picture of its own: a file that cannot be read
-    // leaves the working picture as it was.
-    PICTURE fresh;
-    Pic_Init(&fresh, 0);
-    MORVELL_UTIL* u = App_GetUtil();
-    const int depth = u->ErrStat_HowMany();
-    const int r = Pic_LoadFile(&fresh, a.fileName.c_str(), nullptr);
-    const bool pending = u->ErrStat_HowMany() > depth;
-    scaleutil::DropErrors(depth);
-    if (r == 0 && !pending && !(fresh.flags & (PIC_MISSING | PIC_BAD)) && !Pic_IsEmpty(&fresh)) {
-        Pic_Free(Pic());
-        *Pic() = fresh;
-        Pic()->util.Initialize(u);
-    } else {
-        Pic_Free(&fresh);
-        if (r == 3) {
-            char text[600];
-            std::snprintf(text, sizeof text,
-                          "The file %s was not a currently supported type or uses internal "
-                          "options that are not supported for display and printing.",
-                          a.fileName.c_str());
-            std::string msg = text;
-            if (WebQstnr())
-                msg += "\r\n\r\nHowever the file name will be passed along to the web pages for "
-                       "browser display.";
-            Warn(this, msg, "Graphic File");
-        } else {
-            Proj_FileErrorBox(this, a.fileName.c_str(), "accessing graphic file", r ? r : 2, 0);
-        }
-    }
     ShowPreview(true);
 }
 

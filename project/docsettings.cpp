@@ -247,7 +247,8 @@ int Qstnr_CopySettings(const QSTNR_SETTINGS* src, QSTNR_SETTINGS* dst, int keep)
     if (Refuse(u, kSrcQstnrCopy)) return TopErr(u);
     if (!src) return 0;
     if (!dst) return Fail(u, kSrcQstnrCopy, 0xD001);
-    if (src->kiosk && src->kiosk->runtime80) return Fail(u, kSrcQstnrCopy, 0xD011);
+    // The kiosk screen list is run-time layout: the copy goes without it
+    // (Kiosk_CopySettings) and its own layout makes one.
     *dst = *src;
     Qstnr_DetachSettings(dst);
     KIOSK_SETTINGS* k = nullptr;

@@ -8,6 +8,7 @@
 #include "../app_frame/app_fixture.h"
 #include "app/appglob.h"
 #include "app/docwnd.h"
+#include "app/intl.h"
 #include "app/mainfrm.h"
 #include "app/zqapp.h"
 #include "platform/base/files.h"
@@ -52,8 +53,20 @@ protected:
             stack += pair;
         }
         EXPECT_EQ(stack, "");
+        Intl_SetCurrent(nullptr);
         AppFrameTest::TearDown();
     }
+
+    // Lengths in inches with a point for the dialogs (UseInches), until
+    // TearDown.
+    void UseInches() {
+        INTL_LOCALE us;
+        us.metric = false;
+        us.decimal = '.';
+        Intl_LoadSettings(&inches_, &us);
+        Intl_SetCurrent(&inches_);
+    }
+    INTL_SETTINGS inches_;
 
     DOC_LIST* List() { return App_DocList(); }
     DOCUMENT* Doc() { return Proj_GetDoc(List(), 1); }

@@ -1,0 +1,187 @@
+// The pages of the Document Properties sheet built with it: the
+// questionnaire General page, the Autonumber and Layout pages, and the
+// Footer, Header, Title and Logo pages.
+#pragma once
+
+#include "editing/docdlg.h"
+
+#include <utility>
+#include <vector>
+
+struct DOC_AUTO_BAND;
+
+// Fills the factories of the pages below (the other slots stay empty).
+void DocDlg_DefaultFactories(DOCDLG_PAGE_FACTORY* table);
+
+// A heap text of the working copy replaced by a copy of text (null for an
+// empty text); the old one is freed. The records are packed, so their text
+// fields are replaced by value, never bound by address.
+char* DocDlg_ReplaceText(char* old, const char* text);
+// Loads a formatted text into a rich edit of a page through the text palette
+// (on its style), or on the style alone when the palette has no place left.
+void DocDlg_LoadRich(pui::RichCtl* c, const char* text, int style, DOCUMENT* doc);
+
+// The title and logo placement controls the Title, Logo, Welcome and Thanks
+// pages share.
+namespace docdlg_ids {
+enum : int {
+    kBackLabel = 2670,
+    kWell = 2668,
+    kBox = 2672,
+    kLine = 2673,
+    kPlaceGroup = 2657,
+    kLeft = 2654,
+    kCenter = 2655,
+    kRight = 2656,
+    kCenterBelow = 2659, // "Center Above" on the Logo page
+    kToRight = 2661,
+    kToLeft = 2669,
+    kConvert = 2667,
+};
+} // namespace docdlg_ids
+
+class CDocDlg_QstGen : public CDocDlg_Page {
+public:
+    explicit CDocDlg_QstGen(CDocDlg* sheet);
+    bool Leave() override { return CheckPage(); }
+    void SetPaper(int omr);
+    bool IsOMR() const;
+    void ShowControls();
+    void BuildPageList();
+    bool CheckPage();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+
+private:
+    void SetWeb();
+    void SetKiosk();
+    void RestoreRadios();
+    void ShowFrameRadios();
+    bool HasTiles() const;
+    bool HasSkips() const;
+    // The reminder before a medium change: true to go ahead.
+    bool Remind(const char* text, const char* skips, const char* to, const char* caption);
+    void CarryLogoToScreens();
+    void ScreenFonts(int medium);
+    void SetServer(int mode);
+    void CarryTexts();
+    bool wasPaper_ = true;
+    // The controls below the paper setup with their places, and the rise
+    // that takes them into its place while it is hidden.
+    std::vector<std::pair<pui::Control*, pui::Rect>> below_;
+    int rise_ = 0;
+};
+
+class CDocDlg_AutoNum : public CDocDlg_Page {
+public:
+    explicit CDocDlg_AutoNum(CDocDlg* sheet);
+    bool Leave() override;
+    void ShowControls();
+    void LoadStandard();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    void OnDestroy() override;
+
+private:
+    bool Pixels() const;
+    std::string ReadTemplate(int i);
+    pui::RichCtl* levels_[3] = {};
+};
+
+class CDocDlg_QPaperL : public CDocDlg_Page {
+public:
+    explicit CDocDlg_QPaperL(CDocDlg* sheet);
+    bool Leave() override;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+};
+
+class CDocDlg_RPaperL : public CDocDlg_Page {
+public:
+    explicit CDocDlg_RPaperL(CDocDlg* sheet);
+    bool Leave() override;
+
+protected:
+    bool OnSetActive() override;
+};
+
+// The Footer and Header pages: one band of page furniture each.
+class CDocDlg_Band : public CDocDlg_Page {
+public:
+    CDocDlg_Band(int templateId, CDocDlg* sheet, bool header);
+    bool Leave() override;
+    void LoadTexts();
+    void StoreTexts();
+    void ShowControls();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    void OnDestroy() override;
+
+private:
+    DOC_AUTO_BAND& Band() const;
+    uint32_t OwnTextsBit() const;
+    bool Custom() const;
+    void KindClicked(int kind);
+    void StyleChosen();
+    void StyleButton(int mode);
+    void FillStyles();
+    bool header_;
+    pui::RichCtl* edits_[3] = {};
+};
+
+class CDocDlg_Footer : public CDocDlg_Band {
+public:
+    explicit CDocDlg_Footer(CDocDlg* sheet) : CDocDlg_Band(1032, sheet, false) {}
+};
+
+class CDocDlg_Header : public CDocDlg_Band {
+public:
+    explicit CDocDlg_Header(CDocDlg* sheet) : CDocDlg_Band(1034, sheet, true) {}
+};
+
+class CDocDlg_Title : public CDocDlg_Page {
+public:
+    explicit CDocDlg_Title(CDocDlg* sheet);
+    bool Leave() override;
+    void ShowControls();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    void OnDestroy() override;
+
+private:
+    bool Intro() const { return ExSumm() || DataTable(); }
+    pui::RichCtl* title_ = nullptr;
+    pui::RichCtl* intro_ = nullptr;
+};
+
+class CDocDlg_Logo : public CDocDlg_Page {
+public:
+    explicit CDocDlg_Logo(CDocDlg* sheet);
+    bool Leave() override;
+    void ShowControls();
+    void ShowPreview(bool reset);
+    void ShowPercents();
+    bool CheckSize();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+
+private:
+    PICTURE* Logo() const;
+    void Replace(PICTURE* fresh);
+    void Paste();
+    void File();
+    bool Web30() const;
+    bool screen_ = false;
+};
