@@ -238,6 +238,7 @@ bool CBreaksDlg::OnInitDialog() {
     SetItemText(3341, facing ? "Outside:" : "Right:");
     ShowValues();
     ArrangeControls();
+    On(pui::Notify::Clicked, DLG_ID_HELP, [this] { OnHelp(); });
     for (int id : {3312, 3321, 3323, 3338}) {
         On(pui::Notify::Clicked, id, [this, id] { OnItemChanged(id); });
         On(pui::Notify::SelChange, id, [this, id] { OnItemChanged(id); });
