@@ -48,7 +48,7 @@ constexpr uint16_t kSrcScrollToX = 0x527B, kSrcScrollToY = 0x527C, kSrcFindTileA
 constexpr int16_t kNoPage = -999;
 constexpr int32_t kAuto = -32767;
 constexpr uint16_t kBeside = 1, kOnPage = 2, kScrollShift = 2, kScrollMask = 7u << 2,
-                   kScrolled = 1u << 5;
+                   kScrolled = 1u << 5, kResized = 1u << 6;
 constexpr uint16_t kViewShown = 0x20;
 
 MORVELL_UTIL* Util() {
@@ -796,11 +796,19 @@ int View_TrackResize(DOCUMENT* d, int x, int y, PRINTPAINT* painter, RECT* prev,
     View_SnapPoint(d, &ref, pw, ph, &sx, &sy);
     if (Pending(u)) return Leave(u, kSrcTrackResize), 0;
     const bool width = g.mode == VIEW_DRAG_WIDTH;
+    // The size is stored while tracking, so the undo level is taken before
+    // the first change.
+    auto beforeChange = [&] {
+        if (g.flags & kResized) return;
+        g.flags |= kResized;
+        Undo_Push(Undo_GetStack(), "Tile Resize");
+    };
     if (ref.qhead) {
         TILE_QHEAD* h = ref.qhead;
         if (width) {
             const int w = sx == kAuto ? kAuto : std::max<int>(1, sx - h->pos.left);
             if (w != h->width) {
+                beforeChange();
                 Tile_SetWidth(&ref, std::min(w, 32767));
                 Tile_SetUpdFlags(&ref, 2, 1);
                 Qst_TileLayout(&ref, painter, d);
@@ -811,6 +819,7 @@ int View_TrackResize(DOCUMENT* d, int x, int y, PRINTPAINT* painter, RECT* prev,
             if (sy != kAuto)
                 down = std::max(0, Qst_TileGetSpaceAbove(&ref) + (sy - h->pos.bottom));
             if (down != h->downFromTop) {
+                beforeChange();
                 Tile_SetDownFromTop(&ref, std::min(down, 32767));
                 h->pos.bottom = sy == kAuto ? g.naturalPos : sy;
             }
@@ -823,6 +832,7 @@ int View_TrackResize(DOCUMENT* d, int x, int y, PRINTPAINT* painter, RECT* prev,
             const int v = width ? sx - pg->pos.left : sy - pg->pos.top;
             const int w = std::clamp(v, 1, 32767);
             if (w != pg->width) {
+                beforeChange();
                 Tile_SetWidth(&ref, w);
                 if (k == GFX_PICTURE) Tile_SetPictWidth(&ref, w);
                 changed = true;
@@ -830,6 +840,7 @@ int View_TrackResize(DOCUMENT* d, int x, int y, PRINTPAINT* painter, RECT* prev,
         } else {
             const int ht = std::clamp(sy - pg->pos.top, 1, 32767);
             if (ht != pg->graphic.height) {
+                beforeChange();
                 Tile_SetHeight(&ref, ht);
                 if (k == GFX_PICTURE) Tile_SetPictHeight(&ref, ht);
                 changed = true;
@@ -1037,10 +1048,12 @@ void View_EndDrag(DOCUMENT* d, int apply) {
     DOC_DRAG g = d->drag;
     d->drag.mode = 0;
     SetScrollDir(d, 0);
-    if (!apply || !g.mode) return;
     const int doc = DocNum(d);
     TILE_LIST* l = CurList(d);
-    if (!l) return;
+    // A resize stored its sizes while tracking: they stay wherever the
+    // button goes up.
+    const bool resized = (g.flags & kResized) != 0;
+    if ((!apply && !resized) || !g.mode || !l) return;
     const bool pageGraphics = d->viewMode == VIEW_MODE_PAGE_GRAPHICS;
     switch (g.mode) {
     case VIEW_DRAG_MOVE:
@@ -1061,7 +1074,7 @@ void View_EndDrag(DOCUMENT* d, int apply) {
         break;
     case VIEW_DRAG_WIDTH:
     case VIEW_DRAG_HEIGHT:
-        Undo_Push(Undo_GetStack(), "Tile Resize");
+        if (!resized) return;
         Tile_MarkUpdFrom(l, g.tile, 2, doc);
         View_InvalidateDoc(d, doc, nullptr);
         break;
@@ -1172,6 +1185,7 @@ void View_EndDrag(DOCUMENT* d, int apply) {
         return;
     }
     Proj_SetChanged(4);
+    Undo_MarkChanged(Undo_GetStack(), KIND_DOC);
     Leave(u, kSrcEndDrag);
 }
 
