@@ -175,6 +175,7 @@ void CAnchorDlg::OnOK() {
     Tile_GetRef(doc->pageGraphics, &ref, graphic, Qst_ProjectStore());
     Tile_SetAnchor(&ref, work);
     Tile_SetUpdFlags(&ref, 1, 1);
+    Undo_MarkChanged(Undo_GetStack(), KIND_DOC);
     View_InvalidateDoc(doc, doc->owner, nullptr);
     if (line) {
         if (!g_remembered) Tile_NewAnchor(&g_remembered);

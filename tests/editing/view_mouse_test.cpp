@@ -5,6 +5,7 @@
 #include "view_mouse_fixture.h"
 
 #include "app/intl.h"
+#include "project/pagecmd.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_file.h"
 
@@ -395,6 +396,25 @@ TEST_F(HitTest, TheThumbScrollsWhenItIsLetGo) {
     ToView(1, 0, 3000, &vx, &vy);
     EXPECT_NEAR(vy, 0, d->yStep);
     EXPECT_FALSE(View_ScrollToY(d, 1, 3000, 0, 0, 0));
+}
+
+TEST_F(HitTest, TilesDroppedOnAnEmptyPageOfAPagedSurveyGoThere) {
+    Paged({{1, 2}});
+    ASSERT_EQ(Doc_InsertPage(Doc(), 2), 0);
+    LayOut();
+    DOCUMENT* d = Doc();
+    TILE_RECT mark{};
+    ASSERT_TRUE(Doc_EmptyPageMarkRect(d, 2, &mark));
+    TILE_RECT v{};
+    Doc_PageBoxToView(d, &v.left, &v.top, &v.right, &v.bottom, 2, mark.left, mark.top, mark.right,
+                      mark.bottom);
+    const int mx = (v.left + v.right) / 2, my = (v.top + v.bottom) / 2;
+    EXPECT_EQ(Hit(mx, my), 11);
+    SelectOnly({1});
+    const TILE_RECT t1 = View(1);
+    ASSERT_EQ(Drag(t1.left + 1, t1.top + 1, mx, my), VIEW_DRAG_MOVE);
+    EXPECT_EQ(Doc_GetPage(d, 2)->tileCount, 1);
+    EXPECT_EQ(Doc_GetPage(d, 1)->tileCount, 1);
 }
 
 } // namespace
