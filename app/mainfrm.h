@@ -31,11 +31,10 @@ struct FRAME_OP_HOOKS {
     // a double-click open; each comes with its sheet, and the cases it serves
     // stay disabled until then. The document properties sheet of document
     // doc on page index page (CMainFrame::DocProperties) and its copy
-    // (CMainFrame::CopyDocument); the grid sheet in edit mode with its
-    // caption; the figure sheet of the selected figure tile.
+    // (CMainFrame::CopyDocument); the figure sheet of the selected figure
+    // tile.
     void (*docProperties)(pui::Wnd* frame, int doc, int page);
     void (*copyDocument)(pui::Wnd* frame, int doc);
-    void (*editGrid)(pui::Wnd* frame, const char* caption);
     void (*editFigure)(pui::Wnd* frame);
 };
 void MainFrame_SetOpHooks(const FRAME_OP_HOOKS* hooks);

@@ -24,6 +24,7 @@
 #include "editing/edit_tree.h"
 #include "editing/gra_sheet.h"
 #include "editing/grid_merge_dlg.h"
+#include "editing/grid_sheet.h"
 #include "editing/pagelist_dlg.h"
 #include "editing/qst_sheet.h"
 #include "editing/skips_dlg.h"
@@ -112,7 +113,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
         57605, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069,
-        32932, 32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047,
+        32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047,
         33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064, 32857, 32866, 32864,
         32865, 33122, 33123, 32861, 33099, 33111, 33041, 32873, 32837,
     };
@@ -545,6 +546,16 @@ void CMainFrame::RegisterEditCommands() {
     });
     OnUpdateCmd(32933,
                 [this](pui::CmdUI& ui) { ui.Enable(InsertionPoint(ActiveDoc(), DOC_QSTNR)); });
+    // Insert > Grid of Questions.
+    OnCmd(32932, [this] {
+        DOC_LIST* l = App_DocList();
+        if (!l || !Edit_PasteDrop(l, nullptr, nullptr, EDIT_INSERT_NEW, 1, 0, 1, nullptr, nullptr,
+                                  nullptr, this))
+            return;
+        Grid_RunSheet(this, "Insert Grid", 1, 0, 1);
+    });
+    OnUpdateCmd(32932,
+                [this](pui::CmdUI& ui) { ui.Enable(InsertionPoint(ActiveDoc(), DOC_QSTNR)); });
     // Insert > Page Text/Graphic and Insert > Inline Text/Graphic.
     OnCmd(32936, [this] {
         if (TimedSaveReminder()) return;
@@ -636,7 +647,7 @@ bool CMainFrame::CanEditModify() {
     if (Tile_GetAutoType(&r)) return g_ops.docProperties != nullptr;
     const int kind = Tile_GetKind(&r);
     if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) return true;
-    if (kind == TILE_KIND_GRID) return g_ops.editGrid != nullptr;
+    if (kind == TILE_KIND_GRID) return true;
     // Report in-line graphics wait for the figure edit set.
     if (kind == TILE_KIND_INLINE) return true;
     if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) return true;
@@ -692,7 +703,7 @@ void CMainFrame::EditModify() {
     if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) {
         Edit_RunMixedTile(this, doc);
     } else if (kind == TILE_KIND_GRID) {
-        if (g_ops.editGrid) g_ops.editGrid(this, "Edit Question Grid");
+        Grid_RunSheet(this, "Edit Question Grid", 2, 0, 0);
     } else if (kind == TILE_KIND_INLINE) {
         Gra_RunInlineSheet(this, "Edit Inline Text/Graphic", 2, false, false);
     } else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) {

@@ -198,9 +198,34 @@ bool CQuDlg::Has(int item) const {
 }
 
 int CQuDlg::ActiveMedium() const {
+    return Edit_ActiveMedium();
+}
+
+int Edit_ActiveMedium() {
     DOCUMENT* d = Proj_GetDoc(App_DocList(), ActiveDocNum());
     if (!d || !d->qstnr) return 0;
     return d->qstnr->kiosk ? 2 : d->qstnr->web ? 1 : 0;
+}
+
+const char* Edit_MediumScopeCaption() {
+    const int medium = Edit_ActiveMedium();
+    return medium == 2   ? "All Diskvane questionnaires"
+           : medium == 1 ? "All Wexform questionnaires"
+                         : "All paper questionnaires";
+}
+
+std::string Edit_ScopeNote(uint16_t avail, int scope, const char* items, const char* tab) {
+    if (!avail) return std::string();
+    std::string words;
+    if (scope == 0)
+        words = std::string("of the selected underlying ") + items + " whereever used";
+    else if (scope == 1)
+        words = "of the selected tile(s) only";
+    else if (ActiveDocNum() > 0)
+        words = Edit_ActiveMedium() == 2   ? "common to all Diskvane questionnaires"
+                : Edit_ActiveMedium() == 1 ? "common to all Wexform questionnaires"
+                                           : "common to all paper questionnaires";
+    return "Editing properties " + words + " (selected on this dialog's " + tab + " tab)";
 }
 
 int CQuDlg::Begin(pui::Wnd* parent, int mode, bool wizard) {
@@ -293,26 +318,32 @@ void CQuDlg::RememberPage(CQuDlg_Page* page) {
 // The sheet lays its buttons out again whenever a page grows for its texts;
 // the pages put them back in place after each change that can do that.
 void CQuDlg::PlaceButtons() {
-    if (flags_ & kWizard) {
+    Sheet_PlaceButtons(this, (flags_ & kWizard) != 0);
+}
+
+void Sheet_PlaceButtons(pui::PropertySheet* sheet, bool wizard) {
+    if (!sheet) return;
+    if (wizard) {
         // Finish stands beside Next: Back and Next one button to the left of
         // the place the sheet gives them.
-        pui::Control& nx = Item(pui::kIdWizNext);
-        const pui::Rect f = Item(pui::kIdWizFinish).GetRect();
-        const pui::Rect c = Item(pui::kIdCancel).GetRect();
+        pui::Control& nx = sheet->Item(pui::kIdWizNext);
+        const pui::Rect f = sheet->Item(pui::kIdWizFinish).GetRect();
+        const pui::Rect c = sheet->Item(pui::kIdCancel).GetRect();
         const int step = c.left - f.left;
         if (step > 0 && nx.GetRect().right > f.left) {
             nx.Move({f.left - step, f.top, f.right - step, f.bottom});
-            Item(pui::kIdWizBack).Move({f.left - step - f.Width(), f.top, f.left - step, f.bottom});
+            sheet->Item(pui::kIdWizBack)
+                .Move({f.left - step - f.Width(), f.top, f.left - step, f.bottom});
         }
         return;
     }
     // OK and Cancel close up to Help where Apply stood.
-    const pui::Rect a = Item(pui::kIdApply).GetRect();
-    const pui::Rect h = Item(pui::kIdHelp).GetRect();
+    const pui::Rect a = sheet->Item(pui::kIdApply).GetRect();
+    const pui::Rect h = sheet->Item(pui::kIdHelp).GetRect();
     const int step = h.left - a.left;
     if (step > 0) {
-        Item(pui::kIdCancel).Move(a);
-        Item(pui::kIdOk).Move({a.left - step, a.top, a.right - step, a.bottom});
+        sheet->Item(pui::kIdCancel).Move(a);
+        sheet->Item(pui::kIdOk).Move({a.left - step, a.top, a.right - step, a.bottom});
     }
 }
 
@@ -323,18 +354,7 @@ void CQuDlg::AllowFinish() {
 }
 
 void CQuDlg::BuildScopeNote() {
-    note_.clear();
-    if (!avail_) return;
-    std::string words;
-    if (scope_ == 0)
-        words = "of the selected underlying question(s) whereever used";
-    else if (scope_ == 1)
-        words = "of the selected tile(s) only";
-    else if (ActiveDocNum() > 0)
-        words = ActiveMedium() == 2   ? "common to all Diskvane questionnaires"
-                : ActiveMedium() == 1 ? "common to all Wexform questionnaires"
-                                      : "common to all paper questionnaires";
-    note_ = "Editing properties " + words + " (selected on this dialog's Question tab)";
+    note_ = Edit_ScopeNote(avail_, scope_, "question(s)", "Question");
 }
 
 void CQuDlg::ShowScopeNote(pui::Dialog* page) {
@@ -419,10 +439,7 @@ bool CQuDlg_Text::OnSetActive() {
               sh_->Scope() == 0   ? kScopeAll
               : sh_->Scope() == 1 ? kScopeSel
                                   : kScopeMedium);
-    const int medium = sh_->ActiveMedium();
-    SetItemText(kScopeMedium, medium == 2   ? "All Diskvane questionnaires"
-                              : medium == 1 ? "All Wexform questionnaires"
-                                            : "All paper questionnaires");
+    SetItemText(kScopeMedium, Edit_MediumScopeCaption());
     LoadControls();
     sh_->BuildScopeNote();
     sh_->ShowScopeNote(this);

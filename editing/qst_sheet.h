@@ -215,5 +215,19 @@ private:
     bool committed_ = false;
 };
 
+// The active questionnaire's medium (0 paper, 1 Wexform, 2 Diskvane), the
+// caption of the scope radio of its medium ("All paper questionnaires"), and
+// the scope note of an edit sheet: empty when no scope is offered, else the
+// words of the scope over the edited items ("question(s)") and the name of
+// the tab that chooses it.
+int Edit_ActiveMedium();
+const char* Edit_MediumScopeCaption();
+std::string Edit_ScopeNote(uint16_t avail, int scope, const char* items, const char* tab);
+
+// Wizard buttons: Finish beside Next, Back and Next to its left; otherwise OK
+// and Cancel closed up to Help where the hidden Apply stood. Again after each
+// change that lays the sheet's buttons out anew (a page growing for its texts).
+void Sheet_PlaceButtons(pui::PropertySheet* sheet, bool wizard);
+
 // Runs the sheet over the parent: mode 1 insert, 2 edit.
 void Qst_RunSheet(pui::Wnd* parent, const char* caption, int mode, bool wizard);

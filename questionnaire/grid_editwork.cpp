@@ -466,6 +466,17 @@ int Grid_CommitEdit(QST_STORE* s, QST_EDIT_SET* set, int n, const DOCUMENT*) {
             const int count = byCol ? g->cols : g->rows;
             for (int i = 1; i <= count; ++i)
                 ax->oldNum.push_back(i);
+            // The grid keeps its rows (columns): the work entries, and with
+            // them the tiles' lists, name the numbers they had.
+            auto keep = [](auto* entries, int n) {
+                for (int i = 0; i < n; ++i)
+                    if (Kind(entries[i].flags) == GRID_WORK_ITEM)
+                        entries[i].newNum = entries[i].oldNum;
+            };
+            if (byCol)
+                keep(w->cols, w->colCount);
+            else
+                keep(w->rows, w->rowCount);
             return true;
         }
         if (byCol)

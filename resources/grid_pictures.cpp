@@ -1,0 +1,100 @@
+#include "resources/grid_pictures.h"
+
+#include <cstring>
+
+namespace {
+
+// A small grid of questions: a heading band with two scale headings over
+// three answer columns, and four question rows each with a label and three
+// answer circles. The styles differ only in their lines and tints.
+constexpr int kW = 180, kH = 100;
+constexpr int kHead = 20;       // heading band
+constexpr int kRowH = 20;       // question rows
+constexpr int kLabelRight = 78; // end of the label column
+constexpr int kColW = (kW - 1 - kLabelRight) / 3;
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kText = 0xFF404040u;
+constexpr uint32_t kHeadText = 0xFF202080u;
+constexpr uint32_t kTint = 0xFFDCE6F0u;
+
+enum Style { kPlain, kLined, kBox, kShaded };
+
+struct Canvas {
+    pui::Image img;
+    Canvas() {
+        img.width = kW;
+        img.height = kH;
+        img.argb.assign(size_t(kW * kH), kWhite);
+    }
+    void Dot(int x, int y, uint32_t c) {
+        if (x >= 0 && y >= 0 && x < kW && y < kH) img.argb[size_t(y * kW + x)] = c;
+    }
+    void Fill(int x0, int y0, int x1, int y1, uint32_t c) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                Dot(x, y, c);
+    }
+    void HLine(int x0, int x1, int y, uint32_t c) { Fill(x0, y, x1, y + 1, c); }
+    void VLine(int x, int y0, int y1, uint32_t c) { Fill(x, y0, x + 1, y1, c); }
+    // An answer circle of radius 4 around (cx, cy).
+    void Circle(int cx, int cy) {
+        for (int y = -5; y <= 5; ++y)
+            for (int x = -5; x <= 5; ++x) {
+                const int d = x * x + y * y;
+                if (d >= 12 && d <= 22) Dot(cx + x, cy + y, kBlack);
+            }
+    }
+};
+
+pui::Image Draw(Style style) {
+    Canvas c;
+    const int rows = (kH - kHead) / kRowH;
+    if (style == kShaded)
+        for (int r = 0; r < rows; r += 2)
+            c.Fill(0, kHead + r * kRowH, kW, kHead + (r + 1) * kRowH, kTint);
+    // Headings: a short text bar centred over each answer column.
+    for (int k = 0; k < 3; ++k) {
+        const int mid = kLabelRight + k * kColW + kColW / 2;
+        c.Fill(mid - 10, 8, mid + 10, 11, kHeadText);
+    }
+    for (int r = 0; r < rows; ++r) {
+        const int top = kHead + r * kRowH;
+        // The question label: two words of text.
+        c.Fill(6, top + 9, 30 + (r % 2) * 8, top + 12, kText);
+        c.Fill(36 + (r % 2) * 8, top + 9, 66 - (r % 3) * 5, top + 12, kText);
+        for (int k = 0; k < 3; ++k)
+            c.Circle(kLabelRight + k * kColW + kColW / 2, top + kRowH / 2);
+    }
+    const int bottom = kHead + rows * kRowH;
+    if (style == kLined || style == kBox)
+        for (int r = 0; r <= rows; ++r)
+            c.HLine(0, kW, kHead + r * kRowH - (r == rows ? 1 : 0), kBlack);
+    if (style == kBox) {
+        c.HLine(0, kW, 0, kBlack);
+        c.VLine(0, 0, bottom, kBlack);
+        c.VLine(kW - 1, 0, bottom, kBlack);
+        for (int k = 0; k < 3; ++k)
+            c.VLine(kLabelRight + k * kColW, 0, bottom, kBlack);
+    }
+    return c.img;
+}
+
+} // namespace
+
+const pui::Image* Res_DibFile(const char* name) {
+    if (!name) return nullptr;
+    static const struct {
+        const char* name;
+        Style style;
+    } kPictures[] = {
+        {"GridPlain", kPlain}, {"GridLined", kLined}, {"GridBox", kBox}, {"GridShaded", kShaded}};
+    static pui::Image drawn[4];
+    for (int i = 0; i < 4; ++i)
+        if (std::strcmp(name, kPictures[i].name) == 0) {
+            if (drawn[i].Empty()) drawn[i] = Draw(kPictures[i].style);
+            return &drawn[i];
+        }
+    return nullptr;
+}
