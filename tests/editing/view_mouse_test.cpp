@@ -5,6 +5,7 @@
 #include "view_mouse_fixture.h"
 
 #include "app/intl.h"
+#include "editing/edit_paste.h"
 #include "project/pagecmd.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_file.h"
@@ -396,6 +397,18 @@ TEST_F(HitTest, TheThumbScrollsWhenItIsLetGo) {
     ToView(1, 0, 3000, &vx, &vy);
     EXPECT_NEAR(vy, 0, d->yStep);
     EXPECT_FALSE(View_ScrollToY(d, 1, 3000, 0, 0, 0));
+}
+
+TEST_F(HitTest, TheCentreOfTheViewIsOnThePage) {
+    // Where pasted page graphics go: a quarter across and half down the view.
+    int32_t page = 0, x = 0, y = 0;
+    ASSERT_EQ(View_GetCenterPos(List(), &page, &x, &y), 0);
+    int px = 0, py = 0, vp = 0;
+    Doc_ViewPointToPage(Doc(), &vp, &px, &py, Doc()->viewRect[2] / 4, Doc()->viewRect[3] / 2);
+    EXPECT_EQ(page, 1);
+    // The window's rectangle is a little larger than its page area.
+    EXPECT_NEAR(y, py, 20 * 15);
+    EXPECT_GT(y, 0);
 }
 
 TEST_F(HitTest, TilesDroppedOnAnEmptyPageOfAPagedSurveyGoThere) {
