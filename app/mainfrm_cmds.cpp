@@ -279,7 +279,8 @@ void CMainFrame::RegisterMenuCommands() {
         else
             Brk_RunDialog(this);
     });
-    OnUpdateCmd(32885, [](pui::CmdUI& ui) { ui.Enable(Edit_CanInsertBreaks(App_DocList()) != 0); });
+    OnUpdateCmd(32885,
+                [](pui::CmdUI& ui) { ui.Enable(Edit_CanInsertBreaks(App_DocList()) != 0); });
     // Edit > Anchor Graphic: a new anchor is then placed with the mouse,
     // starting from the middle of the view.
     OnCmd(32886, [this] {
@@ -298,7 +299,8 @@ void CMainFrame::RegisterMenuCommands() {
             static_cast<pui::Wnd*>(d->viewWnd)->PostMessage(uint32_t(CZQView::kCmdPlaceAnchor));
         }
     });
-    OnUpdateCmd(32886, [](pui::CmdUI& ui) { ui.Enable(Edit_CanAnchorGraphic(App_DocList(), 1) != 0); });
+    OnUpdateCmd(32886,
+                [](pui::CmdUI& ui) { ui.Enable(Edit_CanAnchorGraphic(App_DocList(), 1) != 0); });
     // Document > Web Survey Setup: until the setup dialog is built, its
     // server configuration (the project's web site settings) directly, with
     // a connection of its own.

@@ -180,8 +180,8 @@ void CAnchorDlg::OnOK() {
     if (line) {
         if (!g_remembered) Tile_NewAnchor(&g_remembered);
         if (g_remembered) {
-            const uint32_t keep = (7u << ANCHOR_CALLOUT_SHIFT) | (7u << ANCHOR_END_SHIFT) |
-                                  ANCHOR_LINE_MASK;
+            const uint32_t keep =
+                (7u << ANCHOR_CALLOUT_SHIFT) | (7u << ANCHOR_END_SHIFT) | ANCHOR_LINE_MASK;
             g_remembered->flags = (g_remembered->flags & ~keep) | (work->flags & keep);
             g_remembered->lineWeight = work->lineWeight;
         }

@@ -24,8 +24,8 @@ using namespace editutil;
 
 namespace {
 
-constexpr uint16_t kSrcDialog = 0x1100, kSrcInit = 0x1101, kSrcReadSel = 0x5232,
-                   kSrcCheck = 0x5233, kSrcApply = 0x5234;
+constexpr uint16_t kSrcDialog = 0x1100, kSrcInit = 0x1101, kSrcReadSel = 0x5232, kSrcCheck = 0x5233,
+                   kSrcApply = 0x5234;
 constexpr int16_t kAuto = -32767;
 constexpr int kHelpTopic = 32;
 constexpr char kCaption[] = "Breaks";
@@ -327,8 +327,8 @@ void CBreaksDlg::OnItemChanged(int id) {
         s.flags = uint16_t(IsItemChecked(3323) ? s.flags & ~BRK_EQUAL : s.flags | BRK_EQUAL);
         break;
     case 3338:
-        s.flags = uint16_t(IsItemChecked(3338) ? s.flags | BRK_OWN_MARGINS
-                                               : s.flags & ~BRK_OWN_MARGINS);
+        s.flags =
+            uint16_t(IsItemChecked(3338) ? s.flags | BRK_OWN_MARGINS : s.flags & ~BRK_OWN_MARGINS);
         break;
     default:
         return;

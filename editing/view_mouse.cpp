@@ -83,8 +83,9 @@ void* RcdOf(const TILE_LIST* l, int n) {
 }
 const TILE_POS* PosOf(const void* rcd) {
     const int k = rcd ? Tile_RcdKind(rcd) : 0;
-    return k >= 1 && k <= 5 ? reinterpret_cast<const TILE_POS*>(static_cast<const uint8_t*>(rcd) + 4)
-                            : nullptr;
+    return k >= 1 && k <= 5
+               ? reinterpret_cast<const TILE_POS*>(static_cast<const uint8_t*>(rcd) + 4)
+               : nullptr;
 }
 
 bool Inside(const TILE_POS& p, int x, int y) {
@@ -147,7 +148,9 @@ struct SEL_SET {
         std::memset(bits, 0, sizeof bits);
         count = 0;
     }
-    bool Has(int n) const { return n > 0 && n < VIEW_SELSET_BYTES * 8 && (bits[n >> 3] >> (n & 7)) & 1; }
+    bool Has(int n) const {
+        return n > 0 && n < VIEW_SELSET_BYTES * 8 && (bits[n >> 3] >> (n & 7)) & 1;
+    }
     void Set(int n, bool on) {
         if (n <= 0 || n >= VIEW_SELSET_BYTES * 8 || Has(n) == on) return;
         bits[n >> 3] = uint8_t(bits[n >> 3] ^ (1u << (n & 7)));
@@ -441,7 +444,9 @@ bool View_ApplySelSet(DOCUMENT* d, const uint8_t* set, int count) {
     if (!d || !set) return Fail(u, kSrcApplySelSet, d ? 0xD001 : 0xD003), false;
     TILE_LIST* l = CurList(d);
     if (!l) return false;
-    auto has = [&](int n) { return n > 0 && n < VIEW_SELSET_BYTES * 8 && ((set[n >> 3] >> (n & 7)) & 1); };
+    auto has = [&](int n) {
+        return n > 0 && n < VIEW_SELSET_BYTES * 8 && ((set[n >> 3] >> (n & 7)) & 1);
+    };
     bool differ = count != l->selCount || Tile_IsHandleSel(l);
     for (int i = 0; !differ && i < l->selCount; ++i)
         differ = !has(l->sel[i]);
@@ -497,8 +502,7 @@ int View_MouseDown(DOCUMENT* d, int x, int y, uint32_t keys, RECT* rectOut, int 
             for (int p : {old, pt.page}) {
                 if (p < 1) continue;
                 TILE_RECT r{};
-                Doc_PageRectToView(d, &r, p, -300, -300, d->paperWidth + 300,
-                                   d->paperHeight + 300);
+                Doc_PageRectToView(d, &r, p, -300, -300, d->paperWidth + 300, d->paperHeight + 300);
                 const DOC_VIEW_RECT v{r.left, r.top, r.right, r.bottom};
                 View_InvalidateDocRect(d, nullptr, &v);
             }
@@ -604,7 +608,8 @@ int View_MouseDown(DOCUMENT* d, int x, int y, uint32_t keys, RECT* rectOut, int 
                 if (mode == VIEW_DRAG_WIDTH || mode == VIEW_DRAG_HEIGHT) {
                     g.area = r;
                     TILE_RECT h{};
-                    if (Tile_GetGripRect(&ref, 2, doc, &h)) g.area.right = std::max(g.area.right, h.right);
+                    if (Tile_GetGripRect(&ref, 2, doc, &h))
+                        g.area.right = std::max(g.area.right, h.right);
                     if (Tile_GetGripRect(&ref, 1, doc, &h))
                         g.area.bottom = std::max(g.area.bottom, h.bottom);
                     HDC dc = nullptr;
@@ -612,7 +617,8 @@ int View_MouseDown(DOCUMENT* d, int x, int y, uint32_t keys, RECT* rectOut, int 
                     PRINTPAINT painter;
                     Paint_InitForDoc(d, dc, &painter, nullptr);
                     int32_t first = 0, second = 0;
-                    Tile_GetDragLimits(&ref, &painter, doc, mode == VIEW_DRAG_HEIGHT, &first, &second);
+                    Tile_GetDragLimits(&ref, &painter, doc, mode == VIEW_DRAG_HEIGHT, &first,
+                                       &second);
                     painter.EndJob();
                     u->m_HdcTrack.ReleaseDelete(nullptr, &dc, 0);
                     const bool vertical = mode == VIEW_DRAG_HEIGHT;
@@ -816,8 +822,7 @@ int View_TrackResize(DOCUMENT* d, int x, int y, PRINTPAINT* painter, RECT* prev,
             }
         } else {
             int down = kAuto;
-            if (sy != kAuto)
-                down = std::max(0, Qst_TileGetSpaceAbove(&ref) + (sy - h->pos.bottom));
+            if (sy != kAuto) down = std::max(0, Qst_TileGetSpaceAbove(&ref) + (sy - h->pos.bottom));
             if (down != h->downFromTop) {
                 beforeChange();
                 Tile_SetDownFromTop(&ref, std::min(down, 32767));
@@ -910,7 +915,8 @@ int View_TrackDrag(DOCUMENT* d, int x, int y, RECT* prev, RECT* now, RECT* prevM
         int pw = 0, ph = 0;
         Doc_GetPageSize(d, &pw, &ph, pt.page, nullptr, nullptr);
         TILE_REF ref;
-        TILE_REF* rp = g.tile > 0 && Tile_GetRef(l, &ref, g.tile, Qst_ProjectStore()) ? &ref : nullptr;
+        TILE_REF* rp =
+            g.tile > 0 && Tile_GetRef(l, &ref, g.tile, Qst_ProjectStore()) ? &ref : nullptr;
         int32_t sx = pt.x, sy = pt.y;
         View_SnapPoint(d, rp, pw, ph, &sx, &sy);
         pt.x = sx;

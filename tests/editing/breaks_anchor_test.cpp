@@ -97,10 +97,14 @@ TEST_F(BreaksTest, TheLengthsReadAndTheFirstMissingOneNamed) {
         int emptied;
         const char* named; // null: accepted
     } const cases[] = {
-        {2, false, 3328, "Column spaces"},       {2, false, 3325, nullptr},
-        {4, true, 3328, "First space"},          {4, true, 3325, "First column width"},
-        {4, true, 3330, "Second column width"},  {4, true, 3332, "Second space"},
-        {4, true, 3334, "Third column width"},   {4, true, 3336, "Third space"},
+        {2, false, 3328, "Column spaces"},
+        {2, false, 3325, nullptr},
+        {4, true, 3328, "First space"},
+        {4, true, 3325, "First column width"},
+        {4, true, 3330, "Second column width"},
+        {4, true, 3332, "Second space"},
+        {4, true, 3334, "Third column width"},
+        {4, true, 3336, "Third space"},
         {3, true, 3334, nullptr},
     };
     for (const Case& c : cases) {

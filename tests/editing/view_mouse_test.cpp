@@ -194,7 +194,7 @@ TEST_F(HitTest, CtrlTogglesAndShiftExtendsOrShortensTheRange) {
         int tile;
         std::vector<int> selected;
     } const cases[] = {
-        {pui::kMkControl, 3, {1, 3}}, {pui::kMkControl, 1, {3}}, {0, 2, {2}},
+        {pui::kMkControl, 3, {1, 3}},  {pui::kMkControl, 1, {3}},  {0, 2, {2}},
         {pui::kMkShift, 4, {2, 3, 4}}, {pui::kMkShift, 3, {2, 3}}, {pui::kMkShift, 1, {1, 2, 3}},
     };
     SelectOnly({1});
