@@ -121,7 +121,10 @@ const VIEW_EDIT_HOOKS& View_EditHooks() {
 }
 
 void View_GripOffset(int kind, int* dx, int* dy) {
-    static const int kOff[4][2] = {{0, 0}, {5, 10}, {10, 5}, {-1, -1}};
+    // The pointer is never moved to the sizing cursor's hot spot, so the
+    // point under the sizing cursors is the point the hover tested: only
+    // the keyboard's start of an anchor move keeps its offset.
+    static const int kOff[4][2] = {{0, 0}, {0, 0}, {0, 0}, {-1, -1}};
     const int k = kind >= 0 && kind <= 3 ? kind : 0;
     *dx = kOff[k][0];
     *dy = kOff[k][1];
