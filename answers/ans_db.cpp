@@ -199,6 +199,17 @@ const PROJ_MGR_OPS Ans_DbMgrOps = {
     MgrCreate, nullptr, MgrFree, nullptr, MgrRenumber, MgrItemChanged, Proj_NotInUse,
 };
 
+const uint8_t* Ans_CellColumn(const ANS_DB* db, int q, int p, int* width) {
+    if (width) *width = 0;
+    const ANS_FLD* f = nullptr;
+    if (!db || FindFld(db, q, p, &f) != 0 || !f || Ans_FldStorage(f) != ANS_STORE_CELLS)
+        return nullptr;
+    const int w = Ans_FldWidth(f);
+    if (w <= 0 || !InView(db, f->colOffset, int64_t(w) * db->formCount)) return nullptr;
+    if (width) *width = w;
+    return db->view + f->colOffset;
+}
+
 int Ans_DataRevision(const ANS_DB* db) {
     return db ? pbase::LoadI32(db->settings + kAnsSettingsRevAt) : 0;
 }

@@ -146,6 +146,10 @@ int Ans_ReadColValue(ANS_DB* db, int q, int p, int n, void* value, int lookup);
 // The same, telling whether the value came as a text pointer (1) or as data,
 // a pool index or an index list (0).
 int Ans_ReadCell(ANS_DB* db, int q, int p, int n, void* value, int lookup, int* holdsText);
+// The cells of slot q's part p straight in the view: form n's cell is at
+// the result + width x (n - 1). Null when the field is not a cells field
+// lying whole inside the view; its cells then read through Ans_ReadCell.
+const uint8_t* Ans_CellColumn(const ANS_DB* db, int q, int p, int* width);
 // Whether the value of slot q's part p is a text field's (a written part 0
 // or an Other text): only those hold pointers into the view.
 bool Ans_IsTextField(const ANS_DB* db, int q, int p);

@@ -31,6 +31,7 @@
 #include "editing/scale_dlg.h"
 #include "editing/txsty_dlg.h"
 #include "interchange/qstnr_import.h"
+#include "interchange/qstnr_import_cmd.h"
 #include "interchange/text_publish.h"
 #include "interchange/xml_pub_dlg.h"
 #include "interchange/xml_publish.h"
@@ -115,7 +116,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
         57605, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069,
         32924, 32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047,
         33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064, 32857, 32866, 32864,
-        32865, 33122, 33123, 32861, 33099, 33111, 33041, 32873, 32837,
+        32865, 32861, 33099, 33111, 33041, 32873, 32837,
     };
     return kLater;
 }
@@ -421,11 +422,25 @@ void CMainFrame::RegisterPublishQstnrCommands() {
             Proj_FileErrorBox(this, path.c_str(), "publishing XML questionnaire", rc, 0);
         else if (message[0])
             pui::MessageBox(this, message, "Publish", pui::kMbOk);
+        else if (!Util_PendingErr() && dlg.choice == XMLPUB_TRANSLATION)
+            pui::MessageBox(this,
+                            "Reminder: translation import will require an exact match.\r\nBefore "
+                            "making any changes please save a copy of this project\r\nfor each "
+                            "language translation to be imported.",
+                            "Publish XML", pui::kMbOk | pui::kMbIconInformation);
         else if (!Util_PendingErr())
             pui::MessageBox(this, path + " published successfully.", "Publish",
                             pui::kMbOk | pui::kMbIconInformation);
     });
     OnUpdateCmd(33120, enabled);
+    // Document > Import Questionnaire: Text File and XML File.
+    OnCmd(33122, [this] { QImp_RunTextCommand(this, ActiveDoc()); });
+    OnCmd(33123, [this] { QImp_RunXmlCommand(this, ActiveDoc()); });
+    for (int command : {33122, 33123})
+        OnUpdateCmd(command, [this](pui::CmdUI& ui) {
+            ui.Enable(Doc_Kind(ActiveDoc()) == DOC_QSTNR &&
+                      !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1));
+        });
 }
 
 // ---- Edit commands ----

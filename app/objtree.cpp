@@ -10,6 +10,7 @@
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "report/banner.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -698,6 +699,8 @@ void ObjTree_Refresh(DOC_LIST* list, pui::TreeCtl* tree, int captions) {
             Scale_FillTree(sc, tree, gState.folder[OTF_SCALES], gState.scales, 0);
         if (const FORM_SEL_LIST* fs = FormSel_ProjectList())
             FormSel_RefreshTree(fs, tree, gState.folder[OTF_FORM_SELS], gState.formSels);
+        if (const BANNER_LIST* bl = BannerList_ProjectList())
+            BannerList_UpdateTree(bl, tree, gState.folder[OTF_BANNERS], gState.banners);
         if (const QGROUP_LIST* qg = QGroup_ProjectList())
             QGroup_FillTree(qg, tree, gState.folder[OTF_QGROUPS], gState.qgroups);
         if (auto* rs = static_cast<const RESCALE_LIST*>(Slot(PS_RESCALES)))

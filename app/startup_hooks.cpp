@@ -63,6 +63,7 @@
 #include "report/qgroup.h"
 #include "report_render/fig_tableops.h"
 #include "report/rpt_mgr.h"
+#include "report/tally.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_caption.h"
@@ -475,11 +476,9 @@ void InstallTileHooks() {
         return d && d->rpt ? int(d->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE)) : 0;
     };
     Tile_SetCaptionHooks(&cap);
-    // The figure list and the layout's question labels come with their own
-    // parts; until then the tile engine's defaults (no figures) serve. The
-    // questionnaire tiles get their deep copies; page graphics keep the tile
-    // engine's copy.
-    Tile_SetFigHooks(nullptr);
+    // The questionnaire tiles get their deep copies; page graphics keep the
+    // tile engine's copy. The figure list installs its side with the report
+    // hooks.
     TILE_COPY_OPS copies{};
     Tile_FillRecordCopies(&copies);
     Tile_SetCopyOps(&copies);
@@ -654,7 +653,11 @@ void InstallQuestionnaireHooks() {
 void InstallReportHooks() {
     Rpt_InstallItemLookup();
     Rpt_InstallEditKinds();
+    Rpt_InstallFigHooks();
     FormSel_InstallHooks();
+    // The tally engine: the written-answer lists of the question store and
+    // the object pickers, the answer writer's pools, the report-on drops.
+    Tally_InstallHooks();
     // The report tables and line lists inside figure tiles: their grids and
     // items are copied and freed with the tile.
     Tile_SetFigTableOps(FigDraw_TableOps());

@@ -22,8 +22,6 @@ bool CXmlPubQst::OnInitDialog() {
     CheckItem(kAll, 1);
     // Offered only where there is a selection.
     EnableItem(kSelected, selectedOnly != 0);
-    // The translation form comes with the translation import.
-    EnableItem(kTranslation, false);
     return true;
 }
 

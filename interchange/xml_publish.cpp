@@ -5,6 +5,7 @@
 #include <string>
 
 #include "interchange/pub_text.h"
+#include "interchange/translation.h"
 #include "interchange/xml_elem.h"
 #include "project/doc.h"
 #include "project/projutil.h"
@@ -505,8 +506,7 @@ int XmlPub_Publish(QSTNR_IMPORT* ctx, DOCUMENT* doc, int selectedOnly, int byPag
     MORVELL_UTIL* u = U(ctx);
     if (Refuse(u, kSrcPublish)) return 0;
     if (!ctx || !doc || !doc->body) return Fail(u, kSrcPublish, MVERR_NULL_OBJECT), 0;
-    // The translation form is written with the translation import.
-    if (choice < XMLPUB_DESCRIPTIONS || choice > XMLPUB_FULL)
+    if (choice < XMLPUB_DESCRIPTIONS || choice > XMLPUB_TRANSLATION)
         return Fail(u, kSrcPublish, MVERR_RANGE), 0;
     if (message && size > 0) message[0] = 0;
     ctx->doc = doc;
@@ -521,6 +521,8 @@ int XmlPub_Publish(QSTNR_IMPORT* ctx, DOCUMENT* doc, int selectedOnly, int byPag
             std::snprintf(message, size_t(size), "%s", "No tiles were selected to be published");
         return 0;
     }
+    // The translation form has its own root and attributes, always by pages.
+    if (choice == XMLPUB_TRANSLATION) return XmlTr_Publish(ctx, doc, selectedOnly, path);
     VSTR text;
     text.Initialize(0);
     Add(ctx, &text, kDeclaration);

@@ -50,7 +50,7 @@ enum : int {
     XMLPUB_DESCRIPTIONS = 0, // "Scale descriptions"
     XMLPUB_SAMPLES = 1,      // "Scale descriptions and samples list"
     XMLPUB_FULL = 2,         // "Fully detailed scale definitions"
-    XMLPUB_TRANSLATION = 3,  // "Language translation format" (written with the translation import)
+    XMLPUB_TRANSLATION = 3,  // "Language translation format" (translation.h)
 };
 
 constexpr int kXmlPubSummaryLabels = 575;
@@ -59,7 +59,8 @@ constexpr int kXmlPubSummaryLabels = 575;
 // Result 0, or the file result (1: the file could not be written, and an
 // existing file is left as it was). With selectedOnly and no selected body
 // tile, message (size bytes) gets "No tiles were selected to be published"
-// and nothing is written. The translation choice is refused (0xD005).
+// and nothing is written. The translation choice writes the translation
+// file of translation.h (grouped by pages whatever byPages says).
 int XmlPub_Publish(QSTNR_IMPORT* ctx, DOCUMENT* doc, int selectedOnly, int byPages, int choice,
                    const char* path, char* message, int size);
 

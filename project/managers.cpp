@@ -10,8 +10,10 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "render/picture.h"
+#include "report/banner.h"
 #include "report/qgroup.h"
 #include "report/rpt_mgr.h"
+#include "report/tally.h"
 #include "tiles/txsty.h"
 
 namespace {
@@ -69,8 +71,14 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Fill_MgrOps;
     case PS_RPT_LABELS:
         return &RptLbl_MgrOps;
+    case PS_BANNERS:
+        return &Banner_MgrOps;
+    case PS_FIGURES:
+        return &Fig_MgrOps;
     case PS_EXP_MAPS:
         return &ExpMaps_MgrOps;
+    case PS_TALLY:
+        return &Tally_MgrOps;
     default:
         return &Proj_EmptyMgrOps;
     }

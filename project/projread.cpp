@@ -30,6 +30,7 @@
 #include "questionnaire/scale_file.h"
 #include "questionnaire/grid_autogrp.h"
 #include "render/pic_file.h"
+#include "report/banner.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -195,6 +196,10 @@ struct Reader {
                 break;
             case PROJ_SEC_RESCALES:
                 rc = Rescale_ReadList(io, reinterpret_cast<RESCALE_LIST**>(&p->slot[PS_RESCALES]));
+                break;
+            case PROJ_SEC_BANNERS:
+                rc = BannerList_ReadSection(io,
+                                            reinterpret_cast<BANNER_LIST**>(&p->slot[PS_BANNERS]));
                 break;
             case PROJ_SEC_RPTLABELS:
                 rc = RptLbl_ReadSet(io, reinterpret_cast<RPT_LABEL_SET**>(&p->slot[PS_RPT_LABELS]));

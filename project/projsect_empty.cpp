@@ -16,7 +16,6 @@ Form FormOf(ProjSection s) {
     switch (s) {
     case PROJ_SEC_IMPORTS:
         return Form::List12;
-    case PROJ_SEC_BANNERS:
     case PROJ_SEC_FIGURES:
         return Form::Count;
     case PROJ_SEC_ANSWERS:
@@ -25,7 +24,6 @@ Form FormOf(ProjSection s) {
         return Form::None;
     }
 }
-
 
 // A count record of exactly len bytes whose 16-bit count at offset at is 0.
 int ReadZeroCount(TILE_RCDIO& io, int len, int at, uint32_t* cs) {

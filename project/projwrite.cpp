@@ -34,10 +34,12 @@
 #include "render/pic_file.h"
 #include "tiles/tile_listops.h"
 #include "questionnaire/scale_list.h"
+#include "report/banner.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rptlbl.h"
+#include "report/tally.h"
 #include "tiles/txsty.h"
 #include "util/progress.h"
 
@@ -99,6 +101,8 @@ struct Writer {
             return FormSel_WriteSection(static_cast<FORM_SEL_LIST*>(p->slot[PS_FORM_SELS]), io);
         case PROJ_SEC_RESCALES:
             return Rescale_WriteList(static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]), io);
+        case PROJ_SEC_BANNERS:
+            return BannerList_Write(static_cast<BANNER_LIST*>(p->slot[PS_BANNERS]), io);
         case PROJ_SEC_RPTLABELS:
             return RptLbl_WriteSet(static_cast<RPT_LABEL_SET*>(p->slot[PS_RPT_LABELS]), io);
         case PROJ_SEC_FILLSETS:
@@ -480,12 +484,16 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
         return rc;
     }
     ctx->tempPath[0] = 0;
+    // The answers were written anew when the structure changed or answer
+    // entry's forms were merged in: what was computed from them goes.
+    const bool answersNew = modified || session != nullptr;
     if (session) Proj_CloseSessionDataFile(0);
     ProjFile_SetOpenHeader(&hdr);
     if (!closing) {
         int r = Proj_RebindAnswers(p, target.c_str(), &hdr);
         if (r > 0) rc = r;
     }
+    if (!rc && !Pending(u)) Tally_AfterSave(answersNew ? 1 : 0);
     // Linked pictures are found again from where the saved file lies; when
     // one changed what the layout depends on, every document is laid out
     // again.

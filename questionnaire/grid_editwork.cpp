@@ -698,7 +698,11 @@ bool ApplyRows(uint16_t src, const GRID_EDIT_WORK* w, const QST_EDIT_MARKS* m, T
             e.entry = TileEntryOf(r, slot, &headings);
             out.push_back(e);
         }
-        if (Strings(g->p96) != headings && !PutStrings(src, &g->p96, headings)) return false;
+        // The tile record is packed: its pointer goes through a holder of our own.
+        void* held = g->p96;
+        const bool put = Strings(held) == headings || PutStrings(src, &held, headings);
+        g->p96 = held;
+        if (!put) return false;
     } else if (On(m, QST_ITEM_GRID_ROWS)) {
         const std::vector<int> map = NewNumbers(w->rows, w->rowCount);
         for (const ROW_ENTRY& e : Rows(g)) {
@@ -756,7 +760,10 @@ bool ApplyCols(uint16_t src, const GRID_EDIT_WORK* w, const QST_EDIT_MARKS* m, T
             e.entry = TileEntryOf(c, slot, &headings);
             out.push_back(e);
         }
-        if (Strings(g->p108) != headings && !PutStrings(src, &g->p108, headings)) {
+        void* held = g->p108;
+        const bool put = Strings(held) == headings || PutStrings(src, &held, headings);
+        g->p108 = held;
+        if (!put) {
             for (COL_ENTRY& e : out)
                 FreeCol(e);
             return false;

@@ -383,7 +383,21 @@ void Grid_TileLayout(TILE_REF* ref, PRINTPAINT* p, const DOCUMENT* doc) {
     TILE_GRID* g = ref->grid;
     if (!g || !(ref->kindWord & TILE_REF_VALID) || !doc) return QErr_Report(src, 0xD005);
     if (!Tile_GetUpdFlags(ref)) return;
-    if (!g->rowList || !g->colList) return QErr_Report(src, 0xD011);
+    if ((g->rowCount > 0 && !g->rowList) || (g->colCount > 0 && !g->colList))
+        return QErr_Report(src, 0xD011);
+    // A grid tile that shows no row or no column (its grid lost them, or a
+    // file holds it so) has nothing to measure: it takes its width and no
+    // height.
+    if (g->rowCount <= 0 || g->colCount <= 0) {
+        g->reserved128 = 0;
+        Grid_SetBands(g, 0, 0);
+        TILE_POS& pos = g->head.pos;
+        if (g->head.width != TILE_AUTO) pos.right = pos.left + g->head.width;
+        pos.bottom = pos.top;
+        Tile_SetUpdFlags(ref, 0, 0);
+        if (doc->owner >= 1) Tile_CalcSmallFlags(ref, doc->owner);
+        return;
+    }
 
     g->reserved128 = 0;
     Grid_SetBands(g, 0, 0);

@@ -250,7 +250,9 @@ int Grid_TilePaint(TILE_REF* ref, PRINTPAINT* p, const DOCUMENT* doc, int form) 
     if (!Paintable(src, ref, p, doc)) return 0;
     if (Tile_GetUpdFlags(ref)) return QErr_Report(src, 0xF200), 0;
     TILE_GRID* g = ref->grid;
-    if (!g->rowList || !g->colList) return QErr_Report(src, 0xD011), 0;
+    if ((g->rowCount > 0 && !g->rowList) || (g->colCount > 0 && !g->colList))
+        return QErr_Report(src, 0xD011), 0;
+    if (g->rowCount <= 0 || g->colCount <= 0) return 0; // nothing shown
     const TILE_POS& pos = g->head.pos;
     const bool screen = p->kind == 1 && p->hdc;
     if (screen) {

@@ -10,11 +10,15 @@
 #include "app/objkind.h"
 #include "editing/edit_kinds.h"
 #include "project/project.h"
+#include "report/banner.h"
+#include "report/figure.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rpt_util.h"
 #include "tiles/tile_clip.h"
+#include "tiles/tile_fig.h"
+#include "tiles/tile_refs.h"
 #include "report/rptlbl.h"
 
 using namespace rptutil;
@@ -116,8 +120,66 @@ int QGroupInUse(void* mgr, uint32_t kind, int n) {
     return QGroup_IsUsed(static_cast<const QGROUP_LIST*>(mgr), kind, n);
 }
 
+int BannerCreate(PROJECT*, void** holder) {
+    BANNER_LIST* l = nullptr;
+    BannerList_New(&l);
+    *holder = l;
+    return Result();
+}
+void BannerFree(PROJECT*, void** holder, int) {
+    auto* l = static_cast<BANNER_LIST*>(*holder);
+    BannerList_Free(&l);
+    *holder = l;
+}
+int BannerCopy(PROJECT*, const void* mgr, void** out, void* const*) {
+    BANNER_LIST* l = nullptr;
+    BannerList_Copy(static_cast<const BANNER_LIST*>(mgr), &l);
+    *out = l;
+    return Result();
+}
+int BannerRenumber(void* mgr, uint32_t kind, int from, int to, int* changed) {
+    return BannerList_Renumber(static_cast<BANNER_LIST*>(mgr), kind, from, to, changed);
+}
+int BannerChanged(void* mgr, uint32_t kind, int n) {
+    return BannerList_ItemChanged(static_cast<BANNER_LIST*>(mgr), kind, n);
+}
+int BannerInUse(void* mgr, uint32_t kind, int n) {
+    return BannerList_IsItemInUse(static_cast<const BANNER_LIST*>(mgr), kind, n);
+}
+
+int FigCreate(PROJECT*, void** holder) {
+    FIG_LIST* l = nullptr;
+    Fig_NewList(&l);
+    *holder = l;
+    return Result();
+}
+void FigFree(PROJECT*, void** holder, int) {
+    auto* l = static_cast<FIG_LIST*>(*holder);
+    Fig_FreeList(&l);
+    *holder = l;
+}
+int FigCopy(PROJECT*, const void* mgr, void** out, void* const*) {
+    FIG_LIST* l = nullptr;
+    Fig_CopyList(static_cast<const FIG_LIST*>(mgr), &l);
+    *out = l;
+    return Result();
+}
+int FigRenumber(void* mgr, uint32_t kind, int from, int to, int* changed) {
+    return Fig_RenumberItems(static_cast<FIG_LIST*>(mgr), kind, from, to, changed);
+}
+int FigChanged(void* mgr, uint32_t kind, int n) {
+    return Fig_NotifyItemChanged(static_cast<FIG_LIST*>(mgr), kind, n);
+}
+int FigInUse(void* mgr, uint32_t kind, int n) {
+    return Fig_IsItemInUse(static_cast<const FIG_LIST*>(mgr), kind, n);
+}
+
 } // namespace
 
+const PROJ_MGR_OPS Banner_MgrOps = {BannerCreate,   nullptr,       BannerFree, BannerCopy,
+                                    BannerRenumber, BannerChanged, BannerInUse};
+const PROJ_MGR_OPS Fig_MgrOps = {FigCreate,   nullptr,    FigFree, FigCopy,
+                                 FigRenumber, FigChanged, FigInUse};
 const PROJ_MGR_OPS Rescale_MgrOps = {RescaleCreate,   nullptr,        RescaleFree, RescaleCopy,
                                      RescaleRenumber, RescaleChanged, RescaleInUse};
 const PROJ_MGR_OPS QGroup_MgrOps = {QGroupCreate,   nullptr,       QGroupFree, QGroupCopy,
@@ -144,6 +206,18 @@ bool Rpt_ManagerCount(uint32_t kind, int* count) {
     }
     if (kind == OBJ_FILL_SET) {
         const FILL_SET_LIST* l = Fill_ProjectList();
+        if (!l) return false;
+        *count = l->count;
+        return true;
+    }
+    if (kind == OBJ_BANNER) {
+        const BANNER_LIST* l = BannerList_ProjectList();
+        if (!l) return false;
+        *count = l->count;
+        return true;
+    }
+    if (kind == OBJ_FIGURE) {
+        const FIG_LIST* l = Fig_ProjectList();
         if (!l) return false;
         *count = l->count;
         return true;
@@ -183,6 +257,14 @@ void Rpt_InstallItemLookup() {
         const RESCALE* r = Rescale_Get(Rescale_ProjectList(), n);
         return r ? int(r->outputs) : 0;
     };
+    l.bannerCount = [] {
+        const BANNER_LIST* b = BannerList_ProjectList();
+        return b ? int(b->count) : 0;
+    };
+    l.bannerName = [](int n) -> const char* {
+        const BANNER* b = BannerList_Get(BannerList_ProjectList(), n);
+        return b ? b->name : nullptr;
+    };
     l.fillSetCount = [] {
         const FILL_SET_LIST* f = Fill_ProjectList();
         return f ? int(f->count) : 0;
@@ -220,4 +302,53 @@ void Rpt_InstallEditKinds() {
     g.remove = [](int n) { QGroup_DeleteCmd(QGroup_ProjectList(), n); };
     g.move = [](int to, int from) { QGroup_Move(QGroup_ProjectList(), to, from); };
     Edit_RegisterKind(OBJ_QGROUP, g);
+
+    EDIT_KIND_OPS b{};
+    b.count = [] {
+        const BANNER_LIST* l = BannerList_ProjectList();
+        return l ? int(l->count) : 0;
+    };
+    b.clipSize = [](int n) {
+        return Banner_SizeClip(BannerList_ProjectList(), Clip_FullFormat(), n);
+    };
+    b.toClip = [](uint8_t** cursor, int n) {
+        Banner_ToClip(BannerList_ProjectList(), Clip_FullFormat(), cursor, n);
+    };
+    b.fromClip = [](const uint8_t** cursor, const uint8_t* end, int at, char* msg,
+                    pui::Wnd* owner) {
+        if (App_CheckObjLimit(nullptr, OBJ_BANNER, nullptr, msg)) return -1;
+        const uint8_t* before = *cursor;
+        int r = Banner_FromClip(BannerList_ProjectList(), Clip_FullFormat(), cursor, end, at, 2,
+                                owner ? owner : App_GetMainFrame());
+        return r == 0 && *cursor == before ? -2 : r == 0 ? -2 : r;
+    };
+    b.remove = [](int n) { BannerList_Delete(BannerList_ProjectList(), n); };
+    b.move = [](int to, int from) { BannerList_Move(BannerList_ProjectList(), to, from); };
+    Edit_RegisterKind(OBJ_BANNER, b);
+}
+
+void Rpt_InstallFigHooks() {
+    TILE_FIG_HOOKS f{};
+    f.deleteFig = [](int n) { Fig_Delete(Fig_ProjectList(), n); };
+    f.copyFig = [](int n) {
+        FIG_LIST* l = Fig_ProjectList();
+        FIGURE copy;
+        if (Fig_Init(&copy)) return 0;
+        int at = 0;
+        if (!Fig_CopyOut(l, &copy, n)) at = Fig_Insert(l, &copy, 0, 1);
+        if (at > 0)
+            Fig_DetachContents(&copy);
+        else
+            Fig_FreeContents(&copy);
+        return at;
+    };
+    f.title = [](int n) { return Fig_GetTitle(Fig_Get(Fig_ProjectList(), n)); };
+    f.type = [](const FIGURE* fig) { return fig ? int(fig->type) : 0; };
+    Tile_SetFigHooks(&f);
+    TILE_ITEM_HOOKS items = *Tile_ItemHooks();
+    items.figRefersToItem = [](int f, int cls, int n) {
+        const FIGURE* fig = Fig_Get(Fig_ProjectList(), f);
+        return fig && Fig_RefersToItem(fig, uint32_t(cls), n);
+    };
+    Tile_SetItemHooks(&items);
 }

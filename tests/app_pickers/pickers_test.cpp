@@ -1,4 +1,5 @@
 #include "questionnaire/grid_autogrp.h"
+#include "report/banner.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -366,6 +367,26 @@ TEST_F(PickersTest, TheProjectsRescalesAndFillSetsFillTheirCombos) {
     Dlg_FillFillSetCombo(&dlg, ID_FILLSET_COMBO, &v, 1);
     EXPECT_EQ(Entries(ID_FILLSET_COMBO),
               (std::vector<std::string>{"Use Report's Set", "1: Standard Set", "2: Pastels"}));
+    EXPECT_EQ(v, 2);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// The banner filler over the project's own banners.
+TEST_F(PickersTest, TheProjectsBannersFillTheirCombo) {
+    Rpt_InstallItemLookup();
+    int16_t v = 0;
+    Dlg_FillBannerCombo(&C(ID_BANNER_COMBO), &v, 1);
+    EXPECT_EQ(Entries(ID_BANNER_COMBO), (std::vector<std::string>{"<Pick One>"}));
+    for (const char* name : {"Region", "Age by gender"}) {
+        BANNER* b = nullptr;
+        ASSERT_EQ(Banner_Resize(&b, 0), 0);
+        App_GetUtil()->ShoStrCpy(&b->name, name);
+        ASSERT_GT(BannerList_Insert(BannerList_ProjectList(), &b, 0), 0);
+    }
+    v = 2;
+    Dlg_FillBannerCombo(&C(ID_BANNER_COMBO), &v, 1);
+    EXPECT_EQ(Entries(ID_BANNER_COMBO),
+              (std::vector<std::string>{"B1: Region", "B2: Age by gender"}));
     EXPECT_EQ(v, 2);
     EXPECT_TRUE(Errors().empty());
 }

@@ -87,23 +87,19 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("DOC_FORMAT_HOOKS", DocFmt_Hooks(), DocFmt_SetHooks, DocFmt_Hooks,
                     {AT(DOC_FORMAT_HOOKS, setScrollRange), AT(DOC_FORMAT_HOOKS, setScrollPos),
                      AT(DOC_FORMAT_HOOKS, clientRect), AT(DOC_FORMAT_HOOKS, scrollRange)});
-    // Report-on and the tally engine.
+    // Report-on.
     ExpectInstalled("DOC_MODEL_HOOKS", Doc_ModelHooks(), Doc_SetModelHooks, Doc_ModelHooks,
                     {AT(DOC_MODEL_HOOKS, reportOnRunning), AT(DOC_MODEL_HOOKS, reportOnSetDoc),
                      AT(DOC_MODEL_HOOKS, reportOnRenumber), AT(DOC_MODEL_HOOKS, reportOnRefersTo),
-                     AT(DOC_MODEL_HOOKS, reportOnReset), AT(DOC_MODEL_HOOKS, tallyDropReport)});
+                     AT(DOC_MODEL_HOOKS, reportOnReset)});
     // The build text of the compiled date serves.
     ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks,
                     {AT(SDF_WRITE_HOOKS, buildText)});
-    // The pools of written answers (the tally engine), the collection and
-    // login settings' and the current selection's uses, the reordering by
-    // the current questionnaire.
+    // The collection and login settings' and the current selection's uses,
+    // the reordering by the current questionnaire.
     ExpectInstalled("QST_STORE_HOOKS", Qst_StoreHooks(), Qst_SetStoreHooks, Qst_StoreHooks,
                     {AT(QST_STORE_HOOKS, orderByCurQstnr), AT(QST_STORE_HOOKS, qstUsedByLogins),
-                     AT(QST_STORE_HOOKS, itemUsedBySel), AT(QST_STORE_HOOKS, collectAnsList),
-                     AT(QST_STORE_HOOKS, freeAnsList), AT(QST_STORE_HOOKS, copyAnsList),
-                     AT(QST_STORE_HOOKS, addWritAns), AT(QST_STORE_HOOKS, ansListCount),
-                     AT(QST_STORE_HOOKS, ansListKeep)});
+                     AT(QST_STORE_HOOKS, itemUsedBySel)});
     ExpectInstalled("SCALE_ANS_HOOKS", Scale_AnsHooks(), Scale_SetAnsHooks, Scale_AnsHooks);
     // The import, export, publishing and the other editing sheets.
     ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks,
@@ -123,6 +119,10 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                      AT(TILE_CLIP_HOOKS, figPaste)});
     ExpectInstalled("TILE_ITEM_HOOKS", *Tile_ItemHooks(), Tile_SetItemHooks,
                     Deref<TILE_ITEM_HOOKS, Tile_ItemHooks>);
+    // The figure list; the statistic narrowing waits for the figure
+    // calculations.
+    ExpectInstalled("TILE_FIG_HOOKS", *Tile_FigHooks(), Tile_SetFigHooks,
+                    Deref<TILE_FIG_HOOKS, Tile_FigHooks>, {AT(TILE_FIG_HOOKS, narrowStatChoice)});
     ExpectInstalled("TILE_LAYOUT_HOOKS", *Tile_LayoutHooks(), Tile_SetLayoutHooks,
                     Deref<TILE_LAYOUT_HOOKS, Tile_LayoutHooks>);
     ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);

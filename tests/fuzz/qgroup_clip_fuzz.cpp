@@ -21,13 +21,12 @@
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rpt_mgr.h"
-#include "tests/fuzz/quiet_seam.h"
+#include "tests/fuzz/report_start.h"
 #include "util/vellcore.h"
 
 namespace {
 
-MORVELL_UTIL gUtil;
-QuietSeam gSeam;
+MORVELL_UTIL& gUtil = FuzzUtil();
 uint32_t gFull = 0;
 pui::Dialog* gOwner = nullptr;
 constexpr int kGroupsKept = 64;
@@ -35,62 +34,18 @@ constexpr int kGroupsKept = 64;
 // File New, then two questions on a rating scale, a written-answers
 // rescale and two groups, the second using the first.
 bool Fill() {
-    if (Proj_Reset(Proj_Get(), 0)) return false;
-    LANG_TABLE* t = Lang_ProjectTable();
-    if (!t) return false;
-    t->pastedCount = 1;
-    t->pasteMap[0] = 0;
-    auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
-    SCALE_RCD sc;
-    Scale_InitRecord(&sc, -1, 0);
-    Scale_InitRecord(&sc, SC_RATING, 0);
-    Scale_AppendRecord(scales, &sc);
-    for (int i = 0; i < 2; ++i) {
-        QST_RCD q;
-        Qst_Init(&q);
-        q.scale = scales->count;
-        Qst_Insert(Qst_ProjectStore(), &q, 0, 1);
-    }
-    RESCALE r;
-    Rescale_InitRecord(&r);
-    r.source = RESCALE_SRC_WRITTEN;
-    Rescale_Insert(Rescale_ProjectList(), &r, 0, 1);
-    for (int g = 1; g <= 2; ++g) {
-        QGROUP grp;
-        QGroup_Init(&grp);
-        grp.options = uint32_t(g == 1 ? QG_KIND_SCALES : QG_KIND_POINTS);
-        grp.itemCount = 1;
-        void* items = nullptr;
-        gUtil.ShoAlloc(&items, int32_t(sizeof(QGROUP_ITEM)));
-        grp.items = static_cast<QGROUP_ITEM*>(items);
-        QGroupItem_Init(grp.items);
-        grp.items[0].item = ITEM_REF(g == 1 ? 1 : (1 | ITEM_REF_QGROUP));
-        grp.items[0].rescale = int16_t(g == 1 ? 1 : 0);
-        QGroup_Insert(QGroup_ProjectList(), &grp, 0, 1);
-    }
+    if (!FuzzNewProject()) return false;
+    FuzzAddRatingQuestions(2);
+    FuzzAddWrittenRescale();
+    FuzzAddGroup(QG_KIND_SCALES, 1, 1);
+    FuzzAddGroup(QG_KIND_POINTS, ITEM_REF(1 | ITEM_REF_QGROUP), 0);
     return gUtil.ErrStat_HowMany() == 0;
-}
-
-bool Start() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    pui::EnsureApp();
-    pui::SetSeam(&gSeam);
-    if (gUtil.InitInstance(nullptr, nullptr, nullptr, "Zentriq") != 1) return false;
-    Proj_Init(Proj_Get(), &gUtil);
-    gFull = pui::RegisterClipboardFormat("Zentriq 5.0A Full");
-    App_GetStart()->clipFormatFull = uint16_t(gFull);
-    const OBJ_COUNT_HOOKS hooks{Rpt_ManagerCount, nullptr};
-    App_SetObjCountHooks(&hooks);
-    std::string err;
-    if (!pui::AddResourceText("dialog 9954 \"Owner\" 300 200 { }", "fuzz", &err)) return false;
-    gOwner = new pui::Dialog(9954);
-    return gOwner->Create() && Fill();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = Start();
+    static const bool ready = FuzzReportStart(9954, Fill, &gOwner, &gFull);
     if (!ready) __builtin_trap(); // a fuzzer whose set-up failed would test nothing
     if (size < 1) return 0;
     const int mode = 1 + data[0] % 3;

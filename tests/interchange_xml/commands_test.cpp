@@ -60,17 +60,20 @@ TEST_F(PublishCommands, XmlFileThroughTheOptions) {
         EXPECT_EQ(d.IsItemChecked(CXmlPubQst::kDescriptions), 1);
         EXPECT_EQ(d.IsItemChecked(CXmlPubQst::kAll), 1);
         EXPECT_EQ(d.IsItemChecked(CXmlPubQst::kByPages), 1);
-        // Offered only with a selection; the translation form not yet.
+        // "Selected" is offered only with a selection.
         EXPECT_FALSE(d.Item(CXmlPubQst::kSelected).IsEnabled());
-        EXPECT_FALSE(d.Item(CXmlPubQst::kTranslation).IsEnabled());
+        EXPECT_TRUE(d.Item(CXmlPubQst::kTranslation).IsEnabled());
         struct {
             int radio, byPages;
-        } clicks[] = {
-            {CXmlPubQst::kSamples, 0}, {CXmlPubQst::kDescriptions, 1}, {CXmlPubQst::kFull, 0}};
+            bool enabled;
+        } clicks[] = {{CXmlPubQst::kSamples, 0, true},
+                      {CXmlPubQst::kTranslation, 1, false},
+                      {CXmlPubQst::kDescriptions, 1, true},
+                      {CXmlPubQst::kFull, 0, true}};
         for (const auto& c : clicks) {
             EXPECT_TRUE(d.Press(c.radio));
             EXPECT_EQ(d.IsItemChecked(CXmlPubQst::kByPages), c.byPages) << c.radio;
-            EXPECT_TRUE(d.Item(CXmlPubQst::kByPages).IsEnabled());
+            EXPECT_EQ(d.Item(CXmlPubQst::kByPages).IsEnabled(), c.enabled) << c.radio;
         }
         w.Press(pui::kIdOk);
     });

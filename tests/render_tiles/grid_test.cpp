@@ -52,6 +52,39 @@ protected:
     }
 };
 
+// A grid tile whose grid lost every row or column (files hold such tiles)
+// lays out with no height and paints nothing, without an internal error;
+// lists missing while their counts are not zero still are one.
+TEST_F(GridLayoutTest, ATileShowingNoRowOrColumnTakesNoRoomAndPaintsNothing) {
+    for (bool noRows : {true, false}) {
+        SCOPED_TRACE(noRows);
+        TILE_REF t = MakeGrid(2, 2, CheckScale(2), 3000);
+        TILE_GRID* g = t.grid;
+        if (noRows) {
+            g->rowList = QSho_Free(g->rowList);
+            g->rowCount = 0;
+        } else {
+            g->colList = QSho_Free(g->colList);
+            g->colCount = 0;
+        }
+        g->head.pos.bottom = 5000;
+        Lay(&t);
+        ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+        EXPECT_EQ(g->head.pos.bottom, g->head.pos.top);
+        EXPECT_EQ(TileWidth(t), 3000);
+        EXPECT_EQ(Tile_GetUpdFlags(&t), 0);
+        Bitmap96 bmp(mu, 300, 200);
+        EXPECT_EQ(Grid_TilePaint(&t, &bmp.p, Doc(1), 0), 0);
+        EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
+        EXPECT_EQ(bmp.Ink(RECT{0, 0, 300, 200}), 0);
+    }
+    TILE_REF t = MakeGrid(2, 2, CheckScale(2), 3000);
+    t.grid->rowList = QSho_Free(t.grid->rowList); // count left at 2
+    Lay(&t);
+    EXPECT_EQ(TopErr(), 0xD011);
+    Clear();
+}
+
 TEST_F(GridLayoutTest, WideItemColumnsLeaveLabelColumnsAt360AndGrowTheTile) {
     TILE_REF t = MakeGrid(2, 3, RatingScale(1, 10), 2000, 1, "");
     Lay(&t);

@@ -97,7 +97,7 @@ protected:
         for (int s = 0; s < PS_COUNT; ++s)
             Proj_RegisterManager(PROJ_SLOT(s), nullptr);
         Proj_RegisterManager(PS_TXSTY, &Proj_EmptyMgrOps); // no fonts needed
-        Proj_RegisterManager(PS_FIGURES, &kUser);
+        Proj_RegisterManager(RecorderSlot(), &kUser);
         Proj_Init(Proj_Get(), &Util());
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         Proj_ClearChanged();
@@ -124,6 +124,9 @@ protected:
         pbase::RemoveDir(dir + "/Morvell Software");
         pbase::RemoveDir(dir);
     }
+
+    // The slot of the manager that records the broadcasts.
+    virtual PROJ_SLOT RecorderSlot() const { return PS_FIGURES; }
 
     int Errors() { return Util().ErrStat_HowMany(); }
     uint16_t TopErr() { return Util().ErrStat_HowMany() ? Util().ErrStat_GetErr(0) : 0; }

@@ -1,0 +1,520 @@
+// Lists of distinct answers and the answer writer's pools.
+#include "report/anslist.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "answers/ans_access.h"
+#include "answers/ans_write.h"
+#include "app/item_lookup.h"
+#include "project/projutil.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_parse.h"
+#include "render/fmt_progress.h"
+#include "util/packedstr.h"
+
+using namespace projutil;
+
+namespace {
+
+constexpr uint16_t kSrcNew = 0x6601;
+constexpr uint16_t kSrcCollect = 0x6602;
+constexpr uint16_t kSrcAddForm = 0x6603;
+constexpr uint16_t kSrcAddText = 0x6604;
+constexpr uint16_t kSrcFind = 0x6605;
+constexpr uint16_t kSrcInsert = 0x6606;
+constexpr uint16_t kSrcGet = 0x6607;
+constexpr uint16_t kSrcWrap = 0x6608;
+constexpr uint16_t kSrcOwn = 0x6609;
+constexpr uint16_t kSrcCopy = 0x660A;
+constexpr uint16_t kSrcPool = 0x660B;
+
+constexpr int kGrowBy = 500;
+constexpr int kValueMax = 0xFFFE;
+
+MORVELL_UTIL* U() {
+    return MORVELL_UTIL::Registered();
+}
+
+int EntrySize(int kind) {
+    return kind == SC_NUMBERS ? 4 : kind == SC_DATETIME ? 5 : 0;
+}
+
+PACKEDSTR* Packed(const ANS_VALUE_LIST* l) {
+    return static_cast<PACKEDSTR*>(l->values);
+}
+
+void SetProblem(ANS_VALUE_LIST* l, int code) {
+    l->flags = uint16_t((l->flags & ~ANSLIST_PROBLEM_MASK) |
+                        ((code << ANSLIST_PROBLEM_SHIFT) & ANSLIST_PROBLEM_MASK));
+}
+
+// Written scales of the short multi-answer sub-kind and checkbox scales
+// that allow several answers split their texts into several answers.
+bool SplitsAnswers(const SCALE_RCD* sc) {
+    if (!sc) return false;
+    if (Scale_Kind(sc) == SC_CHECKBOX) return sc->boxes && (sc->boxes->flags & kBoxMulti);
+    return Scale_Kind(sc) == SC_WRITTEN && (sc->flags & 0x100);
+}
+
+// Adds each token of a text not yet in the list; 75 for a text holding a
+// line break. A token too long for a label is left out.
+int AddTokens(ANS_VALUE_LIST* l, const char* text, int multi, int mode) {
+    if (std::strchr(text, '\r') || std::strchr(text, '\n')) return TP_LABEL_LENGTH;
+    const char* cursor = text;
+    char token[kScAnsTokenMax + 4];
+    for (;;) {
+        const int r = Scale_NextAnsToken(&cursor, multi, mode, token);
+        if (Pending(U())) return 0;
+        if (r > 0) break;
+        if (r < 0 || !token[0]) continue;
+        int found = 0, insert = 0;
+        Tally_FindAnsListValue(l, token, &found, &insert);
+        if (!found && insert) Tally_InsertAnsListValue(l, insert, token);
+    }
+    return 0;
+}
+
+void AddValue(ANS_VALUE_LIST* l, const void* v) {
+    int found = 0, insert = 0;
+    Tally_FindAnsListValue(l, v, &found, &insert);
+    if (!found && insert) Tally_InsertAnsListValue(l, insert, v);
+}
+
+void* DupBlkOf(MORVELL_UTIL* u, const void* b) {
+    const int32_t size = u->ShoSize(b);
+    void* h = nullptr;
+    u->ShoAlloc(&h, size);
+    if (h && size) std::memcpy(h, b, size_t(size));
+    return h;
+}
+
+int QuestionNumber(const QST_RCD* rcd) {
+    QST_STORE* s = Qst_ProjectStore();
+    for (int q = 1; q <= Qst_Count(s); ++q)
+        if (s->qsts[q - 1].rcd == rcd) return q;
+    return 0;
+}
+
+} // namespace
+
+// The empty value is the numbers scales' no-value marker.
+float Tally_EmptyValue() {
+    return Scale_NoValue();
+}
+
+
+int Tally_NewAnsList(ANS_VALUE_LIST** holder, const SCALE_RCD* scale) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcNew)) return 0;
+    if (!holder) return Fail(u, kSrcNew, 0xD002), 0;
+    Tally_FreeAnsList(holder);
+    const int kind = Scale_Kind(scale);
+    if (!scale || kind == SC_RATING || kind == SC_ONEBYTE || kind == 5) return TP_SCALE_MISFIT;
+    auto* l = AllocBlk<ANS_VALUE_LIST>(u, sizeof(ANS_VALUE_LIST));
+    if (!l) return Leave(u, kSrcNew), 0;
+    std::memset(l, 0, sizeof *l);
+    l->util.Initialize(u);
+    l->flags = uint16_t(kind & ANSLIST_KIND_MASK);
+    l->dtFmt = scale->dtFmt;
+    *holder = l;
+    return 0;
+}
+
+int Tally_AnsListCount(const ANS_VALUE_LIST* l) {
+    if (!l || AnsList_Problem(l)) return 0;
+    return AnsList_IsText(l) ? PACKEDSTR::Count(Packed(l)) : l->count;
+}
+
+int Tally_CmpAnsListEntry(const ANS_VALUE_LIST* l, const void* value, int index) {
+    switch (AnsList_Kind(l)) {
+    case SC_NUMBERS: {
+        float a = *static_cast<const float*>(value), b;
+        std::memcpy(&b, static_cast<const uint8_t*>(l->values) + 4 * index, 4);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    case SC_DATETIME: {
+        DATETIME_ANS b;
+        std::memcpy(b.b, static_cast<const uint8_t*>(l->values) + 5 * index, 5);
+        return Scale_CmpDateTimeAns(&l->dtFmt, static_cast<const DATETIME_ANS*>(value), &l->dtFmt,
+                                    &b);
+    }
+    default:
+        return MORVELL_UTIL::StrCmpi(static_cast<const char*>(value),
+                                     PACKEDSTR::GetStr(Packed(l), index));
+    }
+}
+
+void Tally_FindAnsListValue(const ANS_VALUE_LIST* l, const void* value, int* found, int* insert) {
+    MORVELL_UTIL* u = U();
+    int f = 0, ins = 0;
+    if (Refuse(u, kSrcFind)) {
+    } else if (!l || !value) {
+        Fail(u, kSrcFind, 0xD001);
+    } else {
+        const int n = Tally_AnsListCount(l);
+        // Compare with the first entry, then the last, then bisect.
+        int lo = 1, hi = n;
+        if (n == 0) {
+            ins = 1;
+        } else {
+            int c = Tally_CmpAnsListEntry(l, value, 0);
+            if (c <= 0) {
+                (c == 0 ? f : ins) = 1;
+            } else if ((c = Tally_CmpAnsListEntry(l, value, n - 1)) >= 0) {
+                (c == 0 ? f : ins) = c == 0 ? n : n + 1;
+            } else {
+                // Entry lo sorts before the value and entry hi after it.
+                while (hi - lo > 1) {
+                    const int mid = (lo + hi) / 2;
+                    c = Tally_CmpAnsListEntry(l, value, mid - 1);
+                    if (c == 0) {
+                        f = mid;
+                        break;
+                    }
+                    (c < 0 ? hi : lo) = mid;
+                }
+                if (!f) ins = hi;
+            }
+        }
+    }
+    if (found) *found = f;
+    if (insert) *insert = ins;
+}
+
+int Tally_InsertAnsListValue(ANS_VALUE_LIST* l, int position, const void* value) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcInsert)) return 0;
+    if (!l || !value) return Fail(u, kSrcInsert, 0xD001), 0;
+    if (l->flags & ANSLIST_BORROWED) return Fail(u, kSrcInsert, 0xD011), 0;
+    const int n = Tally_AnsListCount(l);
+    if (position < 1 || position > n + 1) return Fail(u, kSrcInsert, 0xD005), 0;
+    if (AnsList_IsText(l)) {
+        const char* t = static_cast<const char*>(value);
+        if (!*t) return 0;
+        if (std::strlen(t) > size_t(kScAnsTokenMax) || std::strchr(t, '\r')) return TP_LABEL_LENGTH;
+        PACKEDSTR* p = Packed(l);
+        const int ok = InsertStrPS(&p, t, position);
+        l->values = p;
+        if (Pending(u)) return Leave(u, kSrcInsert), 0;
+        if (!ok) return TP_OVER_250;
+        l->count = uint16_t(PACKEDSTR::Count(p));
+        return 0;
+    }
+    const int size = EntrySize(AnsList_Kind(l));
+    if (!size) return 0;
+    if (n >= kValueMax) return TP_OVER_250;
+    if (n >= l->capacity || !l->values) {
+        const int cap = std::min(l->capacity + kGrowBy, kValueMax);
+        void* h = l->values;
+        if (h)
+            u->ShoReSize(&h, cap * size);
+        else
+            u->ShoAlloc(&h, cap * size);
+        if (Pending(u)) return Leave(u, kSrcInsert), 0;
+        l->values = h;
+        l->capacity = uint16_t(cap);
+    }
+    auto* b = static_cast<uint8_t*>(l->values);
+    std::memmove(b + position * size, b + (position - 1) * size, size_t(n - position + 1) * size);
+    std::memcpy(b + (position - 1) * size, value, size);
+    l->count = uint16_t(n + 1);
+    return 0;
+}
+
+int Tally_AddFormAnswer(ANS_VALUE_LIST* l, int form, int q, int multiple, int mode) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcAddForm)) return 0;
+    if (!l) return Fail(u, kSrcAddForm, 0xD001), 0;
+    if (l->flags & ANSLIST_BORROWED) return Fail(u, kSrcAddForm, 0xD011), 0;
+    switch (AnsList_Kind(l)) {
+    case SC_WRITTEN:
+    case SC_CHECKBOX: {
+        const char* text = nullptr;
+        const int rc = Ans_GetAnsText(q, AnsList_Kind(l) == SC_CHECKBOX ? 1 : 0, form, 0, &text);
+        if (rc > 0) return rc;
+        if (rc < 0 || !text || !*text) return 0;
+        const std::string copy(text); // the access layer's buffer is reused
+        return AddTokens(l, copy.c_str(), multiple, mode);
+    }
+    case SC_NUMBERS: {
+        float v = 0;
+        const int rc = Ans_GetNumberAns(q, 0, form, &v);
+        if (rc > 0) return rc;
+        if (rc == 0) AddValue(l, &v);
+        return 0;
+    }
+    case SC_DATETIME: {
+        DATETIME_ANS v{};
+        const int rc = Ans_GetDateTimeAns(q, 0, form, &v);
+        if (rc > 0) return rc;
+        if (rc == 0 && Scale_AnsIsSet(&v)) AddValue(l, &v);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int Tally_AddAnsTextValues(ANS_VALUE_LIST* l, const SCALE_RCD* scale, const char* text) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcAddText)) return 0;
+    if (!l) return Fail(u, kSrcAddText, 0xD001), 0;
+    if (l->flags & ANSLIST_BORROWED) return Fail(u, kSrcAddText, 0xD011), 0;
+    if (!text || !*text || AnsList_Problem(l)) return 0;
+    if (AnsList_IsText(l)) {
+        AddTokens(l, text, SplitsAnswers(scale), 0);
+    } else if (AnsList_Kind(l) == SC_NUMBERS) {
+        char* end = nullptr;
+        const float v = std::strtof(text, &end);
+        if (end != text) AddValue(l, &v);
+    } else if (AnsList_Kind(l) == SC_DATETIME) {
+        DATETIME_ANS v{};
+        if (Scale_ParseDateTimeAns(&l->dtFmt, &v, text, nullptr, nullptr) == 1) AddValue(l, &v);
+    }
+    return 0;
+}
+
+int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcCollect)) return 0;
+    if (!holder) return Fail(u, kSrcCollect, 0xD002), 0;
+    QST_STORE* s = Qst_ProjectStore();
+    const SCALE_RCD* sc = q >= 1 && q <= Qst_Count(s) ? Qst_GetScale(s, q) : nullptr;
+    int rc = Tally_NewAnsList(holder, sc);
+    if (rc || !*holder) return rc;
+    ANS_VALUE_LIST* l = *holder;
+    const int multi = SplitsAnswers(sc) ? 1 : 0;
+    const int n = Ans_GetFormCount();
+    CFmtProgress* progress = FmtProg_Running();
+    if (n > 0) {
+        uint8_t head[16] = {};
+        std::memcpy(head + 4, &q, 2);
+        CFmtProgress::ShowTabulating(progress, head);
+        for (int f = 1; f <= n && !Pending(u); ++f) {
+            if ((f & 1023) == 1) CFmtProgress::ShowFormNumber(progress, f);
+            rc = Tally_AddFormAnswer(l, f, q, multi, mode);
+            if (rc) {
+                SetProblem(l, rc);
+                PACKEDSTR* p = AnsList_IsText(l) ? Packed(l) : nullptr;
+                l->values = p ? p : l->values;
+                l->count = 0;
+                break;
+            }
+        }
+    }
+    if (!rc && trim) Tally_TrimAnsList(l);
+    CFmtProgress::ShowTabulating(progress, nullptr);
+    if (Pending(u)) return Leave(u, kSrcCollect), 0;
+    return rc;
+}
+
+const char* Tally_GetAnsListText(const ANS_VALUE_LIST* l, int n) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcGet)) return nullptr;
+    if (!l || (!l->values && !AnsList_Problem(l))) return Fail(u, kSrcGet, 0xD001), nullptr;
+    if (AnsList_Problem(l) || !AnsList_IsText(l)) return nullptr;
+    if (n < 1 || n > Tally_AnsListCount(l)) return Fail(u, kSrcGet, 0xD005), nullptr;
+    return PACKEDSTR::GetStr(Packed(l), n - 1);
+}
+
+float Tally_GetAnsListNum(const ANS_VALUE_LIST* l, int n) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcGet)) return Tally_EmptyValue();
+    if (!l || (!l->values && !AnsList_Problem(l))) return Fail(u, kSrcGet, 0xD001), 0.0f;
+    if (AnsList_Problem(l) || AnsList_Kind(l) != SC_NUMBERS) return Tally_EmptyValue();
+    if (n < 1 || n > l->count) return Fail(u, kSrcGet, 0xD005), Tally_EmptyValue();
+    float v;
+    std::memcpy(&v, static_cast<const uint8_t*>(l->values) + 4 * (n - 1), 4);
+    return v;
+}
+
+void Tally_GetAnsListDateTime(const ANS_VALUE_LIST* l, DATETIME_ANS* out, int n) {
+    MORVELL_UTIL* u = U();
+    if (!out) return;
+    std::memset(out->b, 0, 5);
+    if (Refuse(u, kSrcGet)) return;
+    if (!l || (!l->values && !AnsList_Problem(l))) return (void)Fail(u, kSrcGet, 0xD001);
+    if (AnsList_Problem(l) || AnsList_Kind(l) != SC_DATETIME) return;
+    if (n < 1 || n > l->count) return (void)Fail(u, kSrcGet, 0xD005);
+    std::memcpy(out->b, static_cast<const uint8_t*>(l->values) + 5 * (n - 1), 5);
+}
+
+int Tally_WrapAnsList(ANS_VALUE_LIST** holder, int kind, void* packed) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcWrap)) return 0;
+    if (!holder) return Fail(u, kSrcWrap, 0xD002);
+    Tally_FreeAnsList(holder);
+    auto* l = AllocBlk<ANS_VALUE_LIST>(u, sizeof(ANS_VALUE_LIST));
+    if (!l) return Leave(u, kSrcWrap);
+    std::memset(l, 0, sizeof *l);
+    l->util.Initialize(u);
+    l->flags = uint16_t((kind & ANSLIST_KIND_MASK) | ANSLIST_BORROWED);
+    l->values = packed;
+    l->count = uint16_t(PACKEDSTR::Count(static_cast<PACKEDSTR*>(packed)));
+    *holder = l;
+    return 0;
+}
+
+int Tally_OwnAnsList(ANS_VALUE_LIST* l) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcOwn)) return 0;
+    if (!l) return Fail(u, kSrcOwn, 0xD001);
+    if (!(l->flags & ANSLIST_BORROWED)) return 0;
+    const int32_t size = l->values ? u->ShoSize(l->values) : 0;
+    void* h = nullptr;
+    u->ShoAlloc(&h, std::max<int32_t>(size, 16));
+    if (Pending(u)) return Leave(u, kSrcOwn);
+    if (size) std::memcpy(h, l->values, size_t(size));
+    l->values = h;
+    l->flags &= uint16_t(~ANSLIST_BORROWED);
+    return 0;
+}
+
+int Tally_CopyAnsList(const ANS_VALUE_LIST* l, ANS_VALUE_LIST** out) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcCopy)) return 0;
+    if (!out) return Fail(u, kSrcCopy, 0xD002);
+    *out = nullptr;
+    if (!l) return 0;
+    auto* c = AllocBlk<ANS_VALUE_LIST>(u, sizeof(ANS_VALUE_LIST));
+    if (!c) return Leave(u, kSrcCopy);
+    std::memcpy(static_cast<void*>(c), l, sizeof *c);
+    c->util.Initialize(u);
+    if (l->values && !(l->flags & ANSLIST_BORROWED)) {
+        c->values = DupBlkOf(u, l->values);
+        if (Pending(u)) {
+            c->values = nullptr;
+            FreeBlk(u, c);
+            return Leave(u, kSrcCopy);
+        }
+    }
+    *out = c;
+    return 0;
+}
+
+void Tally_TrimAnsList(ANS_VALUE_LIST* l) {
+    MORVELL_UTIL* u = U();
+    if (Pending(u) || !l || !l->values || (l->flags & ANSLIST_BORROWED)) return;
+    if (AnsList_IsText(l)) {
+        PACKEDSTR* p = Packed(l);
+        Trim(&p);
+        l->values = p;
+        return;
+    }
+    const int size = EntrySize(AnsList_Kind(l));
+    if (!size || l->capacity == l->count) return;
+    void* h = l->values;
+    u->ShoReSize(&h, std::max(1, int(l->count)) * size);
+    if (Pending(u)) return;
+    l->values = h;
+    l->capacity = l->count;
+}
+
+void Tally_FreeAnsList(ANS_VALUE_LIST** holder) {
+    MORVELL_UTIL* u = U();
+    if (!holder || !*holder) return;
+    ANS_VALUE_LIST* l = *holder;
+    if (l->values && !(l->flags & ANSLIST_BORROWED)) l->values = FreeBlk(u, l->values);
+    u->ShoFree(holder);
+}
+
+// ---- the writer's pools ----
+
+void* Tally_MakeAnsPool(int q, int p, int multi) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcPool)) return nullptr;
+    PACKEDSTR* pool = nullptr;
+    int n = 0, written = 0;
+    const int forms = Ans_GetFormCount();
+    for (;;) {
+        if (Ans_NextWriteForm(&n, &written, 0, nullptr) || Pending(u) || n > forms) break;
+        if (Ans_GetFormStatus(n) != 0) continue; // voided forms keep no texts
+        const char* text = nullptr;
+        const int rc = Ans_GetAnsText(q, p, n, 0, &text);
+        if (rc != 0 || !text || !*text) continue;
+        const std::string all(text);
+        for (size_t at = 0;;) {
+            size_t end = multi ? all.find(';', at) : std::string::npos;
+            const size_t stop = end == std::string::npos ? all.size() : end;
+            // Trimmed of blanks and cut at the pool's limit, as the writer
+            // looks the answer up.
+            size_t a = at, b = std::min(stop, at + size_t(kAnsPoolTextMax));
+            while (a < b && (all[a] == ' ' || all[a] == '\t'))
+                ++a;
+            while (b > a && (all[b - 1] == ' ' || all[b - 1] == '\t'))
+                --b;
+            if (b > a) {
+                const std::string key = all.substr(a, b - a);
+                int found = 0, insert = 1;
+                if (pool) PACKEDSTR::FindSorted(pool, key.c_str(), &found, &insert);
+                if (!found && !InsertStrPS(&pool, key.c_str(), insert)) {
+                    if (pool) u->ShoFree(&pool);
+                    return nullptr; // too many answers: the field goes as long text
+                }
+            }
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+    }
+    if (Pending(u)) {
+        if (pool) u->ShoFree(&pool);
+        return Leave(u, kSrcPool), nullptr;
+    }
+    if (!pool) return nullptr;
+    // Laid out again in list order, so that the same answers always give
+    // the same bytes.
+    const int count = PACKEDSTR::Count(pool);
+    std::vector<const char*> texts;
+    for (int i = 0; i < count; ++i)
+        texts.push_back(PACKEDSTR::GetStr(pool, i));
+    PACKEDSTR* out = nullptr;
+    Create(&out, count, int(sizeof(const char*)), texts.data());
+    u->ShoFree(&pool);
+    if (Pending(u)) {
+        if (out) u->ShoFree(&out);
+        return Leave(u, kSrcPool), nullptr;
+    }
+    return out;
+}
+
+// ---- the hooks ----
+
+void Tally_InstallAnsListHooks() {
+    QST_STORE_HOOKS h = Qst_StoreHooks();
+    h.collectAnsList = [](QST_RCD* rcd, int) {
+        const int q = QuestionNumber(rcd);
+        if (!q) return 0;
+        ANS_VALUE_LIST* l = nullptr;
+        const int rc = Tally_CollectAnsList(&l, q, 0, 1);
+        rcd->writList = l;
+        return rc ? rc : Tally_AnsListCount(l);
+    };
+    h.freeAnsList = Tally_FreeAnsList;
+    h.copyAnsList = [](const ANS_VALUE_LIST* src, ANS_VALUE_LIST** dst) {
+        Tally_CopyAnsList(src, dst);
+    };
+    h.addWritAns = [](QST_RCD* rcd, int, const void* value) {
+        if (!rcd->writList || !value) return 0;
+        QST_STORE* s = Qst_ProjectStore();
+        return Tally_AddAnsTextValues(rcd->writList, Qst_GetScale(s, QuestionNumber(rcd)),
+                                      static_cast<const char*>(value));
+    };
+    h.ansListCount = Tally_AnsListCount;
+    h.ansListKeep = [](const ANS_VALUE_LIST* l) { return l && (l->flags & ANSLIST_KEEP) != 0; };
+    Qst_SetStoreHooks(&h);
+
+    ITEM_LOOKUP& look = App_ItemLookup();
+    look.collectAnsList = [](ANS_VALUE_LIST** out, int q, int wordMode, int trim) {
+        return Tally_CollectAnsList(out, q, wordMode ? 1 : 0, trim);
+    };
+    look.ansListText = Tally_GetAnsListText;
+    look.ansListNum = Tally_GetAnsListNum;
+    look.ansListDateTime = Tally_GetAnsListDateTime;
+
+    Ans_SetPoolSource(Tally_MakeAnsPool);
+}

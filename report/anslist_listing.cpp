@@ -1,0 +1,244 @@
+// Answer listings: the answers of a figure cell's forms that the figure does
+// not already show as rows.
+#include <cstring>
+#include <string>
+
+#include "answers/ans_access.h"
+#include "project/projutil.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_parse.h"
+#include "report/anslist.h"
+#include "report/rpt_util.h"
+#include "report/tally.h"
+#include "report/valwalk.h"
+#include "util/packedstr.h"
+
+using namespace projutil;
+
+constexpr int kListTokenMax = 200;
+
+#pragma pack(push, 4)
+struct ANS_LISTING {
+    P_MORVELL_UTIL util;
+    uint32_t flags; // bit 0 split answers into tokens; bits 1-2 the walks used
+    TALLY_KEY key;
+    VAL_WALK col;
+    VAL_WALK layer;
+    char* text;        // the current form's answer (a heap copy), null when none
+    int32_t pendingAt; // where the pending part of it starts; -1 none
+    char token[kListTokenMax + 4];
+    PACKEDSTR* excluded; // labels the figure shows as rows
+    int16_t part;        // 0 the answer, 1 the Other box's text
+    int16_t question;
+    int32_t form; // 0 before the first form
+};
+#pragma pack(pop)
+
+namespace {
+
+constexpr uint16_t kSrcBegin = 0x660C;
+constexpr uint16_t kSrcNext = 0x660D;
+constexpr uint32_t kSplit = 1, kColWalk = 2, kLayerWalk = 4;
+
+MORVELL_UTIL* U() {
+    return MORVELL_UTIL::Registered();
+}
+
+bool Excluded(const ANS_LISTING* l, const char* token) {
+    return l->excluded && PACKEDSTR::FindUnsorted(l->excluded, token, 1) >= 0;
+}
+
+// The label of row r of an item entry of question q: the written answer or
+// box the row shows.
+std::string RowLabel(const TALLY_ENTRY* e, const SCALE_RCD* sc, ANS_VALUE_LIST* list, int r) {
+    const int input = e->posMap[0] ? e->posMap[0][r - 1] : r;
+    const int written = e->writMap[0] ? e->writMap[0][r - 1] : 0;
+    const char* t = nullptr;
+    if (Scale_Kind(sc) == SC_WRITTEN) {
+        if (input >= 1 && input <= Tally_AnsListCount(list)) t = Tally_GetAnsListText(list, input);
+    } else if (written >= 1 && written <= Tally_AnsListCount(list)) {
+        t = Tally_GetAnsListText(list, written);
+    } else if (input >= 1 && input <= sc->boxCount) {
+        t = Scale_GetBoxLabel(sc, input, 0, nullptr);
+    }
+    return t ? t : "";
+}
+
+// The next token of the pending text that is not a shown row; 0 with the
+// token, 1 none left, 999 a text that cannot be split.
+int NextToken(ANS_LISTING* l) {
+    while (l->pendingAt >= 0) {
+        const char* cursor = l->text + l->pendingAt;
+        const int r = Scale_NextAnsToken(&cursor, (l->flags & kSplit) ? 1 : 0, 0, l->token);
+        l->pendingAt = r > 0 || !*cursor ? -1 : int32_t(cursor - l->text);
+        if (r > 0) break;
+        if (r < 0) return 999;
+        if (!l->token[0] || Excluded(l, l->token)) continue;
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+int Tally_BeginAnsListing(ANS_LISTING** holder, int q, int rescale, const TALLY_KEY* colKey,
+                          TALLY_ENTRY* item, int doc) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcBegin)) return 0;
+    if (!colKey) return Fail(u, kSrcBegin, 0xD001), 0;
+    if (!holder) return Fail(u, kSrcBegin, 0xD002), 0;
+    *holder = nullptr;
+    auto* l = AllocBlk<ANS_LISTING>(u, sizeof(ANS_LISTING));
+    if (!l) return Leave(u, kSrcBegin), 0;
+    std::memset(static_cast<void*>(l), 0, sizeof *l);
+    l->util.Initialize(u);
+    l->pendingAt = -1;
+    l->question = int16_t(q);
+    const BIN_SORT none{};
+    Tally_MakeItemKey(&l->key, ITEM_REF(q), rescale, &none, colKey, 0, doc);
+    QST_STORE* s = Qst_ProjectStore();
+    const SCALE_RCD* sc = q >= 1 && q <= Qst_Count(s) ? Qst_GetScale(s, q) : nullptr;
+    const int kind = Scale_Kind(sc);
+    int rc = 0;
+    if (kind == SC_WRITTEN || kind == SC_NUMBERS || kind == SC_DATETIME) {
+        l->part = 0;
+    } else if (kind == SC_CHECKBOX && sc->boxes && (sc->boxes->flags & kBoxOther)) {
+        l->part = 1;
+    } else {
+        rc = TP_SCALE_MISFIT;
+    }
+    ANS_VALUE_LIST* list = nullptr;
+    if (!rc && (kind == SC_WRITTEN || kind == SC_CHECKBOX)) {
+        if ((kind == SC_CHECKBOX && (sc->boxes->flags & kBoxMulti)) ||
+            (kind == SC_WRITTEN && (sc->flags & 0x100)))
+            l->flags |= kSplit;
+        list = Qst_GetWritAnsList(Qst_Get(s, q), 1);
+        if (!list || AnsList_Problem(list)) l->flags &= ~kSplit;
+    }
+    int weighted = 0;
+    if (!rc && !Pending(u)) rc = Tally_CheckSelects(&l->key, &weighted, doc);
+    if (!rc && !Pending(u) && colKey->row) {
+        rc = ValWalk_Init(&l->col, &colKey->row, colKey->rowRescale, 0, &colKey->rowBins,
+                          colKey->selB, doc);
+        if (!rc && !Pending(u)) l->flags |= kColWalk;
+    }
+    if (!rc && !Pending(u) && colKey->col) {
+        rc = ValWalk_Init(&l->layer, &colKey->col, colKey->colRescale, 0, &colKey->colBins,
+                          colKey->selB, doc);
+        if (!rc && !Pending(u)) l->flags |= kLayerWalk;
+    }
+    if (!rc && !Pending(u) && item && !item->problem && list && !AnsList_Problem(list)) {
+        const int rows = item->rows - ((item->flags & TALLY_ROW_OTHER) ? 1 : 0) -
+                         ((item->flags & TALLY_ROW_NA) ? 1 : 0);
+        PACKEDSTR* labels = nullptr;
+        for (int r = 1; r <= rows && !Pending(u); ++r) {
+            const std::string t = RowLabel(item, sc, list, r);
+            if (!t.empty() && !InsertStrPS(&labels, t.c_str(), PACKEDSTR::Count(labels) + 1))
+                rc = TP_SPACE;
+        }
+        l->excluded = labels;
+    }
+    if (rc || Pending(u)) {
+        Tally_EndAnsListing(&l);
+        return Pending(u) ? Leave(u, kSrcBegin) : rc;
+    }
+    *holder = l;
+    return 0;
+}
+
+int Tally_NextListedAnswer(ANS_LISTING* l, TALLY_ENTRY* item, int colOutput, int layerOutput,
+                           const char** text, int doc) {
+    MORVELL_UTIL* u = U();
+    if (text) *text = nullptr;
+    if (Refuse(u, kSrcNext)) return 0;
+    if (!l || !text) return Fail(u, kSrcNext, 0xD001), 0;
+    QST_STORE* s = Qst_ProjectStore();
+    const SCALE_RCD* sc = Qst_GetScale(s, l->question);
+    const int kind = Scale_Kind(sc);
+    for (;;) {
+        if (l->pendingAt >= 0) {
+            const int r = NextToken(l);
+            if (r == 999) return 999;
+            if (r == 0) {
+                *text = l->token;
+                return 0;
+            }
+        }
+        float weight = 0;
+        int form = l->form;
+        const int next = Tally_NextForm(&l->key, &form, &weight, doc);
+        if (next > 0) return next;
+        if (next < 0) {
+            l->form = 0;
+            return -1;
+        }
+        l->form = form;
+        int in = 1;
+        if (int rc = ValWalk_FormHasOutput(&in, form, colOutput,
+                                           (l->flags & kColWalk) ? &l->col : nullptr, layerOutput,
+                                           (l->flags & kLayerWalk) ? &l->layer : nullptr))
+            return rc;
+        if (!in) continue;
+        if (kind == SC_WRITTEN || kind == SC_CHECKBOX) {
+            const char* t = nullptr;
+            const int rc = Ans_GetAnsText(l->question, l->part, form, 0, &t);
+            if (rc > 0) return rc;
+            if (rc < 0 || !t || !*t) continue;
+            char* copy = nullptr;
+            u->ShoStrCpy(&copy, t);
+            l->text = FreeBlk(u, l->text);
+            l->text = copy;
+            if (Pending(u)) return Leave(u, kSrcNext), 0;
+            l->pendingAt = 0;
+            const int r = NextToken(l);
+            if (r == 999) {
+                // Not splittable: the whole text is the answer.
+                l->pendingAt = -1;
+                *text = l->text;
+                return 0;
+            }
+            if (r == 0) {
+                *text = l->token;
+                return 0;
+            }
+            continue;
+        }
+        if (kind != SC_NUMBERS && kind != SC_DATETIME) continue;
+        QST_RCD* rcd = Qst_Get(s, l->question);
+        ANS_VALUE_LIST* list = item && !item->problem ? Qst_GetWritAnsList(rcd, 1) : nullptr;
+        float v = 0;
+        DATETIME_ANS d{};
+        const int rc = kind == SC_NUMBERS ? Ans_GetNumberAns(l->question, 0, form, &v)
+                                          : Ans_GetDateTimeAns(l->question, 0, form, &d);
+        if (rc > 0) return rc;
+        if (rc < 0) continue;
+        if (list && !AnsList_Problem(list)) {
+            int found = 0;
+            Tally_FindAnsListValue(list, kind == SC_NUMBERS ? static_cast<const void*>(&v) : &d,
+                                   &found, nullptr);
+            if (found && item->key.rowBins.sort != 0) return 3;
+            if (found) continue; // shown as a row
+        }
+        l->token[0] = 0;
+        if (kind == SC_NUMBERS)
+            Scale_FmtNumber(l->token, v, sc->numFmt);
+        else
+            Scale_FmtDateTimeAns(&sc->dtFmt, &d, l->token);
+        if (!l->token[0]) continue;
+        *text = l->token;
+        return 0;
+    }
+}
+
+void Tally_EndAnsListing(ANS_LISTING** holder) {
+    if (!holder || !*holder) return;
+    MORVELL_UTIL* u = U();
+    rptutil::ErrAside aside;
+    ANS_LISTING* l = *holder;
+    if (l->flags & kColWalk) ValWalk_End(&l->col);
+    if (l->flags & kLayerWalk) ValWalk_End(&l->layer);
+    l->excluded = FreeBlk(u, l->excluded);
+    l->text = FreeBlk(u, l->text);
+    u->ShoFree(holder);
+}

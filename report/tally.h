@@ -1,0 +1,252 @@
+// The tally engine: the project's cache of computed tallies (TALLY_CACHE,
+// the manager of the project's tally slot, object kind 0x8000000) and the
+// computation of one tally over the forms of the answer database.
+//
+// A tally counts the answer positions of a row item (a question or a
+// question group, through an optional rescale), optionally broken down by a
+// column item and a layer item, over the forms that pass up to three form
+// selections. Callers describe what they need as a TALLY_KEY, made by one
+// of the key makers, and ask the cache for the entry (Tally_GetEntry); the
+// cache computes a missing entry once and keeps it, a failed computation
+// with its figure problem code.
+//
+// An entry handed out by Tally_GetEntry is pinned until the caller gives it
+// back with Tally_ReleaseEntry: requests nested in a computation may evict,
+// drop and clear entries, and none of them frees a pinned entry (a dropped
+// pinned entry is freed when it is released).
+//
+// TALLY_KEY, 52 bytes compared as raw bytes (every unused field 0):
+//   0 u32 options (bit 0 report-on column keys), 4 ITEM_REF row, 6 i16 row
+//   rescale, 8 column, 10 its rescale, 12 layer, 14 its rescale, 16 u32
+//   selection A, 20 B, 24 C, 28 BIN_SORT row, 36 column, 44 layer.
+// TALLY_SEL words: bits 0-2 the kind: 0 none, 1 form select n (n x 8 + 1),
+// 2 report-on step (step << 15 | (document x 8) & 0x7FFF | 2), 3 a number
+// n (n x 8 + 3), which every form passes.
+//
+// Position numbering per dimension: answers 1 to n; with an Other and an
+// n/a position, Other is n - 1 and n/a n. In the column and layer
+// dimensions position count + 1 collects the forms that did not answer
+// (without such an item it is the only position).
+#pragma once
+
+#include <cstdint>
+
+#include "report/itemref.h"
+#include "report_render/fig_items.h"
+#include "util/vellcore.h"
+
+struct PACKEDSTR;
+struct PROJ_MGR_OPS;
+
+using TALLY_SEL = uint32_t;
+
+#pragma pack(push, 4)
+struct TALLY_KEY {
+    uint32_t options;
+    ITEM_REF row;
+    int16_t rowRescale;
+    ITEM_REF col;
+    int16_t colRescale;
+    ITEM_REF layer;
+    int16_t layerRescale;
+    TALLY_SEL selA;
+    TALLY_SEL selB;
+    TALLY_SEL selC;
+    BIN_SORT rowBins;
+    BIN_SORT colBins;
+    BIN_SORT layerBins;
+};
+
+// Per cell: sum of weight x value, of weight x value squared, minimum,
+// maximum, median, total base, answered base, weight of numeric values.
+struct TALLY_STAT {
+    float sum;
+    float sumSq;
+    float min;
+    float max;
+    float median;
+    float totalBase;
+    float answeredBase;
+    float numWeight;
+};
+
+struct TALLY_ENTRY {
+    P_MORVELL_UTIL util;
+    TALLY_KEY key;
+    int16_t problem;
+    uint32_t flags;
+    uint16_t stamp;
+    uint16_t rows;
+    uint16_t cols;
+    uint16_t layers;
+    uint16_t cells;
+    void* counts; // rows x cells u16, or f32 with TALLY_FLOATS
+    TALLY_STAT* stats;
+    uint16_t* byFreq;     // ranked rows by falling total
+    uint16_t* posMap[3];  // rows, columns, layers: the walk's output shown at each position
+    uint16_t* writMap[3]; // the written answer shown at each position (0 none)
+    PACKEDSTR* labels[3]; // bin labels
+    float chiConf;        // 50, 75, 90, 95, 99, -50, or the empty value
+    // Run time only: hand-outs not yet released, and whether the entry has
+    // left the cache's array while pinned.
+    uint16_t pins;
+    uint16_t detached;
+};
+
+// One place of the cache's array (a sized heap block, so 4-byte aligned: the
+// pointer is reached as a member of a packed record).
+struct TALLY_SLOT {
+    TALLY_ENTRY* entry;
+};
+
+struct TALLY_CACHE {
+    P_MORVELL_UTIL util;
+    int16_t count;
+    int32_t totalSize;
+    uint16_t nextStamp;
+    uint16_t flags;      // bit 0 compacted and sorted
+    TALLY_SLOT* entries; // sized block; position p at p - 1
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TALLY_KEY) == 52, "the key is compared as 52 raw bytes");
+static_assert(sizeof(TALLY_STAT) == 32, "eight floats");
+
+enum : uint32_t {
+    TALLY_COMPUTED = 1u << 0,
+    TALLY_ROW_OTHER = 1u << 1,
+    TALLY_COL_OTHER = 1u << 2,
+    TALLY_LAYER_OTHER = 1u << 3,
+    TALLY_ROW_NA = 1u << 4,
+    TALLY_COL_NA = 1u << 5,
+    TALLY_LAYER_NA = 1u << 6,
+    TALLY_UNORDERED = 1u << 7,
+    TALLY_FLOATS = 1u << 8,
+    TALLY_BEST_FIRST = 1u << 9,
+    TALLY_RANK_BEST_FIRST = 1u << 10,
+    TALLY_MULTI = 1u << 11,
+    TALLY_MEDIANS = 1u << 12,
+    TALLY_LOW_EXPECTED = 1u << 14,
+    TALLY_UNDO_CLEARED = 0x7FFF8000u, // bits 15-30
+};
+
+enum : uint16_t { TALLY_CACHE_SORTED = 1 };
+
+// Limits of the cache.
+constexpr int kTallyMaxEntries = 15000;
+constexpr int32_t kTallyMaxBytes = 5000000;
+constexpr int kTallyMaxCells = 1000;
+constexpr int32_t kTallyMaxCountBytes = 2000000;
+constexpr int kTallyFloatForms = 60000;
+
+// Figure problem codes of tallies.
+enum : int {
+    TP_XTAB_MISSING = 33,
+    TP_NO_ITEM = 35,
+    TP_NO_QUESTION = 37,
+    TP_SORT = 39,
+    TP_EMPTY = 42,
+    TP_TOO_MANY = 43,
+    TP_OUT_OF_RANGE = 47,
+    TP_RESCALE_CHECK = 53,
+    TP_FORMSEL_CHECK = 54,
+    TP_RPTON_FORMSEL_CHECK = 56,
+    TP_TOO_MANY_CELLS = 64,
+    TP_SAME_WEIGHT_QST = 71,
+    TP_GROUP_ITEM = 73,
+    TP_NO_TABULATION = 76,
+    TP_GROUP_RESCALE = 78,
+    TP_WEIGHT_CHECK = 85,
+};
+
+// ---- the cache's life ----
+int Tally_NewCache(TALLY_CACHE** holder);
+void Tally_FreeCache(TALLY_CACHE** holder);
+void Tally_ClearCache(TALLY_CACHE* cache);
+int Tally_CopyCache(const TALLY_CACHE* cache, TALLY_CACHE** out);
+// The project's cache, or null.
+TALLY_CACHE* Tally_ProjectCache();
+// After a save that wrote the answers anew: the cache emptied, every form
+// select's result discarded and every written-answer list not kept freed.
+void Tally_ReleaseComputed();
+// The project writer's step after every save.
+void Tally_AfterSave(int answersRewritten);
+extern const PROJ_MGR_OPS Tally_MgrOps;
+
+// ---- entries ----
+// A figure problem code (0 none); *entry the entry, null with a code. The
+// entry is pinned until Tally_ReleaseEntry.
+int Tally_GetEntry(TALLY_CACHE* cache, const TALLY_KEY* key, int doc, TALLY_ENTRY** entry);
+void Tally_ReleaseEntry(TALLY_CACHE* cache, TALLY_ENTRY* entry);
+void Tally_FindKey(const TALLY_CACHE* cache, const TALLY_KEY* key, int* found, int* insert);
+void Tally_StampEntry(TALLY_CACHE* cache, TALLY_ENTRY* entry);
+int Tally_InsertEntry(TALLY_CACHE* cache, TALLY_ENTRY* entry, int position);
+void Tally_SortCache(TALLY_CACHE* cache);
+
+// ---- the broadcasts ----
+int Tally_RenumberItems(TALLY_CACHE* cache, uint32_t kind, int from, int to, int* changed);
+int Tally_ItemChanged(TALLY_CACHE* cache, uint32_t kind, int n);
+void Tally_DropRptOnEntries(TALLY_CACHE* cache, int doc, int step);
+
+// ---- entries and keys ----
+void Tally_InitEntry(TALLY_ENTRY* entry);
+void Tally_ClearEntry(TALLY_ENTRY* entry, int keepKey);
+int Tally_CopyEntry(const TALLY_ENTRY* entry, TALLY_ENTRY** out);
+int32_t Tally_EntrySize(const TALLY_ENTRY* entry);
+void Tally_ClearKey(TALLY_KEY* key);
+void Tally_CopyKey(TALLY_KEY* to, const TALLY_KEY* from);
+int Tally_CmpKey(const TALLY_KEY* a, const TALLY_KEY* b);
+int Tally_CmpEntries(const TALLY_ENTRY* a, const TALLY_ENTRY* b);
+
+// ---- selection words ----
+void Tally_ClearSel(TALLY_SEL* word);
+void Tally_SelFormSel(TALLY_SEL* word, int n);
+void Tally_SelRptOnStep(TALLY_SEL* word, int step, int doc);
+void Tally_SelKind3(TALLY_SEL* word, int n);
+void Tally_SelFromNumber(TALLY_SEL* word, int number, int doc);
+inline int Tally_SelKind(TALLY_SEL w) {
+    return int(w & 7);
+}
+inline int Tally_SelNumber(TALLY_SEL w) {
+    return int((w >> 3) & 0xFFF);
+}
+// The report-on step word of a report document: kind 0 while the document
+// has no active report-on.
+TALLY_SEL Tally_RptOnStepWord(int doc);
+
+// ---- key makers ----
+int Tally_MakeXtabKey(TALLY_KEY* key, ITEM_REF row, int rowRescale, const BIN_SORT* rowBins,
+                      ITEM_REF col, int colRescale, const BIN_SORT* colBins, int selNumber,
+                      int doc);
+int Tally_MakeItemKey(TALLY_KEY* key, ITEM_REF row, int rowRescale, const BIN_SORT* rowBins,
+                      const TALLY_KEY* colKey, int selNumber, int doc);
+int Tally_MakeFullKey(TALLY_KEY* key, ITEM_REF row, int rowRescale, const BIN_SORT* rowBins,
+                      ITEM_REF col, int colRescale, const BIN_SORT* colBins, ITEM_REF layer,
+                      int layerRescale, const BIN_SORT* layerBins, int selA, int selB, int doc);
+
+// ---- the computation ----
+int Tally_Compute(TALLY_ENTRY* entry, int doc);
+// 0 with the next qualifying form after *form (start with 0) and its
+// weight, -1 when none is left, or a problem code.
+int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int doc);
+int Tally_CheckSelects(const TALLY_KEY* key, int* weighted, int doc);
+int Tally_NewStats(TALLY_STAT** holder, int n);
+void Tally_AddToStat(TALLY_STAT* stat, float v, float h, int apply, int count, int noAnswer);
+void Tally_ChiSquare(TALLY_ENTRY* entry);
+// The crosstab's chi-square value, its low and counted expected cells, and
+// the degrees of freedom (the result; 0 when none).
+int Tally_ChiSquareValue(const TALLY_ENTRY* entry, double* chi, int* lowCells, int* allCells);
+
+// ---- cell access ----
+// Positions are normalised first: 0xFFFE the Other position, 0xFFFD n/a,
+// 0 and 0xFFFF the total (columns + 1, layers + 1).
+void Tally_NormPositions(const TALLY_ENTRY* entry, int* row, int* col, int* layer);
+uint16_t* Tally_CountCellU16(TALLY_ENTRY* entry, int row, int col, int layer);
+float* Tally_CountCellFloat(TALLY_ENTRY* entry, int row, int col, int layer);
+float Tally_GetCount(const TALLY_ENTRY* entry, int row, int col, int layer);
+TALLY_STAT* Tally_StatCell(TALLY_ENTRY* entry, int col, int layer);
+int Tally_CellIndex(const TALLY_ENTRY* entry, int col, int layer);
+
+// Installs the cache's hooks (the documents' report-on drops) and the
+// answer lists' hooks.
+void Tally_InstallHooks();

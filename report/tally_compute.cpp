@@ -1,0 +1,851 @@
+// The computation of one tally entry: one pass over the forms that pass the
+// key's selections, counting the row walk's positions per cell (column by
+// layer), with the bases and numeric statistics of every cell, then the
+// chi-square confidence, the medians, the order of rows by frequency and
+// the position maps.
+//
+// Cells: the cell of (column c, layer l), both 1-based up to count + 1, is
+// (c - 1) + (columns + 1)(l - 1), or c - 1 without layers, or 0 without
+// columns; the count of row r is at (r - 1) x cells + the cell.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
+#include "answers/formsel.h"
+#include "answers/formwgt.h"
+#include "project/projutil.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "render/fmt_progress.h"
+#include "report/anslist.h"
+#include "report/rescale.h"
+#include "report/rpt_util.h"
+#include "report/tally.h"
+#include "report/valwalk.h"
+
+using namespace projutil;
+
+namespace {
+
+constexpr uint16_t kSrcCompute = 0x6801;
+constexpr uint16_t kSrcNextForm = 0x6802;
+constexpr uint16_t kSrcCheckSelects = 0x6803;
+constexpr uint16_t kSrcStats = 0x6804;
+constexpr uint16_t kSrcCell = 0x6805;
+
+constexpr uint16_t kWgtComputed = 0x2;
+constexpr uint16_t kWgtCheck = 0x4;
+
+MORVELL_UTIL* U() {
+    return MORVELL_UTIL::Registered();
+}
+
+// The selects a selection word names for the form loop: kind 1 its select
+// (0 every form), kind 2 the report-on step's (report-on stepping is not
+// part of the program, so none), kind 0 and kind 3 none.
+int SlotSelect(TALLY_SEL w) {
+    return Tally_SelKind(w) == 1 ? Tally_SelNumber(w) : 0;
+}
+
+// The medians' value lists, one per cell, filled as values come and sorted
+// once; or the counts' positions mode.
+struct MedianLists {
+    enum Mode { NONE, VALUES, POSITIONS } mode = NONE;
+    std::vector<std::vector<float>> cells;
+    const SCALE_RCD* scale = nullptr;
+    const RESCALE* rescale = nullptr;
+};
+
+MedianLists NewMedianLists(const TALLY_ENTRY* e, const SCALE_RCD* sc, const RESCALE* r) {
+    MedianLists m;
+    m.scale = sc;
+    m.rescale = r;
+    const int kind = Scale_Kind(sc);
+    if (r) {
+        const int k = Rescale_ValueKind(r);
+        bool rising = k >= 4 && r->outputs > 1 && r->values &&
+                      Tally_IsEmptyValue(Rescale_GetOutputValue(r, 0));
+        for (int o = 2; rising && o <= r->outputs; ++o)
+            rising = Rescale_GetOutputValue(r, o) == Rescale_GetOutputValue(r, o - 1) + 1;
+        if (k == 2 || k == 3 || rising) m.mode = MedianLists::POSITIONS;
+    } else if (!sc || kind == SC_NUMBERS) {
+        m.mode = MedianLists::VALUES;
+        m.cells.resize(e->cells);
+    } else if (kind == SC_RATING ||
+               (kind == SC_CHECKBOX && sc->boxes && (sc->boxes->flags & kBoxOrderMask))) {
+        m.mode = MedianLists::POSITIONS;
+    }
+    return m;
+}
+
+float CountAt(const TALLY_ENTRY* e, int r, int cell) {
+    const size_t i = size_t(r - 1) * e->cells + size_t(cell);
+    return (e->flags & TALLY_FLOATS) ? static_cast<const float*>(e->counts)[i]
+                                     : float(static_cast<const uint16_t*>(e->counts)[i]);
+}
+
+void ComputeMedians(MedianLists& m, TALLY_ENTRY* e) {
+    if (m.mode == MedianLists::NONE) return;
+    for (int cell = 0; cell < e->cells; ++cell) {
+        TALLY_STAT& st = e->stats[cell];
+        if (m.mode == MedianLists::VALUES) {
+            std::vector<float>& v = m.cells[size_t(cell)];
+            if (v.empty()) continue;
+            std::sort(v.begin(), v.end());
+            const size_t n = v.size();
+            st.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+            continue;
+        }
+        if (!e->counts) continue;
+        int rows = e->rows;
+        int n = int(st.answeredBase);
+        if (e->flags & TALLY_ROW_NA) {
+            n -= int(CountAt(e, rows, cell));
+            --rows;
+        }
+        if (n <= 0) continue;
+        double pos = 0;
+        if (n == 1) {
+            for (int j = 1; j <= rows && !pos; ++j)
+                if (CountAt(e, j, cell) != 0) pos = j;
+        } else {
+            const int half = n / 2;
+            double cum = 0;
+            for (int j = 1; j <= rows; ++j) {
+                const double c = CountAt(e, j, cell);
+                if (cum + c > half) {
+                    const double d = n * 0.5 - cum;
+                    if (d >= 0.005) {
+                        pos = (j - 1) + 0.5 + d / c;
+                    } else {
+                        int below = j - 1;
+                        while (below >= 1 && CountAt(e, below, cell) < 0.5)
+                            --below;
+                        pos = below >= 1 ? (j + below) / 2.0 : j;
+                    }
+                    break;
+                }
+                cum += c;
+            }
+        }
+        if (pos == 0) continue;
+        if (m.rescale && Rescale_ValueKind(m.rescale) >= 4)
+            st.median = float(Rescale_GetOutputValue(m.rescale, 1) + pos - 1);
+        else if (m.scale && Scale_Kind(m.scale) == SC_RATING)
+            st.median = float(m.scale->rateMin + pos - 1);
+        else
+            st.median = float(pos);
+    }
+    e->flags |= TALLY_MEDIANS;
+}
+
+// The walk's answer position and written answer shown at each output.
+void TakeMaps(MORVELL_UTIL* u, TALLY_ENTRY* e, int d, VAL_WALK* w, int positions) {
+    if (w->binLabels) {
+        e->labels[d] = w->binLabels;
+        w->binLabels = nullptr;
+    }
+    if ((!w->posMap && !w->writCount) || positions <= 0) return;
+    e->posMap[d] = AllocBlk<uint16_t>(u, 2L * positions);
+    e->writMap[d] = AllocBlk<uint16_t>(u, 2L * positions);
+    if (!e->posMap[d] || !e->writMap[d]) return;
+    std::memset(e->posMap[d], 0, 2 * size_t(positions));
+    std::memset(e->writMap[d], 0, 2 * size_t(positions));
+    for (int i = w->inputs; i >= 1; --i) {
+        const int o = ValWalk_PosOutput(w, i);
+        if (o >= 1 && o <= positions) e->posMap[d][o - 1] = uint16_t(i);
+    }
+    for (int j = w->writCount; j >= 1; --j) {
+        const int o = ValWalk_WritOutput(w, j);
+        if (o >= 1 && o <= positions && !e->posMap[d][o - 1]) e->writMap[d][o - 1] = uint16_t(j);
+    }
+}
+
+// Order flags of a question row (Part of the computation's first step).
+int ResolveRow(TALLY_ENTRY* e, const SCALE_RCD** scale, const RESCALE** rescale, bool* numeric) {
+    const TALLY_KEY& k = e->key;
+    *numeric = false;
+    if (ItemRef_GroupNum(k.row)) return TP_GROUP_ITEM;
+    QST_STORE* s = Qst_ProjectStore();
+    const int q = ItemRef_QstNum(k.row);
+    const SCALE_RCD* sc = q >= 1 && q <= Qst_Count(s) ? Qst_GetScale(s, q) : nullptr;
+    *scale = sc;
+    if (k.rowRescale) {
+        const RESCALE* r = Rescale_Get(Rescale_ProjectList(), k.rowRescale);
+        if (!r || (r->flags & RESCALE_INVALID)) return TP_RESCALE_CHECK;
+        if (int rc = Rescale_CheckQuestion(r, q)) return rc;
+        *rescale = r;
+        const int kind = Rescale_ValueKind(r);
+        if (kind == 0) e->flags |= TALLY_UNORDERED;
+        *numeric = kind >= 2;
+        if ((r->flags & RESCALE_LOW_BEST) && kind >= 1 && kind <= 3) e->flags |= TALLY_BEST_FIRST;
+        return 0;
+    }
+    if (!sc) return TP_SCALE_MISFIT;
+    const int kind = Scale_Kind(sc);
+    const uint32_t box = sc->boxes ? sc->boxes->flags : 0;
+    const bool orderedBoxes = kind == SC_CHECKBOX && (box & kBoxOrderMask);
+    if (!(kind == SC_RATING || kind == SC_RANK || orderedBoxes)) e->flags |= TALLY_UNORDERED;
+    *numeric = kind == SC_NUMBERS || kind == SC_RATING || kind == SC_RANK || orderedBoxes;
+    const int order = int((box & kBoxOrderMask) >> 1);
+    if ((kind == SC_RATING && (sc->rankFlags & 1)) ||
+        (kind == SC_CHECKBOX && (order == 1 || order == 2) && (box & kBoxFirstBest)))
+        e->flags |= TALLY_BEST_FIRST;
+    if (kind == SC_RANK) e->flags |= TALLY_RANK_BEST_FIRST;
+    return 0;
+}
+
+// The chi-square critical values by degree bound, for 50, 75, 90, 95, 99.
+constexpr struct {
+    int bound;
+    float v[5];
+} kChiTable[] = {
+    {1, {0.455f, 1.32f, 2.71f, 3.84f, 6.63f}}, {2, {1.39f, 2.77f, 4.61f, 5.99f, 9.21f}},
+    {4, {3.36f, 5.39f, 7.78f, 9.49f, 13.3f}},  {6, {5.35f, 7.84f, 10.6f, 12.6f, 16.8f}},
+    {8, {7.34f, 10.2f, 13.4f, 15.5f, 20.1f}},  {10, {9.34f, 12.5f, 16.0f, 18.3f, 23.2f}},
+    {15, {14.3f, 18.2f, 22.3f, 25.0f, 30.6f}}, {20, {19.3f, 23.8f, 28.4f, 31.4f, 37.6f}},
+    {30, {29.3f, 34.8f, 40.3f, 43.8f, 50.9f}},
+};
+constexpr float kChiLevels[] = {50, 75, 90, 95, 99};
+
+} // namespace
+
+// ---- statistics ----
+
+int Tally_NewStats(TALLY_STAT** holder, int n) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcStats)) return TopErr(u);
+    if (!holder) return Fail(u, kSrcStats, 0xD002);
+    if (n < 1 || n > kTallyMaxCells) return Fail(u, kSrcStats, 0xD005);
+    auto* s = AllocBlk<TALLY_STAT>(u, long(sizeof(TALLY_STAT)) * n);
+    if (!s) return Leave(u, kSrcStats);
+    for (int i = 0; i < n; ++i)
+        s[i] = TALLY_STAT{0, 0, 1e38f, -1e38f, Tally_EmptyValue(), 0, 0, 0};
+    *holder = s;
+    return 0;
+}
+
+void Tally_AddToStat(TALLY_STAT* st, float v, float h, int apply, int count, int noAnswer) {
+    if (!st) return;
+    if (!Tally_IsEmptyValue(v)) {
+        if (apply) {
+            if (st->min > v) st->min = v;
+            if (v > st->max) st->max = v;
+            st->sum += v * h;
+            st->sumSq += h * v * v;
+        }
+        st->numWeight += h;
+    }
+    if (count) {
+        st->totalBase += h;
+        if (!noAnswer) st->answeredBase += h;
+    }
+}
+
+int Tally_ChiSquareValue(const TALLY_ENTRY* e, double* chiOut, int* lowCells, int* allCells) {
+    if (chiOut) *chiOut = 0;
+    if (!e || !e->counts || !e->stats || e->rows <= 1 || e->cols <= 1) return 0;
+    const int layers = std::max<int>(e->layers, 1);
+    std::vector<double> R(size_t(e->rows) + 1, 0.0);
+    double G = 0;
+    for (int l = 1; l <= layers; ++l)
+        for (int c = 1; c <= e->cols; ++c) {
+            const int cell = Tally_CellIndex(e, c, e->layers ? l : 0);
+            for (int i = 1; i <= e->rows; ++i) {
+                const double o = CountAt(e, i, cell);
+                R[size_t(i)] += o;
+                G += o;
+            }
+        }
+    if (!(G > 0)) return 0;
+    double chi = 0;
+    int all = 0, low = 0, usedCells = 0;
+    for (int l = 1; l <= layers; ++l)
+        for (int c = 1; c <= e->cols; ++c) {
+            const int cell = Tally_CellIndex(e, c, e->layers ? l : 0);
+            const double m = e->stats[cell].answeredBase;
+            if (!(m > 0)) continue;
+            ++usedCells;
+            for (int i = 1; i <= e->rows; ++i) {
+                const double E = (m / G) * R[size_t(i)];
+                if (E > 0) {
+                    const double d = CountAt(e, i, cell) - E;
+                    chi += d * d / E;
+                }
+                ++all;
+                if (E < 5) ++low;
+            }
+        }
+    if (chiOut) *chiOut = chi;
+    if (lowCells) *lowCells = low;
+    if (allCells) *allCells = all;
+    // Degrees of freedom: (rows - 1)(cells - 1) over the rows that hold
+    // answers and the cells that hold a base.
+    int usedRows = 0;
+    for (int i = 1; i <= e->rows; ++i)
+        if (R[size_t(i)] > 0) ++usedRows;
+    return usedRows > 1 && usedCells > 1 ? (usedRows - 1) * (usedCells - 1) : 0;
+}
+
+void Tally_ChiSquare(TALLY_ENTRY* e) {
+    if (!e) return;
+    e->flags &= ~TALLY_LOW_EXPECTED;
+    e->chiConf = Tally_EmptyValue();
+    double chi = 0;
+    int low = 0, all = 0;
+    const int df = Tally_ChiSquareValue(e, &chi, &low, &all);
+    if (df <= 0) return;
+    if (all > 0 && double(low) / all > 0.2) e->flags |= TALLY_LOW_EXPECTED;
+    const auto* row = &kChiTable[std::size(kChiTable) - 1];
+    for (const auto& t : kChiTable)
+        if (t.bound >= df) {
+            row = &t;
+            break;
+        }
+    if (chi < row->v[0]) {
+        e->chiConf = -50;
+        return;
+    }
+    for (int i = 4; i >= 0; --i)
+        if (row->v[i] <= chi) {
+            e->chiConf = kChiLevels[i];
+            return;
+        }
+}
+
+// ---- cells ----
+
+int Tally_CellIndex(const TALLY_ENTRY* e, int col, int layer) {
+    if (!e || e->cols == 0) return 0;
+    if (e->layers == 0) return col - 1;
+    return (col - 1) + (e->cols + 1) * (layer - 1);
+}
+
+void Tally_NormPositions(const TALLY_ENTRY* e, int* row, int* col, int* layer) {
+    if (!e) return;
+    auto norm = [](int* p, int n, bool other, bool na, bool total) {
+        if (!p) return;
+        if (*p == 0xFFFE && other)
+            *p = n - (na ? 1 : 0);
+        else if (*p == 0xFFFD && na)
+            *p = n;
+        else if (total && (*p == 0 || *p == 0xFFFF))
+            *p = n + 1;
+    };
+    norm(row, e->rows, e->flags & TALLY_ROW_OTHER, e->flags & TALLY_ROW_NA, false);
+    norm(col, e->cols, e->flags & TALLY_COL_OTHER, e->flags & TALLY_COL_NA, true);
+    if (e->layers)
+        norm(layer, e->layers, e->flags & TALLY_LAYER_OTHER, e->flags & TALLY_LAYER_NA, true);
+    else if (layer)
+        *layer = 0;
+}
+
+namespace {
+
+// The index of a count, or -1 after reporting.
+long CountIndex(TALLY_ENTRY* e, int row, int col, int layer) {
+    MORVELL_UTIL* u = U();
+    if (!e) return Fail(u, kSrcCell, 0xD003), -1;
+    if (!e->counts) return Fail(u, kSrcCell, 0xD011), -1;
+    Tally_NormPositions(e, &row, &col, &layer);
+    if (row < 1 || row > e->rows || col < 1 || col > e->cols + 1 ||
+        (e->layers && (layer < 1 || layer > e->layers + 1)))
+        return Fail(u, kSrcCell, 0xD005), -1;
+    return long(row - 1) * e->cells + Tally_CellIndex(e, col, layer);
+}
+
+} // namespace
+
+uint16_t* Tally_CountCellU16(TALLY_ENTRY* e, int row, int col, int layer) {
+    if (Pending(U())) return nullptr;
+    const long i = CountIndex(e, row, col, layer);
+    if (i < 0 || (e->flags & TALLY_FLOATS)) return nullptr;
+    return static_cast<uint16_t*>(e->counts) + i;
+}
+
+float* Tally_CountCellFloat(TALLY_ENTRY* e, int row, int col, int layer) {
+    if (Pending(U())) return nullptr;
+    const long i = CountIndex(e, row, col, layer);
+    if (i < 0 || !(e->flags & TALLY_FLOATS)) return nullptr;
+    return static_cast<float*>(e->counts) + i;
+}
+
+float Tally_GetCount(const TALLY_ENTRY* ce, int row, int col, int layer) {
+    if (Pending(U())) return 0;
+    auto* e = const_cast<TALLY_ENTRY*>(ce);
+    const long i = CountIndex(e, row, col, layer);
+    if (i < 0) return 0;
+    return (e->flags & TALLY_FLOATS) ? static_cast<float*>(e->counts)[i]
+                                     : float(static_cast<uint16_t*>(e->counts)[i]);
+}
+
+TALLY_STAT* Tally_StatCell(TALLY_ENTRY* e, int col, int layer) {
+    MORVELL_UTIL* u = U();
+    if (Pending(u)) return nullptr;
+    if (!e) return Fail(u, kSrcCell, 0xD003), nullptr;
+    if (!e->stats) return Fail(u, kSrcCell, 0xD011), nullptr;
+    int row = 1;
+    Tally_NormPositions(e, &row, &col, &layer);
+    if (col < 1 || col > e->cols + 1 || (e->layers && (layer < 1 || layer > e->layers + 1)))
+        return Fail(u, kSrcCell, 0xD005), nullptr;
+    return e->stats + Tally_CellIndex(e, col, layer);
+}
+
+// ---- forms ----
+
+int Tally_CheckSelects(const TALLY_KEY* key, int* weighted, int) {
+    MORVELL_UTIL* u = U();
+    if (weighted) *weighted = 0;
+    if (Refuse(u, kSrcCheckSelects)) return 0;
+    if (!key) return Fail(u, kSrcCheckSelects, 0xD001), 0;
+    FORM_SEL_LIST* list = FormSel_ProjectList();
+    std::vector<int> weightQsts;
+    for (TALLY_SEL w : {key->selA, key->selC}) {
+        const int n = SlotSelect(w);
+        FORM_SEL* s = n && list && n <= list->count ? FormSel_Get(list, n) : nullptr;
+        if (!s) continue;
+        if (s->flags & FORMSEL_RECHECK)
+            return Tally_SelKind(w) == 1 ? TP_FORMSEL_CHECK : TP_RPTON_FORMSEL_CHECK;
+        if (int rc = FormSel_Update(s)) return rc;
+        if (Pending(u)) return Leave(u, kSrcCheckSelects), 0;
+        if (!s->weights || FormWgt_EntryCount(s->weights) == 0) continue;
+        if (FormWgt_Flags(s->weights) & kWgtCheck) return TP_WEIGHT_CHECK;
+        for (int i = 0; i < FormWgt_EntryCount(s->weights); ++i) {
+            const int q = FormWgt_Question(s->weights, i);
+            if (std::find(weightQsts.begin(), weightQsts.end(), q) != weightQsts.end())
+                return TP_SAME_WEIGHT_QST;
+            weightQsts.push_back(q);
+            if (weighted) *weighted = 1;
+        }
+    }
+    return 0;
+}
+
+int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int) {
+    MORVELL_UTIL* u = U();
+    if (weight) *weight = 0;
+    if (Refuse(u, kSrcNextForm)) return 0;
+    if (!key || !form) return Fail(u, kSrcNextForm, 0xD001), 0;
+    FORM_SEL_LIST* list = FormSel_ProjectList();
+    FORM_SEL* sels[2] = {};
+    int count = 0;
+    for (TALLY_SEL w : {key->selA, key->selC}) {
+        const int n = SlotSelect(w);
+        if (!n) continue;
+        FORM_SEL* s = list && n <= list->count ? FormSel_Get(list, n) : nullptr;
+        if (!s || !(s->flags & FORMSEL_EVALUATED) ||
+            (s->weights && FormWgt_EntryCount(s->weights) &&
+             !(FormWgt_Flags(s->weights) & kWgtComputed)))
+            return Fail(u, kSrcNextForm, 0xD011), 0;
+        sels[count++] = s;
+    }
+    const int forms = Ans_GetFormCount();
+    // The flag words straight from the database's view where it holds them.
+    const ANS_DB* db = Ans_GetSourceMode() == 1 ? Ans_ProjectDb() : nullptr;
+    int width = 0;
+    const uint8_t* head = db ? Ans_CellColumn(db, 0, 0, &width) : nullptr;
+    const int inView = head && width >= 1 ? db->formCount : 0;
+    for (int f = std::max(*form + 1, 1); f <= forms; ++f) {
+        const int status = f <= inView ? head[int64_t(width) * (f - 1)] & 3 : Ans_GetFormStatus(f);
+        if (status != 0) continue; // voided or deleted
+        float wt = 1;
+        bool skip = false;
+        for (int i = 0; i < count && !skip; ++i) {
+            FORM_SEL* s = sels[i];
+            const int r = FormSel_TestForm(s, f);
+            if (r < 0) {
+                skip = true;
+                break;
+            }
+            if (r > 0) return r;
+            if (s->weights && FormWgt_EntryCount(s->weights)) {
+                float fw = 1;
+                const int wr = FormWgt_GetFormWeight(s->weights, f, &fw);
+                if (wr > 0) return wr;
+                wt *= fw;
+            }
+        }
+        if (Pending(u)) return Leave(u, kSrcNextForm), 0;
+        if (skip) continue;
+        *form = f;
+        if (weight) *weight = wt;
+        return 0;
+    }
+    *form = forms + 1;
+    return -1;
+}
+
+namespace {
+
+// A walk whose answers come as one coded cell a form, straight from the
+// view, mapped to its outputs through a table made by the walk itself.
+struct CodedTable {
+    const uint8_t* cells = nullptr;
+    int width = 0;
+    int low = 0;                 // the coded value of entry 0
+    std::vector<int32_t> output; // 0 a coded value the walk refuses (problem 47)
+    std::vector<float> value;
+};
+
+bool MakeTable(VAL_WALK* w, CodedTable* t) {
+    const bool coded = w->scaleKind == SC_RATING || w->scaleKind == SC_RANK ||
+                       (w->scaleKind == SC_CHECKBOX && !(w->flags & VW_MULTI));
+    if (!w->cells || !coded || w->rescale || w->writCount) return false;
+    t->cells = w->cells;
+    t->width = w->cellWidth;
+    if (t->width != (w->scaleKind == SC_RATING ? 2 : 1)) return false;
+    t->low = w->scaleKind == SC_RATING ? -3277 : 0;
+    const int high = w->scaleKind == SC_RATING ? 3277 : 255;
+    t->output.assign(size_t(high - t->low + 1), 0);
+    t->value.assign(t->output.size(), Tally_EmptyValue());
+    for (int c = t->low; c <= high; ++c) {
+        const size_t i = size_t(c - t->low);
+        if (c == 0) {
+            t->output[i] = -1; // no answer
+            continue;
+        }
+        w->coded = c;
+        w->state = 0;
+        w->lastOutput = 0;
+        w->writOutput = 0;
+        int o = 0;
+        if (ValWalk_Next(w, &o, nullptr) != 0) continue;
+        t->output[i] = o;
+        t->value[i] = w->value;
+    }
+    return !Pending(MORVELL_UTIL::Registered());
+}
+
+// The table entry of form n's cell (every cell value has one).
+template <int W> inline long Index(const CodedTable& t, long n) {
+    if constexpr (W == 1) {
+        return t.cells[n];
+    } else {
+        int16_t r;
+        std::memcpy(&r, t.cells + 2 * n, 2);
+        return long(r == kScRatingEmpty ? 0 : r / 10) - t.low;
+    }
+}
+
+// Counts the forms per (row code, cell) in one pass over the cells, then
+// turns the codes into the entry's counts, bases and sums: each form costs
+// a few loads and one add. RW and CW are the row's and the column's cell
+// widths (CW 0: no column).
+template <int RW, int CW>
+int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const CodedTable& rt,
+               const CodedTable& ct, bool numeric, std::vector<float>* rowTotals,
+               CFmtProgress* progress) {
+    const int cells = e->cells, noCol = e->cols + 1;
+    // Dense numbers of the row codes the walk accepts (-1 refused).
+    std::vector<int32_t> rowSlot(rt.output.size(), -1);
+    std::vector<size_t> codeOf;
+    for (size_t i = 0; i < rt.output.size(); ++i)
+        if (rt.output[i] != 0) {
+            rowSlot[i] = int32_t(codeOf.size());
+            codeOf.push_back(i);
+        }
+    std::vector<int32_t> colCell(ct.output.size(), -1);
+    for (size_t i = 0; i < ct.output.size(); ++i)
+        if (ct.output[i] != 0) colCell[i] = (ct.output[i] > 0 ? ct.output[i] : noCol) - 1;
+    std::vector<uint32_t> raw(codeOf.size() * size_t(cells), 0);
+    const int32_t* slot = rowSlot.data();
+    const int32_t* cellOf = colCell.data();
+    uint32_t* counts = raw.data();
+    if constexpr (RW == 1 && CW != 2) {
+        // One-byte codes: the forms are counted by the pair of cell bytes,
+        // and the pairs become codes and cells afterwards.
+        std::vector<uint32_t> pairs(CW ? 65536 : 256, 0);
+        uint32_t* by = pairs.data();
+        const uint8_t* rc = rt.cells;
+        const uint8_t* cc = CW ? ct.cells : nullptr;
+        for (long n = 0; n < forms; ++n) {
+            if ((n & 0xFFFF) == 0) CFmtProgress::ShowFormNumber(progress, int32_t(n + 1));
+            if (head[hw * n] & 3) continue; // voided or deleted
+            if constexpr (CW != 0)
+                ++by[(size_t(rc[n]) << 8) | cc[n]];
+            else
+                ++by[rc[n]];
+        }
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            if (!by[i]) continue;
+            const int32_t k = slot[CW ? i >> 8 : i];
+            const int32_t cell = CW ? cellOf[i & 0xFF] : 0;
+            if (k < 0 || cell < 0) return TP_OUT_OF_RANGE;
+            counts[size_t(k) * size_t(cells) + size_t(cell)] += by[i];
+        }
+    } else {
+        for (long n = 0; n < forms; ++n) {
+            if ((n & 0xFFFF) == 0) CFmtProgress::ShowFormNumber(progress, int32_t(n + 1));
+            if (head[hw * n] & 3) continue; // voided or deleted
+            const int32_t k = slot[Index<RW>(rt, n)];
+            if (k < 0) return TP_OUT_OF_RANGE;
+            int32_t cell = 0;
+            if constexpr (CW != 0) {
+                cell = cellOf[Index<CW>(ct, n)];
+                if (cell < 0) return TP_OUT_OF_RANGE;
+            }
+            ++counts[size_t(k) * size_t(cells) + size_t(cell)];
+        }
+    }
+    const bool floats = (e->flags & TALLY_FLOATS) != 0;
+    auto* c16 = static_cast<uint16_t*>(e->counts);
+    auto* cf = static_cast<float*>(e->counts);
+    std::vector<double> sum(size_t(cells), 0), sumSq(size_t(cells), 0);
+    for (size_t k = 0; k < codeOf.size(); ++k) {
+        const int p = rt.output[codeOf[k]];
+        const float v = rt.value[codeOf[k]];
+        const bool valued = !Tally_IsEmptyValue(v);
+        for (int cell = 0; cell < cells; ++cell) {
+            const uint32_t c = counts[k * size_t(cells) + size_t(cell)];
+            if (!c) continue;
+            TALLY_STAT& st = e->stats[cell];
+            st.totalBase += float(c);
+            if (p <= 0) continue;
+            st.answeredBase += float(c);
+            if (valued) {
+                st.numWeight += float(c);
+                if (numeric) {
+                    sum[size_t(cell)] += double(c) * v;
+                    sumSq[size_t(cell)] += double(c) * v * v;
+                    st.min = std::min(st.min, v);
+                    st.max = std::max(st.max, v);
+                }
+            }
+            if (rowTotals) (*rowTotals)[size_t(p)] += float(c);
+            const size_t i = size_t(p - 1) * size_t(cells) + size_t(cell);
+            if (floats)
+                cf[i] += float(c);
+            else
+                c16[i] = uint16_t(c16[i] + c);
+        }
+    }
+    for (int cell = 0; cell < cells; ++cell) {
+        e->stats[cell].sum += float(sum[size_t(cell)]);
+        e->stats[cell].sumSq += float(sumSq[size_t(cell)]);
+    }
+    return 0;
+}
+
+int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const CodedTable& rt,
+               const CodedTable& ct, bool numeric, std::vector<float>* totals,
+               CFmtProgress* progress) {
+    const int cw = ct.cells ? ct.width : 0;
+    if (rt.width == 1 && cw == 0)
+        return CountCells<1, 0>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+    if (rt.width == 1 && cw == 1)
+        return CountCells<1, 1>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+    if (rt.width == 1 && cw == 2)
+        return CountCells<1, 2>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+    if (rt.width == 2 && cw == 0)
+        return CountCells<2, 0>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+    if (rt.width == 2 && cw == 1)
+        return CountCells<2, 1>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+    return CountCells<2, 2>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+}
+
+} // namespace
+
+// ---- the computation ----
+
+int Tally_Compute(TALLY_ENTRY* e, int doc) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcCompute)) return 0;
+    if (!e) return Fail(u, kSrcCompute, 0xD003), 0;
+    e->flags &= ~TALLY_COMPUTED;
+    const TALLY_KEY key = e->key;
+    if (key.row == 0) {
+        e->problem = TP_NO_QUESTION;
+        e->flags |= TALLY_COMPUTED;
+        return TP_NO_QUESTION;
+    }
+    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgress::ShowTabulating(progress, &key);
+    VAL_WALK row;
+    std::memset(static_cast<void*>(&row), 0, sizeof row);
+    bool rowOpen = false;
+    PAIR_WALK* pair = nullptr;
+    MedianLists medians;
+    std::vector<float> rowTotals;
+    const SCALE_RCD* scale = nullptr;
+    const RESCALE* rescale = nullptr;
+    bool numeric = false;
+    int weighted = 0;
+    int rc = ResolveRow(e, &scale, &rescale, &numeric);
+    if (!rc) rc = Tally_CheckSelects(&key, &weighted, doc);
+    if (!rc && !Pending(u)) {
+        if (weighted || Ans_GetFormCount() > kTallyFloatForms) e->flags |= TALLY_FLOATS;
+        rc = ValWalk_Init(&row, &key.row, key.rowRescale, int(key.options & 1), &key.rowBins,
+                          key.selB, doc);
+        rowOpen = !rc && !Pending(u);
+    }
+    if (!rc && !Pending(u)) {
+        e->rows = row.outputs;
+        if (row.flags & VW_OTHER_OUTPUT) e->flags |= TALLY_ROW_OTHER;
+        if (row.flags & VW_NA_OUTPUT) e->flags |= TALLY_ROW_NA;
+        if (row.flags & VW_MULTI) e->flags |= TALLY_MULTI;
+        rc = PairWalk_New(&pair, &key, doc);
+    }
+    if (!rc && !Pending(u)) {
+        if (pair->flags & 1) {
+            e->cols = pair->col.outputs;
+            if (pair->col.flags & VW_OTHER_OUTPUT) e->flags |= TALLY_COL_OTHER;
+            if (pair->col.flags & VW_NA_OUTPUT) e->flags |= TALLY_COL_NA;
+        }
+        if (pair->flags & 2) {
+            e->layers = pair->layer.outputs;
+            if (pair->layer.flags & VW_OTHER_OUTPUT) e->flags |= TALLY_LAYER_OTHER;
+            if (pair->layer.flags & VW_NA_OUTPUT) e->flags |= TALLY_LAYER_NA;
+        }
+        if ((key.col && e->cols == 0) || (key.layer && e->layers == 0))
+            rc = TP_EMPTY;
+        else if (key.layer && !key.col)
+            rc = TP_XTAB_MISSING;
+    }
+    const bool byFreq = (e->flags & TALLY_UNORDERED) && e->cols == 0 && e->layers == 0 &&
+                        key.rowBins.sort == 0 && key.rowBins.binFlags <= 1;
+    if (!rc && !Pending(u)) {
+        const int cells = (e->cols + 1) * (e->layers ? e->layers + 1 : 1);
+        if (cells > kTallyMaxCells) {
+            rc = TP_TOO_MANY_CELLS;
+        } else {
+            e->cells = uint16_t(cells);
+            if (e->rows > 0) {
+                const long bytes = long(e->rows) * cells * ((e->flags & TALLY_FLOATS) ? 4 : 2);
+                if (bytes > kTallyMaxCountBytes) {
+                    rc = TP_SPACE;
+                } else {
+                    e->counts = AllocBlk<uint8_t>(u, bytes);
+                    if (e->counts) std::memset(e->counts, 0, size_t(bytes));
+                }
+            }
+            TALLY_STAT* stats = nullptr;
+            if (!rc && !Pending(u)) Tally_NewStats(&stats, cells);
+            e->stats = stats;
+        }
+    }
+    if (!rc && !Pending(u)) {
+        const bool positional = ValWalk_IsPositional(&row) != 0;
+        if (!weighted) medians = NewMedianLists(e, scale, rescale);
+        if (byFreq) rowTotals.assign(size_t(e->rows) + 1, 0.0f);
+        const bool floats = (e->flags & TALLY_FLOATS) != 0;
+        auto* c16 = static_cast<uint16_t*>(e->counts);
+        auto* cf = static_cast<float*>(e->counts);
+        const int cells = e->cells;
+        int form = 0;
+        // Coded answers of the row and the column straight from the view,
+        // over every form when no select narrows them: one pass over the
+        // cells without a call per form.
+        CodedTable rt, ct;
+        const ANS_DB* db = Ans_ProjectDb();
+        int hw = 0;
+        const uint8_t* head = db ? Ans_CellColumn(db, 0, 0, &hw) : nullptr;
+        const bool fast = positional && !weighted && e->rows > 0 && head && hw >= 1 &&
+                          !SlotSelect(key.selA) && !SlotSelect(key.selC) && !(pair->flags & 2) &&
+                          db->formCount == Ans_GetFormCount() && MakeTable(&row, &rt) &&
+                          (!(pair->flags & 1) || MakeTable(&pair->col, &ct));
+        if (fast && !Pending(u))
+            rc = CountCells(e, head, hw, db->formCount, rt, ct, numeric,
+                            byFreq ? &rowTotals : nullptr, progress);
+        for (int step = 0; !fast;) {
+            ++step;
+            float w = 0;
+            const int next = Tally_NextForm(&key, &form, &w, doc);
+            if (next < 0) break;
+            if (next > 0) {
+                rc = next;
+                break;
+            }
+            if ((step & 255) == 1) CFmtProgress::ShowFormNumber(progress, form);
+            if ((rc = ValWalk_LoadForm(&row, form)) || (rc = PairWalk_LoadForm(pair, form))) break;
+            bool answered = false;
+            bool first = true;
+            if (e->rows > 0) {
+                for (;;) {
+                    int p = 0;
+                    float r = 1;
+                    if ((rc = ValWalk_Next(&row, &p, &r))) break;
+                    if (p == 0) break;
+                    const float value = p > 0 ? row.value : Tally_EmptyValue();
+                    if (p > 0) answered = true;
+                    PairWalk_Reset(pair);
+                    int c = 0, l = 0;
+                    float x = 1;
+                    bool firstCombo = true;
+                    while (PairWalk_Next(pair, &c, &l, &x)) {
+                        Tally_NormPositions(e, nullptr, &c, &l);
+                        const float h = weighted ? x * r * w : 1.0f;
+                        const int cell = Tally_CellIndex(e, c, l);
+                        if (positional)
+                            Tally_AddToStat(&e->stats[cell], value, h, numeric, first, p < 0);
+                        if (byFreq && firstCombo && p > 0) rowTotals[size_t(p)] += h;
+                        if (p > 0) {
+                            const size_t i = size_t(p - 1) * cells + size_t(cell);
+                            if (floats)
+                                cf[i] += weighted ? h : 1.0f;
+                            else
+                                ++c16[i];
+                        }
+                        firstCombo = false;
+                    }
+                    first = false;
+                    if (p < 0) break;
+                }
+                if (rc) break;
+            }
+            if (!positional) {
+                int empty = 1;
+                const float v = ValWalk_GetNumber(&row, form, &empty);
+                PairWalk_Reset(pair);
+                int c = 0, l = 0;
+                float x = 1;
+                while (PairWalk_Next(pair, &c, &l, &x)) {
+                    Tally_NormPositions(e, nullptr, &c, &l);
+                    const int cell = Tally_CellIndex(e, c, l);
+                    Tally_AddToStat(&e->stats[cell], empty ? Tally_EmptyValue() : v,
+                                    weighted ? x * w : 1.0f, 1, 1, empty && !answered);
+                    if (medians.mode == MedianLists::VALUES && !empty)
+                        medians.cells[size_t(cell)].push_back(v);
+                }
+            }
+            if (Pending(u)) break;
+        }
+    }
+    if (!rc && !Pending(u)) {
+        Tally_ChiSquare(e);
+        ComputeMedians(medians, e);
+        if (byFreq) {
+            const int ranked = e->rows - ((e->flags & TALLY_ROW_OTHER) ? 1 : 0) -
+                               ((e->flags & TALLY_ROW_NA) ? 1 : 0);
+            std::vector<uint16_t> order(size_t(std::max(ranked, 0)));
+            std::iota(order.begin(), order.end(), uint16_t(1));
+            std::stable_sort(order.begin(), order.end(),
+                             [&](uint16_t a, uint16_t b) { return rowTotals[a] > rowTotals[b]; });
+            e->byFreq = AllocBlk<uint16_t>(u, 2L * std::max(ranked, 1));
+            if (e->byFreq) {
+                std::memset(e->byFreq, 0, 2 * size_t(std::max(ranked, 1)));
+                std::copy(order.begin(), order.end(), e->byFreq);
+            }
+        }
+        TakeMaps(u, e, 0, &row, e->rows);
+        if (pair && (pair->flags & 1)) TakeMaps(u, e, 1, &pair->col, e->cols);
+        if (pair && (pair->flags & 2)) TakeMaps(u, e, 2, &pair->layer, e->layers);
+    }
+    // The walks end and a failed entry loses its blocks whatever happened
+    // (the heap frees nothing while an error is pending).
+    const bool failed = Pending(u);
+    {
+        rptutil::ErrAside aside;
+        if (rowOpen) ValWalk_End(&row);
+        PairWalk_Free(&pair);
+        if (failed || rc) Tally_ClearEntry(e, 1);
+    }
+    CFmtProgress::ShowTabulating(progress, nullptr);
+    if (failed) return Leave(u, kSrcCompute), 0;
+    e->problem = int16_t(rc);
+    e->flags |= TALLY_COMPUTED;
+    return rc;
+}

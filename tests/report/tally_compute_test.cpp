@@ -1,0 +1,225 @@
+// The tally computation against an independent count of the same forms by
+// tests/data/tally_check.py, and the cases worked by hand.
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "platform/base/files.h"
+#include "report/rescale.h"
+#include "tally_fixture.h"
+
+namespace {
+
+using Figures = std::map<std::string, double>;
+
+Figures RunScript(const std::string& csv) {
+    Figures f;
+    const std::string cmd = "python3 " + std::string(ZQ_TEST_DATA) + "/tally_check.py " + csv;
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return f;
+    char name[128];
+    double v = 0;
+    while (std::fscanf(p, "%127s %lf", name, &v) == 2)
+        f[name] = v;
+    ::pclose(p);
+    return f;
+}
+
+// Rows, bases and sums of one entry under a name.
+void Put(Figures& out, const std::string& name, TALLY_ENTRY* e, int col = 0) {
+    for (int r = 1; r <= e->rows; ++r)
+        out[name + ".count." + std::to_string(r)] = Tally_GetCount(e, r, col, 0);
+    const TALLY_STAT* s = Tally_StatCell(e, col, 0);
+    out[name + ".total"] = s->totalBase;
+    out[name + ".answered"] = s->answeredBase;
+    out[name + ".sum"] = s->sum;
+    out[name + ".sumsq"] = s->sumSq;
+    out[name + ".min"] = s->min;
+    out[name + ".max"] = s->max;
+    if (!Tally_IsEmptyValue(s->median)) out[name + ".median"] = s->median;
+}
+
+} // namespace
+
+TEST_F(TallyTest, EveryFigureAgreesWithTheScript) {
+    const std::vector<TallyForm> forms = Seeded(2000, 20261216);
+    LoadForms(forms);
+    const std::string csv = Path("forms.csv");
+    const std::string text = Csv(forms);
+    ASSERT_TRUE(pbase::WriteFileAtomic(csv, text.data(), text.size()));
+    const Figures want = RunScript(csv);
+    ASSERT_GT(want.size(), 60u) << "python3 and tests/data/tally_check.py are needed";
+
+    Figures got;
+    auto entry = [&](const TALLY_KEY& k) {
+        TALLY_ENTRY* e = nullptr;
+        EXPECT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), 0);
+        EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+        return e;
+    };
+    TALLY_ENTRY* e = entry(Key(1));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->rows, 6);
+    EXPECT_TRUE(e->flags & TALLY_ROW_NA);
+    EXPECT_FALSE(e->flags & TALLY_FLOATS);
+    Put(got, "rating", e);
+    Tally_ReleaseEntry(Cache(), e);
+
+    e = entry(Key(1, 6));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->cols, 3);
+    for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 4; ++c)
+            got["xtab.count." + std::to_string(r) + "." + std::to_string(c)] =
+                Tally_GetCount(e, r, c, 0);
+    for (int c = 1; c <= 4; ++c)
+        got["xtab.answered." + std::to_string(c)] = Tally_StatCell(e, c, 0)->answeredBase;
+    double chi = 0;
+    got["xtab.df"] = Tally_ChiSquareValue(e, &chi, nullptr, nullptr);
+    got["xtab.chi"] = chi;
+    if (!Tally_IsEmptyValue(e->chiConf)) got["xtab.conf"] = e->chiConf;
+    Tally_ReleaseEntry(Cache(), e);
+
+    for (auto [name, q] : {std::pair{"boxes", 2}, {"written", 3}, {"number", 4}, {"date", 5}}) {
+        e = entry(Key(q));
+        ASSERT_NE(e, nullptr) << name;
+        Put(got, name, e);
+        Tally_ReleaseEntry(Cache(), e);
+    }
+
+    const int sel = AddSel(nullptr, Weights(2, 0.5f, 1));
+    e = entry(Key(1, 0, sel));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->flags & TALLY_FLOATS);
+    EXPECT_FALSE(e->flags & TALLY_MEDIANS); // weighted: no medians
+    Put(got, "wrating", e);
+    Tally_ReleaseEntry(Cache(), e);
+
+    for (const auto& [name, v] : want) {
+        ASSERT_TRUE(got.count(name)) << name;
+        EXPECT_NEAR(got[name], v, 1e-4 * std::max(1.0, std::fabs(v))) << name;
+    }
+    // Every row the engine made is one the script counted.
+    for (const auto& [name, v] : got)
+        if (name.find(".count.") != std::string::npos) EXPECT_TRUE(want.count(name)) << name;
+}
+
+TEST_F(TallyTest, HandCases) {
+    // Weights 2 and 0.5 on two forms that chose the same box; a form with
+    // no rating adds to the total base only; voided and deleted forms never
+    // count.
+    std::vector<TallyForm> forms(5);
+    forms[0].rating = 3, forms[0].wbox = 1;
+    forms[1].rating = 3, forms[1].wbox = 2;
+    forms[2].wbox = 3;
+    forms[3].rating = 4, forms[3].wbox = 1, forms[3].status = 1;
+    forms[4].rating = 4, forms[4].wbox = 1, forms[4].status = 2;
+    LoadForms(forms);
+    const int sel = AddSel(nullptr, Weights(2, 0.5f, 1));
+    TALLY_KEY k = Key(1, 0, sel);
+    TALLY_ENTRY* e = nullptr;
+    ASSERT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), 0);
+    EXPECT_TRUE(e->flags & TALLY_FLOATS);
+    EXPECT_FLOAT_EQ(*Tally_CountCellFloat(e, 3, 0, 0), 2.5f);
+    EXPECT_FLOAT_EQ(Tally_GetCount(e, 4, 0, 0), 0);
+    EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->totalBase, 3.5f);
+    EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->answeredBase, 2.5f);
+    Tally_ReleaseEntry(Cache(), e);
+
+    k = Key(1);
+    ASSERT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), 0);
+    EXPECT_FALSE(e->flags & TALLY_FLOATS);
+    EXPECT_EQ(*Tally_CountCellU16(e, 3, 0, 0), 2);
+    EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->totalBase, 3);
+    EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->answeredBase, 2);
+    EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->median, 3);
+    Tally_ReleaseEntry(Cache(), e);
+
+    // A rating outside the scale stops the tally with 47, counted straight
+    // from the cells or form by form under a select.
+    forms[2].rating = 7;
+    LoadForms(forms);
+    for (int s : {0, sel}) {
+        k = Key(1, 0, s);
+        EXPECT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), TP_OUT_OF_RANGE) << s;
+        EXPECT_EQ(e, nullptr);
+    }
+}
+
+TEST_F(TallyTest, ARescaleCountsItsOutputs) {
+    // Ratings 1-2 to output 1, 3-5 to output 2; the n/a box to none.
+    RESCALE r;
+    Rescale_InitRecord(&r);
+    r.source = RESCALE_SRC_RATING;
+    r.rateLow = 1;
+    r.rateHigh = 5;
+    r.inputs = 5;
+    r.outputs = 2;
+    const uint8_t map[] = {0, 0, 0, 1, 1, 2, 2, 2};
+    r.map = projutil::AllocBlk<uint8_t>(&mu, sizeof map);
+    std::memcpy(r.map, map, sizeof map);
+    ASSERT_EQ(Rescale_Insert(Rescale_ProjectList(), &r, 0, 1), 1);
+    std::vector<TallyForm> forms(6);
+    const int ratings[] = {1, 2, 3, 5, 253, 0};
+    for (int i = 0; i < 6; ++i)
+        forms[size_t(i)].rating = ratings[i];
+    LoadForms(forms);
+    TALLY_KEY k = Key(1);
+    k.rowRescale = 1;
+    TALLY_ENTRY* e = nullptr;
+    ASSERT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), 0);
+    ASSERT_EQ(e->rows, 2);
+    EXPECT_EQ(Tally_GetCount(e, 1, 0, 0), 2);
+    EXPECT_EQ(Tally_GetCount(e, 2, 0, 0), 2);
+    EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->totalBase, 6);
+    EXPECT_FLOAT_EQ(Tally_StatCell(e, 0, 0)->answeredBase, 4);
+    EXPECT_TRUE(e->flags & TALLY_UNORDERED);
+    Tally_ReleaseEntry(Cache(), e);
+
+    // The biggest output of the rescale first, the other to Other.
+    forms[0].rating = 4;
+    LoadForms(forms);
+    const BIN_SORT biggest1{0, 1, 0};
+    k.rowBins = biggest1;
+    ASSERT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), 0);
+    ASSERT_EQ(e->rows, 2);
+    EXPECT_TRUE(e->flags & TALLY_ROW_OTHER);
+    EXPECT_EQ(Tally_GetCount(e, 1, 0, 0), 3); // ratings 4, 3 and 5
+    EXPECT_EQ(Tally_GetCount(e, 2, 0, 0), 1); // rating 2, as Other
+    Tally_ReleaseEntry(Cache(), e);
+}
+
+TEST_F(TallyTest, ManyFormsCountInFloats) {
+    LoadForms(std::vector<TallyForm>(60001, TallyForm{0, 2}));
+    TALLY_KEY k = Key(1);
+    TALLY_ENTRY* e = nullptr;
+    ASSERT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), 0);
+    EXPECT_TRUE(e->flags & TALLY_FLOATS);
+    EXPECT_FLOAT_EQ(Tally_GetCount(e, 2, 0, 0), 60001);
+    Tally_ReleaseEntry(Cache(), e);
+}
+
+TEST_F(TallyTest, ChiSquareDegreesOfFreedom) {
+    // 4 rows by 3 columns, every column base above 0: (4 - 1)(3 - 1) = 6.
+    TALLY_ENTRY e;
+    Tally_InitEntry(&e);
+    e.rows = 4;
+    e.cols = 3;
+    e.cells = 4;
+    uint16_t counts[16] = {5, 3, 8, 0, 2, 9, 4, 0, 7, 1, 6, 0, 3, 4, 2, 0};
+    TALLY_STAT stats[4] = {};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 4; ++r)
+            stats[c].answeredBase += counts[r * 4 + c];
+    e.counts = counts;
+    e.stats = stats;
+    double chi = 0;
+    EXPECT_EQ(Tally_ChiSquareValue(&e, &chi, nullptr, nullptr), 6);
+    EXPECT_GT(chi, 0);
+    Tally_ChiSquare(&e);
+    EXPECT_FALSE(Tally_IsEmptyValue(e.chiConf));
+    e.counts = nullptr;
+    e.stats = nullptr;
+}

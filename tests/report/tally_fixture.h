@@ -1,0 +1,55 @@
+// A saved project whose answer section is built from its documented layout,
+// form by form from a table of answers, for the tally engine:
+//   Q1 rating 1 to 5 with an n/a box
+//   Q2 checkboxes 1 to 4, several answers, with an Other box and its text
+//   Q3 written (long text)
+//   Q4 numbers
+//   Q5 dates
+//   Q6 checkboxes 1 to 3, one answer (the weighting question)
+// The same forms go out as CSV for the cross-check script.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "answers/formsel.h"
+#include "answers/formwgt.h"
+#include "report/anslist.h"
+#include "report/tally.h"
+#include "report/valwalk.h"
+#include "tests/answers/ans_fixture.h"
+
+struct TallyForm {
+    int status = 0;      // 0 normal, 1 voided, 2 deleted
+    int rating = 0;      // 0 none, 1 to 5, 253 n/a
+    int boxes = 0;       // bit k - 1 box k, bit 4 the Other box
+    std::string other;   // the Other box's text
+    std::string written; // empty: none
+    bool hasNumber = false;
+    float number = 0;
+    int date = 0; // day number, 0 none
+    int wbox = 0; // 0 none, 1 to 3
+};
+
+class TallyTest : public AnsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loads the forms as the project's answers, as after a save.
+    void LoadForms(const std::vector<TallyForm>& forms);
+    // 2,000 seeded forms.
+    static std::vector<TallyForm> Seeded(int n, unsigned seed);
+    static std::string Csv(const std::vector<TallyForm>& forms);
+
+    TALLY_CACHE* Cache() { return Tally_ProjectCache(); }
+    // A single-item key of question q (rescale r), or a crosstab with col.
+    static TALLY_KEY Key(int q, int col = 0, int sel = 0);
+    // Appends a select with a rule and optional weights; its number.
+    int AddSel(const char* rule, uint8_t* weights = nullptr);
+    // Short-form weights on Q6's three boxes.
+    uint8_t* Weights(float w1, float w2, float w3);
+
+    int rating = 0, boxes = 0, written = 0, number = 0, date = 0, wbox = 0; // scales
+    const std::vector<TallyForm>* loaded = nullptr;
+};
