@@ -9,12 +9,15 @@
 #include "render/view_print.h"
 #include "render/view_zoom.h"
 #include "render/zoom_dlg.h"
+#include "render/zqview.h"
 #include "app/objkind.h"
 #include "app/objtree.h"
 #include "app/prefdlg.h"
 #include "app/pwddlg.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "editing/anchor_dlg.h"
+#include "editing/breaks_dlg.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_paste.h"
@@ -111,7 +114,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32886, 32885,
+        57605, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069,
         32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047,
         33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064,
         32865, 32861, 33099, 33111, 33041, 32873, 32837,
@@ -300,6 +303,38 @@ void CMainFrame::RegisterMenuCommands() {
         ui.Enable(Doc_IsPagedSurvey(ActiveDoc()) &&
                   !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1));
     });
+    // Insert > Breaks: the page list of a paged survey, else the breaks of
+    // the selected tile.
+    OnCmd(32885, [this] {
+        if (!Edit_CanInsertBreaks(App_DocList()) || TimedSaveReminder()) return;
+        int n = 0;
+        if (Doc_IsPagedSurvey(ActiveDoc(&n)))
+            Page_RunListDlg(this, n);
+        else
+            Brk_RunDialog(this);
+    });
+    OnUpdateCmd(32885,
+                [](pui::CmdUI& ui) { ui.Enable(Edit_CanInsertBreaks(App_DocList()) != 0); });
+    // Edit > Anchor Graphic: a new anchor is then placed with the mouse,
+    // starting from the middle of the view.
+    OnCmd(32886, [this] {
+        DOC_LIST* l = App_DocList();
+        if (!Edit_CanAnchorGraphic(l, 0)) return;
+        DOCUMENT* d = ActiveDoc();
+        const int level = Proj_BeginUpdate(l);
+        int result = 0;
+        {
+            CAnchorDlg dlg(this);
+            result = dlg.DoModal();
+        }
+        Proj_EndUpdate(l, level, this, 0);
+        if (result == 1 && d && d->viewWnd) {
+            Invalidate();
+            static_cast<pui::Wnd*>(d->viewWnd)->PostMessage(uint32_t(CZQView::kCmdPlaceAnchor));
+        }
+    });
+    OnUpdateCmd(32886,
+                [](pui::CmdUI& ui) { ui.Enable(Edit_CanAnchorGraphic(App_DocList(), 1) != 0); });
     // Document > Web Survey Setup: until the setup dialog is built, its
     // server configuration (the project's web site settings) directly, with
     // a connection of its own.

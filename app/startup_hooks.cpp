@@ -16,6 +16,7 @@
 #include "editing/edit_kinds.h"
 #include "editing/edit_tree.h"
 #include "editing/scale_dlg.h"
+#include "editing/view_mouse.h"
 #include "platform/base/files.h"
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
@@ -724,6 +725,8 @@ void StartupHooks_Install() {
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
     Scale_InstallEditor();
+    // The document view's mouse input: hit test, selection, drags, scrolling.
+    View_InstallMouseHooks();
     InstallAnswerHooks();
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.

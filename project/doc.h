@@ -53,6 +53,26 @@ constexpr uint16_t DOC_MARK = 0xABCD;
 constexpr int16_t DOC_AUTO = -32767;
 
 #pragma pack(push, 4)
+// Mode 0 none, 1 move, 2 width, 3 height, 5 band, 10 anchor. Rectangles are
+// view pixels, positions page and twips. flags: bit 0 the moved tiles go
+// beside the marker tile, bit 1 the pointer is on a page, bits 2-4 the
+// automatic-scroll direction (1 up, 2 down, 3 right, 4 left), bit 5 a
+// scroll happened since the trackers were last drawn.
+struct DOC_DRAG {
+    int32_t mode;
+    int16_t resizePage;
+    int16_t offX, offY;
+    int16_t insertAt;
+    TILE_RECT prevRect, rect, prevMarker, marker;
+    int32_t drop[3];
+    int16_t markerPage;
+    int16_t tile;
+    int32_t minPos, naturalPos;
+    TILE_RECT area;
+    int32_t bandStart[3], bandEnd[3];
+    uint16_t flags;
+};
+
 struct COL_SECTION {
     void* holder;
     uint16_t flags;
@@ -134,6 +154,9 @@ struct DOCUMENT {
     // twips (0 takes 60).
     int16_t firstShown, lastShown;
     int16_t shadowDepth;
+    // The mouse drag of the view while the left button is down (the edit
+    // layer's view mouse input sets and reads it).
+    DOC_DRAG drag;
 };
 #pragma pack(pop)
 

@@ -121,7 +121,10 @@ const VIEW_EDIT_HOOKS& View_EditHooks() {
 }
 
 void View_GripOffset(int kind, int* dx, int* dy) {
-    static const int kOff[4][2] = {{0, 0}, {5, 10}, {10, 5}, {-1, -1}};
+    // The pointer is never moved to the sizing cursor's hot spot, so the
+    // point under the sizing cursors is the point the hover tested: only
+    // the keyboard's start of an anchor move keeps its offset.
+    static const int kOff[4][2] = {{0, 0}, {0, 0}, {0, 0}, {-1, -1}};
     const int k = kind >= 0 && kind <= 3 ? kind : 0;
     *dx = kOff[k][0];
     *dy = kOff[k][1];
@@ -399,6 +402,11 @@ void CZQView::OnPaint(const ppaint::Surface& surface, const pui::Rect& paintRect
     MvGdi_DeleteDC(dc);
 }
 
+// The page area itself: the trackers and the selection a drag changed.
+void CZQView::RepaintArea() {
+    ScrollContent(0, 0);
+}
+
 void CZQView::DrawTracker(int mode, int kind, const RECT& r) {
     if (EmptyRect(r) && !(r.right > r.left || r.bottom > r.top)) return;
     const bool marker = mode == 3 || mode == 4;
@@ -407,7 +415,7 @@ void CZQView::DrawTracker(int mode, int kind, const RECT& r) {
         const TRACKER& t = trackers_[i];
         if (t.marker == marker && t.kind == kind && std::memcmp(&t.r, &r, sizeof r) == 0) {
             trackers_.erase(trackers_.begin() + ptrdiff_t(i));
-            Invalidate();
+            RepaintArea();
             return;
         }
     }
@@ -415,7 +423,7 @@ void CZQView::DrawTracker(int mode, int kind, const RECT& r) {
         // Erasing what is not drawn draws it, as XOR does.
     }
     trackers_.push_back(TRACKER{kind, marker, r});
-    Invalidate();
+    RepaintArea();
 }
 
 // ---- scrolling and keys ----
@@ -624,13 +632,21 @@ void CZQView::TrackMouse(int x, int y, bool timer) {
     }
 }
 
+// The formatting's progress window lets mouse input through while the
+// documents are laid out: a press or move then waits, a release is handled
+// once the layout is done.
+static bool Formatting() {
+    const DOC_LIST* l = App_DocList();
+    return l && (l->state & DOCLIST_STATE_FORMATTING);
+}
+
 void CZQView::OnLButtonDown(int x, int y, uint32_t keys) {
-    if (dragKind_ || IsReportFrozen()) return;
+    if (dragKind_ || IsReportFrozen() || Formatting()) return;
     BeginDrag(x, y, keys, false);
 }
 
 void CZQView::OnMouseMove(int x, int y, uint32_t) {
-    if (IsReportFrozen()) return;
+    if (IsReportFrozen() || Formatting()) return;
     TrackMouse(x, y, false);
 }
 
@@ -642,6 +658,10 @@ void CZQView::OnTimer(int timerId) {
 }
 
 void CZQView::OnLButtonUp(int x, int y, uint32_t) {
+    if (Formatting()) {
+        PostMessage(kMsgButtonUp, uintptr_t(uint32_t(x)), intptr_t(y));
+        return;
+    }
     DOCUMENT* d = Doc();
     if (dragKind_ && d) {
         RECT frame{}, marker{};
@@ -666,7 +686,7 @@ void CZQView::OnLButtonUp(int x, int y, uint32_t) {
         Proj_EndUpdate(l, level, this, 0);
     }
     dragKind_ = 0;
-    Invalidate();
+    RepaintArea();
 }
 
 void CZQView::OnLButtonDblClk(int x, int y, uint32_t) {
@@ -960,6 +980,10 @@ bool CZQView::OnUpdate(int id, pui::CmdUI& ui) {
 intptr_t CZQView::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     if (msg == kMsgCommitEdit) {
         CommitEdit();
+        return 1;
+    }
+    if (msg == kMsgButtonUp) {
+        OnLButtonUp(int(int32_t(uint32_t(wParam))), int(lParam), 0);
         return 1;
     }
     if (msg == uint32_t(kCmdPlaceAnchor)) {

@@ -87,8 +87,9 @@ void View_InstallScrollHooks();
 class CZQView : public pui::DocViewWnd, public pui::CmdTarget {
 public:
     enum : int { kTimerDrag = 2, kDragMs = 50, kEditId = 2000, kEditLimit = 2000 };
-    // Posted to itself: the in-place editor's text is committed.
-    enum : uint32_t { kMsgCommitEdit = 0x400 + 200 };
+    // Posted to itself: the in-place editor's text is committed; a button
+    // release that came while the documents were laid out.
+    enum : uint32_t { kMsgCommitEdit = 0x400 + 200, kMsgButtonUp = 0x400 + 201 };
     // Commands of the view.
     enum : int {
         kCmdPlaceAnchor = 33087,
@@ -156,6 +157,7 @@ private:
         RECT r;
     };
     void PaintNotice(HDC dc, const pui::Rect& client, int code);
+    void RepaintArea();
     void SetGrip(int kind);
     void RestoreCursor();
     void CommitEdit();

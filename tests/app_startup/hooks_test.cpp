@@ -8,6 +8,7 @@
 #include "project/sdfile.h"
 #include "questionnaire/qst_store.h"
 #include "render/scale_hooks.h"
+#include "render/zqview.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_fig.h"
 #include "tiles/tile_prophooks.h"
@@ -127,6 +128,12 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
     ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
+    // The document view's mouse input is installed; the report-on step
+    // window and problems and the respondent management sheet are not built.
+    ExpectInstalled("VIEW_EDIT_HOOKS", View_EditHooks(), View_SetEditHooks, View_EditHooks,
+                    {AT(VIEW_EDIT_HOOKS, createStepWindow), AT(VIEW_EDIT_HOOKS, reportOnActive),
+                     AT(VIEW_EDIT_HOOKS, reportOnProblem), AT(VIEW_EDIT_HOOKS, problemText),
+                     AT(VIEW_EDIT_HOOKS, respondentMgmt)});
 }
 
 } // namespace

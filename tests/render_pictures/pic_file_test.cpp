@@ -198,7 +198,7 @@ TEST_F(PicFileTest, EntriesOfThe40Form) {
     PIC_LIST* l = nullptr;
     ASSERT_EQ(Read(s.b, &l, 2917), 0);
     EXPECT_TRUE(l->slots[0].flags & PIC_USED);
-    EXPECT_EQ(l->slots[0].image, nullptr);
+    EXPECT_TRUE(l->slots[0].image == nullptr);
     EXPECT_EQ(Pic_IsEmpty(&l->slots[1]), 0);
     EXPECT_FALSE(l->slots[2].flags & PIC_USED);
     Pic_FreeList(&l);
