@@ -277,33 +277,18 @@ int XmlTr_Publish(QSTNR_IMPORT* ctx, DOCUMENT* doc, int selectedOnly, const char
     Add(ctx, &text, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n");
     for (const char* line : kDocType)
         Add(ctx, &text, line);
-    QST_STORE* st = Store();
-    TILE_LIST* body = doc->body;
-    int openPage = 0, cursor = 0;
-    for (int i = 1; !Pending(u); ++i) {
-        const int n = selectedOnly ? Tile_NextSel(body, &cursor, 1) : i;
-        if (n < 1 || n > body->count) break;
-        TILE_REF ref;
-        Tile_GetRef(body, &ref, n, st);
-        TILE_POS pos;
-        Tile_GetPos(&ref, &pos);
-        if (pos.page != openPage) {
-            if (openPage) Add(ctx, &text, "\r\n</Page>\r\n");
-            openPage = pos.page;
-            if (openPage) {
-                Add(ctx, &text, "<Page>" + std::to_string(openPage) + "\r\n");
-                PageTexts(ctx, openPage, &text);
-            }
-        }
-        const int kind = Tile_GetKind(&ref);
-        if (ref.graphic || kind == TILE_KIND_INLINE)
-            TextTile(ctx, false, n, ref, &text);
-        else if (kind == TILE_KIND_GRID)
-            Grid(ctx, n, &ref, &text);
-        else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES)
-            Question(ctx, n, &ref, &text);
-    }
-    if (openPage) Add(ctx, &text, "\r\n</Page>\r\n");
+    XmlPub_WalkBody(
+        ctx, doc->body, selectedOnly, true, &text,
+        [&](int page) { PageTexts(ctx, page, &text); },
+        [&](int n, TILE_REF* ref) {
+            const int kind = Tile_GetKind(ref);
+            if (ref->graphic || kind == TILE_KIND_INLINE)
+                TextTile(ctx, false, n, *ref, &text);
+            else if (kind == TILE_KIND_GRID)
+                Grid(ctx, n, ref, &text);
+            else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES)
+                Question(ctx, n, ref, &text);
+        });
     Add(ctx, &text, "</ZentriqTranslation_1>\r\n");
     int result = 0;
     if (!Pending(u) && path) result = Pub_WriteTextFile(path, text.pText, size_t(text.nLength));

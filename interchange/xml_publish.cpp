@@ -501,6 +501,32 @@ void XmlPub_Grid(QSTNR_IMPORT* ctx, int choice, int tile, TILE_REF* ref, VSTR* o
     Leave(u, kSrcGrid);
 }
 
+void XmlPub_WalkBody(QSTNR_IMPORT* ctx, TILE_LIST* body, int selectedOnly, bool byPages,
+                     VSTR* out, const std::function<void(int page)>& pageTexts,
+                     const std::function<void(int n, TILE_REF* ref)>& tile) {
+    MORVELL_UTIL* u = U(ctx);
+    QST_STORE* st = Qst_ProjectStore();
+    int openPage = 0, cursor = 0;
+    for (int i = 1; body && !projutil::Pending(u); ++i) {
+        const int n = selectedOnly ? Tile_NextSel(body, &cursor, 1) : i;
+        if (n < 1 || n > body->count) break;
+        TILE_REF ref;
+        Tile_GetRef(body, &ref, n, st);
+        TILE_POS pos;
+        Tile_GetPos(&ref, &pos);
+        if (byPages && pos.page != openPage) {
+            if (openPage) Add(ctx, out, "\r\n</Page>\r\n");
+            openPage = pos.page;
+            if (openPage) {
+                Add(ctx, out, "<Page>" + std::to_string(openPage) + "\r\n");
+                pageTexts(openPage);
+            }
+        }
+        tile(n, &ref);
+    }
+    if (byPages && openPage) Add(ctx, out, "\r\n</Page>\r\n");
+}
+
 int XmlPub_Publish(QSTNR_IMPORT* ctx, DOCUMENT* doc, int selectedOnly, int byPages, int choice,
                    const char* path, char* message, int size) {
     MORVELL_UTIL* u = U(ctx);
@@ -528,32 +554,18 @@ int XmlPub_Publish(QSTNR_IMPORT* ctx, DOCUMENT* doc, int selectedOnly, int byPag
     Add(ctx, &text, kDeclaration);
     Add(ctx, &text, std::string("<") + kRoot + ">\r\n\r\n");
     QST_STORE* st = Qst_ProjectStore();
-    int openPage = 0;
-    cursor = 0;
-    for (int i = 1; !projutil::Pending(u); ++i) {
-        const int n = selectedOnly ? Tile_NextSel(body, &cursor, 1) : i;
-        if (n < 1 || n > body->count) break;
-        TILE_REF ref;
-        Tile_GetRef(body, &ref, n, st);
-        TILE_POS pos;
-        Tile_GetPos(&ref, &pos);
-        if (byPages && pos.page != openPage) {
-            if (openPage) Add(ctx, &text, "\r\n</Page>\r\n");
-            openPage = pos.page;
-            if (openPage) {
-                Add(ctx, &text, "<Page>" + std::to_string(openPage) + "\r\n");
-                XmlPub_PageTexts(ctx, openPage, &text);
-            }
-        }
-        const int kind = Tile_GetKind(&ref);
-        if (ref.graphic)
-            XmlPub_TextTile(ctx, 0, n, &ref, &text);
-        else if (kind == TILE_KIND_GRID)
-            XmlPub_Grid(ctx, choice, n, &ref, &text);
-        else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES)
-            XmlPub_Question(ctx, choice, n, &ref, &text);
-    }
-    if (byPages && openPage) Add(ctx, &text, "\r\n</Page>\r\n");
+    XmlPub_WalkBody(
+        ctx, body, selectedOnly, byPages != 0, &text,
+        [&](int page) { XmlPub_PageTexts(ctx, page, &text); },
+        [&](int n, TILE_REF* ref) {
+            const int kind = Tile_GetKind(ref);
+            if (ref->graphic)
+                XmlPub_TextTile(ctx, 0, n, ref, &text);
+            else if (kind == TILE_KIND_GRID)
+                XmlPub_Grid(ctx, choice, n, ref, &text);
+            else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES)
+                XmlPub_Question(ctx, choice, n, ref, &text);
+        });
     if (choice == XMLPUB_SAMPLES) {
         Add(ctx, &text, "\r\n\r\n<SampleAnswers>\r\n");
         const SCALE_LIST* scales = st ? st->scales : nullptr;

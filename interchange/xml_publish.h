@@ -41,8 +41,11 @@
 #include "interchange/qstnr_import.h"
 #include "tiles/tile_ref.h"
 
+#include <functional>
+
 struct DOCUMENT;
 struct SCALE_RCD;
+struct TILE_LIST;
 struct VSTR;
 
 // Scale detail choices (the options dialog's "XML File Contents").
@@ -63,6 +66,14 @@ constexpr int kXmlPubSummaryLabels = 575;
 // file of translation.h (grouped by pages whatever byPages says).
 int XmlPub_Publish(QSTNR_IMPORT* ctx, DOCUMENT* doc, int selectedOnly, int byPages, int choice,
                    const char* path, char* message, int size);
+
+// The body walk of both XML forms: the tiles of body in order (the selected
+// ones only with selectedOnly); with byPages a Page element is opened at each
+// new page (pageTexts writes its FixedText elements) and closed after the
+// page's last tile. Each tile goes to tile; the walk stops at a pending error.
+void XmlPub_WalkBody(QSTNR_IMPORT* ctx, TILE_LIST* body, int selectedOnly, bool byPages,
+                     VSTR* out, const std::function<void(int page)>& pageTexts,
+                     const std::function<void(int n, TILE_REF* ref)>& tile);
 
 // The writers of the parts, each appending to out.
 // The FixedText elements of the page graphics of the context's document
