@@ -50,9 +50,14 @@ struct GridSheetTest : EditingTest {
         Doc()->viewMode = 2;
     }
     void TearDown() override {
+        FreeOwned();
+        EditingTest::TearDown();
+    }
+    // Frees the tiles made for a case (those a document took are not owned).
+    void FreeOwned() {
         for (TILE_REF& r : owned)
             if (r.owned) Tile_FreeSubRcds(&r);
-        EditingTest::TearDown();
+        owned.clear();
     }
     static pui::Dialog& Page(pui::PropertySheet& s, int i) { return *s.GetPage(i); }
     static pui::GridCtl& ListOf(pui::PropertySheet& s) { return Page(s, kPageQuick).Grid(kList); }
@@ -330,9 +335,7 @@ TEST_F(GridSheetTest, ColumnsEndInTheirEntries) {
         const char* head = Lang_GetLabel(Grid(g)->colHeads, 0, 0, 1);
         EXPECT_STREQ(head, c.firstIsRating ? "Rated" : "Boxed");
         if (c.cols == 2) EXPECT_EQ(Grid_GetColScaleNum(Grid(g), 2), Rating());
-        for (TILE_REF& r : owned)
-            if (r.owned) Tile_FreeSubRcds(&r);
-        owned.clear();
+        FreeOwned();
     }
 }
 
@@ -413,9 +416,7 @@ TEST_F(GridSheetTest, QuestionRoom) {
             }
             EXPECT_TRUE(s.IsEnded());
         });
-        for (TILE_REF& r : owned)
-            if (r.owned) Tile_FreeSubRcds(&r);
-        owned.clear();
+        FreeOwned();
     }
 }
 
@@ -490,9 +491,7 @@ TEST_F(GridSheetTest, AGridBeyondQuickSetOpensOnTheAdvancedSetup) {
             EXPECT_EQ(s.GetPageCount(), 1);
             s.Press(pui::kIdCancel);
         });
-        for (TILE_REF& r : owned)
-            if (r.owned) Tile_FreeSubRcds(&r);
-        owned.clear();
+        FreeOwned();
     }
 }
 
