@@ -249,3 +249,109 @@ int QGroup_FromClip(QGROUP_LIST* list, uint32_t format, const uint8_t** cursor, 
 // The project's list (its manager slot, report/rpt_mgr.h), null while the
 // slot holds another manager.
 QGROUP_LIST* QGroup_ProjectList();
+
+// ---- Scoring and outputs (report/qgroup_score.cpp) ----
+//
+// A group's outputs are derived from its items by the refresh: kind 1 takes
+// the answer positions its items share (their labels, legends and values),
+// kinds 2 and 3 score each form and may cut the score into output bins. The
+// refresh also decides whether the group is usable at all: its value-kind
+// letter (0 usable) is the character code of a figure problem.
+//
+// Output 0 stands for no answer. The positions of a scale with both boxes
+// follow the scale's own order: the boxes, the n/a box, the Other box last.
+
+struct QGRP_ITEM_EDIT;
+
+enum : int {
+    QG_LETTER_SPREADSHEET = 'I',
+    QG_LETTER_CONVERTED = 'M',
+    QG_LETTER_RESCALE = 'N',
+    QG_LETTER_POINTS = 'O',
+    QG_LETTER_WEIGHTS = 'P',
+    QG_LETTER_POSITIONS = 'Q',
+    QG_LETTER_LOOP = 'R',
+    QG_LETTER_MISSING = 'S',
+    QG_LETTER_ITEM_GROUP = 'Y',
+};
+
+// One output's share of a form in a kind 1 group (8 bytes).
+struct QGROUP_SHARE {
+    uint16_t output;
+    float share;
+};
+static_assert(sizeof(QGROUP_SHARE) == 8, "16-bit output, float share");
+
+// Mode 0 the normal refresh (stops at the first problem), 1 the sheet's
+// preview (marks problems on the items instead; needs the editor), 2 the
+// output-bins page's check (points and weights as mode 0; needs the
+// editor). range, when given, receives two floats: the lowest and highest
+// possible score. The letter.
+int QGroup_Refresh(QGROUP* g, QGRP_ITEM_EDIT* editor, float* range, int mode);
+// The letter, refreshing first when needed; 'Q' for a missing group.
+int QGroup_GetValueKind(QGROUP* g);
+int QGroup_GetOutputCount(QGROUP* g);
+const char* QGroup_GetOutputLabel(QGROUP* g, int output);
+// out holds 3 characters.
+void QGroup_GetOutputCode(QGROUP* g, int output, char* out);
+float QGroup_GetOutputValue(QGROUP* g, int output);
+int QGroup_GetOutputRange(QGROUP* g, float* low, float* high);
+int QGroup_GetScale(QGROUP* g);
+int QGroup_IsItemBased(QGROUP* g);
+int QGroup_HasUnorderedItems(QGROUP* g);
+int QGroup_HasOutputValues(QGROUP* g);
+int QGroup_HasScaleDirFlag(QGROUP* g);
+int QGroup_HasRankScale(QGROUP* g);
+// Whether the group gives numbers for numeric statistics: outputs with
+// values, or a score that is not cut into bins.
+int QGroup_IsNumeric(QGROUP* g);
+// The label index of an output number: 0xFFFF no answer, 0xFFFE Other,
+// 0xFFFD n/a.
+int QGroup_MapOutput(QGROUP* g, int output);
+
+// Kind 1: the shares of form f per output (*shares, made for outputs + 1
+// entries when null; output 0 where nothing was given) and the mean value.
+// 0, -1 when no item was answered, a letter or a walk problem.
+int QGroup_ScoreItemsForm(QGROUP* g, int rescale, int form, float* mean, QGROUP_SHARE** shares);
+// Kinds 2 and 3: form f's score and output bin (0xFFFF none). 0, -1 without
+// a score, a letter or a walk problem.
+int QGroup_ScoreForm(QGROUP* g, int form, float* score, int* bin);
+// 1 when every weight and item score is present (the weighted low and high
+// of the item scores); the editor's items when given.
+int QGroup_GetWeightedRange(const QGROUP* g, const QGRP_ITEM_EDIT* editor, float* total, float* low,
+                            float* high);
+// The group at which a walk from group n (the editor's items when given;
+// only item k when it lies within them) meets a group a second time; 0 when
+// none.
+int QGroup_FindLoop(const QGROUP_LIST* list, int n, const QGRP_ITEM_EDIT* editor, int k);
+
+QGROUP_ITEM* QGroup_GetEditItem(QGROUP* g, int n, QGRP_ITEM_EDIT* editor);
+const char* QGroup_GetItemText(QGROUP* g, int n);
+// out holds 3 characters; "na" outside the items.
+void QGroup_GetItemLegend(QGROUP* g, int n, char* out, QGRP_ITEM_EDIT* editor);
+// An answer position of what the item refers to. The "Rated %d" texts live
+// in one shared buffer, valid until the next call.
+const char* QGroupItem_GetPosLabel(const QGROUP_ITEM* i, int position);
+void QGroupItem_GetPosLegend(const QGROUP_ITEM* i, int position, char* out);
+float QGroupItem_GetPosValue(const QGROUP_ITEM* i, int position);
+
+// The names other modules use.
+inline int QGroup_GetSharedScale(QGROUP* g) {
+    return QGroup_GetScale(g);
+}
+inline int QGroup_GetChoiceCount(QGROUP* g) {
+    return QGroup_GetOutputCount(g);
+}
+inline int QGroup_HasNumericValues(QGROUP* g) {
+    return QGroup_HasOutputValues(g);
+}
+inline int QGroup_GetFormOutput(QGROUP* g, int form, float* score, int* bin) {
+    return QGroup_ScoreForm(g, form, score, bin);
+}
+inline int QGroup_GetFormComponents(QGROUP* g, int rescale, int form, float* mean,
+                                    QGROUP_SHARE** shares) {
+    return QGroup_ScoreItemsForm(g, rescale, form, mean, shares);
+}
+inline int QGroup_FindSelfRef(const QGROUP_LIST* list, int n, const QGRP_ITEM_EDIT* editor, int k) {
+    return QGroup_FindLoop(list, n, editor, k);
+}

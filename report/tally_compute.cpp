@@ -22,6 +22,7 @@
 #include "questionnaire/scale.h"
 #include "render/fmt_progress.h"
 #include "report/anslist.h"
+#include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rpt_util.h"
 #include "report/tally.h"
@@ -165,11 +166,36 @@ void TakeMaps(MORVELL_UTIL* u, TALLY_ENTRY* e, int d, VAL_WALK* w, int positions
     }
 }
 
+// Order flags of a group row: its stored letter stops the tally.
+int ResolveGroupRow(TALLY_ENTRY* e, int gn, bool* numeric) {
+    QGROUP* g = QGroup_Get(QGroup_ProjectList(), gn);
+    if (!g) return QG_LETTER_POSITIONS;
+    const TALLY_KEY& k = e->key;
+    if (k.rowRescale) {
+        const RESCALE* r = Rescale_Get(Rescale_ProjectList(), k.rowRescale);
+        if (!r || (r->flags & RESCALE_INVALID)) return TP_RESCALE_CHECK;
+        if (int letter = QGroup_GetValueKind(g)) return letter;
+        const int shared = QGroup_GetScale(g);
+        if (!shared || Rescale_FitsScale(r, shared) != 1) return TP_GROUP_RESCALE;
+        const int kind = Rescale_ValueKind(r);
+        if (kind == 0) e->flags |= TALLY_UNORDERED;
+        *numeric = kind >= 2;
+        if ((r->flags & RESCALE_LOW_BEST) && kind >= 1 && kind <= 3) e->flags |= TALLY_BEST_FIRST;
+        return 0;
+    }
+    if (int letter = QGroup_GetValueKind(g)) return letter;
+    if (QGroup_HasUnorderedItems(g)) e->flags |= TALLY_UNORDERED;
+    *numeric = QGroup_IsNumeric(g) != 0;
+    if (QGroup_HasScaleDirFlag(g)) e->flags |= TALLY_BEST_FIRST;
+    if (QGroup_HasRankScale(g)) e->flags |= TALLY_RANK_BEST_FIRST;
+    return 0;
+}
+
 // Order flags of a question row (Part of the computation's first step).
 int ResolveRow(TALLY_ENTRY* e, const SCALE_RCD** scale, const RESCALE** rescale, bool* numeric) {
     const TALLY_KEY& k = e->key;
     *numeric = false;
-    if (ItemRef_GroupNum(k.row)) return TP_GROUP_ITEM;
+    if (const int gn = ItemRef_GroupNum(k.row)) return ResolveGroupRow(e, gn, numeric);
     QST_STORE* s = Qst_ProjectStore();
     const int q = ItemRef_QstNum(k.row);
     const SCALE_RCD* sc = q >= 1 && q <= Qst_Count(s) ? Qst_GetScale(s, q) : nullptr;
@@ -705,6 +731,13 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         else if (key.layer && !key.col)
             rc = TP_XTAB_MISSING;
     }
+    // Shares of kind 1 groups make the counting fractional.
+    const bool fractional =
+        (row.flags & VW_GROUP_SHARES) ||
+        (pair && (((pair->flags & 1) && (pair->col.flags & VW_GROUP_SHARES)) ||
+                  ((pair->flags & 2) && (pair->layer.flags & VW_GROUP_SHARES))));
+    if (fractional) e->flags |= TALLY_FLOATS;
+    const bool scaled = weighted || fractional;
     const bool byFreq = (e->flags & TALLY_UNORDERED) && e->cols == 0 && e->layers == 0 &&
                         key.rowBins.sort == 0 && key.rowBins.binFlags <= 1;
     if (!rc && !Pending(u)) {
@@ -729,7 +762,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
     }
     if (!rc && !Pending(u)) {
         const bool positional = ValWalk_IsPositional(&row) != 0;
-        if (!weighted) medians = NewMedianLists(e, scale, rescale);
+        if (!scaled) medians = NewMedianLists(e, scale, rescale);
         if (byFreq) rowTotals.assign(size_t(e->rows) + 1, 0.0f);
         const bool floats = (e->flags & TALLY_FLOATS) != 0;
         auto* c16 = static_cast<uint16_t*>(e->counts);
@@ -743,7 +776,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         const ANS_DB* db = Ans_ProjectDb();
         int hw = 0;
         const uint8_t* head = db ? Ans_CellColumn(db, 0, 0, &hw) : nullptr;
-        const bool fast = positional && !weighted && e->rows > 0 && head && hw >= 1 &&
+        const bool fast = positional && !scaled && e->rows > 0 && head && hw >= 1 &&
                           !SlotSelect(key.selA) && !SlotSelect(key.selC) && !(pair->flags & 2) &&
                           db->formCount == Ans_GetFormCount() && MakeTable(&row, &rt) &&
                           (!(pair->flags & 1) || MakeTable(&pair->col, &ct));
@@ -777,7 +810,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                     bool firstCombo = true;
                     while (PairWalk_Next(pair, &c, &l, &x)) {
                         Tally_NormPositions(e, nullptr, &c, &l);
-                        const float h = weighted ? x * r * w : 1.0f;
+                        const float h = weighted ? x * r * w : fractional ? x * r : 1.0f;
                         const int cell = Tally_CellIndex(e, c, l);
                         if (positional)
                             Tally_AddToStat(&e->stats[cell], value, h, numeric, first, p < 0);
@@ -785,7 +818,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                         if (p > 0) {
                             const size_t i = size_t(p - 1) * cells + size_t(cell);
                             if (floats)
-                                cf[i] += weighted ? h : 1.0f;
+                                cf[i] += scaled ? h : 1.0f;
                             else
                                 ++c16[i];
                         }
@@ -806,7 +839,10 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                     Tally_NormPositions(e, nullptr, &c, &l);
                     const int cell = Tally_CellIndex(e, c, l);
                     Tally_AddToStat(&e->stats[cell], empty ? Tally_EmptyValue() : v,
-                                    weighted ? x * w : 1.0f, 1, 1, empty && !answered);
+                                    weighted     ? x * w
+                                    : fractional ? x
+                                                 : 1.0f,
+                                    1, 1, empty && !answered);
                     if (medians.mode == MedianLists::VALUES && !empty)
                         medians.cells[size_t(cell)].push_back(v);
                 }

@@ -15,6 +15,7 @@
 #include "questionnaire/scale_list.h"
 #include "questionnaire/scale_parse.h"
 #include "report/anslist.h"
+#include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rpt_util.h"
 #include "util/packedstr.h"
@@ -181,10 +182,34 @@ int ValWalk_Init(VAL_WALK* w, const ITEM_REF* item, int rescale, int keepAll, co
         if (!w->rescale || (w->rescale->flags & RESCALE_INVALID)) return TP_RESCALE_CHECK;
     }
     int rc = 0;
-    if (ItemRef_GroupNum(*item)) {
-        // Question groups are scored by the group engine, not part of the
-        // program yet.
-        rc = TP_GROUP_ITEM;
+    w->groupScore = Tally_EmptyValue();
+    if (const int gn = ItemRef_GroupNum(*item)) {
+        w->question = 0;
+        w->scale = nullptr;
+        w->scaleKind = 0;
+        w->group = QGroup_Get(QGroup_ProjectList(), gn);
+        if (!w->group) return Fail(u, kSrcInit, 0xD011), 0;
+        rc = QGroup_GetValueKind(w->group);
+        const int kind = QGroup_Kind(w->group);
+        if (!rc && kind == QG_KIND_SCALES) w->flags |= VW_GROUP_SHARES;
+        if (!rc && w->rescale) {
+            const int shared = QGroup_GetScale(w->group);
+            if (kind != QG_KIND_SCALES || !shared || Rescale_FitsScale(w->rescale, shared) != 1)
+                rc = TP_GROUP_RESCALE;
+            else {
+                w->inputs = w->outputs = uint16_t(Rescale_GetOutputCount(w->rescale));
+                if (Rescale_IsMultiForScale(w->rescale, shared)) w->flags |= VW_MULTI;
+            }
+        } else if (!rc) {
+            w->inputs = w->outputs = uint16_t(QGroup_GetOutputCount(w->group));
+        }
+        if (!rc && !Pending(u) && (w->flags & VW_GROUP_SHARES)) {
+            const long n = long(sizeof(QGROUP_SHARE)) * (w->outputs + 1);
+            w->groupShares = AllocBlk<QGROUP_SHARE>(u, n);
+            w->scoreShares = AllocBlk<QGROUP_SHARE>(u, n);
+            if (w->groupShares) std::memset(static_cast<void*>(w->groupShares), 0, size_t(n));
+            if (w->scoreShares) std::memset(static_cast<void*>(w->scoreShares), 0, size_t(n));
+        }
     } else if (!w->scale) {
         rc = TP_SCALE_MISFIT;
     } else {
@@ -262,6 +287,8 @@ void ValWalk_End(VAL_WALK* w) {
     w->posMap = FreeBlk(u, w->posMap);
     w->writMap = FreeBlk(u, w->writMap);
     w->outMap = FreeBlk(u, w->outMap);
+    w->groupShares = FreeBlk(u, w->groupShares);
+    w->scoreShares = FreeBlk(u, w->scoreShares);
 }
 
 int ValWalk_Dup(const VAL_WALK* w, VAL_WALK** out) {
@@ -284,6 +311,8 @@ int ValWalk_Dup(const VAL_WALK* w, VAL_WALK** out) {
     c->posMap = dup(w->posMap);
     c->writMap = dup(w->writMap);
     c->outMap = dup(w->outMap);
+    c->groupShares = dup(w->groupShares);
+    c->scoreShares = dup(w->scoreShares);
     *out = c;
     return Leave(u, kSrcDup);
 }
@@ -552,6 +581,44 @@ void SetOutputBit(VAL_WALK* w, int o) {
     }
 }
 
+// A group's form: a kind 1 group's shares summed per output (group output
+// 999), another group's score and output bin.
+int LoadGroupForm(VAL_WALK* w, int form) {
+    MORVELL_UTIL* u = U();
+    w->groupScore = Tally_EmptyValue();
+    w->groupOutput = 0;
+    w->shareCursor = 0;
+    int rc = 0;
+    if (w->flags & VW_GROUP_SHARES) {
+        const size_t n = size_t(w->outputs) + 1;
+        if (w->groupShares)
+            std::memset(static_cast<void*>(w->groupShares), 0, n * sizeof(QGROUP_SHARE));
+        float mean = Tally_EmptyValue();
+        rc = QGroup_ScoreItemsForm(w->group, w->rescaleNum, form, &mean, &w->scoreShares);
+        w->groupScore = mean;
+        if (rc == 0 && w->groupShares) {
+            for (size_t i = 0; i < n; ++i) {
+                const QGROUP_SHARE& s = w->scoreShares[i];
+                const int o = s.output ? ValWalk_PosOutput(w, s.output) : 0;
+                if (o < 1 || o > w->outputs || !(s.share > 0)) continue;
+                w->groupShares[o - 1].output = uint16_t(o);
+                w->groupShares[o - 1].share += s.share;
+            }
+            w->groupOutput = 999;
+        }
+    } else {
+        float score = Tally_EmptyValue();
+        int bin = 0xFFFF;
+        rc = QGroup_ScoreForm(w->group, form, &score, &bin);
+        w->groupScore = score;
+        w->groupOutput = int16_t(bin == 0xFFFF ? 0 : bin);
+    }
+    if (Pending(u)) return Leave(u, kSrcLoad), 0;
+    if (rc > 0) return rc;
+    if (rc < 0 || (w->groupOutput == 0 && w->outputs > 0)) w->state = -2;
+    return 0;
+}
+
 } // namespace
 
 int ValWalk_LoadForm(VAL_WALK* w, int form) {
@@ -568,6 +635,7 @@ int ValWalk_LoadForm(VAL_WALK* w, int form) {
     w->flags &= uint16_t(~VW_NO_ANSWER_MAPPED);
     w->state = 0;
     w->lastOutput = 0;
+    if (w->group) return LoadGroupForm(w, form);
     const int q = w->question;
     const SCALE_RCD* sc = w->scale;
     int rc = 0;
@@ -690,6 +758,27 @@ int ValWalk_Next(VAL_WALK* w, int* output, float* share) {
     if (w->state < 0) {
         if (w->lastOutput == 0) *output = w->state + 1;
         w->lastOutput = -1;
+        return 0;
+    }
+    if (w->flags & VW_GROUP_SHARES) {
+        for (int o = w->shareCursor + 1; w->groupShares && o <= w->outputs; ++o) {
+            if (w->groupShares[o - 1].output == 0) continue;
+            w->shareCursor = int16_t(o);
+            *output = w->lastOutput = o;
+            if (share) *share = w->groupShares[o - 1].share;
+            w->value = w->groupScore;
+            return 0;
+        }
+        w->shareCursor = int16_t(w->outputs);
+        if (w->lastOutput == 0) *output = -1;
+        w->lastOutput = -1;
+        return 0;
+    }
+    if (w->group) {
+        if (w->lastOutput != 0) return 0;
+        const int o = ValWalk_PosOutput(w, w->groupOutput);
+        w->value = w->groupScore;
+        *output = w->lastOutput = o > 0 ? o : -1;
         return 0;
     }
     if ((w->flags & VW_MULTI) && !(w->flags & VW_NO_ANSWER_MAPPED)) {
@@ -820,6 +909,7 @@ int ValWalk_Next(VAL_WALK* w, int* output, float* share) {
 
 int ValWalk_CountOutputs(const VAL_WALK* w) {
     if (!w) return 0;
+    if (w->flags & VW_GROUP_SHARES) return w->outputs;
     if (w->flags & VW_MULTI) return w->bitsSet;
     return 1;
 }
@@ -836,6 +926,11 @@ float ValWalk_GetNumber(VAL_WALK* w, int form, int* empty) {
     MORVELL_UTIL* u = U();
     if (empty) *empty = 1;
     if (Refuse(u, kSrcGetNumber) || !w) return Tally_EmptyValue();
+    if (w->group) {
+        if (Tally_IsEmptyValue(w->groupScore)) return w->groupScore;
+        if (empty) *empty = 0;
+        return w->groupScore;
+    }
     if (ValWalk_IsPositional(w) || w->question == 0) return Tally_EmptyValue();
     if (w->scaleKind == SC_NUMBERS) {
         // The loaded number when this form is loaded, else read.
@@ -912,6 +1007,10 @@ int PairWalk_New(PAIR_WALK** out, const TALLY_KEY* key, int doc) {
     if (!rc && !Pending(u)) {
         p->colOut = AllocBlk<uint16_t>(u, 2L * (std::max<int>(p->col.outputs, 1) + 2));
         p->layerOut = AllocBlk<uint16_t>(u, 2L * (std::max<int>(p->layer.outputs, 1) + 2));
+        if (p->col.flags & VW_GROUP_SHARES)
+            p->colShare = AllocBlk<float>(u, 4L * (std::max<int>(p->col.outputs, 1) + 2));
+        if (p->layer.flags & VW_GROUP_SHARES)
+            p->layerShare = AllocBlk<float>(u, 4L * (std::max<int>(p->layer.outputs, 1) + 2));
     }
     if (rc || Pending(u)) {
         PairWalk_Free(&p);
@@ -923,19 +1022,24 @@ int PairWalk_New(PAIR_WALK** out, const TALLY_KEY* key, int doc) {
 
 namespace {
 
-int CollectOutputs(VAL_WALK* w, uint16_t* list, int form) {
+int CollectOutputs(VAL_WALK* w, uint16_t* list, float* shares, int form) {
     if (int rc = ValWalk_LoadForm(w, form)) return rc;
     int n = 0;
     for (;;) {
         int o = 0;
-        if (int rc = ValWalk_Next(w, &o, nullptr)) return rc;
+        float share = 1;
+        if (int rc = ValWalk_Next(w, &o, &share)) return rc;
         if (o == 0) break;
         if (o < 0) {
             n = 0;
+            if (shares) shares[n] = 1;
             list[n++] = uint16_t(w->outputs + 1);
             break;
         }
-        if (n <= w->outputs) list[n++] = uint16_t(o);
+        if (n <= w->outputs) {
+            if (shares) shares[n] = share;
+            list[n++] = uint16_t(o);
+        }
     }
     list[n] = 0;
     return 0;
@@ -950,9 +1054,9 @@ int PairWalk_LoadForm(PAIR_WALK* p, int form) {
     p->colAt = p->layerAt = 0;
     p->colOut[0] = p->layerOut[0] = 0;
     if (p->flags & 1)
-        if (int rc = CollectOutputs(&p->col, p->colOut, form)) return rc;
+        if (int rc = CollectOutputs(&p->col, p->colOut, p->colShare, form)) return rc;
     if (p->flags & 2)
-        if (int rc = CollectOutputs(&p->layer, p->layerOut, form)) return rc;
+        if (int rc = CollectOutputs(&p->layer, p->layerOut, p->layerShare, form)) return rc;
     return Leave(u, kSrcPairLoad);
 }
 
@@ -984,6 +1088,9 @@ int PairWalk_Next(PAIR_WALK* p, int* col, int* layer, float* share) {
         }
         if (col) *col = c;
         if (layer) *layer = l;
+        if (share)
+            *share = (useCol && p->colShare ? p->colShare[p->colAt] : 1.0f) *
+                     (useLayer && p->layerShare ? p->layerShare[p->layerAt] : 1.0f);
         if (useCol)
             ++p->colAt;
         else
@@ -1000,5 +1107,7 @@ void PairWalk_Free(PAIR_WALK** holder) {
     if (p->flags & 2) ValWalk_End(&p->layer);
     p->colOut = FreeBlk(u, p->colOut);
     p->layerOut = FreeBlk(u, p->layerOut);
+    p->colShare = FreeBlk(u, p->colShare);
+    p->layerShare = FreeBlk(u, p->layerShare);
     u->ShoFree(holder);
 }

@@ -26,6 +26,7 @@ struct ANS_VALUE_LIST;
 struct RESCALE;
 struct SCALE_RCD;
 struct QGROUP;
+struct QGROUP_SHARE;
 
 enum : uint16_t {
     VW_OTHER_OUTPUT = 1u << 0,
@@ -64,6 +65,11 @@ struct VAL_WALK {
     int16_t scaleKind;
     ANS_VALUE_LIST* ansList;
     QGROUP* group;
+    float groupScore;          // the loaded form's score or mean (empty when none)
+    int16_t groupOutput;       // the loaded form's output bin; 999 with shares
+    int16_t shareCursor;       // the share slot last given
+    QGROUP_SHARE* groupShares; // kind 1: one (output, share) per output
+    QGROUP_SHARE* scoreShares; // kind 1: the group's own shares of the form
     int16_t rescaleNum;
     RESCALE* rescale;
     uint16_t binCount;
