@@ -247,6 +247,67 @@ float Tally_GetCount(const TALLY_ENTRY* entry, int row, int col, int layer);
 TALLY_STAT* Tally_StatCell(TALLY_ENTRY* entry, int col, int layer);
 int Tally_CellIndex(const TALLY_ENTRY* entry, int col, int layer);
 
+// ---- statistics and output labels (report/tally_stat.cpp, tally_label.cpp) ----
+// Statistic words: 0x1 answered base, 0x2 total base, 0x8 no answer, 0x10
+// sum, 0x20 mean, 0x40 median, 0x80 standard deviation, 0x100 minimum, 0x200
+// maximum, 0x800 top boxes, 0x1000 bottom boxes (the box byte: top count in
+// bits 0-3, bottom count in bits 4-7), 0x2000 two deviations, 0x4000 mean
+// error (68), 0x8000 frequency error (68), 0x10000 mean error, 0x20000
+// frequency error, 0x1000000 the chi-square confidence. 0x40000 to 0x200000
+// are display bits of figures. What is not available is the empty value.
+enum : uint32_t {
+    TS_ANSWERED = 0x1,
+    TS_TOTAL = 0x2,
+    TS_NO_ANSWER = 0x8,
+    TS_SUM = 0x10,
+    TS_MEAN = 0x20,
+    TS_MEDIAN = 0x40,
+    TS_STD_DEV = 0x80,
+    TS_MIN = 0x100,
+    TS_MAX = 0x200,
+    TS_TOP_BOX = 0x800,
+    TS_BOTTOM_BOX = 0x1000,
+    TS_TWO_STD_DEV = 0x2000,
+    TS_MEAN_ERR68 = 0x4000,
+    TS_FREQ_ERR68 = 0x8000,
+    TS_MEAN_ERR = 0x10000,
+    TS_FREQ_ERR = 0x20000,
+    TS_FREQ_DISPLAY = 0x3C0000,
+    TS_CHI_SQ = 0x1000000,
+};
+float Tally_GetStat(TALLY_ENTRY* entry, uint32_t word, int boxes, int col, int layer);
+// The same for words without box sums (those report 0xD011).
+float Tally_GetStatNoBox(TALLY_ENTRY* entry, uint32_t word, int col, int layer);
+float Tally_CellStat(const TALLY_STAT* stat, uint32_t word);
+// The entry's frequency problem; the count (0 when none) and the percent on
+// the total or answered base (empty when none). Row 0 or 0xFFFF counts the
+// forms without answer.
+int Tally_GetRowPct(TALLY_ENTRY* entry, int row, int col, int layer, int totalBase, float* count,
+                    float* percent);
+// The entry's problem, 0 with rows and counts, else 52 for a scored group
+// row and 51 otherwise.
+int Tally_CheckFreqs(const TALLY_ENTRY* entry);
+// The statistics an item (with a rescale and binning settings) can have,
+// without tallying; the outs say when there are no frequencies and no
+// numeric statistics.
+uint32_t Tally_GetAvailStats(TALLY_CACHE* cache, ITEM_REF item, int rescale, const BIN_SORT* bins,
+                             int* noFreqs, int* noNumeric);
+// Dimension 1 rows, 2 columns, 3 layers.
+void Tally_MapPosition(const TALLY_ENTRY* entry, int position, int* output, int* written,
+                       int dimension, int virtualFlag);
+// The label of a position (shared buffer or the project's stores, valid
+// until the next call), null when there is none. notes is the figure tile's
+// label block for footnoted report labels, or null.
+const char* Tally_GetOutputLabel(TALLY_ENTRY* entry, int position, int dimension, int doc,
+                                 uint8_t* notes);
+// out holds 3 characters.
+void Tally_GetOutputLegend(TALLY_ENTRY* entry, int position, char* out, int dimension);
+// 1 when compare group index of the part runs best first.
+int Tally_IsCmpGrpBestFirst(const FIG_GROUPS* part, int index);
+inline float Tally_GetEntryValue(TALLY_ENTRY* entry, uint32_t word, int boxes, int col, int layer) {
+    return Tally_GetStat(entry, word, boxes, col, layer);
+}
+
 // Installs the cache's hooks (the documents' report-on drops) and the
 // answer lists' hooks.
 void Tally_InstallHooks();

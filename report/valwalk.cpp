@@ -594,7 +594,9 @@ int LoadGroupForm(VAL_WALK* w, int form) {
         if (w->groupShares)
             std::memset(static_cast<void*>(w->groupShares), 0, n * sizeof(QGROUP_SHARE));
         float mean = Tally_EmptyValue();
-        rc = QGroup_ScoreItemsForm(w->group, w->rescaleNum, form, &mean, &w->scoreShares);
+        QGROUP_SHARE* shares = w->scoreShares; // the record is packed
+        rc = QGroup_ScoreItemsForm(w->group, w->rescaleNum, form, &mean, &shares);
+        w->scoreShares = shares;
         w->groupScore = mean;
         if (rc == 0 && w->groupShares) {
             for (size_t i = 0; i < n; ++i) {

@@ -18,7 +18,26 @@ Tallies:
   number   Q4, one row per distinct number; sums and the median of values
   date     Q5, one row per distinct day
   wrating  Q1 weighted by Q6's boxes (2, 0.5, 1; no answer weighs 0)
+
+Statistics of a cell, as figures show them:
+  stat.rating / stat.number  mean, sample deviation and its multiples, the
+           errors of the mean and of the largest percent, top and bottom
+           2 boxes of the five ratings, row percents on both bases
+Question groups:
+  g1       On Scales: Q1 through a rescale of ratings 1-5 to outputs
+           (r - 1) % 3 + 1 (n/a unanswered) and Q6 through a rescale that
+           keeps its three boxes; output o is worth o / 2. A form adds
+           1 / (answered items) to each item's output and the mean of the
+           answered items' values
+  g1col    Q1 by g1 as column items (column 4 the forms without g1)
+  g2       Point Scores of Q1 (points = rating, n/a 0) and Q2 (boxes 1-4
+           worth 1-4, the Other box 10), not binned: mean and deviation
+  g3       Weighted Scores of Q1 (weight 2, item scores 0 to 10 over 1-5)
+           and Q6 (weight 1, 0 to 10 over boxes 1-3), target 0-100, at
+           least one item answered, unanswered items as their low score;
+           bins below 30, 30 to 60, 60 and up valued 1, 2, 3
 """
+import math
 import csv
 import sys
 
@@ -234,6 +253,113 @@ def main(path):
     out("wrating.total", total)
     out("wrating.answered", answered)
     out("wrating.sum", s)
+
+    cell_stats(live)
+    groups(live)
+
+
+def stats(name, values):
+    """Mean, sample deviation and the errors of the mean of the values."""
+    n = len(values)
+    sm = sum(values)
+    sq = sum(v * v for v in values)
+    out(f"{name}.mean", sm / n)
+    sd = math.sqrt(max(sq - sm * sm / n, 0) / (n - 1))
+    out(f"{name}.sd", sd)
+    out(f"{name}.twosd", 2 * sd)
+    out(f"{name}.meanerr68", sd / math.sqrt(n))
+    out(f"{name}.meanerr", sd * 2 / math.sqrt(n))
+
+
+def cell_stats(live):
+    ratings = [f["rating"] for f in live]
+    rows = [0] * 6
+    for r in ratings:
+        if r:
+            rows[(6 if r == 253 else r) - 1] += 1
+    total = len(live)
+    answered = sum(rows)
+    pct = [c * 100 / answered for c in rows]
+    for i in range(6):
+        out(f"stat.rating.pct.{i + 1}", pct[i])
+        out(f"stat.rating.tpct.{i + 1}", rows[i] * 100 / total)
+    out("stat.rating.noanswer", total - answered)
+    out("stat.rating.top2", pct[3] + pct[4])
+    out("stat.rating.bottom2", pct[0] + pct[1])
+    p = max(pct)
+    out("stat.rating.freqerr68", math.sqrt(p * (100 - p) / answered))
+    out("stat.rating.freqerr", 2 * math.sqrt(p * (100 - p) / answered))
+    stats("stat.rating", [r for r in ratings if r and r != 253])
+    stats("stat.number", [f["number"] for f in live if f["number"] is not None])
+
+
+def groups(live):
+    # g1 and g1 as the column of Q1.
+    counts = [0.0] * 3
+    table = [[0.0] * 4 for _ in range(6)]
+    means = []
+    for f in live:
+        r = f["rating"]
+        outs = []
+        if 1 <= r <= 5:
+            outs.append((r - 1) % 3 + 1)
+        if f["wbox"]:
+            outs.append(f["wbox"])
+        shares = {}
+        for o in outs:
+            shares[o] = shares.get(o, 0) + 1 / len(outs)
+        for o, s in shares.items():
+            counts[o - 1] += s
+        if outs:
+            means.append(sum(o / 2 for o in outs) / len(outs))
+        if r:
+            row = 6 if r == 253 else r
+            for o, s in shares.items():
+                table[row - 1][o - 1] += s
+            if not outs:
+                table[row - 1][3] += 1
+    for o in range(3):
+        out(f"g1.count.{o + 1}", counts[o])
+    out("g1.total", len(live))
+    out("g1.answered", len(means))
+    out("g1.mean", sum(means) / len(means))
+    for i in range(6):
+        for c in range(4):
+            out(f"g1col.count.{i + 1}.{c + 1}", table[i][c])
+
+    # g2: points.
+    scores = []
+    for f in live:
+        r = f["rating"]
+        s = r if 1 <= r <= 5 else 0
+        for k in range(4):
+            if f["boxes"] >> k & 1:
+                s += k + 1
+        if f["boxes"] & 16:
+            s += 10
+        scores.append(s)
+    stats("g2", scores)
+
+    # g3: weighted scores in bins.
+    bins = [0] * 3
+    values = []
+    for f in live:
+        r, b = f["rating"], f["wbox"]
+        if not (1 <= r <= 5 or r == 253) and not b:
+            continue
+        s = 0.0
+        if 1 <= r <= 5:
+            s += 2 * (r * 2.5 - 2.5)
+        if b:
+            s += 1 * (b * 5.0 - 5.0)
+        score = s / 3 * 10
+        k = 1 + (score >= 30) + (score >= 60)
+        bins[k - 1] += 1
+        values.append(k)
+    for k in range(3):
+        out(f"g3.count.{k + 1}", bins[k])
+    out("g3.answered", len(values))
+    out("g3.mean", sum(values) / len(values))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/base/files.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
 #include "report/rescale.h"
 #include "tally_fixture.h"
 
@@ -45,6 +47,8 @@ void Put(Figures& out, const std::string& name, TALLY_ENTRY* e, int col = 0) {
 
 TEST_F(TallyTest, EveryFigureAgreesWithTheScript) {
     const std::vector<TallyForm> forms = Seeded(2000, 20261216);
+    // Q6's boxes in ascending order, for the weighted group.
+    Qst_GetScale(Qst_ProjectStore(), 6)->boxes->flags |= 1u << 1;
     LoadForms(forms);
     const std::string csv = Path("forms.csv");
     const std::string text = Csv(forms);
@@ -96,6 +100,8 @@ TEST_F(TallyTest, EveryFigureAgreesWithTheScript) {
     EXPECT_FALSE(e->flags & TALLY_MEDIANS); // weighted: no medians
     Put(got, "wrating", e);
     Tally_ReleaseEntry(Cache(), e);
+
+    PutStatFigures(got);
 
     for (const auto& [name, v] : want) {
         ASSERT_TRUE(got.count(name)) << name;

@@ -8,6 +8,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
+#include "report/rescale.h"
 
 void TallyTest::SetUp() {
     AnsTest::SetUp();
@@ -139,4 +140,39 @@ uint8_t* TallyTest::Weights(float w1, float w2, float w3) {
     *FormWgt_WeightAt(w, 0, 2) = w2;
     *FormWgt_WeightAt(w, 0, 3) = w3;
     return w;
+}
+
+int TallyTest::AddRescale(int16_t source, int inputs, const std::vector<uint8_t>& map, int outputs,
+                          int valueKind) {
+    RESCALE r;
+    Rescale_InitRecord(&r);
+    r.source = source;
+    if (source == RESCALE_SRC_RATING) {
+        r.rateLow = 1;
+        r.rateHigh = 5;
+    }
+    r.inputs = uint16_t(inputs);
+    r.outputs = uint16_t(outputs);
+    r.flags = uint32_t(valueKind) << 1;
+    r.map = projutil::AllocBlk<uint8_t>(&mu, long(map.size()));
+    std::memcpy(r.map, map.data(), map.size());
+    std::vector<std::string> labels = {"Beyond"};
+    std::string legends = "NA";
+    std::vector<float> values = {0};
+    for (int n = 1; n <= outputs; ++n) {
+        labels.push_back("Bin " + std::to_string(n));
+        legends += "B" + std::to_string(n % 10);
+        values.push_back(n / 2.0f);
+    }
+    std::vector<const char*> ptrs;
+    for (auto& l : labels)
+        ptrs.push_back(l.c_str());
+    PACKEDSTR* packed = nullptr;
+    Create(&packed, int(ptrs.size()), int(sizeof(const char*)), ptrs.data());
+    r.labels = packed;
+    r.legends = projutil::AllocBlk<char>(&mu, long(legends.size()));
+    std::memcpy(r.legends, legends.data(), legends.size());
+    r.values = projutil::AllocBlk<float>(&mu, 4L * long(values.size()));
+    std::memcpy(r.values, values.data(), 4 * values.size());
+    return Rescale_Insert(Rescale_ProjectList(), &r, 0, 1);
 }

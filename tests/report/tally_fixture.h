@@ -9,6 +9,7 @@
 // The same forms go out as CSV for the cross-check script.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ protected:
     int AddSel(const char* rule, uint8_t* weights = nullptr);
     // Short-form weights on Q6's three boxes.
     uint8_t* Weights(float w1, float w2, float w3);
+
+    // A rescale of a source (a scale number or a negative kind) with its
+    // mapping table (no answer, n/a, Other, then each input); output n is
+    // labelled "Bin n" with legend "Bn" and worth n / 2. Its number.
+    int AddRescale(int16_t source, int inputs, const std::vector<uint8_t>& map, int outputs,
+                   int valueKind);
+    // The figures of the statistics and the question groups of the
+    // seeded forms, named as tests/data/tally_check.py names them.
+    void PutStatFigures(std::map<std::string, double>& got);
 
     int rating = 0, boxes = 0, written = 0, number = 0, date = 0, wbox = 0; // scales
     const std::vector<TallyForm>* loaded = nullptr;
