@@ -49,22 +49,6 @@ bool Excluded(const ANS_LISTING* l, const char* token) {
     return l->excluded && PACKEDSTR::FindUnsorted(l->excluded, token, 1) >= 0;
 }
 
-// The label of row r of an item entry of question q: the written answer or
-// box the row shows.
-std::string RowLabel(const TALLY_ENTRY* e, const SCALE_RCD* sc, ANS_VALUE_LIST* list, int r) {
-    const int input = e->posMap[0] ? e->posMap[0][r - 1] : r;
-    const int written = e->writMap[0] ? e->writMap[0][r - 1] : 0;
-    const char* t = nullptr;
-    if (Scale_Kind(sc) == SC_WRITTEN) {
-        if (input >= 1 && input <= Tally_AnsListCount(list)) t = Tally_GetAnsListText(list, input);
-    } else if (written >= 1 && written <= Tally_AnsListCount(list)) {
-        t = Tally_GetAnsListText(list, written);
-    } else if (input >= 1 && input <= sc->boxCount) {
-        t = Scale_GetBoxLabel(sc, input, 0, nullptr);
-    }
-    return t ? t : "";
-}
-
 // The next token of the pending text that is not a shown row; 0 with the
 // token, 1 none left, 999 a text that cannot be split.
 int NextToken(ANS_LISTING* l) {
@@ -133,7 +117,8 @@ int Tally_BeginAnsListing(ANS_LISTING** holder, int q, int rescale, const TALLY_
                          ((item->flags & TALLY_ROW_NA) ? 1 : 0);
         PACKEDSTR* labels = nullptr;
         for (int r = 1; r <= rows && !Pending(u); ++r) {
-            const std::string t = RowLabel(item, sc, list, r);
+            const char* label = Tally_GetOutputLabel(item, r, 1, doc, nullptr);
+            const std::string t = label ? label : "";
             if (!t.empty() && !InsertStrPS(&labels, t.c_str(), PACKEDSTR::Count(labels) + 1))
                 rc = TP_SPACE;
         }

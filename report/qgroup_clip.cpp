@@ -294,6 +294,7 @@ int Commit(const PASTE& ps, PARSED* node, int position, int mode) {
     }
     if (App_CheckObjLimit(ps.window, OBJ_QGROUP, nullptr, nullptr) || Pending(u)) return -1;
     const int at = QGroup_Insert(ps.list, &g, position, 0);
+    if (QGROUP* pasted = QGroup_Get(ps.list, at)) QGroup_Refresh(pasted, nullptr, nullptr, 0);
     return at > 0 ? at : -1;
 }
 

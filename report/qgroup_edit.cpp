@@ -597,9 +597,10 @@ QGROUP_SHEET_FN QGroup_Sheet() {
 
 int QGroup_SheetAccept(QGROUP_SHEET_CTX* ctx) {
     if (!ctx || !ctx->set) return 0;
-    Undo_Push(Undo_GetStack(), ctx->mode == 1   ? "Group Insert"
-                               : ctx->mode == 2 ? "Group Edit"
-                                                : "Group Copy");
+    if (UNDO_STACK* undo = Undo_GetStack())
+        Undo_Push(undo, ctx->mode == 1   ? "Group Insert"
+                        : ctx->mode == 2 ? "Group Edit"
+                                         : "Group Copy");
     ctx->saved = QGroup_EditCommit(ctx->list, &ctx->set, &ctx->items, &ctx->offer, &ctx->bins);
     return ctx->saved;
 }
@@ -620,9 +621,9 @@ int QGroup_RunSheet(pui::Wnd* parent, const char* caption, int mode, int n) {
         return 0;
     }
     DOC_LIST* docs = App_DocList();
-    const int level = Proj_BeginUpdate(docs);
+    const int level = docs ? Proj_BeginUpdate(docs) : 0;
     const int result = gSheet(&ctx);
-    Proj_EndUpdate(docs, level, parent, 1);
+    if (docs) Proj_EndUpdate(docs, level, parent, 1);
     QGroup_EditEnd(ctx.list, &ctx.set, &ctx.items, &ctx.offer, &ctx.bins);
     return result == pui::kIdOk && ctx.saved > 0 ? ctx.saved : 0;
 }

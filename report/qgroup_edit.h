@@ -17,6 +17,9 @@ class Wnd;
 constexpr int kQGrpTextMax = 200;
 constexpr int kQGrpOfferLabelMax = 100;
 
+// Heap blocks are 4-byte aligned: records that live in them are packed.
+#pragma pack(push, 4)
+
 // Questions and groups offered as items: entry q - 1 is question q, entry
 // (question count + g - 1) group g.
 struct QGRP_OFFER_ENTRY {
@@ -66,6 +69,7 @@ struct QGRP_BIN_EDIT {
     int16_t count; // the bins, then "No Answer"; 1 without bins
     QGRP_BIN_ENTRY* entries;
 };
+#pragma pack(pop)
 constexpr uint16_t kQGrpAutoLegends = 1;
 
 // ---- the edit state ----

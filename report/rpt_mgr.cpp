@@ -238,6 +238,15 @@ void Rpt_InstallItemLookup() {
     l.qgroupLabel = [](int g, char* out, int nameLen) {
         QGroup_GetPickLabel(QGroup_ProjectList(), g, out, nameLen);
     };
+    l.qgroupSharedScale = [](int g) {
+        return QGroup_GetSharedScale(QGroup_Get(QGroup_ProjectList(), g));
+    };
+    l.qgroupHasUnorderedItems = [](int g) {
+        return QGroup_HasUnorderedItems(QGroup_Get(QGroup_ProjectList(), g)) != 0;
+    };
+    l.qgroupOutputCount = [](int g) {
+        return QGroup_GetOutputCount(QGroup_Get(QGroup_ProjectList(), g));
+    };
     l.rescaleCount = [] {
         const RESCALE_LIST* r = Rescale_ProjectList();
         return r ? int(r->count) : 0;

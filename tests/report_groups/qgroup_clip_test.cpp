@@ -51,7 +51,7 @@ TEST_F(QGroupClipTest, ModesReuseCopyOrOnlyLook) {
     EXPECT_EQ(Paste(b, 2), 6);
     EXPECT_EQ(Name(6), "Copy of Scores");
     EXPECT_EQ(Refs(6), (std::vector<int>{1, 2}));
-    EXPECT_FALSE(G(6)->options & QG_REFRESHED);
+    EXPECT_TRUE(G(6)->options & QG_REFRESHED); // refreshed once pasted
 
     // Nothing identical: mode 3 finds nothing, mode 1 adds it.
     G(5)->name[0] = 's';

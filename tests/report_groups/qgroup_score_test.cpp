@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/dlg_pickers.h"
+#include "app/item_lookup.h"
 #include "groups_fixture.h"
+#include "report/rpt_mgr.h"
 #include "report/anslist.h"
 #include "report/qgroup_edit.h"
 
@@ -84,6 +87,13 @@ TEST_F(ScoreTest, SharedCheckboxScaleGivesItsBoxesAsOutputs) {
     // Unordered boxes carry no values.
     EXPECT_TRUE(QGroup_HasUnorderedItems(g));
     EXPECT_FALSE(QGroup_HasOutputValues(g));
+    // The object pickers see the same facts.
+    Rpt_InstallItemLookup();
+    const ITEM_REF ref = ITEM_REF(ITEM_REF_QGROUP | n);
+    EXPECT_EQ(Qst_GetRefScale(ref), s);
+    EXPECT_TRUE(App_ItemLookup().qgroupHasUnorderedItems(n));
+    EXPECT_EQ(App_ItemLookup().qgroupOutputCount(n), 5);
+    App_ResetItemLookup();
 }
 
 TEST_F(ScoreTest, ItemsMustShareTheirPositions) {
