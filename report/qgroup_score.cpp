@@ -435,6 +435,17 @@ int BeginItemWalk(VAL_WALK* w, const QGROUP_ITEM* it, int rescale) {
     return ValWalk_Begin(w, &it->item, rescale, 1, &bins, 0, 0);
 }
 
+// A legend's start: the buffer cleared; false after a report (no buffer,
+// no record) or with an error pending.
+bool LegendStart(char* out, const void* record, uint16_t src) {
+    MORVELL_UTIL* u = U();
+    if (!out) return Fail(u, src, 0xD001), false;
+    out[0] = out[1] = out[2] = 0;
+    if (Refuse(u, src)) return false;
+    if (!record) return Fail(u, src, 0xD003), false;
+    return true;
+}
+
 bool Refreshed(QGROUP* g) {
     if (!(g->options & QG_REFRESHED)) QGroup_Refresh(g, nullptr, nullptr, 0);
     return !Pending(U());
@@ -589,17 +600,7 @@ const char* QGroup_GetOutputLabel(QGROUP* g, int output) {
 
 void QGroup_GetOutputCode(QGROUP* g, int output, char* out) {
     MORVELL_UTIL* u = U();
-    if (!out) {
-        Fail(u, kSrcOutLegend, 0xD001);
-        return;
-    }
-    out[0] = out[1] = out[2] = 0;
-    if (Refuse(u, kSrcOutLegend)) return;
-    if (!g) {
-        Fail(u, kSrcOutLegend, 0xD003);
-        return;
-    }
-    if (!Refreshed(g)) return;
+    if (!LegendStart(out, g, kSrcOutLegend) || !Refreshed(g)) return;
     const int i = g->legends ? QGroup_MapOutput(g, output) : output;
     if (Pending(u)) return;
     if (g->legends && 2L * i + 1 < Size(u, g->legends)) {
@@ -742,17 +743,7 @@ const char* QGroupItem_GetPosLabel(const QGROUP_ITEM* i, int p) {
 }
 
 void QGroupItem_GetPosLegend(const QGROUP_ITEM* i, int p, char* out) {
-    MORVELL_UTIL* u = U();
-    if (!out) {
-        Fail(u, kSrcItemLegendPos, 0xD001);
-        return;
-    }
-    out[0] = out[1] = out[2] = 0;
-    if (Refuse(u, kSrcItemLegendPos)) return;
-    if (!i) {
-        Fail(u, kSrcItemLegendPos, 0xD003);
-        return;
-    }
+    if (!LegendStart(out, i, kSrcItemLegendPos)) return;
     if (int gn = ItemRef_GroupNum(i->item)) {
         QGroup_GetOutputCode(QGroup_Get(List(), gn), p, out);
         return;

@@ -57,13 +57,7 @@ TEST_F(TallyTest, EveryFigureAgreesWithTheScript) {
     ASSERT_GT(want.size(), 60u) << "python3 and tests/data/tally_check.py are needed";
 
     Figures got;
-    auto entry = [&](const TALLY_KEY& k) {
-        TALLY_ENTRY* e = nullptr;
-        EXPECT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), 0);
-        EXPECT_EQ(mu.ErrStat_HowMany(), 0);
-        return e;
-    };
-    TALLY_ENTRY* e = entry(Key(1));
+    TALLY_ENTRY* e = Entry(Key(1));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->rows, 6);
     EXPECT_TRUE(e->flags & TALLY_ROW_NA);
@@ -71,7 +65,7 @@ TEST_F(TallyTest, EveryFigureAgreesWithTheScript) {
     Put(got, "rating", e);
     Tally_ReleaseEntry(Cache(), e);
 
-    e = entry(Key(1, 6));
+    e = Entry(Key(1, 6));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->cols, 3);
     for (int r = 1; r <= 6; ++r)
@@ -87,14 +81,14 @@ TEST_F(TallyTest, EveryFigureAgreesWithTheScript) {
     Tally_ReleaseEntry(Cache(), e);
 
     for (auto [name, q] : {std::pair{"boxes", 2}, {"written", 3}, {"number", 4}, {"date", 5}}) {
-        e = entry(Key(q));
+        e = Entry(Key(q));
         ASSERT_NE(e, nullptr) << name;
         Put(got, name, e);
         Tally_ReleaseEntry(Cache(), e);
     }
 
     const int sel = AddSel(nullptr, Weights(2, 0.5f, 1));
-    e = entry(Key(1, 0, sel));
+    e = Entry(Key(1, 0, sel));
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(e->flags & TALLY_FLOATS);
     EXPECT_FALSE(e->flags & TALLY_MEDIANS); // weighted: no medians

@@ -118,6 +118,13 @@ std::string TallyTest::Csv(const std::vector<TallyForm>& forms) {
     return out;
 }
 
+TALLY_ENTRY* TallyTest::Entry(const TALLY_KEY& k) {
+    TALLY_ENTRY* e = nullptr;
+    EXPECT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), 0);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    return e;
+}
+
 TALLY_KEY TallyTest::Key(int q, int col, int sel) {
     TALLY_KEY k;
     Tally_MakeXtabKey(&k, ITEM_REF(q), 0, nullptr, ITEM_REF(col), 0, nullptr, sel, 0);

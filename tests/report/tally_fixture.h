@@ -44,6 +44,8 @@ protected:
     static std::string Csv(const std::vector<TallyForm>& forms);
 
     TALLY_CACHE* Cache() { return Tally_ProjectCache(); }
+    // The entry of a key, expected without problem or error (pinned).
+    TALLY_ENTRY* Entry(const TALLY_KEY& k);
     // A single-item key of question q (rescale r), or a crosstab with col.
     static TALLY_KEY Key(int q, int col = 0, int sel = 0);
     // Appends a select with a rule and optional weights; its number.

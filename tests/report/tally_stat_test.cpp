@@ -47,13 +47,7 @@ ITEM_REF GroupRef(int n) {
 } // namespace
 
 void TallyTest::PutStatFigures(std::map<std::string, double>& got) {
-    auto entry = [&](const TALLY_KEY& k) {
-        TALLY_ENTRY* e = nullptr;
-        EXPECT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), 0);
-        EXPECT_EQ(mu.ErrStat_HowMany(), 0);
-        return e;
-    };
-    TALLY_ENTRY* e = entry(Key(1));
+    TALLY_ENTRY* e = Entry(Key(1));
     ASSERT_NE(e, nullptr);
     for (int r = 1; r <= 6; ++r) {
         float c = 0, p = 0;
@@ -78,7 +72,7 @@ void TallyTest::PutStatFigures(std::map<std::string, double>& got) {
     };
     numeric("stat.rating", e);
     Tally_ReleaseEntry(Cache(), e);
-    e = entry(Key(4));
+    e = Entry(Key(4));
     ASSERT_NE(e, nullptr);
     numeric("stat.number", e);
     Tally_ReleaseEntry(Cache(), e);
@@ -91,7 +85,7 @@ void TallyTest::PutStatFigures(std::map<std::string, double>& got) {
     g1.items[1].rescale = int16_t(rb);
     const int n1 = AddGroup(g1);
     ASSERT_EQ(QGroup_GetValueKind(QGroup_Get(QGroup_ProjectList(), n1)), 0);
-    e = entry(Key(GroupRef(n1)));
+    e = Entry(Key(GroupRef(n1)));
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(e->flags & TALLY_FLOATS);
     for (int r = 1; r <= e->rows; ++r)
@@ -100,7 +94,7 @@ void TallyTest::PutStatFigures(std::map<std::string, double>& got) {
     got["g1.answered"] = Tally_GetStat(e, TS_ANSWERED, 0, 0, 0);
     got["g1.mean"] = Tally_GetStat(e, TS_MEAN, 0, 0, 0);
     Tally_ReleaseEntry(Cache(), e);
-    e = entry(Key(1, GroupRef(n1)));
+    e = Entry(Key(1, GroupRef(n1)));
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->cols, 3);
     for (int r = 1; r <= 6; ++r)
@@ -114,7 +108,7 @@ void TallyTest::PutStatFigures(std::map<std::string, double>& got) {
     g2.items[0].points = Floats({0, 1, 2, 3, 4, 5, 0});
     g2.items[1].points = Floats({0, 1, 2, 3, 4, 10});
     const int n2 = AddGroup(g2);
-    e = entry(Key(GroupRef(n2)));
+    e = Entry(Key(GroupRef(n2)));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->rows, 0);
     numeric("g2", e);
@@ -133,7 +127,7 @@ void TallyTest::PutStatFigures(std::map<std::string, double>& got) {
     Create(&g3.labels, 4, int(sizeof(const char*)), labels);
     g3.binEdges = Floats({30, 60});
     const int n3 = AddGroup(g3);
-    e = entry(Key(GroupRef(n3)));
+    e = Entry(Key(GroupRef(n3)));
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->rows, 3);
     for (int r = 1; r <= 3; ++r)
@@ -301,4 +295,61 @@ TEST_F(TallyTest, AvailableStatistics) {
     // A group with a letter has nothing.
     const int g = AddGroup(Group(QG_KIND_SCALES, {}));
     EXPECT_EQ(Tally_GetAvailStats(Cache(), GroupRef(g), 0, nullptr, &noFreq, &noNum), 0u);
+}
+
+TEST_F(TallyTest, GroupScoresOfOneForm) {
+    // Form 1 answers only Q6, form 2 nothing, forms 3 to 6 rate 1 to 4.
+    std::vector<TallyForm> forms(6);
+    forms[0].wbox = 2;
+    for (int i = 0; i < 4; ++i)
+        forms[size_t(i) + 2].rating = i + 1;
+    Qst_GetScale(Qst_ProjectStore(), 6)->boxes->flags |= 1u << 1; // boxes worth 1 to 3
+    LoadForms(forms);
+    float score = 0;
+    int bin = 0;
+    // At least 3 of 5 items answered: Q6 twice is not enough.
+    QGROUP five = Group(QG_KIND_WEIGHTED, {1, 1, 1, 6, 6});
+    for (int i = 0; i < 5; ++i) {
+        five.items[i].weight = 1;
+        five.items[i].lowScore = 2;
+        five.items[i].highScore = 4;
+    }
+    five.options |= 3u << 11;
+    QGROUP* g = QGroup_Get(QGroup_ProjectList(), AddGroup(five));
+    EXPECT_EQ(QGroup_ScoreForm(g, 1, &score, &bin), -1);
+    EXPECT_TRUE(Tally_IsEmptyValue(score));
+    EXPECT_EQ(bin, 0xFFFF);
+    // Nothing answered: removed from the weight gives no score; taken as
+    // the low end it scores the weighted low ends (2 on 2-4, mapped to 0).
+    g->options &= ~(QG_MIN_ANSWERED | QG_REFRESHED);
+    g->options |= 2u << 6;
+    EXPECT_EQ(QGroup_ScoreForm(g, 2, &score, &bin), -1);
+    g->options &= ~(QG_MISSING | QG_REFRESHED);
+    EXPECT_EQ(QGroup_ScoreForm(g, 2, &score, &bin), 0);
+    EXPECT_FLOAT_EQ(score, 0);
+    // Form 1: Q6 box 2 twice, item score 3 (the middle of 2-4), three low
+    // ends of 2: mean 2.4 on 2-4 is 20 on 0-100.
+    EXPECT_EQ(QGroup_ScoreForm(g, 1, &score, &bin), 0);
+    EXPECT_NEAR(score, 20, 1e-4);
+    // Point scores in bins below 10, 10 to 20, 20 and up.
+    QGROUP pts = Group(QG_KIND_POINTS, {1});
+    pts.items[0].points = Floats({0, 9.99f, 10, 20, 25, 0, 0});
+    pts.options |= QG_BINS | (2u << 3);
+    const char* labels[] = {"No Answer", "Low", "Mid", "High"};
+    Create(&pts.labels, 4, int(sizeof(const char*)), labels);
+    pts.binEdges = Floats({10, 20});
+    g = QGroup_Get(QGroup_ProjectList(), AddGroup(pts));
+    const int bins[] = {1, 2, 3, 3};
+    for (int f = 3; f <= 6; ++f) {
+        EXPECT_EQ(QGroup_ScoreForm(g, f, &score, &bin), 0) << f;
+        EXPECT_EQ(bin, bins[f - 3]) << f;
+        EXPECT_EQ(score, 4 - bins[f - 3]) << f; // descending values 3, 2, 1
+    }
+    // Kind 1 groups are scored by their shares; a form beyond the answers
+    // is refused.
+    EXPECT_EQ(QGroup_ScoreForm(g, 7, &score, &bin), 0);
+    EXPECT_EQ(mu.ErrStat_GetErr(0), 0xD005);
+    ClearErrors();
+    QGROUP* sheet = QGroup_Get(QGroup_ProjectList(), AddGroup(Group(QG_KIND_SHEET, {1})));
+    EXPECT_EQ(QGroup_ScoreForm(sheet, 3, &score, &bin), 'I');
 }
