@@ -1,5 +1,6 @@
 // Question groups: the refresh that derives a group's outputs from its
 // items, the output accessors and the scoring of one form.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,7 @@ enum : uint16_t {
 };
 
 constexpr int kLoopBits = 16000;
+constexpr int kMaxNesting = 32;
 
 float Empty() {
     return Tally_EmptyValue();
@@ -114,27 +116,38 @@ struct LoopWalk {
     void Mark(int n) {
         if (n >= 1 && n <= kLoopBits) seen[(n - 1) >> 3] |= uint8_t(1 << ((n - 1) & 7));
     }
+    int depth = 0, deepest = 0;
     int Visit(int x, const Items& items, int only) {
         Mark(x);
-        for (int i = 0; i < items.Count(); ++i) {
+        deepest = std::max(deepest, ++depth);
+        int r = 0;
+        for (int i = 0; i < items.Count() && !r; ++i) {
             if (only >= 1 && only <= items.Count() && i != only - 1) continue;
             const int y = ItemRef_GroupNum(items.At(i)->item);
             if (!y) continue;
-            if (Seen(y)) return x ? x : y;
+            if (Seen(y)) {
+                r = x ? x : y;
+                break;
+            }
             const QGROUP* gy = QGroup_Get(list, y);
-            if (!gy) continue;
-            if (int r = Visit(y, Items{gy, nullptr}, 0)) return r;
+            if (gy) r = Visit(y, Items{gy, nullptr}, 0);
         }
-        return 0;
+        --depth;
+        return r;
     }
 };
 
 // A walk from a group that need not stand in the list (a working copy):
-// self is its number, 0 for one that nothing can use yet.
-int FindLoopFrom(const QGROUP_LIST* list, int self, const Items& items, int only) {
+// self is its number, 0 for one that nothing can use yet. deepest, when
+// given, receives the number of groups along the longest path.
+int FindLoopFrom(const QGROUP_LIST* list, int self, const Items& items, int only,
+                 int* deepest = nullptr) {
+    if (deepest) *deepest = 0;
     if (!list) return 0;
     LoopWalk w{list};
-    return w.Visit(self, items, only);
+    const int r = w.Visit(self, items, only);
+    if (deepest) *deepest = w.deepest;
+    return r;
 }
 
 // The letter's end of a refresh: the refreshed bit is set in every case.
@@ -473,7 +486,12 @@ int QGroup_Refresh(QGROUP* g, QGRP_ITEM_EDIT* editor, float* range, int mode) {
     const int self = editor ? editor->group : QGroup_NumberOf(List(), g);
     bool ordered = true;
     if (items.Count() == 0) return Finish(g, QG_LETTER_MISSING);
-    if (mode == 0 && FindLoopFrom(List(), self, items, 0)) return Finish(g, QG_LETTER_LOOP);
+    int deepest = 0;
+    if (mode == 0 && FindLoopFrom(List(), self, items, 0, &deepest))
+        return Finish(g, QG_LETTER_LOOP);
+    // Groups nest in refreshes and form scores: a nesting deeper than any
+    // report needs is refused rather than walked.
+    if (deepest > kMaxNesting) return Finish(g, QG_LETTER_ITEM_GROUP);
     for (int i = 0; i < items.Count(); ++i) {
         if (int letter = RefreshItem(g, items.At(i), i, items, self, mode, &ordered))
             return Finish(g, letter);

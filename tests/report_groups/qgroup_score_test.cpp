@@ -164,6 +164,12 @@ TEST_F(ScoreTest, LoopsAndBrokenItemsGiveLetters) {
     EXPECT_EQ(QGroup_GetValueKind(G(Add(MakeGroup("Uses", {ITEM_REF(ITEM_REF_QGROUP | empty)})))),
               'Y');
     EXPECT_EQ(QGroup_GetValueKind(nullptr), 'Q');
+    // A chain of groups deeper than reports nest them is refused.
+    int chain = d;
+    for (int i = 0; i < 40; ++i)
+        chain = Add(MakeGroup("Chain", {ITEM_REF(ITEM_REF_QGROUP | chain)}));
+    EXPECT_EQ(QGroup_GetValueKind(G(chain)), 'Y');
+    EXPECT_EQ(QGroup_GetValueKind(G(chain - 35)), 0);
     char legend[3];
     QGroup_GetItemLegend(G(d), 0, legend, nullptr);
     EXPECT_STREQ(legend, "na");
