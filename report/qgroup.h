@@ -262,6 +262,7 @@ QGROUP_LIST* QGroup_ProjectList();
 // follow the scale's own order: the boxes, the n/a box, the Other box last.
 
 struct QGRP_ITEM_EDIT;
+struct QGRP_BIN_EDIT;
 
 enum : int {
     QG_LETTER_SPREADSHEET = 'I',
@@ -285,9 +286,9 @@ static_assert(sizeof(QGROUP_SHARE) == 8, "16-bit output, float share");
 // Mode 0 the normal refresh (stops at the first problem), 1 the sheet's
 // preview (marks problems on the items instead; needs the editor), 2 the
 // output-bins page's check (points and weights as mode 0; needs the
-// editor). range, when given, receives two floats: the lowest and highest
-// possible score. The letter.
-int QGroup_Refresh(QGROUP* g, QGRP_ITEM_EDIT* editor, float* range, int mode);
+// editor). range, the sheet's bin editor when given, receives the lowest
+// and highest possible score as its raw low and high. The letter.
+int QGroup_Refresh(QGROUP* g, QGRP_ITEM_EDIT* editor, QGRP_BIN_EDIT* range, int mode);
 // The letter, refreshing first when needed; 'Q' for a missing group.
 int QGroup_GetValueKind(QGROUP* g);
 int QGroup_GetOutputCount(QGROUP* g);

@@ -296,7 +296,8 @@ int RefreshPoints(MORVELL_UTIL* u, QGROUP* g, const Items& items, QGRP_ITEM_EDIT
 }
 
 // Kind 3: item slopes and offsets, the group's transform. 0 or 'P'.
-int RefreshWeights(QGROUP* g, const Items& items, QGRP_ITEM_EDIT* editor, int mode, float* range) {
+int RefreshWeights(QGROUP* g, const Items& items, QGRP_ITEM_EDIT* editor, int mode,
+                   QGRP_BIN_EDIT* range) {
     g->offset = g->slope = Empty();
     for (int i = 0; i < items.Count(); ++i) {
         QGROUP_ITEM* it = items.At(i);
@@ -334,8 +335,8 @@ int RefreshWeights(QGROUP* g, const Items& items, QGRP_ITEM_EDIT* editor, int mo
     g->slope = float(slope);
     g->offset = float(g->targetLow - slope * L);
     if (range) {
-        range[0] = g->targetLow;
-        range[1] = g->targetHigh;
+        range->rawLow = g->targetLow;
+        range->rawHigh = g->targetHigh;
     }
     return 0;
 }
@@ -468,7 +469,7 @@ bool Refreshed(QGROUP* g) {
 
 // ---- the refresh ----
 
-int QGroup_Refresh(QGROUP* g, QGRP_ITEM_EDIT* editor, float* range, int mode) {
+int QGroup_Refresh(QGROUP* g, QGRP_ITEM_EDIT* editor, QGRP_BIN_EDIT* range, int mode) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcRefresh)) return 0;
     if (!g) return Fail(u, kSrcRefresh, 0xD003), 0;
@@ -480,7 +481,7 @@ int QGroup_Refresh(QGROUP* g, QGRP_ITEM_EDIT* editor, float* range, int mode) {
         ~(QG_C_OWN_POSITIONS | QG_C_UNORDERED | QG_C_NA_BOX | QG_C_OTHER_BOX | QG_C_STATS);
     g->options &= ~QG_DIRECTION;
     g->totalWeight = 0;
-    if (range) range[0] = range[1] = Empty();
+    if (range) range->rawLow = range->rawHigh = Empty();
     if (QGroup_Kind(g) == QG_KIND_SCALES) FreeOutputs(u, g);
     const Items items{g, editor};
     const int self = editor ? editor->group : QGroup_NumberOf(List(), g);
@@ -513,8 +514,8 @@ int QGroup_Refresh(QGROUP* g, QGRP_ITEM_EDIT* editor, float* range, int mode) {
         double lo = 0, hi = 0;
         letter = RefreshPoints(u, g, items, editor, mode, &lo, &hi);
         if (range) {
-            range[0] = float(lo);
-            range[1] = float(hi);
+            range->rawLow = float(lo);
+            range->rawHigh = float(hi);
         }
         break;
     }

@@ -215,15 +215,15 @@ TEST_F(ScoreTest, EmptyPointValueByMode) {
     QGROUP* g = G(Add(rec));
     auto ed = EditorOf(g);
     QGRP_ITEM_EDIT e{int32_t(ed.size()), ed.data(), 0};
-    float range[2];
-    EXPECT_EQ(QGroup_Refresh(g, &e, range, 1), 0);
-    EXPECT_EQ(QGroup_Refresh(g, &e, range, 2), 'O');
+    QGRP_BIN_EDIT range{};
+    EXPECT_EQ(QGroup_Refresh(g, &e, &range, 1), 0);
+    EXPECT_EQ(QGroup_Refresh(g, &e, &range, 2), 'O');
     EXPECT_EQ(QGroup_Refresh(g, nullptr, nullptr, 0), 'O');
     g->items[0].points[3] = 5;
     g->options &= ~QG_REFRESHED;
-    EXPECT_EQ(QGroup_Refresh(g, nullptr, range, 0), 0);
-    EXPECT_EQ(range[0], 0);
-    EXPECT_EQ(range[1], 5);
+    EXPECT_EQ(QGroup_Refresh(g, nullptr, &range, 0), 0);
+    EXPECT_EQ(range.rawLow, 0);
+    EXPECT_EQ(range.rawHigh, 5);
     FreeEditor(ed);
 }
 
