@@ -128,8 +128,11 @@ SCALE_RCD* ScaleOf(int n) {
     return s && n >= 1 ? Scale_GetRecord(s->scales, n) : nullptr;
 }
 
+// A group with its computed fields brought up to date.
 QGROUP* GroupOf(int g) {
-    return g >= 1 ? QGroup_Get(QGroup_ProjectList(), g) : nullptr;
+    QGROUP* group = g >= 1 ? QGroup_Get(QGroup_ProjectList(), g) : nullptr;
+    if (group) QGroup_GetValueKind(group);
+    return group;
 }
 
 // A member's question number: 0 for a group reference or a missing one.
@@ -353,7 +356,9 @@ int WebRpt_AllowedOptions(const WEB_RPT* r, uint32_t* options, int* sorted, cons
     if (!options || !sorted) return Fail(u, kSrcAllowed, MVERR_NULL_ARG);
     bool counts = false, means = false, keepSorted = true;
     if (group) {
-        // The computed fields as the group's last refresh left them.
+        // The computed fields are a cache of the group's items: refreshed
+        // once per change.
+        QGroup_GetValueKind(const_cast<QGROUP*>(group));
         const bool figureGroup = group->letter == 0 && QGroup_Kind(group) == QG_KIND_SCALES;
         if (figureGroup && (group->computed & QG_C_OWN_POSITIONS)) {
             counts = OutputCount(group) > 0;
