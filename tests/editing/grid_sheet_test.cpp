@@ -488,7 +488,7 @@ TEST_F(GridSheetTest, AGridBeyondQuickSetOpensOnTheAdvancedSetup) {
             EXPECT_EQ(gen.IsItemChecked(kAdvanced), 1);
             EXPECT_EQ(gen.IsItemChecked(kNormal), 0);
             EXPECT_FALSE(gen.Item(kNormal).IsEnabled());
-            EXPECT_EQ(s.GetPageCount(), 1);
+            EXPECT_EQ(s.GetPageCount(), 6);
             s.Press(pui::kIdCancel);
         });
         FreeOwned();
