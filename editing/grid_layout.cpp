@@ -387,17 +387,14 @@ bool CQGrid_Layout::Store(bool) {
 CQGrid_Labels::CQGrid_Labels() : CQGrid_Page(1149, 350) {}
 
 bool CQGrid_Labels::OnInitDialog() {
-    static const uint16_t kPct[2] = {25, 75};
     rows_.AttachToDlg(kRowGrid, this, 0, 0, 0);
     Grid(kRowGrid).SetColCount(2);
     rows_.SetColumn(1, "Grid Row", 0, -1);
     rows_.SetColumn(2, "Report Label Prefix", 0, GRID_KIND_EDIT);
-    rows_.SetColWidthsPct(kPct, 2);
     cols_.AttachToDlg(kColGrid, this, 0, 0, 0);
     Grid(kColGrid).SetColCount(2);
     cols_.SetColumn(1, "Grid Column", 0, -1);
     cols_.SetColumn(2, "Report Label Suffix", 0, GRID_KIND_EDIT);
-    cols_.SetColWidthsPct(kPct, 2);
     shown_ = false;
     return true;
 }
@@ -439,6 +436,9 @@ bool CQGrid_Labels::OnSetActive() {
             ReadOnlyCell(cg, i + 1, 2);
         }
     }
+    static const uint16_t kPct[2] = {25, 75};
+    rows_.SetColWidthsPct(kPct, 2);
+    cols_.SetColWidthsPct(kPct, 2);
     SetItemText(kLabelNote, "Note: these labels will apply to each grid question unless it's Report "
                             "Label has been overridden by hand.");
     shown_ = true;

@@ -385,7 +385,12 @@ void CQGrid_Axis::FillRow(int row, int index) {
                                           : "<select a scale>");
     }
     if (kind == GRID_WORK_BLANK) f &= ~GRID_WORK_HIDDEN;
-    g.SetValue(row, ax_.hideCol, (f & GRID_WORK_HIDDEN) ? "1" : "0");
+    // Only question rows (scale columns) can be hidden: the others show no
+    // box.
+    g.SetValue(row, ax_.hideCol,
+               kind != GRID_WORK_ITEM           ? ""
+               : (f & GRID_WORK_HIDDEN) ? "1"
+                                        : "0");
     g.SetValue(row, ax_.indexCol, std::to_string(index));
     updating_ = was;
     SetRowStyles(row);
