@@ -161,7 +161,8 @@ bool CQGrid_Entries::OnSetActive() {
     col_ = nullptr;
     colIndex_ = -1;
     for (int i = 0; work_ && i < work_->colCount; ++i)
-        if ((work_->cols[i].flags & GRID_WORK_KIND) != GRID_WORK_BLANK && work_->cols[i].scale > 0) {
+        if ((work_->cols[i].flags & GRID_WORK_KIND) != GRID_WORK_BLANK &&
+            work_->cols[i].scale > 0) {
             colIndex_ = i;
             break;
         }
@@ -222,9 +223,8 @@ void CQGrid_Entries::ShowEntries() {
     const bool was = filling_;
     filling_ = true;
     GRID_EDIT_COL* c = col_;
-    const SCALE_RCD* scale = c && (c->flags & GRID_WORK_KIND) != GRID_WORK_BLANK
-                                 ? qsheet::ScaleRcd(c->scale)
-                                 : nullptr;
+    const SCALE_RCD* scale =
+        c && (c->flags & GRID_WORK_KIND) != GRID_WORK_BLANK ? qsheet::ScaleRcd(c->scale) : nullptr;
     const bool entry = scale && Has(kItemEntry);
     auto hide = [this](int id) {
         ShowItem(id, false);
@@ -283,8 +283,9 @@ void CQGrid_Entries::ShowEntries() {
                                       : "Labels to right of boxes");
         const int labelStyle = LabelStyle(c->box);
         for (int style = 1; style <= 7; ++style) {
-            const bool ok = boxes && (!doc || !tile_ ||
-                                      Qst_IsEntryStyleOk(tile_, style, &c->ans, &c->box, scale, doc));
+            const bool ok =
+                boxes &&
+                (!doc || !tile_ || Qst_IsEntryStyleOk(tile_, style, &c->ans, &c->box, scale, doc));
             scaleutil::DropErrors(depth);
             if (!ok) {
                 hide(kLabelIds[style]);
@@ -313,10 +314,14 @@ void CQGrid_Entries::ShowEntries() {
         if (field(kLinesLabel, kLines, linesShown)) {
             const bool on = qsheet::IsLongPlain(scale);
             const int lines = int((c->ans.flags & ANS_F_LINES) >> 8);
-            SetItemText(kLines, !on ? "1" : lines ? std::to_string(lines) : layout == 1 ? "3" : "1");
+            SetItemText(kLines, !on           ? "1"
+                                : lines       ? std::to_string(lines)
+                                : layout == 1 ? "3"
+                                              : "1");
             EnableItem(kLines, on);
         }
-        if (field(kBoxColsLabel, kBoxCols, boxes && layout == ENTRY_CHECKBOXES && labelStyle == 1)) {
+        if (field(kBoxColsLabel, kBoxCols,
+                  boxes && layout == ENTRY_CHECKBOXES && labelStyle == 1)) {
             const int n = int(c->box.flags & BOX_F_COLUMNS);
             SetItemText(kBoxCols, n ? std::to_string(n) : "auto");
         }
@@ -459,7 +464,8 @@ bool CQGrid_Entries::Store(bool) {
     }
     if (Item(kBoxCols).IsShown()) {
         const long v = FieldNumber(GetItemText(kBoxCols));
-        if (v < 0 || v > 31) return refuse("Preferred box columns must be auto, or 1 to 31", kBoxCols);
+        if (v < 0 || v > 31)
+            return refuse("Preferred box columns must be auto, or 1 to 31", kBoxCols);
         c->box.flags = (c->box.flags & ~BOX_F_COLUMNS) | uint32_t(v);
     }
     if (Item(kLabelLines).IsShown()) {

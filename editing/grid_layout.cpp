@@ -354,27 +354,26 @@ bool CQGrid_Layout::Store(bool) {
     }
     if (Has(GRID_ITEM_INDENTS)) {
         const char* end = web ? "384 pixels" : "4 inches";
-        if (!ParseWidth(GetItemText(kQstIndent), &w) ||
-            (w != kAuto && (w < 0 || w > kIndentMax)))
+        if (!ParseWidth(GetItemText(kQstIndent), &w) || (w != kAuto && (w < 0 || w > kIndentMax)))
             return refuse(std::string("The question row indent was not either auto/blank, zero or "
                                       "a number between 0 and ") +
                               end,
                           kQstIndent);
         Grid_TileSetQstRowIndent(tile_, w);
-        if (!ParseWidth(GetItemText(kHdgIndent), &w) ||
-            (w != kAuto && (w < 0 || w > kIndentMax)))
+        if (!ParseWidth(GetItemText(kHdgIndent), &w) || (w != kAuto && (w < 0 || w > kIndentMax)))
             return refuse(std::string("The heading row indent was not either auto/blank, zero or "
                                       "a number between 0 and ") +
                               end,
                           kHdgIndent);
         Grid_TileSetHeadingRowIndent(tile_, w);
     }
-    const int dots = !Has(qsheet::kItemDotFill)         ? 1
+    const int dots = !Has(qsheet::kItemDotFill)    ? 1
                      : IsItemChecked(kDotOn) == 1  ? 2
                      : IsItemChecked(kDotOff) == 1 ? 3
                                                    : 1;
     if (tile_->qhead)
-        tile_->qhead->flags2 = uint16_t((tile_->qhead->flags2 & ~(3u << 5)) | (unsigned(dots) << 5));
+        tile_->qhead->flags2 =
+            uint16_t((tile_->qhead->flags2 & ~(3u << 5)) | (unsigned(dots) << 5));
     const int line = Has(GRID_ITEM_DIVIDER) ? std::clamp(Item(kDivider).GetCurSel(), 0, 4) : 0;
     g->gridWord = uint16_t((g->gridWord & ~(7u << 10)) | (unsigned(line) << 10));
     EnableItem(kTileWidth, true);
@@ -439,8 +438,9 @@ bool CQGrid_Labels::OnSetActive() {
     static const uint16_t kPct[2] = {25, 75};
     rows_.SetColWidthsPct(kPct, 2);
     cols_.SetColWidthsPct(kPct, 2);
-    SetItemText(kLabelNote, "Note: these labels will apply to each grid question unless it's Report "
-                            "Label has been overridden by hand.");
+    SetItemText(kLabelNote,
+                "Note: these labels will apply to each grid question unless it's Report "
+                "Label has been overridden by hand.");
     shown_ = true;
     return true;
 }

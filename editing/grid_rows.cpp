@@ -374,8 +374,8 @@ void CQGrid_Axis::FillRow(int row, int index) {
         g.SetCellKind(row, kTypeCol, Has(ax_.itemLayout) ? K::DropDown : K::ReadOnly);
         g.SetValue(row, kTypeCol, ax_.types[size_t(std::min(kind, 2))]);
     }
-    const bool shown = kind != GRID_WORK_BLANK &&
-                       !(kind == GRID_WORK_HEADING && sh_->CurLang() != sh_->DocLang());
+    const bool shown =
+        kind != GRID_WORK_BLANK && !(kind == GRID_WORK_HEADING && sh_->CurLang() != sh_->DocLang());
     g.SetValue(row, kLabelCol, shown ? LabelLine(LabelOf(index), sh_->CurLang()) : "");
     if (ax_.scaleCol) {
         const int scale = work_->cols[index].scale;
@@ -387,10 +387,7 @@ void CQGrid_Axis::FillRow(int row, int index) {
     if (kind == GRID_WORK_BLANK) f &= ~GRID_WORK_HIDDEN;
     // Only question rows (scale columns) can be hidden: the others show no
     // box.
-    g.SetValue(row, ax_.hideCol,
-               kind != GRID_WORK_ITEM           ? ""
-               : (f & GRID_WORK_HIDDEN) ? "1"
-                                        : "0");
+    g.SetValue(row, ax_.hideCol, kind != GRID_WORK_ITEM ? "" : (f & GRID_WORK_HIDDEN) ? "1" : "0");
     g.SetValue(row, ax_.indexCol, std::to_string(index));
     updating_ = was;
     SetRowStyles(row);
@@ -444,8 +441,7 @@ void CQGrid_Axis::SelectCell(int row, int col) {
     ShowItem(kEditTitle, area);
     ShowItem(kEdit, area);
     if (area) {
-        SetItemText(kEditTitle,
-                    Format(MultiLine(cur_) ? ax_.editTitle : ax_.extTitle, curRow_));
+        SetItemText(kEditTitle, Format(MultiLine(cur_) ? ax_.editTitle : ax_.extTitle, curRow_));
         SetRowStyles(curRow_);
     }
     ShowCellExtra();
@@ -522,9 +518,8 @@ void CQGrid_Axis::TypeChanged(int row) {
         putBack();
         return;
     }
-    const bool allowed =
-        Has(ax_.itemLayout) &&
-        (Has(ax_.itemContent) || (old != GRID_WORK_ITEM && want != GRID_WORK_ITEM));
+    const bool allowed = Has(ax_.itemLayout) && (Has(ax_.itemContent) ||
+                                                 (old != GRID_WORK_ITEM && want != GRID_WORK_ITEM));
     if (!allowed) {
         Warn(this, "This combination of tiles and documents cannot make this type switch.",
              ax_.switchCaption);
@@ -891,7 +886,8 @@ bool CQGrid_Rows::StoreEntries(bool final) {
             return false;
         }
         if (layout && anyQst && !visible) {
-            Warn(this, "All of the question rows are marked hidden.  At least one must be visible.");
+            Warn(this,
+                 "All of the question rows are marked hidden.  At least one must be visible.");
             return false;
         }
         Rebuild();
@@ -940,8 +936,7 @@ bool CQGrid_Cols::OnInitDialog() {
     Item(kEditTitle).Move({scale.left, top, peek.right, top + title.Height()});
     const int below = top + title.Height() + 2;
     Item(kEdit).Move({scale.left, below, peek.right, std::max(below + edit.Height(), peek.bottom)});
-    for (int id : {kColHdgLabel, kHdgStyle, kHdgStyleCpy, kHdgStyleIns, kHdgStyleMod,
-                   kSortButton})
+    for (int id : {kColHdgLabel, kHdgStyle, kHdgStyleCpy, kHdgStyleIns, kHdgStyleMod, kSortButton})
         ShowItem(id, false);
     return CQGrid_Axis::OnInitDialog();
 }

@@ -49,9 +49,8 @@ inline void SetLabelsAbove(GRID_EDIT_COL* c) {
 // A label's plain text in the slot (empty when the slot holds none), at most
 // n characters.
 inline std::string LabelText(const LANG_TEXT_SET* set, int slot, int n = kLabelMax) {
-    return set && !Lang_IsTextUnset(set, slot)
-               ? scaleutil::PlainOf(Lang_GetText(set, slot, 1), n)
-               : std::string();
+    return set && !Lang_IsTextUnset(set, slot) ? scaleutil::PlainOf(Lang_GetText(set, slot, 1), n)
+                                               : std::string();
 }
 // The same on one line, as the lists show labels.
 inline std::string LabelLine(const LANG_TEXT_SET* set, int slot, int n = kLabelMax) {
@@ -77,8 +76,7 @@ inline void PutLabel(LANG_TEXT_SET* label, LANG_TEXT_SET* rpt, int slot, const s
 constexpr int kBoxFirstOrder[17] = {4, 8, 12, 13, 11, 10, 5, 6, 3, 2, 1, 9, 7, 14, 15, 16, 17};
 constexpr int kWrittenFirstOrder[17] = {1, 2, 3, 16, 15, 14, 17, 9, 7, 4, 5, 6, 8, 10, 11, 12, 13};
 inline const int* EntryOrder(int scaleKind) {
-    return scaleKind == SC_CHECKBOX || scaleKind == SC_RATING ? kBoxFirstOrder
-                                                              : kWrittenFirstOrder;
+    return scaleKind == SC_CHECKBOX || scaleKind == SC_RATING ? kBoxFirstOrder : kWrittenFirstOrder;
 }
 
 } // namespace gridsheet

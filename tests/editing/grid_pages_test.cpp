@@ -2,7 +2,9 @@
 // Report Labels and Others.
 #include "grid_sheet_fixture.h"
 
+#include "app/textpal.h"
 #include "editing/qst_sheet_ids.h"
+#include "questionnaire/qst_ansarea.h"
 
 namespace {
 
@@ -78,6 +80,22 @@ struct GridPagesTest : GridSheetTest {
         for (int r = 1; r <= Grid(g)->rows; ++r)
             v.push_back(RowLabel(g, r));
         return v;
+    }
+    // A check-box scale whose values are in no order.
+    int UnorderedBoxes() {
+        const SCALE_LIST* l = Store()->scales;
+        for (int n = 1; l && n <= l->count; ++n) {
+            const SCALE_RCD* r = Scale_GetRecord(l, n);
+            if (Scale_Kind(r) == SC_CHECKBOX && Scale_BoxOrder(r) == 0) return n;
+        }
+        ADD_FAILURE() << "no unordered check-box scale";
+        return 0;
+    }
+    int MessageCount() const {
+        int n = 0;
+        for (const pui::Request& r : script.Shown())
+            n += r.kind == pui::RequestKind::MessageBox;
+        return n;
     }
     static void Advanced(pui::PropertySheet& s) {
         pui::Dialog& gen = Page(s, kPageGeneral);
@@ -189,6 +207,213 @@ TEST_F(GridPagesTest, NewGridOnTheAdvancedPages) {
     EXPECT_EQ(RowLabels(g), (std::vector<std::string>{"Price", "Service"}));
     EXPECT_EQ(Grid_GetColScaleNum(Grid(g), 1), Rating());
     EXPECT_EQ(UndoText(), "&Undo Grid Insert\tCtrl+Z");
+}
+
+// Rows moved by deleting and inserting keep their questions; the index
+// cells above a deleted row are renumbered; an unlabelled new row is
+// dropped, an unlabelled answered one refused with its number, and all
+// question rows hidden is refused.
+TEST_F(GridPagesTest, RowsKeepTheirQuestionsAndTheStoreChecksThem) {
+    const int g = EditGrid(3, [&](pui::PropertySheet& s) {
+        Advanced(s);
+        pui::Dialog& rows = Show(s, kRowsPage);
+        pui::GridCtl& rl = rows.Grid(kRowList);
+        EXPECT_EQ(Column(rl, 2), (std::vector<std::string>{"", "R1", "R2", "R3"}));
+        ASSERT_TRUE(rl.SetCurrentCell(2, 2));
+        ASSERT_TRUE(rows.Press(kDel));
+        EXPECT_EQ(Column(rl, 2), (std::vector<std::string>{"", "R2", "R3"}));
+        EXPECT_EQ(Column(rl, 4), (std::vector<std::string>{"0", "1", "2"}));
+        ASSERT_TRUE(rl.SetCurrentCell(3, 2));
+        ASSERT_TRUE(rows.Press(kIns));
+        ASSERT_TRUE(rl.TypeCell(3, 2, "New"));
+        ASSERT_TRUE(rows.Press(kAdd)); // left without a label: dropped
+        EXPECT_EQ(Column(rl, 4), (std::vector<std::string>{"0", "1", "3", "2", "4"}));
+        // Every question row hidden, the unlabelled one too.
+        for (int r : {2, 3, 4, 5})
+            ASSERT_TRUE(rl.ClickCell(r, 3));
+        script.MsgBox(pui::kIdOk);
+        EXPECT_FALSE(s.SetActivePage(0));
+        EXPECT_EQ(LastText(),
+                  "All of the question rows are marked hidden.  At least one must be visible.");
+        for (int r : {4, 5})
+            ASSERT_TRUE(rl.ClickCell(r, 3));
+        // A row whose question has answers keeps its label.
+        SheetOf(s).Work()->rows[1].flags |= GRID_WORK_ANSWERED;
+        ASSERT_TRUE(rl.TypeCell(2, 2, ""));
+        script.MsgBox(pui::kIdOk);
+        EXPECT_FALSE(s.SetActivePage(0));
+        EXPECT_EQ(LastText(), "Question with data in row 2 has lost its label. Either add a "
+                              "label or delete the row including its data.");
+        EXPECT_EQ(script.Last().caption, "Question Grid");
+        ASSERT_TRUE(rl.TypeCell(2, 2, "R2"));
+        ASSERT_TRUE(s.Press(pui::kIdOk));
+    });
+    // R2 kept its question in the row before the new one and R3.
+    EXPECT_EQ(RowLabels(g), (std::vector<std::string>{"R2", "New", "R3"}));
+    EXPECT_EQ(QText(*Grid_GetCellPtr(Grid(g), 1, 1)), "R2");
+    EXPECT_EQ(QText(*Grid_GetCellPtr(Grid(g), 3, 1)), "R3");
+}
+
+// In the wizard, Back before Finish became available skips the check for a
+// labelled question; Next applies it.
+TEST_F(GridPagesTest, BackSkipsTheNoLabelsCheck) {
+    FreshQuestions(0);
+    Paper({});
+    Run(1, [&](pui::PropertySheet& s) {
+        pui::Dialog& gen = Page(s, kPageGeneral);
+        ASSERT_TRUE(gen.Item(kName).Type("Grid"));
+        ASSERT_TRUE(gen.Press(kAdvanced));
+        ASSERT_TRUE(s.Press(pui::kIdWizNext));
+        ASSERT_EQ(s.GetActiveIndex(), 1);
+        EXPECT_TRUE(s.Press(pui::kIdWizBack));
+        EXPECT_EQ(s.GetActiveIndex(), 0);
+        EXPECT_EQ(MessageCount(), 0);
+        ASSERT_TRUE(s.Press(pui::kIdWizNext));
+        script.MsgBox(pui::kIdOk);
+        EXPECT_TRUE(s.Press(pui::kIdWizNext));
+        EXPECT_EQ(s.GetActiveIndex(), 1);
+        EXPECT_EQ(LastText(), "There are no question labels to be saved. A grid must have at "
+                              "least one labeled question.");
+        s.Press(pui::kIdCancel);
+    });
+    EXPECT_EQ(Qst_Count(Store()), 0);
+}
+
+// A label of two lines is edited in the expanded edit only; a type switch
+// the scope forbids is refused and put back; a column of type 2 is refused.
+TEST_F(GridPagesTest, MultiLineLabelsAndTypeSwitches) {
+    FreshQuestions(0);
+    Paper({});
+    const int g = MakeGrid(2, 1, Rating());
+    LANG_LABEL_SET* labels = Grid(g)->rowLabels;
+    ASSERT_TRUE(Grid_PutLabelList(&labels, 0, {"Two\r\nlines", "R2"}));
+    Grid(g)->rowLabels = labels;
+    Select(1);
+    Run(2, [&](pui::PropertySheet& s) {
+        pui::Dialog& rows = Show(s, kRowsPage);
+        pui::GridCtl& rl = rows.Grid(kRowList);
+        EXPECT_EQ(rl.GetValue(2, 2), "Twolines");
+        EXPECT_EQ(rl.GetCellKind(2, 2), pui::GridCtl::CellKind::ReadOnly);
+        ASSERT_TRUE(rl.SetCurrentCell(2, 2));
+        EXPECT_EQ(rows.GetItemText(kEditTitle), "Edit row 2 label:");
+        EXPECT_TRUE(rows.Item(kEdit).IsEnabled());
+        ASSERT_TRUE(rl.SetCurrentCell(3, 2));
+        EXPECT_EQ(rows.GetItemText(kEditTitle), "Extended edit row 3 label:");
+        EXPECT_EQ(rl.GetCellKind(3, 2), pui::GridCtl::CellKind::Edit);
+        // A question row becomes a heading only while the grid's rows may
+        // change.
+        Edit_PropMaskClear(&SheetOf(s).Set()->marks, QST_ITEM_GRID_ROWS);
+        script.MsgBox(pui::kIdOk);
+        ASSERT_TRUE(rl.ChooseCell(3, 1, 2));
+        EXPECT_EQ(LastText(),
+                  "This combination of tiles and documents cannot make this type switch.");
+        EXPECT_EQ(script.Last().caption, "Row Edit");
+        EXPECT_EQ(rl.GetValue(3, 1), "Ques");
+        pui::Dialog& cols = Show(s, kColsPage);
+        pui::GridCtl& cl = cols.Grid(kColList);
+        script.MsgBox(pui::kIdOk);
+        ASSERT_TRUE(cl.ChooseCell(2, 1, 2));
+        EXPECT_EQ(LastText(), "Extra column headings not available yet");
+        EXPECT_EQ(script.Last().caption, "Grid Columns");
+        EXPECT_EQ(cl.GetValue(2, 1), "Scale");
+        s.Press(pui::kIdCancel);
+    });
+}
+
+// In a second language headings are neither shown nor editable and keep
+// their labels; question rows take the new language's labels.
+TEST_F(GridPagesTest, ASecondLanguageLeavesHeadingsAlone) {
+    FreshQuestions(0);
+    Paper({});
+    LANG_TABLE* t = Lang_ProjectTable();
+    ASSERT_EQ(Lang_AddLanguage(t, -1), 1);
+    const int g = MakeGrid(2, 1, Rating());
+    Select(1);
+    Run(2, [&](pui::PropertySheet& s) {
+        Advanced(s);
+        pui::Dialog& rows = Show(s, kRowsPage);
+        pui::GridCtl& rl = rows.Grid(kRowList);
+        ASSERT_TRUE(rl.ChooseCell(3, 1, 2)); // R2 becomes a heading
+        rows.SendMessage(CTextEditDlg::kMsgLanguage, 0, 1);
+        EXPECT_EQ(SheetOf(s).CurLang(), 1);
+        EXPECT_EQ(rl.GetValue(3, 2), "");
+        EXPECT_EQ(rl.GetCellKind(3, 2), pui::GridCtl::CellKind::ReadOnly);
+        ASSERT_TRUE(rl.TypeCell(2, 2, "Eins"));
+        ASSERT_TRUE(rl.SetCurrentCell(3, 2));
+        EXPECT_FALSE(rows.Item(kEdit).IsShown() && rows.Item(kEdit).IsEnabled());
+        ASSERT_TRUE(s.Press(pui::kIdOk));
+    });
+    EXPECT_EQ(RowLabel(g, 1), "R1");
+    const char* second = Lang_GetLabel(Grid(g)->rowLabels, 1, 0, 1);
+    EXPECT_STREQ(second ? second : "", "Eins");
+}
+
+// "Randomize Each Respondent's Order" while a scale column randomizes its
+// boxes asks; OK sets the column back to per scale. "Randomize" on the
+// Answer Entries page while the rows are randomized asks the reverse; the
+// warning about randomizing shows once per run.
+TEST_F(GridPagesTest, RowsAndBoxesAreNotBothRandomized) {
+    CQGrid_Entries::ForgetRandomizeWarning();
+    FreshQuestions(0);
+    Screen({});
+    MakeGrid(2, 1, UnorderedBoxes());
+    Select(1);
+    Run(2, [&](pui::PropertySheet& s) {
+        GRID_EDIT_COL& c = SheetOf(s).Work()->cols[1];
+        ASSERT_TRUE(c.ans.flags & ANS_F_BOX_LAYOUT);
+        c.box.flags = (c.box.flags & ~BOX_F_ORDERING) | (uint32_t(BOX_ORDER_RANDOM) << 21);
+        Advanced(s);
+        pui::Dialog& rows = Show(s, kRowsPage);
+        ASSERT_TRUE(rows.Item(kRandomRows).IsEnabled());
+        script.MsgBox(pui::kIdCancel);
+        ASSERT_TRUE(rows.Press(kRandomRows));
+        EXPECT_EQ(script.Last().caption, "Grid Randomize");
+        EXPECT_EQ(rows.IsItemChecked(kRandomRows), 0);
+        script.MsgBox(pui::kIdOk);
+        ASSERT_TRUE(rows.Press(kRandomRows));
+        EXPECT_EQ((c.box.flags & BOX_F_ORDERING) >> 21, uint32_t(BOX_ORDER_SCALE));
+        pui::Dialog& entries = Show(s, kEntriesPage);
+        ASSERT_TRUE(Grid_TileRandomRows(SheetOf(s).Tile()));
+        ASSERT_TRUE(entries.Item(kRandomize).IsShown());
+        script.MsgBox(pui::kIdOk).MsgBox(pui::kIdOk);
+        ASSERT_TRUE(entries.Press(kRandomize));
+        EXPECT_EQ(MessageCount(), 4);
+        EXPECT_NE(script.Shown()[script.Shown().size() - 2].text.find(
+                      "The grid question rows are set to randomize"),
+                  std::string::npos);
+        EXPECT_EQ(script.Last().caption, "Randomize");
+        EXPECT_FALSE(Grid_TileRandomRows(SheetOf(s).Tile()));
+        // Once per run: a second Randomize asks nothing.
+        ASSERT_TRUE(entries.Press(kPerScale));
+        ASSERT_TRUE(entries.Press(kRandomize));
+        EXPECT_EQ(MessageCount(), 4);
+        ASSERT_TRUE(s.SetActivePage(0));
+        EXPECT_EQ((c.box.flags & BOX_F_ORDERING) >> 21, uint32_t(BOX_ORDER_RANDOM));
+        s.Press(pui::kIdCancel);
+    });
+}
+
+// Outside the wizard the normal setup leaves General and Quick Set; the
+// advanced set comes back with Others after Rows while the grid has Other
+// rows, and a Rows store keeps that count.
+TEST_F(GridPagesTest, SetupLevelsAndTheOthersPage) {
+    EditGrid(2, [&](pui::PropertySheet& s) {
+        pui::Dialog& gen = Page(s, kPageGeneral);
+        ASSERT_TRUE(gen.Press(kAdvanced));
+        EXPECT_EQ(PageIds(s), (std::vector<int>{1146, kRowsPage, kColsPage, kEntriesPage,
+                                                kLayoutPage, kLabelsPage}));
+        ASSERT_TRUE(gen.Press(kNormal));
+        EXPECT_EQ(PageIds(s), (std::vector<int>{1146, 1152}));
+        SheetOf(s).SetOtherRows(2);
+        ASSERT_TRUE(gen.Press(kAdvanced));
+        EXPECT_EQ(PageIds(s), (std::vector<int>{1146, kRowsPage, kOthersPage, kColsPage,
+                                                kEntriesPage, kLayoutPage, kLabelsPage}));
+        Show(s, kRowsPage);
+        ASSERT_TRUE(s.SetActivePage(0));
+        EXPECT_EQ(SheetOf(s).OtherRows(), 2);
+        EXPECT_EQ(s.GetPageCount(), 7);
+        s.Press(pui::kIdCancel);
+    });
 }
 
 } // namespace
