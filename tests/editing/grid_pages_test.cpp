@@ -4,7 +4,9 @@
 
 #include "app/textpal.h"
 #include "editing/qst_sheet_ids.h"
+#include "editing/grid_sheet_util.h"
 #include "questionnaire/qst_ansarea.h"
+#include "tiles/tile_access.h"
 
 namespace {
 
@@ -412,6 +414,215 @@ TEST_F(GridPagesTest, SetupLevelsAndTheOthersPage) {
         ASSERT_TRUE(s.SetActivePage(0));
         EXPECT_EQ(SheetOf(s).OtherRows(), 2);
         EXPECT_EQ(s.GetPageCount(), 7);
+        s.Press(pui::kIdCancel);
+    });
+}
+
+// A grid of two rows and three columns on a rating, an ascending check-box
+// and a number scale.
+struct GridEntriesTest : GridPagesTest {
+    int AscendingBoxes() {
+        const SCALE_LIST* l = Store()->scales;
+        for (int n = 1; l && n <= l->count; ++n) {
+            const SCALE_RCD* r = Scale_GetRecord(l, n);
+            if (Scale_Kind(r) == SC_CHECKBOX && Scale_BoxOrder(r) == 1) return n;
+        }
+        ADD_FAILURE() << "no ascending check-box scale";
+        return 0;
+    }
+    void MakeMixedGrid() {
+        const int scales[3] = {Rating(), AscendingBoxes(), ScaleOf(SC_NUMBERS)};
+        std::vector<int16_t> q;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c)
+                q.push_back(int16_t(AddQ(("Q" + std::to_string(r * 3 + c)).c_str(), scales[c])));
+        const int g = TileOf(q, 2, 3, 1);
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(Grid_GetColScaleNum(Grid(g), c + 1), scales[c]);
+        Select(1);
+    }
+    static void Pick(pui::Dialog& p, int column) { ASSERT_TRUE(p.Item(kColumns).Choose(column)); }
+};
+
+// A column without a scale offers nothing to set; the first label radio
+// names the ends of a rating and spells a check-box answer out; Randomize
+// is not offered for an ascending scale and a stored one is set back; the
+// box columns take "auto" and refuse 32 and -1; the forced sum shows for the
+// number column of a project with a paged web survey only.
+TEST_F(GridEntriesTest, EntriesFollowTheColumnAndItsScale) {
+    for (bool paged : {false, true}) {
+        SCOPED_TRACE(paged);
+        FreshQuestions(0);
+        if (paged)
+            Paged({{}});
+        else
+            Paper({});
+        MakeMixedGrid();
+        Run(2, [&](pui::PropertySheet& s) {
+            SheetOf(s).Work()->cols[2].box.flags |= uint32_t(BOX_ORDER_RANDOM) << 21;
+            Advanced(s);
+            pui::Dialog& p = Show(s, kEntriesPage);
+            EXPECT_EQ(Rows(p, kColumns).size(), 4u);
+            EXPECT_EQ(p.Item(kColumns).GetCurSel(), 1);
+            // The row-label column.
+            Pick(p, 0);
+            for (int id : {2878, 2268, int(kSumGroup), int(kPeek), int(kOrderGroup)})
+                EXPECT_FALSE(p.Item(id).IsShown()) << id;
+            EXPECT_EQ(p.Item(kEntryStyle).GetCount(), 0);
+            // The rating column on circled answers (paper only).
+            Pick(p, 1);
+            EXPECT_EQ(p.Item(2271).IsShown(), !paged);
+            if (!paged) {
+                ASSERT_TRUE(p.Press(2271));
+                EXPECT_EQ(p.GetItemText(kLabelRight), "At rating ends");
+            }
+            EXPECT_TRUE(p.Item(kPeek).IsShown());
+            EXPECT_FALSE(p.Item(kRandomize).IsShown());
+            EXPECT_FALSE(p.Item(kSumGroup).IsShown());
+            // The ascending check-box column.
+            Pick(p, 2);
+            GRID_EDIT_COL& boxes = SheetOf(s).Work()->cols[2];
+            EXPECT_EQ((boxes.box.flags & BOX_F_ORDERING) >> 21, uint32_t(BOX_ORDER_SCALE));
+            EXPECT_TRUE(p.Item(kPerScale).IsShown());
+            EXPECT_FALSE(p.Item(kRandomize).IsShown());
+            if (p.Item(2271).IsShown()) {
+                ASSERT_TRUE(p.Press(2271));
+                EXPECT_EQ(p.GetItemText(kLabelRight), "Spell answer out");
+            }
+            ASSERT_TRUE(p.Press(2275));
+            ASSERT_TRUE(p.Press(kLabelRight));
+            ASSERT_TRUE(p.Item(kBoxCols).IsShown());
+            for (const char* bad : {"32", "-1"}) {
+                ASSERT_TRUE(p.Item(kBoxCols).Type(bad));
+                script.MsgBox(pui::kIdOk);
+                Pick(p, 3);
+                EXPECT_EQ(p.Item(kColumns).GetCurSel(), 2) << bad;
+                EXPECT_EQ(LastText(), "Preferred box columns must be auto, or 1 to 31");
+                EXPECT_EQ(script.Last().caption, "Question Scale");
+            }
+            boxes.box.flags |= 5;
+            ASSERT_TRUE(p.Item(kBoxCols).Type("auto"));
+            // The number column.
+            Pick(p, 3);
+            EXPECT_EQ(boxes.box.flags & BOX_F_COLUMNS, 0u);
+            EXPECT_EQ(p.Item(kSumGroup).IsShown(), paged);
+            if (paged) {
+                ASSERT_TRUE(p.Press(3787));
+                EXPECT_TRUE(p.Item(5313).IsEnabled());
+                script.MsgBox(pui::kIdOk);
+                Pick(p, 1);
+                EXPECT_EQ(LastText(), "Forced sum must be disabled or a number greater than zero");
+                ASSERT_TRUE(p.Item(5313).Type("100"));
+                Pick(p, 1);
+                EXPECT_FLOAT_EQ(SheetOf(s).Work()->cols[3].forcedSum, 100.0f);
+            }
+            s.Press(pui::kIdCancel);
+        });
+        FreeOwned();
+    }
+}
+
+// ---- Layout and Report Labels ----
+
+// A web grid hides the border space, the heading row height and the dot
+// fill and takes widths and indents in pixels.
+TEST_F(GridPagesTest, LayoutOfAWebGrid) {
+    FreshQuestions(0);
+    Screen({});
+    MakeGrid(2, 1, Rating());
+    Select(1);
+    Run(2, [&](pui::PropertySheet& s) {
+        Advanced(s);
+        pui::Dialog& p = Show(s, kLayoutPage);
+        for (int id : {kBorderW, kHdgHeight, kDotGroup})
+            EXPECT_FALSE(p.Item(id).IsShown()) << id;
+        EXPECT_NE(p.GetItemText(kHtml).find(" pixels available"), std::string::npos);
+        ASSERT_TRUE(p.Item(kQstIndent).Type("400"));
+        script.MsgBox(pui::kIdOk);
+        EXPECT_FALSE(s.SetActivePage(0));
+        EXPECT_EQ(LastText(), "The question row indent was not either auto/blank, zero or a number "
+                              "between 0 and 384 pixels");
+        ASSERT_TRUE(p.Item(kQstIndent).Type("20"));
+        ASSERT_TRUE(s.SetActivePage(0));
+        EXPECT_EQ(SheetOf(s).Tile()->grid->qRowIndent, 300);
+        s.Press(pui::kIdCancel);
+    });
+}
+
+// Column widths: 0 is refused naming its column, "auto" and empty are
+// automatic; a tile width of 100 twips is refused; a page shown without the
+// column widths still stores its other values.
+TEST_F(GridPagesTest, LayoutWidths) {
+    UseInches();
+    const int g = EditGrid(
+        2,
+        [&](pui::PropertySheet& s) {
+            Advanced(s);
+            pui::Dialog& p = Show(s, kLayoutPage);
+            pui::GridCtl& w = p.Grid(3451);
+            ASSERT_EQ(w.GetRowCount(), 3);
+            EXPECT_EQ(w.GetValue(1, 1), "Row Lbls");
+            EXPECT_EQ(w.GetValue(2, 1), "Sc: Column 1");
+            ASSERT_TRUE(w.TypeCell(3, 2, "0"));
+            script.MsgBox(pui::kIdOk);
+            EXPECT_FALSE(s.SetActivePage(0));
+            EXPECT_EQ(LastText(),
+                      "Width for column 3 was not either auto, blank or a number between "
+                      "1 and the page width.");
+            ASSERT_TRUE(w.TypeCell(3, 2, "1.5"));
+            ASSERT_TRUE(w.TypeCell(2, 2, ""));
+            ASSERT_TRUE(p.Item(kTileWidth).Type("0.069"));
+            script.MsgBox(pui::kIdOk);
+            EXPECT_FALSE(s.SetActivePage(0));
+            EXPECT_EQ(LastText(), "The tile width was not either auto, blank or a number between 0 "
+                                  "and the page width.");
+            ASSERT_TRUE(p.Item(kTileWidth).Type("auto"));
+            ASSERT_TRUE(s.SetActivePage(0));
+            GRID_EDIT_WORK* work = SheetOf(s).Work();
+            EXPECT_EQ(work->cols[1].number, qsheet::kAuto);
+            EXPECT_EQ(work->cols[2].number, 2160);
+            // Without the column widths the other values are stored all the same.
+            Edit_PropMaskClear(&SheetOf(s).Set()->marks, GRID_ITEM_COL_WIDTHS);
+            Show(s, kLayoutPage);
+            EXPECT_FALSE(p.Grid(3451).IsEnabled());
+            ASSERT_TRUE(p.Item(kTileWidth).Type("5"));
+            ASSERT_TRUE(p.Press(4602));
+            ASSERT_TRUE(s.Press(pui::kIdOk));
+        },
+        2);
+    ASSERT_EQ(Doc()->body->count, 1);
+    TILE_REF t = Ref(1);
+    EXPECT_EQ(Tile_GetWidth(&t), 7200);
+    EXPECT_EQ((t.qhead->flags2 >> 5) & 3, 2);
+    (void)g;
+}
+
+// A question row without a report label shows its label cut to 98
+// characters and holds it as its report label once the page is left.
+TEST_F(GridPagesTest, ReportLabelsOfRowsWithoutOne) {
+    FreshQuestions(0);
+    Paper({});
+    const int g = MakeGrid(2, 1, Rating());
+    const std::string longLabel(120, 'x');
+    LANG_LABEL_SET* labels = Grid(g)->rowLabels;
+    ASSERT_TRUE(Grid_PutLabelList(&labels, 0, {longLabel, "R2"}));
+    Grid(g)->rowLabels = labels;
+    LANG_LABEL_SET* rpt = Grid(g)->rowRptLabels;
+    ASSERT_TRUE(Grid_PutLabelList(&rpt, 0, {"", "Second"}));
+    Grid(g)->rowRptLabels = rpt;
+    Select(1);
+    Run(2, [&](pui::PropertySheet& s) {
+        Advanced(s);
+        pui::Dialog& p = Show(s, kLabelsPage);
+        pui::GridCtl& rows = p.Grid(3449);
+        EXPECT_EQ(Column(rows, 1), (std::vector<std::string>{
+                                       "Col Lbls", "Qu: " + longLabel.substr(0, 100), "Qu: R2"}));
+        EXPECT_EQ(rows.GetValue(2, 2), longLabel.substr(0, 98));
+        EXPECT_EQ(rows.GetValue(3, 2), "Second");
+        EXPECT_EQ(rows.GetCellKind(1, 2), pui::GridCtl::CellKind::ReadOnly);
+        ASSERT_TRUE(s.SetActivePage(0));
+        EXPECT_EQ(gridsheet::LabelText(SheetOf(s).Work()->rows[1].rptLabel, 0),
+                  longLabel.substr(0, 98));
         s.Press(pui::kIdCancel);
     });
 }
