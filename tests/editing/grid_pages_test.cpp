@@ -343,6 +343,10 @@ TEST_F(GridPagesTest, ASecondLanguageLeavesHeadingsAlone) {
         ASSERT_TRUE(rl.TypeCell(2, 2, "Eins"));
         ASSERT_TRUE(rl.SetCurrentCell(3, 2));
         EXPECT_FALSE(rows.Item(kEdit).IsShown() && rows.Item(kEdit).IsEnabled());
+        // The report labels of the language being edited.
+        pui::Dialog& labels = Show(s, kLabelsPage);
+        EXPECT_EQ(labels.Grid(3449).GetValue(2, 2), "Eins");
+        EXPECT_EQ(labels.Grid(3449).GetValue(3, 1), "Hdg: ");
         ASSERT_TRUE(s.Press(pui::kIdOk));
     });
     EXPECT_EQ(RowLabel(g, 1), "R1");
