@@ -63,13 +63,6 @@ constexpr const char* kScaleCaption = "Question Scale";
 
 bool gRandomWarned = false;
 
-const SCALE_LIST* Scales() {
-    QST_STORE* s = Qst_ProjectStore();
-    return s ? s->scales : nullptr;
-}
-int Depth() {
-    return App_GetUtil()->ErrStat_HowMany();
-}
 int BoxOrder(const BOX_LAYOUT& b) {
     return int((b.flags & BOX_F_ORDERING) >> 21);
 }
@@ -148,15 +141,9 @@ bool CQGrid_Entries::OnSetActive() {
         labelLeft_ = Item(kEntryLabel).GetRect().left;
         haveOrigin_ = true;
     }
-    sh_->SetHelpTopicNow(348);
-    if (sh_->Flags() & CQGrid::kWizard) {
-        sh_->AllowFinish();
-        sh_->ShowFinish(true);
-        sh_->Item(pui::kIdWizNext).Show(true);
-        Dlg_EnableWizButtons(sh_, 1, 1, 1);
-    }
-    sh_->PlaceButtons();
-    sh_->ShowScopeNote(this);
+    // Finish is allowed from the first showing of this page on.
+    sh_->AllowFinish();
+    Entered(true);
     FillColumns();
     col_ = nullptr;
     colIndex_ = -1;

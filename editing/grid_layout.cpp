@@ -90,11 +90,44 @@ std::string RptShown(const LANG_TEXT_SET* rpt, const LANG_TEXT_SET* label, int s
     return !own.empty() ? own : RptLine(LabelText(label, slot));
 }
 
-void WizardButtons(CQGrid* sh, bool next) {
-    if (!(sh->Flags() & CQGrid::kWizard)) return;
-    sh->ShowFinish(true);
-    sh->Item(pui::kIdWizNext).Show(true);
-    Dlg_EnableWizButtons(sh, 1, next ? 1 : 0, (sh->Flags() & CQGrid::kFinishOk) != 0);
+// One row per entry: its title, and the report label of a question row
+// (scale column) to edit.
+const LANG_TEXT_SET* LabelOf(const GRID_EDIT_ROW& r) {
+    return r.label;
+}
+const LANG_TEXT_SET* LabelOf(const GRID_EDIT_COL& c) {
+    return c.heading;
+}
+
+template <class ENTRY>
+void FillLabelGrid(pui::GridCtl& g, const ENTRY* e, int count, int slot,
+                   std::string (*title)(const ENTRY&, int)) {
+    count = std::clamp(count, 0, kGridEditMax);
+    g.SetRowCount(count);
+    for (int i = 0; i < count; ++i) {
+        g.SetValue(i + 1, 1, title(e[i], slot));
+        ReadOnlyCell(g, i + 1, 1);
+        if ((e[i].flags & GRID_WORK_KIND) == GRID_WORK_ITEM) {
+            g.SetCellKind(i + 1, 2, pui::GridCtl::CellKind::Edit);
+            g.ClearCellColours(i + 1, 2);
+            g.SetValue(i + 1, 2, RptShown(e[i].rptLabel, LabelOf(e[i]), slot));
+        } else {
+            g.SetValue(i + 1, 2, "");
+            ReadOnlyCell(g, i + 1, 2);
+        }
+    }
+}
+
+// Every question row (scale column) takes its cell as its report label, on
+// one plain line.
+template <class ENTRY> void StoreLabelGrid(pui::GridCtl& g, ENTRY* e, int count, int slot) {
+    if (g.IsEditing()) g.EndEdit();
+    for (int i = 0; i < count && i < g.GetRowCount(); ++i) {
+        if ((e[i].flags & GRID_WORK_KIND) != GRID_WORK_ITEM) continue;
+        std::string text = g.GetValue(i + 1, 2);
+        if (text.size() > size_t(kLabelMax)) text.resize(kLabelMax);
+        Lang_SetText(e[i].rptLabel, slot, RptLine(scaleutil::OneLine(text)).c_str());
+    }
 }
 
 } // namespace
@@ -143,10 +176,7 @@ bool CQGrid_Layout::ParseWidth(const std::string& text, int* twips) const {
 }
 
 bool CQGrid_Layout::OnSetActive() {
-    sh_->SetHelpTopicNow(349);
-    WizardButtons(sh_, true);
-    sh_->PlaceButtons();
-    sh_->ShowScopeNote(this);
+    Entered(true);
     filling_ = true;
     TILE_GRID* g = tile_ ? tile_->grid : nullptr;
     const bool web = Web();
@@ -399,42 +429,11 @@ bool CQGrid_Labels::OnInitDialog() {
 }
 
 bool CQGrid_Labels::OnSetActive() {
-    sh_->SetHelpTopicNow(350);
-    WizardButtons(sh_, false);
-    sh_->PlaceButtons();
-    sh_->ShowScopeNote(this);
+    Entered(false);
     if (!work_) return true;
     const int slot = sh_->CurLang();
-    pui::GridCtl& rg = Grid(kRowGrid);
-    rg.SetRowCount(work_->rowCount);
-    for (int i = 0; i < work_->rowCount && i < kGridEditMax; ++i) {
-        const GRID_EDIT_ROW& r = work_->rows[i];
-        rg.SetValue(i + 1, 1, RowTitle(r, slot));
-        ReadOnlyCell(rg, i + 1, 1);
-        if ((r.flags & GRID_WORK_KIND) == GRID_WORK_ITEM) {
-            rg.SetCellKind(i + 1, 2, pui::GridCtl::CellKind::Edit);
-            rg.ClearCellColours(i + 1, 2);
-            rg.SetValue(i + 1, 2, RptShown(r.rptLabel, r.label, slot));
-        } else {
-            rg.SetValue(i + 1, 2, "");
-            ReadOnlyCell(rg, i + 1, 2);
-        }
-    }
-    pui::GridCtl& cg = Grid(kColGrid);
-    cg.SetRowCount(work_->colCount);
-    for (int i = 0; i < work_->colCount && i < kGridEditMax; ++i) {
-        const GRID_EDIT_COL& c = work_->cols[i];
-        cg.SetValue(i + 1, 1, ColTitle(c, slot));
-        ReadOnlyCell(cg, i + 1, 1);
-        if ((c.flags & GRID_WORK_KIND) == GRID_WORK_ITEM) {
-            cg.SetCellKind(i + 1, 2, pui::GridCtl::CellKind::Edit);
-            cg.ClearCellColours(i + 1, 2);
-            cg.SetValue(i + 1, 2, RptShown(c.rptLabel, c.heading, slot));
-        } else {
-            cg.SetValue(i + 1, 2, "");
-            ReadOnlyCell(cg, i + 1, 2);
-        }
-    }
+    FillLabelGrid(Grid(kRowGrid), work_->rows, work_->rowCount, slot, RowTitle);
+    FillLabelGrid(Grid(kColGrid), work_->cols, work_->colCount, slot, ColTitle);
     static const uint16_t kPct[2] = {25, 75};
     rows_.SetColWidthsPct(kPct, 2);
     cols_.SetColWidthsPct(kPct, 2);
@@ -448,20 +447,8 @@ bool CQGrid_Labels::OnSetActive() {
 bool CQGrid_Labels::Store(bool) {
     if (!work_ || !shown_) return true;
     const int slot = sh_->CurLang();
-    auto read = [](pui::GridCtl& g, int row) {
-        if (g.IsEditing()) g.EndEdit();
-        std::string text = g.GetValue(row, 2);
-        if (text.size() > size_t(kLabelMax)) text.resize(kLabelMax);
-        return RptLine(scaleutil::OneLine(text));
-    };
-    pui::GridCtl& rg = Grid(kRowGrid);
-    for (int i = 0; i < work_->rowCount && i < rg.GetRowCount(); ++i)
-        if ((work_->rows[i].flags & GRID_WORK_KIND) == GRID_WORK_ITEM)
-            Lang_SetText(work_->rows[i].rptLabel, slot, read(rg, i + 1).c_str());
-    pui::GridCtl& cg = Grid(kColGrid);
-    for (int i = 0; i < work_->colCount && i < cg.GetRowCount(); ++i)
-        if ((work_->cols[i].flags & GRID_WORK_KIND) == GRID_WORK_ITEM)
-            Lang_SetText(work_->cols[i].rptLabel, slot, read(cg, i + 1).c_str());
+    StoreLabelGrid(Grid(kRowGrid), work_->rows, work_->rowCount, slot);
+    StoreLabelGrid(Grid(kColGrid), work_->cols, work_->colCount, slot);
     return true;
 }
 
@@ -481,9 +468,6 @@ bool CQGrid_Others::OnInitDialog() {
 }
 
 bool CQGrid_Others::OnSetActive() {
-    sh_->SetHelpTopicNow(0);
-    WizardButtons(sh_, true);
-    sh_->PlaceButtons();
-    sh_->ShowScopeNote(this);
+    Entered(true);
     return true;
 }

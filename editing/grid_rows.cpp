@@ -69,16 +69,6 @@ constexpr uint32_t kLabelLock = GRID_WORK_LOAD_MARK;
 constexpr uint32_t kScaleSet = CQGrid::kColScaleSet;
 constexpr int kItemOtherRows = 69;
 
-QST_STORE* QStore() {
-    return Qst_ProjectStore();
-}
-const SCALE_LIST* Scales() {
-    QST_STORE* s = QStore();
-    return s ? s->scales : nullptr;
-}
-int Depth() {
-    return App_GetUtil()->ErrStat_HowMany();
-}
 std::string Format(const char* fmt, int a, int b = 0) {
     char text[256];
     std::snprintf(text, sizeof text, fmt, a, b);
@@ -90,6 +80,37 @@ std::string ScaleName(int n) {
 }
 void FreeRowTexts(GRID_EDIT_ROW* r) {
     Grid_FreeEditRow(r);
+}
+
+// Puts the entries back in the order of the list rows (each naming its entry
+// in order); those marked to be dropped are freed and their list rows taken
+// out, as are entries no list row names.
+template <class ENTRY>
+void Reorder(ENTRY* entries, int16_t* count, void (*release)(ENTRY*), pui::GridCtl& g,
+             std::vector<int> order) {
+    const int n = std::clamp(int(*count), 0, kGridEditMax);
+    std::vector<ENTRY> old(entries, entries + kGridEditMax);
+    std::memset(static_cast<void*>(entries), 0, sizeof(ENTRY) * kGridEditMax);
+    std::vector<bool> used(size_t(n), false);
+    for (int r = int(order.size()); r >= 1; --r) {
+        const int i = order[size_t(r - 1)];
+        if (i < 0 || i >= n || used[size_t(i)] || !(old[size_t(i)].flags & kDrop)) continue;
+        used[size_t(i)] = true;
+        release(&old[size_t(i)]);
+        g.RemoveRows(r, 1);
+        order.erase(order.begin() + (r - 1));
+    }
+    int kept = 0;
+    for (int i : order) {
+        if (i < 0 || i >= n || used[size_t(i)]) continue;
+        used[size_t(i)] = true;
+        entries[kept] = old[size_t(i)];
+        entries[kept].flags &= ~kDrop;
+        ++kept;
+    }
+    for (int i = 0; i < n; ++i)
+        if (!used[size_t(i)]) release(&old[size_t(i)]);
+    *count = int16_t(kept);
 }
 
 } // namespace
@@ -242,14 +263,7 @@ void CQGrid_Axis::OnDestroy() {
 }
 
 bool CQGrid_Axis::OnSetActive() {
-    sh_->SetHelpTopicNow(ax_.help);
-    if (sh_->Flags() & CQGrid::kWizard) {
-        sh_->ShowFinish(true);
-        sh_->Item(pui::kIdWizNext).Show(true);
-        Dlg_EnableWizButtons(sh_, 1, 1, (sh_->Flags() & CQGrid::kFinishOk) != 0);
-    }
-    sh_->PlaceButtons();
-    sh_->ShowScopeNote(this);
+    Entered(true);
     ShowExtra();
     const bool listed = work_ && (Has(ax_.itemContent) || Has(ax_.itemLayout));
     if (listed) {
@@ -648,58 +662,14 @@ void CQGrid_Axis::OnLanguageChange(int oldSlot, int newSlot) {
 void CQGrid_Axis::Rebuild() {
     pui::GridCtl* g = List();
     if (!g) return;
-    const int n = Count();
     std::vector<int> order;
     for (int r = 1; r <= g->GetRowCount(); ++r)
         order.push_back(IndexAt(r));
     updating_ = true;
-    if (ax_.rows) {
-        std::vector<GRID_EDIT_ROW> old(work_->rows, work_->rows + kGridEditMax);
-        std::memset(static_cast<void*>(work_->rows), 0, sizeof work_->rows);
-        int count = 0;
-        std::vector<bool> used(size_t(n), false);
-        for (int r = int(order.size()); r >= 1; --r) {
-            const int i = order[size_t(r - 1)];
-            if (i < 0 || used[size_t(i)] || !(old[size_t(i)].flags & kDrop)) continue;
-            used[size_t(i)] = true;
-            FreeRowTexts(&old[size_t(i)]);
-            g->RemoveRows(r, 1);
-            order.erase(order.begin() + (r - 1));
-        }
-        for (int i : order) {
-            if (i < 0 || used[size_t(i)]) continue;
-            used[size_t(i)] = true;
-            work_->rows[count] = old[size_t(i)];
-            work_->rows[count].flags &= ~kDrop;
-            ++count;
-        }
-        for (int i = 0; i < n; ++i)
-            if (!used[size_t(i)]) FreeRowTexts(&old[size_t(i)]);
-        work_->rowCount = int16_t(count);
-    } else {
-        std::vector<GRID_EDIT_COL> old(work_->cols, work_->cols + kGridEditMax);
-        std::memset(static_cast<void*>(work_->cols), 0, sizeof work_->cols);
-        int count = 0;
-        std::vector<bool> used(size_t(n), false);
-        for (int r = int(order.size()); r >= 1; --r) {
-            const int i = order[size_t(r - 1)];
-            if (i < 0 || used[size_t(i)] || !(old[size_t(i)].flags & kDrop)) continue;
-            used[size_t(i)] = true;
-            Grid_FreeEditCol(&old[size_t(i)]);
-            g->RemoveRows(r, 1);
-            order.erase(order.begin() + (r - 1));
-        }
-        for (int i : order) {
-            if (i < 0 || used[size_t(i)]) continue;
-            used[size_t(i)] = true;
-            work_->cols[count] = old[size_t(i)];
-            work_->cols[count].flags &= ~kDrop;
-            ++count;
-        }
-        for (int i = 0; i < n; ++i)
-            if (!used[size_t(i)]) Grid_FreeEditCol(&old[size_t(i)]);
-        work_->colCount = int16_t(count);
-    }
+    if (ax_.rows)
+        Reorder(work_->rows, &work_->rowCount, FreeRowTexts, *g, order);
+    else
+        Reorder(work_->cols, &work_->colCount, Grid_FreeEditCol, *g, order);
     for (int r = 1; r <= g->GetRowCount(); ++r)
         g->SetValue(r, ax_.indexCol, std::to_string(r - 1));
     updating_ = false;

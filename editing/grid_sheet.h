@@ -47,6 +47,10 @@ protected:
     void OnHelp() override;
     bool Has(int item) const;
     DOCUMENT* WorkDoc() const;
+    // What every advanced page does as it becomes active: its help topic,
+    // the wizard's Back, Next (when next) and Finish (once allowed), the
+    // buttons' places and the scope note.
+    void Entered(bool next);
 
     CQGrid* sh_ = nullptr;
     GRID_EDIT_WORK* work_ = nullptr;

@@ -44,17 +44,6 @@ constexpr int kItemStyle = 65;
 
 constexpr uint32_t kColScaleSet = CQGrid::kColScaleSet;
 
-QST_STORE* QStore() {
-    return Qst_ProjectStore();
-}
-const SCALE_LIST* Scales() {
-    QST_STORE* s = QStore();
-    return s ? s->scales : nullptr;
-}
-int Depth() {
-    return App_GetUtil()->ErrStat_HowMany();
-}
-
 // ---- General page ----
 
 enum : int {

@@ -4,6 +4,7 @@
 // warning box of the sheet. Not for other folders.
 #pragma once
 
+#include "app/appglob.h"
 #include "editing/scale_util.h"
 #include "platform/ui/ui.h"
 #include "questionnaire/languages.h"
@@ -23,6 +24,19 @@ constexpr int kLabelMax = 200;
 constexpr int kRptLineMax = 98;
 constexpr int kShownLabelMax = 100;
 constexpr const char* kCaption = "Question Grid";
+
+inline QST_STORE* QStore() {
+    return Qst_ProjectStore();
+}
+inline const SCALE_LIST* Scales() {
+    QST_STORE* s = QStore();
+    return s ? s->scales : nullptr;
+}
+// The depth of the error stack (what a step adds is taken back with
+// scaleutil::DropErrors).
+inline int Depth() {
+    return App_GetUtil()->ErrStat_HowMany();
+}
 
 inline void Warn(pui::Wnd* owner, const std::string& text, const char* caption = kCaption) {
     pui::MessageBox(owner, text, caption, pui::kMbOk | pui::kMbIconWarning);

@@ -101,7 +101,9 @@ struct GridPagesTest : GridSheetTest {
     }
     static void Advanced(pui::PropertySheet& s) {
         pui::Dialog& gen = Page(s, kPageGeneral);
-        if (gen.IsItemChecked(kAdvanced) != 1) ASSERT_TRUE(gen.Press(kAdvanced));
+        if (gen.IsItemChecked(kAdvanced) != 1) {
+            ASSERT_TRUE(gen.Press(kAdvanced));
+        }
     }
 };
 
