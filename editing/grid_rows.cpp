@@ -459,6 +459,7 @@ void CQGrid_Axis::SelectCell(int row, int col) {
         SetRowStyles(curRow_);
     }
     ShowCellExtra();
+    if (g && curRow_) g->SetFocus();
 }
 
 void CQGrid_Axis::ShowLabelEdit() {
