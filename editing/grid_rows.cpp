@@ -712,13 +712,14 @@ void CQGrid_Axis::FillStyle(int combo, int (*get)(const TILE_REF*), void (*set)(
     filling_ = was;
 }
 
-void CQGrid_Axis::StyleButton(int combo, int mode, int (*get)(const TILE_REF*),
-                              void (*set)(TILE_REF*, int)) {
+void CQGrid_Axis::StyleButton(int mode, int (*get)(const TILE_REF*), void (*set)(TILE_REF*, int)) {
     if (!tile_ || !tile_->grid) return;
     if (mode == 5 && !Edit_RemindObjCopy(App_GetOptions(), OBJ_TXSTY, this)) return;
     const int style = Style_RunEditDlg(this, mode, mode == 1 ? 0 : get(tile_), sh_->WorkDocNum());
     if (style > 0 && mode != 2) set(tile_, style);
-    FillStyle(combo, get, set);
+    // Every combo of the page lists the new style.
+    ShowExtra();
+    ShowCellExtra();
 }
 
 // ==== Rows ====
@@ -741,9 +742,9 @@ CQGrid_Rows::CQGrid_Rows() : CQGrid_Axis(kRowAxis) {
             const int style = int(Dlg_GetComboSelData(&Item(s.combo)));
             if (style > 0) s.set(tile_, style);
         });
-        On(pui::Notify::Clicked, s.cpy, [this, &s] { StyleButton(s.combo, 5, s.get, s.set); });
-        On(pui::Notify::Clicked, s.ins, [this, &s] { StyleButton(s.combo, 1, s.get, s.set); });
-        On(pui::Notify::Clicked, s.mod, [this, &s] { StyleButton(s.combo, 2, s.get, s.set); });
+        On(pui::Notify::Clicked, s.cpy, [this, &s] { StyleButton(5, s.get, s.set); });
+        On(pui::Notify::Clicked, s.ins, [this, &s] { StyleButton(1, s.get, s.set); });
+        On(pui::Notify::Clicked, s.mod, [this, &s] { StyleButton(2, s.get, s.set); });
     }
     On(pui::Notify::Clicked, kRandom, [this] {
         if (!filling_) RandomClicked();
@@ -877,7 +878,7 @@ CQGrid_Cols::CQGrid_Cols() : CQGrid_Axis(kColAxis) {
         if (style > 0) Grid_TileSetScLabelStyle(tile_, style);
     });
     auto style = [this](int mode) {
-        StyleButton(kScStyle, mode, Grid_TileScLabelStyle, Grid_TileSetScLabelStyle);
+        StyleButton(mode, Grid_TileScLabelStyle, Grid_TileSetScLabelStyle);
     };
     On(pui::Notify::Clicked, kScStyleCpy, [style] { style(5); });
     On(pui::Notify::Clicked, kScStyleIns, [style] { style(1); });

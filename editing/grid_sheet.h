@@ -180,7 +180,7 @@ protected:
     // The text style combo follows the tile's style (a style that no longer
     // exists is replaced in the tile).
     void FillStyle(int combo, int (*get)(const TILE_REF*), void (*set)(TILE_REF*, int));
-    void StyleButton(int combo, int mode, int (*get)(const TILE_REF*), void (*set)(TILE_REF*, int));
+    void StyleButton(int mode, int (*get)(const TILE_REF*), void (*set)(TILE_REF*, int));
     void LeaveCell();
     void MakeList();
     void SetWidths();

@@ -4,6 +4,7 @@
 
 #include "app/textpal.h"
 #include "editing/qst_sheet_ids.h"
+#include "editing/txsty_dlg.h"
 #include "editing/grid_sheet_util.h"
 #include "questionnaire/qst_ansarea.h"
 #include "tiles/tile_access.h"
@@ -354,6 +355,27 @@ TEST_F(GridPagesTest, ASecondLanguageLeavesHeadingsAlone) {
     EXPECT_EQ(RowLabel(g, 1), "R1");
     const char* second = Lang_GetLabel(Grid(g)->rowLabels, 1, 0, 1);
     EXPECT_STREQ(second ? second : "", "Eins");
+}
+
+// "Ins" beside the row label style makes a style in the text style dialog;
+// it becomes the tile's row label style and both style combos list it.
+TEST_F(GridPagesTest, ANewTextStyleForTheRowLabels) {
+    EditGrid(2, [&](pui::PropertySheet& s) {
+        Advanced(s);
+        pui::Dialog& rows = Show(s, kRowsPage);
+        const int before = rows.Item(2039).GetCount();
+        int made = 0;
+        script.Dialog(CTxStyDlg::kDlgId, [](pui::TopWnd& w) {
+            w.AsDialog()->Item(CTxStyDlg::kName).Type("Row labels");
+            w.Press(pui::kIdOk);
+        });
+        ASSERT_TRUE(rows.Press(4268));
+        made = Grid_TileRowLabelStyle(SheetOf(s).Tile());
+        EXPECT_GT(made, 0);
+        EXPECT_EQ(rows.Item(2039).GetCount(), before + 1);
+        EXPECT_EQ(Dlg_GetComboSelData(&rows.Item(4270)), made);
+        s.Press(pui::kIdCancel);
+    });
 }
 
 // "Randomize Each Respondent's Order" while a scale column randomizes its
