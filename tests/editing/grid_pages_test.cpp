@@ -259,6 +259,56 @@ TEST_F(GridPagesTest, RowsKeepTheirQuestionsAndTheStoreChecksThem) {
     EXPECT_EQ(QText(*Grid_GetCellPtr(Grid(g), 3, 1)), "R3");
 }
 
+// The Columns page's store refuses a grid without a visible scale column, a
+// column with answers that lost its scale and a grid without scales.
+TEST_F(GridPagesTest, TheColumnsStoreChecks) {
+    struct CASE {
+        const char* name;
+        std::function<void(pui::PropertySheet&, pui::GridCtl&)> act;
+        const char* message;
+    };
+    const CASE cases[] = {
+        {"all hidden",
+         [](pui::PropertySheet&, pui::GridCtl& cl) {
+             ASSERT_TRUE(cl.ClickCell(2, 4));
+             ASSERT_TRUE(cl.ClickCell(3, 4));
+         },
+         "All of the scaled columns are marked hidden.  At least one must be visible."},
+        {"lost scale",
+         [](pui::PropertySheet& s, pui::GridCtl&) {
+             GRID_EDIT_COL& c = SheetOf(s).Work()->cols[2];
+             c.flags = (c.flags | GRID_WORK_ANSWERED) & ~CQGrid::kColScaleSet;
+         },
+         "Scaled column 3 with data has lost its scale. Either add a scale or delete the column "
+         "including its data."},
+        {"no scales",
+         [](pui::PropertySheet& s, pui::GridCtl& cl) {
+             pui::Dialog& cols = *s.GetPage(s.GetActiveIndex());
+             for (int i = 0; i < 2; ++i) {
+                 ASSERT_TRUE(cl.SetCurrentCell(2, 2));
+                 ASSERT_TRUE(cols.Press(kDel));
+             }
+         },
+         "There are no scaled columns to be saved. A grid must have at least one scale."},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditGrid(
+            2,
+            [&](pui::PropertySheet& s) {
+                Advanced(s);
+                pui::GridCtl& cl = Show(s, kColsPage).Grid(kColList);
+                c.act(s, cl);
+                script.MsgBox(pui::kIdOk);
+                EXPECT_FALSE(s.SetActivePage(0));
+                EXPECT_EQ(LastText(), c.message);
+                s.Press(pui::kIdCancel);
+            },
+            2);
+        FreeOwned();
+    }
+}
+
 // In the wizard, Back before Finish became available skips the check for a
 // labelled question; Next applies it.
 TEST_F(GridPagesTest, BackSkipsTheNoLabelsCheck) {
