@@ -309,6 +309,22 @@ TEST_F(GridPagesTest, TheColumnsStoreChecks) {
     }
 }
 
+// A grid holds 250 row entries at most: Add then says so and beeps.
+TEST_F(GridPagesTest, TheRowLimit) {
+    EditGrid(249, [&](pui::PropertySheet& s) {
+        Advanced(s);
+        pui::Dialog& rows = Show(s, kRowsPage);
+        ASSERT_EQ(rows.Grid(kRowList).GetRowCount(), 250);
+        const int beeps = pui::BeepCount();
+        script.MsgBox(pui::kIdOk);
+        ASSERT_TRUE(rows.Press(kAdd));
+        EXPECT_EQ(LastText(), "There are already 250 rows defined, so no more can be added.");
+        EXPECT_EQ(pui::BeepCount(), beeps + 1);
+        EXPECT_EQ(rows.Grid(kRowList).GetRowCount(), 250);
+        s.Press(pui::kIdCancel);
+    });
+}
+
 // In the wizard, Back before Finish became available skips the check for a
 // labelled question; Next applies it.
 TEST_F(GridPagesTest, BackSkipsTheNoLabelsCheck) {
