@@ -250,20 +250,34 @@ bool CQGrid_Axis::OnInitDialog() {
     final_ = !(sh_->Flags() & CQGrid::kWizard);
     edit_ = &Rich(kEdit);
     edit_->SetLimit(kLabelMax);
-    filling_ = true;
-    TextPal_Get().RegisterEdit(edit_, "", 0, 0, 0, sh_->CurLang(), sh_->WorkDocNum(), this, true);
-    filling_ = false;
+    editLang_ = -1;
+    BindEdit();
     return true;
+}
+
+// The other page of the pair may have changed the editing language since
+// the edit was bound: it is bound again in the language now edited.
+void CQGrid_Axis::BindEdit() {
+    if (!edit_ || editLang_ == sh_->CurLang()) return;
+    CTextEditDlg& pal = TextPal_Get();
+    const bool was = filling_;
+    filling_ = true;
+    if (editLang_ >= 0) pal.UnregisterEdit(edit_);
+    pal.RegisterEdit(edit_, "", 0, 0, 0, sh_->CurLang(), sh_->WorkDocNum(), this, true);
+    editLang_ = sh_->CurLang();
+    filling_ = was;
 }
 
 void CQGrid_Axis::OnDestroy() {
     if (edit_) TextPal_Get().UnregisterEdit(edit_);
     edit_ = nullptr;
+    editLang_ = -1;
     listMade_ = false;
 }
 
 bool CQGrid_Axis::OnSetActive() {
     Entered(true);
+    BindEdit();
     ShowExtra();
     const bool listed = work_ && (Has(ax_.itemContent) || Has(ax_.itemLayout));
     if (listed) {
@@ -649,6 +663,7 @@ void CQGrid_Axis::OnLanguageChange(int oldSlot, int newSlot) {
             scaleutil::DropErrors(depth);
         }
         sh_->SetCurLang(newSlot);
+        editLang_ = newSlot;
     }
     pui::GridCtl* g = List();
     const int row = curRow_, col = curCol_;

@@ -182,6 +182,8 @@ protected:
     void FillStyle(int combo, int (*get)(const TILE_REF*), void (*set)(TILE_REF*, int));
     void StyleButton(int mode, int (*get)(const TILE_REF*), void (*set)(TILE_REF*, int));
     void LeaveCell();
+    // Binds the expanded edit to the palette in the editing language.
+    void BindEdit();
     void MakeList();
     void SetWidths();
     void TypeChanged(int row);
@@ -198,6 +200,7 @@ protected:
     int cur_ = -1;
     int curRow_ = 0, curCol_ = 0;
     int paletteRow_ = 0; // the row whose label the palette changed
+    int editLang_ = -1;  // the language the palette knows the edit by
 };
 
 class CQGrid_Rows : public CQGrid_Axis {
