@@ -95,6 +95,17 @@ bool CQGrid_Page::Has(int item) const {
     return sh_ && sh_->Has(item);
 }
 
+void CQGrid_Page::Entered(bool next) {
+    sh_->SetHelpTopicNow(help_);
+    if (sh_->Flags() & CQGrid::kWizard) {
+        sh_->ShowFinish(true);
+        sh_->Item(pui::kIdWizNext).Show(true);
+        Dlg_EnableWizButtons(sh_, 1, next ? 1 : 0, (sh_->Flags() & CQGrid::kFinishOk) != 0);
+    }
+    sh_->PlaceButtons();
+    sh_->ShowScopeNote(this);
+}
+
 DOCUMENT* CQGrid_Page::WorkDoc() const {
     return sh_ ? sh_->WorkDoc() : nullptr;
 }

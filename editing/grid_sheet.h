@@ -47,6 +47,10 @@ protected:
     void OnHelp() override;
     bool Has(int item) const;
     DOCUMENT* WorkDoc() const;
+    // What every advanced page does as it becomes active: its help topic,
+    // the wizard's Back, Next (when next) and Finish (once allowed), the
+    // buttons' places and the scope note.
+    void Entered(bool next);
 
     CQGrid* sh_ = nullptr;
     GRID_EDIT_WORK* work_ = nullptr;
@@ -117,36 +121,203 @@ private:
     int last2_ = -1;
 };
 
-// The advanced setup's pages. Their dialogs are not part of the program yet:
-// a grid that needs them is edited on the General page alone.
-class CQGrid_Advanced : public CQGrid_Page {
+// The Rows and Columns pages of the advanced setup, built alike: a list with
+// one row per row (column) entry of the working grid, each list row naming
+// its entry in a hidden index cell, an expanded edit for the current label
+// that the text palette serves, Add, Ins and Del, and a store that checks
+// the entries and rebuilds the working grid in list order. The pages differ
+// by the table of their axis.
+class CQGrid_Axis : public CQGrid_Page {
 public:
-    using CQGrid_Page::CQGrid_Page;
-    bool Offered() const override { return false; }
+    struct AXIS;
+    CQGrid_Axis(const AXIS& axis);
+    bool Store(bool finishing) override;
+    // The cell moved (list row and column; 0 none).
+    void SelectCell(int row, int col);
+    void StoreLabelEdit();
+    void ShowLabelEdit();
+    // Adds a cleared entry and shows it at list row pos; its index, -1 when
+    // the grid is full.
+    int InsertEntry(int pos, bool select);
+    void FillRow(int row, int index);
+    void SetRowStyles(int row);
+    void OnLanguageChange(int oldSlot, int newSlot);
+    void DeleteEntry();
+    pui::GridCtl* List() const { return listMade_ ? list_.Grid() : nullptr; }
+    // The entry of a list row (-1 none) and the current one.
+    int IndexAt(int row) const;
+    int Current() const { return cur_; }
+    bool FinalChecks() const { return final_; }
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    void OnDestroy() override;
+    int OnWizardBack() override;
+    int OnWizardNext() override;
+    bool OnWizardFinish() override;
+    // What a page adds: its area beside the list, the checks and the rebuild
+    // of its store, a scale of the current column.
+    virtual void ShowExtra() {}
+    virtual bool StoreEntries(bool final) = 0;
+    virtual void ShowCellExtra() {}
+
+    int Count() const;
+    uint32_t& FlagsOf(int i);
+    LANG_TEXT_SET* LabelOf(int i) const;
+    LANG_TEXT_SET* RptOf(int i) const;
+    int KindOf(int i) const;
+    bool Locked(int i) const;
+    // Whether the entry's label may be edited in the editing language.
+    bool LabelEditable(int i) const;
+    bool MultiLine(int i) const;
+    // The labelled text of the entry in the document language, trimmed.
+    std::string DocLabel(int i) const;
+    // Takes the list rows whose entries are marked to be dropped out, frees
+    // those entries, puts the others back in list order and renumbers the
+    // index cells.
+    void Rebuild();
+    // The text style combo follows the tile's style (a style that no longer
+    // exists is replaced in the tile).
+    void FillStyle(int combo, int (*get)(const TILE_REF*), void (*set)(TILE_REF*, int));
+    void StyleButton(int mode, int (*get)(const TILE_REF*), void (*set)(TILE_REF*, int));
+    void LeaveCell();
+    // Binds the expanded edit to the palette in the editing language.
+    void BindEdit();
+    void MakeList();
+    void SetWidths();
+    void TypeChanged(int row);
+    void LabelCellChanged(int row);
+    void EditChanged();
+    bool Finish(bool ok);
+
+    const AXIS& ax_;
+    CDlgGridCntl list_;
+    pui::RichCtl* edit_ = nullptr;
+    bool listMade_ = false;
+    bool updating_ = false;
+    bool final_ = true;
+    int cur_ = -1;
+    int curRow_ = 0, curCol_ = 0;
+    int paletteRow_ = 0; // the row whose label the palette changed
+    int editLang_ = -1;  // the language the palette knows the edit by
 };
-class CQGrid_Rows : public CQGrid_Advanced {
+
+class CQGrid_Rows : public CQGrid_Axis {
 public:
-    CQGrid_Rows() : CQGrid_Advanced(1153, 346) {}
+    CQGrid_Rows();
+    // Inserts a row at list row pos.
+    int InsertRow(int pos, bool select) { return InsertEntry(pos, select); }
+
+protected:
+    bool OnInitDialog() override;
+    void ShowExtra() override;
+    bool StoreEntries(bool final) override;
+
+private:
+    void RandomClicked();
 };
-class CQGrid_Cols : public CQGrid_Advanced {
+
+class CQGrid_Cols : public CQGrid_Axis {
 public:
-    CQGrid_Cols() : CQGrid_Advanced(1142, 347) {}
+    CQGrid_Cols();
+    int InsertCol(int pos, bool select) { return InsertEntry(pos, select); }
+    void ShowScale();
+
+protected:
+    bool OnInitDialog() override;
+    void ShowExtra() override;
+    bool StoreEntries(bool final) override;
+    void ShowCellExtra() override;
+
+private:
+    void FillScaleList();
+    void ScaleChosen();
+    void ScaleButton(int mode);
+    GRID_EDIT_COL* CurCol() const;
 };
-class CQGrid_Entries : public CQGrid_Advanced {
+
+// Answer Entries: the entry style, box labels, entry lines, box columns,
+// label lines, box order, forced sum and scale-label style of each column.
+class CQGrid_Entries : public CQGrid_Page {
 public:
-    CQGrid_Entries() : CQGrid_Advanced(1145, 348) {}
+    CQGrid_Entries();
+    bool Store(bool finishing) override;
+    void ShowEntries();
+    void ShowEntryOrder();
+    GRID_EDIT_COL* Column() const { return col_; }
+    // The warning about randomized boxes is shown once per program run.
+    static void ForgetRandomizeWarning();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+
+private:
+    void FillColumns();
+    void ColumnChosen();
+    void EntryStyleClicked(int code);
+    void LabelStyleClicked(int style);
+    void RandomizeClicked();
+    void StyleButton(int mode);
+    GRID_EDIT_COL* col_ = nullptr;
+    int colIndex_ = -1;
+    pui::Rect first_{};
+    int labelLeft_ = 0;
+    bool haveOrigin_ = false;
 };
-class CQGrid_Layout : public CQGrid_Advanced {
+
+// Layout: autonumbering levels, column widths, justification, tile width and
+// offset, border space, heading row height, indents, dot fill and the line
+// between scales.
+class CQGrid_Layout : public CQGrid_Page {
 public:
-    CQGrid_Layout() : CQGrid_Advanced(1150, 349) {}
+    CQGrid_Layout();
+    bool Store(bool finishing) override;
+    bool HasWidthGrid() const { return widthsMade_; }
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+
+private:
+    bool Web() const;
+    // The limit of widths in twips.
+    int Limit() const;
+    std::string FmtWidth(int twips) const;
+    // 0 accepted, else refused; "auto" and empty read as automatic.
+    bool ParseWidth(const std::string& text, int* twips) const;
+    CDlgGridCntl widths_;
+    bool widthsMade_ = false;
 };
-class CQGrid_Labels : public CQGrid_Advanced {
+
+// Report Labels: the report label prefixes of the question rows and the
+// suffixes of the scale columns.
+class CQGrid_Labels : public CQGrid_Page {
 public:
-    CQGrid_Labels() : CQGrid_Advanced(1149, 350) {}
+    CQGrid_Labels();
+    bool Store(bool finishing) override;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+
+private:
+    CDlgGridCntl rows_;
+    CDlgGridCntl cols_;
+    bool shown_ = false;
 };
-class CQGrid_Others : public CQGrid_Advanced {
+
+// Others: offered while the grid has Other rows; its controls are shown as
+// the dialog has them.
+class CQGrid_Others : public CQGrid_Page {
 public:
-    CQGrid_Others() : CQGrid_Advanced(1151, 0) {}
+    CQGrid_Others();
+    bool Offered() const override;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
 };
 
 class CQGrid : public pui::PropertySheet {
@@ -205,6 +376,10 @@ public:
     const std::string& Note() const { return note_; }
     int HelpTopicNow() const { return help_; }
     void SetHelpTopicNow(int topic) { help_ = topic; }
+    // The count of "Other" rows of the working grid (the Others page is
+    // offered while it is not 0).
+    int OtherRows() const { return otherRows_; }
+    void SetOtherRows(int n) { otherRows_ = n; }
     // The active questionnaire's medium: 0 paper, 1 Wexform, 2 Diskvane.
     int ActiveMedium() const;
     CInsMultiQ* InsMulti() const { return insMulti_.get(); }
@@ -237,6 +412,7 @@ private:
     int help_ = 0;
     std::string note_;
     bool committed_ = false;
+    int otherRows_ = 0;
 };
 
 // Runs the sheet over the parent: mode 1 insert, 2 edit, 5 copy; extra is

@@ -1,5 +1,6 @@
 // The grid sheet's General and Quick Set pages.
 #include "editing/grid_sheet.h"
+#include "editing/grid_sheet_util.h"
 
 #include "app/appglob.h"
 #include "app/dlg_helpers.h"
@@ -29,14 +30,12 @@
 #include <utility>
 #include <vector>
 
-using scaleutil::PlainOf;
+using namespace gridsheet;
 using scaleutil::Trim;
 
 namespace {
 
 constexpr int kNameMax = 200;
-constexpr int kLabelMax = 200;
-constexpr int kRptLineMax = 98;
 constexpr int kListMax = 249;
 
 // Property items the pages follow.
@@ -44,53 +43,6 @@ constexpr int kItemEntry = 32;
 constexpr int kItemStyle = 65;
 
 constexpr uint32_t kColScaleSet = CQGrid::kColScaleSet;
-
-const char* const kCaption = "Question Grid";
-
-QST_STORE* QStore() {
-    return Qst_ProjectStore();
-}
-const SCALE_LIST* Scales() {
-    QST_STORE* s = QStore();
-    return s ? s->scales : nullptr;
-}
-int Depth() {
-    return App_GetUtil()->ErrStat_HowMany();
-}
-void Warn(pui::Wnd* owner, const std::string& text, const char* caption = kCaption) {
-    pui::MessageBox(owner, text, caption, pui::kMbOk | pui::kMbIconWarning);
-}
-int Layout(const ANS_AREA& a) {
-    return int(a.flags & ANS_F_LAYOUT);
-}
-bool HasBoxes(const ANS_AREA& a) {
-    return (a.flags & ANS_F_BOX_LAYOUT) != 0;
-}
-int LabelStyle(const BOX_LAYOUT& b) {
-    return int((b.flags & BOX_F_LABEL_STYLE) >> 12);
-}
-// Labels above the boxes (bit 5 of a grid column's area) for the box-label
-// styles that put them there.
-void SetLabelsAbove(GRID_EDIT_COL* c) {
-    const int s = LabelStyle(c->box);
-    const bool above = HasBoxes(c->ans) && s >= 2 && s <= 6;
-    c->ans.flags =
-        uint16_t(above ? c->ans.flags | ANS_F_RIGHT_OF_TEXT : c->ans.flags & ~ANS_F_RIGHT_OF_TEXT);
-}
-std::string LabelText(const LANG_TEXT_SET* set, int slot) {
-    return set && !Lang_IsTextUnset(set, slot) ? PlainOf(Lang_GetText(set, slot, 1), kLabelMax)
-                                               : std::string();
-}
-// Stores a label and its one-line report form in the slot, unless the label
-// reads as before (its formatting and its report label are then kept).
-void PutLabel(LANG_TEXT_SET* label, LANG_TEXT_SET* rpt, int slot, const std::string& text) {
-    if (!label || !rpt) return;
-    if (!Lang_IsTextUnset(label, slot) && LabelText(label, slot) == text) return;
-    Lang_SetText(label, slot, text.c_str());
-    char line[kRptLineMax + 2] = "";
-    Qst_TextToPlainLine(QStore(), line, text.c_str(), kRptLineMax);
-    Lang_SetText(rpt, slot, line);
-}
 
 // ---- General page ----
 
@@ -138,9 +90,6 @@ constexpr COL_IDS kColIds[2] = {
     {3534, 3536, 2385, 3099, 2068, 3529, 2847, 3530, 3374, 3377},
 };
 
-// Entry layout codes in the order each scale category offers them.
-constexpr int kBoxOrder[17] = {4, 8, 12, 13, 11, 10, 5, 6, 3, 2, 1, 9, 7, 14, 15, 16, 17};
-constexpr int kOtherOrder[17] = {1, 2, 3, 16, 15, 14, 17, 9, 7, 4, 5, 6, 8, 10, 11, 12, 13};
 const char* const kEntryNames[18] = {"",
                                      "Long blank",
                                      "Short Blank",
@@ -302,9 +251,7 @@ void CQGrid_General::ShowSetupRadios() {
     CheckItem(kNormal, advanced ? 0 : 1);
     CheckItem(kAdvancedRadio, advanced ? 1 : 0);
     EnableItem(kNormal, quick);
-    // The advanced pages are not part of the program yet: the advanced
-    // setup is offered only to a grid that already has it.
-    EnableItem(kAdvancedRadio, advanced || sh_->rows.Offered());
+    EnableItem(kAdvancedRadio, true);
     filling_ = false;
 }
 
@@ -629,7 +576,7 @@ void CQGrid_Quick::FillEntryCombos(int column) {
     }
     if (scale) {
         const int kind = Scale_Kind(scale);
-        const int* order = kind == SC_CHECKBOX || kind == SC_RATING ? kBoxOrder : kOtherOrder;
+        const int* order = EntryOrder(kind);
         for (int i = 0; i < 17; ++i) {
             const int code = order[i];
             if (doc && tile_ && !Grid_ColIsLayoutOk(tile_, code, &e->ans, scale, doc, 0)) continue;

@@ -646,6 +646,8 @@ void Tile_ApplyProps(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_LIST* list, int n, 
         ApAnsAreas(c, a, &t, doc);
         break;
     default:
+        // A grid tile's width, offset and dot fill are those of every tile.
+        ApCommon(c, a, &t);
         gMulti.gridApply(a, mask, &t, doc);
         break;
     }
