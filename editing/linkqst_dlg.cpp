@@ -297,6 +297,11 @@ void CDocDlg_AssignQu::OnOK() {
     int16_t *pq = nullptr, *ps = nullptr;
     int shift = -1;
     Pair(&pq, &ps, &shift);
+    // The new-question bit follows the mode the dialog closes with, also
+    // when the mode it opened with was never clicked.
+    if (kind_ >= LINK_WELCOME_ACCESS && kind_ <= LINK_SESSION3)
+        rec_->accessFlags =
+            mode_ == kCreateNew ? rec_->accessFlags | kNewQstBit : rec_->accessFlags & ~kNewQstBit;
     if (kind_ == LINK_WELCOME_ACCESS) {
         *pq = q;
         *ps = s;

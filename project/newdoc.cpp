@@ -994,6 +994,8 @@ int Doc_TakeEdits(DOCUMENT* d, DOCUMENT* work, int hasWeb, int hasKiosk, int was
         d->margin[i] = work->margin[i];
     d->footerDist = work->footerDist;
     d->headerDist = work->headerDist;
+    // The content translation chosen on the General page.
+    d->language = work->language;
     d->faces.DeAlloc();
     work->faces.Copy(&d->faces);
 
