@@ -223,6 +223,7 @@ protected:
     void AttachGrid(const char* firstHeader);
     // Rows 1 to the question count; extra rows follow them.
     void FillGrid(int extraRows);
+    void SetWidths();
     void SetAllShow(const char* value);
     void SetShow(int row, bool show);
     void ReadHidden();

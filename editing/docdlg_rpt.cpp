@@ -267,6 +267,12 @@ void CDocDlg_RptQsts::AttachGrid(const char* firstHeader) {
     grid_.Grid()->SetColCount(2);
     grid_.SetColumn(1, firstHeader, 0, GRID_KIND_STATIC);
     grid_.SetColumn(2, "Show", 1, GRID_KIND_CHECK);
+    SetWidths();
+}
+
+void CDocDlg_RptQsts::SetWidths() {
+    static const uint16_t kPct[2] = {84, 16};
+    grid_.SetColWidthsPct(kPct, 2);
 }
 
 void CDocDlg_RptQsts::FillGrid(int extraRows) {
@@ -290,8 +296,6 @@ void CDocDlg_RptQsts::FillGrid(int extraRows) {
     }
     g->EndUpdate();
     grid_.RestoreReadOnly(saved);
-    static const uint16_t kPct[2] = {84, 16};
-    grid_.SetColWidthsPct(kPct, 2);
 }
 
 void CDocDlg_RptQsts::SetShow(int row, bool show) {
@@ -442,6 +446,7 @@ bool CDocDlg_ExSumm::OnSetActive() {
     ClearHidden();
     // Filled once: the user's cells stay for the rest of the sheet's run.
     if (grid_.Grid() && grid_.Grid()->GetRowCount() == 0 && QstCount() > 0) FillGrid(0);
+    SetWidths();
     return true;
 }
 
@@ -550,6 +555,7 @@ bool CDocDlg_RawAns::OnSetActive() {
     // Refilled from the questions on every activation.
     const int n = QstCount();
     FillGrid(4);
+    SetWidths();
     if (pui::GridCtl* g = grid_.Grid()) {
         const int saved = grid_.UnlockReadOnly();
         for (int i = 0; i < 4; ++i) {

@@ -7,6 +7,7 @@
 #include "project/doc.h"
 #include "project/newdoc.h"
 #include "questionnaire/languages.h"
+#include "tiles/tile_refs.h"
 
 #include <functional>
 
@@ -147,6 +148,32 @@ TEST_F(ScreensTest, WelcomeAndThanksPages) {
     });
     EXPECT_FALSE(Doc()->qstnr->flags & (1u << 5));
     EXPECT_TRUE(Doc()->qstnr->flags & (1u << 6));
+}
+
+// The welcome screen's access password on a new question of the linked
+// scale: the commit makes the question and the screen asks it.
+TEST_F(ScreensTest, WelcomeAccessQuestionIsMade) {
+    AddQuestions(1);
+    Paper({{1}});
+    const int before = Qst_Count(Store());
+    int scale = 0;
+    Edit([&](pui::PropertySheet& s) {
+        script.MsgBox(pui::kIdYes);
+        s.GetPage(0)->Item(2146).Click(); // screens
+        pui::Dialog& w = Show(s, "Welcome");
+        if (w.IsItemChecked(kWelcomeOn) != 1) w.Item(kWelcomeOn).Click();
+        w.Item(kPassword).Click();
+        script.Dialog(1060, [](pui::TopWnd& d) { d.Press(pui::kIdOk); });
+        w.Press(kLink);
+        scale = Auto(s)->accessScale;
+        EXPECT_GT(scale, 0);
+        s.Press(pui::kIdOk);
+    });
+    ASSERT_GT(Qst_Count(Store()), before);
+    ASSERT_TRUE(Store()->pwd != nullptr);
+    const int q = Store()->pwd->question;
+    EXPECT_EQ(Qst_Get(Store(), q)->scale, scale);
+    EXPECT_GT(Tile_FindQst(Doc()->body, q), 0); // the welcome screen asks it
 }
 
 TEST_F(ScreensTest, LinkQuestion) {
