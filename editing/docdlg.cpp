@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -754,6 +755,13 @@ void DocDlg_LoadRich(pui::RichCtl* c, const char* text, int style, DOCUMENT* doc
     TxSty_LoadRichEdit(p ? static_cast<const TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr,
                        style > 0 ? style : -1, doc ? &doc->faces : nullptr, text ? text : "", c);
     scaleutil::DropErrors(depth);
+}
+
+bool DocDlg_WholeNumber(const std::string& text, long* v) {
+    const std::string t = scaleutil::Trim(text);
+    char* end = nullptr;
+    *v = std::strtol(t.c_str(), &end, 10);
+    return !t.empty() && end && !*end;
 }
 
 char* DocDlg_ReplaceText(char* old, const char* text) {

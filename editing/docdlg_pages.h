@@ -8,6 +8,7 @@
 #include "editing/docdlg.h"
 #include "project/docsettings.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,8 @@ void DocDlg_DefaultFactories(DOCDLG_PAGE_FACTORY* table);
 // empty text); the old one is freed. The records are packed, so their text
 // fields are replaced by value, never bound by address.
 char* DocDlg_ReplaceText(char* old, const char* text);
+// A whole decimal number, the whole text of a box (blanks around it aside).
+bool DocDlg_WholeNumber(const std::string& text, long* v);
 // Loads a formatted text into a rich edit of a page through the text palette
 // (on its style), or on the style alone when the palette has no place left.
 void DocDlg_LoadRich(pui::RichCtl* c, const char* text, int style, DOCUMENT* doc);
@@ -229,7 +232,8 @@ protected:
     void ReadHidden();
     void ClearHidden() { hidden_.assign(hidden_.size(), 0); }
     void SetHidden(int q, bool on);
-    // The text style combo (3309) and its buttons.
+    // The text style combo (3309) and its buttons, on the page's record.
+    virtual int16_t* StyleField() = 0;
     void InitStyle(int16_t* style);
     void StyleChosen(int16_t* style);
     void StyleButton(int mode, int16_t* style);
@@ -260,6 +264,7 @@ protected:
     bool OnSetActive() override;
 
 private:
+    int16_t* StyleField() override { return &ex_.value12; }
     void MasterOnly();
     EXSUMM_OPTIONS ex_{};
 };
@@ -277,6 +282,7 @@ protected:
     bool OnSetActive() override;
 
 private:
+    int16_t* StyleField() override { return &dt_.value12; }
     void ShowRange();
     DATATABLE_OPTIONS dt_{};
 };

@@ -96,13 +96,6 @@ int QstCount() {
     return std::min(Qst_Count(Store()), kMaxQsts);
 }
 
-// A whole decimal number, the whole text.
-bool WholeNumber(const std::string& text, long* v) {
-    char* end = nullptr;
-    *v = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && end && !*end;
-}
-
 struct DIGITS {
     int id;
     int max;
@@ -226,7 +219,7 @@ bool CDocDlg_RptGen::CheckPage() {
         }
         // A text that is not a number is refused as one out of range.
         long v = -1;
-        if (!WholeNumber(text, &v) || v < 0 || v > d.max) {
+        if (!DocDlg_WholeNumber(text, &v) || v < 0 || v > d.max) {
             Warn(d.text, "Margins");
             GotoItem(d.id);
             return false;
@@ -250,6 +243,9 @@ CDocDlg_RptQsts::CDocDlg_RptQsts(int templateId, CDocDlg* sheet, uint32_t hideFl
     On(pui::Notify::Clicked, kShowAll, [this] { SetAllShow("1"); });
     On(pui::Notify::Clicked, kShowNone, [this] { SetAllShow("0"); });
     On(pui::Notify::Clicked, kPrintSetup, [this] { DocPage_OnPrintSetup(this); });
+    On(pui::Notify::SelChange, kStyleCombo, [this] { StyleChosen(StyleField()); });
+    On(pui::Notify::Clicked, kStyleIns, [this] { StyleButton(1, StyleField()); });
+    On(pui::Notify::Clicked, kStyleMod, [this] { StyleButton(2, StyleField()); });
 }
 
 bool CDocDlg_RptQsts::Hidden(int q) const {
@@ -392,9 +388,6 @@ CDocDlg_ExSumm::CDocDlg_ExSumm(CDocDlg* sheet) : CDocDlg_RptQsts(1355, sheet, kQ
         });
     }
     On(pui::Notify::Clicked, kMaster, [this] { MasterOnly(); });
-    On(pui::Notify::SelChange, kStyleCombo, [this] { StyleChosen(&ex_.value12); });
-    On(pui::Notify::Clicked, kStyleIns, [this] { StyleButton(1, &ex_.value12); });
-    On(pui::Notify::Clicked, kStyleMod, [this] { StyleButton(2, &ex_.value12); });
 }
 
 bool CDocDlg_ExSumm::OnInitDialog() {
@@ -489,9 +482,6 @@ CDocDlg_RawAns::CDocDlg_RawAns(CDocDlg* sheet) : CDocDlg_RptQsts(1356, sheet, kQ
             EnableItem(kLast, edits);
         });
     }
-    On(pui::Notify::SelChange, kStyleCombo, [this] { StyleChosen(&dt_.value12); });
-    On(pui::Notify::Clicked, kStyleIns, [this] { StyleButton(1, &dt_.value12); });
-    On(pui::Notify::Clicked, kStyleMod, [this] { StyleButton(2, &dt_.value12); });
 }
 
 bool CDocDlg_RawAns::OnInitDialog() {
@@ -585,13 +575,13 @@ bool CDocDlg_RawAns::CheckPage() {
     } else {
         char text[200];
         long v = 0;
-        if (!WholeNumber(Trim(GetItemText(kFirst)), &v) || v < 1 || v > count) {
+        if (!DocDlg_WholeNumber(Trim(GetItemText(kFirst)), &v) || v < 1 || v > count) {
             std::snprintf(text, sizeof text,
                           "Start form number must be between 1 and %ld in database", count);
             return refuse(text, kFirst);
         }
         first = int32_t(v);
-        if (!WholeNumber(Trim(GetItemText(kLast)), &v) || v < first || v > count) {
+        if (!DocDlg_WholeNumber(Trim(GetItemText(kLast)), &v) || v < first || v > count) {
             std::snprintf(text, sizeof text,
                           "Ending form number must be between %ld start and %ld in database",
                           long(first), count);
