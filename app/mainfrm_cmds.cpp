@@ -114,10 +114,9 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069,
-        32925, 32934, 33043, 33044, 33045, 33046, 33072, 33047,
-        33050, 33049, 33048, 32923, 32928, 32929, 32927, 33082, 33064,
-        32865, 32861, 33099, 33111, 33041, 32873, 32837,
+        57605, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32934,
+        33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923, 32928,
+        32929, 32927, 33082, 33064, 32861, 33099, 33111, 33041, 32873, 32837,
     };
     return kLater;
 }
@@ -282,6 +281,13 @@ void CMainFrame::RegisterMenuCommands() {
             ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1));
         });
     }
+    // Document > New Report and Insert > Report.
+    for (int id : {32865, 32925}) {
+        OnCmd(id, [this] { DocDlg_Insert(this, DOC_RPT); });
+        OnUpdateCmd(id, [](pui::CmdUI& ui) {
+            ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3));
+        });
+    }
 
     // Document > Skip Patterns and Edit Page List.
     OnCmd(33039, [this] {
@@ -313,8 +319,7 @@ void CMainFrame::RegisterMenuCommands() {
         else
             Brk_RunDialog(this);
     });
-    OnUpdateCmd(32885,
-                [](pui::CmdUI& ui) { ui.Enable(Edit_CanInsertBreaks(App_DocList()) != 0); });
+    OnUpdateCmd(32885, [](pui::CmdUI& ui) { ui.Enable(Edit_CanInsertBreaks(App_DocList()) != 0); });
     // Edit > Anchor Graphic: a new anchor is then placed with the mouse,
     // starting from the middle of the view.
     OnCmd(32886, [this] {

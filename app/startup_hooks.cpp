@@ -37,6 +37,7 @@
 #include "project/projfile.h"
 #include "project/project.h"
 #include "questionnaire/grid_autogrp.h"
+#include "questionnaire/languages.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_edit.h"
@@ -134,6 +135,16 @@ void InstallProjectHooks() {
     h.clearFastPaint = [](int item) { App_GetUtil()->ClearFastPaint(item); };
     h.syncGridAutoGroups = [](PROJECT* p) {
         return Grid_SyncAllAutoGroups(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]));
+    };
+    // A new language: its slot in the table, then every question's and
+    // scale's texts grow to it.
+    h.addLanguage = [](void* table, int source) {
+        return Lang_AddLanguage(static_cast<LANG_TABLE*>(table), source);
+    };
+    h.langSlotsChanged = [](PROJECT* p) {
+        QST_STORE* s = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
+        Qst_LangSlotsChanged(s);
+        if (s) Scale_ExtendLabelSets(s->scales);
     };
     DocList_FillHooks(&h);
     DocView_FillHooks(&h);

@@ -22,6 +22,7 @@
 #include "project/projchange.h"
 #include "project/undo.h"
 #include "project/webtheme.h"
+#include "questionnaire/languages.h"
 #include "render/web_furniture.h"
 #include "report/figure.h"
 #include "tiles/tile_listops.h"
@@ -30,6 +31,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -191,6 +193,48 @@ int CDocDlg_Page::CheckedOf(std::initializer_list<int> ids) {
 
 void CDocDlg_Page::Warn(const std::string& text, const char* caption) {
     pui::MessageBox(this, text, caption, pui::kMbOk | pui::kMbIconWarning);
+}
+
+namespace {
+struct MARGIN {
+    int id, slot;
+    const char* text;
+};
+// In the order they are tested; slot is the place in DOCUMENT::margin.
+constexpr MARGIN kMargins[4] = {{3551, 2, "Top margin must be a positive number"},
+                                {3552, 3, "Bottom margin must be a positive number"},
+                                {3553, 0, "Left margin must be a positive number"},
+                                {3554, 1, "Right margin must be a positive number"}};
+} // namespace
+
+void CDocDlg_Page::ShowMargins() {
+    DOCUMENT* w = Work();
+    if (!w) return;
+    for (const MARGIN& m : kMargins)
+        SetItemText(m.id, FmtTwips(w->margin[m.slot]));
+    DocPage_ShowPaperSize(this);
+}
+
+bool CDocDlg_Page::CheckMargins(const char* caption) {
+    DOCUMENT* w = Work();
+    if (!w) return true;
+    int v[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const char* bad = nullptr;
+        if (ParseTwips(kMargins[i].id, false, &v[i], w->margin[kMargins[i].slot]) || v[i] < 1)
+            bad = kMargins[i].text;
+        else if (i == 1 && w->paperHeight < v[0] + v[1] + 1440)
+            bad = "Top and bottom margins leave less than an inch for survey.";
+        else if (i == 3 && w->paperWidth < v[2] + v[3] + 1440)
+            bad = "Left and right margins leave less than an inch for survey.";
+        if (bad) {
+            Warn(bad, caption);
+            return false;
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        w->margin[kMargins[i].slot] = int16_t(v[i]);
+    return true;
 }
 
 // ==== Sheet ====
@@ -491,6 +535,9 @@ void CDocDlg::Commit(CDocDlg_Page* page) {
     if (GetActivePage() != page || !set_ || result_) return;
     static const char* const kDesc[] = {"Document Insert", "Document Edit", "Document Copy"};
     Undo_Push(Undo_GetStack(), kDesc[mode_ == 1 ? 0 : mode_ == 2 ? 1 : 2]);
+    // The Data Table before the Executive Summary.
+    for (int slot : {int(DOCPG_RAWANS), int(DOCPG_EXSUMM)})
+        if (CDocDlg_Page* p = Page(slot)) p->WriteBack();
     DOCUMENT* w = Work();
     QSTNR_SETTINGS* qs = w->qstnr;
     if (qs && qs->kiosk) {
@@ -575,6 +622,38 @@ void CDocDlg::AlignPlaceRadios(CDocDlg_Page* page) {
         r.bottom = top + h;
         c.Move(r);
     }
+}
+
+// ---- Content translation ----
+
+void CDocDlg::FillLangCombo(CDocDlg_Page* page) {
+    if (!page || page->FindItem(2167) == nullptr) return;
+    pui::Control& c = page->Item(2167);
+    c.ResetContent();
+    const LANG_TABLE* t = Lang_ProjectTable();
+    const int n = t ? Lang_GetCount(t) : 1;
+    const bool named = t && t->names[0] && *t->names[0];
+    const bool on = n > 1 || named;
+    c.Enable(on);
+    if (!on) return;
+    const DOCUMENT* w = Work();
+    int sel = -1;
+    for (int i = 1; i <= n; ++i) {
+        const int slot = Lang_GetSlotOfLang(t, i);
+        const char* name = slot >= 0 && slot < kLangMax ? t->names[slot] : nullptr;
+        c.AddString(name ? name : "", slot);
+        if (w && slot == w->language) sel = i - 1;
+    }
+    c.SetCurSel(sel);
+}
+
+void CDocDlg::StoreLangCombo(CDocDlg_Page* page) {
+    DOCUMENT* w = Work();
+    const LANG_TABLE* t = Lang_ProjectTable();
+    if (!w || !page || !t || Lang_GetCount(t) <= 1 || page->FindItem(2167) == nullptr) return;
+    pui::Control& c = page->Item(2167);
+    const int sel = c.GetCurSel();
+    if (sel >= 0) w->language = int16_t(c.GetItemData(sel));
 }
 
 // ==== Running ====
@@ -676,6 +755,13 @@ void DocDlg_LoadRich(pui::RichCtl* c, const char* text, int style, DOCUMENT* doc
     TxSty_LoadRichEdit(p ? static_cast<const TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr,
                        style > 0 ? style : -1, doc ? &doc->faces : nullptr, text ? text : "", c);
     scaleutil::DropErrors(depth);
+}
+
+bool DocDlg_WholeNumber(const std::string& text, long* v) {
+    const std::string t = scaleutil::Trim(text);
+    char* end = nullptr;
+    *v = std::strtol(t.c_str(), &end, 10);
+    return !t.empty() && end && !*end;
 }
 
 char* DocDlg_ReplaceText(char* old, const char* text) {

@@ -63,6 +63,15 @@ public:
     CDocDlg* DocSheet() const { return sh_; }
     // The page's leave-check: stores what passes; false keeps the page.
     virtual bool Leave() { return true; }
+    // Step 3 of the sheet's commit, before the working copy is applied: the
+    // project-wide settings a page edits go back to the project.
+    virtual void WriteBack() {}
+
+    // The page setup group (3551-3554, the paper size text 3560): the four
+    // margins shown, and tested on leaving (warnings under the caption); the
+    // margins are stored when all four pass.
+    void ShowMargins();
+    bool CheckMargins(const char* caption);
 
 protected:
     bool OnApply() override;
@@ -130,6 +139,12 @@ public:
     // The title placement controls of the Title, Welcome or Thanks page.
     void ShowPlacement(CDocDlg_Page* page);
     void AlignPlaceRadios(CDocDlg_Page* page);
+    // The page's "Content Translation" combo (2167): the project's languages
+    // by number, the working document's content language selected; disabled
+    // and empty while the project has one unnamed language.
+    void FillLangCombo(CDocDlg_Page* page);
+    // The content language the combo names goes to the working document.
+    void StoreLangCombo(CDocDlg_Page* page);
 
     // Removes the pages after the first and appends those of the document's
     // kind and medium.
@@ -210,6 +225,14 @@ int Doc_SetMediumFonts(DOCUMENT* d, int medium, int reinit, int keep);
 // text (3560) and the Print Setup button.
 void DocPage_ShowPaperSize(CDocDlg_Page* page);
 void DocPage_OnPrintSetup(CDocDlg_Page* page);
+
+// The question-number style combo of the report pages: "None" 0,
+// "Questionnaire Autonumbers" 1, "Questionnaire Tile as T#:" 3,
+// "Questionnaire Tile as (#)" 5, "Database Q as Q#:" 2, "Database Q as (#)"
+// 4 (item data the code), the entry of the code selected; the style of the
+// selected entry, 1 when none is.
+void Dlg_FillQstNumCombo(pui::Control* combo, int code);
+int Dlg_GetQstNumStyle(pui::Control* combo);
 
 // The standard header and footer texts (formatted text, 8 entries).
 const char* DocDlg_StdHdrFtrText(int entry);

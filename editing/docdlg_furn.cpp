@@ -717,4 +717,9 @@ void DocDlg_DefaultFactories(DOCDLG_PAGE_FACTORY* t) {
     t[DOCPG_TITLE] = Make<CDocDlg_Title>;
     t[DOCPG_LOGO] = Make<CDocDlg_Logo>;
     t[DOCPG_AUTONUM] = Make<CDocDlg_AutoNum>;
+    t[DOCPG_RPTGEN] = Make<CDocDlg_RptGen>;
+    t[DOCPG_EXSUMM] = Make<CDocDlg_ExSumm>;
+    t[DOCPG_RAWANS] = Make<CDocDlg_RawAns>;
+    t[DOCPG_WELCOME] = Make<CDocDlg_Welcome>;
+    t[DOCPG_THANKS] = Make<CDocDlg_Thanks>;
 }

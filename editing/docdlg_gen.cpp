@@ -162,10 +162,7 @@ bool CDocDlg_QstGen::OnSetActive() {
     Item(kName).SetLimit(200);
     SetItemText(kName, w->name ? w->name : "");
     RestoreRadios();
-    const int margins[4][2] = {{kTop, 2}, {kBottom, 3}, {kLeft, 0}, {kRight, 1}};
-    for (const auto& m : margins)
-        SetItemText(m[0], FmtTwips(w->margin[m[1]]));
-    DocPage_ShowPaperSize(this);
+    ShowMargins();
     QSTNR_SETTINGS* qs = w->qstnr;
     WEB_SETTINGS* web = qs ? qs->web : nullptr;
     if (web) {
@@ -446,27 +443,7 @@ bool CDocDlg_QstGen::CheckPage() {
         if (!stored) return refuse("Required web page survey title is empty.");
         web->flagsB &= ~(7u << 18);
     }
-    if (m & CDocDlg::kPaper) {
-        struct MARGIN {
-            int id, slot;
-            const char* text;
-        };
-        static const MARGIN kMargins[4] = {{kTop, 2, "Top margin must be a positive number"},
-                                           {kBottom, 3, "Bottom margin must be a positive number"},
-                                           {kLeft, 0, "Left margin must be a positive number"},
-                                           {kRight, 1, "Right margin must be a positive number"}};
-        int v[4] = {};
-        for (int i = 0; i < 4; ++i) {
-            if (ParseTwips(kMargins[i].id, false, &v[i], w->margin[kMargins[i].slot]) || v[i] < 1)
-                return refuse(kMargins[i].text);
-            if (i == 1 && w->paperHeight < v[0] + v[1] + 1440)
-                return refuse("Top and bottom margins leave less than an inch for survey.");
-            if (i == 3 && w->paperWidth < v[2] + v[3] + 1440)
-                return refuse("Left and right margins leave less than an inch for survey.");
-        }
-        for (int i = 0; i < 4; ++i)
-            w->margin[kMargins[i].slot] = int16_t(v[i]);
-    }
+    if ((m & CDocDlg::kPaper) && !CheckMargins("Margins")) return false;
     if (sh_->Paper() != wasPaper_) {
         CarryTexts();
         wasPaper_ = sh_->Paper();

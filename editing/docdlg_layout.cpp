@@ -45,14 +45,6 @@ constexpr int kMarkers[5] = {2716, 2717, 2718, 2719, 2720}; // variables 11 to 1
 constexpr int kTemplateMax = 30;
 constexpr int kNoStyleSize = 180;
 
-// A whole number, the whole text of the box.
-bool WholeNumber(const std::string& text, long* v) {
-    const std::string t = Trim(text);
-    char* end = nullptr;
-    *v = std::strtol(t.c_str(), &end, 10);
-    return !t.empty() && end && !*end;
-}
-
 } // namespace
 
 // ==== Autonumber ====
@@ -227,7 +219,7 @@ bool CDocDlg_AutoNum::Leave() {
     const int startIds[3] = {kStart1, kStart2, kStart3};
     for (int i = 0; i < 3 && !problem; ++i) {
         long v = 0;
-        if (!WholeNumber(GetItemText(startIds[i]), &v) || v < 1 || v > 30000)
+        if (!DocDlg_WholeNumber(GetItemText(startIds[i]), &v) || v < 1 || v > 30000)
             problem = "Starting number must be 1 or greater";
         else
             starts[i] = int(v);
@@ -277,7 +269,7 @@ enum : int {
 // when it is below 1.
 bool LeaveStartPage(CDocDlg_Page* page, DOCUMENT* w) {
     long v = 0;
-    if (!WholeNumber(page->GetItemText(kStartPage), &v) || v < 1 || v > 32767) {
+    if (!DocDlg_WholeNumber(page->GetItemText(kStartPage), &v) || v < 1 || v > 32767) {
         pui::MessageBox(page, "Starting page must be 1 or more.", "Layouts",
                         pui::kMbOk | pui::kMbIconWarning);
         return false;

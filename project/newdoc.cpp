@@ -182,6 +182,13 @@ void ApplyAccessQuestion(DOC_AUTO_CONTENT* a, TILE_REF* r) {
     MORVELL_UTIL* u = U();
     QST_STORE* s = Qst_ProjectStore();
     if (!s || !r->qst) return Report(u, kSrcApplyTile, 0xD011);
+    // Making the question and its texts tells the tile lists, which may move
+    // the tile's record: the tile is looked up again by its place after.
+    int at = 0;
+    for (int n = 1; r->list && n <= r->list->count && !at; n++) {
+        TILE_REF t = {};
+        if (Tile_GetRef(r->list, &t, n, s) && t.qst == r->qst) at = n;
+    }
     const int scale = a->accessScale > 0 ? a->accessScale : 3;
     const bool hadPwd = s->pwd && (s->pwd->flags & PWD_ACTIVE) && s->pwd->question > 0;
     int q = a->accessQst;
@@ -191,8 +198,13 @@ void ApplyAccessQuestion(DOC_AUTO_CONTENT* a, TILE_REF* r) {
             Qst_Init(&rcd);
             GetMorvellUID(rcd.uid);
             rcd.scale = int16_t(scale);
-            q = Qst_Add(s, &rcd, 0);
+            // Appended without the insertion notice: that notice takes the
+            // tile lists' question tiles of number 0 for tiles of a deleted
+            // question, and this tile has no question yet. Nothing needs
+            // renumbering after the last question.
+            q = Qst_Insert(s, &rcd, 0, 1);
             if (!q) return Qst_FreeMembers(&rcd);
+            Proj_NotifyItemChanged(KIND_QST, q);
         } else {
             q = s->pwd->question;
             Qst_Get(s, q)->scale = int16_t(scale);
@@ -221,6 +233,8 @@ void ApplyAccessQuestion(DOC_AUTO_CONTENT* a, TILE_REF* r) {
         std::snprintf(label, sizeof label, "%s", prompt);
         Qst_SetRptLabel(qr, label, 0);
     }
+    if (at && !Tile_GetRef(r->list, r, at, s)) return;
+    if (!r->qst) return;
     r->qst->qstNum = int16_t(q);
     int layout = Bits(a->accessFlags, 3, 5);
     if (layout != 3 && layout != 16) {
@@ -994,6 +1008,8 @@ int Doc_TakeEdits(DOCUMENT* d, DOCUMENT* work, int hasWeb, int hasKiosk, int was
         d->margin[i] = work->margin[i];
     d->footerDist = work->footerDist;
     d->headerDist = work->headerDist;
+    // The content translation chosen on the General page.
+    d->language = work->language;
     d->faces.DeAlloc();
     work->faces.Copy(&d->faces);
 

@@ -298,7 +298,8 @@ int Proj_AddLanguage(PROJECT* p, int language) {
     if (p == nullptr) return Fail(gProject.util, 0x3100, 0xD003), -1;
     MORVELL_UTIL* u = p->util;
     if (Refuse(u, 0x3100)) return -1;
-    if (language < 0 || language > 15) return Fail(u, 0x3100, 0xD005), -1;
+    // language: the slot whose texts the new one starts with, -1 for none.
+    if (language < -1 || language > 15) return Fail(u, 0x3100, 0xD005), -1;
     int slot = gHooks.addLanguage ? gHooks.addLanguage(p->slot[PS_LANG], language) : -1;
     if (slot >= 0 && !Pending(u) && gHooks.langSlotsChanged) gHooks.langSlotsChanged(p);
     if (Leave(u, 0x3100) != 0) return -1;

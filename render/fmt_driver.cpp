@@ -330,6 +330,10 @@ void Proj_RepaintAllDocs(DOC_LIST* l) {
 
 // ---- Choosing and running ----
 
+bool Fmt_ReportRefreshPending(const DOCUMENT* d) {
+    return d && AutoRefreshPending(d);
+}
+
 bool Fmt_DocNeedsFormat(const DOCUMENT* d) {
     if (!d) return false;
     if (ListNeedsLayout(d, d->pageGraphics) || ListNeedsLayout(d, d->body)) return true;

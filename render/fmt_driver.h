@@ -67,6 +67,8 @@ void Fmt_FillProjHooks(PROJ_HOOKS* h);
 
 bool Fmt_MarkDocsToFormat(DOC_LIST* l, DOC_BITSET* bits, int mode, int doc);
 bool Fmt_DocNeedsFormat(const DOCUMENT* d);
+// A managed report waits to be built again (never while no builder is there).
+bool Fmt_ReportRefreshPending(const DOCUMENT* d);
 void Fmt_RunDocs(DOC_LIST* l, DOC_BITSET* bits);
 bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate);
 bool Fmt_EnsureFormatted(DOC_LIST* l, int n);

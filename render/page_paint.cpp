@@ -235,10 +235,7 @@ void Paint_GetVisiblePages(DOCUMENT* d, HDC dc, PRINTPAINT* painter, const RECT*
     if (TileList_NeedsLayout(d->body) || TileList_NeedsLayout(d->pageGraphics))
         return Report(u, kSrcVisible, 0xD005);
     // A managed report waiting to be built again.
-    if (Doc_Kind(d) == DOC_RPT && d->rpt &&
-        (((d->rpt->flags & RPT_EXSUMM) && (d->rpt->flags & RPT_EXSUMM_REFRESH)) ||
-         ((d->rpt->flags & RPT_DATA_TABLE) && (d->rpt->flags & RPT_DATA_TABLE_REFRESH))))
-        return Report(u, kSrcVisible, 0xD005);
+    if (Fmt_ReportRefreshPending(d)) return Report(u, kSrcVisible, 0xD005);
     MvGdi_SetBkColor(dc, 0xFFFFFF);
     RECT c = clip ? *clip : RECT{d->viewRect[0], d->viewRect[1], d->viewRect[2], d->viewRect[3]};
     Paint_InitForDoc(d, dc, painter, &c);

@@ -76,10 +76,9 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     EXPECT_NE(Clip_FullFormat(), 0u);
 
     // The platform clock serves without a hook; the view registry and the
-    // languages' menus and slots are not built.
+    // languages' menus are not built.
     ExpectInstalled("PROJ_HOOKS", Proj_Hooks(), Proj_SetHooks, Proj_Hooks,
                     {AT(PROJ_HOOKS, clockMs), AT(PROJ_HOOKS, resetViewRegistry),
-                     AT(PROJ_HOOKS, addLanguage), AT(PROJ_HOOKS, langSlotsChanged),
                      AT(PROJ_HOOKS, setMenuItem)});
     ExpectInstalled("PROJFILE_HOOKS", ProjFile_Hooks(), ProjFile_SetHooks, ProjFile_Hooks);
     // The document view's scrolling.

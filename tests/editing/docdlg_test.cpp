@@ -186,7 +186,7 @@ TEST_F(DocDlgTest, PagesOfEachMediumAndCancel) {
     // The other media; pages not part of the program yet are left out.
     Screen({});
     Edit([&](pui::PropertySheet& s) {
-        EXPECT_EQ(Captions(s), "General,Logo Graphic,Autonumber");
+        EXPECT_EQ(Captions(s), "General,Welcome,Thanks,Logo Graphic,Autonumber");
         EXPECT_EQ(Active(s).Item(kWeb).GetCheck(), 1);
         EXPECT_EQ(Active(s).Item(kPerl).GetCheck(), 1);
         s.Press(pui::kIdCancel);
@@ -396,7 +396,7 @@ TEST_F(DocDlgTest, CommittedMediumKeepsOnlyItsSettings) {
     // To disk/kiosk screens: the settings with their three texts.
     Edit([&](pui::PropertySheet& s) {
         Active(s).Item(kKiosk).Click();
-        EXPECT_EQ(Captions(s), "General,Logo Graphic,Autonumber");
+        EXPECT_EQ(Captions(s), "General,Welcome,Thanks,Logo Graphic,Autonumber");
         EXPECT_EQ(Active(s).IsItemChecked(4617) + Active(s).IsItemChecked(4618), 1);
         int limit = 0;
         EXPECT_STREQ(static_cast<CDocDlg*>(&s)->GetKioskText(0, &limit), "Diskvane");

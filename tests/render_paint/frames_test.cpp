@@ -82,3 +82,21 @@ TEST_F(PaintTest, ATiledBackgroundOfAMissingPictureLeavesTheArea) {
 }
 
 } // namespace
+
+namespace {
+
+// A Data Table report waiting to be built again, with no builder in the
+// program to build it, paints as it is.
+TEST_F(PaintTest, AManagedReportWithoutItsBuilderPaintsAsItIs) {
+    const int r = DocList_AddNewDoc(Docs(), DOC_RPT, "Data Table", RPT_DATA_TABLE);
+    ASSERT_GT(r, 0);
+    Format(r);
+    ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+    Doc(r)->rpt->flags |= RPT_DATA_TABLE_REFRESH;
+    Bitmap96 b(mu, 816, 1056, true);
+    int first = 0, last = 0;
+    Paint_GetVisiblePages(Doc(r), b.dc, &b.p, nullptr, &first, &last);
+    EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
+}
+
+} // namespace
