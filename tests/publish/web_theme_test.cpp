@@ -1,0 +1,1 @@
+#include "web_look_fixture.h"
