@@ -375,7 +375,7 @@ void CHdrFtrCell_WX31::RefreshSample() {
         } else if (work_.width < 0) {
             note += "  Width set above not a positive number or auto.";
         } else {
-            const WEB_CELL_SIZE size{Fixed(), work_.width, work_.height};
+            const WEB_CELL_SIZE size{Fixed(), work_.width, Fixed() ? work_.height : int16_t(0)};
             int w = 0, h = 0;
             if (box && Doc_CellPicSize(&size, pic_.widthPx, pic_.heightPx, &w, &h))
                 box->AddPicture(&pic_, 0, 0, w, h);
@@ -418,6 +418,9 @@ void CHdrFtrCell_WX31::OnOK() {
         if ((Fixed() && work_.width <= 0) || (!Fixed() && work_.width < 0))
             return fault("The width for this cell is not usable.");
         if (Fixed() && work_.height <= 0) return fault("The height for this cell is not usable.");
+        // A height counts only with the fixed size; one left from "Keep
+        // proportions" would make the picture's size unusable.
+        if (!Fixed()) work_.height = 0;
         if (((work_.flags >> 8) & 3) == 1) work_.background = Item(kWell).GetColour();
         int16_t pads[4];
         for (const PAD& p : kPads) {
