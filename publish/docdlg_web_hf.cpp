@@ -283,7 +283,7 @@ void CDocDlg_HdrFtr_WX31::DrawCells() {
         if (kind == 1) {
             box->SetWhite(true);
             const int align = int((c->flags >> 3) & 3);
-            box->SetMessage(scaleutil::PlainOf(c->text, 300), align > 2 ? 2 : align);
+            box->SetSampleText(scaleutil::PlainOf(c->text, 300), align > 2 ? 2 : align);
         } else if (kind == 2) {
             PICTURE* p = c->picture > 0 ? Pic_Get(Pic_ProjectList(), c->picture) : nullptr;
             const WEB_CELL_SIZE size{(c->flags & (1u << 7)) != 0, c->width, c->height};

@@ -13,14 +13,23 @@ constexpr const char* kClass = "ZqWebPicBox";
 
 void CWebPicBox::Clear() {
     message_.clear();
+    wrap_ = false;
     pieces_.clear();
     white_ = false;
     Invalidate();
 }
 
-void CWebPicBox::SetMessage(const std::string& text, int align) {
+void CWebPicBox::SetMessage(const std::string& text) {
+    message_ = text;
+    align_ = 1;
+    wrap_ = false;
+    Invalidate();
+}
+
+void CWebPicBox::SetSampleText(const std::string& text, int align) {
     message_ = text;
     align_ = align;
+    wrap_ = true;
     Invalidate();
 }
 
@@ -56,7 +65,7 @@ void CWebPicBox::OnPaint(pui::Painter& p) {
         pui::DialogBaseUnits(bx, by);
         const int h = by + 4;
         const int top = in.top + (in.Height() - h) / 2;
-        if (align_ == 1)
+        if (!wrap_)
             p.Text(pui::Rect{in.left, top, in.right, top + h}, message_,
                    pui::GetSysColour(pui::SysColour::ButtonText), false, 1);
         else

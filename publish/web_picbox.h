@@ -19,8 +19,11 @@ public:
     };
     // Empties the box: no pictures, no message, the button face.
     void Clear();
-    // align 0 left, 1 centre, 2 right.
-    void SetMessage(const std::string& text, int align = 1);
+    // A message written centred across the box on one line.
+    void SetMessage(const std::string& text);
+    // A text wrapped inside the box from its top, align 0 left, 1 centre,
+    // 2 right.
+    void SetSampleText(const std::string& text, int align);
     void SetWhite(bool white);
     // Places the picture drawn at width x height pixels with its top left
     // corner at x, y of the box.
@@ -39,6 +42,7 @@ private:
     std::vector<Piece> pieces_;
     bool white_ = false;
     int align_ = 1;
+    bool wrap_ = false;
 };
 
 // Registers the class once.
