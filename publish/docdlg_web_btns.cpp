@@ -73,23 +73,24 @@ bool CDocDlg_Btns_WX31::Graphic() const {
 }
 
 bool CDocDlg_Btns_WX31::OnInitDialog() {
-    const WEB_SETTINGS* w = Web();
-    for (int i = 0; i < kEntries; ++i) {
-        const char* t = w ? PACKEDSTR::GetStr(w->buttonTexts, i) : nullptr;
-        table_[i] = t ? std::string(t).substr(0, kEntryMax) : "";
-    }
     for (int id : kEdits)
         if (id) Item(id).SetLimit(kEntryMax);
-    filling_ = true;
-    ShowTexts();
-    FillStyles();
-    filling_ = false;
-    DrawSample();
     return true;
 }
 
 bool CDocDlg_Btns_WX31::OnSetActive() {
     sh_->SetHelp(735);
+    // The table is the settings' list as the page last stored it; it is
+    // taken again so that a theme applied meanwhile shows.
+    const WEB_SETTINGS* w = Web();
+    for (int i = 0; i < kEntries; ++i) {
+        const char* t = w ? PACKEDSTR::GetStr(w->buttonTexts, i) : nullptr;
+        table_[i] = t ? std::string(t).substr(0, kEntryMax) : "";
+    }
+    filling_ = true;
+    ShowTexts();
+    FillStyles();
+    filling_ = false;
     DrawSample();
     return true;
 }

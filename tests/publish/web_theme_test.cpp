@@ -64,6 +64,8 @@ TEST_F(WebThemeTest, PreviewsAreFittedIntoTheBox) {
 TEST_F(WebThemeTest, HeaderAndFooterPagesShowTheThemesCells) {
     Picture(images + "blue_bar.gif", 740, 8);
     Edit([&](pui::PropertySheet& s) {
+        pui::Dialog& b = Show(s, "Buttons");
+        EXPECT_EQ(b.Item(5089).GetItemText(b.Item(5089).GetCurSel()), "Browser button labels");
         pui::Dialog& h = Show(s, "Header");
         EXPECT_EQ(Box(h, kFullBox).Message(), "");
         s.SetActivePage(0);
@@ -80,6 +82,8 @@ TEST_F(WebThemeTest, HeaderAndFooterPagesShowTheThemesCells) {
         EXPECT_EQ(Box(f, kMiddleBox).Message(),
                   "Footer with your privacy, \xA9, \xAE and survey help contact notices");
         EXPECT_STREQ(Login_ButtonSet(Work(s)->qstnr->web->login), "vcr_purp");
+        Show(s, "Buttons");
+        EXPECT_EQ(b.Item(5089).GetItemText(b.Item(5089).GetCurSel()), "vcr_purp");
         s.Press(pui::kIdCancel);
     });
 }
