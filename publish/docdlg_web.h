@@ -34,6 +34,9 @@ protected:
     // The leading decimal integer of the text (blanks and a sign first); a
     // text that does not begin with a number counts as 0.
     static long Leading(const std::string& text);
+    // Checks and stores the default labels and the N/A check box (the
+    // combo prompt too on the Web Page page); false after a warning.
+    bool StoreLabels(const char* caption, bool combo);
     // The picture file choice into a working picture.
     void ChoosePicture(PICTURE* target);
     // Shows a picture group: box, button and label, the picture at its own

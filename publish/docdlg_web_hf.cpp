@@ -84,14 +84,6 @@ int CellKind(const WEB_HDRFTR_CELL* c) {
     return k > 2 ? 0 : k;
 }
 
-// A height or spacing box read as a numeric answer; false when it gives none.
-bool ReadNumber(const std::string& t, double* v) {
-    const float f = Scale_ParseNumber(t.c_str());
-    if (Scale_IsNoValue(f)) return false;
-    *v = f;
-    return true;
-}
-
 } // namespace
 
 CDocDlg_HdrFtr_WX31::CDocDlg_HdrFtr_WX31(int templateId, CDocDlg* sheet, bool footer)
@@ -438,17 +430,15 @@ bool CDocDlg_HdrFtr_WX31::Leave() {
         h->lineWeight = int16_t(std::clamp(weight, 1L, 32767L));
         const std::string t = Text(kHeight, 100);
         double v = 0;
-        bool isAuto = t.size() == 4;
-        for (size_t i = 0; isAuto && i < 4; ++i)
-            isAuto = std::tolower(static_cast<unsigned char>(t[i])) == "auto"[i];
-        if (t.empty() || isAuto || !ReadNumber(t, &v) || v < 0 || v > 32767)
+        if (t.empty() || HdrFtr_IsAuto(t) || !HdrFtr_ReadNumber(t, &v) || v < 0 || v > 32767)
             h->bandHeight = 20;
         else
             h->bandHeight = int16_t(std::lround(v));
         if (BgKind(h) == 1) h->background = Item(kWell).GetColour();
         for (int i = 0; i < 3; ++i) {
             double s = 0;
-            const bool ok = ReadNumber(Text(kSpaceEdits[i], 100), &s) && s >= 0 && s <= 32767;
+            const bool ok =
+                HdrFtr_ReadNumber(Text(kSpaceEdits[i], 100), &s) && s >= 0 && s <= 32767;
             h->spaces[i] = int16_t(ok ? std::lround(s) : 0);
         }
         if (!footer_) std::snprintf(h->label, 101, "%s", Text(kBarLabel, 100).c_str());

@@ -55,6 +55,7 @@ enum : int {
 constexpr const char* kWexcCaption = "WexC Properties";
 constexpr const char* kWebCaption = "Wexform Properties";
 constexpr int kScreenKinds[] = {kWhite, kBuff, kBrowser, kCustom, kTiled};
+constexpr int kHtmlKinds[] = {kWhite, kBuff, kBrowser, kCustom};
 constexpr int kSurveyKinds[] = {kTransparent, kSurveyColour, kSurveyTiled};
 
 int SurveyBgKind(const WEB_SETTINGS* w) {
@@ -79,6 +80,27 @@ void TintRadios(CDocDlg_Page* page, const bool* filling) {
             page->CheckItem(kColored, id == kColored ? 1 : 0);
             page->EnableItem(kEvenWell, id == kColored);
         });
+}
+
+// The default labels of both pages (the combo prompt on the Web Page page
+// only) and the N/A check box.
+void ShowLabels(pui::Dialog& d, const QSTNR_SETTINGS* qs, const WEB_SETTINGS* web, bool combo) {
+    d.Item(kOther).SetLimit(25);
+    d.Item(kNa).SetLimit(16);
+    d.SetItemText(kOther, qs->other);
+    if (combo) {
+        d.Item(kCombo).SetLimit(30);
+        d.SetItemText(kCombo, qs->comboPrompt);
+    }
+    d.SetItemText(kNa, qs->noAnswer[0] ? qs->noAnswer : "N/A");
+    d.CheckItem(kAddNa, (web->flagsA & WEB_A_NO_NA_BUTTON) ? 0 : 1);
+}
+
+// The kind's radio of a row of background radios (ids of kinds first,
+// first + 1, ...), none for another kind.
+template <size_t N> void CheckKind(pui::Dialog& d, const int (&ids)[N], int first, int kind) {
+    for (size_t i = 0; i < N; ++i)
+        d.CheckItem(ids[i], int(i) + first == kind ? 1 : 0);
 }
 
 void ShowTints(pui::Dialog& d, const DOCUMENT* w) {
@@ -139,6 +161,27 @@ void CDocDlg_WebPage::ShowPictureGroup(int box, int button, int label, PICTURE* 
     SetItemText(label, WebPic_FileName(pic));
 }
 
+bool CDocDlg_WebPage::StoreLabels(const char* caption, bool combo) {
+    QSTNR_SETTINGS* qs = Qs();
+    WEB_SETTINGS* web = Web();
+    const std::string other = Text(kOther, 25);
+    if (other.empty()) {
+        Warn("Other label cannot be empty", caption);
+        return false;
+    }
+    Store(qs->other, sizeof qs->other, other);
+    if (combo) Store(qs->comboPrompt, 31, Text(kCombo, 30));
+    const std::string na = Text(kNa, 16);
+    if (na.empty()) {
+        Warn("Explicit NA label cannot be empty", caption);
+        return false;
+    }
+    Store(qs->noAnswer, 17, na);
+    web->flagsA = IsItemChecked(kAddNa) == 1 ? web->flagsA & ~WEB_A_NO_NA_BUTTON
+                                             : web->flagsA | WEB_A_NO_NA_BUTTON;
+    return true;
+}
+
 // ==== HTML Page ====
 
 namespace {
@@ -148,7 +191,7 @@ constexpr int kReset[3] = {3155, 3157, 3159};
 } // namespace
 
 CDocDlg_WexC::CDocDlg_WexC(CDocDlg* sheet) : CDocDlg_WebPage(1035, sheet) {
-    for (int id : {kWhite, kBuff, kBrowser, kCustom})
+    for (int id : kHtmlKinds)
         On(pui::Notify::Clicked, id, [this, id] {
             CheckOnly({kWhite, kBuff, kBrowser, kCustom}, id);
             EnableItem(kOwnWell, id == kCustom);
@@ -166,8 +209,7 @@ bool CDocDlg_WexC::OnSetActive() {
     if (!w || !web) return true;
     filling_ = true;
     const int kind = Doc_BackgroundKind(w);
-    for (int k = 1; k <= 4; ++k)
-        CheckItem(kScreenKinds[k - 1], k == kind ? 1 : 0);
+    CheckKind(*this, kHtmlKinds, 1, kind);
     EnableItem(kOwnWell, kind == 4);
     Item(kOwnWell).SetColour(w->ownBackground);
     ShowTints(*this, w);
@@ -181,12 +223,7 @@ bool CDocDlg_WexC::OnSetActive() {
         EnableItem(kReset[i], has);
         SetItemText(kReset[i], web->reset[i]);
     }
-    QSTNR_SETTINGS* qs = Qs();
-    Item(kOther).SetLimit(25);
-    Item(kNa).SetLimit(16);
-    SetItemText(kOther, qs->other);
-    SetItemText(kNa, qs->noAnswer[0] ? qs->noAnswer : "N/A");
-    CheckItem(kAddNa, (web->flagsA & WEB_A_NO_NA_BUTTON) ? 0 : 1);
+    ShowLabels(*this, Qs(), web, false);
     filling_ = false;
     return true;
 }
@@ -237,22 +274,7 @@ bool CDocDlg_WexC::Leave() {
             return false;
         }
     }
-    QSTNR_SETTINGS* qs = Qs();
-    const std::string other = Text(kOther, 25);
-    if (other.empty()) {
-        Warn("Other label cannot be empty", kWexcCaption);
-        return false;
-    }
-    Store(qs->other, sizeof qs->other, other);
-    const std::string na = Text(kNa, 16);
-    if (na.empty()) {
-        Warn("Explicit NA label cannot be empty", kWexcCaption);
-        return false;
-    }
-    Store(qs->noAnswer, 17, na);
-    web->flagsA = IsItemChecked(kAddNa) == 1 ? web->flagsA & ~WEB_A_NO_NA_BUTTON
-                                             : web->flagsA | WEB_A_NO_NA_BUTTON;
-    return true;
+    return StoreLabels(kWexcCaption, false);
 }
 
 // ==== Web Page ====
@@ -283,8 +305,7 @@ void CDocDlg_Pg_WX31::ScreenKind(int kind) {
     if (!w) return;
     if (Doc_BackgroundKind(w) != kind) Doc_SetBackgroundKind(w, kind);
     // The colour well between the radios parts them: each is set here.
-    for (int k = 1; k <= 5; ++k)
-        CheckItem(kScreenKinds[k - 1], k == kind ? 1 : 0);
+    CheckKind(*this, kScreenKinds, 1, kind);
     EnableItem(kOwnWell, kind == 4);
     RefreshPictures();
 }
@@ -293,8 +314,7 @@ void CDocDlg_Pg_WX31::SurveyKind(int kind) {
     WEB_SETTINGS* web = Web();
     if (!web) return;
     if (SurveyBgKind(web) != kind) SetSurveyBgKind(web, kind);
-    for (int k = 0; k <= 2; ++k)
-        CheckItem(kSurveyKinds[k], k == kind ? 1 : 0);
+    CheckKind(*this, kSurveyKinds, 0, kind);
     EnableItem(kSurveyWell, kind == 1);
     RefreshPictures();
 }
@@ -317,14 +337,12 @@ bool CDocDlg_Pg_WX31::OnSetActive() {
     if (!w || !web) return true;
     filling_ = true;
     const int kind = Doc_BackgroundKind(w);
-    for (int k = 1; k <= 5; ++k)
-        CheckItem(kScreenKinds[k - 1], k == kind ? 1 : 0);
+    CheckKind(*this, kScreenKinds, 1, kind);
     EnableItem(kOwnWell, kind == 4);
     Item(kOwnWell).SetColour(w->ownBackground);
     SetItemText(kScreenTop, std::to_string(web->topSpace));
     const int sk = SurveyBgKind(web);
-    for (int k = 0; k <= 2; ++k)
-        CheckItem(kSurveyKinds[k], k == sk ? 1 : 0);
+    CheckKind(*this, kSurveyKinds, 0, sk);
     EnableItem(kSurveyWell, sk == 1);
     Item(kSurveyWell).SetColour(web->bgColour);
     SetItemText(kWidth, std::to_string(web->width));
@@ -338,14 +356,7 @@ bool CDocDlg_Pg_WX31::OnSetActive() {
     ShowTints(*this, w);
     Item(kErrWell).SetColour(web->errorColour);
     Item(kInfoWell).SetColour(web->infoColour);
-    QSTNR_SETTINGS* qs = Qs();
-    Item(kOther).SetLimit(25);
-    Item(kCombo).SetLimit(30);
-    Item(kNa).SetLimit(16);
-    SetItemText(kOther, qs->other);
-    SetItemText(kCombo, qs->comboPrompt);
-    SetItemText(kNa, qs->noAnswer[0] ? qs->noAnswer : "N/A");
-    CheckItem(kAddNa, (web->flagsA & WEB_A_NO_NA_BUTTON) ? 0 : 1);
+    ShowLabels(*this, Qs(), web, true);
     filling_ = false;
     return true;
 }
@@ -388,23 +399,7 @@ bool CDocDlg_Pg_WX31::Leave() {
     w->altShade = Item(kEvenWell).GetColour();
     web->errorColour = Item(kErrWell).GetColour();
     web->infoColour = Item(kInfoWell).GetColour();
-    QSTNR_SETTINGS* qs = Qs();
-    const std::string other = Text(kOther, 25);
-    if (other.empty()) {
-        Warn("Other label cannot be empty", kWebCaption);
-        return false;
-    }
-    Store(qs->other, sizeof qs->other, other);
-    Store(qs->comboPrompt, 31, Text(kCombo, 30));
-    const std::string na = Text(kNa, 16);
-    if (na.empty()) {
-        Warn("Explicit NA label cannot be empty", kWebCaption);
-        return false;
-    }
-    Store(qs->noAnswer, 17, na);
-    web->flagsA = IsItemChecked(kAddNa) == 1 ? web->flagsA & ~WEB_A_NO_NA_BUTTON
-                                             : web->flagsA | WEB_A_NO_NA_BUTTON;
-    return true;
+    return StoreLabels(kWebCaption, true);
 }
 
 // ==== Factories ====

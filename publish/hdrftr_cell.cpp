@@ -100,23 +100,21 @@ char* Dup(const char* text) {
     return p;
 }
 
-// A number of a size box read as a numeric answer; false when the text
-// gives none.
-bool ReadNumber(const std::string& text, double* v) {
+} // namespace
+
+bool HdrFtr_ReadNumber(const std::string& text, double* value) {
     const float f = Scale_ParseNumber(text.c_str());
     if (Scale_IsNoValue(f)) return false;
-    *v = f;
+    *value = f;
     return true;
 }
 
-bool IsAuto(const std::string& t) {
+bool HdrFtr_IsAuto(const std::string& t) {
     if (t.size() != 4) return false;
     for (size_t i = 0; i < 4; ++i)
         if (std::tolower(static_cast<unsigned char>(t[i])) != "auto"[i]) return false;
     return true;
 }
-
-} // namespace
 
 CHdrFtrCell_WX31::CHdrFtrCell_WX31(pui::Wnd* parent) : Dialog(kTemplateId, parent) {
     WebPicBox_Register();
@@ -309,9 +307,9 @@ void CHdrFtrCell_WX31::SetKind(int kind) {
 
 void CHdrFtrCell_WX31::WidthTyped() {
     const std::string t = scaleutil::Trim(GetItemText(kWidth));
-    if (Fixed() || !(t.empty() || IsAuto(t))) {
+    if (Fixed() || !(t.empty() || HdrFtr_IsAuto(t))) {
         double v = 0;
-        if (!ReadNumber(t, &v) || v < 0 || v > 32767) {
+        if (!HdrFtr_ReadNumber(t, &v) || v < 0 || v > 32767) {
             work_.width = -1;
         } else {
             const long n = std::lround(v);
@@ -325,7 +323,7 @@ void CHdrFtrCell_WX31::WidthTyped() {
 
 void CHdrFtrCell_WX31::HeightTyped() {
     double v = 0;
-    const bool ok = ReadNumber(scaleutil::Trim(GetItemText(kHeight)), &v);
+    const bool ok = HdrFtr_ReadNumber(scaleutil::Trim(GetItemText(kHeight)), &v);
     const long n = ok && v <= 32767 ? std::lround(v) : 0;
     work_.height = n > 0 ? int16_t(n) : int16_t(-1);
     RefreshSample();

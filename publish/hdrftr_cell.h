@@ -12,6 +12,13 @@
 
 struct DOCUMENT;
 
+// A height, spacing or cell size box read as a numeric answer (blanks,
+// grouping and currency characters skipped, a parenthesis as a minus sign,
+// decimals allowed); false when the text gives no number.
+bool HdrFtr_ReadNumber(const std::string& text, double* value);
+// "auto" in any case.
+bool HdrFtr_IsAuto(const std::string& text);
+
 class CHdrFtrCell_WX31 : public pui::Dialog {
 public:
     enum : int { kTemplateId = 1446, kTextMax = 2000 };
