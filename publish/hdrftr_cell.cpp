@@ -54,6 +54,7 @@ enum : int {
     kMiddle = 2342,
     kBottom = 2076,
     kPadGroup = 4971,
+    kPadLabels = 4972, // "Top:", "Bottom:", "Left:", "Right:"
     kPadTop = 4939,
     kPadBottom = 4941,
     kPadLeft = 4940,
@@ -279,12 +280,8 @@ void CHdrFtrCell_WX31::ShowControls() {
           kAcrossGroup, kLeft,        kCenter, kRight,     kDownGroup, kTop,        kMiddle,
           kBottom,      kPadGroup,    kPadTop, kPadBottom, kPadLeft,   kPadRight,   kWidthNote})
         ShowItem(id, some);
-    for (const auto& c : Controls())
-        // The unnamed labels of the padding boxes go with them.
-        if (c->Id() == -1 && c->Kind() == pui::CtlKind::Label &&
-            c->GetRect().top >= Item(kPadTop).GetRect().top - 4 &&
-            c->GetRect().bottom <= Item(kPadTop).GetRect().bottom + 4)
-            c->Show(some);
+    for (int i = 0; i < 4; ++i)
+        ShowItem(kPadLabels + i, some);
 }
 
 void CHdrFtrCell_WX31::SetKind(int kind) {
