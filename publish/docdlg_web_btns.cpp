@@ -61,7 +61,6 @@ std::vector<std::string> WebImages_SetNames(const char* pattern) {
 }
 
 CDocDlg_Btns_WX31::CDocDlg_Btns_WX31(CDocDlg* sheet) : CDocDlg_WebPage(1444, sheet) {
-    WebPicBox_Register();
     On(pui::Notify::SelChange, kStyle, [this] {
         if (!filling_) StyleChosen();
     });

@@ -88,7 +88,6 @@ int CellKind(const WEB_HDRFTR_CELL* c) {
 
 CDocDlg_HdrFtr_WX31::CDocDlg_HdrFtr_WX31(int templateId, CDocDlg* sheet, bool footer)
     : CDocDlg_WebPage(templateId, sheet), footer_(footer) {
-    WebPicBox_Register();
     const int kinds[3] = {kNone, kCells, kHtml};
     for (int k = 0; k < 3; ++k)
         On(pui::Notify::Clicked, kinds[k], [this, k] {

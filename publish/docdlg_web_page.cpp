@@ -280,7 +280,6 @@ bool CDocDlg_WexC::Leave() {
 // ==== Web Page ====
 
 CDocDlg_Pg_WX31::CDocDlg_Pg_WX31(CDocDlg* sheet) : CDocDlg_WebPage(1409, sheet) {
-    WebPicBox_Register();
     for (int k = 1; k <= 5; ++k)
         On(pui::Notify::Clicked, kScreenKinds[k - 1], [this, k] {
             if (!filling_) ScreenKind(k);
@@ -411,7 +410,6 @@ template <class T> std::unique_ptr<CDocDlg_Page> Make(CDocDlg* sheet) {
 } // namespace
 
 void DocDlgWeb_Install() {
-    WebPicBox_Register();
     DocDlg_SetPageFactory(DOCPG_WEXC, Make<CDocDlg_WexC>);
     DocDlg_SetPageFactory(DOCPG_PG_WX31, Make<CDocDlg_Pg_WX31>);
     DocDlg_SetPageFactory(DOCPG_BTNS_WX31, Make<CDocDlg_Btns_WX31>);

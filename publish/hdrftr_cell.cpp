@@ -118,7 +118,6 @@ bool HdrFtr_IsAuto(const std::string& t) {
 }
 
 CHdrFtrCell_WX31::CHdrFtrCell_WX31(pui::Wnd* parent) : Dialog(kTemplateId, parent) {
-    WebPicBox_Register();
     Pic_Init(&pic_, 0);
     const int kinds[3] = {kClearCell, kText, kPicture};
     for (int k = 0; k < 3; ++k)

@@ -21,7 +21,6 @@ constexpr int kRadios[WEB_THEMES + 1] = {kNone, 5165, 5166, 5167, 5169, 5171, 51
 } // namespace
 
 CWexcTheme::CWexcTheme(pui::Wnd* parent) : Dialog(kTemplateId, parent) {
-    WebPicBox_Register();
     for (int n = 0; n <= WEB_THEMES; ++n)
         On(pui::Notify::Clicked, kRadios[n], [this, n] {
             chosen_ = n;
