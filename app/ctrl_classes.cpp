@@ -5,6 +5,7 @@
 #include "app/charmap.h"
 #include "app/ctrl_cells.h"
 #include "app/ctrl_guard.h"
+#include "publish/web_picbox.h"
 
 #include <algorithm>
 #include <memory>
@@ -508,6 +509,7 @@ void Ctrl_RegisterClasses(MV_HINSTANCE, int skip) {
     pui::RegisterControlClass("DV_Ruler", Make<CRuler>());
     Cells_RegisterClass();
     CharMap_RegisterClass();
+    WebPicBox_Register();
 }
 
 void Ctrl_SetIconSource(pui::Image (*source)(int)) {

@@ -24,6 +24,7 @@
 #include "answers/sdf.h"
 #include "interchange/exp_map.h"
 #include "interchange/pml_install.h"
+#include "publish/docdlg_web.h"
 #include "project/doc.h"
 #include "render/scale_hooks.h"
 #include "project/docaccess.h"
@@ -756,6 +757,9 @@ void StartupHooks_Install() {
     App_InstallRichEdit();
     // The document properties sheet behind Edit > Modify, the object tree and
     // the document view's header and footer bands.
+    // The web look pages of the sheet: HTML Page, Web Page, Buttons, Header
+    // and Footer.
+    DocDlgWeb_Install();
     FRAME_OP_HOOKS ops = MainFrame_OpHooks();
     ops.docProperties = [](pui::Wnd* frame, int doc, int page) {
         DocDlg_Properties(frame, doc, page);

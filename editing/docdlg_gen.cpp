@@ -1,6 +1,7 @@
 // The questionnaire General page (dialog 1038): the document's name, its
 // medium and the settings of the medium.
 #include "editing/docdlg_pages.h"
+#include "publish/web_theme.h"
 
 #include "app/appglob.h"
 #include "editing/scale_util.h"
@@ -111,6 +112,7 @@ CDocDlg_QstGen::CDocDlg_QstGen(CDocDlg* sheet) : CDocDlg_Page(1038, sheet) {
         });
     }
     On(pui::Notify::Clicked, kPrintSetup, [this] { DocPage_OnPrintSetup(this); });
+    On(pui::Notify::Clicked, kTheme, [this] { WexcTheme_Run(sh_); });
 }
 
 bool CDocDlg_QstGen::OnInitDialog() {
@@ -237,10 +239,8 @@ void CDocDlg_QstGen::ShowControls() {
         ShowItem(id, web30 || paged);
     for (int id : std::initializer_list<int>{kLogins, kTheme, kTitleLabel, kWebTitle})
         ShowItem(id, paged);
-    // The respondent management and theme dialogs are not part of the
-    // program yet.
+    // The respondent management dialog is not part of the program yet.
     EnableItem(kLogins, false);
-    EnableItem(kTheme, false);
 }
 
 void CDocDlg_QstGen::SetPaper(int omr) {

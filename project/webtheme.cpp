@@ -286,6 +286,10 @@ const char* Login_ButtonSet(const LOGIN_REC* l) {
     return l ? reinterpret_cast<const char*>(l->spare32 + kSetAt) : "";
 }
 
+void Login_SetButtonSet(LOGIN_REC* l, const char* name) {
+    SetButtonSet(l, name ? name : "");
+}
+
 void HdrFtr_SetTextCell(WEB_HDRFTR_CELL* c, int style, int hAlign, int vAlign, const char* text) {
     MORVELL_UTIL* u = U();
     if (!c) return;

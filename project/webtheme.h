@@ -42,6 +42,8 @@ const char* Web_ThemeButtonSet(int theme);
 // The name of the button picture set kept in a login record (at most 51
 // characters, NUL-terminated at offset 84).
 const char* Login_ButtonSet(const LOGIN_REC* l);
+// Names the login record's button picture set (cut to 51 characters).
+void Login_SetButtonSet(LOGIN_REC* l, const char* name);
 
 // Errors go to the error-status stack under source 0xD202; a missing picture
 // file does not stop the remaining steps. 0 or the error code.

@@ -632,10 +632,12 @@ int WebBtn_CheckSet(WEB_SETTINGS* w, char* out, int size, int shortText) {
             if (!*suffix) continue;
             const std::string file = std::string("wxbtn_") + set + suffix + ".gif";
             int bw = 0, bh = 0;
-            if (ReadGif(file, ok, &bw, &bh) != kImgOk)
+            // A file that is there but no GIF is not usable, not missing.
+            const int read = ReadGif(file, ok, &bw, &bh);
+            if (read == kImgMissing)
                 problem =
                     shortText ? "missing " + file : "button set is missing " + file + " image file";
-            else if (bw < 1 || bh < 1)
+            else if (read != kImgOk || bw < 1 || bh < 1)
                 problem = shortText ? file + " not usable"
                                     : "button set " + file + " image file is not usable";
             pbase::StoreI16(l->spare32 + 4 * b, int16_t(std::min(bw, 32767)));

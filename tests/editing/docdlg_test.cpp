@@ -186,14 +186,14 @@ TEST_F(DocDlgTest, PagesOfEachMediumAndCancel) {
     // The other media; pages not part of the program yet are left out.
     Screen({});
     Edit([&](pui::PropertySheet& s) {
-        EXPECT_EQ(Captions(s), "General,Welcome,Thanks,Logo Graphic,Autonumber");
+        EXPECT_EQ(Captions(s), "General,HTML Page,Welcome,Thanks,Logo Graphic,Autonumber");
         EXPECT_EQ(Active(s).Item(kWeb).GetCheck(), 1);
         EXPECT_EQ(Active(s).Item(kPerl).GetCheck(), 1);
         s.Press(pui::kIdCancel);
     });
     Paged({{0}});
     Edit([&](pui::PropertySheet& s) {
-        EXPECT_EQ(Captions(s), "General,Autonumber");
+        EXPECT_EQ(Captions(s), "General,Web Page,Buttons,Header,Footer,Autonumber");
         EXPECT_EQ(Active(s).Item(kAsp).GetCheck(), 1);
         s.Press(pui::kIdCancel);
     });
@@ -341,7 +341,7 @@ TEST_F(DocDlgTest, MediumChangesAndTheirReminders) {
     // Without tiles: no reminder.
     Edit([&](pui::PropertySheet& s) {
         EXPECT_TRUE(Active(s).Item(kWeb).Click());
-        EXPECT_EQ(Captions(s), "General,Autonumber");
+        EXPECT_EQ(Captions(s), "General,Web Page,Buttons,Header,Footer,Autonumber");
         EXPECT_TRUE(Active(s).Item(kAsp).GetCheck() == 1);
         EXPECT_TRUE(Active(s).Item(kAsp).IsShown());
         EXPECT_FALSE(Active(s).Item(kTop).IsShown());
