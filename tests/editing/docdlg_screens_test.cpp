@@ -97,7 +97,7 @@ TEST_F(ScreensTest, WelcomeAndThanksPages) {
     AddQuestions(1);
     Screen({{1}});
     Edit([&](pui::PropertySheet& s) {
-        EXPECT_EQ(s.GetPageCount(), 5);
+        EXPECT_EQ(s.GetPageCount(), 6); // with the HTML Page
         pui::Dialog* w = &Show(s, "Welcome");
         DOC_AUTO_CONTENT* a = Auto(s);
         EXPECT_FALSE(w->Item(kTitle).IsVisible());
