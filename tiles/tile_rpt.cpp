@@ -110,15 +110,8 @@ const EntryKind kPieEntry = {
 const EntryKind kBar2Entry = {int32_t(sizeof(FIG_STKDATA)), 1, {offsetof(FIG_STKDATA, rows)}};
 const EntryKind kPlainEntry = {int32_t(sizeof(FIG_PLAINDATA)), 0, {}};
 
-// Pointer fields sit in 4-byte packed records: read and written by bytes.
-void* LoadPtr(const uint8_t* at) {
-    void* p;
-    std::memcpy(&p, at, sizeof p);
-    return p;
-}
-void StorePtr(uint8_t* at, void* p) {
-    std::memcpy(at, &p, sizeof p);
-}
+constexpr auto LoadPtr = Tile_LoadPtr;
+constexpr auto StorePtr = Tile_StorePtr;
 
 // One computed array of a record: where its pointer is, and the word and bit
 // position of its 5-bit count.

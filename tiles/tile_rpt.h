@@ -8,6 +8,8 @@
 // bits and array pointers are run-time; everything else persists.
 #pragma once
 
+#include <cstring>
+
 #include "tiles/tile_rcd.h"
 
 #pragma pack(push, 4)
@@ -95,6 +97,17 @@ struct FIG_PLAINDATA { // kinds 11 and 14: no blocks
 enum : int { FIG_ROW_SIZE = 6, FIG_TBLROW_SIZE = 16, FIG_CELL_SIZE = 24 };
 
 #pragma pack(pop)
+
+// Pointer fields of the caches sit in 4-byte packed records: reached by
+// address, they are read and written by bytes.
+inline void* Tile_LoadPtr(const uint8_t* at) {
+    void* p;
+    std::memcpy(&p, at, sizeof p);
+    return p;
+}
+inline void Tile_StorePtr(uint8_t* at, void* p) {
+    std::memcpy(at, &p, sizeof p);
+}
 
 // The report-table records embedded in kinds 6, 12 and 13 belong to the
 // figure drawing code, which installs its operations here once; until then
