@@ -482,12 +482,6 @@ void Store(const Place& p, uint8_t* at, int32_t v) {
     }
 }
 
-int StyleCount() {
-    PROJECT* p = Proj_Get();
-    auto* l = p ? static_cast<const TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
-    return l ? l->count : 0;
-}
-
 bool InRange(int range, int32_t v) {
     switch (range) {
     case R_GE0:
@@ -507,7 +501,7 @@ bool InRange(int range, int32_t v) {
     case R_FIGNUM:
         return v >= 0 && v <= Fig_Count(Fig_ProjectList());
     case R_STYLE:
-        return v >= 1 && v <= StyleCount();
+        return v >= 1 && v <= Fig_StyleCount();
     default:
         return true;
     }
@@ -817,6 +811,13 @@ constexpr int kProblemRows = 66;
 } // namespace
 
 // ---- Header ----
+
+int Fig_StyleCount() {
+    PROJECT* p = Proj_Get();
+    if (!p || Proj_GetManagerOps(PS_TXSTY) != Proj_BuiltInManagerOps(PS_TXSTY)) return 0;
+    auto* l = static_cast<const TXSTY_LIST*>(p->slot[PS_TXSTY]);
+    return l ? l->count : 0;
+}
 
 int Fig_GetTileFigNum(const TILE_REF* ref) {
     return Get(ref, F_FIGNUM);

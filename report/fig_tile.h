@@ -42,7 +42,9 @@ int Fig_GetOptBits9(const TILE_REF* ref);    // statistic decimals
 int Fig_GetOptBits17(const TILE_REF* ref);   // count decimals
 int Fig_GetTileValue34(const TILE_REF* ref); // figure indent
 void Fig_SetTileValue34(TILE_REF* ref, int v);
-// Text styles: 1 to the number of the project's text styles.
+// Text styles: 1 to the number of the project's text styles (0 while the
+// project holds no style list).
+int Fig_StyleCount();
 int Fig_GetCaptionStyle1(const TILE_REF* ref);
 void Fig_SetCaptionStyle1(TILE_REF* ref, int style);
 int Fig_GetTextStyle(const TILE_REF* ref);

@@ -19,10 +19,13 @@ protected:
         BannerTest::SetUp();
         styles.count = 6;
         oldStyles = Proj_Get()->slot[PS_TXSTY];
+        oldOps = Proj_GetManagerOps(PS_TXSTY);
         Proj_Get()->slot[PS_TXSTY] = &styles;
+        Proj_RegisterManager(PS_TXSTY, Proj_BuiltInManagerOps(PS_TXSTY));
     }
     void TearDown() override {
         Proj_Get()->slot[PS_TXSTY] = oldStyles;
+        Proj_RegisterManager(PS_TXSTY, oldOps);
         for (TILE_REF& r : refs)
             Tile_ClearRef(&r, 1);
         BannerTest::TearDown();
@@ -55,6 +58,7 @@ protected:
     }
     TXSTY_LIST styles{};
     void* oldStyles = nullptr;
+    const PROJ_MGR_OPS* oldOps = nullptr;
     std::deque<TILE_REF> refs;
 };
 
