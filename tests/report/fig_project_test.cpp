@@ -8,6 +8,9 @@
 #include "report/banner.h"
 #include "report/fig_file.h"
 #include "report/figure.h"
+#include "questionnaire/qst_store.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_rcd.h"
 
 namespace {
 
@@ -144,6 +147,72 @@ TEST_F(FigProjectTest, DamagedFigureSectionsAreRefusedWithTheirCode) {
         ClearErrors();
         FuzzSeed_Keep("projfile_fuzz", c.name, bad);
     }
+}
+
+// Figures of old files that reported a questionnaire get its questions, a
+// grid's questions in their order among them.
+TEST_F(FigProjectTest, QuestionnaireFiguresGetTheQuestionsOfTheirDocument) {
+    QST_STORE* store = Qst_ProjectStore();
+    std::vector<int> q;
+    for (int k = 0; k < 4; ++k) {
+        QST_RCD r;
+        Qst_Init(&r);
+        r.scale = 1;
+        q.push_back(Qst_Add(store, &r, 0));
+    }
+    GRID_RCD g;
+    Grid_Init(&g, "Grid", nullptr);
+    g.rows = 2;
+    g.cols = 1;
+    void* m = nullptr;
+    mu.ShoAlloc(&m, 4);
+    static_cast<int16_t*>(m)[0] = int16_t(q[1]);
+    static_cast<int16_t*>(m)[1] = int16_t(q[2]);
+    g.matrix = static_cast<int16_t*>(m);
+    const int grid = Grid_Add(store, &g);
+    DOCUMENT* d = Proj_GetDoc(Docs(), 1);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->body, nullptr);
+    const int before = d->body->count;
+    for (int k : {0, -1, 3}) {
+        TILE_REF r;
+        Tile_NewRef(&r, k < 0 ? TILE_KIND_GRID : TILE_KIND_QST, 1, nullptr, nullptr);
+        if (k < 0)
+            static_cast<TILE_GRID*>(r.owned)->gridNum = int16_t(grid);
+        else
+            static_cast<TILE_QST*>(r.owned)->qstNum = int16_t(q[size_t(k)]);
+        Tile_Insert(d->body, &r, d->body->count + 1, 0, d->pageGraphics, 1, 1, 0);
+    }
+    ASSERT_EQ(before, 0) << "File New's questionnaire starts empty";
+    FIG_LIST* list = nullptr;
+    ASSERT_EQ(Fig_NewList(&list), 0);
+    for (int k = 0; k < 3; ++k) {
+        FIGURE f;
+        Fig_Init(&f);
+        f.type = 1;
+        f.item.stat.stats = 0x800;
+        f.item.stat.boxes = 0x12;
+        f.item.bins.sort = 3;
+        Fig_Insert(list, &f, 0, 1);
+    }
+    uint8_t marks[10000] = {};
+    marks[0] = 1;
+    marks[2] = 9; // no such document
+    ASSERT_EQ(Fig_UpgradeQstnrFigures(list, marks), 0);
+    const FIG_STUB_LIST* l = Fig_Get(list, 1)->stubs;
+    ASSERT_NE(l, nullptr);
+    std::vector<int> rows;
+    for (int k = 0; k < l->count; ++k) {
+        rows.push_back(l->items[k].item);
+        EXPECT_EQ(l->items[k].stat.stats, 0x800u);
+        EXPECT_EQ(l->items[k].stat.boxes, 0x12);
+        EXPECT_EQ(l->items[k].bins.sort, 3);
+    }
+    EXPECT_EQ(rows, q);
+    EXPECT_TRUE(Fig_Get(list, 2)->stubs == nullptr);
+    EXPECT_TRUE(Fig_Get(list, 3)->stubs == nullptr);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    Fig_FreeList(&list);
 }
 
 } // namespace
