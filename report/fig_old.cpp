@@ -280,7 +280,7 @@ int Fig_ReadOld(FIGURE* fig, TILE_RCDIO& io, TILE_REF* tile, int* kept, uint8_t*
     if (!kept || *kept < 0) return Fail(u, src, 0xD005);
     Fig_Init(fig);
     const int rev = io.Revision();
-    uint8_t rec[kFigOldRcdSize];
+    uint8_t rec[kFigOldRcdSize] = {};
     int len = 0;
     int rc = io.ReadSized(rec, &len, kFigOldRcdSize, cs);
     if (rc) return rc;
