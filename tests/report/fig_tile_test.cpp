@@ -288,4 +288,52 @@ TEST_F(FigTileTest, TheLabelCutListIsMadeOnceForOneCount) {
     EXPECT_EQ(Popped(), (std::pair<uint16_t, uint16_t>{0x39D4, 0xD005}));
 }
 
+// A bar tile with one layout record, column cache and chart-label cache.
+TEST_F(FigRowsTest, ColumnCachesAndWrapsSizeThemselvesAndReportTheirProblems) {
+    TILE_REF* r = New(8);
+    auto* lay = Blk<FIG_LAYOUT>(int(sizeof(FIG_LAYOUT)));
+    r->rhead->layouts = lay;
+    r->rhead->flags |= 1u << 19;
+    auto* col = Blk<FIG_COLCACHE>(int(sizeof(FIG_COLCACHE)));
+    r->figBar->val.entries = col;
+    r->figBar->val.word1 |= 1;
+    auto* lbl = Blk<FIG_CHARTLBL>(int(sizeof(FIG_CHARTLBL)));
+    r->figBar->chart.entries = lbl;
+    r->figBar->chart.word0 |= 1u << 2;
+    auto* data = Blk<FIG_BARDATA>(int(sizeof(FIG_BARDATA)));
+    r->figBar->entries = data;
+    r->figBar->word96 |= 1u << 11;
+
+    EXPECT_EQ(Fig_ResetColCache(r, 600), 0);
+    EXPECT_EQ(Fig_GetRowCapacity(r), 500) << "row entries for at most 500 columns";
+    EXPECT_EQ(Util().ShoSize(Fig_GetColWidths(r)) >= 4 * 600 + 10, true);
+    ASSERT_NE(Fig_GetColWraps(r), nullptr);
+    Fig_TrimColCache(r, 3, 7);
+    EXPECT_EQ(Util().ShoSize(Fig_GetColWidths(r)), 12);
+    EXPECT_EQ(Fig_GetRowCount(r) * 100 + Fig_GetRowCapacity(r), 707);
+    Fig_EnsureColWidths(r, 10);
+    EXPECT_GE(Util().ShoSize(Fig_GetColWidths(r)), 4 * 10 + 100);
+    EXPECT_EQ(Fig_NewColWraps(r, 70000), 65);
+    EXPECT_EQ(Fig_NewChartWraps(r, 70000), 0);
+    EXPECT_EQ(Fig_NewChartWraps(r, 4), 1);
+    EXPECT_EQ(Fig_AddColWrap(r, nullptr), 0);
+    EXPECT_EQ(Popped(), (std::pair<uint16_t, uint16_t>{0x3EA5, 0xD001}));
+    // The label cache setters mark the label block as stored.
+    EXPECT_EQ(Fig_IsChartFlag0(r), 0);
+    Fig_SetChartValue8(r, 1440);
+    EXPECT_EQ(Fig_IsChartFlag0(r), 1);
+    EXPECT_EQ(Fig_GetChartValue8(r), 1440);
+    // Pieces: the count is stored either way.
+    EXPECT_EQ(Fig_SizePieces(r, 3), lay);
+    EXPECT_EQ(Util().ShoSize(Val(lay->pieceRects)), 48);
+    EXPECT_EQ(Fig_SizePieces(r, 0), lay);
+    EXPECT_EQ(Val(lay->pieceRects), nullptr);
+    EXPECT_EQ(Val(lay->pieceCount), 0);
+    Fig_SetChartSize(r, 100, -1);
+    EXPECT_EQ(Popped(), (std::pair<uint16_t, uint16_t>{0x3EEA, 0xD005}));
+    Fig_SetChartSize(r, 100, 200);
+    EXPECT_EQ(Fig_GetChartPartData(r)[1], 200);
+    EXPECT_EQ(Errors(), 0);
+}
+
 } // namespace
