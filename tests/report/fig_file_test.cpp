@@ -355,7 +355,9 @@ TEST_F(FigFileTest, OldFiguresBecomeFiguresAndTilesWithoutTheInlineGraphics) {
     } want[] = {{0, 15, 0}, {1, 14, 1}, {2, 15, 0}, {3, 11, 2}, {4, 8, 3}};
     for (auto w : want) {
         EXPECT_EQ(Tile_GetKind(&tiles.refs[w.tile]), w.kind) << w.tile;
-        if (w.figNum) EXPECT_EQ(Fig_GetTileFigNum(&tiles.refs[w.tile]), w.figNum) << w.tile;
+        if (w.figNum) {
+            EXPECT_EQ(Fig_GetTileFigNum(&tiles.refs[w.tile]), w.figNum) << w.tile;
+        }
     }
     EXPECT_STREQ(tiles.refs[0].graphic->text, "Cap");
     TILE_REF* b = &tiles.refs[4];
