@@ -31,6 +31,8 @@
 #include "questionnaire/grid_autogrp.h"
 #include "render/pic_file.h"
 #include "report/banner.h"
+#include "report/fig_file.h"
+#include "report/rpt_mgr.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -151,6 +153,20 @@ struct Reader {
 
     int Seek(int32_t pos) { return pos > 0 ? u->SetFilePos(file->hFile, pos) : 3; }
 
+    // The figure list goes into its slot when the figure manager holds it
+    // (a program without it reads the section and drops the figures).
+    int ReadFigures() {
+        if (Proj_GetManagerOps(PS_FIGURES) == &Fig_MgrOps)
+            return Fig_ReadSection(io, reinterpret_cast<FIG_LIST**>(&p->slot[PS_FIGURES]), nullptr,
+                                   nullptr);
+        FIG_LIST* l = nullptr;
+        int rc = Fig_ReadSection(io, &l, nullptr, nullptr);
+        Fig_FreeList(&l);
+        if (!rc && !p->slot[PS_FIGURES])
+            Proj_GetManagerOps(PS_FIGURES)->create(p, &p->slot[PS_FIGURES]);
+        return rc;
+    }
+
     // One section into its project member; a damaged section gives its code.
     int Section(ProjSection s) {
         int rc = 0;
@@ -200,6 +216,9 @@ struct Reader {
             case PROJ_SEC_BANNERS:
                 rc = BannerList_ReadSection(io,
                                             reinterpret_cast<BANNER_LIST**>(&p->slot[PS_BANNERS]));
+                break;
+            case PROJ_SEC_FIGURES:
+                rc = ReadFigures();
                 break;
             case PROJ_SEC_RPTLABELS:
                 rc = RptLbl_ReadSet(io, reinterpret_cast<RPT_LABEL_SET**>(&p->slot[PS_RPT_LABELS]));

@@ -16,8 +16,6 @@ Form FormOf(ProjSection s) {
     switch (s) {
     case PROJ_SEC_IMPORTS:
         return Form::List12;
-    case PROJ_SEC_FIGURES:
-        return Form::Count;
     case PROJ_SEC_ANSWERS:
         return Form::Answers;
     default:

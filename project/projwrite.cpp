@@ -35,6 +35,8 @@
 #include "tiles/tile_listops.h"
 #include "questionnaire/scale_list.h"
 #include "report/banner.h"
+#include "report/fig_file.h"
+#include "report/rpt_mgr.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -68,6 +70,15 @@ const char* CompiledBuildText() {
 }
 
 // Positions noted in the header while the sections are written.
+// The figure list of the project, an empty one when the figure manager does
+// not hold the slot.
+const FIG_LIST* FiguresOf(const PROJECT* p) {
+    static const FIG_LIST kNone{};
+    if (Proj_GetManagerOps(PS_FIGURES) == &Fig_MgrOps && p->slot[PS_FIGURES])
+        return static_cast<const FIG_LIST*>(p->slot[PS_FIGURES]);
+    return &kNone;
+}
+
 struct Writer {
     MORVELL_UTIL* u;
     RCD_FILE* file;
@@ -103,6 +114,8 @@ struct Writer {
             return Rescale_WriteList(static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]), io);
         case PROJ_SEC_BANNERS:
             return BannerList_Write(static_cast<BANNER_LIST*>(p->slot[PS_BANNERS]), io);
+        case PROJ_SEC_FIGURES:
+            return Fig_WriteList(FiguresOf(p), io);
         case PROJ_SEC_RPTLABELS:
             return RptLbl_WriteSet(static_cast<RPT_LABEL_SET*>(p->slot[PS_RPT_LABELS]), io);
         case PROJ_SEC_FILLSETS:

@@ -732,7 +732,7 @@ int Qst_TileGetSpaceAbove(const TILE_REF* ref) {
         return (ref->ans->flags & ANS_F_RIGHT_OF_TEXT) ? std::min<int>(text, ref->ans->rect.top)
                                                        : text;
     }
-    if (ref->rhead && ref->rhead->layouts) return ref->rhead->layouts->topGap;
+    if (ref->rhead && ref->rhead->layouts) return ref->rhead->layouts->indentTop;
     QErr_Report(src, 0xD011);
     return 0;
 }

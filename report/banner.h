@@ -230,6 +230,10 @@ int Banner_Write(const BANNER* b, TILE_RCDIO& io, uint32_t* cs);
 // Into an empty holder: 0, 3 for a damaged banner (nothing kept) or a file
 // result.
 int Banner_Read(TILE_RCDIO& io, BANNER** holder, uint32_t* cs);
+// A figure's own banner: null writes a first block of length 0, and such a
+// block reads back as no banner (the holder stays null).
+int Banner_WriteOwn(const BANNER* b, TILE_RCDIO& io, uint32_t* cs);
+int Banner_ReadOwn(TILE_RCDIO& io, BANNER** holder, uint32_t* cs);
 
 // ---- The clipboard (the private full format only) ----
 int Banner_SizeClip(const BANNER_LIST* list, uint32_t format, int n);

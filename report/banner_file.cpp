@@ -438,13 +438,16 @@ int Banner_Write(const BANNER* b, TILE_RCDIO& io, uint32_t* cs) {
     return rc;
 }
 
-int Banner_Read(TILE_RCDIO& io, BANNER** holder, uint32_t* cs) {
+namespace {
+
+int ReadBanner(TILE_RCDIO& io, BANNER** holder, uint32_t* cs, bool mayBeNone) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcRead)) return TopErr(u);
     if (!holder || *holder) return Fail(u, kSrcRead, 0xD005);
     const int rev = io.Revision();
     int rc = 0;
     uint8_t* blk = TakeBlk<uint8_t>(io, cs, &rc);
+    if (!rc && !blk && mayBeNone) return 0;
     BANNER* b = nullptr;
     if (!rc) rc = blk ? FromBlock(blk, BlkSize(blk), rev, &b) : kBad;
     blk = FreeBlk(u, blk);
@@ -457,6 +460,22 @@ int Banner_Read(TILE_RCDIO& io, BANNER** holder, uint32_t* cs) {
     }
     *holder = b;
     return 0;
+}
+
+} // namespace
+
+int Banner_Read(TILE_RCDIO& io, BANNER** holder, uint32_t* cs) {
+    return ReadBanner(io, holder, cs, false);
+}
+
+int Banner_ReadOwn(TILE_RCDIO& io, BANNER** holder, uint32_t* cs) {
+    return ReadBanner(io, holder, cs, true);
+}
+
+int Banner_WriteOwn(const BANNER* b, TILE_RCDIO& io, uint32_t* cs) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcWrite)) return TopErr(u);
+    return b ? Banner_Write(b, io, cs) : io.WriteBlock(nullptr, cs);
 }
 
 int BannerList_Write(const BANNER_LIST* list, TILE_RCDIO& io) {

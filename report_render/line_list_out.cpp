@@ -75,7 +75,7 @@ int LineList_Paint(LINE_LIST* l, PRINTPAINT* pp, const TXSTY_RCD* style, const T
     if (!b) return Report(u, kSrcPaint, 0xD003), 0;
     if (CheckOutput(u, kSrcPaint, pp, style, ref, doc)) return 0;
     if (b->breakCount > 0 && !b->breaks) return Report(u, kSrcPaint, 0xD011), 0;
-    const FIG_TILE_LAYOUT* lay = Layout(u, kSrcPaint, ref);
+    const FIG_LAYOUT* lay = Layout(u, kSrcPaint, ref);
     if (!lay) return 0;
     const int startPage = int(lay->bodyPlace & 0x1FFF);
     const int offset = int16_t(lay->bodyPlace >> 16);
@@ -86,12 +86,12 @@ int LineList_Paint(LINE_LIST* l, PRINTPAINT* pp, const TXSTY_RCD* style, const T
     TxSty_SelectFont(style, &tp);
     if (Pending(u)) return Leave(u, kSrcPaint), 0;
     const int d = pp->lineHeight;
-    const int x0 = lay->startX + lay->leftInset;
+    const int x0 = lay->startX + lay->indentLeft;
     const int width = lay->width;
     const int margin = doc->margin[2];
     int y, firstItem = 1, firstLine = 1;
     if (index == 0) {
-        y = offset + lay->topGap + lay->startY;
+        y = offset + lay->indentTop + lay->startY;
     } else {
         y = margin;
         firstItem = b->breaks[index - 1].item;

@@ -241,7 +241,7 @@ int RptTbl_Paint(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, const TIL
     if (!g) return Report(u, kSrcPaint, 0xD003), 0;
     if (CheckOutput(u, kSrcPaint, pp, style, ref, doc)) return 0;
     if (g->pieceCount > 0 && !g->pieces) return Report(u, kSrcPaint, 0xD011), 0;
-    const FIG_TILE_LAYOUT* lay = Layout(u, kSrcPaint, ref);
+    const FIG_LAYOUT* lay = Layout(u, kSrcPaint, ref);
     if (!lay) return 0;
     // A page before the figure's start draws nothing.
     const int index = pp->page - lay->startPage;
@@ -249,7 +249,7 @@ int RptTbl_Paint(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, const TIL
     TXSTY_PRINTPAINT tp(pp);
     TxSty_SelectFont(style, &tp);
     const int lh = pp->lineHeight;
-    const int x = lay->startX + lay->leftInset;
+    const int x = lay->startX + lay->indentLeft;
     TablePainter painter(t, pp, barColour);
     for (int i = 0; i < g->pieceCount && !Pending(u); ++i) {
         const TABLE_PIECE& p = g->pieces[i];

@@ -39,8 +39,8 @@ int CheckOutput(MORVELL_UTIL* u, uint16_t src, const void* target, const TXSTY_R
     return 0;
 }
 
-const FIG_TILE_LAYOUT* Layout(MORVELL_UTIL* u, uint16_t src, const TILE_REF* ref) {
-    const FIG_TILE_LAYOUT* l = ref && ref->rhead ? ref->rhead->layouts : nullptr;
+const FIG_LAYOUT* Layout(MORVELL_UTIL* u, uint16_t src, const TILE_REF* ref) {
+    const FIG_LAYOUT* l = ref && ref->rhead ? ref->rhead->layouts : nullptr;
     if (!l) Report(u, src, 0xD011);
     return l;
 }

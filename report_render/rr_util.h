@@ -20,7 +20,7 @@ char* AppendPart(MORVELL_UTIL* u, char* block, const char* text, int* pos, int l
 struct TILE_REF;
 struct DOCUMENT;
 struct TXSTY_RCD;
-struct FIG_TILE_LAYOUT;
+struct FIG_LAYOUT;
 
 namespace rrutil {
 
@@ -31,7 +31,7 @@ namespace rrutil {
 int CheckOutput(MORVELL_UTIL* u, uint16_t src, const void* target, const TXSTY_RCD* style,
                 const TILE_REF* ref, const DOCUMENT* doc);
 // The figure tile's first layout record; null (0xD011 under src) without.
-const FIG_TILE_LAYOUT* Layout(MORVELL_UTIL* u, uint16_t src, const TILE_REF* ref);
+const FIG_LAYOUT* Layout(MORVELL_UTIL* u, uint16_t src, const TILE_REF* ref);
 // A text as plain ANSI (at most 10000 characters) with every character
 // below 32 made a blank; out holds 10001 bytes.
 void PlainText(MORVELL_UTIL* u, const char* ptc, char* out);

@@ -263,9 +263,9 @@ bool Begin(const void* ref, uint16_t src) {
 }
 
 // The first layout entry of a report tile, or null after 0xD011.
-const FIG_TILE_LAYOUT* LayoutOr(const TILE_REF* ref, uint16_t src) {
+const FIG_LAYOUT* LayoutOr(const TILE_REF* ref, uint16_t src) {
     if (!Begin(ref, src)) return nullptr;
-    const FIG_TILE_LAYOUT* l = ref->rhead ? ref->rhead->layouts : nullptr;
+    const FIG_LAYOUT* l = ref->rhead ? ref->rhead->layouts : nullptr;
     if (!l) TErr_Report(src, 0xD011);
     return l;
 }
@@ -330,31 +330,31 @@ TILE_RECT* Tile_GetInnerRect(const TILE_REF* ref) {
 }
 
 int Fig_GetStartColumn(const TILE_REF* ref) {
-    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3921);
+    const FIG_LAYOUT* l = LayoutOr(ref, 0x3921);
     return l ? int(l->flags & 7) : 0;
 }
 int Fig_GetEndColumn(const TILE_REF* ref) {
-    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x391F);
+    const FIG_LAYOUT* l = LayoutOr(ref, 0x391F);
     return l ? int((l->flags >> 3) & 7) : 0;
 }
 const int32_t* Fig_GetLayoutPos(const TILE_REF* ref) {
-    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3922);
+    const FIG_LAYOUT* l = LayoutOr(ref, 0x3922);
     return l ? &l->startPage : nullptr;
 }
 int Fig_GetEndPage(const TILE_REF* ref) {
-    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3923);
+    const FIG_LAYOUT* l = LayoutOr(ref, 0x3923);
     return l ? l->endPage : 0;
 }
 int Fig_GetEndBottom(const TILE_REF* ref) {
-    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3924);
+    const FIG_LAYOUT* l = LayoutOr(ref, 0x3924);
     return l ? l->endBottom : 0;
 }
 int Fig_GetLayoutBit6(const TILE_REF* ref) {
-    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3925);
+    const FIG_LAYOUT* l = LayoutOr(ref, 0x3925);
     return l ? int((l->flags >> 6) & 1) : 0;
 }
 int Fig_GetLayoutWidth(const TILE_REF* ref) {
-    const FIG_TILE_LAYOUT* l = LayoutOr(ref, 0x3926);
+    const FIG_LAYOUT* l = LayoutOr(ref, 0x3926);
     return l ? l->width : 0;
 }
 

@@ -93,7 +93,7 @@ int Tile_RcdAutoType(const void* rcd) {
     if (k == TILE_KIND_PAGE_GRAPHIC)
         return (static_cast<const TILE_PAGE_GRAPHIC*>(rcd)->flags >> 8) & 0x1F;
     if (k >= 2 && k <= 5) return static_cast<const TILE_QHEAD*>(rcd)->flags2 & 0x1F;
-    if (k >= 6 && k <= 15) return int(static_cast<const TILE_RHEAD*>(rcd)->flags2 >> 12) & 0x1F;
+    if (k >= 6 && k <= 15) return int(static_cast<const FIG_TILE*>(rcd)->flags2 >> 12) & 0x1F;
     return 0;
 }
 

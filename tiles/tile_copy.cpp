@@ -335,7 +335,7 @@ int Tile_CopyList(TILE_LIST* list, TILE_LIST** var, int copyFigs, int exact) {
         if (copyFigs && !exact && type == TILE_LIST_RPT && k >= 6 && k <= 14) {
             // Each copied figure tile gets a figure of its own; one that got
             // none holds no figure rather than sharing the source's.
-            auto* h = static_cast<TILE_RHEAD*>(t.owned);
+            auto* h = static_cast<FIG_TILE*>(t.owned);
             if (h->figNum > 0) {
                 int f = Tile_FigHooks()->copyFig(h->figNum);
                 h->figNum = int16_t(f > 0 ? f : 0);

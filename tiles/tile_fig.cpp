@@ -58,7 +58,7 @@ void TakeParts(TILE_REF* x, const TILE_REF* c, void* doc) {
         TSho_Free(m);
         return;
     }
-    SwapBytes(x->rhead, mr.rhead, sizeof(TILE_RHEAD));
+    SwapBytes(x->rhead, mr.rhead, sizeof(FIG_TILE));
     x->rhead->kind = uint8_t(kx);
     mr.rhead->kind = uint8_t(kc);
     if (x->valPart && mr.valPart) SwapBytes(x->valPart, mr.valPart, sizeof(FIG_VALPART));

@@ -1,5 +1,5 @@
 // Figure tiles (kinds 6-15) in a report document's tile list section: the
-// record block, the figure-part block (TILE_RHEAD offset 44) and, for kind
+// record block, the figure-part block (FIG_TILE offset 44) and, for kind
 // 15, the text block of its graphic.
 #include "platform/base/codec.h"
 #include "tiles/tile_err.h"
@@ -102,7 +102,7 @@ int Tile_ReadFigTile(TILE_LIST* list, TILE_RCDIO* io, TILE_SLOT* slot, uint32_t*
     TSho_Free(raw);
     if (r) return TErr_Exit(src), r;
     slot->rcd = rcd;
-    auto* h = static_cast<TILE_RHEAD*>(rcd);
+    auto* h = static_cast<FIG_TILE*>(rcd);
     h->flags = (h->flags & ~7u) | 4u;
     Tile_RptClear(rcd);
     if (TErr_Exit(src)) return 1;
@@ -115,7 +115,7 @@ int Tile_ReadFigTile(TILE_LIST* list, TILE_RCDIO* io, TILE_SLOT* slot, uint32_t*
     if (rev >= 3004 || (kind == TILE_KIND_FIG_DATATBL && !grown12)) {
         void* b = nullptr;
         r = TFile_ReadBlock(io, &b, cs);
-        h->figParts = b;
+        h->breakLists = b;
     }
     if (!r && kind == TILE_KIND_RPT_GRAPHIC) {
         void* b = nullptr;
@@ -136,8 +136,8 @@ int Tile_WriteFigTile(TILE_LIST* list, TILE_RCDIO* io, const void* rcd, uint32_t
         TErr_Report(src, 0xD011);
         return 1;
     }
-    auto* h = static_cast<const TILE_RHEAD*>(rcd);
-    if (!r) r = io->WriteBlock(h->figParts, cs);
+    auto* h = static_cast<const FIG_TILE*>(rcd);
+    if (!r) r = io->WriteBlock(h->breakLists, cs);
     if (!r && kind == TILE_KIND_RPT_GRAPHIC)
         r = io->WriteBlock(static_cast<const TILE_RPT_GRAPHIC*>(rcd)->graphic.text, cs);
     TErr_Exit(src);

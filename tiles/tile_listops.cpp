@@ -95,7 +95,7 @@ bool FixedBeside(const void* rcd) {
         return (h->flags & 0x80) && h->width != TILE_AUTO;
     }
     if (k >= 6 && k <= 15) {
-        auto* h = static_cast<const TILE_RHEAD*>(rcd);
+        auto* h = static_cast<const FIG_TILE*>(rcd);
         return (h->flags & 0x80) && h->width != TILE_AUTO;
     }
     return false;
@@ -104,7 +104,7 @@ bool FixedBeside(const void* rcd) {
 int GripBits(const void* rcd) {
     int k = Tile_RcdKind(rcd);
     if (k >= 2 && k <= 5) return (static_cast<const TILE_QHEAD*>(rcd)->flags >> 3) & 3;
-    if (k >= 6 && k <= 15) return int(static_cast<const TILE_RHEAD*>(rcd)->flags >> 3) & 3;
+    if (k >= 6 && k <= 15) return int(static_cast<const FIG_TILE*>(rcd)->flags >> 3) & 3;
     if (k == 16) return (static_cast<const TILE_SMALL*>(rcd)->flags >> 1) & 3;
     return 0;
 }
@@ -176,12 +176,12 @@ void RenumberSkipQsts(TILE_LIST* l, int a, int b, int* ch) {
 
 // ---- Kind rules of the renumbering ----
 
-void RenRHead(TILE_RHEAD* h, int cls, int a, int b, int* ch) {
+void RenRHead(FIG_TILE* h, int cls, int a, int b, int* ch) {
     if (cls == TILE_CLASS_TEXT_STYLE) {
-        Ren(h->captionStyle1, a, b, ch);
-        Ren(h->mainStyle, a, b, ch);
-        Ren(h->thirdStyle, a, b, ch);
-        Ren(h->captionStyle2, a, b, ch);
+        Ren(h->captionStyle, a, b, ch);
+        Ren(h->textStyle, a, b, ch);
+        Ren(h->noteStyle, a, b, ch);
+        Ren(h->titleStyle, a, b, ch);
     } else if (cls == TILE_CLASS_COLOUR_SET) {
         int16_t set = int16_t((h->flags >> 24) & 0x7F);
         Ren(set, a, b, ch);
@@ -247,7 +247,7 @@ bool KindRule(void* rcd, int cls, int a, int b, int* ch, bool* unknown) {
         }
         break;
     }
-    auto* h = static_cast<TILE_RHEAD*>(rcd);
+    auto* h = static_cast<FIG_TILE*>(rcd);
     if (cls == TILE_CLASS_FIGURE) {
         Ren(h->figNum, a, b, ch);
         return h->figNum == 0;
@@ -319,7 +319,7 @@ int Tile_RcdUpdFlags(const void* rcd) {
     int k = Tile_RcdKind(rcd);
     if (k == 1) return static_cast<const TILE_PAGE_GRAPHIC*>(rcd)->flags & 7;
     if (k >= 2 && k <= 5) return static_cast<const TILE_QHEAD*>(rcd)->flags & 7;
-    if (k >= 6 && k <= 15) return int(static_cast<const TILE_RHEAD*>(rcd)->flags & 7);
+    if (k >= 6 && k <= 15) return int(static_cast<const FIG_TILE*>(rcd)->flags & 7);
     if (k == 16) return static_cast<const TILE_SMALL*>(rcd)->flags & 1;
     return 0;
 }
@@ -333,7 +333,7 @@ void Tile_RcdSetUpdFlags(void* rcd, int flags, int add) {
     } else if (k >= 2 && k <= 5) {
         set16(static_cast<TILE_QHEAD*>(rcd)->flags);
     } else if (k >= 6 && k <= 15) {
-        auto* h = static_cast<TILE_RHEAD*>(rcd);
+        auto* h = static_cast<FIG_TILE*>(rcd);
         h->flags = add ? (h->flags | f) : ((h->flags & ~7u) | f);
     } else if (k == 16) {
         auto* s = static_cast<TILE_SMALL*>(rcd);
@@ -539,7 +539,7 @@ int Tile_Delete(TILE_LIST* list, int n, TILE_LIST* pageGraphics, int doc, int ke
     if (type != TILE_LIST_CELLS) gDoc.setChanged(type == TILE_LIST_QST ? 2 : 4);
     int kind = Tile_RcdKind(slot.rcd);
     if (type != TILE_LIST_CELLS && kind >= 6 && kind <= 15) {
-        int fig = static_cast<TILE_RHEAD*>(slot.rcd)->figNum;
+        int fig = static_cast<FIG_TILE*>(slot.rcd)->figNum;
         if (fig > 0) Tile_FigHooks()->deleteFig(fig);
     }
     FreeRcd(slot.rcd, src);

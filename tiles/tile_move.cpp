@@ -39,7 +39,7 @@ bool MoveOne(TILE_LIST* l, int m, int n, uint16_t src) {
 bool Beside(const void* rcd) {
     int k = Tile_RcdKind(rcd);
     if (k >= 2 && k <= 5) return static_cast<const TILE_QHEAD*>(rcd)->flags & 0x80;
-    if (k >= 6 && k <= 15) return static_cast<const TILE_RHEAD*>(rcd)->flags & 0x80;
+    if (k >= 6 && k <= 15) return static_cast<const FIG_TILE*>(rcd)->flags & 0x80;
     return false;
 }
 
@@ -49,7 +49,7 @@ void SetBeside(void* rcd, bool on) {
         auto* h = static_cast<TILE_QHEAD*>(rcd);
         h->flags = uint16_t(on ? (h->flags | 0x80) : (h->flags & ~0x80));
     } else if (k >= 6 && k <= 15) {
-        auto* h = static_cast<TILE_RHEAD*>(rcd);
+        auto* h = static_cast<FIG_TILE*>(rcd);
         h->flags = on ? (h->flags | 0x80u) : (h->flags & ~0x80u);
     }
 }
@@ -69,7 +69,7 @@ bool GetBreaks(const void* rcd, Breaks* b) {
         return true;
     }
     if (k >= 6 && k <= 15) {
-        auto* h = static_cast<const TILE_RHEAD*>(rcd);
+        auto* h = static_cast<const FIG_TILE*>(rcd);
         *b = {int(h->flags >> 10) & 7, h->section};
         return true;
     }
@@ -83,7 +83,7 @@ void SetBreaks(void* rcd, const Breaks& b) {
         h->flags = uint16_t((h->flags & ~(7u << 9)) | (unsigned(b.bits) << 9));
         h->section = b.section;
     } else if (k >= 6 && k <= 15) {
-        auto* h = static_cast<TILE_RHEAD*>(rcd);
+        auto* h = static_cast<FIG_TILE*>(rcd);
         h->flags = (h->flags & ~(7u << 10)) | (unsigned(b.bits) << 10);
         h->section = b.section;
     }

@@ -124,7 +124,7 @@ int16_t* TripleOf(TILE_REF* ref, int row, uint16_t* err, int* slot) {
         return ref->qhead->outlineNum;
     }
     if (ref->rhead) {
-        FIG_TILE_LAYOUT* l = ref->rhead->layouts;
+        FIG_LAYOUT* l = ref->rhead->layouts;
         if (!l) {
             *err = 0xD011;
             return nullptr;

@@ -299,7 +299,7 @@ void Get(ByteReader& r, TILE_ANCHOR& a) {
     r.Bytes(a.rest, sizeof a.rest);
 }
 
-void Put(SpanWriter& w, const TILE_RHEAD& h) {
+void Put(SpanWriter& w, const FIG_TILE& h) {
     w.U8(h.kind);
     w.U8(h.reserved1);
     w.I16(h.figNum);
@@ -309,16 +309,16 @@ void Put(SpanWriter& w, const TILE_RHEAD& h) {
     w.I16(h.section);
     w.I16(h.width);
     w.I16(h.downFromTop);
-    w.I16(h.figValue);
-    w.I16(h.captionStyle1);
-    w.I16(h.mainStyle);
-    w.I16(h.thirdStyle);
-    w.I16(h.captionStyle2);
-    PutPtr(w); // figParts
+    w.I16(h.indent);
+    w.I16(h.captionStyle);
+    w.I16(h.textStyle);
+    w.I16(h.noteStyle);
+    w.I16(h.titleStyle);
+    PutPtr(w); // breakLists
     PutPtr(w); // computed
     PutPtr(w); // layouts
 }
-void Get(ByteReader& r, TILE_RHEAD& h) {
+void Get(ByteReader& r, FIG_TILE& h) {
     h.kind = r.U8();
     h.reserved1 = r.U8();
     h.figNum = r.I16();
@@ -328,13 +328,13 @@ void Get(ByteReader& r, TILE_RHEAD& h) {
     h.section = r.I16();
     h.width = r.I16();
     h.downFromTop = r.I16();
-    h.figValue = r.I16();
-    h.captionStyle1 = r.I16();
-    h.mainStyle = r.I16();
-    h.thirdStyle = r.I16();
-    h.captionStyle2 = r.I16();
-    h.figParts = GetPtr(r);
-    h.computed = GetPtr(r);
+    h.indent = r.I16();
+    h.captionStyle = r.I16();
+    h.textStyle = r.I16();
+    h.noteStyle = r.I16();
+    h.titleStyle = r.I16();
+    h.breakLists = GetPtr(r);
+    h.extra = GetPtr(r);
     h.layouts = GetPtr(r);
 }
 
@@ -360,18 +360,18 @@ void Get(ByteReader& r, FIG_CHARTPART& c) {
 
 void Put(SpanWriter& w, const FIG_AXISPART& a) {
     w.U32(a.word0);
-    w.U16(a.value4);
-    w.I16(a.value6);
-    w.F32(a.limit8);
-    w.F32(a.limit12);
+    w.I16(a.ticks);
+    w.I16(a.length);
+    w.F32(a.start);
+    w.F32(a.end);
     PutPtr(w);
 }
 void Get(ByteReader& r, FIG_AXISPART& a) {
     a.word0 = r.U32();
-    a.value4 = r.U16();
-    a.value6 = r.I16();
-    a.limit8 = r.F32();
-    a.limit12 = r.F32();
+    a.ticks = r.I16();
+    a.length = r.I16();
+    a.start = r.F32();
+    a.end = r.F32();
     a.entries = GetPtr(r);
 }
 
@@ -909,7 +909,7 @@ TILE_SUB_CODEC(TextPara, QTEXT_PARA, QTEXT_PARA_SIZE)
 TILE_SUB_CODEC(AnsArea, ANS_AREA, ANS_AREA_SIZE)
 TILE_SUB_CODEC(QstTail, QST_TAIL, QST_TAIL_SIZE)
 TILE_SUB_CODEC(BoxLayout, BOX_LAYOUT, BOX_LAYOUT_SIZE)
-TILE_SUB_CODEC(RHead, TILE_RHEAD, TILE_RHEAD_SIZE)
+TILE_SUB_CODEC(RHead, FIG_TILE, FIG_TILE_SIZE)
 TILE_SUB_CODEC(Anchor, TILE_ANCHOR, TILE_ANCHOR_SIZE)
 
 size_t Tile_EncodeRcd(const void* rcd, uint8_t* out, size_t outSize) {

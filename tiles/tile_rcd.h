@@ -58,7 +58,7 @@ enum : size_t {
     ANS_AREA_SIZE = 36,
     QST_TAIL_SIZE = 4,
     BOX_LAYOUT_SIZE = 52,
-    TILE_RHEAD_SIZE = 56,
+    FIG_TILE_SIZE = 56,
     TILE_ANCHOR_SIZE = 32,
     FIG_VALPART_SIZE = 12,
     FIG_CHARTPART_SIZE = 8,
@@ -345,11 +345,18 @@ struct TILE_QST_BOXES {
     BOX_LAYOUT box;      // 152
 };
 
-// Memory-only layout entry of a laid-out report tile. The report layout makes
-// and fills it; the tile engine owns its blocks (the piece rectangles, the
-// caption wrap, built caption, title wrap, built title and note wrap).
-struct FIG_TILE_LAYOUT {
-    uint32_t flags; // 0-2 start column, 3-5 end column, 6 no grouping, 7 page top, 8-10 column
+// Layout record of a figure tile for one report-on step (memory only). The
+// report layout makes and fills it; the tile engine owns its blocks (the
+// piece rectangles, the caption wrap, built caption, title wrap, built title
+// and note wrap). stepKey -1 marks a spare record.
+//  flags: 0-2 start column, 3-5 end column, 6 the figure spans pages or
+//  columns, 7 placed at the top of a page, 8-10 column.
+//  places: page code (page in bits 0-12, column in 13-15) in the low word,
+//  the vertical offset from the figure's start (i16) in the high word.
+//  noteCodes: 0 or a report-label number 1 to 42 each.
+struct FIG_LAYOUT {
+    int32_t stepKey;
+    uint32_t flags;
     int32_t startPage;
     int32_t startX;
     int32_t startY;
@@ -358,35 +365,39 @@ struct FIG_TILE_LAYOUT {
     int32_t endBottom;
     int16_t problem;
     int16_t pieceCount;
-    int32_t leftInset;
-    int32_t topGap;
+    int32_t indentLeft; // indent block: left indent, then top offset
+    int32_t indentTop;
     uint32_t bodyPlace;
     uint32_t notePlace;
     uint32_t captionPlace;
     int16_t outlineNum[3];
-    int16_t leftIndent1;
+    int16_t leftIndent1; // indents handed to the caption's wrap, then the title's
     int16_t firstIndent1;
     int16_t leftIndent2;
     int16_t firstIndent2;
     void* pieceRects;
     void* captionWrap;
-    void* builtCaption; // shown-text cache of the first text
+    void* builtCaption; // shown-text cache of the caption
     void* titleWrap;
-    void* builtTitle; // shown-text cache of the second text
-    uint8_t noteList[8];
+    void* builtTitle; // shown-text cache of the title
+    uint8_t noteCodes[8];
     void* noteWrap;
 };
 
-// Header of the report tiles, kinds 6-15 (56 bytes).
-//  0 kind   1 reserved   2 figure number   4 flags (0-2 pending updates, 3-4
-//  handles, 5 narrow, 6 low, 7 beside, 8 number with the second text, 10 New
-//  Page, 11 New Column, 12 New Section, 14-16 caption options, 19-23 layout
-//  entry count and 31: run-time)   8 second flags (12-16 automatic type,
-//  22-24 numbering level + 1, 25 set at creation, 28-31 run-time)
-// 12 TILE_OUTLINE   28 column section   30 width   32 down from top
-// 34 figure value   36, 38, 40, 42 text styles   44 figure-part block
-// 48 computed block: run-time   52 FIG_TILE_LAYOUT array: run-time
-struct TILE_RHEAD {
+// Figure header of the report tiles, kinds 6-15 (56 bytes).
+//  0 kind   1 reserved   2 figure number (0 none)   4 flag word A   8 flag word B
+// 12 TILE_OUTLINE   28 section   30 width   32 down from top   34 figure indent
+// 36 caption, 38 contents, 40 note, 42 title text style   44 break lists block
+// 48 further block   52 FIG_LAYOUT array: run-time
+// Flag word A (flags): 0-2 pending updates, 3-4 handles, 5 narrow, 6 low,
+//  7 beside, 8 number on the title, 10 New Page, 11 New Column, 12 New
+//  Section, 14 caption above, 15-16 caption justification, 18 no note line,
+//  19-23 layout record count (run-time), 24-30 fill set, 31 run-time.
+// Flag word B (flags2): 0-2 label orientation, 3-5 table line style, 6-8
+//  percent, 9-11 statistic decimals, 12-16 automatic type, 17-18 count
+//  decimals, 19-21 count, percent, statistic decimals chosen for the figure,
+//  22-24 numbering level + 1, 25-27 question-number style, 28-31 run-time.
+struct FIG_TILE {
     uint8_t kind;
     uint8_t reserved1;
     int16_t figNum;
@@ -396,39 +407,43 @@ struct TILE_RHEAD {
     int16_t section;
     int16_t width;
     int16_t downFromTop;
-    int16_t figValue;
-    int16_t captionStyle1;
-    int16_t mainStyle;
-    int16_t thirdStyle;
-    int16_t captionStyle2;
-    void* figParts;
-    void* computed;
-    FIG_TILE_LAYOUT* layouts;
+    int16_t indent;
+    int16_t captionStyle;
+    int16_t textStyle;
+    int16_t noteStyle;
+    int16_t titleStyle;
+    void* breakLists;
+    void* extra;
+    FIG_LAYOUT* layouts;
 };
 
-// Value-display part (12 bytes): 0 first word (bit 0 counts, bit 1 percents),
-// 4 second word (entry count in bits 0-4, bits 25-31 persist), 8 entry array.
+// Value-display part (12 bytes): 0 display flags (bit 0 show counts, 1 show
+// percents, 2 percent under the count, 3 centred labels, 4-6 list columns),
+// 4 second word (column cache count in bits 0-4, bits 25-31 persist),
+// 8 column caches.
 struct FIG_VALPART {
     uint32_t word0;
     uint32_t word1;
     void* entries;
 };
 
-// Chart part (8 bytes): 0 word (options 0-1, entry count 2-6), 4 entry array.
+// Chart part (8 bytes): 0 word (pie label placement 0-1, chart-label cache
+// count 2-6), 4 chart-label caches.
 struct FIG_CHARTPART {
     uint32_t word0;
     void* entries;
 };
 
-// Axis part (20 bytes): 0 word (options 0-6, entry count 7-11), 4 value of the
-// figure code, 6 value (-32767 at creation), 8 and 12 axis limits (the empty
-// number means automatic), 16 entry array.
+// Axis part (20 bytes): 0 axis flags (0-1 grid lines, 2 vertical, 3 high to
+// low, 4-6 decimals, axis-label cache count 7-11), 4 tick-mark intervals
+// (0 automatic), 6 axis length (-32767 automatic), 8 and 12 axis start and
+// end (the empty number means automatic), 16 axis-label caches.
 struct FIG_AXISPART {
     uint32_t word0;
-    uint16_t value4;
-    int16_t value6;
-    float limit8;
-    float limit12;
+    int16_t ticks;
+    int16_t length;
+    float start;
+    float end;
     void* entries;
 };
 
@@ -454,7 +469,7 @@ struct RPT_TABLE {
 
 // Report figure "Text", kind 6 (88 bytes).
 struct TILE_FIG_TEXT {
-    TILE_RHEAD head;     // 0
+    FIG_TILE head;       // 0
     FIG_VALPART val;     // 56
     LINE_LIST lines;     // 68
     uint32_t word80;     // 80: bits 0-3 persist
@@ -463,7 +478,7 @@ struct TILE_FIG_TEXT {
 
 // Report figure "Table", kind 7 (80 bytes).
 struct TILE_FIG_TABLE {
-    TILE_RHEAD head; // 0
+    FIG_TILE head;   // 0
     FIG_VALPART val; // 56
     uint32_t word68; // 68: bits 0-4 persist, entry count in 5-9
     int16_t value72; // 72
@@ -473,7 +488,7 @@ struct TILE_FIG_TABLE {
 
 // Report figure "Bar", kind 8 (108 bytes).
 struct TILE_FIG_BAR {
-    TILE_RHEAD head;      // 0
+    FIG_TILE head;        // 0
     FIG_VALPART val;      // 56
     FIG_CHARTPART chart;  // 68
     FIG_AXISPART axis;    // 76
@@ -485,7 +500,7 @@ struct TILE_FIG_BAR {
 
 // Report figure "Pie", kind 9 (88 bytes).
 struct TILE_FIG_PIE {
-    TILE_RHEAD head;     // 0
+    FIG_TILE head;       // 0
     uint32_t word56;     // 56: bits 0-3 persist, entry count in 4-8
     FIG_VALPART val;     // 60
     FIG_CHARTPART chart; // 72
@@ -496,7 +511,7 @@ struct TILE_FIG_PIE {
 
 // Report figure "Bar" of the second bar kind, kind 10 (108 bytes).
 struct TILE_FIG_BAR2 {
-    TILE_RHEAD head;      // 0
+    FIG_TILE head;        // 0
     uint32_t word56;      // 56: bits 0-7, 30-31 persist, entry count in 8-12
     FIG_VALPART val;      // 60
     FIG_CHARTPART chart;  // 72
@@ -508,7 +523,7 @@ struct TILE_FIG_BAR2 {
 
 // Report figure "CmpGrp", kind 11 (116 bytes).
 struct TILE_FIG_CMPGRP {
-    TILE_RHEAD head;      // 0
+    FIG_TILE head;        // 0
     uint32_t word56;      // 56: bits 0-9, 31 persist, entry count in 10-14
     FIG_CHARTPART chart;  // 60
     FIG_AXISPART axis1;   // 68
@@ -520,7 +535,7 @@ struct TILE_FIG_CMPGRP {
 
 // Report figure "DataTbl", kind 12 (120 bytes).
 struct TILE_FIG_DATATBL {
-    TILE_RHEAD head;        // 0
+    FIG_TILE head;          // 0
     RPT_TABLE table;        // 56
     uint32_t word72;        // 72: bits 0-14 persist
     uint16_t field76;       // 76
@@ -537,7 +552,7 @@ struct TILE_FIG_DATATBL {
 
 // Report figure "TblBar", kind 13 (108 bytes).
 struct TILE_FIG_TBLBAR {
-    TILE_RHEAD head;     // 0
+    FIG_TILE head;       // 0
     RPT_TABLE table;     // 56
     FIG_VALPART val;     // 72
     uint32_t word84;     // 84: bits 0-3 persist
@@ -550,7 +565,7 @@ struct TILE_FIG_TBLBAR {
 
 // Report figure "Line", kind 14 (108 bytes).
 struct TILE_FIG_LINE {
-    TILE_RHEAD head;      // 0
+    FIG_TILE head;        // 0
     uint32_t word56;      // 56: bits 0-4 persist, entry count in 5-9
     FIG_VALPART val;      // 60
     FIG_CHARTPART chart;  // 72
@@ -562,7 +577,7 @@ struct TILE_FIG_LINE {
 
 // In-line graphic of a report, kind 15 (120 bytes).
 struct TILE_RPT_GRAPHIC {
-    TILE_RHEAD head;      // 0
+    FIG_TILE head;        // 0
     TILE_GRAPHIC graphic; // 56
 };
 
@@ -603,8 +618,8 @@ void Tile_EncodeQstTail(const QST_TAIL& r, uint8_t* out);
 void Tile_DecodeQstTail(const uint8_t* in, QST_TAIL& r);
 void Tile_EncodeBoxLayout(const BOX_LAYOUT& r, uint8_t* out);
 void Tile_DecodeBoxLayout(const uint8_t* in, BOX_LAYOUT& r);
-void Tile_EncodeRHead(const TILE_RHEAD& r, uint8_t* out);
-void Tile_DecodeRHead(const uint8_t* in, TILE_RHEAD& r);
+void Tile_EncodeRHead(const FIG_TILE& r, uint8_t* out);
+void Tile_DecodeRHead(const uint8_t* in, FIG_TILE& r);
 void Tile_EncodeAnchor(const TILE_ANCHOR& r, uint8_t* out);
 void Tile_DecodeAnchor(const uint8_t* in, TILE_ANCHOR& r);
 

@@ -157,7 +157,7 @@ void FillKind(TILE_REF* r, void* p, int k, QST_STORE* store) {
         r->small = static_cast<TILE_SMALL*>(p);
         break;
     }
-    if (k >= 6 && k <= 15) r->rhead = reinterpret_cast<TILE_RHEAD*>(b);
+    if (k >= 6 && k <= 15) r->rhead = reinterpret_cast<FIG_TILE*>(b);
 }
 
 // The record of a valid reference, from its kind's field.

@@ -19,7 +19,7 @@ struct GRID_RCD;
 // Kept by the grid tile walk (questionnaire/grid_tile.h); zero whenever a
 // reference is filled.
 struct TILE_GRID_WALK {
-    int16_t row;    // current tile row and column, 0-based
+    int16_t row; // current tile row and column, 0-based
     int16_t col;
     int32_t pos[3]; // page, current column's left, current row's top (twips)
     // Bits 0 and 1 restart the rows, the columns (a pasted grid tile asks for
@@ -56,7 +56,7 @@ struct TILE_REF {
     TILE_FIG_TBLBAR* figTblBar;
     TILE_FIG_LINE* figLine;
     TILE_RPT_GRAPHIC* rptGraphic;
-    TILE_RHEAD* rhead;        // kinds 6-15
+    FIG_TILE* rhead;          // kinds 6-15
     FIG_VALPART* valPart;     // kinds 6-10, 13, 14
     FIG_CHARTPART* chartPart; // kinds 8-11, 14
     FIG_AXISPART* axisPart;   // kinds 8, 10, 14

@@ -39,9 +39,9 @@ bool Any(int item, std::initializer_list<int> refs) {
     return false;
 }
 
-bool RHeadRefers(const TILE_RHEAD* h, int cls, int item) {
+bool RHeadRefers(const FIG_TILE* h, int cls, int item) {
     if (cls == TILE_CLASS_TEXT_STYLE)
-        return Any(item, {h->captionStyle1, h->mainStyle, h->thirdStyle, h->captionStyle2});
+        return Any(item, {h->captionStyle, h->textStyle, h->noteStyle, h->titleStyle});
     if (cls == TILE_CLASS_COLOUR_SET) return int((h->flags >> 24) & 0x7F) == item;
     return false;
 }
@@ -119,7 +119,7 @@ int Tile_RefersToItem(TILE_LIST* list, int n, int cls, int item, int, int deep) 
         }
         break;
     }
-    const TILE_RHEAD* h = ref.rhead;
+    const FIG_TILE* h = ref.rhead;
     if (cls == TILE_CLASS_FIGURE && h->figNum == item) return 1;
     if (deep && h->figNum > 0 && gItems.figRefersToItem &&
         gItems.figRefersToItem(h->figNum, cls, item))

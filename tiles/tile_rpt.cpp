@@ -85,43 +85,33 @@ struct EntryKind {
 };
 
 const EntryKind kLayoutEntry = {
-    int32_t(sizeof(FIG_TILE_LAYOUT)),
+    int32_t(sizeof(FIG_LAYOUT)),
     6,
-    {offsetof(FIG_TILE_LAYOUT, pieceRects), offsetof(FIG_TILE_LAYOUT, captionWrap),
-     offsetof(FIG_TILE_LAYOUT, builtCaption), offsetof(FIG_TILE_LAYOUT, titleWrap),
-     offsetof(FIG_TILE_LAYOUT, builtTitle), offsetof(FIG_TILE_LAYOUT, noteWrap)}};
-const EntryKind kValEntry = {int32_t(sizeof(FIG_VAL_ENTRY)),
+    {offsetof(FIG_LAYOUT, pieceRects), offsetof(FIG_LAYOUT, captionWrap),
+     offsetof(FIG_LAYOUT, builtCaption), offsetof(FIG_LAYOUT, titleWrap),
+     offsetof(FIG_LAYOUT, builtTitle), offsetof(FIG_LAYOUT, noteWrap)}};
+const EntryKind kValEntry = {int32_t(sizeof(FIG_COLCACHE)),
                              2,
-                             {offsetof(FIG_VAL_ENTRY, block8), offsetof(FIG_VAL_ENTRY, block12)}};
-const EntryKind kChartEntry = {
-    int32_t(sizeof(FIG_CHART_ENTRY)), 1, {offsetof(FIG_CHART_ENTRY, block8)}};
-const EntryKind kAxisEntry = {int32_t(sizeof(FIG_AXIS_ENTRY)),
+                             {offsetof(FIG_COLCACHE, wraps), offsetof(FIG_COLCACHE, widths)}};
+const EntryKind kChartEntry = {int32_t(sizeof(FIG_CHARTLBL)), 1, {offsetof(FIG_CHARTLBL, wraps)}};
+const EntryKind kAxisEntry = {int32_t(sizeof(FIG_AXISLBL)),
                               4,
-                              {offsetof(FIG_AXIS_ENTRY, block20), offsetof(FIG_AXIS_ENTRY, block24),
-                               offsetof(FIG_AXIS_ENTRY, block28),
-                               offsetof(FIG_AXIS_ENTRY, block32)}};
-const EntryKind kTableEntry = {
-    int32_t(sizeof(FIG_TABLE_ENTRY)),
-    2,
-    {offsetof(FIG_TABLE_ENTRY, block16), offsetof(FIG_TABLE_ENTRY, block24)}};
-const EntryKind kBarEntry = {int32_t(sizeof(FIG_BAR_ENTRY)), 1, {offsetof(FIG_BAR_ENTRY, block16)}};
-const EntryKind kPieEntry = {int32_t(sizeof(FIG_PIE_ENTRY)),
-                             3,
-                             {offsetof(FIG_PIE_ENTRY, block48), offsetof(FIG_PIE_ENTRY, block52),
-                              offsetof(FIG_PIE_ENTRY, block60)}};
-const EntryKind kBar2Entry = {
-    int32_t(sizeof(FIG_BAR2_ENTRY)), 1, {offsetof(FIG_BAR2_ENTRY, block20)}};
-const EntryKind kPlainEntry = {int32_t(sizeof(FIG_PLAIN_ENTRY)), 0, {}};
+                              {offsetof(FIG_AXISLBL, titleWrap),
+                               offsetof(FIG_AXISLBL, catTitleWrap), offsetof(FIG_AXISLBL, wraps),
+                               offsetof(FIG_AXISLBL, cutList)}};
+const EntryKind kTableEntry = {int32_t(sizeof(FIG_ROWCACHE)),
+                               2,
+                               {offsetof(FIG_ROWCACHE, wraps), offsetof(FIG_ROWCACHE, rows)}};
+const EntryKind kBarEntry = {int32_t(sizeof(FIG_BARDATA)), 1, {offsetof(FIG_BARDATA, rows)}};
+const EntryKind kPieEntry = {
+    int32_t(sizeof(FIG_PIEDATA)),
+    3,
+    {offsetof(FIG_PIEDATA, cells), offsetof(FIG_PIEDATA, block52), offsetof(FIG_PIEDATA, rows)}};
+const EntryKind kBar2Entry = {int32_t(sizeof(FIG_STKDATA)), 1, {offsetof(FIG_STKDATA, rows)}};
+const EntryKind kPlainEntry = {int32_t(sizeof(FIG_PLAINDATA)), 0, {}};
 
-// Pointer fields sit in 4-byte packed records: read and written by bytes.
-void* LoadPtr(const uint8_t* at) {
-    void* p;
-    std::memcpy(&p, at, sizeof p);
-    return p;
-}
-void StorePtr(uint8_t* at, void* p) {
-    std::memcpy(at, &p, sizeof p);
-}
+constexpr auto LoadPtr = Tile_LoadPtr;
+constexpr auto StorePtr = Tile_StorePtr;
 
 // One computed array of a record: where its pointer is, and the word and bit
 // position of its 5-bit count.
@@ -162,8 +152,8 @@ ArrRef OwnArr(uint8_t* rec, size_t ptrOff, size_t wordOff, int shift, const Entr
     return {rec + ptrOff, reinterpret_cast<uint32_t*>(rec + wordOff), shift, k, false};
 }
 ArrRef LayoutArr(uint8_t* rec) {
-    auto* h = reinterpret_cast<TILE_RHEAD*>(rec);
-    return {rec + offsetof(TILE_RHEAD, layouts), &h->flags, 19, &kLayoutEntry, false};
+    auto* h = reinterpret_cast<FIG_TILE*>(rec);
+    return {rec + offsetof(FIG_TILE, layouts), &h->flags, 19, &kLayoutEntry, false};
 }
 
 // The arrays of a record of kind 6-15 (the layout array not included): the
@@ -369,9 +359,9 @@ void Tile_InitAxisPart(FIG_AXISPART* a) {
         return;
     }
     *a = {};
-    a->value6 = TILE_AUTO;
-    a->limit8 = Tile_EmptyNumber();
-    a->limit12 = Tile_EmptyNumber();
+    a->length = TILE_AUTO;
+    a->start = Tile_EmptyNumber();
+    a->end = Tile_EmptyNumber();
 }
 
 void Tile_ClearValPart(FIG_VALPART* v) {
@@ -389,7 +379,7 @@ void Tile_ClearAxisPart(FIG_AXISPART* a) {
     a->entries = nullptr;
 }
 
-void Tile_ClearRHead(TILE_RHEAD* h) {
+void Tile_ClearRHead(FIG_TILE* h) {
     if (TErr_Enter(kSrcClearRHead)) return;
     if (!h) {
         TErr_Report(kSrcClearRHead, 0xD003);
@@ -397,14 +387,14 @@ void Tile_ClearRHead(TILE_RHEAD* h) {
     }
     h->flags &= ~((0x1Fu << 19) | (1u << 31));
     h->flags2 &= 0x0FFFFFFFu;
-    h->figParts = nullptr;
-    h->computed = nullptr;
+    h->breakLists = nullptr;
+    h->extra = nullptr;
     h->layouts = nullptr;
 }
 
 // ---- Defaults ----
 
-void Tile_InitRHead(TILE_RHEAD* h, int kind) {
+void Tile_InitRHead(FIG_TILE* h, int kind) {
     const uint16_t src = kSrcInitRHead;
     if (TErr_Enter(src)) return;
     if (!h) {
@@ -420,11 +410,11 @@ void Tile_InitRHead(TILE_RHEAD* h, int kind) {
     Tile_InitOutline(&h->outline);
     h->width = TILE_AUTO;
     h->downFromTop = TILE_AUTO;
-    h->figValue = TILE_AUTO;
-    h->captionStyle1 = 6;
-    h->mainStyle = 4;
-    h->thirdStyle = 4;
-    h->captionStyle2 = 5;
+    h->indent = TILE_AUTO;
+    h->captionStyle = 6;
+    h->textStyle = 4;
+    h->noteStyle = 4;
+    h->titleStyle = 5;
     // Numbering level plus one in bits 22-24 (level 1; the report in-line
     // graphic is not numbered), bit 25 set at creation.
     uint32_t level = kind == 15 ? 1 : 2;
@@ -447,7 +437,7 @@ void Tile_RptDefaults(void* rcd, int kind) {
     }
     src = KindSrc(0x3B40, kind);
     std::memset(rcd, 0, Tile_RcdMemSize(kind));
-    Tile_InitRHead(static_cast<TILE_RHEAD*>(rcd), kind);
+    Tile_InitRHead(static_cast<FIG_TILE*>(rcd), kind);
     if (TErr_Exit(src)) return;
     switch (kind) {
     case 6:
@@ -529,7 +519,7 @@ void Tile_RptClear(void* rcd) {
     const uint16_t src = KindSrc(0x3B50, kind);
     if (TErr_Enter(src)) return;
     auto* r = static_cast<uint8_t*>(rcd);
-    Tile_ClearRHead(static_cast<TILE_RHEAD*>(rcd));
+    Tile_ClearRHead(static_cast<FIG_TILE*>(rcd));
     KindArrays a = ArraysOf(r, kind);
     // The shared parts and the kinds' count words keep their persistent bits.
     switch (kind) {
@@ -608,9 +598,9 @@ void Tile_RptDuplicate(const void* source, void* target, int full) {
     Tile_RptClear(target);
     if (TErr_Exit(src)) return;
 
-    auto* sh = reinterpret_cast<const TILE_RHEAD*>(s);
-    auto* th = static_cast<TILE_RHEAD*>(target);
-    th->figParts = TSho_Dup(sh->figParts);
+    auto* sh = reinterpret_cast<const FIG_TILE*>(s);
+    auto* th = static_cast<FIG_TILE*>(target);
+    th->breakLists = TSho_Dup(sh->breakLists);
     if (TErr_Exit(src)) return;
     if (kind == 15) {
         auto& sg = reinterpret_cast<TILE_RPT_GRAPHIC*>(s)->graphic;
@@ -634,7 +624,7 @@ void Tile_RptDuplicate(const void* source, void* target, int full) {
     }
     if (!full) return;
 
-    th->computed = TSho_Dup(sh->computed);
+    th->extra = TSho_Dup(sh->extra);
     if (TErr_Exit(src)) return;
     if (!CopyArray(LayoutArr(s), LayoutArr(t), src)) return;
     KindArrays sa = ArraysOf(s, kind), ta = ArraysOf(t, kind);
@@ -685,9 +675,9 @@ void Tile_RptFree(void* rcd) {
         if (!FreeArray(a.shared[i], src)) return;
     if (a.hasOwn && !FreeArray(a.own, src)) return;
     if (!FreeArray(LayoutArr(r), src)) return;
-    auto* h = static_cast<TILE_RHEAD*>(rcd);
-    TILE_FREE_FIELD(h->figParts, src);
-    TILE_FREE_FIELD(h->computed, src);
+    auto* h = static_cast<FIG_TILE*>(rcd);
+    TILE_FREE_FIELD(h->breakLists, src);
+    TILE_FREE_FIELD(h->extra, src);
     if (kind == 15) {
         Tile_FreeGraphic(&static_cast<TILE_RPT_GRAPHIC*>(rcd)->graphic);
         TErr_Exit(src);

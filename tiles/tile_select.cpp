@@ -45,9 +45,9 @@ const TILE_LAYOUT_HOOKS kNoLayout = {NoPiece, NoSpan, NoEdges, NoPages, NoViewIn
 TILE_LAYOUT_HOOKS gLayout = kNoLayout;
 
 // The first layout entry of a laid-out report tile, or null.
-const FIG_TILE_LAYOUT* LayoutOf(const TILE_RHEAD* h) {
+const FIG_LAYOUT* LayoutOf(const FIG_TILE* h) {
     if (!h || !h->layouts || ((h->flags >> 19) & 0x1F) == 0) return nullptr;
-    if (TSho_Size(h->layouts) < int32_t(sizeof(FIG_TILE_LAYOUT))) return nullptr;
+    if (TSho_Size(h->layouts) < int32_t(sizeof(FIG_LAYOUT))) return nullptr;
     return h->layouts;
 }
 
@@ -67,7 +67,7 @@ int RptBlock(TILE_LIST* l, int doc) {
     for (int i = 1; i < l->selCount; ++i) {
         TILE_REF t;
         Tile_GetRef(l, &t, l->sel[i], nullptr);
-        const FIG_TILE_LAYOUT* f = LayoutOf(t.rhead);
+        const FIG_LAYOUT* f = LayoutOf(t.rhead);
         if (!f || Tile_RcdUpdFlags(t.rhead) || f->startPage != block.page || (f->flags & 0x40) ||
             l->sel[i] != l->sel[i - 1] + 1)
             return 0;
@@ -231,8 +231,8 @@ int Tile_GetGripRect(const TILE_REF* ref, int handle, int doc, TILE_RECT* out) {
     if (ref->rhead) {
         // Report tiles: the width handle right of the first laid-out piece,
         // the lower handle below the last.
-        const TILE_RHEAD* h = ref->rhead;
-        const FIG_TILE_LAYOUT* f = LayoutOf(h);
+        const FIG_TILE* h = ref->rhead;
+        const FIG_LAYOUT* f = LayoutOf(h);
         bool laidOut = f && f->width && f->startPage && ((f->flags >> 3) & 7) && f->endBottom;
         if (!laidOut || !(((h->flags >> 3) & 3) & handle)) return 0;
         int piece = handle == 2 ? 0 : gLayout.columnSpan(doc, ref);

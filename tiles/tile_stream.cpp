@@ -290,7 +290,7 @@ struct Reader {
         return ok ? 0 : kForeign;
     }
 
-    int FigureParts(TILE_RHEAD* h, bool figure) {
+    int FigureParts(FIG_TILE* h, bool figure) {
         if (figure) {
             if (!gHooks.figPaste) return kForeign;
             int r = gHooks.figPaste(cursor, end, msg);
@@ -300,7 +300,7 @@ struct Reader {
         } else {
             h->figNum = 0;
         }
-        if (!TSTREAM_BLOCK_INTO(h->figParts)) return kForeign;
+        if (!TSTREAM_BLOCK_INTO(h->breakLists)) return kForeign;
         h->flags2 &= ~(0x1Fu << 12);
         return 0;
     }
@@ -344,7 +344,7 @@ void ClearAutoType(void* rcd, int kind) {
     } else if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES) {
         static_cast<TILE_QHEAD*>(rcd)->flags2 &= uint16_t(~0x1Fu);
     } else if (IsReportKind(kind)) {
-        static_cast<TILE_RHEAD*>(rcd)->flags2 &= ~(0x1Fu << 12);
+        static_cast<FIG_TILE*>(rcd)->flags2 &= ~(0x1Fu << 12);
     }
 }
 
@@ -561,8 +561,8 @@ void GridToClip(const TILE_GRID* g, const TXSTY_LIST* styles, QST_STORE* store, 
 
 int RptClipSize(const void* rcd, int kind, const TXSTY_LIST* styles, uint32_t format) {
     if (TErr_Enter(kSrcRptSize)) return 0;
-    const auto* h = static_cast<const TILE_RHEAD*>(rcd);
-    int size = 6 + int(Tile_RcdSize(kind)) + BlockSize(h->figParts);
+    const auto* h = static_cast<const FIG_TILE*>(rcd);
+    int size = 6 + int(Tile_RcdSize(kind)) + BlockSize(h->breakLists);
     if (kind == TILE_KIND_RPT_GRAPHIC) {
         size += Tile_GraphicClipSize(&static_cast<const TILE_RPT_GRAPHIC*>(rcd)->graphic, styles,
                                      format);
@@ -579,19 +579,19 @@ int RptClipSize(const void* rcd, int kind, const TXSTY_LIST* styles, uint32_t fo
 void RptToClip(const void* rcd, int kind, const TXSTY_LIST* styles, uint32_t format,
                uint8_t** cursor) {
     if (TErr_Enter(kSrcRptWrite)) return;
-    const auto* h = static_cast<const TILE_RHEAD*>(rcd);
+    const auto* h = static_cast<const FIG_TILE*>(rcd);
     if (kind != TILE_KIND_RPT_GRAPHIC && !gHooks.figWrite) {
         TErr_Report(kSrcRptWrite, kErrBad);
         return;
     }
     PutRecord(rcd, kind, cursor);
     if (kind == TILE_KIND_RPT_GRAPHIC) {
-        PutBlock(cursor, h->figParts);
+        PutBlock(cursor, h->breakLists);
         Tile_GraphicToClip(&static_cast<const TILE_RPT_GRAPHIC*>(rcd)->graphic, styles, format,
                            cursor);
     } else {
         gHooks.figWrite(cursor, h->figNum);
-        if (!TErr_Pending()) PutBlock(cursor, h->figParts);
+        if (!TErr_Pending()) PutBlock(cursor, h->breakLists);
     }
     TErr_Exit(kSrcRptWrite);
 }
@@ -740,7 +740,7 @@ int Tile_KindFromClip(TILE_REF* ref, int kind, uint32_t format, const uint8_t** 
     case TILE_KIND_PAGE_GRAPHIC:
     case TILE_KIND_INLINE:
     case TILE_KIND_RPT_GRAPHIC:
-        if (kind == TILE_KIND_RPT_GRAPHIC) r = rd.FigureParts(static_cast<TILE_RHEAD*>(rcd), false);
+        if (kind == TILE_KIND_RPT_GRAPHIC) r = rd.FigureParts(static_cast<FIG_TILE*>(rcd), false);
         if (!r) r = rd.Graphic(GraphicOf(rcd, kind));
         break;
     case TILE_KIND_GRID:
@@ -753,7 +753,7 @@ int Tile_KindFromClip(TILE_REF* ref, int kind, uint32_t format, const uint8_t** 
         r = rd.QstItems(static_cast<TILE_QST_BOXES*>(rcd));
         break;
     default:
-        r = rd.FigureParts(static_cast<TILE_RHEAD*>(rcd), true);
+        r = rd.FigureParts(static_cast<FIG_TILE*>(rcd), true);
         break;
     }
     if (TErr_Exit(src)) return 0;

@@ -324,7 +324,7 @@ void Tile_CalcIndents(TILE_REF* ref, int row, int doc, int numWidth) {
             ref->ans->calcIndent = int16_t(std::max(0, u + (add ? own : 0)));
         }
     } else if (ref->rhead && ref->rhead->layouts) {
-        FIG_TILE_LAYOUT* l = ref->rhead->layouts;
+        FIG_LAYOUT* l = ref->rhead->layouts;
         if (ref->rhead->flags & 0x100) {
             l->leftIndent2 = int16_t(u);
             l->firstIndent2 = int16_t(first);

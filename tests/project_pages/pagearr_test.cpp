@@ -33,7 +33,7 @@ protected:
             static_cast<DOC_PAGE_SIZE*>(d.pageLayout)[i] = DOC_PAGE_SIZE{w, h};
     }
     // A report figure with a layout entry of its own.
-    FIG_TILE_LAYOUT* Figure(int section) {
+    FIG_LAYOUT* Figure(int section) {
         Tile_NewRef(&fig, TILE_KIND_FIG_TEXT, 1, nullptr, nullptr);
         fig.rhead->layouts = &layout;
         fig.rhead->section = int16_t(section);
@@ -50,7 +50,7 @@ protected:
     }
     DOCUMENT d = {};
     TILE_REF fig = {};
-    FIG_TILE_LAYOUT layout = {};
+    FIG_LAYOUT layout = {};
 };
 
 TEST_F(PageArrTest, PagePlacesAcrossAndInSpreads) {
@@ -216,7 +216,7 @@ TEST_F(PageArrTest, FigurePiecesInTwoColumns) {
     d.margin[1] = 1040;
     d.margin[2] = 720;
     d.margin[3] = 900;
-    FIG_TILE_LAYOUT* l = Figure(1);
+    FIG_LAYOUT* l = Figure(1);
     // From column 2 of page 3 to column 1 of page 4.
     l->flags = 2 | (1u << 3) | (1u << 6);
     l->startPage = 3;
@@ -261,7 +261,7 @@ TEST_F(PageArrTest, FigurePiecesInTwoColumns) {
 
 TEST_F(PageArrTest, FigureErrors) {
     TwoColumns();
-    FIG_TILE_LAYOUT* l = Figure(1);
+    FIG_LAYOUT* l = Figure(1);
     l->startPage = 2;
     l->endPage = 2;
     TILE_POS p = {};

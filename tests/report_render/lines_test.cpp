@@ -161,7 +161,7 @@ TEST_F(LinesTest, AppendingTakesTheItemsPartsAndGrowsTheArray) {
 }
 
 TEST_F(LinesTest, ABulletIsDrawnOnlyWhereItsItemsFirstLineIs) {
-    FIG_TILE_LAYOUT* lay = tile->rhead->layouts;
+    FIG_LAYOUT* lay = tile->rhead->layouts;
     lay->startX = lay->startY = 1440;
     lay->width = 9360;
     lay->bodyPlace = 1; // page 1

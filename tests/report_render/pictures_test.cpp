@@ -17,7 +17,7 @@ protected:
     }
     // The figure placed at the top-left corner of page 1's body.
     void Place(TILE_REF* t, int width) {
-        FIG_TILE_LAYOUT* l = t->rhead->layouts;
+        FIG_LAYOUT* l = t->rhead->layouts;
         l->startPage = 1;
         l->startX = 1440;
         l->startY = 1440;

@@ -74,8 +74,8 @@ protected:
         tiles.emplace_back();
         TILE_REF* t = &tiles.back();
         Tile_NewRef(t, kind, 1, nullptr, nullptr);
-        const Bytes zeros(sizeof(FIG_TILE_LAYOUT), 0);
-        auto* l = static_cast<FIG_TILE_LAYOUT*>(Blk(zeros.data(), zeros.size()));
+        const Bytes zeros(sizeof(FIG_LAYOUT), 0);
+        auto* l = static_cast<FIG_LAYOUT*>(Blk(zeros.data(), zeros.size()));
         t->rhead->layouts = l;
         t->rhead->flags = (t->rhead->flags & ~(0x1Fu << 19)) | (1u << 19);
         Tile_SetUpdFlags(t, 0, 0);

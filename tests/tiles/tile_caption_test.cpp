@@ -129,8 +129,8 @@ TEST_F(TileCaptionTest, Captions) {
 
     Make(TILE_LIST_RPT, 2); // an Executive Summary
     Add<TILE_RPT_GRAPHIC>(TILE_KIND_RPT_GRAPHIC)->graphic.flags = 1;
-    Add<TILE_RHEAD>(TILE_KIND_FIG_BAR2)->figNum = 3;
-    Add<TILE_RHEAD>(TILE_KIND_FIG_BAR)->figNum = 99; // not in the figure list
+    Add<FIG_TILE>(TILE_KIND_FIG_BAR2)->figNum = 3;
+    Add<FIG_TILE>(TILE_KIND_FIG_BAR)->figNum = 99; // not in the figure list
     EXPECT_EQ(Caption(1), "T1: Picture In-line Graphic");
     EXPECT_EQ(Caption(2), "T2: [auto] [Bar] Sales");
     EXPECT_EQ(Caption(3), "T3: [auto] [Bar]");
@@ -215,8 +215,8 @@ TEST_F(TileCaptionTest, PerTypeTilesFollowTheCurrentType) {
     ASSERT_NE(slots[1], nullptr);
     EXPECT_EQ(Tile_GetKind(slots[1]), TILE_KIND_FIG_TABLE);
     // The table's settings: a text style, its figure parts and value display.
-    slots[1]->rhead->mainStyle = 9;
-    slots[1]->rhead->figParts = Block(6, 0x33);
+    slots[1]->rhead->textStyle = 9;
+    slots[1]->rhead->breakLists = Block(6, 0x33);
     slots[1]->valPart->word0 = 3;
 
     Fig_SyncTypeTiles(nullptr, Fig(table), Fig(bar), nullptr, slots);
@@ -224,18 +224,18 @@ TEST_F(TileCaptionTest, PerTypeTilesFollowTheCurrentType) {
     TILE_REF* b = slots[3];
     EXPECT_EQ(Tile_GetKind(b), TILE_KIND_FIG_BAR);
     EXPECT_EQ(b->rhead->kind, TILE_KIND_FIG_BAR);
-    EXPECT_EQ(b->rhead->mainStyle, 9);
-    EXPECT_NE(PtrOf(b->rhead->figParts), PtrOf(slots[1]->rhead->figParts));
-    EXPECT_EQ(static_cast<uint8_t*>(PtrOf(b->rhead->figParts))[5], 0x33);
+    EXPECT_EQ(b->rhead->textStyle, 9);
+    EXPECT_NE(PtrOf(b->rhead->breakLists), PtrOf(slots[1]->rhead->breakLists));
+    EXPECT_EQ(static_cast<uint8_t*>(PtrOf(b->rhead->breakLists))[5], 0x33);
     EXPECT_EQ(b->valPart->word0, 3u);
     EXPECT_EQ(b->chartPart->word0, 0u); // the table has no chart part
-    EXPECT_EQ(slots[1]->rhead->mainStyle, 9);
+    EXPECT_EQ(slots[1]->rhead->textStyle, 9);
 
-    slots[1]->rhead->mainStyle = 4; // the table's tile goes its own way
+    slots[1]->rhead->textStyle = 4; // the table's tile goes its own way
     Fig_SyncTypeTiles(nullptr, Fig(bar), Fig(tblbar), nullptr, slots);
     ASSERT_NE(slots[2], nullptr);
-    EXPECT_EQ(slots[2]->rhead->mainStyle, 9);
-    EXPECT_EQ(slots[1]->rhead->mainStyle, 9);
+    EXPECT_EQ(slots[2]->rhead->textStyle, 9);
+    EXPECT_EQ(slots[1]->rhead->textStyle, 9);
     EXPECT_EQ(slots[2]->figTblBar->value88, 0x20u); // narrowed to what the item has
     EXPECT_EQ(slots[2]->rptTable->flags & 0xF, 3u);
 

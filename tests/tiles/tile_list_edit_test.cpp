@@ -243,7 +243,7 @@ TEST_F(TileEditTest, DeletingAFigureTileDeletesItsFigure) {
     for (int f : {4, 0, 7}) {
         TILE_REF r;
         Tile_NewRef(&r, f ? TILE_KIND_FIG_BAR : TILE_KIND_RPT_GRAPHIC, 1, nullptr, nullptr);
-        static_cast<TILE_RHEAD*>(r.owned)->figNum = int16_t(f);
+        static_cast<FIG_TILE*>(r.owned)->figNum = int16_t(f);
         Tile_Insert(list, &r, list->count + 1, 0, nullptr, 1, 1, 0);
     }
     EXPECT_EQ(Tile_Delete(list, 2, nullptr, 1, 0), 0);
@@ -256,7 +256,7 @@ TEST_F(TileEditTest, ReportCopiesGetFiguresOfTheirOwn) {
     for (int k : {TILE_KIND_FIG_TEXT, TILE_KIND_RPT_GRAPHIC, TILE_KIND_FIG_DATATBL}) {
         TILE_REF r;
         Tile_NewRef(&r, k, 1, nullptr, nullptr);
-        static_cast<TILE_RHEAD*>(r.owned)->figNum = int16_t(k);
+        static_cast<FIG_TILE*>(r.owned)->figNum = int16_t(k);
         Tile_Insert(list, &r, list->count + 1, 0, nullptr, 1, 1, 0);
     }
     struct Case {
@@ -272,7 +272,7 @@ TEST_F(TileEditTest, ReportCopiesGetFiguresOfTheirOwn) {
         ASSERT_EQ(Tile_CopyList(list, &copy, c.copyFigs, c.exact), 0);
         std::vector<int> got;
         for (int n = 1; n <= copy->count; ++n)
-            got.push_back(static_cast<TILE_RHEAD*>(copy->tiles[n - 1].rcd)->figNum);
+            got.push_back(static_cast<FIG_TILE*>(copy->tiles[n - 1].rcd)->figNum);
         EXPECT_EQ(got, c.figs) << c.copyFigs << c.exact;
         Tile_FreeList(&copy);
     }

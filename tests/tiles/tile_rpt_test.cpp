@@ -15,9 +15,9 @@ protected:
     TILE_FIG_BAR* LaidOutBar(TILE_REF& r) {
         Tile_NewRef(&r, TILE_KIND_FIG_BAR, 1, nullptr, nullptr);
         TILE_FIG_BAR* t = r.figBar;
-        t->head.figParts = Block(10);
-        t->head.computed = Block(16);
-        auto* lay = Block<FIG_TILE_LAYOUT>(2 * int(sizeof(FIG_TILE_LAYOUT)), 0);
+        t->head.breakLists = Block(10);
+        t->head.extra = Block(16);
+        auto* lay = Block<FIG_LAYOUT>(2 * int(sizeof(FIG_LAYOUT)), 0);
         for (int i = 0; i < 2; i++) {
             lay[i].pieceRects = Block(32);
             lay[i].captionWrap = Block(8);
@@ -28,29 +28,29 @@ protected:
         }
         t->head.layouts = lay;
         t->head.flags |= 2u << 19;
-        auto* v = Block<FIG_VAL_ENTRY>(int(sizeof(FIG_VAL_ENTRY)), 0);
-        v->block8 = Block(4);
-        v->block12 = Block(4);
+        auto* v = Block<FIG_COLCACHE>(int(sizeof(FIG_COLCACHE)), 0);
+        v->wraps = Block(4);
+        v->widths = Block(4);
         t->val.entries = v;
         t->val.word1 |= 1;
-        auto* c = Block<FIG_CHART_ENTRY>(int(sizeof(FIG_CHART_ENTRY)), 0);
-        c->block8 = Block(4);
+        auto* c = Block<FIG_CHARTLBL>(int(sizeof(FIG_CHARTLBL)), 0);
+        c->wraps = Block(4);
         t->chart.entries = c;
         t->chart.word0 |= 1u << 2;
-        auto* a = Block<FIG_AXIS_ENTRY>(int(sizeof(FIG_AXIS_ENTRY)), 0);
-        a->block20 = Block(4);
-        a->block32 = Block(4);
+        auto* a = Block<FIG_AXISLBL>(int(sizeof(FIG_AXISLBL)), 0);
+        a->titleWrap = Block(4);
+        a->cutList = Block(4);
         t->axis.entries = a;
         t->axis.word0 |= 1u << 7;
-        auto* e = Block<FIG_BAR_ENTRY>(int(sizeof(FIG_BAR_ENTRY)), 0);
-        e->block16 = Block(4);
+        auto* e = Block<FIG_BARDATA>(int(sizeof(FIG_BARDATA)), 0);
+        e->rows = Block(4);
         t->entries = e;
         t->word96 |= 1u << 11;
         return t;
     }
 };
 
-int LayoutCount(const TILE_RHEAD& h) {
+int LayoutCount(const FIG_TILE& h) {
     return int((h.flags >> 19) & 0x1F);
 }
 
@@ -65,10 +65,10 @@ TEST_F(TileRptTest, PlainDuplicateSharesNoBlockAndHasNoComputedParts) {
     Tile_RptDuplicate(s, dst.figBar, 0);
     ASSERT_EQ(mu.ErrStat_HowMany(), 0);
     TILE_FIG_BAR* t = dst.figBar;
-    EXPECT_NE(PtrOf(t->head.figParts), nullptr);
-    EXPECT_NE(PtrOf(t->head.figParts), PtrOf(s->head.figParts));
-    EXPECT_EQ(std::memcmp(t->head.figParts, s->head.figParts, 10), 0);
-    EXPECT_EQ(PtrOf(t->head.computed), nullptr);
+    EXPECT_NE(PtrOf(t->head.breakLists), nullptr);
+    EXPECT_NE(PtrOf(t->head.breakLists), PtrOf(s->head.breakLists));
+    EXPECT_EQ(std::memcmp(t->head.breakLists, s->head.breakLists, 10), 0);
+    EXPECT_EQ(PtrOf(t->head.extra), nullptr);
     EXPECT_EQ(PtrOf(t->head.layouts), nullptr);
     EXPECT_EQ(LayoutCount(t->head), 0);
     EXPECT_EQ(t->val.word1 & 0x1F, 0u);
@@ -98,8 +98,8 @@ TEST_F(TileRptTest, FullDuplicateOwnsACopyOfEveryBlock) {
     // Every block of the copy is its own: the heap holds the source's blocks
     // twice over, plus the copy's record.
     EXPECT_EQ(Blocks(), 2 * laidOut);
-    FIG_TILE_LAYOUT* tl = t->head.layouts;
-    FIG_TILE_LAYOUT* sl = s->head.layouts;
+    FIG_LAYOUT* tl = t->head.layouts;
+    FIG_LAYOUT* sl = s->head.layouts;
     EXPECT_NE(tl, sl);
     EXPECT_NE(PtrOf(tl[1].noteWrap), PtrOf(sl[1].noteWrap));
     EXPECT_NE(PtrOf(tl[1].noteWrap), nullptr);
@@ -117,7 +117,7 @@ TEST_F(TileRptTest, ByteCopyClearedFreesNothingOfTheSource) {
     TILE_FIG_BAR copy;
     std::memcpy(&copy, s, sizeof copy);
     Tile_RptClear(&copy);
-    EXPECT_EQ(PtrOf(copy.head.figParts), nullptr);
+    EXPECT_EQ(PtrOf(copy.head.breakLists), nullptr);
     EXPECT_EQ(PtrOf(copy.entries), nullptr);
     Tile_RptFree(&copy);
     EXPECT_EQ(Blocks(), laidOut);
@@ -177,7 +177,7 @@ TEST_F(TileRptTest, ResetReleasesTheFirstEntriesOnly) {
     ASSERT_EQ(mu.ErrStat_HowMany(), 0);
     // First layout entry: 6 blocks; value display 2, chart 1, axis 2, own 1.
     EXPECT_EQ(Blocks(), before - 12);
-    FIG_TILE_LAYOUT* lay = t->head.layouts;
+    FIG_LAYOUT* lay = t->head.layouts;
     EXPECT_EQ(PtrOf(lay[0].pieceRects), nullptr);
     EXPECT_NE(PtrOf(lay[1].pieceRects), nullptr);
     EXPECT_EQ(LayoutCount(t->head), 2) << "the arrays and counts stay";

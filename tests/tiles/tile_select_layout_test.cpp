@@ -94,11 +94,11 @@ protected:
         return h;
     }
     // A laid-out figure tile showing figure f.
-    TILE_RHEAD* Fig(int f, uint32_t layoutFlags) {
-        auto* h = static_cast<TILE_RHEAD*>(Add(list, TILE_KIND_FIG_TEXT));
+    FIG_TILE* Fig(int f, uint32_t layoutFlags) {
+        auto* h = static_cast<FIG_TILE*>(Add(list, TILE_KIND_FIG_TEXT));
         h->figNum = int16_t(f);
         h->flags |= (1u << 19) | (3u << 3);
-        auto* lay = Block<FIG_TILE_LAYOUT>(int(sizeof(FIG_TILE_LAYOUT)), 0);
+        auto* lay = Block<FIG_LAYOUT>(int(sizeof(FIG_LAYOUT)), 0);
         lay->flags = layoutFlags | (1u << 3);
         lay->startPage = 1;
         lay->startX = 100 * f;

@@ -287,7 +287,7 @@ TEST_F(TileKindsTest, ReportTilesFollowTheLayout) {
         SCOPED_TRACE(kind);
         TILE_REF& r = New(kind);
         r.rhead->figNum = 7;
-        r.rhead->figParts = Blob("partsrun");
+        r.rhead->breakLists = Blob("partsrun");
         Bytes content;
         if (kind == 15) {
             r.graphic->flags = uint16_t(r.graphic->flags & ~7u); // text
@@ -555,7 +555,7 @@ TEST_F(TileKindsTest, MutatedStreamsNeverReadOutside) {
     {
         TILE_REF& t = New(15);
         t.graphic->flags = uint16_t((t.graphic->flags & ~7u) | 1); // a picture
-        t.rhead->figParts = Blob("pp");
+        t.rhead->breakLists = Blob("pp");
         streams.emplace_back(15, Write(t));
     }
     for (TILE_REF& r : refs)

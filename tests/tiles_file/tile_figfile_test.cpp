@@ -68,9 +68,9 @@ TEST_F(FigFileTest, ShortDataTableOf3003) {
     EXPECT_EQ(t->value114, TILE_AUTO);
     EXPECT_EQ(t->value116, TILE_AUTO);
     EXPECT_EQ(t->head.flags2, 1u);
-    EXPECT_TRUE(t->head.figParts == nullptr);
-    EXPECT_TRUE(Tile<TILE_FIG_DATATBL>(2)->head.figParts != nullptr);
-    EXPECT_TRUE(Tile<TILE_FIG_BAR>(3)->head.figParts == nullptr);
+    EXPECT_TRUE(t->head.breakLists == nullptr);
+    EXPECT_TRUE(Tile<TILE_FIG_DATATBL>(2)->head.breakLists != nullptr);
+    EXPECT_TRUE(Tile<TILE_FIG_BAR>(3)->head.breakLists == nullptr);
 }
 
 TEST_F(FigFileTest, ShortTableBarOf3003) {
@@ -97,7 +97,7 @@ TEST_F(FigFileTest, GraphicWritesThreeBlocksAndOthersTwo) {
     ASSERT_EQ(Read(s.bytes, 5001), 0);
     EXPECT_TRUE(atEnd);
     EXPECT_STREQ(Tile<TILE_RPT_GRAPHIC>(1)->graphic.text, "p");
-    EXPECT_TRUE(Tile<TILE_RPT_GRAPHIC>(1)->head.figParts == nullptr);
+    EXPECT_TRUE(Tile<TILE_RPT_GRAPHIC>(1)->head.breakLists == nullptr);
     MemIO io(5001);
     ASSERT_EQ(Tile_WriteList(list, &io, 1), 0);
     Put16(g, 80, 0);

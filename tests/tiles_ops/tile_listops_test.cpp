@@ -56,7 +56,7 @@ protected:
     int AddFig(int kind, int fig) {
         TILE_REF r;
         Tile_NewRef(&r, kind, 1, nullptr, nullptr);
-        static_cast<TILE_RHEAD*>(r.owned)->figNum = int16_t(fig);
+        static_cast<FIG_TILE*>(r.owned)->figNum = int16_t(fig);
         return Tile_Insert(list, &r, list->count + 1, 0, nullptr, 1, 1, 0);
     }
     void* Rcd(int n) { return list->tiles[n - 1].rcd; }
@@ -240,8 +240,8 @@ TEST_F(TileListTest, ReportRenumbering) {
     // Figures: the tile of figure 1 goes.
     Tile_RenumberList(list, TILE_CLASS_FIGURE, 1, 0, 1, nullptr);
     ASSERT_EQ(list->count, 2);
-    EXPECT_EQ(static_cast<TILE_RHEAD*>(Rcd(1))->figNum, 1);
-    EXPECT_EQ(static_cast<TILE_RHEAD*>(Rcd(2))->figNum, 2);
+    EXPECT_EQ(static_cast<FIG_TILE*>(Rcd(1))->figNum, 1);
+    EXPECT_EQ(static_cast<FIG_TILE*>(Rcd(2))->figNum, 2);
     // A document that is not there.
     Tile_RenumberList(list, TILE_CLASS_FIGURE, 1, 0, 2, nullptr);
     EXPECT_EQ(TopErr(), 0xD011);

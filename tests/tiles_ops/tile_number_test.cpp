@@ -215,7 +215,7 @@ TEST_F(TileNumberTest, TriplesStoreOnlyBelowNumberedLevels) {
     Tile_GetNumTriple(fig, 0, v);
     EXPECT_EQ(TopErr(), 0xD011) << "no layout record yet";
     Clear();
-    FIG_TILE_LAYOUT layout{};
+    FIG_LAYOUT layout{};
     layout.outlineNum[0] = 6;
     fig->rhead->layouts = &layout;
     EXPECT_EQ(Tile_GetNumTriple(fig, 0, v), 1);
@@ -339,7 +339,7 @@ TEST_F(TileNumberTest, SmallFlagsAgainstTheHotFrame) {
     doc.scaleX = 15;
 
     // A report tile: its layout width and the height of its last piece.
-    FIG_TILE_LAYOUT layout{};
+    FIG_LAYOUT layout{};
     layout.width = 1500;
     dt->rhead->layouts = &layout;
     doc.piece = TILE_RECT{0, 1000, 500, 1100};

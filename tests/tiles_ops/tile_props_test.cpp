@@ -79,7 +79,7 @@ TEST_F(TilePropsTest, PositionsAndReportLayout) {
     TILE_REF* r = New(TILE_KIND_FIG_BAR);
     TILE_REF* p = New(TILE_KIND_PAGE_GRAPHIC);
     TILE_REF* s = New(TILE_KIND_SMALL);
-    FIG_TILE_LAYOUT layout{};
+    FIG_LAYOUT layout{};
     layout.flags = 3 | (5 << 3) | 0x40;
     layout.startPage = 4;
     layout.startX = 100;

@@ -56,7 +56,7 @@ TEST_F(TileRefsTest, Finders) {
     q6->qstNum = 6;
     q6->ans.labelStyle = 4;
     static_cast<TILE_QST*>(Add(qst, TILE_KIND_QST))->qstNum = 5;
-    static_cast<TILE_RHEAD*>(Add(rpt, TILE_KIND_FIG_TEXT))->figNum = 1;
+    static_cast<FIG_TILE*>(Add(rpt, TILE_KIND_FIG_TEXT))->figNum = 1;
     auto* d = static_cast<TILE_FIG_DATATBL*>(Add(rpt, TILE_KIND_FIG_DATATBL));
     d->head.figNum = 2;
     d->dtValue[1] = 7;

@@ -153,7 +153,7 @@ TEST_F(TileTextTest, GraphicsGridsAndReportTiles) {
     TILE_REF* fig = New(TILE_KIND_FIG_TEXT);
     fig->rhead->figNum = 1;
     EXPECT_EQ(Shown(fig, 0), "First") << "no layout entry: no number, no cache";
-    FIG_TILE_LAYOUT layout{};
+    FIG_LAYOUT layout{};
     layout.outlineNum[0] = 2;
     fig->rhead->layouts = &layout;
     EXPECT_EQ(Shown(fig, 0), "2.First");
