@@ -367,8 +367,7 @@ bool CRsDlg_Outputs::StoreOutputs(bool checks) {
         if (sh_->AutoLegends()) {
             o.legend[0] = o.legend[1] = 0;
         } else {
-            const std::string l = grid_.GetCellText(k, kColLegend).substr(0, 2);
-            const std::string t = Trimmed(l, 2);
+            const std::string t = Trimmed(grid_.GetCellText(k, kColLegend), 24).substr(0, 2);
             o.legend[0] = t.size() > 0 ? t[0] : 0;
             o.legend[1] = t.size() > 1 ? t[1] : 0;
         }

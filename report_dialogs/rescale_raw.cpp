@@ -69,7 +69,11 @@ std::string NumText(const RS_RAW_LIST* l, int e) {
 std::string DateText(const RS_RAW_LIST* l, int e) {
     char t[256] = "";
     Scale_FmtDateTimeAns(&l->work->dtFmt, &l->entries[size_t(e - 1)].dt, t);
-    return t;
+    // A format without its time half still writes the blank between them.
+    std::string s = t;
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
 }
 
 // Bin i + 1 of e edges, by the rules both kinds share.
