@@ -283,6 +283,7 @@ private:
     void FillValues();
     void FillLegends();
     void SelectRow(int row, int col);
+    void ShowLabelKind(bool formatted);
     void StoreLabel();
     void EditorChanged();
     void LabelCellChanged(int row);

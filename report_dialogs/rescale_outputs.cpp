@@ -69,6 +69,12 @@ CRsDlg_Outputs::CRsDlg_Outputs() : CRsDlg_Page(RSDLG_OUTPUTS, 420) {
         if (!busy_) SelectRow(scaleutil::GridRow(lp), scaleutil::GridCol(lp));
         return intptr_t(0);
     });
+    // A text variable put into a plain label through the palette: the cell
+    // can no longer show the label as it is.
+    OnMsg(CTextEditDlg::kMsgFormatted, [this](uintptr_t, intptr_t) {
+        if (row_) ShowLabelKind(true);
+        return intptr_t(0);
+    });
     OnMsg(GRID_MSG_CHANGED, [this](uintptr_t, intptr_t lp) {
         if (!busy_ && scaleutil::GridCol(lp) == kColLabel) LabelCellChanged(scaleutil::GridRow(lp));
         return intptr_t(0);
@@ -243,24 +249,26 @@ void CRsDlg_Outputs::SelectRow(int row, int col) {
     editing_ = row_ != 0;
     EnableItem(kEditor, row_ != 0);
     if (row_ != old) ShowInputs();
-    if (row_) {
+    if (row_)
         // A label with formatting or text variables is edited in the editor
         // only: its plain cell would lose them.
-        const bool formatted = label.find('\xFF') != std::string::npos;
-        if (pui::GridCtl* g = grid_.Grid()) {
-            g->SetCellKind(row_, kColLabel,
-                           formatted ? pui::GridCtl::CellKind::ReadOnly : pui::GridCtl::CellKind::Edit);
-            g->SetCellColours(row_, kColLabel, 0,
-                              formatted ? scaleutil::FaceColour()
-                                        : pui::GetSysColour(pui::SysColour::Window));
-        }
-        SetItemText(kCaption, RptDlg_Fmt(formatted ? "Edit label for output bin %d:"
-                                                   : "Extended edit for label of output bin %d:",
-                                         row_));
-    } else {
+        ShowLabelKind(label.find('\xFF') != std::string::npos);
+    else
         SetItemText(kCaption, "Bin Label:");
-    }
     UpdateMoves();
+}
+
+void CRsDlg_Outputs::ShowLabelKind(bool formatted) {
+    if (pui::GridCtl* g = grid_.Grid()) {
+        g->SetCellKind(row_, kColLabel,
+                       formatted ? pui::GridCtl::CellKind::ReadOnly : pui::GridCtl::CellKind::Edit);
+        g->SetCellColours(row_, kColLabel, 0,
+                          formatted ? scaleutil::FaceColour()
+                                    : pui::GetSysColour(pui::SysColour::Window));
+    }
+    SetItemText(kCaption, RptDlg_Fmt(formatted ? "Edit label for output bin %d:"
+                                               : "Extended edit for label of output bin %d:",
+                                     row_));
 }
 
 void CRsDlg_Outputs::ShowInputs() {
@@ -351,7 +359,12 @@ bool CRsDlg_Outputs::StoreOutputs(bool checks) {
     char* held = rs_->name;
     u->ShoStrCpy(&held, name.c_str());
     rs_->name = held;
-    StoreLabel();
+    pui::GridCtl* g = grid_.Grid();
+    // The grid holds the list as the page last showed it: after Answer
+    // Mapping changed the list (or without the grid, over too many outputs)
+    // its rows are no longer the list's entries.
+    const bool current = !tooMany_ && g && g->GetRowCount() == sh_->NoAnswerPos();
+    if (current) StoreLabel();
     const int code = Rescale_ValueKind(rs_);
     if (rs_->source == RESCALE_SRC_RATING) {
         rs_->flags &= ~RESCALE_REVERSE;
@@ -359,9 +372,7 @@ bool CRsDlg_Outputs::StoreOutputs(bool checks) {
     }
     rs_->flags &= ~RESCALE_LOW_BEST;
     if (code >= 1 && code <= 3 && IsItemChecked(kLowBest)) rs_->flags |= RESCALE_LOW_BEST;
-    pui::GridCtl* g = grid_.Grid();
-    // Without the grid (too many outputs) its cells are not the list's.
-    if (tooMany_ || !g || g->GetRowCount() != sh_->NoAnswerPos()) return true;
+    if (!current) return true;
     for (int k = 1; k <= sh_->NoAnswerPos(); ++k) {
         RS_OUTPUT& o = sh_->outputs[size_t(k - 1)];
         if (sh_->AutoLegends()) {

@@ -64,7 +64,10 @@ void CRsDlg_Page::WizButtons() {
         RptDlg_WizButtons(sh_, false, true, sh_->FinishAllowed());
         break;
     case Role::Mapping:
-        RptDlg_WizButtons(sh_, rs_ && rs_->source < 0, true, sh_->FinishAllowed());
+        // Back leads to the raw-input page of written, number and date
+        // rescales; a rating range has none before this page.
+        RptDlg_WizButtons(sh_, rs_ && rs_->source < 0 && rs_->source >= RESCALE_SRC_DATETIME, true,
+                          sh_->FinishAllowed());
         break;
     case Role::Outputs:
         sh_->FinishAllowed() = true;
@@ -95,9 +98,7 @@ bool CRsDlg_Page::OnKillActive() {
 bool CRsDlg_Page::OnApply() {
     if (!sh_) return true;
     if (PageRole() == Role::Raw && !Rebuild()) return false;
-    // The grid reflects the output list only while its page is the active
-    // one; leaving the page stored it already.
-    if (PageRole() == Role::Outputs && sh_->IsActive(this) && !StoreOutputs(true)) return false;
+    if (PageRole() == Role::Outputs && !StoreOutputs(true)) return false;
     return sh_->CheckAndStore(this) == 1;
 }
 

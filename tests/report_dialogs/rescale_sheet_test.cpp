@@ -610,4 +610,35 @@ TEST_F(RescaleSheetTest, InsertCommandAndTreeEditorReachTheSheet) {
     EXPECT_EQ(caption, "Edit Rescale 1");
 }
 
+TEST_F(RescaleSheetTest, TabbedCheckTurnsToItsPageAndLaterMappingChangesAreKept) {
+    const int scale = AddRating(1, 3);
+    OnSheet([](CRsDlg&, pui::PropertySheet& s) { Finish(s, "Three"); });
+    ASSERT_EQ(Run(1, 0, scale), 1);
+    OnSheet([&](CRsDlg&, pui::PropertySheet& s) {
+        s.SetActivePage(1);
+        Page(s).Item(4145).Type("");
+        s.SetActivePage(0);
+        s.Press(pui::kIdOk); // no name: Output Bins comes up and stays
+        EXPECT_EQ(Page(s).TemplateId(), RSDLG_OUTPUTS);
+        Page(s).Item(4145).Type("Three");
+        s.SetActivePage(0);
+        // Rated 1 joins Rated 2 after Output Bins was shown: output 1 goes.
+        pui::GridCtl& g = Page(s).Grid(4126);
+        g.ClickCell(1, CRsDlg_Mapping::kColIn);
+        g.ClickCell(2, CRsDlg_Mapping::kColOut);
+        Page(s).Press(3318);
+        s.Press(pui::kIdOk);
+    });
+    script.MsgBox(pui::kIdOk);
+    EXPECT_EQ(Run(2, 1, 0), 1);
+    EXPECT_EQ(Message(), "A name is required for the rescale.");
+    RESCALE* r = Rs(1);
+    EXPECT_STREQ(r->name, "Three");
+    EXPECT_EQ(r->outputs, 3);
+    EXPECT_STREQ(PACKEDSTR::GetStr(r->labels, 1), "Rated 2");
+    EXPECT_STREQ(PACKEDSTR::GetStr(r->labels, 2), "Rated 3");
+    EXPECT_EQ(Rescale_MapInput(r, 1), 1);
+    EXPECT_EQ(Rescale_MapInput(r, 2), 1);
+}
+
 } // namespace
