@@ -325,10 +325,14 @@ public:
     // (4138) button; the output's position afterwards.
     int MoveOutputButton(int button, int n);
     void StoreLists();
-    // A new output just before the No Answer entry (whose rows follow it);
-    // its position.
-    int InsertOutput(const RS_OUTPUT& o);
-    int RowsOn(int n) const;
+    // New outputs just before the No Answer entry (whose rows follow it);
+    // the position of the first.
+    int InsertOutputs(const RS_OUTPUT* o, int count);
+    int InsertOutput(const RS_OUTPUT& o) { return InsertOutputs(&o, 1); }
+    // The number of rows on each entry (index 0 for entry 1).
+    std::vector<int> RowCounts() const;
+    // The input rows in output order, each as its 1-based position.
+    std::vector<int> RowsByOutput() const;
     int NoAnswerPos() const { return int(outputs.size()); }
 
     std::vector<RS_INPUT_ROW> rows;
@@ -363,6 +367,8 @@ protected:
 
 private:
     void ReadStoredOutputs();
+    // The stored edges of a number or date rescale, as a raw list.
+    void ReadStoredEdges(RS_RAW_LIST* l) const;
     void FreeWork();
     int mode_ = 0;
     RPT_EDIT_SET* set_ = nullptr;

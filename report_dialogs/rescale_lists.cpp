@@ -30,14 +30,26 @@ void Renumber(std::vector<RS_INPUT_ROW>& rows, const std::vector<int>& map) {
 
 } // namespace
 
-int CRsDlg::RowsOn(int n) const {
-    int k = 0;
+std::vector<int> CRsDlg::RowCounts() const {
+    std::vector<int> n(outputs.size(), 0);
     for (const RS_INPUT_ROW& r : rows)
-        if (r.output == n) ++k;
-    return k;
+        if (r.output >= 1 && r.output <= int(n.size())) ++n[size_t(r.output - 1)];
+    return n;
 }
 
-int CRsDlg::InsertOutput(const RS_OUTPUT& o) {
+std::vector<int> CRsDlg::RowsByOutput() const {
+    std::vector<std::vector<int>> on(outputs.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].output >= 1 && rows[i].output <= int(on.size()))
+            on[size_t(rows[i].output - 1)].push_back(int(i + 1));
+    std::vector<int> order;
+    order.reserve(rows.size());
+    for (const std::vector<int>& v : on)
+        order.insert(order.end(), v.begin(), v.end());
+    return order;
+}
+
+int CRsDlg::InsertOutputs(const RS_OUTPUT* o, int count) {
     if (outputs.empty()) {
         RS_OUTPUT na;
         na.label = "No Answer";
@@ -45,9 +57,10 @@ int CRsDlg::InsertOutput(const RS_OUTPUT& o) {
         outputs.push_back(na);
     }
     const int at = int(outputs.size()); // the No Answer entry's place
-    outputs.insert(outputs.begin() + (at - 1), o);
+    if (count <= 0 || !o) return at;
+    outputs.insert(outputs.begin() + (at - 1), o, o + count);
     for (RS_INPUT_ROW& r : rows)
-        if (r.output == at) r.output = at + 1;
+        if (r.output == at) r.output = at + count;
     return at;
 }
 
@@ -133,7 +146,7 @@ void CRsDlg::BuildScaleRows() {
             outputs.push_back(o);
             rows[i].output = int(i + 1);
         }
-        if (outputs.empty()) InsertOutput(RS_OUTPUT{});
+        if (outputs.empty()) InsertOutputs(nullptr, 0);
         return;
     }
     ReadStoredOutputs();
@@ -144,16 +157,38 @@ void CRsDlg::BuildScaleRows() {
     }
 }
 
+void CRsDlg::ReadStoredEdges(RS_RAW_LIST* l) const {
+    RsRaw_Init(l, const_cast<CRsDlg*>(this), nullptr);
+    if (!work_) return;
+    const auto* b = static_cast<const uint8_t*>(work_->input);
+    const int32_t have = BlockSize(b);
+    const int size = work_->source == RESCALE_SRC_NUMBERS ? 4 : 5;
+    const int n = have >= 2 ? b[0] | (b[1] << 8) : 0;
+    if (2 + int64_t(n) * size > have) return;
+    l->entries.resize(size_t(n));
+    for (int e = 0; e < n; ++e) {
+        if (size == 4)
+            std::memcpy(&l->entries[size_t(e)].num, b + 2 + 4 * e, 4);
+        else
+            std::memcpy(l->entries[size_t(e)].dt.b, b + 2 + 5 * e, 5);
+    }
+}
+
 void CRsDlg::BuildRescaleRows() {
     rows.clear();
     if (!work_ || mode_ == 1) return;
     ReadStoredOutputs();
     const int last = NoAnswerPos();
     const bool bins = work_->source != RESCALE_SRC_WRITTEN;
+    RS_RAW_LIST edges;
+    if (bins) ReadStoredEdges(&edges);
     for (int k = 1; k <= work_->inputs; ++k) {
         RS_INPUT_ROW r;
         r.value = uint16_t(k);
-        const std::string d = DescribeInput(k);
+        const std::string d = !bins ? DescribeInput(k)
+                              : work_->source == RESCALE_SRC_NUMBERS
+                                  ? RsRaw_NumBinLabel(&edges, k - 1)
+                                  : RsRaw_DateBinLabel(&edges, k - 1);
         r.label = RptDlg_CutEllipsis(bins ? std::to_string(k) + ": " + d : d, kRowLabelMax);
         r.stat = Scale_NoValue();
         const int out = Rescale_MapInput(work_, k);
@@ -178,38 +213,19 @@ std::string CRsDlg::DescribeInput(int value) const {
     case RESCALE_SRC_RATING:
         if (value == 0xFFFD) return "Explicit Not Applicable";
         return RptDlg_Fmt("Rated %d", work_->rateLow + value - 1);
-    case RESCALE_SRC_DATETIME:
-    case RESCALE_SRC_NUMBERS:
     case RESCALE_SRC_WRITTEN: {
-        // The texts of the stored raw inputs, as the raw lists make them.
+        const auto* p = static_cast<const PACKEDSTR*>(work_->input);
+        const char* t = value >= 1 && value <= PACKEDSTR::Count(p) ? PACKEDSTR::GetStr(p, value - 1)
+                                                                   : nullptr;
+        return t ? t : "";
+    }
+    case RESCALE_SRC_DATETIME:
+    case RESCALE_SRC_NUMBERS: {
         RS_RAW_LIST l;
-        RsRaw_Init(&l, const_cast<CRsDlg*>(this), nullptr);
-        l.entries.clear();
-        const uint8_t* b = static_cast<const uint8_t*>(work_->input);
-        const int32_t have = BlockSize(b);
-        if (work_->source == RESCALE_SRC_WRITTEN) {
-            const auto* p = static_cast<const PACKEDSTR*>(work_->input);
-            const char* t = value >= 1 && value <= PACKEDSTR::Count(p)
-                                ? PACKEDSTR::GetStr(p, value - 1)
-                                : nullptr;
-            return t ? t : "";
-        }
-        const int size = work_->source == RESCALE_SRC_NUMBERS ? 4 : 5;
-        const int n = have >= 2 ? b[0] | (b[1] << 8) : 0;
-        if (2 + int64_t(n) * size > have || value < 1 || value > n + 1) return {};
-        // Only the edges around the bin are needed.
-        const int from = std::max(1, value - 1), to = std::min(n, value);
-        for (int e = 1; e <= n; ++e) {
-            RS_RAW_ENTRY x;
-            if (e >= from && e <= to) {
-                if (size == 4)
-                    std::memcpy(&x.num, b + 2 + 4 * (e - 1), 4);
-                else
-                    std::memcpy(x.dt.b, b + 2 + 5 * (e - 1), 5);
-            }
-            l.entries.push_back(x);
-        }
-        return size == 4 ? RsRaw_NumBinLabel(&l, value - 1) : RsRaw_DateBinLabel(&l, value - 1);
+        ReadStoredEdges(&l);
+        if (value < 1 || value > l.Count() + 1) return {};
+        return work_->source == RESCALE_SRC_NUMBERS ? RsRaw_NumBinLabel(&l, value - 1)
+                                                    : RsRaw_DateBinLabel(&l, value - 1);
     }
     default:
         if (srcScale_) {

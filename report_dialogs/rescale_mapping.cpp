@@ -108,9 +108,7 @@ void CRsDlg_Mapping::Refill(int selectOutput) {
         for (int i = 1; i <= n; ++i)
             order.push_back(i);
     } else {
-        for (int o = 1; o <= sh_->NoAnswerPos(); ++o)
-            for (int pos = 0; sh_->NextRowOfOutput(o, &pos);)
-                order.push_back(pos);
+        order = sh_->RowsByOutput();
     }
     const pui::Colour face = scaleutil::FaceColour();
     for (int r = 1; r <= int(order.size()); ++r) {
@@ -187,18 +185,24 @@ void CRsDlg_Mapping::Combine() {
 void CRsDlg_Mapping::Split() {
     if (!sh_) return;
     std::vector<int> picked;
-    for (int r = 1; r <= int(inSel_.size()); ++r)
-        if (inSel_[size_t(r - 1)] || outSel_[size_t(r - 1)]) picked.push_back(RowOf(r));
-    for (int i : picked) {
-        if (i < 1 || i > int(sh_->rows.size())) continue;
-        RS_INPUT_ROW& row = sh_->rows[size_t(i - 1)];
+    std::vector<RS_OUTPUT> made;
+    for (int r = 1; r <= int(inSel_.size()); ++r) {
+        const int i = RowOf(r);
+        if (!(inSel_[size_t(r - 1)] || outSel_[size_t(r - 1)]) || i < 1 ||
+            i > int(sh_->rows.size()))
+            continue;
+        const RS_INPUT_ROW& row = sh_->rows[size_t(i - 1)];
         RS_OUTPUT o;
         o.label = row.label;
         std::memcpy(o.legend, row.legend, 2);
         o.stat = row.stat;
-        const int at = sh_->InsertOutput(o);
-        sh_->rows[size_t(i - 1)].output = at;
+        made.push_back(o);
+        picked.push_back(i);
     }
+    // One output each, in the order the grid shows them.
+    const int at = sh_->InsertOutputs(made.data(), int(made.size()));
+    for (size_t k = 0; k < picked.size(); ++k)
+        sh_->rows[size_t(picked[k] - 1)].output = at + int(k);
     sh_->PruneOutputs();
     Refill(0);
 }
@@ -217,11 +221,13 @@ void CRsDlg_Mapping::UpdateButtons() {
     const int e = sh_->NoAnswerPos();
     EnableItem(kCombine, selInputs_ > 1 || (selInputs_ >= 1 && selOutput_));
     bool split = false;
-    if (!selInputs_ && selOutput_) {
-        split = sh_->RowsOn(selOutput_) >= 2;
-    } else if (selInputs_ && !selOutput_) {
-        for (int o = 1; o <= e && !split; ++o)
-            split = sh_->RowsOn(o) >= 2;
+    if ((!selInputs_ && selOutput_) || (selInputs_ && !selOutput_)) {
+        const std::vector<int> counts = sh_->RowCounts();
+        if (selOutput_)
+            split = selOutput_ <= int(counts.size()) && counts[size_t(selOutput_ - 1)] >= 2;
+        else
+            for (int c : counts)
+                split = split || c >= 2;
     }
     EnableItem(kSplit, split);
     EnableItem(kOutputOrder, inputOrder_);

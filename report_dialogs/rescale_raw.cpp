@@ -248,8 +248,12 @@ int RsRaw_BuildRows(RS_RAW_LIST* l) {
         input = p;
     }
     w->input = input;
-    // One row per input; a new input gets an output of its own.
+    // One row per input; a new input gets an output of its own. The new
+    // outputs are put in before No Answer at the end, together; until then
+    // rows on No Answer are coded 0xFFFF.
     const int inputs = bins ? e + 1 : e;
+    const int firstNew = sh.NoAnswerPos();
+    std::vector<RS_OUTPUT> made;
     for (int k = 1; k <= inputs; ++k) {
         RS_INPUT_ROW r;
         r.value = uint16_t(k);
@@ -258,16 +262,19 @@ int RsRaw_BuildRows(RS_RAW_LIST* l) {
                                    : l->entries[size_t(k - 1)].text;
         r.label = RptDlg_CutEllipsis(std::to_string(k) + ": " + d, kRowLabelMax);
         const uint32_t out = k <= e ? l->entries[size_t(k - 1)].output : l->lastBinOutput;
-        if (out == 0 || (out != 0xFFFF && int(out) >= sh.NoAnswerPos())) {
+        if (out == 0 || (out != 0xFFFF && int(out) >= firstNew)) {
             RS_OUTPUT o;
             o.label = d;
             o.stat = Scale_NoValue();
-            r.output = sh.InsertOutput(o);
+            made.push_back(std::move(o));
+            r.output = firstNew + int(made.size()) - 1;
         } else {
-            r.output = int(out == 0xFFFF ? 0xFFFF : out);
+            r.output = int(out);
         }
         sh.rows.push_back(r);
     }
+    // No row is on the No Answer entry yet (they are coded 0xFFFF).
+    sh.outputs.insert(sh.outputs.begin() + (firstNew - 1), made.begin(), made.end());
     w->inputs = uint16_t(inputs);
     const int last = sh.NoAnswerPos();
     RS_INPUT_ROW na;

@@ -182,8 +182,8 @@ int CRsDlg::PrepareEdit(int mode, int scale, int number, int wizard) {
     }
     if (work_->source == 0) {
         std::string text = work_->name && work_->name[0]
-                               ? RptDlg_Fmt("The rescale %d: %s", number, work_->name)
-                               : RptDlg_Fmt("The rescale %d", number);
+                               ? RptDlg_Fmt("The rescale %d: %s", int(set_->target), work_->name)
+                               : RptDlg_Fmt("The rescale %d", int(set_->target));
         text += " is no longer valid due to scale edits.";
         RptDlg_Note(initialParent_, "Rescale Edit", text);
         FreeWork();

@@ -4,6 +4,7 @@
 #include "app/objkind.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_tree.h"
+#include "project/projhist.h"
 #include "questionnaire/numfmt.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_edit.h"
@@ -608,6 +609,20 @@ TEST_F(RescaleSheetTest, InsertCommandAndTreeEditorReachTheSheet) {
     OnSheet([&](CRsDlg&, pui::PropertySheet& s) { caption = s.GetText(); });
     EXPECT_TRUE(Edit_RunTreeEditor(OBJ_RESCALE, 2, 1, nullptr, Frame()));
     EXPECT_EQ(caption, "Edit Rescale 1");
+    // The tree's Add Copy and Insert New.
+    OnSheet([&](CRsDlg&, pui::PropertySheet& s) {
+        caption = s.GetText();
+        s.Press(pui::kIdOk);
+    });
+    EXPECT_TRUE(Edit_RunTreeEditor(OBJ_RESCALE, 5, 1, nullptr, Frame()));
+    EXPECT_EQ(caption, "Copy Rescale 1 into 2");
+    EXPECT_EQ(Count(), 2);
+    script.Cancel(pui::RequestKind::Dialog);
+    EXPECT_TRUE(Edit_RunTreeEditor(OBJ_RESCALE, 1, 0, nullptr, Frame()));
+    EXPECT_EQ(script.Last().templateId, RSDLG_KIND);
+    // Reports locked: no insert.
+    ASSERT_TRUE(Proj_SetLock(Proj_Access(Proj_Get()), 3, 1));
+    EXPECT_FALSE(Frame()->QueryCommand(32928).enabled);
 }
 
 TEST_F(RescaleSheetTest, TabbedCheckTurnsToItsPageAndLaterMappingChangesAreKept) {
