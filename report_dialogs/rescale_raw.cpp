@@ -295,7 +295,9 @@ void RsRaw_AddQuestionAnswers(RS_RAW_LIST* l, int question) {
     ANS_VALUE_LIST* answers = nullptr;
     MORVELL_UTIL* u = App_GetUtil();
     const int depth = u->ErrStat_HowMany();
-    const int rc = Tally_CollectAnsList(&answers, question, Rescale_TokenMode(l->work), 1);
+    int rc = Tally_CollectAnsList(&answers, question, Rescale_TokenMode(l->work), 1);
+    // A failure on the error stack leaves the collected list incomplete.
+    if (u->ErrStat_HowMany() > depth) rc = u->ErrStat_GetErr(depth + 1 - u->ErrStat_HowMany());
     while (u->ErrStat_HowMany() > depth)
         u->ErrStat_Clear(0);
     if (rc == 'K' || rc == TP_LABEL_LENGTH) {
