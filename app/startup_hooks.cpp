@@ -69,6 +69,7 @@
 #include "report_render/fig_tableops.h"
 #include "report/rpt_mgr.h"
 #include "report/tally.h"
+#include "report_dialogs/rescale_sheet.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_caption.h"
@@ -737,6 +738,8 @@ void StartupHooks_Install() {
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
     Scale_InstallEditor();
+    // The rescale sheet, for the object tree and Edit > Modify.
+    Rescale_InstallEditor();
     // The document view's mouse input: hit test, selection, drags, scrolling.
     View_InstallMouseHooks();
     InstallAnswerHooks();
