@@ -10,12 +10,10 @@
 
 namespace {
 
-enum class Form { None, List12, Count, Answers };
+enum class Form { None, Count, Answers };
 
 Form FormOf(ProjSection s) {
     switch (s) {
-    case PROJ_SEC_IMPORTS:
-        return Form::List12;
     case PROJ_SEC_FIGURES:
         return Form::Count;
     case PROJ_SEC_ANSWERS:
@@ -46,11 +44,6 @@ int ProjSect_WriteEmpty(ProjSection s, TILE_RCDIO& io, int64_t position) {
     switch (FormOf(s)) {
     case Form::None:
         return 0;
-    case Form::List12: {
-        uint8_t rec[12] = {};
-        rc = io.WriteSized(rec, 12, &cs);
-        break;
-    }
     case Form::Count: {
         uint8_t rec[2] = {};
         rc = io.WriteSized(rec, 2, &cs);
@@ -78,9 +71,6 @@ int ProjSect_ReadEmpty(ProjSection s, TILE_RCDIO& io) {
     switch (FormOf(s)) {
     case Form::None:
         return 0;
-    case Form::List12:
-        rc = ReadZeroCount(io, 12, 4, &cs);
-        break;
     case Form::Count:
         rc = ReadZeroCount(io, 2, 0, &cs);
         break;
