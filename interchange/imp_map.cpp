@@ -649,9 +649,14 @@ int ImpMaps_Renumber(IMPORT_MAP_LIST* list, uint32_t kind, int from, int to, int
         IMPORT_MAP& m = list->slots[i];
         if (!Defined(m)) continue;
         if (kind == KIND_QST) {
-            for (int k = 0; m.fields && k < m.fieldCount; ++k)
-                if ((m.fields[k].flags & IMP_FLD_ASSIGNED) && m.fields[k].question > 0)
-                    RenumberAnItem(&m.fields[k].question, from, to, ch);
+            for (int k = 0; m.fields && k < m.fieldCount; ++k) {
+                IMPORT_FIELD& f = m.fields[k];
+                if (!(f.flags & IMP_FLD_ASSIGNED) || f.question <= 0) continue;
+                RenumberAnItem(&f.question, from, to, ch);
+                // A field of a deleted question feeds nothing: target 0 is
+                // the form pseudo-question.
+                if (f.question == 0) f.flags = 0;
+            }
             if ((m.flags & IMP_MAP_KEYED) && m.keyQst > 0) {
                 RenumberAnItem(&m.keyQst, from, to, ch);
                 if (m.keyQst == 0) ImpMap_ClearKey(&m);

@@ -141,13 +141,20 @@ const ANS_SOURCE_OPS kSourceOps = {SrcFormCount, SrcFindForm,   SrcReadAns,
 
 void CloseSources(IMPORT_RUN* run) {
     MORVELL_UTIL* u = U();
-    DestroySF(&run->scan);
+    SCANFILE* sf = run->scan;
+    DestroySF(&sf);
+    run->scan = sf;
     delete run->file;
     run->file = nullptr;
-    if (run->sdf) Ans_SdfClose(&run->sdf, 0);
+    if (SURVEY_DATA_FILE* f = run->sdf) {
+        Ans_SdfClose(&f, 0);
+        run->sdf = f;
+    }
     if (run->ansDb) {
         Ans_CloseDbFile(run->ansDb);
-        Ans_FreeDb(&run->ansDb);
+        ANS_DB* db = run->ansDb;
+        Ans_FreeDb(&db);
+        run->ansDb = db;
     }
     (void)u;
 }
@@ -244,7 +251,13 @@ int Imp_OpenSource(IMPORT_RUN* run, void* window, int noSamples) {
         rc = Ans_SdfReadHeader(path, &lw, &cr, nullptr, nullptr);
         if (rc == 0) {
             int damaged = 0;
-            rc = Ans_SdfOpen(window, path, 1, &run->sdf, &damaged, &run->qst, &run->docs);
+            SURVEY_DATA_FILE* f = nullptr;
+            QST_STORE* q = nullptr;
+            DOC_LIST* d = nullptr;
+            rc = Ans_SdfOpen(window, path, 1, &f, &damaged, &q, &d);
+            run->sdf = f;
+            run->qst = q;
+            run->docs = d;
         }
         if (rc == 0) run->fileTime = WriteTime(path);
         break;
@@ -265,8 +278,11 @@ int Imp_OpenSource(IMPORT_RUN* run, void* window, int noSamples) {
                 run->fileTime = uint64_t(ctx.ftWrite.dwHighDateTime) << 32 | ctx.ftWrite.dwLowDateTime;
                 if (run->fileTime == 0) run->fileTime = WriteTime(path);
                 void* ans = nullptr;
-                rc = Proj_ReadFile(Proj_Get(), &ctx, window, PROJ_READ_IMPORT, &run->qst, &ans,
-                                   &run->docs);
+                QST_STORE* q = nullptr;
+                DOC_LIST* d = nullptr;
+                rc = Proj_ReadFile(Proj_Get(), &ctx, window, PROJ_READ_IMPORT, &q, &ans, &d);
+                run->qst = q;
+                run->docs = d;
                 run->ansDb = static_cast<ANS_DB*>(ans);
             }
         }
@@ -287,7 +303,9 @@ int Imp_OpenSource(IMPORT_RUN* run, void* window, int noSamples) {
         }
         run->file = f;
         run->fileTime = WriteTime(path);
-        rc = CreateSF(&run->scan, f);
+        SCANFILE* sf = nullptr;
+        rc = CreateSF(&sf, f);
+        run->scan = sf;
         break;
     }
     case IMP_KIND_SQL:
@@ -297,13 +315,20 @@ int Imp_OpenSource(IMPORT_RUN* run, void* window, int noSamples) {
         break;
     case IMP_KIND_POLLMARK:
     case IMP_KIND_OPTIREAD: {
-        if (run->pml) FreePmlFileObject(&run->pml);
-        if (CreatePmlFileObject(&run->pml) != 0 || !run->pml) {
+        CPmlFile* pml = run->pml;
+        if (pml) FreePmlFileObject(&pml);
+        const int made = CreatePmlFileObject(&pml);
+        run->pml = pml;
+        if (made != 0 || !pml) {
             rc = Fail(u, kSrcOpen, 0xD012);
             break;
         }
         rc = PmlProj_OpenSource(path, run->pml);
-        if (rc == 0) rc = PmlProj_Build(window, run->pml, 1, &run->qst, &run->docs);
+        QST_STORE* q = nullptr;
+        DOC_LIST* d = nullptr;
+        if (rc == 0) rc = PmlProj_Build(window, run->pml, 1, &q, &d);
+        run->qst = q;
+        run->docs = d;
         if (rc == 0) run->pml->GetFileTime(&run->fileTime);
         break;
     }
@@ -721,7 +746,9 @@ void Imp_BeginPending(IMPORT_RUN* run) {
     if (!(run->flags & IMP_RUN_TAGGED) && run->qst) {
         run->scales = run->qst->scales;
         run->qst->scales = nullptr;
-        Qst_FreeStore(&run->qst);
+        QST_STORE* q = run->qst;
+        Qst_FreeStore(&q);
+        run->qst = q;
     }
     run->samples = FreeBlk(u, run->samples);
     run->firstMismatch = 0;
@@ -809,20 +836,33 @@ void Imp_FreeRun(IMPORT_RUN** holder) {
     Qst_ClosePwdValues(&run->pwd, 1);
     CloseSources(run);
     run->path = FreeBlk(u, run->path);
-    if (run->db) Ado_FreeDb(&run->db);
+    if (ADO_DB* db = run->db) {
+        Ado_FreeDb(&db);
+        run->db = db;
+    }
     run->fieldNames = FreeBlk(u, run->fieldNames);
     if (run->pml) {
         run->pml->Close(1);
-        FreePmlFileObject(&run->pml);
+        CPmlFile* pml = run->pml;
+        FreePmlFileObject(&pml);
+        run->pml = pml;
         PmlProj_FreeMaps();
     }
     if (run->qst) {
         if (!run->scales) run->scales = run->qst->scales;
         run->qst->scales = nullptr;
-        Qst_FreeStore(&run->qst);
+        QST_STORE* q = run->qst;
+        Qst_FreeStore(&q);
+        run->qst = q;
     }
-    if (run->scales) Scale_FreeList(&run->scales);
-    if (run->docs) Proj_FreeDocList(&run->docs);
+    if (SCALE_LIST* l = run->scales) {
+        Scale_FreeList(&l);
+        run->scales = l;
+    }
+    if (DOC_LIST* d = run->docs) {
+        Proj_FreeDocList(&d);
+        run->docs = d;
+    }
     for (int i = 0; i < 3; ++i)
         run->recordMarks[i] = FreeBlk(u, run->recordMarks[i]);
     ImpMap_Free(&run->working);

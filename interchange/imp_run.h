@@ -80,6 +80,8 @@ constexpr int kImpSampleMax = 100;
 constexpr int kImpFieldValueMax = 10000;
 constexpr int kImpNameMax = 255;
 
+// A sized heap block, so 4-byte aligned.
+#pragma pack(push, 4)
 struct IMPORT_RUN {
     P_MORVELL_UTIL mu;
     uint32_t flags;
@@ -129,6 +131,7 @@ struct IMPORT_RUN {
     int16_t completedField;
     int16_t pagesField;
 };
+#pragma pack(pop)
 
 // What the record pass supplies (its module installs the operations; every
 // member may be null: the pass then does nothing and passes every record).

@@ -553,6 +553,7 @@ int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing) {
     PROJ_SAVE_CTX ctx;
     int rc = Proj_OpenSaveTemp(p, chosen.c_str(), keepBackup, &ctx);
     if (rc) {
+        if (Imp_Pending()) Imp_AbandonPending();
         Proj_FileErrorBox(window, chosen.c_str(), "starting save", rc, 0);
         return 0;
     }
