@@ -14,6 +14,7 @@
 #include "answers/sdf.h"
 #include "interchange/ado_db.h"
 #include "interchange/imp_run.h"
+#include "interchange/log_text.h"
 #include "pmlformat/pml_file.h"
 #include "project/doc.h"
 #include "project/doclist.h"
@@ -30,6 +31,8 @@
 #include "util/scanhtml.h"
 
 using namespace rptutil;
+using logtext::Cut;
+using logtext::Fmt;
 
 int Imp_IndexSource(IMPORT_RUN* run, void* window, int noSamples, int toWorking);
 int Imp_AddSample(char* slot, const char* value, int length, int* values);
@@ -46,21 +49,6 @@ enum : uint16_t {
 };
 
 constexpr int kSlot = kImpSampleMax + 1;
-
-std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* fmt, ...) {
-    char buf[600];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
-std::string Cut(std::string s, size_t n) {
-    if (s.size() > n) s = s.substr(0, n - 3) + "...";
-    return s;
-}
 
 bool SameNoCase(const char* a, const char* b) {
     if (!a || !b) return false;
@@ -342,8 +330,9 @@ int IndexWebForm(IMPORT_RUN* run, void* window, Samples& smp, IMPORT_MAP* target
                     run->sameQsts = 0;
             }
         }
-        // Fields past the 2000 sample slots get no sample.
-        if (!smp.Slot(i)) continue;
+        // Fields past the 2000 sample slots get no sample; a name the post
+        // file left empty (a zero byte) names no value to read.
+        if (!smp.Slot(i) || !*name) continue;
         smp.Label(i, std::string("Field ") + std::to_string(i) + " [" + name + suffix);
         const bool coded = ok && q > 0 && sub > 0 &&
                            ((letters[0] == 'C' && part == 0) || letters[0] == 'K' ||

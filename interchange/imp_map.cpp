@@ -231,7 +231,8 @@ int ImpMap_Equal(const IMPORT_MAP* a, const IMPORT_MAP* b) {
         const IMPORT_FIELD zero{};
         if (!x) x = &zero;
         if (!y) y = &zero;
-        uint16_t mask = IMP_FLD_ASSIGNED | EXP_FLD_PART_MASK | (EXP_FLD_BOX_MASK << EXP_FLD_BOX_SHIFT);
+        uint16_t mask = uint16_t(IMP_FLD_ASSIGNED) | uint16_t(EXP_FLD_PART_MASK) |
+                        uint16_t(EXP_FLD_BOX_MASK << EXP_FLD_BOX_SHIFT);
         if (!split) mask |= IMP_FLD_S_MARK;
         if (keyed) mask |= IMP_FLD_R_MARK;
         if (x->question != y->question || (x->flags & mask) != (y->flags & mask)) return 0;

@@ -12,6 +12,7 @@
 #include "answers/ans_db.h"
 #include "answers/sdf.h"
 #include "interchange/ado_db.h"
+#include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "pmlformat/pml_file.h"
 #include "project/doclist.h"
@@ -30,6 +31,8 @@
 #include "interchange/pml_project.h"
 
 using namespace rptutil;
+using logtext::Cut;
+using logtext::Fmt;
 
 int Imp_IndexSource(IMPORT_RUN* run, void* window, int noSamples, int toWorking);
 
@@ -71,29 +74,6 @@ const char kShortNames[13][17] = {"<Pick One>",      "Typewell", "Survey Project
 
 void Add(IMPORT_RUN* run, const std::string& text) {
     run->log.AddStrs(text.c_str(), int32_t(text.size()));
-}
-
-std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* fmt, ...) {
-    char buf[1400];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
-std::string LongTime(uint64_t t) {
-    MV_FILETIME ft{uint32_t(t), uint32_t(t >> 32)};
-    char out[40] = {};
-    FmtFileTime(&ft, 1, out);
-    return out;
-}
-
-// A text cut to n characters, the last three of them "...".
-std::string Cut(std::string s, size_t n) {
-    if (s.size() > n) s = s.substr(0, n - 3) + "...";
-    return s;
 }
 
 bool IsDb(const IMPORT_RUN* r) {
@@ -436,10 +416,10 @@ void Imp_LogHeader(IMPORT_RUN* run, int test) {
                      run->kindName ? run->kindName : ""));
         Add(run, run->path ? run->path : "");
     }
-    Add(run, " " + LongTime(run->fileTime) + "\r\n   into ");
+    Add(run, " " + logtext::FileTimeText(run->fileTime) + "\r\n   into ");
     const char* proj = Ans_GetDataFilePath(Ans_ProjectDb());
     Add(run, proj ? proj : "");
-    Add(run, " " + LongTime(WriteTime(proj)) + "\r\n\r\n");
+    Add(run, " " + logtext::FileTimeText(WriteTime(proj)) + "\r\n\r\n");
 }
 
 namespace {
@@ -629,14 +609,7 @@ int Imp_ParseFieldText(IMPORT_RUN* run, int question, const char* text, int* fie
     if (!run || !text) return Fail(u, kSrcParse, 0xD003), 0;
     if (std::strlen(text) > 79 || Imp_RunKind(run) == IMP_KIND_FIXED)
         return Fail(u, kSrcParse, 0xD005), 0;
-    std::string t = text;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!t.empty() && blank(t.back()))
-        t.pop_back();
-    size_t b = 0;
-    while (b < t.size() && blank(t[b]))
-        ++b;
-    t = t.substr(b);
+    const std::string t = logtext::Trimmed(text);
     std::string lower = t;
     for (char& c : lower)
         c = char(std::tolower(uint8_t(c)));

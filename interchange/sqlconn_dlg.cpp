@@ -8,6 +8,7 @@
 #include "interchange/ado_db.h"
 #include "interchange/exp_job.h"
 #include "interchange/imp_run.h"
+#include "interchange/log_text.h"
 #include "platform/ui/seam.h"
 #include "platform/ui/system.h"
 #include "report/rpt_util.h"
@@ -107,18 +108,6 @@ void Put(const std::string& text, char* out, int size) {
     std::snprintf(out, size_t(size), "%s", text.c_str());
 }
 
-std::string Trimmed(std::string s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.back()))
-        s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && blank(s[b]))
-        ++b;
-    s = s.substr(b);
-    if (s.size() > size_t(kParamMax)) s.resize(kParamMax);
-    return s;
-}
-
 const struct {
     int type;
     const char* name;
@@ -193,7 +182,7 @@ CSqlConn::CSqlConn(pui::Wnd* parent) : Dialog(kTemplate, parent) {
         const int param = e.param, id = e.id;
         On(pui::Notify::Changed, id, [this, param, id] {
             if (!init_) return;
-            params_[param] = Trimmed(GetItemText(id));
+            params_[param] = logtext::Trimmed(GetItemText(id), kParamMax);
             Refresh();
         });
     }
@@ -309,7 +298,7 @@ void CSqlConn::OnTypeChange() {
 
 void CSqlConn::ReadControls() {
     for (const auto& e : kEdits)
-        params_[e.param] = Item(e.id).IsShown() ? Trimmed(GetItemText(e.id)) : std::string();
+        params_[e.param] = Item(e.id).IsShown() ? logtext::Trimmed(GetItemText(e.id), kParamMax) : std::string();
 }
 
 void CSqlConn::ShowStatus() {

@@ -6,6 +6,7 @@
 
 #include "import_fixture.h"
 #include "platform/base/codec.h"
+#include "tests/interchange_export/section_bytes.h"
 #include "platform/base/files.h"
 #include "project/projchange.h"
 #include "project/rcd_file.h"
@@ -15,47 +16,6 @@
 #include "util/packedstr.h"
 
 namespace {
-
-// A section as the record file writes it: sized records (16-bit length),
-// blocks (32-bit length) and the byte sum of both.
-struct SectionBytes {
-    Bytes b;
-    uint32_t cs = 0;
-    bool wordBlocks = false; // revisions up to 2917: a 16-bit word count
-    void Sum(const Bytes& part) {
-        for (uint8_t c : part)
-            cs += c;
-        b.insert(b.end(), part.begin(), part.end());
-    }
-    void Sized(const Bytes& rec) {
-        Bytes p;
-        PutU16(p, uint16_t(rec.size()));
-        p.insert(p.end(), rec.begin(), rec.end());
-        Sum(p);
-    }
-    void Block(Bytes data) {
-        Bytes p;
-        if (wordBlocks) {
-            if (data.size() % 2) data.push_back(0);
-            PutU16(p, uint16_t(data.size() / 2));
-        } else {
-            PutU32(p, uint32_t(data.size()));
-        }
-        p.insert(p.end(), data.begin(), data.end());
-        Sum(p);
-    }
-    Bytes Done() const {
-        Bytes out = b;
-        PutU32(out, cs);
-        return out;
-    }
-};
-
-Bytes Header(int16_t count) {
-    Bytes h(12, 0);
-    pbase::StoreI16(&h[4], count);
-    return h;
-}
 
 // A map record of len bytes (the 40-byte layout cut short).
 Bytes Record(uint32_t flags, int16_t fields, int len = 40, int16_t key = 2, uint32_t opts = 0x149) {
@@ -70,19 +30,6 @@ Bytes Record(uint32_t flags, int16_t fields, int len = 40, int16_t key = 2, uint
     pbase::StoreU32(&r[36], opts);
     r.resize(size_t(len));
     return r;
-}
-
-Bytes Text(const char* t) {
-    return Bytes(t, t + std::strlen(t) + 1);
-}
-
-Bytes Fields(std::initializer_list<std::pair<int16_t, uint16_t>> f) {
-    Bytes b;
-    for (auto& e : f) {
-        PutU16(b, uint16_t(e.first));
-        PutU16(b, e.second);
-    }
-    return b;
 }
 
 constexpr uint32_t kComma = IMP_MAP_DEFINED | (3u << IMP_MAP_KIND_SHIFT);
@@ -231,6 +178,26 @@ TEST_F(ImpMapTest, DamagedSectionsGive3) {
     EXPECT_EQ(ReadSection(one(Header(1), Record(kComma, 1), Bytes{'a', 'b', 'c', 'd'}, f1), 5001), 3);
     EXPECT_EQ(read, nullptr);
     EXPECT_EQ(TakeError(), 0);
+}
+
+TEST_F(ImpMapTest, ADamagedSectionInAProjectFileLeavesTheProjectAsItWas) {
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdOk); // the file error
+    ASSERT_EQ(Save(Path("good.zq5")), 1);
+    Bytes b = Read(Path("good.zq5"));
+    ASSERT_GT(b.size(), 446u);
+    // The empty import list behind the build record (at 428: its length
+    // word, 12 bytes, the checksum) gets the count -1, its checksum kept
+    // right.
+    ASSERT_EQ(pbase::LoadI16(&b[428]), 12);
+    b[434] = b[435] = 0xFF;
+    pbase::StoreU32(&b[442], pbase::LoadU32(&b[442]) + 0x1FE);
+    Write(Path("bad.zq5"), b);
+    ASSERT_EQ(Save(project), 1);
+    EXPECT_EQ(Open(Path("bad.zq5")), 0);
+    EXPECT_NE(s.Last().text.find("105"), std::string::npos) << s.Last().text;
+    EXPECT_EQ(Qst_Count(Qst_ProjectStore()), 6);
+    EXPECT_NE(List(), nullptr);
 }
 
 TEST_F(ImpMapTest, NewMapsTakeTheFirstFreeSlotUpTo126) {

@@ -5,6 +5,8 @@
 
 #include "import_fixture.h"
 #include "interchange/ado_db.h"
+#include "interchange/exp_db.h"
+#include "interchange/exp_job.h"
 #include "interchange/sqlconn_dlg.h"
 #include "platform/db/db.h"
 #include "platform/db/testing/servers.h"
@@ -130,6 +132,16 @@ TEST_P(SqlConnTest, OneTableIsChosenAndIndexedAtClose) {
     s.Dialog(CSqlConn::kTemplate, [&](pui::TopWnd& w) {
         pui::Dialog& d = *w.AsDialog();
         EXPECT_EQ(d.GetItemText(CSqlConn::kStatus), "Database not connected");
+        // A failed connection leaves the dialog open with the reason.
+        Fill(d, "s3cret");
+        const std::string provider = d.GetItemText(CSqlConn::kProvider);
+        d.Item(CSqlConn::kProvider).Type("X");
+        d.Item(CSqlConn::kSource).Type("X");
+        d.Press(CSqlConn::kConnect);
+        EXPECT_EQ(d.GetItemText(CSqlConn::kStatus).rfind("Attempted connection unsuccessful: ", 0),
+                  0u)
+            << d.GetItemText(CSqlConn::kStatus);
+        EXPECT_EQ(d.GetItemText(CSqlConn::kConnect), "Connect");
         Fill(d, "s3cret");
         EXPECT_EQ(d.GetItemText(CSqlConn::kCombined).find("s3cret"), std::string::npos);
         d.Press(CSqlConn::kConnect);
@@ -194,6 +206,45 @@ TEST_P(SqlConnTest, OfSeveralTablesNoneIsChosen) {
                         "want to close this dialog anyway?");
     EXPECT_EQ(boxes[1], "Importing: Database has no records to import.\r\n\r\nDo you want to "
                         "disconnect and close this dialog anyway?");
+}
+
+TEST_P(SqlConnTest, AnExportPreparesItsTarget) {
+    struct Writers {
+        EXP_WRITERS kept = ExpJob_Writers();
+        Writers() {
+            EXP_WRITERS w = kept;
+            ExpDb_FillWriters(&w);
+            ExpJob_SetWriters(&w);
+        }
+        ~Writers() { ExpJob_SetWriters(&kept); }
+    } writers;
+    EXP_JOB* job = NewJob(EXP_KIND_SQL, "", "SQL Database");
+    pui::testing::Script s;
+    s.Dialog(CSqlConn::kTemplate, [&](pui::TopWnd& t) {
+        pui::Dialog& d = *t.AsDialog();
+        Fill(d, "pw");
+        d.Press(CSqlConn::kRemember);
+        d.Press(CSqlConn::kConnect);
+        d.Item(CSqlConn::kTables).SetCurSel(ListIndex(d, "zq_one"));
+        d.Press(pui::kIdOk);
+    });
+    CSqlConn dlg;
+    dlg.SetExport(job);
+    ASSERT_EQ(dlg.DoModal(), pui::kIdOk);
+    EXPECT_EQ(job->targetFieldCount, 2);
+    EXPECT_EQ(job->targetRecordCount, 2u);
+    EXPECT_EQ(job->working.serverType, GetParam() == Db::Dsn ? 7 : 8);
+    const PACKEDSTR* settings = job->working.dbSettings;
+    EXPECT_STREQ(PACKEDSTR::GetStr(settings, 8), "zq_one");
+    // Remembered: kept protected, opened again for the next connection.
+    std::string open;
+    EXPECT_TRUE(ExpMap_GetPassword(&job->working, &open));
+    if (GetParam() == Db::Postgres) {
+        EXPECT_EQ(open, "pw");
+        EXPECT_STRNE(PACKEDSTR::GetStr(settings, 3), "pw");
+    }
+    const PACKEDSTR* descs = job->targetDescs;
+    EXPECT_EQ(PACKEDSTR::Count(descs), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, SqlConnTest,
