@@ -124,4 +124,22 @@ TEST_F(ImpIndexTest, AnotherProjectIsMatchedByUniqueIdThenReportLabel) {
     EXPECT_EQ(Imp_OpenSource(own, nullptr, 0), 15);
 }
 
+TEST_F(ImpIndexTest, ATypewellFileBringsItsOwnQuestionnaire) {
+    AddForms(SampleForms());
+    const std::string out = Path("out.sde");
+    ASSERT_EQ(Run(NewJob(EXP_KIND_SDF, out, "Survey Data Entry")), 0);
+    IMPORT_RUN* r = NewRun(IMP_KIND_TYPEWELL, out);
+    ASSERT_EQ(Imp_OpenSource(r, nullptr, 1), 0);
+    EXPECT_EQ(r->recordCount, 3);
+    EXPECT_EQ(r->fieldCount, 11);
+    EXPECT_EQ(r->sameQsts, 1);
+    EXPECT_EQ(r->sameLayout, 1);
+    EXPECT_TRUE(r->docsWithForms[0] & 2); // the forms were entered in document 1
+    for (int l = 1; l <= 6; ++l)
+        EXPECT_EQ(r->automatic.fields[l - 1].question, l) << l;
+    EXPECT_TRUE(r->samples == nullptr); // none asked for
+    // Nothing is stamped for a source with its own questionnaire.
+    EXPECT_EQ(r->shortName[0], 0);
+}
+
 } // namespace
