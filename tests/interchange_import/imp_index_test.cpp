@@ -89,6 +89,20 @@ TEST_F(ImpIndexTest, WebFormFieldsAreDecodedAgainstTheQuestions) {
     (void)rating;
 }
 
+TEST_F(ImpIndexTest, WebFormFieldsPastTheSampleSlotsGetNoSample) {
+    std::string line;
+    for (int q = 1; q <= 2100; ++q)
+        line += (q > 1 ? "&Q" : "Q") + std::to_string(q) + "S1W=v";
+    int rc = 0;
+    IMPORT_RUN* r = Opened(IMP_KIND_WEBFORM, "wide.txt", line + "\r\n", &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(r->fieldCount, 2100);
+    EXPECT_EQ(r->automatic.fieldCount, 2101);
+    const PACKEDSTR* samples = r->samples;
+    EXPECT_EQ(PACKEDSTR::Count(samples), 2000);
+    EXPECT_EQ(r->sameQsts, 0); // questions past the project's
+}
+
 TEST_F(ImpIndexTest, AnotherProjectIsMatchedByUniqueIdThenReportLabel) {
     QST_STORE* s = Qst_ProjectStore();
     Qst_SetRptLabel(Qst_Get(s, 1), "Age", 0);
