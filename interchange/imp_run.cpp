@@ -309,7 +309,9 @@ int Imp_OpenSource(IMPORT_RUN* run, void* window, int noSamples) {
         if (rc == 0) rc = PmlProj_Build(window, run->pml, 1, &q, &d);
         run->qst = q;
         run->docs = d;
-        if (rc == 0) run->pml->GetFileTime(&run->fileTime);
+        uint64_t t = 0;
+        if (rc == 0) run->pml->GetFileTime(&t);
+        run->fileTime = t;
         break;
     }
     default:

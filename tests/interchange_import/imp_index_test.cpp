@@ -4,6 +4,10 @@
 #include <string>
 
 #include "import_fixture.h"
+#include "interchange/ado_db.h"
+#include "platform/db/db.h"
+#include "platform/db/testing/servers.h"
+#include "tests/interchange_pml/pml_fixture.h"
 #include "questionnaire/qst_store.h"
 #include "util/packedstr.h"
 
@@ -154,6 +158,47 @@ TEST_F(ImpIndexTest, ATypewellFileBringsItsOwnQuestionnaire) {
     EXPECT_TRUE(r->samples == nullptr); // none asked for
     // Nothing is stamped for a source with its own questionnaire.
     EXPECT_EQ(r->shortName[0], 0);
+}
+
+class ImpTaggedTest : public PmlTestOf<ImportRunTest> {};
+
+TEST_F(ImpTaggedTest, APollmarkFileBringsItsOwnQuestionnaire) {
+    AddForms(SampleForms());
+    const std::string out = Path("out.pm3");
+    EXP_JOB* job = NewJob(EXP_KIND_PML, out, "Pollmark");
+    ASSERT_EQ(ExpJob_OpenTarget(job, nullptr), 0);
+    ASSERT_EQ(Run(job), 0);
+    IMPORT_RUN* r = NewRun(IMP_KIND_POLLMARK, out);
+    ASSERT_EQ(Imp_OpenSource(r, nullptr, 0), 0);
+    EXPECT_EQ(r->recordCount, 3);
+    EXPECT_EQ(r->fieldCount, 11);
+    for (int l = 1; l <= 6; ++l)
+        EXPECT_EQ(r->automatic.fields[l - 1].question, l) << l;
+    EXPECT_EQ(Sample(r, 1).rfind("Q1 [", 0), 0u) << Sample(r, 1);
+}
+
+TEST_F(ImpIndexTest, ADatabaseFileOpenedByTheSheetIsIndexed) {
+    const std::string file = WriteSource("answers.db", "");
+    {
+        pdb::Connection c;
+        ASSERT_TRUE(c.Open("Provider='QSQLITE';Data Source='" + file + "'", "")) << c.Error();
+        ASSERT_TRUE(c.Exec("CREATE TABLE t (age INTEGER, name VARCHAR(20))", {})) << c.Error();
+        ASSERT_TRUE(c.Exec("INSERT INTO t VALUES (31, 'Ann')", {})) << c.Error();
+    }
+    IMPORT_RUN* r = NewRun(IMP_KIND_MDB, file);
+    ADO_DB* db = nullptr;
+    ASSERT_EQ(Ado_NewDb(&db), 0);
+    r->db = db;
+    ASSERT_EQ(Ado_OpenMdb(db, file.c_str()), 0) << db->message;
+    int16_t fields = 0;
+    uint32_t records = 0;
+    PACKEDSTR* names = nullptr;
+    ASSERT_EQ(Ado_OpenTable(db, 0, &fields, &records, &names), 0) << db->message;
+    r->fieldNames = names;
+    ASSERT_EQ(Imp_OpenSource(r, nullptr, 0), 0);
+    EXPECT_EQ(r->fieldCount, 2);
+    EXPECT_EQ(Sample(r, 1), "1 [age=integer]: 31");
+    EXPECT_STREQ(r->shortName, "answers.db");
 }
 
 } // namespace
