@@ -120,7 +120,8 @@ int IndexTable(IMPORT_RUN* run, void* window, Samples& smp, IMPORT_MAP* target) 
         const char delim = (run->flags & IMP_RUN_TAB) ? '\t' : ',';
         long records = 0, failing = 0;
         short fields = 0;
-        int rc = run->scan->ToDASCII(delim, kImpFieldValueMax, 0, &records, &fields, window, &failing);
+        int rc =
+            run->scan->ToDASCII(delim, kImpFieldValueMax, 0, &records, &fields, window, &failing);
         if (rc == 10) {
             // A first record of another field count is taken as a header.
             run->flags |= IMP_RUN_REINDEXED;
@@ -192,8 +193,8 @@ const char* WebSuffix(int q, int sub, int part, const char* letters, int value, 
     }
     if (q == -3) return " Form Pages]: ";
     if (q == 0) {
-        static const char* const k[4] = {" Form Number]: ", " Form Source]: ", " Form DateTime]: ",
-                                         " Form Unique ID]: "};
+        static const char* const k[4] = {
+            " Form Number]: ", " Form Source]: ", " Form DateTime]: ", " Form Unique ID]: "};
         return k[part & 3];
     }
     if (sub == 0) return " Forwarded]: ";
@@ -334,9 +335,9 @@ int IndexWebForm(IMPORT_RUN* run, void* window, Samples& smp, IMPORT_MAP* target
         // file left empty (a zero byte) names no value to read.
         if (!smp.Slot(i) || !*name) continue;
         smp.Label(i, std::string("Field ") + std::to_string(i) + " [" + name + suffix);
-        const bool coded = ok && q > 0 && sub > 0 &&
-                           ((letters[0] == 'C' && part == 0) || letters[0] == 'K' ||
-                            letters[0] == 'R');
+        const bool coded =
+            ok && q > 0 && sub > 0 &&
+            ((letters[0] == 'C' && part == 0) || letters[0] == 'K' || letters[0] == 'R');
         for (int r = 1; r <= run->recordCount; ++r) {
             buf[0] = 0;
             const int vr = run->scan->GetRcdData(r, i, kImpFieldValueMax, buf.data());
@@ -344,9 +345,12 @@ int IndexWebForm(IMPORT_RUN* run, void* window, Samples& smp, IMPORT_MAP* target
             if (Pending(u)) return Leave(u, kSrcIndex);
             if (vr < 0) buf[0] = 0;
             std::string v = buf.data();
-            if (coded && v == "999") v.clear();
-            else if (coded && v == "253") v = "ExplicitNA";
-            else if (coded && v == "254") v = "OtherBox";
+            if (coded && v == "999")
+                v.clear();
+            else if (coded && v == "253")
+                v = "ExplicitNA";
+            else if (coded && v == "254")
+                v = "OtherBox";
             else
                 for (char& c : v)
                     if (uint8_t(c) < 32) c = ' ';
@@ -376,8 +380,8 @@ int EntryDoc(IMPORT_RUN* run, int n) {
     else if (run->ansDb)
         rc = Ans_ReadCell(run->ansDb, 0, 0, n, v, 0, &isText);
     if (rc != 0) return 0;
-    const uint32_t flags = uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 |
-                           uint32_t(v[3]) << 24;
+    const uint32_t flags =
+        uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
     return int((flags >> FORM_QSTNR_SHIFT) & FORM_QSTNR_MASK);
 }
 
@@ -413,7 +417,8 @@ bool SameLayout(IMPORT_RUN* run, int d, const IMPORT_MAP* target) {
                 const int src = ga->matrix[k];
                 const IMPORT_FIELD* f =
                     src >= 1 && src <= target->fieldCount ? &target->fields[src - 1] : nullptr;
-                if (src > 0 && (!f || !(f->flags & IMP_FLD_ASSIGNED) || f->question != gb->matrix[k]))
+                if (src > 0 &&
+                    (!f || !(f->flags & IMP_FLD_ASSIGNED) || f->question != gb->matrix[k]))
                     return false;
             }
         } else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) {
@@ -489,7 +494,8 @@ int IndexOwnQstnr(IMPORT_RUN* run, void* window, Samples& smp, IMPORT_MAP* targe
                 }
                 if (hits == 1) found = at;
             }
-            if (found && !Scale_IsAnsCompatible(Qst_GetScale(run->qst, l), Qst_GetScale(mine, found), 1))
+            if (found &&
+                !Scale_IsAnsCompatible(Qst_GetScale(run->qst, l), Qst_GetScale(mine, found), 1))
                 found = 0;
         }
         if (Pending(u)) return Leave(u, kSrcIndex);
@@ -629,8 +635,8 @@ int Imp_IndexSource(IMPORT_RUN* run, void* window, int noSamples, int toWorking)
     int rc = 0;
     const int kind = Imp_RunKind(run);
     if (kind == IMP_KIND_DELIMITED || kind == IMP_KIND_SQL || kind == IMP_KIND_MDB) {
-        if (fp && window && !fp->IsStarted() && kind != IMP_KIND_DELIMITED &&
-            run->db && run->db->fieldCount > 20) {
+        if (fp && window && !fp->IsStarted() && kind != IMP_KIND_DELIMITED && run->db &&
+            run->db->fieldCount > 20) {
             fp->StartFP(static_cast<MV_HWND>(window), run->db->fieldCount, "Indexing", "", "");
             started = true;
         }

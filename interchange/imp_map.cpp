@@ -114,7 +114,8 @@ uint32_t SettingsOf(QST_STORE* s, int q, int slot, int noLimits) {
         v |= (uint32_t(Qst_GetCorrMode(r, slot)) & 3u) << IMP_QS_CORR_SHIFT;
         v |= (uint32_t(Qst_GetCorrModeAlt(r, slot)) & 3u) << IMP_QS_CORR2_SHIFT;
     }
-    if (!noLimits) v |= uint32_t(r->minAns) << IMP_QS_MIN_SHIFT | uint32_t(r->maxAns) << IMP_QS_MAX_SHIFT;
+    if (!noLimits)
+        v |= uint32_t(r->minAns) << IMP_QS_MIN_SHIFT | uint32_t(r->maxAns) << IMP_QS_MAX_SHIFT;
     if (Qst_IsMultiLineText(s, q)) v |= IMP_QS_MULTILINE;
     return v;
 }
@@ -160,8 +161,8 @@ void ImpMap_SetKeyDefaults(IMPORT_MAP* m, const IMPORT_RUN* run) {
     k |= m->keyOpts & 0x80u; // bit 7 keeps its value
     k |= 0x1;                // last record wins for a duplicated key
     if (m->keyQst != -5) k |= 0x8;
-    const bool pagedWeb = run && (run->flags & IMP_RUN_WEBFORM) && run->pageCount > 1 &&
-                          run->pagesField == 0;
+    const bool pagedWeb =
+        run && (run->flags & IMP_RUN_WEBFORM) && run->pageCount > 1 && run->pagesField == 0;
     k |= pagedWeb ? 0x20u : 0x40u;
     k |= 0x100;
     m->keyOpts = k;
@@ -226,8 +227,10 @@ int ImpMap_Equal(const IMPORT_MAP* a, const IMPORT_MAP* b) {
         return 0;
     const bool split = (a->flags & IMP_MAP_SPLIT_BOXES) != 0;
     for (int i = 0; i < a->fieldCount; ++i) {
-        const IMPORT_FIELD* x = a->fields && BlkSize(a->fields) >= 4 * (i + 1) ? &a->fields[i] : nullptr;
-        const IMPORT_FIELD* y = b->fields && BlkSize(b->fields) >= 4 * (i + 1) ? &b->fields[i] : nullptr;
+        const IMPORT_FIELD* x =
+            a->fields && BlkSize(a->fields) >= 4 * (i + 1) ? &a->fields[i] : nullptr;
+        const IMPORT_FIELD* y =
+            b->fields && BlkSize(b->fields) >= 4 * (i + 1) ? &b->fields[i] : nullptr;
         const IMPORT_FIELD zero{};
         if (!x) x = &zero;
         if (!y) y = &zero;
@@ -593,7 +596,8 @@ void ImpMaps_Load(IMPORT_MAP_LIST* list, IMPORT_RUN* run, int n, int noLimits) {
         run->flags &= ~IMP_RUN_NO_PWD_TEST;
     if (!FitSettings(run, Qst_Count(s))) return (void)Leave(u, kSrcLoad);
     for (int q = 1; q <= Qst_Count(s); ++q)
-        run->qstSettings[q - 1] = SettingsOf(s, q, n > 0 && n + 1 <= QST_CLEAN_MAX_SLOT ? n + 1 : 0, noLimits);
+        run->qstSettings[q - 1] =
+            SettingsOf(s, q, n > 0 && n + 1 <= QST_CLEAN_MAX_SLOT ? n + 1 : 0, noLimits);
     Leave(u, kSrcLoad);
 }
 

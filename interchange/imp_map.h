@@ -129,8 +129,7 @@ void ImpMap_Copy(const IMPORT_MAP* from, IMPORT_MAP* to);
 int ImpMap_Equal(const IMPORT_MAP* a, const IMPORT_MAP* b);
 // Makes the map hold count entries: kept entries stay, new ones are empty.
 bool ImpMap_SizeFields(IMPORT_MAP* m, int count);
-IMPORT_FIELD* ImpMap_FindField(const IMPORT_MAP* m, int target, int part, int position,
-                               int* field);
+IMPORT_FIELD* ImpMap_FindField(const IMPORT_MAP* m, int target, int part, int position, int* field);
 // The field's number and " S" (at most 15 characters), empty when none.
 void ImpMap_FieldLabel(const IMPORT_MAP* m, int target, int part, int position, char* out);
 int ImpMap_HasUidField(const IMPORT_MAP* m);

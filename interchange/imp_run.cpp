@@ -67,9 +67,9 @@ const char kKindNames[11][23] = {"",
                                  "Pollmark File",
                                  "Diskvane Data",
                                  "Optiread File"};
-const char kShortNames[13][17] = {"<Pick One>",      "Typewell", "Survey Project", "Comma-Delimited",
-                                  "Fixed-field",     "SQL",      "Access",         "Wexform",
-                                  "Pollmark",        "Diskvane", "Optiread",       "Tab-Delimited",
+const char kShortNames[13][17] = {"<Pick One>",  "Typewell", "Survey Project", "Comma-Delimited",
+                                  "Fixed-field", "SQL",      "Access",         "Wexform",
+                                  "Pollmark",    "Diskvane", "Optiread",       "Tab-Delimited",
                                   "<Pick One>"};
 
 void Add(IMPORT_RUN* run, const std::string& text) {
@@ -255,7 +255,8 @@ int Imp_OpenSource(IMPORT_RUN* run, void* window, int noSamples) {
             RCD_FILE ctx{};
             rc = Proj_OpenFileForRead(path, nullptr, &hdr, 0, &ctx);
             if (rc == 0) {
-                run->fileTime = uint64_t(ctx.ftWrite.dwHighDateTime) << 32 | ctx.ftWrite.dwLowDateTime;
+                run->fileTime =
+                    uint64_t(ctx.ftWrite.dwHighDateTime) << 32 | ctx.ftWrite.dwLowDateTime;
                 if (run->fileTime == 0) run->fileTime = WriteTime(path);
                 void* ans = nullptr;
                 QST_STORE* q = nullptr;
@@ -349,7 +350,8 @@ int Imp_StampSource(IMPORT_RUN* run) {
             Pending(u) ? (void)Leave(u, kSrcStamp) : (void)0;
             return (run->flags & IMP_RUN_NAMES_FIRST) ? 14 : 0;
         }
-        std::snprintf(run->shortName, sizeof run->shortName, "%.12s", (std::string(name) + ext).c_str());
+        std::snprintf(run->shortName, sizeof run->shortName, "%.12s",
+                      (std::string(name) + ext).c_str());
         uint64_t t = 0;
         if (!pbase::GetWriteTime(run->path, t)) return 1;
         ft = MV_FILETIME{uint32_t(t), uint32_t(t >> 32)};
@@ -453,10 +455,10 @@ std::string PositionText(const SCALE_RCD* sc, int pos) {
     return Fmt("M%d", pos);
 }
 
-const char* const kReasons[13] = {"Not Usable", "Undefined",      "Pattern",        "Too High",
-                                  "Too Low",    "Truncate @ 200", "Truncate @ 10k", "Not Usable",
-                                  "Password",   "Must Ans",       "Too Many Boxes", "Miss Box/Other",
-                                  "Multi Sep"};
+const char* const kReasons[13] = {
+    "Not Usable",     "Undefined",      "Pattern",    "Too High", "Too Low",
+    "Truncate @ 200", "Truncate @ 10k", "Not Usable", "Password", "Must Ans",
+    "Too Many Boxes", "Miss Box/Other", "Multi Sep"};
 
 } // namespace
 
@@ -464,8 +466,7 @@ void Imp_LogFieldLine(IMPORT_RUN* run, int field, int question, int part, int ex
     if (!run || field <= 0) return;
     if (question <= 0 && !(run->flags & (IMP_RUN_WEBFORM | IMP_RUN_TABLE))) return;
     const IMPORT_MAP& m = run->working;
-    const IMPORT_FIELD* f =
-        m.fields && field <= m.fieldCount ? &m.fields[field - 1] : nullptr;
+    const IMPORT_FIELD* f = m.fields && field <= m.fieldCount ? &m.fields[field - 1] : nullptr;
     const int pos = f ? ExpFld_Box(*f) : 0;
     std::string line = Fmt("%d", field);
     if (part == 0 && f && (f->flags & IMP_FLD_S_MARK)) line += " S";
@@ -658,13 +659,15 @@ int Imp_AssignField(IMPORT_RUN* run, int question, int part, int position, const
     if (used && (used[(field - 1) / 8] & (1u << ((field - 1) % 8)))) return -2;
     if (used) Imp_SetSlotBit(used, field - 1, 1);
     IMPORT_MAP& m = run->working;
-    if (m.fieldCount < field && !ImpMap_SizeFields(&m, run->fieldCount < field ? field : run->fieldCount))
+    if (m.fieldCount < field &&
+        !ImpMap_SizeFields(&m, run->fieldCount < field ? field : run->fieldCount))
         return Leave(u, kSrcAssign);
     IMPORT_FIELD& f = m.fields[field - 1];
     const bool web = (run->flags & IMP_RUN_WEBFORM) != 0;
     const int p = (run->flags & IMP_RUN_OWN_QSTNR) ? 0 : part;
-    uint16_t flags = uint16_t((p & EXP_FLD_PART_MASK) |
-                              ((position & EXP_FLD_BOX_MASK) << EXP_FLD_BOX_SHIFT) | IMP_FLD_ASSIGNED);
+    uint16_t flags =
+        uint16_t((p & EXP_FLD_PART_MASK) | ((position & EXP_FLD_BOX_MASK) << EXP_FLD_BOX_SHIFT) |
+                 IMP_FLD_ASSIGNED);
     if (r) {
         flags |= IMP_FLD_R_MARK;
         m.flags |= IMP_MAP_HAS_R;

@@ -298,7 +298,8 @@ void CSqlConn::OnTypeChange() {
 
 void CSqlConn::ReadControls() {
     for (const auto& e : kEdits)
-        params_[e.param] = Item(e.id).IsShown() ? logtext::Trimmed(GetItemText(e.id), kParamMax) : std::string();
+        params_[e.param] =
+            Item(e.id).IsShown() ? logtext::Trimmed(GetItemText(e.id), kParamMax) : std::string();
 }
 
 void CSqlConn::ShowStatus() {

@@ -172,8 +172,7 @@ struct Reader {
                 break;
             }
             case PROJ_SEC_IMPORTS:
-                rc = ImpMaps_Read(io,
-                                  reinterpret_cast<IMPORT_MAP_LIST**>(&p->slot[PS_IMP_SETUPS]));
+                rc = ImpMaps_Read(io, reinterpret_cast<IMPORT_MAP_LIST**>(&p->slot[PS_IMP_SETUPS]));
                 break;
             case PROJ_SEC_EXPORTS:
                 rc = ExpMaps_Read(io, reinterpret_cast<EXP_MAP_LIST**>(&p->slot[PS_EXP_MAPS]));

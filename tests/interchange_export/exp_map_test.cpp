@@ -45,29 +45,11 @@ protected:
     }
     // Reads the section from a file of the revision.
     int ReadSection(const Bytes& section, int rev) {
-        const std::string path = Path("maps.bin");
-        EXPECT_TRUE(pbase::WriteFileAtomic(path, section.data(), section.size()));
-        MV_HFILE h = nullptr;
-        EXPECT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ, &h, 0), 0);
-        RCD_FILE rf{};
-        Proj_RcdFileInitRead(&rf, h, path.c_str());
-        rf.nRev = rev;
-        PROJ_RCDFILE_IO io(&mu, &rf);
         if (read) ExpMaps_Free(&read);
-        const int rc = ExpMaps_Read(io, &read);
-        Proj_RcdFileClose(&rf);
-        return rc;
+        return ReadListSection(mu, Path("maps.bin"), section, rev, ExpMaps_Read, &read);
     }
     Bytes WriteSection(const EXP_MAP_LIST* list) {
-        const std::string path = Path("maps.out");
-        MV_HFILE h = nullptr;
-        EXPECT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 1), 0);
-        RCD_FILE rf{};
-        Proj_RcdFileInitWrite(&rf, h, path.c_str());
-        PROJ_RCDFILE_IO io(&mu, &rf);
-        EXPECT_EQ(ExpMaps_Write(list, io), 0);
-        Proj_RcdFileCloseWrite(&rf);
-        return Read(path);
+        return WriteListSection(mu, Path("maps.out"), list, ExpMaps_Write);
     }
     EXP_MAP_LIST* List() { return ExpMaps_Project(); }
     char* DupText(const char* t) {

@@ -3,9 +3,15 @@
 // 2918 a 16-bit word count) and the byte sum of both, lengths included.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "platform/base/files.h"
+#include "project/rcd_file.h"
+#include "project/rcdio.h"
 #include "tests/answers/ans_fixture.h"
 
 struct SectionBytes {
@@ -62,4 +68,37 @@ inline Bytes Header(int16_t count) {
     h[4] = uint8_t(count & 0xFF);
     h[5] = uint8_t((count >> 8) & 0xFF);
     return h;
+}
+
+// A list section of these bytes read from a file (at path) of the revision
+// by read, into *holder; the reader's result.
+template <class L>
+int ReadListSection(MORVELL_UTIL& mu, const std::string& path, const Bytes& section, int rev,
+                    int (*read)(TILE_RCDIO&, L**), L** holder) {
+    EXPECT_TRUE(pbase::WriteFileAtomic(path, section.data(), section.size()));
+    MV_HFILE h = nullptr;
+    EXPECT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ, &h, 0), 0);
+    RCD_FILE rf{};
+    Proj_RcdFileInitRead(&rf, h, path.c_str());
+    rf.nRev = rev;
+    PROJ_RCDFILE_IO io(&mu, &rf);
+    const int rc = read(io, holder);
+    Proj_RcdFileClose(&rf);
+    return rc;
+}
+
+// The bytes write gives for the list, written into a file at path.
+template <class L>
+Bytes WriteListSection(MORVELL_UTIL& mu, const std::string& path, const L* list,
+                       int (*write)(const L*, TILE_RCDIO&)) {
+    MV_HFILE h = nullptr;
+    EXPECT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 1), 0);
+    RCD_FILE rf{};
+    Proj_RcdFileInitWrite(&rf, h, path.c_str());
+    PROJ_RCDFILE_IO io(&mu, &rf);
+    EXPECT_EQ(write(list, io), 0);
+    Proj_RcdFileCloseWrite(&rf);
+    Bytes b;
+    pbase::ReadFileBytes(path, b);
+    return b;
 }

@@ -45,8 +45,7 @@ TEST_F(ImpIndexTest, DelimitedFiles) {
     // A long value fills the sample: the label, the value cut with "..." and
     // nothing more.
     const std::string longValue(150, 'v');
-    IMPORT_RUN* l =
-        Opened(IMP_KIND_DELIMITED, "l.csv", "n\r\n" + longValue + "\r\nmore\r\n", &rc);
+    IMPORT_RUN* l = Opened(IMP_KIND_DELIMITED, "l.csv", "n\r\n" + longValue + "\r\nmore\r\n", &rc);
     EXPECT_EQ(rc, 0);
     const std::string s = Sample(l, 1);
     EXPECT_EQ(s.size(), 100u);

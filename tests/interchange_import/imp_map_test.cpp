@@ -41,29 +41,11 @@ protected:
         ImportRunTest::TearDown();
     }
     int ReadSection(const Bytes& section, int rev) {
-        const std::string path = Path("maps.bin");
-        EXPECT_TRUE(pbase::WriteFileAtomic(path, section.data(), section.size()));
-        MV_HFILE h = nullptr;
-        EXPECT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ, &h, 0), 0);
-        RCD_FILE rf{};
-        Proj_RcdFileInitRead(&rf, h, path.c_str());
-        rf.nRev = rev;
-        PROJ_RCDFILE_IO io(&mu, &rf);
         if (read) ImpMaps_Free(&read);
-        const int rc = ImpMaps_Read(io, &read);
-        Proj_RcdFileClose(&rf);
-        return rc;
+        return ReadListSection(mu, Path("maps.bin"), section, rev, ImpMaps_Read, &read);
     }
     Bytes WriteSection(const IMPORT_MAP_LIST* list) {
-        const std::string path = Path("maps.out");
-        MV_HFILE h = nullptr;
-        EXPECT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 1), 0);
-        RCD_FILE rf{};
-        Proj_RcdFileInitWrite(&rf, h, path.c_str());
-        PROJ_RCDFILE_IO io(&mu, &rf);
-        EXPECT_EQ(ImpMaps_Write(list, io), 0);
-        Proj_RcdFileCloseWrite(&rf);
-        return Read(path);
+        return WriteListSection(mu, Path("maps.out"), list, ImpMaps_Write);
     }
     IMPORT_MAP_LIST* List() { return ImpMaps_Project(); }
     // A delimited-text run whose working map assigns field f to question q
@@ -175,7 +157,8 @@ TEST_F(ImpMapTest, DamagedSectionsGive3) {
     // Two field entries announced, one stored.
     EXPECT_EQ(ReadSection(one(Header(1), Record(kComma, 2), Text("a"), f1), 5001), 3);
     // A name without its zero.
-    EXPECT_EQ(ReadSection(one(Header(1), Record(kComma, 1), Bytes{'a', 'b', 'c', 'd'}, f1), 5001), 3);
+    EXPECT_EQ(ReadSection(one(Header(1), Record(kComma, 1), Bytes{'a', 'b', 'c', 'd'}, f1), 5001),
+              3);
     EXPECT_EQ(read, nullptr);
     EXPECT_EQ(TakeError(), 0);
 }
@@ -267,8 +250,8 @@ TEST_F(ImpMapTest, TheRememberedPasswordIsNeverStoredInTheClear) {
         ImpMap_SizeFields(&r->working, 1);
         r->working.fields[0] = {1, IMP_FLD_ASSIGNED};
         if (keep) r->working.flags |= IMP_MAP_KEEP_PASSWORD;
-        const char* params[kImpConnParams] = {"QSQLITE", "/tmp/a.db", "zq", "s3cret;x",
-                                              "", "", "", "", "answers"};
+        const char* params[kImpConnParams] = {"QSQLITE", "/tmp/a.db", "zq", "s3cret;x", "",
+                                              "",        "",          "",   "answers"};
         ImpMap_SetParams(&r->working, params);
         ASSERT_GT(ImpMaps_Save(List(), r, 0), 0);
         std::string open;

@@ -14,9 +14,19 @@ protected:
     // A comma file of five fields and three records, opened.
     IMPORT_RUN* Comma() {
         int rc = 0;
-        IMPORT_RUN* r = Opened(IMP_KIND_DELIMITED, "five.csv",
-                               "a,b,c,d,e\r\n1,2,3,4,5\r\n6,7,8,9,10\r\n", &rc);
+        IMPORT_RUN* r =
+            Opened(IMP_KIND_DELIMITED, "five.csv", "a,b,c,d,e\r\n1,2,3,4,5\r\n6,7,8,9,10\r\n", &rc);
         EXPECT_EQ(rc, 0);
+        return r;
+    }
+    // The comma file imported with field 4 feeding question 4: pending.
+    IMPORT_RUN* FileImported() {
+        IMPORT_RUN* r = Comma();
+        uint8_t used[8] = {};
+        EXPECT_EQ(Imp_AssignField(r, 4, 0, 0, "4", used), 0);
+        std::string a, b;
+        EXPECT_EQ(Imp_Run(r, nullptr, 0, &a, &b), 0);
+        EXPECT_EQ(History()->importCount, 1);
         return r;
     }
     PROJ_HISTORY* History() { return Proj_History(Proj_Get()); }
@@ -31,8 +41,8 @@ TEST_F(ImpRunTest, RunsAreMadeForEveryKindButFixedField) {
     }
     IMPORT_RUN* tab = NewRun(IMP_KIND_DELIMITED, "", 1);
     EXPECT_STREQ(tab->kindName, "Tab-Delimited ASCII");
-    EXPECT_EQ(tab->flags & 0xFFFF, 3u | IMP_RUN_TAB | IMP_RUN_DELIMITED | IMP_RUN_NAMES_FIRST |
-                                       IMP_RUN_TABLE);
+    EXPECT_EQ(tab->flags & 0xFFFF,
+              3u | IMP_RUN_TAB | IMP_RUN_DELIMITED | IMP_RUN_NAMES_FIRST | IMP_RUN_TABLE);
     EXPECT_EQ(NewRun(IMP_KIND_DISKVANE, "")->flags & 0xFFFF, 9u | IMP_RUN_OWN_QSTNR | IMP_RUN_SDF);
     EXPECT_STREQ(Imp_KindShortName(3, 1), "Tab-Delimited");
     EXPECT_STREQ(Imp_KindShortName(0, 0), "<Pick One>");
@@ -134,11 +144,7 @@ TEST_F(ImpRunTest, TestImportWritesTheLogHead) {
 }
 
 TEST_F(ImpRunTest, FileImportIsCompletedByTheSave) {
-    IMPORT_RUN* r = Comma();
-    uint8_t used[8] = {};
-    ASSERT_EQ(Imp_AssignField(r, 4, 0, 0, "4", used), 0);
-    std::string a, b;
-    ASSERT_EQ(Imp_Run(r, nullptr, 0, &a, &b), 0);
+    IMPORT_RUN* r = FileImported();
     EXPECT_EQ(Imp_Pending(), r);
     ASSERT_EQ(History()->importCount, 1);
     EXPECT_STREQ(History()->imports[0].text, Path("five.csv").c_str());
@@ -158,12 +164,8 @@ TEST_F(ImpRunTest, FileImportIsCompletedByTheSave) {
 }
 
 TEST_F(ImpRunTest, AFailedCompletionDropsTheHistoryEntry) {
-    IMPORT_RUN* r = Comma();
-    uint8_t used[8] = {};
-    ASSERT_EQ(Imp_AssignField(r, 4, 0, 0, "4", used), 0);
-    std::string a, b;
-    ASSERT_EQ(Imp_Run(r, nullptr, 0, &a, &b), 0);
-    ASSERT_EQ(History()->importCount, 1);
+    IMPORT_RUN* r = FileImported();
+    ASSERT_EQ(Imp_Pending(), r);
     const Bytes before = Read(project);
     {
         pui::testing::Script s;
