@@ -23,6 +23,7 @@
 #include "answers/formsel.h"
 #include "answers/sdf.h"
 #include "interchange/exp_map.h"
+#include "interchange/imp_map.h"
 #include "interchange/pml_install.h"
 #include "publish/docdlg_web.h"
 #include "project/doc.h"
@@ -748,9 +749,9 @@ void StartupHooks_Install() {
     Web_InstallPageHooks();
     // The question groups of the online reports.
     Web_InstallReportHooks();
-    // A field-name set that a saved export map names its fields with is in
-    // use.
-    FldSet_SetInUseHook(ExpMaps_NameSetInUse);
+    // A field-name set that a saved import or export map names its fields
+    // with is in use.
+    FldSet_SetInUseHook(ImpMaps_NameSetInUse);
     // The export writers of the tagged format, database files and SQL
     // tables, the web publish's tagged copy and tagged files opened as
     // projects.

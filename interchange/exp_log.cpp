@@ -9,6 +9,7 @@
 #include "answers/formsel.h"
 #include "interchange/ado_db.h"
 #include "interchange/exp_job.h"
+#include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
 #include "questionnaire/qst_fields.h"
@@ -18,6 +19,8 @@
 #include "util/packedstr.h"
 
 using namespace rptutil;
+using logtext::FileTimeText;
+using logtext::Fmt;
 
 namespace {
 
@@ -29,23 +32,6 @@ enum : uint16_t {
 
 void Add(EXP_JOB* job, const char* a, const char* b = nullptr, const char* c = nullptr) {
     if (job->log.AddStrs(a, b, c)) Report(U(), kSrcHeader, MVERR_LIMIT);
-}
-
-std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* fmt, ...) {
-    char buf[1200];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
-std::string FileTimeText(uint64_t t) {
-    MV_FILETIME ft{uint32_t(t), uint32_t(t >> 32)};
-    char out[40] = {};
-    FmtFileTime(&ft, 1, out);
-    return out;
 }
 
 const char* KindName(const SCALE_RCD* sc) {

@@ -4,6 +4,7 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "interchange/exp_map.h"
+#include "interchange/imp_map.h"
 #include "project/doclist.h"
 #include "project/projhist.h"
 #include "project/project.h"
@@ -75,6 +76,8 @@ const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
         return &Banner_MgrOps;
     case PS_FIGURES:
         return &Fig_MgrOps;
+    case PS_IMP_SETUPS:
+        return &ImpMaps_MgrOps;
     case PS_EXP_MAPS:
         return &ExpMaps_MgrOps;
     case PS_TALLY:

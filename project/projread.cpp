@@ -8,6 +8,7 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "interchange/exp_map.h"
+#include "interchange/imp_map.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
@@ -186,6 +187,9 @@ struct Reader {
                                        &oldTitles);
                 break;
             }
+            case PROJ_SEC_IMPORTS:
+                rc = ImpMaps_Read(io, reinterpret_cast<IMPORT_MAP_LIST**>(&p->slot[PS_IMP_SETUPS]));
+                break;
             case PROJ_SEC_EXPORTS:
                 rc = ExpMaps_Read(io, reinterpret_cast<EXP_MAP_LIST**>(&p->slot[PS_EXP_MAPS]));
                 break;

@@ -8,9 +8,6 @@
 //
 // Empty forms (sized records with their 16-bit length, blocks with their
 // 4-byte length, then the section's 4-byte checksum over both):
-//   import setups: a 12-byte list record, slot count 0 at 4
-//   form selects, question groups, banners: a 2-byte count
-//     record of 0
 //   answers: the 20-byte database record (F = N = Q = 0), the slot index
 //     record (one entry, -1) and the closing field descriptor of 16 bytes
 //     whose column offset is the position right after it

@@ -10,26 +10,15 @@
 
 namespace {
 
-enum class Form { None, List12, Count, Answers };
+enum class Form { None, Answers };
 
 Form FormOf(ProjSection s) {
     switch (s) {
-    case PROJ_SEC_IMPORTS:
-        return Form::List12;
     case PROJ_SEC_ANSWERS:
         return Form::Answers;
     default:
         return Form::None;
     }
-}
-
-// A count record of exactly len bytes whose 16-bit count at offset at is 0.
-int ReadZeroCount(TILE_RCDIO& io, int len, int at, uint32_t* cs) {
-    uint8_t rec[32] = {};
-    int got = 0;
-    if (int rc = io.ReadSized(rec, &got, len, cs)) return rc;
-    if (got != len) return 3;
-    return pbase::LoadI16(rec + at) == 0 ? 0 : 3;
 }
 
 } // namespace
@@ -44,16 +33,6 @@ int ProjSect_WriteEmpty(ProjSection s, TILE_RCDIO& io, int64_t position) {
     switch (FormOf(s)) {
     case Form::None:
         return 0;
-    case Form::List12: {
-        uint8_t rec[12] = {};
-        rc = io.WriteSized(rec, 12, &cs);
-        break;
-    }
-    case Form::Count: {
-        uint8_t rec[2] = {};
-        rc = io.WriteSized(rec, 2, &cs);
-        break;
-    }
     case Form::Answers: {
         uint8_t rec[kAnsDbRcdSize] = {};
         uint8_t index[2];
@@ -76,12 +55,6 @@ int ProjSect_ReadEmpty(ProjSection s, TILE_RCDIO& io) {
     switch (FormOf(s)) {
     case Form::None:
         return 0;
-    case Form::List12:
-        rc = ReadZeroCount(io, 12, 4, &cs);
-        break;
-    case Form::Count:
-        rc = ReadZeroCount(io, 2, 0, &cs);
-        break;
     case Form::Answers:
         return 3; // read by the answer database (Ans_ReadDb)
     }

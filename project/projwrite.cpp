@@ -8,6 +8,9 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "interchange/exp_map.h"
+#include "interchange/imp_map.h"
+#include "interchange/imp_run.h"
+#include "platform/base/timeutil.h"
 #include "answers/ans_write.h"
 #include "answers/sdf.h"
 #include "platform/base/codec.h"
@@ -96,6 +99,8 @@ struct Writer {
         switch (s) {
         case PROJ_SEC_STYLES:
             return TxSty_WriteSection(static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]), io);
+        case PROJ_SEC_IMPORTS:
+            return ImpMaps_Write(static_cast<IMPORT_MAP_LIST*>(p->slot[PS_IMP_SETUPS]), io);
         case PROJ_SEC_EXPORTS:
             return ExpMaps_Write(static_cast<EXP_MAP_LIST*>(p->slot[PS_EXP_MAPS]), io);
         case PROJ_SEC_LANGUAGES:
@@ -461,6 +466,20 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
         w.Note(PROJ_POS_ANSWERS_SEEK);
         rc = w.Section(p, PROJ_SEC_ANSWERS);
     }
+    // A pending import is complete once its answers are written: its log
+    // becomes the text of its history entry before the history is written,
+    // so that the saved file holds it.
+    if (!rc && !Pending(u) && Imp_Pending()) {
+        rc = Imp_FinishPending();
+        PROJ_HISTORY* h = Proj_History(p);
+        if (!rc && h && h->importCount > 0 && h->imports) {
+            PROJ_HIST_ENTRY& e = h->imports[h->importCount - 1];
+            e.log = FreeBlk(u, e.log);
+            e.log = DupStr(u, Imp_Pending()->log.GetTxt(0) ? Imp_Pending()->log.GetTxt(0) : "");
+            e.opTime = pbase::NowFileTime();
+        }
+        if (!rc && Pending(u)) rc = TopErr(u);
+    }
     if (!rc && !Pending(u)) {
         StampHistory(Proj_History(p), ctx->tempPath, changed);
         rc = w.Section(p, PROJ_SEC_HISTORY);
@@ -491,6 +510,8 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
     if (!rc && !pbase::ReplaceFile(ctx->tempPath, target)) rc = 1;
     if (rc) {
         CloseAndDropTemp(ctx);
+        // A file import whose completion failed leaves no history entry.
+        if (Imp_Pending()) Imp_AbandonPending();
         Undo_Clear(Undo_GetStack());
         if (started && w.progress) w.progress->EndFP();
         if (Pending(u)) return Leave(u, kSrcWriteFile);
@@ -545,6 +566,7 @@ int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing) {
     PROJ_SAVE_CTX ctx;
     int rc = Proj_OpenSaveTemp(p, chosen.c_str(), keepBackup, &ctx);
     if (rc) {
+        if (Imp_Pending()) Imp_AbandonPending();
         Proj_FileErrorBox(window, chosen.c_str(), "starting save", rc, 0);
         return 0;
     }

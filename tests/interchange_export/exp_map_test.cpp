@@ -8,6 +8,7 @@
 #include "export_fixture.h"
 #include "interchange/exp_map.h"
 #include "platform/base/codec.h"
+#include "tests/interchange_export/section_bytes.h"
 #include "project/projchange.h"
 #include "project/rcd_file.h"
 #include "project/rcdio.h"
@@ -15,47 +16,6 @@
 #include "questionnaire/qst_store.h"
 
 namespace {
-
-// A section as the record file writes it: sized records (16-bit length),
-// blocks (32-bit length) and the byte sum of both, lengths included.
-struct SectionBytes {
-    Bytes b;
-    uint32_t cs = 0;
-    bool wordBlocks = false; // revisions up to 2917: a 16-bit word count
-    void Sum(const Bytes& part) {
-        for (uint8_t c : part)
-            cs += c;
-        b.insert(b.end(), part.begin(), part.end());
-    }
-    void Sized(const Bytes& rec) {
-        Bytes p;
-        PutU16(p, uint16_t(rec.size()));
-        p.insert(p.end(), rec.begin(), rec.end());
-        Sum(p);
-    }
-    void Block(Bytes data) {
-        Bytes p;
-        if (wordBlocks) {
-            if (data.size() % 2) data.push_back(0);
-            PutU16(p, uint16_t(data.size() / 2));
-        } else {
-            PutU32(p, uint32_t(data.size()));
-        }
-        p.insert(p.end(), data.begin(), data.end());
-        Sum(p);
-    }
-    Bytes Done() const {
-        Bytes out = b;
-        PutU32(out, cs);
-        return out;
-    }
-};
-
-Bytes Header(int16_t count) {
-    Bytes h(12, 0);
-    pbase::StoreI16(&h[4], count);
-    return h;
-}
 
 // A slot record of len bytes (the 44-byte layout cut short).
 Bytes Record(uint32_t flags, int16_t fields, int len = 44, int16_t server = 7, int16_t key = 2,
@@ -74,19 +34,6 @@ Bytes Record(uint32_t flags, int16_t fields, int len = 44, int16_t server = 7, i
     return r;
 }
 
-Bytes Text(const char* t) {
-    return Bytes(t, t + std::strlen(t) + 1);
-}
-
-Bytes Fields(std::initializer_list<std::pair<int16_t, uint16_t>> f) {
-    Bytes b;
-    for (auto& e : f) {
-        PutU16(b, uint16_t(e.first));
-        PutU16(b, e.second);
-    }
-    return b;
-}
-
 constexpr uint32_t kUsedText = EXP_MAP_IN_USE | (1u << EXP_MAP_KIND_SHIFT);
 constexpr uint32_t kUsedPml = EXP_MAP_IN_USE | (4u << EXP_MAP_KIND_SHIFT);
 
@@ -98,29 +45,11 @@ protected:
     }
     // Reads the section from a file of the revision.
     int ReadSection(const Bytes& section, int rev) {
-        const std::string path = Path("maps.bin");
-        EXPECT_TRUE(pbase::WriteFileAtomic(path, section.data(), section.size()));
-        MV_HFILE h = nullptr;
-        EXPECT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ, &h, 0), 0);
-        RCD_FILE rf{};
-        Proj_RcdFileInitRead(&rf, h, path.c_str());
-        rf.nRev = rev;
-        PROJ_RCDFILE_IO io(&mu, &rf);
         if (read) ExpMaps_Free(&read);
-        const int rc = ExpMaps_Read(io, &read);
-        Proj_RcdFileClose(&rf);
-        return rc;
+        return ReadListSection(mu, Path("maps.bin"), section, rev, ExpMaps_Read, &read);
     }
     Bytes WriteSection(const EXP_MAP_LIST* list) {
-        const std::string path = Path("maps.out");
-        MV_HFILE h = nullptr;
-        EXPECT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 1), 0);
-        RCD_FILE rf{};
-        Proj_RcdFileInitWrite(&rf, h, path.c_str());
-        PROJ_RCDFILE_IO io(&mu, &rf);
-        EXPECT_EQ(ExpMaps_Write(list, io), 0);
-        Proj_RcdFileCloseWrite(&rf);
-        return Read(path);
+        return WriteListSection(mu, Path("maps.out"), list, ExpMaps_Write);
     }
     EXP_MAP_LIST* List() { return ExpMaps_Project(); }
     char* DupText(const char* t) {

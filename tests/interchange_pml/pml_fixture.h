@@ -1,7 +1,8 @@
-// The export fixture's project with the tagged-format writer installed, as
-// the program's start-up installs it with what opening a tagged file as a
-// project needs: the question count of tile references and the project's
-// close ending the tagged file it was opened from.
+// The export fixture's project (or a fixture made on it) with the
+// tagged-format writer installed, as the program's start-up installs it with
+// what opening a tagged file as a project needs: the question count of tile
+// references and the project's close ending the tagged file it was opened
+// from.
 #pragma once
 
 #include "interchange/exp_pml.h"
@@ -12,10 +13,10 @@
 #include "tests/interchange_export/export_fixture.h"
 #include "tiles/tile_prophooks.h"
 
-class PmlTest : public ExportTest {
+template <class BASE> class PmlTestOf : public BASE {
 protected:
     void SetUp() override {
-        ExportTest::SetUp();
+        BASE::SetUp();
         EXP_WRITERS w{};
         ExpPml_FillWriters(&w);
         ExpJob_SetWriters(&w);
@@ -31,7 +32,8 @@ protected:
         PmlProj_FreeMaps();
         Tile_SetPropHooks(nullptr);
         ExpJob_SetWriters(nullptr);
-        ExportTest::TearDown();
+        BASE::TearDown();
     }
     CPmlFile* file = nullptr;
 };
+using PmlTest = PmlTestOf<ExportTest>;

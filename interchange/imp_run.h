@@ -1,0 +1,214 @@
+// The answer import driver: IMPORT_RUN, the record of one import run from
+// the moment the import sheet chose a source until its forms are part of the
+// project. Imp_NewRun makes it, Imp_OpenSource opens, stamps and indexes the
+// source (imp_index.cpp), Imp_Run runs a test import or a file import and
+// writes the log, Imp_FreeRun ends it.
+//
+// A file import is completed in two phases: Imp_Run validates, writes the
+// log head, adds an import-history entry and leaves the run pending; the
+// caller saves the project at once, and the save transfers the answers
+// column by column through the pending run (the answer source of mode 3),
+// which logs each field's mismatches; the project writer then closes the
+// log (Imp_FinishPending) and keeps it as the history entry's text, before
+// the history section is written. A completion that fails drops the entry
+// again (Imp_AbandonPending).
+//
+// Source kinds 1..10: 1 Typewell data, 2 another project, 3 delimited text,
+// 4 fixed-field text (no run is made), 5 SQL database, 6 database file,
+// 7 web-form posts, 8 Pollmark file, 9 Diskvane data, 10 Optiread file.
+//
+// The record pass (the record tests, conversion, keys and their log
+// sections) reaches the run through IMP_PASS_OPS.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "interchange/imp_map.h"
+#include "questionnaire/calendar.h"
+#include "questionnaire/qst_pwd.h"
+#include "util/arrays.h"
+
+struct ADO_DB;
+struct ANS_DB;
+struct DOC_LIST;
+struct QST_STORE;
+struct SCANFILE;
+struct SCALE_LIST;
+struct SURVEY_DATA_FILE;
+class CPmlFile;
+namespace pbase {
+class File;
+}
+
+enum : int {
+    IMP_KIND_TYPEWELL = 1,
+    IMP_KIND_PROJECT = 2,
+    IMP_KIND_DELIMITED = 3,
+    IMP_KIND_FIXED = 4,
+    IMP_KIND_SQL = 5,
+    IMP_KIND_MDB = 6,
+    IMP_KIND_WEBFORM = 7,
+    IMP_KIND_POLLMARK = 8,
+    IMP_KIND_DISKVANE = 9,
+    IMP_KIND_OPTIREAD = 10,
+};
+
+// Flag word of IMPORT_RUN.
+enum : uint32_t {
+    IMP_RUN_KIND_MASK = 0xF,
+    IMP_RUN_TAB = 1u << 4,
+    IMP_RUN_DELIMITED = 1u << 5,
+    IMP_RUN_NAMES_FIRST = 1u << 6,
+    IMP_RUN_OWN_QSTNR = 1u << 8, // kinds 1, 2, 9
+    IMP_RUN_SDF = 1u << 9,
+    IMP_RUN_PROJECT = 1u << 10,
+    IMP_RUN_WEBFORM = 1u << 11,
+    IMP_RUN_TAGGED = 1u << 12,
+    IMP_RUN_SQL = 1u << 13,
+    IMP_RUN_MDB = 1u << 14,
+    IMP_RUN_TABLE = 1u << 15, // kinds 3, 5, 6
+    IMP_RUN_NO_PWD_TEST = 1u << 16,
+    IMP_RUN_REINDEXED = 1u << 17,
+    IMP_RUN_WEB_PAGES = 1u << 18,
+    IMP_RUN_WEB_BAD_NAME = 1u << 19,
+};
+
+// Source indexing limits.
+constexpr int kImpSampleSlots = 2000;
+constexpr int kImpSampleMax = 100;
+constexpr int kImpFieldValueMax = 10000;
+constexpr int kImpNameMax = 255;
+
+// A sized heap block, so 4-byte aligned.
+#pragma pack(push, 4)
+struct IMPORT_RUN {
+    P_MORVELL_UTIL mu;
+    uint32_t flags;
+    char* path;
+    const char* kindName;
+    int16_t pwdStatus;
+    int16_t mustStatus;
+    int16_t impStatus;
+    IMPORT_MAP working;
+    IMPORT_MAP automatic;
+    int16_t fieldCount;
+    int32_t recordCount;
+    int32_t formsAdded;
+    int32_t formsBefore;
+    PACKEDSTR* samples;
+    PACKEDSTR* fieldNames;
+    uint8_t docsWithForms[126];
+    int32_t docField;
+    DATETIME_ANS stamp;
+    char shortName[13];
+    SURVEY_DATA_FILE* sdf;
+    ANS_DB* ansDb;
+    QST_STORE* qst;
+    SCALE_LIST* scales; // the source store's scales, kept when the store goes
+    DOC_LIST* docs;
+    pbase::File* file;
+    SCANFILE* scan;
+    ADO_DB* db;
+    CPmlFile* pml;
+    uint64_t fileTime;
+    VSTR log;
+    int32_t sameQsts;
+    int32_t sameLayout;
+    int32_t stopRecord;
+    int32_t mismatchCount;
+    int32_t firstMismatch;
+    uint32_t mismatchReasons;
+    // The record pass's own: its counters and record marks (freed with the
+    // run) and its layout block (freed through IMP_PASS_OPS::freeLayout).
+    int32_t passCounts[3];
+    uint8_t* recordMarks[3];
+    void* layout;
+    PWD_QST pwd;
+    IMPORT_QST_SETTINGS* qstSettings; // entry i - 1 for project question i
+    int32_t qstSettingsCount;
+    int16_t pageCount;
+    int16_t completedField;
+    int16_t pagesField;
+};
+#pragma pack(pop)
+
+// What the record pass supplies (its module installs the operations; every
+// member may be null: the pass then does nothing and passes every record).
+struct IMP_PASS_OPS {
+    // Imp_RunScans: the validation and record pass of a test or file import.
+    int (*runScans)(IMPORT_RUN* run, void* window, int test, int limit, std::string* out1,
+                    std::string* out2);
+    // 1 when the record is rejected by the tests the switches select.
+    int (*testRecord)(IMPORT_RUN* run, int record, int mustAnswer, int password, int key);
+    // Converts one field of one record, counting its mismatches in the run.
+    int (*convertField)(IMPORT_RUN* run, int record, int question, int part, int test);
+    // The log sections of the pass.
+    void (*logPassword)(IMPORT_RUN* run, VSTR* log);
+    void (*logMustAnswer)(IMPORT_RUN* run, VSTR* log);
+    void (*logKey)(IMPORT_RUN* run, VSTR* log);
+    void (*logDisposition)(IMPORT_RUN* run, VSTR* log);
+    void (*freeLayout)(IMPORT_RUN* run);
+    // The answer source of a pending run (the forms of the answer writer).
+    int (*findForm)(IMPORT_RUN* run, int n, int q, int p, int* record);
+    int (*readAns)(IMPORT_RUN* run, int q, int p, int record, int n, void* value);
+};
+void Imp_SetPassOps(const IMP_PASS_OPS* ops); // copied; null clears
+const IMP_PASS_OPS& Imp_PassOps();
+
+// The display name (22 characters) and the short name (16) of a kind; tab
+// picks the tab-delimited rows of kind 3. Short names have "<Pick One>" for
+// kind 0.
+const char* Imp_KindName(int kind, int tab);
+const char* Imp_KindShortName(int kind, int tab);
+inline int Imp_RunKind(const IMPORT_RUN* r) {
+    return int(r->flags & IMP_RUN_KIND_MASK);
+}
+
+void Imp_NewRun(IMPORT_RUN** holder, int kind, int tab);
+// The source path (a copy).
+void Imp_SetSourcePath(IMPORT_RUN* run, const char* path);
+int Imp_OpenSource(IMPORT_RUN* run, void* window, int noSamples);
+int Imp_StampSource(IMPORT_RUN* run);
+int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::string* out2);
+void Imp_FreeRun(IMPORT_RUN** holder);
+int Imp_HasMatchups(const IMPORT_RUN* run);
+const char* Imp_ErrorText(int code);
+int Imp_NextRecord(IMPORT_RUN* run, int record, int direction, int mustAnswer, int password,
+                   int key, int all);
+
+// The import field typed for a question in the sheet's grid: 0 with the
+// field number (0 none), R and S marks; -1 malformed, -3 an S mark on a
+// question without a multi-answer checkbox scale, -4 past the field count
+// or a letter the kind does not take. 0xD005 for a text over 79 characters
+// or a run of kind 4.
+int Imp_ParseFieldText(IMPORT_RUN* run, int question, const char* text, int* field, int* rMark,
+                       int* sMark);
+// Parses and assigns to question q, part and position; -2 when the field is
+// marked in used (bit n - 1 for field n), which gets the new field's bit.
+int Imp_AssignField(IMPORT_RUN* run, int question, int part, int position, const char* text,
+                    uint8_t* used);
+
+// Field numbers of a source with its own questionnaire.
+int Imp_FieldIndex(IMPORT_RUN* run, int question, int part);
+int Imp_SplitFieldIndex(IMPORT_RUN* run, int field, int* question, int* part);
+
+// The log.
+void Imp_LogHeader(IMPORT_RUN* run, int test);
+void Imp_LogFieldLine(IMPORT_RUN* run, int field, int question, int part, int extra);
+
+// The pending import and its completion at the project save.
+IMPORT_RUN* Imp_Pending();
+void Imp_BeginPending(IMPORT_RUN* run);
+int Imp_GetFormCount();
+void Imp_ResetMismatches();
+void Imp_LogQstMismatches(int question, int part);
+// Closes the log; the project writer keeps it as the newest import-history
+// entry's text. 0, or the first error.
+int Imp_FinishPending();
+// The pending run after its completion: the caller takes it back (and frees
+// it); the pending place is cleared.
+IMPORT_RUN* Imp_TakePending();
+// A completion that failed: the history entry goes, the pending place is
+// cleared and the run is handed back.
+IMPORT_RUN* Imp_AbandonPending();

@@ -1,0 +1,50 @@
+// Small text helpers of the import and export logs.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "util/morvell_util.h"
+
+namespace logtext {
+
+// A printf-style text (at most 1400 characters).
+std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+inline std::string Fmt(const char* fmt, ...) {
+    char buf[1400];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+// A file time in the long form of FmtFileTime ("Mar 4, 2026 09:30").
+inline std::string FileTimeText(uint64_t t) {
+    MV_FILETIME ft{uint32_t(t), uint32_t(t >> 32)};
+    char out[40] = {};
+    FmtFileTime(&ft, 1, out);
+    return out;
+}
+
+// A text cut to n characters, its last three "..." when it was longer.
+inline std::string Cut(std::string s, size_t n) {
+    if (s.size() > n) s = s.substr(0, n - 3) + "...";
+    return s;
+}
+
+// Without blanks and line ends at either end, at most max characters.
+inline std::string Trimmed(std::string s, size_t max = std::string::npos) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.back()))
+        s.pop_back();
+    size_t b = 0;
+    while (b < s.size() && blank(s[b]))
+        ++b;
+    s = s.substr(b);
+    if (s.size() > max) s.resize(max);
+    return s;
+}
+
+} // namespace logtext

@@ -1,0 +1,50 @@
+#include "import_fixture.h"
+
+#include <fstream>
+
+#include "util/packedstr.h"
+
+void ImportRunTest::TearDown() {
+    for (IMPORT_RUN*& r : runs)
+        Imp_FreeRun(&r);
+    Imp_TakePending();
+    ExportTest::TearDown();
+}
+
+std::string ImportRunTest::WriteSource(const std::string& name, const std::string& bytes) {
+    const std::string p = Path(name);
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+}
+
+IMPORT_RUN* ImportRunTest::NewRun(int kind, const std::string& path, int tab) {
+    IMPORT_RUN* r = nullptr;
+    Imp_NewRun(&r, kind, tab);
+    EXPECT_NE(r, nullptr);
+    if (!r) return nullptr;
+    Imp_SetSourcePath(r, path.c_str());
+    runs.push_back(r);
+    return r;
+}
+
+IMPORT_RUN* ImportRunTest::Opened(int kind, const std::string& name, const std::string& bytes,
+                                  int* rc, int tab) {
+    IMPORT_RUN* r = NewRun(kind, WriteSource(name, bytes), tab);
+    *rc = r ? Imp_OpenSource(r, nullptr, 0) : -99;
+    return r;
+}
+
+std::string ImportRunTest::LogText(const IMPORT_RUN* run) const {
+    return run && run->log.pText ? std::string(run->log.pText, size_t(run->log.nLength)) : "";
+}
+
+std::string ImportRunTest::Sample(const IMPORT_RUN* run, int field) const {
+    const char* s = run ? PACKEDSTR::GetStr(run->samples, field - 1) : nullptr;
+    return s ? s : "";
+}
+
+uint16_t ImportRunTest::TakeError() {
+    const uint16_t e = TopError();
+    mu.ErrStat_Clear(3);
+    return e;
+}
