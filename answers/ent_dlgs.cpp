@@ -167,7 +167,7 @@ std::string CDEntFillPwd::Fill(int* code) {
     std::string stop;
     for (int i = 1; i <= forms && stop.empty() && !*code; ++i) {
         fp->DoBump(1);
-        if (!Normal(i) || Ans_CanReadAns(qst, 0, i) == 0) continue;
+        if (!Normal(i) || Ans_CanReadAns(qst, 0, i) != 0) continue;
         char pin[64] = "";
         bool made = false;
         for (int tries = 0; tries < 10 && !made; ++tries) {

@@ -509,7 +509,7 @@ int Ent_CheckRequired(ENTRY_SESSION* s, int q, int t, int n) {
     if (Ent_TileSkipped(s, t)) return 0;
     const bool multi = Scale_Kind(sc) == SC_CHECKBOX && Scale_IsMulti(sc);
     const bool required = r->minAns > 0 || (multi && r->maxAns > 0);
-    if (!required || Ans_CanReadAns(q, 0, n) != -1) return 0;
+    if (!required || Ans_CanReadAns(q, 0, n) != 0) return 0;
     char text[300];
     std::snprintf(text, sizeof text, pui::LoadString(12494).c_str(), t);
     if (Ask(Owner(s), text, "Answer Entry", pui::kMbYesNo | pui::kMbIconWarning) != pui::kIdYes)

@@ -96,7 +96,7 @@ CProxSpell* OpenSpeller(char** ignPath) {
     }
     APP_OPTIONS* o = App_GetOptions();
     uint32_t opts = o && o->spellOptions ? o->spellOptions : LW_OPT_DEFAULT;
-    uint16_t lexFlags = o && o->spellLex ? o->spellLex : LW_LEX_DEFAULT;
+    uint16_t lexFlags = o && o->spellLex ? o->spellLex : uint16_t(LW_LEX_DEFAULT);
     sp->StartInit(&opts, &lexFlags);
     for (int i = 0; o && i < 5; ++i)
         if (o->userDicts[i] && *o->userDicts[i] && pbase::FileExists(o->userDicts[i]))

@@ -71,6 +71,6 @@ void CSessionID::OnOK() {
                         pui::kMbOk | pui::kMbIconWarning);
         return;
     }
-    std::snprintf(id, sizeof id, "%s", text);
+    std::memcpy(id, text, std::strlen(text) + 1); // at most 12 and the zero
     EndDialog(pui::kIdOk);
 }

@@ -1,0 +1,403 @@
+// Answer entry's engine in the started program, without its frame: starting
+// a session on its temporary file, leaving and saving forms, the
+// protections, quitting, skips and positions, and the session's dialogs.
+#include "../editing/editing_fixture.h"
+#include "answers/ans_access.h"
+#include "answers/ent_dlgs.h"
+#include "answers/ent_session.h"
+#include "answers/sde_progress.h"
+#include "answers/sdf.h"
+#include "platform/base/codec.h"
+#include "project/projfile.h"
+#include "questionnaire/qst_clean.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
+#include "tiles/skip.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kNoQuestions = "No scaled questions in survey yet to accept answers.";
+constexpr const char* kMerge =
+    "Do you want to merge this Answer Entry session into the main Database for this survey "
+    "project file?";
+
+class EntryTest : public EditingTest {
+protected:
+    void SetUp() override {
+        EditingTest::SetUp();
+        single = ScaleOf(SC_CHECKBOX);
+        multi = AddScale(false, true);
+        written = ScaleOf(SC_WRITTEN);
+        ASSERT_GT(single, 0);
+        ASSERT_GT(multi, 0);
+        ASSERT_GT(written, 0);
+    }
+    void TearDown() override {
+        ENTRY_SESSION** h = reinterpret_cast<ENTRY_SESSION**>(App_GetAnsEntryPtr());
+        if (*h) {
+            (*h)->keepTemp = true;
+            Ent_FreeSession(h);
+        }
+        App_SetSessionId("");
+        EditingTest::TearDown();
+    }
+
+    // Questions 1 to n on the scales, doc 1 made of one tile each, saved.
+    void Build(const std::vector<int>& scales) {
+        Reset(0);
+        while (Qst_Count(Store()) > 0)
+            Qst_Delete(Store(), Qst_Count(Store()));
+        std::vector<int> tiles;
+        for (size_t i = 0; i < scales.size(); i++) {
+            ASSERT_EQ(AddQ(("Q" + std::to_string(i + 1)).c_str(), scales[i]), int(i + 1));
+            tiles.push_back(int(i + 1));
+        }
+        Paper({tiles});
+        SaveProject();
+    }
+    void SaveProject() {
+        Script s;
+        project = DataDir() + "/poll.zq5";
+        pbase::CreateDir(DataDir(), true);
+        ASSERT_EQ(Proj_SaveAs(project.c_str(), nullptr, 0, 0), 1);
+        Proj_ClearChanged();
+        Proj_SetAutoSaveOk(1);
+    }
+    static std::vector<uint8_t> Read(const std::string& path) {
+        std::vector<uint8_t> b;
+        pbase::ReadFileBytes(path, b);
+        return b;
+    }
+    static void Write(const std::string& path, const std::vector<uint8_t>& b) {
+        ASSERT_TRUE(pbase::WriteFileAtomic(path, b.data(), b.size()));
+    }
+    std::string Tmp(int n) { return DataDir() + "/Tmp" + std::to_string(n) + ".sde"; }
+    ENTRY_SESSION* S() { return Ent_Session(); }
+    SURVEY_DATA_FILE* F() { return Ans_SdfSession(); }
+    // Starts with nothing to answer and opens the first (new) form.
+    void Begin() {
+        Script s;
+        ASSERT_EQ(Ent_Start(), 1);
+        ASSERT_EQ(Ent_OpenFirstForm(S(), 1), 1);
+        EXPECT_TRUE(s.Shown().empty());
+    }
+    void Answer(int q, const char* text, int part = 0) {
+        ASSERT_GE(Ans_SdfSetAnsText(F(), q, part, 1, text, 0, 0, 0), -1);
+    }
+    // Saves the current new form and goes to the next new one.
+    void SaveNew() {
+        ASSERT_EQ(Ent_FinishForm(S(), 1), 1);
+        ASSERT_EQ(Ent_GotoForm(S(), Ans_GetFormCount() + 1), 0);
+    }
+    uint16_t& Options() { return *Ent_OptionsWord(); }
+    // A checkbox scale of three boxes, with an Other box or several answers.
+    int AddScale(bool other = true, bool several = false) {
+        SCALE_LIST* scales = Store()->scales;
+        SCALE_RCD r;
+        Scale_InitRecord(&r, -1, 0);
+        Scale_InitRecord(&r, SC_CHECKBOX, 1);
+        r.boxCount = 3;
+        if (other) r.boxes->flags |= kBoxOther;
+        if (several) r.boxes->flags |= kBoxMulti;
+        Scale_SetAnsSize(&r);
+        return Scale_AppendRecord(scales, &r) ? scales->count : 0;
+    }
+
+    int single = 0, multi = 0, written = 0;
+    std::string project;
+};
+
+TEST_F(EntryTest, StartRefusesAProjectWithoutQuestions) {
+    Build({});
+    Script s;
+    std::string text;
+    s.Dialog(5001, [&](pui::TopWnd& w) {
+        for (pui::Control* c : w.AsDialog()->Controls())
+            if (c->GetText().find("scaled") != std::string::npos) text = c->GetText();
+        w.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(Ent_Start(), 0);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(text, kNoQuestions);
+    EXPECT_EQ(s.Shown()[0].caption, "Database");
+    EXPECT_EQ(S(), nullptr);
+    EXPECT_FALSE(pbase::FileExists(Tmp(0)));
+}
+
+TEST_F(EntryTest, OneQuestionnaireStartsWithoutAskingOnTheNextFreeTemporaryFile) {
+    Build({single, written});
+    Begin();
+    EXPECT_TRUE(S()->state & ENT_ST_ONE_QSTNR);
+    EXPECT_EQ(S()->newFormQstnr, 1);
+    EXPECT_EQ(S()->curForm, 1);
+    EXPECT_EQ(Ans_GetSourceMode(), 2);
+    EXPECT_TRUE(pbase::FileExists(Tmp(0)));
+    // A quit with nothing typed erases the file.
+    Script s;
+    EXPECT_EQ(Ent_Close(S(), ENT_END_QUIT), 1);
+    EXPECT_TRUE(s.Shown().empty());
+    EXPECT_EQ(S(), nullptr);
+    EXPECT_FALSE(pbase::FileExists(Tmp(0)));
+    EXPECT_EQ(Ans_GetSourceMode(), 1);
+    // A name in use is passed over.
+    Write(Tmp(0), {1, 2, 3});
+    Begin();
+    EXPECT_STREQ(S()->tempPath, Tmp(1).c_str());
+}
+
+TEST_F(EntryTest, TwoQuestionnairesAskWhichTakesNewForms) {
+    Build({single, written});
+    const int d2 = Proj_Hooks().addDoc(List(), DOC_QSTNR, "Second", 0, 1);
+    ASSERT_GT(d2, 1);
+    DOCUMENT* d = Proj_GetDoc(List(), d2);
+    TILE_REF r;
+    Tile_NewRef(&r, TILE_KIND_QST, 1, nullptr, nullptr);
+    static_cast<TILE_QST*>(r.owned)->qstNum = 2;
+    ASSERT_GT(Tile_Insert(d->body, &r, 1, 1, nullptr, 1, 1, 1), 0);
+    SaveProject();
+    std::vector<std::string> rows;
+    Script s;
+    s.Dialog(1395, [&](pui::TopWnd& w) {
+        rows = Rows(*w.AsDialog(), 4289);
+        w.Press(pui::kIdOk); // nothing chosen yet
+        ChooseData(*w.AsDialog(), 4289, d2);
+        w.Press(pui::kIdOk);
+    });
+    s.MsgBox(pui::kIdOk);
+    ASSERT_EQ(Ent_Start(), 1);
+    EXPECT_EQ(rows, (std::vector<std::string>{"1: " + std::string(Doc()->name), std::to_string(d2) + ": Second"}));
+    EXPECT_EQ(s.Shown()[1].text, "A selection is required to continue into answer entry.");
+    EXPECT_FALSE(S()->state & ENT_ST_ONE_QSTNR);
+    EXPECT_EQ(S()->newFormQstnr, d2);
+}
+
+TEST_F(EntryTest, LeavingFormsSavesThemAndQuittingMergesThem) {
+    Build({single, written});
+    Begin();
+    // An untouched new form is left without a word.
+    auto quiet = std::make_unique<Script>();
+    EXPECT_EQ(Ent_FinishForm(S(), 0), 1);
+    EXPECT_EQ(Ans_GetFormCount(), 0);
+    Answer(1, "2");
+    Answer(2, "red");
+    SaveNew();
+    EXPECT_EQ(Ans_GetFormCount(), 1);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_STRUCT));
+    // Form 1 again, unchanged: nothing is asked, nothing written.
+    ASSERT_EQ(Ent_GotoForm(S(), 1), 0);
+    const size_t size = Read(Tmp(0)).size();
+    EXPECT_EQ(Ent_FinishForm(S(), 0), 1);
+    EXPECT_EQ(Read(Tmp(0)).size(), size);
+    EXPECT_TRUE(quiet->Shown().empty());
+    quiet.reset();
+    // With "Warn before saving changes", No keeps the form as it was.
+    Options() |= ENT_OPT_WARN_SAVE;
+    Answer(2, "blue");
+    {
+    Script warn;
+    warn.MsgBox(pui::kIdNo);
+    EXPECT_EQ(Ent_FinishForm(S(), 0), 0);
+    EXPECT_EQ(warn.Shown()[0].text, "This form has been edited.  Do you want to keep the changes?");
+    Options() &= uint16_t(~ENT_OPT_WARN_SAVE);
+    ASSERT_EQ(Ent_GotoForm(S(), 2), 0);
+    warn.Shown();
+    }
+    // Quitting asks to merge; Yes writes the forms into the project.
+    Script s;
+    s.MsgBox(pui::kIdYes);
+    EXPECT_EQ(Ent_Close(S(), ENT_END_QUIT), 1);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Shown()[0].text, kMerge);
+    EXPECT_FALSE(pbase::FileExists(Tmp(0)));
+    EXPECT_EQ(Ans_GetFormCount(), 1);
+    const char* t = nullptr;
+    ASSERT_EQ(Ans_GetAnsText(2, 0, 1, -1, &t), 0);
+    EXPECT_STREQ(t, "red");
+}
+
+TEST_F(EntryTest, TheTemporaryFileStaysAfterAFileErrorAndAFailedMerge) {
+    Build({single, written});
+    Begin();
+    Answer(2, "kept");
+    SaveNew();
+    Script err;
+    err.MsgBox(pui::kIdOk);
+    Ent_FileError(S(), 7);
+    EXPECT_EQ(err.Shown()[0].caption, "File Error");
+    EXPECT_EQ(S(), nullptr);
+    EXPECT_TRUE(pbase::FileExists(Tmp(0)));
+
+    // The project file's place taken by a folder: the merge cannot replace it.
+    pbase::DeleteFile(Tmp(0));
+    Begin();
+    Answer(2, "typed");
+    SaveNew();
+    ASSERT_TRUE(pbase::DeleteFile(project));
+    ASSERT_TRUE(pbase::CreateDir(project));
+    Script s;
+    s.MsgBox(pui::kIdYes).MsgBox(pui::kIdOk).MsgBox(pui::kIdOk);
+    Ent_Close(S(), ENT_END_QUIT);
+    EXPECT_TRUE(pbase::FileExists(Tmp(0)));
+    bool named = false;
+    for (const auto& m : s.Shown())
+        named = named || m.text.find(Tmp(0)) != std::string::npos;
+    EXPECT_TRUE(named);
+    App_GetUtil()->ErrStat_Clear(3);
+    std::system(("rmdir '" + project + "'").c_str());
+}
+
+TEST_F(EntryTest, ANewFormAsksOnceForEachMissingRequiredAnswer) {
+    Build({single, written, single});
+    Qst_Get(Store(), 1)->minAns = 1;
+    Qst_Get(Store(), 3)->minAns = 1;
+    SaveProject();
+    Begin();
+    Answer(2, "only this");
+    Script s;
+    s.MsgBox(pui::kIdNo).MsgBox(pui::kIdNo);
+    EXPECT_EQ(Ent_FinishForm(S(), 0), 1);
+    ASSERT_EQ(s.Shown().size(), 2u);
+    EXPECT_NE(s.Shown()[0].text.find("question tile 1."), std::string::npos);
+    EXPECT_NE(s.Shown()[1].text.find("question tile 3."), std::string::npos);
+    EXPECT_EQ(Ans_GetFormCount(), 1);
+    // Yes goes back to the tile and keeps the form.
+    ASSERT_EQ(Ent_GotoForm(S(), 2), 0);
+    Answer(2, "again");
+    Script yes;
+    yes.MsgBox(pui::kIdYes);
+    EXPECT_EQ(Ent_FinishForm(S(), 0), 0);
+    EXPECT_EQ(Ans_GetFormCount(), 1);
+}
+
+TEST_F(EntryTest, ProtectionsAndFormSteps) {
+    Build({single, written});
+    Begin();
+    for (const char* t : {"a", "b", "c"}) {
+        Answer(2, t);
+        SaveNew();
+    }
+    Script s;
+    s.MsgBox(pui::kIdYes);
+    ASSERT_EQ(Ent_Close(S(), ENT_END_QUIT), 1);
+    Begin();
+    EXPECT_EQ(S()->formsAtStart, 3);
+    Options() |= ENT_OPT_PRIOR;
+    ASSERT_EQ(Ent_GotoForm(S(), 3), 0);
+    EXPECT_EQ(S()->protection & 1, 1);
+    Answer(2, "new");
+    ASSERT_EQ(Ent_GotoForm(S(), 4), 0);
+    EXPECT_EQ(S()->protection & 1, 0);
+    Options() &= uint16_t(~ENT_OPT_PRIOR);
+
+    App_SetSessionId("Anna");
+    Options() |= ENT_OPT_OTHERS;
+    struct Case {
+        const char* originator;
+        bool protectedForm;
+    } cases[] = {{"ANNA", false}, {"anna", false}, {"Bert", true}, {"", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Ent_IsProtected(S(), 1, 0, c.originator), c.protectedForm) << c.originator;
+    Options() = uint16_t(Options() & ~ENT_OPT_OTHERS) | ENT_OPT_VERIFIED;
+    EXPECT_TRUE(Ent_IsProtected(S(), 1, FORM_VERIFIED, "x"));
+    EXPECT_FALSE(Ent_IsProtected(S(), 1, 0, "x"));
+    Options() &= uint16_t(~ENT_OPT_VERIFIED);
+
+    // Steps over the 3 forms: clamped to one, 0 past either end.
+    EXPECT_EQ(Ent_StepFormNum(S(), 5, 2), 3);
+    EXPECT_EQ(Ent_StepFormNum(S(), 1, 3), 0);
+    EXPECT_EQ(Ent_StepFormNum(S(), -4, 1), 0);
+    EXPECT_EQ(Ent_StepFormNum(S(), 1, 0), 0);
+}
+
+TEST_F(EntryTest, QuitDuringTheWholeProgramAsksTheAnswerEntryQuestion) {
+    Build({single, written});
+    Begin();
+    Answer(2, "x");
+    SaveNew();
+    Script s;
+    s.MsgBox(pui::kIdCancel);
+    Frame()->Close(); // refused: the program goes on
+    EXPECT_EQ(s.Shown()[0].caption, "File Save First");
+    EXPECT_NE(S(), nullptr);
+}
+
+// ---- skips and positions ----
+
+class EntrySkipTest : public EntryTest {
+protected:
+    void Route(int type, int source, int q, int target, std::vector<std::vector<int>> entries) {
+        int16_t first[256] = {}, last[256] = {};
+        for (auto& e : entries) {
+            first[e[0]] = int16_t(e[1]);
+            last[e[0]] = int16_t(e.size() > 2 ? e[2] : 0);
+        }
+        ASSERT_EQ(Skip_Set(Doc()->body, type, source, q, 0, target, "", first, last), 0);
+    }
+    // The passed-over tiles of the current form after answering.
+    std::vector<int> Passed() {
+        EXPECT_EQ(Ent_CalcSkips(S(), S()->curForm, 1, &S()->skips), 0);
+        std::vector<int> v;
+        for (int t = 1; t <= Doc()->body->count; t++)
+            if (Ent_TileSkipped(S(), t)) v.push_back(t);
+        return v;
+    }
+};
+
+TEST_F(EntrySkipTest, SkipsAndBranchesPassOverTheTilesTheAnswersSkip) {
+    // Tile 1: a single answer; 2-6 questions.
+    Build({single, written, written, written, written, written});
+    Route(SKIP_TYPE_SKIP, 1, 1, 0, {{1, 4}, {0, 6}});
+    SaveProject();
+    Begin();
+    using V = std::vector<int>;
+    EXPECT_EQ(Passed(), (V{2, 3, 4, 5})) << "unanswered: the entry for code 0";
+    Answer(1, "1");
+    EXPECT_EQ(Passed(), (V{2, 3}));
+    Answer(1, "2");
+    EXPECT_EQ(Passed(), V{}) << "a code without an entry";
+}
+
+TEST_F(EntrySkipTest, BranchesOpenOnlyTheChosenBoxes) {
+    Build({multi, written, written, written, written});
+    // Boxes 1 and 2 open tiles 2 and 3-4; tile 5 rejoins.
+    Route(SKIP_TYPE_BRANCH, 1, 1, 5, {{1, 2, 2}, {2, 3, 4}});
+    SaveProject();
+    Begin();
+    using V = std::vector<int>;
+    EXPECT_EQ(Passed(), (V{2, 3, 4})) << "no branch opens: the block is passed over";
+    Answer(1, "2");
+    EXPECT_EQ(Passed(), (V{2}));
+    Answer(1, "1;2");
+    EXPECT_EQ(Passed(), V{});
+}
+
+TEST_F(EntrySkipTest, PositionsStepThroughTheOtherBox) {
+    const int other = AddScale();
+    Build({other, written});
+    Begin();
+    int t = 0, p = 0;
+    ASSERT_EQ(Ent_NextPos(S(), 1, 0, &t, &p), 1);
+    EXPECT_EQ(std::make_pair(t, p), std::make_pair(1, 1));
+    S()->curTile = 1;
+    S()->curPart = 1;
+    ASSERT_EQ(Ent_NextPos(S(), 1, 0, &t, &p), 1);
+    EXPECT_EQ(std::make_pair(t, p), std::make_pair(1, 2));
+    S()->curTile = 2;
+    S()->curPart = 1;
+    ASSERT_EQ(Ent_NextPos(S(), -1, 0, &t, &p), 1);
+    EXPECT_EQ(std::make_pair(t, p), std::make_pair(1, 1));
+    EXPECT_EQ(Ent_NextPos(S(), 1, 0, &t, &p), 0);
+    TILE_REF r;
+    ASSERT_TRUE(Tile_GetRef(Proj_GetEntryDoc(List())->body, &r, 1, Store()));
+    EXPECT_EQ(Ent_CanEnterPos(S(), 1, &r, 0, 0), 1);
+    EXPECT_EQ(Ent_CanEnterPos(S(), 1, &r, 2, 0), 2);
+    EXPECT_EQ(Ent_CanEnterPos(S(), 1, &r, 3, 0), 0);
+}
+
+} // namespace
+TEST(EntryResources, TheTemplatesRead) {
+    for (const std::string& p : pui::CheckResources())
+        EXPECT_EQ(p.find("entry.zqr"), std::string::npos) << p;
+}
