@@ -397,6 +397,188 @@ TEST_F(EntrySkipTest, PositionsStepThroughTheOtherBox) {
 }
 
 } // namespace
+// ---- the dialogs ----
+
+class EntryDlgTest : public EntryTest {
+protected:
+    int WrittenScale(uint32_t filter, const char* pattern) {
+        SCALE_LIST* scales = Store()->scales;
+        SCALE_RCD r;
+        Scale_InitRecord(&r, -1, 0);
+        Scale_InitRecord(&r, SC_WRITTEN, 0);
+        r.flags |= filter << 11;
+        if (pattern) App_GetUtil()->ShoStrCpy(&r.pattern, pattern);
+        Scale_SetAnsSize(&r);
+        return Scale_AppendRecord(scales, &r) ? scales->count : 0;
+    }
+    std::string Text(int q, int n) {
+        const char* t = nullptr;
+        return Ans_GetAnsText(q, 0, n, -1, &t) == 0 && t ? t : "";
+    }
+};
+
+TEST_F(EntryDlgTest, FillWithPinsFillsOnlyTheEmptyAnswersOfNormalForms) {
+    Build({WrittenScale(2, nullptr), written});
+    Begin();
+    Answer(1, "ABCD");
+    SaveNew();
+    Answer(2, "voided");
+    SaveNew();
+    Answer(2, "empty");
+    SaveNew();
+    ASSERT_EQ(Ent_GotoForm(S(), 2), 0);
+    ASSERT_EQ(Ans_SdfSetFormStatus(F(), 1), 0);
+    ASSERT_EQ(Ans_SdfWriteForm(F()), 0);
+    std::string pool;
+    Script s;
+    s.Dialog(1335, [&](pui::TopWnd& w) {
+        pool = w.AsDialog()->GetItemText(3696);
+        w.Press(pui::kIdOk);
+    });
+    CDEntFillPwd dlg(Frame(), S());
+    EXPECT_EQ(dlg.DoModal(), pui::kIdOk);
+    EXPECT_NE(pool.find("PIN4 scale has a pool of 450000 PINs"), std::string::npos) << pool;
+    EXPECT_NE(pool.find("3 forms equaling 0.001%"), std::string::npos) << pool;
+    EXPECT_EQ(Text(1, 1), "ABCD");
+    EXPECT_EQ(Text(1, 2), "");
+    EXPECT_EQ(Text(1, 3).size(), 4u);
+    EXPECT_NE(Text(1, 3), "ABCD");
+}
+
+TEST_F(EntryDlgTest, ThePoolTextAndTheTenPercentLimit) {
+    Build({WrittenScale(2, nullptr), WrittenScale(0, "\\A\\B\\C000000"),
+           WrittenScale(0, "00000000000000000000")});
+    Begin();
+    CDEntFillPwd dlg(Frame(), S());
+    ASSERT_TRUE(dlg.Create(Frame()));
+    struct Case {
+        int row, forms;
+        const char* has;
+        bool fills;
+    } cases[] = {
+        {0, 4600, "equaling 1.022%", true},
+        {0, 46000, "equaling 10.222%", false},
+        {1, 10, "6 digit scale has a pool of 1000000 PINs", true},
+        {2, 10, "20 digit scale has a pool of 100000000000000000000 PINs", true},
+    };
+    const int kept = F()->formCount;
+    for (const Case& c : cases) {
+        F()->formCount = c.forms;
+        dlg.Item(3695).SetCurSel(c.row);
+        dlg.ShowPoolInfo();
+        const std::string t = dlg.GetItemText(3696);
+        EXPECT_NE(t.find(c.has), std::string::npos) << t;
+        EXPECT_EQ(dlg.canFill != 0, c.fills) << t;
+    }
+    F()->formCount = kept;
+    dlg.Item(3695).SetCurSel(1);
+    dlg.ShowPoolInfo();
+    EXPECT_EQ(dlg.pinKind, -6);
+    EXPECT_EQ(dlg.literals, 1);
+    dlg.DestroyWindow();
+}
+
+TEST_F(EntryDlgTest, ProtectAnswersAndTheSpellRange) {
+    Build({written, single});
+    Begin();
+    for (int i = 0; i < 7; i++) {
+        Answer(1, "x");
+        SaveNew();
+    }
+    Script s;
+    s.Dialog(1375, [](pui::TopWnd& w) { w.Press(pui::kIdOk); });
+    s.Dialog(1375, [](pui::TopWnd& w) {
+        w.AsDialog()->Item(4055).Click();
+        w.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(CDEntProtect(Frame()).DoModal(), 0);
+    EXPECT_EQ(CDEntProtect(Frame()).DoModal(), 1);
+    EXPECT_TRUE(Options() & ENT_OPT_OTHERS);
+    Options() &= uint16_t(~ENT_OPT_OTHERS);
+
+    ASSERT_EQ(Ent_GotoForm(S(), 7), 0);
+    S()->curTile = 1;
+    S()->curPart = 1;
+    std::string label;
+    s.Dialog(1396, [&](pui::TopWnd& w) {
+        label = w.AsDialog()->GetItemText(4294);
+        w.AsDialog()->Item(3388).Click();
+        w.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(CDEntSpell(Frame(), S()).DoModal(), pui::kIdOk);
+    EXPECT_EQ(label, "Selected Q1 text answers only");
+    EXPECT_EQ(S()->spellFirst, 7);
+    EXPECT_EQ(S()->spellLast, 1);
+    EXPECT_EQ(S()->spellQst, 0);
+}
+
+TEST_F(EntryDlgTest, TheSpellCheckStoresACorrection) {
+    Build({written, single});
+    Begin();
+    Answer(1, "a recieved parcel");
+    SaveNew();
+    Ent_SetLexiconFolder(ZQ_LEXICON);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    S()->spellFirst = S()->spellLast = 1;
+    S()->spellForm = 2;
+    Script s;
+    std::string word;
+    s.Dialog(1397, [&](pui::TopWnd& w) {
+        word = w.AsDialog()->GetItemText(4302);
+        w.AsDialog()->Item(4303).SetText("received");
+        w.Press(4307);
+    });
+    EXPECT_EQ(Ent_RunSpellCheck(S(), Frame()), 0);
+    EXPECT_EQ(word, "recieved");
+    EXPECT_EQ(Text(1, 1), "a received parcel");
+    EXPECT_EQ(S()->curForm, 2);
+}
+
+TEST_F(EntryDlgTest, TheSessionIdIsOneToTwelveCharacters) {
+    struct Case {
+        const char* typed;
+        const char* refusal; // null: accepted
+    } cases[] = {
+        {"ABCDEFGHIJKL", nullptr},
+        {"ABCDEFGHIJKLM", "Your session ID must be 12 characters or less."},
+        {"   ", "Your session ID is required to continue"},
+        {"  Anna ", nullptr},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        s.Dialog(1352, [&](pui::TopWnd& w) {
+            w.AsDialog()->Item(3765).Type(c.typed);
+            w.Press(pui::kIdOk);
+            if (c.refusal) w.Press(pui::kIdCancel);
+        });
+        if (c.refusal) s.MsgBox(pui::kIdOk);
+        CSessionID dlg(Frame());
+        EXPECT_EQ(dlg.DoModal(), c.refusal ? pui::kIdCancel : pui::kIdOk) << c.typed;
+        if (c.refusal) {
+            ASSERT_EQ(s.Shown().size(), 2u);
+            EXPECT_EQ(s.Shown()[1].text, c.refusal);
+            EXPECT_STREQ(dlg.id, "");
+        } else {
+            std::string want = c.typed;
+            want.erase(0, want.find_first_not_of(' '));
+            want.erase(want.find_last_not_of(' ') + 1);
+            EXPECT_EQ(dlg.id, want);
+        }
+    }
+}
+
+TEST_F(EntryDlgTest, TheSavingWindowStaysUpHalfASecondWithoutBlocking) {
+    Build({written});
+    Begin();
+    auto* p = new CSdeProgress(Frame());
+    ASSERT_TRUE(p->Open());
+    EXPECT_EQ(p->GetItemText(2610), "Saving Form 1 to file");
+    p->Close(false);
+    EXPECT_TRUE(p->Exists()) << "kept up by its timer";
+    EXPECT_TRUE(p->HasTimer(CSdeProgress::kTimer));
+    delete p;
+}
+
 TEST(EntryResources, TheTemplatesRead) {
     for (const std::string& p : pui::CheckResources())
         EXPECT_EQ(p.find("entry.zqr"), std::string::npos) << p;
