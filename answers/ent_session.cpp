@@ -608,6 +608,19 @@ int Ent_StepFormNum(ENTRY_SESSION* s, int step, int n) {
 
 namespace {
 
+// The frame goes, the main tool bar comes back, and the session goes with
+// the frame (at once when there is none).
+void CloseFrame(ENTRY_SESSION* s) {
+    pui::Wnd* toolbar = s->hiddenToolbar;
+    if (s->split && gFrame.destroyFrame) gFrame.destroyFrame(s);
+    if (toolbar && gFrame.showToolbar) gFrame.showToolbar(toolbar);
+    ENTRY_SESSION** h = Holder();
+    if (*h == s) {
+        s->split = s->editPane = s->pickPane = s->formView = nullptr;
+        Ent_ReleaseSession(h);
+    }
+}
+
 // stayed: the form being left asked to stay (or a file error ended it all).
 int EndSession(ENTRY_SESSION* s, int type, bool* stayed) {
     *stayed = false;
@@ -694,16 +707,8 @@ int Ent_Close(ENTRY_SESSION* s, int type) {
         if (Ent_Session() && gFrame.repaintFrame) gFrame.repaintFrame(s);
         return 0;
     }
-    ENTRY_SESSION** h = Holder();
-    if (!*h) return 1; // a file error closed it already
-    pui::Wnd* toolbar = s->hiddenToolbar;
-    if (s->split && gFrame.destroyFrame) gFrame.destroyFrame(s);
-    if (toolbar && gFrame.showToolbar) gFrame.showToolbar(toolbar);
-    // Without a frame (or once it and its panes are gone) the session goes.
-    if (*h == s) {
-        s->split = s->editPane = s->pickPane = s->formView = nullptr;
-        Ent_ReleaseSession(h);
-    }
+    if (!Ent_Session()) return 1; // a file error closed it already
+    CloseFrame(s);
     return 1;
 }
 
@@ -718,14 +723,7 @@ void Ent_FileError(ENTRY_SESSION* s, int code) {
     // The forms typed so far stay in the temporary file.
     s->keepTemp = true;
     if (*f) Ans_SdfClose(f, 0);
-    pui::Wnd* toolbar = s->hiddenToolbar;
-    if (s->split && gFrame.destroyFrame) gFrame.destroyFrame(s);
-    if (toolbar && gFrame.showToolbar) gFrame.showToolbar(toolbar);
-    ENTRY_SESSION** h = Holder();
-    if (*h == s) {
-        s->split = s->editPane = s->pickPane = s->formView = nullptr;
-        Ent_ReleaseSession(h);
-    }
+    CloseFrame(s);
 }
 
 // ---- installation ----
