@@ -31,6 +31,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/skip_notice.h"
+#include "render/tile_paint.h"
 #include "tiles/tile_access.h"
 
 using namespace projutil;
@@ -742,4 +743,13 @@ void Ent_InstallHooks() {
     };
     h.qstnrDoc = [](int i) { return i; };
     Ans_SdfSetEntryHooks(&h);
+    // The marks of the form view show the current position.
+    PAINT_ENTRY_HOOKS p{};
+    p.current = [](int* gridTile, int* position) {
+        const ENTRY_SESSION* s = Ent_Session();
+        if (!s) return;
+        *gridTile = (s->ref.kindWord & TILE_REF_VALID) && Tile_GetKind(&s->ref) == TILE_KIND_GRID;
+        *position = s->curPart;
+    };
+    Paint_SetEntryHooks(&p);
 }
