@@ -321,9 +321,11 @@ int View_GetCenterPos(DOC_LIST* l, int32_t* page, int32_t* x, int32_t* y) {
     if (!page || !x || !y) return Fail(u, kSrcCenterPos, 0xD001);
     DOCUMENT* d = l && l->activeDoc >= 1 ? Proj_GetDoc(l, l->activeDoc) : nullptr;
     if (!d) return Fail(u, kSrcCenterPos, MVERR_DATA);
-    pui::Rect view{};
+    // The view's page area as the last layout measured it; the window's
+    // client rectangle (which also holds the scroll bars) only before that.
+    pui::Rect view{d->viewRect[0], d->viewRect[1], d->viewRect[2], d->viewRect[3]};
     auto* w = static_cast<pui::Wnd*>(d->viewWnd);
-    if (w && pui::IsWindow(w)) view = w->ClientRect();
+    if (view.right <= view.left && w && pui::IsWindow(w)) view = w->ClientRect();
     int p = 1, px = 0, py = 0;
     Doc_ViewPointToPage(d, &p, &px, &py, (view.left + view.right) / 4,
                         (view.top + view.bottom) / 2);

@@ -81,9 +81,6 @@ int QstScale(int q) {
 const SCALE_RCD* TileQstScale(QST_STORE* s, int q) {
     return Qst_GetScale(s ? s : Qst_ProjectStore(), q);
 }
-bool NoFigure(int, int, int) {
-    return false;
-}
 bool GridExists(int g) {
     GRID_RCD* r = Qst_GridSlot(Qst_ProjectStore(), g);
     return r && (r->flags & GRID_F_IN_USE);
@@ -97,9 +94,9 @@ const PROJ_MGR_OPS Qst_StoreMgrOps = {QsCreate,   QsReset,       QsFree, QsCopy,
 void Qst_InstallTileHooks() {
     static const TILE_QST_HOOKS kQst = {TileStore, TileGridSlot};
     Tile_SetQstHooks(&kQst);
-    // Figures answer for themselves once the figure list installs its finder.
+    // Figures answer for themselves: the figure list installs its own finder.
     static const TILE_ITEM_HOOKS kItems = {GridHolds, GridFirst, GridMax,   QstCount,
-                                           QstScale,  NoFigure,  GridExists};
+                                           QstScale,  nullptr,   GridExists};
     Tile_SetItemHooks(&kItems);
     // Only the scales of the tiles' questions; the other members keep theirs.
     TILE_MULTI_HOOKS multi{};

@@ -370,7 +370,6 @@ int Paint_QstnrPage(DOCUMENT* d, PRINTPAINT* painter, int first, int last, int f
     for (int p = first; p <= last && !Pending(u); ++p) {
         if (screenPainter) {
             if (painter->hdc) MvGdi_SetClipRect(painter->hdc, nullptr);
-            if (kind == 0) Paint_EmptyDocHint(d, painter);
         } else if (kind != 0 && painter->hdc) {
             // The printable band of the sheet.
             RECT band = SheetBand(d, painter, d->margin[2]);
@@ -383,9 +382,11 @@ int Paint_QstnrPage(DOCUMENT* d, PRINTPAINT* painter, int first, int last, int f
             Paint_SetPage(d, painter, part, originY);
             painter->SetBkMode(kBkTransparent);
             RECT content{};
-            if (kind == 0)
+            if (kind == 0) {
                 Paint_PaperPage(d, painter, &content);
-            else if (kind == 1)
+                // On the sheet, where the page's origin is now set.
+                if (screenPainter && part == 1 && !Pending(u)) Paint_EmptyDocHint(d, painter);
+            } else if (kind == 1)
                 Paint_WebPage(d, painter, split - 1, form, &content);
             else
                 Paint_KioskScreen(d, painter, split - 1, 0, &content);

@@ -121,7 +121,9 @@ int Tile_RefersToItem(TILE_LIST* list, int n, int cls, int item, int, int deep) 
     }
     const TILE_RHEAD* h = ref.rhead;
     if (cls == TILE_CLASS_FIGURE && h->figNum == item) return 1;
-    if (deep && h->figNum > 0 && gItems.figRefersToItem(h->figNum, cls, item)) return 1;
+    if (deep && h->figNum > 0 && gItems.figRefersToItem &&
+        gItems.figRefersToItem(h->figNum, cls, item))
+        return 1;
     if (RHeadRefers(h, cls, item)) return 1;
     if (k == 12) {
         auto* d = ref.figDataTbl;

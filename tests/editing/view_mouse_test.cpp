@@ -406,8 +406,8 @@ TEST_F(HitTest, TheCentreOfTheViewIsOnThePage) {
     int px = 0, py = 0, vp = 0;
     Doc_ViewPointToPage(Doc(), &vp, &px, &py, Doc()->viewRect[2] / 4, Doc()->viewRect[3] / 2);
     EXPECT_EQ(page, 1);
-    // The window's rectangle is a little larger than its page area.
-    EXPECT_NEAR(y, py, 20 * 15);
+    EXPECT_EQ(y, py);
+    EXPECT_EQ(x, px);
     EXPECT_GT(y, 0);
 }
 

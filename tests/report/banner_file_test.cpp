@@ -2,6 +2,7 @@
 // damaged sections) and the banner's clipboard item.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
+#include "../fuzz/seed_out.h"
 #include "../questionnaire/sc_stream.h"
 #pragma GCC diagnostic pop
 #include "../tiles/txsty_fixture.h"
@@ -293,6 +294,8 @@ TEST_F(BannerClipTestF, PasteModesAndWhatItemsBringAlong) {
          {k3D, 2, 0, ITEM_REF(0x2000 | g), int16_t(r)},
          {kFilter, 0, 0, 0, 0, -1, {"", "", "", "", "", "", "Col"}}}));
     const Bytes b = Copy(3);
+    // A banner whose items bring a group, a rescale and a form select along.
+    FuzzSeed_Keep("banner_clip_fuzz", "region", FuzzSeed_With({0}, b));
     B(3)->name[0] = 'r'; // only the name's case differs now
     size_t used = 0;
     EXPECT_EQ(Paste(b, 1, size_t(-1), &used), 3);
