@@ -12,7 +12,10 @@
 #include "questionnaire/qst_clean.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
+#include "questionnaire/scale_parse.h"
+#include "questionnaire/qst_pwd.h"
 #include "tiles/skip.h"
+#include "tiles/tile_access.h"
 
 #include <cstring>
 
@@ -577,6 +580,168 @@ TEST_F(EntryDlgTest, TheSavingWindowStaysUpHalfASecondWithoutBlocking) {
     EXPECT_TRUE(p->Exists()) << "kept up by its timer";
     EXPECT_TRUE(p->HasTimer(CSdeProgress::kTimer));
     delete p;
+}
+
+// ---- what the panes and the view are told ----
+
+// A window standing in for a pane: it keeps the messages it is sent.
+struct Pane {
+    Pane() {
+        dlg.Create();
+        for (uint32_t m = 1033; m <= 1060; m++)
+            dlg.OnMsg(m, [this, m](uintptr_t w, intptr_t l) {
+                got.push_back({int(m), int(w), int(l)});
+                return intptr_t(0);
+            });
+    }
+    pui::Dialog dlg{1200};
+    std::vector<std::vector<int>> got;
+};
+
+TEST_F(EntryTest, TheFormViewIsToldWhereToGo) {
+    Build({single, written, single});
+    Qst_Get(Store(), 3)->minAns = 1;
+    SaveProject();
+    Pane view;
+    Begin();
+    S()->formView = &view.dlg;
+    Answer(2, "x");
+    SaveNew();
+    EXPECT_EQ(view.got.back(), (std::vector<int>{WM_DENT_GOTOPOS, 0, 0}));
+    Answer(2, "y");
+    Script s;
+    s.MsgBox(pui::kIdYes);
+    EXPECT_EQ(Ent_FinishForm(S(), 0), 0);
+    EXPECT_EQ(view.got.back(), (std::vector<int>{WM_DENT_MOVETO, 0, 3}));
+    // A form the edit pane does not accept stays.
+    Pane edit;
+    S()->editPane = &edit.dlg;
+    S()->curTile = 2;
+    EXPECT_EQ(Ent_FinishForm(S(), 0), 0);
+    EXPECT_EQ(edit.got.back()[0], int(WM_DENT_COMMIT));
+    edit.dlg.OnMsg(WM_DENT_COMMIT, [this](uintptr_t, intptr_t) {
+        S()->state |= ENT_ST_ACCEPTED;
+        return intptr_t(0);
+    });
+    Script no;
+    no.MsgBox(pui::kIdNo);
+    EXPECT_EQ(Ent_FinishForm(S(), 0), 1);
+    S()->formView = S()->editPane = nullptr;
+}
+
+TEST_F(EntryTest, KeepingTheCurrentPositionInSight) {
+    Build({single, written});
+    Begin();
+    static std::vector<std::vector<int>> scrolls;
+    scrolls.clear();
+    ENT_VIEW_OPS ops{};
+    ops.viewRect = [](DOCUMENT*, TILE_RECT* r) {
+        *r = TILE_RECT{0, 0, 400, 400};
+        return true;
+    };
+    // Tile rectangles in view pixels: a fifteenth of the twips, moved down
+    // by 1000 pixels.
+    ops.pageRectToView = [](DOCUMENT*, int, int l, int t, int r, int b, TILE_RECT* out) {
+        *out = TILE_RECT{l / 15, t / 15 + 1000, r / 15, b / 15 + 1000};
+        return true;
+    };
+    ops.scrollToY = [](DOCUMENT*, int page, int y, int below) {
+        scrolls.push_back({0, page, y, below});
+    };
+    ops.scrollToX = [](DOCUMENT*, int page, int x, int end) { scrolls.push_back({1, page, x, end}); };
+    Ent_SetViewOps(&ops);
+    S()->curTile = 2;
+    S()->curPart = 1;
+    DOCUMENT* d = Proj_GetEntryDoc(List());
+    ASSERT_TRUE(Tile_GetRef(d->body, &S()->ref, 2, Store()));
+    TILE_POS pos{};
+    Tile_GetPos(&S()->ref, &pos);
+    Ent_ShowCurTile(S());
+    Ent_SetViewOps(nullptr);
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(scrolls[0], (std::vector<int>{0, pos.page, pos.top, 100}));
+}
+
+TEST_F(EntryTest, TheNewFormQuestionnaireAsksWhatToDoWithATypedNewForm) {
+    Build({single, written});
+    Begin();
+    Answer(2, "typed");
+    std::vector<std::string> texts;
+    int choice = -1;
+    Script s;
+    s.Dialog(1395, [&](pui::TopWnd& w) {
+        pui::Dialog& d = *w.AsDialog();
+        for (int id : {4561, 4562, 4565, 4566})
+            texts.push_back(d.GetItemText(id));
+        w.Press(pui::kIdOk); // no choice yet
+        d.Item(4563).Click();
+        w.Press(pui::kIdOk);
+    });
+    s.MsgBox(pui::kIdOk);
+    CNewFormQstnr dlg(Frame(), S());
+    EXPECT_EQ(dlg.DoModal(), 1);
+    choice = dlg.choice;
+    EXPECT_EQ(choice, 1);
+    EXPECT_EQ(texts[0], "Select the questionnaire to use for new forms (currently #1):");
+    EXPECT_EQ(texts[1], "The current new form 1 has some answers entered already:");
+    EXPECT_EQ(texts[2], "Next:  Save form 1 as completed first, then step to a new form 2 with "
+                        "the questionnaire selected above");
+    EXPECT_EQ(s.Shown()[1].text,
+              "Please indicate whether to apply the change to this form or step to a new one");
+}
+
+TEST_F(EntryTest, AMissingPasswordFileSwitchesTheTestOffForTheSessionOnly) {
+    Build({written, single});
+    PWD_QST* pwd = Store()->pwd;
+    pwd->flags |= PWD_ACTIVE | PWD_FROM_FILE;
+    pwd->question = 1;
+    App_GetUtil()->ShoStrCpy(&pwd->text, (root + "/gone.txt").c_str());
+    SaveProject();
+    Script s;
+    s.MsgBox(pui::kIdYes);
+    ASSERT_EQ(Ent_Start(), 1);
+    EXPECT_EQ(s.Shown()[0].caption, "Passwords");
+    EXPECT_NE(s.Shown()[0].text.find("gone.txt for Q1 does not exist."), std::string::npos);
+    EXPECT_TRUE(S()->state & ENT_ST_PWD_OFF);
+    // The stored settings keep the test: a save in the session writes it on.
+    EXPECT_TRUE(pwd->flags & PWD_ACTIVE);
+    pwd->flags &= ~(PWD_ACTIVE | PWD_FROM_FILE);
+}
+
+TEST_F(EntryTest, TheMismatchBoxNamesTheTypedTextAndTheReason) {
+    CAnsErr dlg(Frame());
+    dlg.scale = Qst_GetScale(Store(), 1) ? Qst_GetScale(Store(), 1) : nullptr;
+    dlg.code = SC_ANS_ABOVE;
+    dlg.typed = "\r\n" + std::string(60, 'x') + "\r\n";
+    const std::string t = dlg.Text();
+    EXPECT_EQ(t.rfind("Cannot use \r\n\r\n   \"" + std::string(47, 'x') + "...\"\r\n\r\nbecause ", 0),
+              0u)
+        << t;
+    Script s;
+    s.Dialog(1015, [](pui::TopWnd& w) {
+        w.PressKey(pui::kKeyEscape); // only beeps
+        w.Press(3328);
+    });
+    const int beeps = pui::BeepCount();
+    EXPECT_EQ(dlg.DoModal(), 0);
+    EXPECT_EQ(pui::BeepCount(), beeps + 1);
+}
+
+TEST_F(EntrySkipTest, APagedSurveyWithAGotoWarnsOnceAndPassesNothingOver) {
+    Build({single, written, written});
+    Paged({{1}, {2}, {3}});
+    Route(SKIP_TYPE_GOTO, 1, 0, 3, {});
+    SaveProject();
+    Script s;
+    s.MsgBox(pui::kIdOk);
+    ASSERT_EQ(Ent_Start(), 1);
+    ASSERT_EQ(Ent_OpenFirstForm(S(), 1), 1);
+    EXPECT_EQ(Passed(), std::vector<int>{});
+    EXPECT_EQ(Passed(), std::vector<int>{});
+    int warnings = 0;
+    for (const auto& m : s.Shown())
+        warnings += m.caption == "Skip-Branch-Goto";
+    EXPECT_EQ(warnings, 1);
 }
 
 TEST(EntryResources, TheTemplatesRead) {
