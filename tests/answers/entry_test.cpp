@@ -16,6 +16,7 @@
 #include "questionnaire/qst_pwd.h"
 #include "tiles/skip.h"
 #include "tiles/tile_access.h"
+#include "questionnaire/grid_tile.h"
 
 #include <cstring>
 
@@ -25,6 +26,20 @@ constexpr const char* kNoQuestions = "No scaled questions in survey yet to accep
 constexpr const char* kMerge =
     "Do you want to merge this Answer Entry session into the main Database for this survey "
     "project file?";
+
+// A window standing in for a pane: it keeps the messages it is sent.
+struct Pane {
+    Pane() {
+        dlg.Create();
+        for (uint32_t m = 1033; m <= 1060; m++)
+            dlg.OnMsg(m, [this, m](uintptr_t w, intptr_t l) {
+                got.push_back({int(m), int(w), int(l)});
+                return intptr_t(0);
+            });
+    }
+    pui::Dialog dlg{1200};
+    std::vector<std::vector<int>> got;
+};
 
 class EntryTest : public EditingTest {
 protected:
@@ -582,21 +597,58 @@ TEST_F(EntryDlgTest, TheSavingWindowStaysUpHalfASecondWithoutBlocking) {
     delete p;
 }
 
-// ---- what the panes and the view are told ----
+TEST_F(EntryTest, ARankGivenTwiceInAGridAsksAndYesGoesBackToTheGrid) {
+    SCALE_LIST* scales = Store()->scales;
+    SCALE_RCD r;
+    Scale_InitRecord(&r, -1, 0);
+    Scale_InitRecord(&r, SC_RANK, 0);
+    Scale_SetRankCount(&r, 3);
+    r.rankFlags &= ~((1u << 2) | (1u << 3)); // no ties, no ranks left out
+    Scale_SetAnsSize(&r);
+    ASSERT_TRUE(Scale_AppendRecord(scales, &r));
+    const int rank = scales->count;
+    Build({rank, rank, rank, written});
+    GRID_RCD g;
+    Grid_Init(&g, "Ranks", nullptr);
+    g.rows = 3;
+    g.cols = 1;
+    const int16_t cells[] = {1, 2, 3};
+    void* m = nullptr;
+    App_GetUtil()->ShoAlloc(&m, int32_t(sizeof cells));
+    std::memcpy(m, cells, sizeof cells);
+    g.matrix = static_cast<int16_t*>(m);
+    const int gn = Grid_Add(Store(), &g);
+    ASSERT_GT(gn, 0);
+    Grid_LinkQsts(Store(), gn);
+    // The questionnaire: the grid, then question 4.
+    Reset(0);
+    TILE_REF t;
+    Tile_NewRef(&t, TILE_KIND_GRID, 1, nullptr, nullptr);
+    static_cast<TILE_GRID*>(t.owned)->gridNum = int16_t(gn);
+    ASSERT_GT(Tile_Insert(Doc()->body, &t, 1, 1, nullptr, 1, 1, 1), 0);
+    AddTile(1, 4);
+    SaveProject();
+    Pane view;
+    Begin();
+    S()->formView = &view.dlg;
+    Answer(1, "1");
+    Answer(2, "1");
+    Answer(3, "2");
+    Script s;
+    s.MsgBox(pui::kIdNo).MsgBox(pui::kIdYes);
+    EXPECT_EQ(Ent_FinishForm(S(), 0), 1) << "No saves the form";
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Shown()[0].text.rfind("The rankings in grid tile 1 are not usable because ", 0), 0u)
+        << s.Shown()[0].text;
+    ASSERT_EQ(Ent_GotoForm(S(), 2), 0);
+    Answer(1, "3");
+    Answer(2, "3");
+    EXPECT_EQ(Ent_FinishForm(S(), 0), 0);
+    EXPECT_EQ(view.got.back(), (std::vector<int>{WM_DENT_MOVETO, 0, 1}));
+    S()->formView = nullptr;
+}
 
-// A window standing in for a pane: it keeps the messages it is sent.
-struct Pane {
-    Pane() {
-        dlg.Create();
-        for (uint32_t m = 1033; m <= 1060; m++)
-            dlg.OnMsg(m, [this, m](uintptr_t w, intptr_t l) {
-                got.push_back({int(m), int(w), int(l)});
-                return intptr_t(0);
-            });
-    }
-    pui::Dialog dlg{1200};
-    std::vector<std::vector<int>> got;
-};
+// ---- what the panes and the view are told ----
 
 TEST_F(EntryTest, TheFormViewIsToldWhereToGo) {
     Build({single, written, single});
