@@ -149,8 +149,8 @@ std::string CDEntFillPwd::Fill(int* code) {
     // The password check must not refuse the PINs, nor the input filter
     // change them, while they are set; both come back on every path.
     PWD_QST* pwd = st->pwd;
-    const bool markSlot = pwd && (pwd->flags & PWD_ACTIVE) && pwd->question == qst &&
-                          !Qst_PwdIgnoresSlot(pwd, 0);
+    const bool markSlot =
+        pwd && (pwd->flags & PWD_ACTIVE) && pwd->question == qst && !Qst_PwdIgnoresSlot(pwd, 0);
     if (markSlot) pwd->ignore[0] = uint8_t(pwd->ignore[0] | 1);
     const int filterMode = Qst_GetInFilterMode(rec, 0);
     Qst_SetInFilterMode(rec, 0, 0);
@@ -330,8 +330,9 @@ bool CNewFormQstnr::OnInitDialog() {
 
 void CNewFormQstnr::OnOK() {
     if (hasAnswers && choice == 0) {
-        pui::MessageBox(this, "Please indicate whether to apply the change to this form or step to "
-                              "a new one",
+        pui::MessageBox(this,
+                        "Please indicate whether to apply the change to this form or step to "
+                        "a new one",
                         "Answer Entry", pui::kMbOk);
         return;
     }

@@ -194,8 +194,7 @@ void Ent_ReleaseSession(ENTRY_SESSION** holder) {
     DOC_LIST* l = Docs();
     for (int n = 0; l && Proj_NextDoc(l, &n, DOC_QSTNR);) {
         DOCUMENT* d = Proj_GetDoc(l, n);
-        if (d && d->body && (!d->qstnr || d->qstnr->flags == 0))
-            Qst_MarkRandomOrderTiles(d->body);
+        if (d && d->body && (!d->qstnr || d->qstnr->flags == 0)) Qst_MarkRandomOrderTiles(d->body);
     }
     if (l) Fmt_FormatDocs(l, App_GetMainFrame(), 0, 0);
     if (pui::Wnd* m = App_GetMainFrame()) {
@@ -263,8 +262,10 @@ int Ent_OpenTempFile(ENTRY_SESSION* s, pui::Wnd* parent) {
     for (int i = 0; i < 32000 && path.empty(); ++i) {
         std::string name = dir + "Tmp" + std::to_string(i) + ".sde";
         pbase::File f;
-        if (f.Open(name, pbase::OpenMode::CreateNew)) path = name;
-        else if (!pbase::PathExists(name)) break;
+        if (f.Open(name, pbase::OpenMode::CreateNew))
+            path = name;
+        else if (!pbase::PathExists(name))
+            break;
     }
     const char* project = Ans_GetDataFilePath(Ans_ProjectDb());
     if (path.empty() || path.size() >= sizeof s->tempPath) {
@@ -314,8 +315,7 @@ int Ent_Start() {
                           "The password file %s for Q%d does not exist.\r\n\r\nGo ahead with "
                           "answer entry after disabling password test?",
                           file, pwd->question > 0 ? int(pwd->question) : -1);
-            if (Ask(parent, text, "Passwords", pui::kMbYesNo | pui::kMbIconQuestion) !=
-                pui::kIdYes)
+            if (Ask(parent, text, "Passwords", pui::kMbYesNo | pui::kMbIconQuestion) != pui::kIdYes)
                 return stop();
             // Only this session goes without the test: the stored settings
             // keep it on, so no save during the session writes it off.
@@ -373,8 +373,10 @@ int Ent_OpenFirstForm(ENTRY_SESSION* s, int firstOpen) {
     int n = count + 1;
     if (!firstOpen && s->curForm) {
         const int f = s->curForm;
-        if (f <= 0) n = 1;
-        else if (f <= count + 1) n = f;
+        if (f <= 0)
+            n = 1;
+        else if (f <= count + 1)
+            n = f;
     }
     s->curForm = 0;
     if (int rc = Ent_GotoForm(s, n)) {
@@ -482,8 +484,7 @@ int Ent_GotoForm(ENTRY_SESSION* s, int n) {
     return Leave(u, kSrcGoto);
 }
 
-int Ent_ReadFormInfo(ENTRY_SESSION* s, int n, int* qstnr, int* prot, int* voided,
-                     int16_t** skips) {
+int Ent_ReadFormInfo(ENTRY_SESSION* s, int n, int* qstnr, int* prot, int* voided, int16_t** skips) {
     MORVELL_UTIL* u = U();
     if (qstnr) *qstnr = 0;
     if (Refuse(u, kSrcReadInfo)) return TopErr(u);
@@ -626,8 +627,7 @@ void CloseFrame(ENTRY_SESSION* s) {
 int EndSession(ENTRY_SESSION* s, int type, bool* stayed) {
     *stayed = false;
     if (!s) return 0;
-    const bool changed =
-        Proj_IsChanged(0) || std::memcmp(s->startOptions, Proj_PrefBits(), 6) != 0;
+    const bool changed = Proj_IsChanged(0) || std::memcmp(s->startOptions, Proj_PrefBits(), 6) != 0;
     if (!Ent_FinishForm(s, 0) || !Ent_Session()) {
         *stayed = true;
         return 0;

@@ -62,9 +62,9 @@ enum : uint16_t {
 
 // State flags of the session.
 enum : uint16_t {
-    ENT_ST_ENDING = 0x1,   // the panes paint blank while a save runs
+    ENT_ST_ENDING = 0x1,    // the panes paint blank while a save runs
     ENT_ST_ONE_QSTNR = 0x2, // one questionnaire takes answers; none was asked for
-    ENT_ST_FRAME_A = 0x4,  // kept by the frame
+    ENT_ST_FRAME_A = 0x4,   // kept by the frame
     ENT_ST_FRAME_B = 0x8,
     ENT_ST_ACCEPTED = 0x10, // the last typed answer was accepted (edit pane)
     ENT_ST_PWD_OFF = 0x200, // the password test is off for this session
@@ -80,10 +80,10 @@ enum : int {
 
 struct ENTRY_SESSION {
     P_MORVELL_UTIL mu;
-    pui::Wnd* split;    // the answer-entry frame
-    pui::Wnd* editPane; // CDEntEditView
-    pui::Wnd* pickPane; // CDEntAnsView
-    pui::Wnd* formView; // CDEntDocView
+    pui::Wnd* split;         // the answer-entry frame
+    pui::Wnd* editPane;      // CDEntEditView
+    pui::Wnd* pickPane;      // CDEntAnsView
+    pui::Wnd* formView;      // CDEntDocView
     pui::Wnd* navigators[4]; // the find dialogs and navigators (message 1042)
     uint8_t startOptions[6]; // the options word and its companion at start
     int32_t formsAtStart;
@@ -91,7 +91,7 @@ struct ENTRY_SESSION {
     int16_t newFormQstnr; // document number
     uint16_t state;
     pui::Wnd* hiddenToolbar;
-    int32_t curForm; // -1 preload, 1..count existing, above count new
+    int32_t curForm;    // -1 preload, 1..count existing, above count new
     uint8_t protection; // bit 0 the current form is protected
     int16_t curTile;
     TILE_REF ref;
@@ -159,8 +159,7 @@ void Ent_RebuildAnsLists(ENTRY_SESSION* s);
 
 // ---- forms ----
 int Ent_GotoForm(ENTRY_SESSION* s, int n);
-int Ent_ReadFormInfo(ENTRY_SESSION* s, int n, int* qstnr, int* prot, int* voided,
-                     int16_t** skips);
+int Ent_ReadFormInfo(ENTRY_SESSION* s, int n, int* qstnr, int* prot, int* voided, int16_t** skips);
 int Ent_FinishForm(ENTRY_SESSION* s, int keepTyping);
 int Ent_CheckRequired(ENTRY_SESSION* s, int q, int t, int n);
 int Ent_CheckGridRanks(ENTRY_SESSION* s, int t, TILE_REF* ref, int n);

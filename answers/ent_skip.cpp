@@ -145,8 +145,10 @@ int Ent_CalcSkips(ENTRY_SESSION* s, int n, int d, int16_t** block) {
     const bool any = Skip_HasAny(list);
     if (any || *block) {
         const long want = long(std::max(c, 1)) * 2;
-        if (!*block) *block = AllocBlk<int16_t>(u, want);
-        else if (Size(u, *block) < want) *block = ReSizeBlk(u, *block, want);
+        if (!*block)
+            *block = AllocBlk<int16_t>(u, want);
+        else if (Size(u, *block) < want)
+            *block = ReSizeBlk(u, *block, want);
         if (!*block) return Leave(u, kSrcCalc);
         std::memset(*block, 0, size_t(Size(u, *block)));
     }

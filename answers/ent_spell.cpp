@@ -170,8 +170,10 @@ int Ent_RunSpellCheck(ENTRY_SESSION* s, pui::Wnd* parent) {
              q <= (s->spellQst ? s->spellQst : Qst_Count(st)) && !cancelled; ++q) {
             const SCALE_RCD* sc = Qst_GetScale(st, q);
             int part = -1;
-            if (Scale_Kind(sc) == SC_WRITTEN) part = 0;
-            else if (Scale_Kind(sc) == SC_CHECKBOX && Scale_HasOther(sc)) part = 1;
+            if (Scale_Kind(sc) == SC_WRITTEN)
+                part = 0;
+            else if (Scale_Kind(sc) == SC_CHECKBOX && Scale_HasOther(sc))
+                part = 1;
             if (part < 0) continue;
             std::string text = EditText(f, q, part);
             if (text.empty()) continue;
@@ -185,12 +187,15 @@ int Ent_RunSpellCheck(ENTRY_SESSION* s, pui::Wnd* parent) {
                               part ? " other blank" : "");
                 CDEntSpellWord dlg(parent, sp, where + std::string("  ") + buf);
                 const int a = dlg.DoModal();
-                if (a == kIgnoreAll) sp->AddIgnoreAll();
-                else if (a == kAdd) sp->AddCustom();
+                if (a == kIgnoreAll)
+                    sp->AddIgnoreAll();
+                else if (a == kAdd)
+                    sp->AddCustom();
                 else if (a == kChange)
                     edited |= sp->ChangeStr(LW_CHANGE, buf, int(sizeof buf),
                                             dlg.replacement.c_str()) != 0;
-                else if (a != kIgnore) cancelled = true;
+                else if (a != kIgnore)
+                    cancelled = true;
             }
             if (u->ErrStat_HowMany()) u->ErrStat_Clear(3);
             if (edited && std::strcmp(buf, text.c_str()) != 0) {

@@ -8,6 +8,7 @@
 #include "answers/sde_progress.h"
 #include "answers/sdf.h"
 #include "platform/base/codec.h"
+#include "project/docops.h"
 #include "project/projfile.h"
 #include "questionnaire/qst_clean.h"
 #include "questionnaire/scale.h"
@@ -165,6 +166,26 @@ TEST_F(EntryTest, OneQuestionnaireStartsWithoutAskingOnTheNextFreeTemporaryFile)
     EXPECT_STREQ(S()->tempPath, Tmp(1).c_str());
 }
 
+TEST_F(EntryTest, AChangedProjectIsSavedFirstAndCopiesAreMadeOnce) {
+    Build({single, written});
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    Proj_SetAutoSaveOk(0);
+    Script s;
+    s.MsgBox(pui::kIdOk);
+    ASSERT_EQ(Ent_Start(), 1);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Shown()[0].caption, "File Auto Save");
+    EXPECT_FALSE(Proj_IsChanged(0));
+    ASSERT_EQ(Ent_OpenFirstForm(S(), 1), 1);
+    DOCUMENT* copy = Proj_GetEntryDoc(List());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, Doc());
+    EXPECT_EQ(copy->viewMode, 3);
+    EXPECT_EQ(copy->body->count, Doc()->body->count);
+    EXPECT_EQ(DocList_MakeEntryCopies(List(), Frame()), 0xD011);
+    App_GetUtil()->ErrStat_Clear(3);
+}
+
 TEST_F(EntryTest, TwoQuestionnairesAskWhichTakesNewForms) {
     Build({single, written});
     const int d2 = Proj_Hooks().addDoc(List(), DOC_QSTNR, "Second", 0, 1);
@@ -185,7 +206,8 @@ TEST_F(EntryTest, TwoQuestionnairesAskWhichTakesNewForms) {
     });
     s.MsgBox(pui::kIdOk);
     ASSERT_EQ(Ent_Start(), 1);
-    EXPECT_EQ(rows, (std::vector<std::string>{"1: " + std::string(Doc()->name), std::to_string(d2) + ": Second"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1: " + std::string(Doc()->name),
+                                              std::to_string(d2) + ": Second"}));
     EXPECT_EQ(s.Shown()[1].text, "A selection is required to continue into answer entry.");
     EXPECT_FALSE(S()->state & ENT_ST_ONE_QSTNR);
     EXPECT_EQ(S()->newFormQstnr, d2);
@@ -214,13 +236,14 @@ TEST_F(EntryTest, LeavingFormsSavesThemAndQuittingMergesThem) {
     Options() |= ENT_OPT_WARN_SAVE;
     Answer(2, "blue");
     {
-    Script warn;
-    warn.MsgBox(pui::kIdNo);
-    EXPECT_EQ(Ent_FinishForm(S(), 0), 0);
-    EXPECT_EQ(warn.Shown()[0].text, "This form has been edited.  Do you want to keep the changes?");
-    Options() &= uint16_t(~ENT_OPT_WARN_SAVE);
-    ASSERT_EQ(Ent_GotoForm(S(), 2), 0);
-    warn.Shown();
+        Script warn;
+        warn.MsgBox(pui::kIdNo);
+        EXPECT_EQ(Ent_FinishForm(S(), 0), 0);
+        EXPECT_EQ(warn.Shown()[0].text,
+                  "This form has been edited.  Do you want to keep the changes?");
+        Options() &= uint16_t(~ENT_OPT_WARN_SAVE);
+        ASSERT_EQ(Ent_GotoForm(S(), 2), 0);
+        warn.Shown();
     }
     // Quitting asks to merge; Yes writes the forms into the project.
     Script s;
@@ -700,7 +723,9 @@ TEST_F(EntryTest, KeepingTheCurrentPositionInSight) {
     ops.scrollToY = [](DOCUMENT*, int page, int y, int below) {
         scrolls.push_back({0, page, y, below});
     };
-    ops.scrollToX = [](DOCUMENT*, int page, int x, int end) { scrolls.push_back({1, page, x, end}); };
+    ops.scrollToX = [](DOCUMENT*, int page, int x, int end) {
+        scrolls.push_back({1, page, x, end});
+    };
     Ent_SetViewOps(&ops);
     S()->curTile = 2;
     S()->curPart = 1;
@@ -766,8 +791,8 @@ TEST_F(EntryTest, TheMismatchBoxNamesTheTypedTextAndTheReason) {
     dlg.code = SC_ANS_ABOVE;
     dlg.typed = "\r\n" + std::string(60, 'x') + "\r\n";
     const std::string t = dlg.Text();
-    EXPECT_EQ(t.rfind("Cannot use \r\n\r\n   \"" + std::string(47, 'x') + "...\"\r\n\r\nbecause ", 0),
-              0u)
+    EXPECT_EQ(
+        t.rfind("Cannot use \r\n\r\n   \"" + std::string(47, 'x') + "...\"\r\n\r\nbecause ", 0), 0u)
         << t;
     Script s;
     s.Dialog(1015, [](pui::TopWnd& w) {
