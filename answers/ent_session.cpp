@@ -32,6 +32,7 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/skip_notice.h"
 #include "render/tile_paint.h"
+#include "render/view_zoom.h"
 #include "tiles/tile_access.h"
 
 using namespace projutil;
@@ -104,7 +105,7 @@ int DefaultLayOut(DOCUMENT* d, int zoom) {
     if (!d || !l || !s || !s->formView || d->viewWnd != s->formView) return 0;
     if (View_UpdateDocRect(l, l->entryCur + 1, 1, 0, 0, 0, 0, 1)) return 0;
     d->zoom = int16_t(zoom);
-    return 1;
+    return View_ApplyZoom(d, zoom) == 0 ? 1 : 0;
 }
 
 } // namespace

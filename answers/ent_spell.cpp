@@ -117,8 +117,14 @@ std::string EditText(SURVEY_DATA_FILE* f, int q, int p) {
 
 std::string Ent_LexiconFolder() {
     if (!gLexicon.empty()) return gLexicon;
+    // Beside the program, or one folder up (the build and install trees keep
+    // the program in a folder of its own).
     std::string dir = App_GetOptions() ? App_GetOptions()->progDir : "";
-    return dir + "Lexicon/";
+    if (dir.empty() || pbase::PathExists(dir + "Lexicon/Usa86.lex")) return dir + "Lexicon/";
+    std::string up = dir.substr(0, dir.size() - 1);
+    const size_t slash = up.rfind('/');
+    up = slash == std::string::npos ? std::string() : up.substr(0, slash + 1);
+    return (pbase::PathExists(up + "Lexicon/Usa86.lex") ? up : dir) + "Lexicon/";
 }
 
 void Ent_SetLexiconFolder(const std::string& folder) {

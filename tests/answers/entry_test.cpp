@@ -573,6 +573,7 @@ TEST_F(EntryDlgTest, TheSpellCheckStoresACorrection) {
     EXPECT_EQ(word, "recieved");
     EXPECT_EQ(Text(1, 1), "a received parcel");
     EXPECT_EQ(S()->curForm, 2);
+    Ent_SetLexiconFolder("");
 }
 
 TEST_F(EntryDlgTest, TheSessionIdIsOneToTwelveCharacters) {
