@@ -111,6 +111,10 @@ protected:
         ASSERT_EQ(Ent_GotoForm(S(), Ans_GetFormCount() + 1), 0);
     }
     uint16_t& Options() { return *Ent_OptionsWord(); }
+    std::string Text(int q, int n) {
+        const char* t = nullptr;
+        return Ans_GetAnsText(q, 0, n, -1, &t) == 0 && t ? t : "";
+    }
     // A checkbox scale of three boxes, with an Other box or several answers.
     int AddScale(bool other = true, bool several = false) {
         SCALE_LIST* scales = Store()->scales;
@@ -269,9 +273,22 @@ TEST_F(EntryTest, TheTemporaryFileStaysAfterAFileErrorAndAFailedMerge) {
     EXPECT_EQ(err.Shown()[0].caption, "File Error");
     EXPECT_EQ(S(), nullptr);
     EXPECT_TRUE(pbase::FileExists(Tmp(0)));
+    // Opening the project again offers the typed forms.
+    {
+        Proj_ClearChanged();
+        Script open;
+        open.MsgBox(pui::kIdYes);
+        EXPECT_NE(app->OpenOrNewProject(project.c_str()), nullptr);
+        ASSERT_GE(open.Shown().size(), 1u);
+        EXPECT_NE(open.Shown()[0].text.find("Found a temporary file (Tmp0.sde"), std::string::npos)
+            << open.Shown()[0].text;
+        EXPECT_EQ(Ans_GetFormCount(), 1);
+        EXPECT_EQ(Text(2, 1), "kept");
+        EXPECT_FALSE(pbase::FileExists(Tmp(0)));
+    }
 
     // The project file's place taken by a folder: the merge cannot replace it.
-    pbase::DeleteFile(Tmp(0));
+    Proj_SetAutoSaveOk(1);
     Begin();
     Answer(2, "typed");
     SaveNew();
@@ -451,10 +468,6 @@ protected:
         if (pattern) App_GetUtil()->ShoStrCpy(&r.pattern, pattern);
         Scale_SetAnsSize(&r);
         return Scale_AppendRecord(scales, &r) ? scales->count : 0;
-    }
-    std::string Text(int q, int n) {
-        const char* t = nullptr;
-        return Ans_GetAnsText(q, 0, n, -1, &t) == 0 && t ? t : "";
     }
 };
 
