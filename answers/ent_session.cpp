@@ -286,6 +286,9 @@ int Ent_OpenTempFile(ENTRY_SESSION* s, pui::Wnd* parent) {
         Proj_FileErrorBox(parent, project ? project : path.c_str(), "answer entry startup", rc, 0);
         return 0;
     }
+    // Opening the file takes the entry settings its records carry: the
+    // session's changes count from here.
+    std::memcpy(s->startOptions, Proj_PrefBits(), sizeof s->startOptions);
     return 1;
 }
 

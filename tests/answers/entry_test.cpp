@@ -103,7 +103,8 @@ protected:
         EXPECT_TRUE(s.Shown().empty());
     }
     void Answer(int q, const char* text, int part = 0) {
-        ASSERT_GE(Ans_SdfSetAnsText(F(), q, part, 1, text, 0, 0, 0), -1);
+        const int rc = Ans_SdfSetAnsText(F(), q, part, 1, text, 0, 0, 0);
+        ASSERT_TRUE(rc == 0 || rc == -1) << rc;
     }
     // Saves the current new form and goes to the next new one.
     void SaveNew() {
@@ -260,6 +261,32 @@ TEST_F(EntryTest, LeavingFormsSavesThemAndQuittingMergesThem) {
     const char* t = nullptr;
     ASSERT_EQ(Ans_GetAnsText(2, 0, 1, -1, &t), 0);
     EXPECT_STREQ(t, "red");
+}
+
+TEST_F(EntryTest, SavingDuringTheSessionMergesAndGoesOn) {
+    Build({single, written});
+    Begin();
+    // Nothing changed: the program may close without a question.
+    {
+        Script quiet;
+        EXPECT_EQ(Ent_EndSession(S(), ENT_END_APP), 1);
+        EXPECT_NE(F(), nullptr);
+        EXPECT_TRUE(quiet.Shown().empty());
+    }
+    Answer(2, "saved");
+    SaveNew();
+    Script s;
+    EXPECT_EQ(Ent_EndSession(S(), ENT_END_SAVE), 1);
+    EXPECT_TRUE(s.Shown().empty());
+    EXPECT_FALSE(S()->state & ENT_ST_ENDING) << "the session goes on";
+    EXPECT_FALSE(pbase::FileExists(Tmp(0)));
+    EXPECT_FALSE(Proj_IsChanged(0));
+    EXPECT_EQ(Ans_GetSourceMode(), 1);
+    EXPECT_EQ(Text(2, 1), "saved");
+    // A fresh file carries on.
+    ASSERT_EQ(Ent_OpenTempFile(S(), Frame()), 1);
+    EXPECT_EQ(Ans_GetSourceMode(), 2);
+    EXPECT_EQ(Ans_GetFormCount(), 1);
 }
 
 TEST_F(EntryTest, TheTemporaryFileStaysAfterAFileErrorAndAFailedMerge) {
