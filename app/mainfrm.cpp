@@ -1,5 +1,7 @@
 #include "app/mainfrm.h"
 
+#include "answers/ent_session.h"
+
 #include "app/appglob.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
@@ -170,11 +172,9 @@ bool CMainFrame::TimedSaveReminder() {
 // ---- close ----
 
 bool CMainFrame::AskBeforeClosing() {
-    if (App_IsAnsEntryOpen()) {
-        // The answer-entry quit question belongs to answer entry, which is
-        // not part of the program yet: it cannot be open here.
-        return true;
-    }
+    // While answer entry is open its own quit asks what to do with the
+    // session's forms.
+    if (ENTRY_SESSION* s = Ent_Session()) return Ent_Close(s, ENT_END_APP) != 0;
     return Proj_AskSaveFirst(this, 4);
 }
 

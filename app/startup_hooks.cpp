@@ -22,6 +22,8 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/sdf.h"
+#include "answers/ent_session.h"
+#include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
 #include "interchange/imp_map.h"
 #include "interchange/pml_install.h"
@@ -263,6 +265,8 @@ void InstallTreeHooks() {
     p.beginUpdate = Proj_BeginUpdate;
     p.endUpdate = Proj_EndUpdate;
     p.setCurQstnr = Proj_SetCurQstnr;
+    // The answer-entry options live in the project's six answer-entry bytes.
+    p.entryOptions = Ent_OptionsWord;
     Pref_SetHooks(&p);
 }
 
@@ -598,6 +602,8 @@ void InstallQuestionnaireHooks() {
         DOCUMENT* d = Doc(doc);
         return d ? int(d->pageCount) : 0;
     };
+    // Answer entry reads a form's source answers through the checks.
+    Ent_FillSkipAnsHooks(&k);
     Skip_InstallStoreHooks(&k);
 
     // The skip records' view of their document: a list's owner names it.
@@ -686,6 +692,7 @@ void InstallReportHooks() {
 void InstallAnswerHooks() {
     Ans_InstallHooks();
     Ans_InstallSdfHooks();
+    Ent_InstallHooks();
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {

@@ -11,6 +11,7 @@
 #include "project/projutil.h"
 #include "project/undo.h"
 #include "project/websettings.h"
+#include "questionnaire/qst_anspos.h"
 #include "tiles/tile_listops.h"
 
 using namespace projutil;
@@ -28,6 +29,7 @@ enum : uint16_t {
     kSrcBegin = 0xD117,
     kSrcEnd = 0xD118,
     kSrcFreeEntry = 0xD12E,
+    kSrcMakeEntry = 0xD12F,
 };
 
 DOC_MODEL_HOOKS gModel;
@@ -235,4 +237,46 @@ int Proj_FreeEntryDocs(DOC_LIST* l) {
     }
     if (!Pending(u)) l->entryDocs = FreeBlk(u, l->entryDocs);
     return Leave(u, kSrcFreeEntry);
+}
+
+int DocList_MakeEntryCopies(DOC_LIST* l, void* window) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcMakeEntry)) return TopErr(u);
+    if (!l) return Fail(u, kSrcMakeEntry, 0xD003);
+    if (!window) return Fail(u, kSrcMakeEntry, 0xD001);
+    if (l->entryDocs || l->entryCur != 0) return Fail(u, kSrcMakeEntry, 0xD011);
+    l->entryDocs = AllocBlk<DOC_SLOT>(u, long(l->count > 0 ? l->count : 1) * long(sizeof(DOC_SLOT)));
+    if (!l->entryDocs) return Leave(u, kSrcMakeEntry);
+    for (int i = 1; i <= l->count; i++) {
+        DOCUMENT* d = Proj_GetDoc(l, i);
+        if (Doc_Kind(d) == DOC_QSTNR && d->body && !(d->qstnr && d->qstnr->web))
+            Qst_MarkRandomOrderTiles(d->body);
+    }
+    Fmt_FormatDocs(l, window, 0, 0);
+    l->entryCur = 0;
+    // Every questionnaire gets a copy of its own for the answer-entry view,
+    // laid out afresh for that view when it is first shown.
+    for (int i = 1; i <= l->count && !Pending(u); i++) {
+        const DOCUMENT* src = Proj_GetDoc(l, i);
+        if (Doc_Kind(src) != DOC_QSTNR) continue;
+        DOCUMENT* d = AllocBlk<DOCUMENT>(u, long(sizeof(DOCUMENT)));
+        if (!d) break;
+        Doc_Copy(src, d, 1, 0, 0);
+        if (Pending(u)) {
+            FreeDocBlock(u, d);
+            break;
+        }
+        d->viewWnd = window;
+        d->viewFlags &= uint16_t(~0x20);
+        d->viewMode = 3;
+        d->layout[0] = d->layout[1] = -9999;
+        d->viewValue = -9999;
+        d->scrollPos[0] = d->scrollPos[1] = -10000;
+        d->prevZoom = -99;
+        d->zoom = 3;
+        d->value99 = 0;
+        if (d->body) Tile_ClearSel(d->body, 0);
+        l->entryDocs[i - 1].doc = d;
+    }
+    return Leave(u, kSrcMakeEntry);
 }

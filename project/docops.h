@@ -84,3 +84,8 @@ int Doc_SetWebSettings(DOCUMENT* d, WEB_SETTINGS* w);
 int Doc_SetKioskSettings(DOCUMENT* d, KIOSK_SETTINGS* k);
 
 int Proj_FreeEntryDocs(DOC_LIST* l);
+// The answer-entry copies of the questionnaires (entry n-1 for document n,
+// none for reports), their view window the answer-entry window: 0xD003
+// without a list, 0xD001 without a window, 0xD011 when copies exist. What
+// was built before an error stays.
+int DocList_MakeEntryCopies(DOC_LIST* l, void* window);

@@ -19,6 +19,8 @@ PROJ_HOOKS gHooks;
 int gAutoSaveOk;
 CPmlFile* gPmlFile;
 SURVEY_DATA_FILE* gSessionDataFile;
+// The user answered No to the last merge question of Proj_SaveForOperation.
+bool gMergeDeclined;
 
 const PROJ_MGR_OPS* gOps[PS_COUNT];
 
@@ -310,12 +312,15 @@ bool Proj_SaveForOperation(void* window, int type) {
     MORVELL_UTIL* u = gProject.util;
     if (Refuse(u, 0x3112)) return false;
     if (type != 0 && type != 1 && type != 6) return Fail(u, 0x3112, 0xD005), true;
+    gMergeDeclined = false;
     if (type == 6) {
         const char* text = "Do you want to merge this Answer Entry session into the main Database "
                            "for this survey project file?";
         if (Ask(window, text, "Quit Answer Entry", PROJ_MB_YESNO | PROJ_MB_ICONQUESTION) !=
-            PROJ_IDYES)
+            PROJ_IDYES) {
+            gMergeDeclined = true;
             return false;
+        }
     } else if (type == 0 && gAutoSaveOk == 0) {
         char text[364] = "";
         AppendLimited(text,
@@ -329,6 +334,10 @@ bool Proj_SaveForOperation(void* window, int type) {
             return false;
     }
     return SaveNow(window, 0);
+}
+
+bool Proj_MergeDeclined() {
+    return gMergeDeclined;
 }
 
 bool Proj_AskSaveFirst(void* window, int type) {

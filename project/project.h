@@ -171,6 +171,9 @@ void Proj_ResetTreeState(void* docList);
 int Proj_AddLanguage(PROJECT* p, int language);
 bool Proj_SaveForOperation(void* window, int type);
 bool Proj_AskSaveFirst(void* window, int type);
+// Whether the last Proj_SaveForOperation of type 6 gave false because the
+// user declined the merge (not because the save failed).
+bool Proj_MergeDeclined();
 
 // Program-wide state beside the project.
 // The one progress object that project readers, writers, import and export bump.

@@ -58,7 +58,7 @@ constexpr uint16_t kSrcWriteFile = 0x6601;
 constexpr uint16_t kSrcRebind = 0x660A;
 
 PROJFILE_HOOKS gHooks;
-uint8_t gPrefBits[kProjPrefBitsSize];
+alignas(4) uint8_t gPrefBits[kProjPrefBitsSize];
 PROJ_FILE_HDR gOpenHdr;
 bool gHaveOpenHdr;
 

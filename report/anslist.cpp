@@ -292,7 +292,7 @@ int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
     const int n = Ans_GetFormCount();
     CFmtProgress* progress = FmtProg_Running();
     if (n > 0) {
-        uint8_t head[16] = {};
+        uint8_t head[20] = {}; // the item head ShowTabulating reads: 20 bytes
         std::memcpy(head + 4, &q, 2);
         CFmtProgress::ShowTabulating(progress, head);
         for (int f = 1; f <= n && !Pending(u); ++f) {
