@@ -587,11 +587,14 @@ TEST_F(RescaleSheetTest, OutputBinsValuesLegendsAndLabels) {
                          "be ingnored in means.");
     RESCALE* r = Rs(1);
     EXPECT_EQ(Rescale_ValueKind(r), 4);
-    ASSERT_NE(r->values, nullptr);
-    EXPECT_TRUE(Tally_IsEmptyValue(r->values[2])); // output 2: blank
-    EXPECT_FLOAT_EQ(r->values[1], 1.0f);
-    ASSERT_NE(r->legends, nullptr);
-    EXPECT_EQ(std::string(r->legends + 2, 2), "Lo");
+    // The record is packed: its pointers are read into locals, not bound.
+    const float* values = r->values;
+    ASSERT_NE(values, nullptr);
+    EXPECT_TRUE(Tally_IsEmptyValue(values[2])); // output 2: blank
+    EXPECT_FLOAT_EQ(values[1], 1.0f);
+    const char* legends = r->legends;
+    ASSERT_NE(legends, nullptr);
+    EXPECT_EQ(std::string(legends + 2, 2), "Lo");
     EXPECT_STREQ(PACKEDSTR::GetStr(r->labels, 1), "Low");
 }
 
