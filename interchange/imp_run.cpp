@@ -12,6 +12,7 @@
 #include "answers/ans_db.h"
 #include "answers/sdf.h"
 #include "interchange/ado_db.h"
+#include "interchange/imp_fix.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "pmlformat/pml_file.h"
@@ -843,6 +844,14 @@ void Imp_FreeRun(IMPORT_RUN** holder) {
     }
     for (int i = 0; i < 3; ++i)
         run->recordMarks[i] = FreeBlk(u, run->recordMarks[i]);
+    run->matched = FreeBlk(u, run->matched);
+    run->newIdMarks = FreeBlk(u, run->newIdMarks);
+    run->keepIdMarks = FreeBlk(u, run->keepIdMarks);
+    run->recordDocs = FreeBlk(u, run->recordDocs);
+    if (IMP_CORRECTIONS* c = run->corrections) {
+        ImpCorr_Free(&c);
+        run->corrections = nullptr;
+    }
     ImpMap_Free(&run->working);
     ImpMap_Free(&run->automatic);
     Qst_FreePwdQst(&run->pwd);

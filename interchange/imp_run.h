@@ -32,6 +32,7 @@
 struct ADO_DB;
 struct ANS_DB;
 struct DOC_LIST;
+struct IMP_CORRECTIONS;
 struct QST_STORE;
 struct SCANFILE;
 struct SCALE_LIST;
@@ -130,6 +131,22 @@ struct IMPORT_RUN {
     int16_t pageCount;
     int16_t completedField;
     int16_t pagesField;
+    // The record conversion's own (imp_conv.cpp): its error count, first
+    // record with an error and error set (bit -code - 1 of codes -1..-32),
+    // the target form's matched record (index form - 1, 0 none), the record
+    // marks of new and kept unique IDs, the records' target documents and
+    // the defaults of new forms.
+    int32_t convErrors;
+    int32_t convFirstError;
+    uint32_t convErrorSet;
+    int32_t convErrorSeen;
+    int32_t* matched;
+    uint8_t* newIdMarks;
+    uint8_t* keepIdMarks;
+    int16_t* recordDocs;
+    IMP_CORRECTIONS* corrections;
+    DATETIME_ANS defCreated;
+    char defCreator[15];
 };
 #pragma pack(pop)
 

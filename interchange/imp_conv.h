@@ -1,0 +1,31 @@
+// The conversion of one import record: the raw text of a source field by
+// source kind, its normalising, the errors a conversion counts, and the
+// import record that fills a target form.
+//
+// Record marks (new and kept unique IDs) hold bit r - 1 for import record r.
+#pragma once
+
+#include <cstdint>
+
+struct IMPORT_RUN;
+
+// The raw text of field (1-based) of record (1-based) into text (maxLen + 1
+// bytes): 0 with the text, -1 when the field is empty (or a tagged file's
+// field has no value), or a positive file error. *truncated is set when the
+// text was cut to maxLen. Part 1 of a tagged file reads the second part.
+int Imp_GetFieldText(IMPORT_RUN* run, int32_t record, int field, int part, int maxLen,
+                     int* truncated, char* text);
+// Normalises a field text in place: leading and trailing blanks and controls
+// go, a line end becomes one CR (keepCr) or one backslash, other controls
+// are dropped and a doubled quote becomes one.
+void Imp_CleanText(char* text, int keepCr);
+// Counts a conversion error of a record.
+void Imp_NoteError(IMPORT_RUN* run, int32_t record, int code);
+// The import record that fills target form (0 none, -1 without a run); for
+// the unique ID (question 0, part 3) of a record that keeps the project's
+// ID, 0. A form outside 1..forms before plus forms added is 0xD005.
+int32_t Imp_RecordOfForm(IMPORT_RUN* run, int32_t form, int question, int part);
+
+inline bool Imp_RecordMarked(const uint8_t* marks, int32_t record) {
+    return marks && record >= 1 && (marks[(record - 1) >> 3] >> ((record - 1) & 7) & 1) != 0;
+}

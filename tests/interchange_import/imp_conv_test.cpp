@@ -1,0 +1,196 @@
+// The record conversion: field texts by source kind, their normalising, the
+// error count, the record of a target form, and the corrections store.
+#include <cstring>
+#include <string>
+
+#include "import_fixture.h"
+#include "interchange/imp_conv.h"
+#include "interchange/imp_fix.h"
+#include "report/rpt_util.h"
+
+namespace {
+
+class ImpConvTest : public ImportRunTest {
+protected:
+    IMPORT_RUN* Comma(const std::string& bytes) {
+        int rc = 0;
+        IMPORT_RUN* r = Opened(IMP_KIND_DELIMITED, "conv.csv", bytes, &rc);
+        EXPECT_EQ(rc, 0);
+        return r;
+    }
+    // A run whose counts are set by hand, with a corrections store.
+    IMP_CORRECTIONS* Store(IMPORT_RUN** runOut, int fields, int records) {
+        int rc = 0;
+        IMPORT_RUN* r = Comma("a,b\r\n1,2\r\n");
+        EXPECT_EQ(rc, 0);
+        r->fieldCount = int16_t(fields);
+        r->recordCount = records;
+        EXPECT_EQ(ImpCorr_New(r), 1);
+        *runOut = r;
+        IMP_CORRECTIONS* s = r->corrections;
+        return s;
+    }
+};
+
+TEST_F(ImpConvTest, CleanTextTable) {
+    struct Case {
+        const char* in;
+        int keepCr;
+        const char* out;
+    } cases[] = {
+        {"  \t abc \t ", 0, "abc"},
+        {"abc\r\n", 0, "abc\\"}, // a line end is kept as its mark before the trim
+        {"a\r\nb\nc\rd", 0, "a\\b\\c\\d"},
+        {"a\r\nb\nc", 1, "a\rb\rc"},
+        {"a\x01" "b\x1F" "c", 0, "abc"},
+        {"say \"\"hi\"\"", 0, "say \"hi\""},
+        {"\"\"x", 0, "\"\"x"}, // the first quote of the text starts no pair
+        {"\"\"x", 1, "\"x"},
+        {"\"\"\"", 1, "\"\""},
+        {"caf\xE9 \xB9", 0, "caf\xE9 \xB9"},
+        {"   ", 0, ""},
+    };
+    for (const Case& c : cases) {
+        char buf[64];
+        std::strcpy(buf, c.in);
+        Imp_CleanText(buf, c.keepCr);
+        EXPECT_STREQ(buf, c.out) << "input [" << c.in << "] keepCr " << c.keepCr;
+    }
+}
+
+TEST_F(ImpConvTest, FieldTextOfACommaFile) {
+    const std::string longText(12, 'x');
+    IMPORT_RUN* r = Comma("a,b,c\r\n x ,,3\r\n" + longText + ",y,z\r\n");
+    ASSERT_NE(r, nullptr);
+    char text[10001];
+    int cut = 0;
+    // The record holding " x " (the header may be record 1 or not).
+    int32_t rec = 0;
+    for (int32_t n = 1; n <= r->recordCount && !rec; ++n)
+        if (Imp_GetFieldText(r, n, 3, 0, 10000, &cut, text) == 0 && std::strcmp(text, "3") == 0)
+            rec = n;
+    ASSERT_GT(rec, 0);
+    EXPECT_EQ(Imp_GetFieldText(r, rec, 1, 0, 10000, &cut, text), 0);
+    EXPECT_STREQ(text, "x");
+    EXPECT_EQ(cut, 0);
+    EXPECT_EQ(Imp_GetFieldText(r, rec, 2, 0, 10000, &cut, text), -1);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(Imp_GetFieldText(r, rec + 1, 1, 0, 10, &cut, text), 0);
+    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(std::string(text), std::string(10, 'x'));
+    EXPECT_EQ(Imp_GetFieldText(r, rec + 1, 2, 0, 10, &cut, text), 0);
+    EXPECT_STREQ(text, "y");
+    EXPECT_EQ(cut, 0);
+    EXPECT_EQ(TakeError(), 0);
+    // A kind whose source is not open is refused, not read.
+    r->flags = (r->flags & ~IMP_RUN_KIND_MASK) | IMP_KIND_SQL;
+    EXPECT_EQ(Imp_GetFieldText(r, rec, 1, 0, 10, &cut, text), 0xD011);
+    EXPECT_EQ(TakeError(), 0xD011);
+}
+
+TEST_F(ImpConvTest, ErrorsAreCountedAndRecordsOfFormsFound) {
+    IMPORT_RUN* r = Comma("a\r\n1\r\n2\r\n");
+    ASSERT_NE(r, nullptr);
+    Imp_NoteError(r, 4, -7);
+    Imp_NoteError(r, 9, -32);
+    Imp_NoteError(r, 2, 5); // a code outside -1..-32 counts without a bit
+    EXPECT_EQ(r->convErrors, 3);
+    EXPECT_EQ(r->convFirstError, 4);
+    EXPECT_EQ(r->convErrorSet, (1u << 6) | (1u << 31));
+    EXPECT_EQ(r->convErrorSeen, 1);
+
+    EXPECT_EQ(Imp_RecordOfForm(nullptr, 1, 1, 0), -1);
+    r->formsBefore = 2;
+    r->formsAdded = 1;
+    EXPECT_EQ(Imp_RecordOfForm(r, 1, 1, 0), 0); // nothing matched yet
+    MORVELL_UTIL* u = rptutil::U();
+    void* m = nullptr;
+    u->ShoAlloc(&m, 12);
+    auto* matched = static_cast<int32_t*>(m);
+    matched[0] = 0;
+    matched[1] = 3;
+    matched[2] = 1;
+    r->matched = matched;
+    void* k = nullptr;
+    u->ShoAlloc(&k, 1);
+    static_cast<uint8_t*>(k)[0] = 1u << 2; // record 3 keeps the project's ID
+    r->keepIdMarks = static_cast<uint8_t*>(k);
+    EXPECT_EQ(Imp_RecordOfForm(r, 2, 4, 0), 3);
+    EXPECT_EQ(Imp_RecordOfForm(r, 2, 0, 3), 0);
+    EXPECT_EQ(Imp_RecordOfForm(r, 3, 0, 3), 1);
+    EXPECT_EQ(Imp_RecordOfForm(r, 4, 1, 0), 0);
+    EXPECT_EQ(TakeError(), 0xD005);
+}
+
+TEST_F(ImpConvTest, CorrectionsOverwriteInPlaceOrAppend) {
+    IMPORT_RUN* r = nullptr;
+    IMP_CORRECTIONS* s = Store(&r, 3, 5);
+    ASSERT_NE(s, nullptr);
+    const char* t = nullptr;
+    // A field without a slot reads as in the file.
+    EXPECT_EQ(ImpCorr_SlotOfField(s, 2), -1);
+    EXPECT_EQ(ImpCorr_Entry(s, 2, 1), nullptr);
+    EXPECT_EQ(ImpCorr_GetText(s, 2, 1, &t), 0);
+    EXPECT_EQ(TakeError(), 0);
+
+    ASSERT_EQ(ImpCorr_AddField(s, 2), 0);
+    EXPECT_EQ(ImpCorr_SlotOfField(s, 2), 0);
+    for (int32_t rec = 1; rec <= 5; ++rec)
+        EXPECT_EQ(*ImpCorr_Entry(s, 2, rec), IMP_CORR_NONE);
+    ASSERT_EQ(ImpCorr_SetText(s, 2, 4, "abc"), 0);
+    const int32_t first = *ImpCorr_Entry(s, 2, 4);
+    ASSERT_EQ(ImpCorr_SetText(s, 2, 4, "de"), 0);
+    EXPECT_EQ(*ImpCorr_Entry(s, 2, 4), first);
+    EXPECT_EQ(ImpCorr_GetText(s, 2, 4, &t), 1);
+    EXPECT_STREQ(t, "de");
+    ASSERT_EQ(ImpCorr_SetText(s, 2, 4, "fghi"), 0);
+    EXPECT_NE(*ImpCorr_Entry(s, 2, 4), first);
+    EXPECT_EQ(ImpCorr_GetText(s, 2, 4, &t), 1);
+    EXPECT_STREQ(t, "fghi");
+    // Another record's text and the reviewed and emptied states.
+    ASSERT_EQ(ImpCorr_SetText(s, 2, 1, "zz"), 0);
+    EXPECT_EQ(ImpCorr_GetText(s, 2, 4, &t), 1);
+    EXPECT_STREQ(t, "fghi");
+    ASSERT_EQ(ImpCorr_SetAccepted(s, 2, 3), 0);
+    EXPECT_EQ(ImpCorr_GetText(s, 2, 3, &t), 0);
+    ASSERT_EQ(ImpCorr_SetText(s, 2, 1, ""), 0);
+    t = "x";
+    EXPECT_EQ(ImpCorr_GetText(s, 2, 1, &t), 1);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(TakeError(), 0);
+
+    // Out of range fields and records, and a text for a field without a slot.
+    EXPECT_EQ(ImpCorr_SlotOfField(s, 4), -1);
+    EXPECT_EQ(TakeError(), 0xD005);
+    EXPECT_EQ(ImpCorr_Entry(s, 2, 6), nullptr);
+    EXPECT_EQ(TakeError(), 0xD005);
+    EXPECT_EQ(ImpCorr_SetText(s, 1, 1, "q"), 0xD011);
+    EXPECT_EQ(TakeError(), 0xD011);
+    EXPECT_EQ(ImpCorr_SetText(nullptr, 1, 1, "q"), 0xD003);
+    EXPECT_EQ(TakeError(), 0xD003);
+}
+
+TEST_F(ImpConvTest, CorrectionSlotsGrowAndPoolsMove) {
+    IMPORT_RUN* r = nullptr;
+    IMP_CORRECTIONS* s = Store(&r, 30, 200);
+    ASSERT_NE(s, nullptr);
+    for (int f = 1; f <= 30; ++f)
+        ASSERT_EQ(ImpCorr_AddField(s, f), 0);
+    EXPECT_EQ(s->slotsUsed, 30);
+    EXPECT_GE(s->slotCapacity, 30);
+    const std::string big(700, 'b');
+    for (int32_t rec = 1; rec <= 200; ++rec)
+        ASSERT_EQ(ImpCorr_SetText(s, 17, rec, (big + std::to_string(rec)).c_str()), 0);
+    const char* t = nullptr;
+    for (int32_t rec : {1, 99, 200}) {
+        ASSERT_EQ(ImpCorr_GetText(s, 17, rec, &t), 1);
+        EXPECT_EQ(t, big + std::to_string(rec));
+    }
+    EXPECT_EQ(ImpCorr_GetText(s, 16, 5, &t), 0);
+    EXPECT_EQ(TakeError(), 0);
+    // Counts that are not positive make no store.
+    r->recordCount = 0;
+    EXPECT_EQ(ImpCorr_New(r), 0);
+}
+
+} // namespace
