@@ -1,9 +1,11 @@
 // The conversion of one import record into a form's answers.
 #include "interchange/imp_conv.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "interchange/ado_db.h"
+#include "interchange/imp_fix.h"
 #include "interchange/imp_run.h"
 #include "pmlformat/pml_file.h"
 #include "report/rpt_util.h"
@@ -17,6 +19,7 @@ enum : uint16_t {
     kSrcFieldText = 0x6938,
     kSrcNoteError = 0x6939,
     kSrcRecordOfForm = 0x693A,
+    kSrcSourceText = 0x693B,
 };
 
 // Copies a value trimmed of blanks and controls at both ends; -1 when
@@ -136,4 +139,65 @@ int32_t Imp_RecordOfForm(IMPORT_RUN* run, int32_t form, int question, int part) 
     const int32_t record = matched[form - 1];
     if (question == 0 && part == 3 && Imp_RecordMarked(run->keepIdMarks, record)) return 0;
     return record;
+}
+
+int Imp_SourceText(IMPORT_RUN* run, int32_t record, int field, int part, std::string* text,
+                   int* cut) {
+    MORVELL_UTIL* u = U();
+    if (cut) *cut = 0;
+    if (text) text->clear();
+    if (Refuse(u, kSrcSourceText)) return TopErr(u);
+    if (!run || !text) return Fail(u, kSrcSourceText, 0xD003);
+    if (IMP_CORRECTIONS* corr = run->corrections) {
+        const char* fixed = nullptr;
+        if (ImpCorr_SlotOfField(corr, field) >= 0 && ImpCorr_GetText(corr, field, record, &fixed)) {
+            if (!fixed || !*fixed) return -1;
+            size_t n = std::strlen(fixed);
+            if (n > size_t(kImpConvTextMax)) {
+                n = size_t(kImpConvTextMax);
+                if (cut) *cut = 1;
+            }
+            text->assign(fixed, n);
+            return 0;
+        }
+        if (Pending(u)) return Leave(u, kSrcSourceText);
+    }
+    std::string buf(size_t(kImpConvTextMax) + 1, '\0');
+    int truncated = 0;
+    const int rc = Imp_GetFieldText(run, record, field, part, kImpConvTextMax, &truncated,
+                                    buf.data());
+    if (rc > 0) return rc;
+    if (cut) *cut = truncated;
+    if (rc < 0) return -1;
+    text->assign(buf.c_str());
+    return 0;
+}
+
+bool Imp_BoxMarked(const char* text) {
+    if (!text) return false;
+    if (std::tolower(uint8_t(text[0])) == 'o' && std::tolower(uint8_t(text[1])) == 'n' && !text[2])
+        return true;
+    return text[0] && std::strchr("YyTt1", text[0]) != nullptr;
+}
+
+int Imp_MultiAnswerText(const char* text, int other, std::string* out) {
+    out->clear();
+    if (!text) text = "";
+    std::string codes;
+    for (const char* p = text; *p; ++p) {
+        const uint8_t c = uint8_t(*p);
+        if (std::isdigit(c) || c == '-' || c == '+') {
+            codes += char(c);
+        } else if (c < '!' || std::strchr(",;\t()[]{}", c)) {
+            codes += ' ';
+        } else {
+            *out = text;
+            if (other) *out += "; Other";
+            return 0;
+        }
+    }
+    if (other) codes += " 254";
+    const size_t b = codes.find_first_not_of(' ');
+    if (b != std::string::npos) *out = codes.substr(b, codes.find_last_not_of(' ') - b + 1);
+    return 1;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct IMPORT_RUN;
 
@@ -25,6 +26,25 @@ void Imp_NoteError(IMPORT_RUN* run, int32_t record, int code);
 // the unique ID (question 0, part 3) of a record that keeps the project's
 // ID, 0. A form outside 1..forms before plus forms added is 0xD005.
 int32_t Imp_RecordOfForm(IMPORT_RUN* run, int32_t form, int question, int part);
+
+// ---- steps of a field's conversion ----
+
+// The longest text a field or a correction gives the conversion.
+constexpr int kImpConvTextMax = 10000;
+// The text of a text or database source's field for the conversion: the
+// run's correction when there is one (an emptied correction is an empty
+// field), else the source's text; at most 10,000 characters, *cut set when
+// it was longer. 0 with the text, -1 empty, or a positive file error.
+int Imp_SourceText(IMPORT_RUN* run, int32_t record, int field, int part, std::string* text,
+                   int* cut);
+// Whether a box's own field marks it: "on" in any case, or a text that
+// begins with Y, y, T, t or 1.
+bool Imp_BoxMarked(const char* text);
+// The text of a multi-answer question without a value mapping as the parser
+// takes it: codes with their separators turned to blanks (" 254" appended
+// for an Other text), 1 for codes mode; or, when the text holds anything but
+// codes, the text as labels ("; Other" appended for an Other text), 0.
+int Imp_MultiAnswerText(const char* text, int other, std::string* out);
 
 inline bool Imp_RecordMarked(const uint8_t* marks, int32_t record) {
     return marks && record >= 1 && (marks[(record - 1) >> 3] >> ((record - 1) & 7) & 1) != 0;

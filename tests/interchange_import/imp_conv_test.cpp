@@ -194,3 +194,65 @@ TEST_F(ImpConvTest, CorrectionSlotsGrowAndPoolsMove) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImpConvTest, MultiAnswerTextsAndBoxMarks) {
+    struct Case {
+        const char* in;
+        int other;
+        int codes;
+        const char* out;
+    } cases[] = {
+        {"1, 3;5", 0, 1, "1  3 5"},
+        {"(2)[4]{6}\t-1 +3", 0, 1, "2  4  6  -1 +3"},
+        {"1, 3;5", 1, 1, "1  3 5 254"},
+        {"", 1, 1, "254"},
+        {"Red;Blue", 0, 0, "Red;Blue"},
+        {"Red;Blue", 1, 0, "Red;Blue; Other"},
+        {"2.5", 0, 0, "2.5"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(Imp_MultiAnswerText(c.in, c.other, &out), c.codes) << c.in;
+        EXPECT_EQ(out, c.out) << c.in << " other " << c.other;
+    }
+    for (const char* on : {"Y", "yes", "T", "true", "1", "10", "on", "ON", "oN"})
+        EXPECT_TRUE(Imp_BoxMarked(on)) << on;
+    for (const char* off : {"", "0", "N", "no", "off", "one", "2", " Y"})
+        EXPECT_FALSE(Imp_BoxMarked(off)) << off;
+}
+
+TEST_F(ImpConvTest, SourceTextTakesCorrectionsFirst) {
+    IMPORT_RUN* r = Comma("a,b\r\nfile1,file2\r\nfile3,file4\r\n");
+    ASSERT_NE(r, nullptr);
+    std::string t;
+    int cut = 0;
+    int32_t rec = 0;
+    for (int32_t n = 1; n <= r->recordCount && !rec; ++n)
+        if (Imp_SourceText(r, n, 1, 0, &t, &cut) == 0 && t == "file1") rec = n;
+    ASSERT_GT(rec, 0);
+    ASSERT_EQ(ImpCorr_New(r), 1);
+    IMP_CORRECTIONS* s = r->corrections;
+    ASSERT_EQ(ImpCorr_AddField(s, 1), 0);
+    ASSERT_EQ(ImpCorr_SetText(s, 1, rec, "fixed"), 0);
+    ASSERT_EQ(ImpCorr_SetText(s, 1, rec + 1, ""), 0);
+    const std::string huge(10001, 'h');
+    ASSERT_EQ(ImpCorr_AddField(s, 2), 0);
+    ASSERT_EQ(ImpCorr_SetText(s, 2, rec, huge.c_str()), 0);
+    ASSERT_EQ(ImpCorr_SetAccepted(s, 2, rec + 1), 0);
+
+    EXPECT_EQ(Imp_SourceText(r, rec, 1, 0, &t, &cut), 0);
+    EXPECT_EQ(t, "fixed");
+    EXPECT_EQ(Imp_SourceText(r, rec + 1, 1, 0, &t, &cut), -1); // corrected to empty
+    EXPECT_EQ(t, "");
+    EXPECT_EQ(Imp_SourceText(r, rec, 2, 0, &t, &cut), 0);
+    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(t.size(), 10000u);
+    EXPECT_EQ(Imp_SourceText(r, rec + 1, 2, 0, &t, &cut), 0); // reviewed: the file's text
+    EXPECT_EQ(t, "file4");
+    EXPECT_EQ(cut, 0);
+    EXPECT_EQ(TakeError(), 0);
+}
+
+} // namespace
