@@ -2,12 +2,22 @@
 #include "interchange/imp_conv.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "interchange/ado_db.h"
 #include "interchange/imp_fix.h"
 #include "interchange/imp_run.h"
+#include "answers/ans_access.h"
 #include "pmlformat/pml_file.h"
+#include "pmlformat/pml_uid.h"
+#include "project/doclist.h"
+#include "project/project.h"
+#include "questionnaire/calendar.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_map.h"
+#include "questionnaire/scale_parse.h"
 #include "report/rpt_util.h"
 #include "util/scanfile.h"
 
@@ -20,6 +30,7 @@ enum : uint16_t {
     kSrcNoteError = 0x6939,
     kSrcRecordOfForm = 0x693A,
     kSrcSourceText = 0x693B,
+    kSrcConvert = 0x693C,
 };
 
 // Copies a value trimmed of blanks and controls at both ends; -1 when
@@ -39,6 +50,50 @@ int TrimmedCopy(const char* from, int maxLen, int* truncated, char* text) {
     if (n) std::memcpy(text, from + b, n);
     text[n] = 0;
     return n ? 0 : -1;
+}
+
+char gWork[kScAnsTextMax + 1];
+
+bool IsQstnrDoc(int doc) {
+    const PROJECT* p = Proj_Get();
+    const DOC_LIST* docs = p ? static_cast<const DOC_LIST*>(p->slot[PS_DOC_LIST]) : nullptr;
+    int n = 0;
+    while (Proj_NextDoc(docs, &n, 1))
+        if (n == doc) return true;
+    return false;
+}
+
+// A form header part from its text (not empty): 0, or -8.
+int HeaderValue(int part, const std::string& text, void* value) {
+    switch (part) {
+    case 0: {
+        const int doc = std::atoi(text.c_str()) & 0x3FF;
+        if (!IsQstnrDoc(doc)) return -8;
+        if (value) {
+            const uint32_t word = uint32_t(doc) << 4;
+            std::memcpy(value, &word, 4);
+        }
+        return 0;
+    }
+    case 1:
+        if (text.size() > 12) return -8;
+        if (value) std::memcpy(value, text.c_str(), text.size() + 1);
+        return 0;
+    case 2: {
+        DATETIME_FMT fmt{};
+        Ans_SetDefDateTimeFmt(&fmt);
+        DATETIME_ANS dt{};
+        if (!Scale_ParseDateTimeAns(&fmt, &dt, text.c_str(), nullptr, nullptr)) return -8;
+        if (value) std::memcpy(value, &dt, sizeof dt);
+        return 0;
+    }
+    case 3:
+        if (text.size() != 13 || !TestMorvellUID(text.c_str(), 0)) return -8;
+        if (value) std::memcpy(value, text.c_str(), 14);
+        return 0;
+    default:
+        return -8;
+    }
 }
 
 } // namespace
@@ -200,4 +255,99 @@ int Imp_MultiAnswerText(const char* text, int other, std::string* out) {
     const size_t b = codes.find_first_not_of(' ');
     if (b != std::string::npos) *out = codes.substr(b, codes.find_last_not_of(' ') - b + 1);
     return 1;
+}
+
+int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, int checkOnly,
+                     void* value, int logErrors) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcConvert)) return TopErr(u);
+    if (!run) return Fail(u, kSrcConvert, 0xD003);
+    if (!value && !checkOnly) return Fail(u, kSrcConvert, 0xD001);
+    if (checkOnly) value = nullptr;
+    const IMPORT_MAP* map = &run->working;
+    int field = 0;
+    const IMPORT_FIELD* entry = ImpMap_FindField(map, question, part, 0, &field);
+    if (!entry || field < 1) return Fail(u, kSrcConvert, 0xD005);
+    if (run->flags & (IMP_RUN_OWN_QSTNR | IMP_RUN_TAGGED)) return Fail(u, kSrcConvert, 0xD011);
+    auto noted = [&](int rc) {
+        if (logErrors && rc < -1) Imp_NoteError(run, record, rc);
+        return rc;
+    };
+
+    SCALE_RCD* sc = nullptr;
+    if (question > 0) {
+        sc = Qst_GetScale(Qst_ProjectStore(), question);
+        if (!sc || !sc->ansSize) return Fail(u, kSrcConvert, 0xD011);
+    }
+    // The Other text first: present when not empty.
+    std::string other;
+    if (question > 0 && part == 0) {
+        int otherField = 0;
+        ImpMap_FindField(map, question, 1, 0, &otherField);
+        if (otherField > 0) {
+            int cut = 0;
+            const int rc = Imp_SourceText(run, record, otherField, 1, &other, &cut);
+            if (rc > 0) return rc;
+            if (Pending(u)) return Leave(u, kSrcConvert);
+        }
+    }
+    std::string text;
+    int cut = 0;
+    int rc = Imp_SourceText(run, record, field, part, &text, &cut);
+    if (rc > 0) return rc;
+    if (Pending(u)) return Leave(u, kSrcConvert);
+    if (cut) noted(-7);
+    Imp_CleanText(text.data(), 1);
+    text.resize(std::strlen(text.c_str()));
+
+    if (question == -1) {
+        if (value) std::memset(value, 0, 4);
+        if (text.empty()) return -1;
+        const long n = std::strtol(text.c_str(), nullptr, 10);
+        if (n < 1 || n > run->formsBefore) return noted(-8);
+        const int32_t v = int32_t(n);
+        if (value) std::memcpy(value, &v, 4);
+        return 0;
+    }
+    if (question == 0) {
+        if (text.empty()) return -1;
+        return noted(HeaderValue(part, text, value));
+    }
+
+    if (value) Scale_ClearAnsValue(sc, value, part);
+    const int kind = Scale_Kind(sc);
+    const bool boxes = part == 0 && (kind == SC_CHECKBOX || kind == SC_RANK);
+    const bool multi = part == 0 && kind == SC_CHECKBOX && Scale_IsMulti(sc);
+    const IMPORT_QST_SETTINGS settings =
+        run->qstSettings && question <= run->qstSettingsCount ? run->qstSettings[question - 1] : 0;
+    const int valueMap = int((settings & IMP_QS_VALMAP_MASK) >> IMP_QS_VALMAP_SHIFT);
+    const bool spread = multi && (run->flags & (IMP_RUN_TABLE | IMP_RUN_SQL | IMP_RUN_MDB)) &&
+                        ((map->flags & IMP_MAP_SPLIT_BOXES) || (entry->flags & IMP_FLD_S_MARK));
+    if (spread || (part == 0 && valueMap && (boxes || kind == SC_RATING) &&
+                   Scale_GetImpExpMap(sc, valueMap)))
+        return Fail(u, kSrcConvert, 0xD011);
+    if (part == 0 && (kind == SC_CHECKBOX || kind == SC_RATING || kind == SC_RANK) &&
+        text == "999")
+        text.clear();
+    if (text.empty() && other.empty()) return -1;
+
+    std::string composed = text;
+    int codes = 0;
+    if (boxes && !multi && !other.empty()) {
+        composed = "254";
+        codes = 1;
+    } else if (multi) {
+        codes = Imp_MultiAnswerText(text.c_str(), !other.empty(), &composed);
+    }
+    if (composed.empty()) return -1;
+
+    ANS_CHECK_OPTS opts{};
+    opts.flags = uint16_t(settings & 0xFFFF);
+    opts.minAns = uint8_t(settings >> IMP_QS_MIN_SHIFT);
+    opts.maxAns = uint8_t(settings >> IMP_QS_MAX_SHIFT);
+    rc = value ? Scale_ParseAnsText(sc, composed.c_str(), value, part, codes, nullptr, &opts,
+                                    nullptr, gWork)
+               : Scale_CheckAnsText(sc, composed.c_str(), part, codes, nullptr, &opts, nullptr);
+    if (Pending(u)) return Leave(u, kSrcConvert);
+    return rc < -1 ? noted(rc) : rc;
 }

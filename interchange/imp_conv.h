@@ -27,6 +27,17 @@ void Imp_NoteError(IMPORT_RUN* run, int32_t record, int code);
 // ID, 0. A form outside 1..forms before plus forms added is 0xD005.
 int32_t Imp_RecordOfForm(IMPORT_RUN* run, int32_t form, int question, int part);
 
+// Converts the field or fields mapped to question (0 the form header, -1
+// the form number) and part for one import record into value (32 bytes; a
+// written answer refers into a work area that the next conversion reuses).
+// With checkOnly and no value it only tests the text. 0 stored, -1 empty,
+// another negative code when the text is unusable, or a positive file
+// error; with logErrors every unusable code is counted (Imp_NoteError).
+// Text and database sources only so far; spread boxes and value mappings
+// are not converted yet (0xD011).
+int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, int checkOnly,
+                     void* value, int logErrors);
+
 // ---- steps of a field's conversion ----
 
 // The longest text a field or a correction gives the conversion.

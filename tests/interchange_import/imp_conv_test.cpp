@@ -2,10 +2,14 @@
 // error count, the record of a target form, and the corrections store.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "import_fixture.h"
 #include "interchange/imp_conv.h"
 #include "interchange/imp_fix.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_parse.h"
 #include "report/rpt_util.h"
 
 namespace {
@@ -253,6 +257,120 @@ TEST_F(ImpConvTest, SourceTextTakesCorrectionsFirst) {
     EXPECT_EQ(t, "file4");
     EXPECT_EQ(cut, 0);
     EXPECT_EQ(TakeError(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Questions 1 rating, 2 written, 3 multi-answer checkbox (3 boxes and
+// Other) of the fixture, fed from a comma file with the form number and
+// header parts.
+class ImpConvertTest : public ImpConvTest {
+protected:
+    IMPORT_RUN* Mapped() {
+        IMPORT_RUN* r = Comma("q1,q2,q3,q3o,form,creator,doc,uid\r\n"
+                              "999,999,\"1, 3\",,2,Ann,1,\r\n"
+                              "3,,,extra,9,Fourteen chars,1025,ABC\r\n"
+                              "999,,999,,,,,\r\n");
+        if (!r) return nullptr;
+        IMPORT_MAP* m = &r->working;
+        EXPECT_TRUE(ImpMap_SizeFields(m, 8));
+        const struct {
+            int q, part;
+        } to[8] = {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {-1, 0}, {0, 1}, {0, 0}, {0, 3}};
+        for (int i = 0; i < 8; ++i) {
+            m->fields[i].question = int16_t(to[i].q);
+            m->fields[i].flags = uint16_t(to[i].part | IMP_FLD_ASSIGNED);
+        }
+        r->formsBefore = 5;
+        int cut = 0;
+        char t[64];
+        for (int32_t n = 1; n <= r->recordCount && !first; ++n)
+            if (Imp_GetFieldText(r, n, 6, 0, 60, &cut, t) == 0 && std::strcmp(t, "Ann") == 0)
+                first = n;
+        EXPECT_GT(first, 0);
+        return r;
+    }
+    // The value the scale gives a code list.
+    std::vector<uint8_t> Codes(int q, const char* codes) {
+        std::vector<uint8_t> v(32, 0);
+        char work[10001];
+        SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), q);
+        EXPECT_EQ(Scale_ParseAnsText(sc, codes, v.data(), 0, 1, nullptr, nullptr, nullptr, work),
+                  0);
+        return v;
+    }
+    int32_t first = 0;
+};
+
+TEST_F(ImpConvertTest, FieldsConvertByTheirQuestions) {
+    IMPORT_RUN* r = Mapped();
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(first, 0);
+    SCALE_RCD* boxes = Qst_GetScale(Qst_ProjectStore(), 3);
+    struct Case {
+        int rec, q, part, rc;
+        const char* codes; // expected checkbox value, as a code list
+    } cases[] = {
+        {0, 1, 0, -1, nullptr},    // "999" in a rating field is empty
+        {0, 2, 0, 0, nullptr},     // in a written field it is the text
+        {0, 3, 0, 0, "1 3"},       // "1, 3" is the code list 1 3
+        {1, 3, 0, 0, "254"},       // only an Other text: the Other box
+        {2, 3, 0, -1, nullptr},    // "999" in a checkbox field is empty
+        {1, 2, 0, -1, nullptr},    // an empty field
+        {1, 1, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        uint8_t v[32] = {};
+        EXPECT_EQ(Imp_ConvertField(r, first + c.rec, c.q, c.part, 0, v, 1), c.rc)
+            << "record " << c.rec << " question " << c.q;
+        if (c.codes) {
+            const std::vector<uint8_t> want = Codes(c.q, c.codes);
+            EXPECT_TRUE(Scale_AnsEqual(boxes, v, want.data(), 0)) << c.codes;
+        }
+        if (c.q == 2 && c.rc == 0) {
+            const char* t = nullptr;
+            std::memcpy(&t, v, sizeof t);
+            EXPECT_STREQ(t, "999");
+        }
+    }
+    EXPECT_EQ(r->convErrors, 0);
+    EXPECT_EQ(Imp_ConvertField(r, first, 3, 0, 1, nullptr, 0), 0);
+    EXPECT_EQ(TakeError(), 0);
+}
+
+TEST_F(ImpConvertTest, FormNumberAndHeaderParts) {
+    IMPORT_RUN* r = Mapped();
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(first, 0);
+    uint8_t v[32] = {};
+    int32_t n = 0;
+    EXPECT_EQ(Imp_ConvertField(r, first, -1, 0, 0, v, 1), 0);
+    std::memcpy(&n, v, 4);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(Imp_ConvertField(r, first, 0, 1, 0, v, 1), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(v), "Ann");
+    EXPECT_EQ(Imp_ConvertField(r, first, 0, 0, 0, v, 1), 0);
+    uint32_t word = 0;
+    std::memcpy(&word, v, 4);
+    EXPECT_EQ(word, 1u << 4);
+    EXPECT_EQ(Imp_ConvertField(r, first, 0, 3, 0, v, 1), -1);
+    // A form past the existing ones, a creator of 14 characters, document
+    // 1025 (read as 1, the project's questionnaire) and a malformed ID.
+    EXPECT_EQ(Imp_ConvertField(r, first + 1, -1, 0, 0, v, 1), -8);
+    EXPECT_EQ(Imp_ConvertField(r, first + 1, 0, 1, 0, v, 1), -8);
+    EXPECT_EQ(Imp_ConvertField(r, first + 1, 0, 0, 0, v, 1), 0);
+    EXPECT_EQ(Imp_ConvertField(r, first + 1, 0, 3, 0, v, 1), -8);
+    EXPECT_EQ(r->convErrors, 3);
+    EXPECT_EQ(r->convFirstError, first + 1);
+    EXPECT_EQ(r->convErrorSet, 1u << 7);
+    EXPECT_EQ(Imp_ConvertField(r, first + 2, -1, 0, 0, v, 1), -1);
+    // An unmapped part and a missing buffer are the caller's faults.
+    EXPECT_EQ(Imp_ConvertField(r, first, 0, 2, 0, v, 1), 0xD005);
+    EXPECT_EQ(TakeError(), 0xD005);
+    EXPECT_EQ(Imp_ConvertField(r, first, 1, 0, 0, nullptr, 1), 0xD001);
+    EXPECT_EQ(TakeError(), 0xD001);
 }
 
 } // namespace
