@@ -31,6 +31,7 @@ enum : uint16_t {
     kSrcRecordOfForm = 0x693A,
     kSrcSourceText = 0x693B,
     kSrcConvert = 0x693C,
+    kSrcGetAnswer = 0x693D,
 };
 
 // Copies a value trimmed of blanks and controls at both ends; -1 when
@@ -350,4 +351,76 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
                : Scale_CheckAnsText(sc, composed.c_str(), part, codes, nullptr, &opts, nullptr);
     if (Pending(u)) return Leave(u, kSrcConvert);
     return rc < -1 ? noted(rc) : rc;
+}
+
+int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32_t form,
+                  int merge, void* value, int logErrors) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcGetAnswer)) return TopErr(u);
+    if (!run) return Fail(u, kSrcGetAnswer, 0xD003);
+    if (!value) return Fail(u, kSrcGetAnswer, 0xD001);
+    const IMPORT_MAP* map = &run->working;
+    int field = 0;
+    const IMPORT_FIELD* entry = ImpMap_FindField(map, question, part, 0, &field);
+    const bool mapped = entry && field > 0;
+    const bool existing = form >= 1 && form <= run->formsBefore;
+    auto convert = [&]() {
+        return mapped ? Imp_ConvertField(run, record, question, part, 0, value, logErrors) : -1;
+    };
+
+    if (question > 0) {
+        SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), question);
+        if (!sc || !sc->ansSize) return Fail(u, kSrcGetAnswer, 0xD011);
+        Scale_ClearAnsValue(sc, value, part);
+        const int rc = convert();
+        if (rc > 0 || !merge || !existing) return rc;
+        if (!mapped || (entry->flags & IMP_FLD_R_MARK)) return -2;
+        switch ((map->keyOpts >> 7) & 3) {
+        case 2:
+            return rc;
+        case 3:
+            return rc == 0 ? 0 : -2;
+        default:
+            return -2;
+        }
+    }
+    if (question == -1) {
+        std::memset(value, 0, 4);
+        const int rc = convert();
+        if (rc != -1) return rc;
+        std::memcpy(value, &record, 4);
+        return 0;
+    }
+    if (question != 0 || part < 0 || part > 3) return Fail(u, kSrcGetAnswer, 0xD005);
+    std::memset(value, 0, 32);
+    if (part == 3 && merge &&
+        (Imp_RecordMarked(run->newIdMarks, record) || (!existing && !mapped))) {
+        char uid[14] = {};
+        GetMorvellUID(uid);
+        std::memcpy(value, uid, 14);
+        return 0;
+    }
+    if (run->flags & (IMP_RUN_OWN_QSTNR | IMP_RUN_TAGGED)) {
+        if (merge && existing) return -2;
+        return Fail(u, kSrcGetAnswer, 0xD011); // read from the source's own header fields
+    }
+    const int rc = convert();
+    if (rc != -1) return rc;
+    if (merge && existing && part >= 1) return -2;
+    switch (part) {
+    case 0: {
+        const uint32_t word = uint32_t(map->intoQstnr & 0x3FF) << 4;
+        std::memcpy(value, &word, 4);
+        return 0;
+    }
+    case 1:
+        std::memcpy(value, run->defCreator, 13);
+        static_cast<char*>(value)[12] = 0;
+        return 0;
+    case 2:
+        std::memcpy(value, &run->defCreated, sizeof run->defCreated);
+        return 0;
+    default:
+        return -1;
+    }
 }

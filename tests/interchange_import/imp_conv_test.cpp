@@ -7,6 +7,7 @@
 #include "import_fixture.h"
 #include "interchange/imp_conv.h"
 #include "interchange/imp_fix.h"
+#include "pmlformat/pml_uid.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_parse.h"
@@ -371,6 +372,83 @@ TEST_F(ImpConvertTest, FormNumberAndHeaderParts) {
     EXPECT_EQ(TakeError(), 0xD005);
     EXPECT_EQ(Imp_ConvertField(r, first, 1, 0, 0, nullptr, 1), 0xD001);
     EXPECT_EQ(TakeError(), 0xD001);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImpConvertTest, ExistingFormsFollowTheReplaceRules) {
+    IMPORT_RUN* r = Mapped();
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(first, 0);
+    uint8_t v[32] = {};
+    // Question 2 is empty in the second record, filled in the first.
+    struct Case {
+        int rule, rMark;
+        int32_t rec, form;
+        int rc;
+    } cases[] = {
+        {3, 0, 1, 2, -2}, // empty: kept under rule 3
+        {2, 0, 1, 2, -1}, // emptied under rule 2
+        {3, 0, 0, 2, 0},  // a value replaces under rule 3
+        {1, 0, 0, 2, -2}, // never under rule 1
+        {0, 0, 0, 2, -2},
+        {2, 1, 0, 2, -2}, // nor from a field marked never to replace
+        {1, 0, 0, 6, 0},  // a new form takes the value
+        {1, 0, 1, 6, -1},
+    };
+    for (const Case& c : cases) {
+        r->working.keyOpts = (r->working.keyOpts & ~(3u << 7)) | uint32_t(c.rule) << 7;
+        IMPORT_FIELD* f = ImpMap_FindField(&r->working, 2, 0, 0, nullptr);
+        ASSERT_NE(f, nullptr);
+        f->flags = uint16_t(c.rMark ? f->flags | IMP_FLD_R_MARK : f->flags & ~IMP_FLD_R_MARK);
+        EXPECT_EQ(Imp_GetAnswer(r, 2, 0, first + c.rec, c.form, 1, v, 0), c.rc)
+            << "rule " << c.rule << " R " << c.rMark << " record " << c.rec << " form " << c.form;
+    }
+    // An unmapped question of an existing form is kept; of a new one empty.
+    EXPECT_EQ(Imp_GetAnswer(r, 4, 0, first, 2, 1, v, 0), -2);
+    EXPECT_EQ(Imp_GetAnswer(r, 4, 0, first, 6, 1, v, 0), -1);
+    EXPECT_EQ(TakeError(), 0);
+}
+
+TEST_F(ImpConvertTest, NewFormsTakeHeaderDefaults) {
+    IMPORT_RUN* r = Mapped();
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(first, 0);
+    std::strcpy(r->defCreator, "Importer");
+    r->working.intoQstnr = 1;
+    uint8_t v[32] = {};
+    // The third record leaves every header field empty.
+    const int32_t rec = first + 2;
+    EXPECT_EQ(Imp_GetAnswer(r, 0, 1, rec, 6, 1, v, 0), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(v), "Importer");
+    EXPECT_EQ(Imp_GetAnswer(r, 0, 1, rec, 2, 1, v, 0), -2); // an existing form keeps it
+    EXPECT_EQ(Imp_GetAnswer(r, 0, 0, rec, 2, 1, v, 0), 0);
+    uint32_t word = 0;
+    std::memcpy(&word, v, 4);
+    EXPECT_EQ(word, 1u << 4);
+    EXPECT_EQ(Imp_GetAnswer(r, 0, 3, rec, 2, 1, v, 0), -2);
+    EXPECT_EQ(Imp_GetAnswer(r, -1, 0, rec, 6, 1, v, 0), 0); // the form number is the record's
+    int32_t n = 0;
+    std::memcpy(&n, v, 4);
+    EXPECT_EQ(n, rec);
+    // A new form gets a new ID when none is mapped, and so does a marked record.
+    IMPORT_FIELD* uid = ImpMap_FindField(&r->working, 0, 3, 0, nullptr);
+    ASSERT_NE(uid, nullptr);
+    uid->flags = 0;
+    EXPECT_EQ(Imp_GetAnswer(r, 0, 3, rec, 6, 1, v, 0), 0);
+    EXPECT_EQ(TestMorvellUID(reinterpret_cast<char*>(v), 1), 1);
+    EXPECT_EQ(Imp_GetAnswer(r, 0, 3, rec, 2, 1, v, 0), -2);
+    MORVELL_UTIL* u = rptutil::U();
+    void* marks = nullptr;
+    u->ShoAlloc(&marks, 1);
+    static_cast<uint8_t*>(marks)[0] = uint8_t(1u << ((rec - 1) & 7));
+    ASSERT_LT(rec, 9);
+    r->newIdMarks = static_cast<uint8_t*>(marks);
+    EXPECT_EQ(Imp_GetAnswer(r, 0, 3, rec, 2, 1, v, 0), 0);
+    EXPECT_EQ(TestMorvellUID(reinterpret_cast<char*>(v), 1), 1);
+    EXPECT_EQ(TakeError(), 0);
 }
 
 } // namespace
