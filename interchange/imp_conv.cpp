@@ -1,6 +1,7 @@
 // The conversion of one import record into a form's answers.
 #include "interchange/imp_conv.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,62 @@ int HeaderValue(int part, const std::string& text, void* value) {
     default:
         return -8;
     }
+}
+
+bool CannotAnswer(const SCALE_RCD* s, int box) {
+    const uint8_t* set = s->boxes ? s->boxes->noAnswer : nullptr;
+    return set && box >= 1 && box <= kScMaxBoxes && (box - 1) / 8 < BlkSize(set) &&
+           (set[(box - 1) / 8] >> ((box - 1) & 7) & 1);
+}
+
+// The code list of a question whose boxes come one per field. Boxes named
+// by entries: every part-0 entry of the question marks its box code. Else
+// the scale's positions take the fields from the first mapped one on.
+// 0 with the list (empty: no box marked), -13 when the fields run out, or a
+// file error (3 for a field cut at its limit).
+int SpreadCodes(IMPORT_RUN* run, int32_t record, int question, int first, const SCALE_RCD* sc,
+                bool other, std::string* out) {
+    MORVELL_UTIL* u = U();
+    const IMPORT_MAP* map = &run->working;
+    const int entries = map->fields ? std::min<int>(map->fieldCount, BlkSize(map->fields) / 4) : 0;
+    out->clear();
+    std::string text;
+    int cut = 0;
+    if (map->flags & IMP_MAP_BY_NAMES) {
+        if (other) *out = "254 ";
+        for (int f = 1; f <= entries; ++f) {
+            const IMPORT_FIELD& e = map->fields[f - 1];
+            if (!(e.flags & IMP_FLD_ASSIGNED) || e.question != question || ExpFld_Part(e) != 0)
+                continue;
+            const int rc = Imp_SourceText(run, record, f, 0, &text, &cut);
+            if (rc > 0) return rc;
+            if (Pending(u)) return TopErr(u);
+            if (text.size() > size_t(kScAnsTokenMax)) text.resize(size_t(kScAnsTokenMax));
+            if (rc == 0 && Imp_BoxMarked(text.c_str()))
+                *out += std::to_string(ExpFld_Box(e)) + " ";
+        }
+        return 0;
+    }
+    int field = first;
+    for (int pos = 0;;) {
+        pos = Scale_GetPosLabel(sc, pos, 0, nullptr, nullptr);
+        if (pos <= 0) break;
+        if (pos < 253 && CannotAnswer(sc, pos)) continue;
+        const int at = field++;
+        if (at > run->fieldCount ||
+            (at != first && at <= entries && (map->fields[at - 1].flags & IMP_FLD_ASSIGNED)))
+            return -13;
+        if (pos == 254 && other) {
+            *out += "254 ";
+            continue;
+        }
+        const int rc = Imp_SourceText(run, record, at, 0, &text, &cut);
+        if (rc > 0) return rc;
+        if (Pending(u)) return TopErr(u);
+        if (cut) return 3;
+        if (rc == 0 && Imp_BoxMarked(text.c_str())) *out += std::to_string(pos) + " ";
+    }
+    return 0;
 }
 
 } // namespace
@@ -324,17 +381,24 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
     const int valueMap = int((settings & IMP_QS_VALMAP_MASK) >> IMP_QS_VALMAP_SHIFT);
     const bool spread = multi && (run->flags & (IMP_RUN_TABLE | IMP_RUN_SQL | IMP_RUN_MDB)) &&
                         ((map->flags & IMP_MAP_SPLIT_BOXES) || (entry->flags & IMP_FLD_S_MARK));
-    if (spread || (part == 0 && valueMap && (boxes || kind == SC_RATING) &&
-                   Scale_GetImpExpMap(sc, valueMap)))
+    if (part == 0 && valueMap && (boxes || kind == SC_RATING) && Scale_GetImpExpMap(sc, valueMap))
         return Fail(u, kSrcConvert, 0xD011);
     if (part == 0 && (kind == SC_CHECKBOX || kind == SC_RATING || kind == SC_RANK) &&
         text == "999")
         text.clear();
-    if (text.empty() && other.empty()) return -1;
 
     std::string composed = text;
     int codes = 0;
-    if (boxes && !multi && !other.empty()) {
+    if (spread) {
+        rc = SpreadCodes(run, record, question, field, sc, !other.empty(), &composed);
+        if (rc > 0) return rc;
+        if (rc < 0) return noted(rc);
+        while (!composed.empty() && composed.back() == ' ')
+            composed.pop_back();
+        codes = 1;
+    } else if (text.empty() && other.empty()) {
+        return -1;
+    } else if (boxes && !multi && !other.empty()) {
         composed = "254";
         codes = 1;
     } else if (multi) {

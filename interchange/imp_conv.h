@@ -33,8 +33,8 @@ int32_t Imp_RecordOfForm(IMPORT_RUN* run, int32_t form, int question, int part);
 // With checkOnly and no value it only tests the text. 0 stored, -1 empty,
 // another negative code when the text is unusable, or a positive file
 // error; with logErrors every unusable code is counted (Imp_NoteError).
-// Text and database sources only so far; spread boxes and value mappings
-// are not converted yet (0xD011).
+// Text and database sources only so far; value mappings and web-form
+// multi-value fields are not converted yet (0xD011 for a value mapping).
 int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, int checkOnly,
                      void* value, int logErrors);
 

@@ -452,3 +452,62 @@ TEST_F(ImpConvertTest, NewFormsTakeHeaderDefaults) {
 }
 
 } // namespace
+
+namespace {
+
+// Question 3's three boxes and its Other box, one field each from field 7.
+TEST_F(ImpConvTest, SpreadBoxesReadOneFieldEach) {
+    IMPORT_RUN* r = Comma("a,b,c,d,e,f,b1,b2,b3,bo\r\n"
+                          "x,,,,,,Y,0,on,t\r\n"
+                          "x,,,,,,N,,ON,\r\n"
+                          "x,,,,,,n,0,,\r\n"
+                          "x,,,,,,yes,1,TRUE,true\r\n");
+    ASSERT_NE(r, nullptr);
+    IMPORT_MAP* m = &r->working;
+    ASSERT_TRUE(ImpMap_SizeFields(m, 10));
+    for (int i = 0; i < 10; ++i)
+        m->fields[i] = IMPORT_FIELD{};
+    m->fields[6].question = 3;
+    m->fields[6].flags = IMP_FLD_ASSIGNED | IMP_FLD_S_MARK;
+    int32_t first = 0;
+    int cut = 0;
+    char t[16];
+    for (int32_t n = 1; n <= r->recordCount && !first; ++n)
+        if (Imp_GetFieldText(r, n, 7, 0, 10, &cut, t) == 0 && std::strcmp(t, "Y") == 0) first = n;
+    ASSERT_GT(first, 0);
+    SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), 3);
+    struct Case {
+        int32_t rec;
+        int rc;
+        const char* codes;
+    } cases[] = {{0, 0, "1 3 254"}, {1, 0, "3"}, {2, -1, nullptr}, {3, 0, "1 2 3 254"}};
+    for (const Case& c : cases) {
+        uint8_t v[32] = {};
+        EXPECT_EQ(Imp_ConvertField(r, first + c.rec, 3, 0, 0, v, 1), c.rc) << c.rec;
+        if (c.codes) {
+            std::vector<uint8_t> want(32, 0);
+            char work[10001];
+            ASSERT_EQ(Scale_ParseAnsText(sc, c.codes, want.data(), 0, 1, nullptr, nullptr, nullptr,
+                                         work),
+                      0);
+            EXPECT_TRUE(Scale_AnsEqual(sc, v, want.data(), 0)) << c.codes;
+        }
+    }
+    // Mapped at field 8 the Other box would need field 11; a field of the
+    // run that is mapped elsewhere ends it too.
+    m->fields[6] = IMPORT_FIELD{};
+    m->fields[7].question = 3;
+    m->fields[7].flags = IMP_FLD_ASSIGNED | IMP_FLD_S_MARK;
+    uint8_t v[32] = {};
+    EXPECT_EQ(Imp_ConvertField(r, first, 3, 0, 0, v, 1), -13);
+    m->fields[6] = m->fields[7];
+    m->fields[7] = IMPORT_FIELD{};
+    m->fields[8].question = 2;
+    m->fields[8].flags = IMP_FLD_ASSIGNED;
+    EXPECT_EQ(Imp_ConvertField(r, first, 3, 0, 0, v, 1), -13);
+    EXPECT_EQ(r->convErrors, 2);
+    EXPECT_EQ(r->convErrorSet, 1u << 12);
+    EXPECT_EQ(TakeError(), 0);
+}
+
+} // namespace
