@@ -81,6 +81,12 @@ bool Fig_GetSortStat(const FIGURE* figure, const TILE_REF* tile, QGROUP** group,
                      const FIG_ITEM** item, const BANNER_ITEM** bannerItem, STAT_SEL* stat,
                      const char** name);
 
+inline bool Fig_GetGroupSortInfo(const FIGURE* figure, const TILE_REF* tile, QGROUP** group,
+                                 const FIG_ITEM** item, const BANNER_ITEM** bannerItem,
+                                 STAT_SEL* stat, const char** name) {
+    return Fig_GetSortStat(figure, tile, group, item, bannerItem, stat, name);
+}
+
 // The figure's statistic choice narrowed to what its own item and rescale
 // make available (the tile engine's Table + Bar choice word).
 uint32_t Fig_NarrowStatChoice(const FIGURE* fig, uint32_t choice);
