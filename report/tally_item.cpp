@@ -22,7 +22,8 @@ namespace {
 enum : uint16_t {
     kSrcBegin = 0x6DE0,
     kSrcNextRow = 0x6DE1,
-    kSrcEnd = 0x6DE2,
+    kSrcSkip = 0x6DE3,
+    kSrcGoto = 0x6DE4,
 };
 
 // Statistic bits that make statistic rows: all but the frequency display.
@@ -227,6 +228,25 @@ int Tally_NextItemRow(TALLY_ITEM* t, int legendPrefix, int skip) {
             CopyText(t->rowText, int(sizeof t->rowText), label);
     }
     return Leave(u, kSrcNextRow);
+}
+
+int Tally_SkipItemRows(TALLY_ITEM* t, int n) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcSkip)) return TopErr(u);
+    if (!t) return Fail(u, kSrcSkip, 0xD003);
+    if (n < 0 || (n > 0 && n >= t->totalRows)) return Fail(u, kSrcSkip, 0xD011);
+    for (int k = 1; k <= n; ++k)
+        if (int r = Tally_NextItemRow(t, 0, k < n)) return r;
+    return 0;
+}
+
+int Tally_GotoItemRow(TALLY_ITEM* t, int n, int legendPrefix) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcGoto)) return TopErr(u);
+    if (!t) return Fail(u, kSrcGoto, 0xD003);
+    if (n <= 0) return Fail(u, kSrcGoto, 0xD011);
+    if (int r = Tally_SkipItemRows(t, n - 1)) return r;
+    return Tally_NextItemRow(t, legendPrefix, 0);
 }
 
 void Tally_EndItem(TALLY_ITEM* t) {

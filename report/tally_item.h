@@ -81,4 +81,16 @@ int Tally_BeginItem(TALLY_ITEM* item, int figType, FIG_ITEM* figItem, FIG_CALC* 
 // 0 when a row was made, -1 after the last row. With skipTexts the row's
 // texts and legend are not made.
 int Tally_NextItemRow(TALLY_ITEM* item, int legendPrefix, int skipTexts);
+// Makes n rows (0 to total rows - 1, else 0xD011), the texts only for the
+// last; stops at the first non-zero result and gives it.
+int Tally_SkipItemRows(TALLY_ITEM* item, int n);
+// Skips n - 1 rows (n above 0) and makes the next one with its texts.
+int Tally_GotoItemRow(TALLY_ITEM* item, int n, int legendPrefix);
 void Tally_EndItem(TALLY_ITEM* item);
+
+inline int Tally_SkipRows(TALLY_ITEM* item, int n) {
+    return Tally_SkipItemRows(item, n);
+}
+inline int Tally_SeekItemRow(TALLY_ITEM* item, int n, int legendPrefix) {
+    return Tally_GotoItemRow(item, n, legendPrefix);
+}

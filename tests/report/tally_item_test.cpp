@@ -101,6 +101,28 @@ TEST_F(TallyItemTest, NoDisplayBitsNoStatisticsNoRows) {
     EXPECT_EQ(rows[1].stat, TS_MEAN);
 }
 
+TEST_F(TallyItemTest, GotoSkipsRowsAndMakesTheNext) {
+    FIG_ITEM fi = Item(FIG_SHOW_COUNTS | FIG_SHOW_CUM_COUNTS | TS_MEAN);
+    TALLY_ITEM t;
+    ASSERT_EQ(Tally_BeginItem(&t, FIG_TYPE_TABLE, &fi, &calc, nullptr, 0, 1), 0);
+    ASSERT_EQ(t.totalRows, 4);
+    // Rows 1 and 2 are counted on the way: row 3 carries the running sum.
+    EXPECT_EQ(Tally_GotoItemRow(&t, 3, 0), 0);
+    EXPECT_EQ(t.row, 3);
+    EXPECT_EQ(t.position, 3u);
+    EXPECT_FLOAT_EQ(t.cumCount, 4);
+    EXPECT_FALSE(std::string(t.rowText).empty());
+    EXPECT_TRUE(t.flags & TI_LAST_ANSWER);
+    EXPECT_EQ(Tally_GotoItemRow(&t, 1, 0), 0);
+    EXPECT_EQ(t.stat, TS_MEAN);
+    EXPECT_TRUE(t.flags & TI_LAST_ROW);
+    EXPECT_EQ(Tally_NextItemRow(&t, 0, 0), -1);
+    // Skipping as many rows as there are is refused.
+    EXPECT_EQ(Tally_SkipItemRows(&t, 4), 0xD011);
+    ClearErrors();
+    Tally_EndItem(&t);
+}
+
 TEST_F(TallyItemTest, TheFigureItemIsNotChanged) {
     // Begin clears the binned flag of a checkbox item without Other; the
     // figure's own item keeps what it holds.
