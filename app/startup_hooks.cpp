@@ -68,6 +68,7 @@
 #include "render/zqview.h"
 #include "render/page_paint.h"
 #include "util/paint.h"
+#include "report/fig_vocab.h"
 #include "report/qgroup.h"
 #include "report_render/fig_tableops.h"
 #include "report/rpt_mgr.h"
@@ -750,6 +751,14 @@ void StartupHooks_Install() {
     Rescale_InstallEditor();
     // The document view's mouse input: hit test, selection, drags, scrolling.
     View_InstallMouseHooks();
+    {
+        // The figure problem texts of the report-on status lines.
+        VIEW_EDIT_HOOKS v = View_EditHooks();
+        v.problemText = [](int code, char* out, int size) {
+            Fig_LoadProblemText(code - kFigProblemFirst, out, size);
+        };
+        View_SetEditHooks(&v);
+    }
     InstallAnswerHooks();
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.

@@ -5,6 +5,8 @@
 // scales; fill sets and labels are not told of the broadcasts.
 #include "report/rpt_mgr.h"
 
+#include "report/fig_vocab.h"
+
 #include "app/appglob.h"
 #include "app/item_lookup.h"
 #include "app/objkind.h"
@@ -12,6 +14,7 @@
 #include "project/project.h"
 #include "report/banner.h"
 #include "report/figure.h"
+#include "report/fig_vocab.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -353,6 +356,7 @@ void Rpt_InstallFigHooks() {
     };
     f.title = [](int n) { return Fig_GetTitle(Fig_Get(Fig_ProjectList(), n)); };
     f.type = [](const FIGURE* fig) { return fig ? int(fig->type) : 0; };
+    f.narrowStatChoice = Fig_NarrowStatChoice;
     Tile_SetFigHooks(&f);
     TILE_ITEM_HOOKS items = *Tile_ItemHooks();
     items.figRefersToItem = [](int f, int cls, int n) {

@@ -117,21 +117,21 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                      AT(TILE_CLIP_HOOKS, figPaste)});
     ExpectInstalled("TILE_ITEM_HOOKS", *Tile_ItemHooks(), Tile_SetItemHooks,
                     Deref<TILE_ITEM_HOOKS, Tile_ItemHooks>);
-    // The figure list; the statistic narrowing waits for the figure
-    // calculations.
+    // The figure list and the statistic narrowing.
     ExpectInstalled("TILE_FIG_HOOKS", *Tile_FigHooks(), Tile_SetFigHooks,
-                    Deref<TILE_FIG_HOOKS, Tile_FigHooks>, {AT(TILE_FIG_HOOKS, narrowStatChoice)});
+                    Deref<TILE_FIG_HOOKS, Tile_FigHooks>);
     ExpectInstalled("TILE_LAYOUT_HOOKS", *Tile_LayoutHooks(), Tile_SetLayoutHooks,
                     Deref<TILE_LAYOUT_HOOKS, Tile_LayoutHooks>);
     ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);
     ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
     ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
-    // The document view's mouse input is installed; the report-on step
-    // window and problems and the respondent management sheet are not built.
+    // The document view's mouse input and the problem texts are installed;
+    // the report-on step window and problem and the respondent management
+    // sheet are not built.
     ExpectInstalled("VIEW_EDIT_HOOKS", View_EditHooks(), View_SetEditHooks, View_EditHooks,
                     {AT(VIEW_EDIT_HOOKS, createStepWindow), AT(VIEW_EDIT_HOOKS, reportOnActive),
-                     AT(VIEW_EDIT_HOOKS, reportOnProblem), AT(VIEW_EDIT_HOOKS, problemText),
+                     AT(VIEW_EDIT_HOOKS, reportOnProblem),
                      AT(VIEW_EDIT_HOOKS, respondentMgmt)});
 }
 

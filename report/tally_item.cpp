@@ -1,0 +1,259 @@
+// Item tallies: the answer and statistic rows of one figure item in the
+// current column of a figure calculation.
+#include "report/tally_item.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "project/doclist.h"
+#include "project/project.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "report/fig_vocab.h"
+#include "report/qgroup.h"
+#include "report/rescale.h"
+#include "report/rptlbl.h"
+#include "report/rpt_util.h"
+
+using namespace rptutil;
+
+namespace {
+
+enum : uint16_t {
+    kSrcBegin = 0x6DE0,
+    kSrcNextRow = 0x6DE1,
+    kSrcSkip = 0x6DE3,
+    kSrcGoto = 0x6DE4,
+};
+
+// Statistic bits that make statistic rows: all but the frequency display.
+constexpr uint32_t kStatRowBits = ~uint32_t(0x3C0000);
+
+// The number the tally engine knows the calculation's document by (0 none).
+int DocNumber(const DOCUMENT* d) {
+    if (!d || !Proj_Get()) return 0;
+    const auto* docs = static_cast<const DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+    for (int n = 1; docs && Proj_GetDoc(docs, n); ++n)
+        if (Proj_GetDoc(docs, n) == d) return n;
+    return 0;
+}
+
+int BitCount(uint32_t w) {
+    int n = 0;
+    for (; w; w &= w - 1)
+        ++n;
+    return n;
+}
+
+void CopyText(char* out, int size, const char* text) {
+    std::snprintf(out, size_t(size), "%s", text ? text : "");
+}
+
+// The block's base and the sum of its answer rows' counts.
+int SumBlock(TALLY_ITEM* t) {
+    const FIG_CALC* c = t->calc;
+    const int totalBase = (t->flags & TI_TOTAL_BASE) != 0;
+    t->base = 0;
+    t->countTotal = 0;
+    t->cumCount = 0;
+    if (!t->rowEntry) return 0;
+    t->base = Tally_GetStatNoBox(t->rowEntry, totalBase ? TS_TOTAL : TS_ANSWERED, c->part1Pos,
+                                 c->part2Pos);
+    if (t->base == kTallyItemEmpty) t->base = 0;
+    for (int r = 1; r <= t->answerRows; ++r) {
+        const int pos = totalBase && r == t->answerRows ? kTallyPosNoAnswer : r;
+        float count = 0, pct = 0;
+        const int p = Tally_GetRowPct(t->rowEntry, pos, c->part1Pos, c->part2Pos, totalBase,
+                                      &count, &pct);
+        if (p) return p;
+        t->countTotal += count;
+    }
+    return 0;
+}
+
+int NextStatRow(TALLY_ITEM* t, int place) {
+    if (place <= 0) return -1;
+    uint32_t w = t->item->stat.stats & kStatRowBits;
+    for (int k = 1; w; ++k, w &= w - 1) {
+        if (k < place) continue;
+        t->stat = w & (~w + 1);
+        t->statParams = t->item->stat.boxes;
+        RptLbl_GetStatText(RptLbl_ProjectSet(), t->stat, int(t->statParams), t->rowText, 0,
+                           t->tileLabels);
+        return 0;
+    }
+    return -1;
+}
+
+} // namespace
+
+int Tally_BeginItem(TALLY_ITEM* t, int figType, FIG_ITEM* fi, FIG_CALC* calc, uint8_t* labels,
+                    uint32_t callerWord, int reportFreqProblems) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcBegin)) return TopErr(u);
+    if (!t) return Fail(u, kSrcBegin, 0xD003);
+    std::memset(t, 0, sizeof *t);
+    t->mu.m_pUtil = u;
+    if (!fi || !calc) return Fail(u, kSrcBegin, 0xD001);
+    t->percent = t->cumPercent = kTallyItemEmpty;
+    t->figType = figType;
+    t->tileLabels = labels;
+    t->callerWord = callerWord;
+    t->work = *fi;
+    fi = &t->work;
+    t->item = fi;
+    t->calc = calc;
+
+    // Group columns and component breakdowns are not stepped here yet.
+    const int gn = ItemRef_GroupNum(fi->item);
+    QGROUP* g = gn ? QGroup_Get(QGroup_ProjectList(), gn) : nullptr;
+    if (calc->mode == FIGCALC_GROUP_COLUMNS ||
+        (g && QGroup_Kind(g) == QG_KIND_SCALES && (fi->flags & FIGITEM_GROUP_AS)))
+        return TP_GROUP_ITEM;
+    if (!fi->item) return TP_NO_QUESTION;
+    const ITEM_REF r = fi->item;
+    if (fi->flags & (1u << 1)) t->flags |= TI_TOTAL_BASE;
+    if (gn) {
+        if (!g) return TP_NO_QUESTION;
+        if (int p = QGroup_GetValueKind(g)) return p;
+    }
+    const int m = fi->rescale;
+    t->rescale = m ? Rescale_Get(Rescale_ProjectList(), m) : nullptr;
+    bool unbinnedText = false;
+    if (t->rescale || g) {
+        if ((t->rescale && Rescale_ValueKind(t->rescale) > 0) ||
+            (!t->rescale && !QGroup_HasUnorderedItems(g))) {
+            fi->bins.sort = 0;
+            fi->bins.binFlags &= 1;
+        }
+    } else {
+        QST_STORE* s = Qst_ProjectStore();
+        const int q = ItemRef_QstNum(r);
+        t->scale = q >= 1 && q <= Qst_Count(s) ? Qst_GetScale(s, q) : nullptr;
+        if (!t->scale) return 38;
+        const int k = Scale_Kind(t->scale);
+        const uint32_t box = t->scale->boxes ? t->scale->boxes->flags : 0;
+        if (k == SC_WRITTEN || k == SC_NUMBERS || k == SC_DATETIME ||
+            (k == SC_CHECKBOX && (box & 0x10)))
+            t->flags |= TI_CAN_OTHER;
+        if (k == SC_RATING || k == SC_RANK || (k == SC_CHECKBOX && (box & 0x6))) {
+            fi->bins.sort = 0;
+            fi->bins.binFlags &= 1;
+        }
+        unbinnedText = (fi->bins.binFlags & 1) && fi->bins.bin == 0 &&
+                       (k == SC_WRITTEN || k == SC_NUMBERS || k == SC_DATETIME);
+        if (!unbinnedText && !(k == SC_CHECKBOX && (box & 0x10))) fi->bins.binFlags &= ~1u;
+    }
+    if (fi->bins.sort == -1) t->flags |= TI_SORT_NONE;
+    if (unbinnedText) {
+        t->flags &= ~TI_SORT_NONE;
+        if (reportFreqProblems)
+            return Scale_Kind(t->scale) == SC_WRITTEN && (t->scale->flags & 0x180) == 0x180 ? 84
+                                                                                             : 51;
+    }
+
+    const int doc = DocNumber(calc->doc);
+    TALLY_KEY key{};
+    if (int p = Tally_MakeItemKey(&key, r, m, &fi->bins, &calc->colKey, FigCalc_ItemSelect(calc),
+                                  doc))
+        return p;
+    if (int p = Tally_GetEntry(Tally_ProjectCache(), &key, doc, &t->rowEntry)) return p;
+    if (!unbinnedText) {
+        if (!(t->rowEntry->flags & TALLY_ROW_OTHER)) t->flags &= ~TI_CAN_OTHER;
+        if ((fi->stat.stats & TS_FREQ_DISPLAY) && Tally_CheckFreqs(t->rowEntry) == 0) {
+            t->answerRows = t->rowEntry->rows + ((t->flags & TI_TOTAL_BASE) ? 1 : 0);
+            if (t->answerRows == 1) t->flags |= TI_LAST_ANSWER;
+        }
+        t->flags |= TI_FIRST_ROW;
+        if (int p = SumBlock(t)) return p;
+    }
+    if (fi->flags & FIGITEM_OWN_LABEL)
+        CopyText(t->itemText, kTallyItemText + 1, fi->label);
+    else
+        CopyText(t->itemText, kTallyItemText + 1, ItemRef_GetText(&fi->item));
+    t->statRows = BitCount(fi->stat.stats & kStatRowBits);
+    t->totalRows = t->answerRows + t->statRows;
+    return Leave(u, kSrcBegin);
+}
+
+int Tally_NextItemRow(TALLY_ITEM* t, int legendPrefix, int skip) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcNextRow)) return TopErr(u);
+    if (!t || !t->item || !t->calc) return Fail(u, kSrcNextRow, 0xD003);
+    if (t->row >= t->totalRows) return -1;
+    ++t->row;
+    const int f = t->answerRows + t->statRows;
+    const int g = (t->row - 1) % f + 1;
+    t->flags = uint16_t(t->flags & ~(TI_LAST_ROW | TI_LAST_IN_BLOCK));
+    if (t->row == t->totalRows) t->flags |= TI_LAST_ROW;
+    if (g == f) t->flags |= TI_LAST_IN_BLOCK;
+    if (g > t->answerRows) {
+        t->flags = uint16_t(t->flags & ~(TI_LAST_ANSWER | TI_FIRST_ROW));
+        t->position = 0;
+        t->legend[0] = 0;
+        return NextStatRow(t, g - t->answerRows);
+    }
+    TALLY_ENTRY* e = t->rowEntry;
+    if (!e) return Fail(u, kSrcNextRow, 0xD011);
+    if (e->problem) return 0;
+    t->flags = uint16_t(t->flags & ~(TI_LAST_ANSWER | TI_FIRST_ROW));
+    if (g == 1) t->flags |= TI_FIRST_ROW;
+    if (g == t->answerRows) t->flags |= TI_LAST_ANSWER;
+    const bool totalBase = t->flags & TI_TOTAL_BASE;
+    const bool na = e->flags & TALLY_ROW_NA;
+    uint32_t pos = uint32_t(g);
+    if (totalBase && g == t->answerRows)
+        pos = kTallyPosNoAnswer;
+    else if (na && g == e->rows)
+        pos = kTallyPosNa;
+    else if ((e->flags & TALLY_ROW_OTHER) && g + (na ? 1 : 0) == e->rows)
+        pos = kTallyPosOther;
+    float count = 0, pct = 0;
+    if (Tally_GetRowPct(e, int(pos), t->calc->part1Pos, t->calc->part2Pos, totalBase, &count,
+                        &pct))
+        return 0;
+    t->position = pos;
+    t->stat = 0;
+    t->count = count;
+    t->cumCount += count;
+    t->percent = t->base > 0.05f ? count * 100 / t->base : kTallyItemEmpty;
+    t->cumPercent = t->countTotal > 0.05f ? t->cumCount * 100 / t->countTotal : kTallyItemEmpty;
+    if (!skip) {
+        Tally_GetOutputLegend(e, int(pos), t->legend, 1);
+        const char* label = Tally_GetOutputLabel(e, int(pos), 1, DocNumber(t->calc->doc),
+                                                 t->tileLabels);
+        if (legendPrefix && t->legend[0])
+            std::snprintf(t->rowText, sizeof t->rowText, "%s - %s", t->legend, label ? label : "");
+        else
+            CopyText(t->rowText, int(sizeof t->rowText), label);
+    }
+    return Leave(u, kSrcNextRow);
+}
+
+int Tally_SkipItemRows(TALLY_ITEM* t, int n) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcSkip)) return TopErr(u);
+    if (!t) return Fail(u, kSrcSkip, 0xD003);
+    if (n < 0 || (n > 0 && n >= t->totalRows)) return Fail(u, kSrcSkip, 0xD011);
+    for (int k = 1; k <= n; ++k)
+        if (int r = Tally_NextItemRow(t, 0, k < n)) return r;
+    return 0;
+}
+
+int Tally_GotoItemRow(TALLY_ITEM* t, int n, int legendPrefix) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcGoto)) return TopErr(u);
+    if (!t) return Fail(u, kSrcGoto, 0xD003);
+    if (n <= 0) return Fail(u, kSrcGoto, 0xD011);
+    if (int r = Tally_SkipItemRows(t, n - 1)) return r;
+    return Tally_NextItemRow(t, legendPrefix, 0);
+}
+
+void Tally_EndItem(TALLY_ITEM* t) {
+    if (!t) return;
+    TALLY_CACHE* cache = Tally_ProjectCache();
+    if (t->rowEntry && t->rowEntry != t->groupEntry) Tally_ReleaseEntry(cache, t->rowEntry);
+    if (t->groupEntry) Tally_ReleaseEntry(cache, t->groupEntry);
+    if (t->componentOrder) t->componentOrder = FreeBlk(U(), t->componentOrder);
+    std::memset(t, 0, sizeof *t);
+}
