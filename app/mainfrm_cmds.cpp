@@ -1,5 +1,6 @@
 // The commands of the main frame: its own (undo and redo, the bars, help,
 // exit) and those of the Edit, Insert, Document and Database menus.
+#include "answers/dent_split.h"
 #include "app/appglob.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
@@ -115,7 +116,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 32831, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32934,
+        57605, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32934,
         33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923,
         32929, 32927, 33082, 33064, 32861, 33099, 33111, 33041, 32873, 32837,
     };
@@ -125,6 +126,9 @@ const std::vector<int>& CMainFrame::LaterCommands() {
 void CMainFrame::RegisterFrameCommands() {
     for (int id : LaterCommands())
         OnUpdateCmd(id, [](pui::CmdUI& ui) { ui.Enable(false); });
+
+    // Database > Answer Entry: the session and its frame.
+    OnCmd(32831, [] { AnsEnt_Open(); });
 
     // View > Zoom: the five fixed settings and the custom percentage, for the
     // active document or the answer-entry document.

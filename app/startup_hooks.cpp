@@ -1,5 +1,6 @@
 #include "app/startup_hooks.h"
 
+#include "answers/dent_split.h"
 #include "app/appglob.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
@@ -694,6 +695,7 @@ void InstallAnswerHooks() {
     Ans_InstallHooks();
     Ans_InstallSdfHooks();
     Ent_InstallHooks();
+    AnsEnt_InstallFrameOps();
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
