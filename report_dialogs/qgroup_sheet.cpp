@@ -75,7 +75,7 @@ void CGS::ForgetLast() {
 
 void CGS::Detach() {
     work_ = nullptr;
-    for (CGS_Page* p : {static_cast<CGS_Page*>(&items)})
+    for (CGS_Page* p : {static_cast<CGS_Page*>(&items), static_cast<CGS_Page*>(&edits)})
         p->Attach(this, nullptr);
 }
 
@@ -88,9 +88,10 @@ int CGS::Setup(QGROUP_SHEET_CTX* ctx) {
     if (!work_) return 0;
     if (ctx->mode == 1) state_ |= kWizard;
     if (ctx->mode == 2 && work_->grid > 0) state_ |= kReadOnly;
-    for (CGS_Page* p : {static_cast<CGS_Page*>(&items)})
+    for (CGS_Page* p : {static_cast<CGS_Page*>(&items), static_cast<CGS_Page*>(&edits)})
         p->Attach(this, work_);
     AddPage(&items);
+    if (!ReadOnly()) AddPage(&edits);
     if (Wizard())
         SetWizardMode(true);
     else

@@ -85,6 +85,44 @@ private:
     bool filling_ = false;
 };
 
+// Edit Items: each item's label (in a rich label box on the text palette),
+// legend and rescale, the item order, the group kind and whether the item
+// legends are automatic.
+class CGS_Edits : public CGS_Page {
+public:
+    CGS_Edits();
+    enum : int { kColLabel = 1, kColLegend, kColRescale };
+    int Selected() const { return sel_; }
+    // Every item's custom-label bit set exactly when its label is its own.
+    void MarkCustomLabels();
+
+protected:
+    bool Store() override;
+    bool WizNext() const override;
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    bool OnWizardFinish() override;
+    void OnDestroy() override;
+
+private:
+    void ShowItems(int select);
+    void ShowItemEdits();
+    void StoreLabel();
+    void StoreLegend(int row);
+    void Select(int row);
+    void FillLegends();
+    std::string RescaleText(int n) const;
+    void LabelChanged();
+    void Move(int id);
+    void KindChosen(int kind);
+    void RescaleChosen();
+    void RunRescale(int mode);
+    QGRP_EDIT_ENTRY* Entry(int row);
+    CDlgGridCntl grid_;
+    int sel_ = 0;
+    bool busy_ = false;
+};
+
 // The item-order moves of the item editor (n 0-based); each keeps every
 // offered entry's position equal to its item's place. Outside their ranges
 // they do nothing.
@@ -128,6 +166,7 @@ public:
     static void ForgetLast();
 
     CGS_Items items;
+    CGS_Edits edits;
 
 protected:
     bool OnInitSheet() override;

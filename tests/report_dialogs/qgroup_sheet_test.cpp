@@ -249,4 +249,75 @@ TEST_F(QGroupSheetTest, AnEditReopensOnThePageLastLeftAndCancelSavesNothing) {
     EXPECT_EQ(Refs(n + 1), std::vector<int>{1});
 }
 
+TEST_F(QGroupSheetTest, InsertFinishesAfterEditItemsForAGroupOnScales) {
+    const int16_t undo = Undo_GetStack()->count;
+    const int count = Groups()->count;
+    bool finishBefore = true, finishAfter = false, nextAfter = true, nextPoints = false;
+    OnSheet([&](CGS&, pui::PropertySheet& s) {
+        Page(s).Item(2435).Type("Likes");
+        Grid(s).ClickCell(2, CGS_Items::kColIn);
+        Grid(s).ClickCell(4, CGS_Items::kColIn);
+        finishBefore = s.Item(pui::kIdWizFinish).IsEnabled();
+        s.Press(pui::kIdWizNext);
+        ASSERT_EQ(Page(s).TemplateId(), CGSDLG_EDITS);
+        finishAfter = s.Item(pui::kIdWizFinish).IsEnabled();
+        nextAfter = s.Item(pui::kIdWizNext).IsEnabled();
+        // Point scores go on past Edit Items; their page is not shown yet.
+        Page(s).Press(2437);
+        nextPoints = s.Item(pui::kIdWizNext).IsEnabled();
+        EXPECT_FALSE(s.Item(pui::kIdWizFinish).IsEnabled());
+        Page(s).Press(4176);
+        s.Press(pui::kIdWizFinish);
+    });
+    EXPECT_EQ(Run(1, 0), count + 1);
+    EXPECT_FALSE(finishBefore);
+    EXPECT_TRUE(finishAfter);
+    EXPECT_FALSE(nextAfter);
+    EXPECT_TRUE(nextPoints);
+    EXPECT_EQ(Name(count + 1), "Likes");
+    EXPECT_EQ(QGroup_Kind(G(count + 1)), QG_KIND_SCALES);
+    EXPECT_EQ(Refs(count + 1), (std::vector<int>{2, 4}));
+    EXPECT_EQ(Undo_GetStack()->count, undo + 1);
+}
+
+TEST_F(QGroupSheetTest, EditItemsLabelsMoveOnWithEnterAndKeepTheirOwnTextsAndLegends) {
+    const int n = AddGroup("Three", {1, 2, 3});
+    OnSheet([](CGS& cgs, pui::PropertySheet& s) {
+        s.SetActivePage(1);
+        pui::Dialog& p = Page(s);
+        pui::GridCtl& g = p.Grid(3517);
+        EXPECT_EQ(p.GetItemText(4175), "(no item selected)");
+        EXPECT_FALSE(p.Item(3518).IsEnabled());
+        EXPECT_FALSE(p.Item(2359).IsEnabled());
+        g.SetCurrentCell(1, CGS_Edits::kColLabel);
+        EXPECT_EQ(p.GetItemText(4175), "Edits for Item 1");
+        EXPECT_TRUE(p.Item(3518).IsEnabled());
+        p.Rich(4172).SetText("First\r");
+        EXPECT_EQ(cgs.edits.Selected(), 2);
+        EXPECT_EQ(g.GetValue(1, CGS_Edits::kColLabel), "First");
+        // Set back to the question's own text: not its own label any more.
+        p.Rich(4172).SetText("Q2\r");
+        EXPECT_EQ(cgs.edits.Selected(), 3);
+        p.Rich(4172).SetText("Last\r");
+        EXPECT_EQ(cgs.edits.Selected(), 3); // no row past the last
+        // Typed legends are kept when the page is left and on commit.
+        p.Item(2482).Click();
+        g.TypeCell(2, CGS_Edits::kColLegend, "xy");
+        s.SetActivePage(0);
+        s.SetActivePage(1);
+        EXPECT_EQ(Page(s).Grid(3517).GetValue(2, CGS_Edits::kColLegend), "xy");
+        EXPECT_EQ(Page(s).Grid(3517).GetValue(1, CGS_Edits::kColLabel), "First");
+        s.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(Run(2, n), n);
+    const QGROUP* g = G(n);
+    ASSERT_EQ(g->itemCount, 3);
+    EXPECT_TRUE(g->items[0].flags & QGI_OWN_LABEL);
+    EXPECT_STREQ(g->items[0].label, "First");
+    EXPECT_FALSE(g->items[1].flags & QGI_OWN_LABEL);
+    EXPECT_TRUE(g->items[2].flags & QGI_OWN_LABEL);
+    EXPECT_TRUE(g->options & QG_TYPED_LEGENDS);
+    EXPECT_EQ(std::string(g->items[1].legend, 2), "xy");
+}
+
 } // namespace
