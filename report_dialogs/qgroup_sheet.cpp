@@ -2,6 +2,8 @@
 
 #include "app/appglob.h"
 #include "app/dlg_helpers.h"
+#include "app/objkind.h"
+#include "editing/edit_kinds.h"
 #include "report/qgroup.h"
 
 #include <cstring>
@@ -185,6 +187,15 @@ int CGS_Run(QGROUP_SHEET_CTX* ctx) {
     return sheet.Saved() > 0 ? pui::kIdOk : pui::kIdCancel;
 }
 
+namespace {
+int RunFromTree(pui::Wnd* parent, int mode, int n, const char* caption) {
+    if (!caption || !caption[0])
+        caption = mode == 2 ? "Edit Group" : mode == 5 ? "Copy Group" : "Insert Group";
+    return QGroup_RunSheet(parent, caption, mode, n);
+}
+} // namespace
+
 void CGS_Install() {
     QGroup_SetSheet(CGS_Run);
+    Edit_SetKindEditor(OBJ_QGROUP, RunFromTree);
 }

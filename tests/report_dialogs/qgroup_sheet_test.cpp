@@ -2,6 +2,11 @@
 // the save check with its Yes/No box, the commit and cancel, and the
 // Select Items page with its ticks, moves and row orders.
 #include "../editing/editing_fixture.h"
+#include "app/objkind.h"
+#include "editing/edit_kinds.h"
+#include "editing/edit_ops.h"
+#include "editing/edit_tree.h"
+#include "project/projhist.h"
 #include "project/projutil.h"
 #include "project/undo.h"
 #include "report/qgroup.h"
@@ -318,6 +323,30 @@ TEST_F(QGroupSheetTest, EditItemsLabelsMoveOnWithEnterAndKeepTheirOwnTextsAndLeg
     EXPECT_TRUE(g->items[2].flags & QGI_OWN_LABEL);
     EXPECT_TRUE(g->options & QG_TYPED_LEGENDS);
     EXPECT_EQ(std::string(g->items[1].legend, 2), "xy");
+}
+
+TEST_F(QGroupSheetTest, InsertCommandAndTreeEditorReachTheSheet) {
+    const int n = AddGroup("Tree", {1});
+    std::vector<std::string> captions;
+    bool wizard = false;
+    OnSheet([&](CGS&, pui::PropertySheet& s) {
+        captions.push_back(s.GetText());
+        wizard = s.IsWizard();
+    });
+    EXPECT_TRUE(Frame()->QueryCommand(32927).enabled);
+    Frame()->RunCommand(32927);
+    EXPECT_TRUE(wizard);
+    EXPECT_TRUE(Edit_TreeHasEditor(OBJ_QGROUP, EDIT_EDIT));
+    OnSheet([&](CGS&, pui::PropertySheet& s) {
+        captions.push_back(s.GetText());
+        wizard = s.IsWizard();
+    });
+    EXPECT_TRUE(Edit_RunTreeEditor(OBJ_QGROUP, 2, n, "Edit Group", Frame()));
+    EXPECT_FALSE(wizard);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Insert Group", "Edit Group"}));
+    // Reports locked: no insert.
+    ASSERT_TRUE(Proj_SetLock(Proj_Access(Proj_Get()), 3, 1));
+    EXPECT_FALSE(Frame()->QueryCommand(32927).enabled);
 }
 
 } // namespace
