@@ -1,7 +1,7 @@
 // The report pages of the Document Properties sheet: the custom report's
 // General page, the Executive Summary and the Data Table pages.
 #include "editing/docdlg.h"
-#include "editing_fixture.h"
+#include "docdlg_fixture.h"
 #include "answers/ans_db.h"
 #include "project/doc.h"
 #include "project/docview.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-using SheetAct = std::function<void(pui::PropertySheet&)>;
+using docdlg_test::SheetAct;
 
 enum : int {
     kName = 2177,
@@ -65,19 +65,10 @@ struct DocDlgRptTest : EditingTest {
     int custom = 0, exSumm = 0, dataTable = 0;
 
     int Edit(int doc, SheetAct act) {
-        script.Sheet([act = std::move(act)](pui::PropertySheet& s) {
-            s.SetActivePage(0);
-            act(s);
-        });
-        return DocDlg_Properties(Frame(), doc, 0);
+        return docdlg_test::RunSheet(script, Frame(), doc, std::move(act));
     }
     static pui::Dialog& First(pui::PropertySheet& s) { return *s.GetPage(0); }
-    static std::string Captions(pui::PropertySheet& s) {
-        std::string c;
-        for (int i = 0; i < s.GetPageCount(); ++i)
-            c += (i ? "," : "") + s.GetPage(i)->Caption();
-        return c;
-    }
+    static std::string Captions(pui::PropertySheet& s) { return docdlg_test::Captions(s); }
     static pui::GridCtl& Grid(pui::Dialog& p) { return p.Grid(kGrid); }
     static void SetForms(int n) {
         if (ANS_DB* db = Ans_ProjectDb()) db->formCount = n;

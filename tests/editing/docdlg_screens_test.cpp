@@ -3,7 +3,7 @@
 #include "editing/docdlg.h"
 #include "editing/linkqst_dlg.h"
 #include "editing/xlate_dlg.h"
-#include "editing_fixture.h"
+#include "docdlg_fixture.h"
 #include "project/doc.h"
 #include "project/newdoc.h"
 #include "questionnaire/languages.h"
@@ -51,18 +51,11 @@ struct ScreensTest : EditingTest {
     }
     Script script;
 
-    int Edit(std::function<void(pui::PropertySheet&)> act) {
-        script.Sheet([act = std::move(act)](pui::PropertySheet& s) {
-            s.SetActivePage(0);
-            act(s);
-        });
-        return DocDlg_Properties(Frame(), 1, 0);
+    int Edit(docdlg_test::SheetAct act) {
+        return docdlg_test::RunSheet(script, Frame(), 1, std::move(act));
     }
     static pui::Dialog& Show(pui::PropertySheet& s, const std::string& caption) {
-        for (int i = 0; i < s.GetPageCount(); ++i)
-            if (s.GetPage(i)->Caption() == caption) s.SetActivePage(i);
-        EXPECT_EQ(s.GetActivePage()->Caption(), caption);
-        return *s.GetActivePage();
+        return docdlg_test::Show(s, caption);
     }
     // The automatic settings as the sheet reads them from document 1.
     DOC_AUTO_CONTENT* Auto(pui::PropertySheet& s) { return static_cast<CDocDlg&>(s).Auto(); }

@@ -1,7 +1,7 @@
 #include "editing/docdlg.h"
 #include "editing/edit_tree.h"
 #include "editing/edit_ops.h"
-#include "editing_fixture.h"
+#include "docdlg_fixture.h"
 #include "app/intl.h"
 #include "app/objkind.h"
 #include "project/doc.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using SheetAct = std::function<void(pui::PropertySheet&)>;
+using docdlg_test::SheetAct;
 
 enum : int {
     kName = 2177,
@@ -59,40 +59,18 @@ struct DocDlgTest : EditingTest {
     // Edits doc 1 through the sheet from its General page (or the page it
     // opens on); its result.
     int Edit(SheetAct act, bool fromStart = true) {
-        script.Sheet([act = std::move(act), fromStart](pui::PropertySheet& s) {
-            if (fromStart) s.SetActivePage(0);
-            act(s);
-        });
-        return DocDlg_Properties(Frame(), 1, 0);
+        return docdlg_test::RunSheet(script, Frame(), 1, std::move(act), fromStart);
     }
-    static std::string Captions(pui::PropertySheet& s) {
-        std::string c;
-        for (int i = 0; i < s.GetPageCount(); ++i)
-            c += (i ? "," : "") + s.GetPage(i)->Caption();
-        return c;
-    }
+    static std::string Captions(pui::PropertySheet& s) { return docdlg_test::Captions(s); }
     static pui::Dialog& Active(pui::PropertySheet& s) { return *s.GetActivePage(); }
     // Shows the page with that caption.
     static pui::Dialog& Show(pui::PropertySheet& s, const std::string& caption) {
-        for (int i = 0; i < s.GetPageCount(); ++i)
-            if (s.GetPage(i)->Caption() == caption) {
-                EXPECT_TRUE(s.SetActivePage(i)) << caption;
-                break;
-            }
-        EXPECT_EQ(s.GetActivePage()->Caption(), caption);
-        return Active(s);
+        return docdlg_test::Show(s, caption);
     }
     std::string LastText() { return script.Shown().empty() ? "" : script.Last().text; }
     // Leaving the active page for the first one (or the second from the
     // first) expecting a refusal: its message, the page kept.
-    std::string LeaveRefused(pui::PropertySheet& s) {
-        script.MsgBox(pui::kIdOk);
-        const int at = s.GetActiveIndex();
-        const size_t before = script.Shown().size();
-        EXPECT_FALSE(s.SetActivePage(at == 0 ? 1 : 0));
-        EXPECT_EQ(s.GetActiveIndex(), at);
-        return script.Shown().size() > before ? LastText() : "";
-    }
+    std::string LeaveRefused(pui::PropertySheet& s) { return docdlg_test::LeaveRefused(script, s); }
     bool Leaves(pui::PropertySheet& s) {
         const int at = s.GetActiveIndex();
         return s.SetActivePage(at == 0 ? 1 : 0);

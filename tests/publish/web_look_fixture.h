@@ -3,7 +3,7 @@
 // with pictures, and the Document Properties sheet run on doc 1.
 #pragma once
 
-#include "../editing/editing_fixture.h"
+#include "../editing/docdlg_fixture.h"
 #include "editing/docdlg.h"
 #include "platform/paint/picture_writers.h"
 #include "project/doc.h"
@@ -20,7 +20,7 @@
 #include <functional>
 #include <map>
 
-using SheetAct = std::function<void(pui::PropertySheet&)>;
+using docdlg_test::SheetAct;
 
 struct WebLookTest : EditingTest {
     void SetUp() override {
@@ -41,34 +41,21 @@ struct WebLookTest : EditingTest {
         return t ? t : "";
     }
     int Edit(SheetAct act) {
-        script.Sheet([act = std::move(act)](pui::PropertySheet& s) {
-            s.SetActivePage(0);
-            // A paged survey needs its page title to leave the General page.
-            s.GetActivePage()->Item(5149).SetText("Our survey");
-            act(s);
-        });
-        return DocDlg_Properties(Frame(), 1, 0);
+        return docdlg_test::RunSheet(script, Frame(), 1,
+                                     [act = std::move(act)](pui::PropertySheet& s) {
+                                         // A paged survey needs its page title to leave the General
+                                         // page.
+                                         s.GetActivePage()->Item(5149).SetText("Our survey");
+                                         act(s);
+                                     });
     }
     static pui::Dialog& Show(pui::PropertySheet& s, const std::string& caption) {
-        for (int i = 0; i < s.GetPageCount(); ++i)
-            if (s.GetPage(i)->Caption() == caption) {
-                EXPECT_TRUE(s.SetActivePage(i)) << caption;
-                break;
-            }
-        EXPECT_EQ(s.GetActivePage()->Caption(), caption);
-        return *s.GetActivePage();
+        return docdlg_test::Show(s, caption);
     }
     std::string LastText() { return script.Shown().empty() ? "" : script.Last().text; }
     // Leaving the active page for the first one expecting a refusal: its
     // message (the page kept).
-    std::string LeaveRefused(pui::PropertySheet& s) {
-        script.MsgBox(pui::kIdOk);
-        const int at = s.GetActiveIndex();
-        const size_t before = script.Shown().size();
-        EXPECT_FALSE(s.SetActivePage(at == 0 ? 1 : 0));
-        EXPECT_EQ(s.GetActiveIndex(), at);
-        return script.Shown().size() > before ? LastText() : "";
-    }
+    std::string LeaveRefused(pui::PropertySheet& s) { return docdlg_test::LeaveRefused(script, s); }
     // Leaves the active page and comes back to it.
     bool Leaves(pui::PropertySheet& s) {
         const int at = s.GetActiveIndex();
