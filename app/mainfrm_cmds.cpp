@@ -55,6 +55,7 @@
 #include "tiles/tile_clip.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_select.h"
+#include "report/qgroup_edit.h"
 #include "report_dialogs/rescale_sheet.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     static const std::vector<int> kLater = {
         57605, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32934,
         33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923,
-        32929, 32927, 33082, 33064, 32861, 33099, 33111, 33041, 32873, 32837,
+        32929, 33082, 33064, 32861, 33099, 33111, 33041, 32873, 32837,
     };
     return kLater;
 }
@@ -603,6 +604,12 @@ void CMainFrame::RegisterEditCommands() {
     });
     OnUpdateCmd(
         32928, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
+    OnCmd(32927, [this] {
+        if (TimedSaveReminder()) return;
+        QGroup_RunSheet(this, "Insert Group", 1, 0);
+    });
+    OnUpdateCmd(
+        32927, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
     OnCmd(32933, [this] {
         DOC_LIST* l = App_DocList();
         if (!l || !Edit_PasteDrop(l, nullptr, nullptr, EDIT_INSERT_NEW, 1, 0, 1, nullptr, nullptr,

@@ -74,6 +74,7 @@
 #include "report_render/fig_tableops.h"
 #include "report/rpt_mgr.h"
 #include "report/tally.h"
+#include "report_dialogs/qgroup_sheet.h"
 #include "report_dialogs/rescale_sheet.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
@@ -751,6 +752,7 @@ void StartupHooks_Install() {
     Scale_InstallEditor();
     // The rescale sheet, for the object tree and Edit > Modify.
     Rescale_InstallEditor();
+    CGS_Install();
     // The document view's mouse input: hit test, selection, drags, scrolling.
     View_InstallMouseHooks();
     {

@@ -1,0 +1,201 @@
+#include "report_dialogs/qgroup_sheet.h"
+
+#include "app/appglob.h"
+#include "app/dlg_helpers.h"
+#include "app/objkind.h"
+#include "editing/edit_kinds.h"
+#include "report/qgroup.h"
+
+#include <cstring>
+
+namespace {
+
+// The page an edit reopens on; it outlives the sheet.
+int16_t gLastPage = 0;
+
+} // namespace
+
+// ==== The page protocol ====
+
+CGS_Page::CGS_Page(int templateId, int helpTopic) : PropertyPage(templateId), help_(helpTopic) {
+    SetHelpTopic(helpTopic);
+}
+
+void CGS_Page::Attach(CGS* sheet, QGROUP* work) {
+    sh_ = sheet;
+    g_ = work;
+}
+
+bool CGS_Page::OnSetActive() {
+    if (!sh_) return true;
+    if (help_) sh_->HelpTopicNow() = help_;
+    if (sh_->Wizard())
+        RptDlg_WizButtons(sh_, WizBack(), WizNext(), sh_->IsKindPageVisited() != 0);
+    return true;
+}
+
+bool CGS_Page::OnKillActive() {
+    return Store();
+}
+
+bool CGS_Page::OnApply() {
+    return !sh_ || sh_->Validate(this) == 1;
+}
+
+void CGS_Page::OnOK() {
+    if (sh_) sh_->Commit(this);
+}
+
+bool CGS_Page::OnWizardFinish() {
+    if (!sh_) return true;
+    if (!Store() || sh_->Validate(this) != 1) return false;
+    sh_->Commit(this);
+    return true;
+}
+
+void CGS_Page::OnReset() {
+    if (sh_) sh_->Cancel(this);
+}
+
+void CGS_Page::OnHelp() {
+    const int topic = sh_ ? sh_->HelpTopicNow() : help_;
+    if (topic) App_HelpTopic(topic);
+}
+
+// ==== The sheet ====
+
+CGS::CGS(const std::string& caption, pui::Wnd* parent) : PropertySheet(caption, parent) {}
+
+CGS::~CGS() {
+    // The edit state belongs to QGroup_RunSheet, which ends it.
+    Detach();
+}
+
+void CGS::ForgetLast() {
+    gLastPage = 0;
+}
+
+void CGS::Detach() {
+    work_ = nullptr;
+    for (CGS_Page* p : {static_cast<CGS_Page*>(&items), static_cast<CGS_Page*>(&edits)})
+        p->Attach(this, nullptr);
+}
+
+int CGS::Setup(QGROUP_SHEET_CTX* ctx) {
+    ctx_ = ctx;
+    state_ = 0;
+    help_ = 0;
+    saved_ = 0;
+    work_ = ctx ? QGroup_EditWork(ctx->set) : nullptr;
+    if (!work_) return 0;
+    if (ctx->mode == 1) state_ |= kWizard;
+    if (ctx->mode == 2 && work_->grid > 0) state_ |= kReadOnly;
+    for (CGS_Page* p : {static_cast<CGS_Page*>(&items), static_cast<CGS_Page*>(&edits)})
+        p->Attach(this, work_);
+    AddPage(&items);
+    if (!ReadOnly()) AddPage(&edits);
+    if (Wizard())
+        SetWizardMode(true);
+    else
+        SetKindPages();
+    return 1;
+}
+
+void CGS::SetKindPages() {
+    if (ReadOnly()) return;
+    // The pages after Edit Items follow the group's kind; the item and
+    // scoring pages are added here as they are built.
+    while (GetPageCount() > 2)
+        RemovePage(GetPageCount() - 1);
+}
+
+int CGS::IsKindPageVisited() const {
+    switch (QGroup_Kind(work_)) {
+    case QG_KIND_SCALES:
+        return (state_ & kSeenEdits) ? 1 : 0;
+    case QG_KIND_POINTS:
+        return (state_ & kSeenPoints) ? 1 : 0;
+    case QG_KIND_WEIGHTED:
+        return (state_ & kSeenWeights) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool CGS::OnInitSheet() {
+    if (Mode() == 2) {
+        if (gLastPage > 0 && gLastPage < GetPageCount()) SetStartPage(gLastPage);
+    } else {
+        gLastPage = 0;
+    }
+    if (Wizard())
+        Dlg_ShowWizFinish(this);
+    else
+        Dlg_HideApplyButton(this);
+    return true;
+}
+
+int CGS::Validate(CGS_Page* page) {
+    if (!IsActive(page) || ReadOnly() || !work_ || !ctx_) return 1;
+    work_->options &= ~QG_CONVERTED;
+    std::string problem;
+    if (!work_->name || !work_->name[0]) {
+        problem = "A name is needed for the question group.";
+    } else if (ctx_->items.count <= 0) {
+        problem = "There are no items in this question group.";
+    } else if (!(ctx_->set->flags & kRptEditNew)) {
+        const int n = ctx_->set->target;
+        const int at = QGroup_FindSelfRef(ctx_->list, n, &ctx_->items, 0);
+        if (at > 0) {
+            problem = "One or more groups refer to themselves directly or indirectly.";
+            if (at != n) problem += RptDlg_Fmt("  This may be happening around nested group %d.", at);
+        }
+    }
+    if (problem.empty()) return 1;
+    problem += "\r\n\r\nTo return to editing the question group to correct the problems, click "
+               "Yes.  To save for editing later, click No.";
+    if (pui::MessageBox(this, problem, "Question Groups", pui::kMbYesNo) != pui::kIdYes) return 1;
+    if (GetActivePage() != &items) SetActivePage(&items);
+    return 0;
+}
+
+void CGS::Commit(CGS_Page* page) {
+    if (!IsActive(page) || !ctx_) return;
+    gLastPage = int16_t(GetActiveIndex());
+    if (ReadOnly() || !ctx_->set) {
+        saved_ = 0;
+        return;
+    }
+    // The commit ends the edit state with its working group.
+    Detach();
+    saved_ = QGroup_SheetAccept(ctx_);
+}
+
+void CGS::Cancel(CGS_Page* page) {
+    if (!IsActive(page)) return;
+    gLastPage = int16_t(GetActiveIndex());
+    saved_ = 0;
+}
+
+// ==== Running the sheet ====
+
+int CGS_Run(QGROUP_SHEET_CTX* ctx) {
+    if (!ctx) return pui::kIdCancel;
+    CGS sheet(ctx->caption ? ctx->caption : "", ctx->parent);
+    if (sheet.Setup(ctx) != 1) return pui::kIdCancel;
+    sheet.DoModal();
+    return sheet.Saved() > 0 ? pui::kIdOk : pui::kIdCancel;
+}
+
+namespace {
+int RunFromTree(pui::Wnd* parent, int mode, int n, const char* caption) {
+    if (!caption || !caption[0])
+        caption = mode == 2 ? "Edit Group" : mode == 5 ? "Copy Group" : "Insert Group";
+    return QGroup_RunSheet(parent, caption, mode, n);
+}
+} // namespace
+
+void CGS_Install() {
+    QGroup_SetSheet(CGS_Run);
+    Edit_SetKindEditor(OBJ_QGROUP, RunFromTree);
+}
