@@ -2,6 +2,7 @@
 // check, the label set OK writes, the user's defaults in the settings store,
 // the resets and the Edit menu's command.
 #include "../editing/editing_fixture.h"
+#include "grid_fixture.h"
 #include "app/objkind.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
@@ -116,18 +117,8 @@ TEST_F(RptLblDlgTest, MakeDefaultAndResetFollowTheUsersPreference) {
 }
 
 TEST_F(RptLblDlgTest, QuestionsResetToTheirDefaultNames) {
-    GRID_RCD g;
-    Grid_Init(&g, "Grid", nullptr);
-    g.rows = 2;
-    g.cols = 1;
-    const int16_t cells[] = {5, 6};
-    void* m = nullptr;
-    App_GetUtil()->ShoAlloc(&m, int32_t(sizeof cells));
-    std::memcpy(m, cells, sizeof cells);
-    g.matrix = static_cast<int16_t*>(m);
-    const int gn = Grid_Add(Store(), &g);
+    const int gn = AddTestGrid(Store(), "Grid", 2, 1, {5, 6});
     ASSERT_GT(gn, 0);
-    Grid_LinkQsts(Store(), gn);
     Qst_SetText(Qst_Get(Store(), 1), "What do\r\nyou think?", 0);
     OnDlg([&](CRptLblDlg& d) {
         Pick(d, 5);
