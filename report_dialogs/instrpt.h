@@ -190,3 +190,8 @@ private:
 // stored after OK, 0 after Cancel or when the sheet did not open.
 int InstRpt_RunSheet(pui::Wnd* parent, int mode, const char* caption, int report, WEB_SETTINGS* w,
                      DOCUMENT* doc);
+// The name the web survey's reports dialog calls it by.
+inline int Rpt_RunOnlineRptSheet(pui::Wnd* parent, int mode, const char* caption, int report,
+                                 WEB_SETTINGS* w, DOCUMENT* doc) {
+    return InstRpt_RunSheet(parent, mode, caption, report, w, doc);
+}
