@@ -77,9 +77,7 @@ CGS_Edits::CGS_Edits() : CGS_Page(CGSDLG_EDITS, 509) {
         if (busy_ || row != sel_ || !grid_.Grid()) return intptr_t(0);
         if (col == kColLabel) {
             busy_ = true;
-            scaleutil::LoadRich(Rich(kLabel),
-                                grid_.GetCellText(row, kColLabel).substr(0, kQGrpTextMax).c_str(),
-                                0);
+            LoadLabelFromCell(grid_, row, kColLabel);
             busy_ = false;
         }
         return intptr_t(0);
@@ -111,14 +109,8 @@ bool CGS_Edits::OnInitDialog() {
     grid_.SetColumn(kColLabel, "Item Label", 0, GRID_KIND_EDIT);
     grid_.SetColumn(kColLegend, "Legend", 1, GRID_KIND_EDIT);
     grid_.SetColumn(kColRescale, "Rescale", 0, -1);
-    Rich(kLabel).SetLimit(kQGrpTextMax);
-    TextPal_Get().RegisterEdit(&Rich(kLabel), "", 0, 0, CTextEditDlg::kOptRptVars,
-                               scaleutil::FirstLangSlot(), 0, this, true);
+    AttachLabelBox(kLabel);
     return true;
-}
-
-void CGS_Edits::OnDestroy() {
-    TextPal_Get().UnregisterEdit(&Rich(kLabel));
 }
 
 bool CGS_Edits::WizNext() const {

@@ -83,8 +83,7 @@ CGS_Outputs::CGS_Outputs() : CGS_Page(CGSDLG_OUTPUTS, 513) {
         if (busy_ || scaleutil::GridRow(lp) != sel_ || scaleutil::GridCol(lp) != kColLabel)
             return intptr_t(0);
         busy_ = true;
-        scaleutil::LoadRich(Rich(kLabel),
-                            grid_.GetCellText(sel_, kColLabel).substr(0, kQGrpTextMax).c_str(), 0);
+        LoadLabelFromCell(grid_, sel_, kColLabel);
         busy_ = false;
         return intptr_t(0);
     });
@@ -117,14 +116,8 @@ bool CGS_Outputs::OnInitDialog() {
     grid_.SetColumn(kColLabel, "Bin Label", 0, GRID_KIND_EDIT);
     grid_.SetColumn(kColLegend, "Legend", 1, GRID_KIND_EDIT);
     grid_.SetColumn(kColValue, "Value", 2, GRID_KIND_EDIT);
-    Rich(kLabel).SetLimit(kQGrpTextMax);
-    TextPal_Get().RegisterEdit(&Rich(kLabel), "", 0, 0, CTextEditDlg::kOptRptVars,
-                               scaleutil::FirstLangSlot(), 0, this, true);
+    AttachLabelBox(kLabel);
     return true;
-}
-
-void CGS_Outputs::OnDestroy() {
-    TextPal_Get().UnregisterEdit(&Rich(kLabel));
 }
 
 bool CGS_Outputs::OnSetActive() {
@@ -186,12 +179,13 @@ void CGS_Outputs::ShowBins(int select) {
     ShowValues();
     static const uint16_t kWidths[4] = {25, 55, 10, 10};
     grid_.SetColWidthsPct(kWidths, 4);
-    sel_ = select >= 1 && select <= b->count ? select : 0;
-    busy_ = true;
-    if (sel_) g->SetCurrentCell(sel_, kColLabel);
-    scaleutil::LoadRich(Rich(kLabel), sel_ ? b->entries[sel_ - 1].label : "", 0);
-    busy_ = false;
-    EnableItem(kLabel, sel_ > 0);
+    if (select >= 1 && select <= b->count) {
+        busy_ = true;
+        g->SetCurrentCell(select, kColLabel);
+        busy_ = false;
+    }
+    sel_ = 0;
+    Select(select);
 }
 
 void CGS_Outputs::ShowLegends() {

@@ -3,6 +3,7 @@
 #include "app/appglob.h"
 #include "app/dlg_helpers.h"
 #include "app/objkind.h"
+#include "app/textpal.h"
 #include "editing/edit_kinds.h"
 #include "editing/scale_util.h"
 #include "report/qgroup.h"
@@ -62,6 +63,24 @@ void CGS_Page::OnReset() {
 void CGS_Page::OnHelp() {
     const int topic = sh_ ? sh_->HelpTopicNow() : help_;
     if (topic) App_HelpTopic(topic);
+}
+
+void CGS_Page::OnDestroy() {
+    if (labelBox_) TextPal_Get().UnregisterEdit(&Rich(labelBox_));
+    labelBox_ = 0;
+}
+
+void CGS_Page::AttachLabelBox(int id) {
+    labelBox_ = id;
+    Rich(id).SetLimit(kQGrpTextMax);
+    TextPal_Get().RegisterEdit(&Rich(id), "", 0, 0, CTextEditDlg::kOptRptVars,
+                               scaleutil::FirstLangSlot(), 0, this, true);
+}
+
+void CGS_Page::LoadLabelFromCell(const CDlgGridCntl& grid, int row, int col) {
+    if (labelBox_)
+        scaleutil::LoadRich(Rich(labelBox_), grid.GetCellText(row, col).substr(0, kQGrpTextMax).c_str(),
+                            0);
 }
 
 // ==== The sheet ====

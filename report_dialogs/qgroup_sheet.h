@@ -48,10 +48,18 @@ protected:
     bool OnWizardFinish() override;
     void OnReset() override;
     void OnHelp() override;
+    void OnDestroy() override;
+
+    // The page's rich label box (Edit Items, Output Bins): at most 200
+    // characters, on the text palette until the page goes.
+    void AttachLabelBox(int id);
+    // The text the grid's editor left in a label cell, into the box.
+    void LoadLabelFromCell(const CDlgGridCntl& grid, int row, int col);
 
     CGS* sh_ = nullptr;
     QGROUP* g_ = nullptr;
     int help_;
+    int labelBox_ = 0;
 };
 
 // Select Items: the name, and every question and group with a tick for
@@ -102,7 +110,6 @@ protected:
     bool OnInitDialog() override;
     bool OnSetActive() override;
     bool OnWizardFinish() override;
-    void OnDestroy() override;
 
 private:
     void ShowItems(int select);
@@ -186,7 +193,6 @@ protected:
     bool WizNext() const override { return false; }
     bool OnInitDialog() override;
     bool OnSetActive() override;
-    void OnDestroy() override;
 
 private:
     void ShowControls();
