@@ -296,7 +296,7 @@ TEST_F(QGroupPagesTest, OutputBinsAddDeleteLabelAndValue) {
     EXPECT_EQ(Run(2, n), 0);
 }
 
-TEST_F(QGroupPagesTest, WeightsWithoutATargetCannotBeBinned) {
+TEST_F(QGroupPagesTest, WeightsThatGiveNoScoreCannotBeBinned) {
     const int n = AddGroup("Unusable", {1, 2}, QG_KIND_WEIGHTED);
     OnSheet([&](CGS&, pui::PropertySheet& s) {
         s.SetActivePage(3);
