@@ -103,7 +103,7 @@ CGS_Edits::CGS_Edits() : CGS_Page(CGSDLG_EDITS, 509) {
 }
 
 bool CGS_Edits::OnInitDialog() {
-    grid_.AttachToDlg(kGrid, this, 2, 0, 0);
+    grid_.AttachToDlg(kGrid, this, 2, 0, 1);
     pui::GridCtl* g = grid_.Grid();
     g->SetColCount(3);
     grid_.SetColumn(kColLabel, "Item Label", 0, GRID_KIND_EDIT);

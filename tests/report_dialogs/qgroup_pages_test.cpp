@@ -171,6 +171,11 @@ TEST_F(QGroupPagesTest, PointsPerAnswerCopiedToTheSameScaleAndProblemItemsShowNo
         ASSERT_EQ(g.GetRowCount(), positions + 1);
         EXPECT_EQ(g.GetValue(positions + 1, CGS_Points::kColAnswer), "No Answer");
         EXPECT_TRUE(p.Item(2439).IsEnabled());
+        int row = 0, col = 0;
+        g.SetCurrentCell(1, CGS_Points::kColPoints);
+        g.PressKey(pui::kKeyEnter);
+        g.GetCurrentCell(row, col);
+        EXPECT_EQ(row, 2);
         g.TypeCell(1, CGS_Points::kColPoints, " 2 ");
         g.TypeCell(2, CGS_Points::kColPoints, "");
         g.TypeCell(positions + 1, CGS_Points::kColPoints, "5");
@@ -248,6 +253,9 @@ TEST_F(QGroupPagesTest, OutputBinsAddDeleteLabelAndValue) {
         p.Rich(4172).SetText("Low\r");
         g.GetCurrentCell(row, col);
         EXPECT_EQ(row, 2);
+        g.PressKey(pui::kKeyEnter);
+        g.GetCurrentCell(row, col);
+        EXPECT_EQ(row, 3);
         p.Item(2444).Type("5");
         p.Press(2443);
         EXPECT_EQ(Column(g, 1), (std::vector<std::string>{"Below 5", "From 5 to Below 10",

@@ -228,6 +228,10 @@ TEST_F(QGroupSheetTest, EditItemsLabelsMoveOnWithEnterAndKeepTheirOwnTextsAndLeg
         EXPECT_EQ(cgs.edits.Selected(), 3);
         p.Rich(4172).SetText("Last\r");
         EXPECT_EQ(cgs.edits.Selected(), 3); // no row past the last
+        // Enter in the grid moves on as well.
+        g.SetCurrentCell(1, CGS_Edits::kColLabel);
+        g.PressKey(pui::kKeyEnter);
+        EXPECT_EQ(cgs.edits.Selected(), 2);
         // Typed legends are kept when the page is left and on commit.
         p.Item(2482).Click();
         g.TypeCell(2, CGS_Edits::kColLegend, "xy");
