@@ -120,6 +120,9 @@ TEST_F(RptLblDlgTest, QuestionsResetToTheirDefaultNames) {
     const int gn = AddTestGrid(Store(), "Grid", 2, 1, {5, 6});
     ASSERT_GT(gn, 0);
     Qst_SetText(Qst_Get(Store(), 1), "What do\r\nyou think?", 0);
+    QST_RCD* q2 = Qst_Get(Store(), 2);
+    q2->flags |= QST_F_LABEL_FLAG;
+    Qst_SetRptLabel(q2, "Own", 0);
     OnDlg([&](CRptLblDlg& d) {
         Pick(d, 5);
         EXPECT_EQ(d.GetItemText(CRptLblDlg::kCaption), "In Grid " + std::to_string(gn) + ":");
@@ -129,12 +132,16 @@ TEST_F(RptLblDlgTest, QuestionsResetToTheirDefaultNames) {
         EXPECT_EQ(d.GetItemText(CRptLblDlg::kCaption), "Question's Full Text:");
         d.Press(CRptLblDlg::kReset);
         EXPECT_EQ(EditorText(d), "What do you think?");
+        // Typed to its default name without a reset: the bit stays.
+        Edit(d, 1, "Q2");
         d.Press(pui::kIdOk);
     });
     EXPECT_EQ(Run(), pui::kIdOk);
     EXPECT_EQ(Label(6), "Untitled 2-1");
     EXPECT_EQ(Label(1), "What do you think?");
     EXPECT_FALSE(Qst_Get(Store(), 6)->flags & QST_F_LABEL_FLAG);
+    EXPECT_EQ(Label(2), "Q2");
+    EXPECT_TRUE(Qst_Get(Store(), 2)->flags & QST_F_LABEL_FLAG);
 }
 
 TEST_F(RptLblDlgTest, TheEditMenuCommandOpensItUnlessQuestionnairesAreLocked) {
