@@ -112,7 +112,13 @@ void CInstRptQGS::OnDestroy() {
 
 bool CInstRptQGS::OnSetActive() {
     CInstRpt_Page::OnSetActive();
-    if (built_ || !sh_ || !sh_->Work()) return true;
+    if (built_) {
+        // The caption placement may have changed on the other page.
+        Number();
+        RefreshCaption();
+        return true;
+    }
+    if (!sh_ || !sh_->Work()) return true;
     const bool separate = sh_->Work()->flags & IRPT_SEPARATE;
     CheckRadio(kGrouped, kSeparate, separate ? kSeparate : kGrouped);
     BuildRows();

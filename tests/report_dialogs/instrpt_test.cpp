@@ -200,6 +200,29 @@ TEST_F(InstRptTest, BarColoursFollowTheFigureTypeAndACustomColourWarnsOnce) {
     EXPECT_EQ(Name(1), "Colours");
 }
 
+TEST_F(InstRptTest, WithoutNumberedCaptionsTheCaptionControlsRest) {
+    AddReport(1, "Plain");
+    OnSheet([](CInstantRpt& s) {
+        s.SetActivePage(1);
+        EXPECT_EQ(Rows(s).GetValue(1, CInstRptQGS::kColCaption), "Q1: Q1");
+        s.SetActivePage(0);
+        s.gen.Item(4793).Click();
+        EXPECT_FALSE(s.gen.Item(4794).IsEnabled());
+        s.SetActivePage(1);
+        EXPECT_EQ(Column(s, CInstRptQGS::kColCaption), (std::vector<std::string>(4, "")));
+        EXPECT_EQ(s.qgs.GetItemText(4802), "No Captions");
+        EXPECT_FALSE(s.qgs.Item(4792).IsEnabled());
+        EXPECT_FALSE(s.qgs.Item(4791).IsEnabled());
+        // The listing mode already chosen changes nothing.
+        Rows(s).ClickCell(1, CInstRptQGS::kColShow);
+        s.qgs.Item(4798).Click();
+        EXPECT_EQ(Rows(s).GetValue(1, CInstRptQGS::kColShow), "0");
+        s.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(Run(2, 1), 1);
+    EXPECT_EQ(Slot(1)->flags & IRPT_CAPTIONS, 0u);
+}
+
 TEST_F(InstRptTest, ACopyTakesTheFirstFreeSlotUnderANewName) {
     AddReport(1, "Other");
     AddReport(3, "Sales");
