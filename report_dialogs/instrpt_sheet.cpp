@@ -321,7 +321,10 @@ CInstRptGen::CInstRptGen() : CInstRpt_Page(kTemplateId, kHelpTopic) {
     for (int id : {int(kNoCaptions), int(kAbove), int(kBelow)})
         On(pui::Notify::Clicked, id, [this, id] { CaptionsClicked(id); });
     On(pui::Notify::SelChange, kFigStyle, [this] {
-        if (!filling_ && sh_) sh_->Work()->value40 = int16_t(Dlg_GetComboSelData(&Item(kFigStyle)));
+        if (filling_ || !sh_) return;
+        sh_->Work()->value40 = int16_t(Dlg_GetComboSelData(&Item(kFigStyle)));
+        // The remark is edited on the figure style.
+        TextPal_Get().SetEditStyle(&Rich(kRemark), sh_->Work()->value40);
     });
     On(pui::Notify::SelChange, kCapStyle, [this] {
         if (!filling_ && sh_) sh_->Work()->value42 = int16_t(Dlg_GetComboSelData(&Item(kCapStyle)));
@@ -397,6 +400,8 @@ void CInstRptGen::FillStyles() {
     r->value40 = fig;
     r->value42 = cap;
     filling_ = false;
+    if (TextPal_Get().GetEditStyle(&Rich(kRemark)) != fig)
+        TextPal_Get().SetEditStyle(&Rich(kRemark), fig);
 }
 
 void CInstRptGen::FillBarColours() {
