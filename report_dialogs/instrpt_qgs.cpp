@@ -15,6 +15,7 @@
 #include "tiles/tile_refs.h"
 #include "tiles/txsty.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -51,6 +52,8 @@ std::string Plain(const std::string& ptc, int n) {
 WEB_RPT_ENTRY* WebRpt_CopyEntries(const WEB_RPT_ENTRY* entries, int n) {
     if (!entries || n <= 0) return nullptr;
     MORVELL_UTIL* u = U();
+    n = std::min(n, int(u->ShoSize(entries) / long(sizeof(WEB_RPT_ENTRY))));
+    if (n <= 0) return nullptr;
     void* block = nullptr;
     u->ShoAlloc(&block, int32_t(sizeof(WEB_RPT_ENTRY) * size_t(n)));
     auto* out = static_cast<WEB_RPT_ENTRY*>(block);
@@ -409,7 +412,7 @@ void CInstRptQGS::ModeChosen(bool separate) {
     pui::WaitCursor wait;
     WriteEntries(true);
     kept_ = WebRpt_CopyEntries(r->entries, r->count);
-    keptCount_ = kept_ ? r->count : 0;
+    keptCount_ = kept_ ? int32_t(U()->ShoSize(kept_) / long(sizeof(WEB_RPT_ENTRY))) : 0;
     r->flags = separate ? r->flags | IRPT_SEPARATE : r->flags & ~IRPT_SEPARATE;
     sh_->RemapEntries();
     BuildRows();
