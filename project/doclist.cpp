@@ -431,7 +431,8 @@ int SkipOldSpecialDocs(TILE_RCDIO& io, uint32_t* cs) {
     return 0;
 }
 
-int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, uint32_t* cs) {
+int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, const DOC_OLD_SOURCES* sources,
+                uint32_t* cs) {
     uint8_t rec[DOC_LIST_RCD_SIZE_20];
     int len = 0;
     if (int rc = io.ReadSized(rec, &len, int(sizeof rec), cs)) return rc;
@@ -461,7 +462,7 @@ int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, uint32_t* cs) {
         d->util = u;
         l->docs[n - 1].doc = d;
         l->count = int16_t(n);
-        if (int rc = Doc_ReadOld(d, io, n, qstStore, cs)) return rc;
+        if (int rc = Doc_ReadOld(d, io, n, qstStore, cs, sources)) return rc;
     }
     void* h = nullptr;
     int rc = io.ReadBlock(&h, cs);
@@ -472,7 +473,7 @@ int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, uint32_t* cs) {
 } // namespace
 
 int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int stripReports,
-                     void* qstStore) {
+                     void* qstStore, const DOC_OLD_SOURCES* sources) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcRead)) return TopErr(u);
     if (!holder) return Fail(u, kSrcRead, 0xD002);
@@ -484,7 +485,7 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
     int rc = 0;
 
     if (rev < 2901) {
-        rc = ReadOldList(l, io, qstStore, &cs);
+        rc = ReadOldList(l, io, qstStore, sources, &cs);
         if (rc) return rc;
     } else {
         int len = 0;
