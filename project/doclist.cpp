@@ -433,9 +433,11 @@ int SkipOldSpecialDocs(TILE_RCDIO& io, uint32_t* cs) {
 
 int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, const DOC_OLD_SOURCES* sources,
                 uint32_t* cs) {
-    uint8_t rec[DOC_LIST_RCD_SIZE_20];
+    // The regional settings at 108 run one byte past the record (the high
+    // byte of their time word, whose low bits alone are kept): it reads 0.
+    uint8_t rec[DOC_LIST_RCD_SIZE_20 + 1] = {};
     int len = 0;
-    if (int rc = io.ReadSized(rec, &len, int(sizeof rec), cs)) return rc;
+    if (int rc = io.ReadSized(rec, &len, int(DOC_LIST_RCD_SIZE_20), cs)) return rc;
     if (len != int(DOC_LIST_RCD_SIZE_20) || rec[0] > 100) return 3;
     l->count = LoadI16(rec);
     if (l->count < 0 || l->count > 100) return 3;

@@ -2,6 +2,7 @@
 // becomes a tile record of the current one.
 #include "tiles/tile_old.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -109,10 +110,10 @@ int Finish(TILE_REF* t, TILE_SLOT* slot, uint16_t src) {
     return 0;
 }
 
-// Stores a block in a pointer field of the packed box layout.
-void PutBlock(uint8_t*& field, void* block) {
-    uint8_t* p = static_cast<uint8_t*>(block);
-    std::memcpy(&field, &p, sizeof p);
+// Stores a block in a pointer field of the packed box layout (at a 4-byte
+// place: written as bytes).
+void PutBlock(BOX_LAYOUT* box, size_t offset, void* block) {
+    std::memcpy(reinterpret_cast<char*>(box) + offset, &block, sizeof block);
 }
 
 // The 2.0 graphic's attributes: the flag byte (bit 2 framed) is the first
@@ -299,7 +300,10 @@ int Tile_ReadOldQstTile(TILE_LIST* list, TILE_RCDIO* io, TILE_SLOT* slot, DOCUME
             TSho_Free(b);
             continue;
         }
-        PutBlock(k == 0 ? t.box->boxOrder : k == 1 ? t.box->boxBits1 : t.box->boxBits2, b);
+        static const size_t kAt[3] = {offsetof(BOX_LAYOUT, boxOrder),
+                                      offsetof(BOX_LAYOUT, boxBits1),
+                                      offsetof(BOX_LAYOUT, boxBits2)};
+        PutBlock(t.box, kAt[k], b);
     }
     if (r) {
         Tile_ClearRef(&t, 1);

@@ -3,8 +3,27 @@
 #include <cstring>
 #include <string>
 
+#include "interchange/opentype_dlg.h"
+#include "platform/ui/testing/script.h"
+#include "proj20_builder.h"
 #include "projfile_fixture.h"
+#include "project/doc.h"
+#include "project/projchange.h"
+#include "project/projhist.h"
+#include "questionnaire/qst_ansarea.h"
 #include "project/proj_convert20.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
+#include "render/picture.h"
+#include "tiles/tile_access.h"
+#include "tiles/tile_graphic.h"
+#include "tiles/tile_prophooks.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_ref.h"
+#include "../tiles/tiles_fixture.h"
+#include "tiles/txsty.h"
+#include "tests/util/util_start.h"
 
 namespace {
 
@@ -14,8 +33,61 @@ std::string Code(int n) {
     return std::string("\xFF\xD3") + char(n);
 }
 
+// A questionnaire of a written, a rating and a check-box question and an
+// in-line text, page graphics of each type, and a report.
+p20::File SampleFile(bool typedWritten) {
+    p20::File f;
+    f.scales = {{0, false, "Placeholder"},
+                {3, typedWritten, "Written"},
+                {5, false, "Rating"},
+                {13, false, "Boxes"}};
+    f.questions = {{2, "Your name?"}, {3, "Rate us"}, {4, "Pick some"}};
+    f.graphics = {{1, "Page # of &N", {}, 0, 0, 0},
+                  {2, "", p20::SmallDib(), 0, 0, 0},
+                  {3, "", {}, 0, 30, 0x0100},
+                  {4, "", {}, 4, 20, 0x0023}};
+    p20::QstEntry written;
+    written.qst = 1;
+    written.flags = uint16_t(3u << 9); // three entry lines
+    p20::QstEntry rating;
+    rating.qst = 2;
+    rating.answer = 2; // layout index 2
+    p20::QstEntry boxes;
+    boxes.qst = 3;
+    boxes.flags = 1u << 1; // New Page
+    boxes.blocks[0] = {1, 2};
+    boxes.blocks[1] = {3, 0};
+    boxes.blocks[2] = {1, 0};
+    p20::QstEntry text;
+    f.qstTiles = {written, rating, boxes, text};
+    for (int g = 1; g <= 4; ++g) {
+        p20::PageEntry e;
+        e.graphic = g;
+        e.width = 720;
+        e.height = 360;
+        f.pageTiles.push_back(e);
+    }
+    return f;
+}
+
 class Convert20Test : public ProjFileTest {
 protected:
+    // The tiles' view of the project's text styles, as the program's start
+    // installs it.
+    void SetUp() override {
+        ProjFileTest::SetUp();
+        TILE_PROP_HOOKS h{};
+        h.qstCount = [](QST_STORE* s) { return Qst_Count(s ? s : Qst_ProjectStore()); };
+        h.textStyleCount = [] {
+            auto* l = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
+            return l ? int(l->count) : 0;
+        };
+        Tile_SetPropHooks(&h);
+    }
+    void TearDown() override {
+        Tile_SetPropHooks(nullptr);
+        ProjFileTest::TearDown();
+    }
     // The text converted in its heap block.
     std::string Convert(const std::string& text) {
         char* block = nullptr;
@@ -65,6 +137,105 @@ TEST_F(Convert20Test, FindTextViaTheObjectsUtility) {
     EXPECT_EQ(Proj_FindTextVia(&object, text, "two", 1), text + 4);
     EXPECT_EQ(Proj_FindTextVia(&object, text, "two", 0), nullptr);
     EXPECT_EQ(Proj_FindTextVia(nullptr, text, "One", 0), nullptr);
+}
+
+// Kinds of the tiles of a list.
+std::vector<int> Kinds(TILE_LIST* l) {
+    std::vector<int> v;
+    for (int n = 1; l && n <= l->count; ++n)
+        v.push_back(Tile_GetKindAt(l, n));
+    return v;
+}
+
+TEST_F(Convert20Test, SynthesizedProjectOpensAndSavesAsNew) {
+    const std::string old = Path("survey.sva"), saved = Path("survey.zq5");
+    Write(old, p20::Build(SampleFile(true)));
+    {
+        // The typed written question needs no dialog; the open asks to save
+        // the project as a new file.
+        pui::testing::Script s;
+        s.MsgBox(pui::kIdYes).SaveFile(saved);
+        ASSERT_EQ(Open(old), 1) << ErrStackText(mu);
+        ASSERT_EQ(s.Shown().size(), 2u);
+        EXPECT_NE(s.Shown()[0].text.find("survey.sva"), std::string::npos);
+    }
+    ASSERT_TRUE(pbase::PathExists(saved));
+    PROJECT* p = Proj_Get();
+    EXPECT_EQ(std::string(Proj_History(p)->createdAs).rfind("from 2.0 file " + old + " of ", 0),
+              0u);
+    auto* store = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
+    ASSERT_EQ(Qst_Count(store), 3);
+    // The placeholder scale went; the written scale keeps its sub-kind.
+    const SCALE_RCD* written = Qst_GetScale(store, 1);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(Scale_Kind(written), SC_WRITTEN);
+    EXPECT_EQ((written->flags >> 7) & 0xF, 2u);
+
+    DOCUMENT* q = Proj_GetDoc(Docs(), 1);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(Kinds(q->body), (std::vector<int>{4, 5, 5, 3}));
+    for (int n = 1; n <= q->body->count; ++n) {
+        TILE_REF r;
+        Tile_GetRef(q->body, &r, n, store);
+        EXPECT_EQ(Tile_GetUpdFlags(&r), 4) << n;
+        switch (n) {
+        case 1:
+            EXPECT_EQ((r.ans->flags >> 8) & 0x3F, 3); // entry lines
+            break;
+        case 2:
+            EXPECT_EQ(Qst_AnsAreaLayout(&r), 3); // layout index 2 of the table
+            EXPECT_EQ(PtrOf(r.box->boxOrder), nullptr);
+            break;
+        case 3:
+            EXPECT_EQ(Qst_AnsAreaLayout(&r), 8);
+            EXPECT_EQ(Tile_GetNewPage(&r), 1);
+            ASSERT_NE(PtrOf(r.box->boxOrder), nullptr);
+            EXPECT_EQ(PtrOf(r.box->boxOrder)[1], 2);
+            break;
+        default:
+            EXPECT_EQ(PtrOf(r.graphic->text), nullptr); // question 0: no text
+        }
+    }
+    EXPECT_EQ(Kinds(q->pageGraphics), (std::vector<int>{1, 1, 1, 1}));
+    std::vector<TILE_REF> g(4);
+    for (int n = 1; n <= 4; ++n) {
+        Tile_GetRef(q->pageGraphics, &g[size_t(n - 1)], n, nullptr);
+        EXPECT_EQ(Tile_GetUpdFlags(&g[size_t(n - 1)]), 4);
+        EXPECT_EQ(g[size_t(n - 1)].graphic->flags & 7, n - 1); // text, picture, line, box
+    }
+    EXPECT_EQ(std::string(PtrOf(g[0].graphic->text)), "Page " + Code(1) + " of " + Code(2));
+    EXPECT_GE(g[1].graphic->picNum, 1);
+    EXPECT_NE(Pic_Get(Pic_ProjectList(), g[1].graphic->picNum), nullptr);
+    EXPECT_EQ(Tile_GetLineColor(&g[2], 0), 0x808080u);
+    EXPECT_EQ(Tile_GetLineWidth(&g[2], 0), 30);
+    EXPECT_EQ(Tile_GetBackColor(&g[3], 0), 0u);
+    EXPECT_EQ(Tile_GetBackDrawn(&g[3], 0), 1);
+    EXPECT_EQ(Tile_GetLineStyle(&g[3], 0), 1);
+    EXPECT_EQ(Tile_GetOutline(&g[3], 0), 2);
+    int reports = 0;
+    for (int n = 0; Proj_NextDoc(Docs(), &n, DOC_RPT);)
+        ++reports;
+    EXPECT_GE(reports, 1);
+
+    // The saved file opens as an ordinary project. Its questionnaire holds
+    // the web settings made from the old screen settings, which the reader
+    // offers to upgrade.
+    {
+        pui::testing::Script s;
+        static int asked;
+        asked = 0;
+        DocList_SetUpgradeAsk([](const char*) { return ++asked > 0; });
+        const int opened = Open(saved);
+        DocList_SetUpgradeAsk(nullptr);
+        ASSERT_EQ(opened, 1) << ErrStackText(mu);
+        EXPECT_TRUE(s.Shown().empty());
+        EXPECT_EQ(asked, 1);
+    }
+    q = Proj_GetDoc(Docs(), 1);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(Kinds(q->body), (std::vector<int>{4, 5, 5, 3}));
+    EXPECT_EQ(Kinds(q->pageGraphics), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(Qst_Count(Qst_ProjectStore()), 3);
 }
 
 } // namespace
