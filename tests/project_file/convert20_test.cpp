@@ -1,6 +1,8 @@
 // Opening 2.0 project files: the old text escapes, the conversion of a
 // whole synthesized file, the answer-type dialog and damaged files.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "interchange/opentype_dlg.h"
@@ -236,6 +238,152 @@ TEST_F(Convert20Test, SynthesizedProjectOpensAndSavesAsNew) {
     EXPECT_EQ(Kinds(q->body), (std::vector<int>{4, 5, 5, 3}));
     EXPECT_EQ(Kinds(q->pageGraphics), (std::vector<int>{1, 1, 1, 1}));
     EXPECT_EQ(Qst_Count(Qst_ProjectStore()), 3);
+}
+
+TEST_F(Convert20Test, UntypedWrittenQuestionsAreClassified) {
+    const std::string old = Path("open.sva");
+    Write(old, p20::Build(SampleFile(false)));
+    // Cancel ends the open quietly, with no project.
+    {
+        pui::testing::Script s;
+        s.Press(COpenTypeDlg::kTemplate, pui::kIdCancel);
+        EXPECT_EQ(Open(old), 0);
+        ASSERT_EQ(s.Shown().size(), 1u); // the dialog, and no message after it
+        EXPECT_EQ(s.Shown()[0].templateId, COpenTypeDlg::kTemplate);
+    }
+    EXPECT_EQ(Qst_ProjectStore(), nullptr);
+    // OK with a row untyped warns and stays; typed, the open goes on.
+    {
+        pui::testing::Script s;
+        s.Dialog(COpenTypeDlg::kTemplate,
+                 [](pui::TopWnd& w) {
+                     auto* g = static_cast<pui::GridCtl*>(&w.AsDialog()->Item(COpenTypeDlg::kGrid));
+                     ASSERT_EQ(g->GetRowCount(), 1);
+                     EXPECT_EQ(g->GetValue(1, 1), "Q1: Your name?");
+                     w.Press(pui::kIdOk); // warns and stays
+                     g->SetValue(1, 2, "Unique/Long");
+                     w.Press(pui::kIdOk);
+                 })
+            .MsgBox(pui::kIdOk)
+            .MsgBox(pui::kIdNo);
+        EXPECT_EQ(Open(old), 0); // declined to save as a new file
+        ASSERT_GE(s.Shown().size(), 2u);
+        EXPECT_EQ(s.Shown()[0].caption, "Open SVA File");
+        EXPECT_EQ(s.Shown()[1].text, "Each written question must be marked for Answer type.  "
+                                     "Please review the list and set all.");
+    }
+    // Opened and saved, the question is on a written scale of the long kind.
+    {
+        pui::testing::Script s;
+        s.Dialog(COpenTypeDlg::kTemplate,
+                 [](pui::TopWnd& w) {
+                     auto* g = static_cast<pui::GridCtl*>(&w.AsDialog()->Item(COpenTypeDlg::kGrid));
+                     g->SetValue(1, 2, "Unique/Long");
+                     w.Press(pui::kIdOk);
+                 })
+            .MsgBox(pui::kIdYes)
+            .SaveFile(Path("open.zq5"));
+        ASSERT_EQ(Open(old), 1) << ErrStackText(mu);
+    }
+    const SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), 1);
+    ASSERT_NE(sc, nullptr);
+    EXPECT_EQ(Scale_Kind(sc), SC_WRITTEN);
+    EXPECT_EQ((sc->flags >> 7) & 0xF, 3u);
+}
+
+// A damaged file gives its code and leaves the project that was open as it
+// was. The header checks of the conversion stand behind those of File Open,
+// which classifies the file first: they are seen through the conversion
+// itself.
+TEST_F(Convert20Test, DamagedFilesGiveTheirCodes) {
+    const Bytes good = p20::Build(SampleFile(true));
+    auto at = [&](int field) { return size_t(pbase::LoadI32(&good[3 + size_t(field)])); };
+    const std::string path = Path("bad.sva");
+    auto docsUntouched = [&](const std::function<void()>& open) {
+        ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
+        DOC_LIST* before = Docs();
+        open();
+        EXPECT_EQ(Docs(), before);
+        EXPECT_EQ(mu.ErrStat_HowMany(), 0) << ErrStackText(mu);
+        ClearErrors();
+    };
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } headers[] = {
+        {"header of 215 bytes",
+         [](Bytes& b) {
+             b.erase(b.begin() + 3 + 215);
+             pbase::StoreI16(&b[1], 215);
+         }},
+        {"revision 2100", [](Bytes& b) { pbase::StoreI16(&b[3 + 144], 2100); }},
+        {"signature", [](Bytes& b) { b[3 + 18] = 'X'; }},
+    };
+    for (const auto& c : headers) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        c.damage(b);
+        Write(path, b);
+        docsUntouched([&] {
+            PROJ_FILE_HDR hdr{};
+            hdr.revision = 2000;
+            RCD_FILE ctx{};
+            ASSERT_EQ(Proj_OpenOldFile(path.c_str(), &hdr, &ctx), 0);
+            EXPECT_EQ(Proj_Convert20(Proj_Get(), &ctx, nullptr), 12);
+            EXPECT_EQ(ctx.hFile, nullptr);
+        });
+    }
+    // The signature's case does not matter to the conversion.
+    {
+        Bytes b = good;
+        b[3 + 0] = 'z';
+        uint8_t* sum = &b[b.size() - 4];
+        pbase::StoreU32(sum, pbase::LoadU32(sum) + ('z' - 'Z'));
+        Write(path, b);
+        PROJ_FILE_HDR hdr{};
+        hdr.revision = 2000;
+        RCD_FILE ctx{};
+        ASSERT_EQ(Proj_OpenOldFile(path.c_str(), &hdr, &ctx), 0);
+        EXPECT_EQ(Proj_Convert20(Proj_Get(), &ctx, nullptr), 0) << ErrStackText(mu);
+        EXPECT_EQ(Qst_Count(Qst_ProjectStore()), 3);
+    }
+
+    // The first questionnaire tile: behind its list's header of 4 tiles of
+    // type 1.
+    auto firstQstTile = [&](Bytes& b) {
+        const uint8_t hdr[] = {8, 0, 4, 0, 1, 0};
+        auto it = std::search(b.begin() + long(at(p20::H_DOCUMENTS)), b.end(), hdr, hdr + 6);
+        EXPECT_NE(it, b.end());
+        return it;
+    };
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"54-byte questionnaire entry",
+         [&](Bytes& b) { pbase::StoreI16(&*(firstQstTile(b) + 10), 54); }, "Error number 112"},
+        {"wrong list type", [&](Bytes& b) { *(firstQstTile(b) + 4) = 2; }, "Error number 112"},
+        {"scale count", [&](Bytes& b) { b[at(p20::H_SCALES) + 3] = 0x7F; }, "Error number 110"},
+        {"graphics checksum", [&](Bytes& b) { b[at(p20::H_SCALES) - 1] ^= 1; }, "Error number 109"},
+        {"preference block", [&](Bytes& b) { b[at(p20::H_PREFBITS) + 8] = 9; }, "Error number 113"},
+        {"header checksum", [](Bytes& b) { b.back() ^= 1; }, "Error number 130"},
+        {"cut short", [&](Bytes& b) { b.resize(at(p20::H_FIGURES)); }, "end-of-file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        c.damage(b);
+        Write(path, b);
+        docsUntouched([&] {
+            pui::testing::Script s;
+            s.MsgBox(pui::kIdOk);
+            EXPECT_EQ(Open(path), 0);
+            ASSERT_EQ(s.Shown().size(), 1u);
+            EXPECT_EQ(s.Shown()[0].caption, "File Error");
+            EXPECT_NE(s.Shown()[0].text.find(c.reason), std::string::npos) << s.Shown()[0].text;
+        });
+    }
 }
 
 } // namespace
