@@ -25,6 +25,7 @@
 #include "tiles/tile_ref.h"
 #include "../tiles/tiles_fixture.h"
 #include "tiles/txsty.h"
+#include "tests/fuzz/seed_out.h"
 #include "tests/util/util_start.h"
 
 namespace {
@@ -78,13 +79,7 @@ protected:
     // installs it.
     void SetUp() override {
         ProjFileTest::SetUp();
-        TILE_PROP_HOOKS h{};
-        h.qstCount = [](QST_STORE* s) { return Qst_Count(s ? s : Qst_ProjectStore()); };
-        h.textStyleCount = [] {
-            auto* l = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
-            return l ? int(l->count) : 0;
-        };
-        Tile_SetPropHooks(&h);
+        p20::InstallTileProps();
     }
     void TearDown() override {
         Tile_SetPropHooks(nullptr);
@@ -152,6 +147,8 @@ std::vector<int> Kinds(TILE_LIST* l) {
 TEST_F(Convert20Test, SynthesizedProjectOpensAndSavesAsNew) {
     const std::string old = Path("survey.sva"), saved = Path("survey.zq5");
     Write(old, p20::Build(SampleFile(true)));
+    FuzzSeed_Keep("projfile_fuzz", "v20_typed.sva", p20::Build(SampleFile(true)));
+    FuzzSeed_Keep("projfile_fuzz", "v20_untyped.sva", p20::Build(SampleFile(false)));
     {
         // The typed written question needs no dialog; the open asks to save
         // the project as a new file.
@@ -375,6 +372,7 @@ TEST_F(Convert20Test, DamagedFilesGiveTheirCodes) {
         Bytes b = good;
         c.damage(b);
         Write(path, b);
+        if (&c == &cases[0]) FuzzSeed_Keep("projfile_fuzz", "v20_bad_tile.sva", b);
         docsUntouched([&] {
             pui::testing::Script s;
             s.MsgBox(pui::kIdOk);

@@ -33,13 +33,7 @@ class TileOldTest : public ProjFileTest {
 protected:
     void SetUp() override {
         ProjFileTest::SetUp();
-        TILE_PROP_HOOKS h{};
-        h.qstCount = [](QST_STORE* s) { return Qst_Count(s ? s : Qst_ProjectStore()); };
-        h.textStyleCount = [] {
-            auto* l = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
-            return l ? int(l->count) : 0;
-        };
-        Tile_SetPropHooks(&h);
+        p20::InstallTileProps();
         store = Qst_ProjectStore();
         // One question on a scale of each kind the table names.
         for (int kind : {SC_WRITTEN, SC_RATING, SC_CHECKBOX, SC_ONEBYTE}) {
