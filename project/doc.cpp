@@ -279,6 +279,10 @@ void Doc_SetTileOps(const DOC_TILE_OPS* ops) {
     gTiles = ops ? *ops : DOC_TILE_OPS{nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
+const DOC_TILE_OPS& Doc_TileOps() {
+    return gTiles;
+}
+
 int Doc_WriteTileList(const TILE_LIST* list, TILE_RCDIO& io, uint32_t* cs) {
     if (gTiles.write) return gTiles.write(list, io, cs);
     if (TileListCount(list) > 0) return Fail(U(), kSrcTiles, 0xD011);

@@ -223,6 +223,7 @@ struct DOC_TILE_OPS {
     int (*skipOld)(int type, TILE_RCDIO& io, uint32_t* checksum);
 };
 void Doc_SetTileOps(const DOC_TILE_OPS* ops);
+const DOC_TILE_OPS& Doc_TileOps();
 int Doc_WriteTileList(const TILE_LIST* list, TILE_RCDIO& io, uint32_t* checksum);
 int Doc_ReadTileList(TILE_LIST** holder, int type, int doc, void* qstStore, TILE_RCDIO& io,
                      uint32_t* checksum);
