@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "interchange/opentype_dlg.h"
@@ -28,6 +29,7 @@
 #include "render/pic_file.h"
 #include "report/banner.h"
 #include "report/fig_file.h"
+#include "report/figure.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rpt_mgr.h"
@@ -183,6 +185,23 @@ struct Converter {
         return rc;
     }
 
+    // The captions of the old figures and of the in-line graphics made
+    // from them carry the old escapes too.
+    int ConvertCaptions() {
+        // Record fields sit at 4-byte places: taken and put back by value.
+        auto convert = [](char* text) {
+            Proj_ConvertOldVarCodes(&text);
+            return text;
+        };
+        if (Proj_GetManagerOps(PS_FIGURES) == &Fig_MgrOps)
+            if (auto* figs = static_cast<FIG_LIST*>(p->slot[PS_FIGURES]))
+                for (int n = 1; n <= figs->count; ++n)
+                    if (FIGURE* f = Fig_Get(figs, n)) f->caption = convert(f->caption);
+        for (int i = 0; i < rptTiles.count; ++i)
+            if (TILE_GRAPHIC* g = rptTiles.refs[i].graphic) g->text = convert(g->text);
+        return Pending(u) ? TopErr(u) : 0;
+    }
+
     // 3 to 7: the sections.
     int ReadBody() {
         if (progress && window && !progress->IsStarted()) {
@@ -238,6 +257,7 @@ struct Converter {
             Progress(PROJ_POS_FIGURES);
             rc = Section(PROJ_SEC_FIGURES, ReadFigures());
         }
+        if (!rc) rc = ConvertCaptions();
         if (!rc) {
             Progress(PROJ_POS_DOCUMENTS);
             const DOC_OLD_SOURCES sources{&rptTiles, graphics};
@@ -324,6 +344,7 @@ struct Converter {
 
     ~Converter() {
         ProjErrAside aside(u);
+        Ans_SetSourceMode(1);
         Gfx20_FreeList(&graphics);
         Fig_FreeOldTiles(&rptTiles);
         marks = FreeBlk(u, marks);

@@ -18,6 +18,7 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
 #include "render/picture.h"
+#include "report/figure.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_prophooks.h"
@@ -63,6 +64,11 @@ p20::File SampleFile(bool typedWritten) {
     boxes.blocks[2] = {1, 0};
     p20::QstEntry text;
     f.qstTiles = {written, rating, boxes, text};
+    f.figures = {{1, 2, "Rated on page #"}};
+    p20::FigEntry placed;
+    placed.tile = 1;
+    placed.width = 4000;
+    f.rptTiles = {placed};
     for (int g = 1; g <= 4; ++g) {
         p20::PageEntry e;
         e.graphic = g;
@@ -211,10 +217,20 @@ TEST_F(Convert20Test, SynthesizedProjectOpensAndSavesAsNew) {
     EXPECT_EQ(Tile_GetBackDrawn(&g[3], 0), 1);
     EXPECT_EQ(Tile_GetLineStyle(&g[3], 0), 1);
     EXPECT_EQ(Tile_GetOutline(&g[3], 0), 2);
-    int reports = 0;
-    for (int n = 0; Proj_NextDoc(Docs(), &n, DOC_RPT);)
-        ++reports;
-    EXPECT_GE(reports, 1);
+    // The report places the tile of its figure, whose caption was converted.
+    DOCUMENT* rpt = Proj_GetDoc(Docs(), 2);
+    ASSERT_NE(rpt, nullptr);
+    ASSERT_EQ(Doc_Kind(rpt), DOC_RPT);
+    ASSERT_EQ(Kinds(rpt->body), (std::vector<int>{TILE_KIND_FIG_TABLE}));
+    {
+        TILE_REF r;
+        Tile_GetRef(rpt->body, &r, 1, nullptr);
+        EXPECT_EQ(Tile_GetWidth(&r), 4000);
+        EXPECT_EQ(Tile_GetUpdFlags(&r), 4);
+        const FIGURE* fig = Fig_Get(static_cast<FIG_LIST*>(p->slot[PS_FIGURES]), 1);
+        ASSERT_NE(fig, nullptr);
+        EXPECT_EQ(std::string(PtrOf(fig->caption)), "Rated on page " + Code(1));
+    }
 
     // The saved file opens as an ordinary project. Its questionnaire holds
     // the web settings made from the old screen settings, which the reader
@@ -235,6 +251,7 @@ TEST_F(Convert20Test, SynthesizedProjectOpensAndSavesAsNew) {
     EXPECT_EQ(Kinds(q->body), (std::vector<int>{4, 5, 5, 3}));
     EXPECT_EQ(Kinds(q->pageGraphics), (std::vector<int>{1, 1, 1, 1}));
     EXPECT_EQ(Qst_Count(Qst_ProjectStore()), 3);
+    EXPECT_EQ(Kinds(Proj_GetDoc(Docs(), 2)->body), (std::vector<int>{TILE_KIND_FIG_TABLE}));
 }
 
 TEST_F(Convert20Test, UntypedWrittenQuestionsAreClassified) {

@@ -322,6 +322,34 @@ inline void EmptyCounts(Writer& w, int lists) {
     }
 }
 
+// An old figure (93-byte record): its type (1 a table), the question it
+// reports and its caption; title shown, no compare groups, rows, own banner
+// or breaks.
+struct Figure {
+    int type = 1;
+    int qst = 1;
+    std::string caption;
+};
+
+inline void Figures(Writer& w, const std::vector<Figure>& fs) {
+    w.Begin();
+    w.Count(int(fs.size()));
+    for (const Figure& f : fs) {
+        Bytes r(93, 0);
+        r[4] = uint8_t(f.type);
+        Put16(r, 10, 2);
+        pbase::StoreU16(r.data() + 22, 1u << 8);
+        Put16(r, 26, 1000);
+        Put16(r, 69, f.qst);
+        w.Sized(r);
+        w.Text("Title");
+        w.Text(f.caption);
+        for (int k = 0; k < 4; ++k)
+            w.Empty();
+    }
+    w.End();
+}
+
 // One document of the old list (275-byte header): kind 1 questionnaire or
 // 2 report, its number (the three hidden ones are -1 to -3), its name and
 // its two lists, written by the callbacks.
@@ -380,6 +408,8 @@ struct File {
     int styles = 4;
     std::vector<QstEntry> qstTiles;
     std::vector<PageEntry> pageTiles;
+    std::vector<Figure> figures;
+    std::vector<FigEntry> rptTiles;
 };
 
 // Field offsets of the 216-byte header: the revision at 144, the position
@@ -438,7 +468,7 @@ inline Bytes Build(const File& f) {
     w.Empty();
     w.End();
     mark(H_FIGURES);
-    EmptyCounts(w, 1);
+    Figures(w, f.figures);
     mark(H_DOCUMENTS);
     w.Begin();
     Bytes list(179, 0);
@@ -466,7 +496,13 @@ inline Bytes Build(const File& f) {
             });
         });
     Document(
-        w, 2, 2, "Report", [](Writer& l) { EmptyList(l, 3); }, [](Writer& l) { EmptyList(l, 2); });
+        w, 2, 2, "Report", [](Writer& l) { EmptyList(l, 3); },
+        [&](Writer& l) {
+            TileList(l, 2, int(f.rptTiles.size()), [&](Writer& t) {
+                for (const FigEntry& e : f.rptTiles)
+                    FigTile(t, e);
+            });
+        });
     w.Empty();
     w.End();
     mark(H_PREFBITS);
