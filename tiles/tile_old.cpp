@@ -32,7 +32,6 @@ constexpr uint16_t kSrcReadFig = 0x3B23;
 constexpr uint16_t kSrcReadPage = 0x3B26;
 
 constexpr int kBad = 3;
-constexpr int kMaxSized = 32767;
 
 int16_t I16(const uint8_t* r, int off) {
     return pbase::LoadI16(r + off);
@@ -222,10 +221,13 @@ int Tile_SkipOldList(TILE_RCDIO* io, int type) {
     int count = 0;
     int r = ReadHeader(io, type, &count, &cs);
     const int blocks = type == TILE_LIST_QST ? 3 : type == TILE_LIST_PAGE_GRAPHICS ? 1 : 0;
-    std::vector<uint8_t> buf(kMaxSized);
+    const int size = type == TILE_LIST_QST   ? TILE_OLD_QST_RCD_SIZE
+                     : type == TILE_LIST_RPT ? TILE_OLD_FIG_RCD_SIZE
+                                             : TILE_OLD_PAGE_RCD_SIZE;
+    // An entry passed over must still have its length.
+    std::vector<uint8_t> buf(size_t(size));
     for (int i = 0; !r && i < count; ++i) {
-        int len = 0;
-        r = io->ReadSized(buf.data(), &len, kMaxSized, &cs);
+        r = ReadRecord(io, buf.data(), size, &cs);
         for (int k = 0; !r && k < blocks; ++k)
             r = SkipBlock(io, &cs);
     }

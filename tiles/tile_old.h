@@ -37,8 +37,8 @@ enum : int {
 // type 3 (either may be null: an entry that needs one is then damaged).
 int Tile_ReadOldList(TILE_LIST* list, TILE_RCDIO* io, int type, DOCUMENT* doc, QST_STORE* store,
                      FIG_OLD_TILES* rptTiles, GFX20_LIST* graphics);
-// Passes over one early section of the type, checking its header and
-// checksum.
+// Passes over one early section of the type, checking its header, the
+// length of every entry record and the checksum.
 int Tile_SkipOldList(TILE_RCDIO* io, int type);
 
 int Tile_ReadOldQstTile(TILE_LIST* list, TILE_RCDIO* io, TILE_SLOT* slot, DOCUMENT* doc,

@@ -274,6 +274,10 @@ TEST_F(TileOldTest, DamagedAndEmptyLists) {
     EXPECT_EQ(Tile_SkipOldList(&io, TILE_LIST_QST), 0);
     EXPECT_EQ(Tile_SkipOldList(&io, TILE_LIST_PAGE_GRAPHICS), 0);
     EXPECT_TRUE(io.AtEnd());
+    p20::Writer shortEntry;
+    p20::TileList(shortEntry, TILE_LIST_RPT, 1, [](p20::Writer& t) { t.Sized(Bytes(31, 0)); });
+    MemIO cut(p20::kRevision, shortEntry.out);
+    EXPECT_EQ(Tile_SkipOldList(&cut, TILE_LIST_RPT), 3);
     // A list of another type than asked is refused before reading.
     Tile_FreeList(&list);
     Tile_NewList(&list, TILE_LIST_RPT);
