@@ -225,7 +225,7 @@ int Tile_SkipOldList(TILE_RCDIO* io, int type) {
                      : type == TILE_LIST_RPT ? TILE_OLD_FIG_RCD_SIZE
                                              : TILE_OLD_PAGE_RCD_SIZE;
     // An entry passed over must still have its length.
-    std::vector<uint8_t> buf(size_t(size));
+    std::vector<uint8_t> buf(static_cast<size_t>(size));
     for (int i = 0; !r && i < count; ++i) {
         r = ReadRecord(io, buf.data(), size, &cs);
         for (int k = 0; !r && k < blocks; ++k)
