@@ -279,6 +279,10 @@ void Doc_SetTileOps(const DOC_TILE_OPS* ops) {
     gTiles = ops ? *ops : DOC_TILE_OPS{nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
+const DOC_TILE_OPS& Doc_TileOps() {
+    return gTiles;
+}
+
 int Doc_WriteTileList(const TILE_LIST* list, TILE_RCDIO& io, uint32_t* cs) {
     if (gTiles.write) return gTiles.write(list, io, cs);
     if (TileListCount(list) > 0) return Fail(U(), kSrcTiles, 0xD011);
@@ -308,9 +312,9 @@ int Doc_CopyTileList(const TILE_LIST* src, TILE_LIST** holder, int ownFigures, i
     return Leave(U(), kSrcTiles);
 }
 
-int Doc_ReadOldTileList(TILE_LIST** holder, int type, int doc, void* qstStore, TILE_RCDIO& io,
-                        uint32_t* cs) {
-    if (gTiles.readOld) return gTiles.readOld(holder, type, doc, qstStore, io, cs);
+int Doc_ReadOldTileList(TILE_LIST** holder, int type, DOCUMENT* d, int doc, void* qstStore,
+                        const DOC_OLD_SOURCES* sources, TILE_RCDIO& io, uint32_t* cs) {
+    if (gTiles.readOld) return gTiles.readOld(holder, type, d, doc, qstStore, sources, io, cs);
     return 3;
 }
 
@@ -1045,7 +1049,8 @@ int ReadOldScreen(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs) {
 
 } // namespace
 
-int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_t* cs) {
+int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_t* cs,
+                const DOC_OLD_SOURCES* sources) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcReadOld)) return TopErr(u);
     if (!d) return Fail(u, kSrcReadOld, 0xD003);
@@ -1105,12 +1110,12 @@ int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_
     if (d->pageGraphics) DOCSET_VIA_V(d->pageGraphics, Tile_FreeList(&via_));
     if (d->body) DOCSET_VIA_V(d->body, Tile_FreeList(&via_));
     if (!rc)
-        rc = DOCSET_VIA(d->pageGraphics, Doc_ReadOldTileList(&via_, TILE_LIST_PAGE_GRAPHICS, number,
-                                                             qstStore, io, cs));
+        rc = DOCSET_VIA(d->pageGraphics, Doc_ReadOldTileList(&via_, TILE_LIST_PAGE_GRAPHICS, d,
+                                                             number, qstStore, sources, io, cs));
     if (!rc)
         rc = DOCSET_VIA(d->body,
                         Doc_ReadOldTileList(&via_, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST,
-                                            number, qstStore, io, cs));
+                                            d, number, qstStore, sources, io, cs));
     if (!rc) rc = ReadOldSections(d, io, cs);
     if (!rc) rc = SkipBlock(io, cs);
     if (!rc && kind == DOC_RPT) {

@@ -197,6 +197,17 @@ void Doc_SetMeasureSource(int (*measure)());
 // web settings when they are made and read.
 void Doc_SetQuestionCountSource(int (*count)());
 
+// What a 2.0 project hands the reader of its documents: the report tiles
+// made from its figures (one per figure; an entry that places one takes it
+// over) and the temporary list of its pictures and graphics. Null members
+// (and a null record, for files that are not 2.0 projects) hold nothing.
+struct FIG_OLD_TILES;
+struct GFX20_LIST;
+struct DOC_OLD_SOURCES {
+    FIG_OLD_TILES* rptTiles;
+    GFX20_LIST* graphics;
+};
+
 // The tile lists inside a document are read, written and copied by the
 // project file's tile-list section code; until it installs its operations a
 // document can hold only empty lists: writing or copying a list with tiles
@@ -207,17 +218,18 @@ struct DOC_TILE_OPS {
                 uint32_t* checksum);
     int (*copy)(const TILE_LIST* src, TILE_LIST** holder, int ownFigures, int keep);
     // The list forms of files below revision 2901.
-    int (*readOld)(TILE_LIST** holder, int type, int doc, void* qstStore, TILE_RCDIO& io,
-                   uint32_t* checksum);
+    int (*readOld)(TILE_LIST** holder, int type, DOCUMENT* d, int doc, void* qstStore,
+                   const DOC_OLD_SOURCES* sources, TILE_RCDIO& io, uint32_t* checksum);
     int (*skipOld)(int type, TILE_RCDIO& io, uint32_t* checksum);
 };
 void Doc_SetTileOps(const DOC_TILE_OPS* ops);
+const DOC_TILE_OPS& Doc_TileOps();
 int Doc_WriteTileList(const TILE_LIST* list, TILE_RCDIO& io, uint32_t* checksum);
 int Doc_ReadTileList(TILE_LIST** holder, int type, int doc, void* qstStore, TILE_RCDIO& io,
                      uint32_t* checksum);
 int Doc_CopyTileList(const TILE_LIST* src, TILE_LIST** holder, int ownFigures, int keep);
-int Doc_ReadOldTileList(TILE_LIST** holder, int type, int doc, void* qstStore, TILE_RCDIO& io,
-                        uint32_t* checksum);
+int Doc_ReadOldTileList(TILE_LIST** holder, int type, DOCUMENT* d, int doc, void* qstStore,
+                        const DOC_OLD_SOURCES* sources, TILE_RCDIO& io, uint32_t* checksum);
 int Doc_SkipOldTileList(int type, TILE_RCDIO& io, uint32_t* checksum);
 
 int Doc_InitDefaults(DOCUMENT* d, int kind, const char* name);
@@ -239,7 +251,8 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* checksum, int su
              int stripReports, void* qstStore);
 int Doc_FixOldMarks(DOCUMENT* d, TILE_RCDIO& io);
 // One document section of a file below revision 2901.
-int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_t* checksum);
+int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_t* checksum,
+                const DOC_OLD_SOURCES* sources = nullptr);
 
 // WINDOWPLACEMENT after its length: flags, show command, minimised x and y,
 // maximised x and y, normal rectangle.

@@ -6,6 +6,8 @@
 #include "questionnaire/qst_store.h"
 #include "tiles/tile_copy.h"
 #include "tiles/tile_file.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_old.h"
 
 namespace {
 
@@ -25,9 +27,22 @@ int CopyList(const TILE_LIST* src, TILE_LIST** holder, int ownFigures, int keep)
     return Tile_CopyList(const_cast<TILE_LIST*>(src), holder, ownFigures, keep);
 }
 
-// The list forms of files below revision 2901 are read by the early-project
-// conversion; until it exists they stay the document's default (refused).
-const DOC_TILE_OPS kTileOps = {WriteList, ReadList, CopyList, nullptr, nullptr};
+// The list forms of files below revision 2901: a new list of the type, into
+// which the early section is read.
+int ReadOldList(TILE_LIST** holder, int type, DOCUMENT* d, int doc, void* qstStore,
+                const DOC_OLD_SOURCES* sources, TILE_RCDIO& io, uint32_t*) {
+    if (Tile_NewList(holder, type) || !*holder) return 1;
+    (*holder)->owner = int16_t(doc);
+    return Tile_ReadOldList(*holder, &io, type, d, static_cast<QST_STORE*>(qstStore),
+                            sources ? sources->rptTiles : nullptr,
+                            sources ? sources->graphics : nullptr);
+}
+
+int SkipOldList(int type, TILE_RCDIO& io, uint32_t*) {
+    return Tile_SkipOldList(&io, type);
+}
+
+const DOC_TILE_OPS kTileOps = {WriteList, ReadList, CopyList, ReadOldList, SkipOldList};
 
 } // namespace
 

@@ -431,10 +431,13 @@ int SkipOldSpecialDocs(TILE_RCDIO& io, uint32_t* cs) {
     return 0;
 }
 
-int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, uint32_t* cs) {
-    uint8_t rec[DOC_LIST_RCD_SIZE_20];
+int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, const DOC_OLD_SOURCES* sources,
+                uint32_t* cs) {
+    // The regional settings at 108 run one byte past the record (the high
+    // byte of their time word, whose low bits alone are kept): it reads 0.
+    uint8_t rec[DOC_LIST_RCD_SIZE_20 + 1] = {};
     int len = 0;
-    if (int rc = io.ReadSized(rec, &len, int(sizeof rec), cs)) return rc;
+    if (int rc = io.ReadSized(rec, &len, int(DOC_LIST_RCD_SIZE_20), cs)) return rc;
     if (len != int(DOC_LIST_RCD_SIZE_20) || rec[0] > 100) return 3;
     l->count = LoadI16(rec);
     if (l->count < 0 || l->count > 100) return 3;
@@ -461,7 +464,7 @@ int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, uint32_t* cs) {
         d->util = u;
         l->docs[n - 1].doc = d;
         l->count = int16_t(n);
-        if (int rc = Doc_ReadOld(d, io, n, qstStore, cs)) return rc;
+        if (int rc = Doc_ReadOld(d, io, n, qstStore, cs, sources)) return rc;
     }
     void* h = nullptr;
     int rc = io.ReadBlock(&h, cs);
@@ -472,7 +475,7 @@ int ReadOldList(DOC_LIST* l, TILE_RCDIO& io, void* qstStore, uint32_t* cs) {
 } // namespace
 
 int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int stripReports,
-                     void* qstStore) {
+                     void* qstStore, const DOC_OLD_SOURCES* sources) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcRead)) return TopErr(u);
     if (!holder) return Fail(u, kSrcRead, 0xD002);
@@ -484,7 +487,7 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
     int rc = 0;
 
     if (rev < 2901) {
-        rc = ReadOldList(l, io, qstStore, &cs);
+        rc = ReadOldList(l, io, qstStore, sources, &cs);
         if (rc) return rc;
     } else {
         int len = 0;

@@ -114,9 +114,10 @@ int Proj_DupDocList(const DOC_LIST* l, DOC_LIST** out);
 void DocList_SetUpgradeAsk(bool (*ask)(const char* text));
 
 // Result: 0, 3 a malformed section, -1 the user refused an upgrade, or a
-// record-file result.
+// record-file result. sources: what a 2.0 project's documents draw on
+// (doc.h); null for other files.
 int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int stripReports,
-                     void* qstStore);
+                     void* qstStore, const DOC_OLD_SOURCES* sources = nullptr);
 int Proj_WriteDocList(DOC_LIST* l, TILE_RCDIO& io, int surveyDataFile, int singleDoc);
 
 // The manager of the project slot PS_DOC_LIST.

@@ -1,6 +1,7 @@
 #include "project/projfile_hdr.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/base/codec.h"
@@ -11,13 +12,25 @@
 
 const char kProjSignature[] = "ZENTRIQNEX (tm) Win32 REV ";
 const char kProjRevText[] = "5.0A";
+const char kAdvEdSignature[] = "ZENTRIQNEX (tm) AdvEd REV ";
+
+bool Proj_HasSignature(const char* text, size_t n, const char* signature) {
+    const size_t len = std::strlen(signature);
+    for (size_t i = 0; i + len <= n; ++i) {
+        size_t k = 0;
+        while (k < len && std::tolower(uint8_t(text[i + k])) == std::tolower(uint8_t(signature[k])))
+            ++k;
+        if (k == len) return true;
+        if (!text[i]) break;
+    }
+    return false;
+}
 
 namespace {
 
 constexpr uint16_t kSrcReadHeader = 0x660B;
 constexpr uint16_t kSrcConvertAdvEd = 0x660C;
 
-const char kAdvEdSignature[] = "ZENTRIQNEX (tm) AdvEd REV ";
 const char kOldestAdvSignature[] = "Z-TRQ ADV ED REV ";
 const char kOldestSignatures[2][20] = {"ZENTRIQNEX REV ", "Z-TRQ STD ED REV "};
 

@@ -13,6 +13,7 @@
 // Files of revisions 2901 to 2917 have the first 376 bytes only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,11 @@ constexpr int kProjBuildRcdSize = 31;
 constexpr int kProjRevision = 5001;
 extern const char kProjSignature[]; // "ZENTRIQNEX (tm) Win32 REV "
 extern const char kProjRevText[];   // "5.0A"
+extern const char kAdvEdSignature[]; // "ZENTRIQNEX (tm) AdvEd REV ", revisions 1910 to 2900
+
+// Whether the first n bytes of text (up to a NUL) hold the signature,
+// compared without regard to case.
+bool Proj_HasSignature(const char* text, size_t n, const char* signature);
 
 // Flag word bits; readers keep bits 0 to 4.
 enum : uint16_t {

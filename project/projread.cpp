@@ -16,6 +16,7 @@
 #include "platform/ui/system.h"
 #include "pmlformat/pml_uid.h"
 #include "project/doclist.h"
+#include "project/proj_convert20.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
 #include "project/projfile_int.h"
@@ -58,19 +59,6 @@ MORVELL_UTIL* Util() {
     return u ? u : MORVELL_UTIL::Registered();
 }
 
-bool HasSignature(const char* text, size_t n) {
-    const size_t len = std::strlen(kProjSignature);
-    for (size_t i = 0; i + len <= n; ++i) {
-        size_t k = 0;
-        while (k < len &&
-               std::tolower(uint8_t(text[i + k])) == std::tolower(uint8_t(kProjSignature[k])))
-            ++k;
-        if (k == len) return true;
-        if (!text[i]) break;
-    }
-    return false;
-}
-
 std::string Format(int id, const char* path) {
     std::string fmt = pui::LoadString(id);
     std::vector<char> buf(fmt.size() + std::strlen(path ? path : "") + 16);
@@ -80,38 +68,6 @@ std::string Format(int id, const char* path) {
 
 int Ask(void* window, const std::string& text, uint32_t style) {
     return pui::MessageBox(static_cast<pui::Wnd*>(window), text, kTitleOpen, style);
-}
-
-// The error stack put aside while managers are freed after a failure (their
-// free operations do nothing while an error is pending), then put back.
-struct ErrAside {
-    MORVELL_UTIL* u;
-    std::vector<std::pair<uint16_t, uint16_t>> pairs;
-    explicit ErrAside(MORVELL_UTIL* util) : u(util) {
-        int n = u->ErrStat_HowMany();
-        for (int i = 0; i < n; ++i) {
-            int depth = -(n - 1 - i);
-            pairs.emplace_back(u->ErrStat_GetSrc(depth), u->ErrStat_GetErr(depth));
-        }
-        u->ErrStat_Clear(3);
-    }
-    ~ErrAside() {
-        u->ErrStat_Clear(3);
-        for (auto& e : pairs)
-            u->_ErrStat_report(e.first, e.second);
-    }
-};
-
-// Frees every manager the project holds, in the close order.
-void FreeSlots(PROJECT* p) {
-    static constexpr PROJ_SLOT kOrder[] = {
-        PS_ANS_DB,   PS_TXSTY,     PS_DOC_LIST,   PS_PICTURES,  PS_QST_STORE,
-        PS_SCALES,   PS_FORM_SELS, PS_FIGURES,    PS_BANNERS,   PS_QGROUPS,
-        PS_RESCALES, PS_TALLY,     PS_RPT_LABELS, PS_FILL_SETS, PS_IMP_SETUPS,
-        PS_EXP_MAPS, PS_LANG,      PS_HISTORY,    PS_ACCESS,
-    };
-    for (PROJ_SLOT s : kOrder)
-        if (p->slot[s]) Proj_GetManagerOps(s)->free(p, &p->slot[s], 1);
 }
 
 // The slot of the manager whose section has an empty form.
@@ -275,14 +231,26 @@ constexpr struct {
     {PROJ_SEC_ACCESS, -1},
 };
 
-uint16_t ChangeBits() {
+} // namespace
+
+// Frees every manager the project holds, in the close order.
+uint16_t ProjFile_ChangeBits() {
     uint16_t bits = 0;
     for (uint16_t b : {PROJ_CHG_STRUCT, PROJ_CHG_CONTENT, PROJ_CHG_OTHER, PROJ_CHG_OLD_REV})
         if (Proj_IsChanged(b)) bits |= b;
     return bits;
 }
 
-} // namespace
+void ProjFile_FreeSlots(PROJECT* p) {
+    static constexpr PROJ_SLOT kOrder[] = {
+        PS_ANS_DB,   PS_TXSTY,     PS_DOC_LIST,   PS_PICTURES,  PS_QST_STORE,
+        PS_SCALES,   PS_FORM_SELS, PS_FIGURES,    PS_BANNERS,   PS_QGROUPS,
+        PS_RESCALES, PS_TALLY,     PS_RPT_LABELS, PS_FILL_SETS, PS_IMP_SETUPS,
+        PS_EXP_MAPS, PS_LANG,      PS_HISTORY,    PS_ACCESS,
+    };
+    for (PROJ_SLOT s : kOrder)
+        if (p->slot[s]) Proj_GetManagerOps(s)->free(p, &p->slot[s], 1);
+}
 
 // ---- opening ----
 
@@ -354,7 +322,7 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
     // An open reads into the project with its managers put aside, so that a
     // failed read leaves the project as it was.
     PROJECT old{};
-    uint16_t oldChanges = ChangeBits();
+    uint16_t oldChanges = ProjFile_ChangeBits();
     PROJECT imp{};
     PROJECT* into = p;
     if (mode == PROJ_READ_OPEN) {
@@ -376,8 +344,8 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         if (!rc && !(len == kProjHdrSize || (len == kProjHdrOldSize && ctx->nRev <= 2917)))
             rc = 101;
         if (!rc) Proj_DecodeHeader(rec, len, &hdr);
-        if (!rc && (!HasSignature(hdr.signature, sizeof hdr.signature) || hdr.revision < 2901 ||
-                    hdr.revision > 5099))
+        if (!rc && (!Proj_HasSignature(hdr.signature, sizeof hdr.signature, kProjSignature) ||
+                    hdr.revision < 2901 || hdr.revision > 5099))
             rc = 12;
         hdr.flags &= PROJ_HDR_KEPT_FLAGS;
     }
@@ -483,8 +451,8 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         {
             // The file is closed with the error put aside too: a close that
             // refused would leave it open.
-            ErrAside aside(u);
-            FreeSlots(into);
+            ProjErrAside aside(u);
+            ProjFile_FreeSlots(into);
             if (ctx->hFile) Proj_RcdFileClose(ctx);
         }
         if (mode == PROJ_READ_OPEN) {
@@ -504,14 +472,14 @@ int Proj_ReadFile(PROJECT* p, RCD_FILE* ctx, void* window, int mode, QST_STORE**
         imp.slot[PS_QST_STORE] = imp.slot[PS_DOC_LIST] = imp.slot[PS_ANS_DB] = nullptr;
         // The scales stay with the store that links them.
         imp.slot[PS_SCALES] = nullptr;
-        FreeSlots(&imp);
+        ProjFile_FreeSlots(&imp);
         if (started) r.progress->EndFP();
         return Leave(u, kSrcReadFile);
     }
 
     // The project that was open goes now that the new one is complete.
     {
-        ErrAside aside(u);
+        ProjErrAside aside(u);
         Proj_Close(&old, 1);
     }
     if (!(hdr.flags & PROJ_HDR_NEW_EMPTY)) Proj_EnsureDefaultReports(p);
@@ -727,8 +695,8 @@ int Proj_OpenConvert(const char* path, void* mainWnd, RCD_FILE* ctx, int outcome
             rc = Proj_ReadFile(p, ctx, mainWnd, PROJ_READ_OPEN, nullptr, nullptr, nullptr);
             if (rc < 0) quiet = true;
         } else {
-            // The conversion of early projects is not part of the program.
-            rc = 3;
+            rc = Proj_Convert20(p, ctx, mainWnd);
+            if (rc < 0) quiet = true;
         }
     }
     unsigned opts = hk.appOptions ? hk.appOptions() : 0;
@@ -743,7 +711,7 @@ int Proj_OpenConvert(const char* path, void* mainWnd, RCD_FILE* ctx, int outcome
     }
     if (quiet) {
         if (ctx->hFile) Proj_RcdFileClose(ctx);
-        ErrAside aside(u);
+        ProjErrAside aside(u);
         Proj_Close(p, 0);
     }
     if (quiet) {

@@ -21,6 +21,7 @@
 #include "pmlformat/pml_uid.h"
 #include "project/doclist.h"
 #include "project/projchange.h"
+#include "project/proj_convert20.h"
 #include "project/projfile.h"
 #include "render/fmt_driver.h"
 #include "project/projfile_int.h"
@@ -219,6 +220,7 @@ bool SaveAsHook(const char* path, void* window, int keepBackup, int closing) {
 
 void ProjFile_InstallHooks() {
     ProjFile_InstallTileOps();
+    Proj_InstallConvert20Hooks();
     PROJ_HOOKS h = Proj_Hooks();
     h.saveAs = SaveAsHook;
     Proj_SetHooks(&h);

@@ -47,7 +47,7 @@ constexpr int64_t kMaxImageBlock = ppaint::kMaxPicturePixels * 4 + 40 + 1024 + 1
 // does not hold never allocates more than the file has.
 constexpr int32_t kReadPiece = 4 << 20;
 
-void (*gGfx20Text)(char* text) = nullptr;
+void (*gGfx20Text)(char** text) = nullptr;
 
 std::string DirPart(const char* path) {
     std::string s = path ? path : "";
@@ -326,7 +326,7 @@ int Pic_ReadList(TILE_RCDIO& io, PIC_LIST** out, int raw, const char* filePath) 
 
 // ---- 2.0 graphics ----
 
-void Gfx20_SetTextConverter(void (*convert)(char* text)) {
+void Gfx20_SetTextConverter(void (*convert)(char** text)) {
     gGfx20Text = convert;
 }
 
@@ -391,7 +391,11 @@ int Gfx20_ReadRcd(GFX20_RCD* g, TILE_RCDIO& io, uint32_t* cs) {
         r = io.ReadBlock(&block, cs);
         if (!r && block) {
             g->text = TakeText(u, block);
-            if (g->text && gGfx20Text) gGfx20Text(g->text);
+            if (g->text && gGfx20Text) {
+                char* text = g->text;
+                gGfx20Text(&text);
+                g->text = text;
+            }
         }
     } else if (!r && g->type == GFX20_PICTURE) {
         if (!asDib && !asMetafile) return 3;

@@ -352,7 +352,8 @@ void TxSty_SelectFont(const TXSTY_RCD* style, TXSTY_PAINTER* painter) {
 void TxSty_SelectFontByIndex(const TXSTY_LIST* list, TXSTY_PAINTER* painter, int n) {
     const uint16_t src = kSrcSelectFontByIndex;
     if (Enter(src)) return;
-    const TXSTY_RCD* r = At(list, n);
+    // -2 and -3 are the two styles the list's header keeps.
+    const TXSTY_RCD* r = TxSty_GetRcd(list, n);
     if (!r) {
         TErr_Report(src, 0xD005);
         return;

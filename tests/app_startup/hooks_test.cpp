@@ -2,6 +2,7 @@
 // whose real operation is part of the program holds it, not the module's
 // stand-in default.
 #include "../app_frame/app_fixture.h"
+#include "project/doc.h"
 #include "project/docformat.h"
 #include "project/docops.h"
 #include "project/projfile.h"
@@ -81,6 +82,9 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                     {AT(PROJ_HOOKS, clockMs), AT(PROJ_HOOKS, resetViewRegistry),
                      AT(PROJ_HOOKS, setMenuItem)});
     ExpectInstalled("PROJFILE_HOOKS", ProjFile_Hooks(), ProjFile_SetHooks, ProjFile_Hooks);
+    // The tile lists of the documents, the early forms of 2.0 projects
+    // included.
+    ExpectInstalled("DOC_TILE_OPS", Doc_TileOps(), Doc_SetTileOps, Doc_TileOps);
     // The document view's scrolling.
     ExpectInstalled("DOC_FORMAT_HOOKS", DocFmt_Hooks(), DocFmt_SetHooks, DocFmt_Hooks,
                     {AT(DOC_FORMAT_HOOKS, setScrollRange), AT(DOC_FORMAT_HOOKS, setScrollPos),

@@ -1,7 +1,8 @@
 // The project file fuzz target's read of one file, shared with the test that
 // checks what it leaves open: the header, then for a file of a current
-// revision the open for reading and the body read. The reader closes the
-// file either way. True when the body was read.
+// revision the open for reading and the body read, for a 2.0 file its
+// conversion. The reader closes the file either way. True when the body was
+// read.
 #pragma once
 
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "project/projfile.h"
 #include "project/project.h"
 #include "tests/fuzz/quiet_seam.h"
+#include "project/proj_convert20.h"
+#include "tests/project_file/proj20_builder.h"
 #include "tests/project_file/project_builder.h"
 #include "util/progress.h"
 #include "util/vellcore.h"
@@ -28,6 +31,7 @@ inline MORVELL_UTIL* FuzzProj_Start() {
         pui::SetSeam(&seam);
         if (!Proj_StartForFiles(mu, progress)) return false;
         Ans_InstallHooks();
+        p20::InstallTileProps();
         return true;
     }();
     return ready ? &mu : nullptr;
@@ -35,9 +39,12 @@ inline MORVELL_UTIL* FuzzProj_Start() {
 
 inline bool FuzzProj_ReadFile(const char* path) {
     PROJ_FILE_HDR hdr{};
-    if (Proj_ReadFileHeader(path, nullptr, &hdr, nullptr, nullptr) != 0 || hdr.revision <= 2900)
-        return false;
+    const int outcome = Proj_ReadFileHeader(path, nullptr, &hdr, nullptr, nullptr);
     RCD_FILE ctx{};
+    if (outcome == PROJ_HDR_ADVED)
+        return Proj_OpenOldFile(path, &hdr, &ctx) == 0 &&
+               Proj_Convert20(Proj_Get(), &ctx, nullptr) == 0;
+    if (outcome != 0 || hdr.revision <= 2900) return false;
     return Proj_OpenFileForRead(path, nullptr, &hdr, 0, &ctx) == 0 &&
            Proj_ReadFile(Proj_Get(), &ctx, nullptr, PROJ_READ_OPEN, nullptr, nullptr, nullptr) == 0;
 }

@@ -35,7 +35,14 @@ TEST(ProjectReaderClose, FailedReadsLeaveNoDescriptorOpen) {
     const std::string cut = testing::TempDir() + "/zq_reader_cut.zq5";
     ASSERT_TRUE(pbase::WriteFileAtomic(cut, bytes.data(), 200));
 
-    for (const std::string& path : {fixture, cut}) {
+    // A 2.0 file whose questionnaire tile is damaged (the conversion stops
+    // at the documents), and the same file cut short in its styles.
+    const std::string old = std::string(ZQ_TEST_DATA) + "/../fuzz/seeds/projfile/v20_bad_tile.sva";
+    ASSERT_TRUE(pbase::ReadFileBytes(old, bytes));
+    const std::string oldCut = testing::TempDir() + "/zq_reader_cut.sva";
+    ASSERT_TRUE(pbase::WriteFileAtomic(oldCut, bytes.data(), 300));
+
+    for (const std::string& path : {fixture, cut, old, oldCut}) {
         SCOPED_TRACE(path);
         const int before = OpenDescriptors();
         EXPECT_FALSE(FuzzProj_ReadFile(path.c_str()));
@@ -43,6 +50,7 @@ TEST(ProjectReaderClose, FailedReadsLeaveNoDescriptorOpen) {
         EXPECT_EQ(OpenDescriptors(), before);
     }
     pbase::DeleteFile(cut);
+    pbase::DeleteFile(oldCut);
 }
 
 } // namespace

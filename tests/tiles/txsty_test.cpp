@@ -689,6 +689,10 @@ TEST_F(TxStyTest, CopiesOwnTheirNames) {
     TxSty_SelectFontByIndex(list, &painter, 5);
     EXPECT_EQ(painter.arialFlag, 1);
     EXPECT_EQ(painter.fontSize, 320);
+    // -3: the bold style of the list's header.
+    TxSty_SelectFontByIndex(list, &painter, -3);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    EXPECT_EQ(painter.fontSize, 280);
     TxSty_SelectFontByIndex(list, &painter, 13);
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
