@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "project/doclist.h"
-#include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "report/fig_vocab.h"
@@ -31,15 +29,6 @@ enum : uint16_t {
 
 // Statistic bits that make statistic rows: all but the frequency display.
 constexpr uint32_t kStatRowBits = ~uint32_t(0x3C0000);
-
-// The number the tally engine knows the calculation's document by (0 none).
-int DocNumber(const DOCUMENT* d) {
-    if (!d || !Proj_Get()) return 0;
-    const auto* docs = static_cast<const DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
-    for (int n = 1; docs && Proj_GetDoc(docs, n); ++n)
-        if (Proj_GetDoc(docs, n) == d) return n;
-    return 0;
-}
 
 int BitCount(uint32_t w) {
     int n = 0;
@@ -142,7 +131,7 @@ int Tally_BeginBreakdown(TALLY_ITEM* t) {
     if (!t || !t->item || !t->calc || !t->group) return Fail(u, kSrcBreakdown, 0xD003);
     FIG_ITEM* fi = t->item;
     FIG_CALC* c = t->calc;
-    const int doc = DocNumber(c->doc);
+    const int doc = FigCalc_DocNumber(c->doc);
     TALLY_KEY key{};
     if (int p = Tally_MakeItemKey(&key, fi->item, fi->rescale, &fi->bins, &c->colKey,
                                   FigCalc_ItemSelect(c), doc))
@@ -174,7 +163,7 @@ int Tally_BeginBreakdown(TALLY_ITEM* t) {
             FreeBlk(u, pairs);
             return p;
         }
-        pairs[i - 1] = {Tally_GetStat(e, stat.stats, stat.boxes, 1, 1), int16_t(i)};
+        pairs[i - 1] = {Tally_GetStat(e, stat.stats, stat.boxes, 1, 1), int16_t(i), 0};
         Tally_ReleaseEntry(cache, e);
     }
     Tally_SortStatPairs(pairs, n, sortBits == 0x200);
@@ -224,7 +213,7 @@ int Tally_BeginItem(TALLY_ITEM* t, int figType, FIG_ITEM* fi, FIG_CALC* calc, ui
     ITEM_REF r = 0;
     int m = 0;
     TALLY_KEY colKey = calc->colKey;
-    const int doc = DocNumber(calc->doc);
+    const int doc = FigCalc_DocNumber(calc->doc);
     QGROUP_LIST* groups = QGroup_ProjectList();
     if (calc->mode == FIGCALC_GROUP_COLUMNS) {
         // One column per group item: the column's item is the row item,
@@ -359,7 +348,7 @@ int Tally_NextItemRow(TALLY_ITEM* t, int legendPrefix, int skip) {
             ITEM_REF ref = 0;
             int m = 0;
             ComponentRef(t, n, &ref, &m);
-            const int doc = DocNumber(t->calc->doc);
+            const int doc = FigCalc_DocNumber(t->calc->doc);
             TALLY_KEY key{};
             TALLY_ENTRY* e = nullptr;
             if (Tally_MakeItemKey(&key, ref, m, &t->item->bins, &t->calc->colKey,
@@ -411,7 +400,7 @@ int Tally_NextItemRow(TALLY_ITEM* t, int legendPrefix, int skip) {
     t->cumPercent = t->countTotal > 0.05f ? t->cumCount * 100 / t->countTotal : kTallyItemEmpty;
     if (!skip) {
         Tally_GetOutputLegend(e, int(pos), t->legend, 1);
-        const char* label = Tally_GetOutputLabel(e, int(pos), 1, DocNumber(t->calc->doc),
+        const char* label = Tally_GetOutputLabel(e, int(pos), 1, FigCalc_DocNumber(t->calc->doc),
                                                  t->tileLabels);
         if (legendPrefix && t->legend[0])
             std::snprintf(t->rowText, sizeof t->rowText, "%s - %s", t->legend, label ? label : "");

@@ -252,7 +252,7 @@ TEST_F(BreakdownTest, ComponentsSortByTheirStatisticEmptyLast) {
         std::vector<int> order;
     } cases[] = {{0x400, {3, 2, 1}}, {0x200, {2, 3, 1}}, {0, {1, 2, 3}}};
     for (const Case& k : cases) {
-        FIG_ITEM fi = GroupItem(g, 0x100 | k.sortBits, FIG_SHOW_COUNTS | TS_MEAN);
+        FIG_ITEM fi = GroupItem(g, 0x100 | k.sortBits, uint32_t(FIG_SHOW_COUNTS) | TS_MEAN);
         fig.item = fi;
         TALLY_ITEM t;
         ASSERT_EQ(Tally_BeginItem(&t, FIG_TYPE_TABLE, &fi, &calc, nullptr, 0, 1), 0);
