@@ -219,6 +219,13 @@ int FigCalc_DocNumber(const DOCUMENT* d) {
 
 namespace {
 
+// The record is 4-byte packed: the banner goes through a local holder.
+void FreeBanner(FIG_CALC* c) {
+    BANNER* b = c->banner;
+    Banner_Free(&b);
+    c->banner = nullptr;
+}
+
 int NewCalc(FIG_CALC** out, uint16_t src) {
     MORVELL_UTIL* u = U();
     *out = AllocBlk<FIG_CALC>(u, sizeof(FIG_CALC));
@@ -232,7 +239,7 @@ void ClearCalc(FIG_CALC* c) {
     MORVELL_UTIL* u = U();
     FreeHidden(c);
     if (c->colOrder) c->colOrder = FreeBlk(u, c->colOrder);
-    Banner_Free(&c->banner);
+    FreeBanner(c);
     std::memset(static_cast<void*>(c), 0, sizeof *c);
     c->mu.m_pUtil = u;
 }
@@ -298,9 +305,10 @@ int Tally_InitBannerCalc(FIG_CALC* c, FIGURE* fig, BANNER* banner, DOCUMENT* doc
     if (count < 1) return Fail(u, kSrcInitBanner, 0xD005);
     ClearCalc(c);
     // The calculation's own copy: what set-up puts right stays here.
-    if (Banner_Resize(&c->banner, count) || Banner_CopyTo(banner, c->banner))
-        return Leave(u, kSrcInitBanner);
-    BANNER* b = c->banner;
+    BANNER* b = nullptr;
+    const int rc = Banner_Resize(&b, count);
+    c->banner = b;
+    if (rc || Banner_CopyTo(banner, b)) return Leave(u, kSrcInitBanner);
     c->fig = fig;
     c->doc = doc;
     c->tile = tile;
@@ -399,14 +407,20 @@ int Tally_SetupBannerItem(FIG_CALC* c) {
         return Pending(u) ? Leave(u, kSrcSetupItem) : 0;
     }
     const bool twoParts = kind == BANNER_KIND_3D;
-    int un = PartUnordered(it->part1, it->rescale1, &c->part1Rescale, &c->part1Scale);
+    RESCALE* rescale = nullptr;
+    SCALE_RCD* scale = nullptr;
+    int un = PartUnordered(it->part1, it->rescale1, &rescale, &scale);
+    c->part1Rescale = rescale;
+    c->part1Scale = scale;
     if (un < 0) return -un;
     if (!un) {
         it->bins1.sort = 0;
         it->bins1.binFlags &= 1;
     }
     if (twoParts) {
-        un = PartUnordered(it->part2, it->rescale2, &c->part2Rescale, &c->part2Scale);
+        un = PartUnordered(it->part2, it->rescale2, &rescale, &scale);
+        c->part2Rescale = rescale;
+        c->part2Scale = scale;
         if (un < 0) return -un;
         if (!un) {
             it->bins2.sort = 0;
@@ -423,7 +437,7 @@ int Tally_SetupBannerItem(FIG_CALC* c) {
     if (int p = ColumnEntry(c, &e)) return p;
     const bool noAnswer = it->flags & BNI_NO_ANSWERS;
     int p = 0;
-    c->part1Size = e->counts ? e->rows : 0;
+    c->part1Size = e->rows;
     if (!c->part1Size) p = NoPositions(c->part1Scale, c->part1Rescale);
     if (!p) {
         if (noAnswer) ++c->part1Size;
@@ -906,6 +920,6 @@ void Tally_FreeFigCalc(FIG_CALC** holder) {
     FreeHidden(c);
     Tally_ClearKey(&c->colKey);
     if (c->colOrder) c->colOrder = FreeBlk(u, c->colOrder);
-    Banner_Free(&c->banner);
+    FreeBanner(c);
     *holder = FreeBlk(u, c);
 }

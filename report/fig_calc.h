@@ -51,6 +51,7 @@ enum : uint16_t {
 };
 constexpr int kFigCalcMaxColumns = 500;
 
+#pragma pack(push, 4)
 struct FIG_CALC {
     P_MORVELL_UTIL mu;
     int16_t mode;
@@ -95,6 +96,7 @@ struct FIG_CALC {
     uint16_t rowsPassed;
     uint16_t part2Pos;
 };
+#pragma pack(pop)
 
 int Tally_NewFigCalc(FIG_CALC** out, FIGURE* fig, DOCUMENT* doc, TILE_REF* tile, int tileLabels);
 int Tally_NewBannerCalc(FIG_CALC** out, FIGURE* fig, BANNER* banner, DOCUMENT* doc,
