@@ -12,7 +12,8 @@ Tallies:
            median of grouped positions
   xtab     Q1 by Q6 (columns 1-3, column 4 the forms without Q6), with the
            chi-square over columns 1-3 and its degrees of freedom, and
-           the cells of Q6 as a figure's columns (fig.cell, fig.pct)
+           the cells of Q6 as a figure's columns (fig.cell, fig.pct) when
+           the second argument is "figures"
   boxes    Q2, several answers: boxes 1-4, then each distinct written Other
            answer, then the Other row
   written  Q3, one row per distinct answer (case ignored)
@@ -120,7 +121,7 @@ def chi_square(table, bases):
     return chi, df, conf
 
 
-def main(path):
+def main(path, figures=False):
     with open(path, newline="", encoding="cp1252") as f:
         forms = list(csv.DictReader(f))
     for f in forms:
@@ -172,7 +173,7 @@ def main(path):
     cells = [0] * 4
     for f in live:
         cells[(f["wbox"] or 4) - 1] += 1
-    for c in range(4):
+    for c in range(4 if figures else 0):
         out(f"fig.cell.{c + 1}", cells[c])
         out(f"fig.pct.{c + 1}", cells[c] * 100.0 / len(live))
     chi, df, conf = chi_square([row[:3] for row in table], bases[:3])
@@ -372,4 +373,4 @@ def groups(live):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], len(sys.argv) > 2 and sys.argv[2] == "figures")

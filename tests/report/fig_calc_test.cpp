@@ -113,7 +113,7 @@ protected:
 
 std::map<std::string, double> RunScript(const std::string& csv) {
     std::map<std::string, double> f;
-    const std::string cmd = "python3 " + std::string(ZQ_TEST_DATA) + "/tally_check.py " + csv;
+    const std::string cmd = "python3 " + std::string(ZQ_TEST_DATA) + "/tally_check.py " + csv + " figures";
     std::FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return f;
     char name[128];
