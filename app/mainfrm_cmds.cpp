@@ -725,8 +725,7 @@ bool CMainFrame::CanEditModify() {
     const int kind = Tile_GetKind(&r);
     if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) return true;
     if (kind == TILE_KIND_GRID) return true;
-    // Report in-line graphics wait for the figure edit set.
-    if (kind == TILE_KIND_INLINE) return true;
+    if (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC) return true;
     if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) return true;
     if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE)
         return g_ops.editFigure != nullptr;

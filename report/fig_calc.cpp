@@ -394,7 +394,8 @@ int Tally_SetupBannerItem(FIG_CALC* c) {
     c->part1Rescale = c->part2Rescale = nullptr;
     Tally_ClearKey(&c->colKey);
     FreeHidden(c);
-    c->flags = uint16_t(c->flags & ~0xC00);
+    c->flags = uint16_t(c->flags & ~(0xC00 | FIGCALC_P1_OTHER | FIGCALC_P2_OTHER | FIGCALC_P1_NA |
+                                     FIGCALC_P2_NA));
     c->itemKind = int16_t(kind);
     c->part1Col = c->part1Passed = c->part2Row = c->rowsPassed = 1;
     int16_t& cols = c->itemCols[c->curItem - 1];

@@ -87,6 +87,16 @@ void SetText(char** field, const char* text) {
     FreeBlk(u, old);
 }
 
+// Title and caption of from, copied into to where they differ.
+void CopyTexts(const FIGURE* from, FIGURE* to) {
+    char* t = to->title;
+    SetText(&t, from->title);
+    to->title = t;
+    char* c = to->caption;
+    SetText(&c, from->caption);
+    to->caption = c;
+}
+
 void SwapFirstItems(BANNER* b) {
     BANNER_ITEM t = b->items[0];
     b->items[0] = b->items[1];
@@ -104,12 +114,7 @@ void PlainItem(BANNER_ITEM* i, int formSel) {
 // parked for type k.
 void CarryShared(const FIGURE* f, FIGURE* p, int k) {
     MORVELL_UTIL* u = U();
-    char* t = p->title;
-    SetText(&t, f->title);
-    p->title = t;
-    char* c = p->caption;
-    SetText(&c, f->caption);
-    p->caption = c;
+    CopyTexts(f, p);
     if (f->banner && k != FIG_TYPE_TABLE_BAR && k <= FIG_TYPE_STACKED_BAR) {
         p->flags = (p->flags & ~FIG_XTAB) | (f->flags & FIG_XTAB);
         p->banner = f->banner;
@@ -338,12 +343,7 @@ int Fig_ApplyEdit(FIG_LIST* list, QST_EDIT_SET* set, int n, int option) {
     FIGURE* q = Fig_EditFigure(set);
     FIGURE* r = Fig_Get(list, n);
     if (!q || !r) return Fail(u, kSrcApply, 0xD011);
-    char* t = r->title;
-    SetText(&t, q->title);
-    r->title = t;
-    char* c = r->caption;
-    SetText(&c, q->caption);
-    r->caption = c;
+    CopyTexts(q, r);
     r->flags &= ~FIG_MARK;
     r->type = q->type;
     r->flags = (r->flags & ~FIG_LINE_GROUPS) | (q->flags & FIG_LINE_GROUPS);

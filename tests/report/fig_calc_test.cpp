@@ -111,18 +111,6 @@ protected:
     FIG_CALC* calc = nullptr;
 };
 
-std::map<std::string, double> RunScript(const std::string& csv) {
-    std::map<std::string, double> f;
-    const std::string cmd = "python3 " + std::string(ZQ_TEST_DATA) + "/tally_check.py " + csv + " figures";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return f;
-    char name[128];
-    double v = 0;
-    while (std::fscanf(p, "%127s %lf", name, &v) == 2)
-        f[name] = v;
-    ::pclose(p);
-    return f;
-}
 
 } // namespace
 
@@ -149,7 +137,7 @@ TEST_F(FigCalcTest, CrosstabColumnsAgreeWithTheScript) {
     const std::string csv = Path("forms.csv");
     const std::string text = Csv(forms);
     ASSERT_TRUE(pbase::WriteFileAtomic(csv, text.data(), text.size()));
-    const auto want = RunScript(csv);
+    const auto want = RunScript(csv, "figures");
     ASSERT_TRUE(want.count("fig.cell.4")) << "python3 and tests/data/tally_check.py are needed";
 
     // Q6's three boxes and the forms without an answer, headed by Q6's text.

@@ -200,3 +200,17 @@ int TallyTest::AddItemGroup(int kind, const std::vector<ITEM_REF>& refs,
     }
     return QGroup_Insert(QGroup_ProjectList(), &g, 0, 1);
 }
+
+std::map<std::string, double> TallyTest::RunScript(const std::string& csv, const std::string& args) {
+    std::map<std::string, double> f;
+    const std::string cmd =
+        "python3 " + std::string(ZQ_TEST_DATA) + "/tally_check.py " + csv + " " + args;
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return f;
+    char name[128];
+    double v = 0;
+    while (std::fscanf(p, "%127s %lf", name, &v) == 2)
+        f[name] = v;
+    ::pclose(p);
+    return f;
+}

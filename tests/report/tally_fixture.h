@@ -58,6 +58,10 @@ protected:
     // labelled "Bin n" with legend "Bn" and worth n / 2. Its number.
     int AddRescale(int16_t source, int inputs, const std::vector<uint8_t>& map, int outputs,
                    int valueKind);
+    // The figures tests/data/tally_check.py counts from a CSV (args after
+    // the file's name), by name.
+    static std::map<std::string, double> RunScript(const std::string& csv,
+                                                   const std::string& args = "");
     // A question group of a kind over the items (each through its rescale,
     // 0 none), named name; its number.
     int AddItemGroup(int kind, const std::vector<ITEM_REF>& refs, const std::vector<int>& rescales = {},
