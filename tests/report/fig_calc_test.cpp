@@ -224,13 +224,20 @@ TEST_F(FigCalcTest, EmptyCellsHideUnlessTheItemShowsThem) {
         EXPECT_FLOAT_EQ(c.count, 0);
         EXPECT_TRUE(Tally_IsEmptyValue(c.percent));
     }
-    // Too many columns in all.
-    std::vector<Item> many(100, Item{uint32_t(BANNER_KIND_2D) | BNI_SHOW_EMPTY, 1});
-    Fig_FreeContents(&fig);
-    Fig_Init(&fig);
-    fig.item.item = 6;
-    Own(many);
-    EXPECT_EQ(New(), 65); // 100 items of 6 columns
+    // 500 columns in all are fine, 501 too many: 83 items of Q1's six
+    // answers and plain columns.
+    for (int plain : {2, 3}) {
+        std::vector<Item> many(83, Item{uint32_t(BANNER_KIND_2D) | BNI_SHOW_EMPTY, 1});
+        many.insert(many.end(), size_t(plain), Item{BANNER_KIND_FILTER});
+        Fig_FreeContents(&fig);
+        Fig_Init(&fig);
+        fig.item.item = 6;
+        Own(many);
+        EXPECT_EQ(New(), plain == 2 ? 0 : 65) << 498 + plain;
+        if (plain == 2) {
+            EXPECT_EQ(calc->colCount, 500);
+        }
+    }
     EXPECT_EQ(projutil::TopErr(&mu), 0);
 }
 
