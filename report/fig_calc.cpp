@@ -64,7 +64,8 @@ void ClearSlot(FIG_CALC* c, int s) {
 
 // Puts a text into slot s; present and counted.
 void PutSlot(FIG_CALC* c, int s, const char* text) {
-    std::snprintf(c->headTexts[s], sizeof c->headTexts[s], "%s", text ? text : "");
+    if (text != c->headTexts[s])
+        std::snprintf(c->headTexts[s], sizeof c->headTexts[s], "%s", text ? text : "");
     c->headPresent = uint8_t(c->headPresent | (1u << s));
     ++c->headCount;
 }
