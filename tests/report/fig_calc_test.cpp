@@ -271,6 +271,18 @@ TEST_F(FigCalcTest, PlainColumnsAndTheirCells) {
     EXPECT_EQ(projutil::TopErr(&mu), 0);
 }
 
+TEST_F(FigCalcTest, ReportOnStepsMarkTheColumnKeys) {
+    // Report-on stepping walks a banner without a figure.
+    Forms({{1, 1}, {2, 3}});
+    Own({{BANNER_KIND_FILTER}, {BANNER_KIND_2D, 6}});
+    ASSERT_EQ(Tally_NewBannerCalc(&calc, nullptr, fig.ownBanner, &doc, nullptr, 0, 1), 0);
+    ASSERT_EQ(calc->colCount, 3); // the plain column and Q6's boxes 1 and 2
+    ASSERT_EQ(Tally_ResetFigCalc(calc), 0);
+    while (Tally_NextFigColumn(calc) == 0)
+        EXPECT_EQ(calc->colKey.options & 1, 1u) << calc->curCol;
+    EXPECT_EQ(projutil::TopErr(&mu), 0);
+}
+
 TEST_F(FigCalcTest, SetUpLeavesTheFigureAlone) {
     // The sort-on item out of range and the sorting of an ordered part are
     // put right in the calculation's copy only.

@@ -142,3 +142,19 @@ TEST_F(GroupBdTest, StatisticLabelsAndLegendPrefix) {
     EXPECT_EQ(Tally_GroupEntryReversed(&bd, 0), 0);
     EXPECT_EQ(projutil::TopErr(&mu), 0);
 }
+
+TEST_F(GroupBdTest, OneGroupUnderTwoFormSelects) {
+    // Slot 1 weighs the forms by Q6's boxes (2, 0.5, 1; no answer 0).
+    const int a = Group({"Taste", "Price"});
+    Compare({a, 0}, 1);
+    cmp.formSels[0] = 0;
+    cmp.formSels[1] = int16_t(AddSel(nullptr, Weights(2, 0.5f, 1)));
+    ASSERT_EQ(Begin(0), 0);
+    ASSERT_EQ(Tally_NextGroupComponent(&bd), 0);
+    EXPECT_FLOAT_EQ(bd.counts[0], 4);
+    EXPECT_FLOAT_EQ(bd.counts[1], 5);
+    EXPECT_FLOAT_EQ(bd.stats[0], 8.0f / 3);
+    EXPECT_FLOAT_EQ(bd.stats[1], 11.0f / 5);
+    EXPECT_STREQ(bd.label, "Taste");
+    EXPECT_EQ(projutil::TopErr(&mu), 0);
+}
