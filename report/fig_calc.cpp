@@ -154,7 +154,7 @@ void GroupColumnItem(FIG_CALC* c) {
     }
     const int n = c->group ? c->group->itemCount : 0;
     const int g = c->colOrder && c->part1Col >= 1 && c->part1Col <= n ? c->colOrder[c->part1Col - 1]
-                                                                     : c->part1Col;
+                                                                      : c->part1Col;
     const QGROUP_ITEM* gi = QGroup_GetItem(c->group, g);
     c->colItem = gi ? gi->item : 0;
     const char* text = gi ? QGroup_GetItemText(c->group, g) : nullptr;
@@ -192,8 +192,8 @@ int NextGroupColumn(FIG_CALC* c) {
             PutSlot(c, 1, c->group->name);
             SetSpan(c, 1, c->colCount);
         }
-        const char* sel = Banner_GetFilterLabel(c->banner, 1, nullptr, nullptr, 0, c->tileLabels,
-                                                nullptr);
+        const char* sel =
+            Banner_GetFilterLabel(c->banner, 1, nullptr, nullptr, 0, c->tileLabels, nullptr);
         if (sel && sel[0]) {
             PutSlot(c, 4, sel);
             SetSpan(c, 4, c->colCount);
@@ -259,8 +259,8 @@ int Tally_NewFigCalc(FIG_CALC** out, FIGURE* fig, DOCUMENT* doc, TILE_REF* tile,
     return p;
 }
 
-int Tally_NewBannerCalc(FIG_CALC** out, FIGURE* fig, BANNER* banner, DOCUMENT* doc,
-                        TILE_REF* tile, int tileLabels, int reportOn) {
+int Tally_NewBannerCalc(FIG_CALC** out, FIGURE* fig, BANNER* banner, DOCUMENT* doc, TILE_REF* tile,
+                        int tileLabels, int reportOn) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcNewBanner)) return TopErr(u);
     if (!out) return Fail(u, kSrcNewBanner, 0xD002);
@@ -279,8 +279,8 @@ int Tally_InitFigCalc(FIG_CALC* c, FIGURE* fig, DOCUMENT* doc, TILE_REF* tile, i
     ClearCalc(c);
     c->fig = fig;
     if ((fig->flags & FIG_XTAB) || fig->ownBanner) {
-        BANNER* b = fig->banner ? BannerList_Get(BannerList_ProjectList(), fig->banner)
-                                : fig->ownBanner;
+        BANNER* b =
+            fig->banner ? BannerList_Get(BannerList_ProjectList(), fig->banner) : fig->ownBanner;
         // A banner number that names no banner any more is the figure's
         // problem, not a fault of the caller.
         if (!b) return 45;
@@ -296,8 +296,8 @@ int Tally_InitFigCalc(FIG_CALC* c, FIGURE* fig, DOCUMENT* doc, TILE_REF* tile, i
     return Tally_ResetFigCalc(c);
 }
 
-int Tally_InitBannerCalc(FIG_CALC* c, FIGURE* fig, BANNER* banner, DOCUMENT* doc,
-                         TILE_REF* tile, int tileLabels, int reportOn) {
+int Tally_InitBannerCalc(FIG_CALC* c, FIGURE* fig, BANNER* banner, DOCUMENT* doc, TILE_REF* tile,
+                         int tileLabels, int reportOn) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcInitBanner)) return TopErr(u);
     if (!c) return Fail(u, kSrcInitBanner, 0xD003);
@@ -338,8 +338,8 @@ int Tally_InitBannerCalc(FIG_CALC* c, FIGURE* fig, BANNER* banner, DOCUMENT* doc
             c->colCount = uint16_t(n);
             c->headRows = 1;
             if (c->group->name && c->group->name[0]) ++c->headRows;
-            const char* sel = Banner_GetFilterLabel(b, 1, nullptr, nullptr, 0, c->tileLabels,
-                                                    nullptr);
+            const char* sel =
+                Banner_GetFilterLabel(b, 1, nullptr, nullptr, 0, c->tileLabels, nullptr);
             if (sel && sel[0]) ++c->headRows;
             if (Tally_ResetFigCalc(c)) return Leave(u, kSrcInitBanner);
             if (n > kFigCalcMaxColumns) return 65;
@@ -362,8 +362,7 @@ int Tally_InitBannerCalc(FIG_CALC* c, FIGURE* fig, BANNER* banner, DOCUMENT* doc
                 if (o && o[0]) ++r;
             }
         }
-        const char* sel =
-            Banner_GetFilterLabel(b, i, nullptr, nullptr, 0, c->tileLabels, nullptr);
+        const char* sel = Banner_GetFilterLabel(b, i, nullptr, nullptr, 0, c->tileLabels, nullptr);
         if (Pending(u)) return Leave(u, kSrcInitBanner);
         if (sel && sel[0]) ++r;
         for (int level = 1; level <= 3; ++level) {
@@ -395,8 +394,8 @@ int Tally_SetupBannerItem(FIG_CALC* c) {
     c->part1Rescale = c->part2Rescale = nullptr;
     Tally_ClearKey(&c->colKey);
     FreeHidden(c);
-    c->flags = uint16_t(c->flags & ~(0xC00 | FIGCALC_P1_OTHER | FIGCALC_P2_OTHER | FIGCALC_P1_NA |
-                                     FIGCALC_P2_NA));
+    c->flags = uint16_t(
+        c->flags & ~(0xC00 | FIGCALC_P1_OTHER | FIGCALC_P2_OTHER | FIGCALC_P1_NA | FIGCALC_P2_NA));
     c->itemKind = int16_t(kind);
     c->part1Col = c->part1Passed = c->part2Row = c->rowsPassed = 1;
     int16_t& cols = c->itemCols[c->curItem - 1];
@@ -429,9 +428,9 @@ int Tally_SetupBannerItem(FIG_CALC* c) {
             it->bins2.binFlags &= 1;
         }
     }
-    if (int p = Tally_MakeXtabKey(&c->colKey, it->part1, it->rescale1, &it->bins1,
-                                  twoParts ? it->part2 : 0, it->rescale2, &it->bins2, it->formSel,
-                                  doc))
+    if (int p =
+            Tally_MakeXtabKey(&c->colKey, it->part1, it->rescale1, &it->bins1,
+                              twoParts ? it->part2 : 0, it->rescale2, &it->bins2, it->formSel, doc))
         return p;
     if (c->flags & FIGCALC_RPTON) c->colKey.options |= 1;
     c->colKey.selB = c->colSel;
@@ -641,8 +640,8 @@ int Tally_SetColumnHeads(FIG_CALC* c) {
     if (kind == BANNER_KIND_2D || kind == BANNER_KIND_3D) {
         TALLY_ENTRY* e = nullptr;
         if (int p = ColumnEntry(c, &e)) return p;
-        c->part1Pos = PartPosition(c->part1Col, c->part1Size, noAnswer,
-                                   c->flags & FIGCALC_P1_OTHER, c->flags & FIGCALC_P1_NA);
+        c->part1Pos = PartPosition(c->part1Col, c->part1Size, noAnswer, c->flags & FIGCALC_P1_OTHER,
+                                   c->flags & FIGCALC_P1_NA);
         const char* l = Tally_GetOutputLabel(e, c->part1Pos, 1, doc, c->tileLabels);
         std::snprintf(c->headTexts[0], sizeof c->headTexts[0], "%s", l ? l : "");
         SetSpan(c, 0, 1);
@@ -686,13 +685,17 @@ int Tally_SetColumnHeads(FIG_CALC* c) {
         // Slot 0 already holds the column's label.
         PutSlot(c, 0, c->headTexts[0]);
         const char* x = Banner_GetXtabText(b, i, 0);
-        if (x && x[0]) PutSlot(c, 1, x);
-        else ClearSlot(c, 1);
+        if (x && x[0])
+            PutSlot(c, 1, x);
+        else
+            ClearSlot(c, 1);
         if (kind == BANNER_KIND_3D) {
             PutSlot(c, 2, c->headTexts[2]);
             const char* o = Banner_GetOuterText(b, i, 0);
-            if (o && o[0]) PutSlot(c, 3, o);
-            else ClearSlot(c, 3);
+            if (o && o[0])
+                PutSlot(c, 3, o);
+            else
+                ClearSlot(c, 3);
         }
     }
     if (c->headRemaining[4] <= 0) {
@@ -792,7 +795,8 @@ int Tally_SeekFigColumn(FIG_CALC* c, int n) {
         if (n < 2) return 0;
         for (int s : {1, 4})
             if (c->headRemaining[s] > 0)
-                c->headRemaining[s] = int16_t(c->headRemaining[s] > n - 1 ? c->headRemaining[s] - (n - 1) : 0);
+                c->headRemaining[s] =
+                    int16_t(c->headRemaining[s] > n - 1 ? c->headRemaining[s] - (n - 1) : 0);
         c->curCol = uint16_t(c->curCol + n - 1);
         c->part1Col = uint16_t(c->part1Col + n - 1);
         c->flags = uint16_t(c->flags & ~FIGCALC_WHOLE_GROUP);
@@ -887,9 +891,7 @@ int Tally_FmtCellPctCount(FIG_CALC* c, int pctDecimals, char* pctText, int count
     char pct[20] = "", cnt[20] = "", all[40] = "";
     int p = 0;
     if (parens) std::snprintf(all, sizeof all, "(");
-    auto append = [&](const char* t) {
-        std::strncat(all, t, sizeof all - std::strlen(all) - 1);
-    };
+    auto append = [&](const char* t) { std::strncat(all, t, sizeof all - std::strlen(all) - 1); };
     if (c && c->tile) {
         float count = 0, percent = kTallyItemEmpty;
         p = Tally_GetCellValue(c, 2, &count, &percent);

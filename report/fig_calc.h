@@ -99,11 +99,11 @@ struct FIG_CALC {
 #pragma pack(pop)
 
 int Tally_NewFigCalc(FIG_CALC** out, FIGURE* fig, DOCUMENT* doc, TILE_REF* tile, int tileLabels);
-int Tally_NewBannerCalc(FIG_CALC** out, FIGURE* fig, BANNER* banner, DOCUMENT* doc,
-                        TILE_REF* tile, int tileLabels, int reportOn);
+int Tally_NewBannerCalc(FIG_CALC** out, FIGURE* fig, BANNER* banner, DOCUMENT* doc, TILE_REF* tile,
+                        int tileLabels, int reportOn);
 int Tally_InitFigCalc(FIG_CALC* c, FIGURE* fig, DOCUMENT* doc, TILE_REF* tile, int tileLabels);
-int Tally_InitBannerCalc(FIG_CALC* c, FIGURE* fig, BANNER* banner, DOCUMENT* doc,
-                         TILE_REF* tile, int tileLabels, int reportOn);
+int Tally_InitBannerCalc(FIG_CALC* c, FIGURE* fig, BANNER* banner, DOCUMENT* doc, TILE_REF* tile,
+                         int tileLabels, int reportOn);
 int Tally_ResetFigCalc(FIG_CALC* c);
 // 0 with the next column ready, -1 after the last, or a problem code.
 int Tally_NextFigColumn(FIG_CALC* c);

@@ -253,8 +253,7 @@ int Fig_ChangeType(FIG_LIST* list, QST_EDIT_SET* set, int type, FIGURE** figures
     int docNum = 0;
     DOCUMENT* d = ActiveDoc(&docNum);
     FIGURE* f = Fig_EditFigure(set);
-    if (!d || !f || (!Tile_RefRcd(set->tile) && f->type))
-        return Fail(u, kSrcChangeType, 0xD011), 0;
+    if (!d || !f || (!Tile_RefRcd(set->tile) && f->type)) return Fail(u, kSrcChangeType, 0xD011), 0;
     if (f->type == type) return 1;
     const int t = f->type;
     TILE_REF* oldTile = set->tile;

@@ -35,8 +35,7 @@ int Fig_BeginEdit(FIG_LIST* list, QST_EDIT_SET** holder, const int* mode, int op
                   int* swapped);
 // Switches the working figure and tile to type (1 to 10), parking the old
 // ones in the caller's arrays. 0 on failure.
-int Fig_ChangeType(FIG_LIST* list, QST_EDIT_SET* set, int type, FIGURE** figures,
-                   TILE_REF** tiles);
+int Fig_ChangeType(FIG_LIST* list, QST_EDIT_SET* set, int type, FIGURE** figures, TILE_REF** tiles);
 inline int Fig_ChangeEditType(FIG_LIST* list, QST_EDIT_SET* set, int type, FIGURE** figures,
                               TILE_REF** tiles) {
     return Fig_ChangeType(list, set, type, figures, tiles);

@@ -103,8 +103,7 @@ void StatLabel(GROUP_BREAKDOWN* bd) {
     for (uint32_t bit : {TS_MEAN, TS_MEDIAN, TS_TOP_BOX, TS_BOTTOM_BOX}) {
         if (!(w & bit)) continue;
         char text[kRptLblTextSize] = "";
-        RptLbl_GetStatText(RptLbl_ProjectSet(), bit, bd->cmp->stat.boxes, text, 1,
-                           bd->tileLabels);
+        RptLbl_GetStatText(RptLbl_ProjectSet(), bit, bd->cmp->stat.boxes, text, 1, bd->tileLabels);
         std::snprintf(bd->statLabel, sizeof bd->statLabel, "%.200s", text);
         return;
     }
@@ -134,8 +133,7 @@ int Tally_BeginGroupBreakdown(GROUP_BREAKDOWN* bd, FIG_CMPGRP* cmp, VARARRAY1** 
     if (labels) *labels = list;
     if (!list) return Leave(u, kSrcBegin);
     for (int i = 1; i <= bd->componentCount; ++i)
-        ItemName(bd->group, i, useLegends,
-                 static_cast<char*>(VARARRAY1::GetValPtr(list, i - 1)));
+        ItemName(bd->group, i, useLegends, static_cast<char*>(VARARRAY1::GetValPtr(list, i - 1)));
     const int p = Pending(u) ? 0 : BeginChecks(bd, list, useLegends);
     if (!p && !Pending(u)) StatLabel(bd);
     if (!labels) FreeBlk(u, list);

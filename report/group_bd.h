@@ -48,8 +48,7 @@ struct GROUP_BREAKDOWN {
 // texts, one per component: legends with useLegends, else labels); it is
 // made or resized here and belongs to the caller.
 int Tally_BeginGroupBreakdown(GROUP_BREAKDOWN* bd, FIG_CMPGRP* cmp, VARARRAY1** labels,
-                              int legendPrefix, int useLegends, DOCUMENT* doc,
-                              uint8_t* tileLabels);
+                              int legendPrefix, int useLegends, DOCUMENT* doc, uint8_t* tileLabels);
 // 0 with the next component ready, -1 after the last, or a problem code.
 int Tally_NextGroupComponent(GROUP_BREAKDOWN* bd);
 int Tally_EndGroupBreakdown();

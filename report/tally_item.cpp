@@ -55,8 +55,8 @@ int SumBlock(TALLY_ITEM* t) {
     for (int r = 1; r <= t->answerRows; ++r) {
         const int pos = totalBase && r == t->answerRows ? kTallyPosNoAnswer : r;
         float count = 0, pct = 0;
-        const int p = Tally_GetRowPct(t->rowEntry, pos, c->part1Pos, c->part2Pos, totalBase,
-                                      &count, &pct);
+        const int p =
+            Tally_GetRowPct(t->rowEntry, pos, c->part1Pos, c->part2Pos, totalBase, &count, &pct);
         if (p) return p;
         t->countTotal += count;
     }
@@ -119,10 +119,10 @@ int Tally_CmpStatDesc(const void* a, const void* b) {
 
 void Tally_SortStatPairs(TALLY_STAT_PAIR* pairs, int n, int ascending) {
     if (pairs && n > 1)
-        std::stable_sort(pairs, pairs + n, [ascending](const TALLY_STAT_PAIR& a,
-                                                       const TALLY_STAT_PAIR& b) {
-            return (ascending ? Tally_CmpStatAsc(&a, &b) : Tally_CmpStatDesc(&a, &b)) < 0;
-        });
+        std::stable_sort(
+            pairs, pairs + n, [ascending](const TALLY_STAT_PAIR& a, const TALLY_STAT_PAIR& b) {
+                return (ascending ? Tally_CmpStatAsc(&a, &b) : Tally_CmpStatDesc(&a, &b)) < 0;
+            });
 }
 
 int Tally_BeginBreakdown(TALLY_ITEM* t) {
@@ -222,9 +222,8 @@ int Tally_BeginItem(TALLY_ITEM* t, int figType, FIG_ITEM* fi, FIG_CALC* calc, ui
         if (!cg || QGroup_Kind(cg) != QG_KIND_SCALES || !QGroup_IsItemBased(cg)) return 81;
         r = calc->colItem;
         const int col = calc->part1Col;
-        const int gi = calc->colOrder && col >= 1 && col <= cg->itemCount
-                           ? calc->colOrder[col - 1]
-                           : col;
+        const int gi =
+            calc->colOrder && col >= 1 && col <= cg->itemCount ? calc->colOrder[col - 1] : col;
         const QGROUP_ITEM* item = QGroup_GetItem(cg, gi);
         m = item ? item->rescale : 0;
         fi->bins = BIN_SORT{0, 0, 1};
@@ -293,7 +292,7 @@ int Tally_BeginItem(TALLY_ITEM* t, int figType, FIG_ITEM* fi, FIG_CALC* calc, ui
         t->flags &= ~TI_SORT_NONE;
         if (reportFreqProblems)
             return Scale_Kind(t->scale) == SC_WRITTEN && (t->scale->flags & 0x180) == 0x180 ? 84
-                                                                                             : 51;
+                                                                                            : 51;
     }
 
     if (t->flags & TI_BREAKDOWN)
@@ -389,8 +388,7 @@ int Tally_NextItemRow(TALLY_ITEM* t, int legendPrefix, int skip) {
     else if ((e->flags & TALLY_ROW_OTHER) && g + (na ? 1 : 0) == e->rows)
         pos = kTallyPosOther;
     float count = 0, pct = 0;
-    if (Tally_GetRowPct(e, int(pos), t->calc->part1Pos, t->calc->part2Pos, totalBase, &count,
-                        &pct))
+    if (Tally_GetRowPct(e, int(pos), t->calc->part1Pos, t->calc->part2Pos, totalBase, &count, &pct))
         return 0;
     t->position = pos;
     t->stat = 0;
@@ -400,8 +398,8 @@ int Tally_NextItemRow(TALLY_ITEM* t, int legendPrefix, int skip) {
     t->cumPercent = t->countTotal > 0.05f ? t->cumCount * 100 / t->countTotal : kTallyItemEmpty;
     if (!skip) {
         Tally_GetOutputLegend(e, int(pos), t->legend, 1);
-        const char* label = Tally_GetOutputLabel(e, int(pos), 1, FigCalc_DocNumber(t->calc->doc),
-                                                 t->tileLabels);
+        const char* label =
+            Tally_GetOutputLabel(e, int(pos), 1, FigCalc_DocNumber(t->calc->doc), t->tileLabels);
         if (legendPrefix && t->legend[0])
             std::snprintf(t->rowText, sizeof t->rowText, "%s - %s", t->legend, label ? label : "");
         else

@@ -78,8 +78,16 @@ protected:
         EXPECT_EQ(Tally_ResetFigCalc(calc), 0);
         int r = 0;
         while ((r = Tally_NextFigColumn(calc)) == 0 && out.size() < 600) {
-            Column c{calc->curItem, calc->part1Col, calc->part2Row, calc->part1Pos,
-                     calc->part2Pos, calc->flags, calc->headTexts[0], calc->legend, 0, 0};
+            Column c{calc->curItem,
+                     calc->part1Col,
+                     calc->part2Row,
+                     calc->part1Pos,
+                     calc->part2Pos,
+                     calc->flags,
+                     calc->headTexts[0],
+                     calc->legend,
+                     0,
+                     0};
             EXPECT_EQ(Tally_GetCellValue(calc, 2, &c.count, &c.percent), 0);
             out.push_back(c);
         }
@@ -110,7 +118,6 @@ protected:
     FIGURE fig;
     FIG_CALC* calc = nullptr;
 };
-
 
 } // namespace
 
@@ -191,8 +198,11 @@ TEST_F(FigCalcTest, EmptyRowsOfTwoPartItemsArePassedOver) {
     struct Want {
         int col, row;
         bool newRow, lastRow;
-    } want[] = {{1, 1, true, false}, {2, 1, false, false}, {1, 3, true, false},
-                {2, 4, true, true},  {3, 4, false, true}};
+    } want[] = {{1, 1, true, false},
+                {2, 1, false, false},
+                {1, 3, true, false},
+                {2, 4, true, true},
+                {3, 4, false, true}};
     ASSERT_EQ(cols.size(), 5u);
     for (size_t k = 0; k < cols.size(); ++k) {
         EXPECT_EQ(cols[k].part1Col, want[k].col) << k;
@@ -344,7 +354,8 @@ TEST_F(FigCalcTest, GroupColumnsSortByTheirStatistic) {
     struct Case {
         uint32_t bits;
         std::vector<float> means;
-    } cases[] = {{0x800, {0.75f, 1.25f, -1}}, {0x1000, {1.25f, 0.75f, -1}}, {0, {-1, 1.25f, 0.75f}}};
+    } cases[] = {
+        {0x800, {0.75f, 1.25f, -1}}, {0x1000, {1.25f, 0.75f, -1}}, {0, {-1, 1.25f, 0.75f}}};
     for (const Case& k : cases) {
         Fig_FreeContents(&fig);
         Fig_Init(&fig);
@@ -384,9 +395,12 @@ TEST_F(FigCalcTest, CellTexts) {
         int column, pcts, counts, countDecimals;
         const char *pct, *count, *joined;
     } cases[] = {
-        {1, 1, 1, 0, "12.5%", "3", "(12.5%, 3)"}, {1, 0, 1, 0, "", "3", "(3)"},
-        {1, 0, 0, 0, "", "", "()"},              {1, 1, 0, 0, "12.5%", "", "(12.5%)"},
-        {1, 1, 1, 2, "12.5%", "3.00", "(12.5%, 3.00)"}, {3, 1, 1, 0, "", "24", "(24)"},
+        {1, 1, 1, 0, "12.5%", "3", "(12.5%, 3)"},
+        {1, 0, 1, 0, "", "3", "(3)"},
+        {1, 0, 0, 0, "", "", "()"},
+        {1, 1, 0, 0, "12.5%", "", "(12.5%)"},
+        {1, 1, 1, 2, "12.5%", "3.00", "(12.5%, 3.00)"},
+        {3, 1, 1, 0, "", "24", "(24)"},
     };
     for (const Case& k : cases) {
         Fig_SetShowPcts(&tile, k.pcts);
