@@ -650,10 +650,13 @@ void CMainFrame::RegisterEditCommands() {
         if (!l || !Edit_PasteDrop(l, nullptr, nullptr, EDIT_INSERT_NEW, 1, 0, 1, nullptr, nullptr,
                                   nullptr, this))
             return;
-        Gra_RunInlineSheet(this, "Insert Inline Text/Graphic", 1, false, false);
+        const DOCUMENT* d = ActiveDoc();
+        Gra_RunInlineSheet(this, "Insert Inline Text/Graphic", 1, d && Doc_Kind(d) == DOC_RPT,
+                           false);
     });
-    OnUpdateCmd(32937,
-                [this](pui::CmdUI& ui) { ui.Enable(InsertionPoint(ActiveDoc(), DOC_QSTNR)); });
+    OnUpdateCmd(32937, [this](pui::CmdUI& ui) {
+        ui.Enable(InsertionPoint(ActiveDoc(), DOC_QSTNR) || InsertionPoint(ActiveDoc(), DOC_RPT));
+    });
     OnCmd(33096, [this] {
         if (TimedSaveReminder()) return;
         Edit_RunMergeGrid(this);
@@ -729,8 +732,7 @@ bool CMainFrame::CanEditModify() {
     const int kind = Tile_GetKind(&r);
     if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) return true;
     if (kind == TILE_KIND_GRID) return true;
-    // Report in-line graphics wait for the figure edit set.
-    if (kind == TILE_KIND_INLINE) return true;
+    if (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC) return true;
     if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) return true;
     if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE)
         return g_ops.editFigure != nullptr;
@@ -793,6 +795,8 @@ void CMainFrame::EditModify() {
         Qst_RunSheet(this, caption, 2, false);
     } else if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE) {
         if (g_ops.editFigure) g_ops.editFigure(this);
+    } else if (kind == TILE_KIND_RPT_GRAPHIC) {
+        Gra_RunInlineSheet(this, "Edit Inline Text/Graphic", 2, true, false);
     }
 }
 

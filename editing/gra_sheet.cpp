@@ -17,6 +17,7 @@
 #include "questionnaire/qst_store.h"
 #include "render/gfx_layout.h"
 #include "render/gra_edit.h"
+#include "report/fig_edit.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
@@ -274,7 +275,9 @@ CGraDlg::~CGraDlg() {
 
 void CGraDlg::EndSet() {
     if (!set_) return;
-    if (flags_ & kInline)
+    if (flags_ & kReport)
+        Fig_EndEdit(Fig_ProjectList(), &set_);
+    else if (flags_ & kInline)
         Qst_EditEnd(Store(), &set_);
     else
         Gra_FreeEdit(&set_);
@@ -342,11 +345,21 @@ int CGraDlg::PrepareInline(int mode, bool report, bool wizard) {
     flags_ = uint16_t((wizard ? kWizard : 0) | kInline | (report ? kReport : 0));
     const int depth = Depth();
     if (report) {
-        // Report in-line graphics are edited through the figure edit set,
-        // which is not built yet.
-        pui::MessageBox(owner_, "Tiles selected did not have any common properties to edit.",
-                        "Figure Edit", pui::kMbOk);
-        return 0;
+        // Report in-line graphics are edited through the figure edit set of
+        // the active report.
+        int m = mode;
+        Fig_BeginEdit(Fig_ProjectList(), &set_, &m, 0, 1, nullptr);
+        scaleutil::DropErrors(depth);
+        if (!set_) {
+            pui::MessageBox(owner_, "Tiles selected did not have any common properties to edit.",
+                            "Figure Edit", pui::kMbOk);
+            return 0;
+        }
+        DOC_LIST* l = App_DocList();
+        doc_ = l ? l->activeDoc : 0;
+        ArrangePages();
+        SetWizardMode(wizard);
+        return 1;
     }
     QST_STORE* s = Store();
     int m = mode, newQst = 0;
@@ -466,7 +479,9 @@ void CGraDlg::Commit(CGraDlg_Page* page) {
         }
     }
     Undo_Push(Undo_GetStack(), mode_ == 1 ? "Graphic Insert" : "Graphic Edit");
-    if (Tile_GetKind(t) == TILE_KIND_INLINE) {
+    if (flags_ & kReport) {
+        Fig_CommitEdit(Fig_ProjectList(), set_, 0);
+    } else if (Tile_GetKind(t) == TILE_KIND_INLINE) {
         QST_INSERT_RULES none{};
         Qst_EditApply(Store(), set_, 0, pairs_, insMulti_ ? &insMulti_->Rules() : &none, 0, 0);
     } else {

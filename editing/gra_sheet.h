@@ -223,7 +223,7 @@ std::string Gra_HtmlImbalance(const std::string& html);
 
 // Page graphics: mode 1 insert (wizard form), 2 edit of the selection.
 void Gra_RunPageSheet(pui::Wnd* parent, const char* caption, int mode, bool wizard);
-// In-line graphics of the active questionnaire (report in-line graphics are
-// refused until their figure edit exists).
+// In-line graphics of the active questionnaire, or with report those of the
+// active report.
 void Gra_RunInlineSheet(pui::Wnd* parent, const char* caption, int mode, bool report,
                         bool wizard);

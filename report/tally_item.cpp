@@ -2,17 +2,17 @@
 // current column of a figure calculation.
 #include "report/tally_item.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "project/doclist.h"
-#include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "report/fig_vocab.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rptlbl.h"
+#include "tiles/tile_ref.h"
 #include "report/rpt_util.h"
 
 using namespace rptutil;
@@ -24,19 +24,11 @@ enum : uint16_t {
     kSrcNextRow = 0x6DE1,
     kSrcSkip = 0x6DE3,
     kSrcGoto = 0x6DE4,
+    kSrcBreakdown = 0x6DE5,
 };
 
 // Statistic bits that make statistic rows: all but the frequency display.
 constexpr uint32_t kStatRowBits = ~uint32_t(0x3C0000);
-
-// The number the tally engine knows the calculation's document by (0 none).
-int DocNumber(const DOCUMENT* d) {
-    if (!d || !Proj_Get()) return 0;
-    const auto* docs = static_cast<const DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
-    for (int n = 1; docs && Proj_GetDoc(docs, n); ++n)
-        if (Proj_GetDoc(docs, n) == d) return n;
-    return 0;
-}
 
 int BitCount(uint32_t w) {
     int n = 0;
@@ -63,8 +55,8 @@ int SumBlock(TALLY_ITEM* t) {
     for (int r = 1; r <= t->answerRows; ++r) {
         const int pos = totalBase && r == t->answerRows ? kTallyPosNoAnswer : r;
         float count = 0, pct = 0;
-        const int p = Tally_GetRowPct(t->rowEntry, pos, c->part1Pos, c->part2Pos, totalBase,
-                                      &count, &pct);
+        const int p =
+            Tally_GetRowPct(t->rowEntry, pos, c->part1Pos, c->part2Pos, totalBase, &count, &pct);
         if (p) return p;
         t->countTotal += count;
     }
@@ -85,7 +77,121 @@ int NextStatRow(TALLY_ITEM* t, int place) {
     return -1;
 }
 
+// Releases the row entry unless it is the whole group's.
+void DropRowEntry(TALLY_ITEM* t) {
+    if (t->rowEntry && t->rowEntry != t->groupEntry)
+        Tally_ReleaseEntry(Tally_ProjectCache(), t->rowEntry);
+    t->rowEntry = nullptr;
+}
+
+// The reference and rescale (the figure item's when the item has none) of
+// group item n.
+void ComponentRef(const TALLY_ITEM* t, int n, ITEM_REF* ref, int* rescale) {
+    const QGROUP_ITEM* gi = QGroup_GetItem(t->group, n);
+    *ref = gi ? gi->item : 0;
+    *rescale = gi && gi->rescale ? gi->rescale : t->item->rescale;
+}
+
+bool IsEmptyValue(float v) {
+    uint32_t a, b;
+    std::memcpy(&a, &v, 4);
+    std::memcpy(&b, &kTallyItemEmpty, 4);
+    return a == b;
+}
+
 } // namespace
+
+int Tally_CmpStatAsc(const void* a, const void* b) {
+    const auto* x = static_cast<const TALLY_STAT_PAIR*>(a);
+    const auto* y = static_cast<const TALLY_STAT_PAIR*>(b);
+    const bool ex = IsEmptyValue(x->value), ey = IsEmptyValue(y->value);
+    if (ex || ey) return int(ex) - int(ey);
+    return x->value < y->value ? -1 : x->value > y->value ? 1 : 0;
+}
+
+int Tally_CmpStatDesc(const void* a, const void* b) {
+    const auto* x = static_cast<const TALLY_STAT_PAIR*>(a);
+    const auto* y = static_cast<const TALLY_STAT_PAIR*>(b);
+    const bool ex = IsEmptyValue(x->value), ey = IsEmptyValue(y->value);
+    if (ex || ey) return int(ex) - int(ey);
+    return x->value > y->value ? -1 : x->value < y->value ? 1 : 0;
+}
+
+void Tally_SortStatPairs(TALLY_STAT_PAIR* pairs, int n, int ascending) {
+    if (pairs && n > 1)
+        std::stable_sort(
+            pairs, pairs + n, [ascending](const TALLY_STAT_PAIR& a, const TALLY_STAT_PAIR& b) {
+                return (ascending ? Tally_CmpStatAsc(&a, &b) : Tally_CmpStatDesc(&a, &b)) < 0;
+            });
+}
+
+int Tally_BeginBreakdown(TALLY_ITEM* t) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcBreakdown)) return TopErr(u);
+    if (!t || !t->item || !t->calc || !t->group) return Fail(u, kSrcBreakdown, 0xD003);
+    FIG_ITEM* fi = t->item;
+    FIG_CALC* c = t->calc;
+    const int doc = FigCalc_DocNumber(c->doc);
+    TALLY_KEY key{};
+    if (int p = Tally_MakeItemKey(&key, fi->item, fi->rescale, &fi->bins, &c->colKey,
+                                  FigCalc_ItemSelect(c), doc))
+        return p;
+    if (int p = Tally_GetEntry(Tally_ProjectCache(), &key, doc, &t->groupEntry)) return p;
+
+    const uint32_t sortBits = fi->flags & 0x600;
+    const int n = t->group->itemCount;
+    STAT_SEL stat{};
+    TILE_REF none{};
+    if (!sortBits || n <= 0 || !c->fig ||
+        !Fig_GetSortStat(c->fig, c->tile ? c->tile : &none, nullptr, nullptr, nullptr, &stat,
+                         nullptr) ||
+        !stat.stats)
+        return Leave(u, kSrcBreakdown);
+    auto* pairs = AllocBlk<TALLY_STAT_PAIR>(u, long(sizeof(TALLY_STAT_PAIR)) * n);
+    if (!pairs) return Leave(u, kSrcBreakdown);
+    TALLY_CACHE* cache = Tally_ProjectCache();
+    for (int i = 1; i <= n; ++i) {
+        ITEM_REF ref = 0;
+        int m = 0;
+        ComponentRef(t, i, &ref, &m);
+        TALLY_KEY k{};
+        TALLY_ENTRY* e = nullptr;
+        int p = Tally_MakeFullKey(&k, ref, m, &fi->bins, 0, 0, nullptr, 0, 0, nullptr, 0,
+                                  FigCalc_ItemSelect(c), doc);
+        if (!p) p = Tally_GetEntry(cache, &k, doc, &e);
+        if (p) {
+            FreeBlk(u, pairs);
+            return p;
+        }
+        pairs[i - 1] = {Tally_GetStat(e, stat.stats, stat.boxes, 1, 1), int16_t(i), 0};
+        Tally_ReleaseEntry(cache, e);
+    }
+    Tally_SortStatPairs(pairs, n, sortBits == 0x200);
+    t->componentOrder = AllocBlk<uint16_t>(u, 2L * n);
+    if (t->componentOrder)
+        for (int i = 0; i < n; ++i)
+            t->componentOrder[i] = uint16_t(pairs[i].index);
+    FreeBlk(u, pairs);
+    return Leave(u, kSrcBreakdown);
+}
+
+int Tally_RunsBestFirst(const RESCALE* rescale, const SCALE_RCD* scale) {
+    if (rescale) return (rescale->flags & 0x40000) ? 1 : 0;
+    if (!scale) return 0;
+    const int k = Scale_Kind(scale);
+    if (k == SC_CHECKBOX && scale->boxes) {
+        const uint32_t f = scale->boxes->flags;
+        const uint32_t order = (f >> 1) & 3;
+        return (order == 1 || order == 2) && (f & 8) ? 1 : 0;
+    }
+    return k == SC_RATING && (scale->rankFlags & 1) ? 1 : 0;
+}
+
+int Tally_IsItemBestFirst(const TALLY_ITEM* t) {
+    if (!t || !t->item || !(t->flags & TI_BREAKDOWN)) return 0;
+    if (!(t->item->stat.stats & (TS_MEAN | TS_MEDIAN))) return 0;
+    return Tally_RunsBestFirst(t->rescale, t->scale);
+}
 
 int Tally_BeginItem(TALLY_ITEM* t, int figType, FIG_ITEM* fi, FIG_CALC* calc, uint8_t* labels,
                     uint32_t callerWord, int reportFreqProblems) {
@@ -104,20 +210,57 @@ int Tally_BeginItem(TALLY_ITEM* t, int figType, FIG_ITEM* fi, FIG_CALC* calc, ui
     t->item = fi;
     t->calc = calc;
 
-    // Group columns and component breakdowns are not stepped here yet.
-    const int gn = ItemRef_GroupNum(fi->item);
-    QGROUP* g = gn ? QGroup_Get(QGroup_ProjectList(), gn) : nullptr;
-    if (calc->mode == FIGCALC_GROUP_COLUMNS ||
-        (g && QGroup_Kind(g) == QG_KIND_SCALES && (fi->flags & FIGITEM_GROUP_AS)))
-        return TP_GROUP_ITEM;
-    if (!fi->item) return TP_NO_QUESTION;
-    const ITEM_REF r = fi->item;
+    ITEM_REF r = 0;
+    int m = 0;
+    TALLY_KEY colKey = calc->colKey;
+    const int doc = FigCalc_DocNumber(calc->doc);
+    QGROUP_LIST* groups = QGroup_ProjectList();
+    if (calc->mode == FIGCALC_GROUP_COLUMNS) {
+        // One column per group item: the column's item is the row item,
+        // read through its group item's rescale.
+        QGROUP* cg = calc->group;
+        if (!cg || QGroup_Kind(cg) != QG_KIND_SCALES || !QGroup_IsItemBased(cg)) return 81;
+        r = calc->colItem;
+        const int col = calc->part1Col;
+        const int gi =
+            calc->colOrder && col >= 1 && col <= cg->itemCount ? calc->colOrder[col - 1] : col;
+        const QGROUP_ITEM* item = QGroup_GetItem(cg, gi);
+        m = item ? item->rescale : 0;
+        fi->bins = BIN_SORT{0, 0, 1};
+        colKey.rowRescale = fi->rescale;
+        TALLY_KEY whole = colKey;
+        whole.row = ITEM_REF(ITEM_REF_QGROUP | calc->groupNum);
+        if (int p = Tally_GetEntry(Tally_ProjectCache(), &whole, doc, &t->groupEntry)) return p;
+    } else {
+        if (!fi->item) return TP_NO_QUESTION;
+        const int gn = ItemRef_GroupNum(fi->item);
+        QGROUP* g = gn ? QGroup_Get(groups, gn) : nullptr;
+        if (g && QGroup_Kind(g) == QG_KIND_SCALES && (fi->flags & FIGITEM_GROUP_AS)) {
+            if (int p = QGroup_GetValueKind(g)) return p;
+            if (g->itemCount < 1 || !QGroup_IsItemBased(g)) return 81;
+            t->group = g;
+            t->componentCount = g->itemCount;
+            if ((fi->flags & FIGITEM_GROUP_AS) == 0x80) ++t->componentCount;
+            if (fi->bins.sort != 0 && fi->bins.sort != -1) fi->bins.sort = -1;
+            fi->bins.binFlags = 1;
+            fi->bins.bin = 0;
+            ComponentRef(t, 1, &r, &m);
+            t->flags |= TI_BREAKDOWN;
+            t->component = 1;
+            t->componentItem = 1;
+            QGroup_GetItemLegend(g, 1, t->legend, nullptr);
+        } else {
+            r = fi->item;
+        }
+    }
     if (fi->flags & (1u << 1)) t->flags |= TI_TOTAL_BASE;
-    if (gn) {
+    const int rg = ItemRef_GroupNum(r);
+    QGROUP* g = rg ? QGroup_Get(groups, rg) : nullptr;
+    if (rg) {
         if (!g) return TP_NO_QUESTION;
         if (int p = QGroup_GetValueKind(g)) return p;
     }
-    const int m = fi->rescale;
+    if (!m) m = fi->rescale;
     t->rescale = m ? Rescale_Get(Rescale_ProjectList(), m) : nullptr;
     bool unbinnedText = false;
     if (t->rescale || g) {
@@ -149,13 +292,13 @@ int Tally_BeginItem(TALLY_ITEM* t, int figType, FIG_ITEM* fi, FIG_CALC* calc, ui
         t->flags &= ~TI_SORT_NONE;
         if (reportFreqProblems)
             return Scale_Kind(t->scale) == SC_WRITTEN && (t->scale->flags & 0x180) == 0x180 ? 84
-                                                                                             : 51;
+                                                                                            : 51;
     }
 
-    const int doc = DocNumber(calc->doc);
+    if (t->flags & TI_BREAKDOWN)
+        if (int p = Tally_BeginBreakdown(t)) return p;
     TALLY_KEY key{};
-    if (int p = Tally_MakeItemKey(&key, r, m, &fi->bins, &calc->colKey, FigCalc_ItemSelect(calc),
-                                  doc))
+    if (int p = Tally_MakeItemKey(&key, r, m, &fi->bins, &colKey, FigCalc_ItemSelect(calc), doc))
         return p;
     if (int p = Tally_GetEntry(Tally_ProjectCache(), &key, doc, &t->rowEntry)) return p;
     if (!unbinnedText) {
@@ -173,6 +316,7 @@ int Tally_BeginItem(TALLY_ITEM* t, int figType, FIG_ITEM* fi, FIG_CALC* calc, ui
         CopyText(t->itemText, kTallyItemText + 1, ItemRef_GetText(&fi->item));
     t->statRows = BitCount(fi->stat.stats & kStatRowBits);
     t->totalRows = t->answerRows + t->statRows;
+    if (t->flags & TI_BREAKDOWN) t->totalRows *= t->componentCount;
     return Leave(u, kSrcBegin);
 }
 
@@ -184,6 +328,41 @@ int Tally_NextItemRow(TALLY_ITEM* t, int legendPrefix, int skip) {
     ++t->row;
     const int f = t->answerRows + t->statRows;
     const int g = (t->row - 1) % f + 1;
+    if ((t->flags & TI_BREAKDOWN) && g == 1) {
+        // A new block: the next component, or the whole group last.
+        const int c = (t->row - 1) / f + 1;
+        t->component = int16_t(c);
+        t->flags = uint16_t(t->flags & ~(TI_FIRST_ROW | TI_LAST_ANSWER));
+        if (c == 1) t->flags |= TI_FIRST_ROW;
+        if (c == t->componentCount) t->flags |= TI_LAST_ANSWER;
+        const char* text = nullptr;
+        if (c == t->componentCount && (t->item->flags & FIGITEM_GROUP_AS) == 0x80) {
+            DropRowEntry(t);
+            t->rowEntry = t->groupEntry;
+            text = ItemRef_GetText(&t->item->item);
+            CopyText(t->legend, 3, "wg");
+            t->componentItem = 255;
+        } else {
+            const int n = t->componentOrder ? t->componentOrder[c - 1] : c;
+            ITEM_REF ref = 0;
+            int m = 0;
+            ComponentRef(t, n, &ref, &m);
+            const int doc = FigCalc_DocNumber(t->calc->doc);
+            TALLY_KEY key{};
+            TALLY_ENTRY* e = nullptr;
+            if (Tally_MakeItemKey(&key, ref, m, &t->item->bins, &t->calc->colKey,
+                                  FigCalc_ItemSelect(t->calc), doc) ||
+                Tally_GetEntry(Tally_ProjectCache(), &key, doc, &e))
+                return Pending(u) ? Leave(u, kSrcNextRow) : 0;
+            DropRowEntry(t);
+            t->rowEntry = e;
+            t->componentItem = int16_t(n);
+            text = ItemRef_GetText(&ref);
+            QGroup_GetItemLegend(t->group, n, t->legend, nullptr);
+        }
+        if (!skip) CopyText(t->itemText, kTallyItemText + 1, text);
+        if (SumBlock(t)) return Pending(u) ? Leave(u, kSrcNextRow) : 0;
+    }
     t->flags = uint16_t(t->flags & ~(TI_LAST_ROW | TI_LAST_IN_BLOCK));
     if (t->row == t->totalRows) t->flags |= TI_LAST_ROW;
     if (g == f) t->flags |= TI_LAST_IN_BLOCK;
@@ -209,8 +388,7 @@ int Tally_NextItemRow(TALLY_ITEM* t, int legendPrefix, int skip) {
     else if ((e->flags & TALLY_ROW_OTHER) && g + (na ? 1 : 0) == e->rows)
         pos = kTallyPosOther;
     float count = 0, pct = 0;
-    if (Tally_GetRowPct(e, int(pos), t->calc->part1Pos, t->calc->part2Pos, totalBase, &count,
-                        &pct))
+    if (Tally_GetRowPct(e, int(pos), t->calc->part1Pos, t->calc->part2Pos, totalBase, &count, &pct))
         return 0;
     t->position = pos;
     t->stat = 0;
@@ -220,8 +398,8 @@ int Tally_NextItemRow(TALLY_ITEM* t, int legendPrefix, int skip) {
     t->cumPercent = t->countTotal > 0.05f ? t->cumCount * 100 / t->countTotal : kTallyItemEmpty;
     if (!skip) {
         Tally_GetOutputLegend(e, int(pos), t->legend, 1);
-        const char* label = Tally_GetOutputLabel(e, int(pos), 1, DocNumber(t->calc->doc),
-                                                 t->tileLabels);
+        const char* label =
+            Tally_GetOutputLabel(e, int(pos), 1, FigCalc_DocNumber(t->calc->doc), t->tileLabels);
         if (legendPrefix && t->legend[0])
             std::snprintf(t->rowText, sizeof t->rowText, "%s - %s", t->legend, label ? label : "");
         else
@@ -252,7 +430,7 @@ int Tally_GotoItemRow(TALLY_ITEM* t, int n, int legendPrefix) {
 void Tally_EndItem(TALLY_ITEM* t) {
     if (!t) return;
     TALLY_CACHE* cache = Tally_ProjectCache();
-    if (t->rowEntry && t->rowEntry != t->groupEntry) Tally_ReleaseEntry(cache, t->rowEntry);
+    DropRowEntry(t);
     if (t->groupEntry) Tally_ReleaseEntry(cache, t->groupEntry);
     if (t->componentOrder) t->componentOrder = FreeBlk(U(), t->componentOrder);
     std::memset(t, 0, sizeof *t);

@@ -88,6 +88,30 @@ int Tally_SkipItemRows(TALLY_ITEM* item, int n);
 int Tally_GotoItemRow(TALLY_ITEM* item, int n, int legendPrefix);
 void Tally_EndItem(TALLY_ITEM* item);
 
+// Breakdown set-up (part of begin): the whole group's entry and, when the
+// figure item sorts its components by a statistic, the component order.
+int Tally_BeginBreakdown(TALLY_ITEM* item);
+// 1 for a breakdown of means or medians whose rescale or scale runs best
+// first (renderers then reverse the axis); else 0.
+int Tally_IsItemBestFirst(const TALLY_ITEM* item);
+inline int Tally_ItemReversed(const TALLY_ITEM* item) {
+    return Tally_IsItemBestFirst(item);
+}
+// Whether mean or median values of a rescale, else of a scale, run best
+// first.
+int Tally_RunsBestFirst(const RESCALE* rescale, const SCALE_RCD* scale);
+
+// A statistic and what it belongs to (a group item or a column), sorted
+// with the empty value last either way; equal values keep their order.
+struct TALLY_STAT_PAIR {
+    float value;
+    int16_t index;
+    int16_t spare;
+};
+int Tally_CmpStatAsc(const void* a, const void* b);
+int Tally_CmpStatDesc(const void* a, const void* b);
+void Tally_SortStatPairs(TALLY_STAT_PAIR* pairs, int n, int ascending);
+
 inline int Tally_SkipRows(TALLY_ITEM* item, int n) {
     return Tally_SkipItemRows(item, n);
 }

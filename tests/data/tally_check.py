@@ -11,7 +11,9 @@ Tallies:
   rating   Q1, rows 1-5 and the n/a row 6; sums over the rating values,
            median of grouped positions
   xtab     Q1 by Q6 (columns 1-3, column 4 the forms without Q6), with the
-           chi-square over columns 1-3 and its degrees of freedom
+           chi-square over columns 1-3 and its degrees of freedom, and
+           the cells of Q6 as a figure's columns (fig.cell, fig.pct) when
+           the second argument is "figures"
   boxes    Q2, several answers: boxes 1-4, then each distinct written Other
            answer, then the Other row
   written  Q3, one row per distinct answer (case ignored)
@@ -119,7 +121,7 @@ def chi_square(table, bases):
     return chi, df, conf
 
 
-def main(path):
+def main(path, figures=False):
     with open(path, newline="", encoding="cp1252") as f:
         forms = list(csv.DictReader(f))
     for f in forms:
@@ -166,6 +168,14 @@ def main(path):
             out(f"xtab.count.{i + 1}.{c + 1}", table[i][c])
     for c in range(4):
         out(f"xtab.answered.{c + 1}", bases[c])
+    # Q6 as a banner's crosstab with its no-answer column: each column's
+    # cell counts every live form in it, its percent is of all live forms.
+    cells = [0] * 4
+    for f in live:
+        cells[(f["wbox"] or 4) - 1] += 1
+    for c in range(4 if figures else 0):
+        out(f"fig.cell.{c + 1}", cells[c])
+        out(f"fig.pct.{c + 1}", cells[c] * 100.0 / len(live))
     chi, df, conf = chi_square([row[:3] for row in table], bases[:3])
     out("xtab.chi", chi)
     out("xtab.df", df)
@@ -363,4 +373,4 @@ def groups(live):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], len(sys.argv) > 2 and sys.argv[2] == "figures")

@@ -542,3 +542,46 @@ TEST_F(GraSheetTest, EditOfSeveralChangesOnlyWhatWasSet) {
 }
 
 } // namespace
+
+TEST_F(GraSheetTest, ReportInlineGraphicsGoThroughTheFigureEditSet) {
+    int rpt = 0;
+    for (int n = 1; Proj_GetDoc(List(), n); ++n)
+        if (Doc_Kind(Proj_GetDoc(List(), n)) == DOC_RPT) rpt = n;
+    if (!rpt) rpt = DocList_AddNewDoc(List(), DOC_RPT, "Report", 0);
+    ASSERT_GT(rpt, 0);
+    List()->activeDoc = int16_t(rpt);
+    DOCUMENT* d = Proj_GetDoc(List(), rpt);
+    d->viewMode = 2;
+    const int before = d->body->count;
+    script.Sheet([&](pui::PropertySheet& s) {
+        EXPECT_EQ(Captions(s), "Text,Tile");
+        Set(s, 2501, "Report note");
+        EXPECT_TRUE(Passes(s));
+    });
+    Gra_RunInlineSheet(Frame(), "Insert Inline Text/Graphic", 1, true, false);
+    ASSERT_EQ(d->body->count, before + 1);
+    int mode = 0;
+    const int at = Tile_GetNthSel(d->body, 1, &mode, nullptr);
+    ASSERT_GT(at, 0);
+    TILE_REF r{};
+    Tile_GetRef(d->body, &r, at, nullptr);
+    ASSERT_EQ(Tile_GetKind(&r), TILE_KIND_RPT_GRAPHIC);
+    ASSERT_NE(r.graphic, nullptr);
+    EXPECT_NE(std::string(r.graphic->text ? r.graphic->text : "").find("Report note"),
+              std::string::npos);
+    char undo[64] = "";
+    Undo_UndoMenuText(Undo_GetStack(), undo);
+    EXPECT_NE(std::string(undo).find("Graphic Insert"), std::string::npos) << undo;
+
+    // Editing the selected graphic changes it in place.
+    script.Sheet([&](pui::PropertySheet& s) {
+        Set(s, 2501, "Changed note");
+        EXPECT_TRUE(Passes(s));
+    });
+    Gra_RunInlineSheet(Frame(), "Edit Inline Text/Graphic", 2, true, false);
+    EXPECT_EQ(d->body->count, before + 1);
+    Tile_GetRef(d->body, &r, at, nullptr);
+    ASSERT_EQ(Tile_GetKind(&r), TILE_KIND_RPT_GRAPHIC);
+    EXPECT_NE(std::string(r.graphic->text ? r.graphic->text : "").find("Changed note"),
+              std::string::npos);
+}

@@ -16,19 +16,6 @@ namespace {
 
 using Figures = std::map<std::string, double>;
 
-Figures RunScript(const std::string& csv) {
-    Figures f;
-    const std::string cmd = "python3 " + std::string(ZQ_TEST_DATA) + "/tally_check.py " + csv;
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return f;
-    char name[128];
-    double v = 0;
-    while (std::fscanf(p, "%127s %lf", name, &v) == 2)
-        f[name] = v;
-    ::pclose(p);
-    return f;
-}
-
 // Rows, bases and sums of one entry under a name.
 void Put(Figures& out, const std::string& name, TALLY_ENTRY* e, int col = 0) {
     for (int r = 1; r <= e->rows; ++r)

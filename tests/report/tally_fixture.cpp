@@ -8,6 +8,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
+#include "report/qgroup.h"
 #include "report/rescale.h"
 
 void TallyTest::SetUp() {
@@ -182,4 +183,34 @@ int TallyTest::AddRescale(int16_t source, int inputs, const std::vector<uint8_t>
     r.values = projutil::AllocBlk<float>(&mu, 4L * long(values.size()));
     std::memcpy(r.values, values.data(), 4 * values.size());
     return Rescale_Insert(Rescale_ProjectList(), &r, 0, 1);
+}
+
+int TallyTest::AddItemGroup(int kind, const std::vector<ITEM_REF>& refs,
+                        const std::vector<int>& rescales, const char* name) {
+    QGROUP g;
+    QGroup_Init(&g);
+    g.options = uint32_t(kind);
+    g.name = projutil::DupStr(&mu, name);
+    g.itemCount = int16_t(refs.size());
+    g.items = projutil::AllocBlk<QGROUP_ITEM>(&mu, long(sizeof(QGROUP_ITEM) * refs.size()));
+    for (size_t k = 0; k < refs.size(); ++k) {
+        QGroupItem_Init(&g.items[k]);
+        g.items[k].item = refs[k];
+        if (k < rescales.size()) g.items[k].rescale = int16_t(rescales[k]);
+    }
+    return QGroup_Insert(QGroup_ProjectList(), &g, 0, 1);
+}
+
+std::map<std::string, double> TallyTest::RunScript(const std::string& csv, const std::string& args) {
+    std::map<std::string, double> f;
+    const std::string cmd =
+        "python3 " + std::string(ZQ_TEST_DATA) + "/tally_check.py " + csv + " " + args;
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return f;
+    char name[128];
+    double v = 0;
+    while (std::fscanf(p, "%127s %lf", name, &v) == 2)
+        f[name] = v;
+    ::pclose(p);
+    return f;
 }

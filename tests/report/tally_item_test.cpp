@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "questionnaire/scale.h"
 #include "report/fig_vocab.h"
+#include "report/qgroup.h"
+#include "report/rescale.h"
 #include "report/tally_item.h"
 #include "tally_fixture.h"
 
@@ -152,4 +155,140 @@ TEST_F(TallyItemTest, BeginProblems) {
     EXPECT_EQ(Tally_BeginItem(&t, FIG_TYPE_TABLE, nullptr, &calc, nullptr, 0, 1), 0xD001);
     ClearErrors();
     Tally_EndItem(&t);
+}
+
+namespace {
+
+// Question-group breakdowns over the rating question Q1: ratings 1, 1, 1, 5
+// and one form without an answer.
+class BreakdownTest : public TallyTest {
+protected:
+    void SetUp() override {
+        TallyTest::SetUp();
+        std::vector<TallyForm> forms(5);
+        const int ratings[] = {1, 1, 1, 5, 0};
+        for (size_t i = 0; i < forms.size(); ++i)
+            forms[i].rating = ratings[i];
+        LoadForms(forms);
+        std::memset(&calc, 0, sizeof calc);
+        calc.mode = FIGCALC_ONE_COLUMN;
+        Tally_ClearKey(&calc.colKey);
+        Fig_Init(&fig);
+        calc.fig = &fig;
+    }
+    void TearDown() override {
+        Fig_FreeContents(&fig);
+        TallyTest::TearDown();
+    }
+    FIG_ITEM GroupItem(int group, uint32_t flags, uint32_t stats) {
+        FIG_ITEM fi{};
+        fi.item = GroupRef(group);
+        fi.flags = flags;
+        fi.stat.stats = stats;
+        fi.stat.boxes = 0x11;
+        return fi;
+    }
+    FIG_CALC calc;
+    FIGURE fig;
+};
+
+} // namespace
+
+TEST_F(BreakdownTest, BlocksPerComponentThenTheWholeGroup) {
+    const int g = AddItemGroup(QG_KIND_SCALES, {1, 1, 1});
+    FIG_ITEM fi = GroupItem(g, 0x80, FIG_SHOW_COUNTS | FIG_SHOW_CUM_PERCENTS | TS_MEAN);
+    TALLY_ITEM t;
+    ASSERT_EQ(Tally_BeginItem(&t, FIG_TYPE_TABLE, &fi, &calc, nullptr, 0, 1), 0);
+    ASSERT_TRUE(t.flags & TI_BREAKDOWN);
+    ASSERT_EQ(t.componentCount, 4);
+    const int f = t.answerRows + t.statRows;
+    ASSERT_GT(t.answerRows, 1);
+    EXPECT_EQ(t.totalRows, 4 * f);
+    std::vector<int> items;
+    std::vector<std::string> legends;
+    for (int block = 1; block <= 4; ++block) {
+        // The block's legend stands until an answer row with texts.
+        ASSERT_EQ(Tally_NextItemRow(&t, 0, 1), 0);
+        EXPECT_EQ(t.component, block);
+        items.push_back(t.componentItem);
+        legends.push_back(t.legend);
+        EXPECT_EQ(bool(t.flags & TI_FIRST_ROW), true);
+        // Cumulative percents start again in every block: 3 of 4 answered
+        // forms rated 1.
+        EXPECT_FLOAT_EQ(t.count, 3);
+        EXPECT_FLOAT_EQ(t.cumPercent, 75);
+        for (int r = 2; r <= f; ++r) {
+            ASSERT_EQ(Tally_NextItemRow(&t, 0, 0), 0);
+            if (r == t.answerRows) {
+                EXPECT_FLOAT_EQ(t.cumPercent, 100);
+            }
+        }
+        EXPECT_EQ(t.stat, TS_MEAN);
+        EXPECT_TRUE(t.flags & TI_LAST_IN_BLOCK);
+    }
+    EXPECT_TRUE(t.flags & TI_LAST_ROW);
+    EXPECT_EQ(Tally_NextItemRow(&t, 0, 0), -1);
+    EXPECT_EQ(items, (std::vector<int>{1, 2, 3, 255}));
+    EXPECT_EQ(legends.back(), "wg");
+    EXPECT_NE(legends[0], "wg");
+    // Means of a rating scale that runs best first are drawn reversed.
+    EXPECT_EQ(Tally_IsItemBestFirst(&t), 0);
+    t.scale->rankFlags |= 1;
+    EXPECT_EQ(Tally_IsItemBestFirst(&t), 1);
+    t.scale->rankFlags &= ~1u;
+    Tally_EndItem(&t);
+    EXPECT_EQ(projutil::TopErr(&mu), 0);
+}
+
+TEST_F(BreakdownTest, ComponentsSortByTheirStatisticEmptyLast) {
+    // Three components of Q1 rescaled: A gives mean 0.75, B 1.25, C none.
+    const int a = AddRescale(RESCALE_SRC_RATING, 5, {0, 0, 0, 1, 1, 2, 3, 3}, 3, 4);
+    const int b = AddRescale(RESCALE_SRC_RATING, 5, {0, 0, 0, 3, 3, 2, 1, 1}, 3, 4);
+    const int c = AddRescale(RESCALE_SRC_RATING, 5, {0, 0, 0, 0, 0, 0, 0, 0}, 3, 4);
+    const int g = AddItemGroup(QG_KIND_SCALES, {1, 1, 1}, {c, a, b});
+    ASSERT_EQ(QGroup_GetValueKind(QGroup_Get(QGroup_ProjectList(), g)), 0);
+    struct Case {
+        uint32_t sortBits;
+        std::vector<int> order;
+    } cases[] = {{0x400, {3, 2, 1}}, {0x200, {2, 3, 1}}, {0, {1, 2, 3}}};
+    for (const Case& k : cases) {
+        FIG_ITEM fi = GroupItem(g, 0x100 | k.sortBits, uint32_t(FIG_SHOW_COUNTS) | TS_MEAN);
+        fig.item = fi;
+        TALLY_ITEM t;
+        ASSERT_EQ(Tally_BeginItem(&t, FIG_TYPE_TABLE, &fi, &calc, nullptr, 0, 1), 0);
+        ASSERT_EQ(t.componentCount, 3);
+        std::vector<int> order;
+        std::vector<float> means;
+        while (Tally_NextItemRow(&t, 0, 1) == 0) {
+            if (t.flags & TI_LAST_IN_BLOCK) {
+                order.push_back(t.componentItem);
+                means.push_back(Tally_GetStat(t.rowEntry, TS_MEAN, 0, 0, 0));
+            }
+        }
+        EXPECT_EQ(order, k.order) << k.sortBits;
+        if (k.sortBits == 0x400) {
+            EXPECT_FLOAT_EQ(means[0], 1.25f);
+            EXPECT_FLOAT_EQ(means[1], 0.75f);
+        }
+        Tally_EndItem(&t);
+    }
+    EXPECT_EQ(projutil::TopErr(&mu), 0);
+}
+
+TEST_F(BreakdownTest, UnusableGroupsGiveTheirProblem) {
+    // A group without items reports its own problem; group columns without
+    // a usable group give 81.
+    const int empty = AddItemGroup(QG_KIND_SCALES, {});
+    FIG_ITEM fi = GroupItem(empty, 0x80, FIG_SHOW_COUNTS);
+    TALLY_ITEM t;
+    const int letter = QGroup_GetValueKind(QGroup_Get(QGroup_ProjectList(), empty));
+    ASSERT_NE(letter, 0);
+    EXPECT_EQ(Tally_BeginItem(&t, FIG_TYPE_TABLE, &fi, &calc, nullptr, 0, 1), letter);
+    Tally_EndItem(&t);
+    calc.mode = FIGCALC_GROUP_COLUMNS;
+    FIG_ITEM q = GroupItem(0, 0, FIG_SHOW_COUNTS);
+    q.item = 1;
+    EXPECT_EQ(Tally_BeginItem(&t, FIG_TYPE_TABLE, &q, &calc, nullptr, 0, 1), 81);
+    Tally_EndItem(&t);
+    EXPECT_EQ(projutil::TopErr(&mu), 0);
 }
