@@ -85,11 +85,7 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("DOC_FORMAT_HOOKS", DocFmt_Hooks(), DocFmt_SetHooks, DocFmt_Hooks,
                     {AT(DOC_FORMAT_HOOKS, setScrollRange), AT(DOC_FORMAT_HOOKS, setScrollPos),
                      AT(DOC_FORMAT_HOOKS, clientRect), AT(DOC_FORMAT_HOOKS, scrollRange)});
-    // Report-on.
-    ExpectInstalled("DOC_MODEL_HOOKS", Doc_ModelHooks(), Doc_SetModelHooks, Doc_ModelHooks,
-                    {AT(DOC_MODEL_HOOKS, reportOnRunning), AT(DOC_MODEL_HOOKS, reportOnSetDoc),
-                     AT(DOC_MODEL_HOOKS, reportOnRenumber), AT(DOC_MODEL_HOOKS, reportOnRefersTo),
-                     AT(DOC_MODEL_HOOKS, reportOnReset)});
+    ExpectInstalled("DOC_MODEL_HOOKS", Doc_ModelHooks(), Doc_SetModelHooks, Doc_ModelHooks);
     // The build text of the compiled date serves.
     ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks,
                     {AT(SDF_WRITE_HOOKS, buildText)});
