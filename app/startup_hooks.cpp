@@ -692,13 +692,8 @@ void InstallReportHooks() {
     // RptOn_End and fills the report-on labels; the print job shows steps;
     // the step windows and the views' status lines follow the settings.
     FMT_REPORT_HOOKS f{};
-    f.reportOnBegin = [](DOCUMENT* d, int) {
-        if (REPORT_ON* r = RptOn_OfDocument(d)) {
-            const int rc = RptOn_Begin(r);
-            r->problem = int16_t(rc > 0 ? rc : 0);
-        }
-    };
-    f.reportOnEnd = [](DOCUMENT* d, int) { RptOn_End(RptOn_OfDocument(d)); };
+    f.reportOnBegin = [](DOCUMENT* d, int) { RptOn_BeginLayout(d); };
+    f.reportOnEnd = [](DOCUMENT* d, int) { RptOn_EndLayout(d); };
     f.fillReportOnLabels = [](DOCUMENT* d, PTCVARCONTEXT*) {
         if (REPORT_ON* r = RptOn_OfDocument(d)) RptOn_SetLabels(r);
     };

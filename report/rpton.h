@@ -110,6 +110,13 @@ int RptOn_UsesWeights(const REPORT_ON* r);
 int RptOn_SetLabels(REPORT_ON* r);
 int RptOn_Apply(DOCUMENT* d, const REPORT_ON* edited);
 
+// The bracket of a report's layout: prepares the report's current step and
+// keeps the problem in the record, or does nothing while the answers cannot
+// be tallied (the project's structure changed since its save, or the answers
+// are not the project's own); and its end.
+void RptOn_BeginLayout(DOCUMENT* d);
+void RptOn_EndLayout(DOCUMENT* d);
+
 // The record of report document n while it is not being prepared, or null.
 REPORT_ON* RptOn_OfDoc(int doc);
 REPORT_ON* RptOn_OfDocument(const DOCUMENT* d);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "answers/ans_access.h"
+#include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/formwgt.h"
 #include "app/docwnd.h"
@@ -255,6 +256,18 @@ int RptOn_Begin(REPORT_ON* r) {
     if (rc == kRescaleCheck) rc = kRptOnRescaleCheck;
     if (rc == kFormSelCheck) rc = kRptOnFormSelCheck;
     return rc;
+}
+
+void RptOn_BeginLayout(DOCUMENT* d) {
+    REPORT_ON* r = RptOn_OfDocument(d);
+    if (!RptOn_HasSettings(r)) return;
+    if (Proj_IsChanged(PROJ_CHG_STRUCT) || Ans_GetSourceMode() != 1 || !Ans_ProjectDb()) return;
+    const int rc = RptOn_Begin(r);
+    r->problem = int16_t(rc > 0 ? rc : 0);
+}
+
+void RptOn_EndLayout(DOCUMENT* d) {
+    RptOn_End(RptOn_OfDocument(d));
 }
 
 void RptOn_End(REPORT_ON* r) {

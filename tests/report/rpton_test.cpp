@@ -236,6 +236,31 @@ TEST_F(RptOnTest, PreparationBringsTheStepIntoRange) {
     EXPECT_FALSE(r->flags & RPTON_PREPARING);
 }
 
+TEST_F(RptOnTest, TheLayoutBracketKeepsTheProblem) {
+    LoadForms(Seeded(100, 9));
+    REPORT_ON* r = Own();
+    r->flags = RPTON_REPEAT_QST;
+    r->question = 1;
+    r->rescale = int16_t(StepRescale());
+    // A rescale waiting for its check after question edits is Report On's.
+    Rescale_Get(Rescale_ProjectList(), r->rescale)->flags |= RESCALE_INVALID;
+    RptOn_BeginLayout(report);
+    EXPECT_EQ(r->problem, 55);
+    RptOn_EndLayout(report);
+    Rescale_Get(Rescale_ProjectList(), r->rescale)->flags &= ~RESCALE_INVALID;
+    Tally_ItemChanged(Cache(), KIND_RESCALE, r->rescale);
+    RptOn_BeginLayout(report);
+    EXPECT_EQ(r->problem, 0);
+    EXPECT_EQ(r->stepCount, 4);
+    RptOn_EndLayout(report);
+    // While the structure has changed since the save nothing is prepared.
+    Proj_SetChanged(PROJ_CHG_STRUCT);
+    r->stepCount = 0;
+    RptOn_BeginLayout(report);
+    EXPECT_EQ(r->stepCount, 0);
+    EXPECT_EQ(TopError(), 0);
+}
+
 TEST_F(RptOnTest, StepWordsAndTheirSelects) {
     LoadForms(Seeded(200, 11));
     REPORT_ON* r = Own();
