@@ -16,6 +16,7 @@
 #include "report/rpton.h"
 #include "report/rpton_int.h"
 #include "tally_fixture.h"
+#include "tests/fuzz/seed_out.h"
 
 namespace {
 
@@ -139,6 +140,33 @@ TEST_F(RptOnTest, StoredFormsReadAndWrite) {
     RptOn_Free(&r);
     MemIO shortOld(2900, Bytes{4, 0, 1, 0, 2, 0, 3, 0, 4, 0});
     EXPECT_EQ(RptOn_Read(shortOld, &r, doc, nullptr), 3);
+}
+
+TEST_F(RptOnTest, TheReportKeepsItsSettingsThroughSaveAndOpen) {
+    REPORT_ON* r = Own();
+    r->filter = int16_t(AddSel("Q6 = 1"));
+    r->flags = RPTON_REPEAT_QST | RPTON_OVERALL | RPTON_FILTER_SCOPE;
+    r->question = 2;
+    r->curStep = 3;
+    r->stepCount = 5;
+    const std::string path = Path("rpton.zq5");
+    const Bytes saved = SavedBytes(path);
+    ASSERT_FALSE(saved.empty());
+    FuzzSeed_Keep("projfile_fuzz", "report_on.zq5", saved);
+    ASSERT_EQ(Open(path), 1);
+    DOCUMENT* d = Proj_GetDoc(Docs(), doc);
+    ASSERT_TRUE(d && d->rpt);
+    report = d;
+    const auto* back = static_cast<const REPORT_ON*>(d->rpt->reportOn);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->doc, doc);
+    EXPECT_EQ(back->filter, 1);
+    EXPECT_EQ(back->flags, RPTON_REPEAT_QST | RPTON_OVERALL | RPTON_FILTER_SCOPE);
+    EXPECT_EQ(back->question, 2);
+    EXPECT_EQ(back->curStep, 0);
+    EXPECT_EQ(back->stepCount, 5);
+    EXPECT_EQ(RptOn_RefersToItem(back, KIND_QST, 2), 1);
+    EXPECT_EQ(Proj_IsItemInUse(KIND_FORM_SEL, 1), 1);
 }
 
 TEST_F(RptOnTest, BroadcastsAndEquality) {
