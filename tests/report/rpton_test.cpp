@@ -390,6 +390,11 @@ TEST_F(RptOnTest, ApplyMakesTheSettingsTheReports) {
     EXPECT_EQ(own->stepCount, 0);
     EXPECT_FALSE(own->flags & RPTON_PREPARING);
     EXPECT_TRUE(RptOn_InUse(report));
+    // Showing a step makes it the current one.
+    own->flags |= RPTON_PREPARING;
+    ASSERT_EQ(RptOn_ShowStep(report, 2, 1), 0);
+    EXPECT_EQ(own->curStep, 2);
+    EXPECT_FALSE(own->flags & RPTON_PREPARING);
     // Nothing left to report on: the record goes.
     edited->filter = 0;
     ASSERT_EQ(RptOn_Apply(report, edited), 0);
