@@ -194,7 +194,7 @@ int Prepare(REPORT_ON* r, DOCUMENT* d) {
     int rc = RptOn_NewStepCalc(&c, banner, d, d->owner);
     r->calc = c;
     if (Pending(u)) return Leave(u, kSrcBegin), 0;
-    if (!c || c->colCount == 0) return rc ? rc : kNoSteps;
+    if (!c || c->colCount == 0) return kNoSteps;
     if (rc) return rc;
     r->stepCount = int16_t(c->colCount);
     if (r->curStep < 1) r->curStep = 1;

@@ -227,7 +227,8 @@ int RptOn_NewStepCalc(FIG_CALC** out, BANNER* b, DOCUMENT* d, int doc) {
         rc = SetupItem(c, i, doc);
         if (!rc) total += c->itemCols[i - 1];
     }
-    c->colCount = uint16_t(rc ? 0 : total);
+    // The columns of the items set up before a problem still count.
+    c->colCount = uint16_t(total);
     if (!rc && total > 500) rc = 65;
     // Rewound: before the first column.
     c->curCol = 0;

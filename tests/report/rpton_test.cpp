@@ -267,19 +267,26 @@ TEST_F(RptOnTest, PreparationBringsTheStepIntoRange) {
 TEST_F(RptOnTest, TheLayoutBracketKeepsTheProblem) {
     LoadForms(Seeded(100, 9));
     REPORT_ON* r = Own();
-    r->flags = RPTON_REPEAT_QST;
+    r->flags = RPTON_REPEAT_QST | RPTON_OVERALL;
     r->question = 1;
     r->rescale = int16_t(StepRescale());
-    // A rescale waiting for its check after question edits is Report On's.
+    // A rescale waiting for its check after question edits is Report On's
+    // (the Overall step is there, so there are steps).
     Rescale_Get(Rescale_ProjectList(), r->rescale)->flags |= RESCALE_INVALID;
     RptOn_BeginLayout(report);
     EXPECT_EQ(r->problem, 55);
     RptOn_EndLayout(report);
+    // Without it no step is left.
+    r->flags &= uint16_t(~RPTON_OVERALL);
+    RptOn_BeginLayout(report);
+    EXPECT_EQ(r->problem, 67);
+    RptOn_EndLayout(report);
+    r->flags |= RPTON_OVERALL;
     Rescale_Get(Rescale_ProjectList(), r->rescale)->flags &= ~RESCALE_INVALID;
     Tally_ItemChanged(Cache(), KIND_RESCALE, r->rescale);
     RptOn_BeginLayout(report);
     EXPECT_EQ(r->problem, 0);
-    EXPECT_EQ(r->stepCount, 4);
+    EXPECT_EQ(r->stepCount, 5);
     RptOn_EndLayout(report);
     // While the structure has changed since the save nothing is prepared.
     Proj_SetChanged(PROJ_CHG_STRUCT);
