@@ -73,6 +73,7 @@
 #include "report/qgroup.h"
 #include "report_render/fig_tableops.h"
 #include "report/rpt_mgr.h"
+#include "report/rpton.h"
 #include "report/tally.h"
 #include "report_dialogs/qgroup_sheet.h"
 #include "report_dialogs/rescale_sheet.h"
@@ -687,6 +688,22 @@ void InstallReportHooks() {
     // The report tables and line lists inside figure tiles: their grids and
     // items are copied and freed with the tile.
     Tile_SetFigTableOps(FigDraw_TableOps());
+    // Report On: each report's flow brackets its step with RptOn_Begin and
+    // RptOn_End and fills the report-on labels; the print job shows steps;
+    // the step windows and the views' status lines follow the settings.
+    FMT_REPORT_HOOKS f{};
+    f.reportOnBegin = [](DOCUMENT* d, int) { RptOn_BeginLayout(d); };
+    f.reportOnEnd = [](DOCUMENT* d, int) { RptOn_EndLayout(d); };
+    f.fillReportOnLabels = [](DOCUMENT* d, PTCVARCONTEXT*) {
+        if (REPORT_ON* r = RptOn_OfDocument(d)) RptOn_SetLabels(r);
+    };
+    f.showStep = [](DOCUMENT* d, int step) { return RptOn_ShowStep(d, step, 1) == 0; };
+    f.currentStep = [](const DOCUMENT* d) {
+        const REPORT_ON* r = RptOn_OfDocument(d);
+        return r && RptOn_HasSettings(r) ? int(r->curStep) : 0;
+    };
+    Fmt_SetReportHooks(&f);
+    DocWin_SetReportOnTest(RptOn_InUse);
 }
 
 // The answer layer: it installs itself into the project, the question store
@@ -760,6 +777,11 @@ void StartupHooks_Install() {
         VIEW_EDIT_HOOKS v = View_EditHooks();
         v.problemText = [](int code, char* out, int size) {
             Fig_LoadProblemText(code - kFigProblemFirst, out, size);
+        };
+        v.reportOnActive = RptOn_InUse;
+        v.reportOnProblem = [](const DOCUMENT* d) {
+            const REPORT_ON* r = RptOn_OfDocument(d);
+            return r ? int(r->problem) : 0;
         };
         View_SetEditHooks(&v);
     }

@@ -20,6 +20,7 @@
 #include "tiles/tile_move.h"
 #include "tiles/tile_ref.h"
 #include "tiles/tile_rcd.h"
+#include "report/rpton.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -909,7 +910,7 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
         }
         if (!rc && kind == DOC_RPT) {
             d->rpt = AllocBlk<RPT_SETTINGS>(u, long(sizeof(RPT_SETTINGS)));
-            rc = d->rpt ? Rpt_ReadSettings(d->rpt, io, cs) : 13;
+            rc = d->rpt ? Rpt_ReadSettings(d->rpt, io, cs, number) : 13;
         } else if (!rc && kind == DOC_QSTNR) {
             rc = ReadQuestionnaire(d, io, cs, gQuestionCount ? gQuestionCount() : 0, qstStore);
             if (!rc) ConvertAutoTiles(d, rev, static_cast<QST_STORE*>(qstStore), number);
@@ -1136,7 +1137,11 @@ int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_
             if (!rc && n == int(sizeof fill) && sets)
                 if (int set = Fill_MatchOldFills(sets, fill)) d->rpt->fillSet = int16_t(set);
         }
-        if (!rc) rc = DOCSET_VIA(d->rpt->reportOn, ReadInto(io, &via_, cs));
+        if (!rc) {
+            REPORT_ON* r = nullptr;
+            rc = RptOn_Read(io, &r, number, cs);
+            d->rpt->reportOn = r;
+        }
         if (!rc) rc = SkipBlock(io, cs);
     } else if (!rc && kind == DOC_QSTNR && rev >= 1920) {
         rc = ReadOldScreen(d, io, cs);

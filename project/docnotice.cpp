@@ -14,6 +14,7 @@
 #include "questionnaire/qst_store.h"
 #include "tiles/tile_refs.h"
 #include "util/renum.h"
+#include "report/rpton.h"
 
 using namespace projutil;
 
@@ -524,9 +525,8 @@ int DocList_OnRenumber(DOC_LIST* l, uint32_t kind, int from, int to, int* change
             if (d->qstnr->web && !Pending(u))
                 RenumberWeb(d, d->qstnr->web, kind, from, to, changed);
         } else if (Doc_Kind(d) == DOC_RPT && d->rpt) {
-            const DOC_MODEL_HOOKS& m = Doc_ModelHooks();
-            if (d->rpt->reportOn && m.reportOnRenumber)
-                m.reportOnRenumber(d->rpt->reportOn, kind, from, to, changed);
+            if (d->rpt->reportOn)
+                RptOn_Renumber(static_cast<REPORT_ON*>(d->rpt->reportOn), kind, from, to, changed);
             if (kind == KIND_FILL_SET) Renum(&d->rpt->fillSet, from, to, changed);
         }
     }
@@ -572,9 +572,9 @@ int DocList_OnItemChanged(DOC_LIST* l, uint32_t kind, int n) {
             if (d->qstnr->kiosk && KioskReacts(d->qstnr->kiosk, kind, n)) changed = true;
             if (d->qstnr->web && WebReacts(d->qstnr->web, kind, n)) changed = true;
         } else if (Doc_Kind(d) == DOC_RPT && d->rpt) {
-            if (d->rpt->reportOn && m.reportOnRefersTo &&
-                m.reportOnRefersTo(d->rpt->reportOn, kind, n)) {
-                if (m.reportOnReset) m.reportOnReset(d->rpt->reportOn);
+            auto* r = static_cast<REPORT_ON*>(d->rpt->reportOn);
+            if (r && RptOn_RefersToItem(r, kind, n)) {
+                RptOn_Reset(r);
                 if (m.tallyDropReport) m.tallyDropReport(e);
                 changed = true;
             }
@@ -628,9 +628,7 @@ int Doc_IsItemInUse(DOCUMENT* d, uint32_t kind, int n) {
     if (d->qstnr && d->qstnr->kiosk && KioskUses(d->qstnr->kiosk, kind, n)) return 1;
     if (d->qstnr && d->qstnr->web && WebUses(d->qstnr->web, kind, n)) return 1;
     if (d->rpt) {
-        const DOC_MODEL_HOOKS& m = Doc_ModelHooks();
-        if (d->rpt->reportOn && m.reportOnRefersTo && m.reportOnRefersTo(d->rpt->reportOn, kind, n))
-            return 1;
+        if (RptOn_RefersToItem(static_cast<const REPORT_ON*>(d->rpt->reportOn), kind, n)) return 1;
         if (kind == KIND_FILL_SET && d->rpt->fillSet == n) return 1;
     }
     return 0;

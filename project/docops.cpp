@@ -13,6 +13,7 @@
 #include "project/websettings.h"
 #include "questionnaire/qst_anspos.h"
 #include "tiles/tile_listops.h"
+#include "report/rpton.h"
 
 using namespace projutil;
 
@@ -120,9 +121,8 @@ int Proj_InsertDoc(DOC_LIST* l, DOCUMENT* rec, int pos, int quiet) {
         if (!(l->options & DOCLIST_OPT_KEEP_UNUSED) && Proj_CountQstnrs(l) > 1)
             l->options |= DOCLIST_OPT_KEEP_UNUSED;
     }
-    if (Doc_Kind(d) == DOC_RPT && d->rpt && d->rpt->reportOn && gModel.reportOnRunning &&
-        gModel.reportOnRunning(d->rpt->reportOn) && gModel.reportOnSetDoc)
-        gModel.reportOnSetDoc(d->rpt->reportOn, pos);
+    if (Doc_Kind(d) == DOC_RPT && d->rpt && d->rpt->reportOn)
+        static_cast<REPORT_ON*>(d->rpt->reportOn)->doc = int16_t(pos);
     if (Pending(u)) return Leave(u, kSrcInsert), 0;
     return pos;
 }
@@ -245,7 +245,8 @@ int DocList_MakeEntryCopies(DOC_LIST* l, void* window) {
     if (!l) return Fail(u, kSrcMakeEntry, 0xD003);
     if (!window) return Fail(u, kSrcMakeEntry, 0xD001);
     if (l->entryDocs || l->entryCur != 0) return Fail(u, kSrcMakeEntry, 0xD011);
-    l->entryDocs = AllocBlk<DOC_SLOT>(u, long(l->count > 0 ? l->count : 1) * long(sizeof(DOC_SLOT)));
+    l->entryDocs =
+        AllocBlk<DOC_SLOT>(u, long(l->count > 0 ? l->count : 1) * long(sizeof(DOC_SLOT)));
     if (!l->entryDocs) return Leave(u, kSrcMakeEntry);
     for (int i = 1; i <= l->count; i++) {
         DOCUMENT* d = Proj_GetDoc(l, i);

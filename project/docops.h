@@ -36,16 +36,6 @@ struct DOC_MODEL_HOOKS {
     bool (*ansDbOpen)();
     int (*formCount)();
     bool (*formFlags)(int form, uint32_t* flags);
-    // The report-on record of a report: whether it is running (its run marker
-    // is not negative) [false]; stores the report's document number [nothing].
-    bool (*reportOnRunning)(const void* reportOn);
-    void (*reportOnSetDoc)(void* reportOn, int doc);
-    // Renumbers its references (the changed flag set when one changed)
-    // [nothing]; whether it refers to an item [false]; sets its current step
-    // to -1 and its step count to 0 [nothing].
-    void (*reportOnRenumber)(void* reportOn, uint32_t kind, int from, int to, int* changed);
-    bool (*reportOnRefersTo)(const void* reportOn, uint32_t kind, int n);
-    void (*reportOnReset)(void* reportOn);
     // Tally_DropItemEntries for report doc [nothing].
     void (*tallyDropReport)(int doc);
 };

@@ -6,6 +6,7 @@
 #include "project/kiosk.h"
 #include "project/projutil.h"
 #include "project/websettings.h"
+#include "report/rpton.h"
 #include "util/packedstr.h"
 
 using namespace projutil;
@@ -49,8 +50,6 @@ const DOC_PAPER_DEFAULTS kPaper[2] = {
     {9, 11906, 16838, {1134, 1134, 1134, 1134}, {340, 340, 340}, 567, 56693, 170079},
     {1, 12240, 15840, {1440, 1440, 1440, 1440}, {360, 360, 360}, 720, 45000, 180000},
 };
-
-RPT_REPORTON_OPS gReportOn = {nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 
@@ -282,10 +281,6 @@ int Qstnr_ReadSettingsRecord(QSTNR_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
 
 // ---- Report settings ----
 
-void Rpt_SetReportOnOps(const RPT_REPORTON_OPS* ops) {
-    gReportOn = ops ? *ops : RPT_REPORTON_OPS{nullptr, nullptr, nullptr, nullptr};
-}
-
 void Rpt_InitSettings(RPT_SETTINGS* s) {
     std::memset(s, 0, sizeof *s);
     s->slideLabel = DupStr(U(), "Slide #");
@@ -301,10 +296,9 @@ int Rpt_FreeSettings(RPT_SETTINGS* s) {
     if (Refuse(u, kSrcRptFree)) return TopErr(u);
     if (!s) return Fail(u, kSrcRptFree, 0xD003);
     if (s->reportOn) {
-        if (gReportOn.free)
-            DOCSET_VIA_V(s->reportOn, gReportOn.free(&via_));
-        else
-            s->reportOn = FreeBlk(u, s->reportOn);
+        auto* r = static_cast<REPORT_ON*>(s->reportOn);
+        RptOn_Free(&r);
+        s->reportOn = r;
     }
     s->slideLabel = FreeBlk(u, s->slideLabel);
     s->block28 = FreeBlk(u, s->block28);
@@ -342,11 +336,8 @@ int Rpt_CopySettings(const RPT_SETTINGS* src, RPT_SETTINGS* dst, int keep) {
     dst->pubOptions = src->pubOptions;
     dst->slideLabel = static_cast<char*>(DocSet_Dup(src->slideLabel));
     if (src->reportOn) {
-        void* h = nullptr;
-        if (gReportOn.copy)
-            gReportOn.copy(src->reportOn, &h, keep);
-        else
-            h = DocSet_Dup(src->reportOn);
+        REPORT_ON* h = nullptr;
+        RptOn_Copy(static_cast<const REPORT_ON*>(src->reportOn), &h, keep);
         dst->reportOn = h;
     }
     if (keep) dst->block28 = DocSet_Dup(src->block28);
@@ -362,8 +353,7 @@ int Rpt_WriteSettings(const RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
     Rpt_EncodeSettings(*s, b);
     if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
     if (int rc = io.WriteBlock(s->slideLabel, cs)) return rc;
-    int rc =
-        gReportOn.write ? gReportOn.write(s->reportOn, io, cs) : io.WriteBlock(s->reportOn, cs);
+    int rc = RptOn_Write(static_cast<const REPORT_ON*>(s->reportOn), io, cs);
     if (rc) return rc;
     const void* tail[4] = {s->html36, s->html40, s->lastFolder, s->baseName};
     for (const void* p : tail)
@@ -371,7 +361,7 @@ int Rpt_WriteSettings(const RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
     return 0;
 }
 
-int Rpt_ReadSettings(RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
+int Rpt_ReadSettings(RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs, int doc) {
     MORVELL_UTIL* u = U();
     const int rev = io.Revision();
     void* block = nullptr;
@@ -407,14 +397,10 @@ int Rpt_ReadSettings(RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
         if (rc) return rc;
         s->fillSet = 1;
     }
-    h = nullptr;
-    rc = gReportOn.read ? gReportOn.read(&h, io, cs) : io.ReadBlock(&h, cs);
-    s->reportOn = h;
+    REPORT_ON* r = nullptr;
+    rc = RptOn_Read(io, &r, doc, cs);
+    s->reportOn = r;
     if (rc) return rc;
-    // The report-on record's bit 7 at 22 is run-time.
-    if (!gReportOn.read && h && Size(u, h) >= 24)
-        StoreU16(static_cast<uint8_t*>(h) + 22,
-                 uint16_t(LoadU16(static_cast<uint8_t*>(h) + 22) & ~0x80));
     void* tail[4] = {};
     int first = 0, last = -1;
     if ((rev >= 2914 && rev <= 3002) || (rev == 3003 && grown))

@@ -149,16 +149,6 @@ int Qstnr_WriteSettingsRecord(const QSTNR_SETTINGS* s, TILE_RCDIO& io, uint32_t*
 int Qstnr_ReadSettingsRecord(QSTNR_SETTINGS* s, TILE_RCDIO& io, uint32_t* checksum);
 
 // ---- Report settings ----
-// The report-on record belongs to the report model; until it installs its
-// operations the record is kept, freed and stored as a plain sized block.
-struct RPT_REPORTON_OPS {
-    void (*free)(void** holder);
-    int (*write)(const void* record, TILE_RCDIO& io, uint32_t* checksum);
-    int (*read)(void** holder, TILE_RCDIO& io, uint32_t* checksum);
-    int (*copy)(const void* record, void** holder, int keep);
-};
-void Rpt_SetReportOnOps(const RPT_REPORTON_OPS* ops);
-
 void Rpt_InitSettings(RPT_SETTINGS* s);
 int Rpt_FreeSettings(RPT_SETTINGS* s);
 int Rpt_DetachSettings(RPT_SETTINGS* s);
@@ -168,8 +158,9 @@ int Rpt_DetachSettings(RPT_SETTINGS* s);
 int Rpt_CopySettings(const RPT_SETTINGS* src, RPT_SETTINGS* dst, int keep);
 // The report document's settings in the file: the record block, the slide
 // label, the report-on record, the blocks at 36, 40, 44 and 48. File codes.
+// doc is the number of the report the settings are read for.
 int Rpt_WriteSettings(const RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* checksum);
-int Rpt_ReadSettings(RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* checksum);
+int Rpt_ReadSettings(RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* checksum, int doc = 0);
 
 // ---- Automatic numbering ----
 // kind 1 questionnaire, 2 report; 0 or 0xD005.

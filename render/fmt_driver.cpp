@@ -33,6 +33,7 @@
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_number.h"
+#include "report/rpton.h"
 
 using namespace projutil;
 
@@ -266,7 +267,7 @@ void Rpt_Suspend(DOCUMENT* d) {
     }
     if (d->rpt->reportOn) {
         const DOC_MODEL_HOOKS& m = Doc_ModelHooks();
-        if (m.reportOnReset) m.reportOnReset(d->rpt->reportOn);
+        RptOn_Reset(static_cast<REPORT_ON*>(d->rpt->reportOn));
         if (m.tallyDropReport) m.tallyDropReport(d->owner);
     }
     SetAllUpdFlags(d->body, 0);

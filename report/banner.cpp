@@ -19,6 +19,7 @@
 #include "report/rptlbl.h"
 #include "report/rpt_mgr.h"
 #include "report/rpt_util.h"
+#include "report/rpton.h"
 #include "util/renum.h"
 
 using namespace rptutil;
@@ -431,7 +432,7 @@ const char* Banner_GetHeaderLabel(const BANNER* b, int level, int n, int* first,
     return text;
 }
 
-int Banner_UsesWeightsOrScaleGroups(const BANNER* b, int reportOnWeighted) {
+int Banner_UsesWeightsOrScaleGroups(const BANNER* b, const REPORT_ON* reportOn) {
     if (!b) return 0;
     auto scored = [](ITEM_REF r) {
         const QGROUP* g = GroupOf(r);
@@ -442,7 +443,7 @@ int Banner_UsesWeightsOrScaleGroups(const BANNER* b, int reportOnWeighted) {
         if (i.formSel > 0) {
             const FORM_SEL* s = FormSel_Get(FormSel_ProjectList(), i.formSel);
             if (s && s->weights) return 1;
-        } else if (i.formSel < 0 && reportOnWeighted) {
+        } else if (i.formSel < 0 && RptOn_UsesWeights(reportOn)) {
             return 1;
         }
         const int kind = BannerItem_Kind(&i);

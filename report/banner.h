@@ -37,6 +37,7 @@
 
 class TILE_RCDIO;
 struct RPT_LABEL_SET;
+struct REPORT_ON;
 namespace pui {
 class Wnd;
 class TreeCtl;
@@ -171,9 +172,9 @@ const char* Banner_GetFilterLabel(const BANNER* b, int n, int* first, int* last,
 const char* Banner_GetHeaderLabel(const BANNER* b, int level, int n, int* first, int* last);
 
 // Whether a column of the banner needs weighted or scored counts: a
-// weighted form select, a scored group, or the report-on value while
-// reportOnWeighted says the report's report-on select has sample weights.
-int Banner_UsesWeightsOrScaleGroups(const BANNER* b, int reportOnWeighted);
+// weighted form select, a scored group, or the report-on value while the
+// report's report-on settings use sample weights (RptOn_UsesWeights).
+int Banner_UsesWeightsOrScaleGroups(const BANNER* b, const REPORT_ON* reportOn);
 
 // ---- References (kinds 4 questions, 128 form selects, 256 rescales, 1024
 // question groups) ----

@@ -19,6 +19,7 @@
 #include "report/rescale.h"
 #include "util/packedstr.h"
 #include "util/renum.h"
+#include "report/rpton.h"
 
 using namespace projutil;
 
@@ -668,10 +669,11 @@ void Tally_SelFromNumber(TALLY_SEL* w, int number, int doc) {
         Tally_SelFormSel(w, number);
 }
 
-// Report-on stepping is not part of the program yet: no report document has
-// active report-on settings, so the step word is kind 0 for every document.
-TALLY_SEL Tally_RptOnStepWord(int) {
-    return 0;
+// The step word of the report's current step while it has report-on
+// settings (and is not preparing them); kind 0 otherwise.
+TALLY_SEL Tally_RptOnStepWord(int doc) {
+    const REPORT_ON* r = RptOn_OfDoc(doc);
+    return RptOn_HasSettings(r) ? RptOn_GetStepSel(r) : 0;
 }
 
 // ---- key makers ----

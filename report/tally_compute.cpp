@@ -27,6 +27,7 @@
 #include "report/rpt_util.h"
 #include "report/tally.h"
 #include "report/valwalk.h"
+#include "report/rpton.h"
 
 using namespace projutil;
 
@@ -45,11 +46,47 @@ MORVELL_UTIL* U() {
     return MORVELL_UTIL::Registered();
 }
 
-// The selects a selection word names for the form loop: kind 1 its select
-// (0 every form), kind 2 the report-on step's (report-on stepping is not
-// part of the program, so none), kind 0 and kind 3 none.
+// The select a kind-1 selection word names for the form loop (0 every
+// form); kind 0 and kind 3 words name none.
 int SlotSelect(TALLY_SEL w) {
     return Tally_SelKind(w) == 1 ? Tally_SelNumber(w) : 0;
+}
+
+// A selection word that narrows the forms: a select, or a report-on step.
+bool Narrows(TALLY_SEL w) {
+    return SlotSelect(w) != 0 || Tally_SelKind(w) == 2;
+}
+
+// The four selection slots of a key: slots 1 and 2 from selection A (the
+// "Report-On Selections Only" side, scope 1), 3 and 4 from selection C
+// ("Whole Report", scope 0). A kind-0 or kind-1 word fills both of its
+// slots with its select; a report-on step word gives the report's form test
+// and the filter and repeat selects of its step.
+struct SelSlots {
+    struct Slot {
+        int select = 0;
+        bool rptOn = false;
+    } slot[4];
+    REPORT_ON* rptOn[2] = {}; // the report tested for selections A and C
+    int scope[2] = {1, 0};
+};
+
+void FillSlots(const TALLY_KEY* key, SelSlots* out) {
+    const TALLY_SEL words[2] = {key->selA, key->selC};
+    for (int i = 0; i < 2; ++i) {
+        const TALLY_SEL w = words[i];
+        if (Tally_SelKind(w) != 2) {
+            out->slot[2 * i].select = SlotSelect(w);
+            continue;
+        }
+        REPORT_ON* r = RptOn_OfDoc(Tally_SelNumber(w));
+        if (!r) continue;
+        out->rptOn[i] = r;
+        for (int k = 0; k < 2; ++k) {
+            out->slot[2 * i + k].select = RptOn_GetFormSel(r, w, out->scope[i], k);
+            out->slot[2 * i + k].rptOn = true;
+        }
+    }
 }
 
 // The medians' value lists, one per cell, filled as values come and sorted
@@ -430,12 +467,15 @@ int Tally_CheckSelects(const TALLY_KEY* key, int* weighted, int) {
     if (!key) return Fail(u, kSrcCheckSelects, 0xD001), 0;
     FORM_SEL_LIST* list = FormSel_ProjectList();
     std::vector<int> weightQsts;
-    for (TALLY_SEL w : {key->selA, key->selC}) {
-        const int n = SlotSelect(w);
-        FORM_SEL* s = n && list && n <= list->count ? FormSel_Get(list, n) : nullptr;
+    SelSlots slots;
+    FillSlots(key, &slots);
+    if (Pending(u)) return Leave(u, kSrcCheckSelects), 0;
+    for (const SelSlots::Slot& slot : slots.slot) {
+        const int n = slot.select;
+        FORM_SEL* s = n > 0 && list && n <= list->count ? FormSel_Get(list, n) : nullptr;
         if (!s) continue;
         if (s->flags & FORMSEL_RECHECK)
-            return Tally_SelKind(w) == 1 ? TP_FORMSEL_CHECK : TP_RPTON_FORMSEL_CHECK;
+            return slot.rptOn ? TP_RPTON_FORMSEL_CHECK : TP_FORMSEL_CHECK;
         if (int rc = FormSel_Update(s)) return rc;
         if (Pending(u)) return Leave(u, kSrcCheckSelects), 0;
         if (!s->weights || FormWgt_EntryCount(s->weights) == 0) continue;
@@ -457,11 +497,14 @@ int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int) {
     if (Refuse(u, kSrcNextForm)) return 0;
     if (!key || !form) return Fail(u, kSrcNextForm, 0xD001), 0;
     FORM_SEL_LIST* list = FormSel_ProjectList();
-    FORM_SEL* sels[2] = {};
+    FORM_SEL* sels[4] = {};
     int count = 0;
-    for (TALLY_SEL w : {key->selA, key->selC}) {
-        const int n = SlotSelect(w);
-        if (!n) continue;
+    SelSlots slots;
+    FillSlots(key, &slots);
+    if (Pending(u)) return Leave(u, kSrcNextForm), 0;
+    for (const SelSlots::Slot& slot : slots.slot) {
+        const int n = slot.select;
+        if (n <= 0) continue;
         FORM_SEL* s = list && n <= list->count ? FormSel_Get(list, n) : nullptr;
         if (!s || !(s->flags & FORMSEL_EVALUATED) ||
             (s->weights && FormWgt_EntryCount(s->weights) &&
@@ -480,6 +523,12 @@ int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int) {
         if (status != 0) continue; // voided or deleted
         float wt = 1;
         bool skip = false;
+        for (int i = 0; i < 2 && !skip; ++i) {
+            if (!slots.rptOn[i]) continue;
+            const int r = RptOn_TestForm(slots.rptOn[i], f, slots.scope[i]);
+            if (r > 0) return r;
+            if (r < 0) skip = true;
+        }
         for (int i = 0; i < count && !skip; ++i) {
             FORM_SEL* s = sels[i];
             const int r = FormSel_TestForm(s, f);
@@ -777,7 +826,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         int hw = 0;
         const uint8_t* head = db ? Ans_CellColumn(db, 0, 0, &hw) : nullptr;
         const bool fast = positional && !scaled && e->rows > 0 && head && hw >= 1 &&
-                          !SlotSelect(key.selA) && !SlotSelect(key.selC) && !(pair->flags & 2) &&
+                          !Narrows(key.selA) && !Narrows(key.selC) && !(pair->flags & 2) &&
                           db->formCount == Ans_GetFormCount() && MakeTable(&row, &rt) &&
                           (!(pair->flags & 1) || MakeTable(&pair->col, &ct));
         if (fast && !Pending(u))

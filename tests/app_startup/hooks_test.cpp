@@ -78,9 +78,9 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
 
     // The platform clock serves without a hook; the view registry and the
     // languages' menus are not built.
-    ExpectInstalled("PROJ_HOOKS", Proj_Hooks(), Proj_SetHooks, Proj_Hooks,
-                    {AT(PROJ_HOOKS, clockMs), AT(PROJ_HOOKS, resetViewRegistry),
-                     AT(PROJ_HOOKS, setMenuItem)});
+    ExpectInstalled(
+        "PROJ_HOOKS", Proj_Hooks(), Proj_SetHooks, Proj_Hooks,
+        {AT(PROJ_HOOKS, clockMs), AT(PROJ_HOOKS, resetViewRegistry), AT(PROJ_HOOKS, setMenuItem)});
     ExpectInstalled("PROJFILE_HOOKS", ProjFile_Hooks(), ProjFile_SetHooks, ProjFile_Hooks);
     // The tile lists of the documents, the early forms of 2.0 projects
     // included.
@@ -89,11 +89,7 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("DOC_FORMAT_HOOKS", DocFmt_Hooks(), DocFmt_SetHooks, DocFmt_Hooks,
                     {AT(DOC_FORMAT_HOOKS, setScrollRange), AT(DOC_FORMAT_HOOKS, setScrollPos),
                      AT(DOC_FORMAT_HOOKS, clientRect), AT(DOC_FORMAT_HOOKS, scrollRange)});
-    // Report-on.
-    ExpectInstalled("DOC_MODEL_HOOKS", Doc_ModelHooks(), Doc_SetModelHooks, Doc_ModelHooks,
-                    {AT(DOC_MODEL_HOOKS, reportOnRunning), AT(DOC_MODEL_HOOKS, reportOnSetDoc),
-                     AT(DOC_MODEL_HOOKS, reportOnRenumber), AT(DOC_MODEL_HOOKS, reportOnRefersTo),
-                     AT(DOC_MODEL_HOOKS, reportOnReset)});
+    ExpectInstalled("DOC_MODEL_HOOKS", Doc_ModelHooks(), Doc_SetModelHooks, Doc_ModelHooks);
     // The build text of the compiled date serves.
     ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks,
                     {AT(SDF_WRITE_HOOKS, buildText)});
@@ -106,8 +102,7 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     // The import, export, publishing and the other editing sheets.
     ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks,
                     {AT(FRAME_OP_HOOKS, runImport), AT(FRAME_OP_HOOKS, runExport),
-                     AT(FRAME_OP_HOOKS, publish),
-                     AT(FRAME_OP_HOOKS, editFigure)});
+                     AT(FRAME_OP_HOOKS, publish), AT(FRAME_OP_HOOKS, editFigure)});
     // The indent of tiles beside others and the figures.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
                     {AT(TILE_PROP_HOOKS, besideIndent), AT(TILE_PROP_HOOKS, figText)});
@@ -130,13 +125,11 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
     ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
-    // The document view's mouse input and the problem texts are installed;
-    // the report-on step window and problem and the respondent management
-    // sheet are not built.
+    // The document view's mouse input, the problem texts and the report-on
+    // settings are installed; the report-on step window and the respondent
+    // management sheet are not built.
     ExpectInstalled("VIEW_EDIT_HOOKS", View_EditHooks(), View_SetEditHooks, View_EditHooks,
-                    {AT(VIEW_EDIT_HOOKS, createStepWindow), AT(VIEW_EDIT_HOOKS, reportOnActive),
-                     AT(VIEW_EDIT_HOOKS, reportOnProblem),
-                     AT(VIEW_EDIT_HOOKS, respondentMgmt)});
+                    {AT(VIEW_EDIT_HOOKS, createStepWindow), AT(VIEW_EDIT_HOOKS, respondentMgmt)});
 }
 
 } // namespace

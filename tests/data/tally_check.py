@@ -34,6 +34,10 @@ Question groups:
   g1col    Q1 by g1 as column items (column 4 the forms without g1)
   g2       Point Scores of Q1 (points = rating, n/a 0) and Q2 (boxes 1-4
            worth 1-4, the Other box 10), not binned: mean and deviation
+  steps    (only with the argument "steps") Report On: filter Q6 in (1, 2), repeating on Q1 through the
+           rescale 1, 2, 3 to outputs 1, 2, 4 and 4, 5 to 4 (output 3 never
+           given, n/a unanswered) with an Overall step first; per step the
+           forms it takes and their Q6 boxes
   g3       Weighted Scores of Q1 (weight 2, item scores 0 to 10 over 1-5)
            and Q6 (weight 1, 0 to 10 over boxes 1-3), target 0-100, at
            least one item answered, unanswered items as their low score;
@@ -121,7 +125,10 @@ def chi_square(table, bases):
     return chi, df, conf
 
 
-def main(path, figures=False):
+def main(path, section=None):
+    if section == "steps":
+        return steps(read_live(path))
+    figures = section == "figures"
     with open(path, newline="", encoding="cp1252") as f:
         forms = list(csv.DictReader(f))
     for f in forms:
@@ -372,5 +379,29 @@ def groups(live):
     out("g3.mean", sum(values) / len(values))
 
 
+def read_live(path):
+    with open(path, newline="", encoding="cp1252") as f:
+        forms = list(csv.DictReader(f))
+    for f in forms:
+        for k in ("status", "rating", "wbox"):
+            f[k] = int(f[k])
+    return [f for f in forms if f["status"] == 0]
+
+
+STEP_MAP = {1: 1, 2: 2, 3: 4, 4: 4, 5: 4}
+
+
+def steps(live):
+    """Report On: the forms of each step of the repeat, after the filter."""
+    passing = [f for f in live if f["wbox"] in (1, 2)]
+    groups_ = {"overall": passing}
+    for k in range(1, 5):
+        groups_[str(k)] = [f for f in passing if STEP_MAP.get(f["rating"]) == k]
+    for name, forms in groups_.items():
+        out(f"steps.{name}.forms", len(forms))
+        for b in (1, 2, 3):
+            out(f"steps.{name}.wbox.{b}", sum(1 for f in forms if f["wbox"] == b))
+
+
 if __name__ == "__main__":
-    main(sys.argv[1], len(sys.argv) > 2 and sys.argv[2] == "figures")
+    main(*sys.argv[1:3])

@@ -1,6 +1,8 @@
 // Banners: part texts, label runs, references, equality, the list and the
 // edit set of the banner dialogs.
 #include "banner_fixture.h"
+#include "answers/formwgt.h"
+#include "report/rpton.h"
 
 namespace {
 
@@ -297,13 +299,21 @@ TEST_F(BannerTest, WeightsAndScoredGroups) {
     const int scored = AddGroup("scored", {1});
     BANNER* b = NewBanner(
         "B", {{k2D, ITEM_REF(0x2000 | plain)}, {k3D, 1, 0, ITEM_REF(0x2000 | scored), 2}});
-    EXPECT_EQ(Banner_UsesWeightsOrScaleGroups(b, 1), 0); // rescaled, no report-on item
+    // A report-on record whose filter carries sample weights.
+    REPORT_ON* rptOn = nullptr;
+    ASSERT_EQ(RptOn_New(&rptOn, 1), 0);
+    rptOn->filter = int16_t(AddFormSel("weighted"));
+    uint8_t* w = nullptr;
+    ASSERT_EQ(FormWgt_New(&w, 1, 3), 0);
+    FormSel_Get(FormSel_ProjectList(), rptOn->filter)->weights = w;
+    EXPECT_EQ(Banner_UsesWeightsOrScaleGroups(b, rptOn), 0); // rescaled, no report-on item
     b->items[1].rescale2 = 0;
-    EXPECT_EQ(Banner_UsesWeightsOrScaleGroups(b, 0), 1);
+    EXPECT_EQ(Banner_UsesWeightsOrScaleGroups(b, nullptr), 1);
     b->items[1].rescale2 = 2;
     b->items[0].formSel = -1;
-    EXPECT_EQ(Banner_UsesWeightsOrScaleGroups(b, 0), 0);
-    EXPECT_EQ(Banner_UsesWeightsOrScaleGroups(b, 1), 1);
+    EXPECT_EQ(Banner_UsesWeightsOrScaleGroups(b, nullptr), 0);
+    EXPECT_EQ(Banner_UsesWeightsOrScaleGroups(b, rptOn), 1);
+    RptOn_Free(&rptOn);
     Banner_Free(&b);
 }
 
