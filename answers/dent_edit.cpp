@@ -224,7 +224,6 @@ bool CAnsEdit::OnWheel(int delta) {
 
 CDEntEditView::CDEntEditView() : Dialog(1018) {
     On(pui::Notify::Changed, kAnswer, [this] { OnTyping(); });
-    On(pui::Notify::Changed, kJumpBox, [this] { OnJumpTyped(); });
     On(pui::Notify::Clicked, kJump, [this] { Jump(); });
     auto frameCmd = [](int id) {
         if (!DEnt_OpenSession()) return;
@@ -241,6 +240,12 @@ CDEntEditView::~CDEntEditView() {
 
 bool CDEntEditView::OnInitDialog() {
     box_.Attach(Item(kAnswer), this);
+    // An Enter typed into the jump box jumps.
+    Item(kJumpBox).SetKeyFilter([this](int key, int mods) {
+        if (key != pui::kKeyEnter || mods) return false;
+        Jump();
+        return true;
+    });
     // The template's limits are the lengths the pane reads.
     Item(kAnswer).SetLimit(kAnswerMax);
     Item(kJumpBox).SetLimit(kJumpMax);
@@ -635,17 +640,6 @@ void CDEntEditView::StepBack(ENTRY_SESSION* s) {
 }
 
 // ---- jumping to a form ----
-
-void CDEntEditView::OnJumpTyped() {
-    if (filling_) return;
-    const std::string t = GetItemText(kJumpBox);
-    if (!HasCrLf(t)) return;
-    // The Enter is the jump, not part of the number.
-    filling_ = true;
-    SetItemText(kJumpBox, TrimCrLf(t));
-    filling_ = false;
-    Jump();
-}
 
 void CDEntEditView::Jump() {
     ENTRY_SESSION* s = DEnt_OpenSession();

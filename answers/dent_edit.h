@@ -82,7 +82,6 @@ protected:
 private:
     void Refresh();
     void OnTyping();
-    void OnJumpTyped();
     void Jump();
     void PlaceBox(int cx, int cy);
     void SetBox(const std::string& text);

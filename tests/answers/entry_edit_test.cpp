@@ -129,6 +129,11 @@ protected:
         return v;
     }
     std::string Status() { return Frame()->PaneText(0); }
+    // A picture of the pane as it shows, where the dialog pictures go.
+    static void Picture(pui::Wnd& w, const char* name) {
+        if (const char* dir = std::getenv("ZQ_DLGSHOT_DIR"))
+            pui::SaveWindowPng(w, std::string(dir) + "/" + name);
+    }
     // Saves the current form and goes to a new one, as F10 does.
     void NextForm() { ASSERT_TRUE(Frame()->RunCommand(CDEntSplit::kCmdNextForm)); }
 
@@ -427,6 +432,8 @@ TEST_F(EntryEditTest, ThePickListSwitchesListsAndMarksWhatIsTyped) {
     EXPECT_EQ(Entries().size(), 4u);
     ASSERT_TRUE(Box().Type("2;4"));
     EXPECT_EQ(Selected(), (V{1, 3}));
+    Picture(*Edit(), "entry_edit_pane.png");
+    Picture(*Pick(), "entry_pick_list.png");
     for (const char* none : {"0", "5", ""}) {
         ASSERT_TRUE(Box().Type(none));
         EXPECT_EQ(Selected(), V{}) << none;
