@@ -95,9 +95,9 @@ CDEntAnsView::CDEntAnsView() : Dialog(1017) {
         On(pui::Notify::DblClick, id, next);
     }
     On(pui::Notify::Clicked, kRefresh, [] {
-        if (!Ent_Session()) return;
-        if (auto* f = dynamic_cast<pui::FrameWnd*>(App_GetMainFrame()))
-            f->RunCommand(kCmdRefreshLists);
+        ENTRY_SESSION* s = Ent_Session();
+        if (auto* frame = s ? dynamic_cast<pui::CmdTarget*>(s->split) : nullptr)
+            frame->OnCommand(kCmdRefreshLists);
     });
 }
 

@@ -189,7 +189,10 @@ void CAnsEdit::Attach(pui::Control& box, CDEntEditView* pane) {
 }
 
 bool CAnsEdit::OnKey(int key, int mods) {
-    if (!pane_ || (mods & 5)) return false;
+    if (!pane_) return false;
+    // Ctrl+Enter is a key of answer entry that does nothing.
+    if (key == pui::kKeyEnter && mods == 1) return true;
+    if (mods & 5) return false;
     if (key == pui::kKeyTab) {
         pane_->CommitAnswer((mods & 2) ? 2 : 1);
         return true;
@@ -226,8 +229,9 @@ CDEntEditView::CDEntEditView() : Dialog(1018) {
     On(pui::Notify::Changed, kAnswer, [this] { OnTyping(); });
     On(pui::Notify::Clicked, kJump, [this] { Jump(); });
     auto frameCmd = [](int id) {
-        if (!DEnt_OpenSession()) return;
-        if (pui::FrameWnd* f = MainFrame()) f->RunCommand(id);
+        ENTRY_SESSION* s = DEnt_OpenSession();
+        if (auto* frame = s ? dynamic_cast<pui::CmdTarget*>(s->split) : nullptr)
+            frame->OnCommand(id);
     };
     On(pui::Notify::Clicked, kPrevForm, [frameCmd] { frameCmd(kCmdPrevForm); });
     On(pui::Notify::Clicked, kNextForm, [frameCmd] { frameCmd(kCmdNextForm); });

@@ -305,6 +305,8 @@ TEST_F(EntryEditTest, TheKeysCommitAndStepAndARefusedAnswerStays) {
     EXPECT_EQ(spy->got, (std::vector<Msg>{{WM_DENT_GOTOPOS, 2, 1}}));
     spy->got.clear();
     ASSERT_TRUE(Box().Type("green"));
+    ASSERT_TRUE(Box().PressKey(pui::kKeyEnter, 1));
+    EXPECT_EQ(Box().GetText(), "green") << "Ctrl+Enter does nothing";
     ASSERT_TRUE(Box().PressKey(pui::kKeyTab));
     EXPECT_EQ(spy->got, (std::vector<Msg>{{WM_DENT_MOVETO, 0, -1}}));
     EXPECT_EQ(Text(3, S()->curForm), "green");
@@ -486,6 +488,10 @@ TEST_F(EntryEditTest, AnswersGivenBeforeAreListedAndSomePositionsShowNoList) {
     EXPECT_EQ(Pick()->GetItemText(CDEntAnsView::kTitle), "Answers (1) Reference:");
     EXPECT_EQ(Entries(), std::vector<std::string>{"Apple"});
     EXPECT_TRUE(Pick()->Item(CDEntAnsView::kRefresh).IsShown());
+    int rebuilt = 0;
+    AnsEnt_Frame()->OnCmd(CDEntAnsView::kCmdRefreshLists, [&] { rebuilt++; });
+    ASSERT_TRUE(Pick()->Press(CDEntAnsView::kRefresh));
+    EXPECT_EQ(rebuilt, 1) << "the frame rebuilds the lists";
     ASSERT_TRUE(Box().Type("ap"));
     EXPECT_EQ(PickList().GetCurSel(), 0) << "a prefix without regard to case";
     At(2);
