@@ -568,7 +568,10 @@ void CDEntEditView::CommitAnswer(int step) {
     bool accepted = false, stored = false;
     SURVEY_DATA_FILE* f = Ans_SdfSession();
     if (refusal == 0) {
-        if ((s->protection & 1) || !sc || !f) {
+        // A position that takes no answer keeps the one it has: the box
+        // shows nothing there.
+        if ((s->protection & 1) || !sc || !f || DEnt_FormVoided(s) ||
+            Ent_TileSkipped(s, s->curTile)) {
             accepted = true;
         } else {
             const int rc = Ans_SdfSetAnsText(f, q, other ? 1 : 0, 1, text.c_str(), 1, 0, 0);

@@ -532,6 +532,10 @@ TEST_F(EntryEditTest, AnswersGivenBeforeAreListedAndSomePositionsShowNoList) {
     At(2);
     noList("voided");
     EXPECT_FALSE(Box().IsShown());
+    // Leaving the voided form keeps its answers.
+    NextForm();
+    EXPECT_EQ(Ans_GetFormStatus(1), 1);
+    EXPECT_EQ(Text(2, 1), "1");
 }
 
 TEST_F(EntryEditTest, ThePickListKeepsItsMarginsAsThePaneGrows) {
