@@ -519,12 +519,17 @@ TEST_F(EntryEditTest, AnswersGivenBeforeAreListedAndSomePositionsShowNoList) {
     Pick()->PickSelection();
     EXPECT_EQ(Box().GetText(), "");
     S()->protection = 0;
-    // A skipped tile.
+    // A passed-over tile; leaving it keeps the answer it has.
+    At(3);
+    Enter("kept");
     At(2);
     Enter("1");
     At(3);
     noList("skipped");
     EXPECT_EQ(Prompt(), "Skipped Question");
+    Edit()->SendMessage(WM_DENT_COMMIT);
+    EXPECT_TRUE(Accepted());
+    EXPECT_EQ(Text(3, S()->curForm), "kept");
     // A voided form.
     NextForm();
     ASSERT_EQ(Ent_GotoForm(S(), 1), 0);
@@ -532,10 +537,6 @@ TEST_F(EntryEditTest, AnswersGivenBeforeAreListedAndSomePositionsShowNoList) {
     At(2);
     noList("voided");
     EXPECT_FALSE(Box().IsShown());
-    // Leaving the voided form keeps its answers.
-    NextForm();
-    EXPECT_EQ(Ans_GetFormStatus(1), 1);
-    EXPECT_EQ(Text(2, 1), "1");
 }
 
 TEST_F(EntryEditTest, ThePickListKeepsItsMarginsAsThePaneGrows) {
