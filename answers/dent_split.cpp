@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "answers/ans_access.h"
+#include "answers/dent_ansview.h"
+#include "answers/dent_edit.h"
 #include "answers/ent_session.h"
 #include "answers/sdf.h"
 #include "app/appglob.h"
@@ -196,13 +198,22 @@ bool CDEntSplit::CreatePanes(ENTRY_SESSION* s) {
         LayOutPanes(int(l & 0xFFFF), int((l >> 16) & 0xFFFF));
         return intptr_t(0);
     });
-    edit_ = std::make_unique<pui::Dialog>(1018);
-    pick_ = std::make_unique<pui::Dialog>(1017);
+    auto edit = std::make_unique<CDEntEditView>();
+    auto pick = std::make_unique<CDEntAnsView>();
     docView_ = std::make_unique<CDEntDocView>();
-    if (!edit_->BuildAsChild(panes_.get(), pui::Rect{0, 0, paneW_, editH_}) ||
-        !pick_->BuildAsChild(panes_.get(), pui::Rect{0, editH_, paneW_, editH_ + listMinH_}) ||
+    if (!edit->BuildAsChild(panes_.get(), pui::Rect{0, 0, paneW_, editH_}) ||
+        !pick->BuildAsChild(panes_.get(), pui::Rect{0, editH_, paneW_, editH_ + listMinH_}) ||
         !docView_->Create(panes_.get()))
         return false;
+    // The answer box and the lists keep their places in the forms as the
+    // panes grow.
+    const pui::Rect box = edit->Item(CDEntEditView::kAnswer).GetRect();
+    edit->SetBoxOrigin(box.left, box.top);
+    pick->MeasureLayout();
+    edit->Show();
+    pick->Show();
+    edit_ = std::move(edit);
+    pick_ = std::move(pick);
     docView_->Show();
     SetContent(panes_.get());
     panes_->Show();

@@ -3,6 +3,7 @@
 #include "platform/ui/internal.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <map>
@@ -1104,14 +1106,83 @@ bool Control::DoubleClick(int index) {
     return true;
 }
 
-bool Control::PressKey(int key) {
+bool Control::PressKey(int key, int mods) {
     if (!Usable(this)) return false;
     QWidget* w = WndImpl::Of(this)->widget;
     SetFocus();
-    QKeyEvent press(QEvent::KeyPress, QtKeyFromKey(key), Qt::NoModifier);
+    Qt::KeyboardModifiers m = Qt::NoModifier;
+    if (mods & 1) m |= Qt::ControlModifier;
+    if (mods & 2) m |= Qt::ShiftModifier;
+    if (mods & 4) m |= Qt::AltModifier;
+    // Qt names Shift+Tab a key of its own.
+    const int qk = key == kKeyTab && (mods & 2) ? int(Qt::Key_Backtab) : QtKeyFromKey(key);
+    QKeyEvent press(QEvent::KeyPress, qk, m);
     QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, QtKeyFromKey(key), Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, qk, m);
     QApplication::sendEvent(w, &release);
+    return true;
+}
+
+namespace {
+
+// Hands keys and wheel turns to the program's filters before the widget
+// sees them (Tab included, which a widget otherwise spends on the focus).
+class InputFilter : public QObject {
+public:
+    explicit InputFilter(WndImpl* d) : d_(d) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && d_->keyFilter) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const Qt::KeyboardModifiers m = k->modifiers();
+            int mods = ((m & Qt::ControlModifier) ? 1 : 0) | ((m & Qt::ShiftModifier) ? 2 : 0) |
+                       ((m & Qt::AltModifier) ? 4 : 0);
+            int key = KeyFromQt(k->key());
+            if (k->key() == Qt::Key_Backtab) key = kKeyTab, mods |= 2;
+            if (key && d_->keyFilter(key, mods)) return true;
+        } else if (e->type() == QEvent::Wheel && d_->wheelFilter) {
+            const int delta = static_cast<QWheelEvent*>(e)->angleDelta().y();
+            if (delta && d_->wheelFilter(delta)) return true;
+        }
+        return false;
+    }
+
+private:
+    WndImpl* d_;
+};
+
+void EnsureInputFilter(WndImpl* d) {
+    if (d->inputFilter || !d->widget) return;
+    d->inputFilter = std::make_unique<InputFilter>(d);
+    d->widget->installEventFilter(d->inputFilter.get());
+    // Scrolling widgets take the wheel on their inside.
+    if (auto* a = qobject_cast<QAbstractScrollArea*>(d->widget.data()))
+        a->viewport()->installEventFilter(d->inputFilter.get());
+}
+
+} // namespace
+
+void Control::SetKeyFilter(std::function<bool(int key, int mods)> filter) {
+    WndImpl* d = WndImpl::Of(this);
+    d->keyFilter = std::move(filter);
+    EnsureInputFilter(d);
+}
+
+void Control::SetWheelFilter(std::function<bool(int delta)> filter) {
+    WndImpl* d = WndImpl::Of(this);
+    d->wheelFilter = std::move(filter);
+    EnsureInputFilter(d);
+}
+
+bool Control::Wheel(int delta) {
+    if (!Usable(this)) return false;
+    QWidget* w = WndImpl::Of(this)->widget;
+    if (auto* a = qobject_cast<QAbstractScrollArea*>(w)) w = a->viewport();
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
     return true;
 }
 

@@ -216,11 +216,33 @@ bool Dialog::BuildWindow(Wnd* parent, bool modal) {
     return true;
 }
 
+namespace {
+
+// The window of a dialog built inside another: its new sizes arrive as
+// kMsgSize, as a resizable dialog's do.
+class ChildFormWidget : public QWidget {
+public:
+    ChildFormWidget(Dialog* d, QWidget* parent) : QWidget(parent), dlg(d) {}
+    Dialog* dlg;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (WndImpl::FromWidget(this) != dlg) return; // unbound: the window is going
+        intptr_t r = 0;
+        WndImpl::CallMessage(dlg, kMsgSize, 0,
+                             intptr_t(e->size().width()) | (intptr_t(e->size().height()) << 16),
+                             &r);
+    }
+};
+
+} // namespace
+
 bool Dialog::BuildAsChild(Wnd* parent, const Rect& place) {
     DestroyWindow();
     const DialogTemplate* t = Template();
     if (!t || !parent || !parent->Impl()->widget) return false;
-    auto* w = new QWidget(parent->Impl()->widget);
+    auto* w = new ChildFormWidget(this, parent->Impl()->widget);
     w->setFont(DialogFont());
     w->setGeometry(place.left, place.top, place.Width(), place.Height());
     w->hide();

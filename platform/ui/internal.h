@@ -86,6 +86,10 @@ struct WndImpl {
     QWidget* pageFrame = nullptr;
     // Grid model and view helpers.
     std::unique_ptr<QObject> extra;
+    // Keys and wheel turns the program sees first (SetKeyFilter).
+    std::function<bool(int, int)> keyFilter;
+    std::function<bool(int)> wheelFilter;
+    std::unique_ptr<QObject> inputFilter;
 
     void Attach(QWidget* w); // binds the widget and records the mapping
     // Unbinds the widget, hides it and deletes it from the event loop (it may

@@ -157,7 +157,15 @@ public:
     bool Choose(int index);
     bool ChooseText(std::string_view text);
     bool DoubleClick(int index = -1);
-    bool PressKey(int key);
+    // mods as KeyModifiers (1 Ctrl, 2 Shift, 4 Alt).
+    bool PressKey(int key, int mods = 0);
+    // Turns the wheel over the control (120 a notch).
+    bool Wheel(int delta);
+
+    // Keys and wheel turns before the control handles them: the filter
+    // answers whether it took them. Shift+Tab comes as Tab with Shift.
+    void SetKeyFilter(std::function<bool(int key, int mods)> filter);
+    void SetWheelFilter(std::function<bool(int delta)> filter);
 
     // Swaps this control for a new one of another kind at the same place,
     // with the same id, text and styles; the old one is destroyed. Returns
