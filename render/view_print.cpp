@@ -88,6 +88,10 @@ void PrintJob_SetHooks(const PRINT_JOB_HOOKS* hooks) {
     g_hooks = hooks ? *hooks : PRINT_JOB_HOOKS{};
 }
 
+const PRINT_JOB_HOOKS& PrintJob_Hooks() {
+    return g_hooks;
+}
+
 // ---- paper and modes ----
 
 int Paper_FindByCode(int code) {

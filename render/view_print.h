@@ -73,6 +73,7 @@ struct PRINT_JOB_HOOKS {
     void (*invalidateEntry)();
 };
 void PrintJob_SetHooks(const PRINT_JOB_HOOKS* hooks);
+const PRINT_JOB_HOOKS& PrintJob_Hooks();
 
 // The row of a Windows paper code in the paper table; -1 for 0 and 256 (a
 // user-defined size), -2 when no row has it.
