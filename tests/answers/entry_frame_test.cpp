@@ -41,6 +41,10 @@ protected:
         Frame()->Move(pui::Rect{0, 0, 1400, 1000});
         EXPECT_TRUE(Frame()->RunCommand(32831));
         EXPECT_TRUE(s.Shown().empty());
+        StandIn();
+        return AnsEnt_Frame();
+    }
+    void StandIn() {
         paneAtOpen = S() ? S()->editPane : nullptr;
         edit = std::make_unique<Pane>();
         edit->dlg.OnMsg(WM_DENT_COMMIT, [this](uintptr_t, intptr_t) {
@@ -49,7 +53,6 @@ protected:
             return intptr_t(0);
         });
         if (S()) S()->editPane = &edit->dlg;
-        return AnsEnt_Frame();
     }
     CDEntDocView* View() { return AnsEnt_Frame()->DocView(); }
     DOCUMENT* EntryDoc() { return Proj_GetEntryDoc(List()); }
@@ -394,6 +397,9 @@ TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogsAndStayOffUntilTheyExist) {
     ASSERT_TRUE(Run(CDEntSplit::kCmdPrevForm));
     EXPECT_EQ(S()->curForm, 1);
     Options() &= uint16_t(~0x20);
+    for (int id : {int(CDEntSplit::kCmdSpellCheck), int(CDEntSplit::kCmdFillPasswords),
+                   int(CDEntSplit::kCmdRefreshLists), int(CDEntSplit::kCmdOptions)})
+        EXPECT_TRUE(Frame()->QueryCommand(id).enabled) << id;
     // One questionnaire: nothing to choose for new forms.
     EXPECT_FALSE(Frame()->QueryCommand(CDEntSplit::kCmdNewFormQstnr).enabled);
     // Tools > Options opens the Options sheet.
@@ -420,6 +426,50 @@ TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogsAndStayOffUntilTheyExist) {
     const char* t = nullptr;
     ASSERT_EQ(Ans_GetAnsText(2, 0, S()->curForm, -1, &t), 0);
     EXPECT_STREQ(t, "changed");
+}
+
+TEST_F(EntryFrameTest, NewFormQuestionnaireSwitchesTheEmptyNewFormAndCancelKeepsIt) {
+    Build({single, written});
+    const int d2 = Proj_Hooks().addDoc(List(), DOC_QSTNR, "Second", 0, 1);
+    ASSERT_GT(d2, 1);
+    TILE_REF r;
+    Tile_NewRef(&r, TILE_KIND_QST, 1, nullptr, nullptr);
+    static_cast<TILE_QST*>(r.owned)->qstNum = 2;
+    ASSERT_GT(Tile_Insert(Proj_GetDoc(List(), d2)->body, &r, 1, 1, nullptr, 1, 1, 1), 0);
+    SaveProject();
+    {
+        Script s;
+        s.Dialog(1395, [](pui::TopWnd& w) {
+            ChooseData(*w.AsDialog(), 4289, 1);
+            w.Press(pui::kIdOk);
+        });
+        Frame()->Move(pui::Rect{0, 0, 1400, 1000});
+        ASSERT_TRUE(Frame()->RunCommand(32831));
+    }
+    ASSERT_NE(AnsEnt_Frame(), nullptr);
+    StandIn();
+    ASSERT_EQ(S()->curDoc, 1);
+    ASSERT_TRUE(Frame()->QueryCommand(CDEntSplit::kCmdNewFormQstnr).enabled);
+    Proj_ClearChanged();
+    {
+        // Cancel is no choice of questionnaire 2.
+        Script s;
+        s.Dialog(1395, [](pui::TopWnd& w) { w.Press(pui::kIdCancel); });
+        ASSERT_TRUE(Run(CDEntSplit::kCmdNewFormQstnr));
+        EXPECT_EQ(S()->newFormQstnr, 1);
+        EXPECT_FALSE(Proj_IsChanged(0));
+    }
+    Script s;
+    s.Dialog(1395, [d2](pui::TopWnd& w) {
+        ChooseData(*w.AsDialog(), 4289, d2);
+        w.Press(pui::kIdOk);
+    });
+    ASSERT_TRUE(Run(CDEntSplit::kCmdNewFormQstnr));
+    EXPECT_EQ(S()->newFormQstnr, d2);
+    EXPECT_EQ(S()->curDoc, d2) << "the empty new form takes the questionnaire at once";
+    EXPECT_EQ(Proj_GetEntryDoc(List())->body->count, 1);
+    EXPECT_EQ(S()->curForm, 1);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER));
 }
 
 TEST(EntryFramePaper, TheVoidFrameKeepsThePapersShape) {
