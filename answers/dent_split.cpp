@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "answers/ans_access.h"
@@ -89,6 +90,51 @@ void FormatEntryCopy(DOCUMENT* d) {
     }
 }
 
+// The divider between the left column and the form view: dragging it
+// moves the column's right edge.
+class CEntDivider : public pui::CustomCtl {
+public:
+    static constexpr const char* kClass = "DEnt_Divider";
+    std::function<void(int left)> onDrag;
+
+    void OnPaint(pui::Painter& p) override {
+        const pui::Rect r = ClientRect();
+        p.FillRect(r, pui::GetSysColour(pui::SysColour::ButtonFace));
+        p.Line(r.left, r.top, r.left, r.bottom, pui::GetSysColour(pui::SysColour::Light));
+        p.Line(r.right - 1, r.top, r.right - 1, r.bottom,
+               pui::GetSysColour(pui::SysColour::Shadow));
+    }
+    void OnMouseDown(int x, int) override {
+        grab_ = x;
+        dragging_ = true;
+        CaptureMouse(true);
+    }
+    void OnMouseMove(int x, int, bool down) override {
+        if (!dragging_ || !down) return;
+        if (onDrag) onDrag(GetRect().left + x - grab_);
+    }
+    void OnMouseUp(int x, int) override {
+        if (!dragging_) return;
+        dragging_ = false;
+        CaptureMouse(false);
+        if (onDrag) onDrag(GetRect().left + x - grab_);
+    }
+    void OnCancelMode() override {
+        dragging_ = false;
+        CaptureMouse(false);
+    }
+
+private:
+    int grab_ = 0;
+    bool dragging_ = false;
+};
+
+void RegisterDivider() {
+    if (!pui::IsControlClassRegistered(CEntDivider::kClass))
+        pui::RegisterControlClass(CEntDivider::kClass,
+                                  [] { return std::unique_ptr<pui::CustomCtl>(new CEntDivider); });
+}
+
 } // namespace
 
 // ---- the frame ----
@@ -124,8 +170,20 @@ bool CDEntSplit::CreatePanes(ENTRY_SESSION* s) {
     editMinH_ = std::min(m.h1, editH_);
     listMinH_ = m.h2;
 
+    colW_ = paneW_;
+    RegisterDivider();
     panes_ = std::make_unique<pui::Dialog>(kPanesTemplate);
     if (!panes_->Create(this)) return false;
+    if (auto* bar = dynamic_cast<CEntDivider*>(panes_->FindItem(kDividerId))) {
+        divider_ = bar;
+        bar->onDrag = [this](int left) {
+            const pui::Rect c = panes_->ClientRect();
+            // The column is never narrower than the edit form; the form
+            // view keeps some room.
+            colW_ = std::max(paneW_, std::min(left, c.right - c.left - kDividerW - 40));
+            LayOutPanes(c.right - c.left, c.bottom - c.top);
+        };
+    }
     panes_->AllowResize();
     panes_->OnMsg(pui::kMsgSize, [this](uintptr_t, intptr_t l) {
         LayOutPanes(int(l & 0xFFFF), int((l >> 16) & 0xFFFF));
@@ -155,14 +213,17 @@ bool CDEntSplit::CreatePanes(ENTRY_SESSION* s) {
 
 void CDEntSplit::LayOutPanes(int width, int height) {
     if (!edit_ || !pick_ || !docView_) return;
-    // The left column keeps the edit form's width; the list takes what the
-    // edit pane leaves, never less than its own form.
-    const int w = std::min(paneW_, std::max(0, width));
+    // The left column is the edit form's width or what the divider made
+    // it; the list takes what the edit pane leaves, never less than its own
+    // form.
+    const int w = std::min(colW_, std::max(0, width));
     const int e = std::max(editMinH_, std::min(editH_, height));
     const int listH = std::max(listMinH_, height - e - 10);
     edit_->Move(pui::Rect{0, 0, w, e});
     pick_->Move(pui::Rect{0, e, w, e + listH});
-    docView_->Move(pui::Rect{w, 0, std::max(w, width), std::max(0, height)});
+    const int bar = divider_ ? kDividerW : 0;
+    if (divider_) divider_->Move(pui::Rect{w, 0, w + bar, std::max(0, height)});
+    docView_->Move(pui::Rect{w + bar, 0, std::max(w + bar, width), std::max(0, height)});
 }
 
 void CDEntSplit::RegisterCommands() {

@@ -38,8 +38,9 @@ const ENT_FRAME_DIALOGS& AnsEnt_FrameDialogs();
 
 class CDEntSplit : public pui::ChildFrame {
 public:
-    // Private template of the window holding the panes.
-    enum : int { kPanesTemplate = 29050 };
+    // Private template of the window holding the panes, and its divider
+    // between the left column and the form view.
+    enum : int { kPanesTemplate = 29050, kDividerId = 29051, kDividerW = 5 };
     enum : int {
         kCmdSave = 32788,
         kCmdSave2 = 32789,
@@ -96,6 +97,9 @@ public:
     pui::Dialog* Panes() { return panes_.get(); }
     // The pane sizes (pixels) taken from the two pane forms.
     int PaneWidth() const { return paneW_; }
+    // The left column's width (the divider's place).
+    int ColumnWidth() const { return colW_; }
+    pui::CustomCtl* Divider() const { return divider_; }
     int EditHeight() const { return editH_; }
     int ListMinHeight() const { return listMinH_; }
 
@@ -132,6 +136,8 @@ private:
 
     std::unique_ptr<pui::Dialog> panes_, edit_, pick_;
     std::unique_ptr<CDEntDocView> docView_;
+    pui::CustomCtl* divider_ = nullptr;
+    int colW_ = 0;
     int paneW_ = 0, editH_ = 0, editMinH_ = 0, listMinH_ = 0;
     int rememberedForm_ = -1;
     bool ending_ = false;

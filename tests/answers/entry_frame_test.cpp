@@ -108,7 +108,7 @@ TEST_F(EntryFrameTest, AnswerEntryOpensTheFrameWithItsPanesAndTheBarsComeBackAft
     const pui::Rect e = f->EditPane()->GetRect(), v = f->DocView()->GetRect();
     EXPECT_EQ(e.right - e.left, f->PaneWidth());
     EXPECT_EQ(e.bottom - e.top, f->EditHeight());
-    EXPECT_EQ(v.left, f->PaneWidth());
+    EXPECT_EQ(v.left, f->PaneWidth() + CDEntSplit::kDividerW);
     EXPECT_GE(f->PickPane()->GetRect().bottom - f->PickPane()->GetRect().top, f->ListMinHeight());
     EXPECT_GT(f->ListMinHeight(), 0);
 
@@ -240,6 +240,32 @@ TEST_F(EntryFrameTest, AClickMovesOnlyOnceTheTypedAnswerIsTaken) {
     accepting = false;
     View()->SendMessage(WM_DENT_NEXTPOS);
     EXPECT_EQ(Pos(), std::make_pair(1, 1));
+}
+
+TEST_F(EntryFrameTest, TheDividerWidensTheLeftColumnAndTheFormViewFollows) {
+    Build({single, written});
+    CDEntSplit* f = Open();
+    ASSERT_NE(f, nullptr);
+    pui::CustomCtl* bar = f->Divider();
+    ASSERT_NE(bar, nullptr);
+    const int w = f->PaneWidth();
+    bar->OnMouseDown(2, 10);
+    // The points are the divider's own: it moves under the pointer.
+    bar->OnMouseMove(62, 10, true);
+    bar->OnMouseUp(2, 10);
+    EXPECT_EQ(f->ColumnWidth(), w + 60);
+    EXPECT_EQ(f->EditPane()->GetRect().right, w + 60);
+    EXPECT_EQ(f->PickPane()->GetRect().right, w + 60);
+    const pui::Rect v = f->DocView()->GetRect();
+    EXPECT_EQ(v.left, w + 60 + CDEntSplit::kDividerW);
+    // The copy's view rectangle follows the view's new size.
+    EXPECT_EQ(EntryDoc()->viewRect[2] - EntryDoc()->viewRect[0],
+              f->DocView()->ViewClientRect().right - f->DocView()->ViewClientRect().left);
+    // Never narrower than the edit form.
+    bar->OnMouseDown(2, 10);
+    bar->OnMouseUp(-400, 10);
+    EXPECT_EQ(f->ColumnWidth(), w);
+    EXPECT_EQ(f->DocView()->GetRect().left, w + CDEntSplit::kDividerW);
 }
 
 TEST_F(EntryFrameTest, StepsPassTheOtherTextUnlessOtherIsTicked) {
