@@ -196,6 +196,9 @@ bool CDEntSplit::CreatePanes(ENTRY_SESSION* s) {
         !pick_->BuildAsChild(panes_.get(), pui::Rect{0, editH_, paneW_, editH_ + listMinH_}) ||
         !docView_->Create(panes_.get()))
         return false;
+    // Panes built as children start hidden.
+    edit_->Show();
+    pick_->Show();
     docView_->Show();
     SetContent(panes_.get());
     panes_->Show();
@@ -650,6 +653,7 @@ int AnsEnt_Open() {
         return 0;
     }
     split->SetCaption("Answer Entry");
+    split->SetTabTitle("Answer Entry");
     split->Maximize();
     split->Activate();
     if (!Ent_OpenFirstForm(s, 1)) return 0;
