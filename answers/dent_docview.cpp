@@ -320,12 +320,47 @@ void CDEntDocView::OnSize(int, int) {
 
 // ---- printing ----
 
+namespace {
+// The form that was current when Print with Data began.
+int gPrintReturnForm = 0;
+
+void ReturnFromPrint() {
+    ENTRY_SESSION* s = Ent_Session();
+    if (s && gPrintReturnForm && s->curForm != gPrintReturnForm)
+        Send(s->split, WM_DENT_GOTOFORM, 0, gPrintReturnForm);
+}
+} // namespace
+
 void CDEntDocView::PrintWithData() {
     DOCUMENT* d = EntryDoc();
-    if (!d || !Ent_Session()) return;
-    if (!PrintJob_Prepare(&job_, nullptr, d)) return;
-    View_RunPrintJob(&job_, this);
+    ENTRY_SESSION* s = Ent_Session();
+    if (!d || !s) return;
+    // The job loads each chosen form in turn; the form being typed comes
+    // back after.
+    gPrintReturnForm = s->curForm;
+    if (PrintJob_Prepare(&job_, nullptr, d)) View_RunPrintJob(&job_, this);
+    ReturnFromPrint();
+    gPrintReturnForm = 0;
     Invalidate();
+}
+
+void AnsEnt_InstallPrintOps() {
+    PRINT_JOB_HOOKS h = PrintJob_Hooks();
+    h.loadForm = [](int32_t form) -> DOCUMENT* {
+        ENTRY_SESSION* s = Ent_Session();
+        if (!s || Ent_GotoForm(s, form) != 0) return nullptr;
+        return EntryDoc();
+    };
+    h.reloadCurrentForm = ReturnFromPrint;
+    h.layOutEntryCopy = [](DOCUMENT* d) {
+        ENTRY_SESSION* s = Ent_Session();
+        if (s && Ent_ViewOps().layOut) Ent_ViewOps().layOut(d, s->zoom);
+    };
+    h.invalidateEntry = [] {
+        ENTRY_SESSION* s = Ent_Session();
+        if (s && s->formView) s->formView->Invalidate();
+    };
+    PrintJob_SetHooks(&h);
 }
 
 void CDEntDocView::OnDestroyWindow() {

@@ -52,3 +52,7 @@ private:
 
     PRINT_JOB job_{};
 };
+
+// Installs answer entry's side of the print job (loading each printed form,
+// the form being typed back after, the repaint), keeping the rest.
+void AnsEnt_InstallPrintOps();

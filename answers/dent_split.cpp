@@ -685,6 +685,7 @@ void AnsEnt_InstallFrameOps() {
         },
     };
     Ent_SetFrameOps(&ops);
+    AnsEnt_InstallPrintOps();
     // The copy answer entry shows is formatted before it is first laid out
     // for the form view.
     static ENT_VIEW_OPS view = Ent_DefaultViewOps();

@@ -498,6 +498,45 @@ TEST_F(EntryFrameTest, NewFormQuestionnaireSwitchesTheEmptyNewFormAndCancelKeeps
     EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER));
 }
 
+TEST_F(EntryFrameTest, PrintWithDataPrintsTheChosenFormsAndComesBack) {
+    Build({single, written});
+    ASSERT_NE(Open(), nullptr);
+    TypeForms(2);
+    ASSERT_EQ(S()->curForm, 3);
+    // The forms' dialog stands in: forms 2 and 1, one page each.
+    const PRINT_JOB_HOOKS saved = PrintJob_Hooks();
+    PRINT_JOB_HOOKS h = saved;
+    h.printWithData = [](DOCUMENT*, int32_t** forms, int32_t* count, int32_t* total,
+                         int32_t* continuous) {
+        App_GetUtil()->ShoAlloc(forms, int32_t(2 * sizeof(int32_t)));
+        (*forms)[0] = 2;
+        (*forms)[1] = 1;
+        *count = 2;
+        *total = 2;
+        *continuous = 0;
+        return true;
+    };
+    PrintJob_SetHooks(&h);
+    EXPECT_TRUE(Frame()->QueryCommand(CDEntSplit::kCmdPrintWithData).enabled);
+    pui::PrintChoice c;
+    c.outputFile = DataDir() + "/forms.pdf";
+    // A paper other than the document's lays the copy out again.
+    c.paperCode = 9;
+    Script s;
+    s.Print(c);
+    ASSERT_TRUE(Run(CDEntSplit::kCmdPrintWithData));
+    PrintJob_SetHooks(&saved);
+    EXPECT_EQ(S()->curForm, 3) << "the form being typed comes back";
+    // One page for each form.
+    const std::vector<uint8_t> pdf = Read(c.outputFile);
+    const std::string text(pdf.begin(), pdf.end());
+    int pages = 0;
+    for (size_t at = text.find("/Type /Page"); at != std::string::npos;
+         at = text.find("/Type /Page", at + 1))
+        pages += text.compare(at, 12, "/Type /Pages") != 0;
+    EXPECT_EQ(pages, 2);
+}
+
 TEST(EntryFramePaper, TheVoidFrameKeepsThePapersShape) {
     const pui::Rect client{0, 0, 400, 400};
     // Portrait: a twentieth off top and bottom, the sides by the ratio.
