@@ -10,6 +10,7 @@
 #include "app/mainfrm.h"
 #include "platform/ui/system.h"
 #include "project/pagearr.h"
+#include "questionnaire/qst_ansarea.h"
 #include "resources/grid_pictures.h"
 
 namespace {
@@ -285,6 +286,23 @@ TEST_F(EntryFrameTest, StepsPassTheOtherTextUnlessOtherIsTicked) {
     EXPECT_EQ(Pos(), std::make_pair(1, 2)) << "Other ticked: its text comes next";
     Step();
     EXPECT_EQ(Pos(), std::make_pair(2, 1));
+    // A click on the Other box goes to the Other text, elsewhere on the
+    // question to its answer.
+    TILE_REF r;
+    ASSERT_TRUE(Tile_GetRef(EntryDoc()->body, &r, 1, Store()));
+    TILE_POS p{};
+    Tile_GetPos(&r, &p);
+    const RECT area = Qst_AnsAreaRect(&r);
+    RECT box{};
+    Qst_GetAnsBoxRect(&r, &box, ANS_BOX_EXTRA, p.left + area.left, p.top + area.top);
+    ASSERT_GT(box.right, box.left);
+    TILE_RECT at{};
+    Doc_PageRectToView(EntryDoc(), &at, p.page, box.left, box.top, box.right, box.bottom);
+    View()->UserMouse(0, (at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    EXPECT_EQ(Pos(), std::make_pair(1, 2));
+    Click(2);
+    Click(1);
+    EXPECT_EQ(Pos(), std::make_pair(1, 1));
 }
 
 TEST_F(EntryFrameTest, PastTheLastQuestionTheViewBeepsOrGoesToTheNextForm) {
