@@ -129,6 +129,17 @@ private:
     bool dragging_ = false;
 };
 
+// The window holding the panes: Enter and Escape that no pane takes do not
+// close it.
+class CPanesHolder : public pui::Dialog {
+public:
+    CPanesHolder() : pui::Dialog(CDEntSplit::kPanesTemplate) {}
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+
 void RegisterDivider() {
     if (!pui::IsControlClassRegistered(CEntDivider::kClass))
         pui::RegisterControlClass(CEntDivider::kClass,
@@ -172,7 +183,7 @@ bool CDEntSplit::CreatePanes(ENTRY_SESSION* s) {
 
     colW_ = paneW_;
     RegisterDivider();
-    panes_ = std::make_unique<pui::Dialog>(kPanesTemplate);
+    panes_ = std::make_unique<CPanesHolder>();
     if (!panes_->Create(this)) return false;
     if (auto* bar = dynamic_cast<CEntDivider*>(panes_->FindItem(kDividerId))) {
         divider_ = bar;

@@ -262,6 +262,11 @@ TEST_F(EntryFrameTest, TheDividerWidensTheLeftColumnAndTheFormViewFollows) {
     // The copy's view rectangle follows the view's new size.
     EXPECT_EQ(EntryDoc()->viewRect[2] - EntryDoc()->viewRect[0],
               f->DocView()->ViewClientRect().right - f->DocView()->ViewClientRect().left);
+    // Enter and Escape in the form view leave the panes where they are.
+    for (int key : {pui::kKeyEnter, pui::kKeyEscape}) {
+        f->DocView()->UserKey(key);
+        EXPECT_TRUE(f->Panes()->IsVisible()) << key;
+    }
     // Never narrower than the edit form.
     bar->OnMouseDown(2, 10);
     bar->OnMouseUp(-400, 10);
