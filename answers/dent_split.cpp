@@ -2,30 +2,39 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 #include "answers/ans_access.h"
 #include "answers/dent_ansview.h"
 #include "answers/dent_edit.h"
+#include "answers/ent_dlgs.h"
 #include "answers/ent_session.h"
 #include "answers/sdf.h"
 #include "app/appglob.h"
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
+#include "app/prefdlg.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/seam.h"
 #include "platform/ui/system.h"
 #include "project/doc.h"
 #include "project/doclist.h"
+#include "project/projchange.h"
 #include "project/project.h"
+#include "questionnaire/qst_store.h"
+#include "render/view_print.h"
 #include "render/fmt_driver.h"
-#include "render/page_paint.h"
-#include "util/paint_win.h"
 
 namespace {
 
 CDEntSplit* gSplit = nullptr;
 
-enum : int { kStockLtGrayBrush = 1 };
+ENT_FRAME_DIALOGS gDialogs{};
+
+// Form flag of a form set aside from the navigators' steps.
+constexpr uint32_t kFormSetAside = 0x4000;
 
 DOC_LIST* Docs() {
     return App_DocList();
@@ -83,80 +92,63 @@ void FormatEntryCopy(DOCUMENT* d) {
     }
 }
 
+// The divider between the left column and the form view: dragging it
+// moves the column's right edge.
+class CEntDivider : public pui::CustomCtl {
+public:
+    static constexpr const char* kClass = "DEnt_Divider";
+    std::function<void(int left)> onDrag;
+
+    void OnPaint(pui::Painter& p) override {
+        const pui::Rect r = ClientRect();
+        p.FillRect(r, pui::GetSysColour(pui::SysColour::ButtonFace));
+        p.Line(r.left, r.top, r.left, r.bottom, pui::GetSysColour(pui::SysColour::Light));
+        p.Line(r.right - 1, r.top, r.right - 1, r.bottom,
+               pui::GetSysColour(pui::SysColour::Shadow));
+    }
+    void OnMouseDown(int x, int) override {
+        grab_ = x;
+        dragging_ = true;
+        CaptureMouse(true);
+    }
+    void OnMouseMove(int x, int, bool down) override {
+        if (!dragging_ || !down) return;
+        if (onDrag) onDrag(GetRect().left + x - grab_);
+    }
+    void OnMouseUp(int x, int) override {
+        if (!dragging_) return;
+        dragging_ = false;
+        CaptureMouse(false);
+        if (onDrag) onDrag(GetRect().left + x - grab_);
+    }
+    void OnCancelMode() override {
+        dragging_ = false;
+        CaptureMouse(false);
+    }
+
+private:
+    int grab_ = 0;
+    bool dragging_ = false;
+};
+
+// The window holding the panes: Enter and Escape that no pane takes do not
+// close it.
+class CPanesHolder : public pui::Dialog {
+public:
+    CPanesHolder() : pui::Dialog(CDEntSplit::kPanesTemplate) {}
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+
+void RegisterDivider() {
+    if (!pui::IsControlClassRegistered(CEntDivider::kClass))
+        pui::RegisterControlClass(CEntDivider::kClass,
+                                  [] { return std::unique_ptr<pui::CustomCtl>(new CEntDivider); });
+}
+
 } // namespace
-
-// ---- the form view ----
-
-CDEntDocView::CDEntDocView() = default;
-
-CDEntDocView::~CDEntDocView() {
-    OnDestroyWindow();
-}
-
-pui::Rect CDEntDocView::PaperFrame(const pui::Rect& client, double ratio) {
-    pui::Rect r = client;
-    const int cw = client.right - client.left, ch = client.bottom - client.top;
-    if (ratio >= 1.0) {
-        r.top += ch / 20;
-        r.bottom -= ch / 20;
-        const int side = int((cw - (r.bottom - r.top) / ratio) / 2);
-        if (side > 0) r.left += side, r.right -= side;
-    } else {
-        r.left += cw / 20;
-        r.right -= cw / 20;
-        const int side = int((ch - ratio * (r.right - r.left)) / 2);
-        if (side > 0) r.top += side, r.bottom -= side;
-    }
-    return r;
-}
-
-void CDEntDocView::OnPaint(const ppaint::Surface& surface, const pui::Rect& paintRect) {
-    HDC dc = MvGdi_WrapSurface(surface.paintDevice, 0, 0, 0);
-    if (!dc) return;
-    const RECT clip{paintRect.left, paintRect.top, paintRect.right, paintRect.bottom};
-    MvGdi_SetTextColor(dc, 0);
-    MvGdi_SetBkColor(dc, 0xFFFFFF);
-    HBRUSH window = MvGdi_CreateBrush(LOGBRUSH{0, 0xFFFFFF, 0});
-    MvGdi_FillRect(dc, clip, window);
-    MvGdi_DeleteObject(window);
-
-    ENTRY_SESSION* s = Ent_Session();
-    DOCUMENT* d = Proj_GetEntryDoc(Docs());
-    if (!s || !d || !Ans_SdfSession() || (s->state & ENT_ST_ENDING) || s->curForm == 0) return;
-    // The layout of the copy is made when a form first shows it.
-    if (d->layout[0] == -9999) return;
-    const int status = Ans_GetFormStatus(-1);
-    if (status == 0) {
-        PRINTPAINT p;
-        int first = 1, last = 1;
-        Paint_GetVisiblePages(d, dc, &p, &clip, &first, &last);
-        if (Doc_Kind(d) == DOC_RPT)
-            Paint_RptPage(d, &p, first, last);
-        else
-            Paint_QstnrPage(d, &p, first, last, s->curForm);
-        p.EndJob();
-    } else if (status == 1 || status == 2) {
-        // A voided or deleted form: a page-shaped frame with its shadow.
-        const pui::Rect c = ViewClientRect();
-        const double ratio =
-            d->paperWidth > 0 ? double(d->paperHeight) / double(d->paperWidth) : 1.0;
-        const pui::Rect f = PaperFrame(c, ratio);
-        HGDIOBJ oldPen = MvGdi_SelectObject(dc, MvGdi_GetStockObject(kStockBlackPen));
-        HGDIOBJ oldBrush = MvGdi_SelectObject(dc, MvGdi_GetStockObject(kStockNullBrush));
-        MvGdi_Rectangle(dc, RECT{f.left, f.top, f.right, f.bottom});
-        const int w = (f.right - f.left) / 40;
-        HBRUSH grey = static_cast<HBRUSH>(MvGdi_GetStockObject(kStockLtGrayBrush));
-        MvGdi_FillRect(dc, RECT{f.left + w, f.bottom, f.right + w, f.bottom + w}, grey);
-        MvGdi_FillRect(dc, RECT{f.right, f.top + w, f.right + w, f.bottom + w}, grey);
-        MvGdi_SelectObject(dc, oldPen);
-        MvGdi_SelectObject(dc, oldBrush);
-    }
-}
-
-void CDEntDocView::OnDestroyWindow() {
-    if (ENTRY_SESSION* s = Ent_Session())
-        if (s->formView == this) s->formView = nullptr;
-}
 
 // ---- the frame ----
 
@@ -191,8 +183,20 @@ bool CDEntSplit::CreatePanes(ENTRY_SESSION* s) {
     editMinH_ = std::min(m.h1, editH_);
     listMinH_ = m.h2;
 
-    panes_ = std::make_unique<pui::Dialog>(kPanesTemplate);
+    colW_ = paneW_;
+    RegisterDivider();
+    panes_ = std::make_unique<CPanesHolder>();
     if (!panes_->Create(this)) return false;
+    if (auto* bar = dynamic_cast<CEntDivider*>(panes_->FindItem(kDividerId))) {
+        divider_ = bar;
+        bar->onDrag = [this](int left) {
+            const pui::Rect c = panes_->ClientRect();
+            // The column is never narrower than the edit form; the form
+            // view keeps some room.
+            colW_ = std::max(paneW_, std::min(left, c.right - c.left - kDividerW - 40));
+            LayOutPanes(c.right - c.left, c.bottom - c.top);
+        };
+    }
     panes_->AllowResize();
     panes_->OnMsg(pui::kMsgSize, [this](uintptr_t, intptr_t l) {
         LayOutPanes(int(l & 0xFFFF), int((l >> 16) & 0xFFFF));
@@ -223,6 +227,7 @@ bool CDEntSplit::CreatePanes(ENTRY_SESSION* s) {
     s->pickPane = pick_.get();
     s->formView = docView_.get();
     gSplit = this;
+    MakeNavigators(s);
     const pui::Rect r = panes_->ClientRect();
     LayOutPanes(r.right - r.left, r.bottom - r.top);
     return true;
@@ -230,21 +235,26 @@ bool CDEntSplit::CreatePanes(ENTRY_SESSION* s) {
 
 void CDEntSplit::LayOutPanes(int width, int height) {
     if (!edit_ || !pick_ || !docView_) return;
-    // The left column keeps the edit form's width; the list takes what the
-    // edit pane leaves, never less than its own form.
-    const int w = std::min(paneW_, std::max(0, width));
+    // The left column is the edit form's width or what the divider made
+    // it; the list takes what the edit pane leaves, never less than its own
+    // form.
+    const int w = std::min(colW_, std::max(0, width));
     const int e = std::max(editMinH_, std::min(editH_, height));
     const int listH = std::max(listMinH_, height - e - 10);
     edit_->Move(pui::Rect{0, 0, w, e});
     pick_->Move(pui::Rect{0, e, w, e + listH});
-    docView_->Move(pui::Rect{w, 0, std::max(w, width), std::max(0, height)});
+    const int bar = divider_ ? kDividerW : 0;
+    if (divider_) divider_->Move(pui::Rect{w, 0, w + bar, std::max(0, height)});
+    docView_->Move(pui::Rect{w + bar, 0, std::max(w + bar, width), std::max(0, height)});
 }
 
 void CDEntSplit::RegisterCommands() {
     auto open = [](pui::CmdUI& ui) { ui.Enable(HasDataFile()); };
     for (int id : {int(kCmdSave), int(kCmdSave2), int(kCmdQuit), int(kCmdCopyLastAns),
                    int(kCmdCopyLastForm), int(kCmdNextForm), int(kCmdPrevForm),
-                   int(kCmdDeleteForm), int(kCmdVoidForm)})
+                   int(kCmdDeleteForm), int(kCmdVoidForm), int(kCmdProtect),
+                   int(kCmdFillPasswords), int(kCmdOptions), int(kCmdJumpBox),
+                   int(kCmdRefreshLists)})
         OnUpdateCmd(id, open);
     OnCmd(kCmdSave, [this] { SaveStep(ENT_END_SAVE); });
     OnCmd(kCmdSave2, [this] { SaveStep(ENT_END_SAVE_AS); });
@@ -261,6 +271,94 @@ void CDEntSplit::RegisterCommands() {
         ui.SetCheck(s && s->curForm == -1 ? 1 : 0);
     });
     OnCmd(kCmdPreload, [this] { Preload(); });
+
+    // Print with Data needs forms, and the dialog that chooses them.
+    OnUpdateCmd(kCmdPrintWithData, [](pui::CmdUI& ui) {
+        ui.Enable(HasDataFile() && Ans_GetFormCount() > 0 && PrintJob_Hooks().printWithData);
+    });
+    OnCmd(kCmdPrintWithData, [this] {
+        if (CanLeave(Ent_Session()) && docView_) docView_->PrintWithData();
+    });
+    // The editing commands go to the edit pane.
+    static const struct {
+        int cmd;
+        uint32_t msg;
+    } kEdits[] = {{kCmdCut, WM_DENT_CUT},
+                  {kCmdCopy, WM_DENT_COPY},
+                  {kCmdPaste, WM_DENT_PASTE},
+                  {kCmdDelete, WM_DENT_CLEAR},
+                  {kCmdClearAnswer, WM_DENT_CLEARANS}};
+    for (const auto& e : kEdits) {
+        OnUpdateCmd(e.cmd, [](pui::CmdUI& ui) {
+            ENTRY_SESSION* s = Ent_Session();
+            ui.Enable(s && s->editPane && Ans_SdfSession());
+        });
+        OnCmd(e.cmd, [msg = e.msg] {
+            ENTRY_SESSION* s = Ent_Session();
+            if (s && s->editPane) s->editPane->SendMessage(msg);
+        });
+    }
+    OnCmd(kCmdProtect, [this] { Protect(); });
+    OnUpdateCmd(kCmdNewFormQstnr, [](pui::CmdUI& ui) {
+        ENTRY_SESSION* s = Ent_Session();
+        ui.Enable(HasDataFile() && !(s->state & ENT_ST_ONE_QSTNR));
+    });
+    OnCmd(kCmdNewFormQstnr, [this] { NewFormQstnr(); });
+    OnCmd(kCmdFillPasswords, [this] { FillPasswords(); });
+    OnUpdateCmd(kCmdSpellCheck, [](pui::CmdUI& ui) {
+        ui.Enable(HasDataFile() && Ent_Session()->curForm != -2);
+    });
+    OnCmd(kCmdSpellCheck, [this] {
+        ENTRY_SESSION* s = Ent_Session();
+        if (!s) return;
+        Ent_SpellCheckCmd(s, this);
+        Redraw();
+        if (s->editPane) s->editPane->SendMessage(WM_DENT_REFRESH);
+    });
+    OnCmd(kCmdOptions, [this] { Pref_RunSheet(this); });
+    OnCmd(kCmdJumpBox, [] {
+        ENTRY_SESSION* s = Ent_Session();
+        auto* pane = s ? dynamic_cast<pui::Dialog*>(s->editPane) : nullptr;
+        if (pane && pane->FindItem(2604)) pane->GotoItem(2604);
+    });
+    OnCmd(kCmdRefreshLists, [this] { RefreshLists(); });
+
+    // The dialogs of finding forms, mass edits and data cleaning, as they
+    // are installed.
+    using Slot = void (*ENT_FRAME_DIALOGS::*)(pui::Wnd*);
+    static const struct {
+        int cmd;
+        Slot slot;
+        bool mass;
+    } kDialogs[] = {{kCmdMassDelete, &ENT_FRAME_DIALOGS::massDelete, true},
+                    {kCmdMassReplace, &ENT_FRAME_DIALOGS::massReplace, true},
+                    {kCmdAnswerReplace, &ENT_FRAME_DIALOGS::answerReplace, false},
+                    {kCmdFindDups, &ENT_FRAME_DIALOGS::findDuplicates, false},
+                    {kCmdDataCleaning, &ENT_FRAME_DIALOGS::dataCleaning, false}};
+    for (const auto& d : kDialogs) {
+        OnUpdateCmd(d.cmd, [slot = d.slot](pui::CmdUI& ui) {
+            ui.Enable(HasDataFile() && gDialogs.*slot != nullptr);
+        });
+        OnCmd(d.cmd, [this, slot = d.slot, mass = d.mass, cmd = d.cmd] {
+            void (*run)(pui::Wnd*) = gDialogs.*slot;
+            if (!run) return;
+            if (mass) {
+                MassStep(run);
+                return;
+            }
+            // Answer Replace runs on the form as it is; the others leave it.
+            if (cmd != kCmdAnswerReplace && !CanLeave(Ent_Session())) return;
+            run(this);
+            GotoForm(Ent_Session() ? Ent_Session()->curForm : 0);
+        });
+    }
+    for (const auto& [cmd, which] : {std::pair{int(kCmdFindSelect), 1}, {int(kCmdFindSame), 2}}) {
+        OnUpdateCmd(cmd, [this, which = which](pui::CmdUI& ui) {
+            ui.Enable(HasDataFile() && navigators_[which] != nullptr);
+        });
+        OnCmd(cmd, [this, which = which] { ShowNavigator(which); });
+    }
+
     // Commands with nothing to do while answers are typed.
     OnUpdateCmd(kCmdNoAction1, [](pui::CmdUI& ui) { ui.Enable(false); });
     OnCmd(kCmdNoAction1, [] {});
@@ -298,6 +396,7 @@ void CDEntSplit::NextForm() {
     ENTRY_SESSION* s = Ent_Session();
     if (!CanLeave(s)) return;
     const int count = Ans_GetFormCount();
+    RefreshFormSet();
     if (s->curForm > count) return;
     int target = Ent_StepFormNum(s, 1, s->curForm);
     if (target == 0) {
@@ -322,6 +421,7 @@ void CDEntSplit::PrevForm() {
         pui::Beep();
         target = s->curForm;
     }
+    RefreshFormSet();
     if (target != 0) GotoForm(target);
 }
 
@@ -343,6 +443,7 @@ void CDEntSplit::DeleteOrVoid(const char* word, int status) {
         Fail(rc);
         return;
     }
+    RefreshFormSet();
     Redraw();
     if (s->editPane) s->editPane->SendMessage(WM_DENT_REFRESH);
 }
@@ -395,6 +496,120 @@ void CDEntSplit::Preload() {
     GotoForm(target);
 }
 
+void CDEntSplit::MassStep(void (*run)(pui::Wnd*)) {
+    ENTRY_SESSION* s = Ent_Session();
+    if (!CanLeave(s)) return;
+    // The panes show nothing of the form while the dialog changes forms.
+    s->state |= ENT_ST_ENDING;
+    Redraw();
+    if (s->editPane) s->editPane->SendMessage(WM_DENT_REFRESH);
+    run(this);
+    s = Ent_Session();
+    if (!s) return;
+    RefreshFormSet();
+    const int rc = Ent_GotoForm(s, s->curForm);
+    s->state &= uint16_t(~ENT_ST_ENDING);
+    if (rc) {
+        Fail(rc);
+        return;
+    }
+    Redraw();
+    if (s->editPane) s->editPane->SendMessage(WM_DENT_REFRESH);
+}
+
+void CDEntSplit::NewFormQstnr() {
+    ENTRY_SESSION* s = Ent_Session();
+    if (!s) return;
+    CNewFormQstnr dlg(this, s);
+    const int b = dlg.DoModal();
+    if (b <= 0 || b == s->newFormQstnr) return;
+    Proj_SetChanged(PROJ_CHG_OTHER);
+    s->newFormQstnr = int16_t(b);
+    if (dlg.choice == 1) {
+        // The typed new form is saved; the next one uses the questionnaire.
+        NextForm();
+    } else if (dlg.choice == 2 && s->curForm > Ans_GetFormCount()) {
+        // The current new form starts again as a blank form of it.
+        GotoForm(s->curForm);
+    }
+}
+
+void CDEntSplit::Protect() {
+    ENTRY_SESSION* s = Ent_Session();
+    if (!s) return;
+    CDEntProtect dlg(this);
+    if (dlg.DoModal() != 1) return;
+    Proj_SetChanged(PROJ_CHG_OTHER);
+    GotoForm(s->curForm);
+}
+
+void CDEntSplit::FillPasswords() {
+    ENTRY_SESSION* s = Ent_Session();
+    // The fill writes forms: the form being typed is saved first, and read
+    // again after.
+    if (!CanLeave(s)) return;
+    CDEntFillPwd dlg(this, s);
+    if (dlg.DoModal() != pui::kIdOk || !Ent_Session()) return;
+    GotoForm(s->curForm);
+}
+
+void CDEntSplit::RefreshLists() {
+    ENTRY_SESSION* s = Ent_Session();
+    if (!CanLeave(s)) return;
+    Qst_FreeAllWritAnsLists(Qst_ProjectStore());
+    Ent_RebuildAnsLists(s);
+    GotoForm(s->curForm);
+    if (s->pickPane) s->pickPane->SendMessage(WM_DENT_REFRESH);
+}
+
+const std::vector<int32_t>& CDEntSplit::SelectableForms() {
+    SURVEY_DATA_FILE* f = Ans_SdfSession();
+    if (!formSetStale_ || !f) return formSet_;
+    formSet_.clear();
+    // Reading a form's flags loads it into the data file's buffers: the
+    // form being typed is put back as it was, changes and all.
+    const SDF_FORM edit = f->edit, stored = f->stored;
+    uint8_t head[sizeof f->head];
+    std::memcpy(head, f->head, sizeof head);
+    const int count = Ans_GetFormCount();
+    for (int n = 1; n <= count; n++) {
+        uint32_t flags = 0;
+        if (Ans_GetFormFlags(n, &flags) == 0 && (flags & FORM_STATUS_MASK) == 0 &&
+            !(flags & kFormSetAside))
+            formSet_.push_back(n);
+    }
+    f->edit = edit;
+    f->stored = stored;
+    std::memcpy(f->head, head, sizeof head);
+    formSetStale_ = false;
+    return formSet_;
+}
+
+pui::Wnd* CDEntSplit::Navigator(int which) const {
+    return which >= 0 && which < 4 ? navigators_[which] : nullptr;
+}
+
+void CDEntSplit::ShowNavigator(int which) {
+    if (!CanLeave(Ent_Session())) return;
+    if (pui::Wnd* n = Navigator(which)) n->PostMessage(WM_DENT_NAVSHOW);
+}
+
+void CDEntSplit::MakeNavigators(ENTRY_SESSION* s) {
+    for (int i = 0; i < 4; i++) {
+        navigators_[i] = gDialogs.makeNavigator ? gDialogs.makeNavigator(i, this) : nullptr;
+        s->navigators[i] = navigators_[i];
+    }
+}
+
+void CDEntSplit::DestroyNavigators() {
+    ENTRY_SESSION* s = Ent_Session();
+    for (int i = 0; i < 4; i++) {
+        if (s && s->navigators[i] == navigators_[i]) s->navigators[i] = nullptr;
+        if (navigators_[i] && gDialogs.destroyNavigator) gDialogs.destroyNavigator(navigators_[i]);
+        navigators_[i] = nullptr;
+    }
+}
+
 void CDEntSplit::CloseFromEngine(ENTRY_SESSION* s) {
     if (s) barsAtDestroy_ = s->state;
     // Inside the quit step of the window's own close the close goes on by
@@ -417,6 +632,7 @@ bool CDEntSplit::OnClose() {
 }
 
 void CDEntSplit::OnDestroy() {
+    DestroyNavigators();
     ENTRY_SESSION* s = Ent_Session();
     const uint16_t bars = s && s->split == this ? s->state : barsAtDestroy_;
     if (pui::FrameWnd* main = MainFrame()) {
@@ -456,11 +672,20 @@ int AnsEnt_Open() {
         return 0;
     }
     split->SetCaption("Answer Entry");
+    split->SetTabTitle("Answer Entry");
     split->Maximize();
     split->Activate();
     if (!Ent_OpenFirstForm(s, 1)) return 0;
     split->GotoForm(s->curForm);
     return 1;
+}
+
+void AnsEnt_SetFrameDialogs(const ENT_FRAME_DIALOGS* dialogs) {
+    gDialogs = dialogs ? *dialogs : ENT_FRAME_DIALOGS{};
+}
+
+const ENT_FRAME_DIALOGS& AnsEnt_FrameDialogs() {
+    return gDialogs;
 }
 
 void AnsEnt_InstallFrameOps() {
@@ -479,13 +704,17 @@ void AnsEnt_InstallFrameOps() {
         },
     };
     Ent_SetFrameOps(&ops);
+    AnsEnt_InstallPrintOps();
     // The copy answer entry shows is formatted before it is first laid out
     // for the form view.
     static ENT_VIEW_OPS view = Ent_DefaultViewOps();
     static int (*const defaultLayOut)(DOCUMENT*, int) = Ent_DefaultViewOps().layOut;
     view.layOut = [](DOCUMENT* d, int zoom) {
         FormatEntryCopy(d);
-        return defaultLayOut ? defaultLayOut(d, zoom) : 0;
+        const int done = defaultLayOut ? defaultLayOut(d, zoom) : 0;
+        // Laid out for the form view: it takes clicks from now on.
+        if (done && d) d->viewFlags |= DOC_VIEW_READY;
+        return done;
     };
     Ent_SetViewOps(&view);
 }

@@ -60,6 +60,8 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
+    // Cancel gives 0: the Cancel code would read as questionnaire 2.
+    void OnCancel() override { EndDialog(0); }
 
 private:
     ENTRY_SESSION* s_;

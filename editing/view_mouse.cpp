@@ -18,7 +18,10 @@
 #include "project/projchange.h"
 #include "project/projutil.h"
 #include "project/undo.h"
+#include "questionnaire/grid_tile.h"
+#include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
 #include "questionnaire/qst_tilefit.h"
 #include "render/gfx_layout.h"
 #include "render/page_frames.h"
@@ -197,11 +200,29 @@ TILE_RECT PointRect(int x, int y) {
     return TILE_RECT{x, y, x + 1, y + 1};
 }
 
-// The answer area part of a hit on a tile.
-int AnswerHit(const TILE_REF* ref) {
+// The answer position under a page point of a hit tile: for a grid the
+// question cell under it (0 none); for a question 2 on the Other box of a
+// checkbox scale, else 1; 0 for other tiles.
+int AnswerHit(const TILE_REF* ref, const VIEW_PAGE_POINT& pt) {
     const int k = Tile_GetKind(ref);
-    if (k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES || k == TILE_KIND_GRID) return 1;
-    return 0;
+    if (k == TILE_KIND_GRID) {
+        int cell = 0, row = 0, col = 0;
+        return Grid_TileHitTest(ref, pt.page, pt.x, pt.y, &cell, &row, &col) ? std::max(cell, 0)
+                                                                               : 0;
+    }
+    if (k != TILE_KIND_QST && k != TILE_KIND_QST_BOXES) return 0;
+    const SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), Tile_GetQstNum(ref));
+    if (sc && Scale_Kind(sc) == SC_CHECKBOX && Scale_HasOther(sc) && ref->ans) {
+        TILE_POS pos{};
+        Tile_GetPos(ref, &pos);
+        const RECT area = Qst_AnsAreaRect(ref);
+        RECT box{};
+        Qst_GetAnsBoxRect(ref, &box, ANS_BOX_EXTRA, pos.left + area.left, pos.top + area.top);
+        if (box.right > box.left && pt.x >= box.left && pt.x < box.right && pt.y >= box.top &&
+            pt.y < box.bottom)
+            return 2;
+    }
+    return 1;
 }
 
 } // namespace
@@ -368,7 +389,7 @@ int View_HitTest(DOCUMENT* d, int x, int y, int* tileOut, int* ansHit, int* piec
                 else if (View_TileAllows(d, &ref, n, VIEW_ZONE_HEIGHT) && y >= r.bottom - HotH())
                     code = 6;
             }
-            if (ansHit && code == 3) *ansHit = AnswerHit(&ref);
+            if (ansHit && code == 3) *ansHit = AnswerHit(&ref, pt);
         }
         return Leave(u, kSrcHitTest) ? 0 : code;
     }
@@ -415,7 +436,7 @@ int View_HitTest(DOCUMENT* d, int x, int y, int* tileOut, int* ansHit, int* piec
         if (ref.rhead) continue; // pieces were searched above
         if (p && Inside(*p, pt.x, pt.y)) {
             if (tileOut) *tileOut = i;
-            if (ansHit) *ansHit = AnswerHit(&ref);
+            if (ansHit) *ansHit = AnswerHit(&ref, pt);
             return Leave(u, kSrcHitTest) ? 0 : 3;
         }
     }

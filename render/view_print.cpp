@@ -88,6 +88,10 @@ void PrintJob_SetHooks(const PRINT_JOB_HOOKS* hooks) {
     g_hooks = hooks ? *hooks : PRINT_JOB_HOOKS{};
 }
 
+const PRINT_JOB_HOOKS& PrintJob_Hooks() {
+    return g_hooks;
+}
+
 // ---- paper and modes ----
 
 int Paper_FindByCode(int code) {
@@ -108,7 +112,10 @@ int Doc_ApplyPrinterPaper(DOCUMENT* d, const uint8_t* devmode, int noLayout) {
         d->viewFlags |= DOC_VIEW_PAPER_CHANGED;
         if (!noLayout) {
             if (d->body) Tile_MarkUpdFrom(d->body, 0, 4, d->owner);
-            Fmt_FormatDocs(App_DocList(), App_GetMainFrame(), 2, d->owner);
+            if (d != Proj_GetDoc(App_DocList(), d->owner) && g_hooks.layOutEntryCopy)
+                g_hooks.layOutEntryCopy(d);
+            else
+                Fmt_FormatDocs(App_DocList(), App_GetMainFrame(), 2, d->owner);
         }
     }
     return Leave(u, kSrcApplyPaper);

@@ -71,8 +71,12 @@ struct PRINT_JOB_HOOKS {
     int32_t (*stepPageTotal)(DOCUMENT* d, int32_t first, int32_t last);
     // The answer-entry window, repainted at the end of a job.
     void (*invalidateEntry)();
+    // Lays answer entry's copy of a questionnaire out again (its paper
+    // changed); the formatter reaches only the documents of the list.
+    void (*layOutEntryCopy)(DOCUMENT* d);
 };
 void PrintJob_SetHooks(const PRINT_JOB_HOOKS* hooks);
+const PRINT_JOB_HOOKS& PrintJob_Hooks();
 
 // The row of a Windows paper code in the paper table; -1 for 0 and 256 (a
 // user-defined size), -2 when no row has it.

@@ -92,9 +92,10 @@ DOCUMENT* DocOfView(const CZQView* v, int* n) {
 }
 
 // The view a document's scroll bars belong to.
-CZQView* ViewOfDoc(const DOCUMENT* d) {
+// The window showing a document: a document view or answer entry's form view.
+pui::DocViewWnd* ViewOfDoc(const DOCUMENT* d) {
     if (!d || !d->viewWnd) return nullptr;
-    return dynamic_cast<CZQView*>(static_cast<pui::Wnd*>(d->viewWnd));
+    return dynamic_cast<pui::DocViewWnd*>(static_cast<pui::Wnd*>(d->viewWnd));
 }
 
 // The question a question tile shows (kinds 4 and 5), or null.
@@ -177,7 +178,7 @@ void View_ScrollDoc(DOCUMENT* d, int bar, int code, int pos) {
         const bool top = code == pui::kSbTop;
         d->xScroll = int16_t(top ? d->scrollMin[0] : d->scrollMax[0]);
         d->yScroll = int16_t(top ? d->scrollMin[1] : d->scrollMax[1]);
-        if (CZQView* v = ViewOfDoc(d)) {
+        if (pui::DocViewWnd* v = ViewOfDoc(d)) {
             v->SetScrollPos(0, d->xScroll - d->scrollMin[0], true);
             v->SetScrollPos(1, d->yScroll - d->scrollMin[1], true);
         }
@@ -191,7 +192,7 @@ void View_ScrollDoc(DOCUMENT* d, int bar, int code, int pos) {
     to = std::clamp(to, min, std::max(min, max));
     if (to == cur) return;
     cur = int16_t(to);
-    if (CZQView* v = ViewOfDoc(d)) v->SetScrollPos(bar, to - min, true);
+    if (pui::DocViewWnd* v = ViewOfDoc(d)) v->SetScrollPos(bar, to - min, true);
     View_UpdateOrigin(d);
     View_InvalidateDoc(d, d->owner, nullptr);
 }
@@ -199,10 +200,10 @@ void View_ScrollDoc(DOCUMENT* d, int bar, int code, int pos) {
 void View_InstallScrollHooks() {
     DOC_FORMAT_HOOKS h = DocFmt_Hooks();
     h.setScrollRange = [](DOCUMENT* d, int bar, int min, int max, int redraw) {
-        if (CZQView* v = ViewOfDoc(d)) v->SetScrollRange(bar, min, max, redraw != 0);
+        if (pui::DocViewWnd* v = ViewOfDoc(d)) v->SetScrollRange(bar, min, max, redraw != 0);
     };
     h.setScrollPos = [](DOCUMENT* d, int bar, int pos, int redraw) {
-        if (CZQView* v = ViewOfDoc(d)) v->SetScrollPos(bar, pos, redraw != 0);
+        if (pui::DocViewWnd* v = ViewOfDoc(d)) v->SetScrollPos(bar, pos, redraw != 0);
     };
     h.clientRect = [](const DOCUMENT* d, DOC_VIEW_RECT* out) {
         if (!d || !d->viewWnd) return false;
@@ -441,50 +442,50 @@ void CZQView::OnScroll(int bar, int code, int pos) {
     SetCursor(old);
 }
 
+bool View_ScrollKey(int key, int* bar, int* code) {
+    static const struct {
+        int key, bar, code;
+    } kKeys[] = {
+        {pui::kKeyPageUp, 1, pui::kSbPageUp}, {pui::kKeyPageDown, 1, pui::kSbPageDown},
+        {pui::kKeyEnd, 1, pui::kSbBottom},    {pui::kKeyHome, 1, pui::kSbTop},
+        {pui::kKeyUp, 1, pui::kSbLineUp},     {pui::kKeyDown, 1, pui::kSbLineDown},
+        {pui::kKeyLeft, 0, pui::kSbLineUp},   {pui::kKeyRight, 0, pui::kSbLineDown},
+    };
+    for (const auto& k : kKeys)
+        if (k.key == key) {
+            *bar = k.bar;
+            *code = k.code;
+            return true;
+        }
+    return false;
+}
+
+int View_WheelLines(int16_t& rest, int delta) {
+    rest = int16_t(rest + delta);
+    int lines = 0;
+    while (rest >= 120) {
+        ++lines;
+        rest = int16_t(rest - 120);
+    }
+    while (rest <= -120) {
+        --lines;
+        rest = int16_t(rest + 120);
+    }
+    return lines;
+}
+
 bool CZQView::OnKeyDown(int key) {
     if (IsReportFrozen()) return true;
-    switch (key) {
-    case pui::kKeyPageUp:
-        OnScroll(1, pui::kSbPageUp, 0);
-        return true;
-    case pui::kKeyPageDown:
-        OnScroll(1, pui::kSbPageDown, 0);
-        return true;
-    case pui::kKeyEnd:
-        OnScroll(1, pui::kSbBottom, 0);
-        return true;
-    case pui::kKeyHome:
-        OnScroll(1, pui::kSbTop, 0);
-        return true;
-    case pui::kKeyUp:
-        OnScroll(1, pui::kSbLineUp, 0);
-        return true;
-    case pui::kKeyDown:
-        OnScroll(1, pui::kSbLineDown, 0);
-        return true;
-    case pui::kKeyLeft:
-        OnScroll(0, pui::kSbLineUp, 0);
-        return true;
-    case pui::kKeyRight:
-        OnScroll(0, pui::kSbLineDown, 0);
-        return true;
-    default:
-        return false;
-    }
+    int bar = 0, code = 0;
+    if (!View_ScrollKey(key, &bar, &code)) return false;
+    OnScroll(bar, code, 0);
+    return true;
 }
 
 bool CZQView::OnWheel(int delta) {
     if (gripKind_ != 0 || dragKind_ != 0 || IsReportFrozen()) return false;
-    int16_t& rest = WheelRest();
-    rest = int16_t(rest + delta);
-    while (rest >= 120) {
-        OnScroll(1, pui::kSbLineUp, 0);
-        rest = int16_t(rest - 120);
-    }
-    while (rest <= -120) {
-        OnScroll(1, pui::kSbLineDown, 0);
-        rest = int16_t(rest + 120);
-    }
+    for (int n = View_WheelLines(WheelRest(), delta); n != 0; n += n > 0 ? -1 : 1)
+        OnScroll(1, n > 0 ? pui::kSbLineUp : pui::kSbLineDown, 0);
     return true;
 }
 
@@ -880,23 +881,26 @@ void CZQView::CommitEdit() {
 // ---- printing ----
 
 void CZQView::FilePrint() {
-    DOCUMENT* d = Doc();
-    if (!PrintJob_Prepare(&job_, this, d)) return;
+    if (!PrintJob_Prepare(&job_, this, Doc())) return;
+    View_RunPrintJob(&job_, this);
+}
+
+void View_RunPrintJob(PRINT_JOB* job, pui::Wnd* owner) {
     PRINT_INFO info{};
     // The dialog offers the job's pages (every page when the total is not
     // known before the job).
-    info.maxPage = job_.totalPages > 0 ? job_.totalPages : 65535;
+    info.maxPage = job->totalPages > 0 ? job->totalPages : 65535;
     pui::PrintChoice choice;
     CZQApp* app = ZQApp_Get();
-    if (!app || !app->PreparePrinting(&info, &choice, job_.doc)) {
-        PrintJob_Cancel(&job_);
+    if (!app || !app->PreparePrinting(&info, &choice, job->doc)) {
+        PrintJob_Cancel(job);
         return;
     }
     std::string error;
     std::unique_ptr<pui::PrintTarget> target = pui::PrintTarget::Open(choice, &error);
     if (!target) {
-        PrintJob_Cancel(&job_);
-        pui::MessageBox(this, error.empty() ? "No printers found" : error, "Print",
+        PrintJob_Cancel(job);
+        pui::MessageBox(owner, error.empty() ? "No printers found" : error, "Print",
                         pui::kMbIconWarning);
         return;
     }
@@ -905,25 +909,25 @@ void CZQView::FilePrint() {
     MORVELL_UTIL* u = rutil::Util();
     bool failed = dc == nullptr;
     if (!failed) {
-        PrintJob_Begin(&job_, dc);
+        PrintJob_Begin(job, dc);
         failed = projutil::Pending(u);
     }
     // The framework's print loop: prepare, then a page, until the job ends.
     for (int printed = 0; !failed && printed < 100000;) {
-        PrintJob_PrepareDC(&job_, &info);
+        PrintJob_PrepareDC(job, &info);
         if (!info.continuePrinting) break;
         if (printed > 0 && !MvGdi_NewPage(dc)) failed = true;
-        if (!failed) PrintJob_PrintPage(&job_);
+        if (!failed) PrintJob_PrintPage(job);
         ++printed;
         // The painters leave their errors on the stack: the first one ends
         // the job, abandoned, so that it does not look done.
         if (projutil::Pending(u)) failed = true;
     }
-    PrintJob_End(&job_);
+    PrintJob_End(job);
     if (dc) MvGdi_DeleteDC(dc);
     if (failed) {
         target->Abort();
-        pui::MessageBox(this,
+        pui::MessageBox(owner,
                         target->IsPdf() ? "The document could not be printed: a page could not be "
                                           "painted. No file was written."
                                         : "The document could not be printed: a page could not be "

@@ -177,6 +177,16 @@ private:
     bool destroyed_ = false;
 };
 
+// The scroll a view key gives (bar 0 horizontal, 1 vertical, and the scroll
+// code); false for a key that does not scroll.
+bool View_ScrollKey(int key, int* bar, int* code);
+// Adds a wheel delta to the rest: the lines to scroll, up (above 0) or down
+// (below 0), one per 120; the remainder stays in the rest.
+int View_WheelLines(int16_t& rest, int delta);
+// Runs a prepared print job: the print dialog, the printer or file, the
+// pages; errors are shown over owner.
+void View_RunPrintJob(PRINT_JOB* job, pui::Wnd* owner);
+
 // Notice texts of a report view that cannot be shown.
 void View_NoticeLines(int code, std::string* first, std::string* second);
 

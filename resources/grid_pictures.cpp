@@ -96,5 +96,5 @@ const pui::Image* Res_DibFile(const char* name) {
             if (drawn[i].Empty()) drawn[i] = Draw(kPictures[i].style);
             return &drawn[i];
         }
-    return nullptr;
+    return Res_EntryPicture(name);
 }

@@ -1,11 +1,17 @@
 // The answer-entry frame in the running program: Database > Answer Entry
 // opens it over the first form, its commands step between forms, delete and
-// void forms, copy from the last form and preload, and closing it quits.
+// void forms, copy from the last form and preload, and closing it quits. The
+// form view takes clicks, steps, the wheel, and shows deleted and voided
+// forms as a framed stamp.
 #include "entry_fixture.h"
 
 #include "answers/dent_split.h"
+#include "app/docwnd.h"
 #include "app/mainfrm.h"
 #include "platform/ui/system.h"
+#include "project/pagearr.h"
+#include "questionnaire/qst_ansarea.h"
+#include "resources/grid_pictures.h"
 
 namespace {
 
@@ -17,20 +23,62 @@ class EntryFrameTest : public EntryTest {
 protected:
     void TearDown() override {
         if (CDEntSplit* f = AnsEnt_Frame()) {
-            if (S()) S()->keepTemp = true;
+            accepting = true;
+            if (S()) {
+                S()->keepTemp = true;
+                Ent_FinishForm(S(), 0);
+            }
+            // Quitting asks to merge only when forms were saved.
             Script s;
-            s.MsgBox(pui::kIdNo);
+            if (Proj_IsChanged(PROJ_CHG_STRUCT)) s.MsgBox(pui::kIdNo);
             f->Close();
         }
         EntryTest::TearDown();
     }
-    // Opens answer entry as the menu does.
+    // Opens answer entry as the menu does. The edit pane is stood in for:
+    // it takes the typed answer while `accepting`.
     CDEntSplit* Open() {
         Script s;
+        Frame()->Move(pui::Rect{0, 0, 1400, 1000});
         EXPECT_TRUE(Frame()->RunCommand(32831));
         EXPECT_TRUE(s.Shown().empty());
+        StandIn();
         return AnsEnt_Frame();
     }
+    void StandIn() {
+        paneAtOpen = S() ? S()->editPane : nullptr;
+        edit = std::make_unique<Pane>();
+        edit->dlg.OnMsg(WM_DENT_COMMIT, [this](uintptr_t, intptr_t) {
+            commits++;
+            if (accepting && S()) S()->state |= ENT_ST_ACCEPTED;
+            return intptr_t(0);
+        });
+        if (S()) S()->editPane = &edit->dlg;
+    }
+    CDEntDocView* View() { return AnsEnt_Frame()->DocView(); }
+    DOCUMENT* EntryDoc() { return Proj_GetEntryDoc(List()); }
+    std::pair<int, int> Pos() { return {S()->curTile, S()->curPart}; }
+    // The centre of tile t in the form view (pixels).
+    std::pair<int, int> TileCentre(int t) {
+        TILE_REF r;
+        EXPECT_TRUE(Tile_GetRef(EntryDoc()->body, &r, t, Store()));
+        TILE_POS p{};
+        Tile_GetPos(&r, &p);
+        TILE_RECT v{};
+        Doc_PageRectToView(EntryDoc(), &v, p.page, p.left, p.top, p.right, p.bottom);
+        return {(v.left + v.right) / 2, (v.top + v.bottom) / 2};
+    }
+    void Click(int t) {
+        const auto [x, y] = TileCentre(t);
+        View()->UserMouse(0, x, y);
+        View()->UserMouse(2, x, y);
+    }
+    int Step() { return int(View()->SendMessage(WM_DENT_MOVETO, 0, -1)); }
+
+    std::unique_ptr<Pane> edit;
+    pui::Wnd* paneAtOpen = nullptr;
+    bool accepting = true;
+    int commits = 0;
     bool Run(int id) { return Frame()->RunCommand(id); }
     // n forms typed and saved; the frame then shows the new form n + 1.
     void TypeForms(int n) {
@@ -50,7 +98,7 @@ TEST_F(EntryFrameTest, AnswerEntryOpensTheFrameWithItsPanesAndTheBarsComeBackAft
     ASSERT_NE(S(), nullptr);
     EXPECT_EQ(S()->split, f);
     EXPECT_EQ(S()->formView, f->DocView());
-    EXPECT_EQ(S()->editPane, f->EditPane());
+    EXPECT_EQ(paneAtOpen, f->EditPane());
     EXPECT_EQ(S()->pickPane, f->PickPane());
     EXPECT_EQ(S()->curForm, 1) << "the first new form";
     EXPECT_FALSE(Frame()->IsToolBarShown(pui::kDefaultToolBar));
@@ -61,7 +109,7 @@ TEST_F(EntryFrameTest, AnswerEntryOpensTheFrameWithItsPanesAndTheBarsComeBackAft
     const pui::Rect e = f->EditPane()->GetRect(), v = f->DocView()->GetRect();
     EXPECT_EQ(e.right - e.left, f->PaneWidth());
     EXPECT_EQ(e.bottom - e.top, f->EditHeight());
-    EXPECT_EQ(v.left, f->PaneWidth());
+    EXPECT_EQ(v.left, f->PaneWidth() + CDEntSplit::kDividerW);
     EXPECT_GE(f->PickPane()->GetRect().bottom - f->PickPane()->GetRect().top, f->ListMinHeight());
     EXPECT_GT(f->ListMinHeight(), 0);
 
@@ -167,6 +215,349 @@ TEST_F(EntryFrameTest, CopyLastFormOnlyBeepsOnAStoredFormAndPreloadComesBack) {
     ASSERT_TRUE(Run(CDEntSplit::kCmdNextForm));
     ASSERT_TRUE(Run(CDEntSplit::kCmdCopyLastForm));
     EXPECT_EQ(Text(2, S()->curForm), "form 2");
+}
+
+TEST_F(EntryFrameTest, AClickMovesOnlyOnceTheTypedAnswerIsTaken) {
+    Build({single, written, written});
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Pos(), std::make_pair(1, 1)) << "a new form starts on its first position";
+    accepting = false;
+    Click(3);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(Pos(), std::make_pair(1, 1)) << "a refused answer keeps the position";
+    accepting = true;
+    Click(3);
+    EXPECT_EQ(Pos(), std::make_pair(3, 1));
+    EXPECT_TRUE(Tile_IsSelected(EntryDoc()->body, 3));
+    EXPECT_FALSE(Tile_IsSelected(EntryDoc()->body, 1));
+    // Message 1046 with a tile past the count: the first enterable position.
+    EXPECT_EQ(View()->SendMessage(WM_DENT_GOTOPOS, 99, 1), 1);
+    EXPECT_EQ(Pos(), std::make_pair(1, 1));
+    // Shift+Enter and Enter of the edit pane: back and forth once taken.
+    View()->SendMessage(WM_DENT_NEXTPOS);
+    EXPECT_EQ(Pos(), std::make_pair(2, 1));
+    View()->SendMessage(WM_DENT_PREVPOS);
+    EXPECT_EQ(Pos(), std::make_pair(1, 1));
+    accepting = false;
+    View()->SendMessage(WM_DENT_NEXTPOS);
+    EXPECT_EQ(Pos(), std::make_pair(1, 1));
+}
+
+TEST_F(EntryFrameTest, TheDividerWidensTheLeftColumnAndTheFormViewFollows) {
+    Build({single, written});
+    CDEntSplit* f = Open();
+    ASSERT_NE(f, nullptr);
+    pui::CustomCtl* bar = f->Divider();
+    ASSERT_NE(bar, nullptr);
+    const int w = f->PaneWidth();
+    bar->OnMouseDown(2, 10);
+    // The points are the divider's own: it moves under the pointer.
+    bar->OnMouseMove(62, 10, true);
+    bar->OnMouseUp(2, 10);
+    EXPECT_EQ(f->ColumnWidth(), w + 60);
+    EXPECT_EQ(f->EditPane()->GetRect().right, w + 60);
+    EXPECT_EQ(f->PickPane()->GetRect().right, w + 60);
+    const pui::Rect v = f->DocView()->GetRect();
+    EXPECT_EQ(v.left, w + 60 + CDEntSplit::kDividerW);
+    // The copy's view rectangle follows the view's new size.
+    EXPECT_EQ(EntryDoc()->viewRect[2] - EntryDoc()->viewRect[0],
+              f->DocView()->ViewClientRect().right - f->DocView()->ViewClientRect().left);
+    // Enter and Escape in the form view leave the panes where they are.
+    for (int key : {pui::kKeyEnter, pui::kKeyEscape}) {
+        f->DocView()->UserKey(key);
+        EXPECT_TRUE(f->Panes()->IsVisible()) << key;
+    }
+    // Never narrower than the edit form.
+    bar->OnMouseDown(2, 10);
+    bar->OnMouseUp(-400, 10);
+    EXPECT_EQ(f->ColumnWidth(), w);
+    EXPECT_EQ(f->DocView()->GetRect().left, w + CDEntSplit::kDividerW);
+}
+
+TEST_F(EntryFrameTest, StepsPassTheOtherTextUnlessOtherIsTicked) {
+    const int other = AddScale(true);
+    Build({other, written});
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(Pos(), std::make_pair(1, 1));
+    Answer(1, "1");
+    Step();
+    EXPECT_EQ(Pos(), std::make_pair(2, 1)) << "no Other ticked: its text is passed over";
+    View()->SendMessage(WM_DENT_GOTOPOS, 1, 1);
+    Answer(1, "blue", 1);
+    uint8_t v[32] = {};
+    ASSERT_EQ(Ans_GetRawAns(1, 0, S()->curForm, v, nullptr, 0), 0);
+    ASSERT_TRUE(Scale_AnsHasOther(Qst_GetScale(Store(), 1), v));
+    Step();
+    EXPECT_EQ(Pos(), std::make_pair(1, 2)) << "Other ticked: its text comes next";
+    Step();
+    EXPECT_EQ(Pos(), std::make_pair(2, 1));
+    // A click on the Other box goes to the Other text, elsewhere on the
+    // question to its answer.
+    TILE_REF r;
+    ASSERT_TRUE(Tile_GetRef(EntryDoc()->body, &r, 1, Store()));
+    TILE_POS p{};
+    Tile_GetPos(&r, &p);
+    const RECT area = Qst_AnsAreaRect(&r);
+    RECT box{};
+    Qst_GetAnsBoxRect(&r, &box, ANS_BOX_EXTRA, p.left + area.left, p.top + area.top);
+    ASSERT_GT(box.right, box.left);
+    TILE_RECT at{};
+    Doc_PageRectToView(EntryDoc(), &at, p.page, box.left, box.top, box.right, box.bottom);
+    View()->UserMouse(0, (at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    EXPECT_EQ(Pos(), std::make_pair(1, 2));
+    Click(2);
+    Click(1);
+    EXPECT_EQ(Pos(), std::make_pair(1, 1));
+}
+
+TEST_F(EntryFrameTest, PastTheLastQuestionTheViewBeepsOrGoesToTheNextForm) {
+    Build({single, written});
+    ASSERT_NE(Open(), nullptr);
+    Options() &= uint16_t(~ENT_OPT_NEXT_FORM);
+    Answer(2, "first");
+    Step();
+    ASSERT_EQ(Pos(), std::make_pair(2, 1));
+    const int beeps = pui::BeepCount();
+    Step();
+    EXPECT_EQ(pui::BeepCount(), beeps + 1);
+    EXPECT_EQ(S()->curForm, 1);
+    EXPECT_EQ(Ans_GetFormCount(), 0);
+    // With "Go to next form after last question answered" the form is saved
+    // and a new one comes.
+    Options() |= ENT_OPT_NEXT_FORM;
+    Step();
+    EXPECT_EQ(Ans_GetFormCount(), 1);
+    EXPECT_EQ(S()->curForm, 2);
+    EXPECT_EQ(Pos(), std::make_pair(1, 1));
+    EXPECT_EQ(Text(2, 1), "first");
+    // A tile that cannot be entered beeps and changes nothing.
+    View()->SendMessage(WM_DENT_MOVETO, 0, 2);
+    EXPECT_EQ(Pos(), std::make_pair(2, 1));
+    Options() &= uint16_t(~ENT_OPT_NEXT_FORM);
+}
+
+TEST_F(EntryFrameTest, TheWheelScrollsALinePer120AndKeepsTheRest) {
+    Build({single, written});
+    ASSERT_NE(Open(), nullptr);
+    DOCUMENT* d = EntryDoc();
+    ASSERT_GT(d->scrollMax[1], d->scrollMin[1]) << "the page is taller than the view";
+    CDEntDocView::WheelRest() = 0;
+    const int top = d->yScroll;
+    View()->UserWheel(-40);
+    View()->UserWheel(-40);
+    EXPECT_EQ(d->yScroll, top);
+    View()->UserWheel(-40);
+    const int line = d->yScroll - top;
+    EXPECT_GT(line, 0) << "three notches of 40: one line down";
+    View()->UserWheel(120);
+    View()->UserWheel(-120);
+    EXPECT_EQ(d->yScroll, top + line);
+    View()->UserKey(pui::kKeyHome);
+    EXPECT_EQ(d->yScroll, d->scrollMin[1]);
+    EXPECT_EQ(View()->GetScrollPos(1), 0) << "the scroll bar follows";
+}
+
+TEST_F(EntryFrameTest, DeletedAndVoidedFormsShowTheirStampInAPageShapedFrame) {
+    Build({single, written});
+    ASSERT_NE(Open(), nullptr);
+    TypeForms(2);
+    struct Case {
+        int cmd;
+        const char* picture;
+        bool landscape;
+    } cases[] = {{CDEntSplit::kCmdVoidForm, "DEntry_V", false},
+                 {CDEntSplit::kCmdDeleteForm, "DEntry_D", true}};
+    int form = 1;
+    for (const Case& c : cases) {
+        DOCUMENT* d = EntryDoc();
+        if (c.landscape) std::swap(d->paperWidth, d->paperHeight);
+        ASSERT_EQ(AnsEnt_Frame()->SendMessage(WM_DENT_GOTOFORM, 0, form), 1);
+        Script yes;
+        yes.MsgBox(pui::kIdYes);
+        ASSERT_TRUE(Run(c.cmd));
+        const pui::Image shot = View()->Grab();
+        ASSERT_FALSE(shot.Empty());
+        auto at = [&](int x, int y) { return shot.argb[size_t(y * shot.width + x)] & 0xFFFFFF; };
+        // The frame's black edges along the middle row and column.
+        int left = -1, right = -1, topEdge = -1, bottom = -1;
+        for (int x = 0; x < shot.width; x++)
+            if (at(x, shot.height / 2) == 0) (left < 0 ? left : right) = x;
+        for (int y = 0; y < shot.height; y++)
+            if (at(shot.width / 2, y) == 0) (topEdge < 0 ? topEdge : bottom) = y;
+        ASSERT_GE(left, 0) << c.picture;
+        ASSERT_GE(topEdge, 0) << c.picture;
+        EXPECT_EQ(c.landscape, right - left > bottom - topEdge) << c.picture;
+        // The stamp at its own size in the frame's middle.
+        const pui::Image* p = Res_DibFile(c.picture);
+        ASSERT_NE(p, nullptr);
+        const int px = (left + right + 1 - p->width) / 2, py = (topEdge + bottom + 1 - p->height) / 2;
+        int same = 0;
+        for (int y = 0; y < p->height; y++)
+            for (int x = 0; x < p->width; x++)
+                same += at(px + x, py + y) == (p->argb[size_t(y * p->width + x)] & 0xFFFFFF);
+        EXPECT_GT(same, p->width * p->height * 99 / 100) << c.picture;
+        if (c.landscape) std::swap(d->paperWidth, d->paperHeight);
+        form++;
+    }
+}
+
+TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogsAndStayOffUntilTheyExist) {
+    Build({single, written});
+    ASSERT_NE(Open(), nullptr);
+    TypeForms(1);
+    // Print with Data, the mass edits, finding and cleaning wait for their
+    // dialogs.
+    for (int id : {int(CDEntSplit::kCmdPrintWithData), int(CDEntSplit::kCmdMassDelete),
+                   int(CDEntSplit::kCmdMassReplace), int(CDEntSplit::kCmdAnswerReplace),
+                   int(CDEntSplit::kCmdFindSelect), int(CDEntSplit::kCmdFindSame),
+                   int(CDEntSplit::kCmdFindDups), int(CDEntSplit::kCmdDataCleaning)})
+        EXPECT_FALSE(Frame()->QueryCommand(id).enabled) << id;
+    // The editing commands reach the edit pane as its messages.
+    const std::pair<int, int> edits[] = {{CDEntSplit::kCmdCut, WM_DENT_CUT},
+                                         {CDEntSplit::kCmdCopy, WM_DENT_COPY},
+                                         {CDEntSplit::kCmdPaste, WM_DENT_PASTE},
+                                         {CDEntSplit::kCmdDelete, WM_DENT_CLEAR},
+                                         {CDEntSplit::kCmdClearAnswer, WM_DENT_CLEARANS}};
+    for (const auto& [cmd, msg] : edits) {
+        edit->got.clear();
+        ASSERT_TRUE(Run(cmd)) << cmd;
+        ASSERT_EQ(edit->got.size(), 1u) << cmd;
+        EXPECT_EQ(edit->got[0][0], msg);
+    }
+    // Protect Answers: a change marks the project and reloads the form;
+    // Cancel changes nothing.
+    Proj_ClearChanged();
+    {
+        Script s;
+        s.Dialog(1375, [](pui::TopWnd& w) { w.Press(pui::kIdCancel); });
+        ASSERT_TRUE(Run(CDEntSplit::kCmdProtect));
+        EXPECT_FALSE(Proj_IsChanged(0));
+    }
+    {
+        Script s;
+        s.Dialog(1375, [](pui::TopWnd& w) {
+            w.AsDialog()->CheckItem(4054, 1);
+            w.Press(pui::kIdOk);
+        });
+        ASSERT_TRUE(Run(CDEntSplit::kCmdProtect));
+        EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER));
+        EXPECT_TRUE(Options() & 0x20);
+    }
+    ASSERT_TRUE(Run(CDEntSplit::kCmdPrevForm));
+    EXPECT_EQ(S()->curForm, 1);
+    Options() &= uint16_t(~0x20);
+    for (int id : {int(CDEntSplit::kCmdSpellCheck), int(CDEntSplit::kCmdFillPasswords),
+                   int(CDEntSplit::kCmdRefreshLists), int(CDEntSplit::kCmdOptions)})
+        EXPECT_TRUE(Frame()->QueryCommand(id).enabled) << id;
+    // One questionnaire: nothing to choose for new forms.
+    EXPECT_FALSE(Frame()->QueryCommand(CDEntSplit::kCmdNewFormQstnr).enabled);
+    // Tools > Options opens the Options sheet.
+    {
+        Script s;
+        s.Sheet([](pui::PropertySheet& sh) { sh.Press(pui::kIdCancel); });
+        ASSERT_TRUE(Run(CDEntSplit::kCmdOptions));
+        ASSERT_EQ(s.Shown().size(), 1u);
+        EXPECT_EQ(s.Shown()[0].caption, "Options");
+    }
+    // The selectable forms leave out the deleted and voided ones.
+    TypeForms(0);
+    ASSERT_TRUE(Run(CDEntSplit::kCmdNextForm));
+    Answer(2, "two");
+    ASSERT_TRUE(Run(CDEntSplit::kCmdNextForm));
+    ASSERT_EQ(Ans_GetFormCount(), 2);
+    ASSERT_EQ(AnsEnt_Frame()->SendMessage(WM_DENT_GOTOFORM, 0, 1), 1);
+    Script yes;
+    yes.MsgBox(pui::kIdYes);
+    ASSERT_TRUE(Run(CDEntSplit::kCmdVoidForm));
+    Answer(2, "changed");
+    EXPECT_EQ(AnsEnt_Frame()->SelectableForms(), std::vector<int32_t>{2});
+    EXPECT_EQ(Ans_GetFormStatus(-1), 1) << "the form being edited is kept as it was";
+    const char* t = nullptr;
+    ASSERT_EQ(Ans_GetAnsText(2, 0, S()->curForm, -1, &t), 0);
+    EXPECT_STREQ(t, "changed");
+}
+
+TEST_F(EntryFrameTest, NewFormQuestionnaireSwitchesTheEmptyNewFormAndCancelKeepsIt) {
+    Build({single, written});
+    const int d2 = Proj_Hooks().addDoc(List(), DOC_QSTNR, "Second", 0, 1);
+    ASSERT_GT(d2, 1);
+    TILE_REF r;
+    Tile_NewRef(&r, TILE_KIND_QST, 1, nullptr, nullptr);
+    static_cast<TILE_QST*>(r.owned)->qstNum = 2;
+    ASSERT_GT(Tile_Insert(Proj_GetDoc(List(), d2)->body, &r, 1, 1, nullptr, 1, 1, 1), 0);
+    SaveProject();
+    {
+        Script s;
+        s.Dialog(1395, [](pui::TopWnd& w) {
+            ChooseData(*w.AsDialog(), 4289, 1);
+            w.Press(pui::kIdOk);
+        });
+        Frame()->Move(pui::Rect{0, 0, 1400, 1000});
+        ASSERT_TRUE(Frame()->RunCommand(32831));
+    }
+    ASSERT_NE(AnsEnt_Frame(), nullptr);
+    StandIn();
+    ASSERT_EQ(S()->curDoc, 1);
+    ASSERT_TRUE(Frame()->QueryCommand(CDEntSplit::kCmdNewFormQstnr).enabled);
+    Proj_ClearChanged();
+    {
+        // Cancel is no choice of questionnaire 2.
+        Script s;
+        s.Dialog(1395, [](pui::TopWnd& w) { w.Press(pui::kIdCancel); });
+        ASSERT_TRUE(Run(CDEntSplit::kCmdNewFormQstnr));
+        EXPECT_EQ(S()->newFormQstnr, 1);
+        EXPECT_FALSE(Proj_IsChanged(0));
+    }
+    Script s;
+    s.Dialog(1395, [d2](pui::TopWnd& w) {
+        ChooseData(*w.AsDialog(), 4289, d2);
+        w.Press(pui::kIdOk);
+    });
+    ASSERT_TRUE(Run(CDEntSplit::kCmdNewFormQstnr));
+    EXPECT_EQ(S()->newFormQstnr, d2);
+    EXPECT_EQ(S()->curDoc, d2) << "the empty new form takes the questionnaire at once";
+    EXPECT_EQ(Proj_GetEntryDoc(List())->body->count, 1);
+    EXPECT_EQ(S()->curForm, 1);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER));
+}
+
+TEST_F(EntryFrameTest, PrintWithDataPrintsTheChosenFormsAndComesBack) {
+    Build({single, written});
+    ASSERT_NE(Open(), nullptr);
+    TypeForms(2);
+    ASSERT_EQ(S()->curForm, 3);
+    // The forms' dialog stands in: forms 2 and 1, one page each.
+    const PRINT_JOB_HOOKS saved = PrintJob_Hooks();
+    PRINT_JOB_HOOKS h = saved;
+    h.printWithData = [](DOCUMENT*, int32_t** forms, int32_t* count, int32_t* total,
+                         int32_t* continuous) {
+        App_GetUtil()->ShoAlloc(forms, int32_t(2 * sizeof(int32_t)));
+        (*forms)[0] = 2;
+        (*forms)[1] = 1;
+        *count = 2;
+        *total = 2;
+        *continuous = 0;
+        return true;
+    };
+    PrintJob_SetHooks(&h);
+    EXPECT_TRUE(Frame()->QueryCommand(CDEntSplit::kCmdPrintWithData).enabled);
+    pui::PrintChoice c;
+    c.outputFile = DataDir() + "/forms.pdf";
+    // A paper other than the document's lays the copy out again.
+    c.paperCode = 9;
+    Script s;
+    s.Print(c);
+    ASSERT_TRUE(Run(CDEntSplit::kCmdPrintWithData));
+    PrintJob_SetHooks(&saved);
+    EXPECT_EQ(S()->curForm, 3) << "the form being typed comes back";
+    // One page for each form.
+    const std::vector<uint8_t> pdf = Read(c.outputFile);
+    const std::string text(pdf.begin(), pdf.end());
+    int pages = 0;
+    for (size_t at = text.find("/Type /Page"); at != std::string::npos;
+         at = text.find("/Type /Page", at + 1))
+        pages += text.compare(at, 12, "/Type /Pages") != 0;
+    EXPECT_EQ(pages, 2);
 }
 
 TEST(EntryFramePaper, TheVoidFrameKeepsThePapersShape) {

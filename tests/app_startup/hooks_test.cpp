@@ -9,6 +9,7 @@
 #include "project/sdfile.h"
 #include "questionnaire/qst_store.h"
 #include "render/scale_hooks.h"
+#include "render/view_print.h"
 #include "render/zqview.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_fig.h"
@@ -130,6 +131,14 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     // management sheet are not built.
     ExpectInstalled("VIEW_EDIT_HOOKS", View_EditHooks(), View_SetEditHooks, View_EditHooks,
                     {AT(VIEW_EDIT_HOOKS, createStepWindow), AT(VIEW_EDIT_HOOKS, respondentMgmt)});
+    // Answer entry's side of printing is installed; the print-with-data
+    // dialog and report-on printing are not built.
+    ExpectInstalled("PRINT_JOB_HOOKS", PrintJob_Hooks(), PrintJob_SetHooks, PrintJob_Hooks,
+                    {AT(PRINT_JOB_HOOKS, printWithData), AT(PRINT_JOB_HOOKS, reportOnSteps),
+                     AT(PRINT_JOB_HOOKS, reportOnPrintDialog), AT(PRINT_JOB_HOOKS, currentStep),
+                     AT(PRINT_JOB_HOOKS, recordFlags), AT(PRINT_JOB_HOOKS, showStep),
+                     AT(PRINT_JOB_HOOKS, beginStep), AT(PRINT_JOB_HOOKS, endStep),
+                     AT(PRINT_JOB_HOOKS, findFirstForm), AT(PRINT_JOB_HOOKS, stepPageTotal)});
 }
 
 } // namespace
