@@ -9,6 +9,7 @@
 #include "answers/ans_access.h"
 #include "import_fixture.h"
 #include "interchange/imp_conv.h"
+#include "interchange/imp_fix.h"
 #include "pmlformat/pml_uid.h"
 #include "project/doc.h"
 #include "project/doclist.h"
@@ -201,6 +202,46 @@ TEST_F(ConvSourcesTest, SettingsThatTestAnswersCarryThemAcross) {
     EXPECT_EQ(r->convErrors, 1);
     EXPECT_EQ(r->convFirstError, 3);
     EXPECT_EQ(r->convErrorSet, 1u << 9);
+    // With a value mapping the stored boxes are read as their labels.
+    ASSERT_EQ(Scale_SetImpExpMap(Qst_GetScale(Qst_ProjectStore(), 3), 0, "colours",
+                                 Texts({"", "yellow", "red", "green", "misc"})),
+              1);
+    s[2] = 1u << IMP_QS_VALMAP_SHIFT;
+    char t[64];
+    int cut = 0;
+    EXPECT_EQ(Imp_GetFieldText(r, 3, 3, 0, 60, &cut, t), 0);
+    EXPECT_STREQ(t, "Green");
+    EXPECT_EQ(Imp_ConvertField(r, 3, 3, 0, 0, v, 1), 0);
+    EXPECT_EQ(Codes(3, 0, v), "3");
+    EXPECT_EQ(TakeError(), 0);
+}
+
+// A correction of 10,001 characters is cut, logged as -7 and still parsed
+// (the source's own fields are refused at that length when it is opened);
+// a document number is masked to 10 bits before it is looked up.
+TEST_F(ConvSourcesTest, LongFieldsAndDocumentNumbers) {
+    IMPORT_RUN* r = Comma("q2,doc\r\nlong,1025\r\nshort,1027\r\n");
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(ImpMap_SizeFields(&r->working, 2));
+    r->working.fields[0] = IMPORT_FIELD{2, IMP_FLD_ASSIGNED};
+    r->working.fields[1] = IMPORT_FIELD{0, IMP_FLD_ASSIGNED};
+    const int32_t rec = RecordWith(r, 1, "long");
+    ASSERT_GT(rec, 0);
+    ASSERT_EQ(ImpCorr_New(r), 1);
+    ASSERT_EQ(ImpCorr_AddField(r->corrections, 1), 0);
+    ASSERT_EQ(ImpCorr_SetText(r->corrections, 1, rec, std::string(10001, 'w').c_str()), 0);
+    uint8_t v[32] = {};
+    EXPECT_EQ(Imp_ConvertField(r, rec, 2, 0, 0, v, 1), 0);
+    EXPECT_EQ(Codes(2, 0, v), std::string(10000, 'w'));
+    EXPECT_EQ(r->convErrors, 1);
+    EXPECT_EQ(r->convErrorSet, 1u << 6);
+    EXPECT_EQ(Imp_ConvertField(r, rec, 0, 0, 0, v, 1), 0); // 1025 is document 1
+    uint32_t word = 0;
+    std::memcpy(&word, v, 4);
+    EXPECT_EQ(word, 1u << 4);
+    const DOCUMENT* third = Proj_GetDoc(static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]), 3);
+    ASSERT_TRUE(!third || Doc_Kind(third) != 1);
+    EXPECT_EQ(Imp_ConvertField(r, rec + 1, 0, 0, 0, v, 1), -8); // 1027: 3, not a questionnaire
     EXPECT_EQ(TakeError(), 0);
 }
 
