@@ -223,18 +223,16 @@ bool KeepsStoredValue(const SCALE_RCD* src, const SCALE_RCD* dst, IMPORT_QST_SET
            ((settings & IMP_QS_FILTER_MASK) == 2 && longKept);
 }
 
-// Step 6: the stored answer of the source's slot, as read or carried
+// The stored answer of the source's slot, as read or carried
 // across into the target scale.
-int StoredAnswer(IMPORT_RUN* run, int32_t record, int part, int field, const SCALE_RCD* sc,
+int StoredAnswer(IMPORT_RUN* run, int32_t record, int part, int slot, const SCALE_RCD* sc,
                  IMPORT_QST_SETTINGS settings, bool multi, const SC_ANS_LABELS* labels,
                  void* value) {
     MORVELL_UTIL* u = U();
-    int slot = 0, slotPart = 0;
-    if (!Imp_SplitFieldIndex(run, field, &slot, &slotPart)) return Leave(u, kSrcConvert);
     uint8_t read[32];
     if (value) Scale_ClearAnsValue(sc, value, part);
     const SCALE_RCD* src = SourceScale(run, slot);
-    if (slot <= 0 || !src) return -1;
+    if (!src) return -1;
     int isText = 0;
     int rc = ReadSourceValue(run, slot, part, record, read, &isText);
     if (rc > 0) return rc;
@@ -270,7 +268,7 @@ int StoredAnswer(IMPORT_RUN* run, int32_t record, int part, int field, const SCA
     return rc;
 }
 
-// Step 9 with a value mapping: each token of the text looked up among the
+// With a value mapping: each token of the text looked up among the
 // mapping's texts, as the list of positions (a rating's as its values).
 // 0 with the list, -1 empty, -12 a token the mapping does not know.
 int MappedCodes(const SCALE_RCD* sc, const SCALE_IMPEXP_MAP* vmap, const std::string& text,
@@ -384,7 +382,9 @@ int SpreadCodes(IMPORT_RUN* run, int32_t record, int question, int first, const 
             if (rc > 0) return rc;
             if (Pending(u)) return TopErr(u);
             if (text.size() > size_t(kScAnsTokenMax)) text.resize(size_t(kScAnsTokenMax));
-            if (rc == 0 && Imp_BoxMarked(text.c_str())) *out += std::to_string(ExpFld_Box(e)) + " ";
+            // The Other box is marked once, by its text when there is one.
+            if (rc == 0 && Imp_BoxMarked(text.c_str()) && !(other && ExpFld_Box(e) == 254))
+                *out += std::to_string(ExpFld_Box(e)) + " ";
         }
         return 0;
     }
@@ -625,6 +625,7 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
     IMPORT_QST_SETTINGS settings = 0;
     const SCALE_IMPEXP_MAP* vmap = nullptr;
     SC_ANS_LABELS labels{};
+    int slot = 0; // the source's question, for a source with its own questionnaire
     if (question > 0) {
         sc = Qst_GetScale(Qst_ProjectStore(), question);
         if (!sc || !sc->ansSize) return Fail(u, kSrcConvert, 0xD011);
@@ -638,9 +639,15 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
         if (part == 0 && valueMap && (boxes || kind == SC_RATING))
             vmap = Scale_GetImpExpMap(sc, valueMap);
         labels = RecordLabels(run, record);
-        if (own && !vmap) {
+        if (own) {
+            int slotPart = 0;
+            if (!Imp_SplitFieldIndex(run, field, &slot, &slotPart)) return Leave(u, kSrcConvert);
+        }
+        // A question's stored answer; a header field mapped to a question
+        // and a value mapping go by the text.
+        if (slot > 0 && !vmap) {
             const int rc =
-                StoredAnswer(run, record, part, field, sc, settings, multi, &labels, value);
+                StoredAnswer(run, record, part, slot, sc, settings, multi, &labels, value);
             return rc < -1 ? noted(rc) : rc;
         }
     }
@@ -650,7 +657,7 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
         int otherField = 0;
         if (own) {
             // The source's own Other text of the same question, uncorrected.
-            if (HasOtherText(sc)) {
+            if (slot > 0 && HasOtherText(sc)) {
                 std::string buf(size_t(kImpConvTextMax) + 1, '\0');
                 int cut = 0;
                 const int rc =
