@@ -123,6 +123,15 @@ const IMPORT_FIELD* FindEntry(const IMPORT_RUN* run, int question, int part, int
     return e;
 }
 
+// The slot and part a source field stands for: 1 with them, 0 for a field
+// past the source's (a map made for a longer source reads nothing there),
+// or -1 with the error.
+int SourceSlot(IMPORT_RUN* run, int field, int* slot, int* part) {
+    *slot = *part = 0;
+    if (field > run->fieldCount && run->fieldCount >= 5) return 0;
+    return Imp_SplitFieldIndex(run, field, slot, part) ? 1 : -1;
+}
+
 // The answer table of a tagged source: its questions' fields from the
 // last build (the run's), the file's name and time for header defaults.
 ANS_PML_IMPORT TaggedTable(const IMPORT_RUN* run) {
@@ -450,7 +459,9 @@ int Imp_GetFieldText(IMPORT_RUN* run, int32_t record, int field, int part, int m
         // Fields 1 to n-5 are the source's questions, then the header
         // parts 0 to 3 and the form number.
         int slot = 0, p = 0;
-        if (!Imp_SplitFieldIndex(run, field, &slot, &p)) return Leave(u, kSrcFieldText);
+        const int found = SourceSlot(run, field, &slot, &p);
+        if (found < 0) return Leave(u, kSrcFieldText);
+        if (found == 0) return -1;
         if (slot == -1) return TrimmedCopy(std::to_string(record).c_str(), maxLen, truncated, text);
         if (slot > 0) p = part > 0 ? 1 : 0;
         if (run->flags & IMP_RUN_TAGGED) {
@@ -641,7 +652,9 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
         labels = RecordLabels(run, record);
         if (own) {
             int slotPart = 0;
-            if (!Imp_SplitFieldIndex(run, field, &slot, &slotPart)) return Leave(u, kSrcConvert);
+            const int found = SourceSlot(run, field, &slot, &slotPart);
+            if (found < 0) return Leave(u, kSrcConvert);
+            if (found == 0) return -1;
         }
         // A question's stored answer; a header field mapped to a question
         // and a value mapping go by the text.
@@ -795,9 +808,11 @@ int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32
         if (merge && existing) return -2;
         // The header part the mapped trailing field stands for, as stored.
         int slot = 0, slotPart = 0;
-        if (mapped && !Imp_SplitFieldIndex(run, field, &slot, &slotPart))
-            return Leave(u, kSrcGetAnswer);
-        if (mapped && slot == 0 && slotPart == part) {
+        const int found = mapped ? SourceSlot(run, field, &slot, &slotPart) : 0;
+        if (found < 0) return Leave(u, kSrcGetAnswer);
+        if (found == 0) {
+            rc = -1;
+        } else if (slot == 0 && slotPart == part) {
             int isText = 0;
             rc = ReadSourceValue(run, 0, part, record, value, &isText);
             if (rc > 0) return rc;

@@ -175,6 +175,12 @@ TEST_F(ConvSourcesTest, OwnQuestionnaireSourcesGiveTheirStoredAnswers) {
             std::memcpy(&word, v, 4);
             EXPECT_EQ((word >> 4) & 0x3FF, 1u);
         }
+        // A map made for a longer source names a field past this one's.
+        EXPECT_EQ(Imp_GetFieldText(r, 1, 12, 0, 60, &cut, t), -1);
+        ASSERT_TRUE(ImpMap_SizeFields(&r->working, 12));
+        r->working.fields[1] = IMPORT_FIELD{};
+        r->working.fields[11] = IMPORT_FIELD{2, IMP_FLD_ASSIGNED};
+        EXPECT_EQ(Imp_ConvertField(r, 1, 2, 0, 0, v, 1), -1);
         EXPECT_EQ(TakeError(), 0);
     }
 }
