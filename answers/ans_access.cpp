@@ -631,10 +631,14 @@ void Ans_SetDefDateTimeFmt(DATETIME_FMT* out) {
 }
 
 int Ans_ReadPmlRcdAns(QST_STORE* store, int q, int p, int r, void* value, int* isText) {
+    return Ans_ReadPmlFileAns(*Proj_GetPmlFile(), &gPml, store, q, p, r, value, isText);
+}
+
+int Ans_ReadPmlFileAns(CPmlFile* pml, const ANS_PML_IMPORT* imp, QST_STORE* store, int q, int p,
+                       int r, void* value, int* isText) {
     MORVELL_UTIL* u = U();
     if (Pending(u)) return 0;
-    if (!value || !store) return Fail(u, kSrcPmlRcd, MVERR_NULL_ARG);
-    CPmlFile* pml = *Proj_GetPmlFile();
+    if (!value || !store || !imp) return Fail(u, kSrcPmlRcd, MVERR_NULL_ARG);
     if (!pml) return Fail(u, kSrcPmlRcd, MVERR_DATA);
     if (q < 0 || r < 1) return Fail(u, kSrcPmlRcd, MVERR_RANGE);
     if (isText) *isText = 0;
@@ -657,15 +661,15 @@ int Ans_ReadPmlRcdAns(QST_STORE* store, int q, int p, int r, void* value, int* i
             break;
         }
         case 1: // the originator, at most 12 characters
-            std::snprintf(reinterpret_cast<char*>(v), 13, "%s", missing ? gPml.baseName : t);
+            std::snprintf(reinterpret_cast<char*>(v), 13, "%s", missing ? imp->baseName : t);
             break;
         case 3: // the unique ID, at most 13
             std::snprintf(reinterpret_cast<char*>(v), 14, "%s", missing ? "" : t);
             break;
         case 2: {
             auto* dt = reinterpret_cast<DATETIME_ANS*>(v);
-            if (missing || !Scale_ParseDateTimeAns(&gPml.format, dt, t, nullptr, nullptr))
-                FileTimeAns(gPml.fileTime, dt);
+            if (missing || !Scale_ParseDateTimeAns(&imp->format, dt, t, nullptr, nullptr))
+                FileTimeAns(imp->fileTime, dt);
             break;
         }
         }
@@ -673,7 +677,7 @@ int Ans_ReadPmlRcdAns(QST_STORE* store, int q, int p, int r, void* value, int* i
     }
     const SCALE_RCD* sc = Qst_GetScale(store, q);
     ClearFor(sc, v, p);
-    const int field = q < gPml.count && gPml.fieldOf ? gPml.fieldOf[q] : 0;
+    const int field = q < imp->count && imp->fieldOf ? imp->fieldOf[q] : 0;
     if (!field) return Fail(u, kSrcPmlRcd, MVERR_DATA);
     if (pml->GotoRecord(r) != PML_OK) return 0;
     const int kind = Scale_Kind(sc);

@@ -33,6 +33,7 @@
 struct ANS_DB;
 struct QST_STORE;
 struct SCALE_RCD;
+class CPmlFile;
 
 constexpr int kAnsTextBufSize = 8000;
 
@@ -128,6 +129,9 @@ int Ans_GetCodedAns(int q, int p, int n, int* out);
 void Ans_SetDefDateTimeFmt(DATETIME_FMT* out);
 // Record r of the tagged file (mode 6).
 int Ans_ReadPmlRcdAns(QST_STORE* store, int q, int p, int r, void* value, int* isText);
+// The same from another tagged file (an import source) with its own table.
+int Ans_ReadPmlFileAns(CPmlFile* pml, const ANS_PML_IMPORT* imp, QST_STORE* store, int q, int p,
+                       int r, void* value, int* isText);
 
 // ---- ordering ----
 // Negative when form n sorts before the form at 0-based place i.

@@ -5,18 +5,28 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
+#include "answers/sdf.h"
 #include "interchange/ado_db.h"
 #include "interchange/imp_fix.h"
 #include "interchange/imp_run.h"
-#include "answers/ans_access.h"
+#include "interchange/pml_project.h"
+#include "platform/base/files.h"
 #include "pmlformat/pml_file.h"
 #include "pmlformat/pml_uid.h"
+#include "project/doc.h"
 #include "project/doclist.h"
+#include "project/docsettings.h"
 #include "project/project.h"
 #include "questionnaire/calendar.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
+#include "questionnaire/scale_conv.h"
+#include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_map.h"
 #include "questionnaire/scale_parse.h"
 #include "report/rpt_util.h"
@@ -98,6 +108,259 @@ int HeaderValue(int part, const std::string& text, void* value) {
     }
 }
 
+// ---- sources that hold answers by question ----
+
+bool OwnSource(const IMPORT_RUN* run) {
+    return (run->flags & (IMP_RUN_OWN_QSTNR | IMP_RUN_TAGGED)) != 0;
+}
+
+// The map entry of question and part; a source with its own questionnaire
+// maps one field per question, whatever the part.
+const IMPORT_FIELD* FindEntry(const IMPORT_RUN* run, int question, int part, int* field) {
+    const int p = OwnSource(run) && question > 0 ? 0 : part;
+    const IMPORT_FIELD* e = ImpMap_FindField(&run->working, question, p, 0, field);
+    if (!e && field) *field = 0;
+    return e;
+}
+
+// The slot and part a source field stands for: 1 with them, 0 for a field
+// past the source's (a map made for a longer source reads nothing there),
+// or -1 with the error.
+int SourceSlot(IMPORT_RUN* run, int field, int* slot, int* part) {
+    *slot = *part = 0;
+    if (field > run->fieldCount && run->fieldCount >= 5) return 0;
+    return Imp_SplitFieldIndex(run, field, slot, part) ? 1 : -1;
+}
+
+// The answer table of a tagged source: its questions' fields from the
+// last build (the run's), the file's name and time for header defaults.
+ANS_PML_IMPORT TaggedTable(const IMPORT_RUN* run) {
+    ANS_PML_IMPORT t{};
+    int count = 0;
+    t.fieldOf = PmlProj_QstToFieldMap(&count);
+    t.count = count;
+    std::snprintf(t.baseName, sizeof t.baseName, "%s",
+                  pbase::PathName(run->path ? run->path : "").c_str());
+    t.fileTime = run->fileTime;
+    Ans_SetDefDateTimeFmt(&t.format);
+    return t;
+}
+
+// The answer layout of a survey data file or another project.
+ANS_DB* SourceLayout(const IMPORT_RUN* run) {
+    if (run->flags & IMP_RUN_SDF) return run->sdf ? run->sdf->layout : nullptr;
+    return run->ansDb;
+}
+
+// The scale a source's slot was answered under.
+const SCALE_RCD* SourceScale(const IMPORT_RUN* run, int slot) {
+    if (slot <= 0) return nullptr;
+    if (run->flags & IMP_RUN_TAGGED) return run->qst ? Qst_GetScale(run->qst, slot) : nullptr;
+    const ANS_DB* db = SourceLayout(run);
+    const ANS_FLD* f = db ? Ans_GetFld(db, slot, 0) : nullptr;
+    return f ? Ans_GetDbScale(db, f->scale) : nullptr;
+}
+
+bool HasOtherText(const SCALE_RCD* s) {
+    return Scale_Kind(s) == SC_CHECKBOX && Scale_HasOther(s);
+}
+
+// The stored value of slot (0 the form header) and part of a source
+// record: 0, -1 none, or a file error. *isText tells a text pointer.
+int ReadSourceValue(IMPORT_RUN* run, int slot, int part, int32_t record, void* value, int* isText) {
+    MORVELL_UTIL* u = U();
+    *isText = 0;
+    std::memset(value, 0, 32);
+    // A part the source's scale does not have holds nothing.
+    if (slot > 0 && part > 0 && !HasOtherText(SourceScale(run, slot))) return -1;
+    int rc = -1;
+    if (run->flags & IMP_RUN_SDF) {
+        if (!run->sdf) return Fail(u, kSrcFieldText, 0xD011);
+        rc = Ans_SdfReadField(run->sdf, slot, part, record, value);
+        *isText =
+            rc == 0 && slot > 0 && (part > 0 || Scale_Kind(SourceScale(run, slot)) == SC_WRITTEN);
+    } else if (run->flags & IMP_RUN_PROJECT) {
+        if (!run->ansDb) return Fail(u, kSrcFieldText, 0xD011);
+        if (record < 1 || record > run->ansDb->formCount) return -1;
+        rc = Ans_ReadCell(run->ansDb, slot, part, record, value, 1, isText);
+    } else if (run->flags & IMP_RUN_TAGGED) {
+        if (!run->pml || !run->qst) return Fail(u, kSrcFieldText, 0xD011);
+        const ANS_PML_IMPORT table = TaggedTable(run);
+        if (slot > 0 && (slot >= table.count || !table.fieldOf || !table.fieldOf[slot])) return -1;
+        rc = Ans_ReadPmlFileAns(run->pml, &table, run->qst, slot, part, record, value, isText);
+    } else {
+        return Fail(u, kSrcFieldText, 0xD011);
+    }
+    if (Pending(u)) return Leave(u, kSrcFieldText);
+    return rc;
+}
+
+// The labels of the document a record goes into.
+SC_ANS_LABELS RecordLabels(const IMPORT_RUN* run, int32_t record) {
+    const int16_t* docs = run->recordDocs;
+    const int doc = docs && record >= 1 && BlkSize(docs) >= record * 2 ? docs[record - 1]
+                                                                       : run->working.intoQstnr;
+    const PROJECT* p = Proj_Get();
+    const DOCUMENT* d = p && doc > 0
+                            ? Proj_GetDoc(static_cast<const DOC_LIST*>(p->slot[PS_DOC_LIST]), doc)
+                            : nullptr;
+    const QSTNR_SETTINGS* q = d ? d->qstnr : nullptr;
+    return {q ? q->other : nullptr, q ? q->noAnswer : nullptr};
+}
+
+ANS_CHECK_OPTS CheckOpts(IMPORT_QST_SETTINGS settings) {
+    ANS_CHECK_OPTS opts{};
+    opts.flags = uint16_t(settings & 0xFFFF);
+    opts.minAns = uint8_t(settings >> IMP_QS_MIN_SHIFT);
+    opts.maxAns = uint8_t(settings >> IMP_QS_MAX_SHIFT);
+    return opts;
+}
+
+// Whether a stored answer passes into the target scale as it was read:
+// compatible scales, and nothing the question's import settings would
+// test or change.
+bool KeepsStoredValue(const SCALE_RCD* src, const SCALE_RCD* dst, IMPORT_QST_SETTINGS settings,
+                      bool multi) {
+    if (!Scale_IsAnsCompatible(src, dst, 0)) return false;
+    if (!settings) return true;
+    const ANS_CHECK_OPTS o = CheckOpts(settings);
+    if (o.minAns || (multi && o.maxAns)) return false;
+    const bool longKept = (src->flags & 0x180) != 0x180 || (settings & IMP_QS_MULTILINE);
+    const bool written = Scale_Kind(dst) == SC_WRITTEN;
+    const int filter = int((dst->flags >> 11) & 0xF);
+    return (!written && !dst->pattern) || (written && !dst->pattern && !filter && longKept) ||
+           ((settings & IMP_QS_FILTER_MASK) == 2 && longKept);
+}
+
+// The stored answer of the source's slot, as read or carried
+// across into the target scale.
+int StoredAnswer(IMPORT_RUN* run, int32_t record, int part, int slot, const SCALE_RCD* sc,
+                 IMPORT_QST_SETTINGS settings, bool multi, const SC_ANS_LABELS* labels,
+                 void* value) {
+    MORVELL_UTIL* u = U();
+    uint8_t read[32];
+    if (value) Scale_ClearAnsValue(sc, value, part);
+    const SCALE_RCD* src = SourceScale(run, slot);
+    if (!src) return -1;
+    int isText = 0;
+    int rc = ReadSourceValue(run, slot, part, record, read, &isText);
+    if (rc > 0) return rc;
+    if (Pending(u)) return Leave(u, kSrcConvert);
+    if (rc < 0) return -1;
+    if (KeepsStoredValue(src, sc, settings, multi)) {
+        if (value) std::memcpy(value, read, 32);
+        return 0;
+    }
+    // Carried across by box labels: the answer and its Other text together.
+    uint8_t main[32], other[32] = {};
+    if (part == 0) {
+        std::memcpy(main, read, 32);
+        if (HasOtherText(sc)) {
+            rc = ReadSourceValue(run, slot, 1, record, other, &isText);
+            if (rc > 0) return rc;
+            if (rc < 0) std::memset(other, 0, sizeof other);
+        }
+    } else {
+        std::memcpy(other, read, 32);
+        rc = ReadSourceValue(run, slot, 0, record, main, &isText);
+        if (rc > 0) return rc;
+        if (rc < 0) Scale_ClearAnsValue(src, main, 0);
+    }
+    if (Pending(u)) return Leave(u, kSrcConvert);
+    const char* otherText = nullptr;
+    std::memcpy(&otherText, other, sizeof otherText);
+    const ANS_CHECK_OPTS opts = CheckOpts(settings);
+    uint8_t scratch[32];
+    rc = Scale_ConvAns(value ? value : scratch, part, src, sc, main, &otherText, labels, nullptr,
+                       &opts);
+    if (Pending(u)) return Leave(u, kSrcConvert);
+    return rc;
+}
+
+// With a value mapping: each token of the text looked up among the
+// mapping's texts, as the list of positions (a rating's as its values).
+// 0 with the list, -1 empty, -12 a token the mapping does not know.
+int MappedCodes(const SCALE_RCD* sc, const SCALE_IMPEXP_MAP* vmap, const std::string& text,
+                bool multi, bool other, std::string* out) {
+    out->clear();
+    const char* cur = text.c_str();
+    char token[kScAnsTokenMax + 1];
+    for (;;) {
+        const int t = Scale_NextAnsToken(&cur, 1, multi ? 1 : 0, token);
+        if (t == 1) break;
+        const int pos = t == 0 ? Scale_FindPosByMapText(vmap, sc, token) : -1;
+        if (pos < 1) return -12;
+        const int code = Scale_Kind(sc) == SC_RATING && pos < 253 ? pos + sc->rateMin - 1 : pos;
+        *out += std::to_string(code) + " ";
+    }
+    if (out->empty()) return -1;
+    if (multi && other) *out += "254 ";
+    return 0;
+}
+
+// ---- the pages list of a Wexform page file ----
+
+// The question that takes the completed pages of a page file without a
+// pages field of its own: the store's pages question (else the last one),
+// when its scale takes several short written answers; 0 otherwise.
+int PagesQst(const IMPORT_RUN* run) {
+    if (!(run->flags & IMP_RUN_WEBFORM) || !(run->flags & IMP_RUN_WEB_PAGES) || run->pagesField)
+        return 0;
+    QST_STORE* s = Qst_ProjectStore();
+    const int q = s && s->webPagesQst > 0 ? s->webPagesQst : Qst_Count(s);
+    const SCALE_RCD* sc = q > 0 ? Qst_GetScale(s, q) : nullptr;
+    return Scale_Kind(sc) == SC_WRITTEN && (sc->flags & 0x180) == 0x100 ? q : 0;
+}
+
+// This file's page with the pages an existing form already lists, and the
+// finished mark, as "1;2;Done".
+int PagesList(IMPORT_RUN* run, int question, const SCALE_RCD* sc, int32_t record, int32_t form,
+              void* value) {
+    MORVELL_UTIL* u = U();
+    constexpr int kPagesMax = 2000;
+    std::vector<bool> pages(kPagesMax + 1, false);
+    bool done = false;
+    if (run->pageCount >= 1 && run->pageCount <= kPagesMax) pages[size_t(run->pageCount)] = true;
+    if (form > 0) {
+        ANS_DB* db = Ans_ProjectDb();
+        uint8_t v[32] = {};
+        const int rc = db ? Ans_ReadColValue(db, question, 0, form, v, 1) : -1;
+        if (rc > 0) return rc;
+        if (Pending(u)) return Leave(u, kSrcGetAnswer);
+        const char* stored = nullptr;
+        if (rc == 0) std::memcpy(&stored, v, sizeof stored);
+        char token[kScAnsTokenMax + 1];
+        for (const char* cur = stored; cur && *cur;) {
+            if (Scale_NextAnsToken(&cur, 1, 0, token) < 0) continue;
+            if (MORVELL_UTIL::StrCmpi(token, "Done") == 0) {
+                done = true;
+                continue;
+            }
+            char* end = nullptr;
+            const long n = std::strtol(token, &end, 10);
+            if (end != token && !*end && n >= 1 && n <= kPagesMax) pages[size_t(n)] = true;
+        }
+    }
+    if (run->completedField > 0) {
+        char mark[21];
+        int cut = 0;
+        const int rc = Imp_GetFieldText(run, record, run->completedField, 0, 20, &cut, mark);
+        if (rc > 0) return rc;
+        if (Pending(u)) return Leave(u, kSrcGetAnswer);
+        if (rc == 0 &&
+            (MORVELL_UTIL::StrCmpi(mark, "on") == 0 || (mark[0] && std::strchr("1Tt", mark[0]))))
+            done = true;
+    }
+    std::string list;
+    for (int n = 1; n <= kPagesMax; ++n)
+        if (pages[size_t(n)]) list += (list.empty() ? "" : ";") + std::to_string(n);
+    if (done) list += list.empty() ? "Done" : ";Done";
+    if (list.empty()) return -1;
+    const int rc =
+        Scale_ParseAnsText(sc, list.c_str(), value, 0, 0, nullptr, nullptr, nullptr, gWork);
+    return Pending(u) ? Leave(u, kSrcGetAnswer) : rc;
+}
+
 bool CannotAnswer(const SCALE_RCD* s, int box) {
     const uint8_t* set = s->boxes ? s->boxes->noAnswer : nullptr;
     return set && box >= 1 && box <= kScMaxBoxes && (box - 1) / 8 < BlkSize(set) &&
@@ -105,19 +368,20 @@ bool CannotAnswer(const SCALE_RCD* s, int box) {
 }
 
 // The code list of a question whose boxes come one per field. Boxes named
-// by entries: every part-0 entry of the question marks its box code. Else
+// by entries (a web form's multi-value fields, or a map that names them):
+// every part-0 entry of the question marks its box code. Else
 // the scale's positions take the fields from the first mapped one on.
 // 0 with the list (empty: no box marked), -13 when the fields run out, or a
 // file error (3 for a field cut at its limit).
 int SpreadCodes(IMPORT_RUN* run, int32_t record, int question, int first, const SCALE_RCD* sc,
-                bool other, std::string* out) {
+                bool byEntries, bool other, std::string* out) {
     MORVELL_UTIL* u = U();
     const IMPORT_MAP* map = &run->working;
     const int entries = map->fields ? std::min<int>(map->fieldCount, BlkSize(map->fields) / 4) : 0;
     out->clear();
     std::string text;
     int cut = 0;
-    if (map->flags & IMP_MAP_BY_NAMES) {
+    if (byEntries) {
         if (other) *out = "254 ";
         for (int f = 1; f <= entries; ++f) {
             const IMPORT_FIELD& e = map->fields[f - 1];
@@ -127,7 +391,8 @@ int SpreadCodes(IMPORT_RUN* run, int32_t record, int question, int first, const 
             if (rc > 0) return rc;
             if (Pending(u)) return TopErr(u);
             if (text.size() > size_t(kScAnsTokenMax)) text.resize(size_t(kScAnsTokenMax));
-            if (rc == 0 && Imp_BoxMarked(text.c_str()))
+            // The Other box is marked once, by its text when there is one.
+            if (rc == 0 && Imp_BoxMarked(text.c_str()) && !(other && ExpFld_Box(e) == 254))
                 *out += std::to_string(ExpFld_Box(e)) + " ";
         }
         return 0;
@@ -186,16 +451,49 @@ int Imp_GetFieldText(IMPORT_RUN* run, int32_t record, int field, int part, int m
         if (rc == -1) return -1;
         return TrimmedCopy(buf.c_str(), maxLen, truncated, text);
     }
+    case IMP_KIND_TYPEWELL:
+    case IMP_KIND_PROJECT:
+    case IMP_KIND_DISKVANE:
     case IMP_KIND_POLLMARK:
     case IMP_KIND_OPTIREAD: {
-        if (!run->pml) return Fail(u, kSrcFieldText, 0xD011);
-        int rc = run->pml->GotoRecord(record);
+        // Fields 1 to n-5 are the source's questions, then the header
+        // parts 0 to 3 and the form number.
+        int slot = 0, p = 0;
+        const int found = SourceSlot(run, field, &slot, &p);
+        if (found < 0) return Leave(u, kSrcFieldText);
+        if (found == 0) return -1;
+        if (slot == -1) return TrimmedCopy(std::to_string(record).c_str(), maxLen, truncated, text);
+        if (slot > 0) p = part > 0 ? 1 : 0;
+        if (run->flags & IMP_RUN_TAGGED) {
+            if (!run->pml) return Fail(u, kSrcFieldText, 0xD011);
+            static constexpr int kHeaderField[4] = {-4, -2, -3, -5};
+            int tagged = 0;
+            if (slot == 0) {
+                tagged = kHeaderField[p & 3];
+            } else {
+                const ANS_PML_IMPORT t = TaggedTable(run);
+                tagged = t.fieldOf && slot < t.count ? t.fieldOf[slot] : 0;
+                if (!tagged) return -1;
+            }
+            int rc = run->pml->GotoRecord(record);
+            if (rc > 0) return rc;
+            const char* value = nullptr;
+            rc = run->pml->GetFieldValueStr(tagged, slot > 0 ? p : 0, &value, 0);
+            if (rc > 0) return rc;
+            if (rc < 0 || !value) return -1;
+            return TrimmedCopy(value, maxLen, truncated, text);
+        }
+        uint8_t v[32];
+        int isText = 0;
+        int rc = ReadSourceValue(run, slot, p, record, v, &isText);
+        if (rc != 0) return rc;
+        const char* formatted = nullptr;
+        rc = Ans_FmtAnsText(SourceLayout(run), slot, p, SourceScale(run, slot), v, isText, 0,
+                            &formatted);
         if (rc > 0) return rc;
-        const char* value = nullptr;
-        rc = run->pml->GetFieldValueStr(field, part > 0 ? 1 : 0, &value, 0);
-        if (rc > 0) return rc;
-        if (rc < 0 || !value) return -1;
-        return TrimmedCopy(value, maxLen, truncated, text);
+        if (Pending(u)) return Leave(u, kSrcFieldText);
+        if (rc < 0 || !formatted) return -1;
+        return TrimmedCopy(formatted, maxLen, truncated, text);
     }
     default:
         return Fail(u, kSrcFieldText, 0xD011);
@@ -277,8 +575,8 @@ int Imp_SourceText(IMPORT_RUN* run, int32_t record, int field, int part, std::st
     }
     std::string buf(size_t(kImpConvTextMax) + 1, '\0');
     int truncated = 0;
-    const int rc = Imp_GetFieldText(run, record, field, part, kImpConvTextMax, &truncated,
-                                    buf.data());
+    const int rc =
+        Imp_GetFieldText(run, record, field, part, kImpConvTextMax, &truncated, buf.data());
     if (rc > 0) return rc;
     if (cut) *cut = truncated;
     if (rc < 0) return -1;
@@ -324,30 +622,71 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
     if (checkOnly) value = nullptr;
     const IMPORT_MAP* map = &run->working;
     int field = 0;
-    const IMPORT_FIELD* entry = ImpMap_FindField(map, question, part, 0, &field);
+    const IMPORT_FIELD* entry = FindEntry(run, question, part, &field);
     if (!entry || field < 1) return Fail(u, kSrcConvert, 0xD005);
-    if (run->flags & (IMP_RUN_OWN_QSTNR | IMP_RUN_TAGGED)) return Fail(u, kSrcConvert, 0xD011);
+    const bool own = OwnSource(run);
     auto noted = [&](int rc) {
         if (logErrors && rc < -1) Imp_NoteError(run, record, rc);
         return rc;
     };
 
     SCALE_RCD* sc = nullptr;
+    int kind = 0;
+    bool boxes = false, multi = false;
+    IMPORT_QST_SETTINGS settings = 0;
+    const SCALE_IMPEXP_MAP* vmap = nullptr;
+    SC_ANS_LABELS labels{};
+    int slot = 0; // the source's question, for a source with its own questionnaire
     if (question > 0) {
         sc = Qst_GetScale(Qst_ProjectStore(), question);
         if (!sc || !sc->ansSize) return Fail(u, kSrcConvert, 0xD011);
+        kind = Scale_Kind(sc);
+        boxes = part == 0 && (kind == SC_CHECKBOX || kind == SC_RANK);
+        multi = part == 0 && kind == SC_CHECKBOX && Scale_IsMulti(sc);
+        settings = run->qstSettings && question <= run->qstSettingsCount
+                       ? run->qstSettings[question - 1]
+                       : 0;
+        const int valueMap = int((settings & IMP_QS_VALMAP_MASK) >> IMP_QS_VALMAP_SHIFT);
+        if (part == 0 && valueMap && (boxes || kind == SC_RATING))
+            vmap = Scale_GetImpExpMap(sc, valueMap);
+        labels = RecordLabels(run, record);
+        if (own) {
+            int slotPart = 0;
+            const int found = SourceSlot(run, field, &slot, &slotPart);
+            if (found < 0) return Leave(u, kSrcConvert);
+            if (found == 0) return -1;
+        }
+        // A question's stored answer; a header field mapped to a question
+        // and a value mapping go by the text.
+        if (slot > 0 && !vmap) {
+            const int rc =
+                StoredAnswer(run, record, part, slot, sc, settings, multi, &labels, value);
+            return rc < -1 ? noted(rc) : rc;
+        }
     }
     // The Other text first: present when not empty.
     std::string other;
     if (question > 0 && part == 0) {
         int otherField = 0;
-        ImpMap_FindField(map, question, 1, 0, &otherField);
+        if (own) {
+            // The source's own Other text of the same question, uncorrected.
+            if (slot > 0 && HasOtherText(sc)) {
+                std::string buf(size_t(kImpConvTextMax) + 1, '\0');
+                int cut = 0;
+                const int rc =
+                    Imp_GetFieldText(run, record, field, 1, kImpConvTextMax, &cut, buf.data());
+                if (rc > 0) return rc;
+                if (rc == 0) other = buf.c_str();
+            }
+        } else {
+            ImpMap_FindField(map, question, 1, 0, &otherField);
+        }
         if (otherField > 0) {
             int cut = 0;
             const int rc = Imp_SourceText(run, record, otherField, 1, &other, &cut);
             if (rc > 0) return rc;
-            if (Pending(u)) return Leave(u, kSrcConvert);
         }
+        if (Pending(u)) return Leave(u, kSrcConvert);
     }
     std::string text;
     int cut = 0;
@@ -373,59 +712,57 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
     }
 
     if (value) Scale_ClearAnsValue(sc, value, part);
-    const int kind = Scale_Kind(sc);
-    const bool boxes = part == 0 && (kind == SC_CHECKBOX || kind == SC_RANK);
-    const bool multi = part == 0 && kind == SC_CHECKBOX && Scale_IsMulti(sc);
-    const IMPORT_QST_SETTINGS settings =
-        run->qstSettings && question <= run->qstSettingsCount ? run->qstSettings[question - 1] : 0;
-    const int valueMap = int((settings & IMP_QS_VALMAP_MASK) >> IMP_QS_VALMAP_SHIFT);
     const bool spread = multi && (run->flags & (IMP_RUN_TABLE | IMP_RUN_SQL | IMP_RUN_MDB)) &&
                         ((map->flags & IMP_MAP_SPLIT_BOXES) || (entry->flags & IMP_FLD_S_MARK));
-    if (part == 0 && valueMap && (boxes || kind == SC_RATING) && Scale_GetImpExpMap(sc, valueMap))
-        return Fail(u, kSrcConvert, 0xD011);
-    if (part == 0 && (kind == SC_CHECKBOX || kind == SC_RATING || kind == SC_RANK) &&
-        text == "999")
+    const bool webMulti =
+        multi && (run->flags & IMP_RUN_WEBFORM) && run->scan && run->scan->IsHtmlMultiVal(field);
+    if (part == 0 && (kind == SC_CHECKBOX || kind == SC_RATING || kind == SC_RANK) && text == "999")
         text.clear();
 
     std::string composed = text;
     int codes = 0;
-    if (spread) {
-        rc = SpreadCodes(run, record, question, field, sc, !other.empty(), &composed);
+    if (boxes && !multi && !other.empty()) {
+        composed = "254";
+        codes = 1;
+    } else if (spread || webMulti) {
+        rc = SpreadCodes(run, record, question, field, sc,
+                         webMulti || (map->flags & IMP_MAP_BY_NAMES), !other.empty(), &composed);
         if (rc > 0) return rc;
         if (rc < 0) return noted(rc);
-        while (!composed.empty() && composed.back() == ' ')
-            composed.pop_back();
         codes = 1;
     } else if (text.empty() && other.empty()) {
         return -1;
-    } else if (boxes && !multi && !other.empty()) {
-        composed = "254";
-        codes = 1;
+    } else if (vmap) {
+        rc = MappedCodes(sc, vmap, text, multi, !other.empty(), &composed);
+        if (rc < 0) return noted(rc);
+        // A list of several boxes is read as codes: the parser's own
+        // separator is the semicolon.
+        codes = multi ? 1 : 0;
     } else if (multi) {
         codes = Imp_MultiAnswerText(text.c_str(), !other.empty(), &composed);
     }
+    if (codes || vmap)
+        while (!composed.empty() && composed.back() == ' ')
+            composed.pop_back();
     if (composed.empty()) return -1;
 
-    ANS_CHECK_OPTS opts{};
-    opts.flags = uint16_t(settings & 0xFFFF);
-    opts.minAns = uint8_t(settings >> IMP_QS_MIN_SHIFT);
-    opts.maxAns = uint8_t(settings >> IMP_QS_MAX_SHIFT);
+    const ANS_CHECK_OPTS opts = CheckOpts(settings);
     rc = value ? Scale_ParseAnsText(sc, composed.c_str(), value, part, codes, nullptr, &opts,
-                                    nullptr, gWork)
-               : Scale_CheckAnsText(sc, composed.c_str(), part, codes, nullptr, &opts, nullptr);
+                                    &labels, gWork)
+               : Scale_CheckAnsText(sc, composed.c_str(), part, codes, nullptr, &opts, &labels);
     if (Pending(u)) return Leave(u, kSrcConvert);
     return rc < -1 ? noted(rc) : rc;
 }
 
-int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32_t form,
-                  int merge, void* value, int logErrors) {
+int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32_t form, int merge,
+                  void* value, int logErrors) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcGetAnswer)) return TopErr(u);
     if (!run) return Fail(u, kSrcGetAnswer, 0xD003);
     if (!value) return Fail(u, kSrcGetAnswer, 0xD001);
     const IMPORT_MAP* map = &run->working;
     int field = 0;
-    const IMPORT_FIELD* entry = ImpMap_FindField(map, question, part, 0, &field);
+    const IMPORT_FIELD* entry = FindEntry(run, question, part, &field);
     const bool mapped = entry && field > 0;
     const bool existing = form >= 1 && form <= run->formsBefore;
     auto convert = [&]() {
@@ -436,6 +773,8 @@ int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32
         SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), question);
         if (!sc || !sc->ansSize) return Fail(u, kSrcGetAnswer, 0xD011);
         Scale_ClearAnsValue(sc, value, part);
+        if (part == 0 && question == PagesQst(run))
+            return PagesList(run, question, sc, record, existing ? form : 0, value);
         const int rc = convert();
         if (rc > 0 || !merge || !existing) return rc;
         if (!mapped || (entry->flags & IMP_FLD_R_MARK)) return -2;
@@ -464,13 +803,30 @@ int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32
         std::memcpy(value, uid, 14);
         return 0;
     }
-    if (run->flags & (IMP_RUN_OWN_QSTNR | IMP_RUN_TAGGED)) {
+    int rc = -1;
+    if (OwnSource(run)) {
         if (merge && existing) return -2;
-        return Fail(u, kSrcGetAnswer, 0xD011); // read from the source's own header fields
+        // The header part the mapped trailing field stands for, as stored.
+        int slot = 0, slotPart = 0;
+        const int found = mapped ? SourceSlot(run, field, &slot, &slotPart) : 0;
+        if (found < 0) return Leave(u, kSrcGetAnswer);
+        if (found == 0) {
+            rc = -1;
+        } else if (slot == 0 && slotPart == part) {
+            int isText = 0;
+            rc = ReadSourceValue(run, 0, part, record, value, &isText);
+            if (rc > 0) return rc;
+            if (Pending(u)) return Leave(u, kSrcGetAnswer);
+            if (rc == 0) return 0;
+        } else {
+            rc = convert();
+        }
+    } else {
+        rc = convert();
     }
-    const int rc = convert();
     if (rc != -1) return rc;
     if (merge && existing && part >= 1) return -2;
+    std::memset(value, 0, 32);
     switch (part) {
     case 0: {
         const uint32_t word = uint32_t(map->intoQstnr & 0x3FF) << 4;

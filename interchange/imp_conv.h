@@ -13,7 +13,10 @@ struct IMPORT_RUN;
 // The raw text of field (1-based) of record (1-based) into text (maxLen + 1
 // bytes): 0 with the text, -1 when the field is empty (or a tagged file's
 // field has no value), or a positive file error. *truncated is set when the
-// text was cut to maxLen. Part 1 of a tagged file reads the second part.
+// text was cut to maxLen. A source with its own questionnaire has its
+// questions' fields first, then the header parts 0 to 3 and the form
+// number; their stored values come formatted as text (labels of the first
+// language), part 1 the Other text or the second part.
 int Imp_GetFieldText(IMPORT_RUN* run, int32_t record, int field, int part, int maxLen,
                      int* truncated, char* text);
 // Normalises a field text in place: leading and trailing blanks and controls
@@ -33,8 +36,9 @@ int32_t Imp_RecordOfForm(IMPORT_RUN* run, int32_t form, int question, int part);
 // With checkOnly and no value it only tests the text. 0 stored, -1 empty,
 // another negative code when the text is unusable, or a positive file
 // error; with logErrors every unusable code is counted (Imp_NoteError).
-// Text and database sources only so far; value mappings and web-form
-// multi-value fields are not converted yet (0xD011 for a value mapping).
+// A source with its own questionnaire gives its stored answer, carried
+// into the target scale where the scales or the import settings differ;
+// a question with a value mapping reads its field as text instead.
 int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, int checkOnly,
                      void* value, int logErrors);
 
