@@ -563,8 +563,16 @@ bool MakeTable(VAL_WALK* w, CodedTable* t) {
     return !Pending(MORVELL_UTIL::Registered());
 }
 
+// What the counting loop reads of a table's cells.
+struct CellsView {
+    const uint8_t* cells;
+    int low;
+    size_t none;
+    explicit CellsView(const CodedTable& t) : cells(t.cells), low(t.low), none(t.none) {}
+};
+
 // The table entry of form n's cell (every cell value has one).
-template <int W> inline size_t Index(const CodedTable& t, long n) {
+template <int W> inline size_t Index(const CellsView& t, long n) {
     if constexpr (W == 1) {
         return t.cells[n];
     } else {
@@ -630,13 +638,18 @@ int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const Co
         for (size_t i = 0; i < pairs.size(); ++i)
             if (by[i]) counts[base[CW ? i >> 8 : i] + size_t(CW ? co[i & 0xFF] : 0)] += by[i];
     } else {
-        for (long n = 0; n < forms; ++n) {
-            if ((n & 0xFFFF) == 0) CFmtProgress::ShowFormNumber(progress, int32_t(n + 1));
-            if (head[hw * n] & 3) continue; // voided or deleted
-            size_t i = base[Index<RW>(rt, n)];
-            if constexpr (CW != 0) i += size_t(co[Index<CW>(ct, n)]);
-            if constexpr (LW != 0) i += size_t(lo[Index<LW>(lt, n)]);
-            ++counts[i];
+        const CellsView r(rt), c(ct), l(lt);
+        for (long from = 0; from < forms; from += 0x10000) {
+            CFmtProgress::ShowFormNumber(progress, int32_t(from + 1));
+            const long to = std::min(forms, from + 0x10000);
+            const uint8_t* h = head + hw * from;
+            for (long n = from; n < to; ++n, h += hw) {
+                if (*h & 3) continue; // voided or deleted
+                size_t i = base[Index<RW>(r, n)];
+                if constexpr (CW != 0) i += size_t(co[Index<CW>(c, n)]);
+                if constexpr (LW != 0) i += size_t(lo[Index<LW>(l, n)]);
+                ++counts[i];
+            }
         }
     }
     for (size_t k = 0; k <= codeOf.size(); ++k)
