@@ -593,16 +593,17 @@ std::vector<int32_t> CellOffsets(const CodedTable& t, int stride, int noAnswer, 
 
 // Counts the forms per (row code, cell) in one pass over the cells, then
 // turns the codes into the entry's counts, bases and sums: each form costs
-// a few loads and one add. RW, CW and LW are the row's, the column's and
-// the layer's cell widths (0: none).
+// a few loads and one add, with no branch but the voided test. RW, CW and LW are the row's, the
+// column's and the layer's cell widths (0: none).
 template <int RW, int CW, int LW>
 int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const CodedTable& rt,
                const CodedTable& ct, const CodedTable& lt, bool numeric,
                std::vector<float>* rowTotals, CFmtProgress* progress) {
     const int cells = e->cells;
     // A row of raw counts per accepted row code, one more for refused row
-    // codes; a refused column or layer code lands past the row's cells.
-    const size_t stride = 2 * size_t(cells);
+    // codes; a refused column or layer code (or both) lands past the row's
+    // cells and inside its stride.
+    const size_t stride = 2 * size_t(cells) + 1;
     std::vector<size_t> codeOf;
     std::vector<size_t> rowBase(rt.output.size());
     for (size_t i = 0; i < rt.output.size(); ++i)
@@ -620,36 +621,17 @@ int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const Co
     const int32_t* co = colOff.data();
     const int32_t* lo = layerOff.data();
     uint32_t* counts = raw.data();
-    if constexpr (RW == 1 && CW != 2 && LW == 0) {
-        // One-byte codes: the forms are counted by the pair of cell bytes,
-        // and the pairs become codes and cells afterwards.
-        std::vector<uint32_t> pairs(CW ? 65536 : 256, 0);
-        uint32_t* by = pairs.data();
-        const uint8_t* rc = rt.cells;
-        const uint8_t* cc = CW ? ct.cells : nullptr;
-        for (long n = 0; n < forms; ++n) {
-            if ((n & 0xFFFF) == 0) CFmtProgress::ShowFormNumber(progress, int32_t(n + 1));
-            if (head[hw * n] & 3) continue; // voided or deleted
-            if constexpr (CW != 0)
-                ++by[(size_t(rc[n]) << 8) | cc[n]];
-            else
-                ++by[rc[n]];
-        }
-        for (size_t i = 0; i < pairs.size(); ++i)
-            if (by[i]) counts[base[CW ? i >> 8 : i] + size_t(CW ? co[i & 0xFF] : 0)] += by[i];
-    } else {
-        const CellsView r(rt), c(ct), l(lt);
-        for (long from = 0; from < forms; from += 0x10000) {
-            CFmtProgress::ShowFormNumber(progress, int32_t(from + 1));
-            const long to = std::min(forms, from + 0x10000);
-            const uint8_t* h = head + hw * from;
-            for (long n = from; n < to; ++n, h += hw) {
-                if (*h & 3) continue; // voided or deleted
-                size_t i = base[Index<RW>(r, n)];
-                if constexpr (CW != 0) i += size_t(co[Index<CW>(c, n)]);
-                if constexpr (LW != 0) i += size_t(lo[Index<LW>(l, n)]);
-                ++counts[i];
-            }
+    const CellsView r(rt), c(ct), l(lt);
+    for (long from = 0; from < forms; from += 0x10000) {
+        CFmtProgress::ShowFormNumber(progress, int32_t(from + 1));
+        const long to = std::min(forms, from + 0x10000);
+        const uint8_t* h = head + hw * from;
+        for (long n = from; n < to; ++n, h += hw) {
+            if (*h & 3) continue; // voided or deleted
+            size_t i = base[Index<RW>(r, n)];
+            if constexpr (CW != 0) i += size_t(co[Index<CW>(c, n)]);
+            if constexpr (LW != 0) i += size_t(lo[Index<LW>(l, n)]);
+            ++counts[i];
         }
     }
     for (size_t k = 0; k <= codeOf.size(); ++k)
@@ -706,8 +688,10 @@ int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const Co
     using W1 = std::integral_constant<int, 1>;
     using W2 = std::integral_constant<int, 2>;
     auto byLayer = [&](auto rw, auto cwc) {
-        if constexpr (decltype(cwc)::value == 0) return run(rw, cwc, W0{});
-        else return lw == 0 ? run(rw, cwc, W0{}) : lw == 1 ? run(rw, cwc, W1{}) : run(rw, cwc, W2{});
+        if constexpr (decltype(cwc)::value == 0)
+            return run(rw, cwc, W0{});
+        else
+            return lw == 0 ? run(rw, cwc, W0{}) : lw == 1 ? run(rw, cwc, W1{}) : run(rw, cwc, W2{});
     };
     auto byCol = [&](auto rw) {
         return cw == 0 ? byLayer(rw, W0{}) : cw == 1 ? byLayer(rw, W1{}) : byLayer(rw, W2{});
