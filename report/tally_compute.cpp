@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 #include "answers/ans_access.h"
@@ -557,115 +558,134 @@ int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int) {
 namespace {
 
 // A walk whose answers come as one coded cell a form, straight from the
-// view, mapped to its outputs through a table made by the walk itself.
+// view, mapped to its outputs through a table made by the walk itself (a
+// rescale of the codes included).
 struct CodedTable {
     const uint8_t* cells = nullptr;
     int width = 0;
     int low = 0;                 // the coded value of entry 0
+    size_t none = 0;             // the entry of an empty cell
     std::vector<int32_t> output; // 0 a coded value the walk refuses (problem 47)
     std::vector<float> value;
 };
 
 bool MakeTable(VAL_WALK* w, CodedTable* t) {
-    const bool coded = w->scaleKind == SC_RATING || w->scaleKind == SC_RANK ||
-                       (w->scaleKind == SC_CHECKBOX && !(w->flags & VW_MULTI));
-    if (!w->cells || !coded || w->rescale || w->writCount) return false;
+    const bool rating = w->scaleKind == SC_RATING;
+    const bool coded = rating || w->scaleKind == SC_RANK || w->scaleKind == SC_CHECKBOX;
+    if (!w->cells || !coded || (w->flags & VW_MULTI) || w->writCount || w->group) return false;
+    // A rescale that reads the coded answer: ratings by their place on the
+    // scale, boxes by their number.
+    if (w->rescale && (rating ? w->rescale->source != RESCALE_SRC_RATING : w->rescale->source <= 0))
+        return false;
     t->cells = w->cells;
     t->width = w->cellWidth;
-    if (t->width != (w->scaleKind == SC_RATING ? 2 : 1)) return false;
-    t->low = w->scaleKind == SC_RATING ? -3277 : 0;
-    const int high = w->scaleKind == SC_RATING ? 3277 : 255;
-    t->output.assign(size_t(high - t->low + 1), 0);
+    if (t->width != (rating ? 2 : 1)) return false;
+    t->low = rating ? -3277 : 0;
+    const int high = rating ? 3277 : 255;
+    // Box code 0 is the empty cell; a rating of 0 is an answer, so ratings
+    // keep the empty cell in an entry after their codes.
+    t->none = rating ? size_t(high - t->low + 1) : 0;
+    t->output.assign(size_t(high - t->low + 1) + (rating ? 1 : 0), 0);
     t->value.assign(t->output.size(), Tally_EmptyValue());
-    for (int c = t->low; c <= high; ++c) {
-        const size_t i = size_t(c - t->low);
-        if (c == 0) {
-            t->output[i] = -1; // no answer
-            continue;
-        }
-        w->coded = c;
+    const bool noneMapped = w->rescale && Rescale_MapInput(w->rescale, 0xFFFF);
+    for (size_t i = 0; i < t->output.size(); ++i) {
+        const bool none = i == t->none;
+        w->coded = none ? 0 : t->low + int(i);
         w->state = 0;
         w->lastOutput = 0;
         w->writOutput = 0;
+        w->flags &= uint16_t(~VW_NO_ANSWER_MAPPED);
+        if (none) {
+            if (!noneMapped) {
+                t->output[i] = -1; // no answer
+                continue;
+            }
+            w->flags |= VW_NO_ANSWER_MAPPED;
+        }
         int o = 0;
         if (ValWalk_Next(w, &o, nullptr) != 0) continue;
         t->output[i] = o;
         t->value[i] = w->value;
     }
+    w->flags &= uint16_t(~VW_NO_ANSWER_MAPPED);
+    w->state = w->lastOutput = 0;
     return !Pending(MORVELL_UTIL::Registered());
 }
 
+// What the counting loop reads of a table's cells.
+struct CellsView {
+    const uint8_t* cells;
+    int low;
+    size_t none;
+    explicit CellsView(const CodedTable& t) : cells(t.cells), low(t.low), none(t.none) {}
+};
+
 // The table entry of form n's cell (every cell value has one).
-template <int W> inline long Index(const CodedTable& t, long n) {
+template <int W> inline size_t Index(const CellsView& t, long n) {
     if constexpr (W == 1) {
         return t.cells[n];
     } else {
         int16_t r;
         std::memcpy(&r, t.cells + 2 * n, 2);
-        return long(r == kScRatingEmpty ? 0 : r / 10) - t.low;
+        return r == kScRatingEmpty ? t.none : size_t(r / 10 - t.low);
     }
+}
+
+// Per table entry, the offset its output adds to the cell: outputs step by
+// stride, no answer goes to position noAnswer, a refused code to refused.
+std::vector<int32_t> CellOffsets(const CodedTable& t, int stride, int noAnswer, int32_t refused) {
+    std::vector<int32_t> off(std::max<size_t>(t.output.size(), 1), t.cells ? refused : 0);
+    for (size_t i = 0; i < t.output.size(); ++i)
+        if (t.output[i] != 0) off[i] = ((t.output[i] > 0 ? t.output[i] : noAnswer) - 1) * stride;
+    return off;
 }
 
 // Counts the forms per (row code, cell) in one pass over the cells, then
 // turns the codes into the entry's counts, bases and sums: each form costs
-// a few loads and one add. RW and CW are the row's and the column's cell
-// widths (CW 0: no column).
-template <int RW, int CW>
+// a few loads and one add, with no branch but the voided test. RW, CW and LW are the row's, the
+// column's and the layer's cell widths (0: none).
+template <int RW, int CW, int LW>
 int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const CodedTable& rt,
-               const CodedTable& ct, bool numeric, std::vector<float>* rowTotals,
-               CFmtProgress* progress) {
-    const int cells = e->cells, noCol = e->cols + 1;
-    // Dense numbers of the row codes the walk accepts (-1 refused).
-    std::vector<int32_t> rowSlot(rt.output.size(), -1);
+               const CodedTable& ct, const CodedTable& lt, bool numeric,
+               std::vector<float>* rowTotals, CFmtProgress* progress) {
+    const int cells = e->cells;
+    // A row of raw counts per accepted row code, one more for refused row
+    // codes; a refused column or layer code (or both) lands past the row's
+    // cells and inside its stride.
+    const size_t stride = 2 * size_t(cells) + 1;
     std::vector<size_t> codeOf;
+    std::vector<size_t> rowBase(rt.output.size());
     for (size_t i = 0; i < rt.output.size(); ++i)
         if (rt.output[i] != 0) {
-            rowSlot[i] = int32_t(codeOf.size());
+            rowBase[i] = codeOf.size() * stride;
             codeOf.push_back(i);
         }
-    std::vector<int32_t> colCell(ct.output.size(), -1);
-    for (size_t i = 0; i < ct.output.size(); ++i)
-        if (ct.output[i] != 0) colCell[i] = (ct.output[i] > 0 ? ct.output[i] : noCol) - 1;
-    std::vector<uint32_t> raw(codeOf.size() * size_t(cells), 0);
-    const int32_t* slot = rowSlot.data();
-    const int32_t* cellOf = colCell.data();
+    const size_t refusedRow = codeOf.size() * stride;
+    for (size_t i = 0; i < rt.output.size(); ++i)
+        if (rt.output[i] == 0) rowBase[i] = refusedRow;
+    const std::vector<int32_t> colOff = CellOffsets(ct, 1, e->cols + 1, cells);
+    const std::vector<int32_t> layerOff = CellOffsets(lt, e->cols + 1, e->layers + 1, cells);
+    std::vector<uint32_t> raw(refusedRow + stride, 0);
+    const size_t* base = rowBase.data();
+    const int32_t* co = colOff.data();
+    const int32_t* lo = layerOff.data();
     uint32_t* counts = raw.data();
-    if constexpr (RW == 1 && CW != 2) {
-        // One-byte codes: the forms are counted by the pair of cell bytes,
-        // and the pairs become codes and cells afterwards.
-        std::vector<uint32_t> pairs(CW ? 65536 : 256, 0);
-        uint32_t* by = pairs.data();
-        const uint8_t* rc = rt.cells;
-        const uint8_t* cc = CW ? ct.cells : nullptr;
-        for (long n = 0; n < forms; ++n) {
-            if ((n & 0xFFFF) == 0) CFmtProgress::ShowFormNumber(progress, int32_t(n + 1));
-            if (head[hw * n] & 3) continue; // voided or deleted
-            if constexpr (CW != 0)
-                ++by[(size_t(rc[n]) << 8) | cc[n]];
-            else
-                ++by[rc[n]];
-        }
-        for (size_t i = 0; i < pairs.size(); ++i) {
-            if (!by[i]) continue;
-            const int32_t k = slot[CW ? i >> 8 : i];
-            const int32_t cell = CW ? cellOf[i & 0xFF] : 0;
-            if (k < 0 || cell < 0) return TP_OUT_OF_RANGE;
-            counts[size_t(k) * size_t(cells) + size_t(cell)] += by[i];
-        }
-    } else {
-        for (long n = 0; n < forms; ++n) {
-            if ((n & 0xFFFF) == 0) CFmtProgress::ShowFormNumber(progress, int32_t(n + 1));
-            if (head[hw * n] & 3) continue; // voided or deleted
-            const int32_t k = slot[Index<RW>(rt, n)];
-            if (k < 0) return TP_OUT_OF_RANGE;
-            int32_t cell = 0;
-            if constexpr (CW != 0) {
-                cell = cellOf[Index<CW>(ct, n)];
-                if (cell < 0) return TP_OUT_OF_RANGE;
-            }
-            ++counts[size_t(k) * size_t(cells) + size_t(cell)];
+    const CellsView r(rt), c(ct), l(lt);
+    for (long from = 0; from < forms; from += 0x10000) {
+        CFmtProgress::ShowFormNumber(progress, int32_t(from + 1));
+        const long to = std::min(forms, from + 0x10000);
+        const uint8_t* h = head + hw * from;
+        for (long n = from; n < to; ++n, h += hw) {
+            if (*h & 3) continue; // voided or deleted
+            size_t i = base[Index<RW>(r, n)];
+            if constexpr (CW != 0) i += size_t(co[Index<CW>(c, n)]);
+            if constexpr (LW != 0) i += size_t(lo[Index<LW>(l, n)]);
+            ++counts[i];
         }
     }
+    for (size_t k = 0; k <= codeOf.size(); ++k)
+        for (size_t cell = size_t(k < codeOf.size() ? cells : 0); cell < stride; ++cell)
+            if (counts[k * stride + cell]) return TP_OUT_OF_RANGE;
     const bool floats = (e->flags & TALLY_FLOATS) != 0;
     auto* c16 = static_cast<uint16_t*>(e->counts);
     auto* cf = static_cast<float*>(e->counts);
@@ -675,7 +695,7 @@ int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const Co
         const float v = rt.value[codeOf[k]];
         const bool valued = !Tally_IsEmptyValue(v);
         for (int cell = 0; cell < cells; ++cell) {
-            const uint32_t c = counts[k * size_t(cells) + size_t(cell)];
+            const uint32_t c = counts[k * stride + size_t(cell)];
             if (!c) continue;
             TALLY_STAT& st = e->stats[cell];
             st.totalBase += float(c);
@@ -706,20 +726,26 @@ int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const Co
 }
 
 int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const CodedTable& rt,
-               const CodedTable& ct, bool numeric, std::vector<float>* totals,
+               const CodedTable& ct, const CodedTable& lt, bool numeric, std::vector<float>* totals,
                CFmtProgress* progress) {
-    const int cw = ct.cells ? ct.width : 0;
-    if (rt.width == 1 && cw == 0)
-        return CountCells<1, 0>(e, head, hw, forms, rt, ct, numeric, totals, progress);
-    if (rt.width == 1 && cw == 1)
-        return CountCells<1, 1>(e, head, hw, forms, rt, ct, numeric, totals, progress);
-    if (rt.width == 1 && cw == 2)
-        return CountCells<1, 2>(e, head, hw, forms, rt, ct, numeric, totals, progress);
-    if (rt.width == 2 && cw == 0)
-        return CountCells<2, 0>(e, head, hw, forms, rt, ct, numeric, totals, progress);
-    if (rt.width == 2 && cw == 1)
-        return CountCells<2, 1>(e, head, hw, forms, rt, ct, numeric, totals, progress);
-    return CountCells<2, 2>(e, head, hw, forms, rt, ct, numeric, totals, progress);
+    const int cw = ct.cells ? ct.width : 0, lw = lt.cells ? lt.width : 0;
+    auto run = [&](auto rw, auto cwc, auto lwc) {
+        return CountCells<decltype(rw)::value, decltype(cwc)::value, decltype(lwc)::value>(
+            e, head, hw, forms, rt, ct, lt, numeric, totals, progress);
+    };
+    using W0 = std::integral_constant<int, 0>;
+    using W1 = std::integral_constant<int, 1>;
+    using W2 = std::integral_constant<int, 2>;
+    auto byLayer = [&](auto rw, auto cwc) {
+        if constexpr (decltype(cwc)::value == 0)
+            return run(rw, cwc, W0{});
+        else
+            return lw == 0 ? run(rw, cwc, W0{}) : lw == 1 ? run(rw, cwc, W1{}) : run(rw, cwc, W2{});
+    };
+    auto byCol = [&](auto rw) {
+        return cw == 0 ? byLayer(rw, W0{}) : cw == 1 ? byLayer(rw, W1{}) : byLayer(rw, W2{});
+    };
+    return rt.width == 1 ? byCol(W1{}) : byCol(W2{});
 }
 
 } // namespace
@@ -818,19 +844,20 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         auto* cf = static_cast<float*>(e->counts);
         const int cells = e->cells;
         int form = 0;
-        // Coded answers of the row and the column straight from the view,
-        // over every form when no select narrows them: one pass over the
-        // cells without a call per form.
-        CodedTable rt, ct;
+        // Coded answers of the row, the column and the layer straight from
+        // the view, over every form when no select narrows them: one pass
+        // over the cells without a call per form.
+        CodedTable rt, ct, lt;
         const ANS_DB* db = Ans_ProjectDb();
         int hw = 0;
         const uint8_t* head = db ? Ans_CellColumn(db, 0, 0, &hw) : nullptr;
         const bool fast = positional && !scaled && e->rows > 0 && head && hw >= 1 &&
-                          !Narrows(key.selA) && !Narrows(key.selC) && !(pair->flags & 2) &&
+                          !Narrows(key.selA) && !Narrows(key.selC) &&
                           db->formCount == Ans_GetFormCount() && MakeTable(&row, &rt) &&
-                          (!(pair->flags & 1) || MakeTable(&pair->col, &ct));
+                          (!(pair->flags & 1) || MakeTable(&pair->col, &ct)) &&
+                          (!(pair->flags & 2) || MakeTable(&pair->layer, &lt));
         if (fast && !Pending(u))
-            rc = CountCells(e, head, hw, db->formCount, rt, ct, numeric,
+            rc = CountCells(e, head, hw, db->formCount, rt, ct, lt, numeric,
                             byFreq ? &rowTotals : nullptr, progress);
         for (int step = 0; !fast;) {
             ++step;

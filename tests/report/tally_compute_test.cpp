@@ -126,10 +126,16 @@ TEST_F(TallyTest, HandCases) {
 
     // A rating outside the scale stops the tally with 47, counted straight
     // from the cells or form by form under a select.
-    forms[2].rating = 7;
+    forms[2].rating = 7, forms[2].wbox = 1;
     LoadForms(forms);
     for (int s : {0, sel}) {
         k = Key(1, 0, s);
+        EXPECT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), TP_OUT_OF_RANGE) << s;
+        EXPECT_EQ(e, nullptr);
+        // As the column and the layer of a three-way key, at once.
+        ASSERT_EQ(Tally_MakeFullKey(&k, ITEM_REF(6), 0, nullptr, ITEM_REF(1), 0, nullptr,
+                                    ITEM_REF(1), 0, nullptr, s, 0, 0),
+                  0);
         EXPECT_EQ(Tally_GetEntry(Cache(), &k, 0, &e), TP_OUT_OF_RANGE) << s;
         EXPECT_EQ(e, nullptr);
     }
@@ -209,4 +215,78 @@ TEST_F(TallyTest, ChiSquareDegreesOfFreedom) {
     EXPECT_FALSE(Tally_IsEmptyValue(e.chiConf));
     e.counts = nullptr;
     e.stats = nullptr;
+}
+
+TEST_F(TallyTest, CountingFromTheCellsAgreesWithTheFormWalk) {
+    // Every entry counted straight from the cells (no select) and form by
+    // form (a select that passes every form) gives the same counts, bases
+    // and statistics: three-way keys, rescaled parts, a rescale that gives
+    // no answer an output.
+    LoadForms(Seeded(2000, 20261217));
+    const int rateR = AddRescale(RESCALE_SRC_RATING, 5, {0, 3, 0, 1, 1, 2, 2, 2}, 3, 2);
+    const int rateNone = AddRescale(RESCALE_SRC_RATING, 5, {2, 0, 0, 1, 1, 1, 2, 2}, 2, 3);
+    const int boxR = AddRescale(int16_t(wbox), 3, {0, 0, 0, 1, 2, 2}, 2, 2);
+    const int boxNone = AddRescale(int16_t(wbox), 3, {3, 0, 0, 1, 2, 1}, 3, 0);
+    const int all = AddSel(nullptr);
+    struct Case {
+        int row, rowR, col, colR, layer, layerR;
+    } cases[] = {
+        {1, 0, 6, 0, 1, 0},
+        {6, 0, 1, 0, 6, 0},
+        {1, 0, 6, 0, 1, rateR},
+        {1, rateR, 6, boxR, 6, boxNone},
+        {6, boxR, 1, rateNone, 0, 0},
+        {1, rateNone, 0, 0, 0, 0},
+        {6, boxNone, 6, 0, 1, rateNone},
+        {1, 0, 6, boxNone, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.row) + "/" + std::to_string(c.rowR) + " " +
+                               std::to_string(c.col) + "/" + std::to_string(c.colR) + " " +
+                               std::to_string(c.layer) + "/" + std::to_string(c.layerR);
+        TALLY_ENTRY* got[2] = {};
+        for (int way = 0; way < 2; ++way) {
+            TALLY_KEY k;
+            ASSERT_EQ(Tally_MakeFullKey(&k, ITEM_REF(c.row), c.rowR, nullptr, ITEM_REF(c.col),
+                                        c.colR, nullptr, ITEM_REF(c.layer), c.layerR, nullptr,
+                                        way ? all : 0, 0, 0),
+                      0);
+            got[way] = Entry(k);
+            ASSERT_NE(got[way], nullptr) << at;
+        }
+        const TALLY_ENTRY *a = got[0], *b = got[1];
+        ASSERT_EQ(a->rows, b->rows) << at;
+        ASSERT_EQ(a->cols, b->cols) << at;
+        ASSERT_EQ(a->layers, b->layers) << at;
+        EXPECT_EQ(a->flags, b->flags) << at;
+        EXPECT_EQ(a->layers > 0, c.layer > 0) << at;
+        EXPECT_TRUE(Tally_IsEmptyValue(a->chiConf) ? Tally_IsEmptyValue(b->chiConf)
+                                                   : a->chiConf == b->chiConf)
+            << at;
+        double answered = 0;
+        for (int l = a->layers ? 1 : 0; l <= (a->layers ? a->layers + 1 : 0); ++l)
+            for (int col = a->cols ? 1 : 0; col <= (a->cols ? a->cols + 1 : 0); ++col) {
+                const std::string cell =
+                    at + " cell " + std::to_string(col) + "." + std::to_string(l);
+                for (int r = 1; r <= a->rows; ++r)
+                    EXPECT_EQ(Tally_GetCount(a, r, col, l), Tally_GetCount(b, r, col, l))
+                        << cell << " row " << r;
+                const TALLY_STAT* s = Tally_StatCell(got[0], col, l);
+                const TALLY_STAT* t = Tally_StatCell(got[1], col, l);
+                answered += s->answeredBase;
+                EXPECT_EQ(s->totalBase, t->totalBase) << cell;
+                EXPECT_EQ(s->answeredBase, t->answeredBase) << cell;
+                EXPECT_EQ(s->numWeight, t->numWeight) << cell;
+                EXPECT_FLOAT_EQ(s->sum, t->sum) << cell;
+                EXPECT_FLOAT_EQ(s->sumSq, t->sumSq) << cell;
+                EXPECT_EQ(s->min, t->min) << cell;
+                EXPECT_EQ(s->max, t->max) << cell;
+                EXPECT_TRUE(Tally_IsEmptyValue(s->median) ? Tally_IsEmptyValue(t->median)
+                                                          : s->median == t->median)
+                    << cell;
+            }
+        EXPECT_GT(answered, 0) << at;
+        Tally_ReleaseEntry(Cache(), got[0]);
+        Tally_ReleaseEntry(Cache(), got[1]);
+    }
 }
