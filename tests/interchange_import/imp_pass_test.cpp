@@ -2,6 +2,7 @@
 // forms that unkeyed records add, the key index with its rules, the log
 // sections, and whole imports of a comma file and a database table into the
 // project, saved and reopened.
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -347,6 +348,61 @@ TEST_F(ImpPassTest, AFailedSaveAddsNoForm) {
     ASSERT_EQ(Open(project), 1);
     EXPECT_EQ(Forms(), 3);
     EXPECT_EQ(Proj_History(Proj_Get())->importCount, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Unique IDs brought by the import: the forms' own, kept, replaced or new.
+TEST_F(ImpKeyTest, UniqueIdRulesMarkNewAndKeptIds) {
+    const std::string u1 = Text(0, 3, 1), u4 = Text(0, 3, 4);
+    ASSERT_EQ(u1.size(), 13u);
+    ASSERT_NE(u1, u4);
+    std::string upper = u4;
+    for (char& ch : upper)
+        ch = char(std::toupper(uint8_t(ch)));
+    const std::string other = Text(0, 3, 2);
+    IMPORT_RUN* r = Csv("id,k,n\r\n" + other + ",gamma,40\r\n,alpha,10\r\n" + u1 + ",delta,5\r\n" +
+                            upper + ",gamma,41\r\n",
+                        {0, 2, 4}, "ids.csv");
+    ASSERT_NE(r, nullptr);
+    uint8_t used[8] = {};
+    ASSERT_EQ(Imp_AssignField(r, 0, 3, 0, "1", used), 0);
+    KeyOn(r, 2, 1 | (2u << 5) | kReplace | (2u << 9) | (2u << 11) | (1u << 13));
+    std::string a, b;
+    ASSERT_EQ(Imp_Run(r, nullptr, 1, &a, &b), 0) << a;
+    // Record 2 brings form 2's ID to form 4, which keeps its own (the
+    // duplicate record 5 of the same key takes the form); record 3 has no
+    // ID; record 4's ID is form 1's, so the new form gets a new one.
+    const std::string log = LogText(r);
+    EXPECT_NE(log.find("\t\tNames\tDupKey\t1\xB9\t5\xB9\t4\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("    Form Unique ID Rule Exceptions:\r\n"
+                       "        1 Missing or invalid imported Form IDs, creates new form ID (\xB9)\r\n"
+                       "        1 Added Form IDs already used in database or during import, adds "
+                       "with new form ID (\xB9)\r\n"
+                       "        0 Import and open survey file were different IDs\r\n\r\n"),
+              std::string::npos)
+        << log;
+    Imp_FreeRun(&runs.back());
+    runs.pop_back();
+
+    // A form whose stored ID differs keeps it under rule 1.
+    IMPORT_RUN* keep = Csv("id,k,n\r\n" + other + ",gamma,40\r\n", {0, 2, 4}, "keep.csv");
+    ASSERT_NE(keep, nullptr);
+    std::memset(used, 0, sizeof used);
+    ASSERT_EQ(Imp_AssignField(keep, 0, 3, 0, "1", used), 0);
+    KeyOn(keep, 2, 1 | (2u << 5) | kReplace | (1u << 13));
+    ASSERT_EQ(Imp_Run(keep, nullptr, 0, &a, &b), 0) << a;
+    pui::testing::Script s;
+    ASSERT_EQ(Save(project), 1);
+    Imp_TakePending();
+    const PROJ_HISTORY* h = Proj_History(Proj_Get());
+    ASSERT_EQ(h->importCount, 1);
+    const std::string saved = h->imports[0].log ? h->imports[0].log : "";
+    EXPECT_NE(saved.find("\t\tNames\t4\xB2\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(Text(0, 3, 4), u4);
+    EXPECT_EQ(Text(4, 0, 4), "40.0");
 }
 
 } // namespace
