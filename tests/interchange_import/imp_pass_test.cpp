@@ -146,6 +146,37 @@ TEST_F(ImpPassTest, PasswordAndMustAnswerScansAddTheOtherRecords) {
     EXPECT_EQ(Text(2, 0, 5), "s3cret");
 }
 
+TEST_F(ImpPassTest, PasswordsFromAFile) {
+    const std::string values = WriteSource("pins.txt", "k1 k2 k3\r\n");
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "no value file" : "value file");
+        IMPORT_RUN* r = Csv("pw,n\r\nk2,1\r\nk3,2\r\n", {2, 4});
+        ASSERT_NE(r, nullptr);
+        r->pwd.flags = PWD_ACTIVE | PWD_FROM_FILE;
+        r->pwd.question = 2;
+        const std::string file = missing ? Path("none.txt") : values;
+        r->pwd.text = rptutil::DupStr(U(), file.c_str());
+        std::string scan, name;
+        const int rc = Imp_Run(r, nullptr, 1, &scan, &name);
+        const std::string log = LogText(r);
+        if (missing) {
+            EXPECT_EQ(rc, 1);
+            EXPECT_EQ(scan, "password scan");
+            EXPECT_EQ(name, file);
+            EXPECT_NE(log.find("    The password test was incomplete due to a file error..\r\n\r\n"),
+                      std::string::npos)
+                << log;
+            EXPECT_EQ(log.find("Must answer"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(rc, 0);
+            EXPECT_NE(log.find("Password tested against file " + file + " on Q2: " +
+                               "\r\n\r\n    All records had valid passwords.\r\n\r\n"),
+                      std::string::npos)
+                << log;
+        }
+    }
+}
+
 TEST_F(ImpPassTest, RecordsAllRejectedAddNoForms) {
     IMPORT_RUN* r = Csv("b\r\n1\r\n2\r\n", {3});
     ASSERT_NE(r, nullptr);
