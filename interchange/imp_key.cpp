@@ -508,7 +508,7 @@ int Keyer::Build(int excluded) {
     if (m_.keyQst > 0) {
         q_ = m_.keyQst;
         const SCALE_RCD* sc = Qst_GetScale(s, q_);
-        if (!sc) return -4;
+        if (!sc || !sc->ansSize) return -4;
         if ((Scale_Kind(sc) == SC_CHECKBOX && Scale_IsMulti(sc)) ||
             (Scale_Kind(sc) == SC_WRITTEN && (sc->flags & 0x180) == 0x100))
             return -8;
@@ -672,6 +672,10 @@ int Keyer::Build(int excluded) {
     }
     // 7. New forms.
     Pass("new forms");
+    int32_t marked = 0;
+    for (int32_t r = 1; r <= N; ++r)
+        if (newForm[size_t(r)]) ++marked;
+    if (marked) Imp_SetFormRecord(run_, E + marked, 0);
     for (int32_t r = 1; r <= N && !Pending(u); ++r) {
         if (!newForm[size_t(r)]) continue;
         rc = ImportKey(r);

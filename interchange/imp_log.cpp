@@ -52,7 +52,8 @@ int32_t Tested(const IMPORT_RUN* run, bool afterPasswords) {
 }
 
 bool IsMust(const IMPORT_RUN* run, int q) {
-    return (run->qstSettings[q - 1] >> IMP_QS_MIN_SHIFT & 0xFFFF) && Mapped(run, q, 0);
+    return (run->qstSettings[q - 1] >> IMP_QS_MIN_SHIFT & 0xFFFF) && Mapped(run, q, 0) &&
+           Imp_TakesAnswers(q);
 }
 
 const char* Suffix(int rule, const char* r0, const char* r1, const char* r2) {

@@ -25,6 +25,8 @@ void ClearErrors(IMPORT_RUN* run) {
 }
 
 int ConvertForLog(IMPORT_RUN* run, int record, int question, int part, int) {
+    // A question without answers (a map may name one) has nothing to convert.
+    if (question > 0 && !Imp_TakesAnswers(question)) return -1;
     ClearErrors(run);
     const int rc = Imp_ConvertField(run, record, question, part, 1, nullptr, 1);
     NoteMismatch(run, record);

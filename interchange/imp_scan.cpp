@@ -172,7 +172,8 @@ int ScanMustAnswer(IMPORT_RUN* run, int excluded) {
     std::vector<int> must;
     for (int q = 1; q <= run->qstSettingsCount; ++q) {
         const IMPORT_QST_SETTINGS s = run->qstSettings[q - 1];
-        if ((s >> IMP_QS_MIN_SHIFT & 0xFFFF) && q != excluded && Mapped(run, q, 0))
+        if ((s >> IMP_QS_MIN_SHIFT & 0xFFFF) && q != excluded && Mapped(run, q, 0) &&
+            Imp_TakesAnswers(q))
             must.push_back(q);
     }
     if (must.empty()) return 0;
@@ -266,6 +267,11 @@ int ScanSourceDocs(IMPORT_RUN* run) {
 int ScanAddForms(IMPORT_RUN* run) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcAddForms)) return TopErr(u);
+    // The forms' records are sized once for all the forms to come.
+    int32_t adding = 0;
+    for (int32_t r = 1; r <= run->recordCount; ++r)
+        if (!Imp_IsRejected(run, r, 1, 1, 1)) ++adding;
+    if (adding) Imp_SetFormRecord(run, run->formsBefore + adding, 0);
     for (int32_t r = 1; r <= run->recordCount; ++r) {
         if (Imp_IsRejected(run, r, 1, 1, 1)) continue;
         ++run->formsAdded;
@@ -358,6 +364,11 @@ void SetColumnFormats(IMPORT_RUN* run) {
 }
 
 } // namespace
+
+bool Imp_TakesAnswers(int question) {
+    const SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), question);
+    return sc && sc->ansSize;
+}
 
 int Imp_IsKeyed(const IMPORT_RUN* run) {
     return run && ((run->working.flags & IMP_MAP_KEYED) || ImpMap_HasUidField(&run->working));

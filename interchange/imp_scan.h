@@ -61,6 +61,8 @@ constexpr int kImpNoExcluded = -999;
 int Imp_RunScans(IMPORT_RUN* run, void* window, int test, int excluded, std::string* scanName,
                  std::string* fileName);
 int Imp_IsKeyed(const IMPORT_RUN* run);
+// Whether project question q has a scale that takes answers.
+bool Imp_TakesAnswers(int question);
 int Imp_IsRejected(const IMPORT_RUN* run, int32_t record, int mustAnswer, int password, int key);
 // The record sets; a record outside 1..record count is 0xD011.
 void Imp_NewRecordBits(IMPORT_RUN* run, int set);

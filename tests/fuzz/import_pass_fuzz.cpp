@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes as a delimited file to a whole test import into a
-// fixed project of five questions and three forms (added once by a file
+// fixed project of six questions and three forms (added once by a file
 // import and a save): every field after the options is mapped, the key, its
 // rules and the first-record use come from the options. Bytes 0 and 1 are
 // the options, the rest is the file. Every input ends in a result code with
@@ -17,17 +17,24 @@
 #include "interchange/imp_conv.h"
 #include "interchange/imp_run.h"
 #include "interchange/imp_scan.h"
-#include "interchange/qstnr_import.h"
 #include "platform/base/files.h"
 #include "project/doclist.h"
 #include "project/projfile.h"
 #include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
 #include "tests/editing_ops/edit_start.h"
 
 namespace {
 
 [[noreturn]] void Stop(MORVELL_UTIL* u, const char* why) {
     std::fprintf(stderr, "%s\n", why);
+    QST_STORE* q = Qst_ProjectStore();
+    for (int i = 1; i <= Qst_Count(q); ++i) {
+        const SCALE_RCD* sc = Qst_GetScale(q, i);
+        std::fprintf(stderr, "Q%d scale kind %d size %d\n", i, sc ? int(sc->flags & 0xF) : -1,
+                     sc ? int(sc->ansSize) : -1);
+    }
     for (int i = 0; i < u->ErrStat_HowMany(); ++i)
         std::fprintf(stderr, "error 0x%04X 0x%04X\n", u->ErrStat_GetSrc(-i), u->ErrStat_GetErr(-i));
     __builtin_trap();
@@ -50,24 +57,38 @@ IMPORT_RUN* OpenRun(const std::string& path, int tab) {
     return run;
 }
 
-// Five questions of the text import and three forms of a file import.
+int AddScale(int kind) {
+    auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
+    SCALE_RCD r;
+    Scale_InitRecord(&r, -1, 0);
+    Scale_InitRecord(&r, kind, kind == SC_CHECKBOX);
+    if (kind == SC_RATING) {
+        r.rateMin = 1;
+        r.rateMax = 5;
+    }
+    if (kind == SC_CHECKBOX) r.boxCount = 3;
+    Scale_SetAnsSize(&r);
+    Scale_AppendRecord(scales, &r);
+    return scales->count;
+}
+
+// Questions of a number, a written answer, a checkbox, a rating, a date and
+// one without a scale; three forms of a file import.
 bool Prepare() {
     const std::string dir = Folder();
     pbase::CreateDir(dir, true);
-    const std::string qpath = dir + "/q.txt";
-    const char text[] = "Age\r\nName\r\nColour\r\nCity\r\nScore\r\n";
-    pbase::WriteFileAtomic(qpath, reinterpret_cast<const uint8_t*>(text), sizeof text - 1);
-    DOCUMENT* doc = Proj_GetDoc(static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]), 1);
-    QSTNR_IMPORT imp;
-    Imp_InitQstnrImportOpts(&imp);
-    char message[400];
-    Qst_ImportTextFile(doc, &imp, qpath.c_str(), 0, 0, message);
-    QImp_Free(&imp);
+    for (int kind : {int(SC_NUMBERS), int(SC_WRITTEN), int(SC_CHECKBOX), int(SC_RATING),
+                     int(SC_DATETIME), 0}) {
+        QST_RCD r;
+        Qst_Init(&r);
+        r.scale = int16_t(kind ? AddScale(kind) : 0);
+        Qst_Add(Qst_ProjectStore(), &r, 0);
+    }
     Undo_Clear(Undo_GetStack());
     const std::string project = dir + "/fixed.zq5";
     if (Proj_SaveAs(project.c_str(), nullptr, 0, 0) != 1) return false;
     const std::string forms = dir + "/forms.csv";
-    const char rows[] = "a,b,c,d,e\r\n31,ann,red,rome,4\r\n45,bob,blue,oslo,2\r\n27,cy,red,,5\r\n";
+    const char rows[] = "a,b,c,d,e\r\n31,ann,1,4,3/4/2020\r\n45,bob,2,2,\r\n27,cy,,5,1/1/1999\r\n";
     pbase::WriteFileAtomic(forms, reinterpret_cast<const uint8_t*>(rows), sizeof rows - 1);
     IMPORT_RUN* run = OpenRun(forms, 0);
     if (!run) return false;
@@ -100,9 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.flags |= uint32_t(p & 3) << IMP_MAP_FIRST_SHIFT;
     uint8_t used[kImpSampleSlots / 8 + 400] = {};
     // Fields 1-5 feed the questions, field 6 the unique ID, field 7 the
-    // form number, as far as the file has them.
-    for (int f = 1; f <= run->fieldCount && f <= 7; ++f) {
-        const int q = f <= 5 ? f : 0;
+    // form number, field 8 the question without a scale, as far as the file
+    // has them.
+    for (int f = 1; f <= run->fieldCount && f <= 8; ++f) {
+        const int q = f <= 5 ? f : f == 8 ? 6 : 0;
         const int part = f == 6 ? 3 : 0;
         Imp_AssignField(run, f == 7 ? -1 : q, part, 0, std::to_string(f).c_str(), used);
     }
