@@ -294,6 +294,17 @@ TEST_F(ImpKeyTest, ASecondImportWithAKeyMergesIntoTheForms) {
     ASSERT_EQ(Proj_History(Proj_Get())->importCount, 2);
 }
 
+TEST_F(ImpPassTest, AFieldIsPlainTextWhateverItsBytes) {
+    // 0xFF starts a formatting code in labels; in a source field it is a
+    // character, and one that starts no valid code is an unusable answer.
+    IMPORT_RUN* r = Csv("b\r\n\xFF\x52x\r\n1\r\n", {3});
+    ASSERT_NE(r, nullptr);
+    std::string a, b;
+    ASSERT_EQ(Imp_Run(r, nullptr, 1, &a, &b), 0);
+    EXPECT_EQ(TopError(), 0);
+    EXPECT_NE(LogText(r).find("\t1 mismatches (1st @ 2)."), std::string::npos) << LogText(r);
+}
+
 TEST_F(ImpPassTest, TheDispositionTableRunsInRowsOfTen) {
     IMPORT_RUN* r = NewRun(IMP_KIND_SQL, "");
     r->recordCount = 23;
