@@ -12,6 +12,7 @@
 
 using namespace rptutil;
 using logtext::Fmt;
+using logtext::KeyName;
 
 namespace {
 
@@ -58,23 +59,6 @@ bool IsMust(const IMPORT_RUN* run, int q) {
 
 const char* Suffix(int rule, const char* r0, const char* r1, const char* r2) {
     return rule == 1 ? r1 : rule == 2 ? r2 : r0;
-}
-
-std::string KeyName(int key) {
-    switch (key) {
-    case -5:
-        return "Form Unique ID";
-    case -4:
-        return "Form Creation Date";
-    case -3:
-        return "Form's Creator";
-    case -2:
-        return "Form's Document";
-    case -1:
-        return "Form Number";
-    default:
-        return Fmt("Question %d", key);
-    }
 }
 
 // The field mapped to the key question and part.

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "answers/ans_access.h"
+#include "bench/common/million_forms.h"
 #include "interchange/exp_job.h"
 #include "interchange/exp_map.h"
 #include "interchange/imp_run.h"
@@ -36,6 +37,8 @@
 #include "util/progress.h"
 
 namespace {
+
+using benchdb::RssAnonKb;
 
 constexpr int kFields = 50;
 
@@ -61,17 +64,6 @@ struct State {
     int records = 0;
     bool ready = false;
 };
-
-long RssAnonKb() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    long kb = -1;
-    char line[256];
-    while (kb < 0 && std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "RssAnon:", 8) == 0) kb = std::atol(line + 8);
-    std::fclose(f);
-    return kb;
-}
 
 int AddScale(int kind) {
     auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);

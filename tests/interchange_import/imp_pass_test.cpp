@@ -337,17 +337,8 @@ TEST_F(ImpPassTest, ADatabaseTableIsImportedIntoTheProject) {
         ASSERT_TRUE(c.Exec("INSERT INTO t VALUES (9, 'second', -2)", {}));
         ASSERT_TRUE(c.Exec("INSERT INTO t VALUES (5, 'third', NULL)", {}));
     }
-    IMPORT_RUN* r = NewRun(IMP_KIND_MDB, file);
-    ADO_DB* db = nullptr;
-    ASSERT_EQ(Ado_NewDb(&db), 0);
-    r->db = db;
-    ASSERT_EQ(Ado_OpenMdb(db, file.c_str()), 0) << db->message;
-    int16_t fields = 0;
-    uint32_t records = 0;
-    PACKEDSTR* names = nullptr;
-    ASSERT_EQ(Ado_OpenTable(db, 0, &fields, &records, &names), 0) << db->message;
-    r->fieldNames = names;
-    ASSERT_EQ(Imp_OpenSource(r, nullptr, 0), 0);
+    IMPORT_RUN* r = OpenedTable(file);
+    ASSERT_NE(r, nullptr);
     Prepare(r);
     uint8_t used[8] = {};
     ASSERT_EQ(Imp_AssignField(r, 1, 0, 0, "1", used), 0);
