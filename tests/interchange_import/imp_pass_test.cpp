@@ -29,9 +29,9 @@ protected:
     // A comma file whose first line names the fields, mapped field by field:
     // maps[i] is the question of field i + 1 (0 none), parts part 0.
     IMPORT_RUN* Csv(const std::string& bytes, const std::vector<int>& maps,
-                    const std::string& name = "pass.csv") {
+                    const std::string& name = "pass.csv", int tab = 0) {
         int rc = 0;
-        IMPORT_RUN* r = Opened(IMP_KIND_DELIMITED, name, bytes, &rc);
+        IMPORT_RUN* r = Opened(IMP_KIND_DELIMITED, name, bytes, &rc, tab);
         EXPECT_EQ(rc, 0);
         if (!r) return nullptr;
         Prepare(r);
@@ -95,10 +95,6 @@ protected:
     void SetUp() override {
         ImportRunTest::SetUp();
         Imp_InstallPass();
-    }
-    void TearDown() override {
-        ImportRunTest::TearDown();
-        Imp_SetPassOps(nullptr);
     }
 };
 
@@ -363,6 +359,18 @@ TEST_F(ImpPassTest, ADatabaseTableIsImportedIntoTheProject) {
     ASSERT_EQ(h->importCount, 1);
     const std::string saved = h->imports[0].log ? h->imports[0].log : "";
     EXPECT_NE(saved.find("Import added 3 new forms."), std::string::npos) << saved;
+}
+
+TEST_F(ImpPassTest, ATabFileIsImported) {
+    IMPORT_RUN* r = Csv("w\tn\r\nfirst, with a comma\t7\r\nsecond\t\r\n", {2, 4}, "tab.txt", 1);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(FileImport(r), 0);
+    ASSERT_EQ(Open(project), 1);
+    ASSERT_EQ(Forms(), 2);
+    EXPECT_EQ(Text(2, 0, 1), "first, with a comma");
+    EXPECT_EQ(Text(4, 0, 1), "7.0");
+    EXPECT_EQ(Text(4, 0, 2), "");
+    EXPECT_EQ(Text(0, 3, 1).size(), 13u); // a new form gets a unique ID
 }
 
 TEST_F(ImpPassTest, AFailedSaveAddsNoForm) {

@@ -9,6 +9,7 @@ void ImportRunTest::TearDown() {
     for (IMPORT_RUN*& r : runs)
         Imp_FreeRun(&r);
     Imp_TakePending();
+    Imp_SetPassOps(nullptr);
     ExportTest::TearDown();
 }
 
