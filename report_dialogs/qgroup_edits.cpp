@@ -47,14 +47,6 @@ std::string DefaultText(ITEM_REF ref) {
     return t ? std::string(t).substr(0, kQGrpTextMax) : std::string();
 }
 
-// Blanks and control characters go, at the ends and inside.
-std::string CleanLabel(std::string t) {
-    if (int(t.size()) > kQGrpTextMax) t.resize(kQGrpTextMax);
-    App_GetUtil()->TrimPtcCrLf(t.data(), 1);
-    t.resize(std::strlen(t.c_str()));
-    return t;
-}
-
 } // namespace
 
 CGS_Edits::CGS_Edits() : CGS_Page(CGSDLG_EDITS, 509) {
@@ -85,9 +77,7 @@ CGS_Edits::CGS_Edits() : CGS_Page(CGSDLG_EDITS, 509) {
         if (busy_ || row != sel_ || !grid_.Grid()) return intptr_t(0);
         if (col == kColLabel) {
             busy_ = true;
-            scaleutil::LoadRich(Rich(kLabel),
-                                grid_.GetCellText(row, kColLabel).substr(0, kQGrpTextMax).c_str(),
-                                0);
+            LoadLabelFromCell(grid_, row, kColLabel);
             busy_ = false;
         }
         return intptr_t(0);
@@ -107,30 +97,20 @@ CGS_Edits::CGS_Edits() : CGS_Page(CGSDLG_EDITS, 509) {
     // A text variable put into a plain label through the palette: its cell
     // can no longer show it.
     OnMsg(CTextEditDlg::kMsgFormatted, [this](uintptr_t, intptr_t) {
-        if (sel_ && grid_.Grid()) {
-            grid_.Grid()->SetCellKind(sel_, kColLabel, pui::GridCtl::CellKind::ReadOnly);
-            grid_.Grid()->SetCellColours(sel_, kColLabel, pui::Colour(0),
-                                         scaleutil::FaceColour());
-        }
+        if (sel_) CGS_ShadeCell(grid_.Grid(), sel_, kColLabel, true);
         return intptr_t(0);
     });
 }
 
 bool CGS_Edits::OnInitDialog() {
-    grid_.AttachToDlg(kGrid, this, 2, 0, 0);
+    grid_.AttachToDlg(kGrid, this, 2, 0, 1);
     pui::GridCtl* g = grid_.Grid();
     g->SetColCount(3);
     grid_.SetColumn(kColLabel, "Item Label", 0, GRID_KIND_EDIT);
     grid_.SetColumn(kColLegend, "Legend", 1, GRID_KIND_EDIT);
     grid_.SetColumn(kColRescale, "Rescale", 0, -1);
-    Rich(kLabel).SetLimit(kQGrpTextMax);
-    TextPal_Get().RegisterEdit(&Rich(kLabel), "", 0, 0, CTextEditDlg::kOptRptVars,
-                               scaleutil::FirstLangSlot(), 0, this, true);
+    AttachLabelBox(kLabel);
     return true;
-}
-
-void CGS_Edits::OnDestroy() {
-    TextPal_Get().UnregisterEdit(&Rich(kLabel));
 }
 
 bool CGS_Edits::WizNext() const {
@@ -176,12 +156,7 @@ void CGS_Edits::ShowItems(int select) {
         QGroup_EditEntryText(&e, text);
         const bool formatted = scaleutil::PlainOf(e.text, kQGrpTextMax) != e.text;
         g->SetValue(r, kColLabel, text);
-        g->SetCellKind(r, kColLabel,
-                       formatted ? pui::GridCtl::CellKind::ReadOnly : pui::GridCtl::CellKind::Edit);
-        if (formatted)
-            g->SetCellColours(r, kColLabel, pui::Colour(0), scaleutil::FaceColour());
-        else
-            g->ClearCellColours(r, kColLabel);
+        CGS_ShadeCell(g, r, kColLabel, formatted);
         g->SetValue(r, kColRescale, RescaleText(e.item.rescale));
     }
     g->EndUpdate();
@@ -216,12 +191,7 @@ void CGS_Edits::FillLegends() {
             Scale_MakeDefLegend(r, nullptr, legend);
         }
         g->SetValue(r, kColLegend, legend);
-        g->SetCellKind(r, kColLegend,
-                       typed ? pui::GridCtl::CellKind::Edit : pui::GridCtl::CellKind::ReadOnly);
-        if (typed)
-            g->ClearCellColours(r, kColLegend);
-        else
-            g->SetCellColours(r, kColLegend, pui::Colour(0), scaleutil::FaceColour());
+        CGS_ShadeCell(g, r, kColLegend, !typed);
     }
     grid_.RestoreReadOnly(saved);
     busy_ = false;
@@ -265,7 +235,7 @@ void CGS_Edits::ShowItemEdits() {
 void CGS_Edits::StoreLabel() {
     QGRP_EDIT_ENTRY* e = Entry(sel_);
     if (!e) return;
-    const std::string t = CleanLabel(scaleutil::ReadRich(Rich(kLabel), 0));
+    const std::string t = CGS_CleanLabel(scaleutil::ReadRich(Rich(kLabel), 0));
     if (t == e->text) return;
     std::snprintf(e->text, sizeof e->text, "%s", t.c_str());
     e->item.flags |= QGI_OWN_LABEL;
@@ -301,15 +271,12 @@ void CGS_Edits::LabelChanged() {
     pui::GridCtl* g = grid_.Grid();
     QGRP_ITEM_EDIT* items = sh_ ? sh_->Items() : nullptr;
     if (busy_ || !g || !sel_ || !items || g->IsReadOnly()) return;
-    const std::string raw = scaleutil::ReadRich(Rich(kLabel), 0);
-    std::string plain = scaleutil::PlainOf(raw.c_str(), kQGrpTextMax);
     std::string shown;
-    for (char c : plain)
-        if (c != '\r' && c != '\n') shown += c;
+    const bool enter = CGS_TypedLabel(Rich(kLabel), &shown);
     busy_ = true;
     g->SetValue(sel_, kColLabel, shown);
     busy_ = false;
-    if (raw.find('\r') == std::string::npos && raw.find('\n') == std::string::npos) return;
+    if (!enter) return;
     // Enter: the label is kept and the next item's comes into the box.
     StoreLabel();
     if (sel_ < items->count) {

@@ -3,9 +3,12 @@
 #include "app/appglob.h"
 #include "app/dlg_helpers.h"
 #include "app/objkind.h"
+#include "app/textpal.h"
 #include "editing/edit_kinds.h"
+#include "editing/scale_util.h"
 #include "report/qgroup.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,6 +65,24 @@ void CGS_Page::OnHelp() {
     if (topic) App_HelpTopic(topic);
 }
 
+void CGS_Page::OnDestroy() {
+    if (labelBox_) TextPal_Get().UnregisterEdit(&Rich(labelBox_));
+    labelBox_ = 0;
+}
+
+void CGS_Page::AttachLabelBox(int id) {
+    labelBox_ = id;
+    Rich(id).SetLimit(kQGrpTextMax);
+    TextPal_Get().RegisterEdit(&Rich(id), "", 0, 0, CTextEditDlg::kOptRptVars,
+                               scaleutil::FirstLangSlot(), 0, this, true);
+}
+
+void CGS_Page::LoadLabelFromCell(const CDlgGridCntl& grid, int row, int col) {
+    if (labelBox_)
+        scaleutil::LoadRich(Rich(labelBox_), grid.GetCellText(row, col).substr(0, kQGrpTextMax).c_str(),
+                            0);
+}
+
 // ==== The sheet ====
 
 CGS::CGS(const std::string& caption, pui::Wnd* parent) : PropertySheet(caption, parent) {}
@@ -75,10 +96,15 @@ void CGS::ForgetLast() {
     gLastPage = 0;
 }
 
+void CGS::AttachPages(QGROUP* work) {
+    CGS_Page* const pages[] = {&items, &edits, &wgts, &calc, &points, &outputs};
+    for (CGS_Page* p : pages)
+        p->Attach(this, work);
+}
+
 void CGS::Detach() {
     work_ = nullptr;
-    for (CGS_Page* p : {static_cast<CGS_Page*>(&items), static_cast<CGS_Page*>(&edits)})
-        p->Attach(this, nullptr);
+    AttachPages(nullptr);
 }
 
 int CGS::Setup(QGROUP_SHEET_CTX* ctx) {
@@ -90,8 +116,7 @@ int CGS::Setup(QGROUP_SHEET_CTX* ctx) {
     if (!work_) return 0;
     if (ctx->mode == 1) state_ |= kWizard;
     if (ctx->mode == 2 && work_->grid > 0) state_ |= kReadOnly;
-    for (CGS_Page* p : {static_cast<CGS_Page*>(&items), static_cast<CGS_Page*>(&edits)})
-        p->Attach(this, work_);
+    AttachPages(work_);
     AddPage(&items);
     if (!ReadOnly()) AddPage(&edits);
     if (Wizard())
@@ -103,10 +128,25 @@ int CGS::Setup(QGROUP_SHEET_CTX* ctx) {
 
 void CGS::SetKindPages() {
     if (ReadOnly()) return;
-    // The pages after Edit Items follow the group's kind; the item and
-    // scoring pages are added here as they are built.
+    // The pages after Edit Items follow the group's kind.
     while (GetPageCount() > 2)
         RemovePage(GetPageCount() - 1);
+    CGS_Page* first = nullptr;
+    switch (QGroup_Kind(work_)) {
+    case QG_KIND_POINTS:
+        first = &points;
+        break;
+    case QG_KIND_WEIGHTED:
+        first = &wgts;
+        break;
+    case QG_KIND_SHEET:
+        first = &calc;
+        break;
+    default:
+        return;
+    }
+    AddPage(first);
+    AddPage(&outputs);
 }
 
 int CGS::IsKindPageVisited() const {
@@ -175,6 +215,58 @@ void CGS::Cancel(CGS_Page* page) {
     if (!IsActive(page)) return;
     gLastPage = int16_t(GetActiveIndex());
     saved_ = 0;
+}
+
+// ==== Label boxes and grid cells ====
+
+bool CGS_TypedLabel(pui::RichCtl& box, std::string* shown) {
+    const std::string raw = scaleutil::ReadRich(box, 0);
+    if (shown) {
+        shown->clear();
+        for (char c : scaleutil::PlainOf(raw.c_str(), kQGrpTextMax))
+            if (c != '\r' && c != '\n') *shown += c;
+    }
+    return raw.find_first_of("\r\n") != std::string::npos;
+}
+
+// Blanks and control characters go, at the ends and inside.
+std::string CGS_CleanLabel(std::string t) {
+    if (int(t.size()) > kQGrpTextMax) t.resize(kQGrpTextMax);
+    App_GetUtil()->TrimPtcCrLf(t.data(), 1);
+    t.resize(std::strlen(t.c_str()));
+    return t;
+}
+
+void CGS_ShadeCell(pui::GridCtl* grid, int row, int col, bool shaded) {
+    if (!grid) return;
+    grid->SetCellKind(row, col,
+                      shaded ? pui::GridCtl::CellKind::ReadOnly : pui::GridCtl::CellKind::Edit);
+    if (shaded)
+        grid->SetCellColours(row, col, pui::Colour(0), scaleutil::FaceColour());
+    else
+        grid->ClearCellColours(row, col);
+}
+
+// ==== The minimum of answered items ====
+
+void CGS_FillMinAnswered(pui::Control& list, const QGROUP* g, int items) {
+    list.ResetContent();
+    for (int c = 1; c <= items; ++c) {
+        if (c == 1)
+            list.AddString("Any one");
+        else if (c == items)
+            list.AddString(RptDlg_Fmt("All %d", c));
+        else
+            list.AddString(RptDlg_Fmt("%d or more", c));
+    }
+    const int m = g ? int((g->options & QG_MIN_ANSWERED) >> 11) : 0;
+    list.SetCurSel(m > 1 ? std::min(m, items) - 1 : 0);
+}
+
+void CGS_StoreMinAnswered(pui::Control& list, QGROUP* g) {
+    if (!g || list.GetCount() <= 0) return;
+    const int sel = std::max(list.GetCurSel(), 0);
+    g->options = (g->options & ~QG_MIN_ANSWERED) | (uint32_t(sel + 1) << 11);
 }
 
 // ==== Running the sheet ====

@@ -48,10 +48,18 @@ protected:
     bool OnWizardFinish() override;
     void OnReset() override;
     void OnHelp() override;
+    void OnDestroy() override;
+
+    // The page's rich label box (Edit Items, Output Bins): at most 200
+    // characters, on the text palette until the page goes.
+    void AttachLabelBox(int id);
+    // The text the grid's editor left in a label cell, into the box.
+    void LoadLabelFromCell(const CDlgGridCntl& grid, int row, int col);
 
     CGS* sh_ = nullptr;
     QGROUP* g_ = nullptr;
     int help_;
+    int labelBox_ = 0;
 };
 
 // Select Items: the name, and every question and group with a tick for
@@ -102,7 +110,6 @@ protected:
     bool OnInitDialog() override;
     bool OnSetActive() override;
     bool OnWizardFinish() override;
-    void OnDestroy() override;
 
 private:
     void ShowItems(int select);
@@ -122,6 +129,113 @@ private:
     int sel_ = 0;
     bool busy_ = false;
 };
+
+// Weighting: per item the score range its answers map into and its
+// weight; for the group how items without values count, how many items
+// need values and the range the weighted sum is stretched into.
+class CGS_Wgts : public CGS_Page {
+public:
+    CGS_Wgts();
+    enum : int { kColItem = 1, kColRaw, kColLow, kColHigh, kColWeight };
+
+protected:
+    bool Store() override;
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+
+private:
+    void ShowTotals();
+    void CellEdited(int row, int col);
+    void Missing(int rule);
+    CDlgGridCntl grid_;
+    bool busy_ = false;
+};
+
+// Points: the points of every answer of every item (and of no answer), the
+// copy to the items on the same scale, and the minimum of answered items.
+class CGS_Points : public CGS_Page {
+public:
+    CGS_Points();
+    enum : int { kColNumber = 1, kColAnswer, kColPoints };
+    int Selected() const { return sel_; }
+    // The list line of item n (1-based).
+    std::string FmtItemLine(int n) const;
+
+protected:
+    bool Store() override;
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+
+private:
+    void ShowItemPoints(int line);
+    void StorePoint(int row, bool refresh);
+    void StoreAllPoints();
+    void RefreshLine(int n);
+    void ApplyToSameScales();
+    int ScaleOf(int n) const;
+    QGRP_EDIT_ENTRY* Entry(int n) const;
+    CDlgGridCntl grid_;
+    int sel_ = 0;
+    int row_ = 0;
+    bool busy_ = false;
+};
+
+// Output Bins: the ranges a scored group's number is sorted into, with their
+// labels, legends and statistical values.
+class CGS_Outputs : public CGS_Page {
+public:
+    CGS_Outputs();
+    enum : int { kColRange = 1, kColLabel, kColLegend, kColValue };
+    bool Usable() const { return usable_; }
+
+protected:
+    bool Store() override;
+    bool WizNext() const override { return false; }
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+
+private:
+    void ShowControls();
+    void ShowBins(int select);
+    void ShowLegends();
+    void ShowValues();
+    void StoreRow();
+    void Select(int row);
+    void LabelChanged();
+    void AddBin();
+    void DeleteBin();
+    void ValueMode(int mode);
+    QGRP_BIN_EDIT* Bins() const;
+    CDlgGridCntl grid_;
+    bool usable_ = false;
+    int sel_ = 0;
+    bool busy_ = false;
+};
+
+// Computation: the layout of the sheet a spreadsheet group is computed on.
+class CGS_Calc : public CGS_Page {
+public:
+    CGS_Calc();
+
+protected:
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+
+private:
+    CSpreadsheet sheet_;
+};
+
+// What the label boxes of Edit Items and Output Bins share: the text typed
+// as its grid cell shows it (true when it held a line break, Enter), the
+// stored form of a label, and a cell shaded read-only or white and open.
+bool CGS_TypedLabel(pui::RichCtl& box, std::string* shown);
+std::string CGS_CleanLabel(std::string text);
+void CGS_ShadeCell(pui::GridCtl* grid, int row, int col, bool shaded);
+
+// The drop-down of how many items must be answered (or have values) for a
+// form to score: "Any one", "%d or more", "All %d", chosen from bits 11-18.
+void CGS_FillMinAnswered(pui::Control& list, const QGROUP* g, int items);
+void CGS_StoreMinAnswered(pui::Control& list, QGROUP* g);
 
 // The item-order moves of the item editor (n 0-based); each keeps every
 // offered entry's position equal to its item's place. Outside their ranges
@@ -167,12 +281,17 @@ public:
 
     CGS_Items items;
     CGS_Edits edits;
+    CGS_Wgts wgts;
+    CGS_Calc calc;
+    CGS_Points points;
+    CGS_Outputs outputs;
 
 protected:
     bool OnInitSheet() override;
 
 private:
     void Detach();
+    void AttachPages(QGROUP* work);
     QGROUP_SHEET_CTX* ctx_ = nullptr;
     QGROUP* work_ = nullptr;
     uint16_t state_ = 0;
