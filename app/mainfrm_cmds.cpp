@@ -57,6 +57,7 @@
 #include "tiles/tile_select.h"
 #include "report/qgroup_edit.h"
 #include "report_dialogs/rescale_sheet.h"
+#include "report_dialogs/rptlbl_dlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,9 +118,9 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 33069, 32934,
-        33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923,
-        32929, 33082, 33064, 32861, 33099, 33111, 33041, 32873, 32837,
+        57605, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 32934, 33043,
+        33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923, 32929,
+        33082, 33064, 32861, 33099, 33111, 33041, 32873, 32837,
     };
     return kLater;
 }
@@ -604,6 +605,12 @@ void CMainFrame::RegisterEditCommands() {
     });
     OnUpdateCmd(
         32928, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
+    OnCmd(33069, [this] {
+        if (TimedSaveReminder()) return;
+        RptLbl_RunDialog(this);
+    });
+    OnUpdateCmd(
+        33069, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1)); });
     OnCmd(32927, [this] {
         if (TimedSaveReminder()) return;
         QGroup_RunSheet(this, "Insert Group", 1, 0);

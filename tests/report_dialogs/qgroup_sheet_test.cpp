@@ -31,7 +31,8 @@ TEST_F(QGroupSheetTest, SaveCheckNamesTheFirstProblemAndNoSavesAnyway) {
         {none, "There are no items in this question group."},
         {self, "One or more groups refer to themselves directly or indirectly."},
         {outer, "One or more groups refer to themselves directly or indirectly.  This may be "
-                "happening around nested group " + std::to_string(inner) + "."},
+                "happening around nested group " +
+                    std::to_string(inner) + "."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
@@ -136,9 +137,10 @@ TEST_F(QGroupSheetTest, RefusesAGroupThatHoldsTheEditedOneAndShowsAutomaticGroup
     script.MsgBox(pui::kIdOk);
     EXPECT_EQ(Run(2, inner), inner);
     ASSERT_GE(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, "Cannot use G" + std::to_string(outer) +
-                              ": Outer in this group because it would refer to itself directly "
-                              "or indirectly.");
+    EXPECT_EQ(Boxes()[0].text,
+              "Cannot use G" + std::to_string(outer) +
+                  ": Outer in this group because it would refer to itself directly "
+                  "or indirectly.");
     EXPECT_EQ(Refs(inner), std::vector<int>{1});
     EXPECT_EQ(App_GetUtil()->ErrStat_HowMany(), 0);
 

@@ -80,8 +80,7 @@ struct RescaleSheetTest : EditingTest {
     }
     // Finish (wizard) or OK, from the Output Bins page with the name given.
     static void Finish(pui::PropertySheet& s, const char* name) {
-        if (s.GetActivePage()->TemplateId() != RSDLG_OUTPUTS)
-            s.SetActivePage(s.GetPageCount() - 1);
+        if (s.GetActivePage()->TemplateId() != RSDLG_OUTPUTS) s.SetActivePage(s.GetPageCount() - 1);
         Page(s).Item(4145).Type(name);
         s.Press(s.IsWizard() ? pui::kIdWizFinish : pui::kIdOk);
     }
@@ -148,12 +147,12 @@ TEST_F(RescaleSheetTest, NewRatingRangeHasAnOutputPerRowAndFinishStoresItAsOneUn
         Finish(s, "  Five point  ");
     });
     EXPECT_EQ(Run(1, 0, scale), 1);
-    EXPECT_EQ(rows, (std::vector<std::string>{"Rated 1@1", "Rated 2@2", "Rated 3@3", "Rated 4@4",
-                                              "Rated 5@5", "Explicit Not Applicable@6",
-                                              "No Answer@7"}));
-    EXPECT_EQ(outputs, (std::vector<std::string>{"Rated 1", "Rated 2", "Rated 3", "Rated 4",
-                                                 "Rated 5", "Explicit Not Applicable",
-                                                 "No Answer"}));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"Rated 1@1", "Rated 2@2", "Rated 3@3", "Rated 4@4",
+                                        "Rated 5@5", "Explicit Not Applicable@6", "No Answer@7"}));
+    EXPECT_EQ(outputs,
+              (std::vector<std::string>{"Rated 1", "Rated 2", "Rated 3", "Rated 4", "Rated 5",
+                                        "Explicit Not Applicable", "No Answer"}));
     ASSERT_EQ(Count(), 1);
     RESCALE* r = Rs(1);
     EXPECT_STREQ(r->name, "Five point");
@@ -193,7 +192,8 @@ TEST_F(RescaleSheetTest, NumberInputsDescribeBinsRaiseDecimalsAndEndEveryRange) 
         ASSERT_EQ(p.TemplateId(), RSDLG_NUMBERS);
         Type(p, 4148, "10", 3319);
         Type(p, 4148, "20", 3319);
-        EXPECT_EQ(Lines(p), (std::vector<std::string>{"Below 10", "10 to 20 inclusive", "Above 20"}));
+        EXPECT_EQ(Lines(p),
+                  (std::vector<std::string>{"Below 10", "10 to 20 inclusive", "Above 20"}));
         Type(p, 4148, "30", 3319);
         EXPECT_EQ(Lines(p)[2], "Above 20 to include 30");
         EXPECT_EQ(Lines(p)[3], "Above 30");
@@ -278,7 +278,8 @@ TEST_F(RescaleSheetTest, RebuiltBinsKeepTheirOutputsAndNewBinsGetTheirOwn) {
         EXPECT_EQ(s.GetText(), "Edit Rescale 1");
         pui::Dialog& p = Page(s);
         EXPECT_TRUE(rs.rows.empty()); // taken apart while the page is active
-        EXPECT_EQ(Lines(p), (std::vector<std::string>{"Below 10", "10 to 20 inclusive", "Above 20"}));
+        EXPECT_EQ(Lines(p),
+                  (std::vector<std::string>{"Below 10", "10 to 20 inclusive", "Above 20"}));
         Type(p, 4148, "25", 3319);
         s.SetActivePage(1);
         for (const RS_INPUT_ROW& r : rs.rows)
@@ -426,7 +427,8 @@ TEST_F(RescaleSheetTest, DroppedDayAndMonthMakeStorableEdges) {
             EXPECT_EQ(day, 1);
             EXPECT_EQ(month, 1);
         }
-        EXPECT_EQ(Lines(p), (std::vector<std::string>{"Before 04", "04 to 05 inclusive", "After 05"}));
+        EXPECT_EQ(Lines(p),
+                  (std::vector<std::string>{"Before 04", "04 to 05 inclusive", "After 05"}));
     });
     Run(1, 0, ScaleOf(SC_DATETIME));
 }
@@ -455,7 +457,7 @@ TEST_F(RescaleSheetTest, MappingSelectsWholeOutputsCombinesAndWantsLabels) {
             ticked += g.GetValue(r, CRsDlg_Mapping::kColOut) == "1";
         EXPECT_EQ(ticked, 3);
         EXPECT_EQ(static_cast<CRsDlg_Mapping&>(p).SelectedOutput(), 4);
-        EXPECT_TRUE(p.Item(3950).IsEnabled()); // three inputs to split
+        EXPECT_TRUE(p.Item(3950).IsEnabled());  // three inputs to split
         EXPECT_FALSE(p.Item(4136).IsEnabled()); // just before No Answer
         EXPECT_TRUE(p.Item(4139).IsEnabled());
         // A click on a row's text ticks its output box too: No Answer's output
