@@ -27,6 +27,7 @@
 #include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
 #include "interchange/imp_map.h"
+#include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
 #include "publish/docdlg_web.h"
 #include "project/doc.h"
@@ -794,6 +795,9 @@ void StartupHooks_Install() {
     // A field-name set that a saved import or export map names its fields
     // with is in use.
     FldSet_SetInUseHook(ImpMaps_NameSetInUse);
+    // The record pass of an import run: its scans, conversion, log sections
+    // and the answers of a pending import for the project save.
+    Imp_InstallPass();
     // The export writers of the tagged format, database files and SQL
     // tables, the web publish's tagged copy and tagged files opened as
     // projects.

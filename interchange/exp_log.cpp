@@ -53,24 +53,6 @@ const char* KindName(const SCALE_RCD* sc) {
     }
 }
 
-const char* KeyName(int key, char* buf) {
-    switch (key) {
-    case -5:
-        return "Form Unique ID";
-    case -4:
-        return "Form Creation Date";
-    case -3:
-        return "Form's Creator";
-    case -2:
-        return "Form's Document";
-    case -1:
-        return "Form Number";
-    default:
-        std::snprintf(buf, 24, "Question %d", key);
-        return buf;
-    }
-}
-
 } // namespace
 
 int ExpJob_PosToBox(const SCALE_RCD* sc, int j) {
@@ -164,12 +146,11 @@ void ExpJob_LogKeying(EXP_JOB* job) {
     if (!job) return Report(u, kSrcKeying, 0xD003);
     const EXP_MAP& m = job->working;
     if (m.flags & EXP_MAP_KEYED) {
-        char buf[24];
         const char* target =
             job->keyField > 0 ? PACKEDSTR::GetStr(job->targetNames, job->keyField - 1) : nullptr;
         Add(job,
             Fmt("\r\nIndexed survey's key %s with exported SQL key field %s and found:\r\n\r\n",
-                KeyName(m.keyQst, buf), target ? target : "")
+                logtext::KeyName(m.keyQst).c_str(), target ? target : "")
                 .c_str());
         Add(job,
             Fmt("    %ld Export survey forms matched into SQL record(s)", long(job->keyCounts[0]))

@@ -66,6 +66,14 @@ int TrimmedCopy(const char* from, int maxLen, int* truncated, char* text) {
 
 char gWork[kScAnsTextMax + 1];
 
+// A work buffer of at least n bytes, kept between calls: a field is read for
+// every cell of an import, so the buffer is not made anew each time.
+char* WorkBuffer(std::vector<char>& keep, size_t n) {
+    if (keep.size() < n) keep.resize(n);
+    keep[0] = 0;
+    return keep.data();
+}
+
 bool IsQstnrDoc(int doc) {
     const PROJECT* p = Proj_Get();
     const DOC_LIST* docs = p ? static_cast<const DOC_LIST*>(p->slot[PS_DOC_LIST]) : nullptr;
@@ -433,23 +441,25 @@ int Imp_GetFieldText(IMPORT_RUN* run, int32_t record, int field, int part, int m
     case IMP_KIND_DELIMITED:
     case IMP_KIND_WEBFORM: {
         if (!run->scan) return Fail(u, kSrcFieldText, 0xD011);
-        std::string buf(size_t(maxLen) + 1, '\0');
-        const int rc = run->scan->GetRcdData(record, field, maxLen, buf.data());
+        static std::vector<char> keep;
+        char* buf = WorkBuffer(keep, size_t(maxLen) + 1);
+        const int rc = run->scan->GetRcdData(record, field, maxLen, buf);
         if (rc > 0) return rc;
         if (Pending(u)) return Leave(u, kSrcFieldText);
         if (rc == -1 && truncated) *truncated = 1;
-        return TrimmedCopy(buf.c_str(), maxLen, truncated, text);
+        return TrimmedCopy(buf, maxLen, truncated, text);
     }
     case IMP_KIND_SQL:
     case IMP_KIND_MDB: {
         if (!run->db) return Fail(u, kSrcFieldText, 0xD011);
         // One byte more than the caller takes, so a cut value is seen.
-        std::string buf(size_t(maxLen) + 2, '\0');
-        const int rc = Ado_ReadFieldText(run->db, record, field, maxLen + 2, buf.data());
+        static std::vector<char> keep;
+        char* buf = WorkBuffer(keep, size_t(maxLen) + 2);
+        const int rc = Ado_ReadFieldText(run->db, record, field, maxLen + 2, buf);
         if (rc > 0) return rc;
         if (Pending(u)) return Leave(u, kSrcFieldText);
         if (rc == -1) return -1;
-        return TrimmedCopy(buf.c_str(), maxLen, truncated, text);
+        return TrimmedCopy(buf, maxLen, truncated, text);
     }
     case IMP_KIND_TYPEWELL:
     case IMP_KIND_PROJECT:
@@ -573,14 +583,14 @@ int Imp_SourceText(IMPORT_RUN* run, int32_t record, int field, int part, std::st
         }
         if (Pending(u)) return Leave(u, kSrcSourceText);
     }
-    std::string buf(size_t(kImpConvTextMax) + 1, '\0');
+    static std::vector<char> keep;
+    char* buf = WorkBuffer(keep, size_t(kImpConvTextMax) + 1);
     int truncated = 0;
-    const int rc =
-        Imp_GetFieldText(run, record, field, part, kImpConvTextMax, &truncated, buf.data());
+    const int rc = Imp_GetFieldText(run, record, field, part, kImpConvTextMax, &truncated, buf);
     if (rc > 0) return rc;
     if (cut) *cut = truncated;
     if (rc < 0) return -1;
-    text->assign(buf.c_str());
+    text->assign(buf);
     return 0;
 }
 

@@ -73,6 +73,8 @@ enum : uint32_t {
     IMP_RUN_REINDEXED = 1u << 17,
     IMP_RUN_WEB_PAGES = 1u << 18,
     IMP_RUN_WEB_BAD_NAME = 1u << 19,
+    IMP_RUN_KEYED = 1u << 20,     // the record pass keyed the import
+    IMP_RUN_UID_RULES = 1u << 21, // the unique-ID rules are in force
 };
 
 // Source indexing limits.
@@ -147,6 +149,14 @@ struct IMPORT_RUN {
     IMP_CORRECTIONS* corrections;
     DATETIME_ANS defCreated;
     char defCreator[15];
+    // The scans' own (imp_scan.cpp): the disposition of every record (its
+    // target form, or a reject code), the key index's counters, the record
+    // reached by a scan that met a file error, and whether every record was
+    // rejected by some scan.
+    int32_t* dispositions;
+    int32_t scanCounts[11];
+    int32_t scanRecord;
+    int32_t allRejected;
 };
 #pragma pack(pop)
 

@@ -47,4 +47,23 @@ inline std::string Trimmed(std::string s, size_t max = std::string::npos) {
     return s;
 }
 
+// The name of a map's key: a form header part or the form number (-5 to
+// -1), or "Question %d".
+inline std::string KeyName(int key) {
+    switch (key) {
+    case -5:
+        return "Form Unique ID";
+    case -4:
+        return "Form Creation Date";
+    case -3:
+        return "Form's Creator";
+    case -2:
+        return "Form's Document";
+    case -1:
+        return "Form Number";
+    default:
+        return Fmt("Question %d", key);
+    }
+}
+
 } // namespace logtext

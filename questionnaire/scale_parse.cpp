@@ -439,15 +439,29 @@ int Scale_NextAnsToken(const char** cursor, int multi, int mode, char* token) {
     return n ? 0 : 1;
 }
 
+namespace {
+
+// Steps over the formatting codes at p; a 0xFF that starts no valid code is
+// a character of its own (typed and imported texts are plain text).
+const char* PastCodes(const char* p) {
+    while (static_cast<uint8_t>(*p) == kPtcLead) {
+        const int n = PtcCodeSpan(p);
+        if (n < 0) break;
+        p += n ? n : std::strlen(p);
+    }
+    return p;
+}
+
+} // namespace
+
 int Scale_MatchLabelText(const char* typed, const char* label) {
     if (!typed || !label) return 0;
-    MORVELL_UTIL* u = ScUtil();
     const char* a = typed;
     const char* b = label;
     bool any = false;
     for (;;) {
-        u->PtcSkipCodes(&a);
-        u->PtcSkipCodes(&b);
+        a = PastCodes(a);
+        b = PastCodes(b);
         if (!*a) return !any ? 0 : !*b ? 2 : 1;
         if (!*b) return 0;
         if (pbase::Cp1252Lower(static_cast<uint8_t>(*a)) !=

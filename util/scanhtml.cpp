@@ -330,10 +330,12 @@ namespace sfint {
 
 int HtmlValue(SCANFILE* sf, MORVELL_UTIL* u, int pos, int maximum, char* buffer) {
     SCANHTML* tbl = sf->m_pNames;
-    if (!tbl || !sf->m_pIndex || pos > tbl->nNames || !*tbl->Name(pos)) {
+    if (!tbl || !sf->m_pIndex || pos > tbl->nNames) {
         u->_ErrStat_report(kSrcField, MVERR_DATA);
         return 0;
     }
+    // A name the posts left empty (a zero byte) has no value in any record.
+    if (!*tbl->Name(pos)) return 0;
     const char* name = tbl->Name(pos);
     const int32_t nameLen = int32_t(strlen(name));
     const uint8_t* d = sf->m_pView;

@@ -2,6 +2,7 @@
 // whose real operation is part of the program holds it, not the module's
 // stand-in default.
 #include "../app_frame/app_fixture.h"
+#include "interchange/imp_run.h"
 #include "project/doc.h"
 #include "project/docformat.h"
 #include "project/docops.h"
@@ -73,6 +74,9 @@ template <class T, const T* (*Get)()> const T& Deref() {
 #define AT(T, m) offsetof(T, m)
 
 TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
+    // The layout of survey data file sources is not read yet.
+    ExpectInstalled("IMP_PASS_OPS", Imp_PassOps(), Imp_SetPassOps, Imp_PassOps,
+                    {AT(IMP_PASS_OPS, freeLayout)});
     ExpectInstalled("TXSTY_HOOKS", TxSty_Hooks(), TxSty_SetHooks, TxSty_Hooks);
     EXPECT_EQ(TxSty_Hooks().clipFmtFull, Clip_FullFormat());
     EXPECT_NE(Clip_FullFormat(), 0u);

@@ -66,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (s && std::strlen(s) > 100) Stop(u);
     }
     if (rc == 0 && run->fieldCount > 0) {
+        // As the import sheet does: the source's own matching with the
+        // questions' settings.
+        if (IMPORT_MAP_LIST* list = ImpMaps_Project()) ImpMaps_Load(list, run, 0, 0);
         uint8_t used[kImpSampleSlots / 8 + 400] = {};
         char field[16];
         std::snprintf(field, sizeof field, "%d", 1 + data[0] % run->fieldCount);

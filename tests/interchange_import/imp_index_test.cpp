@@ -184,17 +184,8 @@ TEST_F(ImpIndexTest, ADatabaseFileOpenedByTheSheetIsIndexed) {
         ASSERT_TRUE(c.Exec("CREATE TABLE t (age INTEGER, name VARCHAR(20))", {})) << c.Error();
         ASSERT_TRUE(c.Exec("INSERT INTO t VALUES (31, 'Ann')", {})) << c.Error();
     }
-    IMPORT_RUN* r = NewRun(IMP_KIND_MDB, file);
-    ADO_DB* db = nullptr;
-    ASSERT_EQ(Ado_NewDb(&db), 0);
-    r->db = db;
-    ASSERT_EQ(Ado_OpenMdb(db, file.c_str()), 0) << db->message;
-    int16_t fields = 0;
-    uint32_t records = 0;
-    PACKEDSTR* names = nullptr;
-    ASSERT_EQ(Ado_OpenTable(db, 0, &fields, &records, &names), 0) << db->message;
-    r->fieldNames = names;
-    ASSERT_EQ(Imp_OpenSource(r, nullptr, 0), 0);
+    IMPORT_RUN* r = OpenedTable(file);
+    ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->fieldCount, 2);
     EXPECT_EQ(Sample(r, 1), "1 [age=integer]: 31");
     EXPECT_STREQ(r->shortName, "answers.db");

@@ -2,12 +2,14 @@
 
 #include <fstream>
 
+#include "interchange/ado_db.h"
 #include "util/packedstr.h"
 
 void ImportRunTest::TearDown() {
     for (IMPORT_RUN*& r : runs)
         Imp_FreeRun(&r);
     Imp_TakePending();
+    Imp_SetPassOps(nullptr);
     ExportTest::TearDown();
 }
 
@@ -31,6 +33,22 @@ IMPORT_RUN* ImportRunTest::Opened(int kind, const std::string& name, const std::
                                   int* rc, int tab) {
     IMPORT_RUN* r = NewRun(kind, WriteSource(name, bytes), tab);
     *rc = r ? Imp_OpenSource(r, nullptr, 0) : -99;
+    return r;
+}
+
+IMPORT_RUN* ImportRunTest::OpenedTable(const std::string& file) {
+    IMPORT_RUN* r = NewRun(IMP_KIND_MDB, file);
+    ADO_DB* db = nullptr;
+    EXPECT_EQ(Ado_NewDb(&db), 0);
+    if (!r || !db) return nullptr;
+    r->db = db;
+    EXPECT_EQ(Ado_OpenMdb(db, file.c_str()), 0) << db->message;
+    int16_t fields = 0;
+    uint32_t records = 0;
+    PACKEDSTR* names = nullptr;
+    EXPECT_EQ(Ado_OpenTable(db, 0, &fields, &records, &names), 0) << db->message;
+    r->fieldNames = names;
+    EXPECT_EQ(Imp_OpenSource(r, nullptr, 0), 0);
     return r;
 }
 

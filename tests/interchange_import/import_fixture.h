@@ -21,6 +21,9 @@ protected:
     // A run opened on a file of these bytes: the open's result in *rc.
     IMPORT_RUN* Opened(int kind, const std::string& name, const std::string& bytes, int* rc,
                        int tab = 0);
+    // A run on table 1 of a database file, opened as the import sheet opens
+    // it (the connection, the table and its names, then the source).
+    IMPORT_RUN* OpenedTable(const std::string& file);
     std::string LogText(const IMPORT_RUN* run) const;
     std::string Sample(const IMPORT_RUN* run, int field) const;
     // The top error code, taken off the stack.

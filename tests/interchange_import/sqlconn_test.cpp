@@ -4,6 +4,10 @@
 #include <string>
 
 #include "import_fixture.h"
+#include "answers/ans_access.h"
+#include "project/project.h"
+#include "project/projhist.h"
+#include "interchange/imp_scan.h"
 #include "interchange/ado_db.h"
 #include "interchange/exp_db.h"
 #include "interchange/exp_job.h"
@@ -175,6 +179,47 @@ TEST_P(SqlConnTest, OneTableIsChosenAndIndexedAtClose) {
     EXPECT_EQ(log.rfind("Test log of SQL Import\r\n    would be on ", 0), 0u) << log;
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
     EXPECT_NE(log.find("\r\n1\tQ4 [Number] "), std::string::npos) << log;
+}
+
+TEST_P(SqlConnTest, AFileImportPutsTheTableIntoTheProject) {
+    Imp_InstallPass();
+    IMPORT_RUN* run = NewRun(IMP_KIND_SQL, "");
+    {
+        pui::testing::Script s;
+        s.Dialog(CSqlConn::kTemplate, [&](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            Fill(d);
+            d.Press(CSqlConn::kConnect);
+            d.Item(CSqlConn::kTables).SetCurSel(ListIndex(d, "zq_one"));
+            d.Press(pui::kIdOk);
+        });
+        CSqlConn dlg;
+        dlg.SetImport(run);
+        ASSERT_EQ(dlg.DoModal(), pui::kIdOk);
+    }
+    // The sheet loads the source's own matching with the questions' settings.
+    ASSERT_NE(ImpMaps_Project(), nullptr);
+    ImpMaps_Load(ImpMaps_Project(), run, 0, 0);
+    uint8_t used[4] = {};
+    ASSERT_EQ(Imp_AssignField(run, 4, 0, 0, "1", used), 0);
+    ASSERT_EQ(Imp_AssignField(run, 2, 0, 0, "2", used), 0);
+    std::string a, b;
+    ASSERT_EQ(Imp_Run(run, nullptr, 0, &a, &b), 0) << a;
+    {
+        pui::testing::Script s;
+        ASSERT_EQ(Save(project), 1);
+    }
+    EXPECT_EQ(Imp_TakePending(), run);
+    ASSERT_EQ(Open(project), 1);
+    ASSERT_EQ(Ans_GetFormCount(), 2);
+    const char* t = nullptr;
+    Ans_GetAnsText(2, 0, 2, -1, &t);
+    EXPECT_STREQ(t, "Bob");
+    Ans_GetAnsText(4, 0, 1, -1, &t);
+    EXPECT_STREQ(t, "31.0");
+    const PROJ_HISTORY* h = Proj_History(Proj_Get());
+    ASSERT_EQ(h->importCount, 1);
+    EXPECT_EQ(std::string(h->imports[0].log).rfind("Log of SQL Import\r\n    on ", 0), 0u);
 }
 
 TEST_P(SqlConnTest, OfSeveralTablesNoneIsChosen) {

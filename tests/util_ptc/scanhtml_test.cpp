@@ -120,6 +120,19 @@ TEST_F(HtmlTest, IndexAndRead) {
     EXPECT_EQ(mv()->ErrStat_HowMany(), 0);
 }
 
+TEST_F(HtmlTest, ANameLeftEmptyByAZeroByteHasNoValue) {
+    ASSERT_EQ(Index(std::string("a=1&\0=2\r\n", 9)), 0);
+    int empty = 0;
+    for (int i = 1; i <= names_; ++i)
+        if (!*sf_->m_pNames->Name(i)) empty = i;
+    ASSERT_GT(empty, 0);
+    char buf[8] = "x";
+    EXPECT_EQ(sf_->GetRcdData(1, empty, 5, buf), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(Value(1, "a"), "1");
+    EXPECT_EQ(mv()->ErrStat_HowMany(), 0);
+}
+
 TEST_F(HtmlTest, MalformedPosts) {
     struct Case {
         const char* name;

@@ -1,0 +1,267 @@
+// A file import of a generated comma-delimited file of 1,000,000 records and
+// 50 fields (10 numbers, 10 ratings, 10 single-checkbox codes, 10 dates and
+// 10 written answers) into an empty project, with the save that moves the
+// answers into the project's answer database, against the sqlite3 program's
+// own ".import" of the same file into a 50-column table, in one run (the
+// figure asked for: within 3x). Then the project's answers exported back to
+// comma-delimited text against sqlite3 writing its table as CSV (".mode
+// csv", ".once"; within 2x). The memory counters give the resident growth
+// per record of the import's scans (dispositions, marks, key index) and of
+// the save, beyond the answer database, which is a mapped file.
+//
+// ZQ_IMPORT_BENCH_RECORDS sets another record count.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "answers/ans_access.h"
+#include "bench/common/million_forms.h"
+#include "interchange/exp_job.h"
+#include "interchange/exp_map.h"
+#include "interchange/imp_run.h"
+#include "interchange/imp_scan.h"
+#include "platform/base/files.h"
+#include "platform/ui/system.h"
+#include "project/projfile.h"
+#include "project/project.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale_list.h"
+#include "tests/project_file/project_builder.h"
+#include "util/progress.h"
+
+namespace {
+
+using benchdb::RssAnonKb;
+
+constexpr int kFields = 50;
+
+int Records() {
+    const char* e = std::getenv("ZQ_IMPORT_BENCH_RECORDS");
+    const int n = e ? std::atoi(e) : 0;
+    return n > 0 ? n : 1000000;
+}
+
+struct Folder {
+    std::string dir = "/tmp/zqimpbench" + std::to_string(::getpid());
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+struct State {
+    MORVELL_UTIL mu;
+    FILE_PROGRESS progress;
+    Folder folder;
+    std::string csv, empty, project, db;
+    int records = 0;
+    bool ready = false;
+};
+
+int AddScale(int kind) {
+    auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
+    SCALE_RCD r;
+    Scale_InitRecord(&r, -1, 0);
+    Scale_InitRecord(&r, kind, kind == SC_CHECKBOX);
+    if (kind == SC_RATING) {
+        r.rateMin = 1;
+        r.rateMax = 10;
+    }
+    if (kind == SC_CHECKBOX) r.boxCount = 5;
+    if (kind == SC_DATETIME) {
+        const char fmt[4] = {'/', 'd', 'a', 'i'}; // month/day/year
+        std::memcpy(r.dtFmt.date, fmt, 4);
+        r.dtFmt.time[0] = 0;
+    }
+    if (kind == SC_WRITTEN) r.flags |= 0x80;
+    Scale_SetAnsSize(&r);
+    Scale_AppendRecord(scales, &r);
+    return scales->count;
+}
+
+void WriteCsv(const std::string& path, int records) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::string line;
+    for (int i = 1; i <= kFields; ++i)
+        line += (i > 1 ? "," : "") + ("f" + std::to_string(i));
+    line += "\r\n";
+    std::fputs(line.c_str(), f);
+    char cell[64];
+    for (int n = 1; n <= records; ++n) {
+        line.clear();
+        for (int i = 0; i < kFields; ++i) {
+            const int k = i / 10, v = n * 7 + i * 13;
+            switch (k) {
+            case 0:
+                std::snprintf(cell, sizeof cell, "%d.%d", v % 5000, v % 10);
+                break;
+            case 1:
+                std::snprintf(cell, sizeof cell, "%d", 1 + v % 10);
+                break;
+            case 2:
+                std::snprintf(cell, sizeof cell, "%d", 1 + v % 5);
+                break;
+            case 3:
+                std::snprintf(cell, sizeof cell, "%d/%d/%d", 1 + v % 12, 1 + v % 28, 1990 + v % 30);
+                break;
+            default:
+                std::snprintf(cell, sizeof cell, "answer %d of %d", v % 100000, i);
+                break;
+            }
+            if (i) line += ',';
+            line += cell;
+        }
+        line += "\r\n";
+        std::fputs(line.c_str(), f);
+    }
+    std::fclose(f);
+}
+
+bool OpenProject(const std::string& path) {
+    RCD_FILE ctx{};
+    PROJ_FILE_HDR hdr{};
+    int outcome = 0, readOnly = 0;
+    return Proj_ValidateOpen(path.c_str(), nullptr, &ctx, &outcome, &readOnly, &hdr) &&
+           Proj_OpenConvert(path.c_str(), nullptr, &ctx, outcome, readOnly, &hdr);
+}
+
+State& Setup() {
+    static State s;
+    static bool once = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        pui::EnsureApp();
+        Proj_StartForFiles(s.mu, s.progress);
+        Ans_InstallHooks();
+        Imp_InstallPass();
+        pbase::CreateDir(s.folder.dir, true);
+        Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
+        const int kinds[5] = {SC_NUMBERS, SC_RATING, SC_CHECKBOX, SC_DATETIME, SC_WRITTEN};
+        for (int k : kinds) {
+            const int scale = AddScale(k);
+            for (int i = 0; i < 10; ++i) {
+                QST_RCD r;
+                Qst_Init(&r);
+                r.scale = int16_t(scale);
+                Qst_Add(Qst_ProjectStore(), &r, 0);
+            }
+        }
+        s.records = Records();
+        s.csv = s.folder.dir + "/answers.csv";
+        s.empty = s.folder.dir + "/empty.zq5";
+        s.project = s.folder.dir + "/imported.zq5";
+        s.db = s.folder.dir + "/sqlite.db";
+        WriteCsv(s.csv, s.records);
+        s.ready = Proj_SaveAs(s.empty.c_str(), nullptr, 0, 0) == 1;
+        return true;
+    }();
+    (void)once;
+    return s;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+double Sqlite(const std::string& commands) {
+    const auto t = std::chrono::steady_clock::now();
+    const int rc = std::system(commands.c_str());
+    return rc == 0 ? Seconds(t) : -1;
+}
+
+// The file import: the source opened and indexed, the 50 fields mapped, the
+// run and the save. Its seconds; the memory counters through the pointers.
+double Import(State& s, double* scanBytes, double* saveBytes) {
+    if (!OpenProject(s.empty)) return -1;
+    const auto t = std::chrono::steady_clock::now();
+    const long before = RssAnonKb();
+    IMPORT_RUN* run = nullptr;
+    Imp_NewRun(&run, IMP_KIND_DELIMITED, 0);
+    Imp_SetSourcePath(run, s.csv.c_str());
+    if (Imp_OpenSource(run, nullptr, 1) != 0) return -1;
+    if (IMPORT_MAP_LIST* list = ImpMaps_Project()) ImpMaps_Load(list, run, 0, 0);
+    run->working.flags |= 1u << IMP_MAP_FIRST_SHIFT;
+    uint8_t used[16] = {};
+    for (int f = 1; f <= kFields; ++f)
+        Imp_AssignField(run, f, 0, 0, std::to_string(f).c_str(), used);
+    std::string a, b;
+    if (Imp_Run(run, nullptr, 0, &a, &b) != 0) return -1;
+    const long scanned = RssAnonKb();
+    const bool saved = Proj_SaveAs(s.project.c_str(), nullptr, 0, 0) == 1;
+    const long after = RssAnonKb();
+    Imp_TakePending();
+    Imp_FreeRun(&run);
+    const double secs = Seconds(t);
+    *scanBytes = 1024.0 * double(scanned - before) / s.records;
+    *saveBytes = 1024.0 * double(after - before) / s.records;
+    return saved && Ans_GetFormCount() == s.records ? secs : -1;
+}
+
+void BM_FileImportAgainstSqlite(benchmark::State& state) {
+    State& s = Setup();
+    if (!s.ready) return state.SkipWithError("the project could not be made");
+    for (auto _ : state) {
+        double scanBytes = 0, saveBytes = 0;
+        const double ours = Import(s, &scanBytes, &saveBytes);
+        if (ours < 0) return state.SkipWithError("the import failed");
+        pbase::DeleteFile(s.db);
+        const double theirs =
+            Sqlite("sqlite3 '" + s.db + "' '.mode csv' '.import " + s.csv + " t' >/dev/null");
+        if (theirs < 0) return state.SkipWithError("sqlite3 failed");
+        state.SetIterationTime(ours);
+        state.counters["records"] = s.records;
+        state.counters["sqlite3_s"] = theirs;
+        state.counters["ratio"] = ours / theirs;
+        state.counters["scan_bytes_per_record"] = scanBytes;
+        state.counters["save_bytes_per_record"] = saveBytes;
+    }
+}
+BENCHMARK(BM_FileImportAgainstSqlite)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ExportAgainstSqlite(benchmark::State& state) {
+    State& s = Setup();
+    if (!s.ready || !pbase::FileExists(s.project) || !pbase::FileExists(s.db))
+        return state.SkipWithError("the import benchmark did not run");
+    if (!OpenProject(s.project)) return state.SkipWithError("the project did not open");
+    const std::string out = s.folder.dir + "/exported.csv", theirsOut = s.folder.dir + "/s.csv";
+    for (auto _ : state) {
+        const auto t = std::chrono::steady_clock::now();
+        EXP_JOB* job = nullptr;
+        ExpJob_New(&job, EXP_KIND_TEXT, nullptr);
+        job->kindName = "Comma-Separated ASCII";
+        ExpJob_SetTargetPath(job, out.c_str());
+        EXP_MAP& m = job->working;
+        m.flags |= EXP_MAP_IN_USE | EXP_MAP_NAMES_RECORD;
+        m.nameSet = -1;
+        void* h = nullptr;
+        s.mu.ShoAlloc(&h, 4 * kFields);
+        m.flds = static_cast<EXP_FLD*>(h);
+        m.fldCount = kFields;
+        for (int i = 0; i < kFields; ++i)
+            m.flds[i] = {int16_t(i + 1), uint16_t(EXP_FLD_IN_USE)};
+        const char* context = nullptr;
+        const char* name = nullptr;
+        const int rc = ExpJob_Run(job, nullptr, 0, &context, &name);
+        ExpJob_Free(job);
+        s.mu.ShoFree(&job);
+        const double ours = Seconds(t);
+        if (rc != 0) return state.SkipWithError("the export failed");
+        const double theirs = Sqlite("sqlite3 '" + s.db + "' '.mode csv' '.once " + theirsOut +
+                                     "' 'SELECT * FROM t' >/dev/null");
+        if (theirs < 0) return state.SkipWithError("sqlite3 failed");
+        state.SetIterationTime(ours);
+        state.counters["records"] = s.records;
+        state.counters["sqlite3_s"] = theirs;
+        state.counters["ratio"] = ours / theirs;
+    }
+}
+BENCHMARK(BM_ExportAgainstSqlite)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+

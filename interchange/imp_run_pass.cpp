@@ -1,0 +1,84 @@
+// The record pass as the import driver calls it: the scans, the record
+// test, the conversion with its mismatch count, the log sections, and the
+// answer source of a pending run that feeds the project save.
+#include <cstring>
+
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
+#include "interchange/imp_conv.h"
+#include "interchange/imp_run.h"
+#include "interchange/imp_scan.h"
+
+namespace {
+
+// One more mismatching record when the conversion counted errors.
+void NoteMismatch(IMPORT_RUN* run, int32_t record) {
+    if (run->convErrors == 0) return;
+    if (run->mismatchCount == 0) run->firstMismatch = record;
+    ++run->mismatchCount;
+    run->mismatchReasons |= run->convErrorSet;
+}
+
+void ClearErrors(IMPORT_RUN* run) {
+    run->convErrors = 0;
+    run->convErrorSet = 0;
+}
+
+int ConvertForLog(IMPORT_RUN* run, int record, int question, int part, int) {
+    // A question without answers (a map may name one) has nothing to convert.
+    if (question > 0 && !Imp_TakesAnswers(question)) return -1;
+    ClearErrors(run);
+    const int rc = Imp_ConvertField(run, record, question, part, 1, nullptr, 1);
+    NoteMismatch(run, record);
+    return rc;
+}
+
+int TestRecord(IMPORT_RUN* run, int record, int mustAnswer, int password, int key) {
+    return Imp_IsRejected(run, record, mustAnswer, password, key);
+}
+
+int FindForm(IMPORT_RUN* run, int n, int q, int p, int* record) {
+    const int32_t r = Imp_RecordOfForm(run, n, q, p);
+    if (r <= 0) return -1;
+    *record = r;
+    return 0;
+}
+
+int ReadAns(IMPORT_RUN* run, int q, int p, int record, int n, void* value) {
+    const bool existing = n >= 1 && n <= run->formsBefore;
+    int field = 0;
+    if (existing && q == 0 && p == 0 && !ImpMap_FindField(&run->working, 0, 0, 0, &field))
+        return -2; // an existing form keeps its flag word
+    ClearErrors(run);
+    int rc = Imp_GetAnswer(run, q, p, record, n, 1, value, 1);
+    NoteMismatch(run, record);
+    if (existing && q == 0 && p == 0 && rc == 0) {
+        // A mapped document moves the form; its status and marks stay.
+        uint8_t old[32] = {};
+        if (Ans_ReadColValue(Ans_ProjectDb(), 0, 0, n, old, 0) == 0) {
+            uint32_t was = 0, word = 0;
+            std::memcpy(&was, old, 4);
+            std::memcpy(&word, value, 4);
+            const uint32_t doc = FORM_QSTNR_MASK << FORM_QSTNR_SHIFT;
+            word = (was & ~doc) | (word & doc);
+            std::memcpy(value, &word, 4);
+        }
+    }
+    return rc;
+}
+
+} // namespace
+
+void Imp_InstallPass() {
+    IMP_PASS_OPS ops{};
+    ops.runScans = Imp_RunScans;
+    ops.testRecord = TestRecord;
+    ops.convertField = ConvertForLog;
+    ops.logPassword = Imp_LogPasswords;
+    ops.logMustAnswer = Imp_LogMustAnswer;
+    ops.logKey = Imp_LogKeying;
+    ops.logDisposition = Imp_LogDispositions;
+    ops.findForm = FindForm;
+    ops.readAns = ReadAns;
+    Imp_SetPassOps(&ops);
+}
