@@ -203,7 +203,9 @@ int Proj_ReadFileHeader(const char* path, MV_FILETIME* fileTime, PROJ_FILE_HDR* 
             }
         } else if (buf[0] == 1 && len == kProjAdvEdHdrSize) {
             int rev = pbase::LoadI16(rec + 144);
-            if (FindIn(rec, 34, kAdvEdSignature) && rev >= 1910 && rev <= 2099) {
+            // The 2.0 signature is matched without regard to case.
+            if (Proj_HasSignature(reinterpret_cast<const char*>(rec), 34, kAdvEdSignature) &&
+                rev >= 1910 && rev <= 2099) {
                 Proj_ConvertAdvEdHeader(&h, rec);
                 outcome = PROJ_HDR_ADVED;
             } else if (rev >= 1700) {

@@ -355,6 +355,11 @@ TEST_F(Convert20Test, DamagedFilesGiveTheirCodes) {
         pbase::StoreU32(sum, pbase::LoadU32(sum) + ('z' - 'Z'));
         Write(path, b);
         PROJ_FILE_HDR hdr{};
+        int readOnly = 0;
+        // File > Open takes it for a 2.0 file, as the conversion does.
+        EXPECT_EQ(Proj_ReadFileHeader(path.c_str(), nullptr, &hdr, &readOnly, nullptr),
+                  PROJ_HDR_ADVED);
+        hdr = PROJ_FILE_HDR{};
         hdr.revision = 2000;
         RCD_FILE ctx{};
         ASSERT_EQ(Proj_OpenOldFile(path.c_str(), &hdr, &ctx), 0);
