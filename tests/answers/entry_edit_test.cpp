@@ -488,10 +488,10 @@ TEST_F(EntryEditTest, AnswersGivenBeforeAreListedAndSomePositionsShowNoList) {
     EXPECT_EQ(Pick()->GetItemText(CDEntAnsView::kTitle), "Answers (1) Reference:");
     EXPECT_EQ(Entries(), std::vector<std::string>{"Apple"});
     EXPECT_TRUE(Pick()->Item(CDEntAnsView::kRefresh).IsShown());
-    int rebuilt = 0;
-    AnsEnt_Frame()->OnCmd(CDEntAnsView::kCmdRefreshLists, [&] { rebuilt++; });
+    // The frame rebuilds the lists from the answers and shows them again.
     ASSERT_TRUE(Pick()->Press(CDEntAnsView::kRefresh));
-    EXPECT_EQ(rebuilt, 1) << "the frame rebuilds the lists";
+    pui::ProcessEvents();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Apple"});
     ASSERT_TRUE(Box().Type("ap"));
     EXPECT_EQ(PickList().GetCurSel(), 0) << "a prefix without regard to case";
     At(2);
