@@ -270,6 +270,10 @@ int ValWalk_Init(VAL_WALK* w, const ITEM_REF* item, int rescale, int keepAll, co
     }
     if (!rc && !Pending(u)) rc = ValWalk_MapOutputs(w);
     if (!rc && !Pending(u)) TakeCells(w);
+    if (!rc && !Pending(u) && !w->group && ((w->flags & VW_MULTI) || IsMultiWritten(w->scale))) {
+        w->outBits = AllocBlk<uint8_t>(u, kVwOutputBits / 8);
+        if (w->outBits) std::memset(w->outBits, 0, kVwOutputBits / 8);
+    }
     if (rc || Pending(u)) {
         ValWalk_End(w);
         if (Pending(u)) return Leave(u, kSrcInit), 0;
@@ -289,6 +293,8 @@ void ValWalk_End(VAL_WALK* w) {
     w->outMap = FreeBlk(u, w->outMap);
     w->groupShares = FreeBlk(u, w->groupShares);
     w->scoreShares = FreeBlk(u, w->scoreShares);
+    w->outBits = FreeBlk(u, w->outBits);
+    w->bitsSet = 0;
 }
 
 int ValWalk_Dup(const VAL_WALK* w, VAL_WALK** out) {
@@ -313,6 +319,7 @@ int ValWalk_Dup(const VAL_WALK* w, VAL_WALK** out) {
     c->outMap = dup(w->outMap);
     c->groupShares = dup(w->groupShares);
     c->scoreShares = dup(w->scoreShares);
+    c->outBits = dup(w->outBits);
     *out = c;
     return Leave(u, kSrcDup);
 }
@@ -574,7 +581,7 @@ int OutputOf(VAL_WALK* w, int input) {
 }
 
 void SetOutputBit(VAL_WALK* w, int o) {
-    if (o < 1 || o > kVwOutputBits) return;
+    if (o < 1 || o > kVwOutputBits || !w->outBits) return;
     if (!HasBit(w->outBits, o)) {
         SetBit(w->outBits, o);
         ++w->bitsSet;
@@ -632,7 +639,7 @@ int ValWalk_LoadForm(VAL_WALK* w, int form) {
     w->coded = 0;
     w->number = Tally_EmptyValue();
     std::memset(w->dateTime.b, 0, 5);
-    if (w->bitsSet) std::memset(w->outBits, 0, sizeof w->outBits);
+    if (w->bitsSet) std::memset(w->outBits, 0, kVwOutputBits / 8);
     w->bitsSet = 0;
     w->flags &= uint16_t(~VW_NO_ANSWER_MAPPED);
     w->state = 0;
@@ -784,7 +791,7 @@ int ValWalk_Next(VAL_WALK* w, int* output, float* share) {
         return 0;
     }
     if ((w->flags & VW_MULTI) && !(w->flags & VW_NO_ANSWER_MAPPED)) {
-        for (int o = std::max(w->lastOutput, 0) + 1; o <= w->outputs; ++o) {
+        for (int o = std::max(w->lastOutput, 0) + 1; w->outBits && o <= w->outputs; ++o) {
             if (HasBit(w->outBits, o)) {
                 *output = w->lastOutput = o;
                 w->value = w->rescale && !w->outMap ? Rescale_GetOutputValue(w->rescale, o)

@@ -89,7 +89,9 @@ struct VAL_WALK {
     const uint8_t* cells;
     int32_t cellWidth;
     int32_t cellForms;
-    uint8_t outBits[kVwOutputBits / 8];
+    // The loaded form's outputs, one bit each (kVwOutputBits), for walks that
+    // give several outputs a form; null for single-answer walks.
+    uint8_t* outBits;
     int32_t bitsSet; // outputs set in outBits for the loaded form
 };
 

@@ -166,6 +166,48 @@ TEST_F(TallyListTest, RatingsCheckboxesAndOutOfRangeAnswers) {
     ClearErrors();
 }
 
+TEST_F(TallyListTest, OnlySeveralAnswerWalksHoldOutputBitsAndCopiesKeepTheirOwn) {
+    std::vector<TallyForm> forms(4);
+    forms[1].rating = 4, forms[1].boxes = 1 | 4 | 16, forms[1].other = "pear";
+    forms[3].boxes = 2;
+    LoadForms(forms);
+    VAL_WALK w;
+    ASSERT_EQ(Init(w, 1), 0);
+    // The record is packed: its pointers are read into locals first.
+    const uint8_t* bits = w.outBits;
+    EXPECT_EQ(bits, nullptr); // one answer a form: no bit set
+    EXPECT_EQ(Outputs(w, 2), std::vector<int>{4});
+    ValWalk_End(&w);
+
+    ASSERT_EQ(Init(w, 2), 0);
+    bits = w.outBits;
+    ASSERT_NE(bits, nullptr);
+    ASSERT_EQ(ValWalk_LoadForm(&w, 2), 0);
+    VAL_WALK* copy = nullptr;
+    ASSERT_EQ(ValWalk_Dup(&w, &copy), 0);
+    ASSERT_NE(copy, nullptr);
+    const uint8_t* copyBits = copy->outBits;
+    ASSERT_NE(copyBits, nullptr);
+    ASSERT_NE(copyBits, bits);
+    EXPECT_EQ(Outputs(w, 4), std::vector<int>{2});
+    // The copy still gives the form it was taken with.
+    std::vector<int> got;
+    for (int o = 1; o > 0 && got.size() < 20;) {
+        EXPECT_EQ(ValWalk_Next(copy, &o, nullptr), 0);
+        if (o) got.push_back(o);
+    }
+    EXPECT_EQ(got, (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(ValWalk_CountOutputs(copy), 3);
+    ValWalk_End(copy);
+    copyBits = copy->outBits;
+    EXPECT_EQ(copyBits, nullptr);
+    void* held = copy;
+    MORVELL_UTIL::Registered()->ShoFree(&held);
+    EXPECT_EQ(Outputs(w, 2), (std::vector<int>{1, 3, 5}));
+    ValWalk_End(&w);
+    EXPECT_EQ(TopError(), 0);
+}
+
 TEST_F(TallyListTest, FrequencyMapsTakeTheItemsOwnTally) {
     // Biggest 2 of the boxes: the two most frequent in falling order, other
     // answered boxes to Other, unanswered boxes dropped.
