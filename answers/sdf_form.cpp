@@ -225,7 +225,7 @@ int ReadRecord(SURVEY_DATA_FILE* f, int64_t r, int n) {
     SDF_FORM form;
     Size(f, form);
     const int32_t have = std::min(data, f->fixedSize);
-    std::memcpy(form.fixed.data(), body.data(), size_t(std::max(have, 0)));
+    if (have > 0) std::memcpy(form.fixed.data(), body.data(), size_t(have));
     if (status) ClearQuestions(f, form);
     for (int i = 0; i < limit; ++i) {
         if (!f->fldText[size_t(i)] || f->fldWidth[size_t(i)] == 0) continue;
@@ -265,8 +265,9 @@ int NewForm(SURVEY_DATA_FILE* f, int qstnr, const char* uid) {
     DOCUMENT* doc = QstnrDoc(qstnr);
     SDF_FORM form;
     Size(f, form);
-    std::memcpy(form.fixed.data(), f->preload.data(),
-                std::min(f->preload.size(), form.fixed.size()));
+    if (!f->preload.empty() && !form.fixed.empty())
+        std::memcpy(form.fixed.data(), f->preload.data(),
+                    std::min(f->preload.size(), form.fixed.size()));
     // The header: flag word, originator, now, the unique ID.
     const int hdr = HeaderEnd(f);
     for (int i = 0; i < hdr; ++i) {
