@@ -276,6 +276,7 @@ IMPORT_FIELD* ImpMap_FindField(const IMPORT_MAP* m, int target, int part, int po
 struct IMPORT_MAP_INDEX {
     const IMPORT_FIELD* fields; // the entry block it was made from
     int count;                  // the entries it covers
+    int fieldCount;             // the map's count then (a resize changes it)
     int top;                    // the highest target among them
     std::vector<int32_t> first; // (target + 5) * 4 + part: field number, 0 none
 };
@@ -289,7 +290,7 @@ int Usable(const IMPORT_MAP* m) {
 
 IMPORT_MAP_INDEX* ImpMap_MakeIndex(const IMPORT_MAP* m) {
     if (!m || !m->fields) return nullptr;
-    auto* x = new IMPORT_MAP_INDEX{m->fields, Usable(m), kLowestTarget, {}};
+    auto* x = new IMPORT_MAP_INDEX{m->fields, Usable(m), m->fieldCount, kLowestTarget, {}};
     for (int i = 0; i < x->count; ++i)
         if (ExpFld_InUse(m->fields[i]) && m->fields[i].question > x->top)
             x->top = m->fields[i].question;
@@ -310,7 +311,7 @@ void ImpMap_FreeIndex(IMPORT_MAP_INDEX** holder) {
 
 IMPORT_FIELD* ImpMap_IndexedField(const IMPORT_MAP_INDEX* x, const IMPORT_MAP* m, int target,
                                   int part, int* field) {
-    if (!x || !m || x->fields != m->fields || !m->fields || x->count != Usable(m) ||
+    if (!x || !m || x->fields != m->fields || !m->fields || x->fieldCount != m->fieldCount ||
         target < kLowestTarget || part < 0 || part > 3 || Pending(U()))
         return ImpMap_FindField(m, target, part, 0, field);
     const int n = target > x->top ? 0 : x->first[size_t(target - kLowestTarget) * 4 + size_t(part)];
