@@ -126,7 +126,7 @@ bool OwnSource(const IMPORT_RUN* run) {
 // maps one field per question, whatever the part.
 const IMPORT_FIELD* FindEntry(const IMPORT_RUN* run, int question, int part, int* field) {
     const int p = OwnSource(run) && question > 0 ? 0 : part;
-    const IMPORT_FIELD* e = ImpMap_FindField(&run->working, question, p, 0, field);
+    const IMPORT_FIELD* e = Imp_MapEntry(run, question, p, field);
     if (!e && field) *field = 0;
     return e;
 }
@@ -689,7 +689,7 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
                 if (rc == 0) other = buf.c_str();
             }
         } else {
-            ImpMap_FindField(map, question, 1, 0, &otherField);
+            Imp_MapEntry(run, question, 1, &otherField);
         }
         if (otherField > 0) {
             int cut = 0;

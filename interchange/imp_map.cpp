@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "interchange/imp_run.h"
 #include "platform/base/codec.h"
@@ -270,6 +271,52 @@ IMPORT_FIELD* ImpMap_FindField(const IMPORT_MAP* m, int target, int part, int po
     const int n = m->fieldCount < BlkSize(m->fields) / 4 ? m->fieldCount : BlkSize(m->fields) / 4;
     return const_cast<IMPORT_FIELD*>(
         ExpFld_Find(m->fields, n, target, part, position, field, 0, 0));
+}
+
+struct IMPORT_MAP_INDEX {
+    const IMPORT_FIELD* fields; // the entry block it was made from
+    int count;                  // the entries it covers
+    int fieldCount;             // the map's count then (a resize changes it)
+    int top;                    // the highest target among them
+    std::vector<int32_t> first; // (target + 5) * 4 + part: field number, 0 none
+};
+
+namespace {
+constexpr int kLowestTarget = -5; // the lowest target an entry may name
+int Usable(const IMPORT_MAP* m) {
+    return m->fieldCount < BlkSize(m->fields) / 4 ? m->fieldCount : BlkSize(m->fields) / 4;
+}
+} // namespace
+
+IMPORT_MAP_INDEX* ImpMap_MakeIndex(const IMPORT_MAP* m) {
+    if (!m || !m->fields) return nullptr;
+    auto* x = new IMPORT_MAP_INDEX{m->fields, Usable(m), m->fieldCount, kLowestTarget, {}};
+    for (int i = 0; i < x->count; ++i)
+        if (ExpFld_InUse(m->fields[i]) && m->fields[i].question > x->top)
+            x->top = m->fields[i].question;
+    x->first.assign(size_t(x->top - kLowestTarget + 1) * 4, 0);
+    for (int i = x->count - 1; i >= 0; --i) {
+        const IMPORT_FIELD& e = m->fields[i];
+        if (ExpFld_InUse(e) && e.question >= kLowestTarget)
+            x->first[size_t(e.question - kLowestTarget) * 4 + size_t(ExpFld_Part(e))] = i + 1;
+    }
+    return x;
+}
+
+void ImpMap_FreeIndex(IMPORT_MAP_INDEX** holder) {
+    if (!holder) return;
+    delete *holder;
+    *holder = nullptr;
+}
+
+IMPORT_FIELD* ImpMap_IndexedField(const IMPORT_MAP_INDEX* x, const IMPORT_MAP* m, int target,
+                                  int part, int* field) {
+    if (!x || !m || x->fields != m->fields || !m->fields || x->fieldCount != m->fieldCount ||
+        target < kLowestTarget || part < 0 || part > 3 || Pending(U()))
+        return ImpMap_FindField(m, target, part, 0, field);
+    const int n = target > x->top ? 0 : x->first[size_t(target - kLowestTarget) * 4 + size_t(part)];
+    if (field) *field = n;
+    return n ? const_cast<IMPORT_FIELD*>(m->fields + n - 1) : nullptr;
 }
 
 void ImpMap_FieldLabel(const IMPORT_MAP* m, int target, int part, int position, char* out) {

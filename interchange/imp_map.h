@@ -130,6 +130,15 @@ int ImpMap_Equal(const IMPORT_MAP* a, const IMPORT_MAP* b);
 // Makes the map hold count entries: kept entries stay, new ones are empty.
 bool ImpMap_SizeFields(IMPORT_MAP* m, int count);
 IMPORT_FIELD* ImpMap_FindField(const IMPORT_MAP* m, int target, int part, int position, int* field);
+// The first entry of every target and part (answer position 0) of a map, for
+// the lookups of every cell of a run: made from the map as it is, it answers
+// as ImpMap_FindField would while the map's entries stay as they were (a
+// resized or replaced entry block is seen and looked up in the map itself).
+struct IMPORT_MAP_INDEX;
+IMPORT_MAP_INDEX* ImpMap_MakeIndex(const IMPORT_MAP* m);
+void ImpMap_FreeIndex(IMPORT_MAP_INDEX** holder);
+IMPORT_FIELD* ImpMap_IndexedField(const IMPORT_MAP_INDEX* x, const IMPORT_MAP* m, int target,
+                                  int part, int* field);
 // The field's number and " S" (at most 15 characters), empty when none.
 void ImpMap_FieldLabel(const IMPORT_MAP* m, int target, int part, int position, char* out);
 int ImpMap_HasUidField(const IMPORT_MAP* m);

@@ -534,6 +534,13 @@ int Imp_NextRecord(IMPORT_RUN* run, int record, int direction, int mustAnswer, i
     return 0;
 }
 
+// The run's map index freed (the run's fields are packed: through a local).
+static void DropMapIndex(IMPORT_RUN* run) {
+    IMPORT_MAP_INDEX* x = run->mapIndex;
+    ImpMap_FreeIndex(&x);
+    run->mapIndex = x;
+}
+
 int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::string* out2) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcRun)) return 0;
@@ -550,6 +557,8 @@ int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::str
                     run->path ? run->path : "");
     out1->clear();
     out2->clear();
+    DropMapIndex(run);
+    run->mapIndex = ImpMap_MakeIndex(&run->working);
     int rc = gPass.runScans ? gPass.runScans(run, window, test, -999, out1, out2) : 0;
     if (gPass.logPassword) gPass.logPassword(run, &run->log);
     if (run->pwdStatus == 0) {
@@ -594,6 +603,8 @@ int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::str
         }
     }
     if (started) fp->EndFP();
+    // Only a pending save reads the run's cells after it.
+    if (run != gPending) DropMapIndex(run);
     if (Pending(u)) {
         Leave(u, kSrcRun);
         return rc;
@@ -760,7 +771,7 @@ void Imp_LogQstMismatches(int question, int part) {
     IMPORT_RUN* run = gPending;
     if (!run) return;
     int field = 0;
-    if (ImpMap_FindField(&run->working, question, part, 0, &field))
+    if (Imp_MapEntry(run, question, part, &field))
         Imp_LogFieldLine(run, field, question, part, 1);
     Imp_ResetMismatches();
 }
@@ -786,6 +797,11 @@ int Imp_FinishPending() {
     if (gPass.logDisposition) gPass.logDisposition(run, &run->log);
     CloseSources(run);
     return Pending(u) ? Leave(u, kSrcFinish) : 0;
+}
+
+IMPORT_FIELD* Imp_MapEntry(const IMPORT_RUN* run, int target, int part, int* field) {
+    if (!run) return ImpMap_FindField(nullptr, target, part, 0, field);
+    return ImpMap_IndexedField(run->mapIndex, &run->working, target, part, field);
 }
 
 IMPORT_RUN* Imp_TakePending() {
@@ -853,6 +869,7 @@ void Imp_FreeRun(IMPORT_RUN** holder) {
         ImpCorr_Free(&c);
         run->corrections = nullptr;
     }
+    DropMapIndex(run);
     ImpMap_Free(&run->working);
     ImpMap_Free(&run->automatic);
     Qst_FreePwdQst(&run->pwd);

@@ -157,6 +157,9 @@ struct IMPORT_RUN {
     int32_t scanCounts[11];
     int32_t scanRecord;
     int32_t allRejected;
+    // The working map's entries by target and part, made when a run starts
+    // and kept for its pending save (freed with the run).
+    IMPORT_MAP_INDEX* mapIndex;
 };
 #pragma pack(pop)
 
@@ -225,6 +228,9 @@ void Imp_LogHeader(IMPORT_RUN* run, int test);
 void Imp_LogFieldLine(IMPORT_RUN* run, int field, int question, int part, int extra);
 
 // The pending import and its completion at the project save.
+// The working map's entry of target and part (answer position 0), as
+// ImpMap_FindField gives it, through the run's index when there is one.
+IMPORT_FIELD* Imp_MapEntry(const IMPORT_RUN* run, int target, int part, int* field);
 IMPORT_RUN* Imp_Pending();
 void Imp_BeginPending(IMPORT_RUN* run);
 int Imp_GetFormCount();

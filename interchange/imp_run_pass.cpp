@@ -47,7 +47,7 @@ int FindForm(IMPORT_RUN* run, int n, int q, int p, int* record) {
 int ReadAns(IMPORT_RUN* run, int q, int p, int record, int n, void* value) {
     const bool existing = n >= 1 && n <= run->formsBefore;
     int field = 0;
-    if (existing && q == 0 && p == 0 && !ImpMap_FindField(&run->working, 0, 0, 0, &field))
+    if (existing && q == 0 && p == 0 && !Imp_MapEntry(run, 0, 0, &field))
         return -2; // an existing form keeps its flag word
     ClearErrors(run);
     int rc = Imp_GetAnswer(run, q, p, record, n, 1, value, 1);

@@ -76,7 +76,7 @@ void Reject(IMPORT_RUN* run, int set, int code, int32_t record) {
 
 bool Mapped(const IMPORT_RUN* run, int question, int part) {
     int field = 0;
-    return ImpMap_FindField(&run->working, question, part, 0, &field) && field > 0;
+    return Imp_MapEntry(run, question, part, &field) && field > 0;
 }
 
 int ScanTargetQstnr(IMPORT_RUN* run) {

@@ -196,6 +196,9 @@ void TrimIndex(SCANFILE* sf, MORVELL_UTIL* u) {
 }
 
 void FreeIndex(SCANFILE* sf, MORVELL_UTIL* u) {
+    void* places = sf->m_pPlaces;
+    u->ShoFree(&places);
+    sf->m_pPlaces = nullptr;
     void* h = sf->m_pIndex;
     u->ShoFree(&h);
     sf->m_pIndex = nullptr;
@@ -216,6 +219,38 @@ struct FieldScan {
     int32_t start = 0, len = 0; // the field found
     int fields = 0;             // the fields of the record, when it ended first
 };
+
+// A record's place, kept so that reading a file column by column scans each
+// record once: the next field (2..4095) in bits 20-31 and the offset of its
+// start in the record in bits 0-19 (all ones: the record ended); 0 none.
+constexpr uint32_t kPlaceEnded = 0xFFFFF;
+
+uint32_t* Places(SCANFILE* sf, MORVELL_UTIL* u) {
+    if (sf->m_pPlaces || !sf->m_pIndex || sf->m_nIndex < 1) return sf->m_pPlaces;
+    void* h = nullptr;
+    u->ShoAlloc(&h, sf->m_nIndex * 4);
+    if (h) std::memset(h, 0, size_t(sf->m_nIndex) * 4);
+    sf->m_pPlaces = static_cast<uint32_t*>(h);
+    return sf->m_pPlaces;
+}
+
+// Takes record n's kept place when it is nearer to the field than the
+// scanner's own (record n is the current record).
+void UsePlace(SCANFILE* sf, const uint32_t* places, long n, int field) {
+    const uint32_t p = places[n - 1];
+    const int next = int(p >> 20);
+    if (next < 2 || next > field || (sf->m_nextFld > next && sf->m_nextFld <= field)) return;
+    const uint32_t off = p & kPlaceEnded;
+    sf->m_nextFld = next;
+    sf->m_scanOff = off == kPlaceEnded ? -1 : int32_t(off);
+}
+
+void KeepPlace(const SCANFILE* sf, uint32_t* places, long n) {
+    const int next = sf->m_nextFld;
+    const int32_t off = sf->m_scanOff;
+    if (next < 2 || next > 4095 || off >= int32_t(kPlaceEnded)) return;
+    places[n - 1] = uint32_t(next) << 20 | (off < 0 ? kPlaceEnded : uint32_t(off));
+}
 
 bool IsBlank(uint8_t c, uint8_t delim) {
     return c <= 32 && c != delim && c != '\r' && c != '\n' && c != 26;
@@ -929,7 +964,10 @@ int SCANFILE::GetRcdData(long n, int field, int maximum, char* buffer) {
         buffer[k] = 0;
         return 0;
     }
+    uint32_t* places = n < m_nIndex ? Places(this, u) : nullptr;
+    if (places) UsePlace(this, places, n, field);
     FieldScan fs = ScanFields(this, field, kNoMax);
+    if (places && fs.what != FieldScan::kQuote) KeepPlace(this, places, n);
     if (fs.what == FieldScan::kQuote) return 8;
     if (fs.what == FieldScan::kEnded) return 0;
     int32_t k = fs.len > maximum ? maximum : fs.len;

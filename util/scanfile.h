@@ -61,6 +61,8 @@ struct VELLCORE_API SCANFILE {
     int32_t* m_pIndex;  // entry k - 1: start of record k; one more after the last
     int32_t m_nIndex;   // entries in use
     int32_t m_capIndex; // entries the index block holds
+    uint32_t* m_pPlaces; // delimited: the field scanner's place in every indexed record
+                         //   (made at the first field read, freed with the index)
 
     // Sets *out to the view at pos: 0, 1 for a negative position, 5 at or past
     // the end (*out null) or at a byte 26 of a delimited or fixed file (*out

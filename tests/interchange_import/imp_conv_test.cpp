@@ -93,6 +93,42 @@ TEST_F(ImpConvTest, FieldTextOfACommaFile) {
     EXPECT_EQ(TakeError(), 0xD011);
 }
 
+TEST_F(ImpConvTest, FieldsReadColumnByColumnAsRecordByRecord) {
+    // Quoted fields with delimiters and doubled quotes, empty fields, and
+    // fields read out of order and again: every order gives the same texts.
+    std::string file = "h1,h2,h3,h4,h5\r\n";
+    for (int n = 0; n < 40; ++n)
+        file += std::to_string(n) + ",\"a,\"\"" + std::to_string(n) + "\"\"\", ," +
+                std::string(size_t(n % 7), 'w') + ",\"" + std::to_string(n * 3) + "\"\r\n";
+    IMPORT_RUN* r = Comma(file);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GE(r->recordCount, 40);
+    char text[10001];
+    int cut = 0;
+    auto read = [&](int32_t n, int f) {
+        const int rc = Imp_GetFieldText(r, n, f, 0, 10000, &cut, text);
+        return std::to_string(rc) + ":" + text;
+    };
+    std::vector<std::string> byRecord, byColumn(size_t(r->recordCount) * 6);
+    for (int32_t n = 1; n <= r->recordCount; ++n)
+        for (int f = 1; f <= 6; ++f)
+            byRecord.push_back(read(n, f));
+    for (int f = 6; f >= 1; f -= 5) // the last column first, then the first
+        for (int32_t n = 1; n <= r->recordCount; ++n)
+            byColumn[size_t(n - 1) * 6 + size_t(f - 1)] = read(n, f);
+    for (int f = 2; f <= 5; ++f)
+        for (int32_t n = 1; n <= r->recordCount; ++n)
+            byColumn[size_t(n - 1) * 6 + size_t(f - 1)] = read(n, f);
+    EXPECT_EQ(byColumn, byRecord);
+    const int32_t last = r->recordCount;
+    EXPECT_EQ(read(last, 2), "0:a,\"39\"");
+    EXPECT_EQ(read(last, 3), "-1:");
+    EXPECT_EQ(read(last, 5), "0:117");
+    EXPECT_EQ(read(last, 6), "-1:"); // past the record's fields
+    EXPECT_EQ(read(last, 1), "0:39");
+    EXPECT_EQ(TakeError(), 0);
+}
+
 TEST_F(ImpConvTest, ErrorsAreCountedAndRecordsOfFormsFound) {
     IMPORT_RUN* r = Comma("a\r\n1\r\n2\r\n");
     ASSERT_NE(r, nullptr);

@@ -287,3 +287,45 @@ TEST_F(ImpMapTest, SavedMapsTravelWithTheProjectFile) {
 }
 
 } // namespace
+
+TEST_F(ImpMapTest, TheRunsIndexAnswersAsTheMapItself) {
+    IMPORT_RUN* r = NewRun(IMP_KIND_DELIMITED, Path("x.csv"));
+    r->fieldCount = 9;
+    ImpMap_SizeFields(&r->working, 9);
+    IMPORT_FIELD* f = r->working.fields;
+    f[0] = {-1, IMP_FLD_ASSIGNED};
+    f[1] = {3, 0};                                   // not assigned: never found
+    f[2] = {3, uint16_t(IMP_FLD_ASSIGNED | 1)};      // question 3's Other text
+    f[3] = {3, IMP_FLD_ASSIGNED};                    // the first of two part-0 fields
+    f[4] = {3, uint16_t(IMP_FLD_ASSIGNED | IMP_FLD_S_MARK)};
+    f[5] = {0, uint16_t(IMP_FLD_ASSIGNED | 3)};
+    f[6] = {7, IMP_FLD_ASSIGNED};
+    f[8] = {0, IMP_FLD_ASSIGNED};
+    IMPORT_MAP_INDEX* x = ImpMap_MakeIndex(&r->working);
+    ASSERT_NE(x, nullptr);
+    auto same = [&](const char* when) {
+        for (int target = -5; target <= 9; ++target)
+            for (int part = 0; part <= 3; ++part) {
+                int linear = -7, indexed = -7;
+                const IMPORT_FIELD* a = ImpMap_FindField(&r->working, target, part, 0, &linear);
+                const IMPORT_FIELD* b = ImpMap_IndexedField(x, &r->working, target, part, &indexed);
+                EXPECT_EQ(a, b) << when << " target " << target << " part " << part;
+                EXPECT_EQ(linear, indexed) << when << " target " << target << " part " << part;
+            }
+    };
+    same("as made");
+    int field = 0;
+    EXPECT_NE(ImpMap_IndexedField(x, &r->working, 3, 0, &field), nullptr);
+    EXPECT_EQ(field, 4);
+    EXPECT_EQ(ImpMap_IndexedField(x, &r->working, 7, 1, &field), nullptr);
+    EXPECT_EQ(field, 0);
+    // A block grown after the index was made is looked up in the map.
+    ImpMap_SizeFields(&r->working, 12);
+    r->fieldCount = 12;
+    r->working.fields[10] = {11, IMP_FLD_ASSIGNED};
+    same("grown");
+    EXPECT_NE(ImpMap_IndexedField(x, &r->working, 11, 0, &field), nullptr);
+    EXPECT_EQ(field, 11);
+    ImpMap_FreeIndex(&x);
+    EXPECT_EQ(x, nullptr);
+}
