@@ -24,6 +24,7 @@
 #include "report/fig_vocab.h"
 #include "report/itemref.h"
 #include "report/rescale.h"
+#include "report/rpt_util.h"
 #include "report/rpt_edit.h"
 #include "report_dialogs/rescale_sheet.h"
 #include "report_dialogs/sampwgt.h"
@@ -176,7 +177,7 @@ private:
     }
     // An error left by the model ends the dialog; the frame reports it.
     bool Failed() {
-        if (Util_PendingErr() == 0) return false;
+        if (Util_PendingErr(rptutil::U()) == 0) return false;
         EndDialog(pui::kIdCancel);
         return true;
     }
@@ -223,7 +224,7 @@ private:
 
 bool CFormSelDlg::OnInitDialog() {
     Dlg_CenterOnScreen(this);
-    MORVELL_UTIL* u = App_GetUtil();
+    MORVELL_UTIL* u = rptutil::U();
     st_.mu.Initialize(u);
     int mode = param_ % 8;
     FORM_SEL_LIST* list = FormSel_ProjectList();
@@ -279,7 +280,8 @@ void CFormSelDlg::FillPicker() {
         if (n == st_.edited) continue;
         char text[1100];
         std::snprintf(text, sizeof text, "FS%d: ", n);
-        App_GetUtil()->StrCatEllipsis(text, list->recs[n - 1].name ? list->recs[n - 1].name : "", 1000);
+        rptutil::U()->StrCatEllipsis(text, list->recs[n - 1].name ? list->recs[n - 1].name : "",
+                                      1000);
         add(text, int16_t(n), PICK_FS);
     }
     int chosen = 0;
@@ -312,8 +314,8 @@ void CFormSelDlg::ShowFormNumber(bool show) {
     for (int id : {FSDLG_FN_RANGE, FSDLG_FN_GE, FSDLG_FN_LE})
         ShowItem(id, show);
     if (!show) {
-        for (int id : {FSDLG_FN_FROM, FSDLG_FN_TO_LABEL, FSDLG_FN_TO, FSDLG_FN_GE_EDIT,
-                       FSDLG_FN_LE_EDIT})
+        for (int id :
+             {FSDLG_FN_FROM, FSDLG_FN_TO_LABEL, FSDLG_FN_TO, FSDLG_FN_GE_EDIT, FSDLG_FN_LE_EDIT})
             ShowItem(id, false);
     }
 }
@@ -366,7 +368,9 @@ void CFormSelDlg::Rearrange() {
         ShowFormNumber(true);
         if (st_.relation != 1 && st_.relation != 5 && st_.relation != 7) st_.relation = 1;
         CheckRadio(FSDLG_FN_RANGE, FSDLG_FN_LE,
-                   st_.relation == 1 ? FSDLG_FN_RANGE : st_.relation == 5 ? FSDLG_FN_GE : FSDLG_FN_LE);
+                   st_.relation == 1   ? FSDLG_FN_RANGE
+                   : st_.relation == 5 ? FSDLG_FN_GE
+                                       : FSDLG_FN_LE);
         ShowRangeEdits();
         return;
     }
@@ -480,7 +484,7 @@ void CFormSelDlg::FillValues() {
                 text = t;
             }
             if (seen.insert(text).second) list.AddString(text);
-            if (Util_PendingErr()) break;
+            if (Util_PendingErr(rptutil::U())) break;
         }
     } else if (fs) {
         list.AddString("True");
@@ -494,9 +498,9 @@ void CFormSelDlg::FillValues() {
             list.AddString(Fmt("%d:\t", i + 1) + Cut(label ? label : "", kLabelMax), i + 1);
         }
     } else if (question && (vk == VK_TEXT || vk == VK_NUMBER || vk == VK_DATETIME)) {
-        const int rc = Dlg_FillDistinctAnsList(q, st_.valueList == 2 ? 1 : 0, 200, 100, nullptr,
-                                               &list);
-        if (Util_PendingErr()) return;
+        const int rc =
+            Dlg_FillDistinctAnsList(q, st_.valueList == 2 ? 1 : 0, 200, 100, nullptr, &list);
+        if (Util_PendingErr(rptutil::U())) return;
         if (rc < 0 || rc > 0) {
             list.ResetContent();
             ShowItem(FSDLG_VALUES_ONE, false);
@@ -528,8 +532,8 @@ void CFormSelDlg::FillValues() {
 
 void CFormSelDlg::SetValueCaption() {
     if (st_.relation < 1 || st_.relation > 7) return;
-    SetItemText(FSDLG_VALUES_CAPTION, Fmt(Str(18077).c_str(), st_.relation == 1 ? "s " : " ",
-                                          kRelText[st_.relation]));
+    SetItemText(FSDLG_VALUES_CAPTION,
+                Fmt(Str(18077).c_str(), st_.relation == 1 ? "s " : " ", kRelText[st_.relation]));
 }
 
 void CFormSelDlg::OnPickChange() {
@@ -582,7 +586,9 @@ void CFormSelDlg::OnRelation(int relation) {
 void CFormSelDlg::OnFnRange(int relation) {
     st_.relation = int16_t(relation);
     CheckRadio(FSDLG_FN_RANGE, FSDLG_FN_LE,
-               relation == 1 ? FSDLG_FN_RANGE : relation == 5 ? FSDLG_FN_GE : FSDLG_FN_LE);
+               relation == 1   ? FSDLG_FN_RANGE
+               : relation == 5 ? FSDLG_FN_GE
+                               : FSDLG_FN_LE);
     ShowRangeEdits();
 }
 
@@ -716,7 +722,7 @@ void CFormSelDlg::RuleButtons(bool ruleFocused) {
 void CFormSelDlg::TakeTexts() {
     FORM_SEL* w = Work(st_);
     if (!w) return;
-    MORVELL_UTIL* u = App_GetUtil();
+    MORVELL_UTIL* u = rptutil::U();
     auto put = [u](char** field, const std::string& t) {
         u->ShoFree(reinterpret_cast<void**>(field));
         if (!t.empty()) u->ShoStrCpy(field, t.c_str());
