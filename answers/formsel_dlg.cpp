@@ -101,6 +101,13 @@ std::string Cut(std::string t, int n) {
     return t;
 }
 
+// A label as plain text, cut to the list's length.
+std::string PlainLabel(const char* label) {
+    char out[kLabelMax + 1] = "";
+    if (label && *label) rptutil::U()->PtcToAnsi(out, label, kLabelMax);
+    return out;
+}
+
 // The text of a check code or rule error kind (1 to 13), the catch-all
 // beyond.
 std::string CheckText(int code) {
@@ -281,7 +288,7 @@ void CFormSelDlg::FillPicker() {
         char text[1100];
         std::snprintf(text, sizeof text, "FS%d: ", n);
         rptutil::U()->StrCatEllipsis(text, list->recs[n - 1].name ? list->recs[n - 1].name : "",
-                                      1000);
+                                     1000);
         add(text, int16_t(n), PICK_FS);
     }
     int chosen = 0;
@@ -495,7 +502,7 @@ void CFormSelDlg::FillValues() {
         for (int i = 0; i < outs; ++i) {
             const char* label = nullptr;
             Rescale_GetOutputLabel(r, i, &label);
-            list.AddString(Fmt("%d:\t", i + 1) + Cut(label ? label : "", kLabelMax), i + 1);
+            list.AddString(Fmt("%d:\t", i + 1) + PlainLabel(label), i + 1);
         }
     } else if (question && (vk == VK_TEXT || vk == VK_NUMBER || vk == VK_DATETIME)) {
         const int rc =
@@ -519,7 +526,7 @@ void CFormSelDlg::FillValues() {
             const char* label = nullptr;
             const int code = Scale_GetPosLabel(s, prev, 0, nullptr, &label);
             if (code == 0) break;
-            list.AddString(Fmt("%d:\t", i + 1) + Cut(label ? label : "", kLabelMax), code);
+            list.AddString(Fmt("%d:\t", i + 1) + PlainLabel(label), code);
             prev = code;
         }
     }

@@ -6,6 +6,10 @@
 
 #include "answers/formsel_dlg.h"
 #include "app/item_lookup.h"
+#include "app/objkind.h"
+#include "editing/edit_kinds.h"
+#include "editing/edit_ops.h"
+#include "editing/edit_tree.h"
 #include "platform/ui/testing/script.h"
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
@@ -119,6 +123,30 @@ TEST_F(FormSelDlgTest, EditingASelectLeavesItOutOfThePickerAndRefusesACircle) {
     EXPECT_EQ(box.text, "Circular FS reference near letter 15.");
     EXPECT_EQ(box.caption, "Form Selects");
     EXPECT_STREQ(Sel(3)->rule, "Q1 = 2");
+}
+
+// The object tree reaches the dialog through the kind's editor; a copy gets
+// a new number and "Copy of " before the name.
+TEST_F(FormSelDlgTest, TheTreeCopiesASelectThroughTheDialog) {
+    ASSERT_EQ(Undo_Init(Undo_GetStack(), 1), 0);
+    AddSel("one", "Q1 = 1");
+    EXPECT_EQ(FormSel_RunDlg(nullptr, 3, 1), 0); // no such mode: nothing shown
+    FormSel_InstallEditor();
+    ASSERT_TRUE(Edit_TreeHasEditor(OBJ_FORM_SEL, EDIT_EDIT));
+    Queue([](pui::Dialog& d) {
+        EXPECT_EQ(d.GetItemText(FSDLG_MODE_LINE), "Copied a rule into new #2.");
+        EXPECT_EQ(d.GetItemText(FSDLG_NAME), "Copy of one");
+        EXPECT_EQ(d.GetItemText(FSDLG_RULE), "Q1 = 1");
+        d.Press(pui::kIdOk);
+    });
+    EXPECT_TRUE(Edit_RunTreeEditor(OBJ_FORM_SEL, FORMSEL_DLG_COPY, 1, nullptr, nullptr));
+    ASSERT_EQ(List()->count, 2);
+    EXPECT_STREQ(Sel(2)->name, "Copy of one");
+    EXPECT_STREQ(Sel(2)->rule, "Q1 = 1");
+    char undo[64] = "";
+    ASSERT_TRUE(Undo_UndoMenuText(Undo_GetStack(), undo));
+    EXPECT_NE(std::string(undo).find("Form Select Copy"), std::string::npos) << undo;
+    Edit_SetKindEditor(OBJ_FORM_SEL, nullptr);
 }
 
 TEST_F(FormSelDlgTest, AnEmptyRuleNeedsWeightsAndThenPassesEveryForm) {
