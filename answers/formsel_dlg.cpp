@@ -27,9 +27,9 @@
 #include "report/rpt_util.h"
 #include "report/rpt_edit.h"
 #include "report_dialogs/rescale_sheet.h"
+#include "report_dialogs/rptdlg_util.h"
 #include "report_dialogs/sampwgt.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -74,16 +74,6 @@ constexpr int kNumEditMax = 20;
 
 std::string Str(int id) {
     return pui::LoadString(id);
-}
-
-std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* f, ...) {
-    char buf[1200];
-    va_list a;
-    va_start(a, f);
-    std::vsnprintf(buf, sizeof buf, f, a);
-    va_end(a);
-    return buf;
 }
 
 std::string Trim(std::string t) {
@@ -251,7 +241,7 @@ bool CFormSelDlg::OnInitDialog() {
     SetItemText(FSDLG_RULE, w->rule ? w->rule : "");
     filling_ = false;
     const int line = mode == 2 ? 18071 : mode == 5 ? 18072 : 18070;
-    SetItemText(FSDLG_MODE_LINE, Fmt(Str(line).c_str(), int(st_.set->target)));
+    SetItemText(FSDLG_MODE_LINE, RptDlg_Fmt(Str(line).c_str(), int(st_.set->target)));
     for (int id : {FSDLG_VALUES_ONE, FSDLG_VALUES_MANY, FSDLG_MESSAGE})
         ShowItem(id, false);
     ShowFormNumber(false);
@@ -370,7 +360,7 @@ void CFormSelDlg::Rearrange() {
     if (fn) {
         ShowRescale(false);
         ShowRelations(0);
-        SetItemText(FSDLG_MESSAGE, Fmt(Str(18078).c_str(), long(Ans_GetFormCount())));
+        SetItemText(FSDLG_MESSAGE, RptDlg_Fmt(Str(18078).c_str(), long(Ans_GetFormCount())));
         ShowItem(FSDLG_MESSAGE, true);
         ShowFormNumber(true);
         if (st_.relation != 1 && st_.relation != 5 && st_.relation != 7) st_.relation = 1;
@@ -481,7 +471,7 @@ void CFormSelDlg::FillValues() {
                 DOC_LIST* l = Docs();
                 const DOCUMENT* d =
                     l && doc <= l->count && l->docs ? l->docs[doc - 1].doc : nullptr;
-                text = Fmt("%d: ", doc) + (d && d->name ? d->name : "");
+                text = RptDlg_Fmt("%d: ", doc) + (d && d->name ? d->name : "");
             } else {
                 const int part = st_.pick.number == PICK_FORM_CREATOR ? 1
                                  : st_.pick.number == PICK_FORM_ID    ? 3
@@ -502,7 +492,7 @@ void CFormSelDlg::FillValues() {
         for (int i = 0; i < outs; ++i) {
             const char* label = nullptr;
             Rescale_GetOutputLabel(r, i, &label);
-            list.AddString(Fmt("%d:\t", i + 1) + PlainLabel(label), i + 1);
+            list.AddString(RptDlg_Fmt("%d:\t", i + 1) + PlainLabel(label), i + 1);
         }
     } else if (question && (vk == VK_TEXT || vk == VK_NUMBER || vk == VK_DATETIME)) {
         const int rc =
@@ -526,7 +516,7 @@ void CFormSelDlg::FillValues() {
             const char* label = nullptr;
             const int code = Scale_GetPosLabel(s, prev, 0, nullptr, &label);
             if (code == 0) break;
-            list.AddString(Fmt("%d:\t", i + 1) + PlainLabel(label), code);
+            list.AddString(RptDlg_Fmt("%d:\t", i + 1) + PlainLabel(label), code);
             prev = code;
         }
     }
@@ -539,8 +529,8 @@ void CFormSelDlg::FillValues() {
 
 void CFormSelDlg::SetValueCaption() {
     if (st_.relation < 1 || st_.relation > 7) return;
-    SetItemText(FSDLG_VALUES_CAPTION,
-                Fmt(Str(18077).c_str(), st_.relation == 1 ? "s " : " ", kRelText[st_.relation]));
+    SetItemText(FSDLG_VALUES_CAPTION, RptDlg_Fmt(Str(18077).c_str(), st_.relation == 1 ? "s " : " ",
+                                                 kRelText[st_.relation]));
 }
 
 void CFormSelDlg::OnPickChange() {
@@ -648,11 +638,11 @@ void CFormSelDlg::OnInsert() {
         static const char* const kProp[] = {"", "FN ", "FC ", "FD ", "FID ", "DOC "};
         clause = kProp[q >= 1 && q <= 5 ? q : 0];
     } else if (st_.pick.kind & PICK_FS) {
-        clause = Fmt("FS%d ", q);
+        clause = RptDlg_Fmt("FS%d ", q);
     } else if (st_.rescale > 0) {
-        clause = Fmt("R%d(Q%d) ", int(st_.rescale), q);
+        clause = RptDlg_Fmt("R%d(Q%d) ", int(st_.rescale), q);
     } else {
-        clause = Fmt("Q%d ", q);
+        clause = RptDlg_Fmt("Q%d ", q);
     }
     clause += kRelText[st_.relation];
     clause += ' ';
@@ -754,7 +744,7 @@ bool CFormSelDlg::TestRule() {
         if (kind) {
             compiled = false;
             status = CheckText(kind);
-            if (kind <= 11) status += Fmt(" near letter %d.", pos);
+            if (kind <= 11) status += RptDlg_Fmt(" near letter %d.", pos);
         } else if (rc) {
             char text[200] = "";
             if (rc >= 32 && rc <= 89 && Fig_LoadProblemText(rc - 32, text, sizeof text) > 0)
@@ -762,7 +752,7 @@ bool CFormSelDlg::TestRule() {
             else
                 status = "Form selection rule problem";
         } else if (passing > 0) {
-            status = Fmt("Found %ld Forms.", long(passing));
+            status = RptDlg_Fmt("Found %ld Forms.", long(passing));
         } else {
             status = "No forms found for this rule.";
         }
@@ -817,7 +807,7 @@ void CFormSelDlg::OnOK() {
     if (Failed()) return;
     if (code) {
         std::string text = CheckText(code);
-        if (code <= 11) text += Fmt(" near letter %d.", pos);
+        if (code <= 11) text += RptDlg_Fmt(" near letter %d.", pos);
         Dlg_MsgBox(this, FSDLG_HELP_TOPIC, "%s", kCaption, pui::kMbOk | pui::kMbIconWarning,
                    text.c_str());
         Failed();
