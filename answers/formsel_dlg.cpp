@@ -124,6 +124,7 @@ public:
     CFormSelDlg(pui::Wnd* parent, int param) : Dialog(FSDLG_TEMPLATE, parent), param_(param) {
         std::memset(static_cast<void*>(&st_), 0, sizeof st_);
         SetHelpTopic(FSDLG_HELP_TOPIC);
+        On(pui::Notify::Clicked, DLG_ID_HELP, [this] { OnHelp(); });
         On(pui::Notify::SelChange, FSDLG_PICKER, [this] { OnPickChange(); });
         On(pui::Notify::SelChange, FSDLG_RESCALE, [this] { OnRescaleChange(); });
         OnRange(pui::Notify::Clicked, FSDLG_REL_FIRST, FSDLG_REL_LAST, [this](const pui::Event& e) {
