@@ -21,6 +21,7 @@
 #include "questionnaire/numfmt.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
+#include "report/anslist.h"
 #include "report/fig_vocab.h"
 #include "report/itemref.h"
 #include "report/rescale.h"
@@ -89,6 +90,14 @@ std::string Trim(std::string t) {
 std::string Cut(std::string t, int n) {
     if (int(t.size()) > n) t.resize(size_t(n));
     return t;
+}
+
+// The figure problem text of a code; codes without one give the rule's.
+std::string ProblemText(int code) {
+    char text[200] = "";
+    if (code >= 32 && code <= 89 && Fig_LoadProblemText(code - 32, text, sizeof text) > 0)
+        return text;
+    return "Form selection rule problem";
 }
 
 // A label as plain text, cut to the list's length.
@@ -398,9 +407,31 @@ void CFormSelDlg::Rearrange() {
     }
 }
 
+// Why the distinct answers make no value list: -1 more than 250 of them, -2
+// one longer than 200 characters, -3 one of several paragraphs; a problem
+// code of the collection stays; 0 when the filled list serves.
+int ValueListCode(int q, int rc, const pui::Control& list) {
+    if (rc == TP_OVER_250 || rc == -1 || (rc == 0 && list.GetCount() > 250)) return -1;
+    if (rc == TP_LABEL_LENGTH) {
+        // The collection refuses both; a line break tells them apart.
+        for (int n = 1; n <= Ans_GetFormCount(); ++n) {
+            const char* t = nullptr;
+            if (Ans_GetAnsText(q, 0, n, 0, &t) == 0 && t && std::strpbrk(t, "\r\n")) return -3;
+        }
+        return -2;
+    }
+    for (int i = 0; rc == 0 && i < list.GetCount(); ++i)
+        if (list.GetItemText(i).size() > 200) return -2;
+    return rc;
+}
+
 void CFormSelDlg::ValueMessage(int code) {
     std::string t;
-    if (code >= -3 && code <= -1) t = Str(18072 - code) + Str(18076);
+    if (code >= -3 && code <= -1) {
+        t = Str(18072 - code) + Str(18076);
+    } else {
+        t = ProblemText(code);
+    }
     const int q = st_.pick.number;
     const SCALE_RCD* s = QstScale(q);
     const int kind = Scale_Kind(s);
@@ -496,8 +527,9 @@ void CFormSelDlg::FillValues() {
             list.AddString(RptDlg_Fmt("%d:\t", i + 1) + PlainLabel(label), i + 1);
         }
     } else if (question && (vk == VK_TEXT || vk == VK_NUMBER || vk == VK_DATETIME)) {
-        const int rc =
-            Dlg_FillDistinctAnsList(q, st_.valueList == 2 ? 1 : 0, 200, 100, nullptr, &list);
+        const int rc = ValueListCode(
+            q, Dlg_FillDistinctAnsList(q, st_.valueList == 2 ? 1 : 0, 200, 100, nullptr, &list),
+            list);
         if (Util_PendingErr(rptutil::U())) return;
         if (rc < 0 || rc > 0) {
             list.ResetContent();
@@ -747,11 +779,7 @@ bool CFormSelDlg::TestRule() {
             status = CheckText(kind);
             if (kind <= 11) status += RptDlg_Fmt(" near letter %d.", pos);
         } else if (rc) {
-            char text[200] = "";
-            if (rc >= 32 && rc <= 89 && Fig_LoadProblemText(rc - 32, text, sizeof text) > 0)
-                status = text;
-            else
-                status = "Form selection rule problem";
+            status = ProblemText(rc);
         } else if (passing > 0) {
             status = RptDlg_Fmt("Found %ld Forms.", long(passing));
         } else {

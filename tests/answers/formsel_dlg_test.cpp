@@ -219,6 +219,20 @@ TEST_F(FormSelDlgTest, InsertWritesRangesOfAdjacentEntriesAndNoAnswer) {
     });
 }
 
+TEST_F(FormSelDlgTest, TooManyNumbersForAListShowTheReasonAndTheirRange) {
+    LoadForms(300);
+    Run(FORMSEL_DLG_INSERT, 0, [](pui::Dialog& d) {
+        Pick(d, "Q5:");
+        d.Press(FSDLG_REL_FIRST + 3); // ">"
+        EXPECT_FALSE(d.Item(FSDLG_VALUES_ONE).IsShown());
+        EXPECT_TRUE(d.Item(FSDLG_MESSAGE).IsShown());
+        EXPECT_EQ(d.GetItemText(FSDLG_MESSAGE),
+                  "No value list because there were more than 250 different ones.  Type values "
+                  "into rule at left.\r\n\r\nRange from 1.0 to 300.0");
+        EXPECT_EQ(d.GetItemText(FSDLG_VALUES_CAPTION), "Pick Value to be >:");
+    });
+}
+
 TEST_F(FormSelDlgTest, AndWrapsTheRuleAndLeavesTheCaretAtTheEnd) {
     Run(FORMSEL_DLG_INSERT, 0, [](pui::Dialog& d) {
         SetRule(d, "Q1 = 1");
