@@ -219,6 +219,36 @@ TEST_F(FormSelDlgTest, InsertWritesRangesOfAdjacentEntriesAndNoAnswer) {
     });
 }
 
+TEST_F(FormSelDlgTest, RescaledValuesAreOutputsAndKeywordsStandOneByOne) {
+    Run(FORMSEL_DLG_INSERT, 0, [](pui::Dialog& d) {
+        Pick(d, "Q1:");
+        EXPECT_FALSE(d.Item(FSDLG_RESCALE_MOD).IsEnabled());
+        pui::Control& rescales = d.Item(FSDLG_RESCALE);
+        ASSERT_EQ(rescales.GetCount(), 2); // "None" and R1
+        ASSERT_TRUE(rescales.Choose(1));
+        EXPECT_TRUE(d.Item(FSDLG_RESCALE_MOD).IsEnabled());
+        d.Press(FSDLG_REL_FIRST + 1); // "<>"
+        pui::Control& list = d.Item(FSDLG_VALUES_ONE);
+        ASSERT_EQ(list.GetCount(), 3); // two outputs and "No Answer"
+        list.SetCurSel(2);
+        ASSERT_TRUE(d.Press(FSDLG_INSERT_CLAUSE));
+        EXPECT_EQ(d.GetItemText(FSDLG_RULE), "R1(Q1) <> \"No Answer\"");
+    });
+    Run(FORMSEL_DLG_INSERT, 0, [](pui::Dialog& d) {
+        Pick(d, "Q2:");
+        d.Press(FSDLG_REL_FIRST);
+        d.Press(FSDLG_KEYWORDS);
+        pui::Control& list = d.Item(FSDLG_VALUES_MANY);
+        ASSERT_GE(list.GetCount(), 2);
+        EXPECT_EQ(list.FindStringExact("No Answer"), -1);
+        list.SetSelected(0, true);
+        list.SetSelected(1, true);
+        ASSERT_TRUE(d.Press(FSDLG_INSERT_CLAUSE));
+        EXPECT_EQ(d.GetItemText(FSDLG_RULE),
+                  "Q2 = \"~" + list.GetItemText(0) + "\", \"~" + list.GetItemText(1) + "\"");
+    });
+}
+
 TEST_F(FormSelDlgTest, TooManyNumbersForAListShowTheReasonAndTheirRange) {
     LoadForms(300);
     Run(FORMSEL_DLG_INSERT, 0, [](pui::Dialog& d) {
