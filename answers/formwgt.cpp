@@ -138,8 +138,9 @@ bool FormWgt_BoxesChanged(const uint8_t* w) {
 }
 
 int FormWgt_AnsPosition(int question, int positions, int a) {
-    if (a == 253) return Scale_HasOther(Qst_GetScale(Qst_ProjectStore(), question)) ? positions - 1
-                                                                                    : positions;
+    if (a == 253)
+        return Scale_HasOther(Qst_GetScale(Qst_ProjectStore(), question)) ? positions - 1
+                                                                          : positions;
     return a == 254 ? positions : a;
 }
 

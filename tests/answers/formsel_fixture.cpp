@@ -71,7 +71,10 @@ void FormSelTest::LoadForms(int forms) {
         uids.push_back("c2d3-f4g5-h6j");
         when.push_back(d);
         PutU16(ratings, uint16_t(n % 10 == 0 ? kScRatingEmpty : int16_t((n % 5 + 1) * 10)));
-        texts.push_back(n == 1 ? "ABCDEF" : n == 2 ? nullptr : n == 4 && writtenAt4 ? writtenAt4 : "xyz");
+        texts.push_back(n == 1                 ? "ABCDEF"
+                        : n == 2               ? nullptr
+                        : n == 4 && writtenAt4 ? writtenAt4
+                                               : "xyz");
         static constexpr uint8_t kNaOther[] = {1, 2, 253, 254};
         extra.push_back(kNaOther[n % 4]);
         boxes.push_back(n == 1 ? 0x0A : n == 3 ? 0 : 0x01);
