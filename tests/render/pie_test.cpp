@@ -298,6 +298,36 @@ TEST_F(PieTest, APieWithoutAnswersIsAnEmptyEllipseWithoutLabels) {
     EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
 }
 
+TEST_F(PieTest, CrowdedLabelsStepApartWithoutOverlapping) {
+    // Six thin slices at the top right and two at the top left crowd their
+    // labels together; each side steps them apart.
+    TILE_REF* t = Pie(2880, false, 1);
+    Layout(t, {{1, "One"},
+               {1, "Two"},
+               {1, "Three"},
+               {1, "Four"},
+               {1, "Five"},
+               {1, "Six"},
+               {40, "Big"},
+               {1, "Seven"},
+               {1, "Eight"}});
+    const PIE_GEOMETRY g = Geometry(t);
+    auto overlap = [](const PIE_CELL& a, const PIE_CELL& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (int a = 1; a <= g.slices; ++a) {
+        const PIE_CELL& ca = Cell(t, a);
+        ASSERT_GT(ca.right, ca.left) << a;
+        // Clear of the pie: its nearest point lies outside the ellipse.
+        const double dx = ca.left > 0 ? ca.left : ca.right < 0 ? -ca.right : 0;
+        const double dy = ca.top > 0 ? ca.top : ca.bottom < 0 ? -ca.bottom : 0;
+        EXPECT_GT(dx * dx / (g.rx * g.rx) + dy * dy / (g.ry * g.ry), 0.9) << a;
+        for (int b = a + 1; b <= g.slices; ++b)
+            EXPECT_FALSE(overlap(ca, Cell(t, b))) << a << " and " << b;
+    }
+    EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
+}
+
 TEST_F(PieTest, LabelsOfPiesWithMoreThan254SlicesArePlaced) {
     TILE_REF* t = Pie(2880, false, 1);
     std::vector<SLICE> slices(300, SLICE{1, ""});
