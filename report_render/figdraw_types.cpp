@@ -1,0 +1,32 @@
+// The renderer of each figure type. Types whose renderer is not built yet
+// share one that answers "Unsupported combination or setup" (73) from its
+// layout, so the figure shows that problem box in place of its body.
+#include "report_render/figdraw.h"
+
+namespace {
+
+int UnbuiltLayout(FIGURE*, PRINTPAINT*, int, int, TILE_REF*, DOCUMENT*, int*) { return 73; }
+void UnbuiltPaint(FIGURE*, PRINTPAINT*, int, int, TILE_REF*, DOCUMENT*) {}
+int UnbuiltHtml(FIGURE*, WEB_OUT*, TILE_REF*, DOCUMENT*, int, const char*) { return 0; }
+
+constexpr FIG_RENDERER kUnbuilt = {UnbuiltLayout, UnbuiltPaint, UnbuiltHtml};
+
+const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
+    nullptr,   // 0 Undefined: no body
+    &kUnbuilt, // 1 Text
+    &kUnbuilt, // 2 Table
+    &kUnbuilt, // 3 Table + Bar
+    &kUnbuilt, // 4 Bar Graph
+    &kUnbuilt, // 5 Line Graph
+    &kUnbuilt, // 6 Pie Chart
+    &kUnbuilt, // 7 Stacked Bar
+    &kUnbuilt, // 8 Compare Groups
+    &kUnbuilt, // 9 Data Table
+    nullptr,   // 10 Imported Graphic: sized and drawn by the frame
+};
+
+} // namespace
+
+const FIG_RENDERER* FigDraw_Renderer(int type) {
+    return type >= 0 && type < kFigTypeCount ? kRenderers[type] : nullptr;
+}
