@@ -11,10 +11,14 @@ int UnbuiltHtml(FIGURE*, WEB_OUT*, TILE_REF*, DOCUMENT*, int, const char*) { ret
 
 constexpr FIG_RENDERER kUnbuilt = {UnbuiltLayout, UnbuiltPaint, UnbuiltHtml};
 
+int TableLayout(FIGURE* f, PRINTPAINT* p, int w, int c, TILE_REF* r, DOCUMENT* d, int*) { return FigDraw_TableLayout(f, p, w, c, r, d); }
+int TableHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char*) { return FigDraw_TableHtml(f, o, r, d, l); }
+constexpr FIG_RENDERER kTable = {TableLayout, FigDraw_TablePaint, TableHtml};
+
 const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
     &kUnbuilt, // 1 Text
-    &kUnbuilt, // 2 Table
+    &kTable,   // 2 Table
     &kUnbuilt, // 3 Table + Bar
     &kUnbuilt, // 4 Bar Graph
     &kUnbuilt, // 5 Line Graph
