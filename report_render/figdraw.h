@@ -129,6 +129,12 @@ inline uint32_t FigPlace_Make(int page, int column, int offset) {
     return (uint32_t(page) & 0x1FFFu) | ((uint32_t(column) & 7u) << 13) |
            (uint32_t(uint16_t(int16_t(offset))) << 16);
 }
-inline int FigPlace_Page(uint32_t p) { return int(p & 0x1FFFu); }
-inline int FigPlace_Column(uint32_t p) { return int((p >> 13) & 7u); }
-inline int FigPlace_Offset(uint32_t p) { return int16_t(uint16_t(p >> 16)); }
+inline int FigPlace_Page(uint32_t p) {
+    return int(p & 0x1FFFu);
+}
+inline int FigPlace_Column(uint32_t p) {
+    return int((p >> 13) & 7u);
+}
+inline int FigPlace_Offset(uint32_t p) {
+    return int16_t(uint16_t(p >> 16));
+}

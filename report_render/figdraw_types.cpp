@@ -5,9 +5,13 @@
 
 namespace {
 
-int UnbuiltLayout(FIGURE*, PRINTPAINT*, int, int, TILE_REF*, DOCUMENT*, int*) { return 73; }
+int UnbuiltLayout(FIGURE*, PRINTPAINT*, int, int, TILE_REF*, DOCUMENT*, int*) {
+    return 73;
+}
 void UnbuiltPaint(FIGURE*, PRINTPAINT*, int, int, TILE_REF*, DOCUMENT*) {}
-int UnbuiltHtml(FIGURE*, WEB_OUT*, TILE_REF*, DOCUMENT*, int, const char*) { return 0; }
+int UnbuiltHtml(FIGURE*, WEB_OUT*, TILE_REF*, DOCUMENT*, int, const char*) {
+    return 0;
+}
 
 constexpr FIG_RENDERER kUnbuilt = {UnbuiltLayout, UnbuiltPaint, UnbuiltHtml};
 
