@@ -395,7 +395,16 @@ void FigDraw_TablePaint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TIL
         return Report(u, kSrcPaint, 0xD005);
     const FIG_LAYOUT* lay = tile->rhead->layouts;
     FIG_FRAME frame{};
-    if (!FigDraw_GetFrame(tile, doc, &frame)) return;
+    if (!FigDraw_GetFrame(tile, doc, &frame)) {
+        // Not placed in a document's tiles: the start the layout record keeps.
+        frame.x0 = lay->startX + lay->indentLeft;
+        frame.y0 = lay->startY + lay->indentTop;
+        frame.startPage = lay->startPage;
+        frame.startColumn = std::max(1, int(lay->flags & 7));
+        frame.topMargin = doc->margin[2];
+        frame.pitch = pitch;
+        frame.columns = columns;
+    }
     const uint32_t body = lay->bodyPlace;
     int bx = 0, by = 0;
     FigDraw_PlacePoint(&frame, FigPlace_Page(body), FigPlace_Column(body), FigPlace_Offset(body),
@@ -536,6 +545,8 @@ static int BuildGrid(FIGURE* fig, RPT_TABLE* table, TILE_REF* tile, DOCUMENT* do
         } else {
             r = FigCols_FillHeaders(cols, table, 2);
         }
+        // The labels are those of the first column's rows.
+        if (!r) r = FigIter_Seek(cols, 1);
         if (!r) r = LabelColumn(ctx, g, out, all, 0, 0, 0, 0);
         if (!r && g.statCols) {
             r = FigDraw_TableRowsSeek(ctx, 1, 0);
