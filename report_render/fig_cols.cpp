@@ -74,6 +74,11 @@ int OneLine(PRINTPAINT* pp, const char* text, int* widestWord) {
 
 } // namespace
 
+void FigCols_FillGrey(PRINTPAINT* pp, RECT r) {
+    pp->UseBrush(LOGBRUSH{0, kGrey, 0});
+    pp->FillRect(r, 0);
+}
+
 int FigCols_SelectStyle(PRINTPAINT* pp, const TILE_REF* tile) {
     if (!pp) return 0;
     PROJECT* p = Proj_Get();
@@ -295,7 +300,7 @@ int PlaceStep(FIG_ITER* it, int16_t (*table)[8], int col, int groupLimit, int pi
             if (rotated) return Fail(u, kSrcPlace, 0xD011);
             return 2;
         }
-        if (int p = Fig_AddColWrap(it->tile, w.w)) return p;
+            if (int p = Fig_AddColWrap(it->tile, w.w)) return p;
         const int cell = ++*nextCell;
         table[col][level] = int16_t(cell);
         for (int k = 1; k < span; ++k)
@@ -413,8 +418,7 @@ void PaintLevel(FIG_ITER* it, int level, int x, int y, int c, int span, int grou
     const int cellW = span * pitch;
     const char* text = FigIter_LevelText(it, level, 0);
     if (style == 0) {
-        RECT r{x, yTop, x + cellW - g, yBottom};
-        pp->FillRect(r, 0, GDIx_hbrLtGray);
+        FigCols_FillGrey(pp, RECT{x, yTop, x + cellW - g, yBottom});
         pp->SetBkColor(kGrey);
     }
     const int lines = ValueLines(it);
@@ -479,7 +483,8 @@ int FigCols_PaintHeaders(FIG_ITER* it, int x, int y, int c, int groupCols, int c
         pp->Polyline(box, 5, 0);
         pp->UseHalfPtPen();
     }
-    for (int level = kFigIterLevels - 1; level >= 0; --level) {
+    // Cells in the order the split placed them.
+    for (int level = 0; level < kFigIterLevels; ++level) {
         if (!(it->present & (1u << level))) continue;
         if (c > 1 && it->remaining[level] != it->spans[level]) continue;
         const int span = std::max(1, std::min<int>(it->remaining[level], groupCols - c + 1));

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "util/paint_win.h"
+
 struct FIG_ITER;
 struct TILE_REF;
 struct DOCUMENT;
@@ -29,6 +31,8 @@ struct PRINTPAINT;
 
 // Selects the tile's main text style into the painter; its line height.
 int FigCols_SelectStyle(PRINTPAINT* pp, const TILE_REF* tile);
+// Fills a rectangle (twips) in the light grey of the grey style's titles.
+void FigCols_FillGrey(PRINTPAINT* pp, RECT r);
 
 // Widths a column needs for headings of 1 to 4 lines.
 int FigCols_LabelWidths(FIG_ITER* it, int widths[4]);

@@ -122,10 +122,8 @@ int FigDraw_TableRowsBegin(TBL_ROW_CTX* ctx, FIGURE* fig, PRINTPAINT* painter, F
     ctx->valueLines = std::max(1, Fig_GetTblRowsVal3(tile));
     if (Pending(u)) return Leave(u, kSrcRowsBegin);
     (void)measuring;
-    // The rows stand on the calculation's current column (the first when it
-    // has none yet).
-    if (calc->curCol == 0)
-        if (int r = Tally_NextFigColumn(calc); r > 0) return r;
+    // The rows stand on the calculation's current column: the caller has
+    // moved it to one.
     const int r = FigIter_Begin(&ctx->rows, fig, tile, painter, calc, StatCols(ctx) ? 3 : 1);
     ctx->open = true;
     return r;

@@ -150,8 +150,7 @@ void StatHeadings(TBL_ROW_CTX* ctx, const Geo& g, const TBL_PIECE& p, const FIG_
         TblStat_Label(item, p.firstCol + c, label);
         const int cx = x + c * g.colW;
         if (g.grey) {
-            RECT r{cx, y, cx + g.colW - gap, y + p.headerHeight};
-            pp->FillRect(r, 0, GDIx_hbrLtGray);
+            FigCols_FillGrey(pp, RECT{cx, y, cx + g.colW - gap, y + p.headerHeight});
             pp->SetBkColor(0xE0E0E0);
         }
         TEXTWRAP* w = nullptr;
@@ -335,12 +334,16 @@ int Column(TBL_ROW_CTX* ctx, const Geo& g, Out& out, const TBL_PIECE& p, int x, 
     MORVELL_UTIL* u = U();
     if (g.statCols) return Fail(u, kSrcColumn, 0xD011);
     if (int r = FigDraw_TableRowsSeek(ctx, p.firstRow, p.labelIndex)) return r;
-    int top = y, chiTop = -1;
+    int top = y;
+    const bool rule = out.pp && !g.grey && c < p.cols;
+    if (rule) out.pp->UseHalfPtPen();
     for (int n = 0; n < p.rowCount; ++n) {
         if (int r = FigDraw_TableNextRow(ctx, n == 0)) return r < 0 ? 0 : r;
         const int row = p.firstRow + n;
-        if (ctx->rows.stat == TS_CHI_SQ && out.pp) {
-            chiTop = top;
+        const bool chi = ctx->rows.stat == TS_CHI_SQ;
+        // The separating rule stops at a chi-square row, which runs across.
+        if (rule && !chi) Rule(out.pp, x + pitch, top, x + pitch, top + ctx->rowHeight);
+        if (chi && out.pp) {
             // Drawn once per piece, in its first column, across the
             // columns the calculation has from here.
             if (c == 1) {
@@ -352,10 +355,6 @@ int Column(TBL_ROW_CTX* ctx, const Geo& g, Out& out, const TBL_PIECE& p, int x, 
         }
         top += ctx->rowHeight;
         if (Pending(u)) return Leave(u, kSrcColumn);
-    }
-    if (out.pp && !g.grey && c < p.cols) {
-        out.pp->UseHalfPtPen();
-        Rule(out.pp, x + pitch, y, x + pitch, chiTop >= 0 ? chiTop : top);
     }
     return Leave(u, kSrcColumn);
 }
@@ -395,7 +394,7 @@ void FigDraw_TablePaint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TIL
         return Report(u, kSrcPaint, 0xD005);
     const FIG_LAYOUT* lay = tile->rhead->layouts;
     FIG_FRAME frame{};
-    if (!FigDraw_GetFrame(tile, doc, &frame)) {
+    if (Tile_GetPieceCount(tile) < 1 || !FigDraw_GetFrame(tile, doc, &frame)) {
         // Not placed in a document's tiles: the start the layout record keeps.
         frame.x0 = lay->startX + lay->indentLeft;
         frame.y0 = lay->startY + lay->indentTop;
@@ -411,23 +410,19 @@ void FigDraw_TablePaint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TIL
                        &bx, &by);
     const int n = Fig_GetRowCount(tile);
     if (n < 1 || Pending(u)) return void(Leave(u, kSrcPaint));
+    // The calculation as the layout made it, so that every text matches the
+    // wrap kept for it.
     FIG_CALC* calc = nullptr;
-    if (Tally_NewFigCalc(&calc, fig, doc, tile, 0)) return Tally_FreeFigCalc(&calc);
+    if (Tally_NewFigCalc(&calc, fig, doc, tile, 1)) return Tally_FreeFigCalc(&calc);
     auto* cols = new FIG_ITER;
     auto* ctx = new TBL_ROW_CTX;
     const int h = FigCols_SelectStyle(pp, tile);
     const Geo g = GeoOf(tile);
-    if (g.grey) {
-        pp->UseBrush(GDIx_hbrLtGray);
-        pp->SetBkColor(0xE0E0E0);
-    } else {
-        pp->UseOnePtPen();
-    }
-    pp->SetBkColor(0xFFFFFF);
+    if (!g.grey) pp->UseOnePtPen();
     int page = FigPlace_Page(body), col = FigPlace_Column(body);
     const int bodyCol = col;
     int x = bx, y = by, prevBottom = by;
-    if (FigIter_Begin(cols, fig, tile, pp, calc, 0) == 0 &&
+    if (FigIter_Begin(cols, fig, tile, pp, calc, 0) == 0 && FigIter_Seek(cols, 1) == 0 &&
         FigDraw_TableRowsBegin(ctx, fig, pp, calc, tile, 0) == 0) {
         for (int k = 0; k < n && !Pending(u); ++k) {
             TBL_PIECE p;
