@@ -1,7 +1,9 @@
 // Table figures and their column headings over real tallies: the column and
 // row walks, the heading geometry and the column groups, the label column,
 // pieces over pages, and the report table behind HTML and text.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "project/doc.h"
@@ -244,6 +246,62 @@ TEST_F(TableTest, ReportTableTextKeepsEveryValue) {
     EXPECT_EQ(FigDraw_TableText(&fig, &doc, &tile, &v), 0xD011);
     v.DeAlloc();
     mu.ErrStat_Clear(3);
+}
+
+TEST_F(TableTest, HtmlWritesTheHeadingsAndARowPerTableRow) {
+    Crosstab({6});
+    ASSERT_EQ(Layout(), 0) << std::hex << TopError();
+    const std::string path = Path("table.htm");
+    WEB_OUT* out = nullptr;
+    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
+    ASSERT_EQ(FigDraw_TableHtml(&fig, out, &tile, &doc, 2), 0) << std::hex << TopError();
+    ASSERT_EQ(WebOut_Close(&out), 0);
+    const std::vector<uint8_t> bytes = Read(path);
+    const std::string text(bytes.begin(), bytes.end());
+    const HTML_DOC html(text);
+    // Two heading rows (the banner item's label, the boxes), three answers
+    // and the total.
+    EXPECT_EQ(html.Count("//tr"), 2 + 4) << text;
+    // The banner item's label spans its three columns.
+    EXPECT_EQ(html.Strings("(//tr)[1]/td[2]/@colspan"), std::vector<std::string>{"3"});
+    const std::vector<std::string> first = html.Strings("(//tr)[1]/td");
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_NE(first[1].find("First visit"), std::string::npos);
+    const std::vector<std::string> totals = html.Strings("(//tr)[6]/td");
+    ASSERT_EQ(totals.size(), 4u);
+    EXPECT_NE(totals[0].find("Totals"), std::string::npos);
+    EXPECT_NE(totals[1].find("100%; 2"), std::string::npos);
+    // Pending updates refuse the HTML.
+    Tile_SetUpdFlags(&tile, 1, 1);
+    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
+    EXPECT_NE(FigDraw_TableHtml(&fig, out, &tile, &doc, 2), 0);
+    WebOut_Close(&out);
+    mu.ErrStat_Clear(3);
+}
+
+// Ink (a pixel darker than light grey) in a column range of a picture.
+bool InkIn(const PAGE_PICTURE& pic, int x0, int x1) {
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = std::max(0, x0); x < std::min(pic.width, x1); ++x)
+            if ((pic.pixels[size_t(y) * size_t(pic.width) + size_t(x)] & 0xFF) < 0x80) return true;
+    return false;
+}
+
+TEST_F(TableTest, PiecesInPageColumnTwoAreDrawnOnePitchRight) {
+    Stubs(24, FIG_SHOW_COUNTS | FIG_SHOW_PERCENTS, "Branch");
+    ASSERT_EQ(Layout(4000, 1440, true, 2), 0) << std::hex << TopError();
+    const std::vector<TBL_PIECE> p = Pieces();
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_EQ(tile.rhead->layouts->endPage, 2);
+    const int pitch = 5400; // twips; 96 dpi pictures: 15 twips a pixel
+    const PAGE_PICTURE one = Shot(1, 2, pitch), two = Shot(2, 2, pitch);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    const int body = 1440 / 15, right = (1440 + pitch) / 15, width = 4000 / 15;
+    EXPECT_TRUE(InkIn(one, body, body + width));
+    EXPECT_TRUE(InkIn(one, right, right + width));
+    // The third piece starts page 2 in column 1 again.
+    EXPECT_TRUE(InkIn(two, body, body + width));
+    EXPECT_FALSE(InkIn(two, right, right + width));
 }
 
 } // namespace
