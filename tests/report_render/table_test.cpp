@@ -203,6 +203,38 @@ TEST_F(TableTest, ATallTableSplitsIntoPiecesWithRepeatedHeaders) {
     EXPECT_EQ(tile.rhead->layouts->endPage, int(p.size()));
 }
 
+TEST_F(TableTest, AForcedRowBreakStartsAPieceOnTheNextPage) {
+    Breaks({}, {3});
+    ASSERT_EQ(Layout(), 0) << std::hex << TopError();
+    const std::vector<TBL_PIECE> p = Pieces();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].rowCount, 2);
+    EXPECT_EQ(p[1].firstRow, 3);
+    EXPECT_TRUE(p[1].newColumn);
+    EXPECT_EQ(p[1].headerHeight, p[0].headerHeight);
+}
+
+TEST_F(TableTest, AnEmptyBaseShowsADashAndABarePercentSign) {
+    // Q1 by Q6: the forms of box 3 leave Q1 unanswered.
+    std::vector<TallyForm> forms(6);
+    for (int i = 0; i < 6; ++i) {
+        forms[size_t(i)].wbox = i % 3 + 1;
+        forms[size_t(i)].rating = i % 3 == 2 ? 0 : 1 + i % 2;
+    }
+    LoadForms(forms);
+    fig.item.item = 1;
+    Crosstab({6});
+    ASSERT_EQ(Layout(), 0) << std::hex << TopError();
+    const std::vector<std::string> lines =
+        Lines(Text([&](VSTR* v) { return FigDraw_TableText(&fig, &doc, &tile, v); }));
+    std::string totals;
+    for (const std::string& l : lines)
+        if (l.rfind("Totals", 0) == 0) totals = l;
+    // Box 3's column: no base, so "%" for the total and "-" for the percents.
+    EXPECT_EQ(totals.substr(totals.rfind('\t') + 1), "%; 0") << totals;
+    EXPECT_NE(lines[2].find("\t-; 0"), std::string::npos) << lines[2];
+}
+
 TEST_F(TableTest, AFirstPieceThatDoesNotFitMovesTheFigureOnUnlessAtAPageTop) {
     EXPECT_EQ(Layout(9360, 15840 - 1440 - 300, false), -2);
     Tile_SetUpdFlags(&tile, 0, 0);
