@@ -30,13 +30,6 @@ constexpr uint16_t kSrcHeights = 0x3E0C;
 
 constexpr COLORREF kGrey = 0xE0E0E0;
 
-struct Wrap {
-    TEXTWRAP* w = nullptr;
-    ~Wrap() {
-        if (w) U()->ShoFree(reinterpret_cast<void**>(&w));
-    }
-};
-
 bool Vertical(const TILE_REF* t) {
     return Fig_GetOptBits0(t) == 1;
 }
@@ -64,7 +57,7 @@ bool CellGeom(const TILE_REF* tile, int cell, int* top, int* bottom) {
 
 // The width of a text on one line and its widest word.
 int OneLine(PRINTPAINT* pp, const char* text, int* widestWord) {
-    Wrap w;
+    FIG_WRAP w;
     POINT ext{0, 0};
     int word = 0;
     pp->TextWrap(text, &w.w, &ext, 32000, 0, 0, 0, 0, &word, nullptr, nullptr);
@@ -73,6 +66,10 @@ int OneLine(PRINTPAINT* pp, const char* text, int* widestWord) {
 }
 
 } // namespace
+
+FIG_WRAP::~FIG_WRAP() {
+    if (w) U()->ShoFree(reinterpret_cast<void**>(&w));
+}
 
 void FigCols_FillGrey(PRINTPAINT* pp, RECT r) {
     pp->UseBrush(LOGBRUSH{0, kGrey, 0});
@@ -121,7 +118,7 @@ int FigCols_LabelWidths(FIG_ITER* it, int widths[4]) {
                 bool fits = true;
                 int grow = 0;
                 for (const std::string& s : single) {
-                    Wrap wr;
+                    FIG_WRAP wr;
                     POINT ext{0, 0};
                     int over = 0;
                     const int res = pp->TextWrap(s.c_str(), &wr.w, &ext, w, 0, 0, 0, 0, nullptr,
@@ -279,7 +276,7 @@ int PlaceStep(FIG_ITER* it, int16_t (*table)[8], int col, int groupLimit, int pi
         const int span = std::max(1, std::min<int>(it->remaining[level], left));
         const bool cut = it->remaining[level] > left;
         const char* text = FigIter_LevelText(it, level, 0);
-        Wrap w;
+        FIG_WRAP w;
         POINT ext{0, 0};
         int res;
         const bool rotated = level == 0 && span == 1 && vert;

@@ -28,6 +28,16 @@ struct TILE_REF;
 struct DOCUMENT;
 struct RPT_TABLE;
 struct PRINTPAINT;
+struct TEXTWRAP;
+
+// A painter's wrap holder, freed when it goes.
+struct FIG_WRAP {
+    TEXTWRAP* w = nullptr;
+    FIG_WRAP() = default;
+    FIG_WRAP(const FIG_WRAP&) = delete;
+    FIG_WRAP& operator=(const FIG_WRAP&) = delete;
+    ~FIG_WRAP();
+};
 
 // Selects the tile's main text style into the painter; its line height.
 int FigCols_SelectStyle(PRINTPAINT* pp, const TILE_REF* tile);

@@ -39,14 +39,6 @@ constexpr uint16_t kSrcStatWidth = 0x6D76;
 constexpr int kLabelLimit = 2880;
 constexpr int kPieceGap = 250;
 
-struct Wrap {
-    TEXTWRAP* w = nullptr;
-    ~Wrap() { Free(); }
-    void Free() {
-        if (w) U()->ShoFree(reinterpret_cast<void**>(&w));
-    }
-};
-
 uint16_t Get16(const uint8_t* at) {
     uint16_t v;
     std::memcpy(&v, at, 2);
@@ -294,7 +286,7 @@ int MeasureCols(FIGURE* fig, PRINTPAINT* pp, FIG_CALC* calc, TILE_REF* tile, Mea
                 m->minLines.push_back(ctx->minValueLines);
                 for (int k = 0; k < ctx->labelCount; ++k) {
                     const int indent = FigDraw_TableLabelIndent(ctx, k);
-                    Wrap w;
+                    FIG_WRAP w;
                     POINT ext{0, 0};
                     pp->TextWrap(ctx->labels[k], &w.w, &ext, 32000, 0, 0, 0, 0, nullptr, nullptr,
                                  nullptr);
@@ -385,7 +377,7 @@ int MeasureRows(PRINTPAINT* pp, TILE_REF* tile, Measure* m, int labelCol, int h,
         int lines = 0, last = 1;
         for (int k = 0; k < m->perRow[row]; ++k, ++label) {
             const int width = labelCol - h - m->valuePart - m->indents[label];
-            Wrap w;
+            FIG_WRAP w;
             POINT ext{0, 0};
             int res = width > 0 ? pp->TextWrap(m->texts[label].c_str(), &w.w, &ext, width, 0, 0,
                                                0, 0, nullptr, nullptr, nullptr)
@@ -420,7 +412,7 @@ int StatGroups(PRINTPAINT* pp, TILE_REF* tile, const Measure& m, int used, int* 
         for (int k = 0; k < cols && m.statItem; ++k) {
             char label[kFigIterText + 1] = "";
             TblStat_Label(m.statItem, c + k + 1, label);
-            Wrap w;
+            FIG_WRAP w;
             POINT ext{0, 0};
             if (pp->TextWrap(label, &w.w, &ext, *pitch - 2 * g, 1, 0, 0, 0, nullptr, nullptr, nullptr))
                 return 62;

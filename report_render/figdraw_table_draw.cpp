@@ -9,6 +9,7 @@
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
+#include "report/anslist.h"
 #include "report/tally_item.h"
 #include "report/rptlbl.h"
 #include "report_render/fig_cols.h"
@@ -35,13 +36,6 @@ constexpr uint16_t kSrcText = 0x6DD2;
 constexpr uint16_t kSrcGrid = 0x62E8;
 
 constexpr int kPieceGap = 250;
-
-bool IsEmpty(float v) {
-    uint32_t a, b;
-    std::memcpy(&a, &v, 4);
-    std::memcpy(&b, &kTallyItemEmpty, 4);
-    return a == b;
-}
 
 void Rule(PRINTPAINT* pp, int x1, int y1, int x2, int y2) {
     POINT pts[2] = {{x1, y1}, {x2, y2}};
@@ -119,10 +113,10 @@ Values RowValues(TBL_ROW_CTX* ctx) {
         return v;
     }
     if (it.rowKinds & 2) v.count = Fmt("%.*f", it.countDec, it.count);
-    if ((it.rowKinds & 1) && !IsEmpty(it.percent)) v.pct = Fmt("%.*f%%", it.pctDec, it.percent);
-    if ((it.rowKinds & 1) && IsEmpty(it.percent)) v.pct = "\x01";
-    if ((it.rowKinds & 4) && !IsEmpty(it.cumPercent)) v.cum = Fmt("%.*f%%", it.pctDec, it.cumPercent);
-    if ((it.rowKinds & 4) && IsEmpty(it.cumPercent)) v.cum = "\x01";
+    if ((it.rowKinds & 1) && !Tally_IsEmptyValue(it.percent)) v.pct = Fmt("%.*f%%", it.pctDec, it.percent);
+    if ((it.rowKinds & 1) && Tally_IsEmptyValue(it.percent)) v.pct = "\x01";
+    if ((it.rowKinds & 4) && !Tally_IsEmptyValue(it.cumPercent)) v.cum = Fmt("%.*f%%", it.pctDec, it.cumPercent);
+    if ((it.rowKinds & 4) && Tally_IsEmptyValue(it.cumPercent)) v.cum = "\x01";
     return v;
 }
 
@@ -153,13 +147,12 @@ void StatHeadings(TBL_ROW_CTX* ctx, const Geo& g, const TBL_PIECE& p, const FIG_
             FigCols_FillGrey(pp, RECT{cx, y, cx + g.colW - gap, y + p.headerHeight});
             pp->SetBkColor(0xE0E0E0);
         }
-        TEXTWRAP* w = nullptr;
+        FIG_WRAP w;
         POINT ext{0, 0};
-        pp->TextWrap(label, &w, &ext, g.colW - 2 * gap, 1, 0, 0, 0, nullptr, nullptr, nullptr);
-        const int lines = w ? w->count : 1;
-        pp->TextOutA(label, w, POINT{cx + gap, y + p.headerHeight - lines * h - h / 10}, g.colW - 2 * gap,
-                     1, 0, 0, 0);
-        if (w) U()->ShoFree(reinterpret_cast<void**>(&w));
+        pp->TextWrap(label, &w.w, &ext, g.colW - 2 * gap, 1, 0, 0, 0, nullptr, nullptr, nullptr);
+        const int lines = w.w ? w.w->count : 1;
+        pp->TextOutA(label, w.w, POINT{cx + gap, y + p.headerHeight - lines * h - h / 10},
+                     g.colW - 2 * gap, 1, 0, 0, 0);
         if (g.grey) {
             pp->SetBkColor(0xFFFFFF);
         } else {

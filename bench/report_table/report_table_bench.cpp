@@ -26,6 +26,7 @@
 #include "report_render/figdraw_table.h"
 #include "report_render/rpt_table.h"
 #include "tests/answers/ans_fixture.h"
+#include "tests/report_render/arial_style.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_rcd.h"
 #include "tiles/tile_ref.h"
@@ -71,21 +72,7 @@ public:
         cols.push_back(Cells(FldFlags(width, 0, 0, SC_CHECKBOX), int16_t(big), bits));
         cols.push_back(Cells(FldFlags(1, 0, 0, SC_CHECKBOX), int16_t(six), single));
         if (Load(AnsSection(kLead, kForms, {0, 4, 5}, cols))) std::abort();
-        mu.PaintStart();
-        mu.OnNewFileFaces();
-        TxSty_SetFonts(nullptr);
-        auto*& list = reinterpret_cast<TXSTY_LIST*&>(Proj_Get()->slot[PS_TXSTY]);
-        if (!list) TxSty_NewList(&list);
-        TXSTY_RCD style;
-        TxSty_InitRcd(&style);
-        style.face = int16_t(mu.GetFileFaceNumber("Arial", 34, 0));
-        style.size = 200;
-        TxSty_CalcMetrics(&style);
-        if (list->count == 0)
-            TxSty_Insert(list, &style, 1);
-        else
-            TxSty_ReplaceRcd(list, &style, 1);
-        TxSty_FreeRcd(&style);
+        Table_InstallArialStyle(mu);
         Doc_InitDefaults(&doc, DOC_RPT, "Report");
         doc.paperWidth = 12240;
         doc.paperHeight = 15840;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/page_shot.h"
+#include "tests/report_render/arial_style.h"
 #include "report/fig_steps.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
@@ -28,23 +29,8 @@ class TableFigTest : public TallyTest {
 protected:
     void SetUp() override {
         TallyTest::SetUp();
-        MORVELL_UTIL& u = mu;
-        u.PaintStart();
-        u.OnNewFileFaces();
-        TxSty_SetFonts(nullptr);
-        auto*& list = reinterpret_cast<TXSTY_LIST*&>(Proj_Get()->slot[PS_TXSTY]);
-        if (!list) TxSty_NewList(&list);
-        TXSTY_RCD style;
-        TxSty_InitRcd(&style);
-        style.face = int16_t(u.GetFileFaceNumber("Arial", 34, 0));
-        style.size = 200;
-        TxSty_CalcMetrics(&style);
-        if (list->count == 0)
-            TxSty_Insert(list, &style, 1);
-        else
-            TxSty_ReplaceRcd(list, &style, 1);
-        TxSty_FreeRcd(&style);
-        u.m_HdcTrack.Get(nullptr, &screen);
+        Table_InstallArialStyle(mu);
+        mu.m_HdcTrack.Get(nullptr, &screen);
         painter.InitializeFormat(screen, nullptr, 15, 15, 0);
         ASSERT_EQ(Doc_InitDefaults(&doc, DOC_RPT, "Report"), 0);
         doc.paperWidth = 12240;
