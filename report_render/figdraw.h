@@ -53,6 +53,9 @@ constexpr int kFigTypeCount = 11; // types 0 to 10
 // and draws imported graphics itself) and any other number. A type whose
 // renderer is not built answers problem 73 from its layout.
 const FIG_RENDERER* FigDraw_Renderer(int type);
+// Puts another renderer in place of type t's (1 to 9); null puts the
+// built one back.
+void FigDraw_SetRenderer(int type, const FIG_RENDERER* renderer);
 
 // Table figures (type 2).
 int FigDraw_TableLayout(FIGURE* fig, PRINTPAINT* painter, int width, int columns, TILE_REF* ref,

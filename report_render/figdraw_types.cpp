@@ -15,7 +15,7 @@ int UnbuiltHtml(FIGURE*, WEB_OUT*, TILE_REF*, DOCUMENT*, int, const char*) {
 
 constexpr FIG_RENDERER kUnbuilt = {UnbuiltLayout, UnbuiltPaint, UnbuiltHtml};
 
-const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
+const FIG_RENDERER* const kBuilt[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
     &kUnbuilt, // 1 Text
     &kUnbuilt, // 2 Table
@@ -29,8 +29,18 @@ const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 10 Imported Graphic: sized and drawn by the frame
 };
 
+FIG_RENDERER gReplaced[kFigTypeCount];
+bool gIsReplaced[kFigTypeCount];
+
 } // namespace
 
 const FIG_RENDERER* FigDraw_Renderer(int type) {
-    return type >= 0 && type < kFigTypeCount ? kRenderers[type] : nullptr;
+    if (type < 0 || type >= kFigTypeCount) return nullptr;
+    return gIsReplaced[type] ? &gReplaced[type] : kBuilt[type];
+}
+
+void FigDraw_SetRenderer(int type, const FIG_RENDERER* renderer) {
+    if (type < 1 || type > 9) return;
+    gIsReplaced[type] = renderer != nullptr;
+    if (renderer) gReplaced[type] = *renderer;
 }
