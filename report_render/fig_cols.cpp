@@ -162,14 +162,16 @@ int FigCols_Geometry(FIG_ITER* it, int* width, int a, int b, int* headerHeight, 
     if (lines) {
         if (lines == 2) {
             pitch = std::max(pitch, std::max(a, b));
-        } else if (Fig_GetShowCounts(it->tile) && Fig_GetShowPcts(it->tile) && Fig_GetK7Bit0(it->tile)) {
+        } else if (Fig_GetShowCounts(it->tile) && Fig_GetShowPcts(it->tile) &&
+                   Fig_GetK7Bit0(it->tile)) {
             pitch = std::max(pitch, a + h / 2 + b);
         } else {
             int widest = 0;
             FigIter_Rewind(it);
             while (FigIter_Next(it) == 0) {
                 char joined[40] = "";
-                Tally_FmtCellPctCount(it->calc, it->pctDec, nullptr, it->countDec, nullptr, joined, 0);
+                Tally_FmtCellPctCount(it->calc, it->pctDec, nullptr, it->countDec, nullptr, joined,
+                                      0);
                 widest = std::max(widest, it->painter->TextLineLen(joined));
             }
             FigIter_Rewind(it);
@@ -297,7 +299,7 @@ int PlaceStep(FIG_ITER* it, int16_t (*table)[8], int col, int groupLimit, int pi
             if (rotated) return Fail(u, kSrcPlace, 0xD011);
             return 2;
         }
-            if (int p = Fig_AddColWrap(it->tile, w.w)) return p;
+        if (int p = Fig_AddColWrap(it->tile, w.w)) return p;
         const int cell = ++*nextCell;
         table[col][level] = int16_t(cell);
         for (int k = 1; k < span; ++k)
@@ -518,7 +520,8 @@ int FigCols_FillHeaders(FIG_ITER* it, RPT_TABLE* table, int firstCol) {
             if (FigIter_LevelStarts(it, level)) {
                 TblCell_Init(&cell, 2);
                 cell.flags |= (1u << 10) | (2u << 13);
-                std::string text = FigIter_LevelText(it, level, 0) ? FigIter_LevelText(it, level, 0) : "";
+                std::string text =
+                    FigIter_LevelText(it, level, 0) ? FigIter_LevelText(it, level, 0) : "";
                 if (level == 0 && values) {
                     char pct[20] = "", cnt[20] = "";
                     Tally_FmtCellPctCount(it->calc, it->pctDec, pct, it->countDec, cnt, nullptr, 0);

@@ -89,11 +89,11 @@ int NextRow(FIG_ITER* it) {
                 return r;
             }
             const uint32_t s = item->stat.stats;
-            it->rowKinds = uint8_t(((s & FIG_SHOW_PERCENTS) ? 1 : 0) |
-                                   ((s & FIG_SHOW_COUNTS) ? 2 : 0) |
-                                   ((s & FIG_SHOW_CUM_PERCENTS) ? 4 : 0));
-            it->rowKindCount = int16_t((it->rowKinds & 1) + ((it->rowKinds >> 1) & 1) +
-                                       ((it->rowKinds >> 2) & 1));
+            it->rowKinds =
+                uint8_t(((s & FIG_SHOW_PERCENTS) ? 1 : 0) | ((s & FIG_SHOW_COUNTS) ? 2 : 0) |
+                        ((s & FIG_SHOW_CUM_PERCENTS) ? 4 : 0));
+            it->rowKindCount =
+                int16_t((it->rowKinds & 1) + ((it->rowKinds >> 1) & 1) + ((it->rowKinds >> 2) & 1));
             const TALLY_ITEM& t = it->tally;
             const int perBlock = t.answerRows + t.statRows;
             const int blocks = perBlock ? t.totalRows / perBlock : 0;
@@ -264,7 +264,8 @@ const char* FigIter_LevelText(FIG_ITER* it, int level, int withValues) {
     RPT_LABEL_SET* labels = RptLbl_ProjectSet();
     if (!Rows(it)) {
         std::snprintf(out, kFigIterText + 1, "%s", it->calc->headTexts[level]);
-        if (withValues && level == 0 && (Fig_GetShowCounts(it->tile) || Fig_GetShowPcts(it->tile))) {
+        if (withValues && level == 0 &&
+            (Fig_GetShowCounts(it->tile) || Fig_GetShowPcts(it->tile))) {
             char joined[40] = "";
             Tally_FmtCellPctCount(it->calc, it->pctDec, nullptr, it->countDec, nullptr, joined, 0);
             const size_t n = std::strlen(out);

@@ -53,6 +53,9 @@ constexpr int kFigTypeCount = 11; // types 0 to 10
 // and draws imported graphics itself) and any other number. A type whose
 // renderer is not built answers problem 73 from its layout.
 const FIG_RENDERER* FigDraw_Renderer(int type);
+// Puts another renderer in place of type t's (1 to 9); null puts the
+// built one back.
+void FigDraw_SetRenderer(int type, const FIG_RENDERER* renderer);
 
 // Table figures (type 2).
 int FigDraw_TableLayout(FIGURE* fig, PRINTPAINT* painter, int width, int columns, TILE_REF* ref,
@@ -137,4 +140,20 @@ inline int FigPlace_Column(uint32_t p) {
 }
 inline int FigPlace_Offset(uint32_t p) {
     return int16_t(uint16_t(p >> 16));
+}
+
+// Other subsystems' names for the same entries.
+inline int Rpt_LayoutFigure(FIGURE* fig, PRINTPAINT* painter, int n, int d, int columns,
+                            int* moved) {
+    return FigDraw_Layout(fig, painter, n, d, columns, moved);
+}
+inline int Rpt_PaintFigure(FIGURE* fig, PRINTPAINT* painter, int n, int d) {
+    return FigDraw_Paint(fig, painter, n, d);
+}
+inline int Fig_WriteHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc,
+                         const char* imagePrefix, int level, VSTR* log) {
+    return FigDraw_WriteHtml(fig, out, ref, doc, imagePrefix, level, log);
+}
+inline int Fig_TableTabText(FIGURE* fig, DOCUMENT* doc, TILE_REF* ref, VSTR* text) {
+    return FigDraw_TableText(fig, doc, ref, text);
 }

@@ -189,11 +189,12 @@ int LAYOUT_PASS::Run(int* moved) {
     y0 = L->startY + topGap;
     if (Pending(u)) return Leave(u, kSrcLayout);
 
-    // The shown texts, each measured in its own style.
-    Select(pp, t->captionStyle);
-    const char* caption = Shown(Tile_GetShownText(&r, pp, 0, docNum), fig->caption);
+    // The shown texts, each measured in its own style. The caption comes
+    // last so that the indents the tile engine leaves are the caption's.
     Select(pp, t->titleStyle);
     const char* title = Shown(Tile_GetShownText(&r, pp, 1, docNum), fig->title);
+    Select(pp, t->captionStyle);
+    const char* caption = Shown(Tile_GetShownText(&r, pp, 0, docNum), fig->caption);
     if (Pending(u)) return Leave(u, kSrcLayout);
     const uint32_t rptFlags = doc->rpt ? doc->rpt->flags : 0;
     const bool showCaption = caption && *caption && !(rptFlags & 0x50);

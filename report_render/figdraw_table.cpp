@@ -84,7 +84,8 @@ void TblStat_Label(const FIG_ITEM* item, int k, char* out) {
     int n = 0;
     for (uint32_t w = item->stat.stats & ~uint32_t(TS_FREQ_DISPLAY); w; w &= w - 1)
         if (++n == k) {
-            RptLbl_GetStatText(RptLbl_ProjectSet(), w & (~w + 1), item->stat.boxes, out, 0, nullptr);
+            RptLbl_GetStatText(RptLbl_ProjectSet(), w & (~w + 1), item->stat.boxes, out, 0,
+                               nullptr);
             return;
         }
 }
@@ -201,8 +202,8 @@ int FigDraw_TableStatText(TBL_ROW_CTX* ctx, uint32_t stat, float value, char* ou
     // less that of the item's second entry.
     if (Fig_GetK8Bit0(ctx->tile) && (t.flags & TI_BREAKDOWN) && !(stat & 3) && t.groupEntry &&
         t.rowEntry && t.rowEntry != t.groupEntry) {
-        const float other = Tally_GetStat(t.groupEntry, stat, int(t.statParams), ctx->calc->part1Pos,
-                                          ctx->calc->part2Pos);
+        const float other = Tally_GetStat(t.groupEntry, stat, int(t.statParams),
+                                          ctx->calc->part1Pos, ctx->calc->part2Pos);
         if (other != kTallyItemEmpty && value != kTallyItemEmpty) value -= other;
     }
     int r = FigDraw_FmtStat(stat, value, it.countDec, it.pctDec, it.statDec, t.scale, out, notes);
@@ -308,16 +309,18 @@ int MeasureCols(FIGURE* fig, PRINTPAINT* pp, FIG_CALC* calc, TILE_REF* tile, Mea
                 const uint32_t stats = it.item->stat.stats & ~uint32_t(TS_FREQ_DISPLAY);
                 int n = 0;
                 for (uint32_t w = stats; w; w &= w - 1, ++n)
-                    m->statWidth = std::max(m->statWidth,
-                                            FigDraw_TableStatWidth(ctx, w & (~w + 1),
-                                                                   FigDraw_TableItemStat(ctx, w & (~w + 1))));
+                    m->statWidth =
+                        std::max(m->statWidth,
+                                 FigDraw_TableStatWidth(ctx, w & (~w + 1),
+                                                        FigDraw_TableItemStat(ctx, w & (~w + 1))));
                 m->statCols = std::max(m->statCols, n);
                 if (firstCol) m->statItem = it.item;
                 continue;
             }
             if (it.stat) {
                 if (it.stat == TS_CHI_SQ && !firstCol) continue;
-                m->statWidth = std::max(m->statWidth, FigDraw_TableStatWidth(ctx, it.stat, RowStat(ctx)));
+                m->statWidth =
+                    std::max(m->statWidth, FigDraw_TableStatWidth(ctx, it.stat, RowStat(ctx)));
             } else {
                 m->kinds |= it.rowKinds;
                 maxBase = std::max(maxBase, it.base);
@@ -337,7 +340,8 @@ int MeasureCols(FIGURE* fig, PRINTPAINT* pp, FIG_CALC* calc, TILE_REF* tile, Mea
     if (counts) cw = std::max(cw, m->countWidth);
     if (pcts) cw = std::max(cw, m->pctWidth);
     if (!below && kinds > 0)
-        cw = std::max(cw, h * (kinds - 1) / 2 + (counts ? m->countWidth : 0) + pctKinds * m->pctWidth);
+        cw = std::max(cw,
+                      h * (kinds - 1) / 2 + (counts ? m->countWidth : 0) + pctKinds * m->pctWidth);
     m->colWidth = cw;
     if (Fig_GetK7Bit1(tile)) {
         // Columns layout: stacked value lines of every row.
@@ -379,8 +383,8 @@ int MeasureRows(PRINTPAINT* pp, TILE_REF* tile, Measure* m, int labelCol, int h,
             const int width = labelCol - h - m->valuePart - m->indents[label];
             FIG_WRAP w;
             POINT ext{0, 0};
-            int res = width > 0 ? pp->TextWrap(m->texts[label].c_str(), &w.w, &ext, width, 0, 0,
-                                               0, 0, nullptr, nullptr, nullptr)
+            int res = width > 0 ? pp->TextWrap(m->texts[label].c_str(), &w.w, &ext, width, 0, 0, 0,
+                                               0, nullptr, nullptr, nullptr)
                                 : 1;
             const int n = w.w && w.w->count > 0 ? w.w->count : 1;
             if (res || n > 4) return 1;
@@ -414,13 +418,15 @@ int StatGroups(PRINTPAINT* pp, TILE_REF* tile, const Measure& m, int used, int* 
             TblStat_Label(m.statItem, c + k + 1, label);
             FIG_WRAP w;
             POINT ext{0, 0};
-            if (pp->TextWrap(label, &w.w, &ext, *pitch - 2 * g, 1, 0, 0, 0, nullptr, nullptr, nullptr))
+            if (pp->TextWrap(label, &w.w, &ext, *pitch - 2 * g, 1, 0, 0, 0, nullptr, nullptr,
+                             nullptr))
                 return 62;
             lines = std::max(lines, w.w ? int(w.w->count) : 1);
         }
         Fig_SetRowEntryByte(tile, gi, cols);
         Fig_SetRowEntryValue(tile, gi, c + 1);
-        Fig_SetRowEntryHeight(tile, gi, h * lines + h / 5 + (Fig_GetOptBits3(tile) == 0 ? 2 * g : 0));
+        Fig_SetRowEntryHeight(tile, gi,
+                              h * lines + h / 5 + (Fig_GetOptBits3(tile) == 0 ? 2 * g : 0));
         c += cols;
     }
     return Pending(U()) ? Leave(U(), kSrcLayout) : 0;
@@ -438,7 +444,8 @@ int FigDraw_TableLayout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TIL
     if (Refuse(u, kSrcLayout)) return TopErr(u);
     if (!fig) return Fail(u, kSrcLayout, 0xD003);
     if (!pp || !doc) return Fail(u, kSrcLayout, 0xD001);
-    if (!tile || !(tile->kindWord & TILE_REF_VALID) || !Lay(tile)) return Fail(u, kSrcLayout, 0xD005);
+    if (!tile || !(tile->kindWord & TILE_REF_VALID) || !Lay(tile))
+        return Fail(u, kSrcLayout, 0xD005);
     FIG_CALC* calc = nullptr;
     if (int p = Tally_NewFigCalc(&calc, fig, doc, tile, 1)) {
         Tally_FreeFigCalc(&calc);

@@ -62,9 +62,9 @@ struct TBL_ROW_CTX {
     int minValueLines;
     int colWidth;
     uint16_t flags;
-    int row;         // 1-based number of the current row
-    int wrapCursor;  // index of the row's first wrapped label
-    int valueLines;  // Columns layout: stacked value lines of every row
+    int row;        // 1-based number of the current row
+    int wrapCursor; // index of the row's first wrapped label
+    int valueLines; // Columns layout: stacked value lines of every row
     bool open;
     // The current row's labels (levels from the highest down) and their
     // wrapped line counts.

@@ -113,9 +113,11 @@ Values RowValues(TBL_ROW_CTX* ctx) {
         return v;
     }
     if (it.rowKinds & 2) v.count = Fmt("%.*f", it.countDec, it.count);
-    if ((it.rowKinds & 1) && !Tally_IsEmptyValue(it.percent)) v.pct = Fmt("%.*f%%", it.pctDec, it.percent);
+    if ((it.rowKinds & 1) && !Tally_IsEmptyValue(it.percent))
+        v.pct = Fmt("%.*f%%", it.pctDec, it.percent);
     if ((it.rowKinds & 1) && Tally_IsEmptyValue(it.percent)) v.pct = "\x01";
-    if ((it.rowKinds & 4) && !Tally_IsEmptyValue(it.cumPercent)) v.cum = Fmt("%.*f%%", it.pctDec, it.cumPercent);
+    if ((it.rowKinds & 4) && !Tally_IsEmptyValue(it.cumPercent))
+        v.cum = Fmt("%.*f%%", it.pctDec, it.cumPercent);
     if ((it.rowKinds & 4) && Tally_IsEmptyValue(it.cumPercent)) v.cum = "\x01";
     return v;
 }
@@ -451,7 +453,8 @@ void FigDraw_TablePaint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TIL
             if (!g.statCols && FigIter_Seek(cols, p.firstStep)) break;
             LabelColumn(ctx, g, out, p, x, bandBottom, g.colW, tableW);
             if (g.statCols) {
-                const FIG_ITEM* item = fig->stubs && fig->stubs->count ? &fig->stubs->items[0] : &fig->item;
+                const FIG_ITEM* item =
+                    fig->stubs && fig->stubs->count ? &fig->stubs->items[0] : &fig->item;
                 StatHeadings(ctx, g, p, item, x + g.labelW, y);
                 if (FigDraw_TableRowsSeek(ctx, p.firstRow, p.labelIndex)) break;
                 int top = bandBottom;
@@ -501,7 +504,8 @@ static int BuildGrid(FIGURE* fig, RPT_TABLE* table, TILE_REF* tile, DOCUMENT* do
         int dataCols = cols->lastStep;
         if (g.statCols) {
             dataCols = 0;
-            const FIG_ITEM& item = fig->stubs && fig->stubs->count ? fig->stubs->items[0] : fig->item;
+            const FIG_ITEM& item =
+                fig->stubs && fig->stubs->count ? fig->stubs->items[0] : fig->item;
             for (uint32_t w = item.stat.stats & ~uint32_t(TS_FREQ_DISPLAY); w; w &= w - 1)
                 ++dataCols;
         }
@@ -518,7 +522,8 @@ static int BuildGrid(FIGURE* fig, RPT_TABLE* table, TILE_REF* tile, DOCUMENT* do
         if (g.statCols) {
             // Headings: the statistics' labels.
             int c = 0;
-            const FIG_ITEM& item = fig->stubs && fig->stubs->count ? fig->stubs->items[0] : fig->item;
+            const FIG_ITEM& item =
+                fig->stubs && fig->stubs->count ? fig->stubs->items[0] : fig->item;
             for (uint32_t w = item.stat.stats & ~uint32_t(TS_FREQ_DISPLAY); w; w &= w - 1) {
                 char label[kRptLblTextSize] = "";
                 RptLbl_GetStatText(RptLbl_ProjectSet(), w & (~w + 1), item.stat.boxes, label, 0,
@@ -562,7 +567,8 @@ int FigDraw_TableHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* tile, DOCUMENT* doc, 
     PROJECT* proj = Proj_Get();
     auto* styles = proj ? static_cast<const TXSTY_LIST*>(proj->slot[PS_TXSTY]) : nullptr;
     const TXSTY_RCD* style = TxSty_GetRcd(styles, Fig_GetTextStyle(tile));
-    if (int r = CheckOutput(u, kSrcHtml, out, style, tile, doc)) return Fail(u, kSrcHtml, 0xD011), r;
+    if (int r = CheckOutput(u, kSrcHtml, out, style, tile, doc))
+        return Fail(u, kSrcHtml, 0xD011), r;
     RPT_TABLE table{};
     RptTbl_Init(&table, FIG_TYPE_TABLE);
     int r = BuildGrid(fig, &table, tile, doc);

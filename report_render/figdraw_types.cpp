@@ -15,11 +15,15 @@ int UnbuiltHtml(FIGURE*, WEB_OUT*, TILE_REF*, DOCUMENT*, int, const char*) {
 
 constexpr FIG_RENDERER kUnbuilt = {UnbuiltLayout, UnbuiltPaint, UnbuiltHtml};
 
-int TableLayout(FIGURE* f, PRINTPAINT* p, int w, int c, TILE_REF* r, DOCUMENT* d, int*) { return FigDraw_TableLayout(f, p, w, c, r, d); }
-int TableHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char*) { return FigDraw_TableHtml(f, o, r, d, l); }
+int TableLayout(FIGURE* f, PRINTPAINT* p, int w, int c, TILE_REF* r, DOCUMENT* d, int*) {
+    return FigDraw_TableLayout(f, p, w, c, r, d);
+}
+int TableHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char*) {
+    return FigDraw_TableHtml(f, o, r, d, l);
+}
 constexpr FIG_RENDERER kTable = {TableLayout, FigDraw_TablePaint, TableHtml};
 
-const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
+const FIG_RENDERER* const kBuilt[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
     &kUnbuilt, // 1 Text
     &kTable,   // 2 Table
@@ -33,8 +37,18 @@ const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 10 Imported Graphic: sized and drawn by the frame
 };
 
+FIG_RENDERER gReplaced[kFigTypeCount];
+bool gIsReplaced[kFigTypeCount];
+
 } // namespace
 
 const FIG_RENDERER* FigDraw_Renderer(int type) {
-    return type >= 0 && type < kFigTypeCount ? kRenderers[type] : nullptr;
+    if (type < 0 || type >= kFigTypeCount) return nullptr;
+    return gIsReplaced[type] ? &gReplaced[type] : kBuilt[type];
+}
+
+void FigDraw_SetRenderer(int type, const FIG_RENDERER* renderer) {
+    if (type < 1 || type > 9) return;
+    gIsReplaced[type] = renderer != nullptr;
+    if (renderer) gReplaced[type] = *renderer;
 }

@@ -123,8 +123,9 @@ public:
             MvGdi_DeleteObject(white);
             PRINTPAINT p;
             int bw = 0, bh = 0;
-            p.InitializeForBitmap(dc, kDpi, &doc.faces, RECT{0, 0, doc.paperWidth - 1, doc.paperHeight - 1},
-                                  &bw, &bh, nullptr);
+            p.InitializeForBitmap(dc, kDpi, &doc.faces,
+                                  RECT{0, 0, doc.paperWidth - 1, doc.paperHeight - 1}, &bw, &bh,
+                                  nullptr);
             p.page = page;
             paint(&p, page);
             p.EndJob();
@@ -196,7 +197,9 @@ void Collect(TableProject& t, std::vector<Text>* texts, std::vector<Line>* lines
         const int x = 1440 + 20, right = x + labelW + piece.cols * colW;
         for (int c = 0; c < piece.cols; ++c)
             texts->push_back({page, x + labelW + c * colW + lh / 3, y + lh / 10, 0,
-                              cells.size() > 1 && size_t(c + 1) < cells[1].size() ? cells[1][size_t(c + 1)] : ""});
+                              cells.size() > 1 && size_t(c + 1) < cells[1].size()
+                                  ? cells[1][size_t(c + 1)]
+                                  : ""});
         int top = y + piece.headerHeight;
         lines->push_back({page, {x, y}, {right, y}});
         for (int r = 0; r < piece.rowCount; ++r) {
@@ -207,9 +210,13 @@ void Collect(TableProject& t, std::vector<Text>* texts, std::vector<Line>* lines
                 const std::string cell = size_t(c + 1) < cr.size() ? cr[size_t(c + 1)] : "";
                 const size_t semi = cell.find("; ");
                 const int cx = x + labelW + (c + 1) * colW - lh / 2;
-                texts->push_back({page, cx, top + lh / 6, 2, semi == std::string::npos ? cell : cell.substr(semi + 2)});
-                texts->push_back({page, cx - lh, top + lh / 6, 2, semi == std::string::npos ? "" : cell.substr(0, semi)});
-                lines->push_back({page, {x + labelW + (c + 1) * colW, top}, {x + labelW + (c + 1) * colW, top + rowH}});
+                texts->push_back({page, cx, top + lh / 6, 2,
+                                  semi == std::string::npos ? cell : cell.substr(semi + 2)});
+                texts->push_back({page, cx - lh, top + lh / 6, 2,
+                                  semi == std::string::npos ? "" : cell.substr(0, semi)});
+                lines->push_back({page,
+                                  {x + labelW + (c + 1) * colW, top},
+                                  {x + labelW + (c + 1) * colW, top + rowH}});
             }
             top += rowH;
         }
@@ -227,7 +234,8 @@ void BM_TableLayoutPaint(benchmark::State& state) {
     }
     const int cells = (kBoxes + 1) * (kCols + 1);
     int64_t bytes = 0;
-    bytes += rptutil::BlkSize(Fig_GetRowWraps(&t.tile)) + rptutil::BlkSize(Fig_GetColWraps(&t.tile)) +
+    bytes += rptutil::BlkSize(Fig_GetRowWraps(&t.tile)) +
+             rptutil::BlkSize(Fig_GetColWraps(&t.tile)) +
              rptutil::BlkSize(Fig_GetColWidths(&t.tile)) + 16 * Fig_GetRowCount(&t.tile);
     state.counters["layout_bytes_per_cell"] = double(bytes) / cells;
     state.counters["pages"] = t.tile.rhead->layouts->endPage;
@@ -244,7 +252,8 @@ void BM_DirectPaint(benchmark::State& state) {
             FigCols_SelectStyle(p, &t.tile);
             p->UseHalfPtPen();
             for (const Text& x : texts)
-                if (x.page == page && !x.text.empty()) p->TextOutA(x.text.c_str(), POINT{x.x, x.y}, x.align);
+                if (x.page == page && !x.text.empty())
+                    p->TextOutA(x.text.c_str(), POINT{x.x, x.y}, x.align);
             for (Line l : lines)
                 if (l.page == page) {
                     POINT pts[2] = {l.a, l.b};

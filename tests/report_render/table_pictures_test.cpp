@@ -58,8 +58,9 @@ TEST_F(TablePicturesTest, RowsLayoutWithLinesBetweenAllCells) {
 }
 
 TEST_F(TablePicturesTest, ColumnsLayout) {
-    Stubs(4, FIG_SHOW_COUNTS | FIG_SHOW_PERCENTS | TS_MEAN | TS_MEDIAN | TS_STD_DEV | TS_MIN |
-                 TS_MAX, "Visit");
+    Stubs(4,
+          FIG_SHOW_COUNTS | FIG_SHOW_PERCENTS | TS_MEAN | TS_MEDIAN | TS_STD_DEV | TS_MIN | TS_MAX,
+          "Visit");
     for (int k = 0; k < 4; ++k) {
         fig.stubs->items[k].item = 1;
         fig.stubs->items[k].rescale = int16_t(bins5);

@@ -264,7 +264,8 @@ TEST_F(TableTest, ReportTableTextKeepsEveryValue) {
     // The chi-square significance goes into every column's cell.
     size_t chiRow = 0;
     for (size_t k = 0; k < lines.size(); ++k)
-        if (lines[k].find("ChiSq") != std::string::npos || lines[k].find("Signif") != std::string::npos)
+        if (lines[k].find("ChiSq") != std::string::npos ||
+            lines[k].find("Signif") != std::string::npos)
             chiRow = k;
     ASSERT_GT(chiRow, 0u) << text;
     int tabs = 0;
