@@ -503,6 +503,8 @@ int FigDraw_TableLayout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TIL
     } di{cols};
     if (int r = FigIter_Begin(cols, fig, tile, pp, calc, 0)) return r;
     if (cols->lastStep < 1) return 61;
+    // Column totals under the headings stack as the table's cells do.
+    Fig_SetPctBelow(tile, !Fig_GetK7Bit1(tile) && Fig_GetK7Bit2(tile));
     int used = width - labelCol, pitch = m.colWidth;
     if (used < 1) return 62;
     if (Fig_GetK7Bit1(tile)) {

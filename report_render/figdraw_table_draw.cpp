@@ -567,8 +567,9 @@ int FigDraw_TableHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* tile, DOCUMENT* doc, 
     PROJECT* proj = Proj_Get();
     auto* styles = proj ? static_cast<const TXSTY_LIST*>(proj->slot[PS_TXSTY]) : nullptr;
     const TXSTY_RCD* style = TxSty_GetRcd(styles, Fig_GetTextStyle(tile));
-    if (int r = CheckOutput(u, kSrcHtml, out, style, tile, doc))
-        return Fail(u, kSrcHtml, 0xD011), r;
+    if (tile && (tile->kindWord & TILE_REF_VALID) && Tile_GetUpdFlags(tile))
+        return Fail(u, kSrcHtml, 0xD011);
+    if (int r = CheckOutput(u, kSrcHtml, out, style, tile, doc)) return r;
     RPT_TABLE table{};
     RptTbl_Init(&table, FIG_TYPE_TABLE);
     int r = BuildGrid(fig, &table, tile, doc);

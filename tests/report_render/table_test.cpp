@@ -7,6 +7,7 @@
 #include <string>
 
 #include "project/doc.h"
+#include "report/rescale.h"
 #include "report_render/rpt_table.h"
 #include "table_fixture.h"
 #include "tests/support/html_parse.h"
@@ -141,6 +142,26 @@ TEST_F(TableTest, HeadingLineSettingChoosesTheWidthsMeasured) {
     ASSERT_EQ(FigCols_LabelWidths(&it, widths), 0);
     for (int k = 1; k < 4; ++k)
         EXPECT_LE(widths[k], widths[k - 1]);
+}
+
+TEST_F(TableTest, VerticalHeadingsStandAsHighAsTheirLongestLabel) {
+    Crosstab({1});
+    fig.ownBanner->items[0].rescale1 = int16_t(
+        AddRescale(RESCALE_SRC_RATING, 5, {0, 0, 0, 1, 1, 2, 3, 3}, 3, 4)); // "Bin 1" to "Bin 3"
+    fig.item.item = 6;
+    ASSERT_EQ(Begin(0), 0);
+    int pitch = 0, header = 0, offset = 0;
+    ASSERT_EQ(FigCols_Geometry(&it, &pitch, 0, 0, &header, &offset), 0);
+    EXPECT_EQ(offset, 0);
+    // Turned upright the labels run up the header, which is as high as the
+    // level offset they need; the columns narrow to a few lines of text.
+    Fig_SetOptBits0(&tile, 1);
+    int vpitch = 0, vheader = 0;
+    ASSERT_EQ(FigCols_Geometry(&it, &vpitch, 0, 0, &vheader, &offset), 0);
+    const int h = Lh();
+    EXPECT_GT(offset, 0);
+    EXPECT_GE(vheader, offset);
+    EXPECT_LE(vpitch, 4 * h + h / 3 + h / 2);
 }
 
 TEST_F(TableTest, LabelColumnTakesTheLimitOrItsNaturalWidth) {
@@ -307,7 +328,7 @@ TEST_F(TableTest, HtmlWritesTheHeadingsAndARowPerTableRow) {
     // Pending updates refuse the HTML.
     Tile_SetUpdFlags(&tile, 1, 1);
     ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
-    EXPECT_NE(FigDraw_TableHtml(&fig, out, &tile, &doc, 2), 0);
+    EXPECT_EQ(FigDraw_TableHtml(&fig, out, &tile, &doc, 2), 0xD011);
     WebOut_Close(&out);
     mu.ErrStat_Clear(3);
 }
