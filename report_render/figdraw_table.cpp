@@ -405,6 +405,23 @@ int MeasureRows(PRINTPAINT* pp, TILE_REF* tile, Measure* m, int labelCol, int h,
 int StatGroups(PRINTPAINT* pp, TILE_REF* tile, const Measure& m, int used, int* pitch) {
     const int h = pp->lineHeight, g = h / 3;
     const int n = std::max(1, m.statCols);
+    // The pitch grows until every statistic's label wraps in its column.
+    std::vector<int> lines(size_t(n) + 1, 1);
+    for (bool fits = false; !fits;) {
+        fits = true;
+        for (int k = 1; k <= n && m.statItem && fits; ++k) {
+            char label[kFigIterText + 1] = "";
+            TblStat_Label(m.statItem, k, label);
+            FIG_WRAP w;
+            POINT ext{0, 0};
+            fits = *pitch - 2 * g > 0 && pp->TextWrap(label, &w.w, &ext, *pitch - 2 * g, 1, 0, 0, 0,
+                                                      nullptr, nullptr, nullptr) == 0;
+            lines[size_t(k)] = w.w ? std::max(1, int(w.w->count)) : 1;
+        }
+        if (fits) break;
+        *pitch += std::max(g, 1);
+        if (*pitch > used) return -1;
+    }
     const int t = std::max(1, used / std::max(*pitch, 1));
     const int groups = (n + t - 1) / t;
     Fig_ResetColCache(tile, n);
@@ -412,21 +429,13 @@ int StatGroups(PRINTPAINT* pp, TILE_REF* tile, const Measure& m, int used, int* 
     int c = 0;
     for (int gi = 0; gi < groups; ++gi) {
         const int cols = std::min(t, n - c);
-        int lines = 1;
-        for (int k = 0; k < cols && m.statItem; ++k) {
-            char label[kFigIterText + 1] = "";
-            TblStat_Label(m.statItem, c + k + 1, label);
-            FIG_WRAP w;
-            POINT ext{0, 0};
-            if (pp->TextWrap(label, &w.w, &ext, *pitch - 2 * g, 1, 0, 0, 0, nullptr, nullptr,
-                             nullptr))
-                return 62;
-            lines = std::max(lines, w.w ? int(w.w->count) : 1);
-        }
+        int most = 1;
+        for (int k = 0; k < cols; ++k)
+            most = std::max(most, lines[size_t(c + k + 1)]);
         Fig_SetRowEntryByte(tile, gi, cols);
         Fig_SetRowEntryValue(tile, gi, c + 1);
         Fig_SetRowEntryHeight(tile, gi,
-                              h * lines + h / 5 + (Fig_GetOptBits3(tile) == 0 ? 2 * g : 0));
+                              h * most + h / 5 + (Fig_GetOptBits3(tile) == 0 ? 2 * g : 0));
         c += cols;
     }
     return Pending(U()) ? Leave(U(), kSrcLayout) : 0;

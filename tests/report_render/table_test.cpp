@@ -302,6 +302,24 @@ TEST_F(TableTest, ReportTableTextKeepsEveryValue) {
     mu.ErrStat_Clear(3);
 }
 
+TEST_F(TableTest, ColumnsLayoutHasARowPerItemAndAColumnPerStatistic) {
+    Stubs(3, FIG_SHOW_COUNTS | FIG_SHOW_PERCENTS | TS_MEAN | TS_MAX, "Visit");
+    for (int k = 0; k < 3; ++k)
+        fig.stubs->items[k].item = 1; // the ratings 1, 2, 3, 4, 5, 1
+    Fig_SetK7Bit1(&tile, 1);
+    ASSERT_EQ(Layout(), 0) << std::hex << TopError();
+    const int h = Lh();
+    // The count and percent sit inside the label column, right of the label.
+    EXPECT_GE(Fig_GetTblLayWidth(&tile),
+              painter.TextLineLen("Visit 1") + painter.TextLineLen("100%") + h);
+    const std::vector<std::string> lines =
+        Lines(Text([&](VSTR* v) { return FigDraw_TableText(&fig, &doc, &tile, v); }));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "\tMean\tMaximum");
+    // The label's line break comes out as two blanks.
+    EXPECT_EQ(lines[3], "Visit 3  100%, 6\t3\t5");
+}
+
 TEST_F(TableTest, HtmlWritesTheHeadingsAndARowPerTableRow) {
     Crosstab({6});
     ASSERT_EQ(Layout(), 0) << std::hex << TopError();
