@@ -515,7 +515,7 @@ int FigDraw_TableLayout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TIL
     // Column totals under the headings stack as the table's cells do.
     Fig_SetPctBelow(tile, !Fig_GetK7Bit1(tile) && Fig_GetK7Bit2(tile));
     int used = width - labelCol, pitch = m.colWidth;
-    if (used < 1) return 62;
+    if (used < 1) return -1; // no room for a column: the frame widens the figure
     if (Fig_GetK7Bit1(tile)) {
         if (int r = StatGroups(pp, tile, m, used, &pitch)) return r;
     } else if (int r = FigCols_Split(cols, &used, &pitch, m.countWidth, m.pctWidth, doc)) {

@@ -420,8 +420,10 @@ void FigDraw_TablePaint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TIL
     if (FigIter_Begin(cols, fig, tile, pp, calc, 0) == 0 && FigIter_Seek(cols, 1) == 0 &&
         FigDraw_TableRowsBegin(ctx, fig, pp, calc, tile, 0) == 0) {
         for (int k = 0; k < n && !Pending(u); ++k) {
+            const uint8_t* at = Fig_GetRowEntry(tile, k);
+            if (!at) break;
             TBL_PIECE p;
-            TblPiece_Load(Fig_GetRowEntry(tile, k), &p);
+            TblPiece_Load(at, &p);
             if (k > 0) {
                 if (p.newColumn) {
                     if (++col > columns) {
