@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "project/doc.h"
 #include "report/fig_tile.h"
@@ -43,19 +44,30 @@ void Rule(PRINTPAINT* pp, int x1, int y1, int x2, int y2) {
 }
 
 // Where output goes: a painter or a report table, never both.
+// Where output goes: a painter or a report table, never both. In the
+// report table every label of a row has a table row of its own (first[r]
+// is the first of row r); the row's values stand beside its last label.
 struct Out {
     PRINTPAINT* pp = nullptr;
     RPT_TABLE* table = nullptr;
     int headRows = 0;
-    void Put(int row, int col, const std::string& text, bool wrap = false) {
+    std::vector<int> first;
+    std::vector<int> labels;
+    void Cell(int at, int col, const std::string& text, bool wrap) {
         TABLE_CELL c;
         TblCell_Init(&c, 2);
         c.flags |= 2u << 3; // right aligned
         if (col == 0) c.flags &= ~TBLCELL_ALIGN;
         if (wrap) c.flags |= TBLCELL_WRAP;
         TblCell_SetText(&c, text.c_str());
-        RptTbl_PutCell(table, headRows + row - 1, col, &c);
+        RptTbl_PutCell(table, headRows + at, col, &c);
         TblCell_Free(&c);
+    }
+    void Label(int row, int k, const std::string& text) {
+        Cell(first[size_t(row - 1)] + k, 0, text, text.find('\n') != std::string::npos);
+    }
+    void Put(int row, int col, const std::string& text) {
+        Cell(first[size_t(row - 1)] + std::max(1, labels[size_t(row - 1)]) - 1, col, text, false);
     }
 };
 
@@ -243,19 +255,17 @@ int LabelColumn(TBL_ROW_CTX* ctx, const Geo& g, Out& out, const TBL_PIECE& p, in
         if (int r = FigDraw_TableNextRow(ctx, n == 0)) return r < 0 ? 0 : r;
         const int row = p.firstRow + n;
         if (out.table) {
-            std::string text;
             for (int k = 0; k < ctx->labelCount; ++k) {
-                if (k) text += "\r\n";
-                text += ctx->labels[k];
+                std::string text = ctx->labels[k];
+                if (g.statCols && k == ctx->labelCount - 1) {
+                    const std::string cnt = ColCount(ctx), pct = ColPct(ctx);
+                    if (!cnt.empty() && !pct.empty())
+                        text += g.below ? "\r\n" + cnt + "\r\n" + pct : "\r\n" + pct + ", " + cnt;
+                    else if (!cnt.empty() || !pct.empty())
+                        text += "\r\n" + cnt + pct;
+                }
+                out.Label(row, k, text);
             }
-            if (g.statCols) {
-                const std::string cnt = ColCount(ctx), pct = ColPct(ctx);
-                if (!cnt.empty() && !pct.empty())
-                    text += g.below ? "\r\n" + cnt + "\r\n" + pct : "\r\n" + pct + ", " + cnt;
-                else if (!cnt.empty() || !pct.empty())
-                    text += "\r\n" + cnt + pct;
-            }
-            out.Put(row, 0, text, ctx->labelCount > 1 || text.find('\n') != std::string::npos);
             continue;
         }
         if (g.linesAll) {
@@ -500,6 +510,15 @@ static int BuildGrid(FIGURE* fig, RPT_TABLE* table, TILE_REF* tile, DOCUMENT* do
     if (!r) r = FigIter_Seek(cols, 1);
     if (!r) r = FigDraw_TableRowsBegin(ctx, fig, nullptr, calc, tile, 0);
     const Geo g = GeoOf(tile);
+    Out out;
+    out.table = table;
+    // The label lines of every row: the table's body rows.
+    int lines = 0;
+    for (int k = 0; !r && FigDraw_TableNextRow(ctx, k == 0) == 0; ++k) {
+        out.first.push_back(lines);
+        out.labels.push_back(ctx->labelCount);
+        lines += std::max(1, ctx->labelCount);
+    }
     if (!r) {
         const int rows = ctx->rows.lastStep;
         const int headRows = g.statCols ? 1 : FigCols_HeaderRows(cols);
@@ -511,9 +530,7 @@ static int BuildGrid(FIGURE* fig, RPT_TABLE* table, TILE_REF* tile, DOCUMENT* do
             for (uint32_t w = item.stat.stats & ~uint32_t(TS_FREQ_DISPLAY); w; w &= w - 1)
                 ++dataCols;
         }
-        RptTbl_InitGrid(table, FIG_TYPE_TABLE, headRows + rows, dataCols + 1, headRows, 1);
-        Out out;
-        out.table = table;
+        RptTbl_InitGrid(table, FIG_TYPE_TABLE, headRows + lines, dataCols + 1, headRows, 1);
         out.headRows = headRows;
         TBL_PIECE all{};
         all.cols = dataCols;

@@ -183,9 +183,24 @@ void Collect(TableProject& t, std::vector<Text>* texts, std::vector<Line>* lines
         cells.push_back(row);
         p = e + 2;
     }
+    // Body rows: a label-only line (an item's label) belongs to the row below.
+    std::vector<std::vector<std::string>> body;
+    std::string pending;
+    for (size_t k = 2; k < cells.size(); ++k) {
+        bool values = false;
+        for (size_t c = 1; c < cells[k].size(); ++c)
+            values = values || !cells[k][c].empty();
+        if (!values) {
+            pending += cells[k].empty() ? "" : cells[k][0];
+            continue;
+        }
+        body.push_back(cells[k]);
+        if (!pending.empty()) body.back()[0] = pending + " " + body.back()[0];
+        pending.clear();
+    }
     const int lh = FigCols_SelectStyle(&t.measure, &t.tile);
     const int labelW = Fig_GetTblLayWidth(&t.tile), colW = Fig_GetValDispValue(&t.tile);
-    const int headRows = 2, rowH = lh + lh / 3;
+    const int rowH = lh + lh / 3;
     int page = 1, y = 1440;
     for (int k = 0; k < Fig_GetRowCount(&t.tile); ++k) {
         TBL_PIECE piece;
@@ -203,8 +218,8 @@ void Collect(TableProject& t, std::vector<Text>* texts, std::vector<Line>* lines
         int top = y + piece.headerHeight;
         lines->push_back({page, {x, y}, {right, y}});
         for (int r = 0; r < piece.rowCount; ++r) {
-            const size_t row = size_t(headRows + piece.firstRow - 1 + r);
-            const std::vector<std::string>& cr = row < cells.size() ? cells[row] : cells.back();
+            const size_t row = size_t(piece.firstRow - 1 + r);
+            const std::vector<std::string>& cr = row < body.size() ? body[row] : body.back();
             texts->push_back({page, x + lh / 2, top + lh / 6, 0, cr.empty() ? "" : cr[0]});
             for (int c = 0; c < piece.cols; ++c) {
                 const std::string cell = size_t(c + 1) < cr.size() ? cr[size_t(c + 1)] : "";

@@ -253,7 +253,9 @@ TEST_F(TableTest, AnEmptyBaseShowsADashAndABarePercentSign) {
         if (l.rfind("Totals", 0) == 0) totals = l;
     // Box 3's column: no base, so "%" for the total and "-" for the percents.
     EXPECT_EQ(totals.substr(totals.rfind('\t') + 1), "%; 0") << totals;
-    EXPECT_NE(lines[2].find("\t-; 0"), std::string::npos) << lines[2];
+    // The item's label has a row of its own above its first answer's.
+    EXPECT_EQ(lines[2].substr(0, lines[2].find('\t')), "Frequencies:");
+    EXPECT_NE(lines[3].find("\t-; 0"), std::string::npos) << lines[3];
 }
 
 TEST_F(TableTest, AFirstPieceThatDoesNotFitMovesTheFigureOnUnlessAtAPageTop) {
@@ -331,15 +333,15 @@ TEST_F(TableTest, HtmlWritesTheHeadingsAndARowPerTableRow) {
     const std::vector<uint8_t> bytes = Read(path);
     const std::string text(bytes.begin(), bytes.end());
     const HTML_DOC html(text);
-    // Two heading rows (the banner item's label, the boxes), three answers
-    // and the total.
-    EXPECT_EQ(html.Count("//tr"), 2 + 4) << text;
+    // Two heading rows (the banner item's label, the boxes), the item's
+    // label, three answers and the total.
+    EXPECT_EQ(html.Count("//tr"), 2 + 5) << text;
     // The banner item's label spans its three columns.
     EXPECT_EQ(html.Strings("(//tr)[1]/td[2]/@colspan"), std::vector<std::string>{"3"});
     const std::vector<std::string> first = html.Strings("(//tr)[1]/td");
     ASSERT_GE(first.size(), 2u);
     EXPECT_NE(first[1].find("First visit"), std::string::npos);
-    const std::vector<std::string> totals = html.Strings("(//tr)[6]/td");
+    const std::vector<std::string> totals = html.Strings("(//tr)[7]/td");
     ASSERT_EQ(totals.size(), 4u);
     EXPECT_NE(totals[0].find("Totals"), std::string::npos);
     EXPECT_NE(totals[1].find("100%; 2"), std::string::npos);
