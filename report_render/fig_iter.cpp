@@ -1,5 +1,6 @@
 #include "report_render/fig_iter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -98,6 +99,7 @@ int NextRow(FIG_ITER* it) {
             const int perBlock = t.answerRows + t.statRows;
             const int blocks = perBlock ? t.totalRows / perBlock : 0;
             it->itemRows = int16_t(t.totalRows + (t.answerRows > 0 ? blocks : 0));
+            if (it->flags & FIGITER_GROUP_STATS) it->itemRows = int16_t(std::max(1, blocks));
             first = true;
         }
         if (it->flags & FIGITER_ITEMS) {
@@ -112,6 +114,36 @@ int NextRow(FIG_ITER* it) {
             it->percent = it->tally.base > 0.05f ? 100.0f : kTallyItemEmpty;
             it->cumPercent = kTallyItemEmpty;
             it->stat = 0;
+            return 0;
+        }
+        if (it->flags & FIGITER_GROUP_STATS) {
+            // One step per component of the breakdown, with the first
+            // statistic of its block; the tally skips the block's others.
+            TALLY_ITEM& t = it->tally;
+            const int perBlock = t.answerRows + t.statRows;
+            if (perBlock < 1 || (!first && t.row + perBlock > t.totalRows)) {
+                CloseItem(it);
+                continue;
+            }
+            const int r = first ? Tally_NextItemRow(&t, 0, 0) : Tally_SkipRows(&t, perBlock);
+            if (r == -1) {
+                CloseItem(it);
+                continue;
+            }
+            if (r) return r;
+            it->flags = uint16_t((it->flags & ~(FIGITER_TOTAL | FIGITER_FREQ | FIGITER_NEW_ITEM)) |
+                                 (first ? FIGITER_NEW_ITEM : 0));
+            it->present = 3;
+            it->spans[0] = it->remaining[0] = 1;
+            if (first)
+                it->spans[1] = it->remaining[1] = int16_t(std::max<int>(1, t.componentCount));
+            else
+                --it->remaining[1];
+            it->count = t.count;
+            it->percent = t.percent;
+            it->cumPercent = t.cumPercent;
+            it->base = t.base;
+            it->stat = t.stat;
             return 0;
         }
         const int r = Tally_NextItemRow(&it->tally, 0, 0);
@@ -274,10 +306,11 @@ const char* FigIter_LevelText(FIG_ITER* it, int level, int withValues) {
     } else if (level == 0) {
         if (it->flags & FIGITER_TOTAL) {
             RptLbl_GetText(labels, 6, out, 1, nullptr);
-        } else if ((it->flags & FIGITER_GROUP_STATS) && !it->stat) {
-            std::snprintf(out, kFigIterText + 1, "%s",
-                          it->tally.componentItem == 255 ? "" : it->tally.itemText);
-            if (it->tally.componentItem == 255) RptLbl_GetText(labels, 8, out, 1, nullptr);
+        } else if (it->flags & FIGITER_GROUP_STATS) {
+            if (it->tally.componentItem == 255)
+                RptLbl_GetText(labels, 8, out, 1, nullptr);
+            else if (const char* t = QGroup_GetItemText(it->tally.group, it->tally.componentItem))
+                std::snprintf(out, kFigIterText + 1, "%s", t);
         } else {
             std::snprintf(out, kFigIterText + 1, "%s", it->tally.rowText);
         }

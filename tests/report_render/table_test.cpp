@@ -7,6 +7,7 @@
 #include <string>
 
 #include "project/doc.h"
+#include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report_render/rpt_table.h"
 #include "table_fixture.h"
@@ -94,6 +95,42 @@ TEST_F(TableTest, RowWalkGivesAnswersTotalThenStatisticsWithTheirLevels) {
     EXPECT_FLOAT_EQ(rows.count, 2);
     EXPECT_FLOAT_EQ(rows.percent, 2 * 100.0f / 6);
     FigIter_End(&rows);
+}
+
+TEST_F(TableTest, GroupStatisticRowsStepComponentByComponent) {
+    const int g = AddItemGroup(QG_KIND_SCALES, {1, 1}, {}, "Service");
+    QGROUP* group = QGroup_Get(QGroup_ProjectList(), g);
+    const char* names[] = {"Taste", "Price"};
+    for (int k = 0; k < 2; ++k) {
+        group->items[k].flags |= QGI_OWN_LABEL;
+        group->items[k].label = projutil::DupStr(&mu, names[k]);
+    }
+    fig.item.item = GroupRef(g);
+    fig.item.flags |= 0x80; // the components, then the whole group
+    fig.item.stat.stats = TS_MEAN | TS_MAX;
+    ASSERT_TRUE(Fig_HasGroupStatRows(&fig));
+    ASSERT_EQ(Begin(0), 0);
+    ASSERT_EQ(FigIter_Next(&it), 0);
+    FIG_ITER rows{};
+    ASSERT_EQ(FigIter_Begin(&rows, &fig, &tile, &painter, calc, 1), 0);
+    EXPECT_TRUE(rows.flags & FIGITER_GROUP_STATS);
+    std::vector<std::string> labels;
+    std::vector<uint32_t> stats;
+    std::string heading;
+    while (FigIter_Next(&rows) == 0) {
+        labels.push_back(FigIter_LevelText(&rows, 0, 0));
+        stats.push_back(rows.stat);
+        if (FigIter_LevelStarts(&rows, 1)) heading = FigIter_LevelText(&rows, 1, 0);
+    }
+    FigIter_End(&rows);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Taste", "Price", "Whole Group"}));
+    EXPECT_EQ(stats, (std::vector<uint32_t>{TS_MEAN, TS_MEAN, TS_MEAN}));
+    EXPECT_EQ(heading.substr(0, heading.find('\r')), "Service");
+    EXPECT_NE(heading.find("\r\n"), std::string::npos);
+    // As a table: a row per component, a broken-down group's labels wrapped.
+    ASSERT_EQ(Layout(), 0) << std::hex << TopError();
+    EXPECT_EQ(Pieces().at(0).rowCount, 3);
+    EXPECT_NE(Fig_GetRowWraps(&tile), nullptr);
 }
 
 TEST_F(TableTest, ForcedBreakSplitsSixColumnsThatWouldFitIntoTwoGroups) {
