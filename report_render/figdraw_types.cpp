@@ -15,7 +15,7 @@ int UnbuiltHtml(FIGURE*, WEB_OUT*, TILE_REF*, DOCUMENT*, int, const char*) {
 
 constexpr FIG_RENDERER kUnbuilt = {UnbuiltLayout, UnbuiltPaint, UnbuiltHtml};
 
-const FIG_RENDERER* const kBuilt[kFigTypeCount] = {
+const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
     &kUnbuilt, // 1 Text
     &kUnbuilt, // 2 Table
@@ -36,7 +36,7 @@ bool gIsReplaced[kFigTypeCount];
 
 const FIG_RENDERER* FigDraw_Renderer(int type) {
     if (type < 0 || type >= kFigTypeCount) return nullptr;
-    return gIsReplaced[type] ? &gReplaced[type] : kBuilt[type];
+    return gIsReplaced[type] ? &gReplaced[type] : kRenderers[type];
 }
 
 void FigDraw_SetRenderer(int type, const FIG_RENDERER* renderer) {
