@@ -23,7 +23,7 @@ int TableHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char
 }
 constexpr FIG_RENDERER kTable = {TableLayout, FigDraw_TablePaint, TableHtml};
 
-const FIG_RENDERER* const kBuilt[kFigTypeCount] = {
+const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
     &kUnbuilt, // 1 Text
     &kTable,   // 2 Table
@@ -44,7 +44,7 @@ bool gIsReplaced[kFigTypeCount];
 
 const FIG_RENDERER* FigDraw_Renderer(int type) {
     if (type < 0 || type >= kFigTypeCount) return nullptr;
-    return gIsReplaced[type] ? &gReplaced[type] : kBuilt[type];
+    return gIsReplaced[type] ? &gReplaced[type] : kRenderers[type];
 }
 
 void FigDraw_SetRenderer(int type, const FIG_RENDERER* renderer) {

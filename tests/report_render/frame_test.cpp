@@ -155,6 +155,41 @@ TEST_F(FrameTestF, ABodyThatDoesNotFitWhereTheFigureStartsMovesItOn) {
     EXPECT_NE(Tile_GetUpdFlags(&Ref()), 0);
 }
 
+TEST_F(FrameTestF, ABlockThatDoesNotFitGoesToTheNextPageColumnOnePitchRight) {
+    // Two page columns 200 twips apart over the 9360-twip text width.
+    COL_SECTION sec{};
+    sec.flags = 2;
+    sec.gap[0] = 200;
+    rpt->sections = Blk<COL_SECTION>(&sec, sizeof sec);
+    rpt->sectionCount = 1;
+    Figure(FIG_TYPE_TABLE, "Title", nullptr);
+    Tile_SetSectionNum(&Ref(), 1);
+    ASSERT_EQ(Layout(), 0);
+    L()->endBottom = int16_t(Bottom() - 100);
+    EXPECT_EQ(FigDraw_FitBlock(Fig(), rpt, &Ref(), 2, 500, 0, 0), 1);
+    EXPECT_EQ(L()->endPage, 1) << "the next column of the same page";
+    EXPECT_EQ((L()->flags >> 3) & 7, 2u);
+    EXPECT_EQ(L()->endBottom, 1440 + 500 + 20);
+    EXPECT_EQ(FigDraw_FitBlock(Fig(), rpt, &Ref(), 2, Bottom(), 0, 0), 1);
+    EXPECT_EQ(L()->endPage, 2) << "past the last column: the next page";
+    EXPECT_EQ((L()->flags >> 3) & 7, 1u);
+
+    FIG_FRAME f{};
+    ASSERT_TRUE(FigDraw_GetFrame(&Ref(), rpt, &f));
+    EXPECT_EQ(f.columns, 2);
+    EXPECT_EQ(f.pitch, (200 + 9360) / 2);
+    int x = 0, y = 0;
+    FigDraw_PlacePoint(&f, 1, 2, 20, &x, &y);
+    EXPECT_EQ(x, f.x0 + f.pitch);
+    EXPECT_EQ(y, 1440 + 20) << "from the top margin in another column";
+    FigDraw_PlacePoint(&f, 1, 1, 20, &x, &y);
+    EXPECT_EQ(x, f.x0);
+    EXPECT_EQ(y, f.y0 + 20) << "from the figure's top where it starts";
+    FigDraw_PlacePoint(&f, 2, 1, 20, &x, &y);
+    EXPECT_EQ(y, 1440 + 20);
+    EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
+}
+
 TEST_F(FrameTestF, TheFigureWidensUntilTitleAndBodyFitAndStopsPast20Inches) {
     const int step = Step();
     // A title of one 1000-twip word in a text width of 940.
