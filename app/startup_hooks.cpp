@@ -75,6 +75,13 @@
 #include "report/fig_vocab.h"
 #include "report/qgroup.h"
 #include "report_render/fig_tableops.h"
+#include "report_render/figdraw.h"
+#include "render/tile_paint.h"
+#include "report/figure.h"
+#if __has_include("render/fig_tilelayout.h")
+#include "render/fig_tilelayout.h"
+#define ZQ_FIG_TILE_LAYOUT 1
+#endif
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
 #include "report/tally.h"
@@ -688,6 +695,28 @@ void InstallQuestionnaireHooks() {
     Scale_SetEditHooks(&sc);
 }
 
+// The figure renderer: report pagination lays figure tiles out through it,
+// the page painter draws them, and the tile engine builds their shown
+// title and caption from the figure's texts (0 the caption, 1 the title).
+void InstallFigureRenderer() {
+    PAINT_FIGURE_HOOKS p{};
+    p.paintFigure = [](int fig, PRINTPAINT* painter, int n, int owner) {
+        return FigDraw_Paint(Fig_Get(Fig_ProjectList(), fig), painter, n, owner);
+    };
+    Paint_SetFigureHooks(&p);
+#ifdef ZQ_FIG_TILE_LAYOUT
+    FMT_FIGURE_HOOKS f{};
+    f.layoutFigure = FigDraw_Layout;
+    Fmt_SetFigureHooks(&f);
+#endif
+    TILE_PROP_HOOKS props = Tile_PropHooks();
+    props.figText = [](int fig, int which) -> const char* {
+        const FIGURE* f = Fig_Get(Fig_ProjectList(), fig);
+        return f ? (which == 0 ? f->caption : f->title) : nullptr;
+    };
+    Tile_SetPropHooks(&props);
+}
+
 // The object pickers list the report managers' objects, and the edit
 // operations reach the question groups.
 void InstallReportHooks() {
@@ -701,6 +730,7 @@ void InstallReportHooks() {
     // The report tables and line lists inside figure tiles: their grids and
     // items are copied and freed with the tile.
     Tile_SetFigTableOps(FigDraw_TableOps());
+    InstallFigureRenderer();
     // Report On: each report's flow brackets its step with RptOn_Begin and
     // RptOn_End and fills the report-on labels; the print job shows steps;
     // the step windows and the views' status lines follow the settings.

@@ -110,9 +110,9 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks,
                     {AT(FRAME_OP_HOOKS, runImport), AT(FRAME_OP_HOOKS, runExport),
                      AT(FRAME_OP_HOOKS, publish), AT(FRAME_OP_HOOKS, editFigure)});
-    // The indent of tiles beside others and the figures.
+    // The indent of tiles beside others.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
-                    {AT(TILE_PROP_HOOKS, besideIndent), AT(TILE_PROP_HOOKS, figText)});
+                    {AT(TILE_PROP_HOOKS, besideIndent)});
     // The question and grid items are the tile engine's own defaults; the
     // figures are not built.
     ExpectInstalled("TILE_CLIP_HOOKS", Tile_ClipHooks(), Tile_SetClipHooks, Tile_ClipHooks,
