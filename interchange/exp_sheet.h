@@ -1,0 +1,88 @@
+// The export sheet CExpDlg: the modal property sheet through which the user
+// sends the project's answers to one target. The frame's export commands
+// construct it with a caption, call PrepareExport with the job kind and
+// variant, and show it modally only when that answered 1. The sheet owns
+// the export job from then on and frees it when it is destroyed.
+//
+// Kind table (index from kind k and variant v: kind 6 gives 5, v = 1 gives
+// 6 for kind 1 and 7 for kind 4, else k - 1): the Save As filter, the
+// default extension, the kind name and the help topic of each target.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "interchange/exp_sheet_page.h"
+#include "platform/ui/ui.h"
+
+struct EXP_JOB;
+class CExp_NonZQ;
+class CExp_ZqColl;
+
+struct EXP_KIND_ENTRY {
+    // Filter pairs of text and pattern, ended by an empty text; null for
+    // none (no file dialog).
+    const char* const* filter;
+    const char* ext;
+    const char* kindName;
+    int helpTopic;
+};
+enum : int { kExpKindEntries = 8 };
+int ExpSheet_KindIndex(int kind, int variant);
+const EXP_KIND_ENTRY& ExpSheet_KindEntry(int index);
+
+class CExpDlg : public pui::PropertySheet {
+public:
+    enum : int {
+        kHelpResults = 207,
+        kHelpMatchup = 731,
+        kHelpKey = 732,
+        kSaveAsFlags = 0x8806,
+    };
+
+    CExpDlg(std::string_view caption, pui::Wnd* parent = nullptr, int firstPage = 0);
+    ~CExpDlg() override;
+
+    // 1 when the caller is to show the sheet, 0 when the export ended here
+    // (cancelled or stopped with a message; the job is then freed).
+    int PrepareExport(int kind, int variant, pui::Wnd* parent);
+    // 1 when the export may go ahead; 1 at once for a page that is not
+    // the active one.
+    int ConfirmSetup(CExpPage* page);
+    void RunExport(CExpPage* page);
+    void TestExport();
+    // kIdYes, kIdNo, kIdCancel, or 0 for a page that is not the active one.
+    int AskSaveOnClose(CExpPage* page);
+    void ShowExportError(int code, const char* action, const char* path);
+
+    EXP_JOB* Job() const { return job_; }
+    // -1 no map chosen, 0 the job's new map, n > 0 saved map n.
+    int CurMap() const { return curMap_; }
+    void SetCurMap(int n) { curMap_ = n; }
+    bool IsWizardRun() const { return wizard_ != 0; }
+    // Set by the first field page shown in wizard mode; enables Finish and
+    // Test Export from then on.
+    bool FinishAllowed() const { return finishAllowed_ != 0; }
+    void SetFinishAllowed() { finishAllowed_ = 1; }
+    int HelpTopic() const { return helpTopic_; }
+    void SetHelpTopic(int topic) { helpTopic_ = topic; }
+    // The General page in use (null before preparation added it).
+    CExpPage* GeneralPage() const;
+
+protected:
+    bool OnInitSheet() override;
+
+private:
+    void AddPages();
+
+    std::unique_ptr<CExp_NonZQ> nonZq_;
+    std::unique_ptr<CExp_ZqColl> zqColl_;
+    std::unique_ptr<CExpPage> fields_;
+    std::unique_ptr<CExpPage> fieldsSql_;
+    std::unique_ptr<CExpPage> keySql_;
+    int helpTopic_ = 0;
+    int wizard_ = 0;
+    int finishAllowed_ = 0;
+    EXP_JOB* job_ = nullptr;
+    int curMap_ = -1;
+};
