@@ -354,6 +354,12 @@ bool CExp_NonZQ::OnInitDialog() {
     return CExpGeneral::OnInitDialog();
 }
 
+bool CExp_NonZQ::OnSetActive() {
+    const bool ok = CExpGeneral::OnSetActive();
+    if (ExpSheet()->IsWizardRun()) EnableItem(kTestExport, ExpSheet()->FinishAllowed());
+    return ok;
+}
+
 void CExp_NonZQ::ShowSettings(bool haveMap) {
     const int kind = Kind();
     for (int id : {int(kMultiLabel), int(kSeparate), int(kCombined), int(kAnsLabel),

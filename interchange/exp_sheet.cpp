@@ -153,6 +153,8 @@ void CExpDlg::AddPages(int variant) {
             add(fields_.get());
         }
     }
+    // Without a field page the General page is the whole wizard.
+    if (GetPageCount() == 1) finishAllowed_ = 1;
 }
 
 int CExpDlg::PrepareExport(int kind, int variant, pui::Wnd* parent) {
