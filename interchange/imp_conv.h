@@ -46,8 +46,8 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
 // for an import record filling target form: the converted field with the
 // defaults of new forms and, with merge, the replace rules of an existing
 // form. As Imp_ConvertField, plus -2: keep the existing answer.
-int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32_t form, int merge,
-                  void* value, int logErrors);
+int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32_t form,
+                  int merge, void* value, int logErrors);
 
 // ---- steps of a field's conversion ----
 

@@ -58,8 +58,8 @@ bool KeyBytes(const IMP_KEY_INDEX* idx, int kind, const void* value, uint8_t* ou
     std::memset(out, 0, size_t(idx->keySize));
     switch (idx->type) {
     case KEY_TEXT: {
-        const char* t =
-            kind == -1 || kind == -3 ? static_cast<const char*>(value) : Scale_WrittenText(value);
+        const char* t = kind == -1 || kind == -3 ? static_cast<const char*>(value)
+                                                 : Scale_WrittenText(value);
         for (int i = 0; t && t[i] && i < idx->keySize - 1; ++i)
             out[i] = Lower(uint8_t(t[i]));
         return true;
@@ -215,8 +215,7 @@ int KeyIdx_Add(IMP_KEY_INDEX* idx, int keyKind, const void* value, int32_t numbe
     const long have = BlkSize(idx->entries);
     if (need > have) {
         const long grown = need + (have >= 55000 ? have / 10 : 5000);
-        idx->entries =
-            idx->entries ? ReSizeBlk(u, idx->entries, grown) : AllocBlk<uint8_t>(u, grown);
+        idx->entries = idx->entries ? ReSizeBlk(u, idx->entries, grown) : AllocBlk<uint8_t>(u, grown);
         if (Pending(u)) return Leave(u, kSrcKeyAdd);
         if (!idx->entries) return Fail(u, kSrcKeyAdd, 0xD011);
     }
@@ -297,9 +296,7 @@ public:
     bool projectError = false;
 
 private:
-    int Rule(int shift, int bits = 2) const {
-        return int(m_.keyOpts >> shift & ((1u << bits) - 1));
-    }
+    int Rule(int shift, int bits = 2) const { return int(m_.keyOpts >> shift & ((1u << bits) - 1)); }
     int32_t Existing() const { return run_->formsBefore; }
     // The key of an import record into key_: 0, -1 empty or invalid, -9 too
     // long, or a file error.
@@ -484,7 +481,8 @@ void Keyer::RemoveNewForm(int32_t form) {
 int Keyer::KeyResult() const {
     const int32_t* c = run_->scanCounts;
     const bool fails = (c[IMP_SC_EMPTYKEY] && Rule(2) == 0) || (c[IMP_SC_DUPKEY] && Rule(0) == 0) ||
-                       (c[IMP_SC_MULTI] && Rule(4, 1) == 0) || (c[IMP_SC_DUPUID] && Rule(9) == 0) ||
+                       (c[IMP_SC_MULTI] && Rule(4, 1) == 0) ||
+                       (c[IMP_SC_DUPUID] && Rule(9) == 0) ||
                        (c[IMP_SC_NOTMATCHED] && Rule(5) == 0) ||
                        (c[IMP_SC_MISSUID] && Rule(11) == 0) || (c[IMP_SC_DIFFUID] && Rule(13) == 0);
     if (fails) return -3;
@@ -739,7 +737,8 @@ bool AnyBit(const uint8_t* marks) {
 
 } // namespace
 
-int Imp_BuildKeyIndex(IMPORT_RUN* run, int excluded, std::string* scanName, std::string* fileName) {
+int Imp_BuildKeyIndex(IMPORT_RUN* run, int excluded, std::string* scanName,
+                      std::string* fileName) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcBuildKeys)) return TopErr(u);
     if (!run) return Fail(u, kSrcBuildKeys, 0xD003);

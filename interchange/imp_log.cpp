@@ -166,8 +166,8 @@ void Imp_LogKeying(IMPORT_RUN* run, VSTR* log) {
             line("        %ld Import keys empty or invalid", c[IMP_SC_EMPTYKEY],
                  Suffix(rule(2), " = ERROR", ", skips record", ", adds as new form"),
                  "\r\n\r\n    Open Survey Project File Exceptions:\r\n");
-            line("        %ld Import records matched more than one open survey form",
-                 c[IMP_SC_MULTI], (rules & 0x10) ? ", sets all forms" : " = ERROR", "\r\n");
+            line("        %ld Import records matched more than one open survey form", c[IMP_SC_MULTI],
+                 (rules & 0x10) ? ", sets all forms" : " = ERROR", "\r\n");
             line("        %ld Import records not matched in open survey file", c[IMP_SC_NOTMATCHED],
                  Suffix(rule(5), " = ERROR", ", skips record", ", adds as new form"), "\r\n");
             static const char* const kReplace[4] = {
@@ -180,15 +180,12 @@ void Imp_LogKeying(IMPORT_RUN* run, VSTR* log) {
                 line("        %ld Missing or invalid imported Form IDs", c[IMP_SC_MISSUID],
                      Suffix(rule(11), " = ERROR", ", skips record", ", creates new form ID (\xB9)"),
                      "\r\n");
-                line(
-                    "        %ld Added Form IDs already used in database or during import",
-                    c[IMP_SC_DUPUID],
-                    Suffix(rule(9), " = ERROR", ", skips record", ", adds with new form ID (\xB9)"),
-                    "\r\n");
-                line("        %ld Import and open survey file were different IDs",
-                     c[IMP_SC_DIFFUID],
-                     Suffix(rule(13), " = ERROR", ", uses open survey ID (\xB2)",
-                            ", uses imported ID"),
+                line("        %ld Added Form IDs already used in database or during import",
+                     c[IMP_SC_DUPUID],
+                     Suffix(rule(9), " = ERROR", ", skips record", ", adds with new form ID (\xB9)"),
+                     "\r\n");
+                line("        %ld Import and open survey file were different IDs", c[IMP_SC_DIFFUID],
+                     Suffix(rule(13), " = ERROR", ", uses open survey ID (\xB2)", ", uses imported ID"),
                      "\r\n\r\n");
             }
         }
@@ -221,16 +218,16 @@ void Imp_LogDispositions(IMPORT_RUN* run, VSTR* log) {
                  long(run->formsAdded)));
     Add(log, "Table of import records disposition by target form number or reject reason:\r\n\r\n"
              "\t0\t1\t2\t3\t4\t5\t6\t7\t8\t9\r\n\r\n");
-    static const char* const kReject[9] = {"\tMust",  "\tPwd",      "\tDupKey",
-                                           "\tNoKey", "\tNoFind",   "\tDupUid",
-                                           "\tNoUid", "\tDel/Void", "\tFromQ"};
+    static const char* const kReject[9] = {"\tMust",  "\tPwd",   "\tDupKey",   "\tNoKey", "\tNoFind",
+                                           "\tDupUid", "\tNoUid", "\tDel/Void", "\tFromQ"};
     std::string rows;
     const int32_t n = run->recordCount;
     if (n > 0) rows += "\t";
     for (int32_t r = 1; r <= n; ++r) {
         if (r % 10 == 0) rows += Fmt("%ld", long(r));
-        const int d =
-            run->dispositions && BlkSize(run->dispositions) >= r * 4 ? run->dispositions[r - 1] : 0;
+        const int d = run->dispositions && BlkSize(run->dispositions) >= r * 4
+                          ? run->dispositions[r - 1]
+                          : 0;
         if (r == 1 && first)
             rows += first == 1 ? "\tNames" : "\tSkipped";
         else if (d <= -1 && d >= -9)

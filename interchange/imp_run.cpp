@@ -771,7 +771,8 @@ void Imp_LogQstMismatches(int question, int part) {
     IMPORT_RUN* run = gPending;
     if (!run) return;
     int field = 0;
-    if (Imp_MapEntry(run, question, part, &field)) Imp_LogFieldLine(run, field, question, part, 1);
+    if (Imp_MapEntry(run, question, part, &field))
+        Imp_LogFieldLine(run, field, question, part, 1);
     Imp_ResetMismatches();
 }
 

@@ -75,7 +75,8 @@ void Imp_ClearFormRecords(IMPORT_RUN* run);
 
 // ---- the key index ----
 // The key indexing scans; the key result.
-int Imp_BuildKeyIndex(IMPORT_RUN* run, int excluded, std::string* scanName, std::string* fileName);
+int Imp_BuildKeyIndex(IMPORT_RUN* run, int excluded, std::string* scanName,
+                      std::string* fileName);
 // The key kind of question and part: -4 the form number (question -1); for
 // the form header the negative of the part; for a question its scale kind
 // (its format in *fmt for dates); 0 when neither exists.

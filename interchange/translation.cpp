@@ -278,7 +278,8 @@ int XmlTr_Publish(QSTNR_IMPORT* ctx, DOCUMENT* doc, int selectedOnly, const char
     for (const char* line : kDocType)
         Add(ctx, &text, line);
     XmlPub_WalkBody(
-        ctx, doc->body, selectedOnly, true, &text, [&](int page) { PageTexts(ctx, page, &text); },
+        ctx, doc->body, selectedOnly, true, &text,
+        [&](int page) { PageTexts(ctx, page, &text); },
         [&](int n, TILE_REF* ref) {
             const int kind = Tile_GetKind(ref);
             if (ref->graphic || kind == TILE_KIND_INLINE)

@@ -501,8 +501,8 @@ void XmlPub_Grid(QSTNR_IMPORT* ctx, int choice, int tile, TILE_REF* ref, VSTR* o
     Leave(u, kSrcGrid);
 }
 
-void XmlPub_WalkBody(QSTNR_IMPORT* ctx, TILE_LIST* body, int selectedOnly, bool byPages, VSTR* out,
-                     const std::function<void(int page)>& pageTexts,
+void XmlPub_WalkBody(QSTNR_IMPORT* ctx, TILE_LIST* body, int selectedOnly, bool byPages,
+                     VSTR* out, const std::function<void(int page)>& pageTexts,
                      const std::function<void(int n, TILE_REF* ref)>& tile) {
     MORVELL_UTIL* u = U(ctx);
     QST_STORE* st = Qst_ProjectStore();

@@ -71,8 +71,8 @@ int XmlPub_Publish(QSTNR_IMPORT* ctx, DOCUMENT* doc, int selectedOnly, int byPag
 // ones only with selectedOnly); with byPages a Page element is opened at each
 // new page (pageTexts writes its FixedText elements) and closed after the
 // page's last tile. Each tile goes to tile; the walk stops at a pending error.
-void XmlPub_WalkBody(QSTNR_IMPORT* ctx, TILE_LIST* body, int selectedOnly, bool byPages, VSTR* out,
-                     const std::function<void(int page)>& pageTexts,
+void XmlPub_WalkBody(QSTNR_IMPORT* ctx, TILE_LIST* body, int selectedOnly, bool byPages,
+                     VSTR* out, const std::function<void(int page)>& pageTexts,
                      const std::function<void(int n, TILE_REF* ref)>& tile);
 
 // The writers of the parts, each appending to out.
