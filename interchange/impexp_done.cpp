@@ -120,8 +120,8 @@ bool CImpExpSaveDlg::OnInitDialog() {
 void CImpExpSaveDlg::OnOK() {
     const std::string text = logtext::Trimmed(GetItemText(kName), kNameMax);
     if (text.empty()) {
-        Dlg_MsgBox(this, 0, "A name is required to save the mapping.", "Save Map",
-                   pui::kMbOk | pui::kMbIconWarning);
+        pui::MessageBox(this, "A name is required to save the mapping.", "Save Map",
+                        pui::kMbOk | pui::kMbIconWarning);
         GotoItem(kName);
         return;
     }
