@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "interchange/exp_pml.h"
 #include "interchange/exp_sheet.h"
 #include "interchange/impexp_done.h"
+#include "interchange/sqlconn_dlg.h"
 #include "platform/base/files.h"
 #include "platform/ui/testing/script.h"
 #include "project/projhist.h"
@@ -439,4 +441,58 @@ TEST_F(ExpSheetTest, EachExportCommandWritesItsTargetAndItsHistoryEntry) {
         const PROJ_HIST_ENTRY& e = Proj_History(Proj_Get())->dataExps[entries - 1];
         EXPECT_NE(std::string(e.log ? e.log : "").find("Log of"), std::string::npos);
     }
+}
+
+TEST_F(ExpSheetTest, TheSqlCommandConnectsThroughTheSheetAndFillsTheTable) {
+    AddForms(SampleForms());
+    const std::string file = Path("target.db");
+    ASSERT_EQ(std::system(("sqlite3 '" + file +
+                           "' 'CREATE TABLE target (id INTEGER, rating INTEGER, notes TEXT)'")
+                              .c_str()),
+              0);
+    Script s;
+    CExpDlg* sheet = nullptr;
+    s.Sheet([&](pui::PropertySheet& w) {
+        sheet = &static_cast<CExpDlg&>(w);
+        EXPECT_TRUE(w.Press(CExp_NonZQ::kConnect));
+        const std::string status = NonZq(w)->GetItemText(CExp_NonZQ::kDbStatus);
+        EXPECT_NE(status.find("is connected, ready for export"), std::string::npos) << status;
+        EXPECT_NE(status.find("Found 3 fields and 0 records"), std::string::npos) << status;
+        // What the field matchup page sets: the rating into field 2, the
+        // written answer into field 3.
+        EXP_JOB* job = sheet->Job();
+        EXPECT_EQ(ExpJob_SetFldFromCell(job, 1, 0, 0, nullptr, "2"), 0);
+        EXPECT_EQ(ExpJob_SetFldFromCell(job, 2, 0, 0, nullptr, "3"), 0);
+        while (!w.Item(pui::kIdWizFinish).IsEnabled() && w.Item(pui::kIdWizNext).IsEnabled())
+            w.Press(pui::kIdWizNext);
+        EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+    });
+    s.Dialog(CSqlConn::kTemplate, [&](pui::TopWnd& w) {
+        pui::Dialog& d = *w.AsDialog();
+        pui::Control& types = d.Item(CSqlConn::kServerType);
+        for (int i = 0; i < types.GetCount(); ++i)
+            if (types.GetItemData(i) == 8) EXPECT_TRUE(types.Choose(i));
+        d.Item(CSqlConn::kProvider).SetText("QSQLITE");
+        d.Item(CSqlConn::kSource).SetText(file);
+        d.Press(CSqlConn::kConnect);
+        pui::Control& list = d.Item(CSqlConn::kTables);
+        list.SetCurSel(list.FindStringExact("target"));
+        d.Press(pui::kIdOk);
+    });
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
+        w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Into the table");
+        w.Press(pui::kIdYes);
+    });
+    s.Press(CImpExpDone::kTemplate, pui::kIdOk);
+    const int entries = HistoryCount();
+    ExpSheet_Run(nullptr, EXP_KIND_SQL, 0, "Export to SQL Database");
+    const std::string out = Path("rows.txt");
+    ASSERT_EQ(std::system(("sqlite3 '" + file +
+                           "' 'SELECT rating, notes FROM target ORDER BY rowid' > '" + out + "'")
+                              .c_str()),
+              0);
+    std::string rows;
+    ASSERT_TRUE(pbase::ReadFileText(out, rows));
+    EXPECT_EQ(rows.substr(0, rows.find('\n')), "4|say \"hi\", ok") << rows;
+    EXPECT_EQ(HistoryCount(), entries + 1);
 }
