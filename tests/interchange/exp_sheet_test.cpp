@@ -496,3 +496,36 @@ TEST_F(ExpSheetTest, TheSqlCommandConnectsThroughTheSheetAndFillsTheTable) {
     EXPECT_EQ(rows.substr(0, rows.find('\n')), "4|say \"hi\", ok") << rows;
     EXPECT_EQ(HistoryCount(), entries + 1);
 }
+
+TEST_F(ExpSheetTest, FilesImportedBeforeAreListedByTheirKindsShortName) {
+    PROJ_HISTORY* h = Proj_History(Proj_Get());
+    ASSERT_NE(h, nullptr);
+    const struct {
+        int kind, tab;
+        const char* text;
+    } entries[] = {{3, 1, "/data/answers.txt"}, {3, 0, "/data/other.csv"}, {5, 0, "DSN=Poll"}};
+    for (const auto& e : entries) {
+        PROJ_HIST_ENTRY entry{};
+        ASSERT_EQ(Proj_InitImportHist(&mu, &entry, e.kind, e.tab), 0);
+        entry.text = DupName(e.text);
+        ASSERT_EQ(Proj_AddImportHist(h, &entry), 0);
+    }
+    const uint8_t bits = 0x5; // the first and the third
+    CImpPriors dlg;
+    dlg.SetPriors(&bits, 3, "answers.txt");
+    Script s;
+    s.Dialog(CImpPriors::kTemplate, [](pui::TopWnd& w) {
+        pui::Dialog& d = *w.AsDialog();
+        EXPECT_EQ(d.GetItemText(CImpPriors::kHeader),
+                  "File(s) named answers.txt have been imported before:");
+        pui::Control& list = d.Item(CImpPriors::kList);
+        ASSERT_EQ(list.GetCount(), 2);
+        const std::string tab = list.GetItemText(0), sql = list.GetItemText(1);
+        EXPECT_EQ(tab.rfind("Tab-Delimited Import at ", 0), 0u) << tab;
+        EXPECT_NE(tab.find(" of file answers.txt "), std::string::npos) << tab;
+        EXPECT_EQ(sql.rfind("SQL Import at ", 0), 0u) << sql;
+        EXPECT_NE(sql.find(" from database DSN=Poll"), std::string::npos) << sql;
+        w.Press(pui::kIdCancel); // "No"
+    });
+    EXPECT_EQ(dlg.DoModal(), pui::kIdCancel);
+}
