@@ -26,6 +26,7 @@
 #include "answers/ent_session.h"
 #include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
+#include "interchange/exp_sheet.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
@@ -815,5 +816,7 @@ void StartupHooks_Install() {
         DocDlg_Properties(frame, doc, page);
     };
     ops.copyDocument = [](pui::Wnd* frame, int doc) { DocDlg_Copy(frame, doc); };
+    // Database > Export to: the export sheet.
+    ops.runExport = ExpSheet_Run;
     MainFrame_SetOpHooks(&ops);
 }

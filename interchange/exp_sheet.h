@@ -29,6 +29,9 @@ struct EXP_KIND_ENTRY {
 };
 enum : int { kExpKindEntries = 8 };
 int ExpSheet_KindIndex(int kind, int variant);
+// The frame's export command: the sheet prepared for kind and variant and
+// run modally inside an update bracket.
+void ExpSheet_Run(pui::Wnd* frame, int kind, int variant, const char* caption);
 const EXP_KIND_ENTRY& ExpSheet_KindEntry(int index);
 
 class CExpDlg : public pui::PropertySheet {
@@ -73,7 +76,9 @@ protected:
     bool OnInitSheet() override;
 
 private:
-    void AddPages();
+    void AddPages(int variant);
+    void FreeJob();
+    void ShowResults(int success, int test);
 
     std::unique_ptr<CExp_NonZQ> nonZq_;
     std::unique_ptr<CExp_ZqColl> zqColl_;
