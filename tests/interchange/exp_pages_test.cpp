@@ -107,6 +107,13 @@ protected:
         s->flags |= uint32_t(names.size()) << FLD_SET_KEYS_SHIFT;
         return n;
     }
+    // The text of a combo's entry with that data.
+    static std::string TextOf(pui::Dialog& d, int id, intptr_t data) {
+        pui::Control& c = d.Item(id);
+        for (int i = 0; i < c.GetCount(); i++)
+            if (c.GetItemData(i) == data) return c.GetItemText(i);
+        return "(none)";
+    }
     std::vector<std::string> Texts() {
         std::vector<std::string> v;
         for (const pui::Request& r : script.Shown())
@@ -192,6 +199,205 @@ TEST_F(ExpPagesTest, FieldSelectionWithNothingTicked) {
     }
     EXPECT_EQ(Texts(), std::vector<std::string>{
                            "No questions are marked to have data included the output file."});
+}
+
+// ---- Field Matchup ----
+
+std::vector<std::string> Twelve() {
+    std::vector<std::string> v;
+    for (int i = 1; i <= 12; ++i)
+        v.push_back("F" + std::to_string(i));
+    return v;
+}
+
+TEST_F(ExpPagesTest, MatchupRefusesUnusableNumbersRowByRow) {
+    AddQuestions(3);
+    CExpDlg dlg("Export to SQL Database");
+    Prepare(dlg, EXP_KIND_SQL, Twelve(), 0);
+    EXP_JOB* job = dlg.Job();
+    int r1 = 0, r2 = 0;
+    bool stayed = false;
+    Run(
+        dlg,
+        [&](pui::PropertySheet& s) {
+            Next(s);
+            auto* p = dynamic_cast<CExp_Fields_Sql*>(s.GetActivePage());
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(Rows(*p, CExp_Fields_Sql::kTargetList).size(), 12u);
+            r1 = RowOf(p, 1);
+            r2 = RowOf(p, 2);
+            G(p).TypeCell(r1, 1, "13"); // the cell's check speaks at once
+            Next(s);
+            stayed = s.GetActivePage() == p;
+            G(p).TypeCell(r1, 1, "5");
+            G(p).TypeCell(r2, 1, " 5");
+            Next(s);
+            stayed = stayed && s.GetActivePage() == p;
+            G(p).TypeCell(r2, 1, "12");
+            Next(s);
+            s.EndDialog(pui::kIdCancel);
+        },
+        3);
+    EXPECT_TRUE(stayed);
+    auto row = [](int r, const char* text) {
+        return "Field setting in row " + std::to_string(r) + " " + text + ".";
+    };
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           row(r1, "is not usable for this export file"),
+                           row(r1, "is not a usable format"),
+                           row(r2, "reuses a field number already assigned"),
+                       }));
+    EXPECT_EQ(script.Shown()[1].caption, "Export Field");
+    std::vector<std::string> want(12, "-");
+    want[4] = "1.0.0";
+    want[11] = "2.0.0";
+    EXPECT_EQ(Entries(job), want);
+}
+
+TEST_F(ExpPagesTest, MatchupFillNextAndNamesMatchedByCase) {
+    AddQuestions(4);
+    const int set = MakeSet("Target names", {{1, "Alpha"}, {2, "beta"}, {4, "Gamma"}});
+    CExpDlg dlg("Export to SQL Database");
+    Prepare(dlg, EXP_KIND_SQL, {"Gamma", "Alpha", "Beta"}, 0);
+    EXP_JOB* job = dlg.Job();
+    Run(dlg, [&](pui::PropertySheet& s) {
+        Next(s);
+        auto* p = dynamic_cast<CExp_Fields_Sql*>(s.GetActivePage());
+        ASSERT_NE(p, nullptr);
+        EXPECT_FALSE(p->Item(CExp_Fields_Sql::kFillNext).IsEnabled());
+        G(p).SetCurrentCell(1, 1);
+        p->Press(CExp_Fields_Sql::kFillNext);
+        EXPECT_EQ(G(p).GetValue(1, 1), "1");
+        G(p).TypeCell(2, 1, "3");
+        G(p).SetCurrentCell(4, 1);
+        p->Press(CExp_Fields_Sql::kFillNext);
+        EXPECT_EQ(G(p).GetValue(4, 1), "4");
+        int row = 0, col = 0;
+        G(p).GetCurrentCell(row, col);
+        EXPECT_EQ(row, 5);
+
+        // Choosing the set rebuilds the numbers from the names.
+        ChooseData(*p, CExpFieldsPage::kNameSets, set);
+        EXPECT_EQ(job->working.nameSet, set);
+        EXPECT_EQ(G(p).GetValue(RowOf(p, 1), 1), "2");
+        EXPECT_EQ(G(p).GetValue(RowOf(p, 2), 1), "") << "beta is not Beta";
+        EXPECT_EQ(G(p).GetValue(RowOf(p, 4), 1), "1");
+        EXPECT_EQ(G(p).GetValue(RowOf(p, 2), 2), "beta");
+        EXPECT_EQ(G(p).GetValue(1, 1), "") << "numbers typed by hand are gone";
+        s.EndDialog(pui::kIdCancel);
+    });
+    EXPECT_EQ(Entries(job), (std::vector<std::string>{"4.0.0", "1.0.0", "-"}));
+}
+
+// ---- Key and Scale Label Maps ----
+
+TEST_F(ExpPagesTest, KeyPageWithoutTargetRecordsAddsEveryForm) {
+    AddQuestions(2);
+    CExpDlg dlg("Export to SQL Database");
+    Prepare(dlg, EXP_KIND_SQL, Twelve(), 0);
+    Run(dlg, [&](pui::PropertySheet& s) {
+        Next(s);
+        auto* m = dynamic_cast<CExp_Fields_Sql*>(s.GetActivePage());
+        G(m).TypeCell(RowOf(m, 1), 1, "1");
+        Next(s);
+        auto* p = dynamic_cast<CExp_Key_Sql*>(s.GetActivePage());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->IsItemChecked(CExp_Key_Sql::kAddAll), 1);
+        EXPECT_FALSE(p->Item(CExp_Key_Sql::kAddAll).IsEnabled());
+        EXPECT_EQ(p->GetItemText(CExp_Key_Sql::kKeyed),
+                  "(Database target has no records to key into)");
+        EXPECT_FALSE(p->Item(CExp_Key_Sql::kKeyed).IsEnabled());
+        EXPECT_FALSE(p->Item(CExp_Key_Sql::kKeyField).IsShown());
+        EXPECT_EQ(p->Item(CExp_Key_Sql::kScaleQsts).GetCount(), 0);
+        EXPECT_EQ(p->Item(CExp_Key_Sql::kScaleMaps).GetCount(), 0);
+        s.EndDialog(pui::kIdCancel);
+    });
+}
+
+TEST_F(ExpPagesTest, KeyFieldsRulesAndScaleLabelMaps) {
+    const int single = AddQ("Colour", ScaleOf(SC_CHECKBOX));
+    const int multi = AddQ("Hobbies", Checkboxes("Pastimes", {"Golf", "Chess", "Song"}, true));
+    const int scale = Rating("Agree", 1, 5);
+    const int rated = AddQ("Agreement", scale);
+    PACKEDSTR* words = Packed({"", "no", "hardly", "some", "much", "yes"});
+    ASSERT_EQ(Scale_SetImpExpMap(Sc(scale), 0, "Words", words), 1);
+    App_GetUtil()->ShoFree(&words);
+    CExpDlg dlg("Export to SQL Database");
+    Prepare(dlg, EXP_KIND_SQL, Twelve(), 7);
+    EXP_JOB* job = dlg.Job();
+    std::vector<std::string> keys, labelQsts;
+    uint32_t uidRules = 0, qRules = 0;
+    int uidKey = 0;
+    Run(
+        dlg,
+        [&](pui::PropertySheet& s) {
+            Next(s);
+            auto* m = dynamic_cast<CExp_Fields_Sql*>(s.GetActivePage());
+            G(m).TypeCell(RowOf(m, single), 1, "1");
+            G(m).TypeCell(RowOf(m, multi), 1, "2");
+            G(m).TypeCell(RowOf(m, rated), 1, "3");
+            G(m).TypeCell(RowOf(m, 0, 3), 1, "4");
+            Next(s);
+            auto* p = dynamic_cast<CExp_Key_Sql*>(s.GetActivePage());
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->IsItemChecked(CExp_Key_Sql::kAddAll), 1);
+            EXPECT_FALSE(p->Item(CExp_Key_Sql::kKeyField).IsShown());
+            keys = Rows(*p, CExp_Key_Sql::kKeyField);
+            labelQsts = Rows(*p, CExp_Key_Sql::kScaleQsts);
+
+            // Keying without a key field refuses to leave the page.
+            p->Press(CExp_Key_Sql::kKeyed);
+            EXPECT_TRUE(p->Item(CExp_Key_Sql::kKeyField).IsShown());
+            EXPECT_TRUE(p->Item(2960).IsShown());
+            Back(s);
+            EXPECT_EQ(s.GetActivePage(), p);
+
+            // Another key field resets the rules.
+            p->Press(4667);
+            p->Press(4669);
+            p->Press(2960);
+            p->Press(2963);
+            ChooseData(*p, CExp_Key_Sql::kKeyField, single);
+            for (int id : {4666, 4668, 2961, 2962})
+                EXPECT_EQ(p->IsItemChecked(id), 1) << id;
+            for (int id : {4667, 4669, 2960, 2963})
+                EXPECT_EQ(p->IsItemChecked(id), 0) << id;
+            p->Press(2960);
+            EXPECT_EQ(p->SaveSettings(CExpPage::kSaveLeave), 1);
+            qRules = job->working.keyRules;
+            ChooseData(*p, CExp_Key_Sql::kKeyField, -5);
+            p->Press(2960);
+            EXPECT_EQ(p->SaveSettings(CExpPage::kSaveLeave), 1);
+            uidRules = job->working.keyRules;
+            uidKey = job->working.keyQst;
+
+            // The rating question's map, then the map deleted from its scale.
+            ChooseData(*p, CExp_Key_Sql::kScaleQsts, rated);
+            EXPECT_FALSE(p->Item(CExp_Key_Sql::kMapDel).IsEnabled());
+            ChooseData(*p, CExp_Key_Sql::kScaleMaps, 1);
+            EXPECT_EQ(job->slm[rated], 1);
+            EXPECT_EQ(TextOf(*p, CExp_Key_Sql::kScaleQsts, rated), "Q3 [Map 1: Words]: Agreement");
+            EXPECT_TRUE(p->Item(CExp_Key_Sql::kMapDel).IsEnabled());
+            p->Press(CExp_Key_Sql::kMapDel);
+            EXPECT_EQ(Scale_GetImpExpMap(Sc(scale), 1), nullptr);
+            EXPECT_EQ(job->slm[rated], 0);
+            EXPECT_EQ(TextOf(*p, CExp_Key_Sql::kScaleQsts, rated), "Q3 [not mapped]: Agreement");
+            EXPECT_EQ(Rows(*p, CExp_Key_Sql::kScaleMaps),
+                      std::vector<std::string>{"Scale's normal numbers and labels"});
+            s.EndDialog(pui::kIdCancel);
+        },
+        1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Must select a target .zq5 Question to key on."});
+    EXPECT_EQ(keys, (std::vector<std::string>{"Q1: Colour", "Q3: Agreement", "Form's unique ID"}))
+        << "a multi-answer question is no key";
+    EXPECT_EQ(labelQsts,
+              (std::vector<std::string>{"Q1 [not mapped]: Colour", "Q2 [not mapped]: Hobbies",
+                                        "Q3 [not mapped]: Agreement"}));
+    // Last form, add, set all, add; the replace rule 2.
+    EXPECT_EQ(qRules & 0x1FF, 0x159u);
+    EXPECT_EQ(uidKey, -5);
+    EXPECT_EQ(uidRules & 0x1FF, 0x149u) << "several records of one ID are an error";
+    EXPECT_TRUE(job->working.flags & EXP_MAP_KEYED);
 }
 
 } // namespace
