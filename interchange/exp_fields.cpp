@@ -145,7 +145,10 @@ int CExpFieldsPage::RunNameSets(int mode, int exportFlag, int split, const PACKE
     const EXP_MAP* m = Map();
     if (!m) return 0;
     CFldNames dlg(this);
-    if (!dlg.Prepare(mode, m->nameSet, exportFlag, split, dbNames)) {
+    // A new set starts without names; a copy or a change starts from the
+    // map's set.
+    const int set = mode == CFldNames::kModeInsert ? 0 : m->nameSet;
+    if (!dlg.Prepare(mode, set, exportFlag, split, dbNames)) {
         if (beep) pui::Beep();
         return 0;
     }

@@ -124,7 +124,8 @@ bool CFldNames::OnInitDialog() {
     }
     g.EndUpdate();
     grid_.RestoreReadOnly(saved);
-    static const uint16_t kPct[6] = {30, 55, 35, 0, 0, 0};
+    // The name, the question and the scale in the proportions 30 : 55 : 35.
+    static const uint16_t kPct[6] = {25, 46, 29, 0, 0, 0};
     grid_.SetColWidthsPct(kPct, 6);
 
     pui::Control& list = Item(kDbNames);
