@@ -17,10 +17,6 @@
 #include "interchange/sqlconn_dlg.h"
 #include "report/rpt_util.h"
 #include "resources/gdix_icons.h"
-#if __has_include("answers/formsel_dlg.h")
-#include "answers/formsel_dlg.h"
-#define ZQ_HAVE_FORMSEL_DLG 1
-#endif
 
 using namespace rptutil;
 
@@ -33,14 +29,11 @@ constexpr int kMapNameMax = 500;
 constexpr int kCopyNameMax = 200;
 
 // The Form Selects dialog in insert (1) or edit (2) mode: the number of the
-// select it saved, or 0.
+// select it saved, or 0. Until the dialog is part of the program the buttons
+// do nothing.
 int RunFormSelDlg(pui::Wnd* parent, int mode, int n) {
-#ifdef ZQ_HAVE_FORMSEL_DLG
-    return FormSel_RunDlg(parent, mode, n);
-#else
     (void)parent, (void)mode, (void)n;
     return 0;
-#endif
 }
 
 void SetFlag(uint32_t& flags, uint32_t bit, bool on) {

@@ -9,8 +9,11 @@
 #include "app/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "interchange/ado_db.h"
+#include "interchange/exp_fields.h"
+#include "interchange/exp_fields_sql.h"
 #include "interchange/exp_general.h"
 #include "interchange/exp_job.h"
+#include "interchange/exp_key.h"
 #include "interchange/exp_map.h"
 #include "interchange/impexp_done.h"
 #include "interchange/log_text.h"
@@ -19,15 +22,6 @@
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_store.h"
 #include "report/rpt_util.h"
-#if __has_include("interchange/exp_fields.h")
-#include "interchange/exp_fields.h"
-#define ZQ_HAVE_EXP_FIELDS 1
-#endif
-#if __has_include("interchange/exp_fields_sql.h") && __has_include("interchange/exp_key.h")
-#include "interchange/exp_fields_sql.h"
-#include "interchange/exp_key.h"
-#define ZQ_HAVE_EXP_SQL_PAGES 1
-#endif
 
 using namespace rptutil;
 
@@ -106,13 +100,9 @@ CExpDlg::CExpDlg(std::string_view caption, pui::Wnd* parent, int firstPage)
     : pui::PropertySheet(caption, parent) {
     nonZq_ = std::make_unique<CExp_NonZQ>(this);
     zqColl_ = std::make_unique<CExp_ZqColl>(this);
-#ifdef ZQ_HAVE_EXP_FIELDS
     fields_ = std::make_unique<CExp_Fields>(this);
-#endif
-#ifdef ZQ_HAVE_EXP_SQL_PAGES
     fieldsSql_ = std::make_unique<CExp_Fields_Sql>(this);
     keySql_ = std::make_unique<CExp_Key_Sql>(this);
-#endif
     SetStartPage(firstPage);
 }
 
