@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "interchange/ado_db.h"
 #include "interchange/exp_db.h"
 #include "interchange/exp_general.h"
 #include "interchange/exp_job.h"
@@ -418,7 +419,10 @@ TEST_F(ExpSheetTest, EachExportCommandWritesItsTargetAndItsHistoryEntry) {
         Script s;
         s.SaveFile(target).Sheet([&](pui::PropertySheet& w) {
             // A database file names its fields: question numbers.
-            if (c.kind == EXP_KIND_MDB) static_cast<CExpDlg&>(w).Job()->working.nameSet = -1;
+            CExpDlg& sheet = static_cast<CExpDlg&>(w);
+            if (c.kind == EXP_KIND_MDB) sheet.Job()->working.nameSet = -1;
+            // A wizard: the General page names the kind.
+            EXPECT_EQ(w.GetText(), std::string("Export ") + sheet.Job()->kindName);
             while (!w.Item(pui::kIdWizFinish).IsEnabled() && w.Item(pui::kIdWizNext).IsEnabled())
                 w.Press(pui::kIdWizNext);
             EXPECT_TRUE(w.Press(pui::kIdWizFinish));
@@ -528,4 +532,29 @@ TEST_F(ExpSheetTest, FilesImportedBeforeAreListedByTheirKindsShortName) {
         w.Press(pui::kIdCancel); // "No"
     });
     EXPECT_EQ(dlg.DoModal(), pui::kIdCancel);
+}
+
+TEST_F(ExpSheetTest, TheTableChoiceGivesTheChosenIndexOrNone) {
+    const std::string file = Path("tables.db");
+    ASSERT_EQ(std::system(("sqlite3 '" + file +
+                           "' 'CREATE TABLE first (a INTEGER); CREATE TABLE second (b INTEGER)'")
+                              .c_str()),
+              0);
+    ADO_DB* db = nullptr;
+    ASSERT_EQ(Ado_NewDb(&db), 0);
+    ASSERT_EQ(Ado_OpenMdb(db, file.c_str()), 0) << db->message;
+    for (int cancel : {0, 1}) {
+        CDbTables dlg;
+        dlg.SetDb(db);
+        Script s;
+        s.Dialog(CDbTables::kTemplate, [&](pui::TopWnd& w) {
+            pui::Control& list = w.AsDialog()->Item(CDbTables::kList);
+            ASSERT_EQ(list.GetCount(), 2);
+            EXPECT_EQ(list.GetCurSel(), 0);
+            list.SetCurSel(list.FindStringExact("second"));
+            w.Press(cancel ? pui::kIdCancel : pui::kIdOk);
+        });
+        EXPECT_EQ(dlg.DoModal(), cancel ? -1 : 1);
+    }
+    Ado_FreeDb(&db);
 }
