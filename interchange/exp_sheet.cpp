@@ -27,6 +27,19 @@ using namespace rptutil;
 
 namespace {
 
+// The kind table, indexed from kind k and variant v (kind 6 gives 5, v = 1
+// gives 6 for kind 1 and 7 for kind 4, else k - 1): the Save As filter, the
+// default extension, the kind name and the help topic of each target.
+struct EXP_KIND_ENTRY {
+    // Filter pairs of text and pattern, ended by an empty text; null for
+    // none (no file dialog).
+    const char* const* filter;
+    const char* ext;
+    const char* kindName;
+    int helpTopic;
+};
+constexpr int kExpKindEntries = 8;
+
 // Filters: text and pattern pairs, ended by an empty text.
 const char* const kCsvFilter[] = {"Comma-separated values (.csv)",
                                   "*.csv",
@@ -83,18 +96,18 @@ uint32_t SaveAsFlags(uint32_t flags) {
     return out;
 }
 
-} // namespace
-
-int ExpSheet_KindIndex(int kind, int variant) {
+int KindIndex(int kind, int variant) {
     if (kind == EXP_KIND_MDB) return 5;
     if (variant == 1 && kind == EXP_KIND_TEXT) return 6;
     if (variant == 1 && kind == EXP_KIND_PML) return 7;
     return kind - 1;
 }
 
-const EXP_KIND_ENTRY& ExpSheet_KindEntry(int index) {
+const EXP_KIND_ENTRY& KindEntry(int index) {
     return kKinds[index >= 0 && index < kExpKindEntries ? index : 0];
 }
+
+} // namespace
 
 CExpDlg::CExpDlg(std::string_view caption, pui::Wnd* parent, int firstPage)
     : pui::PropertySheet(caption, parent) {
@@ -115,12 +128,6 @@ void CExpDlg::FreeJob() {
     ExpJob_Free(job_);
     U()->ShoFree(reinterpret_cast<void**>(&job_));
     job_ = nullptr;
-}
-
-CExpPage* CExpDlg::GeneralPage() const {
-    if (GetPageIndex(nonZq_.get()) >= 0) return nonZq_.get();
-    if (GetPageIndex(zqColl_.get()) >= 0) return zqColl_.get();
-    return nullptr;
 }
 
 void CExpDlg::AddPages(int variant) {
@@ -166,9 +173,9 @@ int CExpDlg::PrepareExport(int kind, int variant, pui::Wnd* parent) {
         job_->db = db;
         index = 4;
     } else {
-        index = ExpSheet_KindIndex(kind, variant);
+        index = KindIndex(kind, variant);
     }
-    const EXP_KIND_ENTRY& entry = ExpSheet_KindEntry(index);
+    const EXP_KIND_ENTRY& entry = KindEntry(index);
     helpTopic_ = entry.helpTopic;
     if (kind != EXP_KIND_SQL) {
         pui::FileDialogArgs a;

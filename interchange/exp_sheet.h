@@ -3,10 +3,6 @@
 // construct it with a caption, call PrepareExport with the job kind and
 // variant, and show it modally only when that answered 1. The sheet owns
 // the export job from then on and frees it when it is destroyed.
-//
-// Kind table (index from kind k and variant v: kind 6 gives 5, v = 1 gives
-// 6 for kind 1 and 7 for kind 4, else k - 1): the Save As filter, the
-// default extension, the kind name and the help topic of each target.
 #pragma once
 
 #include <memory>
@@ -19,20 +15,9 @@ struct EXP_JOB;
 class CExp_NonZQ;
 class CExp_ZqColl;
 
-struct EXP_KIND_ENTRY {
-    // Filter pairs of text and pattern, ended by an empty text; null for
-    // none (no file dialog).
-    const char* const* filter;
-    const char* ext;
-    const char* kindName;
-    int helpTopic;
-};
-enum : int { kExpKindEntries = 8 };
-int ExpSheet_KindIndex(int kind, int variant);
 // The frame's export command: the sheet prepared for kind and variant and
 // run modally inside an update bracket.
 void ExpSheet_Run(pui::Wnd* frame, int kind, int variant, const char* caption);
-const EXP_KIND_ENTRY& ExpSheet_KindEntry(int index);
 
 class CExpDlg : public pui::PropertySheet {
 public:
@@ -69,8 +54,6 @@ public:
     void SetFinishAllowed() { finishAllowed_ = 1; }
     int HelpTopic() const { return helpTopic_; }
     void SetHelpTopic(int topic) { helpTopic_ = topic; }
-    // The General page in use (null before preparation added it).
-    CExpPage* GeneralPage() const;
 
 protected:
     bool OnInitSheet() override;
