@@ -75,8 +75,7 @@ EXP_MAP_LIST* CExpGeneral::Maps() const {
 }
 
 bool CExpGeneral::HasRoom() const {
-    EXP_MAP_LIST* list = Maps();
-    return list && ExpMaps_FreeSlot(list) != 0;
+    return ExpSheet_HasRoom(Maps());
 }
 
 bool CExpGeneral::OnInitDialog() {
@@ -313,7 +312,9 @@ void CExpGeneral::AskSaveBeforeSwitch(int mode) {
     EXP_MAP_LIST* list = Maps();
     EXP_JOB* job = Job();
     const int cur = ExpSheet()->CurMap();
-    if (mode != kSaveSwitch || !list || !job || !ExpMaps_IsChanged(list, job, cur)) return;
+    if (mode != kSaveSwitch || !list || !job || !ExpSheet()->CanSaveMap() ||
+        !ExpMaps_IsChanged(list, job, cur))
+        return;
     int answer;
     if (job->working.name) {
         answer = pui::MessageBox(

@@ -130,6 +130,18 @@ void CExpDlg::FreeJob() {
     job_ = nullptr;
 }
 
+bool ExpSheet_HasRoom(const EXP_MAP_LIST* list) {
+    // The list grows by three slots past the 127 usable ones.
+    const int slot = list ? ExpMaps_FreeSlot(list) : 0;
+    return slot >= 1 && slot <= kExpMapSlotsMax;
+}
+
+bool CExpDlg::CanSaveMap() const {
+    EXP_MAP_LIST* list = ExpMaps_Project();
+    if (!list || curMap_ < 0) return false;
+    return curMap_ > 0 || ExpSheet_HasRoom(list);
+}
+
 void CExpDlg::AddPages(int variant) {
     const int kind = JobKind(job_);
     auto add = [this](CExpPage* p) {
@@ -281,6 +293,7 @@ int CExpDlg::ConfirmSetup(CExpPage* page) {
         return 0;
     }
     if (curMap_ != 0 && (!list || !ExpMaps_IsChanged(list, job_, curMap_))) return 1;
+    if (!CanSaveMap()) return 1;
     int answer;
     if (m.name) {
         answer = pui::MessageBox(
@@ -346,7 +359,7 @@ void CExpDlg::RunExport(CExpPage* page) {
 
 int CExpDlg::AskSaveOnClose(CExpPage* page) {
     if (!job_ || page != GetActivePage()) return 0;
-    if (curMap_ < 0) return pui::kIdNo;
+    if (curMap_ < 0 || !CanSaveMap()) return pui::kIdNo;
     EXP_MAP& m = job_->working;
     if (m.name)
         return pui::MessageBox(

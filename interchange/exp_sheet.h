@@ -12,12 +12,16 @@
 #include "platform/ui/ui.h"
 
 struct EXP_JOB;
+struct EXP_MAP_LIST;
 class CExp_NonZQ;
 class CExp_ZqColl;
 
 // The frame's export command: the sheet prepared for kind and variant and
 // run modally inside an update bracket.
 void ExpSheet_Run(pui::Wnd* frame, int kind, int variant, const char* caption);
+// Whether a new map can be saved into the list: a free slot among the 127
+// usable ones.
+bool ExpSheet_HasRoom(const EXP_MAP_LIST* list);
 
 class CExpDlg : public pui::PropertySheet {
 public:
@@ -54,6 +58,10 @@ public:
     void SetFinishAllowed() { finishAllowed_ = 1; }
     int HelpTopic() const { return helpTopic_; }
     void SetHelpTopic(int topic) { helpTopic_ = topic; }
+    // Whether the working map can be saved under the current number: a new
+    // map needs a free slot of the project's list, and with all slots used
+    // no save is offered.
+    bool CanSaveMap() const;
 
 protected:
     bool OnInitSheet() override;

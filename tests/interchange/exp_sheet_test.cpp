@@ -558,3 +558,21 @@ TEST_F(ExpSheetTest, TheTableChoiceGivesTheChosenIndexOrNone) {
     }
     Ado_FreeDb(&db);
 }
+
+TEST_F(ExpSheetTest, WithEverySlotUsedANewMapExportsWithoutOfferingToSaveIt) {
+    AddForms(SampleForms());
+    for (int i = 0; i < kExpMapSlotsMax; ++i)
+        ASSERT_GT(SaveMap(EXP_KIND_SDF, "Full"), 0) << i;
+    ASSERT_FALSE(ExpSheet_HasRoom(ExpMaps_Project()));
+    const int entries = HistoryCount();
+    Script s;
+    s.SaveFile(Path("full.csv")).Sheet([](pui::PropertySheet& w) {
+        while (!w.Item(pui::kIdWizFinish).IsEnabled() && w.Item(pui::kIdWizNext).IsEnabled())
+            w.Press(pui::kIdWizNext);
+        EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+    });
+    s.Press(CImpExpDone::kTemplate, pui::kIdOk);
+    ExpSheet_Run(nullptr, EXP_KIND_TEXT, 0, "Comma Delimited ASCII Export");
+    EXPECT_EQ(HistoryCount(), entries + 1);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
