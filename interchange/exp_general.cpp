@@ -282,7 +282,8 @@ void CExpGeneral::UpdateControls() {
     }
     UpdateFormSelControls();
     const bool room = HasRoom();
-    EnableItem(kIns, (state_ & kListed) && room);
+    // With no map chosen (the last one deleted) Ins is the way to a new one.
+    EnableItem(kIns, ((state_ & kListed) || cur < 0) && room);
     EnableItem(kCpy, cur > 0 && room);
     EnableItem(kDel, cur > 0);
 }

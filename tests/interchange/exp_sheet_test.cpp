@@ -576,3 +576,51 @@ TEST_F(ExpSheetTest, WithEverySlotUsedANewMapExportsWithoutOfferingToSaveIt) {
     EXPECT_EQ(HistoryCount(), entries + 1);
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
+
+TEST_F(ExpSheetTest, AFailedRunReportsTheFileErrorThenItsLogAsUnsuccessful) {
+    AddForms(SampleForms());
+    SaveMap(EXP_KIND_TEXT, "Comma");
+    const int entries = HistoryCount();
+    Script s;
+    s.SaveFile(Path("missing/out.csv")).Sheet([](pui::PropertySheet& w) {
+        EXPECT_TRUE(w.Press(pui::kIdOk));
+    });
+    s.MsgBox(pui::kIdOk);
+    s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+        const std::string head = w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+        EXPECT_EQ(head.rfind("UNsuccessfully attempted an export.", 0), 0u) << head;
+        w.Press(pui::kIdOk);
+    });
+    ExpSheet_Run(nullptr, EXP_KIND_TEXT, 0, "Comma Delimited ASCII Export");
+    ASSERT_GE(s.Shown().size(), 3u);
+    EXPECT_EQ(s.Shown()[2].kind, pui::RequestKind::MessageBox);
+    EXPECT_NE(s.Shown()[2].text.find(Path("missing/out.csv")), std::string::npos)
+        << s.Shown()[2].text;
+    EXPECT_EQ(HistoryCount(), entries);
+}
+
+TEST_F(ExpSheetTest, DeletingTheLastMapHidesTheSettingsUntilIns) {
+    const int slot = SaveMap(EXP_KIND_TEXT, "Only");
+    CExpDlg sheet("Export");
+    Script s;
+    s.SaveFile(Path("out")).Sheet([&](pui::PropertySheet& w) {
+        CExp_NonZQ* page = NonZq(w);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(sheet.CurMap(), slot);
+        EXPECT_TRUE(w.Press(CExpGeneral::kDel));
+        EXPECT_EQ(sheet.CurMap(), -1);
+        EXPECT_FALSE(page->Item(CExpGeneral::kName).IsShown());
+        EXPECT_EQ(page->SaveSettings(CExpPage::kSaveApply), 0);
+        EXPECT_TRUE(w.Press(CExpGeneral::kIns));
+        EXPECT_EQ(sheet.CurMap(), 0);
+        EXPECT_TRUE(page->Item(CExpGeneral::kName).IsShown());
+        w.Press(pui::kIdCancel);
+    });
+    s.MsgBox(pui::kIdOk).Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+    ASSERT_EQ(sheet.PrepareExport(EXP_KIND_TEXT, 0, nullptr), 1);
+    sheet.DoModal();
+    EXPECT_EQ(Messages(s), std::vector<std::string>{
+                               "You must select some export map, existing or new, to continue."});
+    int pos = 0;
+    EXPECT_EQ(ExpMaps_NextOfKind(ExpMaps_Project(), &pos, EXP_KIND_TEXT, 0), nullptr);
+}
