@@ -624,3 +624,30 @@ TEST_F(ExpSheetTest, DeletingTheLastMapHidesTheSettingsUntilIns) {
     int pos = 0;
     EXPECT_EQ(ExpMaps_NextOfKind(ExpMaps_Project(), &pos, EXP_KIND_TEXT, 0), nullptr);
 }
+
+TEST_F(ExpSheetTest, SwitchingMapsAsksOnlyForAChangedMap) {
+    const int a = SaveMap(EXP_KIND_TEXT, "A");
+    const int b = SaveMap(EXP_KIND_TEXT, "B");
+    CExpDlg sheet("Export");
+    Script s;
+    s.SaveFile(Path("out")).Sheet([&](pui::PropertySheet& w) {
+        CExp_NonZQ* page = NonZq(w);
+        ASSERT_NE(page, nullptr);
+        pui::Control& select = page->Item(CExpGeneral::kSelect);
+        ASSERT_EQ(sheet.CurMap(), a);
+        EXPECT_TRUE(select.Choose(select.FindStringExact("B"))); // unchanged: no question
+        EXPECT_EQ(sheet.CurMap(), b);
+        EXPECT_TRUE(w.Press(CExpGeneral::kCpy));
+        EXPECT_TRUE(page->Item(CExp_NonZQ::kNamesRecord).Click());
+        EXPECT_TRUE(select.Choose(select.FindStringExact("A"))); // the edited copy: asks
+        EXPECT_EQ(sheet.CurMap(), a);
+        EXPECT_STREQ(sheet.Job()->working.name, "A");
+        w.Press(pui::kIdCancel);
+    });
+    s.MsgBox(pui::kIdNo).MsgBox(pui::kIdNo);
+    ASSERT_EQ(sheet.PrepareExport(EXP_KIND_TEXT, 0, nullptr), 1);
+    sheet.DoModal();
+    EXPECT_EQ(Messages(s), (std::vector<std::string>{
+                               "Do you want to save changes to Copy of B before switching?",
+                               "Do you want to save changes to A before closing?"}));
+}
