@@ -27,6 +27,7 @@
 #include "answers/ent_session.h"
 #include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
+#include "interchange/exp_sheet.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
@@ -78,10 +79,7 @@
 #include "report_render/figdraw.h"
 #include "render/tile_paint.h"
 #include "report/figure.h"
-#if __has_include("render/fig_tilelayout.h")
 #include "render/fig_tilelayout.h"
-#define ZQ_FIG_TILE_LAYOUT 1
-#endif
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
 #include "report/tally.h"
@@ -704,11 +702,9 @@ void InstallFigureRenderer() {
         return FigDraw_Paint(Fig_Get(Fig_ProjectList(), fig), painter, n, owner);
     };
     Paint_SetFigureHooks(&p);
-#ifdef ZQ_FIG_TILE_LAYOUT
     FMT_FIGURE_HOOKS f{};
     f.layoutFigure = FigDraw_Layout;
     Fmt_SetFigureHooks(&f);
-#endif
     TILE_PROP_HOOKS props = Tile_PropHooks();
     props.figText = [](int fig, int which) -> const char* {
         const FIGURE* f = Fig_Get(Fig_ProjectList(), fig);
@@ -859,5 +855,7 @@ void StartupHooks_Install() {
         DocDlg_Properties(frame, doc, page);
     };
     ops.copyDocument = [](pui::Wnd* frame, int doc) { DocDlg_Copy(frame, doc); };
+    // Database > Export to: the export sheet.
+    ops.runExport = ExpSheet_Run;
     MainFrame_SetOpHooks(&ops);
 }

@@ -108,8 +108,8 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("SCALE_ANS_HOOKS", Scale_AnsHooks(), Scale_SetAnsHooks, Scale_AnsHooks);
     // The import, export, publishing and the other editing sheets.
     ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks,
-                    {AT(FRAME_OP_HOOKS, runImport), AT(FRAME_OP_HOOKS, runExport),
-                     AT(FRAME_OP_HOOKS, publish), AT(FRAME_OP_HOOKS, editFigure)});
+                    {AT(FRAME_OP_HOOKS, runImport), AT(FRAME_OP_HOOKS, publish),
+                     AT(FRAME_OP_HOOKS, editFigure)});
     // The indent of tiles beside others.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
                     {AT(TILE_PROP_HOOKS, besideIndent)});
@@ -130,9 +130,9 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                     Deref<TILE_LAYOUT_HOOKS, Tile_LayoutHooks>);
     ExpectInstalled("TILE_CAPTION_HOOKS", *Tile_CaptionHooks(), Tile_SetCaptionHooks,
                     Deref<TILE_CAPTION_HOOKS, Tile_CaptionHooks>);
-    // The report renderer's figure layout is not built.
+    // The report renderer's figure layout.
     ExpectInstalled("FMT_FIGURE_HOOKS", *Fmt_FigureHooks(), Fmt_SetFigureHooks,
-                    Deref<FMT_FIGURE_HOOKS, Fmt_FigureHooks>, {AT(FMT_FIGURE_HOOKS, layoutFigure)});
+                    Deref<FMT_FIGURE_HOOKS, Fmt_FigureHooks>);
     ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);
     ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
