@@ -56,11 +56,13 @@
 #include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
+#include "render/autorpt.h"
 #include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
 #include "render/pagefurn.h"
 #include "render/screen_style.h"
 #include "render/qstnr_flow.h"
+#include "render/rpt_flow.h"
 #include "project/pagearr.h"
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
@@ -692,9 +694,15 @@ void InstallReportHooks() {
     // Report On: each report's flow brackets its step with RptOn_Begin and
     // RptOn_End and fills the report-on labels; the print job shows steps;
     // the step windows and the views' status lines follow the settings.
+    // The driver rebuilds the automatic reports, makes every report's
+    // figures ready for the step shown and flows them.
     FMT_REPORT_HOOKS f{};
-    f.reportOnBegin = [](DOCUMENT* d, int) { RptOn_BeginLayout(d); };
-    f.reportOnEnd = [](DOCUMENT* d, int) { RptOn_EndLayout(d); };
+    f.autoRebuild = AutoRpt_Rebuild;
+    f.reportOnBegin = [](DOCUMENT* d, int) { Rpt_BeginLayout(d); };
+    f.reportOnEnd = [](DOCUMENT* d, int) { Rpt_EndLayout(d); };
+    f.paginate = Rpt_FlowReport;
+    f.listTabulated = Rpt_ListIsTabulated;
+    f.emptyTallyCache = [] { Tally_ClearCache(Tally_ProjectCache()); };
     f.fillReportOnLabels = [](DOCUMENT* d, PTCVARCONTEXT*) {
         if (REPORT_ON* r = RptOn_OfDocument(d)) RptOn_SetLabels(r);
     };
