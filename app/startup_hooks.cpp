@@ -56,7 +56,6 @@
 #include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
-#include "render/autorpt.h"
 #include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
 #include "render/pagefurn.h"
@@ -691,26 +690,11 @@ void InstallReportHooks() {
     // The report tables and line lists inside figure tiles: their grids and
     // items are copied and freed with the tile.
     Tile_SetFigTableOps(FigDraw_TableOps());
-    // Report On: each report's flow brackets its step with RptOn_Begin and
-    // RptOn_End and fills the report-on labels; the print job shows steps;
-    // the step windows and the views' status lines follow the settings.
-    // The driver rebuilds the automatic reports, makes every report's
-    // figures ready for the step shown and flows them.
+    // The formatting driver's report steps: the automatic reports rebuilt,
+    // each report's layout bracketed by its report-on run, its figures made
+    // ready for the step shown and flowed; the print job shows steps.
     FMT_REPORT_HOOKS f{};
-    f.autoRebuild = AutoRpt_Rebuild;
-    f.reportOnBegin = [](DOCUMENT* d, int) { Rpt_BeginLayout(d); };
-    f.reportOnEnd = [](DOCUMENT* d, int) { Rpt_EndLayout(d); };
-    f.paginate = Rpt_FlowReport;
-    f.listTabulated = Rpt_ListIsTabulated;
-    f.emptyTallyCache = [] { Tally_ClearCache(Tally_ProjectCache()); };
-    f.fillReportOnLabels = [](DOCUMENT* d, PTCVARCONTEXT*) {
-        if (REPORT_ON* r = RptOn_OfDocument(d)) RptOn_SetLabels(r);
-    };
-    f.showStep = [](DOCUMENT* d, int step) { return RptOn_ShowStep(d, step, 1) == 0; };
-    f.currentStep = [](const DOCUMENT* d) {
-        const REPORT_ON* r = RptOn_OfDocument(d);
-        return r && RptOn_HasSettings(r) ? int(r->curStep) : 0;
-    };
+    Rpt_FillReportHooks(&f);
     Fmt_SetReportHooks(&f);
     DocWin_SetReportOnTest(RptOn_InUse);
 }

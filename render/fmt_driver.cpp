@@ -261,9 +261,10 @@ void Rpt_Suspend(DOCUMENT* d) {
     DOC_LIST* l = rutil::Docs();
     const uint32_t f = d->rpt->flags;
     if (f & (RPT_EXSUMM | RPT_DATA_TABLE)) {
-        // The two automatic reports are refreshed together.
-        Doc_SetExSummRefresh(Proj_GetDoc(l, Proj_FindExSumm(l)), 0);
-        Doc_SetDataTableRefresh(Proj_GetDoc(l, Proj_FindDataTable(l)), 0);
+        // The two automatic reports are refreshed together (a project may
+        // hold only one of them).
+        if (DOCUMENT* e = Proj_GetDoc(l, Proj_FindExSumm(l))) Doc_SetExSummRefresh(e, 0);
+        if (DOCUMENT* t = Proj_GetDoc(l, Proj_FindDataTable(l))) Doc_SetDataTableRefresh(t, 0);
     }
     if (d->rpt->reportOn) {
         const DOC_MODEL_HOOKS& m = Doc_ModelHooks();

@@ -7,6 +7,7 @@
 #include "project/pagearr.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_tilefit.h"
+#include "render/autorpt.h"
 #include "render/fig_tilelayout.h"
 #include "render/fmt_driver.h"
 #include "render/fmt_progress.h"
@@ -16,6 +17,7 @@
 #include "render/view_zoom.h"
 #include "report/fig_steps.h"
 #include "report/rpton.h"
+#include "report/tally.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_select.h"
@@ -213,6 +215,24 @@ int Rpt_FlowReport(DOCUMENT* d, int doc, PRINTPAINT* painter, int* invalidated) 
     return Rpt_Paginate(d->body, painter, last, doc, clear ? 1 : 0, invalidated);
 }
 
+void Rpt_FillReportHooks(FMT_REPORT_HOOKS* f) {
+    if (!f) return;
+    f->autoRebuild = AutoRpt_Rebuild;
+    f->reportOnBegin = [](DOCUMENT* d, int) { Rpt_BeginLayout(d); };
+    f->reportOnEnd = [](DOCUMENT* d, int) { Rpt_EndLayout(d); };
+    f->fillReportOnLabels = [](DOCUMENT* d, PTCVARCONTEXT*) {
+        if (REPORT_ON* r = RptOn_OfDocument(d)) RptOn_SetLabels(r);
+    };
+    f->paginate = Rpt_FlowReport;
+    f->listTabulated = Rpt_ListIsTabulated;
+    f->showStep = [](DOCUMENT* d, int step) { return RptOn_ShowStep(d, step, 1) == 0; };
+    f->currentStep = [](const DOCUMENT* d) {
+        const REPORT_ON* r = RptOn_OfDocument(d);
+        return r && RptOn_HasSettings(r) ? int(r->curStep) : 0;
+    };
+    f->emptyTallyCache = [] { Tally_ClearCache(Tally_ProjectCache()); };
+}
+
 int Rpt_CurrentStep(const DOCUMENT* d) {
     const REPORT_ON* r = RptOn_OfDocument(d);
     return r && RptOn_HasSettings(r) && r->curStep > 0 && gWaiting != d ? r->curStep : 0;
@@ -283,11 +303,20 @@ int Rpt_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<RPT_SAVED_TIL
     if (Tile_ListType(list) != TILE_LIST_RPT || d->body != list || a < 0 || a > list->count ||
         !saved->empty())
         return Fail(u, kSrcBegin, 0xD005);
-    TileList_ApplyAutoNum(list, d);
-    if (Pending(u)) return Leave(u, kSrcBegin);
     const int count = list->count;
     const int32_t top = d->margin[2];
     const int step = Rpt_CurrentStep(d), slots = Rpt_StepSlots(d);
+    // Every figure has a layout record to flow into (and to keep its
+    // numbers in); one made now is laid out.
+    for (int i = 1; i <= count && !Pending(u); ++i) {
+        TILE_REF t;
+        if (!HeadAt(list, i) || !Tile_GetRef(list, &t, i, nullptr)) continue;
+        const bool had = t.rhead->layouts != nullptr;
+        EnsureLayout(&t, step, slots);
+        if (!had) Tile_SetUpdFlags(&t, 4, 1);
+    }
+    TileList_ApplyAutoNum(list, d);
+    if (Pending(u)) return Leave(u, kSrcBegin);
 
     int r = a >= 1 ? a : count;
     bool first = true, prevAuto = false;
@@ -306,16 +335,13 @@ int Rpt_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<RPT_SAVED_TIL
     while (r > 1 && beside(r))
         --r;
 
-    // Every figure from r on has a layout record to flow into.
     for (int i = r; i <= count && !Pending(u); ++i) {
         TILE_REF t;
         if (!HeadAt(list, i) || !Tile_GetRef(list, &t, i, nullptr)) continue;
-        const bool had = t.rhead->layouts != nullptr;
-        EnsureLayout(&t, step, slots);
-        if (!had) Tile_SetUpdFlags(&t, 4, 1);
-        saved->push_back(RPT_SAVED_TILE{i, uint16_t(t.rhead->flags & kUpd),
-                                        uint16_t(t.rhead->flags & kGrips),
-                                        had ? PiecesOf(d, &t) : std::vector<TILE_POS>()});
+        const uint32_t f = t.rhead->flags;
+        saved->push_back(RPT_SAVED_TILE{i, uint16_t(f & kUpd), uint16_t(f & kGrips),
+                                        t.rhead->layouts->startPage > 0 ? PiecesOf(d, &t)
+                                                                        : std::vector<TILE_POS>()});
     }
     if (Pending(u)) return Leave(u, kSrcBegin);
 
