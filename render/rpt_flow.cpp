@@ -89,8 +89,8 @@ int ColumnsOf(const DOCUMENT* d, int section) {
 void EnsureLayout(TILE_REF* t, int step, int slots) {
     if (!t->rhead) return;
     if (Tile_GetKind(t) != TILE_KIND_RPT_GRAPHIC) {
-        if (!t->rhead->layouts || ((t->rhead->flags >> 19) & 0x1F) == 0)
-            FigTile_PrepareTile(t, step, slots);
+        if (!FigTile_HasStep(t, step) && FigTile_PrepareTile(t, step, slots))
+            Tile_SetUpdFlags(t, 4, 1);
         return;
     }
     if (t->rhead->layouts && ((t->rhead->flags >> 19) & 0x1F) != 0) return;
