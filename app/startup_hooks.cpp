@@ -60,6 +60,7 @@
 #include "render/gfx_layout.h"
 #include "render/pagefurn.h"
 #include "render/screen_style.h"
+#include "render/qstlabel.h"
 #include "render/qstnr_flow.h"
 #include "render/rpt_flow.h"
 #include "project/pagearr.h"
@@ -99,6 +100,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -497,6 +499,15 @@ void InstallTileHooks() {
     Tile_SetLayoutHooks(&lay);
 
     TILE_CAPTION_HOOKS cap{};
+    // The caption already names the question; its label line adds the text.
+    cap.qstLabel = [](const TILE_REF* ref, int q, int doc, char* out, int room) {
+        if (room < 1) return;
+        out[0] = 0;
+        if (q < 1 || q > Qst_Count(Qst_ProjectStore())) return;
+        std::vector<char> buf(size_t(std::max(room, 30)) + 1, 0);
+        Fmt_GetQstLabel(ref, nullptr, q, 1, 0, Doc(doc), buf.data(), int(buf.size()) - 1);
+        std::strncat(out, buf.data(), size_t(room));
+    };
     cap.gridName = [](GRID_RCD* g) -> const char* { return g ? g->name : nullptr; };
     cap.reportFlags = [](int doc) {
         DOCUMENT* d = Doc(doc);
