@@ -76,13 +76,6 @@ void SetCols(FIG_LAYOUT* l, int column) {
     l->flags = (l->flags & ~0x738u & ~7u) | c | (c << 3) | (c << 8);
 }
 
-const COL_SECTION* SectionRcd(const DOCUMENT* d, int n) {
-    return d && d->sections && n >= 1 && n <= d->sectionCount ? &d->sections[n - 1] : nullptr;
-}
-int ColumnsOf(const DOCUMENT* d, int section) {
-    const COL_SECTION* s = SectionRcd(d, section);
-    return s ? std::max(1, s->flags & 7) : 1;
-}
 
 // A report in-line graphic has only its layout record; figures get theirs
 // with the slots of their other arrays for the report's step.
@@ -295,7 +288,7 @@ void Fig_TileApplySpaceAbove(TILE_REF* t, const DOCUMENT* d) {
 }
 
 int Rpt_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<RPT_SAVED_TILE>* saved,
-                  RPT_FLOW_STATE* out) {
+                  FLOW_STATE* out) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcBegin)) return TopErr(u);
     if (!saved) return Fail(u, kSrcBegin, 0xD002);
@@ -346,7 +339,7 @@ int Rpt_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<RPT_SAVED_TIL
     if (Pending(u)) return Leave(u, kSrcBegin);
 
     // Sections and where the figures before r leave the flow.
-    RPT_FLOW_STATE st{};
+    FLOW_STATE st{};
     st.restart = r;
     st.page = 1;
     st.y = st.sectionTop = st.lowest = top;
@@ -380,7 +373,7 @@ int Rpt_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<RPT_SAVED_TIL
         return Leave(u, kSrcBegin);
     }
     st.section = sectionAt;
-    st.columns = ColumnsOf(d, sectionAt);
+    st.columns = Fmt_SectionColumns(d, sectionAt);
     if (r > 1) {
         const ROW_END end = RowEnd(list, rowFirst, r - 1);
         st.page = std::max(1, end.page);
@@ -421,7 +414,7 @@ int Rpt_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int clear
     if (Pending(u)) return Leave(u, kSrcPaginate), 0;
 
     std::vector<RPT_SAVED_TILE> saved;
-    RPT_FLOW_STATE st{};
+    FLOW_STATE st{};
     Rpt_FlowBegin(list, at, d, &saved, &st);
     if (Pending(u)) return Leave(u, kSrcPaginate), 0;
     if (clear) {
@@ -458,7 +451,7 @@ int Rpt_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int clear
             }
             if (f & kNewSection) {
                 section = first->section;
-                columns = ColumnsOf(d, section);
+                columns = Fmt_SectionColumns(d, section);
                 column = 1;
                 sectionTop = y = lowest;
             }

@@ -16,6 +16,7 @@
 
 #include "project/doc.h"
 #include "render/fmt_driver.h"
+#include "render/qstnr_flow.h"
 #include "tiles/tile_ref.h"
 #include "util/paint.h"
 
@@ -28,18 +29,6 @@ struct RPT_SAVED_TILE {
     std::vector<TILE_POS> pieces;
 };
 
-// The flow state at the restart figure.
-struct RPT_FLOW_STATE {
-    int restart; // beyond the last figure: nothing to place
-    int page;
-    int32_t y;
-    int32_t sectionTop;
-    int32_t lowest;
-    int column;
-    int section;
-    int columns;
-};
-
 // Flows the report body list of document doc when figure a (the last when a
 // is 0 or out of range) has pending work; the page reached (0 when nothing
 // was laid out). With clear every figure from the restart on is left
@@ -48,7 +37,7 @@ struct RPT_FLOW_STATE {
 // becomes 1 when part of the view was invalidated.
 int Rpt_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int clear, int* invalidated);
 int Rpt_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<RPT_SAVED_TILE>* saved,
-                  RPT_FLOW_STATE* out);
+                  FLOW_STATE* out);
 int Rpt_FlowEnd(TILE_LIST* list, DOCUMENT* d, const std::vector<RPT_SAVED_TILE>& saved,
                 int restart, int invalidate);
 const RPT_SAVED_TILE* Rpt_FindSavedTile(const std::vector<RPT_SAVED_TILE>& saved, int tile);

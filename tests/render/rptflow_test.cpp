@@ -27,11 +27,6 @@ struct FAKE_FIG {
 std::map<int, FAKE_FIG> gFakes;
 std::map<int, int> gCalls;
 
-int ColumnsOf(const DOCUMENT* d, int section) {
-    return section >= 1 && section <= d->sectionCount ? std::max(1, d->sections[section - 1].flags & 7)
-                                                      : 1;
-}
-
 int FakeLayout(FIGURE*, PRINTPAINT*, int n, int owner, int, int* moved) {
     DOCUMENT* d = rutil::Doc(owner);
     TILE_REF t;
@@ -46,7 +41,7 @@ int FakeLayout(FIGURE*, PRINTPAINT*, int n, int owner, int, int* moved) {
     } else if (f.splits) {
         int32_t left = f.height - (limit - l->startY);
         int page = l->startPage, col = int(l->flags & 7);
-        const int cols = ColumnsOf(d, t.rhead->section);
+        const int cols = Fmt_SectionColumns(d, t.rhead->section);
         for (;;) {
             if (++col > cols) ++page, col = 1;
             if (left <= limit - top) break;
