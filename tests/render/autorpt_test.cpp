@@ -6,6 +6,8 @@
 #include <string>
 
 #include "project/newdoc.h"
+#include "questionnaire/grid_autogrp.h"
+#include "questionnaire/languages.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
 #include "reports_fixture.h"
@@ -99,6 +101,42 @@ TEST_F(AutoRptTest, TheSummaryFollowsTheQuestionnaireAfterItsTitleBlock) {
     Refresh(RPT_EXSUMM, RPT_EXSUMM_REFRESH);
     EXPECT_EQ(Count(), 8);
     EXPECT_EQ(Figures(), figures);
+}
+
+TEST_F(AutoRptTest, AGridGetsItsGroupFigureAndTheQuestionsOfItsOtherColumns) {
+    LoadForms(std::vector<TallyForm>(2));
+    // Rows Q1 and Q7 of a rating column, Q3 and Q8 of a written column.
+    const int q7 = AddQst(rating), q8 = AddQst(written);
+    GRID_RCD g;
+    Grid_Init(&g, "Visit", nullptr);
+    g.cols = 2;
+    g.rows = 2;
+    const int16_t cells[4] = {1, int16_t(q7), 3, int16_t(q8)};
+    void* m = nullptr;
+    mu.ShoAlloc(&m, int32_t(sizeof cells));
+    std::memcpy(m, cells, sizeof cells);
+    g.matrix = static_cast<int16_t*>(m);
+    Lang_CreateLabelSet(&g.colHeads, 1);
+    Lang_SetLabel(g.colHeads, 0, "Service", 0);
+    Lang_SetLabel(g.colHeads, 0, "Why", 1);
+    const int grid = Grid_Add(Store(), &g);
+    Grid_LinkQsts(Store(), grid);
+    ASSERT_EQ(Grid_SyncAutoGroups(Store(), grid, 0), 0);
+    TILE_REF t = Append(qstnr, TILE_KIND_GRID);
+    t.grid->gridNum = int16_t(grid);
+    Refresh(RPT_EXSUMM, RPT_EXSUMM_REFRESH);
+
+    // The group figure of the rating column, then the written column's
+    // questions, then the questions outside the grid.
+    ASSERT_EQ(Count(), 7);
+    const FIGURE* qg = FigOf(1);
+    EXPECT_EQ(qg->type, 3);
+    EXPECT_TRUE(Fig_IsGroupAsXtab(qg));
+    EXPECT_STREQ(Title(qg), ("QG " + std::to_string(grid) + ": Visit--Service").c_str());
+    EXPECT_EQ(Kind(1), TILE_KIND_FIG_TBLBAR);
+    const int order[] = {3, q8, 2, 4, 5, 6};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(FigOf(i + 2)->item.item, order[i]) << i;
 }
 
 TEST_F(AutoRptTest, EmptyAnswersMakeTextFiguresAndLongNamesAreCut) {

@@ -211,6 +211,32 @@ TEST_F(RptFlowTest, AWidthNeverFallsBelow120Twips) {
     EXPECT_EQ(L(b).startX, 1440 + 9300);
 }
 
+TEST_F(RptFlowTest, SpaceAboveMovesTheEndOfAFigureThatIsNotSplit) {
+    const int a = Fig(1000);
+    const int b = Fig(30000, true);
+    Flow();
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    TILE_REF ta = Tile(rpt, a), tb = Tile(rpt, b);
+    const int endA = L(a).endBottom, endB = L(b).endBottom;
+    Fig_TileApplySpaceAbove(&ta, Doc(rpt));
+    EXPECT_EQ(L(a).indentTop, 0) << "automatic at the top of a page";
+    EXPECT_EQ(L(a).endBottom, endA);
+    Tile_SetDownFromTop(&ta, 300);
+    Fig_TileApplySpaceAbove(&ta, Doc(rpt));
+    EXPECT_EQ(L(a).indentTop, 300);
+    EXPECT_EQ(L(a).endBottom, endA + 300);
+    Fig_TileApplySpaceAbove(&tb, Doc(rpt));
+    EXPECT_EQ(L(b).indentTop, 120);
+    EXPECT_EQ(L(b).endBottom, endB) << "a split figure ends at its own place";
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    TILE_REF q;
+    Tile_NewRef(&q, TILE_KIND_QST, 1, nullptr, nullptr);
+    Fig_TileApplySpaceAbove(&q, Doc(rpt));
+    EXPECT_EQ(TopError(), 0xD005);
+    ClearErrors();
+    Tile_ClearRef(&q, 1);
+}
+
 TEST_F(RptFlowTest, InlineGraphicsTakeTheirRealSizes) {
     Box(700);
     Box(1300);
