@@ -525,12 +525,6 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
                 if (paged && !Pending(u)) WebPage_LayoutCells(d);
             } else if (gReport.paginate) {
                 pages = gReport.paginate(d, doc, &painter, inv);
-            } else {
-                // Without the report flow a report's tiles stay where they
-                // are: their numbers are kept up to date and their pending
-                // work is dropped.
-                TileList_ApplyAutoNum(d->body, d);
-                SetAllUpdFlags(d->body, 0);
             }
             if (Pending(u)) break;
             if (pages > kFmtMaxPages) {
