@@ -76,7 +76,8 @@ struct REBUILD {
 // The title block: the report in-line graphics that Document Properties
 // keep at the top of a report (title, logo, title underline, introduction).
 bool IsTitleBlock(TILE_REF* t) {
-    return Tile_GetKind(t) == TILE_KIND_RPT_GRAPHIC && Tile_AutoTypeGroup(Tile_ReadAutoType(t)) == 1;
+    return Tile_GetKind(t) == TILE_KIND_RPT_GRAPHIC &&
+           Tile_AutoTypeGroup(Tile_ReadAutoType(t)) == 1;
 }
 
 const SCALE_RCD* ScaleOf(QST_STORE* s, int scale) {
@@ -115,8 +116,7 @@ int InsertFigTile(REBUILD& r, int kind, int fig, int textStyle, int numStyle, TI
     TILE_REF made;
     Tile_NewRef(&made, kind, 1, r.d, nullptr);
     if (Pending(u)) return 0;
-    const int at =
-        Tile_Insert(r.d->body, &made, r.insertPos, 0, r.d->pageGraphics, r.doc, 1, 0);
+    const int at = Tile_Insert(r.d->body, &made, r.insertPos, 0, r.d->pageGraphics, r.doc, 1, 0);
     if (!at) {
         Tile_ClearRef(&made, 1);
         return 0;
@@ -205,11 +205,11 @@ BINS TimeBins(int q, const SCALE_RCD* sc, int forms) {
 BINS QstBins(int q, const SCALE_RCD* sc, int forms) {
     const int k = Scale_Kind(sc);
     if (k == SC_NUMBERS) return NumberBins(q, forms);
-    if (k == SC_DATETIME && Scale_GetDateParts(&sc->dtFmt, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr, nullptr))
+    if (k == SC_DATETIME &&
+        Scale_GetDateParts(&sc->dtFmt, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
         return DateBins(q, sc, forms);
-    if (k == SC_DATETIME && Scale_GetTimeParts(&sc->dtFmt, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr))
+    if (k == SC_DATETIME &&
+        Scale_GetTimeParts(&sc->dtFmt, nullptr, nullptr, nullptr, nullptr, nullptr))
         return TimeBins(q, sc, forms);
     const uint32_t box = sc && sc->boxes ? sc->boxes->flags & kBoxOrderMask : 0;
     BINS b;
@@ -398,7 +398,8 @@ void RebuildDataTable(REBUILD& r, int keptTile) {
     if (!(o.bits & (1u << 6))) w |= 1u << 10;
     w = (w & ~(1u << 3)) | (((o.bits >> 2) & 1) << 3);
     w = (w & ~6u) | ((o.bits & 3) << 1);
-    if (int32_t(o.value4) <= int32_t(o.value8)) Fig_SetK12Range(&t, int32_t(o.value4), int32_t(o.value8));
+    if (int32_t(o.value4) <= int32_t(o.value8))
+        Fig_SetK12Range(&t, int32_t(o.value4), int32_t(o.value8));
     Fig_SetQstNumStyle(&t, int((o.bits >> 3) & 7));
     if (o.value12 >= 1 && o.value12 <= Fig_StyleCount()) Fig_SetTextStyle(&t, o.value12);
 }

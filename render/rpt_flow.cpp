@@ -65,7 +65,7 @@ FIG_TILE* HeadAt(const TILE_LIST* list, int n) {
     void* rcd = list->tiles[n - 1].rcd;
     const int k = Tile_RcdKind(rcd);
     return k >= TILE_KIND_FIG_TEXT && k <= TILE_KIND_RPT_GRAPHIC ? static_cast<FIG_TILE*>(rcd)
-                                                                  : nullptr;
+                                                                 : nullptr;
 }
 
 int EndCol(const FIG_LAYOUT* l) {
@@ -75,7 +75,6 @@ void SetCols(FIG_LAYOUT* l, int column) {
     const uint32_t c = uint32_t(column & 7);
     l->flags = (l->flags & ~0x738u & ~7u) | c | (c << 3) | (c << 8);
 }
-
 
 // A report in-line graphic has only its layout record; figures get theirs
 // with the slots of their other arrays for the report's step.
@@ -398,7 +397,8 @@ int Rpt_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<RPT_SAVED_TIL
     return Leave(u, kSrcBegin);
 }
 
-int Rpt_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int clear, int* invalidated) {
+int Rpt_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int clear,
+                 int* invalidated) {
     MORVELL_UTIL* u = U();
     if (invalidated) *invalidated = 0;
     if (Refuse(u, kSrcPaginate)) return 0;
@@ -532,8 +532,8 @@ int Rpt_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int clear
     return page;
 }
 
-int Rpt_FlowEnd(TILE_LIST* list, DOCUMENT* d, const std::vector<RPT_SAVED_TILE>& saved,
-                int restart, int invalidate) {
+int Rpt_FlowEnd(TILE_LIST* list, DOCUMENT* d, const std::vector<RPT_SAVED_TILE>& saved, int restart,
+                int invalidate) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcEnd)) return 0;
     if (!list) return Report(u, kSrcEnd, 0xD003), 0;
@@ -549,7 +549,8 @@ int Rpt_FlowEnd(TILE_LIST* list, DOCUMENT* d, const std::vector<RPT_SAVED_TILE>&
         const bool nextBeside = next && (next->flags & kBeside);
         const bool below = i == count || (!nextBeside && next && (next->flags & kBreaks));
         const bool width = h->width != TILE_AUTO && !nextBeside;
-        h->flags = (h->flags & ~kGrips) | (below ? uint32_t(kGripBelow) : 0u) | (width ? uint32_t(kGripWidth) : 0u);
+        h->flags = (h->flags & ~kGrips) | (below ? uint32_t(kGripBelow) : 0u) |
+                   (width ? uint32_t(kGripWidth) : 0u);
     }
     if (lastFig && list->selCount == 0 && list->selPage == 0) Tile_Select(list, lastFig, 1, doc);
     int inv = 0;

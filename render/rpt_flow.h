@@ -38,8 +38,8 @@ struct RPT_SAVED_TILE {
 int Rpt_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int clear, int* invalidated);
 int Rpt_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<RPT_SAVED_TILE>* saved,
                   FLOW_STATE* out);
-int Rpt_FlowEnd(TILE_LIST* list, DOCUMENT* d, const std::vector<RPT_SAVED_TILE>& saved,
-                int restart, int invalidate);
+int Rpt_FlowEnd(TILE_LIST* list, DOCUMENT* d, const std::vector<RPT_SAVED_TILE>& saved, int restart,
+                int invalidate);
 const RPT_SAVED_TILE* Rpt_FindSavedTile(const std::vector<RPT_SAVED_TILE>& saved, int tile);
 
 // Stores the figure's space above in its layout ("Down from Top", else 0

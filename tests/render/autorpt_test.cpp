@@ -48,8 +48,8 @@ TEST(AutoRptBins, NumbersDatesAndTimes) {
         EXPECT_NEAR(AutoRpt_NumberBinWidth(c.lo, c.hi), c.width, 1e-6) << c.lo << ".." << c.hi;
     struct {
         int span, code;
-    } dates[] = {{20, -1}, {21, -2}, {30, -2}, {90, -2}, {91, -3}, {364, -3},
-                 {365, -4}, {400, -4}, {1460, -4}, {1461, -5}},
+    } dates[] = {{20, -1},  {21, -2},  {30, -2},  {90, -2},   {91, -3},
+                 {364, -3}, {365, -4}, {400, -4}, {1460, -4}, {1461, -5}},
       times[] = {{0, -10}, {7, -10}, {8, -11}, {16, -11}, {17, -12}, {24, -12}};
     for (const auto& c : dates)
         EXPECT_EQ(AutoRpt_DateBinCode(c.span), c.code) << c.span;

@@ -51,7 +51,8 @@ protected:
         DOCUMENT* d = Doc(doc);
         TILE_REF made;
         Tile_NewRef(&made, kind, 1, d, Store());
-        const int at = Tile_Insert(d->body, &made, d->body->count + 1, 0, d->pageGraphics, doc, 1, 0);
+        const int at =
+            Tile_Insert(d->body, &made, d->body->count + 1, 0, d->pageGraphics, doc, 1, 0);
         EXPECT_GT(at, 0);
         TILE_REF t;
         Tile_GetRef(d->body, &t, at, Store());
