@@ -358,13 +358,13 @@ int Rpt_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<RPT_SAVED_TIL
         const FIG_LAYOUT* l = h->layouts;
         if (!l) continue;
         if (!(h->flags & kBeside)) rowFirst = i;
-        if ((h->flags & kNewSection) && l->startPage != page) sectionTop = top;
-        if (h->flags & kNewSection) sectionTop = l->startY;
+        // A new page starts its columns at the top, unless a section starts
+        // further down it.
         if (l->endPage != page) {
             page = l->endPage;
-            lowest = top;
-            if (l->startPage != page) sectionTop = top;
+            lowest = sectionTop = top;
         }
+        if ((h->flags & kNewSection) && l->startPage == page) sectionTop = l->startY;
         lowest = std::max(lowest, l->endBottom);
     }
     if (r > count) {

@@ -3,6 +3,7 @@
 // graphics at their real sizes; and the driver's report steps: suspension
 // until the save, report-on steps and their problem code.
 #include <map>
+#include <vector>
 
 #include "project/docformat.h"
 #include "project/projchange.h"
@@ -200,6 +201,49 @@ TEST_F(RptFlowTest, ARowThatMustMoveOnMovesWholeAndIsLaidOutAgainWhole) {
     EXPECT_EQ(gCalls[c], 2);
     EXPECT_EQ(L(b).startPage, 2);
     EXPECT_EQ(L(c).startPage, 2);
+}
+
+TEST_F(RptFlowTest, AFlowFromAnyFigureEndsAsTheWholeFlow) {
+    Columns(2);
+    Fig(2000);
+    const int a = Fig(3000); // the section starts below the first figure
+    TILE_REF first = Tile(rpt, a);
+    Tile_SetNewSection(&first, 1);
+    Tile_SetSectionNum(&first, 1);
+    Fig(12000); // moves on to column 2, then to page 2
+    TILE_REF col = Tile(rpt, Fig(1000));
+    Tile_SetNewColumn(&col, 1);
+    Fig(20000, true); // runs on to page 3
+    TILE_REF np = Tile(rpt, Fig(1000));
+    Tile_SetNewPage(&np, 1);
+    TILE_REF nc = Tile(rpt, Fig(500, false, 2000));
+    Tile_SetNewColumn(&nc, 1);
+    Fig(800, false, 2000, true);
+    Fig(700);
+    const int pages = Flow();
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    const int count = Doc(rpt)->body->count;
+    std::vector<FIG_LAYOUT> whole;
+    for (int n = 1; n <= count; ++n)
+        whole.push_back(L(n));
+    EXPECT_EQ(whole[2].startPage, 2);
+    EXPECT_EQ(whole[3].startY, 1440) << "column 2's top on page 2";
+    EXPECT_EQ(whole[6].startPage, pages);
+    for (int from = 1; from <= count; ++from) {
+        TILE_REF t = Tile(rpt, from);
+        Tile_SetUpdFlags(&t, 4, 0);
+        EXPECT_EQ(Rpt_Paginate(Doc(rpt)->body, &painter, from, rpt, 0, nullptr), pages) << from;
+        for (int n = 1; n <= count; ++n) {
+            const FIG_LAYOUT& l = L(n);
+            const FIG_LAYOUT& w = whole[size_t(n - 1)];
+            EXPECT_EQ(l.startPage, w.startPage) << from << "/" << n;
+            EXPECT_EQ(l.startX, w.startX) << from << "/" << n;
+            EXPECT_EQ(l.startY, w.startY) << from << "/" << n;
+            EXPECT_EQ(l.endPage, w.endPage) << from << "/" << n;
+            EXPECT_EQ(l.endBottom, w.endBottom) << from << "/" << n;
+            EXPECT_EQ(l.flags & 0x7FF, w.flags & 0x7FF) << from << "/" << n;
+        }
+    }
 }
 
 TEST_F(RptFlowTest, AWidthNeverFallsBelow120Twips) {
