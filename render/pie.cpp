@@ -225,7 +225,7 @@ int Pie_InitGeometry(TILE_REF* ref, const PIE_TALLY* tally, RECT* out) {
     if (!d) return Leave(u, kSrcInit), 0;
     if (d->diameter < 1) return Fail(u, kSrcInit, 0xD011), 0;
     if (tally->rows < 1 || tally->pies < 1 || tally->pie < 1 || tally->pie > tally->pies ||
-        long(tally->rows) * tally->pies > kMaxCells)
+        tally->rows > 32767 || tally->pies > 32767 || long(tally->rows) * tally->pies > kMaxCells)
         return Fail(u, kSrcInit, 0xD005), 0;
     const bool threeD = Fig_GetChartOpt1(ref) != 0;
     if (tally->pie == 1) {

@@ -9,9 +9,11 @@
 #include "project/projfile.h"
 #include "project/sdfile.h"
 #include "questionnaire/qst_store.h"
+#include "render/fig_tilelayout.h"
 #include "render/scale_hooks.h"
 #include "render/view_print.h"
 #include "render/zqview.h"
+#include "tiles/tile_caption.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_fig.h"
 #include "tiles/tile_prophooks.h"
@@ -126,6 +128,11 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                     Deref<TILE_FIG_HOOKS, Tile_FigHooks>);
     ExpectInstalled("TILE_LAYOUT_HOOKS", *Tile_LayoutHooks(), Tile_SetLayoutHooks,
                     Deref<TILE_LAYOUT_HOOKS, Tile_LayoutHooks>);
+    ExpectInstalled("TILE_CAPTION_HOOKS", *Tile_CaptionHooks(), Tile_SetCaptionHooks,
+                    Deref<TILE_CAPTION_HOOKS, Tile_CaptionHooks>);
+    // The report renderer's figure layout is not built.
+    ExpectInstalled("FMT_FIGURE_HOOKS", *Fmt_FigureHooks(), Fmt_SetFigureHooks,
+                    Deref<FMT_FIGURE_HOOKS, Fmt_FigureHooks>, {AT(FMT_FIGURE_HOOKS, layoutFigure)});
     ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);
     ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
