@@ -64,6 +64,7 @@
 #include "render/screen_style.h"
 #include "render/qstlabel.h"
 #include "render/qstnr_flow.h"
+#include "render/rpt_flow.h"
 #include "project/pagearr.h"
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
@@ -727,20 +728,11 @@ void InstallReportHooks() {
     // items are copied and freed with the tile.
     Tile_SetFigTableOps(FigDraw_TableOps());
     InstallFigureRenderer();
-    // Report On: each report's flow brackets its step with RptOn_Begin and
-    // RptOn_End and fills the report-on labels; the print job shows steps;
-    // the step windows and the views' status lines follow the settings.
+    // The formatting driver's report steps: the automatic reports rebuilt,
+    // each report's layout bracketed by its report-on run, its figures made
+    // ready for the step shown and flowed; the print job shows steps.
     FMT_REPORT_HOOKS f{};
-    f.reportOnBegin = [](DOCUMENT* d, int) { RptOn_BeginLayout(d); };
-    f.reportOnEnd = [](DOCUMENT* d, int) { RptOn_EndLayout(d); };
-    f.fillReportOnLabels = [](DOCUMENT* d, PTCVARCONTEXT*) {
-        if (REPORT_ON* r = RptOn_OfDocument(d)) RptOn_SetLabels(r);
-    };
-    f.showStep = [](DOCUMENT* d, int step) { return RptOn_ShowStep(d, step, 1) == 0; };
-    f.currentStep = [](const DOCUMENT* d) {
-        const REPORT_ON* r = RptOn_OfDocument(d);
-        return r && RptOn_HasSettings(r) ? int(r->curStep) : 0;
-    };
+    Rpt_FillReportHooks(&f);
     Fmt_SetReportHooks(&f);
     DocWin_SetReportOnTest(RptOn_InUse);
 }
