@@ -244,8 +244,8 @@ int MassEdit_CheckPick(MASS_EDIT* m, pui::Dialog* dlg) {
         }
         if (m->lastForm > n) {
             char t[120];
-            std::snprintf(t, sizeof t, "To form cannot be bigger than the total number of forms %ld.",
-                          long(n));
+            std::snprintf(t, sizeof t,
+                          "To form cannot be bigger than the total number of forms %ld.", long(n));
             Warn(m, dlg, t);
             return 0;
         }
@@ -268,8 +268,9 @@ int MassRpl_CheckInput(CMassRplDlg* dlg) {
     m->question = int16_t(c.GetItemData(sel));
     const std::string text = Trimmed(dlg->GetItemText(kAnswerEdit).substr(0, kAnswerMax));
     if (text.empty() &&
-        pui::MessageBox(dlg, "The answer is empty which will set them to No Answer.\r\n\r\nOk to proceed?",
-                        m->title, pui::kMbYesNo | pui::kMbIconQuestion) != pui::kIdYes)
+        pui::MessageBox(
+            dlg, "The answer is empty which will set them to No Answer.\r\n\r\nOk to proceed?",
+            m->title, pui::kMbYesNo | pui::kMbIconQuestion) != pui::kIdYes)
         return 0;
     if (m->answer) m->answer = FreeBlk(U(), m->answer);
     if (!text.empty()) m->answer = DupStr(U(), text.c_str());
@@ -392,7 +393,8 @@ int MassEdit_Run(MASS_EDIT* m, pui::Dialog* dlg) {
             }
         }
         if (m->action == MASS_REPLACE) {
-            const int rc = Ans_SdfSetAnsText(file, m->question, 0, 1, m->answer ? m->answer : "", 1, 0, 0);
+            const int rc =
+                Ans_SdfSetAnsText(file, m->question, 0, 1, m->answer ? m->answer : "", 1, 0, 0);
             if (StopOnPending()) {
                 result = 0;
                 break;
