@@ -353,3 +353,21 @@ TEST_F(MassTest, TheFilterButtonsRunTheFormSelectsDialogInTheirModes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MassTest, AFailureOfTheSelectEndsTheRunAndAnswerEntry) {
+    Forms(2);
+    // A rule naming a question the project lacks cannot be evaluated.
+    const int broken = AddSel("Q9 = 1");
+    Script s;
+    QueueDelete(s, kDelete, [&](pui::Dialog* d) { Pick(d, 3, nullptr, nullptr, broken); });
+    s.MsgBox(kOk);
+    EXPECT_EQ(RunDelete(), pui::kIdCancel);
+    ASSERT_EQ(s.Shown().size(), 2u);
+    EXPECT_NE(s.Shown()[1].text.find("answer entry"), std::string::npos) << s.Shown()[1].text;
+    EXPECT_EQ(S(), nullptr);
+    EXPECT_EQ(App_GetUtil()->ErrStat_HowMany(), 0);
+}
+
+} // namespace
