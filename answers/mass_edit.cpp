@@ -300,6 +300,10 @@ int MassEdit_Run(MASS_EDIT* m, pui::Dialog* dlg) {
             FailRun(0xD011);
             return 0;
         }
+        // Answer entry may have changed, added or removed forms since the
+        // selects were evaluated (also through a select that names another):
+        // they are evaluated again over the forms as they are now.
+        FormSel_InvalidateAll(FormSel_ProjectList());
         if (!(sel->flags & FORMSEL_EVALUATED)) {
             const int rc = FormSel_Update(sel);
             if (StopOnPending()) return 0;

@@ -371,3 +371,43 @@ TEST_F(MassTest, AFailureOfTheSelectEndsTheRunAndAnswerEntry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MassTest, AFilterSeesTheFormsAsAnswerEntryHasChangedThem) {
+    Forms(3);
+    const int even = AddSel("Q1 = 2");
+    {
+        Script s;
+        QueueDelete(s, kDelete, [&](pui::Dialog* d) { Pick(d, 3, nullptr, nullptr, even); });
+        Confirm(s, 3320);
+        EXPECT_EQ(RunDelete(), kOk);
+    }
+    // Form 3 now answers box 2, and a fourth form is typed with it.
+    {
+        Script s;
+        s.Dialog(1374, [](pui::TopWnd& w) {
+            pui::Dialog* d = w.AsDialog();
+            Pick(d, 2, "3", "3");
+            d->Item(4050).Choose(0);
+            d->SetItemText(4052, "2");
+            w.Press(kOk);
+        });
+        Confirm(s, 4040);
+        CMassRplDlg dlg(Frame());
+        EXPECT_EQ(dlg.DoModal(), kOk);
+    }
+    ASSERT_EQ(Ent_GotoForm(S(), 4), 0);
+    Answer(1, "2");
+    SaveNew();
+    Script s;
+    QueueDelete(s, kVoid, [&](pui::Dialog* d) { Pick(d, 3, nullptr, nullptr, even); });
+    Confirm(s, 3950);
+    EXPECT_EQ(RunDelete(), kOk);
+    EXPECT_EQ(Statuses(), (std::vector<int>{0, 1, 1, 1}));
+    ASSERT_FALSE(confirmations.empty());
+    EXPECT_EQ(confirmations.back()[2],
+              "Or the 3 selected forms remaining, including this one, can be voided all at once.");
+}
+
+} // namespace
