@@ -352,10 +352,6 @@ TEST_F(MassTest, TheFilterButtonsRunTheFormSelectsDialogInTheirModes) {
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, one}, {2, one}, {5, one}}));
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(MassTest, AFailureOfTheSelectEndsTheRunAndAnswerEntry) {
     Forms(2);
     // A rule naming a question the project lacks cannot be evaluated.
@@ -369,10 +365,6 @@ TEST_F(MassTest, AFailureOfTheSelectEndsTheRunAndAnswerEntry) {
     EXPECT_EQ(S(), nullptr);
     EXPECT_EQ(App_GetUtil()->ErrStat_HowMany(), 0);
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(MassTest, AFilterSeesTheFormsAsAnswerEntryHasChangedThem) {
     Forms(3);
