@@ -126,6 +126,12 @@ void FailRun(int code) {
     Ent_FileError(Ent_Session(), code);
 }
 
+// The run's own failure: something it needs is missing or not up to date.
+void FailMissing() {
+    Report(U(), kSrcRun, 0xD011);
+    Ent_FileError(Ent_Session(), 0xD011);
+}
+
 // The first confirmation text of form n.
 std::string FormText(const std::string& pattern, int n) {
     uint32_t flags = 0;
@@ -297,7 +303,7 @@ int MassEdit_Run(MASS_EDIT* m, pui::Dialog* dlg) {
     if (m->pickMode == MASS_PICK_FILTER) {
         sel = FormSel_Get(FormSel_ProjectList(), m->formSel);
         if (!sel) {
-            FailRun(0xD011);
+            FailMissing();
             return 0;
         }
         // Answer entry may have changed, added or removed forms since the
@@ -312,8 +318,7 @@ int MassEdit_Run(MASS_EDIT* m, pui::Dialog* dlg) {
                 return 0;
             }
             if (!(sel->flags & FORMSEL_EVALUATED)) {
-                Report(U(), kSrcRun, 0xD011);
-                FailRun(0xD011);
+                FailMissing();
                 return 0;
             }
         }
@@ -345,7 +350,7 @@ int MassEdit_Run(MASS_EDIT* m, pui::Dialog* dlg) {
     ENTRY_SESSION* s = Ent_Session();
     SURVEY_DATA_FILE* file = *Proj_GetSessionDataFile();
     if (!s || !file) {
-        FailRun(0xD011);
+        FailMissing();
         return 0;
     }
     FILE_PROGRESS* fp = Proj_GetFileProgress();
