@@ -10,6 +10,7 @@
 #include "answers/ans_access.h"
 #include "answers/ent_session.h"
 #include "answers/formsel.h"
+#include "answers/formsel_dlg.h"
 #include "answers/sdf.h"
 #include "app/appglob.h"
 #include "app/dlg_pickers.h"
@@ -50,8 +51,6 @@ constexpr int kAnswerMax = 2000;
 // Source code of the run's reports of a pending error status.
 constexpr uint16_t kSrcRun = 0x7118;
 
-int (*gFormSelDlg)(pui::Wnd*, int, int) = nullptr;
-
 MORVELL_UTIL* U() {
     return App_GetUtil();
 }
@@ -87,8 +86,7 @@ void FillFilterCombo(MASS_EDIT* m, pui::Dialog* dlg) {
 // The Form Selects dialog in one of its modes; a committed select becomes
 // the choice.
 void RunFilterDlg(MASS_EDIT* m, pui::Dialog* dlg, int mode) {
-    if (!gFormSelDlg) return;
-    const int r = gFormSelDlg(dlg, mode, m->formSel);
+    const int r = FormSel_RunDlg(dlg, mode, m->formSel);
     if (r <= 0) return;
     m->formSel = int16_t(r);
     FillFilterCombo(m, dlg);
@@ -207,9 +205,9 @@ void MassEdit_ShowPickControls(MASS_EDIT* m, pui::Dialog* dlg) {
     dlg->EnableItem(kFromEdit, range);
     dlg->EnableItem(kToEdit, range);
     dlg->EnableItem(kFilterCombo, filter);
-    dlg->EnableItem(kFilterIns, filter && gFormSelDlg);
-    dlg->EnableItem(kFilterMod, filter && m->formSel > 0 && gFormSelDlg);
-    dlg->EnableItem(kFilterCpy, filter && m->formSel > 0 && gFormSelDlg);
+    dlg->EnableItem(kFilterIns, filter);
+    dlg->EnableItem(kFilterMod, filter && m->formSel > 0);
+    dlg->EnableItem(kFilterCpy, filter && m->formSel > 0);
 }
 
 void MassEdit_OnFilterChange(MASS_EDIT* m, pui::Dialog* dlg) {
@@ -220,15 +218,15 @@ void MassEdit_OnFilterChange(MASS_EDIT* m, pui::Dialog* dlg) {
 }
 
 void MassEdit_InsFilter(MASS_EDIT* m, pui::Dialog* dlg) {
-    RunFilterDlg(m, dlg, 1);
+    RunFilterDlg(m, dlg, FORMSEL_DLG_INSERT);
 }
 
 void MassEdit_ModFilter(MASS_EDIT* m, pui::Dialog* dlg) {
-    if (m->formSel > 0) RunFilterDlg(m, dlg, 2);
+    if (m->formSel > 0) RunFilterDlg(m, dlg, FORMSEL_DLG_EDIT);
 }
 
 void MassEdit_CopyFilter(MASS_EDIT* m, pui::Dialog* dlg) {
-    if (m->formSel > 0) RunFilterDlg(m, dlg, 5);
+    if (m->formSel > 0) RunFilterDlg(m, dlg, FORMSEL_DLG_COPY);
 }
 
 int MassEdit_CheckPick(MASS_EDIT* m, pui::Dialog* dlg) {
@@ -447,10 +445,6 @@ int MassEdit_Run(MASS_EDIT* m, pui::Dialog* dlg) {
     }
     endProgress();
     return result;
-}
-
-void MassEdit_SetFormSelDlg(int (*run)(pui::Wnd*, int, int)) {
-    gFormSelDlg = run;
 }
 
 // ---- Mass Delete ----

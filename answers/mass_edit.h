@@ -84,11 +84,6 @@ int MassRpl_CheckInput(CMassRplDlg* dlg);
 // failure report has shown and which closed answer entry).
 int MassEdit_Run(MASS_EDIT* m, pui::Dialog* dlg);
 
-// The Form Selects dialog behind Ins, Mod and Cpy (mode 1 insert, 2 edit,
-// 5 copy select n): the committed select's number, 0 when none. Unset, the
-// three buttons stay disabled.
-void MassEdit_SetFormSelDlg(int (*run)(pui::Wnd* parent, int mode, int n));
-
 // The frame's Mass Delete and Mass Replace: the dialog, modal over it.
 void MassEdit_RunDelete(pui::Wnd* frame);
 void MassEdit_RunReplace(pui::Wnd* frame);

@@ -4,6 +4,7 @@
 #include "entry_fixture.h"
 
 #include "answers/formsel.h"
+#include "answers/formsel_dlg.h"
 #include "answers/mass_edit.h"
 #include "project/project.h"
 #include "util/progress.h"
@@ -18,10 +19,6 @@ protected:
         EntryTest::SetUp();
         numbers = ScaleOf(SC_NUMBERS);
         ASSERT_GT(numbers, 0);
-    }
-    void TearDown() override {
-        MassEdit_SetFormSelDlg(nullptr);
-        EntryTest::TearDown();
     }
     // n saved forms: Q1 box 1 on the odd forms, box 2 on the even ones; Q2
     // "form i"; Q3 i.
@@ -321,35 +318,38 @@ TEST_F(MassTest, ReplaceSetsTheAnswerOrStopsAtAnAnswerTheQuestionRefuses) {
 TEST_F(MassTest, TheFilterButtonsRunTheFormSelectsDialogInTheirModes) {
     Forms(2);
     const int one = AddSel("Q1 = 1");
-    static std::vector<std::pair<int, int>> calls;
-    calls.clear();
     Script s;
+    std::vector<std::string> modeLines;
     s.Dialog(1373, [&](pui::TopWnd& w) {
         pui::Dialog* d = w.AsDialog();
         // Off until a select may be made, edited or copied.
         EXPECT_FALSE(d->Item(4048).IsEnabled());
         Pick(d, 3);
-        EXPECT_FALSE(d->Item(4048).IsEnabled());
-        MassEdit_SetFormSelDlg([](pui::Wnd*, int mode, int n) {
-            calls.push_back({mode, n});
-            return mode == 5 ? 2 : 0;
-        });
-        Pick(d, 3);
         EXPECT_TRUE(d->Item(4048).IsEnabled());
         EXPECT_FALSE(d->Item(4049).IsEnabled());
         d->Item(4047).Choose(one);
         EXPECT_TRUE(d->Item(4049).IsEnabled());
+        EXPECT_TRUE(d->Item(2991).IsEnabled());
         d->Item(4048).Click();
         d->Item(4049).Click();
-        // The copy is committed as select 2 and becomes the choice.
-        AddSel("Q1 = 1");
+        // The copy is committed and becomes the choice.
         d->Item(2991).Click();
-        EXPECT_EQ(d->Item(4047).GetItemData(d->Item(4047).GetCurSel()), 2);
+        pui::Control& c = d->Item(4047);
+        EXPECT_EQ(c.GetItemData(c.GetCurSel()), 2);
+        EXPECT_EQ(c.GetItemText(c.GetCurSel()), "F2: Copy of pick");
         w.Press(pui::kIdCancel);
     });
+    for (int i = 0; i < 3; i++)
+        s.Dialog(FSDLG_TEMPLATE, [&, i](pui::TopWnd& w) {
+            modeLines.push_back(w.AsDialog()->GetItemText(FSDLG_MODE_LINE));
+            w.Press(i < 2 ? pui::kIdCancel : kOk);
+        });
     CMassDelDlg dlg(Frame());
     dlg.DoModal();
-    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, one}, {2, one}, {5, one}}));
+    EXPECT_EQ(FormSel_ProjectList()->count, 2);
+    EXPECT_EQ(modeLines,
+              (std::vector<std::string>{"Inserting a new rule at #2.", "Editing existing rule #1.",
+                                        "Copied a rule into new #2."}));
 }
 
 TEST_F(MassTest, AFailureOfTheSelectEndsTheRunAndAnswerEntry) {
