@@ -25,6 +25,7 @@
 #include "answers/formsel_dlg.h"
 #include "answers/sdf.h"
 #include "answers/ent_session.h"
+#include "answers/mass_edit.h"
 #include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
 #include "interchange/exp_sheet.h"
@@ -745,6 +746,11 @@ void InstallAnswerHooks() {
     Ans_InstallSdfHooks();
     Ent_InstallHooks();
     AnsEnt_InstallFrameOps();
+    // The frame's Mass Delete and Mass Replace.
+    ENT_FRAME_DIALOGS fd = AnsEnt_FrameDialogs();
+    fd.massDelete = MassEdit_RunDelete;
+    fd.massReplace = MassEdit_RunReplace;
+    AnsEnt_SetFrameDialogs(&fd);
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
