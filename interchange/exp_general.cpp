@@ -297,8 +297,8 @@ void CExpGeneral::UpdateControls() {
 
 int CExpGeneral::RefuseWithoutMap(int mode) {
     if ((mode == kSaveApply || mode == kSaveTest) && ExpSheet()->CurMap() < 0) {
-        Dlg_MsgBox(this, 0, "You must select some export map, existing or new, to continue.",
-                   kCaption, kWarn);
+        pui::MessageBox(this, "You must select some export map, existing or new, to continue.",
+                        kCaption, kWarn);
         return 1;
     }
     return 0;
@@ -323,8 +323,10 @@ void CExpGeneral::AskSaveBeforeSwitch(int mode) {
     if (mode != kSaveSwitch || !list || !job || !ExpMaps_IsChanged(list, job, cur)) return;
     int answer;
     if (job->working.name) {
-        answer = Dlg_MsgBox(this, 0, "Do you want to save changes to %s before switching?",
-                            kCaption, pui::kMbYesNo | pui::kMbIconWarning, job->working.name);
+        answer = pui::MessageBox(
+            this,
+            logtext::Fmt("Do you want to save changes to %s before switching?", job->working.name),
+            kCaption, pui::kMbYesNo | pui::kMbIconWarning);
     } else {
         CImpExpSaveDlg dlg(this);
         dlg.SetExportMap(&job->working);
@@ -352,6 +354,12 @@ bool CExp_NonZQ::OnInitDialog() {
     ShowItem(kDbStatus, sql);
     ShowItem(kConnect, sql);
     return CExpGeneral::OnInitDialog();
+}
+
+bool CExp_NonZQ::OnSetActive() {
+    const bool ok = CExpGeneral::OnSetActive();
+    if (ExpSheet()->IsWizardRun()) EnableItem(kTestExport, ExpSheet()->FinishAllowed());
+    return ok;
 }
 
 void CExp_NonZQ::ShowSettings(bool haveMap) {
@@ -401,10 +409,10 @@ int CExp_NonZQ::SaveSettings(int mode) {
         if (mode == kSaveLeave || mode == kSaveApply || mode == kSaveTest) {
             const ADO_DB* db = job->db;
             if (!db || !(db->flags & ADO_OPEN) || !(db->flags & ADO_TABLE_OPEN)) {
-                Dlg_MsgBox(this, 0,
-                           "A database must be connected before proceeding.  Use the [Connect "
-                           "SQL] button.",
-                           "Export", pui::kMbOk | pui::kMbIconWarning);
+                pui::MessageBox(this,
+                                "A database must be connected before proceeding.  Use the [Connect "
+                                "SQL] button.",
+                                kCaption, kWarn);
                 return 0;
             }
         } else if (mode == kSaveSwitch && job->db) {
@@ -435,7 +443,7 @@ int CExp_NonZQ::SaveSettings(int mode) {
                 if (ok && n >= 1 && n <= kExpAnsTextMax) {
                     m.ansLimit = int16_t(n);
                 } else if (mode == kSaveApply || mode == kSaveTest) {
-                    Dlg_MsgBox(this, 0, "Answer length limit is not usable.", kCaption, kWarn);
+                    pui::MessageBox(this, "Answer length limit is not usable.", kCaption, kWarn);
                     return 0;
                 }
             }

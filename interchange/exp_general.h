@@ -108,6 +108,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    bool OnSetActive() override;
     void ShowSettings(bool haveMap) override;
     void LoadSettings(const EXP_MAP* map) override;
     void MapChanged() override { ShowDbStatus(); }

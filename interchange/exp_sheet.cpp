@@ -13,6 +13,7 @@
 #include "interchange/exp_job.h"
 #include "interchange/exp_map.h"
 #include "interchange/impexp_done.h"
+#include "interchange/log_text.h"
 #include "project/docops.h"
 #include "project/projfile.h"
 #include "questionnaire/qst_fields.h"
@@ -153,6 +154,8 @@ void CExpDlg::AddPages(int variant) {
             add(fields_.get());
         }
     }
+    // Without a field page the General page is the whole wizard.
+    if (GetPageCount() == 1) finishAllowed_ = 1;
 }
 
 int CExpDlg::PrepareExport(int kind, int variant, pui::Wnd* parent) {
@@ -243,10 +246,12 @@ int CExpDlg::ConfirmSetup(CExpPage* page) {
     const uint32_t warn = pui::kMbOk | pui::kMbIconWarning;
     if ((kind == EXP_KIND_TEXT || kind == EXP_KIND_MDB) && (job_->flags & EXP_JOB_NAMES) &&
         m.nameSet == 0) {
-        Dlg_MsgBox(this, 0, "%s%s%s", "Export", warn,
-                   "A field name set has not been selected.  Use the Field Selection tab",
-                   kind == EXP_KIND_TEXT ? " or turn off the record one names." : ".",
-                   kCheckRequest);
+        pui::MessageBox(this,
+                        std::string("A field name set has not been selected.  Use the Field "
+                                    "Selection tab") +
+                            (kind == EXP_KIND_TEXT ? " or turn off the record one names." : ".") +
+                            kCheckRequest,
+                        "Export", warn);
         return 0;
     }
     std::string text = "Questionnaire and/or form select edits may have affected the ";
@@ -267,23 +272,25 @@ int CExpDlg::ConfirmSetup(CExpPage* page) {
         text += ".";
     }
     if (affected) {
-        Dlg_MsgBox(this, 0, "%s%s", "Export", warn, text.c_str(), kCheckRequest);
+        pui::MessageBox(this, text + kCheckRequest, "Export", warn);
         return 0;
     }
     if (kind == EXP_KIND_SQL && !ExpJob_HasMatchups(job_)) {
-        Dlg_MsgBox(this, 0, "%s%s", "Export", warn, kNoMatchups, kCheckRequest);
+        pui::MessageBox(this, std::string(kNoMatchups) + kCheckRequest, "Export", warn);
         return 0;
     }
     if (kind == EXP_KIND_MDB && ExpJob_CountFields(job_) > kMdbFieldsMax) {
-        Dlg_MsgBox(this, 0, "%s%s", "Export", warn, kTooManyFields, kCheckRequest);
+        pui::MessageBox(this, std::string(kTooManyFields) + kCheckRequest, "Export", warn);
         return 0;
     }
     if (curMap_ != 0 && (!list || !ExpMaps_IsChanged(list, job_, curMap_))) return 1;
     int answer;
     if (m.name) {
-        answer =
-            Dlg_MsgBox(this, 0, "Do you want to save changes to the export map %s for future use?",
-                       "Export", pui::kMbYesNoCancel | pui::kMbIconWarning, m.name);
+        answer = pui::MessageBox(
+            this,
+            logtext::Fmt("Do you want to save changes to the export map %s for future use?",
+                         m.name),
+            "Export", pui::kMbYesNoCancel | pui::kMbIconWarning);
     } else {
         CImpExpSaveDlg dlg(this);
         dlg.SetExportMap(&m);
@@ -295,7 +302,7 @@ int CExpDlg::ConfirmSetup(CExpPage* page) {
         return 1;
     }
     if (answer == pui::kIdNo) return 1;
-    Dlg_MsgBox(this, 0, "%s", "Export", warn, kCheckRequest);
+    pui::MessageBox(this, kCheckRequest, "Export", warn);
     return 0;
 }
 
@@ -313,11 +320,11 @@ void CExpDlg::TestExport() {
     const int kind = JobKind(job_);
     const uint32_t warn = pui::kMbOk | pui::kMbIconWarning;
     if (kind == EXP_KIND_SQL && !ExpJob_HasMatchups(job_)) {
-        Dlg_MsgBox(this, 0, "%s", "Test Export", warn, kNoMatchups);
+        pui::MessageBox(this, kNoMatchups, "Test Export", warn);
         return;
     }
     if (kind == EXP_KIND_MDB && ExpJob_CountFields(job_) > kMdbFieldsMax) {
-        Dlg_MsgBox(this, 0, "%s", "Test Export", warn, kTooManyFields);
+        pui::MessageBox(this, kTooManyFields, "Test Export", warn);
         return;
     }
     if (!ExpJob_PreCheck(job_, this)) return;
@@ -345,8 +352,9 @@ int CExpDlg::AskSaveOnClose(CExpPage* page) {
     if (curMap_ < 0) return pui::kIdNo;
     EXP_MAP& m = job_->working;
     if (m.name)
-        return Dlg_MsgBox(this, 0, "Do you want to save changes to %s before closing?", "Export",
-                          pui::kMbYesNoCancel | pui::kMbIconWarning, m.name);
+        return pui::MessageBox(
+            this, logtext::Fmt("Do you want to save changes to %s before closing?", m.name),
+            "Export", pui::kMbYesNoCancel | pui::kMbIconWarning);
     CImpExpSaveDlg dlg(this);
     dlg.SetExportMap(&m);
     return dlg.DoModal();
@@ -359,10 +367,13 @@ void CExpDlg::ShowExportError(int code, const char* action, const char* path) {
     const int kind = JobKind(job_);
     const char* target = job_->targetPath ? job_->targetPath : "";
     if (kind == EXP_KIND_MDB && !job_->db) {
-        Dlg_MsgBox(this, 0, "Unable to use ADO to create or connect to %s", caption, warn, target);
+        pui::MessageBox(this, logtext::Fmt("Unable to use ADO to create or connect to %s", target),
+                        caption, warn);
     } else if (code < 0 && kind == EXP_KIND_SQL) {
-        Dlg_MsgBox(this, 0, "SQL export could not complete because %s", caption, warn,
-                   ExpJob_SqlErrorText(code));
+        pui::MessageBox(
+            this,
+            logtext::Fmt("SQL export could not complete because %s", ExpJob_SqlErrorText(code)),
+            caption, warn);
     } else if (code == ADO_FAILED && job_->db) {
         Ado_ShowProblem(job_->db, this, 0, 1);
     } else if (code > 0) {

@@ -92,14 +92,27 @@ void CImpExpSaveDlg::SetExportMap(EXP_MAP* map) {
     imp_ = nullptr;
 }
 
-char** CImpExpSaveDlg::Name() const {
-    return imp_ ? &imp_->name : exp_ ? &exp_->name : nullptr;
+// The maps are packed records: their name is read and set in place, never
+// through a pointer to the member.
+const char* CImpExpSaveDlg::Name() const {
+    return imp_ ? imp_->name : exp_ ? exp_->name : nullptr;
+}
+
+void CImpExpSaveDlg::SetName(const char* text) {
+    MORVELL_UTIL* u = U();
+    if (imp_) {
+        imp_->name = FreeBlk(u, imp_->name);
+        imp_->name = DupStr(u, text);
+    } else if (exp_) {
+        exp_->name = FreeBlk(u, exp_->name);
+        exp_->name = DupStr(u, text);
+    }
 }
 
 bool CImpExpSaveDlg::OnInitDialog() {
     SetText(imp_ ? "Save Import Map" : "Save Export Map");
-    char** name = Name();
-    SetItemText(kName, name && *name ? *name : "");
+    const char* name = Name();
+    SetItemText(kName, name ? name : "");
     GotoItem(kName);
     return true;
 }
@@ -107,16 +120,12 @@ bool CImpExpSaveDlg::OnInitDialog() {
 void CImpExpSaveDlg::OnOK() {
     const std::string text = logtext::Trimmed(GetItemText(kName), kNameMax);
     if (text.empty()) {
-        Dlg_MsgBox(this, 0, "A name is required to save the mapping.", "Save Map",
-                   pui::kMbOk | pui::kMbIconWarning);
+        pui::MessageBox(this, "A name is required to save the mapping.", "Save Map",
+                        pui::kMbOk | pui::kMbIconWarning);
         GotoItem(kName);
         return;
     }
-    if (char** name = Name()) {
-        MORVELL_UTIL* u = U();
-        *name = FreeBlk(u, *name);
-        *name = DupStr(u, text.c_str());
-    }
+    SetName(text.c_str());
     EndDialog(pui::kIdYes);
 }
 

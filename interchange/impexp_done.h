@@ -63,7 +63,8 @@ protected:
     void OnOK() override;
 
 private:
-    char** Name() const;
+    const char* Name() const;
+    void SetName(const char* text);
     IMPORT_MAP* imp_ = nullptr;
     EXP_MAP* exp_ = nullptr;
 };
