@@ -140,6 +140,18 @@ void CExpFieldsPage::ShowNames() {
     EnableItem(kDel, SetDeletable(set));
 }
 
+void CExpFieldsPage::DeleteNameSet() {
+    EXP_MAP* m = Map();
+    QST_STORE* s = Qst_ProjectStore();
+    if (!m || !s || m->nameSet <= 0) return;
+    // The store refuses a set in use with an error; the button is disabled
+    // for one, so a refusal is only a beep here.
+    if (!SetDeletable(m->nameSet)) return pui::Beep();
+    FldSet_Delete(s, m->nameSet);
+    EnableItem(kMod, false);
+    EnableItem(kDel, false);
+}
+
 int CExpFieldsPage::RunNameSets(int mode, int exportFlag, int split, const PACKEDSTR* dbNames,
                                 bool beep) {
     const EXP_MAP* m = Map();
@@ -165,7 +177,7 @@ CExp_Fields::CExp_Fields(CExpDlg* sheet) : CExpFieldsPage(1065, sheet, 150) {
     On(pui::Notify::Clicked, kCpy, [this] { SetButton(CFldNames::kModeCopy); });
     On(pui::Notify::Clicked, kIns, [this] { SetButton(CFldNames::kModeInsert); });
     On(pui::Notify::Clicked, kMod, [this] { SetButton(CFldNames::kModeModify); });
-    On(pui::Notify::Clicked, kDel, [this] { Delete(); });
+    On(pui::Notify::Clicked, kDel, [this] { DeleteNameSet(); });
 }
 
 bool CExp_Fields::OnSetActive() {
@@ -237,18 +249,6 @@ void CExp_Fields::SetButton(int mode) {
     if (n && mode != CFldNames::kModeModify) m->nameSet = int16_t(n);
     FillNameSets();
     ShowFldNames();
-}
-
-void CExp_Fields::Delete() {
-    EXP_MAP* m = Map();
-    QST_STORE* s = Qst_ProjectStore();
-    if (!m || !s || m->nameSet <= 0) return;
-    // The store refuses a set in use with an error; the button is disabled
-    // for one, so a refusal is only a beep here.
-    if (!SetDeletable(m->nameSet)) return pui::Beep();
-    FldSet_Delete(s, m->nameSet);
-    EnableItem(kMod, false);
-    EnableItem(kDel, false);
 }
 
 void CExp_Fields::SetAll(const char* value) {
@@ -325,7 +325,7 @@ CExp_Fields_Sql::CExp_Fields_Sql(CExpDlg* sheet) : CExpFieldsPage(1423, sheet, 8
     On(pui::Notify::Clicked, kCpy, [this] { SetButton(CFldNames::kModeCopy); });
     On(pui::Notify::Clicked, kIns, [this] { SetButton(CFldNames::kModeInsert); });
     On(pui::Notify::Clicked, kMod, [this] { SetButton(CFldNames::kModeModify); });
-    On(pui::Notify::Clicked, kDel, [this] { Delete(); });
+    On(pui::Notify::Clicked, kDel, [this] { DeleteNameSet(); });
     On(pui::Notify::Clicked, kFillNext, [this] { FillNext(); });
     OnMsg(GRID_MSG_CURCELL, [this](uintptr_t, intptr_t lp) {
         EnableItem(kFillNext, int(uint16_t(uint32_t(lp) & 0xFFFF)) >= 1);
@@ -451,16 +451,6 @@ void CExp_Fields_Sql::SetButton(int mode) {
     if (mode != CFldNames::kModeModify) m->nameSet = int16_t(n);
     FillNameSets();
     ShowFldNumbers(true);
-}
-
-void CExp_Fields_Sql::Delete() {
-    EXP_MAP* m = Map();
-    QST_STORE* s = Qst_ProjectStore();
-    if (!m || !s || m->nameSet <= 0) return;
-    if (!SetDeletable(m->nameSet)) return pui::Beep();
-    FldSet_Delete(s, m->nameSet);
-    EnableItem(kMod, false);
-    EnableItem(kDel, false);
 }
 
 void CExp_Fields_Sql::FillNext() {

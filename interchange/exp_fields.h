@@ -37,6 +37,9 @@ protected:
     // Runs the field-name dialog: the set it saved, 0 when refused or
     // cancelled (refused silently: beep gives a warning beep).
     int RunNameSets(int mode, int exportFlag, int split, const PACKEDSTR* dbNames, bool beep);
+    // Del: the map's set leaves the store; the map keeps its number until
+    // the page shows again.
+    void DeleteNameSet();
 
     CDlgGridCntl grid_;
 
@@ -59,5 +62,4 @@ private:
     void SetAll(const char* value);
     void NameSetChanged();
     void SetButton(int mode);
-    void Delete();
 };
