@@ -152,6 +152,23 @@ void CExpFieldsPage::DeleteNameSet() {
     EnableItem(kDel, false);
 }
 
+int CExpFieldsPage::ListNameSets(int split, bool none) {
+    QST_STORE* s = Qst_ProjectStore();
+    const EXP_MAP* m = Map();
+    pui::Control& c = Item(kNameSets);
+    c.ResetContent();
+    if (!s || !m) return -1;
+    if (none) c.AddString("None", 0);
+    int style = 0, chosen = -1;
+    while (Qst_NextNamingStyle(s, &style, split)) {
+        const char* name = Qst_GetNamingStyleName(s, style);
+        const int i = c.AddString(name ? name : "", style);
+        if (style == m->nameSet) chosen = i;
+    }
+    c.SetCurSel(chosen);
+    return chosen;
+}
+
 int CExpFieldsPage::RunNameSets(int mode, int exportFlag, int split, const PACKEDSTR* dbNames,
                                 bool beep) {
     const EXP_MAP* m = Map();
@@ -209,23 +226,13 @@ bool CExp_Fields::OnSetActive() {
 }
 
 void CExp_Fields::FillNameSets() {
-    QST_STORE* s = Qst_ProjectStore();
     EXP_MAP* m = Map();
+    const int chosen = ListNameSets((m && (m->flags & EXP_MAP_SPLIT_LIST)) ? 1 : 0, false);
     pui::Control& c = Item(kNameSets);
-    c.ResetContent();
-    if (!s || !m) return;
-    const int split = (m->flags & EXP_MAP_SPLIT_LIST) ? 1 : 0;
-    int style = 0, chosen = -1;
-    while (Qst_NextNamingStyle(s, &style, split)) {
-        const char* name = Qst_GetNamingStyleName(s, style);
-        const int i = c.AddString(name ? name : "", style);
-        if (style == m->nameSet) chosen = i;
-    }
-    if (chosen < 0 && c.GetCount() > 0) {
-        chosen = 0;
+    if (m && chosen < 0 && c.GetCount() > 0) {
+        c.SetCurSel(0);
         m->nameSet = int16_t(c.GetItemData(0));
     }
-    c.SetCurSel(chosen);
 }
 
 void CExp_Fields::ShowFldNames() {
@@ -369,22 +376,12 @@ bool CExp_Fields_Sql::OnSetActive() {
 }
 
 void CExp_Fields_Sql::FillNameSets() {
-    QST_STORE* s = Qst_ProjectStore();
     EXP_MAP* m = Map();
-    pui::Control& c = Item(kNameSets);
-    c.ResetContent();
-    if (!s || !m) return;
-    c.AddString("None", 0);
-    const int split = (m->flags & EXP_MAP_SPLIT_BOXES) ? 1 : 0;
-    int style = 0, chosen = 0;
-    while (Qst_NextNamingStyle(s, &style, split)) {
-        const char* name = Qst_GetNamingStyleName(s, style);
-        const int i = c.AddString(name ? name : "", style);
-        if (style == m->nameSet) chosen = i;
-    }
-    c.SetCurSel(chosen);
-    EnableItem(kMod, m->nameSet > 0);
-    EnableItem(kDel, SetDeletable(m->nameSet));
+    if (ListNameSets((m && (m->flags & EXP_MAP_SPLIT_BOXES)) ? 1 : 0, true) < 0)
+        Item(kNameSets).SetCurSel(0);
+    const int set = m ? m->nameSet : 0;
+    EnableItem(kMod, set > 0);
+    EnableItem(kDel, SetDeletable(set));
 }
 
 void CExp_Fields_Sql::ShowFldNumbers(bool rebuild) {

@@ -32,6 +32,10 @@ protected:
     // One row per answer field; own(q, part, box) is the text of column 1.
     template <class F> void FillRows(int split, int otherTexts, F own);
     void SetWidths(bool names);
+    // Fills the set combo ("None" first when asked) with the naming styles
+    // and the sets of that split setting: the index of the map's set, or -1
+    // (nothing selected) when it is not listed.
+    int ListNameSets(int split, bool none);
     // Column 2 from the map's field-name set; Mod and Del enabled by it.
     void ShowNames();
     // Runs the field-name dialog: the set it saved, 0 when refused or
