@@ -210,6 +210,44 @@ const uint8_t* Ans_CellColumn(const ANS_DB* db, int q, int p, int* width) {
     return db->view + f->colOffset;
 }
 
+namespace {
+
+void DropLiveBits(ANS_DB* db) {
+    delete[] db->liveBits;
+    db->liveBits = nullptr;
+    db->liveState = 0;
+    db->liveForms = 0;
+    db->liveHead = nullptr;
+}
+
+} // namespace
+
+const uint64_t* Ans_LiveFormBits(ANS_DB* db, bool* all) {
+    *all = false;
+    int hw = 0;
+    const uint8_t* head = Ans_CellColumn(db, 0, 0, &hw);
+    if (!head) return nullptr;
+    if (db->liveState && (db->liveHead != head || db->liveForms != db->formCount)) DropLiveBits(db);
+    if (!db->liveState) {
+        const int64_t forms = db->formCount;
+        bool every = true;
+        for (int64_t n = 0; n < forms && every; ++n)
+            every = (head[hw * n] & 3) == 0;
+        if (!every) {
+            const size_t words = size_t((forms + 63) / 64);
+            db->liveBits = new (std::nothrow) uint64_t[words]();
+            if (!db->liveBits) return nullptr;
+            for (int64_t n = 0; n < forms; ++n)
+                if ((head[hw * n] & 3) == 0) db->liveBits[n >> 6] |= uint64_t(1) << (n & 63);
+        }
+        db->liveState = every ? 1 : 2;
+        db->liveForms = db->formCount;
+        db->liveHead = head;
+    }
+    *all = db->liveState == 1;
+    return db->liveBits;
+}
+
 int Ans_DataRevision(const ANS_DB* db) {
     return db ? pbase::LoadI32(db->settings + kAnsSettingsRevAt) : 0;
 }
@@ -385,6 +423,7 @@ int Ans_MapDbFile(ANS_DB* db, RCD_FILE* file) {
         delete m;
         return Fail(u, kSrcMap, MVERR_DATA);
     }
+    DropLiveBits(db);
     db->mapping = m;
     db->view = m->Data();
     db->viewFirst = 0;
@@ -520,6 +559,7 @@ int Ans_ReadCell(ANS_DB* db, int q, int p, int n, void* value, int lookup, int* 
 
 void Ans_CloseDbFile(ANS_DB* db) {
     if (!db) return;
+    DropLiveBits(db);
     delete db->mapping;
     db->mapping = nullptr;
     db->view = nullptr;

@@ -96,6 +96,13 @@ struct ANS_DB {
     int32_t viewLast;
     const uint8_t* view; // null when not mapped
     pbase::MappedFile* mapping;
+    // The forms whose status is normal, made from the view's flag words by
+    // Ans_LiveFormBits and dropped with the view: 0 not made, 1 every form,
+    // 2 the forms in liveBits.
+    int32_t liveState;
+    int32_t liveForms;       // the form count they were made for
+    const uint8_t* liveHead; // and the flag words they were made from
+    uint64_t* liveBits;
 };
 
 inline int Ans_FldWidth(const ANS_FLD* f) {
@@ -150,6 +157,12 @@ int Ans_ReadCell(ANS_DB* db, int q, int p, int n, void* value, int lookup, int* 
 // the result + width x (n - 1). Null when the field is not a cells field
 // lying whole inside the view; its cells then read through Ans_ReadCell.
 const uint8_t* Ans_CellColumn(const ANS_DB* db, int q, int p, int* width);
+// The forms neither voided nor deleted, from the view's flag words: bit
+// (n - 1) of the words for form n, or null with *all set when every form is
+// normal. Null with *all clear when the flag words are not in the view.
+// Made once per view and form count (counting passes read one bit a form
+// instead of its flag word).
+const uint64_t* Ans_LiveFormBits(ANS_DB* db, bool* all);
 // Whether the value of slot q's part p is a text field's (a written part 0
 // or an Other text): only those hold pointers into the view.
 bool Ans_IsTextField(const ANS_DB* db, int q, int p);

@@ -17,10 +17,6 @@
 #include "interchange/sqlconn_dlg.h"
 #include "report/rpt_util.h"
 #include "resources/gdix_icons.h"
-#if __has_include("answers/formsel_dlg.h")
-#include "answers/formsel_dlg.h"
-#define ZQ_HAVE_FORMSEL_DLG 1
-#endif
 
 using namespace rptutil;
 
@@ -33,14 +29,11 @@ constexpr int kMapNameMax = 500;
 constexpr int kCopyNameMax = 200;
 
 // The Form Selects dialog in insert (1) or edit (2) mode: the number of the
-// select it saved, or 0.
+// select it saved, or 0. Until the dialog is part of the program the buttons
+// do nothing.
 int RunFormSelDlg(pui::Wnd* parent, int mode, int n) {
-#ifdef ZQ_HAVE_FORMSEL_DLG
-    return FormSel_RunDlg(parent, mode, n);
-#else
     (void)parent, (void)mode, (void)n;
     return 0;
-#endif
 }
 
 void SetFlag(uint32_t& flags, uint32_t bit, bool on) {
@@ -82,8 +75,7 @@ EXP_MAP_LIST* CExpGeneral::Maps() const {
 }
 
 bool CExpGeneral::HasRoom() const {
-    EXP_MAP_LIST* list = Maps();
-    return list && ExpMaps_FreeSlot(list) != 0;
+    return ExpSheet_HasRoom(Maps());
 }
 
 bool CExpGeneral::OnInitDialog() {
@@ -290,7 +282,8 @@ void CExpGeneral::UpdateControls() {
     }
     UpdateFormSelControls();
     const bool room = HasRoom();
-    EnableItem(kIns, (state_ & kListed) && room);
+    // With no map chosen (the last one deleted) Ins is the way to a new one.
+    EnableItem(kIns, ((state_ & kListed) || cur < 0) && room);
     EnableItem(kCpy, cur > 0 && room);
     EnableItem(kDel, cur > 0);
 }
@@ -320,7 +313,9 @@ void CExpGeneral::AskSaveBeforeSwitch(int mode) {
     EXP_MAP_LIST* list = Maps();
     EXP_JOB* job = Job();
     const int cur = ExpSheet()->CurMap();
-    if (mode != kSaveSwitch || !list || !job || !ExpMaps_IsChanged(list, job, cur)) return;
+    if (mode != kSaveSwitch || !list || !job || !ExpSheet()->CanSaveMap() ||
+        !ExpMaps_IsChanged(list, job, cur))
+        return;
     int answer;
     if (job->working.name) {
         answer = pui::MessageBox(

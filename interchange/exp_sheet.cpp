@@ -9,8 +9,11 @@
 #include "app/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "interchange/ado_db.h"
+#include "interchange/exp_fields.h"
+#include "interchange/exp_fields_sql.h"
 #include "interchange/exp_general.h"
 #include "interchange/exp_job.h"
+#include "interchange/exp_key.h"
 #include "interchange/exp_map.h"
 #include "interchange/impexp_done.h"
 #include "interchange/log_text.h"
@@ -19,19 +22,23 @@
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_store.h"
 #include "report/rpt_util.h"
-#if __has_include("interchange/exp_fields.h")
-#include "interchange/exp_fields.h"
-#define ZQ_HAVE_EXP_FIELDS 1
-#endif
-#if __has_include("interchange/exp_fields_sql.h") && __has_include("interchange/exp_key.h")
-#include "interchange/exp_fields_sql.h"
-#include "interchange/exp_key.h"
-#define ZQ_HAVE_EXP_SQL_PAGES 1
-#endif
 
 using namespace rptutil;
 
 namespace {
+
+// The kind table, indexed from kind k and variant v (kind 6 gives 5, v = 1
+// gives 6 for kind 1 and 7 for kind 4, else k - 1): the Save As filter, the
+// default extension, the kind name and the help topic of each target.
+struct EXP_KIND_ENTRY {
+    // Filter pairs of text and pattern, ended by an empty text; null for
+    // none (no file dialog).
+    const char* const* filter;
+    const char* ext;
+    const char* kindName;
+    int helpTopic;
+};
+constexpr int kExpKindEntries = 8;
 
 // Filters: text and pattern pairs, ended by an empty text.
 const char* const kCsvFilter[] = {"Comma-separated values (.csv)",
@@ -89,30 +96,26 @@ uint32_t SaveAsFlags(uint32_t flags) {
     return out;
 }
 
-} // namespace
-
-int ExpSheet_KindIndex(int kind, int variant) {
+int KindIndex(int kind, int variant) {
     if (kind == EXP_KIND_MDB) return 5;
     if (variant == 1 && kind == EXP_KIND_TEXT) return 6;
     if (variant == 1 && kind == EXP_KIND_PML) return 7;
     return kind - 1;
 }
 
-const EXP_KIND_ENTRY& ExpSheet_KindEntry(int index) {
+const EXP_KIND_ENTRY& KindEntry(int index) {
     return kKinds[index >= 0 && index < kExpKindEntries ? index : 0];
 }
+
+} // namespace
 
 CExpDlg::CExpDlg(std::string_view caption, pui::Wnd* parent, int firstPage)
     : pui::PropertySheet(caption, parent) {
     nonZq_ = std::make_unique<CExp_NonZQ>(this);
     zqColl_ = std::make_unique<CExp_ZqColl>(this);
-#ifdef ZQ_HAVE_EXP_FIELDS
     fields_ = std::make_unique<CExp_Fields>(this);
-#endif
-#ifdef ZQ_HAVE_EXP_SQL_PAGES
     fieldsSql_ = std::make_unique<CExp_Fields_Sql>(this);
     keySql_ = std::make_unique<CExp_Key_Sql>(this);
-#endif
     SetStartPage(firstPage);
 }
 
@@ -127,10 +130,16 @@ void CExpDlg::FreeJob() {
     job_ = nullptr;
 }
 
-CExpPage* CExpDlg::GeneralPage() const {
-    if (GetPageIndex(nonZq_.get()) >= 0) return nonZq_.get();
-    if (GetPageIndex(zqColl_.get()) >= 0) return zqColl_.get();
-    return nullptr;
+bool ExpSheet_HasRoom(const EXP_MAP_LIST* list) {
+    // The list grows by three slots past the 127 usable ones.
+    const int slot = list ? ExpMaps_FreeSlot(list) : 0;
+    return slot >= 1 && slot <= kExpMapSlotsMax;
+}
+
+bool CExpDlg::CanSaveMap() const {
+    EXP_MAP_LIST* list = ExpMaps_Project();
+    if (!list || curMap_ < 0) return false;
+    return curMap_ > 0 || ExpSheet_HasRoom(list);
 }
 
 void CExpDlg::AddPages(int variant) {
@@ -176,9 +185,9 @@ int CExpDlg::PrepareExport(int kind, int variant, pui::Wnd* parent) {
         job_->db = db;
         index = 4;
     } else {
-        index = ExpSheet_KindIndex(kind, variant);
+        index = KindIndex(kind, variant);
     }
-    const EXP_KIND_ENTRY& entry = ExpSheet_KindEntry(index);
+    const EXP_KIND_ENTRY& entry = KindEntry(index);
     helpTopic_ = entry.helpTopic;
     if (kind != EXP_KIND_SQL) {
         pui::FileDialogArgs a;
@@ -284,6 +293,7 @@ int CExpDlg::ConfirmSetup(CExpPage* page) {
         return 0;
     }
     if (curMap_ != 0 && (!list || !ExpMaps_IsChanged(list, job_, curMap_))) return 1;
+    if (!CanSaveMap()) return 1;
     int answer;
     if (m.name) {
         answer = pui::MessageBox(
@@ -349,7 +359,7 @@ void CExpDlg::RunExport(CExpPage* page) {
 
 int CExpDlg::AskSaveOnClose(CExpPage* page) {
     if (!job_ || page != GetActivePage()) return 0;
-    if (curMap_ < 0) return pui::kIdNo;
+    if (curMap_ < 0 || !CanSaveMap()) return pui::kIdNo;
     EXP_MAP& m = job_->working;
     if (m.name)
         return pui::MessageBox(

@@ -3,10 +3,6 @@
 // construct it with a caption, call PrepareExport with the job kind and
 // variant, and show it modally only when that answered 1. The sheet owns
 // the export job from then on and frees it when it is destroyed.
-//
-// Kind table (index from kind k and variant v: kind 6 gives 5, v = 1 gives
-// 6 for kind 1 and 7 for kind 4, else k - 1): the Save As filter, the
-// default extension, the kind name and the help topic of each target.
 #pragma once
 
 #include <memory>
@@ -16,23 +12,16 @@
 #include "platform/ui/ui.h"
 
 struct EXP_JOB;
+struct EXP_MAP_LIST;
 class CExp_NonZQ;
 class CExp_ZqColl;
 
-struct EXP_KIND_ENTRY {
-    // Filter pairs of text and pattern, ended by an empty text; null for
-    // none (no file dialog).
-    const char* const* filter;
-    const char* ext;
-    const char* kindName;
-    int helpTopic;
-};
-enum : int { kExpKindEntries = 8 };
-int ExpSheet_KindIndex(int kind, int variant);
 // The frame's export command: the sheet prepared for kind and variant and
 // run modally inside an update bracket.
 void ExpSheet_Run(pui::Wnd* frame, int kind, int variant, const char* caption);
-const EXP_KIND_ENTRY& ExpSheet_KindEntry(int index);
+// Whether a new map can be saved into the list: a free slot among the 127
+// usable ones.
+bool ExpSheet_HasRoom(const EXP_MAP_LIST* list);
 
 class CExpDlg : public pui::PropertySheet {
 public:
@@ -69,8 +58,10 @@ public:
     void SetFinishAllowed() { finishAllowed_ = 1; }
     int HelpTopic() const { return helpTopic_; }
     void SetHelpTopic(int topic) { helpTopic_ = topic; }
-    // The General page in use (null before preparation added it).
-    CExpPage* GeneralPage() const;
+    // Whether the working map can be saved under the current number: a new
+    // map needs a free slot of the project's list, and with all slots used
+    // no save is offered.
+    bool CanSaveMap() const;
 
 protected:
     bool OnInitSheet() override;

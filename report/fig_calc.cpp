@@ -370,8 +370,11 @@ int Tally_InitBannerCalc(FIG_CALC* c, FIGURE* fig, BANNER* banner, DOCUMENT* doc
             if (h && h[0]) ++r;
         }
         if (r > c->headRows) c->headRows = int16_t(r);
+        // A problem ends the set-up; the columns of the items before it
+        // still count.
         if (int p = Tally_SetupBannerItem(c)) return p;
         columns += c->itemCols[i - 1];
+        c->colCount = uint16_t(columns > 0xFFFF ? 0xFFFF : columns);
     }
     c->colCount = uint16_t(columns > 0xFFFF ? 0xFFFF : columns);
     if (Tally_ResetFigCalc(c)) return Leave(u, kSrcInitBanner);

@@ -10,7 +10,7 @@
 #include "report/banner.h"
 #include "report/figure.h"
 #include "report/rpt_util.h"
-#include "report/rpton_int.h"
+#include "report/fig_calc.h"
 #include "report/valwalk.h"
 #include "tiles/txsty.h"
 #include "util/renum.h"

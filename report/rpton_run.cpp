@@ -22,7 +22,7 @@
 #include "report/rpt_util.h"
 #include "report/rptlbl.h"
 #include "report/rpton.h"
-#include "report/rpton_int.h"
+#include "report/fig_calc.h"
 #include "report/valwalk.h"
 
 using namespace rptutil;
@@ -91,7 +91,7 @@ void FreeStepBanner(REPORT_ON* r) {
 }
 void FreeCalc(REPORT_ON* r) {
     FIG_CALC* c = r->calc;
-    RptOn_FreeStepCalc(&c);
+    Tally_FreeFigCalc(&c);
     r->calc = c;
 }
 
@@ -191,7 +191,7 @@ int Prepare(REPORT_ON* r, DOCUMENT* d) {
     }
     FreeCalc(r);
     FIG_CALC* c = nullptr;
-    int rc = RptOn_NewStepCalc(&c, banner, d, d->owner);
+    int rc = Tally_NewBannerCalc(&c, nullptr, banner, d, nullptr, 0, 1);
     r->calc = c;
     if (Pending(u)) return Leave(u, kSrcBegin), 0;
     if (!c || c->colCount == 0) return kNoSteps;
@@ -200,7 +200,7 @@ int Prepare(REPORT_ON* r, DOCUMENT* d) {
     if (r->curStep < 1) r->curStep = 1;
     if (r->curStep > r->stepCount) r->curStep = r->stepCount;
     while (c->curCol < r->curStep) {
-        rc = RptOn_NextStep(c);
+        rc = Tally_NextFigColumn(c);
         if (rc > 0) return rc;
         if (rc < 0 || Pending(u)) break;
     }

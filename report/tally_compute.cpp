@@ -640,49 +640,110 @@ std::vector<int32_t> CellOffsets(const CodedTable& t, int stride, int noAnswer, 
     return off;
 }
 
-// Counts the forms per (row code, cell) in one pass over the cells, then
-// turns the codes into the entry's counts, bases and sums: each form costs
-// a few loads and one add, with no branch but the voided test. RW, CW and LW are the row's, the
-// column's and the layer's cell widths (0: none).
-template <int RW, int CW, int LW>
-int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const CodedTable& rt,
-               const CodedTable& ct, const CodedTable& lt, bool numeric,
-               std::vector<float>* rowTotals, CFmtProgress* progress) {
+// Where each form's count goes: a row of raw counts per accepted row code
+// (every code with byCode), one more for refused row codes; a refused column
+// or layer code (or both) lands past the row's cells and inside its stride.
+struct CountLayout {
+    size_t stride = 1;
+    std::vector<size_t> codeOf;  // the table entry of each counted row
+    std::vector<size_t> rowBase; // per table entry, its row's first count
+    size_t refusedRow = 0;
+    std::vector<int32_t> colOff, layerOff;
+    size_t Size() const { return refusedRow + stride; }
+};
+
+CountLayout MakeLayout(const TALLY_ENTRY* e, int cols, int layers, const CodedTable& rt,
+                       const CodedTable& ct, const CodedTable& lt, bool byCode) {
+    CountLayout k;
     const int cells = e->cells;
-    // A row of raw counts per accepted row code, one more for refused row
-    // codes; a refused column or layer code (or both) lands past the row's
-    // cells and inside its stride.
-    const size_t stride = 2 * size_t(cells) + 1;
-    std::vector<size_t> codeOf;
-    std::vector<size_t> rowBase(rt.output.size());
+    k.stride = 2 * size_t(cells) + 1;
+    k.rowBase.assign(rt.output.size(), 0);
     for (size_t i = 0; i < rt.output.size(); ++i)
-        if (rt.output[i] != 0) {
-            rowBase[i] = codeOf.size() * stride;
-            codeOf.push_back(i);
+        if (byCode || rt.output[i] != 0) {
+            k.rowBase[i] = k.codeOf.size() * k.stride;
+            k.codeOf.push_back(i);
         }
-    const size_t refusedRow = codeOf.size() * stride;
+    k.refusedRow = k.codeOf.size() * k.stride;
     for (size_t i = 0; i < rt.output.size(); ++i)
-        if (rt.output[i] == 0) rowBase[i] = refusedRow;
-    const std::vector<int32_t> colOff = CellOffsets(ct, 1, e->cols + 1, cells);
-    const std::vector<int32_t> layerOff = CellOffsets(lt, e->cols + 1, e->layers + 1, cells);
-    std::vector<uint32_t> raw(refusedRow + stride, 0);
-    const size_t* base = rowBase.data();
-    const int32_t* co = colOff.data();
-    const int32_t* lo = layerOff.data();
-    uint32_t* counts = raw.data();
+        if (!byCode && rt.output[i] == 0) k.rowBase[i] = k.refusedRow;
+    k.colOff = CellOffsets(ct, 1, cols + 1, cells);
+    k.layerOff = CellOffsets(lt, cols + 1, layers + 1, cells);
+    return k;
+}
+
+// One pass over the cells: each form costs a few loads and one add, with no
+// branch but the voided test. RW, CW and LW are the row's, the column's and
+// the layer's cell widths (0: none); live null counts every form.
+template <int RW, int CW, int LW>
+void CountRaw(const uint64_t* live, long forms, const CountLayout& k, const CodedTable& rt,
+              const CodedTable& ct, const CodedTable& lt, uint32_t* counts,
+              CFmtProgress* progress) {
+    const size_t* base = k.rowBase.data();
+    const int32_t* co = k.colOff.data();
+    const int32_t* lo = k.layerOff.data();
     const CellsView r(rt), c(ct), l(lt);
+    auto count = [&](long n) {
+        size_t i = base[Index<RW>(r, n)];
+        if constexpr (CW != 0) i += size_t(co[Index<CW>(c, n)]);
+        if constexpr (LW != 0) i += size_t(lo[Index<LW>(l, n)]);
+        ++counts[i];
+    };
     for (long from = 0; from < forms; from += 0x10000) {
         CFmtProgress::ShowFormNumber(progress, int32_t(from + 1));
         const long to = std::min(forms, from + 0x10000);
-        const uint8_t* h = head + hw * from;
-        for (long n = from; n < to; ++n, h += hw) {
-            if (*h & 3) continue; // voided or deleted
-            size_t i = base[Index<RW>(r, n)];
-            if constexpr (CW != 0) i += size_t(co[Index<CW>(c, n)]);
-            if constexpr (LW != 0) i += size_t(lo[Index<LW>(l, n)]);
-            ++counts[i];
+        if (!live) {
+            for (long n = from; n < to; ++n)
+                count(n);
+            continue;
         }
+        // Voided and deleted forms are passed over.
+        for (long n = from; n < to; ++n)
+            if ((live[n >> 6] >> (n & 63)) & 1) count(n);
     }
+}
+
+// The width-dispatched pass.
+void CountRaw(const uint64_t* live, long forms, const CountLayout& k, const CodedTable& rt,
+              const CodedTable& ct, const CodedTable& lt, uint32_t* counts,
+              CFmtProgress* progress) {
+    const int cw = ct.cells ? ct.width : 0, lw = lt.cells ? lt.width : 0;
+    auto run = [&](auto rw, auto cwc, auto lwc) {
+        CountRaw<decltype(rw)::value, decltype(cwc)::value, decltype(lwc)::value>(
+            live, forms, k, rt, ct, lt, counts, progress);
+    };
+    using W0 = std::integral_constant<int, 0>;
+    using W1 = std::integral_constant<int, 1>;
+    using W2 = std::integral_constant<int, 2>;
+    auto byLayer = [&](auto rw, auto cwc) {
+        if constexpr (decltype(cwc)::value == 0)
+            run(rw, cwc, W0{});
+        else if (lw == 0)
+            run(rw, cwc, W0{});
+        else if (lw == 1)
+            run(rw, cwc, W1{});
+        else
+            run(rw, cwc, W2{});
+    };
+    auto byCol = [&](auto rw) {
+        if (cw == 0)
+            byLayer(rw, W0{});
+        else if (cw == 1)
+            byLayer(rw, W1{});
+        else
+            byLayer(rw, W2{});
+    };
+    if (rt.width == 1)
+        byCol(W1{});
+    else
+        byCol(W2{});
+}
+
+// Turns the raw counts (rows as in codeOf, then the refused row) into the
+// entry's counts, bases and sums.
+int FinishCells(TALLY_ENTRY* e, const CodedTable& rt, const std::vector<size_t>& codeOf,
+                size_t stride, const uint32_t* counts, bool numeric,
+                std::vector<float>* rowTotals) {
+    const int cells = e->cells;
     for (size_t k = 0; k <= codeOf.size(); ++k)
         for (size_t cell = size_t(k < codeOf.size() ? cells : 0); cell < stride; ++cell)
             if (counts[k * stride + cell]) return TP_OUT_OF_RANGE;
@@ -725,27 +786,110 @@ int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const Co
     return 0;
 }
 
-int CountCells(TALLY_ENTRY* e, const uint8_t* head, int hw, long forms, const CodedTable& rt,
+// Counts the forms per (row code, cell), then fills the entry.
+int CountCells(TALLY_ENTRY* e, const uint64_t* live, long forms, const CodedTable& rt,
                const CodedTable& ct, const CodedTable& lt, bool numeric, std::vector<float>* totals,
                CFmtProgress* progress) {
-    const int cw = ct.cells ? ct.width : 0, lw = lt.cells ? lt.width : 0;
-    auto run = [&](auto rw, auto cwc, auto lwc) {
-        return CountCells<decltype(rw)::value, decltype(cwc)::value, decltype(lwc)::value>(
-            e, head, hw, forms, rt, ct, lt, numeric, totals, progress);
-    };
-    using W0 = std::integral_constant<int, 0>;
-    using W1 = std::integral_constant<int, 1>;
-    using W2 = std::integral_constant<int, 2>;
-    auto byLayer = [&](auto rw, auto cwc) {
-        if constexpr (decltype(cwc)::value == 0)
-            return run(rw, cwc, W0{});
-        else
-            return lw == 0 ? run(rw, cwc, W0{}) : lw == 1 ? run(rw, cwc, W1{}) : run(rw, cwc, W2{});
-    };
-    auto byCol = [&](auto rw) {
-        return cw == 0 ? byLayer(rw, W0{}) : cw == 1 ? byLayer(rw, W1{}) : byLayer(rw, W2{});
-    };
-    return rt.width == 1 ? byCol(W1{}) : byCol(W2{});
+    const CountLayout k = MakeLayout(e, e->cols, e->layers, rt, ct, lt, false);
+    std::vector<uint32_t> raw(k.Size(), 0);
+    CountRaw(live, forms, k, rt, ct, lt, raw.data(), progress);
+    return FinishCells(e, rt, k.codeOf, k.stride, raw.data(), numeric, totals);
+}
+
+// ---- one pass for a crosstab and its row item's frequencies ----
+//
+// A row item whose answers are cut or ranked by frequency asks for its own
+// one-way entry while its crosstab is being set up, so the same forms would
+// be counted twice over. While a crosstab sets up its row walk, its key is
+// kept here; the one-way entry of the same question, when both can be
+// counted straight from the cells, counts the crosstab's cells by row code
+// in its own pass and takes its counts as their row sums. The crosstab then
+// fills its entry from those counts when its tables are the same.
+struct JointCount {
+    TALLY_KEY key{};     // the crosstab's
+    int doc = 0;
+    bool busy = false;   // a pass being set up (nested requests stay out)
+    bool counted = false;
+    const uint8_t* rowCells = nullptr;
+    int cells = 0, cols = 0, layers = 0;
+    CodedTable ct, lt;
+    CountLayout layout;  // by row code
+    std::vector<uint32_t> raw;
+};
+JointCount* gJoint = nullptr;
+
+bool SameTable(const CodedTable& a, const CodedTable& b) {
+    return a.cells == b.cells && a.width == b.width && a.low == b.low && a.none == b.none &&
+           a.output == b.output;
+}
+
+// Inside the one-way entry e's fast count (rt its row table): counts the
+// waiting crosstab's cells by row code, and gives e's counts as their row
+// sums. False when the crosstab cannot be counted so (e then counts alone).
+bool CountWithCrosstab(TALLY_ENTRY* e, const uint64_t* live, long forms, const CodedTable& rt,
+                       bool numeric, std::vector<float>* totals, CFmtProgress* progress,
+                       int* rc) {
+    JointCount* j = gJoint;
+    MORVELL_UTIL* u = U();
+    if (!j || j->busy || j->counted || rt.width != 1 || e->cols || e->layers ||
+        j->key.row != e->key.row || !j->key.col || Narrows(j->key.selA) ||
+        Narrows(j->key.selC))
+        return false;
+    j->busy = true;
+    PAIR_WALK* pair = nullptr;
+    bool ok = PairWalk_New(&pair, &j->key, j->doc) == 0 && !Pending(u) && (pair->flags & 1) &&
+              !(pair->col.flags & VW_GROUP_SHARES) && MakeTable(&pair->col, &j->ct) &&
+              (!(pair->flags & 2) ||
+               (!(pair->layer.flags & VW_GROUP_SHARES) && MakeTable(&pair->layer, &j->lt)));
+    if (ok) {
+        j->cols = pair->col.outputs;
+        j->layers = (pair->flags & 2) ? pair->layer.outputs : 0;
+        j->cells = (j->cols + 1) * (j->layers ? j->layers + 1 : 1);
+        ok = j->cols > 0 && (!j->key.layer || j->layers > 0) && j->cells <= kTallyMaxCells;
+    }
+    PairWalk_Free(&pair);
+    j->busy = false;
+    if (!ok || Pending(u)) return false;
+    TALLY_ENTRY shape{};
+    shape.cells = uint16_t(j->cells);
+    j->layout = MakeLayout(&shape, j->cols, j->layers, rt, j->ct, j->lt, true);
+    j->raw.assign(j->layout.Size(), 0);
+    CountRaw(live, forms, j->layout, rt, j->ct, j->lt, j->raw.data(), progress);
+    j->rowCells = rt.cells;
+    j->counted = true;
+    // The one-way counts: every row code's forms, whatever their cells.
+    const CountLayout k = MakeLayout(e, 0, 0, rt, CodedTable{}, CodedTable{}, false);
+    std::vector<uint32_t> raw(k.Size(), 0);
+    for (size_t r = 0; r < j->layout.codeOf.size(); ++r) {
+        uint32_t n = 0;
+        for (size_t c = 0; c < j->layout.stride; ++c)
+            n += j->raw[r * j->layout.stride + c];
+        raw[k.rowBase[j->layout.codeOf[r]]] += n;
+    }
+    *rc = FinishCells(e, rt, k.codeOf, k.stride, raw.data(), numeric, totals);
+    return true;
+}
+
+// The crosstab e's fill from the counts its row item's pass left, when they
+// were counted with the same tables; false otherwise.
+bool FillFromJoint(TALLY_ENTRY* e, const JointCount& j, const CodedTable& rt, const CodedTable& ct,
+                   const CodedTable& lt, bool numeric, std::vector<float>* totals, int* rc) {
+    if (!j.counted || rt.cells != j.rowCells || rt.width != 1 || e->cells != j.cells ||
+        e->cols != j.cols || e->layers != j.layers || !SameTable(ct, j.ct) ||
+        !SameTable(lt, j.lt) || rt.output.size() != j.layout.codeOf.size())
+        return false;
+    // Rows by code become rows by accepted code, refused codes summed last.
+    const CountLayout k = MakeLayout(e, e->cols, e->layers, rt, ct, lt, false);
+    std::vector<uint32_t> raw(k.Size(), 0);
+    const size_t stride = k.stride;
+    for (size_t code = 0; code < rt.output.size(); ++code) {
+        const uint32_t* from = j.raw.data() + code * stride;
+        uint32_t* to = raw.data() + k.rowBase[code];
+        for (size_t c = 0; c < stride; ++c)
+            to[c] += from[c];
+    }
+    *rc = FinishCells(e, rt, k.codeOf, k.stride, raw.data(), numeric, totals);
+    return true;
 }
 
 } // namespace
@@ -770,6 +914,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
     bool rowOpen = false;
     PAIR_WALK* pair = nullptr;
     MedianLists medians;
+    JointCount joint;
     std::vector<float> rowTotals;
     const SCALE_RCD* scale = nullptr;
     const RESCALE* rescale = nullptr;
@@ -779,8 +924,17 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
     if (!rc) rc = Tally_CheckSelects(&key, &weighted, doc);
     if (!rc && !Pending(u)) {
         if (weighted || Ans_GetFormCount() > kTallyFloatForms) e->flags |= TALLY_FLOATS;
+        // The row walk may ask for the row item's frequencies: a crosstab
+        // offers its cells to be counted in the same pass.
+        JointCount* outer = gJoint;
+        if (!weighted && key.col) {
+            joint.key = key;
+            joint.doc = doc;
+            gJoint = &joint;
+        }
         rc = ValWalk_Init(&row, &key.row, key.rowRescale, int(key.options & 1), &key.rowBins,
                           key.selB, doc);
+        gJoint = outer;
         rowOpen = !rc && !Pending(u);
     }
     if (!rc && !Pending(u)) {
@@ -848,17 +1002,20 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         // the view, over every form when no select narrows them: one pass
         // over the cells without a call per form.
         CodedTable rt, ct, lt;
-        const ANS_DB* db = Ans_ProjectDb();
-        int hw = 0;
-        const uint8_t* head = db ? Ans_CellColumn(db, 0, 0, &hw) : nullptr;
-        const bool fast = positional && !scaled && e->rows > 0 && head && hw >= 1 &&
+        ANS_DB* db = Ans_ProjectDb();
+        bool allLive = false;
+        const uint64_t* live = db ? Ans_LiveFormBits(db, &allLive) : nullptr;
+        const bool fast = positional && !scaled && e->rows > 0 && (live || allLive) &&
                           !Narrows(key.selA) && !Narrows(key.selC) &&
                           db->formCount == Ans_GetFormCount() && MakeTable(&row, &rt) &&
                           (!(pair->flags & 1) || MakeTable(&pair->col, &ct)) &&
                           (!(pair->flags & 2) || MakeTable(&pair->layer, &lt));
-        if (fast && !Pending(u))
-            rc = CountCells(e, head, hw, db->formCount, rt, ct, lt, numeric,
-                            byFreq ? &rowTotals : nullptr, progress);
+        if (fast && !Pending(u)) {
+            std::vector<float>* totals = byFreq ? &rowTotals : nullptr;
+            if (!FillFromJoint(e, joint, rt, ct, lt, numeric, totals, &rc) &&
+                !CountWithCrosstab(e, live, db->formCount, rt, numeric, totals, progress, &rc))
+                rc = CountCells(e, live, db->formCount, rt, ct, lt, numeric, totals, progress);
+        }
         for (int step = 0; !fast;) {
             ++step;
             float w = 0;

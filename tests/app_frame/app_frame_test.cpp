@@ -163,9 +163,11 @@ TEST_F(AppFrameTest, LaterCommandsStayDisabled) {
             EXPECT_FALSE(Frame()->RunCommand(id)) << id;
         }
     }
-    // Import and export run their checks only once their sheets exist.
+    // Import runs its checks only once its sheet exists; the export sheet
+    // serves the seven Export to commands.
     EXPECT_FALSE(Frame()->QueryCommand(32838).enabled);
-    EXPECT_FALSE(Frame()->QueryCommand(32848).enabled);
+    for (int id : {32848, 32849, 32851, 32852, 32853, 33037, 33038})
+        EXPECT_TRUE(Frame()->QueryCommand(id).enabled) << id;
     EXPECT_TRUE(Frame()->QueryCommand(57600).enabled);
     EXPECT_TRUE(Frame()->QueryCommand(32946).enabled);
     EXPECT_TRUE(s.Shown().empty());

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "interchange/ado_db.h"
 #include "interchange/exp_db.h"
 #include "interchange/exp_general.h"
 #include "interchange/exp_job.h"
@@ -418,7 +419,10 @@ TEST_F(ExpSheetTest, EachExportCommandWritesItsTargetAndItsHistoryEntry) {
         Script s;
         s.SaveFile(target).Sheet([&](pui::PropertySheet& w) {
             // A database file names its fields: question numbers.
-            if (c.kind == EXP_KIND_MDB) static_cast<CExpDlg&>(w).Job()->working.nameSet = -1;
+            CExpDlg& sheet = static_cast<CExpDlg&>(w);
+            if (c.kind == EXP_KIND_MDB) sheet.Job()->working.nameSet = -1;
+            // A wizard: the General page names the kind.
+            EXPECT_EQ(w.GetText(), std::string("Export ") + sheet.Job()->kindName);
             while (!w.Item(pui::kIdWizFinish).IsEnabled() && w.Item(pui::kIdWizNext).IsEnabled())
                 w.Press(pui::kIdWizNext);
             EXPECT_TRUE(w.Press(pui::kIdWizFinish));
@@ -528,4 +532,122 @@ TEST_F(ExpSheetTest, FilesImportedBeforeAreListedByTheirKindsShortName) {
         w.Press(pui::kIdCancel); // "No"
     });
     EXPECT_EQ(dlg.DoModal(), pui::kIdCancel);
+}
+
+TEST_F(ExpSheetTest, TheTableChoiceGivesTheChosenIndexOrNone) {
+    const std::string file = Path("tables.db");
+    ASSERT_EQ(std::system(("sqlite3 '" + file +
+                           "' 'CREATE TABLE first (a INTEGER); CREATE TABLE second (b INTEGER)'")
+                              .c_str()),
+              0);
+    ADO_DB* db = nullptr;
+    ASSERT_EQ(Ado_NewDb(&db), 0);
+    ASSERT_EQ(Ado_OpenMdb(db, file.c_str()), 0) << db->message;
+    for (int cancel : {0, 1}) {
+        CDbTables dlg;
+        dlg.SetDb(db);
+        Script s;
+        s.Dialog(CDbTables::kTemplate, [&](pui::TopWnd& w) {
+            pui::Control& list = w.AsDialog()->Item(CDbTables::kList);
+            ASSERT_EQ(list.GetCount(), 2);
+            EXPECT_EQ(list.GetCurSel(), 0);
+            list.SetCurSel(list.FindStringExact("second"));
+            w.Press(cancel ? pui::kIdCancel : pui::kIdOk);
+        });
+        EXPECT_EQ(dlg.DoModal(), cancel ? -1 : 1);
+    }
+    Ado_FreeDb(&db);
+}
+
+TEST_F(ExpSheetTest, WithEverySlotUsedANewMapExportsWithoutOfferingToSaveIt) {
+    AddForms(SampleForms());
+    for (int i = 0; i < kExpMapSlotsMax; ++i)
+        ASSERT_GT(SaveMap(EXP_KIND_SDF, "Full"), 0) << i;
+    ASSERT_FALSE(ExpSheet_HasRoom(ExpMaps_Project()));
+    const int entries = HistoryCount();
+    Script s;
+    s.SaveFile(Path("full.csv")).Sheet([](pui::PropertySheet& w) {
+        while (!w.Item(pui::kIdWizFinish).IsEnabled() && w.Item(pui::kIdWizNext).IsEnabled())
+            w.Press(pui::kIdWizNext);
+        EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+    });
+    s.Press(CImpExpDone::kTemplate, pui::kIdOk);
+    ExpSheet_Run(nullptr, EXP_KIND_TEXT, 0, "Comma Delimited ASCII Export");
+    EXPECT_EQ(HistoryCount(), entries + 1);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
+TEST_F(ExpSheetTest, AFailedRunReportsTheFileErrorThenItsLogAsUnsuccessful) {
+    AddForms(SampleForms());
+    SaveMap(EXP_KIND_TEXT, "Comma");
+    const int entries = HistoryCount();
+    Script s;
+    s.SaveFile(Path("missing/out.csv")).Sheet([](pui::PropertySheet& w) {
+        EXPECT_TRUE(w.Press(pui::kIdOk));
+    });
+    s.MsgBox(pui::kIdOk);
+    s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+        const std::string head = w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+        EXPECT_EQ(head.rfind("UNsuccessfully attempted an export.", 0), 0u) << head;
+        w.Press(pui::kIdOk);
+    });
+    ExpSheet_Run(nullptr, EXP_KIND_TEXT, 0, "Comma Delimited ASCII Export");
+    ASSERT_GE(s.Shown().size(), 3u);
+    EXPECT_EQ(s.Shown()[2].kind, pui::RequestKind::MessageBox);
+    EXPECT_NE(s.Shown()[2].text.find(Path("missing/out.csv")), std::string::npos)
+        << s.Shown()[2].text;
+    EXPECT_EQ(HistoryCount(), entries);
+}
+
+TEST_F(ExpSheetTest, DeletingTheLastMapHidesTheSettingsUntilIns) {
+    const int slot = SaveMap(EXP_KIND_TEXT, "Only");
+    CExpDlg sheet("Export");
+    Script s;
+    s.SaveFile(Path("out")).Sheet([&](pui::PropertySheet& w) {
+        CExp_NonZQ* page = NonZq(w);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(sheet.CurMap(), slot);
+        EXPECT_TRUE(w.Press(CExpGeneral::kDel));
+        EXPECT_EQ(sheet.CurMap(), -1);
+        EXPECT_FALSE(page->Item(CExpGeneral::kName).IsShown());
+        EXPECT_EQ(page->SaveSettings(CExpPage::kSaveApply), 0);
+        EXPECT_TRUE(w.Press(CExpGeneral::kIns));
+        EXPECT_EQ(sheet.CurMap(), 0);
+        EXPECT_TRUE(page->Item(CExpGeneral::kName).IsShown());
+        w.Press(pui::kIdCancel);
+    });
+    s.MsgBox(pui::kIdOk).Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+    ASSERT_EQ(sheet.PrepareExport(EXP_KIND_TEXT, 0, nullptr), 1);
+    sheet.DoModal();
+    EXPECT_EQ(Messages(s), std::vector<std::string>{
+                               "You must select some export map, existing or new, to continue."});
+    int pos = 0;
+    EXPECT_EQ(ExpMaps_NextOfKind(ExpMaps_Project(), &pos, EXP_KIND_TEXT, 0), nullptr);
+}
+
+TEST_F(ExpSheetTest, SwitchingMapsAsksOnlyForAChangedMap) {
+    const int a = SaveMap(EXP_KIND_TEXT, "A");
+    const int b = SaveMap(EXP_KIND_TEXT, "B");
+    CExpDlg sheet("Export");
+    Script s;
+    s.SaveFile(Path("out")).Sheet([&](pui::PropertySheet& w) {
+        CExp_NonZQ* page = NonZq(w);
+        ASSERT_NE(page, nullptr);
+        pui::Control& select = page->Item(CExpGeneral::kSelect);
+        ASSERT_EQ(sheet.CurMap(), a);
+        EXPECT_TRUE(select.Choose(select.FindStringExact("B"))); // unchanged: no question
+        EXPECT_EQ(sheet.CurMap(), b);
+        EXPECT_TRUE(w.Press(CExpGeneral::kCpy));
+        EXPECT_TRUE(page->Item(CExp_NonZQ::kNamesRecord).Click());
+        EXPECT_TRUE(select.Choose(select.FindStringExact("A"))); // the edited copy: asks
+        EXPECT_EQ(sheet.CurMap(), a);
+        EXPECT_STREQ(sheet.Job()->working.name, "A");
+        w.Press(pui::kIdCancel);
+    });
+    s.MsgBox(pui::kIdNo).MsgBox(pui::kIdNo);
+    ASSERT_EQ(sheet.PrepareExport(EXP_KIND_TEXT, 0, nullptr), 1);
+    sheet.DoModal();
+    EXPECT_EQ(Messages(s), (std::vector<std::string>{
+                               "Do you want to save changes to Copy of B before switching?",
+                               "Do you want to save changes to A before closing?"}));
 }

@@ -14,7 +14,7 @@
 #include "report/banner.h"
 #include "report/rescale.h"
 #include "report/rpton.h"
-#include "report/rpton_int.h"
+#include "report/fig_calc.h"
 #include "tally_fixture.h"
 #include "tests/fuzz/seed_out.h"
 

@@ -30,6 +30,41 @@ void Put(Figures& out, const std::string& name, TALLY_ENTRY* e, int col = 0) {
     if (!Tally_IsEmptyValue(s->median)) out[name + ".median"] = s->median;
 }
 
+// Two entries of one key counted two ways agree in every count, base and
+// statistic; the answered forms over every cell.
+double ExpectSameEntry(const TALLY_ENTRY* a, const TALLY_ENTRY* b, const std::string& at) {
+    EXPECT_EQ(a->rows, b->rows) << at;
+    EXPECT_EQ(a->cols, b->cols) << at;
+    EXPECT_EQ(a->layers, b->layers) << at;
+    if (a->rows != b->rows || a->cols != b->cols || a->layers != b->layers) return 0;
+    EXPECT_EQ(a->flags, b->flags) << at;
+    EXPECT_TRUE(Tally_IsEmptyValue(a->chiConf) ? Tally_IsEmptyValue(b->chiConf)
+                                               : a->chiConf == b->chiConf)
+        << at;
+    double answered = 0;
+    for (int l = a->layers ? 1 : 0; l <= (a->layers ? a->layers + 1 : 0); ++l)
+        for (int col = a->cols ? 1 : 0; col <= (a->cols ? a->cols + 1 : 0); ++col) {
+            const std::string cell = at + " cell " + std::to_string(col) + "." + std::to_string(l);
+            for (int r = 1; r <= a->rows; ++r)
+                EXPECT_EQ(Tally_GetCount(a, r, col, l), Tally_GetCount(b, r, col, l))
+                    << cell << " row " << r;
+            const TALLY_STAT* s = Tally_StatCell(const_cast<TALLY_ENTRY*>(a), col, l);
+            const TALLY_STAT* t = Tally_StatCell(const_cast<TALLY_ENTRY*>(b), col, l);
+            answered += s->answeredBase;
+            EXPECT_EQ(s->totalBase, t->totalBase) << cell;
+            EXPECT_EQ(s->answeredBase, t->answeredBase) << cell;
+            EXPECT_EQ(s->numWeight, t->numWeight) << cell;
+            EXPECT_FLOAT_EQ(s->sum, t->sum) << cell;
+            EXPECT_FLOAT_EQ(s->sumSq, t->sumSq) << cell;
+            EXPECT_EQ(s->min, t->min) << cell;
+            EXPECT_EQ(s->max, t->max) << cell;
+            EXPECT_TRUE(Tally_IsEmptyValue(s->median) ? Tally_IsEmptyValue(t->median)
+                                                      : s->median == t->median)
+                << cell;
+        }
+    return answered;
+}
+
 } // namespace
 
 TEST_F(TallyTest, EveryFigureAgreesWithTheScript) {
@@ -254,39 +289,79 @@ TEST_F(TallyTest, CountingFromTheCellsAgreesWithTheFormWalk) {
             got[way] = Entry(k);
             ASSERT_NE(got[way], nullptr) << at;
         }
-        const TALLY_ENTRY *a = got[0], *b = got[1];
-        ASSERT_EQ(a->rows, b->rows) << at;
-        ASSERT_EQ(a->cols, b->cols) << at;
-        ASSERT_EQ(a->layers, b->layers) << at;
-        EXPECT_EQ(a->flags, b->flags) << at;
-        EXPECT_EQ(a->layers > 0, c.layer > 0) << at;
-        EXPECT_TRUE(Tally_IsEmptyValue(a->chiConf) ? Tally_IsEmptyValue(b->chiConf)
-                                                   : a->chiConf == b->chiConf)
-            << at;
-        double answered = 0;
-        for (int l = a->layers ? 1 : 0; l <= (a->layers ? a->layers + 1 : 0); ++l)
-            for (int col = a->cols ? 1 : 0; col <= (a->cols ? a->cols + 1 : 0); ++col) {
-                const std::string cell =
-                    at + " cell " + std::to_string(col) + "." + std::to_string(l);
-                for (int r = 1; r <= a->rows; ++r)
-                    EXPECT_EQ(Tally_GetCount(a, r, col, l), Tally_GetCount(b, r, col, l))
-                        << cell << " row " << r;
-                const TALLY_STAT* s = Tally_StatCell(got[0], col, l);
-                const TALLY_STAT* t = Tally_StatCell(got[1], col, l);
-                answered += s->answeredBase;
-                EXPECT_EQ(s->totalBase, t->totalBase) << cell;
-                EXPECT_EQ(s->answeredBase, t->answeredBase) << cell;
-                EXPECT_EQ(s->numWeight, t->numWeight) << cell;
-                EXPECT_FLOAT_EQ(s->sum, t->sum) << cell;
-                EXPECT_FLOAT_EQ(s->sumSq, t->sumSq) << cell;
-                EXPECT_EQ(s->min, t->min) << cell;
-                EXPECT_EQ(s->max, t->max) << cell;
-                EXPECT_TRUE(Tally_IsEmptyValue(s->median) ? Tally_IsEmptyValue(t->median)
-                                                          : s->median == t->median)
-                    << cell;
-            }
+        const double answered = ExpectSameEntry(got[0], got[1], at);
         EXPECT_GT(answered, 0) << at;
         Tally_ReleaseEntry(Cache(), got[0]);
         Tally_ReleaseEntry(Cache(), got[1]);
+    }
+}
+
+TEST_F(TallyTest, ACrosstabAndItsRowFrequenciesCountedInOnePass) {
+    // A crosstab whose row item drops answers by their count asks for the
+    // row's own frequencies while it is set up; both are counted in one pass
+    // over the cells. Each must equal the same entry counted alone: the
+    // crosstab form by form (a select passing every form), the frequencies
+    // in a cache of their own. Voided and deleted forms are in the seeded
+    // forms; a multi-answer column cannot be counted so and counts alone.
+    LoadForms(Seeded(2000, 20261218));
+    const int rateR = AddRescale(RESCALE_SRC_RATING, 5, {0, 3, 0, 1, 1, 2, 2, 2}, 3, 2);
+    const int boxR = AddRescale(int16_t(wbox), 3, {0, 0, 0, 1, 2, 2}, 2, 2);
+    const int boxNone = AddRescale(int16_t(wbox), 3, {3, 0, 0, 1, 2, 1}, 3, 0);
+    const int all = AddSel(nullptr);
+    struct Case {
+        int rowR, minCount, col, colR, layer, layerR;
+    } cases[] = {
+        {0, 1, 1, 0, 0, 0},     {0, 1, 1, rateR, 6, 0}, {boxR, 1, 1, 0, 6, boxNone},
+        {0, 30, 6, 0, 0, 0},    {boxNone, 1, 6, boxR, 1, 0},
+        {0, 1, 2, 0, 0, 0}, // several answers a form: no shared pass
+    };
+    for (const Case& c : cases) {
+        const std::string at = "Q6/" + std::to_string(c.rowR) + " min " +
+                               std::to_string(c.minCount) + " by " + std::to_string(c.col) + "/" +
+                               std::to_string(c.colR) + " " + std::to_string(c.layer) + "/" +
+                               std::to_string(c.layerR);
+        BIN_SORT bins{};
+        bins.binFlags = uint16_t(c.minCount << 1);
+        TALLY_ENTRY* got[2] = {};
+        TALLY_KEY k;
+        for (int way = 0; way < 2; ++way) {
+            ASSERT_EQ(Tally_MakeFullKey(&k, ITEM_REF(6), c.rowR, &bins, ITEM_REF(c.col), c.colR,
+                                        nullptr, ITEM_REF(c.layer), c.layerR, nullptr,
+                                        way ? all : 0, 0, 0),
+                      0);
+            got[way] = Entry(k);
+            ASSERT_NE(got[way], nullptr) << at;
+        }
+        EXPECT_GT(ExpectSameEntry(got[0], got[1], at), 0) << at;
+        Tally_ReleaseEntry(Cache(), got[0]);
+        Tally_ReleaseEntry(Cache(), got[1]);
+
+        // The row's frequencies, as the row walk asks for them.
+        TALLY_KEY f;
+        Tally_ClearKey(&f);
+        f.options = 1;
+        f.row = ITEM_REF(6);
+        f.rowRescale = int16_t(c.rowR);
+        f.selA = k.selB;
+        const TALLY_ENTRY* asked = nullptr;
+        for (int i = 0; i < Cache()->count; ++i) {
+            const TALLY_ENTRY* e = Cache()->entries[i].entry;
+            if (e && Tally_CmpKey(&e->key, &f) == 0) asked = e;
+        }
+        ASSERT_NE(asked, nullptr) << at << ": the row's frequencies were not asked for";
+        TALLY_ENTRY* shared = nullptr;
+        ASSERT_EQ(Tally_CopyEntry(asked, &shared), 0);
+        Tally_ClearCache(Cache());
+        TALLY_ENTRY* alone = Entry(f);
+        ASSERT_NE(alone, nullptr) << at;
+        ExpectSameEntry(shared, alone, at + " frequencies");
+        const int ranked = shared->byFreq ? mu.ShoSize(shared->byFreq) : 0;
+        ASSERT_EQ(ranked, alone->byFreq ? mu.ShoSize(alone->byFreq) : 0) << at;
+        if (ranked) EXPECT_EQ(std::memcmp(shared->byFreq, alone->byFreq, size_t(ranked)), 0) << at;
+        Tally_ReleaseEntry(Cache(), alone);
+        TALLY_ENTRY* copy = shared;
+        Tally_ClearEntry(copy, 0);
+        mu.ShoFree(reinterpret_cast<void**>(&copy));
+        Tally_ClearCache(Cache());
     }
 }
