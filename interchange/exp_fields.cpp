@@ -140,6 +140,35 @@ void CExpFieldsPage::ShowNames() {
     EnableItem(kDel, SetDeletable(set));
 }
 
+void CExpFieldsPage::DeleteNameSet() {
+    EXP_MAP* m = Map();
+    QST_STORE* s = Qst_ProjectStore();
+    if (!m || !s || m->nameSet <= 0) return;
+    // The store refuses a set in use with an error; the button is disabled
+    // for one, so a refusal is only a beep here.
+    if (!SetDeletable(m->nameSet)) return pui::Beep();
+    FldSet_Delete(s, m->nameSet);
+    EnableItem(kMod, false);
+    EnableItem(kDel, false);
+}
+
+int CExpFieldsPage::ListNameSets(int split, bool none) {
+    QST_STORE* s = Qst_ProjectStore();
+    const EXP_MAP* m = Map();
+    pui::Control& c = Item(kNameSets);
+    c.ResetContent();
+    if (!s || !m) return -1;
+    if (none) c.AddString("None", 0);
+    int style = 0, chosen = -1;
+    while (Qst_NextNamingStyle(s, &style, split)) {
+        const char* name = Qst_GetNamingStyleName(s, style);
+        const int i = c.AddString(name ? name : "", style);
+        if (style == m->nameSet) chosen = i;
+    }
+    c.SetCurSel(chosen);
+    return chosen;
+}
+
 int CExpFieldsPage::RunNameSets(int mode, int exportFlag, int split, const PACKEDSTR* dbNames,
                                 bool beep) {
     const EXP_MAP* m = Map();
@@ -165,7 +194,7 @@ CExp_Fields::CExp_Fields(CExpDlg* sheet) : CExpFieldsPage(1065, sheet, 150) {
     On(pui::Notify::Clicked, kCpy, [this] { SetButton(CFldNames::kModeCopy); });
     On(pui::Notify::Clicked, kIns, [this] { SetButton(CFldNames::kModeInsert); });
     On(pui::Notify::Clicked, kMod, [this] { SetButton(CFldNames::kModeModify); });
-    On(pui::Notify::Clicked, kDel, [this] { Delete(); });
+    On(pui::Notify::Clicked, kDel, [this] { DeleteNameSet(); });
 }
 
 bool CExp_Fields::OnSetActive() {
@@ -197,23 +226,13 @@ bool CExp_Fields::OnSetActive() {
 }
 
 void CExp_Fields::FillNameSets() {
-    QST_STORE* s = Qst_ProjectStore();
     EXP_MAP* m = Map();
+    const int chosen = ListNameSets((m && (m->flags & EXP_MAP_SPLIT_LIST)) ? 1 : 0, false);
     pui::Control& c = Item(kNameSets);
-    c.ResetContent();
-    if (!s || !m) return;
-    const int split = (m->flags & EXP_MAP_SPLIT_LIST) ? 1 : 0;
-    int style = 0, chosen = -1;
-    while (Qst_NextNamingStyle(s, &style, split)) {
-        const char* name = Qst_GetNamingStyleName(s, style);
-        const int i = c.AddString(name ? name : "", style);
-        if (style == m->nameSet) chosen = i;
-    }
-    if (chosen < 0 && c.GetCount() > 0) {
-        chosen = 0;
+    if (m && chosen < 0 && c.GetCount() > 0) {
+        c.SetCurSel(0);
         m->nameSet = int16_t(c.GetItemData(0));
     }
-    c.SetCurSel(chosen);
 }
 
 void CExp_Fields::ShowFldNames() {
@@ -237,18 +256,6 @@ void CExp_Fields::SetButton(int mode) {
     if (n && mode != CFldNames::kModeModify) m->nameSet = int16_t(n);
     FillNameSets();
     ShowFldNames();
-}
-
-void CExp_Fields::Delete() {
-    EXP_MAP* m = Map();
-    QST_STORE* s = Qst_ProjectStore();
-    if (!m || !s || m->nameSet <= 0) return;
-    // The store refuses a set in use with an error; the button is disabled
-    // for one, so a refusal is only a beep here.
-    if (!SetDeletable(m->nameSet)) return pui::Beep();
-    FldSet_Delete(s, m->nameSet);
-    EnableItem(kMod, false);
-    EnableItem(kDel, false);
 }
 
 void CExp_Fields::SetAll(const char* value) {
@@ -325,7 +332,7 @@ CExp_Fields_Sql::CExp_Fields_Sql(CExpDlg* sheet) : CExpFieldsPage(1423, sheet, 8
     On(pui::Notify::Clicked, kCpy, [this] { SetButton(CFldNames::kModeCopy); });
     On(pui::Notify::Clicked, kIns, [this] { SetButton(CFldNames::kModeInsert); });
     On(pui::Notify::Clicked, kMod, [this] { SetButton(CFldNames::kModeModify); });
-    On(pui::Notify::Clicked, kDel, [this] { Delete(); });
+    On(pui::Notify::Clicked, kDel, [this] { DeleteNameSet(); });
     On(pui::Notify::Clicked, kFillNext, [this] { FillNext(); });
     OnMsg(GRID_MSG_CURCELL, [this](uintptr_t, intptr_t lp) {
         EnableItem(kFillNext, int(uint16_t(uint32_t(lp) & 0xFFFF)) >= 1);
@@ -369,22 +376,12 @@ bool CExp_Fields_Sql::OnSetActive() {
 }
 
 void CExp_Fields_Sql::FillNameSets() {
-    QST_STORE* s = Qst_ProjectStore();
     EXP_MAP* m = Map();
-    pui::Control& c = Item(kNameSets);
-    c.ResetContent();
-    if (!s || !m) return;
-    c.AddString("None", 0);
-    const int split = (m->flags & EXP_MAP_SPLIT_BOXES) ? 1 : 0;
-    int style = 0, chosen = 0;
-    while (Qst_NextNamingStyle(s, &style, split)) {
-        const char* name = Qst_GetNamingStyleName(s, style);
-        const int i = c.AddString(name ? name : "", style);
-        if (style == m->nameSet) chosen = i;
-    }
-    c.SetCurSel(chosen);
-    EnableItem(kMod, m->nameSet > 0);
-    EnableItem(kDel, SetDeletable(m->nameSet));
+    if (ListNameSets((m && (m->flags & EXP_MAP_SPLIT_BOXES)) ? 1 : 0, true) < 0)
+        Item(kNameSets).SetCurSel(0);
+    const int set = m ? m->nameSet : 0;
+    EnableItem(kMod, set > 0);
+    EnableItem(kDel, SetDeletable(set));
 }
 
 void CExp_Fields_Sql::ShowFldNumbers(bool rebuild) {
@@ -451,16 +448,6 @@ void CExp_Fields_Sql::SetButton(int mode) {
     if (mode != CFldNames::kModeModify) m->nameSet = int16_t(n);
     FillNameSets();
     ShowFldNumbers(true);
-}
-
-void CExp_Fields_Sql::Delete() {
-    EXP_MAP* m = Map();
-    QST_STORE* s = Qst_ProjectStore();
-    if (!m || !s || m->nameSet <= 0) return;
-    if (!SetDeletable(m->nameSet)) return pui::Beep();
-    FldSet_Delete(s, m->nameSet);
-    EnableItem(kMod, false);
-    EnableItem(kDel, false);
 }
 
 void CExp_Fields_Sql::FillNext() {

@@ -32,11 +32,18 @@ protected:
     // One row per answer field; own(q, part, box) is the text of column 1.
     template <class F> void FillRows(int split, int otherTexts, F own);
     void SetWidths(bool names);
+    // Fills the set combo ("None" first when asked) with the naming styles
+    // and the sets of that split setting: the index of the map's set, or -1
+    // (nothing selected) when it is not listed.
+    int ListNameSets(int split, bool none);
     // Column 2 from the map's field-name set; Mod and Del enabled by it.
     void ShowNames();
     // Runs the field-name dialog: the set it saved, 0 when refused or
     // cancelled (refused silently: beep gives a warning beep).
     int RunNameSets(int mode, int exportFlag, int split, const PACKEDSTR* dbNames, bool beep);
+    // Del: the map's set leaves the store; the map keeps its number until
+    // the page shows again.
+    void DeleteNameSet();
 
     CDlgGridCntl grid_;
 
@@ -59,5 +66,4 @@ private:
     void SetAll(const char* value);
     void NameSetChanged();
     void SetButton(int mode);
-    void Delete();
 };

@@ -26,7 +26,6 @@ public:
 private:
     void NameSetChanged();
     void SetButton(int mode);
-    void Delete();
     void FillNext();
     void CellEdited(int row);
     void Warn(const char* text, const char* caption);

@@ -8,6 +8,7 @@
 #include "interchange/exp_job.h"
 #include "interchange/exp_key.h"
 #include "interchange/exp_map.h"
+#include "interchange/fldnames_dlg.h"
 #include "interchange/exp_sheet.h"
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/scale_map.h"
@@ -199,6 +200,60 @@ TEST_F(ExpPagesTest, FieldSelectionWithNothingTicked) {
     }
     EXPECT_EQ(Texts(), std::vector<std::string>{
                            "No questions are marked to have data included the output file."});
+}
+
+TEST_F(ExpPagesTest, FieldSelectionNameSets) {
+    AddQuestions(3);
+    const int old = MakeSet("Old names", {{1, "one"}});
+    CExpDlg dlg("Comma Delimited ASCII Export");
+    Prepare(dlg, EXP_KIND_TEXT);
+    EXP_JOB* job = dlg.Job();
+    int made = 0;
+    script.Sheet([&](pui::PropertySheet& s) {
+        static_cast<pui::Dialog*>(s.GetActivePage())->Press(2983); // names record
+        Next(s);
+        auto* p = dynamic_cast<CExp_Fields*>(s.GetActivePage());
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->Item(CExpFieldsPage::kNameSets).IsShown());
+        EXPECT_EQ(job->working.nameSet, QST_STYLE_QNUM) << "the first style when none was chosen";
+        EXPECT_EQ(G(p).GetValue(RowOf(p, 2), 2), "Q02");
+        EXPECT_FALSE(p->Item(CExpFieldsPage::kDel).IsEnabled());
+        ChooseData(*p, CExpFieldsPage::kNameSets, old);
+        EXPECT_EQ(G(p).GetValue(RowOf(p, 1), 2), "one");
+        EXPECT_EQ(G(p).GetValue(RowOf(p, 2), 2), "");
+        // A copy cancelled changes nothing; a new set becomes the map's.
+        p->Press(CExpFieldsPage::kCpy);
+        EXPECT_EQ(job->working.nameSet, old);
+        p->Press(CExpFieldsPage::kIns);
+        made = job->working.nameSet;
+        EXPECT_EQ(G(p).GetValue(RowOf(p, 3), 2), "third");
+        // The unused old set is deleted; shown again, the page moves the map
+        // to the first style.
+        ChooseData(*p, CExpFieldsPage::kNameSets, old);
+        ASSERT_TRUE(p->Item(CExpFieldsPage::kDel).IsEnabled());
+        p->Press(CExpFieldsPage::kDel);
+        EXPECT_EQ(FldSet_Get(Store(), old, 1), nullptr);
+        Back(s);
+        Next(s);
+        EXPECT_EQ(job->working.nameSet, QST_STYLE_QNUM);
+        EXPECT_EQ(TextOf(*p, CExpFieldsPage::kNameSets, old), "(none)");
+        s.EndDialog(pui::kIdCancel);
+    });
+    script.Dialog(1080, [](pui::TopWnd& w) { w.Press(pui::kIdCancel); });
+    script.Dialog(1080, [](pui::TopWnd& w) {
+        pui::Dialog& d = *w.AsDialog();
+        EXPECT_EQ(d.GetItemText(2937), "");
+        auto& f = static_cast<CFldNames&>(d);
+        pui::GridCtl& g = *f.GridCntl().Grid();
+        EXPECT_EQ(g.GetValue(1, 1), "") << "a new set starts without names";
+        for (int r = 1; r <= g.GetRowCount(); ++r)
+            if (g.GetValue(r, 4) == "3") g.SetValue(r, 1, "third");
+        d.SetItemText(2937, "Made here");
+        w.Press(pui::kIdOk);
+    });
+    dlg.DoModal();
+    EXPECT_GT(made, 0);
+    EXPECT_NE(made, old);
 }
 
 // ---- Field Matchup ----
