@@ -158,11 +158,11 @@ std::string Values(const TEXT_CTX* c, uint32_t kinds, const TALLY_ITEM& t) {
 
 } // namespace
 
-int FigDraw_TextColumns(int h, int width, int indent, int labelW, int labelW1, int valueW,
+int FigDraw_TextColumns(int h, int width, int indent, int labelW, int wordW, int valueW,
                         int answers, int fixed) {
     const int cell = 2 * h + labelW + valueW;
-    if (width - h - labelW1 - valueW - indent < 1) return -1;
-    if (fixed > 0 && h + width - fixed * (labelW1 + 2 * h + valueW) - indent > 0 &&
+    if (width - h - wordW - valueW - indent < 1) return -1;
+    if (fixed > 0 && h + width - fixed * (labelW + 2 * h + valueW) - indent > 0 &&
         h + width - fixed * cell - indent > 0)
         return fixed;
     if (width - h - labelW - valueW - indent > 0) {
@@ -199,7 +199,7 @@ int FigDraw_TextFreqs(TEXT_CTX* c, TALLY_ITEM* t, int indent) {
 
     std::vector<Answer> answers;
     std::string stats;
-    int widest = 0;
+    int widest = 0, widestWord = 0;
     for (int row = 0; Tally_NextItemRow(t, 0, 0) == 0; ++row) {
         if (Pending(u)) return Leave(u, kSrcFreqs);
         if (row < t->answerRows) {
@@ -208,9 +208,9 @@ int FigDraw_TextFreqs(TEXT_CTX* c, TALLY_ITEM* t, int indent) {
             a.values = Values(c, kinds, *t);
             LINEWRAP line{};
             int word = 0;
-            const int w = pp->TextLineWrap(a.label.c_str(), &line, &word);
-            if (w < 0) return 63;
-            widest = std::max(widest, std::max<int>(w, line.width));
+            if (pp->TextLineWrap(a.label.c_str(), &line, &word) == 1) return 63;
+            widest = std::max<int>(widest, line.width);
+            widestWord = std::max(widestWord, word);
             answers.push_back(std::move(a));
         } else if (t->stat && (bits & t->stat)) {
             const float v = Tally_GetStat(t->rowEntry, t->stat, int(t->statParams),
@@ -227,7 +227,7 @@ int FigDraw_TextFreqs(TEXT_CTX* c, TALLY_ITEM* t, int indent) {
     }
     if (!answers.empty()) {
         const int n = int(answers.size());
-        const int cols = FigDraw_TextColumns(h, c->width, indent, widest, widest, valueW, n,
+        const int cols = FigDraw_TextColumns(h, c->width, indent, widest, widestWord, valueW, n,
                                              Fig_GetK6Columns(c->ref));
         if (cols < 0) return -1;
         const int labelW = valueW;

@@ -49,8 +49,10 @@ int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, 
 int FigDraw_TextAddItem(TEXT_CTX* c, const char* text, uint32_t flags, int indent, int wrapWidth);
 
 // The number of text columns for answers cells: h line height, width W,
-// indent I, labelW the widest label L, labelW1 its rounded width L', valueW
-// N, fixed the tile's column count (0 automatic). -1 when no cell fits
-// (the frame widens the figure), 0 for one answer a line with wrapped labels.
-int FigDraw_TextColumns(int h, int width, int indent, int labelW, int labelW1, int valueW,
+// indent I, labelW the widest label on one line, wordW the widest word of
+// the labels (the least a wrapped label needs), valueW the value texts'
+// width, fixed the tile's column count (0 automatic). -1 when not even a
+// wrapped label fits (the frame widens the figure), 0 for one answer a line
+// with wrapped labels.
+int FigDraw_TextColumns(int h, int width, int indent, int labelW, int wordW, int valueW,
                         int answers, int fixed);
