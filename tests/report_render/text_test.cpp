@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "questionnaire/qst_store.h"
+#include "report/qgroup.h"
 #include "questionnaire/scale.h"
 #include "report_render/figdraw_text.h"
 #include "report_render/line_list.h"
@@ -177,6 +178,20 @@ TEST_F(TextFigTest, WrittenQuestionWithoutAnswersShowsNone) {
     ASSERT_NE(b, nullptr);
     ASSERT_GE(b->itemCount, 2);
     EXPECT_STREQ(b->items[b->itemCount - 1].text, "[None]");
+}
+
+
+TEST_F(TextFigTest, AGroupItemIsHeadedByTheGroupsName) {
+    const int g = AddItemGroup(QG_KIND_SCALES, {1, 1}, {}, "Service");
+    fig.item.item = GroupRef(g);
+    fig.item.stat.stats |= 1u << 0; // the mean
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    const LINE_BLOCK* b = Block();
+    ASSERT_NE(b, nullptr);
+    ASSERT_GE(b->itemCount, 2);
+    EXPECT_STREQ(b->items[0].text, "Service");
+    for (int k = 1; k < b->itemCount; ++k)
+        EXPECT_EQ(b->items[k].indent, 360) << k;
 }
 
 } // namespace
