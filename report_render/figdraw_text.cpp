@@ -113,17 +113,37 @@ int FigDraw_TextHeading(TEXT_CTX* c, FIG_ITEM* item, int* indent) {
     return FigDraw_TextAddItem(c, label, Blanks(1) | Keep(1), 0, c->width);
 }
 
-int FigDraw_TextColHeading(TEXT_CTX* c, int* indent) {
-    // The column's heading slots from the outermost: the crosstab item's
-    // label, then the values that make the column.
-    std::string text;
+int FigDraw_TextColHeading(TEXT_CTX* c, FIGURE* fig, int* indent) {
+    // The calculation's heading slots: 0 the column's value, 1 the crosstab
+    // item's label, 2 and 3 the same of a layer, 4 to 7 filter and headers.
     const FIG_CALC* calc = c->calc;
-    for (int s = 0; s < kFigCalcHeadSlots; ++s) {
-        if (!(calc->headPresent & (1u << s)) || !calc->headTexts[s][0]) continue;
-        if (!text.empty()) text += s == 1 ? " = " : " and ";
-        text += calc->headTexts[s];
-    }
+    auto slot = [&](int s) -> const char* {
+        return (calc->headPresent & (1u << s)) ? calc->headTexts[s] : "";
+    };
+    std::string text;
+    auto pair = [&](int item, int value) {
+        std::string part = slot(item);
+        if (*slot(value)) part += (part.empty() ? "" : " = ") + std::string(slot(value));
+        if (part.empty()) return;
+        if (!text.empty()) text += " and ";
+        text += part;
+    };
+    pair(1, 0);
+    pair(3, 2);
     const int r = FigDraw_TextAddItem(c, text.c_str(), Blanks(1), *indent, c->width - *indent);
+    // Under the figure's own banner the lines stand in further by the
+    // crosstab question's number.
+    if (fig->ownBanner && calc->banner && calc->curItem >= 1 &&
+        calc->curItem <= Banner_Count(calc->banner)) {
+        const int q = ItemRef_QstNum(calc->banner->items[calc->curItem - 1].part1);
+        int prefix = 0;
+        if (q > 0) {
+            char label[kTallyItemText + 1];
+            prefix = Fmt_GetQstLabel(c->ref, c->pp, q, 0, Fig_GetQstNumStyle(c->ref), c->doc, label,
+                                     int(sizeof label) - 1);
+        }
+        *indent += prefix > 0 ? prefix : kGroupIndent;
+    }
     return r;
 }
 
@@ -360,7 +380,7 @@ int BuildList(TEXT_CTX* c, FIGURE* fig) {
             if (r) return r;
             int lineIndent = indent;
             if (columns > 1)
-                if (int e = FigDraw_TextColHeading(c, &lineIndent)) return e;
+                if (int e = FigDraw_TextColHeading(c, fig, &lineIndent)) return e;
             TALLY_ITEM t{};
             bool open = false;
             if (tallied) {

@@ -42,7 +42,7 @@ void FigDraw_TextText(TILE_REF* ref, VSTR* text);
 // The item builders; each appends to the list. Heading gives the indent of
 // the item's following lines; a column heading may deepen it.
 int FigDraw_TextHeading(TEXT_CTX* c, FIG_ITEM* item, int* indent);
-int FigDraw_TextColHeading(TEXT_CTX* c, int* indent);
+int FigDraw_TextColHeading(TEXT_CTX* c, FIGURE* fig, int* indent);
 int FigDraw_TextFreqs(TEXT_CTX* c, TALLY_ITEM* t, int indent);
 // rows: the item tally had answer rows (then no "[None]" without answers).
 int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, bool rows);

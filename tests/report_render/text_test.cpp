@@ -11,6 +11,7 @@
 #include "report_render/line_list.h"
 #include "table_fixture.h"
 #include "tests/support/html_parse.h"
+#include "tests/support/picture_compare.h"
 #include "webgen/web_out.h"
 
 namespace {
@@ -192,6 +193,39 @@ TEST_F(TextFigTest, AGroupItemIsHeadedByTheGroupsName) {
     EXPECT_STREQ(b->items[0].text, "Service");
     for (int k = 1; k < b->itemCount; ++k)
         EXPECT_EQ(b->items[k].indent, 360) << k;
+}
+
+} // namespace
+
+namespace {
+
+// A Text figure painted at 96 dpi against tests/data/figures/text_columns.png
+// (ZQ_REGENERATE_GOLDEN=1 writes it anew): Q2's boxes with their Other texts
+// in two crosstab columns, counts and percents, written answers run in.
+TEST_F(TextFigTest, PictureOfTwoColumnsWithWrittenAnswers) {
+    std::vector<TallyForm> forms(12);
+    const char* other[] = {"Mango", "kiwi", "pear"};
+    for (size_t i = 0; i < forms.size(); ++i) {
+        forms[i].boxes = int(1u << (i % 4)) | (i % 4 == 3 ? 16 : 0);
+        if (i % 4 == 3) forms[i].other = other[i / 4];
+        forms[i].wbox = int(i % 2) + 1;
+    }
+    LoadForms(forms);
+    fig.item.item = 2;
+    Fig_SetQstNumStyle(&tile, 2);
+    Fig_SetTextOpts(&tile, 1 << 2); // written answers run in
+    Crosstab({6});
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    PAGE_PICTURE pic;
+    Page_ShotWith(
+        &doc, 96,
+        [&](PRINTPAINT* p) {
+            p->page = 1;
+            FigDraw_TextPaint(&fig, p, 1, 0, &tile, &doc);
+        },
+        &pic);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    EXPECT_TRUE(ComparePicture(pic, "figures/text_columns.png", PICTURE_TOLERANCE{0.005, 24}));
 }
 
 } // namespace
