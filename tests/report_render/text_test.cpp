@@ -61,6 +61,7 @@ protected:
         l->flags |= 1u << 7;
         l->bodyPlace = FigPlace_Make(1, 1, 0);
         Tile_SetUpdFlags(&tile, 1, 1);
+        Fig_ApplyDecimalDefaults(&tile, &doc, 0, 100);
         const int r = FigDraw_TextLayout(&fig, &painter, width, 1, &tile, &doc);
         Tile_SetUpdFlags(&tile, 0, 0);
         return r;
@@ -120,7 +121,7 @@ TEST_F(TextFigTest, OneColumnGivesTheHeadingAndTheAnswersInColumns) {
     const std::vector<std::string> parts = Parts(freqs);
     // Value then label for every cell; the first answer: 2 forms of 6.
     ASSERT_GE(parts.size(), 2u);
-    EXPECT_EQ(parts[0], "2; 33%");
+    EXPECT_EQ(parts[0], "2; 33.3%");
     // HTML needs the pending updates cleared.
     Tile_SetUpdFlags(&tile, 1, 1);
     const std::string path = Path("pending.htm");
@@ -181,6 +182,21 @@ TEST_F(TextFigTest, WrittenQuestionWithoutAnswersShowsNone) {
     EXPECT_STREQ(b->items[b->itemCount - 1].text, "[None]");
 }
 
+
+TEST_F(TextFigTest, TheStatisticsFollowTheAnswersOnOneLine) {
+    fig.item.item = 1; // the rating
+    fig.item.stat.stats |= TS_MEAN;
+    std::vector<TallyForm> forms(4);
+    for (int i = 0; i < 4; ++i)
+        forms[size_t(i)].rating = i + 2;
+    LoadForms(forms);
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    const LINE_BLOCK* b = Block();
+    ASSERT_NE(b, nullptr);
+    const std::string last = b->items[b->itemCount - 1].text;
+    EXPECT_EQ(last.rfind("Mean ", 0), 0u) << last;
+    EXPECT_EQ(last, "Mean 3.50");
+}
 
 TEST_F(TextFigTest, AGroupItemIsHeadedByTheGroupsName) {
     const int g = AddItemGroup(QG_KIND_SCALES, {1, 1}, {}, "Service");
