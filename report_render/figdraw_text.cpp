@@ -467,7 +467,3 @@ int FigDraw_TextHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc, in
     if (Tile_GetUpdFlags(ref)) return Fail(u, kSrcHtml, 0xD011);
     return LineList_WriteHtml(ref->lineList, out, TextStyle(ref), ref, doc, level);
 }
-
-void FigDraw_TextText(TILE_REF* ref, VSTR* text) {
-    if (ref && ref->lineList) LineList_WriteText(ref->lineList, text);
-}

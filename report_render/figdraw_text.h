@@ -14,7 +14,6 @@ struct TILE_REF;
 struct DOCUMENT;
 struct LINE_LIST;
 struct WEB_OUT;
-struct VSTR;
 
 // What the item builders share during one layout pass.
 struct TEXT_CTX {
@@ -36,8 +35,6 @@ void FigDraw_TextPaint(FIGURE* fig, PRINTPAINT* painter, int columns, int pitch,
                        DOCUMENT* doc);
 // Refused with 0xD011 while the tile has pending updates.
 int FigDraw_TextHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc, int level);
-// The list as plain text appended to text.
-void FigDraw_TextText(TILE_REF* ref, VSTR* text);
 
 // The item builders; each appends to the list. Heading gives the indent of
 // the item's following lines; a column heading may deepen it.
