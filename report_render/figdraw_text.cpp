@@ -78,8 +78,7 @@ bool LongWritten(const SCALE_RCD* s) {
 
 // Appends one owned-text item of a single part, wrapped at wrapWidth when
 // that is above 0. 0, or -1 when a word does not fit the width.
-int FigDraw_TextAddItem(TEXT_CTX* c, const char* text, uint32_t flags, int indent,
-                        int wrapWidth) {
+int FigDraw_TextAddItem(TEXT_CTX* c, const char* text, uint32_t flags, int indent, int wrapWidth) {
     LINE_ITEM it;
     LineItem_Init(&it, 2);
     it.flags |= flags;
@@ -89,8 +88,9 @@ int FigDraw_TextAddItem(TEXT_CTX* c, const char* text, uint32_t flags, int inden
     int r = 0;
     if (wrapWidth > 0 && text && *text) {
         POINT ext{0, 0};
-        r = c->pp->TextWrap(text, &it.wrap, &ext, wrapWidth, 0, 0, 0, 0, nullptr, nullptr,
-                            nullptr) ? -1 : 0;
+        r = c->pp->TextWrap(text, &it.wrap, &ext, wrapWidth, 0, 0, 0, 0, nullptr, nullptr, nullptr)
+                ? -1
+                : 0;
     }
     LineList_Append(c->list, &it);
     LineItem_Free(&it);
@@ -281,9 +281,9 @@ int FigDraw_TextFreqs(TEXT_CTX* c, TALLY_ITEM* t, int indent) {
                 LineItem_AppendPart(&it, answers[k].values.c_str(), &pos, 0);
                 LineItem_AppendPart(&it, answers[k].label.c_str(), &pos, 1);
                 POINT ext{0, 0};
-                const int r = pp->TextWrap(answers[k].label.c_str(), &it.wrap, &ext,
-                                           std::max(h, textW), 0, 0, 0, 0, nullptr, nullptr,
-                                           nullptr);
+                const int r =
+                    pp->TextWrap(answers[k].label.c_str(), &it.wrap, &ext, std::max(h, textW), 0, 0,
+                                 0, 0, nullptr, nullptr, nullptr);
                 LineList_Append(c->list, &it);
                 LineItem_Free(&it);
                 if (r) return -1;
@@ -337,9 +337,9 @@ int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, 
     }
     const int bulletW = c->width - indent - 2 * c->h / 3;
     for (size_t k = 0; k < texts.size(); ++k)
-        if (int r = FigDraw_TextAddItem(c, texts[k].c_str(),
-                                        LINEITEM_BULLET | Blanks(k == 0 ? 1 : 0), indent,
-                                        std::max(c->h, bulletW)))
+        if (int r =
+                FigDraw_TextAddItem(c, texts[k].c_str(), LINEITEM_BULLET | Blanks(k == 0 ? 1 : 0),
+                                    indent, std::max(c->h, bulletW)))
             return r;
     return 0;
 }
@@ -367,9 +367,9 @@ int BuildList(TEXT_CTX* c, FIGURE* fig) {
         const SCALE_RCD* scale = q > 0 ? Qst_GetScale(store, q) : nullptr;
         if (Pending(u)) return Leave(u, kSrcLayout);
         const bool tallied = !LongWritten(scale);
-        const bool written = q > 0 && (LongWritten(scale) ||
-                                       (scale && Scale_Kind(scale) == SC_CHECKBOX &&
-                                        Scale_HasOther(scale)));
+        const bool written =
+            q > 0 && (LongWritten(scale) ||
+                      (scale && Scale_Kind(scale) == SC_CHECKBOX && Scale_HasOther(scale)));
         int indent = 0;
         if (int r = FigDraw_TextHeading(c, item, &indent)) return r;
         if (int r = Tally_ResetFigCalc(calc)) return r;
@@ -404,8 +404,7 @@ int BuildList(TEXT_CTX* c, FIGURE* fig) {
 
 } // namespace
 
-int FigDraw_TextLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* ref,
-                       DOCUMENT* doc) {
+int FigDraw_TextLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* ref, DOCUMENT* doc) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcLayout)) return TopErr(u);
     if (!fig) return Fail(u, kSrcLayout, 0xD003);

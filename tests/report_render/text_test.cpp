@@ -182,7 +182,6 @@ TEST_F(TextFigTest, WrittenQuestionWithoutAnswersShowsNone) {
     EXPECT_STREQ(b->items[b->itemCount - 1].text, "[None]");
 }
 
-
 TEST_F(TextFigTest, TheStatisticsFollowTheAnswersOnOneLine) {
     fig.item.item = 1; // the rating
     fig.item.stat.stats |= TS_MEAN;
