@@ -2,6 +2,7 @@
 // share one that answers "Unsupported combination or setup" (73) from its
 // layout, so the figure shows that problem box in place of its body.
 #include "report_render/figdraw.h"
+#include "report_render/figdraw_text.h"
 
 namespace {
 
@@ -21,11 +22,19 @@ int TableLayout(FIGURE* f, PRINTPAINT* p, int w, int c, TILE_REF* r, DOCUMENT* d
 int TableHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char*) {
     return FigDraw_TableHtml(f, o, r, d, l);
 }
+int TextLayout(FIGURE* f, PRINTPAINT* p, int w, int c, TILE_REF* r, DOCUMENT* d, int*) {
+    return FigDraw_TextLayout(f, p, w, c, r, d);
+}
+int TextHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char*) {
+    return FigDraw_TextHtml(f, o, r, d, l);
+}
+constexpr FIG_RENDERER kText = {TextLayout, FigDraw_TextPaint, TextHtml};
+
 constexpr FIG_RENDERER kTable = {TableLayout, FigDraw_TablePaint, TableHtml};
 
 const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
-    &kUnbuilt, // 1 Text
+    &kText,    // 1 Text
     &kTable,   // 2 Table
     &kUnbuilt, // 3 Table + Bar
     &kUnbuilt, // 4 Bar Graph
