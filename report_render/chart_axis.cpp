@@ -58,11 +58,7 @@ int Lines(const TEXTWRAP* w) {
 
 // The one-line width of a text.
 int LineWidth(PRINTPAINT* pp, const char* text) {
-    if (!text || !*text) return 0;
-    FIG_WRAP w;
-    POINT ext;
-    Wrap(pp, text, &w, 32000, 0, &ext);
-    return ext.x;
+    return text && *text ? pp->TextLineLen(text) : 0;
 }
 
 // Stores a wrap of more than one line in the holder's field, else clears it.

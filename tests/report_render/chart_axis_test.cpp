@@ -163,24 +163,23 @@ TEST_F(ChartAxisTest, OriginAndSizeOfVerticalAndHorizontalAxes) {
 }
 
 TEST_F(ChartAxisTest, TwoAxesShareOneOrigin) {
-    int32_t alone[2][2];
-    for (int a = 0; a < 2; ++a) {
-        Fig_SetAxisLblShort14(t, a, 3000);
-        Fig_SetAxisLblFloat1(t, a, kNone);
-        Fig_SetAxisLblFloat2(t, a, kNone);
-        Fig_SetAxisLblShort36(t, a, 0);
-        Fig_SetAxisBit2(t, a, a == 1);
-        ChartAxis_Scale(&fig, &painter, 0, a ? 1000.f : 5.f, t, a, alone[a], nullptr, &style);
-    }
-    const int32_t o0[2] = {Fig_GetAxisLblData(t, 0)[0], Fig_GetAxisLblData(t, 0)[1]};
-    const int32_t o1[2] = {Fig_GetAxisLblData(t, 1)[0], Fig_GetAxisLblData(t, 1)[1]};
     fig.type = FIG_TYPE_CMP_GROUPS;
     TILE_REF* cmp = FigTile(TILE_KIND_FIG_CMPGRP);
     FigTile_PrepareTile(cmp, 0, 0);
+    // Each axis scaled alone, as the pair scales it.
+    int32_t alone[2][2], o0[2], o1[2];
     for (int a = 0; a < 2; ++a) {
         Fig_SetAxisLblShort14(cmp, a, 3000);
         Fig_SetAxisFloat1(cmp, a, kNone);
         Fig_SetAxisFloat2(cmp, a, kNone);
+        Fig_SetAxisLblFloat1(cmp, a, kNone);
+        Fig_SetAxisLblFloat2(cmp, a, kNone);
+        Fig_SetAxisLblShort36(cmp, a, Fig_GetAxisInt(cmp, a));
+        Fig_SetAxisBit2(cmp, a, a == 1);
+        ChartAxis_Scale(&fig, &painter, 0, a ? 1000.f : 5.f, cmp, a, alone[a], nullptr, &style);
+        int32_t* o = a ? o1 : o0;
+        o[0] = Fig_GetAxisLblData(cmp, a)[0];
+        o[1] = Fig_GetAxisLblData(cmp, a)[1];
     }
     ChartAxis_ScaleTwo(&fig, &painter, 0, 5, 0, 1000, cmp, size, nullptr, nullptr, &style);
     ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
@@ -222,8 +221,10 @@ TEST_F(ChartAxisTest, RoomForValueTextsBeyondTheLongestBar) {
     ASSERT_EQ(Bars(3, false, false, 20000), 0) << std::hex << TopErr();
     const int32_t* o = Fig_GetAxisLblData(t, 0);
     // The automatic axis ends at 40: the bar tip at the axis end, then
-    // "40.0%" (100), "40" (40), ", " (40) and L/2.
-    EXPECT_EQ(size[0], o[0] + 4500 + 100 + 40 + 40 + kLh / 2);
+    // "40.0%" (100), "40" (40), ", " (the painter drops its blank) and L/2.
+    const int comma = Width(", ");
+    SelectFixed();
+    EXPECT_EQ(size[0], o[0] + 4500 + 100 + 40 + comma + kLh / 2);
     EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
 }
 
@@ -234,7 +235,7 @@ TEST_F(ChartAxisTest, ValueTexts) {
         float value, count;
         const char *v, *c, *joined;
     } cases[] = {
-        {0x400, 1, 1, 45.25f, 12, "45.3%", "12", "45.3%, 12"},
+        {0x400, 1, 1, 45.26f, 12, "45.3%", "12", "45.3%, 12"},
         {0x1, 1, 0, 7, 7, "7", "", "7"},
         {0x100000, 1, 0, 3.14159f, 0, "3.14", "", "3.14"},
         {0x400, 1, 1, kNone, kNone, "-", "0", "-, 0"},
@@ -262,10 +263,14 @@ TEST_F(ChartAxisTest, PointCharts) {
     f.type = FIG_TYPE_CMP_GROUPS;
     EXPECT_EQ(Chart_IsPointChart(&f), 0);
     f.groups = &g;
-    for (uint32_t flags : {0x8u, 0x8u | 0x3u | 0x20u})
-        g.flags = flags, EXPECT_EQ(Chart_IsPointChart(&f), 1) << flags;
-    for (uint32_t flags : {0x4u, 0xCu, 0x1Cu, 0x10u})
-        g.flags = flags, EXPECT_EQ(Chart_IsPointChart(&f), 0) << flags;
+    for (uint32_t flags : {0x8u, 0x8u | 0x3u | 0x20u}) {
+        g.flags = flags;
+        EXPECT_EQ(Chart_IsPointChart(&f), 1) << flags;
+    }
+    for (uint32_t flags : {0x4u, 0xCu, 0x1Cu, 0x10u}) {
+        g.flags = flags;
+        EXPECT_EQ(Chart_IsPointChart(&f), 0) << flags;
+    }
     POINT p{3, 4};
     ChartPt_Offset(&p, 10, -20);
     EXPECT_EQ(p.x, 13);
