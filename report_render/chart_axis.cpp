@@ -317,39 +317,40 @@ void TxSty_FitLabelBox(const TXSTY_RCD* style, PRINTPAINT* pp, const char* text,
     if (Refuse(u, kSrcLayoutBars)) return;
     if (!pp || !chars || !height) return (void)Fail(u, kSrcLayoutBars, 0xD001);
     Select(pp, style);
-    const int l = pp->lineHeight;
     lines = std::max(lines, 1);
     *chars = 0;
-    auto fits = [&](const char* t, int* got) {
+    *height = 0;
+    int used = 0;
+    auto fits = [&](const char* t) {
         FIG_WRAP w;
         POINT ext;
-        const bool ok = Wrap(pp, t, &w, width, 0, &ext);
-        *got = Lines(w.w);
-        return ok && *got <= lines;
+        const bool ok = Wrap(pp, t, &w, width, 0, &ext) && Lines(w.w) <= lines;
+        used = ext.x;
+        return ok;
     };
-    int got = 0;
-    if (Empty(text) || fits(text, &got)) {
-        *height = std::max(got, Empty(text) ? 0 : 1) * l;
+    if (Empty(text)) return;
+    if (fits(text)) {
+        *height = used;
         return;
     }
     // The most characters that, with "...", still fit the box.
     const int len = int(std::strlen(text));
     std::string cut(size_t(len) + 8, '\0');
-    int lo = 1, hi = len, best = 1, bestLines = lines;
+    int lo = 1, hi = len, best = 1, bestUsed = std::min(width, LineWidth(pp, "..."));
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
         u->PtcCpyEllipsis(&cut[0], text, mid);
         if (Leave(u, kSrcLayoutBars)) return;
-        if (fits(cut.c_str(), &got)) {
+        if (fits(cut.c_str())) {
             best = mid;
-            bestLines = got;
+            bestUsed = used;
             lo = mid + 1;
         } else {
             hi = mid - 1;
         }
     }
     *chars = best;
-    *height = std::max(bestLines, 1) * l;
+    *height = bestUsed;
 }
 
 int ChartAxis_LayoutBars(FIGURE* fig, PRINTPAINT* pp, float a, float b, float c, int width,

@@ -89,8 +89,9 @@ void ChartAxis_PaintCatLabels(FIGURE* fig, PRINTPAINT* painter, int x, int y, TI
                               int axis, VARARRAY1* labels, int catTitleShown,
                               const TXSTY_RCD* style);
 
-// Fits a label into a box width wide and lines lines high: chars is the
+// Fits a label into a box width long and lines lines deep: chars is the
 // number of characters kept before an ellipsis (0 when the whole label
-// fits), height the height it takes (lines of the fitted label x L).
+// fits), height how far the fitted label reaches along the box (its widest
+// line): the depth of a label band the label takes, whichever way it reads.
 void TxSty_FitLabelBox(const TXSTY_RCD* style, PRINTPAINT* painter, const char* text, int width,
                        int lines, int* chars, int* height);

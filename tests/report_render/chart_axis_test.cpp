@@ -78,13 +78,14 @@ protected:
         arrays.push_back(arr);
         return arr;
     }
-    int Bars(int n, bool threeD, bool vertical = true, int width = 9000) {
+    int Bars(int n, bool threeD, bool vertical = true, int width = 9000,
+             const char* valueTitle = nullptr, const char* catTitle = nullptr) {
         Fig_SetChartOpt1(t, threeD);
         Fig_SetChartOpt2(t, vertical);
         Fig_SetChartOpt5(t, 1);
         Fig_SetAxisLblShort14(t, 0, 4500);
-        return ChartAxis_LayoutBars(&fig, &painter, 0, 40, 40, width, 9000, t, size, nullptr,
-                                    nullptr, Labels(n), &style);
+        return ChartAxis_LayoutBars(&fig, &painter, 0, 40, 40, width, 9000, t, size, valueTitle,
+                                    catTitle, Labels(n), &style);
     }
 
     int widths[256];
@@ -286,7 +287,7 @@ TEST_F(ChartAxisTest, PaintersRefuseAShortAxisAndDrawAFrame) {
     Clear();
     ASSERT_EQ(Bars(5, false), 0);
     for (int threeD = 0; threeD < 2; ++threeD) {
-        ASSERT_EQ(Bars(5, threeD), 0);
+        ASSERT_EQ(Bars(5, threeD, true, 9000, "Percent", "Answers"), 0);
         const PAGE_PICTURE pic = Shot(1, [&](PRINTPAINT* p) {
             SelectFixed();
             if (threeD)
