@@ -1,8 +1,17 @@
 #include "report_render/legend.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "report/fig_calc.h"
 #include "report/fig_tile.h"
+#include "report/fig_vocab.h"
+#include "report/figure.h"
+#include "report/qgroup.h"
+#include "report/tally_item.h"
+#include "report_render/fig_cols.h"
+#include "tiles/tile_ref.h"
 #include "report_render/rr_util.h"
 #include "util/paint.h"
 
@@ -10,6 +19,7 @@ using namespace rrutil;
 
 namespace {
 
+constexpr uint16_t kSrcLayout = 0x62B1;
 constexpr uint16_t kSrcFillRect = 0x62D9;
 constexpr uint16_t kSrcFillRgn = 0x62DA;
 constexpr uint16_t kSrcMarker = 0x62DB;
@@ -137,4 +147,86 @@ void FigDraw_FillRgn(PRINTPAINT* pp, HRGN region, int fill, int second) {
     MvGdi_SetROP2(pp->hdc, was);
     MvGdi_DeleteObject(b);
     Leave(u, kSrcFillRgn);
+}
+
+int Legend_Layout(FIGURE* fig, PRINTPAINT* pp, int width, TILE_REF* ref, DOCUMENT* doc,
+                  int prefix) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcLayout)) return TopErr(u);
+    if (!fig) return Fail(u, kSrcLayout, 0xD003);
+    if (!pp) return Fail(u, kSrcLayout, 0xD001);
+    if (!ref || !(ref->kindWord & TILE_REF_VALID) || !doc) return Fail(u, kSrcLayout, 0xD005);
+    // Group sets and bars of crosstab columns take their entries elsewhere.
+    if (fig->type == FIG_TYPE_CMP_GROUPS || (fig->type == FIG_TYPE_LINE && (fig->flags & FIG_LINE_GROUPS)) ||
+        (fig->type == FIG_TYPE_BAR && Fig_GetK8Bit1(ref)))
+        return 73;
+    const int e = FigCols_SelectStyle(pp, ref);
+    const int p = e * 3 / 2;
+    const int w = width - 2 * e;
+    if (w < 0) return -1;
+    FIG_CALC* calc = nullptr;
+    struct FreeCalc {
+        FIG_CALC** c;
+        ~FreeCalc() { Tally_FreeFigCalc(c); }
+    } fc{&calc};
+    if (int r = Tally_NewFigCalc(&calc, fig, doc, ref, 1)) return r;
+    FIG_ITEM* item = fig->stubs && fig->stubs->count > 0 ? &fig->stubs->items[0] : &fig->item;
+    TALLY_ITEM t{};
+    struct EndItem {
+        TALLY_ITEM* t;
+        ~EndItem() { Tally_EndItem(t); }
+    } ei{&t};
+    if (int r = Tally_BeginItem(&t, fig->type, item, calc, nullptr, 0, 0)) return r;
+    // The entries: the item's rows with labels (only the first row when the
+    // tally says so).
+    std::vector<std::string> entries;
+    const bool titleOnly = fig->type == FIG_TYPE_PIE && Fig_GetChartBits0(ref) != 0;
+    while (!titleOnly) {
+        const int r = Tally_NextItemRow(&t, prefix, 0);
+        if (r == -1) break;
+        if (r) return r;
+        if (!t.rowText[0]) break;
+        entries.emplace_back(t.rowText);
+        if (t.flags & TI_LAST_ANSWER) break; // the answers end here
+    }
+    std::string title;
+    if ((t.flags & TI_BREAKDOWN) && t.group && t.group->name)
+        title = t.group->name;
+    else if (!calc->banner)
+        title = t.itemText;
+    const int count = int(entries.size()) + (title.empty() ? 0 : 1);
+    if (!Fig_NewChartWraps(ref, count)) return Leave(u, kSrcLayout) ? TopErr(u) : 66;
+    auto wrap = [&](const std::string& text, int in, int* lines, int* first) {
+        FIG_WRAP wr;
+        POINT ext{0, 0};
+        if (pp->TextWrap(text.c_str(), &wr.w, &ext, std::max(in, 1), 0, 0, 0, 0, nullptr, nullptr,
+                         nullptr) ||
+            !wr.w)
+            return -1;
+        if (!Fig_AddChartWrap(ref, wr.w)) return Leave(u, kSrcLayout) ? int(TopErr(u)) : 66;
+        *lines = wr.w->count;
+        *first = wr.w->count > 0 ? wr.w->lines[0].width : 0;
+        return 0;
+    };
+    int titleH = 0, lines = 0, first = 0;
+    if (!title.empty()) {
+        if (int r = wrap(title, width, &lines, &first)) return r;
+        titleH = lines * e + e / 2;
+    }
+    int widest = 0, multiH = 0;
+    bool multi = false;
+    for (const std::string& s : entries) {
+        if (int r = wrap(s, w, &lines, &first)) return r;
+        if (!multi && lines > 1) multi = true;
+        if (multi) {
+            multiH += e / 2 + lines * e;
+        } else {
+            widest = std::max(widest, first);
+            multiH += p;
+        }
+    }
+    LEGEND_FIT f = Legend_FitColumns(width, e, int(entries.size()), widest, multi, multiH, titleH);
+    if (titleOnly) f = LEGEND_FIT{0, titleH};
+    Legend_Store(ref, f.columns, f.height);
+    return Leave(u, kSrcLayout) ? TopErr(u) : 0;
 }

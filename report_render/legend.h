@@ -14,6 +14,15 @@
 
 struct PRINTPAINT;
 struct TILE_REF;
+struct FIGURE;
+struct DOCUMENT;
+
+// Lays the legend out width wide: its entries (title first) wrapped into the
+// tile's legend record, its columns and height. prefix joins each entry's
+// prefix label, " - " and its label. 0, a tallying problem, or -1 when a text
+// cannot be wrapped. Pie charts with slice labels keep only their title.
+int Legend_Layout(FIGURE* fig, PRINTPAINT* painter, int width, TILE_REF* ref, DOCUMENT* doc,
+                  int prefix);
 
 // Columns and height of a legend: entries wrapped at the entry width, the
 // widest first line of one-line entries, whether any took more lines, their
