@@ -10,16 +10,19 @@
 #include "report/figure.h"
 #include "report/qgroup.h"
 #include "report/tally_item.h"
+#include "report_render/chart_axis.h"
 #include "report_render/fig_cols.h"
 #include "tiles/tile_ref.h"
 #include "report_render/rr_util.h"
 #include "util/paint.h"
+#include "util/textwrap.h"
 
 using namespace rrutil;
 
 namespace {
 
 constexpr uint16_t kSrcLayout = 0x62B1;
+constexpr uint16_t kSrcPaint = 0x62B2;
 constexpr uint16_t kSrcFillRect = 0x62D9;
 constexpr uint16_t kSrcFillRgn = 0x62DA;
 constexpr uint16_t kSrcMarker = 0x62DB;
@@ -149,21 +152,13 @@ void FigDraw_FillRgn(PRINTPAINT* pp, HRGN region, int fill, int second) {
     Leave(u, kSrcFillRgn);
 }
 
-int Legend_Layout(FIGURE* fig, PRINTPAINT* pp, int width, TILE_REF* ref, DOCUMENT* doc,
-                  int prefix) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcLayout)) return TopErr(u);
-    if (!fig) return Fail(u, kSrcLayout, 0xD003);
-    if (!pp) return Fail(u, kSrcLayout, 0xD001);
-    if (!ref || !(ref->kindWord & TILE_REF_VALID) || !doc) return Fail(u, kSrcLayout, 0xD005);
-    // Group sets and bars of crosstab columns take their entries elsewhere.
-    if (fig->type == FIG_TYPE_CMP_GROUPS || (fig->type == FIG_TYPE_LINE && (fig->flags & FIG_LINE_GROUPS)) ||
-        (fig->type == FIG_TYPE_BAR && Fig_GetK8Bit1(ref)))
-        return 73;
-    const int e = FigCols_SelectStyle(pp, ref);
-    const int p = e * 3 / 2;
-    const int w = width - 2 * e;
-    if (w < 0) return -1;
+namespace {
+
+// The legend's title and entry texts: the rows of the figure's first item
+// up to its last answer, the group's name for a breakdown, else the item's
+// label without a crosstab. 0 or a tallying problem.
+int Entries(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int prefix, std::string* title,
+            std::vector<std::string>* entries, bool* titleOnly) {
     FIG_CALC* calc = nullptr;
     struct FreeCalc {
         FIG_CALC** c;
@@ -177,23 +172,48 @@ int Legend_Layout(FIGURE* fig, PRINTPAINT* pp, int width, TILE_REF* ref, DOCUMEN
         ~EndItem() { Tally_EndItem(t); }
     } ei{&t};
     if (int r = Tally_BeginItem(&t, fig->type, item, calc, nullptr, 0, 0)) return r;
-    // The entries: the item's rows with labels (only the first row when the
-    // tally says so).
-    std::vector<std::string> entries;
-    const bool titleOnly = fig->type == FIG_TYPE_PIE && Fig_GetChartBits0(ref) != 0;
-    while (!titleOnly) {
+    *titleOnly = fig->type == FIG_TYPE_PIE && Fig_GetChartBits0(ref) != 0;
+    while (!*titleOnly) {
         const int r = Tally_NextItemRow(&t, prefix, 0);
         if (r == -1) break;
         if (r) return r;
         if (!t.rowText[0]) break;
-        entries.emplace_back(t.rowText);
+        entries->emplace_back(t.rowText);
         if (t.flags & TI_LAST_ANSWER) break; // the answers end here
     }
-    std::string title;
     if ((t.flags & TI_BREAKDOWN) && t.group && t.group->name)
-        title = t.group->name;
+        *title = t.group->name;
     else if (!calc->banner)
-        title = t.itemText;
+        *title = t.itemText;
+    return 0;
+}
+
+// The kinds whose entries come from group sets or crosstab columns.
+bool OtherSource(const FIGURE* fig, const TILE_REF* ref) {
+    return fig->type == FIG_TYPE_CMP_GROUPS ||
+           (fig->type == FIG_TYPE_LINE && (fig->flags & FIG_LINE_GROUPS)) ||
+           (fig->type == FIG_TYPE_BAR && Fig_GetK8Bit1(ref));
+}
+
+} // namespace
+
+int Legend_Layout(FIGURE* fig, PRINTPAINT* pp, int width, TILE_REF* ref, DOCUMENT* doc,
+                  int prefix) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcLayout)) return TopErr(u);
+    if (!fig) return Fail(u, kSrcLayout, 0xD003);
+    if (!pp) return Fail(u, kSrcLayout, 0xD001);
+    if (!ref || !(ref->kindWord & TILE_REF_VALID) || !doc) return Fail(u, kSrcLayout, 0xD005);
+    // Group sets and bars of crosstab columns take their entries elsewhere.
+    if (OtherSource(fig, ref)) return 73;
+    const int e = FigCols_SelectStyle(pp, ref);
+    const int p = e * 3 / 2;
+    const int w = width - 2 * e;
+    if (w < 0) return -1;
+    std::vector<std::string> entries;
+    std::string title;
+    bool titleOnly = false;
+    if (int r = Entries(fig, ref, doc, prefix, &title, &entries, &titleOnly)) return r;
     const int count = int(entries.size()) + (title.empty() ? 0 : 1);
     if (!Fig_NewChartWraps(ref, count)) return Leave(u, kSrcLayout) ? TopErr(u) : 66;
     auto wrap = [&](const std::string& text, int in, int* lines, int* first) {
@@ -229,4 +249,64 @@ int Legend_Layout(FIGURE* fig, PRINTPAINT* pp, int width, TILE_REF* ref, DOCUMEN
     if (titleOnly) f = LEGEND_FIT{0, titleH};
     Legend_Store(ref, f.columns, f.height);
     return Leave(u, kSrcLayout) ? TopErr(u) : 0;
+}
+
+int Legend_Paint(FIGURE* fig, const LEGEND_PAINT* lp) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcPaint)) return TopErr(u);
+    if (!fig) return Fail(u, kSrcPaint, 0xD003);
+    if (!lp || !lp->painter) return Fail(u, kSrcPaint, 0xD001);
+    TILE_REF* ref = lp->ref;
+    if (!ref || !(ref->kindWord & TILE_REF_VALID) || !lp->doc) return Fail(u, kSrcPaint, 0xD005);
+    if (OtherSource(fig, ref)) return 73;
+    PRINTPAINT* pp = lp->painter;
+    std::vector<std::string> entries;
+    std::string title;
+    bool titleOnly = false;
+    if (int r = Entries(fig, ref, lp->doc, lp->prefix, &title, &entries, &titleOnly)) return r;
+    const bool lines = Chart_IsPointChart(fig) != 0;
+    const int e = FigCols_SelectStyle(pp, ref);
+    const int p = e * 3 / 2;
+    const int g = 2 * e;
+    const int usable = lp->right - 40 - lp->left;
+    const int m = Fig_GetChartValue1(ref);
+    const int pitch = m >= 2 ? (usable + g) / m : 0;
+    const int textW = m >= 2 ? pitch - g - e : usable - g;
+    const TEXTWRAPARRAY* wraps = Fig_GetChartWraps(ref);
+    if (Leave(u, kSrcPaint) || !wraps) return Pending(u) ? TopErr(u) : 0;
+    int k = 0, x = lp->left, y = lp->top;
+    if (!title.empty()) {
+        if (TEXTWRAP* w = wraps->GetWrapPtr(k++)) {
+            pp->TextOutA(title.c_str(), w, POINT{x, y}, textW, 0, 0, 0, 0);
+            y += w->count * e + e / 2;
+        }
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        TEXTWRAP* w = wraps->GetWrapPtr(k++);
+        if (!w) break;
+        const int n = int(i) + 1;
+        if (lines) {
+            HPEN pen = Legend_LinePen(pp, n);
+            if (!pen) return TopErr(u);
+            pp->UsePen(pen);
+            POINT l[2] = {{x, y + e / 2}, {x + p, y + e / 2}};
+            pp->Polyline(l, 2, 0);
+            Legend_DrawMarker(pp, x + p / 2, y + e / 2, n - 1);
+            pp->UseHalfPtPen();
+            MvGdi_DeleteObject(pen);
+        } else {
+            pp->UseHalfPtPen();
+            const FIG_FILLRECT f{pp, x, y, x + p, y + e, 0, n, 0, 1};
+            FigDraw_FillRect(&f);
+        }
+        pp->TextOutA(entries[i].c_str(), w, POINT{x + g, y}, textW, 0, 0, 0, 0);
+        if (Leave(u, kSrcPaint)) return TopErr(u);
+        if (m >= 2 && n % m != 0) {
+            x += pitch;
+        } else {
+            x = lp->left;
+            y += w->count > 1 ? w->count * e + e / 2 : p;
+        }
+    }
+    return 0;
 }

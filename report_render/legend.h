@@ -34,6 +34,17 @@ struct LEGEND_FIT {
 };
 LEGEND_FIT Legend_FitColumns(int width, int e, int entries, int widestFirstLine, bool multiLine,
                              int multiLineHeight, int titleHeight);
+// Paints the laid-out legend into a rectangle of the page: swatches in the
+// report fills, or for point charts lines in the entry colours with their
+// markers. 0 or a tallying result.
+struct LEGEND_PAINT {
+    PRINTPAINT* painter;
+    int left, top, right, bottom;
+    TILE_REF* ref;
+    DOCUMENT* doc;
+    int prefix;
+};
+int Legend_Paint(FIGURE* fig, const LEGEND_PAINT* paint);
 // Stores columns and height in the tile's legend record.
 void Legend_Store(TILE_REF* ref, int columns, int height);
 

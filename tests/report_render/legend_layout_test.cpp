@@ -68,4 +68,52 @@ TEST_F(LegendLayoutTest, APieWithSliceLabelsKeepsItsTitleOnly) {
     Tile_FreeSubRcds(&pie);
 }
 
+TEST_F(LegendLayoutTest, PaintsSwatchesOrColouredLines) {
+    RPT_FILLS fills{};
+    fills.utilHolder.Initialize(&mu);
+    fills.SetDefaults(1, "no-such-file.ini");
+    auto paint = [&](int type) {
+        fig.type = int16_t(type);
+        EXPECT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 1), 0) << std::hex << TopError();
+        PAGE_PICTURE pic;
+        Page_ShotWith(
+            &doc, 96,
+            [&](PRINTPAINT* pp) {
+                pp->fills = &fills;
+                pp->colour = 1;
+                const LEGEND_PAINT lp{pp, 1440, 1440, 1440 + 9360, 1440 + 2000, &bar, &doc, 1};
+                EXPECT_EQ(Legend_Paint(&fig, &lp), 0);
+                pp->fills = nullptr;
+            },
+            &pic);
+        return pic;
+    };
+    const int e = FigCols_SelectStyle(&painter, &bar);
+    const PAGE_PICTURE bars = paint(FIG_TYPE_BAR);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    const int columns = Fig_GetChartValue1(&bar);
+    ASSERT_GE(columns, 3);
+    const int pitch = (9360 - 40 + 2 * e) / columns;
+    const int top = 1440 + Fig_GetChartWraps(&bar)->GetWrapPtr(0)->count * e + e / 2;
+    auto at = [](const PAGE_PICTURE& pic, int x, int y) {
+        return pic.pixels[size_t(y / 15 * pic.width + x / 15)];
+    };
+    auto rgb = [](COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+    // Entry n's swatch in fill n, one column pitch apart.
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(at(bars, 1440 + (n - 1) * pitch + 3 * e / 4, top + e / 2),
+                  rgb(fills.colourFirst[n]))
+            << n;
+    // A line graph's legend: lines in black, magenta and cyan.
+    const PAGE_PICTURE line = paint(FIG_TYPE_LINE);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    for (int n = 1; n <= 3; ++n) {
+        const COLORREF c = Legend_LineColour(n);
+        bool found = false;
+        for (int dy = -15; dy <= 15 && !found; dy += 15)
+            found = at(line, 1440 + (n - 1) * pitch + 60, top + e / 2 + dy) == rgb(c);
+        EXPECT_TRUE(found) << n;
+    }
+}
+
 } // namespace
