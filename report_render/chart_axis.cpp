@@ -87,6 +87,15 @@ int LabelCount(const VARARRAY1* labels) {
     return labels ? labels->nCount : 0;
 }
 
+// A label cut to k characters and an ellipsis (k 0: whole).
+std::string Cut(MORVELL_UTIL* u, const char* t, int k) {
+    if (k <= 0) return std::string(t);
+    std::string s(std::strlen(t) + 8, '\0');
+    u->PtcCpyEllipsis(&s[0], t, k);
+    s.resize(std::strlen(s.c_str()));
+    return s;
+}
+
 bool Threed(const TILE_REF* ref, const FIGURE* fig) {
     return Fig_GetChartOpt1(ref) != 0 || Chart_IsPointChart(fig);
 }
@@ -469,13 +478,7 @@ int ChartAxis_LayoutBars(FIGURE* fig, PRINTPAINT* pp, float a, float b, float c,
         band = std::min(band, limit);
         const int r = wrapAll([&](int) { return band; },
                               [&](int j) {
-                                  const char* t = Label(labels, j - 1);
-                                  const int k = limits[size_t(j - 1)];
-                                  if (k <= 0) return std::string(t);
-                                  std::string s(std::strlen(t) + 8, '\0');
-                                  u->PtcCpyEllipsis(&s[0], t, k);
-                                  s.resize(std::strlen(s.c_str()));
-                                  return s;
+                                  return Cut(u, Label(labels, j - 1), limits[size_t(j - 1)]);
                               });
         if (r > 0) return r;
     }
@@ -759,15 +762,7 @@ void ChartAxis_PaintCatLabels(FIGURE* fig, PRINTPAINT* pp, int x, int y, TILE_RE
     if (Leave(u, kSrcCatLabels)) return;
     if (n == 1 && Empty(Label(labels, 0))) return;
     // A label as shown: cut to its limit with an ellipsis.
-    auto text = [&](int j) {
-        const char* t = Label(labels, j);
-        const int k = Fig_GetAxisLblListValue(ref, j + 1);
-        if (k <= 0) return std::string(t);
-        std::string s(std::strlen(t) + 8, '\0');
-        u->PtcCpyEllipsis(&s[0], t, k);
-        s.resize(std::strlen(s.c_str()));
-        return s;
-    };
+    auto text = [&](int j) { return Cut(u, Label(labels, j), Fig_GetAxisLblListValue(ref, j + 1)); };
     // Wraps were stored from the last label to the first.
     auto wrapOf = [&](int j) -> TEXTWRAP* {
         return wraps ? TEXTWRAPARRAY::GetWrapPtr(wraps, n - 1 - j) : nullptr;
