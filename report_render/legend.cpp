@@ -154,8 +154,8 @@ void FigDraw_FillRgn(PRINTPAINT* pp, HRGN region, int fill, int second) {
 
 namespace {
 
-// The legend's title and entry texts: the rows of the figure's first item
-// up to its last answer, the group's name for a breakdown, else the item's
+// The legend's title and entry texts: the labelled rows of the figure's
+// first item, the group's name for a breakdown, else the item's
 // label without a crosstab. 0 or a tallying problem.
 int Entries(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int prefix, std::string* title,
             std::vector<std::string>* entries, bool* titleOnly) {
@@ -173,13 +173,15 @@ int Entries(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int prefix, std::string* 
     } ei{&t};
     if (int r = Tally_BeginItem(&t, fig->type, item, calc, nullptr, 0, 0)) return r;
     *titleOnly = fig->type == FIG_TYPE_PIE && Fig_GetChartBits0(ref) != 0;
+    // An item of one answer row shows that row alone.
+    const bool firstOnly = (t.flags & TI_LAST_ANSWER) != 0;
     while (!*titleOnly) {
         const int r = Tally_NextItemRow(&t, prefix, 0);
         if (r == -1) break;
         if (r) return r;
         if (!t.rowText[0]) break;
         entries->emplace_back(t.rowText);
-        if (t.flags & TI_LAST_ANSWER) break; // the answers end here
+        if (firstOnly) break;
     }
     if ((t.flags & TI_BREAKDOWN) && t.group && t.group->name)
         *title = t.group->name;
