@@ -10,6 +10,7 @@
 #include "app/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "interchange/ado_db.h"
+#include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"
@@ -24,14 +25,6 @@
 #include "report/rpt_util.h"
 #include "util/vc_internal.h"
 
-#if __has_include("interchange/imp_fields.h")
-#include "interchange/imp_fields.h"
-#define ZQ_IMP_FIELDS 1
-#endif
-#if __has_include("interchange/imp_key_page.h")
-#include "interchange/imp_key_page.h"
-#define ZQ_IMP_KEY 1
-#endif
 
 using namespace rptutil;
 
@@ -145,12 +138,7 @@ bool ImpSheet_HasRoom(const IMPORT_MAP_LIST* list) {
 CImpDlg::CImpDlg(std::string_view caption, pui::Wnd* parent, int firstPage)
     : CImpExpSheet(caption, parent) {
     general_ = std::make_unique<CImp_General>(this);
-#ifdef ZQ_IMP_FIELDS
     fields_ = std::make_unique<CImp_Fields>(this);
-#endif
-#ifdef ZQ_IMP_KEY
-    key_ = std::make_unique<CImp_Key>(this);
-#endif
     SetStartPage(firstPage);
 }
 
