@@ -12,6 +12,7 @@
 #include "interchange/ado_db.h"
 #include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"
+#include "interchange/imp_key_page.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"
 #include "interchange/impexp_done.h"
@@ -139,6 +140,7 @@ CImpDlg::CImpDlg(std::string_view caption, pui::Wnd* parent, int firstPage)
     : CImpExpSheet(caption, parent) {
     general_ = std::make_unique<CImp_General>(this);
     fields_ = std::make_unique<CImp_Fields>(this);
+    key_ = std::make_unique<CImp_Key>(this);
     SetStartPage(firstPage);
 }
 
