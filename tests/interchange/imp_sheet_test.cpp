@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "answers/ans_db.h"
+#include "app/appglob.h"
 #include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"
+#include "interchange/imp_key_page.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"
 #include "interchange/imp_scan.h"
@@ -29,6 +31,8 @@ protected:
     void SetUp() override {
         ImportRunTest::SetUp();
         Imp_InstallPass();
+        // The one-time reminder of a new map shows in every test.
+        if (APP_OPTIONS* o = App_GetOptions()) o->remindersShown &= ~64u;
     }
     template <class P> static P* Page(pui::PropertySheet& w) {
         return dynamic_cast<P*>(w.GetActivePage());
@@ -124,4 +128,159 @@ TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
         ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
         EXPECT_EQ(s.Last().text, "Do you want to save changes to Answers before closing?");
     }
+}
+
+namespace {
+
+// The row of question q's own field (part and box 0) on the page.
+int Row(CImp_Fields* page, int q, int part = 0) {
+    CDlgGridCntl& g = page->GridCntl();
+    for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+        if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
+            g.GetCellText(r, CImp_Fields::kColQ + 1) == std::to_string(part))
+            return r;
+    return 0;
+}
+
+std::string Ten() {
+    return "1,2,3,4,5,6,7,8,9,10\r\na,b,c,d,e,f,g,h,i,j\r\n";
+}
+
+} // namespace
+
+TEST_F(ImpSheetTest, FieldCellsAreCheckedRowByRowAndFillNextCounts) {
+    const std::string csv = WriteSource("ten.csv", Ten());
+    struct CASE {
+        std::vector<std::pair<int, const char*>> cells; // question, text
+        const char* message;                            // null: accepted
+        int badQuestion;
+    };
+    const CASE cases[] = {
+        {{{1, ""}, {2, "auto"}, {4, "AUTO"}}, nullptr, 0},
+        {{{3, "7S"}}, nullptr, 0},
+        {{{1, "7S"}}, "does not fit the scale", 1},
+        {{{1, "7"}, {2, "7"}}, "reuses a field number already assigned", 2},
+        {{{4, "11"}}, "is not usable for this import file", 4},
+        {{{4, "x1"}}, "is not a usable format", 4},
+    };
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        ASSERT_TRUE(w.Press(pui::kIdWizNext));
+        CImp_Fields* page = Page<CImp_Fields>(w);
+        ASSERT_TRUE(page);
+        IMPORT_RUN* run = static_cast<CImpDlg&>(w).Run();
+        // Without names in record 1 no name sets apply.
+        EXPECT_EQ(page->GetItemText(CImp_Fields::kNameSetLabel), "Importing Fields:");
+        EXPECT_FALSE(page->Item(CImp_Fields::kNameSets).IsVisible());
+        EXPECT_FALSE(page->Item(CImp_Fields::kCpy).IsVisible());
+        CDlgGridCntl& g = page->GridCntl();
+        for (const CASE& c : cases) {
+            SCOPED_TRACE(c.cells[0].second);
+            for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+                g.Grid()->SetValue(r, CImp_Fields::kColField, "");
+            for (const auto& [q, text] : c.cells)
+                g.Grid()->SetValue(Row(page, q), CImp_Fields::kColField, text);
+            const size_t before = s.Shown().size();
+            EXPECT_EQ(page->SaveMatchups(), c.message == nullptr);
+            if (c.message) {
+                ASSERT_GT(s.Shown().size(), before);
+                EXPECT_EQ(s.Last().text, "Field setting in row " +
+                                             std::to_string(Row(page, c.badQuestion)) + " " +
+                                             c.message + ".");
+                EXPECT_EQ(s.Last().caption, "Import Field");
+            }
+        }
+        // The accepted "auto" and empty cells assign nothing.
+        for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+            g.Grid()->SetValue(r, CImp_Fields::kColField, "auto");
+        EXPECT_TRUE(page->SaveMatchups());
+        EXPECT_FALSE(Imp_HasMatchups(run));
+        // Fill Next: 1 on the first row, 10 below a 9.
+        g.Grid()->SetCurrentCell(1, CImp_Fields::kColField);
+        EXPECT_TRUE(page->Press(CImp_Fields::kFillNext));
+        EXPECT_EQ(g.GetCellText(1, CImp_Fields::kColField), "1");
+        g.Grid()->SetValue(2, CImp_Fields::kColField, "9");
+        g.Grid()->SetCurrentCell(3, CImp_Fields::kColField);
+        EXPECT_TRUE(page->Press(CImp_Fields::kFillNext));
+        EXPECT_EQ(g.GetCellText(3, CImp_Fields::kColField), "10");
+        for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+            g.Grid()->SetValue(r, CImp_Fields::kColField, "");
+        EXPECT_TRUE(w.Press(pui::kIdCancel));
+    });
+    s.MsgBox(pui::kIdOk); // the reminder
+    for (int i = 0; i < 4; ++i)
+        s.MsgBox(pui::kIdOk);
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+}
+
+TEST_F(ImpSheetTest, TheKeyPageOffersFieldsOfFormsAndQuestionsAndTheirRules) {
+    const std::string csv = WriteSource("keys.csv", "id,note,boxes\r\nA1,x,1\r\nA2,y,2\r\n");
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        CImp_General* general = Page<CImp_General>(w);
+        general->CheckItem(CImp_General::kFirstData, false);
+        general->CheckItem(CImp_General::kFirstNames, true);
+        ASSERT_TRUE(w.Press(pui::kIdWizNext));
+        CImp_Fields* fields = Page<CImp_Fields>(w);
+        ASSERT_TRUE(fields);
+        // Names in record 1: the form fields have rows, and the name sets
+        // apply.
+        EXPECT_EQ(fields->GetItemText(CImp_Fields::kNameSetLabel), "Field Name Set:");
+        const int uidRow = Row(fields, 0, 3);
+        ASSERT_GT(uidRow, 0);
+        fields->GridCntl().Grid()->SetValue(uidRow, CImp_Fields::kColField, "1");
+        SetField(fields, 2, "2");
+        SetField(fields, 3, "3");
+        ASSERT_TRUE(w.Press(pui::kIdWizNext));
+        CImp_Key* key = Page<CImp_Key>(w);
+        ASSERT_TRUE(key);
+        IMPORT_MAP& m = static_cast<CImpDlg&>(w).Run()->working;
+        pui::Control& list = key->Item(CImp_Key::kKeyList);
+        std::vector<std::string> entries;
+        for (int i = 0; i < list.GetCount(); ++i)
+            entries.push_back(list.GetItemText(i));
+        ASSERT_EQ(entries.size(), 2u); // no entry for the checkbox question
+        EXPECT_EQ(entries[0], "Form's unique ID");
+        EXPECT_EQ(entries[1].rfind("Q2: ", 0), 0u);
+        EXPECT_EQ(key->GetItemText(CImp_Key::kNewForms),
+                  "Using Form ID, update data in matching forms and add new forms for IDs not "
+                  "found");
+        // New forms by ID: the groups shown, their buttons disabled.
+        EXPECT_TRUE(key->Item(CImp_Key::kFileRules).IsVisible());
+        EXPECT_FALSE(key->Item(2922).IsEnabled());
+        const uint32_t rules = m.keyOpts;
+        EXPECT_TRUE(key->SaveKey());
+        EXPECT_EQ(m.keyOpts, rules);
+        EXPECT_EQ(m.keyQst, 0);
+        // Keyed on the unique ID: no Set All Forms, no unique-ID rules.
+        EXPECT_TRUE(key->Press(CImp_Key::kKeyed));
+        EXPECT_TRUE(list.Choose(0));
+        key->CheckItem(CImp_Key::kSetAll, true);
+        key->UpdateControls();
+        EXPECT_FALSE(key->Item(CImp_Key::kSetAll).IsEnabled());
+        EXPECT_FALSE(key->Item(CImp_Key::kUidRules).IsVisible());
+        EXPECT_TRUE(key->SaveKey());
+        EXPECT_EQ(m.keyQst, -5);
+        EXPECT_EQ(m.keyOpts & 0x10u, 0u);
+        // Keyed on a question of a source with unique IDs: all three groups.
+        EXPECT_TRUE(list.Choose(1));
+        for (int id : {int(CImp_Key::kFileRules), int(CImp_Key::kProjectRules),
+                       int(CImp_Key::kUidRules)})
+            EXPECT_TRUE(key->Item(id).IsVisible()) << id;
+        for (int id : {2922, 2928, 2930})
+            EXPECT_TRUE(key->Item(id).IsEnabled()) << id;
+        EXPECT_TRUE(key->SaveKey());
+        EXPECT_EQ(m.keyQst, 2);
+        // An empty choice refuses to leave.
+        list.SetCurSel(-1);
+        EXPECT_FALSE(w.Press(pui::kIdWizBack) && Page<CImp_Key>(w) != key);
+        EXPECT_EQ(s.Last().text, "Must select a target .zq5 Question to key on.");
+        EXPECT_TRUE(list.Choose(1));
+        EXPECT_TRUE(w.Press(pui::kIdCancel));
+    });
+    s.MsgBox(pui::kIdOk); // the reminder
+    s.MsgBox(pui::kIdOk); // no key chosen
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
 }
