@@ -284,3 +284,73 @@ TEST_F(ImpSheetTest, TheKeyPageOffersFieldsOfFormsAndQuestionsAndTheirRules) {
     s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
     ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
 }
+
+TEST_F(ImpSheetTest, PreparationStopsWithItsMessagesAndFreesTheRun) {
+    {
+        // SQL: no file dialog, no prior-import check; the sheet opens.
+        Script s;
+        CImpDlg sheet("SQL Database Import");
+        ASSERT_EQ(sheet.PrepareImport(IMP_KIND_SQL, 0, 0, nullptr), 1);
+        EXPECT_TRUE(s.Shown().empty());
+        EXPECT_TRUE(sheet.Run()->db != nullptr);
+        EXPECT_EQ(sheet.HelpTopic(), 124);
+    }
+    {
+        Script s;
+        s.Cancel(pui::RequestKind::OpenFile);
+        CImpDlg sheet("Import");
+        EXPECT_EQ(sheet.PrepareImport(IMP_KIND_DELIMITED, 0, 1, nullptr), 0);
+        EXPECT_EQ(sheet.Run(), nullptr);
+        ASSERT_EQ(s.Shown().size(), 1u);
+        EXPECT_EQ(s.Shown()[0].caption, "Typical Batch Comma-Separated Values File");
+    }
+    {
+        Script s;
+        s.Cancel(pui::RequestKind::OpenFile);
+        CImpDlg sheet("Import");
+        EXPECT_EQ(sheet.PrepareImport(IMP_KIND_MDB, 0, 0, nullptr), 0);
+        EXPECT_EQ(s.Shown()[0].text,
+                  "Access Databases (.mdb)|*.mdb|SQLite databases (.sqlite)|*.sqlite|All "
+                  "Files|*.*||");
+    }
+    const std::string empty = WriteSource("empty.csv", "");
+    const std::string broken = WriteSource("broken.csv", "a,b\r\n\"x,y\r\n");
+    for (const std::string& path : {empty, broken}) {
+        SCOPED_TRACE(path);
+        Script s;
+        s.OpenFile(path).MsgBox(pui::kIdOk);
+        CImpDlg sheet("Import");
+        EXPECT_EQ(sheet.PrepareImport(IMP_KIND_DELIMITED, 0, 0, nullptr), 0);
+        EXPECT_EQ(sheet.Run(), nullptr);
+        if (path == empty)
+            EXPECT_EQ(s.Last().text, "File " + empty + " has no data records to import.");
+        else
+            EXPECT_NE(s.Last().text.find("broken.csv"), std::string::npos) << s.Last().text;
+    }
+}
+
+TEST_F(ImpSheetTest, AStaleMapOfAFormFieldKindIsSweptWhenTheSheetOpens) {
+    IMPORT_MAP_LIST* list = ImpMaps_Project();
+    ASSERT_TRUE(list);
+    // A Pollmark map without the five form fields at its end, and a comma
+    // map, which keeps any tail.
+    for (int kind : {IMP_KIND_POLLMARK, IMP_KIND_DELIMITED}) {
+        IMPORT_RUN* r = NewRun(kind, Path("none"));
+        ImpMap_Init(&r->working, kind);
+        ASSERT_TRUE(ImpMap_SizeFields(&r->working, 6));
+        ASSERT_GT(ImpMaps_Save(list, r, 0), 0);
+    }
+    const std::string csv = WriteSource("plain.csv", Ten());
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        int pos = 0;
+        EXPECT_EQ(ImpMaps_Next(list, &pos, IMP_KIND_POLLMARK), nullptr);
+        pos = 0;
+        EXPECT_NE(ImpMaps_Next(list, &pos, IMP_KIND_DELIMITED), nullptr);
+        // A saved comma map: a property sheet.
+        EXPECT_FALSE(static_cast<CImpDlg&>(w).IsWizardRun());
+        w.Press(pui::kIdCancel);
+    });
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+}
