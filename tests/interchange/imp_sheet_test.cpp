@@ -18,6 +18,9 @@
 #include "interchange/impexp_done.h"
 #include "platform/ui/testing/script.h"
 #include "project/projhist.h"
+#include "questionnaire/qst_fields.h"
+#include "questionnaire/qst_store.h"
+#include "report/rpt_util.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "tests/interchange_import/import_fixture.h"
@@ -353,4 +356,40 @@ TEST_F(ImpSheetTest, AStaleMapOfAFormFieldKindIsSweptWhenTheSheetOpens) {
     });
     s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
     ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+}
+
+TEST_F(ImpSheetTest, ConfirmingNamesTheSetupAndItsFieldNamesOnceThenGoesThrough) {
+    IMPORT_MAP_LIST* list = ImpMaps_Project();
+    FLD_NAME_SET* set = nullptr;
+    const int n = FldSet_New(Qst_ProjectStore(), &set);
+    ASSERT_GT(n, 0);
+    set->flags |= FLD_SET_CHANGED;
+    IMPORT_RUN* r = NewRun(IMP_KIND_DELIMITED, Path("none"));
+    r->fieldCount = 10;
+    ImpMap_Init(&r->working, IMP_KIND_DELIMITED);
+    uint8_t used[4] = {};
+    ASSERT_EQ(Imp_AssignField(r, 2, 0, 0, "1", used), 0);
+    r->working.nameStyle = int16_t(n);
+    rptutil::U()->ShoStrCpy(&r->working.name, "Kept");
+    const int slot = ImpMaps_Save(list, r, 0);
+    ASSERT_GT(slot, 0);
+    list->slots[slot - 1].flags |= IMP_MAP_REVIEW;
+    const std::string csv = WriteSource("ten.csv", Ten());
+    const int forms = Ans_GetFormCount();
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        EXPECT_EQ(static_cast<CImpDlg&>(w).CurMap(), slot);
+        // Stays open with one warning; the second OK goes through.
+        w.Press(pui::kIdOk);
+        EXPECT_EQ(s.Last().text,
+                  "Questionnaire and/or form select edits may have affected the import setup or "
+                  "its field names.\r\n\r\nPlease check the setup or test it before using.");
+        w.Press(pui::kIdOk);
+    });
+    s.MsgBox(pui::kIdOk);
+    s.MsgBox(pui::kIdNo); // the map took the project's questionnaire: not saved
+    s.Press(CImpExpDone::kTemplate, pui::kIdOk);
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+    EXPECT_EQ(Ans_GetFormCount(), forms + 2);
+    EXPECT_FALSE(FldSet_IsChanged(Qst_ProjectStore(), n));
 }
