@@ -393,3 +393,67 @@ TEST_F(ImpSheetTest, ConfirmingNamesTheSetupAndItsFieldNamesOnceThenGoesThrough)
     EXPECT_EQ(Ans_GetFormCount(), forms + 2);
     EXPECT_FALSE(FldSet_IsChanged(Qst_ProjectStore(), n));
 }
+
+TEST_F(ImpSheetTest, AnSqlImportWaitsForItsConnectionOnTheGeneralPage) {
+    Script s;
+    s.Sheet([&](pui::PropertySheet& w) {
+        CImp_General* general = Page<CImp_General>(w);
+        ASSERT_TRUE(general);
+        // The project's one questionnaire: shown, disabled, stored.
+        EXPECT_FALSE(general->Item(CImp_General::kQstnr).IsEnabled());
+        EXPECT_EQ(general->Item(CImp_General::kQstnr).GetCount(), 1);
+        EXPECT_EQ(static_cast<CImpDlg&>(w).Run()->working.intoQstnr,
+                  int(general->Item(CImp_General::kQstnr).GetItemData(0)));
+        EXPECT_NE(general->GetItemText(CImp_General::kStatus).find("No database connected"),
+                  std::string::npos);
+        w.Press(pui::kIdWizNext);
+        EXPECT_EQ(w.GetActivePage(), general);
+        // Test Import waits for the Field Matchup page of the wizard.
+        EXPECT_FALSE(general->Item(CImpPage::kTestImport).IsEnabled());
+        w.Press(pui::kIdCancel);
+    });
+    s.MsgBox(pui::kIdOk);
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_SQL, 0, 0, "SQL Database Import");
+    const std::vector<std::string> m = Messages(s);
+    ASSERT_EQ(m.size(), 1u);
+    for (const std::string& t : m)
+        EXPECT_EQ(t, "A database must be connected before proceeding.  Use the [Connect SQL] "
+                     "button.");
+}
+
+TEST_F(ImpSheetTest, AFailedImportLeavesTheProjectUnchanged) {
+    const std::string csv = WriteSource("twice.csv", "note\r\nsame\r\nsame\r\n");
+    ASSERT_FALSE(Proj_IsChanged(1));
+    const int entries = Imports();
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        CImp_General* general = Page<CImp_General>(w);
+        general->CheckItem(CImp_General::kFirstData, false);
+        general->CheckItem(CImp_General::kFirstNames, true);
+        w.Press(pui::kIdWizNext);
+        SetField(Page<CImp_Fields>(w), 2, "1");
+        w.Press(pui::kIdWizNext);
+        // Keyed on the written answer; a duplicated key is an error.
+        CImp_Key* key = Page<CImp_Key>(w);
+        ASSERT_TRUE(key);
+        key->Press(CImp_Key::kKeyed);
+        ASSERT_TRUE(key->Item(CImp_Key::kKeyList).Choose(0));
+        key->CheckItem(2923, false);
+        key->CheckItem(2924, true);
+        EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+    });
+    s.MsgBox(pui::kIdOk); // the reminder
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    s.MsgBox(pui::kIdOk);
+    s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+        EXPECT_EQ(w.AsDialog()->GetItemText(CImpExpDone::kHeader).rfind("UNsuccessfully", 0), 0u)
+            << w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+        w.Press(pui::kIdOk);
+    });
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+    EXPECT_EQ(s.Shown()[s.Shown().size() - 2].text,
+              "Key setup is not importable as defined. See the log for exceptions to resolve.");
+    EXPECT_FALSE(Proj_IsChanged(1));
+    EXPECT_EQ(Imports(), entries);
+}
