@@ -15,7 +15,14 @@ bool CImpExpPage::OnSetActive() {
     if (!sheet_ || !sheet_->IsWizardRun()) return true;
     const WIZ_BUTTONS b = WizButtons();
     const int finish = b.finish < 0 ? (sheet_->FinishAllowed() ? 1 : 0) : b.finish;
-    sheet_->ShowFinish(true);
+    // Finish stands beside Next; a sheet that grew for a taller page laid
+    // its buttons out again with Finish in Next's place.
+    const pui::Rect next = sheet_->Item(pui::kIdWizNext).GetRect();
+    const pui::Rect fin = sheet_->Item(pui::kIdWizFinish).GetRect();
+    if (next.left == fin.left && next.top == fin.top)
+        Dlg_ShowWizFinish(sheet_);
+    else
+        sheet_->ShowFinish(true);
     sheet_->Item(pui::kIdWizNext).Show(true);
     Dlg_EnableWizButtons(sheet_, b.back, b.next, finish);
     if (!wizCaption_.empty()) sheet_->SetText(wizCaption_);
