@@ -457,3 +457,43 @@ TEST_F(ImpSheetTest, AFailedImportLeavesTheProjectUnchanged) {
     EXPECT_FALSE(Proj_IsChanged(1));
     EXPECT_EQ(Imports(), entries);
 }
+
+TEST_F(ImpSheetTest, TheGeneralPageAsksBeforeSwitchingAndShowsASkippedFirstRecord) {
+    IMPORT_MAP_LIST* list = ImpMaps_Project();
+    auto save = [&](const char* name) {
+        IMPORT_RUN* r = NewRun(IMP_KIND_DELIMITED, Path("none"));
+        ImpMap_Init(&r->working, IMP_KIND_DELIMITED);
+        rptutil::U()->ShoStrCpy(&r->working.name, name);
+        return ImpMaps_Save(list, r, 0);
+    };
+    const int a = save("Alpha");
+    save("Beta");
+    // A title line of another field count is skipped by the scan.
+    const std::string csv = WriteSource("titled.csv", "Results\r\n1,2,3\r\n4,5,6\r\n");
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        CImp_General* g = Page<CImp_General>(w);
+        ASSERT_EQ(static_cast<CImpDlg&>(w).CurMap(), a);
+        EXPECT_EQ(g->IsItemChecked(CImp_General::kFirstSkip), 1);
+        EXPECT_TRUE(g->Item(CImp_General::kIns).IsEnabled());
+        EXPECT_TRUE(g->Item(CImp_General::kCpy).IsEnabled());
+        g->SetItemText(CImp_General::kName, "Edited");
+        ASSERT_TRUE(g->Item(CImp_General::kSelect).Choose(1));
+        EXPECT_EQ(s.Last().text, "Do you want to save changes to Edited before switching?");
+        // Cpy: a new map named after the Name box.
+        EXPECT_TRUE(g->Press(CImp_General::kCpy));
+        EXPECT_EQ(static_cast<CImpDlg&>(w).CurMap(), 0);
+        EXPECT_EQ(g->GetItemText(CImp_General::kName), "Copy of Beta");
+        // With no room left Ins and Cpy are disabled.
+        while (ImpSheet_HasRoom(list))
+            save("More");
+        ASSERT_TRUE(g->Item(CImp_General::kSelect).Choose(1));
+        EXPECT_FALSE(g->Item(CImp_General::kIns).IsEnabled());
+        EXPECT_FALSE(g->Item(CImp_General::kCpy).IsEnabled());
+        w.Press(pui::kIdCancel);
+    });
+    // Switching to Beta, then from Beta (it took the skipped first record)
+    // to its copy, then closing.
+    s.MsgBox(pui::kIdNo).MsgBox(pui::kIdNo).MsgBox(pui::kIdNo);
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+}
