@@ -271,9 +271,14 @@ int CImpDlg::PrepareImport(int kind, int tab, int batch, pui::Wnd* parent) {
         }
     }
     if (Pending(u)) return stop();
+    // Every page shows a Help button (its topic is the sheet's, set as the
+    // page becomes active).
+    general_->SetHelpTopic(generalHelp_);
+    fields_->SetHelpTopic(kHelpMatchup);
+    key_->SetHelpTopic(kHelpKey);
     AddPage(general_.get());
-    if (fields_) AddPage(fields_.get());
-    if (key_) AddPage(key_.get());
+    AddPage(fields_.get());
+    AddPage(key_.get());
     int pos = 0;
     IMPORT_MAP_LIST* list = ImpMaps_Project();
     if (!list || !ImpMaps_Next(list, &pos, kind)) wizard_ = 1;
