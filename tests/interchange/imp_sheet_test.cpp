@@ -3,6 +3,7 @@
 // commands.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -496,4 +497,26 @@ TEST_F(ImpSheetTest, TheGeneralPageAsksBeforeSwitchingAndShowsASkippedFirstRecor
     // to its copy, then closing.
     s.MsgBox(pui::kIdNo).MsgBox(pui::kIdNo).MsgBox(pui::kIdNo);
     ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+}
+
+TEST_F(ImpSheetTest, ADatabaseFileWithOneTableOpensWithoutTheTableChoice) {
+    const std::string file = Path("one.sqlite");
+    ASSERT_EQ(std::system(("sqlite3 '" + file +
+                           "' \"CREATE TABLE t (note TEXT, n INTEGER); INSERT INTO t VALUES "
+                           "('a', 1), ('b', 2);\"")
+                              .c_str()),
+              0);
+    Script s;
+    s.OpenFile(file).Sheet([&](pui::PropertySheet& w) {
+        CImp_General* g = Page<CImp_General>(w);
+        const std::string status = g->GetItemText(CImp_General::kStatus);
+        EXPECT_NE(status.find("is connected, ready for import"), std::string::npos) << status;
+        EXPECT_NE(status.find("Found 2 fields and 2 records"), std::string::npos) << status;
+        EXPECT_EQ(static_cast<CImpDlg&>(w).HelpTopic(), 125);
+        w.Press(pui::kIdCancel);
+    });
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_MDB, 0, 0, "Access Database Import");
+    for (const pui::Request& r : s.Shown())
+        EXPECT_NE(r.templateId, CDbTables::kTemplate);
 }
