@@ -18,6 +18,7 @@
 #include "interchange/impexp_done.h"
 #include "interchange/log_text.h"
 #include "project/docops.h"
+#include "project/projchange.h"
 #include "project/project.h"
 #include "project/projfile.h"
 #include "project/projhist.h"
@@ -149,8 +150,13 @@ CImpDlg::~CImpDlg() {
 }
 
 void CImpDlg::FreeRun() {
-    if (run_) Imp_FreeRun(&run_);
+    if (!run_) return;
+    // Freeing the run marks the project changed; an import that saved or
+    // changed nothing leaves it as it was.
+    const bool unchanged = !Proj_IsChanged(0);
+    Imp_FreeRun(&run_);
     run_ = nullptr;
+    if (unchanged) Proj_ClearChanged();
 }
 
 int CImpDlg::Kind() const {

@@ -112,7 +112,7 @@ TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
     ASSERT_EQ(Imports(), entries + 1);
     const PROJ_HIST_ENTRY& e = Proj_History(Proj_Get())->imports[entries];
     EXPECT_NE(std::string(e.log ? e.log : "").find("Log of"), std::string::npos);
-    EXPECT_FALSE(Proj_IsChanged(1)) << "the project was saved";
+    EXPECT_FALSE(Proj_IsChanged(0)) << "the project was saved";
     // The next import of the kind: a property sheet with OK and "Close",
     // and closing with a named map asks to save it even unchanged.
     {
@@ -290,6 +290,7 @@ TEST_F(ImpSheetTest, TheKeyPageOffersFieldsOfFormsAndQuestionsAndTheirRules) {
 }
 
 TEST_F(ImpSheetTest, PreparationStopsWithItsMessagesAndFreesTheRun) {
+    ASSERT_FALSE(Proj_IsChanged(0));
     {
         // SQL: no file dialog, no prior-import check; the sheet opens.
         Script s;
@@ -331,6 +332,8 @@ TEST_F(ImpSheetTest, PreparationStopsWithItsMessagesAndFreesTheRun) {
         else
             EXPECT_NE(s.Last().text.find("broken.csv"), std::string::npos) << s.Last().text;
     }
+    // Nothing of the project changed.
+    EXPECT_FALSE(Proj_IsChanged(0));
 }
 
 TEST_F(ImpSheetTest, AStaleMapOfAFormFieldKindIsSweptWhenTheSheetOpens) {
@@ -455,7 +458,7 @@ TEST_F(ImpSheetTest, AFailedImportLeavesTheProjectUnchanged) {
     ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
     EXPECT_EQ(s.Shown()[s.Shown().size() - 2].text,
               "Key setup is not importable as defined. See the log for exceptions to resolve.");
-    EXPECT_FALSE(Proj_IsChanged(1));
+    EXPECT_FALSE(Proj_IsChanged(0));
     EXPECT_EQ(Imports(), entries);
 }
 
