@@ -29,6 +29,7 @@
 #include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
 #include "interchange/exp_sheet.h"
+#include "interchange/imp_sheet.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
@@ -855,5 +856,7 @@ void StartupHooks_Install() {
     ops.copyDocument = [](pui::Wnd* frame, int doc) { DocDlg_Copy(frame, doc); };
     // Database > Export to: the export sheet.
     ops.runExport = ExpSheet_Run;
+    // Database > Import from: the import sheet.
+    ops.runImport = ImpSheet_Run;
     MainFrame_SetOpHooks(&ops);
 }

@@ -110,7 +110,7 @@ const EXP_KIND_ENTRY& KindEntry(int index) {
 } // namespace
 
 CExpDlg::CExpDlg(std::string_view caption, pui::Wnd* parent, int firstPage)
-    : pui::PropertySheet(caption, parent) {
+    : CImpExpSheet(caption, parent) {
     nonZq_ = std::make_unique<CExp_NonZQ>(this);
     zqColl_ = std::make_unique<CExp_ZqColl>(this);
     fields_ = std::make_unique<CExp_Fields>(this);
@@ -247,7 +247,7 @@ bool CExpDlg::OnInitSheet() {
     return true;
 }
 
-int CExpDlg::ConfirmSetup(CExpPage* page) {
+int CExpDlg::ConfirmSetup(CImpExpPage* page) {
     if (!job_ || page != GetActivePage()) return 1;
     EXP_MAP& m = job_->working;
     EXP_MAP_LIST* list = ExpMaps_Project();
@@ -347,7 +347,7 @@ void CExpDlg::TestExport() {
         ShowResults(1, 1);
 }
 
-void CExpDlg::RunExport(CExpPage* page) {
+void CExpDlg::RunExport(CImpExpPage* page) {
     if (!job_ || page != GetActivePage() || curMap_ < 0) return;
     if (!ExpJob_PreCheck(job_, this)) return;
     const char* action = nullptr;
@@ -357,7 +357,11 @@ void CExpDlg::RunExport(CExpPage* page) {
     ShowResults(rc == 0, 0);
 }
 
-int CExpDlg::AskSaveOnClose(CExpPage* page) {
+void CExpDlg::SaveMapOnClose() {
+    if (EXP_MAP_LIST* list = ExpMaps_Project()) ExpMaps_Save(list, job_, curMap_);
+}
+
+int CExpDlg::AskSaveOnClose(CImpExpPage* page) {
     if (!job_ || page != GetActivePage()) return 0;
     if (curMap_ < 0 || !CanSaveMap()) return pui::kIdNo;
     EXP_MAP& m = job_->working;

@@ -23,7 +23,7 @@ void ExpSheet_Run(pui::Wnd* frame, int kind, int variant, const char* caption);
 // usable ones.
 bool ExpSheet_HasRoom(const EXP_MAP_LIST* list);
 
-class CExpDlg : public pui::PropertySheet {
+class CExpDlg : public CImpExpSheet {
 public:
     enum : int {
         kHelpResults = 207,
@@ -40,24 +40,17 @@ public:
     int PrepareExport(int kind, int variant, pui::Wnd* parent);
     // 1 when the export may go ahead; 1 at once for a page that is not
     // the active one.
-    int ConfirmSetup(CExpPage* page);
-    void RunExport(CExpPage* page);
+    int ConfirmSetup(CImpExpPage* page) override;
+    void RunExport(CImpExpPage* page);
     void TestExport();
     // kIdYes, kIdNo, kIdCancel, or 0 for a page that is not the active one.
-    int AskSaveOnClose(CExpPage* page);
+    int AskSaveOnClose(CImpExpPage* page) override;
+    void RunJob(CImpExpPage* page) override { RunExport(page); }
+    void TestJob() override { TestExport(); }
+    void SaveMapOnClose() override;
     void ShowExportError(int code, const char* action, const char* path);
 
     EXP_JOB* Job() const { return job_; }
-    // -1 no map chosen, 0 the job's new map, n > 0 saved map n.
-    int CurMap() const { return curMap_; }
-    void SetCurMap(int n) { curMap_ = n; }
-    bool IsWizardRun() const { return wizard_ != 0; }
-    // Set by the first field page shown in wizard mode; enables Finish and
-    // Test Export from then on.
-    bool FinishAllowed() const { return finishAllowed_ != 0; }
-    void SetFinishAllowed() { finishAllowed_ = 1; }
-    int HelpTopic() const { return helpTopic_; }
-    void SetHelpTopic(int topic) { helpTopic_ = topic; }
     // Whether the working map can be saved under the current number: a new
     // map needs a free slot of the project's list, and with all slots used
     // no save is offered.
@@ -76,9 +69,5 @@ private:
     std::unique_ptr<CExpPage> fields_;
     std::unique_ptr<CExpPage> fieldsSql_;
     std::unique_ptr<CExpPage> keySql_;
-    int helpTopic_ = 0;
-    int wizard_ = 0;
-    int finishAllowed_ = 0;
     EXP_JOB* job_ = nullptr;
-    int curMap_ = -1;
 };

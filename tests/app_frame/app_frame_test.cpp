@@ -163,11 +163,13 @@ TEST_F(AppFrameTest, LaterCommandsStayDisabled) {
             EXPECT_FALSE(Frame()->RunCommand(id)) << id;
         }
     }
-    // Import runs its checks only once its sheet exists; the export sheet
-    // serves the seven Export to commands.
-    EXPECT_FALSE(Frame()->QueryCommand(32838).enabled);
-    for (int id : {32848, 32849, 32851, 32852, 32853, 33037, 33038})
+    // The import and export sheets serve the Import from and Export to
+    // commands; the batch imports wait for their dialog.
+    for (int id : {32838, 32844, 32836, 32840, 32845, 32841, 32842, 32843, 33022, 32837, 32848,
+                   32849, 32851, 32852, 32853, 33037, 33038})
         EXPECT_TRUE(Frame()->QueryCommand(id).enabled) << id;
+    for (int id : {33084, 33085, 33086})
+        EXPECT_FALSE(Frame()->QueryCommand(id).enabled) << id;
     EXPECT_TRUE(Frame()->QueryCommand(57600).enabled);
     EXPECT_TRUE(Frame()->QueryCommand(32946).enabled);
     EXPECT_TRUE(s.Shown().empty());
