@@ -116,6 +116,16 @@ void SelectData(pui::Control& list, int choice) {
     list.SetCurSel(pick);
 }
 
+// The PIN, second and third source lists, emptied, each with its first
+// entry.
+void StartSourceLists(pui::Control& a, pui::Control& b, pui::Control& c) {
+    for (pui::Control* l : {&a, &b, &c})
+        l->ResetContent();
+    a.AddString("<pick one>", 0);
+    b.AddString("<pick one>", 0);
+    c.AddString("<none>", 0);
+}
+
 int SelectedData(pui::Control& list) {
     const int i = list.GetCurSel();
     return i < 0 ? 0 : int(list.GetItemData(i));
@@ -370,12 +380,7 @@ void CMakePinFile::FillQuestionLists() {
     pui::Control& a = Item(kSrcSetup);
     pui::Control& b = Item(kSecondList);
     pui::Control& c = Item(kThirdList);
-    a.ResetContent();
-    b.ResetContent();
-    c.ResetContent();
-    a.AddString("<pick one>", 0);
-    b.AddString("<pick one>", 0);
-    c.AddString("<none>", 0);
+    StartSourceLists(a, b, c);
     for (int q = 1; q <= Qst_Count(store); ++q) {
         if (Scale_Kind(Qst_GetScale(store, q)) != SC_WRITTEN) continue;
         const QST_RCD* rcd = Qst_Get(store, q);
@@ -387,7 +392,6 @@ void CMakePinFile::FillQuestionLists() {
         if (!pinQst_ && LabelIs(rcd, "WexC_PinField")) pinQst_ = int16_t(q);
         if (!doneQst_ && LabelIs(rcd, "WexC_DoneField")) doneQst_ = int16_t(q);
     }
-    ScUtil()->ErrStat_Clear(3);
     SelectData(a, pinQst_);
     SelectData(b, secondQst_);
     SelectData(c, thirdQst_);
@@ -400,12 +404,7 @@ void CMakePinFile::FillColumnLists() {
     pui::Control& a = Item(kSrcSetup);
     pui::Control& b = Item(kSecondList);
     pui::Control& c = Item(kThirdList);
-    a.ResetContent();
-    b.ResetContent();
-    c.ResetContent();
-    a.AddString("<pick one>", 0);
-    b.AddString("<pick one>", 0);
-    c.AddString("<none>", 0);
+    StartSourceLists(a, b, c);
     for (int n = 1; n <= 100; ++n) {
         char text[16];
         std::snprintf(text, sizeof text, "Field %d", n);
@@ -585,7 +584,7 @@ int CMakePinFile::Run() {
         merge = choice == 2;
     }
     if (FILE_PROGRESS* fp = MORVELL_UTIL::Progress())
-        fp->StartFP(static_cast<MV_HWND>(static_cast<void*>(this)), 1, "Make PIN File", "", "");
+        fp->StartFP(static_cast<MV_HWND>(static_cast<pui::Wnd*>(this)), 1, "Make PIN File", "", "");
 
     auto fileError = [&](int code, const std::string& path) {
         Proj_FileErrorBox(this, path.c_str(), "making passwords", code, 0);
