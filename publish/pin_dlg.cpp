@@ -13,6 +13,7 @@
 #include "platform/base/files.h"
 #include "platform/ui/seam.h"
 #include "pmlformat/pml_patt.h"
+#include "project/project.h"
 #include "project/projfile.h"
 #include "publish/pin_file.h"
 #include "questionnaire/qst_store.h"
@@ -487,7 +488,7 @@ int CMakePinFile::Fail(const std::string& reason, bool withPath) {
 }
 
 void CMakePinFile::OnOK() {
-    FILE_PROGRESS* fp = MORVELL_UTIL::Progress();
+    FILE_PROGRESS* fp = Proj_GetFileProgress();
     const int r = Run();
     if (fp && fp->IsStarted()) fp->EndFP();
     if (r == 0) EndDialog(pui::kIdOk);
@@ -583,7 +584,7 @@ int CMakePinFile::Run() {
         if (choice != 1 && choice != 2) return -1;
         merge = choice == 2;
     }
-    if (FILE_PROGRESS* fp = MORVELL_UTIL::Progress())
+    if (FILE_PROGRESS* fp = Proj_GetFileProgress())
         fp->StartFP(static_cast<MV_HWND>(static_cast<pui::Wnd*>(this)), 1, "Make PIN File", "", "");
 
     auto fileError = [&](int code, const std::string& path) {
