@@ -20,6 +20,7 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
 #include "questionnaire/sc_err.h"
+#include "resources/gdix_icons.h"
 #include "util/progress.h"
 
 namespace {
@@ -264,6 +265,8 @@ bool CMakePinFile::OnInitDialog() {
                                                     : kComma;
     for (int id : {kFill, kWordList, kComma, kTab, kDatabase})
         CheckItem(id, id == radio);
+    Item(kIns).SetImage(GDIx_iconInsH());
+    Item(kMod).SetImage(GDIx_iconModH());
     list_.valueCol = 0;
     allForms_ = true;
     formSel_ = 0;
