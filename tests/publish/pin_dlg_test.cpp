@@ -12,6 +12,7 @@
 #include "platform/ui/testing/script.h"
 #include "publish/pin_dlg.h"
 #include "publish/pin_file.h"
+#include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "tests/answers/ans_fixture.h"
 
@@ -214,6 +215,55 @@ TEST_F(MakePinDlg, SourcesThatAreRefused) {
     EXPECT_EQ(Pin_FindValue(&p, "k2|Bob", nullptr), 4);
     EXPECT_EQ(Pin_FindValue(&p, "ABCD", nullptr), 1);
     Qst_FreePwdQst(&p);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MakePinDlg, TheDatabaseSourceTransfersStatusOnlyWithADoneQuestion) {
+    const int written = AddScale(SC_WRITTEN);
+    ASSERT_EQ(AddQst(written), 1);
+    Qst_SetRptLabel(Qst_Get(Qst_ProjectStore(), 1), "WexC_PinField", 0);
+    struct {
+        bool enabled;
+        int checked;
+    } seen[2];
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            ASSERT_EQ(AddQst(written), 2);
+            Qst_SetRptLabel(Qst_Get(Qst_ProjectStore(), 2), "wexc_donefield", 0);
+        }
+        pui::testing::Script s;
+        s.Dialog(1358, [&](pui::TopWnd& w) {
+            pui::Dialog* d = w.AsDialog();
+            d->Item(3836).Click();
+            EXPECT_EQ(d->Item(3830).GetCurSel(), 1); // the labelled PIN question
+            seen[round] = {d->Item(3853).IsEnabled(), d->IsItemChecked(3853)};
+            w.Press(pui::kIdCancel);
+        });
+        CMakePinFile dlg;
+        dlg.DoModal();
+    }
+    EXPECT_FALSE(seen[0].enabled);
+    EXPECT_EQ(seen[0].checked, 0);
+    EXPECT_TRUE(seen[1].enabled);
+    EXPECT_EQ(seen[1].checked, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MakePinNote, ShownOncePerRunAndCancelDropsTheRequest) {
+    MakePin_ResetNote();
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdCancel);
+    EXPECT_FALSE(MakePin_NoteOnce(nullptr));
+    EXPECT_TRUE(MakePin_NoteOnce(nullptr)); // not asked again
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Shown()[0].caption, "Make Pins");
+    EXPECT_EQ(s.Shown()[0].text.rfind("Note:  If your project will have email invitations", 0), 0u);
 }
 
 } // namespace
