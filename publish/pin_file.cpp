@@ -96,17 +96,6 @@ bool Joined(const PWD_QST* r) {
     return (r->flags & kStructMask) == kStructJoin;
 }
 
-void ProgressStage(const char* stage, int32_t total) {
-    FILE_PROGRESS* fp = MORVELL_UTIL::Progress();
-    if (!fp || !fp->IsStarted()) return;
-    fp->ResetBogey(total);
-    fp->ResetStage(stage);
-}
-void ProgressAt(int32_t value) {
-    FILE_PROGRESS* fp = MORVELL_UTIL::Progress();
-    if (fp && fp->IsStarted()) fp->SetValue(value);
-}
-
 // Inserts at 1-based place pos; the room was made by Pin_GrowValueList.
 void InsertAt(PWD_QST* r, int32_t pos, const char* value, const char* second, const char* third) {
     const int32_t i = pos - 1, moved = r->count - i;
@@ -217,6 +206,18 @@ void UpperInPlace(std::string& s) {
 
 } // namespace
 
+void Pin_ProgressStage(const char* stage, int32_t total) {
+    FILE_PROGRESS* fp = MORVELL_UTIL::Progress();
+    if (!fp || !fp->IsStarted()) return;
+    fp->ResetBogey(total);
+    fp->ResetStage(stage);
+}
+
+void Pin_ProgressAt(int32_t value) {
+    FILE_PROGRESS* fp = MORVELL_UTIL::Progress();
+    if (fp && fp->IsStarted()) fp->SetValue(value);
+}
+
 int Pin_NextSourceValue(PWD_QST* r, SCANFILE* sf, int32_t* record, int32_t* pos, int32_t size,
                         char* value, int* valueLen, char* second, int* secondLen, char* third,
                         int* thirdLen) {
@@ -298,7 +299,7 @@ int Pin_ReadPinFile(PWD_QST* r, int keep) {
         r->longest = int16_t(h.width);
         r->secondLongest = int16_t(h.secondWidth);
         r->thirdLongest = int16_t(h.thirdWidth);
-        ProgressStage("Reading PINs", h.count);
+        Pin_ProgressStage("Reading PINs", h.count);
         r->values = NewBlock(int64_t(h.count) * (h.width + 1), 0);
         r->status = NewBlock(int64_t(h.count) * PWD_STATUS_SIZE, ' ');
         if (h.secondWidth > 0) r->second = NewBlock(int64_t(h.count) * (h.secondWidth + 1), 0);
@@ -310,7 +311,7 @@ int Pin_ReadPinFile(PWD_QST* r, int keep) {
                             r->status + size_t(i) * PWD_STATUS_SIZE, SlotOf(r->values, i, h.width),
                             r->second ? SlotOf(r->second, i, h.secondWidth) : nullptr,
                             r->third ? SlotOf(r->third, i, h.thirdWidth) : nullptr);
-                ProgressAt(i + 1);
+                Pin_ProgressAt(i + 1);
             }
             r->count = h.count;
             SortIfNeeded(r);
@@ -441,12 +442,12 @@ void Pin_MakePins(PWD_QST* r, int append, int32_t n, const SCALE_RCD* scale, int
         return;
     }
     r->shortest = r->longest = int16_t(length);
-    ProgressStage("Creating PINs", n);
+    Pin_ProgressStage("Creating PINs", n);
     Pin_GrowValueList(r, n, fMin, fW, fM, fT, minThirdWidth, 0);
     if (Enter(kSrcMake)) return;
     char drawn[64], pin[PML_PATT_MAX + 1];
     for (int32_t made = 0; made < n; ++made) {
-        ProgressAt(made + 1);
+        Pin_ProgressAt(made + 1);
         int repeats = 0;
         int32_t at = 0;
         for (;;) {
@@ -552,13 +553,13 @@ int Pin_IndexAnswers(PWD_QST* r, int append, int select, int pinQst, int doneQst
         return 0;
     };
     // Pass 1: the widths and the number of values.
-    ProgressStage("Indexing PINs Pass 1", forms);
+    Pin_ProgressStage("Indexing PINs Pass 1", forms);
     int shortest = 9999, longest = 0, secondW = r->secondLongest, thirdW = r->thirdLongest;
     int32_t values = 0;
     std::string value;
     int counter = 0, rc = 0;
     while ((rc = Pin_NextSelForm(r, &counter, forms, sel)) == 0) {
-        ProgressAt(counter);
+        Pin_ProgressAt(counter);
         if ((rc = formValue(counter, &value))) return rc;
         if (pin.size() > PWD_MAX_VALUE || second.size() > PWD_MAX_VALUE) return -2;
         if (value.empty()) continue;
@@ -577,7 +578,7 @@ int Pin_IndexAnswers(PWD_QST* r, int append, int select, int pinQst, int doneQst
     if (Enter(kSrcIndex)) return 0;
     if (values == 0) return -1;
     // Pass 2: the sorted list.
-    ProgressStage("Indexing PINs Pass 2", forms);
+    Pin_ProgressStage("Indexing PINs Pass 2", forms);
     r->shortest = int16_t(held ? std::min<int>(r->shortest, shortest) : shortest);
     r->longest = int16_t(std::max<int>(r->longest, longest));
     r->secondLongest = int16_t(join ? 0 : secondW);
@@ -586,7 +587,7 @@ int Pin_IndexAnswers(PWD_QST* r, int append, int select, int pinQst, int doneQst
     if (Enter(kSrcIndex)) return 0;
     counter = 0;
     while ((rc = Pin_NextSelForm(r, &counter, forms, sel)) == 0) {
-        ProgressAt(counter);
+        Pin_ProgressAt(counter);
         if ((rc = formValue(counter, &value))) return rc;
         if (value.empty()) continue;
         if (r->flags & PWD_NO_CASE) UpperInPlace(value);
@@ -618,11 +619,11 @@ int Pin_IndexAnswers(PWD_QST* r, int append, int select, int pinQst, int doneQst
             return -1;
     }
     // Pass 3: the done and invalid flags and the form IDs.
-    ProgressStage("Indexing PINs Pass 3", forms);
+    Pin_ProgressStage("Indexing PINs Pass 3", forms);
     counter = 0;
     std::string done, invalid, id;
     while ((rc = Pin_NextSelForm(r, &counter, forms, sel)) == 0) {
-        ProgressAt(counter);
+        Pin_ProgressAt(counter);
         if ((rc = formValue(counter, &value))) return rc;
         if (value.empty()) continue;
         if (r->flags & PWD_NO_CASE) UpperInPlace(value);
@@ -686,7 +687,7 @@ int Pin_WritePinFile(const PWD_QST* r, pbase::File* out) {
     h.count = r->count;
     const std::string header = PinHdr_Format(h);
     if (!out->Write(header.data(), header.size())) return 7;
-    ProgressStage("Writing PINs", r->count);
+    Pin_ProgressStage("Writing PINs", r->count);
     const std::string tmpl = PinRcd_Template(h);
     std::string chunk;
     chunk.reserve(1 << 16);
@@ -698,7 +699,7 @@ int Pin_WritePinFile(const PWD_QST* r, pbase::File* out) {
                     r->second ? SlotOf(r->second, i, h.secondWidth) : nullptr,
                     r->third ? SlotOf(r->third, i, h.thirdWidth) : nullptr);
         chunk += rec;
-        ProgressAt(i + 1);
+        Pin_ProgressAt(i + 1);
         if (chunk.size() >= (1 << 16) - rec.size() || i + 1 == r->count) {
             if (!out->Write(chunk.data(), chunk.size())) return 7;
             chunk.clear();

@@ -20,6 +20,11 @@ namespace pbase {
 class File;
 }
 
+// The stage and total of the running progress object, and its place (both
+// do nothing while it is not started).
+void Pin_ProgressStage(const char* stage, int32_t total);
+void Pin_ProgressAt(int32_t value);
+
 // Each out text of Pin_NextSourceValue holds this many bytes and a zero.
 constexpr int PIN_SOURCE_FIELD_MAX = 10000;
 

@@ -13,7 +13,6 @@
 #include "platform/base/mapping.h"
 #include "publish/pin_file.h"
 #include "questionnaire/qst_err.h"
-#include "util/progress.h"
 #include "util/scanfile.h"
 
 namespace {
@@ -166,17 +165,6 @@ bool StoreEntries(PWD_QST* r, std::vector<Entry> held, std::vector<Entry>&& adde
     return true;
 }
 
-void SetProgress(int32_t total, const char* stage) {
-    FILE_PROGRESS* fp = MORVELL_UTIL::Progress();
-    if (!fp || !fp->IsStarted()) return;
-    fp->ResetBogey(total);
-    fp->ResetStage(stage);
-}
-void StepProgress(int32_t value) {
-    FILE_PROGRESS* fp = MORVELL_UTIL::Progress();
-    if (fp && fp->IsStarted()) fp->SetValue(value);
-}
-
 Entry NewEntry(std::string value) {
     Entry e;
     e.value = std::move(value);
@@ -198,12 +186,12 @@ int ReadPlainList(PWD_QST* r, const char* data, int32_t size, std::vector<Entry>
     std::vector<char> buf(PIN_SOURCE_FIELD_MAX + 1);
     int32_t record = 0;
     int len = 0, result = 0;
-    SetProgress(size, "Indexing Passwords");
+    Pin_ProgressStage("Indexing Passwords", size);
     while (data && record < kMaxRecords &&
            Pin_NextSourceValue(r, nullptr, nullptr, &pos, size, buf.data(), &len, nullptr, nullptr,
                                nullptr, nullptr) == 0) {
         ++record;
-        StepProgress(pos);
+        Pin_ProgressAt(pos);
         if (len > PWD_MAX_VALUE) {
             if (badRecord) *badRecord = record;
             result = -2;
@@ -234,7 +222,7 @@ int ReadDelimited(PWD_QST* r, std::vector<Entry>* out, int32_t* badRecord) {
         if (badRecord) *badRecord = int32_t(failing);
         code = -3;
     }
-    SetProgress(int32_t(records), "Indexing Passwords");
+    Pin_ProgressStage("Indexing Passwords", int32_t(records));
     std::vector<char> value(PIN_SOURCE_FIELD_MAX + 1), second(PIN_SOURCE_FIELD_MAX + 1),
         third(PIN_SOURCE_FIELD_MAX + 1);
     int32_t n = (r->flags & PWD_HEADER) ? 1 : 0;
@@ -243,7 +231,7 @@ int ReadDelimited(PWD_QST* r, std::vector<Entry>* out, int32_t* badRecord) {
         code = Pin_NextSourceValue(r, sf, &n, nullptr, 0, value.data(), &vl, second.data(), &sl,
                                    third.data(), &tl);
         if (code || Pending()) break;
-        StepProgress(n);
+        Pin_ProgressAt(n);
         if (sl > PWD_MAX_VALUE || tl > PWD_MAX_VALUE || vl + (join ? sl + 1 : 0) > PWD_MAX_VALUE) {
             if (badRecord) *badRecord = n;
             code = -2;
@@ -356,7 +344,7 @@ int Qst_LoadPwdValues(PWD_QST* r, int keep, int, int minThirdWidth, int32_t* bad
         if (added.empty() && !replace) result = -1;
     }
     if (result == 0 && !Pending()) {
-        SetProgress(int32_t(added.size()), "Reading Passwords");
+        Pin_ProgressStage("Reading Passwords", int32_t(added.size()));
         std::vector<Entry> held = replace ? std::vector<Entry>() : HeldEntries(r);
         if (replace) EmptyList(r);
         bool withSecond = !join && (r->second || r->secondCol > 0 ||
