@@ -137,6 +137,13 @@ bool FormWgt_BoxesChanged(const uint8_t* w) {
     return false;
 }
 
+int FormWgt_AnsPosition(int question, int positions, int a) {
+    if (a == 253)
+        return Scale_HasOther(Qst_GetScale(Qst_ProjectStore(), question)) ? positions - 1
+                                                                          : positions;
+    return a == 254 ? positions : a;
+}
+
 int FormWgt_GetFormWeight(const uint8_t* w, int n, float* weight) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcFormWeight)) return 0;
@@ -164,9 +171,7 @@ int FormWgt_GetFormWeight(const uint8_t* w, int n, float* weight) {
             rc = r;
             break;
         }
-        const SCALE_RCD* s = Qst_GetScale(Qst_ProjectStore(), q);
-        if (a == 253) a = Scale_HasOther(s) ? boxes - 1 : boxes;
-        if (a == 254) a = boxes;
+        a = FormWgt_AnsPosition(q, boxes, a);
         const float* box = r == 0 && a >= 1 && a <= boxes ? FormWgt_WeightAt(list, i, a) : nullptr;
         if (!box) {
             wt = 0;
@@ -293,7 +298,7 @@ void FormWgt_Compute(FORM_SEL* s) {
     if (!w) return;
     MORVELL_UTIL* u = U();
     if (!(FormWgt_Flags(w) & WGT_SHORT)) {
-        static int counts[3][252];
+        static int counts[3][kScMaxPositions + 1];
         std::memset(counts, 0, sizeof counts);
         long total = 0;
         const int entries = FormWgt_EntryCount(w);
@@ -307,8 +312,10 @@ void FormWgt_Compute(FORM_SEL* s) {
                     return;
                 }
                 if (r < 0) continue;
-                const int p = v[0];
-                if (p == 0 || p > 251) continue;
+                // The n/a and Other answers count at their positions.
+                const int p =
+                    FormWgt_AnsPosition(FormWgt_Question(w, k), FormWgt_Boxes(w, k), v[0]);
+                if (p < 1 || p > FormWgt_Boxes(w, k) || p > kScMaxPositions) continue;
                 ++counts[k][p];
                 if (k == 0) ++total;
             }
@@ -321,7 +328,7 @@ void FormWgt_Compute(FORM_SEL* s) {
                     float* tg = FormWgt_TargetAt(w, k, p);
                     if (!wt || !tg) continue;
                     const double t = LoadF(tg);
-                    const long c = p <= 251 ? counts[k][p] : 0;
+                    const long c = p <= kScMaxPositions ? counts[k][p] : 0;
                     if (t > 0 && c == 0) {
                         s->result = FSP_WGT_NO_ANSWERS;
                         return;

@@ -46,6 +46,10 @@ float* FormWgt_TargetAt(uint8_t* w, int i, int b);
 // Answer positions of question q when its scale is a single-answer
 // checkbox scale, else 0.
 int FormWgt_GetBoxCount(int question, int rescale);
+// The answer position of question q's coded answer a (Ans_GetCodedAns) among
+// its `positions` answer positions: the boxes keep their numbers, n/a (253)
+// comes after them and Other (254) last.
+int FormWgt_AnsPosition(int question, int positions, int a);
 int FormWgt_GetFormWeight(const uint8_t* w, int n, float* weight);
 int FormWgt_Equal(const uint8_t* a, const uint8_t* b);
 void FormWgt_RefreshBoxes(uint8_t* w);

@@ -670,7 +670,7 @@ int FormSel_Test(FORM_SEL* work, int editing, int question, double* percent, int
     if (work->result || Pending(u)) return finish();
     if (question) {
         const int positions = Scale_GetAnsPosCount(qs);
-        long counts[252] = {};
+        long counts[kScMaxPositions + 1] = {};
         long total = 0;
         for (int n = 1; n <= work->formsEval; ++n) {
             if (FormSel_TestForm(work, n) != 0) continue;
@@ -680,12 +680,16 @@ int FormSel_Test(FORM_SEL* work, int editing, int question, double* percent, int
                 answerRc = r;
                 break;
             }
-            if (r < 0 || a < 1 || a > positions || a > 251) continue;
+            // The n/a and Other answers count at their positions.
+            a = FormWgt_AnsPosition(question, positions, a);
+            if (r < 0 || a < 1 || a > positions || a > kScMaxPositions) continue;
             ++counts[a];
             ++total;
         }
         for (int j = 0; j < positions; ++j)
-            percent[j] = total && j + 1 <= 251 ? double(counts[j + 1]) * 100.0 / double(total) : 0;
+            percent[j] = total && j + 1 <= kScMaxPositions
+                             ? double(counts[j + 1]) * 100.0 / double(total)
+                             : 0;
     }
     return finish();
 }

@@ -1,6 +1,7 @@
 // The commands of the main frame: its own (undo and redo, the bars, help,
 // exit) and those of the Edit, Insert, Document and Database menus.
 #include "answers/dent_split.h"
+#include "answers/formsel_dlg.h"
 #include "app/appglob.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
@@ -120,7 +121,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
         57605, 32975, 33125, 32955, 33032, 32979, 32980, 32934, 33043,
-        33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32923, 32929,
+        33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32929,
         33082, 33064, 32861, 33099, 33111, 33041, 32873, 32837,
     };
     return kLater;
@@ -614,6 +615,12 @@ void CMainFrame::RegisterEditCommands() {
     });
     OnUpdateCmd(
         32928, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
+    OnCmd(32923, [this] {
+        if (TimedSaveReminder()) return;
+        FormSel_RunDlg(this, FORMSEL_DLG_INSERT, 0);
+    });
+    OnUpdateCmd(
+        32923, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
     OnCmd(33069, [this] {
         if (TimedSaveReminder()) return;
         RptLbl_RunDialog(this);

@@ -22,6 +22,7 @@
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
+#include "answers/formsel_dlg.h"
 #include "answers/sdf.h"
 #include "answers/ent_session.h"
 #include "tiles/skip_check.h"
@@ -770,6 +771,8 @@ void StartupHooks_Install() {
     Scale_InstallEditor();
     // The rescale sheet, for the object tree and Edit > Modify.
     Rescale_InstallEditor();
+    // The Form Selects dialog, for the object tree and Edit > Modify.
+    FormSel_InstallEditor();
     CGS_Install();
     // The document view's mouse input: hit test, selection, drags, scrolling.
     View_InstallMouseHooks();

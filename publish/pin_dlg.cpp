@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "answers/ans_db.h"
+#include "answers/formsel_dlg.h"
 #include "app/appglob.h"
 #include "app/dlg_pickers.h"
 #include "pincodec/pin_codec.h"
@@ -135,7 +136,6 @@ int SelectedData(pui::Control& list) {
 
 } // namespace
 
-int (*MakePin_FormSelDlg)(pui::Wnd* parent, int mode, int n) = nullptr;
 int (*MakePin_WriteList)(const PWD_QST* list, pbase::File* out) = Pin_WritePinFile;
 
 bool MakePin_NoteOnce(pui::Wnd* parent) {
@@ -184,14 +184,13 @@ CMakePinFile::CMakePinFile(pui::Wnd* parent) : Dialog(kTemplate, parent) {
         ShowFormSelControls();
     });
     On(pui::Notify::Clicked, kIns, [this] {
-        if (!MakePin_FormSelDlg) return;
-        const int n = MakePin_FormSelDlg(this, 1, 0);
+        const int n = FormSel_RunDlg(this, 1, 0);
         if (n > 0) formSel_ = int16_t(n);
         FillFormSels();
     });
     On(pui::Notify::Clicked, kMod, [this] {
-        if (!MakePin_FormSelDlg || formSel_ < 1) return;
-        MakePin_FormSelDlg(this, 2, formSel_);
+        if (formSel_ < 1) return;
+        FormSel_RunDlg(this, 2, formSel_);
         FillFormSels();
     });
     auto structure = [this](uint32_t bits, bool idFirst) {
@@ -368,8 +367,7 @@ void CMakePinFile::ShowFormSelControls() {
     const bool on = source_ == Source::Database && !allForms_;
     for (int id : {kFormSelCombo, kIns, kMod})
         ShowItem(id, on);
-    EnableItem(kIns, MakePin_FormSelDlg != nullptr);
-    EnableItem(kMod, MakePin_FormSelDlg != nullptr && formSel_ > 0);
+    EnableItem(kMod, formSel_ > 0);
 }
 
 void CMakePinFile::FillFormSels() {

@@ -20,9 +20,6 @@ class File;
 bool MakePin_NoteOnce(pui::Wnd* parent);
 void MakePin_ResetNote(); // the run starts again (tests)
 
-// The Form Selects dialog behind Ins and Mod (modes 1 insert, 2 edit; the
-// committed select's number or 0). Null leaves the two buttons disabled.
-extern int (*MakePin_FormSelDlg)(pui::Wnd* parent, int mode, int n);
 // The writer of the new file's content; tests put a failing one in.
 extern int (*MakePin_WriteList)(const PWD_QST* list, pbase::File* out);
 

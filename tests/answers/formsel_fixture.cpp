@@ -25,6 +25,14 @@ void FormSelTest::SetUp() {
     rank = AddScale(SC_RANK, [](SCALE_RCD& s) { Scale_SetRankCount(&s, 3); });
     for (int sc : {rating, written, multi, single, numbers, dates, multiText, rank})
         ASSERT_GT(AddQst(sc), 0);
+    if (naOtherQst) {
+        naOther = AddScale(SC_CHECKBOX, [](SCALE_RCD& s) {
+            s.boxCount = 2;
+            s.flags |= kScHasNa;
+            s.boxes->flags |= kBoxOther;
+        });
+        ASSERT_EQ(AddQst(naOther), 9);
+    }
 
     // Rating steps: input = 5 - value + 1; inputs 1, 3, 5 go to output 1.
     RESCALE r;
@@ -53,7 +61,7 @@ void FormSelTest::LoadForms(int forms) {
     std::vector<uint32_t> flags;
     std::vector<const char*> origin, uids, texts;
     std::vector<DATETIME_ANS> when;
-    Bytes ratings, boxes, one, nums, dt, ranks;
+    Bytes ratings, boxes, one, nums, dt, ranks, extra;
     std::vector<std::vector<uint16_t>> lists;
     DATETIME_ANS d{};
     Scale_SetDate(&d, 15, 12, 2026);
@@ -63,7 +71,12 @@ void FormSelTest::LoadForms(int forms) {
         uids.push_back("c2d3-f4g5-h6j");
         when.push_back(d);
         PutU16(ratings, uint16_t(n % 10 == 0 ? kScRatingEmpty : int16_t((n % 5 + 1) * 10)));
-        texts.push_back(n == 1 ? "ABCDEF" : n == 2 ? nullptr : "xyz");
+        texts.push_back(n == 1                 ? "ABCDEF"
+                        : n == 2               ? nullptr
+                        : n == 4 && writtenAt4 ? writtenAt4
+                                               : "xyz");
+        static constexpr uint8_t kNaOther[] = {1, 2, 253, 254};
+        extra.push_back(kNaOther[n % 4]);
         boxes.push_back(n == 1 ? 0x0A : n == 3 ? 0 : 0x01);
         one.push_back(n <= 30 ? 1 : n <= 100 ? 2 : 0);
         const float f = float(n);
@@ -84,7 +97,12 @@ void FormSelTest::LoadForms(int forms) {
     cols.push_back(Cells(FldFlags(5, 0, 0, SC_DATETIME), int16_t(dates), dt));
     cols.push_back(PoolLists(int16_t(multiText), 0, {"blue", "red"}, lists));
     cols.push_back(Cells(FldFlags(1, 0, 0, SC_RANK), int16_t(rank), ranks));
-    ASSERT_EQ(Load(AnsSection(kLead, forms, {0, 4, 5, 6, 7, 8, 9, 10, 11}, cols)), 0);
+    std::vector<int16_t> slots = {0, 4, 5, 6, 7, 8, 9, 10, 11};
+    if (naOther) {
+        cols.push_back(Cells(FldFlags(1, 0, 0, SC_CHECKBOX), int16_t(naOther), extra));
+        slots.push_back(12);
+    }
+    ASSERT_EQ(Load(AnsSection(kLead, forms, slots, cols)), 0);
     ASSERT_EQ(Ans_GetFormCount(), forms);
 }
 

@@ -11,6 +11,10 @@
 //   Q6 dates and times: none
 //   Q7 written, several answers (pool "blue", "red"): form 1 "red; blue"
 //   Q8 forced rank: none
+//   Q9 (only with naOtherQst set before SetUp) checkboxes 1 and 2 with n/a and
+//      Other boxes, one answer: form n answers box 1, box 2, n/a, Other by n % 4
+//      (0, 1, 2, 3)
+// With writtenAt4 set, form 4 answers Q2 with that text.
 // Form 5 is voided. Rescale 1 maps the rating's five steps onto two outputs.
 #pragma once
 
@@ -40,6 +44,9 @@ protected:
     uint8_t* Targets(float t1, float t2);
     void ClearErrs() { mu.ErrStat_Clear(3); }
 
+    bool naOtherQst = false;
+    const char* writtenAt4 = nullptr;
+    int naOther = 0;
     int rating = 0, written = 0, multi = 0, single = 0, numbers = 0, dates = 0, multiText = 0,
         rank = 0;
 };

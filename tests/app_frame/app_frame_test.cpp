@@ -171,6 +171,16 @@ TEST_F(AppFrameTest, LaterCommandsStayDisabled) {
     EXPECT_TRUE(s.Shown().empty());
 }
 
+TEST_F(AppFrameTest, InsertFormSelectFilterOpensTheFormSelectsDialog) {
+    Script s;
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Frame()->QueryCommand(32923).enabled);
+    s.Press(17971, pui::kIdCancel);
+    EXPECT_TRUE(Frame()->RunCommand(32923));
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Shown()[0].caption, "Form Selects (Filters)");
+}
+
 TEST_F(AppFrameTest, ImportChecksComeBeforeTheSheet) {
     static int sheets = 0;
     sheets = 0;
