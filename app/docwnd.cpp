@@ -7,6 +7,7 @@
 #include "render/fmt_driver.h"
 #include "render/page_paint.h"
 #include "render/qstnr_flow.h"
+#include "render/rpt_flow.h"
 #include "render/view_registry.h"
 #include "render/view_zoom.h"
 #include "render/zqview.h"
@@ -257,9 +258,13 @@ int DocWin_PaintView(DOC_LIST* l, int n, MV_DCREC* dc, const pui::Rect* paintRec
     Paint_GetVisiblePages(d, dc, &p, &clip, &first, &last);
     if (!Pending(l)) {
         d->viewFlags |= DOC_VIEW_READY;
-        if (Doc_Kind(d) == DOC_RPT)
-            Paint_RptPage(d, &p, first, last);
-        else
+        if (Doc_Kind(d) == DOC_RPT) {
+            // The figures tally for the report's step: its report-on run
+            // brackets the painting, and its problem goes to the view.
+            Rpt_BeginLayout(d);
+            if (!Pending(l)) Paint_RptPage(d, &p, first, last);
+            Rpt_EndLayout(d);
+        } else
             Paint_QstnrPage(d, &p, first, last, 0);
     }
     p.EndJob();

@@ -86,6 +86,7 @@ constexpr IMPORT_CMD kImports[] = {
     {32842, 8, 0, 0, "PML Import"},
     {32843, 9, 0, 0, "Diskvane Import"},
     {33022, 10, 0, 0, "Optiread Import"},
+    {32837, 7, 0, 0, "Wexform Import"},
     {33084, 9, 0, 1, "Diskvane Import"},
     {33085, 1, 0, 1, "Typewell Import"},
     {33086, 7, 0, 1, "Wexform Import"},
@@ -122,7 +123,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     static const std::vector<int> kLater = {
         57605, 32975, 33125, 32955, 33032, 32979, 32980, 32934, 33043,
         33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32929,
-        33082, 33064, 32861, 33099, 33111, 33041, 32873, 32837,
+        33082, 33064, 32861, 33099, 33111, 33041, 32873,
     };
     return kLater;
 }
@@ -376,7 +377,9 @@ void CMainFrame::RegisterMenuCommands() {
 
     for (const IMPORT_CMD& c : kImports) {
         OnCmd(c.command, [this, c] { RunImport(c.type, c.variant, c.batch, c.caption); });
-        OnUpdateCmd(c.command, [](pui::CmdUI& ui) { ui.Enable(g_ops.runImport != nullptr); });
+        // The batch imports come with the batch import dialog.
+        OnUpdateCmd(c.command,
+                    [c](pui::CmdUI& ui) { ui.Enable(g_ops.runImport != nullptr && !c.batch); });
     }
     for (const EXPORT_CMD& c : kExports) {
         OnCmd(c.command, [this, c] { RunExport(c.kind, c.variant, c.caption); });

@@ -25,8 +25,11 @@
 #include "answers/formsel_dlg.h"
 #include "answers/sdf.h"
 #include "answers/ent_session.h"
+#include "answers/mass_edit.h"
 #include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
+#include "interchange/exp_sheet.h"
+#include "interchange/imp_sheet.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
@@ -61,7 +64,9 @@
 #include "render/gfx_layout.h"
 #include "render/pagefurn.h"
 #include "render/screen_style.h"
+#include "render/qstlabel.h"
 #include "render/qstnr_flow.h"
+#include "render/rpt_flow.h"
 #include "project/pagearr.h"
 #include "render/pic_clip.h"
 #include "render/tile_copies.h"
@@ -74,6 +79,10 @@
 #include "report/fig_vocab.h"
 #include "report/qgroup.h"
 #include "report_render/fig_tableops.h"
+#include "report_render/figdraw.h"
+#include "render/tile_paint.h"
+#include "report/figure.h"
+#include "render/fig_tilelayout.h"
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
 #include "report/tally.h"
@@ -99,6 +108,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -497,6 +507,15 @@ void InstallTileHooks() {
     Tile_SetLayoutHooks(&lay);
 
     TILE_CAPTION_HOOKS cap{};
+    // The caption already names the question; its label line adds the text.
+    cap.qstLabel = [](const TILE_REF* ref, int q, int doc, char* out, int room) {
+        if (room < 1) return;
+        out[0] = 0;
+        if (q < 1 || q > Qst_Count(Qst_ProjectStore())) return;
+        std::vector<char> buf(size_t(std::max(room, 30)) + 1, 0);
+        Fmt_GetQstLabel(ref, nullptr, q, 1, 0, Doc(doc), buf.data(), int(buf.size()) - 1);
+        std::strncat(out, buf.data(), size_t(room));
+    };
     cap.gridName = [](GRID_RCD* g) -> const char* { return g ? g->name : nullptr; };
     cap.reportFlags = [](int doc) {
         DOCUMENT* d = Doc(doc);
@@ -677,6 +696,26 @@ void InstallQuestionnaireHooks() {
     Scale_SetEditHooks(&sc);
 }
 
+// The figure renderer: report pagination lays figure tiles out through it,
+// the page painter draws them, and the tile engine builds their shown
+// title and caption from the figure's texts (0 the caption, 1 the title).
+void InstallFigureRenderer() {
+    PAINT_FIGURE_HOOKS p{};
+    p.paintFigure = [](int fig, PRINTPAINT* painter, int n, int owner) {
+        return FigDraw_Paint(Fig_Get(Fig_ProjectList(), fig), painter, n, owner);
+    };
+    Paint_SetFigureHooks(&p);
+    FMT_FIGURE_HOOKS f{};
+    f.layoutFigure = FigDraw_Layout;
+    Fmt_SetFigureHooks(&f);
+    TILE_PROP_HOOKS props = Tile_PropHooks();
+    props.figText = [](int fig, int which) -> const char* {
+        const FIGURE* f = Fig_Get(Fig_ProjectList(), fig);
+        return f ? (which == 0 ? f->caption : f->title) : nullptr;
+    };
+    Tile_SetPropHooks(&props);
+}
+
 // The object pickers list the report managers' objects, and the edit
 // operations reach the question groups.
 void InstallReportHooks() {
@@ -690,20 +729,12 @@ void InstallReportHooks() {
     // The report tables and line lists inside figure tiles: their grids and
     // items are copied and freed with the tile.
     Tile_SetFigTableOps(FigDraw_TableOps());
-    // Report On: each report's flow brackets its step with RptOn_Begin and
-    // RptOn_End and fills the report-on labels; the print job shows steps;
-    // the step windows and the views' status lines follow the settings.
+    InstallFigureRenderer();
+    // The formatting driver's report steps: the automatic reports rebuilt,
+    // each report's layout bracketed by its report-on run, its figures made
+    // ready for the step shown and flowed; the print job shows steps.
     FMT_REPORT_HOOKS f{};
-    f.reportOnBegin = [](DOCUMENT* d, int) { RptOn_BeginLayout(d); };
-    f.reportOnEnd = [](DOCUMENT* d, int) { RptOn_EndLayout(d); };
-    f.fillReportOnLabels = [](DOCUMENT* d, PTCVARCONTEXT*) {
-        if (REPORT_ON* r = RptOn_OfDocument(d)) RptOn_SetLabels(r);
-    };
-    f.showStep = [](DOCUMENT* d, int step) { return RptOn_ShowStep(d, step, 1) == 0; };
-    f.currentStep = [](const DOCUMENT* d) {
-        const REPORT_ON* r = RptOn_OfDocument(d);
-        return r && RptOn_HasSettings(r) ? int(r->curStep) : 0;
-    };
+    Rpt_FillReportHooks(&f);
     Fmt_SetReportHooks(&f);
     DocWin_SetReportOnTest(RptOn_InUse);
 }
@@ -716,6 +747,11 @@ void InstallAnswerHooks() {
     Ans_InstallSdfHooks();
     Ent_InstallHooks();
     AnsEnt_InstallFrameOps();
+    // The frame's Mass Delete and Mass Replace.
+    ENT_FRAME_DIALOGS fd = AnsEnt_FrameDialogs();
+    fd.massDelete = MassEdit_RunDelete;
+    fd.massReplace = MassEdit_RunReplace;
+    AnsEnt_SetFrameDialogs(&fd);
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
@@ -818,5 +854,9 @@ void StartupHooks_Install() {
         DocDlg_Properties(frame, doc, page);
     };
     ops.copyDocument = [](pui::Wnd* frame, int doc) { DocDlg_Copy(frame, doc); };
+    // Database > Export to: the export sheet.
+    ops.runExport = ExpSheet_Run;
+    // Database > Import from: the import sheet.
+    ops.runImport = ImpSheet_Run;
     MainFrame_SetOpHooks(&ops);
 }

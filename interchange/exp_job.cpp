@@ -419,6 +419,9 @@ void ExpJob_Free(EXP_JOB* job) {
     FreePml(job);
     job->record = FreeBlk(u, job->record);
     job->recordLen = 0;
+    job->recordCap = 0;
+    delete job->walk;
+    job->walk = nullptr;
     job->targetDescs = FreeBlk(u, job->targetDescs);
     job->targetNames = FreeBlk(u, job->targetNames);
     job->formMarks = FreeBlk(u, job->formMarks);

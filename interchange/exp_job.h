@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "interchange/exp_map.h"
 #include "util/arrays.h"
@@ -33,6 +34,7 @@ struct PACKEDSTR;
 struct PROJ_HIST_ENTRY;
 struct SURVEY_DATA_FILE;
 class CPmlFile;
+struct EXP_FIELD_WALK;
 namespace pbase {
 class AtomicFile;
 }
@@ -92,6 +94,10 @@ struct EXP_JOB {
     int32_t keyCounts[5];
     int32_t keyResult;
     uint8_t slm[kExpQuestionsMax + 1]; // scale label map number per question
+    int32_t recordCap;                 // the record block's size
+    // The fields of a record, walked once while a delimited file is written
+    // (the map and the questions do not change then); null otherwise.
+    std::vector<EXP_FIELD_WALK>* walk;
 };
 #pragma pack(pop)
 

@@ -492,7 +492,9 @@ int ExpMaps_FreeSlot(const EXP_MAP_LIST* list) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcFreeSlot)) return 0;
     if (!list) return Fail(u, kSrcFreeSlot, 0xD003), 0;
-    for (int i = 0; i < list->count; ++i)
+    // The list grows three slots at a time, so it can hold slots past the
+    // last one a map may be saved in.
+    for (int i = 0; i < list->count && i < kExpMapSlotsMax; ++i)
         if (!Used(list->slots[i])) return i + 1;
     return list->count <= kExpMapSlotsMax - 1 ? list->count + 1 : 0;
 }

@@ -11,7 +11,9 @@
 // labels of checkbox and ranked answers).
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "answers/ans_access.h"
 #include "answers/formsel.h"
@@ -55,13 +57,14 @@ bool BlankEnd(const EXP_JOB* job) {
 // does not fit, so that no form allocates.
 bool Reserve(EXP_JOB* job, long more) {
     const long need = long(job->recordLen) + more;
-    long have = BlkSize(job->record);
+    long have = job->record ? job->recordCap : 0;
     if (need <= have) return true;
     while (have < need)
         have = have ? have * 2 : kExpRecordBufSize;
     char* grown = job->record ? ReSizeBlk(U(), job->record, have) : AllocBlk<char>(U(), have);
     if (!grown) return false;
     job->record = grown;
+    job->recordCap = int32_t(have);
     return true;
 }
 
@@ -134,6 +137,33 @@ struct SdfTarget {
     }
 };
 
+// The fields of a record in the order they are written; false when a
+// question has no scale.
+bool WalkFields(EXP_JOB* job, std::vector<EXP_FIELD_WALK>* out) {
+    out->clear();
+    EXP_FIELD_WALK w;
+    while (ExpJob_NextField(job, &w, 1))
+        out->push_back(w);
+    return !w.noScale;
+}
+
+// Keeps the walk for the forms of one delimited file.
+struct KeptWalk {
+    EXP_JOB* job;
+    explicit KeptWalk(EXP_JOB* j) : job(j) {
+        delete job->walk;
+        job->walk = new std::vector<EXP_FIELD_WALK>;
+        if (!WalkFields(job, job->walk)) {
+            delete job->walk; // every record then fails as it would alone
+            job->walk = nullptr;
+        }
+    }
+    ~KeptWalk() {
+        delete job->walk;
+        job->walk = nullptr;
+    }
+};
+
 } // namespace
 
 int ExpJob_WriteFile(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist) {
@@ -175,6 +205,8 @@ int ExpJob_WriteFile(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist
             rc = ExpJob_WriteNamesRecord(job);
         if (!rc && !test && mdb) rc = wr.defineMdbTable(job);
         int looked = 0;
+        std::optional<KeptWalk> kept;
+        if (!rc && text) kept.emplace(job);
         for (int n = 1; !rc && n <= count; ++n) {
             ++looked;
             if (sel) {
@@ -297,10 +329,11 @@ int ExpJob_WriteTextRecord(EXP_JOB* job, int form, int, int test) {
     const bool quoteAll = (m.flags & EXP_MAP_QUOTE_ALL) != 0;
     const int total = int(BlkSize(job->truncations) / 4);
     const char specials[] = {delim, '\r', '\n', '"', 0};
-    EXP_FIELD_WALK w;
+    std::vector<EXP_FIELD_WALK> own;
+    const bool noScale = !job->walk && !WalkFields(job, &own);
     int running = 0;
     bool first = true;
-    while (ExpJob_NextField(job, &w, 1)) {
+    for (const EXP_FIELD_WALK& w : job->walk ? *job->walk : own) {
         const int kind = w.scale ? Scale_Kind(w.scale) : 0;
         const bool quotable = w.q == 0 || w.part == 1 || kind == SC_WRITTEN ||
                               kind == SC_DATETIME ||
@@ -325,7 +358,7 @@ int ExpJob_WriteTextRecord(EXP_JOB* job, int form, int, int test) {
             if (!ok) return Leave(u, kSrcRecord);
         }
     }
-    if (w.noScale) return Fail(u, kSrcRecord, 0xD011);
+    if (noScale) return Fail(u, kSrcRecord, 0xD011);
     if (test) return 0;
     if (!AppendEnd(job)) return Leave(u, kSrcRecord);
     return WriteRecord(job);

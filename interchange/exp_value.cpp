@@ -27,8 +27,11 @@ bool IsMultiBoxes(const SCALE_RCD* sc) {
     return sc && Scale_Kind(sc) == SC_CHECKBOX && Scale_IsMulti(sc);
 }
 
+// The text, cut to the buffer (every answer of every form passes here).
 void PutText(EXP_JOB* job, const char* t) {
-    std::snprintf(job->ansText, sizeof job->ansText, "%s", t ? t : "");
+    const size_t n = t ? strnlen(t, sizeof job->ansText - 1) : 0;
+    if (n) std::memmove(job->ansText, t, n);
+    job->ansText[n] = 0;
 }
 
 // Text i of a value map (0 the n/a box, 1.. the positions, box count + 1

@@ -203,10 +203,17 @@ int ReadSourceValue(IMPORT_RUN* run, int slot, int part, int32_t record, void* v
     return rc;
 }
 
+// A block's size as the run noted it when it made the block, else the heap's.
+int32_t KnownBytes(const void* block, const void* noted, int32_t bytes) {
+    return block && block == noted ? bytes : BlkSize(block);
+}
+
 // The labels of the document a record goes into.
 SC_ANS_LABELS RecordLabels(const IMPORT_RUN* run, int32_t record) {
     const int16_t* docs = run->recordDocs;
-    const int doc = docs && record >= 1 && BlkSize(docs) >= record * 2 ? docs[record - 1]
+    const int doc = docs && record >= 1 &&
+                            KnownBytes(docs, run->docsBlock, run->docsBytes) >= record * 2
+                        ? docs[record - 1]
                                                                        : run->working.intoQstnr;
     const PROJECT* p = Proj_Get();
     const DOCUMENT* d = p && doc > 0
@@ -556,7 +563,7 @@ int32_t Imp_RecordOfForm(IMPORT_RUN* run, int32_t form, int question, int part) 
     if (form < 1 || form > run->formsBefore + run->formsAdded)
         return Fail(u, kSrcRecordOfForm, 0xD005), 0;
     const int32_t* matched = run->matched;
-    if (!matched || BlkSize(matched) < form * 4) return 0;
+    if (!matched || KnownBytes(matched, run->matchedBlock, run->matchedBytes) < form * 4) return 0;
     const int32_t record = matched[form - 1];
     if (question == 0 && part == 3 && Imp_RecordMarked(run->keepIdMarks, record)) return 0;
     return record;

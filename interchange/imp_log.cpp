@@ -220,14 +220,15 @@ void Imp_LogDispositions(IMPORT_RUN* run, VSTR* log) {
              "\t0\t1\t2\t3\t4\t5\t6\t7\t8\t9\r\n\r\n");
     static const char* const kReject[9] = {"\tMust",  "\tPwd",   "\tDupKey",   "\tNoKey", "\tNoFind",
                                            "\tDupUid", "\tNoUid", "\tDel/Void", "\tFromQ"};
+    // The table goes into the log in one piece: the log grows by a fixed step,
+    // so adding it in parts would copy the log once per part.
     std::string rows;
     const int32_t n = run->recordCount;
+    const int32_t have = run->dispositions ? BlkSize(run->dispositions) / 4 : 0;
     if (n > 0) rows += "\t";
     for (int32_t r = 1; r <= n; ++r) {
         if (r % 10 == 0) rows += Fmt("%ld", long(r));
-        const int d = run->dispositions && BlkSize(run->dispositions) >= r * 4
-                          ? run->dispositions[r - 1]
-                          : 0;
+        const int d = r <= have ? run->dispositions[r - 1] : 0;
         if (r == 1 && first)
             rows += first == 1 ? "\tNames" : "\tSkipped";
         else if (d <= -1 && d >= -9)
@@ -238,10 +239,6 @@ void Imp_LogDispositions(IMPORT_RUN* run, VSTR* log) {
             if (Imp_RecordMarked(run->keepIdMarks, r)) rows += "\xB2";
         }
         if (r % 10 == 9 || r == n) rows += "\r\n";
-        if (rows.size() > 60000) {
-            Add(log, rows);
-            rows.clear();
-        }
     }
     Add(log, rows);
 }

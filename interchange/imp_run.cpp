@@ -864,6 +864,8 @@ void Imp_FreeRun(IMPORT_RUN** holder) {
     run->newIdMarks = FreeBlk(u, run->newIdMarks);
     run->keepIdMarks = FreeBlk(u, run->keepIdMarks);
     run->recordDocs = FreeBlk(u, run->recordDocs);
+    run->matchedBlock = run->docsBlock = nullptr;
+    run->matchedBytes = run->docsBytes = 0;
     run->dispositions = FreeBlk(u, run->dispositions);
     if (IMP_CORRECTIONS* c = run->corrections) {
         ImpCorr_Free(&c);

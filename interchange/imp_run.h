@@ -160,6 +160,13 @@ struct IMPORT_RUN {
     // The working map's entries by target and part, made when a run starts
     // and kept for its pending save (freed with the run).
     IMPORT_MAP_INDEX* mapIndex;
+    // The sizes (bytes) of matched and recordDocs as the scans made them, so
+    // that reading every cell need not ask the heap; a block put in their
+    // place otherwise is asked.
+    const void* matchedBlock;
+    int32_t matchedBytes;
+    const void* docsBlock;
+    int32_t docsBytes;
 };
 #pragma pack(pop)
 

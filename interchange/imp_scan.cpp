@@ -109,6 +109,8 @@ int ScanTargetQstnr(IMPORT_RUN* run) {
     }
     run->recordDocs = FreeBlk(u, run->recordDocs);
     run->recordDocs = docs;
+    run->docsBlock = docs;
+    run->docsBytes = int32_t(n > 0 ? n : 1) * 2;
     return 0;
 }
 
@@ -444,6 +446,8 @@ void Imp_SetFormRecord(IMPORT_RUN* run, int32_t form, int32_t record) {
         if (have) std::memcpy(grown, run->matched, size_t(have) * 4);
         run->matched = FreeBlk(u, run->matched);
         run->matched = grown;
+        run->matchedBlock = grown;
+        run->matchedBytes = want * 4;
     }
     run->matched[form - 1] = record;
 }
@@ -457,7 +461,9 @@ void Imp_ClearFormRecords(IMPORT_RUN* run) {
         run->matched = FreeBlk(u, run->matched);
         run->matched = AllocBlk<int32_t>(u, long(want) * 4);
     }
-    if (run->matched) std::memset(run->matched, 0, size_t(BlkSize(run->matched)));
+    run->matchedBlock = run->matched;
+    run->matchedBytes = BlkSize(run->matched);
+    if (run->matched) std::memset(run->matched, 0, size_t(run->matchedBytes));
     Leave(u, kSrcFormRecord);
 }
 

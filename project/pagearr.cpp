@@ -70,7 +70,8 @@ uint16_t ReadFig(const DOCUMENT* d, const TILE_REF* ref, FIG* f, bool layoutChec
     if (!d) return 0xD003;
     if (!ref || !(ref->kindWord & TILE_REF_VALID) || !ref->rhead) return 0xD005;
     f->section = Tile_GetSectionNum(ref);
-    if (f->section < 0 || f->section > d->sectionCount || !d->sections) return 0xD011;
+    if (f->section < 0 || f->section > d->sectionCount || (f->section > 0 && !d->sections))
+        return 0xD011;
     const int32_t* pos = Fig_GetLayoutPos(ref);
     if (!pos) return 0xD011;
     f->startPage = pos[0];

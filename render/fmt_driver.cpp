@@ -261,9 +261,10 @@ void Rpt_Suspend(DOCUMENT* d) {
     DOC_LIST* l = rutil::Docs();
     const uint32_t f = d->rpt->flags;
     if (f & (RPT_EXSUMM | RPT_DATA_TABLE)) {
-        // The two automatic reports are refreshed together.
-        Doc_SetExSummRefresh(Proj_GetDoc(l, Proj_FindExSumm(l)), 0);
-        Doc_SetDataTableRefresh(Proj_GetDoc(l, Proj_FindDataTable(l)), 0);
+        // The two automatic reports are refreshed together (a project may
+        // hold only one of them).
+        if (DOCUMENT* e = Proj_GetDoc(l, Proj_FindExSumm(l))) Doc_SetExSummRefresh(e, 0);
+        if (DOCUMENT* t = Proj_GetDoc(l, Proj_FindDataTable(l))) Doc_SetDataTableRefresh(t, 0);
     }
     if (d->rpt->reportOn) {
         const DOC_MODEL_HOOKS& m = Doc_ModelHooks();
@@ -524,12 +525,6 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
                 if (paged && !Pending(u)) WebPage_LayoutCells(d);
             } else if (gReport.paginate) {
                 pages = gReport.paginate(d, doc, &painter, inv);
-            } else {
-                // Without the report flow a report's tiles stay where they
-                // are: their numbers are kept up to date and their pending
-                // work is dropped.
-                TileList_ApplyAutoNum(d->body, d);
-                SetAllUpdFlags(d->body, 0);
             }
             if (Pending(u)) break;
             if (pages > kFmtMaxPages) {

@@ -9,9 +9,9 @@
 // save. The document list's running bit is set for the whole run; nested
 // calls report 0xD011 and lay nothing out.
 //
-// Reports are flowed and tabulated by the report documents' code, which
-// installs FMT_REPORT_HOOKS; until then a report's tiles are left as they
-// are and its pages keep their count.
+// Reports are rebuilt, tabulated and flowed through FMT_REPORT_HOOKS, which
+// start-up fills from the report flow (Rpt_FillReportHooks); without them a
+// report is not laid out.
 //
 // Errors: 0xD1 for the choice, the run and the ensure operations, 0x52 for
 // laying out one document.

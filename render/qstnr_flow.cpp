@@ -80,8 +80,7 @@ const COL_SECTION* SectionRcd(const DOCUMENT* d, int n) {
 }
 
 int ColumnsOf(const DOCUMENT* d, int section) {
-    const COL_SECTION* s = SectionRcd(d, section);
-    return s ? std::max(1, s->flags & 7) : 1;
+    return Fmt_SectionColumns(d, section);
 }
 
 // Pages and their limits: where a page's first row begins and the line rows
@@ -230,6 +229,11 @@ int Fmt_GetColumnSpan(const DOCUMENT* d, int section, int page, int column, int3
     *left = l;
     *right = std::max(l, r);
     return 0;
+}
+
+int Fmt_SectionColumns(const DOCUMENT* d, int section) {
+    const COL_SECTION* s = SectionRcd(d, section);
+    return s ? std::max(1, s->flags & 7) : 1;
 }
 
 bool TileList_NeedsLayout(const TILE_LIST* list) {

@@ -56,6 +56,9 @@ struct FLOW_STATE {
 // `section` on a page; right is never below left. 0 or an error code.
 int Fmt_GetColumnSpan(const DOCUMENT* d, int section, int page, int column, int32_t* left,
                       int32_t* right);
+// The column count of section n of a document (1 for section 0 or a number
+// that names no section).
+int Fmt_SectionColumns(const DOCUMENT* d, int section);
 // True when a tile of the list has pending-update flags (a report list is
 // also checked against its report-on step once reports are laid out).
 bool TileList_NeedsLayout(const TILE_LIST* list);

@@ -1798,6 +1798,14 @@ uint8_t* Fig_GetK9Cell(const TILE_REF* ref, int a, int b) {
     if (at + FIG_CELL_SIZE > BlkSize(c->cells)) return Report(u, src, 0xD005), nullptr;
     return static_cast<uint8_t*>(c->cells) + at;
 }
+FIG_PIEDATA* Fig_GetPieData(const TILE_REF* ref) {
+    constexpr uint16_t src = 0x3E13;
+    MORVELL_UTIL* u = U();
+    if (!Enter(u, ref, src)) return nullptr;
+    auto* c = KindOf(ref) == 9 ? reinterpret_cast<FIG_PIEDATA*>(ChartDataOf(ref)) : nullptr;
+    if (!c) Report(u, src, 0xD011);
+    return c;
+}
 void Fig_SetPieDiameterUsed(TILE_REF* ref, int v) {
     Set(ref, F_PIEDIAM, v);
 }

@@ -290,6 +290,9 @@ void Fig_SetK9Bit2(TILE_REF* ref, int on);
 uint8_t* Fig_GetK9Cell(const TILE_REF* ref, int a, int b);
 void Fig_SetPieDiameterUsed(TILE_REF* ref, int v);
 void Fig_SetPieOrigin(TILE_REF* ref, int x, int y);
+// The pie geometry record (the first chart-data cache of kind 9), else
+// 0xD011.
+struct FIG_PIEDATA* Fig_GetPieData(const TILE_REF* ref);
 
 // ---- Data tables, report-table records, Table + Bar ----
 int Fig_GetK12OptBit(const TILE_REF* ref, int n); // sort key n descending

@@ -8,6 +8,8 @@
 
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
+#include "render/qstlabel.h"
+#include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -39,6 +41,18 @@ int BitCount(uint32_t w) {
 
 void CopyText(char* out, int size, const char* text) {
     std::snprintf(out, size_t(size), "%s", text ? text : "");
+}
+
+// A question's item text is its label line for report figures: its number
+// as the calculation's figure tile numbers questions, then its report label.
+// False when the item is no question of the store or there is no tile.
+bool QstItemText(TALLY_ITEM* t, int q) {
+    const FIG_CALC* c = t->calc;
+    if (!c || !c->tile || q < 1 || q > Qst_Count(Qst_ProjectStore())) return false;
+    constexpr int kLabelMax = 230;
+    Fmt_GetQstLabel(c->tile, nullptr, q, 0, Fig_GetQstNumStyle(c->tile), c->doc, t->itemText,
+                    kLabelMax);
+    return true;
 }
 
 // The block's base and the sum of its answer rows' counts.
@@ -312,7 +326,7 @@ int Tally_BeginItem(TALLY_ITEM* t, int figType, FIG_ITEM* fi, FIG_CALC* calc, ui
     }
     if (fi->flags & FIGITEM_OWN_LABEL)
         CopyText(t->itemText, kTallyItemText + 1, fi->label);
-    else
+    else if (!QstItemText(t, ItemRef_QstNum(fi->item)))
         CopyText(t->itemText, kTallyItemText + 1, ItemRef_GetText(&fi->item));
     t->statRows = BitCount(fi->stat.stats & kStatRowBits);
     t->totalRows = t->answerRows + t->statRows;

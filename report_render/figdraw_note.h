@@ -10,3 +10,8 @@ constexpr int kFigNoteSlots = 8;
 // added, 50 (figure problem "Note length or number of entries") when all
 // slots hold other labels.
 int FigDraw_AddNoteLabel(uint8_t* notes, int n);
+
+// The note text of a list: "* Note:" (the note part of report label 40),
+// then for each listed label two blanks, its note part and a full stop.
+// text holds size bytes; 0, or 50 when a label's note would not fit.
+int FigDraw_BuildNote(const uint8_t* notes, char* text, int size);

@@ -88,6 +88,10 @@ void Tile_SetCaptionHooks(const TILE_CAPTION_HOOKS* hooks) {
     if (hooks->reportFlags) gCaption.reportFlags = hooks->reportFlags;
 }
 
+const TILE_CAPTION_HOOKS* Tile_CaptionHooks() {
+    return &gCaption;
+}
+
 int Tile_RcdAutoType(const void* rcd) {
     int k = Tile_RcdKind(rcd);
     if (k == TILE_KIND_PAGE_GRAPHIC)

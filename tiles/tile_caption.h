@@ -22,6 +22,7 @@ struct TILE_CAPTION_HOOKS {
 };
 // Null, or a null member, restores the default.
 void Tile_SetCaptionHooks(const TILE_CAPTION_HOOKS* hooks);
+const TILE_CAPTION_HOOKS* Tile_CaptionHooks();
 
 constexpr int TILE_CAPTION_MAX = 1000;
 

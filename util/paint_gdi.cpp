@@ -11,7 +11,7 @@
 #include "platform/paint/paint.h"
 #include "util/paint_win.h"
 
-enum class GdiKind { Pen, Brush, Font, Bitmap };
+enum class GdiKind { Pen, Brush, Font, Bitmap, Region };
 
 struct MV_GDIOBJ {
     explicit MV_GDIOBJ(GdiKind k = GdiKind::Pen) : kind(k) {}
@@ -22,6 +22,7 @@ struct MV_GDIOBJ {
     LOGBRUSH brush{};
     LOGFONT font{};
     std::unique_ptr<ppaint::DeviceContext> pixels; // bitmaps
+    ppaint::Region region;                         // regions
 };
 
 struct MV_DCREC {
@@ -300,6 +301,8 @@ HGDIOBJ MvGdi_SelectObject(HDC dc, HGDIOBJ obj) {
         if (!dc->memory || (obj->selected > 0 && dc->bitmap != obj)) return nullptr;
         slot = &dc->bitmap;
         break;
+    case GdiKind::Region: // regions are filled, never selected
+        return nullptr;
     }
     HGDIOBJ prev = *slot;
     Unselect(prev);
@@ -509,4 +512,51 @@ int MvGdi_GetDibBytes(HBITMAP bmp, int bitCount, int rle4, std::vector<uint8_t>*
 COLORREF MvGdi_GetPixel(HDC dc, int x, int y) {
     if (!dc || !dc->target) return 0xFFFFFFFF;
     return dc->target->Pixel(x, y);
+}
+
+namespace {
+bool IsRgn(HRGN r) {
+    return r && r->kind == GdiKind::Region;
+}
+} // namespace
+
+HRGN MvGdi_CreatePolygonRgn(const POINT* p, int n, int fillMode) {
+    if (!p || n < 3) return nullptr;
+    auto* r = new MV_GDIOBJ(GdiKind::Region);
+    r->region = ppaint::Region::Polygon(Points(p, n), fillMode == kRgnWinding);
+    return r;
+}
+
+HRGN MvGdi_CreateRectRgn(const RECT& rc) {
+    auto* r = new MV_GDIOBJ(GdiKind::Region);
+    r->region = ppaint::Region(ToRect(rc));
+    return r;
+}
+
+int MvGdi_UnionRgn(HRGN dst, HRGN a, HRGN b) {
+    if (!IsRgn(dst) || !IsRgn(a) || !IsRgn(b)) return 0;
+    dst->region = a->region.United(b->region);
+    return 1;
+}
+
+int MvGdi_RectInRegion(HRGN rgn, const RECT& rc) {
+    if (!IsRgn(rgn)) return 0;
+    return rgn->region.Intersected(ppaint::Region(ToRect(rc))).IsEmpty() ? 0 : 1;
+}
+
+int MvGdi_GetRgnBox(HRGN rgn, RECT* out) {
+    if (!out) return 0;
+    *out = RECT{0, 0, 0, 0};
+    if (!IsRgn(rgn) || rgn->region.IsEmpty()) return 0;
+    const ppaint::Rect b = rgn->region.BoundingBox();
+    *out = RECT{b.left, b.top, b.right, b.bottom};
+    return 1;
+}
+
+int MvGdi_FillRgn(HDC dc, HRGN rgn, HBRUSH brush) {
+    ppaint::DeviceContext* t = Ready(dc);
+    if (!t || !IsRgn(rgn) || !brush || brush->kind != GdiKind::Brush) return 0;
+    t->FillRegion(rgn->region, ppaint::BrushSpec{brush->brush.lbStyle, brush->brush.lbColor,
+                                                 brush->brush.lbHatch});
+    return 1;
 }

@@ -21,6 +21,7 @@ typedef MV_GDIOBJ* HPEN;
 typedef MV_GDIOBJ* HBRUSH;
 typedef MV_GDIOBJ* HFONT;
 typedef MV_GDIOBJ* HBITMAP;
+typedef MV_GDIOBJ* HRGN;
 typedef MV_WND* HWND;
 typedef void* HCURSOR;
 typedef void* HICON;
@@ -196,3 +197,17 @@ VELLCORE_API int MvGdi_StretchBlt(HDC dst, const RECT& to, HDC src, const RECT& 
 // 1, 4 (optionally run-length coded) or 24 bits; 0 on success.
 VELLCORE_API int MvGdi_GetDibBytes(HBITMAP bmp, int bitCount, int rle4, std::vector<uint8_t>* out);
 VELLCORE_API COLORREF MvGdi_GetPixel(HDC dc, int x, int y);
+
+// Regions: sets of whole units (pixels, or points for a caller's layout)
+// made of polygons and rectangles, joined, tested and filled. Deleted with
+// MvGdi_DeleteObject.
+enum : int { kRgnAlternate = 1, kRgnWinding = 2 };
+VELLCORE_API HRGN MvGdi_CreatePolygonRgn(const POINT* p, int n, int fillMode);
+VELLCORE_API HRGN MvGdi_CreateRectRgn(const RECT& r);
+// dst becomes the union of a and b (either may be dst); 0 on failure.
+VELLCORE_API int MvGdi_UnionRgn(HRGN dst, HRGN a, HRGN b);
+// 1 when any unit of r lies in the region.
+VELLCORE_API int MvGdi_RectInRegion(HRGN rgn, const RECT& r);
+// The bounding box; 0 (and an empty box) for an empty region.
+VELLCORE_API int MvGdi_GetRgnBox(HRGN rgn, RECT* out);
+VELLCORE_API int MvGdi_FillRgn(HDC dc, HRGN rgn, HBRUSH brush);

@@ -252,6 +252,22 @@ void KeepPlace(const SCANFILE* sf, uint32_t* places, long n) {
     places[n - 1] = uint32_t(next) << 20 | (off < 0 ? kPlaceEnded : uint32_t(off));
 }
 
+// Reading column by column goes through the records in order, and a file
+// larger than the cache is read from memory at every record: ask for the
+// bytes a later record's read will touch while this one is scanned.
+void PrefetchAhead(const SCANFILE* sf, const uint32_t* places, long n) {
+    constexpr long kAhead = 8;
+    const long m = n + kAhead;
+    if (m > sf->m_nIndex) return;
+    const uint32_t p = places[m - 1];
+    const uint32_t off = p & kPlaceEnded;
+    const int32_t start = sf->m_pIndex[m - 1];
+    if (start >= sf->m_size) return;
+    __builtin_prefetch(sf->m_pView + start); // the record's first byte is looked at
+    const int64_t at = int64_t(start) + (p && off != kPlaceEnded ? off : 0);
+    if (at / 64 != start / 64 && at < sf->m_size) __builtin_prefetch(sf->m_pView + at);
+}
+
 bool IsBlank(uint8_t c, uint8_t delim) {
     return c <= 32 && c != delim && c != '\r' && c != '\n' && c != 26;
 }
@@ -965,7 +981,10 @@ int SCANFILE::GetRcdData(long n, int field, int maximum, char* buffer) {
         return 0;
     }
     uint32_t* places = n < m_nIndex ? Places(this, u) : nullptr;
-    if (places) UsePlace(this, places, n, field);
+    if (places) {
+        UsePlace(this, places, n, field);
+        PrefetchAhead(this, places, n);
+    }
     FieldScan fs = ScanFields(this, field, kNoMax);
     if (places && fs.what != FieldScan::kQuote) KeepPlace(this, places, n);
     if (fs.what == FieldScan::kQuote) return 8;

@@ -9,6 +9,13 @@
 // per record of the import's scans (dispositions, marks, key index) and of
 // the save, beyond the answer database, which is a mapped file.
 //
+// A new form's unique ID holds the second it was made and a counter of 26^3
+// values, so at most 17,576 IDs can be made in a second: the import of a
+// million new forms waits about 57 s for its IDs whatever else it does. The
+// counter uid_s is the time spent making them (the library's calls reach the
+// wrapper below, see CMakeLists.txt) and ratio_without_ids sets the rest of
+// the import against sqlite3.
+//
 // ZQ_IMPORT_BENCH_RECORDS sets another record count.
 #include <benchmark/benchmark.h>
 
@@ -35,6 +42,20 @@
 #include "questionnaire/scale_list.h"
 #include "tests/project_file/project_builder.h"
 #include "util/progress.h"
+
+extern "C" void __real__Z13GetMorvellUIDPc(char* out);
+
+namespace {
+double g_uidSeconds = 0;
+long g_uidCount = 0;
+} // namespace
+
+extern "C" void __wrap__Z13GetMorvellUIDPc(char* out) {
+    const auto t = std::chrono::steady_clock::now();
+    __real__Z13GetMorvellUIDPc(out);
+    g_uidSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    ++g_uidCount;
+}
 
 namespace {
 
@@ -181,6 +202,8 @@ double Import(State& s, double* scanBytes, double* saveBytes) {
     if (!OpenProject(s.empty)) return -1;
     const auto t = std::chrono::steady_clock::now();
     const long before = RssAnonKb();
+    g_uidSeconds = 0;
+    g_uidCount = 0;
     IMPORT_RUN* run = nullptr;
     Imp_NewRun(&run, IMP_KIND_DELIMITED, 0);
     Imp_SetSourcePath(run, s.csv.c_str());
@@ -218,6 +241,9 @@ void BM_FileImportAgainstSqlite(benchmark::State& state) {
         state.counters["records"] = s.records;
         state.counters["sqlite3_s"] = theirs;
         state.counters["ratio"] = ours / theirs;
+        state.counters["uid_s"] = g_uidSeconds;
+        state.counters["uids"] = double(g_uidCount);
+        state.counters["ratio_without_ids"] = (ours - g_uidSeconds) / theirs;
         state.counters["scan_bytes_per_record"] = scanBytes;
         state.counters["save_bytes_per_record"] = saveBytes;
     }

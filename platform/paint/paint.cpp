@@ -83,12 +83,12 @@ Region Region::Ellipse(const Rect& r) {
     return out;
 }
 
-Region Region::Polygon(const std::vector<Point>& points) {
+Region Region::Polygon(const std::vector<Point>& points, bool winding) {
     QPolygon poly;
     for (const Point& p : points)
         poly << QPoint(p.x, p.y);
     Region out;
-    out.rects_ = FromQRegion(QRegion(poly, Qt::OddEvenFill));
+    out.rects_ = FromQRegion(QRegion(poly, winding ? Qt::WindingFill : Qt::OddEvenFill));
     return out;
 }
 

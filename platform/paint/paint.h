@@ -126,7 +126,9 @@ public:
     Region() = default;
     explicit Region(const Rect& r);
     static Region Ellipse(const Rect& r);
-    static Region Polygon(const std::vector<Point>& points);
+    // The inside of a polygon by the alternate (even-odd) rule, or with
+    // winding set by the winding rule.
+    static Region Polygon(const std::vector<Point>& points, bool winding = false);
 
     Region United(const Region& other) const;
     Region Intersected(const Region& other) const;

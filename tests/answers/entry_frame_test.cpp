@@ -390,7 +390,8 @@ TEST_F(EntryFrameTest, DeletedAndVoidedFormsShowTheirStampInAPageShapedFrame) {
         // The stamp at its own size in the frame's middle.
         const pui::Image* p = Res_DibFile(c.picture);
         ASSERT_NE(p, nullptr);
-        const int px = (left + right + 1 - p->width) / 2, py = (topEdge + bottom + 1 - p->height) / 2;
+        const int px = (left + right + 1 - p->width) / 2,
+                  py = (topEdge + bottom + 1 - p->height) / 2;
         int same = 0;
         for (int y = 0; y < p->height; y++)
             for (int x = 0; x < p->width; x++)
@@ -405,13 +406,26 @@ TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogsAndStayOffUntilTheyExist) {
     Build({single, written});
     ASSERT_NE(Open(), nullptr);
     TypeForms(1);
-    // Print with Data, the mass edits, finding and cleaning wait for their
-    // dialogs.
-    for (int id : {int(CDEntSplit::kCmdPrintWithData), int(CDEntSplit::kCmdMassDelete),
-                   int(CDEntSplit::kCmdMassReplace), int(CDEntSplit::kCmdAnswerReplace),
+    // Print with Data, finding and cleaning wait for their dialogs.
+    for (int id : {int(CDEntSplit::kCmdPrintWithData), int(CDEntSplit::kCmdAnswerReplace),
                    int(CDEntSplit::kCmdFindSelect), int(CDEntSplit::kCmdFindSame),
                    int(CDEntSplit::kCmdFindDups), int(CDEntSplit::kCmdDataCleaning)})
         EXPECT_FALSE(Frame()->QueryCommand(id).enabled) << id;
+    // The mass edits run their dialogs over the saved forms and come back to
+    // the form being typed.
+    for (const auto& [cmd, dlg] : {std::pair{int(CDEntSplit::kCmdMassDelete), 1373},
+                                   {int(CDEntSplit::kCmdMassReplace), 1374}}) {
+        Script s;
+        std::string all;
+        s.Dialog(dlg, [&all](pui::TopWnd& w) {
+            all = w.AsDialog()->GetItemText(4041);
+            w.Press(pui::kIdCancel);
+        });
+        ASSERT_TRUE(Run(cmd)) << cmd;
+        EXPECT_EQ(all, "All 1 Forms in Database");
+        EXPECT_EQ(S()->curForm, 2);
+        EXPECT_FALSE(S()->state & ENT_ST_ENDING);
+    }
     // The editing commands reach the edit pane as its messages.
     const std::pair<int, int> edits[] = {{CDEntSplit::kCmdCut, WM_DENT_CUT},
                                          {CDEntSplit::kCmdCopy, WM_DENT_COPY},

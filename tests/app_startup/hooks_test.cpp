@@ -9,9 +9,11 @@
 #include "project/projfile.h"
 #include "project/sdfile.h"
 #include "questionnaire/qst_store.h"
+#include "render/fig_tilelayout.h"
 #include "render/scale_hooks.h"
 #include "render/view_print.h"
 #include "render/zqview.h"
+#include "tiles/tile_caption.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_fig.h"
 #include "tiles/tile_prophooks.h"
@@ -106,11 +108,10 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("SCALE_ANS_HOOKS", Scale_AnsHooks(), Scale_SetAnsHooks, Scale_AnsHooks);
     // The import, export, publishing and the other editing sheets.
     ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks,
-                    {AT(FRAME_OP_HOOKS, runImport), AT(FRAME_OP_HOOKS, runExport),
-                     AT(FRAME_OP_HOOKS, publish), AT(FRAME_OP_HOOKS, editFigure)});
-    // The indent of tiles beside others and the figures.
+                    {AT(FRAME_OP_HOOKS, publish), AT(FRAME_OP_HOOKS, editFigure)});
+    // The indent of tiles beside others.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
-                    {AT(TILE_PROP_HOOKS, besideIndent), AT(TILE_PROP_HOOKS, figText)});
+                    {AT(TILE_PROP_HOOKS, besideIndent)});
     // The question and grid items are the tile engine's own defaults; the
     // figures are not built.
     ExpectInstalled("TILE_CLIP_HOOKS", Tile_ClipHooks(), Tile_SetClipHooks, Tile_ClipHooks,
@@ -126,6 +127,11 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                     Deref<TILE_FIG_HOOKS, Tile_FigHooks>);
     ExpectInstalled("TILE_LAYOUT_HOOKS", *Tile_LayoutHooks(), Tile_SetLayoutHooks,
                     Deref<TILE_LAYOUT_HOOKS, Tile_LayoutHooks>);
+    ExpectInstalled("TILE_CAPTION_HOOKS", *Tile_CaptionHooks(), Tile_SetCaptionHooks,
+                    Deref<TILE_CAPTION_HOOKS, Tile_CaptionHooks>);
+    // The report renderer's figure layout.
+    ExpectInstalled("FMT_FIGURE_HOOKS", *Fmt_FigureHooks(), Fmt_SetFigureHooks,
+                    Deref<FMT_FIGURE_HOOKS, Fmt_FigureHooks>);
     ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);
     ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);

@@ -240,6 +240,23 @@ TEST_F(ExpJobTest, ARecordLongerThanTheBufferIsWrittenWhole) {
     EXPECT_EQ(ReadText(out), all + "\r\nshort,,,,,,,,,,,\r\n");
 }
 
+TEST_F(ExpJobTest, TheFileHoldsTheRecordsEachFormMakesAlone) {
+    // The file is written from one walk of the fields; a record made on its
+    // own walks them itself.
+    AddForms(SampleForms());
+    const std::string out = Path("walk.csv");
+    EXP_JOB* job = CsvJob(out);
+    job->working.flags =
+        (job->working.flags | EXP_MAP_SPLIT_BOXES) & ~(EXP_MAP_NAMES_RECORD | EXP_MAP_BLANK_EMPTY);
+    ASSERT_EQ(Run(job), 0);
+    std::string alone;
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_EQ(ExpJob_WriteTextRecord(job, n, n == 1, 1), 0);
+        alone += std::string(job->record, size_t(job->recordLen)) + "\r\n";
+    }
+    EXPECT_EQ(ReadText(out), alone);
+}
+
 TEST_F(ExpJobTest, ATestRunWritesNothingAndKeepsNoHistory) {
     AddForms(SampleForms());
     const std::string out = Path("out.csv");

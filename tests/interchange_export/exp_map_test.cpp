@@ -253,7 +253,11 @@ TEST_F(ExpMapTest, SlotsAreReusedAndTheListGrowsByThreeUpTo127) {
     EXPECT_EQ(ExpMaps_FreeSlot(List()), 127);
     ASSERT_EQ(SaveMap(job), 127);
     EXPECT_EQ(List()->count, 129);
-    EXPECT_EQ(ExpMaps_FreeSlot(List()), 128);
+    // Slots 128 and 129 are room the list grew by, not places for a map.
+    EXPECT_EQ(ExpMaps_FreeSlot(List()), 0);
+    EXPECT_EQ(ExpMaps_Save(List(), job, 0), 0);
+    EXPECT_EQ(TopError(), 0xD011);
+    ClearErrors();
     ExpMaps_Delete(List(), 5);
     EXPECT_EQ(ExpMaps_FreeSlot(List()), 5);
     EXPECT_EQ(SaveMap(job), 5);

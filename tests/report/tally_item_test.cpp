@@ -5,6 +5,8 @@
 #include <string>
 
 #include "questionnaire/scale.h"
+#include "questionnaire/qst_store.h"
+#include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -290,5 +292,28 @@ TEST_F(BreakdownTest, UnusableGroupsGiveTheirProblem) {
     q.item = 1;
     EXPECT_EQ(Tally_BeginItem(&t, FIG_TYPE_TABLE, &q, &calc, nullptr, 0, 1), 81);
     Tally_EndItem(&t);
+    EXPECT_EQ(projutil::TopErr(&mu), 0);
+}
+
+TEST_F(TallyItemTest, AQuestionItemIsNamedByItsNumberAndReportLabel) {
+    QST_RCD* q6 = Qst_Get(Qst_ProjectStore(), 6);
+    ASSERT_NE(q6, nullptr);
+    Qst_SetText(q6, "How old are you?", 0);
+    Qst_SetRptLabel(q6, "Age", 0);
+    TILE_REF tile{};
+    Tile_NewRef(&tile, TILE_KIND_FIG_TABLE, 1, nullptr, nullptr);
+    Fig_SetQstNumStyle(&tile, 2);
+    calc.tile = &tile;
+    FIG_ITEM fi = Item(FIG_SHOW_COUNTS);
+    TALLY_ITEM t;
+    EXPECT_EQ(Tally_BeginItem(&t, FIG_TYPE_TABLE, &fi, &calc, nullptr, 0, 1), 0);
+    EXPECT_STREQ(t.itemText, "Q6: Age");
+    Tally_EndItem(&t);
+    // Without a figure tile the question's text names it.
+    calc.tile = nullptr;
+    EXPECT_EQ(Tally_BeginItem(&t, FIG_TYPE_TABLE, &fi, &calc, nullptr, 0, 1), 0);
+    EXPECT_STREQ(t.itemText, "How old are you?");
+    Tally_EndItem(&t);
+    Tile_FreeSubRcds(&tile);
     EXPECT_EQ(projutil::TopErr(&mu), 0);
 }

@@ -126,3 +126,47 @@ TEST_F(PaintTest, ReportFillsFromIniOrDefaults) {
     mu.ShoFree(&f);
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
+
+TEST_F(PaintTest, RegionsByTheWindingOrAlternateRuleJoinTestAndFill) {
+    // A five-pointed star drawn in one stroke: its centre is inside by the
+    // winding rule only.
+    const POINT star[5] = {{50, 0}, {80, 95}, {2, 36}, {98, 36}, {20, 95}};
+    HRGN winding = MvGdi_CreatePolygonRgn(star, 5, kRgnWinding);
+    HRGN alternate = MvGdi_CreatePolygonRgn(star, 5, kRgnAlternate);
+    const RECT centre{48, 48, 52, 52};
+    EXPECT_EQ(MvGdi_RectInRegion(winding, centre), 1);
+    EXPECT_EQ(MvGdi_RectInRegion(alternate, centre), 0);
+    EXPECT_EQ(MvGdi_RectInRegion(winding, RECT{0, 80, 5, 90}), 0);
+
+    HRGN joined = MvGdi_CreateRectRgn(RECT{0, 0, 0, 0});
+    RECT box{};
+    EXPECT_EQ(MvGdi_GetRgnBox(joined, &box), 0);
+    HRGN square = MvGdi_CreateRectRgn(RECT{200, 10, 210, 20});
+    EXPECT_EQ(MvGdi_UnionRgn(joined, joined, square), 1);
+    EXPECT_EQ(MvGdi_UnionRgn(joined, winding, joined), 1);
+    EXPECT_EQ(MvGdi_GetRgnBox(joined, &box), 1);
+    // The star's tips are single points: the box holds the pixels inside.
+    EXPECT_NEAR(box.left, 2, 2);
+    EXPECT_NEAR(box.top, 0, 2);
+    EXPECT_EQ(box.right, 210);
+    EXPECT_NEAR(box.bottom, 95, 2);
+
+    HDC dc = nullptr;
+    mu.m_HdcTrack.CreateCompatible(nullptr, &dc);
+    HBITMAP bmp = MvGdi_CreateBitmap(220, 100, 0);
+    HGDIOBJ old = MvGdi_SelectObject(dc, bmp);
+    HBRUSH b = MvGdi_CreateBrush(LOGBRUSH{0, 0x123456, 0});
+    EXPECT_EQ(MvGdi_FillRgn(dc, joined, b), 1);
+    EXPECT_EQ(MvGdi_GetPixel(dc, 50, 50), 0x123456u);
+    EXPECT_EQ(MvGdi_GetPixel(dc, 205, 15), 0x123456u);
+    EXPECT_NE(MvGdi_GetPixel(dc, 150, 50), 0x123456u);
+    // A region is never selected into a context.
+    EXPECT_EQ(MvGdi_SelectObject(dc, joined), nullptr);
+    MvGdi_DeleteObject(b);
+    MvGdi_SelectObject(dc, old);
+    MvGdi_DeleteObject(bmp);
+    mu.m_HdcTrack.ReleaseDelete(nullptr, &dc, 1);
+    for (HRGN r : {winding, alternate, joined, square})
+        MvGdi_DeleteObject(r);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}

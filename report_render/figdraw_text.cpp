@@ -1,0 +1,468 @@
+// Text figures: each item reported as running text in the tile's line list:
+// a heading, a heading per crosstab column, the frequencies in balanced text
+// columns, a line of statistics and the written answers; then broken into
+// pages. Paint and HTML hand the list to the line list operations.
+#include "report_render/figdraw_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "answers/ans_access.h"
+#include "project/doc.h"
+#include "project/project.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "render/qstlabel.h"
+#include "report/anslist.h"
+#include "report/fig_calc.h"
+#include "report/fig_tile.h"
+#include "report/figure.h"
+#include "report/itemref.h"
+#include "report/tally_item.h"
+#include "report_render/fig_cols.h"
+#include "report_render/fig_items.h"
+#include "report_render/figdraw.h"
+#include "report_render/line_list.h"
+#include "report_render/rr_util.h"
+#include "tiles/tile_access.h"
+#include "tiles/tile_rcd.h"
+#include "tiles/tile_ref.h"
+#include "tiles/txsty.h"
+#include "util/paint.h"
+
+using namespace rrutil;
+
+namespace {
+
+constexpr uint16_t kSrcLayout = 0x62F1;
+constexpr uint16_t kSrcPaint = 0x62F2;
+constexpr uint16_t kSrcHtml = 0x62F3;
+constexpr uint16_t kSrcFreqs = 0x62F4;
+constexpr uint16_t kSrcWritten = 0x62F5;
+
+constexpr uint32_t kStatPct = 1u << 18;
+constexpr uint32_t kStatCount = 1u << 19;
+constexpr uint32_t kStatCum = 1u << 20;
+
+constexpr int kLabelMax = 200;
+constexpr int kGroupIndent = 360;
+
+uint32_t Blanks(int n) {
+    return uint32_t(n & 7) << 17;
+}
+uint32_t Keep(int n) {
+    return uint32_t(n & 7) << 9;
+}
+uint32_t Cols(int n) {
+    return uint32_t(n & 0xF) << 13;
+}
+
+const TXSTY_RCD* TextStyle(const TILE_REF* ref) {
+    PROJECT* p = Proj_Get();
+    auto* styles = p ? static_cast<const TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
+    return TxSty_GetRcd(styles, Fig_GetTextStyle(ref));
+}
+
+LINE_LIST* List(const TILE_REF* ref) {
+    return static_cast<LINE_LIST*>(Fig_GetPartBlockA(ref));
+}
+
+bool LongWritten(const SCALE_RCD* s) {
+    return s && Scale_Kind(s) == SC_WRITTEN && (s->flags & 0x180) == 0x180;
+}
+
+} // namespace
+
+// Appends one owned-text item of a single part, wrapped at wrapWidth when
+// that is above 0. 0, or -1 when a word does not fit the width.
+int FigDraw_TextAddItem(TEXT_CTX* c, const char* text, uint32_t flags, int indent, int wrapWidth) {
+    LINE_ITEM it;
+    LineItem_Init(&it, 2);
+    it.flags |= flags;
+    it.indent = uint16_t(std::max(0, indent));
+    int pos = 0;
+    LineItem_AppendPart(&it, text, &pos, 1);
+    int r = 0;
+    if (wrapWidth > 0 && text && *text) {
+        POINT ext{0, 0};
+        r = c->pp->TextWrap(text, &it.wrap, &ext, wrapWidth, 0, 0, 0, 0, nullptr, nullptr, nullptr)
+                ? -1
+                : 0;
+    }
+    LineList_Append(c->list, &it);
+    LineItem_Free(&it);
+    return r;
+}
+
+int FigDraw_TextHeading(TEXT_CTX* c, FIG_ITEM* item, int* indent) {
+    char label[kTallyItemText + 1] = "";
+    int prefix = 0;
+    const int q = ItemRef_QstNum(item->item);
+    if (q > 0) {
+        const int reportNames = (Fig_GetTextOpts(c->ref) >> 1) & 1;
+        prefix = Fmt_GetQstLabel(c->ref, c->pp, q, !reportNames, Fig_GetQstNumStyle(c->ref), c->doc,
+                                 label, int(sizeof label) - 1);
+    } else if (const char* t = ItemRef_GetText(&item->item)) {
+        std::snprintf(label, sizeof label, "%s", t);
+    }
+    if (Pending(U())) return Leave(U(), kSrcLayout);
+    *indent = q > 0 && prefix > 0 ? prefix : kGroupIndent;
+    return FigDraw_TextAddItem(c, label, Blanks(1) | Keep(1), 0, c->width);
+}
+
+int FigDraw_TextColHeading(TEXT_CTX* c, FIGURE* fig, int* indent) {
+    // The calculation's heading slots: 0 the column's value, 1 the crosstab
+    // item's label, 2 and 3 the same of a layer, 4 to 7 filter and headers.
+    const FIG_CALC* calc = c->calc;
+    auto slot = [&](int s) -> const char* {
+        return (calc->headPresent & (1u << s)) ? calc->headTexts[s] : "";
+    };
+    std::string text;
+    auto pair = [&](int item, int value) {
+        std::string part = slot(item);
+        if (*slot(value)) part += (part.empty() ? "" : " = ") + std::string(slot(value));
+        if (part.empty()) return;
+        if (!text.empty()) text += " and ";
+        text += part;
+    };
+    pair(1, 0);
+    pair(3, 2);
+    const int r = FigDraw_TextAddItem(c, text.c_str(), Blanks(1), *indent, c->width - *indent);
+    // Under the figure's own banner the lines stand in further by the
+    // crosstab question's number.
+    if (fig->ownBanner && calc->banner && calc->curItem >= 1 &&
+        calc->curItem <= Banner_Count(calc->banner)) {
+        const int q = ItemRef_QstNum(calc->banner->items[calc->curItem - 1].part1);
+        int prefix = 0;
+        if (q > 0) {
+            char label[kTallyItemText + 1];
+            prefix = Fmt_GetQstLabel(c->ref, c->pp, q, 0, Fig_GetQstNumStyle(c->ref), c->doc, label,
+                                     int(sizeof label) - 1);
+        }
+        *indent += prefix > 0 ? prefix : kGroupIndent;
+    }
+    return r;
+}
+
+namespace {
+
+struct Answer {
+    std::string label;
+    std::string values;
+};
+
+std::string Values(const TEXT_CTX* c, uint32_t kinds, const TALLY_ITEM& t) {
+    char buf[64];
+    std::string s;
+    auto add = [&](const char* v) {
+        if (!s.empty()) s += "; ";
+        s += v;
+    };
+    if (kinds & kStatCount) {
+        std::snprintf(buf, sizeof buf, "%.*f", c->countDec, double(t.count));
+        add(buf);
+    }
+    if (kinds & kStatPct) {
+        std::snprintf(buf, sizeof buf, "%.*f%%", c->pctDec, double(t.percent));
+        add(buf);
+    }
+    if (kinds & kStatCum) {
+        std::snprintf(buf, sizeof buf, "%.*f%%", c->pctDec, double(t.cumPercent));
+        add(buf);
+    }
+    return s;
+}
+
+} // namespace
+
+int FigDraw_TextColumns(int h, int width, int indent, int labelW, int wordW, int valueW,
+                        int answers, int fixed) {
+    const int cell = 2 * h + labelW + valueW;
+    if (width - h - wordW - valueW - indent < 1) return -1;
+    if (fixed > 0 && h + width - fixed * (labelW + 2 * h + valueW) - indent > 0 &&
+        h + width - fixed * cell - indent > 0)
+        return fixed;
+    if (width - h - labelW - valueW - indent > 0) {
+        int cols = std::max(1, (h + width - indent) / cell);
+        cols = std::min(cols, std::max(1, answers));
+        const int rows = (answers + cols - 1) / cols;
+        while (cols > 1 && (answers + cols - 2) / (cols - 1) == rows)
+            --cols;
+        return cols;
+    }
+    return 0; // one answer a line, its label wrapped
+}
+
+int FigDraw_TextFreqs(TEXT_CTX* c, TALLY_ITEM* t, int indent) {
+    MORVELL_UTIL* u = U();
+    PRINTPAINT* pp = c->pp;
+    const int h = c->h;
+    const uint32_t bits = t->item ? t->item->stat.stats : 0;
+    const uint32_t kinds = bits & (kStatCount | kStatPct | kStatCum);
+    // The widest values: every form counted, and 100% for each percent.
+    char sample[96] = "";
+    std::string probe;
+    if (kinds & kStatCount) {
+        std::snprintf(sample, sizeof sample, "%.*f", c->countDec, double(Ans_GetFormCount()));
+        probe = sample;
+    }
+    for (uint32_t k : {kStatPct, kStatCum})
+        if (kinds & k) {
+            std::snprintf(sample, sizeof sample, "%.*f%%", c->pctDec, 100.0);
+            if (!probe.empty()) probe += "; ";
+            probe += sample;
+        }
+    const int valueW = probe.empty() ? 0 : pp->TextLineLen(probe.c_str());
+
+    std::vector<Answer> answers;
+    std::string stats;
+    int widest = 0, widestWord = 0;
+    for (int row = 0; Tally_NextItemRow(t, 0, 0) == 0; ++row) {
+        if (Pending(u)) return Leave(u, kSrcFreqs);
+        if (row < t->answerRows) {
+            Answer a;
+            a.label.assign(t->rowText, strnlen(t->rowText, kLabelMax));
+            a.values = Values(c, kinds, *t);
+            LINEWRAP line{};
+            int word = 0;
+            if (pp->TextLineWrap(a.label.c_str(), &line, &word) == 1) return 63;
+            widest = std::max<int>(widest, line.width);
+            widestWord = std::max(widestWord, word);
+            answers.push_back(std::move(a));
+        } else if (t->stat && (bits & t->stat)) {
+            const float v = Tally_GetStat(t->rowEntry, t->stat, int(t->statParams),
+                                          c->calc->part1Pos, c->calc->part2Pos);
+            if (Tally_IsEmptyValue(v)) continue;
+            char text[kFigStatTextSize];
+            FigDraw_FmtStat(t->stat, v, c->countDec, c->pctDec, c->statDec, t->scale, text,
+                            Fig_GetNoteCodes(c->ref));
+            if (!stats.empty()) stats += "; ";
+            stats += t->rowText;
+            stats += " ";
+            stats += text;
+        }
+    }
+    if (!answers.empty()) {
+        const int n = int(answers.size());
+        const int cols = FigDraw_TextColumns(h, c->width, indent, widest, widestWord, valueW, n,
+                                             Fig_GetK6Columns(c->ref));
+        if (cols < 0) return -1;
+        const int labelW = valueW;
+        if (cols > 0) {
+            const int rows = (n + cols - 1) / cols;
+            LINE_ITEM it;
+            LineItem_Init(&it, 2);
+            it.flags |= Blanks(1) | Cols(cols) | (2u << 5) | LINEITEM_GAP;
+            it.indent = uint16_t(indent);
+            it.labelWidth = uint16_t(std::max(1, labelW));
+            it.lines = uint16_t(rows);
+            int pos = 0;
+            for (int line = 0; line < rows; ++line)
+                for (int col = 0; col < cols; ++col) {
+                    const int k = line + col * rows;
+                    const bool last = line == rows - 1 && col == cols - 1;
+                    LineItem_AppendPart(&it, k < n ? answers[k].values.c_str() : "", &pos, 0);
+                    LineItem_AppendPart(&it, k < n ? answers[k].label.c_str() : "", &pos, last);
+                }
+            LineList_Append(c->list, &it);
+            LineItem_Free(&it);
+        } else {
+            const int textW = (h + c->width - (2 * h + valueW) - indent) - h - labelW;
+            for (int k = 0; k < n; ++k) {
+                LINE_ITEM it;
+                LineItem_Init(&it, 2);
+                it.flags |= Blanks(k == 0 ? 1 : 0) | (2u << 5);
+                it.indent = uint16_t(indent);
+                it.labelWidth = uint16_t(std::max(1, labelW));
+                int pos = 0;
+                LineItem_AppendPart(&it, answers[k].values.c_str(), &pos, 0);
+                LineItem_AppendPart(&it, answers[k].label.c_str(), &pos, 1);
+                POINT ext{0, 0};
+                const int r =
+                    pp->TextWrap(answers[k].label.c_str(), &it.wrap, &ext, std::max(h, textW), 0, 0,
+                                 0, 0, nullptr, nullptr, nullptr);
+                LineList_Append(c->list, &it);
+                LineItem_Free(&it);
+                if (r) return -1;
+            }
+        }
+    }
+    if (!stats.empty())
+        if (int r = FigDraw_TextAddItem(c, stats.c_str(), Blanks(1), indent, c->width - indent))
+            return r;
+    return Pending(u) ? Leave(u, kSrcFreqs) : 0;
+}
+
+int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, bool rows) {
+    MORVELL_UTIL* u = U();
+    std::vector<std::string> texts;
+    const int q = ItemRef_QstNum(item->item);
+    if (q > 0) {
+        ANS_LISTING* l = nullptr;
+        const int doc = FigCalc_DocNumber(c->doc);
+        int r = Tally_BeginAnsListing(&l, q, item->rescale, &c->calc->colKey,
+                                      t ? t->rowEntry : nullptr, doc);
+        if (r) return r;
+        const char* text = nullptr;
+        for (;;) {
+            r = Tally_NextListedAnswer(l, t ? t->rowEntry : nullptr, c->calc->part1Pos,
+                                       c->calc->part2Pos, &text, doc);
+            if (r != 0 || Pending(u)) break;
+            if (text && *text) texts.emplace_back(text);
+        }
+        Tally_EndAnsListing(&l);
+        if (Pending(u)) return Leave(u, kSrcWritten);
+        if (r > 0 && r != 999 && r != 3) return r;
+    }
+    if (texts.empty()) {
+        if (rows) return 0;
+        return FigDraw_TextAddItem(c, "[None]", Blanks(1), indent, 0);
+    }
+    int layout = (Fig_GetTextOpts(c->ref) >> 2) & 3;
+    if (layout == 2) {
+        layout = 1;
+        for (const std::string& s : texts)
+            if (c->pp->TextLineLen(s.c_str()) > c->width / 3) layout = 0;
+    }
+    if (layout == 1) {
+        std::string all;
+        for (const std::string& s : texts) {
+            if (!all.empty()) all += " ... ";
+            all += s;
+        }
+        return FigDraw_TextAddItem(c, all.c_str(), 0, indent, c->width - indent);
+    }
+    const int bulletW = c->width - indent - 2 * c->h / 3;
+    for (size_t k = 0; k < texts.size(); ++k)
+        if (int r =
+                FigDraw_TextAddItem(c, texts[k].c_str(), LINEITEM_BULLET | Blanks(k == 0 ? 1 : 0),
+                                    indent, std::max(c->h, bulletW)))
+            return r;
+    return 0;
+}
+
+namespace {
+
+int BuildList(TEXT_CTX* c, FIGURE* fig) {
+    MORVELL_UTIL* u = U();
+    FIG_CALC* calc = nullptr;
+    if (int p = Tally_NewFigCalc(&calc, fig, c->doc, c->ref, 1)) {
+        Tally_FreeFigCalc(&calc);
+        return p;
+    }
+    struct FreeCalc {
+        FIG_CALC** c;
+        ~FreeCalc() { Tally_FreeFigCalc(c); }
+    } fc{&calc};
+    c->calc = calc;
+    FIG_ITEM* items = fig->stubs ? fig->stubs->items : &fig->item;
+    const int nItems = fig->stubs ? fig->stubs->count : 1;
+    QST_STORE* store = Qst_ProjectStore();
+    for (int k = 0; k < nItems; ++k) {
+        FIG_ITEM* item = &items[k];
+        const int q = ItemRef_QstNum(item->item);
+        const SCALE_RCD* scale = q > 0 ? Qst_GetScale(store, q) : nullptr;
+        if (Pending(u)) return Leave(u, kSrcLayout);
+        const bool tallied = !LongWritten(scale);
+        const bool written =
+            q > 0 && (LongWritten(scale) ||
+                      (scale && Scale_Kind(scale) == SC_CHECKBOX && Scale_HasOther(scale)));
+        int indent = 0;
+        if (int r = FigDraw_TextHeading(c, item, &indent)) return r;
+        if (int r = Tally_ResetFigCalc(calc)) return r;
+        const int columns = calc->colCount;
+        for (;;) {
+            int r = Tally_NextFigColumn(calc);
+            if (r < 0) break;
+            if (r) return r;
+            int lineIndent = indent;
+            if (columns > 1)
+                if (int e = FigDraw_TextColHeading(c, fig, &lineIndent)) return e;
+            TALLY_ITEM t{};
+            bool open = false;
+            if (tallied) {
+                r = Tally_BeginItem(&t, fig->type, item, calc, Fig_GetNoteCodes(c->ref), 0, 0);
+                open = true;
+                if (r) {
+                    Tally_EndItem(&t);
+                    return r;
+                }
+            }
+            const bool hasRows = open && t.answerRows > 0;
+            if (hasRows) r = FigDraw_TextFreqs(c, &t, lineIndent);
+            if (!r && (written || (!tallied && q > 0)))
+                r = FigDraw_TextWritten(c, open ? &t : nullptr, item, lineIndent, hasRows);
+            if (open) Tally_EndItem(&t);
+            if (r) return r;
+        }
+    }
+    return Pending(u) ? Leave(u, kSrcLayout) : 0;
+}
+
+} // namespace
+
+int FigDraw_TextLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* ref, DOCUMENT* doc) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcLayout)) return TopErr(u);
+    if (!fig) return Fail(u, kSrcLayout, 0xD003);
+    if (!pp || !doc) return Fail(u, kSrcLayout, 0xD001);
+    if (!ref || !(ref->kindWord & TILE_REF_VALID) || !ref->rhead || !ref->rhead->layouts)
+        return Fail(u, kSrcLayout, 0xD005);
+    LINE_LIST* list = ref->lineList;
+    if (!list) return Fail(u, kSrcLayout, 0xD005);
+    // A list that no layout has used yet gets its block here.
+    if (LineList_BlockCount(list) == 0 || !LineList_Block(list)) LineList_InitBlock(list);
+    TEXT_CTX c{};
+    c.ref = ref;
+    c.doc = doc;
+    c.pp = pp;
+    c.list = list;
+    c.width = width;
+    c.h = FigCols_SelectStyle(pp, ref);
+    c.countDec = Fig_GetOptBits17(ref);
+    c.pctDec = Fig_GetOptBits6(ref);
+    c.statDec = Fig_GetOptBits9(ref);
+    if (Tile_GetUpdFlags(ref)) {
+        LineList_Reset(list, 0);
+        if (int r = BuildList(&c, fig)) return r;
+    }
+    if (Pending(u)) return Leave(u, kSrcLayout);
+    FIG_LAYOUT* lay = ref->rhead->layouts;
+    const int top = doc->margin[2];
+    const int page = doc->paperHeight - doc->margin[3] - top - 20;
+    const int atTop = (lay->flags & (1u << 7)) ? 1 : 0;
+    int usedLast = 0;
+    const int fits = LineList_Paginate(list, c.h, page, lay->endBottom - top, &usedLast, atTop);
+    if (Pending(u)) return Leave(u, kSrcLayout);
+    if (!fits) return -2;
+    lay->endPage = int16_t(lay->endPage + LineList_Block(list)->breakCount);
+    lay->endBottom = top + usedLast;
+    return 0;
+}
+
+void FigDraw_TextPaint(FIGURE* fig, PRINTPAINT* pp, int, int, TILE_REF* ref, DOCUMENT* doc) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcPaint)) return;
+    if (!fig) {
+        Report(u, kSrcPaint, 0xD003);
+        return;
+    }
+    if (!ref || !ref->lineList) {
+        Report(u, kSrcPaint, 0xD005);
+        return;
+    }
+    LineList_Paint(ref->lineList, pp, TextStyle(ref), ref, doc);
+}
+
+int FigDraw_TextHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc, int level) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcHtml)) return TopErr(u);
+    if (!fig) return Fail(u, kSrcHtml, 0xD003);
+    if (!ref || !(ref->kindWord & TILE_REF_VALID) || !ref->lineList)
+        return Fail(u, kSrcHtml, 0xD005);
+    if (Tile_GetUpdFlags(ref)) return Fail(u, kSrcHtml, 0xD011);
+    return LineList_WriteHtml(ref->lineList, out, TextStyle(ref), ref, doc, level);
+}

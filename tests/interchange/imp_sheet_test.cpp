@@ -1,0 +1,525 @@
+// The import sheet run through the seam: preparation, confirming, the
+// General, Field Matchup and Key pages, and whole imports from the frame's
+// commands.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "answers/ans_db.h"
+#include "app/appglob.h"
+#include "interchange/imp_fields.h"
+#include "interchange/imp_general.h"
+#include "interchange/imp_key_page.h"
+#include "interchange/imp_map.h"
+#include "interchange/imp_run.h"
+#include "interchange/imp_scan.h"
+#include "interchange/imp_sheet.h"
+#include "interchange/impexp_done.h"
+#include "platform/ui/testing/script.h"
+#include "project/projhist.h"
+#include "questionnaire/qst_fields.h"
+#include "questionnaire/qst_store.h"
+#include "report/rpt_util.h"
+#include "project/projchange.h"
+#include "project/project.h"
+#include "tests/interchange_import/import_fixture.h"
+
+using pui::testing::Script;
+
+namespace {
+
+class ImpSheetTest : public ImportRunTest {
+protected:
+    void SetUp() override {
+        ImportRunTest::SetUp();
+        Imp_InstallPass();
+        // The one-time reminder of a new map shows in every test.
+        if (APP_OPTIONS* o = App_GetOptions()) o->remindersShown &= ~64u;
+    }
+    template <class P> static P* Page(pui::PropertySheet& w) {
+        return dynamic_cast<P*>(w.GetActivePage());
+    }
+    // The Field cell of the first row of question q, part 0.
+    static void SetField(CImp_Fields* page, int q, const char* text) {
+        CDlgGridCntl& g = page->GridCntl();
+        for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+            if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
+                g.GetCellText(r, CImp_Fields::kColQ + 1) == "0") {
+                g.Grid()->SetValue(r, CImp_Fields::kColField, text);
+                return;
+            }
+        ADD_FAILURE() << "no row of question " << q;
+    }
+    int Imports() const { return Proj_History(Proj_Get())->importCount; }
+};
+
+std::vector<std::string> Messages(const Script& s) {
+    std::vector<std::string> out;
+    for (const pui::Request& r : s.Shown())
+        if (r.kind == pui::RequestKind::MessageBox) out.push_back(r.text);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
+    const std::string csv = WriteSource("answers.csv", "Notes,Count\r\nhello,5\r\nworld,7\r\n");
+    const int forms = Ans_GetFormCount();
+    const int entries = Imports();
+    {
+        Script s;
+        s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+            CImpDlg& sheet = static_cast<CImpDlg&>(w);
+            EXPECT_TRUE(sheet.IsWizardRun());
+            EXPECT_EQ(w.GetText(), "Import Comma-Separated ASCII");
+            EXPECT_EQ(w.Item(pui::kIdCancel).GetText(), "Close");
+            // Finish waits for the Field Matchup page.
+            EXPECT_FALSE(w.Item(pui::kIdWizFinish).IsEnabled());
+            CImp_General* general = Page<CImp_General>(w);
+            ASSERT_TRUE(general);
+            EXPECT_NE(general->GetItemText(CImp_General::kStatus)
+                          .find("Found 2 fields and 3 records."),
+                      std::string::npos);
+            general->CheckItem(CImp_General::kFirstData, false);
+            general->CheckItem(CImp_General::kFirstNames, true);
+            EXPECT_TRUE(w.Press(pui::kIdWizNext));
+            CImp_Fields* fields = Page<CImp_Fields>(w);
+            ASSERT_TRUE(fields);
+            EXPECT_EQ(w.GetText(), "Import Field Matchup");
+            EXPECT_TRUE(w.Item(pui::kIdWizFinish).IsEnabled());
+            SetField(fields, 2, "1");
+            SetField(fields, 4, "2");
+            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+        });
+        s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
+        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
+            w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Answers");
+            w.Press(pui::kIdYes);
+        });
+        s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+            EXPECT_EQ(w.AsDialog()->GetItemText(CImpExpDone::kHeader)
+                          .rfind("Successfully completed an import.", 0),
+                      0u);
+            w.Press(pui::kIdOk);
+        });
+        ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+        ASSERT_EQ(Messages(s).size(), 1u);
+        EXPECT_EQ(Messages(s)[0].rfind("Reminders:", 0), 0u);
+    }
+    EXPECT_EQ(Ans_GetFormCount(), forms + 2);
+    ASSERT_EQ(Imports(), entries + 1);
+    const PROJ_HIST_ENTRY& e = Proj_History(Proj_Get())->imports[entries];
+    EXPECT_NE(std::string(e.log ? e.log : "").find("Log of"), std::string::npos);
+    EXPECT_FALSE(Proj_IsChanged(0)) << "the project was saved";
+    // The next import of the kind: a property sheet with OK and "Close",
+    // and closing with a named map asks to save it even unchanged.
+    {
+        Script s;
+        s.OpenFile(csv).Dialog(CImpPriors::kTemplate, [](pui::TopWnd& w) {
+            EXPECT_EQ(w.AsDialog()->Item(CImpPriors::kList).GetCount(), 1);
+            w.Press(pui::kIdOk);
+        });
+        s.Sheet([&](pui::PropertySheet& w) {
+            CImpDlg& sheet = static_cast<CImpDlg&>(w);
+            EXPECT_FALSE(sheet.IsWizardRun());
+            EXPECT_EQ(sheet.CurMap(), 1);
+            EXPECT_EQ(w.Item(pui::kIdCancel).GetText(), "Close");
+            EXPECT_TRUE(w.Press(pui::kIdCancel));
+        });
+        s.MsgBox(pui::kIdNo);
+        ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+        EXPECT_EQ(s.Last().text, "Do you want to save changes to Answers before closing?");
+    }
+}
+
+namespace {
+
+// The row of question q's own field (part and box 0) on the page.
+int Row(CImp_Fields* page, int q, int part = 0) {
+    CDlgGridCntl& g = page->GridCntl();
+    for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+        if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
+            g.GetCellText(r, CImp_Fields::kColQ + 1) == std::to_string(part))
+            return r;
+    return 0;
+}
+
+std::string Ten() {
+    return "1,2,3,4,5,6,7,8,9,10\r\na,b,c,d,e,f,g,h,i,j\r\n";
+}
+
+} // namespace
+
+TEST_F(ImpSheetTest, FieldCellsAreCheckedRowByRowAndFillNextCounts) {
+    const std::string csv = WriteSource("ten.csv", Ten());
+    struct CASE {
+        std::vector<std::pair<int, const char*>> cells; // question, text
+        const char* message;                            // null: accepted
+        int badQuestion;
+    };
+    const CASE cases[] = {
+        {{{1, ""}, {2, "auto"}, {4, "AUTO"}}, nullptr, 0},
+        {{{3, "7S"}}, nullptr, 0},
+        {{{1, "7S"}}, "does not fit the scale", 1},
+        {{{1, "7"}, {2, "7"}}, "reuses a field number already assigned", 2},
+        {{{4, "11"}}, "is not usable for this import file", 4},
+        {{{4, "x1"}}, "is not a usable format", 4},
+    };
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        ASSERT_TRUE(w.Press(pui::kIdWizNext));
+        CImp_Fields* page = Page<CImp_Fields>(w);
+        ASSERT_TRUE(page);
+        IMPORT_RUN* run = static_cast<CImpDlg&>(w).Run();
+        // Without names in record 1 no name sets apply.
+        EXPECT_EQ(page->GetItemText(CImp_Fields::kNameSetLabel), "Importing Fields:");
+        EXPECT_FALSE(page->Item(CImp_Fields::kNameSets).IsVisible());
+        EXPECT_FALSE(page->Item(CImp_Fields::kCpy).IsVisible());
+        CDlgGridCntl& g = page->GridCntl();
+        for (const CASE& c : cases) {
+            SCOPED_TRACE(c.cells[0].second);
+            for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+                g.Grid()->SetValue(r, CImp_Fields::kColField, "");
+            for (const auto& [q, text] : c.cells)
+                g.Grid()->SetValue(Row(page, q), CImp_Fields::kColField, text);
+            const size_t before = s.Shown().size();
+            EXPECT_EQ(page->SaveMatchups(), c.message == nullptr);
+            if (c.message) {
+                ASSERT_GT(s.Shown().size(), before);
+                EXPECT_EQ(s.Last().text, "Field setting in row " +
+                                             std::to_string(Row(page, c.badQuestion)) + " " +
+                                             c.message + ".");
+                EXPECT_EQ(s.Last().caption, "Import Field");
+            }
+        }
+        // The accepted "auto" and empty cells assign nothing.
+        for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+            g.Grid()->SetValue(r, CImp_Fields::kColField, "auto");
+        EXPECT_TRUE(page->SaveMatchups());
+        EXPECT_FALSE(Imp_HasMatchups(run));
+        // Fill Next: 1 on the first row, 10 below a 9.
+        g.Grid()->SetCurrentCell(1, CImp_Fields::kColField);
+        EXPECT_TRUE(page->Press(CImp_Fields::kFillNext));
+        EXPECT_EQ(g.GetCellText(1, CImp_Fields::kColField), "1");
+        g.Grid()->SetValue(2, CImp_Fields::kColField, "9");
+        g.Grid()->SetCurrentCell(3, CImp_Fields::kColField);
+        EXPECT_TRUE(page->Press(CImp_Fields::kFillNext));
+        EXPECT_EQ(g.GetCellText(3, CImp_Fields::kColField), "10");
+        for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+            g.Grid()->SetValue(r, CImp_Fields::kColField, "");
+        EXPECT_TRUE(w.Press(pui::kIdCancel));
+    });
+    s.MsgBox(pui::kIdOk); // the reminder
+    for (int i = 0; i < 4; ++i)
+        s.MsgBox(pui::kIdOk);
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+}
+
+TEST_F(ImpSheetTest, TheKeyPageOffersFieldsOfFormsAndQuestionsAndTheirRules) {
+    const std::string csv = WriteSource("keys.csv", "id,note,boxes\r\nA1,x,1\r\nA2,y,2\r\n");
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        CImp_General* general = Page<CImp_General>(w);
+        general->CheckItem(CImp_General::kFirstData, false);
+        general->CheckItem(CImp_General::kFirstNames, true);
+        ASSERT_TRUE(w.Press(pui::kIdWizNext));
+        CImp_Fields* fields = Page<CImp_Fields>(w);
+        ASSERT_TRUE(fields);
+        // Names in record 1: the form fields have rows, and the name sets
+        // apply.
+        EXPECT_EQ(fields->GetItemText(CImp_Fields::kNameSetLabel), "Field Name Set:");
+        const int uidRow = Row(fields, 0, 3);
+        ASSERT_GT(uidRow, 0);
+        fields->GridCntl().Grid()->SetValue(uidRow, CImp_Fields::kColField, "1");
+        SetField(fields, 2, "2");
+        SetField(fields, 3, "3");
+        ASSERT_TRUE(w.Press(pui::kIdWizNext));
+        CImp_Key* key = Page<CImp_Key>(w);
+        ASSERT_TRUE(key);
+        IMPORT_MAP& m = static_cast<CImpDlg&>(w).Run()->working;
+        pui::Control& list = key->Item(CImp_Key::kKeyList);
+        std::vector<std::string> entries;
+        for (int i = 0; i < list.GetCount(); ++i)
+            entries.push_back(list.GetItemText(i));
+        ASSERT_EQ(entries.size(), 2u); // no entry for the checkbox question
+        EXPECT_EQ(entries[0], "Form's unique ID");
+        EXPECT_EQ(entries[1].rfind("Q2: ", 0), 0u);
+        EXPECT_EQ(key->GetItemText(CImp_Key::kNewForms),
+                  "Using Form ID, update data in matching forms and add new forms for IDs not "
+                  "found");
+        // New forms by ID: the groups shown, their buttons disabled.
+        EXPECT_TRUE(key->Item(CImp_Key::kFileRules).IsVisible());
+        EXPECT_FALSE(key->Item(2922).IsEnabled());
+        const uint32_t rules = m.keyOpts;
+        EXPECT_TRUE(key->SaveKey());
+        EXPECT_EQ(m.keyOpts, rules);
+        EXPECT_EQ(m.keyQst, 0);
+        // Keyed on the unique ID: no Set All Forms, no unique-ID rules.
+        EXPECT_TRUE(key->Press(CImp_Key::kKeyed));
+        EXPECT_TRUE(list.Choose(0));
+        key->CheckItem(CImp_Key::kSetAll, true);
+        key->UpdateControls();
+        EXPECT_FALSE(key->Item(CImp_Key::kSetAll).IsEnabled());
+        EXPECT_FALSE(key->Item(CImp_Key::kUidRules).IsVisible());
+        EXPECT_TRUE(key->SaveKey());
+        EXPECT_EQ(m.keyQst, -5);
+        EXPECT_EQ(m.keyOpts & 0x10u, 0u);
+        // Keyed on a question of a source with unique IDs: all three groups.
+        EXPECT_TRUE(list.Choose(1));
+        for (int id : {int(CImp_Key::kFileRules), int(CImp_Key::kProjectRules),
+                       int(CImp_Key::kUidRules)})
+            EXPECT_TRUE(key->Item(id).IsVisible()) << id;
+        for (int id : {2922, 2928, 2930})
+            EXPECT_TRUE(key->Item(id).IsEnabled()) << id;
+        EXPECT_TRUE(key->SaveKey());
+        EXPECT_EQ(m.keyQst, 2);
+        // An empty choice refuses to leave.
+        list.SetCurSel(-1);
+        EXPECT_FALSE(w.Press(pui::kIdWizBack) && Page<CImp_Key>(w) != key);
+        EXPECT_EQ(s.Last().text, "Must select a target .zq5 Question to key on.");
+        EXPECT_TRUE(list.Choose(1));
+        EXPECT_TRUE(w.Press(pui::kIdCancel));
+    });
+    s.MsgBox(pui::kIdOk); // the reminder
+    s.MsgBox(pui::kIdOk); // no key chosen
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+}
+
+TEST_F(ImpSheetTest, PreparationStopsWithItsMessagesAndFreesTheRun) {
+    ASSERT_FALSE(Proj_IsChanged(0));
+    {
+        // SQL: no file dialog, no prior-import check; the sheet opens.
+        Script s;
+        CImpDlg sheet("SQL Database Import");
+        ASSERT_EQ(sheet.PrepareImport(IMP_KIND_SQL, 0, 0, nullptr), 1);
+        EXPECT_TRUE(s.Shown().empty());
+        EXPECT_TRUE(sheet.Run()->db != nullptr);
+        EXPECT_EQ(sheet.HelpTopic(), 124);
+    }
+    {
+        Script s;
+        s.Cancel(pui::RequestKind::OpenFile);
+        CImpDlg sheet("Import");
+        EXPECT_EQ(sheet.PrepareImport(IMP_KIND_DELIMITED, 0, 1, nullptr), 0);
+        EXPECT_EQ(sheet.Run(), nullptr);
+        ASSERT_EQ(s.Shown().size(), 1u);
+        EXPECT_EQ(s.Shown()[0].caption, "Typical Batch Comma-Separated Values File");
+    }
+    {
+        Script s;
+        s.Cancel(pui::RequestKind::OpenFile);
+        CImpDlg sheet("Import");
+        EXPECT_EQ(sheet.PrepareImport(IMP_KIND_MDB, 0, 0, nullptr), 0);
+        EXPECT_EQ(s.Shown()[0].text,
+                  "Access Databases (.mdb)|*.mdb|SQLite databases (.sqlite)|*.sqlite|All "
+                  "Files|*.*||");
+    }
+    const std::string empty = WriteSource("empty.csv", "");
+    const std::string broken = WriteSource("broken.csv", "a,b\r\n\"x,y\r\n");
+    for (const std::string& path : {empty, broken}) {
+        SCOPED_TRACE(path);
+        Script s;
+        s.OpenFile(path).MsgBox(pui::kIdOk);
+        CImpDlg sheet("Import");
+        EXPECT_EQ(sheet.PrepareImport(IMP_KIND_DELIMITED, 0, 0, nullptr), 0);
+        EXPECT_EQ(sheet.Run(), nullptr);
+        if (path == empty)
+            EXPECT_EQ(s.Last().text, "File " + empty + " has no data records to import.");
+        else
+            EXPECT_NE(s.Last().text.find("broken.csv"), std::string::npos) << s.Last().text;
+    }
+    // Nothing of the project changed.
+    EXPECT_FALSE(Proj_IsChanged(0));
+}
+
+TEST_F(ImpSheetTest, AStaleMapOfAFormFieldKindIsSweptWhenTheSheetOpens) {
+    IMPORT_MAP_LIST* list = ImpMaps_Project();
+    ASSERT_TRUE(list);
+    // A Pollmark map without the five form fields at its end, and a comma
+    // map, which keeps any tail.
+    for (int kind : {IMP_KIND_POLLMARK, IMP_KIND_DELIMITED}) {
+        IMPORT_RUN* r = NewRun(kind, Path("none"));
+        ImpMap_Init(&r->working, kind);
+        ASSERT_TRUE(ImpMap_SizeFields(&r->working, 6));
+        ASSERT_GT(ImpMaps_Save(list, r, 0), 0);
+    }
+    const std::string csv = WriteSource("plain.csv", Ten());
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        int pos = 0;
+        EXPECT_EQ(ImpMaps_Next(list, &pos, IMP_KIND_POLLMARK), nullptr);
+        pos = 0;
+        EXPECT_NE(ImpMaps_Next(list, &pos, IMP_KIND_DELIMITED), nullptr);
+        // A saved comma map: a property sheet.
+        EXPECT_FALSE(static_cast<CImpDlg&>(w).IsWizardRun());
+        w.Press(pui::kIdCancel);
+    });
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+}
+
+TEST_F(ImpSheetTest, ConfirmingNamesTheSetupAndItsFieldNamesOnceThenGoesThrough) {
+    IMPORT_MAP_LIST* list = ImpMaps_Project();
+    FLD_NAME_SET* set = nullptr;
+    const int n = FldSet_New(Qst_ProjectStore(), &set);
+    ASSERT_GT(n, 0);
+    set->flags |= FLD_SET_CHANGED;
+    IMPORT_RUN* r = NewRun(IMP_KIND_DELIMITED, Path("none"));
+    r->fieldCount = 10;
+    ImpMap_Init(&r->working, IMP_KIND_DELIMITED);
+    uint8_t used[4] = {};
+    ASSERT_EQ(Imp_AssignField(r, 2, 0, 0, "1", used), 0);
+    r->working.nameStyle = int16_t(n);
+    rptutil::U()->ShoStrCpy(&r->working.name, "Kept");
+    const int slot = ImpMaps_Save(list, r, 0);
+    ASSERT_GT(slot, 0);
+    list->slots[slot - 1].flags |= IMP_MAP_REVIEW;
+    const std::string csv = WriteSource("ten.csv", Ten());
+    const int forms = Ans_GetFormCount();
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        EXPECT_EQ(static_cast<CImpDlg&>(w).CurMap(), slot);
+        // Stays open with one warning; the second OK goes through.
+        w.Press(pui::kIdOk);
+        EXPECT_EQ(s.Last().text,
+                  "Questionnaire and/or form select edits may have affected the import setup or "
+                  "its field names.\r\n\r\nPlease check the setup or test it before using.");
+        w.Press(pui::kIdOk);
+    });
+    s.MsgBox(pui::kIdOk);
+    s.MsgBox(pui::kIdNo); // the map took the project's questionnaire: not saved
+    s.Press(CImpExpDone::kTemplate, pui::kIdOk);
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+    EXPECT_EQ(Ans_GetFormCount(), forms + 2);
+    EXPECT_FALSE(FldSet_IsChanged(Qst_ProjectStore(), n));
+}
+
+TEST_F(ImpSheetTest, AnSqlImportWaitsForItsConnectionOnTheGeneralPage) {
+    Script s;
+    s.Sheet([&](pui::PropertySheet& w) {
+        CImp_General* general = Page<CImp_General>(w);
+        ASSERT_TRUE(general);
+        // The project's one questionnaire: shown, disabled, stored.
+        EXPECT_FALSE(general->Item(CImp_General::kQstnr).IsEnabled());
+        EXPECT_EQ(general->Item(CImp_General::kQstnr).GetCount(), 1);
+        EXPECT_EQ(static_cast<CImpDlg&>(w).Run()->working.intoQstnr,
+                  int(general->Item(CImp_General::kQstnr).GetItemData(0)));
+        EXPECT_NE(general->GetItemText(CImp_General::kStatus).find("No database connected"),
+                  std::string::npos);
+        w.Press(pui::kIdWizNext);
+        EXPECT_EQ(w.GetActivePage(), general);
+        // Test Import waits for the Field Matchup page of the wizard.
+        EXPECT_FALSE(general->Item(CImpPage::kTestImport).IsEnabled());
+        w.Press(pui::kIdCancel);
+    });
+    s.MsgBox(pui::kIdOk);
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_SQL, 0, 0, "SQL Database Import");
+    const std::vector<std::string> m = Messages(s);
+    ASSERT_EQ(m.size(), 1u);
+    for (const std::string& t : m)
+        EXPECT_EQ(t, "A database must be connected before proceeding.  Use the [Connect SQL] "
+                     "button.");
+}
+
+TEST_F(ImpSheetTest, AFailedImportLeavesTheProjectUnchanged) {
+    const std::string csv = WriteSource("twice.csv", "note\r\nsame\r\nsame\r\n");
+    ASSERT_FALSE(Proj_IsChanged(1));
+    const int entries = Imports();
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        CImp_General* general = Page<CImp_General>(w);
+        general->CheckItem(CImp_General::kFirstData, false);
+        general->CheckItem(CImp_General::kFirstNames, true);
+        w.Press(pui::kIdWizNext);
+        SetField(Page<CImp_Fields>(w), 2, "1");
+        w.Press(pui::kIdWizNext);
+        // Keyed on the written answer; a duplicated key is an error.
+        CImp_Key* key = Page<CImp_Key>(w);
+        ASSERT_TRUE(key);
+        key->Press(CImp_Key::kKeyed);
+        ASSERT_TRUE(key->Item(CImp_Key::kKeyList).Choose(0));
+        key->CheckItem(2923, false);
+        key->CheckItem(2924, true);
+        EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+    });
+    s.MsgBox(pui::kIdOk); // the reminder
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    s.MsgBox(pui::kIdOk);
+    s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+        EXPECT_EQ(w.AsDialog()->GetItemText(CImpExpDone::kHeader).rfind("UNsuccessfully", 0), 0u)
+            << w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+        w.Press(pui::kIdOk);
+    });
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+    EXPECT_EQ(s.Shown()[s.Shown().size() - 2].text,
+              "Key setup is not importable as defined. See the log for exceptions to resolve.");
+    EXPECT_FALSE(Proj_IsChanged(0));
+    EXPECT_EQ(Imports(), entries);
+}
+
+TEST_F(ImpSheetTest, TheGeneralPageAsksBeforeSwitchingAndShowsASkippedFirstRecord) {
+    IMPORT_MAP_LIST* list = ImpMaps_Project();
+    auto save = [&](const char* name) {
+        IMPORT_RUN* r = NewRun(IMP_KIND_DELIMITED, Path("none"));
+        ImpMap_Init(&r->working, IMP_KIND_DELIMITED);
+        rptutil::U()->ShoStrCpy(&r->working.name, name);
+        return ImpMaps_Save(list, r, 0);
+    };
+    const int a = save("Alpha");
+    save("Beta");
+    // A title line of another field count is skipped by the scan.
+    const std::string csv = WriteSource("titled.csv", "Results\r\n1,2,3\r\n4,5,6\r\n");
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        CImp_General* g = Page<CImp_General>(w);
+        ASSERT_EQ(static_cast<CImpDlg&>(w).CurMap(), a);
+        EXPECT_EQ(g->IsItemChecked(CImp_General::kFirstSkip), 1);
+        EXPECT_TRUE(g->Item(CImp_General::kIns).IsEnabled());
+        EXPECT_TRUE(g->Item(CImp_General::kCpy).IsEnabled());
+        g->SetItemText(CImp_General::kName, "Edited");
+        ASSERT_TRUE(g->Item(CImp_General::kSelect).Choose(1));
+        EXPECT_EQ(s.Last().text, "Do you want to save changes to Edited before switching?");
+        // Cpy: a new map named after the Name box.
+        EXPECT_TRUE(g->Press(CImp_General::kCpy));
+        EXPECT_EQ(static_cast<CImpDlg&>(w).CurMap(), 0);
+        EXPECT_EQ(g->GetItemText(CImp_General::kName), "Copy of Beta");
+        // With no room left Ins and Cpy are disabled.
+        while (ImpSheet_HasRoom(list))
+            save("More");
+        ASSERT_TRUE(g->Item(CImp_General::kSelect).Choose(1));
+        EXPECT_FALSE(g->Item(CImp_General::kIns).IsEnabled());
+        EXPECT_FALSE(g->Item(CImp_General::kCpy).IsEnabled());
+        w.Press(pui::kIdCancel);
+    });
+    // Switching to Beta, then from Beta (it took the skipped first record)
+    // to its copy, then closing.
+    s.MsgBox(pui::kIdNo).MsgBox(pui::kIdNo).MsgBox(pui::kIdNo);
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+}
+
+TEST_F(ImpSheetTest, ADatabaseFileWithOneTableOpensWithoutTheTableChoice) {
+    const std::string file = Path("one.sqlite");
+    ASSERT_EQ(std::system(("sqlite3 '" + file +
+                           "' \"CREATE TABLE t (note TEXT, n INTEGER); INSERT INTO t VALUES "
+                           "('a', 1), ('b', 2);\"")
+                              .c_str()),
+              0);
+    Script s;
+    s.OpenFile(file).Sheet([&](pui::PropertySheet& w) {
+        CImp_General* g = Page<CImp_General>(w);
+        const std::string status = g->GetItemText(CImp_General::kStatus);
+        EXPECT_NE(status.find("is connected, ready for import"), std::string::npos) << status;
+        EXPECT_NE(status.find("Found 2 fields and 2 records"), std::string::npos) << status;
+        EXPECT_EQ(static_cast<CImpDlg&>(w).HelpTopic(), 125);
+        w.Press(pui::kIdCancel);
+    });
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_MDB, 0, 0, "Access Database Import");
+    for (const pui::Request& r : s.Shown())
+        EXPECT_NE(r.templateId, CDbTables::kTemplate);
+}

@@ -1,0 +1,94 @@
+// A project with answers (the tally fixture's six questions) and a report
+// document, for the automatic reports and the report flow: tiles of the
+// current questionnaire, title blocks and figure tiles built here.
+#pragma once
+
+#include "tests/report/tally_fixture.h"
+
+#include <cstring>
+
+#include "project/doc.h"
+#include "project/docview.h"
+#include "questionnaire/qst_store.h"
+#include "render/autorpt.h"
+#include "report/fig_tile.h"
+#include "report/figure.h"
+#include "report/rpt_mgr.h"
+#include "tiles/tile_access.h"
+#include "tiles/tile_auto.h"
+#include "tiles/tile_fig.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_ref.h"
+
+class ReportsTest : public TallyTest {
+protected:
+    void SetUp() override {
+        TallyTest::SetUp();
+        Rpt_InstallFigHooks();
+        int n = 0;
+        ASSERT_TRUE(Proj_NextDoc(Docs(), &n, DOC_RPT));
+        rpt = n;
+        Clear(rpt);
+        Doc(rpt)->rpt->flags &= ~uint32_t(0xF0);
+        qstnr = Docs()->curQstnr;
+        ASSERT_EQ(Doc_Kind(Doc(qstnr)), DOC_QSTNR);
+        Clear(qstnr);
+    }
+    void TearDown() override {
+        Tile_SetFigHooks(nullptr);
+        TallyTest::TearDown();
+    }
+    DOCUMENT* Doc(int n) { return Proj_GetDoc(Docs(), n); }
+    QST_STORE* Store() { return Qst_ProjectStore(); }
+    void Clear(int doc) {
+        DOCUMENT* d = Doc(doc);
+        while (d->body->count > 0)
+            Tile_Delete(d->body, d->body->count, d->pageGraphics, doc, 0);
+    }
+    // Appends a new tile of a kind to a document's body; the reference
+    // borrows it.
+    TILE_REF Append(int doc, int kind) {
+        DOCUMENT* d = Doc(doc);
+        TILE_REF made;
+        Tile_NewRef(&made, kind, 1, d, Store());
+        const int at =
+            Tile_Insert(d->body, &made, d->body->count + 1, 0, d->pageGraphics, doc, 1, 0);
+        EXPECT_GT(at, 0);
+        TILE_REF t;
+        Tile_GetRef(d->body, &t, at, Store());
+        return t;
+    }
+    void QstTile(int q) {
+        TILE_REF t = Append(qstnr, TILE_KIND_QST);
+        t.qst->qstNum = int16_t(q);
+    }
+    // A report in-line graphic with an automatic type (0 none).
+    TILE_REF Graphic(int type) {
+        TILE_REF t = Append(rpt, TILE_KIND_RPT_GRAPHIC);
+        if (type) Tile_SetAutoType(&t, type);
+        return t;
+    }
+    TILE_REF Tile(int doc, int n) {
+        TILE_REF t;
+        Tile_GetRef(Doc(doc)->body, &t, n, Store());
+        return t;
+    }
+    const FIGURE* FigOf(int n) {
+        TILE_REF t = Tile(rpt, n);
+        return Fig_Get(Fig_ProjectList(), Fig_GetTileFigNum(&t));
+    }
+    // Pointer fields of figures in 4-byte aligned blocks, read by bytes.
+    static const char* Title(const FIGURE* f) {
+        const char* t;
+        std::memcpy(&t, &f->title, sizeof t);
+        return t ? t : "";
+    }
+    static const FIG_ITEM_LIST* Stubs(const FIGURE* f) {
+        const FIG_ITEM_LIST* l;
+        std::memcpy(&l, &f->stubs, sizeof l);
+        return l;
+    }
+    int Figures() { return Fig_Count(Fig_ProjectList()); }
+
+    int rpt = 0, qstnr = 0;
+};

@@ -1,0 +1,246 @@
+// Text figures over real tallies: the answer columns, the headings per item
+// and per crosstab column, written answers run in or one per line, and the
+// list as HTML with the respondents' texts escaped.
+#include <string>
+#include <vector>
+
+#include "questionnaire/qst_store.h"
+#include "report/qgroup.h"
+#include "questionnaire/scale.h"
+#include "report_render/figdraw_text.h"
+#include "report_render/line_list.h"
+#include "table_fixture.h"
+#include "tests/support/html_parse.h"
+#include "tests/support/picture_compare.h"
+#include "webgen/web_out.h"
+
+namespace {
+
+// The columns of answer cells: h 240, value width N 600, indent I 360.
+TEST(TextColumnsTest, BalancesTheColumnsAndFallsBackToWrappedLabels) {
+    struct Case {
+        const char* what;
+        int width, label, word, answers, fixed, cols;
+    } cases[] = {
+        // A cell is 2h + L + N = 1680; (h + W - I) / 1680 = 5 with W = 8520.
+        {"room for five, twelve answers: 3 rows hold in 4 columns", 8520, 600, 600, 12, 0, 4},
+        {"thirteen answers need all five columns for 3 rows", 8520, 600, 600, 13, 0, 5},
+        {"two answers never get more columns than answers", 8520, 600, 600, 2, 0, 2},
+        {"a set column count that fits", 8520, 600, 600, 12, 3, 3},
+        {"a set count too wide falls back to the automatic count", 8520, 600, 600, 12, 6, 4},
+        {"a label wider than the room: one answer a line, wrapped", 2000, 1000, 300, 12, 0, 0},
+        {"not even its widest word fits: wider", 2000, 1000, 900, 12, 0, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FigDraw_TextColumns(240, c.width, 360, c.label, c.word, 600, c.answers, c.fixed),
+                  c.cols)
+            << c.what;
+}
+
+class TextFigTest : public TableFigTest {
+protected:
+    void SetUp() override {
+        TableFigTest::SetUp();
+        // The same figure as a Text figure in a text tile.
+        Tile_FreeSubRcds(&tile);
+        tile = TILE_REF{};
+        fig.type = FIG_TYPE_TEXT;
+        Tile_NewRef(&tile, TILE_KIND_FIG_TEXT, 1, nullptr, nullptr);
+        FigTile_PrepareTile(&tile, 0, 1);
+        Fig_SetTextStyle(&tile, 1);
+        ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    }
+    // The layout pass as the frame makes it: pending updates set, cleared
+    // after.
+    int Lay(int width = 9360) {
+        FIG_LAYOUT* l = tile.rhead->layouts;
+        l->startPage = l->endPage = 1;
+        l->startX = l->startY = 1440;
+        l->width = int16_t(width);
+        l->endBottom = 1440;
+        l->flags |= 1u << 7;
+        l->bodyPlace = FigPlace_Make(1, 1, 0);
+        Tile_SetUpdFlags(&tile, 1, 1);
+        Fig_ApplyDecimalDefaults(&tile, &doc, 0, 100);
+        const int r = FigDraw_TextLayout(&fig, &painter, width, 1, &tile, &doc);
+        Tile_SetUpdFlags(&tile, 0, 0);
+        return r;
+    }
+    const LINE_BLOCK* Block() { return LineList_Block(tile.lineList); }
+    // Every part of an item, in order.
+    static std::vector<std::string> Parts(const LINE_ITEM& it) {
+        std::vector<std::string> out;
+        const int n = (it.labelWidth ? 2 : 1) * LineItem_Columns(it) * std::max<int>(1, it.lines);
+        const char* p = it.text;
+        for (int k = 0; p && k < (it.wrap ? (it.labelWidth ? 2 : 1) : n); ++k) {
+            out.emplace_back(p);
+            p += out.back().size() + 1;
+        }
+        return out;
+    }
+    std::string Html() {
+        const std::string path = Path("text.htm");
+        WEB_OUT* out = nullptr;
+        EXPECT_EQ(WebOut_Open(path.c_str(), &out), 0);
+        EXPECT_EQ(FigDraw_TextHtml(&fig, out, &tile, &doc, 2), 0) << std::hex << TopError();
+        WebOut_Close(&out);
+        const std::vector<uint8_t> bytes = Read(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void Other(const std::vector<std::string>& texts) {
+        std::vector<TallyForm> forms(texts.size());
+        for (size_t k = 0; k < texts.size(); ++k) {
+            forms[k].boxes = 1 | 16;
+            forms[k].other = texts[k];
+            forms[k].wbox = 1;
+        }
+        LoadForms(forms);
+        fig.item.item = 2;
+    }
+};
+
+TEST_F(TextFigTest, OneColumnGivesTheHeadingAndTheAnswersInColumns) {
+    Fig_SetQstNumStyle(&tile, 2); // "Q%d: "
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    const LINE_BLOCK* b = Block();
+    ASSERT_NE(b, nullptr);
+    // The heading, then one item of the three answers (no column heading).
+    ASSERT_EQ(b->itemCount, 2);
+    const LINE_ITEM& head = b->items[0];
+    EXPECT_EQ(LineItem_Blanks(head), 1);
+    EXPECT_EQ(std::string(head.text).rfind("Q6: ", 0), 0u) << head.text;
+    EXPECT_TRUE(head.flags & LINEITEM_KEEP);
+    const LINE_ITEM& freqs = b->items[1];
+    // The answers stand in by the width of the number.
+    Lh();
+    EXPECT_EQ(freqs.indent, painter.TextLineLen("Q6: "));
+    EXPECT_GT(freqs.labelWidth, 0);
+    EXPECT_TRUE(freqs.flags & LINEITEM_GAP);
+    const int cols = LineItem_Columns(freqs);
+    ASSERT_EQ(cols * freqs.lines >= 3, true);
+    const std::vector<std::string> parts = Parts(freqs);
+    // Value then label for every cell; the first answer: 2 forms of 6.
+    ASSERT_GE(parts.size(), 2u);
+    EXPECT_EQ(parts[0], "2; 33.3%");
+    // HTML needs the pending updates cleared.
+    Tile_SetUpdFlags(&tile, 1, 1);
+    const std::string path = Path("pending.htm");
+    WEB_OUT* out = nullptr;
+    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
+    EXPECT_EQ(FigDraw_TextHtml(&fig, out, &tile, &doc, 2), 0xD011);
+    WebOut_Close(&out);
+    mu.ErrStat_Clear(3);
+}
+
+TEST_F(TextFigTest, TwoCrosstabColumnsHeadEachColumnsAnswers) {
+    Crosstab({6});
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    const LINE_BLOCK* b = Block();
+    ASSERT_NE(b, nullptr);
+    // The heading, then per column of Q6's three boxes a heading and answers.
+    ASSERT_EQ(b->itemCount, 1 + 3 * 2);
+    const std::string first = b->items[1].text;
+    EXPECT_NE(first.find("First visit"), std::string::npos) << first;
+    EXPECT_NE(first.find(" = "), std::string::npos) << first;
+}
+
+TEST_F(TextFigTest, OtherTextsRunInUnlessOneIsWideAndReachHtmlEscaped) {
+    Other({"<script>x</script>", "A & B"});
+    Fig_SetTextOpts(&tile, 2 << 2); // automatic
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    const LINE_BLOCK* b = Block();
+    ASSERT_NE(b, nullptr);
+    const LINE_ITEM& last = b->items[b->itemCount - 1];
+    EXPECT_FALSE(last.flags & LINEITEM_BULLET);
+    const std::string all = last.text;
+    EXPECT_NE(all.find(" ... "), std::string::npos) << all;
+    const std::string html = Html();
+    EXPECT_EQ(html.find("<script>"), std::string::npos) << html;
+    EXPECT_NE(html.find("&lt;script&gt;"), std::string::npos) << html;
+    EXPECT_NE(html.find("A &amp; B"), std::string::npos) << html;
+    const HTML_DOC doc(html);
+    EXPECT_GE(doc.Count("//tr"), 2);
+
+    // An answer wider than a third of the width: one bulleted item each.
+    Other({"short", std::string(120, 'w') + " end"});
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    b = Block();
+    int bullets = 0;
+    for (int k = 0; k < b->itemCount; ++k)
+        if (b->items[k].flags & LINEITEM_BULLET) ++bullets;
+    EXPECT_EQ(bullets, 2);
+}
+
+TEST_F(TextFigTest, WrittenQuestionWithoutAnswersShowsNone) {
+    fig.item.item = 3;
+    // Written with long unique answers: not tallied, its answers listed.
+    Qst_GetScale(Qst_ProjectStore(), 3)->flags |= 0x180;
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    const LINE_BLOCK* b = Block();
+    ASSERT_NE(b, nullptr);
+    ASSERT_GE(b->itemCount, 2);
+    EXPECT_STREQ(b->items[b->itemCount - 1].text, "[None]");
+}
+
+TEST_F(TextFigTest, TheStatisticsFollowTheAnswersOnOneLine) {
+    fig.item.item = 1; // the rating
+    fig.item.stat.stats |= TS_MEAN;
+    std::vector<TallyForm> forms(4);
+    for (int i = 0; i < 4; ++i)
+        forms[size_t(i)].rating = i + 2;
+    LoadForms(forms);
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    const LINE_BLOCK* b = Block();
+    ASSERT_NE(b, nullptr);
+    const std::string last = b->items[b->itemCount - 1].text;
+    EXPECT_EQ(last.rfind("Mean ", 0), 0u) << last;
+    EXPECT_EQ(last, "Mean 3.50");
+}
+
+TEST_F(TextFigTest, AGroupItemIsHeadedByTheGroupsName) {
+    const int g = AddItemGroup(QG_KIND_SCALES, {1, 1}, {}, "Service");
+    fig.item.item = GroupRef(g);
+    fig.item.stat.stats |= 1u << 0; // the mean
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    const LINE_BLOCK* b = Block();
+    ASSERT_NE(b, nullptr);
+    ASSERT_GE(b->itemCount, 2);
+    EXPECT_STREQ(b->items[0].text, "Service");
+    for (int k = 1; k < b->itemCount; ++k)
+        EXPECT_EQ(b->items[k].indent, 360) << k;
+}
+
+} // namespace
+
+namespace {
+
+// A Text figure painted at 96 dpi against tests/data/figures/text_columns.png
+// (ZQ_REGENERATE_GOLDEN=1 writes it anew): Q2's boxes with their Other texts
+// in two crosstab columns, counts and percents, written answers run in.
+TEST_F(TextFigTest, PictureOfTwoColumnsWithWrittenAnswers) {
+    std::vector<TallyForm> forms(12);
+    const char* other[] = {"Mango", "kiwi", "pear"};
+    for (size_t i = 0; i < forms.size(); ++i) {
+        forms[i].boxes = int(1u << (i % 4)) | (i % 4 == 3 ? 16 : 0);
+        if (i % 4 == 3) forms[i].other = other[i / 4];
+        forms[i].wbox = int(i % 2) + 1;
+    }
+    LoadForms(forms);
+    fig.item.item = 2;
+    Fig_SetQstNumStyle(&tile, 2);
+    Fig_SetTextOpts(&tile, 1 << 2); // written answers run in
+    Crosstab({6});
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    PAGE_PICTURE pic;
+    Page_ShotWith(
+        &doc, 96,
+        [&](PRINTPAINT* p) {
+            p->page = 1;
+            FigDraw_TextPaint(&fig, p, 1, 0, &tile, &doc);
+        },
+        &pic);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    EXPECT_TRUE(ComparePicture(pic, "figures/text_columns.png", PICTURE_TOLERANCE{0.005, 24}));
+}
+
+} // namespace
