@@ -48,6 +48,7 @@
 #include "project/project.h"
 #include "project/undo.h"
 #include "publish/inet.h"
+#include "publish/pin_dlg.h"
 #include "publish/proj_server.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/skip_notice.h"
@@ -120,7 +121,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 33042, 32975, 33125, 32955, 33032, 32979, 32980, 32934, 33043,
+        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32934, 33043,
         33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32929,
         33082, 33064, 32861, 33099, 33111, 33041, 32873,
     };
@@ -133,6 +134,14 @@ void CMainFrame::RegisterFrameCommands() {
 
     // Database > Answer Entry: the session and its frame.
     OnCmd(32831, [] { AnsEnt_Open(); });
+
+    // Tools > Make PIN File: the once-per-run note, the timed-save reminder,
+    // then the dialog.
+    OnCmd(33042, [this] {
+        if (!MakePin_NoteOnce(this) || TimedSaveReminder()) return;
+        CMakePinFile dlg(this);
+        dlg.DoModal();
+    });
 
     // View > Zoom: the five fixed settings and the custom percentage, for the
     // active document or the answer-entry document.

@@ -11,8 +11,8 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/files.h"
 #include "platform/base/mapping.h"
+#include "publish/pin_file.h"
 #include "questionnaire/qst_err.h"
-#include "util/progress.h"
 #include "util/scanfile.h"
 
 namespace {
@@ -35,10 +35,6 @@ void Report(uint16_t src, uint16_t err) {
 }
 bool Enter(uint16_t src) {
     return QErr_Enter(src);
-}
-
-bool IsSeparator(uint8_t c) {
-    return c <= ' ' || c == ';' || c == ',' || c == 0x7F;
 }
 
 // Pointer members sit at 4-byte places: freed by value, the holder is then
@@ -169,17 +165,6 @@ bool StoreEntries(PWD_QST* r, std::vector<Entry> held, std::vector<Entry>&& adde
     return true;
 }
 
-void SetProgress(int32_t total, const char* stage) {
-    FILE_PROGRESS* fp = MORVELL_UTIL::Progress();
-    if (!fp || !fp->IsStarted()) return;
-    fp->ResetBogey(total);
-    fp->ResetStage(stage);
-}
-void StepProgress(int32_t value) {
-    FILE_PROGRESS* fp = MORVELL_UTIL::Progress();
-    if (fp && fp->IsStarted()) fp->SetValue(value);
-}
-
 Entry NewEntry(std::string value) {
     Entry e;
     e.value = std::move(value);
@@ -187,46 +172,35 @@ Entry NewEntry(std::string value) {
     return e;
 }
 
-// The values of a plain list: runs of characters other than separators. With
-// the header bit the first line is skipped.
-int ReadPlainList(const PWD_QST* r, const char* data, int32_t size, std::vector<Entry>* out,
+// The values of a plain list (read by the PIN module's source reader from
+// the view). With the header bit the first line is skipped.
+int ReadPlainList(PWD_QST* r, const char* data, int32_t size, std::vector<Entry>* out,
                   int32_t* badRecord) {
-    int32_t i = 0;
+    int32_t pos = 0;
     if (r->flags & PWD_HEADER) {
-        while (i < size && data[i] != '\r' && data[i] != '\n')
-            ++i;
+        while (pos < size && data[pos] != '\r' && data[pos] != '\n')
+            ++pos;
     }
+    const uint8_t* saved = r->view;
+    r->view = reinterpret_cast<const uint8_t*>(data);
+    std::vector<char> buf(PIN_SOURCE_FIELD_MAX + 1);
     int32_t record = 0;
-    SetProgress(size, "Indexing Passwords");
-    while (data && i < size && record < kMaxRecords) {
-        while (i < size && IsSeparator(uint8_t(data[i])))
-            ++i;
-        int32_t start = i;
-        while (i < size && !IsSeparator(uint8_t(data[i])))
-            ++i;
-        if (i == start) break;
+    int len = 0, result = 0;
+    Pin_ProgressStage("Indexing Passwords", size);
+    while (data && record < kMaxRecords &&
+           Pin_NextSourceValue(r, nullptr, nullptr, &pos, size, buf.data(), &len, nullptr, nullptr,
+                               nullptr, nullptr) == 0) {
         ++record;
-        StepProgress(i);
-        if (i - start > PWD_MAX_VALUE) {
+        Pin_ProgressAt(pos);
+        if (len > PWD_MAX_VALUE) {
             if (badRecord) *badRecord = record;
-            return -2;
+            result = -2;
+            break;
         }
-        out->push_back(NewEntry(std::string(data + start, size_t(i - start))));
+        out->push_back(NewEntry(std::string(buf.data(), size_t(len))));
     }
-    return 0;
-}
-
-// One field of record n, or false (with *code) when the scanner failed.
-bool Field(SCANFILE* sf, long n, int col, std::vector<char>& buf, std::string* out, int* code) {
-    out->clear();
-    if (col < 1) return true;
-    int c = sf->GetRcdData(n, col, kMaxField, buf.data());
-    if (c > 0 || Pending()) {
-        *code = c > 0 ? c : 0;
-        return false;
-    }
-    out->assign(buf.data());
-    return true;
+    r->view = saved;
+    return result;
 }
 
 int ReadDelimited(PWD_QST* r, std::vector<Entry>* out, int32_t* badRecord) {
@@ -248,97 +222,32 @@ int ReadDelimited(PWD_QST* r, std::vector<Entry>* out, int32_t* badRecord) {
         if (badRecord) *badRecord = int32_t(failing);
         code = -3;
     }
-    SetProgress(int32_t(records), "Indexing Passwords");
-    std::vector<char> buf(kMaxField + 1);
-    for (long n = (r->flags & PWD_HEADER) ? 2 : 1; code == 0 && !Pending() && n <= records; ++n) {
-        Entry e = NewEntry(std::string());
-        if (!Field(sf, n, r->valueCol, buf, &e.value, &code) ||
-            !Field(sf, n, r->secondCol, buf, &e.second, &code) ||
-            !Field(sf, n, r->thirdCol, buf, &e.third, &code))
-            break;
-        StepProgress(int32_t(n));
-        bool tooLong = int(e.second.size()) > PWD_MAX_VALUE ||
-                       int(e.third.size()) > PWD_MAX_VALUE ||
-                       int(e.value.size() + (join ? e.second.size() + 1 : 0)) > PWD_MAX_VALUE;
-        if (tooLong) {
-            if (badRecord) *badRecord = int32_t(n);
+    Pin_ProgressStage("Indexing Passwords", int32_t(records));
+    std::vector<char> value(PIN_SOURCE_FIELD_MAX + 1), second(PIN_SOURCE_FIELD_MAX + 1),
+        third(PIN_SOURCE_FIELD_MAX + 1);
+    int32_t n = (r->flags & PWD_HEADER) ? 1 : 0;
+    while (code == 0 && !Pending() && n < records) {
+        int vl = 0, sl = 0, tl = 0;
+        code = Pin_NextSourceValue(r, sf, &n, nullptr, 0, value.data(), &vl, second.data(), &sl,
+                                   third.data(), &tl);
+        if (code || Pending()) break;
+        Pin_ProgressAt(n);
+        if (sl > PWD_MAX_VALUE || tl > PWD_MAX_VALUE || vl + (join ? sl + 1 : 0) > PWD_MAX_VALUE) {
+            if (badRecord) *badRecord = n;
             code = -2;
             break;
         }
-        if (e.value.empty()) continue;
-        if (join) {
-            e.value += "|" + e.second;
-            e.second.clear();
-        }
+        if (vl == 0) continue;
+        Entry e = NewEntry(std::string(value.data(), size_t(vl)));
+        if (join)
+            e.value += "|" + std::string(second.data(), size_t(sl));
+        else
+            e.second.assign(second.data(), size_t(sl));
+        e.third.assign(third.data(), size_t(tl));
         out->push_back(std::move(e));
     }
     DestroySF(&sf);
     return code;
-}
-
-int ParseNumbers(const uint8_t* p, size_t avail, int count, int* out) {
-    for (int k = 0; k < count; ++k) {
-        int digits = k == count - 1 ? 8 : 3;
-        size_t need = size_t(digits + 1);
-        if (avail < need) return 0;
-        int v = 0;
-        for (int d = 0; d < digits; ++d) {
-            if (p[d] < '0' || p[d] > '9') return 0;
-            v = v * 10 + (p[d] - '0');
-        }
-        if (p[digits] != ',') return 0;
-        out[k] = v;
-        p += need;
-        avail -= need;
-    }
-    return 1;
-}
-
-std::string Trimmed(const uint8_t* p, int n) {
-    while (n > 0 && p[n - 1] == ' ')
-        --n;
-    return std::string(reinterpret_cast<const char*>(p), size_t(n));
-}
-
-// A PIN file: its header, then count records of one fixed length (see the
-// PIN-file writer of the publishing tools). 3 when the file does not match.
-int ReadPinFile(const uint8_t* data, size_t size, std::vector<Entry>* out) {
-    int rev = 0, num[5] = {0, 0, 0, 0, 0};
-    size_t headerLen = 0;
-    if (size >= 10 && std::memcmp(data, "PIN rev 1,", 10) == 0) {
-        rev = 1;
-        headerLen = 29;
-        if (!ParseNumbers(data + 10, size - 10, 3, num)) return 3;
-        num[4] = num[2];
-        num[2] = num[3] = 0;
-    } else if (size >= 10 && std::memcmp(data, "PIN rev 2,", 10) == 0) {
-        rev = 2;
-        headerLen = 37;
-        if (!ParseNumbers(data + 10, size - 10, 5, num)) return 3;
-    } else
-        return 3;
-    int minLen = num[0], w = num[1], m = num[2], t = num[3];
-    int64_t count = num[4];
-    if (minLen < 1 || w < minLen || w > PWD_MAX_VALUE || m > PWD_MAX_VALUE || t > PWD_MAX_VALUE ||
-        count < 1)
-        return 3;
-    size_t rcdLen = rev == 1 ? size_t(w + 21) : size_t(w + m + t + 23);
-    if (size < headerLen || (size - headerLen) != rcdLen * size_t(count)) return 3;
-    SetProgress(int32_t(count), "Reading PINs");
-    for (int64_t k = 0; k < count; ++k) {
-        const uint8_t* p = data + headerLen + size_t(k) * rcdLen;
-        Entry e = NewEntry(Trimmed(p + 18, w));
-        e.status[0] = char(p[0]);
-        e.status[1] = char(p[2]);
-        std::memcpy(e.status + 2, p + 4, 13);
-        if (rev == 2) {
-            e.second = Trimmed(p + 19 + w, m);
-            e.third = Trimmed(p + 20 + w + m, t);
-        }
-        StepProgress(int32_t(k + 1));
-        out->push_back(std::move(e));
-    }
-    return 0;
 }
 
 int OpenValueFile(PWD_QST* r) {
@@ -416,15 +325,16 @@ int Qst_LoadPwdValues(PWD_QST* r, int keep, int, int minThirdWidth, int32_t* bad
     if (result == 0) {
         if (r->valueCol >= 1) {
             result = ReadDelimited(r, &added, badRecord);
+        } else if (r->valueCol < 0) {
+            // A PIN file replaces the list by its records.
+            result = Pin_ReadPinFile(r, 1);
+            replace = true;
+            if (result == 0 && !Pending()) added = HeldEntries(r);
         } else if (!MapValueFile(r)) {
             Report(kSrcLoad, 0xD011);
-        } else if (r->valueCol == 0) {
+        } else {
             result = ReadPlainList(r, reinterpret_cast<const char*>(r->view),
                                    int32_t(std::min<int64_t>(size, INT32_MAX)), &added, badRecord);
-        } else {
-            // A PIN file replaces the list by its records.
-            result = ReadPinFile(r->view, r->map->Size(), &added);
-            replace = true;
         }
     }
     if (result == 0 && !Pending()) {
@@ -434,7 +344,7 @@ int Qst_LoadPwdValues(PWD_QST* r, int keep, int, int minThirdWidth, int32_t* bad
         if (added.empty() && !replace) result = -1;
     }
     if (result == 0 && !Pending()) {
-        SetProgress(int32_t(added.size()), "Reading Passwords");
+        Pin_ProgressStage("Reading Passwords", int32_t(added.size()));
         std::vector<Entry> held = replace ? std::vector<Entry>() : HeldEntries(r);
         if (replace) EmptyList(r);
         bool withSecond = !join && (r->second || r->secondCol > 0 ||
