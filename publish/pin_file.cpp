@@ -306,15 +306,24 @@ int Pin_ReadPinFile(PWD_QST* r, int keep) {
         if (h.thirdWidth > 0) r->third = NewBlock(int64_t(h.count) * (h.thirdWidth + 1), 0);
         if (!Pending()) {
             const size_t hdrLen = PinHdr_Length(h), rcdLen = PinHdr_RecordLength(h);
-            for (int32_t i = 0; i < h.count; ++i) {
+            for (int32_t i = 0; i < h.count && !result; ++i) {
+                char* value = SlotOf(r->values, i, h.width);
                 PinRcd_Read(h, data + hdrLen + size_t(i) * rcdLen,
-                            r->status + size_t(i) * PWD_STATUS_SIZE, SlotOf(r->values, i, h.width),
+                            r->status + size_t(i) * PWD_STATUS_SIZE, value,
                             r->second ? SlotOf(r->second, i, h.secondWidth) : nullptr,
                             r->third ? SlotOf(r->third, i, h.thirdWidth) : nullptr);
+                // A value shorter than the file's minimum length (blanks or
+                // a zero byte in its field) could never be found: the file
+                // is damaged.
+                if (std::strlen(value) < size_t(h.minLength)) result = 3;
                 Pin_ProgressAt(i + 1);
             }
-            r->count = h.count;
-            SortIfNeeded(r);
+            if (result) {
+                EmptyList(r);
+            } else {
+                r->count = h.count;
+                SortIfNeeded(r);
+            }
         }
     }
     Qst_ClosePwdValues(r, 0);

@@ -115,6 +115,15 @@ TEST_F(PinList, FilesThatAreNotPinFiles) {
         EXPECT_EQ(Pin_ReadPinFile(&p, 0), 3) << c.what;
         EXPECT_EQ(p.count, 0) << c.what;
     }
+    // A well-formed file whose value is shorter than its minimum length once
+    // read (trailing blanks, a zero byte) is damaged: such a value could
+    // never be found.
+    for (const std::string value : {std::string("AB  "), std::string("AB\0D", 4)}) {
+        WriteRaw("PIN rev 1,004,004,00000001,\r\n0,0,             ," + value + ",\r\n");
+        EXPECT_EQ(Pin_GetFileRevision(path.c_str()), 1);
+        EXPECT_EQ(Pin_ReadPinFile(&p, 0), 3);
+        EXPECT_EQ(p.count, 0);
+    }
     EXPECT_EQ(Pin_GetFileRevision(""), 0);
     EXPECT_EQ(Pin_GetFileRevision((path + ".none").c_str()), 0);
     std::remove(path.c_str());
