@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/codec.h"
 #include "project/projutil.h"
 #include "render/fig_tilelayout.h"
 #include "render/render_util.h"
@@ -51,22 +52,11 @@ MORVELL_UTIL* U() {
     return rutil::Util();
 }
 
-int32_t LoadI32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void StoreI32(uint8_t* p, int32_t v) {
-    std::memcpy(p, &v, 4);
-}
-int16_t LoadI16(const uint8_t* p) {
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
+using pbase::LoadI16;
+using pbase::LoadI32;
+using pbase::StoreI32;
 void StoreI16(uint8_t* p, int v) {
-    const int16_t s = int16_t(v);
-    std::memcpy(p, &s, 2);
+    pbase::StoreI16(p, int16_t(v));
 }
 
 void StoreCentres(FIG_PIEDATA* d, int32_t cx, int32_t cy, int32_t sx, int32_t sy) {

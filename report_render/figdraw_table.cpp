@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/codec.h"
 #include "project/doc.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
@@ -40,13 +41,10 @@ constexpr int kLabelLimit = 2880;
 constexpr int kPieceGap = 250;
 
 uint16_t Get16(const uint8_t* at) {
-    uint16_t v;
-    std::memcpy(&v, at, 2);
-    return v;
+    return pbase::LoadU16(at);
 }
 void Put16(uint8_t* at, int v) {
-    const uint16_t w = uint16_t(v);
-    std::memcpy(at, &w, 2);
+    pbase::StoreU16(at, uint16_t(v));
 }
 
 bool StatCols(const TBL_ROW_CTX* c) {
