@@ -113,8 +113,7 @@ int InsertFigure(FIGURE* fig) {
 // ref borrows the inserted tile. 0 after an error.
 // The tile's option word (flag word B) takes options where given; its
 // automatic type and run-time bits stay.
-int InsertFigTile(REBUILD& r, int kind, int fig, int textStyle, int numStyle,
-                  const uint32_t* options, TILE_REF* ref) {
+int InsertFigTile(REBUILD& r, int kind, int fig, int textStyle, int numStyle, TILE_REF* ref) {
     MORVELL_UTIL* u = U();
     TILE_REF made;
     Tile_NewRef(&made, kind, 1, r.d, nullptr);
@@ -128,10 +127,6 @@ int InsertFigTile(REBUILD& r, int kind, int fig, int textStyle, int numStyle,
     Tile_SetUpdFlags(ref, 4, 0);
     Fig_SetTileFigNum(ref, fig);
     if (textStyle >= 1 && textStyle <= Fig_StyleCount()) Fig_SetTextStyle(ref, textStyle);
-    if (options && ref->rhead) {
-        constexpr uint32_t kKeep = 0xF0000000u | (0x1Fu << 12);
-        ref->rhead->flags2 = (ref->rhead->flags2 & kKeep) | (*options & ~kKeep);
-    }
     Fig_SetQstNumStyle(ref, numStyle);
     if (Pending(u)) return 0;
     r.insertPos = at + 1;
@@ -224,13 +219,14 @@ BINS QstBins(int q, const SCALE_RCD* sc, int forms) {
     return b;
 }
 
-// The option word of a figure's tile from the settings: its bit 3 goes to
-// the figure item's flags (as bit 1); bit 19 drops bit 0 of a Table + Bar.
-uint32_t TakeOptions(FIGURE* f, uint32_t options, bool tableBar) {
+// The figure's option word (its item's statistics) from the settings: bit 3
+// goes to the figure item's flags (as bit 1); bit 19 drops bit 0 of a
+// Table + Bar.
+void TakeOptions(FIGURE* f, uint32_t options, bool tableBar) {
     if (options & 8) f->item.flags |= 1u << 1;
     uint32_t word = options & ~8u;
     if (tableBar && (options & (1u << 19))) word &= ~1u;
-    return word;
+    f->item.stat.stats = word;
 }
 
 int AddQst(REBUILD& r, int q) {
@@ -255,7 +251,7 @@ int AddQst(REBUILD& r, int q) {
     Fig_Init(&f);
     f.type = int16_t(text ? kFigText : kFigTableBar);
     f.item.item = ITEM_REF(q);
-    const uint32_t options = TakeOptions(&f, o.figure, !text);
+    TakeOptions(&f, o.figure, !text);
     if (bins.bin != 0) f.item.bins.bin = bins.bin;
     if (bins.listed) {
         f.item.bins.sort = o.value14;
@@ -271,7 +267,7 @@ int AddQst(REBUILD& r, int q) {
 
     TILE_REF t;
     const int kind = text ? TILE_KIND_FIG_TEXT : TILE_KIND_FIG_TBLBAR;
-    if (!InsertFigTile(r, kind, fig, o.value12, int((o.bits >> 5) & 7), &options, &t))
+    if (!InsertFigTile(r, kind, fig, o.value12, int((o.bits >> 5) & 7), &t))
         return Leave(u, kSrcAddQst);
     if (text)
         Fig_SetTextOpts(&t, (Fig_GetTextOpts(&t) | 8) & ~4);
@@ -309,7 +305,7 @@ int AddGrid(REBUILD& r, const TILE_REF* t) {
             Fig_Init(&f);
             f.type = kFigTableBar;
             Fig_SetGroupAsXtab(&f, Grid_GetColAutoGroup(g, c), 0, 1);
-            const uint32_t options = TakeOptions(&f, o.figure, false);
+            TakeOptions(&f, o.figure, false);
             char name[kNameMax + 1];
             char prefix[24];
             std::snprintf(prefix, sizeof prefix, "QG %d: ", gridNum);
@@ -323,9 +319,10 @@ int AddGrid(REBUILD& r, const TILE_REF* t) {
             const int fig = InsertFigure(&f);
             TILE_REF tile;
             if (!fig || !InsertFigTile(r, TILE_KIND_FIG_TBLBAR, fig, o.value12,
-                                       int((o.bits >> 5) & 7), &options, &tile))
+                                       int((o.bits >> 5) & 7), &tile))
                 break;
-            if (tile.figTblBar) tile.figTblBar->value104 = 32;
+            // The bars show the group's mean.
+            if (tile.figTblBar) tile.figTblBar->value88 = 32;
         }
     }
     const bool all = mode == 1 || (o.bits & kExGridQsts);
@@ -397,7 +394,7 @@ void RebuildDataTable(REBUILD& r, int keptTile) {
         Tile_MarkUpdFrom(r.d->body, keptTile, 4, r.doc);
         Tile_GetRef(r.d->body, &t, keptTile, nullptr);
     } else if (!InsertFigTile(r, TILE_KIND_FIG_DATATBL, figNum, o.value12, int((o.bits >> 3) & 7),
-                              nullptr, &t)) {
+                              &t)) {
         return;
     }
     if (!t.figDataTbl || Pending(u)) return;

@@ -89,11 +89,13 @@ TEST_F(AutoRptTest, TheSummaryFollowsTheQuestionnaireAfterItsTitleBlock) {
         EXPECT_EQ(std::string(Title(f)).rfind("Q" + std::to_string(order[i]) + ": ", 0), 0u)
             << Title(f);
     }
-    // The settings' option word goes to the tiles (a Table + Bar without
-    // bit 0 since bit 19 is set), the question-number style beside it.
-    TILE_REF bar = Tile(rpt, 3), text = Tile(rpt, 7);
-    EXPECT_EQ(bar.rhead->flags2 & 0x0FFFFFFF, 0xC0020u | (1u << 25));
-    EXPECT_EQ(text.rhead->flags2 & 0x0FFFFFFF, 0xC0021u | (1u << 25));
+    // The settings' option word is the figures' statistics (a Table + Bar
+    // without bit 0 since bit 19 is set); the tiles keep their own flag
+    // word with the question-number style.
+    EXPECT_EQ(FigOf(3)->item.stat.stats, 0xC0020u);
+    EXPECT_EQ(FigOf(7)->item.stat.stats, 0xC0021u);
+    TILE_REF bar = Tile(rpt, 3);
+    EXPECT_EQ(bar.rhead->flags2 & 0x0FFFFFFF, 1u << 25);
     EXPECT_FLOAT_EQ(FigOf(3)->item.bins.bin, 5);
     EXPECT_FLOAT_EQ(FigOf(4)->item.bins.bin, -2);
     // Multi-answer checkboxes list their answers by the settings; ratings
