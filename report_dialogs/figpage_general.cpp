@@ -59,6 +59,16 @@ bool CFigDlg_General::Store() {
     return true;
 }
 
+// With no type chosen there is no page after this one to go to: the check
+// still tells the user why Next does nothing.
+int CFigDlg_General::OnWizardNext() {
+    if (!chosen_) {
+        Store();
+        return -1;
+    }
+    return 0;
+}
+
 void CFigDlg_General::PaintSample() {
     pui::Control* frame = FindItem(kGallery);
     if (!frame) return;

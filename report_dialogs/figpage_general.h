@@ -18,6 +18,7 @@ protected:
     bool OnInitDialog() override;
     void Load() override;
     bool Store() override;
+    int OnWizardNext() override;
 
 private:
     void Choose(int type);

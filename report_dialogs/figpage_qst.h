@@ -39,3 +39,8 @@ private:
     int16_t stub_ = 0;
     ITEM_REF picked_{};
 };
+
+// The statistics word and the word after it that new stub items start from:
+// the stub items' own when they all agree, else the figure item's when it
+// has a statistic, else frequencies and the mean.
+void FigQgs_DefaultStubWords(const FIGURE* f, uint32_t words[2]);

@@ -79,8 +79,10 @@ bool CFigPage::OnSetActive() {
     if (OpensFinish()) sh_->Flags() |= CFigDlg::kCanFinish;
     sh_->HelpContext() = HelpFor(FigType());
     if (sh_->Wizard()) {
-        // Where the pages that open Finish are not built, the last page does.
-        const bool last = sh_->GetPageIndex(this) == sh_->GetPageCount() - 1;
+        // Where the pages that open Finish are not built, the last page after
+        // General does.
+        const int at = sh_->GetPageIndex(this);
+        const bool last = at > 0 && at == sh_->GetPageCount() - 1;
         if (last) sh_->Flags() |= CFigDlg::kCanFinish;
         RptDlg_WizButtons(sh_, WizBack(), WizNext() && !last,
                           (sh_->Flags() & CFigDlg::kCanFinish) != 0);
@@ -262,6 +264,10 @@ void CFigDlg::SwitchLineMode() {
     }
     pui::PropertyPage* keep = GetActivePage();
     const int* pages = PagesOf(FIG_TYPE_LINE, Work());
+    bool any = false;
+    for (int i = 0; pages[i] >= 0; ++i)
+        any |= Page(pages[i]) && Page(pages[i]) != keep;
+    if (!any) return;
     // The "For" page that asked stays active while the others change.
     for (int i = GetPageCount() - 1; i >= 0; --i)
         if (GetPage(i) != keep) RemovePage(i);
