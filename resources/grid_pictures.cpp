@@ -1,5 +1,6 @@
 #include "resources/grid_pictures.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -96,5 +97,22 @@ const pui::Image* Res_DibFile(const char* name) {
             if (drawn[i].Empty()) drawn[i] = Draw(kPictures[i].style);
             return &drawn[i];
         }
-    return Res_EntryPicture(name);
+    if (const pui::Image* p = Res_EntryPicture(name)) return p;
+    return Res_FigPicture(name);
+}
+
+pui::Image Res_FramedPicture(int w, int h, uint32_t edge, const pui::Image* pic) {
+    pui::Image img;
+    img.width = std::max(w, 2);
+    img.height = std::max(h, 2);
+    img.argb.assign(size_t(img.width) * size_t(img.height), edge);
+    for (int y = 1; y < img.height - 1; ++y)
+        for (int x = 1; x < img.width - 1; ++x)
+            img.argb[size_t(y) * size_t(img.width) + size_t(x)] = 0xFFFFFFFFu;
+    if (pic)
+        for (int y = 0; y < pic->height && y + 1 < img.height - 1; ++y)
+            for (int x = 0; x < pic->width && x + 1 < img.width - 1; ++x)
+                img.argb[size_t(y + 1) * size_t(img.width) + size_t(x + 1)] =
+                    pic->argb[size_t(y) * size_t(pic->width) + size_t(x)];
+    return img;
 }
