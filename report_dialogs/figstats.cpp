@@ -19,19 +19,33 @@ struct BIT_CTL {
 
 // The check boxes in the order of the statistic bits (chi-squared apart).
 constexpr BIT_CTL kChecks[] = {
-    {kChkReplies, kReplies},       {kChkForms, kForms},           {kChkSum, kSum},
-    {kChkMean, kMean},             {kChkMedian, kMedian},         {kChkStdDev, kStdDev},
-    {kChkMin, kMin},               {kChkMax, kMax},               {kChkTop, kTopBox},
-    {kChkBottom, kBottomBox},      {kChkTwoStdDev, kTwoStdDev},   {kChkMeanErr68, kMeanErr68},
-    {kChkFreqErr68, kFreqErr68},   {kChkMeanErr95, kMeanErr95},   {kChkFreqErr95, kFreqErr95},
-    {kChkPercent, kPercent},       {kChkCounts, kCounts},         {kChkCumPercent, kCumPercent},
+    {kChkReplies, kReplies},
+    {kChkForms, kForms},
+    {kChkSum, kSum},
+    {kChkMean, kMean},
+    {kChkMedian, kMedian},
+    {kChkStdDev, kStdDev},
+    {kChkMin, kMin},
+    {kChkMax, kMax},
+    {kChkTop, kTopBox},
+    {kChkBottom, kBottomBox},
+    {kChkTwoStdDev, kTwoStdDev},
+    {kChkMeanErr68, kMeanErr68},
+    {kChkFreqErr68, kFreqErr68},
+    {kChkMeanErr95, kMeanErr95},
+    {kChkFreqErr95, kFreqErr95},
+    {kChkPercent, kPercent},
+    {kChkCounts, kCounts},
+    {kChkCumPercent, kCumPercent},
 };
 
 // The radio buttons after the frequency ones, in the order a full refresh
 // looks for the one to tick.
 constexpr BIT_CTL kRadios[] = {
-    {kRadMean, kMean}, {kRadMedian, kMedian}, {kRadStdDev, kStdDev}, {kRadTwoStdDev, kTwoStdDev},
-    {kRadMin, kMin},   {kRadMax, kMax},       {kRadSum, kSum},       {kRadTop, kTopBox},
+    {kRadMean, kMean},        {kRadMedian, kMedian},
+    {kRadStdDev, kStdDev},    {kRadTwoStdDev, kTwoStdDev},
+    {kRadMin, kMin},          {kRadMax, kMax},
+    {kRadSum, kSum},          {kRadTop, kTopBox},
     {kRadBottom, kBottomBox},
 };
 constexpr BIT_CTL kLineRadios[] = {
@@ -244,7 +258,8 @@ void ShowChoice(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, uint32_t 
         };
         if (!c && (b & kPercent)) c = kPercent;
         if (line) {
-            for (const BIT_CTL& r : kLineRadios) put(r, kPercent);
+            for (const BIT_CTL& r : kLineRadios)
+                put(r, kPercent);
         } else {
             put({kRadPercent, kPercent}, kPercent);
         }
@@ -276,18 +291,22 @@ void ShowChoice(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, uint32_t 
 
     if (bar) {
         const bool boxes = c & (kTopBox | kBottomBox);
-        for (int id : {kRangeBoxNone, kRangeFreq68, kRangeFreq95}) Show(page, id, boxes);
+        for (int id : {kRangeBoxNone, kRangeFreq68, kRangeFreq95})
+            Show(page, id, boxes);
         if (boxes) {
             c |= aside & kBoxRanges;
-            for (const BIT_CTL& r : kBoxRangeRadios) Check(page, r.id, (c & r.bit) != 0);
+            for (const BIT_CTL& r : kBoxRangeRadios)
+                Check(page, r.id, (c & r.bit) != 0);
             Check(page, kRangeBoxNone, !(c & kBoxRanges));
         }
         const bool mean = c & kMean;
         Show(page, kRangeMeanNone, mean);
-        for (const BIT_CTL& r : kMeanRangeRadios) Show(page, r.id, mean);
+        for (const BIT_CTL& r : kMeanRangeRadios)
+            Show(page, r.id, mean);
         if (mean) {
             c |= aside & kMeanRanges;
-            for (const BIT_CTL& r : kMeanRangeRadios) Check(page, r.id, (c & r.bit) != 0);
+            for (const BIT_CTL& r : kMeanRangeRadios)
+                Check(page, r.id, (c & r.bit) != 0);
             Check(page, kRangeMeanNone, !(c & kMeanRanges));
         }
     }
@@ -303,6 +322,15 @@ int ReadChoice(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, STAT_SEL* 
     if (sel->stats & kTopBox) SetTopBoxes(*sel, ComboCount(page, kRadTopCombo));
     if (sel->stats & kBottomBox) SetBottomBoxes(*sel, ComboCount(page, kRadBottomCombo));
     return 1;
+}
+
+void TickChoice(pui::Dialog* page, int id) {
+    if (!page) return;
+    Check(page, kRadPercent, id == kRadPercent);
+    for (const BIT_CTL& r : kLineRadios)
+        Check(page, r.id, id == r.id);
+    for (const BIT_CTL& r : kRadios)
+        Check(page, r.id, id == r.id);
 }
 
 void OnRange(STAT_SEL* sel, int button) {
@@ -351,7 +379,8 @@ void Fig_FillBoxCombos(pui::Dialog* page, const STAT_SEL* sel, int topCombo, int
         if (!c) return;
         c->ResetContent();
         c->AddString(one, 1);
-        for (int n = 2; n <= figstat::kMaxBoxes; ++n) c->AddString(RptDlg_Fmt(many, n), n);
+        for (int n = 2; n <= figstat::kMaxBoxes; ++n)
+            c->AddString(RptDlg_Fmt(many, n), n);
         c->SetCurSel(count - 1);
     };
     fill(topCombo, "Top Box", "Top %d Boxes", figstat::TopBoxes(*sel));

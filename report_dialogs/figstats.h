@@ -141,6 +141,9 @@ int ReadChecks(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, uint32_t a
 void ShowChoice(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, uint32_t avail, int full,
                 STAT_SEL* sel, int* sortCtx);
 int ReadChoice(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, STAT_SEL* sel);
+// Ticks the statistic radio button id and clears the others (the box
+// buttons' combos part them from the rest of their group).
+void TickChoice(pui::Dialog* page, int id);
 // A range button of a bar graph: its bits of the statistic bits.
 void OnRange(STAT_SEL* sel, int button);
 
