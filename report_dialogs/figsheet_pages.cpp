@@ -1,7 +1,9 @@
 // The page table of the figure sheet: one entry per page kind, in the order
 // of FIG_PAGE_SLOT; null where the page is not built yet.
+#include "report_dialogs/figpage_caption.h"
 #include "report_dialogs/figpage_general.h"
 #include "report_dialogs/figpage_qst.h"
+#include "report_dialogs/figpage_stats.h"
 #include "report_dialogs/figsheet.h"
 
 namespace {
@@ -18,9 +20,9 @@ const FIG_PAGE_FACTORY kFigPageFactories[FIGPG_COUNT] = {
     nullptr,               // FIGPG_FOR_CMPGRP
     nullptr,               // FIGPG_FOR_LINECG
     nullptr,               // FIGPG_FOR_LINEXTB
-    nullptr,               // FIGPG_STAT_TBL_TXT
-    nullptr,               // FIGPG_STAT_BAR
-    nullptr,               // FIGPG_STAT_TBLBAR
+    Make<CFigDlg_Stat_Tbl_Txt>, // FIGPG_STAT_TBL_TXT
+    Make<CFigDlg_Stat_Bar>, // FIGPG_STAT_BAR
+    Make<CFigDlg_Stat_TblBar>, // FIGPG_STAT_TBLBAR
     nullptr,               // FIGPG_CROSSBY
     nullptr,               // FIGPG_LAYOUT_TXT
     nullptr,               // FIGPG_LAYOUT_TBL
@@ -31,5 +33,5 @@ const FIG_PAGE_FACTORY kFigPageFactories[FIGPG_COUNT] = {
     nullptr,               // FIGPG_LAYOUT_CMP
     nullptr,               // FIGPG_LAYOUT_LINE
     nullptr,               // FIGPG_LAYOUT_INDIV
-    nullptr,               // FIGPG_CAPTION
+    Make<CFigDlg_Caption>, // FIGPG_CAPTION
 };
