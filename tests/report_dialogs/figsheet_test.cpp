@@ -1,6 +1,9 @@
 #include "figsheet_fixture.h"
 
+#include "project/projfile.h"
+#include "render/fmt_driver.h"
 #include "resources/grid_pictures.h"
+#include "tiles/tile_access.h"
 
 namespace {
 
@@ -387,4 +390,46 @@ TEST_F(FigSheetTest, NewStubItemsStartFromTheStatisticsTheListShares) {
     EXPECT_EQ(w[0], 0x40020u);
     EXPECT_EQ(w[1], 0x711u);
     Fig_FreeContents(&f);
+}
+
+// ==== From the wizard to the page ====
+
+TEST_F(FigSheetTest, ATableInsertedByTheWizardIsLaidOutAfterTheSaveAndUndoTakesItOut) {
+    const std::string path = DataDir() + "/figures.zq5";
+    ASSERT_EQ(Proj_SaveAs(path.c_str(), nullptr, 0, 0), 1);
+    const int figs = Figures(), tiles = Tiles();
+    auto insert = [&] {
+        OnSheet([](CFigDlg& s) {
+            ChooseData(Page(s), 2461, 2);
+            ASSERT_TRUE(GoTo(s, PageIds(s).back()));
+            s.Press(pui::kIdWizFinish);
+        });
+        ASSERT_TRUE(Frame()->RunCommand(33044));
+        ASSERT_EQ(Figures(), figs + 1);
+        ASSERT_EQ(Tiles(), tiles + 1);
+    };
+    insert();
+    Undo_Undo(Undo_GetStack());
+    EXPECT_EQ(Figures(), figs);
+    EXPECT_EQ(Tiles(), tiles);
+    insert();
+
+    TILE_REF t{};
+    auto figTile = [&] {
+        for (int n = 1; n <= Tiles(); ++n)
+            if (Tile_GetRef(Rpt()->body, &t, n, nullptr) && Fig_GetTileFigNum(&t) == figs + 1)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(figTile());
+    EXPECT_EQ(Tile_GetKind(&t), TILE_KIND_FIG_TABLE);
+    EXPECT_EQ(Figure(figs + 1)->item.item, 2);
+
+    // The report waits for the save; then its figure is laid out.
+    ASSERT_EQ(Proj_SaveAs(path.c_str(), nullptr, 0, 0), 1);
+    EXPECT_FALSE(Proj_IsChanged(PROJ_CHG_STRUCT));
+    Fmt_FormatDoc(Rpt(), 1);
+    ASSERT_TRUE(figTile());
+    EXPECT_EQ(Tile_GetUpdFlags(&t), 0);
+    EXPECT_EQ(Fig_GetTileProblem(&t), 0);
 }
