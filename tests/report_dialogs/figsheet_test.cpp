@@ -433,3 +433,22 @@ TEST_F(FigSheetTest, ATableInsertedByTheWizardIsLaidOutAfterTheSaveAndUndoTakesI
     EXPECT_EQ(Tile_GetUpdFlags(&t), 0);
     EXPECT_EQ(Fig_GetTileProblem(&t), 0);
 }
+
+// Every page of every figure type shows its texts whole (ZQ_DLGSHOT_DIR
+// keeps a picture of each).
+TEST_F(FigSheetTest, EveryPageOfEveryTypeShowsItsTextsWhole) {
+    const int kinds[] = {33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048};
+    for (int command : kinds) {
+        int pages = 1;
+        for (int k = 0; k < pages; ++k) {
+            OnSheet([&](CFigDlg& s) {
+                pages = s.GetPageCount();
+                ASSERT_TRUE(s.SetActivePage(k));
+                for (const pui::TextMisfit& m : pui::FindTextMisfits(s))
+                    ADD_FAILURE() << command << " page " << m.dialogId << " control "
+                                  << m.controlId << " \"" << m.text << "\"";
+            });
+            ASSERT_TRUE(Frame()->RunCommand(command));
+        }
+    }
+}
