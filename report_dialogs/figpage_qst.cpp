@@ -173,12 +173,8 @@ int CFigDlg_For_QGS::HelpFor(int type) const {
 }
 
 bool CFigDlg_For_QGS::OnInitDialog() {
-    for (int id : {kGrpNew, kRescaleNew})
-        Item(id).SetImage(GDIx_iconInsV());
-    for (int id : {kGrpEdit, kRescaleEdit})
-        Item(id).SetImage(GDIx_iconModH());
-    for (int id : {kGrpCopy, kRescaleCopy})
-        Item(id).SetImage(GDIx_iconCamera());
+    GDIx_SetPickerIcons(*this, kGrpNew, kGrpEdit, kGrpCopy);
+    GDIx_SetPickerIcons(*this, kRescaleNew, kRescaleEdit, kRescaleCopy);
     return true;
 }
 

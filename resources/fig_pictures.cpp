@@ -2,6 +2,8 @@
 // page shows: a small figure of each type, drawn once on first use.
 #include "resources/grid_pictures.h"
 
+#include "resources/pic_canvas.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -9,7 +11,6 @@ namespace {
 
 constexpr int kW = 200, kH = 150;
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kGrey = 0xFF808080u;
 constexpr uint32_t kText = 0xFF404040u;
@@ -18,21 +19,8 @@ constexpr uint32_t kTint = 0xFFDCE6F0u;
 // The fills of the bars, wedges and lines.
 constexpr uint32_t kFill[] = {0xFF3366CCu, 0xFFDC3912u, 0xFFFF9900u, 0xFF109618u, 0xFF990099u};
 
-struct Canvas {
-    pui::Image img;
-    Canvas() {
-        img.width = kW;
-        img.height = kH;
-        img.argb.assign(size_t(kW * kH), kWhite);
-    }
-    void Dot(int x, int y, uint32_t c) {
-        if (x >= 0 && y >= 0 && x < kW && y < kH) img.argb[size_t(y * kW + x)] = c;
-    }
-    void Fill(int x0, int y0, int x1, int y1, uint32_t c) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                Dot(x, y, c);
-    }
+struct Canvas : PIC_CANVAS {
+    Canvas() : PIC_CANVAS(kW, kH) {}
     void Box(int x0, int y0, int x1, int y1, uint32_t c) {
         Fill(x0, y0, x1, y0 + 1, c);
         Fill(x0, y1 - 1, x1, y1, c);

@@ -1,9 +1,9 @@
 // The figure sheet's tests: the program started with three questions on a
-// checkbox scale and a report document in the tile view as the active
+// checkbox scale (the group sheet's fixture) and a report document in the tile view as the active
 // document; the sheet runs through the interaction seam with a script.
 #pragma once
 
-#include "../editing/editing_fixture.h"
+#include "qgroup_fixture.h"
 #include "project/doclist.h"
 #include "project/projutil.h"
 #include "report/fig_tile.h"
@@ -22,9 +22,9 @@
 
 using FigAct = std::function<void(CFigDlg&)>;
 
-struct FigSheetTest : EditingTest {
+struct FigSheetTest : QGroupSheetTest {
     void SetUp() override {
-        EditingTest::SetUp();
+        QGroupSheetTest::SetUp();
         CFigDlg::ForgetPage();
         FreshQuestions(3);
         for (int n = 1; Proj_GetDoc(List(), n); ++n)
@@ -46,23 +46,6 @@ struct FigSheetTest : EditingTest {
         return t;
     }
 
-    // Appends a group of the questions; its number.
-    int AddGroup(const char* name, std::initializer_list<ITEM_REF> refs) {
-        MORVELL_UTIL* u = App_GetUtil();
-        QGROUP g;
-        QGroup_Init(&g);
-        g.options = uint32_t(QG_KIND_SCALES);
-        g.name = projutil::DupStr(u, name);
-        g.itemCount = int16_t(refs.size());
-        g.items = projutil::AllocBlk<QGROUP_ITEM>(u, long(sizeof(QGROUP_ITEM) * refs.size()));
-        int k = 0;
-        for (ITEM_REF r : refs) {
-            QGroupItem_Init(&g.items[k]);
-            g.items[k++].item = r;
-        }
-        return QGroup_Insert(QGroup_ProjectList(), &g, 0, 1);
-    }
-    static ITEM_REF GroupRef(int n) { return ITEM_REF(ITEM_REF_QGROUP | n); }
     // A copy of a pointer field of a packed record (never bound by reference).
     template <class T>
     static T* Val(T* p) {
@@ -116,7 +99,7 @@ struct FigSheetTest : EditingTest {
         return ActiveId(s) == templateId;
     }
 
-    // The message boxes shown from request from on.
+    // The texts of the message boxes shown from request from on.
     std::vector<std::string> Boxes(size_t from = 0) const {
         std::vector<std::string> v;
         for (size_t i = from; i < script.Shown().size(); ++i)
@@ -125,6 +108,5 @@ struct FigSheetTest : EditingTest {
         return v;
     }
 
-    Script script;
     int rpt = 0;
 };
