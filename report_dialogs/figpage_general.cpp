@@ -13,9 +13,10 @@ const TYPE_BUTTON kButtons[] = {{2325, 1}, {2318, 2}, {2322, 3}, {2320, 4}, {232
                                 {2324, 7}, {2331, 5}, {2326, 8}, {2329, 9}};
 
 // 14-character entries by type (0 none).
-const char kPictures[11][14] = {"",         "TextFig",       "TableFig",    "TableBarFig",
-                                "BarGraphFig", "LineFig",    "PieChartFig", "StackedBarFig",
-                                "CompGrpFig",  "IndivFig",   "GraphicFig"};
+const char kPictures[11][14] = {
+    "",          "TextFig",     "TableFig",      "TableBarFig", "BarGraphFig",
+    "LineFig",   "PieChartFig", "StackedBarFig", "CompGrpFig",  "IndivFig",
+    "GraphicFig"};
 
 } // namespace
 

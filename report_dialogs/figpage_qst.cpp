@@ -72,8 +72,8 @@ constexpr uint32_t kStatPieStack = FIG_SHOW_PERCENTS;
 constexpr uint32_t kBinHold = 1u << 18;
 constexpr uint32_t kBinChosen = 1u << 19;
 
-const char* const kGroupCaptions[] = {"Text For",      "Table For",      "Table+Bars For",
-                                      "Bar Graph For", "Line Chart For", "Pie Chart For",
+const char* const kGroupCaptions[] = {"Text For",        "Table For",      "Table+Bars For",
+                                      "Bar Graph For",   "Line Chart For", "Pie Chart For",
                                       "Stacked Bars For"};
 
 ITEM_OUTPUT OutputOf(const FIG_ITEM* i) {
@@ -162,13 +162,20 @@ CFigDlg_For_QGS::CFigDlg_For_QGS() : CFigPage(kTemplateId) {
 
 int CFigDlg_For_QGS::HelpFor(int type) const {
     switch (type) {
-    case 1: return 431;
-    case 2: return 435;
-    case 3: return 441;
-    case 4: return 447;
-    case 6: return 453;
-    case 7: return 458;
-    default: return 0;
+    case 1:
+        return 431;
+    case 2:
+        return 435;
+    case 3:
+        return 441;
+    case 4:
+        return 447;
+    case 6:
+        return 453;
+    case 7:
+        return 458;
+    default:
+        return 0;
     }
 }
 
@@ -470,8 +477,8 @@ void CFigDlg_For_QGS::BinChosen(int id) {
     FIG_ITEM* cur = sh_ ? sh_->CurItem() : nullptr;
     if (!cur) return;
     // The date and time buttons stand apart from the others: one choice in all.
-    const int all[] = {kNone,  kRescale, kAutoCode, kNumBins, 3392, 3394, 3396, 3398,
-                       3399,   3393,     3397,      3395,     3401, 3400, 3402};
+    const int all[] = {kNone, kRescale, kAutoCode, kNumBins, 3392, 3394, 3396, 3398,
+                       3399,  3393,     3397,      3395,     3401, 3400, 3402};
     for (int other : all)
         if (other != id) CheckItem(other, 0);
     CheckItem(id, 1);

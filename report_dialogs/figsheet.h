@@ -26,17 +26,17 @@ class CFigDlg;
 // The page kinds of the sheet, in the order the sheet holds them. The
 // figure types' page lists name these.
 enum FIG_PAGE_SLOT : int {
-    FIGPG_GENERAL,       // 1240 General (type choice)
-    FIGPG_FOR_QGS,       // 1255 question, question group or stub list
-    FIGPG_FOR_INDIV,     // data table contents
-    FIGPG_FOR_CMPGRP,    // compare groups
-    FIGPG_FOR_LINECG,    // line graph of groups
-    FIGPG_FOR_LINEXTB,   // line graph by crosstab
-    FIGPG_STAT_TBL_TXT,  // 1242 statistics of Text and Table
-    FIGPG_STAT_BAR,      // 1254 statistic of Bar Graph
-    FIGPG_STAT_TBLBAR,   // 1253 statistics of Table + Bar
-    FIGPG_CROSSBY,       // 1243 crosstab and filter
-    FIGPG_LAYOUT_TXT,    // layout pages
+    FIGPG_GENERAL,      // 1240 General (type choice)
+    FIGPG_FOR_QGS,      // 1255 question, question group or stub list
+    FIGPG_FOR_INDIV,    // data table contents
+    FIGPG_FOR_CMPGRP,   // compare groups
+    FIGPG_FOR_LINECG,   // line graph of groups
+    FIGPG_FOR_LINEXTB,  // line graph by crosstab
+    FIGPG_STAT_TBL_TXT, // 1242 statistics of Text and Table
+    FIGPG_STAT_BAR,     // 1254 statistic of Bar Graph
+    FIGPG_STAT_TBLBAR,  // 1253 statistics of Table + Bar
+    FIGPG_CROSSBY,      // 1243 crosstab and filter
+    FIGPG_LAYOUT_TXT,   // layout pages
     FIGPG_LAYOUT_TBL,
     FIGPG_LAYOUT_TBLBAR,
     FIGPG_LAYOUT_BAR,
@@ -45,7 +45,7 @@ enum FIG_PAGE_SLOT : int {
     FIGPG_LAYOUT_CMP,
     FIGPG_LAYOUT_LINE,
     FIGPG_LAYOUT_INDIV,
-    FIGPG_CAPTION,       // 1241 Title-Caption
+    FIGPG_CAPTION, // 1241 Title-Caption
     FIGPG_COUNT
 };
 

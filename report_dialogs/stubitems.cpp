@@ -332,7 +332,8 @@ void CStubItems::OnOK() {
 }
 
 std::string StubItems_ItemLabel(const FIG_ITEM& item) {
-    if ((item.flags & FIGITEM_OWN_LABEL) && item.label) return std::string(item.label).substr(0, kLabelMax);
+    if ((item.flags & FIGITEM_OWN_LABEL) && item.label)
+        return std::string(item.label).substr(0, kLabelMax);
     if (!item.item) return FigItem_PropertyName(int((item.flags & FIGITEM_PROPERTY) >> 2));
     return DefaultLabel(intptr_t(item.item));
 }

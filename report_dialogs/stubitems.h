@@ -39,8 +39,8 @@ public:
     explicit CStubItems(pui::Wnd* parent);
 
     // The figure's item list variable, the statistics word and the word after
-    // it (the box counts) of new items (none: both 0) and whether form fields are offered. OK replaces
-    // the list in the variable.
+    // it (the box counts) of new items (none: both 0) and whether form fields are offered. OK
+    // replaces the list in the variable.
     static void SetList(CStubItems* dlg, FIG_ITEM_LIST** holder, const uint32_t* newWords,
                         bool formFields);
 

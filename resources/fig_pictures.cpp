@@ -205,25 +205,44 @@ pui::Image DrawGraphic() {
 
 const pui::Image* Res_FigPicture(const char* name) {
     if (!name) return nullptr;
-    static const char* const kNames[] = {"TextFig",       "TableFig",     "TableBarFig",
-                                         "BarGraphFig",   "LineFig",      "PieChartFig",
-                                         "StackedBarFig", "CompGrpFig",   "IndivFig",
-                                         "GraphicFig"};
+    static const char* const kNames[] = {"TextFig",  "TableFig",    "TableBarFig",   "BarGraphFig",
+                                         "LineFig",  "PieChartFig", "StackedBarFig", "CompGrpFig",
+                                         "IndivFig", "GraphicFig"};
     static pui::Image drawn[10];
     for (int i = 0; i < 10; ++i) {
         if (std::strcmp(name, kNames[i]) != 0) continue;
         if (drawn[i].Empty()) {
             switch (i + 1) {
-            case 1: drawn[i] = DrawText(); break;
-            case 2: drawn[i] = DrawTable(false); break;
-            case 3: drawn[i] = DrawTable(true); break;
-            case 4: drawn[i] = DrawBars(false, false); break;
-            case 5: drawn[i] = DrawLine(); break;
-            case 6: drawn[i] = DrawPie(); break;
-            case 7: drawn[i] = DrawBars(true, false); break;
-            case 8: drawn[i] = DrawBars(false, true); break;
-            case 9: drawn[i] = DrawDataTable(); break;
-            default: drawn[i] = DrawGraphic(); break;
+            case 1:
+                drawn[i] = DrawText();
+                break;
+            case 2:
+                drawn[i] = DrawTable(false);
+                break;
+            case 3:
+                drawn[i] = DrawTable(true);
+                break;
+            case 4:
+                drawn[i] = DrawBars(false, false);
+                break;
+            case 5:
+                drawn[i] = DrawLine();
+                break;
+            case 6:
+                drawn[i] = DrawPie();
+                break;
+            case 7:
+                drawn[i] = DrawBars(true, false);
+                break;
+            case 8:
+                drawn[i] = DrawBars(false, true);
+                break;
+            case 9:
+                drawn[i] = DrawDataTable();
+                break;
+            default:
+                drawn[i] = DrawGraphic();
+                break;
             }
         }
         return &drawn[i];

@@ -47,10 +47,7 @@ struct FigSheetTest : QGroupSheetTest {
     }
 
     // A copy of a pointer field of a packed record (never bound by reference).
-    template <class T>
-    static T* Val(T* p) {
-        return p;
-    }
+    template <class T> static T* Val(T* p) { return p; }
 
     // The sheet's next run is answered by a; a sheet a leaves open is
     // cancelled.

@@ -32,8 +32,8 @@ TEST_F(FigSheetTest, InsertIsAWizardOfTheGeneralPageUntilATypeIsChosen) {
         // The pages follow the button at once; the figure takes the type
         // when the page is left.
         Page(s).Press(2323);
-        EXPECT_EQ(PageIds(s), With({1240}, Built(s, {FIGPG_FOR_QGS, FIGPG_CROSSBY,
-                                                     FIGPG_LAYOUT_PIE, FIGPG_CAPTION})));
+        EXPECT_EQ(PageIds(s), With({1240}, Built(s, {FIGPG_FOR_QGS, FIGPG_CROSSBY, FIGPG_LAYOUT_PIE,
+                                                     FIGPG_CAPTION})));
         EXPECT_EQ(s.GetText(), "Pie Chart Figure");
         EXPECT_EQ(s.WorkType(), 0);
         s.Press(pui::kIdWizNext);
@@ -59,9 +59,9 @@ TEST_F(FigSheetTest, APresetTypeStartsAfterGeneralAndFinishCommitsOnce) {
         EXPECT_EQ(s.GetActiveIndex(), 1);
         EXPECT_EQ(ActiveId(s), 1255);
         EXPECT_EQ(s.GetText(), "Table Figure");
-        EXPECT_EQ(PageIds(s), With({1240}, Built(s, {FIGPG_FOR_QGS, FIGPG_STAT_TBL_TXT,
-                                                     FIGPG_CROSSBY, FIGPG_LAYOUT_TBL,
-                                                     FIGPG_CAPTION})));
+        EXPECT_EQ(PageIds(s),
+                  With({1240}, Built(s, {FIGPG_FOR_QGS, FIGPG_STAT_TBL_TXT, FIGPG_CROSSBY,
+                                         FIGPG_LAYOUT_TBL, FIGPG_CAPTION})));
         ASSERT_TRUE(GoTo(s, PageIds(s).back()));
         EXPECT_TRUE(s.Item(pui::kIdWizFinish).IsEnabled());
         s.Press(pui::kIdWizFinish);
@@ -86,9 +86,8 @@ TEST_F(FigSheetTest, SwitchingTypesBringsBackWhatWasSetForATypeAndCancelKeepsNot
         Page(s).Press(2320);
         EXPECT_EQ(s.WorkType(), FIG_TYPE_TABLE);
         EXPECT_EQ(s.GetText(), "Bar Graph Figure");
-        EXPECT_EQ(PageIds(s), With({1240}, Built(s, {FIGPG_FOR_QGS, FIGPG_STAT_BAR,
-                                                     FIGPG_CROSSBY, FIGPG_LAYOUT_BAR,
-                                                     FIGPG_CAPTION})));
+        EXPECT_EQ(PageIds(s), With({1240}, Built(s, {FIGPG_FOR_QGS, FIGPG_STAT_BAR, FIGPG_CROSSBY,
+                                                     FIGPG_LAYOUT_BAR, FIGPG_CAPTION})));
         s.Press(pui::kIdWizNext);
         EXPECT_EQ(s.WorkType(), FIG_TYPE_BAR);
         EXPECT_EQ(Tile_GetKind(s.WorkTile()), Fig_TypeTileKind(FIG_TYPE_BAR));
@@ -264,7 +263,6 @@ TEST_F(FigSheetTest, AStubListIsKeptAsideWhereTheTypeHasNoneAndComesBack) {
         p.Press(kStubList);
         EXPECT_EQ(Val(s.Work()->stubs), list);
         EXPECT_EQ(Val(s.SavedStubs()), nullptr);
-
     });
     ASSERT_TRUE(Frame()->RunCommand(33044));
 
@@ -445,8 +443,8 @@ TEST_F(FigSheetTest, EveryPageOfEveryTypeShowsItsTextsWhole) {
                 pages = s.GetPageCount();
                 ASSERT_TRUE(s.SetActivePage(k));
                 for (const pui::TextMisfit& m : pui::FindTextMisfits(s))
-                    ADD_FAILURE() << command << " page " << m.dialogId << " control "
-                                  << m.controlId << " \"" << m.text << "\"";
+                    ADD_FAILURE() << command << " page " << m.dialogId << " control " << m.controlId
+                                  << " \"" << m.text << "\"";
             });
             ASSERT_TRUE(Frame()->RunCommand(command));
         }
