@@ -450,3 +450,31 @@ TEST_F(FigSheetTest, EveryPageOfEveryTypeShowsItsTextsWhole) {
         }
     }
 }
+
+TEST_F(FigSheetTest, NumberBinsNeedAPositiveWidthBeforeThePageIsLeft) {
+    const int q = AddQ("Age", ScaleOf(SC_NUMBERS));
+    ASSERT_GT(q, 0);
+    OnSheet([&](CFigDlg& s) {
+        pui::Dialog& p = Page(s);
+        EXPECT_EQ(s.HelpContext(), 435);
+        ChooseData(p, kList, q);
+        ASSERT_TRUE(p.Item(3421).IsShown());
+        p.Press(3421);
+        EXPECT_EQ(s.CurItem()->bins.bin, 1.0f);
+        EXPECT_TRUE(s.CurItem()->flags & (1u << 19));
+        for (const char* width : {"", "0", "-2"}) {
+            p.Item(3422).SetText(width);
+            s.Press(pui::kIdWizNext);
+            EXPECT_EQ(ActiveId(s), 1255) << width;
+        }
+        p.Item(3422).SetText("2.5");
+        s.Press(pui::kIdWizNext);
+        EXPECT_NE(ActiveId(s), 1255);
+        EXPECT_EQ(s.Work()->item.bins.bin, 2.5f);
+    });
+    script.MsgBox(pui::kIdOk).MsgBox(pui::kIdOk).MsgBox(pui::kIdOk);
+    ASSERT_TRUE(Frame()->RunCommand(33044));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Must specify a width for each number bin",
+                                                 "Number bin width must be a positive number",
+                                                 "Number bin width must be a positive number"}));
+}
