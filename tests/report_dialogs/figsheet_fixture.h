@@ -13,6 +13,7 @@
 #include "report_dialogs/figpage_general.h"
 #include "report_dialogs/figpage_qst.h"
 #include "report_dialogs/figsheet.h"
+#include "report_dialogs/stubitems.h"
 #include "tiles/tile_fig.h"
 
 #include <functional>

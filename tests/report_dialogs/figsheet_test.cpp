@@ -478,3 +478,29 @@ TEST_F(FigSheetTest, NumberBinsNeedAPositiveWidthBeforeThePageIsLeft) {
                                                  "Number bin width must be a positive number",
                                                  "Number bin width must be a positive number"}));
 }
+
+TEST_F(FigSheetTest, EditItemListMakesTheStubListWithTheDefaultStatistics) {
+    OnSheet([&](CFigDlg& s) {
+        pui::Dialog& p = Page(s);
+        p.Press(kStubList);
+        EXPECT_TRUE(p.Item(3326).IsShown());
+        EXPECT_EQ(p.Item(kList).GetCount(), 0);
+        p.Press(3326);
+        ASSERT_NE(Val(s.Work()->stubs), nullptr);
+        ASSERT_EQ(s.Work()->stubs->count, 2);
+        EXPECT_EQ(Rows(p, kList), (std::vector<std::string>{"Q1: Q1", "Q3: Q3"}));
+        EXPECT_EQ(s.CurItemNum(), 1);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(s.Work()->stubs->items[k].stat.stats, 0x40020u) << k;
+            EXPECT_EQ(s.Work()->stubs->items[k].stat.boxes, 0x11u) << k;
+        }
+    });
+    script.Dialog(CStubItems::kTemplateId, [](pui::TopWnd& w) {
+        pui::Control& pick = w.AsDialog()->Item(CStubItems::kPick);
+        for (const char* t : {"Q1: Q1", "Q3: Q3"})
+            pick.Choose(pick.FindStringExact(t));
+        w.Press(CStubItems::kAdd);
+        w.Press(pui::kIdOk);
+    });
+    ASSERT_TRUE(Frame()->RunCommand(33044));
+}
