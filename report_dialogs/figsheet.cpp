@@ -15,6 +15,7 @@
 #include "tiles/tile_list.h"
 
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -262,21 +263,24 @@ void CFigDlg::SwitchLineMode() {
         SetActivePage(1);
         return;
     }
+    // The wizard starts again at the new mode's first page, without General.
+    std::vector<CFigPage*> want;
+    for (const int* k = PagesOf(FIG_TYPE_LINE, Work()); *k >= 0; ++k)
+        if (CFigPage* p = Page(*k)) want.push_back(p);
+    if (want.empty()) return;
+    // The active page (the "For" page that asked) stays until the first new
+    // page has taken over from it.
     pui::PropertyPage* keep = GetActivePage();
-    const int* pages = PagesOf(FIG_TYPE_LINE, Work());
-    bool any = false;
-    for (int i = 0; pages[i] >= 0; ++i)
-        any |= Page(pages[i]) && Page(pages[i]) != keep;
-    if (!any) return;
-    // The "For" page that asked stays active while the others change.
     for (int i = GetPageCount() - 1; i >= 0; --i)
         if (GetPage(i) != keep) RemovePage(i);
-    for (int i = 0; pages[i] >= 0; ++i) {
-        CFigPage* p = Page(pages[i]);
-        if (p && p != keep) AddPage(p);
-    }
-    if (keep && keep != Page(pages[0])) RemovePage(keep);
-    SetActivePage(0);
+    for (CFigPage* p : want)
+        if (p != keep) AddPage(p);
+    if (keep == want[0]) return;
+    if (!SetActivePage(want[0])) return;
+    while (GetPageCount() > 1)
+        RemovePage(GetPage(0) == want[0] ? 1 : 0);
+    for (size_t i = 1; i < want.size(); ++i)
+        AddPage(want[i]);
 }
 
 void CFigDlg::SelectItem(int n, int stubs) {

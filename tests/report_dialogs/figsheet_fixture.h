@@ -63,6 +63,11 @@ struct FigSheetTest : EditingTest {
         return QGroup_Insert(QGroup_ProjectList(), &g, 0, 1);
     }
     static ITEM_REF GroupRef(int n) { return ITEM_REF(ITEM_REF_QGROUP | n); }
+    // A copy of a pointer field of a packed record (never bound by reference).
+    template <class T>
+    static T* Val(T* p) {
+        return p;
+    }
 
     // The sheet's next run is answered by a; a sheet a leaves open is
     // cancelled.

@@ -1,6 +1,9 @@
 #include "figsheet_fixture.h"
 
+#include "project/projfile.h"
+#include "render/fmt_driver.h"
 #include "resources/grid_pictures.h"
+#include "tiles/tile_access.h"
 
 namespace {
 
@@ -188,11 +191,11 @@ TEST_F(FigSheetTest, ABarFigureCrosstabbedByAGroupOpensAsABarOfThatGroup) {
             EXPECT_EQ(w->item.item, GroupRef(g));
             EXPECT_EQ((w->item.flags & FIGITEM_GROUP_AS) >> 7, c.whole ? 1u : 2u);
             if (c.formSel) {
-                ASSERT_NE(w->ownBanner, nullptr);
+                ASSERT_NE(Val(w->ownBanner), nullptr);
                 EXPECT_EQ(BannerItem_Kind(&w->ownBanner->items[0]), BANNER_KIND_FILTER);
                 EXPECT_EQ(w->ownBanner->items[0].part1, 0);
             } else {
-                EXPECT_EQ(w->ownBanner, nullptr);
+                EXPECT_EQ(Val(w->ownBanner), nullptr);
             }
         });
         ASSERT_TRUE(Frame()->RunCommand(32883));
@@ -216,4 +219,236 @@ TEST_F(FigSheetTest, TheGeneralPageShowsTheSamplePictureOfTheChosenType) {
             EXPECT_EQ(Page(s).IsItemChecked(id), id == 2320 ? 1 : 0) << id;
     });
     ASSERT_TRUE(Frame()->RunCommand(33046));
+}
+
+// ==== The question page ====
+
+namespace {
+
+// A stub list of the questions given, made as the stub items dialog makes one.
+FIG_ITEM_LIST* StubsOf(std::initializer_list<ITEM_REF> refs) {
+    FIG_ITEM_LIST* l = nullptr;
+    Fig_SizeItemList(&l, int(refs.size()));
+    if (!l) return nullptr;
+    l->count = int16_t(refs.size());
+    int k = 0;
+    for (ITEM_REF r : refs) {
+        Fig_InitItem(&l->items[k]);
+        l->items[k++].item = r;
+    }
+    return l;
+}
+
+constexpr int kQst = 3426, kGrp = 3427, kStubList = 3428, kList = 2461, kAsXtab = 4388;
+
+} // namespace
+
+TEST_F(FigSheetTest, AStubListIsKeptAsideWhereTheTypeHasNoneAndComesBack) {
+    OnSheet([&](CFigDlg& s) {
+        ASSERT_EQ(ActiveId(s), 1255);
+        s.Work()->stubs = StubsOf({1, 3});
+        // The Table's page shows it; a question and back give the same list.
+        ASSERT_TRUE(GoTo(s, 1240));
+        ASSERT_TRUE(GoTo(s, 1255));
+        pui::Dialog& p = Page(s);
+        EXPECT_TRUE(p.Item(kStubList).IsShown());
+        EXPECT_EQ(p.IsItemChecked(kStubList), 1);
+        EXPECT_EQ(p.IsItemChecked(kQst), 0);
+        EXPECT_EQ(Rows(p, kList), (std::vector<std::string>{"Q1: Q1", "Q3: Q3"}));
+        EXPECT_EQ(s.CurItemNum(), 1);
+        FIG_ITEM_LIST* list = s.Work()->stubs;
+        p.Press(kQst);
+        EXPECT_EQ(Val(s.Work()->stubs), nullptr);
+        EXPECT_EQ(Val(s.SavedStubs()), list);
+        EXPECT_EQ(Rows(p, kList).size(), 3u);
+        p.Press(kStubList);
+        EXPECT_EQ(Val(s.Work()->stubs), list);
+        EXPECT_EQ(Val(s.SavedStubs()), nullptr);
+
+    });
+    ASSERT_TRUE(Frame()->RunCommand(33044));
+
+    // A Bar Graph (say, of an older file) that carries a stub list: its page
+    // keeps the list aside and the figure is stored without it.
+    OnSheet([&](CFigDlg& s) {
+        s.Work()->stubs = StubsOf({1, 3});
+        ASSERT_TRUE(GoTo(s, 1240));
+        ASSERT_TRUE(GoTo(s, 1255));
+        EXPECT_FALSE(Page(s).Item(kStubList).IsShown());
+        EXPECT_EQ(Val(s.Work()->stubs), nullptr);
+        ASSERT_NE(Val(s.SavedStubs()), nullptr);
+        EXPECT_EQ(s.SavedStubs()->count, 2);
+        EXPECT_EQ(Page(s).IsItemChecked(kQst), 1);
+        ASSERT_TRUE(GoTo(s, PageIds(s).back()));
+        s.Press(pui::kIdWizFinish);
+    });
+    ASSERT_TRUE(Frame()->RunCommand(33046));
+    ASSERT_GT(Figures(), 0);
+    const FIGURE* f = Figure(Figures());
+    EXPECT_EQ(f->type, FIG_TYPE_BAR);
+    EXPECT_EQ(Val(f->stubs), nullptr);
+}
+
+TEST_F(FigSheetTest, TheQuestionPageWritesTheChosenItem) {
+    const int g = AddGroup("Pair", {1, 2});
+    struct CASE {
+        int command;         // the popup's figure kind
+        bool groupAsXtab;    // the group is offered as the crosstab
+        uint32_t statistics; // what the item stores, ~0 for whatever it had
+    };
+    const CASE cases[] = {
+        {33043, false, ~0u},     // Text
+        {33044, true, ~0u},      // Table
+        {33047, true, 0x40000u}, // Pie Chart
+        {33050, true, 0x40000u}, // Stacked Bars
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.command);
+        OnSheet([&](CFigDlg& s) {
+            pui::Dialog& p = Page(s);
+            ASSERT_EQ(p.TemplateId(), 1255);
+            EXPECT_EQ(p.IsItemChecked(kQst), 1);
+            EXPECT_EQ(Rows(p, kList), (std::vector<std::string>{"Q1: Q1", "Q2: Q2", "Q3: Q3"}));
+            EXPECT_EQ(s.Work()->item.item, 1);
+            ChooseData(p, kList, 2);
+            EXPECT_EQ(s.Work()->item.item, 2);
+            p.Press(kGrp);
+            EXPECT_EQ(Rows(p, kList), std::vector<std::string>{"G1: Pair"});
+            EXPECT_EQ(s.Work()->item.item, GroupRef(g));
+            EXPECT_EQ(p.Item(kAsXtab).IsShown(), c.groupAsXtab);
+            if (s.WorkType() == FIG_TYPE_PIE || s.WorkType() == FIG_TYPE_STACKED_BAR)
+                EXPECT_FALSE(p.Item(3926).IsShown());
+            ASSERT_TRUE(GoTo(s, PageIds(s).back()));
+            s.Press(pui::kIdWizFinish);
+        });
+        ASSERT_TRUE(Frame()->RunCommand(c.command));
+        const FIGURE* f = Figure(Figures());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->item.item, GroupRef(g));
+        if (c.statistics != ~0u) EXPECT_EQ(f->item.stat.stats, c.statistics);
+    }
+}
+
+TEST_F(FigSheetTest, AGroupUsedAsTheCrosstabBecomesTheOwnBanner) {
+    const int g = AddGroup("Pair", {1, 2});
+    OnSheet([&](CFigDlg& s) {
+        pui::Dialog& p = Page(s);
+        p.Press(kGrp);
+        p.Press(kAsXtab);
+        EXPECT_EQ(p.IsItemChecked(3926), 1);
+        EXPECT_FALSE(p.Item(3927).IsShown());
+        ASSERT_TRUE(GoTo(s, PageIds(s).back()));
+        s.Press(pui::kIdWizFinish);
+    });
+    ASSERT_TRUE(Frame()->RunCommand(33044));
+    const FIGURE* f = Figure(Figures());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->item.item, 0);
+    ASSERT_NE(Val(f->ownBanner), nullptr);
+    EXPECT_EQ(BannerItem_Kind(&f->ownBanner->items[0]), BANNER_KIND_GROUP);
+    EXPECT_EQ(f->ownBanner->items[0].part1, GroupRef(g));
+    EXPECT_TRUE(f->ownBanner->flags & BANNER_WHOLE_GROUP);
+}
+
+TEST_F(FigSheetTest, WithoutQuestionsTheItemNamesNone) {
+    while (Qst_Count(Store()) > 0)
+        Qst_Delete(Store(), Qst_Count(Store()));
+    OnSheet([&](CFigDlg& s) {
+        pui::Dialog& p = Page(s);
+        EXPECT_EQ(p.Item(kList).GetCount(), 0);
+        EXPECT_EQ(s.Work()->item.item, 0);
+        EXPECT_EQ(s.CurItemScale(), 0);
+        // No item: the binning controls are all hidden.
+        EXPECT_FALSE(p.Item(3425).IsShown());
+        s.Press(pui::kIdWizNext);
+        EXPECT_NE(ActiveId(s), 1255);
+    });
+    ASSERT_TRUE(Frame()->RunCommand(33044));
+}
+
+TEST_F(FigSheetTest, NewStubItemsStartFromTheStatisticsTheListShares) {
+    FIGURE f;
+    Fig_Init(&f);
+    uint32_t w[2];
+    FigQgs_DefaultStubWords(&f, w); // nothing chosen anywhere
+    EXPECT_EQ(w[0], 0x40020u);
+    EXPECT_EQ(w[1], 0x11u);
+    f.item.stat.stats = 0x80;
+    f.item.stat.boxes = 0x23;
+    FigQgs_DefaultStubWords(&f, w);
+    EXPECT_EQ(w[0], 0x80u);
+    EXPECT_EQ(w[1] & 0xFF, 0x23u);
+    f.stubs = StubsOf({1, 2});
+    f.stubs->items[0].stat.stats = f.stubs->items[1].stat.stats = 0x10;
+    f.stubs->items[0].stat.boxes = f.stubs->items[1].stat.boxes = 0x31;
+    f.stubs->items[0].stat.spare[0] = 7;
+    FigQgs_DefaultStubWords(&f, w);
+    EXPECT_EQ(w[0], 0x10u);
+    EXPECT_EQ(w[1], 0x731u);
+    f.stubs->items[1].stat.stats = 0x20; // they differ
+    FigQgs_DefaultStubWords(&f, w);
+    EXPECT_EQ(w[0], 0x40020u);
+    EXPECT_EQ(w[1], 0x711u);
+    Fig_FreeContents(&f);
+}
+
+// ==== From the wizard to the page ====
+
+TEST_F(FigSheetTest, ATableInsertedByTheWizardIsLaidOutAfterTheSaveAndUndoTakesItOut) {
+    const std::string path = DataDir() + "/figures.zq5";
+    ASSERT_EQ(Proj_SaveAs(path.c_str(), nullptr, 0, 0), 1);
+    const int figs = Figures(), tiles = Tiles();
+    auto insert = [&] {
+        OnSheet([](CFigDlg& s) {
+            ChooseData(Page(s), 2461, 2);
+            ASSERT_TRUE(GoTo(s, PageIds(s).back()));
+            s.Press(pui::kIdWizFinish);
+        });
+        ASSERT_TRUE(Frame()->RunCommand(33044));
+        ASSERT_EQ(Figures(), figs + 1);
+        ASSERT_EQ(Tiles(), tiles + 1);
+    };
+    insert();
+    Undo_Undo(Undo_GetStack());
+    EXPECT_EQ(Figures(), figs);
+    EXPECT_EQ(Tiles(), tiles);
+    insert();
+
+    TILE_REF t{};
+    auto figTile = [&] {
+        for (int n = 1; n <= Tiles(); ++n)
+            if (Tile_GetRef(Rpt()->body, &t, n, nullptr) && Fig_GetTileFigNum(&t) == figs + 1)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(figTile());
+    EXPECT_EQ(Tile_GetKind(&t), TILE_KIND_FIG_TABLE);
+    EXPECT_EQ(Figure(figs + 1)->item.item, 2);
+
+    // The report waits for the save; then its figure is laid out.
+    ASSERT_EQ(Proj_SaveAs(path.c_str(), nullptr, 0, 0), 1);
+    EXPECT_FALSE(Proj_IsChanged(PROJ_CHG_STRUCT));
+    Fmt_FormatDoc(Rpt(), 1);
+    ASSERT_TRUE(figTile());
+    EXPECT_EQ(Tile_GetUpdFlags(&t), 0);
+    EXPECT_EQ(Fig_GetTileProblem(&t), 0);
+}
+
+// Every page of every figure type shows its texts whole (ZQ_DLGSHOT_DIR
+// keeps a picture of each).
+TEST_F(FigSheetTest, EveryPageOfEveryTypeShowsItsTextsWhole) {
+    const int kinds[] = {33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048};
+    for (int command : kinds) {
+        int pages = 1;
+        for (int k = 0; k < pages; ++k) {
+            OnSheet([&](CFigDlg& s) {
+                pages = s.GetPageCount();
+                ASSERT_TRUE(s.SetActivePage(k));
+                for (const pui::TextMisfit& m : pui::FindTextMisfits(s))
+                    ADD_FAILURE() << command << " page " << m.dialogId << " control "
+                                  << m.controlId << " \"" << m.text << "\"";
+            });
+            ASSERT_TRUE(Frame()->RunCommand(command));
+        }
+    }
 }
