@@ -115,6 +115,21 @@ TEST_F(FigStatsTest, ATableTicksCountsAndMeanWhereTheItemHasThemAndDropsWhatItCa
     }
 }
 
+TEST_F(FigStatsTest, ATextFigureNamesItsQuestionAndHasNoChiSquared) {
+    const int fig = Insert(33043, rating);
+    ASSERT_GT(fig, 0);
+    Figure(fig)->item.stat.stats = kChiSq | kPercent;
+    EXPECT_TRUE(Edit(1242, [](CFigDlg& s, pui::Dialog& p) {
+        EXPECT_EQ(s.HelpContext(), 433);
+        EXPECT_EQ(p.GetItemText(CFigDlg_Stat_Tbl_Txt::kItemText), "For Question: Rating");
+        EXPECT_FALSE(p.Item(CFigDlg_Stat_Tbl_Txt::kItemList).IsShown());
+        EXPECT_FALSE(p.Item(CFigDlg_Stat_Tbl_Txt::kApplyAll).IsShown());
+        EXPECT_FALSE(p.Item(kChkChiSq).IsShown());
+        EXPECT_TRUE(On(p, kChkPercent));
+    }));
+    EXPECT_EQ(Figure(fig)->item.stat.stats, kPercent);
+}
+
 TEST_F(FigStatsTest, BoxCombosListFifteenCountsAndUntickingTheBoxGoesBackToOne) {
     const int fig = Insert(33044, rating);
     ASSERT_GT(fig, 0);
