@@ -77,12 +77,8 @@ bool CFigDlg_Caption::OnInitDialog() {
     Item(kTitle).ReplaceWith(pui::CtlKind::Rich, styles);
     caption_ = &Rich(kCaption);
     title_ = &Rich(kTitle);
-    for (int id : {kCaptionIns, kTitleIns})
-        Item(id).SetImage(GDIx_iconInsV());
-    for (int id : {kCaptionMod, kTitleMod})
-        Item(id).SetImage(GDIx_iconModH());
-    for (int id : {kCaptionCpy, kTitleCpy})
-        Item(id).SetImage(GDIx_iconCamera());
+    GDIx_SetPickerIcons(*this, kCaptionIns, kCaptionMod, kCaptionCpy);
+    GDIx_SetPickerIcons(*this, kTitleIns, kTitleMod, kTitleCpy);
     return true;
 }
 
