@@ -1,6 +1,7 @@
 #include "figsheet_fixture.h"
 
 #include "project/projfile.h"
+#include "project/projhist.h"
 #include "render/fmt_driver.h"
 #include "resources/grid_pictures.h"
 #include "tiles/tile_access.h"
@@ -503,4 +504,23 @@ TEST_F(FigSheetTest, EditItemListMakesTheStubListWithTheDefaultStatistics) {
         w.Press(pui::kIdOk);
     });
     ASSERT_TRUE(Frame()->RunCommand(33044));
+}
+
+TEST_F(FigSheetTest, TheFigureCommandsFollowTheFigureInsertionRule) {
+    const int commands[] = {32934, 33043, 33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048};
+    auto enabled = [&](bool want) {
+        for (int id : commands)
+            EXPECT_EQ(Frame()->QueryCommand(id).enabled, want) << id;
+    };
+    enabled(true); // the report in the tile view with an empty body
+    Rpt()->viewMode = 1;
+    enabled(false);
+    Rpt()->viewMode = 2;
+    List()->activeDoc = 1; // the questionnaire
+    enabled(false);
+    List()->activeDoc = int16_t(rpt);
+    ASSERT_TRUE(Proj_SetLock(Proj_Access(Proj_Get()), 3, 1));
+    enabled(false);
+    Proj_SetLock(Proj_Access(Proj_Get()), 3, 0);
+    enabled(true);
 }
