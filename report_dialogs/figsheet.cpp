@@ -248,13 +248,22 @@ bool CFigDlg::OnInitSheet() {
 }
 
 void CFigDlg::SetPagesForType(int type) {
-    while (GetPageCount() > 1)
-        RemovePage(GetPageCount() - 1);
     const int* pages = PagesOf(type, Work());
-    if (!pages) return;
-    for (int i = 0; i < 5 && pages[i] >= 0; ++i)
-        AddSlot(pages[i]);
-    SetText(kTypePages[type - 1].title);
+    std::vector<pui::PropertyPage*> want{Page(FIGPG_GENERAL)};
+    for (int i = 0; pages && i < 5 && pages[i] >= 0; ++i)
+        if (CFigPage* p = Page(pages[i])) want.push_back(p);
+    // The sheet that already holds these pages keeps them (and its active
+    // page).
+    bool same = GetPageCount() == int(want.size());
+    for (int i = 0; same && i < GetPageCount(); ++i)
+        same = GetPage(i) == want[size_t(i)];
+    if (!same) {
+        while (GetPageCount() > 1)
+            RemovePage(GetPageCount() - 1);
+        for (size_t i = 1; i < want.size(); ++i)
+            AddPage(want[i]);
+    }
+    if (pages) SetText(kTypePages[type - 1].title);
 }
 
 void CFigDlg::SwitchLineMode() {
