@@ -31,11 +31,9 @@ struct FRAME_OP_HOOKS {
     // a double-click open; each comes with its sheet, and the cases it serves
     // stay disabled until then. The document properties sheet of document
     // doc on page index page (CMainFrame::DocProperties) and its copy
-    // (CMainFrame::CopyDocument); the figure sheet of the selected figure
-    // tile.
+    // (CMainFrame::CopyDocument).
     void (*docProperties)(pui::Wnd* frame, int doc, int page);
     void (*copyDocument)(pui::Wnd* frame, int doc);
-    void (*editFigure)(pui::Wnd* frame);
 };
 void MainFrame_SetOpHooks(const FRAME_OP_HOOKS* hooks);
 const FRAME_OP_HOOKS& MainFrame_OpHooks();

@@ -58,6 +58,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_select.h"
 #include "report/qgroup_edit.h"
+#include "report_dialogs/figsheet.h"
 #include "report_dialogs/rescale_sheet.h"
 #include "report_dialogs/rptlbl_dlg.h"
 
@@ -121,8 +122,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32934, 33043,
-        33044, 33045, 33046, 33072, 33047, 33050, 33049, 33048, 32929,
+        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32929,
         33082, 33064, 32861, 33099, 33111, 33041, 32873,
     };
     return kLater;
@@ -676,6 +676,21 @@ void CMainFrame::RegisterEditCommands() {
     OnUpdateCmd(32937, [this](pui::CmdUI& ui) {
         ui.Enable(InsertionPoint(ActiveDoc(), DOC_QSTNR) || InsertionPoint(ActiveDoc(), DOC_RPT));
     });
+    // Insert > Figure... and the figure kinds of popup 213: the figure sheet
+    // as a wizard, with no type or the kind's type.
+    struct FIG_CMD {
+        int command, type;
+    };
+    static const FIG_CMD kFigCmds[] = {{32934, 0}, {33043, 1}, {33044, 2}, {33045, 3},
+                                       {33046, 4}, {33072, 5}, {33047, 6}, {33050, 7},
+                                       {33049, 8}, {33048, 9}};
+    for (const FIG_CMD& c : kFigCmds) {
+        OnCmd(c.command, [this, c] { Fig_RunSheet(this, 1, c.type, 1); });
+        OnUpdateCmd(c.command, [this](pui::CmdUI& ui) {
+            ui.Enable(InsertionPoint(ActiveDoc(), DOC_RPT) &&
+                      !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3));
+        });
+    }
     OnCmd(33096, [this] {
         if (TimedSaveReminder()) return;
         Edit_RunMergeGrid(this);
@@ -753,8 +768,7 @@ bool CMainFrame::CanEditModify() {
     if (kind == TILE_KIND_GRID) return true;
     if (kind == TILE_KIND_INLINE || kind == TILE_KIND_RPT_GRAPHIC) return true;
     if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) return true;
-    if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE)
-        return g_ops.editFigure != nullptr;
+    if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE) return true;
     return false;
 }
 
@@ -813,7 +827,7 @@ void CMainFrame::EditModify() {
         std::snprintf(caption, sizeof caption, "Edit Question Q%d", Tile_GetQstNum(&r));
         Qst_RunSheet(this, caption, 2, false);
     } else if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE) {
-        if (g_ops.editFigure) g_ops.editFigure(this);
+        Fig_RunSheet(this, 2, 0, 0);
     } else if (kind == TILE_KIND_RPT_GRAPHIC) {
         Gra_RunInlineSheet(this, "Edit Inline Text/Graphic", 2, true, false);
     }

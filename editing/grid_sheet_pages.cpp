@@ -287,22 +287,11 @@ void CQGrid_General::SetupClicked(bool advanced) {
 void CQGrid_General::PaintStylePreview() {
     pui::Control& frame = Item(kPreview);
     const pui::Rect r = frame.GetRect();
-    pui::Image img;
-    img.width = std::max(r.Width(), 2);
-    img.height = std::max(r.Height(), 2);
     // A grey edge, white inside, and the picture of the style at the corner.
-    img.argb.assign(size_t(img.width) * size_t(img.height), 0xFFA0A0A0u);
-    for (int y = 1; y < img.height - 1; ++y)
-        for (int x = 1; x < img.width - 1; ++x)
-            img.argb[size_t(y) * size_t(img.width) + size_t(x)] = 0xFFFFFFFFu;
     const int style = tile_ ? Grid_TileBoxStyle(tile_) : -1;
     const pui::Image* pic =
         Has(kItemStyle) && style >= 0 && style <= 3 ? Res_DibFile(kStylePictures[style]) : nullptr;
-    if (pic)
-        for (int y = 0; y < pic->height && y + 1 < img.height - 1; ++y)
-            for (int x = 0; x < pic->width && x + 1 < img.width - 1; ++x)
-                img.argb[size_t(y + 1) * size_t(img.width) + size_t(x + 1)] =
-                    pic->argb[size_t(y) * size_t(pic->width) + size_t(x)];
+    const pui::Image img = Res_FramedPicture(r.Width(), r.Height(), 0xFFA0A0A0u, pic);
     frame.SetImage(img);
 }
 

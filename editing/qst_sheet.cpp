@@ -409,9 +409,7 @@ bool CQuDlg_Text::OnInitDialog() {
     label_ = &Rich(kLabel);
     text_->SetLimit(kTextMax);
     label_->SetLimit(kLabelMax);
-    Item(kStyleCpy).SetImage(GDIx_iconCamera());
-    Item(kStyleIns).SetImage(GDIx_iconInsV());
-    Item(kStyleMod).SetImage(GDIx_iconModH());
+    GDIx_SetPickerIcons(*this, kStyleIns, kStyleMod, kStyleCpy);
     CTextEditDlg& pal = TextPal_Get();
     filling_ = true;
     pal.RegisterEdit(text_, "", 0, 0, CTextEditDlg::kOptQstnrVars, sh_->CurLang(),
@@ -633,12 +631,8 @@ CQuDlg_Scale::CQuDlg_Scale(CQuDlg* sheet) : CQuDlg_Page(1130, 370, sheet) {
 }
 
 bool CQuDlg_Scale::OnInitDialog() {
-    for (int id : {kScaleCpy, kLblCpy})
-        Item(id).SetImage(GDIx_iconCamera());
-    for (int id : {kScaleIns, kLblIns})
-        Item(id).SetImage(GDIx_iconInsV());
-    for (int id : {kScaleMod, kLblMod})
-        Item(id).SetImage(GDIx_iconModH());
+    GDIx_SetPickerIcons(*this, kScaleIns, kScaleMod, kScaleCpy);
+    GDIx_SetPickerIcons(*this, kLblIns, kLblMod, kLblCpy);
     shown_ = -1;
     return true;
 }

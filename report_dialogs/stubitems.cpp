@@ -305,7 +305,7 @@ void CStubItems::OnOK() {
             item.util.Initialize(u);
             Fig_DetachItem(&old->items[k - 1]);
         } else {
-            item.flags = words_[0];
+            item.stat.stats = words_[0];
             std::memcpy(&item.stat.boxes, &words_[1], sizeof words_[1]);
         }
         const intptr_t ref = refs[size_t(r)];
@@ -329,4 +329,11 @@ void CStubItems::OnOK() {
     Fig_FreeItemList(holder_);
     *holder_ = made;
     EndDialog(pui::kIdOk);
+}
+
+std::string StubItems_ItemLabel(const FIG_ITEM& item) {
+    if ((item.flags & FIGITEM_OWN_LABEL) && item.label)
+        return std::string(item.label).substr(0, kLabelMax);
+    if (!item.item) return FigItem_PropertyName(int((item.flags & FIGITEM_PROPERTY) >> 2));
+    return DefaultLabel(intptr_t(item.item));
 }

@@ -38,9 +38,9 @@ public:
 
     explicit CStubItems(pui::Wnd* parent);
 
-    // The figure's item list variable, the option and settings words of new
-    // items (none: both 0) and whether form fields are offered. OK replaces
-    // the list in the variable.
+    // The figure's item list variable, the statistics word and the word after
+    // it (the box counts) of new items (none: both 0) and whether form fields are offered. OK
+    // replaces the list in the variable.
     static void SetList(CStubItems* dlg, FIG_ITEM_LIST** holder, const uint32_t* newWords,
                         bool formFields);
 
@@ -68,3 +68,7 @@ private:
     int row_ = 0;
     bool busy_ = false;
 };
+
+// The label a stub item shows: its own, else its question's report label,
+// its group's name or its form field's name.
+std::string StubItems_ItemLabel(const FIG_ITEM& item);

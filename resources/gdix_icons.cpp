@@ -1,5 +1,7 @@
 #include "resources/gdix_icons.h"
 
+#include "platform/ui/dialog.h"
+
 namespace {
 
 // Rows of 12 pixels: '#' black, 'g' green, 'r' red, 'b' blue, 'w' white,
@@ -147,4 +149,10 @@ const pui::Image& GDIx_iconCamera() {
         "............",
     });
     return img;
+}
+
+void GDIx_SetPickerIcons(pui::Dialog& dlg, int ins, int mod, int cpy) {
+    dlg.Item(ins).SetImage(GDIx_iconInsV());
+    dlg.Item(mod).SetImage(GDIx_iconModH());
+    dlg.Item(cpy).SetImage(GDIx_iconCamera());
 }

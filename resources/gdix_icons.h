@@ -12,3 +12,10 @@ const pui::Image& GDIx_iconInsH();
 const pui::Image& GDIx_iconModH();
 const pui::Image& GDIx_iconDelH();
 const pui::Image& GDIx_iconCamera();
+
+namespace pui {
+class Dialog;
+}
+// The insert, modify and copy pictures on a dialog's three small buttons of
+// an object picker (a vertical-list insert).
+void GDIx_SetPickerIcons(pui::Dialog& dlg, int ins, int mod, int cpy);

@@ -1,5 +1,8 @@
 #include "resources/grid_pictures.h"
 
+#include "resources/pic_canvas.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -13,7 +16,6 @@ constexpr int kRowH = 20;       // question rows
 constexpr int kLabelRight = 78; // end of the label column
 constexpr int kColW = (kW - 1 - kLabelRight) / 3;
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kText = 0xFF404040u;
 constexpr uint32_t kHeadText = 0xFF202080u;
@@ -21,23 +23,8 @@ constexpr uint32_t kTint = 0xFFDCE6F0u;
 
 enum Style { kPlain, kLined, kBox, kShaded };
 
-struct Canvas {
-    pui::Image img;
-    Canvas() {
-        img.width = kW;
-        img.height = kH;
-        img.argb.assign(size_t(kW * kH), kWhite);
-    }
-    void Dot(int x, int y, uint32_t c) {
-        if (x >= 0 && y >= 0 && x < kW && y < kH) img.argb[size_t(y * kW + x)] = c;
-    }
-    void Fill(int x0, int y0, int x1, int y1, uint32_t c) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                Dot(x, y, c);
-    }
-    void HLine(int x0, int x1, int y, uint32_t c) { Fill(x0, y, x1, y + 1, c); }
-    void VLine(int x, int y0, int y1, uint32_t c) { Fill(x, y0, x + 1, y1, c); }
+struct Canvas : PIC_CANVAS {
+    Canvas() : PIC_CANVAS(kW, kH) {}
     // An answer circle of radius 4 around (cx, cy).
     void Circle(int cx, int cy) {
         for (int y = -5; y <= 5; ++y)
@@ -96,5 +83,22 @@ const pui::Image* Res_DibFile(const char* name) {
             if (drawn[i].Empty()) drawn[i] = Draw(kPictures[i].style);
             return &drawn[i];
         }
-    return Res_EntryPicture(name);
+    if (const pui::Image* p = Res_EntryPicture(name)) return p;
+    return Res_FigPicture(name);
+}
+
+pui::Image Res_FramedPicture(int w, int h, uint32_t edge, const pui::Image* pic) {
+    pui::Image img;
+    img.width = std::max(w, 2);
+    img.height = std::max(h, 2);
+    img.argb.assign(size_t(img.width) * size_t(img.height), edge);
+    for (int y = 1; y < img.height - 1; ++y)
+        for (int x = 1; x < img.width - 1; ++x)
+            img.argb[size_t(y) * size_t(img.width) + size_t(x)] = 0xFFFFFFFFu;
+    if (pic)
+        for (int y = 0; y < pic->height && y + 1 < img.height - 1; ++y)
+            for (int x = 0; x < pic->width && x + 1 < img.width - 1; ++x)
+                img.argb[size_t(y + 1) * size_t(img.width) + size_t(x + 1)] =
+                    pic->argb[size_t(y) * size_t(pic->width) + size_t(x)];
+    return img;
 }

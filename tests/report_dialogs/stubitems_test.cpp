@@ -142,7 +142,8 @@ TEST_F(StubItemsTest, RowsTakeOverTheOneOldItemOfTheirQuestionAndLabelsTheirOwn)
     // Two old items name Q2: the row starts from the new-item words.
     EXPECT_EQ(It(3).item, 2);
     EXPECT_EQ(It(3).rescale, 0);
-    EXPECT_EQ(It(3).flags, 1u << 1);
+    EXPECT_EQ(It(3).stat.stats, 1u << 1);
+    EXPECT_EQ(It(3).flags, 0u);
     EXPECT_FALSE(It(4).flags & FIGITEM_OWN_LABEL);
     EXPECT_EQ(OwnLabel(4), "");
     // Kept rows keep their items: the questionnaire field stays one.
