@@ -60,21 +60,17 @@ uint32_t Cols(int n) {
     return uint32_t(n & 0xF) << 13;
 }
 
-const TXSTY_RCD* TextStyle(const TILE_REF* ref) {
-    PROJECT* p = Proj_Get();
-    auto* styles = p ? static_cast<const TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
-    return TxSty_GetRcd(styles, Fig_GetTextStyle(ref));
-}
-
-LINE_LIST* List(const TILE_REF* ref) {
-    return static_cast<LINE_LIST*>(Fig_GetPartBlockA(ref));
-}
-
 bool LongWritten(const SCALE_RCD* s) {
     return s && Scale_Kind(s) == SC_WRITTEN && (s->flags & 0x180) == 0x180;
 }
 
 } // namespace
+
+const TXSTY_RCD* FigDraw_TileTextStyle(const TILE_REF* ref) {
+    PROJECT* p = Proj_Get();
+    auto* styles = p ? static_cast<const TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
+    return TxSty_GetRcd(styles, Fig_GetTextStyle(ref));
+}
 
 // Appends one owned-text item of a single part, wrapped at wrapWidth when
 // that is above 0. 0, or -1 when a word does not fit the width.
@@ -454,7 +450,7 @@ void FigDraw_TextPaint(FIGURE* fig, PRINTPAINT* pp, int, int, TILE_REF* ref, DOC
         Report(u, kSrcPaint, 0xD005);
         return;
     }
-    LineList_Paint(ref->lineList, pp, TextStyle(ref), ref, doc);
+    LineList_Paint(ref->lineList, pp, FigDraw_TileTextStyle(ref), ref, doc);
 }
 
 int FigDraw_TextHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc, int level) {
@@ -464,5 +460,5 @@ int FigDraw_TextHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc, in
     if (!ref || !(ref->kindWord & TILE_REF_VALID) || !ref->lineList)
         return Fail(u, kSrcHtml, 0xD005);
     if (Tile_GetUpdFlags(ref)) return Fail(u, kSrcHtml, 0xD011);
-    return LineList_WriteHtml(ref->lineList, out, TextStyle(ref), ref, doc, level);
+    return LineList_WriteHtml(ref->lineList, out, FigDraw_TileTextStyle(ref), ref, doc, level);
 }

@@ -14,6 +14,10 @@ struct TILE_REF;
 struct DOCUMENT;
 struct LINE_LIST;
 struct WEB_OUT;
+struct TXSTY_RCD;
+
+// The project's text style record of the figure tile's text style.
+const TXSTY_RCD* FigDraw_TileTextStyle(const TILE_REF* ref);
 
 // What the item builders share during one layout pass.
 struct TEXT_CTX {
