@@ -487,21 +487,21 @@ int FigDraw_TblBarPctBuild(TBLBAR_CTX* c) {
     if (Pending(u)) return Leave(u, kSrcPctBuild);
     RPT_TABLE* tb = c->table;
 
-    // Header: the item's label over the stub (or over the whole first row
-    // with one column), the title cell over the value columns.
+    // Header: the item's label in the stub, the title cell over the value
+    // columns (with one column an empty first row over them). No cell
+    // spans from the stub into the value columns, which the pieces cut.
     Put(tb, 0, 0, BannerColumns(c->fig) ? "" : ItemLabel(c->fig->item),
         TBLCELL_WRAP | kAtBottom | kShade2);
     Put(tb, 1, 0, "", kShade2 | (one ? 0u : uint32_t(TBLCELL_MERGE_UP)));
-    if (one) {
-        for (int k = 1; k < cols; ++k)
-            Put(tb, 0, k, "", TBLCELL_MERGE_LEFT | kShade1);
-    } else {
-        char title[kTallyItemText + 1];
-        FigDraw_TblBarTitle(c->fig, calc, c->ref, c->pp, c->doc, title, int(sizeof title));
-        Put(tb, 0, 1, title, TBLCELL_WRAP | kShade1);
-        for (int k = 2; k < cols; ++k)
-            Put(tb, 0, k, "", TBLCELL_MERGE_LEFT | kShade1);
+    std::string title;
+    if (!one) {
+        char text[kTallyItemText + 1];
+        FigDraw_TblBarTitle(c->fig, calc, c->ref, c->pp, c->doc, text, int(sizeof text));
+        title = text;
     }
+    Put(tb, 0, 1, title, TBLCELL_WRAP | kShade1);
+    for (int k = 2; k < cols; ++k)
+        Put(tb, 0, k, "", TBLCELL_MERGE_LEFT | kShade1);
     // The stub: each answer row's label, a total row after the answers.
     int row = 2;
     for (int r = 0; (r = Tally_NextItemRow(&t, 0, 0)) == 0 && row < rows;) {
@@ -509,7 +509,8 @@ int FigDraw_TblBarPctBuild(TBLBAR_CTX* c) {
         if (EndsAnswers(t) && row < rows) Put(tb, row++, 0, Label(6), kShade2);
     }
     if (Pending(u)) return Leave(u, kSrcPctBuild);
-    RptTbl_FitColumn(tb, c->pp, c->style, one ? 1 : 0, rows - 1, 0);
+    // The stub is fitted over the item's label too: it stands in the stub.
+    RptTbl_FitColumn(tb, c->pp, c->style, 0, rows - 1, 0);
 
     // First pass: the value columns' headers; the column that gets the bars.
     int barColumn = 0;

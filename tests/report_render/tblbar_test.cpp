@@ -198,9 +198,10 @@ TEST_F(TblBarFigTest, PercentBarsOfOneColumnGiveAValueColumnPerKind) {
     EXPECT_EQ(Text(total, 1), "6");
     EXPECT_EQ(Text(total, 2), "100.0%");
     EXPECT_TRUE(Cell(total, 3).flags & TBLCELL_MERGE_UP);
-    // The item's label heads the table across the first header row.
+    // The item's label heads the stub; an empty first row over the values.
     EXPECT_EQ(Text(0, 0), "Weighting box");
-    EXPECT_TRUE(Cell(0, 1).flags & TBLCELL_MERGE_LEFT);
+    EXPECT_EQ(TblCell_Kind(Cell(0, 1)), 0);
+    EXPECT_TRUE(Cell(0, 2).flags & TBLCELL_MERGE_LEFT);
 }
 
 // Both builds: an item without rows is "Table has zero rows" (60), as for
