@@ -83,6 +83,20 @@ bool FigDraw_TblBarValue(float value, float left, float right, bool zeroPosition
 
 // ---- The report table ----
 
+void FigDraw_PutTextCell(RPT_TABLE* t, int row, int col, const std::string& text, uint32_t flags) {
+    TABLE_CELL* old = RptTbl_Cell(t, row, col);
+    if (old) TblCell_Free(old);
+    TABLE_CELL c;
+    TblCell_Init(&c, text.empty() ? 0 : 2);
+    c.flags |= flags;
+    if (!text.empty()) TblCell_SetText(&c, text.c_str());
+    RptTbl_PutCell(t, row, col, &c);
+    if (Pending(U())) {
+        ErrAside aside;
+        TblCell_Free(&c);
+    }
+}
+
 namespace {
 
 constexpr uint16_t kSrcPctBuild = 0x62F6;
@@ -101,22 +115,6 @@ std::string Label(int n) {
     char buf[kRptLblMax + 1] = "";
     RptLbl_GetText(RptLbl_ProjectSet(), n, buf, 1, nullptr);
     return buf;
-}
-
-// Puts an owned text (an empty cell for none) at (row, col), freeing what
-// the cell held.
-void Put(RPT_TABLE* t, int row, int col, const std::string& text, uint32_t flags) {
-    TABLE_CELL* old = RptTbl_Cell(t, row, col);
-    if (old) TblCell_Free(old);
-    TABLE_CELL c;
-    TblCell_Init(&c, text.empty() ? 0 : 2);
-    c.flags |= flags;
-    if (!text.empty()) TblCell_SetText(&c, text.c_str());
-    RptTbl_PutCell(t, row, col, &c);
-    if (Pending(U())) {
-        ErrAside aside;
-        TblCell_Free(&c);
-    }
 }
 
 void PutBar(RPT_TABLE* t, int row, int col, int bar) {
@@ -338,7 +336,7 @@ int FigDraw_TblBarPutValues(FIGURE* fig, PRINTPAINT* pp, RPT_TABLE* table, int r
     if (Pending(u)) return Leave(u, kSrcPutValues);
     const int m = mode < 0 ? -mode : mode;
     auto write = [&](int c, const std::string& text, uint32_t flags) {
-        Put(table, row, c, text, flags);
+        FigDraw_PutTextCell(table, row, c, text, flags);
         if (!text.empty()) RptTbl_FitColWidth(table, c, Widest(pp, text));
     };
     if (m == 3) {
@@ -346,7 +344,7 @@ int FigDraw_TblBarPutValues(FIGURE* fig, PRINTPAINT* pp, RPT_TABLE* table, int r
         if (stat) {
             write(col, values[0], kCentre);
             for (int k = 1; k < shown; ++k)
-                Put(table, row, col + k, "", TBLCELL_MERGE_LEFT);
+                FigDraw_PutTextCell(table, row, col + k, "", TBLCELL_MERGE_LEFT);
         } else {
             for (size_t k = 0; k < values.size(); ++k)
                 write(col + int(k), values[k], kRight);
@@ -361,7 +359,7 @@ int FigDraw_TblBarPutValues(FIGURE* fig, PRINTPAINT* pp, RPT_TABLE* table, int r
         }
         write(col, text, kRight | (m == 1 && values.size() > 1 ? uint32_t(TBLCELL_WRAP) : 0u));
     } else {
-        Put(table, row, col, "", 0);
+        FigDraw_PutTextCell(table, row, col, "", 0);
     }
     return Pending(u) ? Leave(u, kSrcPutValues) : 0;
 }
@@ -388,19 +386,19 @@ int FigDraw_TblBarStatBuild(TBLBAR_CTX* c) {
 
     char title[kTallyItemText + 1];
     FigDraw_TblBarTitle(c->fig, calc, c->ref, c->pp, c->doc, title, int(sizeof title));
-    Put(tb, 0, 0, title, TBLCELL_WRAP | kAtBottom | kShade2);
+    FigDraw_PutTextCell(tb, 0, 0, title, TBLCELL_WRAP | kAtBottom | kShade2);
     for (int r = 1; r < headRows; ++r)
-        Put(tb, r, 0, "", TBLCELL_MERGE_UP | kShade2);
+        FigDraw_PutTextCell(tb, r, 0, "", TBLCELL_MERGE_UP | kShade2);
     if (headRows == 2) {
-        Put(tb, 0, 1, ItemLabel(c->fig->item), TBLCELL_WRAP | kShade1);
+        FigDraw_PutTextCell(tb, 0, 1, ItemLabel(c->fig->item), TBLCELL_WRAP | kShade1);
         for (int k = 2; k < cols; ++k)
-            Put(tb, 0, k, "", TBLCELL_MERGE_LEFT | kShade1);
+            FigDraw_PutTextCell(tb, 0, k, "", TBLCELL_MERGE_LEFT | kShade1);
     }
     // The answer rows' labels, upright.
     for (int k = 1; Tally_NextItemRow(&t, 0, 0) == 0 && k < barCol; ++k) {
-        Put(tb, last, k, t.rowText, TBLCELL_VERT | kShade1);
+        FigDraw_PutTextCell(tb, last, k, t.rowText, TBLCELL_VERT | kShade1);
         if (totals && EndsAnswers(t) && k + 1 < barCol)
-            Put(tb, last, ++k, Label(6), TBLCELL_VERT | kShade1);
+            FigDraw_PutTextCell(tb, last, ++k, Label(6), TBLCELL_VERT | kShade1);
     }
     if (Pending(u)) return Leave(u, kSrcStatBuild);
 
@@ -438,7 +436,8 @@ int FigDraw_TblBarStatBuild(TBLBAR_CTX* c) {
         if (r < 0) break;
         if (r || (r = it.Begin(c))) return r;
         const std::string label = ColumnLabel(c);
-        Put(tb, row, 0, label,
+        FigDraw_PutTextCell(
+            tb, row, 0, label,
             kShade2 | (label.find("\r\n") != std::string::npos ? uint32_t(TBLCELL_WRAP) : 0u));
         int k = 1;
         while (k < barCol && (r = Tally_NextItemRow(&t, 0, 1)) == 0) {
@@ -490,23 +489,23 @@ int FigDraw_TblBarPctBuild(TBLBAR_CTX* c) {
     // Header: the item's label in the stub, the title cell over the value
     // columns (with one column an empty first row over them). No cell
     // spans from the stub into the value columns, which the pieces cut.
-    Put(tb, 0, 0, BannerColumns(c->fig) ? "" : ItemLabel(c->fig->item),
-        TBLCELL_WRAP | kAtBottom | kShade2);
-    Put(tb, 1, 0, "", kShade2 | (one ? 0u : uint32_t(TBLCELL_MERGE_UP)));
+    FigDraw_PutTextCell(tb, 0, 0, BannerColumns(c->fig) ? "" : ItemLabel(c->fig->item),
+                        TBLCELL_WRAP | kAtBottom | kShade2);
+    FigDraw_PutTextCell(tb, 1, 0, "", kShade2 | (one ? 0u : uint32_t(TBLCELL_MERGE_UP)));
     std::string title;
     if (!one) {
         char text[kTallyItemText + 1];
         FigDraw_TblBarTitle(c->fig, calc, c->ref, c->pp, c->doc, text, int(sizeof text));
         title = text;
     }
-    Put(tb, 0, 1, title, TBLCELL_WRAP | kShade1);
+    FigDraw_PutTextCell(tb, 0, 1, title, TBLCELL_WRAP | kShade1);
     for (int k = 2; k < cols; ++k)
-        Put(tb, 0, k, "", TBLCELL_MERGE_LEFT | kShade1);
+        FigDraw_PutTextCell(tb, 0, k, "", TBLCELL_MERGE_LEFT | kShade1);
     // The stub: each answer row's label, a total row after the answers.
     int row = 2;
     for (int r = 0; (r = Tally_NextItemRow(&t, 0, 0)) == 0 && row < rows;) {
-        Put(tb, row++, 0, t.rowText, kShade2);
-        if (EndsAnswers(t) && row < rows) Put(tb, row++, 0, Label(6), kShade2);
+        FigDraw_PutTextCell(tb, row++, 0, t.rowText, kShade2);
+        if (EndsAnswers(t) && row < rows) FigDraw_PutTextCell(tb, row++, 0, Label(6), kShade2);
     }
     if (Pending(u)) return Leave(u, kSrcPctBuild);
     // The stub is fitted over the item's label too: it stands in the stub.
@@ -516,10 +515,10 @@ int FigDraw_TblBarPctBuild(TBLBAR_CTX* c) {
     int barColumn = 0;
     if (one) {
         int k = 1;
-        if (showCount) Put(tb, 1, k++, Label(2), kShade1);
-        if (showPct) Put(tb, 1, k++, Label(1), kShade1);
-        if (showCum) Put(tb, 1, k++, Label(3), kShade1);
-        if (k == 1) Put(tb, 1, 1, "", kShade1);
+        if (showCount) FigDraw_PutTextCell(tb, 1, k++, Label(2), kShade1);
+        if (showPct) FigDraw_PutTextCell(tb, 1, k++, Label(1), kShade1);
+        if (showCum) FigDraw_PutTextCell(tb, 1, k++, Label(3), kShade1);
+        if (k == 1) FigDraw_PutTextCell(tb, 1, 1, "", kShade1);
         barColumn = 1;
     } else {
         if (int r = Tally_ResetFigCalc(calc)) return r;
@@ -527,7 +526,7 @@ int FigDraw_TblBarPctBuild(TBLBAR_CTX* c) {
             const int r = Tally_NextFigColumn(calc);
             if (r < 0) break;
             if (r) return r;
-            Put(tb, 1, k, ColumnLabel(c), kShade1);
+            FigDraw_PutTextCell(tb, 1, k, ColumnLabel(c), kShade1);
             if (!barColumn || (calc->flags & (FIGCALC_WHOLE_GROUP | FIGCALC_OVERALL)))
                 barColumn = k;
         }
@@ -560,13 +559,13 @@ int FigDraw_TblBarPctBuild(TBLBAR_CTX* c) {
             if (bars && !StatRow(t) && FigDraw_TblBarValue(t.percent, left, right, zero, &bar))
                 PutBar(tb, row, barCol, bar);
             else if (bars && StatRow(t))
-                Put(tb, row, barCol, "", TBLCELL_MERGE_UP);
+                FigDraw_PutTextCell(tb, row, barCol, "", TBLCELL_MERGE_UP);
             ++row;
             if (EndsAnswers(t) && row < rows) {
                 if (int e = FigDraw_TblBarPutValues(c->fig, c->pp, tb, row, col, -mode, c->ref,
                                                     showCount, showPct, showCum, &t))
                     return e;
-                if (bars) Put(tb, row, barCol, "", TBLCELL_MERGE_UP);
+                if (bars) FigDraw_PutTextCell(tb, row, barCol, "", TBLCELL_MERGE_UP);
                 ++row;
             }
         }

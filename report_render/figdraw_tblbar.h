@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SCALE_RCD;
 struct RESCALE;
@@ -24,6 +25,10 @@ struct WEB_OUT;
 struct RPT_TABLE;
 struct TALLY_ITEM;
 struct TXSTY_RCD;
+
+// Puts an owned text (an empty cell for none) with the flags at (row,
+// col) of a report table, freeing what the cell held.
+void FigDraw_PutTextCell(RPT_TABLE* t, int row, int col, const std::string& text, uint32_t flags);
 
 // The bar statistics.
 constexpr uint32_t kTblBarPercent = 0x40000;

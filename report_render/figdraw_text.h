@@ -31,6 +31,15 @@ struct TEXT_CTX {
     int countDec, pctDec, statDec;
 };
 
+// A context for building the tile's line list with the tile's text style
+// selected (decimals 0).
+TEXT_CTX FigDraw_TextContext(PRINTPAINT* pp, TILE_REF* ref, DOCUMENT* doc, LINE_LIST* list,
+                             int width);
+// Breaks a figure's line list into pages from the tile's end position and
+// moves the end position past it: 0, or -2 when the list cannot start where
+// the figure starts.
+int FigDraw_PaginateList(LINE_LIST* list, TILE_REF* ref, DOCUMENT* doc, int lineHeight);
+
 // 0, a figure problem, -1 (a line does not fit the width) or -2 (the list
 // cannot start where the figure starts).
 int FigDraw_TextLayout(FIGURE* fig, PRINTPAINT* painter, int width, int columns, TILE_REF* ref,

@@ -2,6 +2,7 @@
 // share one that answers "Unsupported combination or setup" (73) from its
 // layout, so the figure shows that problem box in place of its body.
 #include "report_render/figdraw.h"
+#include "report_render/figdraw_datatbl.h"
 #include "report_render/figdraw_tblbar.h"
 #include "report_render/figdraw_text.h"
 
@@ -39,6 +40,11 @@ int TblBarHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const cha
 }
 constexpr FIG_RENDERER kTblBar = {TblBarLayout, FigDraw_TblBarPaint, TblBarHtml};
 
+int DataTblHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char*) {
+    return DataTbl_WriteHtml(f, o, r, d, l);
+}
+constexpr FIG_RENDERER kDataTbl = {DataTbl_Layout, DataTbl_Paint, DataTblHtml};
+
 constexpr FIG_RENDERER kTable = {TableLayout, FigDraw_TablePaint, TableHtml};
 
 const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
@@ -51,7 +57,7 @@ const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     &kUnbuilt, // 6 Pie Chart
     &kUnbuilt, // 7 Stacked Bar
     &kUnbuilt, // 8 Compare Groups
-    &kUnbuilt, // 9 Data Table
+    &kDataTbl, // 9 Data Table
     nullptr,   // 10 Imported Graphic: sized and drawn by the frame
 };
 

@@ -111,7 +111,7 @@ protected:
 // the bar runs over the rating's values 1 to 5.
 TEST_F(TblBarFigTest, AMeanBarWithoutCrosstabRunsOverTheRatingsValues) {
     fig.item.item = 1;
-    fig.item.stat.stats = FIG_SHOW_COUNTS | FIG_SHOW_PERCENTS | TS_MEAN;
+    fig.item.stat.stats = uint32_t(FIG_SHOW_COUNTS | FIG_SHOW_PERCENTS) | TS_MEAN;
     ASSERT_EQ(Lay(), 0) << std::hex << TopError();
     const TABLE_GRID* g = Grid();
     ASSERT_NE(g, nullptr);
@@ -152,7 +152,7 @@ TEST_F(TblBarFigTest, AStatisticWithoutValueLeavesTheBarEmptyAndPositiveScalesSt
     }
     LoadForms(forms);
     fig.item.item = 1;
-    fig.item.stat.stats = FIG_SHOW_COUNTS | TS_MEAN;
+    fig.item.stat.stats = uint32_t(FIG_SHOW_COUNTS) | TS_MEAN;
     Crosstab({6});
     struct Case {
         uint32_t stat;
@@ -231,7 +231,7 @@ TEST_F(TblBarFigTest, WithoutPendingUpdatesTheKeptTableIsOnlySplitAgain) {
 // the two limits; refused while updates are pending.
 TEST_F(TblBarFigTest, HtmlWritesTheRangeCellAsAnInnerTable) {
     fig.item.item = 1;
-    fig.item.stat.stats = FIG_SHOW_COUNTS | TS_MEAN;
+    fig.item.stat.stats = uint32_t(FIG_SHOW_COUNTS) | TS_MEAN;
     ASSERT_EQ(Lay(), 0) << std::hex << TopError();
     HTML_DOC html(Html());
     EXPECT_TRUE(html.errors.empty()) << html.errors[0];
@@ -262,9 +262,10 @@ TEST_F(TblBarFigTest, PicturesOfBothBuilds) {
         uint32_t stats;
         const char* file;
     } cases[] = {
-        {kTblBarPercent, 1, FIG_SHOW_COUNTS | FIG_SHOW_PERCENTS | TS_MEAN,
+        {kTblBarPercent, 1, uint32_t(FIG_SHOW_COUNTS | FIG_SHOW_PERCENTS) | TS_MEAN,
          "figures/tblbar_percent.png"},
-        {TS_MEAN, 1, FIG_SHOW_COUNTS | FIG_SHOW_PERCENTS | TS_MEAN, "figures/tblbar_mean.png"},
+        {TS_MEAN, 1, uint32_t(FIG_SHOW_COUNTS | FIG_SHOW_PERCENTS) | TS_MEAN,
+         "figures/tblbar_mean.png"},
     };
     Crosstab({6});
     for (const Case& k : cases) {
