@@ -58,9 +58,10 @@ protected:
     }
     uint32_t& Options() { return tile.figDataTbl->word72; }
     static int LayoutOf(FIGURE* f, PRINTPAINT* p, int w, int c, TILE_REF* r, DOCUMENT* d) {
-        return DataTbl_Layout(f, p, w, c, r, d, nullptr);
+        return DataTbl_Layout(f, p, w, c, r, d, &need);
     }
-    int Lay() { return LayWith(LayoutOf, 9360); }
+    int Lay(int width = 9360) { return LayWith(LayoutOf, width); }
+    static inline int need = 0;
     std::vector<int32_t> Forms() {
         std::vector<int32_t> f;
         EXPECT_EQ(DataTbl_ListForms(&fig, &tile, &doc, &f), 0) << std::hex << TopError();
@@ -205,6 +206,21 @@ TEST_F(DataTblTest, TheGridHasARowNumberColumnAndARowPerForm) {
     }
     EXPECT_EQ(TblCell_Align(*RptTbl_Cell(tile.rptTable, 1, 0)), 2);
     EXPECT_GT(g->pieceCount, 0);
+}
+
+// A grid wider than the figure asks for more width: the repeated columns
+// and the widest other one, with its padding, and 100 twips.
+TEST_F(DataTblTest, AGridTooWideAsksForTheRepeatedColumnsAndItsWidestOther) {
+    std::vector<TallyForm> forms = Rated(2);
+    forms[0].written = "a rather long written answer for a narrow figure";
+    LoadForms(forms);
+    Columns({-1, 3});
+    need = 0;
+    ASSERT_EQ(Lay(2400), -1);
+    const TABLE_GRID* g = RptTbl_Grid(tile.rptTable);
+    const int pad = tile.rptTable->padding;
+    EXPECT_EQ(need, g->colEntries[0].width + 2 * pad + g->colEntries[1].width + 2 * pad + 100);
+    EXPECT_GT(need, 2400);
 }
 
 // 350 forms, no range end, the limit on: the grid lists 200 rows and its

@@ -63,6 +63,7 @@ TEST(TblBarValueTest, ScalesIntoTheRangeAndLeavesNoValueEmpty) {
 
 #include <string>
 
+#include "report/qgroup.h"
 #include "report/rptlbl.h"
 #include "report_render/rpt_table.h"
 #include "figkind_fixture.h"
@@ -173,6 +174,24 @@ TEST_F(TblBarFigTest, AStatisticWithoutValueLeavesTheBarEmptyAndPositiveScalesSt
     EXPECT_EQ(Text(4, meanCol), "--");
     // The title cell names the crosstab question with its item's label.
     EXPECT_NE(Text(0, 0).find("First visit"), std::string::npos) << Text(0, 0);
+}
+
+// A question group used as crosstab (as the Executive Summary makes them
+// for grids): one header row under the group's name, a row per group item
+// and the whole group last; the Mean bars run over the rating's values.
+TEST_F(TblBarFigTest, AGroupUsedAsCrosstabGivesOneHeaderRowAndTheWholeGroup) {
+    const int g = AddItemGroup(QG_KIND_SCALES, {1, 1, 1}, {}, "Ratings");
+    ASSERT_EQ(Fig_SetGroupAsXtab(&fig, g, 0, 1), 0);
+    fig.item.item = 1;
+    fig.item.stat.stats = uint32_t(FIG_SHOW_COUNTS) | TS_MEAN;
+    ASSERT_EQ(Lay(), 0) << std::hex << TopError();
+    const TABLE_GRID* t = Grid();
+    EXPECT_EQ(t->headRows, 1);
+    ASSERT_EQ(t->rows, 1 + 4) << "three items and the whole group";
+    EXPECT_EQ(Text(0, 0), "Ratings");
+    EXPECT_EQ(Text(4, 0), "Whole Group");
+    EXPECT_EQ(Range(0, t->cols - 1), (std::vector<std::string>{"Mean", "1", "5"}));
+    EXPECT_EQ(TblCell_Kind(Cell(4, t->cols - 1)), 3);
 }
 
 // Percent bars of Q6 in one column: a column per value kind (Counts before
