@@ -11,6 +11,7 @@
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/project.h"
+#include "render/fmt_progress.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "report/anslist.h"
@@ -605,9 +606,16 @@ int DataTbl_GridLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* re
             }
         }
         if (vert) RptTbl_SetHeadHeight(t, 0, std::min(headHeight, int(kRptTblMaxHeadHeight)));
-        // Rows: a row per form, each cell fitted by its column's rule.
+        // Rows: a row per form, each cell fitted by its column's rule; the
+        // progress window tells the form.
+        CFmtProgress* progress = FmtProg_Running();
+        struct ClearForm {
+            CFmtProgress* p;
+            ~ClearForm() { CFmtProgress::ShowFormNumber(p, 0); }
+        } clearForm{progress};
         for (size_t i = 0; i < forms.size() && !Pending(u); ++i) {
             const int row = int(i) + 1;
+            CFmtProgress::ShowFormNumber(progress, forms[i]);
             if (Fig_IsInValueList(ref, row, 1)) RptTbl_SetRowBreak(t, row, 1);
             for (int c = 0; c < cols; ++c) {
                 Column& col = columns[size_t(c)];
