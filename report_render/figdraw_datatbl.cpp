@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "answers/ans_access.h"
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/project.h"
 #include "render/fmt_progress.h"
+#include "questionnaire/calendar.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "report/anslist.h"
@@ -425,11 +425,13 @@ Column Classify(PRINTPAINT* pp, const FIG_ITEM* item, int display, bool other, i
             c.width = len(FigDraw_DigitMask(Ans_GetFormCount()));
             break;
         case 2: {
+            // The widest date and time of the answers' header format.
             c.kind = CK_CREATED_ON;
             c.right = true;
-            char sample[64];
-            const std::time_t now = std::time(nullptr);
-            std::strftime(sample, sizeof sample, "%b %d, %Y %H:%M", std::localtime(&now));
+            DATETIME_FMT fmt{};
+            Ans_SetDefDateTimeFmt(&fmt);
+            char sample[96] = "";
+            Scale_FmtDateTimeSample(&fmt, sample, 1);
             c.width = len(sample);
             if (c.width > greatest) c.rule = 1;
             break;
@@ -503,9 +505,11 @@ Column Classify(PRINTPAINT* pp, const FIG_ITEM* item, int display, bool other, i
         break;
     }
     case SC_DATETIME: {
+        // The scale's own format applied to its widest sample.
         c.kind = CK_DATETIME;
-        // Room for a full date and time.
-        c.width = len("Mmm 88, 8888 88:88");
+        char sample[96] = "";
+        Scale_FmtDateTimeSample(&sc->dtFmt, sample, 1);
+        c.width = len(sample);
         if (c.width > greatest) c.rule = 1;
         break;
     }

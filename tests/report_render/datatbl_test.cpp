@@ -111,7 +111,7 @@ TEST_F(DataTblTest, TheFormListTakesTheRangeAndTheTwoHundredFormCut) {
         {"a range past the forms ends at the last", false, 340, 999, 11, 340, false},
     };
     for (const Case& c : cases) {
-        Options() = c.limit ? DTBL_LIMIT_200 : 0;
+        Options() = c.limit ? uint32_t(DTBL_LIMIT_200) : 0u;
         Fig_SetK12Range(&tile, c.first, c.last);
         const std::vector<int32_t> f = Forms();
         ASSERT_EQ(f.size(), c.count) << c.what;
@@ -186,16 +186,24 @@ TEST_F(DataTblTest, ALongAnswerIsCutToItsLinesOrToOneLine) {
 }
 
 // The grid: "Row Number" heads column 0 and holds 1, 2, 3; a form number
-// column leads the repeated columns; the rating shows its answers.
+// column leads the repeated columns; the rating shows its answers, the
+// date question its dates.
 TEST_F(DataTblTest, TheGridHasARowNumberColumnAndARowPerForm) {
-    LoadForms(Rated(3));
+    std::vector<TallyForm> forms = Rated(3);
+    for (TallyForm& f : forms)
+        f.date = 40000;
+    LoadForms(forms);
     Options() = DTBL_ROW_NUMBER;
-    Columns({-1, 1});
+    Columns({-1, 1, 5});
     ASSERT_EQ(Lay(), 0) << std::hex << TopError();
     const TABLE_GRID* g = RptTbl_Grid(tile.rptTable);
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->rows, 4);
-    ASSERT_EQ(g->cols, 3);
+    ASSERT_EQ(g->cols, 4);
+    // Dates stand right-aligned on one line.
+    EXPECT_FALSE(Text(1, 3).empty());
+    EXPECT_EQ(TblCell_Align(*RptTbl_Cell(tile.rptTable, 1, 3)), 2);
+    EXPECT_FALSE(RptTbl_Cell(tile.rptTable, 1, 3)->flags & TBLCELL_WRAP);
     EXPECT_EQ(g->stubCols, 2) << "row numbers and the repeated form number";
     EXPECT_EQ(Text(0, 0), "Row Number");
     EXPECT_EQ(Text(0, 1), "Form Number");
