@@ -435,6 +435,8 @@ int FigDraw_TblBarStatBuild(TBLBAR_CTX* c) {
         int r = Tally_NextFigColumn(calc);
         if (r < 0) break;
         if (r || (r = it.Begin(c))) return r;
+        // The item's own entry (its rows may step through components).
+        const float barValue = BarStat(c, t);
         const std::string label = ColumnLabel(c);
         FigDraw_PutTextCell(
             tb, row, 0, label,
@@ -454,8 +456,7 @@ int FigDraw_TblBarStatBuild(TBLBAR_CTX* c) {
         }
         if (r > 0) return r;
         int bar = 0;
-        if (FigDraw_TblBarValue(BarStat(c, t), left, right, zero, &bar))
-            PutBar(tb, row, barCol, bar);
+        if (FigDraw_TblBarValue(barValue, left, right, zero, &bar)) PutBar(tb, row, barCol, bar);
         NoteMulti(c, t);
         if (Pending(u)) return Leave(u, kSrcStatBuild);
     }
