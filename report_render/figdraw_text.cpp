@@ -60,21 +60,29 @@ uint32_t Cols(int n) {
     return uint32_t(n & 0xF) << 13;
 }
 
-const TXSTY_RCD* TextStyle(const TILE_REF* ref) {
-    PROJECT* p = Proj_Get();
-    auto* styles = p ? static_cast<const TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
-    return TxSty_GetRcd(styles, Fig_GetTextStyle(ref));
-}
-
-LINE_LIST* List(const TILE_REF* ref) {
-    return static_cast<LINE_LIST*>(Fig_GetPartBlockA(ref));
-}
-
 bool LongWritten(const SCALE_RCD* s) {
     return s && Scale_Kind(s) == SC_WRITTEN && (s->flags & 0x180) == 0x180;
 }
 
 } // namespace
+
+const TXSTY_RCD* FigDraw_TileTextStyle(const TILE_REF* ref) {
+    PROJECT* p = Proj_Get();
+    auto* styles = p ? static_cast<const TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
+    return TxSty_GetRcd(styles, Fig_GetTextStyle(ref));
+}
+
+TEXT_CTX FigDraw_TextContext(PRINTPAINT* pp, TILE_REF* ref, DOCUMENT* doc, LINE_LIST* list,
+                             int width) {
+    TEXT_CTX c{};
+    c.ref = ref;
+    c.doc = doc;
+    c.pp = pp;
+    c.list = list;
+    c.width = width;
+    c.h = FigCols_SelectStyle(pp, ref);
+    return c;
+}
 
 // Appends one owned-text item of a single part, wrapped at wrapWidth when
 // that is above 0. 0, or -1 when a word does not fit the width.
@@ -415,13 +423,7 @@ int FigDraw_TextLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* re
     if (!list) return Fail(u, kSrcLayout, 0xD005);
     // A list that no layout has used yet gets its block here.
     if (LineList_BlockCount(list) == 0 || !LineList_Block(list)) LineList_InitBlock(list);
-    TEXT_CTX c{};
-    c.ref = ref;
-    c.doc = doc;
-    c.pp = pp;
-    c.list = list;
-    c.width = width;
-    c.h = FigCols_SelectStyle(pp, ref);
+    TEXT_CTX c = FigDraw_TextContext(pp, ref, doc, list, width);
     c.countDec = Fig_GetOptBits17(ref);
     c.pctDec = Fig_GetOptBits6(ref);
     c.statDec = Fig_GetOptBits9(ref);
@@ -430,13 +432,19 @@ int FigDraw_TextLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* re
         if (int r = BuildList(&c, fig)) return r;
     }
     if (Pending(u)) return Leave(u, kSrcLayout);
+    const int r = FigDraw_PaginateList(list, ref, doc, c.h);
+    return Pending(u) ? Leave(u, kSrcLayout) : r;
+}
+
+int FigDraw_PaginateList(LINE_LIST* list, TILE_REF* ref, DOCUMENT* doc, int lineHeight) {
     FIG_LAYOUT* lay = ref->rhead->layouts;
     const int top = doc->margin[2];
     const int page = doc->paperHeight - doc->margin[3] - top - 20;
     const int atTop = (lay->flags & (1u << 7)) ? 1 : 0;
     int usedLast = 0;
-    const int fits = LineList_Paginate(list, c.h, page, lay->endBottom - top, &usedLast, atTop);
-    if (Pending(u)) return Leave(u, kSrcLayout);
+    const int fits =
+        LineList_Paginate(list, lineHeight, page, lay->endBottom - top, &usedLast, atTop);
+    if (Pending(U())) return 0;
     if (!fits) return -2;
     lay->endPage = int16_t(lay->endPage + LineList_Block(list)->breakCount);
     lay->endBottom = top + usedLast;
@@ -454,7 +462,7 @@ void FigDraw_TextPaint(FIGURE* fig, PRINTPAINT* pp, int, int, TILE_REF* ref, DOC
         Report(u, kSrcPaint, 0xD005);
         return;
     }
-    LineList_Paint(ref->lineList, pp, TextStyle(ref), ref, doc);
+    LineList_Paint(ref->lineList, pp, FigDraw_TileTextStyle(ref), ref, doc);
 }
 
 int FigDraw_TextHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc, int level) {
@@ -464,5 +472,5 @@ int FigDraw_TextHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc, in
     if (!ref || !(ref->kindWord & TILE_REF_VALID) || !ref->lineList)
         return Fail(u, kSrcHtml, 0xD005);
     if (Tile_GetUpdFlags(ref)) return Fail(u, kSrcHtml, 0xD011);
-    return LineList_WriteHtml(ref->lineList, out, TextStyle(ref), ref, doc, level);
+    return LineList_WriteHtml(ref->lineList, out, FigDraw_TileTextStyle(ref), ref, doc, level);
 }

@@ -14,6 +14,10 @@ struct TILE_REF;
 struct DOCUMENT;
 struct LINE_LIST;
 struct WEB_OUT;
+struct TXSTY_RCD;
+
+// The project's text style record of the figure tile's text style.
+const TXSTY_RCD* FigDraw_TileTextStyle(const TILE_REF* ref);
 
 // What the item builders share during one layout pass.
 struct TEXT_CTX {
@@ -26,6 +30,15 @@ struct TEXT_CTX {
     int h;     // line height
     int countDec, pctDec, statDec;
 };
+
+// A context for building the tile's line list with the tile's text style
+// selected (decimals 0).
+TEXT_CTX FigDraw_TextContext(PRINTPAINT* pp, TILE_REF* ref, DOCUMENT* doc, LINE_LIST* list,
+                             int width);
+// Breaks a figure's line list into pages from the tile's end position and
+// moves the end position past it: 0, or -2 when the list cannot start where
+// the figure starts.
+int FigDraw_PaginateList(LINE_LIST* list, TILE_REF* ref, DOCUMENT* doc, int lineHeight);
 
 // 0, a figure problem, -1 (a line does not fit the width) or -2 (the list
 // cannot start where the figure starts).

@@ -2,6 +2,8 @@
 // share one that answers "Unsupported combination or setup" (73) from its
 // layout, so the figure shows that problem box in place of its body.
 #include "report_render/figdraw.h"
+#include "report_render/figdraw_datatbl.h"
+#include "report_render/figdraw_tblbar.h"
 #include "report_render/figdraw_text.h"
 
 namespace {
@@ -30,19 +32,32 @@ int TextHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char*
 }
 constexpr FIG_RENDERER kText = {TextLayout, FigDraw_TextPaint, TextHtml};
 
+int TblBarLayout(FIGURE* f, PRINTPAINT* p, int w, int c, TILE_REF* r, DOCUMENT* d, int*) {
+    return FigDraw_TblBarLayout(f, p, w, c, r, d);
+}
+int TblBarHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char*) {
+    return FigDraw_TblBarHtml(f, o, r, d, l);
+}
+constexpr FIG_RENDERER kTblBar = {TblBarLayout, FigDraw_TblBarPaint, TblBarHtml};
+
+int DataTblHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char*) {
+    return DataTbl_WriteHtml(f, o, r, d, l);
+}
+constexpr FIG_RENDERER kDataTbl = {DataTbl_Layout, DataTbl_Paint, DataTblHtml};
+
 constexpr FIG_RENDERER kTable = {TableLayout, FigDraw_TablePaint, TableHtml};
 
 const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
     &kText,    // 1 Text
     &kTable,   // 2 Table
-    &kUnbuilt, // 3 Table + Bar
+    &kTblBar,  // 3 Table + Bar
     &kUnbuilt, // 4 Bar Graph
     &kUnbuilt, // 5 Line Graph
     &kUnbuilt, // 6 Pie Chart
     &kUnbuilt, // 7 Stacked Bar
     &kUnbuilt, // 8 Compare Groups
-    &kUnbuilt, // 9 Data Table
+    &kDataTbl, // 9 Data Table
     nullptr,   // 10 Imported Graphic: sized and drawn by the frame
 };
 

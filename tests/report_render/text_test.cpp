@@ -9,7 +9,7 @@
 #include "questionnaire/scale.h"
 #include "report_render/figdraw_text.h"
 #include "report_render/line_list.h"
-#include "table_fixture.h"
+#include "figkind_fixture.h"
 #include "tests/support/html_parse.h"
 #include "tests/support/picture_compare.h"
 #include "webgen/web_out.h"
@@ -37,35 +37,13 @@ TEST(TextColumnsTest, BalancesTheColumnsAndFallsBackToWrappedLabels) {
             << c.what;
 }
 
-class TextFigTest : public TableFigTest {
+class TextFigTest : public FigKindTest {
 protected:
     void SetUp() override {
-        TableFigTest::SetUp();
-        // The same figure as a Text figure in a text tile.
-        Tile_FreeSubRcds(&tile);
-        tile = TILE_REF{};
-        fig.type = FIG_TYPE_TEXT;
-        Tile_NewRef(&tile, TILE_KIND_FIG_TEXT, 1, nullptr, nullptr);
-        FigTile_PrepareTile(&tile, 0, 1);
-        Fig_SetTextStyle(&tile, 1);
-        ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+        FigKindTest::SetUp();
+        UseTile(FIG_TYPE_TEXT, TILE_KIND_FIG_TEXT);
     }
-    // The layout pass as the frame makes it: pending updates set, cleared
-    // after.
-    int Lay(int width = 9360) {
-        FIG_LAYOUT* l = tile.rhead->layouts;
-        l->startPage = l->endPage = 1;
-        l->startX = l->startY = 1440;
-        l->width = int16_t(width);
-        l->endBottom = 1440;
-        l->flags |= 1u << 7;
-        l->bodyPlace = FigPlace_Make(1, 1, 0);
-        Tile_SetUpdFlags(&tile, 1, 1);
-        Fig_ApplyDecimalDefaults(&tile, &doc, 0, 100);
-        const int r = FigDraw_TextLayout(&fig, &painter, width, 1, &tile, &doc);
-        Tile_SetUpdFlags(&tile, 0, 0);
-        return r;
-    }
+    int Lay(int width = 9360) { return LayWith(FigDraw_TextLayout, width); }
     const LINE_BLOCK* Block() { return LineList_Block(tile.lineList); }
     // Every part of an item, in order.
     static std::vector<std::string> Parts(const LINE_ITEM& it) {
@@ -78,15 +56,7 @@ protected:
         }
         return out;
     }
-    std::string Html() {
-        const std::string path = Path("text.htm");
-        WEB_OUT* out = nullptr;
-        EXPECT_EQ(WebOut_Open(path.c_str(), &out), 0);
-        EXPECT_EQ(FigDraw_TextHtml(&fig, out, &tile, &doc, 2), 0) << std::hex << TopError();
-        WebOut_Close(&out);
-        const std::vector<uint8_t> bytes = Read(path);
-        return std::string(bytes.begin(), bytes.end());
-    }
+    std::string Html() { return HtmlWith(FigDraw_TextHtml); }
     void Other(const std::vector<std::string>& texts) {
         std::vector<TallyForm> forms(texts.size());
         for (size_t k = 0; k < texts.size(); ++k) {
@@ -124,11 +94,9 @@ TEST_F(TextFigTest, OneColumnGivesTheHeadingAndTheAnswersInColumns) {
     EXPECT_EQ(parts[0], "2; 33.3%");
     // HTML needs the pending updates cleared.
     Tile_SetUpdFlags(&tile, 1, 1);
-    const std::string path = Path("pending.htm");
-    WEB_OUT* out = nullptr;
-    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
-    EXPECT_EQ(FigDraw_TextHtml(&fig, out, &tile, &doc, 2), 0xD011);
-    WebOut_Close(&out);
+    int rc = 0;
+    HtmlWith(FigDraw_TextHtml, &rc);
+    EXPECT_EQ(rc, 0xD011);
     mu.ErrStat_Clear(3);
 }
 
