@@ -1,0 +1,143 @@
+// A published survey's server sites against the local servers of
+// svr_site.py: web settings with three sites of the survey "svy" (1 an own
+// server over FTP, 2 the hosting service, 3 a folder site), their
+// definitions in the test's settings store, the publish folder in the
+// test's folder, and helpers that write the answers of the server scripts.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "../publish_net/publish_fixture.h"
+#include "project/websettings.h"
+#include "publish/sites_def.h"
+#include "publish/svr_status.h"
+#include "util/packedstr.h"
+#include "webgen/web_paths.h"
+
+class SvrSites : public PublishNet {
+protected:
+    enum { kOwn = 1, kHosted = 2, kLocal = 3 };
+
+    void SetUp() override {
+        PublishNet::SetUp();
+        if (HasFatalFailure()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(S().Work() + "/http", ec);
+        std::filesystem::create_directories(S().Work() + "/http");
+        settings->WriteString("Hosting", "WebHost",
+                              "https://127.0.0.1:" + std::to_string(Port("https")));
+        settings->WriteString("Hosting", "ControlPanel",
+                              "https://127.0.0.1:" + std::to_string(Port("https")) + "/kvcp/");
+        pub = dir + "/pub/";
+        folderServer = dir + "/server/";
+        for (const std::string& d :
+             {pub + "Project/DataArchive", pub + "Project/Backup", pub + "Content",
+              folderServer + "data/svy", folderServer + "www/svy"})
+            std::filesystem::create_directories(d);
+        ASSERT_EQ(Web_NewSettings(&web), 0);
+        ReplaceStrIdxPS(&web->notices, "Visitor survey", 5);
+        void* block = nullptr;
+        util.ShoAlloc(&block, int32_t(SERVER_SITE_COUNT * sizeof(SERVER_SITE)));
+        ASSERT_NE(block, nullptr);
+        web->sites = static_cast<SERVER_SITE*>(block);
+        for (size_t i = 0; i < SERVER_SITE_COUNT; i++)
+            Doc_InitSite(&web->sites[i]);
+        Define(kOwn, "Our server", 2, "http://127.0.0.1:" + std::to_string(Port("http")) + "/",
+               "www/", "data/", "ftp://127.0.0.1:" + std::to_string(Port("ftp")) + "/");
+        Define(kHosted, "Kestrova", 3, "", "", "",
+               "ftp://127.0.0.1:" + std::to_string(Port("ftps")) + "/");
+        Define(kLocal, "Office folder", 1, "http://127.0.0.1:" + std::to_string(Port("http")) + "/",
+               folderServer + "www/", folderServer + "data/", "");
+        Select(kOwn);
+    }
+    void TearDown() override {
+        Web_ClearPublishPaths();
+        Doc_FreeWebSettings(&web);
+        PublishNet::TearDown();
+    }
+
+    // Definition n and site n of the settings (the survey folders "svy/").
+    void Define(int n, const std::string& name, int location, const std::string& url,
+                const std::string& svyLoad, const std::string& projLoad,
+                const std::string& ftpAddr) {
+        char section[SITE_SECTION_SIZE];
+        Site_SectionName(n, section);
+        SITE_DEF def;
+        def.name = name;
+        def.location = location;
+        def.revision = SITE_PROGRAM_REVISION;
+        def.siteUrl = url;
+        def.svySubUrl = "surveys/";
+        def.libSubUrl = "/wxlib/";
+        def.svyScriptDir = "/srv/www/";
+        def.projScriptDir = "/srv/data/";
+        def.svyLoadDir = svyLoad;
+        def.projLoadDir = projLoad;
+        if (Site_Highest() < n) settings->WriteInt("WX31_Sites", "Highest", n);
+        ASSERT_TRUE(Site_WriteDefinition(section, def));
+        SITE_FTP_KEYS k;
+        k.address = ftpAddr;
+        k.user = NetServers::User();
+        k.password = NetServers::Password();
+        k.passive = 1;
+        k.savePassword = 1;
+        ASSERT_TRUE(Site_WriteFtp(section, k));
+        settings->WriteInt(section, "FtpPlainOk", 1);
+        SERVER_SITE* s = &web->sites[n - 1];
+        s->flags = SITE_IN_USE;
+        std::snprintf(s->name, sizeof s->name, "%s", name.c_str());
+        ReplaceStrIdxPS(&s->settings, pub.c_str(), SITE_PUBLISH_FOLDER);
+        ReplaceStrIdxPS(&s->settings, "svy", SITE_BASE_NAME);
+        ReplaceStrIdxPS(&s->settings, location == 3 ? "acme" : "svy/", SITE_UPLOAD_FOLDER);
+        ReplaceStrIdxPS(&s->settings, "svy/", SITE_DOWNLOAD_FOLDER);
+        ReplaceStrIdxPS(&s->settings, "Adm1n-Secret", SITE_ADMIN_PASSWORD);
+        ASSERT_EQ(Site_LoadDefinition(s, 0, nullptr), 1);
+    }
+    SERVER_SITE* Site(int n) { return &web->sites[n - 1]; }
+    void Select(int n) {
+        web->flagsC = (web->flagsC & ~(15u << 9)) | (uint32_t(n) << 9);
+        char msg[WEB_MSG_SIZE] = "";
+        Web_PreparePublishPaths(web, Site(n), msg, sizeof msg);
+        EXPECT_STREQ(msg, "");
+    }
+
+    // The folder of the survey's scripts on the web server of site n.
+    static std::string ScriptFolder(int n) { return n == kHosted ? "acme/" : "surveys/svy/"; }
+    // The answer of a script request ("status", "data_files", ...).
+    void Answer(int n, const std::string& script, const std::string& req, const std::string& body) {
+        NetServers::WriteFile(HttpPath(ScriptFolder(n) + script + "." + req), body);
+    }
+    void StatusAnswer(int n, const std::string& body) {
+        Answer(n, "svy-zq-download.asp", "status", body);
+    }
+    // A file the hosting service's download script serves (sub "DataArchive"
+    // or "Backup").
+    void ScriptFile(const std::string& sub, const std::string& name, const std::string& bytes) {
+        NetServers::WriteFile(HttpPath(ScriptFolder(kHosted) + "files/" + sub + "/" + name), bytes);
+    }
+    std::string HttpPath(const std::string& rel) {
+        const std::string p = S().Work() + "/http/" + rel;
+        std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+        return p;
+    }
+    std::string Posts() { return NetServers::ReadFile(S().Work() + "/http/posts.log"); }
+
+    // A usable status: live mode, the revision of the program.
+    static std::string LiveStatus(const std::string& extra = "") {
+        return std::string("CfgRev=") + SITE_PROGRAM_REVISION +
+               "\r\nMode=2\r\nNewCfg=F\r\nSwitchedLocal=20240101080000\r\n"
+               "SwitchedUtc=20240101130000\r\n" +
+               extra;
+    }
+
+    void StartStatus(SERVER_STATUS* st, int n) {
+        Pub_ClearServerStatus(st);
+        st->web = web;
+        st->site = Site(n);
+        st->ftp = ftp;
+    }
+
+    WEB_SETTINGS* web = nullptr;
+    std::string pub, folderServer;
+};
