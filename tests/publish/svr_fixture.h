@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "../publish_net/publish_fixture.h"
@@ -15,46 +16,67 @@
 #include "util/packedstr.h"
 #include "webgen/web_paths.h"
 
-class SvrSites : public PublishNet {
-protected:
+// The sites, their definitions and the script answers, for a fixture that
+// has started the utility object (u) and made the web settings.
+struct SiteBench {
     enum { kOwn = 1, kHosted = 2, kLocal = 3 };
 
-    void SetUp() override {
-        PublishNet::SetUp();
-        if (HasFatalFailure()) return;
+    static NetServers& Servers() { return NetServers::Get(); }
+    static int ServerPort(const char* name) { return Servers().Port(name); }
+
+    // The settings store and key folder in folder, the servers' CA, the
+    // three sites in web (site 1 selected) and the publish folder.
+    void StartBench(const std::string& folder, MORVELL_UTIL& u, WEB_SETTINGS* w) {
+        root = folder;
+        web = w;
+        ASSERT_TRUE(Servers().Ok()) << "the local servers did not start";
+        Servers().ClearRoot();
         std::error_code ec;
-        std::filesystem::remove_all(S().Work() + "/http", ec);
-        std::filesystem::create_directories(S().Work() + "/http");
-        settings->WriteString("Hosting", "WebHost",
-                              "https://127.0.0.1:" + std::to_string(Port("https")));
-        settings->WriteString("Hosting", "ControlPanel",
-                              "https://127.0.0.1:" + std::to_string(Port("https")) + "/kvcp/");
-        pub = dir + "/pub/";
-        folderServer = dir + "/server/";
+        std::filesystem::remove_all(Servers().Work() + "/http", ec);
+        std::filesystem::create_directories(Servers().Work() + "/http");
+        if (!settings) {
+            store =
+                std::make_unique<pui::Settings>("Morvell Software", "Zentriq5", folder + "/cfg");
+            env.settings = store.get();
+            App_SetEnv(&env);
+            Site_SetKeyFolder(folder.c_str());
+            settings = store.get();
+        }
+        settings->WriteString("Internet", "CaFile", Servers().Text("ca"));
+        const std::string https = "https://127.0.0.1:" + std::to_string(ServerPort("https"));
+        settings->WriteString("Hosting", "WebHost", https);
+        settings->WriteString("Hosting", "ControlPanel", https + "/kvcp/");
+        pub = folder + "/pub/";
+        folderServer = folder + "/server/";
         for (const std::string& d :
              {pub + "Project/DataArchive", pub + "Project/Backup", pub + "Content",
               folderServer + "data/svy", folderServer + "www/svy"})
             std::filesystem::create_directories(d);
-        ASSERT_EQ(Web_NewSettings(&web), 0);
         ReplaceStrIdxPS(&web->notices, "Visitor survey", 5);
-        void* block = nullptr;
-        util.ShoAlloc(&block, int32_t(SERVER_SITE_COUNT * sizeof(SERVER_SITE)));
-        ASSERT_NE(block, nullptr);
-        web->sites = static_cast<SERVER_SITE*>(block);
-        for (size_t i = 0; i < SERVER_SITE_COUNT; i++)
-            Doc_InitSite(&web->sites[i]);
-        Define(kOwn, "Our server", 2, "http://127.0.0.1:" + std::to_string(Port("http")) + "/",
-               "www/", "data/", "ftp://127.0.0.1:" + std::to_string(Port("ftp")) + "/");
+        if (!web->sites) {
+            void* block = nullptr;
+            u.ShoAlloc(&block, int32_t(SERVER_SITE_COUNT * sizeof(SERVER_SITE)));
+            ASSERT_NE(block, nullptr);
+            web->sites = static_cast<SERVER_SITE*>(block);
+            for (size_t i = 0; i < SERVER_SITE_COUNT; i++)
+                Doc_InitSite(&web->sites[i]);
+        }
+        const std::string http = "http://127.0.0.1:" + std::to_string(ServerPort("http")) + "/";
+        Define(kOwn, "Our server", 2, http, "www/", "data/",
+               "ftp://127.0.0.1:" + std::to_string(ServerPort("ftp")) + "/");
         Define(kHosted, "Kestrova", 3, "", "", "",
-               "ftp://127.0.0.1:" + std::to_string(Port("ftps")) + "/");
-        Define(kLocal, "Office folder", 1, "http://127.0.0.1:" + std::to_string(Port("http")) + "/",
-               folderServer + "www/", folderServer + "data/", "");
+               "ftp://127.0.0.1:" + std::to_string(ServerPort("ftps")) + "/");
+        Define(kLocal, "Office folder", 1, http, folderServer + "www/", folderServer + "data/", "");
         Select(kOwn);
     }
-    void TearDown() override {
+    void StopBench() {
         Web_ClearPublishPaths();
-        Doc_FreeWebSettings(&web);
-        PublishNet::TearDown();
+        if (store) {
+            Site_SetKeyFolder(nullptr);
+            App_SetEnv(nullptr);
+            settings = nullptr;
+            store.reset();
+        }
     }
 
     // Definition n and site n of the settings (the survey folders "svy/").
@@ -105,23 +127,27 @@ protected:
     // The folder of the survey's scripts on the web server of site n.
     static std::string ScriptFolder(int n) { return n == kHosted ? "acme/" : "surveys/svy/"; }
     // The answer of a script request ("status", "data_files", ...).
-    void Answer(int n, const std::string& script, const std::string& req, const std::string& body) {
+    static void Answer(int n, const std::string& script, const std::string& req,
+                       const std::string& body) {
         NetServers::WriteFile(HttpPath(ScriptFolder(n) + script + "." + req), body);
     }
-    void StatusAnswer(int n, const std::string& body) {
+    static void StatusAnswer(int n, const std::string& body) {
         Answer(n, "svy-zq-download.asp", "status", body);
     }
     // A file the hosting service's download script serves (sub "DataArchive"
     // or "Backup").
-    void ScriptFile(const std::string& sub, const std::string& name, const std::string& bytes) {
+    static void ScriptFile(const std::string& sub, const std::string& name,
+                           const std::string& bytes) {
         NetServers::WriteFile(HttpPath(ScriptFolder(kHosted) + "files/" + sub + "/" + name), bytes);
     }
-    std::string HttpPath(const std::string& rel) {
-        const std::string p = S().Work() + "/http/" + rel;
+    static std::string HttpPath(const std::string& rel) {
+        const std::string p = Servers().Work() + "/http/" + rel;
         std::filesystem::create_directories(std::filesystem::path(p).parent_path());
         return p;
     }
-    std::string Posts() { return NetServers::ReadFile(S().Work() + "/http/posts.log"); }
+    static std::string Posts() {
+        return NetServers::ReadFile(Servers().Work() + "/http/posts.log");
+    }
 
     // A usable status: live mode, the revision of the program.
     static std::string LiveStatus(const std::string& extra = "") {
@@ -131,13 +157,36 @@ protected:
                extra;
     }
 
+    pui::Settings* settings = nullptr; // the fixture's own store, or this one's
+    std::unique_ptr<pui::Settings> store;
+    APP_ENV env;
+    WEB_SETTINGS* web = nullptr;
+    std::string root, pub, folderServer;
+};
+
+class SvrSites : public PublishNet, protected SiteBench {
+protected:
+    void SetUp() override {
+        PublishNet::SetUp();
+        if (HasFatalFailure()) return;
+        SiteBench::settings = PublishNet::settings.get();
+        WEB_SETTINGS* w = nullptr;
+        ASSERT_EQ(Web_NewSettings(&w), 0);
+        StartBench(dir, util, w);
+    }
+    void TearDown() override {
+        StopBench();
+        WEB_SETTINGS* w = SiteBench::web;
+        Doc_FreeWebSettings(&w);
+        PublishNet::TearDown();
+    }
+    using SiteBench::settings;
+    using SiteBench::web;
+
     void StartStatus(SERVER_STATUS* st, int n) {
         Pub_ClearServerStatus(st);
         st->web = web;
         st->site = Site(n);
         st->ftp = ftp;
     }
-
-    WEB_SETTINGS* web = nullptr;
-    std::string pub, folderServer;
 };
