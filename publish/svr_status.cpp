@@ -276,6 +276,18 @@ int Pub_ParseDataFileName(const char* name, char* baseName, int* test, int* part
     return handOut(1);
 }
 
+std::vector<std::string> Svr_BarNames(const std::string& list) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t bar = list.find('|', at);
+        if (bar == std::string::npos) bar = list.size();
+        if (bar > at) names.push_back(list.substr(at, bar - at));
+        at = bar + 1;
+    }
+    return names;
+}
+
 // ---- the status record ----
 
 void Pub_CloseStatusScript(SERVER_STATUS* st) {
@@ -544,14 +556,7 @@ int Svr_FetchFiles(SERVER_STATUS* st, int kind, const char* names, std::string* 
         }
         source = FolderOf(source) + (sub.empty() ? "" : sub + "/");
     }
-    std::string list = names;
-    size_t at = 0;
-    while (at < list.size()) {
-        size_t bar = list.find('|', at);
-        if (bar == std::string::npos) bar = list.size();
-        const std::string name = list.substr(at, bar - at);
-        at = bar + 1;
-        if (name.empty()) continue;
+    for (const std::string& name : Svr_BarNames(names)) {
         // The name becomes a local path: it must stay a plain file name.
         if (!Web_CheckFileName(name.c_str(), "", nullptr, 0)) {
             Put(msg, msgSize, "The server file name %s cannot be used as a local file name.",

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "project/projhist.h"
 #include "project/sites.h"
@@ -121,6 +122,9 @@ MV_FILETIME Pub_StampToFileTime(const char* text);
 // (years 1600 to 2199).
 bool Pub_CivilToFileTime(int year, int month, int day, int hour, int minute, int second,
                          MV_FILETIME* out);
+
+// The names of a bar list ("|a|b|" or "a|b|"), empty names left out.
+std::vector<std::string> Svr_BarNames(const std::string& list);
 
 // The project download script's address and request password of a site
 // whose publish paths are prepared; msg gets "Kestrova folder not set" for a
