@@ -28,16 +28,21 @@ protected:
     }
     void TearDown() override {
         for (int n : {kOwn, kLocal})
-            for (void** list : {&Site(n)->pending1, &Site(n)->pending2})
-                util.ShoFree(list);
+            Lists(n, nullptr, nullptr);
         SvrSites::TearDown();
     }
+    // The site's send lists (through locals: its fields are not 8-byte
+    // aligned).
     void Lists(int n, const char* content, const char* project) {
         SERVER_SITE* s = Site(n);
-        util.ShoFree(&s->pending1);
-        util.ShoFree(&s->pending2);
-        if (content) util.ShoStrCpy(reinterpret_cast<char**>(&s->pending1), content);
-        if (project) util.ShoStrCpy(reinterpret_cast<char**>(&s->pending2), project);
+        void* old[2] = {s->pending1, s->pending2};
+        util.ShoFree(&old[0]);
+        util.ShoFree(&old[1]);
+        char* lists[2] = {nullptr, nullptr};
+        if (content) util.ShoStrCpy(&lists[0], content);
+        if (project) util.ShoStrCpy(&lists[1], project);
+        s->pending1 = lists[0];
+        s->pending2 = lists[1];
     }
     static std::string List(const void* l) { return l ? static_cast<const char*>(l) : "(none)"; }
     // "Now" on the dialog of site n; boxes are answered in turn and their
