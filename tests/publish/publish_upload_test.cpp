@@ -3,8 +3,8 @@
 // send lists arrives, and both lists are emptied.
 #include <filesystem>
 
-#include "../platform_net/net_servers.h"
 #include "../webgen/publish_fixture.h"
+#include "svr_fixture.h"
 #include "platform/ui/testing/script.h"
 #include "publish/wexdone.h"
 
@@ -23,29 +23,10 @@ protected:
         for (const char* d : {"/www/svy", "/data/svy"})
             std::filesystem::create_directories(s.Root() + d);
         settings->WriteString("Internet", "CaFile", s.Text("ca"));
-        char section[SITE_SECTION_SIZE];
-        Site_SectionName(1, section);
-        SITE_DEF def;
-        def.name = "Our server";
-        def.location = 2;
-        def.revision = SITE_PROGRAM_REVISION;
-        def.siteUrl = "http://127.0.0.1:" + std::to_string(s.Port("http")) + "/";
-        def.svySubUrl = "surveys/";
-        def.libSubUrl = "/wxlib/";
-        def.svyScriptDir = "/srv/www/";
-        def.projScriptDir = "/srv/data/";
-        def.svyLoadDir = "www/";
-        def.projLoadDir = "data/";
-        settings->WriteInt("WX31_Sites", "Highest", 1);
-        ASSERT_TRUE(Site_WriteDefinition(section, def));
-        SITE_FTP_KEYS k;
-        k.address = "ftp://127.0.0.1:" + std::to_string(s.Port("ftp")) + "/";
-        k.user = NetServers::User();
-        k.password = NetServers::Password();
-        k.passive = 1;
-        k.savePassword = 1;
-        ASSERT_TRUE(Site_WriteFtp(section, k));
-        settings->WriteInt(section, "FtpPlainOk", 1);
+        SiteBench::WriteDefinition(*settings, 1, "Our server", 2,
+                                   "http://127.0.0.1:" + std::to_string(s.Port("http")) + "/",
+                                   "www/", "data/",
+                                   "ftp://127.0.0.1:" + std::to_string(s.Port("ftp")) + "/");
         SERVER_SITE* site = Site();
         std::snprintf(site->name, sizeof site->name, "Our server");
         SiteText(site, SITE_UPLOAD_FOLDER, "svy/");

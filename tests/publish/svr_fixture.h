@@ -79,10 +79,12 @@ struct SiteBench {
         }
     }
 
-    // Definition n and site n of the settings (the survey folders "svy/").
-    void Define(int n, const std::string& name, int location, const std::string& url,
-                const std::string& svyLoad, const std::string& projLoad,
-                const std::string& ftpAddr) {
+    // Definition n in the settings store: the survey sub-address
+    // "surveys/", the load folders and FTP address given, the servers'
+    // account, plain FTP allowed.
+    static void WriteDefinition(pui::Settings& st, int n, const std::string& name, int location,
+                                const std::string& url, const std::string& svyLoad,
+                                const std::string& projLoad, const std::string& ftpAddr) {
         char section[SITE_SECTION_SIZE];
         Site_SectionName(n, section);
         SITE_DEF def;
@@ -96,7 +98,7 @@ struct SiteBench {
         def.projScriptDir = "/srv/data/";
         def.svyLoadDir = svyLoad;
         def.projLoadDir = projLoad;
-        if (Site_Highest() < n) settings->WriteInt("WX31_Sites", "Highest", n);
+        if (Site_Highest() < n) st.WriteInt("WX31_Sites", "Highest", n);
         ASSERT_TRUE(Site_WriteDefinition(section, def));
         SITE_FTP_KEYS k;
         k.address = ftpAddr;
@@ -105,7 +107,13 @@ struct SiteBench {
         k.passive = 1;
         k.savePassword = 1;
         ASSERT_TRUE(Site_WriteFtp(section, k));
-        settings->WriteInt(section, "FtpPlainOk", 1);
+        st.WriteInt(section, "FtpPlainOk", 1);
+    }
+    // Definition n and site n of the settings (the survey folders "svy/").
+    void Define(int n, const std::string& name, int location, const std::string& url,
+                const std::string& svyLoad, const std::string& projLoad,
+                const std::string& ftpAddr) {
+        WriteDefinition(*settings, n, name, location, url, svyLoad, projLoad, ftpAddr);
         SERVER_SITE* s = &web->sites[n - 1];
         s->flags = SITE_IN_USE;
         std::snprintf(s->name, sizeof s->name, "%s", name.c_str());
