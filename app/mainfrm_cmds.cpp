@@ -378,8 +378,9 @@ void CMainFrame::RegisterMenuCommands() {
 
     for (const IMPORT_CMD& c : kImports) {
         OnCmd(c.command, [this, c] {
-            // Wexform data: the survey's server is offered first.
-            if (c.command == 32837 && Pub_WexformImportDownload(this)) return;
+            // Wexform data: the survey's server is offered first (a locked
+            // database goes to the import's own refusal).
+            if (c.command == 32837 && !DLocked() && Pub_WexformImportDownload(this)) return;
             RunImport(c.type, c.variant, c.batch, c.caption);
         });
         // The batch imports come with the batch import dialog.

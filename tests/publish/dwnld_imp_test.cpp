@@ -172,11 +172,15 @@ TEST_F(DwnldImp, AFailedArchiveAddsNoEntry) {
     // Archived with nothing new: the last archive is the choice.
     StatusAnswer(kOwn, LiveStatus("ArchivedLocal=20240102093000\r\nHasArchivableForms=F\r\n"
                                   "AutoArchiveDay=0\r\nAutoArchiveHour=4\r\n"));
+    NetServers::WriteFile(Root("data/svy/svy_WIP.log"), "09:00 started\r\n09:05 page 2");
     CWexDwnldImpDlg dlg;
     Script s;
     ASSERT_EQ(dlg.SetUp(doc, kOwn, ftp), 1);
-    s.Dialog(1471, [](pui::TopWnd& w) {
+    s.Dialog(1471, [&dlg](pui::TopWnd& w) {
         pui::Dialog& d = *w.AsDialog();
+        // The on-line log of a live project.
+        d.Item(5251).Click();
+        EXPECT_EQ(dlg.Log(), "09:00 started\r\n09:05 page 2\r\n");
         EXPECT_EQ(d.IsItemChecked(5226), 1);
         EXPECT_TRUE(d.Item(5226).IsEnabled());
         EXPECT_EQ(d.IsItemChecked(5227), 0);
