@@ -27,7 +27,7 @@ protected:
         NetServers::WriteFile(pub + "Project/s.cfg", "Mode=Test\r\n");
     }
     void TearDown() override {
-        for (int n : {kOwn, kLocal})
+        for (int n : {kOwn, kHosted, kLocal})
             Lists(n, nullptr, nullptr);
         SvrSites::TearDown();
     }
@@ -203,6 +203,23 @@ TEST_F(WexDone, UploadOverFtp) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("is in LIVE mode."), std::string::npos);
     EXPECT_EQ(List(Site(kOwn)->pending1), "|a.htm|");
+}
+
+TEST_F(WexDone, HostingFolderClearedBeforeTheUpload) {
+    Select(kHosted);
+    Answer(kHosted, "kv-pre-upload.asp", "pre-upload", "IsLive=F\r\nIsDiffBase=F\r\n");
+    std::filesystem::create_directories(Root("/users/zq/acme/images"));
+    NetServers::WriteFile(Root("/users/zq/acme/old.htm"), "old");
+    NetServers::WriteFile(Root("/users/zq/acme/svy.css"), "old");
+    Lists(kHosted, "|a.htm|", "|s.cfg|");
+    EXPECT_EQ(Upload(kHosted, {pui::kIdYes, pui::kIdNo}), CWexDone31::kLater);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("has previously published files in it."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Root("/users/zq/acme/old.htm")));
+    EXPECT_FALSE(std::filesystem::exists(Root("/users/zq/acme/svy.css")));
+    EXPECT_TRUE(std::filesystem::is_directory(Root("/users/zq/acme/images")));
+    EXPECT_EQ(NetServers::ReadFile(Root("/users/zq/acme/a.htm")), "content a.htm");
+    EXPECT_EQ(NetServers::ReadFile(Root("/users/zq/acme/s.cfg")), "Mode=Test\r\n");
 }
 
 } // namespace
