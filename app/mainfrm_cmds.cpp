@@ -47,6 +47,7 @@
 #include "editing/docdlg.h"
 #include "project/project.h"
 #include "project/undo.h"
+#include "publish/dwnld_imp.h"
 #include "publish/inet.h"
 #include "publish/pin_dlg.h"
 #include "publish/proj_server.h"
@@ -376,7 +377,12 @@ void CMainFrame::RegisterMenuCommands() {
     });
 
     for (const IMPORT_CMD& c : kImports) {
-        OnCmd(c.command, [this, c] { RunImport(c.type, c.variant, c.batch, c.caption); });
+        OnCmd(c.command, [this, c] {
+            // Wexform data: the survey's server is offered first (a locked
+            // database goes to the import's own refusal).
+            if (c.command == 32837 && !DLocked() && Pub_WexformImportDownload(this)) return;
+            RunImport(c.type, c.variant, c.batch, c.caption);
+        });
         // The batch imports come with the batch import dialog.
         OnUpdateCmd(c.command,
                     [c](pui::CmdUI& ui) { ui.Enable(g_ops.runImport != nullptr && !c.batch); });

@@ -1,0 +1,78 @@
+// A paged survey published for an own server and uploaded from the publish
+// results dialog to the FTP server of svr_site.py: every file of the two
+// send lists arrives, and both lists are emptied.
+#include <filesystem>
+
+#include "../webgen/publish_fixture.h"
+#include "svr_fixture.h"
+#include "platform/ui/testing/script.h"
+#include "publish/wexdone.h"
+
+namespace {
+
+using pui::testing::Script;
+
+class PublishUpload : public PublishTest {
+protected:
+    void SetUp() override {
+        PublishTest::SetUp();
+        if (HasFatalFailure()) return;
+        NetServers& s = NetServers::Get();
+        ASSERT_TRUE(s.Ok());
+        s.ClearRoot();
+        for (const char* d : {"/www/svy", "/data/svy"})
+            std::filesystem::create_directories(s.Root() + d);
+        settings->WriteString("Internet", "CaFile", s.Text("ca"));
+        SiteBench::WriteDefinition(*settings, 1, "Our server", 2,
+                                   "http://127.0.0.1:" + std::to_string(s.Port("http")) + "/",
+                                   "www/", "data/",
+                                   "ftp://127.0.0.1:" + std::to_string(s.Port("ftp")) + "/");
+        SERVER_SITE* site = Site();
+        std::snprintf(site->name, sizeof site->name, "Our server");
+        SiteText(site, SITE_UPLOAD_FOLDER, "svy/");
+        SiteText(site, SITE_DOWNLOAD_FOLDER, "svy/");
+        SiteText(site, SITE_ADMIN_PASSWORD, "Adm1n-Secret");
+        ASSERT_EQ(Site_LoadDefinition(site, 0, nullptr), 1);
+        ASSERT_EQ(Inet_NewFtp(&ftp, "Zentriq"), 0);
+    }
+    void TearDown() override {
+        Inet_FreeFtp(&ftp);
+        PublishTest::TearDown();
+    }
+    FTP_CONN* ftp = nullptr;
+};
+
+TEST_F(PublishUpload, APublishedSurveyIsUploaded) {
+    ASSERT_EQ(Publish(), 0) << errName;
+    const std::vector<std::string> content = Names(Site()->pending1);
+    const std::vector<std::string> project = Names(Site()->pending2);
+    ASSERT_FALSE(content.empty());
+    ASSERT_FALSE(project.empty());
+    const std::string log = Log();
+    CWexDone31 dlg;
+    ASSERT_EQ(dlg.SetResults(&paged, 1, log.c_str(), 1, "", 1, ftp), 1);
+    {
+        Script s;
+        s.Dialog(1438, [](pui::TopWnd& w) { w.AsDialog()->Item(4890).Click(); });
+        s.MsgBox(pui::kIdNo);
+        EXPECT_EQ(dlg.DoModal(), CWexDone31::kLater);
+        EXPECT_EQ(s.Last().text.rfind("Successful upload.", 0), 0u) << s.Last().text;
+    }
+    const std::string root = NetServers::Get().Root();
+    for (const std::string& n : content)
+        EXPECT_EQ(NetServers::ReadFile(root + "/www/svy/" + n),
+                  NetServers::ReadFile(Web_Paths()->contentFolder + n))
+            << n;
+    for (const std::string& n : project)
+        EXPECT_EQ(NetServers::ReadFile(root + "/data/svy/" + n),
+                  NetServers::ReadFile(Web_Paths()->projectFolder + n))
+            << n;
+    EXPECT_TRUE(std::filesystem::exists(root + "/data/svy/survey.cfg"));
+    // Through locals: the site's fields are not 8-byte aligned.
+    const void* left[2] = {Site()->pending1, Site()->pending2};
+    EXPECT_EQ(left[0], nullptr);
+    EXPECT_EQ(left[1], nullptr);
+    EXPECT_EQ(dlg.LockChecked(), 1);
+}
+
+} // namespace
