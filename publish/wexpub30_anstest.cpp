@@ -1,0 +1,41 @@
+// The answer tests page of the 3.0 publish sheet (dialog 1348): per
+// question, the server's must-answer and answer checks with their prompts,
+// and the forwarding of an answer to later pages in a hidden field.
+#include <cstring>
+
+#include "app/appglob.h"
+#include "publish/wexpub30.h"
+#include "questionnaire/qst_store.h"
+
+CWexPub_AnsTest_30::CWexPub_AnsTest_30() : CWexPub30Page(kTemplate) {}
+
+void CWexPub_AnsTest_30::LoadPrompts() {
+    if (!sheet_ || !web_) return;
+    const int n = Qst_Count(Qst_ProjectStore());
+    sheet_->ResetPrompts(n);
+    auto entry = [](const PACKEDSTR* list, int i) -> const char* {
+        const char* t = list && i < PACKEDSTR::Count(list) ? PACKEDSTR::GetStr(list, i) : nullptr;
+        return t ? t : "";
+    };
+    for (int q = 1; q <= n; ++q) {
+        sheet_->MustPrompt(q) = entry(web_->questionTexts1, q - 1);
+        sheet_->FixPrompt(q) = entry(web_->questionTexts2, q - 1);
+    }
+    MORVELL_UTIL* u = App_GetUtil();
+    if (n != web_->questionCount) {
+        if (web_->questionFlags) u->ShoFree(reinterpret_cast<void**>(&web_->questionFlags));
+        web_->questionFlags = nullptr;
+        web_->flagsA |= WEB_A_TESTS_DROPPED;
+    }
+    if (!web_->questionFlags) {
+        web_->questionCount = int16_t(n);
+        if (n > 0) {
+            u->ShoAlloc(reinterpret_cast<void**>(&web_->questionFlags), int32_t(2 * n));
+            if (web_->questionFlags) std::memset(web_->questionFlags, 0, size_t(2 * n));
+        }
+    }
+}
+
+bool CWexPub_AnsTest_30::Validate() {
+    return true;
+}
