@@ -17,6 +17,7 @@
 #include "platform/ui/ui.h"
 #include "project/doc.h"
 #include "project/websettings.h"
+#include "publish/anstest_lines.h"
 #include "questionnaire/qst_pwd.h"
 
 class CWexPubDlg_30;
@@ -153,6 +154,9 @@ protected:
     bool OnInitDialog() override;
 };
 
+// The list and its controls are the web surveys' shared answer-test pane
+// in its 3.0 reading; the answer counts it sets go straight into the
+// question store.
 class CWexPub_AnsTest_30 : public CWexPub30Page {
 public:
     enum : int { kTemplate = 1348 };
@@ -161,6 +165,13 @@ public:
     // flags cleared when the question count changed.
     void LoadPrompts();
     bool Validate() override;
+    CAnsTestPane& Pane() { return pane_; }
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    CAnsTestPane pane_;
 };
 
 class CWexPubDlg_30 : public pui::PropertySheet {
@@ -192,6 +203,8 @@ public:
     std::string& MustPrompt(int q) { return mustPrompts_[size_t(q - 1)]; }
     std::string& FixPrompt(int q) { return fixPrompts_[size_t(q - 1)]; }
     int PromptCount() const { return int(mustPrompts_.size()); }
+    std::vector<std::string>* MustPrompts() { return &mustPrompts_; }
+    std::vector<std::string>* FixPrompts() { return &fixPrompts_; }
     // n empty prompts of each kind in place of what was held.
     void ResetPrompts(int n);
 

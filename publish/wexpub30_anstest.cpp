@@ -7,7 +7,17 @@
 #include "publish/wexpub30.h"
 #include "questionnaire/qst_store.h"
 
-CWexPub_AnsTest_30::CWexPub_AnsTest_30() : CWexPub30Page(kTemplate) {}
+CWexPub_AnsTest_30::CWexPub_AnsTest_30()
+    : CWexPub30Page(kTemplate), pane_(this, AnsTestFormat::Web30) {
+    pane_.Connect();
+}
+
+bool CWexPub_AnsTest_30::OnInitDialog() {
+    if (!sheet_) return true;
+    pane_.Bind(doc_, web_, sheet_->MustPrompts(), sheet_->FixPrompts());
+    pane_.Init(AnsTest_ListQsts(doc_, false));
+    return true;
+}
 
 void CWexPub_AnsTest_30::LoadPrompts() {
     if (!sheet_ || !web_) return;
@@ -37,5 +47,6 @@ void CWexPub_AnsTest_30::LoadPrompts() {
 }
 
 bool CWexPub_AnsTest_30::Validate() {
+    pane_.StoreErrorLines();
     return true;
 }
