@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/appglob.h"
+#include "project/docsettings.h"
 #include "app/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "interchange/impexp_done.h"
@@ -18,6 +19,7 @@
 #include "project/project.h"
 #include "project/projutil.h"
 #include "publish/pin_file.h"
+#include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "util/arrays.h"
 #include "webgen/web30.h"
@@ -63,9 +65,12 @@ PACKEDSTR* PackTexts(const std::vector<const char*>& texts) {
     return list;
 }
 
-void FreeList(PACKEDSTR** list) {
-    if (*list) App_GetUtil()->ShoFree(reinterpret_cast<void**>(list));
-    *list = nullptr;
+// The settings are packed records: their block pointers are taken and set
+// by value.
+PACKEDSTR* Freed(PACKEDSTR* list) {
+    void* block = list;
+    if (block) DocSet_Util()->ShoFree(&block);
+    return nullptr;
 }
 
 } // namespace
@@ -229,7 +234,7 @@ void CWexPubDlg_30::AddLaterPages() {
 
 bool CWexPubDlg_30::CheckUrl(char* text, const char* label, bool required, int width,
                              bool addSlash) {
-    App_GetUtil()->TrimAnsiCrLf(text, 1);
+    DocSet_Util()->TrimAnsiCrLf(text, 1);
     const std::string what = label ? label : "";
     if (!*text) {
         if (!required) return true;
@@ -282,7 +287,7 @@ bool CWexPubDlg_30::MakeFolders(bool hosted) {
                     kCheckCaption, pui::kMbYesNo | pui::kMbIconQuestion) != pui::kIdYes)
                 return false;
         }
-        if (App_GetUtil()->MakeNewDir(f.c_str()) == 1 || !pbase::DirExists(f)) {
+        if (DocSet_Util()->MakeNewDir(f.c_str()) == 1 || !pbase::DirExists(f)) {
             pui::MessageBox(this, "Unable to create local directory " + f + ".", kNoticeCaption,
                             pui::kMbOk | pui::kMbIconWarning);
             return false;
@@ -351,22 +356,49 @@ bool CWexPubDlg_30::CheckBeforeRun(pui::PropertyPage* page) {
 
 void CWexPubDlg_30::RunPublish(pui::PropertyPage* page) {
     if (page != GetActivePage() || !web_ || !doc_) return;
-    MORVELL_UTIL* u = App_GetUtil();
+    MORVELL_UTIL* u = DocSet_Util();
     QST_STORE* store = Qst_ProjectStore();
+    // The generator adds the survey's hidden role questions (pages, elapsed
+    // time) at the end of the store when they are missing. Made first, they
+    // are counted with the answer tests, so that the next publish does not
+    // take the count as changed and drop every test set here. A problem
+    // with them is left to the generator to report.
+    if (store && !Util_PendingErr(u)) {
+        Qst_MakeWebRoleQsts(store);
+        if (Util_PendingErr(u)) u->ErrStat_Clear(3);
+    }
     const int n = Qst_Count(store);
+    const int held = web_->questionFlags ? web_->questionCount : 0;
+    if (n > held) {
+        void* flags = web_->questionFlags;
+        if (u->ShoReSize(&flags, int32_t(2 * n)))
+            std::memset(static_cast<uint16_t*>(flags) + held, 0, size_t(2 * (n - held)));
+        web_->questionFlags = static_cast<uint16_t*>(flags);
+    }
     if (Web30_HostingFlag(web_) != 0)
         for (int t : {3, 14, 13, 12, 4, 10, 2})
             Wipe(texts_[t]);
 
+    // The Perl project sub-directory is kept without its separators (the
+    // server page shows them).
+    {
+        std::vector<char>& sub = texts_[3];
+        std::string bare = sub.data();
+        while (!bare.empty() && (bare.back() == '/' || bare.back() == '\\'))
+            bare.pop_back();
+        const size_t lead = bare.find_first_not_of("/\\");
+        bare = lead == std::string::npos ? std::string() : bare.substr(lead);
+        std::snprintf(sub.data(), sub.size(), "%s", bare.c_str());
+    }
     std::vector<const char*> notices(kNoticeCount, "");
     for (int t = 0; t < kTexts; ++t)
         notices[size_t(t)] = texts_[t].data();
-    FreeList(&web_->notices);
+    web_->notices = Freed(web_->notices);
     web_->notices = PackTexts(notices);
     web_->questionCount = int16_t(n);
 
     // The prompts of the checks that are on; a list only when one is set.
-    auto prompts = [&](PACKEDSTR** list, const std::vector<std::string>& from, uint16_t bit) {
+    auto prompts = [&](PACKEDSTR* list, const std::vector<std::string>& from, uint16_t bit) {
         std::vector<const char*> v(size_t(n), "");
         bool any = false;
         for (int i = 0; i < n && i < int(from.size()); ++i)
@@ -374,11 +406,11 @@ void CWexPubDlg_30::RunPublish(pui::PropertyPage* page) {
                 v[size_t(i)] = from[size_t(i)].c_str();
                 any = true;
             }
-        FreeList(list);
-        if (any) *list = PackTexts(v);
+        Freed(list);
+        return any ? PackTexts(v) : nullptr;
     };
-    prompts(&web_->questionTexts1, mustPrompts_, 2);
-    prompts(&web_->questionTexts2, fixPrompts_, 4);
+    web_->questionTexts1 = prompts(web_->questionTexts1, mustPrompts_, 2);
+    web_->questionTexts2 = prompts(web_->questionTexts2, fixPrompts_, 4);
 
     if (store) Qst_SetPwdQst(store, &pwd_);
     web_->flagsA =

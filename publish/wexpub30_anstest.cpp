@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/appglob.h"
+#include "project/docsettings.h"
 #include "publish/wexpub30.h"
 #include "questionnaire/qst_store.h"
 
@@ -31,19 +32,19 @@ void CWexPub_AnsTest_30::LoadPrompts() {
         sheet_->MustPrompt(q) = entry(web_->questionTexts1, q - 1);
         sheet_->FixPrompt(q) = entry(web_->questionTexts2, q - 1);
     }
-    MORVELL_UTIL* u = App_GetUtil();
+    MORVELL_UTIL* u = DocSet_Util();
+    // The settings are a packed record: the block pointer is set by value.
+    void* flags = web_->questionFlags;
     if (n != web_->questionCount) {
-        if (web_->questionFlags) u->ShoFree(reinterpret_cast<void**>(&web_->questionFlags));
-        web_->questionFlags = nullptr;
+        if (flags) u->ShoFree(&flags);
+        flags = nullptr;
         web_->flagsA |= WEB_A_TESTS_DROPPED;
     }
-    if (!web_->questionFlags) {
+    if (!flags) {
         web_->questionCount = int16_t(n);
-        if (n > 0) {
-            u->ShoAlloc(reinterpret_cast<void**>(&web_->questionFlags), int32_t(2 * n));
-            if (web_->questionFlags) std::memset(web_->questionFlags, 0, size_t(2 * n));
-        }
+        if (n > 0 && u->ShoAlloc(&flags, int32_t(2 * n))) std::memset(flags, 0, size_t(2 * n));
     }
+    web_->questionFlags = static_cast<uint16_t*>(flags);
 }
 
 bool CWexPub_AnsTest_30::Validate() {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/appglob.h"
+#include "project/docsettings.h"
 #include "publish/wexpub30.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
@@ -33,7 +34,7 @@ void LoadText(CWexPubDlg_30* sheet, const WEB_SETTINGS* web, int n, const char* 
 std::string Trimmed(pui::Dialog* d, int id, size_t n) {
     std::string t = d->GetItemText(id);
     if (t.size() > n) t.resize(n);
-    App_GetUtil()->TrimAnsiCrLf(t.data(), 1);
+    DocSet_Util()->TrimAnsiCrLf(t.data(), 1);
     t.resize(std::strlen(t.c_str()));
     return t;
 }
@@ -233,14 +234,16 @@ bool CWexPub_Pwd_30::Validate() {
     std::string value = fromFile ? GetItemText(kPinFile) : GetItemText(kFixedValue);
     if (value.size() > size_t(fromFile ? kFileMax : PWD_MAX_VALUE))
         value.resize(size_t(fromFile ? kFileMax : PWD_MAX_VALUE));
-    App_GetUtil()->Trim(value.data());
+    DocSet_Util()->Trim(value.data());
     value.resize(std::strlen(value.c_str()));
     if (value.empty()) {
         Warn(fromFile ? "Password file is missing" : "Password value is missing.");
         return false;
     }
     if (pwd->text) std::memset(pwd->text, 0, std::strlen(pwd->text));
-    App_GetUtil()->ShoStrCpy(&pwd->text, value.c_str());
+    char* text = pwd->text;
+    DocSet_Util()->ShoStrCpy(&text, value.c_str());
+    pwd->text = text;
     std::fill(value.begin(), value.end(), '\0');
     if (!fromFile && IsItemChecked(kNoCase) == 1)
         pwd->flags |= PWD_NO_CASE;

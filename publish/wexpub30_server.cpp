@@ -12,6 +12,7 @@
 
 #include "answers/ans_db.h"
 #include "app/appglob.h"
+#include "project/docsettings.h"
 #include "publish/wexpub30.h"
 #include "webgen/web30.h"
 
@@ -186,7 +187,7 @@ void CWexPub_Server_30::ShowForScripting(bool initial) {
             int width = 0;
             char* b = sheet_->GetPubText(shown, &width);
             std::string t = GetItemText(id).substr(0, size_t(width + (shown == 3 ? 2 : 0)));
-            App_GetUtil()->TrimAnsiCrLf(t.data(), 1);
+            DocSet_Util()->TrimAnsiCrLf(t.data(), 1);
             std::snprintf(b, size_t(width + (shown == 3 ? 3 : 1)), "%s", t.c_str());
         }
     }
@@ -219,7 +220,7 @@ void CWexPub_Server_30::BrowseLocal() {
 std::string CWexPub_Server_30::Field(int id, size_t n) {
     std::string t = GetItemText(id);
     if (t.size() > n) t.resize(n);
-    App_GetUtil()->TrimAnsiCrLf(t.data(), 1);
+    DocSet_Util()->TrimAnsiCrLf(t.data(), 1);
     t.resize(std::strlen(t.c_str()));
     return t;
 }
