@@ -181,6 +181,18 @@ bool CWexPubDlg_30::Prepare(DOCUMENT* doc) {
                         pui::kMbOk | pui::kMbIconWarning);
         return false;
     }
+    // The generator adds the survey's hidden role questions (pages, elapsed
+    // time) at the end of the store when they are missing. Made before the
+    // settings are copied, they are counted with the answer tests from the
+    // start, so that the next publish does not take them for a change of
+    // the questionnaire. A problem with them is left to the generator to
+    // report.
+    QST_STORE* store = Qst_ProjectStore();
+    MORVELL_UTIL* u = DocSet_Util();
+    if (store && !Util_PendingErr(u)) {
+        Qst_MakeWebRoleQsts(store);
+        if (Util_PendingErr(u)) u->ErrStat_Clear(3);
+    }
     doc_ = doc;
     if (Doc_CopyWebSettings(Doc_WebSettings(doc), &web_, 1) != 0 || !web_) {
         Doc_FreeWebSettings(&web_);
@@ -189,7 +201,6 @@ bool CWexPubDlg_30::Prepare(DOCUMENT* doc) {
     }
     // A 3.0 publish uses no server-site definition.
     web_->flagsC &= ~kSiteMask;
-    QST_STORE* store = Qst_ProjectStore();
     if (store && store->pwd && (store->pwd->flags & PWD_ACTIVE)) {
         Qst_CopyPwdQst(store->pwd, &pwd_);
         web_->flagsA |= WEB30_A_CARRY_PWD;
@@ -358,15 +369,6 @@ void CWexPubDlg_30::RunPublish(pui::PropertyPage* page) {
     if (page != GetActivePage() || !web_ || !doc_) return;
     MORVELL_UTIL* u = DocSet_Util();
     QST_STORE* store = Qst_ProjectStore();
-    // The generator adds the survey's hidden role questions (pages, elapsed
-    // time) at the end of the store when they are missing. Made first, they
-    // are counted with the answer tests, so that the next publish does not
-    // take the count as changed and drop every test set here. A problem
-    // with them is left to the generator to report.
-    if (store && !Util_PendingErr(u)) {
-        Qst_MakeWebRoleQsts(store);
-        if (Util_PendingErr(u)) u->ErrStat_Clear(3);
-    }
     const int n = Qst_Count(store);
     const int held = web_->questionFlags ? web_->questionCount : 0;
     if (n > held) {

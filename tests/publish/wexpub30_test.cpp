@@ -419,7 +419,7 @@ TEST_F(WexPub30, AnswerTestsPage) {
     sheet.DoModal();
     ASSERT_EQ(s.Shown().size(), 2u);
     EXPECT_EQ(s.Shown()[0].text.rfind("Questionnaire edits may have affected", 0), 0u);
-    EXPECT_EQ(sheet.Web()->questionCount, 7);
+    EXPECT_EQ(sheet.Web()->questionCount, Qst_Count(store));
 }
 
 // A generator that fails still leaves the new settings stored and marked
