@@ -333,6 +333,25 @@ TEST_F(WexPub30, FoldersAndPinFileBeforeTheRun) {
                   " is not a .pin file.  Please go to the Tools menu Make PIN File to convert it.");
     EXPECT_EQ(Entry(12), "Changed99");
     EXPECT_EQ(web->flagsA, before);
+
+    // Hosted: the folder alone.
+    const std::string hosted = dir + "hosted/";
+    Texts({{0, hosted}});
+    Mode(6, 1);
+    web->flagsA &= ~kPublished;
+    store->pwd->flags = 0;
+    Script host;
+    host.Sheet([&](pui::PropertySheet& w) {
+        for (int i = 0; i < 3; ++i)
+            w.Press(pui::kIdWizNext);
+        w.Press(pui::kIdWizFinish);
+    });
+    host.MsgBox(pui::kIdYes);
+    Run(host);
+    EXPECT_EQ(host.Shown().size(), 3u);
+    EXPECT_TRUE(fs::is_directory(hosted));
+    EXPECT_FALSE(fs::exists(hosted + "content"));
+    EXPECT_FALSE(fs::exists(hosted + "project"));
 }
 
 TEST_F(WexPub30, PasswordPage) {
