@@ -101,6 +101,8 @@ private:
     std::string Field(int id, size_t n);
     // Stores the text into publish text n and shows it back in edit id.
     void Store(int n, int id, const std::string& text);
+    // Edit id checked as a URL into publish text n; false keeps the page.
+    bool StoreUrl(int n, int id, const char* label, bool required);
     bool Hosted() const;
     int shownScript_ = -1, shownProject_ = -1; // publish texts the shared edits show
 };

@@ -232,6 +232,17 @@ void CWexPub_Server_30::Store(int n, int id, const std::string& text) {
     if (id) SetItemText(id, b);
 }
 
+// The server's addresses get their final "/"; the done address is optional
+// and kept as typed.
+bool CWexPub_Server_30::StoreUrl(int n, int id, const char* label, bool required) {
+    int width = 0;
+    char* url = sheet_->GetPubText(n, &width);
+    std::snprintf(url, size_t(width + 1), "%s", GetItemText(id).c_str());
+    if (!sheet_->CheckUrl(url, label, required, width, required)) return false;
+    SetItemText(id, url);
+    return true;
+}
+
 bool CWexPub_Server_30::CheckUnixName(char* name, const char* label) {
     const std::string head = std::string("The ") + (label ? label : "");
     if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) {
@@ -368,18 +379,10 @@ bool CWexPub_Server_30::Validate() {
             if (lib.back() != sep) lib += sep;
             if (lib.front() != sep) lib.insert(lib.begin(), sep);
             Store(13, kScriptEdit, lib);
-        } else {
-            int width = 0;
-            char* url = sheet_->GetPubText(2, &width);
-            std::snprintf(url, size_t(width + 1), "%s", GetItemText(kScriptEdit).c_str());
-            if (!sheet_->CheckUrl(url, "server Script URL", true, width, true)) return false;
-            SetItemText(kScriptEdit, url);
+        } else if (!StoreUrl(2, kScriptEdit, "server Script URL", true)) {
+            return false;
         }
-        int width = 0;
-        char* url = sheet_->GetPubText(10, &width);
-        std::snprintf(url, size_t(width + 1), "%s", GetItemText(kContentUrl).c_str());
-        if (!sheet_->CheckUrl(url, "server Content URL", true, width, true)) return false;
-        SetItemText(kContentUrl, url);
+        if (!StoreUrl(10, kContentUrl, "server Content URL", true)) return false;
 
         std::string content = Field(kContentDir, 260);
         if (content.empty()) {
@@ -433,13 +436,8 @@ bool CWexPub_Server_30::Validate() {
         }
     }
 
-    if (web_->flagsA & WEB30_A_DONE_GOTO) {
-        int width = 0;
-        char* url = sheet_->GetPubText(11, &width);
-        std::snprintf(url, size_t(width + 1), "%s", GetItemText(kDoneUrl).c_str());
-        if (!sheet_->CheckUrl(url, "Done URL", false, width, false)) return false;
-        SetItemText(kDoneUrl, url);
-    }
+    if ((web_->flagsA & WEB30_A_DONE_GOTO) && !StoreUrl(11, kDoneUrl, "Done URL", false))
+        return false;
 
     if (!hosted) {
         std::string pwd = Field(kAdminPwd, 260);
