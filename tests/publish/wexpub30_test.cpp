@@ -439,6 +439,43 @@ TEST_F(WexPub30, AnswerTestsPage) {
     ASSERT_EQ(s.Shown().size(), 2u);
     EXPECT_EQ(s.Shown()[0].text.rfind("Questionnaire edits may have affected", 0), 0u);
     EXPECT_EQ(sheet.Web()->questionCount, Qst_Count(store));
+    EXPECT_EQ(sheet.Web()->questionFlags[0], 0);
+}
+
+// The answer test of a forced-ranking column is switched, and its prompt
+// copied, for the whole column.
+TEST_F(WexPub30, ForcedRankColumnSharesItsAnswerTest) {
+    SmallSurvey();
+    const int rank = AddScale(SC_RANK);
+    Scale_SetRankCount(Sc(rank), 3);
+    Sc(rank)->rankFlags |= 0x10; // every rank must be given: the server checks
+    Scale_SetAnsSize(Sc(rank));
+    const int q6 = AddQ(rank, "Price"), q7 = AddQ(rank, "Service"), q8 = AddQ(rank, "Speed");
+    const int g = AddGrid(3, 1, {int16_t(q6), int16_t(q7), int16_t(q8)});
+    Add(GridTile(g, {0, 1, 2, 3}, {0, 1}, ENTRY_CHECKBOXES));
+    CWexPubDlg_30 sheet;
+    ASSERT_TRUE(sheet.Prepare(&paged));
+    CWexPub_AnsTest_30& a = sheet.ansTests;
+    Script s;
+    s.Sheet([&](pui::PropertySheet& w) {
+        w.SetActivePage(3);
+        pui::Control& list = a.Item(3763);
+        ASSERT_EQ(list.GetCount(), 8);
+        list.Choose(6); // Q7, in the middle of the column
+        EXPECT_EQ(a.GetItemText(3764), "Can test as Rank");
+        a.Item(3760).Click();
+        EXPECT_EQ(a.GetItemText(3753), "<your forced ranking correction prompt> _ERR_DETAIL_");
+        a.Item(3753).Type("Rank each once _ERR_DETAIL_");
+        list.Choose(0);
+        for (int i : {5, 6, 7})
+            EXPECT_EQ(list.GetItemText(i).rfind("Rank\t", 0), 0u) << i;
+        w.Press(pui::kIdCancel);
+    });
+    sheet.DoModal();
+    for (int q : {q6, q7, q8}) {
+        EXPECT_TRUE(sheet.Web()->questionFlags[q - 1] & 4) << q;
+        EXPECT_EQ(sheet.FixPrompt(q), "Rank each once _ERR_DETAIL_") << q;
+    }
 }
 
 // A generator that fails still leaves the new settings stored and marked
