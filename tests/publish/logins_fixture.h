@@ -18,6 +18,10 @@ class LoginsTest : public EditingTest {
 protected:
     void SetUp() override {
         EditingTest::SetUp();
+        Prepare();
+    }
+    // Doc 1 an empty paged survey over an empty question store.
+    void Prepare() {
         List()->activeDoc = 1;
         while (Qst_Count(Store()) > 0)
             Qst_Delete(Store(), Qst_Count(Store()));
