@@ -3,6 +3,7 @@
 #include "app/appglob.h"
 #include "app/docwnd.h"
 #include "project/docaccess.h"
+#include "project/docsettings.h"
 #include "project/doclist.h"
 #include "project/docops.h"
 #include "project/projchange.h"
@@ -79,11 +80,11 @@ bool CAnsTestsWX::OnInitDialog() {
     // Switches made for another set of questions no longer say which
     // question they were for: all tests start on again.
     if (work_->questionCount != n) {
-        U()->ShoFree(&work_->questionFlags);
+        DOCSET_VIA_V(work_->questionFlags, U()->ShoFree(&via_));
         work_->flagsA |= WEB_A_TESTS_DROPPED;
     }
     if (!work_->questionFlags && n > 0) {
-        if (U()->ShoAlloc(&work_->questionFlags, int32_t(n * sizeof(uint16_t))))
+        if (DOCSET_VIA(work_->questionFlags, U()->ShoAlloc(&via_, int32_t(n * sizeof(uint16_t)))))
             std::memset(work_->questionFlags, 0, size_t(n) * sizeof(uint16_t));
     }
     work_->questionCount = int16_t(n);
@@ -104,8 +105,8 @@ void CAnsTestsWX::OnOK() {
         return;
     }
     work_->questionCount = int16_t(QstCount());
-    RebuildList(&work_->questionTexts1, must_, work_, ANSTEST_MUST_OFF);
-    RebuildList(&work_->questionTexts2, answer_, work_, ANSTEST_ANSWER_OFF);
+    DOCSET_VIA_V(work_->questionTexts1, RebuildList(&via_, must_, work_, ANSTEST_MUST_OFF));
+    DOCSET_VIA_V(work_->questionTexts2, RebuildList(&via_, answer_, work_, ANSTEST_ANSWER_OFF));
     Undo_Push(Undo_GetStack(), "Answer Tests Edit");
     if (Doc_SetWebSettings(doc_, work_) != 0) return;
     work_ = nullptr;

@@ -5,6 +5,7 @@
 #include "project/docaccess.h"
 #include "project/doclist.h"
 #include "project/docops.h"
+#include "project/docsettings.h"
 #include "project/pipes.h"
 #include "project/projchange.h"
 #include "project/undo.h"
@@ -203,7 +204,7 @@ void CReportsWX::OnDeleteReport() {
     int col = 0;
     const int row = CurrentRow(&col);
     if (col != 1 || row < 1 || row > WEB_REPORTS || !work_->reports[row - 1]) return;
-    Doc_FreeWebRpt(&work_->reports[row - 1]);
+    DOCSET_VIA(work_->reports[row - 1], Doc_FreeWebRpt(&via_));
     for (int i = row; i < WEB_REPORTS; i++)
         work_->reports[i - 1] = work_->reports[i];
     work_->reports[WEB_REPORTS - 1] = nullptr;
@@ -227,12 +228,13 @@ void CReportsWX::OnDeleteLogin() {
     StoreReportLogins();
     const int n = Item(kLogins).GetCurSel() + 1;
     if (n < 1 || !work_->rptLogins[n - 1]) return;
-    Login_Free(&work_->rptLogins[n - 1]);
+    DOCSET_VIA(work_->rptLogins[n - 1], Login_Free(&via_));
     for (int i = n; i < WEB_RPT_LOGINS; i++)
         work_->rptLogins[i - 1] = work_->rptLogins[i];
     work_->rptLogins[WEB_RPT_LOGINS - 1] = nullptr;
-    for (WEB_RPT* r : work_->reports)
-        if (r) r->kind = int16_t(r->kind == n ? 0 : r->kind > n ? r->kind - 1 : r->kind);
+    for (int i = 0; i < WEB_REPORTS; i++)
+        if (WEB_RPT* r = work_->reports[i])
+            r->kind = int16_t(r->kind == n ? 0 : r->kind > n ? r->kind - 1 : r->kind);
     FillLoginList(n);
     FillReportGrid(-1);
 }

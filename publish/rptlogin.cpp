@@ -9,6 +9,7 @@
 #include "app/dlg_helpers.h"
 #include "editing/scale_util.h"
 #include "project/docops.h"
+#include "project/docsettings.h"
 #include "util/packedstr.h"
 
 #include <cctype>
@@ -113,7 +114,7 @@ bool CRspMgmtWX::InitForReportLogin(int op, int n, WEB_SETTINGS* w) {
         const std::string name =
             ("Copy of " + std::string(rpt_->description ? rpt_->description : ""))
                 .substr(0, kNameMax);
-        App_GetUtil()->ShoFree(&rpt_->description);
+        DOCSET_VIA_V(rpt_->description, App_GetUtil()->ShoFree(&via_));
         rpt_->description = Dup(name);
         slot_ = free;
     } else {
@@ -140,12 +141,9 @@ bool CRspMgmtWX::ValidateReportLogin() {
 }
 
 void CRspMgmtWX::CommitReportLogin() {
-    LOGIN_REC*& slot = web_->rptLogins[slot_ - 1];
-    if (slot) {
-        WipeLoginPwd(slot);
-        Login_Free(&slot);
-    }
-    slot = rpt_;
+    WipeLoginPwd(web_->rptLogins[slot_ - 1]);
+    DOCSET_VIA(web_->rptLogins[slot_ - 1], Login_Free(&via_));
+    web_->rptLogins[slot_ - 1] = rpt_;
     rpt_ = nullptr;
     resultSlot_ = slot_;
 }
@@ -330,9 +328,9 @@ bool CRptLoginWX::StoreSettings() {
                       "blanks or other punctuation",
                       kCaption, kFile);
     MORVELL_UTIL* u = App_GetUtil();
-    u->ShoFree(&l->description);
+    DOCSET_VIA_V(l->description, u->ShoFree(&via_));
     l->description = Dup(name);
-    u->ShoFree(&l->name);
+    DOCSET_VIA_V(l->name, u->ShoFree(&via_));
     l->name = Dup(file);
     SaveLabels();
     StoreLabels(mgmt_, l, m);
@@ -425,7 +423,8 @@ bool CRptNoticesWX::OnKillActive() {
         if (!e.IsShown() || !e.IsEnabled()) continue;
         const std::string t = scaleutil::Trim(e.GetText().substr(0, 1000));
         if (t.empty()) return Refuse(n.empty, "LogIn Setup", n.edit);
-        if (t != LoginText(l, n.text)) ReplaceStrIdxPS(&l->texts, t.c_str(), n.text);
+        if (t != LoginText(l, n.text))
+            DOCSET_VIA(l->texts, ReplaceStrIdxPS(&via_, t.c_str(), n.text));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "editing/linkqst_dlg.h"
 #include "editing/workdoc.h"
 #include "project/docaccess.h"
+#include "project/docsettings.h"
 #include "project/doclist.h"
 #include "project/docops.h"
 #include "project/undo.h"
@@ -484,7 +485,7 @@ void CRspLoginWX::SetMethod(int method) {
     if (!bookmark || !*bookmark || ReturnCode(old) != ReturnCode(method)) {
         std::string t = kBookmark;
         if (ReturnCode(method)) t += kRidSentence;
-        ReplaceStrIdxPS(&w->notices, t.c_str(), 15);
+        DOCSET_VIA(w->notices, ReplaceStrIdxPS(&via_, t.c_str(), 15));
     }
     if (old == RSP_NONE) {
         w->flagsA &= ~kCookieBit;

@@ -10,6 +10,7 @@
 #include "editing/scale_util.h"
 #include "editing/txsty_dlg.h"
 #include "project/docaccess.h"
+#include "project/docsettings.h"
 #include "project/pagelist.h"
 #include "publish/pin_dlg.h"
 #include "util/packedstr.h"
@@ -75,8 +76,8 @@ void WipeLoginPwd(LOGIN_REC* l) {
 void SetPwdText(PWD_QST* p, const std::string& text) {
     if (p->text && text == p->text) return;
     WipeText(p->text);
-    App_GetUtil()->ShoFree(&p->text);
-    if (!text.empty()) App_GetUtil()->ShoStrCpy(&p->text, text.c_str());
+    DOCSET_VIA_V(p->text, App_GetUtil()->ShoFree(&via_));
+    if (!text.empty()) DOCSET_VIA_V(p->text, App_GetUtil()->ShoStrCpy(&via_, text.c_str()));
 }
 
 std::string LoginText(const LOGIN_REC* l, int n) {
@@ -106,7 +107,7 @@ void PutLabels(pui::Dialog* page, CRspMgmtWX* sheet, int method, int left, int r
 void StoreLabels(CRspMgmtWX* sheet, LOGIN_REC* l, int method) {
     for (int b = 1; b <= 4; b++)
         if (UsesBuffer(method, b) && LoginText(l, TextOfBuffer(b)) != sheet->Label(b))
-            ReplaceStrIdxPS(&l->texts, sheet->Label(b), TextOfBuffer(b));
+            DOCSET_VIA(l->texts, ReplaceStrIdxPS(&via_, sheet->Label(b), TextOfBuffer(b)));
 }
 
 bool RunMakePin(pui::Dialog* page, LOGIN_REC* l, bool namePwd, int pinEdit) {
@@ -398,7 +399,7 @@ bool CRspNoticesWX::OnKillActive() {
                                    : Web_StoreNoticeText(w, &e, n.text, 1000);
         if (stored) continue;
         if (!n.empty) {
-            ReplaceStrIdxPS(&w->notices, "", n.text);
+            DOCSET_VIA(w->notices, ReplaceStrIdxPS(&via_, "", n.text));
             continue;
         }
         if (n.edit == kConfirm && disabled) continue;
@@ -406,7 +407,7 @@ bool CRspNoticesWX::OnKillActive() {
     }
     for (int t : {30, 31})
         if (const char* old = PACKEDSTR::GetStr(w->notices, t); old && *old)
-            ReplaceStrIdxPS(&w->notices, "", t);
+            DOCSET_VIA(w->notices, ReplaceStrIdxPS(&via_, "", t));
     return true;
 }
 
@@ -455,13 +456,13 @@ bool CRspBramw::OnKillActive() {
     for (char& c : ini)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     const char* old = PACKEDSTR::GetStr(w->notices, 20);
-    if (!old || ini != old) ReplaceStrIdxPS(&w->notices, ini.c_str(), 20);
+    if (!old || ini != old) DOCSET_VIA(w->notices, ReplaceStrIdxPS(&via_, ini.c_str(), 20));
     std::string pass = GetItemText(kPassthru).substr(0, 1000);
     while (!pass.empty() && (pass.front() == '\r' || pass.front() == '\n'))
         pass.erase(0, 1);
     while (!pass.empty() && (pass.back() == '\r' || pass.back() == '\n'))
         pass.pop_back();
     old = PACKEDSTR::GetStr(w->notices, 47);
-    if (!old || pass != old) ReplaceStrIdxPS(&w->notices, pass.c_str(), 47);
+    if (!old || pass != old) DOCSET_VIA(w->notices, ReplaceStrIdxPS(&via_, pass.c_str(), 47));
     return true;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "../editing/editing_fixture.h"
+#include "project/docsettings.h"
+#include "project/pipes.h"
 #include "project/projutil.h"
 #include "project/websettings.h"
 #include "questionnaire/grid_tile.h"
@@ -26,6 +28,11 @@ protected:
         while (Qst_Count(Store()) > 0)
             Qst_Delete(Store(), Qst_Count(Store()));
         Paged({{}});
+        // New settings come with a report and its login: tests make their own.
+        for (int i = 0; i < WEB_RPT_LOGINS; i++)
+            DOCSET_VIA(Web()->rptLogins[i], Login_Free(&via_));
+        for (int i = 0; i < WEB_REPORTS; i++)
+            DOCSET_VIA(Web()->reports[i], Doc_FreeWebRpt(&via_));
     }
     Script script;
 
@@ -75,7 +82,37 @@ protected:
         EXPECT_GT(Tile_Insert(d->body, &r, d->body->count + 1, 1, nullptr, 1, 1, 1), 0);
         return n;
     }
-    void SetNotice(int n, const char* text) { ReplaceStrIdxPS(&Web()->notices, text, n); }
+    // Slot i (0-based) of the reports and of the report logins, by value:
+    // the record is packed.
+    WEB_RPT* Rpt(int i) { return Web()->reports[i]; }
+    LOGIN_REC* RptLogin(int i) { return Web()->rptLogins[i]; }
+    // A report login named name whose login page is page, in its slot.
+    LOGIN_REC* AddRptLogin(const char* name, const char* page) {
+        LOGIN_REC* l = nullptr;
+        EXPECT_EQ(Doc_NewLoginRec(&l, 0, 1), 0);
+        l->description = projutil::DupStr(App_GetUtil(), name);
+        l->name = projutil::DupStr(App_GetUtil(), page);
+        l->flags |= 2u << 11;
+        // The record is packed: its slots are reached by index.
+        for (int i = 0; i < WEB_RPT_LOGINS; i++)
+            if (!Web()->rptLogins[i]) return Web()->rptLogins[i] = l;
+        ADD_FAILURE() << "no free report login slot";
+        return l;
+    }
+    // An online report reached through login k.
+    WEB_RPT* AddReport(const char* name, int k) {
+        WEB_RPT* r = nullptr;
+        EXPECT_EQ(WebRpt_New(&r), 0);
+        r->name = projutil::DupStr(App_GetUtil(), name);
+        r->kind = int16_t(k);
+        for (int i = 0; i < WEB_REPORTS; i++)
+            if (!Web()->reports[i]) return Web()->reports[i] = r;
+        ADD_FAILURE() << "no free report slot";
+        return r;
+    }
+    void SetNotice(int n, const char* text) {
+        DOCSET_VIA(Web()->notices, ReplaceStrIdxPS(&via_, text, n));
+    }
     std::string Notice(const WEB_SETTINGS* w, int n) {
         const char* t = PACKEDSTR::GetStr(w->notices, n);
         return t ? t : "";
