@@ -3,6 +3,7 @@
 #include "publish/rspmgmt_int.h"
 
 #include "app/appglob.h"
+#include "app/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "editing/linkqst_dlg.h"
 #include "editing/workdoc.h"
@@ -227,6 +228,7 @@ void CRspMgmtWX::UpdatePages() {
 }
 
 bool CRspMgmtWX::OnInitSheet() {
+    Dlg_HideApplyButton(this);
     return true;
 }
 

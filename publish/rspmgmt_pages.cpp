@@ -13,6 +13,7 @@
 #include "project/docsettings.h"
 #include "project/pagelist.h"
 #include "publish/pin_dlg.h"
+#include "resources/gdix_icons.h"
 #include "util/packedstr.h"
 #include "webgen/web_site.h"
 
@@ -218,6 +219,9 @@ void CRspLayoutWX::ShowColourWells() {
 }
 
 bool CRspLayoutWX::OnInitDialog() {
+    Item(kStyleIns).SetImage(GDIx_iconInsV());
+    Item(kStyleMod).SetImage(GDIx_iconModH());
+    Item(kStyleCopy).SetImage(GDIx_iconCamera());
     const LOGIN_REC* l = mgmt_->Login();
     style_ = l->textStyle;
     Dlg_FillTextStyleCombo(&Item(kStyle), &style_);
