@@ -301,7 +301,7 @@ bool CWexPub_Server_30::Validate() {
     }
     const bool hosted = Hosted();
     const bool asp = Web30_IsAsp(web_);
-    const bool unix = [&] {
+    const bool unixNames = [&] {
         if (hosted) {
             web_->flagsA &= ~WEXPUB30_A_UNIX_NAMES;
             CheckItem(kUnix, 0);
@@ -310,7 +310,7 @@ bool CWexPub_Server_30::Validate() {
     }();
     // A name checked for Unix in a buffer of its own, then taken back.
     auto unixOk = [&](std::string& text, const char* label) {
-        if (!unix) return true;
+        if (!unixNames) return true;
         std::vector<char> b(text.begin(), text.end());
         b.push_back('\0');
         if (!CheckUnixName(b.data(), label)) return false;
