@@ -8,6 +8,7 @@
 #include "app/docwnd.h"
 #include "app/dlg_helpers.h"
 #include "editing/scale_util.h"
+#include "editing/workdoc.h"
 #include "project/docops.h"
 #include "project/docsettings.h"
 #include "util/packedstr.h"
@@ -151,10 +152,7 @@ void CRspMgmtWX::CommitReportLogin() {
 int Pub_RunReportLoginEdit(pui::Wnd* owner, int op, int n, WEB_SETTINGS* w, const char* caption) {
     CRspMgmtWX sheet(owner, caption);
     if (!sheet.InitForReportLogin(op, n, w)) return 0;
-    DOC_LIST* l = App_DocList();
-    const int level = Proj_BeginUpdate(l);
-    sheet.DoModal();
-    Proj_EndUpdate(l, level, owner, 0);
+    Edit_RunInUpdate(sheet, owner, 0);
     return sheet.ResultSlot();
 }
 

@@ -313,14 +313,10 @@ void CRspMgmtWX::CancelEdits(CRspPage* page) {
 void Pub_RunRespondentMgmt(pui::Wnd* owner, int n, DOCUMENT* holder) {
     CRspMgmtWX sheet(owner);
     if (!sheet.InitForDocument(n, holder)) return;
-    if (n < 1) {
+    if (n < 1)
         sheet.DoModal();
-        return;
-    }
-    DOC_LIST* l = App_DocList();
-    const int level = Proj_BeginUpdate(l);
-    sheet.DoModal();
-    Proj_EndUpdate(l, level, owner, 0);
+    else
+        Edit_RunInUpdate(sheet, owner, 0);
 }
 
 // ---- Login-Resume Rules ----
