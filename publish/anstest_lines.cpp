@@ -383,30 +383,29 @@ void CAnsTestPane::OnSelChange() {
     ShowQuestion();
 }
 
-void CAnsTestPane::OnMustOn() {
+void CAnsTestPane::OnSwitch(int box, uint16_t offBit31, uint16_t onBit30) {
     if (!Qst(cur_)) return;
-    const bool checked = dlg_->IsItemChecked(ANSTEST_MUST_ON) != 0;
+    const bool checked = dlg_->IsItemChecked(box) != 0;
     if (f_ == AnsTestFormat::Web31)
-        SetBit(cur_, ANSTEST_MUST_OFF, !checked);
+        SetBit(cur_, offBit31, !checked);
+    else if (onBit30)
+        SetBit(cur_, onBit30, checked);
     else
-        SetBit(cur_, ANSTEST_MUST_30, checked);
+        return;
     RefreshQuestion();
+}
+
+void CAnsTestPane::OnMustOn() {
+    OnSwitch(ANSTEST_MUST_ON, ANSTEST_MUST_OFF, ANSTEST_MUST_30);
 }
 
 void CAnsTestPane::OnAnswerOn() {
-    if (!Qst(cur_)) return;
-    const bool checked = dlg_->IsItemChecked(ANSTEST_ANSWER_ON) != 0;
-    if (f_ == AnsTestFormat::Web31)
-        SetBit(cur_, ANSTEST_ANSWER_OFF, !checked);
-    else
-        SetBit(cur_, ANSTEST_ANSWER_30, checked);
-    RefreshQuestion();
+    OnSwitch(ANSTEST_ANSWER_ON, ANSTEST_ANSWER_OFF, ANSTEST_ANSWER_30);
 }
 
 void CAnsTestPane::OnForward() {
-    if (!Qst(cur_) || f_ != AnsTestFormat::Web30) return;
-    SetBit(cur_, ANSTEST_FWD, dlg_->IsItemChecked(ANSTEST_FORWARD) != 0);
-    RefreshQuestion();
+    // The 3.0 format only: 3.1 has no forwarding switch.
+    if (f_ == AnsTestFormat::Web30) OnSwitch(ANSTEST_FORWARD, 0, ANSTEST_FWD);
 }
 
 void CAnsTestPane::OnAnsCountChange() {

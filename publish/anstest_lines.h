@@ -112,6 +112,8 @@ public:
     std::string AnswerDefault(int q) const;
 
 private:
+    // A switch box clicked: 3.1 keeps the off bit, 3.0 the on bit.
+    void OnSwitch(int box, uint16_t offBit31, uint16_t onBit30);
     uint16_t* Word(int q) const;
     void SetBit(int q, uint16_t bit, bool set);
     std::string& Prompt(std::vector<std::string>* v, int q);

@@ -2,6 +2,7 @@
 
 #include "app/appglob.h"
 #include "app/docwnd.h"
+#include "editing/workdoc.h"
 #include "project/docaccess.h"
 #include "project/docsettings.h"
 #include "project/doclist.h"
@@ -122,8 +123,5 @@ void CAnsTestsWX::OnDestroy() {
 void Pub_RunAnswerTests(pui::Wnd* parent, int doc) {
     DOC_LIST* list = App_DocList();
     CAnsTestsWX dlg(parent);
-    if (!dlg.Prepare(Proj_GetDoc(list, doc))) return;
-    const int level = Proj_BeginUpdate(list);
-    dlg.DoModal();
-    Proj_EndUpdate(list, level, parent, 0);
+    if (dlg.Prepare(Proj_GetDoc(list, doc))) Edit_RunInUpdate(dlg, parent, 0);
 }

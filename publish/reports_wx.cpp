@@ -2,6 +2,7 @@
 
 #include "app/appglob.h"
 #include "app/docwnd.h"
+#include "editing/workdoc.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
 #include "project/docops.h"
@@ -271,8 +272,5 @@ void CReportsWX::OnOK() {
 void Pub_RunOnlineReports(pui::Wnd* parent, int doc) {
     DOC_LIST* list = App_DocList();
     CReportsWX dlg(parent);
-    if (!dlg.Prepare(Proj_GetDoc(list, doc))) return;
-    const int level = Proj_BeginUpdate(list);
-    dlg.DoModal();
-    Proj_EndUpdate(list, level, parent, 0);
+    if (dlg.Prepare(Proj_GetDoc(list, doc))) Edit_RunInUpdate(dlg, parent, 0);
 }

@@ -8,6 +8,7 @@
 #include "app/docwnd.h"
 #include "app/dlg_helpers.h"
 #include "editing/scale_util.h"
+#include "editing/workdoc.h"
 #include "project/docops.h"
 #include "project/docsettings.h"
 #include "util/packedstr.h"
@@ -151,10 +152,7 @@ void CRspMgmtWX::CommitReportLogin() {
 int Pub_RunReportLoginEdit(pui::Wnd* owner, int op, int n, WEB_SETTINGS* w, const char* caption) {
     CRspMgmtWX sheet(owner, caption);
     if (!sheet.InitForReportLogin(op, n, w)) return 0;
-    DOC_LIST* l = App_DocList();
-    const int level = Proj_BeginUpdate(l);
-    sheet.DoModal();
-    Proj_EndUpdate(l, level, owner, 0);
+    Edit_RunInUpdate(sheet, owner, 0);
     return sheet.ResultSlot();
 }
 
@@ -169,22 +167,7 @@ CRptLoginWX::CRptLoginWX(CRspMgmtWX* sheet) : CRspPage(1468, sheet, 757) {
         On(pui::Notify::Clicked, methods[i], [this, i] {
             if (!filling_) SetMethod(i + 1, false);
         });
-    for (int id : {kNameUnique, kPwdUnique, kPairUnique})
-        On(pui::Notify::Clicked, id, [this, id] {
-            if (filling_) return;
-            LOGIN_REC* l = mgmt_->Login();
-            l->flags = (l->flags & ~LOGIN_UNIQUE_MASK) | (id == kPwdUnique    ? LOGIN_PWD_UNIQUE
-                                                          : id == kPairUnique ? LOGIN_PAIR_UNIQUE
-                                                                              : 0u);
-            ShowControls();
-        });
-    for (int id : {kTyped, kFromFile})
-        On(pui::Notify::Clicked, id, [this, id] {
-            if (filling_) return;
-            PWD_QST* p = mgmt_->Pwd();
-            p->flags = id == kFromFile ? (p->flags | PWD_FROM_FILE) : (p->flags & ~PWD_FROM_FILE);
-            ShowControls();
-        });
+    ConnectLoginChoices(this, sheet, &filling_, nullptr, [this] { ShowControls(); });
     On(pui::Notify::Clicked, kMakeFile, [this] { MakeFile(); });
     On(pui::Notify::Clicked, kBrowse, [this] { BrowsePinFile(this, kPinFile); });
 }
@@ -197,9 +180,7 @@ bool CRptLoginWX::OnInitDialog() {
     Item(kFile).SetLimit(kFileMax);
     SetItemText(kName, l->description && *l->description ? l->description : "Untitled");
     SetItemText(kFile, l->name && *l->name ? l->name : "report");
-    const pui::Rect pin = Item(kPinFile).GetRect(), typed = Item(kValues).GetRect();
-    Item(kValues).Move(
-        pui::Rect{pin.left, pin.top, pin.right, pin.top + (typed.bottom - typed.top)});
+    PlaceValuesEdit(this);
     pui::Control& f = Item(kFilter);
     for (const char* t : {"None -- as typed", "Case insensitive", "Morvell 4-alphanumeric ID",
                           "Morvell 5-alphanumeric ID"})
@@ -215,10 +196,7 @@ bool CRptLoginWX::OnInitDialog() {
     FillLabels(mgmt_, l, m);
     Item(kLeftLabel).SetLimit(1000);
     Item(kRightLabel).SetLimit(1000);
-    const uint32_t u = l->flags & LOGIN_UNIQUE_MASK;
-    CheckItem(kNameUnique, u == 0);
-    CheckItem(kPwdUnique, u == LOGIN_PWD_UNIQUE);
-    CheckItem(kPairUnique, u == LOGIN_PAIR_UNIQUE);
+    CheckUniqueness(this, l);
     CheckItem(kStrict, (l->flags & LOGIN_STRICT) ? 1 : 0);
     const bool active = p && (p->flags & PWD_ACTIVE), file = p && (p->flags & PWD_FROM_FILE);
     if (m >= 2 && m <= 4 && active && file) SetItemText(kPinFile, p->text ? p->text : "");
@@ -297,11 +275,8 @@ void CRptLoginWX::ShowControls() {
 void CRptLoginWX::MakeFile() {
     LOGIN_REC* l = mgmt_->Login();
     if (RunMakePin(this, l, Login_Method(l) == 4, kPinFile)) {
-        const uint32_t u = l->flags & LOGIN_UNIQUE_MASK;
         filling_ = true;
-        CheckItem(kNameUnique, u == 0);
-        CheckItem(kPwdUnique, u == LOGIN_PWD_UNIQUE);
-        CheckItem(kPairUnique, u == LOGIN_PAIR_UNIQUE);
+        CheckUniqueness(this, l);
         filling_ = false;
     }
     ShowControls();

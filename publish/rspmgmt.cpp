@@ -313,14 +313,10 @@ void CRspMgmtWX::CancelEdits(CRspPage* page) {
 void Pub_RunRespondentMgmt(pui::Wnd* owner, int n, DOCUMENT* holder) {
     CRspMgmtWX sheet(owner);
     if (!sheet.InitForDocument(n, holder)) return;
-    if (n < 1) {
+    if (n < 1)
         sheet.DoModal();
-        return;
-    }
-    DOC_LIST* l = App_DocList();
-    const int level = Proj_BeginUpdate(l);
-    sheet.DoModal();
-    Proj_EndUpdate(l, level, owner, 0);
+    else
+        Edit_RunInUpdate(sheet, owner, 0);
 }
 
 // ---- Login-Resume Rules ----
@@ -332,24 +328,8 @@ CRspLoginWX::CRspLoginWX(CRspMgmtWX* sheet) : CRspPage(1459, sheet, 754) {
         On(pui::Notify::Clicked, id, [this] {
             if (!filling_) ChooseMethod();
         });
-    for (int id : {kNameUnique, kPwdUnique, kPairUnique})
-        On(pui::Notify::Clicked, id, [this, id] {
-            if (filling_) return;
-            LOGIN_REC* l = mgmt_->Login();
-            SaveLabels();
-            l->flags = (l->flags & ~LOGIN_UNIQUE_MASK) | (id == kPwdUnique    ? LOGIN_PWD_UNIQUE
-                                                          : id == kPairUnique ? LOGIN_PAIR_UNIQUE
-                                                                              : 0u);
-            ShowControls();
-        });
-    for (int id : {kTyped, kFromFile})
-        On(pui::Notify::Clicked, id, [this, id] {
-            if (filling_) return;
-            PWD_QST* p = mgmt_->Pwd();
-            p->flags = id == kFromFile ? (p->flags | PWD_FROM_FILE) : (p->flags & ~PWD_FROM_FILE);
-            SaveLabels();
-            ShowControls();
-        });
+    ConnectLoginChoices(
+        this, sheet, &filling_, [this] { SaveLabels(); }, [this] { ShowControls(); });
     On(pui::Notify::Clicked, kLeftLink, [this] {
         const int m = Method();
         LinkQuestion(m == RSP_NAME_PWD                          ? LINK_NAME_LOGIN
@@ -413,10 +393,7 @@ void CRspLoginWX::Recall(int method) {
 
 bool CRspLoginWX::OnInitDialog() {
     filling_ = true;
-    // Only one of the typed values and the PIN file shows at a time.
-    const pui::Rect pin = Item(kPinFile).GetRect(), typed = Item(kValues).GetRect();
-    Item(kValues).Move(
-        pui::Rect{pin.left, pin.top, pin.right, pin.top + (typed.bottom - typed.top)});
+    PlaceValuesEdit(this);
     LOGIN_REC* l = mgmt_->Login();
     WEB_SETTINGS* w = mgmt_->Web();
     Doc_AutoReadLogins(&links_, mgmt_->Work());
@@ -431,10 +408,7 @@ bool CRspLoginWX::OnInitDialog() {
     FillLabels(mgmt_, l, m);
     Item(kLeftLabel).SetLimit(1000);
     Item(kRightLabel).SetLimit(1000);
-    const uint32_t u = l->flags & LOGIN_UNIQUE_MASK;
-    CheckItem(kNameUnique, u == 0);
-    CheckItem(kPwdUnique, u == LOGIN_PWD_UNIQUE);
-    CheckItem(kPairUnique, u == LOGIN_PAIR_UNIQUE);
+    CheckUniqueness(this, l);
     CheckItem(kStrict, (l->flags & LOGIN_STRICT) ? 1 : 0);
     CheckItem(kOneTime, (w->flagsA & WEB_A_REUSE_CODES) ? 0 : 1);
     const PWD_QST* p = mgmt_->Pwd();
@@ -642,12 +616,8 @@ void CRspLoginWX::LinkQuestion(int kind) {
 
 void CRspLoginWX::MakeFile() {
     if (RunMakePin(this, mgmt_->Login(), Method() == RSP_NAME_PWD, kPinFile)) {
-        LOGIN_REC* l = mgmt_->Login();
-        const uint32_t u = l->flags & LOGIN_UNIQUE_MASK;
         filling_ = true;
-        CheckItem(kNameUnique, u == 0);
-        CheckItem(kPwdUnique, u == LOGIN_PWD_UNIQUE);
-        CheckItem(kPairUnique, u == LOGIN_PAIR_UNIQUE);
+        CheckUniqueness(this, mgmt_->Login());
         filling_ = false;
     }
     ShowControls();

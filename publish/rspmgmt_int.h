@@ -1,6 +1,7 @@
 // What the pages of the respondent management sheet share among themselves.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "publish/rspmgmt.h"
@@ -29,5 +30,15 @@ void StoreLabels(CRspMgmtWX* sheet, LOGIN_REC* l, int method);
 // when a file was written (its path in the edit).
 bool RunMakePin(pui::Dialog* page, LOGIN_REC* l, bool namePwd, int pinEdit);
 void BrowsePinFile(pui::Dialog* page, int pinEdit);
+
+// What the respondent and report login pages share: the uniqueness radios
+// (5036 to 5038) and the value-source radios (5169 typed, 5170 a file),
+// whose handlers change the login or its settings, unless filling, and
+// then run after; the radios shown from the login; the typed-values edit
+// (4978) put over the PIN file edit (5083), only one of them showing.
+void ConnectLoginChoices(pui::Dialog* page, CRspMgmtWX* sheet, const bool* filling,
+                         std::function<void()> before, std::function<void()> after);
+void CheckUniqueness(pui::Dialog* page, const LOGIN_REC* l);
+void PlaceValuesEdit(pui::Dialog* page);
 
 } // namespace rspmgmt

@@ -143,6 +143,54 @@ void BrowsePinFile(pui::Dialog* page, int pinEdit) {
     if (pui::FileDialog(page, a)) page->SetItemText(pinEdit, a.fileName);
 }
 
+namespace {
+enum : int {
+    kNameUnique = 5036,
+    kPwdUnique = 5037,
+    kPairUnique = 5038,
+    kTypedRadio = 5169,
+    kFileRadio = 5170,
+    kPinEdit = 5083,
+    kValuesEdit = 4978,
+};
+} // namespace
+
+void ConnectLoginChoices(pui::Dialog* page, CRspMgmtWX* sheet, const bool* filling,
+                         std::function<void()> before, std::function<void()> after) {
+    for (int id : {kNameUnique, kPwdUnique, kPairUnique})
+        page->On(pui::Notify::Clicked, id, [=] {
+            if (*filling) return;
+            LOGIN_REC* l = sheet->Login();
+            if (before) before();
+            l->flags = (l->flags & ~LOGIN_UNIQUE_MASK) | (id == kPwdUnique    ? LOGIN_PWD_UNIQUE
+                                                          : id == kPairUnique ? LOGIN_PAIR_UNIQUE
+                                                                              : 0u);
+            after();
+        });
+    for (int id : {kTypedRadio, kFileRadio})
+        page->On(pui::Notify::Clicked, id, [=] {
+            if (*filling) return;
+            PWD_QST* p = sheet->Pwd();
+            if (before) before();
+            p->flags = id == kFileRadio ? (p->flags | PWD_FROM_FILE) : (p->flags & ~PWD_FROM_FILE);
+            after();
+        });
+}
+
+void CheckUniqueness(pui::Dialog* page, const LOGIN_REC* l) {
+    const uint32_t u = l->flags & LOGIN_UNIQUE_MASK;
+    page->CheckItem(kNameUnique, u == 0);
+    page->CheckItem(kPwdUnique, u == LOGIN_PWD_UNIQUE);
+    page->CheckItem(kPairUnique, u == LOGIN_PAIR_UNIQUE);
+}
+
+void PlaceValuesEdit(pui::Dialog* page) {
+    const pui::Rect pin = page->Item(kPinEdit).GetRect();
+    const pui::Rect typed = page->Item(kValuesEdit).GetRect();
+    page->Item(kValuesEdit)
+        .Move(pui::Rect{pin.left, pin.top, pin.right, pin.top + (typed.bottom - typed.top)});
+}
+
 } // namespace rspmgmt
 
 using namespace rspmgmt;
