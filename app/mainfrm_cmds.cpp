@@ -51,6 +51,8 @@
 #include "publish/inet.h"
 #include "publish/pin_dlg.h"
 #include "publish/proj_server.h"
+#include "publish/wexpub30.h"
+#include "project/docsettings.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/skip_notice.h"
 #include "tiles/tile_auto.h"
@@ -124,7 +126,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
         57605, 32975, 33125, 32955, 33032, 32979, 32980, 32929,
-        33082, 33064, 32861, 33099, 33111, 33041, 32873,
+        33082, 33064, 32861, 33099, 33111, 32873,
     };
     return kLater;
 }
@@ -409,6 +411,50 @@ void CMainFrame::RegisterMenuCommands() {
         g_ops.publish(this, 32871, n);
     });
     OnUpdateCmd(32871, [](pui::CmdUI& ui) { ui.Enable(g_ops.publish != nullptr); });
+    // Wexform publish of the 3.0 site: a questionnaire with web-survey
+    // settings, sound skips, ASP pages of an earlier publish cleared from a
+    // perl site's content folder, and the save first.
+    OnCmd(33041, [this] {
+        int n = 0;
+        DOCUMENT* d = ActiveDoc(&n);
+        if (Doc_Kind(d) != DOC_QSTNR) return;
+        WEB_SETTINGS* w = Doc_WebSettings(d);
+        if (!w) {
+            const bool screen = !d || (d->qstnr && d->qstnr->kiosk);
+            pui::MessageBox(this,
+                            std::string("This is ") + (screen ? "a screen" : "a paper") +
+                                " document.  A questionnaire must be designed into Wexform web "
+                                "pages, starting with the Document | Properties menu to switch "
+                                "media.",
+                            "Wexform Publish", pui::kMbOk);
+            return;
+        }
+        if (Skip_CheckBeforeStart(App_DocList(), this, n, "publish for Wexform")) return;
+        if (Web_SurveyMode(w) == 3) {
+            const char* folder = w->notices ? PACKEDSTR::GetStr(w->notices, 0) : nullptr;
+            std::vector<pbase::DirEntry> found;
+            const std::string content = pbase::PathFromStored(folder ? folder : "") + "content";
+            if (folder && *folder && pbase::ListDir(content, "*.asp", found) && !found.empty()) {
+                const int answer = pui::MessageBox(
+                    this,
+                    "ASP files were found in the perl target folder.\r\nWould you like to clear "
+                    "them out first (recommended)?",
+                    "perl Publish", pui::kMbYesNoCancel);
+                if (answer == pui::kIdCancel) return;
+                if (answer == pui::kIdYes)
+                    for (const pbase::DirEntry& e : found) {
+                        const std::string path = pbase::PathJoin(content, e.name);
+                        if (e.isDir || pbase::DeleteFile(path)) continue;
+                        pui::MessageBox(this, "Unable to erase " + path + ",\r\nso ending publish",
+                                        "perl Publish", pui::kMbOk);
+                        return;
+                    }
+            }
+        }
+        if (!SaveFirstCheck(false)) return;
+        Pub_RunWexPublish30(this, d);
+    });
+    OnUpdateCmd(33041, [this](pui::CmdUI& ui) { ui.Enable(Doc_Kind(ActiveDoc()) == DOC_QSTNR); });
     RegisterPublishQstnrCommands();
     for (int command : {32860, 33098}) {
         OnCmd(command, [this, command] {

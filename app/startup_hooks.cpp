@@ -34,6 +34,7 @@
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
 #include "publish/docdlg_web.h"
+#include "publish/rspmgmt.h"
 #include "project/doc.h"
 #include "render/scale_hooks.h"
 #include "project/docaccess.h"
@@ -822,6 +823,13 @@ void StartupHooks_Install() {
         v.reportOnProblem = [](const DOCUMENT* d) {
             const REPORT_ON* r = RptOn_OfDocument(d);
             return r ? int(r->problem) : 0;
+        };
+        // A double click on the login button band of a paged survey.
+        v.respondentMgmt = [](DOCUMENT* d) {
+            DOC_LIST* l = App_DocList();
+            for (int n = 1; l && n <= l->count; n++)
+                if (Proj_GetDoc(l, n) == d)
+                    return Pub_RunRespondentMgmt(MainFrame_Get(), n, nullptr);
         };
         View_SetEditHooks(&v);
     }

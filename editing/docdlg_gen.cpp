@@ -1,6 +1,7 @@
 // The questionnaire General page (dialog 1038): the document's name, its
 // medium and the settings of the medium.
 #include "editing/docdlg_pages.h"
+#include "publish/rspmgmt.h"
 #include "publish/web_theme.h"
 
 #include "app/appglob.h"
@@ -82,6 +83,28 @@ int LoginFilter(const WEB_SETTINGS* w) {
     return w && w->login ? int((w->login->flags >> 11) & 15) : 0;
 }
 
+// Every paged survey has its respondent login and the button area of its
+// other pages, and a page list, before the respondent management sheet
+// edits the working copy.
+void MakeLogins(WEB_SETTINGS* web) {
+    if (web->login) return;
+    LOGIN_REC* l = nullptr;
+    if (!Doc_NewLoginRec(&l, 1, 0)) web->login = l;
+    if (!web->login2) {
+        LOGIN_REC* r = nullptr;
+        if (!Doc_NewLoginRec(&r, 0, 0)) web->login2 = r;
+    }
+    Doc_WebDefaultTexts(web);
+}
+
+void EditLogins(pui::Wnd* page, DOCUMENT* w) {
+    WEB_SETTINGS* web = Doc_WebSettings(w);
+    if (!web) return;
+    MakeLogins(web);
+    if (!Doc_GetPageList(w)) Doc_BuildPageList(w);
+    Pub_RunRespondentMgmt(page, 0, w);
+}
+
 } // namespace
 
 CDocDlg_QstGen::CDocDlg_QstGen(CDocDlg* sheet) : CDocDlg_Page(1038, sheet) {
@@ -113,6 +136,7 @@ CDocDlg_QstGen::CDocDlg_QstGen(CDocDlg* sheet) : CDocDlg_Page(1038, sheet) {
     }
     On(pui::Notify::Clicked, kPrintSetup, [this] { DocPage_OnPrintSetup(this); });
     On(pui::Notify::Clicked, kTheme, [this] { WexcTheme_Run(sh_); });
+    On(pui::Notify::Clicked, kLogins, [this] { EditLogins(this, Work()); });
 }
 
 bool CDocDlg_QstGen::OnInitDialog() {
@@ -239,8 +263,6 @@ void CDocDlg_QstGen::ShowControls() {
         ShowItem(id, web30 || paged);
     for (int id : std::initializer_list<int>{kLogins, kTheme, kTitleLabel, kWebTitle})
         ShowItem(id, paged);
-    // The respondent management dialog is not part of the program yet.
-    EnableItem(kLogins, false);
 }
 
 void CDocDlg_QstGen::SetPaper(int omr) {
@@ -344,15 +366,7 @@ void CDocDlg_QstGen::SetWeb() {
             if (h) h->bandHeight = 20;
         SetItemText(kWidth, std::to_string(web->width));
     }
-    if ((m & CDocDlg::kPaged) && !web->login) {
-        LOGIN_REC* l = nullptr;
-        if (!Doc_NewLoginRec(&l, 1, 0)) web->login = l;
-        if (!web->login2) {
-            LOGIN_REC* r = nullptr;
-            if (!Doc_NewLoginRec(&r, 0, 0)) web->login2 = r;
-        }
-        Doc_WebDefaultTexts(web);
-    }
+    if (m & CDocDlg::kPaged) MakeLogins(web);
     RestoreRadios();
     ShowControls();
     BuildPageList();

@@ -126,6 +126,34 @@ inline bool Web_IsPagedMode(int mode) {
 }
 void Web_SetSurveyMode(WEB_SETTINGS* w, int mode);
 
+// The login switches that respondent management sets and the generator
+// writes: main flag word (flagsB) bit 31, a returning bookmark acts like a
+// failed login; second flag word (flagsD) bit 2, a returning bookmark starts
+// a new survey login; site word (flagsC) bit 30, no survey-finished
+// confirmation dialog.
+constexpr uint32_t WEB_B_BOOKMARK_FAILS = 1u << 31;
+constexpr uint32_t WEB_D_BOOKMARK_NEW_LOGIN = 1u << 2;
+constexpr uint32_t WEB_C_CONFIRM_OFF = 1u << 30;
+inline bool Web_BookmarkFails(const WEB_SETTINGS* w) {
+    return w && (w->flagsB & WEB_B_BOOKMARK_FAILS);
+}
+inline bool Web_BookmarkNewLogin(const WEB_SETTINGS* w) {
+    return w && (w->flagsD & WEB_D_BOOKMARK_NEW_LOGIN);
+}
+inline bool Web_ConfirmOff(const WEB_SETTINGS* w) {
+    return w && (w->flagsC & WEB_C_CONFIRM_OFF);
+}
+inline void Web_SetBookmarkFails(WEB_SETTINGS* w, bool on) {
+    w->flagsB = on ? (w->flagsB | WEB_B_BOOKMARK_FAILS) : (w->flagsB & ~WEB_B_BOOKMARK_FAILS);
+}
+inline void Web_SetBookmarkNewLogin(WEB_SETTINGS* w, bool on) {
+    w->flagsD =
+        on ? (w->flagsD | WEB_D_BOOKMARK_NEW_LOGIN) : (w->flagsD & ~WEB_D_BOOKMARK_NEW_LOGIN);
+}
+inline void Web_SetConfirmOff(WEB_SETTINGS* w, bool on) {
+    w->flagsC = on ? (w->flagsC | WEB_C_CONFIRM_OFF) : (w->flagsC & ~WEB_C_CONFIRM_OFF);
+}
+
 void Web_Encode(const WEB_SETTINGS& w, uint8_t* out);
 void Web_Decode(const uint8_t* in, WEB_SETTINGS& w);
 

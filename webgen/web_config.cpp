@@ -396,8 +396,8 @@ int WriteHead(WEB_SETTINGS* w, WEB_OUT* out, char** projectList, char* errName,
 
     t = Fmt("Respondent_Mgmt\t%s%s%s\r\n", MethodName(m),
             (login->flags & (1u << 20)) ? " EASY_RETURN" : "",
-            (w->flagsB & (1u << 31))  ? " ON_QNP_FAIL"
-            : (w->flagsD & (1u << 2)) ? " ON_QNP_NEWSVY"
+            Web_BookmarkFails(w)      ? " ON_QNP_FAIL"
+            : Web_BookmarkNewLogin(w) ? " ON_QNP_NEWSVY"
                                       : "");
     if (w->flagsA & (1u << 27)) t += "Cookie_Weeks\t52\r\n";
     if (int rc = Put(out, t)) return rc;

@@ -378,7 +378,7 @@ int Web_WritePageHead31(WEB_SETTINGS* w, WEB_OUT* out, int page, const SERVER_SI
     if (int rc = WriteHtmlHead(w, out, site, kSrcPageHead)) return rc;
     if (role != PAGE_ROLE_CLOSING) {
         std::string tail = ">";
-        if (role == PAGE_ROLE_FINAL && !(w->flagsC & WEB_C_NO_CONFIRM))
+        if (role == PAGE_ROLE_FINAL && !Web_ConfirmOff(w))
             tail = "\r\n onsubmit=\"return asksend('" + ConfirmText(Text(w, 34)) + "');\">";
         if (int rc = Put(out, Fmt("\r\n<form method=post action=\"%s%s.asp%s\"%s\r\n",
                                   Web_Paths()->contentUrl, base, "<%=WX_ActionQueryID( )%>",

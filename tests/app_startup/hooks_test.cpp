@@ -136,11 +136,11 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
     ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
-    // The document view's mouse input, the problem texts and the report-on
-    // settings are installed; the report-on step window and the respondent
-    // management sheet are not built.
+    // The document view's mouse input, the problem texts, the report-on
+    // settings and the respondent management sheet are installed; the
+    // report-on step window is not built.
     ExpectInstalled("VIEW_EDIT_HOOKS", View_EditHooks(), View_SetEditHooks, View_EditHooks,
-                    {AT(VIEW_EDIT_HOOKS, createStepWindow), AT(VIEW_EDIT_HOOKS, respondentMgmt)});
+                    {AT(VIEW_EDIT_HOOKS, createStepWindow)});
     // Answer entry's side of printing is installed; the print-with-data
     // dialog and report-on printing are not built.
     ExpectInstalled("PRINT_JOB_HOOKS", PrintJob_Hooks(), PrintJob_SetHooks, PrintJob_Hooks,
