@@ -1,0 +1,45 @@
+// What the pages of the data pipe sheet (publish/pipe_dlg.h) share.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui/ui.h"
+#include "project/pipes.h"
+
+class CWexPipeDlg;
+
+enum : int {
+    PIPE_MODE_INSERT = 1,
+    PIPE_MODE_EDIT = 2,
+    PIPE_MODE_COPY = 5,
+    PIPE_LIST_IN = 0,
+    PIPE_LIST_OUT = 1,
+    PIPE_LIST_STATUS = 2,
+    PIPE_LIMIT = 25,
+};
+
+// What the pages of the pipe sheet share: the sheet and its working pipe.
+class CWexPipePage : public pui::PropertyPage {
+public:
+    explicit CWexPipePage(int templateId) : pui::PropertyPage(templateId) {}
+    void Bind(CWexPipeDlg* sheet, DATA_PIPE* pipe) {
+        sheet_ = sheet;
+        pipe_ = pipe;
+    }
+    CWexPipeDlg* PipeSheet() const { return sheet_; }
+
+protected:
+    bool OnApply() override;
+    void OnOK() override;
+    void OnHelp() override;
+    int Kind() const { return int(pipe_->flags & 0xF); }
+    void SetFlag(uint32_t bit, bool on) {
+        pipe_->flags = on ? pipe_->flags | bit : pipe_->flags & ~bit;
+    }
+    bool Flag(uint32_t bit) const { return (pipe_->flags & bit) != 0; }
+    // The page list of a pipe-in: "0=EL", then the pages of the survey.
+    void FillPageList(int id);
+
+    CWexPipeDlg* sheet_ = nullptr;
+    DATA_PIPE* pipe_ = nullptr;
+};
