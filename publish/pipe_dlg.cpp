@@ -111,9 +111,11 @@ bool IsPipeIn(int kind) {
     return kind == 0 || kind == 2;
 }
 
-// The radio pair shows a flag: the second button when it is set.
+// The radio pair shows a flag: the second button when it is set. (The ids
+// of a pair are not in order, so no id range is used.)
 void ShowPair(pui::Dialog& d, int off, int on, bool set) {
-    d.CheckRadio(off, on, set ? on : off);
+    d.CheckItem(off, set ? 0 : 1);
+    d.CheckItem(on, set ? 1 : 0);
 }
 
 } // namespace
@@ -301,7 +303,7 @@ bool CWexPipeSQL::OnSetActive() {
 
 void CWexPipeSQL::ShowUpdateAll() {
     const bool all = IsItemChecked(kUpdateAllRadio) != 0;
-    if (all) CheckRadio(kReplaceAlways, kReplaceIfEmptyRadio, kReplaceAlways);
+    if (all) ShowPair(*this, kReplaceAlways, kReplaceIfEmptyRadio, false);
     EnableItem(kReplaceAlways, !all);
     EnableItem(kReplaceIfEmptyRadio, !all);
 }
@@ -356,11 +358,11 @@ int CWexPipeDlg::BindPipe(int mode, DOCUMENT* doc, WEB_SETTINGS* w, int list, in
     } else {
         const DATA_PIPE* src = nullptr;
         if (list == PIPE_LIST_STATUS && mode == PIPE_MODE_EDIT)
-            src = w->textPipeOut;
+            src = Pipe_Status(w);
         else if (list == PIPE_LIST_IN && index >= 0 && index < w->pipeInCount)
-            src = w->pipeIn[index];
+            src = Pipe_Slot(w->pipeIn, index);
         else if (list == PIPE_LIST_OUT && index >= 0 && index < w->pipeOutCount)
-            src = w->pipeOut[index];
+            src = Pipe_Slot(w->pipeOut, index);
         if (!src) return 0;
         DATA_PIPE* copy = nullptr;
         if (Pipe_Copy(src, &copy) != 0 || !copy) return 0;
@@ -499,24 +501,24 @@ void CWexPipeDlg::StorePipe(pui::PropertyPage* caller) {
     if (mode_ == PIPE_MODE_EDIT) {
         DATA_PIPE* target = nullptr;
         if (list_ == PIPE_LIST_STATUS) {
-            target = web_->textPipeOut;
+            target = Pipe_Status(web_);
             pos = 1;
         } else if (index_ >= 0 && index_ < *count) {
-            target = slots[index_];
+            target = Pipe_Slot(slots, index_);
             pos = index_ + 1;
         }
         if (!target) return;
         Doc_FreePipe(target);
         std::memcpy(target, &work_, sizeof work_);
     } else if (list_ == PIPE_LIST_STATUS) {
-        DATA_PIPE* target = web_->textPipeOut;
+        DATA_PIPE* target = Pipe_Status(web_);
         if (target)
             Doc_FreePipe(target);
         else
             u->ShoAlloc(reinterpret_cast<void**>(&target), int32_t(sizeof(DATA_PIPE)));
         if (!target) return;
         std::memcpy(target, &work_, sizeof work_);
-        web_->textPipeOut = target;
+        Pipe_SetStatus(web_, target);
         pos = 1;
     } else {
         if (*count >= PIPE_LIMIT) return;
@@ -525,9 +527,9 @@ void CWexPipeDlg::StorePipe(pui::PropertyPage* caller) {
         u->ShoAlloc(reinterpret_cast<void**>(&rec), int32_t(sizeof(DATA_PIPE)));
         if (!rec) return;
         for (int i = *count; i > at; i--)
-            slots[i] = slots[i - 1];
+            Pipe_SetSlot(slots, i, Pipe_Slot(slots, i - 1));
         std::memcpy(rec, &work_, sizeof work_);
-        slots[at] = rec;
+        Pipe_SetSlot(slots, at, rec);
         ++*count;
         pos = at + 1;
     }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/ui/ui.h"
 #include "project/pipes.h"
+#include "project/websettings.h"
 
 class CWexPipeDlg;
 
@@ -17,6 +19,26 @@ enum : int {
     PIPE_LIST_STATUS = 2,
     PIPE_LIMIT = 25,
 };
+
+// The pipe arrays of WEB_SETTINGS sit on 4-byte places (the record is
+// packed): their pointers are read and written through these.
+inline DATA_PIPE* Pipe_Slot(DATA_PIPE* const* slots, int i) {
+    DATA_PIPE* p;
+    std::memcpy(&p, slots + i, sizeof p);
+    return p;
+}
+inline void Pipe_SetSlot(DATA_PIPE** slots, int i, DATA_PIPE* p) {
+    std::memcpy(slots + i, &p, sizeof p);
+}
+
+inline DATA_PIPE* Pipe_Status(const WEB_SETTINGS* w) {
+    DATA_PIPE* p;
+    std::memcpy(&p, reinterpret_cast<const unsigned char*>(&w->textPipeOut), sizeof p);
+    return p;
+}
+inline void Pipe_SetStatus(WEB_SETTINGS* w, DATA_PIPE* p) {
+    std::memcpy(reinterpret_cast<unsigned char*>(&w->textPipeOut), &p, sizeof p);
+}
 
 // What the pages of the pipe sheet share: the sheet and its working pipe.
 class CWexPipePage : public pui::PropertyPage {
