@@ -7,6 +7,7 @@
 #include "platform/ui/ui.h"
 #include "project/pipes.h"
 #include "project/websettings.h"
+#include "publish/web_field.h"
 
 class CWexPipeDlg;
 
@@ -20,8 +21,7 @@ enum : int {
     PIPE_LIMIT = 25,
 };
 
-// The pipe arrays of WEB_SETTINGS sit on 4-byte places (the record is
-// packed): their pointers are read and written through these.
+// The pipe arrays and the status pipe of WEB_SETTINGS (publish/web_field.h).
 inline DATA_PIPE* Pipe_Slot(DATA_PIPE* const* slots, int i) {
     DATA_PIPE* p;
     std::memcpy(&p, slots + i, sizeof p);
