@@ -8,6 +8,7 @@
 #include "project/docaccess.h"
 #include "project/projfile.h"
 #include "questionnaire/scale_list.h"
+#include "questionnaire/scale_map.h"
 #include "questionnaire/qst_store.h"
 #include "webgen/web_config_pipes.h"
 
@@ -296,6 +297,42 @@ TEST_F(EmbeddedTest, FieldMapCountsTheFieldsInItemOrder) {
         s.Press(pui::kIdCancel);
     });
     EXPECT_EQ(in->itemCount, 0);
+}
+
+TEST_F(EmbeddedTest, ScaleMapsOfTheCurrentRow) {
+    int stored = 0;
+    EditPipe(Web(), PIPE_MODE_INSERT, PIPE_LIST_OUT, 0, 3, [&](CWexPipeDlg& s) {
+        pui::GridCtl& g = Fields(s);
+        pui::Dialog& f = s.FieldsPage();
+        const int row = RowOf(g, 3);
+        // A form field takes no map; the rating does.
+        g.SetCurrentCell(RowOf(g, 0, 3), 1);
+        EXPECT_EQ(f.Item(4733).GetCount(), 0);
+        EXPECT_FALSE(f.Item(4735).IsEnabled());
+        g.SetCurrentCell(row, 1);
+        ASSERT_EQ(f.Item(4733).GetCount(), 1);
+        EXPECT_EQ(f.Item(4733).GetItemText(0), "Scale's normal numbers and labels");
+        EXPECT_FALSE(f.Item(4737).IsEnabled());
+        script.Dialog(1323, [](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            d.Item(3631).Type("Codes");
+            d.Grid(3628).TypeCell(1, 2, "low");
+            d.Press(pui::kIdOk);
+        });
+        f.Item(4735).Click();
+        stored = std::atoi(g.GetValue(row, 8).c_str());
+        EXPECT_GT(stored, 0);
+        EXPECT_EQ(f.Item(4733).GetCount(), 2);
+        EXPECT_EQ(f.Item(4733).GetCurSel(), 1);
+        EXPECT_TRUE(f.Item(4737).IsEnabled());
+        // Deleting takes the map off the scale at once.
+        f.Item(4737).Click();
+        EXPECT_EQ(g.GetValue(row, 8), "");
+        EXPECT_EQ(f.Item(4733).GetCount(), 1);
+        s.Press(pui::kIdCancel);
+    });
+    EXPECT_EQ(Scale_GetImpExpMap(Scale_GetRecord(Store()->scales, ScaleOf(SC_RATING)), stored),
+              nullptr);
 }
 
 // The connection text of a database pipe never reaches the project file in
