@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/appglob.h"
+#include "interchange/log_text.h"
 #include "app/docwnd.h"
 #include "platform/base/codec.h"
 #include "project/docaccess.h"
@@ -67,13 +68,6 @@ const char* const kStatusLabels[12] = {"Form's unique ID",  "Form's Document",  
 
 MORVELL_UTIL* U() {
     return App_GetUtil();
-}
-
-std::string Trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
 }
 
 void ReadOnlyCell(pui::GridCtl& g, int row, int col, bool readOnly) {
@@ -140,31 +134,21 @@ bool CEmbdLaunch::OnInitDialog() {
     CheckItem(kNeedEl1, !el1Login || !(web_->flagsD & kNoEl1) ? 1 : 0);
     BuildGrid();
 
-    auto setPreload = [this](uint32_t v) {
-        return [this, v] {
-            web_->flagsB = (web_->flagsB & ~(7u << kPreloadShift)) | (v << kPreloadShift);
+    // Each radio button stores its choice in the main flag word at once.
+    auto setBits = [this](uint32_t mask, uint32_t value) {
+        return [this, mask, value] {
+            web_->flagsB = (web_->flagsB & ~mask) | value;
             ShowControls();
         };
     };
-    On(pui::Notify::Clicked, kPreNo, setPreload(0));
-    On(pui::Notify::Clicked, kPreOpt, setPreload(1));
-    On(pui::Notify::Clicked, kPreOnly, setPreload(2));
-    auto setPass = [this](uint32_t v) {
-        return [this, v] {
-            web_->flagsB = (web_->flagsB & ~(3u << kPassShift)) | (v << kPassShift);
-            ShowControls();
-        };
-    };
-    On(pui::Notify::Clicked, kPassUrl, setPass(0));
-    On(pui::Notify::Clicked, kPassFile, setPass(1));
-    auto setLogin = [this](bool atSubmit) {
-        return [this, atSubmit] {
-            web_->flagsB = atSubmit ? web_->flagsB | kLoginAtP1 : web_->flagsB & ~kLoginAtP1;
-            ShowControls();
-        };
-    };
-    On(pui::Notify::Clicked, kLoginOnLaunch, setLogin(false));
-    On(pui::Notify::Clicked, kLoginAtSubmit, setLogin(true));
+    const uint32_t preMask = 7u << kPreloadShift, passMask = 3u << kPassShift;
+    On(pui::Notify::Clicked, kPreNo, setBits(preMask, 0));
+    On(pui::Notify::Clicked, kPreOpt, setBits(preMask, 1u << kPreloadShift));
+    On(pui::Notify::Clicked, kPreOnly, setBits(preMask, 2u << kPreloadShift));
+    On(pui::Notify::Clicked, kPassUrl, setBits(passMask, 0));
+    On(pui::Notify::Clicked, kPassFile, setBits(passMask, 1u << kPassShift));
+    On(pui::Notify::Clicked, kLoginOnLaunch, setBits(kLoginAtP1, 0));
+    On(pui::Notify::Clicked, kLoginAtSubmit, setBits(kLoginAtP1, kLoginAtP1));
     OnMsg(GRID_MSG_CHANGED, [this](uintptr_t, intptr_t lp) {
         const int row = int(uint16_t(lp)), col = int(uint16_t(lp >> 16));
         if (col == 2) SetValueCell(row, std::atoi(grid_.Grid()->GetValue(row, 2).c_str()), "");
@@ -331,7 +315,7 @@ bool CEmbdExit::OnInitDialog() {
         const char* done = notices ? PACKEDSTR::GetStr(notices, 11) : nullptr;
         t = done ? done : "";
     }
-    t = Trimmed(t);
+    t = logtext::Trimmed(t);
     default_ = t.empty();
     if (!default_) {
         TARGET_PARTS parts = SplitTarget(t);
@@ -419,7 +403,7 @@ bool CEmbdExit::CheckExitPage() {
         codes_.clear();
         return true;
     }
-    std::string t = Trimmed(GetItemText(kUrl).substr(0, 80));
+    std::string t = logtext::Trimmed(GetItemText(kUrl).substr(0, 80));
     int rc = 0;
     if (t.empty() || t.find_first_of(":\\/") != std::string::npos) {
         SetItemText(kUrl, t);
@@ -440,7 +424,7 @@ bool CEmbdExit::CheckExitPage() {
     }
     embedded_ = IsItemChecked(kEmbedded) != 0;
     fixedOn_ = IsItemChecked(kFixedOn) != 0;
-    fixed_ = fixedOn_ ? Trimmed(GetItemText(kFixed).substr(0, 250)) : std::string();
+    fixed_ = fixedOn_ ? logtext::Trimmed(GetItemText(kFixed).substr(0, 250)) : std::string();
     codes_.clear();
     passBack_ = IsItemChecked(kPassBack) != 0;
     if (passBack_) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/appglob.h"
+#include "interchange/log_text.h"
 #include "app/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "project/docaccess.h"
@@ -84,13 +85,6 @@ const char* const kDelimNames[4] = {"Comma", "Tab", "| pipe", "Semicolon"};
 
 MORVELL_UTIL* U() {
     return App_GetUtil();
-}
-
-std::string Trimmed(std::string s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
 }
 
 void SetBlock(char** holder, const std::string& text) {
@@ -200,11 +194,6 @@ bool CWexPipeAscii::OnSetActive() {
     return true;
 }
 
-bool CWexPipeAscii::OnKillActive() {
-    StoreFields();
-    return true;
-}
-
 void CWexPipeAscii::StoreFields() {
     const bool in = Kind() == 0;
     PipeName(pipe_->name, GetItemText(kName));
@@ -212,7 +201,7 @@ void CWexPipeAscii::StoreFields() {
     int sel = Item(kDelimiters).GetCurSel();
     if (sel >= 0 && sel < 4) pipe_->delimiter = kDelimChars[sel];
     if (!in) {
-        std::string f = Trimmed(GetItemText(kFile).substr(0, 1000));
+        std::string f = logtext::Trimmed(GetItemText(kFile).substr(0, 1000));
         if (!f.empty()) {
             size_t sep = f.find_last_of("/\\");
             size_t dot = f.rfind('.');
@@ -308,16 +297,12 @@ void CWexPipeSQL::ShowUpdateAll() {
     EnableItem(kReplaceIfEmptyRadio, !all);
 }
 
-bool CWexPipeSQL::OnKillActive() {
-    StoreFields();
-    return true;
-}
-
 void CWexPipeSQL::StoreFields() {
     const int k = Kind();
-    if (Pipe_SetConnection(pipe_, Trimmed(GetItemText(kConn).substr(0, 1000)).c_str()) != 0)
+    if (Pipe_SetConnection(pipe_, logtext::Trimmed(GetItemText(kConn).substr(0, 1000)).c_str()) !=
+        0)
         SetBlock(&pipe_->connection, "");
-    SetBlock(&pipe_->table, Trimmed(GetItemText(kTable).substr(0, 1000)));
+    SetBlock(&pipe_->table, logtext::Trimmed(GetItemText(kTable).substr(0, 1000)));
     if (k != 4) {
         SetFlag(kSeparate, IsItemChecked(kSeparateRadio) != 0);
         PipeName(pipe_->name, GetItemText(kName));

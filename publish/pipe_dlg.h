@@ -15,33 +15,45 @@
 #include "publish/pipe_fields.h"
 #include "publish/pipe_page.h"
 
+// A source page: it stores its controls into the working pipe when it is
+// left and before a switch of kind.
+class CWexPipeSource : public CWexPipePage {
+public:
+    using CWexPipePage::CWexPipePage;
+    virtual void StoreFields() = 0;
+
+protected:
+    bool OnKillActive() override {
+        StoreFields();
+        return true;
+    }
+};
+
 // The text-file source page (dialog 1426 "ASCII").
-class CWexPipeAscii : public CWexPipePage {
+class CWexPipeAscii : public CWexPipeSource {
 public:
     enum : int { kTemplate = 1426 };
-    CWexPipeAscii() : CWexPipePage(kTemplate) {}
-    void StoreFields();
+    CWexPipeAscii() : CWexPipeSource(kTemplate) {}
+    void StoreFields() override;
 
 protected:
     bool OnInitDialog() override;
     bool OnSetActive() override;
-    bool OnKillActive() override;
 
 private:
     void Browse();
 };
 
 // The database source page (dialog 1427 "SQL").
-class CWexPipeSQL : public CWexPipePage {
+class CWexPipeSQL : public CWexPipeSource {
 public:
     enum : int { kTemplate = 1427 };
-    CWexPipeSQL() : CWexPipePage(kTemplate) {}
-    void StoreFields();
+    CWexPipeSQL() : CWexPipeSource(kTemplate) {}
+    void StoreFields() override;
 
 protected:
     bool OnInitDialog() override;
     bool OnSetActive() override;
-    bool OnKillActive() override;
 
 private:
     void ShowUpdateAll();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/appglob.h"
+#include "interchange/log_text.h"
 #include "app/docwnd.h"
 #include "interchange/scimpexp_dlg.h"
 #include "project/doc.h"
@@ -54,13 +55,6 @@ const LAYOUT_DEF kLayouts[5] = {
 
 MORVELL_UTIL* U() {
     return App_GetUtil();
-}
-
-std::string Trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
 }
 
 // Plain text of formatted text, at most n characters.
@@ -373,7 +367,7 @@ void CWexPipeFields::FillNext() {
     if (g.IsEditing()) g.EndEdit();
     int next = 1;
     for (int r = row - 1; r >= 1; r--) {
-        const int v = std::atoi(Trimmed(g.GetValue(r, kColField).substr(0, 100)).c_str());
+        const int v = std::atoi(logtext::Trimmed(g.GetValue(r, kColField).substr(0, 100)).c_str());
         if (v >= 1) {
             next = v + 1;
             break;
@@ -391,7 +385,7 @@ void CWexPipeFields::StoreItems() {
     const int layout = layout_;
     std::vector<int> rows;
     for (int r = 1; r <= g.GetRowCount(); r++) {
-        const std::string t = Trimmed(g.GetValue(r, kColField));
+        const std::string t = logtext::Trimmed(g.GetValue(r, kColField));
         const bool take = layout == PIPE_LAYOUT_ASCII_IN      ? std::atoi(t.c_str()) >= 1
                           : layout == PIPE_LAYOUT_ASCII_PLAIN ? t == "1"
                                                               : !t.empty();
@@ -412,7 +406,7 @@ void CWexPipeFields::StoreItems() {
         PIPE_ITEM& it = items[i];
         std::string t = g.GetValue(r, kColField);
         if (layout == PIPE_LAYOUT_ASCII_IN) {
-            it.value = int16_t(std::atoi(Trimmed(t).c_str()));
+            it.value = int16_t(std::atoi(logtext::Trimmed(t).c_str()));
         } else if (layout == PIPE_LAYOUT_ASCII_PLAIN) {
             it.value = 1;
         } else {
