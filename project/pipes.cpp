@@ -76,7 +76,6 @@ void Pipe_Decode(const uint8_t* in, DATA_PIPE& p) {
     std::memcpy(p.name, in + 36, sizeof p.name);
     // The name holds at most 25 characters; bytes 62 and 63 stay as read.
     p.name[25] = 0;
-    p.name[sizeof p.name - 1] = 0;
     // "Replace only if empty" never holds together with "update all".
     if (p.flags & PIPE_UPDATE_ALL) p.flags &= ~PIPE_REPLACE_IF_EMPTY;
 }

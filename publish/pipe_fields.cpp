@@ -252,7 +252,7 @@ void CWexPipeFields::AddFieldRow(int q, int part, int box) {
     if (layout == PIPE_LAYOUT_ASCII_IN) {
         if (it && it->value >= 1) g.SetValue(row, kColField, std::to_string(it->value));
     } else if (layout == PIPE_LAYOUT_ASCII_PLAIN) {
-        g.SetValue(row, kColField, it && it->value >= 1 ? "1" : "0");
+        if (it) g.SetValue(row, kColField, it->value >= 1 ? "1" : "0");
     } else if (it && it->text) {
         g.SetValue(row, kColField, std::string(it->text).substr(0, 100));
     }

@@ -3,6 +3,8 @@
 // page's rows, key, Fill Next and field map.
 #include "embedded_fixture.h"
 
+#include <cstring>
+
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "project/docaccess.h"
@@ -176,12 +178,26 @@ TEST_F(EmbeddedTest, SwitchToSqlKeepsTheFieldsAndUpdateAllReplacesAlways) {
         EXPECT_FALSE(q.Item(3388).IsEnabled());
         s.Press(pui::kIdCancel);
     });
-    // Stored pipes with both bits are read with the replace rule "always".
-    DATA_PIPE rec{};
+}
+
+TEST_F(EmbeddedTest, PipeRecordAsRead) {
+    // A name runs to 25 characters; bytes 62 and 63 stay as they were; a
+    // record with both "update all" and "replace only if empty" reads with
+    // the replace rule "always".
     uint8_t raw[DATA_PIPE_SIZE] = {};
     pbase::StoreU32(raw + 4, 3u | PIPE_UPDATE_ALL | PIPE_REPLACE_IF_EMPTY);
+    std::memset(raw + 36, 'n', 26);
+    raw[62] = 0x5A;
+    raw[63] = 0xA5;
+    DATA_PIPE rec{};
     Pipe_Decode(raw, rec);
-    EXPECT_EQ(rec.flags & PIPE_REPLACE_IF_EMPTY, 0u);
+    EXPECT_EQ(std::string(rec.name), std::string(25, 'n'));
+    EXPECT_EQ(rec.flags, 3u | PIPE_UPDATE_ALL);
+    uint8_t again[DATA_PIPE_SIZE];
+    Pipe_Encode(rec, again);
+    EXPECT_EQ(again[61], 0);
+    EXPECT_EQ(again[62], 0x5A);
+    EXPECT_EQ(again[63], 0xA5);
 }
 
 TEST_F(EmbeddedTest, WhereStoredPipesGo) {
