@@ -117,17 +117,6 @@ bool Pipe_ConnIsProtected(const char* text) {
     return text && *text && (!Site_OpenPassword(text, &open) || open != text);
 }
 
-int Pipe_ProtectConnection(DATA_PIPE* p) {
-    if (!p || !p->connection || !*p->connection || Pipe_ConnIsProtected(p->connection)) return 0;
-    std::string prot;
-    if (!Site_ProtectPassword(p->connection, &prot)) return 1;
-    MORVELL_UTIL* u = DocSet_Util();
-    std::memset(p->connection, 0, std::strlen(p->connection));
-    p->connection = FreeBlk(u, p->connection);
-    u->ShoStrCpy(&p->connection, prot.c_str());
-    return p->connection ? 0 : 1;
-}
-
 int Pipe_SetConnection(DATA_PIPE* p, const char* clear) {
     if (!p) return 1;
     MORVELL_UTIL* u = DocSet_Util();
@@ -205,8 +194,6 @@ int Pipe_ReadParts(DATA_PIPE* p, TILE_RCDIO& io, uint32_t* cs) {
     p->fileName = static_cast<char*>(ReadTo(io, cs, &rc));
     p->connection = static_cast<char*>(ReadTo(io, cs, &rc));
     p->table = static_cast<char*>(ReadTo(io, cs, &rc));
-    // A clear connection text of an older file is kept protected from here on.
-    if (!rc) Pipe_ProtectConnection(p);
     void* raw = ReadTo(io, cs, &rc);
     long size = Size(u, raw);
     if (!rc && (p->itemCount < 0 || size < long(p->itemCount) * long(PIPE_ITEM_SIZE))) rc = 3;

@@ -96,11 +96,11 @@ int Pipe_Init(DATA_PIPE* p, int kind);
 
 // The SQL connection text may hold a database password: it is kept in the
 // protected form of the administrative password (project/sites.h) in memory
-// and in the file, and opened only where the text is used. A clear text of
-// an older file is protected when read, and one still clear when written.
+// and in the file, and opened only where the text is used (the pipe sheet,
+// the survey configuration). A clear text of an older file is taken as it
+// is and written protected.
 bool Pipe_ConnIsProtected(const char* text);
-// 0 done (or nothing to do), 1 when the key cannot be had.
-int Pipe_ProtectConnection(DATA_PIPE* p);
+// Sets the text protected: 0, or 1 when the key cannot be had.
 int Pipe_SetConnection(DATA_PIPE* p, const char* clear);
 // false when the stored text cannot be opened (out then empty).
 bool Pipe_OpenConnection(const DATA_PIPE* p, std::string* out);

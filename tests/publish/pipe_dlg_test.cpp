@@ -359,6 +359,10 @@ TEST_F(EmbeddedTest, ConnectionTextIsStoredProtected) {
     ASSERT_EQ(Pipe_SetConnection(p, conn), 0);
     App_GetUtil()->ShoStrCpy(&p->table, "answers");
     EXPECT_EQ(std::string(p->connection).find("Secret-42"), std::string::npos);
+    // A clear text, as an older file holds it.
+    DATA_PIPE* older = AddPipe(Web(), 3, "Older");
+    App_GetUtil()->ShoStrCpy(&older->connection, "Dsn=old;Pwd=Older-7");
+    App_GetUtil()->ShoStrCpy(&older->table, "t");
     std::string desc(200, '\0');
     Web_DescribePipe(p, 1, desc.data(), 200);
     EXPECT_EQ(desc.find("Secret"), std::string::npos);
@@ -368,7 +372,9 @@ TEST_F(EmbeddedTest, ConnectionTextIsStoredProtected) {
     ASSERT_EQ(Proj_SaveAs(path.c_str(), nullptr, 0, 0), 1);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(pbase::ReadFileBytes(path, bytes));
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("Secret-42"), std::string::npos);
+    const std::string file(bytes.begin(), bytes.end());
+    EXPECT_EQ(file.find("Secret-42"), std::string::npos);
+    EXPECT_EQ(file.find("Older-7"), std::string::npos);
 
     RCD_FILE ctx{};
     PROJ_FILE_HDR hdr{};
@@ -376,10 +382,12 @@ TEST_F(EmbeddedTest, ConnectionTextIsStoredProtected) {
     ASSERT_TRUE(Proj_ValidateOpen(path.c_str(), nullptr, &ctx, &outcome, &readOnly, &hdr));
     ASSERT_EQ(Proj_OpenConvert(path.c_str(), nullptr, &ctx, outcome, readOnly, &hdr), 1);
     ASSERT_NE(Web(), nullptr);
-    ASSERT_EQ(Web()->pipeOutCount, 1);
-    std::string lines, file;
-    ASSERT_EQ(Web_FormatPipeLines(Out(0), 1, Web(), &lines, &file), 0);
+    ASSERT_EQ(Web()->pipeOutCount, 2);
+    std::string lines, path2;
+    ASSERT_EQ(Web_FormatPipeLines(Out(0), 1, Web(), &lines, &path2), 0);
     EXPECT_NE(lines.find(std::string("SQL_Conn=\"") + conn + "\""), std::string::npos) << lines;
+    ASSERT_EQ(Web_FormatPipeLines(Out(1), 2, Web(), &lines, &path2), 0);
+    EXPECT_NE(lines.find("SQL_Conn=\"Dsn=old;Pwd=Older-7\""), std::string::npos) << lines;
 }
 
 } // namespace
