@@ -254,6 +254,26 @@ TEST_F(EmbeddedTest, PipeOutOffersThePagesAndElapsedQuestionsAlways) {
     });
 }
 
+TEST_F(EmbeddedTest, SeparateBoxesGiveOneRowPerBox) {
+    EditPipe(Web(), PIPE_MODE_INSERT, PIPE_LIST_IN, 0, 2, [&](CWexPipeDlg& s) {
+        pui::GridCtl& g = Fields(s);
+        EXPECT_GT(RowOf(g, 2), 0);
+        EXPECT_EQ(RowOf(g, 2, 0, 1), 0);
+        s.SetActivePage(0);
+        s.SqlPage().Item(4754).Click();
+        Fields(s);
+        const int box1 = RowOf(g, 2, 0, 1), box2 = RowOf(g, 2, 0, 2);
+        ASSERT_GT(box1, 0);
+        ASSERT_GT(box2, 0);
+        EXPECT_EQ(g.GetValue(box1, 4), "Fruit");
+        EXPECT_EQ(g.GetValue(box2, 4), "");
+        // Single boxes are never the key and carry no map.
+        EXPECT_EQ(g.GetCellKind(box1, 2), K::ReadOnly);
+        EXPECT_EQ(g.GetCellKind(box1, 8), K::ReadOnly);
+        s.Press(pui::kIdCancel);
+    });
+}
+
 TEST_F(EmbeddedTest, KeyFillNextAndEmptyPipeOut) {
     EditPipe(Web(), PIPE_MODE_INSERT, PIPE_LIST_IN, 0, 0, [&](CWexPipeDlg& s) {
         pui::GridCtl& g = Fields(s);
