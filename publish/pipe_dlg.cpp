@@ -156,6 +156,7 @@ bool CWexPipeAscii::OnInitDialog() {
     d.ResetContent();
     for (const char* n : kDelimNames)
         d.AddString(n);
+    if (!FirstBuild()) return true;
     On(pui::Notify::Clicked, kBrowse, [this] { Browse(); });
     On(pui::Notify::Clicked, kSqlRadio, [this] {
         StoreFields();
@@ -255,6 +256,7 @@ bool CWexPipeSQL::OnInitDialog() {
           kReplaceIfEmptyRadio, kApplyLabel, kApplyAlways, kApplyIfNotEmptyRadio})
         ShowItem(id, k == 3);
     if (k == 2) FillPageList(kPageList);
+    if (!FirstBuild()) return true;
     On(pui::Notify::Clicked, kAsciiRadio, [this] {
         StoreFields();
         sheet_->PostMessage(kMsgSwitchKind);

@@ -106,6 +106,7 @@ bool CWexPipeFields::OnInitDialog() {
     Item(kInsMap).SetImage(GDIx_iconInsH());
     Item(kModMap).SetImage(GDIx_iconModH());
     Item(kDelMap).SetImage(GDIx_iconDelH());
+    if (!FirstBuild()) return true;
     OnMsg(GRID_MSG_CURCELL, [this](uintptr_t, intptr_t lp) {
         CurrentMoved(int(uint16_t(lp)), int(uint16_t(lp >> 16)));
         return intptr_t(0);

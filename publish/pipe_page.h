@@ -62,6 +62,17 @@ protected:
     // The page list of a pipe-in: "0=EL", then the pages of the survey.
     void FillPageList(int id);
 
+    // A page is built again after a kind switch; its handlers are set up
+    // on its first build only (they name controls by id).
+    bool FirstBuild() {
+        const bool first = !wired_;
+        wired_ = true;
+        return first;
+    }
+
     CWexPipeDlg* sheet_ = nullptr;
     DATA_PIPE* pipe_ = nullptr;
+
+private:
+    bool wired_ = false;
 };

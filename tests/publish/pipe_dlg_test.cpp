@@ -160,6 +160,13 @@ TEST_F(EmbeddedTest, SwitchToSqlKeepsTheFieldsAndUpdateAllReplacesAlways) {
         s.SetActivePage(0);
         q.Item(4638).Type("Driver=SQLite3;Database=/srv/p.db");
         q.Item(4639).Type("people");
+        // There and back again: each click switches once.
+        q.Item(4752).Click();
+        s.DeliverPosted();
+        EXPECT_EQ(s.GetActivePage(), &s.AsciiPage());
+        s.AsciiPage().Item(4753).Click();
+        s.DeliverPosted();
+        EXPECT_EQ(s.GetActivePage(), &s.SqlPage());
         Ok(s);
     });
     ASSERT_EQ(n, 1);
