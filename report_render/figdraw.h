@@ -125,6 +125,12 @@ struct FIG_FRAME {
 };
 bool FigDraw_GetFrame(const TILE_REF* ref, const DOCUMENT* doc, FIG_FRAME* out);
 void FigDraw_PlacePoint(const FIG_FRAME* f, int page, int column, int offset, int* x, int* y);
+// The frame of a figure's paint pass: from its placed piece, else (a tile
+// not placed among a document's tiles) from the start its layout record
+// keeps, with the page columns and pitch the pass was given; (bx, by) is
+// where its body starts.
+void FigDraw_GetBodyFrame(const TILE_REF* ref, const DOCUMENT* doc, int columns, int pitch,
+                          FIG_FRAME* out, int* bx, int* by);
 
 // FIG_PLACE word: page in bits 0-12, page column in bits 13-15, the signed
 // vertical offset in the high 16 bits.

@@ -436,6 +436,27 @@ void FigDraw_PlacePoint(const FIG_FRAME* f, int page, int column, int offset, in
     }
 }
 
+void FigDraw_GetBodyFrame(const TILE_REF* ref, const DOCUMENT* doc, int columns, int pitch,
+                          FIG_FRAME* frame, int* bx, int* by) {
+    *frame = FIG_FRAME{};
+    *bx = *by = 0;
+    if (!doc || !ref || !ValidRef(*ref)) return;
+    const FIG_LAYOUT* lay = ref->rhead->layouts;
+    if (Tile_GetPieceCount(ref) < 1 || !FigDraw_GetFrame(ref, doc, frame)) {
+        frame->x0 = lay->startX + lay->indentLeft;
+        frame->y0 = lay->startY + lay->indentTop;
+        frame->width = lay->width;
+        frame->startPage = lay->startPage;
+        frame->startColumn = std::max(1, StartColumn(lay));
+        frame->topMargin = doc->margin[2];
+        frame->pitch = pitch;
+        frame->columns = columns;
+    }
+    const uint32_t body = lay->bodyPlace;
+    FigDraw_PlacePoint(frame, FigPlace_Page(body), FigPlace_Column(body), FigPlace_Offset(body),
+                       bx, by);
+}
+
 namespace {
 
 // The fills of the tile's fill set on the painter for the paint pass; a
