@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "report/banner.h"
 #include "report/fig_calc.h"
+#include "report/group_bd.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
@@ -12,6 +14,7 @@
 #include "report/tally_item.h"
 #include "report_render/chart_axis.h"
 #include "report_render/fig_cols.h"
+#include "tiles/tile_rcd.h"
 #include "tiles/tile_ref.h"
 #include "report_render/rr_util.h"
 #include "util/paint.h"
@@ -154,16 +157,109 @@ void FigDraw_FillRgn(PRINTPAINT* pp, HRGN region, int fill, int second) {
 
 namespace {
 
-// The legend's title and entry texts: the labelled rows of the figure's
-// first item, the group's name for a breakdown, else the item's
-// label without a crosstab. 0 or a tallying problem.
+// The chart kind of a figure's group set (0 bars, 1 scatterplot, 2 lines).
+int ChartKind(const FIGURE* fig) {
+    return fig->groups ? int((fig->groups->flags & FIGGRP_CHART) >> 2) : 0;
+}
+bool OfGroups(const FIGURE* fig) {
+    return fig->type == FIG_TYPE_CMP_GROUPS ||
+           (fig->type == FIG_TYPE_LINE && (fig->flags & FIG_LINE_GROUPS));
+}
+// Scatterplots of groups without their option bit 3 show no swatches.
+bool NoSwatch(const FIGURE* fig, const TILE_REF* ref) {
+    return OfGroups(fig) && ChartKind(fig) == 1 && !Fig_GetK11Bit3(ref);
+}
+
+struct FreeCalc {
+    FIG_CALC** c;
+    ~FreeCalc() { Tally_FreeFigCalc(c); }
+};
+
+// The entries of a graph whose bars are the crosstab columns: each
+// column's label, its code before it with the prefix, its totals after it
+// when the tile shows counts or percents.
+int ColumnEntries(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int prefix, std::string* title,
+                  std::vector<std::string>* entries) {
+    FIG_CALC* calc = nullptr;
+    FreeCalc fc{&calc};
+    if (int r = Tally_NewFigCalc(&calc, fig, doc, ref, 1)) return r;
+    if (int r = Tally_ResetFigCalc(calc)) return r;
+    const bool totals = Fig_GetShowCounts(ref) || Fig_GetShowPcts(ref);
+    int r = 0;
+    while ((r = Tally_NextFigColumn(calc)) == 0) {
+        std::string e = prefix && calc->legend[0] ? std::string(calc->legend) + " - " : "";
+        e += calc->headTexts[0];
+        if (totals) {
+            char joined[40] = "";
+            Tally_FmtCellPctCount(calc, Fig_GetOptBits6(ref), nullptr, Fig_GetOptBits17(ref),
+                                  nullptr, joined, 0);
+            e += std::string(" ") + joined;
+        }
+        entries->push_back(e);
+    }
+    if (r > 0) return r;
+    if (calc->mode == FIGCALC_GROUP_COLUMNS && calc->group) {
+        if (calc->group->name) *title = calc->group->name;
+        return 0;
+    }
+    // The calculation works on a copy of the banner without its labels.
+    const BANNER* banner = fig->ownBanner;
+    if (!banner && fig->banner) banner = BannerList_Get(BannerList_ProjectList(), fig->banner);
+    if (banner && Banner_Count(banner) == 1) {
+        if (const char* t = Banner_GetXtabText(banner, 1, 0)) *title = t;
+    } else if (fig->ownBanner && Banner_Count(fig->ownBanner) >= 2) {
+        if (const BANNER_ITEM* i = Banner_GetItem(fig->ownBanner, 1))
+            if (const char* t = ItemRef_GetText(&i->part1)) *title = t;
+    } else if (!fig->ownBanner && banner && banner->name) {
+        *title = banner->name;
+    }
+    return 0;
+}
+
+// The compared groups' entries of a line graph: the group set's labels.
+int GroupSetEntries(const FIGURE* fig, std::vector<std::string>* entries) {
+    if (!fig->groups) return 0;
+    for (int i = 1; i <= FigGroups_Count(fig->groups); ++i) {
+        char label[kFigGroupLabelMax + 1] = "";
+        Fig_GetGroupLabel(fig->groups, i, label);
+        entries->emplace_back(label);
+    }
+    return 0;
+}
+
+// The components of a compare-groups figure's group breakdown; the title
+// is the group's name for a scatterplot.
+int ComponentEntries(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int prefix, std::string* title,
+                     std::vector<std::string>* entries) {
+    GROUP_BREAKDOWN bd;
+    struct End {
+        ~End() { Tally_EndGroupBreakdown(); }
+    } end;
+    if (int r = Tally_BeginGroupBreakdown(&bd, fig->groups, nullptr, prefix, 0, doc,
+                                          Fig_GetNoteCodes(ref)))
+        return r;
+    int r = 0;
+    while ((r = Tally_NextGroupComponent(&bd)) == 0)
+        entries->emplace_back(bd.label);
+    if (r > 0) return r;
+    if (ChartKind(fig) == 1 && bd.group && bd.group->name) *title = bd.group->name;
+    return 0;
+}
+
+// The legend's title and entry texts by the kind of figure (the rows of
+// the figure's first item unless a group set or the crosstab columns give
+// them). 0 or a tallying problem.
 int Entries(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int prefix, std::string* title,
             std::vector<std::string>* entries, bool* titleOnly) {
+    *titleOnly = false;
+    if (OfGroups(fig) && (fig->type == FIG_TYPE_LINE || ChartKind(fig) == 2))
+        return GroupSetEntries(fig, entries);
+    if (fig->type == FIG_TYPE_CMP_GROUPS)
+        return ComponentEntries(fig, ref, doc, prefix, title, entries);
+    if (fig->type == FIG_TYPE_BAR && Fig_GetK8Bit1(ref))
+        return ColumnEntries(fig, ref, doc, prefix, title, entries);
     FIG_CALC* calc = nullptr;
-    struct FreeCalc {
-        FIG_CALC** c;
-        ~FreeCalc() { Tally_FreeFigCalc(c); }
-    } fc{&calc};
+    FreeCalc fc{&calc};
     if (int r = Tally_NewFigCalc(&calc, fig, doc, ref, 1)) return r;
     FIG_ITEM* item = fig->stubs && fig->stubs->count > 0 ? &fig->stubs->items[0] : &fig->item;
     TALLY_ITEM t{};
@@ -190,13 +286,6 @@ int Entries(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int prefix, std::string* 
     return 0;
 }
 
-// The kinds whose entries come from group sets or crosstab columns.
-bool OtherSource(const FIGURE* fig, const TILE_REF* ref) {
-    return fig->type == FIG_TYPE_CMP_GROUPS ||
-           (fig->type == FIG_TYPE_LINE && (fig->flags & FIG_LINE_GROUPS)) ||
-           (fig->type == FIG_TYPE_BAR && Fig_GetK8Bit1(ref));
-}
-
 } // namespace
 
 int Legend_Layout(FIGURE* fig, PRINTPAINT* pp, int width, TILE_REF* ref, DOCUMENT* doc,
@@ -206,11 +295,9 @@ int Legend_Layout(FIGURE* fig, PRINTPAINT* pp, int width, TILE_REF* ref, DOCUMEN
     if (!fig) return Fail(u, kSrcLayout, 0xD003);
     if (!pp) return Fail(u, kSrcLayout, 0xD001);
     if (!ref || !(ref->kindWord & TILE_REF_VALID) || !doc) return Fail(u, kSrcLayout, 0xD005);
-    // Group sets and bars of crosstab columns take their entries elsewhere.
-    if (OtherSource(fig, ref)) return 73;
     const int e = FigCols_SelectStyle(pp, ref);
     const int p = e * 3 / 2;
-    const int w = width - 2 * e;
+    const int w = NoSwatch(fig, ref) ? width : width - 2 * e;
     if (w < 0) return -1;
     std::vector<std::string> entries;
     std::string title;
@@ -260,7 +347,6 @@ int Legend_Paint(FIGURE* fig, const LEGEND_PAINT* lp) {
     if (!lp || !lp->painter) return Fail(u, kSrcPaint, 0xD001);
     TILE_REF* ref = lp->ref;
     if (!ref || !(ref->kindWord & TILE_REF_VALID) || !lp->doc) return Fail(u, kSrcPaint, 0xD005);
-    if (OtherSource(fig, ref)) return 73;
     PRINTPAINT* pp = lp->painter;
     std::vector<std::string> entries;
     std::string title;
@@ -269,8 +355,9 @@ int Legend_Paint(FIGURE* fig, const LEGEND_PAINT* lp) {
     const bool lines = Chart_IsPointChart(fig) != 0;
     const int e = FigCols_SelectStyle(pp, ref);
     const int p = e * 3 / 2;
-    const int g = 2 * e;
-    const int usable = lp->right - 40 - lp->left;
+    const int g = NoSwatch(fig, ref) ? 0 : 2 * e;
+    const int inset = ref->rhead && ref->rhead->layouts ? ref->rhead->layouts->indentLeft : 0;
+    const int usable = lp->right - (inset <= 20 ? 40 : 20) - lp->left - inset;
     const int m = Fig_GetChartValue1(ref);
     const int pitch = m >= 2 ? (usable + g) / m : 0;
     const int textW = m >= 2 ? pitch - g - e : usable - g;
@@ -296,7 +383,7 @@ int Legend_Paint(FIGURE* fig, const LEGEND_PAINT* lp) {
             Legend_DrawMarker(pp, x + p / 2, y + e / 2, n - 1);
             pp->UseHalfPtPen();
             MvGdi_DeleteObject(pen);
-        } else {
+        } else if (g > 0) {
             pp->UseHalfPtPen();
             const FIG_FILLRECT f{pp, x, y, x + p, y + e, 0, n, 0, 1};
             FigDraw_FillRect(&f);

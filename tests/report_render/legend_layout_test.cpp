@@ -2,6 +2,7 @@
 // graph's legend, the question's label as its title.
 #include <gtest/gtest.h>
 
+#include "report/qgroup.h"
 #include "report_render/legend.h"
 #include "table_fixture.h"
 #include "util/textwrap.h"
@@ -44,9 +45,39 @@ TEST_F(LegendLayoutTest, AnswersInColumnsUnderTheTitle) {
     // Narrower than the swatch, or than a word: the text cannot be placed.
     EXPECT_EQ(Legend_Layout(&fig, &painter, e, &bar, &doc, 1), -1);
     EXPECT_EQ(Legend_Layout(&fig, &painter, 2 * e + 300, &bar, &doc, 1), -1);
-    // Entries of crosstab columns are not taken from the item's rows.
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+}
+
+TEST_F(LegendLayoutTest, EntriesOfColumnsAndOfGroupSets) {
+    // Bars on each graph: one entry per crosstab column, under the
+    // crosstab's label; the one whole column of a figure without a
+    // crosstab has no title.
     Fig_SetK8Bit1(&bar, 1);
-    EXPECT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 1), 73);
+    ASSERT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 1), 0) << std::hex << TopError();
+    EXPECT_EQ(Wraps(), 1);
+    Crosstab({6});
+    FIG_CALC* calc = nullptr;
+    ASSERT_EQ(Tally_NewFigCalc(&calc, &fig, &doc, &bar, 1), 0);
+    const int columns = calc->colCount;
+    Tally_FreeFigCalc(&calc);
+    ASSERT_GE(columns, 3);
+    ASSERT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 1), 0) << std::hex << TopError();
+    EXPECT_EQ(Wraps(), 1 + columns);
+
+    // A line graph of compared groups: the group set's labels, no title.
+    auto* g = projutil::AllocBlk<FIG_GROUPS>(&mu, long(sizeof(FIG_GROUPS)));
+    std::memset(static_cast<void*>(g), 0, sizeof *g);
+    g->util.m_pUtil = &mu;
+    g->flags = (3u << 9) | (2u << 2);
+    for (int k = 0; k < 3; ++k)
+        g->groups[k] = int16_t(AddItemGroup(QG_KIND_SCALES, {1, 1}, {}, "Visits"));
+    fig.groups = g;
+    fig.type = FIG_TYPE_LINE;
+    fig.flags |= FIG_LINE_GROUPS;
+    ASSERT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 0), 0) << std::hex << TopError();
+    EXPECT_EQ(Wraps(), 3);
+    const int e = FigCols_SelectStyle(&painter, &bar);
+    EXPECT_EQ(Legend_Layout(&fig, &painter, e, &bar, &doc, 0), -1);
     EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
 }
 
