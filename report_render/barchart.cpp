@@ -680,7 +680,10 @@ int BarChart_PaintGraph(FIGURE* fig, const BAR_GRAPH* g) {
     const CHART_GEOM geo = Chart_Geometry(l, threeD, vertical);
     pp->UseBrush(static_cast<HBRUSH>(MvGdi_GetStockObject(kStockNullBrush)));
     pp->UseHalfPtPen();
-    const int rop = MvGdi_SetROP2(pp->hdc, kR2Mask);
+    // Lines and texts are masked into what lies under them. Black ones
+    // come out the same copied, and copying is many times faster on the
+    // raster painter, so only a coloured text style masks.
+    const int rop = MvGdi_SetROP2(pp->hdc, (pp->textColour & 0xFFFFFFu) ? kR2Mask : kR2Copy);
     struct Restore {
         PRINTPAINT* pp;
         int rop;

@@ -111,6 +111,11 @@ constexpr int kFigStatTextSize = 256;
 int FigDraw_FmtStat(uint32_t stat, float value, int countDec, int pctDec, int statDec,
                     const SCALE_RCD* scale, char* out, uint8_t* notes);
 
+// The fills of the tile's own fill set, null when it names none; a number
+// the project has no fill set for is reset to 0 in the tile.
+struct RPT_FILLS;
+RPT_FILLS* FigDraw_TileFills(TILE_REF* ref);
+
 // Where a placement (page, page column, offset) of the figure is drawn: the
 // figure's frame from its first piece on the start page, the column pitch of
 // its section. x and y in twips; false when the tile has no placed piece.

@@ -457,6 +457,17 @@ void FigDraw_GetBodyFrame(const TILE_REF* ref, const DOCUMENT* doc, int columns,
                        bx, by);
 }
 
+RPT_FILLS* FigDraw_TileFills(TILE_REF* r) {
+    if (!r || !r->rhead) return nullptr;
+    FIG_TILE* t = r->rhead;
+    const int n = int((t->flags >> 24) & 0x7F);
+    const FILL_SET_LIST* l = Fill_ProjectList();
+    const int count = l ? l->count : 0;
+    if (n > count) t->flags &= ~(0x7Fu << 24);
+    FILL_SET* s = n >= 1 && n <= count ? Fill_GetSet(l, n) : nullptr;
+    return s ? &s->fills : nullptr;
+}
+
 namespace {
 
 // The fills of the tile's fill set on the painter for the paint pass; a
@@ -466,16 +477,10 @@ struct FILLS_SWITCH {
     RPT_FILLS* prev = nullptr;
     bool on = false;
     FILLS_SWITCH(PRINTPAINT* p, TILE_REF* r) : pp(p) {
-        FIG_TILE* t = r->rhead;
-        const int n = int((t->flags >> 24) & 0x7F);
-        const FILL_SET_LIST* l = Fill_ProjectList();
-        const int count = l ? l->count : 0;
-        if (n > count) t->flags &= ~(0x7Fu << 24);
-        if (n >= 1 && n <= count)
-            if (FILL_SET* s = Fill_GetSet(l, n)) {
-                prev = pp->SwitchFills(&s->fills);
-                on = true;
-            }
+        if (RPT_FILLS* own = FigDraw_TileFills(r)) {
+            prev = pp->SwitchFills(own);
+            on = true;
+        }
     }
     ~FILLS_SWITCH() {
         if (on) pp->RestoreFills(prev);

@@ -16,7 +16,11 @@
 #include "report_render/fig_cols.h"
 #include "tiles/tile_rcd.h"
 #include "tiles/tile_ref.h"
+#include "report_render/rpt_table.h"
 #include "report_render/rr_util.h"
+#include "tiles/tile_access.h"
+#include "util/arrays.h"
+#include "webgen/web_figimage.h"
 #include "util/paint.h"
 #include "util/textwrap.h"
 
@@ -30,6 +34,8 @@ constexpr uint16_t kSrcFillRect = 0x62D9;
 constexpr uint16_t kSrcFillRgn = 0x62DA;
 constexpr uint16_t kSrcMarker = 0x62DB;
 constexpr uint16_t kSrcLinePen = 0x62DC;
+constexpr uint16_t kSrcImage = 0x6DAA;
+constexpr uint16_t kSrcHtml = 0x6DAB;
 
 constexpr int kMaxColumns = 127;
 
@@ -398,4 +404,76 @@ int Legend_Paint(FIGURE* fig, const LEGEND_PAINT* lp) {
         }
     }
     return 0;
+}
+
+namespace {
+
+// The checks of the legend's picture writers.
+int CheckPicture(MORVELL_UTIL* u, uint16_t src, const FIGURE* fig, const TILE_REF* ref,
+                 const DOCUMENT* doc) {
+    if (Refuse(u, src)) return TopErr(u);
+    if (!fig) return Fail(u, src, 0xD003);
+    if (!doc) return Fail(u, src, 0xD001);
+    if (!ref || !(ref->kindWord & TILE_REF_VALID) || !ref->rhead || !ref->rhead->layouts)
+        return Fail(u, src, 0xD005);
+    if (Tile_GetUpdFlags(ref)) return Fail(u, src, 0xD011);
+    return 0;
+}
+
+} // namespace
+
+int Legend_WriteImage(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int printable, int prefix,
+                      const char* baseName, VSTR* imageText) {
+    MORVELL_UTIL* u = U();
+    if (int r = CheckPicture(u, kSrcImage, fig, ref, doc)) return r;
+    const int width = ref->rhead->layouts->width;
+    const int height = Fig_GetChartValue8(ref);
+    if (Leave(u, kSrcImage)) return TopErr(u);
+    if (width <= 0 || height <= 0) return 0;
+    const int dpi = printable ? Web_FigureResolution(doc) : kWebFigureDefaultDpi;
+    PRINTPAINT pp;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ replaced = nullptr;
+    const WEB_FIG_PIECE piece{1, 0, 0, width, height};
+    if (int r = Web_BeginFigureBitmap(doc, &pp, &dc, ref, dpi, &bitmap, &replaced, &piece))
+        return Leave(u, kSrcImage) ? TopErr(u) : r;
+    const LEGEND_PAINT lp{&pp, 0, 0, width, height, ref, doc, prefix};
+    const int painted = Legend_Paint(fig, &lp);
+    if (painted) {
+        ErrAside aside;
+        pp.EndJob();
+        Web_EndFigureBitmap(doc, &dc, &bitmap, replaced);
+        return painted;
+    }
+    const std::string base = std::string(baseName ? baseName : "") + "Legend";
+    return Web_SaveFigureImage(doc, &pp, &dc, printable, &bitmap, replaced, base.c_str(), 0,
+                               "Legend", imageText);
+}
+
+int Legend_WriteHtml(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int printable, int prefix,
+                     const char* baseName, RPT_TABLE* table, int row, int columns) {
+    MORVELL_UTIL* u = U();
+    if (int r = CheckPicture(u, kSrcHtml, fig, ref, doc)) return r;
+    if (!printable && !table) return Fail(u, kSrcHtml, 0xD001);
+    VSTR text;
+    text.Initialize(0);
+    struct Free {
+        VSTR* v;
+        ~Free() { v->DeAlloc(); }
+    } free{&text};
+    if (int r = Legend_WriteImage(fig, ref, doc, printable, prefix, baseName, &text)) return r;
+    if (!table) return 0;
+    TABLE_CELL cell;
+    if (text.nLength > 0) {
+        TblCell_Init(&cell, 5);
+        TblCell_SetText(&cell, text.pText);
+        RptTbl_PutCell(table, row, 0, &cell);
+    }
+    for (int c = 1; c < columns; ++c) {
+        TblCell_Init(&cell, 0);
+        cell.flags |= TBLCELL_MERGE_LEFT;
+        RptTbl_PutCell(table, row, c, &cell);
+    }
+    return Leave(u, kSrcHtml) ? TopErr(u) : 0;
 }

@@ -3,34 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "report/qgroup.h"
-#include "report_render/legend.h"
-#include "table_fixture.h"
-#include "util/textwrap.h"
+#include "legend_fixture.h"
 
 namespace {
 
-class LegendLayoutTest : public TableFigTest {
-protected:
-    void SetUp() override {
-        TableFigTest::SetUp();
-        fig.type = FIG_TYPE_BAR;
-        Label("Favourite colour");
-        Tile_NewRef(&bar, TILE_KIND_FIG_BAR, 1, nullptr, nullptr);
-        FigTile_PrepareTile(&bar, 0, 1);
-        Fig_SetTextStyle(&bar, 1);
-        Tile_SetUpdFlags(&bar, 0, 0);
-        ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
-    }
-    void TearDown() override {
-        Tile_FreeSubRcds(&bar);
-        TableFigTest::TearDown();
-    }
-    int Wraps() {
-        const TEXTWRAPARRAY* w = Fig_GetChartWraps(&bar);
-        return w ? w->nCount : 0;
-    }
-    TILE_REF bar{};
-};
+using LegendLayoutTest = LegendTileTest;
 
 TEST_F(LegendLayoutTest, AnswersInColumnsUnderTheTitle) {
     ASSERT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 1), 0) << std::hex << TopError();
