@@ -464,7 +464,7 @@ int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, D
         if (int p = Legend_Layout(fig, pp, width, ref, doc, 1)) return p;
         legend = Fig_GetChartValue8(ref) + kBarLegendGap;
     } else {
-        Legend_Store(ref, 0, 0);
+        Fig_SetLegendCount(ref, 0);
     }
     if (Pending(u)) return Leave(u, kSrcLayout);
 
@@ -502,7 +502,7 @@ int BarChart_Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_RE
     if (!ValidTile(ref) || !doc || reserved != 0) return Fail(u, kSrcLayout, 0xD005);
     const int r = Layout(fig, pp, width, columns, ref, doc, need);
     // A figure that shows a problem has no legend.
-    if (r > 0 && !Pending(u)) Legend_Store(ref, 0, 0);
+    if (r > 0 && !Pending(u)) Fig_SetLegendCount(ref, 0);
     return r;
 }
 

@@ -73,6 +73,12 @@ void Legend_Store(TILE_REF* ref, int columns, int height) {
     Fig_SetChartValue8(ref, std::clamp(height, 0, 32767));
 }
 
+int Fig_SetLegendCount(TILE_REF* ref, int n) {
+    const int made = Fig_NewChartWraps(ref, n);
+    if (n <= 0) Legend_Store(ref, 0, 0);
+    return made;
+}
+
 COLORREF Legend_LineColour(int n) {
     return kLineColours[((n - 1) % 6 + 6) % 6];
 }
@@ -310,7 +316,7 @@ int Legend_Layout(FIGURE* fig, PRINTPAINT* pp, int width, TILE_REF* ref, DOCUMEN
     bool titleOnly = false;
     if (int r = Entries(fig, ref, doc, prefix, &title, &entries, &titleOnly)) return r;
     const int count = int(entries.size()) + (title.empty() ? 0 : 1);
-    if (!Fig_NewChartWraps(ref, count)) return Leave(u, kSrcLayout) ? TopErr(u) : 66;
+    if (!Fig_SetLegendCount(ref, count)) return Leave(u, kSrcLayout) ? TopErr(u) : 66;
     auto wrap = [&](const std::string& text, int in, int* lines, int* first) {
         FIG_WRAP wr;
         POINT ext{0, 0};

@@ -62,6 +62,9 @@ int Legend_WriteHtml(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int printable, i
                      const char* baseName, RPT_TABLE* table, int row, int columns);
 // Stores columns and height in the tile's legend record.
 void Legend_Store(TILE_REF* ref, int columns, int height);
+// A fresh legend record with room for n entry wraps; 0 clears the legend
+// (no wraps, no columns, no height).
+int Fig_SetLegendCount(TILE_REF* ref, int n);
 
 // Line colour of legend entry n (from 1): black, magenta, cyan, red, green,
 // blue, then again.

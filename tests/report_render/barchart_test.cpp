@@ -167,6 +167,8 @@ TEST_F(BarChartTest, ProblemsLeaveNoLegend) {
     fig.item.stat.stats = 0;
     EXPECT_EQ(BarLayout(), 41);
     EXPECT_EQ(Fig_GetChartValue1(&bar), 0);
+    const TEXTWRAPARRAY* wraps = Fig_GetChartWraps(&bar);
+    EXPECT_TRUE(!wraps || wraps->nCount == 0);
     // No answers at all.
     fig.item.stat.stats = FIG_SHOW_PERCENTS;
     LoadForms({});

@@ -4,10 +4,26 @@
 
 #include "report/qgroup.h"
 #include "legend_fixture.h"
+#include "tests/support/picture_compare.h"
 
 namespace {
 
-using LegendLayoutTest = LegendTileTest;
+class LegendLayoutTest : public LegendTileTest {
+protected:
+    // A line graph comparing n question groups.
+    void LineOfGroups(int n) {
+        auto* g = projutil::AllocBlk<FIG_GROUPS>(&mu, long(sizeof(FIG_GROUPS)));
+        std::memset(static_cast<void*>(g), 0, sizeof *g);
+        g->util.m_pUtil = &mu;
+        g->flags = (uint32_t(n) << 9) | (2u << 2);
+        for (int k = 0; k < n; ++k)
+            g->groups[k] = int16_t(AddItemGroup(QG_KIND_SCALES, {1, 1}, {},
+                                                ("Visits " + std::to_string(k + 1)).c_str()));
+        fig.groups = g;
+        fig.type = FIG_TYPE_LINE;
+        fig.flags |= FIG_LINE_GROUPS;
+    }
+};
 
 TEST_F(LegendLayoutTest, AnswersInColumnsUnderTheTitle) {
     ASSERT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 1), 0) << std::hex << TopError();
@@ -42,15 +58,7 @@ TEST_F(LegendLayoutTest, EntriesOfColumnsAndOfGroupSets) {
     EXPECT_EQ(Wraps(), 1 + columns);
 
     // A line graph of compared groups: the group set's labels, no title.
-    auto* g = projutil::AllocBlk<FIG_GROUPS>(&mu, long(sizeof(FIG_GROUPS)));
-    std::memset(static_cast<void*>(g), 0, sizeof *g);
-    g->util.m_pUtil = &mu;
-    g->flags = (3u << 9) | (2u << 2);
-    for (int k = 0; k < 3; ++k)
-        g->groups[k] = int16_t(AddItemGroup(QG_KIND_SCALES, {1, 1}, {}, "Visits"));
-    fig.groups = g;
-    fig.type = FIG_TYPE_LINE;
-    fig.flags |= FIG_LINE_GROUPS;
+    LineOfGroups(3);
     ASSERT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 0), 0) << std::hex << TopError();
     EXPECT_EQ(Wraps(), 3);
     const int e = FigCols_SelectStyle(&painter, &bar);
@@ -122,6 +130,24 @@ TEST_F(LegendLayoutTest, PaintsSwatchesOrColouredLines) {
             found = at(line, 1440 + (n - 1) * pitch + 60, top + e / 2 + dy) == rgb(c);
         EXPECT_TRUE(found) << n;
     }
+}
+
+// All eight point markers in a line legend, against the kept picture
+// (ZQ_REGENERATE_GOLDEN=1 writes it anew).
+TEST_F(LegendLayoutTest, LineLegendOfEightMarkers) {
+    LineOfGroups(8);
+    ASSERT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 0), 0) << std::hex << TopError();
+    PAGE_PICTURE pic;
+    Page_ShotWith(
+        &doc, 96,
+        [&](PRINTPAINT* pp) {
+            pp->colour = 1;
+            const LEGEND_PAINT lp{pp, 1440, 1440, 1440 + 9360, 1440 + 2000, &bar, &doc, 0};
+            EXPECT_EQ(Legend_Paint(&fig, &lp), 0);
+        },
+        &pic);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    EXPECT_TRUE(ComparePicture(pic, "figures/legend_line_markers.png", PICTURE_TOLERANCE{0.005, 24}));
 }
 
 } // namespace
