@@ -207,6 +207,45 @@ TEST_F(BarChartTest, CrosstabStepsAsGraphsOrAsBars) {
     EXPECT_EQ(BarChart_Bars(&data), 3);
 }
 
+TEST_F(BarChartTest, RowsOfGraphsRunOnToTheNextPageWithTheLegendOnEach) {
+    Crosstab({1});
+    fig.ownBanner->items[0].rescale1 = int16_t(bins5);
+    Fig_SetChartOpt5(&bar, 0);
+    ASSERT_EQ(BarLayout(), 0) << std::hex << TopError();
+    const int rows = Fig_GetRowCount(&bar);
+    ASSERT_GE(rows, 4);
+    EXPECT_EQ(bar.rhead->layouts->endPage, 2);
+    int moved = -1;
+    for (int k = 1; k < rows; ++k)
+        if (Fig_GetRowEntryBit8(&bar, k)) moved = k;
+    ASSERT_GT(moved, 0);
+    // The page that ends with a moved row shows the legend too.
+    EXPECT_TRUE(Fig_GetRowEntryBit9(&bar, moved - 1));
+    EXPECT_TRUE(Fig_GetRowEntryBit9(&bar, rows - 1));
+    auto fills = [&](int page) {
+        PAGE_PICTURE pic;
+        Page_ShotWith(
+            &doc, 96,
+            [&](PRINTPAINT* p) {
+                p->page = page;
+                p->fills = &this->fills;
+                p->colour = 1;
+                BarChart_Paint(&fig, p, 1, 0, &bar, &doc);
+                p->fills = nullptr;
+            },
+            &pic);
+        int n = 0;
+        for (uint32_t px : pic.pixels)
+            n += px == Fill(1);
+        return n;
+    };
+    // Bars (and the legend's first swatch) on both pages, nothing on a third.
+    EXPECT_GT(fills(1), 0);
+    EXPECT_GT(fills(2), 0);
+    EXPECT_EQ(fills(3), 0);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+}
+
 TEST_F(BarChartTest, GroupComponentsAgainstTheWholeGroup) {
     const int g = AddItemGroup(QG_KIND_SCALES, {1, 1, 1}, {}, "Visits");
     fig.item.item = GroupRef(g);
