@@ -162,4 +162,25 @@ TEST_F(LegendImageTest, RefusalsAndTheTableRowItSpans) {
     EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
 }
 
+TEST_F(LegendImageTest, AFailedWriteLeavesNoFileAndFreesTheBitmap) {
+    Web_SetFigureImageFormat(&doc, 0, WEBIMG_JPEG80);
+    // A folder where the picture should go: the file cannot be put there.
+    ASSERT_TRUE(pbase::CreateDir(dir + "/T3_Legend0.jpg"));
+    std::vector<pbase::DirEntry> was, left;
+    pbase::ListDir(dir, "*", was);
+    int peak = 0, before = 0, after = 0;
+    mu.m_HdcTrack.Tracking(&peak, &before);
+    VSTR tag;
+    tag.Initialize(0);
+    EXPECT_EQ(Legend_WriteImage(&fig, &bar, &doc, 0, 1, base.c_str(), &tag), 1);
+    EXPECT_EQ(tag.nLength, 0);
+    tag.DeAlloc();
+    mu.m_HdcTrack.Tracking(&peak, &after);
+    EXPECT_EQ(after, before);
+    // No picture cut short and no temporary file stay behind.
+    pbase::ListDir(dir, "*", left);
+    EXPECT_EQ(left.size(), was.size());
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+}
+
 } // namespace
