@@ -146,6 +146,8 @@ TEST_F(LegendImageTest, RefusalsAndTheTableRowItSpans) {
     mu.ErrStat_Clear(0);
     Tile_SetUpdFlags(&bar, 0, 0);
 
+    // A fill set the project does not have is forgotten by the tile.
+    bar.rhead->flags |= 5u << 24;
     RPT_TABLE table{};
     table.util.m_pUtil = &mu;
     RptTbl_InitGrid(&table, 4, 2, 3, 1, 0);
@@ -158,6 +160,7 @@ TEST_F(LegendImageTest, RefusalsAndTheTableRowItSpans) {
     for (int c = 1; c < 3; ++c)
         EXPECT_TRUE(RptTbl_Cell(&table, 1, c)->flags & TBLCELL_MERGE_LEFT) << c;
     RptTbl_Free(&table);
+    EXPECT_EQ((bar.rhead->flags >> 24) & 0x7Fu, 0u);
     EXPECT_TRUE(pbase::FileExists(dir + "/T3_Legend0.gif"));
     EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
 }
