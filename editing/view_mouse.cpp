@@ -23,6 +23,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/qst_tilefit.h"
+#include "render/fig_tilelayout.h"
 #include "render/gfx_layout.h"
 #include "render/page_frames.h"
 #include "render/page_paint.h"
@@ -32,6 +33,7 @@
 #include "render/screen_geom.h"
 #include "render/web_paint.h"
 #include "render/zqview.h"
+#include "report/fig_tile.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_graphic.h"
@@ -208,7 +210,7 @@ int AnswerHit(const TILE_REF* ref, const VIEW_PAGE_POINT& pt) {
     if (k == TILE_KIND_GRID) {
         int cell = 0, row = 0, col = 0;
         return Grid_TileHitTest(ref, pt.page, pt.x, pt.y, &cell, &row, &col) ? std::max(cell, 0)
-                                                                               : 0;
+                                                                             : 0;
     }
     if (k != TILE_KIND_QST && k != TILE_KIND_QST_BOXES) return 0;
     const SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), Tile_GetQstNum(ref));
@@ -644,7 +646,8 @@ int View_MouseDown(DOCUMENT* d, int x, int y, uint32_t keys, RECT* rectOut, int 
                     u->m_HdcTrack.ReleaseDelete(nullptr, &dc, 0);
                     const bool vertical = mode == VIEW_DRAG_HEIGHT;
                     const int32_t origin = vertical ? p.top : p.left;
-                    g.minPos = vertical && ref.qhead ? first : origin + first;
+                    // Vertically a body tile's first limit is a bottom.
+                    g.minPos = vertical && !ref.pageGraphic ? first : origin + first;
                     g.naturalPos = second;
                 }
                 *rectOut = ToRect(r);
@@ -698,6 +701,9 @@ void View_SnapPoint(DOCUMENT* d, TILE_REF* ref, int maxX, int maxY, int32_t* x, 
             const bool body = ref && !ref->pageGraphic;
             if (body && mode == VIEW_DRAG_WIDTH && ref->qhead)
                 ref->qhead->pos.right = d->drag.naturalPos;
+            if (body && mode == VIEW_DRAG_WIDTH && ref->rhead)
+                if (const int32_t* lp = Fig_GetLayoutPos(ref))
+                    Fig_SetLayoutWidth(ref, std::clamp(d->drag.naturalPos - lp[1], 1, 32767));
             v = body ? kAuto : d->drag.naturalPos;
             return;
         }
@@ -713,11 +719,13 @@ void View_SnapPoint(DOCUMENT* d, TILE_REF* ref, int maxX, int maxY, int32_t* x, 
         }
     }
     if (doX && ref) {
-        const TILE_POS* p = Tile_GetPosPtr(ref);
-        int page = p ? p->page : 1;
+        // A report figure's page is the one its layout starts on.
+        int page = 1;
         if (ref->rhead) {
             const int32_t* lp = Fig_GetLayoutPos(ref);
             page = lp ? lp[0] : 1;
+        } else if (const TILE_POS* p = Tile_GetPosPtr(ref)) {
+            page = p->page;
         }
         if (ref->pageGraphic && page < 1) page = d->drag.drop[0] > 0 ? d->drag.drop[0] : 1;
         int32_t left = 0, right = 0;
@@ -876,8 +884,28 @@ int View_TrackResize(DOCUMENT* d, int x, int y, PRINTPAINT* painter, RECT* prev,
             Tile_SetUpdFlags(&ref, 1, 1);
             Fmt_LayoutPageGraphic(&ref, painter, doc);
         }
+    } else if (ref.rhead) {
+        // A figure is sized by its first piece; it ends on that piece's page.
+        TILE_POS first{};
+        if (!Doc_TilePieceRect(d, 0, &first, &ref, nullptr)) return Leave(u, kSrcTrackResize), 0;
+        if (width) {
+            const int w = sx == kAuto ? kAuto : std::max<int>(1, sx - first.left);
+            if (w != ref.rhead->width) {
+                beforeChange();
+                Tile_SetWidth(&ref, std::min(w, 32767));
+                Fmt_RelayoutFigureTile(&ref, painter, d);
+            }
+        } else {
+            int down = kAuto;
+            if (sy != kAuto) down = std::max(0, Qst_TileGetSpaceAbove(&ref) + (sy - first.bottom));
+            if (down != ref.rhead->downFromTop) {
+                beforeChange();
+                Tile_SetDownFromTop(&ref, std::min(down, 32767));
+                Fig_SetEndBottom(&ref, sy == kAuto ? g.naturalPos : sy);
+                Fig_SetEndPage(&ref, first.page);
+            }
+        }
     } else {
-        // Report figures are resized once reports are laid out.
         return Leave(u, kSrcTrackResize), 0;
     }
     if (Pending(u)) return Leave(u, kSrcTrackResize), 0;
@@ -891,6 +919,50 @@ int View_TrackResize(DOCUMENT* d, int x, int y, PRINTPAINT* painter, RECT* prev,
     g.rect = r;
     return 1;
 }
+
+namespace {
+
+// Where body tile n lies on page: a questionnaire tile's place, or the piece
+// of a report figure that lies on that page.
+struct BODY_PLACE {
+    TILE_POS pos;
+    int column;
+    bool beside, fixedWidth, gripBelow, firstPage, lastPage;
+};
+bool BodyPlace(const DOCUMENT* d, int n, int page, BODY_PLACE* out) {
+    const void* rcd = d->body->tiles[n - 1].rcd;
+    if (const TILE_POS* p = PosOf(rcd)) {
+        if (p->page != page) return false;
+        const auto* head = static_cast<const TILE_QHEAD*>(rcd);
+        *out = BODY_PLACE{*p,
+                          (head->flags >> 13) & 7,
+                          (head->flags & 0x80) != 0,
+                          head->width != kAuto,
+                          (head->flags & (1u << 3)) != 0,
+                          true,
+                          true};
+        return true;
+    }
+    TILE_REF ref;
+    if (!Tile_GetRef(d->body, &ref, n, nullptr) || !ref.rhead || !ref.rhead->layouts) return false;
+    const FIG_LAYOUT* l = ref.rhead->layouts;
+    if (page < l->startPage || page > l->endPage) return false;
+    const int piece = Doc_TilePieceOnPage(d, &ref, page);
+    int last = 0;
+    TILE_POS p{};
+    if (piece < 0 || !Doc_TilePieceRect(d, piece, &p, &ref, &last)) return false;
+    const uint32_t f = ref.rhead->flags;
+    *out = BODY_PLACE{p,
+                      int(l->flags & 7),
+                      (f & 0x80) != 0,
+                      ref.rhead->width != kAuto,
+                      (f & (1u << 3)) != 0,
+                      piece == 0,
+                      page == l->endPage};
+    return true;
+}
+
+} // namespace
 
 int View_TrackDrag(DOCUMENT* d, int x, int y, RECT* prev, RECT* now, RECT* prevMarker,
                    RECT* marker) {
@@ -1003,23 +1075,21 @@ int View_TrackDrag(DOCUMENT* d, int x, int y, RECT* prev, RECT* now, RECT* prevM
             beside = false;
             for (int i = 1; i <= body->count && !found; ++i) {
                 if (i >= first && i <= last) continue;
-                const void* rcd = body->tiles[i - 1].rcd;
-                const TILE_POS* p = PosOf(rcd);
-                if (!p || p->page != at.page) continue;
-                const auto* head = reinterpret_cast<const TILE_QHEAD*>(rcd);
-                const bool besideTile = (head->flags & 0x80) != 0;
-                const int left = !besideTile && ((head->flags >> 13) & 7) <= 1 ? 0 : p->left;
+                BODY_PLACE b{};
+                if (!BodyPlace(d, i, at.page, &b)) continue;
+                const TILE_POS* p = &b.pos;
+                const int left = !b.beside && b.column <= 1 ? 0 : p->left;
                 if (at.x < left || at.x > p->right || at.y < p->top) continue;
                 const int hotW = std::min(hwT, (p->right - p->left) / 3);
                 const int hotH = std::min(hhT, (p->bottom - p->top) / 3);
-                if (head->width != kAuto && at.x >= p->right - hotW && at.y <= p->bottom) {
+                if (b.firstPage && b.fixedWidth && at.x >= p->right - hotW && at.y <= p->bottom) {
                     index = i + 1;
                     beside = true;
                     found = i;
-                } else if (at.y <= p->top + hotH) {
+                } else if (b.firstPage && at.y <= p->top + hotH) {
                     index = i;
                     found = i;
-                } else if ((head->flags & (1u << 3)) && at.y >= p->bottom - hotH &&
+                } else if (b.gripBelow && b.lastPage && at.y >= p->bottom - hotH &&
                            at.y <= p->bottom) {
                     // Below a tile with a lower handle: after it.
                     index = i + 1;
@@ -1035,8 +1105,9 @@ int View_TrackDrag(DOCUMENT* d, int x, int y, RECT* prev, RECT* now, RECT* prevM
             g.markerPage = int16_t(markerPage);
             g.flags = uint16_t(beside ? g.flags | kBeside : g.flags & ~kBeside);
             TILE_RECT m = Empty();
-            if (found) {
-                const TILE_POS* p = PosOf(d->body->tiles[found - 1].rcd);
+            BODY_PLACE b{};
+            if (found && BodyPlace(d, found, at.page, &b)) {
+                const TILE_POS* p = &b.pos;
                 const TILE_RECT t = ViewBox(d, p->page, *p);
                 if (beside)
                     m = TILE_RECT{t.right, t.top, t.right + 1, t.bottom};

@@ -11,6 +11,7 @@
 #include "interchange/exp_job.h"
 #include "interchange/exp_map.h"
 #include "interchange/exp_sheet.h"
+#include "interchange/fld_grid.h"
 #include "interchange/fldnames_dlg.h"
 #include "interchange/imp_map.h"
 #include "interchange/log_text.h"
@@ -20,14 +21,12 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "report/rpt_util.h"
-#include "resources/gdix_icons.h"
 
 using namespace rptutil;
 
 namespace {
 
 enum : int { kGrid = 2969, kNameSetLabel = 2978, kClearAll = 2970, kSetAll = 2971 };
-constexpr int kCols = 7;
 
 int JobKind(const EXP_JOB* job) {
     return job ? int(job->flags & EXP_JOB_KIND_MASK) : 0;
@@ -68,24 +67,8 @@ EXP_MAP* CExpFieldsPage::Map() const {
 
 bool CExpFieldsPage::OnInitDialog() {
     grid_.AttachToDlg(kGrid, this, 0, 0, 0);
-    pui::GridCtl& g = *grid_.Grid();
-    g.SetColCount(kCols);
-    for (int c = kColQ; c <= kCols; ++c)
-        grid_.SetColumn(c, "", 0, GRID_KIND_STATIC);
-    grid_.SetColumn(kColName, "Field Name", 0, GRID_KIND_STATIC);
-    grid_.SetColumn(kColLabel, "Question", 0, GRID_KIND_STATIC);
-    grid_.SetColumn(kColScale, "Its Scale", 0, GRID_KIND_STATIC);
-    Item(kCpy).SetImage(GDIx_iconCamera());
-    Item(kIns).SetImage(GDIx_iconInsV());
-    Item(kMod).SetImage(GDIx_iconModH());
-    Item(kDel).SetImage(GDIx_iconDelV());
+    fldgrid::Init(grid_, Item(kCpy), Item(kIns), Item(kMod), Item(kDel));
     return true;
-}
-
-void CExpFieldsPage::RowField(int row, int* q, int* part, int* box) const {
-    *q = std::atoi(grid_.GetCellText(row, kColQ).c_str());
-    *part = std::atoi(grid_.GetCellText(row, kColQ + 1).c_str());
-    *box = std::atoi(grid_.GetCellText(row, kColQ + 2).c_str());
 }
 
 template <class F> void CExpFieldsPage::FillRows(int split, int otherTexts, F own) {
@@ -94,30 +77,13 @@ template <class F> void CExpFieldsPage::FillRows(int split, int otherTexts, F ow
     const int saved = grid_.UnlockReadOnly();
     g.BeginUpdate();
     g.SetRowCount(0);
-    int q = -2, part = 0, box = 0, row = 0;
-    std::vector<char> label(size_t(labelLen_) + 1);
+    int q = -2, part = 0, box = 0;
     while (s && Qst_NextAnsFld(s, 1, split, otherTexts, 1, &q, &part, &box) == 1) {
-        g.SetRowCount(++row);
-        g.SetValue(row, kColQ, std::to_string(q));
-        g.SetValue(row, kColQ + 1, std::to_string(part));
-        g.SetValue(row, kColQ + 2, std::to_string(box));
+        const int row = fldgrid::AddRow(grid_, s, q, part, box, labelLen_, 0);
         g.SetValue(row, kColOwn, own(q, part, box));
-        label[0] = 0;
-        Qst_GetFldLabel(s, label.data(), labelLen_, 1, q, part, box);
-        g.SetValue(row, kColLabel, label.data());
-        if (q > 0 && part == 0 && box <= 1) {
-            const SCALE_RCD* sc = Qst_GetScale(s, q);
-            g.SetValue(row, kColScale, sc && sc->name ? sc->name : "");
-        }
     }
     g.EndUpdate();
     grid_.RestoreReadOnly(saved);
-}
-
-void CExpFieldsPage::SetWidths(bool names) {
-    static const uint16_t kWithout[kCols] = {12, 0, 50, 38, 0, 0, 0};
-    static const uint16_t kWith[kCols] = {12, 20, 38, 30, 0, 0, 0};
-    grid_.SetColWidthsPct(names ? kWith : kWithout, kCols);
 }
 
 void CExpFieldsPage::ShowNames() {
@@ -130,7 +96,7 @@ void CExpFieldsPage::ShowNames() {
     g.BeginUpdate();
     for (int r = 1; r <= g.GetRowCount(); ++r) {
         int q, part, box;
-        RowField(r, &q, &part, &box);
+        fldgrid::RowField(grid_, r, &q, &part, &box);
         const char* name = valid ? Qst_GetFldName(s, set, q, part, box) : nullptr;
         g.SetValue(r, kColName, name ? name : "");
     }
@@ -215,7 +181,7 @@ bool CExp_Fields::OnSetActive() {
     for (int r = 1; r <= g.GetRowCount(); ++r)
         g.SetCellColours(r, kColOwn, pui::Colour{}, scaleutil::FaceColour());
     const bool names = NamesRequired(job);
-    SetWidths(names);
+    fldgrid::SetWidths(grid_, names);
     if (names) {
         FillNameSets();
         ShowFldNames();
@@ -297,7 +263,7 @@ int CExp_Fields::SaveSettings(int mode) {
         for (int r = 1; r <= rows; ++r) {
             if (ReadCount(grid_.GetCellText(r, kColOwn)) <= 0) continue;
             int q, part, box;
-            RowField(r, &q, &part, &box);
+            fldgrid::RowField(grid_, r, &q, &part, &box);
             m->flds[k].question = int16_t(q);
             m->flds[k].flags =
                 uint16_t((part & EXP_FLD_PART_MASK) |
@@ -367,7 +333,7 @@ bool CExp_Fields_Sql::OnSetActive() {
         ExpMap_FldNumberText(m, text, q, p, b);
         return std::string(text);
     });
-    SetWidths(m->nameSet != 0);
+    fldgrid::SetWidths(grid_, m->nameSet != 0);
     FillNameSets();
     ShowFldNumbers(false);
     int row = 0, col = 0;
@@ -396,7 +362,7 @@ void CExp_Fields_Sql::ShowFldNumbers(bool rebuild) {
     const bool usable = set != 0 && Qst_IsNamingStyleValid(s, set) &&
                         (set < 0 || (FldSet_IsSplitBoxes(s, set) != 0) == split);
     if (!usable) {
-        SetWidths(false);
+        fldgrid::SetWidths(grid_, false);
         return;
     }
     if (rebuild) ExpMap_FillFromNames(m, job->targetNames, job->targetFieldCount, 1);
@@ -405,7 +371,7 @@ void CExp_Fields_Sql::ShowFldNumbers(bool rebuild) {
     g.BeginUpdate();
     for (int r = 1; r <= g.GetRowCount(); ++r) {
         int q, part, box;
-        RowField(r, &q, &part, &box);
+        fldgrid::RowField(grid_, r, &q, &part, &box);
         char text[16] = "";
         ExpMap_FldNumberText(m, text, q, part, box);
         g.SetValue(r, kColOwn, text);
@@ -414,7 +380,7 @@ void CExp_Fields_Sql::ShowFldNumbers(bool rebuild) {
     }
     g.EndUpdate();
     grid_.RestoreReadOnly(saved);
-    SetWidths(true);
+    fldgrid::SetWidths(grid_, true);
 }
 
 void CExp_Fields_Sql::NameSetChanged() {
@@ -469,7 +435,7 @@ void CExp_Fields_Sql::CellEdited(int row) {
     pui::GridCtl& g = *grid_.Grid();
     if (!job || grid_.IsReadOnlyLocked() || row < 1 || row > g.GetRowCount()) return;
     int q, part, box;
-    RowField(row, &q, &part, &box);
+    fldgrid::RowField(grid_, row, &q, &part, &box);
     const std::string text = grid_.GetCellText(row, kColOwn);
     int code = -1, field = 0;
     // The check takes cells of fewer than 80 characters; a longer one is no
@@ -501,7 +467,7 @@ int CExp_Fields_Sql::SaveSettings(int) {
     pui::GridCtl& g = *grid_.Grid();
     for (int r = 1; r <= g.GetRowCount(); ++r) {
         int q, part, box;
-        RowField(r, &q, &part, &box);
+        fldgrid::RowField(grid_, r, &q, &part, &box);
         const std::string cell = logtext::Trimmed(grid_.GetCellText(r, kColOwn));
         const int code = ExpJob_SetFldFromCell(job, q, part, box, used.data(), cell.c_str());
         if (code) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/dlg_grid.h"
+#include "interchange/fld_grid.h"
 #include "interchange/exp_sheet_page.h"
 
 struct EXP_MAP;
@@ -17,12 +18,17 @@ struct PACKEDSTR;
 
 class CExpFieldsPage : public CExpPage {
 public:
-    enum : int { kColOwn = 1, kColName = 2, kColLabel = 3, kColScale = 4, kColQ = 5 };
+    enum : int {
+        kColOwn = fldgrid::kColOwn,
+        kColName = fldgrid::kColName,
+        kColLabel = fldgrid::kColLabel,
+        kColScale = fldgrid::kColScale,
+        kColQ = fldgrid::kColQ
+    };
     enum : int { kCpy = 2974, kIns = 2975, kMod = 2976, kDel = 2977, kNameSets = 2973 };
 
     CDlgGridCntl& GridCntl() { return grid_; }
     // The field of a row: question, part and box from the hidden columns.
-    void RowField(int row, int* q, int* part, int* box) const;
 
 protected:
     CExpFieldsPage(int templateId, CExpDlg* sheet, int labelLen);
@@ -31,7 +37,6 @@ protected:
     bool OnInitDialog() override;
     // One row per answer field; own(q, part, box) is the text of column 1.
     template <class F> void FillRows(int split, int otherTexts, F own);
-    void SetWidths(bool names);
     // Fills the set combo ("None" first when asked) with the naming styles
     // and the sets of that split setting: the index of the map's set, or -1
     // (nothing selected) when it is not listed.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "interchange/fld_grid.h"
 #include "interchange/fldnames_dlg.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"
@@ -17,7 +18,6 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "report/rpt_util.h"
-#include "resources/gdix_icons.h"
 #include "util/packedstr.h"
 
 // The indexer's: names the matching fields of set m->nameStyle, and gives
@@ -74,18 +74,8 @@ CImp_Fields::CImp_Fields(CImpDlg* sheet) : CImpPage(kTemplate, sheet) {
 
 bool CImp_Fields::OnInitDialog() {
     grid_.AttachToDlg(kGrid, this, 0, 0, 0);
-    pui::GridCtl& g = *grid_.Grid();
-    g.SetColCount(kCols);
-    for (int c = kColQ; c <= kCols; ++c)
-        grid_.SetColumn(c, "", 0, GRID_KIND_STATIC);
+    fldgrid::Init(grid_, Item(kCpy), Item(kIns), Item(kMod), Item(kDel));
     grid_.SetColumn(kColField, "Field", 0, GRID_KIND_EDIT);
-    grid_.SetColumn(kColName, "Field Name", 0, GRID_KIND_STATIC);
-    grid_.SetColumn(kColLabel, "Question", 0, GRID_KIND_STATIC);
-    grid_.SetColumn(kColScale, "Its Scale", 0, GRID_KIND_STATIC);
-    Item(kCpy).SetImage(GDIx_iconCamera());
-    Item(kIns).SetImage(GDIx_iconInsV());
-    Item(kMod).SetImage(GDIx_iconModH());
-    Item(kDel).SetImage(GDIx_iconDelV());
     return true;
 }
 
@@ -96,18 +86,6 @@ bool CImp_Fields::NameSetsApply() const {
     return kind == IMP_KIND_SQL ||
            (kind == IMP_KIND_DELIMITED &&
             ((run->working.flags & IMP_MAP_FIRST_MASK) >> IMP_MAP_FIRST_SHIFT) == 1);
-}
-
-void CImp_Fields::SetWidths(bool names) {
-    static const uint16_t kWithout[kCols] = {12, 0, 50, 38, 0, 0, 0};
-    static const uint16_t kWith[kCols] = {12, 20, 38, 30, 0, 0, 0};
-    grid_.SetColWidthsPct(names ? kWith : kWithout, kCols);
-}
-
-void CImp_Fields::RowField(int row, int* q, int* part, int* box) const {
-    *q = std::atoi(grid_.GetCellText(row, kColQ).c_str());
-    *part = std::atoi(grid_.GetCellText(row, kColQ + 1).c_str());
-    *box = std::atoi(grid_.GetCellText(row, kColQ + 2).c_str());
 }
 
 // The setting of the answer field: its source field number with the R and S
@@ -125,23 +103,9 @@ std::string CImp_Fields::FieldText(int q, int part, int box) const {
 }
 
 void CImp_Fields::AddRow(int q, int part, int box) {
-    QST_STORE* s = Qst_ProjectStore();
-    pui::GridCtl& g = *grid_.Grid();
-    const int row = g.GetRowCount() + 1;
-    g.SetRowCount(row);
-    g.SetValue(row, kColQ, std::to_string(q));
-    g.SetValue(row, kColQ + 1, std::to_string(part));
-    g.SetValue(row, kColQ + 2, std::to_string(box));
-    g.SetValue(row, kColField, FieldText(q, part, box));
-    char label[kLabelLen + 1] = {};
-    Qst_GetFldLabel(s, label, kLabelLen, 1, q, part, box);
-    g.SetValue(row, kColLabel, label);
-    if (q > 0 && part == 0 && box <= 1) {
-        const SCALE_RCD* sc = Qst_GetScale(s, q);
-        std::string name = sc && sc->name ? sc->name : "";
-        if (name.size() > size_t(kScaleNameMax)) name.resize(kScaleNameMax);
-        g.SetValue(row, kColScale, name);
-    }
+    const int row =
+        fldgrid::AddRow(grid_, Qst_ProjectStore(), q, part, box, kLabelLen, kScaleNameMax);
+    grid_.Grid()->SetValue(row, kColField, FieldText(q, part, box));
 }
 
 bool CImp_Fields::OnSetActive() {
@@ -162,7 +126,7 @@ bool CImp_Fields::OnSetActive() {
     }
     if (kind == IMP_KIND_WEBFORM) m.flags |= IMP_MAP_SPLIT_BOXES | IMP_MAP_BY_NAMES;
     const bool named = NameSetsApply() || kind == IMP_KIND_WEBFORM;
-    const int skip = kind == IMP_KIND_WEBFORM ? s->webPagesQst
+    const int skip = kind == IMP_KIND_WEBFORM                                 ? s->webPagesQst
                      : kind == IMP_KIND_TYPEWELL || kind == IMP_KIND_DISKVANE ? s->screensQst
                                                                               : 0;
     pui::GridCtl& g = *grid_.Grid();
@@ -175,7 +139,7 @@ bool CImp_Fields::OnSetActive() {
         if (skip <= 0 || q != skip) AddRow(q, part, box);
     g.EndUpdate();
     grid_.RestoreReadOnly(saved);
-    SetWidths(m.nameStyle != 0 && NameSetsApply());
+    fldgrid::SetWidths(grid_, m.nameStyle != 0 && NameSetsApply());
     const bool sets = NameSetsApply();
     for (int id : {int(kNameSets), int(kCpy), int(kIns), int(kMod), int(kDel)})
         ShowItem(id, sets);
@@ -215,7 +179,7 @@ void CImp_Fields::ShowFieldNames(bool rematch) {
     if (!s || !run) return;
     IMPORT_MAP& m = run->working;
     if (m.nameStyle == 0) {
-        SetWidths(false);
+        fldgrid::SetWidths(grid_, false);
         return;
     }
     if (rematch)
@@ -226,14 +190,14 @@ void CImp_Fields::ShowFieldNames(bool rematch) {
     g.BeginUpdate();
     for (int r = 1; r <= g.GetRowCount(); ++r) {
         int q, part, box;
-        RowField(r, &q, &part, &box);
+        fldgrid::RowField(grid_, r, &q, &part, &box);
         g.SetValue(r, kColField, FieldText(q, part, box));
         const char* name = Qst_GetFldName(s, m.nameStyle, q, part, box);
         g.SetValue(r, kColName, name ? name : "");
     }
     g.EndUpdate();
     grid_.RestoreReadOnly(saved);
-    SetWidths(true);
+    fldgrid::SetWidths(grid_, true);
 }
 
 void CImp_Fields::NameSetChosen() {
@@ -307,8 +271,7 @@ void CImp_Fields::FillNext() {
 }
 
 void CImp_Fields::Warn(int row, int code) {
-    pui::MessageBox(this, SettingText(row, code), "Import Field",
-                    pui::kMbOk | pui::kMbIconWarning);
+    pui::MessageBox(this, SettingText(row, code), "Import Field", pui::kMbOk | pui::kMbIconWarning);
 }
 
 void CImp_Fields::CellEdited(int row) {
@@ -316,7 +279,7 @@ void CImp_Fields::CellEdited(int row) {
     pui::GridCtl& g = *grid_.Grid();
     if (!run || grid_.IsReadOnlyLocked() || row < 1 || row > g.GetRowCount()) return;
     int q, part, box;
-    RowField(row, &q, &part, &box);
+    fldgrid::RowField(grid_, row, &q, &part, &box);
     const std::string text = logtext::Trimmed(grid_.GetCellText(row, kColField));
     int field = 0, r = 0, sm = 0;
     const int code =
@@ -336,19 +299,15 @@ bool CImp_Fields::SaveMatchups() {
     if (kind != IMP_KIND_SQL && !ImpMap_SizeFields(&m, run->fieldCount)) return false;
     m.flags &= ~IMP_MAP_HAS_R;
     if (m.fields && m.fieldCount > 0) std::memset(m.fields, 0, size_t(m.fieldCount) * 4);
-    std::vector<uint8_t> used(size_t(run->fieldCount > m.fieldCount ? run->fieldCount
-                                                                    : m.fieldCount) /
-                                      8 +
-                                  2,
-                              0);
+    std::vector<uint8_t> used(
+        size_t(run->fieldCount > m.fieldCount ? run->fieldCount : m.fieldCount) / 8 + 2, 0);
     pui::GridCtl& g = *grid_.Grid();
     for (int row = 1; row <= g.GetRowCount(); ++row) {
         int q, part, box;
-        RowField(row, &q, &part, &box);
+        fldgrid::RowField(grid_, row, &q, &part, &box);
         const std::string text = logtext::Trimmed(grid_.GetCellText(row, kColField));
-        const int code = text.size() > 79 ? -1
-                                          : Imp_AssignField(run, q, part, box, text.c_str(),
-                                                            used.data());
+        const int code =
+            text.size() > 79 ? -1 : Imp_AssignField(run, q, part, box, text.c_str(), used.data());
         if (code != 0 || Pending(u)) {
             if (code) Warn(row, code);
             return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/dlg_grid.h"
+#include "interchange/fld_grid.h"
 #include "interchange/imp_sheet.h"
 
 class CImp_Fields : public CImpPage {
@@ -23,7 +24,14 @@ public:
         kDel = 2066,
         kFillNext = 2933,
     };
-    enum : int { kColField = 1, kColName = 2, kColLabel = 3, kColScale = 4, kColQ = 5, kCols = 7 };
+    enum : int {
+        kColField = fldgrid::kColOwn,
+        kColName = fldgrid::kColName,
+        kColLabel = fldgrid::kColLabel,
+        kColScale = fldgrid::kColScale,
+        kColQ = fldgrid::kColQ,
+        kCols = fldgrid::kCols
+    };
 
     explicit CImp_Fields(CImpDlg* sheet);
 
@@ -42,8 +50,6 @@ protected:
 
 private:
     bool NameSetsApply() const;
-    void SetWidths(bool names);
-    void RowField(int row, int* q, int* part, int* box) const;
     std::string FieldText(int q, int part, int box) const;
     void NameSetChosen();
     void NameSetButton(int mode);

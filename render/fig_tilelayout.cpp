@@ -1,9 +1,14 @@
 #include "render/fig_tilelayout.h"
 
+#include <algorithm>
+
 #include "project/doc.h"
 #include "project/projutil.h"
 #include "render/pagefurn.h"
+#include "render/qstnr_flow.h"
 #include "render/render_util.h"
+#include "render/rpt_flow.h"
+#include "report/rpton.h"
 #include "report/fig_tile.h"
 #include "report/figure.h"
 #include "tiles/tile_access.h"
@@ -15,7 +20,7 @@ using namespace projutil;
 
 namespace {
 
-enum : uint16_t { kSrcLayoutFigure = 0x3DF0 };
+enum : uint16_t { kSrcLayoutFigure = 0x3DF0, kSrcRelayoutFigure = 0x3DF1 };
 
 FMT_FIGURE_HOOKS gHooks{};
 
@@ -87,4 +92,27 @@ int Fmt_LayoutFigureTile(TILE_REF* ref, PRINTPAINT* painter, DOCUMENT* doc, int*
     if (Pending(u)) return Leave(u, kSrcLayoutFigure);
     if (Tile_GetUpdFlags(ref) == 0) Tile_CalcSmallFlags(ref, doc->owner);
     return Leave(u, kSrcLayoutFigure);
+}
+
+int Fmt_RelayoutFigureTile(TILE_REF* ref, PRINTPAINT* painter, DOCUMENT* doc) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcRelayoutFigure)) return TopErr(u);
+    if (!ref || !ref->rhead) return Fail(u, kSrcRelayoutFigure, 0xD003);
+    if (!painter || !doc) return Fail(u, kSrcRelayoutFigure, 0xD001);
+    const int32_t* place = Fig_GetLayoutPos(ref);
+    const int column = std::max(1, Fig_GetStartColumn(ref));
+    if (Pending(u) || !place) return Leave(u, kSrcRelayoutFigure);
+    const int page = place[0], x = place[1];
+    int32_t left = 0, right = 0;
+    Fmt_GetColumnSpan(doc, ref->rhead->section, page, column, &left, &right);
+    if (Pending(u)) return Leave(u, kSrcRelayoutFigure);
+    // The room the flow gives it; a width setting replaces it.
+    Fig_SetLayoutWidth(ref, std::clamp<int32_t>(right - x, 120, 32767));
+    Tile_SetUpdFlags(ref, 2, 1);
+    if (Pending(u)) return Leave(u, kSrcRelayoutFigure);
+    RptOn_BeginLayout(doc);
+    const int rc = Pending(u) ? 1 : Fmt_LayoutFigureTile(ref, painter, doc, nullptr);
+    RptOn_EndLayout(doc);
+    if (rc == 0 && !Pending(u)) Fig_TileApplySpaceAbove(ref, doc);
+    return Leave(u, kSrcRelayoutFigure);
 }

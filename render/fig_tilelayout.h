@@ -34,5 +34,12 @@ const FMT_FIGURE_HOOKS* Fmt_FigureHooks();
 // layout installed).
 int Fmt_LayoutFigureTile(TILE_REF* ref, PRINTPAINT* painter, DOCUMENT* doc, int* moved);
 
+// Lays the figure tile ref out again where it starts (its page, column and
+// top), at its width setting or, when that is automatic, across the rest of
+// its column, inside a report-on run of its report; then its space above is
+// applied (Fig_TileApplySpaceAbove). Used while the mouse sizes a figure.
+// Returns 0, or non-zero after an error (as Fmt_LayoutFigureTile).
+int Fmt_RelayoutFigureTile(TILE_REF* ref, PRINTPAINT* painter, DOCUMENT* doc);
+
 // Twips to points, rounded to the nearest point, halves away from zero.
 int Twips_ToPoints(int n);

@@ -9,10 +9,12 @@
 #include "project/projutil.h"
 #include "questionnaire/qst_tilefit.h"
 #include "render/fmt_progress.h"
+#include "render/fig_tilelayout.h"
 #include "render/gfx_layout.h"
 #include "render/qst_tilelayout.h"
 #include "render/qstnr_flow.h"
 #include "render/render_util.h"
+#include "render/rpt_flow.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_caption.h"
@@ -359,6 +361,29 @@ void Tile_GetDragLimits(TILE_REF* ref, PRINTPAINT* painter, int doc, int vertica
             LayQst(&t, painter, d, colRight, 4);
             *first = h->pos.bottom;
         }
+    } else if (FIG_TILE* f = t.rhead) {
+        const int32_t* place = Fig_GetLayoutPos(&t);
+        if (place) {
+            const int page = place[0];
+            const int32_t x = place[1];
+            int32_t l = 0, colRight = 0;
+            Fmt_GetColumnSpan(d, f->section, page, std::max(1, Fig_GetStartColumn(&t)), &l,
+                              &colRight);
+            if (!vertical) {
+                *second = colRight;
+                f->width = int16_t(kMinDrag);
+                Fmt_RelayoutFigureTile(&t, painter, d);
+                *first = std::max(kMinDrag, int32_t(Fig_GetLayoutWidth(&t)));
+            } else {
+                f->width = int16_t(std::clamp<int32_t>(colRight - x, 1, 32767));
+                f->downFromTop = TILE_AUTO;
+                Fmt_RelayoutFigureTile(&t, painter, d);
+                *second = Fig_GetEndBottom(&t);
+                f->downFromTop = 0;
+                Fmt_RelayoutFigureTile(&t, painter, d);
+                *first = Fig_GetEndBottom(&t);
+            }
+        }
     } else if (TILE_PAGE_GRAPHIC* g = t.pageGraphic) {
         const bool text = Gfx_Kind(&g->graphic) == GFX_TEXT;
         if (text) {
@@ -386,6 +411,11 @@ void Tile_GetDragLimits(TILE_REF* ref, PRINTPAINT* painter, int doc, int vertica
     // again.
     Tile_Replace(list, &copy, n);
     Tile_GetRef(list, &t, n, ref->store);
+    // A figure's copy holds its layout for the step it was made in.
+    if (t.rhead) {
+        Rpt_MarkUntabulated(list, d);
+        Fig_TileApplySpaceAbove(&t, d);
+    }
     *ref = t;
     Leave(u, kSrcDragLimits);
 }

@@ -62,7 +62,7 @@ protected:
     static int RowOf(CExpFieldsPage* p, int q, int part = 0) {
         for (int r = 1; r <= G(p).GetRowCount(); ++r) {
             int rq, rp, rb;
-            p->RowField(r, &rq, &rp, &rb);
+            fldgrid::RowField(p->GridCntl(), r, &rq, &rp, &rb);
             if (rq == q && rp == part && rb == 0) return r;
         }
         ADD_FAILURE() << "no row of Q" << q;
@@ -151,7 +151,7 @@ TEST_F(ExpPagesTest, FieldSelectionKeepsNoListWhileEveryRowIsTicked) {
         EXPECT_EQ(G(p).GetValue(off, 1), "0");
         for (int r = 1; r <= n; ++r) {
             int q, part, box;
-            p->RowField(r, &q, &part, &box);
+            fldgrid::RowField(p->GridCntl(), r, &q, &part, &box);
             if (r != off)
                 rows.push_back(std::to_string(q) + "." + std::to_string(part) + "." +
                                std::to_string(box));

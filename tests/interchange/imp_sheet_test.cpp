@@ -79,9 +79,9 @@ TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
             EXPECT_FALSE(w.Item(pui::kIdWizFinish).IsEnabled());
             CImp_General* general = Page<CImp_General>(w);
             ASSERT_TRUE(general);
-            EXPECT_NE(general->GetItemText(CImp_General::kStatus)
-                          .find("Found 2 fields and 3 records."),
-                      std::string::npos);
+            EXPECT_NE(
+                general->GetItemText(CImp_General::kStatus).find("Found 2 fields and 3 records."),
+                std::string::npos);
             general->CheckItem(CImp_General::kFirstData, false);
             general->CheckItem(CImp_General::kFirstNames, true);
             EXPECT_TRUE(w.Press(pui::kIdWizNext));
@@ -99,7 +99,8 @@ TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
             w.Press(pui::kIdYes);
         });
         s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
-            EXPECT_EQ(w.AsDialog()->GetItemText(CImpExpDone::kHeader)
+            EXPECT_EQ(w.AsDialog()
+                          ->GetItemText(CImpExpDone::kHeader)
                           .rfind("Successfully completed an import.", 0),
                       0u);
             w.Press(pui::kIdOk);
@@ -132,6 +133,44 @@ TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
         ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
         EXPECT_EQ(s.Last().text, "Do you want to save changes to Answers before closing?");
     }
+}
+
+TEST_F(ImpSheetTest, TestImportShowsItsResultsAndAddsNoForms) {
+    const std::string csv = WriteSource("test.csv", "Notes,Count\r\nhello,5\r\nworld,7\r\n");
+    const int forms = Ans_GetFormCount();
+    const int entries = Imports();
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        CImp_General* general = Page<CImp_General>(w);
+        ASSERT_TRUE(general);
+        general->CheckItem(CImp_General::kFirstData, false);
+        general->CheckItem(CImp_General::kFirstNames, true);
+        ASSERT_TRUE(w.Press(pui::kIdWizNext));
+        CImp_Fields* fields = Page<CImp_Fields>(w);
+        ASSERT_TRUE(fields);
+        // Nothing matched yet: a warning and no run.
+        EXPECT_TRUE(fields->Press(CImpPage::kTestImport));
+        SetField(fields, 2, "1");
+        SetField(fields, 4, "2");
+        EXPECT_TRUE(fields->Press(CImpPage::kTestImport));
+        EXPECT_TRUE(w.Press(pui::kIdCancel));
+    });
+    s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
+    s.MsgBox(pui::kIdOk);
+    s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+        const std::string head = w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+        EXPECT_EQ(head.rfind("Test results on an import.", 0), 0u) << head;
+        EXPECT_EQ(w.AsDialog()->GetItemText(CImpExpDone::kLog).rfind("Test log of", 0), 0u);
+        w.Press(pui::kIdOk);
+    });
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+    const std::vector<std::string> m = Messages(s);
+    ASSERT_GE(m.size(), 2u);
+    EXPECT_EQ(m[1], "There are no import field to survey project question matchups for "
+                    "transfering answers.");
+    EXPECT_EQ(Ans_GetFormCount(), forms) << "a test adds no forms";
+    EXPECT_EQ(Imports(), entries) << "nor a history entry";
 }
 
 namespace {
@@ -269,8 +308,8 @@ TEST_F(ImpSheetTest, TheKeyPageOffersFieldsOfFormsAndQuestionsAndTheirRules) {
         EXPECT_EQ(m.keyOpts & 0x10u, 0u);
         // Keyed on a question of a source with unique IDs: all three groups.
         EXPECT_TRUE(list.Choose(1));
-        for (int id : {int(CImp_Key::kFileRules), int(CImp_Key::kProjectRules),
-                       int(CImp_Key::kUidRules)})
+        for (int id :
+             {int(CImp_Key::kFileRules), int(CImp_Key::kProjectRules), int(CImp_Key::kUidRules)})
             EXPECT_TRUE(key->Item(id).IsVisible()) << id;
         for (int id : {2922, 2928, 2930})
             EXPECT_TRUE(key->Item(id).IsEnabled()) << id;

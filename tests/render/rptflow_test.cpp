@@ -10,9 +10,11 @@
 #include "render/fig_tilelayout.h"
 #include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
+#include "render/pagefurn.h"
 #include "render/qstnr_flow.h"
 #include "render/render_util.h"
 #include "render/rpt_flow.h"
+#include "editing/view_mouse.h"
 #include "reports_fixture.h"
 #include "report/rpton.h"
 #include "tiles/tile_graphic.h"
@@ -362,3 +364,30 @@ TEST_F(RptFlowTest, AReportOnProblemReachesTheDocument) {
 }
 
 } // namespace
+
+TEST_F(RptFlowTest, DragLimitsOfAFigureAreMeasuredAndTheFigureIsRestored) {
+    const int a = Fig(1000);
+    Fig(2000);
+    // As the driver does, the figures hold the report's step first.
+    Rpt_MarkUntabulated(Doc(rpt)->body, Doc(rpt));
+    Flow();
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    const FIG_LAYOUT before = L(a);
+    TILE_REF t = Tile(rpt, a);
+    int32_t first = 0, second = 0;
+    Tile_GetDragLimits(&t, &painter, rpt, 0, &first, &second);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    EXPECT_EQ(first, 120) << "laid out at the narrowest width";
+    EXPECT_EQ(second, 12240 - 1440) << "the column's right edge";
+    Tile_GetDragLimits(&t, &painter, rpt, 1, &first, &second);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    EXPECT_EQ(second, 1440 + 1000) << "at the top of its page the automatic space is 0";
+    EXPECT_EQ(first, 1440 + 1000);
+    // The figure is as it was, its layout included.
+    TILE_REF r = Tile(rpt, a);
+    ASSERT_NE(r.rhead->layouts, nullptr);
+    EXPECT_EQ(Tile_GetWidth(&r), TILE_AUTO);
+    EXPECT_EQ(Tile_GetDownFromTop(&r), TILE_AUTO);
+    EXPECT_EQ(L(a).width, before.width);
+    EXPECT_EQ(L(a).endBottom, before.endBottom);
+}
