@@ -4,6 +4,7 @@
 #include "app/dlg_helpers.h"
 #include "editing/scale_util.h"
 #include "project/docaccess.h"
+#include "project/docsettings.h"
 #include "project/webrpt_help.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/qst_clean.h"
@@ -158,7 +159,7 @@ void CAnsTestPane::Init(const std::vector<int>& qsts) {
 
 uint16_t* CAnsTestPane::Word(int q) const {
     if (!w_ || !w_->questionFlags || q < 1 || q > w_->questionCount) return nullptr;
-    const long held = long(App_GetUtil()->ShoSize(w_->questionFlags)) / long(sizeof(uint16_t));
+    const long held = long(DocSet_Util()->ShoSize(w_->questionFlags)) / long(sizeof(uint16_t));
     return q <= held ? &w_->questionFlags[q - 1] : nullptr;
 }
 
