@@ -135,6 +135,50 @@ TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
     }
 }
 
+TEST_F(ImpSheetTest, ChoosingANamingStyleMatchesTheSourceFieldsByName) {
+    QST_STORE* store = Qst_ProjectStore();
+    const std::string q4 = Qst_GetFldName(store, -1, 4, 0, 0);
+    const std::string q2 = Qst_GetFldName(store, -1, 2, 0, 0);
+    ASSERT_FALSE(q2.empty());
+    ASSERT_NE(q2, q4);
+    // The named fields in another order than the questions.
+    const std::string csv = WriteSource("named.csv", q4 + "," + q2 + "\r\n5,hello\r\n7,world\r\n");
+    Script s;
+    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+        CImp_General* general = Page<CImp_General>(w);
+        ASSERT_TRUE(general);
+        general->CheckItem(CImp_General::kFirstData, false);
+        general->CheckItem(CImp_General::kFirstNames, true);
+        ASSERT_TRUE(w.Press(pui::kIdWizNext));
+        CImp_Fields* fields = Page<CImp_Fields>(w);
+        ASSERT_TRUE(fields);
+        pui::Control& sets = fields->Item(CImp_Fields::kNameSets);
+        int at = -1;
+        for (int i = 0; i < sets.GetCount(); ++i)
+            if (int(sets.GetItemData(i)) == -1) at = i;
+        ASSERT_GE(at, 0) << "the built-in naming styles are offered";
+        EXPECT_TRUE(sets.Choose(at));
+        CDlgGridCntl& g = fields->GridCntl();
+        auto row = [&](int q) {
+            for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+                if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
+                    g.GetCellText(r, CImp_Fields::kColQ + 1) == "0")
+                    return r;
+            return 0;
+        };
+        ASSERT_GT(row(2), 0);
+        ASSERT_GT(row(4), 0);
+        // Rematched: each question's field is the source field of its name.
+        EXPECT_EQ(g.GetCellText(row(2), CImp_Fields::kColField), "2");
+        EXPECT_EQ(g.GetCellText(row(4), CImp_Fields::kColField), "1");
+        EXPECT_EQ(g.GetCellText(row(2), CImp_Fields::kColName), q2);
+        EXPECT_TRUE(w.Press(pui::kIdCancel));
+    });
+    s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+}
+
 TEST_F(ImpSheetTest, TestImportShowsItsResultsAndAddsNoForms) {
     const std::string csv = WriteSource("test.csv", "Notes,Count\r\nhello,5\r\nworld,7\r\n");
     const int forms = Ans_GetFormCount();
