@@ -179,6 +179,32 @@ TEST_F(ImpSheetTest, ChoosingANamingStyleMatchesTheSourceFieldsByName) {
     ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
 }
 
+TEST_F(ImpSheetTest, WebFormDataShowsItsMatchTextAndNoMaps) {
+    QST_STORE* store = Qst_ProjectStore();
+    const std::string w = "Q2S" + std::to_string(Qst_Get(store, 2)->scale) + "W=";
+    const std::string n = "Q4S" + std::to_string(Qst_Get(store, 4)->scale) + "N=";
+    const std::string sdh =
+        WriteSource("posts.sdh", w + "hello&" + n + "5\r\n" + w + "world&" + n + "7\r\n");
+    Script s;
+    s.OpenFile(sdh).Sheet([&](pui::PropertySheet& w) {
+        CImp_General* general = Page<CImp_General>(w);
+        ASSERT_TRUE(general);
+        const std::string status = general->GetItemText(CImp_General::kStatus);
+        EXPECT_EQ(status.rfind("Import File: ", 0), 0u) << status;
+        // Posts without the survey's page fields are not taken for its data.
+        EXPECT_NE(status.find("\r\n\r\nImport has 2 records.  Field match found  this html data "
+                              "is NOT from a Wexform web survey.  Be sure to check the import "
+                              "matchups carefully."),
+                  std::string::npos)
+            << status;
+        // Web-form data has no saved maps: the map controls are hidden.
+        EXPECT_FALSE(general->Item(CImp_General::kSelect).IsVisible());
+        EXPECT_FALSE(general->Item(CImp_General::kIns).IsVisible());
+        EXPECT_TRUE(w.Press(pui::kIdCancel));
+    });
+    ImpSheet_Run(nullptr, IMP_KIND_WEBFORM, 0, 0, "Wexform Import");
+}
+
 TEST_F(ImpSheetTest, TestImportShowsItsResultsAndAddsNoForms) {
     const std::string csv = WriteSource("test.csv", "Notes,Count\r\nhello,5\r\nworld,7\r\n");
     const int forms = Ans_GetFormCount();
