@@ -14,24 +14,24 @@ template <class PAGE> std::unique_ptr<CFigPage> Make() {
 } // namespace
 
 const FIG_PAGE_FACTORY kFigPageFactories[FIGPG_COUNT] = {
-    Make<CFigDlg_General>,       // FIGPG_GENERAL
-    Make<CFigDlg_For_QGS>,       // FIGPG_FOR_QGS
-    nullptr,                     // FIGPG_FOR_INDIV
-    nullptr,                     // FIGPG_FOR_CMPGRP
-    nullptr,                     // FIGPG_FOR_LINECG
-    nullptr,                     // FIGPG_FOR_LINEXTB
-    Make<CFigDlg_Stat_Tbl_Txt>,  // FIGPG_STAT_TBL_TXT
-    Make<CFigDlg_Stat_Bar>,      // FIGPG_STAT_BAR
-    Make<CFigDlg_Stat_TblBar>,   // FIGPG_STAT_TBLBAR
-    nullptr,                     // FIGPG_CROSSBY
-    Make<CFigDlg_Layout_Txt>,    // FIGPG_LAYOUT_TXT
-    Make<CFigDlg_Layout_Tbl>,    // FIGPG_LAYOUT_TBL
+    Make<CFigDlg_General>,      // FIGPG_GENERAL
+    Make<CFigDlg_For_QGS>,      // FIGPG_FOR_QGS
+    nullptr,                    // FIGPG_FOR_INDIV
+    nullptr,                    // FIGPG_FOR_CMPGRP
+    nullptr,                    // FIGPG_FOR_LINECG
+    nullptr,                    // FIGPG_FOR_LINEXTB
+    Make<CFigDlg_Stat_Tbl_Txt>, // FIGPG_STAT_TBL_TXT
+    Make<CFigDlg_Stat_Bar>,     // FIGPG_STAT_BAR
+    Make<CFigDlg_Stat_TblBar>,  // FIGPG_STAT_TBLBAR
+    nullptr,                    // FIGPG_CROSSBY
+    Make<CFigDlg_Layout_Txt>, // FIGPG_LAYOUT_TXT
+    Make<CFigDlg_Layout_Tbl>, // FIGPG_LAYOUT_TBL
     Make<CFigDlg_Layout_TblBar>, // FIGPG_LAYOUT_TBLBAR
-    Make<CFigDlg_Layout_Bar>,    // FIGPG_LAYOUT_BAR
-    nullptr,                     // FIGPG_LAYOUT_PIE
-    nullptr,                     // FIGPG_LAYOUT_STK
-    nullptr,                     // FIGPG_LAYOUT_CMP
-    nullptr,                     // FIGPG_LAYOUT_LINE
-    nullptr,                     // FIGPG_LAYOUT_INDIV
-    Make<CFigDlg_Caption>,       // FIGPG_CAPTION
+    Make<CFigDlg_Layout_Bar>, // FIGPG_LAYOUT_BAR
+    nullptr,                    // FIGPG_LAYOUT_PIE
+    nullptr,                    // FIGPG_LAYOUT_STK
+    nullptr,                    // FIGPG_LAYOUT_CMP
+    nullptr,                    // FIGPG_LAYOUT_LINE
+    nullptr,                    // FIGPG_LAYOUT_INDIV
+    Make<CFigDlg_Caption>,      // FIGPG_CAPTION
 };
