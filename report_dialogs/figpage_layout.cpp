@@ -5,6 +5,8 @@
 #include "app/dlg_pickers.h"
 #include "app/docwnd.h"
 #include "app/intl.h"
+#include "editing/docdlg.h"
+#include "editing/scale_util.h"
 #include "editing/txsty_dlg.h"
 #include "project/doc.h"
 #include "project/doclist.h"
@@ -15,6 +17,7 @@
 #include "report/fig_vocab.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
+#include "report_dialogs/fillset_dlg.h"
 #include "resources/gdix_icons.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_rcd.h"
@@ -60,20 +63,6 @@ const DIM_FIELD kDims[] = {
      [](TILE_REF* t, int v) { Fig_SetAxisShort(t, 0, v); }},
 };
 
-// The Question Numbers list in list order: code and text.
-struct QNUM {
-    int code;
-    const char* text;
-};
-constexpr QNUM kQNums[] = {
-    {0, "None"},
-    {1, "Questionnaire Autonumbers"},
-    {3, "Questionnaire Tile as T#:"},
-    {5, "Questionnaire Tile as (#)"},
-    {2, "Database Q as Q#:"},
-    {4, "Database Q as (#)"},
-};
-
 // Fill set of the figure part: flag word A bits 24-30.
 constexpr uint32_t kFillShift = 24;
 constexpr uint32_t kFillMask = 0x7Fu << kFillShift;
@@ -81,9 +70,6 @@ constexpr uint32_t kFillMask = 0x7Fu << kFillShift;
 // banner item.
 constexpr int kItemOrderShift = 9;
 constexpr int kBannerOrderShift = 11;
-// Whether the fill set editor is part of the program: without it the Ins,
-// Mod and Cpy buttons stay disabled.
-constexpr bool kFillEditor = false;
 
 bool IsAuto(const std::string& s) {
     return s.empty() || (s.size() == 4 && std::tolower(static_cast<unsigned char>(s[0])) == 'a' &&
@@ -97,22 +83,6 @@ bool NoValue(float v) {
 }
 
 } // namespace
-
-void Dlg_FillQNumCombo(pui::Control* combo, int code) {
-    if (!combo) return;
-    if (combo->GetCount() == 0)
-        for (const QNUM& q : kQNums)
-            combo->AddString(q.text, q.code);
-    int sel = 0;
-    for (int i = 0; i < combo->GetCount(); ++i)
-        if (combo->GetItemData(i) == code) sel = i;
-    combo->SetCurSel(sel);
-}
-
-int Dlg_GetQNumCombo(pui::Control* combo) {
-    const int sel = combo ? combo->GetCurSel() : -1;
-    return sel < 0 ? 1 : int(combo->GetItemData(sel));
-}
 
 // ---- The shared groups ----
 
@@ -143,11 +113,7 @@ std::string CFigLayoutPage::EditText(int id, size_t max) {
 }
 
 std::string CFigLayoutPage::TrimmedText(int id, size_t max) {
-    const std::string s = EditText(id, max);
-    const char* ws = " \t\r\n\f\v";
-    const size_t a = s.find_first_not_of(ws);
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(ws) - a + 1);
+    return scaleutil::Trim(EditText(id, max));
 }
 
 std::string CFigLayoutPage::FmtValue(float v) {
@@ -206,11 +172,13 @@ int CFigLayoutPage::SaveDimensions() {
 }
 
 void CFigLayoutPage::LoadQNum() {
-    Dlg_FillQNumCombo(&Item(kQNum), Fig_GetQstNumStyle(Tile()));
+    // A code the list does not hold shows as "None".
+    const int code = Fig_GetQstNumStyle(Tile());
+    Dlg_FillQstNumCombo(&Item(kQNum), code >= 0 && code <= 5 ? code : 0);
 }
 
 void CFigLayoutPage::SaveQNum() {
-    if (Tile()) Fig_SetQstNumStyle(Tile(), Dlg_GetQNumCombo(&Item(kQNum)));
+    if (Tile()) Fig_SetQstNumStyle(Tile(), Dlg_GetQstNumStyle(&Item(kQNum)));
 }
 
 void CFigLayoutPage::LoadTextStyle() {
@@ -253,8 +221,8 @@ void CFigLayoutPage::SetFillSet(int set) {
     TILE_REF* t = Tile();
     if (!t || !t->rhead || set < 0 || set > kFillSetMax) return;
     t->rhead->flags = (t->rhead->flags & ~kFillMask) | (uint32_t(set) << kFillShift);
-    EnableItem(kFillMod, set > 0 && kFillEditor);
-    EnableItem(kFillCpy, set > 0 && kFillEditor);
+    EnableItem(kFillMod, set > 0);
+    EnableItem(kFillCpy, set > 0);
 }
 
 void CFigLayoutPage::LoadFillSet() {
@@ -263,7 +231,6 @@ void CFigLayoutPage::LoadFillSet() {
     int16_t set = int16_t((t->rhead->flags & kFillMask) >> kFillShift);
     Dlg_FillFillSetCombo(this, kFill, &set, 1);
     SetFillSet(set);
-    EnableItem(kFillIns, kFillEditor);
 }
 
 void CFigLayoutPage::FillChosen() {
@@ -276,8 +243,7 @@ void CFigLayoutPage::FillButton(int mode) {
     if (!t || !t->rhead) return;
     const int current = int((t->rhead->flags & kFillMask) >> kFillShift);
     if (mode != 1 && current == 0) return;
-    if (!kFillEditor) return;
-    const int n = 0;
+    const int n = Fill_RunEditor(this, mode, mode == 1 ? 0 : current);
     if (mode == 2 || n <= 0) return;
     int16_t set = int16_t(n);
     Dlg_FillFillSetCombo(this, kFill, &set, 1);

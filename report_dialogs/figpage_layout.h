@@ -16,13 +16,6 @@
 
 #include <string>
 
-// The Question Numbers list: the six numbering styles with their codes as
-// item data (filled only when empty); the entry of code is selected, "None"
-// for a code outside 0..5.
-void Dlg_FillQNumCombo(pui::Control* combo, int code);
-// The code of the selected entry; 1 when nothing is selected.
-int Dlg_GetQNumCombo(pui::Control* combo);
-
 class CFigLayoutPage : public CFigPage {
 public:
     enum : int {
