@@ -62,6 +62,7 @@
 #include "tiles/tile_select.h"
 #include "report/qgroup_edit.h"
 #include "report_dialogs/figsheet.h"
+#include "report_dialogs/fillset_dlg.h"
 #include "report_dialogs/rescale_sheet.h"
 #include "report_dialogs/rptlbl_dlg.h"
 
@@ -126,7 +127,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
         57605, 32975, 33125, 32955, 33032, 32979, 32980, 32929,
-        33082, 33064, 32861, 33099, 33111, 32873,
+        33064, 32861, 33099, 33111, 32873,
     };
     return kLater;
 }
@@ -670,6 +671,13 @@ void CMainFrame::RegisterEditCommands() {
     });
     OnUpdateCmd(
         32928, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
+    // Insert > Graph Color Fills...: always a new set.
+    OnCmd(33082, [this] {
+        if (TimedSaveReminder()) return;
+        Fill_RunEditor(this, 1, 0);
+    });
+    OnUpdateCmd(
+        33082, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
     OnCmd(32923, [this] {
         if (TimedSaveReminder()) return;
         FormSel_RunDlg(this, FORMSEL_DLG_INSERT, 0);

@@ -87,6 +87,7 @@
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
 #include "report/tally.h"
+#include "report_dialogs/fillset_dlg.h"
 #include "report_dialogs/qgroup_sheet.h"
 #include "report_dialogs/rescale_sheet.h"
 #include "tiles/skip_check.h"
@@ -810,6 +811,8 @@ void StartupHooks_Install() {
     Rescale_InstallEditor();
     // The Form Selects dialog, for the object tree and Edit > Modify.
     FormSel_InstallEditor();
+    // The fill set dialog, for the object tree and Edit > Modify.
+    Fill_InstallEditor();
     CGS_Install();
     // The document view's mouse input: hit test, selection, drags, scrolling.
     View_InstallMouseHooks();

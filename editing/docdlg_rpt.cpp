@@ -13,6 +13,7 @@
 #include "editing/scale_util.h"
 #include "editing/txsty_dlg.h"
 #include "editing/xlate_dlg.h"
+#include "report_dialogs/fillset_dlg.h"
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/docview.h"
@@ -159,6 +160,20 @@ CDocDlg_RptGen::CDocDlg_RptGen(CDocDlg* sheet) : CDocDlg_Page(1041, sheet) {
         const int sel = Item(kFillCombo).GetCurSel();
         if (!filling_ && w && w->rpt && sel >= 0) w->rpt->fillSet = int16_t(sel + 1);
     });
+    for (auto [id, mode] : {std::pair{kFillIns, 1}, {kFillMod, 2}, {kFillCpy, 5}}) {
+        const int m = mode;
+        On(pui::Notify::Clicked, id, [this, m] {
+            DOCUMENT* w = Work();
+            if (!w || !w->rpt) return;
+            const int n = Fill_RunEditor(this, m, m == 1 ? 0 : w->rpt->fillSet);
+            if (m == 2 || n <= 0) return;
+            w->rpt->fillSet = int16_t(n);
+            int16_t set = w->rpt->fillSet;
+            filling_ = true;
+            Dlg_FillFillSetCombo(this, kFillCombo, &set, 0);
+            filling_ = false;
+        });
+    }
     On(pui::Notify::Clicked, kPrintSetup, [this] { DocPage_OnPrintSetup(this); });
     On(pui::Notify::Clicked, kLangEdit, [this] { EditTranslations(); });
 }
@@ -167,9 +182,6 @@ bool CDocDlg_RptGen::OnInitDialog() {
     Item(kFillIns).SetImage(GDIx_iconInsH());
     Item(kFillMod).SetImage(GDIx_iconModH());
     Item(kFillCpy).SetImage(GDIx_iconCamera());
-    // The fill set editor is not part of the program yet.
-    for (int id : {kFillIns, kFillMod, kFillCpy})
-        EnableItem(id, false);
     // The translations dialog is reached only from this row.
     for (int id : {kLangLabel, kLangCombo, kLangEdit})
         ShowItem(id, true);

@@ -2,6 +2,7 @@
 // of FIG_PAGE_SLOT; null where the page is not built yet.
 #include "report_dialogs/figpage_caption.h"
 #include "report_dialogs/figpage_general.h"
+#include "report_dialogs/figpage_layout.h"
 #include "report_dialogs/figpage_qst.h"
 #include "report_dialogs/figpage_stats.h"
 #include "report_dialogs/figsheet.h"
@@ -23,10 +24,10 @@ const FIG_PAGE_FACTORY kFigPageFactories[FIGPG_COUNT] = {
     Make<CFigDlg_Stat_Bar>,     // FIGPG_STAT_BAR
     Make<CFigDlg_Stat_TblBar>,  // FIGPG_STAT_TBLBAR
     nullptr,                    // FIGPG_CROSSBY
-    nullptr,                    // FIGPG_LAYOUT_TXT
-    nullptr,                    // FIGPG_LAYOUT_TBL
-    nullptr,                    // FIGPG_LAYOUT_TBLBAR
-    nullptr,                    // FIGPG_LAYOUT_BAR
+    Make<CFigDlg_Layout_Txt>, // FIGPG_LAYOUT_TXT
+    Make<CFigDlg_Layout_Tbl>, // FIGPG_LAYOUT_TBL
+    Make<CFigDlg_Layout_TblBar>, // FIGPG_LAYOUT_TBLBAR
+    Make<CFigDlg_Layout_Bar>, // FIGPG_LAYOUT_BAR
     nullptr,                    // FIGPG_LAYOUT_PIE
     nullptr,                    // FIGPG_LAYOUT_STK
     nullptr,                    // FIGPG_LAYOUT_CMP

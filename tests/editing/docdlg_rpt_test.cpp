@@ -89,8 +89,8 @@ TEST_F(DocDlgRptTest, GeneralPageNameDigitsAndFillSet) {
     Edit(custom, [&](pui::PropertySheet& s) {
         EXPECT_EQ(Captions(s), "General,Title,Logo Graphic,Footer,Header,Autonumber,Layout");
         pui::Dialog& g = First(s);
-        EXPECT_TRUE(g.Item(2167).IsVisible());  // the content translation row
-        EXPECT_FALSE(g.Item(4363).IsEnabled()); // the fill set editor is not there yet
+        EXPECT_TRUE(g.Item(2167).IsVisible()); // the content translation row
+        EXPECT_TRUE(g.Item(4363).IsEnabled());
         g.Item(kName).SetText("   ");
         g.Item(kSlides).Click();
         g.Item(kCounts).SetText("auto");
@@ -151,6 +151,15 @@ TEST_F(DocDlgRptTest, GeneralPageNameDigitsAndFillSet) {
         s.Press(pui::kIdOk);
     });
     EXPECT_EQ(Rpt(custom)->fillSet, sets);
+    // Cpy copies the report's set into a new one that the report takes.
+    Edit(custom, [&](pui::PropertySheet& s) {
+        script.Dialog(1401, [](pui::TopWnd& w) { w.Press(pui::kIdOk); });
+        First(s).Item(4362).Click();
+        EXPECT_EQ(First(s).Item(kFillCombo).GetCurSel(), sets);
+        s.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(Rpt(custom)->fillSet, sets + 1);
+    EXPECT_STREQ(Fill_GetSet(Fill_ProjectList(), sets + 1)->name, "Copy of Greys");
 }
 
 TEST_F(DocDlgRptTest, ReportCommandsAndCopies) {
