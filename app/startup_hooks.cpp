@@ -25,6 +25,7 @@
 #include "answers/formsel_dlg.h"
 #include "answers/sdf.h"
 #include "answers/ent_session.h"
+#include "answers/ansrpl.h"
 #include "answers/mass_edit.h"
 #include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
@@ -752,6 +753,7 @@ void InstallAnswerHooks() {
     ENT_FRAME_DIALOGS fd = AnsEnt_FrameDialogs();
     fd.massDelete = MassEdit_RunDelete;
     fd.massReplace = MassEdit_RunReplace;
+    fd.answerReplace = AnsRpl_RunDlg;
     AnsEnt_SetFrameDialogs(&fd);
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
