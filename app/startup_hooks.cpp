@@ -26,6 +26,7 @@
 #include "answers/sdf.h"
 #include "answers/ent_session.h"
 #include "answers/ansrpl.h"
+#include "answers/findform.h"
 #include "answers/mass_edit.h"
 #include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
@@ -754,6 +755,18 @@ void InstallAnswerHooks() {
     fd.massDelete = MassEdit_RunDelete;
     fd.massReplace = MassEdit_RunReplace;
     fd.answerReplace = AnsRpl_RunDlg;
+    // The Selection, Same and Duplicates navigators and Find Duplicates;
+    // other navigators stay with what was installed before.
+    static pui::Wnd* (*otherMake)(int, pui::Wnd*) = fd.makeNavigator;
+    static void (*otherDestroy)(pui::Wnd*) = fd.destroyNavigator;
+    fd.makeNavigator = [](int which, pui::Wnd* frame) -> pui::Wnd* {
+        if (which >= 1 && which <= 3) return DEnt_MakeNavigator(which, frame);
+        return otherMake ? otherMake(which, frame) : nullptr;
+    };
+    fd.destroyNavigator = [](pui::Wnd* navigator) {
+        if (!DEnt_DestroyNavigator(navigator) && otherDestroy) otherDestroy(navigator);
+    };
+    fd.findDuplicates = DEnt_RunFindDups;
     AnsEnt_SetFrameDialogs(&fd);
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
