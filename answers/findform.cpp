@@ -56,8 +56,15 @@ bool SameText(const std::string& a, const char* b) {
     return MORVELL_UTIL::StrCmpi(a.c_str(), b ? b : "") == 0;
 }
 
-bool Gone(uint32_t flags) {
-    return (flags & FORM_STATUS_MASK) != 0;
+// 1 when form n is neither voided nor deleted, 0 when it is, -1 when its
+// flag word could not be read (the file-error path has it).
+int LiveForm(ENTRY_SESSION* s, int n) {
+    uint32_t flags = 0;
+    if (int rc = Ans_GetFormFlags(n, &flags)) {
+        Ent_FileError(s, rc);
+        return -1;
+    }
+    return (flags & FORM_STATUS_MASK) ? 0 : 1;
 }
 
 // A form select brought up to date over the forms as they are now: 0, or
@@ -236,12 +243,9 @@ void CDEntFindSel::FillForms() {
     if (ReadySelect(sel, &ready) || !ready) return;
     const int forms = Ans_GetFormCount();
     for (int n = 1; n <= forms; ++n) {
-        uint32_t flags = 0;
-        if (int rc = Ans_GetFormFlags(n, &flags)) {
-            Ent_FileError(s, rc);
-            return;
-        }
-        if (Gone(flags)) continue;
+        const int live = LiveForm(s, n);
+        if (live < 0) return;
+        if (!live) continue;
         const int t = FormSel_TestForm(sel, n);
         if (t > 0) {
             Ent_FileError(s, t);
@@ -305,12 +309,9 @@ void CDEntFindSame::FillForms() {
     if (!s || qstNum <= 0 || !scale) return;
     const int forms = Ans_GetFormCount();
     for (int n = 1; n <= forms; ++n) {
-        uint32_t flags = 0;
-        if (int rc = Ans_GetFormFlags(n, &flags)) {
-            Ent_FileError(s, rc);
-            return;
-        }
-        if (Gone(flags)) continue;
+        const int live = LiveForm(s, n);
+        if (live < 0) return;
+        if (!live) continue;
         bool match = false;
         if (ByText()) {
             const char* t = nullptr;
@@ -410,12 +411,9 @@ void CDEntFindDups::FindDuplicates() {
     auto isDone = [&done](int n) { return (done[size_t(n - 1) / 8] >> ((n - 1) % 8)) & 1; };
     auto markDone = [&done](int n) { done[size_t(n - 1) / 8] |= uint8_t(1u << ((n - 1) % 8)); };
     for (int n = 1; n <= forms; ++n) {
-        uint32_t flags = 0;
-        if (int rc = Ans_GetFormFlags(n, &flags)) {
-            Ent_FileError(s, rc);
-            return;
-        }
-        if (Gone(flags)) {
+        const int live = LiveForm(s, n);
+        if (live < 0) return;
+        if (!live) {
             markDone(n);
             continue;
         }
