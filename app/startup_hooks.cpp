@@ -27,6 +27,8 @@
 #include "answers/ent_session.h"
 #include "answers/ansrpl.h"
 #include "answers/findform.h"
+#include "answers/prtdata.h"
+#include "render/view_print.h"
 #include "answers/mass_edit.h"
 #include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
@@ -767,6 +769,10 @@ void InstallAnswerHooks() {
         if (!DEnt_DestroyNavigator(navigator) && otherDestroy) otherDestroy(navigator);
     };
     fd.findDuplicates = DEnt_RunFindDups;
+    // Printing while answer entry is open chooses the forms to print.
+    PRINT_JOB_HOOKS pj = PrintJob_Hooks();
+    pj.printWithData = PrintData_Run;
+    PrintJob_SetHooks(&pj);
     AnsEnt_SetFrameDialogs(&fd);
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
