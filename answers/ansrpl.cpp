@@ -10,6 +10,7 @@
 #include "answers/sdf.h"
 #include "app/appglob.h"
 #include "app/docwnd.h"
+#include "project/doc.h"
 #include "project/docaccess.h"
 #include "platform/ui/seam.h"
 #include "platform/ui/system.h"
@@ -23,6 +24,7 @@
 #include "questionnaire/scale_parse.h"
 #include "report/anslist.h"
 #include "tiles/skip.h"
+#include "tiles/tile_listops.h"
 #include "tiles/tile_refs.h"
 #include "util/progress.h"
 #include "util/renum.h"
@@ -310,7 +312,10 @@ int CAnsReplace::Replace() {
             continue;
         }
         DOCUMENT* d = QstnrDoc(doc);
-        const int tile = d && d->body ? Tile_FindQst(d->body, qstNum) : 0;
+        // A form whose number names no questionnaire holds no question.
+        const bool qstnr =
+            d && d->body && Doc_Kind(d) == DOC_QSTNR && Tile_ListType(d->body) == TILE_LIST_QST;
+        const int tile = qstnr ? Tile_FindQst(d->body, qstNum) : 0;
         if (tile <= 0) {
             ++missing;
             continue;

@@ -211,3 +211,25 @@ TEST_F(RplTest, NothingSelectedOrNoAtTheConfirmationChangesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RplTest, FormsOfTheProjectAndOfTheSessionAreBothReplaced) {
+    Build({single, written});
+    Forms({{"1", "red"}, {"2", "blue"}});
+    {
+        Script s;
+        s.MsgBox(pui::kIdYes);
+        ASSERT_EQ(Ent_Close(S(), ENT_END_QUIT), 1);
+    }
+    ASSERT_EQ(Ans_GetFormCount(), 2);
+    Forms({{"1", "red"}});
+    ASSERT_EQ(Ans_GetFormCount(), 3);
+    const auto shown = Replace(2, {"red"}, nullptr, "green", {pui::kIdYes, kOk});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "Completed replacements in 2 forms of 3 in database.");
+    EXPECT_EQ((std::vector<std::string>{Text(2, 1), Text(2, 2), Text(2, 3)}),
+              (std::vector<std::string>{"green", "blue", "green"}));
+}
+
+} // namespace
