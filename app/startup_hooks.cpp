@@ -25,6 +25,10 @@
 #include "answers/formsel_dlg.h"
 #include "answers/sdf.h"
 #include "answers/ent_session.h"
+#include "answers/ansrpl.h"
+#include "answers/findform.h"
+#include "answers/prtdata.h"
+#include "render/view_print.h"
 #include "answers/mass_edit.h"
 #include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
@@ -753,6 +757,23 @@ void InstallAnswerHooks() {
     ENT_FRAME_DIALOGS fd = AnsEnt_FrameDialogs();
     fd.massDelete = MassEdit_RunDelete;
     fd.massReplace = MassEdit_RunReplace;
+    fd.answerReplace = AnsRpl_RunDlg;
+    // The Selection, Same and Duplicates navigators and Find Duplicates;
+    // other navigators stay with what was installed before.
+    static pui::Wnd* (*otherMake)(int, pui::Wnd*) = fd.makeNavigator;
+    static void (*otherDestroy)(pui::Wnd*) = fd.destroyNavigator;
+    fd.makeNavigator = [](int which, pui::Wnd* frame) -> pui::Wnd* {
+        if (which >= 1 && which <= 3) return DEnt_MakeNavigator(which, frame);
+        return otherMake ? otherMake(which, frame) : nullptr;
+    };
+    fd.destroyNavigator = [](pui::Wnd* navigator) {
+        if (!DEnt_DestroyNavigator(navigator) && otherDestroy) otherDestroy(navigator);
+    };
+    fd.findDuplicates = DEnt_RunFindDups;
+    // Printing while answer entry is open chooses the forms to print.
+    PRINT_JOB_HOOKS pj = PrintJob_Hooks();
+    pj.printWithData = PrintData_Run;
+    PrintJob_SetHooks(&pj);
     AnsEnt_SetFrameDialogs(&fd);
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};

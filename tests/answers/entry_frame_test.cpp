@@ -406,11 +406,22 @@ TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogsAndStayOffUntilTheyExist) {
     Build({single, written});
     ASSERT_NE(Open(), nullptr);
     TypeForms(1);
-    // Print with Data, finding and cleaning wait for their dialogs.
+    // Data Cleaning waits for its dialog; printing with data, replacing and
+    // finding are there.
+    EXPECT_FALSE(Frame()->QueryCommand(CDEntSplit::kCmdDataCleaning).enabled);
     for (int id : {int(CDEntSplit::kCmdPrintWithData), int(CDEntSplit::kCmdAnswerReplace),
                    int(CDEntSplit::kCmdFindSelect), int(CDEntSplit::kCmdFindSame),
-                   int(CDEntSplit::kCmdFindDups), int(CDEntSplit::kCmdDataCleaning)})
-        EXPECT_FALSE(Frame()->QueryCommand(id).enabled) << id;
+                   int(CDEntSplit::kCmdFindDups)})
+        EXPECT_TRUE(Frame()->QueryCommand(id).enabled) << id;
+    // The navigators are made hidden with the frame and shown by their
+    // commands.
+    pui::Wnd* same = AnsEnt_Frame()->Navigator(2);
+    ASSERT_NE(same, nullptr);
+    EXPECT_FALSE(same->IsShown());
+    ASSERT_TRUE(Run(CDEntSplit::kCmdFindSelect));
+    pui::ProcessEvents();
+    EXPECT_TRUE(AnsEnt_Frame()->Navigator(1)->IsShown());
+    EXPECT_EQ(AnsEnt_Frame()->Navigator(0), nullptr);
     // The mass edits run their dialogs over the saved forms and come back to
     // the form being typed.
     for (const auto& [cmd, dlg] : {std::pair{int(CDEntSplit::kCmdMassDelete), 1373},
