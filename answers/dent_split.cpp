@@ -339,15 +339,17 @@ void CDEntSplit::RegisterCommands() {
         OnUpdateCmd(d.cmd, [slot = d.slot](pui::CmdUI& ui) {
             ui.Enable(HasDataFile() && gDialogs.*slot != nullptr);
         });
-        OnCmd(d.cmd, [this, slot = d.slot, mass = d.mass, cmd = d.cmd] {
+        OnCmd(d.cmd, [this, slot = d.slot, mass = d.mass] {
             void (*run)(pui::Wnd*) = gDialogs.*slot;
             if (!run) return;
             if (mass) {
                 MassStep(run);
                 return;
             }
-            // Answer Replace runs on the form as it is; the others leave it.
-            if (cmd != kCmdAnswerReplace && !CanLeave(Ent_Session())) return;
+            // Each of them reads or rewrites the forms of the file and goes
+            // back to the current form afterwards, so its edits are finished
+            // (checked and saved) first, as when leaving it.
+            if (!CanLeave(Ent_Session())) return;
             run(this);
             GotoForm(Ent_Session() ? Ent_Session()->curForm : 0);
         });
