@@ -118,7 +118,7 @@ bool CFigClone::OnInitDialog() {
     grid_.SetColumn(kColClone, "Clone", 1, GRID_KIND_CHECK);
     grid_.SetColumn(kColNum, "", 0, GRID_KIND_STATIC);
     const int n = Qst_Count(Qst_ProjectStore());
-    g.SetRowCount(1 + (n > 0 ? n - 1 : 0));
+    g.SetRowCount(n > 0 ? n - 1 : 0);
     int row = 0;
     const pui::Colour text = pui::GetSysColour(pui::SysColour::ButtonText);
     const pui::Colour face = pui::GetSysColour(pui::SysColour::ButtonFace);
@@ -130,7 +130,7 @@ bool CFigClone::OnInitDialog() {
         g.SetValue(row, kColNum, std::to_string(q));
         g.SetCellColours(row, kColClone, text, face);
     }
-    g.SetRowCount(row + 1);
+    g.SetRowCount(row);
     static constexpr uint16_t kPct[] = {84, 16, 0};
     grid_.SetColWidthsPct(kPct, 3);
     g.HideCol(kColNum, true);
@@ -141,14 +141,14 @@ bool CFigClone::OnInitDialog() {
 void CFigClone::MarkAll(bool on) {
     pui::GridCtl* g = grid_.Grid();
     if (!g) return;
-    for (int r = 1; r < g->GetRowCount(); ++r)
+    for (int r = 1; r <= g->GetRowCount(); ++r)
         g->SetValue(r, kColClone, on ? "1" : "0");
 }
 
 void CFigClone::OnOK() {
     pui::GridCtl* g = grid_.Grid();
     std::vector<int> marked;
-    for (int r = 1; g && r < g->GetRowCount(); ++r)
+    for (int r = 1; g && r <= g->GetRowCount(); ++r)
         if (grid_.GetCellText(r, kColClone) == "1") {
             const int q = std::atoi(grid_.GetCellText(r, kColNum).c_str());
             if (q > 0) marked.push_back(q);
