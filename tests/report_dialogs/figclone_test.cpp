@@ -4,6 +4,7 @@
 
 #include "app/objkind.h"
 #include "app/startup_hooks.h"
+#include "project/projhist.h"
 #include "report/fig_edit.h"
 #include "report_dialogs/figclone.h"
 #include "tiles/tile_access.h"
@@ -229,4 +230,18 @@ TEST_F(FigCloneTest, AtTheFigureLimitCloningStopsWithTheLimitBox) {
               (std::vector<std::pair<int, int>>{{FIG_TYPE_TABLE, 1}, {FIG_TYPE_TABLE, 2}}));
     Undo_Undo(Undo_GetStack());
     EXPECT_EQ(Figures(), figs);
+}
+
+TEST_F(FigCloneTest, TheCommandIsEnabledUnlessReportsAreLocked) {
+    EXPECT_TRUE(Frame()->QueryCommand(33064).enabled);
+    ASSERT_TRUE(Proj_SetLock(Proj_Access(Proj_Get()), 3, 1));
+    EXPECT_FALSE(Frame()->QueryCommand(33064).enabled);
+    Proj_SetLock(Proj_Access(Proj_Get()), 3, 0);
+    // Without a report the command says what to pick.
+    List()->activeDoc = 1;
+    EXPECT_TRUE(Frame()->QueryCommand(33064).enabled);
+    script.MsgBox(pui::kIdOk);
+    Clone();
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Cannot clone figures in automatic report documents."});
 }
