@@ -447,11 +447,11 @@ void CBannerDlg::RunItemDlg(int part) {
     ITEM_REF* ref = RefOf(part);
     if (!ref || !*ref) return;
     const int kind = BannerItem_Kind(cur_);
-    const std::string code =
-        ItemRef_GroupNum(*ref) ? RptDlg_Fmt("GS%d", ItemRef_GroupNum(*ref))
-                               : RptDlg_Fmt("Q%d", ItemRef_QstNum(*ref));
+    const std::string code = ItemRef_GroupNum(*ref) ? RptDlg_Fmt("GS%d", ItemRef_GroupNum(*ref))
+                                                    : RptDlg_Fmt("Q%d", ItemRef_QstNum(*ref));
     const char* which = part == 2 ? "3D Outer" : kind == BANNER_KIND_2D ? "Crosstab" : "3D Inner";
-    const std::string title = RptDlg_Fmt("Item %d %s %s: ", row_, which, code.c_str()) + RefText(*ref);
+    const std::string title =
+        RptDlg_Fmt("Item %d %s %s: ", row_, which, code.c_str()) + RefText(*ref);
     CBnItemDlg dlg(this, cur_, part, title);
     dlg.DoModal();
     UpdateRow();

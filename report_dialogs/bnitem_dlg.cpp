@@ -11,6 +11,8 @@ namespace {
 constexpr int kRescaleCombo = 4001;
 constexpr int kNone = 3999, kRescale = 4000, kAutoCode = 4002, kNumBins = 4003, kWidth = 4004;
 constexpr int kSortCombo = 4019, kSortCount = 4021;
+constexpr int kBinRadios[] = {kNone, kRescale, kAutoCode, kNumBins, 4005, 4006, 4007, 4008,
+                              4009,  4010,     4011,      4012,     4013, 4014, 4015};
 } // namespace
 
 CBnItemDlg::CBnItemDlg(pui::Wnd* parent, BANNER_ITEM* item, int part, const std::string& title)
@@ -18,31 +20,8 @@ CBnItemDlg::CBnItemDlg(pui::Wnd* parent, BANNER_ITEM* item, int part, const std:
       rescale_(part == 2 ? &item->rescale2 : &item->rescale1),
       bins_(part == 2 ? &item->bins2 : &item->bins1), title_(title) {
     SetHelpTopic(kHelpTopic);
-    On(pui::Notify::Clicked, kNone, [this] {
-        *rescale_ = 0;
-        BinClicked(0);
-    });
-    On(pui::Notify::Clicked, kRescale, [this] { BinClicked(0); });
-    On(pui::Notify::Clicked, kAutoCode, [this] {
-        *rescale_ = 0;
-        bins_->bin = 0;
-        bins_->binFlags &= uint16_t(~ITEM_OUT_NOT_AUTOCODED);
-        Refresh();
-    });
-    On(pui::Notify::Clicked, kNumBins, [this] {
-        *rescale_ = 0;
-        BinClicked(1.0f);
-    });
-    for (int k = 0; k < 5; ++k)
-        On(pui::Notify::Clicked, BNITEM_BIN_IDS.date[k], [this, k] {
-            *rescale_ = 0;
-            BinClicked(float(-1 - k));
-        });
-    for (int k = 0; k < 6; ++k)
-        On(pui::Notify::Clicked, BNITEM_BIN_IDS.time[k], [this, k] {
-            *rescale_ = 0;
-            BinClicked(float(-10 - k));
-        });
+    for (int id : kBinRadios)
+        On(pui::Notify::Clicked, id, [this, id] { BinChosen(id); });
     On(pui::Notify::SelChange, kRescaleCombo, [this] {
         *rescale_ = int16_t(Dlg_GetComboSelData(&Item(kRescaleCombo)));
         Refresh();
@@ -87,10 +66,25 @@ void CBnItemDlg::OnHelp() {
     App_HelpTopic(kHelpTopic);
 }
 
-// A binning radio: the bin it stands for, coded from the scale's positions.
-void CBnItemDlg::BinClicked(float bin) {
+// A binning radio: the radios stand in several rows, so the others are
+// cleared here. Each but "Rescale" drops the rescale; each but
+// "Autopostcoded" codes the answers from the scale's positions.
+void CBnItemDlg::BinChosen(int id) {
+    for (int other : kBinRadios)
+        if (other != id) CheckItem(other, 0);
+    CheckItem(id, 1);
+    if (id != kRescale) *rescale_ = 0;
+    if (id == kAutoCode)
+        bins_->binFlags &= uint16_t(~ITEM_OUT_NOT_AUTOCODED);
+    else
+        bins_->binFlags |= ITEM_OUT_NOT_AUTOCODED;
+    float bin = 0;
+    if (id == kNumBins) bin = 1.0f;
+    for (int k = 0; k < 5; ++k)
+        if (id == BNITEM_BIN_IDS.date[k]) bin = float(-1 - k);
+    for (int k = 0; k < 6; ++k)
+        if (id == BNITEM_BIN_IDS.time[k]) bin = float(-10 - k);
     bins_->bin = bin;
-    bins_->binFlags |= ITEM_OUT_NOT_AUTOCODED;
     Refresh();
 }
 

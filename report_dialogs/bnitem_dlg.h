@@ -30,7 +30,7 @@ protected:
 private:
     ITEM_OUTPUT Output() const;
     void PutOutput(const ITEM_OUTPUT& o);
-    void BinClicked(float bin);
+    void BinChosen(int id);
     void Refresh();
     void RunRescale(int mode);
 

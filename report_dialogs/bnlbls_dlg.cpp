@@ -15,18 +15,18 @@ constexpr int kHeaders = 3;
 constexpr int kFilter = 3, kXtab = 4, kOuter = 5;
 enum : int { kChoiceNone, kChoiceOwn, kChoiceContinue };
 
-// The item's text and flag of each field (the crosstab field of a
-// filter-only item is its column label and has no flag).
-char*& FieldText(BANNER_ITEM* i, int field, bool filterOnly) {
+// The item's label (BannerItem_Label's index) of each field; the crosstab
+// field of a filter-only item is its column label.
+int LabelOf(int field, bool filterOnly) {
     switch (field) {
     case kFilter:
-        return i->filterLabel;
+        return 2;
     case kXtab:
-        return filterOnly ? i->colLabel : i->xtabLabel;
+        return filterOnly ? 6 : 0;
     case kOuter:
-        return i->outerLabel;
+        return 1;
     default:
-        return i->header[field];
+        return 3 + field;
     }
 }
 uint32_t FieldFlag(int field) {
@@ -57,8 +57,8 @@ int DocNumberOf(const DOCUMENT* doc) {
 
 } // namespace
 
-CBnLblsDlg::CBnLblsDlg(pui::Wnd* parent, const std::string& title, BANNER_ITEM* item,
-                       DOCUMENT* doc, bool firstRow, const char* const inherited[3])
+CBnLblsDlg::CBnLblsDlg(pui::Wnd* parent, const std::string& title, BANNER_ITEM* item, DOCUMENT* doc,
+                       bool firstRow, const char* const inherited[3])
     : Dialog(kTemplateId, parent), title_(title), item_(item), doc_(doc), firstRow_(firstRow) {
     SetHelpTopic(kHelpTopic);
     for (int h = 0; h < kHeaders; ++h) {
@@ -89,13 +89,13 @@ bool CBnLblsDlg::OnInitDialog() {
         cont_[h] = !own_[h] && hasInherited_[h];
     }
     for (int f = kFilter; f <= kOuter; ++f) {
-        const char* t = FieldText(item_, f, filterOnly);
+        const char* t = BannerItem_Label(item_, LabelOf(f, filterOnly));
         text_[f] = t ? t : "";
     }
     own_[kFilter] = (item_->flags & BNI_FILTER_LABEL) != 0;
     own_[kXtab] = filterOnly ? item_->colLabel != nullptr : (item_->flags & BNI_XTAB_LABEL) != 0;
     own_[kOuter] = kind_ == BANNER_KIND_3D && (item_->flags & BNI_OUTER_LABEL);
-    SetItemText(kXtabCheck, filterOnly                  ? "Set Column Label"
+    SetItemText(kXtabCheck, filterOnly                ? "Set Column Label"
                             : kind_ == BANNER_KIND_3D ? "Override Inner Label"
                                                       : "Override Crosstab Label");
     ShowItem(kOuterCheck, kind_ == BANNER_KIND_3D);
@@ -205,28 +205,32 @@ void CBnLblsDlg::OnOK() {
     if (!filterOnly && own_[kXtab] && text_[kXtab].empty()) own_[kXtab] = false;
 
     MORVELL_UTIL* u = App_GetUtil();
-    auto store = [u](char*& slot, bool keep, const std::string& text) {
-        slot = projutil::FreeBlk(u, slot);
-        if (keep && !text.empty()) slot = projutil::DupStr(u, text.c_str());
+    auto store = [this, u, filterOnly](int f, bool keep) {
+        const int k = LabelOf(f, filterOnly);
+        BannerItem_SetLabel(item_, k, projutil::FreeBlk(u, BannerItem_Label(item_, k)));
+        if (keep && !text_[f].empty())
+            BannerItem_SetLabel(item_, k, projutil::DupStr(u, text_[f].c_str()));
+    };
+    auto setFlag = [this](uint32_t bit, bool on) {
+        item_->flags = on ? item_->flags | bit : item_->flags & ~bit;
     };
     for (int h = 0; h < kHeaders; ++h) {
         // "End" keeps the flag without a text: the span above stops here.
         const bool flag = own_[h] || (hasInherited_[h] && !cont_[h]);
-        item_->flags = flag ? item_->flags | FieldFlag(h) : item_->flags & ~FieldFlag(h);
-        store(item_->header[h], flag && own_[h], text_[h]);
+        setFlag(FieldFlag(h), flag);
+        store(h, flag && own_[h]);
     }
-    item_->flags = own_[kFilter] ? item_->flags | BNI_FILTER_LABEL
-                                 : item_->flags & ~BNI_FILTER_LABEL;
-    store(item_->filterLabel, own_[kFilter], text_[kFilter]);
+    setFlag(BNI_FILTER_LABEL, own_[kFilter]);
+    store(kFilter, own_[kFilter]);
     if (filterOnly) {
-        store(item_->colLabel, own_[kXtab], text_[kXtab]);
-        item_->flags &= ~BNI_XTAB_LABEL;
+        store(kXtab, own_[kXtab]);
+        setFlag(BNI_XTAB_LABEL, false);
     } else {
-        item_->flags = own_[kXtab] ? item_->flags | BNI_XTAB_LABEL : item_->flags & ~BNI_XTAB_LABEL;
-        store(item_->xtabLabel, own_[kXtab], text_[kXtab]);
+        setFlag(BNI_XTAB_LABEL, own_[kXtab]);
+        store(kXtab, own_[kXtab]);
     }
     const bool outer = own_[kOuter] && kind_ == BANNER_KIND_3D;
-    item_->flags = outer ? item_->flags | BNI_OUTER_LABEL : item_->flags & ~BNI_OUTER_LABEL;
-    store(item_->outerLabel, outer, text_[kOuter]);
+    setFlag(BNI_OUTER_LABEL, outer);
+    store(kOuter, outer);
     EndDialog(pui::kIdOk);
 }
