@@ -104,7 +104,7 @@ bool CBnLblsDlg::OnInitDialog() {
     CheckItem(kXtabCheck, own_[kXtab]);
     CheckItem(kOuterCheck, own_[kOuter]);
 
-    const uint32_t styles = pui::kStyleBorder | pui::kStyleMultiLine;
+    const uint32_t styles = pui::kStyleBorder;
     const int doc = DocNumberOf(doc_);
     for (int f = 0; f < kFields; ++f) {
         Item(kEdit[f]).ReplaceWith(pui::CtlKind::Rich, styles);
