@@ -3,6 +3,10 @@
 // with its undo step, the binning of one part and the label overrides.
 #include "qgroup_fixture.h"
 #include "answers/formsel.h"
+#include "app/objkind.h"
+#include "editing/edit_ops.h"
+#include "editing/edit_tree.h"
+#include "project/projhist.h"
 #include "report/banner.h"
 #include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/bnitem_dlg.h"
@@ -280,10 +284,11 @@ TEST_F(BannerDlgTest, AFullGridTakesNoMoreRows) {
 // The commit tells a header span by its texts: rows that continue a span
 // must come back continuing, and a row that ends one ending.
 TEST_F(BannerDlgTest, HeaderSpansSurviveTheEditor) {
-    const int b = AddBanner("Spans", {{BANNER_KIND_FILTER | BNI_HEADER1, 0, 0, 0, "Region"},
-                                      {BANNER_KIND_FILTER},
-                                      {BANNER_KIND_FILTER},
-                                      {BANNER_KIND_FILTER}});
+    const int b =
+        AddBanner("Spans", {{uint32_t(BANNER_KIND_FILTER) | BNI_HEADER1, 0, 0, 0, "Region"},
+                            {BANNER_KIND_FILTER},
+                            {BANNER_KIND_FILTER},
+                            {BANNER_KIND_FILTER}});
     Run(BANNER_DLG_EDIT, b, [&](CBannerDlg& d, pui::GridCtl& g) {
         script.Dialog(CBnLblsDlg::kTemplateId, [](pui::TopWnd& w) {
             pui::Dialog& l = *w.AsDialog();
@@ -305,6 +310,27 @@ TEST_F(BannerDlgTest, HeaderSpansSurviveTheEditor) {
     EXPECT_EQ(flags, (std::vector<uint32_t>{BNI_HEADER1, 0, BNI_HEADER1, 0}));
     EXPECT_EQ(Text(Banner_GetHeaderLabel(w, 1, 2, nullptr, nullptr)), "Region");
     EXPECT_EQ(Text(Banner_GetHeaderLabel(w, 1, 4, nullptr, nullptr)), "(none)");
+}
+
+TEST_F(BannerDlgTest, InsertCommandAndTreeEditorReachTheEditor) {
+    EXPECT_TRUE(Frame()->QueryCommand(32929).enabled);
+    script.Cancel(pui::RequestKind::Dialog);
+    Frame()->RunCommand(32929);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].templateId, CBannerDlg::kTemplateId);
+    EXPECT_TRUE(Edit_TreeHasEditor(OBJ_BANNER, EDIT_EDIT));
+    const int b = AddBanner("Regions", {{BANNER_KIND_FILTER}});
+    std::string name;
+    OnEditor([&](CBannerDlg& d, pui::GridCtl&) {
+        name = d.GetItemText(CBannerDlg::kName);
+        d.Press(pui::kIdOk);
+    });
+    EXPECT_TRUE(Edit_RunTreeEditor(OBJ_BANNER, 5, b, nullptr, Frame()));
+    EXPECT_EQ(name, "Copy of Regions");
+    EXPECT_EQ(Banners()->count, 2);
+    // Reports locked: no insert.
+    ASSERT_TRUE(Proj_SetLock(Proj_Access(Proj_Get()), 3, 1));
+    EXPECT_FALSE(Frame()->QueryCommand(32929).enabled);
 }
 
 TEST_F(BannerDlgTest, TheItemDialogBinsOnePartInPlace) {
@@ -393,7 +419,7 @@ TEST_F(BannerDlgTest, LabelOverridesStartEndFreeAndSwitchOff) {
              EXPECT_EQ(Text(i.header[0]), "(none)");
          }},
         {"unchecking the outer override frees it and shows the generated text",
-         BANNER_KIND_3D | BNI_OUTER_LABEL,
+         uint32_t(BANNER_KIND_3D) | BNI_OUTER_LABEL,
          false,
          nullptr,
          {nullptr, "Mine"},
@@ -408,7 +434,7 @@ TEST_F(BannerDlgTest, LabelOverridesStartEndFreeAndSwitchOff) {
              EXPECT_EQ(Text(i.outerLabel), "(none)");
          }},
         {"an emptied crosstab override goes off and a typed header stays",
-         BANNER_KIND_2D | BNI_XTAB_LABEL,
+         uint32_t(BANNER_KIND_2D) | BNI_XTAB_LABEL,
          false,
          nullptr,
          {"Own"},
