@@ -61,6 +61,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_select.h"
 #include "report/qgroup_edit.h"
+#include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/figclone.h"
 #include "report_dialogs/figsheet.h"
 #include "report_dialogs/rescale_sheet.h"
@@ -126,7 +127,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32929, 33082, 32861, 33099, 33111, 32873,
+        57605, 32975, 33125, 32955, 33032, 32979, 32980, 33082, 32861, 33099, 33111, 32873,
     };
     return kLater;
 }
@@ -670,6 +671,12 @@ void CMainFrame::RegisterEditCommands() {
     });
     OnUpdateCmd(
         32928, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
+    OnCmd(32929, [this] {
+        if (TimedSaveReminder()) return;
+        Banner_RunEditor(this, BANNER_DLG_INSERT, 0);
+    });
+    OnUpdateCmd(
+        32929, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
     OnCmd(32923, [this] {
         if (TimedSaveReminder()) return;
         FormSel_RunDlg(this, FORMSEL_DLG_INSERT, 0);

@@ -87,6 +87,7 @@
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
 #include "report/tally.h"
+#include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/qgroup_sheet.h"
 #include "report_dialogs/rescale_sheet.h"
 #include "tiles/skip_check.h"
@@ -808,6 +809,8 @@ void StartupHooks_Install() {
     Scale_InstallEditor();
     // The rescale sheet, for the object tree and Edit > Modify.
     Rescale_InstallEditor();
+    // The banner editor, for the object tree and Edit > Modify.
+    Banner_InstallEditor();
     // The Form Selects dialog, for the object tree and Edit > Modify.
     FormSel_InstallEditor();
     CGS_Install();
