@@ -6,6 +6,7 @@
 #include "project/projutil.h"
 #include "report/banner.h"
 #include "report/rescale.h"
+#include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/figpage_crossby.h"
 
 namespace {
@@ -205,4 +206,34 @@ TEST_F(FigCrossByTest, ALineGraphByCrosstabCannotGoOnWithoutOne) {
                                         "No Question or Group/Score specified"}));
     ASSERT_GE(script.Shown().size(), 2u);
     EXPECT_EQ(script.Shown()[1].caption, "Line Graph");
+}
+
+TEST_F(FigCrossByTest, ANewBannerFromThePageBecomesTheFiguresCrosstab) {
+    AddBanner("Regions");
+    const int fig = Insert(33044, 1);
+    OnSheet([&](CFigDlg& s) {
+        ASSERT_TRUE(GoTo(s, P::kTemplateId));
+        pui::Dialog& p = Page(s);
+        p.Press(P::kBanner);
+        EXPECT_TRUE(p.Item(P::kBannerNew).IsShown());
+        EXPECT_FALSE(p.Item(P::kFilterCombo).IsShown());
+        EXPECT_FALSE(p.Item(P::kModifiers).IsShown());
+        // Without a banner picked the page is kept.
+        s.Press(pui::kIdOk);
+        EXPECT_FALSE(s.IsEnded());
+        p.Press(P::kBannerNew);
+        pui::Control& combo = p.Item(P::kCombo);
+        EXPECT_EQ(combo.GetItemData(combo.GetCurSel()), 2);
+        s.Press(pui::kIdOk);
+    });
+    script.MsgBox(pui::kIdOk);
+    script.Dialog(CBannerDlg::kTemplateId, [](pui::TopWnd& w) {
+        w.AsDialog()->Item(CBannerDlg::kName).Type("Ages");
+        w.Press(pui::kIdOk);
+    });
+    ASSERT_TRUE(Frame()->RunCommand(32883));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"No Banner specified"});
+    EXPECT_EQ(Figure(fig)->banner, 2);
+    EXPECT_TRUE(Figure(fig)->flags & FIG_XTAB);
+    EXPECT_EQ(Val(Figure(fig)->ownBanner), nullptr);
 }
