@@ -237,3 +237,21 @@ TEST_F(FigCrossByTest, ANewBannerFromThePageBecomesTheFiguresCrosstab) {
     EXPECT_TRUE(Figure(fig)->flags & FIG_XTAB);
     EXPECT_EQ(Val(Figure(fig)->ownBanner), nullptr);
 }
+
+TEST_F(FigCrossByTest, AGroupUsedAsTheCrosstabKeepsItsBannerAndTakesOnlyTheFilter) {
+    const int sel = AddFormSel("Women");
+    const int group = AddGroup("Brands", {1, 2});
+    const int fig = Insert(33044, 1);
+    ASSERT_EQ(Fig_SetGroupAsXtab(Figure(fig), group, 0, 1), 0);
+    Figure(fig)->item.item = 0;
+    ASSERT_TRUE(Edit(P::kTemplateId, [&](CFigDlg&, pui::Dialog& p) {
+        EXPECT_TRUE(p.Item(P::kGroupNote).IsShown());
+        for (int id : {int(P::kNone), int(P::kQuestion), int(P::kGroup), int(P::kBanner)})
+            EXPECT_FALSE(p.Item(id).IsShown()) << id;
+        ChooseData(p, P::kFilterCombo, sel);
+    }));
+    ASSERT_EQ(OwnKinds(fig), std::vector<int>{BANNER_KIND_GROUP});
+    EXPECT_EQ(Figure(fig)->ownBanner->items[0].formSel, sel);
+    EXPECT_EQ(ItemRef_GroupNum(Figure(fig)->ownBanner->items[0].part1), group);
+    EXPECT_FALSE(Figure(fig)->flags & FIG_XTAB);
+}
