@@ -1,11 +1,13 @@
 #include "project/pipes.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/base/codec.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
+#include "project/sites.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -72,7 +74,10 @@ void Pipe_Decode(const uint8_t* in, DATA_PIPE& p) {
     p.itemCount = LoadI16(in + 28);
     p.spare30 = LoadU16(in + 30);
     std::memcpy(p.name, in + 36, sizeof p.name);
-    p.name[sizeof p.name - 1] = 0;
+    // The name holds at most 25 characters; bytes 62 and 63 stay as read.
+    p.name[25] = 0;
+    // "Replace only if empty" never holds together with "update all".
+    if (p.flags & PIPE_UPDATE_ALL) p.flags &= ~PIPE_REPLACE_IF_EMPTY;
 }
 
 int Pipe_Init(DATA_PIPE* p, int kind) {
@@ -107,6 +112,28 @@ int Doc_FreePipe(DATA_PIPE* p) {
     return Leave(u, kSrcPipeFree);
 }
 
+bool Pipe_ConnIsProtected(const char* text) {
+    std::string open;
+    return text && *text && (!Site_OpenPassword(text, &open) || open != text);
+}
+
+int Pipe_SetConnection(DATA_PIPE* p, const char* clear) {
+    if (!p) return 1;
+    MORVELL_UTIL* u = DocSet_Util();
+    p->connection = FreeBlk(u, p->connection);
+    if (!clear || !*clear) return 0;
+    std::string prot;
+    if (!Site_ProtectPassword(clear, &prot)) return 1;
+    u->ShoStrCpy(&p->connection, prot.c_str());
+    return p->connection ? 0 : 1;
+}
+
+bool Pipe_OpenConnection(const DATA_PIPE* p, std::string* out) {
+    out->clear();
+    if (!p || !p->connection) return true;
+    return Site_OpenPassword(p->connection, out);
+}
+
 int Pipe_FreeHeld(DATA_PIPE** holder) {
     if (!holder || !*holder) return 0;
     int rc = Doc_FreePipe(*holder);
@@ -132,7 +159,18 @@ int Pipe_Write(const DATA_PIPE* p, TILE_RCDIO& io, uint32_t* cs) {
     Pipe_Encode(*p, b);
     int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs);
     if (!rc) rc = io.WriteBlock(p->fileName, cs);
-    if (!rc) rc = io.WriteBlock(p->connection, cs);
+    // A connection text that is still clear is written protected.
+    char* conn = p->connection;
+    std::string prot;
+    if (!rc && conn && *conn && !Pipe_ConnIsProtected(conn)) {
+        if (!Site_ProtectPassword(conn, &prot)) return 0xD002;
+        conn = nullptr;
+        DocSet_Util()->ShoStrCpy(&conn, prot.c_str());
+        rc = io.WriteBlock(conn, cs);
+        FreeBlk(DocSet_Util(), conn);
+    } else if (!rc) {
+        rc = io.WriteBlock(conn, cs);
+    }
     if (!rc) rc = io.WriteBlock(p->table, cs);
     const PIPE_ITEM* items = p->items;
     int n = items ? p->itemCount : 0;

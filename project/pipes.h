@@ -17,9 +17,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "tiles/txsty.h"
 #include "util/morvell_util.h"
+
+enum : uint32_t {
+    PIPE_UPDATE_ALL = 1u << 11,
+    PIPE_REPLACE_IF_EMPTY = 1u << 12,
+};
 
 enum : size_t {
     DATA_PIPE_SIZE = 64,
@@ -87,6 +93,17 @@ void WebRpt_Encode(const WEB_RPT& r, uint8_t* out);
 void WebRpt_Decode(const uint8_t* in, WEB_RPT& r);
 
 int Pipe_Init(DATA_PIPE* p, int kind);
+
+// The SQL connection text may hold a database password: it is kept in the
+// protected form of the administrative password (project/sites.h) in memory
+// and in the file, and opened only where the text is used (the pipe sheet,
+// the survey configuration). A clear text of an older file is taken as it
+// is and written protected.
+bool Pipe_ConnIsProtected(const char* text);
+// Sets the text protected: 0, or 1 when the key cannot be had.
+int Pipe_SetConnection(DATA_PIPE* p, const char* clear);
+// false when the stored text cannot be opened (out then empty).
+bool Pipe_OpenConnection(const DATA_PIPE* p, std::string* out);
 int Doc_FreePipe(DATA_PIPE* p);
 int Pipe_Detach(DATA_PIPE* p);
 // A null pipe writes a block of length 0.

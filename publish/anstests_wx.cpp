@@ -97,6 +97,10 @@ bool CAnsTestsWX::OnInitDialog() {
     return true;
 }
 
+void CAnsTestsWX::OnHelp() {
+    App_WebHelpTopic(749);
+}
+
 void CAnsTestsWX::OnOK() {
     pane_.StoreErrorLines();
     if (Web_StoreNoticeText(work_, &Item(kNotice), kNoticeText, kNoticeLimit) == 0) {

@@ -27,6 +27,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
+    void OnHelp() override;
     void OnDestroy() override;
 
 private:

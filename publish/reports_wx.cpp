@@ -240,6 +240,10 @@ void CReportsWX::OnDeleteLogin() {
     FillReportGrid(-1);
 }
 
+void CReportsWX::OnHelp() {
+    App_WebHelpTopic(748);
+}
+
 void CReportsWX::OnOK() {
     if (StoreReportLogins() &&
         pui::MessageBox(this,

@@ -29,6 +29,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
+    void OnHelp() override;
 
 private:
     int CountReports() const;

@@ -282,6 +282,10 @@ void CRptLoginWX::MakeFile() {
     ShowControls();
 }
 
+void CRptLoginWX::OnDestroy() {
+    if (FindItem(kValues)) SetItemText(kValues, "");
+}
+
 bool CRptLoginWX::OnKillActive() {
     return StoreSettings();
 }

@@ -627,6 +627,11 @@ void CRspLoginWX::BrowsePin() {
     BrowsePinFile(this, kPinFile);
 }
 
+void CRspLoginWX::OnDestroy() {
+    // The typed values are secrets: the edit keeps no copy of them.
+    if (FindItem(kValues)) SetItemText(kValues, "");
+}
+
 bool CRspLoginWX::OnKillActive() {
     StoreSettings();
     return true;

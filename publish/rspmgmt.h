@@ -83,6 +83,7 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnKillActive() override;
+    void OnDestroy() override;
 
 private:
     struct MEMORY {
@@ -163,6 +164,7 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnKillActive() override;
+    void OnDestroy() override;
 
 private:
     void SetMethod(int method, bool sameAsSurvey);

@@ -560,8 +560,9 @@ void ChartVal_FmtTexts(const FIGURE* fig, const TILE_REF* ref, float value, char
                        float count, char* countText, char* joined) {
     char vt[kChartValTextSize] = "", ct[kChartValTextSize] = "";
     const uint32_t stats = fig ? (fig->groups ? fig->groups->stat.stats : fig->item.stat.stats) : 0;
-    const bool pct = (stats & 0x29C00u) != 0;
-    const bool cnt = (stats & 0x28000Bu) != 0;
+    // Bars of a figure that shows frequencies are its percents.
+    const bool pct = (stats & 0x29C00u) != 0 || (stats & FIG_SHOW_PERCENTS) != 0;
+    const bool cnt = !pct && (stats & 0x28000Bu) != 0;
     if (Fig_GetChartValues(ref)) {
         const int dec = pct ? Fig_GetOptBits6(ref) : cnt ? Fig_GetOptBits17(ref) : Fig_GetOptBits9(ref);
         if (Chart_IsNoValue(value))

@@ -111,6 +111,11 @@ constexpr int kFigStatTextSize = 256;
 int FigDraw_FmtStat(uint32_t stat, float value, int countDec, int pctDec, int statDec,
                     const SCALE_RCD* scale, char* out, uint8_t* notes);
 
+// The fills of the tile's own fill set, null when it names none; a number
+// the project has no fill set for is reset to 0 in the tile.
+struct RPT_FILLS;
+RPT_FILLS* FigDraw_TileFills(TILE_REF* ref);
+
 // Where a placement (page, page column, offset) of the figure is drawn: the
 // figure's frame from its first piece on the start page, the column pitch of
 // its section. x and y in twips; false when the tile has no placed piece.
@@ -125,6 +130,12 @@ struct FIG_FRAME {
 };
 bool FigDraw_GetFrame(const TILE_REF* ref, const DOCUMENT* doc, FIG_FRAME* out);
 void FigDraw_PlacePoint(const FIG_FRAME* f, int page, int column, int offset, int* x, int* y);
+// The frame of a figure's paint pass: from its placed piece, else (a tile
+// not placed among a document's tiles) from the start its layout record
+// keeps, with the page columns and pitch the pass was given; (bx, by) is
+// where its body starts.
+void FigDraw_GetBodyFrame(const TILE_REF* ref, const DOCUMENT* doc, int columns, int pitch,
+                          FIG_FRAME* out, int* bx, int* by);
 
 // FIG_PLACE word: page in bits 0-12, page column in bits 13-15, the signed
 // vertical offset in the high 16 bits.

@@ -436,6 +436,38 @@ void FigDraw_PlacePoint(const FIG_FRAME* f, int page, int column, int offset, in
     }
 }
 
+void FigDraw_GetBodyFrame(const TILE_REF* ref, const DOCUMENT* doc, int columns, int pitch,
+                          FIG_FRAME* frame, int* bx, int* by) {
+    *frame = FIG_FRAME{};
+    *bx = *by = 0;
+    if (!doc || !ref || !ValidRef(*ref)) return;
+    const FIG_LAYOUT* lay = ref->rhead->layouts;
+    if (Tile_GetPieceCount(ref) < 1 || !FigDraw_GetFrame(ref, doc, frame)) {
+        frame->x0 = lay->startX + lay->indentLeft;
+        frame->y0 = lay->startY + lay->indentTop;
+        frame->width = lay->width;
+        frame->startPage = lay->startPage;
+        frame->startColumn = std::max(1, StartColumn(lay));
+        frame->topMargin = doc->margin[2];
+        frame->pitch = pitch;
+        frame->columns = columns;
+    }
+    const uint32_t body = lay->bodyPlace;
+    FigDraw_PlacePoint(frame, FigPlace_Page(body), FigPlace_Column(body), FigPlace_Offset(body),
+                       bx, by);
+}
+
+RPT_FILLS* FigDraw_TileFills(TILE_REF* r) {
+    if (!r || !r->rhead) return nullptr;
+    FIG_TILE* t = r->rhead;
+    const int n = int((t->flags >> 24) & 0x7F);
+    const FILL_SET_LIST* l = Fill_ProjectList();
+    const int count = l ? l->count : 0;
+    if (n > count) t->flags &= ~(0x7Fu << 24);
+    FILL_SET* s = n >= 1 && n <= count ? Fill_GetSet(l, n) : nullptr;
+    return s ? &s->fills : nullptr;
+}
+
 namespace {
 
 // The fills of the tile's fill set on the painter for the paint pass; a
@@ -445,16 +477,10 @@ struct FILLS_SWITCH {
     RPT_FILLS* prev = nullptr;
     bool on = false;
     FILLS_SWITCH(PRINTPAINT* p, TILE_REF* r) : pp(p) {
-        FIG_TILE* t = r->rhead;
-        const int n = int((t->flags >> 24) & 0x7F);
-        const FILL_SET_LIST* l = Fill_ProjectList();
-        const int count = l ? l->count : 0;
-        if (n > count) t->flags &= ~(0x7Fu << 24);
-        if (n >= 1 && n <= count)
-            if (FILL_SET* s = Fill_GetSet(l, n)) {
-                prev = pp->SwitchFills(&s->fills);
-                on = true;
-            }
+        if (RPT_FILLS* own = FigDraw_TileFills(r)) {
+            prev = pp->SwitchFills(own);
+            on = true;
+        }
     }
     ~FILLS_SWITCH() {
         if (on) pp->RestoreFills(prev);

@@ -399,20 +399,9 @@ void FigDraw_TablePaint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TIL
         return Report(u, kSrcPaint, 0xD005);
     const FIG_LAYOUT* lay = tile->rhead->layouts;
     FIG_FRAME frame{};
-    if (Tile_GetPieceCount(tile) < 1 || !FigDraw_GetFrame(tile, doc, &frame)) {
-        // Not placed in a document's tiles: the start the layout record keeps.
-        frame.x0 = lay->startX + lay->indentLeft;
-        frame.y0 = lay->startY + lay->indentTop;
-        frame.startPage = lay->startPage;
-        frame.startColumn = std::max(1, int(lay->flags & 7));
-        frame.topMargin = doc->margin[2];
-        frame.pitch = pitch;
-        frame.columns = columns;
-    }
-    const uint32_t body = lay->bodyPlace;
     int bx = 0, by = 0;
-    FigDraw_PlacePoint(&frame, FigPlace_Page(body), FigPlace_Column(body), FigPlace_Offset(body),
-                       &bx, &by);
+    FigDraw_GetBodyFrame(tile, doc, columns, pitch, &frame, &bx, &by);
+    const uint32_t body = lay->bodyPlace;
     const int n = Fig_GetRowCount(tile);
     if (n < 1 || Pending(u)) return void(Leave(u, kSrcPaint));
     // The calculation as the layout made it, so that every text matches the

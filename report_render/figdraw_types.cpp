@@ -2,6 +2,7 @@
 // share one that answers "Unsupported combination or setup" (73) from its
 // layout, so the figure shows that problem box in place of its body.
 #include "report_render/figdraw.h"
+#include "report_render/barchart.h"
 #include "report_render/figdraw_datatbl.h"
 #include "report_render/figdraw_tblbar.h"
 #include "report_render/figdraw_text.h"
@@ -47,12 +48,21 @@ constexpr FIG_RENDERER kDataTbl = {DataTbl_Layout, DataTbl_Paint, DataTblHtml};
 
 constexpr FIG_RENDERER kTable = {TableLayout, FigDraw_TablePaint, TableHtml};
 
+int BarLayout(FIGURE* f, PRINTPAINT* p, int w, int c, TILE_REF* r, DOCUMENT* d, int* need) {
+    return BarChart_Layout(f, p, w, c, r, 0, d, need);
+}
+void BarPaint(FIGURE* f, PRINTPAINT* p, int c, int pitch, TILE_REF* r, DOCUMENT* d) {
+    BarChart_Paint(f, p, c, pitch, r, d);
+}
+// The chart pictures of HTML pages come with report publishing.
+constexpr FIG_RENDERER kBar = {BarLayout, BarPaint, UnbuiltHtml};
+
 const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
     &kText,    // 1 Text
     &kTable,   // 2 Table
     &kTblBar,  // 3 Table + Bar
-    &kUnbuilt, // 4 Bar Graph
+    &kBar,     // 4 Bar Graph
     &kUnbuilt, // 5 Line Graph
     &kUnbuilt, // 6 Pie Chart
     &kUnbuilt, // 7 Stacked Bar

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "report/banner.h"
 #include "report/fig_calc.h"
+#include "report/group_bd.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
@@ -12,8 +14,13 @@
 #include "report/tally_item.h"
 #include "report_render/chart_axis.h"
 #include "report_render/fig_cols.h"
+#include "tiles/tile_rcd.h"
 #include "tiles/tile_ref.h"
+#include "report_render/rpt_table.h"
 #include "report_render/rr_util.h"
+#include "tiles/tile_access.h"
+#include "util/arrays.h"
+#include "webgen/web_figimage.h"
 #include "util/paint.h"
 #include "util/textwrap.h"
 
@@ -27,6 +34,8 @@ constexpr uint16_t kSrcFillRect = 0x62D9;
 constexpr uint16_t kSrcFillRgn = 0x62DA;
 constexpr uint16_t kSrcMarker = 0x62DB;
 constexpr uint16_t kSrcLinePen = 0x62DC;
+constexpr uint16_t kSrcImage = 0x6DAA;
+constexpr uint16_t kSrcHtml = 0x6DAB;
 
 constexpr int kMaxColumns = 127;
 
@@ -62,6 +71,12 @@ LEGEND_FIT Legend_FitColumns(int width, int e, int entries, int widest, bool mul
 void Legend_Store(TILE_REF* ref, int columns, int height) {
     Fig_SetChartValue1(ref, std::clamp(columns, 0, kMaxColumns));
     Fig_SetChartValue8(ref, std::clamp(height, 0, 32767));
+}
+
+int Fig_SetLegendCount(TILE_REF* ref, int n) {
+    const int made = Fig_NewChartWraps(ref, n);
+    if (n <= 0) Legend_Store(ref, 0, 0);
+    return made;
 }
 
 COLORREF Legend_LineColour(int n) {
@@ -154,16 +169,109 @@ void FigDraw_FillRgn(PRINTPAINT* pp, HRGN region, int fill, int second) {
 
 namespace {
 
-// The legend's title and entry texts: the labelled rows of the figure's
-// first item, the group's name for a breakdown, else the item's
-// label without a crosstab. 0 or a tallying problem.
+// The chart kind of a figure's group set (0 bars, 1 scatterplot, 2 lines).
+int ChartKind(const FIGURE* fig) {
+    return fig->groups ? int((fig->groups->flags & FIGGRP_CHART) >> 2) : 0;
+}
+bool OfGroups(const FIGURE* fig) {
+    return fig->type == FIG_TYPE_CMP_GROUPS ||
+           (fig->type == FIG_TYPE_LINE && (fig->flags & FIG_LINE_GROUPS));
+}
+// Scatterplots of groups without their option bit 3 show no swatches.
+bool NoSwatch(const FIGURE* fig, const TILE_REF* ref) {
+    return OfGroups(fig) && ChartKind(fig) == 1 && !Fig_GetK11Bit3(ref);
+}
+
+struct FreeCalc {
+    FIG_CALC** c;
+    ~FreeCalc() { Tally_FreeFigCalc(c); }
+};
+
+// The entries of a graph whose bars are the crosstab columns: each
+// column's label, its code before it with the prefix, its totals after it
+// when the tile shows counts or percents.
+int ColumnEntries(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int prefix, std::string* title,
+                  std::vector<std::string>* entries) {
+    FIG_CALC* calc = nullptr;
+    FreeCalc fc{&calc};
+    if (int r = Tally_NewFigCalc(&calc, fig, doc, ref, 1)) return r;
+    if (int r = Tally_ResetFigCalc(calc)) return r;
+    const bool totals = Fig_GetShowCounts(ref) || Fig_GetShowPcts(ref);
+    int r = 0;
+    while ((r = Tally_NextFigColumn(calc)) == 0) {
+        std::string e = prefix && calc->legend[0] ? std::string(calc->legend) + " - " : "";
+        e += calc->headTexts[0];
+        if (totals) {
+            char joined[40] = "";
+            Tally_FmtCellPctCount(calc, Fig_GetOptBits6(ref), nullptr, Fig_GetOptBits17(ref),
+                                  nullptr, joined, 0);
+            e += std::string(" ") + joined;
+        }
+        entries->push_back(e);
+    }
+    if (r > 0) return r;
+    if (calc->mode == FIGCALC_GROUP_COLUMNS && calc->group) {
+        if (calc->group->name) *title = calc->group->name;
+        return 0;
+    }
+    // The calculation works on a copy of the banner without its labels.
+    const BANNER* banner = fig->ownBanner;
+    if (!banner && fig->banner) banner = BannerList_Get(BannerList_ProjectList(), fig->banner);
+    if (banner && Banner_Count(banner) == 1) {
+        if (const char* t = Banner_GetXtabText(banner, 1, 0)) *title = t;
+    } else if (fig->ownBanner && Banner_Count(fig->ownBanner) >= 2) {
+        if (const BANNER_ITEM* i = Banner_GetItem(fig->ownBanner, 1))
+            if (const char* t = ItemRef_GetText(&i->part1)) *title = t;
+    } else if (!fig->ownBanner && banner && banner->name) {
+        *title = banner->name;
+    }
+    return 0;
+}
+
+// The compared groups' entries of a line graph: the group set's labels.
+int GroupSetEntries(const FIGURE* fig, std::vector<std::string>* entries) {
+    if (!fig->groups) return 0;
+    for (int i = 1; i <= FigGroups_Count(fig->groups); ++i) {
+        char label[kFigGroupLabelMax + 1] = "";
+        Fig_GetGroupLabel(fig->groups, i, label);
+        entries->emplace_back(label);
+    }
+    return 0;
+}
+
+// The components of a compare-groups figure's group breakdown; the title
+// is the group's name for a scatterplot.
+int ComponentEntries(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int prefix, std::string* title,
+                     std::vector<std::string>* entries) {
+    GROUP_BREAKDOWN bd;
+    struct End {
+        ~End() { Tally_EndGroupBreakdown(); }
+    } end;
+    if (int r = Tally_BeginGroupBreakdown(&bd, fig->groups, nullptr, prefix, 0, doc,
+                                          Fig_GetNoteCodes(ref)))
+        return r;
+    int r = 0;
+    while ((r = Tally_NextGroupComponent(&bd)) == 0)
+        entries->emplace_back(bd.label);
+    if (r > 0) return r;
+    if (ChartKind(fig) == 1 && bd.group && bd.group->name) *title = bd.group->name;
+    return 0;
+}
+
+// The legend's title and entry texts by the kind of figure (the rows of
+// the figure's first item unless a group set or the crosstab columns give
+// them). 0 or a tallying problem.
 int Entries(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int prefix, std::string* title,
             std::vector<std::string>* entries, bool* titleOnly) {
+    *titleOnly = false;
+    if (OfGroups(fig) && (fig->type == FIG_TYPE_LINE || ChartKind(fig) == 2))
+        return GroupSetEntries(fig, entries);
+    if (fig->type == FIG_TYPE_CMP_GROUPS)
+        return ComponentEntries(fig, ref, doc, prefix, title, entries);
+    if (fig->type == FIG_TYPE_BAR && Fig_GetK8Bit1(ref))
+        return ColumnEntries(fig, ref, doc, prefix, title, entries);
     FIG_CALC* calc = nullptr;
-    struct FreeCalc {
-        FIG_CALC** c;
-        ~FreeCalc() { Tally_FreeFigCalc(c); }
-    } fc{&calc};
+    FreeCalc fc{&calc};
     if (int r = Tally_NewFigCalc(&calc, fig, doc, ref, 1)) return r;
     FIG_ITEM* item = fig->stubs && fig->stubs->count > 0 ? &fig->stubs->items[0] : &fig->item;
     TALLY_ITEM t{};
@@ -190,13 +298,6 @@ int Entries(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int prefix, std::string* 
     return 0;
 }
 
-// The kinds whose entries come from group sets or crosstab columns.
-bool OtherSource(const FIGURE* fig, const TILE_REF* ref) {
-    return fig->type == FIG_TYPE_CMP_GROUPS ||
-           (fig->type == FIG_TYPE_LINE && (fig->flags & FIG_LINE_GROUPS)) ||
-           (fig->type == FIG_TYPE_BAR && Fig_GetK8Bit1(ref));
-}
-
 } // namespace
 
 int Legend_Layout(FIGURE* fig, PRINTPAINT* pp, int width, TILE_REF* ref, DOCUMENT* doc,
@@ -206,18 +307,16 @@ int Legend_Layout(FIGURE* fig, PRINTPAINT* pp, int width, TILE_REF* ref, DOCUMEN
     if (!fig) return Fail(u, kSrcLayout, 0xD003);
     if (!pp) return Fail(u, kSrcLayout, 0xD001);
     if (!ref || !(ref->kindWord & TILE_REF_VALID) || !doc) return Fail(u, kSrcLayout, 0xD005);
-    // Group sets and bars of crosstab columns take their entries elsewhere.
-    if (OtherSource(fig, ref)) return 73;
     const int e = FigCols_SelectStyle(pp, ref);
     const int p = e * 3 / 2;
-    const int w = width - 2 * e;
+    const int w = NoSwatch(fig, ref) ? width : width - 2 * e;
     if (w < 0) return -1;
     std::vector<std::string> entries;
     std::string title;
     bool titleOnly = false;
     if (int r = Entries(fig, ref, doc, prefix, &title, &entries, &titleOnly)) return r;
     const int count = int(entries.size()) + (title.empty() ? 0 : 1);
-    if (!Fig_NewChartWraps(ref, count)) return Leave(u, kSrcLayout) ? TopErr(u) : 66;
+    if (!Fig_SetLegendCount(ref, count)) return Leave(u, kSrcLayout) ? TopErr(u) : 66;
     auto wrap = [&](const std::string& text, int in, int* lines, int* first) {
         FIG_WRAP wr;
         POINT ext{0, 0};
@@ -260,7 +359,6 @@ int Legend_Paint(FIGURE* fig, const LEGEND_PAINT* lp) {
     if (!lp || !lp->painter) return Fail(u, kSrcPaint, 0xD001);
     TILE_REF* ref = lp->ref;
     if (!ref || !(ref->kindWord & TILE_REF_VALID) || !lp->doc) return Fail(u, kSrcPaint, 0xD005);
-    if (OtherSource(fig, ref)) return 73;
     PRINTPAINT* pp = lp->painter;
     std::vector<std::string> entries;
     std::string title;
@@ -269,8 +367,9 @@ int Legend_Paint(FIGURE* fig, const LEGEND_PAINT* lp) {
     const bool lines = Chart_IsPointChart(fig) != 0;
     const int e = FigCols_SelectStyle(pp, ref);
     const int p = e * 3 / 2;
-    const int g = 2 * e;
-    const int usable = lp->right - 40 - lp->left;
+    const int g = NoSwatch(fig, ref) ? 0 : 2 * e;
+    const int inset = ref->rhead && ref->rhead->layouts ? ref->rhead->layouts->indentLeft : 0;
+    const int usable = lp->right - (inset <= 20 ? 40 : 20) - lp->left - inset;
     const int m = Fig_GetChartValue1(ref);
     const int pitch = m >= 2 ? (usable + g) / m : 0;
     const int textW = m >= 2 ? pitch - g - e : usable - g;
@@ -296,7 +395,7 @@ int Legend_Paint(FIGURE* fig, const LEGEND_PAINT* lp) {
             Legend_DrawMarker(pp, x + p / 2, y + e / 2, n - 1);
             pp->UseHalfPtPen();
             MvGdi_DeleteObject(pen);
-        } else {
+        } else if (g > 0) {
             pp->UseHalfPtPen();
             const FIG_FILLRECT f{pp, x, y, x + p, y + e, 0, n, 0, 1};
             FigDraw_FillRect(&f);
@@ -311,4 +410,76 @@ int Legend_Paint(FIGURE* fig, const LEGEND_PAINT* lp) {
         }
     }
     return 0;
+}
+
+namespace {
+
+// The checks of the legend's picture writers.
+int CheckPicture(MORVELL_UTIL* u, uint16_t src, const FIGURE* fig, const TILE_REF* ref,
+                 const DOCUMENT* doc) {
+    if (Refuse(u, src)) return TopErr(u);
+    if (!fig) return Fail(u, src, 0xD003);
+    if (!doc) return Fail(u, src, 0xD001);
+    if (!ref || !(ref->kindWord & TILE_REF_VALID) || !ref->rhead || !ref->rhead->layouts)
+        return Fail(u, src, 0xD005);
+    if (Tile_GetUpdFlags(ref)) return Fail(u, src, 0xD011);
+    return 0;
+}
+
+} // namespace
+
+int Legend_WriteImage(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int printable, int prefix,
+                      const char* baseName, VSTR* imageText) {
+    MORVELL_UTIL* u = U();
+    if (int r = CheckPicture(u, kSrcImage, fig, ref, doc)) return r;
+    const int width = ref->rhead->layouts->width;
+    const int height = Fig_GetChartValue8(ref);
+    if (Leave(u, kSrcImage)) return TopErr(u);
+    if (width <= 0 || height <= 0) return 0;
+    const int dpi = printable ? Web_FigureResolution(doc) : kWebFigureDefaultDpi;
+    PRINTPAINT pp;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ replaced = nullptr;
+    const WEB_FIG_PIECE piece{1, 0, 0, width, height};
+    if (int r = Web_BeginFigureBitmap(doc, &pp, &dc, ref, dpi, &bitmap, &replaced, &piece))
+        return Leave(u, kSrcImage) ? TopErr(u) : r;
+    const LEGEND_PAINT lp{&pp, 0, 0, width, height, ref, doc, prefix};
+    const int painted = Legend_Paint(fig, &lp);
+    if (painted) {
+        ErrAside aside;
+        pp.EndJob();
+        Web_EndFigureBitmap(doc, &dc, &bitmap, replaced);
+        return painted;
+    }
+    const std::string base = std::string(baseName ? baseName : "") + "Legend";
+    return Web_SaveFigureImage(doc, &pp, &dc, printable, &bitmap, replaced, base.c_str(), 0,
+                               "Legend", imageText);
+}
+
+int Legend_WriteHtml(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int printable, int prefix,
+                     const char* baseName, RPT_TABLE* table, int row, int columns) {
+    MORVELL_UTIL* u = U();
+    if (int r = CheckPicture(u, kSrcHtml, fig, ref, doc)) return r;
+    if (!printable && !table) return Fail(u, kSrcHtml, 0xD001);
+    VSTR text;
+    text.Initialize(0);
+    struct Free {
+        VSTR* v;
+        ~Free() { v->DeAlloc(); }
+    } free{&text};
+    if (int r = Legend_WriteImage(fig, ref, doc, printable, prefix, baseName, &text)) return r;
+    if (!table) return 0;
+    TABLE_CELL cell;
+    if (text.nLength > 0) {
+        TblCell_Init(&cell, 5);
+        TblCell_SetText(&cell, text.pText);
+        RptTbl_PutCell(table, row, 0, &cell);
+    }
+    for (int c = 1; c < columns; ++c) {
+        TblCell_Init(&cell, 0);
+        cell.flags |= TBLCELL_MERGE_LEFT;
+        RptTbl_PutCell(table, row, c, &cell);
+    }
+    return Leave(u, kSrcHtml) ? TopErr(u) : 0;
 }

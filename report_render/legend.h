@@ -16,6 +16,8 @@ struct PRINTPAINT;
 struct TILE_REF;
 struct FIGURE;
 struct DOCUMENT;
+struct RPT_TABLE;
+struct VSTR;
 
 // Lays the legend out width wide: its entries (title first) wrapped into the
 // tile's legend record, its columns and height. prefix joins each entry's
@@ -45,8 +47,24 @@ struct LEGEND_PAINT {
     int prefix;
 };
 int Legend_Paint(FIGURE* fig, const LEGEND_PAINT* paint);
+// The legend alone drawn into a picture as wide as the laid-out figure
+// and as high as the legend, saved beside the HTML page as baseName +
+// "Legend0" in the report's picture format (printable: the figure
+// publishing format at the report's picture resolution); its <img> tag is
+// appended to imageText (may be null). Refused (0xD011) while the tile has
+// pending updates. 0, a tallying problem or the picture's file result.
+int Legend_WriteImage(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int printable, int prefix,
+                      const char* baseName, VSTR* imageText);
+// Makes the legend picture; with a table, its tag becomes the kind-5 cell
+// of column 0 in row, and columns 1 to columns - 1 of the row are merged
+// into it so that the picture spans the table.
+int Legend_WriteHtml(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, int printable, int prefix,
+                     const char* baseName, RPT_TABLE* table, int row, int columns);
 // Stores columns and height in the tile's legend record.
 void Legend_Store(TILE_REF* ref, int columns, int height);
+// A fresh legend record with room for n entry wraps; 0 clears the legend
+// (no wraps, no columns, no height).
+int Fig_SetLegendCount(TILE_REF* ref, int n);
 
 // Line colour of legend entry n (from 1): black, magenta, cyan, red, green,
 // blue, then again.

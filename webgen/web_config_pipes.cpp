@@ -191,7 +191,10 @@ int Web_FormatPipeLines(DATA_PIPE* p, int n, WEB_SETTINGS* w, std::string* targe
                     : kind == int(PIPE_STATUS) ? std::string("Pipe_Out_Status\t")
                                                : Fmt("Pipe_Out_%d\t", n);
     if (!text) {
-        t += "SQL_Conn=\"" + Clean(p->connection) + "\",\r\n \tTable=\"" + Clean(p->table) + "\",";
+        // The connection text is kept protected; only the server gets it open.
+        std::string conn;
+        if (!Pipe_OpenConnection(p, &conn)) conn.clear();
+        t += "SQL_Conn=\"" + Clean(conn.c_str()) + "\",\r\n \tTable=\"" + Clean(p->table) + "\",";
     } else {
         if (!in && (f & kOptNoArchive)) t += "No_Archive=T,";
         // A pipe-in's file travels with the project: the server reads it by

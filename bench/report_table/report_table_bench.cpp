@@ -25,6 +25,7 @@
 #include "report_render/figdraw.h"
 #include "report_render/figdraw_table.h"
 #include "report_render/rpt_table.h"
+#include "bench/common/fig_page.h"
 #include "tests/answers/ans_fixture.h"
 #include "tests/report_render/arial_style.h"
 #include "tiles/tile_access.h"
@@ -39,7 +40,7 @@ namespace {
 constexpr int kForms = 1000, kBoxes = 200, kCols = 6, kDpi = 150;
 
 // The answers' project, built as the answer tests build theirs.
-class TableProject : public AnsTest {
+class TableProject : public AnsTest, public FIG_BENCH_PAGE {
 public:
     void TestBody() override {}
     void Build() {
@@ -73,11 +74,7 @@ public:
         cols.push_back(Cells(FldFlags(1, 0, 0, SC_CHECKBOX), int16_t(six), single));
         if (Load(AnsSection(kLead, kForms, {0, 4, 5}, cols))) std::abort();
         Table_InstallArialStyle(mu);
-        Doc_InitDefaults(&doc, DOC_RPT, "Report");
-        doc.paperWidth = 12240;
-        doc.paperHeight = 15840;
-        for (int16_t& m : doc.margin)
-            m = 1440;
+        Init(mu, kDpi);
         Fig_Init(&fig);
         fig.type = FIG_TYPE_TABLE;
         fig.item.item = 1;
@@ -94,51 +91,20 @@ public:
         FigTile_PrepareTile(&tile, 0, 1);
         Fig_SetTextStyle(&tile, 1);
         Fig_SetOptBits3(&tile, 1);
-        // The bitmap of one page at 150 dpi.
-        pw = int((int64_t(doc.paperWidth) * kDpi + 719) / 1440);
-        ph = int((int64_t(doc.paperHeight) * kDpi + 719) / 1440);
-        mu.m_HdcTrack.CreateCompatible(nullptr, &dc);
-        bmp = MvGdi_CreateBitmap(pw, ph, 0);
-        MvGdi_SelectObject(dc, bmp);
-        measure.InitializeFormat(dc, nullptr, 15, 15, 0);
         if (Layout()) std::abort(); // warms the tallies
     }
     int Layout() {
-        FIG_LAYOUT* l = tile.rhead->layouts;
-        l->startPage = 1;
-        l->startX = l->startY = 1440;
-        l->width = 9360;
-        l->endPage = 1;
-        l->endBottom = 1440;
-        l->flags = (l->flags & ~0x3Fu) | 1u | (1u << 3) | (1u << 7);
-        l->bodyPlace = FigPlace_Make(1, 1, 0);
-        Tile_SetUpdFlags(&tile, 0, 0);
+        StartAt(&tile);
         return FigDraw_TableLayout(&fig, &measure, 9360, 1, &tile, &doc);
     }
     // Every page of the figure painted by paint into the page bitmap.
     template <class F> void Pages(F&& paint) {
-        for (int page = 1; page <= tile.rhead->layouts->endPage; ++page) {
-            HBRUSH white = MvGdi_CreateBrush(LOGBRUSH{0, 0xFFFFFF, 0});
-            MvGdi_FillRect(dc, RECT{0, 0, pw, ph}, white);
-            MvGdi_DeleteObject(white);
-            PRINTPAINT p;
-            int bw = 0, bh = 0;
-            p.InitializeForBitmap(dc, kDpi, &doc.faces,
-                                  RECT{0, 0, doc.paperWidth - 1, doc.paperHeight - 1}, &bw, &bh,
-                                  nullptr);
-            p.page = page;
-            paint(&p, page);
-            p.EndJob();
-        }
+        for (int page = 1; page <= tile.rhead->layouts->endPage; ++page)
+            Paint(page, nullptr, paint);
     }
 
-    DOCUMENT doc{};
     FIGURE fig{};
     TILE_REF tile{};
-    HDC dc = nullptr;
-    HBITMAP bmp = nullptr;
-    PRINTPAINT measure;
-    int pw = 0, ph = 0;
 };
 
 TableProject& Project() {

@@ -2,6 +2,11 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include <csetjmp>
 #include <cstring>
@@ -165,6 +170,18 @@ struct JpegFail {
     std::jmp_buf jump;
 };
 
+// Red, green and blue bytes of every pixel, top row first.
+std::vector<uint8_t> RgbBytes(const Pixels& p) {
+    std::vector<uint8_t> rgb(p.px.size() * 3);
+    for (size_t i = 0; i < p.px.size(); ++i) {
+        const uint32_t c = p.indexed ? p.table[p.px[i]] : p.px[i];
+        rgb[3 * i] = uint8_t(c & 0xFF);
+        rgb[3 * i + 1] = uint8_t((c >> 8) & 0xFF);
+        rgb[3 * i + 2] = uint8_t((c >> 16) & 0xFF);
+    }
+    return rgb;
+}
+
 void JpegExit(j_common_ptr c) {
     std::longjmp(reinterpret_cast<JpegFail*>(c->err)->jump, 1);
 }
@@ -176,13 +193,7 @@ int EncodeJpeg(const uint8_t* dib, size_t size, int quality, std::vector<uint8_t
     out->clear();
     Pixels p;
     if (!Unpack(dib, size, &p)) return kPictureBadFormat;
-    std::vector<uint8_t> rgb(p.px.size() * 3);
-    for (size_t i = 0; i < p.px.size(); ++i) {
-        const uint32_t c = p.indexed ? p.table[p.px[i]] : p.px[i];
-        rgb[3 * i] = uint8_t(c & 0xFF);
-        rgb[3 * i + 1] = uint8_t((c >> 8) & 0xFF);
-        rgb[3 * i + 2] = uint8_t((c >> 16) & 0xFF);
-    }
+    std::vector<uint8_t> rgb = RgbBytes(p);
     jpeg_compress_struct c{};
     JpegFail fail;
     c.err = jpeg_std_error(&fail.mgr);
@@ -212,6 +223,100 @@ int EncodeJpeg(const uint8_t* dib, size_t size, int quality, std::vector<uint8_t
     out->assign(mem, mem + memSize);
     jpeg_destroy_compress(&c);
     std::free(mem);
+    return kPictureOk;
+}
+
+namespace {
+
+// A growing byte buffer as libtiff's file.
+struct TiffOut {
+    std::vector<uint8_t>* bytes;
+    size_t pos;
+};
+tsize_t TiffOutRead(thandle_t h, tdata_t buf, tsize_t n) {
+    auto* m = static_cast<TiffOut*>(h);
+    if (n < 0 || m->pos > m->bytes->size()) return 0;
+    const size_t k = std::min(size_t(n), m->bytes->size() - m->pos);
+    std::memcpy(buf, m->bytes->data() + m->pos, k);
+    m->pos += k;
+    return tsize_t(k);
+}
+tsize_t TiffOutWrite(thandle_t h, tdata_t buf, tsize_t n) {
+    auto* m = static_cast<TiffOut*>(h);
+    if (n < 0) return 0;
+    if (m->pos + size_t(n) > m->bytes->size()) m->bytes->resize(m->pos + size_t(n));
+    std::memcpy(m->bytes->data() + m->pos, buf, size_t(n));
+    m->pos += size_t(n);
+    return n;
+}
+toff_t TiffOutSeek(thandle_t h, toff_t off, int whence) {
+    auto* m = static_cast<TiffOut*>(h);
+    const uint64_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->bytes->size() : 0;
+    m->pos = size_t(base + off);
+    return m->pos;
+}
+int TiffOutClose(thandle_t) {
+    return 0;
+}
+toff_t TiffOutSize(thandle_t h) {
+    return static_cast<TiffOut*>(h)->bytes->size();
+}
+int TiffOutMap(thandle_t, tdata_t*, toff_t*) {
+    return 0;
+}
+void TiffOutUnmap(thandle_t, tdata_t, toff_t) {}
+int TiffOutQuiet(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+} // namespace
+
+int EncodeTiff(const uint8_t* dib, size_t size, std::vector<uint8_t>* out) {
+    if (!out) return kPictureBadFormat;
+    out->clear();
+    Pixels p;
+    if (!Unpack(dib, size, &p)) return kPictureBadFormat;
+    std::vector<uint8_t> rgb = RgbBytes(p);
+    TiffOut mem{out, 0};
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, TiffOutQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, TiffOutQuiet, nullptr);
+    TIFF* tif = TIFFClientOpenExt("picture", "w", &mem, TiffOutRead, TiffOutWrite, TiffOutSeek,
+                                  TiffOutClose, TiffOutSize, TiffOutMap, TiffOutUnmap, opts);
+    TIFFOpenOptionsFree(opts);
+    if (!tif) return kPictureBadFormat;
+    bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(p.width)) &&
+              TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(p.height)) &&
+              TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3) &&
+              TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) &&
+              TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+              TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+              TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS) &&
+              TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    for (int y = 0; ok && y < p.height; ++y)
+        ok = TIFFWriteScanline(tif, &rgb[size_t(y) * size_t(p.width) * 3], uint32_t(y), 0) >= 0;
+    if (ok) ok = TIFFWriteDirectory(tif) != 0;
+    TIFFClose(tif);
+    if (!ok) {
+        out->clear();
+        return kPictureBadFormat;
+    }
+    return kPictureOk;
+}
+
+int EncodeBmp(const uint8_t* dib, size_t size, std::vector<uint8_t>* out) {
+    if (!out) return kPictureBadFormat;
+    out->clear();
+    DibView v;
+    if (!dib || CheckDib(dib, size, &v) != 0) return kPictureBadFormat;
+    // The file header: "BM", the file's size, two spare words, where the
+    // pixel bits start.
+    const uint32_t total = uint32_t(14 + size), bits = uint32_t(14 + v.pixelOffset);
+    const uint8_t head[14] = {'B', 'M', uint8_t(total), uint8_t(total >> 8), uint8_t(total >> 16),
+                              uint8_t(total >> 24), 0, 0, 0, 0, uint8_t(bits), uint8_t(bits >> 8),
+                              uint8_t(bits >> 16), uint8_t(bits >> 24)};
+    out->assign(head, head + 14);
+    out->insert(out->end(), dib, dib + size);
     return kPictureOk;
 }
 

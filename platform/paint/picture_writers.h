@@ -1,5 +1,6 @@
 // Picture files written from packed DIBs (dib.h): GIF through giflib, with a
-// palette made from the picture, and JPEG through libjpeg. The encoders
+// palette made from the picture, JPEG through libjpeg, TIFF through libtiff
+// and BMP files. The encoders
 // fill a byte buffer; WritePictureFile puts it in place atomically, so a
 // failed encode or write never leaves a file cut short.
 #pragma once
@@ -21,6 +22,13 @@ int EncodeGif(const uint8_t* dib, size_t size, std::vector<uint8_t>* out, int64_
 
 // A baseline JPEG of the DIB at quality 1 to 100. 0 or 3.
 int EncodeJpeg(const uint8_t* dib, size_t size, int quality, std::vector<uint8_t>* out);
+
+// An RGB TIFF of the DIB with PackBits compression (32773). 0 or 3.
+int EncodeTiff(const uint8_t* dib, size_t size, std::vector<uint8_t>* out);
+
+// The DIB as a BMP file: the 14-byte file header, then the packed DIB
+// unchanged. 0 or 3.
+int EncodeBmp(const uint8_t* dib, size_t size, std::vector<uint8_t>* out);
 
 // Replaces path with the bytes (temporary file, then rename). 0, or 1 when
 // the file cannot be written.

@@ -173,6 +173,9 @@ void PropertySheet::LayoutButtons() {
     int y = page.bottom + DluToPixelsY(kMargin);
     std::vector<int> order = wizard_ ? std::vector<int>{kIdWizBack, kIdWizNext, kIdCancel, kIdHelp}
                                      : std::vector<int>{kIdOk, kIdCancel, kIdApply, kIdHelp};
+    // Without Apply, OK and Cancel keep the places of Cancel and Apply when
+    // the sheet grows.
+    if (!wizard_ && !Item(kIdApply).IsShown()) order = {0, kIdOk, kIdCancel, kIdHelp};
     bool help = Item(kIdHelp).IsShown();
     int n = help ? 4 : 3;
     int right = page.right;
@@ -181,7 +184,7 @@ void PropertySheet::LayoutButtons() {
         Rect r{x, y, x + w, y + h};
         // Back and Next sit together; Finish takes Next's place.
         if (wizard_ && order[i] == kIdWizBack) r = Rect{x + gap, y, x + gap + w, y + h};
-        Item(order[i]).Move(r);
+        if (order[i]) Item(order[i]).Move(r);
         if (wizard_ && order[i] == kIdWizNext) Item(kIdWizFinish).Move(r);
         x += w + gap;
     }

@@ -199,7 +199,9 @@ TEST_F(RptLogins, PageNamesAndMethods) {
                 if (!c.ok) s.Press(pui::kIdCancel);
             },
             c.ok ? std::vector<int>{} : std::vector<int>{pui::kIdOk});
-        if (c.ok) EXPECT_STREQ(RptLogin(0)->name, c.page);
+        if (c.ok) {
+            EXPECT_STREQ(RptLogin(0)->name, c.page);
+        }
     }
     EXPECT_EQ(script.Shown()[2].text, "html file name can only have alphanumerics, hyphens or "
                                       "underbars; no blanks or other punctuation");

@@ -3,6 +3,7 @@
 // commit.
 #include "logins_fixture.h"
 #include "editing/docdlg.h"
+#include "publish/pin_dlg.h"
 #include "publish/rspmgmt.h"
 
 namespace {
@@ -231,6 +232,50 @@ TEST_F(RspMgmt, EditLoginSetupFromTheDocumentProperties) {
     DocDlg_Properties(Frame(), 1, 0);
     EXPECT_EQ(script.Pending(), 0u);
     EXPECT_EQ(Method(), RSP_OPEN);
+}
+
+} // namespace
+
+namespace {
+
+// Make File opens the Make PIN File dialog preset for the login's
+// uniqueness, after the note of the first request; a cancelled dialog
+// changes nothing.
+TEST_F(RspMgmt, MakeFilePresetsTheStructure) {
+    MakePin_ResetNote();
+    struct {
+        int unique; // radio on the login page
+        int preset; // radio checked in the Make PIN File dialog
+    } cases[] = {{5037, 5035}, {5038, 5030}, {5036, 5029}};
+    Run([&](CRspMgmtWX& s) {
+        Dialog& p = Page(s, 0);
+        p.Item(2345).Click();
+        for (const auto& c : cases) {
+            p.Item(c.unique).Click();
+            if (&c == cases) script.MsgBox(pui::kIdOk);
+            script.Dialog(1358, [&](pui::TopWnd& w) {
+                EXPECT_EQ(w.AsDialog()->IsItemChecked(c.preset), 1) << c.unique;
+                w.Press(pui::kIdCancel);
+            });
+            p.Item(5085).Click();
+            EXPECT_EQ(p.GetItemText(5083), "");
+            EXPECT_EQ(p.IsItemChecked(c.unique), 1);
+        }
+        s.Press(pui::kIdCancel);
+    });
+    EXPECT_EQ(script.Shown()[1].caption, "Make Pins");
+}
+
+// Undo after OK puts the login settings back.
+TEST_F(RspMgmt, UndoRestoresTheLogin) {
+    Run([&](CRspMgmtWX& s) {
+        Page(s, 0).Item(5070).Click();
+        s.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(Method(), RSP_OPEN);
+    ASSERT_TRUE(Undo_CanUndo(Undo_GetStack()));
+    Undo_Undo(Undo_GetStack());
+    EXPECT_EQ(Method(), RSP_NONE);
 }
 
 } // namespace

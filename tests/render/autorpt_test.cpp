@@ -95,7 +95,7 @@ TEST_F(AutoRptTest, TheSummaryFollowsTheQuestionnaireAfterItsTitleBlock) {
     EXPECT_EQ(FigOf(3)->item.stat.stats, 0xC0020u);
     EXPECT_EQ(FigOf(7)->item.stat.stats, 0xC0021u);
     TILE_REF bar = Tile(rpt, 3);
-    EXPECT_EQ(bar.rhead->flags2 & 0x0FFFFFFF, 1u << 25);
+    EXPECT_EQ((bar.rhead->flags2 >> 25) & 7, 1u);
     EXPECT_FLOAT_EQ(FigOf(3)->item.bins.bin, 5);
     EXPECT_FLOAT_EQ(FigOf(4)->item.bins.bin, -2);
     // Multi-answer checkboxes list their answers by the settings; ratings

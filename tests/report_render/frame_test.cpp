@@ -224,7 +224,7 @@ TEST_F(FrameTestF, TheFigureWidensUntilTitleAndBodyFitAndStopsPast20Inches) {
 TEST_F(FrameTestF, AProblemTakesTheBodysPlaceAndUnbuiltTypesShow73) {
     struct {
         int type, result, problem;
-    } cases[] = {{FIG_TYPE_TABLE, 42, 42}, {FIG_TYPE_BAR, 0, 73}, {FIG_TYPE_UNDEFINED, 0, 0}};
+    } cases[] = {{FIG_TYPE_TABLE, 42, 42}, {FIG_TYPE_LINE, 0, 73}, {FIG_TYPE_UNDEFINED, 0, 0}};
     for (auto& c : cases) {
         Body().result = c.result;
         Figure(c.type, "Title", nullptr, 1000);

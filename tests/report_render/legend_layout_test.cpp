@@ -2,33 +2,27 @@
 // graph's legend, the question's label as its title.
 #include <gtest/gtest.h>
 
-#include "report_render/legend.h"
-#include "table_fixture.h"
-#include "util/textwrap.h"
+#include "report/qgroup.h"
+#include "legend_fixture.h"
+#include "tests/support/picture_compare.h"
 
 namespace {
 
-class LegendLayoutTest : public TableFigTest {
+class LegendLayoutTest : public LegendTileTest {
 protected:
-    void SetUp() override {
-        TableFigTest::SetUp();
-        fig.type = FIG_TYPE_BAR;
-        Label("Favourite colour");
-        Tile_NewRef(&bar, TILE_KIND_FIG_BAR, 1, nullptr, nullptr);
-        FigTile_PrepareTile(&bar, 0, 1);
-        Fig_SetTextStyle(&bar, 1);
-        Tile_SetUpdFlags(&bar, 0, 0);
-        ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    // A line graph comparing n question groups.
+    void LineOfGroups(int n) {
+        auto* g = projutil::AllocBlk<FIG_GROUPS>(&mu, long(sizeof(FIG_GROUPS)));
+        std::memset(static_cast<void*>(g), 0, sizeof *g);
+        g->util.m_pUtil = &mu;
+        g->flags = (uint32_t(n) << 9) | (2u << 2);
+        for (int k = 0; k < n; ++k)
+            g->groups[k] = int16_t(AddItemGroup(QG_KIND_SCALES, {1, 1}, {},
+                                                ("Visits " + std::to_string(k + 1)).c_str()));
+        fig.groups = g;
+        fig.type = FIG_TYPE_LINE;
+        fig.flags |= FIG_LINE_GROUPS;
     }
-    void TearDown() override {
-        Tile_FreeSubRcds(&bar);
-        TableFigTest::TearDown();
-    }
-    int Wraps() {
-        const TEXTWRAPARRAY* w = Fig_GetChartWraps(&bar);
-        return w ? w->nCount : 0;
-    }
-    TILE_REF bar{};
 };
 
 TEST_F(LegendLayoutTest, AnswersInColumnsUnderTheTitle) {
@@ -44,9 +38,31 @@ TEST_F(LegendLayoutTest, AnswersInColumnsUnderTheTitle) {
     // Narrower than the swatch, or than a word: the text cannot be placed.
     EXPECT_EQ(Legend_Layout(&fig, &painter, e, &bar, &doc, 1), -1);
     EXPECT_EQ(Legend_Layout(&fig, &painter, 2 * e + 300, &bar, &doc, 1), -1);
-    // Entries of crosstab columns are not taken from the item's rows.
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+}
+
+TEST_F(LegendLayoutTest, EntriesOfColumnsAndOfGroupSets) {
+    // Bars on each graph: one entry per crosstab column, under the
+    // crosstab's label; the one whole column of a figure without a
+    // crosstab has no title.
     Fig_SetK8Bit1(&bar, 1);
-    EXPECT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 1), 73);
+    ASSERT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 1), 0) << std::hex << TopError();
+    EXPECT_EQ(Wraps(), 1);
+    Crosstab({6});
+    FIG_CALC* calc = nullptr;
+    ASSERT_EQ(Tally_NewFigCalc(&calc, &fig, &doc, &bar, 1), 0);
+    const int columns = calc->colCount;
+    Tally_FreeFigCalc(&calc);
+    ASSERT_GE(columns, 3);
+    ASSERT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 1), 0) << std::hex << TopError();
+    EXPECT_EQ(Wraps(), 1 + columns);
+
+    // A line graph of compared groups: the group set's labels, no title.
+    LineOfGroups(3);
+    ASSERT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 0), 0) << std::hex << TopError();
+    EXPECT_EQ(Wraps(), 3);
+    const int e = FigCols_SelectStyle(&painter, &bar);
+    EXPECT_EQ(Legend_Layout(&fig, &painter, e, &bar, &doc, 0), -1);
     EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
 }
 
@@ -114,6 +130,24 @@ TEST_F(LegendLayoutTest, PaintsSwatchesOrColouredLines) {
             found = at(line, 1440 + (n - 1) * pitch + 60, top + e / 2 + dy) == rgb(c);
         EXPECT_TRUE(found) << n;
     }
+}
+
+// All eight point markers in a line legend, against the kept picture
+// (ZQ_REGENERATE_GOLDEN=1 writes it anew).
+TEST_F(LegendLayoutTest, LineLegendOfEightMarkers) {
+    LineOfGroups(8);
+    ASSERT_EQ(Legend_Layout(&fig, &painter, 9360, &bar, &doc, 0), 0) << std::hex << TopError();
+    PAGE_PICTURE pic;
+    Page_ShotWith(
+        &doc, 96,
+        [&](PRINTPAINT* pp) {
+            pp->colour = 1;
+            const LEGEND_PAINT lp{pp, 1440, 1440, 1440 + 9360, 1440 + 2000, &bar, &doc, 0};
+            EXPECT_EQ(Legend_Paint(&fig, &lp), 0);
+        },
+        &pic);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    EXPECT_TRUE(ComparePicture(pic, "figures/legend_line_markers.png", PICTURE_TOLERANCE{0.005, 24}));
 }
 
 } // namespace

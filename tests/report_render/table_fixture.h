@@ -121,7 +121,13 @@ protected:
     // Lays the table out from the top of page 1's body (bottom at y), as
     // the frame does: 0, a problem, -1 or -2.
     int Layout(int width = 9360, int y = 1440, bool pageTop = true, int columns = 1) {
-        FIG_LAYOUT* l = tile.rhead->layouts;
+        StartAt(&tile, width, y, pageTop);
+        return FigDraw_TableLayout(&fig, &painter, width, columns, &tile, &doc);
+    }
+    // Puts a figure tile's layout record where the frame starts a body:
+    // page 1, width wide, its end bottom at y.
+    static void StartAt(TILE_REF* t, int width, int y, bool pageTop) {
+        FIG_LAYOUT* l = t->rhead->layouts;
         l->startPage = 1;
         l->startX = 1440;
         l->startY = 1440;
@@ -131,7 +137,6 @@ protected:
         l->flags = (l->flags & ~0x3Fu) | 1u | (1u << 3);
         l->flags = pageTop ? l->flags | (1u << 7) : l->flags & ~(1u << 7);
         l->bodyPlace = FigPlace_Make(1, 1, y - 1440);
-        return FigDraw_TableLayout(&fig, &painter, width, columns, &tile, &doc);
     }
     std::vector<TBL_PIECE> Pieces() {
         std::vector<TBL_PIECE> out;
