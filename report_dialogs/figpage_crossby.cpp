@@ -395,7 +395,8 @@ void CFigDlg_CrossBy::RunRescale(int mode) {
 
 void CFigDlg_CrossBy::RunFormSel(int mode) {
     const int r = FormSel_RunDlg(this, mode, mode == FORMSEL_DLG_INSERT ? 0 : formSel_);
-    if (r > 0 && mode != FORMSEL_DLG_EDIT) formSel_ = int16_t(r);
+    // Edit with "All Forms" chosen makes a new select: that one is chosen too.
+    if (r > 0 && (mode != FORMSEL_DLG_EDIT || formSel_ <= 0)) formSel_ = int16_t(r);
     Dlg_FillFormSelCombo(&Item(kFilterCombo), &formSel_, 0);
 }
 
