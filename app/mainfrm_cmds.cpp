@@ -61,6 +61,8 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_select.h"
 #include "report/qgroup_edit.h"
+#include "report_dialogs/banner_dlg.h"
+#include "report_dialogs/figclone.h"
 #include "report_dialogs/figsheet.h"
 #include "report_dialogs/fillset_dlg.h"
 #include "report_dialogs/rescale_sheet.h"
@@ -126,8 +128,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32929,
-        33064, 32861, 33099, 33111, 32873,
+        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32861, 33099, 33111, 32873,
     };
     return kLater;
 }
@@ -678,6 +679,12 @@ void CMainFrame::RegisterEditCommands() {
     });
     OnUpdateCmd(
         33082, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
+    OnCmd(32929, [this] {
+        if (TimedSaveReminder()) return;
+        Banner_RunEditor(this, BANNER_DLG_INSERT, 0);
+    });
+    OnUpdateCmd(
+        32929, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
     OnCmd(32923, [this] {
         if (TimedSaveReminder()) return;
         FormSel_RunDlg(this, FORMSEL_DLG_INSERT, 0);
@@ -741,9 +748,8 @@ void CMainFrame::RegisterEditCommands() {
     struct FIG_CMD {
         int command, type;
     };
-    static const FIG_CMD kFigCmds[] = {{32934, 0}, {33043, 1}, {33044, 2}, {33045, 3},
-                                       {33046, 4}, {33072, 5}, {33047, 6}, {33050, 7},
-                                       {33049, 8}, {33048, 9}};
+    static const FIG_CMD kFigCmds[] = {{32934, 0}, {33043, 1}, {33044, 2}, {33045, 3}, {33046, 4},
+                                       {33072, 5}, {33047, 6}, {33050, 7}, {33049, 8}, {33048, 9}};
     for (const FIG_CMD& c : kFigCmds) {
         OnCmd(c.command, [this, c] { Fig_RunSheet(this, 1, c.type, 1); });
         OnUpdateCmd(c.command, [this](pui::CmdUI& ui) {
@@ -751,6 +757,11 @@ void CMainFrame::RegisterEditCommands() {
                       !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3));
         });
     }
+    // Insert > Clone Figures...: copies of the selected figure for other
+    // questions.
+    OnCmd(33064, [this] { Fig_RunCloneDialog(this, ActiveDoc()); });
+    OnUpdateCmd(
+        33064, [](pui::CmdUI& ui) { ui.Enable(!Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3)); });
     OnCmd(33096, [this] {
         if (TimedSaveReminder()) return;
         Edit_RunMergeGrid(this);

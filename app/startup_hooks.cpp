@@ -91,6 +91,7 @@
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
 #include "report/tally.h"
+#include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/fillset_dlg.h"
 #include "report_dialogs/qgroup_sheet.h"
 #include "report_dialogs/rescale_sheet.h"
@@ -830,6 +831,8 @@ void StartupHooks_Install() {
     Scale_InstallEditor();
     // The rescale sheet, for the object tree and Edit > Modify.
     Rescale_InstallEditor();
+    // The banner editor, for the object tree and Edit > Modify.
+    Banner_InstallEditor();
     // The Form Selects dialog, for the object tree and Edit > Modify.
     FormSel_InstallEditor();
     // The fill set dialog, for the object tree and Edit > Modify.

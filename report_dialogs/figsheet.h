@@ -131,6 +131,9 @@ public:
         kLayoutWidths = 1u << 4,
     };
     uint16_t& Flags() { return flags_; }
+    // Set when the own banner's crosstab item is stored before its overall
+    // item (the working copy holds the overall item first).
+    int& BannerReorder() { return swapped_; }
     bool Wizard() const { return flags_ & kWizard; }
     int Mode() const { return mode_; }
     int& HelpContext() { return help_; }

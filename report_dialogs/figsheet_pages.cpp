@@ -1,6 +1,7 @@
 // The page table of the figure sheet: one entry per page kind, in the order
 // of FIG_PAGE_SLOT; null where the page is not built yet.
 #include "report_dialogs/figpage_caption.h"
+#include "report_dialogs/figpage_crossby.h"
 #include "report_dialogs/figpage_general.h"
 #include "report_dialogs/figpage_layout.h"
 #include "report_dialogs/figpage_qst.h"
@@ -23,7 +24,7 @@ const FIG_PAGE_FACTORY kFigPageFactories[FIGPG_COUNT] = {
     Make<CFigDlg_Stat_Tbl_Txt>, // FIGPG_STAT_TBL_TXT
     Make<CFigDlg_Stat_Bar>,     // FIGPG_STAT_BAR
     Make<CFigDlg_Stat_TblBar>,  // FIGPG_STAT_TBLBAR
-    nullptr,                    // FIGPG_CROSSBY
+    Make<CFigDlg_CrossBy>,      // FIGPG_CROSSBY
     Make<CFigDlg_Layout_Txt>, // FIGPG_LAYOUT_TXT
     Make<CFigDlg_Layout_Tbl>, // FIGPG_LAYOUT_TBL
     Make<CFigDlg_Layout_TblBar>, // FIGPG_LAYOUT_TBLBAR

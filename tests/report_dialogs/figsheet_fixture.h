@@ -22,6 +22,7 @@
 #include <vector>
 
 using FigAct = std::function<void(CFigDlg&)>;
+using PageAct = std::function<void(CFigDlg&, pui::Dialog&)>;
 
 struct FigSheetTest : QGroupSheetTest {
     void SetUp() override {
@@ -104,6 +105,35 @@ struct FigSheetTest : QGroupSheetTest {
             if (script.Shown()[i].kind == pui::RequestKind::MessageBox)
                 v.push_back(script.Shown()[i].text);
         return v;
+    }
+
+    // A figure of the type made through the wizard (its popup command),
+    // for question q; its number.
+    int Insert(int command, int q = 0) {
+        OnSheet([](CFigDlg& s) {
+            ASSERT_TRUE(GoTo(s, PageIds(s).back()));
+            s.Press(pui::kIdWizFinish);
+        });
+        EXPECT_TRUE(Frame()->RunCommand(command));
+        const int n = Figures();
+        if (q && n) Figure(n)->item.item = ITEM_REF(q);
+        return n;
+    }
+    // Edits the selected figure on the page of the dialog; OK unless the
+    // action ended the sheet; then queues the answers to what the sheet
+    // shows on top of it. False when the page was not reached.
+    bool Edit(int templateId, PageAct a, bool ok = true,
+              std::function<void(Script&)> then = nullptr) {
+        bool reached = false;
+        OnSheet([&](CFigDlg& s) {
+            reached = GoTo(s, templateId);
+            if (!reached) return;
+            a(s, Page(s));
+            if (ok && !s.IsEnded()) s.Press(pui::kIdOk);
+        });
+        if (then) then(script);
+        EXPECT_TRUE(Frame()->RunCommand(32883));
+        return reached;
     }
 
     int rpt = 0;

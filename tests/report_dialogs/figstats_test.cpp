@@ -15,8 +15,6 @@ using namespace figstat;
 
 namespace {
 
-using PageAct = std::function<void(CFigDlg&, pui::Dialog&)>;
-
 struct FigStatsTest : FigSheetTest {
     void SetUp() override {
         FigSheetTest::SetUp();
@@ -33,34 +31,6 @@ struct FigStatsTest : FigSheetTest {
         Qst_SetRptLabel(Qst_Get(Store(), 3), "Words", 0);
     }
 
-    // A figure of the type made through the wizard (its popup command),
-    // for question q; its number.
-    int Insert(int command, int q = 0) {
-        OnSheet([](CFigDlg& s) {
-            ASSERT_TRUE(GoTo(s, PageIds(s).back()));
-            s.Press(pui::kIdWizFinish);
-        });
-        EXPECT_TRUE(Frame()->RunCommand(command));
-        const int n = Figures();
-        if (q && n) Figure(n)->item.item = ITEM_REF(q);
-        return n;
-    }
-    // Edits the selected figure on the page of the dialog; OK unless the
-    // action ended the sheet. False when the page was not reached.
-    // then queues the answers to what the sheet shows on top of it.
-    bool Edit(int templateId, PageAct a, bool ok = true,
-              std::function<void(Script&)> then = nullptr) {
-        bool reached = false;
-        OnSheet([&](CFigDlg& s) {
-            reached = GoTo(s, templateId);
-            if (!reached) return;
-            a(s, Page(s));
-            if (ok && !s.IsEnded()) s.Press(pui::kIdOk);
-        });
-        if (then) then(script);
-        EXPECT_TRUE(Frame()->RunCommand(32883));
-        return reached;
-    }
     // The report tile that shows figure fig (kind 0 when none does).
     TILE_REF FigTile(int fig) {
         TILE_REF r{};
