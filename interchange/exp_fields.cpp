@@ -92,16 +92,10 @@ void CExpFieldsPage::ShowNames() {
     const int set = m ? m->nameSet : 0;
     const bool valid = s && set != 0 && Qst_IsNamingStyleValid(s, set);
     pui::GridCtl& g = *grid_.Grid();
-    const int saved = grid_.UnlockReadOnly();
-    g.BeginUpdate();
-    for (int r = 1; r <= g.GetRowCount(); ++r) {
-        int q, part, box;
-        fldgrid::RowField(grid_, r, &q, &part, &box);
+    fldgrid::UpdateRows(grid_, [&](int r, int q, int part, int box) {
         const char* name = valid ? Qst_GetFldName(s, set, q, part, box) : nullptr;
         g.SetValue(r, kColName, name ? name : "");
-    }
-    g.EndUpdate();
-    grid_.RestoreReadOnly(saved);
+    });
     EnableItem(kMod, set > 0);
     EnableItem(kDel, SetDeletable(set));
 }
@@ -119,20 +113,13 @@ void CExpFieldsPage::DeleteNameSet() {
 }
 
 int CExpFieldsPage::ListNameSets(int split, bool none) {
-    QST_STORE* s = Qst_ProjectStore();
     const EXP_MAP* m = Map();
     pui::Control& c = Item(kNameSets);
-    c.ResetContent();
-    if (!s || !m) return -1;
-    if (none) c.AddString("None", 0);
-    int style = 0, chosen = -1;
-    while (Qst_NextNamingStyle(s, &style, split)) {
-        const char* name = Qst_GetNamingStyleName(s, style);
-        const int i = c.AddString(name ? name : "", style);
-        if (style == m->nameSet) chosen = i;
+    if (!m) {
+        c.ResetContent();
+        return -1;
     }
-    c.SetCurSel(chosen);
-    return chosen;
+    return fldgrid::ListNamingStyles(c, Qst_ProjectStore(), split, none, m->nameSet);
 }
 
 int CExpFieldsPage::RunNameSets(int mode, int exportFlag, int split, const PACKEDSTR* dbNames,
@@ -367,19 +354,13 @@ void CExp_Fields_Sql::ShowFldNumbers(bool rebuild) {
     }
     if (rebuild) ExpMap_FillFromNames(m, job->targetNames, job->targetFieldCount, 1);
     pui::GridCtl& g = *grid_.Grid();
-    const int saved = grid_.UnlockReadOnly();
-    g.BeginUpdate();
-    for (int r = 1; r <= g.GetRowCount(); ++r) {
-        int q, part, box;
-        fldgrid::RowField(grid_, r, &q, &part, &box);
+    fldgrid::UpdateRows(grid_, [&](int r, int q, int part, int box) {
         char text[16] = "";
         ExpMap_FldNumberText(m, text, q, part, box);
         g.SetValue(r, kColOwn, text);
         const char* name = Qst_GetFldName(s, set, q, part, box);
         g.SetValue(r, kColName, name ? name : "");
-    }
-    g.EndUpdate();
-    grid_.RestoreReadOnly(saved);
+    });
     fldgrid::SetWidths(grid_, true);
 }
 
@@ -417,17 +398,7 @@ void CExp_Fields_Sql::SetButton(int mode) {
 }
 
 void CExp_Fields_Sql::FillNext() {
-    pui::GridCtl& g = *grid_.Grid();
-    int row = 0, col = 0;
-    if (!g.GetCurrentCell(row, col) || row < 1 || row > g.GetRowCount()) return;
-    int n = 0;
-    for (int r = row - 1; r >= 1 && n <= 0; --r)
-        n = ReadCount(grid_.GetCellText(r, kColOwn));
-    if (n < 0) n = 0;
-    const int saved = grid_.UnlockReadOnly();
-    g.SetValue(row, kColOwn, std::to_string(n + 1));
-    grid_.RestoreReadOnly(saved);
-    if (row < g.GetRowCount()) g.SetCurrentCell(row + 1, kColOwn);
+    fldgrid::FillNext(grid_, ReadCount);
 }
 
 void CExp_Fields_Sql::CellEdited(int row) {

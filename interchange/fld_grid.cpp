@@ -57,4 +57,45 @@ int AddRow(CDlgGridCntl& grid, QST_STORE* s, int q, int part, int box, int label
     return row;
 }
 
+int ListNamingStyles(pui::Control& combo, QST_STORE* s, int split, bool none, int current) {
+    combo.ResetContent();
+    if (!s) return -1;
+    if (none) combo.AddString("None", 0);
+    int style = 0, chosen = -1;
+    while (Qst_NextNamingStyle(s, &style, split)) {
+        const char* name = Qst_GetNamingStyleName(s, style);
+        const int i = combo.AddString(name ? name : "", style);
+        if (style == current) chosen = i;
+    }
+    combo.SetCurSel(chosen);
+    return chosen;
+}
+
+void UpdateRows(CDlgGridCntl& grid, const std::function<void(int, int, int, int)>& fn) {
+    pui::GridCtl& g = *grid.Grid();
+    const int saved = grid.UnlockReadOnly();
+    g.BeginUpdate();
+    for (int r = 1; r <= g.GetRowCount(); ++r) {
+        int q, part, box;
+        RowField(grid, r, &q, &part, &box);
+        fn(r, q, part, box);
+    }
+    g.EndUpdate();
+    grid.RestoreReadOnly(saved);
+}
+
+void FillNext(CDlgGridCntl& grid, int (*number)(const std::string& cell)) {
+    pui::GridCtl& g = *grid.Grid();
+    int row = 0, col = 0;
+    if (!g.GetCurrentCell(row, col) || row < 1 || row > g.GetRowCount()) return;
+    int n = 0;
+    for (int r = row - 1; r >= 1 && n <= 0; --r)
+        n = number(grid.GetCellText(r, kColOwn));
+    if (n < 0) n = 0;
+    const int saved = grid.UnlockReadOnly();
+    g.SetValue(row, kColOwn, std::to_string(n + 1));
+    grid.RestoreReadOnly(saved);
+    if (row < g.GetRowCount()) g.SetCurrentCell(row + 1, kColOwn);
+}
+
 } // namespace fldgrid

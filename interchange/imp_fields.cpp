@@ -154,21 +154,16 @@ bool CImp_Fields::OnSetActive() {
 }
 
 void CImp_Fields::FillNameSets() {
-    QST_STORE* s = Qst_ProjectStore();
     IMPORT_RUN* run = Run();
     pui::Control& c = Item(kNameSets);
-    c.ResetContent();
-    if (!s || !run) return;
-    IMPORT_MAP& m = run->working;
-    c.AddString("None", 0);
-    const int split = (m.flags & IMP_MAP_BY_NAMES) ? 1 : 0;
-    int style = 0, chosen = 0;
-    while (Qst_NextNamingStyle(s, &style, split)) {
-        const char* name = Qst_GetNamingStyleName(s, style);
-        const int i = c.AddString(name ? name : "", style);
-        if (style == m.nameStyle) chosen = i;
+    if (!run || !Qst_ProjectStore()) {
+        c.ResetContent();
+        return;
     }
-    c.SetCurSel(chosen);
+    IMPORT_MAP& m = run->working;
+    const int split = (m.flags & IMP_MAP_BY_NAMES) ? 1 : 0;
+    if (fldgrid::ListNamingStyles(c, Qst_ProjectStore(), split, true, m.nameStyle) < 0)
+        c.SetCurSel(0);
     EnableItem(kMod, m.nameStyle > 0);
     EnableItem(kDel, m.nameStyle > 0 && !ImpMaps_NameSetInUse(m.nameStyle));
 }
@@ -186,17 +181,11 @@ void CImp_Fields::ShowFieldNames(bool rematch) {
         ImpMap_MatchNames(&m, run->fieldNames, run->fieldCount,
                           NameSetsApply() || Imp_RunKind(run) == IMP_KIND_WEBFORM);
     pui::GridCtl& g = *grid_.Grid();
-    const int saved = grid_.UnlockReadOnly();
-    g.BeginUpdate();
-    for (int r = 1; r <= g.GetRowCount(); ++r) {
-        int q, part, box;
-        fldgrid::RowField(grid_, r, &q, &part, &box);
+    fldgrid::UpdateRows(grid_, [&](int r, int q, int part, int box) {
         g.SetValue(r, kColField, FieldText(q, part, box));
         const char* name = Qst_GetFldName(s, m.nameStyle, q, part, box);
         g.SetValue(r, kColName, name ? name : "");
-    }
-    g.EndUpdate();
-    grid_.RestoreReadOnly(saved);
+    });
     fldgrid::SetWidths(grid_, true);
 }
 
@@ -258,16 +247,7 @@ void CImp_Fields::DeleteNameSet() {
 }
 
 void CImp_Fields::FillNext() {
-    pui::GridCtl& g = *grid_.Grid();
-    int row = 0, col = 0;
-    if (!g.GetCurrentCell(row, col) || row < 1 || row > g.GetRowCount()) return;
-    int n = 0;
-    for (int r = row - 1; r >= 1 && n <= 0; --r)
-        n = ReadNumber(grid_.GetCellText(r, kColField));
-    const int saved = grid_.UnlockReadOnly();
-    g.SetValue(row, kColField, std::to_string(n + 1));
-    grid_.RestoreReadOnly(saved);
-    if (row < g.GetRowCount()) g.SetCurrentCell(row + 1, kColField);
+    fldgrid::FillNext(grid_, ReadNumber);
 }
 
 void CImp_Fields::Warn(int row, int code) {
