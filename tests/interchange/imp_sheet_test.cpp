@@ -30,6 +30,16 @@ using pui::testing::Script;
 
 namespace {
 
+// The row of question q's own field (part and box 0) on the page.
+int Row(CImp_Fields* page, int q, int part = 0) {
+    CDlgGridCntl& g = page->GridCntl();
+    for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+        if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
+            g.GetCellText(r, CImp_Fields::kColQ + 1) == std::to_string(part))
+            return r;
+    return 0;
+}
+
 class ImpSheetTest : public ImportRunTest {
 protected:
     void SetUp() override {
@@ -43,14 +53,23 @@ protected:
     }
     // The Field cell of the first row of question q, part 0.
     static void SetField(CImp_Fields* page, int q, const char* text) {
-        CDlgGridCntl& g = page->GridCntl();
-        for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
-            if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
-                g.GetCellText(r, CImp_Fields::kColQ + 1) == "0") {
-                g.Grid()->SetValue(r, CImp_Fields::kColField, text);
-                return;
-            }
-        ADD_FAILURE() << "no row of question " << q;
+        if (const int r = Row(page, q))
+            page->GridCntl().Grid()->SetValue(r, CImp_Fields::kColField, text);
+        else
+            ADD_FAILURE() << "no row of question " << q;
+    }
+    // From the General page of a delimited file whose first record names
+    // its fields to the Field Matchup page (null when a page is missing).
+    static CImp_Fields* NamedFieldsPage(pui::PropertySheet& w) {
+        CImp_General* general = Page<CImp_General>(w);
+        if (!general) {
+            ADD_FAILURE() << "no General page";
+            return nullptr;
+        }
+        general->CheckItem(CImp_General::kFirstData, false);
+        general->CheckItem(CImp_General::kFirstNames, true);
+        EXPECT_TRUE(w.Press(pui::kIdWizNext));
+        return Page<CImp_Fields>(w);
     }
     int Imports() const { return Proj_History(Proj_Get())->importCount; }
 };
@@ -145,12 +164,7 @@ TEST_F(ImpSheetTest, ChoosingANamingStyleMatchesTheSourceFieldsByName) {
     const std::string csv = WriteSource("named.csv", q4 + "," + q2 + "\r\n5,hello\r\n7,world\r\n");
     Script s;
     s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
-        CImp_General* general = Page<CImp_General>(w);
-        ASSERT_TRUE(general);
-        general->CheckItem(CImp_General::kFirstData, false);
-        general->CheckItem(CImp_General::kFirstNames, true);
-        ASSERT_TRUE(w.Press(pui::kIdWizNext));
-        CImp_Fields* fields = Page<CImp_Fields>(w);
+        CImp_Fields* fields = NamedFieldsPage(w);
         ASSERT_TRUE(fields);
         pui::Control& sets = fields->Item(CImp_Fields::kNameSets);
         int at = -1;
@@ -159,13 +173,7 @@ TEST_F(ImpSheetTest, ChoosingANamingStyleMatchesTheSourceFieldsByName) {
         ASSERT_GE(at, 0) << "the built-in naming styles are offered";
         EXPECT_TRUE(sets.Choose(at));
         CDlgGridCntl& g = fields->GridCntl();
-        auto row = [&](int q) {
-            for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
-                if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
-                    g.GetCellText(r, CImp_Fields::kColQ + 1) == "0")
-                    return r;
-            return 0;
-        };
+        auto row = [&](int q) { return Row(fields, q); };
         ASSERT_GT(row(2), 0);
         ASSERT_GT(row(4), 0);
         // Rematched: each question's field is the source field of its name.
@@ -211,12 +219,7 @@ TEST_F(ImpSheetTest, TestImportShowsItsResultsAndAddsNoForms) {
     const int entries = Imports();
     Script s;
     s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
-        CImp_General* general = Page<CImp_General>(w);
-        ASSERT_TRUE(general);
-        general->CheckItem(CImp_General::kFirstData, false);
-        general->CheckItem(CImp_General::kFirstNames, true);
-        ASSERT_TRUE(w.Press(pui::kIdWizNext));
-        CImp_Fields* fields = Page<CImp_Fields>(w);
+        CImp_Fields* fields = NamedFieldsPage(w);
         ASSERT_TRUE(fields);
         // Nothing matched yet: a warning and no run.
         EXPECT_TRUE(fields->Press(CImpPage::kTestImport));
@@ -244,16 +247,6 @@ TEST_F(ImpSheetTest, TestImportShowsItsResultsAndAddsNoForms) {
 }
 
 namespace {
-
-// The row of question q's own field (part and box 0) on the page.
-int Row(CImp_Fields* page, int q, int part = 0) {
-    CDlgGridCntl& g = page->GridCntl();
-    for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
-        if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
-            g.GetCellText(r, CImp_Fields::kColQ + 1) == std::to_string(part))
-            return r;
-    return 0;
-}
 
 std::string Ten() {
     return "1,2,3,4,5,6,7,8,9,10\r\na,b,c,d,e,f,g,h,i,j\r\n";
@@ -331,11 +324,7 @@ TEST_F(ImpSheetTest, TheKeyPageOffersFieldsOfFormsAndQuestionsAndTheirRules) {
     const std::string csv = WriteSource("keys.csv", "id,note,boxes\r\nA1,x,1\r\nA2,y,2\r\n");
     Script s;
     s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
-        CImp_General* general = Page<CImp_General>(w);
-        general->CheckItem(CImp_General::kFirstData, false);
-        general->CheckItem(CImp_General::kFirstNames, true);
-        ASSERT_TRUE(w.Press(pui::kIdWizNext));
-        CImp_Fields* fields = Page<CImp_Fields>(w);
+        CImp_Fields* fields = NamedFieldsPage(w);
         ASSERT_TRUE(fields);
         // Names in record 1: the form fields have rows, and the name sets
         // apply.
