@@ -17,6 +17,7 @@
 #include "report/fig_vocab.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
+#include "report_dialogs/figstats.h"
 #include "report_dialogs/fillset_dlg.h"
 #include "resources/gdix_icons.h"
 #include "tiles/tile_access.h"
@@ -71,13 +72,6 @@ constexpr uint32_t kFillMask = 0x7Fu << kFillShift;
 constexpr int kItemOrderShift = 9;
 constexpr int kBannerOrderShift = 11;
 
-bool IsAuto(const std::string& s) {
-    return s.empty() || (s.size() == 4 && std::tolower(static_cast<unsigned char>(s[0])) == 'a' &&
-                         std::tolower(static_cast<unsigned char>(s[1])) == 'u' &&
-                         std::tolower(static_cast<unsigned char>(s[2])) == 't' &&
-                         std::tolower(static_cast<unsigned char>(s[3])) == 'o');
-}
-
 bool NoValue(float v) {
     return Scale_IsNoValue(v);
 }
@@ -85,6 +79,14 @@ bool NoValue(float v) {
 } // namespace
 
 // ---- The shared groups ----
+
+bool CFigLayoutPage::IsAuto(const std::string& s) {
+    if (s.empty()) return true;
+    if (s.size() != 4) return false;
+    for (size_t i = 0; i < 4; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != "auto"[i]) return false;
+    return true;
+}
 
 CFigLayoutPage::CFigLayoutPage(int templateId, bool fillSet)
     : CFigPage(templateId), fillSet_(fillSet) {
@@ -98,6 +100,7 @@ CFigLayoutPage::CFigLayoutPage(int templateId, bool fillSet)
         On(pui::Notify::Clicked, kFillMod, [this] { FillButton(2); });
         On(pui::Notify::Clicked, kFillCpy, [this] { FillButton(5); });
     }
+    On(pui::Notify::SelChange, figstat::kSortCombo, [this] { SortChosen(); });
 }
 
 bool CFigLayoutPage::OnInitDialog() {
@@ -306,20 +309,21 @@ void CFigLayoutPage::SaveLabelLines() {
     if (Tile()) Fig_SetChartOpt6(Tile(), v);
 }
 
-void CFigLayoutPage::LoadAxis(int a) {
+void CFigLayoutPage::LoadAxis(int a, const AXIS_IDS& ids) {
     TILE_REF* t = Tile();
     if (!t) return;
-    SetItemText(kAxisStart, FmtValue(Fig_GetAxisFloat1(t, a)));
-    SetItemText(kAxisEnd, FmtValue(Fig_GetAxisFloat2(t, a)));
+    SetItemText(ids.start, FmtValue(Fig_GetAxisFloat1(t, a)));
+    SetItemText(ids.end, FmtValue(Fig_GetAxisFloat2(t, a)));
     const int ticks = Fig_GetAxisInt(t, a);
-    SetItemText(kAxisTicks, ticks > 0 ? std::to_string(ticks) : std::string("auto"));
+    SetItemText(ids.ticks, ticks > 0 ? std::to_string(ticks) : std::string("auto"));
 }
 
-int CFigLayoutPage::SaveAxis(int a, const char* caption) {
+int CFigLayoutPage::SaveAxis(int a, const char* caption, const char* prefix,
+                             const AXIS_IDS& ids) {
     TILE_REF* t = Tile();
     if (!t) return 1;
     const auto refuse = [&](int id, const char* text) {
-        pui::MessageBox(this, text, caption, pui::kMbOk);
+        pui::MessageBox(this, std::string(prefix) + text, caption, pui::kMbOk);
         GotoItem(id);
         return 0;
     };
@@ -327,29 +331,64 @@ int CFigLayoutPage::SaveAxis(int a, const char* caption) {
     static const char* const kEndTexts[2] = {
         "Axis Start must be valid number or blank for automatic.",
         "Axis End must be valid number or blank for automatic."};
-    const int ids[2] = {kAxisStart, kAxisEnd};
+    const int edits[2] = {ids.start, ids.end};
     for (int k = 0; k < 2; ++k) {
-        const std::string s = TrimmedText(ids[k], 14);
+        const std::string s = TrimmedText(edits[k], 14);
         if (IsAuto(s)) {
             ends[k] = Scale_NoValue();
         } else {
             ends[k] = Scale_ParseNumber(s.c_str());
-            if (NoValue(ends[k])) return refuse(ids[k], kEndTexts[k]);
+            if (NoValue(ends[k])) return refuse(edits[k], kEndTexts[k]);
         }
         k == 0 ? Fig_SetAxisFloat1(t, a, ends[0]) : Fig_SetAxisFloat2(t, a, ends[1]);
     }
     if (!NoValue(ends[0]) && !NoValue(ends[1]) && ends[0] == ends[1])
-        return refuse(kAxisStart, "Axis Start and End cannot be the same.");
-    const std::string s = TrimmedText(kAxisTicks, 14);
+        return refuse(ids.start, "Axis Start and End cannot be the same.");
+    const std::string s = TrimmedText(ids.ticks, 14);
     int ticks = 0;
     if (!IsAuto(s)) {
         ticks = int(std::strtol(s.c_str(), nullptr, 10));
         if (ticks < 1)
-            return refuse(kAxisTicks,
+            return refuse(ids.ticks,
                           "Axis tick number must be one 1 or more, or blank for automatic.");
     }
     Fig_SetAxisInt(t, a, ticks);
     return 1;
+}
+
+void CFigLayoutPage::LoadSort() {
+    if (Fig()) figstat::FillSort(this, Fig(), &Fig()->item, &sortCtx_);
+}
+
+int CFigLayoutPage::SaveSortCount() {
+    return Fig() && !figstat::ReadSort(this, &Fig()->item) ? 0 : 1;
+}
+
+void CFigLayoutPage::LoadAnswers() {
+    if (!Fig()) return;
+    Check(kNoAnswers, (Fig()->item.flags & FIGITEM_NO_ANSWERS) != 0);
+    LoadSort();
+}
+
+int CFigLayoutPage::SaveAnswersAndDimensions() {
+    FIGURE* f = Fig();
+    if (!f) return 1;
+    if (!SaveSortCount() || !SaveDimensions()) return 0;
+    f->item.flags = Checked(kNoAnswers) ? f->item.flags | FIGITEM_NO_ANSWERS
+                                        : f->item.flags & ~uint32_t(FIGITEM_NO_ANSWERS);
+    return 1;
+}
+
+void CFigLayoutPage::LoadContentGroups() {
+    if (fillSet_) LoadFillSet();
+    LoadTextStyle();
+    LoadQNum();
+    LoadGroupOrder();
+    LoadDimensions();
+}
+
+void CFigLayoutPage::SortChosen() {
+    if (Fig()) figstat::TakeSortChoice(this, &Fig()->item, sortCtx_);
 }
 
 // ---- Bar Graph ----

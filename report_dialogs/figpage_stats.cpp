@@ -81,10 +81,7 @@ void CFigDlg_StatPage::LoadBlock(int n) {
 }
 
 void CFigDlg_StatPage::SortChosen() {
-    ITEM_OUTPUT o{block_.bins.bin, block_.bins.sort, block_.bins.binFlags};
-    Dlg_OnSortChoice(this, kSortCombo, kSortCount, &o, sortCtx_);
-    block_.bins.sort = o.sort;
-    block_.bins.binFlags = o.options;
+    TakeSortChoice(this, &block_, sortCtx_);
 }
 
 // ==== Text and Table ====

@@ -29,10 +29,10 @@ const FIG_PAGE_FACTORY kFigPageFactories[FIGPG_COUNT] = {
     Make<CFigDlg_Layout_Tbl>, // FIGPG_LAYOUT_TBL
     Make<CFigDlg_Layout_TblBar>, // FIGPG_LAYOUT_TBLBAR
     Make<CFigDlg_Layout_Bar>, // FIGPG_LAYOUT_BAR
-    nullptr,                    // FIGPG_LAYOUT_PIE
-    nullptr,                    // FIGPG_LAYOUT_STK
-    nullptr,                    // FIGPG_LAYOUT_CMP
-    nullptr,                    // FIGPG_LAYOUT_LINE
-    nullptr,                    // FIGPG_LAYOUT_INDIV
+    Make<CFigDlg_Layout_Pie>, // FIGPG_LAYOUT_PIE
+    Make<CFigDlg_Layout_Stk>, // FIGPG_LAYOUT_STK
+    Make<CFigDlg_Layout_Cmp>, // FIGPG_LAYOUT_CMP
+    Make<CFigDlg_Layout_Line>, // FIGPG_LAYOUT_LINE
+    Make<CFigDlg_Layout_Indiv>, // FIGPG_LAYOUT_INDIV
     Make<CFigDlg_Caption>,      // FIGPG_CAPTION
 };

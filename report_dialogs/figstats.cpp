@@ -98,6 +98,8 @@ int ComboCount(pui::Dialog* page, int id) {
     return sel < 0 ? 1 : sel + 1;
 }
 
+} // namespace
+
 void FillSort(pui::Dialog* page, const FIGURE* fig, const FIG_ITEM* block, int* sortCtx) {
     if (!page->FindItem(kSortCombo)) return;
     const int lineOfXtab = fig->type == FIG_TYPE_LINE && !(fig->flags & FIG_LINE_GROUPS);
@@ -116,7 +118,11 @@ bool ReadSort(pui::Dialog* page, FIG_ITEM* block) {
     return true;
 }
 
-} // namespace
+void TakeSortChoice(pui::Dialog* page, FIG_ITEM* block, int sortCtx) {
+    ITEM_OUTPUT o = OutputOf(block->bins);
+    Dlg_OnSortChoice(page, kSortCombo, kSortCount, &o, sortCtx);
+    TakeOutput(block->bins, o);
+}
 
 int TopBoxes(const STAT_SEL& s) {
     const int n = s.boxes & 0x0F;

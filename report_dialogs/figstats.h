@@ -128,6 +128,13 @@ uint32_t LoadItem(const FIGURE* fig, int n, FIG_ITEM* block, int* groupXtab);
 // Answers" back where LoadItem took them (with all, into every stub item).
 void StoreItem(FIGURE* fig, int n, const FIG_ITEM* block, int groupXtab, int all);
 
+// The sort controls of the block's item: *sortCtx receives whether the
+// sort counts may be used. ReadSort takes the lump count (false after its
+// message); TakeSortChoice the combo's new choice.
+void FillSort(pui::Dialog* page, const FIGURE* fig, const FIG_ITEM* block, int* sortCtx);
+bool ReadSort(pui::Dialog* page, FIG_ITEM* block);
+void TakeSortChoice(pui::Dialog* page, FIG_ITEM* block, int sortCtx);
+
 // The check boxes of table-like figures. *sortCtx receives whether the sort
 // counts may be used (for Dlg_OnSortChoice).
 void ShowChecks(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, uint32_t avail,
