@@ -22,6 +22,20 @@
 #include <vector>
 
 using FigAct = std::function<void(CFigDlg&)>;
+
+// A stub list of the items (the caller owns it).
+inline FIG_ITEM_LIST* StubsOf(std::initializer_list<ITEM_REF> refs) {
+    FIG_ITEM_LIST* l = nullptr;
+    Fig_SizeItemList(&l, int(refs.size()));
+    if (!l) return nullptr;
+    l->count = int16_t(refs.size());
+    int k = 0;
+    for (ITEM_REF r : refs) {
+        Fig_InitItem(&l->items[k]);
+        l->items[k++].item = r;
+    }
+    return l;
+}
 using PageAct = std::function<void(CFigDlg&, pui::Dialog&)>;
 
 struct FigSheetTest : QGroupSheetTest {

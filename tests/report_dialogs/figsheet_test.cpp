@@ -226,19 +226,6 @@ TEST_F(FigSheetTest, TheGeneralPageShowsTheSamplePictureOfTheChosenType) {
 namespace {
 
 // A stub list of the questions given, made as the stub items dialog makes one.
-FIG_ITEM_LIST* StubsOf(std::initializer_list<ITEM_REF> refs) {
-    FIG_ITEM_LIST* l = nullptr;
-    Fig_SizeItemList(&l, int(refs.size()));
-    if (!l) return nullptr;
-    l->count = int16_t(refs.size());
-    int k = 0;
-    for (ITEM_REF r : refs) {
-        Fig_InitItem(&l->items[k]);
-        l->items[k++].item = r;
-    }
-    return l;
-}
-
 constexpr int kQst = 3426, kGrp = 3427, kStubList = 3428, kList = 2461, kAsXtab = 4388;
 
 } // namespace
