@@ -206,7 +206,14 @@ int CFigDlg_Layout_Cmp::GraphType() const {
 
 void CFigDlg_Layout_Cmp::SetGraphType(int type) {
     FIGURE* f = Fig();
-    if (!f || !f->groups || type == GraphType()) return;
+    if (!f || type == GraphType()) return;
+    // The graph type is kept with the groups: a figure without its record
+    // yet gets a new one.
+    if (!f->groups) {
+        FIG_CMPGRP* g = nullptr;
+        if (Fig_NewCmpGroups(&g) || !g) return;
+        f->groups = g;
+    }
     f->groups->flags = (f->groups->flags & ~FIGGRP_CHART) | (uint32_t(type) << kTypeShift);
     ShowTypeControls();
     ShowLabelChoices();

@@ -178,7 +178,11 @@ struct FigLayoutCmpTest : FigLayoutTest {
 };
 
 TEST_F(FigLayoutCmpTest, TheGraphTypeChangesThePageAtOnce) {
-    SetType(Cmp::kBar);
+    // A figure without its groups yet shows a bar graph and gets the record
+    // with another type.
+    FIG_CMPGRP* g = Figure(fig)->groups;
+    Fig_FreeCmpGroups(&g);
+    Figure(fig)->groups = nullptr;
     Edit(1251, [&](CFigDlg&, pui::Dialog& p) {
         EXPECT_EQ(p.GetItemText(Cmp::kAxisBox), "Axis");
         EXPECT_FALSE(Shown(p, Cmp::kVAxisBox));
