@@ -13,12 +13,12 @@
 // entry's screens record (SCRN_RECORD below). Copying the entries into the
 // questions' cleaning slots is the owner's business.
 //
-// A host embeds the grid, calls Init from OnInitDialog and Fill whenever it
-// becomes active, forwards its controls to the handlers below, stores the
-// current row with SaveRow (messages on for OK/Apply/Finish, off when the
-// user moves to another row or leaves) and calls FreeRows when it ends. The
-// host's row-change handler repaints the old row with RepaintRow(row, false)
-// before SaveRow(false), sets the new current row (SetCurRow) and ShowRow.
+// A host embeds the grid, attaches its dialog grid to 3648 with its columns,
+// calls Init from OnInitDialog (which connects the host's controls and the
+// grid's row changes to the handlers below, all but "Set Corrections", whose
+// host calls OnManualCleaning itself) and Fill whenever it becomes active,
+// stores the current row with SaveRow (messages on for OK, Apply and Finish)
+// and calls FreeRows when it ends.
 #pragma once
 
 #include <cstdint>
@@ -145,7 +145,8 @@ public:
     CScrnGrid& operator=(const CScrnGrid&) = delete;
 
     // Binds the browse edit (3626) and the grid (3648, already attached and
-    // given its 3 or 4 columns by the host) and lays the host out.
+    // given its 3 or 4 columns by the host), lays the host out and connects
+    // the host's controls.
     void Init(pui::Dialog* host, CDlgGridCntl* grid);
     // Builds the rows for exactly one owner: an import run (with the number
     // of its working map) or a screens record; select names a question whose
@@ -161,6 +162,9 @@ public:
     // window colour.
     void RepaintRow(int row, bool on);
     void SetCurRow(int row);
+    // The grid's current row moved (its row number, 0 the header): the old
+    // row is repainted and stored without messages, the new one shown.
+    void OnRowChange(int gridRow);
 
     // Handlers of the host's controls.
     void Imp_OnScreenChoice(int id); // 3622, 3623, 3624, 3650, 3855
@@ -200,6 +204,7 @@ private:
     bool OtherRow(const SCRN_ROW* r) const { return (r->flags & SCRN_ROW_OTHER) != 0; }
     void ShowPwdControls(bool offered);
     void ShowCorrControls(bool offered);
+    void Connect();
     void SetIgnoreFlag(bool on);
     bool IgnoreFlag() const;
 
