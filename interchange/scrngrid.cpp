@@ -14,12 +14,12 @@
 #include "interchange/scimpexp_dlg.h"
 #include "platform/ui/seam.h"
 #include "project/projchange.h"
-#include "publish/rspmgmt_int.h"
 #include "questionnaire/qst_clean.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
 #include "questionnaire/scale_map.h"
+#include "report/rpt_util.h"
 #include "util/packedstr.h"
 
 namespace {
@@ -63,6 +63,18 @@ std::string LabelOf(const QST_RCD* q, int n) {
 std::string Trimmed(std::string t) {
     if (t.size() > size_t(CScrnGrid::kPathMax)) t.resize(size_t(CScrnGrid::kPathMax));
     return logtext::Trimmed(t);
+}
+
+// The settings' value or file name becomes text; the old one is wiped
+// before its block goes.
+void SetPwdText(PWD_QST* p, const std::string& text) {
+    MORVELL_UTIL* u = rptutil::U();
+    if (char* old = p->text) {
+        std::memset(old, 0, std::strlen(old));
+        void* v = old;
+        u->ShoFree(&v);
+    }
+    p->text = text.empty() ? nullptr : rptutil::DupStr(u, text.c_str());
 }
 
 void ShowIf(pui::Dialog* d, int id, bool on) {
@@ -465,7 +477,7 @@ bool CScrnGrid::SaveRow(bool messages) {
             return !messages;
         }
         if (!pwd_->text || text != pwd_->text) {
-            rspmgmt::SetPwdText(pwd_, text);
+            SetPwdText(pwd_, text);
             MarkChanged();
         }
     }
