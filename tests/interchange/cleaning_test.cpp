@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -326,84 +327,86 @@ protected:
         }
         return page;
     }
-    static void Go(CImp_Clean* page, int row) {
-        page->GridCntl().Grid()->SetCurrentCell(CScrnGrid::GridRow(row),
-                                                page->ScrnGrid().QuestionCol());
+    static void Go(CImp_Clean& page, int row) {
+        page.GridCntl().Grid()->SetCurrentCell(CScrnGrid::GridRow(row),
+                                               page.ScrnGrid().QuestionCol());
+    }
+    // A comma import whose sheet goes to the Data Cleaning page, does fn
+    // there and is closed without saving its map; boxes message boxes are
+    // answered OK after the new map's reminder. The messages shown.
+    std::vector<std::string> OnCleanPage(
+        int boxes, const std::function<void(pui::PropertySheet&, CImp_Clean&, Script&)>& fn) {
+        const std::string csv = WriteSource("page.csv", "Notes,Count\r\nhello,5\r\nworld,7\r\n");
+        Remind();
+        Script s;
+        s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+            CImp_Clean* page = CleanPage(w);
+            ASSERT_TRUE(page);
+            fn(w, *page, s);
+            EXPECT_TRUE(w.Press(pui::kIdCancel));
+        });
+        for (int i = 0; i <= boxes; ++i)
+            s.MsgBox(pui::kIdOk);
+        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+        ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+        return Messages(s);
     }
 };
 
 TEST_F(CleanPageTest, RowsAreStoredSilentlyButFinishRefusesAnEmptyPassword) {
-    const std::string csv = WriteSource("page.csv", "Notes,Count\r\nhello,5\r\nworld,7\r\n");
     struct CASE {
         int choice;
         const char* message;
     };
     for (const CASE c : {CASE{CScrnGrid::kPwdFixed, "Missing password value."},
                          CASE{CScrnGrid::kPwdFile, "Missing password file name."}}) {
-        Remind();
-        Script s;
-        s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
-            CImp_Clean* page = CleanPage(w);
-            ASSERT_TRUE(page);
-            CScrnGrid& g = page->ScrnGrid();
-            const int q2 = RowOf(g, 2), q4 = RowOf(g, 4);
-            ASSERT_GE(q2, 0);
-            Go(page, q2);
-            EXPECT_EQ(page->GetItemText(CScrnGrid::kSourceName).rfind("Field 1", 0), 0u);
-            EXPECT_TRUE(page->Press(c.choice));
-            EXPECT_EQ(g.PwdQuestion(), 2);
-            const size_t before = s.Shown().size();
-            Go(page, q4);
-            Go(page, q2);
-            EXPECT_EQ(s.Shown().size(), before) << "moving between rows asks nothing";
-            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
-            EXPECT_FALSE(w.IsEnded());
-            EXPECT_EQ(s.Last().text, c.message);
-            EXPECT_EQ(g.CurRow(), q2);
-            // A question without a field offers neither filter nor password.
-            Go(page, RowOf(g, 5));
-            EXPECT_EQ(page->GetItemText(CScrnGrid::kSourceName), "No import field");
-            EXPECT_FALSE(page->Item(CScrnGrid::kPwdGroup).IsShown());
-            EXPECT_FALSE(page->Item(CScrnGrid::kFilterGroup).IsShown());
-            EXPECT_TRUE(w.Press(pui::kIdCancel));
-        });
-        s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
-        s.MsgBox(pui::kIdOk);
-        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
-        ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
-        ASSERT_EQ(Messages(s).size(), 2u);
-        EXPECT_EQ(Messages(s)[1], c.message);
+        const std::vector<std::string> m =
+            OnCleanPage(1, [&](pui::PropertySheet& w, CImp_Clean& page, Script& s) {
+                CScrnGrid& g = page.ScrnGrid();
+                const int q2 = RowOf(g, 2), q4 = RowOf(g, 4);
+                ASSERT_GE(q2, 0);
+                Go(page, q2);
+                EXPECT_EQ(page.GetItemText(CScrnGrid::kSourceName).rfind("Field 1", 0), 0u);
+                EXPECT_TRUE(page.Press(c.choice));
+                EXPECT_EQ(g.PwdQuestion(), 2);
+                const size_t before = s.Shown().size();
+                Go(page, q4);
+                Go(page, q2);
+                EXPECT_EQ(s.Shown().size(), before) << "moving between rows asks nothing";
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+                EXPECT_FALSE(w.IsEnded());
+                EXPECT_EQ(s.Last().text, c.message);
+                EXPECT_EQ(g.CurRow(), q2);
+                // A question without a field offers neither filter nor password.
+                Go(page, RowOf(g, 5));
+                EXPECT_EQ(page.GetItemText(CScrnGrid::kSourceName), "No import field");
+                EXPECT_FALSE(page.Item(CScrnGrid::kPwdGroup).IsShown());
+                EXPECT_FALSE(page.Item(CScrnGrid::kFilterGroup).IsShown());
+            });
+        ASSERT_EQ(m.size(), 2u);
+        EXPECT_EQ(m[1], c.message);
     }
 }
 
 TEST_F(CleanPageTest, SetCorrectionsWaitsForAModeAndAnImportField) {
-    const std::string csv = WriteSource("corr.csv", "Notes,Count\r\nhello,5\r\nworld,7\r\n");
-    Remind();
-    Script s;
-    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
-        CImp_Clean* page = CleanPage(w);
-        ASSERT_TRUE(page);
-        CScrnGrid& g = page->ScrnGrid();
+    OnCleanPage(0, [&](pui::PropertySheet&, CImp_Clean& page, Script& s) {
+        CScrnGrid& g = page.ScrnGrid();
         Go(page, RowOf(g, 4));
-        pui::Control& set = page->Item(CScrnGrid::kSetCorrections);
+        pui::Control& set = page.Item(CScrnGrid::kSetCorrections);
         ASSERT_TRUE(set.IsShown());
         EXPECT_FALSE(set.IsEnabled());
         for (int id : {CScrnGrid::kCorrAll, CScrnGrid::kCorrNone, CScrnGrid::kCorrMismatch}) {
-            EXPECT_TRUE(page->Press(id));
+            EXPECT_TRUE(page.Press(id));
             EXPECT_EQ(set.IsEnabled(), id != CScrnGrid::kCorrNone) << id;
         }
-        EXPECT_EQ(Clean_Corr(page->Run()->qstSettings[3], false), 2);
+        EXPECT_EQ(Clean_Corr(page.Run()->qstSettings[3], false), 2);
         // A row without an import field: no correction dialog.
         Go(page, RowOf(g, 5));
-        page->Run()->qstSettings[4] |= 1u << CLEAN_CORR_SHIFT;
+        page.Run()->qstSettings[4] |= 1u << CLEAN_CORR_SHIFT;
         const size_t before = s.Shown().size();
         g.OnManualCleaning(CScrnGrid::kSetCorrections);
         EXPECT_EQ(s.Shown().size(), before);
-        EXPECT_TRUE(w.Press(pui::kIdCancel));
     });
-    s.MsgBox(pui::kIdOk);
-    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
-    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
 }
 
 // ---- the correction dialog ----
