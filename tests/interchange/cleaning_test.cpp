@@ -208,10 +208,16 @@ TEST_F(CleaningTest, MovingThePasswordRoleAsksAndNoKeepsTheFirstQuestion) {
     EXPECT_TRUE(h.Press(CScrnGrid::kPwdFixed));
     EXPECT_EQ(h.scrn.PwdQuestion(), a);
     EXPECT_TRUE(h.Shown(CScrnGrid::kPwdValue));
+    // The fixed value is typed into a password edit.
+    EXPECT_TRUE(h.Item(CScrnGrid::kPwdValue).TemplateStyles() & pui::kStylePassword);
     h.Item(CScrnGrid::kPwdValue).Type("s3cret");
     h.Go(RowOf(h.scrn, b));
     EXPECT_EQ(std::string(screens.pwd.text ? screens.pwd.text : ""), "s3cret");
     EXPECT_TRUE(h.IsItemChecked(CScrnGrid::kPwdNo));
+    // "No" on another row leaves the password where it is.
+    EXPECT_TRUE(h.Press(CScrnGrid::kPwdNo));
+    EXPECT_EQ(h.scrn.PwdQuestion(), a);
+    EXPECT_TRUE(screens.pwd.flags & PWD_ACTIVE);
     for (int answer : {pui::kIdNo, pui::kIdYes}) {
         Script s;
         s.MsgBox(answer);
@@ -220,6 +226,7 @@ TEST_F(CleaningTest, MovingThePasswordRoleAsksAndNoKeepsTheFirstQuestion) {
         const std::string t = Messages(s)[0];
         EXPECT_EQ(t.rfind("Q" + std::to_string(a) + " ", 0), 0u) << t;
         EXPECT_NE(t.find(" is currently the password.  Do you want to switch?"), std::string::npos);
+        EXPECT_EQ(t.find("s3cret"), std::string::npos);
         EXPECT_EQ(h.scrn.PwdQuestion(), answer == pui::kIdNo ? a : b);
         EXPECT_EQ(h.IsItemChecked(CScrnGrid::kPwdNo) != 0, answer == pui::kIdNo);
     }
@@ -323,6 +330,8 @@ protected:
         auto* page = dynamic_cast<CImp_Clean*>(w.GetActivePage());
         if (page) {
             EXPECT_EQ(w.GetText(), "Import Data Cleaning");
+            EXPECT_TRUE(w.Item(pui::kIdWizBack).IsEnabled());
+            EXPECT_FALSE(w.Item(pui::kIdWizNext).IsEnabled());
             EXPECT_EQ(dynamic_cast<CImpDlg&>(w).HelpTopic(), CImp_Clean::kHelpClean);
         }
         return page;
