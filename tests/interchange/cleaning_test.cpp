@@ -244,6 +244,16 @@ TEST_F(CleaningTest, SummariesAndControlsFollowTheScale) {
     const int qLong = AddQst(longW), qMulti = AddQst(multiW), qPat = AddQst(patterned);
     Host h(3);
     ASSERT_TRUE(h.Create());
+    // The boxes-checked controls take the must-answer box's place, each
+    // keeping its size; the fixed value takes the file name's.
+    const pui::Rect must = h.Item(CScrnGrid::kMustAnswer).GetRect();
+    const pui::Rect label = h.Item(CScrnGrid::kMinLabel).GetRect();
+    EXPECT_EQ(label.left, must.left);
+    EXPECT_EQ(label.top, must.top);
+    EXPECT_EQ(h.Item(CScrnGrid::kMinList).GetRect().Width(),
+              h.Item(CScrnGrid::kMaxList).GetRect().Width());
+    EXPECT_LT(label.right, h.Item(CScrnGrid::kMinList).GetRect().left);
+    EXPECT_EQ(h.Item(CScrnGrid::kPwdValue).GetRect(), h.Item(CScrnGrid::kPwdFileName).GetRect());
     h.scrn.Fill(0, nullptr, Screens(), qLong);
     h.scrn.ShowRow();
     // A long unique written question: one line per answer unless unchecked.
