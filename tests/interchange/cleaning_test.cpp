@@ -198,6 +198,44 @@ TEST_F(CleaningTest, TheOtherTextHasARowWithItsOwnManualCleaning) {
     h.DestroyWindow();
 }
 
+TEST_F(CleaningTest, APasswordFileTakesItsTypeAndTheKeyShowsInTheSummary) {
+    IMPORT_RUN* r = Csv("pw,n\r\na,5\r\n", {2, 4});
+    ASSERT_NE(r, nullptr);
+    r->working.flags |= IMP_MAP_KEYED;
+    r->working.keyQst = 4;
+    Host h(4);
+    ASSERT_TRUE(h.Create());
+    h.scrn.Fill(0, r, nullptr, 2);
+    h.scrn.ShowRow();
+    EXPECT_EQ(h.Summary(RowOf(h.scrn, 4)), "Key");
+    EXPECT_TRUE(h.Press(CScrnGrid::kPwdFile));
+    EXPECT_TRUE(r->pwd.flags & PWD_FROM_FILE);
+    for (int id : {CScrnGrid::kPwdFileName, CScrnGrid::kPwdBrowse, CScrnGrid::kTypeList})
+        EXPECT_TRUE(h.Shown(id)) << id;
+    EXPECT_FALSE(h.Shown(CScrnGrid::kPwdValue));
+    pui::Control& types = h.Item(CScrnGrid::kTypeList);
+    ASSERT_EQ(types.GetCount(), 102);
+    struct CASE {
+        const char* type;
+        int column;
+        bool skip;
+    };
+    for (const CASE c : {CASE{"CSV 2", 2, true}, CASE{"PIN File", -1, false},
+                         CASE{"Word list", 0, false}}) {
+        EXPECT_TRUE(types.ChooseText(c.type));
+        EXPECT_EQ(r->pwd.valueCol, c.column) << c.type;
+        EXPECT_EQ(h.Shown(CScrnGrid::kSkipFirst), c.skip) << c.type;
+    }
+    EXPECT_TRUE(types.ChooseText("CSV 1"));
+    EXPECT_TRUE(h.Press(CScrnGrid::kSkipFirst));
+    EXPECT_TRUE(r->pwd.flags & PWD_HEADER);
+    h.Item(CScrnGrid::kPwdFileName).Type("  /data/values.csv ");
+    EXPECT_TRUE(h.scrn.SaveRow(true));
+    EXPECT_EQ(std::string(r->pwd.text ? r->pwd.text : ""), "/data/values.csv");
+    EXPECT_EQ(h.Summary(RowOf(h.scrn, 2)).rfind("Pwd", 0), 0u);
+    h.DestroyWindow();
+}
+
 TEST_F(CleaningTest, MovingThePasswordRoleAsksAndNoKeepsTheFirstQuestion) {
     const int w = WrittenScale(0x180);
     const int a = AddQst(w), b = AddQst(w);
