@@ -30,8 +30,8 @@ const char* ChartHtml_Indent(int level);
 // under imagePrefix with the alternate text alt, writing its <img> text to
 // out. 0, the painter's problem, or the picture's or the write's result.
 int ChartHtml_Picture(TILE_REF* ref, DOCUMENT* doc, WEB_OUT* out, int width, int height,
-                      CHART_HTML_PAINT paint, void* context, const char* imagePrefix,
-                      int number, const char* alt);
+                      CHART_HTML_PAINT paint, void* context, const char* imagePrefix, int number,
+                      const char* alt);
 
 // The wrapper around pictures: the opening (the table start when legend is
 // set, else only the indentation) and, with a legend, the row between, the

@@ -3,6 +3,7 @@
 // layout, so the figure shows that problem box in place of its body.
 #include "report_render/figdraw.h"
 #include "report_render/barchart.h"
+#include "report_render/piechart.h"
 #include "report_render/figdraw_datatbl.h"
 #include "report_render/figdraw_tblbar.h"
 #include "report_render/figdraw_text.h"
@@ -57,6 +58,11 @@ void BarPaint(FIGURE* f, PRINTPAINT* p, int c, int pitch, TILE_REF* r, DOCUMENT*
 // The chart pictures of HTML pages come with report publishing.
 constexpr FIG_RENDERER kBar = {BarLayout, BarPaint, UnbuiltHtml};
 
+void PiePaint(FIGURE* f, PRINTPAINT* p, int c, int pitch, TILE_REF* r, DOCUMENT* d) {
+    PieChart_Paint(f, p, c, pitch, r, d);
+}
+constexpr FIG_RENDERER kPie = {PieChart_Layout, PiePaint, UnbuiltHtml};
+
 const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
     &kText,    // 1 Text
@@ -64,7 +70,7 @@ const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     &kTblBar,  // 3 Table + Bar
     &kBar,     // 4 Bar Graph
     &kUnbuilt, // 5 Line Graph
-    &kUnbuilt, // 6 Pie Chart
+    &kPie,     // 6 Pie Chart
     &kUnbuilt, // 7 Stacked Bar
     &kUnbuilt, // 8 Compare Groups
     &kDataTbl, // 9 Data Table
