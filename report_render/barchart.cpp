@@ -430,18 +430,7 @@ int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, D
                                      ref, size, pass.valueTitle,
                                      pass.hasCatTitle ? pass.catTitle : nullptr, d.labels, style))
         return p;
-    int32_t* origin = Fig_GetAxisLblData(ref, 0);
-    if (Leave(u, kSrcLayout) || !origin) return Pending(u) ? TopErr(u) : 0xD011;
-    const int indent = Fig_GetChartValue(ref);
-    if (indent != -32767 && indent > origin[0]) {
-        size[0] += indent - origin[0];
-        origin[0] = indent;
-    }
-    if (width < size[0]) {
-        if (need) *need = size[0];
-        return -1;
-    }
-    Fig_SetChartSize(ref, size[0], size[1]);
+    if (int r = ChartRows_FitGraph(kSrcLayout, ref, width, size, need)) return r;
 
     // Graphs in rows.
     int pitch = size[0] + kBarGraphGap;
@@ -476,15 +465,10 @@ int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, D
 
 int BarChart_Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref,
                     int reserved, DOCUMENT* doc, int* need) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcLayout)) return TopErr(u);
-    if (!fig) return Fail(u, kSrcLayout, 0xD003);
-    if (!pp) return Fail(u, kSrcLayout, 0xD001);
-    if (!ValidTile(ref) || !doc || reserved != 0) return Fail(u, kSrcLayout, 0xD005);
-    const int r = Layout(fig, pp, width, columns, ref, doc, need);
-    // A figure that shows a problem has no legend.
-    if (r > 0 && !Pending(u)) Fig_SetLegendCount(ref, 0);
-    return r;
+    return ChartRows_Layout(kSrcLayout, fig, pp, ref, doc, [&] {
+        if (reserved != 0) return Fail(U(), kSrcLayout, 0xD005);
+        return Layout(fig, pp, width, columns, ref, doc, need);
+    });
 }
 
 namespace {

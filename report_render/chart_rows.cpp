@@ -101,3 +101,33 @@ int ChartRows_Paint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TILE_RE
     }
     return 0;
 }
+
+int ChartRows_Layout(uint16_t src, FIGURE* fig, PRINTPAINT* pp, TILE_REF* ref, DOCUMENT* doc,
+                     const std::function<int()>& layout) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, src)) return TopErr(u);
+    if (!fig) return Fail(u, src, 0xD003);
+    if (!pp) return Fail(u, src, 0xD001);
+    if (!ref || !(ref->kindWord & TILE_REF_VALID) || !ref->rhead || !ref->rhead->layouts || !doc)
+        return Fail(u, src, 0xD005);
+    const int r = layout();
+    if (r > 0 && !Pending(u)) Fig_SetLegendCount(ref, 0);
+    return r;
+}
+
+int ChartRows_FitGraph(uint16_t src, TILE_REF* ref, int width, int32_t size[2], int* need) {
+    MORVELL_UTIL* u = U();
+    int32_t* origin = Fig_GetAxisLblData(ref, 0);
+    if (Leave(u, src) || !origin) return Pending(u) ? TopErr(u) : 0xD011;
+    const int indent = Fig_GetChartValue(ref);
+    if (indent != -32767 && indent > origin[0]) {
+        size[0] += indent - origin[0];
+        origin[0] = indent;
+    }
+    if (width < size[0]) {
+        if (need) *need = size[0];
+        return -1;
+    }
+    Fig_SetChartSize(ref, size[0], size[1]);
+    return Leave(u, src);
+}

@@ -5,6 +5,7 @@
 // carry it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 struct FIGURE;
@@ -41,3 +42,16 @@ using ChartRowSkip = std::function<void(int graphs)>;
 int ChartRows_Paint(FIGURE* fig, PRINTPAINT* painter, int columns, int pitch, TILE_REF* ref,
                     DOCUMENT* doc, int legendPrefix, const ChartRowPaint& paint,
                     const ChartRowSkip& skip);
+
+// The frame's checks of a chart layout (0xD003 no figure, 0xD001 no
+// painter, 0xD005 an invalid tile or no document, reported under src), then
+// the chart's own layout; a figure that ends with a problem keeps no
+// legend.
+int ChartRows_Layout(uint16_t src, FIGURE* fig, PRINTPAINT* painter, TILE_REF* ref, DOCUMENT* doc,
+                     const std::function<int()>& layout);
+
+// After the axis layout of a graph of size (twips): an axis indent beyond
+// origin.x moves the origin there and widens the graph; a graph wider than
+// width answers -1 with its width in *needWidth; else the size is kept in
+// the tile. 0, -1 or the error (0xD011 without the axis layout).
+int ChartRows_FitGraph(uint16_t src, TILE_REF* ref, int width, int32_t size[2], int* needWidth);

@@ -4,6 +4,7 @@
 #include "report_render/figdraw.h"
 #include "report_render/barchart.h"
 #include "report_render/piechart.h"
+#include "report_render/stackbar.h"
 #include "report_render/figdraw_datatbl.h"
 #include "report_render/figdraw_tblbar.h"
 #include "report_render/figdraw_text.h"
@@ -63,6 +64,11 @@ void PiePaint(FIGURE* f, PRINTPAINT* p, int c, int pitch, TILE_REF* r, DOCUMENT*
 }
 constexpr FIG_RENDERER kPie = {PieChart_Layout, PiePaint, UnbuiltHtml};
 
+void StkPaint(FIGURE* f, PRINTPAINT* p, int c, int pitch, TILE_REF* r, DOCUMENT* d) {
+    StkChart_Paint(f, p, c, pitch, r, d);
+}
+constexpr FIG_RENDERER kStacked = {StkChart_Layout, StkPaint, UnbuiltHtml};
+
 const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
     &kText,    // 1 Text
@@ -71,7 +77,7 @@ const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     &kBar,     // 4 Bar Graph
     &kUnbuilt, // 5 Line Graph
     &kPie,     // 6 Pie Chart
-    &kUnbuilt, // 7 Stacked Bar
+    &kStacked, // 7 Stacked Bar
     &kUnbuilt, // 8 Compare Groups
     &kDataTbl, // 9 Data Table
     nullptr,   // 10 Imported Graphic: sized and drawn by the frame

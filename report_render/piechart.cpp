@@ -164,16 +164,8 @@ int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, D
 
 int PieChart_Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref,
                     DOCUMENT* doc, int* need) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcLayout)) return TopErr(u);
-    // A missing figure is the caller's fault, reported and answered.
-    if (!fig) return Fail(u, kSrcLayout, 0xD003);
-    if (!pp) return Fail(u, kSrcLayout, 0xD001);
-    if (!ValidTile(ref) || !doc) return Fail(u, kSrcLayout, 0xD005);
-    const int r = Layout(fig, pp, width, columns, ref, doc, need);
-    // A figure that shows a problem has no legend.
-    if (r > 0 && !Pending(u)) Fig_SetLegendCount(ref, 0);
-    return r;
+    return ChartRows_Layout(kSrcLayout, fig, pp, ref, doc,
+                            [&] { return Layout(fig, pp, width, columns, ref, doc, need); });
 }
 
 int PieChart_PaintGraph(FIGURE* fig, const PIE_GRAPH* g) {
