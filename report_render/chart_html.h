@@ -13,6 +13,8 @@
 // without one only ind(n) and the pictures' texts are written.
 #pragma once
 
+#include <cstdint>
+
 struct FIGURE;
 struct PRINTPAINT;
 struct TILE_REF;
@@ -23,7 +25,11 @@ struct WEB_OUT;
 // (set up on a white bitmap of the picture's size); 0 or a figure problem.
 typedef int (*CHART_HTML_PAINT)(void* context, PRINTPAINT* painter);
 
-// The indentation of level n (0 to 7; 3 spaces a level).
+// Whether the tile's legend record holds a laid-out legend (its columns
+// and height set): the charts then write the legend picture.
+int ChartHtml_HasLegend(const TILE_REF* ref);
+
+// The indentation of level n (3 spaces a level).
 const char* ChartHtml_Indent(int level);
 
 // Paints one picture of width x height twips and saves it as image number
@@ -42,11 +48,14 @@ int ChartHtml_CloseLegend(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* do
 
 // A chart of one picture (the graph's size width x height twips) as image
 // 1, in the wrapper above: ChartHtml_Open, ChartHtml_Picture,
-// ChartHtml_CloseLegend when legend is set. Refuses a tile waiting for
-// layout (0xD011). 0, a figure problem or the first failed result.
-int ChartHtml_WriteSingle(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc, int level,
-                          const char* imagePrefix, int legend, int legendPrefix, int width,
-                          int height, CHART_HTML_PAINT paint, void* context, const char* alt);
+// ChartHtml_CloseLegend when legend is set. Refuses (under the caller's
+// source code src) a missing figure (0xD003), output or document (0xD001),
+// an invalid tile (0xD005) and a tile waiting for layout (0xD011). 0, a
+// figure problem or the first failed result.
+int ChartHtml_WriteSingle(uint16_t src, FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc,
+                          int level, const char* imagePrefix, int legend, int legendPrefix,
+                          int width, int height, CHART_HTML_PAINT paint, void* context,
+                          const char* alt);
 
 // The per-type HTML bodies (figdraw.h's html pass).
 int BarChart_WriteHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc,
