@@ -484,16 +484,7 @@ void FillFace(PRINTPAINT* pp, const POINT* pts, int n, int fill, bool white) {
     POINT dev[5];
     for (int k = 0; k < n && k < 5; ++k)
         pp->TwipToPix(&dev[k], pts[k]);
-    HRGN rgn = MvGdi_CreatePolygonRgn(dev, n, kRgnAlternate);
-    if (!rgn) return;
-    if (white) {
-        const int was = MvGdi_SetROP2(pp->hdc, kR2Copy);
-        MvGdi_FillRgn(pp->hdc, rgn, static_cast<HBRUSH>(MvGdi_GetStockObject(kStockWhiteBrush)));
-        MvGdi_SetROP2(pp->hdc, was);
-    } else {
-        FigDraw_FillRgn(pp, rgn, fill, 1);
-    }
-    MvGdi_DeleteObject(rgn);
+    ChartRows_FillFace(pp, dev, std::min(n, 5), fill, white);
 }
 
 bool BadBar(MORVELL_UTIL* u, uint16_t src, const FIGURE* fig, const BAR_RECT* b) {

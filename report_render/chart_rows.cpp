@@ -131,3 +131,16 @@ int ChartRows_FitGraph(uint16_t src, TILE_REF* ref, int width, int32_t size[2], 
     Fig_SetChartSize(ref, size[0], size[1]);
     return Leave(u, src);
 }
+
+void ChartRows_FillFace(PRINTPAINT* pp, const POINT* pts, int n, int fill, bool white) {
+    HRGN rgn = MvGdi_CreatePolygonRgn(pts, n, kRgnAlternate);
+    if (!rgn) return;
+    if (white) {
+        const int was = MvGdi_SetROP2(pp->hdc, kR2Copy);
+        MvGdi_FillRgn(pp->hdc, rgn, static_cast<HBRUSH>(MvGdi_GetStockObject(kStockWhiteBrush)));
+        MvGdi_SetROP2(pp->hdc, was);
+    } else {
+        FigDraw_FillRgn(pp, rgn, fill, 1);
+    }
+    MvGdi_DeleteObject(rgn);
+}

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "util/paint_win.h"
+
 struct FIGURE;
 struct PRINTPAINT;
 struct TILE_REF;
@@ -55,3 +57,8 @@ int ChartRows_Layout(uint16_t src, FIGURE* fig, PRINTPAINT* painter, TILE_REF* r
 // width answers -1 with its width in *needWidth; else the size is kept in
 // the tile. 0, -1 or the error (0xD011 without the axis layout).
 int ChartRows_FitGraph(uint16_t src, TILE_REF* ref, int width, int32_t size[2], int* needWidth);
+
+// Fills a polygon of n device points (at most 5) with variant 1 of report
+// fill fill, or with white (copying, whatever the raster operation): the
+// 3-D faces of bars.
+void ChartRows_FillFace(PRINTPAINT* painter, const POINT* points, int n, int fill, bool white);

@@ -126,20 +126,9 @@ void Line(PRINTPAINT* pp, POINT a, POINT b) {
     pp->Polyline(p, 2, 1);
 }
 
-// A four-cornered face in device pixels filled with variant 1 of a fill,
-// or white.
 using Quad = std::array<POINT, 4>;
 void FillFace(PRINTPAINT* pp, const Quad& pts, int fill, bool white) {
-    HRGN rgn = MvGdi_CreatePolygonRgn(pts.data(), 4, kRgnAlternate);
-    if (!rgn) return;
-    if (white) {
-        const int was = MvGdi_SetROP2(pp->hdc, kR2Copy);
-        MvGdi_FillRgn(pp->hdc, rgn, static_cast<HBRUSH>(MvGdi_GetStockObject(kStockWhiteBrush)));
-        MvGdi_SetROP2(pp->hdc, was);
-    } else {
-        FigDraw_FillRgn(pp, rgn, fill, 1);
-    }
-    MvGdi_DeleteObject(rgn);
+    ChartRows_FillFace(pp, pts.data(), 4, fill, white);
 }
 
 void Outline(PRINTPAINT* pp, const Quad& pts) {

@@ -119,6 +119,7 @@ class StackPicturesTest : public StackBarTest,
 const StackPicture kPictures[] = {
     {"figures/stacked_3d_counts.png", true, true, 1},
     {"figures/stacked_horizontal_coded.png", false, false, 0},
+    {"figures/stacked_horizontal_3d.png", true, false, 2},
 };
 
 TEST_P(StackPicturesTest, MatchesTheKeptPicture) {
