@@ -141,6 +141,23 @@ TEST_F(ChartHtmlTest, BarGraphsUnderCaptionRowsMakeAReportTableWithTheLegendAcro
     CheckGrid("Bar Chart");
 }
 
+TEST_F(ChartHtmlTest, BarsOnEachGraphTakeTheirRowsAsCaptions) {
+    Chart(FIG_TYPE_BAR, TILE_KIND_FIG_BAR);
+    Fig_SetChartOpt5(&chart, 0);
+    Fig_SetK8Bit1(&chart, 1);
+    Crosstab({6});
+    ASSERT_EQ(Layout(), 0) << std::hex << TopError();
+    int r = -1;
+    const std::string html = Html(1, &r);
+    ASSERT_EQ(r, 0) << std::hex << TopError();
+    const HTML_DOC page(html);
+    EXPECT_EQ(page.Strings("//tr[1]/td"),
+              (std::vector<std::string>{"Bin 1", "Bin 2", "Bin 3", "Bin 4", "Bin 5"}));
+    EXPECT_EQ(page.Count("//tr[td/img][1]/td/img"), 5) << html;
+    EXPECT_EQ(page.String("//td[img[contains(@src, 'Legend0')]]/@colspan"), "5");
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+}
+
 TEST_F(ChartHtmlTest, PiesUnderCaptionRowsMakeAReportTableWithTheLegendAcross) {
     Chart(FIG_TYPE_PIE, TILE_KIND_FIG_PIE);
     CheckGrid("Pie Chart");
