@@ -9,10 +9,9 @@
 
 #include "chart_fixture.h"
 #include "platform/base/files.h"
-#include "report_render/barchart.h"
 #include "report_render/chart_html.h"
+#include "report_render/figdraw.h"
 #include "report_render/legend.h"
-#include "report_render/piechart.h"
 #include "report_render/stackbar.h"
 #include "tests/support/html_parse.h"
 #include "webgen/web_figimage.h"
@@ -39,32 +38,17 @@ protected:
         }
         Fig_SetChartOpt1(&chart, 0);
     }
+    // Through the renderer of the figure's type, as the frame calls it.
     int Layout() {
         StartAt(&chart, 9360, 1440, true);
-        switch (fig.type) {
-        case FIG_TYPE_BAR:
-            return BarChart_Layout(&fig, &painter, 9360, 1, &chart, 0, &doc, nullptr);
-        case FIG_TYPE_PIE:
-            return PieChart_Layout(&fig, &painter, 9360, 1, &chart, &doc, nullptr);
-        default:
-            return StkChart_Layout(&fig, &painter, 9360, 1, &chart, &doc, nullptr);
-        }
+        return FigDraw_Renderer(fig.type)->layout(&fig, &painter, 9360, 1, &chart, &doc, nullptr);
     }
     // The body written at level; *result the writer's answer.
     std::string Html(int level, int* result) {
         const std::string path = dir + "/page.htm";
         WEB_OUT* out = nullptr;
         EXPECT_EQ(WebOut_Open(path.c_str(), &out), 0);
-        switch (fig.type) {
-        case FIG_TYPE_BAR:
-            *result = BarChart_WriteHtml(&fig, out, &chart, &doc, prefix.c_str(), level);
-            break;
-        case FIG_TYPE_PIE:
-            *result = PieChart_WriteHtml(&fig, out, &chart, &doc, prefix.c_str(), level);
-            break;
-        default:
-            *result = StkChart_WriteHtml(&fig, out, &chart, &doc, prefix.c_str(), level);
-        }
+        *result = FigDraw_Renderer(fig.type)->html(&fig, out, &chart, &doc, level, prefix.c_str());
         EXPECT_EQ(WebOut_Close(&out), 0);
         std::vector<uint8_t> bytes;
         pbase::ReadFileBytes(path, bytes);
