@@ -259,7 +259,7 @@ void ShowChoice(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, uint32_t 
         if (!c && (b & kPercent)) c = kPercent;
         if (line) {
             for (const BIT_CTL& r : kLineRadios)
-                put(r, kPercent);
+                put(r, r.bit);
         } else {
             put({kRadPercent, kPercent}, kPercent);
         }
@@ -315,7 +315,8 @@ void ShowChoice(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, uint32_t 
 
 int ReadChoice(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, STAT_SEL* sel) {
     if (!page || !fig || !block || !sel) return 1;
-    if (fig->type == FIG_TYPE_BAR) {
+    // Bar and line graphs choose their sorting and "With No Answers" here.
+    if (fig->type == FIG_TYPE_BAR || fig->type == FIG_TYPE_LINE) {
         if (!ReadSort(page, block)) return 0;
         SetBit(block->flags, FIGITEM_NO_ANSWERS, Checked(page, kNoAnswers));
     }
