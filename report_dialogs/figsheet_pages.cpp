@@ -1,6 +1,7 @@
 // The page table of the figure sheet: one entry per page kind, in the order
 // of FIG_PAGE_SLOT; null where the page is not built yet.
 #include "report_dialogs/figpage_caption.h"
+#include "report_dialogs/figpage_cmpgrp.h"
 #include "report_dialogs/figpage_crossby.h"
 #include "report_dialogs/figpage_general.h"
 #include "report_dialogs/figpage_layout.h"
@@ -19,7 +20,7 @@ const FIG_PAGE_FACTORY kFigPageFactories[FIGPG_COUNT] = {
     Make<CFigDlg_General>,      // FIGPG_GENERAL
     Make<CFigDlg_For_QGS>,      // FIGPG_FOR_QGS
     nullptr,                    // FIGPG_FOR_INDIV
-    nullptr,                    // FIGPG_FOR_CMPGRP
+    Make<CFigDlg_For_CmpGrp>,   // FIGPG_FOR_CMPGRP
     Make<CFigDlg_For_LineCG>,   // FIGPG_FOR_LINECG
     Make<CFigDlg_For_LineXtb>,  // FIGPG_FOR_LINEXTB
     Make<CFigDlg_Stat_Tbl_Txt>, // FIGPG_STAT_TBL_TXT
