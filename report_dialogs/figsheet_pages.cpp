@@ -4,6 +4,7 @@
 #include "report_dialogs/figpage_cmpgrp.h"
 #include "report_dialogs/figpage_crossby.h"
 #include "report_dialogs/figpage_general.h"
+#include "report_dialogs/figpage_indiv.h"
 #include "report_dialogs/figpage_layout.h"
 #include "report_dialogs/figpage_line.h"
 #include "report_dialogs/figpage_qst.h"
@@ -19,7 +20,7 @@ template <class PAGE> std::unique_ptr<CFigPage> Make() {
 const FIG_PAGE_FACTORY kFigPageFactories[FIGPG_COUNT] = {
     Make<CFigDlg_General>,      // FIGPG_GENERAL
     Make<CFigDlg_For_QGS>,      // FIGPG_FOR_QGS
-    nullptr,                    // FIGPG_FOR_INDIV
+    Make<CFigDlg_For_Indiv>,    // FIGPG_FOR_INDIV
     Make<CFigDlg_For_CmpGrp>,   // FIGPG_FOR_CMPGRP
     Make<CFigDlg_For_LineCG>,   // FIGPG_FOR_LINECG
     Make<CFigDlg_For_LineXtb>,  // FIGPG_FOR_LINEXTB
