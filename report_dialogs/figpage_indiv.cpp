@@ -109,8 +109,7 @@ bool CFigDlg_For_Indiv::OnInitDialog() {
     if (pui::GridCtl* g = grid_.Grid()) g->SetColCount(2);
     grid_.SetColumn(1, "Questions and Form Properties", 0, GRID_KIND_STATIC);
     grid_.SetColumn(2, "Show", 1, GRID_KIND_CHECK);
-    static const uint16_t kPct[2] = {84, 16};
-    grid_.SetColWidthsPct(kPct, 2);
+    SetWidths();
     FillGrid();
     FillSortCombos();
     GDIx_SetPickerIcons(*this, kFilterNew, kFilterEdit, kFilterCopy);
@@ -119,6 +118,11 @@ bool CFigDlg_For_Indiv::OnInitDialog() {
     const int repeat = t && t->figDataTbl ? int((Options() & DTBL_REPEAT) >> kRepeatShift) : 0;
     SetItemText(kRepeat, std::to_string(repeat));
     return true;
+}
+
+void CFigDlg_For_Indiv::SetWidths() {
+    static const uint16_t kPct[2] = {84, 16};
+    grid_.SetColWidthsPct(kPct, 2);
 }
 
 void CFigDlg_For_Indiv::FillGrid() {
@@ -181,6 +185,8 @@ void CFigDlg_For_Indiv::ItemOfRow(int row, FIG_ITEM* item) const {
 void CFigDlg_For_Indiv::Load() {
     TILE_REF* t = Tile();
     if (!Fig() || !t || !t->figDataTbl) return;
+    // The grid has its final width once the page is shown.
+    SetWidths();
     LoadItems();
     LoadSort();
     int sel = 0;

@@ -55,6 +55,7 @@ protected:
     bool Store() override { return SaveContents(); }
 
 private:
+    void SetWidths();
     void FillGrid();
     void FillSortCombos();
     void LoadItems();
