@@ -14,6 +14,7 @@
 #include "report/qgroup_edit.h"
 #include "report/tally.h"
 #include "report_dialogs/figpage_groups.h"
+#include "report_dialogs/figpage_qst.h"
 #include "report_dialogs/figstats.h"
 #include "report_dialogs/rescale_sheet.h"
 #include "report_dialogs/rptdlg_util.h"
@@ -29,17 +30,7 @@ namespace {
 using X = CFigDlg_For_LineXtb;
 using G = CFigDlg_For_LineCG;
 
-constexpr BIN_CTRL_IDS kBinIds = {X::kNone,
-                                  X::kRescale,
-                                  X::kAutoCode,
-                                  X::kNumBins,
-                                  {3392, 3394, 3396, 3398, 3399},
-                                  {3393, 3397, 3395, 3401, 3400, 3402},
-                                  {X::kRescaleNew, X::kRescaleEdit, X::kRescaleCopy},
-                                  X::kRescaleCombo,
-                                  X::kWidth,
-                                  2464,
-                                  2465};
+const BIN_CTRL_IDS& kBinIds = FIG_QST_BIN_IDS;
 
 constexpr int kComboLabelMax = 90;
 constexpr int kListLineMax = 80;
@@ -52,15 +43,6 @@ constexpr FREQ kFreqs[] = {{kRadLinePercents, kPercent},
                            {kRadLineCounts, kCounts},
                            {kRadLineCumPercents, kCumPercent},
                            {kRadLineCumCounts, kCumCounts}};
-
-ITEM_OUTPUT OutputOf(const BIN_SORT& b) {
-    return ITEM_OUTPUT{b.bin, b.sort, b.binFlags};
-}
-void PutOutput(BIN_SORT& b, const ITEM_OUTPUT& o) {
-    b.bin = o.bin;
-    b.sort = o.sort;
-    b.binFlags = o.options;
-}
 
 bool IsLine(const FIGURE* f, bool groups) {
     return f && f->type == FIG_TYPE_LINE && ((f->flags & FIG_LINE_GROUPS) != 0) == groups;
@@ -212,7 +194,7 @@ void CFigDlg_For_LineXtb::UpdateBins(bool fromRecord) {
     int16_t rescale = block_.rescale;
     const ITEM_REF ref = block_.item;
     Dlg_UpdateBinControls(this, fromRecord, f->type, 0, &ref, &rescale, &out, kBinIds);
-    PutOutput(block_.bins, out);
+    TakeOutput(block_.bins, out);
     block_.rescale = rescale;
 }
 
@@ -285,7 +267,7 @@ void CFigDlg_For_LineXtb::RunRescale(int mode) {
 void CFigDlg_For_LineXtb::BinChosen(int id) {
     ITEM_OUTPUT out = OutputOf(block_.bins);
     if (!Dlg_OnBinChoice(this, kBinIds, id, &block_.rescale, &out)) return;
-    PutOutput(block_.bins, out);
+    TakeOutput(block_.bins, out);
     UpdateBins(false);
     ShowStats(true);
 }

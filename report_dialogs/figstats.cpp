@@ -65,14 +65,6 @@ constexpr BIT_CTL kMeanRangeRadios[] = {
 constexpr SORT_CTRL_IDS kSortIds = {kSortLabel, kSortCombo, kSortCountLabel, kSortCount,
                                     kSortOthersLabel};
 
-ITEM_OUTPUT OutputOf(const BIN_SORT& b) {
-    return ITEM_OUTPUT{b.bin, b.sort, b.binFlags};
-}
-void TakeOutput(BIN_SORT& b, const ITEM_OUTPUT& o) {
-    b.bin = o.bin;
-    b.sort = o.sort;
-    b.binFlags = o.options;
-}
 
 void SetBit(uint32_t& word, uint32_t bit, bool on) {
     word = on ? word | bit : word & ~bit;
@@ -117,6 +109,15 @@ bool ReadSort(pui::Dialog* page, FIG_ITEM* block) {
 }
 
 } // namespace
+
+ITEM_OUTPUT OutputOf(const BIN_SORT& b) {
+    return ITEM_OUTPUT{b.bin, b.sort, b.binFlags};
+}
+void TakeOutput(BIN_SORT& b, const ITEM_OUTPUT& o) {
+    b.bin = o.bin;
+    b.sort = o.sort;
+    b.binFlags = o.options;
+}
 
 int TopBoxes(const STAT_SEL& s) {
     const int n = s.boxes & 0x0F;
