@@ -235,11 +235,7 @@ void CPrintWithData::FillQuestionGrid() {
 }
 
 void CPrintWithData::SetAllShown(bool shown) {
-    pui::GridCtl& g = *grid_.Grid();
-    g.BeginUpdate();
-    for (int r = 1; r <= g.GetRowCount(); ++r)
-        g.SetValue(r, kColShow, shown ? "1" : "0");
-    g.EndUpdate();
+    Dlg_SetGridShowColumn(grid_, shown ? 0 : 1);
 }
 
 void CPrintWithData::UpdateChoice() {

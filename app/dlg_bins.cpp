@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -202,18 +204,49 @@ void Dlg_UpdateBinControls(pui::Dialog* dlg, int firstTime, int figType, int noB
     show(ids.width, checked(ids.numBins));
 }
 
+const char* Dlg_ReadBinWidth(pui::Dialog* dlg, int numBinsId, int widthId, float* bin) {
+    if (!dlg || !numBinsId || dlg->IsItemChecked(numBinsId) != 1) return nullptr;
+    std::string text = Trimmed(dlg->GetItemText(widthId).substr(0, 25));
+    if (text.empty()) return "Must specify a width for each number bin";
+    char* end = nullptr;
+    double width = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(width > 0) || !std::isfinite(float(width)))
+        return "Number bin width must be a positive number";
+    if (bin) *bin = float(width);
+    return nullptr;
+}
+
+bool Dlg_OnBinChoice(pui::Dialog* dlg, const BIN_CTRL_IDS& ids, int id, int16_t* rescale,
+                     ITEM_OUTPUT* out) {
+    if (!dlg || !rescale || !out || !id) return false;
+    float bin = 0;
+    bool known = id == ids.none || id == ids.rescale || id == ids.autoCode || id == ids.numBins;
+    if (id == ids.numBins) bin = 1.0f;
+    for (int k = 0; k < 5; ++k)
+        if (ids.date[k] == id) known = true, bin = float(-1 - k);
+    for (int k = 0; k < 6; ++k)
+        if (ids.time[k] == id) known = true, bin = float(-10 - k);
+    if (!known) return false;
+    // The date and time radios stand apart from the others: one choice in all.
+    std::vector<int> all = {ids.none, ids.rescale, ids.autoCode, ids.numBins};
+    all.insert(all.end(), std::begin(ids.date), std::end(ids.date));
+    all.insert(all.end(), std::begin(ids.time), std::end(ids.time));
+    for (int other : all)
+        if (other && other != id) dlg->CheckItem(other, 0);
+    dlg->CheckItem(id, 1);
+    if (id != ids.rescale) *rescale = 0;
+    out->bin = bin;
+    if (id == ids.autoCode)
+        out->options &= uint16_t(~ITEM_OUT_NOT_AUTOCODED);
+    else
+        out->options |= ITEM_OUT_NOT_AUTOCODED;
+    return true;
+}
+
 const char* Dlg_ReadBinControls(pui::Dialog* dlg, const ITEM_REF* ref, const int16_t* rescale,
                                 ITEM_OUTPUT* out, int numBinsId, int widthId) {
     if (!out) return nullptr;
-    if (dlg && numBinsId && dlg->IsItemChecked(numBinsId) == 1) {
-        std::string text = Trimmed(dlg->GetItemText(widthId).substr(0, 25));
-        if (text.empty()) return "Must specify a width for each number bin";
-        char* end = nullptr;
-        double width = std::strtod(text.c_str(), &end);
-        if (end != text.c_str() + text.size() || !(width > 0) || !std::isfinite(float(width)))
-            return "Number bin width must be a positive number";
-        out->bin = float(width);
-    }
+    if (const char* problem = Dlg_ReadBinWidth(dlg, numBinsId, widthId, &out->bin)) return problem;
 
     // Whether the item's categories have an order of their own, which
     // sorting would undo.

@@ -67,6 +67,17 @@ void Dlg_UpdateBinControls(pui::Dialog* dlg, int firstTime, int figType, int noB
                            const ITEM_REF* ref, int16_t* rescale, ITEM_OUTPUT* out,
                            const BIN_CTRL_IDS& ids);
 
+// Reads the number-bin width into *bin when its radio is checked. Null when
+// accepted (or not checked), else the message for the dialog to show.
+const char* Dlg_ReadBinWidth(pui::Dialog* dlg, int numBinsId, int widthId, float* bin);
+
+// A binning radio clicked: ticks it alone among the set's radios and takes
+// its choice into the record: no rescale unless "Rescale", the bin (1.0 for
+// number bins, the code of a date or time radio, else 0) and options bit 0
+// (clear only for automatic coding). False when id is none of the radios.
+bool Dlg_OnBinChoice(pui::Dialog* dlg, const BIN_CTRL_IDS& ids, int id, int16_t* rescale,
+                     ITEM_OUTPUT* out);
+
 // At OK: reads the number-bin width when its radio is checked and fits the
 // bin and the sorting to what the item's categories allow. Null when
 // accepted, else the message for the dialog to show.

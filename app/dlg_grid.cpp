@@ -126,3 +126,14 @@ void CDlgGridCntl::RestoreReadOnly(int saved) {
     grid_->SetReadOnly(true);
     grid_->Update();
 }
+
+void Dlg_SetGridShowColumn(CDlgGridCntl& grid, int flag) {
+    pui::GridCtl* g = grid.Grid();
+    if (!g) return;
+    const int saved = grid.UnlockReadOnly();
+    g->BeginUpdate();
+    for (int r = 1; r <= g->GetRowCount(); ++r)
+        g->SetValue(r, 2, flag ? "0" : "1");
+    g->EndUpdate();
+    grid.RestoreReadOnly(saved);
+}

@@ -57,6 +57,11 @@ private:
     pui::GridCtl* grid_ = nullptr;
 };
 
+// The "Show" column (column 2) of every row of the grid becomes "0" (flag
+// 1) or "1" (flag 0): "Show None" and "Show All" of the pages that list
+// items to show.
+void Dlg_SetGridShowColumn(CDlgGridCntl& grid, int flag);
+
 // A grid window without behaviour of its own (the question-group sheet's
 // computation page sets it up itself).
 class CSpreadsheet {

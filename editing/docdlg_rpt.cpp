@@ -311,14 +311,7 @@ void CDocDlg_RptQsts::SetShow(int row, bool show) {
 }
 
 void CDocDlg_RptQsts::SetAllShow(const char* value) {
-    pui::GridCtl* g = grid_.Grid();
-    if (!g) return;
-    const int saved = grid_.UnlockReadOnly();
-    g->BeginUpdate();
-    for (int r = 1; r <= g->GetRowCount(); ++r)
-        g->SetValue(r, 2, value);
-    g->EndUpdate();
-    grid_.RestoreReadOnly(saved);
+    Dlg_SetGridShowColumn(grid_, std::strcmp(value, "0") == 0 ? 1 : 0);
 }
 
 void CDocDlg_RptQsts::ReadHidden() {

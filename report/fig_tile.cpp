@@ -1866,6 +1866,18 @@ void Fig_SetK12Value(TILE_REF* ref, int n, int v) {
 void Fig_SetK12FormSel(TILE_REF* ref, int formSel) {
     if (TILE_FIG_DATATBL* d = DataTbl(ref, 0x3EC5)) PutChoice(d, int16_t(formSel), 0, 0);
 }
+void Fig_GetK12Choice(const TILE_REF* ref, int* formSel, int32_t* first, int32_t* last) {
+    int16_t s = 0;
+    int32_t a = 0, b = 0;
+    if (const TILE_FIG_DATATBL* d = DataTbl(ref, 0x3E7F)) {
+        std::memcpy(&s, d->reserved84, 2);
+        std::memcpy(&a, d->reserved84 + 4, 4);
+        std::memcpy(&b, d->reserved84 + 8, 4);
+    }
+    if (formSel) *formSel = s;
+    if (first) *first = a;
+    if (last) *last = b;
+}
 void Fig_SetK12Range(TILE_REF* ref, int32_t first, int32_t last) {
     TILE_FIG_DATATBL* d = DataTbl(ref, 0x3EC6);
     if (!d) return;

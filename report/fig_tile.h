@@ -301,6 +301,8 @@ int Fig_GetK12Value(const TILE_REF* ref, int n); // sort key n
 void Fig_SetK12Value(TILE_REF* ref, int n, int v);
 void Fig_SetK12FormSel(TILE_REF* ref, int formSel);
 void Fig_SetK12Range(TILE_REF* ref, int32_t first, int32_t last);
+// The form choice: the filter form select (0 none) and the range (0 0 none).
+void Fig_GetK12Choice(const TILE_REF* ref, int* formSel, int32_t* first, int32_t* last);
 void* Fig_GetPartBlockA(const TILE_REF* ref); // report-table grid record
 void* Fig_GetPartBlockB(const TILE_REF* ref); // report-table layout record
 int Fig_GetK13Range(const TILE_REF* ref, float* left, float* right);

@@ -41,15 +41,6 @@ constexpr BIN_CTRL_IDS kBinIds = {P::kBinNone,
 constexpr SORT_CTRL_IDS kSortIds = {P::kSortLabel, P::kSortCombo, P::kSortCountLabel, P::kSortCount,
                                     P::kSortOthers};
 
-// The bin codes of the date and time buttons.
-struct BIN_BUTTON {
-    int id;
-    float bin;
-};
-constexpr BIN_BUTTON kDateTime[] = {{2409, -1},  {2408, -2},  {2407, -3},  {2406, -4},
-                                    {2405, -5},  {3992, -10}, {3993, -11}, {3994, -12},
-                                    {3995, -13}, {3996, -14}, {3997, -15}};
-
 constexpr int kChoiceIds[] = {P::kNone, P::kQuestion, P::kGroup, P::kBanner};
 
 // Shown for a question or group only.
@@ -121,10 +112,10 @@ CFigDlg_CrossBy::CFigDlg_CrossBy() : CFigPage(kTemplateId) {
     On(pui::Notify::Clicked, kBannerCopy, [this] { RunBanner(BANNER_DLG_COPY); });
     for (int id : {int(kBinNone), int(kRescale), int(kAutoCode), int(kNumBins)})
         On(pui::Notify::Clicked, id, [this, id] { BinChosen(id); });
-    for (const BIN_BUTTON& b : kDateTime) {
-        const int id = b.id;
+    for (int id : kBinIds.date)
         On(pui::Notify::Clicked, id, [this, id] { BinChosen(id); });
-    }
+    for (int id : kBinIds.time)
+        On(pui::Notify::Clicked, id, [this, id] { BinChosen(id); });
     On(pui::Notify::SelChange, kRescaleCombo, [this] { RescaleChosen(); });
     On(pui::Notify::Clicked, kRescaleNew, [this] { RunRescale(1); });
     On(pui::Notify::Clicked, kRescaleEdit, [this] { RunRescale(2); });
@@ -337,37 +328,7 @@ void CFigDlg_CrossBy::RunBanner(int mode) {
 
 void CFigDlg_CrossBy::BinChosen(int id) {
     if (choice_ != 1 && choice_ != 2) return;
-    // The date and time buttons stand apart from the others: one choice in all.
-    const int all[] = {kBinNone, kRescale, kAutoCode, kNumBins, 2409, 2408, 2407, 2406,
-                       2405,     3992,     3993,      3994,     3995, 3996, 3997};
-    for (int other : all)
-        if (other != id) CheckItem(other, 0);
-    CheckItem(id, 1);
-    uint16_t& options = out_.options;
-    options |= ITEM_OUT_NOT_AUTOCODED;
-    switch (id) {
-    case kBinNone:
-        rescale_ = 0;
-        out_.bin = 0;
-        break;
-    case kRescale:
-        out_.bin = 0;
-        break;
-    case kAutoCode:
-        options &= uint16_t(~ITEM_OUT_NOT_AUTOCODED);
-        rescale_ = 0;
-        out_.bin = 0;
-        break;
-    case kNumBins:
-        rescale_ = 0;
-        out_.bin = 1.0f;
-        break;
-    default:
-        for (const BIN_BUTTON& b : kDateTime)
-            if (b.id == id) out_.bin = b.bin;
-        rescale_ = 0;
-        break;
-    }
+    if (!Dlg_OnBinChoice(this, kBinIds, id, &rescale_, &out_)) return;
     Refresh(Why::Bins);
 }
 

@@ -44,27 +44,6 @@ enum : int {
     kRescaleCopy = 3439,
 };
 
-constexpr BIN_CTRL_IDS kBinIds = {kNone,
-                                  kRescale,
-                                  kAutoCode,
-                                  kNumBins,
-                                  {3392, 3394, 3396, 3398, 3399},
-                                  {3393, 3397, 3395, 3401, 3400, 3402},
-                                  {kRescaleNew, kRescaleEdit, kRescaleCopy},
-                                  kRescaleCombo,
-                                  kWidth,
-                                  2464,
-                                  2465};
-
-// The bin codes of the date and time buttons.
-struct BIN_BUTTON {
-    int id;
-    float bin;
-};
-const BIN_BUTTON kDateTime[] = {{3392, -1},  {3394, -2},  {3396, -3},  {3398, -4},
-                                {3399, -5},  {3393, -10}, {3397, -11}, {3395, -12},
-                                {3401, -13}, {3400, -14}, {3402, -15}};
-
 constexpr int kLabelMax = 90;
 constexpr uint32_t kStatPieStack = FIG_SHOW_PERCENTS;
 // Flag bits 18 and 19 of a figure item: bit 19 marks a binning chosen on
@@ -106,6 +85,21 @@ int GroupCount() {
     return l ? l->count : 0;
 }
 
+} // namespace
+
+const BIN_CTRL_IDS FIG_QST_BIN_IDS = {kNone,
+                                      kRescale,
+                                      kAutoCode,
+                                      kNumBins,
+                                      {3392, 3394, 3396, 3398, 3399},
+                                      {3393, 3397, 3395, 3401, 3400, 3402},
+                                      {kRescaleNew, kRescaleEdit, kRescaleCopy},
+                                      kRescaleCombo,
+                                      kWidth,
+                                      2464,
+                                      2465};
+namespace {
+const BIN_CTRL_IDS& kBinIds = FIG_QST_BIN_IDS;
 } // namespace
 
 // The statistics words that new stub items start from.
@@ -154,10 +148,10 @@ CFigDlg_For_QGS::CFigDlg_For_QGS() : CFigPage(kTemplateId) {
     On(pui::Notify::Clicked, kRescaleCopy, [this] { RunRescale(5); });
     for (int id : {kNone, kRescale, kAutoCode, kNumBins})
         On(pui::Notify::Clicked, id, [this, id] { BinChosen(id); });
-    for (const BIN_BUTTON& b : kDateTime) {
-        const int id = b.id;
+    for (int id : kBinIds.date)
         On(pui::Notify::Clicked, id, [this, id] { BinChosen(id); });
-    }
+    for (int id : kBinIds.time)
+        On(pui::Notify::Clicked, id, [this, id] { BinChosen(id); });
 }
 
 int CFigDlg_For_QGS::HelpFor(int type) const {
@@ -476,44 +470,10 @@ void CFigDlg_For_QGS::RunRescale(int mode) {
 void CFigDlg_For_QGS::BinChosen(int id) {
     FIG_ITEM* cur = sh_ ? sh_->CurItem() : nullptr;
     if (!cur) return;
-    // The date and time buttons stand apart from the others: one choice in all.
-    const int all[] = {kNone, kRescale, kAutoCode, kNumBins, 3392, 3394, 3396, 3398,
-                       3399,  3393,     3397,      3395,     3401, 3400, 3402};
-    for (int other : all)
-        if (other != id) CheckItem(other, 0);
-    CheckItem(id, 1);
-    uint16_t& options = cur->bins.binFlags;
-    switch (id) {
-    case kNone:
-        cur->rescale = 0;
-        cur->bins.bin = 0;
-        options |= ITEM_OUT_NOT_AUTOCODED;
-        break;
-    case kRescale:
-        cur->bins.bin = 0;
-        options |= ITEM_OUT_NOT_AUTOCODED;
-        MarkBinning(cur);
-        break;
-    case kAutoCode:
-        cur->rescale = 0;
-        cur->bins.bin = 0;
-        options &= uint16_t(~ITEM_OUT_NOT_AUTOCODED);
-        MarkBinning(cur);
-        break;
-    case kNumBins:
-        cur->rescale = 0;
-        cur->bins.bin = 1.0f;
-        options |= ITEM_OUT_NOT_AUTOCODED;
-        MarkBinning(cur);
-        break;
-    default:
-        for (const BIN_BUTTON& b : kDateTime)
-            if (b.id == id) cur->bins.bin = b.bin;
-        cur->rescale = 0;
-        options |= ITEM_OUT_NOT_AUTOCODED;
-        MarkBinning(cur);
-        break;
-    }
+    ITEM_OUTPUT out = OutputOf(cur);
+    if (!Dlg_OnBinChoice(this, kBinIds, id, &cur->rescale, &out)) return;
+    PutOutput(cur, out);
+    if (id != kNone) MarkBinning(cur);
     UpdateBins();
 }
 

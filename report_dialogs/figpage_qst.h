@@ -4,10 +4,15 @@
 // how a question group is shown and whether it takes the crosstab's place.
 #pragma once
 
+#include "app/dlg_bins.h"
 #include "report/itemref.h"
 #include "report_dialogs/figsheet.h"
 
 #include <cstdint>
+
+// The binning controls of the question page; the line graph page by
+// crosstab has the same.
+extern const BIN_CTRL_IDS FIG_QST_BIN_IDS;
 
 class CFigDlg_For_QGS : public CFigPage {
 public:

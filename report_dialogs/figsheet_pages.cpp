@@ -1,9 +1,12 @@
 // The page table of the figure sheet: one entry per page kind, in the order
 // of FIG_PAGE_SLOT; null where the page is not built yet.
 #include "report_dialogs/figpage_caption.h"
+#include "report_dialogs/figpage_cmpgrp.h"
 #include "report_dialogs/figpage_crossby.h"
 #include "report_dialogs/figpage_general.h"
+#include "report_dialogs/figpage_indiv.h"
 #include "report_dialogs/figpage_layout.h"
+#include "report_dialogs/figpage_line.h"
 #include "report_dialogs/figpage_qst.h"
 #include "report_dialogs/figpage_stats.h"
 #include "report_dialogs/figsheet.h"
@@ -17,10 +20,10 @@ template <class PAGE> std::unique_ptr<CFigPage> Make() {
 const FIG_PAGE_FACTORY kFigPageFactories[FIGPG_COUNT] = {
     Make<CFigDlg_General>,      // FIGPG_GENERAL
     Make<CFigDlg_For_QGS>,      // FIGPG_FOR_QGS
-    nullptr,                    // FIGPG_FOR_INDIV
-    nullptr,                    // FIGPG_FOR_CMPGRP
-    nullptr,                    // FIGPG_FOR_LINECG
-    nullptr,                    // FIGPG_FOR_LINEXTB
+    Make<CFigDlg_For_Indiv>,    // FIGPG_FOR_INDIV
+    Make<CFigDlg_For_CmpGrp>,   // FIGPG_FOR_CMPGRP
+    Make<CFigDlg_For_LineCG>,   // FIGPG_FOR_LINECG
+    Make<CFigDlg_For_LineXtb>,  // FIGPG_FOR_LINEXTB
     Make<CFigDlg_Stat_Tbl_Txt>, // FIGPG_STAT_TBL_TXT
     Make<CFigDlg_Stat_Bar>,     // FIGPG_STAT_BAR
     Make<CFigDlg_Stat_TblBar>,  // FIGPG_STAT_TBLBAR

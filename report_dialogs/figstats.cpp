@@ -65,14 +65,6 @@ constexpr BIT_CTL kMeanRangeRadios[] = {
 constexpr SORT_CTRL_IDS kSortIds = {kSortLabel, kSortCombo, kSortCountLabel, kSortCount,
                                     kSortOthersLabel};
 
-ITEM_OUTPUT OutputOf(const BIN_SORT& b) {
-    return ITEM_OUTPUT{b.bin, b.sort, b.binFlags};
-}
-void TakeOutput(BIN_SORT& b, const ITEM_OUTPUT& o) {
-    b.bin = o.bin;
-    b.sort = o.sort;
-    b.binFlags = o.options;
-}
 
 void SetBit(uint32_t& word, uint32_t bit, bool on) {
     word = on ? word | bit : word & ~bit;
@@ -122,6 +114,15 @@ void TakeSortChoice(pui::Dialog* page, FIG_ITEM* block, int sortCtx) {
     ITEM_OUTPUT o = OutputOf(block->bins);
     Dlg_OnSortChoice(page, kSortCombo, kSortCount, &o, sortCtx);
     TakeOutput(block->bins, o);
+}
+
+ITEM_OUTPUT OutputOf(const BIN_SORT& b) {
+    return ITEM_OUTPUT{b.bin, b.sort, b.binFlags};
+}
+void TakeOutput(BIN_SORT& b, const ITEM_OUTPUT& o) {
+    b.bin = o.bin;
+    b.sort = o.sort;
+    b.binFlags = o.options;
 }
 
 int TopBoxes(const STAT_SEL& s) {
@@ -265,7 +266,7 @@ void ShowChoice(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, uint32_t 
         if (!c && (b & kPercent)) c = kPercent;
         if (line) {
             for (const BIT_CTL& r : kLineRadios)
-                put(r, kPercent);
+                put(r, r.bit);
         } else {
             put({kRadPercent, kPercent}, kPercent);
         }
@@ -321,7 +322,8 @@ void ShowChoice(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, uint32_t 
 
 int ReadChoice(pui::Dialog* page, const FIGURE* fig, FIG_ITEM* block, STAT_SEL* sel) {
     if (!page || !fig || !block || !sel) return 1;
-    if (fig->type == FIG_TYPE_BAR) {
+    // Bar and line graphs choose their sorting and "With No Answers" here.
+    if (fig->type == FIG_TYPE_BAR || fig->type == FIG_TYPE_LINE) {
         if (!ReadSort(page, block)) return 0;
         SetBit(block->flags, FIGITEM_NO_ANSWERS, Checked(page, kNoAnswers));
     }

@@ -10,6 +10,7 @@
 // ids below; a control the page lacks is left alone.
 #pragma once
 
+#include "app/item_output.h"
 #include "platform/ui/ui.h"
 #include "report/figure.h"
 
@@ -109,6 +110,10 @@ enum : int {
     kSortCount = 3479,
     kSortOthersLabel = 3480,
 };
+
+// The binning and sort words of a block as the binning controls edit them.
+ITEM_OUTPUT OutputOf(const BIN_SORT& b);
+void TakeOutput(BIN_SORT& b, const ITEM_OUTPUT& o);
 
 // The most boxes a count may name: the counts are 4-bit fields.
 constexpr int kMaxBoxes = 15;
