@@ -11,6 +11,7 @@
 #include "project/docsettings.h"
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
+#include "render/fmt_driver.h"
 #include "report/rpton.h"
 #include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/rescale_sheet.h"
@@ -343,5 +344,9 @@ int RptOn_RunDlg(pui::Wnd* parent, DOCUMENT* d) {
     dlg.SetDocument(d);
     const int result = dlg.DoModal();
     Proj_EndUpdate(l, level, parent, 0);
-    return result == pui::kIdOk ? 1 : 0;
+    if (result != pui::kIdOk) return 0;
+    // A report with nothing to lay out gets no refresh from a layout: its
+    // step window is told of the new settings here.
+    Doc_NotifyReportWnd(l, d->owner);
+    return 1;
 }

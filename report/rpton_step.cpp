@@ -66,9 +66,11 @@ CRptOnStep::CRptOnStep(pui::Wnd* parent) : Dialog(kTemplateId, parent) {
         const REPORT_ON* r = RptOn_OfDocument(Doc());
         if (r && r->curStep > 1) Step(r->curStep - 1);
     });
+    // A report whose settings were just applied shows no step yet (its
+    // current step is below 1): ">" shows the first.
     On(pui::Notify::Clicked, kNext, [this] {
         const REPORT_ON* r = RptOn_OfDocument(Doc());
-        if (r && r->curStep < r->stepCount) Step(r->curStep + 1);
+        if (r && r->curStep < r->stepCount) Step(r->curStep < 1 ? 1 : r->curStep + 1);
     });
     On(pui::Notify::SelChange, kStepList, [this] {
         const int chosen = Item(kStepList).GetCurSel();
@@ -135,7 +137,7 @@ void CRptOnStep::Refresh(DOCUMENT* d) {
         list.ResetContent();
         for (int k = 1; k <= r->stepCount; ++k)
             list.AddString(std::to_string(k), k);
-        list.SetCurSel(r->curStep - 1);
+        list.SetCurSel(r->curStep >= 1 && r->curStep <= r->stepCount ? r->curStep - 1 : -1);
         EnableItem(kPrev, r->curStep > 1);
         EnableItem(kNext, r->curStep < r->stepCount);
     }

@@ -13,6 +13,7 @@
 #include "platform/ui/testing/script.h"
 #include "project/docops.h"
 #include "project/undo.h"
+#include "render/fmt_driver.h"
 #include "render/view_print.h"
 #include "report/banner.h"
 #include "report/rescale.h"
@@ -350,7 +351,7 @@ TEST_F(RptOnDlgTest, StepWindowRefresh) {
     for (const Case& c : {Case{1, false, true}, Case{4, true, true}, Case{7, true, false}}) {
         SCOPED_TRACE(c.step);
         r->curStep = int16_t(c.step);
-        w->SendMessage(0x400 + 37, 0, intptr_t(report));
+        w->SendMessage(FMT_MSG_REPORT_WND, 0, intptr_t(report));
         pui::Control& list = w->Item(CRptOnStep::kStepList);
         std::vector<std::string> got;
         for (int i = 0; i < list.GetCount(); ++i)
@@ -364,14 +365,21 @@ TEST_F(RptOnDlgTest, StepWindowRefresh) {
     EXPECT_EQ(w->GetText(), "Report On Settings [Doc " + std::to_string(doc) + "]");
     EXPECT_EQ(w->GetItemText(CRptOnStep::kFilterText), "Filter: Adults");
     EXPECT_EQ(w->GetItemText(CRptOnStep::kRepeatText), "Repeat: Regions");
-    // ">" on the last step does nothing; "<" shows the step before.
+    // "<" shows the step before.
     w->Press(CRptOnStep::kPrev);
     EXPECT_EQ(r->curStep, 6);
+    // Just applied, the report shows no step yet: ">" shows the first.
+    r->curStep = -1;
+    w->SendMessage(FMT_MSG_REPORT_WND, 0, intptr_t(report));
+    EXPECT_EQ(w->Item(CRptOnStep::kStepList).GetCurSel(), -1);
+    EXPECT_FALSE(w->Item(CRptOnStep::kPrev).IsEnabled());
+    w->Press(CRptOnStep::kNext);
+    EXPECT_EQ(r->curStep, 1);
 
     // One step: no stepping controls, and printing asks nothing.
     r->stepCount = 1;
     r->curStep = 1;
-    w->SendMessage(0x400 + 37, 0, intptr_t(report));
+    w->SendMessage(FMT_MSG_REPORT_WND, 0, intptr_t(report));
     for (int id :
          {CRptOnStep::kStepLabel, CRptOnStep::kPrev, CRptOnStep::kStepList, CRptOnStep::kNext})
         EXPECT_FALSE(w->Item(id).IsShown()) << id;
@@ -382,7 +390,7 @@ TEST_F(RptOnDlgTest, StepWindowRefresh) {
     EXPECT_EQ(h.reportOnSteps(report), r);
     // A record being prepared counts as none.
     r->flags |= RPTON_PREPARING;
-    w->SendMessage(0x400 + 37, 0, intptr_t(report));
+    w->SendMessage(FMT_MSG_REPORT_WND, 0, intptr_t(report));
     EXPECT_EQ(w->GetItemText(CRptOnStep::kFilterText), "Filter: None");
     EXPECT_EQ(h.reportOnSteps(report), nullptr);
     r->flags &= uint16_t(~RPTON_PREPARING);
