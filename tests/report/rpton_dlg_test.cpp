@@ -365,6 +365,13 @@ TEST_F(RptOnDlgTest, StepWindowRefresh) {
     EXPECT_EQ(w->GetText(), "Report On Settings [Doc " + std::to_string(doc) + "]");
     EXPECT_EQ(w->GetItemText(CRptOnStep::kFilterText), "Filter: Adults");
     EXPECT_EQ(w->GetItemText(CRptOnStep::kRepeatText), "Repeat: Regions");
+    // A long name shows whole.
+    FORM_SEL* s = FormSel_Get(FormSel_ProjectList(), r->filter);
+    mu.ShoFree(reinterpret_cast<void**>(&s->name));
+    s->name = projutil::DupStr(&mu, std::string(100, 'W').c_str());
+    w->SendMessage(FMT_MSG_REPORT_WND, 0, intptr_t(report));
+    EXPECT_EQ(w->GetItemText(CRptOnStep::kFilterText), "Filter: " + std::string(100, 'W'));
+    EXPECT_TRUE(pui::FindTextMisfits(*w).empty());
     // "<" shows the step before.
     w->Press(CRptOnStep::kPrev);
     EXPECT_EQ(r->curStep, 6);
@@ -515,6 +522,33 @@ TEST_F(RptOnDlgTest, PrintOptionsAreStoredOnlyWhenOkSucceeds) {
     EXPECT_TRUE(h.reportOnPrintDialog(report, &first, &last));
     EXPECT_EQ(r->flags & (RPTON_PRINT_EMPTY | RPTON_RENUMBER_PAGES), RPTON_PRINT_EMPTY);
     EXPECT_EQ(h.recordFlags(report), r->flags);
+}
+
+TEST_F(RptOnDlgTest, HelpOpensTopic470) {
+    // Help is not installed beside the test: the box names the topic.
+    Run(
+        [](CRptOnDlg& d) {
+            d.PressKey(pui::kKeyF1);
+            d.Press(pui::kIdHelp);
+        },
+        2);
+    Own()->stepCount = 2;
+    script.Dialog(CRptOnPrint::kTemplateId, [](pui::TopWnd& w) {
+        w.Press(pui::kIdHelp);
+        w.Press(pui::kIdCancel);
+    });
+    script.MsgBox(pui::kIdOk);
+    PRINT_JOB_HOOKS h{};
+    RptOn_FillPrintHooks(&h);
+    int32_t first = 0, last = 0;
+    EXPECT_FALSE(h.reportOnPrintDialog(report, &first, &last));
+    int boxes = 0;
+    for (const pui::Request& r : script.Shown())
+        if (r.caption == "Help") {
+            ++boxes;
+            EXPECT_NE(r.text.find("(topic 470)"), std::string::npos) << r.text;
+        }
+    EXPECT_EQ(boxes, 3);
 }
 
 } // namespace
