@@ -83,7 +83,10 @@ void CRptOnPrint::OnOK() {
         EndDialog(pui::kIdCancel);
         return;
     }
-    int first = record_->curStep, last = record_->curStep;
+    // A report whose settings were just applied shows no step yet: its
+    // first step is the one its layout prepares.
+    const int shown = record_->curStep >= 1 ? record_->curStep : 1;
+    int first = shown, last = shown;
     if (mode_ == kModeRange) {
         if (!ReadStep(kFrom, "From", &first) || !ReadStep(kTo, "To", &last)) return;
         if (last < first) {

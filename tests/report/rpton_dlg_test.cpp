@@ -483,6 +483,13 @@ TEST_F(RptOnDlgTest, PrintDialogSteps) {
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(last, c.last);
     }
+    // No step shown yet (settings just applied): the current step is the first.
+    r->curStep = -1;
+    script.Press(CRptOnPrint::kTemplateId, pui::kIdOk);
+    int32_t first = 0, last = 0;
+    EXPECT_TRUE(h.reportOnPrintDialog(report, &first, &last));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
 }
 
 TEST_F(RptOnDlgTest, PrintOptionsAreStoredOnlyWhenOkSucceeds) {
