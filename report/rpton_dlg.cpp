@@ -217,9 +217,11 @@ void CRptOnDlg::FillQstList() {
         const int at = list.AddString(text, q);
         if (q == work_->question) list.SetCurSel(at);
     }
+    // A question the store no longer has is no choice.
     if (list.GetCurSel() < 0) {
+        if (work_->question != 0) list.InsertString(0, "<Pick One>", 0);
+        work_->question = 0;
         list.SetCurSel(0);
-        work_->question = int16_t(list.GetItemData(0));
     }
 }
 
