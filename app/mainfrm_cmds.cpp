@@ -61,6 +61,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_select.h"
 #include "report/qgroup_edit.h"
+#include "report/rpton_dlg.h"
 #include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/figclone.h"
 #include "report_dialogs/figsheet.h"
@@ -128,7 +129,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32861, 33099, 33111, 32873,
+        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32861, 33099, 33111,
     };
     return kLater;
 }
@@ -757,6 +758,15 @@ void CMainFrame::RegisterEditCommands() {
                       !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3));
         });
     }
+    // Document > Report On: the active report's filter and repeat.
+    OnCmd(32873, [this] {
+        DOCUMENT* d = ActiveDoc();
+        if (d && Doc_Kind(d) == DOC_RPT) RptOn_RunDlg(this, d);
+    });
+    OnUpdateCmd(32873, [this](pui::CmdUI& ui) {
+        const DOCUMENT* d = ActiveDoc();
+        ui.Enable(d && Doc_Kind(d) == DOC_RPT && !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 3));
+    });
     // Insert > Clone Figures...: copies of the selected figure for other
     // questions.
     OnCmd(33064, [this] { Fig_RunCloneDialog(this, ActiveDoc()); });

@@ -90,6 +90,8 @@
 #include "render/fig_tilelayout.h"
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
+#include "report/rpton_print.h"
+#include "report/rpton_step.h"
 #include "report/tally.h"
 #include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/fillset_dlg.h"
@@ -847,6 +849,8 @@ void StartupHooks_Install() {
             Fig_LoadProblemText(code - kFigProblemFirst, out, size);
         };
         v.reportOnActive = RptOn_InUse;
+        // The report-on step window beside each report view.
+        v.createStepWindow = RptOn_CreateStepWindow;
         v.reportOnProblem = [](const DOCUMENT* d) {
             const REPORT_ON* r = RptOn_OfDocument(d);
             return r ? int(r->problem) : 0;
@@ -859,6 +863,12 @@ void StartupHooks_Install() {
                     return Pub_RunRespondentMgmt(MainFrame_Get(), n, nullptr);
         };
         View_SetEditHooks(&v);
+    }
+    {
+        // Printing a report once per report-on step.
+        PRINT_JOB_HOOKS pj = PrintJob_Hooks();
+        RptOn_FillPrintHooks(&pj);
+        PrintJob_SetHooks(&pj);
     }
     InstallAnswerHooks();
     // The page writers' answer-error row for the question writers, and the

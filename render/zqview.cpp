@@ -230,6 +230,8 @@ CZQView::CZQView() {
 
 CZQView::~CZQView() {
     if (!destroyed_) OnDestroyWindow();
+    // The step window its hook made goes with the view.
+    delete stepWnd_;
 }
 
 int16_t& CZQView::WheelRest() {

@@ -65,7 +65,8 @@ struct VIEW_EDIT_HOOKS {
     void (*makeTileRegular)(DOCUMENT* d);
     // The scroll handler (bar 0 horizontal, 1 vertical).
     void (*onScroll)(DOCUMENT* d, int bar, int code, int pos);
-    // The report-on step window of a report view (hidden), or null.
+    // The report-on step window of a report view (hidden), or null; the
+    // view owns it.
     pui::Wnd* (*createStepWindow)(pui::Wnd* view, DOCUMENT* d);
     // The report's report-on settings: in use, and the problem code of the
     // last step run (0 none).

@@ -44,6 +44,13 @@ void ZqDialog::resizeEvent(QResizeEvent* e) {
                          intptr_t(e->size().width()) | (intptr_t(e->size().height()) << 16), &r);
 }
 
+void ZqDialog::moveEvent(QMoveEvent* e) {
+    QDialog::moveEvent(e);
+    if (!top || WndImpl::FromWidget(this) != top) return;
+    intptr_t r = 0;
+    WndImpl::CallMessage(top, kMsgMove, 0, 0, &r);
+}
+
 void ZqDialog::reject() {
     if (onClose) onClose();
 }

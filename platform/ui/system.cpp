@@ -251,6 +251,11 @@ Cursor GetCursor() {
     return S().cursor;
 }
 
+int VScrollBarWidth() {
+    EnsureApp();
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
 void Beep() {
     EnsureApp();
     ++S().beeps;

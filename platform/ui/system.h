@@ -47,6 +47,9 @@ private:
 void Beep();
 int BeepCount(); // beeps so far (tests)
 
+// The width of a vertical scroll bar, in pixels (the system metric).
+int VScrollBarWidth();
+
 // The modifier keys held down now: bits kAccCtrl 1, kAccShift 2, kAccAlt 4.
 // Tests put in what the keyboard would say (-1 goes back to the keyboard).
 uint8_t KeyModifiers();

@@ -77,6 +77,7 @@ struct Event {
 
 // Window messages of the system that the layer carries unchanged.
 enum : uint32_t {
+    kMsgMove = 0x0003,    // a dialog window moved (by the user or by Move); no parameters
     kMsgSize = 0x0005,    // a resizable dialog's new client size: lParam width | height << 16
     kMsgSetText = 0x000C, // lParam: const std::string_view* (Windows-1252)
     kMsgGetText = 0x000D, // lParam: std::string* to fill

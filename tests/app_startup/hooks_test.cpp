@@ -137,18 +137,13 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
     ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
     // The document view's mouse input, the problem texts, the report-on
-    // settings and the respondent management sheet are installed; the
-    // report-on step window is not built.
-    ExpectInstalled("VIEW_EDIT_HOOKS", View_EditHooks(), View_SetEditHooks, View_EditHooks,
-                    {AT(VIEW_EDIT_HOOKS, createStepWindow)});
-    // Answer entry's side of printing is installed; the print-with-data
-    // dialog and report-on printing are not built.
+    // settings and step window and the respondent management sheet are
+    // installed.
+    ExpectInstalled("VIEW_EDIT_HOOKS", View_EditHooks(), View_SetEditHooks, View_EditHooks);
+    // Answer entry's and the report-on steps' sides of printing are
+    // installed; the print-with-data dialog is not built.
     ExpectInstalled("PRINT_JOB_HOOKS", PrintJob_Hooks(), PrintJob_SetHooks, PrintJob_Hooks,
-                    {AT(PRINT_JOB_HOOKS, printWithData), AT(PRINT_JOB_HOOKS, reportOnSteps),
-                     AT(PRINT_JOB_HOOKS, reportOnPrintDialog), AT(PRINT_JOB_HOOKS, currentStep),
-                     AT(PRINT_JOB_HOOKS, recordFlags), AT(PRINT_JOB_HOOKS, showStep),
-                     AT(PRINT_JOB_HOOKS, beginStep), AT(PRINT_JOB_HOOKS, endStep),
-                     AT(PRINT_JOB_HOOKS, findFirstForm), AT(PRINT_JOB_HOOKS, stepPageTotal)});
+                    {AT(PRINT_JOB_HOOKS, printWithData)});
 }
 
 } // namespace
