@@ -381,23 +381,3 @@ int Dlg_ReadSortCount(pui::Dialog* dlg, int countId, ITEM_OUTPUT* out) {
     return 1;
 }
 
-void Dlg_TakeBinRadio(pui::Dialog* dlg, const BIN_CTRL_IDS& ids, int id, int16_t* rescale,
-                      ITEM_OUTPUT* out) {
-    if (!dlg || !rescale || !out) return;
-    const int radios[] = {ids.none,    ids.rescale, ids.autoCode, ids.numBins, ids.date[0],
-                          ids.date[1], ids.date[2], ids.date[3],  ids.date[4], ids.time[0],
-                          ids.time[1], ids.time[2], ids.time[3],  ids.time[4], ids.time[5]};
-    for (int other : radios)
-        if (other && other != id) dlg->CheckItem(other, 0);
-    dlg->CheckItem(id, 1);
-    if (id != ids.rescale) *rescale = 0;
-    if (id == ids.autoCode)
-        out->options &= uint16_t(~ITEM_OUT_NOT_AUTOCODED);
-    else
-        out->options |= ITEM_OUT_NOT_AUTOCODED;
-    out->bin = id == ids.numBins ? 1.0f : 0.0f;
-    for (int k = 0; k < 5; ++k)
-        if (id == ids.date[k]) out->bin = float(-1 - k);
-    for (int k = 0; k < 6; ++k)
-        if (id == ids.time[k]) out->bin = float(-10 - k);
-}

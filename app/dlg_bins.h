@@ -102,10 +102,3 @@ void Dlg_OnSortChoice(pui::Dialog* dlg, int comboId, int countId, ITEM_OUTPUT* o
 // after showing "Other threshold must be between 0 and 32767".
 int Dlg_ReadSortCount(pui::Dialog* dlg, int countId, ITEM_OUTPUT* out);
 
-// A binning radio of the set is chosen: the set's other radios are cleared
-// (they stand in several rows) and the choice goes into the record. Each but
-// "Rescale" drops the rescale, each but "Autopostcoded" sets options bit 0,
-// "Number Bins of Width:" starts at width 1, the date and time radios give
-// their bins and the rest bin 0.
-void Dlg_TakeBinRadio(pui::Dialog* dlg, const BIN_CTRL_IDS& ids, int id, int16_t* rescale,
-                      ITEM_OUTPUT* out);

@@ -89,7 +89,7 @@ CRptOnDlg::CRptOnDlg(pui::Wnd* parent) : Dialog(kTemplateId, parent) {
     for (int id : radios)
         On(pui::Notify::Clicked, id, [this, id] {
             ITEM_OUTPUT o = OutputOf(work_->bins);
-            Dlg_TakeBinRadio(this, kBinIds, id, &work_->rescale, &o);
+            Dlg_OnBinChoice(this, kBinIds, id, &work_->rescale, &o);
             PutOutput(work_->bins, o);
             RefreshBins(false);
         });
