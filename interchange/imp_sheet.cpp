@@ -13,6 +13,7 @@
 #include "interchange/batch_imp.h"
 #include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"
+#include "interchange/imp_clean.h"
 #include "interchange/imp_key_page.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"
@@ -143,6 +144,7 @@ CImpDlg::CImpDlg(std::string_view caption, pui::Wnd* parent, int firstPage)
     general_ = std::make_unique<CImp_General>(this);
     fields_ = std::make_unique<CImp_Fields>(this);
     key_ = std::make_unique<CImp_Key>(this);
+    clean_ = std::make_unique<CImp_Clean>(this);
     SetStartPage(firstPage);
 }
 
@@ -297,9 +299,11 @@ int CImpDlg::PrepareImport(int kind, int tab, int batch, pui::Wnd* parent) {
     general_->SetHelpTopic(generalHelp_);
     fields_->SetHelpTopic(kHelpMatchup);
     key_->SetHelpTopic(kHelpKey);
+    clean_->SetHelpTopic(CImp_Clean::kHelpClean);
     AddPage(general_.get());
     AddPage(fields_.get());
     AddPage(key_.get());
+    AddPage(clean_.get());
     int pos = 0;
     IMPORT_MAP_LIST* list = ImpMaps_Project();
     if (!list || !ImpMaps_Next(list, &pos, kind)) wizard_ = 1;
@@ -411,11 +415,16 @@ void CImpDlg::RunImport(CImpExpPage* page) {
     ShowResults(LogOf(run_).c_str(), 1, 0, nullptr);
 }
 
-void CImpDlg::TestImport() {
+void CImpDlg::ClearReviewMarks() {
     if (!run_) return;
     IMPORT_MAP& m = run_->working;
     m.flags &= ~IMP_MAP_REVIEW;
     if (m.nameStyle > 0) Qst_ClearFldNamesChanged(Qst_ProjectStore(), m.nameStyle);
+}
+
+void CImpDlg::TestImport() {
+    if (!run_) return;
+    ClearReviewMarks();
     if (!Imp_HasMatchups(run_)) {
         pui::MessageBox(this, kNoMatchups, "Test Import", kWarn);
         return;

@@ -57,6 +57,9 @@ public:
     int ConfirmSetup(CImpExpPage* page) override;
     void RunImport(CImpExpPage* page);
     void TestImport();
+    // Clears the working map's mark that questionnaire edits may have
+    // affected it and the changed mark of its field-name set.
+    void ClearReviewMarks();
     int AskSaveOnClose(CImpExpPage* page) override;
     // mode: 0 preparing, 1 after a real import, 2 after a test.
     void ShowImportError(int code, const char* log, const char* path, int mode);
@@ -87,6 +90,7 @@ private:
     std::unique_ptr<CImpPage> general_;
     std::unique_ptr<CImpPage> fields_;
     std::unique_ptr<CImpPage> key_;
+    std::unique_ptr<CImpPage> clean_;
     IMPORT_RUN* run_ = nullptr;
     int generalHelp_ = 0;
     int checkFields_ = 0;
