@@ -99,7 +99,8 @@ bool CCorrDlgQ::OnInitDialog() {
         Imp_RunScans(run_, this, 1, question_, &scan, &file);
     }
     if (!ShowRecord(0)) {
-        pui::MessageBox(this, "No records were found to be checked.", "Cleaning",
+        // The dialog is not shown yet: the box stands over its owner.
+        pui::MessageBox(Parent(), "No records were found to be checked.", "Cleaning",
                         pui::kMbOk | pui::kMbIconWarning);
         EndDialog(pui::kIdCancel);
     }

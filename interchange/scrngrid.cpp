@@ -101,7 +101,8 @@ void CScrnGrid::Init(pui::Dialog* host, CDlgGridCntl* grid) {
     if (!host_) return;
     Connect();
     // The fixed value takes the file name's place (only one of them shows),
-    // and the boxes-checked lists the place of the must-answer box.
+    // and the boxes-checked controls the place of the must-answer box. The
+    // template's row already sets the lists level with their labels.
     pui::Control* file = host_->FindItem(kPwdFileName);
     pui::Control* value = host_->FindItem(kPwdValue);
     if (file && value) value->Move(file->GetRect());
@@ -110,16 +111,13 @@ void CScrnGrid::Init(pui::Dialog* host, CDlgGridCntl* grid) {
     if (must && minLabel) {
         const pui::Rect m = must->GetRect();
         const pui::Rect first = minLabel->GetRect();
-        int bx = 0, by = 0;
-        pui::DialogBaseUnits(bx, by);
         const int dx = m.left - first.left, dy = m.top - first.top;
         for (int id : {kMinLabel, kMinList, kMaxLabel, kMaxList}) {
             pui::Control* c = host_->FindItem(id);
             if (!c) continue;
             pui::Rect r = c->GetRect();
-            const bool list = id == kMinList || id == kMaxList;
             r.left += dx;
-            r.top += dy - (list ? by / 4 : 0);
+            r.top += dy;
             c->Move(r);
         }
     }
