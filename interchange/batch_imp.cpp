@@ -234,9 +234,9 @@ bool CBatchImp::OnInitDialog() {
     grid_.SetColumn(kColIndex, "", 0, -1);
     static const uint16_t kPct[] = {10, 10, 60, 20, 0};
     static const uint16_t kWebPct[] = {10, 10, 80, 0, 0};
-    grid_.SetColWidthsPct(web ? kWebPct : kPct, 5);
     g.HideCol(kColIndex, true);
     if (web) g.HideCol(kColTime, true);
+    grid_.SetColWidthsPct(web ? kWebPct : kPct, 5);
     SetItemText(kFilesLike, logtext::Fmt("Files like %s", path_.c_str()));
     Item(kProgress).SetRange(0, 1);
     ShowItem(kProgress, false);
