@@ -232,11 +232,8 @@ bool CBatchImp::OnInitDialog() {
     grid_.SetColumn(kColFiles, "Files", 0, -1);
     grid_.SetColumn(kColTime, "Last Written", 0, -1);
     grid_.SetColumn(kColIndex, "", 0, -1);
-    static const uint16_t kPct[] = {10, 10, 60, 20, 0};
-    static const uint16_t kWebPct[] = {10, 10, 80, 0, 0};
     g.HideCol(kColIndex, true);
     if (web) g.HideCol(kColTime, true);
-    grid_.SetColWidthsPct(web ? kWebPct : kPct, 5);
     SetItemText(kFilesLike, logtext::Fmt("Files like %s", path_.c_str()));
     Item(kProgress).SetRange(0, 1);
     ShowItem(kProgress, false);
@@ -269,6 +266,10 @@ bool CBatchImp::OnInitDialog() {
         g.SetValue(row, kColIndex, std::to_string(i));
     }
     g.EndUpdate();
+    // The widths once the rows (and so the row headers) are there.
+    static const uint16_t kPct[] = {10, 10, 60, 20, 0};
+    static const uint16_t kWebPct[] = {10, 10, 80, 0, 0};
+    grid_.SetColWidthsPct(web ? kWebPct : kPct, 5);
 
     // The password question whose values come from a file.
     QST_STORE* s = Qst_ProjectStore();
