@@ -15,6 +15,7 @@
 #include "interchange/imp_run.h"
 #include "interchange/imp_scan.h"
 #include "interchange/imp_sheet.h"
+#include "interchange/impexp_done.h"
 #include "platform/base/files.h"
 #include "pmlformat/pml_uid.h"
 #include "platform/ui/testing/script.h"
@@ -248,6 +249,39 @@ TEST_F(BatchTest, TheImportMethodCountsFilesImportedBeforeAndNewOnlyListsTheRest
     const int forms = Ans_GetFormCount();
     ImpSheet_Run(nullptr, IMP_KIND_TYPEWELL, 0, 1, "Typewell Import");
     EXPECT_EQ(Ans_GetFormCount(), forms);
+}
+
+// The sheet's batch step: a lone file is offered alone, Cancel ends the
+// import, "This File Only" goes on to the sheet with the chosen file.
+TEST_F(BatchTest, TheSheetGoesOnWithTheChosenFileOnlyWhenAsked) {
+    AddForms(SampleForms());
+    const std::string a = Typewell("a.sde", 1);
+    {
+        Script s;
+        s.OpenFile(a).MsgBox(pui::kIdNo);
+        ImpSheet_Run(nullptr, IMP_KIND_TYPEWELL, 0, 1, "Typewell Import");
+        EXPECT_EQ(s.Last().text, "Did not find any other files in this directory similar to " + a +
+                                     ".\r\n\r\nDo you want to proceed with this one file?");
+    }
+    Typewell("b.sde", 2);
+    {
+        Script s;
+        s.OpenFile(a).Press(CAskBatch::kTemplate, pui::kIdCancel);
+        ImpSheet_Run(nullptr, IMP_KIND_TYPEWELL, 0, 1, "Typewell Import");
+        EXPECT_EQ(s.Shown().size(), 2u) << "no sheet";
+    }
+    bool sheet = false;
+    Script s;
+    s.OpenFile(a).Press(CAskBatch::kTemplate, CAskBatch::kThisFile);
+    s.Sheet([&](pui::PropertySheet& w) {
+        sheet = true;
+        const std::string path = static_cast<CImpDlg&>(w).Run()->path;
+        EXPECT_EQ(path, a);
+        w.Press(pui::kIdCancel);
+    });
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_TYPEWELL, 0, 1, "Typewell Import");
+    EXPECT_TRUE(sheet);
 }
 
 // Four Typewell files, one not of this project and one damaged after the
