@@ -16,16 +16,7 @@ protected:
         EntryTest::TearDown();
     }
     // A multiple-answer checkbox scale of five boxes.
-    int FiveBoxes() {
-        SCALE_LIST* scales = Store()->scales;
-        SCALE_RCD r;
-        Scale_InitRecord(&r, -1, 0);
-        Scale_InitRecord(&r, SC_CHECKBOX, 1);
-        r.boxCount = 5;
-        r.boxes->flags |= kBoxMulti;
-        Scale_SetAnsSize(&r);
-        return Scale_AppendRecord(scales, &r) ? scales->count : 0;
-    }
+    int FiveBoxes() { return AddScale(false, true, 5); }
     // A written scale with a smart input filter (1 e-mail).
     int Filtered(int filter) {
         SCALE_LIST* scales = Store()->scales;
@@ -35,15 +26,6 @@ protected:
         r.flags |= uint32_t(filter) << 11;
         Scale_SetAnsSize(&r);
         return Scale_AppendRecord(scales, &r) ? scales->count : 0;
-    }
-    // Forms of answers to questions 1, 2, ... (nullptr: none).
-    void Forms(const std::vector<std::vector<const char*>>& forms) {
-        Begin();
-        for (const auto& f : forms) {
-            for (size_t q = 0; q < f.size(); q++)
-                if (f[q]) Answer(int(q + 1), f[q]);
-            SaveNew();
-        }
     }
     CDEntFindScrn& Navigator(int q) {
         CDEntFindScrn& n = DEnt_ScrnNavigator();
@@ -71,7 +53,7 @@ protected:
 
 TEST_F(ScrnTest, CheckedBoxesOutsideTheCountsAreListedWithTheirCodes) {
     Build({FiveBoxes(), written});
-    Forms({{"1"}, {"1 2"}, {"1 2 3"}, {"1 2 3 4"}, {nullptr, "no boxes"}});
+    SaveForms({{"1"}, {"1 2"}, {"1 2 3"}, {"1 2 3 4"}, {nullptr, "no boxes"}});
     QST_RCD* q1 = Qst_Get(Store(), 1);
     q1->minAns = 2;
     q1->maxAns = 3;
@@ -108,7 +90,7 @@ TEST_F(ScrnTest, CheckedBoxesOutsideTheCountsAreListedWithTheirCodes) {
 
 TEST_F(ScrnTest, AnEmailQuestionListsWhatItsFilterModeRejects) {
     Build({Filtered(1), written});
-    Forms({{"someone@example.com"}, {"not an address"}, {nullptr, "no address"}});
+    SaveForms({{"someone@example.com"}, {"not an address"}, {nullptr, "no address"}});
     QST_RCD* q1 = Qst_Get(Store(), 1);
     q1->minAns = 1; // must be answered
     struct {
@@ -124,7 +106,7 @@ TEST_F(ScrnTest, AnEmailQuestionListsWhatItsFilterModeRejects) {
 
 TEST_F(ScrnTest, APickGoesToItsFormOnlyWhenTheCurrentFormMayBeLeft) {
     Build({FiveBoxes()});
-    Forms({{"1"}, {"2"}});
+    SaveForms({{"1"}, {"2"}});
     Qst_Get(Store(), 1)->minAns = 2;
     Pane frame, typing;
     S()->split = &frame.dlg;
@@ -156,7 +138,7 @@ TEST_F(ScrnTest, APickGoesToItsFormOnlyWhenTheCurrentFormMayBeLeft) {
 
 TEST_F(ScrnTest, DataCleaningStoresTheScreensAndBringsUpTheNavigator) {
     Build({FiveBoxes(), Filtered(1)});
-    Forms({{"1"}});
+    SaveForms({{"1"}});
     Pane navigator;
     S()->navigators[0] = &navigator.dlg;
     Script s;
