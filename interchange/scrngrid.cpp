@@ -117,7 +117,9 @@ void CScrnGrid::Init(pui::Dialog* host, CDlgGridCntl* grid) {
             if (!c) continue;
             pui::Rect r = c->GetRect();
             r.left += dx;
+            r.right += dx;
             r.top += dy;
+            r.bottom += dy;
             c->Move(r);
         }
     }

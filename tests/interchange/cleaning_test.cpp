@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,44 @@ TEST_F(CleaningTest, TheOtherTextHasARowWithItsOwnManualCleaning) {
     h.DestroyWindow();
 }
 
+TEST_F(CleaningTest, APasswordFileTakesItsTypeAndTheKeyShowsInTheSummary) {
+    IMPORT_RUN* r = Csv("pw,n\r\na,5\r\n", {2, 4});
+    ASSERT_NE(r, nullptr);
+    r->working.flags |= IMP_MAP_KEYED;
+    r->working.keyQst = 4;
+    Host h(4);
+    ASSERT_TRUE(h.Create());
+    h.scrn.Fill(0, r, nullptr, 2);
+    h.scrn.ShowRow();
+    EXPECT_EQ(h.Summary(RowOf(h.scrn, 4)), "Key");
+    EXPECT_TRUE(h.Press(CScrnGrid::kPwdFile));
+    EXPECT_TRUE(r->pwd.flags & PWD_FROM_FILE);
+    for (int id : {CScrnGrid::kPwdFileName, CScrnGrid::kPwdBrowse, CScrnGrid::kTypeList})
+        EXPECT_TRUE(h.Shown(id)) << id;
+    EXPECT_FALSE(h.Shown(CScrnGrid::kPwdValue));
+    pui::Control& types = h.Item(CScrnGrid::kTypeList);
+    ASSERT_EQ(types.GetCount(), 102);
+    struct CASE {
+        const char* type;
+        int column;
+        bool skip;
+    };
+    for (const CASE c : {CASE{"CSV 2", 2, true}, CASE{"PIN File", -1, false},
+                         CASE{"Word list", 0, false}}) {
+        EXPECT_TRUE(types.ChooseText(c.type));
+        EXPECT_EQ(r->pwd.valueCol, c.column) << c.type;
+        EXPECT_EQ(h.Shown(CScrnGrid::kSkipFirst), c.skip) << c.type;
+    }
+    EXPECT_TRUE(types.ChooseText("CSV 1"));
+    EXPECT_TRUE(h.Press(CScrnGrid::kSkipFirst));
+    EXPECT_TRUE(r->pwd.flags & PWD_HEADER);
+    h.Item(CScrnGrid::kPwdFileName).Type("  /data/values.csv ");
+    EXPECT_TRUE(h.scrn.SaveRow(true));
+    EXPECT_EQ(std::string(r->pwd.text ? r->pwd.text : ""), "/data/values.csv");
+    EXPECT_EQ(h.Summary(RowOf(h.scrn, 2)).rfind("Pwd", 0), 0u);
+    h.DestroyWindow();
+}
+
 TEST_F(CleaningTest, MovingThePasswordRoleAsksAndNoKeepsTheFirstQuestion) {
     const int w = WrittenScale(0x180);
     const int a = AddQst(w), b = AddQst(w);
@@ -207,10 +246,16 @@ TEST_F(CleaningTest, MovingThePasswordRoleAsksAndNoKeepsTheFirstQuestion) {
     EXPECT_TRUE(h.Press(CScrnGrid::kPwdFixed));
     EXPECT_EQ(h.scrn.PwdQuestion(), a);
     EXPECT_TRUE(h.Shown(CScrnGrid::kPwdValue));
+    // The fixed value is typed into a password edit.
+    EXPECT_TRUE(h.Item(CScrnGrid::kPwdValue).TemplateStyles() & pui::kStylePassword);
     h.Item(CScrnGrid::kPwdValue).Type("s3cret");
     h.Go(RowOf(h.scrn, b));
     EXPECT_EQ(std::string(screens.pwd.text ? screens.pwd.text : ""), "s3cret");
     EXPECT_TRUE(h.IsItemChecked(CScrnGrid::kPwdNo));
+    // "No" on another row leaves the password where it is.
+    EXPECT_TRUE(h.Press(CScrnGrid::kPwdNo));
+    EXPECT_EQ(h.scrn.PwdQuestion(), a);
+    EXPECT_TRUE(screens.pwd.flags & PWD_ACTIVE);
     for (int answer : {pui::kIdNo, pui::kIdYes}) {
         Script s;
         s.MsgBox(answer);
@@ -219,6 +264,7 @@ TEST_F(CleaningTest, MovingThePasswordRoleAsksAndNoKeepsTheFirstQuestion) {
         const std::string t = Messages(s)[0];
         EXPECT_EQ(t.rfind("Q" + std::to_string(a) + " ", 0), 0u) << t;
         EXPECT_NE(t.find(" is currently the password.  Do you want to switch?"), std::string::npos);
+        EXPECT_EQ(t.find("s3cret"), std::string::npos);
         EXPECT_EQ(h.scrn.PwdQuestion(), answer == pui::kIdNo ? a : b);
         EXPECT_EQ(h.IsItemChecked(CScrnGrid::kPwdNo) != 0, answer == pui::kIdNo);
     }
@@ -236,6 +282,16 @@ TEST_F(CleaningTest, SummariesAndControlsFollowTheScale) {
     const int qLong = AddQst(longW), qMulti = AddQst(multiW), qPat = AddQst(patterned);
     Host h(3);
     ASSERT_TRUE(h.Create());
+    // The boxes-checked controls take the must-answer box's place, each
+    // keeping its size; the fixed value takes the file name's.
+    const pui::Rect must = h.Item(CScrnGrid::kMustAnswer).GetRect();
+    const pui::Rect label = h.Item(CScrnGrid::kMinLabel).GetRect();
+    EXPECT_EQ(label.left, must.left);
+    EXPECT_EQ(label.top, must.top);
+    EXPECT_EQ(h.Item(CScrnGrid::kMinList).GetRect().Width(),
+              h.Item(CScrnGrid::kMaxList).GetRect().Width());
+    EXPECT_LT(label.right, h.Item(CScrnGrid::kMinList).GetRect().left);
+    EXPECT_EQ(h.Item(CScrnGrid::kPwdValue).GetRect(), h.Item(CScrnGrid::kPwdFileName).GetRect());
     h.scrn.Fill(0, nullptr, Screens(), qLong);
     h.scrn.ShowRow();
     // A long unique written question: one line per answer unless unchecked.
@@ -322,88 +378,92 @@ protected:
         auto* page = dynamic_cast<CImp_Clean*>(w.GetActivePage());
         if (page) {
             EXPECT_EQ(w.GetText(), "Import Data Cleaning");
+            EXPECT_TRUE(w.Item(pui::kIdWizBack).IsEnabled());
+            EXPECT_FALSE(w.Item(pui::kIdWizNext).IsEnabled());
             EXPECT_EQ(dynamic_cast<CImpDlg&>(w).HelpTopic(), CImp_Clean::kHelpClean);
         }
         return page;
     }
-    static void Go(CImp_Clean* page, int row) {
-        page->GridCntl().Grid()->SetCurrentCell(CScrnGrid::GridRow(row),
-                                                page->ScrnGrid().QuestionCol());
+    static void Go(CImp_Clean& page, int row) {
+        page.GridCntl().Grid()->SetCurrentCell(CScrnGrid::GridRow(row),
+                                               page.ScrnGrid().QuestionCol());
+    }
+    // A comma import whose sheet goes to the Data Cleaning page, does fn
+    // there and is closed without saving its map; boxes message boxes are
+    // answered OK after the new map's reminder. The messages shown.
+    std::vector<std::string> OnCleanPage(
+        int boxes, const std::function<void(pui::PropertySheet&, CImp_Clean&, Script&)>& fn) {
+        const std::string csv = WriteSource("page.csv", "Notes,Count\r\nhello,5\r\nworld,7\r\n");
+        Remind();
+        Script s;
+        s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
+            CImp_Clean* page = CleanPage(w);
+            ASSERT_TRUE(page);
+            fn(w, *page, s);
+            EXPECT_TRUE(w.Press(pui::kIdCancel));
+        });
+        for (int i = 0; i <= boxes; ++i)
+            s.MsgBox(pui::kIdOk);
+        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+        ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+        return Messages(s);
     }
 };
 
 TEST_F(CleanPageTest, RowsAreStoredSilentlyButFinishRefusesAnEmptyPassword) {
-    const std::string csv = WriteSource("page.csv", "Notes,Count\r\nhello,5\r\nworld,7\r\n");
     struct CASE {
         int choice;
         const char* message;
     };
     for (const CASE c : {CASE{CScrnGrid::kPwdFixed, "Missing password value."},
                          CASE{CScrnGrid::kPwdFile, "Missing password file name."}}) {
-        Remind();
-        Script s;
-        s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
-            CImp_Clean* page = CleanPage(w);
-            ASSERT_TRUE(page);
-            CScrnGrid& g = page->ScrnGrid();
-            const int q2 = RowOf(g, 2), q4 = RowOf(g, 4);
-            ASSERT_GE(q2, 0);
-            Go(page, q2);
-            EXPECT_EQ(page->GetItemText(CScrnGrid::kSourceName).rfind("Field 1", 0), 0u);
-            EXPECT_TRUE(page->Press(c.choice));
-            EXPECT_EQ(g.PwdQuestion(), 2);
-            const size_t before = s.Shown().size();
-            Go(page, q4);
-            Go(page, q2);
-            EXPECT_EQ(s.Shown().size(), before) << "moving between rows asks nothing";
-            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
-            EXPECT_FALSE(w.IsEnded());
-            EXPECT_EQ(s.Last().text, c.message);
-            EXPECT_EQ(g.CurRow(), q2);
-            // A question without a field offers neither filter nor password.
-            Go(page, RowOf(g, 5));
-            EXPECT_EQ(page->GetItemText(CScrnGrid::kSourceName), "No import field");
-            EXPECT_FALSE(page->Item(CScrnGrid::kPwdGroup).IsShown());
-            EXPECT_FALSE(page->Item(CScrnGrid::kFilterGroup).IsShown());
-            EXPECT_TRUE(w.Press(pui::kIdCancel));
-        });
-        s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
-        s.MsgBox(pui::kIdOk);
-        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
-        ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
-        ASSERT_EQ(Messages(s).size(), 2u);
-        EXPECT_EQ(Messages(s)[1], c.message);
+        const std::vector<std::string> m =
+            OnCleanPage(1, [&](pui::PropertySheet& w, CImp_Clean& page, Script& s) {
+                CScrnGrid& g = page.ScrnGrid();
+                const int q2 = RowOf(g, 2), q4 = RowOf(g, 4);
+                ASSERT_GE(q2, 0);
+                Go(page, q2);
+                EXPECT_EQ(page.GetItemText(CScrnGrid::kSourceName).rfind("Field 1", 0), 0u);
+                EXPECT_TRUE(page.Press(c.choice));
+                EXPECT_EQ(g.PwdQuestion(), 2);
+                const size_t before = s.Shown().size();
+                Go(page, q4);
+                Go(page, q2);
+                EXPECT_EQ(s.Shown().size(), before) << "moving between rows asks nothing";
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+                EXPECT_FALSE(w.IsEnded());
+                EXPECT_EQ(s.Last().text, c.message);
+                EXPECT_EQ(g.CurRow(), q2);
+                // A question without a field offers neither filter nor password.
+                Go(page, RowOf(g, 5));
+                EXPECT_EQ(page.GetItemText(CScrnGrid::kSourceName), "No import field");
+                EXPECT_FALSE(page.Item(CScrnGrid::kPwdGroup).IsShown());
+                EXPECT_FALSE(page.Item(CScrnGrid::kFilterGroup).IsShown());
+            });
+        ASSERT_EQ(m.size(), 2u);
+        EXPECT_EQ(m[1], c.message);
     }
 }
 
 TEST_F(CleanPageTest, SetCorrectionsWaitsForAModeAndAnImportField) {
-    const std::string csv = WriteSource("corr.csv", "Notes,Count\r\nhello,5\r\nworld,7\r\n");
-    Remind();
-    Script s;
-    s.OpenFile(csv).Sheet([&](pui::PropertySheet& w) {
-        CImp_Clean* page = CleanPage(w);
-        ASSERT_TRUE(page);
-        CScrnGrid& g = page->ScrnGrid();
+    OnCleanPage(0, [&](pui::PropertySheet&, CImp_Clean& page, Script& s) {
+        CScrnGrid& g = page.ScrnGrid();
         Go(page, RowOf(g, 4));
-        pui::Control& set = page->Item(CScrnGrid::kSetCorrections);
+        pui::Control& set = page.Item(CScrnGrid::kSetCorrections);
         ASSERT_TRUE(set.IsShown());
         EXPECT_FALSE(set.IsEnabled());
         for (int id : {CScrnGrid::kCorrAll, CScrnGrid::kCorrNone, CScrnGrid::kCorrMismatch}) {
-            EXPECT_TRUE(page->Press(id));
+            EXPECT_TRUE(page.Press(id));
             EXPECT_EQ(set.IsEnabled(), id != CScrnGrid::kCorrNone) << id;
         }
-        EXPECT_EQ(Clean_Corr(page->Run()->qstSettings[3], false), 2);
+        EXPECT_EQ(Clean_Corr(page.Run()->qstSettings[3], false), 2);
         // A row without an import field: no correction dialog.
         Go(page, RowOf(g, 5));
-        page->Run()->qstSettings[4] |= 1u << CLEAN_CORR_SHIFT;
+        page.Run()->qstSettings[4] |= 1u << CLEAN_CORR_SHIFT;
         const size_t before = s.Shown().size();
         g.OnManualCleaning(CScrnGrid::kSetCorrections);
         EXPECT_EQ(s.Shown().size(), before);
-        EXPECT_TRUE(w.Press(pui::kIdCancel));
     });
-    s.MsgBox(pui::kIdOk);
-    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
-    ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
 }
 
 // ---- the correction dialog ----
