@@ -388,9 +388,7 @@ void CMainFrame::RegisterMenuCommands() {
             if (c.command == 32837 && !DLocked() && Pub_WexformImportDownload(this)) return;
             RunImport(c.type, c.variant, c.batch, c.caption);
         });
-        // The batch imports come with the batch import dialog.
-        OnUpdateCmd(c.command,
-                    [c](pui::CmdUI& ui) { ui.Enable(g_ops.runImport != nullptr && !c.batch); });
+        OnUpdateCmd(c.command, [](pui::CmdUI& ui) { ui.Enable(g_ops.runImport != nullptr); });
     }
     for (const EXPORT_CMD& c : kExports) {
         OnCmd(c.command, [this, c] { RunExport(c.kind, c.variant, c.caption); });

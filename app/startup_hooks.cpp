@@ -1,5 +1,6 @@
 #include "app/startup_hooks.h"
 
+#include "answers/dent_scrn.h"
 #include "answers/dent_split.h"
 #include "app/appglob.h"
 #include "app/childfrm.h"
@@ -761,18 +762,23 @@ void InstallAnswerHooks() {
     fd.massDelete = MassEdit_RunDelete;
     fd.massReplace = MassEdit_RunReplace;
     fd.answerReplace = AnsRpl_RunDlg;
-    // The Selection, Same and Duplicates navigators and Find Duplicates;
-    // other navigators stay with what was installed before.
+    // The Cleaning, Selection, Same and Duplicates navigators and Find
+    // Duplicates.
     static pui::Wnd* (*otherMake)(int, pui::Wnd*) = fd.makeNavigator;
     static void (*otherDestroy)(pui::Wnd*) = fd.destroyNavigator;
     fd.makeNavigator = [](int which, pui::Wnd* frame) -> pui::Wnd* {
+        if (which == 0) return DEnt_MakeScrnNavigator(frame);
         if (which >= 1 && which <= 3) return DEnt_MakeNavigator(which, frame);
         return otherMake ? otherMake(which, frame) : nullptr;
     };
     fd.destroyNavigator = [](pui::Wnd* navigator) {
-        if (!DEnt_DestroyNavigator(navigator) && otherDestroy) otherDestroy(navigator);
+        if (!DEnt_DestroyNavigator(navigator) && !DEnt_DestroyScrnNavigator(navigator) &&
+            otherDestroy)
+            otherDestroy(navigator);
     };
     fd.findDuplicates = DEnt_RunFindDups;
+    // Data Cleaning and its Cleaning Navigator.
+    fd.dataCleaning = DEnt_RunDataCleaning;
     // Printing while answer entry is open chooses the forms to print.
     PRINT_JOB_HOOKS pj = PrintJob_Hooks();
     pj.printWithData = PrintData_Run;

@@ -516,7 +516,7 @@ int Keyer::Build(int excluded) {
         q_ = -1;
     } else {
         q_ = 0;
-        p_ = -1 - m_.keyQst; // -2 document, -3 creator, -4 creation date, -5 unique ID
+        p_ = -2 - m_.keyQst; // -2 document (part 0), -3 creator, -4 creation date, -5 unique ID (3)
     }
     kind_ = Imp_KeyKindOfQst(q_, p_, &fmt_);
     if (kind_ == 4 || kind_ == 5 || (q_ > 0 && kind_ == 0)) return -4;

@@ -66,7 +66,7 @@ int KeyField(const IMPORT_RUN* run) {
     const int k = run->working.keyQst;
     if (k > 0) return MappedField(run, k, 0);
     if (k == -1) return MappedField(run, -1, 0);
-    return MappedField(run, 0, -1 - k);
+    return MappedField(run, 0, -2 - k); // -2 the document (part 0) .. -5 the unique ID (3)
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "app/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "interchange/ado_db.h"
+#include "interchange/batch_imp.h"
 #include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"
 #include "interchange/imp_clean.h"
@@ -151,14 +152,26 @@ CImpDlg::~CImpDlg() {
     FreeRun();
 }
 
-void CImpDlg::FreeRun() {
-    if (!run_) return;
+void ImpSheet_FreeRun(IMPORT_RUN** run) {
+    if (!run || !*run) return;
     // Freeing the run marks the project changed; an import that saved or
     // changed nothing leaves it as it was.
     const bool unchanged = !Proj_IsChanged(0);
-    Imp_FreeRun(&run_);
-    run_ = nullptr;
+    Imp_FreeRun(run);
+    *run = nullptr;
     if (unchanged) Proj_ClearChanged();
+}
+
+bool ImpSheet_SaveImported(pui::Wnd* window) {
+    const char* path = Ans_GetDataFilePath(Ans_ProjectDb());
+    const bool saved = Proj_SaveAs(path && *path ? path : nullptr, window, 0, 0);
+    if (saved) Proj_SetAutoSaveOk(1);
+    Imp_TakePending();
+    return saved;
+}
+
+void CImpDlg::FreeRun() {
+    ImpSheet_FreeRun(&run_);
 }
 
 int CImpDlg::Kind() const {
@@ -249,6 +262,8 @@ int CImpDlg::PrepareImport(int kind, int tab, int batch, pui::Wnd* parent) {
         if (!pui::FileDialog(parent, a) || a.fileName.empty()) return stop();
         if (a.fileName.size() >= size_t(kPathMax)) a.fileName.resize(kPathMax - 1);
         Imp_SetSourcePath(run_, a.fileName.c_str());
+        // A batch goes to the batch dialogs, which import every file alone.
+        if (batch && !Batch_Offer(kind, run_->path, parent)) return stop();
         // Files of the same name imported before.
         PROJECT* p = Proj_Get();
         PROJ_HISTORY* h = p ? Proj_History(p) : nullptr;
@@ -396,9 +411,7 @@ void CImpDlg::RunImport(CImpExpPage* page) {
         ShowResults(LogOf(run_).c_str(), 0, 0, nullptr);
         return;
     }
-    const char* path = Ans_GetDataFilePath(Ans_ProjectDb());
-    if (Proj_SaveAs(path && *path ? path : nullptr, this, 0, 0)) Proj_SetAutoSaveOk(1);
-    Imp_TakePending();
+    ImpSheet_SaveImported(this);
     ShowResults(LogOf(run_).c_str(), 1, 0, nullptr);
 }
 

@@ -28,6 +28,13 @@ public:
 // The frame's import command: the sheet prepared for the kind and run
 // modally inside an update bracket.
 void ImpSheet_Run(pui::Wnd* frame, int kind, int tab, int batch, const char* caption);
+// Frees a run; an import that saved or changed nothing leaves the project's
+// change state as it was.
+void ImpSheet_FreeRun(IMPORT_RUN** run);
+// After a file import: saves the project to its file (which completes the
+// pending import), notes the automatic-save agreement and takes the pending
+// run back. True when saved.
+bool ImpSheet_SaveImported(pui::Wnd* window);
 // Whether a new map can be saved into the list: a free slot among the usable
 // ones.
 bool ImpSheet_HasRoom(const IMPORT_MAP_LIST* list);

@@ -111,18 +111,28 @@ protected:
         ASSERT_EQ(Ent_FinishForm(S(), 1), 1);
         ASSERT_EQ(Ent_GotoForm(S(), Ans_GetFormCount() + 1), 0);
     }
+    // Saved forms, each its answers to questions 1, 2, ... (nullptr: none).
+    void SaveForms(const std::vector<std::vector<const char*>>& forms) {
+        Begin();
+        for (const auto& f : forms) {
+            for (size_t q = 0; q < f.size(); q++)
+                if (f[q]) Answer(int(q + 1), f[q]);
+            SaveNew();
+        }
+    }
     uint16_t& Options() { return *Ent_OptionsWord(); }
     std::string Text(int q, int n) {
         const char* t = nullptr;
         return Ans_GetAnsText(q, 0, n, -1, &t) == 0 && t ? t : "";
     }
-    // A checkbox scale of three boxes, with an Other box or several answers.
-    int AddScale(bool other = true, bool several = false) {
+    // A checkbox scale of three boxes (or `boxes`), with an Other box or
+    // several answers.
+    int AddScale(bool other = true, bool several = false, int boxes = 3) {
         SCALE_LIST* scales = Store()->scales;
         SCALE_RCD r;
         Scale_InitRecord(&r, -1, 0);
         Scale_InitRecord(&r, SC_CHECKBOX, 1);
-        r.boxCount = 3;
+        r.boxCount = int16_t(boxes);
         if (other) r.boxes->flags |= kBoxOther;
         if (several) r.boxes->flags |= kBoxMulti;
         Scale_SetAnsSize(&r);

@@ -406,12 +406,10 @@ TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogsAndStayOffUntilTheyExist) {
     Build({single, written});
     ASSERT_NE(Open(), nullptr);
     TypeForms(1);
-    // Data Cleaning waits for its dialog; printing with data, replacing and
-    // finding are there.
-    EXPECT_FALSE(Frame()->QueryCommand(CDEntSplit::kCmdDataCleaning).enabled);
-    for (int id : {int(CDEntSplit::kCmdPrintWithData), int(CDEntSplit::kCmdAnswerReplace),
-                   int(CDEntSplit::kCmdFindSelect), int(CDEntSplit::kCmdFindSame),
-                   int(CDEntSplit::kCmdFindDups)})
+    // Data cleaning, printing with data, replacing and finding are there.
+    for (int id : {int(CDEntSplit::kCmdDataCleaning), int(CDEntSplit::kCmdPrintWithData),
+                   int(CDEntSplit::kCmdAnswerReplace), int(CDEntSplit::kCmdFindSelect),
+                   int(CDEntSplit::kCmdFindSame), int(CDEntSplit::kCmdFindDups)})
         EXPECT_TRUE(Frame()->QueryCommand(id).enabled) << id;
     // The navigators are made hidden with the frame and shown by their
     // commands.
@@ -421,7 +419,22 @@ TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogsAndStayOffUntilTheyExist) {
     ASSERT_TRUE(Run(CDEntSplit::kCmdFindSelect));
     pui::ProcessEvents();
     EXPECT_TRUE(AnsEnt_Frame()->Navigator(1)->IsShown());
-    EXPECT_EQ(AnsEnt_Frame()->Navigator(0), nullptr);
+    // The Cleaning Navigator: Data Cleaning's "Apply and Clean" brings it up
+    // on the selected question, its "Setup..." runs Data Cleaning again.
+    pui::Wnd* cleaning = AnsEnt_Frame()->Navigator(0);
+    ASSERT_NE(cleaning, nullptr);
+    EXPECT_FALSE(cleaning->IsShown());
+    {
+        Script s;
+        s.Press(1330, 3676);
+        ASSERT_TRUE(Run(CDEntSplit::kCmdDataCleaning));
+        pui::ProcessEvents();
+        EXPECT_TRUE(cleaning->IsShown());
+        EXPECT_EQ(S()->curForm, 2);
+        s.Press(1330, pui::kIdCancel);
+        EXPECT_TRUE(static_cast<pui::Dialog*>(cleaning)->Press(3677));
+        EXPECT_FALSE(cleaning->IsShown());
+    }
     // The mass edits run their dialogs over the saved forms and come back to
     // the form being typed.
     for (const auto& [cmd, dlg] : {std::pair{int(CDEntSplit::kCmdMassDelete), 1373},

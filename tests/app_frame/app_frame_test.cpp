@@ -164,12 +164,10 @@ TEST_F(AppFrameTest, LaterCommandsStayDisabled) {
         }
     }
     // The import and export sheets serve the Import from and Export to
-    // commands; the batch imports wait for their dialog.
+    // commands and the batch imports.
     for (int id : {32838, 32844, 32836, 32840, 32845, 32841, 32842, 32843, 33022, 32837, 32848,
-                   32849, 32851, 32852, 32853, 33037, 33038})
+                   32849, 32851, 32852, 32853, 33037, 33038, 33084, 33085, 33086})
         EXPECT_TRUE(Frame()->QueryCommand(id).enabled) << id;
-    for (int id : {33084, 33085, 33086})
-        EXPECT_FALSE(Frame()->QueryCommand(id).enabled) << id;
     EXPECT_TRUE(Frame()->QueryCommand(57600).enabled);
     EXPECT_TRUE(Frame()->QueryCommand(32946).enabled);
     EXPECT_TRUE(s.Shown().empty());
