@@ -79,13 +79,6 @@ std::string LocalTime(uint64_t t) {
     return Fmt("%s %d at %02d:%02d", Month(mo), d, h, mi);
 }
 
-int DocNumber(const DOCUMENT* doc) {
-    DOC_LIST* l = Proj_Get() ? App_DocList() : nullptr;
-    for (int n = 1; l && n <= l->count; ++n)
-        if (Proj_GetDoc(l, n) == doc) return n;
-    return 0;
-}
-
 int SiteNumber(const WEB_SETTINGS* w) {
     return w ? int((w->flagsC >> 9) & 15) : 0;
 }
@@ -99,6 +92,13 @@ void FreeEntry(PROJ_HIST_ENTRY* e) {
 } // namespace
 
 // ---- one data file ----
+
+int Pub_DocNumber(const DOCUMENT* doc) {
+    DOC_LIST* l = Proj_Get() ? App_DocList() : nullptr;
+    for (int n = 1; l && n <= l->count; ++n)
+        if (Proj_GetDoc(l, n) == doc) return n;
+    return 0;
+}
 
 int Pub_ImportDataFile(pui::Wnd* window, const char* path, int docNumber, std::string* result) {
     if (result) result->clear();
@@ -160,7 +160,7 @@ int CWexDwnldImpDlg::SetUp(DOCUMENT* doc, int siteNumber, FTP_CONN* ftp) {
     siteNumber_ = siteNumber;
     site_ = web_ ? Proj_GetServerSite(web_, siteNumber, 1) : nullptr;
     if (!site_) return 0;
-    docNumber_ = DocNumber(doc);
+    docNumber_ = Pub_DocNumber(doc);
     pui::Wnd* parent = App_GetMainFrame();
     if ((site_->flags & SITE_ACCESS_MASK) == SITE_FTP && !Svr_EnsureConnected(site_, parent, ftp))
         return 0;
@@ -184,11 +184,13 @@ int CWexDwnldImpDlg::SetUp(DOCUMENT* doc, int siteNumber, FTP_CONN* ftp) {
 }
 
 std::string CWexDwnldImpDlg::StatusLine(int id) {
-    const SERVER_STATUS& st = status_;
+    if (id == kGroup) return Fmt("Status on server %s", site_ ? site_->name : "");
+    return Pub_StatusLine(status_, id);
+}
+
+std::string Pub_StatusLine(const SERVER_STATUS& st, int id) {
     const char* mode = ModeName(st.mode);
     switch (id) {
-    case kGroup:
-        return Fmt("Status on server %s", site_ ? site_->name : "");
     case kMode:
         return Fmt("Project has been %s since %s (server time)", mode,
                    ServerTime(st.switchedLocal).c_str());

@@ -49,6 +49,15 @@ private:
     std::string log_;
 };
 
+// A line of the status a download shows, by its control in the download
+// and import dialog: 5234 the mode, 5239 the completions, 5235 the archive,
+// 5236 the automatic archiving, 5240 the last download, 5237 the last
+// import, 5238 the files to use.
+std::string Pub_StatusLine(const SERVER_STATUS& st, int id);
+
+// The project's number of the document (0 when it is not in the project).
+int Pub_DocNumber(const DOCUMENT* doc);
+
 // Imports the data file at path into questionnaire docNumber and saves the
 // project; result gets "Import OK". Non-zero when imported and saved.
 int Pub_ImportDataFile(pui::Wnd* window, const char* path, int docNumber, std::string* result);
