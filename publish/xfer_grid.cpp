@@ -149,8 +149,9 @@ void XferClock::Tick() {
 std::string Xfer_FolderCaption(const std::string& folder) {
     if (folder.size() < 59) return folder;
     size_t cut = folder.find_first_of("\\/", 2);
-    size_t head = cut == std::string::npos ? 56 : std::min<size_t>(cut + 1, 56);
-    const size_t tail = head < 53 ? 53 - head : 0;
+    // The head is kept within 53 characters so that the caption is 58 long.
+    const size_t head = cut == std::string::npos ? 53 : std::min<size_t>(cut + 1, 53);
+    const size_t tail = 53 - head;
     return folder.substr(0, head) + " ... " + folder.substr(folder.size() - tail);
 }
 
