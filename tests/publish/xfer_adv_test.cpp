@@ -14,6 +14,7 @@
 #include "project/projhist.h"
 #include "publish/dwnld_adv.h"
 #include "publish/upload_adv.h"
+#include "publish/wexdone.h"
 #include "publish/xfer_adv.h"
 #include "interchange/imp_run.h"
 #include "interchange/imp_scan.h"
@@ -395,6 +396,27 @@ TEST_F(XferAdv, ControlPanelGoesToTheOpenerAsOneAddress) {
                                "/surveys/svy/svy-cp.asp");
 }
 
+TEST_F(XferAdv, PublishResultsAdvancedOpensTheUploadSheet) {
+    Script s;
+    s.Dialog(1438, [](pui::TopWnd& w) { w.AsDialog()->Item(4893).Click(); });
+    s.Sheet([&](pui::PropertySheet& w) {
+        EXPECT_EQ(w.GetText(), "Wexform Publish Completed");
+        EXPECT_EQ(w.GetActiveIndex(), 0);
+        auto* m = dynamic_cast<CUploadMain*>(w.GetPage(0));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->IsItemChecked(CUploadMain::kLock), 1);
+        w.Press(pui::kIdOk);
+    });
+    PROJ_ACCESS* a = Proj_Access(Proj_Get());
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(Proj_IsChangeLocked(a, 1));
+    std::string openAfter = "x";
+    EXPECT_EQ(Pub_RunPublishResults(nullptr, doc, kLocal, "log", 1, 1, ftp, &openAfter), 1);
+    EXPECT_EQ(openAfter, "");
+    EXPECT_TRUE(Proj_IsChangeLocked(a, 1));
+    EXPECT_EQ(s.Pending(), 0u);
+}
+
 // ---- the download sheet ----
 
 class XferDown : public XferAdv {
@@ -580,6 +602,38 @@ TEST_F(XferDown, CopiesOneHeadingAndTheHistoryEntry) {
     EXPECT_EQ(log.find("ADVANCED DOWNLOAD:", at + 10), std::string::npos);
     EXPECT_NE(log.find("Files copied:\r\n          b.sdh.bak\r\n", at), std::string::npos);
     EXPECT_EQ(log.find("a.sdh.bak"), std::string::npos);
+}
+
+TEST_F(XferDown, AWorkFileIsImportedAtEveryDownload) {
+    QST_STORE* st = Qst_ProjectStore();
+    const std::string w = "Q2S" + std::to_string(Qst_Get(st, 2)->scale) + "W=";
+    NetServers::WriteFile(Root("data/svy/svy_WIP.sdh"), w + "one\r\n" + w + "two\r\n");
+    std::vector<std::string> shown;
+    std::string log;
+    Run(
+        [&](CWexDownload& sheet, pui::PropertySheet& sh) {
+            sh.SetActivePage(3);
+            CDownloadAdvPage& p = sheet.FilePage(0);
+            EXPECT_EQ(p.IsItemChecked(CDownloadAdvPage::kCompleted), 0);
+            p.Item(CDownloadAdvPage::kCompleted).Click();
+            for (int n = 0; n < 2; ++n) {
+                XferGrid& g = p.ServerGrid();
+                for (int r = 1; r <= g.Rows(); ++r)
+                    if (g.Name(r) == "svy_WIP.sdh") g.Cntl().Grid()->ClickCell(r, 1);
+                p.Item(CDownloadAdvPage::kDownload).Click();
+                if (n == 0) EXPECT_EQ(Ans_GetFormCount(), 2);
+            }
+            log = sheet.Log();
+            sh.Press(pui::kIdOk);
+        },
+        {pui::kIdOk, pui::kIdOk}, &shown);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "Downloaded: Download for project folder copied all files successfully.  "
+                        "Imported some new files successfully.");
+    const std::string line = "          svy_WIP.sdh -- Import OK\r\n";
+    const size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(line, first + 1), std::string::npos) << log;
 }
 
 } // namespace
