@@ -537,8 +537,9 @@ CDownloadAdvPage::CDownloadAdvPage(int templateId, int kind) : CXferPage(templat
 }
 
 bool CDownloadAdvPage::OnInitDialog() {
-    server_.Attach(this, kServerGrid, {"Copy", {10, 64, 26}, false});
-    local_.Attach(this, kLocalGrid, {nullptr, {74, 26}, false});
+    // The date column as wide as on the upload pages: its dates show whole.
+    server_.Attach(this, kServerGrid, {"Copy", {10, 60, 30}, false});
+    local_.Attach(this, kLocalGrid, {nullptr, {70, 30}, false});
     Item(kArrow).SetImage(Xfer_ArrowPicture(1347));
     if (kind_ == 2) {
         ShowItem(kCompleted, false);
