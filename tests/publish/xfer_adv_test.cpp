@@ -396,6 +396,43 @@ TEST_F(XferAdv, ControlPanelGoesToTheOpenerAsOneAddress) {
                                "/surveys/svy/svy-cp.asp");
 }
 
+TEST_F(XferAdv, HostingSiteListsAndDeletesInItsFolder) {
+    Answer(kHosted, "kv-pre-upload.asp", "pre-upload", "IsLive=F\r\n");
+    Answer(kHosted, "svr-local-to-utc.asp", "time", "LocalToUtcMin=0\r\n");
+    std::filesystem::create_directories(Root("users/zq/acme"));
+    NetServers::WriteFile(Root("users/zq/acme/svy.css"), "old");
+    NetServers::WriteFile(Root("users/zq/acme/svy-2.htm"), "old");
+    Lists(kHosted, "|a.htm|", nullptr);
+    Published(kHosted, 2024, 1, 2, 3, 4, 6, "hosted log");
+    Script s;
+    CWexUpload sheet("Wexform Upload to Server");
+    ASSERT_EQ(sheet.SetUp(doc, kHosted, 0, ftp), 1);
+    s.Sheet([&](pui::PropertySheet& w) {
+        w.SetActivePage(1);
+        CUploadAdvPage& p = sheet.FilePage(0);
+        EXPECT_EQ(sheet.ListFolder(0), "/users/zq/acme/");
+        EXPECT_EQ(p.GetItemText(CUploadAdvPage::kServerCaption), "/users/zq/acme/");
+        XferGrid& g = p.ServerGrid();
+        ASSERT_EQ(g.Rows(), 2);
+        for (int r = 1; r <= g.Rows(); ++r)
+            if (g.Name(r) == "svy.css") g.Cntl().Grid()->ClickCell(r, 1);
+        p.Item(CUploadAdvPage::kDelete).Click();
+        EXPECT_FALSE(std::filesystem::exists(Root("users/zq/acme/svy.css")));
+        EXPECT_TRUE(std::filesystem::exists(Root("users/zq/acme/svy-2.htm")));
+        p.Item(CUploadAdvPage::kUpload).Click();
+        EXPECT_EQ(NetServers::ReadFile(Root("users/zq/acme/a.htm")), "content a.htm");
+        EXPECT_EQ(Names(g), (Names_{"a.htm", "svy-2.htm"}));
+        w.Press(pui::kIdOk);
+    });
+    s.Dialog(1440, [](pui::TopWnd& d) { d.AsDialog()->Item(4896).Click(); });
+    s.MsgBox(pui::kIdOk).MsgBox(pui::kIdOk);
+    sheet.DoModal();
+    const auto boxes = Boxes(s);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Upload: Successfully deleted the marked files as confirmed");
+    EXPECT_EQ(boxes[1], "Upload: Successful upload of the marked files");
+}
+
 TEST_F(XferAdv, PublishResultsAdvancedOpensTheUploadSheet) {
     Script s;
     s.Dialog(1438, [](pui::TopWnd& w) { w.AsDialog()->Item(4893).Click(); });
