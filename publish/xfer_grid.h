@@ -39,7 +39,12 @@ protected:
     void OnHelp() override;
 };
 
-// ---- server list, control panel ----
+// ---- send lists, server list, control panel ----
+
+// The send list of a kind (0 survey content, 1 project data) that the last
+// publish left, "" when empty; and freeing it once everything went.
+std::string Pub_SendList(const SERVER_SITE* site, int kind);
+void Pub_FreeSendList(SERVER_SITE* site, int kind);
 
 // Every enabled site of the settings, its name the text and its number the
 // data; the given site is chosen, otherwise the latest published one (of
