@@ -673,4 +673,34 @@ TEST_F(XferDown, AWorkFileIsImportedAtEveryDownload) {
     EXPECT_NE(log.find(line, first + 1), std::string::npos) << log;
 }
 
+TEST_F(XferDown, ArchiveAndTheLogViews) {
+    Answer(kOwn, "svy-zq-download.asp", "archive", "HTTP 500\nError=busy\r\n");
+    NetServers::WriteFile(Root("data/svy/svy_WIP.log"), "09:00 started");
+    std::vector<std::string> shown;
+    Run(
+        [&](CWexDownload& sheet, pui::PropertySheet& w) {
+            CDownloadMain& m = sheet.MainPage();
+            EXPECT_TRUE(m.Item(CDownloadMain::kArchive).IsEnabled());
+            m.Item(CDownloadMain::kThisLog).Click();
+            EXPECT_EQ(m.ViewText(), "");
+            m.Item(CDownloadMain::kArchive).Click();
+            EXPECT_EQ(m.ViewText(), "Archiving server data files\r\n   Unable to archive for this "
+                                    "project [500]\r\n\r\n");
+            EXPECT_EQ(Shown(m.GetItemText(CDownloadMain::kView)), Shown(m.ViewText()));
+            m.Item(CDownloadMain::kOnlineLog).Click();
+            EXPECT_EQ(m.ViewText(), "09:00 started\r\n");
+            m.Item(CDownloadMain::kLastDownload).Click();
+            EXPECT_EQ(m.ViewText(), "");
+            m.Item(CDownloadMain::kCopy).Click();
+            w.Press(pui::kIdOk);
+        },
+        {pui::kIdOk}, &shown);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Archive: \r\n   Unable to archive for this project [500]\r\n\r\n");
+    // The archive is in the sheet's log: the close keeps it in the history.
+    std::string log;
+    EXPECT_EQ(AdvancedEntries(&log), 1);
+    EXPECT_EQ(log.rfind("Archiving server data files", 0), 0u);
+}
+
 } // namespace
