@@ -32,6 +32,11 @@ void CXferPage::OnHelp() {
     if (auto* s = dynamic_cast<CXferSheet*>(Sheet())) s->ShowHelp();
 }
 
+bool CXferPage::OnQueryCancel() {
+    if (pui::PropertySheet* s = Sheet()) s->Item(pui::kIdOk).Click();
+    return false;
+}
+
 // ---- send lists ----
 
 std::string Pub_SendList(const SERVER_SITE* site, int kind) {

@@ -37,6 +37,9 @@ public:
 protected:
     // The sheet's help topic (the page set it when it became active).
     void OnHelp() override;
+    // Escape and the window's close box act as the one "Close" button, so
+    // that its questions and the download's history entry are not skipped.
+    bool OnQueryCancel() override;
 };
 
 // ---- send lists, server list, control panel ----

@@ -692,7 +692,8 @@ TEST_F(XferDown, ArchiveAndTheLogViews) {
             m.Item(CDownloadMain::kLastDownload).Click();
             EXPECT_EQ(m.ViewText(), "");
             m.Item(CDownloadMain::kCopy).Click();
-            w.Press(pui::kIdOk);
+            // Escape closes as "Close" does.
+            EXPECT_TRUE(w.PressKey(pui::kKeyEscape));
         },
         {pui::kIdOk}, &shown);
     ASSERT_EQ(shown.size(), 1u);
