@@ -79,13 +79,6 @@ std::string LocalTime(uint64_t t) {
     return Fmt("%s %d at %02d:%02d", Month(mo), d, h, mi);
 }
 
-int DocNumber(const DOCUMENT* doc) {
-    DOC_LIST* l = Proj_Get() ? App_DocList() : nullptr;
-    for (int n = 1; l && n <= l->count; ++n)
-        if (Proj_GetDoc(l, n) == doc) return n;
-    return 0;
-}
-
 int SiteNumber(const WEB_SETTINGS* w) {
     return w ? int((w->flagsC >> 9) & 15) : 0;
 }
@@ -99,6 +92,13 @@ void FreeEntry(PROJ_HIST_ENTRY* e) {
 } // namespace
 
 // ---- one data file ----
+
+int Pub_DocNumber(const DOCUMENT* doc) {
+    DOC_LIST* l = Proj_Get() ? App_DocList() : nullptr;
+    for (int n = 1; l && n <= l->count; ++n)
+        if (Proj_GetDoc(l, n) == doc) return n;
+    return 0;
+}
 
 int Pub_ImportDataFile(pui::Wnd* window, const char* path, int docNumber, std::string* result) {
     if (result) result->clear();
@@ -139,6 +139,43 @@ int Pub_ImportDataFile(pui::Wnd* window, const char* path, int docNumber, std::s
     return saved;
 }
 
+std::vector<std::string> Pub_NewDataFiles(const std::string& folder, const SERVER_STATUS& st,
+                                          bool partialsToo, int wipRule) {
+    const std::string base = Web_Paths()->baseName;
+    std::vector<pbase::DirEntry> entries;
+    pbase::ListDir(folder, "*.sdh", entries);
+    PROJECT* p = Proj_Get();
+    PROJ_HISTORY* h = p ? Proj_History(p) : nullptr;
+    std::vector<std::string> taken;
+    for (const pbase::DirEntry& e : entries) {
+        if (e.isDir) continue;
+        char name[261], stamp[16];
+        int partials = 0, wip = 0;
+        MV_FILETIME t{0, 0};
+        if (!Pub_ParseDataFileName(e.name.c_str(), name, nullptr, &partials, &wip, nullptr, stamp,
+                                   &t, nullptr))
+            continue;
+        if (partials && !partialsToo) continue;
+        // A work-in-progress file carries the time of its local copy.
+        if (wip) t = MV_FILETIME{uint32_t(e.writeTime), uint32_t(e.writeTime >> 32)};
+        if (CompFileTimeToSec(&t, &st.cutOff) <= 0) continue;
+        if (strcasecmp(name, base.c_str()) != 0) continue;
+        if (wip && wipRule == 1) continue;
+        if (wip && wipRule == 2) {
+            taken.push_back(e.name);
+            continue;
+        }
+        const std::string path = folder + e.name;
+        bool before = false;
+        int pos = 0;
+        PROJ_HIST_ENTRY* he = nullptr;
+        while (h && !before && Proj_NextHistEntry(h, &pos, &he))
+            before = he->text && strcasecmp(he->text, path.c_str()) == 0;
+        if (!before) taken.push_back(e.name);
+    }
+    return taken;
+}
+
 // ---- the dialog ----
 
 CWexDwnldImpDlg::CWexDwnldImpDlg(pui::Wnd* parent) : Dialog(1471, parent) {
@@ -160,7 +197,7 @@ int CWexDwnldImpDlg::SetUp(DOCUMENT* doc, int siteNumber, FTP_CONN* ftp) {
     siteNumber_ = siteNumber;
     site_ = web_ ? Proj_GetServerSite(web_, siteNumber, 1) : nullptr;
     if (!site_) return 0;
-    docNumber_ = DocNumber(doc);
+    docNumber_ = Pub_DocNumber(doc);
     pui::Wnd* parent = App_GetMainFrame();
     if ((site_->flags & SITE_ACCESS_MASK) == SITE_FTP && !Svr_EnsureConnected(site_, parent, ftp))
         return 0;
@@ -184,11 +221,13 @@ int CWexDwnldImpDlg::SetUp(DOCUMENT* doc, int siteNumber, FTP_CONN* ftp) {
 }
 
 std::string CWexDwnldImpDlg::StatusLine(int id) {
-    const SERVER_STATUS& st = status_;
+    if (id == kGroup) return Fmt("Status on server %s", site_ ? site_->name : "");
+    return Pub_StatusLine(status_, id);
+}
+
+std::string Pub_StatusLine(const SERVER_STATUS& st, int id) {
     const char* mode = ModeName(st.mode);
     switch (id) {
-    case kGroup:
-        return Fmt("Status on server %s", site_ ? site_->name : "");
     case kMode:
         return Fmt("Project has been %s since %s (server time)", mode,
                    ServerTime(st.switchedLocal).c_str());
@@ -307,33 +346,8 @@ std::string CWexDwnldImpDlg::RunSteps() {
 
     AddLog("\r\nBuilding import file list\r\n");
     const std::string folder = Web_Paths()->archiveFolder;
-    const std::string base = Web_Paths()->baseName;
-    std::vector<pbase::DirEntry> entries;
-    pbase::ListDir(folder, "*.sdh", entries);
-    PROJECT* p = Proj_Get();
-    PROJ_HISTORY* h = p ? Proj_History(p) : nullptr;
-    std::vector<std::string> taken;
-    for (const pbase::DirEntry& e : entries) {
-        if (e.isDir) continue;
-        char name[261], stamp[16];
-        int partials = 0, wip = 0;
-        MV_FILETIME t;
-        if (!Pub_ParseDataFileName(e.name.c_str(), name, nullptr, &partials, &wip, nullptr, stamp,
-                                   &t, nullptr))
-            continue;
-        if (partials && !IsItemChecked(kPartials)) continue;
-        // A work-in-progress file carries the time of its local copy.
-        if (wip) t = MV_FILETIME{uint32_t(e.writeTime), uint32_t(e.writeTime >> 32)};
-        if (CompFileTimeToSec(&t, &st.cutOff) <= 0) continue;
-        if (strcasecmp(name, base.c_str()) != 0) continue;
-        const std::string path = folder + e.name;
-        bool before = false;
-        int pos = 0;
-        PROJ_HIST_ENTRY* he = nullptr;
-        while (h && !before && Proj_NextHistEntry(h, &pos, &he))
-            before = he->text && strcasecmp(he->text, path.c_str()) == 0;
-        if (!before) taken.push_back(e.name);
-    }
+    const std::vector<std::string> taken =
+        Pub_NewDataFiles(folder, st, IsItemChecked(kPartials) != 0, 0);
     if (taken.empty()) {
         AddLog("\r\n(no new files to import)\r\n");
         return {};

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui.h"
 #include "project/doc.h"
@@ -48,6 +49,24 @@ private:
     SERVER_STATUS status_{};
     std::string log_;
 };
+
+// A line of the status a download shows, by its control in the download
+// and import dialog: 5234 the mode, 5239 the completions, 5235 the archive,
+// 5236 the automatic archiving, 5240 the last download, 5237 the last
+// import, 5238 the files to use.
+std::string Pub_StatusLine(const SERVER_STATUS& st, int id);
+
+// The project's number of the document (0 when it is not in the project).
+int Pub_DocNumber(const DOCUMENT* doc);
+
+// The data files ("*.sdh") of a folder of downloads that are new to the
+// import: the name parses, partials only when asked, stamped later than the
+// status's cut-off (a work file carries its local copy's time), of the
+// survey's base name; a work file by the rule (0 as any other file, 1 left
+// out, 2 taken without the history test); any other file unless an import
+// history entry names its path.
+std::vector<std::string> Pub_NewDataFiles(const std::string& folder, const SERVER_STATUS& st,
+                                          bool partialsToo, int wipRule);
 
 // Imports the data file at path into questionnaire docNumber and saves the
 // project; result gets "Import OK". Non-zero when imported and saved.

@@ -10,7 +10,10 @@
 #include "platform/ui/system.h"
 #include "project/docaccess.h"
 #include "project/projutil.h"
+#include "project/project.h"
 #include "publish/sites_def.h"
+#include "publish/xfer_adv.h"
+#include "publish/xfer_grid.h"
 #include "util/packedstr.h"
 #include "webgen/web_page.h"
 #include "webgen/web_paths.h"
@@ -42,12 +45,6 @@ uint32_t Access(const SERVER_SITE* s) {
 std::string Text(const PACKEDSTR* list, int n) {
     const char* t = PACKEDSTR::GetStr(list, n);
     return t ? t : "";
-}
-
-std::string Slashes(std::string s) {
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    return s;
 }
 
 } // namespace
@@ -127,19 +124,11 @@ void CWexDone31::Warn(const std::string& text, const char* caption) {
 }
 
 std::string CWexDone31::SendList(int kind) const {
-    if (!site_) return {};
-    const char* list = static_cast<const char*>(kind == 0 ? site_->pending1 : site_->pending2);
-    return list ? list : "";
+    return Pub_SendList(site_, kind);
 }
 
 void CWexDone31::FreeSendList(int kind) {
-    if (!site_) return;
-    void* list = kind == 0 ? site_->pending1 : site_->pending2;
-    U()->ShoFree(&list);
-    if (kind == 0)
-        site_->pending1 = nullptr;
-    else
-        site_->pending2 = nullptr;
+    Pub_FreeSendList(site_, kind);
 }
 
 int CWexDone31::SendFileSet(int kind, std::string* failures, int* noneSent) {
@@ -358,15 +347,7 @@ void CWexDone31::OnUploadNow() {
 }
 
 void CWexDone31::LaunchControlPanel() {
-    std::string address;
-    if (Access(site_) == SITE_HOSTED) {
-        address = Site_HostingControlPanel();
-        if (!address.empty() && address.back() != '/') address += '/';
-        address += "controlpanel/index.asp";
-    } else {
-        address = std::string(Web_Paths()->contentUrl) + Web_Paths()->baseName + "-cp.asp";
-    }
-    address = Slashes(address).substr(0, 80);
+    const std::string address = Pub_ControlPanelAddress(site_);
     char fail[INET_MSG_SIZE] = "";
     int status = 0;
     {
@@ -384,4 +365,21 @@ void CWexDone31::LaunchControlPanel() {
     }
     controlPanel_ = address;
     SetStatus("Closing publish windows and starting the Control Panel");
+}
+
+int Pub_RunPublishResults(pui::Wnd* parent, DOCUMENT* doc, int siteNumber, const char* log,
+                          int success, int offerLock, FTP_CONN* ftp, std::string* openAfter) {
+    if (openAfter) openAfter->clear();
+    CWexDone31 dlg(parent);
+    if (!dlg.SetResults(doc, siteNumber, log, success, "", offerLock, ftp)) return 0;
+    if (dlg.DoModal() == CWexDone31::kAdvanced) {
+        Pub_RunAdvancedUpload(parent, doc, siteNumber, offerLock, ftp, "Wexform Publish Completed",
+                              nullptr);
+        return 1;
+    }
+    if (offerLock && dlg.LockChecked())
+        if (PROJECT* p = Proj_Get())
+            if (Proj_Access(p)) Proj_SetLock(Proj_Access(p), 1, 1);
+    if (openAfter) *openAfter = dlg.ControlPanel();
+    return 1;
 }

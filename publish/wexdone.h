@@ -59,3 +59,11 @@ private:
     FTP_CONN* ftp_ = nullptr;
     std::string controlPanel_;
 };
+
+// The publish command's results: shows the dialog; "Advanced" opens the
+// advanced upload sheet ("Wexform Publish Completed"), which locks
+// questionnaire changes itself when asked. Otherwise a lock left checked is
+// made and openAfter (may be null) gets the control panel address to open
+// once the caller has closed. 0 when the dialog could not be shown.
+int Pub_RunPublishResults(pui::Wnd* parent, DOCUMENT* doc, int siteNumber, const char* log,
+                          int success, int offerLock, FTP_CONN* ftp, std::string* openAfter);

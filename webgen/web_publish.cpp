@@ -379,6 +379,9 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
         site->lastPublish[1] = uint32_t(now >> 32);
         site->lastPublish[2] = uint32_t(local);
         site->lastPublish[3] = uint32_t(local >> 32);
+        // The history entry carries the site's publish time: the advanced
+        // upload finds the log of the site's last publish by it.
+        r.hist.opTime = now;
         const MV_FILETIME stamp{uint32_t(now), uint32_t(now >> 32)};
         Web_SetPublishStamp(&stamp);
         rc = PublishSteps(r);

@@ -308,6 +308,9 @@ void GridInit(GridCtl& g, QWidget* parent, const Rect& place) {
                          QModelIndex i = gx->delegate->editing;
                          Send(gp, Notify::GridEndEdit, i.row() + 1, i.column() + 1);
                      });
+    // A click on a column header posts the click notice with row 0.
+    QObject::connect(v->horizontalHeader(), &QHeaderView::sectionClicked, &d->host,
+                     [gp](int section) { gp->ClickHeader(section + 1); });
     d->Attach(v);
     d->extra = std::move(x);
 }
@@ -642,6 +645,16 @@ bool GridCtl::ClickCell(int row, int col) {
     }
     QRect r = x->view->visualRect(i);
     x->view->ClickAt(i, r.left() + r.width() / 2);
+    return true;
+}
+
+bool GridCtl::ClickHeader(int col) {
+    GridExtra* x = X(this);
+    if (!x || !IsShown() || !IsEnabled() || col < 1 || col > x->model->cols) return false;
+    GridCtl* g = this;
+    QMetaObject::invokeMethod(
+        &WndImpl::Of(g)->host, [g, col] { Send(g, Notify::GridClick, 0, col); },
+        Qt::QueuedConnection);
     return true;
 }
 

@@ -67,6 +67,7 @@ public:
 
     // What a user does. Each sends the notices the user's action would.
     bool ClickCell(int row, int col);     // current cell, check toggles, radio picks
+    bool ClickHeader(int col);            // a click on a column's header (row 0)
     bool BeginEdit(int row, int col);     // opens the cell's editor
     bool TypeText(std::string_view text); // replaces the editor's text
     bool EndEdit();                       // ends editing and stores a change
