@@ -227,8 +227,7 @@ bool CDocDlg_DQ_FrameBtns::Leave() {
     for (int n = 1; n <= kButtonCount; ++n) {
         const std::string caption = Text(kCaptionBox[n - 1], kCaptionMax);
         std::string hint = Text(kHintBox[n - 1], kCaptionMax);
-        const bool optional =
-            n == kRecord || (n == kComment && !comment) || (n == kHelp && !help);
+        const bool optional = n == kRecord || (n == kComment && !comment) || (n == kHelp && !help);
         if (caption.empty() && !optional) {
             Warn(std::string("One or more button labels empty.") + kSupply, kBtnCaption);
             return false;
@@ -295,11 +294,16 @@ constexpr const char* kScrCaption = "Screen Properties";
 
 uint32_t TouchDefault(int i) {
     switch (i) {
-    case 0: return Sys(pui::SysColour::ButtonFace);
-    case 1: return Sys(pui::SysColour::Light);
-    case 2: return Sys(pui::SysColour::Shadow);
-    case 3: return 0x80FF80;
-    default: return 0xFFFFFF;
+    case 0:
+        return Sys(pui::SysColour::ButtonFace);
+    case 1:
+        return Sys(pui::SysColour::Light);
+    case 2:
+        return Sys(pui::SysColour::Shadow);
+    case 3:
+        return 0x80FF80;
+    default:
+        return 0xFFFFFF;
     }
 }
 
@@ -499,7 +503,7 @@ constexpr uint32_t kProgressDefaults[3] = {0x000000, 0x00FF00, 0xFFDFDF};
 constexpr const char* kFrameCaption = "Frame/Dialog Properties";
 
 uint32_t ButtonDefault(int i) {
-    return Sys(i == 0 ? pui::SysColour::ButtonFace
+    return Sys(i == 0   ? pui::SysColour::ButtonFace
                : i == 1 ? pui::SysColour::Light
                         : pui::SysColour::Shadow);
 }
@@ -522,7 +526,8 @@ CDocDlg_DQ_FrameDlgs31::CDocDlg_DQ_FrameDlgs31(CDocDlg* sheet) : CDocDlg_KioskPa
         void (CDocDlg_DQ_FrameDlgs31::*enable)();
     };
     static const PAIR kPairs[] = {
-        {kBtnWindows, kBtnCustom, kOwnFrameBtnColours, &CDocDlg_DQ_FrameDlgs31::EnableFrameBtnColors},
+        {kBtnWindows, kBtnCustom, kOwnFrameBtnColours,
+         &CDocDlg_DQ_FrameDlgs31::EnableFrameBtnColors},
         {kDlgWindows, kDlgCustom, kOwnDialogColours, &CDocDlg_DQ_FrameDlgs31::EnableDialogColors},
         {kProgDefault, kProgCustom, kOwnProgressColours,
          &CDocDlg_DQ_FrameDlgs31::EnableProgressColors},

@@ -3,7 +3,6 @@
 #include "answers/ans_db.h"
 #include "app/appglob.h"
 #include "app/docwnd.h"
-#include "editing/scale_util.h"
 #include "interchange/impexp_done.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
@@ -30,6 +29,12 @@ PUB_SDF_WRITER gWriter = nullptr;
 MORVELL_UTIL* U() {
     MORVELL_UTIL* u = MORVELL_UTIL::Registered();
     return u ? u : App_GetUtil();
+}
+
+// Takes the entries above depth off the stack.
+void DropTo(MORVELL_UTIL* u, int depth) {
+    while (u->ErrStat_HowMany() > depth)
+        u->ErrStat_Clear(0);
 }
 
 int Fail(MORVELL_UTIL* u, uint16_t err) {
@@ -115,7 +120,7 @@ int Pub_WriteTypewellTemplate(DOC_LIST* l, VSTR* log) {
     PUB_SDF_WRITER write = gWriter ? gWriter : Proj_WriteSurveyDataFile;
     int rc = write(Proj_Get(), App_GetMainFrame(), 1, target.c_str(), 0, nullptr, &written);
     if (u->ErrStat_HowMany() > depth && !rc) rc = u->ErrStat_GetErr(0);
-    scaleutil::DropErrors(depth);
+    DropTo(u, depth);
     if (rc) log->AddStrs(kIncomplete);
 
     hist.opTime = rc ? 0 : (uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime;
@@ -166,14 +171,15 @@ void CTwPubDlg::OnOK() {
     MORVELL_UTIL* u = U();
     const std::string folder = FolderOf(path);
     if (!folder.empty() && !pbase::DirExists(folder)) {
-        if (pui::MessageBox(this,
-                            logtext::Fmt(".sdt publish-to directory %s does not exist -- create it?",
-                                         folder.c_str()),
-                            kCaption, pui::kMbYesNo | pui::kMbIconQuestion) != pui::kIdYes)
+        if (pui::MessageBox(
+                this,
+                logtext::Fmt(".sdt publish-to directory %s does not exist -- create it?",
+                             folder.c_str()),
+                kCaption, pui::kMbYesNo | pui::kMbIconQuestion) != pui::kIdYes)
             return;
         const int depth = u->ErrStat_HowMany();
         const int made = u->MakeNewDir(folder.c_str());
-        scaleutil::DropErrors(depth);
+        DropTo(u, depth);
         if (made != 0 || !pbase::DirExists(folder)) {
             pui::MessageBox(this, logtext::Fmt("Unable to create directory %s.", folder.c_str()),
                             kCaption, pui::kMbOk | pui::kMbIconWarning);

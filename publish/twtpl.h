@@ -48,6 +48,6 @@ void Pub_RunTypewellPublish(pui::Wnd* owner);
 
 // The survey data file writer the publish calls (a test puts its own in
 // place; null restores the project store's).
-using PUB_SDF_WRITER = int (*)(PROJECT* p, void* window, int kind, const char* path,
-                               int reserved, DOCUMENT* doc, MV_FILETIME* writeTime);
+using PUB_SDF_WRITER = int (*)(PROJECT* p, void* window, int kind, const char* path, int reserved,
+                               DOCUMENT* doc, MV_FILETIME* writeTime);
 void Pub_SetTypewellWriter(PUB_SDF_WRITER writer);

@@ -9,6 +9,7 @@
 #include "project/kiosk.h"
 #include "util/packedstr.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -63,7 +64,8 @@ struct KioskPagesTest : EditingTest {
         List()->activeDoc = 1;
         UseInches();
         Paper({{0}});
-        Edit([](pui::PropertySheet& s) {
+        Edit([this](pui::PropertySheet& s) {
+            script.MsgBox(pui::kIdYes); // the reminder of the change to screens
             s.GetActivePage()->Item(kKioskMedium).Click();
             s.Press(pui::kIdOk);
         });
@@ -141,7 +143,10 @@ TEST_F(KioskPagesTest, ButtonsCaptionsAndNotices) {
 }
 
 TEST_F(KioskPagesTest, ResetDefaultsRestoresEveryButtonText) {
-    ASSERT_EQ(Kiosk_SetButtonTexts(Kiosk(), std::string(18 * 4, 'x').c_str(), 4), 0);
+    char table[18][4] = {};
+    for (auto& row : table)
+        std::snprintf(row, sizeof row, "xxx");
+    ASSERT_EQ(Kiosk_SetButtonTexts(Kiosk(), &table[0][0], 4), 0);
     Edit([&](pui::PropertySheet& s) {
         pui::Dialog& p = Show(s, "Buttons");
         EXPECT_EQ(p.GetItemText(kQuitCaption), "xxx");

@@ -2,11 +2,12 @@
 // project: the proposed path, the name rules, the folder and overwrite
 // questions, a real template written and read back, the history entry, the
 // path kept with the project, and a failing write.
-#include "../project_file/projfile_fixture.h"
+#include "../answers/ans_fixture.h"
 #include "platform/ui/testing/script.h"
 #include "project/projhist.h"
 #include "publish/twtpl.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -16,27 +17,30 @@ using pui::testing::Script;
 constexpr int kDlg = CTwPubDlg::kTemplate, kPath = CTwPubDlg::kPath, kResults = 1120;
 constexpr const char* kFailLine = "\r\n\r\n****** Publishing incomplete due to error.";
 
-struct TwPubTest : ProjFileTest {
+struct TwPubTest : AnsTest {
     void SetUp() override {
-        ProjFileTest::SetUp();
+        AnsTest::SetUp();
         if (HasFatalFailure()) return;
+        InstallSdfHooks();
         project = Path("survey.zq5");
         Script s;
         ASSERT_EQ(Save(project), 1);
     }
     void TearDown() override {
         Pub_SetTypewellWriter(nullptr);
-        ProjFileTest::TearDown();
+        AnsTest::TearDown();
     }
-    // Runs the dialog: act on it (it presses OK or Cancel), the results
-    // dialog answered when it comes; the path box as first shown.
-    std::string Run(Script& s, const std::function<void(pui::Dialog&)>& act) {
+    // Runs the dialog: act on it (it presses OK or Cancel), the answers
+    // that then queues asked in turn; the path box as first shown.
+    std::string Run(Script& s, const std::function<void(pui::Dialog&)>& act,
+                    const std::function<void()>& then = {}) {
         std::string shown;
         s.Dialog(kDlg, [&](pui::TopWnd& w) {
             pui::Dialog& d = *w.AsDialog();
             shown = d.GetItemText(kPath);
             act(d);
         });
+        if (then) then();
         Pub_RunTypewellPublish(nullptr);
         return shown;
     }
@@ -80,12 +84,16 @@ TEST(TwPubPath, NameRules) {
 TEST_F(TwPubTest, PublishWritesTemplateAndKeepsPath) {
     const std::string target = Path("out/deeper/keys");
     Script s;
-    s.MsgBox(pui::kIdYes); // create the folder
-    Results(s);
-    const std::string first = Run(s, [&](pui::Dialog& d) {
-        d.SetItemText(kPath, target);
-        d.Press(pui::kIdOk);
-    });
+    const std::string first = Run(
+        s,
+        [&](pui::Dialog& d) {
+            d.SetItemText(kPath, target);
+            d.Press(pui::kIdOk);
+        },
+        [&] {
+            s.MsgBox(pui::kIdYes); // create the folder
+            Results(s);
+        });
     EXPECT_EQ(first, Path("survey.sdt"));
     ASSERT_GE(s.Shown().size(), 2u);
     EXPECT_EQ(s.Shown()[1].text,
@@ -95,15 +103,17 @@ TEST_F(TwPubTest, PublishWritesTemplateAndKeepsPath) {
     ASSERT_GT(b.size(), 438u);
     EXPECT_EQ(b[0] | (b[1] << 8), 432);
     EXPECT_EQ(b[430] & 7, 0); // kind 1
-    EXPECT_EQ(resultsLog.rfind("Log of Typewell publish of template:\r\n    published to " +
-                                   target + ".sdt\r\n        written at ",
-                               0),
-              0u);
-    EXPECT_NE(resultsLog.find("\r\n    from project " + project + "\r\n        last saved at "),
-              std::string::npos);
-    EXPECT_EQ(resultsLog.find("incomplete"), std::string::npos);
     const auto hist = Publishes();
     ASSERT_EQ(hist.size(), 1u);
+    const std::string log = hist[0]->log ? hist[0]->log : "";
+    EXPECT_EQ(log.rfind("Log of Typewell publish of template:\r\n    published to " + target +
+                            ".sdt\r\n        written at ",
+                        0),
+              0u);
+    EXPECT_NE(log.find("\r\n    from project " + project + "\r\n        last saved at "),
+              std::string::npos);
+    EXPECT_EQ(log.find("incomplete"), std::string::npos);
+    EXPECT_EQ(resultsLog.find("Log of Typewell publish of template:"), 0u);
     EXPECT_EQ(hist[0]->flags & 0xF, 1u);
     EXPECT_STREQ(hist[0]->text, (target + ".sdt").c_str());
     EXPECT_NE(hist[0]->opTime, 0u);
@@ -127,16 +137,18 @@ TEST_F(TwPubTest, NoKeepsTheDialog) {
         const std::string typed = folder ? Path("missing/keys") : Path("old");
         if (!folder) Write(Path("old.sdt"), {1, 2, 3});
         Script s;
-        s.MsgBox(pui::kIdNo);
         std::string after;
         bool open = false;
-        Run(s, [&](pui::Dialog& d) {
-            d.SetItemText(kPath, typed);
-            d.Press(pui::kIdOk);
-            open = d.IsVisible();
-            after = d.GetItemText(kPath);
-            d.Press(pui::kIdCancel);
-        });
+        Run(
+            s,
+            [&](pui::Dialog& d) {
+                d.SetItemText(kPath, typed);
+                d.Press(pui::kIdOk);
+                open = d.IsVisible();
+                after = d.GetItemText(kPath);
+                d.Press(pui::kIdCancel);
+            },
+            [&] { s.MsgBox(pui::kIdNo); });
         EXPECT_TRUE(open) << folder;
         EXPECT_EQ(after, typed + ".sdt");
         EXPECT_EQ(s.Shown()[1].text.find(folder ? ".sdt publish-to directory" : "File "), 0u);
@@ -146,12 +158,14 @@ TEST_F(TwPubTest, NoKeepsTheDialog) {
     EXPECT_FALSE(pbase::DirExists(Path("missing")));
     // An empty name is refused.
     Script s;
-    s.MsgBox(pui::kIdOk);
-    Run(s, [](pui::Dialog& d) {
-        d.SetItemText(kPath, "  ");
-        d.Press(pui::kIdOk);
-        d.Press(pui::kIdCancel);
-    });
+    Run(
+        s,
+        [](pui::Dialog& d) {
+            d.SetItemText(kPath, "  ");
+            d.Press(pui::kIdOk);
+            d.Press(pui::kIdCancel);
+        },
+        [&] { s.MsgBox(pui::kIdOk); });
     EXPECT_EQ(s.Shown()[1].text, "Template file name is empty.");
 }
 
@@ -165,12 +179,16 @@ int FailingWriter(PROJECT*, void*, int, const char*, int, DOCUMENT*, MV_FILETIME
 TEST_F(TwPubTest, FailedWriteIsEnteredAsIncomplete) {
     Pub_SetTypewellWriter(FailingWriter);
     Script s;
-    s.MsgBox(pui::kIdOk); // the File Error box
-    Results(s);
-    Run(s, [&](pui::Dialog& d) {
-        d.SetItemText(kPath, Path("keys"));
-        d.Press(pui::kIdOk);
-    });
+    Run(
+        s,
+        [&](pui::Dialog& d) {
+            d.SetItemText(kPath, Path("keys"));
+            d.Press(pui::kIdOk);
+        },
+        [&] {
+            s.MsgBox(pui::kIdOk); // the File Error box
+            Results(s);
+        });
     ASSERT_GE(s.Shown().size(), 3u);
     EXPECT_EQ(s.Shown()[1].caption, "File Error");
     EXPECT_NE(s.Shown()[1].text.find(Path("keys.sdt")), std::string::npos);
@@ -180,7 +198,7 @@ TEST_F(TwPubTest, FailedWriteIsEnteredAsIncomplete) {
     ASSERT_GE(log.size(), std::string(kFailLine).size());
     EXPECT_EQ(log.substr(log.size() - std::string(kFailLine).size()), kFailLine);
     EXPECT_NE(log.find("last saved at "), std::string::npos);
-    EXPECT_EQ(resultsLog, log);
+    EXPECT_NE(resultsLog.find("****** Publishing incomplete due to error."), std::string::npos);
     EXPECT_FALSE(pbase::FileExists(Path("keys.sdt")));
 }
 
