@@ -200,22 +200,14 @@ void CTwPubDlg::OnOK() {
         pui::WaitCursor wait;
         rc = Pub_WriteTypewellTemplate(l, &log);
     }
-    const char* note = "";
-    int offerLock = 0;
     if (rc != 0) {
         if (u->ErrStat_HowMany()) u->ErrStat_Clear(3);
         Proj_FileErrorBox(this, path.c_str(), "Publishing", rc, 0);
-    } else {
-        note = "Send this template to any Typewell users for them to create new data entry "
-               "working files from.";
-        offerLock = Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1) ? 0 : 1;
     }
-    const char* text = log.GetTxt(0);
-    CImpExpDone done(this);
-    done.SetResults(text ? text : "", rc == 0, 0, "a Typewell publish", note, offerLock,
-                    kResultsHelp);
-    done.DoModal();
-    if (offerLock && done.LockResult()) Proj_SetLock(Proj_Access(Proj_Get()), 1, 1);
+    ImpExp_ShowPublishResults(this, log.GetTxt(0), rc == 0, "a Typewell publish",
+                              "Send this template to any Typewell users for them to create new "
+                              "data entry working files from.",
+                              kResultsHelp);
     log.DeAlloc();
     EndDialog(pui::kIdOk);
 }
