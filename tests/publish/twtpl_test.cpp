@@ -6,6 +6,7 @@
 #include "platform/ui/testing/script.h"
 #include "project/projhist.h"
 #include "publish/twtpl.h"
+#include "util/arrays.h"
 
 #include <functional>
 #include <string>
@@ -44,9 +45,11 @@ struct TwPubTest : AnsTest {
         Pub_RunTypewellPublish(nullptr);
         return shown;
     }
-    void Results(Script& s) {
-        s.Dialog(kResults, [this](pui::TopWnd& w) {
+    void Results(Script& s, bool lock = false) {
+        s.Dialog(kResults, [this, lock](pui::TopWnd& w) {
             resultsLog = w.AsDialog()->GetItemText(3506);
+            lockShown = w.AsDialog()->Item(4029).IsShown();
+            if (lock) w.AsDialog()->CheckItem(4029, 1);
             w.Press(pui::kIdOk);
         });
     }
@@ -61,6 +64,7 @@ struct TwPubTest : AnsTest {
     std::string Remembered() { return Docs()->twPath ? Docs()->twPath : ""; }
     std::string project;
     std::string resultsLog;
+    bool lockShown = false;
 };
 
 TEST(TwPubPath, NameRules) {
@@ -92,7 +96,7 @@ TEST_F(TwPubTest, PublishWritesTemplateAndKeepsPath) {
         },
         [&] {
             s.MsgBox(pui::kIdYes); // create the folder
-            Results(s);
+            Results(s, true);
         });
     EXPECT_EQ(first, Path("survey.sdt"));
     ASSERT_GE(s.Shown().size(), 2u);
@@ -118,6 +122,8 @@ TEST_F(TwPubTest, PublishWritesTemplateAndKeepsPath) {
     EXPECT_STREQ(hist[0]->text, (target + ".sdt").c_str());
     EXPECT_NE(hist[0]->opTime, 0u);
     EXPECT_EQ(Remembered(), target + ".sdt");
+    EXPECT_TRUE(lockShown);
+    EXPECT_TRUE(Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1));
 
     // Saved, closed and opened again: offered again.
     {
@@ -200,6 +206,19 @@ TEST_F(TwPubTest, FailedWriteIsEnteredAsIncomplete) {
     EXPECT_NE(log.find("last saved at "), std::string::npos);
     EXPECT_NE(resultsLog.find("****** Publishing incomplete due to error."), std::string::npos);
     EXPECT_FALSE(pbase::FileExists(Path("keys.sdt")));
+    EXPECT_FALSE(lockShown);
+}
+
+TEST_F(TwPubTest, WriteRefusesWithoutListOrPath) {
+    VSTR log{};
+    log.Initialize(0);
+    EXPECT_EQ(Pub_WriteTypewellTemplate(nullptr, &log), 0xD003);
+    EXPECT_EQ(mu.ErrStat_GetSrc(0), 0xD132);
+    ClearErrors();
+    EXPECT_EQ(Pub_WriteTypewellTemplate(Docs(), &log), 0xD005);
+    ClearErrors();
+    EXPECT_TRUE(Publishes().empty());
+    log.DeAlloc();
 }
 
 } // namespace
