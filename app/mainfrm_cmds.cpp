@@ -51,6 +51,7 @@
 #include "publish/inet.h"
 #include "publish/pin_dlg.h"
 #include "publish/proj_server.h"
+#include "publish/twtpl.h"
 #include "publish/wexpub30.h"
 #include "project/docsettings.h"
 #include "questionnaire/qst_store.h"
@@ -407,11 +408,9 @@ void CMainFrame::RegisterMenuCommands() {
         if (Skip_CheckBeforeStart(App_DocList(), this, 0, "publish for Typewell")) return;
         if (!SaveFirstCheck(true)) return;
         Undo_Clear(Undo_GetStack());
-        int n = 0;
-        ActiveDoc(&n);
-        g_ops.publish(this, 32871, n);
+        Pub_RunTypewellPublish(this);
     });
-    OnUpdateCmd(32871, [](pui::CmdUI& ui) { ui.Enable(g_ops.publish != nullptr); });
+    OnUpdateCmd(32871, [](pui::CmdUI& ui) { ui.Enable(true); });
     // Wexform publish of the 3.0 site: a questionnaire with web-survey
     // settings, sound skips, ASP pages of an earlier publish cleared from a
     // perl site's content folder, and the save first.

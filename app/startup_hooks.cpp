@@ -38,6 +38,7 @@
 #include "interchange/imp_map.h"
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
+#include "publish/collect_scrn.h"
 #include "publish/docdlg_web.h"
 #include "publish/rspmgmt.h"
 #include "project/doc.h"
@@ -900,6 +901,8 @@ void StartupHooks_Install() {
     // The web look pages of the sheet: HTML Page, Web Page, Buttons, Header
     // and Footer.
     DocDlgWeb_Install();
+    // The disk/kiosk pages of the sheet: Buttons, Screens and Frame/Dialogs.
+    DocDlgKiosk_Install();
     FRAME_OP_HOOKS ops = MainFrame_OpHooks();
     ops.docProperties = [](pui::Wnd* frame, int doc, int page) {
         DocDlg_Properties(frame, doc, page);

@@ -25,6 +25,17 @@ CImpExpDone::CImpExpDone(pui::Wnd* parent) : pui::Dialog(kTemplate, parent) {
     On(pui::Notify::Clicked, kCopy, [this] { App_CopyTextToClip(log_); });
 }
 
+void ImpExp_ShowPublishResults(pui::Wnd* owner, const char* log, int success, const char* operation,
+                               const char* note, int helpTopic) {
+    PROJ_ACCESS* access = Proj_Get() ? Proj_Access(Proj_Get()) : nullptr;
+    const int offerLock = success && !Proj_IsChangeLocked(access, 1) ? 1 : 0;
+    CImpExpDone done(owner);
+    done.SetResults(log ? log : "", success, 0, operation, success ? note : "", offerLock,
+                    helpTopic);
+    done.DoModal();
+    if (offerLock && done.LockResult()) Proj_SetLock(access, 1, 1);
+}
+
 void CImpExpDone::SetResults(const char* log, int success, int test, const char* operation,
                              const char* note, int offerLock, int helpTopic) {
     log_ = log;

@@ -49,6 +49,12 @@ private:
     int lock_ = 0;
 };
 
+// The results of a questionnaire publish (log, note and help topic as for
+// SetResults): a success offers to lock questionnaire designs while they
+// are not locked, and a ticked lock box locks them.
+void ImpExp_ShowPublishResults(pui::Wnd* owner, const char* log, int success, const char* operation,
+                               const char* note, int helpTopic);
+
 // Asks for the name of a map being saved; DoModal gives kIdYes (the name
 // was set), kIdNo or kIdCancel.
 class CImpExpSaveDlg : public pui::Dialog {

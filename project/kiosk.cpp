@@ -165,6 +165,10 @@ int Kiosk_DefaultButtons(KIOSK_SETTINGS* k) {
     return Kiosk_SetButtonTexts(k, &kButtonTable[0][0], KIOSK_BUTTON_ROW);
 }
 
+const char* Kiosk_DefaultButtonText(int entry) {
+    return entry >= 0 && entry < int(KIOSK_BUTTON_TEXTS) ? kButtonTable[entry] : "";
+}
+
 int Kiosk_SetButtonTexts(KIOSK_SETTINGS* k, const char* table, int rowWidth) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcButtons)) return TopErr(u);

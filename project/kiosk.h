@@ -100,6 +100,8 @@ void Kiosk_SetQuestionCountSource(int (*count)());
 int Kiosk_NewSettings(KIOSK_SETTINGS** out, int defaults);
 int Kiosk_InitSettings(KIOSK_SETTINGS* k);
 int Kiosk_DefaultButtons(KIOSK_SETTINGS* k);
+// Entry 0-17 of the default frame-button texts ("" outside).
+const char* Kiosk_DefaultButtonText(int entry);
 // 18 rows of rowWidth bytes each, caption and description of each button.
 int Kiosk_SetButtonTexts(KIOSK_SETTINGS* k, const char* table, int rowWidth);
 int Kiosk_FreeSettings(KIOSK_SETTINGS** holder);

@@ -374,7 +374,7 @@ TEST_F(DocDlgTest, CommittedMediumKeepsOnlyItsSettings) {
     // To disk/kiosk screens: the settings with their three texts.
     Edit([&](pui::PropertySheet& s) {
         Active(s).Item(kKiosk).Click();
-        EXPECT_EQ(Captions(s), "General,Welcome,Thanks,Logo Graphic,Autonumber");
+        EXPECT_EQ(Captions(s), "General,Screens,Frame/Dialogs,Welcome,Thanks,Logo Graphic,Buttons,Autonumber");
         EXPECT_EQ(Active(s).IsItemChecked(4617) + Active(s).IsItemChecked(4618), 1);
         int limit = 0;
         EXPECT_STREQ(static_cast<CDocDlg*>(&s)->GetKioskText(0, &limit), "Diskvane");
