@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "interchange/fld_grid.h"
@@ -298,5 +299,21 @@ bool CImp_Fields::SaveMatchups() {
     if (kind == IMP_KIND_TYPEWELL || kind == IMP_KIND_PROJECT || kind == IMP_KIND_WEBFORM ||
         kind == IMP_KIND_POLLMARK || kind == IMP_KIND_DISKVANE || kind == IMP_KIND_OPTIREAD)
         ImpMap_SetFormFields(&m, run->fieldNames);
+    // The role questions the grid shows no row for: a Diskvane file's
+    // screens field (a source question's field number is its question
+    // number) and a Wexform page file's pages field.
+    QST_STORE* s = Qst_ProjectStore();
+    int role = 0, field = 0;
+    if (kind == IMP_KIND_DISKVANE && s && run->qst) {
+        role = s->screensQst;
+        field = run->qst->screensQst;
+        if (field > run->fieldCount - 5) field = 0;
+    } else if (kind == IMP_KIND_WEBFORM && s) {
+        role = s->webPagesQst;
+        field = run->pagesField;
+    }
+    if (role > 0 && field > 0 &&
+        Imp_AssignField(run, role, 0, 0, std::to_string(field).c_str(), used.data()) != 0)
+        return false;
     return !Pending(u);
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/testing/script.h"
 #include "project/projhist.h"
 #include "questionnaire/qst_fields.h"
+#include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "report/rpt_util.h"
 #include "project/projchange.h"
@@ -27,6 +28,9 @@
 #include "tests/interchange_import/import_fixture.h"
 
 using pui::testing::Script;
+
+// The index's assignment of the form fields at a map's end.
+void ImpMap_SetFormFields(IMPORT_MAP* m, const PACKEDSTR* names);
 
 namespace {
 
@@ -620,4 +624,189 @@ TEST_F(ImpSheetTest, ADatabaseFileWithOneTableOpensWithoutTheTableChoice) {
     ImpSheet_Run(nullptr, IMP_KIND_MDB, 0, 0, "Access Database Import");
     for (const pui::Request& r : s.Shown())
         EXPECT_NE(r.templateId, CDbTables::kTemplate);
+}
+
+namespace {
+
+// A saved map of the kind with the five form fields at its end (so that the
+// sheet keeps it) and this field count; its slot.
+int SaveFormFieldMap(int kind, int fields) {
+    IMPORT_RUN* r = nullptr;
+    Imp_NewRun(&r, kind, 0);
+    if (!r) return 0;
+    ImpMap_Init(&r->working, kind);
+    int slot = 0;
+    if (ImpMap_SizeFields(&r->working, fields)) {
+        ImpMap_SetFormFields(&r->working, nullptr);
+        slot = ImpMaps_Save(ImpMaps_Project(), r, 0);
+    }
+    ImpSheet_FreeRun(&r);
+    return slot;
+}
+
+std::vector<int> Listed(CImp_General* g) {
+    std::vector<int> out;
+    pui::Control& c = g->Item(CImp_General::kSelect);
+    for (int i = 0; i < c.GetCount(); ++i)
+        out.push_back(int(c.GetItemData(i)));
+    return out;
+}
+
+} // namespace
+
+TEST_F(ImpSheetTest, FilesWithTheirOwnQuestionnaireListOnlyMapsOfTheirFieldCount) {
+    AddForms(SampleForms());
+    const std::string sde = Path("forms.sde"), sdd = Path("forms.sdd"), zq5 = Path("other.zq5");
+    ASSERT_EQ(Run(NewJob(EXP_KIND_SDF, sde, "Survey Data Entry")), 0);
+    ASSERT_EQ(Run(NewJob(EXP_KIND_SDF, sdd, "Survey Data Entry")), 0);
+    {
+        Script s;
+        ASSERT_EQ(Save(zq5), 1);
+        ASSERT_EQ(Save(project), 1); // the open project is the first file again
+    }
+    // Six questions and the five form fields.
+    const int fields = Qst_Count(Qst_ProjectStore()) + 5;
+    const struct {
+        int kind;
+        std::string path;
+    } sources[] = {{IMP_KIND_TYPEWELL, sde}, {IMP_KIND_PROJECT, zq5}, {IMP_KIND_DISKVANE, sdd}};
+    for (const auto& src : sources) {
+        SCOPED_TRACE(src.path);
+        const int same = SaveFormFieldMap(src.kind, fields);
+        const int other = SaveFormFieldMap(src.kind, fields - 2);
+        ASSERT_GT(same, 0);
+        ASSERT_GT(other, 0);
+        Script s;
+        s.OpenFile(src.path).Sheet([&](pui::PropertySheet& w) {
+            CImpDlg& sheet = static_cast<CImpDlg&>(w);
+            EXPECT_FALSE(sheet.IsWizardRun());
+            CImp_General* g = Page<CImp_General>(w);
+            ASSERT_TRUE(g);
+            EXPECT_NE(g->GetItemText(CImp_General::kStatus)
+                          .find("the import appears consistent with the open survey project."),
+                      std::string::npos);
+            EXPECT_EQ(Listed(g), std::vector<int>{same});
+            EXPECT_EQ(sheet.CurMap(), same);
+            w.Press(pui::kIdCancel);
+        });
+        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+        ImpSheet_Run(nullptr, src.kind, 0, 0, "Import");
+        // Both maps stay for their own files.
+        int pos = 0, kept = 0;
+        while (ImpMaps_Next(ImpMaps_Project(), &pos, src.kind))
+            ++kept;
+        EXPECT_EQ(kept, 2);
+    }
+    // A file whose questions no longer match: a new map to check, with the
+    // saved one still offered.
+    QST_RCD* q1 = Qst_Get(Qst_ProjectStore(), 1);
+    q1->uid[0] = q1->uid[0] == 'A' ? 'B' : 'A';
+    Qst_SetRptLabel(q1, "Changed since the export", 0);
+    Script s;
+    s.OpenFile(sde).Sheet([&](pui::PropertySheet& w) {
+        CImpDlg& sheet = static_cast<CImpDlg&>(w);
+        const int sameQsts = sheet.Run()->sameQsts;
+        ASSERT_EQ(sameQsts, 0);
+        CImp_General* g = Page<CImp_General>(w);
+        ASSERT_TRUE(g);
+        EXPECT_NE(g->GetItemText(CImp_General::kStatus).find("INCONSISTENCIES"), std::string::npos);
+        EXPECT_TRUE(sheet.CheckFields());
+        EXPECT_EQ(sheet.CurMap(), 0);
+        const std::vector<int> listed = Listed(g);
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[0], 0);
+        w.Press(pui::kIdCancel);
+    });
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_TYPEWELL, 0, 0, "Import");
+}
+
+TEST_F(ImpSheetTest, ADatabaseProblemWhileOpeningIsShownAndTheSheetStillOpens) {
+    // Reading the second row fails: its computed value overflows.
+    const std::string file = Path("broken.sqlite");
+    ASSERT_EQ(std::system(("sqlite3 '" + file +
+                           "' \"CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1); INSERT "
+                           "INTO t VALUES (-9223372036854775807 - 1); ALTER TABLE t ADD COLUMN "
+                           "b INTEGER GENERATED ALWAYS AS (abs(a)) VIRTUAL;\"")
+                              .c_str()),
+              0);
+    bool opened = false;
+    Script s;
+    s.OpenFile(file).MsgBox(pui::kIdOk).Sheet([&](pui::PropertySheet& w) {
+        opened = true;
+        w.Press(pui::kIdCancel);
+    });
+    s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+    ImpSheet_Run(nullptr, IMP_KIND_MDB, 0, 0, "Access Database Import");
+    EXPECT_TRUE(opened);
+    const std::vector<std::string> m = Messages(s);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].rfind("Problem accessing database ", 0), 0u) << m[0];
+}
+
+TEST_F(ImpSheetTest, TheRoleFieldsWithoutRowsAreStoredFromTheSource) {
+    QST_STORE* store = Qst_ProjectStore();
+    // A Diskvane file's screens field: its field number is the file's
+    // screens question.
+    const int screens = Qst_GetScreensQst(store);
+    ASSERT_GT(screens, 0);
+    AddForms(SampleForms());
+    const std::string sdd = Path("screens.sdd");
+    ASSERT_EQ(Run(NewJob(EXP_KIND_SDF, sdd, "Survey Data Entry")), 0);
+    {
+        Script s;
+        s.OpenFile(sdd).Sheet([&](pui::PropertySheet& w) {
+            IMPORT_RUN* run = static_cast<CImpDlg&>(w).Run();
+            // The run is a packed record: its members are read by value.
+            const QST_STORE* source = run->qst;
+            ASSERT_TRUE(source != nullptr);
+            ASSERT_EQ(int(source->screensQst), screens);
+            ASSERT_TRUE(w.Press(pui::kIdWizNext));
+            CImp_Fields* fields = Page<CImp_Fields>(w);
+            ASSERT_TRUE(fields);
+            EXPECT_GT(Row(fields, 1), 0);
+            EXPECT_EQ(Row(fields, screens), 0) << "no row for the screens question";
+            ASSERT_TRUE(fields->SaveMatchups());
+            const IMPORT_FIELD& f = run->working.fields[screens - 1];
+            EXPECT_TRUE(f.flags & IMP_FLD_ASSIGNED);
+            EXPECT_EQ(f.question, screens);
+            w.Press(pui::kIdCancel);
+        });
+        s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
+        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+        ImpSheet_Run(nullptr, IMP_KIND_DISKVANE, 0, 0, "Diskvane Import");
+    }
+    // A Wexform page file with its pages field.
+    Qst_MakeWebRoleQsts(store);
+    const int pages = store->webPagesQst;
+    ASSERT_GT(pages, 0);
+    const std::string n = "Q4S" + std::to_string(Qst_Get(store, 4)->scale) + "N=";
+    const std::string sdh = WriteSource("pages.sdh", n + "5&FID=A1&FPAGES=1\r\n" + n +
+                                                         "7&FID=A2&FPAGES=1;2\r\n");
+    Script s;
+    s.OpenFile(sdh).Sheet([&](pui::PropertySheet& w) {
+        IMPORT_RUN* run = static_cast<CImpDlg&>(w).Run();
+        CImp_General* general = Page<CImp_General>(w);
+        ASSERT_TRUE(general);
+        const std::string status = general->GetItemText(CImp_General::kStatus);
+        EXPECT_NE(status.find("Field match found  this is an sdh for a Wexform 3.1 web survey"),
+                  std::string::npos)
+            << status;
+        const int pagesField = run->pagesField;
+        ASSERT_GT(pagesField, 0);
+        ASSERT_TRUE(w.Press(pui::kIdWizNext));
+        CImp_Fields* fields = Page<CImp_Fields>(w);
+        ASSERT_TRUE(fields);
+        EXPECT_GT(Row(fields, 4), 0);
+        EXPECT_EQ(Row(fields, pages), 0) << "no row for the pages question";
+        ASSERT_TRUE(fields->SaveMatchups());
+        const IMPORT_FIELD& f = run->working.fields[pagesField - 1];
+        EXPECT_TRUE(f.flags & IMP_FLD_ASSIGNED);
+        EXPECT_EQ(f.question, pages);
+        w.Press(pui::kIdCancel);
+    });
+    ImpSheet_Run(nullptr, IMP_KIND_WEBFORM, 0, 0, "Wexform Import");
+    // A Wexform import never asks to save its map.
+    for (const pui::Request& r : s.Shown())
+        EXPECT_NE(r.templateId, CImpExpSaveDlg::kTemplate);
 }
