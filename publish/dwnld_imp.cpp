@@ -10,6 +10,7 @@
 #include "app/docwnd.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"
+#include "interchange/imp_sheet.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
@@ -127,15 +128,13 @@ int Pub_ImportDataFile(pui::Wnd* window, const char* path, int docNumber, std::s
     const int rc = Pending(u) ? -1 : Imp_Run(run, window, 0, &scan, &file);
     int saved = 0;
     if (rc == 0 && !Pending(u)) {
-        const char* project = Ans_GetDataFilePath(Ans_ProjectDb());
-        saved = Proj_SaveAs(project && *project ? project : nullptr, window, 0, 0);
-        if (saved) Proj_SetAutoSaveOk(1);
-        Imp_TakePending();
+        saved = ImpSheet_SaveImported(window);
         if (result) *result = "Import OK";
     } else if (Imp_Pending() == run) {
         Imp_AbandonPending();
     }
-    Imp_FreeRun(&run);
+    // A saved import leaves the project unchanged.
+    ImpSheet_FreeRun(&run);
     return saved;
 }
 
