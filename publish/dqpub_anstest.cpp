@@ -5,6 +5,7 @@
 
 #include "project/docsettings.h"
 #include "publish/dqpub.h"
+#include "publish/pubresults.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
@@ -58,19 +59,11 @@ void CDqPub_AnsTest::LoadPrompts() {
         must[size_t(i)] = ListText(k_->questionTexts1, i);
         warn[size_t(i)] = ListText(k_->questionTexts2, i);
     }
-    MORVELL_UTIL* u = DocSet_Util();
     // The settings are a packed record: the block pointer is set by value.
-    void* flags = k_->questionFlags;
-    if (n != k_->questionCount) {
-        if (flags) u->ShoFree(&flags);
-        flags = nullptr;
-        k_->flagsB |= DQ_B_EDITED;
-    }
-    if (!flags) {
-        k_->questionCount = int16_t(n);
-        if (n > 0 && u->ShoAlloc(&flags, int32_t(2 * n))) std::memset(flags, 0, size_t(2 * n));
-    }
-    k_->questionFlags = static_cast<uint16_t*>(flags);
+    bool dropped = false;
+    k_->questionFlags = Pub_QstFlagBlock(k_->questionFlags, k_->questionCount, n, &dropped);
+    k_->questionCount = int16_t(n);
+    if (dropped) k_->flagsB |= DQ_B_EDITED;
 }
 
 bool CDqPub_AnsTest::OnInitDialog() {

@@ -22,6 +22,7 @@
 #include "project/projutil.h"
 #include "project/sdfile.h"
 #include "publish/dqpub.h"
+#include "publish/pubresults.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
@@ -216,27 +217,12 @@ void CDqPubDlg::Publish(pui::PropertyPage* page) {
         rc = Pub_WriteDiskvaneTemplate(doc_->qstnr ? doc_->qstnr->kiosk : nullptr, doc_, failed,
                                        &log);
     }
-    const char* note = "";
-    int offerLock = 0;
-    if (rc != 0) {
-        // Reported here as a file error; what the writer stacked must not
-        // end the program as an internal error.
-        if (Pending(u)) u->ErrStat_Clear(3);
-        Proj_FileErrorBox(this, failed, "Publishing", rc, 0);
-        log.AddStrs("\r\n\r\n****** Publishing incomplete due to error.");
-    } else {
-        note = Doc_UsesKiosk31(doc_)
-                   ? "Make the .sddt template and the RI31.exe available to your respondents."
-                   : "Make the .sddt template and either the VU30 or RI31 exe available to your "
-                     "respondents.";
-        offerLock = Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1) ? 0 : 1;
-    }
-    const char* text = log.GetTxt(0);
-    CImpExpDone done(this);
-    done.SetResults(text ? text : "", rc == 0, 0, "a Diskvane publish", note, offerLock,
-                    kResultsHelp);
-    done.DoModal();
-    if (offerLock && done.LockResult()) Proj_SetLock(Proj_Access(Proj_Get()), 1, 1);
+    const char* note =
+        Doc_UsesKiosk31(doc_)
+            ? "Make the .sddt template and the RI31.exe available to your respondents."
+            : "Make the .sddt template and either the VU30 or RI31 exe available to your "
+              "respondents.";
+    Pub_ShowPublishResults(this, &log, rc, failed, "a Diskvane publish", note, kResultsHelp);
     log.DeAlloc();
 }
 

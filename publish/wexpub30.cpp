@@ -19,6 +19,7 @@
 #include "project/project.h"
 #include "project/projutil.h"
 #include "publish/pin_file.h"
+#include "publish/pubresults.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "util/arrays.h"
@@ -431,25 +432,10 @@ void CWexPubDlg_30::RunPublish(pui::PropertyPage* page) {
         pui::WaitCursor wait;
         rc = Web_Publish30(Doc_WebSettings(doc_), doc_, failed, &log);
     }
-    const char* note = "";
-    int offerLock = 0;
-    if (rc != 0) {
-        // The failure is reported here as a file error; what the generator
-        // stacked must not end the program as an internal error.
-        if (Util_PendingErr(u)) u->ErrStat_Clear(3);
-        Proj_FileErrorBox(this, failed, "Publishing", rc, 0);
-        log.AddStrs("\r\n\r\n****** Publishing incomplete due to error.");
-    } else {
-        note = "Next follow the Project Install documentation.  Be sure to test before any html "
-               "tuning.";
-        offerLock = Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1) ? 0 : 1;
-    }
-    const char* text = log.GetTxt(0);
-    CImpExpDone done(this);
-    done.SetResults(text ? text : "", rc == 0, 0, "a Wexform publish", note, offerLock,
-                    kResultsHelp);
-    done.DoModal();
-    if (offerLock && done.LockResult()) Proj_SetLock(Proj_Access(Proj_Get()), 1, 1);
+    Pub_ShowPublishResults(this, &log, rc, failed, "a Wexform publish",
+                           "Next follow the Project Install documentation.  Be sure to test "
+                           "before any html tuning.",
+                           kResultsHelp);
     log.DeAlloc();
 }
 
