@@ -209,6 +209,9 @@ void CDqPubDlg::Publish(pui::PropertyPage* page) {
     KIOSK_SETTINGS* handed = k_;
     k_ = nullptr;
     Doc_SetKioskSettings(doc_, handed);
+    // The new record carries none of the old one's screen layout: the
+    // document is laid out again, as after any change of its settings.
+    Proj_NotifyItemChanged(KIND_DOC, doc_->owner);
 
     char failed[kPathBuf + 1] = "";
     int rc = 0;
