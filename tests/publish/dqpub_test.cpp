@@ -173,6 +173,27 @@ TEST_F(DqPubTest, OpensOnlyWithTilesAndPagesFollowTheMode) {
     EXPECT_EQ(DqPub_Mode(K()), 0);
 }
 
+// A question added since the last publish: the tests start afresh and the
+// sheet opens with the re-check notice.
+TEST_F(DqPubTest, QuestionsChangedSincePublish) {
+    Tile(AddQ("Name", ScaleOf(SC_WRITTEN)));
+    Mode(DQ_MODE_INTERVIEWER);
+    K()->flagsB |= DQ_B_PUBLISHED;
+    K()->questionCount = 0;
+    base = script.Shown().size();
+    script.MsgBox(pui::kIdOk).Sheet([&](pui::PropertySheet& s) {
+        const KIOSK_SETTINGS* k = Dq(s).Settings();
+        EXPECT_EQ(k->questionCount, 1);
+        EXPECT_FALSE(k->flagsB & DQ_B_EDITED);
+        s.Press(pui::kIdCancel);
+    });
+    Pub_RunDiskvanePublish(nullptr, Doc());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "Questionnaire edits may have affected the previous publishing settings.  A check "
+              "of all tabs is recommended before clicking Ok.");
+}
+
 TEST_F(DqPubTest, TemplatePathAndDefaults) {
     Tile(AddQ("Name", ScaleOf(SC_WRITTEN)));
     Mode(DQ_MODE_INTERVIEWER);
