@@ -170,6 +170,14 @@ void CDqPubDlg::Publish(pui::PropertyPage* page) {
         }
     }
 
+    // A session question that could not be made (a full store) leaves its
+    // error for the program's watchdog; nothing is committed then, since
+    // every later step would refuse with the error pending.
+    if (Pending(u)) {
+        log.DeAlloc();
+        return;
+    }
+
     // The fifteen publish texts.
     {
         const char* texts[kTexts];
