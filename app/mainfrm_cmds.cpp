@@ -47,6 +47,8 @@
 #include "editing/docdlg.h"
 #include "project/project.h"
 #include "project/undo.h"
+#include "publish/dqpub.h"
+#include "questionnaire/qst_roles.h"
 #include "publish/dwnld_imp.h"
 #include "publish/inet.h"
 #include "publish/pin_dlg.h"
@@ -130,7 +132,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32861, 33099, 33111,
+        57605, 32975, 33125, 32955, 33032, 32979, 32980, 33099, 33111,
     };
     return kLater;
 }
@@ -455,6 +457,33 @@ void CMainFrame::RegisterMenuCommands() {
         Pub_RunWexPublish30(this, d);
     });
     OnUpdateCmd(33041, [this](pui::CmdUI& ui) { ui.Enable(Doc_Kind(ActiveDoc()) == DOC_QSTNR); });
+    // Diskvane template: a questionnaire designed as screens, with tiles and
+    // sound skips, its screens question in place and the project saved.
+    OnCmd(32861, [this] {
+        int n = 0;
+        DOCUMENT* d = ActiveDoc(&n);
+        if (Doc_Kind(d) != DOC_QSTNR) return;
+        if (!d->qstnr || !d->qstnr->kiosk) {
+            const bool html = d->qstnr && d->qstnr->web;
+            pui::MessageBox(this,
+                            std::string("This is ") + (html ? "an html" : "a paper") +
+                                " document.  A questionnaire must be designed into Diskvane "
+                                "screens, starting with the Document | Properties menu to "
+                                "switch media.",
+                            "Diskvane Publish", pui::kMbOk);
+            return;
+        }
+        if (!d->body || d->body->count <= 0) {
+            pui::MessageBox(this, "Diskvane questionnaire has no questions to publish.",
+                            "Diskvane Publish", pui::kMbOk);
+            return;
+        }
+        if (Skip_CheckBeforeStart(App_DocList(), this, n, "publish for Diskvane")) return;
+        Qst_GetScreensQst(Qst_ProjectStore());
+        if (!SaveFirstCheck(false)) return;
+        Pub_RunDiskvanePublish(this, d);
+    });
+    OnUpdateCmd(32861, [this](pui::CmdUI& ui) { ui.Enable(ActiveDoc() != nullptr); });
     RegisterPublishQstnrCommands();
     for (int command : {32860, 33098}) {
         OnCmd(command, [this, command] {

@@ -5,6 +5,7 @@
 #include "editing/scale_util.h"
 #include "project/docaccess.h"
 #include "project/docsettings.h"
+#include "project/kiosk.h"
 #include "project/webrpt_help.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/qst_clean.h"
@@ -83,11 +84,21 @@ int AnsTest_Find(const DOCUMENT* d, int q, int* pattern, int* kind) {
     return found;
 }
 
-std::string AnsTest_Caption(AnsTestFormat f, int found, int pattern, int kind) {
-    if (!found) return "Answer Test Not Applicable";
-    if (kind < 0) return "Can test on Pattern";
-    std::string c = "Can test as ";
-    c += f == AnsTestFormat::Web31 ? Web_AnsTestLongName(kind) : Web_AnsTestShortName(kind);
+const char* AnsTest_KindName(AnsTestFormat f, int kind) {
+    if (f == AnsTestFormat::Web31) return Web_AnsTestLongName(kind);
+    if (f == AnsTestFormat::Diskvane && kind == ANS_TEST_SUM) return "Forced Sum";
+    return Web_AnsTestShortName(kind);
+}
+
+std::string AnsTest_Caption(AnsTestFormat f, int found, int pattern, int kind, bool required) {
+    if (!found && !required) return "Answer Test Not Applicable";
+    std::string c = required ? "Required test" : "Can test";
+    if (kind >= 0)
+        c += std::string(" as ") + AnsTest_KindName(f, kind);
+    else if (required)
+        c += " Range";
+    else
+        return c + " on Pattern";
     if (pattern) c += " and on Pattern";
     return c;
 }
@@ -114,23 +125,29 @@ void CAnsTestPane::Bind(DOCUMENT* doc, WEB_SETTINGS* w, std::vector<std::string>
     answer_ = answer;
 }
 
+void CAnsTestPane::Bind(DOCUMENT* doc, KIOSK_SETTINGS* k, std::vector<std::string>* must,
+                        std::vector<std::string>* answer) {
+    Bind(doc, static_cast<WEB_SETTINGS*>(nullptr), must, answer);
+    k_ = k;
+}
+
 void CAnsTestPane::Connect() {
-    dlg_->On(pui::Notify::SelChange, ANSTEST_LIST, [this] { OnSelChange(); });
-    dlg_->On(pui::Notify::Clicked, ANSTEST_MUST_ON, [this] { OnMustOn(); });
-    dlg_->On(pui::Notify::Clicked, ANSTEST_ANSWER_ON, [this] { OnAnswerOn(); });
-    dlg_->On(pui::Notify::Clicked, ANSTEST_MUST_BOX, [this] { OnAnsCountChange(); });
-    dlg_->On(pui::Notify::SelChange, ANSTEST_MIN, [this] { OnAnsCountChange(); });
-    dlg_->On(pui::Notify::SelChange, ANSTEST_MAX, [this] { OnAnsCountChange(); });
+    dlg_->On(pui::Notify::SelChange, ids_.list, [this] { OnSelChange(); });
+    dlg_->On(pui::Notify::Clicked, ids_.mustOn, [this] { OnMustOn(); });
+    dlg_->On(pui::Notify::Clicked, ids_.answerOn, [this] { OnAnswerOn(); });
+    dlg_->On(pui::Notify::Clicked, ids_.mustBox, [this] { OnAnsCountChange(); });
+    dlg_->On(pui::Notify::SelChange, ids_.min, [this] { OnAnsCountChange(); });
+    dlg_->On(pui::Notify::SelChange, ids_.max, [this] { OnAnsCountChange(); });
     if (f_ == AnsTestFormat::Web30)
-        dlg_->On(pui::Notify::Clicked, ANSTEST_FORWARD, [this] { OnForward(); });
+        dlg_->On(pui::Notify::Clicked, ids_.forward, [this] { OnForward(); });
 }
 
 void CAnsTestPane::Init(const std::vector<int>& qsts) {
     // Either the must-answer box or the two count combos show: the combos
     // take the box's row.
-    const pui::Rect box = dlg_->Item(ANSTEST_MUST_BOX).GetRect();
+    const pui::Rect box = dlg_->Item(ids_.mustBox).GetRect();
     int x = box.left;
-    for (int id : {ANSTEST_MIN_LABEL, ANSTEST_MIN, ANSTEST_MAX_LABEL, ANSTEST_MAX}) {
+    for (int id : {ids_.minLabel, ids_.min, ids_.maxLabel, ids_.max}) {
         pui::Control& c = dlg_->Item(id);
         const pui::Rect r = c.GetRect();
         const int h = r.bottom - r.top, w = r.right - r.left;
@@ -138,9 +155,9 @@ void CAnsTestPane::Init(const std::vector<int>& qsts) {
         c.Move(pui::Rect{x, top, x + w, top + h});
         x += w + 4;
     }
-    dlg_->Item(ANSTEST_MUST_LINE).SetLimit(kLineLimit);
-    dlg_->Item(ANSTEST_ANSWER_LINE).SetLimit(kLineLimit);
-    pui::Control& list = dlg_->Item(ANSTEST_LIST);
+    dlg_->Item(ids_.mustLine).SetLimit(kLineLimit);
+    dlg_->Item(ids_.answerLine).SetLimit(kLineLimit);
+    pui::Control& list = dlg_->Item(ids_.list);
     list.SetTabStops({70, 250});
     list.ResetContent();
     for (int q : qsts)
@@ -153,14 +170,16 @@ void CAnsTestPane::Init(const std::vector<int>& qsts) {
         cur_ = int(list.GetItemData(0));
     }
     if (f_ == AnsTestFormat::Web30 && Web_IsPagedMode(Web_SurveyMode(w_)))
-        dlg_->ShowItem(ANSTEST_FORWARD, false);
+        dlg_->ShowItem(ids_.forward, false);
     ShowQuestion();
 }
 
 uint16_t* CAnsTestPane::Word(int q) const {
-    if (!w_ || !w_->questionFlags || q < 1 || q > w_->questionCount) return nullptr;
-    const long held = long(DocSet_Util()->ShoSize(w_->questionFlags)) / long(sizeof(uint16_t));
-    return q <= held ? &w_->questionFlags[q - 1] : nullptr;
+    uint16_t* flags = w_ ? w_->questionFlags : k_ ? k_->questionFlags : nullptr;
+    const int count = w_ ? w_->questionCount : k_ ? k_->questionCount : 0;
+    if (!flags || q < 1 || q > count) return nullptr;
+    const long held = long(DocSet_Util()->ShoSize(flags)) / long(sizeof(uint16_t));
+    return q <= held ? &flags[q - 1] : nullptr;
 }
 
 void CAnsTestPane::SetBit(int q, uint16_t bit, bool set) {
@@ -170,13 +189,20 @@ void CAnsTestPane::SetBit(int q, uint16_t bit, bool set) {
 bool CAnsTestPane::MustOn(int q) const {
     const uint16_t* w = Word(q);
     if (!w) return f_ == AnsTestFormat::Web31;
+    if (f_ == AnsTestFormat::Diskvane) return (*w & ANSTEST_MUST_DQ) != 0;
     return f_ == AnsTestFormat::Web31 ? !(*w & ANSTEST_MUST_OFF) : (*w & ANSTEST_MUST_30) != 0;
 }
 
 bool CAnsTestPane::AnswerOn(int q) const {
     const uint16_t* w = Word(q);
     if (!w) return f_ == AnsTestFormat::Web31;
+    if (f_ == AnsTestFormat::Diskvane) return (*w & (ANSTEST_ANSWER_DQ | ANSTEST_REQUIRED_DQ)) != 0;
     return f_ == AnsTestFormat::Web31 ? !(*w & ANSTEST_ANSWER_OFF) : (*w & ANSTEST_ANSWER_30) != 0;
+}
+
+bool CAnsTestPane::Required(int q) const {
+    const uint16_t* w = Word(q);
+    return f_ == AnsTestFormat::Diskvane && w && (*w & ANSTEST_REQUIRED_DQ);
 }
 
 bool CAnsTestPane::HasMust(int q) const {
@@ -214,7 +240,16 @@ std::string& CAnsTestPane::Prompt(std::vector<std::string>* v, int q) {
 std::string CAnsTestPane::FormatLine(int q) const {
     char buf[kLineLimit + 1] = "";
     int pattern = 0, kind = ANS_TEST_NONE;
-    if (AnswerOn(q) && AnsTest_Find(doc_, q, &pattern, &kind)) {
+    if (f_ == AnsTestFormat::Diskvane) {
+        const int found = AnsTest_Find(doc_, q, &pattern, &kind);
+        if (Required(q) || (AnswerOn(q) && found)) {
+            if (kind >= 0)
+                std::strcat(buf, AnsTest_KindName(f_, kind));
+            else if (Required(q))
+                std::strcat(buf, "Range");
+            if (pattern) std::strcat(buf, *buf ? "/Pattern" : "Pattern");
+        }
+    } else if (AnswerOn(q) && AnsTest_Find(doc_, q, &pattern, &kind)) {
         if (kind < 0) {
             std::strcat(buf, "Patt");
         } else {
@@ -264,43 +299,49 @@ void CAnsTestPane::ShowQuestion() {
     const SCALE_RCD* sc = ScaleOf(cur_);
     const bool countsShown = r && (f_ == AnsTestFormat::Web31 || r->grid == 0);
     if (countsShown) {
-        Qst_ShowAnsCountCtrls(dlg_, sc, r->grid, 1, r->minAns, r->maxAns, ANSTEST_MIN, ANSTEST_MAX,
-                              ANSTEST_MUST_BOX, ANSTEST_MIN_LABEL, ANSTEST_MAX_LABEL);
+        Qst_ShowAnsCountCtrls(dlg_, sc, r->grid, 1, r->minAns, r->maxAns, ids_.min, ids_.max,
+                              ids_.mustBox, ids_.minLabel, ids_.maxLabel);
     } else {
         for (int id :
-             {ANSTEST_MUST_BOX, ANSTEST_MIN_LABEL, ANSTEST_MIN, ANSTEST_MAX_LABEL, ANSTEST_MAX})
+             {ids_.mustBox, ids_.minLabel, ids_.min, ids_.maxLabel, ids_.max})
             dlg_->ShowItem(id, false);
     }
     const bool must = countsShown && HasMust(cur_);
-    dlg_->ShowItem(ANSTEST_MUST_ON, countsShown);
-    dlg_->EnableItem(ANSTEST_MUST_ON, must);
-    dlg_->CheckItem(ANSTEST_MUST_ON, must && MustOn(cur_) ? 1 : 0);
+    // Diskvane keeps the switch in sight, disabled for a grid question, and
+    // drops a must check that has no answer count left to test.
+    const bool dq = f_ == AnsTestFormat::Diskvane;
+    if (dq && countsShown && !must) SetBit(cur_, ANSTEST_MUST_DQ, false);
+    dlg_->ShowItem(ids_.mustOn, countsShown || dq);
+    dlg_->EnableItem(ids_.mustOn, must);
+    dlg_->CheckItem(ids_.mustOn, must && MustOn(cur_) ? 1 : 0);
     const bool mustLine = must && MustOn(cur_);
-    dlg_->EnableItem(ANSTEST_MUST_LINE, mustLine);
+    dlg_->EnableItem(ids_.mustLine, mustLine);
     if (mustLine) {
         const std::string& p = Prompt(must_, cur_);
-        dlg_->SetItemText(ANSTEST_MUST_LINE, p.empty() ? MustDefault(cur_) : p);
+        dlg_->SetItemText(ids_.mustLine, p.empty() ? MustDefault(cur_) : p);
     } else {
-        dlg_->SetItemText(ANSTEST_MUST_LINE, "");
+        dlg_->SetItemText(ids_.mustLine, "");
     }
 
     int pattern = 0, kind = ANS_TEST_NONE;
     const int found = sc ? AnsTest_Find(doc_, cur_, &pattern, &kind) : 0;
-    dlg_->SetItemText(ANSTEST_GROUP, AnsTest_Caption(f_, found, pattern, kind));
-    dlg_->EnableItem(ANSTEST_ANSWER_ON, found != 0);
-    const bool answer = found && AnswerOn(cur_);
-    dlg_->CheckItem(ANSTEST_ANSWER_ON, answer ? 1 : 0);
-    dlg_->EnableItem(ANSTEST_ANSWER_LINE, answer);
+    const bool required = sc && Required(cur_);
+    dlg_->SetItemText(ids_.group, AnsTest_Caption(f_, found, pattern, kind, required));
+    // A test the scale requires cannot be switched off.
+    dlg_->EnableItem(ids_.answerOn, found != 0 && !required);
+    const bool answer = (found || required) && AnswerOn(cur_);
+    dlg_->CheckItem(ids_.answerOn, answer ? 1 : 0);
+    dlg_->EnableItem(ids_.answerLine, answer);
     if (answer) {
         const std::string& p = Prompt(answer_, cur_);
-        dlg_->SetItemText(ANSTEST_ANSWER_LINE, p.empty() ? AnswerDefault(cur_) : p);
+        dlg_->SetItemText(ids_.answerLine, p.empty() ? AnswerDefault(cur_) : p);
     } else {
-        dlg_->SetItemText(ANSTEST_ANSWER_LINE, "");
+        dlg_->SetItemText(ids_.answerLine, "");
     }
     if (f_ == AnsTestFormat::Web30 && !Web_IsPagedMode(Web_SurveyMode(w_))) {
         const uint16_t* w = Word(cur_);
-        dlg_->CheckItem(ANSTEST_FORWARD, sc && w && (*w & ANSTEST_FWD) ? 1 : 0);
-        dlg_->EnableItem(ANSTEST_FORWARD, sc != nullptr);
+        dlg_->CheckItem(ids_.forward, sc && w && (*w & ANSTEST_FWD) ? 1 : 0);
+        dlg_->EnableItem(ids_.forward, sc != nullptr);
     }
 }
 
@@ -315,12 +356,12 @@ void CAnsTestPane::StoreErrorLines() {
         Prompt(v, cur_) = web31 && t == def ? std::string() : t;
         return true;
     };
-    if (take(ANSTEST_MUST_LINE, must_, MustDefault(cur_))) ShareMustCheck(cur_);
-    if (take(ANSTEST_ANSWER_LINE, answer_, AnswerDefault(cur_))) ShareAnswerCheck(cur_);
+    if (take(ids_.mustLine, must_, MustDefault(cur_))) ShareMustCheck(cur_);
+    if (take(ids_.answerLine, answer_, AnswerDefault(cur_))) ShareAnswerCheck(cur_);
 }
 
 void CAnsTestPane::RebuildLine(int q) {
-    pui::Control& list = dlg_->Item(ANSTEST_LIST);
+    pui::Control& list = dlg_->Item(ids_.list);
     for (int i = 0; i < list.GetCount(); i++)
         if (list.GetItemData(i) == q) Dlg_SetListItemText(&list, i, FormatLine(q).c_str());
 }
@@ -357,6 +398,8 @@ void CAnsTestPane::ShareAnswerCheck(int q) {
     for (int o : AnsTest_ColumnMates(q)) {
         if (web31)
             SetBit(o, ANSTEST_ANSWER_OFF, !on);
+        else if (f_ == AnsTestFormat::Diskvane)
+            SetBit(o, ANSTEST_ANSWER_DQ, Word(q) && (*Word(q) & ANSTEST_ANSWER_DQ));
         else
             SetBit(o, ANSTEST_ANSWER_30, on);
         if (Prompt(answer_, o) != line) Prompt(answer_, o) = line;
@@ -365,7 +408,7 @@ void CAnsTestPane::ShareAnswerCheck(int q) {
 }
 
 void CAnsTestPane::RefreshQuestion() {
-    pui::Control& list = dlg_->Item(ANSTEST_LIST);
+    pui::Control& list = dlg_->Item(ids_.list);
     if (index_ >= 0 && index_ < list.GetCount())
         Dlg_SetListItemText(&list, index_, FormatLine(cur_).c_str());
     ShareAnswerCheck(cur_);
@@ -375,7 +418,7 @@ void CAnsTestPane::RefreshQuestion() {
 
 void CAnsTestPane::OnSelChange() {
     StoreErrorLines();
-    pui::Control& list = dlg_->Item(ANSTEST_LIST);
+    pui::Control& list = dlg_->Item(ids_.list);
     if (index_ >= 0 && index_ < list.GetCount())
         Dlg_SetListItemText(&list, index_, FormatLine(cur_).c_str());
     index_ = list.GetCurSel();
@@ -383,11 +426,13 @@ void CAnsTestPane::OnSelChange() {
     ShowQuestion();
 }
 
-void CAnsTestPane::OnSwitch(int box, uint16_t offBit31, uint16_t onBit30) {
+void CAnsTestPane::OnSwitch(int box, uint16_t offBit31, uint16_t onBit30, uint16_t onBitDq) {
     if (!Qst(cur_)) return;
     const bool checked = dlg_->IsItemChecked(box) != 0;
     if (f_ == AnsTestFormat::Web31)
         SetBit(cur_, offBit31, !checked);
+    else if (f_ == AnsTestFormat::Diskvane)
+        SetBit(cur_, onBitDq, checked);
     else if (onBit30)
         SetBit(cur_, onBit30, checked);
     else
@@ -396,24 +441,24 @@ void CAnsTestPane::OnSwitch(int box, uint16_t offBit31, uint16_t onBit30) {
 }
 
 void CAnsTestPane::OnMustOn() {
-    OnSwitch(ANSTEST_MUST_ON, ANSTEST_MUST_OFF, ANSTEST_MUST_30);
+    OnSwitch(ids_.mustOn, ANSTEST_MUST_OFF, ANSTEST_MUST_30, ANSTEST_MUST_DQ);
 }
 
 void CAnsTestPane::OnAnswerOn() {
-    OnSwitch(ANSTEST_ANSWER_ON, ANSTEST_ANSWER_OFF, ANSTEST_ANSWER_30);
+    OnSwitch(ids_.answerOn, ANSTEST_ANSWER_OFF, ANSTEST_ANSWER_30, ANSTEST_ANSWER_DQ);
 }
 
 void CAnsTestPane::OnForward() {
     // The 3.0 format only: 3.1 has no forwarding switch.
-    if (f_ == AnsTestFormat::Web30) OnSwitch(ANSTEST_FORWARD, 0, ANSTEST_FWD);
+    if (f_ == AnsTestFormat::Web30) OnSwitch(ids_.forward, 0, ANSTEST_FWD, 0);
 }
 
 void CAnsTestPane::OnAnsCountChange() {
     QST_RCD* r = Qst(cur_);
-    if (!r || (f_ == AnsTestFormat::Web30 && r->grid != 0)) return;
+    if (!r || (f_ != AnsTestFormat::Web31 && r->grid != 0)) return;
     int mn = 0, mx = 0;
-    Qst_GetAnsCountCtrls(dlg_, ScaleOf(cur_), r->grid, &mn, &mx, ANSTEST_MIN, ANSTEST_MAX,
-                         ANSTEST_MUST_BOX);
+    Qst_GetAnsCountCtrls(dlg_, ScaleOf(cur_), r->grid, &mn, &mx, ids_.min, ids_.max,
+                         ids_.mustBox);
     // The counts belong to the question itself: they are written at once.
     r->minAns = uint8_t(mn);
     r->maxAns = uint8_t(mx);

@@ -13,6 +13,10 @@
 //    must-answer check on, bit 2 the answer check; only questions outside
 //    grids carry a must-answer check; the error lines show placeholder
 //    prompts by scale kind.
+//  Diskvane (the run-time program's tests, kept in the disk/kiosk
+//    settings): bit 0 switches the must-answer check on, bit 1 the answer
+//    check, bit 2 marks a test the scale requires (always on); otherwise as
+//    3.0, with the list's and caption's own wording for required tests.
 #pragma once
 
 #include <string>
@@ -22,7 +26,9 @@
 #include "project/doc.h"
 #include "project/websettings.h"
 
-enum class AnsTestFormat { Web30, Web31 };
+enum class AnsTestFormat { Web30, Web31, Diskvane };
+
+struct KIOSK_SETTINGS;
 
 // The controls of the list and its test boxes (dialogs 1348 and 1456).
 enum : int {
@@ -40,6 +46,16 @@ enum : int {
     ANSTEST_FORWARD = 3761, // 3.0 only
 };
 
+// The control ids of a dialog that shows the pane.
+struct AnsTestIds {
+    int list, mustBox, minLabel, min, maxLabel, max, mustOn, mustLine, group, answerOn,
+        answerLine, forward;
+};
+constexpr AnsTestIds ANSTEST_IDS = {ANSTEST_LIST,      ANSTEST_MUST_BOX, ANSTEST_MIN_LABEL,
+                                    ANSTEST_MIN,       ANSTEST_MAX_LABEL, ANSTEST_MAX,
+                                    ANSTEST_MUST_ON,   ANSTEST_MUST_LINE, ANSTEST_GROUP,
+                                    ANSTEST_ANSWER_ON, ANSTEST_ANSWER_LINE, ANSTEST_FORWARD};
+
 // Flag-word bits of the per-question block.
 enum : uint16_t {
     ANSTEST_FWD = 1u << 0,
@@ -47,6 +63,9 @@ enum : uint16_t {
     ANSTEST_ANSWER_30 = 1u << 2,
     ANSTEST_ANSWER_OFF = 1u << 3,
     ANSTEST_MUST_OFF = 1u << 4,
+    ANSTEST_MUST_DQ = 1u << 0,
+    ANSTEST_ANSWER_DQ = 1u << 1,
+    ANSTEST_REQUIRED_DQ = 1u << 2,
 };
 
 // The questions of the list in list order: the respondent login's questions
@@ -59,9 +78,14 @@ std::vector<int> AnsTest_ListQsts(const DOCUMENT* d, bool loginFirst);
 // check alone with *kind -1).
 int AnsTest_Find(const DOCUMENT* d, int q, int* pattern, int* kind);
 // The caption of the answer group: "Can test as " with the kind's name (the
-// long names in 3.1, the short ones in 3.0) and " and on Pattern", "Can test
-// on Pattern" for a pattern alone, "Answer Test Not Applicable" without one.
-std::string AnsTest_Caption(AnsTestFormat f, int found, int pattern, int kind);
+// long names in 3.1, the short ones in 3.0 and Diskvane) and " and on
+// Pattern", "Can test on Pattern" for a pattern alone, "Answer Test Not
+// Applicable" without one. A required (Diskvane) test reads "Required test
+// as ...", or "Required test Range" without a kind.
+std::string AnsTest_Caption(AnsTestFormat f, int found, int pattern, int kind,
+                            bool required = false);
+// The name of a test kind in the lists of the format ("" for none).
+const char* AnsTest_KindName(AnsTestFormat f, int kind);
 // The other questions of q's grid column, in row order (none outside grids).
 std::vector<int> AnsTest_ColumnMates(int q);
 
@@ -70,9 +94,12 @@ std::vector<int> AnsTest_ColumnMates(int q);
 // question q; empty: the default).
 class CAnsTestPane {
 public:
-    CAnsTestPane(pui::Dialog* dlg, AnsTestFormat f) : dlg_(dlg), f_(f) {}
+    CAnsTestPane(pui::Dialog* dlg, AnsTestFormat f, const AnsTestIds& ids = ANSTEST_IDS)
+        : dlg_(dlg), f_(f), ids_(ids) {}
 
     void Bind(DOCUMENT* doc, WEB_SETTINGS* w, std::vector<std::string>* must,
+              std::vector<std::string>* answer);
+    void Bind(DOCUMENT* doc, KIOSK_SETTINGS* k, std::vector<std::string>* must,
               std::vector<std::string>* answer);
     // Registers the handlers of the list and its controls on the dialog.
     void Connect();
@@ -104,6 +131,8 @@ public:
     // Whether the question's tests are switched on, by the format's reading.
     bool MustOn(int q) const;
     bool AnswerOn(int q) const;
+    // A test the scale requires (Diskvane).
+    bool Required(int q) const;
     // The question carries a must-answer test (a minimum or maximum count;
     // in 3.0 only outside grids).
     bool HasMust(int q) const;
@@ -113,7 +142,7 @@ public:
 
 private:
     // A switch box clicked: 3.1 keeps the off bit, 3.0 the on bit.
-    void OnSwitch(int box, uint16_t offBit31, uint16_t onBit30);
+    void OnSwitch(int box, uint16_t offBit31, uint16_t onBit30, uint16_t onBitDq);
     uint16_t* Word(int q) const;
     void SetBit(int q, uint16_t bit, bool set);
     std::string& Prompt(std::vector<std::string>* v, int q);
@@ -121,8 +150,10 @@ private:
 
     pui::Dialog* dlg_;
     AnsTestFormat f_;
+    AnsTestIds ids_;
     DOCUMENT* doc_ = nullptr;
     WEB_SETTINGS* w_ = nullptr;
+    KIOSK_SETTINGS* k_ = nullptr;
     std::vector<std::string>* must_ = nullptr;
     std::vector<std::string>* answer_ = nullptr;
     std::string none_;

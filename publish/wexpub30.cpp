@@ -19,6 +19,7 @@
 #include "project/project.h"
 #include "project/projutil.h"
 #include "publish/pin_file.h"
+#include "publish/pubresults.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "util/arrays.h"
@@ -431,17 +432,10 @@ void CWexPubDlg_30::RunPublish(pui::PropertyPage* page) {
         pui::WaitCursor wait;
         rc = Web_Publish30(Doc_WebSettings(doc_), doc_, failed, &log);
     }
-    if (rc != 0) {
-        // The failure is reported here as a file error; what the generator
-        // stacked must not end the program as an internal error.
-        if (Util_PendingErr(u)) u->ErrStat_Clear(3);
-        Proj_FileErrorBox(this, failed, "Publishing", rc, 0);
-        log.AddStrs("\r\n\r\n****** Publishing incomplete due to error.");
-    }
-    ImpExp_ShowPublishResults(this, log.GetTxt(0), rc == 0, "a Wexform publish",
-                              "Next follow the Project Install documentation.  Be sure to test "
-                              "before any html tuning.",
-                              kResultsHelp);
+    Pub_ShowPublishResults(this, &log, rc, failed, "a Wexform publish",
+                           "Next follow the Project Install documentation.  Be sure to test "
+                           "before any html tuning.",
+                           kResultsHelp);
     log.DeAlloc();
 }
 

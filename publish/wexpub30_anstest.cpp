@@ -5,6 +5,7 @@
 
 #include "app/appglob.h"
 #include "project/docsettings.h"
+#include "publish/pubresults.h"
 #include "publish/wexpub30.h"
 #include "questionnaire/qst_store.h"
 
@@ -32,19 +33,11 @@ void CWexPub_AnsTest_30::LoadPrompts() {
         sheet_->MustPrompt(q) = entry(web_->questionTexts1, q - 1);
         sheet_->FixPrompt(q) = entry(web_->questionTexts2, q - 1);
     }
-    MORVELL_UTIL* u = DocSet_Util();
     // The settings are a packed record: the block pointer is set by value.
-    void* flags = web_->questionFlags;
-    if (n != web_->questionCount) {
-        if (flags) u->ShoFree(&flags);
-        flags = nullptr;
-        web_->flagsA |= WEB_A_TESTS_DROPPED;
-    }
-    if (!flags) {
-        web_->questionCount = int16_t(n);
-        if (n > 0 && u->ShoAlloc(&flags, int32_t(2 * n))) std::memset(flags, 0, size_t(2 * n));
-    }
-    web_->questionFlags = static_cast<uint16_t*>(flags);
+    bool dropped = false;
+    web_->questionFlags = Pub_QstFlagBlock(web_->questionFlags, web_->questionCount, n, &dropped);
+    web_->questionCount = int16_t(n);
+    if (dropped) web_->flagsA |= WEB_A_TESTS_DROPPED;
 }
 
 bool CWexPub_AnsTest_30::Validate() {
