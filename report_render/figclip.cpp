@@ -82,7 +82,8 @@ struct PastedTails {
                 if (Pending(u)) u->ErrStat_Clear(3);
             }
         };
-        drop(BannerList_ProjectList(), banners, [](BANNER_LIST* l, int n) { BannerList_Delete(l, n); });
+        drop(BannerList_ProjectList(), banners,
+             [](BANNER_LIST* l, int n) { BannerList_Delete(l, n); });
         drop(QGroup_ProjectList(), groups, [](QGROUP_LIST* l, int n) { QGroup_Delete(l, n, 1); });
         drop(Rescale_ProjectList(), rescales, [](RESCALE_LIST* l, int n) { Rescale_Delete(l, n); });
         drop(FormSel_ProjectList(), selects, [](FORM_SEL_LIST* l, int n) { FormSel_Delete(l, n); });
