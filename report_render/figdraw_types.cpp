@@ -3,6 +3,7 @@
 // layout, so the figure shows that problem box in place of its body.
 #include "report_render/figdraw.h"
 #include "report_render/barchart.h"
+#include "report_render/cmpchart.h"
 #include "report_render/figdraw_datatbl.h"
 #include "report_render/figdraw_tblbar.h"
 #include "report_render/figdraw_text.h"
@@ -57,16 +58,25 @@ void BarPaint(FIGURE* f, PRINTPAINT* p, int c, int pitch, TILE_REF* r, DOCUMENT*
 // The chart pictures of HTML pages come with report publishing.
 constexpr FIG_RENDERER kBar = {BarLayout, BarPaint, UnbuiltHtml};
 
+int CmpHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char* prefix) {
+    return CmpChart_WriteHtml(f, o, r, d, l, prefix);
+}
+void CmpPaint(FIGURE* f, PRINTPAINT* p, int c, int pitch, TILE_REF* r, DOCUMENT* d) {
+    CmpChart_Paint(f, p, c, pitch, r, d);
+}
+// Line graphs and compare-groups charts share one renderer.
+constexpr FIG_RENDERER kCmp = {CmpChart_Layout, CmpPaint, CmpHtml};
+
 const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
     &kText,    // 1 Text
     &kTable,   // 2 Table
     &kTblBar,  // 3 Table + Bar
     &kBar,     // 4 Bar Graph
-    &kUnbuilt, // 5 Line Graph
+    &kCmp,     // 5 Line Graph
     &kUnbuilt, // 6 Pie Chart
     &kUnbuilt, // 7 Stacked Bar
-    &kUnbuilt, // 8 Compare Groups
+    &kCmp,     // 8 Compare Groups
     &kDataTbl, // 9 Data Table
     nullptr,   // 10 Imported Graphic: sized and drawn by the frame
 };
