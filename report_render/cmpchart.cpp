@@ -250,16 +250,11 @@ int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, D
     } else {
         Fig_SetLegendCount(ref, 0);
     }
-    Fig_SizeRows(ref, 0, 1);
-    Fig_SizeRows(ref, 1, -1);
     if (Pending(u)) return Leave(u, kSrcLayout);
-    Fig_SetRowEntryByte(ref, 0, 1);
+    // The chart is one block: at a page top it stays where the body starts.
     const int moved = FigDraw_FitBlock(fig, doc, ref, columns, block + size[1], 0, 0);
     if (Pending(u)) return Leave(u, kSrcLayout);
-    if (moved) {
-        if (!atTop) return -2;
-        Fig_SetRowEntryBit8(ref, 0, 1);
-    }
+    if (moved && !atTop) return -2;
     return Leave(u, kSrcLayout);
 }
 
@@ -590,18 +585,8 @@ int CmpChart_Paint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TILE_REF
     int x = 0, y = 0;
     FigDraw_GetBodyFrame(ref, doc, columns, pitch, &frame, &x, &y);
     const int32_t* size = Fig_GetChartPartData(ref);
-    if (Leave(u, kSrcPaint) || !size || Fig_GetRowCount(ref) < 1) return Leave(u, kSrcPaint);
-    int page = FigPlace_Page(lay->bodyPlace), col = FigPlace_Column(lay->bodyPlace);
-    if (Fig_GetRowEntryBit8(ref, 0)) {
-        const int from = col;
-        if (++col > columns) {
-            col = 1;
-            ++page;
-        }
-        x += frame.pitch * (col - from);
-        y = doc->margin[2] + 20;
-    }
-    if (page != pp->page) return 0;
+    if (Leave(u, kSrcPaint) || !size) return Leave(u, kSrcPaint);
+    if (FigPlace_Page(lay->bodyPlace) != pp->page) return 0;
     int mode = 0;
     if (int p = CmpChart_PaintGraph(fig, pp, x, y, ref, doc, &mode)) return p;
     if (Fig_GetChartValue1(ref) > 0) {

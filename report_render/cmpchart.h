@@ -14,9 +14,9 @@
 // table of breakdowns holds the bar kind's base counts (component k in row
 // k - 1, as the bar painter's counts) or the scatterplot's entry 2 values.
 //
-// Layout keeps the axis layout, the chart size (chart part data), one row
-// entry (bit 8: the chart moved on to the next page column) and the legend
-// in the tile; paint gathers the values again and reads the rest back.
+// Layout keeps the axis layout, the chart size (chart part data) and the
+// legend in the tile; paint gathers the values again and reads the rest
+// back.
 #pragma once
 
 #include <cstdint>
