@@ -19,6 +19,7 @@
 #include "report/rptlbl.h"
 #include "report/tally_item.h"
 #include "report_render/chart_axis.h"
+#include "report_render/chart_rows.h"
 #include "report_render/fig_cols.h"
 #include "report_render/fig_iter.h"
 #include "report_render/figdraw.h"
@@ -283,7 +284,8 @@ int BarChart_Collect(FIGURE* fig, FIG_CALC* calc, TALLY_ITEM* tally, TILE_REF* r
         if (eachGraph)
             Put(out->labels, j, coded ? cols[size_t(j)].code : cols[size_t(j)].label);
         else
-            Put(out->labels, j, coded ? cols[0].bars[size_t(j)].code : cols[0].bars[size_t(j)].label);
+            Put(out->labels, j,
+                coded ? cols[0].bars[size_t(j)].code : cols[0].bars[size_t(j)].label);
     }
     for (int g = 0; eachGraph && g < graphs; ++g) {
         const Bar& b = cols[0].bars[size_t(g)];
@@ -310,8 +312,8 @@ bool BarChart_CatTitle(FIGURE* fig, const TALLY_ITEM* t, const FIG_CALC* calc, T
     if (fig->type == FIG_TYPE_BAR && Fig_GetK8Bit1(ref)) {
         if (groupXtab) return put(calc->group->name);
         if (!fig->ownBanner) {
-            const BANNER* b = fig->banner ? BannerList_Get(BannerList_ProjectList(), fig->banner)
-                                          : nullptr;
+            const BANNER* b =
+                fig->banner ? BannerList_Get(BannerList_ProjectList(), fig->banner) : nullptr;
             return put(b ? b->name : nullptr);
         }
         if (Banner_Count(fig->ownBanner) >= 2) {
@@ -407,8 +409,6 @@ int ArrangeRows(PRINTPAINT* pp, TILE_REF* ref, const BAR_DATA& d, int width, int
 int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, DOCUMENT* doc,
            int* need) {
     MORVELL_UTIL* u = U();
-    FIG_LAYOUT* lay = Lay(ref);
-    const bool atTop = (lay->flags & (1u << 7)) != 0;
     Pass pass;
     if (int p = pass.Begin(fig, doc, ref, 1)) return p;
     const BAR_DATA& d = pass.data;
@@ -430,18 +430,7 @@ int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, D
                                      ref, size, pass.valueTitle,
                                      pass.hasCatTitle ? pass.catTitle : nullptr, d.labels, style))
         return p;
-    int32_t* origin = Fig_GetAxisLblData(ref, 0);
-    if (Leave(u, kSrcLayout) || !origin) return Pending(u) ? TopErr(u) : 0xD011;
-    const int indent = Fig_GetChartValue(ref);
-    if (indent != -32767 && indent > origin[0]) {
-        size[0] += indent - origin[0];
-        origin[0] = indent;
-    }
-    if (width < size[0]) {
-        if (need) *need = size[0];
-        return -1;
-    }
-    Fig_SetChartSize(ref, size[0], size[1]);
+    if (int r = ChartRows_FitGraph(kSrcLayout, ref, width, size, need)) return r;
 
     // Graphs in rows.
     int pitch = size[0] + kBarGraphGap;
@@ -468,26 +457,7 @@ int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, D
     }
     if (Pending(u)) return Leave(u, kSrcLayout);
 
-    const int rows = Fig_GetRowCount(ref);
-    for (int k = 0; k < rows; ++k) {
-        int h = Fig_GetRowEntryHeight(ref, k) + size[1] + kBarCaptionGap;
-        const bool last = k == rows - 1;
-        if (last) {
-            Fig_SetRowEntryBit9(ref, k, legend > 0);
-            h += legend;
-        }
-        // A row in the last page column needs room for the legend as well.
-        const int endColumn = int((lay->flags >> 3) & 7);
-        const int prevPage = lay->endPage;
-        const int b = !last && legend > 0 && endColumn >= columns ? legend : 0;
-        const int moved = FigDraw_FitBlock(fig, doc, ref, columns, h, b, k == 0 ? 0 : kBarGraphGap);
-        if (Pending(u)) return Leave(u, kSrcLayout);
-        if (!moved) continue;
-        if (k == 0 && !atTop) return -2;
-        Fig_SetRowEntryBit8(ref, k, 1);
-        // Leaving the last page column: that page's last row carries the legend.
-        if (k > 0 && legend > 0 && lay->endPage != prevPage) Fig_SetRowEntryBit9(ref, k - 1, 1);
-    }
+    if (int r = ChartRows_Place(fig, doc, ref, columns, size[1], legend)) return r;
     return Leave(u, kSrcLayout);
 }
 
@@ -495,15 +465,10 @@ int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, D
 
 int BarChart_Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref,
                     int reserved, DOCUMENT* doc, int* need) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcLayout)) return TopErr(u);
-    if (!fig) return Fail(u, kSrcLayout, 0xD003);
-    if (!pp) return Fail(u, kSrcLayout, 0xD001);
-    if (!ValidTile(ref) || !doc || reserved != 0) return Fail(u, kSrcLayout, 0xD005);
-    const int r = Layout(fig, pp, width, columns, ref, doc, need);
-    // A figure that shows a problem has no legend.
-    if (r > 0 && !Pending(u)) Fig_SetLegendCount(ref, 0);
-    return r;
+    return ChartRows_Layout(kSrcLayout, fig, pp, ref, doc, [&] {
+        if (reserved != 0) return Fail(U(), kSrcLayout, 0xD005);
+        return Layout(fig, pp, width, columns, ref, doc, need);
+    });
 }
 
 namespace {
@@ -519,16 +484,7 @@ void FillFace(PRINTPAINT* pp, const POINT* pts, int n, int fill, bool white) {
     POINT dev[5];
     for (int k = 0; k < n && k < 5; ++k)
         pp->TwipToPix(&dev[k], pts[k]);
-    HRGN rgn = MvGdi_CreatePolygonRgn(dev, n, kRgnAlternate);
-    if (!rgn) return;
-    if (white) {
-        const int was = MvGdi_SetROP2(pp->hdc, kR2Copy);
-        MvGdi_FillRgn(pp->hdc, rgn, static_cast<HBRUSH>(MvGdi_GetStockObject(kStockWhiteBrush)));
-        MvGdi_SetROP2(pp->hdc, was);
-    } else {
-        FigDraw_FillRgn(pp, rgn, fill, 1);
-    }
-    MvGdi_DeleteObject(rgn);
+    ChartRows_FillFace(pp, dev, std::min(n, 5), fill, white);
 }
 
 bool BadBar(MORVELL_UTIL* u, uint16_t src, const FIGURE* fig, const BAR_RECT* b) {
@@ -589,7 +545,8 @@ void DrawBody(FIGURE* fig, const BAR_RECT* b, RECT r, bool vertical, uint16_t sr
                 const int ex = r.right + dx, ey = b->marker - dy;
                 Line(pp, r.right, b->marker, ex, ey);
                 Line(pp, ex - Of(l, 0.15), ey, ex + Of(l, 0.15), ey);
-                Line(pp, ex - Of(l, 0.15), ey + Of(l, 0.2598), ex + Of(l, 0.15), ey - Of(l, 0.2598));
+                Line(pp, ex - Of(l, 0.15), ey + Of(l, 0.2598), ex + Of(l, 0.15),
+                     ey - Of(l, 0.2598));
             }
         } else {
             Line(pp, b->marker, r.top, b->marker, r.bottom);
@@ -597,11 +554,15 @@ void DrawBody(FIGURE* fig, const BAR_RECT* b, RECT r, bool vertical, uint16_t sr
                 const int ex = b->marker + dx, ey = r.top - dy;
                 Line(pp, b->marker, r.top, ex, ey);
                 Line(pp, ex - Of(l, 0.15), ey, ex + Of(l, 0.15), ey);
-                Line(pp, ex - Of(l, 0.15), ey + Of(l, 0.2598), ex + Of(l, 0.15), ey - Of(l, 0.2598));
+                Line(pp, ex - Of(l, 0.15), ey + Of(l, 0.2598), ex + Of(l, 0.15),
+                     ey - Of(l, 0.2598));
             }
         }
     }
-    POINT front[5] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom},
+    POINT front[5] = {{r.left, r.top},
+                      {r.right, r.top},
+                      {r.right, r.bottom},
+                      {r.left, r.bottom},
                       {r.left, r.top}};
     pp->Polyline(front, 5, 0);
     pp->SetBkMode(kBkTransparent);
@@ -713,7 +674,8 @@ int BarChart_PaintGraph(FIGURE* fig, const BAR_GRAPH* g) {
         const int s1 = s0 + geo.thickness, mid = (s0 + s1) / 2;
         if (Chart_IsNoValue(v)) {
             if (!vertical)
-                pp->TextOutA("na", POINT{ox + l / 2 + (threeD ? Of(l, 0.9) : 0), mid - Of(l, 0.45)}, 0);
+                pp->TextOutA("na", POINT{ox + l / 2 + (threeD ? Of(l, 0.9) : 0), mid - Of(l, 0.45)},
+                             0);
             else if (threeD)
                 pp->TextOutA("na", POINT{mid + Of(l, 0.45), oy - l - Of(l, 0.6)}, 1);
             else
@@ -770,78 +732,44 @@ int BarChart_Paint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TILE_REF
     if (!fig) return Fail(u, kSrcPaint, 0xD003);
     if (!pp) return Fail(u, kSrcPaint, 0xD001);
     if (!ValidTile(ref) || !doc) return Fail(u, kSrcPaint, 0xD005);
-    const FIG_LAYOUT* lay = Lay(ref);
-    FIG_FRAME frame{};
-    int bx = 0, by = 0;
-    FigDraw_GetBodyFrame(ref, doc, columns, pitch, &frame, &bx, &by);
-    const int rows = Fig_GetRowCount(ref);
-    if (rows < 1 || Pending(u)) return Leave(u, kSrcPaint);
+    if (Fig_GetRowCount(ref) < 1 || Pending(u)) return Leave(u, kSrcPaint);
     FigCols_SelectStyle(pp, ref);
     Pass pass;
     if (int p = pass.Begin(fig, doc, ref, 0)) return p;
     const bool eachGraph = Fig_GetK8Bit1(ref) != 0;
     if (!eachGraph)
         if (int p = pass.Columns(fig, ref, pp)) return p;
-    const uint32_t body = lay->bodyPlace;
-    const int32_t* sz = Fig_GetChartPartData(ref);
-    if (Leave(u, kSrcPaint) || !sz) return Pending(u) ? TopErr(u) : 0;
-    const int graphW = sz[0], graphH = sz[1];
-    const int graphPitch = Fig_GetValDispValue(ref);
-    int page = FigPlace_Page(body), col = FigPlace_Column(body);
-    const int bodyCol = col;
-    int x = bx, y = by, graph = 0;
-    for (int k = 0; k < rows && !Pending(u); ++k) {
-        const int cap = Fig_GetRowEntryHeight(ref, k);
-        if (k > 0) {
-            if (Fig_GetRowEntryBit8(ref, k)) {
-                if (++col > columns) {
-                    col = 1;
-                    ++page;
-                }
-                x = bx + frame.pitch * (col - bodyCol);
-                y = doc->margin[2] + 20;
-            } else {
-                y += kBarGraphGap;
-            }
+    int cell = 0;
+    const auto paint = [&](const CHART_ROW_GRAPH& g) {
+        if (eachGraph) {
+            FIG_WRAP w;
+            POINT ext{0, 0};
+            const char* text = Text(pass.data.captions, g.graph - 1);
+            if (pp->TextWrap(text, &w.w, &ext, std::max(g.graphWidth, 1), 1, 0, 0, 0, nullptr,
+                             nullptr, nullptr) == 0 &&
+                w.w)
+                pp->TextOutA(text, w.w, POINT{g.x, g.rowTop}, g.graphWidth, 1, 0, 0, 0);
+        } else {
+            if (g.c == 1) cell = FigCols_FirstCell(ref, Fig_GetRowEntryValue(ref, g.row));
+            if (FigIter_Next(pass.iter)) return -1;
+            FigCols_PaintHeaders(pass.iter, g.x, g.rowTop + g.caption, g.c, g.count, g.caption,
+                                 &cell);
         }
-        const int count = Fig_GetRowEntryByte(ref, k);
-        const int rowTop = y;
-        y += cap + kBarCaptionGap + graphH;
-        if (page > pp->page) break;
-        if (page < pp->page) {
-            graph += count;
-            if (!eachGraph)
-                for (int c = 0; c < count; ++c)
-                    FigIter_Next(pass.iter);
-            continue;
-        }
-        int cell = eachGraph ? 0 : FigCols_FirstCell(ref, Fig_GetRowEntryValue(ref, k));
-        for (int c = 1; c <= count; ++c) {
-            ++graph;
-            const int gx = x + (c - 1) * graphPitch;
-            if (eachGraph) {
-                FIG_WRAP w;
-                POINT ext{0, 0};
-                const char* text = Text(pass.data.captions, graph - 1);
-                if (pp->TextWrap(text, &w.w, &ext, std::max(graphW, 1), 1, 0, 0, 0, nullptr,
-                                 nullptr, nullptr) == 0 &&
-                    w.w)
-                    pp->TextOutA(text, w.w, POINT{gx, rowTop}, graphW, 1, 0, 0, 0);
-            } else {
-                if (FigIter_Next(pass.iter)) break;
-                FigCols_PaintHeaders(pass.iter, gx, rowTop + cap, c, count, cap, &cell);
-            }
-            const BAR_GRAPH bg{pp, gx, rowTop + cap + kBarCaptionGap, ref, graph,
-                               pass.valueTitle, pass.hasCatTitle ? pass.catTitle : nullptr,
-                               &pass.data, doc};
-            if (int p = BarChart_PaintGraph(fig, &bg)) return p;
-        }
-        if (Fig_GetRowEntryBit9(ref, k) && Fig_GetChartValue1(ref) > 0) {
-            const int left = frame.x0 + (x - bx);
-            const LEGEND_PAINT lp{pp, left, y + kBarLegendGap, left + lay->width, lay->endBottom,
-                                  ref, doc, 1};
-            if (int p = Legend_Paint(fig, &lp)) return p;
-        }
-    }
+        const BAR_GRAPH bg{pp,
+                           g.x,
+                           g.rowTop + g.caption + kBarCaptionGap,
+                           ref,
+                           g.graph,
+                           pass.valueTitle,
+                           pass.hasCatTitle ? pass.catTitle : nullptr,
+                           &pass.data,
+                           doc};
+        return BarChart_PaintGraph(fig, &bg);
+    };
+    const auto skip = [&](int n) {
+        for (int c = 0; !eachGraph && c < n; ++c)
+            FigIter_Next(pass.iter);
+    };
+    if (int p = ChartRows_Paint(fig, pp, columns, pitch, ref, doc, 1, paint, skip)) return p;
     return Leave(u, kSrcPaint);
 }

@@ -19,6 +19,7 @@
 #include "report/tally_item.h"
 #include "report_render/barchart.h"
 #include "report_render/chart_axis.h"
+#include "report_render/chart_html.h"
 #include "report_render/fig_cols.h"
 #include "report_render/figdraw.h"
 #include "report_render/legend.h"
@@ -599,15 +600,31 @@ int CmpChart_Paint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TILE_REF
     return Leave(u, kSrcPaint);
 }
 
+namespace {
+
+struct HtmlPaint {
+    FIGURE* fig;
+    TILE_REF* ref;
+    DOCUMENT* doc;
+};
+int PaintForHtml(void* context, PRINTPAINT* pp) {
+    auto* h = static_cast<HtmlPaint*>(context);
+    return CmpChart_PaintGraph(h->fig, pp, 0, 0, h->ref, h->doc, nullptr);
+}
+
+} // namespace
+
 int CmpChart_WriteHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc, int level,
                        const char* imagePrefix) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcHtml)) return TopErr(u);
-    if (!fig) return Fail(u, kSrcHtml, 0xD003);
-    if (!out || !doc) return Fail(u, kSrcHtml, 0xD001);
-    if (!ValidTile(ref)) return Fail(u, kSrcHtml, 0xD005);
-    if (Tile_GetUpdFlags(ref)) return Fail(u, kSrcHtml, 0xD011);
-    (void)level;
-    (void)imagePrefix;
-    return 0;
+    // The writer checks the figure, the output and the tile; the chart's
+    // size is read only from a tile that can have one.
+    const int32_t* size =
+        fig && out && doc && ValidTile(ref) && !Tile_GetUpdFlags(ref) && !Pending(U())
+            ? Fig_GetChartPartData(ref)
+            : nullptr;
+    HtmlPaint ctx{fig, ref, doc};
+    return ChartHtml_WriteSingle(kSrcHtml, fig, out, ref, doc, level, imagePrefix,
+                                 fig && size && Fig_GetChartValue1(ref) > 0,
+                                 fig ? LegendMode(KindOf(fig), ref) : 0, size ? size[0] : 0,
+                                 size ? size[1] : 0, PaintForHtml, &ctx, "Compare group");
 }

@@ -1,24 +1,15 @@
-// The renderer of each figure type. Types whose renderer is not built yet
-// share one that answers "Unsupported combination or setup" (73) from its
-// layout, so the figure shows that problem box in place of its body.
+// The renderer of each figure type.
 #include "report_render/figdraw.h"
 #include "report_render/barchart.h"
+#include "report_render/chart_html.h"
 #include "report_render/cmpchart.h"
+#include "report_render/piechart.h"
+#include "report_render/stackbar.h"
 #include "report_render/figdraw_datatbl.h"
 #include "report_render/figdraw_tblbar.h"
 #include "report_render/figdraw_text.h"
 
 namespace {
-
-int UnbuiltLayout(FIGURE*, PRINTPAINT*, int, int, TILE_REF*, DOCUMENT*, int*) {
-    return 73;
-}
-void UnbuiltPaint(FIGURE*, PRINTPAINT*, int, int, TILE_REF*, DOCUMENT*) {}
-int UnbuiltHtml(FIGURE*, WEB_OUT*, TILE_REF*, DOCUMENT*, int, const char*) {
-    return 0;
-}
-
-constexpr FIG_RENDERER kUnbuilt = {UnbuiltLayout, UnbuiltPaint, UnbuiltHtml};
 
 int TableLayout(FIGURE* f, PRINTPAINT* p, int w, int c, TILE_REF* r, DOCUMENT* d, int*) {
     return FigDraw_TableLayout(f, p, w, c, r, d);
@@ -55,8 +46,26 @@ int BarLayout(FIGURE* f, PRINTPAINT* p, int w, int c, TILE_REF* r, DOCUMENT* d, 
 void BarPaint(FIGURE* f, PRINTPAINT* p, int c, int pitch, TILE_REF* r, DOCUMENT* d) {
     BarChart_Paint(f, p, c, pitch, r, d);
 }
-// The chart pictures of HTML pages come with report publishing.
-constexpr FIG_RENDERER kBar = {BarLayout, BarPaint, UnbuiltHtml};
+int BarHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char* prefix) {
+    return BarChart_WriteHtml(f, o, r, d, prefix, l);
+}
+constexpr FIG_RENDERER kBar = {BarLayout, BarPaint, BarHtml};
+
+void PiePaint(FIGURE* f, PRINTPAINT* p, int c, int pitch, TILE_REF* r, DOCUMENT* d) {
+    PieChart_Paint(f, p, c, pitch, r, d);
+}
+int PieHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char* prefix) {
+    return PieChart_WriteHtml(f, o, r, d, prefix, l);
+}
+constexpr FIG_RENDERER kPie = {PieChart_Layout, PiePaint, PieHtml};
+
+void StkPaint(FIGURE* f, PRINTPAINT* p, int c, int pitch, TILE_REF* r, DOCUMENT* d) {
+    StkChart_Paint(f, p, c, pitch, r, d);
+}
+int StkHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char* prefix) {
+    return StkChart_WriteHtml(f, o, r, d, prefix, l);
+}
+constexpr FIG_RENDERER kStacked = {StkChart_Layout, StkPaint, StkHtml};
 
 int CmpHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char* prefix) {
     return CmpChart_WriteHtml(f, o, r, d, l, prefix);
@@ -74,8 +83,8 @@ const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     &kTblBar,  // 3 Table + Bar
     &kBar,     // 4 Bar Graph
     &kCmp,     // 5 Line Graph
-    &kUnbuilt, // 6 Pie Chart
-    &kUnbuilt, // 7 Stacked Bar
+    &kPie,     // 6 Pie Chart
+    &kStacked, // 7 Stacked Bar
     &kCmp,     // 8 Compare Groups
     &kDataTbl, // 9 Data Table
     nullptr,   // 10 Imported Graphic: sized and drawn by the frame

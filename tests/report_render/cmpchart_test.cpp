@@ -15,7 +15,10 @@
 #include "report_render/legend.h"
 #include "table_fixture.h"
 #include "tests/support/picture_compare.h"
+#include "platform/base/files.h"
 #include "util/arrays.h"
+#include "webgen/web_figimage.h"
+#include "webgen/web_out.h"
 
 namespace {
 
@@ -229,6 +232,39 @@ TEST_F(CmpChartTest, AScatterplotWithQuadrantsDrawsBothMidlines) {
         ink += Near(pic, x0 + g / 2, y, 0, 15);
     EXPECT_EQ(ink, along) << "the vertical midline";
     EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+}
+
+TEST_F(CmpChartTest, HtmlIsTheChartsPictureWithItsLegendInATable) {
+    CrosstabLines();
+    Web_SetFigureImageFormat(&doc, 0, WEBIMG_GIF);
+    ASSERT_EQ(ChartLayout(), 0) << std::hex << TopError();
+    const std::string prefix = Path("T2_");
+    auto html = [&](int* r) {
+        WEB_OUT* out = nullptr;
+        EXPECT_EQ(WebOut_Open(Path("page.htm").c_str(), &out), 0);
+        *r = CmpChart_WriteHtml(&fig, out, &chart, &doc, 1, prefix.c_str());
+        WebOut_Close(&out);
+        std::vector<uint8_t> bytes;
+        pbase::ReadFileBytes(Path("page.htm"), bytes);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    int r = -1;
+    const std::string page = html(&r);
+    ASSERT_EQ(r, 0) << std::hex << TopError();
+    EXPECT_EQ(page.rfind("\r\n   <table cellspacing=\"0\" cellpadding=\"3\" border=\"0\">\r\n", 0),
+              0u)
+        << page;
+    const size_t chartImg = page.find("<img src=\"T2_1.gif\""), legendImg = page.find("Legend0");
+    ASSERT_NE(chartImg, std::string::npos) << page;
+    EXPECT_NE(page.find("alt=\"Compare group"), std::string::npos) << page;
+    EXPECT_GT(legendImg, chartImg) << "the legend's picture after the chart's";
+    EXPECT_TRUE(pbase::FileExists(prefix + "1.gif"));
+    EXPECT_NE(page.find("</table>\r\n\r\n"), std::string::npos);
+    // A tile waiting for its layout writes nothing.
+    Tile_SetUpdFlags(&chart, 1, 0);
+    html(&r);
+    EXPECT_EQ(r, 0xD011);
+    mu.ErrStat_Clear(0);
 }
 
 // Whole figures against their kept pictures.

@@ -222,11 +222,9 @@ TEST_F(FrameTestF, TheFigureWidensUntilTitleAndBodyFitAndStopsPast20Inches) {
 }
 
 TEST_F(FrameTestF, AProblemTakesTheBodysPlace) {
-    // (A line graph without a crosstab has nothing to draw: its own
-    // renderer's problem.)
     struct {
         int type, result, problem;
-    } cases[] = {{FIG_TYPE_TABLE, 42, 42}, {FIG_TYPE_LINE, 0, 42}, {FIG_TYPE_UNDEFINED, 0, 0}};
+    } cases[] = {{FIG_TYPE_TABLE, 42, 42}, {FIG_TYPE_UNDEFINED, 0, 0}};
     for (auto& c : cases) {
         Body().result = c.result;
         Figure(c.type, "Title", nullptr, 1000);
