@@ -19,6 +19,14 @@
 #include "tests/render/reports_fixture.h"
 #include "tests/report_render/arial_style.h"
 #include "tests/support/picture_compare.h"
+#include "app/appglob.h"
+#include "questionnaire/languages.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/system.h"
+#include "tiles/tile_clip.h"
+#include "tiles/tile_paste.h"
+#include "tiles/tile_stream.h"
 #include "util/arrays.h"
 #include "util/paint.h"
 
@@ -177,6 +185,51 @@ TEST_F(FigTextTest, ThePictureIsTheFirstPieceAt300Dpi) {
     EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
     EXPECT_EQ(Fig_FillLangLabels(1, 1, 2), 0);
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
+TEST_F(FigTextTest, ACopiedFigureTilePastesWithItsFigureAndIsLaidOutAgain) {
+    ASSERT_EQ(pui::RegisterClipboardFormat("Zentriq 5.0A Full") != 0, true);
+    App_GetStart()->clipFormatFull = uint16_t(pui::RegisterClipboardFormat("Zentriq 5.0A Full"));
+    TILE_CLIP_HOOKS clip = Tile_ClipHooks();
+    FigClip_FillClipHooks(&clip);
+    Tile_SetClipHooks(&clip);
+    std::string err;
+    ASSERT_TRUE(pui::AddResourceText("dialog 9958 \"Owner\" 300 200 { }", "fig clip", &err));
+    pui::Dialog owner(9958);
+    ASSERT_TRUE(owner.Create());
+    App_SetMainFrame(&owner);
+    const int table = Figure(FIG_TYPE_TABLE, TILE_KIND_FIG_TABLE, "Visits");
+    Flow();
+    const uint32_t full = Clip_FullFormat();
+    TILE_REF t = Tile(rpt, table);
+    std::vector<uint8_t> b(size_t(Tile_SizeClip(&t, full)), 0);
+    ASSERT_GT(b.size(), 0u) << std::hex << TopError();
+    uint8_t* w = b.data();
+    Tile_ToClip(&t, full, &w);
+    ASSERT_EQ(w - b.data(), long(b.size()));
+    // The language block of a one-language clipboard block.
+    LANG_TABLE* langs = Lang_ProjectTable();
+    langs->pastedCount = 1;
+    langs->pasteMap[0] = 0;
+    const uint8_t* r = b.data();
+    char msg[80] = "";
+    ASSERT_EQ(
+        Tile_FromClip(Doc(rpt)->body, full, &r, b.data() + b.size(), rpt, 0, 0, 0, 0, msg, &owner),
+        0)
+        << std::hex << TopError();
+    EXPECT_EQ(Figures(), 2);
+    const int pasted = Doc(rpt)->body->count;
+    EXPECT_EQ(pasted, table + 1);
+    Flow();
+    EXPECT_EQ(Text(pasted), Text(table)) << "the same table again";
+    const FIG_LAYOUT& a = *Tile(rpt, table).rhead->layouts;
+    const FIG_LAYOUT& c = *Tile(rpt, pasted).rhead->layouts;
+    EXPECT_GT(c.endBottom - c.startY, (a.endBottom - a.startY) / 2) << "laid out as a table";
+    EXPECT_EQ(c.problem, 0);
+    App_SetMainFrame(nullptr);
+    Tile_SetClipHooks(nullptr);
+    App_GetStart()->clipFormatFull = 0;
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
 }
 
 } // namespace
