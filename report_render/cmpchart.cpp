@@ -20,6 +20,7 @@
 #include "report_render/barchart.h"
 #include "report_render/chart_axis.h"
 #include "report_render/chart_html.h"
+#include "report_render/chart_rows.h"
 #include "report_render/fig_cols.h"
 #include "report_render/figdraw.h"
 #include "report_render/legend.h"
@@ -229,18 +230,7 @@ int Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref, D
                    width, height, ref, size, g.title0, g.Title1(), g.v.labels, style)) {
         return p;
     }
-    int32_t* origin = Fig_GetAxisLblData(ref, 0);
-    if (Leave(u, kSrcLayout) || !origin) return Pending(u) ? TopErr(u) : 0xD011;
-    const int indent = Fig_GetChartValue(ref);
-    if (indent != -32767 && indent > origin[0]) {
-        size[0] += indent - origin[0];
-        origin[0] = indent;
-    }
-    if (width < size[0]) {
-        if (need) *need = size[0];
-        return -1;
-    }
-    Fig_SetChartSize(ref, size[0], size[1]);
+    if (int r = ChartRows_FitGraph(kSrcLayout, ref, width, size, need)) return r;
 
     int block = 0;
     const bool noLegend = Fig_GetChartBits0(ref) != 0 ||
@@ -450,15 +440,8 @@ int CmpChart_LineValues(FIGURE* fig, FIG_CALC* calc, TILE_REF* ref, CMP_VALUES* 
 
 int CmpChart_Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref,
                     DOCUMENT* doc, int* need) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcLayout)) return TopErr(u);
-    if (!fig) return Fail(u, kSrcLayout, 0xD003);
-    if (!pp || !doc) return Fail(u, kSrcLayout, 0xD001);
-    if (!ValidTile(ref)) return Fail(u, kSrcLayout, 0xD005);
-    const int r = Layout(fig, pp, width, columns, ref, doc, need);
-    // A figure that shows a problem has no legend.
-    if (r > 0 && !Pending(u)) Fig_SetLegendCount(ref, 0);
-    return r;
+    return ChartRows_Layout(kSrcLayout, fig, pp, ref, doc,
+                            [&] { return Layout(fig, pp, width, columns, ref, doc, need); });
 }
 
 int CmpChart_PaintGraph(FIGURE* fig, PRINTPAINT* pp, int x, int y, TILE_REF* ref, DOCUMENT* doc,
