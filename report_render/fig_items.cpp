@@ -16,15 +16,6 @@
 using namespace rrutil;
 
 namespace {
-// Item k of a list: the list block holds max(count, 2) items behind its
-// head, more than the declared array, so they are reached through a pointer.
-template <class L> auto* Item(L* l, int k) {
-    auto* items = l->items + 0;
-    return items + k;
-}
-} // namespace
-
-namespace {
 
 constexpr uint16_t kSrcFreeItem = 0x6D11;
 constexpr uint16_t kSrcFreeItems = 0x6D12;
@@ -109,7 +100,7 @@ void FigItemList_Encode(const FIG_ITEM_LIST* l, uint8_t* out) {
     pbase::StoreI16(out + 4, int16_t(n));
     if (l) pbase::StoreU16(out + 6, l->reserved);
     for (int k = 0; k < n; ++k)
-        FigItem_Encode(*Item(l, k), out + FIG_ITEM_LIST_HEAD + FIG_ITEM_SIZE * size_t(k));
+        FigItem_Encode(l->items[k], out + FIG_ITEM_LIST_HEAD + FIG_ITEM_SIZE * size_t(k));
 }
 
 int FigItemList_Decode(const uint8_t* in, int32_t size, FIG_ITEM_LIST** out) {
@@ -122,7 +113,7 @@ int FigItemList_Decode(const uint8_t* in, int32_t size, FIG_ITEM_LIST** out) {
     (*out)->count = int16_t(n);
     (*out)->reserved = pbase::LoadU16(in + 6);
     for (int k = 0; k < n; ++k) {
-        FIG_ITEM& i = *Item(*out, k);
+        FIG_ITEM& i = (*out)->items[k];
         FigItem_Decode(in + FIG_ITEM_LIST_HEAD + FIG_ITEM_SIZE * size_t(k), i);
         i.util.m_pUtil = u;
         Fig_DetachItem(&i);
@@ -174,7 +165,7 @@ void Fig_FreeItems(FIG_ITEM_LIST* l) {
     if (Refuse(u, kSrcFreeItems)) return;
     if (!l) return Report(u, kSrcFreeItems, 0xD003);
     for (int k = 0; k < l->count && !Pending(u); ++k)
-        Fig_FreeItem(Item(l, k));
+        Fig_FreeItem(&l->items[k]);
 }
 
 void Fig_FreeItemList(FIG_ITEM_LIST** holder) {
@@ -192,7 +183,7 @@ int Fig_ItemNeedsCountDecimal(const FIG_ITEM* i) {
 
 int Fig_ItemsNeedCountDecimal(const FIG_ITEM_LIST* l) {
     for (int k = 0; l && k < l->count; ++k)
-        if (Fig_ItemNeedsCountDecimal(Item(l, k))) return 1;
+        if (Fig_ItemNeedsCountDecimal(&l->items[k])) return 1;
     return 0;
 }
 
@@ -285,7 +276,7 @@ int Fig_SizeClipItemList(const FIG_ITEM_LIST* l, uint32_t format) {
     if (format != Clip_FullFormat()) return Report(u, kSrcSizeClipList, 0xD005), 0;
     int n = 2;
     for (int k = 0; l && k < l->count && !Pending(u); ++k)
-        n += Fig_SizeClipItem(Item(l, k));
+        n += Fig_SizeClipItem(&l->items[k]);
     return Leave(u, kSrcSizeClipList) ? 0 : n;
 }
 
@@ -298,7 +289,7 @@ void Fig_ItemListToClip(const FIG_ITEM_LIST* l, uint32_t format, uint8_t** curso
     pbase::StoreI16(*cursor, int16_t(n));
     *cursor += 2;
     for (int k = 0; k < n && !Pending(u); ++k)
-        Fig_ItemToClip(Item(l, k), cursor);
+        Fig_ItemToClip(&l->items[k], cursor);
     Leave(u, kSrcListToClip);
 }
 
@@ -320,7 +311,7 @@ int Fig_ItemListFromClip(uint32_t format, const uint8_t** cursor, FIG_ITEM_LIST*
     if (!l) return Leave(u, kSrcListFromClip), 0;
     int rc = 0;
     for (int k = 0; k < n && !rc; ++k) {
-        rc = Fig_ItemFromClip(Item(l, k), cursor, ctx);
+        rc = Fig_ItemFromClip(&l->items[k], cursor, ctx);
         if (!rc && !Pending(u))
             l->count = int16_t(k + 1);
         else if (!rc)
