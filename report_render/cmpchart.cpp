@@ -440,6 +440,12 @@ int CmpChart_LineValues(FIGURE* fig, FIG_CALC* calc, TILE_REF* ref, CMP_VALUES* 
 
 int CmpChart_Layout(FIGURE* fig, PRINTPAINT* pp, int width, int columns, TILE_REF* ref,
                     DOCUMENT* doc, int* need) {
+    // A figure of these types in a tile of another kind has no chart parts
+    // to lay out: it shows "Unsupported combination or setup".
+    if (fig && pp && doc && ValidTile(ref) && !Pending(U())) {
+        const int kind = Tile_GetKind(ref);
+        if (kind != TILE_KIND_FIG_CMPGRP && kind != TILE_KIND_FIG_LINE) return 73;
+    }
     return ChartRows_Layout(kSrcLayout, fig, pp, ref, doc,
                             [&] { return Layout(fig, pp, width, columns, ref, doc, need); });
 }

@@ -172,6 +172,8 @@ TEST_F(CmpChartTest, CrosstabLinesTakeTheRowsAndRefuseTooManyOrNone) {
     fig.flags &= ~FIG_XTAB;
     EXPECT_EQ(ChartLayout(), 42);
     EXPECT_EQ(Fig_GetChartValue1(&chart), 0) << "a problem leaves no legend";
+    // A line graph in a Table's tile has no chart to lay out.
+    EXPECT_EQ(CmpChart_Layout(&fig, &painter, 9360, 1, &tile, &doc, nullptr), 73);
     EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
 }
 
