@@ -116,14 +116,21 @@ struct Graphs {
     const char* alt;
 };
 
-int WriteGraphs(const Graphs& g, FIG_ITER* iter, int graphs,
+// The caption rows of the graphs: heads rows (0 for none), filled into the
+// grid by fill.
+struct Captions {
+    int heads;
+    std::function<int(RPT_TABLE*)> fill;
+};
+
+int WriteGraphs(const Graphs& g, const Captions& captions, int graphs,
                 const std::function<int(int graph, PRINTPAINT* pp)>& paint) {
     MORVELL_UTIL* u = U();
     const int32_t* size = Fig_GetChartPartData(g.ref);
     if (Pending(u) || !size) return Pending(u) ? TopErr(u) : 0xD011;
     const int w = size[0], h = size[1];
     const bool legend = ChartHtml_HasLegend(g.ref);
-    const int heads = iter ? FigCols_HeaderRows(iter) : 0;
+    const int heads = graphs > 0 ? captions.heads : 0;
     if (heads == 0) {
         if (int r = ChartHtml_Open(g.out, g.level, legend)) return r;
     }
@@ -136,7 +143,7 @@ int WriteGraphs(const Graphs& g, FIG_ITER* iter, int graphs,
         RptTbl_Init(&table, g.tableType);
         RptTbl_InitGrid(&table, g.tableType, heads + (legend ? 1 : 0) + 1, graphs, heads, 0);
         if (Pending(u)) return TopErr(u);
-        if (int r = FigCols_FillHeaders(iter, &table, 1)) return r;
+        if (int r = captions.fill(&table)) return r;
     }
     for (int k = 1; k <= graphs; ++k) {
         struct Ctx {
@@ -170,6 +177,12 @@ int WriteGraphs(const Graphs& g, FIG_ITER* iter, int graphs,
                                      heads + 1, graphs))
             return r;
     return RptTbl_WriteHtml(&table, g.out, FigDraw_TileTextStyle(g.ref), g.ref, g.doc, g.level);
+}
+
+// The captions of graphs that are crosstab columns: the iterator's levels.
+Captions ColumnCaptions(FIG_ITER* iter) {
+    return {FigCols_HeaderRows(iter),
+            [iter](RPT_TABLE* t) { return FigCols_FillHeaders(iter, t, 1); }};
 }
 
 } // namespace
@@ -243,9 +256,29 @@ int BarChart_WriteHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc, 
     char valueTitle[kBarTitleSize], catTitle[kBarTitleSize];
     BarChart_ValueTitle(&data, tally.itemText, valueTitle);
     const bool hasCat = BarChart_CatTitle(fig, &tally, pass.calc, ref, catTitle);
-    if (int p = pass.Iterate(fig, ref, Fig_GetK8Bit1(ref) ? 1 : 0)) return p;
+    const int graphs = BarChart_Graphs(&data);
+    Captions captions{0, nullptr};
+    if (data.captions) {
+        // Graphs of item rows: their captions, as the paint pass puts them
+        // over the graphs.
+        captions = {1, [&](RPT_TABLE* t) {
+                        for (int k = 0; k < graphs; ++k) {
+                            const auto* text =
+                                static_cast<const char*>(VARARRAY1::GetValPtr(data.captions, k));
+                            TABLE_CELL cell;
+                            TblCell_Init(&cell, 2);
+                            cell.flags |= (1u << 10) | (2u << 13);
+                            TblCell_SetText(&cell, text ? text : "");
+                            RptTbl_PutCell(t, 0, k, &cell);
+                        }
+                        return Pending(U()) ? TopErr(U()) : 0;
+                    }};
+    } else {
+        if (int p = pass.Iterate(fig, ref, 0)) return p;
+        captions = ColumnCaptions(&pass.iter);
+    }
     const Graphs g{fig, out, ref, doc, prefix, level, 1, FIG_TYPE_BAR, "Bar Chart"};
-    const int r = WriteGraphs(g, &pass.iter, BarChart_Graphs(&data), [&](int k, PRINTPAINT* pp) {
+    const int r = WriteGraphs(g, captions, graphs, [&](int k, PRINTPAINT* pp) {
         const BAR_GRAPH bg{pp, 0, 0, ref, k, valueTitle, hasCat ? catTitle : nullptr, &data, doc};
         return BarChart_PaintGraph(fig, &bg);
     });
@@ -260,12 +293,13 @@ int PieChart_WriteHtml(FIGURE* fig, WEB_OUT* out, TILE_REF* ref, DOCUMENT* doc, 
     if (int p = Tally_NewFigCalc(&pass.calc, fig, doc, ref, 1)) return p;
     if (int p = pass.Iterate(fig, ref, 0)) return p;
     const Graphs g{fig, out, ref, doc, prefix, level, 0, FIG_TYPE_PIE, "Pie Chart"};
-    const int r = WriteGraphs(g, &pass.iter, int(pass.calc->colCount), [&](int k, PRINTPAINT* pp) {
-        // The pies come in column order: the iterator stands on pie k.
-        if (int s = FigIter_Seek(&pass.iter, k)) return s > 0 ? s : 0;
-        const PIE_GRAPH pg{pp, 0, 0, ref, pass.calc};
-        return PieChart_PaintGraph(fig, &pg);
-    });
+    const int r = WriteGraphs(g, ColumnCaptions(&pass.iter), int(pass.calc->colCount),
+                              [&](int k, PRINTPAINT* pp) {
+                                  // The pies come in column order: the iterator stands on pie k.
+                                  if (int s = FigIter_Seek(&pass.iter, k)) return s > 0 ? s : 0;
+                                  const PIE_GRAPH pg{pp, 0, 0, ref, pass.calc};
+                                  return PieChart_PaintGraph(fig, &pg);
+                              });
     return r ? r : Leave(u, kSrcPie);
 }
 

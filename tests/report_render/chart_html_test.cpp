@@ -9,10 +9,9 @@
 
 #include "chart_fixture.h"
 #include "platform/base/files.h"
-#include "report_render/barchart.h"
 #include "report_render/chart_html.h"
+#include "report_render/figdraw.h"
 #include "report_render/legend.h"
-#include "report_render/piechart.h"
 #include "report_render/stackbar.h"
 #include "tests/support/html_parse.h"
 #include "webgen/web_figimage.h"
@@ -39,32 +38,17 @@ protected:
         }
         Fig_SetChartOpt1(&chart, 0);
     }
+    // Through the renderer of the figure's type, as the frame calls it.
     int Layout() {
         StartAt(&chart, 9360, 1440, true);
-        switch (fig.type) {
-        case FIG_TYPE_BAR:
-            return BarChart_Layout(&fig, &painter, 9360, 1, &chart, 0, &doc, nullptr);
-        case FIG_TYPE_PIE:
-            return PieChart_Layout(&fig, &painter, 9360, 1, &chart, &doc, nullptr);
-        default:
-            return StkChart_Layout(&fig, &painter, 9360, 1, &chart, &doc, nullptr);
-        }
+        return FigDraw_Renderer(fig.type)->layout(&fig, &painter, 9360, 1, &chart, &doc, nullptr);
     }
     // The body written at level; *result the writer's answer.
     std::string Html(int level, int* result) {
         const std::string path = dir + "/page.htm";
         WEB_OUT* out = nullptr;
         EXPECT_EQ(WebOut_Open(path.c_str(), &out), 0);
-        switch (fig.type) {
-        case FIG_TYPE_BAR:
-            *result = BarChart_WriteHtml(&fig, out, &chart, &doc, prefix.c_str(), level);
-            break;
-        case FIG_TYPE_PIE:
-            *result = PieChart_WriteHtml(&fig, out, &chart, &doc, prefix.c_str(), level);
-            break;
-        default:
-            *result = StkChart_WriteHtml(&fig, out, &chart, &doc, prefix.c_str(), level);
-        }
+        *result = FigDraw_Renderer(fig.type)->html(&fig, out, &chart, &doc, level, prefix.c_str());
         EXPECT_EQ(WebOut_Close(&out), 0);
         std::vector<uint8_t> bytes;
         pbase::ReadFileBytes(path, bytes);
@@ -139,6 +123,23 @@ TEST_F(ChartHtmlTest, BarGraphsUnderCaptionRowsMakeAReportTableWithTheLegendAcro
     Chart(FIG_TYPE_BAR, TILE_KIND_FIG_BAR);
     Fig_SetChartOpt5(&chart, 0);
     CheckGrid("Bar Chart");
+}
+
+TEST_F(ChartHtmlTest, BarsOnEachGraphTakeTheirRowsAsCaptions) {
+    Chart(FIG_TYPE_BAR, TILE_KIND_FIG_BAR);
+    Fig_SetChartOpt5(&chart, 0);
+    Fig_SetK8Bit1(&chart, 1);
+    Crosstab({6});
+    ASSERT_EQ(Layout(), 0) << std::hex << TopError();
+    int r = -1;
+    const std::string html = Html(1, &r);
+    ASSERT_EQ(r, 0) << std::hex << TopError();
+    const HTML_DOC page(html);
+    EXPECT_EQ(page.Strings("//tr[1]/td"),
+              (std::vector<std::string>{"Bin 1", "Bin 2", "Bin 3", "Bin 4", "Bin 5"}));
+    EXPECT_EQ(page.Count("//tr[td/img][1]/td/img"), 5) << html;
+    EXPECT_EQ(page.String("//td[img[contains(@src, 'Legend0')]]/@colspan"), "5");
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
 }
 
 TEST_F(ChartHtmlTest, PiesUnderCaptionRowsMakeAReportTableWithTheLegendAcross) {
