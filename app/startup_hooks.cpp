@@ -86,6 +86,7 @@
 #include "report/fig_vocab.h"
 #include "report/qgroup.h"
 #include "report_render/fig_tableops.h"
+#include "report_render/figclip.h"
 #include "report_render/figdraw.h"
 #include "render/tile_paint.h"
 #include "report/figure.h"
@@ -109,6 +110,7 @@
 #include "tiles/tile_multi.h"
 #include "tiles/tile_prophooks.h"
 #include "tiles/tile_select.h"
+#include "tiles/tile_paste.h"
 #include "tiles/tile_stream.h"
 #include "tiles/txsty.h"
 #include "webgen/web_page.h"
@@ -837,6 +839,16 @@ void StartupHooks_Install() {
     Qst_InstallLoginPwdOps();
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
+    {
+        // Report figure tiles travel with their figures; a copy offers the
+        // figure's text and picture.
+        TILE_CLIP_HOOKS clip = Tile_ClipHooks();
+        FigClip_FillClipHooks(&clip);
+        Tile_SetClipHooks(&clip);
+        TILE_PASTE_HOOKS paste = Tile_PasteHooks();
+        FigClip_FillPasteHooks(&paste);
+        Tile_SetPasteHooks(&paste);
+    }
     Scale_InstallEditor();
     // The rescale sheet, for the object tree and Edit > Modify.
     Rescale_InstallEditor();

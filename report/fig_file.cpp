@@ -40,6 +40,15 @@ void Fig_EncodeRcd(const FIGURE& f, uint8_t out[kFigRcdSize]) {
     FigItem_Encode(f.item, out + 36);
 }
 
+void Fig_DecodeRcd(const uint8_t in[kFigRcdSize], FIGURE& f) {
+    f.flags = pbase::LoadU32(in + 4);
+    f.type = pbase::LoadI16(in + 8);
+    f.reserved = pbase::LoadI16(in + 10);
+    f.banner = pbase::LoadI16(in + 20);
+    f.reserved2 = pbase::LoadI16(in + 22);
+    FigItem_Decode(in + 36, f.item);
+}
+
 namespace figfile {
 
 // A text block read from a section: it must end inside the block.
@@ -160,12 +169,7 @@ int Fig_Read(FIGURE* fig, TILE_RCDIO& io, uint32_t* cs) {
     if (len != want) return kBad;
     fig->mu.Initialize(u);
     if (rev >= 2915) {
-        fig->flags = pbase::LoadU32(rec + 4);
-        fig->type = pbase::LoadI16(rec + 8);
-        fig->reserved = pbase::LoadI16(rec + 10);
-        fig->banner = pbase::LoadI16(rec + 20);
-        fig->reserved2 = pbase::LoadI16(rec + 22);
-        FigItem_Decode(rec + 36, fig->item);
+        Fig_DecodeRcd(rec, *fig);
     } else {
         fig->type = pbase::LoadI16(rec + 4);
         fig->flags = pbase::LoadU16(rec + 16) & FIG_XTAB;

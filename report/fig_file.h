@@ -36,6 +36,9 @@ constexpr int kFigOldItemSize = 18;
 constexpr int kFigCaptionMax = 2000;
 
 void Fig_EncodeRcd(const FIGURE& f, uint8_t out[kFigRcdSize]);
+// The value fields of the stored record into f; its pointer fields are left
+// as they were (the caller detaches them).
+void Fig_DecodeRcd(const uint8_t in[kFigRcdSize], FIGURE& f);
 
 int Fig_WriteList(const FIG_LIST* list, TILE_RCDIO& io);
 int Fig_Write(const FIGURE* fig, TILE_RCDIO& io, uint32_t* cs);

@@ -444,8 +444,7 @@ int Fig_CopyItemList(const FIG_STUB_LIST* src, FIG_STUB_LIST* dst) {
     if (!dst) return Fail(u, kSrcCopyItemList, 0xD001);
     const int n = src->count;
     if (n < 0 || n > kFigItemListMax) return Fail(u, kSrcCopyItemList, 0xD011);
-    const long need =
-        long(sizeof(FIG_ITEM_LIST)) + long(n > 2 ? n - 2 : 0) * long(sizeof(FIG_ITEM));
+    const long need = FigItemList_BlockSize(n);
     if (BlkSize(dst) < need) return Fail(u, kSrcCopyItemList, 0xD005);
     std::memset(static_cast<void*>(dst), 0, size_t(BlkSize(dst)));
     dst->util.m_pUtil = u;

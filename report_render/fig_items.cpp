@@ -151,8 +151,7 @@ void Fig_SizeItemList(FIG_ITEM_LIST** holder, int n) {
     if (Refuse(u, kSrcSizeList)) return;
     if (!holder) return Report(u, kSrcSizeList, 0xD002);
     if (n < 0 || n > kFigItemListMax) return Report(u, kSrcSizeList, 0xD005);
-    const long size =
-        long(sizeof(FIG_ITEM_LIST)) + long(std::max(n, 2) - 2) * long(sizeof(FIG_ITEM));
+    const long size = FigItemList_BlockSize(n);
     FIG_ITEM_LIST* l = ReSizeBlk(u, *holder, size);
     if (!l) return (void)Leave(u, kSrcSizeList);
     std::memset(static_cast<void*>(l), 0, size_t(size));

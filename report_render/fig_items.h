@@ -24,6 +24,7 @@
 // failures as (0x6D00 + its number, code).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "report/itemref.h"
@@ -64,8 +65,15 @@ struct FIG_ITEM_LIST {
     P_MORVELL_UTIL util;
     int16_t count;
     uint16_t reserved;
-    FIG_ITEM items[2]; // room for max(count, 2)
+    // The block holds max(count, 2) items from here (FigItemList_BlockSize);
+    // declared as one, the way a trailing array of any length is read.
+    FIG_ITEM items[1];
 };
+
+// Bytes of a list block with room for n items.
+inline long FigItemList_BlockSize(int n) {
+    return long(offsetof(FIG_ITEM_LIST, items)) + long(n > 2 ? n : 2) * long(sizeof(FIG_ITEM));
+}
 
 struct FIG_GROUPS {
     P_MORVELL_UTIL util;

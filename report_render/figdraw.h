@@ -50,8 +50,7 @@ struct FIG_RENDERER {
 constexpr int kFigTypeCount = 11; // types 0 to 10
 
 // The renderer of figure type t: null for type 0, type 10 (the frame sizes
-// and draws imported graphics itself) and any other number. A type whose
-// renderer is not built answers problem 73 from its layout.
+// and draws imported graphics itself) and any other number.
 const FIG_RENDERER* FigDraw_Renderer(int type);
 // Puts another renderer in place of type t's (1 to 9); null puts the
 // built one back.

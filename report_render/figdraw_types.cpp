@@ -1,9 +1,8 @@
-// The renderer of each figure type. Types whose renderer is not built yet
-// share one that answers "Unsupported combination or setup" (73) from its
-// layout, so the figure shows that problem box in place of its body.
+// The renderer of each figure type.
 #include "report_render/figdraw.h"
 #include "report_render/barchart.h"
 #include "report_render/chart_html.h"
+#include "report_render/cmpchart.h"
 #include "report_render/piechart.h"
 #include "report_render/stackbar.h"
 #include "report_render/figdraw_datatbl.h"
@@ -11,16 +10,6 @@
 #include "report_render/figdraw_text.h"
 
 namespace {
-
-int UnbuiltLayout(FIGURE*, PRINTPAINT*, int, int, TILE_REF*, DOCUMENT*, int*) {
-    return 73;
-}
-void UnbuiltPaint(FIGURE*, PRINTPAINT*, int, int, TILE_REF*, DOCUMENT*) {}
-int UnbuiltHtml(FIGURE*, WEB_OUT*, TILE_REF*, DOCUMENT*, int, const char*) {
-    return 0;
-}
-
-constexpr FIG_RENDERER kUnbuilt = {UnbuiltLayout, UnbuiltPaint, UnbuiltHtml};
 
 int TableLayout(FIGURE* f, PRINTPAINT* p, int w, int c, TILE_REF* r, DOCUMENT* d, int*) {
     return FigDraw_TableLayout(f, p, w, c, r, d);
@@ -78,16 +67,25 @@ int StkHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char* 
 }
 constexpr FIG_RENDERER kStacked = {StkChart_Layout, StkPaint, StkHtml};
 
+int CmpHtml(FIGURE* f, WEB_OUT* o, TILE_REF* r, DOCUMENT* d, int l, const char* prefix) {
+    return CmpChart_WriteHtml(f, o, r, d, l, prefix);
+}
+void CmpPaint(FIGURE* f, PRINTPAINT* p, int c, int pitch, TILE_REF* r, DOCUMENT* d) {
+    CmpChart_Paint(f, p, c, pitch, r, d);
+}
+// Line graphs and compare-groups charts share one renderer.
+constexpr FIG_RENDERER kCmp = {CmpChart_Layout, CmpPaint, CmpHtml};
+
 const FIG_RENDERER* const kRenderers[kFigTypeCount] = {
     nullptr,   // 0 Undefined: no body
     &kText,    // 1 Text
     &kTable,   // 2 Table
     &kTblBar,  // 3 Table + Bar
     &kBar,     // 4 Bar Graph
-    &kUnbuilt, // 5 Line Graph
+    &kCmp,     // 5 Line Graph
     &kPie,     // 6 Pie Chart
     &kStacked, // 7 Stacked Bar
-    &kUnbuilt, // 8 Compare Groups
+    &kCmp,     // 8 Compare Groups
     &kDataTbl, // 9 Data Table
     nullptr,   // 10 Imported Graphic: sized and drawn by the frame
 };

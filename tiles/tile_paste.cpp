@@ -93,6 +93,10 @@ void Tile_SetPasteHooks(const TILE_PASTE_HOOKS* hooks) {
     gHooks = hooks ? *hooks : TILE_PASTE_HOOKS{};
 }
 
+const TILE_PASTE_HOOKS& Tile_PasteHooks() {
+    return gHooks;
+}
+
 // ---- Text and picture ----
 
 int Tile_ClipText(const TILE_REF* ref, int doc, int index, VSTR* buf) {

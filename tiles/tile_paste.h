@@ -38,6 +38,7 @@ struct TILE_PASTE_HOOKS {
                    void** header, int32_t* headerSize);
 };
 void Tile_SetPasteHooks(const TILE_PASTE_HOOKS* hooks); // copied; null clears
+const TILE_PASTE_HOOKS& Tile_PasteHooks();
 
 // ---- Text and picture of a copy ----
 // Appends the tile's text form to buf: graphic kinds 1, 3 and 15 their text

@@ -19,6 +19,7 @@
 #include "tiles/tile_prophooks.h"
 #include "tiles/tile_refs.h"
 #include "tiles/tile_select.h"
+#include "tiles/tile_paste.h"
 #include "tiles/tile_stream.h"
 #include "tiles/txsty.h"
 #include "webgen/web_page.h"
@@ -112,14 +113,14 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     // The indent of tiles beside others.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
                     {AT(TILE_PROP_HOOKS, besideIndent)});
-    // The question and grid items are the tile engine's own defaults; the
-    // figures are not built.
+    // The question and grid items are the tile engine's own defaults.
     ExpectInstalled("TILE_CLIP_HOOKS", Tile_ClipHooks(), Tile_SetClipHooks, Tile_ClipHooks,
                     {AT(TILE_CLIP_HOOKS, qstSize), AT(TILE_CLIP_HOOKS, qstWrite),
                      AT(TILE_CLIP_HOOKS, qstPaste), AT(TILE_CLIP_HOOKS, gridSize),
-                     AT(TILE_CLIP_HOOKS, gridWrite), AT(TILE_CLIP_HOOKS, gridPaste),
-                     AT(TILE_CLIP_HOOKS, figSize), AT(TILE_CLIP_HOOKS, figWrite),
-                     AT(TILE_CLIP_HOOKS, figPaste)});
+                     AT(TILE_CLIP_HOOKS, gridWrite), AT(TILE_CLIP_HOOKS, gridPaste)});
+    // The view's visibility test is not built.
+    ExpectInstalled("TILE_PASTE_HOOKS", Tile_PasteHooks(), Tile_SetPasteHooks, Tile_PasteHooks,
+                    {AT(TILE_PASTE_HOOKS, rectInView)});
     ExpectInstalled("TILE_ITEM_HOOKS", *Tile_ItemHooks(), Tile_SetItemHooks,
                     Deref<TILE_ITEM_HOOKS, Tile_ItemHooks>);
     // The figure list and the statistic narrowing.

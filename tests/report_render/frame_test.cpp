@@ -221,10 +221,10 @@ TEST_F(FrameTestF, TheFigureWidensUntilTitleAndBodyFitAndStopsPast20Inches) {
     EXPECT_EQ(Tile_GetUpdFlags(&Ref()), 0);
 }
 
-TEST_F(FrameTestF, AProblemTakesTheBodysPlaceAndUnbuiltTypesShow73) {
+TEST_F(FrameTestF, AProblemTakesTheBodysPlace) {
     struct {
         int type, result, problem;
-    } cases[] = {{FIG_TYPE_TABLE, 42, 42}, {FIG_TYPE_LINE, 0, 73}, {FIG_TYPE_UNDEFINED, 0, 0}};
+    } cases[] = {{FIG_TYPE_TABLE, 42, 42}, {FIG_TYPE_UNDEFINED, 0, 0}};
     for (auto& c : cases) {
         Body().result = c.result;
         Figure(c.type, "Title", nullptr, 1000);
