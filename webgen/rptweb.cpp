@@ -150,6 +150,8 @@ struct Steps {
 struct Progress {
     FILE_PROGRESS* fp = Proj_GetFileProgress();
     Progress(const char* caption, int total) {
+        // No window to show it over (a run without the main frame): none.
+        if (!App_GetMainFrame()) fp = nullptr;
         if (fp) fp->StartFP(static_cast<MV_HWND>(App_GetMainFrame()), total, caption, "", "");
     }
     ~Progress() {
