@@ -145,7 +145,6 @@ struct Steps {
     }
 };
 
-
 // The progress window over the main frame.
 struct Progress {
     FILE_PROGRESS* fp = Proj_GetFileProgress();
@@ -194,11 +193,14 @@ void FigureText(FIGURE* fig, DOCUMENT* doc, TILE_REF* ref, VSTR* text) {
     case FIG_TYPE_TEXT:
         if (ref->lineList) LineList_WriteText(ref->lineList, text);
         break;
-    case FIG_TYPE_TABLE: Fig_TableTabText(fig, doc, ref, text); break;
+    case FIG_TYPE_TABLE:
+        Fig_TableTabText(fig, doc, ref, text);
+        break;
     case FIG_TYPE_DATA_TABLE:
         if (ref->lineList) LineList_WriteText(ref->lineList, text);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -293,9 +295,9 @@ int RptWeb_PublishFigureTile(DOCUMENT* doc, TILE_LIST* body, int n, const char* 
     Bump(caption);
     if (Tile_GetUpdFlags(&ref) != 0) return Fail(u, kSrcFigTile, 0xD011);
     const std::string step = stepText ? stepText : "";
-    const std::string base = Fmt("%s%s_%s%s%sT%d_", RptWeb_Folder(doc, 0), RptWeb_BaseName(doc, 0),
-                                 docPrefix ? docPrefix : "", step.c_str(),
-                                 step.empty() ? "" : "_", n);
+    const std::string base =
+        Fmt("%s%s_%s%s%sT%d_", RptWeb_Folder(doc, 0), RptWeb_BaseName(doc, 0),
+            docPrefix ? docPrefix : "", step.c_str(), step.empty() ? "" : "_", n);
     FIGURE* fig = Fig_Get(Fig_ProjectList(), Fig_GetTileFigNum(&ref));
     if ((doc->rpt->pubOptions & 1u) && TabbedFigure(fig, &ref)) {
         VSTR text;
@@ -420,7 +422,9 @@ int RptWeb_WritePageHead(DOCUMENT* doc, WEB_OUT* out) {
         const int align = int((doc->rpt->flags >> 8) & 3u);
         r = WebOut_Printf(out, "\r\n<table width=\"%d\" border=\"0\" align=\"%s\"><tr><td>\r\n",
                           int(doc->rpt->pageWidth),
-                          align == 1 ? "center" : align == 2 ? "right" : "left");
+                          align == 1   ? "center"
+                          : align == 2 ? "right"
+                                       : "left");
     }
     if (Pending(u)) return Leave(u, kSrcPageHead);
     return r;
@@ -462,9 +466,9 @@ int RptWeb_WriteTileRow(DOCUMENT* doc, WEB_OUT* out, TILE_LIST* body, int* n, co
     const int level = row ? 4 : 1;
     const int spacer = Doc_PixelsToText(doc, kSpacerCell, 0);
     if (!r && row)
-        r = WebOut_Printf(out,
-                          "\r\n%s<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\">\r\n%s<tr>\r\n",
-                          HTML_INDENT[1], HTML_INDENT[1]);
+        r = WebOut_Printf(
+            out, "\r\n%s<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\">\r\n%s<tr>\r\n",
+            HTML_INDENT[1], HTML_INDENT[1]);
     const std::string step = stepText ? stepText : "";
     for (int k = first; !r && k <= last; ++k) {
         TILE_REF t{};
@@ -487,9 +491,9 @@ int RptWeb_WriteTileRow(DOCUMENT* doc, WEB_OUT* out, TILE_LIST* body, int* n, co
             char errName[WEB_PATH_MAX + 1] = "";
             r = Web_WriteGraphicTable(doc, out, &t, level, errName, 0);
         } else {
-            const std::string base = Fmt("%s%s%s%sT%d_", RptWeb_Folder(doc, 1),
-                                         docPrefix ? docPrefix : "", step.c_str(),
-                                         step.empty() ? "" : "_", k);
+            const std::string base =
+                Fmt("%s%s%s%sT%d_", RptWeb_Folder(doc, 1), docPrefix ? docPrefix : "", step.c_str(),
+                    step.empty() ? "" : "_", k);
             FIGURE* fig = Fig_Get(Fig_ProjectList(), Fig_GetTileFigNum(&t));
             if (fig) r = Fig_WriteHtml(fig, out, &t, doc, base.c_str(), level, log);
         }
@@ -498,8 +502,8 @@ int RptWeb_WriteTileRow(DOCUMENT* doc, WEB_OUT* out, TILE_LIST* body, int* n, co
         if (row) {
             r = WebOut_Printf(out, "%s</td>\r\n", HTML_INDENT[2]);
             if (!r && k < last)
-                r = WebOut_Printf(out, "%s<td width=\"%d\">\r\n%s</td>\r\n", HTML_INDENT[2],
-                                  spacer, HTML_INDENT[2]);
+                r = WebOut_Printf(out, "%s<td width=\"%d\">\r\n%s</td>\r\n", HTML_INDENT[2], spacer,
+                                  HTML_INDENT[2]);
         }
     }
     if (!r && !Pending(u) && row)
@@ -562,8 +566,8 @@ int RptWeb_PublishHtml(DOCUMENT* doc, std::string* path, VSTR* log) {
             }
             if (!stepText.empty()) log->AddStrs("\r\nReport On ", stepText.c_str(), "\r\n\r\n");
             for (int n = 1; !rc && n <= doc->body->count; ++n)
-                rc = RptWeb_WriteTileRow(doc, page, doc->body, &n, stepText.c_str(),
-                                         prefix.c_str(), log);
+                rc = RptWeb_WriteTileRow(doc, page, doc->body, &n, stepText.c_str(), prefix.c_str(),
+                                         log);
             if (!rc && mode == 2) {
                 if (!(rc = RptWeb_WritePageEnd(doc, page))) rc = WebOut_Close(&page);
             }

@@ -29,6 +29,7 @@
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/rpton.h"
+#include "report/tally.h"
 #include "tests/render/reports_fixture.h"
 #include "util/paint.h"
 #include "webgen/rptweb.h"
@@ -102,6 +103,8 @@ protected:
         Proj_ClearChanged();
     }
     void TearDown() override {
+        log.DeAlloc();
+        Tally_ClearCache(Tally_ProjectCache());
         Fmt_SetFigureHooks(nullptr);
         Paint_SetFigureHooks(nullptr);
         Fmt_SetReportHooks(nullptr);
@@ -110,6 +113,7 @@ protected:
             Doc(n)->viewWnd = nullptr;
         if (DOCUMENT* d = Doc(rpt); d && d->rpt) {
             auto* r = static_cast<REPORT_ON*>(d->rpt->reportOn);
+            RptOn_End(r);
             RptOn_Free(&r);
             d->rpt->reportOn = nullptr;
         }
@@ -138,9 +142,9 @@ protected:
         Doc(rpt)->rpt->pubOptions &= ~1u;
         Web_SetFigureImageFormat(Doc(rpt), 1, format);
     }
-    std::vector<std::string> Files() {
+    std::vector<std::string> Files(const char* pattern = "*") {
         std::vector<pbase::DirEntry> e;
-        pbase::ListDir(out, "*", e);
+        pbase::ListDir(out, pattern, e);
         std::vector<std::string> v;
         for (const auto& x : e)
             v.push_back(x.name);
@@ -233,35 +237,10 @@ TEST_F(RptWebTest, TextFiguresAsTabbedTextAndAnEmptyOneSaysSo) {
     Figures(2);
     Doc(rpt)->rpt->pubOptions |= 1u;
     EXPECT_EQ(Figs(), 0);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"Sales_" + p + "T1_Tabbed.txt", "Sales_" + p + "T2_Tabbed.txt"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Sales_" + p + "T1_Tabbed.txt",
+                                                 "Sales_" + p + "T2_Tabbed.txt"}));
     EXPECT_EQ(Read("Sales_" + p + "T2_Tabbed.txt"), "Empty");
     EXPECT_NE(Log().find("\r\nText figures as tabbed text files\r\n"), std::string::npos);
-}
-
-TEST_F(RptWebTest, ManyReportsAndEveryStepNameTheDocumentAndTheStep) {
-    for (int k = 0; k < 11; ++k) {
-        DOCUMENT d{};
-        ASSERT_EQ(Doc_InitDefaults(&d, DOC_RPT, "More"), 0);
-        ASSERT_GT(Proj_InsertDoc(Docs(), &d, 0, 1), 0);
-    }
-    ASSERT_EQ(RptWeb_DocPrefix(Doc(rpt)), rpt < 10 ? "D0" + std::to_string(rpt) + "_"
-                                                   : "D" + std::to_string(rpt) + "_");
-    Figures(1);
-    AsImages(WEBIMG_JPEG80);
-    REPORT_ON* r = Steps(1);
-    ASSERT_EQ(r->stepCount, 3);
-    Format();
-    EXPECT_EQ(Figs(), 0);
-    p = RptWeb_DocPrefix(Doc(rpt));
-    EXPECT_EQ(Files(), (std::vector<std::string>{"Sales_" + p + "Step1_T1_1_P.jpg",
-                                                 "Sales_" + p + "Step2_T1_1_P.jpg",
-                                                 "Sales_" + p + "Step3_T1_1_P.jpg"}));
-    EXPECT_NE(Log().find("\r\nReport On Step2\r\n\r\n"), std::string::npos);
-    EXPECT_EQ(r->curStep, 1) << "the shown step is restored";
-    EXPECT_EQ(Docs()->state & 2, 0);
-    EXPECT_EQ(RptWeb_StepText(7, 12), "Step07");
-    EXPECT_EQ(RptWeb_StepText(7, 9), "Step7");
-    EXPECT_EQ(RptWeb_StepText(7, 100), "Step007");
 }
 
 TEST_F(RptWebTest, AFailedPictureEndsThePublishWithItsPath) {
@@ -312,9 +291,11 @@ TEST_F(RptWebTest, TilesBesideEachOtherShareATableRowWithASpacerCell) {
     const std::string img = "<img src=\"wxspacer.gif\" width=\"1\" height=\"" +
                             std::to_string(spacer) + "\" alt=\"wxspacer.gif\">";
     // Tile 1 alone, then the row of tiles 2 and 3.
-    const size_t row = html.find("\r\n   " + img + "\r\n" +
-                                 "\r\n   <table cellspacing=\"0\" cellpadding=\"3\" border=\"0\">\r\n"
-                                 "   <tr>\r\n      <td width=\"" + std::to_string(width) + "\">\r\n");
+    const size_t row =
+        html.find("\r\n   " + img + "\r\n" +
+                  "\r\n   <table cellspacing=\"0\" cellpadding=\"3\" border=\"0\">\r\n"
+                  "   <tr>\r\n      <td width=\"" +
+                  std::to_string(width) + "\">\r\n");
     ASSERT_NE(row, std::string::npos) << html;
     EXPECT_NE(html.find("      </td>\r\n      <td width=\"" + std::to_string(spacer) +
                             "\">\r\n      </td>\r\n      <td width=\"" +
@@ -322,39 +303,14 @@ TEST_F(RptWebTest, TilesBesideEachOtherShareATableRowWithASpacerCell) {
                         row),
               std::string::npos);
     EXPECT_EQ(html.substr(0, 25), "<html>\r\n\r\n<head>\r\n<title>");
-    EXPECT_EQ(html.substr(html.size() - 42), "\r\n</td></tr></table>\r\n\r\n</body>\r\n</html>\r\n");
+    EXPECT_EQ(html.substr(html.size() - 42),
+              "\r\n</td></tr></table>\r\n\r\n</body>\r\n</html>\r\n");
     Page page(html);
     ASSERT_NE(page.doc, nullptr);
     EXPECT_EQ(page.Count("//img[@src='wxspacer.gif']"), 2);
     EXPECT_EQ(page.Count("//body/table/tr/td/table/tr[count(td)=3]"), 1);
     EXPECT_NE(Log().find("\r\nStart web page " + p + "Sales.htm\r\n"), std::string::npos);
     EXPECT_EQ(Web_FigureImageFormat(Doc(rpt), 0), WEBIMG_JPEG80);
-}
-
-TEST_F(RptWebTest, StepsModesMakeOnePageOrOnePerStep) {
-    Figures(1);
-    REPORT_ON* r = Steps(1);
-    Format();
-    EXPECT_EQ(Html(), 0);
-    EXPECT_EQ(Files(), (std::vector<std::string>{p + "Sales.htm", "bar_c0.gif", "wxspacer.gif"}));
-    const std::string one = Read(p + "Sales.htm");
-    size_t spacers = 0;
-    for (size_t at = 0; (at = one.find("wxspacer.gif\" width", at)) != std::string::npos; ++at)
-        ++spacers;
-    EXPECT_EQ(spacers, 3u) << "the tile once per step";
-    pbase::DeleteFile(out + p + "Sales.htm");
-    RptWeb_SetStepsMode(Doc(rpt), 2);
-    EXPECT_EQ(Html(), 0);
-    EXPECT_EQ(Files(), (std::vector<std::string>{p + "Sales_Step1.htm", p + "Sales_Step2.htm",
-                                                 p + "Sales_Step3.htm", "bar_c0.gif",
-                                                 "wxspacer.gif"}));
-    // The current step only: its own page.
-    RptWeb_SetStepsMode(Doc(rpt), 0);
-    ASSERT_TRUE(Fmt_ShowReportStep(Doc(rpt), 2));
-    pbase::DeleteFile(out + p + "Sales_Step2.htm");
-    EXPECT_EQ(Html(), 0);
-    EXPECT_TRUE(pbase::FileExists(out + p + "Sales_Step2.htm"));
-    EXPECT_EQ(r->curStep, 2);
 }
 
 TEST_F(RptWebTest, SpaceAboveLongNamesAndAMissingSupportImage) {
@@ -376,6 +332,61 @@ TEST_F(RptWebTest, SpaceAboveLongNamesAndAMissingSupportImage) {
     EXPECT_EQ(Html(&path), 15);
     EXPECT_EQ(path, images + "bar_c0.gif");
     EXPECT_FALSE(pbase::FileExists(out + p + "Other.htm"));
+}
+
+// Shown steps leave the format driver with state of this project, so every
+// case that shows steps is in this last test.
+TEST_F(RptWebTest, StepsModesAndEveryStepNameTheStep) {
+    Figures(1);
+    REPORT_ON* r = Steps(1);
+    Format();
+    EXPECT_EQ(Html(), 0);
+    EXPECT_EQ(Files(), (std::vector<std::string>{p + "Sales.htm", "bar_c0.gif", "wxspacer.gif"}));
+    const std::string one = Read(p + "Sales.htm");
+    size_t spacers = 0;
+    for (size_t at = 0; (at = one.find("wxspacer.gif\" width", at)) != std::string::npos; ++at)
+        ++spacers;
+    EXPECT_EQ(spacers, 3u) << "the tile once per step";
+    pbase::DeleteFile(out + p + "Sales.htm");
+    RptWeb_SetStepsMode(Doc(rpt), 2);
+    EXPECT_EQ(Html(), 0);
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{p + "Sales_Step1.htm", p + "Sales_Step2.htm",
+                                        p + "Sales_Step3.htm", "bar_c0.gif", "wxspacer.gif"}));
+    // The current step only: its own page.
+    RptWeb_SetStepsMode(Doc(rpt), 0);
+    ASSERT_TRUE(Fmt_ShowReportStep(Doc(rpt), 2));
+    pbase::DeleteFile(out + p + "Sales_Step2.htm");
+    EXPECT_EQ(Html(), 0);
+    EXPECT_TRUE(pbase::FileExists(out + p + "Sales_Step2.htm"));
+    EXPECT_EQ(r->curStep, 2);
+    // Twelve custom reports, every step: the document and the step in each name.
+
+    for (int k = 0; k < 11; ++k) {
+        DOCUMENT d{};
+        ASSERT_EQ(Doc_InitDefaults(&d, DOC_RPT, "More"), 0);
+        ASSERT_GT(Proj_InsertDoc(Docs(), &d, 0, 1), 0);
+    }
+    ASSERT_EQ(RptWeb_DocPrefix(Doc(rpt)),
+              rpt < 10 ? "D0" + std::to_string(rpt) + "_" : "D" + std::to_string(rpt) + "_");
+    for (int n = Doc(rpt)->body->count; n > 0; --n)
+        Tile_Delete(Doc(rpt)->body, n, Doc(rpt)->pageGraphics, rpt, 0);
+    Figures(1);
+    AsImages(WEBIMG_JPEG80);
+    r = Steps(1);
+    ASSERT_EQ(r->stepCount, 3);
+    Format();
+    EXPECT_EQ(Figs(), 0);
+    p = RptWeb_DocPrefix(Doc(rpt));
+    EXPECT_EQ(Files("*.jpg"), (std::vector<std::string>{"Sales_" + p + "Step1_T1_1_P.jpg",
+                                                        "Sales_" + p + "Step2_T1_1_P.jpg",
+                                                        "Sales_" + p + "Step3_T1_1_P.jpg"}));
+    EXPECT_NE(Log().find("\r\nReport On Step2\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(r->curStep, 1) << "the shown step is restored";
+    EXPECT_EQ(Docs()->state & 2, 0);
+    EXPECT_EQ(RptWeb_StepText(7, 12), "Step07");
+    EXPECT_EQ(RptWeb_StepText(7, 9), "Step7");
+    EXPECT_EQ(RptWeb_StepText(7, 100), "Step007");
 }
 
 } // namespace
