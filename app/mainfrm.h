@@ -24,8 +24,8 @@ struct FRAME_OP_HOOKS {
     void (*runImport)(pui::Wnd* frame, int type, int variant, int batch, const char* caption);
     // The export sheet set up for kind and variant and run modally.
     void (*runExport)(pui::Wnd* frame, int kind, int variant, const char* caption);
-    // A publishing command (32871 Typewell, 32861 Diskvane, 32860 and 33098
-    // report web publishing) once its checks have passed.
+    // A publishing command (32871 Typewell, 32861 Diskvane) once its checks
+    // have passed.
     void (*publish)(pui::Wnd* frame, int command, int doc);
     // The editors that Edit > Modify, the object tree's Edit and Add Copy and
     // a double-click open; each comes with its sheet, and the cases it serves
