@@ -6,6 +6,7 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/xpath.h>
+#include <unistd.h>
 
 #include "tests/webgen/rptweb_fixture.h"
 
@@ -147,6 +148,54 @@ TEST_F(RptWebTest, SpaceAboveLongNamesAndAMissingSupportImage) {
     EXPECT_EQ(Html(&path), 15);
     EXPECT_EQ(path, images + "bar_c0.gif");
     EXPECT_FALSE(pbase::FileExists(out + p + "Other.htm"));
+}
+
+std::string Chromium() {
+    for (const char* p :
+         {"/usr/bin/chromium", "/usr/bin/chromium-browser", "/usr/bin/chromium-headless-shell"})
+        if (access(p, X_OK) == 0) return p;
+    return "";
+}
+
+// The page in headless Chromium (tools/setup installs it): with the real
+// support images every picture loads and the row of tiles shows its cells.
+TEST_F(RptWebTest, ThePageLoadsInABrowser) {
+    const std::string chromium = Chromium();
+    ASSERT_FALSE(chromium.empty()) << "Chromium is not installed (tools/setup installs it)";
+    std::snprintf(App_GetOptions()->webImagesDir, sizeof App_GetOptions()->webImagesDir, "%s",
+                  ZQ_SHIPPED_WEB_IMAGES);
+    Figures(3);
+    for (int n : {2, 3}) {
+        TILE_REF t = Tile(rpt, n);
+        Tile_SetWidth(&t, 4000);
+        if (n == 3) Tile_SetBeside(&t, 1);
+    }
+    Format();
+    ASSERT_EQ(Html(), 0);
+    // A copy of the page that reports, once loaded, whether its pictures did.
+    const std::string check =
+        Read(p + "Sales.htm") +
+        "<script>window.onload = function() { var ok = document.images.length > 0;"
+        " for (var i = 0; i < document.images.length; ++i)"
+        " ok = ok && document.images[i].complete && document.images[i].naturalWidth > 0;"
+        " document.body.setAttribute('data-images', ok ? 'loaded' : 'broken'); };</script>";
+    ASSERT_TRUE(pbase::WriteFileAtomic(out + "check.htm", check));
+    const std::string cmd = "timeout 60 '" + chromium +
+                            "' --headless --no-sandbox --disable-gpu --no-first-run "
+                            "--virtual-time-budget=5000 --user-data-dir='" +
+                            dir + "/profile' --dump-dom 'file://" + out + "check.htm' 2>/dev/null";
+    std::string dom;
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t k; (k = fread(buf, 1, sizeof buf, f)) > 0;)
+            dom.append(buf, k);
+        pclose(f);
+    }
+    ASSERT_FALSE(dom.empty()) << "Chromium did not run";
+    EXPECT_NE(dom.find("data-images=\"loaded\""), std::string::npos) << dom;
+    Page page(dom);
+    EXPECT_EQ(page.Count("//img[@src='wxspacer.gif']"), 2);
+    EXPECT_EQ(page.Count("//table/tbody/tr[count(td)=3]"), 1) << "tiles 2 and 3 with the spacer";
 }
 
 // Shown steps leave the format driver with state of this project, so every
