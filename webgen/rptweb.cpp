@@ -7,6 +7,7 @@
 #include <string>
 
 #include "answers/ans_db.h"
+#include "interchange/log_text.h"
 #include "app/appglob.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
@@ -44,6 +45,7 @@
 #include "webgen/web_paths.h"
 #include "webgen/webgen_util.h"
 
+using logtext::Fmt;
 using namespace projutil;
 
 namespace {
@@ -59,25 +61,8 @@ constexpr uint16_t kSrcHtmlLog = 0xD116;
 
 constexpr int kSpacerCell = 360; // twips between tiles of a row
 
-std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* fmt, ...) {
-    char buf[2048];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
 const char* Str(const void* p) {
     return p ? static_cast<const char*>(p) : "";
-}
-
-std::string TimeText(uint64_t t) {
-    const MV_FILETIME ft{uint32_t(t), uint32_t(t >> 32)};
-    char out[64] = "";
-    FmtFileTime(&ft, 1, out);
-    return out;
 }
 
 // The project file's path and last-write time (0 when it has none yet).
@@ -269,9 +254,9 @@ void RptWeb_FiguresLogHead(DOCUMENT* doc, VSTR* log) {
     if (!log || !doc->rpt) return void(Fail(u, kSrcFigLog, 0xD005));
     std::string s = Fmt("Log of Report Figures publish of %d: %s\r\n    published to %s",
                         int(doc->owner), Str(doc->name), RptWeb_Folder(doc, 0));
-    s += "\r\n        written at " + TimeText(pbase::NowFileTime());
+    s += "\r\n        written at " + logtext::FileTimeText(pbase::NowFileTime());
     s += "\r\n    from project " + ProjectPath();
-    s += "\r\n        last saved at " + TimeText(ProjectSaved()) + "\r\n\r\n";
+    s += "\r\n        last saved at " + logtext::FileTimeText(ProjectSaved()) + "\r\n\r\n";
     s += std::string("\r\nBase file name ") + RptWeb_BaseName(doc, 0) +
          Fmt("\r\nResolution %d\r\n", Web_FigureResolution(doc));
     s += std::string("\r\nText figures as ") +
@@ -392,9 +377,9 @@ void RptWeb_HtmlLogHead(DOCUMENT* doc, VSTR* log) {
     if (!log || !doc->rpt) return void(Fail(u, kSrcHtmlLog, 0xD005));
     std::string s = Fmt("Log of Web Report publish of %d: %s\r\n    published to %s",
                         int(doc->owner), Str(doc->name), RptWeb_Folder(doc, 1));
-    s += "\r\n        written at " + TimeText(pbase::NowFileTime());
+    s += "\r\n        written at " + logtext::FileTimeText(pbase::NowFileTime());
     s += "\r\n    from project " + ProjectPath();
-    s += "\r\n        last saved at " + TimeText(ProjectSaved()) + "\r\n";
+    s += "\r\n        last saved at " + logtext::FileTimeText(ProjectSaved()) + "\r\n";
     s += std::string("\r\n        base file name ") + RptWeb_BaseName(doc, 1) + "\r\n\r\n";
     log->AddStrs(s.c_str());
 }
@@ -412,7 +397,7 @@ int RptWeb_WritePageHead(DOCUMENT* doc, WEB_OUT* out) {
     if (!r) r = WebOut_Printf(out, "\r\n<body bgcolor=\"#%02X%02X%02X\">\r\n", 255, 255, 255);
     if (!r)
         r = WebOut_Printf(out, "\r\n<!-- Published by %s %s from file %s -->\r\n", "Zentriq",
-                          TimeText(ProjectSaved()).c_str(),
+                          logtext::FileTimeText(ProjectSaved()).c_str(),
                           Str(Ans_GetDataFileNameExt(Ans_ProjectDb())));
     if (!r)
         r = WebOut_Write(out, "<!-- This page may be used under the terms of the licence "

@@ -131,6 +131,16 @@ protected:
         Format();
         p = RptWeb_DocPrefix(Doc(rpt));
     }
+    // Three figures, 2 and 3 4000 twips wide and placed beside each other.
+    void ThreeTilesTwoBeside() {
+        Figures(3);
+        for (int n : {2, 3}) {
+            TILE_REF t = Tile(rpt, n);
+            Tile_SetWidth(&t, 4000);
+            if (n == 3) Tile_SetBeside(&t, 1);
+        }
+        Format();
+    }
     void Format() {
         Tile_MarkUpdFrom(Doc(rpt)->body, 1, 4, rpt);
         Fmt_FormatDocs(Docs(), nullptr, 0, 0);

@@ -91,13 +91,7 @@ struct Page {
 };
 
 TEST_F(RptWebTest, TilesBesideEachOtherShareATableRowWithASpacerCell) {
-    Figures(3);
-    for (int n : {2, 3}) {
-        TILE_REF t = Tile(rpt, n);
-        Tile_SetWidth(&t, 4000);
-        if (n == 3) Tile_SetBeside(&t, 1);
-    }
-    Format();
+    ThreeTilesTwoBeside();
     EXPECT_EQ(Html(), 0);
     EXPECT_EQ(Read("wxspacer.gif"), "GIF89a");
     EXPECT_EQ(Read("bar_c0.gif"), "GIF89a");
@@ -164,13 +158,7 @@ TEST_F(RptWebTest, ThePageLoadsInABrowser) {
     ASSERT_FALSE(chromium.empty()) << "Chromium is not installed (tools/setup installs it)";
     std::snprintf(App_GetOptions()->webImagesDir, sizeof App_GetOptions()->webImagesDir, "%s",
                   ZQ_SHIPPED_WEB_IMAGES);
-    Figures(3);
-    for (int n : {2, 3}) {
-        TILE_REF t = Tile(rpt, n);
-        Tile_SetWidth(&t, 4000);
-        if (n == 3) Tile_SetBeside(&t, 1);
-    }
-    Format();
+    ThreeTilesTwoBeside();
     ASSERT_EQ(Html(), 0);
     // A copy of the page that reports, once loaded, whether its pictures did.
     const std::string check =
