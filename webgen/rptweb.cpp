@@ -178,9 +178,16 @@ void FigureText(FIGURE* fig, DOCUMENT* doc, TILE_REF* ref, VSTR* text) {
     case FIG_TYPE_TEXT:
         if (ref->lineList) LineList_WriteText(ref->lineList, text);
         break;
-    case FIG_TYPE_TABLE:
+    case FIG_TYPE_TABLE: {
+        // The table tallies its forms for the report's step: outside a
+        // stepping publish its report-on run is begun here.
+        const REPORT_ON* r = RptOn_OfDocument(doc);
+        const bool bracket = !(r && r->calc);
+        if (bracket) RptOn_BeginLayout(doc);
         Fig_TableTabText(fig, doc, ref, text);
+        if (bracket) RptOn_EndLayout(doc);
         break;
+    }
     case FIG_TYPE_DATA_TABLE:
         if (ref->lineList) LineList_WriteText(ref->lineList, text);
         break;
