@@ -53,6 +53,7 @@
 #include "publish/inet.h"
 #include "publish/pin_dlg.h"
 #include "publish/proj_server.h"
+#include "publish/rptwebpub.h"
 #include "publish/twtpl.h"
 #include "publish/wexpub30.h"
 #include "project/docsettings.h"
@@ -485,15 +486,15 @@ void CMainFrame::RegisterMenuCommands() {
     });
     OnUpdateCmd(32861, [this](pui::CmdUI& ui) { ui.Enable(ActiveDoc() != nullptr); });
     RegisterPublishQstnrCommands();
+    // Publish Report > Web Html and Printable Images.
     for (int command : {32860, 33098}) {
         OnCmd(command, [this, command] {
-            int n = 0;
-            if (!ActiveDoc(&n) || !SaveFirstCheck(false)) return;
-            g_ops.publish(this, command, n);
+            DOCUMENT* d = ActiveDoc();
+            if (Doc_Kind(d) != DOC_RPT || !SaveFirstCheck(false)) return;
+            Pub_RunReportWebPub(this, d, command == 33098 ? 1 : 0);
         });
-        OnUpdateCmd(command, [this](pui::CmdUI& ui) {
-            ui.Enable(g_ops.publish != nullptr && Doc_Kind(ActiveDoc()) == DOC_RPT);
-        });
+        OnUpdateCmd(command,
+                    [this](pui::CmdUI& ui) { ui.Enable(Doc_Kind(ActiveDoc()) == DOC_RPT); });
     }
 }
 

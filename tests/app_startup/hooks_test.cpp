@@ -107,9 +107,8 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                     {AT(QST_STORE_HOOKS, orderByCurQstnr), AT(QST_STORE_HOOKS, qstUsedByLogins),
                      AT(QST_STORE_HOOKS, itemUsedBySel)});
     ExpectInstalled("SCALE_ANS_HOOKS", Scale_AnsHooks(), Scale_SetAnsHooks, Scale_AnsHooks);
-    // The import, export, publishing and the other editing sheets.
-    ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks,
-                    {AT(FRAME_OP_HOOKS, publish)});
+    // The import, export and the other editing sheets.
+    ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks);
     // The indent of tiles beside others.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
                     {AT(TILE_PROP_HOOKS, besideIndent)});
