@@ -269,6 +269,37 @@ int Fig_MakeDib(const FIG_LIST* list, int doc, int pos, void** bits, long* bitsS
     return int(n) + hn;
 }
 
+void Fig_WriteBodyText(FIGURE* fig, DOCUMENT* d, TILE_REF* ref, VSTR* text) {
+    if (!fig || !ref || !text) return;
+    switch (fig->type) {
+    case FIG_TYPE_TEXT:
+        if (ref->lineList) LineList_WriteText(ref->lineList, text);
+        break;
+    case FIG_TYPE_TABLE: {
+        // The table tallies its forms for the report's step: outside a
+        // report-on run its run is begun here.
+        const REPORT_ON* r = RptOn_OfDocument(d);
+        const bool bracket = !(r && r->calc);
+        if (bracket) RptOn_BeginLayout(d);
+        FigDraw_TableText(fig, d, ref, text);
+        if (bracket) RptOn_EndLayout(d);
+        break;
+    }
+    case FIG_TYPE_TABLE_BAR:
+        if (ref->rptTable) RptTbl_WriteText(ref->rptTable, text);
+        break;
+    case FIG_TYPE_DATA_TABLE:
+        if (DataTbl_Options(ref) & DTBL_FORM_LIST) {
+            if (ref->lineList) LineList_WriteText(ref->lineList, text);
+        } else if (ref->rptTable) {
+            RptTbl_WriteText(ref->rptTable, text);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 int Fig_ToText(const FIG_LIST* list, int doc, int pos, VSTR* text) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcText)) return 0;
@@ -283,28 +314,7 @@ int Fig_ToText(const FIG_LIST* list, int doc, int pos, VSTR* text) {
         FigDraw_ProblemText(fig, &ref, problem);
         text->AddStrs("[-- ", problem, " --]\r\n");
     } else if (!Tile_GetUpdFlags(&ref)) {
-        switch (fig->type) {
-        case FIG_TYPE_TEXT:
-            if (ref.lineList) LineList_WriteText(ref.lineList, text);
-            break;
-        case FIG_TYPE_TABLE:
-            RptOn_BeginLayout(d);
-            FigDraw_TableText(fig, d, &ref, text);
-            RptOn_EndLayout(d);
-            break;
-        case FIG_TYPE_TABLE_BAR:
-            if (ref.rptTable) RptTbl_WriteText(ref.rptTable, text);
-            break;
-        case FIG_TYPE_DATA_TABLE:
-            if (DataTbl_Options(&ref) & DTBL_FORM_LIST) {
-                if (ref.lineList) LineList_WriteText(ref.lineList, text);
-            } else if (ref.rptTable) {
-                RptTbl_WriteText(ref.rptTable, text);
-            }
-            break;
-        default:
-            break;
-        }
+        Fig_WriteBodyText(fig, d, &ref, text);
     }
     if (Leave(u, kSrcText)) return 0;
     return text->nLength > 0 ? int(text->nLength) + 1 : 0;

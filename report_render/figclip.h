@@ -18,6 +18,7 @@
 
 struct DOCUMENT;
 struct VSTR;
+struct TILE_REF;
 struct BITMAPINFO;
 struct TILE_CLIP_HOOKS;
 struct TILE_PASTE_HOOKS;
@@ -56,6 +57,10 @@ int Fig_MakeDib(const FIG_LIST* list, int doc, int pos, void** bits, long* bitsS
 // Tables; nothing for charts, while the report-on run has steps or while
 // the project has unsaved changes. The text's length + 1, 0 when empty.
 int Fig_ToText(const FIG_LIST* list, int doc, int pos, VSTR* text);
+// The body of that text for a laid-out tile without a problem: the line
+// list, the table's tab-separated text, nothing for charts. Used by the
+// clipboard and by the published tabbed text.
+void Fig_WriteBodyText(FIGURE* fig, DOCUMENT* doc, TILE_REF* ref, VSTR* text);
 // Figures keep no labels per language: nothing to fill, and no failure.
 int Fig_FillLangLabels(int fig, int sourceLang, int targetLang);
 

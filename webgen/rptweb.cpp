@@ -28,6 +28,7 @@
 #include "report/figure.h"
 #include "report/rpt_util.h"
 #include "report/rpton.h"
+#include "report_render/figclip.h"
 #include "report_render/figdraw.h"
 #include "report_render/figdraw_datatbl.h"
 #include "report_render/line_list.h"
@@ -172,30 +173,6 @@ int AddHistory(MORVELL_UTIL* u, const std::string& text, VSTR* log) {
     return r;
 }
 
-// The plain text of a text or data-table figure, or a table's tabbed text.
-void FigureText(FIGURE* fig, DOCUMENT* doc, TILE_REF* ref, VSTR* text) {
-    switch (fig->type) {
-    case FIG_TYPE_TEXT:
-        if (ref->lineList) LineList_WriteText(ref->lineList, text);
-        break;
-    case FIG_TYPE_TABLE: {
-        // The table tallies its forms for the report's step: outside a
-        // stepping publish its report-on run is begun here.
-        const REPORT_ON* r = RptOn_OfDocument(doc);
-        const bool bracket = !(r && r->calc);
-        if (bracket) RptOn_BeginLayout(doc);
-        Fig_TableTabText(fig, doc, ref, text);
-        if (bracket) RptOn_EndLayout(doc);
-        break;
-    }
-    case FIG_TYPE_DATA_TABLE:
-        if (ref->lineList) LineList_WriteText(ref->lineList, text);
-        break;
-    default:
-        break;
-    }
-}
-
 // Text and table figures, and data tables listed form by form.
 bool TabbedFigure(const FIGURE* fig, const TILE_REF* ref) {
     if (!fig) return false;
@@ -294,7 +271,7 @@ int RptWeb_PublishFigureTile(DOCUMENT* doc, TILE_LIST* body, int n, const char* 
     if ((doc->rpt->pubOptions & 1u) && TabbedFigure(fig, &ref)) {
         VSTR text;
         text.Initialize(0);
-        FigureText(fig, doc, &ref, &text);
+        Fig_WriteBodyText(fig, doc, &ref, &text);
         const std::string file = base + "Tabbed.txt";
         std::string bytes = text.nLength > 0 ? std::string(text.pText, size_t(text.nLength)) : "";
         text.DeAlloc();
