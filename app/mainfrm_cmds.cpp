@@ -51,6 +51,7 @@
 #include "publish/inet.h"
 #include "publish/pin_dlg.h"
 #include "publish/proj_server.h"
+#include "publish/websetup.h"
 #include "publish/wexpub30.h"
 #include "project/docsettings.h"
 #include "questionnaire/qst_store.h"
@@ -363,21 +364,19 @@ void CMainFrame::RegisterMenuCommands() {
     });
     OnUpdateCmd(32886,
                 [](pui::CmdUI& ui) { ui.Enable(Edit_CanAnchorGraphic(App_DocList(), 1) != 0); });
-    // Document > Web Survey Setup: until the setup dialog is built, its
-    // server configuration (the project's web site settings) directly, with
-    // a connection of its own.
+    // Document > Web Survey Setup: the setup of the active questionnaire's
+    // web survey.
     OnCmd(33105, [this] {
         if (TimedSaveReminder()) return;
-        DOCUMENT* d = ActiveDoc();
-        if (!Doc_IsPagedSurvey(d) || !Doc_WebSettings(d)) return;
-        FTP_CONN* conn = nullptr;
-        if (Inet_NewFtp(&conn, "Zentriq") == 0) Pub_RunProjServer(this, d, conn);
-        Inet_FreeFtp(&conn);
+        int n = 0;
+        DOCUMENT* d = ActiveDoc(&n);
+        if (Doc_Kind(d) != DOC_QSTNR || !Doc_WebSettings(d)) return;
+        Pub_RunWebSetup(this, n, 0);
     });
+    // The transfers of the setup work while questionnaire changes are locked.
     OnUpdateCmd(33105, [this](pui::CmdUI& ui) {
         const DOCUMENT* d = ActiveDoc();
-        ui.Enable(Doc_IsPagedSurvey(d) && Doc_WebSettings(d) &&
-                  !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1));
+        ui.Enable(Doc_Kind(d) == DOC_QSTNR && Doc_WebSettings(d));
     });
 
     for (const IMPORT_CMD& c : kImports) {
