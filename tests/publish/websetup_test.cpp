@@ -1,0 +1,257 @@
+// The Web Survey Setup dialog on doc 1, a paged survey: which surveys open
+// it, the five summary lines, the questionnaire-lock question before the
+// editors and the transfers' site check.
+#include "logins_fixture.h"
+#include "project/project.h"
+#include "project/projhist.h"
+#include "publish/pipe_page.h"
+#include "publish/sites_def.h"
+#include "publish/web_field.h"
+#include "publish/websetup.h"
+
+#include <array>
+
+namespace {
+
+using pui::Dialog;
+
+class WebSetup : public LoginsTest {
+protected:
+    void SetUp() override {
+        LoginsTest::SetUp();
+        settings->WriteString("Hosting", "FtpAddr", "ftp://127.0.0.1:1/");
+    }
+    void TearDown() override {
+        Proj_SetLock(Access(), 1, 0);
+        LoginsTest::TearDown();
+    }
+    static PROJ_ACCESS* Access() { return Proj_Access(Proj_Get()); }
+
+    // Runs the setup with the action; act works the hub, which is closed
+    // afterwards when act left it open.
+    void Run(std::function<void(COnlineWX31&)> act, int action = 0) {
+        script.Dialog(1454, [act](pui::TopWnd& w) {
+            act(static_cast<COnlineWX31&>(w));
+            if (!w.IsEnded()) w.AsDialog()->Press(2);
+        });
+        Pub_RunWebSetup(Frame(), 1, action);
+        EXPECT_EQ(script.Pending(), 0u);
+    }
+    std::array<std::string, 5> Lines() {
+        std::array<std::string, 5> v;
+        Run([&v](COnlineWX31& d) {
+            for (int i = 0; i < 5; i++)
+                v[size_t(i)] = d.Item(5141 + i).GetText();
+        });
+        return v;
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> out;
+        for (const auto& r : script.Shown())
+            if (r.kind == pui::RequestKind::MessageBox) out.push_back(r.caption + ": " + r.text);
+        return out;
+    }
+
+    SERVER_SITE* Site(int n) { return &Web_Load(&Web()->sites)[n - 1]; }
+    // Definition n (location 1 folder, 2 FTP, 3 hosting) and site n of the
+    // survey using it with its content folder; site n selected.
+    void UseSite(int n, const char* name, int location, const char* revision, const char* url,
+                 const char* sub, const char* user, const char* folder) {
+        char section[SITE_SECTION_SIZE];
+        Site_SectionName(n, section);
+        SITE_DEF def;
+        def.name = name;
+        def.location = location;
+        def.revision = revision;
+        def.siteUrl = url;
+        def.svySubUrl = sub;
+        if (Site_Highest() < n) settings->WriteInt("WX31_Sites", "Highest", n);
+        ASSERT_TRUE(Site_WriteDefinition(section, def));
+        SITE_FTP_KEYS k;
+        k.address = "ftp://127.0.0.1:1/";
+        k.user = user;
+        ASSERT_TRUE(Site_WriteFtp(section, k));
+        if (!Web_Load(&Web()->sites)) {
+            SERVER_SITE* block = nullptr;
+            App_GetUtil()->ShoAlloc(reinterpret_cast<void**>(&block),
+                                    int32_t(SERVER_SITE_COUNT * sizeof(SERVER_SITE)));
+            for (size_t i = 0; i < SERVER_SITE_COUNT; i++)
+                Doc_InitSite(&block[i]);
+            Web_Store(&Web()->sites, block);
+        }
+        SERVER_SITE* s = Site(n);
+        s->flags = SITE_IN_USE;
+        std::snprintf(s->name, sizeof s->name, "%s", name);
+        PACKEDSTR* ps = Web_Load(&s->settings);
+        ReplaceStrIdxPS(&ps, folder, SITE_UPLOAD_FOLDER);
+        Web_Store(&s->settings, ps);
+        Web()->flagsC = (Web()->flagsC & ~(15u << 9)) | (uint32_t(n) << 9);
+    }
+    std::string Folder(int n) {
+        const char* t = PACKEDSTR::GetStr(Web_Load(&Site(n)->settings), SITE_UPLOAD_FOLDER);
+        return t ? t : "";
+    }
+    void AddStatusPipe() {
+        DATA_PIPE* p = nullptr;
+        App_GetUtil()->ShoAlloc(reinterpret_cast<void**>(&p), int32_t(sizeof(DATA_PIPE)));
+        Pipe_Init(p, 4);
+        Pipe_SetStatus(Web(), p);
+    }
+    void SetLogin(int method) {
+        LOGIN_REC* l = Web_Load(&Web()->login);
+        if (!l) {
+            ASSERT_EQ(Doc_NewLoginRec(&l, 1, 0), 0);
+            Web_Store(&Web()->login, l);
+        }
+        l->flags = (l->flags & ~(15u << 11)) | (uint32_t(method) << 11);
+    }
+};
+
+TEST_F(WebSetup, OnlyPagedSurveysOpenTheDialog) {
+    // A mode outside the paged range opens nothing (the script would
+    // fail on any window).
+    Web_SetSurveyMode(Web(), 5);
+    Pub_RunWebSetup(Frame(), 1, 0);
+    Web_SetSurveyMode(Web(), 12);
+    Pub_RunWebSetup(Frame(), 2, 0); // not a questionnaire
+    COnlineWX31 dlg(Frame());
+    EXPECT_EQ(dlg.Prepare(1, 3), 0);
+    EXPECT_EQ(dlg.Prepare(1, 0), 1);
+    EXPECT_NE(dlg.Ftp(), nullptr);
+    EXPECT_TRUE(script.Shown().empty());
+}
+
+TEST_F(WebSetup, NothingSetUpAndNoSites) {
+    SERVER_SITE* sites = Web_Load(&Web()->sites);
+    Site_FreeAll(&sites);
+    Web_Store(&Web()->sites, sites);
+    Web()->flagsC |= 3u << 9;
+    Web_SetSurveyMode(Web(), 12);
+    SetLogin(0);
+    const auto v = Lines();
+    EXPECT_EQ(v[0], "UNDEFINED login and resume rules and buttons");
+    EXPECT_EQ(v[1], "No testable questions.  No must answer tests.");
+    EXPECT_EQ(v[2], "None");
+    EXPECT_EQ(v[3], "No launch. Default completions. No Pipe-Ins No Pipe-Outs");
+    EXPECT_EQ(v[4], "UNDEFINED target web site");
+    EXPECT_EQ(Web_SurveyMode(Web()), WEB_MODE_NEW);
+    EXPECT_EQ((Web()->flagsC >> 9) & 15, 0u);
+    ASSERT_NE(Web_Load(&Web()->sites), nullptr);
+    for (int n = 1; n <= 8; n++)
+        EXPECT_EQ(Site(n)->flags & SITE_IN_USE, 0u);
+}
+
+TEST_F(WebSetup, SummaryLines) {
+    SetLogin(2);
+    Web()->flagsA |= 1u << 27;
+    AddRptLogin("Managers", "mgr");
+    AddReport("A", 1);
+    AddReport("B", 1);
+    WEB_RPT* c = AddReport("C", 0);
+    AddStatusPipe();
+    UseSite(1, "Own", 2, SITE_PROGRAM_REVISION, "http://example.org/", "surveys/", "me", "svy\\");
+    auto v = Lines();
+    EXPECT_EQ(v[0], "Fixed Password(s), not unique to each respondent. Bookmark resumes,  cookie "
+                    "resumes.");
+    EXPECT_EQ(v[2], "One login page with 2 reports connected (3 defined).");
+    EXPECT_EQ(v[3], "No launch. Default completions. No Pipe-Ins 1 Pipe-Outs.");
+    EXPECT_EQ(v[4], "On site Own, URL http://example.org/surveys/svy/");
+
+    // A bookmark that fails the login clears the new-login switch.
+    Web_SetBookmarkFails(Web(), true);
+    Web_SetBookmarkNewLogin(Web(), true);
+    Web()->flagsA = (Web()->flagsA & ~(1u << 27)) | 1u << 28;
+    c->kind = 1;
+    UseSite(1, "Own", 2, "A2K", "", "surveys/", "me", "svy");
+    v = Lines();
+    EXPECT_EQ(v[0], "Fixed Password(s), not unique to each respondent. Bookmark fails login,  no "
+                    "cookie, no Pause page.");
+    EXPECT_FALSE(Web_BookmarkNewLogin(Web()));
+    EXPECT_EQ(v[2], "One login page with 3 reports connected.");
+    EXPECT_EQ(v[4], "On site Own, URL ??svy (earlier rev A2K)");
+
+    UseSite(1, "Own", 2, "A2A", "http://example.org/", "", "me", "svy");
+    EXPECT_EQ(Lines()[4], "UNDEFINED because target web site is not compatible with this Wexform");
+}
+
+TEST_F(WebSetup, HostedFolderStoredWithoutTheUserPrefix) {
+    UseSite(2, "Kestrova", 3, "", "", "", "acme", "folder");
+    UseSite(1, "Kestrova2", 3, "", "", "", "acme", "  USERS\\Acme\\panel ");
+    // An own server keeps a folder that looks like the prefix.
+    UseSite(3, "Own", 2, SITE_PROGRAM_REVISION, "http://example.org/", "", "acme", "users\\acme\\x");
+    Web()->flagsC = (Web()->flagsC & ~(15u << 9)) | (1u << 9);
+    EXPECT_EQ(Lines()[4], "On server named Kestrova2 using Kestrova folder panel");
+    EXPECT_EQ(Folder(1), "panel");
+    EXPECT_EQ(Folder(2), "folder");
+    EXPECT_EQ(Folder(3), "users\\acme\\x");
+}
+
+TEST_F(WebSetup, LockedEditsAskFirstTransfersDoNot) {
+    ASSERT_TRUE(Proj_SetLock(Access(), 1, 1));
+    const std::string no = "Get Data: No web site selected, so cannot %s.  Please select a site "
+                           "definition.";
+    Run([this](COnlineWX31& d) {
+        EXPECT_TRUE(d.Item(5240).IsShown());
+        // No keeps the lock: no editor opens.
+        for (int id : {5068, 3316, 3317, 3318, 3319}) {
+            script.MsgBox(pui::kIdNo);
+            d.Press(id);
+        }
+        for (int id : {3951, 3952, 3953}) {
+            script.MsgBox(pui::kIdOk);
+            d.Press(id);
+        }
+        EXPECT_FALSE(d.IsEnded());
+        // Cancel closes the setup.
+        script.MsgBox(pui::kIdCancel);
+        d.Press(3316);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 9u);
+    for (int i : {0, 1, 2, 3, 4, 8})
+        EXPECT_EQ(boxes[size_t(i)].substr(0, 60),
+                  "Web Setup: The questionnaire design is locked to prevent edi");
+    const char* ops[] = {"advanced upload", "get latest data", "advanced download"};
+    for (int i = 0; i < 3; i++) {
+        std::string want = no;
+        want.replace(want.find("%s"), 2, ops[i]);
+        EXPECT_EQ(boxes[size_t(5 + i)], want);
+    }
+    EXPECT_TRUE(Proj_GetLock(Access(), 1));
+}
+
+TEST_F(WebSetup, EditButtonsRunTheirEditors) {
+    ASSERT_TRUE(Proj_SetLock(Access(), 1, 1));
+    std::vector<std::string> opened;
+    auto dialog = [&](int id) {
+        script.Dialog(id, [&opened, id](pui::TopWnd& w) {
+            opened.push_back(std::to_string(id));
+            w.PressKey(pui::kKeyEscape);
+        });
+    };
+    auto sheet = [&] {
+        script.Sheet([&opened](pui::PropertySheet& s) {
+            opened.push_back(s.GetText());
+            s.PressKey(pui::kKeyEscape);
+        });
+    };
+    Run([&](COnlineWX31& d) {
+        // Yes unlocks (no password is set) and the editor runs.
+        script.MsgBox(pui::kIdYes);
+        sheet();
+        d.Press(5068);
+        EXPECT_FALSE(d.Item(5240).IsShown());
+        EXPECT_FALSE(Proj_GetLock(Access(), 1));
+        dialog(1456);
+        d.Press(3316);
+        dialog(1455);
+        d.Press(3317);
+        sheet();
+        d.Press(3318);
+    });
+    EXPECT_EQ(opened, (std::vector<std::string>{"Wexform Respondent Management", "1456", "1455",
+                                                "Embedded Wexform"}));
+}
+
+} // namespace
