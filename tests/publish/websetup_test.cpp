@@ -10,6 +10,7 @@
 #include "publish/websetup.h"
 
 #include <array>
+#include <filesystem>
 
 namespace {
 
@@ -252,6 +253,26 @@ TEST_F(WebSetup, EditButtonsRunTheirEditors) {
     });
     EXPECT_EQ(opened, (std::vector<std::string>{"Wexform Respondent Management", "1456", "1455",
                                                 "Embedded Wexform"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WebSetup, ServerButtonSavesANeverSavedProjectFirst) {
+    bool opened = false;
+    Run([&](COnlineWX31& d) {
+        // Declined: the project stays unsaved and the server dialog closed.
+        script.MsgBox(pui::kIdCancel);
+        d.Press(3319);
+        script.MsgBox(pui::kIdOk).SaveFile(root + "/svy.zq5").Dialog(1457, [&](pui::TopWnd& w) {
+            opened = true;
+            w.PressKey(pui::kKeyEscape);
+        });
+        d.Press(3319);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(std::filesystem::exists(root + "/svy.zq5"));
 }
 
 } // namespace
