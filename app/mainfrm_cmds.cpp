@@ -129,7 +129,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32861, 33099, 33111, 32873,
+        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32861, 33099, 32873,
     };
     return kLater;
 }
@@ -366,18 +366,23 @@ void CMainFrame::RegisterMenuCommands() {
                 [](pui::CmdUI& ui) { ui.Enable(Edit_CanAnchorGraphic(App_DocList(), 1) != 0); });
     // Document > Web Survey Setup: the setup of the active questionnaire's
     // web survey.
-    OnCmd(33105, [this] {
-        if (TimedSaveReminder()) return;
-        int n = 0;
-        DOCUMENT* d = ActiveDoc(&n);
-        if (Doc_Kind(d) != DOC_QSTNR || !Doc_WebSettings(d)) return;
-        Pub_RunWebSetup(this, n, 0);
-    });
-    // The transfers of the setup work while questionnaire changes are locked.
-    OnUpdateCmd(33105, [this](pui::CmdUI& ui) {
-        const DOCUMENT* d = ActiveDoc();
-        ui.Enable(Doc_Kind(d) == DOC_QSTNR && Doc_WebSettings(d));
-    });
+    // Publish Questionnaire > Wexform Browser Preview: the same with the
+    // preview started at once.
+    for (const auto& [command, action] : {std::pair{33105, 0}, std::pair{33111, 1}}) {
+        OnCmd(command, [this, action = action] {
+            if (TimedSaveReminder()) return;
+            int n = 0;
+            DOCUMENT* d = ActiveDoc(&n);
+            if (Doc_Kind(d) != DOC_QSTNR || !Doc_WebSettings(d)) return;
+            Pub_RunWebSetup(this, n, action);
+        });
+        // The transfers of the setup work while questionnaire changes are
+        // locked.
+        OnUpdateCmd(command, [this](pui::CmdUI& ui) {
+            const DOCUMENT* d = ActiveDoc();
+            ui.Enable(Doc_Kind(d) == DOC_QSTNR && Doc_WebSettings(d));
+        });
+    }
 
     for (const IMPORT_CMD& c : kImports) {
         OnCmd(c.command, [this, c] {

@@ -219,6 +219,7 @@ COnlineWX31::COnlineWX31(pui::Wnd* parent) : pui::Dialog(1454, parent) {
     On(pui::Notify::Clicked, kEditReports, [this] { OnEditReports(); });
     On(pui::Notify::Clicked, kEditEmbedded, [this] { OnEditEmbedded(); });
     On(pui::Notify::Clicked, kEditServer, [this] { OnEditServer(); });
+    On(pui::Notify::Clicked, kPreview, [this] { OnPreview(); });
     On(pui::Notify::Clicked, kAdvUpload, [this] { OnAdvancedUpload(); });
     On(pui::Notify::Clicked, kGetData, [this] { OnGetLatestData(); });
     On(pui::Notify::Clicked, kAdvDownload, [this] { OnAdvancedDownload(); });
@@ -287,8 +288,7 @@ bool COnlineWX31::OnInitDialog() {
     w->flagsA &= ~kEditsMayAffect;
     UpdateSummary();
     ShowLockLabel();
-    // The preview and the publish come with their own dialogs.
-    EnableItem(kPreview, false);
+    // The publish comes with its checks and its results dialog.
     EnableItem(kPublish, false);
     // The initial action runs once, from the queue, after the window shows.
     if (action_ == 1) PostMessage(kMsgCommand, kCmdPreview);
@@ -298,7 +298,7 @@ bool COnlineWX31::OnInitDialog() {
 }
 
 void COnlineWX31::RunCommand(int command) {
-    (void)command;
+    if (command == kCmdPreview) OnPreview();
 }
 
 void COnlineWX31::OnCancel() {

@@ -52,6 +52,11 @@ public:
     void OnAdvancedUpload();
     void OnGetLatestData();
     void OnAdvancedDownload();
+    // Writes a preview of the survey after the checks of a preview.
+    void OnPreview();
+    // The checks before a preview (mode 0) or a publish (1) of the
+    // questionnaire: 1 when it may go on, else 0 after the message.
+    int CheckBeforePublish(int mode, DOCUMENT* doc);
 
     DOCUMENT* Doc() const;
     WEB_SETTINGS* Web() const;
@@ -79,6 +84,39 @@ private:
     FTP_CONN* ftp_ = nullptr;
     std::string openAfter_;
 };
+
+// The local preview of a paged web survey (CPreviewWX, "Preview HTML"): the
+// folder it is written to (kept in the settings' text 43 when it is not the
+// default "Preview Tmp/" of the data folder) and whether the browser shows
+// it afterwards.
+class CPreviewWX : public pui::Dialog {
+public:
+    enum : int { kHelpTopic = 771, kFolderText = 43 };
+    explicit CPreviewWX(pui::Wnd* parent = nullptr);
+    ~CPreviewWX() override;
+    // 0 without a document or its web-survey settings; else works on a copy
+    // of the settings.
+    int Prepare(DOCUMENT* doc);
+    // The address of the preview's first page to open once the dialog has
+    // closed ("" none).
+    const std::string& LaunchAddress() const { return launch_; }
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnHelp() override;
+    void OnDestroy() override;
+
+private:
+    void Warn(const std::string& text);
+    DOCUMENT* doc_ = nullptr;
+    WEB_SETTINGS* web_ = nullptr;
+    std::string shown_, default_, launch_;
+};
+
+// The "file:///" address of a file on this computer (an absolute path),
+// its characters that may not stand in an address escaped.
+std::string Pub_FileUrl(const std::string& path);
 
 // Runs the setup of questionnaire docNumber with the action (0 none, 1
 // preview, 2 publish): the 3.0 publish wizard for a survey in the 3.0 site

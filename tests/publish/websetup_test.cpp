@@ -8,6 +8,7 @@
 #include "publish/sites_def.h"
 #include "publish/web_field.h"
 #include "publish/websetup.h"
+#include "publish/xfer_grid.h"
 
 #include <array>
 #include <filesystem>
@@ -21,6 +22,7 @@ protected:
     void SetUp() override {
         LoginsTest::SetUp();
         settings->WriteString("Hosting", "FtpAddr", "ftp://127.0.0.1:1/");
+        std::snprintf(App_GetOptions()->webImagesDir, APP_DIR_LEN, "%s", ZQ_SHIPPED_WEB_IMAGES);
     }
     void TearDown() override {
         Proj_SetLock(Access(), 1, 0);
@@ -273,6 +275,73 @@ TEST_F(WebSetup, ServerButtonSavesANeverSavedProjectFirst) {
     });
     EXPECT_TRUE(opened);
     EXPECT_TRUE(std::filesystem::exists(root + "/svy.zq5"));
+}
+
+std::vector<std::string> g_opened;
+bool RecordOpen(const std::string& address) {
+    g_opened.push_back(address);
+    return true;
+}
+
+TEST_F(WebSetup, PreviewRunsOnceTheHubShowsAndStoresAnotherFolder) {
+    AddQuestions(2);
+    Paged({{1, 2}});
+    SetNotice(5, "svy");
+    Pub_SetBrowserOpener(RecordOpen);
+    g_opened.clear();
+    const std::string def = std::string(App_GetDataDir()) + "Preview Tmp/";
+    const std::string other = root + "/my preview";
+    std::string shown;
+    // The browser preview command: the preview dialog comes at once, with
+    // the default folder, which it makes after asking.
+    script.Dialog(1458, [&](pui::TopWnd& w) {
+        shown = w.AsDialog()->Item(3042).GetText();
+        EXPECT_EQ(w.AsDialog()->Item(5069).GetCheck(), 1);
+        w.Press(pui::kIdOk);
+    });
+    script.MsgBox(pui::kIdYes);
+    Run(
+        [&](COnlineWX31& d) {
+            EXPECT_FALSE(d.IsEnded());
+            // Another folder, after a folder that cannot be made.
+            script.Dialog(1458, [&](pui::TopWnd& w) {
+                Dialog* p = w.AsDialog();
+                script.MsgBox(pui::kIdYes).MsgBox(pui::kIdOk);
+                p->Item(3042).SetText("/proc/none/x");
+                p->Press(pui::kIdOk);
+                EXPECT_FALSE(p->IsEnded());
+                script.MsgBox(pui::kIdYes);
+                p->Item(3042).SetText(" " + other + "\t");
+                p->Item(5069).SetCheck(0);
+                p->Press(pui::kIdOk);
+            });
+            d.Press(4164);
+        },
+        1);
+    Pub_SetBrowserOpener(nullptr);
+    EXPECT_EQ(shown, def);
+    EXPECT_TRUE(std::filesystem::exists(def + "preview.htm"));
+    EXPECT_TRUE(std::filesystem::exists(other + "/preview.htm"));
+    ASSERT_EQ(g_opened.size(), 1u);
+    EXPECT_EQ(g_opened[0], Pub_FileUrl(def + "preview.htm"));
+    EXPECT_EQ(Pub_FileUrl("/a b/c#%?.htm"), "file:///a%20b/c%23%25%3F.htm");
+    EXPECT_EQ(Notice(Web(), 43), other);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0], "Wexform Preview: HTML Preview directory " + def +
+                            " does not exist -- create it?");
+    EXPECT_EQ(boxes[2], "Wexform Preview: Unable to create local directory /proc/none/x.");
+}
+
+TEST_F(WebSetup, PreviewNeedsAPageName) {
+    SetNotice(5, "");
+    Run([&](COnlineWX31& d) {
+        script.MsgBox(pui::kIdOk);
+        d.Press(4164);
+    });
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "Publish Wexform: The survey does not have an HTML name for the pages.  "
+                           "Go to Document Properties to enter one."}));
 }
 
 } // namespace
