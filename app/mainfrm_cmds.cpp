@@ -129,7 +129,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32861, 33099, 32873,
+        57605, 32975, 33125, 32955, 33032, 32979, 32980, 32861, 32873,
     };
     return kLater;
 }
@@ -366,9 +366,10 @@ void CMainFrame::RegisterMenuCommands() {
                 [](pui::CmdUI& ui) { ui.Enable(Edit_CanAnchorGraphic(App_DocList(), 1) != 0); });
     // Document > Web Survey Setup: the setup of the active questionnaire's
     // web survey.
-    // Publish Questionnaire > Wexform Browser Preview: the same with the
-    // preview started at once.
-    for (const auto& [command, action] : {std::pair{33105, 0}, std::pair{33111, 1}}) {
+    // Publish Questionnaire > Wexform Browser Preview and Wexform Upload: the
+    // same with the preview or the publish started at once.
+    for (const auto& [command, action] :
+         {std::pair{33105, 0}, std::pair{33111, 1}, std::pair{33099, 2}}) {
         OnCmd(command, [this, action = action] {
             if (TimedSaveReminder()) return;
             int n = 0;

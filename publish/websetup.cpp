@@ -220,6 +220,7 @@ COnlineWX31::COnlineWX31(pui::Wnd* parent) : pui::Dialog(1454, parent) {
     On(pui::Notify::Clicked, kEditEmbedded, [this] { OnEditEmbedded(); });
     On(pui::Notify::Clicked, kEditServer, [this] { OnEditServer(); });
     On(pui::Notify::Clicked, kPreview, [this] { OnPreview(); });
+    On(pui::Notify::Clicked, kPublish, [this] { OnPublish(); });
     On(pui::Notify::Clicked, kAdvUpload, [this] { OnAdvancedUpload(); });
     On(pui::Notify::Clicked, kGetData, [this] { OnGetLatestData(); });
     On(pui::Notify::Clicked, kAdvDownload, [this] { OnAdvancedDownload(); });
@@ -288,8 +289,6 @@ bool COnlineWX31::OnInitDialog() {
     w->flagsA &= ~kEditsMayAffect;
     UpdateSummary();
     ShowLockLabel();
-    // The publish comes with its checks and its results dialog.
-    EnableItem(kPublish, false);
     // The initial action runs once, from the queue, after the window shows.
     if (action_ == 1) PostMessage(kMsgCommand, kCmdPreview);
     if (action_ == 2) PostMessage(kMsgCommand, kCmdPublish);
@@ -299,6 +298,7 @@ bool COnlineWX31::OnInitDialog() {
 
 void COnlineWX31::RunCommand(int command) {
     if (command == kCmdPreview) OnPreview();
+    if (command == kCmdPublish) OnPublish();
 }
 
 void COnlineWX31::OnCancel() {

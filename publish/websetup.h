@@ -15,6 +15,7 @@
 #include "publish/inet.h"
 
 struct WEB_SETTINGS;
+struct LOGIN_REC;
 
 class COnlineWX31 : public pui::Dialog {
 public:
@@ -57,6 +58,9 @@ public:
     // The checks before a preview (mode 0) or a publish (1) of the
     // questionnaire: 1 when it may go on, else 0 after the message.
     int CheckBeforePublish(int mode, DOCUMENT* doc);
+    // Publishes the survey to its site after the checks; the results
+    // dialog follows, and a successful publish ends the dialog with 1.
+    void OnPublish();
 
     DOCUMENT* Doc() const;
     WEB_SETTINGS* Web() const;
@@ -78,6 +82,7 @@ private:
     // Runs an editor after the lock question, then refreshes the lines.
     template <class F> void Edit(F run);
     void FreeFtp();
+    int CheckPublish(DOCUMENT* doc, WEB_SETTINGS* w);
 
     int docNumber_ = 0;
     int action_ = 0;
@@ -117,6 +122,13 @@ private:
 // The "file:///" address of a file on this computer (an absolute path),
 // its characters that may not stand in an address escaped.
 std::string Pub_FileUrl(const std::string& path);
+
+// The first problem of login l (0 the respondent login, n the n-th report
+// login) with the request to edit it, into msg (PUB_LOGIN_MSG_SIZE bytes);
+// empty when the login can be published. A valid access file marks the
+// password settings as read from a PIN file.
+enum : int { PUB_LOGIN_MSG_SIZE = 1000 };
+void Pub_CheckLogin(LOGIN_REC* l, int n, const WEB_SETTINGS* w, char* msg);
 
 // Runs the setup of questionnaire docNumber with the action (0 none, 1
 // preview, 2 publish): the 3.0 publish wizard for a survey in the 3.0 site

@@ -46,31 +46,6 @@ std::string Pub_FileUrl(const std::string& path) {
     return url;
 }
 
-// ---- the checks ----
-
-int COnlineWX31::CheckBeforePublish(int mode, DOCUMENT* doc) {
-    WEB_SETTINGS* w = doc ? Doc_WebSettings(doc) : nullptr;
-    auto stop = [this](const std::string& text) {
-        pui::MessageBox(this, text, "Publish Wexform", pui::kMbOk | pui::kMbIconWarning);
-        return 0;
-    };
-    const WEB_HDRFTR* header = w ? Web_Load(&w->header) : nullptr;
-    const WEB_HDRFTR* footer = w ? Web_Load(&w->footer) : nullptr;
-    if (const char* p = header ? WebHF_Problem(header) : nullptr)
-        return stop(std::string("Document's Header ") + p);
-    if (!w || Text(w->notices, 5).empty())
-        return stop("The survey does not have an HTML name for the pages.  Go to Document "
-                    "Properties to enter one.");
-    if (const char* p = footer ? WebHF_Problem(footer) : nullptr)
-        return stop(std::string("Document's Footer ") + p);
-    char problem[300] = "";
-    if (!WebBtn_CheckSet(w, problem, int(sizeof problem), 0))
-        return stop(std::string("Document's ") + problem);
-    if (mode == 0) return 1;
-    // The publish checks come with the publish.
-    return 0;
-}
-
 void COnlineWX31::OnPreview() {
     if (!AskUnlockEdits()) return;
     DOCUMENT* d = Doc();
