@@ -87,6 +87,9 @@ protected:
         std::snprintf(s->name, sizeof s->name, "%s", name);
         PACKEDSTR* ps = Web_Load(&s->settings);
         ReplaceStrIdxPS(&ps, folder, SITE_UPLOAD_FOLDER);
+        ReplaceStrIdxPS(&ps, (root + "/pub/").c_str(), SITE_PUBLISH_FOLDER);
+        ReplaceStrIdxPS(&ps, "svy", SITE_BASE_NAME);
+        ReplaceStrIdxPS(&ps, "Adm1n-Secret", SITE_ADMIN_PASSWORD);
         Web_Store(&s->settings, ps);
         Web()->flagsC = (Web()->flagsC & ~(15u << 9)) | (uint32_t(n) << 9);
     }
@@ -342,6 +345,115 @@ TEST_F(WebSetup, PreviewNeedsAPageName) {
     EXPECT_EQ(Boxes(), (std::vector<std::string>{
                            "Publish Wexform: The survey does not have an HTML name for the pages.  "
                            "Go to Document Properties to enter one."}));
+}
+
+// The publish stops at the first problem, with its message.
+TEST_F(WebSetup, PublishChecksStopAtTheFirstProblem) {
+    AddQuestions(2);
+    Paged({{1, 2}});
+    SetNotice(5, "svy");
+    auto first = [&](std::function<void()> setUp) {
+        setUp();
+        const size_t before = Boxes().size();
+        Run([&](COnlineWX31& d) {
+            script.MsgBox(pui::kIdOk);
+            d.Press(3950);
+            EXPECT_FALSE(d.IsEnded());
+        });
+        const auto b = Boxes();
+        return b.size() == before + 1 ? b.back() : std::string("(no message)");
+    };
+    const std::string title = "Publish Wexform: ";
+    SetLogin(0);
+    EXPECT_EQ(first([] {}), title + "Login rules and server both undefined, so cannot publish yet.  "
+                                    "Please select a login and a server configuration.");
+    SetLogin(1);
+    EXPECT_EQ(first([] {}), title + "No server selected, so cannot publish yet.  Please select a "
+                                    "server configuration.");
+    UseSite(1, "Own", 2, "A2K", "http://example.org/", "surveys/", "me", "svy/");
+    EXPECT_EQ(first([] {}), title + "The web site selected has an earlier server application "
+                                    "revision so cannot publish to it.  Please select a site "
+                                    "matching this Wexform.");
+    UseSite(1, "Own", 2, SITE_PROGRAM_REVISION, "http://example.org/", "surveys/", "me", "svy/");
+    EXPECT_EQ(first([&] { Web()->flagsC = (Web()->flagsC & ~(15u << 9)) | (9u << 9); }),
+              title + "No server selected, so cannot publish yet.  Please select a server "
+                      "configuration.");
+    Web()->flagsC = (Web()->flagsC & ~(15u << 9)) | (1u << 9);
+    EXPECT_EQ(first([&] { SetLogin(7); }),
+              title + "Login is for a unique ID supplied from another application, but the "
+                      "embedded launch is not setup to supply it.  Please configure the embedded "
+                      "launch.");
+    SetLogin(1);
+    EXPECT_EQ((Web()->flagsB >> 26) & 7, 1u); // no popup window
+    EXPECT_EQ(first([&] { AddRptLogin("Managers", "mgr"); }),
+              title + "The login password question or its value is missing.  Please edit Report "
+                      "Login 1 before publishing.");
+    for (int i = 0; i < WEB_RPT_LOGINS; i++)
+        DOCSET_VIA(Web()->rptLogins[i], Login_Free(&via_));
+    EXPECT_EQ(first([&] {
+                  const char* files[] = {"out.txt", "OUT.txt", "Out.TXT"};
+                  for (int i = 0; i < 3; i++) {
+                      DATA_PIPE* p = nullptr;
+                      App_GetUtil()->ShoAlloc(reinterpret_cast<void**>(&p),
+                                              int32_t(sizeof(DATA_PIPE)));
+                      Pipe_Init(p, 1);
+                      std::snprintf(p->name, 26, "P%d", i + 1);
+                      p->fileName = projutil::DupStr(App_GetUtil(), files[i]);
+                      Pipe_SetSlot(Web()->pipeOut, Web()->pipeOutCount++, p);
+                  }
+              }),
+              title + "One or more ASCII Pipe-Outs point to the same file name which is not "
+                      "permitted:\r\n\r\n1-P1 and 2-P2 share out.txt\r\n1-P1 and 3-P3 share "
+                      "out.txt\r\n2-P2 and 3-P3 share OUT.txt");
+}
+
+TEST_F(WebSetup, PublishMakesTheFoldersAfterOneQuestion) {
+    AddQuestions(2);
+    Paged({{1, 2}});
+    SetNotice(5, "svy");
+    SetLogin(1);
+    UseSite(1, "Office", 1, SITE_PROGRAM_REVISION, "http://example.org/", "", "", "svy/");
+    Run([&](COnlineWX31& d) {
+        script.MsgBox(pui::kIdYes).MsgBox(pui::kIdNo);
+        d.Press(3950);
+    });
+    for (const char* f : {"", "Content", "Project", "Project/DataArchive", "Project/Backup"})
+        EXPECT_TRUE(std::filesystem::is_directory(root + "/pub/" + f)) << f;
+    const auto b = Boxes();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0], "Publish Wexform: Local publish-to directory " + root +
+                        "/pub does not exist -- create it?");
+    EXPECT_EQ(b[1], "Publish Wexform: Ready to publish.  The survey project file will be saved "
+                    "first.\r\n\r\nContinue with publish?");
+}
+
+TEST_F(WebSetup, PublishToAFolderSiteFromTheUploadCommand) {
+    AddQuestions(2);
+    Paged({{1, 2}});
+    SetNotice(5, "svy");
+    SetLogin(1);
+    UseSite(1, "Office", 1, SITE_PROGRAM_REVISION, "http://example.org/", "", "", "svy/");
+    for (const char* f : {"Content", "Project/DataArchive", "Project/Backup"})
+        std::filesystem::create_directories(root + "/pub/" + f);
+    // The page templates the publish reads beside the program.
+    const std::string prog = App_GetOptions()->progDir;
+    std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", ZQ_SHIPPED_PROGRAM_DIR);
+    bool results = false;
+    // The upload command publishes at once; the results dialog follows and
+    // the setup closes after the publish.
+    script.MsgBox(pui::kIdYes).SaveFile(root + "/svy.zq5").Dialog(1438, [&](pui::TopWnd& w) {
+        results = true;
+        w.Press(4880); // Later
+
+    });
+    Pub_RunWebSetup(Frame(), 1, 2);
+    std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", prog.c_str());
+    EXPECT_TRUE(results);
+    EXPECT_NE(Site(1)->flags & (1u << 4), 0u);
+    EXPECT_TRUE(std::filesystem::exists(root + "/svy.zq5"));
+    EXPECT_TRUE(std::filesystem::exists(root + "/pub/Project/svy.cfg"));
+    // The setup closed after the publish: nothing but the publish was shown.
+    EXPECT_EQ(script.Shown().size(), 3u);
 }
 
 } // namespace
