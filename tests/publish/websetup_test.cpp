@@ -134,7 +134,16 @@ TEST_F(WebSetup, NothingSetUpAndNoSites) {
     Web()->flagsC |= 3u << 9;
     Web_SetSurveyMode(Web(), 12);
     SetLogin(0);
+    // Published settings that questionnaire edits may have touched: a note
+    // at opening, once.
+    Web()->flagsA |= 3u << 10;
+    script.MsgBox(pui::kIdOk);
     const auto v = Lines();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "Wexform Publish: Note: Questionnaire edits may have affected the "
+                           "previously published settings in Logins, Answer Tests, Reports and "
+                           "Embedding."}));
+    EXPECT_EQ(Web()->flagsA & (3u << 10), 1u << 11);
     EXPECT_EQ(v[0], "UNDEFINED login and resume rules and buttons");
     EXPECT_EQ(v[1], "No testable questions.  No must answer tests.");
     EXPECT_EQ(v[2], "None");
