@@ -68,15 +68,8 @@ int RealTrueTypeCount() {
     return int(ppaint::EnumTrueTypeFaces().size());
 }
 
-// Hands the page to the desktop's opener; the path is one argument, never a
-// command line.
 bool RealOpenHelpPage(const std::string& path) {
-    const char* argv[] = {"xdg-open", path.c_str(), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return App_DesktopOpen(path);
 }
 
 int SettingInt(const char* section, const char* key, int def) {
@@ -500,4 +493,14 @@ void App_WebHelpTopic(int n) {
 void App_HelpPage(int n) {
     OpenHelp("MorvellZQ5/_" + std::to_string(n) + ".htm",
              "Help on this Zentriq 5 topic is not available.", n);
+}
+
+// The path is one argument, never a command line.
+bool App_DesktopOpen(const std::string& target) {
+    const char* argv[] = {"xdg-open", target.c_str(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

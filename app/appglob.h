@@ -127,5 +127,8 @@ int Edit_Remind(APP_OPTIONS* options, uint32_t bit, pui::Wnd* window, int rememb
 // "Zentriq4/<n>.htm", "Wexform4/<n>.htm" and "MorvellZQ5/_<n>.htm". When the
 // page is not installed a box says so and names the topic.
 void App_HelpTopic(int n);
+// Hands a file or address to the desktop's opener as one argument (no
+// shell); false when the opener failed.
+bool App_DesktopOpen(const std::string& target);
 void App_WebHelpTopic(int n);
 void App_HelpPage(int n);

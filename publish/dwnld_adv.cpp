@@ -244,37 +244,10 @@ int CWexDownload::ImportDownloaded(CDownloadAdvPage* page) {
     page->SetItemText(CDownloadAdvPage::kStatus, "Downloads completed ok\nScanning for imports");
     page->Update();
     const bool partialsToo = page->IsItemChecked(CDownloadAdvPage::kPartials) != 0;
-    const std::string folder = LocalFolder(kind), base = Web_Paths()->baseName;
-    std::vector<pbase::DirEntry> entries;
-    pbase::ListDir(folder, "*.sdh", entries);
-    PROJECT* p = Proj_Get();
-    PROJ_HISTORY* h = p ? Proj_History(p) : nullptr;
-    std::vector<std::string> taken;
-    for (const pbase::DirEntry& e : entries) {
-        if (e.isDir) continue;
-        char name[261], stamp[16];
-        int partials = 0, wip = 0;
-        MV_FILETIME t{0, 0};
-        if (!Pub_ParseDataFileName(e.name.c_str(), name, nullptr, &partials, &wip, nullptr, stamp,
-                                   &t, nullptr))
-            continue;
-        if (partials && !partialsToo) continue;
-        // A work-in-progress file carries the time of its local copy.
-        if (wip) t = MV_FILETIME{uint32_t(e.writeTime), uint32_t(e.writeTime >> 32)};
-        if (CompFileTimeToSec(&t, &status_.cutOff) <= 0) continue;
-        if (strcasecmp(name, base.c_str()) != 0) continue;
-        if (wip) {
-            if (kind == 0) taken.push_back(e.name);
-            continue;
-        }
-        const std::string path = folder + e.name;
-        bool before = false;
-        int pos = 0;
-        PROJ_HIST_ENTRY* he = nullptr;
-        while (h && !before && Proj_NextHistEntry(h, &pos, &he))
-            before = he->text && strcasecmp(he->text, path.c_str()) == 0;
-        if (!before) taken.push_back(e.name);
-    }
+    const std::string folder = LocalFolder(kind);
+    // Work files only on the project page, every time they pass the time test.
+    const std::vector<std::string> taken =
+        Pub_NewDataFiles(folder, status_, partialsToo, kind == 0 ? 2 : 1);
     int result = 1;
     if (taken.empty()) {
         log_ += "\r\n(no new files to import)\r\n";

@@ -139,6 +139,43 @@ int Pub_ImportDataFile(pui::Wnd* window, const char* path, int docNumber, std::s
     return saved;
 }
 
+std::vector<std::string> Pub_NewDataFiles(const std::string& folder, const SERVER_STATUS& st,
+                                          bool partialsToo, int wipRule) {
+    const std::string base = Web_Paths()->baseName;
+    std::vector<pbase::DirEntry> entries;
+    pbase::ListDir(folder, "*.sdh", entries);
+    PROJECT* p = Proj_Get();
+    PROJ_HISTORY* h = p ? Proj_History(p) : nullptr;
+    std::vector<std::string> taken;
+    for (const pbase::DirEntry& e : entries) {
+        if (e.isDir) continue;
+        char name[261], stamp[16];
+        int partials = 0, wip = 0;
+        MV_FILETIME t{0, 0};
+        if (!Pub_ParseDataFileName(e.name.c_str(), name, nullptr, &partials, &wip, nullptr, stamp,
+                                   &t, nullptr))
+            continue;
+        if (partials && !partialsToo) continue;
+        // A work-in-progress file carries the time of its local copy.
+        if (wip) t = MV_FILETIME{uint32_t(e.writeTime), uint32_t(e.writeTime >> 32)};
+        if (CompFileTimeToSec(&t, &st.cutOff) <= 0) continue;
+        if (strcasecmp(name, base.c_str()) != 0) continue;
+        if (wip && wipRule == 1) continue;
+        if (wip && wipRule == 2) {
+            taken.push_back(e.name);
+            continue;
+        }
+        const std::string path = folder + e.name;
+        bool before = false;
+        int pos = 0;
+        PROJ_HIST_ENTRY* he = nullptr;
+        while (h && !before && Proj_NextHistEntry(h, &pos, &he))
+            before = he->text && strcasecmp(he->text, path.c_str()) == 0;
+        if (!before) taken.push_back(e.name);
+    }
+    return taken;
+}
+
 // ---- the dialog ----
 
 CWexDwnldImpDlg::CWexDwnldImpDlg(pui::Wnd* parent) : Dialog(1471, parent) {
@@ -309,33 +346,8 @@ std::string CWexDwnldImpDlg::RunSteps() {
 
     AddLog("\r\nBuilding import file list\r\n");
     const std::string folder = Web_Paths()->archiveFolder;
-    const std::string base = Web_Paths()->baseName;
-    std::vector<pbase::DirEntry> entries;
-    pbase::ListDir(folder, "*.sdh", entries);
-    PROJECT* p = Proj_Get();
-    PROJ_HISTORY* h = p ? Proj_History(p) : nullptr;
-    std::vector<std::string> taken;
-    for (const pbase::DirEntry& e : entries) {
-        if (e.isDir) continue;
-        char name[261], stamp[16];
-        int partials = 0, wip = 0;
-        MV_FILETIME t;
-        if (!Pub_ParseDataFileName(e.name.c_str(), name, nullptr, &partials, &wip, nullptr, stamp,
-                                   &t, nullptr))
-            continue;
-        if (partials && !IsItemChecked(kPartials)) continue;
-        // A work-in-progress file carries the time of its local copy.
-        if (wip) t = MV_FILETIME{uint32_t(e.writeTime), uint32_t(e.writeTime >> 32)};
-        if (CompFileTimeToSec(&t, &st.cutOff) <= 0) continue;
-        if (strcasecmp(name, base.c_str()) != 0) continue;
-        const std::string path = folder + e.name;
-        bool before = false;
-        int pos = 0;
-        PROJ_HIST_ENTRY* he = nullptr;
-        while (h && !before && Proj_NextHistEntry(h, &pos, &he))
-            before = he->text && strcasecmp(he->text, path.c_str()) == 0;
-        if (!before) taken.push_back(e.name);
-    }
+    const std::vector<std::string> taken =
+        Pub_NewDataFiles(folder, st, IsItemChecked(kPartials) != 0, 0);
     if (taken.empty()) {
         AddLog("\r\n(no new files to import)\r\n");
         return {};

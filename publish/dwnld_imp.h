@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/ui.h"
 #include "project/doc.h"
@@ -57,6 +58,15 @@ std::string Pub_StatusLine(const SERVER_STATUS& st, int id);
 
 // The project's number of the document (0 when it is not in the project).
 int Pub_DocNumber(const DOCUMENT* doc);
+
+// The data files ("*.sdh") of a folder of downloads that are new to the
+// import: the name parses, partials only when asked, stamped later than the
+// status's cut-off (a work file carries its local copy's time), of the
+// survey's base name; a work file by the rule (0 as any other file, 1 left
+// out, 2 taken without the history test); any other file unless an import
+// history entry names its path.
+std::vector<std::string> Pub_NewDataFiles(const std::string& folder, const SERVER_STATUS& st,
+                                          bool partialsToo, int wipRule);
 
 // Imports the data file at path into questionnaire docNumber and saves the
 // project; result gets "Import OK". Non-zero when imported and saved.

@@ -92,19 +92,11 @@ bool CWexUpload::Connected() const {
 }
 
 std::string CWexUpload::SendList(int kind) const {
-    if (!site_) return {};
-    const char* list = static_cast<const char*>(kind == 0 ? site_->pending1 : site_->pending2);
-    return list ? list : "";
+    return Pub_SendList(site_, kind);
 }
 
 void CWexUpload::FreeSendList(int kind) {
-    if (!site_) return;
-    void* list = kind == 0 ? site_->pending1 : site_->pending2;
-    U()->ShoFree(&list);
-    if (kind == 0)
-        site_->pending1 = nullptr;
-    else
-        site_->pending2 = nullptr;
+    Pub_FreeSendList(site_, kind);
 }
 
 bool CWexUpload::ConfirmClose(pui::PropertyPage* page) {

@@ -124,19 +124,11 @@ void CWexDone31::Warn(const std::string& text, const char* caption) {
 }
 
 std::string CWexDone31::SendList(int kind) const {
-    if (!site_) return {};
-    const char* list = static_cast<const char*>(kind == 0 ? site_->pending1 : site_->pending2);
-    return list ? list : "";
+    return Pub_SendList(site_, kind);
 }
 
 void CWexDone31::FreeSendList(int kind) {
-    if (!site_) return;
-    void* list = kind == 0 ? site_->pending1 : site_->pending2;
-    U()->ShoFree(&list);
-    if (kind == 0)
-        site_->pending1 = nullptr;
-    else
-        site_->pending2 = nullptr;
+    Pub_FreeSendList(site_, kind);
 }
 
 int CWexDone31::SendFileSet(int kind, std::string* failures, int* noneSent) {

@@ -1,9 +1,7 @@
 #include "publish/xfer_grid.h"
 
-#include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +14,6 @@
 #include "publish/sites_def.h"
 #include "publish/svr_status.h"
 #include "webgen/web_paths.h"
-
-extern char** environ;
 
 using logtext::Fmt;
 
@@ -34,6 +30,30 @@ bool CXferSheet::OnInitSheet() {
 
 void CXferPage::OnHelp() {
     if (auto* s = dynamic_cast<CXferSheet*>(Sheet())) s->ShowHelp();
+}
+
+bool CXferPage::OnQueryCancel() {
+    if (pui::PropertySheet* s = Sheet()) s->Item(pui::kIdOk).Click();
+    return false;
+}
+
+// ---- send lists ----
+
+std::string Pub_SendList(const SERVER_SITE* site, int kind) {
+    if (!site) return {};
+    const char* list = static_cast<const char*>(kind == 0 ? site->pending1 : site->pending2);
+    return list ? list : "";
+}
+
+void Pub_FreeSendList(SERVER_SITE* site, int kind) {
+    if (!site) return;
+    void* list = kind == 0 ? site->pending1 : site->pending2;
+    MORVELL_UTIL* u = MORVELL_UTIL::Registered() ? MORVELL_UTIL::Registered() : App_GetUtil();
+    u->ShoFree(&list);
+    if (kind == 0)
+        site->pending1 = nullptr;
+    else
+        site->pending2 = nullptr;
 }
 
 // ---- server list ----
@@ -62,15 +82,6 @@ int Xfer_FillServerCombo(pui::Control& combo, const WEB_SETTINGS* web, int siteN
 
 namespace {
 
-bool DesktopOpen(const std::string& address) {
-    const char* argv[] = {"xdg-open", address.c_str(), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool (*g_opener)(const std::string&) = nullptr;
 
 } // namespace
@@ -86,7 +97,7 @@ bool Pub_OpenInBrowser(const std::string& address) {
         return false;
     for (unsigned char c : address)
         if (c < 0x20 || c == 0x7F) return false;
-    return (g_opener ? g_opener : DesktopOpen)(address);
+    return (g_opener ? g_opener : App_DesktopOpen)(address);
 }
 
 bool Pub_OpenFileUrl(const std::string& address) {

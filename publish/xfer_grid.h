@@ -37,9 +37,17 @@ public:
 protected:
     // The sheet's help topic (the page set it when it became active).
     void OnHelp() override;
+    // Escape and the window's close box act as the one "Close" button, so
+    // that its questions and the download's history entry are not skipped.
+    bool OnQueryCancel() override;
 };
 
-// ---- server list, control panel ----
+// ---- send lists, server list, control panel ----
+
+// The send list of a kind (0 survey content, 1 project data) that the last
+// publish left, "" when empty; and freeing it once everything went.
+std::string Pub_SendList(const SERVER_SITE* site, int kind);
+void Pub_FreeSendList(SERVER_SITE* site, int kind);
 
 // Every enabled site of the settings, its name the text and its number the
 // data; the given site is chosen, otherwise the latest published one (of

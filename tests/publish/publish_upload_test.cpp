@@ -1,11 +1,14 @@
 // A paged survey published for an own server and uploaded from the publish
 // results dialog to the FTP server of svr_site.py: every file of the two
-// send lists arrives, and both lists are emptied.
+// send lists arrives, and both lists are emptied; or, through Advanced, the
+// advanced upload sheet sends the marked content files.
+#include <cstring>
 #include <filesystem>
 
 #include "../webgen/publish_fixture.h"
 #include "svr_fixture.h"
 #include "platform/ui/testing/script.h"
+#include "publish/upload_adv.h"
 #include "publish/wexdone.h"
 
 namespace {
@@ -73,6 +76,57 @@ TEST_F(PublishUpload, APublishedSurveyIsUploaded) {
     EXPECT_EQ(left[0], nullptr);
     EXPECT_EQ(left[1], nullptr);
     EXPECT_EQ(dlg.LockChecked(), 1);
+}
+
+// Advanced after a publish: the sheet shows that publish's log, finds the
+// published set consistent with the project, pre-marks the content files
+// the publish left to send and sends them over FTP.
+TEST_F(PublishUpload, AdvancedAfterAPublishSendsTheMarkedContent) {
+    ASSERT_EQ(Publish(), 0) << errName;
+    Site()->flags |= 1u << 4; // the publish command marks a good publish
+    const std::vector<std::string> content = Names(Site()->pending1);
+    ASSERT_FALSE(content.empty());
+    const std::string log = Log();
+    SiteBench::Answer(1, "svr-local-to-utc.asp", "time", "LocalToUtcMin=0\r\n");
+    Script s;
+    s.Dialog(1438, [](pui::TopWnd& w) { w.AsDialog()->Item(4893).Click(); });
+    s.Sheet([&](pui::PropertySheet& w) {
+        auto* m = dynamic_cast<CUploadMain*>(w.GetPage(0));
+        ASSERT_NE(m, nullptr);
+        std::string shown = log.substr(0, 9900);
+        for (size_t i; (i = shown.find('\r')) != std::string::npos;)
+            shown.erase(i, 1);
+        EXPECT_EQ(m->GetItemText(CUploadMain::kLog).substr(0, 200), shown.substr(0, 200));
+        EXPECT_TRUE(m->Item(CUploadMain::kCopy).IsEnabled());
+        w.SetActivePage(1);
+        auto* p = dynamic_cast<CUploadAdvPage*>(w.GetPage(1));
+        ASSERT_NE(p, nullptr);
+        XferGrid& g = p->LocalGrid();
+        int marked = 0;
+        for (int r = 1; r <= g.Rows(); ++r)
+            marked += g.Marked(r) ? 1 : 0;
+        EXPECT_EQ(marked, int(content.size()));
+        EXPECT_TRUE(p->Item(CUploadAdvPage::kUpload).IsEnabled())
+            << p->GetItemText(CUploadAdvPage::kUploadStatus);
+        p->Item(CUploadAdvPage::kUpload).Click();
+        w.Press(pui::kIdOk);
+    });
+    s.MsgBox(pui::kIdOk).MsgBox(pui::kIdNo);
+    std::string openAfter;
+    EXPECT_EQ(Pub_RunPublishResults(nullptr, &paged, 1, log.c_str(), 1, 1, ftp, &openAfter), 1);
+    ASSERT_GE(s.Shown().size(), 3u);
+    EXPECT_EQ(s.Shown()[2].text, "Successful upload of the marked files");
+    EXPECT_EQ(s.Shown()[3].text, "The last published Project Data files have not been uploaded "
+                                 "yet.\r\n\r\nDo you want to return to do them?");
+    const std::string root = NetServers::Get().Root();
+    for (const std::string& n : content)
+        EXPECT_EQ(NetServers::ReadFile(root + "/www/svy/" + n),
+                  NetServers::ReadFile(Web_Paths()->contentFolder + n))
+            << n;
+    void* left[2];
+    std::memcpy(left, &Site()->pending1, sizeof left);
+    EXPECT_EQ(left[0], nullptr);
+    EXPECT_NE(left[1], nullptr);
 }
 
 } // namespace

@@ -396,6 +396,43 @@ TEST_F(XferAdv, ControlPanelGoesToTheOpenerAsOneAddress) {
                                "/surveys/svy/svy-cp.asp");
 }
 
+TEST_F(XferAdv, HostingSiteListsAndDeletesInItsFolder) {
+    Answer(kHosted, "kv-pre-upload.asp", "pre-upload", "IsLive=F\r\n");
+    Answer(kHosted, "svr-local-to-utc.asp", "time", "LocalToUtcMin=0\r\n");
+    std::filesystem::create_directories(Root("users/zq/acme"));
+    NetServers::WriteFile(Root("users/zq/acme/svy.css"), "old");
+    NetServers::WriteFile(Root("users/zq/acme/svy-2.htm"), "old");
+    Lists(kHosted, "|a.htm|", nullptr);
+    Published(kHosted, 2024, 1, 2, 3, 4, 6, "hosted log");
+    Script s;
+    CWexUpload sheet("Wexform Upload to Server");
+    ASSERT_EQ(sheet.SetUp(doc, kHosted, 0, ftp), 1);
+    s.Sheet([&](pui::PropertySheet& w) {
+        w.SetActivePage(1);
+        CUploadAdvPage& p = sheet.FilePage(0);
+        EXPECT_EQ(sheet.ListFolder(0), "/users/zq/acme/");
+        EXPECT_EQ(p.GetItemText(CUploadAdvPage::kServerCaption), "/users/zq/acme/");
+        XferGrid& g = p.ServerGrid();
+        ASSERT_EQ(g.Rows(), 2);
+        for (int r = 1; r <= g.Rows(); ++r)
+            if (g.Name(r) == "svy.css") g.Cntl().Grid()->ClickCell(r, 1);
+        p.Item(CUploadAdvPage::kDelete).Click();
+        EXPECT_FALSE(std::filesystem::exists(Root("users/zq/acme/svy.css")));
+        EXPECT_TRUE(std::filesystem::exists(Root("users/zq/acme/svy-2.htm")));
+        p.Item(CUploadAdvPage::kUpload).Click();
+        EXPECT_EQ(NetServers::ReadFile(Root("users/zq/acme/a.htm")), "content a.htm");
+        EXPECT_EQ(Names(g), (Names_{"a.htm", "svy-2.htm"}));
+        w.Press(pui::kIdOk);
+    });
+    s.Dialog(1440, [](pui::TopWnd& d) { d.AsDialog()->Item(4896).Click(); });
+    s.MsgBox(pui::kIdOk).MsgBox(pui::kIdOk);
+    sheet.DoModal();
+    const auto boxes = Boxes(s);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Upload: Successfully deleted the marked files as confirmed");
+    EXPECT_EQ(boxes[1], "Upload: Successful upload of the marked files");
+}
+
 TEST_F(XferAdv, PublishResultsAdvancedOpensTheUploadSheet) {
     Script s;
     s.Dialog(1438, [](pui::TopWnd& w) { w.AsDialog()->Item(4893).Click(); });
@@ -634,6 +671,37 @@ TEST_F(XferDown, AWorkFileIsImportedAtEveryDownload) {
     const size_t first = log.find(line);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_NE(log.find(line, first + 1), std::string::npos) << log;
+}
+
+TEST_F(XferDown, ArchiveAndTheLogViews) {
+    Answer(kOwn, "svy-zq-download.asp", "archive", "HTTP 500\nError=busy\r\n");
+    NetServers::WriteFile(Root("data/svy/svy_WIP.log"), "09:00 started");
+    std::vector<std::string> shown;
+    Run(
+        [&](CWexDownload& sheet, pui::PropertySheet& w) {
+            CDownloadMain& m = sheet.MainPage();
+            EXPECT_TRUE(m.Item(CDownloadMain::kArchive).IsEnabled());
+            m.Item(CDownloadMain::kThisLog).Click();
+            EXPECT_EQ(m.ViewText(), "");
+            m.Item(CDownloadMain::kArchive).Click();
+            EXPECT_EQ(m.ViewText(), "Archiving server data files\r\n   Unable to archive for this "
+                                    "project [500]\r\n\r\n");
+            EXPECT_EQ(Shown(m.GetItemText(CDownloadMain::kView)), Shown(m.ViewText()));
+            m.Item(CDownloadMain::kOnlineLog).Click();
+            EXPECT_EQ(m.ViewText(), "09:00 started\r\n");
+            m.Item(CDownloadMain::kLastDownload).Click();
+            EXPECT_EQ(m.ViewText(), "");
+            m.Item(CDownloadMain::kCopy).Click();
+            // Escape closes as "Close" does.
+            EXPECT_TRUE(w.PressKey(pui::kKeyEscape));
+        },
+        {pui::kIdOk}, &shown);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Archive: \r\n   Unable to archive for this project [500]\r\n\r\n");
+    // The archive is in the sheet's log: the close keeps it in the history.
+    std::string log;
+    EXPECT_EQ(AdvancedEntries(&log), 1);
+    EXPECT_EQ(log.rfind("Archiving server data files", 0), 0u);
 }
 
 } // namespace
