@@ -104,7 +104,7 @@ bool Pub_OpenFileUrl(const std::string& address) {
     if (address.compare(0, 8, "file:///") != 0) return false;
     for (unsigned char c : address)
         if (c < 0x20 || c == 0x7F) return false;
-    return (g_opener ? g_opener : DesktopOpen)(address);
+    return (g_opener ? g_opener : App_DesktopOpen)(address);
 }
 
 std::string Pub_ControlPanelAddress(const SERVER_SITE* site) {
