@@ -5,6 +5,7 @@
 #include "project/project.h"
 #include "project/projhist.h"
 #include "publish/pipe_page.h"
+#include "questionnaire/qst_pwd.h"
 #include "publish/sites_def.h"
 #include "publish/web_field.h"
 #include "publish/websetup.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -463,6 +465,60 @@ TEST_F(WebSetup, PublishToAFolderSiteFromTheUploadCommand) {
     EXPECT_TRUE(std::filesystem::exists(root + "/pub/Project/svy.cfg"));
     // The setup closed after the publish: nothing but the publish was shown.
     EXPECT_EQ(script.Shown().size(), 3u);
+}
+
+// The login check: questions for the respondent login only, an access file
+// that must be a PIN file for methods 2, 3, 4 and 6 from a file.
+TEST_F(WebSetup, LoginCheck) {
+    AddQuestions(2);
+    const std::string pin = root + "/ok.pin", txt = root + "/codes.txt";
+    std::ofstream(pin) << "PIN rev 1,004,004,00000002,\r\n0,0,             ,ABCD,\r\n"
+                          "0,0,             ,WXYZ,\r\n";
+    std::ofstream(txt) << "ABCD WXYZ\r\n";
+    struct Case {
+        int n, method, question;
+        std::string file; // empty: no password settings
+        std::string want;
+    };
+    const std::string survey = "  Please edit survey Login before publishing.";
+    const std::string report = "  Please edit Report Login 1 before publishing.";
+    const std::vector<Case> cases = {
+        {1, 3, 0, "", "The login respondent access file name is missing." + report},
+        {1, 4, 0, txt, "Login respondent access file " + txt + " is not a .pin file." + report},
+        {1, 3, 0, pin, ""},
+        {0, 3, 0, pin, "The login respondent ID question is missing." + survey},
+        {0, 2, 1, txt, "Login respondent access file " + txt + " is not a .pin file." + survey},
+        {0, 2, 1, root + "/none.pin",
+         "The Login respondent access " + root + "/none.pin does not exist." + survey},
+        {0, 2, 0, pin, "The login password question is missing." + survey},
+        {1, 2, 0, "", "The login password question or its value is missing." + report},
+        {0, 5, 0, "", "The login assigned ID question is missing." + survey},
+        {1, 1, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        LOGIN_REC* l = nullptr;
+        ASSERT_EQ(Doc_NewLoginRec(&l, c.n == 0, c.n != 0), 0);
+        l->flags = (l->flags & ~(15u << 11)) | (uint32_t(c.method) << 11);
+        PWD_QST* pwd = nullptr;
+        if (!c.file.empty()) {
+            App_GetUtil()->ShoAlloc(reinterpret_cast<void**>(&pwd), int32_t(sizeof(PWD_QST)));
+            Qst_InitPwdQst(pwd);
+            pwd->flags = PWD_ACTIVE | PWD_FROM_FILE;
+            pwd->question = int16_t(c.question);
+            pwd->text = projutil::DupStr(App_GetUtil(), c.file.c_str());
+            PWD_QST* old = static_cast<PWD_QST*>(Web_Load(&l->pwd));
+            if (old) {
+                Qst_FreePwdQst(old);
+                App_GetUtil()->ShoFree(reinterpret_cast<void**>(&old));
+            }
+            Web_Store(&l->pwd, static_cast<void*>(pwd));
+        }
+        char msg[PUB_LOGIN_MSG_SIZE];
+        Pub_CheckLogin(l, c.n, Web(), msg);
+        EXPECT_EQ(msg, c.want) << "method " << c.method << " login " << c.n;
+        if (c.want.empty() && pwd) EXPECT_EQ(pwd->valueCol, -1);
+        Login_Free(&l);
+    }
 }
 
 } // namespace
