@@ -70,6 +70,8 @@ protected:
         def.revision = revision;
         def.siteUrl = url;
         def.svySubUrl = sub;
+        def.svyLoadDir = root + "/server/www/";
+        def.projLoadDir = root + "/server/data/";
         if (Site_Highest() < n) settings->WriteInt("WX31_Sites", "Highest", n);
         ASSERT_TRUE(Site_WriteDefinition(section, def));
         SITE_FTP_KEYS k;
@@ -91,6 +93,7 @@ protected:
         ReplaceStrIdxPS(&ps, folder, SITE_UPLOAD_FOLDER);
         ReplaceStrIdxPS(&ps, (root + "/pub/").c_str(), SITE_PUBLISH_FOLDER);
         ReplaceStrIdxPS(&ps, "svy", SITE_BASE_NAME);
+        ReplaceStrIdxPS(&ps, folder, SITE_DOWNLOAD_FOLDER);
         ReplaceStrIdxPS(&ps, "Adm1n-Secret", SITE_ADMIN_PASSWORD);
         Web_Store(&s->settings, ps);
         Web()->flagsC = (Web()->flagsC & ~(15u << 9)) | (uint32_t(n) << 9);
@@ -443,9 +446,10 @@ TEST_F(WebSetup, PublishToAFolderSiteFromTheUploadCommand) {
     Paged({{1, 2}});
     SetNotice(5, "svy");
     SetLogin(1);
-    UseSite(1, "Office", 1, SITE_PROGRAM_REVISION, "http://example.org/", "", "", "svy/");
-    for (const char* f : {"Content", "Project/DataArchive", "Project/Backup"})
-        std::filesystem::create_directories(root + "/pub/" + f);
+    UseSite(1, "Office", 1, SITE_PROGRAM_REVISION, "https://example.org/", "", "", "svy/");
+    for (const char* f : {"pub/Content", "pub/Project/DataArchive", "pub/Project/Backup",
+                          "server/www/svy", "server/data/svy"})
+        std::filesystem::create_directories(root + "/" + f);
     // The page templates the publish reads beside the program.
     const std::string prog = App_GetOptions()->progDir;
     std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", ZQ_SHIPPED_PROGRAM_DIR);
@@ -454,8 +458,10 @@ TEST_F(WebSetup, PublishToAFolderSiteFromTheUploadCommand) {
     // the setup closes after the publish.
     script.MsgBox(pui::kIdYes).SaveFile(root + "/svy.zq5").Dialog(1438, [&](pui::TopWnd& w) {
         results = true;
-        w.Press(4880); // Later
-
+        // Now: the files go to the site's folders; no control panel.
+        script.MsgBox(pui::kIdNo);
+        w.Press(4890);
+        if (!w.IsEnded()) w.Press(4880);
     });
     Pub_RunWebSetup(Frame(), 1, 2);
     std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", prog.c_str());
@@ -463,8 +469,10 @@ TEST_F(WebSetup, PublishToAFolderSiteFromTheUploadCommand) {
     EXPECT_NE(Site(1)->flags & (1u << 4), 0u);
     EXPECT_TRUE(std::filesystem::exists(root + "/svy.zq5"));
     EXPECT_TRUE(std::filesystem::exists(root + "/pub/Project/svy.cfg"));
+    EXPECT_TRUE(std::filesystem::exists(root + "/server/www/svy/svy-1.asp"));
+    EXPECT_TRUE(std::filesystem::exists(root + "/server/data/svy/svy.cfg"));
     // The setup closed after the publish: nothing but the publish was shown.
-    EXPECT_EQ(script.Shown().size(), 3u);
+    EXPECT_EQ(script.Shown().size(), 4u);
 }
 
 // The login check: questions for the respondent login only, an access file
