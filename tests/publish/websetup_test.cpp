@@ -125,11 +125,23 @@ TEST_F(WebSetup, OnlyPagedSurveysOpenTheDialog) {
     Pub_RunWebSetup(Frame(), 1, 0);
     Web_SetSurveyMode(Web(), 12);
     Pub_RunWebSetup(Frame(), 2, 0); // not a questionnaire
+    EXPECT_TRUE(script.Shown().empty());
+    // The 3.0 site format gets its wizard.
+    AddQuestions(2);
+    Paged({{1, 2}});
+    Web_SetSurveyMode(Web(), 3);
+    std::string caption;
+    script.Sheet([&caption](pui::PropertySheet& s) {
+        caption = s.GetText();
+        s.PressKey(pui::kKeyEscape);
+    });
+    Pub_RunWebSetup(Frame(), 1, 0);
+    EXPECT_EQ(caption, "Publish for Wexform");
+    Web_SetSurveyMode(Web(), 12);
     COnlineWX31 dlg(Frame());
     EXPECT_EQ(dlg.Prepare(1, 3), 0);
     EXPECT_EQ(dlg.Prepare(1, 0), 1);
     EXPECT_NE(dlg.Ftp(), nullptr);
-    EXPECT_TRUE(script.Shown().empty());
 }
 
 TEST_F(WebSetup, NothingSetUpAndNoSites) {
