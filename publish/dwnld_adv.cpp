@@ -98,8 +98,8 @@ bool CWexDownload::SaveLogToHistory(pui::PropertyPage* page) {
     PROJ_HISTORY* h = p ? Proj_History(p) : nullptr;
     if (!h) return true;
     const char* survey = web_ ? PACKEDSTR::GetStr(web_->notices, 5) : nullptr;
-    const std::string source = Fmt("%s|%s", status_.site ? status_.site->name : "",
-                                   survey ? survey : "");
+    const std::string source =
+        Fmt("%s|%s", status_.site ? status_.site->name : "", survey ? survey : "");
     entry_.flags |= kAdvancedDownload;
     u->ShoFree(reinterpret_cast<void**>(&entry_.text));
     u->ShoFree(reinterpret_cast<void**>(&entry_.log));
@@ -207,18 +207,18 @@ int CWexDownload::DownloadMarked(CDownloadAdvPage* page) {
                 givenUp = true;
         }
         if (!copied) {
-            failures += failures.empty() ? "Unable to copy these marked files from the server: "
-                                         : ", ";
+            failures +=
+                failures.empty() ? "Unable to copy these marked files from the server: " : ", ";
             failures += name;
             continue;
         }
         if (!headed) {
             headed = true;
             const MV_FILETIME at{uint32_t(now), uint32_t(now >> 32)};
-            log_ += Fmt("%sADVANCED DOWNLOAD:\r\n\r\n     From: %s\r\n     To: %s\r\n     At: "
-                        "%s\r\n\r\n     Files copied:\r\n",
-                        log_.empty() ? "" : "\r\n\r\n", from.c_str(), to.c_str(),
-                        LongTime(at).c_str());
+            log_ +=
+                Fmt("%sADVANCED DOWNLOAD:\r\n\r\n     From: %s\r\n     To: %s\r\n     At: "
+                    "%s\r\n\r\n     Files copied:\r\n",
+                    log_.empty() ? "" : "\r\n\r\n", from.c_str(), to.c_str(), LongTime(at).c_str());
         }
         grid.SetMark(r, false);
         log_ += "          " + name + "\r\n";
@@ -272,7 +272,8 @@ void CWexDownload::ShowDownloadSummary(int copied, int imported, const char* fol
     static const char* const kImport[4] = {
         "  Imports not requested.", "  Did not find any new files to import.",
         "  Imported some new files successfully.", "  Was unable to import all the new files."};
-    std::string text = Fmt("Download for %s folder ", folderWord) + kCopy[copied < 0 || copied > 2 ? 2 : copied];
+    std::string text =
+        Fmt("Download for %s folder ", folderWord) + kCopy[copied < 0 || copied > 2 ? 2 : copied];
     if (withImport) text += kImport[imported < 0 || imported > 3 ? 3 : imported];
     pui::MessageBox(this, text, "Downloaded", pui::kMbOk);
 }
@@ -286,16 +287,17 @@ CDownloadMain::CDownloadMain() : CXferPage(kTemplate) {
         view_ = kNone;
         SelectServer();
     });
-    const std::pair<int, int> radios[] = {
-        {kStatusView, kStatus}, {kThisLog, kThis}, {kLastDownload, kLastDl},
-        {kLastImport, kLastImp}, {kOnlineLog, kOnline}};
+    const std::pair<int, int> radios[] = {{kStatusView, kStatus},
+                                          {kThisLog, kThis},
+                                          {kLastDownload, kLastDl},
+                                          {kLastImport, kLastImp},
+                                          {kOnlineLog, kOnline}};
     for (auto [id, view] : radios)
         On(pui::Notify::Clicked, id, [this, view = view] { ShowView(view); });
     On(pui::Notify::Clicked, kCopy, [this] { App_CopyTextToClip(viewText_.c_str()); });
     On(pui::Notify::Clicked, kArchive, [this] { ArchiveNow(); });
-    On(pui::Notify::Clicked, kLaunch, [this] {
-        Xfer_LaunchControlPanel(this, sheet_->status_.ftp, sheet_->status_.site);
-    });
+    On(pui::Notify::Clicked, kLaunch,
+       [this] { Xfer_LaunchControlPanel(this, sheet_->status_.ftp, sheet_->status_.site); });
 }
 
 bool CDownloadMain::OnInitDialog() {
@@ -478,8 +480,8 @@ void CDownloadMain::ArchiveNow() {
     else if (status < 200 || status > 399)
         problem = Fmt("\r\n   Unable to archive for this project [%d]\r\n\r\n", status);
     else if (!error.empty())
-        problem = Fmt("\r\n   Unable to archive for this project because %s\r\n\r\n",
-                      error.c_str());
+        problem =
+            Fmt("\r\n   Unable to archive for this project because %s\r\n\r\n", error.c_str());
     if (!problem.empty()) {
         s.log_ += problem;
         pui::MessageBox(this, problem, "Archive", kWarn);

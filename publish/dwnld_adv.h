@@ -146,9 +146,7 @@ public:
 private:
     friend class CDownloadMain;
     friend class CDownloadAdvPage;
-    uint32_t Access() const {
-        return status_.site ? status_.site->flags & SITE_ACCESS_MASK : 0;
-    }
+    uint32_t Access() const { return status_.site ? status_.site->flags & SITE_ACCESS_MASK : 0; }
     // The file pages follow the site kind (none for the hosting service).
     void ShowFilePages(bool on);
 

@@ -105,9 +105,8 @@ bool CWexUpload::ConfirmClose(pui::PropertyPage* page) {
     const bool project = !Svr_BarNames(SendList(1)).empty();
     if (!content && !project) return true;
     const std::string q =
-        (content && project
-             ? Fmt("The last published %s and %s files ", KindName(0), KindName(1))
-             : Fmt("The last published %s files ", KindName(content ? 0 : 1))) +
+        (content && project ? Fmt("The last published %s and %s files ", KindName(0), KindName(1))
+                            : Fmt("The last published %s files ", KindName(content ? 0 : 1))) +
         "have not been uploaded yet.\r\n\r\nDo you want to return to do them?";
     return pui::MessageBox(this, q, "Upload", pui::kMbYesNo) != pui::kIdYes;
 }
@@ -459,8 +458,8 @@ int CWexUpload::MakeServerFolder(CUploadAdvPage* page) {
     }
     if (rc == 0) return 1;
     pui::MessageBox(this,
-                    rc == 1   ? "Unable to make the new folder requested.  Possible illegal name or "
-                                "permissions, or connection problem?"
+                    rc == 1 ? "Unable to make the new folder requested.  Possible illegal name or "
+                              "permissions, or connection problem?"
                     : rc == 2 ? "Folder name already exists."
                               : "Unknown error making the new folder requested",
                     "New Folder", pui::kMbOk);
@@ -643,8 +642,8 @@ bool CUploadAdvPage::OnApply() {
 
 void CUploadAdvPage::RefreshLocal() {
     if (!sheet_->unusable_) sheet_->CheckPublishSet();
-    sheet_->FillFileGrid(local_, kLocalCaption, sheet_->LocalFolder(kind_),
-                         sheet_->SendList(kind_), false);
+    sheet_->FillFileGrid(local_, kLocalCaption, sheet_->LocalFolder(kind_), sheet_->SendList(kind_),
+                         false);
 }
 
 void CUploadAdvPage::RefreshServer() {

@@ -124,7 +124,9 @@ public:
 
     // false keeps the sheet open (asked on the active page only).
     bool ConfirmClose(pui::PropertyPage* page);
-    int FillServerCombo(pui::Control& combo) { return Xfer_FillServerCombo(combo, web_, siteNumber_); }
+    int FillServerCombo(pui::Control& combo) {
+        return Xfer_FillServerCombo(combo, web_, siteNumber_);
+    }
     // Lists the folder into the grid when the side may be listed now.
     void FillFileGrid(XferGrid& grid, int captionId, const std::string& folder,
                       const std::string& preMark, bool serverSide);
@@ -146,7 +148,9 @@ public:
     std::string ListFolder(int kind) const;
 
     CUploadMain& MainPage() { return main_; }
-    CUploadAdvPage& FilePage(int kind) { return kind == 0 ? static_cast<CUploadAdvPage&>(content_) : project_; }
+    CUploadAdvPage& FilePage(int kind) {
+        return kind == 0 ? static_cast<CUploadAdvPage&>(content_) : project_;
+    }
     PROJ_HIST_ENTRY* PublishEntry() const { return publishEntry_; }
     int LocalFailed() const { return localFailed_; }
     int ServerFailed() const { return serverFailed_; }

@@ -263,9 +263,8 @@ void XferGrid::SortRows() {
         if (sort_ == kByDate && x.time != y.time) return x.time < y.time;
         return strcasecmp(x.name.c_str(), y.name.c_str()) < 0;
     };
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return descending_ ? less(b, a) : less(a, b);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return descending_ ? less(b, a) : less(a, b); });
     std::vector<XferFile> rows;
     std::vector<bool> marks;
     for (size_t i : order) {

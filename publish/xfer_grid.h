@@ -117,7 +117,7 @@ bool Xfer_InBarList(const std::string& list, const std::string& name);
 class XferGrid {
 public:
     struct Look {
-        const char* markHeader;   // "Copy", "Del"; null: no mark column
+        const char* markHeader;    // "Copy", "Del"; null: no mark column
         std::vector<uint16_t> pct; // the column widths
         bool shadeReadOnly;        // a read-only file's mark on the button face
     };

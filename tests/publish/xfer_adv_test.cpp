@@ -378,8 +378,8 @@ TEST_F(XferAdv, MissingServerFolderIsMade) {
 
 TEST_F(XferAdv, ControlPanelGoesToTheOpenerAsOneAddress) {
     // Only web addresses reach the opener.
-    for (const char* a : {"file:///etc/passwd", "javascript:alert(1)", "-x http://a/",
-                          "http://a/\n--help", ""})
+    for (const char* a :
+         {"file:///etc/passwd", "javascript:alert(1)", "-x http://a/", "http://a/\n--help", ""})
         EXPECT_FALSE(Pub_OpenInBrowser(a)) << a;
     EXPECT_TRUE(g_opened.empty());
     NetServers::WriteFile(HttpPath("surveys/svy/svy-cp.asp"), "panel");
@@ -392,8 +392,8 @@ TEST_F(XferAdv, ControlPanelGoesToTheOpenerAsOneAddress) {
     });
     sheet.DoModal();
     ASSERT_EQ(g_opened.size(), 1u);
-    EXPECT_EQ(g_opened[0], "http://127.0.0.1:" + std::to_string(ServerPort("http")) +
-                               "/surveys/svy/svy-cp.asp");
+    EXPECT_EQ(g_opened[0],
+              "http://127.0.0.1:" + std::to_string(ServerPort("http")) + "/surveys/svy/svy-cp.asp");
 }
 
 TEST_F(XferAdv, HostingSiteListsAndDeletesInItsFolder) {
@@ -510,34 +510,36 @@ protected:
 
 TEST_F(XferDown, PagesFollowTheSiteKind) {
     std::vector<std::string> shown;
-    Run([&](CWexDownload& sheet, pui::PropertySheet& w) {
-        CDownloadMain& m = sheet.MainPage();
-        ASSERT_EQ(w.GetPageCount(), 4);
-        EXPECT_EQ(w.GetPage(1)->TemplateId(), 1474);
-        EXPECT_EQ(w.GetPage(2)->TemplateId(), 1475);
-        EXPECT_EQ(w.GetPage(3)->TemplateId(), 1473);
-        EXPECT_TRUE(m.Item(CDownloadMain::kArchive).IsShown());
-        EXPECT_EQ(m.IsItemChecked(CDownloadMain::kStatusView), 1);
-        const std::string v = m.ViewText();
-        EXPECT_EQ(v.rfind("Status at ", 0), 0u);
-        EXPECT_NE(v.find(" (local time)\r\n\r\nProject has been in live mode since Jan 1 at "
-                         "08:00 (server time)\r\n\r\n   Surveys completed in live mode: 0 today"),
-                  std::string::npos)
-            << v;
-        EXPECT_NE(v.find("\r\n\r\n     History shows no previous Wexform imports\r\n\r\n"
-                         "         \r\n\r\n         \r\n\r\n"),
-                  std::string::npos)
-            << v;
-        m.Item(CDownloadMain::kServer).Choose(1); // the hosting service
-        EXPECT_EQ(w.GetPageCount(), 1);
-        EXPECT_FALSE(m.Item(CDownloadMain::kArchive).IsShown());
-        m.Item(CDownloadMain::kServer).Choose(0);
-        ASSERT_EQ(w.GetPageCount(), 4);
-        EXPECT_EQ(w.GetPage(1)->TemplateId(), 1474);
-        EXPECT_EQ(w.GetPage(3)->TemplateId(), 1473);
-        EXPECT_TRUE(m.Item(CDownloadMain::kArchive).IsShown());
-        w.Press(pui::kIdOk);
-    },
+    Run(
+        [&](CWexDownload& sheet, pui::PropertySheet& w) {
+            CDownloadMain& m = sheet.MainPage();
+            ASSERT_EQ(w.GetPageCount(), 4);
+            EXPECT_EQ(w.GetPage(1)->TemplateId(), 1474);
+            EXPECT_EQ(w.GetPage(2)->TemplateId(), 1475);
+            EXPECT_EQ(w.GetPage(3)->TemplateId(), 1473);
+            EXPECT_TRUE(m.Item(CDownloadMain::kArchive).IsShown());
+            EXPECT_EQ(m.IsItemChecked(CDownloadMain::kStatusView), 1);
+            const std::string v = m.ViewText();
+            EXPECT_EQ(v.rfind("Status at ", 0), 0u);
+            EXPECT_NE(
+                v.find(" (local time)\r\n\r\nProject has been in live mode since Jan 1 at "
+                       "08:00 (server time)\r\n\r\n   Surveys completed in live mode: 0 today"),
+                std::string::npos)
+                << v;
+            EXPECT_NE(v.find("\r\n\r\n     History shows no previous Wexform imports\r\n\r\n"
+                             "         \r\n\r\n         \r\n\r\n"),
+                      std::string::npos)
+                << v;
+            m.Item(CDownloadMain::kServer).Choose(1); // the hosting service
+            EXPECT_EQ(w.GetPageCount(), 1);
+            EXPECT_FALSE(m.Item(CDownloadMain::kArchive).IsShown());
+            m.Item(CDownloadMain::kServer).Choose(0);
+            ASSERT_EQ(w.GetPageCount(), 4);
+            EXPECT_EQ(w.GetPage(1)->TemplateId(), 1474);
+            EXPECT_EQ(w.GetPage(3)->TemplateId(), 1473);
+            EXPECT_TRUE(m.Item(CDownloadMain::kArchive).IsShown());
+            w.Press(pui::kIdOk);
+        },
         {pui::kIdOk, pui::kIdOk, pui::kIdOk}, &shown);
     // The hosting service does not answer here: its status box ends with
     // the sheet's own.
