@@ -55,6 +55,7 @@
 #include "publish/proj_server.h"
 #include "publish/rptwebpub.h"
 #include "publish/twtpl.h"
+#include "publish/websetup.h"
 #include "publish/wexpub30.h"
 #include "project/docsettings.h"
 #include "questionnaire/qst_store.h"
@@ -133,7 +134,7 @@ const std::vector<int>& CMainFrame::LaterCommands() {
     // entry, the report model and dialogs, publishing, spell checking, the
     // preferences, password and history dialogs.
     static const std::vector<int> kLater = {
-        57605, 32975, 33125, 32955, 33032, 32979, 32980, 33099, 33111,
+        57605, 32975, 33125, 32955, 33032, 32979, 32980,
     };
     return kLater;
 }
@@ -368,22 +369,26 @@ void CMainFrame::RegisterMenuCommands() {
     });
     OnUpdateCmd(32886,
                 [](pui::CmdUI& ui) { ui.Enable(Edit_CanAnchorGraphic(App_DocList(), 1) != 0); });
-    // Document > Web Survey Setup: until the setup dialog is built, its
-    // server configuration (the project's web site settings) directly, with
-    // a connection of its own.
-    OnCmd(33105, [this] {
-        if (TimedSaveReminder()) return;
-        DOCUMENT* d = ActiveDoc();
-        if (!Doc_IsPagedSurvey(d) || !Doc_WebSettings(d)) return;
-        FTP_CONN* conn = nullptr;
-        if (Inet_NewFtp(&conn, "Zentriq") == 0) Pub_RunProjServer(this, d, conn);
-        Inet_FreeFtp(&conn);
-    });
-    OnUpdateCmd(33105, [this](pui::CmdUI& ui) {
-        const DOCUMENT* d = ActiveDoc();
-        ui.Enable(Doc_IsPagedSurvey(d) && Doc_WebSettings(d) &&
-                  !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1));
-    });
+    // Document > Web Survey Setup: the setup of the active questionnaire's
+    // web survey.
+    // Publish Questionnaire > Wexform Browser Preview and Wexform Upload: the
+    // same with the preview or the publish started at once.
+    for (const auto& [command, action] :
+         {std::pair{33105, 0}, std::pair{33111, 1}, std::pair{33099, 2}}) {
+        OnCmd(command, [this, action = action] {
+            if (TimedSaveReminder()) return;
+            int n = 0;
+            DOCUMENT* d = ActiveDoc(&n);
+            if (Doc_Kind(d) != DOC_QSTNR || !Doc_WebSettings(d)) return;
+            Pub_RunWebSetup(this, n, action);
+        });
+        // The transfers of the setup work while questionnaire changes are
+        // locked.
+        OnUpdateCmd(command, [this](pui::CmdUI& ui) {
+            const DOCUMENT* d = ActiveDoc();
+            ui.Enable(Doc_Kind(d) == DOC_QSTNR && Doc_WebSettings(d));
+        });
+    }
 
     for (const IMPORT_CMD& c : kImports) {
         OnCmd(c.command, [this, c] {

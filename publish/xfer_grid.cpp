@@ -100,6 +100,13 @@ bool Pub_OpenInBrowser(const std::string& address) {
     return (g_opener ? g_opener : App_DesktopOpen)(address);
 }
 
+bool Pub_OpenFileUrl(const std::string& address) {
+    if (address.compare(0, 8, "file:///") != 0) return false;
+    for (unsigned char c : address)
+        if (c < 0x20 || c == 0x7F) return false;
+    return (g_opener ? g_opener : App_DesktopOpen)(address);
+}
+
 std::string Pub_ControlPanelAddress(const SERVER_SITE* site) {
     std::string address;
     if (site && (site->flags & SITE_ACCESS_MASK) == SITE_HOSTED) {

@@ -64,6 +64,8 @@ void Xfer_LaunchControlPanel(pui::Wnd* parent, FTP_CONN* ftp, const SERVER_SITE*
 // Hands an http or https address to the desktop's opener as one argument
 // (no shell); false for any other address or when the opener failed.
 bool Pub_OpenInBrowser(const std::string& address);
+// The same for a "file:///" address of a page on this computer.
+bool Pub_OpenFileUrl(const std::string& address);
 // Tests replace the opener (null puts back the desktop's).
 void Pub_SetBrowserOpener(bool (*open)(const std::string& address));
 
