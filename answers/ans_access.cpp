@@ -100,7 +100,9 @@ void StorePtr(void* value, const void* p) {
 // The text, cut to fit the shared buffer, placed there.
 const char* PutText(const char* text) {
     char* b = Ans_TextBuf();
-    std::snprintf(b, kAnsTextBufSize, "%s", text ? text : "");
+    const size_t n = text ? strnlen(text, kAnsTextBufSize - 1) : 0;
+    if (n) std::memmove(b, text, n);
+    b[n] = 0;
     return b;
 }
 

@@ -328,7 +328,6 @@ int ExpJob_WriteTextRecord(EXP_JOB* job, int form, int, int test) {
     const bool labels = (m.flags & EXP_MAP_LABELS) != 0;
     const bool quoteAll = (m.flags & EXP_MAP_QUOTE_ALL) != 0;
     const int total = int(BlkSize(job->truncations) / 4);
-    const char specials[] = {delim, '\r', '\n', '"', 0};
     std::vector<EXP_FIELD_WALK> own;
     const bool noScale = !job->walk && !WalkFields(job, &own);
     int running = 0;
@@ -351,8 +350,10 @@ int ExpJob_WriteTextRecord(EXP_JOB* job, int form, int, int test) {
                 if (running <= total) ++job->truncations[running - 1];
             }
             bool quote = quoteAll && quotable;
-            for (long i = 0; !quote && i < n; ++i)
-                quote = std::strchr(specials, job->ansText[i]) != nullptr && job->ansText[i];
+            for (long i = 0; !quote && i < n; ++i) {
+                const char c = job->ansText[i];
+                quote = c == delim || c == '\r' || c == '\n' || c == '"';
+            }
             const bool ok =
                 quote ? AppendQuoted(job, job->ansText, n) : Append(job, job->ansText, n);
             if (!ok) return Leave(u, kSrcRecord);

@@ -450,6 +450,26 @@ void Scale_FmtDateTimeSample(const DATETIME_FMT* f, char* out, int widest) {
     Scale_FmtTimeSample(f, out, widest);
 }
 
+char* Scale_PutPaddedInt(char* o, int v, int width) {
+    char d[12];
+    int n = 0;
+    unsigned u = v < 0 ? 0u - unsigned(v) : unsigned(v);
+    do {
+        d[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0) {
+        *o++ = '-';
+        --width;
+    }
+    for (int i = n; i < width; ++i)
+        *o++ = '0';
+    while (n)
+        *o++ = d[--n];
+    *o = 0;
+    return o;
+}
+
 int Scale_FmtDateAns(const DATETIME_FMT* f, const DATETIME_ANS* v, char* out) {
     if (!out) return 0;
     out[0] = 0;
@@ -465,19 +485,19 @@ int Scale_FmtDateAns(const DATETIME_FMT* f, const DATETIME_ANS* v, char* out) {
         char* o = out + std::strlen(out);
         switch (c) {
         case 'a':
-            std::sprintf(o, "%d", day);
+            Scale_PutPaddedInt(o, day, 1);
             break;
         case 'b':
-            std::sprintf(o, "%02d", day);
+            Scale_PutPaddedInt(o, day, 2);
             break;
         case 'c':
-            std::sprintf(o, "%03d", doy);
+            Scale_PutPaddedInt(o, doy, 3);
             break;
         case 'd':
-            std::sprintf(o, "%d", month);
+            Scale_PutPaddedInt(o, month, 1);
             break;
         case 'e':
-            std::sprintf(o, "%02d", month);
+            Scale_PutPaddedInt(o, month, 2);
             break;
         case 'f':
             std::strcpy(o, MonthAbbrev[month]);
@@ -486,10 +506,10 @@ int Scale_FmtDateAns(const DATETIME_FMT* f, const DATETIME_ANS* v, char* out) {
             std::strcpy(o, MonthFullName[month]);
             break;
         case 'h':
-            std::sprintf(o, "%02d", y2);
+            Scale_PutPaddedInt(o, y2, 2);
             break;
         case 'i':
-            std::sprintf(o, "%04d", year);
+            Scale_PutPaddedInt(o, year, 4);
             break;
         case 'j':
             std::strcpy(o, WeekdayName[wd - 1]);
@@ -515,40 +535,44 @@ int Scale_FmtTimeAns(const DATETIME_FMT* f, const DATETIME_ANS* v, char* out) {
         char* o = out + std::strlen(out);
         switch (c) {
         case 'a':
-            std::sprintf(o, "%d", h12);
+            Scale_PutPaddedInt(o, h12, 1);
             break;
         case 'b':
-            std::sprintf(o, "%02d", h12);
+            Scale_PutPaddedInt(o, h12, 2);
             break;
         case 'c':
-            std::sprintf(o, "%d", h);
+            Scale_PutPaddedInt(o, h, 1);
             break;
         case 'd':
-            std::sprintf(o, "%02d", h);
+            Scale_PutPaddedInt(o, h, 2);
             break;
         case 'e':
-            std::sprintf(o, "%d", elapsedH);
+            Scale_PutPaddedInt(o, elapsedH, 1);
             break;
         case 'f':
-            std::sprintf(o, "%d", m);
+            Scale_PutPaddedInt(o, m, 1);
             break;
         case 'g':
-            std::sprintf(o, "%02d", m);
+            Scale_PutPaddedInt(o, m, 2);
             break;
         case 'h':
-            std::sprintf(o, "%d", m + 60 * elapsedH);
+            Scale_PutPaddedInt(o, m + 60 * elapsedH, 1);
             break;
         case 'i':
-            std::sprintf(o, "%d", s);
+            Scale_PutPaddedInt(o, s, 1);
             break;
         case 'j':
-            std::sprintf(o, "%02d", s);
+            Scale_PutPaddedInt(o, s, 2);
             break;
         case 'k':
-            std::sprintf(o, "%d.%d", s, t);
+            o = Scale_PutPaddedInt(o, s, 1);
+            *o++ = '.';
+            Scale_PutPaddedInt(o, t, 1);
             break;
         case 'l':
-            std::sprintf(o, "%02d.%d", s, t);
+            o = Scale_PutPaddedInt(o, s, 2);
+            *o++ = '.';
+            Scale_PutPaddedInt(o, t, 1);
             break;
         }
     }

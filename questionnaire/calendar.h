@@ -83,6 +83,10 @@ void Scale_FmtDateTimeSample(const DATETIME_FMT* f, char* out, int widest);
 int Scale_FmtDateAns(const DATETIME_FMT* f, const DATETIME_ANS* v, char* out);
 int Scale_FmtTimeAns(const DATETIME_FMT* f, const DATETIME_ANS* v, char* out);
 int Scale_FmtDateTimeAns(const DATETIME_FMT* f, const DATETIME_ANS* v, char* out);
+// printf's "%0*d" of v at out (at least width characters, zeros after any
+// sign), ended; the end of the text. For the answers' texts, made by the
+// million in exports.
+char* Scale_PutPaddedInt(char* out, int v, int width);
 
 // Reads a date and/or time answer; 1 on success, else 0 with the value
 // cleared. end (optional) receives where the reading stopped; outFmt

@@ -63,7 +63,7 @@ void Scale_FmtNumber(char* out, float value, uint16_t fmt) {
     }
     double v = value;
     // The first digit lies more than 5 places right of the point.
-    bool tiny = v != 0 && std::floor(std::log10(std::fabs(v))) + 1 < -5;
+    bool tiny = v != 0 && std::fabs(v) < 1e-5 && std::floor(std::log10(std::fabs(v))) + 1 < -5;
     if (style == 1 || tiny || dec > 6) {
         std::snprintf(out, 64, "%.*E", dec, v);
         return;

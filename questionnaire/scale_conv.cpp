@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "questionnaire/calendar.h"
 #include "questionnaire/sc_err.h"
 
 namespace {
@@ -36,19 +37,24 @@ int RatingWhole(const void* value) {
 
 // The selected positions of a checkbox value, in position order, as codes:
 // box numbers, 0xFFFD n/a, 0xFFFE Other.
-std::vector<int> Selected(const SCALE_RCD* s, const void* value) {
-    std::vector<int> v;
+template <class Each> void ForEachSelected(const SCALE_RCD* s, const void* value, Each each) {
     const uint8_t* b = static_cast<const uint8_t*>(value);
     if (Scale_IsMulti(s)) {
         for (int i = 0; i < s->boxCount; ++i)
-            if (b[i / 8] & (1 << (i % 8))) v.push_back(i + 1);
-        if (Scale_AnsIsNa(s, value)) v.push_back(0xFFFD);
-        if (Scale_AnsHasOther(s, value)) v.push_back(0xFFFE);
+            if (b[i / 8] & (1 << (i % 8))) each(i + 1);
+        if (Scale_AnsIsNa(s, value)) each(0xFFFD);
+        if (Scale_AnsHasOther(s, value)) each(0xFFFE);
     } else if (b[0]) {
-        v.push_back(Scale_IsNaPos(s, b[0]) ? 0xFFFD : Scale_IsOtherPos(s, b[0]) ? 0xFFFE : b[0]);
+        each(Scale_IsNaPos(s, b[0]) ? 0xFFFD : Scale_IsOtherPos(s, b[0]) ? 0xFFFE : b[0]);
     }
+}
+
+std::vector<int> Selected(const SCALE_RCD* s, const void* value) {
+    std::vector<int> v;
+    ForEachSelected(s, value, [&](int code) { v.push_back(code); });
     return v;
 }
+
 
 int Required(const ANS_CHECK_OPTS* opts) {
     return opts && opts->minAns ? SC_ANS_TOO_FEW : SC_ANS_NONE;
@@ -73,8 +79,36 @@ void Scale_FmtAnsText(const SCALE_RCD* s, const void* value, int mode, const SC_
         return;
     }
     if (!value || Scale_IsAnsEmpty(s, value, 0)) return;
+    // Numbers, ratings and dates are short: they are made in place.
+    switch (k) {
+    case SC_NUMBERS: {
+        float f;
+        std::memcpy(&f, value, 4);
+        uint16_t w = s->numFmt;
+        int style = Scale_NumFmtStyle(w);
+        if (mode < 0 && style >= 2 && style <= 6) w = static_cast<uint16_t>(w & ~7);
+        Scale_FmtNumber(out, f, w);
+        if (mode < 0) ScUtil()->Trim(out);
+        return;
+    }
+    case SC_RATING: {
+        int v = RatingWhole(value);
+        bool na = Scale_IsNaPos(s, v) || Scale_AnsIsNa(s, value);
+        if (mode == -3)
+            Scale_GetPosLegend(s, na ? Scale_GetBoxCount(s) + 1 : v - s->rateMin + 1, out);
+        else if (na && mode == -1)
+            Scale_PutPaddedInt(out, s->rateMax + 1, 1);
+        else if (na)
+            std::memcpy(out, "na", 3);
+        else
+            Scale_PutPaddedInt(out, v, 1);
+        return;
+    }
+    case SC_DATETIME:
+        Scale_FmtDateTimeAns(&s->dtFmt, static_cast<const DATETIME_ANS*>(value), out);
+        return;
+    }
     std::string t;
-    char num[16];
     auto put = [&](int code) {
         if (mode >= 0) {
             PlainAppend(t, Scale_GetBoxLabel(s, code, mode, doc));
@@ -96,51 +130,18 @@ void Scale_FmtAnsText(const SCALE_RCD* s, const void* value, int mode, const SC_
             t += std::to_string(code);
     };
     switch (k) {
-    case SC_NUMBERS: {
-        float f;
-        std::memcpy(&f, value, 4);
-        uint16_t w = s->numFmt;
-        int style = Scale_NumFmtStyle(w);
-        if (mode < 0 && style >= 2 && style <= 6) w = static_cast<uint16_t>(w & ~7);
-        char o[64];
-        Scale_FmtNumber(o, f, w);
-        if (mode < 0) ScUtil()->Trim(o);
-        t = o;
-        break;
-    }
-    case SC_RATING: {
-        int v = RatingWhole(value);
-        bool na = Scale_IsNaPos(s, v) || Scale_AnsIsNa(s, value);
-        if (mode == -3) {
-            char l[3];
-            Scale_GetPosLegend(s, na ? Scale_GetBoxCount(s) + 1 : v - s->rateMin + 1, l);
-            t = l;
-        } else if (na) {
-            t = mode == -1 ? std::to_string(s->rateMax + 1) : "na";
-        } else {
-            std::snprintf(num, sizeof num, "%d", v);
-            t = num;
-        }
-        break;
-    }
     case SC_CHECKBOX: {
         bool first = true;
-        for (int code : Selected(s, value)) {
+        ForEachSelected(s, value, [&](int code) {
             if (!first) t += mode == -1 ? " " : "; ";
             first = false;
             put(code);
-        }
+        });
         break;
     }
     case SC_RANK: {
         int r = static_cast<const uint8_t*>(value)[0];
         put(r == 253 ? 0xFFFD : r);
-        break;
-    }
-    case SC_DATETIME: {
-        char o[64];
-        Scale_FmtDateTimeAns(&s->dtFmt, static_cast<const DATETIME_ANS*>(value), o);
-        t = o;
         break;
     }
     }

@@ -148,16 +148,13 @@ int RunParser(const SCALE_RCD* s, const char* text, void* out, bool store, int o
     bool multi = Scale_IsMulti(s) || (k == SC_WRITTEN && type == 0x100);
     int filter = static_cast<int>((s->flags >> 11) & 0xF);
     int mode = opts ? opts->flags & 3 : 2;
-    std::vector<char> local;
+    char local[kScAnsTextMax + 1]; // the text's copy when the caller gives no buffer
     int result = SC_ANS_NONE;
     size_t len = text ? std::strlen(text) : 0;
     if (len > kScAnsTextMax)
         result = SC_ANS_TOO_LONG;
     else {
-        if (!work || !store) {
-            local.resize(kScAnsTextMax + 1);
-            work = local.data();
-        }
+        if (!work || !store) work = local;
         std::memcpy(work, text ? text : "", len + 1);
         bool keepLines = k == SC_WRITTEN && type == 0x180 && !filter && !s->pattern &&
                          (!opts || (opts->flags & 0x400));

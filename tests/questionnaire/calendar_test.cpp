@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -108,6 +109,18 @@ TEST_F(CalendarTest, WritesAnswersByFormat) {
     char out[64];
     DATETIME_FMT f = Fmt("/bei", "");
     EXPECT_EQ(Scale_FmtDateAns(&f, &empty, out), 0);
+}
+
+TEST_F(CalendarTest, PaddedNumbersAsPrintfMakesThem) {
+    const int values[] = {0, 7, 42, 120, 2007, -5, -120, 2147483647, -2147483647 - 1};
+    for (int v : values)
+        for (int width = 1; width <= 4; ++width) {
+            char want[32], got[32];
+            std::snprintf(want, sizeof want, "%0*d", width, v);
+            char* end = Scale_PutPaddedInt(got, v, width);
+            EXPECT_STREQ(got, want) << v << " in " << width;
+            EXPECT_EQ(end, got + std::strlen(want));
+        }
 }
 
 TEST_F(CalendarTest, PatternsAndSamples) {
