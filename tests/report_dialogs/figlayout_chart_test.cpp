@@ -3,6 +3,7 @@
 #include "figlayout_fixture.h"
 
 #include "questionnaire/numfmt.h"
+#include "report_dialogs/figpage_crossby.h"
 #include "report_render/figdraw_datatbl.h"
 #include "report_render/fig_items.h"
 
@@ -102,13 +103,12 @@ TEST_F(FigLayoutTest, PieLabelsAndExplodedWedges) {
 }
 
 TEST_F(FigLayoutTest, TheLinePageWritesItsOrientationAtOnce) {
-    // A line graph of compare groups (one by crosstab needs a banner).
+    // A line graph by crosstab: Finish wants the crosstab question.
     OnSheet([](CFigDlg& s) {
-        s.Work()->flags |= FIG_LINE_GROUPS;
-        FIG_CMPGRP* g = nullptr;
-        Fig_NewCmpGroups(&g);
-        s.Work()->groups = g;
-        s.SwitchLineMode();
+        ASSERT_TRUE(GoTo(s, CFigDlg_CrossBy::kTemplateId));
+        pui::Dialog& c = Page(s);
+        c.Press(CFigDlg_CrossBy::kQuestion);
+        ChooseData(c, CFigDlg_CrossBy::kCombo, 1);
         ASSERT_TRUE(GoTo(s, PageIds(s).back()));
         s.Press(pui::kIdWizFinish);
     });
