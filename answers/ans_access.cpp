@@ -488,12 +488,17 @@ int Ans_FmtAnsText(ANS_DB* db, int q, int p, const SCALE_RCD* scale, const void*
         return 0;
     }
     if (!scale) return Fail(u, kSrcFmtText, MVERR_RANGE);
-    if (p == 0 && Scale_Kind(scale) != SC_WRITTEN) {
-        gFmt[0] = 0;
-        Scale_FmtAnsText(scale, value, mode, nullptr, gFmt);
+    const int kind = Scale_Kind(scale);
+    if (p == 0 && kind != SC_WRITTEN) {
+        // Numbers, ratings and dates are short: they are made in the shared
+        // buffer itself.
+        const bool brief = kind == SC_NUMBERS || kind == SC_RATING || kind == SC_DATETIME;
+        char* out = brief ? Ans_TextBuf() : gFmt;
+        out[0] = 0;
+        Scale_FmtAnsText(scale, value, mode, nullptr, out);
         if (Pending(u)) return Leave(u, kSrcFmtText);
-        if (!gFmt[0]) return -1;
-        *text = PutText(gFmt);
+        if (!out[0]) return -1;
+        *text = brief ? out : PutText(gFmt);
         return 0;
     }
     uint8_t pooled[kAnsValueSize];

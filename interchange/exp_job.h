@@ -76,6 +76,7 @@ struct EXP_JOB {
     EXP_MAP working;
     EXP_MAP fresh;
     char ansText[kExpAnsTextMax + 1];
+    int32_t ansLen; // the length of ansText
     int32_t formsToExport;
     int16_t targetFieldCount;
     uint32_t targetRecordCount;

@@ -344,7 +344,7 @@ int ExpJob_WriteTextRecord(EXP_JOB* job, int form, int, int test) {
             if (int rc = ExpJob_FmtTextValue(job, w.q, w.part, boxes ? j : 0, form)) return rc;
             if (!first && !AppendChar(job, delim)) return Leave(u, kSrcRecord);
             first = false;
-            long n = long(std::strlen(job->ansText));
+            long n = job->ansLen;
             if (m.ansLimit > 0 && n > m.ansLimit) {
                 n = m.ansLimit;
                 if (running <= total) ++job->truncations[running - 1];

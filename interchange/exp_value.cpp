@@ -32,6 +32,7 @@ void PutText(EXP_JOB* job, const char* t) {
     const size_t n = t ? strnlen(t, sizeof job->ansText - 1) : 0;
     if (n) std::memmove(job->ansText, t, n);
     job->ansText[n] = 0;
+    job->ansLen = int32_t(n);
 }
 
 // Text i of a value map (0 the n/a box, 1.. the positions, box count + 1
@@ -74,11 +75,12 @@ int ExpJob_FmtTextValue(EXP_JOB* job, int question, int part, int box, int form)
     if (Refuse(u, kSrcTextValue)) return TopErr(u);
     if (!job) return Fail(u, kSrcTextValue, 0xD003);
     job->ansText[0] = 0;
+    job->ansLen = 0;
     const SCALE_RCD* sc = question > 0 ? Qst_GetScale(Qst_ProjectStore(), question) : nullptr;
     if (form < 0 || (question > 0 && !sc) || (part && box) || part < 0 || box < 0)
         return Fail(u, kSrcTextValue, 0xD005);
     if (question < 0) {
-        std::snprintf(job->ansText, sizeof job->ansText, "%d", form);
+        job->ansLen = std::snprintf(job->ansText, sizeof job->ansText, "%d", form);
         return 0;
     }
     if (box == 0) {

@@ -401,12 +401,43 @@ bool AtomicFile::Begin(const std::string& target, SyncBatch* batch) {
     return false;
 }
 
+namespace {
+constexpr size_t kAtomicBlock = 64 * 1024;
+}
+
+bool AtomicFile::WritePending() {
+    if (!failed_ && !pending_.empty() && !file_.Write(pending_.data(), pending_.size()))
+        failed_ = true;
+    pending_.clear();
+    return !failed_;
+}
+
+File& AtomicFile::Stream() {
+    WritePending();
+    return file_;
+}
+
+bool AtomicFile::Write(const void* buf, size_t n) {
+    if (failed_ || !file_.IsOpen()) return false;
+    if (pending_.size() + n > kAtomicBlock) {
+        if (!WritePending()) return false;
+        if (n >= kAtomicBlock) {
+            failed_ = !file_.Write(buf, n);
+            return !failed_;
+        }
+    }
+    if (pending_.capacity() < kAtomicBlock) pending_.reserve(kAtomicBlock);
+    const char* p = static_cast<const char*>(buf);
+    pending_.insert(pending_.end(), p, p + n);
+    return true;
+}
+
 bool AtomicFile::Commit() {
     if (!file_.IsOpen()) {
         errno = EBADF;
         return Fail();
     }
-    if (!batch_ && !file_.Flush()) {
+    if (!WritePending() || (!batch_ && !file_.Flush())) {
         Abort();
         return false;
     }
@@ -424,6 +455,8 @@ bool AtomicFile::Commit() {
 }
 
 void AtomicFile::Abort() {
+    pending_.clear();
+    failed_ = false;
     file_.Close();
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());

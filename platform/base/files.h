@@ -142,8 +142,11 @@ public:
     // A file whose Commit replaces the target through the batch (which must
     // outlive the commit); a null batch is the same as Begin(target).
     bool Begin(const std::string& target, SyncBatch* batch);
-    File& Stream() { return file_; }
-    bool Write(const void* buf, size_t n) { return file_.Write(buf, n); }
+    // The file itself, with every byte written so far in it.
+    File& Stream();
+    // Small writes are gathered into blocks before they reach the file, so a
+    // failure may be reported by a later Write or by Commit.
+    bool Write(const void* buf, size_t n);
     // Flushes, renames over the target and syncs the folder; into a batch,
     // closes and hands the file to the batch's Replace.
     bool Commit();
@@ -151,10 +154,14 @@ public:
     const std::string& TempPath() const { return temp_; }
 
 private:
+    bool WritePending();
+
     File file_;
     std::string target_;
     std::string temp_;
     SyncBatch* batch_ = nullptr;
+    std::vector<char> pending_;
+    bool failed_ = false;
 };
 
 // Replaces target with the finished file source (same folder) atomically.

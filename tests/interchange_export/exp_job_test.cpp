@@ -1,8 +1,6 @@
 // The export job: flag words by kind, the SQL refusal without matchups, the
 // delimited text records and names record with their options, the log, test
 // runs, failed writes and the Typewell data file read back.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <string>
@@ -17,6 +15,7 @@
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -292,18 +291,12 @@ TEST_F(ExpJobTest, AWriteThatFailsKeepsTheOldFileAndLeavesNoTrace) {
     job->working.flags |= EXP_MAP_SPLIT_BOXES;
     std::string big(9000, 'x');
     (void)big;
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct sigaction ign {
-    }, prev{};
-    ign.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ign, &prev);
-    struct rlimit small = old;
-    small.rlim_cur = 40;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int rc = Run(job);
-    setrlimit(RLIMIT_FSIZE, &old);
-    sigaction(SIGXFSZ, &prev, nullptr);
+    int rc = 0;
+    {
+        FILE_SIZE_LIMIT full(40);
+        ASSERT_TRUE(full.Set());
+        rc = Run(job);
+    }
     EXPECT_NE(rc, 0);
     EXPECT_EQ(ReadText(out), "old");
     EXPECT_EQ(Log(job).find("Output"), std::string::npos);

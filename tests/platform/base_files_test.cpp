@@ -4,6 +4,8 @@
 #include "platform/base/timeutil.h"
 #include "platform/base/vmem.h"
 
+#include "tests/support/file_size_limit.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -87,6 +89,50 @@ TEST_F(TempDir, AtomicReplaceKeepsOldFileOnFailure) {
     // A folder that cannot hold files.
     EXPECT_FALSE(WriteFileAtomic("/proc/zq-no-such/x", "x"));
     EXPECT_FALSE(WriteFileAtomic(P("nofolder/x"), "x"));
+}
+
+TEST_F(TempDir, AtomicFileGathersWritesInOrderAndReportsALateFailure) {
+    // Small writes around one larger than a block, and the file as the
+    // stream sees it in between.
+    std::string expected;
+    {
+        AtomicFile af;
+        ASSERT_TRUE(af.Begin(P("t.txt")));
+        for (int i = 0; i < 5000; ++i) {
+            const std::string piece = std::to_string(i) + ",";
+            ASSERT_TRUE(af.Write(piece.data(), piece.size()));
+            expected += piece;
+        }
+        EXPECT_EQ(af.Stream().Size(), int64_t(expected.size()));
+        const std::string big(200000, 'b');
+        ASSERT_TRUE(af.Write(big.data(), big.size()));
+        ASSERT_TRUE(af.Write("end", 3));
+        expected += big + "end";
+        ASSERT_TRUE(af.Commit());
+    }
+    std::string text;
+    ASSERT_TRUE(ReadFileText(P("t.txt"), text));
+    EXPECT_EQ(text, expected);
+
+    // The device fills up (a file size limit stands in for it) while the
+    // writes are still gathered: the commit fails and the target stays.
+    bool wrote = true, committed = true;
+    {
+        AtomicFile af;
+        ASSERT_TRUE(af.Begin(P("t.txt")));
+        FILE_SIZE_LIMIT full(500);
+        ASSERT_TRUE(full.Set());
+        for (int i = 0; i < 100 && wrote; ++i)
+            wrote = af.Write("0123456789", 10);
+        committed = af.Commit();
+    }
+    EXPECT_TRUE(wrote); // 1000 bytes are only gathered
+    EXPECT_FALSE(committed);
+    ASSERT_TRUE(ReadFileText(P("t.txt"), text));
+    EXPECT_EQ(text, expected);
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(ListDir(dir_, "*", entries));
+    EXPECT_EQ(entries.size(), 1u);
 }
 
 TEST_F(TempDir, BatchReplacesWholeFilesAndSyncsTheirFolders) {

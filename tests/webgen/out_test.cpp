@@ -1,10 +1,9 @@
 // The buffered output of the web writers and the output cursor.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <string>
 
 #include "platform/base/files.h"
+#include "tests/support/file_size_limit.h"
 #include "webgen/web_out.h"
 #include "webgen_fixture.h"
 
@@ -120,18 +119,14 @@ TEST_F(Out, AFailedHandOverIsTheResultOfTheWriteThatCausedIt) {
     ASSERT_TRUE(pbase::WriteFileAtomic(path, std::string("old")));
     WEB_OUT* out = nullptr;
     ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const std::string piece(WEB_OUT_BUF_SIZE / 2, 'z');
     int results[4];
-    for (int& r : results)
-        r = WebOut_Write(out, piece.c_str());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    {
+        FILE_SIZE_LIMIT full(100000);
+        ASSERT_TRUE(full.Set());
+        for (int& r : results)
+            r = WebOut_Write(out, piece.c_str());
+    }
     // The third piece no longer fits the buffer: the buffer goes to the file,
     // which cannot take it. That write and everything after it fail.
     EXPECT_EQ(results[0], 0);
