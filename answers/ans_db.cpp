@@ -484,6 +484,10 @@ int Ans_ReadCell(ANS_DB* db, int q, int p, int n, void* value, int lookup, int* 
     if (w == 0) return -1;
     const int64_t cell = int64_t(f->colOffset) + int64_t(w) * (n - 1);
     if (!InView(db, cell, w)) return 3;
+    // Forms are mostly read in order, every column of a form before the
+    // next form: the column's next cache line is asked for early, so that
+    // the many columns read side by side do not each wait for memory.
+    if (InView(db, cell + 64, 1)) __builtin_prefetch(db->view + cell + 64);
     auto* v = static_cast<uint8_t*>(value);
     std::memcpy(v, db->view + cell, size_t(w));
     const int rev = Ans_DataRevision(db);
