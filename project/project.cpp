@@ -218,7 +218,10 @@ int Proj_Close(PROJECT* p, int keepTree) {
     Proj_FreePmlFile();
     for (PROJ_SLOT s : kCloseOrder) {
         Proj_GetManagerOps(s)->free(p, &p->slot[s], 1);
-        if (s == PS_DOC_LIST && gHooks.resetViewRegistry) gHooks.resetViewRegistry();
+        if (s == PS_DOC_LIST) {
+            if (gHooks.resetViewRegistry) gHooks.resetViewRegistry();
+            if (gHooks.freeVarContexts) gHooks.freeVarContexts();
+        }
     }
     Proj_ClearChanged();
     gAutoSaveOk = 0;

@@ -68,6 +68,14 @@ bool IsScreen(const DOCUMENT* d) {
     return IsWeb(d) || IsKiosk(d);
 }
 
+// A screen questionnaire whose printed pages are not computed: the live view
+// computes them when a layout reports a change (a kiosk's from the screen
+// list that the layout builds), and until then the document has work.
+bool PrintedPagesMissing(const DOCUMENT* d) {
+    return (IsWeb(d) && !(d->qstnr->web->flagsA & kWebPrintedPages)) ||
+           (IsKiosk(d) && !(d->qstnr->kiosk->flagsB & KIOSK_B_LAID_OUT));
+}
+
 // A refresh that no report builder is there to make is not pending: the
 // document would be formatted again at every paint, and every run repaints
 // all views.
@@ -339,11 +347,7 @@ bool Fmt_ReportRefreshPending(const DOCUMENT* d) {
 bool Fmt_DocNeedsFormat(const DOCUMENT* d) {
     if (!d) return false;
     if (ListNeedsLayout(d, d->pageGraphics) || ListNeedsLayout(d, d->body)) return true;
-    if (Doc_Kind(d) == DOC_QSTNR) {
-        if (IsWeb(d) && !(d->qstnr->web->flagsA & kWebPrintedPages)) return true;
-        if (IsKiosk(d) && !(d->qstnr->kiosk->flagsB & KIOSK_B_LAID_OUT)) return true;
-        return false;
-    }
+    if (Doc_Kind(d) == DOC_QSTNR) return PrintedPagesMissing(d);
     return AutoRefreshPending(d);
 }
 
@@ -507,8 +511,11 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
         if (Pending(u)) break;
         const bool anyTiles =
             (d->body && d->body->count > 0) || (d->pageGraphics && d->pageGraphics->count > 0);
+        // Printed pages still to compute take the flow's steps even with no
+        // tile to lay out: those report the change on which the view computes
+        // them (else every paint would format the document again).
         if (!ListNeedsLayout(d, d->pageGraphics) && !ListNeedsLayout(d, d->body) &&
-            !AutoRefreshPending(d) && (!IsScreen(d) || anyTiles)) {
+            !AutoRefreshPending(d) && (!IsScreen(d) || anyTiles) && !PrintedPagesMissing(d)) {
             for (TILE_LIST* list : {d->pageGraphics, d->body})
                 for (int n = 1; list && n <= list->count; ++n) {
                     TILE_REF t;
@@ -583,6 +590,7 @@ void Fmt_FillProjHooks(PROJ_HOOKS* h) {
     if (!h) return;
     h->markReportsStale = [](void* list) { Rpt_SuspendAll(static_cast<DOC_LIST*>(list)); };
     h->markAllChanged = [](void* list) { Proj_MarkAllChanged(static_cast<DOC_LIST*>(list)); };
+    h->freeVarContexts = Doc_FreeVarContexts;
     h->refreshAfterUndo = [](void* list, uint32_t kinds, int stale) {
         auto* l = static_cast<DOC_LIST*>(list);
         if (!l) return;

@@ -86,6 +86,8 @@ void MoveTop(TILE_PAGE_GRAPHIC* g, int32_t top) {
     g->pos.bottom = top + h;
 }
 
+// Keyed by the document's address: an entry outlives its document until the
+// project closes (Doc_FreeVarContexts).
 std::map<const DOCUMENT*, PTCVARCONTEXT>& Contexts() {
     static auto* m = new std::map<const DOCUMENT*, PTCVARCONTEXT>;
     return *m;
@@ -106,6 +108,12 @@ void LayQst(TILE_REF* t, PRINTPAINT* painter, DOCUMENT* d, int32_t right, int fl
 
 PTCVARCONTEXT* Doc_VarContext(const DOCUMENT* d) {
     return d ? &Contexts()[d] : nullptr;
+}
+
+void Doc_FreeVarContexts() {
+    for (auto& entry : Contexts())
+        entry.second.DeAlloc();
+    Contexts().clear();
 }
 
 void Doc_SetPageVars(DOCUMENT* d, int page, int pages) {

@@ -42,6 +42,10 @@ void Doc_LayoutHeadFootV(DOCUMENT* d, const HDRFTR_INDEX* index);
 void Doc_SetPageVars(DOCUMENT* d, int page, int pages);
 // The document's text-variable context (made on first use; null for null).
 PTCVARCONTEXT* Doc_VarContext(const DOCUMENT* d);
+// Frees every document's context with its report-on labels (the project
+// closes: the labels are blocks of its heap, and a document of the next
+// project may take a gone one's address).
+void Doc_FreeVarContexts();
 // The two limits of a handle drag: horizontally the narrowest width and the
 // column's right edge, vertically the lowest and highest bottom. The tile is
 // restored as it was.

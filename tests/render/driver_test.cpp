@@ -1,6 +1,7 @@
 // The formatting driver: which documents a run lays out, the update
-// brackets, minimised views, the repeated pass of paged surveys, report
-// suspension and a failure in one document.
+// brackets, minimised views, the repeated pass of paged surveys, screen
+// records whose printed pages are still to compute, report suspension and a
+// failure in one document.
 #include "render_fixture.h"
 
 #include <memory>
@@ -9,6 +10,9 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/resources.h"
 #include "project/docaccess.h"
+#include "project/docsettings.h"
+#include "project/kiosk.h"
+#include "project/websettings.h"
 #include "project/projchange.h"
 #include "project/projutil.h"
 
@@ -190,6 +194,50 @@ TEST_F(DriverTest, APageListMadeDuringThePassRunsItAgain) {
     EXPECT_NE(Doc_GetPageList(Doc(paged)), nullptr);
     EXPECT_NE(Doc_VarContext(Doc(web))->fileTime, 0u);
     EXPECT_EQ(Docs()->state & DOCLIST_STATE_FORMAT_AGAIN, 0);
+}
+
+// The view stand-in: each invalidation asks for one paint, and each paint
+// formats first, as the document view does.
+int gInvalidations = 0;
+
+TEST_F(DriverTest, ANewScreenRecordWithNothingToLayOutSettlesAfterOnePass) {
+    DOC_FORMAT_HOOKS f = DocFmt_Hooks();
+    f.invalidateView = [](DOCUMENT*, int, const DOC_VIEW_RECT*) { ++gInvalidations; };
+    DocFmt_SetHooks(&f);
+    for (const bool kiosk : {true, false}) {
+        SCOPED_TRACE(kiosk ? "kiosk" : "web");
+        const int d = kiosk ? ScreenQstnr() : WebQstnr(1);
+        Box(d, 1000);
+        Shown(d);
+        Doc(d)->viewFlags |= DOC_VIEW_LIVE;
+        Fmt_FormatDocs(Docs(), nullptr, 0, 0);
+        ASSERT_FALSE(Fmt_DocNeedsFormat(Doc(d)));
+        // A new record for the laid-out document, as the settings' editors
+        // and undo give it: no printed pages (nor screens), no tile to lay
+        // out.
+        if (kiosk) {
+            KIOSK_SETTINGS* copy = nullptr;
+            ASSERT_EQ(Kiosk_CopySettings(&copy, Doc(d)->qstnr->kiosk), 0);
+            ASSERT_EQ(Doc_SetKioskSettings(Doc(d), copy), 0);
+        } else {
+            WEB_SETTINGS* copy = nullptr;
+            ASSERT_EQ(Doc_CopyWebSettings(Doc(d)->qstnr->web, &copy, 0), 0);
+            ASSERT_EQ(Doc_SetWebSettings(Doc(d), copy), 0);
+        }
+        ASSERT_FALSE(Pending(d));
+        ASSERT_TRUE(Fmt_DocNeedsFormat(Doc(d)));
+        gInvalidations = 1;
+        int paints = 0;
+        for (; gInvalidations > 0 && paints < 10; ++paints) {
+            gInvalidations = 0;
+            EXPECT_TRUE(Fmt_EnsureFormatted(Docs(), d));
+        }
+        EXPECT_EQ(paints, 2) << "one paint lays out, the next has nothing to do";
+        EXPECT_FALSE(Fmt_DocNeedsFormat(Doc(d)));
+        EXPECT_EQ(Doc_GetPrintPageCount(Doc(d)), 1);
+        ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+        Doc(d)->viewWnd = nullptr;
+    }
 }
 
 TEST_F(DriverTest, PrintedPagesWaitForTheLayout) {

@@ -1,7 +1,8 @@
 // The report flow: figures running over columns and pages, rows that move
 // on whole, rows laid out again whole, the narrowest width, report in-line
 // graphics at their real sizes; and the driver's report steps: suspension
-// until the save, report-on steps and their problem code.
+// until the save, report-on steps and their problem code, and what a shown
+// step leaves when the project closes.
 #include <map>
 #include <vector>
 
@@ -127,7 +128,7 @@ protected:
     const FIG_LAYOUT& L(int n) { return *Tile(rpt, n).rhead->layouts; }
     static int EndCol(const FIG_LAYOUT& l) { return int((l.flags >> 3) & 7); }
     void Install() {
-        PROJ_HOOKS ph{};
+        PROJ_HOOKS ph = Proj_Hooks();
         Fmt_FillProjHooks(&ph);
         Proj_SetHooks(&ph);
         Fmt_InstallDriver();
@@ -347,6 +348,33 @@ TEST_F(RptFlowTest, AReportWithStepsWaitsForAStepToBeShown) {
     EXPECT_EQ(gCalls[2], 1);
     EXPECT_EQ(L(1).stepKey, 1);
     EXPECT_EQ(r->curStep, 1);
+}
+
+TEST_F(RptFlowTest, AShownStepLeavesNothingOfItsProjectWithTheNext) {
+    Install();
+    LoadForms(std::vector<TallyForm>(4));
+    REPORT_ON* r = ReportOn();
+    r->flags = RPTON_REPEAT_QST;
+    r->question = 6;
+    Fig(1000);
+    Proj_ClearChanged();
+    ASSERT_TRUE(Fmt_ShowReportStep(Doc(rpt), 1));
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    const DOCUMENT* shown = Doc(rpt);
+    ASSERT_NE(Doc_VarContext(shown)->rptOnLabels[0], nullptr) << "All Forms";
+    // File New: the labels go with their project (a document of the new one
+    // may take the old one's address).
+    ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
+    for (const char* label : Doc_VarContext(shown)->rptOnLabels)
+        EXPECT_EQ(label, nullptr);
+    // The new project's report is laid out with a context of its own.
+    Clear(rpt);
+    Doc(rpt)->rpt->flags &= ~uint32_t(0xF0);
+    Doc(rpt)->viewWnd = &viewStandIn;
+    Fmt_FormatDocs(Docs(), nullptr, 3, rpt);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    for (const char* label : Doc_VarContext(Doc(rpt))->rptOnLabels)
+        EXPECT_EQ(label, nullptr);
 }
 
 TEST_F(RptFlowTest, AReportOnProblemReachesTheDocument) {

@@ -186,9 +186,7 @@ TEST_F(RptWebTest, ThePageLoadsInABrowser) {
     EXPECT_EQ(page.Count("//table/tbody/tr[count(td)=3]"), 1) << "tiles 2 and 3 with the spacer";
 }
 
-// Shown steps leave the format driver with state of this project, so every
-// case that shows steps is in this last test.
-TEST_F(RptWebTest, StepsModesAndEveryStepNameTheStep) {
+TEST_F(RptWebTest, StepsModesMakeOnePageOrOnePerStep) {
     Figures(1);
     REPORT_ON* r = Steps(1);
     Format();
@@ -212,8 +210,9 @@ TEST_F(RptWebTest, StepsModesAndEveryStepNameTheStep) {
     EXPECT_EQ(Html(), 0);
     EXPECT_TRUE(pbase::FileExists(out + p + "Sales_Step2.htm"));
     EXPECT_EQ(r->curStep, 2);
-    // Twelve custom reports, every step: the document and the step in each name.
+}
 
+TEST_F(RptWebTest, ManyReportsAndEveryStepNameTheDocumentAndTheStep) {
     for (int k = 0; k < 11; ++k) {
         DOCUMENT d{};
         ASSERT_EQ(Doc_InitDefaults(&d, DOC_RPT, "More"), 0);
@@ -221,18 +220,16 @@ TEST_F(RptWebTest, StepsModesAndEveryStepNameTheStep) {
     }
     ASSERT_EQ(RptWeb_DocPrefix(Doc(rpt)),
               rpt < 10 ? "D0" + std::to_string(rpt) + "_" : "D" + std::to_string(rpt) + "_");
-    for (int n = Doc(rpt)->body->count; n > 0; --n)
-        Tile_Delete(Doc(rpt)->body, n, Doc(rpt)->pageGraphics, rpt, 0);
     Figures(1);
     AsImages(WEBIMG_JPEG80);
-    r = Steps(1);
+    REPORT_ON* r = Steps(1);
     ASSERT_EQ(r->stepCount, 3);
     Format();
     EXPECT_EQ(Figs(), 0);
     p = RptWeb_DocPrefix(Doc(rpt));
-    EXPECT_EQ(Files("*.jpg"), (std::vector<std::string>{"Sales_" + p + "Step1_T1_1_P.jpg",
-                                                        "Sales_" + p + "Step2_T1_1_P.jpg",
-                                                        "Sales_" + p + "Step3_T1_1_P.jpg"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Sales_" + p + "Step1_T1_1_P.jpg",
+                                                 "Sales_" + p + "Step2_T1_1_P.jpg",
+                                                 "Sales_" + p + "Step3_T1_1_P.jpg"}));
     EXPECT_NE(Log().find("\r\nReport On Step2\r\n\r\n"), std::string::npos);
     EXPECT_EQ(r->curStep, 1) << "the shown step is restored";
     EXPECT_EQ(Docs()->state & 2, 0);
