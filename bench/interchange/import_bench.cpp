@@ -9,9 +9,10 @@
 // per record of the import's scans (dispositions, marks, key index) and of
 // the save, beyond the answer database, which is a mapped file.
 //
-// A new form's unique ID holds the second it was made and a counter of 26^3
-// values, so at most 17,576 IDs can be made in a second: the import of a
-// million new forms waits about 57 s for its IDs whatever else it does. The
+// Every new form gets a unique ID, and the ID maker gives at most one round
+// of its counter (26^3 = 17,576 IDs) in a second: after a full round it waits
+// for the next second. The import of a million new forms waits about 57 s
+// for its IDs whatever else it does. The
 // counter uid_s is the time spent making them (the library's calls reach the
 // wrapper below, see CMakeLists.txt) and ratio_without_ids sets the rest of
 // the import against sqlite3.
