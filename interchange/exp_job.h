@@ -76,7 +76,6 @@ struct EXP_JOB {
     EXP_MAP working;
     EXP_MAP fresh;
     char ansText[kExpAnsTextMax + 1];
-    int32_t ansLen; // the length of ansText
     int32_t formsToExport;
     int16_t targetFieldCount;
     uint32_t targetRecordCount;
@@ -99,6 +98,7 @@ struct EXP_JOB {
     // The fields of a record, walked once while a delimited file is written
     // (the map and the questions do not change then); null otherwise.
     std::vector<EXP_FIELD_WALK>* walk;
+    int32_t ansLen; // the length of ansText
 };
 #pragma pack(pop)
 
