@@ -3,6 +3,7 @@
 #include "util/vc_internal.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,7 +167,15 @@ int Intl_ParseTwips(const INTL_SETTINGS* s, const char* text, int* twips, int au
         CNumericLocale c;
         v = std::strtod(b, nullptr); // a text that starts with no number reads as 0
     }
-    const double t = v * ((s->numberWord & INTL_INCHES) ? kTwipsPerInch : kTwipsPerMm) + 0.5;
+    const bool inches = s->numberWord & INTL_INCHES;
+    const double unit = inches ? kTwipsPerInch : kTwipsPerMm;
+    double t = v * unit + 0.5;
+    // The largest length is shown rounded up ("22.223" in for 32000 twips):
+    // that text reads back as the largest length, so a stored one can be
+    // saved again as it is shown.
+    const double places = inches ? 1000 : 10;
+    const double shownMax = std::round((INTL_MAX_TWIPS + 0.5) / unit * places) / places;
+    if (t > INTL_MAX_TWIPS && v <= shownMax + 1e-9) t = INTL_MAX_TWIPS;
     if (!(t > -INTL_MAX_TWIPS - 1) || !(t < INTL_MAX_TWIPS + 1)) return 2;
     const int n = int(t); // toward zero
     if (n < -INTL_MAX_TWIPS || n > INTL_MAX_TWIPS) return 2;

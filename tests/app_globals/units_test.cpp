@@ -59,10 +59,11 @@ TEST_F(UnitsTest, FormatsTwips) {
         const char* text;
     };
     const Case cases[] = {
-        {false, '.', 1440, "1"},   {false, '.', 720, "0.5"},  {false, '.', 1000, "0.695"},
-        {false, '.', 0, "0"},      {false, '.', -1440, "-1"}, {false, ',', 2160, "1,5"},
-        {true, '.', 1440, "25.4"}, {true, '.', 0, "0"},       {true, '.', 850, "15"},
-        {true, ',', 851, "15"},    {true, ',', 880, "15,5"},  {true, '.', INTL_AUTO, "auto"},
+        {false, '.', 1440, "1"},       {false, '.', 720, "0.5"},    {false, '.', 1000, "0.695"},
+        {false, '.', 0, "0"},          {false, '.', -1440, "-1"},   {false, ',', 2160, "1,5"},
+        {true, '.', 1440, "25.4"},     {true, '.', 0, "0"},         {true, '.', 850, "15"},
+        {true, ',', 851, "15"},        {true, ',', 880, "15,5"},    {true, '.', INTL_AUTO, "auto"},
+        {false, '.', 32000, "22.223"}, {true, '.', 32000, "564.5"},
     };
     for (const Case& c : cases) {
         INTL_SETTINGS s = Settings(c.metric, c.decimal);
@@ -82,13 +83,25 @@ TEST_F(UnitsTest, ParsesTwips) {
         int twips;
     };
     const Case cases[] = {
-        {false, ',', "1,5", 0, 0, 2160},       {true, ',', "25,4", 0, 0, 1440},
-        {true, '.', "15", 0, 0, 850},          {false, '.', "22", 0, 0, 31680},
-        {false, '.', "23", 0, 2, INTL_AUTO},   {false, '.', "-23", 0, 2, INTL_AUTO},
-        {false, '.', "-1", 0, 0, -1439},       {false, '.', "abc", 0, 0, 0},
-        {false, '.', "AUTO", 1, 0, INTL_AUTO}, {false, '.', "  auto  ", 1, 0, INTL_AUTO},
-        {false, '.', "", 1, 0, INTL_AUTO},     {false, '.', " Auto", 0, 1, INTL_AUTO},
-        {false, '.', "   ", 0, 1, INTL_AUTO},  {false, '.', "1e300", 0, 2, INTL_AUTO},
+        {false, ',', "1,5", 0, 0, 2160},
+        {true, ',', "25,4", 0, 0, 1440},
+        {true, '.', "15", 0, 0, 850},
+        {false, '.', "22", 0, 0, 31680},
+        {false, '.', "23", 0, 2, INTL_AUTO},
+        {false, '.', "-23", 0, 2, INTL_AUTO},
+        {false, '.', "-1", 0, 0, -1439},
+        {false, '.', "abc", 0, 0, 0},
+        {false, '.', "AUTO", 1, 0, INTL_AUTO},
+        {false, '.', "  auto  ", 1, 0, INTL_AUTO},
+        {false, '.', "", 1, 0, INTL_AUTO},
+        {false, '.', " Auto", 0, 1, INTL_AUTO},
+        {false, '.', "   ", 0, 1, INTL_AUTO},
+        {false, '.', "1e300", 0, 2, INTL_AUTO},
+        // The largest length as it is shown reads back as itself.
+        {false, '.', "22.223", 0, 0, 32000},
+        {false, '.', "22.224", 0, 2, INTL_AUTO},
+        {true, '.', "564.5", 0, 0, 32000},
+        {true, '.', "564.6", 0, 2, INTL_AUTO},
     };
     for (const Case& c : cases) {
         INTL_SETTINGS s = Settings(c.metric, c.decimal);
