@@ -39,6 +39,14 @@ private:
     locale_t old_ = nullptr;
 };
 
+// A length in inches ("%.3f") or millimetres ("%.1f") as it is first
+// written, in the C locale.
+void FmtUnits(char* out, int twips, bool inches) {
+    const double v = (twips + 0.5) / (inches ? kTwipsPerInch : kTwipsPerMm);
+    CNumericLocale c;
+    std::snprintf(out, 32, inches ? "%.3f" : "%.1f", v);
+}
+
 void CopyField(char* dst, int size, const char* src) {
     std::snprintf(dst, size_t(size), "%s", src);
 }
@@ -128,12 +136,7 @@ void Intl_FmtTwips(const INTL_SETTINGS* s, char* out, int twips) {
         std::strcpy(out, "auto");
         return;
     }
-    const bool inches = s->numberWord & INTL_INCHES;
-    const double v = (twips + 0.5) / (inches ? kTwipsPerInch : kTwipsPerMm);
-    {
-        CNumericLocale c;
-        std::snprintf(out, 32, inches ? "%.3f" : "%.1f", v);
-    }
+    FmtUnits(out, twips, s->numberWord & INTL_INCHES);
     char* dot = std::strchr(out, '.');
     if (!dot) return;
     char* end = out + std::strlen(out);
@@ -168,14 +171,16 @@ int Intl_ParseTwips(const INTL_SETTINGS* s, const char* text, int* twips, int au
         v = std::strtod(b, nullptr); // a text that starts with no number reads as 0
     }
     const bool inches = s->numberWord & INTL_INCHES;
-    const double unit = inches ? kTwipsPerInch : kTwipsPerMm;
-    double t = v * unit + 0.5;
+    double t = v * (inches ? kTwipsPerInch : kTwipsPerMm) + 0.5;
     // The largest length is shown rounded up ("22.223" in for 32000 twips):
     // that text reads back as the largest length, so a stored one can be
     // saved again as it is shown.
-    const double places = inches ? 1000 : 10;
-    const double shownMax = std::round((INTL_MAX_TWIPS + 0.5) / unit * places) / places;
-    if (t > INTL_MAX_TWIPS && v <= shownMax + 1e-9) t = INTL_MAX_TWIPS;
+    if (t > INTL_MAX_TWIPS) {
+        char shown[32];
+        FmtUnits(shown, INTL_MAX_TWIPS, inches);
+        CNumericLocale c;
+        if (v <= std::strtod(shown, nullptr)) t = INTL_MAX_TWIPS;
+    }
     if (!(t > -INTL_MAX_TWIPS - 1) || !(t < INTL_MAX_TWIPS + 1)) return 2;
     const int n = int(t); // toward zero
     if (n < -INTL_MAX_TWIPS || n > INTL_MAX_TWIPS) return 2;

@@ -98,7 +98,7 @@ struct EXP_JOB {
     // The fields of a record, walked once while a delimited file is written
     // (the map and the questions do not change then); null otherwise.
     std::vector<EXP_FIELD_WALK>* walk;
-    int32_t ansLen; // the length of ansText
+    int32_t ansLen; // the length of the text ExpJob_FmtTextValue left in ansText
 };
 #pragma pack(pop)
 

@@ -41,6 +41,10 @@ enum : uint16_t {
     kSrcRecord = 0x6A0A,
 };
 
+// The file takes the records in blocks of this size (a system call per
+// record would cost a fifth of an export).
+constexpr size_t kExpWriteBlock = 64 * 1024;
+
 bool IsMultiBoxes(const SCALE_RCD* sc) {
     return sc && Scale_Kind(sc) == SC_CHECKBOX && Scale_IsMulti(sc);
 }
@@ -196,7 +200,7 @@ int ExpJob_WriteFile(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist
                 rc = out.Open(window, job->targetPath ? job->targetPath : "");
             } else {
                 delete job->textFile;
-                job->textFile = new pbase::AtomicFile;
+                job->textFile = new pbase::AtomicFile(kExpWriteBlock);
                 if (!job->targetPath || !job->textFile->Begin(job->targetPath)) rc = 1;
             }
         }

@@ -401,10 +401,6 @@ bool AtomicFile::Begin(const std::string& target, SyncBatch* batch) {
     return false;
 }
 
-namespace {
-constexpr size_t kAtomicBlock = 64 * 1024;
-}
-
 bool AtomicFile::WritePending() {
     if (!failed_ && !pending_.empty() && !file_.Write(pending_.data(), pending_.size()))
         failed_ = true;
@@ -418,15 +414,16 @@ File& AtomicFile::Stream() {
 }
 
 bool AtomicFile::Write(const void* buf, size_t n) {
+    if (block_ == 0) return file_.Write(buf, n);
     if (failed_ || !file_.IsOpen()) return false;
-    if (pending_.size() + n > kAtomicBlock) {
+    if (pending_.size() + n > block_) {
         if (!WritePending()) return false;
-        if (n >= kAtomicBlock) {
+        if (n >= block_) {
             failed_ = !file_.Write(buf, n);
             return !failed_;
         }
     }
-    if (pending_.capacity() < kAtomicBlock) pending_.reserve(kAtomicBlock);
+    if (pending_.capacity() < block_) pending_.reserve(block_);
     const char* p = static_cast<const char*>(buf);
     pending_.insert(pending_.end(), p, p + n);
     return true;

@@ -134,6 +134,10 @@ private:
 class AtomicFile {
 public:
     AtomicFile() = default;
+    // Gathers small writes into blocks of that size before they reach the
+    // file (for writers that write a record at a time); a failure may then be
+    // reported by a later Write or by Commit.
+    explicit AtomicFile(size_t block) : block_(block) {}
     ~AtomicFile(); // an uncommitted file is discarded
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -144,8 +148,6 @@ public:
     bool Begin(const std::string& target, SyncBatch* batch);
     // The file itself, with every byte written so far in it.
     File& Stream();
-    // Small writes are gathered into blocks before they reach the file, so a
-    // failure may be reported by a later Write or by Commit.
     bool Write(const void* buf, size_t n);
     // Flushes, renames over the target and syncs the folder; into a batch,
     // closes and hands the file to the batch's Replace.
@@ -160,6 +162,7 @@ private:
     std::string target_;
     std::string temp_;
     SyncBatch* batch_ = nullptr;
+    size_t block_ = 0; // 0: every write goes to the file at once
     std::vector<char> pending_;
     bool failed_ = false;
 };

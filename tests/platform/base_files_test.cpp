@@ -96,7 +96,7 @@ TEST_F(TempDir, AtomicFileGathersWritesInOrderAndReportsALateFailure) {
     // stream sees it in between.
     std::string expected;
     {
-        AtomicFile af;
+        AtomicFile af(64 * 1024);
         ASSERT_TRUE(af.Begin(P("t.txt")));
         for (int i = 0; i < 5000; ++i) {
             const std::string piece = std::to_string(i) + ",";
@@ -118,7 +118,7 @@ TEST_F(TempDir, AtomicFileGathersWritesInOrderAndReportsALateFailure) {
     // writes are still gathered: the commit fails and the target stays.
     bool wrote = true, committed = true;
     {
-        AtomicFile af;
+        AtomicFile af(64 * 1024);
         ASSERT_TRUE(af.Begin(P("t.txt")));
         FILE_SIZE_LIMIT full(500);
         ASSERT_TRUE(full.Set());
