@@ -222,41 +222,9 @@ int Rule_MapRescaled(const RESCALE* r, const SCALE_RCD* scale, int question, boo
         break;
     }
     case RESCALE_SRC_NUMBERS:
-    case RESCALE_SRC_DATETIME: {
-        const auto* e = static_cast<const uint8_t*>(r->input);
-        const int size = r->source == RESCALE_SRC_NUMBERS ? 4 : 5;
-        int c = e && U()->ShoSize(e) >= 2 ? pbase::LoadU16(e) : 0;
-        if (e && 2 + long(c) * size > U()->ShoSize(e)) c = 0;
-        auto above = [&](int j) { // whether the value lies above edge j (1-based)
-            const uint8_t* edge = e + 2 + (j - 1) * size;
-            if (size == 4)
-                return pbase::LoadF32(static_cast<const uint8_t*>(raw)) > pbase::LoadF32(edge);
-            DATETIME_ANS ev, av;
-            std::memcpy(ev.b, edge, 5);
-            std::memcpy(av.b, raw, 5);
-            return Scale_CmpDateTimeAns(&r->dtFmt, &ev, &scale->dtFmt, &av) < 0;
-        };
-        auto below = [&](int j) {
-            const uint8_t* edge = e + 2 + (j - 1) * size;
-            if (size == 4)
-                return pbase::LoadF32(static_cast<const uint8_t*>(raw)) < pbase::LoadF32(edge);
-            DATETIME_ANS ev, av;
-            std::memcpy(ev.b, edge, 5);
-            std::memcpy(av.b, raw, 5);
-            return Scale_CmpDateTimeAns(&r->dtFmt, &ev, &scale->dtFmt, &av) > 0;
-        };
-        if (c == 0 || below(1)) {
-            input = 1;
-        } else {
-            input = c + 1;
-            for (int j = 2; j <= c; ++j)
-                if (!above(j)) {
-                    input = j;
-                    break;
-                }
-        }
+    case RESCALE_SRC_DATETIME:
+        input = Rescale_EdgeInput(r, raw, &scale->dtFmt);
         break;
-    }
     case RESCALE_SRC_RATING: {
         if (coded == 253 && Scale_HasNa(scale)) {
             input = 0xFFFD;

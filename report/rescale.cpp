@@ -126,6 +126,32 @@ int Rescale_MapInput(const RESCALE* r, int input) {
     return at >= 0 && at < BlkSize(r->map) ? r->map[at] : 0;
 }
 
+int Rescale_EdgeInput(const RESCALE* r, const void* value, const DATETIME_FMT* valueFmt) {
+    if (!r || !value) return 0;
+    const bool number = r->source == RESCALE_SRC_NUMBERS;
+    if (!number && r->source != RESCALE_SRC_DATETIME) return 0;
+    const int size = number ? 4 : 5;
+    const int c = EdgeCount(r, size);
+    const auto* e = static_cast<const uint8_t*>(r->input) + 2;
+    // The sign of the value against edge j (1-based).
+    auto cmp = [&](int j) {
+        const uint8_t* edge = e + (j - 1) * size;
+        if (number) {
+            const float v = pbase::LoadF32(static_cast<const uint8_t*>(value));
+            const float ej = pbase::LoadF32(edge);
+            return v < ej ? -1 : v > ej ? 1 : 0;
+        }
+        DATETIME_ANS ev, av;
+        std::memcpy(ev.b, edge, 5);
+        std::memcpy(av.b, value, 5);
+        return -Scale_CmpDateTimeAns(&r->dtFmt, &ev, valueFmt, &av);
+    };
+    if (c == 0 || cmp(1) < 0) return 1;
+    for (int j = 2; j <= c; ++j)
+        if (cmp(j) <= 0) return j;
+    return c + 1;
+}
+
 int Rescale_GetOutputCount(const RESCALE* r) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcOutputCount)) return 0;

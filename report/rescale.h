@@ -107,6 +107,11 @@ void Rescale_InitRecord(RESCALE* r);
 // Input 1 to inputs, or 0xFFFF no answer, 0xFFFD n/a, 0xFFFE Other.
 int Rescale_MapInput(const RESCALE* r, int input);
 uint8_t* Rescale_GetMapEntry(const RESCALE* r, int input);
+// The input of a number (source -2, value a 32-bit float) or a date/time
+// (source -3, value a DATETIME_ANS in valueFmt) by the rescale's edges
+// e1 < ... < ec: 1 below e1, else the smallest j from 2 to c with the value at
+// most ej, else c + 1. 0 for any other source.
+int Rescale_EdgeInput(const RESCALE* r, const void* value, const DATETIME_FMT* valueFmt);
 int Rescale_GetOutputCount(const RESCALE* r);
 // i is 0-based: label i + 1 and i + 1 below the output count, else label 0
 // and 0xFFFF; i of 0xFFFF gives no text and 0.

@@ -826,36 +826,12 @@ int ValWalk_Next(VAL_WALK* w, int* output, float* share) {
                 if (in < 1 || in > w->rescale->inputs) return TP_OUT_OF_RANGE;
                 break;
             }
-            case RESCALE_SRC_NUMBERS: {
-                const auto* b = static_cast<const uint8_t*>(w->rescale->input);
-                const int n =
-                    b ? std::min<int>(*reinterpret_cast<const uint16_t*>(b), w->rescale->inputs)
-                      : 0;
-                in = 1;
-                for (int i = 0; i < n; ++i) {
-                    float edge;
-                    std::memcpy(&edge, b + 2 + 4 * i, 4);
-                    if (w->number < edge && i == 0) break;
-                    in = i + 1;
-                    if (!(edge < w->number)) break;
-                }
+            case RESCALE_SRC_NUMBERS:
+                in = Rescale_EdgeInput(w->rescale, &w->number, nullptr);
                 break;
-            }
-            case RESCALE_SRC_DATETIME: {
-                const auto* b = static_cast<const uint8_t*>(w->rescale->input);
-                const int n = b ? *reinterpret_cast<const uint16_t*>(b) : 0;
-                in = n;
-                for (int i = 0; i < n; ++i) {
-                    DATETIME_ANS edge;
-                    std::memcpy(edge.b, b + 2 + 5 * i, 5);
-                    if (Scale_CmpDateTimeAns(&sc->dtFmt, &w->dateTime, &w->rescale->dtFmt, &edge) <=
-                        0) {
-                        in = i + 1;
-                        break;
-                    }
-                }
+            case RESCALE_SRC_DATETIME:
+                in = Rescale_EdgeInput(w->rescale, w->dateTime.b, &sc->dtFmt);
                 break;
-            }
             default:
                 in = w->coded;
                 if (in < 1 || in > w->rescale->inputs) return TP_OUT_OF_RANGE;

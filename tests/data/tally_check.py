@@ -38,6 +38,9 @@ Question groups:
            rescale 1, 2, 3 to outputs 1, 2, 4 and 4, 5 to 4 (output 3 never
            given, n/a unanswered) with an Overall step first; per step the
            forms it takes and their Q6 boxes
+  cut      (only with the argument "cut:e1,e2,...") Q4 through number bins
+           with those edges, counted by pandas' cut on the right-closed
+           intervals (-inf, e1), (e1, e2], ..., (em, inf): "cut.count.k"
   g3       Weighted Scores of Q1 (weight 2, item scores 0 to 10 over 1-5)
            and Q6 (weight 1, 0 to 10 over boxes 1-3), target 0-100, at
            least one item answered, unanswered items as their low score;
@@ -128,6 +131,8 @@ def chi_square(table, bases):
 def main(path, section=None):
     if section == "steps":
         return steps(read_live(path))
+    if section and section.startswith("cut:"):
+        return cut(path, [float(e) for e in section[4:].split(",")])
     figures = section == "figures"
     with open(path, newline="", encoding="cp1252") as f:
         forms = list(csv.DictReader(f))
@@ -401,6 +406,19 @@ def steps(live):
         out(f"steps.{name}.forms", len(forms))
         for b in (1, 2, 3):
             out(f"steps.{name}.wbox.{b}", sum(1 for f in forms if f["wbox"] == b))
+
+
+def cut(path, edges):
+    """Number bins by pandas; no form lies on an edge, so the rescale's own
+    rule (e1 itself in bin 2) gives the same counts."""
+    import pandas
+
+    frame = pandas.read_csv(path)
+    live = frame[(frame["status"] == 0) & frame["number"].notna()]
+    bins = pandas.cut(live["number"], [-math.inf] + edges + [math.inf], right=True, labels=False)
+    counts = bins.value_counts()
+    for k in range(len(edges) + 1):
+        out(f"cut.count.{k + 1}", int(counts.get(k, 0)))
 
 
 if __name__ == "__main__":

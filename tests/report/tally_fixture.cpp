@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/files.h"
 #include "project/projchange.h"
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
@@ -186,7 +187,7 @@ int TallyTest::AddRescale(int16_t source, int inputs, const std::vector<uint8_t>
 }
 
 int TallyTest::AddItemGroup(int kind, const std::vector<ITEM_REF>& refs,
-                        const std::vector<int>& rescales, const char* name) {
+                            const std::vector<int>& rescales, const char* name) {
     QGROUP g;
     QGroup_Init(&g);
     g.options = uint32_t(kind);
@@ -201,10 +202,13 @@ int TallyTest::AddItemGroup(int kind, const std::vector<ITEM_REF>& refs,
     return QGroup_Insert(QGroup_ProjectList(), &g, 0, 1);
 }
 
-std::map<std::string, double> TallyTest::RunScript(const std::string& csv, const std::string& args) {
+std::map<std::string, double> TallyTest::RunScript(const std::string& csv,
+                                                   const std::string& args) {
     std::map<std::string, double> f;
+    // Debian's interpreter, where the set-up installs pandas, before any other.
+    const char* python = pbase::FileExists("/usr/bin/python3") ? "/usr/bin/python3 " : "python3 ";
     const std::string cmd =
-        "python3 " + std::string(ZQ_TEST_DATA) + "/tally_check.py " + csv + " " + args;
+        python + std::string(ZQ_TEST_DATA) + "/tally_check.py " + csv + " " + args;
     std::FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return f;
     char name[128];

@@ -8,6 +8,9 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
+#include "platform/base/codec.h"
+#include "project/projutil.h"
+#include "report/rescale.h"
 #include "tally_fixture.h"
 #include "util/packedstr.h"
 
@@ -434,3 +437,48 @@ TEST_F(TallyPoolTest, TheWriterTakesItsPoolsFromTheAnswers) {
 }
 
 } // namespace
+
+// Number bins of a rescale: below the first edge is bin 1, above the last
+// the bin after it, counted against pandas' cut of the same answers; with a
+// single edge, two bins.
+TEST_F(TallyTest, NumberBinsOfARescaleKeepTheBinAboveTheLastEdge) {
+    const std::vector<TallyForm> forms = Seeded(3000, 20261218);
+    LoadForms(forms);
+    const std::string csv = Path("bins.csv");
+    const std::string text = Csv(forms);
+    ASSERT_TRUE(pbase::WriteFileAtomic(csv, text.data(), text.size()));
+    for (const std::vector<float>& edges :
+         {std::vector<float>{0.1f, 10.1f, 20.1f}, std::vector<float>{10.1f}}) {
+        const int bins = int(edges.size()) + 1;
+        std::vector<uint8_t> map = {0, 0, 0};
+        std::string arg = "cut:";
+        for (int k = 1; k <= bins; ++k)
+            map.push_back(uint8_t(k));
+        for (float e : edges)
+            arg += (arg.size() > 4 ? "," : "") + std::to_string(e);
+        const int rs = AddRescale(RESCALE_SRC_NUMBERS, bins, map, bins, 0);
+        RESCALE* r = Rescale_Get(Rescale_ProjectList(), rs);
+        std::vector<uint8_t> block(2 + 4 * edges.size());
+        pbase::StoreU16(block.data(), uint16_t(edges.size()));
+        for (size_t i = 0; i < edges.size(); ++i)
+            pbase::StoreF32(&block[2 + 4 * i], edges[i]);
+        r->input = projutil::AllocBlk<uint8_t>(&mu, long(block.size()));
+        std::memcpy(r->input, block.data(), block.size());
+
+        const auto want = RunScript(csv, arg);
+        ASSERT_EQ(int(want.size()), bins) << "python3 with pandas is needed";
+        TALLY_KEY k;
+        ASSERT_EQ(Tally_MakeXtabKey(&k, ITEM_REF(4), rs, nullptr, ITEM_REF(0), 0, nullptr, 0, 0),
+                  0);
+        TALLY_ENTRY* e = Entry(k);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(int(e->rows), bins);
+        for (int b = 1; b <= bins; ++b)
+            EXPECT_EQ(Tally_GetCount(e, b, 1, 0), want.at("cut.count." + std::to_string(b)))
+                << edges.size() << " edges, bin " << b;
+        for (int b = 1; b <= bins; ++b)
+            EXPECT_STREQ(Tally_GetOutputLabel(e, b, 1, 0, nullptr),
+                         ("Bin " + std::to_string(b)).c_str());
+        Tally_ReleaseEntry(Cache(), e);
+    }
+}
