@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "render/fmt_progress.h"
 #include "report_render/rpt_table.h"
@@ -67,6 +68,36 @@ private:
     PRINTPAINT* pp_;
     TEXTWRAP* wrap_ = nullptr;
 };
+
+// The text with a line break put inside every word wider than the width,
+// where the word reaches it (at least one character a line).
+std::string BreakLongWords(PRINTPAINT* pp, const char* text, int width) {
+    std::string out;
+    const char* p = text;
+    while (*p) {
+        const char* end = p;
+        while (*end && *end != ' ' && *end != '\r' && *end != '\n')
+            ++end;
+        std::string word(p, end);
+        while (!word.empty() && pp->TextLineLen(word.c_str()) > width) {
+            size_t lo = 1, hi = word.size() - 1; // the longest prefix that fits
+            while (lo < hi) {
+                const size_t mid = (lo + hi + 1) / 2;
+                if (pp->TextLineLen(word.substr(0, mid).c_str()) <= width)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            out.append(word, 0, lo).append("\r\n");
+            word.erase(0, lo);
+        }
+        out += word;
+        p = end;
+        while (*p == ' ' || *p == '\r' || *p == '\n')
+            out += *p++;
+    }
+    return out;
+}
 
 // The next width after a refused wrap at w; kRptTblMaxWidth + 1 when the
 // widest column would not do.
@@ -336,7 +367,21 @@ void RptTbl_PieceRowHeights(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style
                 return;
             }
             if (!text || !*text) return;
-            if (m.Wrap(text, spanW - 2 * pad, TblCell_Align(*cell))) {
+            const int width = spanW - 2 * pad;
+            const int refused = m.Wrap(text, width, TblCell_Align(*cell));
+            if (refused && !head && m.minimum > 0) {
+                // A body text with words wider than its column (a long
+                // written answer) shows them broken where the column ends.
+                const std::string broken = BreakLongWords(pp, text, width);
+                if (kind == 1)
+                    cell->flags = (cell->flags & ~TBLCELL_KIND) | 2u, cell->text = nullptr;
+                TblCell_SetText(cell, broken.c_str());
+                text = CellText(cell);
+                if (!text || m.Wrap(text, width, TblCell_Align(*cell))) {
+                    failed = true;
+                    return;
+                }
+            } else if (refused) {
                 failed = true;
                 return;
             }

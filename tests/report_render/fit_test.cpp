@@ -218,3 +218,27 @@ TEST_F(FitTest, RowBreaksColumnRunsAndEdgeCases) {
 }
 
 } // namespace
+
+namespace {
+
+// A written answer with words wider than its column: the words are broken
+// where the column ends, and the table splits without an error.
+TEST_F(FitTest, WordsWiderThanTheirColumnAreBrokenInsideTheWord) {
+    std::string answer;
+    while (answer.size() < 2000)
+        answer += std::string(131, 'w') + " and ";
+    RptTbl_InitGrid(&t, 9, 2, 2, 1, 1);
+    RptTbl_SetupGrid(&t, 2, 2, 1, 1, Lh());
+    Put(0, 0, "Form");
+    Put(0, 1, "Comment");
+    Put(1, 0, "1");
+    Put(1, 1, answer.c_str());
+    RptTbl_SetColWidth(&t, 0, 800);
+    RptTbl_SetColWidth(&t, 1, 6000);
+    int end = 0;
+    EXPECT_EQ(RptTbl_Split(&t, &painter, &style, 0, 9000, 30000, 0, &end), 0);
+    EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
+    EXPECT_TRUE(RptTbl_Cell(&t, 1, 1)->flags & TBLCELL_WRAP);
+}
+
+} // namespace
