@@ -20,10 +20,16 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
+#include "report/banner.h"
 #include "report/fillset.h"
+#include "report/qgroup.h"
 #include "report/rescale.h"
+#include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/fillset_dlg.h"
+#include "report_dialogs/qgroup_sheet.h"
 #include "report_dialogs/rescale_dlg.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_ref.h"
 #include "tiles/txsty.h"
 
 #include <algorithm>
@@ -41,6 +47,8 @@ constexpr int kCmdFileSaveAs = 32946;
 constexpr int kCmdInsertScale = 32922;
 constexpr int kCmdInsertRescale = 32928;
 constexpr int kCmdDocProperties = 32857;
+constexpr int kCmdInsertGroup = 32927;
+constexpr int kCmdInsertGrid = 32932;
 constexpr int kDocName = 2177; // the General page of the document sheet
 
 std::vector<uint8_t> Bytes(const std::string& path) {
@@ -229,6 +237,47 @@ void NameDocument(RoundTripTest& t, const char* name) {
     ASSERT_TRUE(t.Frame()->RunCommand(kCmdDocProperties));
 }
 
+// Questionnaire 1 active in its window, in the mode that edits its tiles.
+void EditQuestionnaire(RoundTripTest& t) {
+    App_DocList()->activeDoc = 1;
+    t.Frame()->OpenDocWindow(1);
+    Proj_GetDoc(App_DocList(), 1)->viewMode = 2;
+}
+
+// The grid sheet's name (General page) and, for a new grid, two rows on the
+// first rating scale (Quick Set page).
+void FillGridSheet(pui::PropertySheet& s, const char* name, bool rows) {
+    s.SetActivePage(0);
+    s.GetPage(0)->Item(3821).SetText(name);
+    if (!rows) {
+        s.Press(pui::kIdOk);
+        return;
+    }
+    s.Press(pui::kIdWizNext);
+    pui::Dialog& q = *s.GetPage(1);
+    for (const char* row : {"Taste", "Price"}) {
+        q.Press(3091);
+        q.Grid(3449).TypeCell(q.Grid(3449).GetRowCount(), 1, row);
+    }
+    pui::Control& scales = q.Item(2365);
+    for (int i = 0; i < scales.GetCount(); ++i)
+        if (scales.GetItemText(i).find("Rating") != std::string::npos) {
+            scales.Choose(i);
+            break;
+        }
+    s.Press(pui::kIdWizFinish);
+}
+
+std::vector<std::string> GridNames() {
+    std::vector<std::string> v;
+    QST_STORE* st = Qst_ProjectStore();
+    for (int g = 1; g <= st->gridSlots; ++g) {
+        const GRID_RCD* r = Qst_GridSlot(st, g);
+        v.push_back(r && (r->flags & GRID_F_IN_USE) ? Text(r->name) : "");
+    }
+    return v;
+}
+
 const KIND kKinds[] = {
     {"RatingScale", "Rate 1-5 from poor to great", "Rate 1-5",
      [](RoundTripTest& t, const char* name) {
@@ -321,6 +370,62 @@ const KIND kKinds[] = {
              v.push_back(Text(Rescale_Get(l, n)->name));
          return v;
      }},
+    TreeKind("Banner", "Regions of the country", "Regions", OTF_BANNERS, OBJ_BANNER,
+             CBannerDlg::kTemplateId, CBannerDlg::kName,
+             [] {
+                 std::vector<std::string> v;
+                 const BANNER_LIST* l = BannerList_ProjectList();
+                 for (int n = 1; l && n <= l->count; ++n)
+                     v.push_back(Text(BannerList_Get(l, n)->name));
+                 return v;
+             }),
+    {"QuestionGroup", "Likes of the first wave", "Likes",
+     [](RoundTripTest& t, const char* name) {
+         AddRatedQuestion();
+         t.script.Sheet([name](pui::PropertySheet& s) {
+             s.GetActivePage()->Item(2435).SetText(name);
+             s.GetActivePage()->Grid(2484).ClickCell(1, CGS_Items::kColIn);
+             s.Press(pui::kIdWizNext);
+             s.Press(pui::kIdWizFinish);
+         });
+         ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertGroup));
+     },
+     [](RoundTripTest& t, int n, const char* name) {
+         t.TreeCommand(OTF_QGROUPS, OBJ_QGROUP, n, OBJTREE_CMD_EDIT, [&] {
+             t.script.Sheet([name](pui::PropertySheet& s) {
+                 s.SetActivePage(0);
+                 s.GetActivePage()->Item(2435).SetText(name);
+                 s.Press(pui::kIdOk);
+             });
+         });
+     },
+     [] {
+         std::vector<std::string> v;
+         const QGROUP_LIST* l = QGroup_ProjectList();
+         for (int n = 1; l && n <= l->count; ++n)
+             v.push_back(Text(QGroup_Get(l, n)->name));
+         return v;
+     }},
+    {"Grid", "Rooms of the house and garden", "Rooms",
+     [](RoundTripTest& t, const char* name) {
+         EditQuestionnaire(t);
+         t.script.Sheet([name](pui::PropertySheet& s) { FillGridSheet(s, name, true); });
+         ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertGrid));
+     },
+     [](RoundTripTest& t, int, const char* name) {
+         // Edit > Modify on the grid's tile.
+         EditQuestionnaire(t);
+         TILE_LIST* body = Proj_GetDoc(App_DocList(), 1)->body;
+         int tile = 0;
+         for (int i = 1; !tile && i <= body->count; ++i)
+             if (Tile_GetKindAt(body, i) == TILE_KIND_GRID) tile = i;
+         ASSERT_GT(tile, 0);
+         Tile_ClearSel(body, 1);
+         Tile_Select(body, tile, 0, 1);
+         t.script.Sheet([name](pui::PropertySheet& s) { FillGridSheet(s, name, false); });
+         ASSERT_TRUE(t.Frame()->RunCommand(FRAME_CMD_MODIFY));
+     },
+     GridNames},
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
