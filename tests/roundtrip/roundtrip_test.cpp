@@ -464,9 +464,8 @@ TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     EXPECT_EQ(k.names(), named);
     // Saved from the reopened project and opened again, a save gives the
     // bytes it was read from. (The first save differs from the second in what
-    // a read sets: the windows' places and the documents' view flags.)
-    // Each copy goes under the same name into a folder of the same length:
-    // the project keeps its folder's path.
+    // opening a file sets, the windows' places among them.) Each copy keeps
+    // the file's name, which the header holds.
     const std::string second = root + "/cpy1/Trip.zq5", third = root + "/cpy2/Trip.zq5";
     ASSERT_TRUE(pbase::CreateDir(root + "/cpy1") && pbase::CreateDir(root + "/cpy2"));
     SaveAs(second);
