@@ -49,6 +49,7 @@ constexpr int kCmdInsertRescale = 32928;
 constexpr int kCmdDocProperties = 32857;
 constexpr int kCmdInsertGroup = 32927;
 constexpr int kCmdInsertGrid = 32932;
+constexpr int kCmdInsertQuestion = 32933;
 constexpr int kDocName = 2177; // the General page of the document sheet
 
 std::vector<uint8_t> Bytes(const std::string& path) {
@@ -268,6 +269,42 @@ void FillGridSheet(pui::PropertySheet& s, const char* name, bool rows) {
     s.Press(pui::kIdWizFinish);
 }
 
+// Edit > Modify on the first tile of the kinds in questionnaire 1.
+void ModifyTile(RoundTripTest& t, std::initializer_list<int> kinds) {
+    EditQuestionnaire(t);
+    TILE_LIST* body = Proj_GetDoc(App_DocList(), 1)->body;
+    int tile = 0;
+    for (int i = 1; !tile && i <= body->count; ++i)
+        if (std::count(kinds.begin(), kinds.end(), Tile_GetKindAt(body, i))) tile = i;
+    ASSERT_GT(tile, 0);
+    Tile_ClearSel(body, 1);
+    Tile_Select(body, tile, 0, 1);
+    ASSERT_TRUE(t.Frame()->RunCommand(FRAME_CMD_MODIFY));
+}
+
+// The question sheet's text and report label (Text page); for a new
+// question also its scale, the project's first checkbox scale (Scale page).
+void FillQuestionSheet(pui::PropertySheet& s, const char* text, bool scale) {
+    s.SetActivePage(0);
+    s.GetPage(0)->Rich(2000).SetText(text);
+    s.GetPage(0)->Rich(2033).SetText(text);
+    if (!scale) {
+        s.Press(pui::kIdOk);
+        return;
+    }
+    s.Press(pui::kIdWizNext);
+    const SCALE_LIST* l = Qst_ProjectStore()->scales;
+    pui::Control& scales = s.GetPage(1)->Item(2017);
+    for (int i = 0; i < scales.GetCount(); ++i) {
+        const int n = int(scales.GetItemData(i));
+        if (n > 0 && n <= l->count && Scale_Kind(Scale_GetRecord(l, n)) == SC_CHECKBOX) {
+            scales.Choose(i);
+            break;
+        }
+    }
+    s.Press(pui::kIdWizFinish);
+}
+
 std::vector<std::string> GridNames() {
     std::vector<std::string> v;
     QST_STORE* st = Qst_ProjectStore();
@@ -413,19 +450,30 @@ const KIND kKinds[] = {
          ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertGrid));
      },
      [](RoundTripTest& t, int, const char* name) {
-         // Edit > Modify on the grid's tile.
-         EditQuestionnaire(t);
-         TILE_LIST* body = Proj_GetDoc(App_DocList(), 1)->body;
-         int tile = 0;
-         for (int i = 1; !tile && i <= body->count; ++i)
-             if (Tile_GetKindAt(body, i) == TILE_KIND_GRID) tile = i;
-         ASSERT_GT(tile, 0);
-         Tile_ClearSel(body, 1);
-         Tile_Select(body, tile, 0, 1);
          t.script.Sheet([name](pui::PropertySheet& s) { FillGridSheet(s, name, false); });
-         ASSERT_TRUE(t.Frame()->RunCommand(FRAME_CMD_MODIFY));
+         ModifyTile(t, {TILE_KIND_GRID});
      },
      GridNames},
+    {"QuestionText", "How did you hear about the shop?", "Heard",
+     [](RoundTripTest& t, const char* text) {
+         EditQuestionnaire(t);
+         t.script.Sheet([text](pui::PropertySheet& s) { FillQuestionSheet(s, text, true); });
+         ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertQuestion));
+     },
+     [](RoundTripTest& t, int, const char* text) {
+         t.script.Sheet([text](pui::PropertySheet& s) { FillQuestionSheet(s, text, false); });
+         ModifyTile(t, {TILE_KIND_QST, TILE_KIND_QST_BOXES});
+     },
+     [] {
+         std::vector<std::string> v;
+         QST_STORE* st = Qst_ProjectStore();
+         for (int q = 1; q <= Qst_Count(st); ++q) {
+             char label[120] = "";
+             Qst_GetRptLabelAnsi(Qst_Get(st, q), label, int(sizeof label) - 1);
+             v.push_back(label);
+         }
+         return v;
+     }},
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
