@@ -270,7 +270,7 @@ void FillGridSheet(pui::PropertySheet& s, const char* name, bool rows) {
 }
 
 // Edit > Modify on the first tile of the kinds in questionnaire 1.
-void ModifyTile(RoundTripTest& t, std::initializer_list<int> kinds) {
+void ModifyTile(RoundTripTest& t, const std::vector<int>& kinds) {
     EditQuestionnaire(t);
     TILE_LIST* body = Proj_GetDoc(App_DocList(), 1)->body;
     int tile = 0;
@@ -303,6 +303,27 @@ void FillQuestionSheet(pui::PropertySheet& s, const char* text, bool scale) {
         }
     }
     s.Press(pui::kIdWizFinish);
+}
+
+// A questionnaire tile's object made by an Insert command on questionnaire 1
+// and renamed by Edit > Modify on its tile; fill answers the sheet (true for
+// a new object).
+KIND TileKind(const char* what, const char* longName, const char* shortName, int insert,
+              std::vector<int> tiles, void (*fill)(pui::PropertySheet&, const char*, bool),
+              Names names) {
+    return {what,
+            longName,
+            shortName,
+            [=](RoundTripTest& t, const char* name) {
+                EditQuestionnaire(t);
+                t.script.Sheet([=](pui::PropertySheet& s) { fill(s, name, true); });
+                ASSERT_TRUE(t.Frame()->RunCommand(insert));
+            },
+            [=](RoundTripTest& t, int, const char* name) {
+                t.script.Sheet([=](pui::PropertySheet& s) { fill(s, name, false); });
+                ModifyTile(t, tiles);
+            },
+            names};
 }
 
 std::vector<std::string> GridNames() {
@@ -443,37 +464,20 @@ const KIND kKinds[] = {
              v.push_back(Text(QGroup_Get(l, n)->name));
          return v;
      }},
-    {"Grid", "Rooms of the house and garden", "Rooms",
-     [](RoundTripTest& t, const char* name) {
-         EditQuestionnaire(t);
-         t.script.Sheet([name](pui::PropertySheet& s) { FillGridSheet(s, name, true); });
-         ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertGrid));
-     },
-     [](RoundTripTest& t, int, const char* name) {
-         t.script.Sheet([name](pui::PropertySheet& s) { FillGridSheet(s, name, false); });
-         ModifyTile(t, {TILE_KIND_GRID});
-     },
-     GridNames},
-    {"QuestionText", "How did you hear about the shop?", "Heard",
-     [](RoundTripTest& t, const char* text) {
-         EditQuestionnaire(t);
-         t.script.Sheet([text](pui::PropertySheet& s) { FillQuestionSheet(s, text, true); });
-         ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertQuestion));
-     },
-     [](RoundTripTest& t, int, const char* text) {
-         t.script.Sheet([text](pui::PropertySheet& s) { FillQuestionSheet(s, text, false); });
-         ModifyTile(t, {TILE_KIND_QST, TILE_KIND_QST_BOXES});
-     },
-     [] {
-         std::vector<std::string> v;
-         QST_STORE* st = Qst_ProjectStore();
-         for (int q = 1; q <= Qst_Count(st); ++q) {
-             char label[120] = "";
-             Qst_GetRptLabelAnsi(Qst_Get(st, q), label, int(sizeof label) - 1);
-             v.push_back(label);
-         }
-         return v;
-     }},
+    TileKind("Grid", "Rooms of the house and garden", "Rooms", kCmdInsertGrid, {TILE_KIND_GRID},
+             FillGridSheet, GridNames),
+    TileKind("QuestionText", "How did you hear about the shop?", "Heard", kCmdInsertQuestion,
+             {TILE_KIND_QST, TILE_KIND_QST_BOXES}, FillQuestionSheet,
+             [] {
+                 std::vector<std::string> v;
+                 QST_STORE* st = Qst_ProjectStore();
+                 for (int q = 1; q <= Qst_Count(st); ++q) {
+                     char label[120] = "";
+                     Qst_GetRptLabelAnsi(Qst_Get(st, q), label, int(sizeof label) - 1);
+                     v.push_back(label);
+                 }
+                 return v;
+             }),
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
