@@ -23,6 +23,7 @@
 #include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
 #include "util/renum.h"
+#include "tiles/textblock.h"
 
 using namespace rptutil;
 
@@ -360,8 +361,8 @@ void FormSel_RefreshTree(const FORM_SEL_LIST* list, pui::TreeCtl* tree, uint32_t
 
 int FormSel_WriteSection(const FORM_SEL_LIST* list, TILE_RCDIO& io) {
     return ListWriteSection(list, io, 30, kSrcWrite, [&](const FORM_SEL& s, int, uint32_t* cs) {
-        int rc = io.WriteBlock(s.name, cs);
-        if (!rc) rc = io.WriteBlock(s.rule, cs);
+        int rc = TextBlock_Write(io, s.name, cs);
+        if (!rc) rc = TextBlock_Write(io, s.rule, cs);
         if (!rc) rc = io.WriteBlock(s.weights, cs);
         return rc;
     });

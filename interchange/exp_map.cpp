@@ -18,6 +18,7 @@
 #include "util/packedstr.h"
 #include "util/progress.h"
 #include "util/renum.h"
+#include "tiles/textblock.h"
 
 using namespace rptutil;
 
@@ -405,7 +406,7 @@ int ExpMaps_Write(const EXP_MAP_LIST* list, TILE_RCDIO& io) {
         uint8_t rec[kExpMapRecordSize];
         ExpMap_EncodeRecord(&m, rec);
         rc = io.WriteSized(rec, kExpMapRecordSize, &cs);
-        if (!rc && Used(m)) rc = io.WriteBlock(m.name, &cs);
+        if (!rc && Used(m)) rc = TextBlock_Write(io, m.name, &cs);
         if (!rc && Used(m)) rc = io.WriteBlock(m.flds, &cs);
         if (!rc && Used(m)) rc = io.WriteBlock(m.dbSettings, &cs);
     }

@@ -19,6 +19,7 @@
 #include "util/packedstr.h"
 #include "util/progress.h"
 #include "util/renum.h"
+#include "tiles/textblock.h"
 
 using namespace rptutil;
 
@@ -481,7 +482,7 @@ int ImpMaps_Write(const IMPORT_MAP_LIST* list, TILE_RCDIO& io) {
         rc = io.WriteSized(rec, kImpMapRecordSize, &cs);
         if (rc || !Defined(m)) continue;
         StoreParams(&m); // never a clear password in the file
-        rc = io.WriteBlock(m.name, &cs);
+        rc = TextBlock_Write(io, m.name, &cs);
         if (!rc) rc = io.WriteBlock(m.fields, &cs);
         if (!rc) rc = io.WriteBlock(m.params, &cs);
     }

@@ -21,6 +21,7 @@
 #include "tiles/tile_ref.h"
 #include "tiles/tile_rcd.h"
 #include "report/rpton.h"
+#include "tiles/textblock.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -571,7 +572,7 @@ int Doc_Write(DOCUMENT* d, TILE_RCDIO& io, int surveyDataFile, int headerOnly, u
     int rc = io.WriteSized(hdr, int(sizeof hdr), cs);
     if (rc || (d->flags & DOC_HEADER_ONLY)) return rc;
 
-    if ((rc = io.WriteBlock(d->name, cs))) return rc;
+    if ((rc = TextBlock_Write(io, d->name, cs))) return rc;
     if (d->autoNum) {
         uint8_t an[AUTONUM_SIZE];
         Doc_EncodeAutoNum(*d->autoNum, an);

@@ -12,6 +12,7 @@
 #include "project/websettings.h"
 #include "questionnaire/qst_store.h"
 #include "tiles/tile_listops.h"
+#include "tiles/textblock.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -108,7 +109,7 @@ void FreeDoc(MORVELL_UTIL* u, DOCUMENT** slot) {
 }
 
 int WriteCarried(TILE_RCDIO& io, const char* text, uint32_t* cs) {
-    return io.WriteBlock(text, cs);
+    return TextBlock_Write(io, text, cs);
 }
 
 bool AskUpgrade(const DOCUMENT* d, int n) {
@@ -369,7 +370,7 @@ int Proj_WriteDocList(DOC_LIST* l, TILE_RCDIO& io, int surveyDataFile, int singl
     uint8_t rec[DOC_LIST_RCD_SIZE];
     DocList_EncodeRecord(*l, rec);
     int rc = io.WriteSized(rec, int(sizeof rec), &cs);
-    if (!rc) rc = io.WriteBlock(l->twPath, &cs);
+    if (!rc) rc = TextBlock_Write(io, l->twPath, &cs);
     if (!rc) rc = WriteCarried(io, l->carried, &cs);
     if (!rc) rc = Proj_WriteReportOptions(&l->exSumm, &l->dataTable, io, &cs);
     if (!rc) rc = io.WriteBlock(l->printWithData, &cs);

@@ -8,6 +8,7 @@
 #include "project/websettings.h"
 #include "report/rpton.h"
 #include "util/packedstr.h"
+#include "tiles/textblock.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -352,12 +353,13 @@ int Rpt_WriteSettings(const RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t b[RPT_SETTINGS_SIZE];
     Rpt_EncodeSettings(*s, b);
     if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
-    if (int rc = io.WriteBlock(s->slideLabel, cs)) return rc;
+    if (int rc = TextBlock_Write(io, s->slideLabel, cs)) return rc;
     int rc = RptOn_Write(static_cast<const REPORT_ON*>(s->reportOn), io, cs);
     if (rc) return rc;
-    const void* tail[4] = {s->html36, s->html40, s->lastFolder, s->baseName};
-    for (const void* p : tail)
+    for (const void* p : {s->html36, s->html40})
         if ((rc = io.WriteBlock(p, cs))) return rc;
+    for (const char* p : {s->lastFolder, s->baseName})
+        if ((rc = TextBlock_Write(io, p, cs))) return rc;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/base/codec.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
+#include "tiles/textblock.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -206,8 +207,8 @@ int HdrFtr_Write(const WEB_HDRFTR* h, TILE_RCDIO& io, uint32_t* cs) {
     uint32_t contents = h->flags & 3;
     for (int i = 0; i < 4 && !rc && contents == 1; i++)
         if (h->cells[i] && (h->cells[i]->flags & 7) == HDRFTR_TEXT)
-            rc = io.WriteBlock(h->cells[i]->text, cs);
-    if (!rc && contents == 2) rc = io.WriteBlock(h->html, cs);
+            rc = TextBlock_Write(io, h->cells[i]->text, cs);
+    if (!rc && contents == 2) rc = TextBlock_Write(io, h->html, cs);
     return rc;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/base/random.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
+#include "tiles/textblock.h"
 
 using namespace projutil;
 
@@ -195,8 +196,8 @@ int Login_Write(const LOGIN_REC* l, TILE_RCDIO& io, uint32_t* cs) {
     if (l->flags & (LOGIN_RESPONDENT | LOGIN_REPORT))
         if (int rc = WritePwd(l->pwd, io, cs)) return rc;
     if (l->flags & LOGIN_REPORT) {
-        if (int rc = io.WriteBlock(l->description, cs)) return rc;
-        if (int rc = io.WriteBlock(l->name, cs)) return rc;
+        if (int rc = TextBlock_Write(io, l->description, cs)) return rc;
+        if (int rc = TextBlock_Write(io, l->name, cs)) return rc;
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "project/docsettings.h"
 #include "project/projutil.h"
 #include "project/sites.h"
+#include "tiles/textblock.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -158,7 +159,7 @@ int Pipe_Write(const DATA_PIPE* p, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t b[DATA_PIPE_SIZE];
     Pipe_Encode(*p, b);
     int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs);
-    if (!rc) rc = io.WriteBlock(p->fileName, cs);
+    if (!rc) rc = TextBlock_Write(io, p->fileName, cs);
     // A connection text that is still clear is written protected.
     char* conn = p->connection;
     std::string prot;
@@ -166,12 +167,12 @@ int Pipe_Write(const DATA_PIPE* p, TILE_RCDIO& io, uint32_t* cs) {
         if (!Site_ProtectPassword(conn, &prot)) return 0xD002;
         conn = nullptr;
         DocSet_Util()->ShoStrCpy(&conn, prot.c_str());
-        rc = io.WriteBlock(conn, cs);
+        rc = TextBlock_Write(io, conn, cs);
         FreeBlk(DocSet_Util(), conn);
     } else if (!rc) {
-        rc = io.WriteBlock(conn, cs);
+        rc = TextBlock_Write(io, conn, cs);
     }
-    if (!rc) rc = io.WriteBlock(p->table, cs);
+    if (!rc) rc = TextBlock_Write(io, p->table, cs);
     const PIPE_ITEM* items = p->items;
     int n = items ? p->itemCount : 0;
     auto enc = [](const PIPE_ITEM& it, uint8_t* o) {
@@ -184,7 +185,7 @@ int Pipe_Write(const DATA_PIPE* p, TILE_RCDIO& io, uint32_t* cs) {
     };
     if (!rc) rc = WriteEntries(io, items, n, PIPE_ITEM_SIZE, enc, cs);
     for (int i = 0; i < n && !rc; i++)
-        rc = io.WriteBlock(items[i].text, cs);
+        rc = TextBlock_Write(io, items[i].text, cs);
     return rc;
 }
 
@@ -343,8 +344,8 @@ int WebRpt_Write(const WEB_RPT* r, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t b[WEB_RPT_SIZE];
     WebRpt_Encode(*r, b);
     int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs);
-    if (!rc) rc = io.WriteBlock(r->name, cs);
-    if (!rc) rc = io.WriteBlock(r->heading, cs);
+    if (!rc) rc = TextBlock_Write(io, r->name, cs);
+    if (!rc) rc = TextBlock_Write(io, r->heading, cs);
     const WEB_RPT_ENTRY* e = r->entries;
     int n = e ? r->count : 0;
     auto enc = [](const WEB_RPT_ENTRY& x, uint8_t* o) {
@@ -357,7 +358,7 @@ int WebRpt_Write(const WEB_RPT* r, TILE_RCDIO& io, uint32_t* cs) {
     };
     if (!rc) rc = WriteEntries(io, e, n, WEB_RPT_ENTRY_SIZE, enc, cs);
     for (int i = 0; i < n && !rc; i++)
-        rc = io.WriteBlock(e[i].caption, cs);
+        rc = TextBlock_Write(io, e[i].caption, cs);
     return rc;
 }
 

@@ -13,6 +13,7 @@
 #include "project/projhist.h"
 #include "project/projutil.h"
 #include "tiles/txsty.h"
+#include "tiles/textblock.h"
 
 using namespace projutil;
 
@@ -68,7 +69,7 @@ int Proj_WriteHistoryIo(PROJ_HISTORY* h, TILE_RCDIO& io) {
     uint8_t rec[kProjHistRcdSize];
     Proj_EncodeHistRcd(h, rec);
     int r = io.WriteSized(rec, kProjHistRcdSize, &cs);
-    if (r == 0) r = io.WriteBlock(h->createdAs, &cs);
+    if (r == 0) r = TextBlock_Write(io, h->createdAs, &cs);
     const struct {
         int32_t count;
         const PROJ_HIST_ENTRY* entries;
@@ -80,8 +81,8 @@ int Proj_WriteHistoryIo(PROJ_HISTORY* h, TILE_RCDIO& io) {
             uint8_t ent[kProjHistEntrySize];
             Proj_EncodeHistEntry(&l.entries[i], ent);
             r = io.WriteSized(ent, kProjHistEntrySize, &cs);
-            if (r == 0) r = io.WriteBlock(l.entries[i].text, &cs);
-            if (r == 0) r = io.WriteBlock(l.entries[i].log, &cs);
+            if (r == 0) r = TextBlock_Write(io, l.entries[i].text, &cs);
+            if (r == 0) r = TextBlock_Write(io, l.entries[i].log, &cs);
         }
     }
     if (r == 0) r = io.WriteCS(cs);

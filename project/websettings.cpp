@@ -7,6 +7,7 @@
 #include "project/docsettings.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
+#include "tiles/textblock.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -729,9 +730,10 @@ int Web_WriteSettings(const WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
     if (!rc) rc = Login_Write(w->login, io, cs);
     if (!rc) rc = Login_Write(w->login2, io, cs);
     if (!rc) rc = io.WriteBlock(w->launchCount > 0 ? w->launch : nullptr, cs);
-    const void* tail[4] = {w->completeText, w->passComplete, w->incompleteText, w->passIncomplete};
-    for (const void* b : tail)
-        if (!rc) rc = io.WriteBlock(b, cs);
+    if (!rc) rc = TextBlock_Write(io, w->completeText, cs);
+    if (!rc) rc = io.WriteBlock(w->passComplete, cs);
+    if (!rc) rc = TextBlock_Write(io, w->incompleteText, cs);
+    if (!rc) rc = io.WriteBlock(w->passIncomplete, cs);
     return rc;
 }
 

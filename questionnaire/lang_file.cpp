@@ -6,6 +6,7 @@
 #include "platform/base/codec.h"
 #include "project/project.h"
 #include "questionnaire/sc_err.h"
+#include "tiles/textblock.h"
 #include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
 #include "util/progress.h"
@@ -37,12 +38,6 @@ int FileCount() {
 
 int32_t SizeOf(const void* block) {
     return block ? ScUtil()->ShoSize(block) : 0;
-}
-
-// A text block must end in its terminating zero.
-bool TextBlockOk(const void* block) {
-    int32_t n = SizeOf(block);
-    return !block || (n > 0 && static_cast<const char*>(block)[n - 1] == 0);
 }
 
 // Entry places of the sets sit at 4-byte places only, so blocks go in
@@ -224,7 +219,7 @@ int Lang_ReadTable(TILE_RCDIO& io, LANG_TABLE** out) {
     for (int i = 0; i < kLangMax; ++i) {
         void* block = nullptr;
         int rc = io.ReadBlock(&block, &cs);
-        if (!rc && !TextBlockOk(block)) rc = kFormatError;
+        if (!rc && !TextBlock_IsSound(block)) rc = kFormatError;
         if (rc) {
             ScUtil()->ShoFree(&block);
             return rc;
@@ -244,7 +239,8 @@ int Lang_WriteTextSet(const LANG_TEXT_SET* set, TILE_RCDIO& io, uint32_t* cs) {
 }
 
 int Lang_ReadTextSet(TILE_RCDIO& io, LANG_TEXT_SET** out, uint32_t* cs) {
-    return ReadSet(io, out, cs, kSrcReadTextSet, [](void* block) { return TextBlockOk(block); });
+    return ReadSet(io, out, cs, kSrcReadTextSet,
+                   [](void* block) { return TextBlock_IsSound(block); });
 }
 
 bool Lang_IsPackedStrOk(const void* bytes, int32_t size) {

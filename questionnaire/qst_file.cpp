@@ -17,6 +17,7 @@
 #include "questionnaire/qst_err.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
+#include "tiles/textblock.h"
 #include "tiles/tile_refs.h"
 #include "tiles/txsty.h"
 #include "util/packedstr.h"
@@ -74,10 +75,9 @@ int ReadRaw(TILE_RCDIO& io, void** block, uint32_t* cs) {
     if (rc) U()->ShoFree(block);
     return rc;
 }
-// A text block must end in its zero.
+// A text block must hold its zero.
 bool TextOk(const void* b) {
-    int32_t n = SizeOf(b);
-    return !b || (n > 0 && static_cast<const char*>(b)[n - 1] == 0);
+    return TextBlock_IsSound(b);
 }
 // Gives the block (null for an empty or refused one) and its result in *rc;
 // the caller puts it into its field (record fields sit at 4-byte places and
@@ -337,7 +337,7 @@ int Qst_WritePwdQst(const PWD_QST* p, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t img[kPwdQstImageSize];
     Qst_EncodePwdQst(*p, img);
     if (int rc = io.WriteSized(img, kPwdQstImageSize, cs)) return rc;
-    return io.WriteBlock(p->text, cs);
+    return TextBlock_Write(io, p->text, cs);
 }
 
 int Qst_WriteRcd(const QST_RCD* q, TILE_RCDIO& io, uint32_t* cs) {
@@ -366,7 +366,7 @@ int Grid_WriteRcd(const GRID_RCD* g, TILE_RCDIO& io, uint32_t* cs) {
     Grid_EncodeRcd(*g, img);
     int rc = io.WriteSized(img, kGridRcdImageSize, cs);
     if (rc || !(g->flags & GRID_F_IN_USE)) return rc;
-    if (!rc) rc = io.WriteBlock(g->name, cs);
+    if (!rc) rc = TextBlock_Write(io, g->name, cs);
     if (!rc) rc = io.WriteBlock(g->matrix, cs);
     if (!rc) rc = Lang_WriteLabelSet(g->rowLabels, io, cs);
     if (!rc) rc = Lang_WriteLabelSet(g->rowRptLabels, io, cs);
@@ -399,7 +399,7 @@ int Qst_WriteStore(const QST_STORE* s, TILE_RCDIO& io) {
         rc = Grid_WriteRcd(&s->grids[j], io, &cs);
     for (int k = 0; !rc && k < kQstFldSets; ++k) {
         const FLD_NAME_SET& f = s->fldSets[k];
-        rc = io.WriteBlock(f.name, &cs);
+        rc = TextBlock_Write(io, f.name, &cs);
         if (!rc) rc = io.WriteBlock(f.names, &cs);
         if (!rc) rc = io.WriteBlock(f.keys, &cs);
     }

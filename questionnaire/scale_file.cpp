@@ -8,6 +8,7 @@
 #include "platform/base/codec.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/scale_map.h"
+#include "tiles/textblock.h"
 #include "tiles/txsty.h"
 
 using namespace pbase;
@@ -33,19 +34,19 @@ bool HasLabelSets(int kind) {
     return kind == SC_RATING || kind == SC_CHECKBOX || kind == SC_RANK;
 }
 
-// A SHOA block from a sized heap string or block (null: an empty block).
+// A SHOA block from a sized heap block (null: an empty block).
 int WriteBlock(const void* block, TILE_RCDIO& io, uint32_t* cs) {
     return io.WriteBlock(block, cs);
 }
+int WriteText(const char* text, TILE_RCDIO& io, uint32_t* cs) {
+    return TextBlock_Write(io, text, cs);
+}
 
-// Reads a block; a text block must end in its terminating zero. Record
-// fields are 4-byte aligned only, so the block comes through a local holder.
+// Reads a block; a text block must hold its terminating zero. Record fields
+// are 4-byte aligned only, so the block comes through a local holder.
 int ReadBlock(void** block, bool text, TILE_RCDIO& io, uint32_t* cs) {
     int rc = io.ReadBlock(block, cs);
-    if (!rc && text && *block) {
-        int32_t n = Util()->ShoSize(*block);
-        if (n <= 0 || static_cast<const char*>(*block)[n - 1] != 0) rc = kFormatError;
-    }
+    if (!rc && text && !TextBlock_IsSound(*block)) rc = kFormatError;
     if (rc) Util()->ShoFree(block);
     return rc;
 }
@@ -254,7 +255,7 @@ int Scale_WriteImpExpMaps(const SCALE_IMPEXP_MAPS* maps, TILE_RCDIO& io, uint32_
     for (int i = 0; !rc && i < count; i++) {
         const SCALE_IMPEXP_MAP& e = maps->entry[i];
         if (!(e.flags & kScMapDefined)) continue;
-        rc = io.WriteBlock(e.name, cs);
+        rc = WriteText(e.name, io, cs);
         if (!rc) rc = io.WriteBlock(e.texts, cs);
     }
     return rc;
@@ -430,9 +431,9 @@ int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t img[kScaleRcdSize];
     Scale_EncodeRcd(*r, img);
     if (int rc = io.WriteSized(img, int(kScaleRcdSize), cs)) return rc;
-    if (int rc = WriteBlock(r->name, io, cs)) return rc;
+    if (int rc = WriteText(r->name, io, cs)) return rc;
     if (KeepsPattern(kind))
-        if (int rc = WriteBlock(r->pattern, io, cs)) return rc;
+        if (int rc = WriteText(r->pattern, io, cs)) return rc;
     if (kind == SC_RATING)
         if (int rc = WriteLabelSet(r->endLabels, io, cs)) return rc;
     if (kind == SC_CHECKBOX)
@@ -443,7 +444,7 @@ int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
         if (int rc = WriteBlock(r->rankLegends, io, cs)) return rc;
     }
     if (int rc = Scale_WriteImpExpMaps(r->maps, io, cs)) return rc;
-    return WriteBlock(r->naLabel, io, cs);
+    return WriteText(r->naLabel, io, cs);
 }
 
 int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {

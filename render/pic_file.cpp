@@ -10,6 +10,7 @@
 #include "platform/paint/pictures.h"
 #include "project/project.h"
 #include "project/projutil.h"
+#include "tiles/textblock.h"
 #include "util/progress.h"
 
 #include "render/render_util.h"
@@ -79,7 +80,7 @@ char* TakeText(MORVELL_UTIL* u, void* block) {
     if (!block) return nullptr;
     int32_t n = u->ShoSize(block);
     auto* text = static_cast<char*>(block);
-    if (std::memchr(text, 0, size_t(n)) == nullptr) {
+    if (!TextBlock_IsSound(text)) {
         text = ReSizeBlk(u, text, n + 1);
         if (!text) return nullptr;
         text[n] = 0;

@@ -10,6 +10,7 @@
 #include "report/rpt_util.h"
 #include "tiles/txsty.h"
 #include "util/progress.h"
+#include "tiles/textblock.h"
 
 using namespace rptutil;
 
@@ -99,7 +100,7 @@ int Fig_WriteItemList(const FIG_STUB_LIST* list, TILE_RCDIO& io, uint32_t* cs) {
     int rc = io.WriteBlock(blk, cs);
     FreeBlk(u, blk);
     for (int i = 0; !rc && i < list->count; ++i)
-        rc = io.WriteBlock(list->items[i].label, cs);
+        rc = TextBlock_Write(io, list->items[i].label, cs);
     if (!rc && Pending(u)) rc = Leave(u, kSrcWriteItems);
     return rc;
 }
@@ -111,8 +112,8 @@ int Fig_Write(const FIGURE* fig, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t rec[kFigRcdSize];
     Fig_EncodeRcd(*fig, rec);
     int rc = io.WriteSized(rec, kFigRcdSize, cs);
-    if (!rc) rc = io.WriteBlock(fig->title, cs);
-    if (!rc) rc = io.WriteBlock(fig->caption, cs);
+    if (!rc) rc = TextBlock_Write(io, fig->title, cs);
+    if (!rc) rc = TextBlock_Write(io, fig->caption, cs);
     if (!rc) rc = Fig_WriteGroups(fig->groups, &io, cs);
     if (!rc) rc = Fig_WriteItemList(fig->stubs, io, cs);
     if (!rc) rc = Banner_WriteOwn(fig->ownBanner, io, cs);

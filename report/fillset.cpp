@@ -9,6 +9,7 @@
 #include "project/projchange.h"
 #include "project/project.h"
 #include "report/rpt_util.h"
+#include "tiles/textblock.h"
 #include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
 
@@ -320,7 +321,7 @@ int Fill_WriteList(const FILL_SET_LIST* list, TILE_RCDIO& io) {
     if (!rc) rc = io.WriteBlock(block, &cs);
     block = FreeBlk(u, block);
     for (int i = 0; !rc && i < list->count; ++i)
-        rc = io.WriteBlock(list->recs[i].name, &cs);
+        rc = TextBlock_Write(io, list->recs[i].name, &cs);
     if (!rc) rc = io.WriteCS(cs);
     if (!rc && Pending(u)) rc = Leave(u, kSrcWriteList);
     return rc;
@@ -360,8 +361,7 @@ int Fill_ReadList(TILE_RCDIO& io, FILL_SET_LIST** out) {
         void* name = nullptr;
         rc = io.ReadBlock(&name, &cs);
         s->name = static_cast<char*>(name);
-        int32_t n = BlkSize(name);
-        if (!rc && name && (n < 1 || s->name[n - 1] != 0)) rc = kBad;
+        if (!rc && !TextBlock_IsSound(name)) rc = kBad;
     }
     h = FreeBlk(u, h);
     if (!rc) rc = io.ReadCS(cs);

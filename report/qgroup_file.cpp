@@ -25,6 +25,7 @@
 #include "report/qgroup.h"
 #include "report/rpt_util.h"
 #include "tiles/txsty.h"
+#include "tiles/textblock.h"
 
 using namespace rptutil;
 
@@ -80,7 +81,7 @@ int WriteItem(const QGROUP_ITEM& i, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t img[kQGroupItemSize];
     QGroupItem_Encode(i, img);
     int rc = io.WriteSized(img, kQGroupItemSize, cs);
-    if (!rc) rc = io.WriteBlock(i.label, cs);
+    if (!rc) rc = TextBlock_Write(io, i.label, cs);
     if (!rc) rc = io.WriteBlock(i.points, cs);
     return rc ? rc : Leave(U(), kSrcWriteItem);
 }
@@ -91,7 +92,8 @@ int WriteGroup(const QGROUP& g, int number, TILE_RCDIO& io, uint32_t* cs) {
     uint8_t img[kQGroupRcdSize];
     QGroup_Encode(out, number, img);
     int rc = io.WriteSized(img, kQGroupRcdSize, cs);
-    const void* blocks[] = {g.name, g.binEdges, g.labels, g.legends, g.values};
+    if (!rc) rc = TextBlock_Write(io, g.name, cs);
+    const void* blocks[] = {g.binEdges, g.labels, g.legends, g.values};
     for (const void* b : blocks)
         if (!rc) rc = io.WriteBlock(b, cs);
     for (int k = 0; !rc && k < out.itemCount; ++k)

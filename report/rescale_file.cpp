@@ -21,6 +21,7 @@
 #include "report/rpt_util.h"
 #include "tiles/txsty.h"
 #include "util/progress.h"
+#include "tiles/textblock.h"
 
 using namespace rptutil;
 
@@ -194,7 +195,8 @@ int Rescale_WriteList(const RESCALE_LIST* list, TILE_RCDIO& io) {
         uint8_t img[kRescaleRcdSize];
         Rescale_EncodeRcd(r, img);
         int rc = io.WriteSized(img, kRescaleRcdSize, cs);
-        const void* blocks[] = {r.name, r.map, r.labels, r.legends, r.values, r.input};
+        if (!rc) rc = TextBlock_Write(io, r.name, cs);
+        const void* blocks[] = {r.map, r.labels, r.legends, r.values, r.input};
         for (const void* b : blocks)
             if (!rc) rc = io.WriteBlock(b, cs);
         return rc;

@@ -8,6 +8,7 @@
 #include "app/objtree.h"
 #include "project/doclist.h"
 #include "project/project.h"
+#include "tiles/textblock.h"
 #include "tiles/txsty.h"
 #include "util/packedstr.h"
 #include "util/progress.h"
@@ -72,11 +73,7 @@ void BumpProgress() {
 }
 
 bool TextBlockOk(const void* block, int max) {
-    if (!block) return true;
-    const int32_t n = BlkSize(block);
-    if (n <= 0) return false;
-    const void* z = std::memchr(block, 0, size_t(n));
-    return z && static_cast<const char*>(z) - static_cast<const char*>(block) <= max;
+    return TextBlock_IsSound(block, max);
 }
 
 bool PackedBlockOk(const void* block) {

@@ -6,6 +6,7 @@
 #include "tiles/tile_file.h"
 #include "tiles/tile_rpt.h"
 #include "tiles/txsty.h"
+#include "tiles/textblock.h"
 
 #include <cstring>
 
@@ -139,7 +140,7 @@ int Tile_WriteFigTile(TILE_LIST* list, TILE_RCDIO* io, const void* rcd, uint32_t
     auto* h = static_cast<const FIG_TILE*>(rcd);
     if (!r) r = io->WriteBlock(h->breakLists, cs);
     if (!r && kind == TILE_KIND_RPT_GRAPHIC)
-        r = io->WriteBlock(static_cast<const TILE_RPT_GRAPHIC*>(rcd)->graphic.text, cs);
+        r = TextBlock_Write(*io, static_cast<const TILE_RPT_GRAPHIC*>(rcd)->graphic.text, cs);
     TErr_Exit(src);
     return r;
 }

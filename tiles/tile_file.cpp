@@ -8,6 +8,7 @@
 #include "tiles/tile_err.h"
 #include "tiles/tile_listops.h"
 #include "tiles/txsty.h"
+#include "tiles/textblock.h"
 
 #include <cstring>
 #include <type_traits>
@@ -759,7 +760,7 @@ int Tile_WriteQstTile(TILE_LIST* list, TILE_RCDIO* io, const void* rcd, uint32_t
             r = WriteGridBlocks(io, static_cast<const TILE_GRID*>(rcd), cs);
             break;
         case TILE_KIND_INLINE:
-            r = io->WriteBlock(static_cast<const TILE_INLINE*>(rcd)->graphic.text, cs);
+            r = TextBlock_Write(*io, static_cast<const TILE_INLINE*>(rcd)->graphic.text, cs);
             break;
         case TILE_KIND_QST_BOXES:
             r = WriteBoxBlocks(io, static_cast<const TILE_QST_BOXES*>(rcd)->box, cs);
@@ -789,7 +790,7 @@ int Tile_WritePageGraphic(TILE_LIST* list, TILE_RCDIO* io, const void* rcd, uint
     if (t->anchor) pbase::StoreU32(b + 128, 1);
     int r = io->WriteBlock(b, cs);
     TSho_Free(b);
-    if (!r) r = io->WriteBlock(t->graphic.text, cs);
+    if (!r) r = TextBlock_Write(*io, t->graphic.text, cs);
     if (!r && t->anchor) {
         uint8_t a[TILE_ANCHOR_SIZE];
         Tile_EncodeAnchor(*t->anchor, a);
@@ -825,7 +826,7 @@ int Skip_WriteAll(TILE_LIST* list, TILE_RCDIO* io, int doc, uint32_t* cs) {
     TSho_Free(b);
     for (int i = 0; !r && i < n; ++i) {
         if (!Skip_InUse(&arr[i])) continue;
-        r = io->WriteBlock(arr[i].text, cs);
+        r = TextBlock_Write(*io, arr[i].text, cs);
         if (!r) r = io->WriteBlock(arr[i].count > 0 ? arr[i].entries : nullptr, cs);
     }
     TErr_Exit(src);

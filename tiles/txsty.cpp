@@ -1,6 +1,7 @@
 // Text styles: the list, its built-in styles, measuring, fitting, the file
 // section, the clipboard item and the dialog's working record.
 #include "tiles/txsty.h"
+#include "tiles/textblock.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_ref.h"
 
@@ -153,7 +154,7 @@ bool TerminateBlock(char** holder) {
     char* s = *holder;
     if (!s) return true;
     int32_t n = TSho_Size(s);
-    if (n > 0 && std::memchr(s, 0, size_t(n))) return true;
+    if (n > 0 && TextBlock_IsSound(s)) return true;
     void* v = s;
     TUtil()->ShoReSize(&v, n + 1);
     *holder = static_cast<char*>(v);
@@ -821,7 +822,7 @@ int TxSty_WriteSection(const TXSTY_LIST* list, TILE_RCDIO& io) {
         uint8_t rec[TXSTY_RCD_SIZE];
         TxSty_EncodeRcd(list->styles[i - 1], rec);
         rc = io.WriteSized(rec, int(sizeof rec), &cs);
-        if (rc == 0) rc = io.WriteBlock(list->styles[i - 1].name, &cs);
+        if (rc == 0) rc = TextBlock_Write(io, list->styles[i - 1].name, &cs);
     }
     if (rc == 0) rc = Fonts()->WriteFileFaces(io, &cs);
     if (rc == 0) rc = io.WriteCS(cs);

@@ -1,0 +1,581 @@
+// What the program saved, it opens again, whole: each kind of object a user
+// makes and renames through its dialog or sheet is made with a long name,
+// renamed shorter, saved, opened again and found as it was; a save of the
+// reopened project gives the bytes of the file it was read from, up to the
+// project history. Also a file whose renamed scale carries the old name's
+// bytes after its terminator, and the recovery file of the internal-error
+// box.
+#include "../app_frame/app_fixture.h"
+
+#include "answers/formsel.h"
+#include "answers/formsel_dlg.h"
+#include "app/objkind.h"
+#include "app/objtree.h"
+#include "editing/scale_dlg.h"
+#include "editing/txsty_dlg.h"
+#include "platform/base/codec.h"
+#include "project/doclist.h"
+#include "project/projfile_hdr.h"
+#include "project/projhist.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
+#include "report/banner.h"
+#include "report/fillset.h"
+#include "report/qgroup.h"
+#include "report/rescale.h"
+#include "report_dialogs/banner_dlg.h"
+#include "report_dialogs/fillset_dlg.h"
+#include "report_dialogs/qgroup_sheet.h"
+#include "report_dialogs/rescale_dlg.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_ref.h"
+#include "tiles/txsty.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using pui::testing::Script;
+using Names = std::function<std::vector<std::string>()>;
+
+constexpr int kCmdFileNew = 57600;
+constexpr int kCmdFileOpen = 32947;
+constexpr int kCmdFileSaveAs = 32946;
+constexpr int kCmdInsertScale = 32922;
+constexpr int kCmdInsertRescale = 32928;
+constexpr int kCmdDocProperties = 32857;
+constexpr int kCmdInsertGroup = 32927;
+constexpr int kCmdInsertGrid = 32932;
+constexpr int kCmdInsertQuestion = 32933;
+constexpr int kDocName = 2177; // the General page of the document sheet
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+    std::vector<uint8_t> b;
+    pbase::ReadFileBytes(path, b);
+    return b;
+}
+
+// The blocks of a file that hold the text and its terminator (a 4-byte
+// length, then the bytes, rounded up to at most 8 more): how many there are,
+// or -1 when one holds anything but zeros after the terminator.
+int TextBlocks(const std::vector<uint8_t>& b, const std::string& text) {
+    const std::string z = text + '\0';
+    int found = 0;
+    for (auto at = b.begin(); (at = std::search(at, b.end(), z.begin(), z.end())) != b.end();
+         ++at) {
+        const size_t p = size_t(at - b.begin());
+        if (p < 4) continue;
+        const int32_t n = pbase::LoadI32(&b[p - 4]);
+        if (n < int32_t(z.size()) || n > int32_t(z.size()) + 8 || p + size_t(n) > b.size())
+            continue;
+        if (!std::all_of(at + long(z.size()), at + n, [](uint8_t c) { return c == 0; })) return -1;
+        ++found;
+    }
+    return found;
+}
+
+std::string Text(const char* s) {
+    return s ? s : "";
+}
+
+struct RoundTripTest : AppFrameTest {
+    using AppFrameTest::Frame;
+
+    void SetUp() override {
+        AppFrameTest::SetUp();
+        ASSERT_TRUE(Start());
+    }
+
+    pui::TreeCtl* Tree() { return ObjTree_GetCtrl(ObjTree_GetWnd()); }
+    // A tree command on an object (0: on its folder), as the user gives it:
+    // the entry chosen, the right button, the command of the menu; answers
+    // queues what the command shows.
+    void TreeCommand(int folder, uint32_t kind, int n, int cmd,
+                     const std::function<void()>& answers) {
+        ObjTree_RefreshNow();
+        pui::TreeCtl* tree = Tree();
+        ASSERT_NE(tree, nullptr);
+        pui::TreeCtl::Item item = ObjTree_GetState()->folder[folder];
+        if (n) {
+            const uint32_t data = ObjTree_MakeItemData(kind, n);
+            pui::TreeCtl::Item c = tree->GetChildItem(item);
+            while (c && uint32_t(tree->GetItemData(c)) != data)
+                c = tree->GetNextSibling(c);
+            ASSERT_TRUE(c) << "no tree entry for " << n;
+            item = c;
+        }
+        ASSERT_TRUE(tree->ChooseItem(item));
+        script.Popup(cmd);
+        answers();
+        ASSERT_TRUE(tree->RightClickItem(item));
+    }
+    void Dlg(int id, std::function<void(pui::Dialog&)> act) {
+        script.Dialog(id, [act](pui::TopWnd& w) {
+            act(*w.AsDialog());
+            if (!w.IsEnded()) w.Press(pui::kIdCancel);
+        });
+    }
+    void SaveAs(const std::string& path) {
+        script.SaveFile(path);
+        ASSERT_TRUE(Frame()->RunCommand(kCmdFileSaveAs));
+        ASSERT_TRUE(pbase::FileExists(path));
+    }
+    // File New, then File Open of the file; false when it did not open.
+    bool Reopen(const std::string& path) {
+        Frame()->RunCommand(kCmdFileNew);
+        script.OpenFile(path);
+        Frame()->RunCommand(kCmdFileOpen);
+        return app->Document()->GetPathName() == path;
+    }
+
+    Script script;
+};
+
+// The bytes of a project file with the history section cleared: it records
+// the times of every save. The section runs from its 56-byte record, which
+// the block of the created-as text follows, to the end position of the
+// header's table.
+std::vector<uint8_t> UpToHistory(std::vector<uint8_t> b) {
+    constexpr size_t kTable = 1 + 2 + 304;
+    if (b.size() < kTable + 4 * PROJ_POS_COUNT) return b;
+    const size_t end = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_END]));
+    const std::string created = kProjCreatedAsNew;
+    const size_t at =
+        size_t(std::search(b.begin(), b.end(), created.begin(), created.end()) - b.begin());
+    const size_t record = 2 + 56 + 4;
+    if (at < b.size() && at >= record && end <= b.size() && end > at)
+        std::fill(b.begin() + long(at - record), b.begin() + long(end), uint8_t(0));
+    return b;
+}
+
+// ---- The kinds ----
+
+struct KIND {
+    const char* what;
+    const char* longName;
+    const char* shortName;
+    // Makes one named longName as the user does.
+    std::function<void(RoundTripTest&, const char*)> make;
+    // Renames object n as the user does.
+    std::function<void(RoundTripTest&, int, const char*)> rename;
+    // The names of the kind's objects, in their order.
+    Names names;
+};
+
+std::vector<std::string> ScaleNames() {
+    std::vector<std::string> v;
+    const SCALE_LIST* l = Qst_ProjectStore()->scales;
+    for (int n = 1; l && n <= l->count; ++n)
+        v.push_back(Text(Scale_GetRecord(l, n)->name));
+    return v;
+}
+
+void RenameScale(RoundTripTest& t, int n, const char* name, int dialog) {
+    t.TreeCommand(OTF_SCALES, OBJ_SCALE, n, OBJTREE_CMD_EDIT, [&] {
+        t.Dlg(dialog, [name](pui::Dialog& d) {
+            d.Item(kScName).SetText(name);
+            d.Press(pui::kIdOk);
+        });
+    });
+}
+
+// Question 1, on the project's first rating scale: what a rule names.
+void AddRatedQuestion() {
+    const SCALE_LIST* l = Qst_ProjectStore()->scales;
+    int scale = 1;
+    while (l && scale < l->count && Scale_Kind(Scale_GetRecord(l, scale)) != SC_RATING)
+        ++scale;
+    QST_RCD r;
+    Qst_Init(&r);
+    r.scale = int16_t(scale);
+    Qst_SetText(&r, "How was it?", 0);
+    ASSERT_EQ(Qst_Insert(Qst_ProjectStore(), &r, 0, 1), 1);
+}
+
+// The answers of a dialog that sets the name field id and presses OK.
+std::function<void(pui::Dialog&)> Named(int id, const char* name) {
+    return [id, name](pui::Dialog& d) {
+        d.Item(id).SetText(name);
+        d.Press(pui::kIdOk);
+    };
+}
+
+// A kind made and renamed through the object tree's Insert New and Edit.
+KIND TreeKind(const char* what, const char* longName, const char* shortName, int folder,
+              uint32_t kind, int dialog, int nameId, Names names) {
+    return {what,
+            longName,
+            shortName,
+            [=](RoundTripTest& t, const char* name) {
+                t.TreeCommand(folder, kind, 0, OBJTREE_CMD_INSERT,
+                              [&] { t.Dlg(dialog, Named(nameId, name)); });
+            },
+            [=](RoundTripTest& t, int n, const char* name) {
+                t.TreeCommand(folder, kind, n, OBJTREE_CMD_EDIT,
+                              [&] { t.Dlg(dialog, Named(nameId, name)); });
+            },
+            names};
+}
+
+// The rescale sheet's name, on its last page.
+void NameRescale(pui::PropertySheet& s, const char* name) {
+    s.SetActivePage(s.GetPageCount() - 1);
+    s.GetActivePage()->Item(4145).SetText(name);
+    s.Press(s.IsWizard() ? pui::kIdWizFinish : pui::kIdOk);
+}
+
+// Document > Properties of questionnaire 1, its name on the General page.
+void NameDocument(RoundTripTest& t, const char* name) {
+    t.script.Sheet([name](pui::PropertySheet& s) {
+        s.GetActivePage()->Item(kDocName).SetText(name);
+        s.Press(pui::kIdOk);
+    });
+    App_DocList()->activeDoc = 1;
+    t.Frame()->OpenDocWindow(1);
+    ASSERT_TRUE(t.Frame()->RunCommand(kCmdDocProperties));
+}
+
+// Questionnaire 1 active in its window, in the mode that edits its tiles.
+void EditQuestionnaire(RoundTripTest& t) {
+    App_DocList()->activeDoc = 1;
+    t.Frame()->OpenDocWindow(1);
+    Proj_GetDoc(App_DocList(), 1)->viewMode = 2;
+}
+
+// The grid sheet's name (General page) and, for a new grid, two rows on the
+// first rating scale (Quick Set page).
+void FillGridSheet(pui::PropertySheet& s, const char* name, bool rows) {
+    s.SetActivePage(0);
+    s.GetPage(0)->Item(3821).SetText(name);
+    if (!rows) {
+        s.Press(pui::kIdOk);
+        return;
+    }
+    s.Press(pui::kIdWizNext);
+    pui::Dialog& q = *s.GetPage(1);
+    for (const char* row : {"Taste", "Price"}) {
+        q.Press(3091);
+        q.Grid(3449).TypeCell(q.Grid(3449).GetRowCount(), 1, row);
+    }
+    pui::Control& scales = q.Item(2365);
+    for (int i = 0; i < scales.GetCount(); ++i)
+        if (scales.GetItemText(i).find("Rating") != std::string::npos) {
+            scales.Choose(i);
+            break;
+        }
+    s.Press(pui::kIdWizFinish);
+}
+
+// Edit > Modify on the first tile of the kinds in questionnaire 1.
+void ModifyTile(RoundTripTest& t, const std::vector<int>& kinds) {
+    EditQuestionnaire(t);
+    TILE_LIST* body = Proj_GetDoc(App_DocList(), 1)->body;
+    int tile = 0;
+    for (int i = 1; !tile && i <= body->count; ++i)
+        if (std::count(kinds.begin(), kinds.end(), Tile_GetKindAt(body, i))) tile = i;
+    ASSERT_GT(tile, 0);
+    Tile_ClearSel(body, 1);
+    Tile_Select(body, tile, 0, 1);
+    ASSERT_TRUE(t.Frame()->RunCommand(FRAME_CMD_MODIFY));
+}
+
+// The question sheet's text and report label (Text page); for a new
+// question also its scale, the project's first checkbox scale (Scale page).
+void FillQuestionSheet(pui::PropertySheet& s, const char* text, bool scale) {
+    s.SetActivePage(0);
+    s.GetPage(0)->Rich(2000).SetText(text);
+    s.GetPage(0)->Rich(2033).SetText(text);
+    if (!scale) {
+        s.Press(pui::kIdOk);
+        return;
+    }
+    s.Press(pui::kIdWizNext);
+    const SCALE_LIST* l = Qst_ProjectStore()->scales;
+    pui::Control& scales = s.GetPage(1)->Item(2017);
+    for (int i = 0; i < scales.GetCount(); ++i) {
+        const int n = int(scales.GetItemData(i));
+        if (n > 0 && n <= l->count && Scale_Kind(Scale_GetRecord(l, n)) == SC_CHECKBOX) {
+            scales.Choose(i);
+            break;
+        }
+    }
+    s.Press(pui::kIdWizFinish);
+}
+
+// A questionnaire tile's object made by an Insert command on questionnaire 1
+// and renamed by Edit > Modify on its tile; fill answers the sheet (true for
+// a new object).
+KIND TileKind(const char* what, const char* longName, const char* shortName, int insert,
+              std::vector<int> tiles, void (*fill)(pui::PropertySheet&, const char*, bool),
+              Names names) {
+    return {what,
+            longName,
+            shortName,
+            [=](RoundTripTest& t, const char* name) {
+                EditQuestionnaire(t);
+                t.script.Sheet([=](pui::PropertySheet& s) { fill(s, name, true); });
+                ASSERT_TRUE(t.Frame()->RunCommand(insert));
+            },
+            [=](RoundTripTest& t, int, const char* name) {
+                t.script.Sheet([=](pui::PropertySheet& s) { fill(s, name, false); });
+                ModifyTile(t, tiles);
+            },
+            names};
+}
+
+std::vector<std::string> GridNames() {
+    std::vector<std::string> v;
+    QST_STORE* st = Qst_ProjectStore();
+    for (int g = 1; g <= st->gridSlots; ++g) {
+        const GRID_RCD* r = Qst_GridSlot(st, g);
+        v.push_back(r && (r->flags & GRID_F_IN_USE) ? Text(r->name) : "");
+    }
+    return v;
+}
+
+const KIND kKinds[] = {
+    {"RatingScale", "Rate 1-5 from poor to great", "Rate 1-5",
+     [](RoundTripTest& t, const char* name) {
+         t.Dlg(1185, [](pui::Dialog& d) { d.Press(kScTypeRatings); });
+         t.Dlg(1191, [name](pui::Dialog& d) {
+             d.Item(kScName).SetText(name);
+             d.Item(CScDlg_Rating::kMin).SetText("1");
+             d.Item(CScDlg_Rating::kMax).SetText("5");
+             d.Press(pui::kIdOk);
+         });
+         ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertScale));
+     },
+     [](RoundTripTest& t, int n, const char* name) { RenameScale(t, n, name, 1191); }, ScaleNames},
+    {"CheckboxScale", "Reasons for choosing us", "Reason",
+     [](RoundTripTest& t, const char* name) {
+         t.Dlg(1185, [name](pui::Dialog& d) {
+             d.Item(kScName).SetText(name);
+             d.Grid(kScGrid).TypeCell(1, 1, "Price");
+             d.Grid(kScGrid).TypeCell(2, 1, "Service");
+             d.Press(pui::kIdOk);
+         });
+         ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertScale));
+     },
+     [](RoundTripTest& t, int n, const char* name) { RenameScale(t, n, name, 1185); }, ScaleNames},
+    TreeKind("TextStyle", "Headline of the page", "Head", OTF_TXSTY, OBJ_TXSTY, CTxStyDlg::kDlgId,
+             CTxStyDlg::kName,
+             [] {
+                 std::vector<std::string> v;
+                 const auto* l = static_cast<const TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
+                 for (int n = 1; l && n <= l->count; ++n)
+                     v.push_back(Text(TxSty_GetRcd(l, n)->name));
+                 return v;
+             }),
+    TreeKind("FillSet", "Mine, in the colours of the brand", "Mine", OTF_FILL_SETS, OBJ_FILL_SET,
+             CClrFillDlg::kTemplateId, CClrFillDlg::kName,
+             [] {
+                 std::vector<std::string> v;
+                 const FILL_SET_LIST* l = Fill_ProjectList();
+                 for (int n = 1; l && n <= l->count; ++n)
+                     v.push_back(Text(Fill_GetSet(l, n)->name));
+                 return v;
+             }),
+    {"FormSelect", "First forms of the morning", "First",
+     [](RoundTripTest& t, const char* name) {
+         AddRatedQuestion();
+         t.TreeCommand(OTF_FORM_SELS, OBJ_FORM_SEL, 0, OBJTREE_CMD_INSERT, [&] {
+             t.Dlg(FSDLG_TEMPLATE, [name](pui::Dialog& d) {
+                 d.Item(FSDLG_NAME).SetText(name);
+                 d.Item(FSDLG_RULE).SetText("Q1 = 1 OR Q1 = 2");
+                 d.Press(pui::kIdOk);
+             });
+         });
+     },
+     [](RoundTripTest& t, int n, const char* name) {
+         t.TreeCommand(OTF_FORM_SELS, OBJ_FORM_SEL, n, OBJTREE_CMD_EDIT, [&] {
+             t.Dlg(FSDLG_TEMPLATE, [name](pui::Dialog& d) {
+                 d.Item(FSDLG_NAME).SetText(name);
+                 d.Item(FSDLG_RULE).SetText("Q1 = 1");
+                 d.Press(pui::kIdOk);
+             });
+         });
+     },
+     [] {
+         std::vector<std::string> v;
+         const FORM_SEL_LIST* l = FormSel_ProjectList();
+         for (int n = 1; l && n <= l->count; ++n)
+             v.push_back(Text(FormSel_Get(l, n)->name));
+         return v;
+     }},
+    {"Rescale", "Two bands of the rating", "Two",
+     [](RoundTripTest& t, const char* name) {
+         t.Dlg(RSDLG_KIND, [](pui::Dialog& d) {
+             pui::Control& kinds = d.Item(4144);
+             for (int i = 0; i < kinds.GetCount(); ++i)
+                 if (kinds.GetItemText(i).find("Rating") != std::string::npos) kinds.Choose(i);
+             d.Press(pui::kIdOk);
+         });
+         t.script.Sheet([name](pui::PropertySheet& s) { NameRescale(s, name); });
+         ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertRescale));
+     },
+     [](RoundTripTest& t, int n, const char* name) {
+         t.TreeCommand(OTF_RESCALES, OBJ_RESCALE, n, OBJTREE_CMD_EDIT, [&] {
+             t.script.Sheet([name](pui::PropertySheet& s) { NameRescale(s, name); });
+         });
+     },
+     [] {
+         std::vector<std::string> v;
+         const RESCALE_LIST* l = Rescale_ProjectList();
+         for (int n = 1; l && n <= l->count; ++n)
+             v.push_back(Text(Rescale_Get(l, n)->name));
+         return v;
+     }},
+    TreeKind("Banner", "Regions of the country", "Regions", OTF_BANNERS, OBJ_BANNER,
+             CBannerDlg::kTemplateId, CBannerDlg::kName,
+             [] {
+                 std::vector<std::string> v;
+                 const BANNER_LIST* l = BannerList_ProjectList();
+                 for (int n = 1; l && n <= l->count; ++n)
+                     v.push_back(Text(BannerList_Get(l, n)->name));
+                 return v;
+             }),
+    {"QuestionGroup", "Likes of the first wave", "Likes",
+     [](RoundTripTest& t, const char* name) {
+         AddRatedQuestion();
+         t.script.Sheet([name](pui::PropertySheet& s) {
+             s.GetActivePage()->Item(2435).SetText(name);
+             s.GetActivePage()->Grid(2484).ClickCell(1, CGS_Items::kColIn);
+             s.Press(pui::kIdWizNext);
+             s.Press(pui::kIdWizFinish);
+         });
+         ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertGroup));
+     },
+     [](RoundTripTest& t, int n, const char* name) {
+         t.TreeCommand(OTF_QGROUPS, OBJ_QGROUP, n, OBJTREE_CMD_EDIT, [&] {
+             t.script.Sheet([name](pui::PropertySheet& s) {
+                 s.SetActivePage(0);
+                 s.GetActivePage()->Item(2435).SetText(name);
+                 s.Press(pui::kIdOk);
+             });
+         });
+     },
+     [] {
+         std::vector<std::string> v;
+         const QGROUP_LIST* l = QGroup_ProjectList();
+         for (int n = 1; l && n <= l->count; ++n)
+             v.push_back(Text(QGroup_Get(l, n)->name));
+         return v;
+     }},
+    TileKind("Grid", "Rooms of the house and garden", "Rooms", kCmdInsertGrid, {TILE_KIND_GRID},
+             FillGridSheet, GridNames),
+    TileKind("QuestionText", "How did you hear about the shop?", "Heard", kCmdInsertQuestion,
+             {TILE_KIND_QST, TILE_KIND_QST_BOXES}, FillQuestionSheet,
+             [] {
+                 std::vector<std::string> v;
+                 QST_STORE* st = Qst_ProjectStore();
+                 for (int q = 1; q <= Qst_Count(st); ++q) {
+                     char label[120] = "";
+                     Qst_GetRptLabelAnsi(Qst_Get(st, q), label, int(sizeof label) - 1);
+                     v.push_back(label);
+                 }
+                 return v;
+             }),
+    {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
+     [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
+     [] {
+         std::vector<std::string> v;
+         for (int n = 1; n <= App_DocList()->count; ++n)
+             v.push_back(Text(Proj_GetDoc(App_DocList(), n)->name));
+         return v;
+     }},
+};
+
+void PrintTo(const KIND& k, std::ostream* os) {
+    *os << k.what;
+}
+
+class KindRoundTrip : public RoundTripTest, public ::testing::WithParamInterface<KIND> {};
+
+TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
+    const KIND& k = GetParam();
+    k.make(*this, k.longName);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> made = k.names();
+    const auto at = std::find(made.begin(), made.end(), k.longName);
+    ASSERT_NE(at, made.end()) << "not made";
+    const int n = int(at - made.begin()) + 1;
+    k.rename(*this, n, k.shortName);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> named = k.names();
+    ASSERT_EQ(named[size_t(n - 1)], k.shortName);
+
+    const std::string first = root + "/docs/Trip.zq5";
+    SaveAs(first);
+    // The short name's block holds nothing of the long one.
+    EXPECT_GT(TextBlocks(Bytes(first), k.shortName), 0);
+
+    ASSERT_TRUE(Reopen(first));
+    EXPECT_EQ(k.names(), named);
+    // Saved from the reopened project and opened again, a save gives the
+    // bytes it was read from. (The first save differs from the second in what
+    // opening a file sets, the windows' places among them.) Each copy keeps
+    // the file's name, which the header holds.
+    const std::string second = root + "/cpy1/Trip.zq5", third = root + "/cpy2/Trip.zq5";
+    ASSERT_TRUE(pbase::CreateDir(root + "/cpy1") && pbase::CreateDir(root + "/cpy2"));
+    SaveAs(second);
+    ASSERT_TRUE(Reopen(second));
+    EXPECT_EQ(k.names(), named);
+    SaveAs(third);
+    const std::vector<uint8_t> read = Bytes(second), again = Bytes(third);
+    ASSERT_EQ(again.size(), read.size());
+    EXPECT_TRUE(UpToHistory(again) == UpToHistory(read));
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindRoundTrip, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<KIND>& i) { return i.param.what; });
+
+// A project saved by a build that stored a renamed scale's whole block: the
+// name "Rate 1-5", its terminator and three bytes of the name it had before.
+TEST_F(RoundTripTest, AScaleNameWithTheOldNamesBytesAfterItOpens) {
+    const std::string path = root + "/docs/stale.zq5";
+    const std::vector<uint8_t> fixture = Bytes(ZQ_TEST_DATA "/roundtrip/renamed_scale.zq5");
+    ASSERT_FALSE(fixture.empty());
+    ASSERT_TRUE(pbase::WriteFileAtomic(path, fixture.data(), fixture.size()));
+    script.OpenFile(path);
+    ASSERT_TRUE(Frame()->RunCommand(kCmdFileOpen));
+    ASSERT_EQ(app->Document()->GetPathName(), path);
+    const std::vector<std::string> names = ScaleNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Rate 1-5"), names.end());
+    // Saved again, the name's block holds zeros after the terminator.
+    const std::string clean = root + "/docs/clean.zq5";
+    SaveAs(clean);
+    EXPECT_EQ(TextBlocks(Bytes(clean), "Rate 1-5"), 1);
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// The recovery file that the internal-error box writes opens again with the
+// renamed scale.
+TEST_F(RoundTripTest, TheRecoveryFileOfARenamedScaleOpens) {
+    const KIND& k = kKinds[0];
+    k.make(*this, k.longName);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> made = ScaleNames();
+    const int n = int(made.size());
+    ASSERT_EQ(made.back(), k.longName);
+    k.rename(*this, n, k.shortName);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = root + "/docs/Work.zq5";
+    SaveAs(path);
+
+    Frame()->onFatal = [] {};
+    App_GetUtil()->_ErrStat_report(0x7777, 0xD005);
+    script.MsgBox(pui::kIdOk);
+    Frame()->CheckPendingError();
+    const std::string recovery = root + "/docs/Work recovered.zq5";
+    ASSERT_TRUE(pbase::FileExists(recovery));
+    App_GetUtil()->ErrStat_Clear(3);
+    ASSERT_TRUE(Reopen(recovery));
+    EXPECT_EQ(ScaleNames()[size_t(n - 1)], k.shortName);
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+} // namespace
