@@ -2,16 +2,19 @@
 // next-fit rover per chunk and lazy merging, large blocks with a system
 // allocation each.
 //
-// Small chunk layout, in 16-bit words from the chunk's start: word 0 unused,
-// blocks from word 1, the end word (0) at word 16367 (byte 32734), word 16368
-// unused. A new chunk's free block has 16364 data words, an even number like
-// every request, so every block keeps an even size: a block is never larger
-// than its request rounded up to 4 bytes, and data written with its block's
-// size reads back the same size (with an odd last block, a request taking
-// it whole came back 2 bytes larger, and grew on every save and reopen).
-// A block is a header word (bits 0-13 data size in words, always even; bit
-// 14 in use; bit 15 clear), the data, and a trailer word NOT(rotl1(header)).
-// A handle is the address of the data, a multiple of 4 from the chunk's start.
+// Small chunk layout, in 16-bit words from the chunk's start: words 0-2
+// unused, blocks from word 3, the end word (0) at word 16367 (byte 32734),
+// word 16368 unused. A block is a header word (bits 0-13 data size in words,
+// always even; bit 14 in use; bit 15 clear), the data, and a trailer word
+// NOT(rotl1(header)). Blocks hold pointers, so every block's data starts on
+// a multiple of 8 bytes: a block spans a multiple of 4 words, its data area
+// being its size with bit 1 set (Span). A block in use whose size is a
+// multiple of 4 words has 2 pad words after its data, the first of them a
+// copy of the trailer; a free block's size is always its span. The size is
+// what ShoSize gives: a block is never larger than its request rounded up
+// to 4 bytes, and data written with its block's size reads back the same
+// size (files store that size). A new chunk's free block has 16362 words.
+// A handle is the address of the data, a multiple of 8 from the chunk's start.
 //
 // Large block: an allocation of n + 12 bytes: n (32-bit), the low 32 bits of
 // the allocation's address, the n data bytes, NOT n (32-bit). The handle is
@@ -70,7 +73,8 @@ constexpr int kMapBits = 8192;
 constexpr int kGroups = kMapBits / 64;
 constexpr size_t kSideAt = 32768;
 constexpr size_t kChunkSpan = 32768 + 4096;
-constexpr int kNewFreeWords = 16364;
+constexpr int kNewFreeWords = 16362;
+constexpr int kFirstWord = 3; // the first block's header
 constexpr int32_t kSmallMax = 15000;
 constexpr int kTableMax = 2000;
 constexpr int kMaxBlocks = 16368;
@@ -249,6 +253,16 @@ inline uint16_t TrailerOf(uint16_t hdr) {
 
 inline int SizeOf(uint16_t hdr) {
     return hdr & kHdrSize;
+}
+
+// The words from a block's data to its trailer: its size, or its size + 2
+// (pad) when that is a multiple of 4, so that the next block's data is
+// 8-aligned as well.
+inline int Span(uint16_t hdr) {
+    return SizeOf(hdr) | 2;
+}
+inline int SpanOf(int size) {
+    return size | 2;
 }
 
 // Laid out so that an operation on one block touches few cache lines: the
@@ -438,11 +452,14 @@ int FirstFit(uint8_t* mem, int from, int end, int want) {
 
 // Writes header and trailer of the block at word w.
 // A block put in use leaves the maps while its header still tells its size.
+// The size of a free block is its span; a block in use gets its pad's
+// guard word.
 inline void SetBlock(uint8_t* mem, int w, int size, bool inUse) {
     uint16_t hdr = uint16_t(size | (inUse ? kHdrInUse : 0));
     if (inUse) Unmap(mem, w);
     SetWord(mem, w, hdr);
-    SetWord(mem, w + 1 + size, TrailerOf(hdr));
+    SetWord(mem, w + 1 + SpanOf(size), TrailerOf(hdr));
+    if (SpanOf(size) != size) SetWord(mem, w + 1 + size, TrailerOf(hdr));
     if (!inUse) MapFree(mem, w, size);
 }
 
@@ -451,8 +468,9 @@ inline bool Sound(const uint8_t* mem, int w) {
     if (w < 1 || w >= kEndWord) return false;
     uint16_t hdr = Word(mem, w);
     if (hdr & kHdrBad) return false;
-    if (w + 2 + SizeOf(hdr) > kEndWord) return false;
-    return Word(mem, w + 1 + SizeOf(hdr)) == TrailerOf(hdr);
+    if (w + 2 + Span(hdr) > kEndWord) return false;
+    if (Span(hdr) != SizeOf(hdr) && Word(mem, w + 1 + SizeOf(hdr)) != TrailerOf(hdr)) return false;
+    return Word(mem, w + 1 + Span(hdr)) == TrailerOf(hdr);
 }
 
 inline bool IsFree(const uint8_t* mem, int w) {
@@ -465,11 +483,11 @@ inline bool IsFree(const uint8_t* mem, int w) {
 void NoteFree(uint8_t* mem, int w, bool afterInUse = false) {
     int next = w + 2 + SizeOf(Word(mem, w));
     if (next < kEndWord && IsMapped(mem, next)) SetRunBit(mem, BitOf(w));
-    if (w > 1 && !afterInUse) {
+    if (w > kFirstWord && !afterInUse) {
         uint16_t t = uint16_t(~Word(mem, w - 1));
         uint16_t prev = uint16_t((t >> 1) | (t << 15)); // the previous block's header
-        int pw = w - 2 - SizeOf(prev);
-        if (!(prev & kHdrInUse) && pw >= 1 && IsMapped(mem, pw)) SetRunBit(mem, BitOf(pw));
+        int pw = w - 2 - Span(prev);
+        if (!(prev & kHdrInUse) && pw >= kFirstWord && IsMapped(mem, pw)) SetRunBit(mem, BitOf(pw));
     }
 }
 
@@ -478,12 +496,14 @@ inline uint8_t* DataOf(uint8_t* mem, int w) {
 }
 
 // ASan view: the data of blocks in use is addressable, the rest of a chunk
-// is not.
+// is not. A block's part of the view runs from its data to the next block's
+// data, both on 8-byte granules.
 inline void MarkUsed(uint8_t* mem, int w, int size) {
     SHO_UNPOISON(DataOf(mem, w), size_t(size) * 2);
+    SHO_POISON(DataOf(mem, w) + 2 * size, size_t(SpanOf(size) - size) * 2 + 4);
 }
 inline void MarkFree(uint8_t* mem, int w, int size) {
-    SHO_POISON(mem + 2 * w, size_t(size) * 2 + 4);
+    SHO_POISON(DataOf(mem, w), size_t(size) * 2 + 4);
 }
 
 // ---- Large blocks ----
@@ -566,7 +586,7 @@ public:
     // cannot be a block's data address.
     static int WordOf(const _SHO_CHUNK& e, const void* h) {
         ptrdiff_t off = static_cast<const uint8_t*>(h) - e.pMem;
-        if (off < 4 || (off & 3) || off >= 2 * kEndWord) return -1;
+        if (off < 2 * kFirstWord + 2 || (off & 7) || off >= 2 * kEndWord) return -1;
         return int(off / 2 - 1);
     }
 
@@ -667,9 +687,9 @@ bool Heap::AddChunk() {
     uint8_t* mem = static_cast<uint8_t*>(pbase::VmAlloc(kChunkSpan));
     if (!mem) return false;
     SHO_POISON(mem, kChunkBytes);
-    SetBlock(mem, 1, kNewFreeWords, false);
+    SetBlock(mem, kFirstWord, kNewFreeWords, false);
     std::memmove(&t_[1], &t_[0], sizeof(_SHO_CHUNK) * size_t(n));
-    t_[0] = {uint16_t(1 | kCtlMerged), 0, mem};
+    t_[0] = {uint16_t(kFirstWord | kCtlMerged), 0, mem};
     ++u_->m_nShoChunks;
     for (int k = 0; k < x_->n; ++k)
         ++x_->idx[k];
@@ -714,19 +734,17 @@ bool Heap::Take(int i, int w, int want, bool zero, uint8_t** data) {
         return false;
     }
     int size = SizeOf(Word(mem, w));
-    if (size >= want + 2) {
+    int span = SpanOf(want);
+    if (size >= span + 2) {
         // The rest first: while w is still mapped, the group's leaf of the
         // rest's group rarely changes twice.
-        SetBlock(mem, w + 2 + want, size - want - 2, false);
-        NoteFree(mem, w + 2 + want, true);
-        SetBlock(mem, w, want, true);
-        size = want;
-    } else {
-        SetBlock(mem, w, size, true);
+        SetBlock(mem, w + 2 + span, size - span - 2, false);
+        NoteFree(mem, w + 2 + span, true);
     }
-    SetCtl(i, uint16_t(((w + 2 + size) & kCtlRover) | (t_[i].wCtl & kCtlLarge)));
-    MarkUsed(mem, w, size);
-    if (zero) std::memset(DataOf(mem, w), 0, size_t(size) * 2);
+    SetBlock(mem, w, want, true);
+    SetCtl(i, uint16_t(((w + 2 + span) & kCtlRover) | (t_[i].wCtl & kCtlLarge)));
+    MarkUsed(mem, w, want);
+    if (zero) std::memset(DataOf(mem, w), 0, size_t(want) * 2);
     *data = DataOf(mem, w);
     return true;
 }
@@ -742,8 +760,8 @@ uint16_t Heap::Merge(int i, int want) {
     uint8_t* mem = e.pMem;
     // The first free block large enough as the blocks stand; coalescing a run
     // before it leaves it where it is.
-    int fit = FirstFit(mem, 1, kEndWord, want);
-    for (int pos = 1;;) {
+    int fit = FirstFit(mem, kFirstWord, kEndWord, want);
+    for (int pos = kFirstWord;;) {
         int rb = RunNext(mem, BitOf(pos));
         int run = rb < kMapBits ? WordAt(rb) : kEndWord;
         int w = fit < run ? fit : kEndWord;
@@ -823,8 +841,9 @@ void Heap::ShiftUnmerged(bool up, int i) {
 // has been reported.
 void* Heap::AllocSmall(int want, bool zero, uint16_t* err) {
     uint8_t* data = nullptr;
+    int span = SpanOf(want);
     for (int from = 0;;) {
-        int i = FindFirst(from, want);
+        int i = FindFirst(from, span);
         if (i < 0 || i >= Count()) i = Count();
         MergeSkipped(from, i);
         if (i == Count()) {
@@ -836,15 +855,16 @@ void* Heap::AllocSmall(int want, bool zero, uint16_t* err) {
         }
         _SHO_CHUNK& e = t_[i];
         int r = e.wCtl & kCtlRover;
-        bool fits = r >= 1 && r < kEndWord && IsFree(e.pMem, r) && SizeOf(Word(e.pMem, r)) >= want;
+        bool fits =
+            r >= kFirstWord && r < kEndWord && IsFree(e.pMem, r) && SizeOf(Word(e.pMem, r)) >= span;
         if (!fits && !(e.wCtl & kCtlMerged)) {
-            if (uint16_t d = Merge(i, want)) {
+            if (uint16_t d = Merge(i, span)) {
                 u_->_ErrStat_report(kSrcAllocSmall, d);
                 *err = d;
                 return nullptr;
             }
             r = e.wCtl & kCtlRover;
-            fits = r < kEndWord && IsFree(e.pMem, r) && SizeOf(Word(e.pMem, r)) >= want;
+            fits = r < kEndWord && IsFree(e.pMem, r) && SizeOf(Word(e.pMem, r)) >= span;
         }
         if (fits) {
             if (!Take(i, r, want, zero, &data)) {
@@ -867,7 +887,7 @@ void Heap::FreeSmall(int i, int w, uint16_t src) {
     } else if (!(Word(mem, w) & kHdrInUse)) {
         u_->_ErrStat_report(src, MVERR_SHO_NOT_IN_USE);
     } else {
-        int size = SizeOf(Word(mem, w));
+        int size = Span(Word(mem, w));
         SetBlock(mem, w, size, false);
         MarkFree(mem, w, size);
         NoteFree(mem, w);
@@ -897,7 +917,11 @@ int32_t Heap::SizeAt(int i, const void* h, bool* large) {
 }
 
 // Resizes the small block h of entry i to n bytes (at most 15000); returns
-// the block's handle, or null after a failure (the block is unchanged).
+// the block's handle, or null after a failure (the block is unchanged). The
+// contents are kept up to the smaller of n and the old size; every byte of
+// the block after that reads zero, so that a block cut down to a shorter
+// text holds no stale bytes after it that a writer of the whole block
+// would store.
 void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
     uint8_t* mem = t_[i].pMem;
     int w = WordOf(t_[i], h);
@@ -910,10 +934,11 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
         return nullptr;
     }
     int want = ((n + 3) & ~3) / 2;
-    int size = SizeOf(Word(mem, w));
-    int oldBytes = size * 2;
+    int wantSpan = SpanOf(want);
+    int oldBytes = SizeOf(Word(mem, w)) * 2;
+    int size = Span(Word(mem, w));
     int rover = t_[i].wCtl & kCtlRover;
-    if (want > size) {
+    if (wantSpan > size) {
         for (int nw = w + 2 + size; nw < kEndWord && IsFree(mem, nw); nw = w + 2 + size) {
             if (!Sound(mem, nw)) {
                 u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_DAMAGED);
@@ -934,20 +959,20 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
         u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_DAMAGED);
         return nullptr;
     }
-    if (size >= want + 2 || (size > want && nextFree)) {
-        int fw = w + 2 + want;
-        int fsize = size - want - 2 + (nextFree ? SizeOf(Word(mem, next)) + 2 : 0);
+    if (size >= wantSpan + 2 || (size > wantSpan && nextFree)) {
+        int fw = w + 2 + wantSpan;
+        int fsize = size - wantSpan - 2 + (nextFree ? SizeOf(Word(mem, next)) + 2 : 0);
         if ((nextFree && rover == next) || rover >= kEndWord) rover = fw;
         if (nextFree) Unmap(mem, next);
-        SetBlock(mem, w, want, true);
+        SetBlock(mem, w, wantSpan, true);
         SetBlock(mem, fw, fsize, false);
         NoteFree(mem, fw, true);
         MarkFree(mem, fw, fsize);
-        size = want;
+        size = wantSpan;
         SetCtl(i, uint16_t((t_[i].wCtl & ~(kCtlRover | kCtlMerged)) | (rover & kCtlRover)));
     }
     uint8_t* data = DataOf(mem, w);
-    if (size < want) {
+    if (size < wantSpan) {
         uint16_t err = 0;
         int entries = Count();
         uint8_t* nd = static_cast<uint8_t*>(AllocSmall(want, false, &err));
@@ -959,9 +984,12 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
         // A new chunk, if one was added, moved this block's entry up.
         FreeSmall(i + Count() - entries, w, kSrcResizeIn);
         data = nd;
-        size = want;
+    } else {
+        SetBlock(mem, w, want, true);
+        MarkUsed(mem, w, want);
     }
-    if (size * 2 > oldBytes) std::memset(data + oldBytes, 0, size_t(size * 2 - oldBytes));
+    int keep = n < oldBytes ? n : oldBytes;
+    std::memset(data + keep, 0, size_t(want * 2 - keep));
     return data;
 }
 
@@ -1110,7 +1138,11 @@ void* MORVELL_UTIL::ShoReSize(void** holder, int32_t n) {
     if (large && n > kSmallMax) {
         uint8_t* old = heap.E(i).pMem;
         int32_t oldLen = LargeLen(old);
-        if (n <= oldLen && oldLen - n < kLargeKeep) return h;
+        if (n <= oldLen && oldLen - n < kLargeKeep) {
+            // The block stays; what lies after the new size reads zero.
+            std::memset(old + 8 + n, 0, size_t(oldLen - n));
+            return h;
+        }
         uint8_t* a = NewLarge(n);
         if (!a) {
             _ErrStat_report(kSrcResize, MVERR_NO_MEMORY);
@@ -1136,8 +1168,7 @@ void* MORVELL_UTIL::ShoReSize(void** holder, int32_t n) {
     void* nh = nullptr;
     ShoAlloc(&nh, n);
     if (!nh) return h;
-    int32_t newSize = heap.SizeNoTest(nh, &wasLarge);
-    std::memcpy(nh, h, size_t(oldSize < newSize ? oldSize : newSize));
+    std::memcpy(nh, h, size_t(oldSize < n ? oldSize : n));
     i = heap.Locate(h);
     if (i >= 0) {
         if (Heap::IsLarge(heap.E(i))) {
@@ -1195,10 +1226,10 @@ int MORVELL_UTIL::NextHeap(int* chunk, uint8_t** pos) {
         } else {
             int nw;
             if (!p) {
-                nw = 1;
+                nw = kFirstWord;
             } else {
                 int w = int((p - e.pMem) / 2);
-                nw = w + 2 + SizeOf(Word(e.pMem, w));
+                nw = w + 2 + Span(Word(e.pMem, w));
             }
             if (nw != kEndWord) {
                 if (nw > kEndWord || !Sound(e.pMem, nw)) {

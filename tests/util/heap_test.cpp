@@ -147,6 +147,62 @@ TEST_F(HeapTest, ResizeSmallInPlaceAndByMoving) {
     EXPECT_EQ(mu.ShoSize(n), 12);
 }
 
+// A block cut down keeps its bytes up to the new size and reads zero after
+// it, up to its whole size: writers store whole blocks.
+TEST_F(HeapTest, ShrinkLeavesNothingAfterTheNewSize) {
+    struct {
+        int32_t from, to;
+    } cases[] = {
+        {12, 9},        // the same rounded size
+        {100, 41},      // in place, the rest split off
+        {20000, 16001}, // a large block kept (shrinks by less than 5000)
+        {30000, 14001}, // large to small
+        {40000, 20001}, // a new large allocation
+    };
+    for (auto& c : cases) {
+        uint8_t* h = nullptr;
+        mu.ShoAlloc(&h, c.from);
+        std::memset(h, 0xAB, size_t(c.from));
+        mu.ShoReSize(&h, c.to);
+        ASSERT_NE(h, nullptr);
+        int32_t size = mu.ShoSize(h);
+        ASSERT_GE(size, c.to);
+        int stale = 0;
+        for (int32_t k = 0; k < size; ++k)
+            stale += h[k] != (k < c.to ? 0xAB : 0);
+        EXPECT_EQ(stale, 0) << c.from << " to " << c.to;
+        mu.ShoFree(&h);
+    }
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
+// Blocks hold pointers: whatever the sizes before it, every block's data is
+// 8-aligned (a misaligned pointer store is an error under the sanitizer).
+TEST_F(HeapTest, EveryBlockIsAlignedForPointers) {
+    struct Node {
+        Node* next;
+        double d;
+    };
+    std::vector<void*> held;
+    for (int32_t n = 1; n <= 15004; n += n < 64 ? 1 : 37) {
+        void* h = nullptr;
+        mu.ShoAlloc(&h, n);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(h) % 8, 0u) << n;
+        if (n >= int32_t(sizeof(Node))) static_cast<Node*>(h)->next = static_cast<Node*>(h);
+        if (n % 3 == 0) mu.ShoReSize(&h, n / 3 + 1);
+        if (n % 3 == 1) mu.ShoReSize(&h, n + 11);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(h) % 8, 0u) << n;
+        if (n % 2) {
+            held.push_back(h);
+        } else {
+            mu.ShoFree(&h);
+        }
+    }
+    for (void*& h : held)
+        mu.ShoFree(&h);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
 TEST_F(HeapTest, FreeErrors) {
     void *a = nullptr, *other = nullptr;
     mu.ShoAlloc(&a, 16);
@@ -237,7 +293,7 @@ TEST_F(HeapTest, NewChunkIsTriedFirstAndWalkFollowsTheTable) {
 }
 
 TEST_F(HeapTest, FreeNeighboursMergeWhenAnAllocationNeedsThem) {
-    // 5000 + 5000 + 6000 words leave a tail of 359 words.
+    // 5000 + 5000 + 6000 words leave a tail of 350 words.
     void *x1 = nullptr, *x2 = nullptr, *x3 = nullptr, *y = nullptr, *z = nullptr;
     mu.ShoAlloc(&x1, 10000);
     mu.ShoAlloc(&x2, 10000);
@@ -251,7 +307,8 @@ TEST_F(HeapTest, FreeNeighboursMergeWhenAnAllocationNeedsThem) {
     mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, &entries);
     EXPECT_EQ(entries, 1);
     mu.ShoAlloc(&z, 700); // the rest of the merged block, where the rover now is
-    EXPECT_EQ(static_cast<uint8_t*>(z), static_cast<uint8_t*>(y) + 14004);
+    // 14000 bytes, 4 pad bytes, the trailer and the next header.
+    EXPECT_EQ(static_cast<uint8_t*>(z), static_cast<uint8_t*>(y) + 14008);
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
 
@@ -314,27 +371,31 @@ public:
 
     static uint16_t Trailer(uint16_t h) { return uint16_t(~((h << 1) | (h >> 15))); }
     static int Size(const Chunk& c, int w) { return c.w[size_t(w)] & 0x3FFF; }
+    // Data and pad words: every block's data starts on 8 bytes.
+    static int Span(int size) { return size | 2; }
+    static int Span(const Chunk& c, int w) { return Span(Size(c, w)); }
     static bool Free(const Chunk& c, int w) { return !(c.w[size_t(w)] & 0x4000); }
     static void Set(Chunk& c, int w, int size, bool use) {
         uint16_t h = uint16_t(size | (use ? 0x4000 : 0));
         c.w[size_t(w)] = h;
         c.w[size_t(w + 1 + size)] = Trailer(h);
+        c.w[size_t(w + 1 + Span(size))] = Trailer(h);
     }
     static bool Fits(const Chunk& c, int want) {
         int r = c.ctl & 0x3FFF;
-        return r < kEnd && Free(c, r) && Size(c, r) >= want;
+        return r < kEnd && Free(c, r) && Size(c, r) >= Span(want);
     }
     static void Merge(Chunk& c, int want) {
         if (c.ctl & 0x4000) return;
         int largest = kEnd, largestSize = -1;
-        for (int w = 1; w != kEnd; w += 2 + Size(c, w)) {
+        for (int w = kFirst; w != kEnd; w += 2 + Span(c, w)) {
             if (!Free(c, w)) continue;
             int s = Size(c, w);
             for (int n = w + 2 + s; n != kEnd && Free(c, n); n = w + 2 + s) {
                 s += Size(c, n) + 2;
                 Set(c, w, s, false);
             }
-            if (s >= want) {
+            if (s >= Span(want)) {
                 c.ctl = uint16_t((c.ctl & ~0x3FFF) | w);
                 return;
             }
@@ -346,8 +407,8 @@ public:
     std::pair<int, int> Alloc(int want) {
         for (size_t i = 0;; ++i) {
             if (i == t.size()) {
-                Chunk c{uint16_t(1 | 0x4000), std::vector<uint16_t>(kEnd + 1, 0)};
-                Set(c, 1, 16364, false);
+                Chunk c{uint16_t(kFirst | 0x4000), std::vector<uint16_t>(kEnd + 1, 0)};
+                Set(c, kFirst, 16362, false);
                 t.insert(t.begin(), c);
                 i = 0;
             }
@@ -357,23 +418,21 @@ public:
                 if (!Fits(c, want)) continue;
             }
             int w = c.ctl & 0x3FFF, s = Size(c, w);
-            if (s >= want + 2) {
-                Set(c, w + 2 + want, s - want - 2, false);
-                s = want;
-            }
-            Set(c, w, s, true);
-            c.ctl = uint16_t(w + 2 + s);
+            if (s >= Span(want) + 2) Set(c, w + 2 + Span(want), s - Span(want) - 2, false);
+            Set(c, w, want, true);
+            c.ctl = uint16_t(w + 2 + Span(want));
             return {int(i), w};
         }
     }
     void FreeAt(int i, int w) {
         t[size_t(i)].ctl &= ~0x4000;
-        Set(t[size_t(i)], w, Size(t[size_t(i)], w), false);
+        Set(t[size_t(i)], w, Span(t[size_t(i)], w), false);
     }
     std::pair<int, int> Resize(int i, int w, int n) {
         Chunk& c = t[size_t(i)];
-        int want = ((n + 3) & ~3) / 2, size = Size(c, w), rover = c.ctl & 0x3FFF;
-        if (want > size) {
+        int want = ((n + 3) & ~3) / 2, size = Span(c, w), rover = c.ctl & 0x3FFF;
+        int span = Span(want);
+        if (span > size) {
             for (int nw = w + 2 + size; nw < kEnd && Free(c, nw); nw = w + 2 + size) {
                 if (nw == rover) rover = nw + 2 + Size(c, nw);
                 size += Size(c, nw) + 2;
@@ -383,22 +442,25 @@ public:
         }
         int next = w + 2 + size;
         bool nextFree = next < kEnd && Free(c, next);
-        if (size >= want + 2 || (size > want && nextFree)) {
-            int fw = w + 2 + want;
-            int fs = size - want - 2 + (nextFree ? Size(c, next) + 2 : 0);
+        if (size >= span + 2 || (size > span && nextFree)) {
+            int fw = w + 2 + span;
+            int fs = size - span - 2 + (nextFree ? Size(c, next) + 2 : 0);
             if ((nextFree && rover == next) || rover >= kEnd) rover = fw;
-            Set(c, w, want, true);
             Set(c, fw, fs, false);
-            size = want;
+            size = span;
             c.ctl = uint16_t(rover);
         }
-        if (size >= want) return {i, w};
+        if (size >= span) {
+            Set(c, w, want, true);
+            return {i, w};
+        }
         size_t before = t.size();
         std::pair<int, int> nb = Alloc(want);
         FreeAt(i + int(t.size() - before), w);
         return nb;
     }
     static constexpr int kEnd = 16367;
+    static constexpr int kFirst = 3;
 };
 
 __attribute__((no_sanitize("address"))) uint16_t PeekWord(const uint8_t* p) {
@@ -428,9 +490,9 @@ TEST_F(HeapTest, ChoicesAndLayoutMatchThePlainAlgorithm) {
             const PlainHeap::Chunk& c = plain.t[i];
             ASSERT_EQ(mu.m_pShoChunks[i].wCtl, c.ctl) << i;
             const uint8_t* m = mu.m_pShoChunks[i].pMem;
-            for (int w = 1; w != PlainHeap::kEnd; w += 2 + PlainHeap::Size(c, w)) {
+            for (int w = PlainHeap::kFirst; w != PlainHeap::kEnd; w += 2 + PlainHeap::Span(c, w)) {
                 ASSERT_EQ(PeekWord(m + 2 * w), c.w[size_t(w)]) << i << " " << w;
-                int t = w + 1 + PlainHeap::Size(c, w);
+                int t = w + 1 + PlainHeap::Span(c, w);
                 ASSERT_EQ(PeekWord(m + 2 * t), c.w[size_t(t)]) << i << " " << t;
             }
         }
