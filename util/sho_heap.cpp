@@ -1,17 +1,39 @@
-// The sized heap: small blocks carved out of 32738-byte chunks with a
-// next-fit rover per chunk and lazy merging, large blocks with a system
-// allocation each.
+// The sized heap: small blocks carved out of 32738-byte chunks, large
+// blocks with a system allocation each.
 //
-// Small chunk layout, in 16-bit words from the chunk's start: word 0 unused,
-// blocks from word 1, the end word (0) at word 16367 (byte 32734), word 16368
-// unused. A new chunk's free block has 16364 data words, an even number like
-// every request, so every block keeps an even size: a block is never larger
-// than its request rounded up to 4 bytes, and data written with its block's
-// size reads back the same size (with an odd last block, a request taking
-// it whole came back 2 bytes larger, and grew on every save and reopen).
-// A block is a header word (bits 0-13 data size in words, always even; bit
-// 14 in use; bit 15 clear), the data, and a trailer word NOT(rotl1(header)).
-// A handle is the address of the data, a multiple of 4 from the chunk's start.
+// Small chunk layout, in 16-bit words from the chunk's start: the chunk's
+// free lists (SIDE) in bytes 0-191, blocks from word 97 (byte 194), the end
+// word (0) at word 16365 (byte 32730). A block is a header word (bits 0-13
+// data size in words, always even; bit 14 in use; bit 15 clear), the data,
+// and a trailer word NOT(rotl1(header)).
+//
+// Alignment: the records kept in blocks are packed to 4 bytes and begin
+// with the 8-byte utility holder and a 4-byte word, so that their pointer
+// fields (and the holders callers pass by address, as T**) lie 4 bytes past
+// a multiple of 8 from the record's start. Every block's data therefore
+// starts 4 bytes past a multiple of 8 (kDataPhase), which puts those fields
+// on 8 bytes. A block spans a multiple of 4 words, its data area being its
+// size with bit 1 set (Span): a block in use whose size is a multiple of 4
+// words has 2 pad words after its data, the first of them a copy of the
+// trailer; a free block's size is always its span. The size is what
+// ShoSize gives: a block is never larger than its request rounded up to 4
+// bytes, and data written with its block's size reads back the same size
+// (files store that size). A new chunk's free block has 16266 words. A
+// handle is the address of the data.
+//
+// Free blocks are coalesced when they are made, through the header and
+// trailer words of their neighbours, so that no two free blocks touch and
+// every chunk is always merged (its control word keeps the merged flag; its
+// rover is the word after the block taken last). Each chunk keeps its free
+// blocks in lists by size class (exact in 8-byte steps below 256 bytes,
+// then 8 classes to each power of two), linked through the first two data
+// words of each free block. An allocation takes the first table entry, in
+// table order, that has a free block in a class whose every block is large
+// enough (a max-index over the entries' largest classes finds it without a
+// visit of the others), and in it the first block of the smallest such
+// class. Only when no entry has one does it look at the blocks of the
+// request's own class, and then add a chunk; a new chunk goes to entry 0,
+// so that after a chunk was added the next allocation comes from it.
 //
 // Large block: an allocation of n + 12 bytes: n (32-bit), the low 32 bits of
 // the allocation's address, the n data bytes, NOT n (32-bit). The handle is
@@ -19,14 +41,10 @@
 //
 // Besides the table the heap keeps private structures (SHO_INDEX): the
 // entries sorted by address, so that a handle finds its chunk without a walk
-// of the table; a max-index over the table positions of what each entry can
-// offer an allocation (see EntryKey), so that the allocation finds the first
-// entry in table order that may serve it without visiting the others; and a
-// bit for each chunk not merged, so that the chunks an allocation passes
-// over get the full merge a visit would have given them (MergeSkipped).
-// Each chunk keeps the bookkeeping of its free blocks after its data (SIDE).
-// All of it only speeds up; the order of visits, the choices and the block
-// layout are those of the plain walk over the table.
+// of the table, and the max-index of the largest class of each entry.
+//
+// Every operation checks the guards of the blocks it touches; the
+// sanitizer build also checks every free block a list leads to.
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,31 +69,28 @@
 
 namespace {
 
-constexpr int kEndWord = 16367;
+// Where block data starts in each 8 bytes (see the head comment).
+constexpr int kDataPhase = 4;
+constexpr int kEndWord = 16365;
 constexpr int32_t kChunkBytes = 32738;
-// A chunk's mapping: the chunk, then (from byte 32768) what lets a merge
-// skip what it need not look at (SIDE). Every header lies at an odd word
-// (word 1, then even sizes + 2), so bit b of a map stands for word 2b + 1.
-// The free map has a bit at each free block's header; the run map a bit at
-// each free block that may be followed by another free block (a superset of
-// the real ones: a bit is set whenever such a pair is made and cleared when
-// the block stops being free or its run is coalesced). Below the first run
-// bit every free block stands alone, so a merge there coalesces nothing and
-// is a search. The maps are cut into 128 groups of 64 bits; for each group a
-// leaf holds its largest free block plus 1 (0: none), with the largest of
-// each 16 leaves and of all of them above, so that the first free block of
-// at least n words from a given word on is found without visiting the
-// smaller ones.
-constexpr int kMapBits = 8192;
-constexpr int kGroups = kMapBits / 64;
-constexpr size_t kSideAt = 32768;
-constexpr size_t kChunkSpan = 32768 + 4096;
-constexpr int kNewFreeWords = 16364;
+constexpr size_t kChunkSpan = 32768;
+// Size classes: one for each number of units below 2^kExactBits, then
+// 2^kSubBits to each power of two.
+constexpr int kExactBits = 5;
+constexpr int kSubBits = 3;
+constexpr int kClasses = (1 << kExactBits) + (12 - kExactBits) * (1 << kSubBits);
+constexpr int kClassWords = (kClasses + 63) / 64;
+constexpr size_t kSideBytes = (8 * kClassWords + 2 * kClasses + 7) / 8 * 8;
+constexpr int kFirstWord = int(kSideBytes / 2) + 1; // the first block's header
+constexpr int kNewFreeWords = kEndWord - kFirstWord - 2;
 constexpr int32_t kSmallMax = 15000;
 constexpr int kTableMax = 2000;
-constexpr int kMaxBlocks = 16368;
 constexpr int32_t kLargeKeep = 5000; // a large block shrinks only by this much or more
 constexpr int kLeaves = 2048;
+// Chunks and blocks of the request's own class looked at before a chunk is
+// added.
+constexpr int kOwnClassChunks = 8;
+constexpr int kOwnClassBlocks = 16;
 
 constexpr uint16_t kCtlRover = 0x3FFF;
 constexpr uint16_t kCtlMerged = 0x4000;
@@ -91,12 +106,10 @@ constexpr uint16_t kSrcLocate = 0x2504;
 constexpr uint16_t kSrcSize = 0x2506;
 constexpr uint16_t kSrcResize = 0x2507;
 constexpr uint16_t kSrcResizeIn = 0x2508;
-constexpr uint16_t kSrcMerge = 0x250A;
 constexpr uint16_t kSrcNext = 0x250B;
 constexpr uint16_t kSrcCopy = 0x250D;
 
-constexpr int32_t kKeyNone = -1;      // empty or large entry: never serves
-constexpr int32_t kKeyVisit = 0x7FFF; // not merged: must be visited
+constexpr int32_t kKeyNone = -1; // large entry: never serves
 
 // Walk position of HeapWalk, shared by all callers.
 int g_walkChunk = 0;
@@ -226,8 +239,6 @@ struct SHO_INDEX {
     int n;
     // EntryKey of each table position.
     MaxIndex<kLeaves> keys;
-    // A bit for each table position that holds a small chunk not merged.
-    uint64_t unmerged[kLeaves / 64];
 };
 
 namespace {
@@ -246,231 +257,160 @@ SHO_NO_ASAN inline void SetWord(uint8_t* mem, int w, uint16_t v) {
 inline uint16_t TrailerOf(uint16_t hdr) {
     return uint16_t(~((hdr << 1) | (hdr >> 15)));
 }
+// The header a trailer stands for.
+inline uint16_t HeaderOf(uint16_t trailer) {
+    uint16_t t = uint16_t(~trailer);
+    return uint16_t((t >> 1) | (t << 15));
+}
 
 inline int SizeOf(uint16_t hdr) {
     return hdr & kHdrSize;
 }
 
-// Laid out so that an operation on one block touches few cache lines: the
-// first line holds what every operation reads, a group's two map words lie
-// side by side.
+// The words from a block's data to its trailer: its size, or its size + 2
+// (pad) when that is a multiple of 4, so that the next block's data is
+// 8-aligned as well.
+constexpr int SpanOf(int size) {
+    return size | 2;
+}
+inline int Span(uint16_t hdr) {
+    return SpanOf(SizeOf(hdr));
+}
+
+// Size classes of free blocks, by units of 8 bytes of the whole block (a
+// free block of size f words has (f + 2) / 4 units, 1 to 4067): below 32
+// units one class each, then 8 classes to each power of two. Class 0 is
+// never used.
+constexpr int ClassOf(int units) {
+    if (units < (1 << kExactBits)) return units;
+    int e = 31 - __builtin_clz(unsigned(units));
+    return (1 << kExactBits) + (e - kExactBits) * (1 << kSubBits) +
+           ((units >> (e - kSubBits)) & ((1 << kSubBits) - 1));
+}
+// The smallest block of a class, in units.
+constexpr int ClassFloor(int c) {
+    if (c < (1 << kExactBits)) return c;
+    int k = c - (1 << kExactBits);
+    int e = kExactBits + (k >> kSubBits);
+    return ((1 << kSubBits) + (k & ((1 << kSubBits) - 1))) << (e - kSubBits);
+}
+// The first class whose every block has at least units units.
+constexpr int ClassUp(int units) {
+    int c = ClassOf(units);
+    return ClassFloor(c) < units ? c + 1 : c;
+}
+constexpr int UnitsOf(int size) {
+    return (size + 2) / 4;
+}
+
+// The free lists of a chunk, at its start: a bit for each class with a
+// block, and the header word of each list's first block (0: none). A free
+// block's first data word holds the next block of its list, its second the
+// previous one (0: none).
 struct SIDE {
-    int16_t sum[16];  // the largest leaf of each 16 (8 in use, the rest 0)
-    int16_t top;      // the largest leaf
-    int16_t firstTop; // header word of the first of the largest free blocks (0: none)
-    int16_t pad[6];
-    uint64_t runSum[2]; // a bit for each group with a run bit
-    int16_t leaf[kGroups];
-    struct {
-        uint64_t free, run;
-    } map[kGroups];
+    uint64_t bits[kClassWords];
+    int16_t head[kClasses];
 };
-static_assert(sizeof(SIDE) == 64 + 2 * kGroups + 16 * kGroups);
-static_assert(kSideAt + sizeof(SIDE) <= kChunkSpan);
+static_assert(sizeof(SIDE) <= kSideBytes);
+static_assert((2 * kFirstWord + 2) % 8 == kDataPhase && (2 * kEndWord + 2) % 8 == kDataPhase &&
+              SpanOf(kNewFreeWords) == kNewFreeWords);
+static_assert(ClassUp(UnitsOf(SpanOf(kSmallMax / 2))) < kClasses);
+static_assert(ClassOf(UnitsOf(kNewFreeWords)) < kClasses);
 
 inline SIDE* Side(uint8_t* mem) {
-    return reinterpret_cast<SIDE*>(mem + kSideAt);
-}
-inline int16_t& FirstTop(uint8_t* mem) {
-    return Side(mem)->firstTop;
+    return reinterpret_cast<SIDE*>(mem);
 }
 
-inline bool FreeBit(uint8_t* mem, int b) {
-    return Side(mem)->map[b >> 6].free >> (b & 63) & 1;
-}
-inline void SetRunBit(uint8_t* mem, int b) {
-    SIDE* s = Side(mem);
-    int g = b >> 6;
-    s->map[g].run |= uint64_t(1) << (b & 63);
-    s->runSum[g >> 6] |= uint64_t(1) << (g & 63);
-}
-inline void ClearRunBit(uint8_t* mem, int b) {
-    SIDE* s = Side(mem);
-    int g = b >> 6;
-    s->map[g].run &= ~(uint64_t(1) << (b & 63));
-    if (!s->map[g].run) s->runSum[g >> 6] &= ~(uint64_t(1) << (g & 63));
-}
-// The first run bit at or after b, or kMapBits.
-inline int RunNext(uint8_t* mem, int b) {
-    if (b >= kMapBits) return kMapBits;
-    SIDE* s = Side(mem);
-    int g = b >> 6;
-    uint64_t bits = s->map[g].run & (~uint64_t(0) << (b & 63));
-    if (bits) return g * 64 + __builtin_ctzll(bits);
-    for (int j = (g + 1) >> 6; j < kGroups / 64; ++j) {
-        uint64_t sum = s->runSum[j];
-        if (j == (g + 1) >> 6) sum &= ~uint64_t(0) << ((g + 1) & 63);
-        if (sum) {
-            int gg = j * 64 + __builtin_ctzll(sum);
-            return gg * 64 + __builtin_ctzll(s->map[gg].run);
-        }
-    }
-    return kMapBits;
-}
-
-// Sets group g's leaf and the maxima above it.
-inline void LeafSet(uint8_t* mem, int g, int16_t v) {
-    SIDE* s = Side(mem);
-    if (s->leaf[g] == v) return;
-    int16_t m1 = Max16With(&s->leaf[g & ~15], g & 15, v);
-    int16_t top = Max16With(s->sum, g >> 4, m1);
-    s->leaf[g] = v;
-    s->sum[g >> 4] = m1;
-    s->top = top;
-}
-
-// The first group at or after g whose leaf is at least v, or kGroups.
-SHO_NO_ASAN inline int TreeFirst(uint8_t* mem, int g, int v) {
-    if (g >= kGroups) return kGroups;
-    SIDE* s = Side(mem);
-    if (unsigned m = AtLeast16(&s->leaf[g & ~15], v) & (0xFFFFu << (g & 15)))
-        return (g & ~15) + __builtin_ctz(m);
-    int j = (g >> 4) + 1;
-    unsigned m1 = AtLeast16(s->sum, v) & (0xFFFFu << j) & ((1u << (kGroups / 16)) - 1);
-    if (!m1) return kGroups;
-    j = __builtin_ctz(m1);
-    return j * 16 + __builtin_ctz(AtLeast16(&s->leaf[j * 16], v));
-}
-inline int BitOf(int w) {
-    return w >> 1;
-}
-inline int WordAt(int b) {
-    return 2 * b + 1;
-}
-inline bool IsMapped(uint8_t* mem, int w) {
-    return FreeBit(mem, BitOf(w));
-}
-inline bool HasRuns(uint8_t* mem) {
-    return (Side(mem)->runSum[0] | Side(mem)->runSum[1]) != 0;
-}
-
-// Recomputes group g's leaf and the maxima above it.
-void GroupUpdate(uint8_t* mem, int g) {
-    int best = 0;
-    for (uint64_t bits = Side(mem)->map[g].free; bits; bits &= bits - 1) {
-        int s = SizeOf(Word(mem, WordAt(g * 64 + __builtin_ctzll(bits)))) + 1;
-        if (s > best) best = s;
-    }
-    LeafSet(mem, g, int16_t(best));
-}
-
-// The size of the chunk's largest free block, 0 when it has none.
-inline int LargestFree(uint8_t* mem) {
-    int top = Side(mem)->top;
-    return top ? top - 1 : 0;
-}
-
-// The first of the chunk's largest free blocks, or 0, from the maps.
-int FindFirstLargest(uint8_t* mem) {
-    int top = Side(mem)->top;
-    if (!top) return 0;
-    int g = TreeFirst(mem, 0, top);
-    uint64_t bits = Side(mem)->map[g].free;
-    // The group's only free block is its largest.
-    if (!(bits & (bits - 1))) return WordAt(g * 64 + __builtin_ctzll(bits));
-    for (; bits; bits &= bits - 1) {
-        int w = WordAt(g * 64 + __builtin_ctzll(bits));
-        if (SizeOf(Word(mem, w)) + 1 == top) return w;
-    }
+// The largest class with a block, or 0.
+inline int TopClass(uint8_t* mem) {
+    const SIDE* s = Side(mem);
+    for (int k = kClassWords - 1; k >= 0; --k)
+        if (s->bits[k]) return 64 * k + 63 - __builtin_clzll(s->bits[k]);
     return 0;
 }
-
-// The first of the chunk's largest free blocks, or kEndWord, as kept.
-inline int FirstLargest(uint8_t* mem) {
-    int w = FirstTop(mem);
-    return w ? w : kEndWord;
-}
-
-// MapFree marks the block at w (header written) free in the maps, Unmap
-// takes out one that stops being a free block of its own (header still as
-// it was). A free block only grows while it stays free, so marking one free
-// raises its group's leaf; only the largest block of a group leaving makes
-// the group's leaf be recomputed.
-inline void MapFree(uint8_t* mem, int w, int size) {
-    SIDE* s = Side(mem);
-    int b = BitOf(w), g = b >> 6;
-    int16_t v = int16_t(size + 1);
-    s->map[g].free |= uint64_t(1) << (b & 63);
-    bool first = (v > s->top) | ((v == s->top) & (w < s->firstTop));
-    s->firstTop = first ? int16_t(w) : s->firstTop;
-    if (s->leaf[g] < v) LeafSet(mem, g, v);
-}
-inline void Unmap(uint8_t* mem, int w) {
-    SIDE* s = Side(mem);
-    int b = BitOf(w), g = b >> 6;
-    uint64_t bit = uint64_t(1) << (b & 63);
-    int16_t v = int16_t(SizeOf(Word(mem, w)) + 1);
-    if (!(s->map[g].free & bit)) return;
-    s->map[g].free &= ~bit;
-    if (s->map[g].run & bit) ClearRunBit(mem, b);
-    if (v >= s->leaf[g]) GroupUpdate(mem, g);
-    if (s->firstTop == w) s->firstTop = int16_t(FindFirstLargest(mem));
-}
-
-// The first free block of at least want words with its header at or after
-// word from and before word end, or kEndWord.
-int FirstFit(uint8_t* mem, int from, int end, int want) {
-    int b = BitOf(from);
-    if (b >= kMapBits) return kEndWord;
-    int g = b >> 6;
-    SIDE* s = Side(mem);
-    for (int pass = 0; pass < 2; ++pass) {
-        uint64_t all = s->map[g].free;
-        uint64_t bits = pass ? all : all & (~uint64_t(0) << (b & 63));
-        // A group's only free block has the group's leaf for its size.
-        if (bits && !(all & (all - 1))) {
-            int w = WordAt(g * 64 + __builtin_ctzll(bits));
-            if (w >= end) return kEndWord;
-            if (s->leaf[g] > want) return w;
-            bits = 0;
-        }
-        for (; bits; bits &= bits - 1) {
-            int w = WordAt(g * 64 + __builtin_ctzll(bits));
-            if (w >= end) return kEndWord;
-            if (SizeOf(Word(mem, w)) >= want) return w;
-        }
-        if (pass) break;
-        g = TreeFirst(mem, g + 1, want + 1);
-        if (g >= kGroups) return kEndWord;
-    }
-    return kEndWord;
-}
-
-// Writes header and trailer of the block at word w.
-// A block put in use leaves the maps while its header still tells its size.
-inline void SetBlock(uint8_t* mem, int w, int size, bool inUse) {
-    uint16_t hdr = uint16_t(size | (inUse ? kHdrInUse : 0));
-    if (inUse) Unmap(mem, w);
-    SetWord(mem, w, hdr);
-    SetWord(mem, w + 1 + size, TrailerOf(hdr));
-    if (!inUse) MapFree(mem, w, size);
-}
-
-// The block at w lies inside the chunk and its guards match.
-inline bool Sound(const uint8_t* mem, int w) {
-    if (w < 1 || w >= kEndWord) return false;
-    uint16_t hdr = Word(mem, w);
-    if (hdr & kHdrBad) return false;
-    if (w + 2 + SizeOf(hdr) > kEndWord) return false;
-    return Word(mem, w + 1 + SizeOf(hdr)) == TrailerOf(hdr);
+// The first class at or after c with a block, or 0.
+inline int FirstClass(uint8_t* mem, int c) {
+    const SIDE* s = Side(mem);
+    int k = c >> 6;
+    if (uint64_t m = s->bits[k] & (~uint64_t(0) << (c & 63))) return 64 * k + __builtin_ctzll(m);
+    for (++k; k < kClassWords; ++k)
+        if (s->bits[k]) return 64 * k + __builtin_ctzll(s->bits[k]);
+    return 0;
 }
 
 inline bool IsFree(const uint8_t* mem, int w) {
     return !(Word(mem, w) & kHdrInUse);
 }
 
-// After a free block was made at w: a free block next to another one is
-// the start of a run.
-// A block cut off the end of one in use has only the next to look at.
-void NoteFree(uint8_t* mem, int w, bool afterInUse = false) {
-    int next = w + 2 + SizeOf(Word(mem, w));
-    if (next < kEndWord && IsMapped(mem, next)) SetRunBit(mem, BitOf(w));
-    if (w > 1 && !afterInUse) {
-        uint16_t t = uint16_t(~Word(mem, w - 1));
-        uint16_t prev = uint16_t((t >> 1) | (t << 15)); // the previous block's header
-        int pw = w - 2 - SizeOf(prev);
-        if (!(prev & kHdrInUse) && pw >= 1 && IsMapped(mem, pw)) SetRunBit(mem, BitOf(pw));
-    }
+// The block at w lies inside the chunk and its guards match.
+inline bool Sound(const uint8_t* mem, int w) {
+    if (w < kFirstWord || w >= kEndWord) return false;
+    uint16_t hdr = Word(mem, w);
+    if (hdr & kHdrBad) return false;
+    if (w + 2 + Span(hdr) > kEndWord) return false;
+    if (Span(hdr) != SizeOf(hdr) && Word(mem, w + 1 + SizeOf(hdr)) != TrailerOf(hdr)) return false;
+    return Word(mem, w + 1 + Span(hdr)) == TrailerOf(hdr);
+}
+
+// A free neighbour of a block being freed or resized: its header lies
+// next to the block's own guards; the sanitizer build also checks its
+// trailer at the other end.
+inline bool NeighbourSound(const uint8_t* mem, int w) {
+#if defined(ZQ_ASAN)
+    return Sound(mem, w);
+#else
+    uint16_t hdr = Word(mem, w);
+    return w >= kFirstWord && !(hdr & kHdrBad) && w + 2 + Span(hdr) <= kEndWord;
+#endif
+}
+
+// A list link: 0, or a sound free block (checked in the sanitizer build).
+inline bool LinkSound(const uint8_t* mem, int w) {
+    if (!w) return true;
+    if (w < kFirstWord || w >= kEndWord) return false;
+#if defined(ZQ_ASAN)
+    return Sound(mem, w) && IsFree(mem, w);
+#else
+    return true;
+#endif
+}
+
+// Writes header and trailer of the block at word w. The size of a free
+// block is its span; a block in use gets its pad's guard word.
+inline void SetBlock(uint8_t* mem, int w, int size, bool inUse) {
+    uint16_t hdr = uint16_t(size | (inUse ? kHdrInUse : 0));
+    SetWord(mem, w, hdr);
+    SetWord(mem, w + 1 + SpanOf(size), TrailerOf(hdr));
+    if (SpanOf(size) != size) SetWord(mem, w + 1 + size, TrailerOf(hdr));
+}
+
+// Puts the free block at w (header written) first in its list.
+inline void ListAdd(uint8_t* mem, int w) {
+    SIDE* s = Side(mem);
+    int c = ClassOf(UnitsOf(SizeOf(Word(mem, w))));
+    int next = s->head[c];
+    SetWord(mem, w + 1, uint16_t(next));
+    SetWord(mem, w + 2, 0);
+    if (next) SetWord(mem, next + 2, uint16_t(w));
+    s->head[c] = int16_t(w);
+    s->bits[c >> 6] |= uint64_t(1) << (c & 63);
+}
+
+// Takes the free block at w (header as it was) out of its list; false when
+// its links are damaged (nothing changed).
+inline bool ListTake(uint8_t* mem, int w) {
+    SIDE* s = Side(mem);
+    int c = ClassOf(UnitsOf(SizeOf(Word(mem, w))));
+    int next = Word(mem, w + 1), prev = Word(mem, w + 2);
+    if (!LinkSound(mem, next) || !LinkSound(mem, prev)) return false;
+    if (prev ? Word(mem, prev + 1) != w : s->head[c] != w) return false;
+    if (prev)
+        SetWord(mem, prev + 1, uint16_t(next));
+    else
+        s->head[c] = int16_t(next);
+    if (next) SetWord(mem, next + 2, uint16_t(prev));
+    if (!s->head[c]) s->bits[c >> 6] &= ~(uint64_t(1) << (c & 63));
+    return true;
 }
 
 inline uint8_t* DataOf(uint8_t* mem, int w) {
@@ -478,12 +418,14 @@ inline uint8_t* DataOf(uint8_t* mem, int w) {
 }
 
 // ASan view: the data of blocks in use is addressable, the rest of a chunk
-// is not.
+// is not. A block's part of the view runs from its data to the next block's
+// data, both on 8-byte granules.
 inline void MarkUsed(uint8_t* mem, int w, int size) {
     SHO_UNPOISON(DataOf(mem, w), size_t(size) * 2);
+    SHO_POISON(DataOf(mem, w) + 2 * size, size_t(SpanOf(size) - size) * 2 + 4);
 }
 inline void MarkFree(uint8_t* mem, int w, int size) {
-    SHO_POISON(mem + 2 * w, size_t(size) * 2 + 4);
+    SHO_POISON(DataOf(mem, w), size_t(size) * 2 + 4);
 }
 
 // ---- Large blocks ----
@@ -566,28 +508,12 @@ public:
     // cannot be a block's data address.
     static int WordOf(const _SHO_CHUNK& e, const void* h) {
         ptrdiff_t off = static_cast<const uint8_t*>(h) - e.pMem;
-        if (off < 4 || (off & 3) || off >= 2 * kEndWord) return -1;
+        if (off < 2 * kFirstWord + 2 || (off & 7) != kDataPhase || off >= 2 * kEndWord) return -1;
         return int(off / 2 - 1);
     }
 
-    void SetCtl(int i, uint16_t ctl) {
-        t_[i].wCtl = ctl;
-        NoteMerged(i);
-        SetKey(i, EntryKey(i));
-    }
-    void NoteMerged(int i) {
-        uint64_t bit = uint64_t(1) << (i & 63);
-        if (IsLarge(t_[i]) || (t_[i].wCtl & kCtlMerged))
-            x_->unmerged[i >> 6] &= ~bit;
-        else
-            x_->unmerged[i >> 6] |= bit;
-    }
-    void MergeSkipped(int from, int upto);
-    void ShiftUnmerged(bool up, int i);
-
     void* AllocSmall(int want, bool zero, uint16_t* err);
     bool Take(int i, int w, int want, bool zero, uint8_t** data);
-    uint16_t Merge(int i, int want);
     bool AddChunk();
     int AddLarge(uint8_t* alloc);
     void RemoveEntry(int i);
@@ -600,31 +526,33 @@ public:
     void IndexErase(uintptr_t base);
 
 private:
-    // What entry i can offer an allocation: a chunk not merged whose free
-    // blocks may have free neighbours kKeyVisit (only a merge tells); any
-    // other small chunk the size of its largest free block (0: none), others
-    // kKeyNone. A merged chunk's rover is at its largest free block: every
-    // change of a block clears the flag. A chunk not merged without free
-    // neighbours is what a merge would leave it: an allocation that does not
-    // fit there would merge it fully, and that is done without a visit (see
-    // MergeSkipped).
+    // What entry i can offer an allocation: the largest class with a free
+    // block of a small chunk (0: none), kKeyNone for others.
     int32_t EntryKey(int i) {
         if (i >= Count()) return kKeyNone;
         const _SHO_CHUNK& e = t_[i];
-        if (IsLarge(e)) return kKeyNone;
-        if (!(e.wCtl & kCtlMerged) && HasRuns(e.pMem)) return kKeyVisit;
-        return LargestFree(e.pMem);
+        return IsLarge(e) ? kKeyNone : TopClass(e.pMem);
     }
     void SetKey(int i, int32_t key) { IndexSet(&x_->keys, i, int16_t(key)); }
-
-public:
-    // The first table position at or after from whose key is at least want.
+    void UpdateKey(int i) { SetKey(i, TopClass(t_[i].pMem)); }
+    // The first table position at or after from whose key is at least
+    // want, or -1.
     int FindFirst(int from, int32_t want) const {
         int i = IndexFirst(&x_->keys, from, want);
-        return i < kLeaves ? i : -1;
+        return i < kLeaves && i < Count() ? i : -1;
+    }
+    // A block of at least span words in class c of entry i's lists, or 0.
+    int FitInClass(int i, int c, int span) {
+        uint8_t* mem = t_[i].pMem;
+        int w = Side(mem)->head[c];
+        for (int k = 0; w && k < kOwnClassBlocks; ++k) {
+            if (w < kFirstWord || w >= kEndWord) return 0;
+            if (SizeOf(Word(mem, w)) >= span) return w;
+            w = Word(mem, w + 1);
+        }
+        return 0;
     }
 
-private:
     MORVELL_UTIL* u_;
     _SHO_CHUNK* t_;
     SHO_INDEX* x_;
@@ -666,10 +594,11 @@ bool Heap::AddChunk() {
     if (n >= kTableMax) return false;
     uint8_t* mem = static_cast<uint8_t*>(pbase::VmAlloc(kChunkSpan));
     if (!mem) return false;
-    SHO_POISON(mem, kChunkBytes);
-    SetBlock(mem, 1, kNewFreeWords, false);
+    SHO_POISON(mem + kSideBytes, kChunkBytes - kSideBytes);
+    SetBlock(mem, kFirstWord, kNewFreeWords, false);
+    ListAdd(mem, kFirstWord);
     std::memmove(&t_[1], &t_[0], sizeof(_SHO_CHUNK) * size_t(n));
-    t_[0] = {uint16_t(1 | kCtlMerged), 0, mem};
+    t_[0] = {uint16_t(kFirstWord | kCtlMerged), 0, mem};
     ++u_->m_nShoChunks;
     for (int k = 0; k < x_->n; ++k)
         ++x_->idx[k];
@@ -678,7 +607,6 @@ bool Heap::AddChunk() {
     std::memmove(&x_->keys.l0[1], &x_->keys.l0[0], sizeof(int16_t) * size_t(n));
     x_->keys.l0[0] = int16_t(EntryKey(0));
     IndexRebuild(&x_->keys);
-    ShiftUnmerged(true, 0);
     return true;
 }
 
@@ -703,119 +631,30 @@ void Heap::RemoveEntry(int i) {
     std::memmove(&x_->keys.l0[i], &x_->keys.l0[i + 1], sizeof(int16_t) * size_t(n - i - 1));
     x_->keys.l0[n - 1] = kKeyNone;
     IndexRebuild(&x_->keys);
-    ShiftUnmerged(false, i);
 }
 
-// Takes the free block at w of entry i for want words.
+// Takes the free block at w of entry i for want words: the block keeps what
+// it needs, the rest becomes a free block after it.
 bool Heap::Take(int i, int w, int want, bool zero, uint8_t** data) {
     uint8_t* mem = t_[i].pMem;
-    if (!Sound(mem, w)) {
+    if (!Sound(mem, w) || !IsFree(mem, w) || !ListTake(mem, w)) {
         u_->_ErrStat_report(kSrcAllocSmall, MVERR_SHO_DAMAGED_ALLOC);
         return false;
     }
     int size = SizeOf(Word(mem, w));
-    if (size >= want + 2) {
-        // The rest first: while w is still mapped, the group's leaf of the
-        // rest's group rarely changes twice.
-        SetBlock(mem, w + 2 + want, size - want - 2, false);
-        NoteFree(mem, w + 2 + want, true);
-        SetBlock(mem, w, want, true);
-        size = want;
-    } else {
-        SetBlock(mem, w, size, true);
+    int span = SpanOf(want);
+    if (size >= span + 2) {
+        int rw = w + 2 + span;
+        SetBlock(mem, rw, size - span - 2, false);
+        ListAdd(mem, rw);
     }
-    SetCtl(i, uint16_t(((w + 2 + size) & kCtlRover) | (t_[i].wCtl & kCtlLarge)));
-    MarkUsed(mem, w, size);
-    if (zero) std::memset(DataOf(mem, w), 0, size_t(size) * 2);
+    SetBlock(mem, w, want, true);
+    t_[i].wCtl = uint16_t(((w + 2 + span) & kCtlRover) | kCtlMerged);
+    UpdateKey(i);
+    MarkUsed(mem, w, want);
+    if (zero) std::memset(DataOf(mem, w), 0, size_t(want) * 2);
     *data = DataOf(mem, w);
     return true;
-}
-
-// Merges the free neighbours of chunk i (asked for want words): returns 0
-// or the damage code, reported with source 0x250A. Between two runs the free
-// blocks stand alone: there the merge is a search for the first one that is
-// large enough; each run is coalesced in address order, its blocks' guards
-// checked, until a large enough block is found.
-uint16_t Heap::Merge(int i, int want) {
-    _SHO_CHUNK& e = t_[i];
-    if (e.wCtl & kCtlMerged) return 0;
-    uint8_t* mem = e.pMem;
-    // The first free block large enough as the blocks stand; coalescing a run
-    // before it leaves it where it is.
-    int fit = FirstFit(mem, 1, kEndWord, want);
-    for (int pos = 1;;) {
-        int rb = RunNext(mem, BitOf(pos));
-        int run = rb < kMapBits ? WordAt(rb) : kEndWord;
-        int w = fit < run ? fit : kEndWord;
-        if (w != kEndWord) {
-            if (!Sound(mem, w) || !IsFree(mem, w)) {
-                u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
-                return MVERR_SHO_DAMAGED;
-            }
-            SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | w));
-            return 0;
-        }
-        if (run == kEndWord) break;
-        w = run;
-        if (!Sound(mem, w) || !IsFree(mem, w)) {
-            u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
-            return MVERR_SHO_DAMAGED;
-        }
-        int size = SizeOf(Word(mem, w));
-        for (int nw = w + 2 + size; nw != kEndWord && IsFree(mem, nw); nw = w + 2 + size) {
-            if (!Sound(mem, nw)) {
-                u_->_ErrStat_report(kSrcMerge, MVERR_SHO_DAMAGED);
-                return MVERR_SHO_DAMAGED;
-            }
-            Unmap(mem, nw);
-            size += SizeOf(Word(mem, nw)) + 2;
-            SetBlock(mem, w, size, false);
-        }
-        ClearRunBit(mem, BitOf(w));
-        if (size >= want) {
-            SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | w));
-            return 0;
-        }
-        pos = w + 2 + size;
-    }
-    // Fully merged: the rover goes to the first of the largest free blocks.
-    SetCtl(i, uint16_t((e.wCtl & ~kCtlRover) | FirstLargest(mem) | kCtlMerged));
-    return 0;
-}
-
-// The allocation passed over the entries from to upto: each chunk among
-// them not merged has no free neighbours and no free block large enough, so
-// a visit would have merged it fully. Its key stays what it was.
-void Heap::MergeSkipped(int from, int upto) {
-    if (from >= upto) return;
-    int k0 = from >> 6, k1 = (upto - 1) >> 6;
-    for (int k = k0; k <= k1; ++k) {
-        uint64_t bits = x_->unmerged[k];
-        if (k == k0) bits &= ~uint64_t(0) << (from & 63);
-        if (k == k1) bits &= ~uint64_t(0) >> (63 - ((upto - 1) & 63));
-        x_->unmerged[k] &= ~bits;
-        for (; bits; bits &= bits - 1) {
-            _SHO_CHUNK& e = t_[k * 64 + __builtin_ctzll(bits)];
-            e.wCtl = uint16_t((e.wCtl & ~kCtlRover) | FirstLargest(e.pMem) | kCtlMerged);
-        }
-    }
-}
-
-// The entries moved up by one from position 0 on (a chunk was put first),
-// or down by one above position i (entry i was removed).
-void Heap::ShiftUnmerged(bool up, int i) {
-    uint64_t* m = x_->unmerged;
-    constexpr int kWords = kLeaves / 64;
-    if (up) {
-        for (int k = kWords - 1; k >= 0; --k)
-            m[k] = (m[k] << 1) | (k ? m[k - 1] >> 63 : 0);
-        return;
-    }
-    for (int k = i >> 6; k < kWords; ++k) {
-        uint64_t down = (m[k] >> 1) | (k + 1 < kWords ? m[k + 1] << 63 : 0);
-        uint64_t keep = k == i >> 6 ? (uint64_t(1) << (i & 63)) - 1 : 0;
-        m[k] = (m[k] & keep) | (down & ~keep);
-    }
 }
 
 // Allocates a small block of want words (even, at most 7500). On failure
@@ -823,56 +662,90 @@ void Heap::ShiftUnmerged(bool up, int i) {
 // has been reported.
 void* Heap::AllocSmall(int want, bool zero, uint16_t* err) {
     uint8_t* data = nullptr;
-    for (int from = 0;;) {
-        int i = FindFirst(from, want);
-        if (i < 0 || i >= Count()) i = Count();
-        MergeSkipped(from, i);
-        if (i == Count()) {
+    int span = SpanOf(want);
+    int units = UnitsOf(span);
+    int up = ClassUp(units);
+    int own = ClassOf(units);
+    int i = FindFirst(0, up), w = 0;
+    if (i >= 0) {
+        // A block of the request's own class fits closer.
+        if (own < up) w = FitInClass(i, own, span);
+        if (!w) w = Side(t_[i].pMem)->head[FirstClass(t_[i].pMem, up)];
+    } else {
+        // No class that surely fits: the request's own class may hold a
+        // block large enough.
+        for (int from = 0, k = 0; own < up && k < kOwnClassChunks; ++k) {
+            int j = FindFirst(from, own);
+            if (j < 0) break;
+            if ((w = FitInClass(j, own, span))) {
+                i = j;
+                break;
+            }
+            from = j + 1;
+        }
+        if (i < 0) {
             if (!AddChunk()) {
                 *err = MVERR_NO_MEMORY;
                 return nullptr;
             }
             i = 0;
+            w = kFirstWord;
         }
-        _SHO_CHUNK& e = t_[i];
-        int r = e.wCtl & kCtlRover;
-        bool fits = r >= 1 && r < kEndWord && IsFree(e.pMem, r) && SizeOf(Word(e.pMem, r)) >= want;
-        if (!fits && !(e.wCtl & kCtlMerged)) {
-            if (uint16_t d = Merge(i, want)) {
-                u_->_ErrStat_report(kSrcAllocSmall, d);
-                *err = d;
-                return nullptr;
-            }
-            r = e.wCtl & kCtlRover;
-            fits = r < kEndWord && IsFree(e.pMem, r) && SizeOf(Word(e.pMem, r)) >= want;
-        }
-        if (fits) {
-            if (!Take(i, r, want, zero, &data)) {
-                *err = MVERR_SHO_DAMAGED_ALLOC;
-                return nullptr;
-            }
-            return data;
-        }
-        from = i + 1;
     }
+    if (!Take(i, w, want, zero, &data)) {
+        *err = MVERR_SHO_DAMAGED_ALLOC;
+        return nullptr;
+    }
+    return data;
 }
 
-// Frees the small block at w of entry i; no pending-error test.
+// Frees the small block at w of entry i, coalesced with the free blocks on
+// either side; no pending-error test.
 void Heap::FreeSmall(int i, int w, uint16_t src) {
-    t_[i].wCtl &= ~kCtlMerged;
-    NoteMerged(i);
     uint8_t* mem = t_[i].pMem;
-    if (w < 1 || w >= kEndWord || !Sound(mem, w)) {
+    if (w < kFirstWord || w >= kEndWord || !Sound(mem, w)) {
         u_->_ErrStat_report(src, MVERR_SHO_DAMAGED);
-    } else if (!(Word(mem, w) & kHdrInUse)) {
-        u_->_ErrStat_report(src, MVERR_SHO_NOT_IN_USE);
-    } else {
-        int size = SizeOf(Word(mem, w));
-        SetBlock(mem, w, size, false);
-        MarkFree(mem, w, size);
-        NoteFree(mem, w);
+        return;
     }
-    SetKey(i, EntryKey(i));
+    uint16_t hdr = Word(mem, w);
+    if (!(hdr & kHdrInUse)) {
+        u_->_ErrStat_report(src, MVERR_SHO_NOT_IN_USE);
+        return;
+    }
+    int start = w, size = Span(hdr);
+    int next = w + 2 + size, prev = 0;
+    bool nextFree = next < kEndWord && IsFree(mem, next), prevFree = false;
+    if (w > kFirstWord) {
+        uint16_t ph = HeaderOf(Word(mem, w - 1));
+        prevFree = !(ph & kHdrInUse);
+        prev = w - 2 - Span(ph);
+    }
+    // Neighbours are checked before anything changes.
+    if ((nextFree && !NeighbourSound(mem, next)) ||
+        (prevFree && (!Sound(mem, prev) || !IsFree(mem, prev)))) {
+        u_->_ErrStat_report(src, MVERR_SHO_DAMAGED);
+        return;
+    }
+    if (nextFree) {
+        if (!ListTake(mem, next)) {
+            u_->_ErrStat_report(src, MVERR_SHO_DAMAGED);
+            return;
+        }
+        size += SizeOf(Word(mem, next)) + 2;
+    }
+    if (prevFree) {
+        if (!ListTake(mem, prev)) {
+            u_->_ErrStat_report(src, MVERR_SHO_DAMAGED);
+            if (nextFree) ListAdd(mem, next);
+            return;
+        }
+        size += SizeOf(Word(mem, prev)) + 2;
+        start = prev;
+    }
+    SetBlock(mem, start, size, false);
+    ListAdd(mem, start);
+    MarkFree(mem, start, size);
+    UpdateKey(i);
 }
 
 int32_t Heap::SizeNoTest(const void* h, bool* large) {
@@ -897,7 +770,13 @@ int32_t Heap::SizeAt(int i, const void* h, bool* large) {
 }
 
 // Resizes the small block h of entry i to n bytes (at most 15000); returns
-// the block's handle, or null after a failure (the block is unchanged).
+// the block's handle, or null after a failure (the block is unchanged). The
+// block grows into the free block after it when that makes it large enough,
+// else it moves; what it gives up joins the free block after it. The
+// contents are kept up to the smaller of n and the old size; every byte of
+// the block after that reads zero, so that a block cut down to a shorter
+// text holds no stale bytes after it that a writer of the whole block
+// would store.
 void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
     uint8_t* mem = t_[i].pMem;
     int w = WordOf(t_[i], h);
@@ -910,44 +789,18 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
         return nullptr;
     }
     int want = ((n + 3) & ~3) / 2;
-    int size = SizeOf(Word(mem, w));
-    int oldBytes = size * 2;
-    int rover = t_[i].wCtl & kCtlRover;
-    if (want > size) {
-        for (int nw = w + 2 + size; nw < kEndWord && IsFree(mem, nw); nw = w + 2 + size) {
-            if (!Sound(mem, nw)) {
-                u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_DAMAGED);
-                return nullptr;
-            }
-            int fsize = SizeOf(Word(mem, nw));
-            Unmap(mem, nw);
-            if (nw == rover) rover = nw + 2 + fsize;
-            size += fsize + 2;
-            SetBlock(mem, w, size, true);
-        }
-        SetCtl(i, uint16_t(((t_[i].wCtl & ~(kCtlRover | kCtlMerged))) | (rover & kCtlRover)));
-        MarkUsed(mem, w, size);
-    }
+    int wantSpan = SpanOf(want);
+    int oldBytes = SizeOf(Word(mem, w)) * 2;
+    int size = Span(Word(mem, w));
+    int keep = n < oldBytes ? n : oldBytes;
     int next = w + 2 + size;
     bool nextFree = next < kEndWord && IsFree(mem, next);
-    if (nextFree && !Sound(mem, next)) {
+    if (nextFree && !NeighbourSound(mem, next)) {
         u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_DAMAGED);
         return nullptr;
     }
-    if (size >= want + 2 || (size > want && nextFree)) {
-        int fw = w + 2 + want;
-        int fsize = size - want - 2 + (nextFree ? SizeOf(Word(mem, next)) + 2 : 0);
-        if ((nextFree && rover == next) || rover >= kEndWord) rover = fw;
-        if (nextFree) Unmap(mem, next);
-        SetBlock(mem, w, want, true);
-        SetBlock(mem, fw, fsize, false);
-        NoteFree(mem, fw, true);
-        MarkFree(mem, fw, fsize);
-        size = want;
-        SetCtl(i, uint16_t((t_[i].wCtl & ~(kCtlRover | kCtlMerged)) | (rover & kCtlRover)));
-    }
-    uint8_t* data = DataOf(mem, w);
-    if (size < want) {
+    int nextSize = nextFree ? SizeOf(Word(mem, next)) : 0;
+    if (wantSpan > size && !(nextFree && size + 2 + nextSize >= wantSpan)) {
         uint16_t err = 0;
         int entries = Count();
         uint8_t* nd = static_cast<uint8_t*>(AllocSmall(want, false, &err));
@@ -955,13 +808,30 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
             if (err == MVERR_NO_MEMORY) u_->_ErrStat_report(kSrcResize, MVERR_NO_MEMORY);
             return nullptr;
         }
-        std::memcpy(nd, data, size_t(oldBytes));
+        std::memcpy(nd, DataOf(mem, w), size_t(oldBytes));
+        std::memset(nd + keep, 0, size_t(want * 2 - keep));
         // A new chunk, if one was added, moved this block's entry up.
         FreeSmall(i + Count() - entries, w, kSrcResizeIn);
-        data = nd;
-        size = want;
+        return nd;
     }
-    if (size * 2 > oldBytes) std::memset(data + oldBytes, 0, size_t(size * 2 - oldBytes));
+    if (nextFree && (wantSpan > size || size > wantSpan)) {
+        if (!ListTake(mem, next)) {
+            u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_DAMAGED);
+            return nullptr;
+        }
+        size += nextSize + 2;
+    }
+    if (size > wantSpan) {
+        int fw = w + 2 + wantSpan, fsize = size - wantSpan - 2;
+        SetBlock(mem, fw, fsize, false);
+        ListAdd(mem, fw);
+        MarkFree(mem, fw, fsize);
+    }
+    SetBlock(mem, w, want, true);
+    MarkUsed(mem, w, want);
+    UpdateKey(i);
+    uint8_t* data = DataOf(mem, w);
+    std::memset(data + keep, 0, size_t(want * 2 - keep));
     return data;
 }
 
@@ -1110,7 +980,11 @@ void* MORVELL_UTIL::ShoReSize(void** holder, int32_t n) {
     if (large && n > kSmallMax) {
         uint8_t* old = heap.E(i).pMem;
         int32_t oldLen = LargeLen(old);
-        if (n <= oldLen && oldLen - n < kLargeKeep) return h;
+        if (n <= oldLen && oldLen - n < kLargeKeep) {
+            // The block stays; what lies after the new size reads zero.
+            std::memset(old + 8 + n, 0, size_t(oldLen - n));
+            return h;
+        }
         uint8_t* a = NewLarge(n);
         if (!a) {
             _ErrStat_report(kSrcResize, MVERR_NO_MEMORY);
@@ -1136,8 +1010,7 @@ void* MORVELL_UTIL::ShoReSize(void** holder, int32_t n) {
     void* nh = nullptr;
     ShoAlloc(&nh, n);
     if (!nh) return h;
-    int32_t newSize = heap.SizeNoTest(nh, &wasLarge);
-    std::memcpy(nh, h, size_t(oldSize < newSize ? oldSize : newSize));
+    std::memcpy(nh, h, size_t(oldSize < n ? oldSize : n));
     i = heap.Locate(h);
     if (i >= 0) {
         if (Heap::IsLarge(heap.E(i))) {
@@ -1195,10 +1068,10 @@ int MORVELL_UTIL::NextHeap(int* chunk, uint8_t** pos) {
         } else {
             int nw;
             if (!p) {
-                nw = 1;
+                nw = kFirstWord;
             } else {
                 int w = int((p - e.pMem) / 2);
-                nw = w + 2 + SizeOf(Word(e.pMem, w));
+                nw = w + 2 + Span(Word(e.pMem, w));
             }
             if (nw != kEndWord) {
                 if (nw > kEndWord || !Sound(e.pMem, nw)) {

@@ -147,6 +147,65 @@ TEST_F(HeapTest, ResizeSmallInPlaceAndByMoving) {
     EXPECT_EQ(mu.ShoSize(n), 12);
 }
 
+// A block cut down keeps its bytes up to the new size and reads zero after
+// it, up to its whole size: writers store whole blocks.
+TEST_F(HeapTest, ShrinkLeavesNothingAfterTheNewSize) {
+    struct {
+        int32_t from, to;
+    } cases[] = {
+        {12, 9},        // the same rounded size
+        {100, 41},      // in place, the rest split off
+        {20000, 16001}, // a large block kept (shrinks by less than 5000)
+        {30000, 14001}, // large to small
+        {40000, 20001}, // a new large allocation
+    };
+    for (auto& c : cases) {
+        uint8_t* h = nullptr;
+        mu.ShoAlloc(&h, c.from);
+        std::memset(h, 0xAB, size_t(c.from));
+        mu.ShoReSize(&h, c.to);
+        ASSERT_NE(h, nullptr);
+        int32_t size = mu.ShoSize(h);
+        ASSERT_GE(size, c.to);
+        int stale = 0;
+        for (int32_t k = 0; k < size; ++k)
+            stale += h[k] != (k < c.to ? 0xAB : 0);
+        EXPECT_EQ(stale, 0) << c.from << " to " << c.to;
+        mu.ShoFree(&h);
+    }
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
+// Records in blocks are packed to 4 bytes: the utility holder, a 4-byte
+// word, then pointers that callers store through by address. Whatever the
+// sizes before it, every small block puts those pointers on 8 bytes (a
+// misaligned pointer store is an error under the sanitizer); a large block
+// starts on 8 bytes.
+TEST_F(HeapTest, RecordPointersAreAlignedInEveryBlock) {
+    std::vector<void*> held;
+    for (int32_t n = 20; n + 11 <= 15000; n += n < 84 ? 1 : 37) {
+        void* h = nullptr;
+        mu.ShoAlloc(&h, n);
+        if (n % 3 == 0) mu.ShoReSize(&h, n / 3 + 20);
+        if (n % 3 == 1) mu.ShoReSize(&h, n + 11);
+        auto* field = reinterpret_cast<void**>(static_cast<uint8_t*>(h) + 12);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(field) % 8, 0u) << n;
+        *field = h;
+        if (n % 2) {
+            held.push_back(h);
+        } else {
+            mu.ShoFree(&h);
+        }
+    }
+    void* big = nullptr;
+    mu.ShoAlloc(&big, 40000);
+    *static_cast<void**>(big) = big;
+    mu.ShoFree(&big);
+    for (void*& h : held)
+        mu.ShoFree(&h);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
 TEST_F(HeapTest, FreeErrors) {
     void *a = nullptr, *other = nullptr;
     mu.ShoAlloc(&a, 16);
@@ -236,8 +295,8 @@ TEST_F(HeapTest, NewChunkIsTriedFirstAndWalkFollowsTheTable) {
     EXPECT_EQ(entries, 3);
 }
 
-TEST_F(HeapTest, FreeNeighboursMergeWhenAnAllocationNeedsThem) {
-    // 5000 + 5000 + 6000 words leave a tail of 359 words.
+TEST_F(HeapTest, FreeNeighboursMergeWhenFreed) {
+    // 5000 + 5000 + 6000 words leave a tail of 254 words.
     void *x1 = nullptr, *x2 = nullptr, *x3 = nullptr, *y = nullptr, *z = nullptr;
     mu.ShoAlloc(&x1, 10000);
     mu.ShoAlloc(&x2, 10000);
@@ -250,8 +309,19 @@ TEST_F(HeapTest, FreeNeighboursMergeWhenAnAllocationNeedsThem) {
     int entries = 0;
     mu.HeapUsage(nullptr, nullptr, nullptr, nullptr, &entries);
     EXPECT_EQ(entries, 1);
-    mu.ShoAlloc(&z, 700); // the rest of the merged block, where the rover now is
-    EXPECT_EQ(static_cast<uint8_t*>(z), static_cast<uint8_t*>(y) + 14004);
+    mu.ShoAlloc(&z, 700); // too large for the tail: the rest of the merged block
+    // 14000 bytes, 4 pad bytes, the trailer and the next header.
+    EXPECT_EQ(static_cast<uint8_t*>(z), static_cast<uint8_t*>(y) + 14008);
+    // Freed in any order, the blocks and the tail become one free block.
+    mu.ShoFree(&z);
+    mu.ShoFree(&x3);
+    mu.ShoFree(&y);
+    int chunk = 0;
+    uint8_t* pos = nullptr;
+    int blocks = 0;
+    while (mu.NextHeap(&chunk, &pos))
+        ++blocks;
+    EXPECT_EQ(blocks, 1);
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
 
@@ -301,166 +371,88 @@ TEST_F(HeapTest, ManyBlocksSurviveRandomTraffic) {
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
 
-// The plain algorithm over a model of the chunk table, word by word: the
-// heap must make the same choices (entry, word position, rover, merged flag)
-// and leave the same block layout, whatever it does to find them faster.
-class PlainHeap {
-public:
-    struct Chunk {
-        uint16_t ctl;
-        std::vector<uint16_t> w;
-    };
-    std::vector<Chunk> t;
-
-    static uint16_t Trailer(uint16_t h) { return uint16_t(~((h << 1) | (h >> 15))); }
-    static int Size(const Chunk& c, int w) { return c.w[size_t(w)] & 0x3FFF; }
-    static bool Free(const Chunk& c, int w) { return !(c.w[size_t(w)] & 0x4000); }
-    static void Set(Chunk& c, int w, int size, bool use) {
-        uint16_t h = uint16_t(size | (use ? 0x4000 : 0));
-        c.w[size_t(w)] = h;
-        c.w[size_t(w + 1 + size)] = Trailer(h);
-    }
-    static bool Fits(const Chunk& c, int want) {
-        int r = c.ctl & 0x3FFF;
-        return r < kEnd && Free(c, r) && Size(c, r) >= want;
-    }
-    static void Merge(Chunk& c, int want) {
-        if (c.ctl & 0x4000) return;
-        int largest = kEnd, largestSize = -1;
-        for (int w = 1; w != kEnd; w += 2 + Size(c, w)) {
-            if (!Free(c, w)) continue;
-            int s = Size(c, w);
-            for (int n = w + 2 + s; n != kEnd && Free(c, n); n = w + 2 + s) {
-                s += Size(c, n) + 2;
-                Set(c, w, s, false);
-            }
-            if (s >= want) {
-                c.ctl = uint16_t((c.ctl & ~0x3FFF) | w);
-                return;
-            }
-            if (s > largestSize) largestSize = s, largest = w;
-        }
-        c.ctl = uint16_t(largest | 0x4000);
-    }
-    // Returns (entry, header word) of the new block.
-    std::pair<int, int> Alloc(int want) {
-        for (size_t i = 0;; ++i) {
-            if (i == t.size()) {
-                Chunk c{uint16_t(1 | 0x4000), std::vector<uint16_t>(kEnd + 1, 0)};
-                Set(c, 1, 16364, false);
-                t.insert(t.begin(), c);
-                i = 0;
-            }
-            Chunk& c = t[i];
-            if (!Fits(c, want)) {
-                Merge(c, want);
-                if (!Fits(c, want)) continue;
-            }
-            int w = c.ctl & 0x3FFF, s = Size(c, w);
-            if (s >= want + 2) {
-                Set(c, w + 2 + want, s - want - 2, false);
-                s = want;
-            }
-            Set(c, w, s, true);
-            c.ctl = uint16_t(w + 2 + s);
-            return {int(i), w};
-        }
-    }
-    void FreeAt(int i, int w) {
-        t[size_t(i)].ctl &= ~0x4000;
-        Set(t[size_t(i)], w, Size(t[size_t(i)], w), false);
-    }
-    std::pair<int, int> Resize(int i, int w, int n) {
-        Chunk& c = t[size_t(i)];
-        int want = ((n + 3) & ~3) / 2, size = Size(c, w), rover = c.ctl & 0x3FFF;
-        if (want > size) {
-            for (int nw = w + 2 + size; nw < kEnd && Free(c, nw); nw = w + 2 + size) {
-                if (nw == rover) rover = nw + 2 + Size(c, nw);
-                size += Size(c, nw) + 2;
-                Set(c, w, size, true);
-            }
-            c.ctl = uint16_t(rover);
-        }
-        int next = w + 2 + size;
-        bool nextFree = next < kEnd && Free(c, next);
-        if (size >= want + 2 || (size > want && nextFree)) {
-            int fw = w + 2 + want;
-            int fs = size - want - 2 + (nextFree ? Size(c, next) + 2 : 0);
-            if ((nextFree && rover == next) || rover >= kEnd) rover = fw;
-            Set(c, w, want, true);
-            Set(c, fw, fs, false);
-            size = want;
-            c.ctl = uint16_t(rover);
-        }
-        if (size >= want) return {i, w};
-        size_t before = t.size();
-        std::pair<int, int> nb = Alloc(want);
-        FreeAt(i + int(t.size() - before), w);
-        return nb;
-    }
-    static constexpr int kEnd = 16367;
-};
-
 __attribute__((no_sanitize("address"))) uint16_t PeekWord(const uint8_t* p) {
     uint16_t v;
     std::memcpy(&v, p, 2);
     return v;
 }
 
-TEST_F(HeapTest, ChoicesAndLayoutMatchThePlainAlgorithm) {
-    PlainHeap plain;
+// Random traffic of the program's sizes: after every step the chunks are
+// laid out as the heap promises (every block sound, its data 4 bytes past
+// a multiple of 8 as the records need, sizes the
+// rounded requests, no two free blocks side by side), the contents are
+// intact, and the memory held stays close to the live bytes.
+TEST_F(HeapTest, LayoutStaysCoalescedAndTight) {
     constexpr int kSlots = 3000;
     std::vector<uint8_t*> slots(kSlots, nullptr);
-    std::vector<std::pair<int, int>> at(kSlots);
+    std::vector<int32_t> sizes(kSlots, 0);
     uint32_t r = 2024;
     auto next = [&] { return r = r * 1103515245u + 12345u, (r >> 8); };
-    // Entry and header word of a small handle of the real heap.
-    auto where = [&](const uint8_t* h) {
-        for (int i = 0; i < mu.m_nShoChunks; ++i) {
-            const uint8_t* m = mu.m_pShoChunks[i].pMem;
-            if (h >= m && h < m + 32738) return std::make_pair(i, int(h - m) / 2 - 1);
-        }
-        return std::make_pair(-1, -1);
+    // Block contents as they must be: slot s's own byte, then zeros.
+    std::vector<std::vector<uint8_t>> fill(256, std::vector<uint8_t>(15000));
+    for (int v = 0; v < 256; ++v)
+        std::memset(fill[size_t(v)].data(), v, 15000);
+    auto intact = [&](int s) {
+        return std::memcmp(slots[size_t(s)], fill[size_t(s % 256)].data(),
+                           size_t(sizes[size_t(s)])) == 0;
     };
-    auto sameLayout = [&] {
-        ASSERT_EQ(size_t(mu.m_nShoChunks), plain.t.size());
-        for (size_t i = 0; i < plain.t.size(); ++i) {
-            const PlainHeap::Chunk& c = plain.t[i];
-            ASSERT_EQ(mu.m_pShoChunks[i].wCtl, c.ctl) << i;
-            const uint8_t* m = mu.m_pShoChunks[i].pMem;
-            for (int w = 1; w != PlainHeap::kEnd; w += 2 + PlainHeap::Size(c, w)) {
-                ASSERT_EQ(PeekWord(m + 2 * w), c.w[size_t(w)]) << i << " " << w;
-                int t = w + 1 + PlainHeap::Size(c, w);
-                ASSERT_EQ(PeekWord(m + 2 * t), c.w[size_t(t)]) << i << " " << t;
+    auto checkLayout = [&] {
+        int chunk = 0, lastChunk = -1;
+        uint8_t* pos = nullptr;
+        bool lastFree = false;
+        long inUse = 0;
+        while (mu.NextHeap(&chunk, &pos)) {
+            if (mu.m_pShoChunks[chunk].wCtl & 0x8000) {
+                ++inUse;
+                lastChunk = -1;
+                continue;
             }
+            uint16_t hdr = PeekWord(pos);
+            bool free = !(hdr & 0x4000);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(pos + 2) % 8, 4u);
+            ASSERT_FALSE(free && lastFree && chunk == lastChunk) << "free blocks side by side";
+            inUse += !free;
+            lastFree = free;
+            lastChunk = chunk;
         }
+        ASSERT_EQ(mu.ErrStat_HowMany(), 0);
+        long live = 0;
+        for (auto* p : slots)
+            live += p != nullptr;
+        ASSERT_EQ(inUse, live);
     };
+    // The program's typical sizes first, then with some of up to 15000 bytes.
+    long live = 0, held = 0;
     for (int op = 0; op < 300000; ++op) {
+        if (op == 150000) mu.HeapUsage(&live, nullptr, &held, nullptr, nullptr);
         int s = int(next() % kSlots);
-        int n = next() % 20 ? int(next() % 1993) + 8 : int(next() % 15000) + 1;
-        int entries = mu.m_nShoChunks;
-        if (!slots[size_t(s)]) {
-            mu.ShoAlloc(&slots[size_t(s)], n);
-            at[size_t(s)] = plain.Alloc(((n + 3) & ~3) / 2);
-        } else if (next() % 2) {
-            mu.ShoFree(&slots[size_t(s)]);
-            plain.FreeAt(at[size_t(s)].first, at[size_t(s)].second);
+        int32_t n =
+            op < 150000 || next() % 20 ? int32_t(next() % 1993) + 8 : int32_t(next() % 15000) + 1;
+        uint8_t*& h = slots[size_t(s)];
+        if (h && next() % 2) {
+            ASSERT_TRUE(intact(s)) << op;
+            mu.ShoFree(&h);
+            sizes[size_t(s)] = 0;
         } else {
-            mu.ShoReSize(&slots[size_t(s)], n);
-            at[size_t(s)] = plain.Resize(at[size_t(s)].first, at[size_t(s)].second, n);
-        }
-        if (mu.m_nShoChunks != entries) // a new chunk moved the others up
-            for (size_t k = 0; k < at.size(); ++k)
-                if (slots[k] && int(k) != s) ++at[k].first;
-        if (slots[size_t(s)]) {
-            ASSERT_EQ(where(slots[size_t(s)]), at[size_t(s)]) << op;
+            if (h) {
+                ASSERT_TRUE(intact(s)) << op;
+            }
+            int32_t keep = sizes[size_t(s)] < n ? sizes[size_t(s)] : n;
+            mu.ShoReSize(&h, n);
+            ASSERT_NE(h, nullptr);
+            ASSERT_EQ(mu.ShoSize(h), (n + 3) & ~3) << op;
+            ASSERT_EQ(std::memcmp(h, fill[size_t(s % 256)].data(), size_t(keep)), 0) << op;
+            ASSERT_EQ(std::memcmp(h + keep, fill[0].data(), size_t(((n + 3) & ~3) - keep)), 0)
+                << op;
+            std::memset(h, uint8_t(s), size_t(n));
+            sizes[size_t(s)] = n;
         }
         if (op % 20000 == 0) {
-            ASSERT_NO_FATAL_FAILURE(sameLayout()) << op;
+            ASSERT_NO_FATAL_FAILURE(checkLayout()) << op;
         }
     }
-    ASSERT_NO_FATAL_FAILURE(sameLayout());
-    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    ASSERT_NO_FATAL_FAILURE(checkLayout());
+    EXPECT_LT(double(held), 1.35 * double(live));
 }
 
 #if defined(ZQ_ASAN)

@@ -246,6 +246,31 @@ TEST_F(StrTest, HeapStrings) {
     EXPECT_EQ(Stack(), (Pairs{{0x2612, 0xD002}, {0x2612, 0xD004}, {0x2614, 0xD004}}));
 }
 
+// A heap string set shorter leaves only zeros after its terminator, in the
+// same rounded block or a smaller one: writers store the whole block.
+TEST_F(StrTest, HeapStringSetShorterLeavesNoStaleTail) {
+    struct {
+        const char *before, *after;
+    } cases[] = {
+        {"New Profile", "Rate 1-5"}, // both fill a 12-byte block
+        {"Checkbox scale", "Reason"},
+        {"A much longer grid name than this", "Rooms"},
+    };
+    for (auto& c : cases) {
+        char* s = nullptr;
+        mu.ShoStrCpy(&s, c.before);
+        mu.ShoStrCpy(&s, c.after);
+        ASSERT_STREQ(s, c.after);
+        int32_t size = mu.ShoSize(s);
+        size_t len = std::strlen(c.after);
+        ASSERT_GT(size, int32_t(len));
+        EXPECT_EQ(std::string(s + len, size_t(size) - len), std::string(size_t(size) - len, '\0'))
+            << c.before << " -> " << c.after;
+        mu.ShoFree(reinterpret_cast<void**>(&s));
+    }
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
 TEST_F(StrTest, FormattedTextCodes) {
     struct {
         const char* code;
