@@ -290,6 +290,26 @@ struct FrameImpl {
     WindowPlace place;
     bool tabs = true;
     bool closed = false;
+    // Commands run inside commands (a dialog's button that runs one); what a
+    // command replaces (the menus, their keys, a closed child's window) may
+    // be the very object whose handler is on the stack, under modal loops
+    // that run deferred deletes: it is freed once the outermost command has
+    // returned.
+    int commandDepth = 0;
+    std::vector<QPointer<QObject>> retired;
+
+    void Retire(QObject* o) {
+        if (commandDepth > 0)
+            retired.emplace_back(o);
+        else
+            o->deleteLater();
+    }
+    void FreeRetired() {
+        std::vector<QPointer<QObject>> gone;
+        gone.swap(retired);
+        for (const auto& o : gone)
+            if (o) o->deleteLater();
+    }
 
     bool IsRecent(int id) const {
         return recent && id >= recentId && id < recentId + recent->Size();
@@ -339,19 +359,19 @@ struct FrameImpl {
     void BuildMenu(int id) {
         curMenu = id;
         // clear() only takes the menus' actions off the bar: the menus and
-        // their items go too. A menu whose command is running (File New
-        // chosen from the File menu) is still in use, so each is deleted once
-        // control is back in the event loop.
+        // their items go too. A menu or key whose command is running (File
+        // New chosen from the File menu) is still in use: retired.
         std::vector<QMenu*> old;
         for (QAction* a : win->menuBar()->actions())
             if (QMenu* m = a->menu()) old.push_back(m);
         win->menuBar()->clear();
         for (QMenu* m : old)
-            m->deleteLater();
+            Retire(m);
         menuTexts.clear();
         for (QAction* a : keyActions) {
             win->removeAction(a);
-            delete a;
+            a->setShortcut(QKeySequence());
+            Retire(a);
         }
         keyActions.clear();
         const MenuResource* m = FindMenu(id);
@@ -426,7 +446,10 @@ ChildFrame::~ChildFrame() {
         Impl()->Attach(nullptr);
         if (s->mdiArea()) s->mdiArea()->removeSubWindow(s);
         s->hide();
-        s->deleteLater();
+        if (frame_)
+            frame_->f_->Retire(s);
+        else
+            s->deleteLater();
     }
 }
 
@@ -514,6 +537,7 @@ FrameWnd::~FrameWnd() {
     if (f_->mdi) QObject::disconnect(f_->mdi, nullptr, nullptr, nullptr);
     f_->active = nullptr;
     f_->children.clear();
+    f_->FreeRetired();
     if (f_->win) {
         QMainWindow* w = f_->win;
         Impl()->Attach(nullptr);
@@ -883,6 +907,13 @@ CmdState FrameWnd::QueryCommand(int id) {
 
 bool FrameWnd::RunCommand(int id) {
     if (!Update(id, {}).enabled) return false;
+    struct Depth {
+        FrameImpl* f;
+        explicit Depth(FrameImpl* f) : f(f) { ++f->commandDepth; }
+        ~Depth() {
+            if (--f->commandDepth == 0) f->FreeRetired();
+        }
+    } depth(f_.get());
     OnBeforeCommand(id);
     if (f_->IsRecent(id)) {
         // The handler may change the list: take the path first.

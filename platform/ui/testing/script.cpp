@@ -2,6 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/frame.h"
+#include "platform/ui/internal.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPointer>
+
 #include <cstdlib>
 
 namespace pui::testing {
@@ -43,6 +55,25 @@ void CheckTextsFit(TopWnd& w, const char* when) {
                       << ": its text does not show whole: \"" << m.text << "\"";
 }
 
+bool gModalLoops = false;
+
+// The answer f gives, given from an event loop of its own when modal loops
+// are on.
+template <class F> auto InModalLoop(F&& f) -> decltype(f()) {
+    if (!gModalLoops) return f();
+    decltype(f()) out{};
+    QEventLoop loop;
+    QMetaObject::invokeMethod(
+        &loop,
+        [&] {
+            out = f();
+            loop.quit();
+        },
+        Qt::QueuedConnection);
+    loop.exec();
+    return out;
+}
+
 const bool kFitCheckInstalled = [] {
     SetDialogBuiltObserver([](TopWnd& w) { CheckTextsFit(w, "after its initialisation"); });
     return true;
@@ -60,6 +91,60 @@ Script::~Script() {
     if (!answers_.empty())
         ADD_FAILURE() << answers_.size() << " scripted answer(s) were never asked for; the first "
                       << "was for " << KindName(answers_.front().kind);
+}
+
+namespace {
+// The item of the command in the frame's menus, and the menu holding it.
+QAction* FindMenuItem(FrameWnd& frame, int command, QMenu** holder) {
+    auto* win = qobject_cast<QMainWindow*>(frame.Impl() ? frame.Impl()->widget.data() : nullptr);
+    if (!win) return nullptr;
+    std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
+        for (QAction* a : m->actions()) {
+            if (a->menu()) {
+                if (QAction* hit = find(a->menu())) return hit;
+            } else if (!a->isSeparator() && a->data().toInt() == command) {
+                *holder = m;
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    for (QAction* a : win->menuBar()->actions())
+        if (a->menu())
+            if (QAction* hit = find(a->menu())) return hit;
+    return nullptr;
+}
+} // namespace
+
+bool HasMenuItem(FrameWnd& frame, int command) {
+    QMenu* holder = nullptr;
+    return FindMenuItem(frame, command, &holder) != nullptr;
+}
+
+bool ChooseMenuItem(FrameWnd& frame, int command) {
+    QMenu* holder = nullptr;
+    QAction* item = FindMenuItem(frame, command, &holder);
+    if (!item) return false;
+    holder->popup(QPoint(0, 0)); // its items are updated as it opens
+    if (!item->isEnabled()) {
+        holder->hide();
+        return false;
+    }
+    holder->setActiveAction(item);
+    // The menu is still in use until the key's handling returns (Qt's own
+    // code writes to it after the command): freeing it sooner is a fault
+    // that the sanitizers cannot see in the library's code.
+    QPointer<QMenu> alive(holder);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(holder, &enter);
+    if (!alive)
+        ADD_FAILURE() << "the menu holding command " << command
+                      << " was freed while its item was being chosen";
+    return true;
+}
+
+void Script::SetModalLoops(bool on) {
+    gModalLoops = on;
 }
 
 const Request& Script::Last() const {
@@ -198,6 +283,10 @@ const Script::Answer* Script::Take(const Request& r) {
 }
 
 int Script::RunModal(TopWnd& w, const Request& r) {
+    return InModalLoop([&] { return AnswerModal(w, r); });
+}
+
+int Script::AnswerModal(TopWnd& w, const Request& r) {
     // A window that does its work from a message it posted to itself and
     // then ends (a progress window) asks nothing of the user.
     w.DeliverPosted();
@@ -228,80 +317,96 @@ int Script::RunModal(TopWnd& w, const Request& r) {
 }
 
 int Script::MessageBox(Wnd*, const Request& r, uint32_t style) {
-    const Answer* a = Take(r);
-    if (!a || a->cancel) return MessageBoxCancelAnswer(style);
-    bool offered = false;
-    for (int b : r.buttons)
-        offered |= b == a->button;
-    if (!offered) {
-        ADD_FAILURE() << "the script answered " << a->button << " to " << r.Describe();
-        return MessageBoxCancelAnswer(style);
-    }
-    return a->button;
+    return InModalLoop([&]() -> int {
+        const Answer* a = Take(r);
+        if (!a || a->cancel) return MessageBoxCancelAnswer(style);
+        bool offered = false;
+        for (int b : r.buttons)
+            offered |= b == a->button;
+        if (!offered) {
+            ADD_FAILURE() << "the script answered " << a->button << " to " << r.Describe();
+            return MessageBoxCancelAnswer(style);
+        }
+        return a->button;
+    });
 }
 
 bool Script::FileDialog(Wnd*, const Request& r, FileDialogArgs& args) {
-    const Answer* a = Take(r);
-    if (!a || a->cancel || a->paths.empty()) return false;
-    args.fileNames = a->paths;
-    args.fileName = a->paths.front();
-    if (a->filterIndex) args.filterIndex = a->filterIndex;
-    // A typed name without an extension takes the default one.
-    if (!args.defaultExt.empty()) {
-        for (auto& p : args.fileNames) {
-            size_t slash = p.find_last_of('/');
-            size_t dot = p.find_last_of('.');
-            if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-                p += "." + args.defaultExt;
+    return InModalLoop([&]() -> bool {
+        const Answer* a = Take(r);
+        if (!a || a->cancel || a->paths.empty()) return false;
+        args.fileNames = a->paths;
+        args.fileName = a->paths.front();
+        if (a->filterIndex) args.filterIndex = a->filterIndex;
+        // A typed name without an extension takes the default one.
+        if (!args.defaultExt.empty()) {
+            for (auto& p : args.fileNames) {
+                size_t slash = p.find_last_of('/');
+                size_t dot = p.find_last_of('.');
+                if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+                    p += "." + args.defaultExt;
+            }
+            args.fileName = args.fileNames.front();
         }
-        args.fileName = args.fileNames.front();
-    }
-    return true;
+        return true;
+    });
 }
 
 bool Script::FolderDialog(Wnd*, const Request& r, std::string& folder) {
-    const Answer* a = Take(r);
-    if (!a || a->cancel || a->paths.empty()) return false;
-    folder = a->paths.front();
-    return true;
+    return InModalLoop([&]() -> bool {
+        const Answer* a = Take(r);
+        if (!a || a->cancel || a->paths.empty()) return false;
+        folder = a->paths.front();
+        return true;
+    });
 }
 
 bool Script::ColourDialog(Wnd*, const Request& r, Colour& c) {
-    const Answer* a = Take(r);
-    if (!a || a->cancel) return false;
-    c = a->colour;
-    return true;
+    return InModalLoop([&]() -> bool {
+        const Answer* a = Take(r);
+        if (!a || a->cancel) return false;
+        c = a->colour;
+        return true;
+    });
 }
 
 bool Script::FontDialog(Wnd*, const Request& r, FontChoice& f) {
-    const Answer* a = Take(r);
-    if (!a || a->cancel) return false;
-    f = a->font;
-    return true;
+    return InModalLoop([&]() -> bool {
+        const Answer* a = Take(r);
+        if (!a || a->cancel) return false;
+        f = a->font;
+        return true;
+    });
 }
 
 bool Script::PrintDialog(Wnd*, const Request& r, PrintChoice& p) {
-    const Answer* a = Take(r);
-    if (!a || a->cancel) return false;
-    p = a->print;
-    return true;
+    return InModalLoop([&]() -> bool {
+        const Answer* a = Take(r);
+        if (!a || a->cancel) return false;
+        p = a->print;
+        return true;
+    });
 }
 
 uint32_t Script::DragDrop(Wnd*, const Request& r, const ClipData& d, uint32_t allowed) {
-    const Answer* a = Take(r);
-    if (!a || a->cancel || !a->drop) return kDropNone;
-    auto action = a->drop;
-    return action(d) & allowed;
+    return InModalLoop([&]() -> uint32_t {
+        const Answer* a = Take(r);
+        if (!a || a->cancel || !a->drop) return kDropNone;
+        auto action = a->drop;
+        return action(d) & allowed;
+    });
 }
 
 int Script::PopupMenu(Wnd*, const Request& r, const MenuItem&, int, int) {
-    const Answer* a = Take(r);
-    if (!a || a->cancel) return 0;
-    for (int b : r.buttons)
-        if (b == a->button) return a->button;
-    ADD_FAILURE() << "the script chose " << a->button << ", not an enabled item of "
-                  << r.Describe();
-    return 0;
+    return InModalLoop([&]() -> int {
+        const Answer* a = Take(r);
+        if (!a || a->cancel) return 0;
+        for (int b : r.buttons)
+            if (b == a->button) return a->button;
+        ADD_FAILURE() << "the script chose " << a->button << ", not an enabled item of "
+                      << r.Describe();
+        return 0;
+    });
 }
 
 } // namespace pui::testing

@@ -27,7 +27,18 @@
 #include <string>
 #include <vector>
 
+namespace pui {
+class FrameWnd;
+}
+
 namespace pui::testing {
+
+// The frame's menu bar as the user works it: whether the current menus hold
+// an item for the command, and choosing it (its menu opened, which updates
+// its items, and the item chosen with Enter); false when there is no such
+// item or it is disabled.
+bool HasMenuItem(FrameWnd& frame, int command);
+bool ChooseMenuItem(FrameWnd& frame, int command);
 
 class Script : public Seam {
 public:
@@ -54,6 +65,12 @@ public:
     Script& Popup(int command);
     // Answers the next request, of that kind, as the user's Cancel.
     Script& Cancel(RequestKind kind);
+
+    // On: every answer is given from inside an event loop of its own, as
+    // the program's modal loops run, so that what the program posted
+    // meanwhile (messages, timers, deferred deletes) is delivered where it
+    // would be on screen. Off (the default): answers are given at once.
+    static void SetModalLoops(bool on);
 
     const std::vector<Request>& Shown() const { return shown_; }
     // Modal windows that ended by themselves from what they posted to
@@ -90,6 +107,7 @@ private:
     };
     // The next answer when it fits the request; null (and a failure) otherwise.
     const Answer* Take(const Request& r);
+    int AnswerModal(TopWnd& w, const Request& r);
     Script& Add(Answer a);
 
     Seam* previous_ = nullptr;
