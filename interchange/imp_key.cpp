@@ -4,6 +4,7 @@
 // keys and for the forms' unique IDs.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "answers/ans_access.h"
@@ -388,8 +389,16 @@ int Keyer::ImportKey(int32_t record) {
 int Keyer::StoredKey(int32_t form) {
     MORVELL_UTIL* u = U();
     std::memset(key_, 0, sizeof key_);
-    if (kind_ == -4) {
+    if (kind_ == -4 && !text_) {
         std::memcpy(key_, &form, 4);
+        return 0;
+    }
+    if (kind_ == -4) {
+        // Read through an import key field, the form number is compared as
+        // the text it is written as.
+        keyText_ = std::to_string(form);
+        const char* p = keyText_.c_str();
+        std::memcpy(key_, &p, sizeof p);
         return 0;
     }
     if (m_.keyField > 0 || kind_ == SC_WRITTEN) {

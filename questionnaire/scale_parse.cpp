@@ -236,6 +236,12 @@ int RunParser(const SCALE_RCD* s, const char* text, void* out, bool store, int o
                 result = SC_ANS_UNUSABLE;
                 break;
             }
+            // No rating and no Not applicable position lies this far out,
+            // and such a number would not fit an int.
+            if (f > 100000.f || f < -100000.f) {
+                result = f > 0 ? SC_ANS_ABOVE : SC_ANS_BELOW;
+                break;
+            }
             int v = static_cast<int>(f);
             if (Scale_HasNa(s) && Scale_IsNaPos(s, v)) {
                 Scale_SetAnsNa(s, P.value, 1);

@@ -247,6 +247,19 @@ TEST_F(ImpKeyTest, KeyRulesDecideTheFormsRecordsFill) {
     }
 }
 
+TEST_F(ImpKeyTest, AFormNumberKeyReadThroughAKeyFieldIsMatchedAsText) {
+    // Field 1 feeds the form number; the key is field 2's raw text.
+    IMPORT_RUN* r = Csv("f,k\r\n1,3\r\n2,x\r\n3,9\r\n4,1\r\n", {-1, 0}, "numbers.csv");
+    ASSERT_NE(r, nullptr);
+    KeyOn(r, -1, kNotMatchedSkip);
+    r->working.keyField = 2;
+    EXPECT_EQ(Scan(r), 0);
+    std::vector<int> d = Dispositions(r);
+    d.erase(d.begin());
+    EXPECT_EQ(d, (std::vector<int>{3, IMP_REJ_NOFIND, IMP_REJ_NOFIND, 1}));
+    EXPECT_EQ(TopError(), 0);
+}
+
 TEST_F(ImpKeyTest, TheKeyingLogNamesTheExceptions) {
     IMPORT_RUN* r = Keyed("alpha,10\r\nALPHA,11\r\nAlpha,12\r\ndelta,5\r\n", 1 | kNotMatchedAdd);
     ASSERT_NE(r, nullptr);

@@ -82,7 +82,10 @@ TEST_F(ScaleParseTest, RatingAndNumbers) {
                  {"3", 0, 30},
                  {"2.5", -8, kScRatingEmpty},
                  {"0", -5, kScRatingEmpty},
-                 {"7", -4, kScRatingEmpty}};
+                 {"7", -4, kScRatingEmpty},
+                 // Whole numbers beyond an int are above or below, too.
+                 {"5442144815169337272", -4, kScRatingEmpty},
+                 {"-5442144815169337272", -5, kScRatingEmpty}};
     for (const Case& c : cases) {
         int16_t v = 1;
         EXPECT_EQ(Scale_ParseAnsText(r, c.text, &v, 0, 0, nullptr, nullptr, nullptr, work),
