@@ -8,6 +8,7 @@
 
 #include "platform/ui/ui.h"
 
+class CProxSpell;
 struct ENTRY_SESSION;
 struct QST_RCD;
 struct SCALE_RCD;
@@ -103,6 +104,16 @@ protected:
 // corrections are stored as answers and the saved position becomes current
 // again. 0, or an error code (after Ent_FileError).
 int Ent_RunSpellCheck(ENTRY_SESSION* s, pui::Wnd* parent);
+// A spell-check session over the program's lexicons, set up from the
+// spelling options; null when the dictionaries could not be opened (after
+// saying so). The caller frees *ignPath (a heap text) after Destroy.
+CProxSpell* Ent_OpenSpeller(pui::Wnd* parent, char** ignPath);
+// Checks the formatted text in buf (size bytes) word by word, each unknown
+// word offered in the spell-check dialog (1397, with that caption unless it
+// is empty; where heads the text shown). Corrections are made in buf.
+enum : int { kSpellEdited = 1, kSpellCancelled = 2 };
+int Ent_SpellText(CProxSpell* sp, pui::Wnd* parent, const std::string& caption,
+                  const std::string& where, char* buf, int size);
 // The spell check command: the range dialog, then the check.
 void Ent_SpellCheckCmd(ENTRY_SESSION* s, pui::Wnd* parent);
 // The lexicon folder of the program (with its trailing '/').

@@ -65,9 +65,11 @@ public:
         });
     }
     std::string replacement;
+    std::string caption; // another than the template's
 
 protected:
     bool OnInitDialog() override {
+        if (!caption.empty()) SetText(caption);
         SetItemText(4301, where_);
         SetItemText(4302, sp_->CurrentWord());
         ListBox box(Item(4304));
@@ -81,29 +83,70 @@ private:
     std::string where_;
 };
 
-CProxSpell* OpenSpeller(char** ignPath) {
+} // namespace
+
+CProxSpell* Ent_OpenSpeller(pui::Wnd* parent, char** ignPath) {
     static bool bound = false;
     if (!bound) {
         Lexwarden_SetGlobalMv(App_GetUtil());
         bound = true;
     }
+    MORVELL_UTIL* u = App_GetUtil();
     const std::string lex = Ent_LexiconFolder();
-    if (Lexwarden_IgnoreAllToFile(lex.c_str(), ignPath) != 0) return nullptr;
     CProxSpell* sp = nullptr;
-    if (Create(&sp, lex.c_str(), *ignPath) != 0) {
-        Destroy(&sp);
-        return nullptr;
+    if (Lexwarden_IgnoreAllToFile(lex.c_str(), ignPath) == 0 &&
+        Create(&sp, lex.c_str(), *ignPath) == 0) {
+        APP_OPTIONS* o = App_GetOptions();
+        uint32_t opts = o ? o->spellOptions : LW_OPT_DEFAULT;
+        uint16_t lexFlags = o && o->spellLex ? o->spellLex : uint16_t(LW_LEX_DEFAULT);
+        sp->StartInit(&opts, &lexFlags);
+        for (int i = 0; o && i < 5; ++i)
+            if (o->userDicts[i] && *o->userDicts[i] && pbase::FileExists(o->userDicts[i]))
+                sp->OpenClam(o->userDicts[i], o->spellAddToDict == i + 1);
+        sp->FinishInit();
     }
-    APP_OPTIONS* o = App_GetOptions();
-    uint32_t opts = o && o->spellOptions ? o->spellOptions : LW_OPT_DEFAULT;
-    uint16_t lexFlags = o && o->spellLex ? o->spellLex : uint16_t(LW_LEX_DEFAULT);
-    sp->StartInit(&opts, &lexFlags);
-    for (int i = 0; o && i < 5; ++i)
-        if (o->userDicts[i] && *o->userDicts[i] && pbase::FileExists(o->userDicts[i]))
-            sp->OpenClam(o->userDicts[i], o->spellAddToDict == i + 1);
-    sp->FinishInit();
-    return sp;
+    if (sp && !u->ErrStat_HowMany()) return sp;
+    u->ErrStat_Clear(3);
+    if (sp) Destroy(&sp);
+    u->ShoFree(ignPath);
+    pui::MessageBox(parent, "The spelling dictionaries could not be opened.", "Spell Check",
+                    pui::kMbOk | pui::kMbIconWarning);
+    return nullptr;
 }
+
+int Ent_SpellText(CProxSpell* sp, pui::Wnd* parent, const std::string& caption,
+                  const std::string& where, char* buf, int size) {
+    MORVELL_UTIL* u = App_GetUtil();
+    // The text as it reads, without its format codes.
+    auto shown = [u](const char* ptc) {
+        std::string out;
+        for (const char* p = ptc; !u->ErrStat_HowMany();) {
+            u->PtcSkipCodes(&p);
+            if (!*p) break;
+            out += *p++;
+        }
+        return out;
+    };
+    sp->StartString(buf);
+    bool edited = false;
+    for (int r; (r = sp->TestString()) != 1 && !u->ErrStat_HowMany();) {
+        CDEntSpellWord dlg(parent, sp, where + "  " + shown(buf));
+        if (!caption.empty()) dlg.caption = caption;
+        const int a = dlg.DoModal();
+        if (a == kIgnoreAll)
+            sp->AddIgnoreAll();
+        else if (a == kAdd)
+            sp->AddCustom();
+        else if (a == kChange)
+            edited |= sp->ChangeStr(LW_CHANGE, buf, size, dlg.replacement.c_str()) != 0;
+        else if (a != kIgnore)
+            return (edited ? kSpellEdited : 0) | kSpellCancelled;
+    }
+    if (u->ErrStat_HowMany()) u->ErrStat_Clear(3);
+    return edited ? kSpellEdited : 0;
+}
+
+namespace {
 
 // The text of slot q's part p in the form held in memory.
 std::string EditText(SURVEY_DATA_FILE* f, int q, int p) {
@@ -142,15 +185,8 @@ int Ent_RunSpellCheck(ENTRY_SESSION* s, pui::Wnd* parent) {
     if ((s->spellFirst != s->spellLast || s->spellFirst != s->curForm) && !Ent_FinishForm(s, 1))
         return 0;
     char* ignPath = nullptr;
-    CProxSpell* sp = OpenSpeller(&ignPath);
-    if (!sp || u->ErrStat_HowMany()) {
-        u->ErrStat_Clear(3);
-        if (sp) Destroy(&sp);
-        u->ShoFree(&ignPath);
-        pui::MessageBox(parent, "The spelling dictionaries could not be opened.", "Spell Check",
-                        pui::kMbOk | pui::kMbIconWarning);
-        return 0;
-    }
+    CProxSpell* sp = Ent_OpenSpeller(parent, &ignPath);
+    if (!sp) return 0;
     const int count = Ans_GetFormCount();
     const int step = s->spellLast < s->spellFirst ? -1 : 1;
     int code = 0;
@@ -185,25 +221,11 @@ int Ent_RunSpellCheck(ENTRY_SESSION* s, pui::Wnd* parent) {
             if (text.empty()) continue;
             char buf[LW_MAX_TEXT + 1];
             std::snprintf(buf, sizeof buf, "%s", text.c_str());
-            sp->StartString(buf);
-            bool edited = false;
-            for (int r; !cancelled && (r = sp->TestString()) != 1 && !u->ErrStat_HowMany();) {
-                char where[80];
-                std::snprintf(where, sizeof where, "Form %d, Q%d%s:", n, q,
-                              part ? " other blank" : "");
-                CDEntSpellWord dlg(parent, sp, where + std::string("  ") + buf);
-                const int a = dlg.DoModal();
-                if (a == kIgnoreAll)
-                    sp->AddIgnoreAll();
-                else if (a == kAdd)
-                    sp->AddCustom();
-                else if (a == kChange)
-                    edited |= sp->ChangeStr(LW_CHANGE, buf, int(sizeof buf),
-                                            dlg.replacement.c_str()) != 0;
-                else if (a != kIgnore)
-                    cancelled = true;
-            }
-            if (u->ErrStat_HowMany()) u->ErrStat_Clear(3);
+            char where[80];
+            std::snprintf(where, sizeof where, "Form %d, Q%d%s:", n, q, part ? " other blank" : "");
+            const int r = Ent_SpellText(sp, parent, std::string(), where, buf, int(sizeof buf));
+            cancelled = (r & kSpellCancelled) != 0;
+            const bool edited = (r & kSpellEdited) != 0;
             if (edited && std::strcmp(buf, text.c_str()) != 0) {
                 Ans_SdfSetAnsText(f, q, part, 1, buf, 0, 0, 0);
                 changed = true;

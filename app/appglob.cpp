@@ -1,4 +1,5 @@
 #include "app/appglob.h"
+#include "app/tools_cmds.h"
 
 #include "app/dlg_helpers.h"
 #include "platform/base/files.h"
@@ -496,6 +497,16 @@ void App_HelpPage(int n) {
 }
 
 // The path is one argument, never a command line.
+void App_OpenWebSite() {
+    const std::string url =
+        App_GetSettings().GetString("Help", "WebSite", "https://www.morvell.com/zentriq/users/");
+    // The opener of help pages opens any address in the desktop's browser.
+    auto open = g_env.openHelpPage ? g_env.openHelpPage : RealOpenHelpPage;
+    if (!url.empty() && open(url)) return;
+    pui::MessageBox(g_mainFrame, "The web site " + url + " could not be opened in a browser.",
+                    "Zentriq Web Site", pui::kMbOk | pui::kMbIconWarning);
+}
+
 bool App_DesktopOpen(const std::string& target) {
     const char* argv[] = {"xdg-open", target.c_str(), nullptr};
     pid_t pid;

@@ -76,10 +76,6 @@ public:
     int32_t pendingActivation = 1;
     int32_t maximiseNext = 1;
 
-    // The commands of the Edit, Insert, Document and Database menus whose
-    // parts come with later work: present, disabled by their update handler.
-    static const std::vector<int>& LaterCommands();
-
     // Document > Delete Document for the active document.
     void DeleteDocument();
     // Edit > Modify: the editor of the selected tree object or tile, and

@@ -16,6 +16,7 @@
 #include "app/objtree.h"
 #include "app/prefdlg.h"
 #include "app/pwddlg.h"
+#include "app/tools_cmds.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
 #include "editing/anchor_dlg.h"
@@ -128,21 +129,7 @@ const FRAME_OP_HOOKS& MainFrame_OpHooks() {
     return g_ops;
 }
 
-const std::vector<int>& CMainFrame::LaterCommands() {
-    // Each comes with the part of the program it reaches: printing and the
-    // document view (preview, zoom, page set-up), the editing dialogs, answer
-    // entry, the report model and dialogs, publishing, spell checking, the
-    // preferences, password and history dialogs.
-    static const std::vector<int> kLater = {
-        57605, 32975, 33125, 32955, 33032, 32979, 32980,
-    };
-    return kLater;
-}
-
 void CMainFrame::RegisterFrameCommands() {
-    for (int id : LaterCommands())
-        OnUpdateCmd(id, [](pui::CmdUI& ui) { ui.Enable(false); });
-
     // Database > Answer Entry: the session and its frame.
     OnCmd(32831, [] { AnsEnt_Open(); });
 
@@ -169,6 +156,36 @@ void CMainFrame::RegisterFrameCommands() {
         });
         OnUpdateCmd(id, [](pui::CmdUI& ui) { ui.Enable(View_ZoomDoc() != nullptr); });
     }
+    // The tool bar's Resize View: the zoom popup below its button.
+    OnCmd(32975, [this] {
+        if (TimedSaveReminder() || !View_ZoomDoc()) return;
+        const pui::MenuResource* m = pui::FindMenu(212);
+        if (!m || m->items.empty()) return;
+        const pui::Rect at = ToolButtonRect(0xE800, 32975);
+        PopupMenu(m->items[0], at.left, at.bottom, true);
+    });
+    OnUpdateCmd(32975, [](pui::CmdUI& ui) { ui.Enable(View_ZoomDoc() != nullptr); });
+    // Tools > Spell Check: the texts of the questionnaire being edited (answer
+    // entry checks the answers in its own frame).
+    OnCmd(32955, [this] {
+        if (TimedSaveReminder()) return;
+        DOCUMENT* d = ActiveDoc();
+        if (Doc_Kind(d) == DOC_QSTNR && !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1))
+            Spell_CheckQstnr(d, this);
+    });
+    OnUpdateCmd(32955, [this](pui::CmdUI& ui) {
+        ui.Enable(Doc_Kind(ActiveDoc()) == DOC_QSTNR &&
+                  !Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1));
+    });
+    OnCmd(33032, [this] {
+        if (TimedSaveReminder()) return;
+        Spell_RunOptions(this);
+    });
+    // Help > Zentriq Web Site: the makers' users page in the browser.
+    OnCmd(33125, [this] {
+        if (TimedSaveReminder()) return;
+        App_OpenWebSite();
+    });
     // File > Print Preview: the active document between preview and editing.
     OnCmd(32981, [this] {
         if (TimedSaveReminder()) return;
@@ -287,22 +304,25 @@ void CMainFrame::RegisterMenuCommands() {
                    ? d
                    : nullptr;
     };
-    OnCmd(32857, [this] {
-        if (TimedSaveReminder()) return;
-        int n = 0;
-        if (ActiveDoc(&n) && g_ops.docProperties) g_ops.docProperties(this, n, 0);
-    });
+    // File > Page Setup: a document's page and printer settings are its
+    // properties.
+    for (int id : {32857, 57605})
+        OnCmd(id, [this] {
+            if (TimedSaveReminder()) return;
+            int n = 0;
+            if (ActiveDoc(&n) && g_ops.docProperties) g_ops.docProperties(this, n, 0);
+        });
     OnCmd(32866, [this] {
         if (TimedSaveReminder()) return;
         int n = 0;
         if (ActiveDoc(&n) && g_ops.copyDocument) g_ops.copyDocument(this, n);
     });
-    for (int id : {32857, 32866})
+    for (int id : {32857, 57605, 32866})
         OnUpdateCmd(id, [editable, id](pui::CmdUI& ui) {
             int n = 0;
             ui.Enable(
                 editable(&n) && DocDlg_CanRun(n) &&
-                (id == 32857 ? g_ops.docProperties != nullptr : g_ops.copyDocument != nullptr));
+                (id != 32866 ? g_ops.docProperties != nullptr : g_ops.copyDocument != nullptr));
         });
     for (int id : {32864, 32924}) {
         OnCmd(id, [this] { DocDlg_Insert(this, DOC_QSTNR); });
@@ -635,6 +655,42 @@ bool PrivateClip(pui::ClipData* clip) {
 } // namespace
 
 void CMainFrame::RegisterEditCommands() {
+    // Edit > Inline Question (or Figure) Tiles and Page Graphic Tiles: the
+    // view modes of an editable document other than the automatic reports.
+    auto viewModeDoc = [this]() -> DOCUMENT* {
+        DOCUMENT* d = ActiveDoc();
+        if (!d || Doc_IsEditBlocked(d)) return nullptr;
+        if (Doc_Kind(d) == DOC_RPT && d->rpt && (d->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE)))
+            return nullptr;
+        return d;
+    };
+    OnCmd(32979, [this, viewModeDoc] {
+        if (TimedSaveReminder()) return;
+        if (DOCUMENT* d = viewModeDoc()) Doc_SetViewModeCmd(d, DOC_VIEW_INLINE);
+    });
+    OnUpdateCmd(32979, [viewModeDoc](pui::CmdUI& ui) {
+        const DOCUMENT* d = viewModeDoc();
+        ui.Enable(d != nullptr);
+        ui.SetCheck(d && d->viewMode == DOC_VIEW_INLINE ? 1 : 0);
+    });
+    // A web questionnaire has no page graphics: the reminder says so, once.
+    constexpr uint32_t kRemindWebPageGraphics = 128;
+    OnCmd(32980, [this, viewModeDoc] {
+        if (TimedSaveReminder()) return;
+        DOCUMENT* d = viewModeDoc();
+        if (!d) return;
+        if (Doc_WebSettings(d))
+            Edit_Remind(App_GetOptions(), kRemindWebPageGraphics, this, 1);
+        else
+            Doc_SetViewModeCmd(d, DOC_VIEW_PAGE_GRAPHICS);
+    });
+    OnUpdateCmd(32980, [viewModeDoc](pui::CmdUI& ui) {
+        const DOCUMENT* d = viewModeDoc();
+        const bool on = d && !(Doc_WebSettings(d) &&
+                               (App_GetOptions()->remindersShown & kRemindWebPageGraphics));
+        ui.Enable(on);
+        ui.SetCheck(on && d->viewMode == DOC_VIEW_PAGE_GRAPHICS ? 1 : 0);
+    });
     struct DEL_CMD {
         int command, op;
     };

@@ -1,6 +1,9 @@
 #include "app/textpal.h"
 
+#include "platform/ui/toolwnd.h"
+
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -207,6 +210,8 @@ CTextEditDlg::~CTextEditDlg() = default;
 bool CTextEditDlg::CreatePalette(pui::Wnd* owner) {
     if (Exists()) return true;
     if (!Create(owner)) return false;
+    // The palette serves the sheets and dialogs of the texts it edits.
+    pui::ServeModalWindows(*this, true);
     if (!focusListener_)
         focusListener_ = pui::AddFocusListener(
             [this](pui::Wnd* lost, pui::Wnd* gained) { OnFocusChange(lost, gained); });
@@ -520,8 +525,24 @@ void CTextEditDlg::FillStyles() {
 void CTextEditDlg::Place(Slot& s) {
     if (!Exists()) return;
     NoteUserMove();
+    // The owner where it stands now: it was shown or moved since the
+    // control was registered.
+    if (pui::Wnd* w = OwnerWindow(s); w && w->Exists()) {
+        const pui::Rect o = w->GetRect();
+        s.ownerRight = o.right;
+        s.ownerTop = o.top;
+    }
     const pui::Rect r = GetRect();
-    const int x = s.ownerRight + s.offsetX, y = s.ownerTop + s.offsetY;
+    int x = s.ownerRight + s.offsetX, y = s.ownerTop + s.offsetY;
+    // Never over the text box it serves: beside it instead.
+    if (s.control && s.control->Exists()) {
+        int bx = 0, by = 0;
+        s.control->ClientToScreen(bx, by);
+        const pui::Rect c = s.control->GetRect();
+        const pui::Rect box{bx, by, bx + c.Width(), by + c.Height()};
+        if (x < box.right && box.left < x + r.Width() && y < box.bottom && box.top < y + r.Height())
+            x = std::max(box.right, s.ownerRight) + 4;
+    }
     flags_ |= kFlagMoving;
     Move(pui::Rect{x, y, x + r.Width(), y + r.Height()});
     if (flags_ & kFlagActive) ShowNoActivate();

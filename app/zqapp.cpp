@@ -416,6 +416,9 @@ void CZQApp::SetPathAfterSave() {
     if (saved.empty() || !doc_) return;
     doc_->SetPathName(saved);
     doc_->SetFileRevision(5001);
+    // The tree's root names the project's file from now on.
+    if (pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd()))
+        ObjTree_SetRootText(App_DocList(), tree);
 }
 
 void CZQApp::OnFileSave() {

@@ -117,7 +117,8 @@ void CWexPub30Page::OnReset() {
 
 bool CWexPub30Page::OnWizardFinish() {
     if (!sheet_) return true;
-    if (!Validate() || !sheet_->CheckBeforeRun(this)) return false;
+    // The sheet ran the page's check (Validate) before Finish.
+    if (!sheet_->CheckBeforeRun(this)) return false;
     sheet_->RunPublish(this);
     return true;
 }

@@ -1,15 +1,24 @@
 // Dialogs built from templates, run modally through the seam or modeless.
 #include "platform/ui/internal.h"
+#include "platform/ui/toolwnd.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 
 #include <algorithm>
 
 namespace pui {
+
+namespace {
+// Kinds that show something and take no input.
+bool IsStaticKind(CtlKind k) {
+    return k == CtlKind::Label || k == CtlKind::Static || k == CtlKind::Icon;
+}
+} // namespace
 
 // ---- the top-level widget ----
 
@@ -53,6 +62,111 @@ void ZqDialog::moveEvent(QMoveEvent* e) {
 
 void ZqDialog::reject() {
     if (onClose) onClose();
+}
+
+// ---- windows that serve the modal window in front ----
+
+namespace {
+
+struct Follower {
+    TopWnd* wnd;
+    QPointer<QWidget> widget; // its window when it was last moved
+    QPointer<QWidget> home;   // that window's own parent
+};
+
+std::vector<Follower>& Followers() {
+    static std::vector<Follower> v;
+    return v;
+}
+
+std::vector<QPointer<ZqDialog>>& Modals() {
+    static std::vector<QPointer<ZqDialog>> v;
+    return v;
+}
+
+bool IsFollower(const QWidget* w) {
+    for (const Follower& f : Followers())
+        if (f.wnd->Impl()->widget == w) return true;
+    return false;
+}
+
+// Each serving window goes to the modal window in front, or back home.
+void FollowModals() {
+    auto& m = Modals();
+    m.erase(
+        std::remove_if(m.begin(), m.end(), [](const QPointer<ZqDialog>& d) { return d.isNull(); }),
+        m.end());
+    QWidget* front = m.empty() ? nullptr : m.back().data();
+    for (Follower& f : Followers()) {
+        QWidget* w = f.wnd->Impl()->widget;
+        if (!w) continue;
+        if (f.widget != w) {
+            f.widget = w;
+            f.home = w->parentWidget();
+        }
+        QWidget* to = front ? front : f.home.data();
+        if (w->parentWidget() == to) continue;
+        const bool shown = w->isVisible();
+        const QPoint at = w->pos(); // a window's place on the screen
+        w->setParent(to, w->windowFlags());
+        w->move(at);
+        if (shown) {
+            w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+            w->show();
+        }
+    }
+}
+
+void ForgetModal(ZqDialog* d) {
+    auto& m = Modals();
+    auto it = std::find(m.begin(), m.end(), d);
+    if (it == m.end()) return;
+    m.erase(it);
+    FollowModals();
+}
+
+} // namespace
+
+void ZqDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!isModal() || IsFollower(this)) return;
+    ForgetModal(this);
+    Modals().push_back(this);
+    FollowModals();
+}
+
+void ZqDialog::hideEvent(QHideEvent* e) {
+    QDialog::hideEvent(e);
+    ForgetModal(this);
+}
+
+// The serving windows leave before the children go with the window.
+ZqDialog::~ZqDialog() {
+    ForgetModal(this);
+}
+
+void ServeModalWindows(TopWnd& w, bool on) {
+    auto& f = Followers();
+    auto it = std::find_if(f.begin(), f.end(), [&w](const Follower& x) { return x.wnd == &w; });
+    if (on && it == f.end()) {
+        f.push_back(Follower{&w, nullptr, nullptr});
+        FollowModals();
+    } else if (!on && it != f.end()) {
+        QWidget* widget = w.Impl()->widget;
+        if (widget && it->widget == widget && widget->parentWidget() != it->home)
+            widget->setParent(it->home, widget->windowFlags());
+        f.erase(it);
+    }
+}
+
+bool IsBlockedByModal(const Wnd& w) {
+    FollowModals();
+    QWidget* modal = Modals().empty() ? QApplication::activeModalWidget() : Modals().back().data();
+    QWidget* win = w.Impl()->widget ? w.Impl()->widget->window() : nullptr;
+    if (!modal || !win) return false;
+    for (QWidget* p = win; p; p = p->parentWidget())
+        if (p == modal) return false;
+    return true;
 }
 
 // ---- TopWnd ----
@@ -162,17 +276,22 @@ bool Dialog::BuildControls() {
     const DialogTemplate* t = Template();
     QWidget* client = Impl()->widget;
     if (!t || !client) return false;
+    // A radio group runs from its first radio to the next radio marked as a
+    // group start, or to the first control that is neither a radio nor static
+    // (a label or a picture beside a radio, as in a row that names the
+    // choice, does not end it).
     int groupStart = -1;
-    CtlKind prev = CtlKind::Static;
+    bool inGroup = false;
     defId_ = 0;
     for (const TemplateControl& tc : t->controls) {
         auto c = ControlFactory::Make(*this, tc, client, DluToPixels(tc.rect));
         if (tc.kind == CtlKind::Radio) {
-            if (prev != CtlKind::Radio || (tc.styles & kStyleGroup))
-                groupStart = int(order_.size());
+            if (!inGroup || (tc.styles & kStyleGroup)) groupStart = int(order_.size());
             WndImpl::Of(c.get())->radioGroup = groupStart;
+            inGroup = true;
+        } else if (!IsStaticKind(tc.kind)) {
+            inGroup = false;
         }
-        prev = tc.kind;
         if (tc.styles & kStyleDefault) defId_ = tc.id;
         order_.push_back(c.get());
         if (tc.id != -1) byId_[tc.id] = c.get();

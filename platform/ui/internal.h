@@ -129,6 +129,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void reject() override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+public:
+    ~ZqDialog() override;
 };
 
 int KeyFromQt(int qtKey);

@@ -46,6 +46,10 @@ void PropertySheet::AddPage(PropertyPage* page) {
         QSignalBlocker b(d->tabs);
         d->tabs->addTab(ToQ(page->Caption()));
     }
+    // A page added to an open sheet that is taller than its pages so far:
+    // the sheet grows to it.
+    if (d->widget)
+        if (const DialogTemplate* t = page->Template()) PageGrew(DluToPixelsY(t->height));
 }
 
 PropertyPage::~PropertyPage() {
@@ -188,6 +192,9 @@ void PropertySheet::LayoutButtons() {
         if (wizard_ && order[i] == kIdWizNext) Item(kIdWizFinish).Move(r);
         x += w + gap;
     }
+    // A hidden Apply keeps the place it would have (Cancel's now), so that
+    // what is laid out by it follows the buttons' row.
+    if (!wizard_ && !Item(kIdApply).IsShown()) Item(kIdApply).Move(Item(kIdCancel).GetRect());
 }
 
 bool PropertySheet::BuildWindow(Wnd* parent, bool modal) {
@@ -328,15 +335,19 @@ void PropertySheet::OnButton(int id) {
         if (!cur) return;
         int r = id == kIdWizBack ? cur->OnWizardBack() : cur->OnWizardNext();
         if (r == -1) return;
+        // The page's check runs whether or not a page follows (it may add
+        // the pages that do).
+        if (!cur->OnKillActive()) return;
         int target = active_ + (id == kIdWizBack ? -1 : 1);
         if (r != 0)
             for (int i = 0; i < int(pages_.size()); ++i)
                 if (pages_[i]->TemplateId() == r) target = i;
-        Activate(target, true);
+        Activate(target, false);
         return;
     }
     case kIdWizFinish:
-        if (cur && !cur->OnWizardFinish()) return;
+        // The page's check first, as Next runs it.
+        if (cur && (!cur->OnKillActive() || !cur->OnWizardFinish())) return;
         EndDialog(kIdWizFinish);
         return;
     }

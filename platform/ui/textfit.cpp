@@ -7,6 +7,7 @@
 // holds the page) grows. A text that still cannot fit is shown elided, with
 // the whole text as its tool tip.
 #include "platform/ui/internal.h"
+#include "platform/ui/toolwnd.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -280,6 +281,105 @@ std::vector<TextMisfit> FindTextMisfits(TopWnd& w) {
     if (PropertySheet* s = w.AsSheet())
         for (int i = 0; i < s->GetPageCount(); ++i)
             if (PropertyPage* p = s->GetPage(i); p && p->Exists()) scan(*p, p->TemplateId());
+    return out;
+}
+
+namespace {
+
+// Controls that stand around others: group boxes, frames and panels.
+bool HoldsOthers(CtlKind k) {
+    return k == CtlKind::GroupBox || k == CtlKind::Frame || k == CtlKind::Custom;
+}
+
+std::string Describe(const Control* c) {
+    std::string s = "control " + std::to_string(c->Id());
+    const std::string text = c->GetText();
+    if (!text.empty() && IsTextKind(c->Kind())) s += " \"" + text + "\"";
+    return s;
+}
+
+} // namespace
+
+namespace {
+
+// A pixel of overlap is rounding, not a fault.
+bool Overlap(const QRect& a, const QRect& b) {
+    const QRect i = a.intersected(b);
+    return i.width() > 1 && i.height() > 1;
+}
+
+void ScanOverlaps(Dialog& d, std::vector<std::string>& out) {
+    QWidget* client = d.Impl()->widget;
+    if (!client) return;
+    const std::string where = "dialog " + std::to_string(d.TemplateId()) + ": ";
+    std::vector<std::pair<Control*, QRect>> shown;
+    for (Control* c : d.Controls()) {
+        QWidget* cw = WndImpl::Of(c)->widget;
+        if (!cw || cw->parentWidget() != client || !cw->isVisibleTo(client)) continue;
+        shown.push_back({c, cw->geometry()});
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            const auto& [a, ra] = shown[i];
+            const auto& [b, rb] = shown[j];
+            if (!Overlap(ra, rb)) continue;
+            if ((HoldsOthers(a->Kind()) && ra.contains(rb)) ||
+                (HoldsOthers(b->Kind()) && rb.contains(ra)))
+                continue;
+            out.push_back(where + Describe(a) + " and " + Describe(b) + " overlap");
+        }
+}
+
+} // namespace
+
+std::vector<std::string> FindOverlaps(TopWnd& w) {
+    std::vector<std::string> out;
+    if (Dialog* d = w.AsDialog()) ScanOverlaps(*d, out);
+    if (PropertySheet* s = w.AsSheet())
+        for (int i = 0; i < s->GetPageCount(); ++i)
+            if (PropertyPage* p = s->GetPage(i); p && p->Exists()) ScanOverlaps(*p, out);
+    return out;
+}
+
+std::vector<std::string> FindSheetFaults(TopWnd& w) {
+    std::vector<std::string> out;
+    PropertySheet* s = w.AsSheet();
+    if (!s || !s->Impl()->widget) return out;
+    const QRect inside = s->Impl()->widget->rect();
+    std::vector<std::pair<int, QRect>> buttons;
+    for (int id : {kIdOk, kIdCancel, kIdApply, kIdHelp, kIdWizBack, kIdWizNext, kIdWizFinish}) {
+        Control& b = s->Item(id);
+        QWidget* bw = WndImpl::Of(&b)->widget;
+        if (!bw || !b.IsShown() || bw->parentWidget() != s->Impl()->widget) continue;
+        buttons.push_back({id, bw->geometry()});
+        if (!inside.contains(bw->geometry()))
+            out.push_back("sheet \"" + s->GetText() + "\": button " + std::to_string(id) +
+                          " is not wholly inside the sheet");
+    }
+    for (int i = 0; i < s->GetPageCount(); ++i) {
+        PropertyPage* p = s->GetPage(i);
+        if (!p || !p->Exists()) continue;
+        QWidget* pw = p->Impl()->widget;
+        const std::string where = "dialog " + std::to_string(p->TemplateId()) + ": ";
+        auto text = [](const QRect& r) {
+            return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                   std::to_string(r.width()) + "x" + std::to_string(r.height()) + ")";
+        };
+        for (const auto& [id, r] : buttons)
+            if (Overlap(pw->geometry(), r))
+                out.push_back(where + "the page " + text(pw->geometry()) +
+                              " reaches over the sheet's button " + std::to_string(id) + " " +
+                              text(r));
+        // A control below the page's bottom is cut off, or stands where the
+        // buttons are.
+        const QRect room = pw->rect();
+        for (Control* c : p->Controls()) {
+            QWidget* cw = WndImpl::Of(c)->widget;
+            if (!cw || cw->parentWidget() != pw || !cw->isVisibleTo(pw)) continue;
+            if (!room.contains(cw->geometry()))
+                out.push_back(where + Describe(c) + " lies outside its page");
+        }
+    }
     return out;
 }
 

@@ -153,20 +153,13 @@ TEST_F(AppFrameTest, TooLongNameIsRefusedQuietly) {
     EXPECT_TRUE(s.Shown().empty());
 }
 
-TEST_F(AppFrameTest, LaterCommandsStayDisabled) {
+TEST_F(AppFrameTest, ImportAndExportCommandsReachTheirSheets) {
     Script s;
     ASSERT_TRUE(Start());
-    for (int active : {1, 2}) {
-        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, active);
-        for (int id : CMainFrame::LaterCommands()) {
-            EXPECT_FALSE(Frame()->QueryCommand(id).enabled) << id;
-            EXPECT_FALSE(Frame()->RunCommand(id)) << id;
-        }
-    }
     // The import and export sheets serve the Import from and Export to
     // commands and the batch imports.
-    for (int id : {32838, 32844, 32836, 32840, 32845, 32841, 32842, 32843, 33022, 32837, 32848,
-                   32849, 32851, 32852, 32853, 33037, 33038, 33084, 33085, 33086})
+    for (int id : {32838, 32844, 32836, 32840, 32845, 32841, 32842, 32843, 33022, 32837,
+                   32848, 32849, 32851, 32852, 32853, 33037, 33038, 33084, 33085, 33086})
         EXPECT_TRUE(Frame()->QueryCommand(id).enabled) << id;
     EXPECT_TRUE(Frame()->QueryCommand(57600).enabled);
     EXPECT_TRUE(Frame()->QueryCommand(32946).enabled);

@@ -3,6 +3,7 @@
 #include "editing_fixture.h"
 #include "app/intl.h"
 #include "app/textpal.h"
+#include "platform/ui/toolwnd.h"
 #include "editing/scale_util.h"
 #include "project/docops.h"
 #include "tiles/tile_number.h"
@@ -251,6 +252,38 @@ TEST_F(QstSheetTest, LabelFollowsTheTextUntilTyped) {
     });
     EXPECT_EQ(Label(1), "Age");
     EXPECT_TRUE(Qst_Get(Store(), 1)->flags & QST_F_LABEL_FLAG);
+}
+
+// The palette serves the modal sheet: it takes input while the sheet is in
+// front (its Translation list is the way to a second language) and stands
+// clear of the text box it formats.
+TEST_F(QstSheetTest, ThePaletteTakesInputBesideTheSheetAndLeavesItsTextBoxClear) {
+    FreshQuestions(1);
+    Paper({{1}});
+    Select({1});
+    CTextEditDlg& pal = TextPal_Get();
+    ASSERT_TRUE(pal.Exists());
+    Run(2, [&](pui::PropertySheet& s) {
+        pui::RichCtl& text = Page(s, kPageText).Rich(2000);
+        text.SetFocus();
+        pal.OnFocusChange(nullptr, &text);
+        ASSERT_TRUE(pal.IsCurrentEdit(&text));
+        EXPECT_FALSE(pui::IsBlockedByModal(pal));
+        int x = 0, y = 0;
+        text.ClientToScreen(x, y);
+        const pui::Rect box{x, y, x + text.GetRect().Width(), y + text.GetRect().Height()};
+        const pui::Rect p = pal.GetRect();
+        EXPECT_FALSE(p.left < box.right && box.left < p.right && p.top < box.bottom &&
+                     box.top < p.bottom)
+            << "the palette (" << p.left << "," << p.top << " " << p.Width() << "x" << p.Height()
+            << ") covers the text box (" << box.left << "," << box.top << " " << box.Width() << "x"
+            << box.Height() << ")";
+        EXPECT_TRUE(pal.Item(2310).Click()); // Bold
+        EXPECT_TRUE(s.Press(pui::kIdCancel));
+    });
+    // The sheet gone, the palette is a window of the program again.
+    EXPECT_TRUE(pal.Exists());
+    EXPECT_FALSE(pui::IsBlockedByModal(pal));
 }
 
 // ---- Scaled Entry ----

@@ -3,6 +3,7 @@
 // commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -105,8 +106,29 @@ TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
             EXPECT_NE(
                 general->GetItemText(CImp_General::kStatus).find("Found 2 fields and 3 records."),
                 std::string::npos);
-            general->CheckItem(CImp_General::kFirstData, false);
-            general->CheckItem(CImp_General::kFirstNames, true);
+            // Each row of choices is one group: one checked, a click moves it.
+            auto checked = [&](std::initializer_list<int> ids) {
+                std::string st;
+                for (int id : ids)
+                    st += general->IsItemChecked(id) ? 'x' : '-';
+                return st;
+            };
+            const auto first = {int(CImp_General::kFirstData), int(CImp_General::kFirstNames),
+                                int(CImp_General::kFirstSkip)};
+            const auto boxes = {int(CImp_General::kBoxesCombined),
+                                int(CImp_General::kBoxesSeparate), int(CImp_General::kBoxesNonSeq)};
+            EXPECT_EQ(checked(first), "x--");
+            const std::string boxesAtStart = checked(boxes);
+            EXPECT_EQ(std::count(boxesAtStart.begin(), boxesAtStart.end(), 'x'), 1);
+            EXPECT_TRUE(general->Item(CImp_General::kFirstNames).Click());
+            EXPECT_EQ(checked(first), "-x-");
+            EXPECT_TRUE(general->Item(CImp_General::kFirstData).Click());
+            EXPECT_EQ(checked(first), "x--");
+            EXPECT_TRUE(general->Item(CImp_General::kBoxesNonSeq).Click());
+            EXPECT_EQ(checked(boxes), "--x");
+            EXPECT_TRUE(general->Item(CImp_General::kBoxesCombined).Click());
+            EXPECT_EQ(checked(boxes), "x--");
+            EXPECT_TRUE(general->Item(CImp_General::kFirstNames).Click());
             EXPECT_TRUE(w.Press(pui::kIdWizNext));
             CImp_Fields* fields = Page<CImp_Fields>(w);
             ASSERT_TRUE(fields);
@@ -781,8 +803,8 @@ TEST_F(ImpSheetTest, TheRoleFieldsWithoutRowsAreStoredFromTheSource) {
     const int pages = store->webPagesQst;
     ASSERT_GT(pages, 0);
     const std::string n = "Q4S" + std::to_string(Qst_Get(store, 4)->scale) + "N=";
-    const std::string sdh = WriteSource("pages.sdh", n + "5&FID=A1&FPAGES=1\r\n" + n +
-                                                         "7&FID=A2&FPAGES=1;2\r\n");
+    const std::string sdh =
+        WriteSource("pages.sdh", n + "5&FID=A1&FPAGES=1\r\n" + n + "7&FID=A2&FPAGES=1;2\r\n");
     Script s;
     s.OpenFile(sdh).Sheet([&](pui::PropertySheet& w) {
         IMPORT_RUN* run = static_cast<CImpDlg&>(w).Run();

@@ -146,4 +146,38 @@ TEST(Sheet, WizardButtonsFollowThePages) {
     EXPECT_EQ(wiz.DoModal(), pui::kIdWizFinish);
 }
 
+// A wizard of one page whose Next and Finish both stand: each runs the page's
+// check, though no page follows.
+TEST(Sheet, OnePageWizardChecksThePageOnNextAndFinish) {
+    uitest::LoadTemplates();
+    struct CLonePage : CPageOne {
+        bool OnSetActive() override {
+            Sheet()->Item(pui::kIdWizNext).Show(true);
+            Sheet()->Item(pui::kIdWizNext).Enable(true);
+            Sheet()->ShowFinish(true);
+            Sheet()->Item(pui::kIdWizFinish).Enable(true);
+            return true;
+        }
+    } one;
+    Script s;
+    pui::PropertySheet wiz("Publish");
+    wiz.SetWizardMode();
+    wiz.AddPage(&one);
+    s.Sheet([&](pui::PropertySheet& w) {
+         EXPECT_TRUE(w.Press(pui::kIdWizNext));
+         EXPECT_EQ(s.Last().text, "Please type a name.");
+         EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+         EXPECT_EQ(s.Last().text, "Please type a name.");
+         EXPECT_FALSE(w.IsEnded());
+         one.Item(202).Type("Jo");
+         EXPECT_TRUE(w.Press(pui::kIdWizNext)); // passes, and nothing follows
+         EXPECT_EQ(w.GetActiveIndex(), 0);
+         w.Press(pui::kIdWizFinish);
+     })
+        .MsgBox(pui::kIdOk)
+        .MsgBox(pui::kIdOk);
+    EXPECT_EQ(wiz.DoModal(), pui::kIdWizFinish);
+    EXPECT_EQ(s.Shown().size(), 3u);
+}
+
 } // namespace

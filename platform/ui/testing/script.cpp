@@ -1,5 +1,7 @@
 #include "platform/ui/testing/script.h"
 
+#include "platform/ui/toolwnd.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/frame.h"
@@ -53,6 +55,8 @@ void CheckTextsFit(TopWnd& w, const char* when) {
     for (const TextMisfit& m : FindTextMisfits(w))
         ADD_FAILURE() << "dialog " << m.dialogId << ", control " << m.controlId << " " << when
                       << ": its text does not show whole: \"" << m.text << "\"";
+    for (const std::string& f : FindSheetFaults(w))
+        ADD_FAILURE() << f << " " << when;
 }
 
 bool gModalLoops = false;
