@@ -134,12 +134,13 @@ void ClearFor(const SCALE_RCD* s, void* value, int p) {
     if (s && (p == 0 || Scale_Kind(s) == SC_CHECKBOX)) Scale_ClearAnsValue(s, value, p);
 }
 
-// The screens question's old box bits as the text it keeps now: "1;3",
-// then ";Done" when bit 0 is set.
+// The screens question's old box bits as the text it keeps now: the
+// numbers of bits 1 to boxes - 1 that are set ("1;3"), then ";Done" when
+// bit 0 is set.
 int ScreensAsText(const SCALE_RCD* saved, const uint8_t* bits, void* value) {
     std::string t;
     const int boxes = saved->boxCount;
-    for (int k = 1; k < boxes - 1 && k < 8 * kAnsValueSize; ++k) {
+    for (int k = 1; k <= boxes - 1 && k < 8 * kAnsValueSize; ++k) {
         if (!(bits[k / 8] & (1 << (k % 8)))) continue;
         if (!t.empty()) t += ';';
         t += std::to_string(k);
@@ -931,6 +932,7 @@ void Ans_InstallHooks() {
 
     QST_STORE_HOOKS s = Qst_StoreHooks();
     s.codedAns = [](int q, int form, int* value) { return Ans_GetCodedAns(q, 0, form, value); };
+    s.canReadAns = [](int q, int form) { return Ans_CanReadAns(q, 0, form); };
     Qst_SetStoreHooks(&s);
     Qst_SetFormCountHook(Ans_GetFormCount);
 

@@ -331,7 +331,7 @@ void CQGrid_Entries::ShowEntries() {
         }
         ShowItem(kPeek, true);
         EnableItem(kPeek, true);
-        Scale_SetDescriptionText(scale, &Item(kPeek), sh_->DocLang(), 0);
+        Scale_SetDescriptionText(scale, &Item(kPeek), sh_->DocLang(), kScDescriptionLines);
     }
     // The order of the boxes.
     const int kind = scale ? Scale_Kind(scale) : 0;

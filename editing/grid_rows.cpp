@@ -978,7 +978,7 @@ void CQGrid_Cols::ShowCellExtra() {
         if (list.GetItemData(i) == c->scale) list.SetCurSel(i);
     filling_ = was;
     if (s)
-        Scale_SetDescriptionText(s, &Item(kPeek), sh_->CurLang(), 0);
+        Scale_SetDescriptionText(s, &Item(kPeek), sh_->CurLang(), kScDescriptionLines);
     else
         SetItemText(kPeek, "");
 }

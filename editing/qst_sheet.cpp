@@ -710,7 +710,7 @@ void CQuDlg_Scale::ShowScalePeek() {
     }
     const SCALE_RCD* s = (sh_->Flags() & CQuDlg::kNeedScale) ? nullptr : Scale();
     if (s)
-        Scale_SetDescriptionText(s, &Item(kPeek), sh_->CurLang(), 0);
+        Scale_SetDescriptionText(s, &Item(kPeek), sh_->CurLang(), kScDescriptionLines);
     else
         SetItemText(kPeek, "");
     const SCALE_LIST* l = Scales();

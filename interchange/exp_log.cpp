@@ -118,19 +118,24 @@ void ExpJob_LogHeader(EXP_JOB* job, int test) {
                 ? "    All written answers will be enclosed in quotes.\r\n"
                 : "    Written answers will be quoted only where needed to be unambiguous.\r\n");
     }
+    // In one field a database takes the boxes' numbers apart by blanks, a
+    // text file (and labels anywhere) by semicolons.
+    const bool blanks = (job->flags & (EXP_JOB_SQL | EXP_JOB_MDB)) && !(m.flags & EXP_MAP_LABELS);
     Add(job, (m.flags & EXP_MAP_SPLIT_BOXES)
                  ? "    Multiple-answer checkboxes will be output as 1's or 0's into separate "
                    "fields.\r\n"
-                 : "    Multiple-answer checkboxes will be output in one field with semicolon "
-                   "delimiters.\r\n");
+             : blanks ? "    Multiple-answer checkboxes will be output in one field with blank "
+                        "delimiters.\r\n"
+                      : "    Multiple-answer checkboxes will be output in one field with semicolon "
+                        "delimiters.\r\n");
     Add(job, (m.flags & EXP_MAP_LABELS)
                  ? "    Checkbox and Ranking answers will be output as string labels rather than "
                    "box numbers.\r\n"
                  : "    Checkbox and Ranking answers will be output as box numbers.\r\n");
     if (kind == EXP_KIND_MDB)
         Add(job, (m.flags & EXP_MAP_SHORT_NAMES)
-                     ? "    Field names will be truncated at 64 characters for .mbd.\r\n"
-                     : "    Field names transferred without change to .mdb.\r\n");
+                     ? "    Field names will be truncated at 64 characters for .sqlite.\r\n"
+                     : "    Field names transferred without change to .sqlite.\r\n");
     const int n = ExpJob_CountFields(job);
     job->truncations = FreeBlk(u, job->truncations);
     if (n > 0) {

@@ -111,8 +111,10 @@ PACKEDSTR* PackNames(const std::vector<std::string>& names) {
     return list;
 }
 
-// Delimited text and database sources.
-int IndexTable(IMPORT_RUN* run, void* window, Samples& smp, IMPORT_MAP* target) {
+// Delimited text and database sources. A text file's samples are kept twice:
+// from record 1, and in later from record 2 on, for a first record that
+// holds names or is skipped.
+int IndexTable(IMPORT_RUN* run, void* window, Samples& smp, Samples& later, IMPORT_MAP* target) {
     MORVELL_UTIL* u = U();
     const bool text = Imp_RunKind(run) == IMP_KIND_DELIMITED;
     if (text) {
@@ -138,7 +140,7 @@ int IndexTable(IMPORT_RUN* run, void* window, Samples& smp, IMPORT_MAP* target) 
     }
     if (run->recordCount <= 0 || run->fieldCount <= 0) return 0;
     if (run->fieldCount > kImpSampleSlots) {
-        smp.on = false;
+        smp.on = later.on = false;
         return 3;
     }
     static const char kTypeNames[6][16] = {"not importable", "text",      "integer",
@@ -153,8 +155,10 @@ int IndexTable(IMPORT_RUN* run, void* window, Samples& smp, IMPORT_MAP* target) 
             smp.Label(f, Fmt("%d [%s=%s]: ", f, name ? name : "", kTypeNames[cls <= 5 ? cls : 0]));
         } else {
             smp.Label(f, Fmt("Field %d: ", f));
+            later.Label(f, Fmt("Field %d: ", f));
         }
-        for (int r = 1; r <= run->recordCount && (smp.on || (names && r == 1)); ++r) {
+        bool more = smp.on, moreLater = text && later.on;
+        for (int r = 1; r <= run->recordCount && (more || moreLater || (names && r == 1)); ++r) {
             int rc = 0;
             buf[0] = 0;
             if (text) {
@@ -167,11 +171,10 @@ int IndexTable(IMPORT_RUN* run, void* window, Samples& smp, IMPORT_MAP* target) 
             if (rc > 0) return rc;
             if (Pending(u)) return Leave(u, kSrcIndex);
             Imp_CleanFieldText(buf.data(), 0);
-            if (names && r == 1) {
-                if (text) nameList.push_back(std::string(buf.data()).substr(0, kImpNameMax));
-                if (!smp.on) break;
-            }
-            if (!smp.Add(f, buf.data())) break;
+            if (names && r == 1 && text)
+                nameList.push_back(std::string(buf.data()).substr(0, kImpNameMax));
+            if (more) more = smp.Add(f, buf.data()) != 0;
+            if (moreLater && r > 1) moreLater = later.Add(f, buf.data()) != 0;
         }
     }
     if (text && names) {
@@ -617,6 +620,13 @@ void ImpMap_SetFormFields(IMPORT_MAP* m, const PACKEDSTR* names) {
     Assign(m, n, -1, 0, 0);
 }
 
+const char* Imp_FieldSample(const IMPORT_RUN* run, int field) {
+    if (!run || field < 1 || field > run->fieldCount) return nullptr;
+    const bool pastFirst = run->laterSamples && (run->working.flags & IMP_MAP_FIRST_MASK) != 0;
+    const PACKEDSTR* list = pastFirst ? run->laterSamples : run->samples;
+    return list ? PACKEDSTR::GetStr(list, field - 1) : nullptr;
+}
+
 int Imp_IndexSource(IMPORT_RUN* run, void* window, int noSamples, int toWorking) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcIndex)) return TopErr(u);
@@ -627,7 +637,8 @@ int Imp_IndexSource(IMPORT_RUN* run, void* window, int noSamples, int toWorking)
     run->flags &= ~IMP_RUN_WEB_BAD_NAME;
     run->sameLayout = run->sameQsts = 0;
     run->samples = FreeBlk(u, run->samples);
-    Samples smp;
+    run->laterSamples = FreeBlk(u, run->laterSamples);
+    Samples smp, later;
     if (!noSamples) smp.Start();
     IMPORT_MAP* target = toWorking ? &run->working : &run->automatic;
     FILE_PROGRESS* fp = Proj_GetFileProgress();
@@ -640,7 +651,8 @@ int Imp_IndexSource(IMPORT_RUN* run, void* window, int noSamples, int toWorking)
             fp->StartFP(static_cast<MV_HWND>(window), run->db->fieldCount, "Indexing", "", "");
             started = true;
         }
-        rc = IndexTable(run, window, smp, target);
+        if (!noSamples && kind == IMP_KIND_DELIMITED) later.Start();
+        rc = IndexTable(run, window, smp, later, target);
     } else if (kind == IMP_KIND_WEBFORM) {
         rc = IndexWebForm(run, window, smp, target);
     } else {
@@ -650,6 +662,8 @@ int Imp_IndexSource(IMPORT_RUN* run, void* window, int noSamples, int toWorking)
         if (!toWorking) ImpMap_SetKeyDefaults(target, run);
         if (smp.on && run->fieldCount > 0 && run->recordCount > 0)
             run->samples = smp.Pack(run->fieldCount);
+        if (later.on && run->fieldCount > 0 && run->recordCount > 0)
+            run->laterSamples = later.Pack(run->fieldCount);
         if (run->recordCount <= 0)
             rc = -1;
         else if (run->fieldCount <= 0)

@@ -188,7 +188,7 @@ void CImpQstScDlg::ShowSelected() {
     const SCALE_RCD* r =
         data > 0 && data <= kNotApplicable ? Scale_GetRecord(scales, int(data)) : nullptr;
     if (r) {
-        Scale_SetDescriptionText(r, &Item(kScaleDef), slot_, 0);
+        Scale_SetDescriptionText(r, &Item(kScaleDef), slot_, kScDescriptionLines);
     } else {
         SetItemText(kScaleDef, data > kNotApplicable ? "Not applicable" : "");
     }

@@ -741,6 +741,7 @@ void Imp_BeginPending(IMPORT_RUN* run) {
         run->qst = q;
     }
     run->samples = FreeBlk(u, run->samples);
+    run->laterSamples = FreeBlk(u, run->laterSamples);
     run->firstMismatch = 0;
     if ((run->flags & IMP_RUN_WEBFORM) && run->fieldNames) {
         const int n = PACKEDSTR::FindUnsorted(run->fieldNames, "FDOC", 0);
@@ -771,8 +772,7 @@ void Imp_LogQstMismatches(int question, int part) {
     IMPORT_RUN* run = gPending;
     if (!run) return;
     int field = 0;
-    if (Imp_MapEntry(run, question, part, &field))
-        Imp_LogFieldLine(run, field, question, part, 1);
+    if (Imp_MapEntry(run, question, part, &field)) Imp_LogFieldLine(run, field, question, part, 1);
     Imp_ResetMismatches();
 }
 
@@ -827,6 +827,7 @@ void Imp_FreeRun(IMPORT_RUN** holder) {
     if (Refuse(u, kSrcFreeRun)) return;
     if (run == gPending) gPending = nullptr;
     run->samples = FreeBlk(u, run->samples);
+    run->laterSamples = FreeBlk(u, run->laterSamples);
     if (gPass.freeLayout) gPass.freeLayout(run);
     Qst_ClosePwdValues(&run->pwd, 1);
     CloseSources(run);

@@ -100,6 +100,7 @@ struct IMPORT_RUN {
     int32_t formsAdded;
     int32_t formsBefore;
     PACKEDSTR* samples;
+    PACKEDSTR* laterSamples; // delimited text: the samples from record 2 on
     PACKEDSTR* fieldNames;
     uint8_t docsWithForms[126];
     int32_t docField;
@@ -196,6 +197,10 @@ const IMP_PASS_OPS& Imp_PassOps();
 // The display name (22 characters) and the short name (16) of a kind; tab
 // picks the tab-delimited rows of kind 3. Short names have "<Pick One>" for
 // kind 0.
+// The sample of the source's field (1-based) as the field matchup shows it:
+// without record 1 when the working map says record 1 holds the field names
+// or is skipped. Null when there is none.
+const char* Imp_FieldSample(const IMPORT_RUN* run, int field);
 const char* Imp_KindName(int kind, int tab);
 const char* Imp_KindShortName(int kind, int tab);
 inline int Imp_RunKind(const IMPORT_RUN* r) {

@@ -7,6 +7,7 @@
 #include "interchange/qstnr_import.h"
 #include "app/docwnd.h"
 #include "platform/ui/seam.h"
+#include "project/curqst.h"
 #include "project/docops.h"
 #include "project/doc.h"
 #include "project/projfile.h"
@@ -60,6 +61,25 @@ bool AskInsertion(pui::Wnd* frame, DOCUMENT* doc, const char* caption, int* pos,
     return true;
 }
 
+// An import ends by bringing the question store into the questionnaire's
+// order, which deletes the questions that no tile uses (while the project
+// does not keep them): the user says first whether that may happen. False
+// stops the import before anything changed.
+bool AskBeforeDropping(pui::Wnd* frame, const char* caption) {
+    const int n = Proj_CountQstsToDrop(App_DocList());
+    if (n < 1) return true;
+    const std::string text =
+        std::to_string(n) + (n == 1 ? " question is" : " questions are") +
+        " on no tile of the current questionnaire and hold no answers: the import will "
+        "delete " +
+        (n == 1 ? "it" : "them") +
+        " when it brings the questions into the questionnaire's order.\r\n\r\nYes to import "
+        "and delete " +
+        (n == 1 ? "it" : "them") + ", No to stop the import and keep every question.";
+    return pui::MessageBox(frame, text, caption, pui::kMbYesNo | pui::kMbIconQuestion) ==
+           pui::kIdYes;
+}
+
 void RunMatchup(pui::Wnd* frame, QSTNR_IMPORT* imp, DOCUMENT* doc) {
     if (imp->stepCount < 1 || Util_PendingErr()) return;
     CImpQstScDlg dlg(frame, imp, doc, 0);
@@ -74,7 +94,8 @@ void QImp_RunTextCommand(pui::Wnd* frame, DOCUMENT* doc) {
     Imp_InitQstnrImportOpts(&imp);
     const std::string path = AskFile(frame, false);
     int pos = 0, page = 0;
-    if (!path.empty() && AskInsertion(frame, doc, "Import Text", &pos, &page)) {
+    if (!path.empty() && AskInsertion(frame, doc, "Import Text", &pos, &page) &&
+        AskBeforeDropping(frame, "Import Text")) {
         // The changed document is laid out and shown again when the update ends.
         DOC_LIST* l = App_DocList();
         const int level = Proj_BeginUpdate(l);
@@ -114,6 +135,7 @@ void QImp_RunXmlCommand(pui::Wnd* frame, DOCUMENT* doc) {
                                  pui::kMbOkCancel | pui::kMbIconQuestion) == pui::kIdOk;
         else
             go = AskInsertion(frame, doc, "Import XML", &pos, &page);
+        if (go && !imp.translation) go = AskBeforeDropping(frame, "Import XML");
         if (go) {
             DOC_LIST* l = App_DocList();
             const int level = Proj_BeginUpdate(l);

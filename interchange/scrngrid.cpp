@@ -201,7 +201,8 @@ void CScrnGrid::SetIgnoreFlag(bool on) {
     if (run_) {
         run_->flags = on ? run_->flags | IMP_RUN_NO_PWD_TEST : run_->flags & ~IMP_RUN_NO_PWD_TEST;
     } else if (screens_) {
-        screens_->flags = on ? screens_->flags | SCRN_PWD_IGNORE : screens_->flags & ~SCRN_PWD_IGNORE;
+        screens_->flags =
+            on ? screens_->flags | SCRN_PWD_IGNORE : screens_->flags & ~SCRN_PWD_IGNORE;
     }
 }
 
@@ -324,20 +325,21 @@ void CScrnGrid::SetRowCells(int row) {
     SCRN_ROW* r = rows_ && row >= 0 && row < rowCount_ ? &rows_[row] : nullptr;
     if (!r || !grid_ || !grid_->Grid()) return;
     QST_STORE* s = Qst_ProjectStore();
-    const SCALE_RCD* sc = s && s->scales && r->scale > 0 ? Scale_GetRecord(s->scales, r->scale)
-                                                         : nullptr;
+    const SCALE_RCD* sc =
+        s && s->scales && r->scale > 0 ? Scale_GetRecord(s->scales, r->scale) : nullptr;
     pui::GridCtl& g = *grid_->Grid();
     if (sc && !OtherRow(r)) g.SetValue(GridRow(row), colScale_, sc->name ? sc->name : "");
     r->entry = EntryOf(r->question);
-    if (colField_) g.SetValue(GridRow(row), colField_, r->field > 0 ? std::to_string(r->field) : "--");
+    if (colField_)
+        g.SetValue(GridRow(row), colField_, r->field > 0 ? std::to_string(r->field) : "--");
 }
 
 void CScrnGrid::ShowRowSummary(int row) {
     const SCRN_ROW* r = Row(row);
     if (!r || !grid_ || !grid_->Grid()) return;
     QST_STORE* s = Qst_ProjectStore();
-    const SCALE_RCD* sc = s && s->scales && r->scale > 0 ? Scale_GetRecord(s->scales, r->scale)
-                                                         : nullptr;
+    const SCALE_RCD* sc =
+        s && s->scales && r->scale > 0 ? Scale_GetRecord(s->scales, r->scale) : nullptr;
     const CLEAN_ENTRY e = r->entry ? *r->entry : 0;
     const bool other = OtherRow(r);
     const int kind = sc ? Scale_Kind(sc) : 0;
@@ -364,17 +366,17 @@ void CScrnGrid::ShowRowSummary(int row) {
 
 void CScrnGrid::RepaintRow(int row, bool on) {
     if (!Row(row) || !grid_ || !grid_->Grid()) return;
-    grid_->Grid()->SetCellColours(GridRow(row), colQst_, pui::GetSysColour(pui::SysColour::WindowText),
-                                  on ? pui::Rgb(228, 228, 255)
-                                     : pui::GetSysColour(pui::SysColour::Window));
+    grid_->Grid()->SetCellColours(
+        GridRow(row), colQst_, pui::GetSysColour(pui::SysColour::WindowText),
+        on ? pui::Rgb(228, 228, 255) : pui::GetSysColour(pui::SysColour::Window));
 }
 
 void CScrnGrid::ShowRow() {
     const SCRN_ROW* r = Row(curRow_);
     if (!host_ || !r) return;
     QST_STORE* s = Qst_ProjectStore();
-    const SCALE_RCD* sc = s && s->scales && r->scale > 0 ? Scale_GetRecord(s->scales, r->scale)
-                                                         : nullptr;
+    const SCALE_RCD* sc =
+        s && s->scales && r->scale > 0 ? Scale_GetRecord(s->scales, r->scale) : nullptr;
     const CLEAN_ENTRY e = r->entry ? *r->entry : 0;
     const bool other = OtherRow(r);
     const bool standalone = r->grid == 0;
@@ -382,9 +384,7 @@ void CScrnGrid::ShowRow() {
     if (run_) {
         std::string source = "No import field";
         if (r->field > 0) {
-            const char* smp = run_->samples && r->field <= run_->fieldCount
-                                  ? PACKEDSTR::GetStr(run_->samples, r->field - 1)
-                                  : nullptr;
+            const char* smp = Imp_FieldSample(run_, r->field);
             const char* name = run_->fieldNames && r->field <= run_->fieldCount
                                    ? PACKEDSTR::GetStr(run_->fieldNames, r->field - 1)
                                    : nullptr;
@@ -443,7 +443,8 @@ void CScrnGrid::ShowPwdControls(bool offered) {
     const bool onFile = mine && (pwd_->flags & PWD_FROM_FILE);
     for (int id : {kPwdGroup, kPwdNo, kPwdFixed, kPwdFile})
         ShowIf(host_, id, offered);
-    if (offered) host_->CheckRadio(kPwdNo, kPwdFile, !mine ? kPwdNo : onFile ? kPwdFile : kPwdFixed);
+    if (offered)
+        host_->CheckRadio(kPwdNo, kPwdFile, !mine ? kPwdNo : onFile ? kPwdFile : kPwdFixed);
     ShowIf(host_, kPwdIgnore, offered && active);
     ShowIf(host_, kPwdValue, mine && !onFile);
     for (int id : {kPwdFileName, kPwdBrowse, kTypeLabel, kTypeList})
@@ -472,7 +473,8 @@ bool CScrnGrid::SaveRow(bool messages) {
         const std::string text = Trimmed(c ? c->GetText() : "");
         if (text.empty()) {
             if (messages)
-                pui::MessageBox(host_, onFile ? "Missing password file name." : "Missing password value.",
+                pui::MessageBox(host_,
+                                onFile ? "Missing password file name." : "Missing password value.",
                                 "Import", kWarn);
             return !messages;
         }
@@ -522,12 +524,12 @@ void CScrnGrid::Imp_OnScreenChoice(int id) {
             // "Q%d " and the label: the row label's colon is not part of it.
             const size_t colon = ask.find(": ");
             if (colon != std::string::npos) ask.erase(colon, 1);
-            if (pui::MessageBox(host_, ask, "Password",
-                                pui::kMbYesNo | pui::kMbIconQuestion) != pui::kIdYes) {
-                host_->CheckRadio(kPwdNo, kPwdFile, r->question == pwdQst_
-                                                        ? ((pwd_->flags & PWD_FROM_FILE) ? kPwdFile
-                                                                                         : kPwdFixed)
-                                                        : kPwdNo);
+            if (pui::MessageBox(host_, ask, "Password", pui::kMbYesNo | pui::kMbIconQuestion) !=
+                pui::kIdYes) {
+                host_->CheckRadio(kPwdNo, kPwdFile,
+                                  r->question == pwdQst_
+                                      ? ((pwd_->flags & PWD_FROM_FILE) ? kPwdFile : kPwdFixed)
+                                      : kPwdNo);
                 return;
             }
         }
@@ -591,8 +593,8 @@ bool CScrnGrid::OnAnsCounts() {
     SCRN_ROW* r = rows_ && curRow_ >= 0 && curRow_ < rowCount_ ? &rows_[curRow_] : nullptr;
     if (!host_ || !r || !r->entry || OtherRow(r)) return false;
     QST_STORE* s = Qst_ProjectStore();
-    const SCALE_RCD* sc = s && s->scales && r->scale > 0 ? Scale_GetRecord(s->scales, r->scale)
-                                                         : nullptr;
+    const SCALE_RCD* sc =
+        s && s->scales && r->scale > 0 ? Scale_GetRecord(s->scales, r->scale) : nullptr;
     int mn = 0, mx = 0;
     Qst_GetAnsCountCtrls(host_, sc, 0, &mn, &mx, kMinList, kMaxList, kMustAnswer);
     const bool multi = sc && Scale_Kind(sc) == SC_CHECKBOX && Scale_IsMulti(sc);
@@ -634,8 +636,8 @@ void CScrnGrid::FillValueMaps() {
     pui::Control* list = host_ ? host_->FindItem(kMapList) : nullptr;
     if (!r || !list) return;
     QST_STORE* s = Qst_ProjectStore();
-    const SCALE_RCD* sc = s && s->scales && r->scale > 0 ? Scale_GetRecord(s->scales, r->scale)
-                                                         : nullptr;
+    const SCALE_RCD* sc =
+        s && s->scales && r->scale > 0 ? Scale_GetRecord(s->scales, r->scale) : nullptr;
     const int cur = r->entry ? Clean_ValueMap(*r->entry) : 0;
     list->ResetContent();
     list->AddString(kNormalMap, 0);

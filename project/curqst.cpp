@@ -192,6 +192,25 @@ void OrderProjectStore() {
 
 } // namespace
 
+int Proj_CountQstsToDrop(DOC_LIST* l) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcSetCur) || !l || (l->options & DOCLIST_OPT_KEEP_UNUSED)) return 0;
+    int n = l->curQstnr;
+    if (n == 0 && !Proj_NextDoc(l, &n, DOC_QSTNR)) return 0;
+    const DOCUMENT* d = Proj_GetDoc(l, n);
+    QST_STORE* s = Qst_ProjectStore();
+    if (!d || Doc_Kind(d) != DOC_QSTNR || !s) return 0;
+    USES w;
+    if (!WalkUses(u, d, s, (l->options & DOCLIST_OPT_SHARED_QSTS) != 0, w)) {
+        Leave(u, kSrcSetCur);
+        return 0;
+    }
+    int count = 0;
+    for (int q = 1; q <= Qst_Count(s); q++)
+        if (!w.qst[size_t(q)] && Deletable(l, s, q)) ++count;
+    return count;
+}
+
 int Proj_SetCurQstnr(DOC_LIST* l, int n) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcSetCur)) return 0;

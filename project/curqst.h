@@ -25,6 +25,10 @@ struct TILE_DOC_LINKS;
 // questions of grids it does not use are kept together. 1 when the store
 // changed.
 int Proj_SetCurQstnr(DOC_LIST* l, int n);
+// How many questions the next Proj_SetCurQstnr(l, 0) deletes: those that the
+// current questionnaire does not use and nothing else holds, while the
+// keep-unused bit is clear (0 when it is set).
+int Proj_CountQstsToDrop(DOC_LIST* l);
 // 1 when a questionnaire's disk/kiosk settings or paged web-survey login
 // settings link question q.
 int Proj_IsQstUsedByLogins(DOC_LIST* l, int q);

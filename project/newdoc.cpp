@@ -104,7 +104,8 @@ void SetStyle(TILE_REF* r, int style) {
         if (style != kAuto && style > 0) g->textStyle = int16_t(style);
 }
 
-// Titles and intros are at numbering level 0 (not numbered).
+// Titles, their underlines and intros are at numbering level 0 (not
+// numbered).
 void SetNumberLevel0(TILE_REF* r) {
     Tile_SetAutoNumLevel(r, 0, 0);
 }
@@ -448,6 +449,7 @@ int Doc_AutoApplyTile(DOC_AUTO_CONTENT* a, DOCUMENT* d, TILE_REF* r, int type, i
         Tile_SetEdgeRight(r, 0, 0);
         Tile_SetEdgeBottom(r, 0, 0);
         Tile_SetEdgeLeft(r, 0, 0);
+        SetNumberLevel0(r);
         break;
     default:
         return Fail(u, kSrcApplyTile, 0xD005);

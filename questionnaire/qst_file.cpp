@@ -849,9 +849,8 @@ void Qst_MarkAnswered(QST_STORE* s) {
         QST_RCD* q = s->qsts ? s->qsts[i - 1].rcd : nullptr;
         if (!q) continue;
         q->flags &= ~QST_F_ANSWERED;
-        for (int j = 1; h.codedAns && j <= forms; ++j) {
-            int v = 0;
-            if (h.codedAns(i, j, &v) == 0) {
+        for (int j = 1; h.canReadAns && j <= forms; ++j) {
+            if (h.canReadAns(i, j)) {
                 q->flags |= QST_F_ANSWERED;
                 break;
             }

@@ -39,6 +39,8 @@ int Scale_IsSameScale(const SCALE_RCD* a, const SCALE_RCD* b);
 // Texts. The description is built into out (at least 1001 characters);
 // SetDescriptionText puts it into a window in one go.
 void Scale_FmtDescriptionText(const SCALE_RCD* s, int slot, int lines, char* out);
+// The line budget of the description boxes of the editors and the import.
+constexpr int kScDescriptionLines = 10;
 void Scale_SetDescriptionText(const SCALE_RCD* s, pui::Wnd* window, int slot, int lines);
 // out holds at least 1001 characters.
 void Scale_GetPickText(const SCALE_LIST* list, int n, int slot, char* out);

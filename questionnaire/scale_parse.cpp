@@ -26,12 +26,21 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Trims blanks and control characters at both ends; with inner set, control
-// characters inside go too.
+// Trims blanks and control characters at both ends; with inner set, each
+// run of control characters inside (a line break among them) becomes one
+// blank, none beside a blank or an answer separator, so the words on either
+// side stay apart.
 void Clean(char* t, bool inner) {
     char* o = t;
-    for (char* p = t; *p; ++p)
-        if (!(inner && IsCtl(static_cast<unsigned char>(*p)))) *o++ = *p;
+    for (char* p = t; *p; ++p) {
+        if (!inner || !IsCtl(static_cast<unsigned char>(*p))) {
+            *o++ = *p;
+            continue;
+        }
+        while (IsCtl(static_cast<unsigned char>(p[1])))
+            ++p;
+        if (o > t && o[-1] != ' ' && o[-1] != ';' && p[1] != ' ' && p[1] != ';') *o++ = ' ';
+    }
     *o = 0;
     int n = static_cast<int>(std::strlen(t));
     while (n > 0 && (t[n - 1] == ' ' || IsCtl(static_cast<unsigned char>(t[n - 1]))))

@@ -174,10 +174,14 @@ void TileList_ApplyAutoNum(TILE_LIST* list, DOCUMENT* d) {
         bool changed = false;
         if (kind == TILE_KIND_INLINE || kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) {
             // The head holds the level and the numbers: read without a
-            // reference (the walk runs before every flow).
+            // reference (the walk runs before every flow). An in-line
+            // graphic is numbered only as a text graphic with a text: a
+            // picture, a line, a box, or a text graphic holding no text
+            // (the rule under a title) is passed over.
             auto* h = static_cast<TILE_QHEAD*>(rcd);
-            const bool text = kind != TILE_KIND_INLINE ||
-                              (static_cast<TILE_INLINE*>(rcd)->graphic.flags & 7) == 0;
+            const TILE_GRAPHIC* g =
+                kind == TILE_KIND_INLINE ? &static_cast<TILE_INLINE*>(rcd)->graphic : nullptr;
+            const bool text = !g || ((g->flags & 7) == 0 && g->text && g->text[0]);
             const int level = text ? int((h->flags2 >> 10) & 7) - 1 : 0;
             int32_t want[3];
             if (Step(level, want)) {

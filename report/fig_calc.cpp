@@ -737,6 +737,14 @@ int Tally_SetColumnHeads(FIG_CALC* c) {
             ++c->headCount;
         }
     }
+    // A plain column under the "Overall" flag that nothing else names (its
+    // select of sample weights, shared with the columns beside it, heads
+    // them all) is the overall column all the same.
+    if (kind == BANNER_KIND_FILTER && (c->flags & FIGCALC_OVERALL) && !(c->headPresent & 1)) {
+        char overall[kRptLblTextSize] = "";
+        RptLbl_GetText(RptLbl_ProjectSet(), 7, overall, 1, c->tileLabels);
+        PutSlot(c, 0, overall);
+    }
     if (!(c->headPresent & 1)) PutSlot(c, 0, "");
     return Pending(u) ? Leave(u, kSrcHeads) : 0;
 }
@@ -860,7 +868,8 @@ int Tally_GetCellValue(FIG_CALC* c, int what, float* count, float* percent) {
         Tally_CopyKey(&k, &c->colKey);
         int weighted = 0;
         if (int p = Tally_CheckSelects(&k, &weighted, doc)) return p;
-        float sum = 0, w = 0;
+        double sum = 0;
+        float w = 0;
         int form = 0;
         for (;;) {
             const int r = Tally_NextForm(&k, &form, &w, doc);
@@ -868,7 +877,7 @@ int Tally_GetCellValue(FIG_CALC* c, int what, float* count, float* percent) {
             if (r) return Pending(u) ? Leave(u, kSrcCellValue) : r;
             sum += w;
         }
-        *count = sum;
+        *count = float(sum);
         return Pending(u) ? Leave(u, kSrcCellValue) : 0;
     }
     if (what != 2 && !(what == 3 && kind == BANNER_KIND_3D)) return Fail(u, kSrcCellValue, 0xD005);

@@ -231,7 +231,21 @@ int Tally_Compute(TALLY_ENTRY* entry, int doc);
 int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int doc);
 int Tally_CheckSelects(const TALLY_KEY* key, int* weighted, int doc);
 int Tally_NewStats(TALLY_STAT** holder, int n);
-void Tally_AddToStat(TALLY_STAT* stat, float v, float h, int apply, int count, int noAnswer);
+// The running sums of one cell while its forms are counted: sums and bases
+// grow in double precision, a form at a time, and go into the cell's
+// TALLY_STAT (whose fields are floats) once, when the counting is done.
+struct TALLY_SUMS {
+    double sum = 0;
+    double sumSq = 0;
+    float min = 1e38f;
+    float max = -1e38f;
+    double totalBase = 0;
+    double answeredBase = 0;
+    double numWeight = 0;
+};
+void Tally_AddToStat(TALLY_SUMS* sums, float v, double h, int apply, int count, int noAnswer);
+// The sums into the cell's record; its median is left as it is.
+void Tally_StoreSums(const TALLY_SUMS* sums, TALLY_STAT* stat);
 void Tally_ChiSquare(TALLY_ENTRY* entry);
 // The crosstab's chi-square value, its low and counted expected cells, and
 // the degrees of freedom (the result; 0 when none).

@@ -293,14 +293,14 @@ int Tally_NewStats(TALLY_STAT** holder, int n) {
     return 0;
 }
 
-void Tally_AddToStat(TALLY_STAT* st, float v, float h, int apply, int count, int noAnswer) {
+void Tally_AddToStat(TALLY_SUMS* st, float v, double h, int apply, int count, int noAnswer) {
     if (!st) return;
     if (!Tally_IsEmptyValue(v)) {
         if (apply) {
             if (st->min > v) st->min = v;
             if (v > st->max) st->max = v;
-            st->sum += v * h;
-            st->sumSq += h * v * v;
+            st->sum += double(v) * h;
+            st->sumSq += h * double(v) * v;
         }
         st->numWeight += h;
     }
@@ -308,6 +308,17 @@ void Tally_AddToStat(TALLY_STAT* st, float v, float h, int apply, int count, int
         st->totalBase += h;
         if (!noAnswer) st->answeredBase += h;
     }
+}
+
+void Tally_StoreSums(const TALLY_SUMS* sums, TALLY_STAT* st) {
+    if (!sums || !st) return;
+    st->sum = float(sums->sum);
+    st->sumSq = float(sums->sumSq);
+    st->min = sums->min;
+    st->max = sums->max;
+    st->totalBase = float(sums->totalBase);
+    st->answeredBase = float(sums->answeredBase);
+    st->numWeight = float(sums->numWeight);
 }
 
 int Tally_ChiSquareValue(const TALLY_ENTRY* e, double* chiOut, int* lowCells, int* allCells) {
@@ -738,19 +749,46 @@ void CountRaw(const uint64_t* live, long forms, const CountLayout& k, const Code
         byCol(W2{});
 }
 
+// A computation's running figures, in double precision until the forms are
+// counted: each cell's sums and bases, the counts when they are floats
+// (rows x cells) and, for rows by frequency, each row's total.
+struct Running {
+    std::vector<TALLY_SUMS> cell;
+    std::vector<double> counts;
+    std::vector<double> rowTotals;
+
+    void Start(const TALLY_ENTRY* e, bool byFreq) {
+        cell.assign(e->cells, TALLY_SUMS{});
+        if (e->counts && (e->flags & TALLY_FLOATS)) counts.assign(size_t(e->rows) * e->cells, 0.0);
+        if (byFreq) rowTotals.assign(size_t(e->rows) + 1, 0.0);
+    }
+    // Count (p, cell) grows by h, or by 1 for 16-bit counts.
+    void Count(TALLY_ENTRY* e, int p, int c, double h) {
+        const size_t i = size_t(p - 1) * e->cells + size_t(c);
+        if (!counts.empty())
+            counts[i] += h;
+        else
+            ++static_cast<uint16_t*>(e->counts)[i];
+    }
+    // The figures into the entry's float fields.
+    void Store(TALLY_ENTRY* e) const {
+        for (size_t i = 0; i < cell.size(); ++i)
+            Tally_StoreSums(&cell[i], &e->stats[i]);
+        auto* cf = static_cast<float*>(e->counts);
+        for (size_t i = 0; i < counts.size(); ++i)
+            cf[i] = float(counts[i]);
+    }
+};
+
 // Turns the raw counts (rows as in codeOf, then the refused row) into the
-// entry's counts, bases and sums.
+// running counts, bases and sums.
 int FinishCells(TALLY_ENTRY* e, const CodedTable& rt, const std::vector<size_t>& codeOf,
-                size_t stride, const uint32_t* counts, bool numeric,
-                std::vector<float>* rowTotals) {
+                size_t stride, const uint32_t* counts, bool numeric, Running* run) {
     const int cells = e->cells;
     for (size_t k = 0; k <= codeOf.size(); ++k)
         for (size_t cell = size_t(k < codeOf.size() ? cells : 0); cell < stride; ++cell)
             if (counts[k * stride + cell]) return TP_OUT_OF_RANGE;
-    const bool floats = (e->flags & TALLY_FLOATS) != 0;
     auto* c16 = static_cast<uint16_t*>(e->counts);
-    auto* cf = static_cast<float*>(e->counts);
-    std::vector<double> sum(size_t(cells), 0), sumSq(size_t(cells), 0);
     for (size_t k = 0; k < codeOf.size(); ++k) {
         const int p = rt.output[codeOf[k]];
         const float v = rt.value[codeOf[k]];
@@ -758,42 +796,38 @@ int FinishCells(TALLY_ENTRY* e, const CodedTable& rt, const std::vector<size_t>&
         for (int cell = 0; cell < cells; ++cell) {
             const uint32_t c = counts[k * stride + size_t(cell)];
             if (!c) continue;
-            TALLY_STAT& st = e->stats[cell];
-            st.totalBase += float(c);
+            TALLY_SUMS& st = run->cell[size_t(cell)];
+            st.totalBase += c;
             if (p <= 0) continue;
-            st.answeredBase += float(c);
+            st.answeredBase += c;
             if (valued) {
-                st.numWeight += float(c);
+                st.numWeight += c;
                 if (numeric) {
-                    sum[size_t(cell)] += double(c) * v;
-                    sumSq[size_t(cell)] += double(c) * v * v;
+                    st.sum += double(c) * v;
+                    st.sumSq += double(c) * v * v;
                     st.min = std::min(st.min, v);
                     st.max = std::max(st.max, v);
                 }
             }
-            if (rowTotals) (*rowTotals)[size_t(p)] += float(c);
+            if (!run->rowTotals.empty()) run->rowTotals[size_t(p)] += c;
             const size_t i = size_t(p - 1) * size_t(cells) + size_t(cell);
-            if (floats)
-                cf[i] += float(c);
+            if (!run->counts.empty())
+                run->counts[i] += c;
             else
                 c16[i] = uint16_t(c16[i] + c);
         }
-    }
-    for (int cell = 0; cell < cells; ++cell) {
-        e->stats[cell].sum += float(sum[size_t(cell)]);
-        e->stats[cell].sumSq += float(sumSq[size_t(cell)]);
     }
     return 0;
 }
 
 // Counts the forms per (row code, cell), then fills the entry.
 int CountCells(TALLY_ENTRY* e, const uint64_t* live, long forms, const CodedTable& rt,
-               const CodedTable& ct, const CodedTable& lt, bool numeric, std::vector<float>* totals,
+               const CodedTable& ct, const CodedTable& lt, bool numeric, Running* run,
                CFmtProgress* progress) {
     const CountLayout k = MakeLayout(e, e->cols, e->layers, rt, ct, lt, false);
     std::vector<uint32_t> raw(k.Size(), 0);
     CountRaw(live, forms, k, rt, ct, lt, raw.data(), progress);
-    return FinishCells(e, rt, k.codeOf, k.stride, raw.data(), numeric, totals);
+    return FinishCells(e, rt, k.codeOf, k.stride, raw.data(), numeric, run);
 }
 
 // ---- one pass for a crosstab and its row item's frequencies ----
@@ -806,14 +840,14 @@ int CountCells(TALLY_ENTRY* e, const uint64_t* live, long forms, const CodedTabl
 // in its own pass and takes its counts as their row sums. The crosstab then
 // fills its entry from those counts when its tables are the same.
 struct JointCount {
-    TALLY_KEY key{};     // the crosstab's
+    TALLY_KEY key{}; // the crosstab's
     int doc = 0;
-    bool busy = false;   // a pass being set up (nested requests stay out)
+    bool busy = false; // a pass being set up (nested requests stay out)
     bool counted = false;
     const uint8_t* rowCells = nullptr;
     int cells = 0, cols = 0, layers = 0;
     CodedTable ct, lt;
-    CountLayout layout;  // by row code
+    CountLayout layout; // by row code
     std::vector<uint32_t> raw;
 };
 JointCount* gJoint = nullptr;
@@ -827,13 +861,11 @@ bool SameTable(const CodedTable& a, const CodedTable& b) {
 // waiting crosstab's cells by row code, and gives e's counts as their row
 // sums. False when the crosstab cannot be counted so (e then counts alone).
 bool CountWithCrosstab(TALLY_ENTRY* e, const uint64_t* live, long forms, const CodedTable& rt,
-                       bool numeric, std::vector<float>* totals, CFmtProgress* progress,
-                       int* rc) {
+                       bool numeric, Running* run, CFmtProgress* progress, int* rc) {
     JointCount* j = gJoint;
     MORVELL_UTIL* u = U();
     if (!j || j->busy || j->counted || rt.width != 1 || e->cols || e->layers ||
-        j->key.row != e->key.row || !j->key.col || Narrows(j->key.selA) ||
-        Narrows(j->key.selC))
+        j->key.row != e->key.row || !j->key.col || Narrows(j->key.selA) || Narrows(j->key.selC))
         return false;
     j->busy = true;
     PAIR_WALK* pair = nullptr;
@@ -866,14 +898,14 @@ bool CountWithCrosstab(TALLY_ENTRY* e, const uint64_t* live, long forms, const C
             n += j->raw[r * j->layout.stride + c];
         raw[k.rowBase[j->layout.codeOf[r]]] += n;
     }
-    *rc = FinishCells(e, rt, k.codeOf, k.stride, raw.data(), numeric, totals);
+    *rc = FinishCells(e, rt, k.codeOf, k.stride, raw.data(), numeric, run);
     return true;
 }
 
 // The crosstab e's fill from the counts its row item's pass left, when they
 // were counted with the same tables; false otherwise.
 bool FillFromJoint(TALLY_ENTRY* e, const JointCount& j, const CodedTable& rt, const CodedTable& ct,
-                   const CodedTable& lt, bool numeric, std::vector<float>* totals, int* rc) {
+                   const CodedTable& lt, bool numeric, Running* run, int* rc) {
     if (!j.counted || rt.cells != j.rowCells || rt.width != 1 || e->cells != j.cells ||
         e->cols != j.cols || e->layers != j.layers || !SameTable(ct, j.ct) ||
         !SameTable(lt, j.lt) || rt.output.size() != j.layout.codeOf.size())
@@ -888,7 +920,7 @@ bool FillFromJoint(TALLY_ENTRY* e, const JointCount& j, const CodedTable& rt, co
         for (size_t c = 0; c < stride; ++c)
             to[c] += from[c];
     }
-    *rc = FinishCells(e, rt, k.codeOf, k.stride, raw.data(), numeric, totals);
+    *rc = FinishCells(e, rt, k.codeOf, k.stride, raw.data(), numeric, run);
     return true;
 }
 
@@ -915,7 +947,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
     PAIR_WALK* pair = nullptr;
     MedianLists medians;
     JointCount joint;
-    std::vector<float> rowTotals;
+    Running run;
     const SCALE_RCD* scale = nullptr;
     const RESCALE* rescale = nullptr;
     bool numeric = false;
@@ -992,11 +1024,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
     if (!rc && !Pending(u)) {
         const bool positional = ValWalk_IsPositional(&row) != 0;
         if (!scaled) medians = NewMedianLists(e, scale, rescale);
-        if (byFreq) rowTotals.assign(size_t(e->rows) + 1, 0.0f);
-        const bool floats = (e->flags & TALLY_FLOATS) != 0;
-        auto* c16 = static_cast<uint16_t*>(e->counts);
-        auto* cf = static_cast<float*>(e->counts);
-        const int cells = e->cells;
+        run.Start(e, byFreq);
         int form = 0;
         // Coded answers of the row, the column and the layer straight from
         // the view, over every form when no select narrows them: one pass
@@ -1011,10 +1039,9 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                           (!(pair->flags & 1) || MakeTable(&pair->col, &ct)) &&
                           (!(pair->flags & 2) || MakeTable(&pair->layer, &lt));
         if (fast && !Pending(u)) {
-            std::vector<float>* totals = byFreq ? &rowTotals : nullptr;
-            if (!FillFromJoint(e, joint, rt, ct, lt, numeric, totals, &rc) &&
-                !CountWithCrosstab(e, live, db->formCount, rt, numeric, totals, progress, &rc))
-                rc = CountCells(e, live, db->formCount, rt, ct, lt, numeric, totals, progress);
+            if (!FillFromJoint(e, joint, rt, ct, lt, numeric, &run, &rc) &&
+                !CountWithCrosstab(e, live, db->formCount, rt, numeric, &run, progress, &rc))
+                rc = CountCells(e, live, db->formCount, rt, ct, lt, numeric, &run, progress);
         }
         for (int step = 0; !fast;) {
             ++step;
@@ -1043,18 +1070,15 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                     bool firstCombo = true;
                     while (PairWalk_Next(pair, &c, &l, &x)) {
                         Tally_NormPositions(e, nullptr, &c, &l);
-                        const float h = weighted ? x * r * w : fractional ? x * r : 1.0f;
+                        const double h = weighted     ? double(x) * r * w
+                                         : fractional ? double(x) * r
+                                                      : 1.0;
                         const int cell = Tally_CellIndex(e, c, l);
                         if (positional)
-                            Tally_AddToStat(&e->stats[cell], value, h, numeric, first, p < 0);
-                        if (byFreq && firstCombo && p > 0) rowTotals[size_t(p)] += h;
-                        if (p > 0) {
-                            const size_t i = size_t(p - 1) * cells + size_t(cell);
-                            if (floats)
-                                cf[i] += scaled ? h : 1.0f;
-                            else
-                                ++c16[i];
-                        }
+                            Tally_AddToStat(&run.cell[size_t(cell)], value, h, numeric, first,
+                                            p < 0);
+                        if (byFreq && firstCombo && p > 0) run.rowTotals[size_t(p)] += h;
+                        if (p > 0) run.Count(e, p, cell, h);
                         firstCombo = false;
                     }
                     first = false;
@@ -1071,10 +1095,10 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                 while (PairWalk_Next(pair, &c, &l, &x)) {
                     Tally_NormPositions(e, nullptr, &c, &l);
                     const int cell = Tally_CellIndex(e, c, l);
-                    Tally_AddToStat(&e->stats[cell], empty ? Tally_EmptyValue() : v,
-                                    weighted     ? x * w
-                                    : fractional ? x
-                                                 : 1.0f,
+                    Tally_AddToStat(&run.cell[size_t(cell)], empty ? Tally_EmptyValue() : v,
+                                    weighted     ? double(x) * w
+                                    : fractional ? double(x)
+                                                 : 1.0,
                                     1, 1, empty && !answered);
                     if (medians.mode == MedianLists::VALUES && !empty)
                         medians.cells[size_t(cell)].push_back(v);
@@ -1084,6 +1108,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         }
     }
     if (!rc && !Pending(u)) {
+        run.Store(e);
         Tally_ChiSquare(e);
         ComputeMedians(medians, e);
         if (byFreq) {
@@ -1091,8 +1116,9 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                                ((e->flags & TALLY_ROW_NA) ? 1 : 0);
             std::vector<uint16_t> order(size_t(std::max(ranked, 0)));
             std::iota(order.begin(), order.end(), uint16_t(1));
-            std::stable_sort(order.begin(), order.end(),
-                             [&](uint16_t a, uint16_t b) { return rowTotals[a] > rowTotals[b]; });
+            std::stable_sort(order.begin(), order.end(), [&](uint16_t a, uint16_t b) {
+                return run.rowTotals[a] > run.rowTotals[b];
+            });
             e->byFreq = AllocBlk<uint16_t>(u, 2L * std::max(ranked, 1));
             if (e->byFreq) {
                 std::memset(e->byFreq, 0, 2 * size_t(std::max(ranked, 1)));

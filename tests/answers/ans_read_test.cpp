@@ -8,6 +8,7 @@
 
 #include "project/projchange.h"
 #include "project/project.h"
+#include "questionnaire/numfmt.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 
@@ -363,3 +364,82 @@ TEST_F(AnsRead, TheEditReportNamesTheAnswersThatNoLongerFit) {
 }
 
 } // namespace
+
+TEST_F(AnsTest, TheScreensQuestionReadsItsOldBoxesAsItsScreens) {
+    // The screens question kept box bits on a 4-box scale: bit 0 "Done",
+    // bits 1 to 3 the screens. Moved to its written scale while the project
+    // is unsaved, its answers read as the screens' numbers, the last screen
+    // included.
+    const int boxes = AddScale(SC_CHECKBOX, [](SCALE_RCD& s) {
+        s.boxCount = 4;
+        s.boxes->flags |= kBoxMulti;
+    });
+    const int q = AddQst(boxes);
+    const SCALE_LIST* sl = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
+    const int width = Scale_GetRecord(sl, boxes)->ansSize;
+    Bytes bits;
+    for (uint8_t b : {0x0B, 0x08, 0x00}) {
+        bits.push_back(b);
+        bits.resize(bits.size() + size_t(width - 1), 0);
+    }
+    std::vector<ColSpec> cols =
+        HeaderCols({0x10, 0x10, 0x10}, {"", "", ""}, {{}, {}, {}}, {"", "", ""});
+    cols.push_back(Cells(FldFlags(width, 0, 0, SC_CHECKBOX), int16_t(boxes), bits));
+    ASSERT_EQ(Load(AnsSection(kLead, 3, {0, 4}, cols)), 0);
+    QST_STORE* store = Qst_ProjectStore();
+    store->screensQst = int16_t(q);
+    Qst_Get(store, q)->scale =
+        int16_t(AddScale(SC_WRITTEN, [](SCALE_RCD& s) { s.flags |= 0x100; }));
+    Proj_NotifyItemChanged(KIND_QST, q);
+    ASSERT_TRUE(Qst_Get(store, q)->flags & QST_F_ANS_MISFIT);
+    const struct {
+        int rc;
+        const char* text;
+    } want[] = {{0, "1;3;Done"}, {0, "3"}, {-1, ""}};
+    for (int n = 1; n <= 3; ++n) {
+        const char* t = nullptr;
+        EXPECT_EQ(Ans_GetAnsText(q, 0, n, 0, &t), want[n - 1].rc) << n;
+        EXPECT_EQ(std::string(t ? t : ""), want[n - 1].text) << n;
+    }
+}
+
+TEST_F(AnsTest, AnOpenMarksEveryQuestionWithAnAnswerWhateverItsKind) {
+    // Numbers, dates and long written answers stored only in the last form,
+    // and a number question without answers: after the project is saved and
+    // opened again, the answered flag is set on exactly the answered ones.
+    const int number = AddScale(SC_NUMBERS);
+    const int date = AddScale(SC_DATETIME);
+    const int written = AddScale(SC_WRITTEN, [](SCALE_RCD& s) { s.flags |= 0x180; });
+    for (int sc : {number, date, written, number})
+        AddQst(sc);
+    Bytes numbers, dates, empty;
+    for (int n = 1; n <= 3; ++n) {
+        uint32_t v = kScNoValueBits;
+        if (n == 3) {
+            const float x = 42.5f;
+            std::memcpy(&v, &x, 4);
+        }
+        PutU32(numbers, v);
+        PutU32(empty, kScNoValueBits);
+        DATETIME_ANS d{};
+        if (n == 3) Scale_PutAns(&d, 146000, 0, true);
+        dates.insert(dates.end(), d.b, d.b + 5);
+    }
+    std::vector<ColSpec> cols =
+        HeaderCols({0x10, 0x10, 0x10}, {"", "", ""}, {{}, {}, {}}, {"", "", ""});
+    cols.push_back(Cells(FldFlags(4, 0, 0, SC_NUMBERS), int16_t(number), numbers));
+    cols.push_back(Cells(FldFlags(5, 0, 0, SC_DATETIME), int16_t(date), dates));
+    cols.push_back(LongTexts(int16_t(written), 0, {nullptr, nullptr, "late"}));
+    cols.push_back(Cells(FldFlags(4, 0, 0, SC_NUMBERS), int16_t(number), empty));
+    ASSERT_EQ(Load(AnsSection(kLead, 3, {0, 4, 5, 6, 7}, cols)), 0);
+    const std::string path = Path("answered.zq5");
+    {
+        pui::testing::Script s;
+        ASSERT_EQ(Save(path), 1);
+    }
+    pui::testing::Script s;
+    ASSERT_EQ(Open(path), 1);
+    QST_STORE* store = Qst_ProjectStore();
+    for (int q = 1; q <= 4; ++q)
+        EXPECT_EQ((Qst_Get(store, q)->flags & QST_F_ANSWERED) != 0, q != 4) << q;
+}

@@ -1,6 +1,8 @@
 #include "app_fixture.h"
 
+#include "interchange/imp_qstsc_dlg.h"
 #include "project/undo.h"
+#include "questionnaire/qst_store.h"
 
 #include <cstring>
 
@@ -263,3 +265,35 @@ TEST_F(AppFrameTest, OneDocumentInstance) {
 }
 
 } // namespace
+
+TEST_F(AppFrameTest, AQuestionTextImportAsksBeforeItDeletesQuestionsOnNoTile) {
+    Script s;
+    ASSERT_TRUE(Start());
+    // 1,999 questions that no tile uses and no form answers.
+    QST_STORE* store = Qst_ProjectStore();
+    for (int i = 0; i < 1999; ++i) {
+        QST_RCD q;
+        Qst_Init(&q);
+        Qst_SetText(&q, "Unplaced", 0);
+        ASSERT_GT(Qst_Add(store, &q, 0), 0);
+        Qst_ClearRcdPtrs(&q);
+    }
+    ASSERT_EQ(Qst_Count(store), 1999);
+    const std::string path = root + "/docs/one.txt";
+    std::ofstream(path) << "How do you rate us?\r\n";
+    // No: the import stops before anything changed.
+    s.OpenFile(path).MsgBox(pui::kIdNo);
+    EXPECT_TRUE(Frame()->RunCommand(33122));
+    EXPECT_EQ(s.Last().caption, "Import Text");
+    EXPECT_EQ(s.Last().text.rfind("1999 questions are on no tile of the current questionnaire", 0),
+              0u)
+        << s.Last().text;
+    EXPECT_EQ(Qst_Count(store), 1999);
+    EXPECT_EQ(Proj_GetDoc(App_DocList(), 1)->body->count, 0);
+    // Yes: the question is imported onto its tile and the others go.
+    s.OpenFile(path).MsgBox(pui::kIdYes);
+    s.Press(CImpQstScDlg::kTemplate, pui::kIdCancel).MsgBox(pui::kIdYes); // no scales now
+    EXPECT_TRUE(Frame()->RunCommand(33122));
+    ASSERT_EQ(Qst_Count(store), 1);
+    EXPECT_EQ(Proj_GetDoc(App_DocList(), 1)->body->count, 1);
+}

@@ -114,6 +114,28 @@ TEST_F(QstSheetTest, WizardFinishWaitsForAScale) {
     EXPECT_NE(UndoText().find("Question Insert"), std::string::npos) << UndoText();
 }
 
+TEST_F(QstSheetTest, TheScaleDescriptionListsTheBoxLabels) {
+    FreshQuestions(0);
+    Paper({});
+    const SCALE_RCD* boxes = Scale_GetRecord(Store()->scales, ScaleOf(SC_CHECKBOX));
+    ASSERT_TRUE(boxes);
+    ASSERT_LT(Scale_GetBoxCount(boxes), 8);
+    Run(1, [&](pui::PropertySheet& s) {
+        pui::Dialog& sc = Page(s, kPageScale);
+        EXPECT_TRUE(s.Press(pui::kIdWizNext));
+        ChooseData(sc, 2017, ScaleOf(SC_CHECKBOX));
+        const std::string peek = sc.GetItemText(2041);
+        EXPECT_EQ(peek.rfind("Checkboxes, ", 0), 0u) << peek;
+        EXPECT_EQ(peek.find("more"), std::string::npos) << peek;
+        for (int b = 1; b <= Scale_GetBoxCount(boxes); ++b) {
+            const char* label = Scale_GetBoxLabel(boxes, b, 0, nullptr);
+            ASSERT_TRUE(label && *label);
+            EXPECT_NE(peek.find(label), std::string::npos) << label << " in " << peek;
+        }
+        s.Press(pui::kIdCancel);
+    });
+}
+
 TEST_F(QstSheetTest, OkWithoutAScaleKeepsTheSheet) {
     FreshQuestions(0);
     Paper({});

@@ -200,6 +200,47 @@ TEST_F(ExpSheetTest, ATestExportOfADatabaseFileTakesAtMost255Fields) {
     }
 }
 
+TEST_F(ExpSheetTest, TheLogOfADatabaseFileSaysHowItsBoxesAndNamesAreWritten) {
+    // A database file takes a multi-answer checkbox's numbers apart by
+    // blanks in one field, and is an SQLite file; a text file by semicolons.
+    AddForms(SampleForms());
+    struct Case {
+        int kind;
+        const char* boxes;
+        const char* names;
+    } cases[] = {
+        {EXP_KIND_MDB,
+         "    Multiple-answer checkboxes will be output in one field with blank "
+         "delimiters.",
+         "    Field names transferred without change to .sqlite."},
+        {EXP_KIND_TEXT,
+         "    Multiple-answer checkboxes will be output in one field with "
+         "semicolon delimiters.",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SaveMap(c.kind, "Boxes");
+        CExpDlg sheet("Export");
+        Script s;
+        std::string log;
+        s.SaveFile(Path("out")).Sheet([&](pui::PropertySheet& w) {
+            EXPECT_TRUE(w.Press(CExpPage::kTestExport));
+            w.Press(pui::kIdCancel);
+        });
+        s.Dialog(CImpExpDone::kTemplate, [&](pui::TopWnd& w) {
+            log = w.AsDialog()->GetItemText(CImpExpDone::kLog);
+            w.Press(pui::kIdOk);
+        });
+        s.MsgBox(pui::kIdNo);
+        ASSERT_EQ(sheet.PrepareExport(c.kind, 0, nullptr), 1);
+        sheet.DoModal();
+        EXPECT_NE(log.find(c.boxes), std::string::npos) << log;
+        EXPECT_EQ(log.find("to .mdb"), std::string::npos) << log;
+        if (c.names) EXPECT_NE(log.find(c.names), std::string::npos) << log;
+    }
+}
+
 TEST_F(ExpSheetTest, TheTabVariantStoresTheOneBlankOptionOff) {
     for (int variant : {0, 1}) {
         CExpDlg sheet("Export");

@@ -18,6 +18,7 @@
 #include "interchange/imp_scan.h"
 #include "interchange/imp_sheet.h"
 #include "interchange/impexp_done.h"
+#include "platform/base/files.h"
 #include "platform/ui/testing/script.h"
 #include "project/projhist.h"
 #include "questionnaire/qst_fields.h"
@@ -831,4 +832,55 @@ TEST_F(ImpSheetTest, TheRoleFieldsWithoutRowsAreStoredFromTheSource) {
     // A Wexform import never asks to save its map.
     for (const pui::Request& r : s.Shown())
         EXPECT_NE(r.templateId, CImpExpSaveDlg::kTemplate);
+}
+
+TEST_F(ImpSheetTest, ALineBreakInAQuotedFieldKeepsTheWordsApart) {
+    // The file comes from python3's csv writer: the line breaks inside the
+    // quoted notes are CR LF and LF. Into the long written question 2 they
+    // become a blank, or stay a line break (one CR) once the question takes
+    // several lines.
+    const std::string csv = Path("breaks.csv");
+    const std::string py = "import csv,sys\n"
+                           "with open(sys.argv[1], 'w', newline='') as f:\n"
+                           "    w = csv.writer(f)\n"
+                           "    w.writerow(['Notes', 'Count'])\n"
+                           "    w.writerow(['Good, but\\r\\nslow at times', '5'])\n"
+                           "    w.writerow(['Fine\\nreally', '7'])\n";
+    const std::string script = Path("breaks.py");
+    ASSERT_TRUE(pbase::WriteFileAtomic(script, py.data(), py.size()));
+    ASSERT_EQ(std::system(("python3 " + script + " " + csv).c_str()), 0) << "python3 is needed";
+    struct Case {
+        bool multiLine;
+        const char* first;
+        const char* second;
+    } cases[] = {{false, "Good, but slow at times", "Fine really"},
+                 {true, "Good, but\rslow at times", "Fine\rreally"}};
+    for (const Case& c : cases) {
+        QST_RCD* q = Qst_Get(Qst_ProjectStore(), 2);
+        ASSERT_TRUE(q);
+        q->options = uint16_t(c.multiLine ? q->options | QST_OPT_MULTILINE
+                                          : q->options & ~QST_OPT_MULTILINE);
+        ASSERT_EQ(Qst_IsMultiLineText(Qst_ProjectStore(), 2), c.multiLine ? 1 : 0);
+        const int forms = Ans_GetFormCount();
+        Script s;
+        s.OpenFile(csv);
+        if (c.multiLine) s.Press(CImpPriors::kTemplate, pui::kIdOk); // imported before
+        s.Sheet([&](pui::PropertySheet& w) {
+            CImp_Fields* fields = NamedFieldsPage(w);
+            ASSERT_TRUE(fields);
+            SetField(fields, 2, "1");
+            SetField(fields, 4, "2");
+            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+        });
+        if (!c.multiLine) s.MsgBox(pui::kIdOk); // the one-time reminder
+        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+        s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdOk); });
+        ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+        ASSERT_EQ(Ans_GetFormCount(), forms + 2) << c.multiLine;
+        const char* text = nullptr;
+        ASSERT_EQ(Ans_GetAnsText(2, 0, forms + 1, 0, &text), 0);
+        EXPECT_STREQ(text, c.first);
+        ASSERT_EQ(Ans_GetAnsText(2, 0, forms + 2, 0, &text), 0);
+        EXPECT_STREQ(text, c.second);
+    }
 }

@@ -56,6 +56,25 @@ TEST_F(ImpIndexTest, DelimitedFiles) {
     (void)e;
 }
 
+TEST_F(ImpIndexTest, TheSampleLeavesOutAFirstRecordOfNames) {
+    // Record 1 is data, names or skipped as the map's first-record setting
+    // says; the sample of the file's answers follows it.
+    int rc = 0;
+    IMPORT_RUN* r = Opened(IMP_KIND_DELIMITED, "g.csv", "Gender,Age\r\nM,31\r\nF,40\r\n", &rc);
+    ASSERT_EQ(rc, 0);
+    const struct {
+        uint32_t first;
+        const char* sample;
+    } cases[] = {{0, "Field 1: Gender, M, F"}, {1, "Field 1: M, F"}, {2, "Field 1: M, F"}};
+    for (const auto& c : cases) {
+        r->working.flags =
+            (r->working.flags & ~uint32_t(IMP_MAP_FIRST_MASK)) | (c.first << IMP_MAP_FIRST_SHIFT);
+        const char* s = Imp_FieldSample(r, 1);
+        EXPECT_STREQ(s ? s : "", c.sample) << c.first;
+    }
+    EXPECT_EQ(Imp_FieldSample(r, 3), nullptr);
+}
+
 TEST_F(ImpIndexTest, WebFormFieldsAreDecodedAgainstTheQuestions) {
     const std::string boxes = std::to_string(ScaleOf(3));
     const std::string rating = std::to_string(ScaleOf(1));

@@ -500,10 +500,9 @@ TEST_F(QstFileTest, ServicesAroundTheSection) {
     // Answered: the first form whose answer reads marks the question.
     static int reads = 0;
     QST_STORE_HOOKS h{};
-    h.codedAns = [](int q, int form, int* v) {
+    h.canReadAns = [](int q, int form) {
         ++reads;
-        *v = 1;
-        return q == 2 && form == 2 ? 0 : 1;
+        return q == 2 && form == 2 ? 1 : 0;
     };
     Qst_SetStoreHooks(&h);
     Qst_SetFormCountHook([] { return 3; });

@@ -4,6 +4,7 @@
 
 #include "project/newdoc.h"
 #include "tiles/tile_auto.h"
+#include "tiles/tile_graphic.h"
 #include "tiles/tile_number.h"
 
 namespace {
@@ -106,6 +107,49 @@ TEST_F(PageFurnTest, ANewFirstQuestionRenumbersEveryLaterTile) {
         EXPECT_EQ(number(n), n);
     for (int n = 1; n <= body->count; ++n)
         EXPECT_EQ(Tile_RcdUpdFlags(body->tiles[n - 1].rcd), 4) << n;
+}
+
+TEST_F(PageFurnTest, TheTitleAndTheRuleUnderItAreNotNumbered) {
+    // A title with "Line Below" leads the body; every question is numbered
+    // from 1, also when the rule came from a file that numbered it, and an
+    // in-line text with a text of its own still takes a number.
+    const int d = PaperDoc();
+    DOC_AUTO_CONTENT a;
+    Doc_AutoInit(&a);
+    a.titleFlags |= 1;
+    a.titleText = projutil::DupStr(&mu, "Our Survey");
+    ASSERT_EQ(Doc_AutoApplyTitle(&a, Doc(d)), 0);
+    Doc_AutoFree(&a);
+    TILE_LIST* body = Doc(d)->body;
+    ASSERT_EQ(body->count, 2);
+    TILE_REF under = TileAt(d, 2);
+    ASSERT_EQ(Tile_GetAutoType(&under), AUTO_TITLE_UNDER);
+    const int scale = WrittenScale();
+    for (int i = 0; i < 2; ++i) {
+        TILE_REF t = QstTile(d, AddQ(scale, "Q"));
+        Tile_SetAutoNumLevel(&t, 0, 1);
+    }
+    auto number = [&](int n) {
+        TILE_REF t = TileAt(d, n);
+        int32_t v[3] = {};
+        Tile_GetNumTriple(&t, 0, v);
+        return v[0];
+    };
+    TileList_ApplyAutoNum(body, Doc(d));
+    EXPECT_EQ(number(3), 1);
+    EXPECT_EQ(number(4), 2);
+    TILE_REF rule = TileAt(d, 2);
+    Tile_SetAutoNumLevel(&rule, 0, 1);
+    TileList_ApplyAutoNum(body, Doc(d));
+    EXPECT_EQ(number(3), 1);
+    TILE_REF* note = New(TILE_KIND_INLINE);
+    Tile_SetGraphicText(note, "A note");
+    Tile_SetAutoNumLevel(note, 0, 1);
+    ASSERT_GT(Tile_Insert(body, note, 3, 0, Doc(d)->pageGraphics, d, 1, 0), 0);
+    TileList_ApplyAutoNum(body, Doc(d));
+    EXPECT_EQ(number(3), 1);
+    EXPECT_EQ(number(4), 2);
+    ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
 }
 
 TEST_F(PageFurnTest, FirstPageNumberShiftsThePageVariables) {

@@ -281,6 +281,33 @@ TEST_F(FigCalcTest, PlainColumnsAndTheirCells) {
     EXPECT_EQ(projutil::TopErr(&mu), 0);
 }
 
+TEST_F(FigCalcTest, AWeightedOverallColumnIsHeadedOverall) {
+    // The weighted crosstab: every column takes the select of sample weights
+    // 2 and 0.5. The plain column is still the overall one and says so; its
+    // count is the weighted count. A select with a name heads the columns
+    // it spans.
+    Forms({{1, 1}, {2, 3}, {2, 2}});
+    const int sel = AddSel(nullptr, Weights(2, 0.5f, 1));
+    Own({{BANNER_KIND_FILTER, 0, 0, int16_t(sel)}, {BANNER_KIND_2D, 6, 0, int16_t(sel)}},
+        BANNER_OVERALL);
+    ASSERT_EQ(New(), 0);
+    const std::vector<Column> cols = Columns();
+    ASSERT_EQ(cols.size(), 3u);
+    EXPECT_EQ(cols[0].label, "Overall");
+    EXPECT_FLOAT_EQ(cols[0].count, 3);
+    EXPECT_NE(cols[1].label, "Overall");
+    FORM_SEL* fs = FormSel_Get(FormSel_ProjectList(), sel);
+    ASSERT_TRUE(fs);
+    fs->name = projutil::DupStr(&mu, "Weighted");
+    ASSERT_EQ(New(), 0);
+    ASSERT_EQ(Tally_ResetFigCalc(calc), 0);
+    ASSERT_EQ(Tally_NextFigColumn(calc), 0);
+    EXPECT_STREQ(calc->headTexts[0], "Overall");
+    EXPECT_STREQ(calc->headTexts[4], "Weighted");
+    EXPECT_EQ(calc->headSpans[4], 3);
+    EXPECT_EQ(projutil::TopErr(&mu), 0);
+}
+
 TEST_F(FigCalcTest, ReportOnStepsMarkTheColumnKeys) {
     // Report-on stepping walks a banner without a figure.
     Forms({{1, 1}, {2, 3}});

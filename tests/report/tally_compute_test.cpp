@@ -311,9 +311,9 @@ TEST_F(TallyTest, ACrosstabAndItsRowFrequenciesCountedInOnePass) {
     struct Case {
         int rowR, minCount, col, colR, layer, layerR;
     } cases[] = {
-        {0, 1, 1, 0, 0, 0},     {0, 1, 1, rateR, 6, 0}, {boxR, 1, 1, 0, 6, boxNone},
-        {0, 30, 6, 0, 0, 0},    {boxNone, 1, 6, boxR, 1, 0},
-        {0, 1, 2, 0, 0, 0}, // several answers a form: no shared pass
+        {0, 1, 1, 0, 0, 0},          {0, 1, 1, rateR, 6, 0},
+        {boxR, 1, 1, 0, 6, boxNone}, {0, 30, 6, 0, 0, 0},
+        {boxNone, 1, 6, boxR, 1, 0}, {0, 1, 2, 0, 0, 0}, // several answers a form: no shared pass
     };
     for (const Case& c : cases) {
         const std::string at = "Q6/" + std::to_string(c.rowR) + " min " +
@@ -364,4 +364,84 @@ TEST_F(TallyTest, ACrosstabAndItsRowFrequenciesCountedInOnePass) {
         mu.ShoFree(reinterpret_cast<void**>(&copy));
         Tally_ClearCache(Cache());
     }
+}
+
+TEST_F(TallyTest, SumsAndBasesOfManyFormsEqualADoubleSum) {
+    // 100,000 forms weighted 0.8 and 1.2 by their Q6 box: weighted counts,
+    // bases, sums and means of a rating by Q6 and of the numbers, and the
+    // plain sum and mean of the numbers, against sums kept in double here.
+    constexpr int kForms = 100000;
+    std::vector<TallyForm> forms(kForms);
+    unsigned x = 20261219;
+    auto next = [&](unsigned m) {
+        x = x * 1103515245u + 12345u;
+        return (x >> 8) % m;
+    };
+    for (TallyForm& f : forms) {
+        f.rating = int(next(5)) + 1;
+        f.wbox = int(next(5) < 3) + 1;
+        f.hasNumber = next(10) != 0;
+        f.number = 20000 + float(next(24000)) * 2.5f; // distinct values a written list can hold
+    }
+    LoadForms(forms);
+    const double weight[3] = {0, 0.8, 1.2};
+    struct Want {
+        double count[6] = {}, base = 0, rateSum = 0, numSum = 0, numWeight = 0;
+    } want[3]; // per Q6 box (0 every form), weighted
+    double plainSum = 0, plainN = 0;
+    for (const TallyForm& f : forms) {
+        const double w = weight[f.wbox];
+        for (Want* s : {&want[0], &want[f.wbox]}) {
+            s->count[f.rating] += w;
+            s->base += w;
+            s->rateSum += w * f.rating;
+            if (f.hasNumber) {
+                s->numSum += w * double(f.number);
+                s->numWeight += w;
+            }
+        }
+        if (f.hasNumber) {
+            plainSum += double(f.number);
+            plainN += 1;
+        }
+    }
+    const int sel = AddSel(nullptr, Weights(0.8f, 1.2f, 1));
+    // The rating by Q6: its boxes 1 and 2, the empty box 3 and the forms
+    // without a box; the rating and the numbers without a column, every form.
+    for (int col : {6, 0}) {
+        TALLY_ENTRY* rate = Entry(Key(1, col, sel));
+        ASSERT_NE(rate, nullptr);
+        for (int c = col ? 1 : 0; c <= (col ? 4 : 0); ++c) {
+            const std::string at = "column " + std::to_string(c);
+            const TALLY_STAT* s = Tally_StatCell(rate, c, 0);
+            if (c > 2) {
+                EXPECT_EQ(s->totalBase, 0) << at;
+                continue;
+            }
+            const Want& w = want[c];
+            for (int r = 1; r <= 5; ++r)
+                EXPECT_NEAR(Tally_GetCount(rate, r, c, 0), w.count[r], 0.01) << at << " row " << r;
+            EXPECT_NEAR(s->answeredBase, w.base, 0.01) << at;
+            EXPECT_NEAR(s->totalBase, w.base, 0.01) << at;
+            EXPECT_NEAR(s->sum, w.rateSum, 1e-6 * w.rateSum) << at;
+            EXPECT_NEAR(Tally_CellStat(s, TS_MEAN), w.rateSum / w.base, 1e-5) << at;
+        }
+        Tally_ReleaseEntry(Cache(), rate);
+    }
+    TALLY_ENTRY* num = Entry(Key(4, 0, sel));
+    ASSERT_NE(num, nullptr);
+    const TALLY_STAT* n = Tally_StatCell(num, 0, 0);
+    EXPECT_NEAR(n->totalBase, want[0].base, 0.01);
+    EXPECT_NEAR(n->numWeight, want[0].numWeight, 0.01);
+    EXPECT_NEAR(n->sum, want[0].numSum, 1e-6 * want[0].numSum);
+    EXPECT_NEAR(Tally_CellStat(n, TS_MEAN), want[0].numSum / want[0].numWeight, 0.01);
+    Tally_ReleaseEntry(Cache(), num);
+
+    TALLY_ENTRY* plain = Entry(Key(4));
+    ASSERT_NE(plain, nullptr);
+    const TALLY_STAT* s = Tally_StatCell(plain, 0, 0);
+    EXPECT_EQ(s->numWeight, plainN);
+    EXPECT_NEAR(s->sum, plainSum, 1e-6 * plainSum);
+    EXPECT_NEAR(Tally_CellStat(s, TS_MEAN), plainSum / plainN, 0.01);
+    Tally_ReleaseEntry(Cache(), plain);
 }
