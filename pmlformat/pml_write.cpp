@@ -129,7 +129,7 @@ int16_t PmlCloseOutFile(PML_OUTFILE** pf) {
     if (!pf || !*pf) return PML_OK;
     PML_OUTFILE* f = *pf;
     bool ok = f->Drain() && f->file.Flush();
-    f->file.Close();
+    ok = f->file.Close() && ok;
     delete f;
     *pf = nullptr;
     return ok ? PML_OK : PML_FILEERR;

@@ -283,6 +283,7 @@ int Proj_OpenSaveTemp(PROJECT* p, const char* target, int keepBackup, PROJ_SAVE_
         CloseAndDropTemp(ctx);
         return Pending(u) ? Leave(u, kSrcOpenSaveTemp) : 15;
     }
+    MORVELL_UTIL::FileGatherWrites(h);
     Proj_RcdFileInitWrite(&ctx->file, h, target);
     ctx->file.nRev = kProjRevision;
 
@@ -495,9 +496,11 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
         if (!rc) rc = u->SetFilePos(ctx->file.hFile, hdr.pos[PROJ_POS_END]);
         if (!rc) rc = w.io.WriteCS(cs);
     }
-    if (!rc && !Pending(u) && MORVELL_UTIL::FileFlush(ctx->file.hFile) != 0) rc = 7;
     if (!rc && Pending(u)) rc = TopErr(u);
-    if (ctx->file.hFile) Proj_RcdFileCloseWrite(&ctx->file);
+    if (ctx->file.hFile) {
+        const int closed = Proj_RcdFileCloseWrite(&ctx->file);
+        if (!rc) rc = closed;
+    }
 
     // The replace: the backup is a copy of the old file made first, then the
     // new file is renamed over the target in one step. The old file stays

@@ -89,11 +89,11 @@ int Proj_RcdFileClose(RCD_FILE* rf) {
 }
 
 int Proj_RcdFileCloseWrite(RCD_FILE* rf) {
-    if (MORVELL_UTIL* u = Open(rf, kSrcCloseWrite)) {
-        MORVELL_UTIL::FileFlush(rf->hFile);
-        u->FileClose(&rf->hFile);
-    }
-    return 0;
+    MORVELL_UTIL* u = Open(rf, kSrcCloseWrite);
+    if (!u) return 0;
+    bool ok = MORVELL_UTIL::FileFlush(rf->hFile) == 0;
+    ok = u->FileClose(&rf->hFile) == 0 && ok;
+    return ok ? 0 : pbase::LastErrorIsFull() ? 7 : 1;
 }
 
 int Proj_RcdFileHandOver(RCD_FILE* from, RCD_FILE* to) {

@@ -23,6 +23,8 @@ struct RCD_FILE {
 int Proj_RcdFileInitRead(RCD_FILE* rf, MV_HFILE h, const char* name);
 int Proj_RcdFileInitWrite(RCD_FILE* rf, MV_HFILE h, const char* name);
 int Proj_RcdFileClose(RCD_FILE* rf);
+// Pushes the written bytes to the disk and closes: 7 when the disk is full,
+// 1 when either step failed otherwise (the file is closed either way).
 int Proj_RcdFileCloseWrite(RCD_FILE* rf);
 int Proj_RcdFileHandOver(RCD_FILE* from, RCD_FILE* to);
 // The result of MORVELL_UTIL::FileReadSHOA / FileSkipSHOA.

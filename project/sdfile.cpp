@@ -220,6 +220,7 @@ int Proj_WriteSurveyDataFile(PROJECT* p, void* window, int kind, const char* pat
         pbase::DeleteFile(temp);
         return 1;
     }
+    MORVELL_UTIL::FileGatherWrites(h);
     RCD_FILE rf;
     Proj_RcdFileInitWrite(&rf, h, path);
     rf.nRev = 0;
@@ -234,9 +235,8 @@ int Proj_WriteSurveyDataFile(PROJECT* p, void* window, int kind, const char* pat
         hdr.formCount = gHooks.sessionFormCount();
 
     int rc = WriteBody(p, rf, io, docNumber, hdr, progress);
-    bool flushed = MORVELL_UTIL::FileFlush(rf.hFile) == 0;
-    Proj_RcdFileCloseWrite(&rf);
-    if (!rc && !flushed) rc = 7;
+    const int closed = Proj_RcdFileCloseWrite(&rf);
+    if (!rc) rc = closed;
     if (!rc && !pbase::ReplaceFile(temp, path)) rc = 1;
     if (rc) {
         pbase::DeleteFile(temp);

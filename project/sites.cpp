@@ -87,7 +87,7 @@ bool GetKey(uint8_t key[32]) {
     pbase::DeleteFile(temp);
     if (!f.OpenPrivate(temp, pbase::OpenMode::CreateNew)) return false;
     bool ok = f.Write(key, 32) && f.Flush();
-    f.Close();
+    ok = f.Close() && ok;
     // Another process may have made the key meanwhile: the first one stays.
     ok = ok && pbase::RenameFile(temp, path, false);
     pbase::DeleteFile(temp);

@@ -200,6 +200,10 @@ public:
     // The platform's file behind a handle, for the services that work on the
     // open file itself (mapping it); null for null.
     static const pbase::File* FileObject(MV_HFILE h);
+    // From now on the writes of h gather in a 64 KB buffer and reach the
+    // file at a flush, a seek, a read or the close (for a file written
+    // anew); a failure is reported there, and by every write after it.
+    static void FileGatherWrites(MV_HFILE h);
     int FileWriteCS(MV_HFILE h, uint32_t cs);
     int FileReadCS(MV_HFILE h, uint32_t expected);
     static uint32_t ChecksumStr(const char* text);

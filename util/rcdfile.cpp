@@ -49,6 +49,7 @@ constexpr int kNewFormAbove = 2917; // revision numbers above it: 4-byte lengths
 constexpr int kOldestRev = 1000;
 
 constexpr size_t kReadAhead = 64 * 1024;
+constexpr size_t kWriteBlock = 64 * 1024;
 
 } // namespace
 
@@ -115,8 +116,7 @@ int WriteExact(MV_HFILE h, const void* data, size_t n) {
     if (!h) return 1;
     h->Drop();
     if (h->f.Write(data, n)) return 0;
-    int e = pbase::LastError();
-    return e == ENOSPC || e == EFBIG || e == EDQUOT ? 7 : 1;
+    return pbase::LastErrorIsFull() ? 7 : 1;
 }
 
 // Whether n more bytes are there to read.
@@ -179,14 +179,21 @@ int MORVELL_UTIL::FileOpen(const char* name, uint32_t access, MV_HFILE* holder, 
 }
 
 const pbase::File* MORVELL_UTIL::FileObject(MV_HFILE h) {
-    return h ? &h->f : nullptr;
+    if (!h) return nullptr;
+    h->f.Drain();
+    return &h->f;
+}
+
+void MORVELL_UTIL::FileGatherWrites(MV_HFILE h) {
+    if (h) h->f.GatherWrites(kWriteBlock);
 }
 
 int MORVELL_UTIL::FileClose(MV_HFILE* holder) {
     if (!holder || !*holder) return 0;
+    const bool closed = (*holder)->f.Close();
     delete *holder;
     *holder = nullptr;
-    return 0;
+    return closed ? 0 : 1;
 }
 
 int MORVELL_UTIL::FileReadSizedRcd(MV_HFILE h, void* buf, int* outLen, int16_t max, uint32_t* cs) {
@@ -307,8 +314,9 @@ int MORVELL_UTIL::SetFilePos(MV_HFILE h, int64_t pos) {
         return 0;
     }
     h->at = h->end = 0;
-    h->f.Seek(pos);
-    return 0;
+    // A seek hands gathered writes to the system first: their failure is
+    // the seek's.
+    return h->f.Seek(pos) < 0 ? (pbase::LastErrorIsFull() ? 7 : 1) : 0;
 }
 
 int64_t MORVELL_UTIL::FileGetPos(MV_HFILE h) {

@@ -29,8 +29,7 @@ constexpr size_t kMaxPath = 260;
 pbase::SyncBatch* g_batch = nullptr;
 
 int WriteResult() {
-    int e = pbase::LastError();
-    return e == ENOSPC || e == EFBIG || e == EDQUOT ? 7 : 1;
+    return pbase::LastErrorIsFull() ? 7 : 1;
 }
 
 // Hands the buffered text to the file; the first failure sticks.
@@ -143,7 +142,7 @@ int WebOut_Close(WEB_OUT** holder) {
     WEB_OUT* out = *holder;
     *holder = nullptr;
     int rc = Drain(out);
-    out->file.Close();
+    if (!out->file.Close() && !rc) rc = WriteResult();
     if (!rc && !(out->batch ? out->batch->Replace(out->temp, out->path)
                             : pbase::RenameFile(out->temp, out->path, true)))
         rc = 1;
@@ -176,6 +175,14 @@ int WebOut_CopyFile(MORVELL_UTIL* u, const char* from, const char* to) {
     if (!pbase::CopyFile(from, to, true, g_batch)) return 1;
     pbase::SetReadOnly(to, false);
     return 0;
+}
+
+void WebOut_Delete(const char* path) {
+    if (!path || !pbase::FileExists(path)) return;
+    if (g_batch)
+        g_batch->Remove(path);
+    else
+        pbase::DeleteFile(path);
 }
 
 int WebOut_Result(const WEB_OUT* out) {

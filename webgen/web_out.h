@@ -73,6 +73,9 @@ pbase::SyncBatch* WebOut_Batch();
 // Copies as MORVELL_UTIL::CopyFileAsNormal does (0, 1, 15 when there is no
 // source), the copy replacing its target through the batch when one is set.
 int WebOut_CopyFile(MORVELL_UTIL* u, const char* from, const char* to);
+// Removes the file, through the batch when one is set (so that the batch
+// can put it back).
+void WebOut_Delete(const char* path);
 
 // The first failure so far (0 when none), the bytes taken so far, and the
 // target path.

@@ -102,9 +102,7 @@ struct PUBLISH_RUN {
         if (from.size() > size_t(WEB_PATH_MAX) || to.size() > size_t(WEB_PATH_MAX)) return 3;
         return Check(WebOut_CopyFile(u, from.c_str(), to.c_str()));
     }
-    static void Delete(const std::string& path) {
-        if (pbase::FileExists(path)) pbase::DeleteFile(path);
-    }
+    static void Delete(const std::string& path) { WebOut_Delete(path.c_str()); }
 };
 
 int PublishSteps(PUBLISH_RUN& r) {
@@ -391,10 +389,19 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     WebCss_WriteStyleSheet(WebCss_Reg(), nullptr);
     Web_FreeLineBuf();
     r.ansTests.DeAlloc();
-    if (r.page) WebOut_Close(&r.page);
-    if (r.cfg) WebOut_Close(&r.cfg);
+    // A failed publish leaves the site as it was before it: the files it
+    // replaced or removed are put back.
+    for (WEB_OUT** out : {&r.page, &r.cfg}) {
+        if (rc)
+            WebOut_Discard(out);
+        else
+            WebOut_Close(out);
+    }
     WebOut_SetBatch(nullptr);
-    batch.Finish();
+    if (rc)
+        batch.Revert();
+    else
+        batch.Finish();
     if (r.histMade) {
         u->ShoFree(&r.hist.text);
         u->ShoFree(&r.hist.log);

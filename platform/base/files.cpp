@@ -4,10 +4,14 @@
 #include "platform/base/timeutil.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -23,6 +27,50 @@ bool Fail() {
     return false;
 }
 
+// The fault injection's state: armed, the operations counted, the one to
+// fail (0: none) and its errno (0: the process ends there). The layer is
+// linked into the program and into each shared library of its own, so every
+// copy of it uses the state of the first copy the dynamic linker finds under
+// the exported name zq_file_faults; it is constant-initialised, so any copy
+// may use it before the others are initialised.
+struct FaultState {
+    std::atomic<bool> armed{false};
+    std::atomic<int64_t> count{0};
+    std::atomic<int64_t> at{0};
+    std::atomic<int> error{0};
+    std::atomic<int> failed{0};
+    std::mutex traceLock;
+    std::vector<FileOp> trace;
+};
+FaultState g_ownFaults;
+
+FaultState* SharedFaults() {
+    using Get = void* (*)();
+    auto get = reinterpret_cast<Get>(::dlsym(RTLD_DEFAULT, "zq_file_faults"));
+    return get ? static_cast<FaultState*>(get()) : &g_ownFaults;
+}
+FaultState* const g_faults = SharedFaults();
+
+bool CountFault(FileOp op) {
+    FaultState& f = *g_faults;
+    {
+        std::lock_guard<std::mutex> hold(f.traceLock);
+        f.trace.push_back(op);
+    }
+    const int64_t n = f.count.fetch_add(1) + 1;
+    if (n != f.at.load()) return false;
+    const int error = f.error.load();
+    if (error == 0) ::kill(::getpid(), SIGKILL);
+    f.failed = int(op);
+    errno = error;
+    return true;
+}
+
+// Whether the operation is to fail (errno set) under the armed injection.
+inline bool Faulted(FileOp op) {
+    return g_faults && g_faults->armed.load(std::memory_order_relaxed) && CountFault(op);
+}
+
 uint64_t StatWriteTime(const struct stat& st) {
     return UnixNsToFileTime(int64_t(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
 }
@@ -30,6 +78,7 @@ uint64_t StatWriteTime(const struct stat& st) {
 // Syncs the folder so that a rename in it is durable; false when the sync
 // failed.
 bool SyncDir(const std::string& folder) {
+    if (Faulted(FileOp::SyncFolder)) return Fail();
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return Fail();
     const bool ok = ::fsync(fd) == 0 || Fail();
@@ -60,21 +109,61 @@ int LastError() {
     return g_lastError;
 }
 
+bool LastErrorIsFull() {
+    return g_lastError == ENOSPC || g_lastError == EFBIG || g_lastError == EDQUOT;
+}
+
+void FileFaults_Arm(int64_t at, int error) {
+    FaultState& f = *g_faults;
+    f.armed = false;
+    f.count = 0;
+    f.at = at;
+    f.error = error;
+    f.failed = 0;
+    {
+        std::lock_guard<std::mutex> hold(f.traceLock);
+        f.trace.clear();
+    }
+    f.armed = true;
+}
+
+int64_t FileFaults_Disarm() {
+    g_faults->armed = false;
+    return g_faults->count.load();
+}
+
+FileOp FileFaults_Failed() {
+    return FileOp(g_faults->failed.load());
+}
+
+std::vector<FileOp> FileFaults_Trace() {
+    std::lock_guard<std::mutex> hold(g_faults->traceLock);
+    return g_faults->trace;
+}
+
 // ---- File
 
 File::~File() {
     Close();
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_) {
+File::File(File&& other) noexcept
+    : fd_(other.fd_), written_(other.written_), failed_(other.failed_), block_(other.block_),
+      pending_(std::move(other.pending_)) {
     other.fd_ = -1;
+    other.pending_.clear();
 }
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
+        written_ = other.written_;
+        failed_ = other.failed_;
+        block_ = other.block_;
+        pending_ = std::move(other.pending_);
         other.fd_ = -1;
+        other.pending_.clear();
     }
     return *this;
 }
@@ -117,14 +206,54 @@ bool File::OpenWith(const std::string& path, OpenMode mode, unsigned perms) {
         return Fail();
     }
     fd_ = fd;
+    written_ = false;
+    failed_ = 0;
+    block_ = 0;
+    pending_.clear();
     return true;
 }
 
-void File::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+void File::GatherWrites(size_t block) {
+    Drain();
+    block_ = block;
+    pending_.clear();
+    pending_.shrink_to_fit();
+}
+
+bool File::Drain() {
+    if (failed_) {
+        pending_.clear();
+        errno = failed_;
+        return Fail();
     }
+    if (pending_.empty()) return true;
+    const bool ok = WriteNow(pending_.data(), pending_.size());
+    pending_.clear();
+    if (!ok) failed_ = g_lastError;
+    return ok;
+}
+
+bool File::Close() {
+    if (fd_ < 0) return true;
+    const bool drained = pending_.empty() || Drain();
+    const bool written = written_;
+    const bool faulted = written && Faulted(FileOp::Close);
+    const int saved = errno;
+    // The descriptor is released even when the close reports a failure.
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    written_ = false;
+    const int failed = failed_;
+    failed_ = 0;
+    block_ = 0;
+    pending_.clear();
+    if (faulted) errno = saved;
+    if (faulted || (!closed && written && errno != EINTR)) return Fail();
+    if (!drained || failed) {
+        errno = failed ? failed : EIO;
+        return Fail();
+    }
+    return true;
 }
 
 int64_t File::Read(void* buf, size_t n) {
@@ -133,6 +262,7 @@ int64_t File::Read(void* buf, size_t n) {
         Fail();
         return -1;
     }
+    if (!pending_.empty() && !Drain()) return -1;
     size_t done = 0;
     auto* p = static_cast<uint8_t*>(buf);
     while (done < n) {
@@ -163,6 +293,23 @@ bool File::Write(const void* buf, size_t n) {
         errno = EBADF;
         return Fail();
     }
+    written_ = true;
+    if (block_ == 0 && !failed_) return WriteNow(buf, n);
+    if (failed_ || pending_.size() + n > block_) {
+        if (!Drain()) return false;
+        if (n >= block_) {
+            if (!WriteNow(buf, n)) failed_ = g_lastError;
+            return !failed_;
+        }
+    }
+    if (pending_.capacity() < block_) pending_.reserve(block_);
+    const char* p = static_cast<const char*>(buf);
+    pending_.insert(pending_.end(), p, p + n);
+    return true;
+}
+
+bool File::WriteNow(const void* buf, size_t n) {
+    if (Faulted(FileOp::Write)) return Fail();
     size_t done = 0;
     auto* p = static_cast<const uint8_t*>(buf);
     while (done < n) {
@@ -181,6 +328,7 @@ bool File::Write(const void* buf, size_t n) {
 }
 
 int64_t File::Seek(int64_t offset, SeekFrom from) {
+    if (!pending_.empty() && !Drain()) return -1;
     int whence = from == SeekFrom::Begin     ? SEEK_SET
                  : from == SeekFrom::Current ? SEEK_CUR
                                              : SEEK_END;
@@ -194,16 +342,20 @@ int64_t File::Seek(int64_t offset, SeekFrom from) {
 
 int64_t File::Tell() const {
     off_t r = ::lseek(fd_, 0, SEEK_CUR);
-    return r < 0 ? -1 : int64_t(r);
+    return r < 0 ? -1 : int64_t(r) + int64_t(pending_.size());
 }
 
 int64_t File::Size() const {
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
-    return int64_t(st.st_size);
+    if (pending_.empty()) return int64_t(st.st_size);
+    return std::max(int64_t(st.st_size), Tell());
 }
 
 bool File::Truncate(int64_t size) {
+    if (!pending_.empty() && !Drain()) return false;
+    written_ = true;
+    if (Faulted(FileOp::Write)) return Fail();
     if (::ftruncate(fd_, off_t(size)) != 0) return Fail();
     return true;
 }
@@ -213,7 +365,8 @@ bool File::Flush() {
         errno = EBADF;
         return Fail();
     }
-    if (::fsync(fd_) != 0) return Fail();
+    if (!Drain()) return false;
+    if (Faulted(FileOp::Sync) || ::fsync(fd_) != 0) return Fail();
     return true;
 }
 
@@ -258,6 +411,7 @@ bool DeleteFile(const std::string& path) {
 
 bool RenameFile(const std::string& from, const std::string& to, bool replace) {
     errno = 0;
+    if (Faulted(FileOp::Rename)) return Fail();
     if (replace) {
         if (::rename(from.c_str(), to.c_str()) != 0) return Fail();
         SyncFolder(to);
@@ -391,6 +545,7 @@ bool AtomicFile::Begin(const std::string& target, SyncBatch* batch) {
         std::string temp = TempNameBeside(target);
         if (file_.Open(temp, OpenMode::CreateNew)) {
             temp_ = temp;
+            file_.GatherWrites(block_);
             // Keep the mode of an existing target.
             struct stat st;
             if (::stat(target.c_str(), &st) == 0) ::fchmod(file_.Fd(), st.st_mode & 07777);
@@ -401,32 +556,13 @@ bool AtomicFile::Begin(const std::string& target, SyncBatch* batch) {
     return false;
 }
 
-bool AtomicFile::WritePending() {
-    if (!failed_ && !pending_.empty() && !file_.Write(pending_.data(), pending_.size()))
-        failed_ = true;
-    pending_.clear();
-    return !failed_;
-}
-
 File& AtomicFile::Stream() {
-    WritePending();
+    file_.Drain();
     return file_;
 }
 
 bool AtomicFile::Write(const void* buf, size_t n) {
-    if (block_ == 0) return file_.Write(buf, n);
-    if (failed_ || !file_.IsOpen()) return false;
-    if (pending_.size() + n > block_) {
-        if (!WritePending()) return false;
-        if (n >= block_) {
-            failed_ = !file_.Write(buf, n);
-            return !failed_;
-        }
-    }
-    if (pending_.capacity() < block_) pending_.reserve(block_);
-    const char* p = static_cast<const char*>(buf);
-    pending_.insert(pending_.end(), p, p + n);
-    return true;
+    return file_.Write(buf, n);
 }
 
 bool AtomicFile::Commit() {
@@ -434,13 +570,15 @@ bool AtomicFile::Commit() {
         errno = EBADF;
         return Fail();
     }
-    if (!WritePending() || (!batch_ && !file_.Flush())) {
+    if (!file_.Drain() || (!batch_ && !file_.Flush())) {
         Abort();
         return false;
     }
-    file_.Close();
-    const bool ok = batch_ ? batch_->Replace(temp_, target_)
-                           : ::rename(temp_.c_str(), target_.c_str()) == 0 || Fail();
+    bool ok = file_.Close();
+    if (ok && batch_)
+        ok = batch_->Replace(temp_, target_);
+    else if (ok)
+        ok = (!Faulted(FileOp::Rename) && ::rename(temp_.c_str(), target_.c_str()) == 0) || Fail();
     if (!ok) {
         int saved = g_lastError;
         ::unlink(temp_.c_str());
@@ -452,8 +590,7 @@ bool AtomicFile::Commit() {
 }
 
 void AtomicFile::Abort() {
-    pending_.clear();
-    failed_ = false;
+    file_.DiscardGathered();
     file_.Close();
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
@@ -467,16 +604,72 @@ SyncBatch::~SyncBatch() {
     Finish();
 }
 
+// A second name for the existing file path, for Revert ("" when there is no
+// file, or the folder takes no second names); false when it failed.
+bool SyncBatch::Keep(const std::string& path, std::string* keep) {
+    keep->clear();
+    if (!FileExists(path)) return true;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = TempNameBeside(path);
+        if (Faulted(FileOp::Rename)) return Fail();
+        if (::link(path.c_str(), name.c_str()) == 0) {
+            *keep = std::move(name);
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        // File systems without hard links: the file cannot be put back.
+        return errno == EPERM || errno == ENOTSUP || errno == EMLINK || Fail();
+    }
+    return Fail();
+}
+
 bool SyncBatch::Replace(const std::string& from, const std::string& to) {
     errno = 0;
-    if (::rename(from.c_str(), to.c_str()) != 0) return Fail();
+    std::string keep;
+    if (!Keep(to, &keep)) return false;
+    if (Faulted(FileOp::Rename) || ::rename(from.c_str(), to.c_str()) != 0) {
+        const int saved = errno;
+        if (!keep.empty()) ::unlink(keep.c_str());
+        errno = saved;
+        return Fail();
+    }
+    kept_.push_back({to, std::move(keep)});
     std::string folder = PathFolder(to);
     if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
         folders_.push_back(std::move(folder));
     return true;
 }
 
+bool SyncBatch::Remove(const std::string& path) {
+    errno = 0;
+    if (!FileExists(path)) return true;
+    std::string keep;
+    if (!Keep(path, &keep)) return false;
+    if (::unlink(path.c_str()) != 0) {
+        const int saved = errno;
+        if (!keep.empty()) ::unlink(keep.c_str());
+        errno = saved;
+        return Fail();
+    }
+    if (!keep.empty()) kept_.push_back({path, std::move(keep)});
+    return true;
+}
+
+bool SyncBatch::Revert() {
+    bool ok = true;
+    for (auto k = kept_.rbegin(); k != kept_.rend(); ++k) {
+        const bool back = k->keep.empty() ? ::unlink(k->target.c_str()) == 0
+                                          : ::rename(k->keep.c_str(), k->target.c_str()) == 0;
+        if (!back) ok = Fail();
+    }
+    kept_.clear();
+    return Finish() && ok;
+}
+
 bool SyncBatch::Finish() {
+    for (const Kept& k : kept_)
+        if (!k.keep.empty()) ::unlink(k.keep.c_str());
+    kept_.clear();
     bool ok = true;
     for (const std::string& folder : folders_)
         if (!SyncDir(folder)) ok = false;
@@ -486,8 +679,7 @@ bool SyncBatch::Finish() {
 
 bool ReplaceFile(const std::string& source, const std::string& target) {
     File f;
-    if (!f.Open(source, OpenMode::ReadWrite) || !f.Flush()) return false;
-    f.Close();
+    if (!f.Open(source, OpenMode::ReadWrite) || !f.Flush() || !f.Close()) return false;
     return RenameFile(source, target, true);
 }
 
@@ -607,3 +799,7 @@ bool SetWriteTime(const std::string& path, uint64_t fileTime) {
 }
 
 } // namespace pbase
+
+extern "C" __attribute__((visibility("default"))) void* zq_file_faults() {
+    return &pbase::g_ownFaults;
+}

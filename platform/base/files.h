@@ -13,6 +13,9 @@ namespace pbase {
 
 // errno of the last failed call on this thread (0 when none failed).
 int LastError();
+// Whether the last failure was the disk's or the file's size limit (the
+// record files' result 7) rather than the system refusing (result 1).
+bool LastErrorIsFull();
 
 enum class OpenMode {
     Read,         // existing file, read only
@@ -38,7 +41,21 @@ public:
     // (for keys and other secrets).
     bool OpenPrivate(const std::string& path, OpenMode mode);
     bool IsOpen() const { return fd_ >= 0; }
-    void Close();
+    // False when the system reports a failure on closing a file written
+    // through this object (a delayed write error); the file is closed
+    // either way.
+    bool Close();
+
+    // From now on small writes gather in a buffer of that size (0: none)
+    // and reach the system when it is full, and at a Flush, Seek, Read,
+    // Truncate, Drain or Close; a failure is then reported by the call that
+    // handed the bytes over, and every Write after it fails too. For writers
+    // that write a record at a time.
+    void GatherWrites(size_t block);
+    // Hands the gathered bytes to the system; false when that failed.
+    bool Drain();
+    // Drops the gathered bytes unwritten, for a file that is thrown away.
+    void DiscardGathered() { pending_.clear(); }
 
     // Number of bytes read (short only at end of file), or -1 on failure.
     int64_t Read(void* buf, size_t n);
@@ -57,8 +74,13 @@ public:
 
 private:
     bool OpenWith(const std::string& path, OpenMode mode, unsigned perms);
+    bool WriteNow(const void* buf, size_t n);
 
     int fd_ = -1;
+    bool written_ = false; // a Write or Truncate since the open
+    int failed_ = 0;       // errno of a gathered write that failed: the file is not whole
+    size_t block_ = 0;
+    std::vector<char> pending_; // gathered, not yet written
 };
 
 bool FileExists(const std::string& path); // a regular file
@@ -112,7 +134,9 @@ inline bool WriteFileAtomic(const std::string& path, std::string_view text) {
 // destructor) syncs each folder the batch renamed into once. As with a
 // single replacement, a file is renamed only once it is whole, so a target
 // never holds a half-written file; what the batch renamed is durable from
-// the end of Finish on.
+// the end of Finish on. Until Finish, the batch keeps every file it replaced
+// or removed under a hidden name beside it, so that Revert can put the
+// folders back as they were before the batch when the writer fails part way.
 class SyncBatch {
 public:
     SyncBatch() = default;
@@ -122,11 +146,25 @@ public:
 
     // Renames the finished file from over to (in the same folder).
     bool Replace(const std::string& from, const std::string& to);
-    // Syncs every folder renamed into since the last Finish; false when a
-    // sync failed (every folder is still tried).
+    // Removes the file (true when there is none).
+    bool Remove(const std::string& path);
+    // Puts back every file replaced or removed since the last Finish, and
+    // removes the files that had nothing to replace, last first; then as
+    // Finish. False when a file could not be put back.
+    bool Revert();
+    // Drops the files kept for Revert and syncs every folder renamed into
+    // since the last Finish; false when a sync failed (every folder is still
+    // tried).
     bool Finish();
 
 private:
+    bool Keep(const std::string& path, std::string* keep);
+
+    struct Kept {
+        std::string target;
+        std::string keep; // the file it held before, or "" when none
+    };
+    std::vector<Kept> kept_;
     std::vector<std::string> folders_;
 };
 
@@ -134,9 +172,9 @@ private:
 class AtomicFile {
 public:
     AtomicFile() = default;
-    // Gathers small writes into blocks of that size before they reach the
-    // file (for writers that write a record at a time); a failure may then be
-    // reported by a later Write or by Commit.
+    // The file gathers small writes into blocks of that size (see
+    // File::GatherWrites); a failure may then be reported by a later Write or
+    // by Commit.
     explicit AtomicFile(size_t block) : block_(block) {}
     ~AtomicFile(); // an uncommitted file is discarded
     AtomicFile(const AtomicFile&) = delete;
@@ -156,15 +194,11 @@ public:
     const std::string& TempPath() const { return temp_; }
 
 private:
-    bool WritePending();
-
     File file_;
     std::string target_;
     std::string temp_;
     SyncBatch* batch_ = nullptr;
     size_t block_ = 0; // 0: every write goes to the file at once
-    std::vector<char> pending_;
-    bool failed_ = false;
 };
 
 // Replaces target with the finished file source (same folder) atomically.
@@ -190,6 +224,28 @@ std::string PathFolder(const std::string& path);     // without the final separa
 std::string PathName(const std::string& path);       // the last component
 std::string PathExtension(const std::string& path);  // with the dot, or ""
 std::string PathFromStored(std::string_view stored); // backslashes to '/'
+
+// ---- Fault injection, for the tests of the writers
+// While armed, the operations that change what is stored are counted: every
+// Write and Truncate, every sync of a file (Flush) or of a folder, every
+// rename (a link that takes a new name included) and the close of a file
+// written since it was opened. The at-th operation fails with errno error
+// before anything of it is done; with error 0 the process ends itself with
+// SIGKILL at that point instead. Unarmed, the cost is one relaxed load per
+// operation.
+enum class FileOp { None, Write, Sync, SyncFolder, Rename, Close };
+void FileFaults_Arm(int64_t at, int error);
+// Counts without failing anything.
+inline void FileFaults_Count() {
+    FileFaults_Arm(0, 0);
+}
+// Stops counting; the number of operations counted since the arming.
+int64_t FileFaults_Disarm();
+// The kind of the operation that was made to fail since the arming (None
+// when none was).
+FileOp FileFaults_Failed();
+// The kinds of the operations counted since the arming, in their order.
+std::vector<FileOp> FileFaults_Trace();
 
 // Last-write time as a 64-bit Windows file time (100 ns since 1601-01-01 UTC).
 bool GetWriteTime(const std::string& path, uint64_t& fileTime);

@@ -135,6 +135,37 @@ TEST_F(TempDir, AtomicFileGathersWritesInOrderAndReportsALateFailure) {
     EXPECT_EQ(entries.size(), 1u);
 }
 
+// A file that gathers its writes: what it holds as its reads, position and
+// size see it, and a write failure (made by the fault injection) reported by
+// the call that hands the bytes over, then by every write and the close.
+TEST_F(TempDir, GatheredWritesAndTheirFailure) {
+    File f;
+    ASSERT_TRUE(f.Open(P("g.bin"), OpenMode::CreateNew));
+    f.GatherWrites(16);
+    FileFaults_Count();
+    ASSERT_TRUE(f.Write("0123456789", 10));
+    EXPECT_EQ(FileFaults_Disarm(), 0) << "nothing reached the system yet";
+    EXPECT_EQ(f.Tell(), 10);
+    EXPECT_EQ(f.Size(), 10);
+    ASSERT_EQ(f.Seek(2), 2);
+    char b[4] = {};
+    ASSERT_TRUE(f.ReadAll(b, 3));
+    EXPECT_STREQ(b, "234");
+    ASSERT_TRUE(f.Close());
+
+    ASSERT_TRUE(f.Open(P("h.bin"), OpenMode::CreateNew));
+    f.GatherWrites(16);
+    FileFaults_Arm(1, EIO);
+    ASSERT_TRUE(f.Write("0123456789", 10));
+    EXPECT_EQ(f.Seek(0), -1);
+    EXPECT_EQ(LastError(), EIO);
+    EXPECT_FALSE(f.Write("x", 1));
+    EXPECT_FALSE(f.Close());
+    FileFaults_Disarm();
+    EXPECT_EQ(FileFaults_Failed(), FileOp::Write);
+    EXPECT_EQ(FileFaults_Trace(), (std::vector<FileOp>{FileOp::Write, FileOp::Close}));
+}
+
 TEST_F(TempDir, BatchReplacesWholeFilesAndSyncsTheirFolders) {
     auto names = [](const std::string& folder) {
         std::vector<DirEntry> entries;
@@ -170,9 +201,10 @@ TEST_F(TempDir, BatchReplacesWholeFilesAndSyncsTheirFolders) {
     struct stat st;
     ASSERT_EQ(::stat(P("a").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // Once finished, the batch keeps nothing for a revert beside its files.
+    EXPECT_TRUE(batch.Finish());
     EXPECT_EQ(names(dir_), (std::vector<std::string>{"a", "dir", "gone", "sub"}));
     EXPECT_TRUE(names(P("dir")).empty());
-    EXPECT_TRUE(batch.Finish());
 
     // A folder that went away before the sync: Finish says so, and still
     // syncs the others.
@@ -182,6 +214,28 @@ TEST_F(TempDir, BatchReplacesWholeFilesAndSyncsTheirFolders) {
     EXPECT_FALSE(batch.Finish());
     EXPECT_TRUE(batch.Finish()); // nothing left to sync
     EXPECT_EQ(names(P("sub")), (std::vector<std::string>{"c", "d"}));
+}
+
+TEST_F(TempDir, ARevertedBatchLeavesTheFolderAsItWas) {
+    ASSERT_TRUE(WriteFileAtomic(P("a"), "old a"));
+    ASSERT_TRUE(WriteFileAtomic(P("b"), "old b"));
+    SyncBatch batch;
+    ASSERT_TRUE(WriteFileAtomic(P("a"), "new a", 5, &batch));
+    ASSERT_TRUE(WriteFileAtomic(P("a"), "newer a", 7, &batch));
+    ASSERT_TRUE(WriteFileAtomic(P("c"), "new c", 5, &batch));
+    ASSERT_TRUE(batch.Remove(P("b")));
+    std::string text;
+    ASSERT_TRUE(ReadFileText(P("a"), text));
+    EXPECT_EQ(text, "newer a") << "the writer sees what it wrote";
+    EXPECT_FALSE(FileExists(P("b")));
+    EXPECT_TRUE(batch.Revert());
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(ListDir(dir_, "*", entries));
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_TRUE(ReadFileText(P("a"), text));
+    EXPECT_EQ(text, "old a");
+    ASSERT_TRUE(ReadFileText(P("b"), text));
+    EXPECT_EQ(text, "old b");
 }
 
 TEST_F(TempDir, RenameCopyDeleteAndFolders) {

@@ -210,7 +210,9 @@ TEST_F(SitePublish, FailurePartWayNamesTheFileAndKeepsNoLists) {
     EXPECT_TRUE(Site()->pending2 == nullptr);
     EXPECT_EQ(Web_ContentUploads, nullptr);
     EXPECT_EQ(history->publishCount, 0);
-    EXPECT_TRUE(pbase::FileExists(content + "survey-1.asp")); // written before stays
+    // What the publish wrote before the failure goes with it: the folder is as
+    // it was before the publish.
+    EXPECT_FALSE(pbase::FileExists(content + "survey-1.asp"));
     // The failed page's temporary is gone.
     for (const std::string& folder : {content, projectDir})
         for (const std::string& name : Listing(folder))
