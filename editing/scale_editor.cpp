@@ -162,18 +162,7 @@ int CScEditor::Run() {
     }
     CScDlg_Rank::LoadRanks(this);
     if (((set_->flags & 1) && !templ_) || Scale_Kind(w) != SC_WRITTEN) w->flags &= ~0x780u;
-    const int kind = Scale_Kind(w);
-    switch (kind) {
-    case SC_WRITTEN:
-    case SC_NUMBERS:
-    case SC_RATING:
-    case SC_CHECKBOX:
-    case SC_DATETIME:
-    case SC_RANK:
-        return RunKindDlg(kind);
-    default:
-        return 0;
-    }
+    return Scale_ShowsInTile(w) ? RunKindDlg(Scale_Kind(w)) : 0;
 }
 
 int CScEditor::RunKindDlg(int kind) {

@@ -323,6 +323,11 @@ SCALE_RCD* Qst_GetScale(QST_STORE* s, int n) {
     return Scale_GetRecord(s->scales, q->scale);
 }
 
+SCALE_RCD* Qst_GetTileScale(QST_STORE* s, int n) {
+    SCALE_RCD* sc = Qst_GetScale(s, n);
+    return Scale_ShowsInTile(sc) ? sc : nullptr;
+}
+
 int Qst_GetAnsPartCount(QST_STORE* s, int n) {
     if (n == 0) return 4;
     SCALE_RCD* sc = Qst_GetScale(s, n);

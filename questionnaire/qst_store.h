@@ -240,6 +240,9 @@ inline int Qst_Count(const QST_STORE* s) {
 // Grid slot n (1-based) of a store, in use or not; null outside the slots.
 GRID_RCD* Qst_GridSlot(QST_STORE* s, int n);
 SCALE_RCD* Qst_GetScale(QST_STORE* s, int n); // the scale of question n
+// The scale a question tile of question n lays out: none when the tile cannot
+// show it (Scale_ShowsInTile).
+SCALE_RCD* Qst_GetTileScale(QST_STORE* s, int n);
 int Qst_GetAnsPartCount(QST_STORE* s, int n);
 int Qst_GetAnsColNum(QST_STORE* s, int n);
 int Qst_GetAnsScaleNum(QST_STORE* s, int n);

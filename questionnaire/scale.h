@@ -104,6 +104,22 @@ struct SC_ANS_LABELS {
 inline int Scale_Kind(const SCALE_RCD* s) {
     return s ? static_cast<int>(s->flags & 0xF) : 0;
 }
+// The kinds the scale editor makes and a question tile shows: written,
+// numbers, rating, checkboxes, dates and times, forced rank. A tile of a
+// question on any other kind (the one-byte kind of older files, an undefined
+// one) shows it as a question without a scale.
+inline bool Scale_ShowsInTile(const SCALE_RCD* s) {
+    switch (Scale_Kind(s)) {
+    case SC_WRITTEN:
+    case SC_NUMBERS:
+    case SC_RATING:
+    case SC_CHECKBOX:
+    case SC_DATETIME:
+    case SC_RANK:
+        return true;
+    }
+    return false;
+}
 inline bool Scale_HasNa(const SCALE_RCD* s) {
     return s && (s->flags & kScHasNa);
 }

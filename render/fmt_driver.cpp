@@ -92,6 +92,13 @@ bool ListNeedsLayout(const DOCUMENT* d, const TILE_LIST* list) {
            !gReport.listTabulated(list);
 }
 
+// What the page painter refuses to paint: a tile list waiting for its layout,
+// a managed report waiting to be built again.
+bool NeedsPaintLayout(const DOCUMENT* d) {
+    return TileList_NeedsLayout(d->body) || TileList_NeedsLayout(d->pageGraphics) ||
+           AutoRefreshPending(d);
+}
+
 // The view shows the document and its frame is not minimised.
 bool ViewShown(const DOCUMENT* d) {
     if (!d->viewWnd) return false;
@@ -568,8 +575,17 @@ bool Fmt_EnsureFormatted(DOC_LIST* l, int n) {
     if (!l) return Fail(u, kSrcEnsure, 0xD003), false;
     if (l->state & DOCLIST_STATE_FORMAT_BUSY) return false;
     if (l->nesting == 0) {
-        if (!App_IsAnsEntryOpen()) Fmt_FormatDocs(l, App_GetMainFrame(), 0, 0);
-        return true;
+        if (App_IsAnsEntryOpen()) return true;
+        Fmt_FormatDocs(l, App_GetMainFrame(), 0, 0);
+        if (Pending(u)) return false;
+        // The document asked for is laid out even when the run chose it not
+        // (managers just swapped by an undo, a redo or an open, whose views
+        // are not yet joined to their documents): nothing paints a tile list
+        // that still waits for its layout.
+        const DOCUMENT* d = Proj_GetDoc(l, n);
+        if (d && NeedsPaintLayout(d)) Fmt_FormatDocs(l, App_GetMainFrame(), 3, n);
+        d = Proj_GetDoc(l, n);
+        return !Pending(u) && d && !NeedsPaintLayout(d);
     }
     const DOCUMENT* d = Proj_GetDoc(l, n);
     if (!d || ListNeedsLayout(d, d->body) || ListNeedsLayout(d, d->pageGraphics) ||

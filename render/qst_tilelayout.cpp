@@ -61,7 +61,9 @@ bool QstBegin(uint16_t src, const QST_RCD* q, const PRINTPAINT* p, const TILE_RE
 
 const SCALE_RCD* ScaleOf(const TILE_REF* ref, const QST_RCD* q) {
     QST_STORE* s = ref->store ? ref->store : Qst_ProjectStore();
-    return s && s->scales && q->scale >= 1 ? Scale_GetRecord(s->scales, q->scale) : nullptr;
+    const SCALE_RCD* sc =
+        s && s->scales && q->scale >= 1 ? Scale_GetRecord(s->scales, q->scale) : nullptr;
+    return Scale_ShowsInTile(sc) ? sc : nullptr;
 }
 
 void SelectTextStyle(PRINTPAINT* p, int style) {

@@ -384,11 +384,8 @@ int Qstnr_FlowBegin(TILE_LIST* list, int a, DOCUMENT* d, std::vector<FLOW_SAVED_
         if (t.grid) {
             Grid_TileFitColumns(&t, d, 0);
         } else {
-            const int q = Tile_GetQstNum(&t);
-            const SCALE_RCD* sc =
-                store && q >= 1 && q <= Qst_Count(store) ? Qst_GetScale(store, q) : nullptr;
             // A tile whose record changes its kind is replaced in the list.
-            Qst_TileFitToScale(&t, sc, d);
+            Qst_TileFitToScale(&t, Qst_GetTileScale(store, Tile_GetQstNum(&t)), d);
         }
     }
     if (Pending(u)) return Leave(u, kSrcBegin);

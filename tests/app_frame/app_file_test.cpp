@@ -2,7 +2,11 @@
 // and the timed reminder, against real project files in the test's folder.
 #include "app_fixture.h"
 
+#include "../project_file/project_builder.h"
+#include "platform/ui/docview.h"
+#include "render/qstnr_flow.h"
 #include "project/undo.h"
+#include "tiles/tile_access.h"
 
 #include <algorithm>
 #include <cstring>
@@ -323,6 +327,60 @@ TEST_F(AppFrameTest, SaveKeepsTheOpenWindowsAndTheirPlaces) {
     std::sort(open.begin(), open.end());
     EXPECT_EQ(open, (std::vector<int>{1, 2, 4}));
     EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A question on a one-byte scale shown in a question tile: the program
+// offers no way to make one, but a file can hold it. The file opens, its
+// questionnaire lays out whole with that tile as a question without a scale,
+// its view paints, and nothing ends the program.
+TEST_F(AppFrameTest, AQuestionTileOnAScaleNoTileShowsOpensAndLaysOut) {
+    Script s;
+    ASSERT_TRUE(Start());
+    int ended = 0;
+    Frame()->onFatal = [&] { ++ended; };
+    auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
+    Proj_BuildContent({scales->count + 7, 0, 6, 5});
+    QST_STORE* store = Qst_ProjectStore();
+    int oneByte = 0;
+    for (int n = scales->count; n >= 1 && !oneByte; --n)
+        if (Scale_Kind(Scale_GetRecord(scales, n)) == SC_ONEBYTE) oneByte = n;
+    ASSERT_GT(oneByte, 0);
+    // The builder makes what a user can: no question on such a scale.
+    for (int q = 1; q <= Qst_Count(store); ++q)
+        EXPECT_NE(Qst_Get(store, q)->scale, oneByte) << q;
+    Qst_Get(store, 2)->scale = int16_t(oneByte);
+    const std::string path = root + "/docs/OneByte.zq5";
+    ASSERT_EQ(Proj_SaveAs(path.c_str(), nullptr, 0, 0), 1);
+    ASSERT_TRUE(Frame()->RunCommand(57600));
+
+    s.OpenFile(path);
+    ASSERT_TRUE(Frame()->RunCommand(32947));
+    ASSERT_EQ(app->Document()->GetPathName(), path);
+    DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+    ASSERT_NE(d, nullptr);
+    Frame()->OpenDocWindow(1);
+    ASSERT_TRUE(d->viewWnd != nullptr);
+    auto* view = dynamic_cast<pui::DocViewWnd*>(static_cast<pui::Wnd*>(d->viewWnd));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->Grab().Empty());
+    EXPECT_EQ(Util_PendingErr(), 0);
+    ASSERT_EQ(d->body->count, 5);
+    EXPECT_FALSE(TileList_NeedsLayout(d->body));
+    store = Qst_ProjectStore();
+    for (int n = 1; n <= d->body->count; ++n) {
+        TILE_REF t{};
+        ASSERT_TRUE(Tile_GetRef(d->body, &t, n, store));
+        EXPECT_EQ(Tile_GetUpdFlags(&t), 0) << n;
+        if (Tile_GetQstNum(&t) == 2) EXPECT_EQ(Tile_GetKind(&t), TILE_KIND_QST) << n;
+    }
+    Frame()->CheckPendingError();
+    EXPECT_EQ(ended, 0);
+    for (const pui::Request& r : s.Shown())
+        EXPECT_NE(r.caption, "Internal Error") << r.text;
 }
 
 } // namespace

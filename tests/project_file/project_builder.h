@@ -1,10 +1,10 @@
 // Fills the open project with content of every kind its file holds: scales
-// of every kind, text styles, questions on every scale in turn, a grid of
-// the last two questions with its columns' question groups, and the
-// questionnaire's tiles (a question tile per
-// question outside the grid, the grid's tile, then question tiles again up to
-// the tile count) with a skip on the first tile. Shared by the tests and the
-// speed figures of the project file.
+// of every kind, text styles, questions on the scales a question tile can
+// show, in turn, a grid of the last two questions with its columns' question
+// groups, and the questionnaire's tiles (a question tile per question outside
+// the grid, the grid's tile, then question tiles again up to the tile count)
+// with a skip on the first tile. Shared by the tests and the speed figures of
+// the project file.
 #pragma once
 
 #include <cstdio>
@@ -89,10 +89,17 @@ inline void Proj_BuildContent(const PROJ_CONTENT& n) {
         TxSty_Insert(styles, &r, styles->count + 1);
     }
     auto* store = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
+    // The questions take the scales in turn, passing over the kinds no
+    // question tile shows (the one-byte kind): no user makes such a question
+    // tile.
+    int scale = 0;
     for (int q = 1; q <= n.questions; ++q) {
+        do
+            scale = scale % scales->count + 1;
+        while (!Scale_ShowsInTile(Scale_GetRecord(scales, scale)));
         QST_RCD r;
         Qst_Init(&r);
-        r.scale = int16_t(1 + (q - 1) % scales->count);
+        r.scale = int16_t(scale);
         Qst_Add(store, &r, 0);
     }
     GRID_RCD g;

@@ -1,5 +1,6 @@
 #include "platform/ui/testing/script.h"
 
+#include "platform/base/files.h"
 #include "platform/ui/toolwnd.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,133 @@ Script& Script::Cancel(RequestKind kind) {
     return Add(std::move(a));
 }
 
+Script& Script::RandomUser(uint32_t seed, std::string folder) {
+    random_ = true;
+    state_ = seed;
+    folder_ = std::move(folder);
+    return *this;
+}
+
+bool Script::Random(const Request& r) {
+    if (!random_ || !answers_.empty()) return false;
+    shown_.push_back(r);
+    ++randomAnswers_;
+    return true;
+}
+
+uint32_t Script::Draw(uint32_t n) {
+    // splitmix64: the same seed gives the same walk on every machine.
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return n ? uint32_t(z % n) : 0;
+}
+
+// Text as a user might type it (Windows-1252). Never a path separator: what
+// is typed names no file outside the folder.
+std::string Script::RandomText() {
+    static const char kWord[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+    static const char* const kOdd[] = {"0",   "-1",     "99999999999", "3.5",
+                                       "1,5", "%s%n%d", "\\",          "\"'<>&|;",
+                                       "*?",  " ",      "12/31/2026"};
+    std::string t;
+    switch (Draw(7)) {
+    case 0:
+        return t;
+    case 1:
+        return kOdd[Draw(sizeof kOdd / sizeof kOdd[0])];
+    case 2: // long
+        for (uint32_t n = 200 + Draw(4000); n > 0; --n)
+            t += kWord[Draw(sizeof kWord - 1)];
+        return t;
+    case 3: // beyond ASCII
+        for (uint32_t n = 1 + Draw(40); n > 0; --n)
+            t += Draw(2) ? char(0x80 + Draw(0x80)) : kWord[Draw(sizeof kWord - 1)];
+        return t;
+    default:
+        for (uint32_t n = 1 + Draw(12); n > 0; --n)
+            t += kWord[Draw(sizeof kWord - 1)];
+        return t;
+    }
+}
+
+void Script::RandomActions(TopWnd& w) {
+    const uint32_t actions = depth_ > 3 ? 0 : Draw(12);
+    for (uint32_t i = 0; i < actions && !w.IsEnded(); ++i) {
+        PropertySheet* sheet = w.AsSheet();
+        if (sheet && sheet->GetPageCount() > 0 && Draw(4) == 0) {
+            if (sheet->IsWizard())
+                sheet->Press(Draw(3) ? kIdWizNext : kIdWizBack);
+            else
+                sheet->SetActivePage(int(Draw(uint32_t(sheet->GetPageCount()))));
+            continue;
+        }
+        pui::Dialog* d = sheet ? sheet->GetActivePage() : w.AsDialog();
+        if (!d) break;
+        std::vector<Control*> usable;
+        for (Control* c : d->Controls())
+            if (c && c->Exists() && c->IsVisible() && c->IsEnabled()) usable.push_back(c);
+        if (usable.empty()) continue;
+        Control* c = usable[Draw(uint32_t(usable.size()))];
+        switch (c->Kind()) {
+        case CtlKind::Edit:
+        case CtlKind::Rich:
+            c->Type(RandomText());
+            break;
+        case CtlKind::Combo:
+            if (Draw(4) == 0 || c->GetCount() == 0)
+                c->Type(RandomText());
+            else
+                c->Choose(int(Draw(uint32_t(c->GetCount()))));
+            break;
+        case CtlKind::List:
+            if (c->GetCount() == 0) break;
+            if (Draw(5) == 0)
+                c->DoubleClick(int(Draw(uint32_t(c->GetCount()))));
+            else
+                c->Choose(int(Draw(uint32_t(c->GetCount()))));
+            break;
+        case CtlKind::Check:
+        case CtlKind::Radio:
+        case CtlKind::Button:
+        case CtlKind::IconButton:
+        case CtlKind::Custom:
+            c->Click();
+            break;
+        default:
+            break;
+        }
+    }
+    // Closed by one of its buttons when it has one that works, else by Esc.
+    static const int kSheetEnds[] = {kIdOk, kIdCancel, kIdWizFinish, kIdWizNext};
+    static const int kDialogEnds[] = {kIdOk, kIdCancel, kIdYes, kIdNo};
+    const bool sheet = w.AsSheet() != nullptr;
+    for (int tries = 0; tries < 3 && !w.IsEnded(); ++tries)
+        w.Press(sheet ? kSheetEnds[Draw(4)] : kDialogEnds[Draw(4)]);
+}
+
+std::string Script::RandomFile(const FileDialogArgs& a) {
+    std::vector<pbase::DirEntry> all;
+    pbase::ListDir(folder_, "*", all);
+    std::vector<std::string> files;
+    for (const pbase::DirEntry& e : all)
+        if (!e.isDir) files.push_back(e.name);
+    // Mostly a file of the default extension, as the dialog's filter shows.
+    std::vector<std::string> fitting;
+    if (!a.defaultExt.empty())
+        for (const std::string& f : files)
+            if (pbase::WildcardMatch("*." + a.defaultExt, f)) fitting.push_back(f);
+    const std::vector<std::string>& from = !fitting.empty() && Draw(4) ? fitting : files;
+    if (a.save && (from.empty() || Draw(2))) {
+        std::string name = "soak " + std::to_string(Draw(20));
+        if (!a.defaultExt.empty()) name += "." + a.defaultExt;
+        return pbase::PathJoin(folder_, name);
+    }
+    if (from.empty()) return std::string();
+    return pbase::PathJoin(folder_, from[Draw(uint32_t(from.size()))]);
+}
+
 const Script::Answer* Script::Take(const Request& r) {
     shown_.push_back(r);
     if (answers_.empty()) {
@@ -298,6 +426,15 @@ int Script::AnswerModal(TopWnd& w, const Request& r) {
         ended_.push_back(r);
         return w.Result();
     }
+    if (Random(r)) {
+        w.Show(true);
+        ++depth_;
+        RandomActions(w);
+        --depth_;
+        if (!w.IsEnded()) w.PressKey(kKeyEscape);
+        if (!w.IsEnded()) w.EndDialog(kIdCancel);
+        return w.Result();
+    }
     const Answer* a = Take(r);
     w.Show(true);
     if (a && !a->cancel && a->dialog) {
@@ -322,6 +459,9 @@ int Script::AnswerModal(TopWnd& w, const Request& r) {
 
 int Script::MessageBox(Wnd*, const Request& r, uint32_t style) {
     return InModalLoop([&]() -> int {
+        if (Random(r))
+            return r.buttons.empty() ? MessageBoxCancelAnswer(style)
+                                     : r.buttons[Draw(uint32_t(r.buttons.size()))];
         const Answer* a = Take(r);
         if (!a || a->cancel) return MessageBoxCancelAnswer(style);
         bool offered = false;
@@ -337,6 +477,14 @@ int Script::MessageBox(Wnd*, const Request& r, uint32_t style) {
 
 bool Script::FileDialog(Wnd*, const Request& r, FileDialogArgs& args) {
     return InModalLoop([&]() -> bool {
+        if (Random(r)) {
+            if (Draw(5) == 0) return false;
+            const std::string path = RandomFile(args);
+            if (path.empty()) return false;
+            args.fileName = path;
+            args.fileNames = {path};
+            return true;
+        }
         const Answer* a = Take(r);
         if (!a || a->cancel || a->paths.empty()) return false;
         args.fileNames = a->paths;
@@ -358,6 +506,11 @@ bool Script::FileDialog(Wnd*, const Request& r, FileDialogArgs& args) {
 
 bool Script::FolderDialog(Wnd*, const Request& r, std::string& folder) {
     return InModalLoop([&]() -> bool {
+        if (Random(r)) {
+            if (Draw(4) == 0) return false;
+            folder = folder_;
+            return true;
+        }
         const Answer* a = Take(r);
         if (!a || a->cancel || a->paths.empty()) return false;
         folder = a->paths.front();
@@ -367,6 +520,11 @@ bool Script::FolderDialog(Wnd*, const Request& r, std::string& folder) {
 
 bool Script::ColourDialog(Wnd*, const Request& r, Colour& c) {
     return InModalLoop([&]() -> bool {
+        if (Random(r)) {
+            if (Draw(4) == 0) return false;
+            c = Colour(Draw(0x1000000));
+            return true;
+        }
         const Answer* a = Take(r);
         if (!a || a->cancel) return false;
         c = a->colour;
@@ -376,6 +534,7 @@ bool Script::ColourDialog(Wnd*, const Request& r, Colour& c) {
 
 bool Script::FontDialog(Wnd*, const Request& r, FontChoice& f) {
     return InModalLoop([&]() -> bool {
+        if (Random(r)) return false;
         const Answer* a = Take(r);
         if (!a || a->cancel) return false;
         f = a->font;
@@ -385,6 +544,7 @@ bool Script::FontDialog(Wnd*, const Request& r, FontChoice& f) {
 
 bool Script::PrintDialog(Wnd*, const Request& r, PrintChoice& p) {
     return InModalLoop([&]() -> bool {
+        if (Random(r)) return false;
         const Answer* a = Take(r);
         if (!a || a->cancel) return false;
         p = a->print;
@@ -394,6 +554,7 @@ bool Script::PrintDialog(Wnd*, const Request& r, PrintChoice& p) {
 
 uint32_t Script::DragDrop(Wnd*, const Request& r, const ClipData& d, uint32_t allowed) {
     return InModalLoop([&]() -> uint32_t {
+        if (Random(r)) return kDropNone;
         const Answer* a = Take(r);
         if (!a || a->cancel || !a->drop) return kDropNone;
         auto action = a->drop;
@@ -403,6 +564,9 @@ uint32_t Script::DragDrop(Wnd*, const Request& r, const ClipData& d, uint32_t al
 
 int Script::PopupMenu(Wnd*, const Request& r, const MenuItem&, int, int) {
     return InModalLoop([&]() -> int {
+        if (Random(r))
+            return r.buttons.empty() || Draw(4) == 0 ? 0
+                                                     : r.buttons[Draw(uint32_t(r.buttons.size()))];
         const Answer* a = Take(r);
         if (!a || a->cancel) return 0;
         for (int b : r.buttons)

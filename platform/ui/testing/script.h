@@ -71,6 +71,18 @@ public:
     // meanwhile (messages, timers, deferred deletes) is delivered where it
     // would be on screen. Off (the default): answers are given at once.
     static void SetModalLoops(bool on);
+    // From here on a request the queued answers do not cover is answered as
+    // a user trying things would, drawn from the seed: a dialog or sheet gets
+    // a few actions (another page, an enabled button pressed, text typed into
+    // an edit, long, non-ASCII or empty, an entry of a list picked) and is
+    // then closed by one of its closing buttons, or by Esc; a message box
+    // gets one of its buttons; an open-file dialog a file of folder (never
+    // a file outside it), a save-file dialog a name in folder, a folder
+    // dialog folder, a popup one of its enabled commands; the others are
+    // cancelled. Some answers of every kind are cancels.
+    Script& RandomUser(uint32_t seed, std::string folder);
+    // How many requests the random user answered.
+    uint64_t RandomAnswers() const { return randomAnswers_; }
 
     const std::vector<Request>& Shown() const { return shown_; }
     // Modal windows that ended by themselves from what they posted to
@@ -108,6 +120,12 @@ private:
     // The next answer when it fits the request; null (and a failure) otherwise.
     const Answer* Take(const Request& r);
     int AnswerModal(TopWnd& w, const Request& r);
+    // True when the random user answers r (nothing queued for it).
+    bool Random(const Request& r);
+    uint32_t Draw(uint32_t n); // 0 .. n - 1
+    std::string RandomText();
+    void RandomActions(TopWnd& w);
+    std::string RandomFile(const FileDialogArgs& a);
     Script& Add(Answer a);
 
     Seam* previous_ = nullptr;
@@ -116,6 +134,11 @@ private:
     std::vector<Request> shown_;
     std::vector<Request> ended_;
     std::string pictures_;
+    bool random_ = false;
+    uint64_t state_ = 0;
+    std::string folder_;
+    int depth_ = 0;
+    uint64_t randomAnswers_ = 0;
 };
 
 } // namespace pui::testing

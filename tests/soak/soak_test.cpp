@@ -1,0 +1,171 @@
+// A random walk through the whole program from a seed (SOAK_SEED, SOAK_STEPS
+// for longer walks by hand), and the faults walks found, each as a test of
+// its own.
+#include "soak_fixture.h"
+
+#include "editing/qst_sheet.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+
+#include <unistd.h>
+
+namespace {
+
+struct Walker {
+    uint64_t state;
+    uint32_t Draw(uint32_t n) {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return n ? uint32_t(z % n) : 0;
+    }
+};
+
+uint32_t EnvNumber(const char* name, uint32_t fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? uint32_t(std::strtoul(v, nullptr, 10)) : fallback;
+}
+
+class SoakWalk : public SoakTest {
+protected:
+    // Every view painted as it is now.
+    void PaintViews() {
+        for (int n = 1; n <= List()->count; ++n) {
+            DOCUMENT* d = Proj_GetDoc(List(), n);
+            if (!d || !d->viewWnd) continue;
+            if (auto* v = dynamic_cast<pui::DocViewWnd*>(static_cast<pui::Wnd*>(d->viewWnd)))
+                v->Grab();
+        }
+    }
+
+    // Saves the project, opens it again and saves it again: the second file
+    // holds what the first held.
+    void SaveReopenCheck(std::string& what) {
+        const std::string path = app->Document()->GetPathName();
+        if (path.empty()) {
+            what = "open the fixture";
+            app->OpenOrNewProject(Fixture().c_str());
+            return;
+        }
+        ASSERT_TRUE(Frame()->RunCommand(32945));
+        if (Proj_IsChanged(0) || Util_PendingErr()) return; // the save was refused
+        const std::vector<uint8_t> saved = Comparable(path);
+        const int forms = Ans_GetFormCount(), docs = List()->count, questions = Qst_Count(Store());
+        ASSERT_NE(app->OpenOrNewProject(path.c_str()), nullptr);
+        if (Util_PendingErr()) return;
+        EXPECT_EQ(app->Document()->GetPathName(), path);
+        EXPECT_EQ(Ans_GetFormCount(), forms);
+        EXPECT_EQ(List()->count, docs);
+        EXPECT_EQ(Qst_Count(Store()), questions);
+        ASSERT_EQ(Proj_SaveAs(path.c_str(), nullptr, 0, 0), 1);
+        EXPECT_TRUE(Comparable(path) == saved) << "the project changed in a save and a reopen";
+    }
+
+    void UndoAfterAScaleChange() {
+        FreshQuestions(2);
+        Paper({{1, 2}});
+        List()->activeDoc = 1;
+        Doc()->viewMode = 2;
+        Frame()->OpenDocWindow(1);
+        PaintViews();
+        Undo_Clear(Undo_GetStack());
+        Tile_ClearSel(Doc()->body, 1);
+        Tile_Select(Doc()->body, 1, 0, 1);
+        const int written = ScaleOf(SC_WRITTEN);
+        Script s;
+        s.Sheet([&](pui::PropertySheet& w) {
+            ASSERT_TRUE(w.SetActivePage(1));
+            pui::Dialog& page = *w.GetPage(1);
+            ChooseData(page, 2017, written);
+            w.Press(pui::kIdOk);
+        });
+        ASSERT_TRUE(Frame()->RunCommand(32883));
+        ASSERT_EQ(Qst_Get(Store(), 1)->scale, written);
+        PaintViews();
+        s.Cancel(pui::RequestKind::Sheet);
+        ASSERT_TRUE(Frame()->RunCommand(32883));
+        ASSERT_TRUE(Frame()->RunCommand(57643));
+        PaintViews();
+        EXPECT_NE(Qst_Get(Store(), 1)->scale, written);
+        EXPECT_FALSE(TileList_NeedsLayout(Doc()->body));
+        EXPECT_TRUE(Sound(s, 0));
+        ASSERT_EQ(Util_PendingErr(), 0);
+    }
+
+    void Walk(uint32_t seed, uint32_t steps) {
+        ASSERT_NO_FATAL_FAILURE(BuildFixture());
+        // Names typed where a folder or file is asked for stay in the folder.
+        char cwd[4096] = "";
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(Folder().c_str()), 0);
+        struct Back {
+            const char* to;
+            ~Back() { (void)!chdir(to); }
+        } back{cwd};
+        Script s;
+        s.RandomUser(seed, Folder());
+        int ended = 0;
+        Frame()->onFatal = [&] { ++ended; };
+        Walker w{uint64_t(seed) * 0x2545F4914F6CDD1Dull + 1};
+        std::deque<std::string> recent;
+        for (uint32_t step = 1; step <= steps; ++step) {
+            const size_t before = s.Shown().size();
+            std::string what;
+            if (step % 40 == 0) {
+                what = "save and reopen";
+                SaveReopenCheck(what);
+            } else if (step % 15 == 0) {
+                const uint32_t back = 1 + w.Draw(6), forth = w.Draw(back + 1);
+                what = "undo " + std::to_string(back) + ", redo " + std::to_string(forth);
+                for (uint32_t i = 0; i < back && Frame()->QueryCommand(57643).enabled; ++i)
+                    Frame()->RunCommand(57643);
+                for (uint32_t i = 0; i < forth && Frame()->QueryCommand(57644).enabled; ++i)
+                    Frame()->RunCommand(57644);
+            } else {
+                const std::vector<int> commands = EnabledCommands();
+                if (commands.empty()) continue;
+                const int id = commands[w.Draw(uint32_t(commands.size()))];
+                what = std::to_string(id);
+                Frame()->RunCommand(id);
+            }
+            if (Frame()) {
+                pui::ProcessEvents();
+                PaintViews();
+            }
+            recent.push_back(what);
+            if (recent.size() > 25) recent.pop_front();
+            std::string trail;
+            for (const std::string& r : recent)
+                trail += " " + r;
+            ASSERT_NE(Frame(), nullptr) << "seed " << seed << ", step " << step << ":" << trail;
+            const ::testing::AssertionResult sound = Sound(s, before);
+            ASSERT_TRUE(sound) << "seed " << seed << ", step " << step
+                               << ", the last steps:" << trail;
+            Frame()->CheckPendingError();
+            ASSERT_EQ(ended, 0) << "seed " << seed << ", step " << step << ":" << trail;
+            if (::testing::Test::HasFailure()) {
+                ADD_FAILURE() << "seed " << seed << ", step " << step
+                              << ", the last steps:" << trail;
+                return;
+            }
+        }
+        std::printf("soak: seed %u, %u steps, %llu answers of the random user\n", seed, steps,
+                    static_cast<unsigned long long>(s.RandomAnswers()));
+    }
+};
+
+// Undo after a question edit whose scale was changed inside the question
+// sheet, then the sheet opened again and cancelled: the restored questionnaire is
+// laid out before its views paint.
+TEST_F(SoakWalk, UndoAfterAnotherScaleChosenInTheQuestionSheetPaintsLaidOut) {
+    UndoAfterAScaleChange();
+}
+
+TEST_F(SoakWalk, FixedSeed) {
+    Walk(EnvNumber("SOAK_SEED", 1), EnvNumber("SOAK_STEPS", 150));
+}
+
+} // namespace
