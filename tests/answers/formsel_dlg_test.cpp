@@ -180,8 +180,8 @@ TEST_F(FormSelDlgTest, AnEmptyRuleNeedsWeightsAndThenPassesEveryForm) {
     EXPECT_EQ(Open(FORMSEL_DLG_INSERT, 0), 1);
     ASSERT_EQ(List()->count, 1);
     EXPECT_STREQ(Sel(1)->name, "all");
-    EXPECT_EQ(Sel(1)->rule, nullptr);
-    ASSERT_NE(Sel(1)->weights, nullptr);
+    EXPECT_TRUE(Sel(1)->rule == nullptr); // by value: the record is packed
+    ASSERT_TRUE(Sel(1)->weights != nullptr);
     EXPECT_EQ(FormSel_Update(Sel(1)), 0);
     EXPECT_EQ(Sel(1)->formsPass, Sel(1)->formsEval);
     char undo[64] = "";

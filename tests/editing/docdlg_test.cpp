@@ -374,7 +374,8 @@ TEST_F(DocDlgTest, CommittedMediumKeepsOnlyItsSettings) {
     // To disk/kiosk screens: the settings with their three texts.
     Edit([&](pui::PropertySheet& s) {
         Active(s).Item(kKiosk).Click();
-        EXPECT_EQ(Captions(s), "General,Screens,Frame/Dialogs,Welcome,Thanks,Logo Graphic,Buttons,Autonumber");
+        EXPECT_EQ(Captions(s),
+                  "General,Screens,Frame/Dialogs,Welcome,Thanks,Logo Graphic,Buttons,Autonumber");
         EXPECT_EQ(Active(s).IsItemChecked(4617) + Active(s).IsItemChecked(4618), 1);
         int limit = 0;
         EXPECT_STREQ(static_cast<CDocDlg*>(&s)->GetKioskText(0, &limit), "Diskvane");
@@ -397,7 +398,7 @@ TEST_F(DocDlgTest, CommittedMediumKeepsOnlyItsSettings) {
     EXPECT_EQ(Doc()->qstnr->kiosk, nullptr);
     ASSERT_NE(Doc()->qstnr->web, nullptr);
     EXPECT_EQ(Web_SurveyMode(Doc()->qstnr->web), 22);
-    EXPECT_NE(Doc()->qstnr->web->login, nullptr);
+    EXPECT_TRUE(Doc()->qstnr->web->login != nullptr); // by value: the record is packed
     EXPECT_TRUE(Doc_IsPagedSurvey(Doc()));
 }
 
