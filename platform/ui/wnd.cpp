@@ -154,16 +154,26 @@ void ProcessEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+namespace {
+bool gInEventLoop = false;
+}
+
 int RunEventLoop() {
     EnsureApp();
     // The program ends through QuitEventLoop (its main frame's close), not
     // when its last window hides: the frame hides before it has finished.
     QApplication::setQuitOnLastWindowClosed(false);
-    return QApplication::exec();
+    gInEventLoop = true;
+    const int code = QApplication::exec();
+    gInEventLoop = false;
+    return code;
 }
 
 void QuitEventLoop(int code) {
-    if (QCoreApplication::instance()) QCoreApplication::exit(code);
+    // Outside the loop (the program run in-process) there is nothing to
+    // leave, and Qt's exit would make every modal loop begun later return at
+    // once.
+    if (gInEventLoop && QCoreApplication::instance()) QCoreApplication::exit(code);
 }
 
 // ---- messages and timers ----

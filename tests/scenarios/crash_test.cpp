@@ -8,7 +8,10 @@
 #include "interchange/imp_general.h"
 #include "interchange/imp_qstsc_dlg.h"
 #include "interchange/impexp_done.h"
+#include "project/docaccess.h"
 #include "project/projhist.h"
+#include "questionnaire/qst_store.h"
+#include "tests/publish/svr_fixture.h"
 
 namespace {
 
@@ -19,6 +22,13 @@ enum : int {
     kFileSaveAs = 32946,
     kImportXml = 33123,
     kImportComma = 32838,
+    kDocProperties = 32857,
+    kWebMedium = 2143,
+    kWebTitle = 5149,
+    kWebSurveySetup = 33105,
+    kWebSetupDlg = 1454,
+    kGetLatestData = 3952,
+    kDownloadDlg = 1471,
 };
 
 const char kSurveyXml[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n"
@@ -102,6 +112,55 @@ protected:
     }
 };
 
+// A questionnaire published as a paged web survey to site 1, the own server
+// reached over FTP (the local servers), as a publish leaves it.
+class WebScenario : public CrashScenario, protected SiteBench {
+protected:
+    void TearDown() override {
+        StopBench();
+        CrashScenario::TearDown();
+    }
+    void Publish() {
+        // Document > Properties: the questionnaire becomes a web survey.
+        {
+            Script s;
+            s.Sheet([](pui::PropertySheet& w) {
+                EXPECT_TRUE(w.GetActivePage()->Press(kWebMedium));
+                w.GetActivePage()->SetItemText(kWebTitle, "Visitor survey");
+                w.Press(pui::kIdOk);
+            });
+            s.MsgBox(pui::kIdYes); // the reminder of what the change does
+            Choose(kDocProperties);
+            Idle();
+        }
+        DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+        ASSERT_NE(d, nullptr);
+        WEB_SETTINGS* w = Doc_WebSettings(d);
+        ASSERT_NE(w, nullptr);
+        SiteBench::settings = CrashScenario::settings.get();
+        StartBench(CrashScenario::root + "/web", *App_GetUtil(), w);
+        StatusAnswer(kOwn, LiveStatus("CompletionsDayWkBefore=1,2,3\r\n"));
+        Answer(kOwn, "svy-zq-download.asp", "backup_files", "FilesFound=0\r\n");
+    }
+    // Archived data files on the server, each its forms' posts.
+    void ServerData(const std::vector<std::pair<std::string, std::string>>& files) {
+        for (const char* sub : {"DataArchive", "Backup"})
+            std::filesystem::create_directories(Servers().Root() + "/data/svy/" + sub);
+        std::string list = "FilesFound=" + std::to_string(files.size()) + "\r\n";
+        for (const auto& [name, posts] : files) {
+            NetServers::WriteFile(Servers().Root() + "/data/svy/DataArchive/" + name, posts);
+            list += name + ",100,20240105120000\r\n";
+        }
+        Answer(kOwn, "svy-zq-download.asp", "data_files", list);
+    }
+    // The post of one form: Q1's written answer and Q2's number, then extra.
+    static std::string Post(const std::string& text, int n, const std::string& extra = "") {
+        QST_STORE* s = Qst_ProjectStore();
+        return "Q1S" + std::to_string(Qst_Get(s, 1)->scale) + "W=" + text + "&Q2S" +
+               std::to_string(Qst_Get(s, 2)->scale) + "N=" + std::to_string(n) + extra + "\r\n";
+    }
+};
+
 // The import saves the project, which rebuilds the menus (the recent files)
 // while the Import menu's own item is still being chosen; the next modal loop
 // used to free that menu under it.
@@ -117,6 +176,50 @@ TEST_F(CrashScenario, ACommaImportThroughTheSheetAfterTheFirstSave) {
     ImportCommaFile(WriteFile("answers.csv", "Name,Count\r\nann,5\r\nbob,7\r\n"));
     EXPECT_EQ(Ans_GetFormCount(), 2);
     EXPECT_EQ(Proj_History(Proj_Get())->importCount, 1);
+    {
+        Script s;
+        Choose(kFileSave);
+        Idle();
+    }
+    EXPECT_FALSE(Proj_IsChanged(0));
+}
+
+// Get Latest Data imports each new file and saves the project after each
+// good one, inside the setup's and the download's modal loops; the first
+// file's import fails on its form IDs.
+TEST_F(WebScenario, GetLatestDataWithAFailedImportThenAReportTab) {
+    StartWithQuestions();
+    {
+        Script s;
+        s.SaveFile(CrashScenario::root + "/docs/Web.zq5");
+        Choose(kFileSaveAs);
+        Idle();
+    }
+    Publish();
+    ServerData({{"svy_20240105_120000.sdh", Post("bad", 1, "&FID=x") + Post("worse", 2, "&FID=")},
+                {"svy_20240106_120000.sdh", Post("good", 3)}});
+    std::string log;
+    {
+        Script s;
+        s.Dialog(kWebSetupDlg, [](pui::TopWnd& w) {
+            EXPECT_TRUE(w.AsDialog()->Press(kGetLatestData));
+            w.Press(pui::kIdCancel);
+        });
+        s.Dialog(kDownloadDlg, [&log](pui::TopWnd& w) {
+            EXPECT_TRUE(w.AsDialog()->Press(pui::kIdOk));
+            Idle(); // the user reads the log
+            log = w.AsDialog()->GetItemText(5231);
+            w.Press(pui::kIdCancel);
+        });
+        Choose(kWebSurveySetup);
+        Idle();
+    }
+    EXPECT_NE(log.find("svy_20240105_120000.sdh -- \n"), std::string::npos) << log;
+    EXPECT_NE(log.find("svy_20240106_120000.sdh -- Import OK"), std::string::npos) << log;
+    EXPECT_EQ(Ans_GetFormCount(), 1);
+    // A report's tab.
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
+    Idle();
     {
         Script s;
         Choose(kFileSave);

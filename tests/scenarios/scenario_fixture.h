@@ -32,7 +32,8 @@ protected:
         ASSERT_TRUE(pui::testing::ChooseMenuItem(*Frame(), command))
             << "command " << command << " is disabled in menu " << Frame()->CurrentMenuId();
     }
-    // Control back in the program's event loop between two steps.
+    // Control back in the event loop between two steps of the user (in a
+    // dialog's answer: in the dialog's modal loop).
     static void Idle() { pui::ProcessEvents(); }
 
     std::string WriteFile(const std::string& name, const std::string& bytes) {

@@ -67,15 +67,18 @@ bool gModalLoops = false;
 template <class F> auto InModalLoop(F&& f) -> decltype(f()) {
     if (!gModalLoops) return f();
     decltype(f()) out{};
+    bool answered = false;
     QEventLoop loop;
     QMetaObject::invokeMethod(
         &loop,
         [&] {
             out = f();
+            answered = true;
             loop.quit();
         },
         Qt::QueuedConnection);
     loop.exec();
+    if (!answered) out = f(); // a loop that would not run (the program quitting)
     return out;
 }
 
