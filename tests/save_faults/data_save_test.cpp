@@ -16,7 +16,7 @@ using EntryFaults = ProjectSaveFaults;
 // the first form: a failure shows the File Error box and starts nothing.
 TEST_F(EntryFaults, AnswerEntrysSurveyDataFile) {
     BuildProject();
-    const size_t tried = EveryFailure([&](bool fail) {
+    EveryFailure("Answer entry's survey data file", [&](bool fail) {
         Script s;
         if (fail) s.MsgBox(pui::kIdOk);
         const int started = Ent_Start();
@@ -32,7 +32,6 @@ TEST_F(EntryFaults, AnswerEntrysSurveyDataFile) {
         EXPECT_EQ(Ent_Close(S(), ENT_END_QUIT), 1);
         return true;
     });
-    std::printf("Answer entry's survey data file: %zu failure points\n", tried);
 }
 
 class ExportFaults : public ProjectSaveFaults {
@@ -56,8 +55,8 @@ protected:
         return success;
     }
     // Every failure of an export into an existing file of the kind.
-    size_t EveryExportFailure(int kind, const char* caption, const std::string& target) {
-        return EveryFailure([&](bool fail) { return Export(kind, caption, target, fail); });
+    void EveryExportFailure(int kind, const char* caption, const std::string& target) {
+        EveryFailure(caption, [&](bool fail) { return Export(kind, caption, target, fail); });
     }
 };
 
@@ -65,8 +64,7 @@ TEST_F(ExportFaults, IntoAnExistingDelimitedFile) {
     BuildProject();
     const std::string target = DataDir() + "/answers.csv";
     ASSERT_TRUE(pbase::WriteFileAtomic(target, "old,file\r\n"));
-    const size_t tried = EveryExportFailure(EXP_KIND_TEXT, "Comma Delimited ASCII Export", target);
-    std::printf("Delimited export: %zu failure points\n", tried);
+    EveryExportFailure(EXP_KIND_TEXT, "Comma Delimited ASCII Export", target);
     std::string text;
     ASSERT_TRUE(pbase::ReadFileText(target, text));
     EXPECT_NE(text.find("green and blue"), std::string::npos) << text;
@@ -78,8 +76,7 @@ TEST_F(ExportFaults, IntoAnExistingDatabaseFile) {
     BuildProject();
     const std::string target = DataDir() + "/answers.sqlite";
     ASSERT_TRUE(Export(EXP_KIND_MDB, "Access Database Export", target, false));
-    const size_t tried = EveryExportFailure(EXP_KIND_MDB, "Access Database Export", target);
-    std::printf("Database file export: %zu failure points\n", tried);
+    EveryExportFailure(EXP_KIND_MDB, "Access Database Export", target);
     std::string text;
     ASSERT_TRUE(pbase::ReadFileText(target, text));
     EXPECT_EQ(text.rfind("SQLite format 3", 0), 0u);

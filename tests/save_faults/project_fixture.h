@@ -155,11 +155,12 @@ protected:
     // marked changed first when changed is set; after each failure the
     // files and the project are as they were before it. target() names the
     // project file the run writes, if any.
-    size_t EveryFailure(const std::function<bool(bool fail)>& run, bool changed = false,
-                        const std::function<std::string()>& target = {}) {
+    void EveryFailure(const char* what, const std::function<bool(bool fail)>& run,
+                      bool changed = false, const std::function<std::string()>& target = {}) {
         Tree before;
         std::string state, file;
-        return AtEveryFailure(
+        AtEveryFailure(
+            what,
             [&](bool fail) {
                 if (changed) Proj_SetChanged(PROJ_CHG_STRUCT);
                 file = target ? target() : "";

@@ -15,9 +15,9 @@ namespace {
 
 TEST_F(ProjectSaveFaults, FileSaveOverTheProjectFile) {
     BuildProject();
-    const size_t tried = EveryFailure([&](bool fail) { return Save(kCmdFileSave, fail); }, true,
-                                      [&] { return project; });
-    std::printf("File Save: %zu failure points\n", tried);
+    EveryFailure(
+        "File Save", [&](bool fail) { return Save(kCmdFileSave, fail); }, true,
+        [&] { return project; });
     // What was saved last opens with everything in it.
     auto content = [&] {
         const std::string state = State();
@@ -35,7 +35,8 @@ TEST_F(ProjectSaveFaults, FileSaveAsOverAnotherProjectFile) {
     ASSERT_TRUE(pbase::CopyFile(project, other, false));
     // Each save goes to the file the project is not named by.
     auto target = [&] { return app->Document()->GetPathName() == project ? other : project; };
-    const size_t tried = EveryFailure(
+    EveryFailure(
+        "File Save As",
         [&](bool fail) {
             const std::string to = target();
             const bool ok = Save(kCmdFileSaveAs, fail, to);
@@ -43,7 +44,6 @@ TEST_F(ProjectSaveFaults, FileSaveAsOverAnotherProjectFile) {
             return ok;
         },
         true, target);
-    std::printf("File Save As: %zu failure points\n", tried);
 }
 
 // The save runs in a child process that ends by SIGKILL when its n-th file

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -82,10 +83,10 @@ inline std::vector<pbase::FileOp> CountOps(const std::function<void()>& save) {
 // fail when fail is set (its script answering the error it shows then), and
 // returns whether it reported success. A folder's sync after a finished
 // rename is not the save's failure (the file is whole either way): the save
-// goes on there. check(fail) tests what must hold after the run. Returns the
-// number of points tried.
-inline size_t AtEveryFailure(const std::function<bool(bool fail)>& save,
-                             const std::function<void(bool fail)>& check) {
+// goes on there. check(fail) tests what must hold after the run. Says how
+// many points were tried, under the name what.
+inline void AtEveryFailure(const char* what, const std::function<bool(bool fail)>& save,
+                           const std::function<void(bool fail)>& check) {
     std::vector<pbase::FileOp> ops;
     ops = CountOps([&] { EXPECT_TRUE(save(false)) << "the counted save"; });
     EXPECT_GE(ops.size(), 2u);
@@ -105,7 +106,7 @@ inline size_t AtEveryFailure(const std::function<bool(bool fail)>& save,
         EXPECT_TRUE(save(false)) << "the save after the failure";
         if (::testing::Test::HasFailure()) break;
     }
-    return points.size();
+    std::printf("%s: %zu failure points of %zu operations\n", what, points.size(), ops.size());
 }
 
 } // namespace save_faults
