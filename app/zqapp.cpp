@@ -332,8 +332,9 @@ CZQDoc* CZQApp::OpenOrNewProject(const char* name) {
             l = App_DocList();
             // The reader keeps the document to activate; a file saved with its
             // window layout opens the windows that were open (those with a
-            // stored placement), the one to activate last so that it ends on
-            // top. A file without any layout opens a window for every document.
+            // stored placement), in the documents' order so that their tabs
+            // keep it, then brings the one to activate to the top. A file
+            // without any layout opens a window for every document.
             bool anyPlaced = false;
             for (int n = 0; Proj_NextDoc(l, &n, 0);)
                 if (Proj_GetDoc(l, n)->placement) anyPlaced = true;
@@ -348,8 +349,8 @@ CZQDoc* CZQApp::OpenOrNewProject(const char* name) {
                 mf->maximiseNext = 0;
             };
             for (int n = 0; Proj_NextDoc(l, &n, 0);)
-                if (n != toActivate) open(n);
-            if (toActivate > 0) open(toActivate);
+                open(n);
+            if (toActivate > 0) mf->OpenDocWindow(toActivate);
             DocWin_ShowSideWindows(l, 0);
         }
     } else {

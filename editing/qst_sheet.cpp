@@ -642,6 +642,7 @@ bool CQuDlg_Scale::OnSetActive() {
         first_ = Item(2106).GetRect();
         second_ = Item(2115).GetRect().left;
         bottom_ = Item(2119).GetRect().bottom;
+        labelTop_ = Item(kStyleLabel).GetRect().top;
         haveRect_ = true;
     }
     if (!(sh_->Flags() & CQuDlg::kNeedScale)) sh_->Flags() |= CQuDlg::kFinishOk;
@@ -769,10 +770,13 @@ void CQuDlg_Scale::ShowLayout(bool changed) {
         ShowItem(kStyleLabel, true);
         const int step = first_.Height() * 12 / 10;
         // The buttons stack down the group and go on in a second column
-        // (the place of the template's second column) when the group is full.
-        const int bottom = bottom_;
+        // (the place of the template's second column) when the group is full,
+        // below "Entry Style:" wherever a longer text above has moved it.
+        const int moved = Item(kStyleLabel).GetRect().top - labelTop_;
+        const int bottom = bottom_ + moved;
         const int second = second_;
-        int y = first_.top, x = first_.left;
+        const int top = first_.top + moved;
+        int y = top, x = first_.left;
         for (int i = 0; i < 17; ++i) {
             const STYLE_BTN& b = column[i];
             bool allowed = !(b.code == ENTRY_NO_VISIBLE && (sh_->Flags() & CQuDlg::kKiosk));
@@ -787,7 +791,7 @@ void CQuDlg_Scale::ShowLayout(bool changed) {
             const pui::Rect r = c.GetRect();
             if (y + r.Height() > bottom && x == first_.left) {
                 x = second;
-                y = first_.top;
+                y = top;
             }
             c.Move({x, y, x + r.Width(), y + r.Height()});
             y += step;

@@ -101,8 +101,9 @@ private:
     void StyleButton(int mode);
     int shown_ = -1;
     pui::Rect first_{};
-    int second_ = 0; // left edge of the second column of buttons
-    int bottom_ = 0; // lowest place a button may take
+    int second_ = 0;   // left edge of the second column of buttons
+    int bottom_ = 0;   // lowest place a button may take
+    int labelTop_ = 0; // where "Entry Style:" stood when they were taken
     bool haveRect_ = false;
 };
 

@@ -392,6 +392,9 @@ std::unique_ptr<Control> ControlFactory::Make(Dialog& owner, const TemplateContr
         l->setAlignment(halign | Qt::AlignTop);
         l->setTextFormat(Qt::PlainText);
         if (st & kStyleBorder) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // An empty static that no code reaches only makes room in the
+        // layout: clicks go through it to what it stands over.
+        if (t.id == -1 && t.text.empty()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
         w = l;
         break;
     }
@@ -1180,8 +1183,8 @@ bool Control::Wheel(int delta) {
     QWidget* w = WndImpl::Of(this)->widget;
     if (auto* a = qobject_cast<QAbstractScrollArea*>(w)) w = a->viewport();
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
     return true;
 }

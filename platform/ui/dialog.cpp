@@ -159,6 +159,15 @@ void ServeModalWindows(TopWnd& w, bool on) {
     }
 }
 
+Control* ControlAt(Dialog& d, int x, int y) {
+    QWidget* client = d.Impl()->widget;
+    for (QWidget* w = client ? client->childAt(x, y) : nullptr; w && w != client;
+         w = w->parentWidget())
+        if (auto* c = dynamic_cast<Control*>(WndImpl::FromWidget(w)); c && c->Owner() == &d)
+            return c;
+    return nullptr;
+}
+
 bool IsBlockedByModal(const Wnd& w) {
     FollowModals();
     QWidget* modal = Modals().empty() ? QApplication::activeModalWidget() : Modals().back().data();

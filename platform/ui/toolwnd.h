@@ -23,6 +23,9 @@ bool IsBlockedByModal(const Wnd& w);
 // page that reaches over the sheet's buttons, a page's visible control
 // outside its page, a button not wholly inside the sheet.
 std::vector<std::string> FindOverlaps(TopWnd& w);
+// The control of the dialog that a click at the point (in the dialog's
+// client coordinates) reaches; null for none.
+Control* ControlAt(Dialog& d, int x, int y);
 std::vector<std::string> FindSheetFaults(TopWnd& w);
 
 } // namespace pui

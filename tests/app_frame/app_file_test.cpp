@@ -2,6 +2,7 @@
 // and the timed reminder, against real project files in the test's folder.
 #include "app_fixture.h"
 
+#include "app/objtree.h"
 #include "../project_file/project_builder.h"
 #include "platform/ui/docview.h"
 #include "render/qstnr_flow.h"
@@ -327,6 +328,44 @@ TEST_F(AppFrameTest, SaveKeepsTheOpenWindowsAndTheirPlaces) {
     std::sort(open.begin(), open.end());
     EXPECT_EQ(open, (std::vector<int>{1, 2, 4}));
     EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// A project just saved under its name and opened again: the tree's root names
+// the file at once, closing the unchanged project asks nothing, and the
+// document windows come back in their order.
+TEST_F(AppFrameTest, ReopenedProjectIsUnchangedNamedAndInItsOrder) {
+    const std::string path = root + "/docs/Kept.zq5";
+    auto rootText = [] {
+        pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd());
+        return tree ? tree->GetItemText(tree->GetChildItem(pui::TreeCtl::kRoot)) : std::string();
+    };
+    auto captions = [this] {
+        std::vector<std::string> v;
+        for (CChildFrame* f : DocFrames())
+            v.push_back(f->Caption());
+        return v;
+    };
+    Script s;
+    ASSERT_TRUE(Start());
+    const std::vector<std::string> order = captions();
+    s.SaveFile(path);
+    ASSERT_TRUE(Frame()->RunCommand(32946));
+    EXPECT_EQ(rootText(), "Project: " + path);
+    s.OpenFile(path);
+    ASSERT_TRUE(Frame()->RunCommand(32947));
+    EXPECT_EQ(app->Document()->GetPathName(), path);
+    // The windows show their documents, as on the screen.
+    Frame()->Move(pui::Rect{0, 0, 1400, 1000});
+    for (CChildFrame* f : DocFrames())
+        pui::SaveWindowPng(*f, root + "/view.png");
+    pui::ProcessEvents();
+    EXPECT_FALSE(Proj_IsChanged(0));
+    EXPECT_EQ(captions(), order);
+    EXPECT_EQ(App_DocList()->activeDoc, 1);
+    EXPECT_EQ(rootText(), "Project: " + path);
+    const size_t shown = s.Shown().size();
+    EXPECT_TRUE(Frame()->RunCommand(57602)); // File > Close
+    EXPECT_EQ(s.Shown().size(), shown) << s.Last().Describe();
 }
 
 } // namespace

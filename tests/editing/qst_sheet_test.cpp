@@ -361,6 +361,40 @@ TEST_F(QstSheetTest, EntryLinesAndColumnsTakeAutoAndRefuseTooMany) {
     EXPECT_EQ(int(r.box->flags & BOX_F_COLUMNS), 3);
 }
 
+// Whatever rows the Scaled Entry page shows or hides, no two of its visible
+// controls overlap.
+TEST_F(QstSheetTest, TheScaledEntryPageNeverStacksControls) {
+    FreshQuestions(0);
+    int written = 0;
+    for (int n = 1; n <= Store()->scales->count; ++n)
+        if (Scale_Kind(Scale_GetRecord(Store()->scales, n)) == SC_WRITTEN) written = n;
+    ASSERT_EQ(AddQ("C", ScaleOf(SC_CHECKBOX)), 1);
+    Paper({{1}});
+    Select({1});
+    Run(2, [&](pui::PropertySheet& s) {
+        pui::Dialog& page = Page(s, kPageScale);
+        ASSERT_TRUE(s.SetActivePage(kPageScale));
+        auto check = [&](const char* when) {
+            for (const std::string& f : pui::FindOverlaps(s))
+                ADD_FAILURE() << when << ": " << f;
+        };
+        check("checkbox scale");
+        pui::Control& combo = page.Item(2017);
+        for (int i = 0; i < combo.GetCount() && i < 12; ++i) {
+            ASSERT_TRUE(combo.Choose(i));
+            check(("scale row " + std::to_string(i)).c_str());
+            for (int style : {2106, 2115, 3102}) {
+                pui::Control& r = page.Item(style);
+                if (r.IsShown() && r.IsEnabled()) r.Click();
+                check(("scale row " + std::to_string(i) + ", style " + std::to_string(style))
+                          .c_str());
+            }
+        }
+        (void)written;
+        s.Press(pui::kIdCancel);
+    });
+}
+
 TEST_F(QstSheetTest, AnotherKindOfScaleStartsTheLayoutAfresh) {
     FreshQuestions(0);
     std::vector<int> ratings;

@@ -1,5 +1,6 @@
 #include "web_look_fixture.h"
 
+#include "platform/ui/toolwnd.h"
 #include "publish/hdrftr_cell.h"
 
 namespace {
@@ -180,6 +181,27 @@ TEST_F(HdrFtrTest, ProgressBarSampleAndTheRightCellRule) {
 }
 
 // ---- The cell dialog ----
+
+// The text box made in place of the template's placeholder takes the clicks
+// on it (nothing of the layout stands over it).
+TEST_F(HdrFtrTest, TheCellsTextBoxTakesTheFocus) {
+    Header()->flags |= 1u;
+    TextCell(Header()->cells[0], "Old title");
+    Edit([&](pui::PropertySheet& s) {
+        pui::Dialog& p = Show(s, "Header");
+        script.Dialog(1446, [&](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            pui::RichCtl& rich = d.Rich(kRich);
+            ASSERT_TRUE(rich.IsShown());
+            const pui::Rect r = rich.GetRect();
+            EXPECT_EQ(pui::ControlAt(d, (r.left + r.right) / 2, (r.top + r.bottom) / 2), &rich);
+            EXPECT_EQ(pui::ControlAt(d, r.left + 4, r.bottom - 4), &rich);
+            d.Press(pui::kIdCancel);
+        });
+        EXPECT_TRUE(p.Item(kFullEdit).Click());
+        s.Press(pui::kIdCancel);
+    });
+}
 
 TEST_F(HdrFtrTest, CellDialogChecksAndStoresOnlyOnOk) {
     Header()->flags |= 1u;
