@@ -41,7 +41,9 @@ protected:
         FreshQuestions(2);
         for (int kind : {SC_RATING, SC_WRITTEN, SC_NUMBERS, SC_DATETIME})
             if (const int sc = ScaleOf(kind)) AddQ(("Q" + std::to_string(kind)).c_str(), sc);
-        AddQ("Many", ScaleOf(SC_CHECKBOX, true));
+        if (const int many = ScaleOf(SC_CHECKBOX, true)) AddQ("Many", many);
+        for (int q = 1; q <= Qst_Count(Store()); ++q)
+            ASSERT_GT(Qst_Get(Store(), q)->scale, 0) << q;
         const int count = Qst_Count(Store());
         std::vector<int> first, second;
         for (int q = 1; q <= count; ++q)
@@ -175,13 +177,27 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The section of the project file that holds the offset.
+    static std::string Section(const std::string& path, size_t offset) {
+        std::vector<uint8_t> b;
+        pbase::ReadFileBytes(path, b);
+        int best = -1;
+        size_t start = 0;
+        for (int i = 1; i < PROJ_POS_COUNT && b.size() >= size_t(3 + 304 + 4 * (i + 1)); ++i) {
+            const size_t at = size_t(pbase::LoadI32(&b[3 + 304 + 4 * i]));
+            if (at && at <= offset && at >= start) best = i, start = at;
+        }
+        return "(section " + std::to_string(best) + " from " + std::to_string(start) + ")";
+    }
+
     // The file's bytes that a save of the same project writes again: from
-    // the build record up to the answers (the header's name and the saved
+    // the build record after the unique ID (a new one for every save of a
+    // changed project) up to the answers (the header's name and the saved
     // times of the history differ).
     static std::vector<uint8_t> Comparable(const std::string& path) {
         std::vector<uint8_t> b;
         pbase::ReadFileBytes(path, b);
-        const size_t from = 3 + 376, posAt = 3 + 304 + 4 * PROJ_POS_ANSWERS;
+        const size_t from = 3 + 376 + 14, posAt = 3 + 304 + 4 * PROJ_POS_ANSWERS;
         if (b.size() < posAt + 4) return b;
         const size_t to = size_t(pbase::LoadI32(&b[posAt]));
         if (to < from || to > b.size()) return b;

@@ -53,6 +53,8 @@ protected:
         ASSERT_TRUE(Frame()->RunCommand(32945));
         if (Proj_IsChanged(0) || Util_PendingErr()) return; // the save was refused
         const std::vector<uint8_t> saved = Comparable(path);
+        std::vector<uint8_t> whole;
+        pbase::ReadFileBytes(path, whole);
         const int forms = Ans_GetFormCount(), docs = List()->count, questions = Qst_Count(Store());
         ASSERT_NE(app->OpenOrNewProject(path.c_str()), nullptr);
         if (Util_PendingErr()) return;
@@ -61,7 +63,22 @@ protected:
         EXPECT_EQ(List()->count, docs);
         EXPECT_EQ(Qst_Count(Store()), questions);
         ASSERT_EQ(Proj_SaveAs(path.c_str(), nullptr, 0, 0), 1);
-        EXPECT_TRUE(Comparable(path) == saved) << "the project changed in a save and a reopen";
+        const std::vector<uint8_t> again = Comparable(path);
+        const size_t at =
+            size_t(std::mismatch(saved.begin(), saved.end(), again.begin(), again.end()).first -
+                   saved.begin());
+        // SOAK_KEEP names a folder that keeps both files of a mismatch.
+        if (again != saved && std::getenv("SOAK_KEEP")) {
+            const std::string keep = std::getenv("SOAK_KEEP");
+            pbase::WriteFileAtomic(keep + "/first.zq5", whole.data(), whole.size());
+            std::vector<uint8_t> now;
+            pbase::ReadFileBytes(path, now);
+            pbase::WriteFileAtomic(keep + "/again.zq5", now.data(), now.size());
+        }
+        EXPECT_TRUE(again == saved)
+            << "the project changed in a save and a reopen: " << saved.size() << " and "
+            << again.size() << " bytes, first difference at file offset " << 3 + 376 + 14 + at
+            << " " << Section(path, 3 + 376 + 14 + at);
     }
 
     void UndoAfterAScaleChange() {
