@@ -154,9 +154,11 @@ bool View_ReconcileRegistry(VIEW_REGISTRY* r) {
         for (int i = 0; i < r->count && !held; ++i)
             held = r->serials[i] == uint16_t(d->serial);
         if (held) continue;
+        // Its window went, frame and all, after the copy was made.
         d->serial = 0;
         d->viewWnd = nullptr;
         d->sideWnd = nullptr;
+        d->frame = nullptr;
         if (pui::Wnd* mf = App_GetMainFrame()) mf->PostMessage(VIEW_MSG_REOPEN_DOC, 0, n);
         changed = true;
     }

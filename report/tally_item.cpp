@@ -315,6 +315,8 @@ int Tally_BeginItem(TALLY_ITEM* t, int figType, FIG_ITEM* fi, FIG_CALC* calc, ui
     if (int p = Tally_MakeItemKey(&key, r, m, &fi->bins, &colKey, FigCalc_ItemSelect(calc), doc))
         return p;
     if (int p = Tally_GetEntry(Tally_ProjectCache(), &key, doc, &t->rowEntry)) return p;
+    // No entry and no problem: the cache's error is on the stack.
+    if (!t->rowEntry) return Pending(u) ? Leave(u, kSrcBegin) : Fail(u, kSrcBegin, 0xD011);
     if (!unbinnedText) {
         if (!(t->rowEntry->flags & TALLY_ROW_OTHER)) t->flags &= ~TI_CAN_OTHER;
         if ((fi->stat.stats & TS_FREQ_DISPLAY) && Tally_CheckFreqs(t->rowEntry) == 0) {

@@ -181,6 +181,32 @@ TEST_F(SoakWalk, UndoAfterAnotherScaleChosenInTheQuestionSheetPaintsLaidOut) {
     UndoAfterAScaleChange();
 }
 
+// A report's window closed after an edit's snapshot, then Undo: the restored
+// report has no window and gets one again, and nothing reaches the frame
+// that went.
+TEST_F(SoakWalk, UndoAfterAReportWindowClosedForgetsItsFrame) {
+    Script s;
+    s.RandomUser(1, root + "/docs");
+    Undo_Clear(Undo_GetStack());
+    // The snapshot an edit takes, then the edit.
+    ASSERT_EQ(Undo_Push(Undo_GetStack(), "Edit"), 0);
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    Undo_MarkChanged(Undo_GetStack(), 1);
+    ASSERT_TRUE(Undo_CanUndo(Undo_GetStack()));
+    int closed = 0;
+    for (CChildFrame* f : DocFrames())
+        if (Doc_Kind(Proj_GetDoc(List(), f->DocIndex())) == DOC_RPT && !closed) {
+            closed = f->DocIndex();
+            ASSERT_TRUE(static_cast<pui::ChildFrame*>(f)->Close());
+        }
+    ASSERT_GT(closed, 0);
+    ASSERT_TRUE(Frame()->RunCommand(57643));
+    pui::ProcessEvents();
+    PaintViews();
+    EXPECT_TRUE(Sound(s, 0));
+    ASSERT_EQ(Util_PendingErr(), 0);
+}
+
 TEST_F(SoakWalk, FixedSeed) {
     Walk(EnvNumber("SOAK_SEED", 1), EnvNumber("SOAK_STEPS", 150));
 }
