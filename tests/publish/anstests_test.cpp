@@ -118,8 +118,8 @@ TEST_F(AnsTests, ErrorLinesAndTheirDefaults) {
         EXPECT_EQ(d.GetItemText(ANSTEST_ANSWER_LINE), "Not an address");
         d.Press(pui::kIdOk);
     });
-    EXPECT_EQ(Web()->questionTexts1, nullptr);
-    ASSERT_NE(Web()->questionTexts2, nullptr);
+    EXPECT_TRUE(Web()->questionTexts1 == nullptr);
+    ASSERT_TRUE(Web()->questionTexts2 != nullptr);
     EXPECT_STREQ(PACKEDSTR::GetStr(Web()->questionTexts2, 0), "Not an address");
     EXPECT_EQ(PACKEDSTR::GetStr(Web()->questionTexts2, 1), nullptr);
     EXPECT_EQ(PACKEDSTR::Count(Web()->questionTexts2), Qst_Count(Store()));
@@ -161,7 +161,7 @@ TEST_F(AnsTests, CountsStayAfterCancelAndUndoRestoresTheSwitches) {
     EXPECT_EQ(Flags(q), ANSTEST_MUST_OFF);
     ASSERT_TRUE(Undo_CanUndo(Undo_GetStack()));
     Undo_Undo(Undo_GetStack());
-    ASSERT_NE(Web()->questionFlags, nullptr);
+    ASSERT_TRUE(Web()->questionFlags != nullptr);
     EXPECT_EQ(Flags(q), 0);
 }
 

@@ -147,7 +147,7 @@ TEST_F(RptOnDlgTest, OpensEmptyAndTheApplyBoxesShowTheirControls) {
               }),
               0);
     // Cancel leaves the report without settings.
-    EXPECT_EQ(report->rpt->reportOn, nullptr);
+    EXPECT_TRUE(report->rpt->reportOn == nullptr);
     EXPECT_EQ(Undo_GetStack()->count, 0);
 }
 
@@ -199,7 +199,7 @@ TEST_F(RptOnDlgTest, OkRefusesIncompleteSettingsAndStaysOpen) {
         EXPECT_TRUE(open);
         EXPECT_EQ(LastMessage(), c.message);
         EXPECT_EQ(script.Shown().back().caption, "Report On");
-        EXPECT_EQ(report->rpt->reportOn, nullptr);
+        EXPECT_TRUE(report->rpt->reportOn == nullptr);
         EXPECT_EQ(Undo_GetStack()->count, 0);
     }
 }
@@ -259,7 +259,7 @@ TEST_F(RptOnDlgTest, ClearingBothRemovesTheSettingsAndHidesTheStepWindow) {
         EXPECT_EQ(d.IsItemChecked(D::kApplyFilter), 0);
         d.Press(pui::kIdOk);
     });
-    EXPECT_EQ(report->rpt->reportOn, nullptr);
+    EXPECT_TRUE(report->rpt->reportOn == nullptr);
     EXPECT_FALSE(step->IsShown());
 }
 

@@ -138,7 +138,7 @@ TEST_F(ScoreTest, ValuesThatDifferDropTheValues) {
     QGROUP* g = G(Add(MakeGroup("Up and down", {ITEM_REF(AddQ(a)), ITEM_REF(AddQ(b))})));
     EXPECT_EQ(QGroup_GetValueKind(g), 0);
     EXPECT_EQ(QGroup_GetOutputCount(g), 3);
-    EXPECT_EQ(g->values, nullptr);
+    EXPECT_TRUE(g->values == nullptr);
     EXPECT_FALSE(QGroup_HasOutputValues(g));
     EXPECT_TRUE(Tally_IsEmptyValue(QGroup_GetOutputValue(g, 1)));
 }

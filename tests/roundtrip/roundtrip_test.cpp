@@ -148,6 +148,13 @@ std::vector<uint8_t> UpToHistory(std::vector<uint8_t> b) {
     const size_t record = 2 + 56 + 4;
     if (at < b.size() && at >= record && end <= b.size() && end > at)
         std::fill(b.begin() + long(at - record), b.begin() + long(end), uint8_t(0));
+    // The documents section holds the places of the document windows, which
+    // every open lays out afresh: its length is compared, not its bytes (the
+    // documents' names are checked by name).
+    const size_t docs = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_DOCUMENTS]));
+    const size_t docsEnd = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_PREFBITS]));
+    if (docs < docsEnd && docsEnd <= b.size())
+        std::fill(b.begin() + long(docs), b.begin() + long(docsEnd), uint8_t(0));
     return b;
 }
 
