@@ -105,7 +105,12 @@ void FollowModals() {
             f.home = w->parentWidget();
         }
         QWidget* to = front ? front : f.home.data();
-        if (w->parentWidget() == to) continue;
+        // A modal window the serving window opened itself (its own
+        // character map) stands above it already: the server stays.
+        bool own = false;
+        for (QWidget* p = front; p && !own; p = p->parentWidget())
+            own = p == w;
+        if (own || w->parentWidget() == to) continue;
         const bool shown = w->isVisible();
         const QPoint at = w->pos(); // a window's place on the screen
         w->setParent(to, w->windowFlags());
