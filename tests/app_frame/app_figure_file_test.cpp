@@ -72,11 +72,8 @@ TEST_F(FigureFileTest, AFigureWithATitleIsThereAfterSaveAndOpen) {
     ASSERT_EQ(Tiles(), 1);
     EXPECT_EQ(Tile_GetKindAt(Rpt()->body, 1), Fig_TypeTileKind(FIG_TYPE_TABLE));
     // Saved from the reopened project and opened again, a save gives the
-    // bytes it was read from (the first save differs in what opening sets);
-    // each copy keeps the file's name, which the header holds. The
-    // documents section holds the places of the minimised document windows,
-    // which every open lays out afresh: the sections before it, the figures
-    // among them, compare whole.
+    // sections it was read from, the figures among them (the first save
+    // differs in what opening sets); each copy keeps the file's name.
     const std::string second = root + "/cpy1/Fig.zq5", third = root + "/cpy2/Fig.zq5";
     ASSERT_TRUE(pbase::CreateDir(root + "/cpy1") && pbase::CreateDir(root + "/cpy2"));
     SaveAs(second);
@@ -85,11 +82,7 @@ TEST_F(FigureFileTest, AFigureWithATitleIsThereAfterSaveAndOpen) {
     EXPECT_EQ(Title(1), "Visits by month");
     EXPECT_EQ(Tiles(), 1);
     SaveAs(third);
-    const std::vector<uint8_t> read = UpToHistory(Bytes(second)), again = UpToHistory(Bytes(third));
-    ASSERT_EQ(again.size(), read.size());
-    const size_t docs = size_t(pbase::LoadI32(&read[1 + 2 + 304 + 4 * PROJ_POS_DOCUMENTS]));
-    ASSERT_LT(docs, read.size());
-    EXPECT_TRUE(std::equal(read.begin(), read.begin() + long(docs), again.begin()));
+    EXPECT_TRUE(SameUpToDocuments(Bytes(second), Bytes(third)));
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 

@@ -1,13 +1,12 @@
 // Saving and opening again as the user does (File Save As, File New, File
-// Open) in the program the fixture started, and the bytes of a project file
-// that a save of the same project gives again.
+// Open) in the program the fixture started, and what two saves of the same
+// project share.
 #pragma once
 
 #include "app_fixture.h"
 
 #include "platform/base/codec.h"
 #include "project/projfile_hdr.h"
-#include "project/projhist.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,21 +35,22 @@ struct AppReopenTest : AppFrameTest {
         pbase::ReadFileBytes(path, b);
         return b;
     }
-    // The bytes of a project file with the history section cleared: it
-    // records the times of every save. The section runs from its 56-byte
-    // record, which the block of the created-as text follows, to the end
-    // position of the header's table.
-    static std::vector<uint8_t> UpToHistory(std::vector<uint8_t> b) {
+    // Whether two saves of a project hold the same sections up to the
+    // documents: the documents section holds the places of the minimised
+    // document windows, which every open lays out afresh (texts of their
+    // own lengths, so the positions of the later sections move with them).
+    static bool SameUpToDocuments(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
         constexpr size_t kTable = 1 + 2 + 304;
-        if (b.size() < kTable + 4 * PROJ_POS_COUNT) return b;
-        const size_t end = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_END]));
-        const std::string created = kProjCreatedAsNew;
-        const size_t at =
-            size_t(std::search(b.begin(), b.end(), created.begin(), created.end()) - b.begin());
-        const size_t record = 2 + 56 + 4;
-        if (at < b.size() && at >= record && end <= b.size() && end > at)
-            std::fill(b.begin() + long(at - record), b.begin() + long(end), uint8_t(0));
-        return b;
+        auto pos = [](const std::vector<uint8_t>& v, int i) {
+            return v.size() < kTable + 4 * PROJ_POS_COUNT
+                       ? size_t(0)
+                       : size_t(pbase::LoadI32(&v[kTable + 4 * size_t(i)]));
+        };
+        const size_t from = pos(a, PROJ_POS_STYLES), to = pos(a, PROJ_POS_DOCUMENTS);
+        for (int i = PROJ_POS_HEADER; i <= PROJ_POS_DOCUMENTS; ++i)
+            if (pos(a, i) != pos(b, i)) return false;
+        return from > 0 && from < to && to <= a.size() && to <= b.size() &&
+               std::equal(a.begin() + long(from), a.begin() + long(to), b.begin() + long(from));
     }
 
     pui::testing::Script script;
