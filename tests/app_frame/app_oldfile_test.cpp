@@ -6,6 +6,8 @@
 #include "app/appglob.h"
 #include "platform/ui/system.h"
 #include "project/doclist.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_rcd.h"
 #include "util/morvell_util.h"
 
 #include <algorithm>
@@ -13,27 +15,6 @@
 namespace {
 
 struct OldFileTest : AppReopenTest {
-    // Shows every document as the user does (its window, painted); the
-    // error codes that showing left, as source-code pairs.
-    std::vector<std::string> ShowAll() {
-        std::vector<std::string> errs;
-        MORVELL_UTIL* u = App_GetUtil();
-        for (int d = 1; d <= App_DocList()->count; ++d) {
-            Frame()->OpenDocWindow(d);
-            pui::ProcessEvents();
-            for (CChildFrame* f : DocFrames())
-                f->Update();
-            pui::ProcessEvents();
-            for (int i = 0; i < u->ErrStat_HowMany(); ++i) {
-                char t[32];
-                std::snprintf(t, sizeof t, "doc %d: %04X-%04X", d, u->ErrStat_GetSrc(-i),
-                              u->ErrStat_GetErr(-i));
-                errs.push_back(t);
-            }
-            u->ErrStat_Clear(3);
-        }
-        return errs;
-    }
     std::vector<std::string> DocNames() {
         std::vector<std::string> v;
         for (int d = 1; d <= App_DocList()->count; ++d) {
@@ -59,6 +40,24 @@ TEST_F(OldFileTest, AConvertedProjectShowsEveryDocumentAndOpensAgainWithoutAQues
     EXPECT_TRUE(std::any_of(docs.begin(), docs.end(),
                             [](const std::string& s) { return s[0] == '0' + DOC_RPT; }));
     EXPECT_EQ(ShowAll(), std::vector<std::string>{});
+
+    // A figure's title style that the project does not hold: the figure is
+    // drawn in a font all the same.
+    int rpt = 0;
+    while (++rpt <= App_DocList()->count && Doc_Kind(Proj_GetDoc(App_DocList(), rpt)) != DOC_RPT) {
+    }
+    DOCUMENT* d = Proj_GetDoc(App_DocList(), rpt);
+    ASSERT_TRUE(d && d->body && d->body->count > 0);
+    // (The setter takes only styles the project holds: the field is set as
+    // a file can give it.)
+    auto* fig = static_cast<FIG_TILE*>(d->body->tiles[0].rcd);
+    const int16_t style = fig->titleStyle;
+    fig->titleStyle = 99;
+    Tile_MarkUpdFrom(d->body, 1, 1, rpt);
+    EXPECT_EQ(Show(rpt), std::vector<std::string>{});
+    fig->titleStyle = style;
+    Tile_MarkUpdFrom(d->body, 1, 1, rpt);
+    EXPECT_EQ(Show(rpt), std::vector<std::string>{});
 
     // Opened again: no question (the script holds no answer), every
     // document there and shown.

@@ -6,6 +6,10 @@
 #include "app_fixture.h"
 
 #include "platform/base/codec.h"
+#include "platform/ui/system.h"
+#include "util/morvell_util.h"
+
+#include <cstdio>
 #include "project/projfile_hdr.h"
 
 #include <algorithm>
@@ -51,6 +55,33 @@ struct AppReopenTest : AppFrameTest {
             if (pos(a, i) != pos(b, i)) return false;
         return from > 0 && from < to && to <= a.size() && to <= b.size() &&
                std::equal(a.begin() + long(from), a.begin() + long(to), b.begin() + long(from));
+    }
+
+    // Shows document d as the user does (its window, painted); the error
+    // codes that showing left, as source-code pairs.
+    std::vector<std::string> Show(int d) {
+        std::vector<std::string> errs;
+        MORVELL_UTIL* u = App_GetUtil();
+        Frame()->OpenDocWindow(d);
+        pui::ProcessEvents();
+        for (CChildFrame* f : DocFrames())
+            f->Update();
+        pui::ProcessEvents();
+        for (int i = 0; i < u->ErrStat_HowMany(); ++i) {
+            char t[32];
+            std::snprintf(t, sizeof t, "doc %d: %04X-%04X", d, u->ErrStat_GetSrc(-i),
+                          u->ErrStat_GetErr(-i));
+            errs.push_back(t);
+        }
+        u->ErrStat_Clear(3);
+        return errs;
+    }
+    std::vector<std::string> ShowAll() {
+        std::vector<std::string> errs;
+        for (int d = 1; d <= App_DocList()->count; ++d)
+            for (const std::string& e : Show(d))
+                errs.push_back(e);
+        return errs;
     }
 
     pui::testing::Script script;
