@@ -1018,6 +1018,15 @@ int ReadOldScreen(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs) {
     const long size = Size(u, block);
     if (!rc && size < (rev > 2005 ? 150 : 61)) rc = 3;
     if (!rc) rc = Doc_NewWebSettings(d);
+    // The new settings take the survey mode of this revision at once, as the
+    // settings of an older web survey do when read: a paged survey whose
+    // page list is made from its tiles when it is first laid out.
+    if (!rc && d->qstnr && d->qstnr->web) {
+        WEB_SETTINGS* w = d->qstnr->web;
+        w->flagsD |= WEB_D_CONVERTED;
+        Web_TakeCurrentMode(w, Web_SurveyMode(w), nullptr);
+        if (Pending(u)) rc = TopErr(u);
+    }
     if (!rc && d->qstnr && d->qstnr->web) {
         const uint8_t* b = static_cast<const uint8_t*>(block);
         if (!(b[0] & 2)) {

@@ -503,6 +503,14 @@ PAGE_LIST* Doc_BuildPageList(DOCUMENT* d) {
     if (!w || !Doc_IsPagedSurvey(d)) return Fail(u, kSrcBuild, 0xD011), nullptr;
     const TILE_LIST* body = d->body;
     const int count = body ? body->count : 0;
+    // A questionnaire that was never paged (one that has just become a
+    // paged survey) holds tiles of no page: each lies on the page of the
+    // tile before it, the first on page 1.
+    for (int n = 1, last = 1; n <= count; n++)
+        if (int32_t* p = Doc_BodyTilePagePtr(body, n)) {
+            if (*p < 1) *p = last;
+            last = *p;
+        }
     int pages = 1;
     if (count > 0 && !Doc_BodyTilePage(body, count, &pages)) pages = 1;
     if (pages <= 0) return Fail(u, kSrcBuild, 0xD011), nullptr;

@@ -15,6 +15,7 @@
 #include "platform/ui/system.h"
 #include "platform/ui/ui.h"
 #include "project/curqst.h"
+#include "project/docaccess.h"
 #include "project/doclist.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
@@ -22,6 +23,7 @@
 #include "project/projhist.h"
 #include "project/projutil.h"
 #include "project/rcdio.h"
+#include "project/websettings.h"
 #include "questionnaire/grid_autogrp.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_store.h"
@@ -34,6 +36,7 @@
 #include "report/rescale.h"
 #include "report/rpt_mgr.h"
 #include "report/rptlbl.h"
+#include "tiles/tile_rcd.h"
 #include "tiles/txsty.h"
 #include "util/ptc.h"
 #include "util/progress.h"
@@ -202,6 +205,45 @@ struct Converter {
         return Pending(u) ? TopErr(u) : 0;
     }
 
+    // 6: styles 10 and 11 of the old title presets leave the documents;
+    // then the built-in styles after the old file's fixed ones are inserted
+    // at their numbers, which moves the old file's own styles and every
+    // reference to them behind the built-in ones. The converted figure
+    // tiles were given the built-in report styles already (report figure,
+    // name and caption), so they keep the numbers they have.
+    int RenumberStyles(DOC_LIST* docs, int oldTitles) {
+        auto* styles = static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]);
+        if (oldTitles) {
+            std::vector<TILE_LIST*> bodies;
+            for (int n = 0; Proj_NextDoc(docs, &n, DOC_QSTNR);)
+                if (DOCUMENT* d = Proj_GetDoc(docs, n)) bodies.push_back(d->body);
+            TxSty_DropOldTitleStyles(styles, bodies.data(), int(bodies.size()));
+            if (Pending(u)) return TopErr(u);
+        }
+        struct KEPT {
+            FIG_TILE* tile;
+            int16_t caption, text, note, title;
+        };
+        std::vector<KEPT> kept;
+        for (int n = 0; Proj_NextDoc(docs, &n, DOC_RPT);) {
+            const DOCUMENT* d = Proj_GetDoc(docs, n);
+            for (int i = 0; d && d->body && i < d->body->count; ++i) {
+                const int kind = Tile_RcdKind(d->body->tiles[i].rcd);
+                if (kind < 6 || kind > 15) continue;
+                auto* t = static_cast<FIG_TILE*>(d->body->tiles[i].rcd);
+                kept.push_back({t, t->captionStyle, t->textStyle, t->noteStyle, t->titleStyle});
+            }
+        }
+        TxSty_AddDefaults(styles, 0, 1);
+        for (const KEPT& k : kept) {
+            k.tile->captionStyle = k.caption;
+            k.tile->textStyle = k.text;
+            k.tile->noteStyle = k.note;
+            k.tile->titleStyle = k.title;
+        }
+        return Pending(u) ? TopErr(u) : 0;
+    }
+
     // 3 to 7: the sections.
     int ReadBody() {
         if (progress && window && !progress->IsStarted()) {
@@ -269,15 +311,8 @@ struct Converter {
         if (!rc && marks && p->slot[PS_FIGURES] && Proj_GetManagerOps(PS_FIGURES) == &Fig_MgrOps)
             rc = Section(PROJ_SEC_FIGURES, Fig_UpgradeQstnrFigures(
                                                static_cast<FIG_LIST*>(p->slot[PS_FIGURES]), marks));
-        // 6: styles 10 and 11 of the old title presets leave the documents.
-        if (!rc && oldTitles && docs) {
-            std::vector<TILE_LIST*> bodies;
-            for (int n = 0; Proj_NextDoc(docs, &n, DOC_QSTNR);)
-                if (DOCUMENT* d = Proj_GetDoc(docs, n)) bodies.push_back(d->body);
-            TxSty_DropOldTitleStyles(static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]), bodies.data(),
-                                     int(bodies.size()));
-            rc = Pending(u) ? TopErr(u) : 0;
-        }
+        // 6: the text styles take the built-in styles of this revision.
+        if (!rc && docs) rc = RenumberStyles(docs, oldTitles);
         // 7: the preference bits and the block behind them, one checksummed
         // run; the 2.0 bits mean nothing now.
         if (!rc) {
@@ -339,6 +374,15 @@ struct Converter {
         if (!Pending(u)) Proj_EnsureDefaultReports(p);
         if (!Pending(u)) Qst_MarkAnswered(store);
         if (!Pending(u)) *repaired = Grid_RepairAll(store) != 0;
+        // The questionnaires became paged surveys: their page lists are
+        // made from their tiles as they now stand, so that the file saved
+        // next holds them.
+        for (int n = 0; !Pending(u) && Proj_NextDoc(docs, &n, DOC_QSTNR);) {
+            DOCUMENT* d = Proj_GetDoc(docs, n);
+            WEB_SETTINGS* w = Doc_WebSettings(d);
+            if (!w || !Doc_IsPagedSurvey(d) || Doc_GetPageList(d)) continue;
+            if (Doc_BuildPageList(d)) w->flagsD |= WEB_D_REBUILD_PAGES;
+        }
         return Pending(u) ? TopErr(u) : 0;
     }
 

@@ -941,6 +941,31 @@ int ReadBody(WEB_SETTINGS* w, const WEB_FORM& f, TILE_RCDIO& io, WEB_READ_LINK* 
     return 0;
 }
 
+} // namespace
+
+void Web_TakeCurrentMode(WEB_SETTINGS* w, int mode, WEB_READ_LINK* link) {
+    MORVELL_UTIL* u = U();
+    // Every web survey ends with its logins, header and footer.
+    if (!w->login && !Pending(u)) DOCSET_VIA(w->login, Doc_NewLoginRec(&via_, 1, 0));
+    if (!w->login2 && !Pending(u)) DOCSET_VIA(w->login2, Doc_NewLoginRec(&via_, 0, 0));
+    if (!w->header && !Pending(u)) DOCSET_VIA(w->header, HdrFtr_New(&via_, 0));
+    if (!w->footer && !Pending(u)) DOCSET_VIA(w->footer, HdrFtr_New(&via_, 1));
+    if (mode < 8 && mode != WEB_MODE_PERL) {
+        if (mode != 5) Web_ResetPublish(w);
+        Web_SetSurveyMode(w, WEB_MODE_NEW);
+        if (w->width == 600) {
+            w->width = 760;
+            w->sideSpace = 10;
+        }
+        if (link) link->webFonts = 1;
+    } else if (mode >= 8 && mode <= 12) {
+        Web_SetSurveyMode(w, WEB_MODE_NEW);
+        w->flagsC &= ~(1u << 12);
+    }
+}
+
+namespace {
+
 void PostProcess(WEB_SETTINGS* w, const WEB_FORM& f, int rev, WEB_READ_LINK* link) {
     MORVELL_UTIL* u = U();
     int mode = Web_SurveyMode(w);
@@ -1007,23 +1032,7 @@ void PostProcess(WEB_SETTINGS* w, const WEB_FORM& f, int rev, WEB_READ_LINK* lin
     ClearOldLoginFields(w);
     if (w->flagsA & (3u << 23)) w->flagsA = (w->flagsA & ~(3u << 23)) | WEB_A_DEFAULT_BUTTONS;
 
-    // Every web survey ends with its logins, header and footer.
-    if (!w->login && !Pending(u)) DOCSET_VIA(w->login, Doc_NewLoginRec(&via_, 1, 0));
-    if (!w->login2 && !Pending(u)) DOCSET_VIA(w->login2, Doc_NewLoginRec(&via_, 0, 0));
-    if (!w->header && !Pending(u)) DOCSET_VIA(w->header, HdrFtr_New(&via_, 0));
-    if (!w->footer && !Pending(u)) DOCSET_VIA(w->footer, HdrFtr_New(&via_, 1));
-    if (mode < 8 && mode != WEB_MODE_PERL) {
-        if (mode != 5) Web_ResetPublish(w);
-        Web_SetSurveyMode(w, WEB_MODE_NEW);
-        if (w->width == 600) {
-            w->width = 760;
-            w->sideSpace = 10;
-        }
-        if (link) link->webFonts = 1;
-    } else if (mode >= 8 && mode <= 12) {
-        Web_SetSurveyMode(w, WEB_MODE_NEW);
-        w->flagsC &= ~(1u << 12);
-    }
+    Web_TakeCurrentMode(w, mode, link);
     if (PACKEDSTR::Count(w->buttonTexts) < int(WEB_BUTTON_TEXTS)) Web_SetButtonTexts(w, 1);
     w->flagsA &= ~(WEB_A_LAID_OUT | (1u << 25));
 }
@@ -1080,19 +1089,21 @@ int Web_ReadSettings(WEB_SETTINGS** holder, TILE_RCDIO& io, WEB_READ_LINK* link,
 
 // ---- Page lists and the body tiles ----
 
-bool Doc_BodyTilePage(const TILE_LIST* body, int n, int* page) {
-    if (!body || n < 1 || n > body->count || !body->tiles) return false;
-    if (Size(U(), body->tiles) < long(n) * long(sizeof(TILE_SLOT))) return false;
-    const void* rcd = body->tiles[n - 1].rcd;
-    if (!rcd) return false;
+int32_t* Doc_BodyTilePagePtr(const TILE_LIST* body, int n) {
+    if (!body || n < 1 || n > body->count || !body->tiles) return nullptr;
+    if (Size(U(), body->tiles) < long(n) * long(sizeof(TILE_SLOT))) return nullptr;
+    void* rcd = body->tiles[n - 1].rcd;
+    if (!rcd) return nullptr;
     int kind = Tile_RcdKind(rcd);
-    if (kind == 1)
-        *page = static_cast<const TILE_PAGE_GRAPHIC*>(rcd)->pos.page;
-    else if (kind >= 2 && kind <= 5)
-        *page = static_cast<const TILE_QHEAD*>(rcd)->pos.page;
-    else
-        return false;
-    return true;
+    if (kind == 1) return &static_cast<TILE_PAGE_GRAPHIC*>(rcd)->pos.page;
+    if (kind >= 2 && kind <= 5) return &static_cast<TILE_QHEAD*>(rcd)->pos.page;
+    return nullptr;
+}
+
+bool Doc_BodyTilePage(const TILE_LIST* body, int n, int* page) {
+    const int32_t* p = Doc_BodyTilePagePtr(body, n);
+    if (p) *page = *p;
+    return p != nullptr;
 }
 
 int PageList_CheckTiles(const PAGE_LIST* l, const TILE_LIST* body, int docPages) {

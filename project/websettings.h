@@ -201,9 +201,18 @@ int Web_ReadReports(WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* checksum);
 int Web_SkipOldReports(WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* checksum);
 int Web_ReadPipes(WEB_SETTINGS* w, TILE_RCDIO& io, int perPipe, uint32_t* checksum);
 
+// The settings of an older survey, of survey mode mode, take the current
+// form: the logins, header and footer every web survey has, and a paged
+// survey mode in place of the older ones (the document then takes the web
+// font defaults: link's flag).
+void Web_TakeCurrentMode(WEB_SETTINGS* w, int mode, WEB_READ_LINK* link);
+
 // The agreement of a page list with the body tiles' pages (the document's
 // page count given); shared by the web-settings reader and Doc_CheckPageList.
 int PageList_CheckTiles(const PAGE_LIST* l, const TILE_LIST* body, int docPages);
 // The page of body tile n; false when the tile is not valid or has no
 // position part.
 bool Doc_BodyTilePage(const TILE_LIST* body, int n, int* page);
+// The page field of body tile n's position record; null for a tile that has
+// none.
+int32_t* Doc_BodyTilePagePtr(const TILE_LIST* body, int n);

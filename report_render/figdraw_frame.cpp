@@ -66,11 +66,17 @@ DOC_LIST* Docs() {
     return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
 }
 
+// Text style n; a style the project does not hold gives way to the
+// figures' built-in style (4, "Report Figure"), or else to the list's
+// header style, so that a figure is always measured and drawn in a font.
 const TXSTY_RCD* Style(int n) {
-    return TxSty_GetRcd(static_cast<const TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]), n);
+    const auto* l = static_cast<const TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
+    const TXSTY_RCD* s = TxSty_GetRcd(l, n);
+    if (!s) s = TxSty_GetRcd(l, 4);
+    return s ? s : TxSty_GetRcd(l, -2);
 }
 
-// Selects text style n (nothing when the project has no such style) and
+// Selects text style n (nothing when the project has no text styles) and
 // gives the painter's line height.
 int Select(PRINTPAINT* pp, int n) {
     if (const TXSTY_RCD* s = Style(n)) {
@@ -453,8 +459,8 @@ void FigDraw_GetBodyFrame(const TILE_REF* ref, const DOCUMENT* doc, int columns,
         frame->columns = columns;
     }
     const uint32_t body = lay->bodyPlace;
-    FigDraw_PlacePoint(frame, FigPlace_Page(body), FigPlace_Column(body), FigPlace_Offset(body),
-                       bx, by);
+    FigDraw_PlacePoint(frame, FigPlace_Page(body), FigPlace_Column(body), FigPlace_Offset(body), bx,
+                       by);
 }
 
 RPT_FILLS* FigDraw_TileFills(TILE_REF* r) {

@@ -233,8 +233,8 @@ TEST_F(Convert20Test, SynthesizedProjectOpensAndSavesAsNew) {
     }
 
     // The saved file opens as an ordinary project. Its questionnaire holds
-    // the web settings made from the old screen settings, which the reader
-    // offers to upgrade.
+    // the web settings made from the old screen settings, which took the
+    // current survey mode when converted: the reader asks nothing.
     {
         pui::testing::Script s;
         static int asked;
@@ -244,7 +244,7 @@ TEST_F(Convert20Test, SynthesizedProjectOpensAndSavesAsNew) {
         DocList_SetUpgradeAsk(nullptr);
         ASSERT_EQ(opened, 1) << ErrStackText(mu);
         EXPECT_TRUE(s.Shown().empty());
-        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(asked, 0);
     }
     q = Proj_GetDoc(Docs(), 1);
     ASSERT_NE(q, nullptr);
