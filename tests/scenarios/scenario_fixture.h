@@ -1,20 +1,32 @@
 // The whole program driven as a user drives it: commands chosen from the
 // frame's menus (a disabled or missing item fails the test), every dialog
 // answered by a script from inside a modal loop of its own, as on screen,
-// so that what the program posts meanwhile is delivered where it would be.
+// so that what the program posted meanwhile is delivered where it would be.
 #pragma once
 
 #include "../app_frame/app_fixture.h"
 #include "app/appglob.h"
+#include "platform/ui/docview.h"
+#include "project/docaccess.h"
+#include "project/pagearr.h"
+#include "tiles/tile_access.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_ref.h"
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class ScenarioTest : public AppFrameTest {
 protected:
+    using Script = pui::testing::Script;
+
     void SetUp() override {
         AppFrameTest::SetUp();
-        pui::testing::Script::SetModalLoops(true);
+        Script::SetModalLoops(true);
     }
     void TearDown() override {
         if (app) {
@@ -22,7 +34,7 @@ protected:
         }
         AppFrameTest::TearDown();
         pui::ProcessEvents();
-        pui::testing::Script::SetModalLoops(false);
+        Script::SetModalLoops(false);
     }
 
     // Chooses the command from the current menus, as the user does.
@@ -31,6 +43,48 @@ protected:
             << "command " << command << " is not in menu " << Frame()->CurrentMenuId();
         ASSERT_TRUE(pui::testing::ChooseMenuItem(*Frame(), command))
             << "command " << command << " is disabled in menu " << Frame()->CurrentMenuId();
+    }
+    // One step of the user: the answers queued by answer, the command chosen,
+    // control back in the event loop; whatever was shown is kept, and an
+    // internal-error box or an error left pending fails the step.
+    void Step(int command, const std::function<void(Script&)>& answer = nullptr) {
+        {
+            Script s;
+            if (answer) answer(s);
+            Choose(command);
+            Idle();
+            Keep(s);
+        }
+        ExpectSound(command);
+    }
+    // The same for what the user does in a window (a click, a key).
+    void Act(const std::function<void()>& act,
+             const std::function<void(Script&)>& answer = nullptr) {
+        {
+            Script s;
+            if (answer) answer(s);
+            act();
+            Idle();
+            Keep(s);
+        }
+        ExpectSound(0);
+    }
+    void Keep(const Script& s) { shown.insert(shown.end(), s.Shown().begin(), s.Shown().end()); }
+    void ExpectSound(int command) {
+        for (const pui::Request& r : shown)
+            EXPECT_NE(r.caption, "Internal Error") << "after " << command << ": " << r.text;
+        EXPECT_EQ(Util_PendingErr(), 0) << "after command " << command << ":" << ErrorStack();
+    }
+    static std::string ErrorStack() {
+        MORVELL_UTIL* u = App_GetUtil();
+        std::string out;
+        for (int d = -(u->ErrStat_HowMany() - 1); u->ErrStat_HowMany() > 0 && d <= 0; ++d) {
+            char pair[24];
+            std::snprintf(pair, sizeof pair, " %04X:%04X", u->ErrStat_GetSrc(d),
+                          u->ErrStat_GetErr(d));
+            out += pair;
+        }
+        return out;
     }
     // Control back in the event loop between two steps of the user (in a
     // dialog's answer: in the dialog's modal loop).
@@ -41,4 +95,69 @@ protected:
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
+    static std::string ReadText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The standard output of a shell command.
+    static std::string Shell(const std::string& command) {
+        std::string out;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    }
+
+    // ---- the documents as the user sees them ----
+
+    DOCUMENT* Doc(int n) { return Proj_GetDoc(App_DocList(), n); }
+    // The document's window brought to the front, as a click on its tab.
+    void ShowDoc(int n) {
+        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, n);
+        Idle();
+        ExpectSound(0);
+    }
+    pui::DocViewWnd* View(int n) {
+        DOCUMENT* d = Doc(n);
+        return d ? static_cast<pui::DocViewWnd*>(static_cast<pui::Wnd*>(d->viewWnd)) : nullptr;
+    }
+    // A click on the middle of tile t of document n in its view (scrolled
+    // into sight first, as the user scrolls).
+    void ClickTile(int n, int t, uint32_t keys = 0) {
+        DOCUMENT* d = Doc(n);
+        ASSERT_NE(d, nullptr);
+        TILE_REF r;
+        pui::DocViewWnd* v = View(n);
+        ASSERT_NE(v, nullptr);
+        v->Grab(); // the page as it shows now, before the user points at it
+        Tile_GetRef(d->body, &r, t, nullptr);
+        const TILE_POS p = *Tile_GetPosPtr(&r);
+        int l = 0, top = 0, right = 0, bottom = 0;
+        Doc_PageBoxToView(d, &l, &top, &right, &bottom, p.page, p.left, p.top, p.right, p.bottom);
+        const pui::Rect c = v->ViewClientRect();
+        for (int i = 0; i < 200 && (top + bottom) / 2 > c.bottom - 40; ++i) {
+            v->UserScroll(1, 1); // a line down
+            Idle();
+            Doc_PageBoxToView(d, &l, &top, &right, &bottom, p.page, p.left, p.top, p.right,
+                              p.bottom);
+        }
+        for (int i = 0; i < 200 && (top + bottom) / 2 < c.top + 40; ++i) {
+            v->UserScroll(1, 0); // a line up
+            Idle();
+            Doc_PageBoxToView(d, &l, &top, &right, &bottom, p.page, p.left, p.top, p.right,
+                              p.bottom);
+        }
+        const int x = (l + right) / 2, y = (top + bottom) / 2;
+        v->UserMouse(0, x, y, keys);
+        v->UserMouse(2, x, y, keys);
+        Idle();
+        ExpectSound(0);
+        ASSERT_TRUE(Tile_IsSelected(d->body, t)) << "tile " << t << " at " << x << "," << y;
+    }
+
+    std::vector<pui::Request> shown;
 };
