@@ -4,6 +4,7 @@
 #include "scenario_fixture.h"
 
 #include "answers/ent_dlgs.h"
+#include "app/textpal.h"
 #include "editing/scale_dlg.h"
 #include "project/doclist.h"
 #include "project/projchange.h"
@@ -48,6 +49,8 @@ enum : int {
     kQScales = 2017,
     kQScaleNew = 2025,
     kQScaleModify = 2028,
+    // The palette's Translation list
+    kPalLanguage = 2321,
 };
 
 // Question texts as the PDF must show them.
@@ -126,6 +129,61 @@ protected:
             if (label == b) return q;
         }
         return 0;
+    }
+
+    // A second language, added through a custom report's Document
+    // Properties > General > Translations (the summaries have no such row),
+    // and question yesNo's text in it through the text palette.
+    void Translate(int yesNo) {
+        int report = 0;
+        for (int n = 1; n <= App_DocList()->count; ++n)
+            if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50) && !report) report = n;
+        ASSERT_GT(report, 0);
+        ShowDoc(report);
+        Step(kDocProperties, [](Script& s) {
+            s.Sheet([&s](pui::PropertySheet& w) {
+                ASSERT_TRUE(w.SetActivePage(0));
+                s.Dialog(1215, [](pui::TopWnd& t) {
+                    pui::Dialog& d = *t.AsDialog();
+                    pui::GridCtl& g = d.Grid(2769);
+                    g.TypeCell(1, 1, "English");
+                    EXPECT_TRUE(d.Press(2772));
+                    g.TypeCell(2, 1, "French");
+                    t.Press(pui::kIdOk);
+                });
+                EXPECT_TRUE(w.GetPage(0)->Press(2776));
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+        });
+        ASSERT_EQ(Lang_GetCount(Lang_ProjectTable()), 2);
+        ShowDoc(1);
+        // The program's window is the active one, as on the user's screen: the
+        // palette shows only then.
+        pui::NotifyAppActivation(true);
+        ClickTile(1, TileOf(yesNo));
+        Step(kModify, [](Script& s) {
+            s.Sheet([](pui::PropertySheet& w) {
+                ASSERT_TRUE(w.SetActivePage(0));
+                pui::RichCtl& text = w.GetPage(0)->Rich(kQText);
+                text.SetFocus();
+                Idle();
+                CTextEditDlg& pal = TextPal_Get();
+                ASSERT_TRUE(pal.IsShown());
+                ASSERT_EQ(pal.Item(kPalLanguage).GetCount(), 2);
+                EXPECT_TRUE(pal.Item(kPalLanguage).Choose(1));
+                Idle();
+                text.SetText("Avez-vous d\xE9j\xE0 achet\xE9 chez nous?");
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+        });
+        {
+            const QST_RCD* r = Qst_Get(Store(), yesNo);
+            EXPECT_NE(std::string(Qst_GetText(r, 0, 1)).find(kTexts[0]), std::string::npos);
+            const int french = Lang_GetSlotOfLang(Lang_ProjectTable(), 2);
+            const char* t = Qst_GetText(r, french, 1);
+            EXPECT_NE(std::string(t ? t : "").find("Avez-vous"), std::string::npos);
+        }
+        ASSERT_FALSE(HasFailure());
     }
 
     static void ExpectSame(const std::vector<std::string>& got,
@@ -465,6 +523,29 @@ TEST_F(DesignPrint, ANewQuestionnaireMadeEditedSavedOpenedAndPrinted) {
         if (changed) s.MsgBox(pui::kIdYes);
     });
     Ent_SetLexiconFolder("");
+}
+
+// A question translated into a second language: the translation kept over a
+// save and an open.
+TEST_F(DesignPrint, AQuestionTranslatedThroughTheTextPalette) {
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+    ShowDoc(1);
+    Step(kInlineTiles);
+    InsertQuestion(kTexts[0], "Shopped before", Scale("Yes/No (Yes best)"));
+    ASSERT_EQ(Qst_Count(Store()), 1);
+    Translate(1);
+    ASSERT_FALSE(HasFailure());
+    const std::string path = root + "/docs/Translated.zq5";
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
+    const std::vector<std::string> made = Made();
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
+    ASSERT_EQ(app->Document()->GetPathName(), path);
+    ExpectSame(Made(), made);
+    Step(kFileExit);
 }
 
 } // namespace
