@@ -886,7 +886,13 @@ void Tile_ItemChanged(TILE_LIST* list, int cls, int m, int doc) {
         int uses = Tile_RefersToItem(list, n, cls, m, 0, 1);
         if (TErr_Exit(src)) return;
         if (uses) {
-            Tile_RcdSetUpdFlags(RcdAt(list, n), 4, 1);
+            // From the first tile that shows the item on, the list is laid
+            // out again (the flow starts only when the last tile is marked).
+            if (!marked)
+                Tile_MarkUpdFrom(list, n, 4, doc);
+            else
+                Tile_RcdSetUpdFlags(RcdAt(list, n), 4, 1);
+            if (TErr_Exit(src)) return;
             marked = true;
         }
     }

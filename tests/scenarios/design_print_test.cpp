@@ -485,6 +485,8 @@ TEST_F(DesignPrint, ANewQuestionnaireMadeEditedSavedOpenedAndPrinted) {
     EXPECT_NE(std::string(Qst_GetText(Qst_Get(Store(), comments), 0, 1)).find("other comments"),
               std::string::npos);
 
+    Translate(yesNo);
+
     // Saved, closed and opened again: everything there, laid out the same.
     const std::string path = root + "/docs/Shoppers.zq5";
     Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
@@ -523,29 +525,6 @@ TEST_F(DesignPrint, ANewQuestionnaireMadeEditedSavedOpenedAndPrinted) {
         if (changed) s.MsgBox(pui::kIdYes);
     });
     Ent_SetLexiconFolder("");
-}
-
-// A question translated into a second language: the translation kept over a
-// save and an open.
-TEST_F(DesignPrint, AQuestionTranslatedThroughTheTextPalette) {
-    {
-        Script s;
-        ASSERT_TRUE(Start());
-    }
-    ShowDoc(1);
-    Step(kInlineTiles);
-    InsertQuestion(kTexts[0], "Shopped before", Scale("Yes/No (Yes best)"));
-    ASSERT_EQ(Qst_Count(Store()), 1);
-    Translate(1);
-    ASSERT_FALSE(HasFailure());
-    const std::string path = root + "/docs/Translated.zq5";
-    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
-    const std::vector<std::string> made = Made();
-    Step(kFileClose);
-    Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
-    ASSERT_EQ(app->Document()->GetPathName(), path);
-    ExpectSame(Made(), made);
-    Step(kFileExit);
 }
 
 } // namespace

@@ -460,6 +460,9 @@ TEST_F(TileEditTest, ItemChangeMarksItsUsers) {
     Tile_ItemChanged(list, TILE_CLASS_QST, 2, 1);
     EXPECT_EQ(Tile_RcdUpdFlags(list->tiles[0].rcd), 0);
     EXPECT_EQ(Tile_RcdUpdFlags(list->tiles[1].rcd), 4);
+    // The tiles after it follow, so that the flow, which starts from a marked
+    // last tile, lays the list out again.
+    EXPECT_EQ(Tile_RcdUpdFlags(list->tiles[2].rcd), 1);
     EXPECT_TRUE(list->flags & SKIP_LF_CHANGED);
     EXPECT_EQ(gChangedBits, 2);
     EXPECT_EQ(gNotified, 1);
