@@ -1,0 +1,603 @@
+// Answers and a report: a questionnaire imported from XML, forms imported
+// from a comma-delimited file that the test writes from a seeded generator
+// (with rows a careful import must refuse or keep whole), a report whose
+// figures show what an independent count of the generator's data gives, the
+// answers exported and read back, the project saved and opened again.
+#include "scenario_fixture.h"
+
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
+#include "interchange/imp_fields.h"
+#include "interchange/imp_general.h"
+#include "interchange/imp_qstsc_dlg.h"
+#include "interchange/impexp_done.h"
+#include "project/projchange.h"
+#include "questionnaire/qst_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace {
+
+enum : int {
+    kFileSave = 32945,
+    kFileSaveAs = 32946,
+    kFileClose = 57602,
+    kFileOpen = 32947,
+    kFileExit = 57665,
+    kImportXml = 33123,
+    kImportComma = 32838,
+    kExportComma = 32848,
+    kExportDb = 32851,
+    kExportPm3 = 33037,
+    kFigureTiles = 32979,
+    kInsertFigure = 32934,
+    kPrint = 57607,
+    kTable = 2318, // the figure sheet's kinds
+    kBarChart = 2320,
+    kPieChart = 2323,
+};
+
+const char* const kGenders[] = {"Female", "Male"};
+const char* const kRegions[] = {"North", "South", "East", "West"};
+const char* const kMedia[] = {"Television", "Radio", "Web"};
+
+std::string Question(const std::string& text, const std::string& scale) {
+    return "<Question>\r\n" + text + "\r\n" + scale + "</Question>\r\n\r\n";
+}
+std::string Boxes(const std::string& name, const std::vector<std::string>& labels,
+                  const std::string& extra = "") {
+    std::string s = "   <Checkboxes>   <Name>" + name + "</Name>";
+    for (const std::string& l : labels)
+        s += "<L>" + l + "</L>";
+    return s + "\r\n" + (extra.empty() ? "" : "      " + extra + "\r\n") + "   </Checkboxes>\r\n";
+}
+
+// The questionnaire: gender, region, a rating with n/a, media used (several,
+// with Other), age, a comment.
+std::string SurveyXml() {
+    return "<?xml version=\"1.0\" "
+           "encoding=\"ISO-8859-1\"?>\r\n\r\n<ZentriqQuestionnaire_1>\r\n\r\n" +
+           Question("Your gender", Boxes("Gender", {kGenders[0], kGenders[1]})) +
+           Question("Your region",
+                    Boxes("Region", {kRegions[0], kRegions[1], kRegions[2], kRegions[3]})) +
+           Question("How satisfied are you?",
+                    "   <Ratings>1 to 5<Name>Satisfaction</Name>\r\n      <ExplicitNA />\r\n"
+                    "   </Ratings>\r\n") +
+           Question("Which media do you use?",
+                    Boxes("Media", {kMedia[0], kMedia[1], kMedia[2]}, "<MultiAns /><Other />")) +
+           Question("Your age", "   <Numbers>-1234<Name>Age</Name>\r\n   </Numbers>\r\n") +
+           Question("Any comments?", "   <Text>   <Name>Comment</Name>\r\n   </Text>\r\n") +
+           "</ZentriqQuestionnaire_1>\r\n";
+}
+
+// One generated form: gender 1-2, region 1-4, rating 1-5, media a set of
+// boxes 1-3, age 18-80, a comment.
+struct FORM {
+    int gender, region, rating;
+    std::vector<int> media;
+    std::string age; // as written to the file
+    std::string comment;
+};
+
+std::vector<FORM> Generate(int n) {
+    std::mt19937 g(118);
+    std::vector<FORM> v;
+    for (int i = 0; i < n; ++i) {
+        FORM f;
+        f.gender = int(g() % 2) + 1;
+        f.region = int(g() % 4) + 1;
+        f.rating = int(g() % 5) + 1;
+        for (int b = 1; b <= 3; ++b)
+            if (g() % 2) f.media.push_back(b);
+        f.age = std::to_string(18 + int(g() % 63));
+        f.comment = i % 7 ? "" : "fine " + std::to_string(i);
+        v.push_back(f);
+    }
+    // Rows a careful import treats with care: a rating out of its range, a
+    // text in the number field, a quoted comment holding a comma, a line
+    // break and a doubled quote.
+    v[100].rating = 9;
+    v[200].age = "many";
+    v[300].comment = "good, \"really\"\nand more";
+    return v;
+}
+
+std::string Csv(const std::vector<FORM>& forms) {
+    std::string s = "Gender,Region,Rating,Media,Age,Comment\r\n";
+    for (const FORM& f : forms) {
+        std::string media;
+        for (int b : f.media)
+            media += (media.empty() ? "" : ";") + std::to_string(b);
+        std::string c = f.comment;
+        if (c.find_first_of(",\"\n") != std::string::npos) {
+            std::string q = "\"";
+            for (char ch : c)
+                q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            c = q + "\"";
+        }
+        s += std::to_string(f.gender) + "," + std::to_string(f.region) + "," +
+             std::to_string(f.rating) + "," + media + "," + f.age + "," + c + "\r\n";
+    }
+    return s;
+}
+
+// What the program keeps of a generated form, question by question: box
+// numbers (several apart by blanks), the rating unless out of range, the age
+// unless no number, the comment (a line break read as a blank).
+std::vector<std::string> Expected(const FORM& f) {
+    std::string media;
+    for (int b : f.media)
+        media += (media.empty() ? "" : " ") + std::to_string(b);
+    std::string comment = f.comment;
+    for (char& c : comment)
+        if (c == '\n') c = ' ';
+    const bool number =
+        !f.age.empty() && f.age.find_first_not_of("0123456789") == std::string::npos;
+    return {std::to_string(f.gender),
+            std::to_string(f.region),
+            f.rating >= 1 && f.rating <= 5 ? std::to_string(f.rating) : "",
+            media,
+            number ? f.age : "",
+            comment};
+}
+// Answers compared across the formats: several boxes apart by blanks or
+// semicolons, an empty answer as an empty or a blank field.
+std::string Normal(std::string s) {
+    std::string out;
+    for (char c : s)
+        if (c == ';')
+            out += ' ';
+        else
+            out += c;
+    std::string squeezed;
+    for (char c : out)
+        if (!(c == ' ' && (squeezed.empty() || squeezed.back() == ' '))) squeezed += c;
+    while (!squeezed.empty() && squeezed.back() == ' ')
+        squeezed.pop_back();
+    return squeezed;
+}
+// Records of comma-delimited text: fields apart by commas, quoted where they
+// hold commas, quotes (doubled) or line breaks.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false, any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field += '"', ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(field), field.clear();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            row.push_back(field), field.clear();
+            rows.push_back(row), row.clear();
+        } else {
+            field += c;
+        }
+        any = true;
+    }
+    if (any && (!field.empty() || !row.empty())) row.push_back(field), rows.push_back(row);
+    return rows;
+}
+// The numbers of the line of a printed table that starts with the label.
+std::vector<std::string> LineAfter(const std::string& text, const std::string& label,
+                                   size_t from = 0) {
+    std::istringstream in(text.substr(from));
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos || line.compare(at, label.size(), label) != 0) continue;
+        std::istringstream words(line.substr(at + label.size()));
+        std::vector<std::string> v;
+        for (std::string w; words >> w;)
+            v.push_back(w);
+        return v;
+    }
+    return {};
+}
+std::string Fixed(double v, int digits) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.*f", digits, v);
+    return b;
+}
+
+class AnswersReport : public ScenarioTest {
+protected:
+    // File > Print of the report in front to a PDF file; its text.
+    std::string PrintReport(const std::string& name) {
+        const std::string pdf = root + "/docs/" + name;
+        Step(kPrint, [&](Script& s) {
+            pui::PrintChoice c;
+            c.outputFile = pdf;
+            c.paperCode = 1;
+            s.Print(c);
+        });
+        return Shell("pdftotext -layout '" + pdf + "' -");
+    }
+    // The printed figures against a count of the generator's own data: the
+    // regions' counts and total; satisfaction by gender, each cell's count,
+    // the columns' bases and means, and the chi-square's level.
+    void ExpectFigures(const std::string& text, const std::vector<FORM>& forms) {
+        int regions[5] = {}, cells[6][3] = {};
+        double sums[3] = {};
+        for (const FORM& f : forms) {
+            ++regions[f.region];
+            if (f.rating < 1 || f.rating > 5) continue;
+            ++cells[f.rating][f.gender];
+            sums[f.gender] += f.rating;
+        }
+        for (int r = 1; r <= 4; ++r)
+            EXPECT_EQ(LineAfter(text, kRegions[r - 1]),
+                      std::vector<std::string>{std::to_string(regions[r])})
+                << kRegions[r - 1] << " in " << text;
+        const size_t cross = text.find("Frequencies:");
+        ASSERT_NE(cross, std::string::npos) << text;
+        EXPECT_EQ(LineAfter(text, "Totals"), std::vector<std::string>{"2000"});
+        int base[3] = {};
+        double chi = 0, total = 0, rows[6] = {};
+        for (int r = 1; r <= 5; ++r)
+            for (int g = 1; g <= 2; ++g)
+                base[g] += cells[r][g], rows[r] += cells[r][g], total += cells[r][g];
+        for (int r = 1; r <= 5; ++r) {
+            EXPECT_EQ(LineAfter(text, "Rated " + std::to_string(r), cross),
+                      (std::vector<std::string>{std::to_string(cells[r][1]),
+                                                std::to_string(cells[r][2])}));
+            for (int g = 1; g <= 2; ++g) {
+                const double e = rows[r] * base[g] / total;
+                chi += (cells[r][g] - e) * (cells[r][g] - e) / e;
+            }
+        }
+        EXPECT_EQ(LineAfter(text, "Totals", cross),
+                  (std::vector<std::string>{std::to_string(base[1]), std::to_string(base[2])}));
+        EXPECT_EQ(
+            LineAfter(text, "Mean", cross),
+            (std::vector<std::string>{Fixed(sums[1] / base[1], 2), Fixed(sums[2] / base[2], 2)}));
+        // Four degrees of freedom: the chance of a chi-square this large
+        // is e^(-x/2) (1 + x/2); the figure names the highest of its levels
+        // the confidence reaches.
+        const double confidence = 1 - std::exp(-chi / 2) * (1 + chi / 2);
+        std::string level = "Under 50%";
+        for (double l : {50.0, 75.0, 90.0, 95.0, 99.0})
+            if (confidence >= l / 100) level = "Yes at " + Fixed(l, 1) + "%";
+        std::vector<std::string> shown = LineAfter(text, "ChiSq Significance", cross);
+        std::string joined;
+        for (const std::string& w : shown)
+            joined += (joined.empty() ? "" : " ") + w;
+        EXPECT_EQ(joined, level) << "chi-square " << chi;
+
+        // The bar chart of the media lists the boxes by their counts, most
+        // first, Other (none) last.
+        int media[4] = {};
+        for (const FORM& f : forms)
+            for (int b : f.media)
+                ++media[b];
+        std::vector<std::string> order = {kMedia[0], kMedia[1], kMedia[2]};
+        std::stable_sort(order.begin(), order.end(),
+                         [&](const std::string& a, const std::string& b) {
+                             auto n = [&](const std::string& x) {
+                                 for (int i = 0; i < 3; ++i)
+                                     if (x == kMedia[i]) return media[i + 1];
+                                 return 0;
+                             };
+                             return n(a) > n(b);
+                         });
+        order.push_back("Other");
+        const size_t bars = text.find("Which media do you use?");
+        ASSERT_NE(bars, std::string::npos) << text;
+        std::istringstream in(text.substr(bars));
+        std::string line;
+        std::getline(in, line);
+        std::vector<std::string> labels;
+        while (labels.size() < 4 && std::getline(in, line))
+            if (line.find_first_not_of(' ') != std::string::npos)
+                labels.push_back(line.substr(line.find_first_not_of(' ')));
+        EXPECT_EQ(labels, order) << "counts " << media[1] << " " << media[2] << " " << media[3];
+        // The pie of the genders, its legend.
+        const size_t pie = text.find("Your gender", bars);
+        ASSERT_NE(pie, std::string::npos);
+        EXPECT_EQ(LineAfter(text.substr(pie), "Your gender").size(), 0u);
+        EXPECT_EQ(LineAfter(text.substr(pie), "Female"), std::vector<std::string>{"Male"});
+    }
+
+    // Document > Import Questionnaire > XML File; each imported scale made a
+    // project scale from its definition in the matchup.
+    void ImportQuestionnaire() {
+        const std::string xml = WriteFile("survey.xml", SurveyXml());
+        Step(kImportXml, [&](Script& s) {
+            s.OpenFile(xml).Dialog(CImpQstScDlg::kTemplate, [&s](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                // The steps still open, one after the other (the number and
+                // the text question match a scale of the project at once).
+                for (int step = 0; step < 6; ++step) {
+                    const std::string item = d.GetItemText(CImpQstScDlg::kItemText);
+                    s.Dialog(0, [](pui::TopWnd& e) { e.Press(pui::kIdOk); });
+                    EXPECT_TRUE(d.Press(CImpQstScDlg::kInsert)) << item;
+                    EXPECT_TRUE(d.Press(CImpQstScDlg::kNext));
+                    if (d.GetItemText(CImpQstScDlg::kItemText) == item) break;
+                }
+                w.Press(pui::kIdOk);
+            });
+        });
+    }
+    static int Row(CImp_Fields* page, int q) {
+        CDlgGridCntl& g = page->GridCntl();
+        for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+            if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
+                g.GetCellText(r, CImp_Fields::kColQ + 1) == "0")
+                return r;
+        return 0;
+    }
+    // Database > Import from > Comma Delimited ASCII through the sheet: the
+    // first record names the fields, field q goes to question q.
+    std::string ImportComma(const std::string& csv) {
+        std::string log;
+        Step(kImportComma, [&](Script& s) {
+            s.OpenFile(csv).Sheet([](pui::PropertySheet& w) {
+                auto* general = dynamic_cast<CImp_General*>(w.GetActivePage());
+                ASSERT_TRUE(general);
+                EXPECT_TRUE(general->Item(2884).Click());
+                ASSERT_TRUE(w.Press(pui::kIdWizNext));
+                auto* fields = dynamic_cast<CImp_Fields*>(w.GetActivePage());
+                ASSERT_TRUE(fields);
+                for (int q = 1; q <= 6; ++q) {
+                    const int r = Row(fields, q);
+                    ASSERT_GT(r, 0) << q;
+                    fields->GridCntl().Grid()->SetValue(r, CImp_Fields::kColField,
+                                                        std::to_string(q).c_str());
+                }
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
+            s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
+            s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
+                w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Generated");
+                w.Press(pui::kIdYes);
+            });
+            s.Dialog(CImpExpDone::kTemplate, [&log](pui::TopWnd& w) {
+                log = w.AsDialog()->GetItemText(CImpExpDone::kLog);
+                w.Press(pui::kIdOk);
+            });
+        });
+        return log;
+    }
+    // Insert > a figure kind through its wizard: the question, a crosstab
+    // question (or none), the crosstab's chi-square.
+    void InsertFigure(int kind, const std::string& question, const std::string& by) {
+        Step(kInsertFigure, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                for (int guard = 0; guard < 25; ++guard) {
+                    pui::PropertyPage* p = w.GetActivePage();
+                    if (p->TemplateId() == 1240) {
+                        EXPECT_TRUE(p->Item(kind).Click());
+                    }
+                    if (p->TemplateId() == 1255) ChooseText(p->Item(2461), question);
+                    if (p->TemplateId() == 1243 && !by.empty()) {
+                        EXPECT_TRUE(p->Item(3471).Click());
+                        ChooseText(p->Item(2332), by);
+                    }
+                    if (p->TemplateId() == 1242 && !by.empty() && !p->IsItemChecked(2400)) {
+                        EXPECT_TRUE(p->Item(2400).Click());
+                    }
+                    if (w.GetActiveIndex() + 1 >= w.GetPageCount()) break;
+                    EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                }
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
+        });
+    }
+    static void ChooseText(pui::Control& c, const std::string& text) {
+        std::string all;
+        for (int i = 0; i < c.GetCount(); ++i) {
+            if (c.GetItemText(i).find(text) != std::string::npos) {
+                EXPECT_TRUE(c.Choose(i));
+                return;
+            }
+            all += c.GetItemText(i) + "|";
+        }
+        ADD_FAILURE() << "no " << text << " in " << all;
+    }
+    // An export through its sheet to the file of that name, the map kept.
+    std::string Export(int command, const std::string& name) {
+        const std::string path = root + "/docs/" + name;
+        Step(command, [&](Script& s) {
+            s.SaveFile(path).Sheet([](pui::PropertySheet& w) {
+                for (int guard = 0; guard < 10 && w.GetActiveIndex() + 1 < w.GetPageCount();
+                     ++guard)
+                    EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                EXPECT_TRUE(w.Press(w.IsWizard() ? pui::kIdWizFinish : pui::kIdOk));
+            });
+            s.Dialog(CImpExpSaveDlg::kTemplate, [&](pui::TopWnd& w) {
+                w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, name);
+                w.Press(pui::kIdYes);
+            });
+            s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdOk); });
+        });
+        return path;
+    }
+    static std::string Answer(int q, int form) {
+        const char* t = nullptr;
+        return Ans_GetAnsText(q, 0, form, -1, &t) == 0 && t ? t : "";
+    }
+};
+
+TEST_F(AnswersReport, GeneratedAnswersImportedCountedExportedAndReopened) {
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+    ShowDoc(1);
+    ImportQuestionnaire();
+    ASSERT_FALSE(HasFailure());
+    QST_STORE* store = Qst_ProjectStore();
+    ASSERT_EQ(Qst_Count(store), 6);
+    const std::string path = root + "/docs/Answers.zq5";
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
+
+    const std::vector<FORM> forms = Generate(2000);
+    const std::string log = ImportComma(WriteFile("generated.csv", Csv(forms)));
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(Ans_GetFormCount(), 2000) << log;
+    // Every form as the generator made it; the refused fields unanswered.
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const int n = int(i) + 1;
+        const std::vector<std::string> want = Expected(forms[i]);
+        for (int q = 1; q <= 6; ++q)
+            ASSERT_EQ(Answer(q, n), want[size_t(q - 1)]) << "form " << n << " question " << q;
+    }
+    EXPECT_NE(log.find("Q3 [Rating] How satisfied are you?\t1 mismatches (1st @ 102).  Reason(s): "
+                       "Too High"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Q5 [Number] Your age\t1 mismatches (1st @ 202).  Reason(s): Not Usable"),
+              std::string::npos)
+        << log;
+
+    // The report: a table of regions, a crosstab of satisfaction by gender
+    // with its chi-square, printed.
+    int report = 0;
+    for (int n = 1; n <= App_DocList()->count; ++n)
+        if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50) && !report) report = n;
+    ASSERT_GT(report, 0);
+    ShowDoc(report);
+    Step(kFigureTiles);
+    InsertFigure(kTable, "Your region", "");
+    InsertFigure(kTable, "How satisfied are you?", "Your gender");
+    InsertFigure(kBarChart, "Which media do you use?", "");
+    InsertFigure(kPieChart, "Your gender", "");
+    ASSERT_FALSE(HasFailure());
+    const std::string printed = PrintReport("Report.pdf");
+    ExpectFigures(printed, forms);
+
+    // Database > Export to: comma-delimited text, an SQLite file, the tagged
+    // format; each read back.
+    const std::string csv = Export(kExportComma, "exported.csv");
+    const std::vector<std::vector<std::string>> rows = ParseCsv(ReadText(csv));
+    ASSERT_EQ(rows.size(), forms.size());
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const std::vector<std::string> want = Expected(forms[i]);
+        ASSERT_GE(rows[i].size(), 8u) << i;
+        EXPECT_EQ(rows[i][0], std::to_string(i + 1));
+        for (int q = 1; q <= 6; ++q) {
+            const std::string field = rows[i][size_t(q < 5 ? q : q + 1)];
+            ASSERT_EQ(Normal(field), Normal(want[size_t(q - 1)]))
+                << "record " << i + 1 << " Q" << q;
+        }
+    }
+    const std::string db = Export(kExportDb, "exported.sqlite");
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        std::string table;
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type='table'", -1,
+                                     &st, nullptr),
+                  SQLITE_OK);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        ASSERT_FALSE(table.empty());
+        const std::string sql =
+            "SELECT FNUM, Q01, Q02, Q03, Q04, Q05, Q06 FROM \"" + table + "\" ORDER BY FNUM";
+        ASSERT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(h);
+        // The number column holds reals.
+        std::vector<std::vector<std::string>> got;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int c = 0; c <= 6; ++c) {
+                const unsigned char* t = sqlite3_column_text(st, c);
+                row.push_back(c == 5 && t ? std::to_string(sqlite3_column_int(st, c))
+                              : t         ? reinterpret_cast<const char*>(t)
+                                          : "");
+            }
+            got.push_back(row);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        ASSERT_EQ(got.size(), forms.size());
+        for (size_t i = 0; i < forms.size(); ++i) {
+            const std::vector<std::string> want = Expected(forms[i]);
+            ASSERT_EQ(got[i][0], std::to_string(i + 1));
+            for (int q = 1; q <= 6; ++q)
+                ASSERT_EQ(Normal(got[i][size_t(q)]), Normal(want[size_t(q - 1)]))
+                    << "row " << i + 1 << " Q" << q;
+        }
+    }
+    const std::string pm3 = Export(kExportPm3, "exported.pm3");
+    {
+        const std::string text = ReadText(pm3);
+        EXPECT_NE(text.find("<PML REVISION="), std::string::npos);
+        EXPECT_NE(text.find("<SL=4 LGD=\"4\">\"West\"</SL>"), std::string::npos);
+        // A record a line of "&name=value" pairs, form-encoded: F000q the
+        // answer of question q, F000qMbbb=1 box b of several.
+        std::vector<std::vector<std::string>> got;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind("&FDT=", 0) != 0) continue;
+            std::vector<std::string> row(6);
+            std::istringstream pairs(line);
+            for (std::string pair; std::getline(pairs, pair, '&');) {
+                const size_t eq = pair.find('=');
+                if (pair.size() < 5 || pair[0] != 'F' || eq == std::string::npos ||
+                    !std::isdigit(static_cast<unsigned char>(pair[1])))
+                    continue;
+                const int q = std::atoi(pair.substr(1, 4).c_str());
+                if (q < 1 || q > 6) continue;
+                std::string& field = row[size_t(q - 1)];
+                if (pair[5] == 'M') {
+                    field +=
+                        (field.empty() ? "" : " ") + std::to_string(std::atoi(pair.c_str() + 6));
+                } else {
+                    const std::string v = pair.substr(eq + 1);
+                    for (size_t k = 0; k < v.size(); ++k)
+                        if (v[k] == '+')
+                            field += ' ';
+                        else if (v[k] == '%' && k + 2 < v.size())
+                            field += char(std::stoi(v.substr(k + 1, 2), nullptr, 16)), k += 2;
+                        else
+                            field += v[k];
+                }
+            }
+            got.push_back(row);
+        }
+        ASSERT_EQ(got.size(), forms.size());
+        for (size_t i = 0; i < forms.size(); ++i) {
+            const std::vector<std::string> want = Expected(forms[i]);
+            for (int q = 1; q <= 6; ++q)
+                ASSERT_EQ(Normal(got[i][size_t(q - 1)]), Normal(want[size_t(q - 1)]))
+                    << "record " << i + 1 << " Q" << q;
+        }
+    }
+
+    // Saved, closed and opened again: the report prints the same numbers.
+    Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
+    ASSERT_EQ(app->Document()->GetPathName(), path);
+    EXPECT_EQ(Ans_GetFormCount(), 2000);
+    ShowDoc(report);
+    EXPECT_EQ(PrintReport("Again.pdf"), printed);
+
+    const bool changed = Proj_IsChanged(0);
+    Step(kFileExit, [&](Script& s) {
+        if (changed) s.MsgBox(pui::kIdYes);
+    });
+}
+
+} // namespace
