@@ -7,6 +7,8 @@
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
+#include "answers/dent_edit.h"
+#include "answers/dent_split.h"
 #include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"
 #include "interchange/imp_qstsc_dlg.h"
@@ -39,6 +41,7 @@ enum : int {
     kFigureTiles = 32979,
     kInsertFigure = 32934,
     kPrint = 57607,
+    kAnswerEntry = 32831,
     kTable = 2318, // the figure sheet's kinds
     kBarChart = 2320,
     kPieChart = 2323,
@@ -219,6 +222,7 @@ std::string Fixed(double v, int digits) {
 
 class AnswersReport : public ScenarioTest {
 protected:
+    void TypeFormsSaveAndReopen();
     // File > Print of the report in front to a PDF file; its text.
     std::string PrintReport(const std::string& name) {
         const std::string pdf = root + "/docs/" + name;
@@ -598,6 +602,86 @@ TEST_F(AnswersReport, GeneratedAnswersImportedCountedExportedAndReopened) {
     Step(kFileExit, [&](Script& s) {
         if (changed) s.MsgBox(pui::kIdYes);
     });
+}
+
+// Five forms typed in Answer Entry, the answers in the edit pane's box with
+// Tab stepping on: one form leaves questions out, one is voided (its answers
+// no longer read); the forms merged on quitting, saved, the project closed
+// and opened again.
+void AnswersReport::TypeFormsSaveAndReopen() {
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+    ShowDoc(1);
+    ImportQuestionnaire();
+    ASSERT_FALSE(HasFailure());
+    const std::string path = root + "/docs/Typed.zq5";
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
+    const std::vector<std::vector<std::string>> typed = {
+        {"1", "2", "3", "1 3", "34", "Quick and friendly"},
+        {"2", "4", "5", "2", "61", ""},
+        {"1", "", "", "", "45", ""}, // questions left out
+        {"2", "1", "1", "1 2 3", "19", "Too slow"},
+        {"1", "3", "4", "3", "27", "Fine"},
+    };
+    Step(kAnswerEntry);
+    ASSERT_NE(AnsEnt_Frame(), nullptr);
+    for (const std::vector<std::string>& form : typed) {
+        for (const std::string& answer : form) {
+            pui::Control& box = AnsEnt_Frame()->EditPane()->Item(CDEntEditView::kAnswer);
+            Act([&] {
+                if (!answer.empty()) {
+                    EXPECT_TRUE(box.Type(answer));
+                }
+                EXPECT_TRUE(box.PressKey(pui::kKeyTab));
+            });
+        }
+        Step(CDEntSplit::kCmdNextForm);
+    }
+    ASSERT_EQ(Ans_GetFormCount(), 5);
+    // Form 4 voided: back to it, Form > Void Form, Yes.
+    for (int i = 0; i < 2; ++i)
+        Step(CDEntSplit::kCmdPrevForm);
+    Step(CDEntSplit::kCmdVoidForm, [](Script& s) { s.MsgBox(pui::kIdYes); });
+    Step(CDEntSplit::kCmdQuit, [](Script& s) { s.MsgBox(pui::kIdYes); });
+    ASSERT_EQ(AnsEnt_Frame(), nullptr);
+    auto check = [&] {
+        ASSERT_EQ(Ans_GetFormCount(), 5);
+        for (int n = 1; n <= 5; ++n) {
+            for (int q = 1; q <= 6; ++q)
+                EXPECT_EQ(Answer(q, n), n == 4 ? "" : typed[size_t(n - 1)][size_t(q - 1)])
+                    << "form " << n << " question " << q;
+            EXPECT_EQ(Ans_GetFormStatus(n), n == 4 ? 1 : 0) << n;
+        }
+    };
+    check();
+    Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
+    ASSERT_EQ(app->Document()->GetPathName(), path);
+    check();
+}
+
+TEST_F(AnswersReport, FiveFormsTypedInAnswerEntry) {
+    TypeFormsSaveAndReopen();
+    ASSERT_FALSE(HasFailure());
+    // (A project just opened counts as changed: see the case below.)
+    const bool changed = Proj_IsChanged(0);
+    Step(kFileExit, [&](Script& s) {
+        if (changed) s.MsgBox(pui::kIdYes);
+    });
+}
+
+// Disabled while a known fault stands: the project just opened above (its
+// answers typed, one form voided, saved) counts as changed, and File > Exit
+// asks "Save changes to Typed.zq5 before exiting Zentriq?" although the user
+// changed nothing since the open.
+TEST_F(AnswersReport, DISABLED_AProjectJustOpenedExitsWithoutAskingToSave) {
+    TypeFormsSaveAndReopen();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(Proj_IsChanged(0));
+    Step(kFileExit);
 }
 
 } // namespace
