@@ -125,8 +125,9 @@ bool Remains(MV_HFILE h, int64_t n) {
     return pos >= 0 && size >= 0 && size - pos >= n;
 }
 
-// Reads and drops n bytes in pieces (summing them), or moves past them.
-int Skip(MV_HFILE h, int64_t n, uint32_t* cs, size_t piece) {
+// Moves past n bytes, or reads them summing each once where the read-ahead
+// holds them.
+int Skip(MV_HFILE h, int64_t n, uint32_t* cs) {
     if (!n) return 0;
     if (!h) return 1;
     if (!cs) {
@@ -139,11 +140,18 @@ int Skip(MV_HFILE h, int64_t n, uint32_t* cs, size_t piece) {
         h->at = h->end = 0;
         return h->f.Seek(beyond, pbase::SeekFrom::Current) < 0 ? 1 : 0;
     }
-    uint8_t buf[5000];
     while (n > 0) {
-        size_t k = size_t(n) < piece ? size_t(n) : piece;
-        if (int r = ReadExact(h, buf, k)) return r;
-        AddSum(cs, buf, k);
+        if (h->at == h->end) {
+            h->buf.resize(kReadAhead);
+            h->at = h->end = 0;
+            const int64_t got = h->f.Read(h->buf.data(), kReadAhead);
+            if (got < 0) return 1;
+            if (got == 0) return 5;
+            h->end = size_t(got);
+        }
+        const size_t k = std::min(size_t(n), h->end - h->at);
+        *cs += Sum(h->buf.data() + h->at, k);
+        h->at += k;
         n -= int64_t(k);
     }
     return 0;
@@ -258,7 +266,7 @@ int MORVELL_UTIL::FileSkipSizedRcd(MV_HFILE h, int n, uint32_t* cs) {
             break;
         }
         AddSum(cs, len, 2);
-        r = Skip(h, l, cs, 1024);
+        r = Skip(h, l, cs);
     }
     vc::Leave(this, kSrcSkipSized);
     return r;
@@ -296,7 +304,7 @@ int MORVELL_UTIL::SkipBlock(MV_HFILE h, int32_t n, uint32_t* cs) {
     if (!vc::Enter(this, kSrcSkipBlock)) return 0;
     if (n < 0) return 3;
     uint32_t local = 0;
-    int r = Skip(h, n, cs ? cs : &local, 5000);
+    int r = Skip(h, n, cs ? cs : &local);
     vc::Leave(this, kSrcSkipBlock);
     return r;
 }
@@ -419,7 +427,7 @@ int MORVELL_UTIL::FileSkipSHOA(MV_HFILE h, int rev, uint32_t* cs) {
         r = BlockRead(h, 2, b, cs);
         n = (pbase::LoadU16(b) & 0x3FFF) * 2;
     }
-    if (!r) r = Skip(h, n, cs, 4096);
+    if (!r) r = Skip(h, n, cs);
     vc::Leave(this, kSrcSkipShoa);
     return r;
 }
