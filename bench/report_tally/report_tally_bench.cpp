@@ -178,25 +178,19 @@ const std::string& PsppSavSyntax() {
                           sps = Folder() + "/xtab_read.sps";
         std::FILE* f = std::fopen(make.c_str(), "w");
         std::fprintf(f,
-                     "GET DATA /TYPE=TXT /FILE='%s/xtab.csv' /ARRANGEMENT=DELIMITED
-                     "
-                     "  /DELIMITERS=',' /FIRSTCASE=2 /VARIABLES=q1 F1.0 q2 F1.0.
-                     "
-                     "SAVE OUTFILE='%s'.
-                     ",
-                     Folder()
-                         .c_str(),
-                     sav.c_str());
+                     "GET DATA /TYPE=TXT /FILE='%s/xtab.csv' /ARRANGEMENT=DELIMITED\n"
+                     "  /DELIMITERS=',' /FIRSTCASE=2 /VARIABLES=q1 F1.0 q2 F1.0.\n"
+                     "SAVE OUTFILE='%s'.\n",
+                     Folder().c_str(), sav.c_str());
         std::fclose(f);
         PsppSyntax(); // writes the CSV
         const std::string cmd = "pspp -o /dev/null '" + make + "' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0) return std::string();
         f = std::fopen(sps.c_str(), "w");
-        std::fprintf(f, "GET FILE='%s'.
-                        "
-                        "CROSSTABS /TABLES=q1 BY q2 /STATISTICS=CHISQ.
-                        ",
-                        sav.c_str());
+        std::fprintf(f,
+                     "GET FILE='%s'.\n"
+                     "CROSSTABS /TABLES=q1 BY q2 /STATISTICS=CHISQ.\n",
+                     sav.c_str());
         std::fclose(f);
         return sps;
     }();
