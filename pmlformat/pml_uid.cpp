@@ -3,8 +3,11 @@
 #include "platform/base/random.h"
 #include "platform/base/timeutil.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 const char PML_UID_ALPHABET[27] = "0123456789cdfghjkmnprtvwxy";
 const char PML_PIN_SET[27] = "0123456789CDFGHJKMNPRTVWXY";
@@ -25,7 +28,7 @@ struct UidState {
     bool started = false;
     int counter = 0;
     int start = 0;
-    int64_t lastSecond = -1;
+    int64_t lastTick = -1; // the time value of the last identifier made
 };
 UidState g_uid;
 
@@ -40,21 +43,24 @@ char Lower(char c) {
 
 void StartCounter() {
     if (g_uid.started) return;
-    // Not a secret: the counter only keeps identifiers of one second apart.
+    // Not a secret: the counter only keeps identifiers of one tick apart.
     pbase::CRandom gen(uint32_t(pbase::NowFileTime() / 10000));
     g_uid.counter = gen.Next() % kCounterWrap;
     g_uid.start = g_uid.counter;
     g_uid.started = true;
 }
 
-// The time in milliseconds since 1970, read so that the second is stable.
-int64_t NowMs() {
-    for (;;) {
-        int64_t s1 = pbase::FileTimeToUnixNs(pbase::NowFileTime()) / 1000000000;
-        int64_t ms = pbase::FileTimeToUnixNs(pbase::NowFileTime()) / 1000000;
-        int64_t s2 = pbase::FileTimeToUnixNs(pbase::NowFileTime()) / 1000000000;
-        if (s1 == s2 && ms / 1000 == s1) return ms;
-    }
+// The clock as the time digits hold it: hundredths of a second since 1970
+// (seconds times 100 plus the milliseconds plus 5 divided by 10), read once
+// so that its second and milliseconds agree; and the nanoseconds until it
+// next changes.
+int64_t NowTick(int64_t* toNextNs) {
+    const int64_t ns = pbase::FileTimeToUnixNs(pbase::NowFileTime());
+    const int64_t ms = ns / 1000000;
+    const int64_t tick = (ms / 1000) * 100 + ((ms % 1000) + 5) / 10;
+    // The tick is (ms + 5) / 10: the next one begins at 10 x tick + 5 ms.
+    *toNextNs = std::max<int64_t>((10 * tick + 5) * 1000000 - ns, 1000);
+    return tick;
 }
 
 char CheckChar(const char* id) {
@@ -70,17 +76,21 @@ void GetMorvellUID(char* out) {
     StartCounter();
     if (!out) return;
     g_uid.counter = (g_uid.counter + 1) % kCounterWrap;
-    int64_t ms = NowMs();
+    int64_t toNext = 0;
+    int64_t tick = NowTick(&toNext);
     if (g_uid.counter == g_uid.start) {
-        // A full round of the counter: wait for a new second so no identifier
-        // repeats.
-        while (ms / 1000 == g_uid.lastSecond)
-            ms = NowMs();
+        // A full round of the counter ends at the next tick of the time
+        // digits: every identifier of the new round then holds a later time
+        // than any of the rounds before, so none repeats. What is left of the
+        // tick is slept.
+        while (tick == g_uid.lastTick) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(toNext));
+            tick = NowTick(&toNext);
+        }
     }
-    if (ms / 1000 != g_uid.lastSecond) g_uid.lastSecond = ms / 1000;
-    int64_t hundredths = (ms / 1000) * 100 + ((ms % 1000) + 5) / 10;
+    g_uid.lastTick = tick;
     char time[8], count[4];
-    DblToBase26(std::fmod(double(hundredths), kTimeModulo), time, 7);
+    DblToBase26(std::fmod(double(tick), kTimeModulo), time, 7);
     DblToBase26(double(g_uid.counter), count, 3);
     char id[14];
     id[4] = '-';

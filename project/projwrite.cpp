@@ -512,7 +512,9 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
             if (!pbase::CopyFile(target, bak, true)) rc = 1;
         }
     }
-    if (!rc && !pbase::ReplaceFile(ctx->tempPath, target)) rc = 1;
+    // The temporary file was synced at its close: it is renamed over the
+    // target and the folder synced.
+    if (!rc && !pbase::RenameFile(ctx->tempPath, target, true)) rc = 1;
     if (rc) {
         CloseAndDropTemp(ctx);
         // A file import whose completion failed leaves no history entry.

@@ -237,7 +237,8 @@ int Proj_WriteSurveyDataFile(PROJECT* p, void* window, int kind, const char* pat
     int rc = WriteBody(p, rf, io, docNumber, hdr, progress);
     const int closed = Proj_RcdFileCloseWrite(&rf);
     if (!rc) rc = closed;
-    if (!rc && !pbase::ReplaceFile(temp, path)) rc = 1;
+    // Synced at its close: renamed over the old file, the folder synced.
+    if (!rc && !pbase::RenameFile(temp, path, true)) rc = 1;
     if (rc) {
         pbase::DeleteFile(temp);
     } else if (writeTime) {

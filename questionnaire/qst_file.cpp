@@ -701,6 +701,9 @@ int Qst_ReadStore(TILE_RCDIO& io, SCALE_LIST* scales, QST_STORE** out) {
         }
         std::memset(static_cast<void*>(s->qsts), 0, size_t(n) * sizeof(QST_SLOT));
     }
+    // Each ID is checked against those read before it.
+    QST_UID_SET seen;
+    seen.reserve(size_t(n));
     for (int i = 1; i <= n; ++i) {
         QST_RCD* q = QSho_Alloc<QST_RCD>(int32_t(sizeof(QST_RCD)));
         if (!q) {
@@ -713,7 +716,7 @@ int Qst_ReadStore(TILE_RCDIO& io, SCALE_LIST* scales, QST_STORE** out) {
         rc = rev >= 2901 ? Qst_ReadRcd(q, io, &cs) : Qst_ReadOldRcd(q, io, &cs);
         if (rc) return rc;
         q->ansCol = int16_t(i);
-        Qst_CheckUniqueId(s, q, nullptr, i);
+        Qst_CheckUniqueIdRead(seen, q->uid);
         if (QErr_Exit(kSrcReadStore)) return kFormat;
         if (q->clean && rev < 2918) {
             if (Proj_Get()) Proj_NotifyItemChanged(KIND_QST, i);
@@ -732,6 +735,7 @@ int Qst_ReadStore(TILE_RCDIO& io, SCALE_LIST* scales, QST_STORE** out) {
     } else {
         // 5. The grid slots.
         const int g = s->gridSlots;
+        seen.clear();
         if (g > 0) {
             s->gridSlots = 0;
             s->grids = QSho_Alloc<GRID_RCD>(int32_t(g * sizeof(GRID_RCD)));
@@ -754,7 +758,7 @@ int Qst_ReadStore(TILE_RCDIO& io, SCALE_LIST* scales, QST_STORE** out) {
                 gr->name = t;
             }
             if (rev <= 2912) Grid_LinkQsts(s, j);
-            Qst_CheckUniqueId(s, nullptr, gr, j);
+            Qst_CheckUniqueIdRead(seen, gr->uid);
             if (QErr_Exit(kSrcReadStore)) return kFormat;
         }
         // 6. The embedded password text, then the field-name sets.

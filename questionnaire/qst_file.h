@@ -39,6 +39,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "questionnaire/qst_store.h"
 
@@ -110,3 +111,21 @@ void Qst_MarkUnplacedQsts(QST_STORE* s);
 // A converted early project: the questions on a kindless scale 1 and the
 // scale itself are dropped.
 void Qst_DropPlaceholderScale(QST_STORE* s);
+
+// The unique IDs of the questions (or grids) read so far, each folded once as
+// the store's lookups compare them (the 13 characters, ASCII letters in one
+// case).
+struct QST_UID_KEY {
+    uint64_t lo = 0, hi = 0;
+    bool operator==(const QST_UID_KEY& o) const { return lo == o.lo && hi == o.hi; }
+};
+struct QST_UID_KEY_HASH {
+    size_t operator()(const QST_UID_KEY& k) const {
+        return size_t((k.lo ^ (k.hi * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL >> 17);
+    }
+};
+using QST_UID_SET = std::unordered_set<QST_UID_KEY, QST_UID_KEY_HASH>;
+// The check of a store's read: as Qst_CheckUniqueId for the question (grid)
+// read after those whose IDs seen holds, with the same results; the ID joins
+// seen.
+void Qst_CheckUniqueIdRead(QST_UID_SET& seen, const char* uid);

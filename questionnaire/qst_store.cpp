@@ -13,6 +13,7 @@
 #include "project/projchange.h"
 #include "project/project.h"
 #include "questionnaire/qst_err.h"
+#include "questionnaire/qst_file.h"
 #include "questionnaire/scale_list.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
@@ -271,18 +272,48 @@ void Qst_FreeStore(QST_STORE** holder) {
     *holder = nullptr;
 }
 
+namespace {
+// The stored ID as a text (its last byte is the terminator), if well formed;
+// else false with the failure reported.
+bool WellFormedUid(const char* uid, char (&id)[kQstUidSize]) {
+    std::memcpy(id, uid, sizeof id);
+    id[kQstUidSize - 1] = 0;
+    if (TestMorvellUID(id, 1)) return true;
+    QErr_Report(kSrcCheckUid, MVERR_DATA);
+    return false;
+}
+
+// The ID folded as StrCmpi compares it: equal keys for the IDs it finds equal.
+QST_UID_KEY FoldUid(const char* id) {
+    uint8_t b[16] = {};
+    for (int i = 0; i < kQstUidSize - 1 && id[i]; ++i) {
+        const uint8_t c = uint8_t(id[i]);
+        b[i] = c >= 'A' && c <= 'Z' ? uint8_t(c + 32) : c;
+    }
+    QST_UID_KEY k;
+    std::memcpy(&k.lo, b, 8);
+    std::memcpy(&k.hi, b + 8, 8);
+    return k;
+}
+} // namespace
+
 void Qst_CheckUniqueId(QST_STORE* s, const QST_RCD* q, const GRID_RCD* g, int n) {
     if (QErr_Enter(kSrcCheckUid)) return;
     if (!s) return QErr_Report(kSrcCheckUid, MVERR_NULL_OBJECT);
     if (q && g) return QErr_Report(kSrcCheckUid, MVERR_RANGE);
     if (!q && !g) return QErr_Report(kSrcCheckUid, MVERR_NULL_ARG);
-    const char* uid = q ? q->uid : g->uid;
     char id[kQstUidSize];
-    std::memcpy(id, uid, sizeof id);
-    id[kQstUidSize - 1] = 0;
-    if (!TestMorvellUID(id, 1)) return QErr_Report(kSrcCheckUid, MVERR_DATA);
+    if (!WellFormedUid(q ? q->uid : g->uid, id)) return;
     int holder = q ? Qst_FindByUid(s, id) : Grid_FindByUid(s, id);
     if (holder != 0 && holder != n) QErr_Report(kSrcCheckUid, 0xD014);
+}
+
+void Qst_CheckUniqueIdRead(QST_UID_SET& seen, const char* uid) {
+    if (QErr_Enter(kSrcCheckUid)) return;
+    if (!uid) return QErr_Report(kSrcCheckUid, MVERR_NULL_ARG);
+    char id[kQstUidSize];
+    if (!WellFormedUid(uid, id)) return;
+    if (!seen.insert(FoldUid(id)).second) QErr_Report(kSrcCheckUid, 0xD014);
 }
 
 int Qst_FindByUid(const QST_STORE* s, const char* uid) {

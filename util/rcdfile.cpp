@@ -57,14 +57,29 @@ struct MV_FILE {
     pbase::File f;
     std::vector<uint8_t> buf; // read ahead: the unread bytes are buf[at, end)
     size_t at = 0, end = 0;
+    // A file opened for reading only: its size, taken once at the open, and
+    // the system's position, followed through the reads and seeks made here,
+    // so that the checks before each block ask the system nothing (-1: ask).
+    int64_t size = -1, sysPos = -1;
 
     int64_t Pos() const {
-        int64_t p = f.Tell();
+        int64_t p = sysPos >= 0 ? sysPos : f.Tell();
         return p < 0 ? -1 : p - int64_t(end - at);
+    }
+    int64_t Size() const { return size >= 0 ? size : f.Size(); }
+    int64_t Read(void* p, size_t n) {
+        const int64_t got = f.Read(p, n);
+        if (sysPos >= 0) sysPos = got < 0 ? -1 : sysPos + got;
+        return got;
+    }
+    int64_t Seek(int64_t offset, pbase::SeekFrom from = pbase::SeekFrom::Begin) {
+        const int64_t r = f.Seek(offset, from);
+        if (sysPos >= 0) sysPos = r;
+        return r;
     }
     // Gives the read-ahead back, so that the system's position is ours.
     void Drop() {
-        if (at < end) f.Seek(-int64_t(end - at), pbase::SeekFrom::Current);
+        if (at < end) Seek(-int64_t(end - at), pbase::SeekFrom::Current);
         at = end = 0;
     }
 };
@@ -95,13 +110,13 @@ int ReadExact(MV_HFILE h, void* buf, size_t n) {
     if (k == n) return 0;
     size_t rest = n - k;
     if (rest >= kReadAhead) {
-        int64_t got = h->f.Read(dst + k, rest);
+        int64_t got = h->Read(dst + k, rest);
         if (got < 0) return 1;
         return size_t(got) == rest ? 0 : 5;
     }
     h->buf.resize(kReadAhead);
     h->at = h->end = 0;
-    int64_t got = h->f.Read(h->buf.data(), kReadAhead);
+    int64_t got = h->Read(h->buf.data(), kReadAhead);
     if (got < 0) return 1;
     h->end = size_t(got);
     size_t m = std::min(rest, h->end);
@@ -121,12 +136,13 @@ int WriteExact(MV_HFILE h, const void* data, size_t n) {
 
 // Whether n more bytes are there to read.
 bool Remains(MV_HFILE h, int64_t n) {
-    int64_t pos = h->Pos(), size = h->f.Size();
+    int64_t pos = h->Pos(), size = h->Size();
     return pos >= 0 && size >= 0 && size - pos >= n;
 }
 
-// Reads and drops n bytes in pieces (summing them), or moves past them.
-int Skip(MV_HFILE h, int64_t n, uint32_t* cs, size_t piece) {
+// Moves past n bytes, or reads them summing each once where the read-ahead
+// holds them.
+int Skip(MV_HFILE h, int64_t n, uint32_t* cs) {
     if (!n) return 0;
     if (!h) return 1;
     if (!cs) {
@@ -137,13 +153,20 @@ int Skip(MV_HFILE h, int64_t n, uint32_t* cs, size_t piece) {
         }
         int64_t beyond = n - int64_t(h->end - h->at);
         h->at = h->end = 0;
-        return h->f.Seek(beyond, pbase::SeekFrom::Current) < 0 ? 1 : 0;
+        return h->Seek(beyond, pbase::SeekFrom::Current) < 0 ? 1 : 0;
     }
-    uint8_t buf[5000];
     while (n > 0) {
-        size_t k = size_t(n) < piece ? size_t(n) : piece;
-        if (int r = ReadExact(h, buf, k)) return r;
-        AddSum(cs, buf, k);
+        if (h->at == h->end) {
+            h->buf.resize(kReadAhead);
+            h->at = h->end = 0;
+            const int64_t got = h->Read(h->buf.data(), kReadAhead);
+            if (got < 0) return 1;
+            if (got == 0) return 5;
+            h->end = size_t(got);
+        }
+        const size_t k = std::min(size_t(n), h->end - h->at);
+        *cs += Sum(h->buf.data() + h->at, k);
+        h->at += k;
         n -= int64_t(k);
     }
     return 0;
@@ -174,6 +197,7 @@ int MORVELL_UTIL::FileOpen(const char* name, uint32_t access, MV_HFILE* holder, 
         delete f;
         return 1;
     }
+    if (mode == pbase::OpenMode::Read && (f->size = f->f.Size()) >= 0) f->sysPos = 0;
     *holder = f;
     return 0;
 }
@@ -258,7 +282,7 @@ int MORVELL_UTIL::FileSkipSizedRcd(MV_HFILE h, int n, uint32_t* cs) {
             break;
         }
         AddSum(cs, len, 2);
-        r = Skip(h, l, cs, 1024);
+        r = Skip(h, l, cs);
     }
     vc::Leave(this, kSrcSkipSized);
     return r;
@@ -296,7 +320,7 @@ int MORVELL_UTIL::SkipBlock(MV_HFILE h, int32_t n, uint32_t* cs) {
     if (!vc::Enter(this, kSrcSkipBlock)) return 0;
     if (n < 0) return 3;
     uint32_t local = 0;
-    int r = Skip(h, n, cs ? cs : &local, 5000);
+    int r = Skip(h, n, cs ? cs : &local);
     vc::Leave(this, kSrcSkipBlock);
     return r;
 }
@@ -316,7 +340,7 @@ int MORVELL_UTIL::SetFilePos(MV_HFILE h, int64_t pos) {
     h->at = h->end = 0;
     // A seek hands gathered writes to the system first: their failure is
     // the seek's.
-    return h->f.Seek(pos) < 0 ? (pbase::LastErrorIsFull() ? 7 : 1) : 0;
+    return h->Seek(pos) < 0 ? (pbase::LastErrorIsFull() ? 7 : 1) : 0;
 }
 
 int64_t MORVELL_UTIL::FileGetPos(MV_HFILE h) {
@@ -419,7 +443,7 @@ int MORVELL_UTIL::FileSkipSHOA(MV_HFILE h, int rev, uint32_t* cs) {
         r = BlockRead(h, 2, b, cs);
         n = (pbase::LoadU16(b) & 0x3FFF) * 2;
     }
-    if (!r) r = Skip(h, n, cs, 4096);
+    if (!r) r = Skip(h, n, cs);
     vc::Leave(this, kSrcSkipShoa);
     return r;
 }

@@ -3,8 +3,17 @@
 // boxes, 4 dates, 2 pooled and 1 long written answer), its answer section
 // generated from the layout. Side by side, in one run with the file in the
 // page cache:
-//   BM_OpenAnswers (Ans_ReadDb with its checksum, then Ans_MapDbFile) against
-//     BM_PlainRead, a sequential read() of the whole file;
+//   BM_OpenProject, the whole File Open of the project file (Proj_ValidateOpen,
+//     then Proj_OpenConvert, as File Open calls them: every section read and
+//     checked, the answer section summed and mapped, the answered questions
+//     marked), and BM_OpenAnswers, the answer section alone (Ans_ReadDb with
+//     its checksum, then Ans_MapDbFile), against BM_PlainRead, a sequential
+//     read() of the whole file;
+//   BM_SaveProject, File Save As of the opened project over an existing file
+//     on the disk (every section and every answer column written into a
+//     temporary file, synced, renamed over the target, the folder synced),
+//     against BM_CopyWithSync, the file's bytes read and written to a new file
+//     with a plain loop and synced before the close;
 //   BM_TypedReads (every answer of every form through the typed reader of its
 //     kind) against BM_PlainCells (the same cells copied out of a mapping of
 //     the file, form by form);
@@ -52,6 +61,40 @@ void BM_OpenAnswers(benchmark::State& state) {
         Ans_MapDbFile(db, &rf);
         if (rf.hFile) Proj_RcdFileClose(&rf);
         Ans_FreeDb(&db);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * pbase::FileSize(b.path));
+}
+
+void BM_OpenProject(benchmark::State& state) {
+    Bench& b = Project();
+    for (auto _ : state)
+        if (!OpenProject(b.path)) state.SkipWithError("open failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * pbase::FileSize(b.path));
+}
+
+void BM_SaveProject(benchmark::State& state) {
+    Bench& b = Project();
+    const std::string to = Folder() + "/saved.zq5";
+    if (Proj_SaveAs(to.c_str(), nullptr, 0, 0) != 1) state.SkipWithError("first save failed");
+    for (auto _ : state)
+        if (Proj_SaveAs(to.c_str(), nullptr, 0, 0) != 1) state.SkipWithError("save failed");
+    state.counters["file_bytes"] = double(pbase::FileSize(to));
+    state.SetBytesProcessed(int64_t(state.iterations()) * pbase::FileSize(to));
+    // The benches after this one read the generated file's project.
+    if (!OpenProject(b.path)) state.SkipWithError("reopen failed");
+}
+
+void BM_CopyWithSync(benchmark::State& state) {
+    Bench& b = Project();
+    std::vector<uint8_t> buf(64 * 1024);
+    const std::string to = Folder() + "/copied.zq5";
+    for (auto _ : state) {
+        pbase::File in, out;
+        bool ok =
+            in.Open(b.path, pbase::OpenMode::Read) && out.Open(to, pbase::OpenMode::CreateAlways);
+        for (int64_t n; ok && (n = in.Read(buf.data(), buf.size())) > 0;)
+            ok = out.Write(buf.data(), size_t(n));
+        if (!ok || !out.Flush() || !out.Close()) state.SkipWithError("copy failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * pbase::FileSize(b.path));
 }
@@ -364,8 +407,11 @@ void BM_PlainCellCopy(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kForms * Qst_Count(Qst_ProjectStore()));
 }
 
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAnswers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyWithSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypedReads)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainCells)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ResidentAfterOpen)->Iterations(1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "project/doc.h"
 #include "report_render/figdraw.h"
@@ -14,6 +15,10 @@
 #include "util/morvell_util.h"
 #include "util/paint.h"
 #include "util/paint_win.h"
+
+// The figure benchmarks draw off screen, with or without a display: the
+// platform is chosen before the program's application object is made.
+inline const bool kFigBenchOffscreen = setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
 
 struct FIG_BENCH_PAGE {
     DOCUMENT doc{};
@@ -56,8 +61,7 @@ struct FIG_BENCH_PAGE {
         PRINTPAINT p;
         int bw = 0, bh = 0;
         p.InitializeForBitmap(dc, dpi, &doc.faces,
-                              RECT{0, 0, doc.paperWidth - 1, doc.paperHeight - 1}, &bw, &bh,
-                              fills);
+                              RECT{0, 0, doc.paperWidth - 1, doc.paperHeight - 1}, &bw, &bh, fills);
         p.page = page;
         if (fills) p.colour = 1;
         paint(&p, page);

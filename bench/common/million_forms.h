@@ -321,6 +321,17 @@ inline bool WriteProject(Bench& b, const std::string& saved) {
     return true;
 }
 
+// Opens the project file as File Open does (Proj_ValidateOpen, then
+// Proj_OpenConvert); false when it failed or the forms are not all there.
+inline bool OpenProject(const std::string& path) {
+    RCD_FILE ctx{};
+    PROJ_FILE_HDR hdr{};
+    int outcome = 0, readOnly = 0;
+    return Proj_ValidateOpen(path.c_str(), nullptr, &ctx, &outcome, &readOnly, &hdr) &&
+           Proj_OpenConvert(path.c_str(), nullptr, &ctx, outcome, readOnly, &hdr) &&
+           Ans_GetFormCount() == kForms;
+}
+
 inline Bench& Project() {
     static Bench b;
     static bool ready = [] {
@@ -346,14 +357,9 @@ inline Bench& Project() {
         b.path = Folder() + "/million.zq5";
         if (Proj_SaveAs(saved.c_str(), nullptr, 0, 0) != 1 || !WriteProject(b, saved)) return false;
         b.rssEmpty = RssAnonKb();
-        RCD_FILE ctx{};
-        PROJ_FILE_HDR hdr{};
-        int outcome = 0, readOnly = 0;
-        if (!Proj_ValidateOpen(b.path.c_str(), nullptr, &ctx, &outcome, &readOnly, &hdr) ||
-            !Proj_OpenConvert(b.path.c_str(), nullptr, &ctx, outcome, readOnly, &hdr))
-            return false;
+        if (!OpenProject(b.path)) return false;
         b.rssOpen = RssAnonKb();
-        return Ans_GetFormCount() == kForms;
+        return true;
     }();
     if (!ready) std::fprintf(stderr, "the project could not be made\n");
     return b;

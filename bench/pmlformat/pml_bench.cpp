@@ -1,4 +1,7 @@
-// Reading and writing a tagged file of 100,000 data records of 50 fields.
+// Reading and writing a tagged file of 100,000 data records of 50 fields;
+// and making 200,000 unique identifiers one after the other, as an import
+// of as many records does (about 11 rounds of the identifiers' counter),
+// with the CPU time beside the wall time (a wait that spins shows as CPU).
 #include "pmlformat/brindlex.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
@@ -13,6 +16,7 @@ namespace {
 
 constexpr int kRecords = 100000;
 constexpr int kFields = 50;
+constexpr int kIdentifiers = 200000;
 
 std::string BenchPath() {
     return pbase::PathJoin(pbase::TempFolder(),
@@ -82,7 +86,18 @@ void BM_ReadRecords(benchmark::State& state) {
     pbase::DeleteFile(path);
 }
 
+void BM_MakeIdentifiers(benchmark::State& state) {
+    char id[14];
+    for (auto _ : state)
+        for (int i = 0; i < kIdentifiers; ++i) {
+            GetMorvellUID(id);
+            benchmark::DoNotOptimize(id);
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kIdentifiers);
+}
+
 } // namespace
 
+BENCHMARK(BM_MakeIdentifiers)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_WriteRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond);

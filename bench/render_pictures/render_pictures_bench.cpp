@@ -1,5 +1,6 @@
 // Loading a 4000 x 3000 JPEG picture side by side with `djpeg` decoding the
-// same file to a BMP, and writing a picture section that holds 20 MB of
+// same file into a BMP written to /dev/null (its process start counted, no
+// file written), and writing a picture section that holds 20 MB of
 // embedded pictures side by side with `cp` of a file of that size. The
 // ratios of the times are the figures.
 #include <benchmark/benchmark.h>
@@ -73,7 +74,7 @@ void BM_LoadJpeg(benchmark::State& state) {
 }
 
 void BM_DjpegToBmp(benchmark::State& state) {
-    const std::string cmd = "djpeg -bmp -outfile '" + Folder() + "/photo.bmp' '" + Jpeg() + "'";
+    const std::string cmd = "djpeg -bmp -outfile /dev/null '" + Jpeg() + "'";
     for (auto _ : state)
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("djpeg failed");
 }

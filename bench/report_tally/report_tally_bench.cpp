@@ -3,11 +3,16 @@
 // each) as one tally key, the cache emptied before each iteration. Side by
 // side, in one run with the file in the page cache:
 //   BM_TallyCrosstab (Tally_GetEntry computing the entry: every cell count,
-//     the bases and the chi-square) against BM_HandLoop, a hand-written loop
+//     the bases and the chi-square; warm: the project open before) and
+//     BM_FirstTallyAfterOpen (the same entry as the first tally after the
+//     project was opened, untimed, before each iteration: the scan of the
+//     live forms included) against BM_HandLoop, a hand-written loop
 //     counting the same cells and bases from the mapped answer columns;
-//   BM_PsppCrosstabs, pspp's CROSSTABS with chi-square over the same two
-//     columns written once as CSV, run as a child process (skipped with a
-//     note when pspp is not installed: tools/setup installs it);
+//   BM_PsppSavCrosstabs, pspp's CROSSTABS with chi-square over the same two
+//     columns read from pspp's own .sav file (made once beforehand), run as
+//     a child process, its start counted; and BM_PsppCrosstabs, the same
+//     reading the two columns from CSV (skipped with a note when pspp is not
+//     installed: tools/setup installs it);
 //   BM_TallyMemory: the anonymous resident memory a computed entry adds and
 //     the entry's own size (Tally_EntrySize); nothing is allocated per form.
 // The renderer's path: a Table of Q1 crosstabbed by a banner of 10 columns,
@@ -57,6 +62,31 @@ void BM_TallyCrosstab(benchmark::State& state) {
     for (auto _ : state) {
         TALLY_CACHE* c = Tally_ProjectCache();
         Tally_ClearCache(c);
+        TALLY_ENTRY* e = nullptr;
+        if (Tally_GetEntry(c, &key, 0, &e) != 0 || !e) {
+            state.SkipWithError("the tally failed");
+            break;
+        }
+        cell = Tally_GetCount(e, 1, 1, 0);
+        Tally_ReleaseEntry(c, e);
+    }
+    state.counters["count_1_1"] = cell;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
+}
+
+void BM_FirstTallyAfterOpen(benchmark::State& state) {
+    Bench& b = Project();
+    const TALLY_KEY key = Key();
+    float cell = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!OpenProject(b.path)) {
+            state.SkipWithError("the open failed");
+            break;
+        }
+        TALLY_CACHE* c = Tally_ProjectCache();
+        Tally_ClearCache(c);
+        state.ResumeTiming();
         TALLY_ENTRY* e = nullptr;
         if (Tally_GetEntry(c, &key, 0, &e) != 0 || !e) {
             state.SkipWithError("the tally failed");
@@ -140,11 +170,42 @@ const std::string& PsppSyntax() {
     return path;
 }
 
+// The two columns in pspp's own .sav file, made once from the CSV by pspp,
+// and the CROSSTABS syntax reading it.
+const std::string& PsppSavSyntax() {
+    static const std::string path = [] {
+        const std::string sav = Folder() + "/xtab.sav", make = Folder() + "/xtab_sav.sps",
+                          sps = Folder() + "/xtab_read.sps";
+        std::FILE* f = std::fopen(make.c_str(), "w");
+        std::fprintf(f,
+                     "GET DATA /TYPE=TXT /FILE='%s/xtab.csv' /ARRANGEMENT=DELIMITED\n"
+                     "  /DELIMITERS=',' /FIRSTCASE=2 /VARIABLES=q1 F1.0 q2 F1.0.\n"
+                     "SAVE OUTFILE='%s'.\n",
+                     Folder().c_str(), sav.c_str());
+        std::fclose(f);
+        PsppSyntax(); // writes the CSV
+        const std::string cmd = "pspp -o /dev/null '" + make + "' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) return std::string();
+        f = std::fopen(sps.c_str(), "w");
+        std::fprintf(f,
+                     "GET FILE='%s'.\n"
+                     "CROSSTABS /TABLES=q1 BY q2 /STATISTICS=CHISQ.\n",
+                     sav.c_str());
+        std::fclose(f);
+        return sps;
+    }();
+    return path;
+}
+
 // pspp on the syntax the maker writes, as a child process.
 void RunPspp(benchmark::State& state, const std::string& (*syntax)()) {
     Project();
     if (!HavePspp()) {
         state.SkipWithError("pspp is not installed (tools/setup installs it)");
+        return;
+    }
+    if (syntax().empty()) {
+        state.SkipWithError("pspp could not make its file");
         return;
     }
     const std::string cmd = "pspp -o /dev/null '" + syntax() + "' >/dev/null 2>&1";
@@ -163,6 +224,10 @@ void RunPspp(benchmark::State& state, const std::string& (*syntax)()) {
 
 void BM_PsppCrosstabs(benchmark::State& state) {
     RunPspp(state, PsppSyntax);
+}
+
+void BM_PsppSavCrosstabs(benchmark::State& state) {
+    RunPspp(state, PsppSavSyntax);
 }
 
 void BM_TallyMemory(benchmark::State& state) {
@@ -372,7 +437,9 @@ void BM_FigureMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TallyCrosstab)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstTallyAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PsppSavCrosstabs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_PsppCrosstabs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_TallyMemory)->Iterations(1);
 BENCHMARK(BM_FigureCells)->Unit(benchmark::kMillisecond)->Iterations(20);

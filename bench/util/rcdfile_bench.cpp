@@ -1,6 +1,8 @@
 // Reading a 100 MB file of sized records with running checksums, side by
-// side with read() of the same bytes into the same buffer, and the checksum
-// on its own (bytes per second).
+// side with read() of the same bytes into the same buffer; summing the whole
+// file as one block skipped with its checksum (SkipBlock, as the answer
+// section's columns are summed at an open) beside the same read(); and the
+// checksum on its own (bytes per second).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -69,6 +71,23 @@ void BM_PlainRead(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 
+void BM_SkipBlockSummed(benchmark::State& state) {
+    std::string path = RecordFile(32000);
+    const int64_t size = pbase::FileSize(path);
+    MORVELL_UTIL mu;
+    mu.InitInstance(nullptr, nullptr, nullptr, "bench");
+    for (auto _ : state) {
+        MV_HFILE h = nullptr;
+        mu.FileOpen(path.c_str(), MV_GENERIC_READ, &h, 0);
+        uint32_t cs = 0;
+        if (mu.SkipBlock(h, int32_t(size), &cs) != 0) state.SkipWithError("skip failed");
+        benchmark::DoNotOptimize(cs);
+        mu.FileClose(&h);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    mu.ExitInstance();
+}
+
 void BM_Checksum(benchmark::State& state) {
     std::vector<uint8_t> data(1 << 20);
     for (size_t i = 0; i < data.size(); ++i)
@@ -80,6 +99,7 @@ void BM_Checksum(benchmark::State& state) {
 
 BENCHMARK(BM_ReadSizedRcd)->Arg(32000)->Arg(4000)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Arg(32000)->Arg(4000)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkipBlockSummed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Checksum);
 
 } // namespace

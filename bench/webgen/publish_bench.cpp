@@ -1,15 +1,18 @@
 // Publishing a survey of 200 questions on 20 pages (written, number,
-// rating, checkbox and grid questions) with Web_Publish31 into a temporary
-// folder, beside a plain loop that writes the same files with the same
-// bytes (taken from a first publish) with open/write/close. The figure is
-// the ratio of the two times (the publish within 5 times the loop); both
-// times and the bytes written are reported.
+// rating, checkbox and grid questions) with Web_Publish31, beside a plain
+// loop that writes the same files with the same bytes (taken from a first
+// publish) with open/write/close. Like for like, both sides write into a
+// fresh publish folder every iteration: the folder and what it held are
+// removed and its folders made again, untimed, so that neither side pays
+// for truncating the files of the iteration before. The figure is the
+// ratio of the two times; both times and the bytes written are reported.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "tests/webgen/publish_fixture.h"
 
@@ -40,7 +43,8 @@ public:
             Place(GridTile(AddGrid(2, 1, {int16_t(q1), int16_t(q2)}), {1, 2}, {1}, ENTRY_WRITE_IN),
                   page, 0, 6000);
             left -= 2;
-            while (left > 0) one(written, ENTRY_WRITE_IN);
+            while (left > 0)
+                one(written, ENTRY_WRITE_IN);
         }
         BuildPages();
     }
@@ -60,14 +64,37 @@ std::map<std::string, std::string> Files(const std::string& folder) {
     return files;
 }
 
+// The publish folder made empty again, with the folders of the files in it.
+void Fresh(const std::string& folder, const std::set<std::string>& dirs) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder, ec);
+    for (const std::string& d : dirs)
+        std::filesystem::create_directories(d, ec);
+}
+
+std::set<std::string> Dirs(const std::string& folder) {
+    std::set<std::string> dirs;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_directory()) dirs.insert(e.path().string());
+    return dirs;
+}
+
 void BM_Publish31(benchmark::State& state) {
     Survey s;
     s.Start();
     if (s.Run() != 0) state.SkipWithError("the publish failed");
     const auto files = Files(s.Folder());
     int64_t bytes = 0;
-    for (const auto& [path, text] : files) bytes += int64_t(text.size());
-    for (auto _ : state) benchmark::DoNotOptimize(s.Run());
+    for (const auto& [path, text] : files)
+        bytes += int64_t(text.size());
+    const auto dirs = Dirs(s.Folder());
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh(s.Folder(), dirs);
+        state.ResumeTiming();
+        if (s.Run() != 0) state.SkipWithError("the publish failed");
+    }
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(bytes);
     state.counters["questions"] = double(Qst_Count(Qst_ProjectStore()));
@@ -80,8 +107,12 @@ void BM_PlainWrites(benchmark::State& state) {
     s.Start();
     s.Run();
     const auto files = Files(s.Folder());
+    const auto dirs = Dirs(s.Folder());
     int64_t bytes = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        Fresh(s.Folder(), dirs);
+        state.ResumeTiming();
         bytes = 0;
         for (const auto& [path, text] : files) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -133,6 +133,19 @@ TEST(PmlFilter, Kinds) {
     EXPECT_EQ(std::strlen(out), 199u);
 }
 
+// More than three rounds of the counter in a row, as a large import makes
+// them: every identifier valid and none repeated.
+TEST(PmlUid, IdentifiersStayUniqueOverRoundsOfTheCounter) {
+    constexpr int kRound = 26 * 26 * 26;
+    std::set<std::string> seen;
+    char id[14];
+    for (int i = 0; i < 3 * kRound + 100; ++i) {
+        GetMorvellUID(id);
+        ASSERT_EQ(TestMorvellUID(id, 1), 1) << id;
+        ASSERT_TRUE(seen.insert(id).second) << "identifier " << i << " repeats " << id;
+    }
+}
+
 TEST(PmlUid, IdentifiersPassBothChecks) {
     std::set<std::string> seen;
     char id[14];

@@ -400,31 +400,53 @@ TEST_F(QstFileTest, PasswordRecordsOfOlderRevisions) {
 }
 
 TEST_F(QstFileTest, DuplicateIdsRefused) {
-    Bytes lower = QstImage(OtherCase(kIdA).c_str(), 1, 2);
-    Bytes b = Section(5001)
-                  .R(StoreImage(2))
-                  .R(PwdImage())
-                  .E()
-                  .Question(QstImage(kUidA, 1, 1), nullptr, "a")
-                  .Question(lower, nullptr, "b")
-                  .E(60)
-                  .Sum()
-                  .bytes;
-    EXPECT_NE(Read(5001, b), 0);
-    EXPECT_EQ(TopErr(), 0xD014);
-    mu.ErrStat_Clear(3);
-    // A malformed ID.
-    b = Section(5001)
-            .R(StoreImage(1))
-            .R(PwdImage())
-            .E()
-            .Question(QstImage("ABCD", 1, 1), nullptr, "a")
-            .E(60)
-            .Sum()
-            .bytes;
-    EXPECT_NE(Read(5001, b), 0);
-    EXPECT_EQ(TopErr(), 0xD011);
-    mu.ErrStat_Clear(3);
+    // Three questions and two grids with the IDs given; a grid may share a
+    // question's ID.
+    auto store = [](const std::string(&qs)[3], const std::string(&gs)[2]) {
+        Section b(5001);
+        b.R(StoreImage(3, 2)).R(PwdImage()).E();
+        for (int i = 0; i < 3; ++i)
+            b.Question(QstImage(qs[i].c_str(), 1, i + 1), nullptr, "q");
+        for (const std::string& id : gs) {
+            Bytes grid = Zeros(72);
+            std::memcpy(grid.data() + 8, id.c_str(), 13);
+            Put16(grid, 22, 1);
+            Put16(grid, 24, 2);
+            Put16(grid, 40, 2);
+            b.R(grid).B(Str("G")).B(Zeros(8)).R({0}).R({0}).E().R({0}).R({0}).E(3);
+        }
+        return b.E(60).Sum().bytes;
+    };
+    const std::string a = kIdA, b = kIdB, g = kIdG, c = NewId();
+    struct Case {
+        const char* what;
+        std::string q[3], g[2];
+        uint16_t err; // 0: read
+    } cases[] = {
+        {"all distinct, a grid with a question's ID", {a, b, c}, {g, a}, 0},
+        {"the same question ID in the other case", {a, OtherCase(a), b}, {g, c}, 0xD014},
+        {"the first and last questions alike", {a, b, a}, {g, c}, 0xD014},
+        {"the third question like the second in the other case",
+         {a, b, OtherCase(b)},
+         {g, c},
+         0xD014},
+        {"two grids alike in the other case", {a, b, c}, {g, OtherCase(g)}, 0xD014},
+        {"a malformed question ID", {a, "ABCD", c}, {g, b}, 0xD011},
+        {"a malformed grid ID", {a, b, c}, {g, "ABCD-EFGH-JKL"}, 0xD011},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int rc = Read(5001, store(k.q, k.g));
+        if (!k.err) {
+            ASSERT_EQ(rc, 0);
+            EXPECT_EQ(Val(rd->count), 3);
+            EXPECT_EQ(Grid_FindByUid(rd, OtherCase(g).c_str()), 1);
+            continue;
+        }
+        EXPECT_NE(rc, 0);
+        EXPECT_EQ(TopErr(), k.err);
+        mu.ErrStat_Clear(3);
+    }
 }
 
 // Damaged sections: each refused with its result, nothing read past a block,
