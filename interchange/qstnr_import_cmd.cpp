@@ -10,7 +10,9 @@
 #include "project/curqst.h"
 #include "project/docops.h"
 #include "project/doc.h"
+#include "project/docaccess.h"
 #include "project/projfile.h"
+#include "project/undo.h"
 #include "tiles/tile_list.h"
 #include "tiles/tile_listops.h"
 
@@ -28,9 +30,25 @@ std::string AskFile(pui::Wnd* frame, bool xml) {
     return a.fileName;
 }
 
+// The end of a paged survey's questions: before its closing page (shown
+// after the answers are sent, with nothing to answer), on the page before
+// it. Elsewhere the end of the body (pos 0).
+void AtEnd(DOCUMENT* doc, int* pos, int* page) {
+    *pos = *page = 0;
+    TILE_LIST* body = doc->body;
+    if (!body || body->count < 1 || !Tile_IsPagedList(body, body->owner)) return;
+    const int last = Tile_GetPageOf(body, body->count);
+    int first = 0, count = 0;
+    if (last > 1 && Doc_PageRole(doc, last) == 5 &&
+        Doc_PageTiles(doc, last, &first, nullptr, &count) && first >= 1 && count > 0) {
+        *pos = first;
+        *page = last - 1;
+    }
+}
+
 // Where the imported tiles go: false when the user stopped. pos 0 appends.
 bool AskInsertion(pui::Wnd* frame, DOCUMENT* doc, const char* caption, int* pos, int* page) {
-    *pos = *page = 0;
+    AtEnd(doc, pos, page);
     TILE_LIST* body = doc->body;
     int mode = 0, selPage = 0;
     const int first = body ? Tile_GetNthSel(body, 1, &mode, &selPage) : 0;
@@ -80,10 +98,19 @@ bool AskBeforeDropping(pui::Wnd* frame, const char* caption) {
            pui::kIdYes;
 }
 
+// The matchup belongs to the import: the scales it makes and assigns are
+// undone with the import's own undo level, so that none of them takes one
+// of the five levels of its own.
 void RunMatchup(pui::Wnd* frame, QSTNR_IMPORT* imp, DOCUMENT* doc) {
     if (imp->stepCount < 1 || Util_PendingErr()) return;
-    CImpQstScDlg dlg(frame, imp, doc, 0);
-    dlg.DoModal();
+    UNDO_STACK* undo = Undo_GetStack();
+    const uint32_t enabled = undo ? undo->flags & UNDO_ENABLED : 0;
+    if (undo) undo->flags &= ~UNDO_ENABLED;
+    {
+        CImpQstScDlg dlg(frame, imp, doc, 0);
+        dlg.DoModal();
+    }
+    if (undo) undo->flags |= enabled;
 }
 
 } // namespace

@@ -101,6 +101,32 @@ int Pub_DocNumber(const DOCUMENT* doc) {
     return 0;
 }
 
+namespace {
+
+// Why an import of a data file failed, as the import sheet tells it: the
+// refusal's text and the log's exception counts that stopped it.
+std::string ImportFailure(IMPORT_RUN* run, int rc) {
+    std::string why = rc < 0 ? Imp_ErrorText(rc) : "";
+    if (rc > 0) why = "Import error " + std::to_string(rc);
+    const char* log = run->log.GetTxt(0);
+    const std::string text = log ? log : "";
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        line = line.substr(first);
+        const bool error = line.size() > 8 && line.compare(line.size() - 8, 8, " = ERROR") == 0;
+        if (error && line[0] >= '1' && line[0] <= '9') why += (why.empty() ? "" : "  ") + line;
+    }
+    return why.empty() ? "Import failed" : why;
+}
+
+} // namespace
+
 int Pub_ImportDataFile(pui::Wnd* window, const char* path, int docNumber, std::string* result) {
     if (result) result->clear();
     MORVELL_UTIL* u = U();
@@ -130,8 +156,9 @@ int Pub_ImportDataFile(pui::Wnd* window, const char* path, int docNumber, std::s
     if (rc == 0 && !Pending(u)) {
         saved = ImpSheet_SaveImported(window);
         if (result) *result = "Import OK";
-    } else if (Imp_Pending() == run) {
-        Imp_AbandonPending();
+    } else {
+        if (result) *result = ImportFailure(run, rc);
+        if (Imp_Pending() == run) Imp_AbandonPending();
     }
     // A saved import leaves the project unchanged.
     ImpSheet_FreeRun(&run);

@@ -232,7 +232,7 @@ void CProjServerWX::FillSiteList() {
             e.hasDefinition = true;
             e.revision = Site_RevisionCode(Text(s->definition, SITE_T_REVISION));
             int location = int((s->flags & SITE_ACCESS_MASK) >> 1);
-            if (e.revision >= 1 && e.revision <= kOwnRevision && location >= 1 && location <= 3) {
+            if (Site_RevisionUsable(e.revision, location)) {
                 e.location = location;
                 s->flags = (s->flags & ~kListedMask) | (uint32_t(location) << kListedShift);
                 e.text = name + "    [site used is " + Word(location) + " " +
@@ -269,7 +269,7 @@ void CProjServerWX::FillSiteList() {
             e.revision = Site_RevisionCode(Text(scratch.definition, SITE_T_REVISION));
             e.location = int((scratch.flags & SITE_ACCESS_MASK) >> 1);
         }
-        if (e.revision >= 1 && e.revision <= kOwnRevision && e.location >= 1 && e.location <= 3) {
+        if (Site_RevisionUsable(e.revision, e.location)) {
             e.text = name + " [site unused by project is " + Word(e.location) + " " +
                      What(e.location, scratch.definition) + "]";
         } else {

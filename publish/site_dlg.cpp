@@ -807,6 +807,9 @@ std::string CWebSiteDlg::TestUrls(bool* allFound) {
         text += msg;
         return text;
     }
+    // The program's own revision (also typed as its code "A2O") names its
+    // library files as the published pages include them.
+    if (n == SITE_PROGRAM_REVISION_NUMBER) rev = SITE_PROGRAM_REVISION;
     const std::string page = library + "WX_Survey_" + rev + ".asp";
     const std::string mark = "<!-- ASP Wexform Library revision " + rev + " -->";
     int status = Inet_GetPage(conn_, page.c_str(), answer, sizeof answer, fail, sizeof fail);

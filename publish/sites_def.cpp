@@ -1,13 +1,21 @@
 #include "publish/sites_def.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "app/appglob.h"
 #include "platform/net/net.h"
 #include "platform/ui/ui.h"
 #include "project/projutil.h"
 #include "util/packedstr.h"
+#include "webgen/web_page.h"
+
+// The pages include the library files of the revision the site definitions
+// name.
+static_assert(std::string_view(SITE_PROGRAM_REVISION) == WEB_LIBRARY_REVISION);
 
 using namespace projutil;
 
@@ -102,6 +110,7 @@ int Site_NextFreeSlot(char* section, int* highest) {
 
 int Site_RevisionCode(const char* code) {
     if (!code || std::strlen(code) != 3) return 0;
+    if (strcasecmp(code, SITE_PROGRAM_REVISION) == 0) return SITE_PROGRAM_REVISION_NUMBER;
     if ((code[0] != 'A' && code[0] != 'a') || code[1] != '2') return 0;
     char c = code[2];
     if (c >= 'a' && c <= 'z') return c - 'a' + 1;
@@ -116,11 +125,13 @@ int Site_IsCurrentRevision(const SERVER_SITE* site) {
     return kind == SITE_HOSTED || n == SITE_PROGRAM_REVISION_NUMBER ? 1 : 0;
 }
 
+int Site_RevisionUsable(int number, int location) {
+    if (location < 1 || location > 3 || number > SITE_PROGRAM_REVISION_NUMBER) return 0;
+    return number >= (location == 3 ? 1 : 7) ? 1 : 0;
+}
+
 int Site_IsCompatible(const SERVER_SITE* site) {
-    uint32_t kind = Access(site);
-    int n = Number(site);
-    if (!kind || n > SITE_PROGRAM_REVISION_NUMBER) return 0;
-    return n >= (kind == SITE_HOSTED ? 1 : 7) ? 1 : 0;
+    return Site_RevisionUsable(Number(site), int(Access(site) >> 1));
 }
 
 int Site_LoadDefinition(SERVER_SITE* site, int bySection, char* text) {
@@ -338,8 +349,7 @@ std::string Site_ListText(const char* section) {
     int location = st.GetInt(section, "Location", 0);
     std::string rev = st.GetString(section, "Revision");
     int n = Site_RevisionCode(rev.c_str());
-    if (n < 1 || n > SITE_PROGRAM_REVISION_NUMBER || location < 1 || location > 3)
-        return name + "   [incompatible]";
+    if (!Site_RevisionUsable(n, location)) return name + "   [incompatible]";
     std::string what = rev;
     if (location == 3) {
         std::string user = st.GetString(section, "FtpUserID");

@@ -25,9 +25,11 @@ namespace pui {
 class Wnd;
 }
 
-// The server application revision of this program: "A", "2" and the 15th
-// letter.
-inline constexpr char SITE_PROGRAM_REVISION[] = "A2O";
+// The server application revision of this program, the name its library
+// files carry (the pages include them, Test URLs looks for them). Its
+// number is 15, the place of "A2O" among the codes "A2" and a letter, which
+// counts as the same revision.
+inline constexpr char SITE_PROGRAM_REVISION[] = "V2A";
 enum : int {
     SITE_PROGRAM_REVISION_NUMBER = 15,
     SITE_MAX_SLOTS = 999,
@@ -66,6 +68,11 @@ int Site_NextFreeSlot(char* section, int* highest);
 
 // 1 to 26 for "A2" and a letter (either case), 0 for anything else.
 int Site_RevisionCode(const char* code);
+// A definition of revision number n and location (1 local or network, 2
+// FTP, 3 hosting service) that transfers can use: n at most the program's,
+// and at least 1 for the hosting service, 7 (G) for the other locations.
+// Lists show any other definition as incompatible.
+int Site_RevisionUsable(int number, int location);
 // Own servers need exactly the program's revision, the hosting service any
 // revision up to it; 0 without a site or an access kind.
 int Site_IsCurrentRevision(const SERVER_SITE* site);

@@ -31,6 +31,7 @@
 #include "publish/web_field.h"
 #include "publish/wexpub30.h"
 #include "publish/xfer_adv.h"
+#include "webgen/web30.h"
 #include "publish/xfer_grid.h"
 #include "questionnaire/qst_store.h"
 #include "util/packedstr.h"
@@ -178,7 +179,9 @@ std::string ReportsLine(const WEB_SETTINGS* w) {
 
 std::string EmbeddedLine(const WEB_SETTINGS* w) {
     const int launch = int((w->flagsB >> 12) & 7);
-    std::string t = launch == 0 ? "No launch." : launch == 1 ? "Launch optional." : "Launch always.";
+    std::string t = launch == 0   ? "No launch."
+                    : launch == 1 ? "Launch optional."
+                                  : "Launch always.";
     const bool done = Web_Load(&w->completeText) != nullptr;
     const bool fail = Web_Load(&w->incompleteText) != nullptr;
     t += done && fail ? " Has both completion returns."
@@ -465,8 +468,23 @@ void Pub_RunWebSetup(pui::Wnd* parent, int docNumber, int action) {
     DOCUMENT* d = l && docNumber >= 1 ? Proj_GetDoc(l, docNumber) : nullptr;
     const WEB_SETTINGS* w = d && Doc_Kind(d) == DOC_QSTNR ? Doc_WebSettings(d) : nullptr;
     if (!w) return;
-    if (Web_SurveyMode(w) == WEB_MODE_PERL) {
+    const int mode = Web_SurveyMode(w);
+    if (mode == WEB_MODE_PERL) {
         Pub_RunWexPublish30(parent, d);
+        return;
+    }
+    if (mode < 8 || mode > 22) {
+        // A survey last published in the 3.0 site format: the setup is the
+        // paged format's; say so and how to go either way.
+        pui::MessageBox(parent,
+                        "This web survey was last published in the Wexform 3.0 site format (" +
+                            std::string(Web30_FormatName(w)) +
+                            ").  Web Survey Setup, Browser Preview and Upload work on paged "
+                            "surveys of the 3.1 site format.\r\n\r\nTo publish it again in the "
+                            "3.0 format, use Document | Publish Questionnaire | Wexform 3.0 "
+                            "Site.  To change it to the 3.1 format, use Document | Properties and "
+                            "on the General page choose \"ASP (Kestrova or own server)\".",
+                        "Wexform Publish", pui::kMbOk | pui::kMbIconInformation);
         return;
     }
     std::string openAfter;

@@ -225,6 +225,10 @@ int CWexDone31::SendFileSet(int kind, std::string* failures, int* noneSent) {
         if (sent) {
             *noneSent = 0;
         } else {
+            if (refusal_.empty() && access != SITE_LOCAL && !givenUp) {
+                const char* reason = Inet_FtpLastReason(ftp_);
+                if (reason && *reason) refusal_ = reason;
+            }
             *failures += failures->empty() ? "Unable to upload these files to the server: " : ", ";
             *failures += name;
         }
@@ -304,6 +308,7 @@ void CWexDone31::OnUploadNow() {
     }
     std::string contentFail, projectFail;
     int contentNone = 0, projectNone = 0;
+    refusal_.clear();
     const bool content = !SendList(0).empty(), project = !SendList(1).empty();
     if (content && !SendFileSet(0, &contentFail, &contentNone)) return finish();
     if (project && !SendFileSet(1, &projectFail, &projectNone)) return finish();
@@ -330,6 +335,8 @@ void CWexDone31::OnUploadNow() {
         }
         if (Access(site_) != SITE_LOCAL && !Inet_FtpIsConnected(ftp_))
             text += "The FTP connection to the server was lost during the upload.";
+        else if (!refusal_.empty())
+            text += "The server refused with: " + refusal_;
         Warn(text);
         return finish();
     }

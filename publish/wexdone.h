@@ -58,6 +58,8 @@ private:
     int scrolled_ = 0;
     FTP_CONN* ftp_ = nullptr;
     std::string controlPanel_;
+    // The server's answer to the first file it refused in this upload.
+    std::string refusal_;
 };
 
 // The publish command's results: shows the dialog; "Advanced" opens the

@@ -3,6 +3,7 @@
 #include "publish/wexpub30.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "platform/base/files.h"
 #include "project/docaccess.h"
 #include "project/docops.h"
+#include "project/projchange.h"
 #include "project/projfile.h"
 #include "project/projhist.h"
 #include "project/project.h"
@@ -31,7 +33,6 @@ namespace {
 
 constexpr const char* kCheckCaption = "Publish Wexform";
 constexpr const char* kNoticeCaption = "Wexform Publish";
-constexpr uint32_t kSiteMask = 15u << 9; // flag word C: the selected server site
 constexpr int kNoticeCount = 48;
 // The widths of publish texts 0 to 14.
 constexpr int kWidths[CWexPubDlg_30::kTexts] = {260,  30,   80, 80, 260, 200, 1000, 1000,
@@ -72,6 +73,16 @@ PACKEDSTR* Freed(PACKEDSTR* list) {
     void* block = list;
     if (block) DocSet_Util()->ShoFree(&block);
     return nullptr;
+}
+
+// Puts w in the document's place for its web settings, without freeing
+// what was there; hands that back. (The settings record is packed.)
+WEB_SETTINGS* SwapWebSettings(DOCUMENT* doc, WEB_SETTINGS* w) {
+    char* at = reinterpret_cast<char*>(doc->qstnr) + offsetof(QSTNR_SETTINGS, web);
+    WEB_SETTINGS* old = nullptr;
+    std::memcpy(&old, at, sizeof old);
+    std::memcpy(at, &w, sizeof w);
+    return old;
 }
 
 } // namespace
@@ -201,8 +212,8 @@ bool CWexPubDlg_30::Prepare(DOCUMENT* doc) {
         doc_ = nullptr;
         return false;
     }
-    // A 3.0 publish uses no server-site definition.
-    web_->flagsC &= ~kSiteMask;
+    // A 3.0 publish uses no server-site definition; the 3.1 survey's chosen
+    // site stays selected for its own publishes.
     if (store && store->pwd && (store->pwd->flags & PWD_ACTIVE)) {
         Qst_CopyPwdQst(store->pwd, &pwd_);
         web_->flagsA |= WEB30_A_CARRY_PWD;
@@ -290,7 +301,9 @@ bool CWexPubDlg_30::MakeFolders(bool hosted) {
         folders.push_back(local + "/content");
         folders.push_back(local + "/project");
     }
-    bool asked = false;
+    // The question is about the publish folder itself: its missing
+    // sub-folders are made without one.
+    bool asked = pbase::DirExists(local);
     for (const std::string& f : folders) {
         if (pbase::DirExists(f)) continue;
         if (!asked) {
@@ -394,9 +407,14 @@ void CWexPubDlg_30::RunPublish(pui::PropertyPage* page) {
         bare = lead == std::string::npos ? std::string() : bare.substr(lead);
         std::snprintf(sub.data(), sub.size(), "%s", bare.c_str());
     }
+    // Entries 15 on are the paged format's notices and preview folder: kept
+    // for the survey's 3.1 publishes.
+    std::vector<std::string> kept(kNoticeCount);
+    for (int t = kTexts; t < kNoticeCount; ++t)
+        kept[size_t(t)] = Web30_Text(web_, t);
     std::vector<const char*> notices(kNoticeCount, "");
-    for (int t = 0; t < kTexts; ++t)
-        notices[size_t(t)] = texts_[t].data();
+    for (int t = 0; t < kNoticeCount; ++t)
+        notices[size_t(t)] = t < kTexts ? texts_[t].data() : kept[size_t(t)].c_str();
     web_->notices = Freed(web_->notices);
     web_->notices = PackTexts(notices);
     web_->questionCount = int16_t(n);
@@ -416,22 +434,45 @@ void CWexPubDlg_30::RunPublish(pui::PropertyPage* page) {
     web_->questionTexts1 = prompts(web_->questionTexts1, mustPrompts_, 2);
     web_->questionTexts2 = prompts(web_->questionTexts2, fixPrompts_, 4);
 
+    // The generator reads the password test from the question store: the
+    // store takes the sheet's settings for the run and gets its own back
+    // when the run fails.
+    PWD_QST before;
+    Qst_InitPwdQst(&before);
+    if (store && store->pwd) Qst_CopyPwdQst(store->pwd, &before);
     if (store) Qst_SetPwdQst(store, &pwd_);
     web_->flagsA =
         (web_->flagsA & ~WEB_A_TESTS_DROPPED) | WEXPUB30_A_PUBLISHED | WEXPUB30_A_TESTS_STORED;
-    // The questionnaire owns the settings from here on, also when the
-    // generator fails.
-    WEB_SETTINGS* handed = web_;
-    web_ = nullptr;
-    Doc_SetWebSettings(doc_, handed);
 
+    // The site is written from the working copy; only a whole publish
+    // hands it to the questionnaire, so that a failed run changes nothing.
     VSTR log{};
     log.Initialize(0);
     char failed[WEB30_ERRNAME_SIZE] = "";
     int rc = 0;
     {
+        // The page writers read the settings through the document: it holds
+        // the working copy for the run, and its own settings again after.
         pui::WaitCursor wait;
-        rc = Web_Publish30(Doc_WebSettings(doc_), doc_, failed, &log);
+        WEB_SETTINGS* own = SwapWebSettings(doc_, web_);
+        rc = Web_Publish30(web_, doc_, failed, &log);
+        SwapWebSettings(doc_, own);
+    }
+    if (rc == 0 && !Util_PendingErr(u)) {
+        WEB_SETTINGS* handed = web_;
+        web_ = nullptr;
+        Doc_SetWebSettings(doc_, handed);
+        // The survey is in the 3.0 format now (a paged one no longer):
+        // laid out and shown again in that form when the sheet ends.
+        Proj_NotifyItemChanged(KIND_DOC, doc_->owner);
+        Qst_FreePwdQst(&before);
+    } else {
+        if (rc == 0) rc = int(TopErr(u));
+        // Reported as a file error below; the store must take its settings
+        // back first.
+        if (Util_PendingErr(u)) u->ErrStat_Clear(3);
+        if (store) Qst_SetPwdQst(store, &before);
+        Qst_FreePwdQst(&before);
     }
     Pub_ShowPublishResults(this, &log, rc, failed, "a Wexform publish",
                            "Next follow the Project Install documentation.  Be sure to test "

@@ -148,6 +148,9 @@ bool CWexPub_Server_30::OnInitDialog() {
                 : mode == 6         ? kD1o
                 : Web30_IsAsp(web_) ? kAsp
                                     : 0;
+        // Another mode of the ASP family (a paged survey's) shows as "ASP":
+        // the publish uses what the page shows.
+        if (radio == kAsp && mode != 4) Web_SetSurveyMode(web_, 4);
     }
     for (int id : {kPerl, kAsp, kHosted, kD1o})
         CheckItem(id, id == radio ? 1 : 0);

@@ -57,6 +57,10 @@ bool Web30_IsHosted(const WEB_SETTINGS* w);
 bool Web30_IsPublishable(const WEB_SETTINGS* w);
 // "D1O" for survey mode 6, "A1B" for mode 4, "p1b" otherwise.
 const char* Web30_Revision(const WEB_SETTINGS* w);
+// The variant's name for messages: "Perl", "ASP with the A1B library",
+// "ASP with the D1O library", "Kestrova", or "no scripting system" for a
+// mode of no variant.
+const char* Web30_FormatName(const WEB_SETTINGS* w);
 // Publish text n ("" when empty or absent).
 const char* Web30_Text(const WEB_SETTINGS* w, int n);
 

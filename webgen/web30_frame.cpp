@@ -166,6 +166,15 @@ const char* Web30_Revision(const WEB_SETTINGS* w) {
     return m == 6 ? "D1O" : m == 4 ? "A1B" : "p1b";
 }
 
+const char* Web30_FormatName(const WEB_SETTINGS* w) {
+    const int m = Web_SurveyMode(w);
+    if (Web30_IsHosted(w)) return "Kestrova";
+    return m == 3   ? "Perl"
+           : m == 4 ? "ASP with the A1B library"
+           : m == 6 ? "ASP with the D1O library"
+                    : "no scripting system";
+}
+
 const char* Web30_Text(const WEB_SETTINGS* w, int n) {
     const char* t = w ? PACKEDSTR::GetStr(w->notices, n) : nullptr;
     return t ? t : "";

@@ -3,6 +3,7 @@
 #include "import_fixture.h"
 
 #include "interchange/imp_qstsc_dlg.h"
+#include "project/docaccess.h"
 
 namespace {
 
@@ -150,6 +151,35 @@ TEST_F(Commands, TextFileBeforeTheSelectedTile) {
             asked = r.text == "Imported questions will be added before the selected tile.\r\n\r\n"
                               "Yes to do so, No to insert at end or Cancel to stop import";
     EXPECT_TRUE(asked);
+}
+
+// "No" (at the end) in a paged survey puts the questions on the last page
+// that is answered, before the closing page that only thanks; one Undo takes
+// the whole import back.
+TEST_F(Commands, XmlAtTheEndOfAPagedSurvey) {
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
+    AddQuestions(2);
+    Paged({{1}, {2}, {0}});
+    ASSERT_EQ(Doc_PageRole(Doc(), 3), 5);
+    Tile_Select(Body(), 1, 0, 1);
+    std::string file;
+    for (int i = 1; i <= 3; ++i)
+        file += Qst("New " + std::to_string(i));
+    script.OpenFile(Write(Root(file)))
+        .MsgBox(pui::kIdNo)
+        .Dialog(CImpQstScDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdOk); })
+        .MsgBox(pui::kIdOk); // steps left without a scale
+    EXPECT_TRUE(Frame()->RunCommand(33123));
+    ASSERT_EQ(Body()->count, 6);
+    for (int t = 3; t <= 5; ++t) {
+        EXPECT_EQ(QText(QOf(t)), "New " + std::to_string(t - 2)) << t;
+        EXPECT_EQ(Tile_GetPageOf(Body(), t), 2) << t;
+    }
+    EXPECT_EQ(Kind(6), TILE_KIND_INLINE);
+    EXPECT_EQ(Tile_GetPageOf(Body(), 6), 3);
+    ASSERT_EQ(Undo_Undo(Undo_GetStack()), 0);
+    EXPECT_EQ(Body()->count, 3);
+    EXPECT_EQ(Qst_Count(Store()), 2);
 }
 
 } // namespace

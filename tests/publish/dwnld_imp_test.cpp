@@ -149,6 +149,20 @@ TEST_F(DwnldImp, ArchivedFormsAreDownloadedAndImportedOnce) {
     EXPECT_EQ(DownloadEntries(), 2);
 }
 
+// A file whose import fails keeps its log line's form and tells why, as the
+// import sheet would: the refusal and the exceptions that stopped it.
+TEST_F(DwnldImp, AFailedImportSaysWhyInTheLog) {
+    ServerData("svy_20240105_120000.sdh", {{"bad&FID=x", 1}, {"worse&FID=", 2}});
+    ListAnswer("data", {"svy_20240105_120000.sdh"});
+    const std::string log = RunDialog();
+    EXPECT_NE(log.find("\r\nImporting files:\r\n     svy_20240105_120000.sdh -- Key setup is not "
+                       "importable as defined."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Import keys empty or invalid = ERROR"), std::string::npos) << log;
+    EXPECT_EQ(Ans_GetFormCount(), 0);
+}
+
 TEST_F(DwnldImp, PartialsOnlyWhenAsked) {
     ServerData("svy_PARTIALS_20240106_120000.sdh", {{"part", 1}});
     ListAnswer("data", {"svy_PARTIALS_20240106_120000.sdh"});

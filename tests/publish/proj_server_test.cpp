@@ -112,6 +112,8 @@ TEST_F(ProjServer, SiteListAndNotes) {
     Define(2, "beta", 3, "A2O");
     Define(3, "Old", 1, "a2k");
     Define(4, "Later", 2, "A2Z");
+    // Below the G that an own server's transfers need.
+    Define(5, "Ancient", 2, "A2F");
     UseSite(1, "ALPHA");
     UseSite(3, "Gone", false);
     Script s;
@@ -124,6 +126,7 @@ TEST_F(ProjServer, SiteListAndNotes) {
                                 "beta [site unused by project is Kestrova      user=???]",
                                 "Old [site unused by project is local/LAN     a2k]",
                                 "Later [site is incompatible]",
+                                "Ancient [site is incompatible]",
                             }));
         EXPECT_EQ(d.Item(4636).GetCurSel(), 1);
         EXPECT_EQ(d.GetItemText(4862), "Site 'ALPHA' is the same revision as this Wexform with "

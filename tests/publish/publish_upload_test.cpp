@@ -78,6 +78,33 @@ TEST_F(PublishUpload, APublishedSurveyIsUploaded) {
     EXPECT_EQ(dlg.LockChecked(), 1);
 }
 
+// An account the server lets only read: every file is refused, and the
+// message tells what the server answered.
+TEST_F(PublishUpload, RefusedFilesShowTheServersReply) {
+    char section[SITE_SECTION_SIZE];
+    Site_SectionName(1, section);
+    settings->WriteString(section, "FtpUserID", "reader");
+    ASSERT_EQ(Site_LoadDefinition(Site(), 0, nullptr), 1);
+    ASSERT_EQ(Publish(), 0) << errName;
+    const std::string log = Log();
+    CWexDone31 dlg;
+    ASSERT_EQ(dlg.SetResults(&paged, 1, log.c_str(), 1, "", 1, ftp), 1);
+    Script s;
+    s.Dialog(1438, [](pui::TopWnd& w) { w.AsDialog()->Item(4890).Click(); });
+    s.MsgBox(pui::kIdOk);
+    dlg.DoModal();
+    const std::string text = s.Last().text;
+    EXPECT_EQ(text.rfind("Unable to send any of the published files to the server\r\n\r\nThe "
+                         "server refused with: ",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("550"), std::string::npos) << text;
+    const void* left[2] = {Site()->pending1, Site()->pending2};
+    EXPECT_NE(left[0], nullptr);
+    EXPECT_NE(left[1], nullptr);
+}
+
 // Advanced after a publish: the sheet shows that publish's log, finds the
 // published set consistent with the project, pre-marks the content files
 // the publish left to send and sends them over FTP.

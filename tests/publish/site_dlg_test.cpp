@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "publish/site_dlg.h"
+#include "webgen/web_page.h"
 #include "site_fixture.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(SiteDlg, BrowsingShowsTheListAndEditingTheFields) {
         EXPECT_FALSE(d.Item(1).IsShown());
         EXPECT_EQ(d.GetItemText(2), "Close");
         EXPECT_FALSE(d.Item(4637).IsEnabled());
-        EXPECT_EQ(d.GetItemText(5243), "(this Wexform is A2O)");
+        EXPECT_EQ(d.GetItemText(5243), "(this Wexform is V2A)");
         EXPECT_EQ(d.GetItemText(3950), "Set FTP Connect");
         EXPECT_FALSE(d.Item(4638).IsShown()); // the location is fixed when browsing
         list.Choose(1);
@@ -76,7 +77,7 @@ TEST_F(SiteDlg, BrowsingShowsTheListAndEditingTheFields) {
         EXPECT_FALSE(d.Item(5244).IsShown());
         EXPECT_TRUE(d.Item(4638).IsShown());
         EXPECT_EQ(d.GetItemText(4637), "");
-        EXPECT_EQ(d.GetItemText(4842), "A2O");
+        EXPECT_EQ(d.GetItemText(4842), "V2A");
         w.Press(2); // leaves the adding state
         EXPECT_TRUE(d.Item(5244).IsShown());
         w.Press(2);
@@ -225,10 +226,10 @@ TEST_F(SiteDlg, RevisionsAndUploadFoldersByLocation) {
         {2, "a2f", false, nullptr},
         {2, "a2f", true, "Survey content node for upload to server missing"},
         {1, "A2P", false,
-         "An installed server application revision code between A2A and A2O is required for the "
+         "An installed server application revision code between A2A and V2A is required for the "
          "web site definition"},
         {1, "A2", false,
-         "An installed server application revision code between A2A and A2O is required for the "
+         "An installed server application revision code between A2A and V2A is required for the "
          "web site definition"},
     };
     for (const Case& c : cases) {
@@ -327,8 +328,12 @@ TEST_F(SiteDlg, TestUrlsAgainstALocalSite) {
     ASSERT_GT(web.Port(), 0) << "the local web site did not start";
     web.Write("forbidden", "");
     web.Write("surveys/index.html", "s");
-    web.Write("lib/WX_Survey_A2O.asp", "<html><!-- asp wexform library revision a2o --></html>");
-    web.Write("oldlib/WX_Survey_A2O.asp", "<html>no revision line</html>");
+    // The library file the published pages include, as an installed
+    // server holds it.
+    const std::string lib = std::string("WX_Survey_") + WEB_LIBRARY_REVISION + ".asp";
+    web.Write("lib/" + lib, std::string("<html><!-- asp wexform library revision ") +
+                                WEB_LIBRARY_REVISION + " --></html>");
+    web.Write("oldlib/" + lib, "<html>no revision line</html>");
     const std::string root = web.Url("/");
     struct Case {
         const char* root;
@@ -340,6 +345,9 @@ TEST_F(SiteDlg, TestUrlsAgainstALocalSite) {
         {"", "lib", "A2O", pui::kMbIconInformation,
          "The web root " + root + " was found.\r\n\r\nThe combined survey content URL " + root +
              "surveys/ was found.\r\n\r\nThe combined library URL " + root +
+             "lib/ was found and contains a compatible Wexform server application."},
+        {"", "lib", "v2a", pui::kMbIconInformation,
+         "The combined library URL " + root +
              "lib/ was found and contains a compatible Wexform server application."},
         {"", "oldlib", "a2o", pui::kMbIconWarning,
          "The combined library URL " + root +
@@ -431,7 +439,7 @@ TEST_F(SiteDlg, ProjectModes) {
         EXPECT_EQ(s.Shown()[1].text, "Kestrova FTP password missing");
         EXPECT_EQ(s.Shown()[1].caption, "Kestrova FTP Setup");
         EXPECT_EQ(Key(4, "Name"), "Used Before");
-        EXPECT_EQ(Key(4, "Revision"), "A2O");
+        EXPECT_EQ(Key(4, "Revision"), "V2A");
         EXPECT_EQ(Key(4, "FtpUserID"), "acct");
         EXPECT_EQ(Key(4, "FtpPwd"), ""); // not saved
         EXPECT_EQ(Key(4, "FtpAddr"), "ftp://127.0.0.1:1/");

@@ -15,7 +15,8 @@
 # a file of the same name and ".cut" makes the server stop half-way. A get
 # is answered by the file of its path. Every body posted is appended to
 # WORKDIR/http/posts.log, one a line. The FTP user may list but not fetch
-# the files under FTPROOT/data/noread.
+# the files under FTPROOT/data/noread; the user "reader" (the same password)
+# may only list and fetch.
 import json
 import logging
 import os
@@ -80,6 +81,8 @@ ftp_servers = []
 def ftp_server(handler):
     a = DummyAuthorizer()
     a.add_user(USER, PASSWORD, ftp_root, perm="elradfmwMT")
+    # A read-only account over the same root: every upload is refused.
+    a.add_user("reader", PASSWORD, ftp_root, perm="elr")
     # Files under "noread" can be listed but not fetched.
     os.makedirs(os.path.join(ftp_root, "data", "noread"), exist_ok=True)
     a.override_perm(USER, os.path.join(ftp_root, "data", "noread"), "elw", recursive=True)

@@ -344,7 +344,7 @@ TEST_F(PreUpload, LiveProjectBlocksTheUpload) {
         s.MsgBox(pui::kIdCancel);
         EXPECT_EQ(Check(kOwn, &msg), 0);
         EXPECT_EQ(msg, "");
-        EXPECT_NE(s.Last().text.find("is for A2K rather than the current A2O."), std::string::npos);
+        EXPECT_NE(s.Last().text.find("is for A2K rather than the current V2A."), std::string::npos);
     }
     // A later publish on the server.
     Config(std::string("Survey_Name\tsvy\r\nRevision\t") + SITE_PROGRAM_REVISION +

@@ -313,6 +313,23 @@ TEST_F(WexPub30, FoldersAndPinFileBeforeTheRun) {
     EXPECT_TRUE(fs::is_directory(fresh + "content"));
     EXPECT_TRUE(fs::exists(fresh + "project/svy.cfg"));
 
+    // A folder that exists gets its missing sub-folders without a question.
+    const std::string bare = dir + "bare/";
+    fs::create_directories(bare);
+    Texts({{0, bare}});
+    web->flagsA &= ~kPublished;
+    Script there;
+    there.Sheet([&](pui::PropertySheet& w) {
+        for (int i = 0; i < 3; ++i)
+            w.Press(pui::kIdWizNext);
+        w.Press(pui::kIdWizFinish);
+    });
+    Run(there);
+    ASSERT_EQ(there.Shown().size(), 2u) << there.Shown()[1].text;
+    EXPECT_EQ(there.Shown()[1].templateId, 1120);
+    EXPECT_TRUE(fs::exists(bare + "content/svy_1.htm"));
+    EXPECT_TRUE(fs::exists(bare + "project/svy.cfg"));
+
     const std::string notPin = dir + "codes.txt";
     ASSERT_TRUE(pbase::WriteFileAtomic(notPin, "1234\r\n5678\r\n"));
     Util().ShoStrCpy(&store->pwd->text, notPin.c_str());
@@ -478,30 +495,77 @@ TEST_F(WexPub30, ForcedRankColumnSharesItsAnswerTest) {
     }
 }
 
-// A generator that fails still leaves the new settings stored and marked
-// published; the File Error box and the log's last line tell.
-TEST_F(WexPub30, FailingGeneratorKeepsTheSettings) {
+// A paged survey's mode shows as "ASP" on the server page, and the publish
+// is the ASP site the page shows; the survey's chosen 3.1 site stays
+// selected.
+TEST_F(WexPub30, APagedSurveyPublishesAsTheAspItShows) {
     SmallSurvey();
-    fs::create_directories(pub + "project/index.htm"); // a folder where a file goes
+    Mode(22);
+    web->flagsC = (web->flagsC & ~(15u << 9)) | (2u << 9);
     Script s;
     s.Sheet([&](pui::PropertySheet& w) {
+        pui::PropertyPage* p = w.GetActivePage();
+        EXPECT_EQ(p->IsItemChecked(3048), 1);
+        EXPECT_EQ(p->IsItemChecked(3047), 0);
         for (int i = 0; i < 3; ++i)
             w.Press(pui::kIdWizNext);
         w.Press(pui::kIdWizFinish);
     });
-    s.MsgBox(pui::kIdOk);
     Run(s);
-    ASSERT_EQ(s.Shown().size(), 3u);
-    EXPECT_EQ(s.Shown()[1].caption, "File Error");
-    EXPECT_NE(s.Shown()[1].text.find("Publishing"), std::string::npos);
-    EXPECT_NE(s.Shown()[2].text.find("UNsuccessfully attempted a Wexform publish."),
-              std::string::npos);
-    const std::string tail = "\n****** Publishing incomplete due to error.";
-    ASSERT_GE(resultsLog.size(), tail.size());
-    EXPECT_EQ(resultsLog.substr(resultsLog.size() - tail.size()), tail);
-    EXPECT_TRUE(web->flagsA & kPublished);
-    EXPECT_EQ(Entry(12), "Adm1nPw8");
+    ASSERT_EQ(s.Shown().size(), 2u) << s.Shown()[1].text;
+    EXPECT_NE(s.Shown()[1].text.find("Successfully completed a Wexform publish."),
+              std::string::npos)
+        << s.Shown()[1].text;
+    EXPECT_EQ(Web_SurveyMode(web), 4);
+    EXPECT_EQ((web->flagsC >> 9) & 15u, 2u);
+    EXPECT_TRUE(fs::exists(pub + "content/svy.asp"));
+    EXPECT_TRUE(fs::exists(pub + "content/svy_1.asp"));
+    EXPECT_NE(Pub("project/svy.cfg").find("Revision\tA1B"), std::string::npos);
     EXPECT_EQ(Errors(), 0);
+}
+
+// A generator that fails, or a sheet cancelled, leaves the questionnaire's
+// settings and the question store's password test as they were; the File
+// Error box and the log's last line tell of the failure.
+TEST_F(WexPub30, AFailedOrCancelledRunChangesNothing) {
+    SmallSurvey();
+    Password(1, "Secret7");
+    Texts({{12, "Adm1nPw9"}, {43, "/tmp/preview/"}});
+    web->flagsC = (web->flagsC & ~(15u << 9)) | (1u << 9);
+    const uint32_t flagsA = web->flagsA, flagsC = web->flagsC;
+    fs::create_directories(pub + "project/index.htm"); // a folder where a file goes
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        Script s;
+        s.Sheet([&](pui::PropertySheet& w) {
+            w.Press(pui::kIdWizNext);
+            // The password page: another value typed.
+            w.GetActivePage()->SetItemText(3740, "Other9");
+            w.Press(pui::kIdWizNext);
+            w.Press(pui::kIdWizNext);
+            w.Press(cancel ? pui::kIdCancel : pui::kIdWizFinish);
+        });
+        if (!cancel) s.MsgBox(pui::kIdOk);
+        Run(s, !cancel);
+        if (!cancel) {
+            ASSERT_EQ(s.Shown().size(), 3u);
+            EXPECT_EQ(s.Shown()[1].caption, "File Error");
+            EXPECT_NE(s.Shown()[1].text.find("Publishing"), std::string::npos);
+            EXPECT_NE(s.Shown()[2].text.find("UNsuccessfully attempted a Wexform publish."),
+                      std::string::npos);
+            const std::string tail = "\n****** Publishing incomplete due to error.";
+            ASSERT_GE(resultsLog.size(), tail.size());
+            EXPECT_EQ(resultsLog.substr(resultsLog.size() - tail.size()), tail);
+        }
+        EXPECT_EQ(web->flagsA, flagsA);
+        EXPECT_EQ(web->flagsC, flagsC);
+        EXPECT_EQ(Web_SurveyMode(web), 3);
+        EXPECT_EQ(Entry(12), "Adm1nPw9");
+        EXPECT_EQ(Entry(43), "/tmp/preview/");
+        ASSERT_TRUE(store->pwd && (store->pwd->flags & PWD_ACTIVE));
+        EXPECT_STREQ(store->pwd->text, "Secret7");
+        EXPECT_EQ(Errors(), 0);
+    }
 }
 
 } // namespace

@@ -51,7 +51,7 @@ protected:
         // The last publish to the folder site: its history entry and a
         // matching local publish set.
         Published(kLocal, 2024, 1, 2, 3, 4, 6, "the publish log");
-        WriteCfg("A2O", "20240102030406");
+        WriteCfg("V2A", "20240102030406");
         for (const char* n : {"a.htm", "b.gif", "c.css"})
             NetServers::WriteFile(pub + "Content/" + n, std::string("content ") + n);
     }
@@ -188,9 +188,9 @@ TEST_F(XferAdv, LocalPublishSetChecks) {
         const char* published;
         const char* problem;
     } cases[] = {
-        {"V2A", "20240102030406", "is not A2O revision"},
-        {"A2O", "20240102030408", "was not published by this survey project file"},
-        {"a2o KV", "20240102030406", nullptr},
+        {"A2O", "20240102030406", "is not V2A revision"},
+        {"V2A", "20240102030408", "was not published by this survey project file"},
+        {"v2a KV", "20240102030406", nullptr},
     };
     for (const auto& c : cases) {
         WriteCfg(c.revision, c.published);

@@ -80,7 +80,8 @@ TEST_F(Sites, WriteListAndDelete) {
     settings->WriteString(s, "FtpUserID", "acct7");
     EXPECT_EQ(Site_ListText(s), "Hosted   [Kestrova      user=acct7]");
     Define(2, "Own", 2, "A2G");
-    Define(3, "Old", 2, "V2A");
+    // A2F is below what an own server needs (G): refused, so listed so.
+    Define(3, "Old", 2, "A2F");
     settings->WriteInt("WX31_Sites", "Highest", 3);
     auto list = Site_ListEntries();
     ASSERT_EQ(list.size(), 3u);
@@ -98,8 +99,9 @@ TEST_F(Sites, RevisionCodes) {
     struct {
         const char* code;
         int n;
-    } cases[] = {{"A2O", 15}, {"a2o", 15}, {"A2a", 1}, {"a2Z", 26}, {"A3B", 0}, {"A2", 0},
-                 {"A2BC", 0}, {"V2A", 0},  {"B2A", 0}, {"", 0},     {"A21", 0}};
+    } cases[] = {{"A2O", 15}, {"a2o", 15}, {"V2A", 15}, {"v2a", 15}, {"V2B", 0},
+                 {"A2a", 1},  {"a2Z", 26}, {"A3B", 0},  {"A2", 0},   {"A2BC", 0},
+                 {"B2A", 0},  {"", 0},     {"A21", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(Site_RevisionCode(c.code), c.n) << c.code;
     EXPECT_EQ(Site_RevisionCode(nullptr), 0);

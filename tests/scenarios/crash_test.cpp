@@ -214,7 +214,8 @@ TEST_F(WebScenario, GetLatestDataWithAFailedImportThenAReportTab) {
         Choose(kWebSurveySetup);
         Idle();
     }
-    EXPECT_NE(log.find("svy_20240105_120000.sdh -- \n"), std::string::npos) << log;
+    EXPECT_NE(log.find("svy_20240105_120000.sdh -- Key setup is not importable"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("svy_20240106_120000.sdh -- Import OK"), std::string::npos) << log;
     EXPECT_EQ(Ans_GetFormCount(), 1);
     // A report's tab.
