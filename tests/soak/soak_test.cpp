@@ -207,6 +207,53 @@ TEST_F(SoakWalk, UndoAfterAReportWindowClosedForgetsItsFrame) {
     ASSERT_EQ(Util_PendingErr(), 0);
 }
 
+// Questions imported from a plain text file have no scale until one is
+// assigned; the exports give them no field (they hold no answers) and write
+// the rest: the delimited and the tagged file.
+TEST_F(SoakWalk, QuestionsWithoutScalesLeaveTheExportsWhole) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    const int before = Qst_Count(Store());
+    const std::string txt = Folder() + "/questions.txt";
+    std::ofstream(txt) << "A question typed elsewhere\r\nAnd another\r\n";
+    {
+        // Inserted at the end; the scale matchup cancelled.
+        Script s;
+        s.OpenFile(txt).MsgBox(pui::kIdNo).Cancel(pui::RequestKind::Dialog).MsgBox(pui::kIdYes);
+        ASSERT_TRUE(Frame()->RunCommand(33122));
+        ASSERT_TRUE(Frame()->RunCommand(32945));
+        EXPECT_TRUE(Sound(s, 0));
+    }
+    ASSERT_EQ(Qst_Count(Store()), before + 2);
+    EXPECT_EQ(Qst_Get(Store(), before + 1)->scale, 0);
+    const struct {
+        int command;
+        const char* file;
+    } exports[] = {{32849, "out.txt"}, {33037, "out.pm3"}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.command);
+        const std::string target = Folder() + "/" + e.file;
+        Script s;
+        s.SaveFile(target).Sheet([&](pui::PropertySheet& w) {
+            while (!w.Item(pui::kIdWizFinish).IsEnabled() && w.Item(pui::kIdWizNext).IsEnabled())
+                w.Press(pui::kIdWizNext);
+            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+        });
+        s.Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+        s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+            EXPECT_NE(w.AsDialog()->GetItemText(CImpExpDone::kHeader).find("Successfully"),
+                      std::string::npos)
+                << w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+            w.Press(pui::kIdOk);
+        });
+        ASSERT_TRUE(Frame()->RunCommand(e.command));
+        EXPECT_TRUE(Sound(s, 0));
+        ASSERT_EQ(Util_PendingErr(), 0);
+        std::string bytes;
+        EXPECT_TRUE(pbase::ReadFileText(target, bytes));
+        EXPECT_FALSE(bytes.empty());
+    }
+}
+
 // CI's walk stops short of seed 1's first open findings (a painting error
 // at step 137 once Spell Check joined the menus, the scale records at 160);
 // SOAK_SEED and SOAK_STEPS walk further by hand.
