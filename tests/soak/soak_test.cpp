@@ -4,6 +4,8 @@
 #include "soak_fixture.h"
 
 #include "editing/qst_sheet.h"
+#include "interchange/exp_fields.h"
+#include "interchange/fldnames_dlg.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -252,6 +254,34 @@ TEST_F(SoakWalk, QuestionsWithoutScalesLeaveTheExportsWhole) {
         EXPECT_TRUE(pbase::ReadFileText(target, bytes));
         EXPECT_FALSE(bytes.empty());
     }
+}
+
+// On the export's field page a field-name set made and deleted again, then
+// Copy: the deleted set is not copied (the page's map still names it).
+TEST_F(SoakWalk, CopyOfAFieldNameSetDeletedOnTheExportPageCopiesNothing) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    ASSERT_TRUE(Frame()->RunCommand(32945));
+    Script s;
+    s.SaveFile(Folder() + "/out.sqlite").Sheet([&](pui::PropertySheet& w) {
+        CExp_Fields* page = nullptr;
+        for (int i = 0; i < 6 && !(page = dynamic_cast<CExp_Fields*>(w.GetActivePage())); ++i)
+            w.Press(pui::kIdWizNext);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->Press(CExpFieldsPage::kIns));
+        ASSERT_TRUE(page->Press(CExpFieldsPage::kDel));
+        page->Press(CExpFieldsPage::kCpy);
+        EXPECT_EQ(Util_PendingErr(), 0);
+        w.Press(pui::kIdCancel);
+    });
+    s.Dialog(CFldNames::kTemplate, [](pui::TopWnd& d) {
+        d.AsDialog()->SetItemText(2937, "Mine");          // the set's name
+        d.AsDialog()->Grid(2936).TypeCell(1, 1, "first"); // its first name
+        d.Press(pui::kIdOk);
+    });
+    s.Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+    ASSERT_TRUE(Frame()->RunCommand(32851));
+    EXPECT_TRUE(Sound(s, 0));
+    ASSERT_EQ(Util_PendingErr(), 0);
 }
 
 // CI's walk stops short of seed 1's first open findings (a painting error
