@@ -284,11 +284,16 @@ TEST_F(SoakWalk, CopyOfAFieldNameSetDeletedOnTheExportPageCopiesNothing) {
     ASSERT_EQ(Util_PendingErr(), 0);
 }
 
-// CI's walk stops short of seed 1's first open findings (a painting error
-// at step 137 once Spell Check joined the menus, the scale records at 160);
-// SOAK_SEED and SOAK_STEPS walk further by hand.
+// CI's walks stop short of the first save-and-reopen check that finds the
+// scale records changed (seed 1 at step 160): seed 1, and seed 24, which
+// found the copy of a deleted field-name set (step 1) and the reports laid
+// out under an import's answer source (step 16). SOAK_SEED and SOAK_STEPS
+// walk further by hand.
 TEST_F(SoakWalk, FixedSeed) {
     Walk(EnvNumber("SOAK_SEED", 1), EnvNumber("SOAK_STEPS", 120));
+}
+TEST_F(SoakWalk, Seed24ExportsAndImports) {
+    Walk(24, 39);
 }
 
 } // namespace
