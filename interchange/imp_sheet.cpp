@@ -29,6 +29,7 @@
 #include "report/rpt_util.h"
 #include "util/vc_internal.h"
 
+
 using namespace rptutil;
 
 namespace {
@@ -43,14 +44,8 @@ struct IMP_KIND_ENTRY {
 };
 
 const char* const kSdeFilter[] = {"Typewell (.sde)", "*.sde", "All Files", "*.*", ""};
-const char* const kProjFilter[] = {"Zentriq 5.0 (.zq5)",
-                                   "*.zq5",
-                                   "Zentriq 4.0 (.zq4)",
-                                   "*.zq4",
-                                   "Zentriq 3.0 (.zq3)",
-                                   "*.zq3",
-                                   "All Files",
-                                   "*.*",
+const char* const kProjFilter[] = {"Zentriq 5.0 (.zq5)", "*.zq5", "Zentriq 4.0 (.zq4)", "*.zq4",
+                                   "Zentriq 3.0 (.zq3)", "*.zq3", "All Files",          "*.*",
                                    ""};
 const char* const kCsvFilter[] = {"Comma-Separated Values (.csv)",
                                   "*.csv",
@@ -60,16 +55,11 @@ const char* const kCsvFilter[] = {"Comma-Separated Values (.csv)",
                                   "*.*",
                                   ""};
 // The database-file kind opens SQLite files as well.
-const char* const kMdbFilter[] = {"Access Databases (.mdb)",
-                                  "*.mdb",
-                                  "SQLite databases (.sqlite)",
-                                  "*.sqlite",
-                                  "All Files",
-                                  "*.*",
-                                  ""};
+const char* const kMdbFilter[] = {"Access Databases (.mdb)", "*.mdb", "SQLite databases (.sqlite)",
+                                  "*.sqlite", "All Files", "*.*", ""};
 const char* const kSdhFilter[] = {"Wexform (.sdh)", "*.sdh", "All Files", "*.*", ""};
-const char* const kPmlFilter[] = {
-    "Pollmark 3.0 (.pm3)", "*.pm3", "Pollmark 2.0 (.pml)", "*.pml", "All Files", "*.*", ""};
+const char* const kPmlFilter[] = {"Pollmark 3.0 (.pm3)", "*.pm3", "Pollmark 2.0 (.pml)", "*.pml",
+                                  "All Files", "*.*", ""};
 const char* const kSddFilter[] = {"Diskvane (.sdd)", "*.sdd", "All Files", "*.*", ""};
 const char* const kSdsFilter[] = {"Optiread (.sds)", "*.sds", "All Files", "*.*", ""};
 const char* const kTabFilter[] = {"Tab-delimited ASCII (.txt .asc .t)", "*.txt;*.asc;*.t",
