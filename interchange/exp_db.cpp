@@ -167,7 +167,6 @@ int ExpJob_DefineMdbTable(EXP_JOB* job) {
             if (int rc = Ado_AppendField(job->db, n.c_str(), shortNames, type, size)) return rc;
         }
     }
-    if (w.noScale) return Fail(u, kSrcDefineMdb, 0xD011);
     return Ado_AppendTable(job->db, "Exported");
 }
 
@@ -185,7 +184,6 @@ int ExpJob_WriteMdbForm(EXP_JOB* job, int form, int test) {
         ++field;
         if (int rc = ExpJob_PutDbValue(job, form, test, w.q, w.part, &field, 1, field)) return rc;
     }
-    if (w.noScale) return Fail(u, kSrcWriteMdb, 0xD011);
     if (test) return 0;
     return Ado_InsertRecord(job->db, "Exported", form);
 }
@@ -340,7 +338,6 @@ std::string ExpJob_UnusualTypes(EXP_JOB* job) {
         }
         if (unusual) add(name);
     }
-    if (w.noScale) Report(u, kSrcPreCheck, 0xD011);
     return listed;
 }
 
@@ -479,7 +476,6 @@ int ExpJob_WriteSqlForm(EXP_JOB* job, int form, int test, int insert) {
                 ExpJob_PutDbValue(job, form, test, w.q, w.part, &target, insert ? 1 : 2, running))
             return rc;
     }
-    if (w.noScale) return Fail(u, kSrcWriteSqlForm, 0xD011);
     if (test) return 0;
     const char* table = PACKEDSTR::GetStr(m.dbSettings, kTableSetting);
     if (keyed) {

@@ -168,15 +168,13 @@ int ExpJob_HasMatchups(const EXP_JOB* job) {
 
 int ExpJob_NextField(EXP_JOB* job, EXP_FIELD_WALK* w, int special) {
     QST_STORE* s = Qst_ProjectStore();
-    w->noScale = false;
     if (!job || !s) return 0;
     const EXP_MAP& m = job->working;
     while (Qst_NextAnsFld(s, 1, 0, special, special, &w->q, &w->part, &w->box) == 1) {
         w->scale = w->q > 0 ? Qst_GetScale(s, w->q) : nullptr;
-        if (w->q > 0 && !w->scale) {
-            w->noScale = true;
-            return 0;
-        }
+        // A question without a scale (imported as text, no scale assigned
+        // yet) holds no answers: it has no field.
+        if (w->q > 0 && !w->scale) continue;
         if (m.flds && !ExpMap_FindFld(&m, w->q, w->part, 0, nullptr, 0)) continue;
         w->expanded = w->part == 0 && (m.flags & EXP_MAP_SPLIT_BOXES) && IsMultiBoxes(w->scale);
         w->positions = w->expanded ? Scale_GetAnsPosCount(w->scale) : 1;
@@ -192,7 +190,7 @@ int ExpJob_CountFields(EXP_JOB* job) {
     const int special = (job->flags & EXP_JOB_SPECIAL_FIELDS) ? 1 : 0;
     while (ExpJob_NextField(job, &w, special))
         n += w.positions;
-    return w.noScale ? 0 : n;
+    return n;
 }
 
 int ExpJob_CheckMatchupCell(EXP_JOB* job, int question, const char* cell, int* field, int* out1,

@@ -144,15 +144,14 @@ void ExpJob_Free(EXP_JOB* job);
 // gives 1 and the next field that belongs to the export (question, part),
 // with *positions the answer positions it stands for (1, or the positions
 // of an expanded multi-answer field) and *scale its question's scale (null
-// for the form and header fields); 0 after the last, or when a question has
-// no scale (*noScale then 1).
+// for the form and header fields); 0 after the last. A question without a
+// scale has no field.
 struct SCALE_RCD;
 struct EXP_FIELD_WALK {
     int q = -2, part = 0, box = 0;
     int positions = 1;
     bool expanded = false;
     const SCALE_RCD* scale = nullptr;
-    bool noScale = false;
 };
 int ExpJob_NextField(EXP_JOB* job, EXP_FIELD_WALK* w, int special);
 // The box code of answer position j (1-based) of a scale: the boxes, then

@@ -249,7 +249,9 @@ void WriteFields(RUN& r, int test) {
     for (int q = 1; !test && q <= count && !r.rc; ++q) {
         r.Bump();
         const QST_RCD* rcd = Qst_Get(s, q);
-        if (!rcd) continue;
+        // A question without a scale holds no answers; the file keeps no
+        // field without a scale.
+        if (!rcd || !Qst_GetScale(s, q)) continue;
         std::string label = Plain(Qst_GetRptLabel(rcd, 0, 1), kLabelMax);
         if (label.empty()) label = "Untitled Q" + std::to_string(q);
         const char* uid = rcd->uid[0] ? rcd->uid : nullptr;
@@ -463,7 +465,6 @@ int WriteRecords(RUN& r, FORM_SEL* sel) {
                 if (rc == 0 && t && *t) r.Ok(r.pml->SetFieldValueStr(q, 1, 0, t));
             }
         }
-        if (w.noScale && !r.rc) r.rc = Fail(r.u, kSrcWriteTagged, 0xD011);
         if (!r.rc) r.Ok(r.pml->SaveAppendRcd());
     }
     return r.rc;

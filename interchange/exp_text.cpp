@@ -141,14 +141,12 @@ struct SdfTarget {
     }
 };
 
-// The fields of a record in the order they are written; false when a
-// question has no scale.
-bool WalkFields(EXP_JOB* job, std::vector<EXP_FIELD_WALK>* out) {
+// The fields of a record in the order they are written.
+void WalkFields(EXP_JOB* job, std::vector<EXP_FIELD_WALK>* out) {
     out->clear();
     EXP_FIELD_WALK w;
     while (ExpJob_NextField(job, &w, 1))
         out->push_back(w);
-    return !w.noScale;
 }
 
 // Keeps the walk for the forms of one delimited file.
@@ -157,10 +155,7 @@ struct KeptWalk {
     explicit KeptWalk(EXP_JOB* j) : job(j) {
         delete job->walk;
         job->walk = new std::vector<EXP_FIELD_WALK>;
-        if (!WalkFields(job, job->walk)) {
-            delete job->walk; // every record then fails as it would alone
-            job->walk = nullptr;
-        }
+        WalkFields(job, job->walk);
     }
     ~KeptWalk() {
         delete job->walk;
@@ -293,7 +288,6 @@ int ExpJob_WriteNamesRecord(EXP_JOB* job) {
             if (!Append(job, name.data(), long(name.size()))) return Leave(u, kSrcNames);
         }
     }
-    if (w.noScale) return Fail(u, kSrcNames, 0xD011);
     if (!AppendEnd(job)) return Leave(u, kSrcNames);
     return WriteRecord(job);
 }
@@ -333,7 +327,7 @@ int ExpJob_WriteTextRecord(EXP_JOB* job, int form, int, int test) {
     const bool quoteAll = (m.flags & EXP_MAP_QUOTE_ALL) != 0;
     const int total = int(BlkSize(job->truncations) / 4);
     std::vector<EXP_FIELD_WALK> own;
-    const bool noScale = !job->walk && !WalkFields(job, &own);
+    if (!job->walk) WalkFields(job, &own);
     int running = 0;
     bool first = true;
     for (const EXP_FIELD_WALK& w : job->walk ? *job->walk : own) {
@@ -363,7 +357,6 @@ int ExpJob_WriteTextRecord(EXP_JOB* job, int form, int, int test) {
             if (!ok) return Leave(u, kSrcRecord);
         }
     }
-    if (noScale) return Fail(u, kSrcRecord, 0xD011);
     if (test) return 0;
     if (!AppendEnd(job)) return Leave(u, kSrcRecord);
     return WriteRecord(job);

@@ -484,10 +484,15 @@ void CImpDlg::ShowImportError(int code, const char* log, const char* path, int m
 }
 
 void ImpSheet_Run(pui::Wnd* frame, int kind, int tab, int batch, const char* caption) {
-    CImpDlg sheet(caption ? caption : "", frame);
-    if (!sheet.PrepareImport(kind, tab, batch, frame)) return;
     DOC_LIST* l = App_DocList();
-    const int level = Proj_BeginUpdate(l);
-    sheet.DoModal();
+    int level = 0;
+    {
+        CImpDlg sheet(caption ? caption : "", frame);
+        if (!sheet.PrepareImport(kind, tab, batch, frame)) return;
+        level = Proj_BeginUpdate(l);
+        sheet.DoModal();
+    }
+    // The run, and with it the import's answer source, ends with the sheet:
+    // the reports are laid out again from the project's answers.
     Proj_EndUpdate(l, level, frame, 0);
 }

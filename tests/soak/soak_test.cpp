@@ -4,6 +4,8 @@
 #include "soak_fixture.h"
 
 #include "editing/qst_sheet.h"
+#include "interchange/exp_fields.h"
+#include "interchange/fldnames_dlg.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -207,11 +209,91 @@ TEST_F(SoakWalk, UndoAfterAReportWindowClosedForgetsItsFrame) {
     ASSERT_EQ(Util_PendingErr(), 0);
 }
 
-// CI's walk stops short of seed 1's first open findings (a painting error
-// at step 137 once Spell Check joined the menus, the scale records at 160);
-// SOAK_SEED and SOAK_STEPS walk further by hand.
+// Questions imported from a plain text file have no scale until one is
+// assigned; the exports give them no field (they hold no answers) and write
+// the rest: the delimited and the tagged file.
+TEST_F(SoakWalk, QuestionsWithoutScalesLeaveTheExportsWhole) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    const int before = Qst_Count(Store());
+    const std::string txt = Folder() + "/questions.txt";
+    std::ofstream(txt) << "A question typed elsewhere\r\nAnd another\r\n";
+    {
+        // Inserted at the end; the scale matchup cancelled.
+        Script s;
+        s.OpenFile(txt).MsgBox(pui::kIdNo).Cancel(pui::RequestKind::Dialog).MsgBox(pui::kIdYes);
+        ASSERT_TRUE(Frame()->RunCommand(33122));
+        ASSERT_TRUE(Frame()->RunCommand(32945));
+        EXPECT_TRUE(Sound(s, 0));
+    }
+    ASSERT_EQ(Qst_Count(Store()), before + 2);
+    EXPECT_EQ(Qst_Get(Store(), before + 1)->scale, 0);
+    const struct {
+        int command;
+        const char* file;
+    } exports[] = {{32849, "out.txt"}, {33037, "out.pm3"}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.command);
+        const std::string target = Folder() + "/" + e.file;
+        Script s;
+        s.SaveFile(target).Sheet([&](pui::PropertySheet& w) {
+            while (!w.Item(pui::kIdWizFinish).IsEnabled() && w.Item(pui::kIdWizNext).IsEnabled())
+                w.Press(pui::kIdWizNext);
+            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+        });
+        s.Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+        s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+            EXPECT_NE(w.AsDialog()->GetItemText(CImpExpDone::kHeader).find("Successfully"),
+                      std::string::npos)
+                << w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+            w.Press(pui::kIdOk);
+        });
+        ASSERT_TRUE(Frame()->RunCommand(e.command));
+        EXPECT_TRUE(Sound(s, 0));
+        ASSERT_EQ(Util_PendingErr(), 0);
+        std::string bytes;
+        EXPECT_TRUE(pbase::ReadFileText(target, bytes));
+        EXPECT_FALSE(bytes.empty());
+    }
+}
+
+// On the export's field page a field-name set made and deleted again, then
+// Copy: the deleted set is not copied (the page's map still names it).
+TEST_F(SoakWalk, CopyOfAFieldNameSetDeletedOnTheExportPageCopiesNothing) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    ASSERT_TRUE(Frame()->RunCommand(32945));
+    Script s;
+    s.SaveFile(Folder() + "/out.sqlite").Sheet([&](pui::PropertySheet& w) {
+        CExp_Fields* page = nullptr;
+        for (int i = 0; i < 6 && !(page = dynamic_cast<CExp_Fields*>(w.GetActivePage())); ++i)
+            w.Press(pui::kIdWizNext);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->Press(CExpFieldsPage::kIns));
+        ASSERT_TRUE(page->Press(CExpFieldsPage::kDel));
+        page->Press(CExpFieldsPage::kCpy);
+        EXPECT_EQ(Util_PendingErr(), 0);
+        w.Press(pui::kIdCancel);
+    });
+    s.Dialog(CFldNames::kTemplate, [](pui::TopWnd& d) {
+        d.AsDialog()->SetItemText(2937, "Mine");          // the set's name
+        d.AsDialog()->Grid(2936).TypeCell(1, 1, "first"); // its first name
+        d.Press(pui::kIdOk);
+    });
+    s.Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+    ASSERT_TRUE(Frame()->RunCommand(32851));
+    EXPECT_TRUE(Sound(s, 0));
+    ASSERT_EQ(Util_PendingErr(), 0);
+}
+
+// CI's walks stop short of the first save-and-reopen check that finds the
+// scale records changed (seed 1 at step 160): seed 1, and seed 24, which
+// found the copy of a deleted field-name set (step 1) and the reports laid
+// out under an import's answer source (step 16). SOAK_SEED and SOAK_STEPS
+// walk further by hand.
 TEST_F(SoakWalk, FixedSeed) {
     Walk(EnvNumber("SOAK_SEED", 1), EnvNumber("SOAK_STEPS", 120));
+}
+TEST_F(SoakWalk, Seed24ExportsAndImports) {
+    Walk(24, 39);
 }
 
 } // namespace
