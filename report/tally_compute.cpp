@@ -182,11 +182,25 @@ void ComputeMedians(MedianLists& m, TALLY_ENTRY* e) {
     e->flags |= TALLY_MEDIANS;
 }
 
-// The walk's answer position and written answer shown at each output.
+// The walk's answer position and written answer shown at each output; for a
+// rescale whose outputs the walk numbered anew (in the order of their
+// counts), the rescale output each row shows.
 void TakeMaps(MORVELL_UTIL* u, TALLY_ENTRY* e, int d, VAL_WALK* w, int positions) {
     if (w->binLabels) {
         e->labels[d] = w->binLabels;
         w->binLabels = nullptr;
+    }
+    if (w->rescale) {
+        const int outputs = w->outMap ? u->ShoSize(w->outMap) / 2 : 0;
+        if (outputs <= 0 || positions <= 0) return;
+        e->posMap[d] = AllocBlk<uint16_t>(u, 2L * positions);
+        if (!e->posMap[d]) return;
+        std::memset(e->posMap[d], 0, 2 * size_t(positions));
+        for (int o = outputs; o >= 1; --o) {
+            const int row = w->outMap[o - 1];
+            if (row >= 1 && row <= positions) e->posMap[d][row - 1] = uint16_t(o);
+        }
+        return;
     }
     if ((!w->posMap && !w->writCount) || positions <= 0) return;
     e->posMap[d] = AllocBlk<uint16_t>(u, 2L * positions);

@@ -565,17 +565,23 @@ int TextInput(VAL_WALK* w, const char* token) {
     return ListPlace(w, token);
 }
 
+// A rescale's output o as the walk gives it: numbered anew in the order of
+// the counts when the walk did so, else as it is.
+int RescaleRow(const VAL_WALK* w, int o) {
+    if (w->outMap && o >= 1 && o <= U()->ShoSize(w->outMap) / 2) {
+        const int c = w->outMap[o - 1];
+        return c > 0 ? c : c == kVwToOther ? w->outputs : 0;
+    }
+    return o;
+}
+
 // The output of an input position; a rescale maps its inputs (0xFFFF no
 // answer, 0xFFFD n/a, 0xFFFE Other) to its own outputs.
 int OutputOf(VAL_WALK* w, int input) {
     if (w->rescale) {
-        int o = Rescale_MapInput(w->rescale, input);
+        const int o = Rescale_MapInput(w->rescale, input);
         w->value = o ? Rescale_GetOutputValue(w->rescale, o) : Tally_EmptyValue();
-        if (w->outMap && o >= 1 && o <= U()->ShoSize(w->outMap) / 2) {
-            const int c = w->outMap[o - 1];
-            o = c > 0 ? c : c == kVwToOther ? w->outputs : 0;
-        }
-        return o;
+        return RescaleRow(w, o);
     }
     return ValWalk_PosOutput(w, input);
 }
@@ -608,7 +614,10 @@ int LoadGroupForm(VAL_WALK* w, int form) {
         if (rc == 0 && w->groupShares) {
             for (size_t i = 0; i < n; ++i) {
                 const QGROUP_SHARE& s = w->scoreShares[i];
-                const int o = s.output ? ValWalk_PosOutput(w, s.output) : 0;
+                // Through a rescale the items' shares fall on its outputs.
+                const int o = !s.output    ? 0
+                              : w->rescale ? RescaleRow(w, s.output)
+                                           : ValWalk_PosOutput(w, s.output);
                 if (o < 1 || o > w->outputs || !(s.share > 0)) continue;
                 w->groupShares[o - 1].output = uint16_t(o);
                 w->groupShares[o - 1].share += s.share;

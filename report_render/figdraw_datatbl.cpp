@@ -178,11 +178,13 @@ int DataTbl_ListForms(FIGURE* fig, TILE_REF* ref, DOCUMENT* doc, std::vector<int
         last = std::clamp<int32_t>(last, first, std::max<int32_t>(first, n));
     }
     // The filter as the tally's selection: a form select, or the report's
-    // Report On value of its current step.
+    // Report On value of its current step. Under Report On every figure
+    // lists the step's forms only, as every other figure counts them.
     TALLY_KEY key{};
     const int docNum = FigCalc_DocNumber(doc);
     if (filter > 0) Tally_SelFormSel(&key.selA, filter);
     if (filter < 0) key.selA = Tally_RptOnStepWord(docNum);
+    key.selC = Tally_RptOnStepWord(docNum);
     int weighted = 0;
     if (int p = Tally_CheckSelects(&key, &weighted, docNum)) return p;
     SORT_KEYS keys{};

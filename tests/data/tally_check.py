@@ -37,7 +37,8 @@ Question groups:
   steps    (only with the argument "steps") Report On: filter Q6 in (1, 2), repeating on Q1 through the
            rescale 1, 2, 3 to outputs 1, 2, 4 and 4, 5 to 4 (output 3 never
            given, n/a unanswered) with an Overall step first; per step the
-           forms it takes and their Q6 boxes
+           forms it takes, their Q6 boxes and their form numbers in order
+           ("steps.<step>.form.<k>")
   cut      (only with the argument "cut:e1,e2,...") Q4 through number bins
            with those edges, counted by pandas' cut on the right-closed
            intervals (-inf, e1), (e1, e2], ..., (em, inf): "cut.count.k"
@@ -406,6 +407,8 @@ def steps(live):
         out(f"steps.{name}.forms", len(forms))
         for b in (1, 2, 3):
             out(f"steps.{name}.wbox.{b}", sum(1 for f in forms if f["wbox"] == b))
+        for k, f in enumerate(forms, 1):
+            out(f"steps.{name}.form.{k}", int(f["form"]))
 
 
 def cut(path, edges):

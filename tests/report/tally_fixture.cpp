@@ -186,6 +186,22 @@ int TallyTest::AddRescale(int16_t source, int inputs, const std::vector<uint8_t>
     return Rescale_Insert(Rescale_ProjectList(), &r, 0, 1);
 }
 
+int TallyTest::AddNumberRescale(const std::vector<float>& edges, int valueKind) {
+    const int bins = int(edges.size()) + 1;
+    std::vector<uint8_t> map = {0, 0, 0};
+    for (int k = 1; k <= bins; ++k)
+        map.push_back(uint8_t(k));
+    const int rs = AddRescale(RESCALE_SRC_NUMBERS, bins, map, bins, valueKind);
+    RESCALE* r = Rescale_Get(Rescale_ProjectList(), rs);
+    std::vector<uint8_t> block(2 + 4 * edges.size());
+    pbase::StoreU16(block.data(), uint16_t(edges.size()));
+    for (size_t i = 0; i < edges.size(); ++i)
+        pbase::StoreF32(&block[2 + 4 * i], edges[i]);
+    r->input = projutil::AllocBlk<uint8_t>(&mu, long(block.size()));
+    std::memcpy(r->input, block.data(), block.size());
+    return rs;
+}
+
 int TallyTest::AddItemGroup(int kind, const std::vector<ITEM_REF>& refs,
                             const std::vector<int>& rescales, const char* name) {
     QGROUP g;
@@ -200,6 +216,15 @@ int TallyTest::AddItemGroup(int kind, const std::vector<ITEM_REF>& refs,
         if (k < rescales.size()) g.items[k].rescale = int16_t(rescales[k]);
     }
     return QGroup_Insert(QGroup_ProjectList(), &g, 0, 1);
+}
+
+std::map<std::string, double> TallyTest::LoadAndCount(const std::vector<TallyForm>& forms,
+                                                      const std::string& args) {
+    LoadForms(forms);
+    const std::string csv = Path("forms.csv");
+    const std::string text = Csv(forms);
+    EXPECT_TRUE(pbase::WriteFileAtomic(csv, text.data(), text.size()));
+    return RunScript(csv, args);
 }
 
 std::map<std::string, double> TallyTest::RunScript(const std::string& csv,

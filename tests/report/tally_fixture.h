@@ -58,14 +58,19 @@ protected:
     // labelled "Bin n" with legend "Bn" and worth n / 2. Its number.
     int AddRescale(int16_t source, int inputs, const std::vector<uint8_t>& map, int outputs,
                    int valueKind);
+    // Number bins of Q4's answers by the edges, output k bin k ("Bin k").
+    int AddNumberRescale(const std::vector<float>& edges, int valueKind);
     // The figures tests/data/tally_check.py counts from a CSV (args after
     // the file's name), by name.
     static std::map<std::string, double> RunScript(const std::string& csv,
                                                    const std::string& args = "");
+    // The forms loaded, written as the script's CSV and counted by it.
+    std::map<std::string, double> LoadAndCount(const std::vector<TallyForm>& forms,
+                                               const std::string& args = "");
     // A question group of a kind over the items (each through its rescale,
     // 0 none), named name; its number.
-    int AddItemGroup(int kind, const std::vector<ITEM_REF>& refs, const std::vector<int>& rescales = {},
-                 const char* name = "Group");
+    int AddItemGroup(int kind, const std::vector<ITEM_REF>& refs,
+                     const std::vector<int>& rescales = {}, const char* name = "Group");
     static ITEM_REF GroupRef(int n) { return ITEM_REF(ITEM_REF_QGROUP | n); }
     // The figures of the statistics and the question groups of the
     // seeded forms, named as tests/data/tally_check.py names them.

@@ -450,20 +450,10 @@ TEST_F(TallyTest, NumberBinsOfARescaleKeepTheBinAboveTheLastEdge) {
     for (const std::vector<float>& edges :
          {std::vector<float>{0.1f, 10.1f, 20.1f}, std::vector<float>{10.1f}}) {
         const int bins = int(edges.size()) + 1;
-        std::vector<uint8_t> map = {0, 0, 0};
         std::string arg = "cut:";
-        for (int k = 1; k <= bins; ++k)
-            map.push_back(uint8_t(k));
         for (float e : edges)
             arg += (arg.size() > 4 ? "," : "") + std::to_string(e);
-        const int rs = AddRescale(RESCALE_SRC_NUMBERS, bins, map, bins, 0);
-        RESCALE* r = Rescale_Get(Rescale_ProjectList(), rs);
-        std::vector<uint8_t> block(2 + 4 * edges.size());
-        pbase::StoreU16(block.data(), uint16_t(edges.size()));
-        for (size_t i = 0; i < edges.size(); ++i)
-            pbase::StoreF32(&block[2 + 4 * i], edges[i]);
-        r->input = projutil::AllocBlk<uint8_t>(&mu, long(block.size()));
-        std::memcpy(r->input, block.data(), block.size());
+        const int rs = AddNumberRescale(edges, 0);
 
         const auto want = RunScript(csv, arg);
         ASSERT_EQ(int(want.size()), bins) << "python3 with pandas is needed";

@@ -1,10 +1,13 @@
 // Data Table figures over real tallies: the forms listed (the 200-form cut,
 // ranges, filters, sort keys), cell fitting, the grid and the form list, the
 // "More forms" notice, HTML and pictures.
+#include <map>
 #include <string>
 #include <vector>
 
 #include "answers/ans_access.h"
+#include "report/rescale.h"
+#include "report/rpton.h"
 #include "figkind_fixture.h"
 #include "report_render/figdraw_datatbl.h"
 #include "report_render/line_list.h"
@@ -132,6 +135,43 @@ TEST_F(DataTblTest, AFilterThatPassesNoFormGivesSixtyOrFortyTwo) {
     EXPECT_EQ(Lay(), 60);
     Options() |= DTBL_FORM_LIST;
     EXPECT_EQ(Lay(), 42);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+}
+
+// Report On, a filter and a repeat over the report: in each step the table
+// lists the step's forms only, as tests/data/tally_check.py picks them.
+TEST_F(DataTblTest, UnderReportOnEachStepListsItsOwnForms) {
+    std::map<std::string, double> want = LoadAndCount(Seeded(600, 20261217), "steps");
+    ASSERT_EQ(want.count("steps.overall.forms"), 1u) << "python3 and tally_check.py are needed";
+    Columns({-1, 1});
+    Options() = 0;
+    int n = 0;
+    ASSERT_TRUE(Proj_NextDoc(Docs(), &n, DOC_RPT));
+    DOCUMENT* report = Proj_GetDoc(Docs(), n);
+    REPORT_ON* r = nullptr;
+    ASSERT_EQ(RptOn_New(&r, n), 0);
+    report->rpt->reportOn = r;
+    r->filter = int16_t(AddSel("Q6 = 1 OR Q6 = 2"));
+    r->flags = RPTON_REPEAT_QST | RPTON_OVERALL;
+    r->question = 1;
+    // Ratings 1, 2, 3 to outputs 1, 2, 4 and 4, 5 to 4.
+    r->rescale = int16_t(AddRescale(RESCALE_SRC_RATING, 5, {0, 0, 0, 1, 2, 4, 4, 4}, 4, 4));
+    const char* names[] = {"overall", "1", "2", "3", "4"};
+    for (int step = 1; step <= 5; ++step) {
+        const std::string name = std::string("steps.") + names[step - 1];
+        r->curStep = int16_t(step);
+        ASSERT_EQ(RptOn_Begin(r), 0) << step;
+        std::vector<int32_t> expected;
+        for (int k = 1; want.count(name + ".form." + std::to_string(k)); ++k)
+            expected.push_back(int32_t(want[name + ".form." + std::to_string(k)]));
+        ASSERT_EQ(expected.size(), size_t(want[name + ".forms"])) << name;
+        std::vector<int32_t> got;
+        EXPECT_EQ(DataTbl_ListForms(&fig, &tile, report, &got), 0) << std::hex << TopError();
+        EXPECT_EQ(got, expected) << name;
+        RptOn_End(r);
+    }
+    RptOn_Free(&r);
+    report->rpt->reportOn = nullptr;
     EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
 }
 

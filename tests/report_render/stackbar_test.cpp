@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "chart_fixture.h"
+#include "report/qgroup.h"
 #include "report_render/barchart.h"
 #include "report_render/stackbar.h"
 #include "tests/support/picture_compare.h"
@@ -72,6 +74,51 @@ TEST_F(StackBarTest, ThreeColumnsStandAsThreeFullBarsFromHalfALineOut) {
     // Bars touch: white only before the first and after the third.
     EXPECT_EQ(At(pic, ox + l / 2 - 45, oy - 300), 0xFFFFFFu);
     EXPECT_EQ(At(pic, ox + l / 2 + 3 * l + 45, oy - 300), 0xFFFFFFu);
+}
+
+// A grid's question group (three items on the rating scale) through a
+// top-two-box rescale whose outputs stand in the order of their counts:
+// every bar holds both outputs, counted as tests/data/tally_check.py counts
+// the ratings (each form adds a share to the outputs of its answered items).
+TEST_F(StackBarTest, AGroupThroughAnUnorderedRescaleStacksItsOutputs) {
+    const auto want = LoadAndCount(Seeded(600, 20261220));
+    ASSERT_TRUE(want.count("xtab.count.1.1")) << "python3 and tally_check.py are needed";
+    const int g = AddItemGroup(QG_KIND_SCALES, {1, 1, 1}, {}, "Visits");
+    // Ratings 4 and 5 to output 1, 1 to 3 to output 2; n/a unanswered.
+    fig.item.item = GroupRef(g);
+    fig.item.rescale = int16_t(AddRescale(RESCALE_SRC_RATING, 5, {0, 0, 0, 2, 2, 2, 1, 1}, 2, 0));
+    fig.item.bins.sort = -1;
+    ASSERT_EQ(Layout(), 0) << std::hex << TopError();
+    // Each bar's rows: the forms of its Q6 box by output.
+    FIG_CALC* calc = nullptr;
+    ASSERT_EQ(Tally_NewFigCalc(&calc, &fig, &doc, &chart, 1), 0);
+    for (int c = 1; Tally_NextFigColumn(calc) == 0; ++c) {
+        SCOPED_TRACE(c);
+        const std::string col = "." + std::to_string(c);
+        const double top = want.at("xtab.count.4" + col) + want.at("xtab.count.5" + col);
+        const double rest = want.at("xtab.count.1" + col) + want.at("xtab.count.2" + col) +
+                            want.at("xtab.count.3" + col);
+        TALLY_ITEM t{};
+        ASSERT_EQ(Tally_BeginItem(&t, fig.type, &fig.item, calc, nullptr, 0, 1), 0);
+        std::map<std::string, float> rows;
+        while (Tally_NextItemRow(&t, 0, 0) == 0 && t.position != 0)
+            rows[t.rowText] = t.count;
+        EXPECT_FLOAT_EQ(t.base, float(top + rest));
+        Tally_EndItem(&t);
+        EXPECT_FLOAT_EQ(rows["Bin 1"], float(top));
+        EXPECT_FLOAT_EQ(rows["Bin 2"], float(rest));
+    }
+    Tally_FreeFigCalc(&calc);
+    // Painted: the larger output at the base of every bar, the other on top.
+    const PAGE_PICTURE pic = Paint();
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    const int l = Lh(), ox = 1440 + Origin(0), oy = 1440 + Origin(1), top = oy - 4500;
+    for (int k = 0; k < 3; ++k) {
+        const int mid = ox + l / 2 + k * l + l / 2;
+        EXPECT_NE(At(pic, mid, oy - 30), 0xFFFFFFu) << k;
+        EXPECT_NE(At(pic, mid, top + 30), 0xFFFFFFu) << k;
+        EXPECT_NE(At(pic, mid, oy - 30), At(pic, mid, top + 30)) << k;
+    }
 }
 
 TEST_F(StackBarTest, WidthPageAndRefusals) {

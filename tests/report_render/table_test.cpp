@@ -2,6 +2,7 @@
 // row walks, the heading geometry and the column groups, the label column,
 // pieces over pages, and the report table behind HTML and text.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -293,6 +294,58 @@ TEST_F(TableTest, AnEmptyBaseShowsADashAndABarePercentSign) {
     // The item's label has a row of its own above its first answer's.
     EXPECT_EQ(lines[2].substr(0, lines[2].find('\t')), "Frequencies:");
     EXPECT_NE(lines[3].find("\t-; 0"), std::string::npos) << lines[3];
+}
+
+// An unordered rescale's rows stand in the order of their counts, as a new
+// figure sorts them: every row keeps its own output's label. Number bins of
+// Q4 counted by pandas, and a top-two-box rescale of the ratings.
+TEST_F(TableTest, RowsOfAnUnorderedRescaleShowTheirOwnLabels) {
+    const auto bins = LoadAndCount(Seeded(3000, 20261219), "cut:0.1,10.1,20.1");
+    const auto plain = RunScript(Path("forms.csv"));
+    ASSERT_EQ(bins.size(), 4u) << "python3 with pandas is needed";
+    ASSERT_TRUE(plain.count("rating.count.5")) << "python3 and tally_check.py are needed";
+    const int income = AddNumberRescale({0.1f, 10.1f, 20.1f}, 0);
+    // Ratings 4 and 5 to output 1, 1 to 3 to output 2; n/a unanswered.
+    const int topBox = AddRescale(RESCALE_SRC_RATING, 5, {0, 0, 0, 2, 2, 2, 1, 1}, 2, 0);
+    const struct {
+        const char* what;
+        ITEM_REF item;
+        int rescale;
+        std::vector<double> counts;
+    } cases[] = {
+        {"income bins",
+         ITEM_REF(4),
+         income,
+         {bins.at("cut.count.1"), bins.at("cut.count.2"), bins.at("cut.count.3"),
+          bins.at("cut.count.4")}},
+        {"top two boxes",
+         ITEM_REF(1),
+         topBox,
+         {plain.at("rating.count.4") + plain.at("rating.count.5"),
+          plain.at("rating.count.1") + plain.at("rating.count.2") + plain.at("rating.count.3")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fig.item.item = c.item;
+        fig.item.rescale = int16_t(c.rescale);
+        fig.item.bins.sort = -1;
+        fig.item.stat.stats = FIG_SHOW_COUNTS;
+        ASSERT_EQ(Layout(), 0) << std::hex << TopError();
+        const std::string t =
+            Text([&](VSTR* v) { return FigDraw_TableText(&fig, &doc, &tile, v); });
+        // Each bin's row: its label, then its count.
+        std::vector<std::string> seen;
+        for (const std::string& l : Lines(t)) {
+            if (l.rfind("Bin ", 0) != 0) continue;
+            const size_t tab = l.find('\t');
+            ASSERT_NE(tab, std::string::npos) << l;
+            const int k = std::atoi(l.c_str() + 4);
+            ASSERT_TRUE(k >= 1 && k <= int(c.counts.size())) << l;
+            EXPECT_EQ(std::atof(l.c_str() + tab + 1), c.counts[size_t(k - 1)]) << l;
+            seen.push_back(l.substr(0, tab));
+        }
+        EXPECT_EQ(seen.size(), c.counts.size()) << t;
+    }
 }
 
 TEST_F(TableTest, AFirstPieceThatDoesNotFitMovesTheFigureOnUnlessAtAPageTop) {
