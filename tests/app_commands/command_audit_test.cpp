@@ -327,3 +327,21 @@ TEST_F(CommandRunTest, ADiskvanePublishOfALockedPaperQuestionnaireSaysHowToUnloc
 }
 
 } // namespace
+
+namespace {
+
+// File Open offers the tagged survey files it opens as projects.
+TEST_F(CommandRunTest, FileOpenOffersTheTaggedFormat) {
+    Enter(kQstnr);
+    Script s;
+    s.MsgBox(pui::kIdNo); // no save first
+    s.Cancel(pui::RequestKind::OpenFile);
+    EXPECT_TRUE(Frame()->RunCommand(32947));
+    std::string filter;
+    for (const auto& r : s.Shown())
+        if (r.kind == pui::RequestKind::OpenFile) filter = r.text;
+    EXPECT_NE(filter.find("Pollmark 3.0 (.pm3)|*.pm3|"), std::string::npos) << filter;
+    EXPECT_NE(filter.find("Pollmark 2.0 (.pml)|*.pml|"), std::string::npos) << filter;
+}
+
+} // namespace
