@@ -289,7 +289,10 @@ TEST_P(SqlConnTest, AnExportPreparesItsTarget) {
     ASSERT_EQ(dlg.DoModal(), pui::kIdOk);
     EXPECT_EQ(job->targetFieldCount, 2);
     EXPECT_EQ(job->targetRecordCount, 2u);
-    EXPECT_EQ(job->working.serverType, GetParam() == Db::Dsn ? 7 : 8);
+    // The type chosen from the list is stored: DSN 7, PostgreSQL 9, SQLite 10.
+    EXPECT_EQ(job->working.serverType, GetParam() == Db::Dsn        ? 7
+                                       : GetParam() == Db::Postgres ? 9
+                                                                    : 10);
     const PACKEDSTR* settings = job->working.dbSettings;
     EXPECT_STREQ(PACKEDSTR::GetStr(settings, 8), "zq_one");
     // Remembered: kept protected, opened again for the next connection.
