@@ -19,6 +19,8 @@
 #include "project/projutil.h"
 #include "questionnaire/calendar.h"
 #include "questionnaire/numfmt.h"
+#include "questionnaire/qst_clean.h"
+#include "questionnaire/qst_pwd.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_parse.h"
@@ -30,6 +32,14 @@
 #include "util/renum.h"
 
 namespace {
+
+// The password settings that a new answer to question q must pass: the
+// project's, while they are active for q and the session tests passwords.
+const PWD_QST* PwdFor(int q) {
+    const SURVEY_DATA_FILE* f = Ans_SdfSession();
+    if (f && f->noPwdTest) return nullptr;
+    return Qst_GetPwdQstFor(Qst_ProjectStore(), q);
+}
 
 enum : int {
     kQstText = 4292,
@@ -215,7 +225,7 @@ int CAnsReplace::Replace() {
         if (!none && !otherText) {
             ANS_CHECK_OPTS opts{};
             const int rc =
-                Scale_CheckAnsText(scale, newText.c_str(), 0, 0, nullptr, &opts, nullptr);
+                Scale_CheckAnsText(scale, newText.c_str(), 0, 0, PwdFor(qstNum), &opts, nullptr);
             if (rc < -1) {
                 char why[400] = "";
                 Scale_GetAnsErrText(scale, rc, qst ? qst->minAns : 0, qst ? qst->maxAns : 0, why);
@@ -381,8 +391,8 @@ int CAnsReplace::Replace() {
                 opts.minAns = qst->minAns;
                 opts.maxAns = qst->maxAns;
             }
-            const int rc =
-                Scale_CheckAnsText(scale, text.c_str(), part, digits, nullptr, &opts, nullptr);
+            const int rc = Scale_CheckAnsText(scale, text.c_str(), part, digits,
+                                              part ? nullptr : PwdFor(qstNum), &opts, nullptr);
             if (rc < -2) {
                 if (rc >= kFirstRefusal - kRefusals + 1) ++refused[kFirstRefusal - rc];
                 continue;

@@ -324,6 +324,7 @@ int Ent_Start() {
             // Only this session goes without the test: the stored settings
             // keep it on, so no save during the session writes it off.
             s->state |= ENT_ST_PWD_OFF;
+            if (SURVEY_DATA_FILE* f = Ans_SdfSession()) f->noPwdTest = true;
         } else {
             int32_t bad = 0;
             const int rc = Qst_LoadPwdValues(pwd, 0, 0, 0, &bad);

@@ -92,6 +92,9 @@ struct SURVEY_DATA_FILE {
     SDF_FORM stored, edit, last;
     std::vector<uint8_t> preload; // fixed part and texts, offsets from its start
     bool hasPreload;
+    // Answer entry goes on without the password test (its value file is
+    // missing and the user chose to go ahead).
+    bool noPwdTest = false;
 };
 
 // ---- the file ----

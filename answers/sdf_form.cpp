@@ -20,6 +20,7 @@
 #include "questionnaire/calendar.h"
 #include "questionnaire/numfmt.h"
 #include "questionnaire/qst_clean.h"
+#include "questionnaire/qst_pwd.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_parse.h"
@@ -487,8 +488,12 @@ int Ans_SdfSetAnsText(SURVEY_DATA_FILE* f, int q, int p, int option, const char*
     if (!sc) return Fail(u, kSrcSetText, MVERR_DATA);
     ANS_CHECK_OPTS opts{};
     const ANS_CHECK_OPTS* o = nullptr;
+    const PWD_QST* pwd = nullptr;
     if (check) {
         QST_STORE* s = Qst_ProjectStore();
+        // The answer-entry cleaning slot decides whether the password
+        // question's answer is tested; an Other text never is.
+        if (p == 0 && !f->noPwdTest) pwd = Qst_GetPwdQstForSlot(s, q, 0);
         if (const QST_RCD* rec = Qst_Get(s, q)) {
             if (!noLimits) {
                 opts.minAns = rec->minAns;
@@ -503,8 +508,8 @@ int Ans_SdfSetAnsText(SURVEY_DATA_FILE* f, int q, int p, int option, const char*
     static char work[kScAnsTextMax + 1];
     uint8_t v[kAnsValueSize] = {};
     const bool other = p > 0;
-    const int rc = Scale_ParseAnsText(sc, text ? text : "", v, other ? 1 : 0, option, nullptr, o,
-                                      nullptr, work);
+    const int rc =
+        Scale_ParseAnsText(sc, text ? text : "", v, other ? 1 : 0, option, pwd, o, nullptr, work);
     if (Pending(u)) return Leave(u, kSrcSetText);
     if (other || Scale_Kind(sc) == SC_WRITTEN) {
         if (rc == -1) {

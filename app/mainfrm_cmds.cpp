@@ -491,12 +491,16 @@ void CMainFrame::RegisterMenuCommands() {
         if (Doc_Kind(d) != DOC_QSTNR) return;
         if (!d->qstnr || !d->qstnr->kiosk) {
             const bool html = d->qstnr && d->qstnr->web;
-            pui::MessageBox(this,
-                            std::string("This is ") + (html ? "an html" : "a paper") +
-                                " document.  A questionnaire must be designed into Diskvane "
-                                "screens, starting with the Document | Properties menu to "
-                                "switch media.",
-                            "Diskvane Publish", pui::kMbOk);
+            std::string text = std::string("This is ") + (html ? "an html" : "a paper") +
+                               " document.  A questionnaire must be designed into Diskvane "
+                               "screens, starting with the Document | Properties menu to "
+                               "switch media.";
+            // Locked designs (as a publish offers to lock them) keep
+            // Document | Properties off until they are unlocked.
+            if (Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1))
+                text += "\r\n\r\nQuestionnaire designs are locked now, so Document | Properties "
+                        "is off: unlock them first with Edit | Lock Changes | Questionnaires.";
+            pui::MessageBox(this, text, "Diskvane Publish", pui::kMbOk);
             return;
         }
         if (!d->body || d->body->count <= 0) {

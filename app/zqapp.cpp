@@ -399,8 +399,10 @@ void CZQApp::OnFileOpen() {
     pui::FileDialogArgs a;
     a.title = "File Open";
     a.defaultExt = "*.zq5";
+    // A tagged survey file opens as a new project too.
     a.filter = "Zentriq 5.0 (.zq5)|*.zq5|Zentriq 4.0 (.zq4)|*.zq4|Zentriq 3.0 (.ZQ3)|*.ZQ3|Zentriq "
-               "2.0 (.sva)|*.sva|Backup (.bak)|*.bak||";
+               "2.0 (.sva)|*.sva|Pollmark 3.0 (.pm3)|*.pm3|Pollmark 2.0 (.pml)|*.pml|Backup "
+               "(.bak)|*.bak||";
     a.filterIndex = 1;
     a.flags = pui::kFileMustExist | pui::kHideReadOnly;
     std::string folder = App_GetDataDir();

@@ -903,6 +903,17 @@ int Ado_InsertRecord(ADO_DB* db, const char* table, long form) {
     return result;
 }
 
+int Ado_BeginBatch(ADO_DB* db) {
+    if (!db || !db->conn || !db->conn->IsOpen()) return ADO_FAILED;
+    return db->conn->Begin() ? 0 : LayerFailure(db, "starting the export's transaction");
+}
+
+int Ado_EndBatch(ADO_DB* db, int commit) {
+    if (!db || !db->conn || !db->conn->IsOpen()) return ADO_FAILED;
+    if (commit) return db->conn->Commit() ? 0 : LayerFailure(db, "committing the exported records");
+    return db->conn->Rollback() ? 0 : LayerFailure(db, "undoing the exported records");
+}
+
 int Ado_UpdateRecord(ADO_DB* db, const char* table, long form) {
     if (!Enter(db, kSrcUpdateRecord)) return projutil::TopErr(U(db));
     if (db->pendingField < 1 || db->pendingField > db->fieldCount)

@@ -217,6 +217,11 @@ int Ado_SetEmpty(ADO_DB* db, int field, long form); // [0x55]
 int Ado_AddValue(ADO_DB* db, int forInsert);
 // Runs the insert; nothing when no value was added. [0x56]
 int Ado_InsertRecord(ADO_DB* db, const char* table, long form);
+// The rows of one export as one transaction: Ado_BeginBatch before the
+// first, Ado_EndBatch after the last with commit 1 (keep them) or 0 (undo
+// them after a failure). 0 or ADO_FAILED.
+int Ado_BeginBatch(ADO_DB* db);
+int Ado_EndBatch(ADO_DB* db, int commit);
 // Runs the update of the rows whose key field (the value made last) holds the
 // key value. [0x5A]
 int Ado_UpdateRecord(ADO_DB* db, const char* table, long form);

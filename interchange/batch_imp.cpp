@@ -125,7 +125,8 @@ bool CAskBatch::OnInitDialog() {
     return true;
 }
 
-int CAskBatch::FileMatches(const char* path) {
+int CAskBatch::FileMatches(const char* path, int* fault) {
+    if (fault) *fault = 0;
     if (acceptIrregular_ && !pbase::FileExists(path ? path : "")) return 1;
     IMPORT_RUN* run = nullptr;
     Imp_NewRun(&run, kind_, 0);
@@ -136,6 +137,9 @@ int CAskBatch::FileMatches(const char* path) {
     if (rc == 0)
         matches = run->sameQsts && run->sameLayout &&
                   (kind_ != IMP_KIND_WEBFORM || (run->flags & IMP_RUN_WEB_PAGES));
+    // A file error the File Error box has words for is the cause; other
+    // results are a survey that does not fit.
+    if (rc > 0 && fault && Proj_FileErrorReason(int(rc))) *fault = int(rc);
     ImpSheet_FreeRun(&run);
     // A file that cannot be read is a mismatch, not an error of the dialog.
     ClearFailure();
@@ -166,7 +170,10 @@ void CAskBatch::ScanFiles(int newOnly) {
         step(1);
         if (!web) {
             const std::string path = EntryPath(e);
-            if (FileMatches(path.c_str()))
+            int fault = 0;
+            const int fits = FileMatches(path.c_str(), &fault);
+            e.fault = int16_t(fault);
+            if (fits)
                 e.flags &= ~BATCH_MISMATCH;
             else
                 e.flags |= BATCH_MISMATCH;
@@ -253,7 +260,10 @@ bool CBatchImp::OnInitDialog() {
         g.SetValue(row, kColDone, (e.flags & BATCH_IN_HISTORY) ? "Yes" : "");
         std::string name = e.name;
         const bool extra = e.flags & BATCH_EXTRA_PAGES, missing = e.flags & BATCH_MISSING_PAGES;
-        if (e.flags & BATCH_MISMATCH)
+        const char* fault = e.fault ? Proj_FileErrorReason(e.fault) : nullptr;
+        if ((e.flags & BATCH_MISMATCH) && fault)
+            name += logtext::Fmt("--cannot be read: %s", fault).c_str();
+        else if (e.flags & BATCH_MISMATCH)
             name += "--open survey mismatch";
         else if (extra && missing)
             name += "--extra/missing pages";

@@ -38,6 +38,9 @@ struct BATCH_FILE_ENTRY {
     char timeText[26];
     DATETIME_ANS time;
     uint8_t pages[kBatchPageMax / 8]; // bit p - 1 for page p of a set
+    // The file error code of a file that could not be read (0 none); such
+    // a file is a mismatch named by its cause.
+    int16_t fault;
 };
 
 using BATCH_FILE_LIST = std::vector<BATCH_FILE_ENTRY>;
@@ -83,7 +86,9 @@ public:
     // to the batch dialog.
     void ScanFiles(int newOnly);
     // Whether the file matches the open project.
-    int FileMatches(const char* path);
+    // 1 when the file fits the open project, else 0; *fault (may be null)
+    // gets the file error code of a file that cannot be read (0 none).
+    int FileMatches(const char* path, int* fault = nullptr);
 
     const BATCH_FILE_LIST& Entries() const { return entries_; }
     int EntryCount() const { return int(entries_.size()); }

@@ -505,6 +505,10 @@ int ExpJob_WriteSql(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist)
     if (fp && fp->IsStarted()) fp->ResetBogey(job->formsToExport);
     const int count = Ans_GetFormCount();
     int rc = 0, looked = 0;
+    // One transaction for every row: a server then writes them in one go,
+    // and a failure part way leaves the table as it was.
+    const bool batch = !test;
+    if (batch && (rc = Ado_BeginBatch(job->db)) != 0) return rc;
     for (int n = 1; n <= count && !rc; ++n) {
         ++looked;
         const int mark = job->formMarks[n];
@@ -518,6 +522,10 @@ int ExpJob_WriteSql(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist)
             looked = 0;
         }
         rc = ExpJob_WriteSqlForm(job, n, test, mark != 2);
+    }
+    if (batch) {
+        const int end = Ado_EndBatch(job->db, rc == 0 && !Pending(u));
+        if (!rc) rc = end;
     }
     if (!rc && !test && hist) {
         MV_FILETIME ft{};

@@ -295,6 +295,34 @@ int StoredAnswer(IMPORT_RUN* run, int32_t record, int part, int slot, const SCAL
 // With a value mapping: each token of the text looked up among the
 // mapping's texts, as the list of positions (a rating's as its values).
 // 0 with the list, -1 empty, -12 a token the mapping does not know.
+// Conversion rule: the delimited export writes the n/a box as "na" and the
+// Other box as "ot" (the n/a box's legend is "xn"). Each such token of the
+// text, alone or in a list split at semicolons, commas or blanks, becomes the
+// position code (253 n/a, 254 Other) where the scale has that box.
+std::string ExtraBoxCodes(const SCALE_RCD* sc, int kind, const std::string& text) {
+    const bool na = Scale_HasNa(sc);
+    const bool other = kind == SC_CHECKBOX && Scale_HasOther(sc);
+    if (!na && !other) return text;
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t end = text.find_first_of(",; \t", i);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        std::string token = text.substr(i, stop - i);
+        std::string low = token;
+        for (char& c : low)
+            c = char(std::tolower(uint8_t(c)));
+        if (na && (low == "na" || low == "xn"))
+            token = "253";
+        else if (other && low == "ot")
+            token = "254";
+        out += token;
+        if (stop < text.size()) out += text[stop];
+        i = stop + 1;
+    }
+    return out;
+}
+
 int MappedCodes(const SCALE_RCD* sc, const SCALE_IMPEXP_MAP* vmap, const std::string& text,
                 bool multi, bool other, std::string* out) {
     out->clear();
@@ -736,6 +764,7 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
     if (part == 0 && (kind == SC_CHECKBOX || kind == SC_RATING || kind == SC_RANK) && text == "999")
         text.clear();
 
+    if (part == 0 && !vmap && (boxes || kind == SC_RATING)) text = ExtraBoxCodes(sc, kind, text);
     std::string composed = text;
     int codes = 0;
     if (boxes && !multi && !other.empty()) {

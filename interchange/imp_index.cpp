@@ -528,6 +528,27 @@ int IndexOwnQstnr(IMPORT_RUN* run, void* window, Samples& smp, IMPORT_MAP* targe
 
 } // namespace
 
+std::string Imp_OpenFaultCause(IMPORT_RUN* run, int rc) {
+    if (!run || Imp_RunKind(run) != IMP_KIND_DELIMITED) return "";
+    if (rc == 3 && run->fieldCount > kImpSampleSlots)
+        return Fmt("The file has %d fields in a record; an import takes at most %d fields.",
+                   int(run->fieldCount), kImpSampleSlots);
+    if (rc != 10 || !run->scan || run->stopRecord < 1) return "";
+    // The indexer gives one result for a record of another field count and
+    // for a field over the length limit: the failing record tells which.
+    std::vector<char> buf(kImpFieldValueMax + 1);
+    for (int f = 1; f <= kImpSampleSlots + 1; ++f) {
+        const int got = run->scan->GetRcdData(run->stopRecord, f, kImpFieldValueMax, buf.data());
+        if (got == -1)
+            return Fmt("Field %d of record %ld is longer than the %d characters a field may hold.",
+                       f, long(run->stopRecord), kImpFieldValueMax);
+        if (got != 0) break;
+    }
+    U()->ErrStat_Clear(3);
+    return Fmt("Record %ld has another number of fields than the records before it.",
+               long(run->stopRecord));
+}
+
 int Imp_AddSample(char* slot, const char* value, int length, int* values) {
     if (!slot || !value || length <= 0) return 1;
     const int cur = int(std::strlen(slot));

@@ -15,6 +15,7 @@
 #include "interchange/imp_fix.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
+#include "platform/base/timeutil.h"
 #include "pmlformat/pml_file.h"
 #include "project/doclist.h"
 #include "project/projchange.h"
@@ -409,21 +410,32 @@ void Imp_LogHeader(IMPORT_RUN* run, int test) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcLogHeader) || !run) return;
     if (Imp_RunKind(run) == IMP_KIND_SQL) {
-        // The description never holds the password.
+        // The description never holds the password. It names the table
+        // when the connection was described with it; else the table follows.
         char desc[251] = {};
         if (run->db) std::snprintf(desc, sizeof desc, "%s", run->db->description);
+        std::string on = desc;
+        const char* table = ImpMap_Param(&run->working, 8);
+        if (table && *table && on.find("using Table: ") == std::string::npos)
+            on += std::string("\r\nusing Table: ") + table;
         Add(run, Fmt(test ? "Test log of SQL Import\r\n    would be on %s"
                           : "Log of SQL Import\r\n    on %s",
-                     desc));
+                     on.c_str()));
+        // A table has no file time: the time it is read stands for it.
+        Add(run, " read at " + logtext::FileTimeText(pbase::NowFileTime()) + "\r\n   into ");
     } else {
         Add(run, Fmt(test ? "Test log of %s Import\r\n    would be on file "
                           : "Log of %s Import\r\n    on file ",
                      run->kindName ? run->kindName : ""));
         Add(run, run->path ? run->path : "");
+        Add(run, " " + logtext::FileTimeText(run->fileTime) + "\r\n   into ");
     }
-    Add(run, " " + logtext::FileTimeText(run->fileTime) + "\r\n   into ");
     const char* proj = Ans_GetDataFilePath(Ans_ProjectDb());
-    Add(run, proj ? proj : "");
+    if (!proj || !*proj) {
+        Add(run, "the project, not saved yet\r\n\r\n");
+        return;
+    }
+    Add(run, proj);
     Add(run, " " + logtext::FileTimeText(WriteTime(proj)) + "\r\n\r\n");
 }
 

@@ -211,6 +211,10 @@ void Imp_NewRun(IMPORT_RUN** holder, int kind, int tab);
 // The source path (a copy).
 void Imp_SetSourcePath(IMPORT_RUN* run, const char* path);
 int Imp_OpenSource(IMPORT_RUN* run, void* window, int noSamples);
+// What made Imp_OpenSource refuse a delimited file with result rc, in the
+// user's words ("" when the result says it all): more fields than an import
+// takes, or a field longer than the field length limit.
+std::string Imp_OpenFaultCause(IMPORT_RUN* run, int rc);
 int Imp_StampSource(IMPORT_RUN* run);
 int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::string* out2);
 void Imp_FreeRun(IMPORT_RUN** holder);

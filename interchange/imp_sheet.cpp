@@ -288,8 +288,17 @@ int CImpDlg::PrepareImport(int kind, int tab, int batch, pui::Wnd* parent) {
                                          run_->path),
                             "Importing", kWarn);
             return stop();
-        } else if (rc != 0) {
+        } else if (rc != 0 && Pending(u)) {
             Proj_FileErrorBox(parent, run_->path, "Importing", rc, run_->stopRecord);
+            return stop();
+        } else if (rc != 0) {
+            // The result code's text, and the cause it does not name.
+            char text[2048];
+            Proj_FormatFileError("Importing", run_->path, rc, run_->stopRecord, text, sizeof text);
+            std::string shown = text;
+            const std::string cause = Imp_OpenFaultCause(run_, rc);
+            if (!cause.empty()) shown += "\r\n\r\n" + cause;
+            pui::MessageBox(parent, shown, "File Error", pui::kMbIconInformation);
             return stop();
         }
     }

@@ -108,16 +108,15 @@ void Put(const std::string& text, char* out, int size) {
     std::snprintf(out, size_t(size), "%s", text.c_str());
 }
 
+// The server types of the providers this system has. Types 1 to 5 name
+// providers it lacks: a map that stores one keeps it and lays out for it,
+// but the list no longer offers them.
+constexpr int kTypePostgres = 9, kTypeSqlite = 10;
 const struct {
     int type;
     const char* name;
-} kTypes[] = {{0, "<Pick One>"},
-              {1, "SQL Server"},
-              {2, "MySQL"},
-              {5, "Access Jet4.0 (.mdb)"},
-              {6, "Data Link File (.udl)"},
-              {7, "DSN (ODBC name)"},
-              {8, "<Other Servers>"}};
+} kTypes[] = {{0, "<Pick One>"},      {kTypePostgres, "PostgreSQL"}, {kTypeSqlite, "SQLite"},
+              {7, "DSN (ODBC name)"}, {6, "Data Link File (.udl)"},  {8, "<Other Servers>"}};
 
 const char* DefaultProvider(int type) {
     switch (type) {
@@ -131,6 +130,10 @@ const char* DefaultProvider(int type) {
         return "msdaora";
     case 5:
         return "Microsoft.Jet.OLEDB.4.0";
+    case kTypePostgres:
+        return "QPSQL";
+    case kTypeSqlite:
+        return "QSQLITE";
     default:
         return "";
     }
@@ -255,8 +258,8 @@ bool CSqlConn::OnInitDialog() {
 
 void CSqlConn::LayOut(bool defaultProvider) {
     const int t = type_;
-    const bool provider = (t >= 1 && t <= 5) || t == 8;
-    const bool server = (t >= 1 && t <= 5) || t == 7 || t == 8;
+    const bool provider = (t >= 1 && t <= 5) || t == 8 || t == kTypePostgres || t == kTypeSqlite;
+    const bool server = (t >= 1 && t <= 5) || t == 7 || t == 8 || t == kTypePostgres;
     ShowItem(kProviderLabel, provider);
     ShowItem(kProvider, provider);
     if (defaultProvider) {
@@ -266,13 +269,15 @@ void CSqlConn::LayOut(bool defaultProvider) {
         SetItemText(kProvider, params_[kPProvider]);
         init_ = was;
     }
-    for (int id : {kSourceLabel, kSource, kUserLabel, kUser, kPasswordLabel, kPassword, kRemember,
-                   kOtherLabel, kOther})
+    // An SQLite database is a file named as the data source.
+    for (int id : {kSourceLabel, kSource, kOtherLabel, kOther})
+        ShowItem(id, server || t == kTypeSqlite);
+    for (int id : {kUserLabel, kUser, kPasswordLabel, kPassword, kRemember})
         ShowItem(id, server);
     SetItemText(kSourceLabel, t == 7 ? "DSN=" : "Data Source=");
     SetItemText(kUserLabel, t == 7 ? "Uid=" : "User ID=");
     SetItemText(kPasswordLabel, t == 7 ? "Pwd=" : "Password=");
-    const bool catalog = t == 1 || t == 8;
+    const bool catalog = t == 1 || t == 8 || t == kTypePostgres;
     ShowItem(kCatalogLabel, catalog);
     ShowItem(kCatalog, catalog);
     ShowItem(kFileLabel, t == 6);

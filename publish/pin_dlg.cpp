@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
+#include <string>
 
 #include "answers/ans_db.h"
 #include "answers/formsel_dlg.h"
@@ -20,6 +22,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
+#include "questionnaire/scale_parse.h"
 #include "questionnaire/sc_err.h"
 #include "resources/gdix_icons.h"
 #include "util/progress.h"
@@ -94,6 +97,52 @@ std::string Format(const char* fmt, long a, const char* s = nullptr) {
     else
         std::snprintf(buf, sizeof buf, fmt, a);
     return buf;
+}
+
+// The lines of a word list whose values are not PINs: a PIN is made of
+// letters and digits, and fits the match scale's PIN filter or pattern when
+// one is chosen. Gives up to `most` line numbers (1-based), and the count.
+int32_t BadPinLines(const std::string& path, const SCALE_RCD* scale, std::vector<long>* lines,
+                    size_t most) {
+    std::vector<uint8_t> bytes;
+    if (!pbase::ReadFileBytes(path, bytes)) return 0;
+    int32_t bad = 0;
+    long line = 1;
+    bool lineBad = false;
+    std::string value;
+    auto endValue = [&] {
+        if (value.empty()) return;
+        bool ok = true;
+        for (char c : value)
+            ok = ok && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+        if (ok && scale) {
+            const ANS_CHECK_OPTS opts{};
+            ok = Scale_CheckAnsText(scale, value.c_str(), 0, 0, nullptr, &opts, nullptr) == 0;
+        }
+        if (!ok) lineBad = true;
+        value.clear();
+    };
+    auto endLine = [&] {
+        endValue();
+        if (lineBad) {
+            ++bad;
+            if (lines->size() < most) lines->push_back(line);
+        }
+        lineBad = false;
+    };
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t c = bytes[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+            endLine();
+            ++line;
+        } else if (c <= ' ' || c == ',' || c == ';' || c == 0x7F) {
+            endValue();
+        } else {
+            value += char(c);
+        }
+    }
+    endLine();
+    return bad;
 }
 
 int ScaleFilter(const SCALE_RCD* s) {
@@ -615,6 +664,21 @@ int CMakePinFile::Run() {
         break;
     case Source::WordList:
     case Source::Delimited: {
+        if (source_ == Source::WordList) {
+            std::vector<long> lines;
+            const int32_t bad = BadPinLines(input, scale, &lines, 10);
+            if (bad > 0) {
+                std::string which;
+                for (size_t i = 0; i < lines.size(); ++i)
+                    which += (i ? ", " : "") + std::to_string(lines[i]);
+                if (bad > int32_t(lines.size()))
+                    which += " and " + std::to_string(bad - int32_t(lines.size())) + " more";
+                return Fail(Format("ASCII file has %ld lines that are not PINs (letters and "
+                                   "digits, as the match scale takes them): lines %s",
+                                   long(bad), which.c_str()),
+                            true);
+            }
+        }
         mu->ShoStrCpy(&list_.text, input.c_str());
         const int rc = Qst_LoadPwdValues(&list_, merge, matchScale_, minThird, &record);
         if (mu->ErrStat_HowMany()) return 1;

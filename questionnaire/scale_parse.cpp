@@ -10,14 +10,13 @@
 
 #include "platform/base/cp1252.h"
 #include "pmlformat/pml_patt.h"
+#include "questionnaire/qst_pwd.h"
 #include "questionnaire/sc_err.h"
 #include "util/ptc.h"
 
 namespace {
 constexpr uint16_t kSrcParse = ScSrc(4, 0x40);
 constexpr uint16_t kSrcToken = ScSrc(100, 1);
-
-SC_PWD_MATCH gPwdMatch = nullptr;
 
 bool IsCtl(unsigned char c) {
     return c < 32;
@@ -206,7 +205,7 @@ int RunParser(const SCALE_RCD* s, const char* text, void* out, bool store, int o
                     std::strcpy(work, o);
                 }
             }
-            if (pwd && gPwdMatch && !gPwdMatch(pwd, work)) {
+            if (pwd && !Qst_MatchPwdValue(static_cast<const PWD_QST*>(pwd), work)) {
                 result = SC_ANS_PASSWORD;
                 goto done;
             }
@@ -322,10 +321,6 @@ done:
     return result;
 }
 } // namespace
-
-void Scale_SetPwdMatcher(SC_PWD_MATCH match) {
-    gPwdMatch = match;
-}
 
 int Scale_CheckAnsText(const SCALE_RCD* s, const char* text, int otherText, int digitList,
                        const void* pwd, const ANS_CHECK_OPTS* opts, const SC_ANS_LABELS* doc) {

@@ -35,10 +35,8 @@ enum : int {
 constexpr int kScAnsTextMax = 10000;
 constexpr int kScAnsTokenMax = 200;
 
-// The password check of the question store (null: passwords are not tested).
-typedef int (*SC_PWD_MATCH)(const void* pwd, const char* text);
-void Scale_SetPwdMatcher(SC_PWD_MATCH match);
-
+// pwd: the PWD_QST of the password question, whose accepted values the
+// answer must be one of, or null.
 int Scale_CheckAnsText(const SCALE_RCD* s, const char* text, int otherText, int digitList,
                        const void* pwd, const ANS_CHECK_OPTS* opts, const SC_ANS_LABELS* doc);
 // work holds at least 10,001 characters; written answers refer into it.

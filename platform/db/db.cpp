@@ -489,6 +489,33 @@ bool Connection::Exec(std::string_view sql, const std::vector<Param>& params, in
     return true;
 }
 
+bool Connection::Begin() {
+    if (!d_->db.isOpen()) return d_->Refuse("The database is not open.");
+    if (!d_->db.driver()->hasFeature(QSqlDriver::Transactions)) return d_->Ok(), true;
+    if (!d_->db.transaction()) return d_->DriverFail(d_->db.lastError());
+    d_->Ok();
+    return true;
+}
+
+bool Connection::Commit() {
+    if (!d_->db.isOpen()) return d_->Refuse("The database is not open.");
+    if (!d_->db.driver()->hasFeature(QSqlDriver::Transactions)) return d_->Ok(), true;
+    // The statement kept for reuse holds no rows the commit waits on.
+    if (d_->stmt) d_->stmt->finish();
+    if (!d_->db.commit()) return d_->DriverFail(d_->db.lastError());
+    d_->Ok();
+    return true;
+}
+
+bool Connection::Rollback() {
+    if (!d_->db.isOpen()) return d_->Refuse("The database is not open.");
+    if (!d_->db.driver()->hasFeature(QSqlDriver::Transactions)) return d_->Ok(), true;
+    if (d_->stmt) d_->stmt->finish();
+    if (!d_->db.rollback()) return d_->DriverFail(d_->db.lastError());
+    d_->Ok();
+    return true;
+}
+
 bool Connection::QueryInt(std::string_view sql, const std::vector<Param>& params, int64_t& out) {
     out = 0;
     QSqlQuery* q = nullptr;

@@ -209,6 +209,12 @@ public:
     // Runs a statement whose values stand in it as "?"; rows receives the
     // number of rows it changed.
     bool Exec(std::string_view sql, const std::vector<Param>& params, int64_t* rows = nullptr);
+    // Many statements as one transaction: Begin, then Commit, or Rollback
+    // to undo them all. A driver without transactions runs each statement
+    // on its own: Begin and Commit then succeed and change nothing.
+    bool Begin();
+    bool Commit();
+    bool Rollback();
     // Runs a query and gives the whole number in its first column of its
     // first row.
     bool QueryInt(std::string_view sql, const std::vector<Param>& params, int64_t& out);

@@ -233,3 +233,23 @@ TEST_F(RplTest, FormsOfTheProjectAndOfTheSessionAreBothReplaced) {
 }
 
 } // namespace
+
+namespace {
+
+// A typed replacement for the password question must be one of its PINs.
+TEST_F(RplTest, ATypedAnswerToThePasswordQuestionMustBeAPin) {
+    Build({written});
+    PinQuestion(1, {"AB12", "K7QZ"});
+    SaveProject();
+    Forms({{"AB12"}, {"K7QZ"}});
+    const auto shown = Replace(1, {"AB12"}, nullptr, "0000", {kOk});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Answer cannot be used for this question answer is not a valid password");
+    EXPECT_EQ(Text(1, 1), "AB12");
+    const auto done = Replace(1, {"AB12"}, nullptr, "K7QZ", {pui::kIdYes, kOk});
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[1], "Completed replacements in 1 forms of 2 in database.");
+    EXPECT_EQ(Text(1, 1), "K7QZ");
+}
+
+} // namespace

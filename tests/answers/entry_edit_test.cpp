@@ -600,3 +600,40 @@ TEST_F(EntryEditTest, FormsTypedInThePaneAreInTheProjectWhenItIsOpenedAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// The answer to the password question is one of its PIN file's PINs,
+// also in a project opened again.
+TEST_F(EntryEditTest, ThePasswordQuestionTakesOnlyThePinsOfItsFile) {
+    Build({written, written});
+    PinQuestion(1, {"AB12", "K7QZ"});
+    SaveProject();
+    Stop();
+    ASSERT_TRUE(Start({project}));
+    ASSERT_NE(Open(), nullptr);
+    At(1);
+    for (const char* wrong : {"9999", "1234", "5555"}) {
+        Script s;
+        std::string why;
+        s.Dialog(1015, [&](pui::TopWnd& w) {
+            why = w.AsDialog()->GetItemText(2803);
+            w.Press(2802);
+        });
+        Box().Type("");
+        Enter(wrong);
+        ASSERT_EQ(s.Shown().size(), 1u) << wrong;
+        EXPECT_NE(why.find("answer is not a valid password"), std::string::npos) << why;
+        EXPECT_FALSE(Accepted()) << wrong;
+    }
+    Box().Type("");
+    Enter("K7QZ");
+    EXPECT_TRUE(Accepted());
+    EXPECT_EQ(Text(1, S()->curForm), "K7QZ");
+    // Another question takes any text.
+    At(2);
+    Enter("9999");
+    EXPECT_TRUE(Accepted());
+}
+
+} // namespace

@@ -139,6 +139,28 @@ protected:
         return Scale_AppendRecord(scales, &r) ? scales->count : 0;
     }
 
+    // Question q becomes the password question on a PIN file of the PINs
+    // (four characters each, in ascending order), as Data Cleaning sets it.
+    void PinQuestion(int q, const std::vector<std::string>& pins) {
+        const std::string path = DataDir() + "/codes.pin";
+        char head[40];
+        std::snprintf(head, sizeof head, "PIN rev 1,004,004,%08d,\r\n", int(pins.size()));
+        std::string bytes = head;
+        for (const std::string& pin : pins)
+            bytes += "0,0,             ," + pin + ",\r\n";
+        ASSERT_TRUE(pbase::WriteFileAtomic(path, bytes.data(), bytes.size()));
+        PWD_QST p;
+        Qst_InitPwdQst(&p);
+        p.flags = PWD_ACTIVE | PWD_FROM_FILE;
+        p.question = int16_t(q);
+        p.valueCol = -1;
+        char* t = nullptr;
+        App_GetUtil()->ShoStrCpy(&t, path.c_str());
+        p.text = t;
+        Qst_SetPwdQst(Store(), &p);
+        Qst_FreePwdQst(&p);
+    }
+
     int single = 0, multi = 0, written = 0;
     std::string project;
 };

@@ -403,3 +403,46 @@ TEST_F(MassTest, AFilterSeesTheFormsAsAnswerEntryHasChangedThem) {
 }
 
 } // namespace
+
+namespace {
+
+// Mass Replace on the password question sets only one of its PINs.
+TEST_F(MassTest, ReplaceOnThePasswordQuestionTakesOnlyItsPins) {
+    Build({single, written, numbers});
+    PinQuestion(2, {"AB12", "K7QZ"});
+    SaveProject();
+    Begin();
+    for (int i = 1; i <= 2; i++) {
+        Answer(2, "AB12");
+        SaveNew();
+    }
+    auto run = [this](const char* answer, int button, bool refused) {
+        Script s;
+        s.Dialog(1374, [answer](pui::TopWnd& w) {
+            pui::Dialog* d = w.AsDialog();
+            Pick(d, 2, "1", "2");
+            d->Item(4050).Choose(1);
+            d->SetItemText(4052, answer);
+            w.Press(kOk);
+            if (!w.IsEnded()) w.Press(pui::kIdCancel);
+        });
+        Confirm(s, button);
+        if (refused) s.MsgBox(kOk);
+        CMassRplDlg dlg(Frame());
+        const int rc = dlg.DoModal();
+        std::vector<std::string> texts;
+        for (const auto& r : s.Shown())
+            if (r.kind == pui::RequestKind::MessageBox) texts.push_back(r.text);
+        return std::make_pair(rc, texts);
+    };
+    const auto refused = run("0000", 4040, true);
+    EXPECT_EQ(refused.first, pui::kIdCancel);
+    EXPECT_EQ(refused.second,
+              (std::vector<std::string>{"The answer is not valid for this question."}));
+    EXPECT_EQ(Text(2, 1), "AB12");
+    EXPECT_EQ(run("K7QZ", 3950, false).first, kOk);
+    EXPECT_EQ((std::vector<std::string>{Text(2, 1), Text(2, 2)}),
+              (std::vector<std::string>{"K7QZ", "K7QZ"}));
+}
+
+} // namespace

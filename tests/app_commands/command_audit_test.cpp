@@ -7,6 +7,7 @@
 
 #include "answers/dent_split.h"
 #include "project/docview.h"
+#include "project/projhist.h"
 #include "render/zoom_dlg.h"
 #include "spell/lexwarden.h"
 #include "tiles/tile_select.h"
@@ -289,6 +290,58 @@ TEST_F(CommandRunTest, TileViewModesAndTheWebReminder) {
     Open(2);
     EXPECT_FALSE(Frame()->QueryCommand(32979).enabled);
     EXPECT_FALSE(Frame()->QueryCommand(32980).enabled);
+}
+
+} // namespace
+
+namespace {
+
+// Designs locked after a publish keep Document > Properties off: the
+// Diskvane publish of a paper questionnaire says how to unlock them, and
+// that command turns Properties on again.
+TEST_F(CommandRunTest, ADiskvanePublishOfALockedPaperQuestionnaireSaysHowToUnlock) {
+    Enter(kQstnr);
+    Proj_SetLock(Proj_Access(Proj_Get()), 1, 1);
+    EXPECT_FALSE(Frame()->QueryCommand(32857).enabled);
+    {
+        Script s;
+        s.MsgBox(pui::kIdOk);
+        EXPECT_TRUE(Frame()->RunCommand(32861));
+        ASSERT_EQ(s.Shown().size(), 1u);
+        EXPECT_NE(s.Last().text.find("unlock them first with Edit | Lock Changes | Questionnaires"),
+                  std::string::npos)
+            << s.Last().text;
+    }
+    {
+        Script s;
+        EXPECT_TRUE(Frame()->RunCommand(32902));
+        for (const auto& r : s.Shown())
+            ADD_FAILURE() << r.Describe();
+    }
+    EXPECT_TRUE(Frame()->QueryCommand(32857).enabled);
+    // Unlocked, the message is the plain one.
+    Script s;
+    s.MsgBox(pui::kIdOk);
+    EXPECT_TRUE(Frame()->RunCommand(32861));
+    EXPECT_EQ(s.Last().text.find("locked"), std::string::npos) << s.Last().text;
+}
+
+} // namespace
+
+namespace {
+
+// File Open offers the tagged survey files it opens as projects.
+TEST_F(CommandRunTest, FileOpenOffersTheTaggedFormat) {
+    Enter(kQstnr);
+    Script s;
+    s.MsgBox(pui::kIdNo); // no save first
+    s.Cancel(pui::RequestKind::OpenFile);
+    EXPECT_TRUE(Frame()->RunCommand(32947));
+    std::string filter;
+    for (const auto& r : s.Shown())
+        if (r.kind == pui::RequestKind::OpenFile) filter = r.text;
+    EXPECT_NE(filter.find("Pollmark 3.0 (.pm3)|*.pm3|"), std::string::npos) << filter;
+    EXPECT_NE(filter.find("Pollmark 2.0 (.pml)|*.pml|"), std::string::npos) << filter;
 }
 
 } // namespace

@@ -422,3 +422,28 @@ TEST_F(BatchTest, AWexformSetMissingAPageCountsTheMissingPageFile) {
     EXPECT_EQ(Ans_GetFormCount(), forms + 2);
     EXPECT_EQ(Imports(), 5);
 }
+
+// A data file cut short is named by its cause, not taken for a file of
+// another survey.
+TEST_F(BatchTest, ATruncatedDataFileIsListedWithItsCause) {
+    AddForms(SampleForms());
+    const std::string a = Typewell("a.sde", 1);
+    const std::string b = Typewell("b.sde", 2);
+    std::filesystem::resize_file(b, std::filesystem::file_size(b) / 2);
+    Proj_SaveAs(project.c_str(), nullptr, 0, 0);
+    Script s;
+    s.OpenFile(a).Press(CAskBatch::kTemplate, CAskBatch::kBatchAll);
+    s.Dialog(CBatchImp::kTemplate, [&](pui::TopWnd& w) {
+        CBatchImp* d = dynamic_cast<CBatchImp*>(w.AsDialog());
+        ASSERT_TRUE(d);
+        pui::GridCtl& g = *d->GridCntl().Grid();
+        ASSERT_EQ(g.GetRowCount(), 2);
+        EXPECT_EQ(g.GetValue(1, CBatchImp::kColFiles), "a");
+        EXPECT_EQ(g.GetValue(2, CBatchImp::kColFiles).rfind("b--cannot be read: ", 0), 0u)
+            << g.GetValue(2, CBatchImp::kColFiles);
+        EXPECT_EQ(g.GetValue(2, CBatchImp::kColImport), "0");
+        w.Press(pui::kIdCancel);
+    });
+    ImpSheet_Run(nullptr, IMP_KIND_TYPEWELL, 0, 1, "Typewell Import");
+    EXPECT_EQ(rptutil::U()->ErrStat_HowMany(), 0);
+}

@@ -884,3 +884,34 @@ TEST_F(ImpSheetTest, ALineBreakInAQuotedFieldKeepsTheWordsApart) {
         EXPECT_STREQ(text, c.second);
     }
 }
+
+// A file the import cannot take is refused with the file error's text and
+// its cause: too many fields, or a field over the length limit (not a
+// record of another field count).
+TEST_F(ImpSheetTest, ARefusedFileNamesItsCause) {
+    std::string wide;
+    for (int f = 1; f <= 10000; ++f)
+        wide += (f > 1 ? "," : "") + std::to_string(f);
+    wide += "\r\n";
+    const std::string big = "a,b,c\r\n1,2,3\r\n4," + std::string(5 * 1024 * 1024, 'x') + ",6\r\n";
+    const struct {
+        std::string name, bytes, part, cause;
+    } cases[] = {
+        {"wide.csv", wide + wide, "Incorrect revision or file type, or damaged file",
+         "The file has 10000 fields in a record; an import takes at most 2000 fields."},
+        {"long.csv", big, "Delimited field or fixed column count inconsistent near record number 3",
+         "Field 2 of record 3 is longer than the 10000 characters a field may hold."},
+        {"ragged.csv", "a,b,c\r\n1,2,3\r\n4,5\r\n",
+         "Delimited field or fixed column count inconsistent near record number 3",
+         "Record 3 has another number of fields than the records before it."},
+    };
+    for (const auto& c : cases) {
+        Script s;
+        s.OpenFile(WriteSource(c.name, c.bytes)).MsgBox(pui::kIdOk);
+        ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
+        const std::vector<std::string> shown = Messages(s);
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_NE(shown[0].find(c.part + "\r\n\r\n" + c.cause), std::string::npos) << shown[0];
+        EXPECT_EQ(rptutil::U()->ErrStat_HowMany(), 0) << c.name;
+    }
+}

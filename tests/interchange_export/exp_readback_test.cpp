@@ -65,25 +65,7 @@ def emit(rows, path):
 
 class ReadBack : public ExportTest {
 protected:
-    // Exports the forms as comma or tab delimited text with the names
-    // record and no blanks for empty answers.
-    std::string Export(bool tab) {
-        const std::string out = Path(tab ? "back.txt" : "back.csv");
-        EXP_JOB* job =
-            NewJob(EXP_KIND_TEXT, out, tab ? "Tab-Delimited ASCII" : "Comma-Separated ASCII");
-        EXP_MAP& m = job->working;
-        void* h = nullptr;
-        mu.ShoAlloc(&h, 4 * 8);
-        m.flds = static_cast<EXP_FLD*>(h);
-        m.fldCount = 8;
-        const int16_t qs[8][2] = {{-1, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {5, 0}, {6, 0}};
-        for (int i = 0; i < 8; ++i)
-            m.flds[i] = {qs[i][0], uint16_t(EXP_FLD_IN_USE | qs[i][1])};
-        m.flags = (m.flags | EXP_MAP_NAMES_RECORD | (tab ? EXP_MAP_TAB : 0)) & ~EXP_MAP_BLANK_EMPTY;
-        m.nameSet = -1;
-        EXPECT_EQ(Run(job), 0);
-        return out;
-    }
+    std::string Export(bool tab) { return ExportDelimited(tab, tab ? "back.txt" : "back.csv"); }
     // What the forms hold, with the names record as the first row.
     static Table Expected(const std::vector<FormAnswers>& forms) {
         Table t = {{"FNUM", "Q01", "Q02", "Q03", "Q03O", "Q04", "Q05", "Q06"}};

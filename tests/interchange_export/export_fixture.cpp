@@ -116,6 +116,24 @@ int ExportTest::Run(EXP_JOB* job, int test) {
     return ExpJob_Run(job, nullptr, test, &context, &name);
 }
 
+std::string ExportTest::ExportDelimited(bool tab, const std::string& name) {
+    const std::string out = Path(name);
+    EXP_JOB* job =
+        NewJob(EXP_KIND_TEXT, out, tab ? "Tab-Delimited ASCII" : "Comma-Separated ASCII");
+    EXP_MAP& m = job->working;
+    void* h = nullptr;
+    mu.ShoAlloc(&h, 4 * 8);
+    m.flds = static_cast<EXP_FLD*>(h);
+    m.fldCount = 8;
+    const int16_t qs[8][2] = {{-1, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {5, 0}, {6, 0}};
+    for (int i = 0; i < 8; ++i)
+        m.flds[i] = {qs[i][0], uint16_t(EXP_FLD_IN_USE | qs[i][1])};
+    m.flags = (m.flags | EXP_MAP_NAMES_RECORD | (tab ? EXP_MAP_TAB : 0)) & ~EXP_MAP_BLANK_EMPTY;
+    m.nameSet = -1;
+    EXPECT_EQ(Run(job), 0);
+    return out;
+}
+
 std::string ExportTest::Log(const EXP_JOB* job) const {
     return job->log.pText ? job->log.pText : "";
 }

@@ -45,6 +45,10 @@ protected:
     EXP_JOB* NewJob(int kind, const std::string& target, const char* kindName);
     // Runs a job; the result.
     int Run(EXP_JOB* job, int test = 0);
+    // Exports every question's fields, after the form number, as comma or
+    // tab delimited text with the names record and no blanks for empty
+    // answers: FNUM Q01 Q02 Q03 Q03O Q04 Q05 Q06. The file's path.
+    std::string ExportDelimited(bool tab, const std::string& name);
     std::string Log(const EXP_JOB* job) const;
     std::string ReadText(const std::string& path) const;
     // The names of the entries of the test folder.

@@ -3,7 +3,10 @@
 // save (its log in the saved history) or dropped when the save fails.
 #include <string>
 
+#include "answers/ans_access.h"
 #include "import_fixture.h"
+#include "interchange/imp_map.h"
+#include "interchange/imp_scan.h"
 #include "project/projhist.h"
 #include "project/project.h"
 
@@ -175,6 +178,57 @@ TEST_F(ImpRunTest, AFailedCompletionDropsTheHistoryEntry) {
     EXPECT_EQ(Imp_Pending(), nullptr);
     EXPECT_EQ(History()->importCount, 0);
     EXPECT_EQ(Read(project), before);
+}
+
+// The comma and tab files an export writes import again with every answer
+// as it was, the n/a box ("na") and the Other box ("ot") included.
+TEST_F(ImpRunTest, DelimitedExportsImportWithEveryAnswerAsItWas) {
+    Imp_InstallPass();
+    AddForms(SampleForms());
+    const int forms = Ans_GetFormCount();
+    ASSERT_EQ(forms, 3);
+    const std::vector<std::pair<int, int>> fields = {{1, 0}, {2, 0}, {3, 0}, {3, 1},
+                                                     {4, 0}, {5, 0}, {6, 0}};
+    for (const bool tab : {false, true}) {
+        SCOPED_TRACE(tab ? "tab" : "comma");
+        // Every form is exported, those imported by the pass before too.
+        const int at = Ans_GetFormCount();
+        const std::string file = ExportDelimited(tab, tab ? "round.txt" : "round.csv");
+        IMPORT_RUN* r = NewRun(IMP_KIND_DELIMITED, file, tab);
+        ASSERT_EQ(Imp_OpenSource(r, nullptr, 0), 0);
+        // The sheet loads the source's own matching with the questions' settings.
+        ImpMaps_Load(ImpMaps_Project(), r, 0, 0);
+        r->working.flags = (r->working.flags & ~IMP_MAP_FIRST_MASK) | 1u << IMP_MAP_FIRST_SHIFT;
+        uint8_t used[8] = {};
+        for (size_t i = 0; i < fields.size(); ++i)
+            ASSERT_EQ(Imp_AssignField(r, fields[i].first, fields[i].second, 0,
+                                      std::to_string(i + 2).c_str(), used),
+                      0);
+        std::string a, b;
+        ASSERT_EQ(Imp_Run(r, nullptr, 0, &a, &b), 0) << LogText(r);
+        {
+            pui::testing::Script s;
+            ASSERT_EQ(Save(project), 1); // completes the import
+        }
+        EXPECT_EQ(Imp_TakePending(), r);
+        ASSERT_EQ(Ans_GetFormCount(), 2 * at) << LogText(r);
+        for (int n = 1; n <= forms; ++n)
+            for (const auto& [q, part] : fields) {
+                const char* was = nullptr;
+                const char* now = nullptr;
+                ASSERT_LE(Ans_GetAnsText(q, part, n, -1, &was), 0);
+                // A line break of a written answer is stored as one CR.
+                std::string before = was ? was : "";
+                for (size_t k; (k = before.find("\r\n")) != std::string::npos;)
+                    before.erase(k + 1, 1);
+                ASSERT_LE(Ans_GetAnsText(q, part, at + n, -1, &now), 0);
+                EXPECT_EQ(now ? now : "", before) << "form " << n << " Q" << q << "." << part;
+            }
+    }
+    // The n/a rating came back as n/a.
+    const char* t = nullptr;
+    ASSERT_EQ(Ans_GetAnsText(1, 0, forms + 2, -2, &t), 0);
+    EXPECT_STREQ(t, "na");
 }
 
 } // namespace

@@ -102,10 +102,12 @@ protected:
     void Sql(const std::string& s) { ASSERT_TRUE(setup.Exec(s, {})) << s << ": " << setup.Error(); }
     // Sets the server type and parameters of the test's database.
     void Fill(pui::Dialog& d, const char* password = "") {
-        const int type = GetParam() == Db::Dsn ? 7 : 8;
-        pui::Control& types = d.Item(CSqlConn::kServerType);
-        for (int i = 0; i < types.GetCount(); ++i)
-            if (types.GetItemData(i) == type) EXPECT_TRUE(types.Choose(i));
+        // The list names each provider; choosing it fills in the provider.
+        const char* type = GetParam() == Db::Dsn        ? "DSN (ODBC name)"
+                           : GetParam() == Db::Postgres ? "PostgreSQL"
+                                                        : "SQLite";
+        ASSERT_TRUE(d.Item(CSqlConn::kServerType).ChooseText(type)) << type;
+        chosenProvider = d.GetItemText(CSqlConn::kProvider);
         if (GetParam() == Db::Dsn) {
             d.Item(CSqlConn::kSource).SetText(pdb::testing::UseOdbc().dsn);
         } else if (GetParam() == Db::Postgres) {
@@ -116,6 +118,7 @@ protected:
             d.Item(CSqlConn::kUser).SetText(pg.user);
             d.Item(CSqlConn::kPassword).SetText(password);
         } else {
+            EXPECT_FALSE(d.Item(CSqlConn::kUser).IsShown());
             d.Item(CSqlConn::kProvider).SetText("QSQLITE");
             const std::string file = text.substr(text.find("Data Source='") + 13);
             d.Item(CSqlConn::kSource).SetText(file.substr(0, file.find('\'')));
@@ -126,6 +129,7 @@ protected:
     }
 
     std::string text;
+    std::string chosenProvider; // the provider the type's choice put in
     pdb::testing::TempDir dbDir;
     pdb::Connection setup;
 };
@@ -138,6 +142,9 @@ TEST_P(SqlConnTest, OneTableIsChosenAndIndexedAtClose) {
         EXPECT_EQ(d.GetItemText(CSqlConn::kStatus), "Database not connected");
         // A failed connection leaves the dialog open with the reason.
         Fill(d, "s3cret");
+        EXPECT_EQ(chosenProvider, GetParam() == Db::Dsn        ? ""
+                                  : GetParam() == Db::Postgres ? "QPSQL"
+                                                               : "QSQLITE");
         const std::string provider = d.GetItemText(CSqlConn::kProvider);
         d.Item(CSqlConn::kProvider).Type("X");
         d.Item(CSqlConn::kSource).Type("X");
@@ -179,6 +186,10 @@ TEST_P(SqlConnTest, OneTableIsChosenAndIndexedAtClose) {
     EXPECT_EQ(log.rfind("Test log of SQL Import\r\n    would be on ", 0), 0u) << log;
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
     EXPECT_NE(log.find("\r\n1\tQ4 [Number] "), std::string::npos) << log;
+    // It names the table, and a time the table was read, not a file's.
+    const std::string head = log.substr(0, log.find("\r\n   into "));
+    EXPECT_NE(head.find("using Table: zq_one read at "), std::string::npos) << head;
+    EXPECT_EQ(head.find("1980"), std::string::npos) << head;
 }
 
 TEST_P(SqlConnTest, AFileImportPutsTheTableIntoTheProject) {
@@ -278,7 +289,10 @@ TEST_P(SqlConnTest, AnExportPreparesItsTarget) {
     ASSERT_EQ(dlg.DoModal(), pui::kIdOk);
     EXPECT_EQ(job->targetFieldCount, 2);
     EXPECT_EQ(job->targetRecordCount, 2u);
-    EXPECT_EQ(job->working.serverType, GetParam() == Db::Dsn ? 7 : 8);
+    // The type chosen from the list is stored: DSN 7, PostgreSQL 9, SQLite 10.
+    EXPECT_EQ(job->working.serverType, GetParam() == Db::Dsn        ? 7
+                                       : GetParam() == Db::Postgres ? 9
+                                                                    : 10);
     const PACKEDSTR* settings = job->working.dbSettings;
     EXPECT_STREQ(PACKEDSTR::GetStr(settings, 8), "zq_one");
     // Remembered: kept protected, opened again for the next connection.

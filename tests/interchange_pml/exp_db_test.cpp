@@ -247,6 +247,32 @@ TEST_P(SqlExport, UnansweredKeyIsAddedUnderItsRule) {
     EXPECT_EQ(Rows(), "|5");
 }
 
+// The rows of one export go in as one transaction: the table refusing a
+// later row keeps none of the rows before it.
+TEST_P(SqlExport, ARowTheTableRefusesLeavesTheTableAsItWas) {
+    AddForms(SampleForms());
+    ASSERT_TRUE(setup.Exec("DROP TABLE target", {})) << setup.Error();
+    ASSERT_TRUE(setup.Exec("CREATE TABLE target (id INTEGER, rating INTEGER CHECK (rating < 6), "
+                           "comment VARCHAR(200), notes TEXT, \"City\" VARCHAR(30))",
+                           {}))
+        << setup.Error();
+    EXP_JOB* job = Job();
+    EXPECT_NE(Run(job), 0) << Log(job);
+    mu.ErrStat_Clear(3);
+    EXPECT_EQ(Rows(), "");
+    // The same rows within the rule all go in.
+    for (EXP_JOB* j : jobs)
+        Ado_Close(j->db);
+    ASSERT_TRUE(setup.Exec("DROP TABLE target", {})) << setup.Error();
+    ASSERT_TRUE(setup.Exec("CREATE TABLE target (id INTEGER, rating INTEGER CHECK (rating < 7), "
+                           "comment VARCHAR(200), notes TEXT, \"City\" VARCHAR(30))",
+                           {}))
+        << setup.Error();
+    job = Job();
+    ASSERT_EQ(Run(job), 0) << Log(job) << job->db->message;
+    EXPECT_EQ(Rows(), "abcdefgh caf\xC3\xA9|1\nline one\r\nline two|6\nsay \"hi\", ok|4");
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, SqlExport, ::testing::Values(Db::Sqlite, Db::Postgres),
                          pdb::testing::DbName);
 

@@ -288,6 +288,12 @@ TEST_F(DqPubTest, KioskPageChecks) {
         pui::Dialog& kiosk = *s.GetActivePage();
         EXPECT_EQ(kiosk.GetItemText(CDqPub_Kiosk::kTimeout), "60");
         EXPECT_EQ(kiosk.GetItemText(CDqPub_Kiosk::kCountdown), "15");
+        // The kiosk program reads the password as typed: the page says so.
+        std::string shown;
+        for (const pui::Control* c : kiosk.Controls())
+            if (c->IsShown()) shown += c->GetText() + "\n";
+        EXPECT_NE(shown.find("The template holds this password as typed"), std::string::npos)
+            << shown;
         for (const Case& c : cases) {
             kiosk.Item(CDqPub_Kiosk::kPassword).Type("ab12");
             kiosk.Item(CDqPub_Kiosk::kTimeout).Type("60");

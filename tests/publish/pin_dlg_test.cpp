@@ -267,3 +267,41 @@ TEST(MakePinNote, ShownOncePerRunAndCancelDropsTheRequest) {
 }
 
 } // namespace
+
+namespace {
+
+// A word list's lines that are not PINs are refused with their numbers:
+// letters and digits only, and with a PIN4 match scale four of them.
+TEST_F(MakePinDlg, AWordListLineThatIsNotAPinIsNamed) {
+    const std::string words = Path("words.txt");
+    ASSERT_TRUE(pbase::WriteFileAtomic(words, "WXYZ\r\n-\r\nK7QZ\r\na\r\n\xFF\xFF\r\nQZ7K\r\n"));
+    for (const bool pin : {false, true}) {
+        pui::testing::Script s;
+        s.Dialog(1358, [&](pui::TopWnd& w) {
+             pui::Dialog* d = w.AsDialog();
+             d->Item(5034).Click();
+             if (pin) {
+                 pui::Control& scales = d->Item(3832);
+                 for (int i = 0; i < scales.GetCount(); ++i)
+                     if (scales.GetItemData(i) == pin4) EXPECT_TRUE(scales.Choose(i));
+             }
+             d->Item(3833).Type(words);
+             d->Item(3839).Type(Path("out.pin"));
+             w.Press(pui::kIdOk);
+             w.Press(pui::kIdCancel);
+         }).MsgBox(pui::kIdOk);
+        CMakePinFile dlg;
+        dlg.DoModal();
+        ASSERT_GE(s.Shown().size(), 2u);
+        EXPECT_EQ(s.Shown()[1].text,
+                  "Unable to make the password file " + Path("out.pin") +
+                      " because ASCII file has " +
+                      (pin ? "3 lines that are not PINs (letters and digits, as the match scale "
+                             "takes them): lines 2, 4, 5"
+                           : "2 lines that are not PINs (letters and digits, as the match scale "
+                             "takes them): lines 2, 5"));
+        EXPECT_FALSE(pbase::FileExists(Path("out.pin")));
+    }
+}
+
+} // namespace
