@@ -534,10 +534,16 @@ TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     const std::vector<std::string> named = k.names();
     ASSERT_EQ(named[size_t(n - 1)], k.shortName);
 
-    const std::string first = root + "/docs/Trip.zq5";
+    const std::string first = root + "/docs/Trip.zq5", resaved = root + "/cpy0/Trip.zq5";
     SaveAs(first);
     // The short name's block holds nothing of the long one.
     EXPECT_GT(TextBlocks(Bytes(first), k.shortName), 0);
+    // The scales, saved again at once (a save makes the answers anew) and
+    // saved from the reopened file, are stored as they were.
+    constexpr size_t kScalesPart = 5;
+    ASSERT_TRUE(pbase::CreateDir(root + "/cpy0"));
+    SaveAs(resaved);
+    EXPECT_EQ(Parts(Bytes(resaved)).at(kScalesPart), Parts(Bytes(first)).at(kScalesPart));
 
     ASSERT_TRUE(Reopen(first));
     EXPECT_EQ(k.names(), named);
@@ -548,6 +554,7 @@ TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     const std::string second = root + "/cpy1/Trip.zq5", third = root + "/cpy2/Trip.zq5";
     ASSERT_TRUE(pbase::CreateDir(root + "/cpy1") && pbase::CreateDir(root + "/cpy2"));
     SaveAs(second);
+    EXPECT_EQ(Parts(Bytes(second)).at(kScalesPart), Parts(Bytes(first)).at(kScalesPart));
     ASSERT_TRUE(Reopen(second));
     EXPECT_EQ(k.names(), named);
     SaveAs(third);
