@@ -369,6 +369,9 @@ int Proj_WriteDocList(DOC_LIST* l, TILE_RCDIO& io, int surveyDataFile, int singl
     uint32_t cs = 0;
     uint8_t rec[DOC_LIST_RCD_SIZE];
     DocList_EncodeRecord(*l, rec);
+    // With the object tree active (or no document) a reopen activates the
+    // last document that had a window: the file names that one.
+    if (l->activeDoc <= 0 && l->lastWindowed > 0) StoreI16(rec + 88, l->lastWindowed);
     int rc = io.WriteSized(rec, int(sizeof rec), &cs);
     if (!rc) rc = TextBlock_Write(io, l->twPath, &cs);
     if (!rc) rc = WriteCarried(io, l->carried, &cs);

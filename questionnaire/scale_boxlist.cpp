@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "questionnaire/sc_err.h"
+#include "questionnaire/scale_file.h"
 
 namespace {
 
@@ -161,10 +162,7 @@ void Scale_MakeBoxEditList(SCALE_RCD* s, BOX_EDIT_LIST** out) {
     }
     l->count = l->countMade = int16_t(n);
     l->flags = uint16_t((b->flags & kBoxStructBits) | (b->legends ? 0 : kBoxEditNoLegends));
-    if (!b->renumber) {
-        b->renumberCount = uint8_t(n);
-        b->otherPosBefore = uint8_t((b->flags & kBoxOther) ? n + 1 : 0);
-    }
+    if (!b->renumber) Scale_SetOwnPositions(b, n);
     int legendRoom = SizeOf(b->legends);
     int valueCount = SizeOf(b->values) / 4;
     for (int i = 1; i <= n && !ScErr_Pending(); ++i) {

@@ -219,8 +219,7 @@ bool ReadParts(Reader& rd, SCALE_RCD* r) {
         SET_FIELD(r->boxes, b);
         Scale_DecodeBoxes(img, *b);
         b->mu.Initialize(ScUtil());
-        b->renumberCount = 0;
-        b->otherPosBefore = 0;
+        Scale_SetOwnPositions(b, n);
         SET_FIELD(b->labels, rd.Labels());
         SET_FIELD(b->noAnswer, static_cast<uint8_t*>(rd.HeapBlock((n + 7) / 8)));
         SET_FIELD(b->values, static_cast<float*>(rd.HeapBlock(4 * n)));

@@ -154,14 +154,6 @@ void RenameOldBuiltIn(SCALE_RCD* r) {
     std::memcpy(static_cast<void*>(&r->name), &name, sizeof name);
 }
 
-// The renumbering map's position count and the Other box's position, as a
-// record comes from a file.
-void SetPositionCounts(SCALE_RCD* r) {
-    SC_BOXES* b = r->boxes;
-    b->renumberCount = uint8_t(r->boxCount);
-    b->otherPosBefore = uint8_t((b->flags & kBoxOther) ? r->boxCount + 1 : 0);
-}
-
 // Files up to revision 2912: multi-answer and Other-box scales are
 // unordered, and only ascending or descending ones keep a first-best mark.
 void NormaliseOrder(SC_BOXES* b) {
@@ -400,10 +392,20 @@ void Scale_ClearBoxRefs(SC_BOXES* b) {
     b->flags &= 0x3F;
 }
 
-int Scale_WriteBoxes(const SC_BOXES* b, TILE_RCDIO& io, uint32_t* cs) {
+void Scale_SetOwnPositions(SC_BOXES* boxes, int boxCount) {
+    if (!boxes) return;
+    boxes->renumberCount = uint8_t(boxCount);
+    boxes->otherPosBefore = uint8_t((boxes->flags & kBoxOther) ? boxCount + 1 : 0);
+}
+
+int Scale_WriteBoxes(const SC_BOXES* b, int boxCount, TILE_RCDIO& io, uint32_t* cs) {
     if (!b) return kFormatError;
+    // The answers the file holds stand at the boxes' own positions, whatever
+    // edits the record awaits: the file says so, as its reader takes it.
+    SC_BOXES stored = *b;
+    Scale_SetOwnPositions(&stored, boxCount);
     uint8_t img[kScBoxesSize];
-    Scale_EncodeBoxes(*b, img);
+    Scale_EncodeBoxes(stored, img);
     if (int rc = io.WriteSized(img, int(kScBoxesSize), cs)) return rc;
     if (int rc = WriteLabelSet(b->labels, io, cs)) return rc;
     if (int rc = WriteBlock(b->noAnswer, io, cs)) return rc;
@@ -437,7 +439,7 @@ int Scale_WriteRecord(const SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
     if (kind == SC_RATING)
         if (int rc = WriteLabelSet(r->endLabels, io, cs)) return rc;
     if (kind == SC_CHECKBOX)
-        if (int rc = Scale_WriteBoxes(r->boxes, io, cs)) return rc;
+        if (int rc = Scale_WriteBoxes(r->boxes, r->boxCount, io, cs)) return rc;
     if (kind == SC_RANK) {
         if (int rc = WriteLabelSet(r->rankLabels, io, cs)) return rc;
         if (int rc = WriteBlock(r->rankValues, io, cs)) return rc;
@@ -477,7 +479,7 @@ int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
         std::memcpy(static_cast<void*>(&r->boxes), &b, sizeof b);
         if (int rc = Scale_ReadBoxes(b, io, cs)) return rc;
         if (!BoxBlocksOk(r)) return kFormatError;
-        SetPositionCounts(r);
+        Scale_SetOwnPositions(b, r->boxCount);
         if (rev <= 2912) NormaliseOrder(b);
         Scale_FixLegendBlock(r);
         if (rev <= 2904) Scale_ConvOldPlaceScale(r);
@@ -586,7 +588,7 @@ int Scale_ReadOldRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* cs) {
         std::memcpy(static_cast<void*>(&r->boxes), &b, sizeof b);
         if (int rc = Scale_ReadOldBoxes(b, io, cs)) return rc;
         if (!BoxBlocksOk(r)) return kFormatError;
-        SetPositionCounts(r);
+        Scale_SetOwnPositions(b, r->boxCount);
         NormaliseOrder(b);
         Scale_FixLegendBlock(r);
     }

@@ -33,6 +33,11 @@ void Scale_EncodeBoxes(const SC_BOXES& b, uint8_t* out);
 void Scale_DecodeBoxes(const uint8_t* in, SC_BOXES& b);
 void Scale_EncodeListHeader(const SCALE_LIST& l, uint8_t* out);
 
+// The renumbering map's position count and the Other box's position of
+// boxes whose answers stand at the boxes' own positions: as a file holds
+// them, as a new scale has them, and once a save wrote the answers anew.
+void Scale_SetOwnPositions(SC_BOXES* boxes, int boxCount);
+
 void Scale_ClearRefs(SCALE_RCD* r);
 void Scale_ClearBoxRefs(SC_BOXES* b);
 
@@ -43,7 +48,7 @@ int Scale_ReadRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* checksum);
 // Revision 2900 and older: a 60-byte record and the older sub-record group.
 int Scale_ReadOldRecord(SCALE_RCD* r, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_ReadOldBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* checksum);
-int Scale_WriteBoxes(const SC_BOXES* b, TILE_RCDIO& io, uint32_t* checksum);
+int Scale_WriteBoxes(const SC_BOXES* b, int boxCount, TILE_RCDIO& io, uint32_t* checksum);
 int Scale_ReadBoxes(SC_BOXES* b, TILE_RCDIO& io, uint32_t* checksum);
 void Scale_FixLegendBlock(SCALE_RCD* r);
 // The mappings part of a record group: the block (empty when no entry is

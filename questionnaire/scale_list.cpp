@@ -4,6 +4,7 @@
 
 #include "questionnaire/sc_err.h"
 #include "questionnaire/scale_edit.h"
+#include "questionnaire/scale_file.h"
 #include "questionnaire/scale_map.h"
 
 namespace {
@@ -135,7 +136,7 @@ void BuildRow(SCALE_RCD* s, const SC_BUILTIN& row) {
                           ((row.flags & R_BEST) ? kBoxFirstBest : 0) |
                           (row.labels == Scale_CountryNames ? kBoxOther : 0);
         s->boxCount = row.n;
-        s->boxes->renumberCount = static_cast<uint8_t>(row.n);
+        Scale_SetOwnPositions(s->boxes, row.n);
         s->boxes->labels = LabelsOf(row.labels, row.n, table ? 31 : 32);
         if (row.text) FillLegends(s, row.text, row.n);
         break;
@@ -403,8 +404,7 @@ void Scale_RenumberList(SCALE_LIST* list) {
         s->number = static_cast<uint8_t>(n);
         if (Scale_Kind(s) == SC_CHECKBOX && s->boxes) {
             SC_FREE_FIELD(s->boxes->renumber);
-            s->boxes->renumberCount = 0;
-            s->boxes->otherPosBefore = 0;
+            Scale_SetOwnPositions(s->boxes, s->boxCount);
         }
     }
 }
@@ -436,8 +436,7 @@ void Scale_ConvOldPlaceScale(SCALE_RCD* s) {
             b->values[i] = Scale_NoValue();
     }
     s->boxCount = static_cast<int16_t>(n);
-    b->renumberCount = static_cast<uint8_t>(n);
-    b->otherPosBefore = static_cast<uint8_t>((b->flags & kBoxOther) ? n + 1 : 0);
+    Scale_SetOwnPositions(b, n);
     if (row->text)
         FillLegends(s, row->text, n);
     else if (b->legends)

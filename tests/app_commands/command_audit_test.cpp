@@ -1,17 +1,21 @@
 // The commands of the frame's menus and popups in the states a user meets
 // them: no document, a questionnaire (with a tile selected and none), a
-// report, a web questionnaire and answer entry; and the commands that reach
+// report, a web questionnaire and answer entry, and the object tree's popup
+// on the entries a user selects in it; and the commands that reach
 // the spell check, its options, page setup, the zoom popup, the web site
 // and the tile view modes, run as the user runs them.
 #include "../answers/entry_fixture.h"
 
 #include "answers/dent_split.h"
+#include "app/objkind.h"
+#include "app/objtree.h"
 #include "project/docview.h"
 #include "project/projhist.h"
 #include "render/zoom_dlg.h"
 #include "spell/lexwarden.h"
 #include "tiles/tile_select.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -28,9 +32,35 @@ enum : unsigned {
     kAnyDoc = kQstnr | kTile | kReport | kWeb,
     kQuestionnaires = kQstnr | kTile | kWeb,
     kAlways = kNoDoc | kAnyDoc | kEntry,
+    // The object tree's popup, on what is selected in the tree:
+    kScales = 64,         // the scales folder
+    kScale = 128,         // a scale of the user's that no question uses
+    kUsedBuiltIn = 256,   // the built-in scale the questions use, its reminders unseen
+    kSeenBuiltIn = 512,   // the same once the user saw why it cannot be edited
+    kQstnrs = 1024,       // the questionnaires folder
+    kOnlyQstnr = 2048,    // the project's only questionnaire
+    kQuestion = 4096,     // a question of the answer database
+    kTwoKinds = 8192,     // a scale and a text style together
+    kScaleCopied = 16384, // the scale of the user's, a scale on the clipboard
+    kTree = kScales | kScale | kUsedBuiltIn | kSeenBuiltIn | kQstnrs | kOnlyQstnr | kQuestion |
+            kTwoKinds | kScaleCopied,
+    kStateCount = 15,
 };
-const char* const kStateNames[] = {"no document", "questionnaire", "tile selected",
-                                   "report",      "answer entry",  "paged web survey"};
+const char* const kStateNames[kStateCount] = {"no document",
+                                              "questionnaire",
+                                              "tile selected",
+                                              "report",
+                                              "answer entry",
+                                              "paged web survey",
+                                              "scales folder",
+                                              "a scale",
+                                              "a used built-in scale",
+                                              "a built-in scale whose reminders were seen",
+                                              "questionnaires folder",
+                                              "the only questionnaire",
+                                              "a question",
+                                              "a scale and a text style",
+                                              "a scale with a scale copied"};
 
 // The menus of each state: the frame's menu bar and the popups it shows.
 std::vector<int> MenusOf(unsigned state) {
@@ -42,6 +72,7 @@ std::vector<int> MenusOf(unsigned state) {
     case kEntry:
         return {205, 212};
     default:
+        if (state & kTree) return {206};
         return {203, 211, 212};
     }
 }
@@ -84,6 +115,16 @@ constexpr CMD_STATES kStates[] = {
     {32902, kAlways & ~unsigned(kEntry)}, // Edit > Lock Changes > Questionnaires
     {32933, kTile},                       // Insert > Question: an insertion point
     {32867, kAnyDoc},                     // Document > Delete Document
+    // The object tree's popup. A refusal that a reminder explains leaves the
+    // command enabled until the user has seen the reminder once.
+    {32963, kScales | kScale | kUsedBuiltIn | kQstnrs | kOnlyQstnr | kScaleCopied}, // Insert New
+    {32964, kScale | kUsedBuiltIn | kSeenBuiltIn | kOnlyQstnr | kScaleCopied},      // Add Copy
+    {32965, kScale | kUsedBuiltIn | kOnlyQstnr | kScaleCopied},                     // Edit
+    // Delete: not what is in use; the only questionnaire until its reminder.
+    {32966, kScale | kOnlyQstnr | kQuestion | kScaleCopied},
+    {33073, kScale | kScaleCopied},                               // Cut
+    {33074, kScale | kUsedBuiltIn | kSeenBuiltIn | kScaleCopied}, // Copy
+    {33075, kScaleCopied},                                        // Paste: scales before a scale
 };
 
 // Commands no state of the audit enables, and why: each needs more than the
@@ -105,6 +146,9 @@ protected:
     void SetUp() override {
         EntryTest::SetUp();
         Build({single, written});
+        userScale = AddScale(false, false);
+        // For the object tree, as the editors note what they changed.
+        List()->changedKinds |= OBJ_SCALE | OBJ_QST;
     }
     // Opens document doc's window and lets its view show the document once.
     void Open(int doc) {
@@ -143,35 +187,116 @@ protected:
             Doc_SetViewModeCmd(Doc(), DOC_VIEW_INLINE);
             Tile_ClearSel(Doc()->body, 1);
             break;
+        case kSeenBuiltIn:
+            reminders_ = App_GetOptions()->remindersShown;
+            App_GetOptions()->remindersShown |= 16 | 32; // built-in, first built-in
+            ASSERT_TRUE(SelectInTree(state));
+            break;
+        case kScaleCopied:
+            ASSERT_TRUE(SelectInTree(state));
+            ASSERT_TRUE(Frame()->RunCommand(57634)); // Edit > Copy of the tree's scale
+            break;
+        default:
+            ASSERT_TRUE(SelectInTree(state)) << state;
+            break;
         }
         EXPECT_TRUE(s.Shown().empty()) << s.Last().Describe();
     }
     void Leave(unsigned state) {
+        if (state == kSeenBuiltIn) App_GetOptions()->remindersShown = reminders_;
+        if (state == kScaleCopied) pui::ClipboardClear();
         if (state != kEntry) return;
         Script s;
         if (CDEntSplit* f = AnsEnt_Frame()) f->Close();
     }
+
+    // The tree's entry of object n of the folder (0: the folder itself).
+    pui::TreeCtl::Item TreeItem(int folder, uint32_t kind, int n) {
+        pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd());
+        pui::TreeCtl::Item item = ObjTree_GetState()->folder[folder];
+        if (!n || !item) return item;
+        pui::TreeCtl::Item c = tree->GetChildItem(item);
+        while (c && uint32_t(tree->GetItemData(c)) != ObjTree_MakeItemData(kind, n))
+            c = tree->GetNextSibling(c);
+        return c;
+    }
+    // Selects the tree's entries of the state as the user does; false when
+    // one is not there.
+    bool SelectInTree(unsigned state) {
+        Open(1);
+        ObjTree_RefreshNow();
+        pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd());
+        if (!tree) return false;
+        const int builtIn = written, mine = userScale; // a written scale of the three built-ins
+        std::vector<pui::TreeCtl::Item> items;
+        switch (state) {
+        case kScales:
+            items = {TreeItem(OTF_SCALES, OBJ_SCALE, 0)};
+            break;
+        case kScale:
+        case kScaleCopied:
+            items = {TreeItem(OTF_SCALES, OBJ_SCALE, mine)};
+            break;
+        case kUsedBuiltIn:
+        case kSeenBuiltIn:
+            items = {TreeItem(OTF_SCALES, OBJ_SCALE, builtIn)};
+            break;
+        case kQstnrs:
+            items = {TreeItem(OTF_QSTNRS, OBJ_DOCS, 0)};
+            break;
+        case kOnlyQstnr:
+            items = {TreeItem(OTF_QSTNRS, OBJ_DOCS, 1)};
+            break;
+        case kQuestion:
+            items = {TreeItem(OTF_DB_QST, OBJ_QST, 1)};
+            break;
+        case kTwoKinds:
+            items = {TreeItem(OTF_SCALES, OBJ_SCALE, mine), TreeItem(OTF_TXSTY, OBJ_TXSTY, 1)};
+            break;
+        }
+        if (items.empty() || std::count(items.begin(), items.end(), pui::TreeCtl::Item(0)))
+            return false;
+        return items.size() == 1 ? tree->ChooseItem(items[0]) : tree->ChooseItems(items);
+    }
+    // The commands the tree's popup enables on its selection, as the user
+    // right-clicks it.
+    std::set<int> TreePopupEnabled() {
+        pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd());
+        Script s;
+        s.Cancel(pui::RequestKind::Popup);
+        tree->RightClickItem(tree->GetSelection());
+        if (s.Shown().empty() || s.Last().kind != pui::RequestKind::Popup) return {};
+        return {s.Last().buttons.begin(), s.Last().buttons.end()};
+    }
+
+    int userScale = 0;
+    uint32_t reminders_ = 0;
 };
 
 TEST_F(CommandAudit, EveryMenuCommandIsEnabledWhereItsStateAllows) {
     std::map<int, unsigned> enabledIn, offeredIn;
-    for (unsigned state : {kNoDoc, kQstnr, kTile, kReport, kEntry, kWeb}) {
+    for (int bit = 0; bit < int(kStateCount); ++bit) {
+        const unsigned state = 1u << bit;
         Enter(state);
+        ASSERT_FALSE(HasFatalFailure()) << kStateNames[bit];
         std::set<int> ids;
         for (int menu : MenusOf(state))
             if (const pui::MenuResource* m = pui::FindMenu(menu)) Collect(m->items, ids);
         // The tool bar, which answer entry hides.
-        if (const pui::ToolBarResource* bar = pui::FindToolBar(59392); bar && state != kEntry)
+        if (const pui::ToolBarResource* bar = pui::FindToolBar(59392);
+            bar && state != kEntry && !(state & kTree))
             for (const pui::ToolBarButton& b : bar->buttons)
                 if (b.id) ids.insert(b.id);
+        const std::set<int> popup = state & kTree ? TreePopupEnabled() : std::set<int>();
         for (int id : ids) {
             offeredIn[id] |= state;
-            if (Frame()->QueryCommand(id).enabled) enabledIn[id] |= state;
+            if (state & kTree ? popup.count(id) != 0 : Frame()->QueryCommand(id).enabled)
+                enabledIn[id] |= state;
         }
         Leave(state);
     }
     for (const CMD_STATES& c : kStates)
-        for (int bit = 0; bit < 6; ++bit) {
+        for (int bit = 0; bit < int(kStateCount); ++bit) {
             const unsigned state = 1u << bit;
             const auto offered = offeredIn.find(c.id);
             if (offered == offeredIn.end() || !(offered->second & state)) continue;

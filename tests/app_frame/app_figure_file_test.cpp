@@ -82,7 +82,7 @@ TEST_F(FigureFileTest, AFigureWithATitleIsThereAfterSaveAndOpen) {
     EXPECT_EQ(Title(1), "Visits by month");
     EXPECT_EQ(Tiles(), 1);
     SaveAs(third);
-    EXPECT_TRUE(SameUpToDocuments(Bytes(second), Bytes(third)));
+    EXPECT_TRUE(SameUpToHistory(Bytes(second), Bytes(third)));
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 

@@ -5,7 +5,7 @@
 // project history. Also a file whose renamed scale carries the old name's
 // bytes after its terminator, and the recovery file of the internal-error
 // box.
-#include "../app_frame/app_fixture.h"
+#include "../app_frame/app_reopen.h"
 
 #include "answers/formsel.h"
 #include "answers/formsel_dlg.h"
@@ -21,10 +21,12 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
 #include "report/banner.h"
+#include "report/figure.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report_dialogs/banner_dlg.h"
+#include "report_dialogs/figpage_caption.h"
 #include "report_dialogs/fillset_dlg.h"
 #include "report_dialogs/qgroup_sheet.h"
 #include "report_dialogs/rescale_dlg.h"
@@ -33,6 +35,7 @@
 #include "tiles/txsty.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 
@@ -41,22 +44,14 @@ namespace {
 using pui::testing::Script;
 using Names = std::function<std::vector<std::string>()>;
 
-constexpr int kCmdFileNew = 57600;
-constexpr int kCmdFileOpen = 32947;
-constexpr int kCmdFileSaveAs = 32946;
 constexpr int kCmdInsertScale = 32922;
 constexpr int kCmdInsertRescale = 32928;
 constexpr int kCmdDocProperties = 32857;
 constexpr int kCmdInsertGroup = 32927;
 constexpr int kCmdInsertGrid = 32932;
 constexpr int kCmdInsertQuestion = 32933;
+constexpr int kCmdInsertTableFigure = 33044;
 constexpr int kDocName = 2177; // the General page of the document sheet
-
-std::vector<uint8_t> Bytes(const std::string& path) {
-    std::vector<uint8_t> b;
-    pbase::ReadFileBytes(path, b);
-    return b;
-}
 
 // The blocks of a file that hold the text and its terminator (a 4-byte
 // length, then the bytes, rounded up to at most 8 more): how many there are,
@@ -81,11 +76,11 @@ std::string Text(const char* s) {
     return s ? s : "";
 }
 
-struct RoundTripTest : AppFrameTest {
+struct RoundTripTest : AppReopenTest {
     using AppFrameTest::Frame;
 
     void SetUp() override {
-        AppFrameTest::SetUp();
+        AppReopenTest::SetUp();
         ASSERT_TRUE(Start());
     }
 
@@ -118,45 +113,7 @@ struct RoundTripTest : AppFrameTest {
             if (!w.IsEnded()) w.Press(pui::kIdCancel);
         });
     }
-    void SaveAs(const std::string& path) {
-        script.SaveFile(path);
-        ASSERT_TRUE(Frame()->RunCommand(kCmdFileSaveAs));
-        ASSERT_TRUE(pbase::FileExists(path));
-    }
-    // File New, then File Open of the file; false when it did not open.
-    bool Reopen(const std::string& path) {
-        Frame()->RunCommand(kCmdFileNew);
-        script.OpenFile(path);
-        Frame()->RunCommand(kCmdFileOpen);
-        return app->Document()->GetPathName() == path;
-    }
-
-    Script script;
 };
-
-// The bytes of a project file with the history section cleared: it records
-// the times of every save. The section runs from its 56-byte record, which
-// the block of the created-as text follows, to the end position of the
-// header's table.
-std::vector<uint8_t> UpToHistory(std::vector<uint8_t> b) {
-    constexpr size_t kTable = 1 + 2 + 304;
-    if (b.size() < kTable + 4 * PROJ_POS_COUNT) return b;
-    const size_t end = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_END]));
-    const std::string created = kProjCreatedAsNew;
-    const size_t at =
-        size_t(std::search(b.begin(), b.end(), created.begin(), created.end()) - b.begin());
-    const size_t record = 2 + 56 + 4;
-    if (at < b.size() && at >= record && end <= b.size() && end > at)
-        std::fill(b.begin() + long(at - record), b.begin() + long(end), uint8_t(0));
-    // The documents section holds the places of the document windows, which
-    // every open lays out afresh: its length is compared, not its bytes (the
-    // documents' names are checked by name).
-    const size_t docs = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_DOCUMENTS]));
-    const size_t docsEnd = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_PREFBITS]));
-    if (docs < docsEnd && docsEnd <= b.size())
-        std::fill(b.begin() + long(docs), b.begin() + long(docsEnd), uint8_t(0));
-    return b;
-}
 
 // ---- The kinds ----
 
@@ -343,6 +300,66 @@ std::vector<std::string> GridNames() {
     return v;
 }
 
+// The project's custom report (the automatic ones take no figures of the
+// user's), active in the view that edits its tiles.
+DOCUMENT* EditCustomReport() {
+    int rpt = 0;
+    for (int n = 1; !rpt && Proj_GetDoc(App_DocList(), n); ++n) {
+        const DOCUMENT* d = Proj_GetDoc(App_DocList(), n);
+        if (Doc_Kind(d) == DOC_RPT && !(d->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE))) rpt = n;
+    }
+    if (!rpt) rpt = DocList_AddNewDoc(App_DocList(), DOC_RPT, "Report", 0);
+    App_DocList()->activeDoc = int16_t(rpt);
+    DOCUMENT* d = Proj_GetDoc(App_DocList(), rpt);
+    if (d) d->viewMode = 2;
+    return d;
+}
+
+// The figure sheet's title or caption, on its caption page.
+void NameFigure(pui::PropertySheet& s, int field, const char* text) {
+    for (int i = 0; i < s.GetPageCount(); ++i)
+        if (s.GetPage(i) && s.GetPage(i)->TemplateId() == CFigDlg_Caption::kTemplateId) {
+            s.SetActivePage(i);
+            break;
+        }
+    pui::Dialog* p = s.GetActivePage();
+    ASSERT_TRUE(p && p->TemplateId() == CFigDlg_Caption::kTemplateId);
+    p->Item(field).SetText(text);
+    s.Press(s.IsWizard() ? pui::kIdWizFinish : pui::kIdOk);
+    if (!s.IsEnded()) s.PressKey(pui::kKeyEscape);
+}
+
+// A table figure's title or caption: made by Insert > Table Figure in the
+// custom report (on a question of the project's), renamed by Edit > Modify
+// on its tile.
+KIND FigureKind(const char* what, const char* longName, const char* shortName, int field) {
+    return {what,
+            longName,
+            shortName,
+            [=](RoundTripTest& t, const char* name) {
+                AddRatedQuestion();
+                ASSERT_NE(EditCustomReport(), nullptr);
+                t.script.Sheet([=](pui::PropertySheet& s) { NameFigure(s, field, name); });
+                ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertTableFigure));
+            },
+            [=](RoundTripTest& t, int n, const char* name) {
+                DOCUMENT* d = EditCustomReport();
+                ASSERT_TRUE(d && d->body && d->body->count >= n);
+                Tile_ClearSel(d->body, 1);
+                Tile_Select(d->body, n, 0, 1);
+                t.script.Sheet([=](pui::PropertySheet& s) { NameFigure(s, field, name); });
+                ASSERT_TRUE(t.Frame()->RunCommand(FRAME_CMD_MODIFY));
+            },
+            [=] {
+                std::vector<std::string> v;
+                for (int n = 1; n <= Fig_Count(Fig_ProjectList()); ++n) {
+                    const FIGURE* f = Fig_Get(Fig_ProjectList(), n);
+                    v.push_back(Text(field == CFigDlg_Caption::kTitle ? f->title : f->caption));
+                }
+                return v;
+            }};
+}
+
 const KIND kKinds[] = {
     {"RatingScale", "Rate 1-5 from poor to great", "Rate 1-5",
      [](RoundTripTest& t, const char* name) {
@@ -485,6 +502,9 @@ const KIND kKinds[] = {
                  }
                  return v;
              }),
+    FigureKind("FigureTitle", "Visits of the year by month", "Visits", CFigDlg_Caption::kTitle),
+    FigureKind("FigureCaption", "Counted over every form of the year", "Counted",
+               CFigDlg_Caption::kCaption),
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
@@ -514,26 +534,31 @@ TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     const std::vector<std::string> named = k.names();
     ASSERT_EQ(named[size_t(n - 1)], k.shortName);
 
-    const std::string first = root + "/docs/Trip.zq5";
+    const std::string first = root + "/docs/Trip.zq5", resaved = root + "/cpy0/Trip.zq5";
     SaveAs(first);
     // The short name's block holds nothing of the long one.
     EXPECT_GT(TextBlocks(Bytes(first), k.shortName), 0);
+    // The scales, saved again at once (a save makes the answers anew) and
+    // saved from the reopened file, are stored as they were.
+    constexpr size_t kScalesPart = 5;
+    ASSERT_TRUE(pbase::CreateDir(root + "/cpy0"));
+    SaveAs(resaved);
+    EXPECT_EQ(Parts(Bytes(resaved)).at(kScalesPart), Parts(Bytes(first)).at(kScalesPart));
 
     ASSERT_TRUE(Reopen(first));
     EXPECT_EQ(k.names(), named);
     // Saved from the reopened project and opened again, a save gives the
-    // bytes it was read from. (The first save differs from the second in what
-    // opening a file sets, the windows' places among them.) Each copy keeps
-    // the file's name, which the header holds.
+    // bytes it was read from but for the history's times and the window
+    // places (SameUpToHistory). Each copy keeps the file's name, which the
+    // header holds.
     const std::string second = root + "/cpy1/Trip.zq5", third = root + "/cpy2/Trip.zq5";
     ASSERT_TRUE(pbase::CreateDir(root + "/cpy1") && pbase::CreateDir(root + "/cpy2"));
     SaveAs(second);
+    EXPECT_EQ(Parts(Bytes(second)).at(kScalesPart), Parts(Bytes(first)).at(kScalesPart));
     ASSERT_TRUE(Reopen(second));
     EXPECT_EQ(k.names(), named);
     SaveAs(third);
-    const std::vector<uint8_t> read = Bytes(second), again = Bytes(third);
-    ASSERT_EQ(again.size(), read.size());
-    EXPECT_TRUE(UpToHistory(again) == UpToHistory(read));
+    EXPECT_TRUE(SameUpToHistory(Bytes(second), Bytes(third)));
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 
@@ -584,5 +609,60 @@ TEST_F(RoundTripTest, TheRecoveryFileOfARenamedScaleOpens) {
     EXPECT_EQ(ScaleNames()[size_t(n - 1)], k.shortName);
     EXPECT_EQ(Util_PendingErr(), 0);
 }
+
+} // namespace
+
+namespace {
+
+// Projects of every make a user opens (answers and reports, figures, report
+// objects, question groups, export maps, a converted 2.0 project): opened,
+// each document shown as on the screen, then closed by File > Close and by
+// Exit without a change, the program asks nothing.
+class OpenedUnchanged : public RoundTripTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OpenedUnchanged, ClosesAndExitsWithoutAskingToSave) {
+    const std::string name = GetParam();
+    const std::vector<uint8_t> seed = Bytes(ZQ_TEST_DATA "/../fuzz/seeds/projfile/" + name);
+    ASSERT_FALSE(seed.empty());
+    std::string path = root + "/docs/" + name;
+    ASSERT_TRUE(pbase::WriteFileAtomic(path, seed.data(), seed.size()));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".sva") == 0) {
+        // The old revision is converted and saved as a new file first.
+        path = root + "/docs/Converted.zq5";
+        script.OpenFile(root + "/docs/" + name).MsgBox(pui::kIdYes).SaveFile(path);
+    } else {
+        script.OpenFile(path);
+    }
+    ASSERT_TRUE(Frame()->RunCommand(kCmdFileOpen));
+    ASSERT_EQ(app->Document()->GetPathName(), path) << script.Last().Describe();
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) ASSERT_TRUE(Reopen(path));
+        EXPECT_EQ(ShowAll(), std::vector<std::string>{});
+        Frame()->Move(pui::Rect{0, 0, 1400, 1000});
+        for (CChildFrame* f : DocFrames())
+            pui::SaveWindowPng(*f, root + "/view.png");
+        pui::ProcessEvents();
+        EXPECT_FALSE(Proj_IsChanged(0)) << name << " pass " << pass;
+        const size_t shown = script.Shown().size();
+        if (pass == 0) {
+            EXPECT_TRUE(Frame()->RunCommand(kCmdFileClose));
+        } else {
+            EXPECT_TRUE(Frame()->Close());
+            app.reset();
+        }
+        EXPECT_EQ(script.Shown().size(), shown) << name << ": " << script.Last().Describe();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenedUnchanged,
+                         ::testing::Values("answers.zq5", "figures.zq5", "report_objects.zq5",
+                                           "report_on.zq5", "question_groups.zq5",
+                                           "export_maps.zq5", "v20_typed.sva"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             std::string n = i.param;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
 
 } // namespace
