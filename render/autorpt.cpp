@@ -7,6 +7,7 @@
 
 #include "answers/ans_access.h"
 #include "project/docview.h"
+#include "project/projchange.h"
 #include "project/projutil.h"
 #include "questionnaire/grid_autogrp.h"
 #include "questionnaire/qst_store.h"
@@ -497,6 +498,9 @@ void AutoRpt_Rebuild(DOCUMENT* d, int doc) {
     const bool dataTable = !exSumm && (d->rpt->flags & RPT_DATA_TABLE);
     if (!exSumm && !dataTable) return;
     const int forms = Ans_GetFormCount();
+    // The rebuilt tiles follow from the answers alone: a rebuild of a project
+    // the user has not changed (the one every open makes) leaves it unchanged.
+    const bool clean = !Proj_IsChanged(0);
     if (exSumm) {
         d->rpt->flags &= ~uint32_t(RPT_EXSUMM_REFRESH);
         CFmtProgress::ShowExSummTile(Progress(), -1);
@@ -531,5 +535,6 @@ void AutoRpt_Rebuild(DOCUMENT* d, int doc) {
         CFmtProgress::ShowExSummTile(Progress(), 0);
     else
         CFmtProgress::ShowDataTableQst(Progress(), 0);
-    if (Pending(u)) Leave(u, kSrcRebuild);
+    if (Pending(u)) return Leave(u, kSrcRebuild);
+    if (clean) Proj_ClearChanged();
 }

@@ -666,20 +666,9 @@ void AnswersReport::TypeFormsSaveAndReopen() {
 TEST_F(AnswersReport, FiveFormsTypedInAnswerEntry) {
     TypeFormsSaveAndReopen();
     ASSERT_FALSE(HasFailure());
-    // (A project just opened counts as changed: see the case below.)
-    const bool changed = Proj_IsChanged(0);
-    Step(kFileExit, [&](Script& s) {
-        if (changed) s.MsgBox(pui::kIdYes);
-    });
-}
-
-// Disabled while a known fault stands: the project just opened above (its
-// answers typed, one form voided, saved) counts as changed, and File > Exit
-// asks "Save changes to Typed.zq5 before exiting Zentriq?" although the user
-// changed nothing since the open.
-TEST_F(AnswersReport, DISABLED_AProjectJustOpenedExitsWithoutAskingToSave) {
-    TypeFormsSaveAndReopen();
-    ASSERT_FALSE(HasFailure());
+    // Nothing changed since the open: File > Exit asks nothing (the open's
+    // rebuild of the Executive Summary from the answers is no change of the
+    // user's).
     EXPECT_FALSE(Proj_IsChanged(0));
     Step(kFileExit);
 }
