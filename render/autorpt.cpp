@@ -535,6 +535,9 @@ void AutoRpt_Rebuild(DOCUMENT* d, int doc) {
         CFmtProgress::ShowExSummTile(Progress(), 0);
     else
         CFmtProgress::ShowDataTableQst(Progress(), 0);
-    if (Pending(u)) return Leave(u, kSrcRebuild);
+    if (Pending(u)) {
+        Leave(u, kSrcRebuild);
+        return;
+    }
     if (clean) Proj_ClearChanged();
 }

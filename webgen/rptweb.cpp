@@ -13,6 +13,7 @@
 #include "platform/base/timeutil.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
+#include "project/docformat.h"
 #include "project/doclist.h"
 #include "project/docsettings.h"
 #include "project/pagearr.h"
@@ -80,6 +81,12 @@ uint64_t ProjectSaved() {
 void* DupText(MORVELL_UTIL* u, void* old, const char* text) {
     old = FreeBlk(u, static_cast<char*>(old));
     return text && *text ? DupStr(u, text) : nullptr;
+}
+
+// A report is laid out when first shown: one that was never in front is laid
+// out before its tiles are published.
+void LayOutFirst(DOCUMENT* doc) {
+    if (DOC_LIST* l = rutil::Docs()) Fmt_FormatDocs(l, nullptr, 3, doc->owner);
 }
 
 // The report-on stepping of one publish: which steps, the shown step to
@@ -317,6 +324,8 @@ int RptWeb_PublishFigures(DOCUMENT* doc, std::string* path, VSTR* log, int selec
     if (Refuse(u, kSrcFigures)) return TopErr(u);
     if (!doc) return Fail(u, kSrcFigures, 0xD003);
     if (!path || !log || !doc->rpt) return Fail(u, kSrcFigures, 0xD005);
+    LayOutFirst(doc);
+    if (Pending(u)) return TopErr(u);
     if (TileCount(doc) < 1) return 3;
     if (Web_FigureImageFormat(doc, 1) == 0) Web_SetFigureImageFormat(doc, 1, WEBIMG_JPEG100);
     const std::string prefix = RptWeb_DocPrefix(doc);
@@ -488,6 +497,8 @@ int RptWeb_PublishHtml(DOCUMENT* doc, std::string* path, VSTR* log) {
     if (Refuse(u, kSrcHtml)) return TopErr(u);
     if (!doc) return Fail(u, kSrcHtml, 0xD003);
     if (!path || !log || !doc->rpt) return Fail(u, kSrcHtml, 0xD005);
+    LayOutFirst(doc);
+    if (Pending(u)) return TopErr(u);
     if (TileCount(doc) < 1) return 3;
     if (Web_FigureImageFormat(doc, 0) == 0) Web_SetFigureImageFormat(doc, 0, WEBIMG_JPEG80);
     if (int r = Web_AllocLineBuf(u)) return r;
