@@ -119,13 +119,18 @@ protected:
 };
 
 TEST_F(WebSetup, OnlyPagedSurveysOpenTheDialog) {
-    // A mode outside the paged range opens nothing (the script would
-    // fail on any window).
+    // A mode of the 3.0 site format opens no setup: it says why and how to
+    // publish it or change it back; a document that is not a questionnaire
+    // opens nothing.
     Web_SetSurveyMode(Web(), 5);
+    script.MsgBox(pui::kIdOk);
     Pub_RunWebSetup(Frame(), 1, 0);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_NE(script.Shown()[0].text.find("Wexform 3.0 site format"), std::string::npos);
+    EXPECT_NE(script.Shown()[0].text.find("Document | Properties"), std::string::npos);
     Web_SetSurveyMode(Web(), 12);
     Pub_RunWebSetup(Frame(), 2, 0); // not a questionnaire
-    EXPECT_TRUE(script.Shown().empty());
+    EXPECT_EQ(script.Shown().size(), 1u);
     // The 3.0 site format gets its wizard.
     AddQuestions(2);
     Paged({{1, 2}});

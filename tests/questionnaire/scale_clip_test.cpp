@@ -168,7 +168,8 @@ TEST_F(ScaleClipTest, PasteModesFindTheIdenticalScale) {
     EXPECT_EQ(added->number, kScBuiltInCount + 1);
     EXPECT_EQ(added->boxes->flags, Scale_GetRecord(list, n)->boxes->flags);
     EXPECT_STREQ(Lang_GetLabel(added->boxes->labels, 0, 1, 0), "No");
-    EXPECT_EQ(added->boxes->renumberCount, 0);
+    // No box edits pending: the positions are the boxes' own.
+    EXPECT_EQ(added->boxes->renumberCount, added->boxCount);
 
     // A source number beyond the target list: compared from scale 1 on.
     pbase::StoreI16(&b[4], 900);

@@ -270,8 +270,11 @@ TEST_F(ScaleOldTest, RenumberListStoresNumbersAndDropsMaps) {
     Scale_RenumberList(list);
     EXPECT_EQ(list->recs[9].number, 10);
     EXPECT_EQ(b->renumber, nullptr);
-    EXPECT_EQ(b->renumberCount, 0);
-    EXPECT_EQ(b->otherPosBefore, 0);
+    // The pending edits are gone: the positions are the boxes' own.
+    SC_BOXES own = *b;
+    Scale_SetOwnPositions(&own, list->recs[4].boxCount);
+    EXPECT_EQ(b->renumberCount, list->recs[4].boxCount);
+    EXPECT_EQ(b->otherPosBefore, own.otherPosBefore);
 }
 
 } // namespace

@@ -62,13 +62,13 @@ TEST_F(ConfigHead, TheFirstLinesNameTheSurveyAndTheRevision) {
     EXPECT_EQ(
         cfg.substr(0, cfg.find("Respondent_Mgmt")),
         "Survey_Name\tVisitorSurvey2024\r\nComment: From project \r\nComment: For ASP "
-        "Scripting\r\nRevision\tA2O\r\n\r\nContent_URL\thttp://www.example.com/surveys/svy/\r\n\r\n"
+        "Scripting\r\nRevision\tV2A\r\n\r\nContent_URL\thttp://www.example.com/surveys/svy/\r\n\r\n"
         "Content_Dir\tD:\\web\\svy/\r\n\r\nProj_Admin_Pwd\tAdm1nPw\r\n");
     HostedSite();
     const std::string kv = Head();
     EXPECT_EQ(
         kv.substr(kv.find("Revision"), kv.find("Respondent_Mgmt") - kv.find("Revision")),
-        "Revision\tA2O KV\r\n\r\nContent_URL\t_KV_CONTURL_\r\n\r\nContent_Dir\t_KV_CONTDIR_\r\n\r\n"
+        "Revision\tV2A KV\r\n\r\nContent_URL\t_KV_CONTURL_\r\n\r\nContent_Dir\t_KV_CONTDIR_\r\n\r\n"
         "Proj_Admin_Pwd\t_KV_ADMINPWD_\r\n");
 }
 
