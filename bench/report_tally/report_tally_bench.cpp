@@ -55,6 +55,18 @@ TALLY_KEY Key() {
     return k;
 }
 
+// One tally of the key into an emptied cache; its first cell.
+bool TallyOnce(benchmark::State& state, TALLY_CACHE* c, const TALLY_KEY& key, float& cell) {
+    TALLY_ENTRY* e = nullptr;
+    if (Tally_GetEntry(c, &key, 0, &e) != 0 || !e) {
+        state.SkipWithError("the tally failed");
+        return false;
+    }
+    cell = Tally_GetCount(e, 1, 1, 0);
+    Tally_ReleaseEntry(c, e);
+    return true;
+}
+
 void BM_TallyCrosstab(benchmark::State& state) {
     Project();
     const TALLY_KEY key = Key();
@@ -62,13 +74,7 @@ void BM_TallyCrosstab(benchmark::State& state) {
     for (auto _ : state) {
         TALLY_CACHE* c = Tally_ProjectCache();
         Tally_ClearCache(c);
-        TALLY_ENTRY* e = nullptr;
-        if (Tally_GetEntry(c, &key, 0, &e) != 0 || !e) {
-            state.SkipWithError("the tally failed");
-            break;
-        }
-        cell = Tally_GetCount(e, 1, 1, 0);
-        Tally_ReleaseEntry(c, e);
+        if (!TallyOnce(state, c, key, cell)) break;
     }
     state.counters["count_1_1"] = cell;
     state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
@@ -87,13 +93,7 @@ void BM_FirstTallyAfterOpen(benchmark::State& state) {
         TALLY_CACHE* c = Tally_ProjectCache();
         Tally_ClearCache(c);
         state.ResumeTiming();
-        TALLY_ENTRY* e = nullptr;
-        if (Tally_GetEntry(c, &key, 0, &e) != 0 || !e) {
-            state.SkipWithError("the tally failed");
-            break;
-        }
-        cell = Tally_GetCount(e, 1, 1, 0);
-        Tally_ReleaseEntry(c, e);
+        if (!TallyOnce(state, c, key, cell)) break;
     }
     state.counters["count_1_1"] = cell;
     state.SetItemsProcessed(int64_t(state.iterations()) * kForms);

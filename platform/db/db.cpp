@@ -54,6 +54,16 @@ bool ConnImpl::DriverFail(const QSqlError& e) {
     return DriverFail(FromQ(t));
 }
 
+bool ConnImpl::End(bool (QSqlDatabase::*op)()) {
+    if (!db.isOpen()) return Refuse("The database is not open.");
+    if (!db.driver()->hasFeature(QSqlDriver::Transactions)) return Ok(), true;
+    // The statement kept for reuse holds no rows the end waits on.
+    if (stmt) stmt->finish();
+    if (!(db.*op)()) return DriverFail(db.lastError());
+    Ok();
+    return true;
+}
+
 void ConnImpl::CloseDb() {
     table.reset();
     plain.reset();
@@ -498,22 +508,11 @@ bool Connection::Begin() {
 }
 
 bool Connection::Commit() {
-    if (!d_->db.isOpen()) return d_->Refuse("The database is not open.");
-    if (!d_->db.driver()->hasFeature(QSqlDriver::Transactions)) return d_->Ok(), true;
-    // The statement kept for reuse holds no rows the commit waits on.
-    if (d_->stmt) d_->stmt->finish();
-    if (!d_->db.commit()) return d_->DriverFail(d_->db.lastError());
-    d_->Ok();
-    return true;
+    return d_->End(&QSqlDatabase::commit);
 }
 
 bool Connection::Rollback() {
-    if (!d_->db.isOpen()) return d_->Refuse("The database is not open.");
-    if (!d_->db.driver()->hasFeature(QSqlDriver::Transactions)) return d_->Ok(), true;
-    if (d_->stmt) d_->stmt->finish();
-    if (!d_->db.rollback()) return d_->DriverFail(d_->db.lastError());
-    d_->Ok();
-    return true;
+    return d_->End(&QSqlDatabase::rollback);
 }
 
 bool Connection::QueryInt(std::string_view sql, const std::vector<Param>& params, int64_t& out) {

@@ -109,6 +109,8 @@ struct ConnImpl {
         error.clear();
     }
     bool OpenTarget(const Target& t);
+    // Ends the transaction under way by commit or rollback.
+    bool End(bool (QSqlDatabase::*op)());
     void CloseDb();
     bool QuoteQ(const QString& name, QString& out);
     // The statement with its parameters bound; one without parameters has
