@@ -156,10 +156,10 @@ void ImpSheet_FreeRun(IMPORT_RUN** run) {
     if (!run || !*run) return;
     // Freeing the run marks the project changed; an import that saved or
     // changed nothing leaves it as it was.
-    const bool unchanged = !Proj_IsChanged(0);
+    const ProjUnchanged before;
     Imp_FreeRun(run);
     *run = nullptr;
-    if (unchanged) Proj_ClearChanged();
+    before.Keep();
 }
 
 bool ImpSheet_SaveImported(pui::Wnd* window) {

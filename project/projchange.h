@@ -42,6 +42,20 @@ void Proj_ClearChanged();
 // mask 0: any change; else whether a bit of the mask is set.
 bool Proj_IsChanged(uint16_t mask);
 
+// Work the user did not ask for (a layout, a rebuild from the answers, the end
+// of an import run) may set the change word: taken before such work, Keep()
+// after it leaves a project that was unchanged unchanged.
+class ProjUnchanged {
+public:
+    ProjUnchanged() : clean_(!Proj_IsChanged(0)) {}
+    void Keep() const {
+        if (clean_) Proj_ClearChanged();
+    }
+
+private:
+    bool clean_;
+};
+
 // Insertion (0, n), deletion (n, 0) or move (n, m) of items of a kind.
 int Proj_RenumberItems(uint32_t kind, int from, int to);
 int Proj_NotifyItemChanged(uint32_t kind, int n);

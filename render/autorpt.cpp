@@ -500,7 +500,7 @@ void AutoRpt_Rebuild(DOCUMENT* d, int doc) {
     const int forms = Ans_GetFormCount();
     // The rebuilt tiles follow from the answers alone: a rebuild of a project
     // the user has not changed (the one every open makes) leaves it unchanged.
-    const bool clean = !Proj_IsChanged(0);
+    const ProjUnchanged before;
     if (exSumm) {
         d->rpt->flags &= ~uint32_t(RPT_EXSUMM_REFRESH);
         CFmtProgress::ShowExSummTile(Progress(), -1);
@@ -539,5 +539,5 @@ void AutoRpt_Rebuild(DOCUMENT* d, int doc) {
         Leave(u, kSrcRebuild);
         return;
     }
-    if (clean) Proj_ClearChanged();
+    before.Keep();
 }

@@ -244,9 +244,9 @@ bool TileList_NeedsLayout(const TILE_LIST* list) {
 }
 
 void Fmt_NotifyLayoutChanged(int doc) {
-    const bool clean = !Proj_IsChanged(0);
+    const ProjUnchanged before;
     Proj_NotifyItemChanged(KIND_TILE, doc);
-    if (clean && !Pending(U())) Proj_ClearChanged();
+    if (!Pending(U())) before.Keep();
 }
 
 int Qst_TileLineCode(const TILE_REF* ref) {
