@@ -9,12 +9,15 @@
 #include "answers/ans_db.h"
 #include "answers/dent_edit.h"
 #include "answers/dent_split.h"
+#include "answers/formsel_dlg.h"
 #include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"
 #include "interchange/imp_qstsc_dlg.h"
 #include "interchange/impexp_done.h"
 #include "project/projchange.h"
 #include "questionnaire/qst_store.h"
+#include "report_dialogs/banner_dlg.h"
+#include "report_dialogs/sampwgt.h"
 
 #include <sqlite3.h>
 
@@ -42,6 +45,8 @@ enum : int {
     kInsertFigure = 32934,
     kPrint = 57607,
     kAnswerEntry = 32831,
+    kInsertFormSel = 32923,
+    kInsertBanner = 32929,
     kTable = 2318, // the figure sheet's kinds
     kBarChart = 2320,
     kPieChart = 2323,
@@ -381,11 +386,14 @@ protected:
     }
     // Insert > a figure kind through its wizard: the question, a crosstab
     // question (or none), the crosstab's chi-square.
-    void InsertFigure(int kind, const std::string& question, const std::string& by) {
+    // page: what else the user sets on each page as it comes.
+    void InsertFigure(int kind, const std::string& question, const std::string& by,
+                      const std::function<void(pui::PropertyPage*)>& page = nullptr) {
         Step(kInsertFigure, [&](Script& s) {
             s.Sheet([&](pui::PropertySheet& w) {
                 for (int guard = 0; guard < 25; ++guard) {
                     pui::PropertyPage* p = w.GetActivePage();
+                    if (page) page(p);
                     if (p->TemplateId() == 1240) {
                         EXPECT_TRUE(p->Item(kind).Click());
                     }
@@ -408,7 +416,7 @@ protected:
         std::string all;
         for (int i = 0; i < c.GetCount(); ++i) {
             if (c.GetItemText(i).find(text) != std::string::npos) {
-                EXPECT_TRUE(c.Choose(i));
+                EXPECT_TRUE(c.Choose(i)) << text;
                 return;
             }
             all += c.GetItemText(i) + "|";
@@ -478,6 +486,9 @@ TEST_F(AnswersReport, GeneratedAnswersImportedCountedExportedAndReopened) {
         if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50) && !report) report = n;
     ASSERT_GT(report, 0);
     ShowDoc(report);
+    // The new select and banner change what the reports count: the report
+    // updates after the next save.
+    Step(kFileSave);
     Step(kFigureTiles);
     InsertFigure(kTable, "Your region", "");
     InsertFigure(kTable, "How satisfied are you?", "Your gender");
@@ -671,6 +682,189 @@ TEST_F(AnswersReport, FiveFormsTypedInAnswerEntry) {
     // user's).
     EXPECT_FALSE(Proj_IsChanged(0));
     Step(kFileExit);
+}
+
+// The words of every line of a printed table that starts with the label,
+// from the position on: a table split across the page continues its rows.
+std::vector<double> NumbersAfter(const std::string& text, const std::string& label,
+                                 size_t from) {
+    std::istringstream in(text.substr(from));
+    std::vector<double> v;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos || line.compare(at, label.size(), label) != 0) continue;
+        std::istringstream words(line.substr(at + label.size()));
+        for (std::string w; words >> w;)
+            v.push_back(std::atof(w.c_str()));
+    }
+    return v;
+}
+
+// A form select of the forms under 50 weighted to equal shares of the
+// genders, a banner of the selected forms, their genders and their regions,
+// and a table of satisfaction through it with percents; an unweighted
+// crosstab of satisfaction by region with its medians. Every number against
+// the generator's data, weighted as the select's targets say.
+TEST_F(AnswersReport, WeightedSelectThroughABannerWithPercentsAndMedians) {
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+    ShowDoc(1);
+    ImportQuestionnaire();
+    ASSERT_FALSE(HasFailure());
+    const std::string path = root + "/docs/Weighted.zq5";
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
+    const std::vector<FORM> forms = Generate(2000);
+    ImportComma(WriteFile("generated.csv", Csv(forms)));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(Ans_GetFormCount(), 2000);
+
+    int report = 0;
+    for (int n = 1; n <= App_DocList()->count; ++n)
+        if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50) && !report) report = n;
+    ASSERT_GT(report, 0);
+    ShowDoc(report);
+    // Insert > Form Select Filter: the rule typed, Sample Weights on the
+    // gender at 50% each.
+    Step(kInsertFormSel, [&](Script& s) {
+        s.Dialog(FSDLG_TEMPLATE, [&s](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            d.Item(FSDLG_NAME).SetText("Under 50");
+            d.Item(FSDLG_RULE).SetText("Q5 < 50");
+            s.Dialog(CSampWgtDlg::kTemplateId, [](pui::TopWnd& sw) {
+                pui::Dialog& g = *sw.AsDialog();
+                pui::Control& q = g.Item(4462);
+                for (int i = 0; i < q.GetCount(); ++i)
+                    if (q.GetItemData(i) == 1) EXPECT_TRUE(q.Choose(i));
+                g.Grid(CSampWgtDlg::kGrid).TypeCell(1, 3, "50");
+                g.Grid(CSampWgtDlg::kGrid).TypeCell(2, 3, "50");
+                g.Press(pui::kIdOk);
+            });
+            EXPECT_TRUE(d.Press(FSDLG_WEIGHTS));
+            d.Press(pui::kIdOk);
+        });
+    });
+    // Insert > Banner: the select's forms, then 2D on the gender and on the
+    // region, each item filtered by the select.
+    Step(kInsertBanner, [&](Script& s) {
+        s.Dialog(CBannerDlg::kTemplateId, [](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            d.Item(CBannerDlg::kName).SetText("Gender and region");
+            for (int q = 0; q <= 2; ++q) {
+                if (q > 0) {
+                    EXPECT_TRUE(d.Press(CBannerDlg::kAdd));
+                    EXPECT_TRUE(d.Press(CBannerDlg::kKind2D));
+                    pui::Control& c = d.Item(2361); // a 2D item crosstabs by its inner part
+                    for (int i = 0; i < c.GetCount(); ++i)
+                        if (c.GetItemData(i) == q) EXPECT_TRUE(c.Choose(i));
+                }
+                ChooseText(d.Item(CBannerDlg::kFsCombo), "Under 50");
+            }
+            d.Press(pui::kIdOk);
+        });
+    });
+    ASSERT_FALSE(HasFailure());
+    // The new select and banner change what reports count: the report
+    // updates after the next save.
+    Step(kFileSave);
+    Step(kFigureTiles);
+    InsertFigure(kTable, "How satisfied are you?", "", [](pui::PropertyPage* p) {
+        if (p->TemplateId() == 1243) {
+            EXPECT_TRUE(p->Item(3472).Click());
+            ChooseText(p->Item(2332), "Gender and region");
+            if (!p->IsItemChecked(2393)) EXPECT_TRUE(p->Item(2393).Click());
+        }
+        if (p->TemplateId() == 1242 && !p->IsItemChecked(2380)) EXPECT_TRUE(p->Item(2380).Click());
+    });
+    InsertFigure(kTable, "How satisfied are you?", "Your region", [](pui::PropertyPage* p) {
+        if (p->TemplateId() == 1242 && !p->IsItemChecked(3351)) EXPECT_TRUE(p->Item(3351).Click());
+    });
+    ASSERT_FALSE(HasFailure());
+    const std::string printed = PrintReport("Weighted.pdf");
+
+    // The select's forms (an age under 50) and their weights: each gender's
+    // forms weigh 50% over the gender's share.
+    std::vector<const FORM*> under;
+    double genders[3] = {};
+    for (const FORM& f : forms) {
+        const std::vector<std::string> kept = Expected(f);
+        if (!kept[4].empty() && std::atoi(kept[4].c_str()) < 50) {
+            under.push_back(&f);
+            ++genders[f.gender];
+        }
+    }
+    const double n = double(under.size());
+    auto weight = [&](const FORM* f) { return 50.0 / (100.0 * genders[f->gender] / n); };
+    // The banner's columns: the select's forms, the two genders, the four
+    // regions; per column the weighted counts of the ratings and their base.
+    double cells[7][6] = {}, bases[7] = {}, sums[7] = {};
+    for (const FORM* f : under) {
+        if (f->rating < 1 || f->rating > 5) continue;
+        for (int c : {0, f->gender, 2 + f->region}) {
+            cells[c][f->rating] += weight(f);
+            bases[c] += weight(f);
+            sums[c] += weight(f) * f->rating;
+        }
+    }
+    const size_t banner = printed.find("Under 50");
+    ASSERT_NE(banner, std::string::npos) << printed;
+    // The crosstab's rows follow the last "Frequencies:".
+    const size_t crosstab = printed.rfind("Frequencies:");
+    ASSERT_GT(crosstab, printed.find("Frequencies:", banner)) << printed;
+    const std::string table = printed.substr(banner, crosstab - banner);
+    for (int r = 1; r <= 5; ++r) {
+        const std::vector<double> shown = NumbersAfter(table, "Rated " + std::to_string(r), 0);
+        ASSERT_EQ(shown.size(), 14u) << table; // percent and count per column
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_NEAR(shown[size_t(2 * c)], 100 * cells[c][r] / bases[c], 0.051)
+                << "rating " << r << " column " << c;
+            EXPECT_NEAR(shown[size_t(2 * c + 1)], cells[c][r], 0.051)
+                << "rating " << r << " column " << c;
+        }
+    }
+    const std::vector<double> totals = NumbersAfter(table, "Totals", 0);
+    const std::vector<double> means = NumbersAfter(table, "Mean", 0);
+    ASSERT_EQ(totals.size(), 14u) << table;
+    ASSERT_EQ(means.size(), 7u) << table;
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_NEAR(totals[size_t(2 * c + 1)], bases[c], 0.051) << "column " << c;
+        EXPECT_NEAR(means[size_t(c)], sums[c] / bases[c], 0.0051) << "column " << c;
+    }
+
+    // The medians of the ratings by region, from the counts: within the
+    // rating j where the running count passes half, j - 0.5 plus the rest
+    // of the half over the rating's count.
+    int counts[5][6] = {};
+    for (const FORM& f : forms)
+        if (f.rating >= 1 && f.rating <= 5) ++counts[f.region][f.rating];
+    const std::vector<double> medians = NumbersAfter(printed, "Median", crosstab);
+    ASSERT_EQ(medians.size(), 4u) << printed.substr(crosstab);
+    for (int g = 1; g <= 4; ++g) {
+        int all = 0;
+        for (int r = 1; r <= 5; ++r)
+            all += counts[g][r];
+        double cum = 0, median = 0;
+        for (int r = 1; r <= 5; ++r) {
+            if (cum + counts[g][r] > all / 2) {
+                median = r - 0.5 + (all * 0.5 - cum) / counts[g][r];
+                break;
+            }
+            cum += counts[g][r];
+        }
+        EXPECT_NEAR(medians[size_t(g - 1)], median, 0.0051) << kRegions[g - 1];
+    }
+
+    // Saved and opened again: the same numbers.
+    Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
+    ShowDoc(report);
+    EXPECT_EQ(PrintReport("Again.pdf"), printed);
+    const bool changed = Proj_IsChanged(0);
+    Step(kFileExit, [&](Script& s) {
+        if (changed) s.MsgBox(pui::kIdYes);
+    });
 }
 
 } // namespace
