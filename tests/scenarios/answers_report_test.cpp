@@ -9,6 +9,7 @@
 #include "answers/ans_db.h"
 #include "answers/dent_edit.h"
 #include "answers/dent_split.h"
+#include "app/objtree.h"
 #include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"
 #include "interchange/imp_qstsc_dlg.h"
@@ -817,6 +818,35 @@ TEST_F(AnswersReport, EachReportOnStepNamesItsRegion) {
         EXPECT_NE(page.find(std::string("Genders of ") + kRegions[step - 1]), std::string::npos)
             << step << ": " << page;
     }
+}
+
+// A tagged file of the program's own export opened with File > Open: a new
+// project of its questionnaire and forms, the object tree listing them.
+TEST_F(AnswersReport, ATaggedFileOpensWithItsObjectTree) {
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+    ShowDoc(1);
+    ImportQuestionnaire();
+    ASSERT_FALSE(HasFailure());
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Tagged.zq5"); });
+    ImportComma(WriteFile("generated.csv", Csv(Generate(400))));
+    const std::string pm3 = Export(kExportPm3, "tagged.pm3");
+    Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) {
+        s.OpenFile(pm3).MsgBox(pui::kIdOk).SaveFile(root + "/docs/FromTagged.zq5");
+    });
+    EXPECT_EQ(Ans_GetFormCount(), 400);
+    EXPECT_EQ(Qst_Count(Qst_ProjectStore()), 6);
+    Idle();
+    pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd());
+    ASSERT_NE(tree, nullptr);
+    std::string top;
+    for (auto i = tree->GetChildItem(pui::TreeCtl::kRoot); i; i = tree->GetNextSibling(i))
+        top += tree->GetItemText(i) + "|";
+    EXPECT_GT(tree->GetCount(), 6) << top;
 }
 
 TEST_F(AnswersReport, FiveFormsTypedInAnswerEntry) {
