@@ -434,6 +434,28 @@ protected:
             });
         });
     }
+    // The project of the generated questionnaire and 400 of its forms saved
+    // as path; its report in front, set up to report on each region, holding
+    // a table of the genders. The report's number, 0 when it is not made.
+    int RegionsReport(const std::string& path) {
+        {
+            Script s;
+            if (!Start()) return 0;
+        }
+        ShowDoc(1);
+        ImportQuestionnaire();
+        Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
+        ImportComma(WriteFile("generated.csv", Csv(Generate(400))));
+        EXPECT_EQ(Ans_GetFormCount(), 400);
+        int report = 0;
+        for (int n = 1; n <= App_DocList()->count && !report; ++n)
+            if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50)) report = n;
+        if (!report || HasFailure()) return 0;
+        ShowDoc(report);
+        ReportOnQuestion("Your region");
+        InsertFigure(kTable, "Your gender", "");
+        return HasFailure() ? 0 : report;
+    }
     // Document > Report On: the whole report repeated on the question.
     void ReportOnQuestion(const std::string& question) {
         Step(kReportOn, [&](Script& s) {
@@ -708,24 +730,9 @@ void AnswersReport::TypeFormsSaveAndReopen() {
 // A Data Table of forms 1 to 20 added to a report that steps through the
 // regions: laid out in every step, painted, saved and opened again.
 TEST_F(AnswersReport, ADataTableOfAFormRangeUnderReportOn) {
-    {
-        Script s;
-        ASSERT_TRUE(Start());
-    }
-    ShowDoc(1);
-    ImportQuestionnaire();
-    ASSERT_FALSE(HasFailure());
     const std::string path = root + "/docs/Table.zq5";
-    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
-    ImportComma(WriteFile("generated.csv", Csv(Generate(400))));
-    ASSERT_EQ(Ans_GetFormCount(), 400);
-    int report = 0;
-    for (int n = 1; n <= App_DocList()->count && !report; ++n)
-        if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50)) report = n;
+    const int report = RegionsReport(path);
     ASSERT_GT(report, 0);
-    ShowDoc(report);
-    ReportOnQuestion("Your region");
-    InsertFigure(kTable, "Your gender", "");
     const int before = Doc(report)->body->count;
     InsertDataTable(1, 20);
     ASSERT_EQ(Doc(report)->body->count, before + 1);
@@ -750,24 +757,9 @@ TEST_F(AnswersReport, ADataTableOfAFormRangeUnderReportOn) {
 // variable "RptOn Doc Step") names each step's region on its printed page
 // and on its published web page.
 TEST_F(AnswersReport, EachReportOnStepNamesItsRegion) {
-    {
-        Script s;
-        ASSERT_TRUE(Start());
-    }
-    ShowDoc(1);
-    ImportQuestionnaire();
-    ASSERT_FALSE(HasFailure());
     const std::string path = root + "/docs/Regions.zq5";
-    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
-    ImportComma(WriteFile("generated.csv", Csv(Generate(400))));
-    ASSERT_EQ(Ans_GetFormCount(), 400);
-    int report = 0;
-    for (int n = 1; n <= App_DocList()->count && !report; ++n)
-        if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50)) report = n;
+    const int report = RegionsReport(path);
     ASSERT_GT(report, 0);
-    ShowDoc(report);
-    ReportOnQuestion("Your region");
-    InsertFigure(kTable, "Your gender", "");
     ASSERT_EQ(Doc(report)->body->count, 1);
     {
         TILE_REF t;
