@@ -193,7 +193,80 @@ void ReleaseTable(ADO_DB* db) {
     db->flags &= ~uint32_t(ADO_TABLE_OPEN | ADO_NO_ITEM);
 }
 
+} // namespace
+
+// ---- batched inserts
+
+// Records inserted in a batch that have the same fields go to the server
+// together, as one statement of many rows.
+struct ADO_ROWS {
+    std::string table;           // quoted
+    std::vector<int16_t> fields; // of every row
+    std::vector<int> types;
+    std::vector<std::string> values;
+    std::vector<char> nulls;
+    int rows = 0;
+    long firstForm = 0, lastForm = 0;
+};
+
+namespace {
+
+// Rows a statement takes: PostgreSQL at most 65,535 values a statement,
+// SQLite at most 999 in its older releases; ODBC drivers need not take more
+// than one row.
+int RowsPerStatement(const ADO_DB* db, size_t fields) {
+    if (!db->conn || fields == 0) return 1;
+    const size_t most = db->conn->GetKind() == pdb::Kind::Postgres ? 30000
+                        : db->conn->GetKind() == pdb::Kind::Sqlite ? 999
+                                                                   : 0;
+    return int(std::clamp<size_t>(most / fields, 1, 500));
+}
+
+int RunStatement(ADO_DB* db, const std::string& sql,
+                 const std::vector<pdb::Connection::Param>& params, const char* context);
+
+// Sends the rows kept: one INSERT of all of them.
+int FlushRows(ADO_DB* db) {
+    ADO_ROWS* b = db->batch;
+    if (!b || b->rows == 0) return 0;
+    char context[100];
+    if (b->rows == 1)
+        std::snprintf(context, sizeof context, "adding new record exporting form %ld",
+                      b->firstForm);
+    else
+        std::snprintf(context, sizeof context, "adding new records exporting forms %ld to %ld",
+                      b->firstForm, b->lastForm);
+    std::string sql = "INSERT INTO " + b->table + " (", row = "(", qc;
+    for (size_t i = 0; i < b->fields.size(); ++i) {
+        if (!db->conn->Quote(FieldName(db, b->fields[i]), qc)) qc = FieldName(db, b->fields[i]);
+        sql += (i ? ", " : "") + qc;
+        row += i ? ", ?" : "?";
+    }
+    row += ")";
+    sql += ") VALUES ";
+    std::vector<pdb::Connection::Param> params;
+    params.reserve(b->values.size());
+    for (int r = 0; r < b->rows; ++r) {
+        sql += (r ? ", " : "") + row;
+        for (size_t i = 0; i < b->fields.size(); ++i) {
+            const size_t k = size_t(r) * b->fields.size() + i;
+            params.push_back({b->nulls[k] ? nullptr : b->values[k].c_str(), b->types[i]});
+        }
+    }
+    const int result = RunStatement(db, sql, params, context);
+    b->rows = 0;
+    b->values.clear();
+    b->nulls.clear();
+    return result;
+}
+
+void DropRows(ADO_DB* db) {
+    delete db->batch;
+    db->batch = nullptr;
+}
+
 void Release(ADO_DB* db) {
+    DropRows(db);
     ReleaseTable(db);
     if (db->conn) db->conn->Close();
     db->tableNames = FreeBlock(db, db->tableNames);
@@ -877,7 +950,34 @@ int Ado_AddValue(ADO_DB* db, int forInsert) {
 int Ado_InsertRecord(ADO_DB* db, const char* table, long form) {
     if (!AtWriteEntry(db, kSrcInsertRecord, table)) return projutil::TopErr(U(db));
     int result = 0;
-    if (db->insertCount > 0) {
+    if (db->insertCount > 0 && db->batch) {
+        // In a batch the record waits for the next ones of the same fields.
+        ADO_ROWS* b = db->batch;
+        std::string qt;
+        std::vector<int16_t> fields(db->insertFields, db->insertFields + db->insertCount);
+        if (!QuoteName(db, table, qt, "adding new records")) {
+            result = ADO_FAILED;
+        } else if (b->rows > 0 && (b->table != qt || b->fields != fields)) {
+            result = FlushRows(db);
+        }
+        if (result == 0) {
+            if (b->rows == 0) {
+                b->table = qt;
+                b->fields = fields;
+                b->types.clear();
+                for (int16_t f : fields)
+                    b->types.push_back(FieldType(db, f));
+                b->firstForm = form;
+            }
+            for (int i = 0; i < db->insertCount; ++i) {
+                const char* v = PACKEDSTR::GetStr(db->insertValues, i);
+                b->values.emplace_back(v ? v : "");
+                b->nulls.push_back(v ? 0 : 1);
+            }
+            b->lastForm = form;
+            if (++b->rows >= RowsPerStatement(db, fields.size())) result = FlushRows(db);
+        }
+    } else if (db->insertCount > 0) {
         char context[80];
         std::snprintf(context, sizeof context, "adding new record exporting form %ld", form);
         std::string sql, qt, qc, marks;
@@ -905,13 +1005,23 @@ int Ado_InsertRecord(ADO_DB* db, const char* table, long form) {
 
 int Ado_BeginBatch(ADO_DB* db) {
     if (!db || !db->conn || !db->conn->IsOpen()) return ADO_FAILED;
-    return db->conn->Begin() ? 0 : LayerFailure(db, "starting the export's transaction");
+    if (!db->conn->Begin()) return LayerFailure(db, "starting the export's transaction");
+    DropRows(db);
+    db->batch = new ADO_ROWS;
+    return 0;
 }
 
 int Ado_EndBatch(ADO_DB* db, int commit) {
     if (!db || !db->conn || !db->conn->IsOpen()) return ADO_FAILED;
-    if (commit) return db->conn->Commit() ? 0 : LayerFailure(db, "committing the exported records");
-    return db->conn->Rollback() ? 0 : LayerFailure(db, "undoing the exported records");
+    // The records still kept go first; when they are refused nothing of the
+    // batch stays.
+    const int sent = commit ? FlushRows(db) : 0;
+    DropRows(db);
+    if (commit && sent == 0)
+        return db->conn->Commit() ? 0 : LayerFailure(db, "committing the exported records");
+    if (!db->conn->Rollback())
+        return sent ? sent : LayerFailure(db, "undoing the exported records");
+    return sent;
 }
 
 int Ado_UpdateRecord(ADO_DB* db, const char* table, long form) {
@@ -919,8 +1029,9 @@ int Ado_UpdateRecord(ADO_DB* db, const char* table, long form) {
     if (db->pendingField < 1 || db->pendingField > db->fieldCount)
         return Fail(U(db), kSrcUpdateRecord, MVERR_DATA);
     if (!AtWriteEntry(db, kSrcUpdateRecord, table)) return projutil::TopErr(U(db));
-    int result = 0;
-    if (db->updateCount > 0) {
+    // Records kept for a batch go first, in the order they came.
+    int result = FlushRows(db);
+    if (result == 0 && db->updateCount > 0) {
         char context[80];
         std::snprintf(context, sizeof context, "updating record with form %ld", form);
         std::string sql, qt, qc;

@@ -130,6 +130,9 @@ struct ADO_DB {
     int32_t pendingField; // 1-based; 0 when none
     int32_t pendingNull;
     char pendingText[ADO_VALUE_LEN + 1];
+    // Between Ado_BeginBatch and Ado_EndBatch: the inserted records not sent
+    // yet (a server takes many records in one statement).
+    struct ADO_ROWS* batch;
 };
 #pragma pack(pop)
 

@@ -88,11 +88,7 @@ void ExpJob_LogHeader(EXP_JOB* job, int test) {
             job->targetPath ? job->targetPath : "");
     }
     if (!test) Add(job, "\r\n        written at ", FileTimeText(pbase::NowFileTime()).c_str());
-    const char* path = Ans_GetDataFilePath(Ans_ProjectDb());
-    uint64_t saved = 0;
-    if (path) pbase::GetWriteTime(path, saved);
-    Add(job, "\r\n    from project ", path ? path : "");
-    Add(job, "\r\n        last saved at ", FileTimeText(saved).c_str(), "\r\n\r\n");
+    Add(job, logtext::ProjectLines().c_str(), "\r\n\r\n");
     if (m.formSel > 0) {
         const FORM_SEL* sel = FormSel_Get(FormSel_ProjectList(), m.formSel);
         Add(job, "Form Select = ", sel && sel->name ? sel->name : "", " [ ");

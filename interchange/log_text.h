@@ -28,6 +28,11 @@ inline std::string FileTimeText(uint64_t t) {
     return out;
 }
 
+// The lines of a log head that name the project the work came from: its
+// path and the time it was last saved, or, for a project that has no file
+// yet, that it is not saved (a time read from no file would be 1980).
+std::string ProjectLines();
+
 // A text cut to n characters, its last three "..." when it was longer.
 inline std::string Cut(std::string s, size_t n) {
     if (s.size() > n) s = s.substr(0, n - 3) + "...";

@@ -689,6 +689,10 @@ int PmlProj_Build(void* parent, CPmlFile* file, int mode, QST_STORE** store, DOC
     } else {
         Proj_Close(p, 0);
         Proj_Reset(p, 0x10);
+        // The close emptied the object tree: it is built again for the new
+        // project, every kind marked, so the open's refresh lists what the
+        // file brings.
+        Proj_ResetTreeState(p->slot[PS_DOC_LIST]);
         b.store = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
         b.scales = static_cast<SCALE_LIST*>(p->slot[PS_SCALES]);
         b.docs = static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]);

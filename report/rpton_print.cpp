@@ -113,7 +113,14 @@ void CRptOnPrint::OnOK() {
 
 void RptOn_FillPrintHooks(PRINT_JOB_HOOKS* h) {
     if (!h) return;
-    h->reportOnSteps = [](DOCUMENT* d) -> void* { return StepsToPrint(d); };
+    h->reportOnSteps = [](DOCUMENT* d) -> void* {
+        // A report set up to step that shows no step yet (its settings just
+        // made or edited) has nothing laid out to print or count: its first
+        // step is shown, as the step window would show it.
+        const REPORT_ON* r = RptOn_OfDocument(d);
+        if (r && RptOn_HasSettings(r) && r->curStep < 1) RptOn_ShowStep(d, 1, 0);
+        return StepsToPrint(d);
+    };
     h->reportOnPrintDialog = [](DOCUMENT* d, int32_t* first, int32_t* last) {
         CRptOnPrint dlg(pui::GetMainWindow());
         if (!dlg.Setup(d) || dlg.DoModal() != pui::kIdOk) return false;

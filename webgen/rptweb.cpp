@@ -68,9 +68,6 @@ const char* Str(const void* p) {
 }
 
 // The project file's path and last-write time (0 when it has none yet).
-std::string ProjectPath() {
-    return Str(Ans_GetDataFilePath(Ans_ProjectDb()));
-}
 uint64_t ProjectSaved() {
     uint64_t t = 0;
     const char* file = Ans_GetDataFilePath(Ans_ProjectDb());
@@ -246,8 +243,7 @@ void RptWeb_FiguresLogHead(DOCUMENT* doc, VSTR* log) {
     std::string s = Fmt("Log of Report Figures publish of %d: %s\r\n    published to %s",
                         int(doc->owner), Str(doc->name), RptWeb_Folder(doc, 0));
     s += "\r\n        written at " + logtext::FileTimeText(pbase::NowFileTime());
-    s += "\r\n    from project " + ProjectPath();
-    s += "\r\n        last saved at " + logtext::FileTimeText(ProjectSaved()) + "\r\n\r\n";
+    s += logtext::ProjectLines() + "\r\n\r\n";
     s += std::string("\r\nBase file name ") + RptWeb_BaseName(doc, 0) +
          Fmt("\r\nResolution %d\r\n", Web_FigureResolution(doc));
     s += std::string("\r\nText figures as ") +
@@ -371,8 +367,7 @@ void RptWeb_HtmlLogHead(DOCUMENT* doc, VSTR* log) {
     std::string s = Fmt("Log of Web Report publish of %d: %s\r\n    published to %s",
                         int(doc->owner), Str(doc->name), RptWeb_Folder(doc, 1));
     s += "\r\n        written at " + logtext::FileTimeText(pbase::NowFileTime());
-    s += "\r\n    from project " + ProjectPath();
-    s += "\r\n        last saved at " + logtext::FileTimeText(ProjectSaved()) + "\r\n";
+    s += logtext::ProjectLines() + "\r\n";
     s += std::string("\r\n        base file name ") + RptWeb_BaseName(doc, 1) + "\r\n\r\n";
     log->AddStrs(s.c_str());
 }

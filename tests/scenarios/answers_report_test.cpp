@@ -10,13 +10,21 @@
 #include "answers/dent_edit.h"
 #include "answers/dent_split.h"
 #include "answers/formsel_dlg.h"
+#include "app/objtree.h"
 #include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"
 #include "interchange/imp_qstsc_dlg.h"
 #include "interchange/impexp_done.h"
 #include "project/projchange.h"
 #include "questionnaire/qst_store.h"
+#include "platform/base/files.h"
+#include "publish/rptwebpub.h"
+#include "report/fig_tile.h"
+#include "report/figure.h"
+#include "report/rpton.h"
+#include "report/rpton_step.h"
 #include "report_dialogs/banner_dlg.h"
+#include "report_dialogs/figpage_indiv.h"
 #include "report_dialogs/sampwgt.h"
 
 #include <sqlite3.h>
@@ -50,6 +58,9 @@ enum : int {
     kTable = 2318, // the figure sheet's kinds
     kBarChart = 2320,
     kPieChart = 2323,
+    kDataTable = 2329,
+    kReportOn = 32873,
+    kPublishHtml = 32860,
 };
 
 const char* const kGenders[] = {"Female", "Male"};
@@ -412,6 +423,59 @@ protected:
             });
         });
     }
+    // Insert > Figure, a Data Table of the forms from to to.
+    void InsertDataTable(int from, int to) {
+        Step(kInsertFigure, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                for (int guard = 0; guard < 25; ++guard) {
+                    pui::PropertyPage* p = w.GetActivePage();
+                    if (p->TemplateId() == 1240) EXPECT_TRUE(p->Item(kDataTable).Click());
+                    if (p->TemplateId() == CFigDlg_For_Indiv::kTemplateId) {
+                        EXPECT_TRUE(p->Press(CFigDlg_For_Indiv::kRange));
+                        p->Item(CFigDlg_For_Indiv::kFrom).Type(std::to_string(from));
+                        p->Item(CFigDlg_For_Indiv::kTo).Type(std::to_string(to));
+                    }
+                    if (w.GetActiveIndex() + 1 >= w.GetPageCount()) break;
+                    EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                }
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
+        });
+    }
+    // The project of the generated questionnaire and 400 of its forms saved
+    // as path; its report in front, set up to report on each region, holding
+    // a table of the genders. The report's number, 0 when it is not made.
+    int RegionsReport(const std::string& path) {
+        {
+            Script s;
+            if (!Start()) return 0;
+        }
+        ShowDoc(1);
+        ImportQuestionnaire();
+        Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
+        ImportComma(WriteFile("generated.csv", Csv(Generate(400))));
+        EXPECT_EQ(Ans_GetFormCount(), 400);
+        int report = 0;
+        for (int n = 1; n <= App_DocList()->count && !report; ++n)
+            if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50)) report = n;
+        if (!report || HasFailure()) return 0;
+        ShowDoc(report);
+        ReportOnQuestion("Your region");
+        InsertFigure(kTable, "Your gender", "");
+        return HasFailure() ? 0 : report;
+    }
+    // Document > Report On: the whole report repeated on the question.
+    void ReportOnQuestion(const std::string& question) {
+        Step(kReportOn, [&](Script& s) {
+            s.Dialog(1359, [&](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                if (!d.IsItemChecked(2265)) EXPECT_TRUE(d.Item(2265).Click());
+                EXPECT_TRUE(d.Item(3866).Click());
+                ChooseText(d.Item(2996), question);
+                w.Press(pui::kIdOk);
+            });
+        });
+    }
     static void ChooseText(pui::Control& c, const std::string& text) {
         std::string all;
         for (int i = 0; i < c.GetCount(); ++i) {
@@ -672,6 +736,120 @@ void AnswersReport::TypeFormsSaveAndReopen() {
     Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
     ASSERT_EQ(app->Document()->GetPathName(), path);
     check();
+}
+
+// A Data Table of forms 1 to 20 added to a report that steps through the
+// regions: laid out in every step, painted, saved and opened again.
+TEST_F(AnswersReport, ADataTableOfAFormRangeUnderReportOn) {
+    const std::string path = root + "/docs/Table.zq5";
+    const int report = RegionsReport(path);
+    ASSERT_GT(report, 0);
+    const int before = Doc(report)->body->count;
+    InsertDataTable(1, 20);
+    ASSERT_EQ(Doc(report)->body->count, before + 1);
+    Act([&] { View(report)->Grab(); });
+    // Every step of the regions shows it.
+    auto* stepWnd = dynamic_cast<CRptOnStep*>(static_cast<pui::Wnd*>(Doc(report)->sideWnd));
+    ASSERT_NE(stepWnd, nullptr);
+    for (int step = 1; step <= 4; ++step) {
+        Act([&] { EXPECT_TRUE(stepWnd->Item(CRptOnStep::kStepList).Choose(step - 1)); });
+        Act([&] { View(report)->Grab(); });
+        EXPECT_EQ(RptOn_OfDocument(Doc(report))->curStep, step);
+    }
+    Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
+    ShowDoc(report);
+    Act([&] { View(report)->Grab(); });
+    EXPECT_EQ(Doc(report)->body->count, before + 1);
+}
+
+// Report On by region: a figure title holding the step's label (the text
+// variable "RptOn Doc Step") names each step's region on its printed page
+// and on its published web page.
+TEST_F(AnswersReport, EachReportOnStepNamesItsRegion) {
+    const std::string path = root + "/docs/Regions.zq5";
+    const int report = RegionsReport(path);
+    ASSERT_GT(report, 0);
+    ASSERT_EQ(Doc(report)->body->count, 1);
+    {
+        TILE_REF t;
+        ASSERT_TRUE(Tile_GetRef(Doc(report)->body, &t, 1, nullptr));
+        FIGURE* f = Fig_Get(Fig_ProjectList(), Fig_GetTileFigNum(&t));
+        ASSERT_NE(f, nullptr);
+        App_GetUtil()->ShoStrCpy(&f->title, "Genders of \xFF\xD3\x14");
+        Tile_MarkUpdFrom(Doc(report)->body, 1, 4, report);
+    }
+    Step(kFileSave);
+    // File > Print, every step.
+    const std::string pdf = root + "/docs/Regions.pdf";
+    Step(kPrint, [&](Script& s) {
+        s.Dialog(1376, [](pui::TopWnd& w) {
+            EXPECT_TRUE(w.AsDialog()->Item(4069).Click());
+            w.Press(pui::kIdOk);
+        });
+        pui::PrintChoice c;
+        c.outputFile = pdf;
+        c.paperCode = 1;
+        s.Print(c);
+    });
+    const std::string printed = Shell("pdftotext -layout '" + pdf + "' -");
+    size_t at = 0;
+    for (const char* region : kRegions) {
+        at = printed.find(std::string("Genders of ") + region, at);
+        EXPECT_NE(at, std::string::npos) << region << " in " << printed;
+        if (at == std::string::npos) break;
+    }
+    // Publish Report > Web Html, a page for each step.
+    const std::string out = root + "/docs/web", images = root + "/Web Images/";
+    ASSERT_TRUE(pbase::CreateDir(out));
+    pbase::CreateDir(images);
+    for (const char* f : {"wxspacer.gif", "bar_c0.gif"})
+        ASSERT_TRUE(pbase::WriteFileAtomic(images + f, "GIF89a"));
+    Step(kPublishHtml, [&](Script& s) {
+        s.Dialog(CRptWebPubDlg::kTemplate, [&](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            d.Item(CRptWebPubDlg::kFolder).Type(out);
+            d.Item(CRptWebPubDlg::kBase).Type("Regions");
+            EXPECT_TRUE(d.Item(CRptWebPubDlg::kStepsPages).Click());
+            d.Press(pui::kIdOk);
+        });
+        s.Press(1120, pui::kIdOk);
+    });
+    for (int step = 1; step <= 4; ++step) {
+        const std::string page = ReadText(out + "/Regions_Step" + std::to_string(step) + ".htm");
+        EXPECT_NE(page.find(std::string("Genders of ") + kRegions[step - 1]), std::string::npos)
+            << step << ": " << page;
+    }
+}
+
+// A tagged file of the program's own export opened with File > Open: a new
+// project of its questionnaire and forms, the object tree listing them.
+TEST_F(AnswersReport, ATaggedFileOpensWithItsObjectTree) {
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+    ShowDoc(1);
+    ImportQuestionnaire();
+    ASSERT_FALSE(HasFailure());
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Tagged.zq5"); });
+    ImportComma(WriteFile("generated.csv", Csv(Generate(400))));
+    const std::string pm3 = Export(kExportPm3, "tagged.pm3");
+    Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) {
+        s.OpenFile(pm3).MsgBox(pui::kIdOk).SaveFile(root + "/docs/FromTagged.zq5");
+    });
+    EXPECT_EQ(Ans_GetFormCount(), 400);
+    EXPECT_EQ(Qst_Count(Qst_ProjectStore()), 6);
+    Idle();
+    pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd());
+    ASSERT_NE(tree, nullptr);
+    std::string top;
+    for (auto i = tree->GetChildItem(pui::TreeCtl::kRoot); i; i = tree->GetNextSibling(i))
+        top += tree->GetItemText(i) + "|";
+    EXPECT_GT(tree->GetCount(), 6) << top;
 }
 
 TEST_F(AnswersReport, FiveFormsTypedInAnswerEntry) {

@@ -72,6 +72,20 @@ TEST_F(RptWebTest, AFailedPictureEndsThePublishWithItsPath) {
     EXPECT_FALSE(pbase::FileExists(out + "Sales_" + p + "T2_1_P.gif"));
 }
 
+// A project never saved has no file time to give: both log heads say so
+// in place of the year 1980 that a time of no file reads as.
+TEST_F(RptWebTest, TheLogsOfANeverSavedProjectSaySo) {
+    Figures(1);
+    for (bool html : {false, true}) {
+        SCOPED_TRACE(html ? "web pages" : "figures");
+        EXPECT_EQ(html ? Html() : Figs(), 0);
+        EXPECT_NE(Log().find("\r\n    from a project not saved yet\r\n"), std::string::npos)
+            << Log();
+        EXPECT_EQ(Log().find("1980"), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("last saved at"), std::string::npos) << Log();
+    }
+}
+
 // The page parsed as HTML.
 struct Page {
     explicit Page(const std::string& html) {
