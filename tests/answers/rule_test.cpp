@@ -339,9 +339,10 @@ struct Outcome {
     int columns = 0;
     int result = 0;
     int32_t pass = 0;
+    uint16_t error = 0; // the error left on the stack
     std::vector<uint8_t> bits;
     bool operator==(const Outcome& o) const {
-        return result == o.result && pass == o.pass && bits == o.bits;
+        return result == o.result && pass == o.pass && error == o.error && bits == o.bits;
     }
 };
 
@@ -369,6 +370,8 @@ struct RuleColumnsTest : FormSelTest {
         o.result = s.result;
         o.pass = s.formsPass;
         o.bits.assign(s.bits, s.bits + bytes);
+        o.error = TopError();
+        ClearErrs();
         mu.ShoFree(&b);
         Rule_FreeProgram(&s, &p);
         return o;
@@ -446,13 +449,15 @@ TEST_F(RuleColumnsTest, EveryRuleSelectsTheSameFormsByColumnsAsFormByForm) {
         {"FID = \"C2D3\"", 0},
         {"FC == \"ANN\"", 0},
         {"DOC = 1", 0},
-        {"FS1 = True", 0},
+        {"FS1 = T", 0},
         {"Q1 = 2 AND FN > 50", 0},
     };
     for (const auto& c : cases) {
         const Outcome forms = Run(c.rule, false), columns = Run(c.rule, true);
         EXPECT_EQ(columns.columns, c.columns) << c.rule;
-        if (columns.columns) EXPECT_TRUE(columns == forms) << c.rule;
+        if (columns.columns) {
+            EXPECT_TRUE(columns == forms) << c.rule;
+        }
     }
     // FormSel_Update takes the columns where they serve, and gives the
     // interpreter's forms either way.
