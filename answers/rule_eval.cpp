@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "answers/ans_access.h"
@@ -567,71 +568,144 @@ int ParseCol(const RULE_PROGRAM* prog, int* at, const ANS_DB* db, std::vector<Co
     return int(nodes->size()) - 1;
 }
 
-// A relation over its column: bit (n - 1) for form n passing, forms not
-// live left clear. False after a problem or an error (errors taken off).
-bool EvalColumn(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int forms,
-                const uint64_t* live, uint64_t* out) {
+// The cell of form i + 1 in a column of w-byte cells, as a number.
+template <int W> uint64_t CellKey(const uint8_t* col, int64_t i, int w) {
+    uint64_t v = 0;
+    if constexpr (W == 1) {
+        v = col[i];
+    } else if constexpr (W == 2) {
+        v = pbase::LoadU16(col + 2 * i);
+    } else if constexpr (W == 4) {
+        v = pbase::LoadU32(col + 4 * i);
+    } else {
+        for (int k = 0; k < w; ++k)
+            v |= uint64_t(col[int64_t(w) * i + k]) << (8 * k);
+    }
+    return v;
+}
+
+// A relation over its column: bit (n - 1) for form n passing (forms not
+// live are cleared by the caller). Cells of one or two bytes have an entry
+// for every value; wider ones keep the results of the values met in a table
+// by open addressing that grows up to 2^19 values, and further new values
+// are tested where they stand.
+// False after a problem or an error (errors taken off).
+template <int W>
+bool EvalColumnW(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int forms,
+                 uint64_t* out) {
     MORVELL_UTIL* u = U();
     const int w = node.width;
     const uint8_t* col = node.column;
-    auto test = [&](int n) {
+    bool failed = false;
+    auto test = [&](int64_t i) __attribute__((noinline)) -> int8_t {
         int at = node.end;
-        const int r = Rule_Eval(s, n, prog, &at);
+        const int r = Rule_Eval(s, int(i + 1), prog, &at);
         if (Pending(u)) {
             u->ErrStat_Clear(3);
-            return 1;
+            failed = true;
         }
-        return r > 0 ? 1 : r == 0 ? 0 : -1;
+        if (r > 0) failed = true;
+        return r == 0 ? 1 : 0;
     };
-    auto isLive = [&](int64_t i) { return !live || ((live[i >> 6] >> (i & 63)) & 1); };
-    if (w <= 2) {
-        // Every value of the cell has its entry: 2 not tested yet.
-        std::vector<int8_t> seen(size_t(1) << (8 * w), 2);
-        for (int64_t i = 0; i < forms; ++i) {
-            if (!isLive(i)) continue;
-            const unsigned v = w == 1 ? col[i] : pbase::LoadU16(col + 2 * i);
-            int8_t& r = seen[v];
-            if (r == 2) {
-                r = int8_t(test(int(i + 1)));
-                if (r > 0) return false;
+    constexpr bool kTable = W == 1 || W == 2;
+    using Key = std::conditional_t<W == 4, uint32_t, uint64_t>;
+    // 1 passes, 0 fails, 2 not tested yet.
+    std::vector<int8_t> result(kTable ? size_t(1) << (8 * W) : size_t(1) << 12, 2);
+    std::vector<Key> keys(kTable ? 0 : result.size());
+    int shift = 64 - 12;
+    size_t held = 0;
+    auto slot = [&](uint64_t v) {
+        const size_t mask = result.size() - 1;
+        size_t k = size_t((v * 0x9E3779B97F4A7C15ull) >> shift);
+        while (result[k] != 2 && keys[k] != Key(v))
+            k = (k + 1) & mask;
+        return k;
+    };
+    // Twice the slots, up to 2^20, when half are taken; past that, new
+    // values are tested where they stand.
+    auto grow = [&] {
+        std::vector<int8_t> oldResult(size_t(2) * result.size(), 2);
+        std::vector<Key> oldKeys(oldResult.size());
+        oldResult.swap(result);
+        oldKeys.swap(keys);
+        --shift;
+        for (size_t k = 0; k < oldResult.size(); ++k)
+            if (oldResult[k] != 2) {
+                const size_t n = slot(oldKeys[k]);
+                keys[n] = oldKeys[k];
+                result[n] = oldResult[k];
             }
-            if (r == 0) out[i >> 6] |= uint64_t(1) << (i & 63);
+    };
+    if constexpr (kTable) {
+        int8_t* const table = result.data();
+        for (int64_t base = 0; base < forms; base += 64) {
+            const int n = int(std::min<int64_t>(forms - base, 64));
+            uint64_t word = 0;
+            for (int j = 0; j < n; ++j) {
+                const uint64_t v = CellKey<W>(col, base + j, w);
+                int8_t r = table[v];
+                if (__builtin_expect(r == 2, 0)) {
+                    r = table[v] = test(base + j);
+                    if (failed) return false;
+                }
+                word |= uint64_t(r) << j;
+            }
+            out[base >> 6] = word;
         }
         return true;
     }
-    // Wider cells: the results of the values met last, by a hash of the value.
-    constexpr int kSlots = 4096;
-    std::vector<uint64_t> keys(kSlots);
-    std::vector<int8_t> results(kSlots, 2);
-    for (int64_t i = 0; i < forms; ++i) {
-        if (!isLive(i)) continue;
-        uint64_t v = 0;
-        std::memcpy(&v, col + int64_t(w) * i, size_t(w));
-        const size_t k = size_t((v * 0x9E3779B97F4A7C15ull) >> 52);
-        if (results[k] == 2 || keys[k] != v) {
-            const int r = test(int(i + 1));
-            if (r > 0) return false;
-            keys[k] = v;
-            results[k] = int8_t(r);
+    for (int64_t base = 0; base < forms; base += 64) {
+        const int64_t last = std::min<int64_t>(forms, base + 64);
+        uint64_t word = 0;
+        for (int64_t i = base; i < last; ++i) {
+            const uint64_t v = CellKey<W>(col, i, w);
+            const size_t k = slot(v);
+            int8_t r = result[k];
+            if (__builtin_expect(r == 2, 0)) {
+                r = test(i);
+                if (failed) return false;
+                // Half the slots at most are taken, so that a search always
+                // ends at an empty one.
+                if (held < result.size() / 2) {
+                    keys[k] = Key(v);
+                    result[k] = r;
+                    if (++held == result.size() / 2 && result.size() < (size_t(1) << 20)) grow();
+                }
+            }
+            word |= uint64_t(r) << (i - base);
         }
-        if (results[k] == 0) out[i >> 6] |= uint64_t(1) << (i & 63);
+        out[base >> 6] = word;
     }
     return true;
 }
 
+bool EvalColumn(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int forms,
+                uint64_t* out) {
+    switch (node.width) {
+    case 1:
+        return EvalColumnW<1>(s, prog, node, forms, out);
+    case 2:
+        return EvalColumnW<2>(s, prog, node, forms, out);
+    case 4:
+        return EvalColumnW<4>(s, prog, node, forms, out);
+    default:
+        return EvalColumnW<8>(s, prog, node, forms, out);
+    }
+}
+
 bool EvalNode(FORM_SEL* s, const RULE_PROGRAM* prog, const std::vector<ColNode>& nodes, int at,
-              int forms, const uint64_t* live, std::vector<uint64_t>* out) {
+              int forms, std::vector<uint64_t>* out) {
     const ColNode& node = nodes[size_t(at)];
     const size_t words = out->size();
-    if (!node.op) return EvalColumn(s, prog, node, forms, live, out->data());
-    if (!EvalNode(s, prog, nodes, node.a, forms, live, out)) return false;
+    if (!node.op) return EvalColumn(s, prog, node, forms, out->data());
+    if (!EvalNode(s, prog, nodes, node.a, forms, out)) return false;
     if (node.op == RULE_NOT) {
         for (size_t k = 0; k < words; ++k)
             (*out)[k] = ~(*out)[k];
         return true;
     }
     std::vector<uint64_t> other(words, 0);
-    if (!EvalNode(s, prog, nodes, node.b, forms, live, &other)) return false;
+    if (!EvalNode(s, prog, nodes, node.b, forms, &other)) return false;
     for (size_t k = 0; k < words; ++k)
         (*out)[k] = node.op == RULE_AND ? (*out)[k] & other[k] : (*out)[k] | other[k];
     return true;
@@ -655,7 +729,7 @@ int FormSel_EvaluateByColumns(FORM_SEL* s, const RULE_PROGRAM* prog) {
     if (root < 0) return 0;
     const size_t words = size_t((int64_t(forms) + 63) / 64);
     std::vector<uint64_t> bits(words, 0);
-    if (!EvalNode(s, prog, nodes, root, forms, all ? nullptr : live, &bits)) return 0;
+    if (!EvalNode(s, prog, nodes, root, forms, &bits)) return 0;
     // Forms that are not live never pass, nor bits past the last form.
     for (size_t k = 0; k < words; ++k) {
         if (!all) bits[k] &= live[k];

@@ -20,9 +20,10 @@
 //   BM_ResidentAfterOpen: anonymous resident memory (RssAnon) of the opened
 //     project above the same project with an empty database;
 //   BM_FormSelUpdate (a form select over a checkbox, a rating and a number
-//     brought up to date) against BM_HandWrittenSelect (the same condition
-//     tested by hand on the mapped cells), and BM_ResidentAfterSelect, the
-//     memory the evaluated select adds;
+//     brought up to date, column by column) and BM_FormSelByForms (the same
+//     rule through the form-by-form interpreter) against BM_HandWrittenSelect
+//     (the same condition tested by hand on the mapped cells), and
+//     BM_ResidentAfterSelect, the memory the evaluated select adds;
 //   BM_SaveAppending1000 (the answer section written after answer entry
 //     added 1,000 forms: every old column block-copied) against
 //     BM_PlainCopyOfTheSection, the old section's bytes copied with a plain
@@ -37,6 +38,7 @@
 #include <chrono>
 #include <thread>
 
+#include "answers/rule.h"
 #include "bench/common/million_forms.h"
 
 namespace {
@@ -212,6 +214,31 @@ void BM_FormSelUpdate(benchmark::State& state) {
         if (FormSel_Update(&s) != 0) state.SkipWithError("update failed");
     }
     state.counters["passing"] = double(s.formsPass);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
+}
+
+// The same select evaluated form by form by the rule's interpreter, as every
+// select was before the columns took the rules they can.
+void BM_FormSelByForms(benchmark::State& state) {
+    Project();
+    FORM_SEL& s = Select();
+    RULE_PROGRAM* prog = nullptr;
+    if (Rule_Compile(&s, s.rule, &prog) != 0) state.SkipWithError("compile failed");
+    const int bytes = (kForms + 7) / 8;
+    std::vector<uint8_t> bits(size_t(bytes), 0);
+    uint8_t* kept = s.bits;
+    for (auto _ : state) {
+        std::fill(bits.begin(), bits.end(), 0);
+        s.bits = bits.data();
+        s.formsEval = kForms;
+        s.formsPass = 0;
+        s.result = 0;
+        if (FormSel_EvaluateByForms(&s, prog) != 0) state.SkipWithError("evaluation failed");
+    }
+    state.counters["passing"] = double(s.formsPass);
+    s.bits = kept;
+    FormSel_Invalidate(&s);
+    Rule_FreeProgram(&s, &prog);
     state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
 }
 
@@ -420,7 +447,8 @@ BENCHMARK(BM_PlainCopyOfTheSection)->Unit(benchmark::kMillisecond)->Iterations(2
 BENCHMARK(BM_SaveRewritingEveryCell)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainCellCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ResidentAfterSelect)->Iterations(1);
-BENCHMARK(BM_FormSelUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_HandWrittenSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormSelUpdate)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FormSelByForms)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HandWrittenSelect)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
