@@ -1,7 +1,7 @@
 // The answer database over a project of 1,000,000 forms of 50 answers (20
 // single checkboxes, 10 ratings, 8 numbers, 5 multi-answer checkboxes of 12
-// boxes, 4 dates, 2 pooled and 1 long written answer), its answer section
-// generated from the layout. Side by side, in one run with the file in the
+// boxes, 4 dates, 2 pooled and 1 long written answer) and one question no
+// form answers, its answer section generated from the layout. Side by side, in one run with the file in the
 // page cache:
 //   BM_OpenProject, the whole File Open of the project file (Proj_ValidateOpen,
 //     then Proj_OpenConvert, as File Open calls them: every section read and
@@ -123,6 +123,7 @@ void BM_TypedReads(benchmark::State& state) {
                 int rc = 0;
                 switch (b.questions[size_t(k - 1)]) {
                 case BOX:
+                case UNANSWERED:
                 case RATING: {
                     int v = 0;
                     rc = Ans_GetCodedAns(k, 0, n, &v);
