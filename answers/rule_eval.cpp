@@ -521,7 +521,7 @@ namespace {
 // from the first, which gives the result exactly as it always has.
 
 struct ColNode {
-    uint8_t op = 0;  // RULE_AND, RULE_OR, RULE_NOT, or 0 for a relation
+    uint8_t op = 0;     // RULE_AND, RULE_OR, RULE_NOT, or 0 for a relation
     int a = -1, b = -1; // the operands: the first evaluated, the second
     int end = 0;        // a relation's place in the program (where it is read from)
     const uint8_t* column = nullptr;
@@ -584,6 +584,22 @@ template <int W> uint64_t CellKey(const uint8_t* col, int64_t i, int w) {
     return v;
 }
 
+// The interpreter's own test of the relation read from at, on the form of
+// index i: 1 passes, 0 fails; a problem or an error sets *failed (errors
+// taken off). Kept out of line: it runs once per distinct cell value.
+__attribute__((noinline)) int8_t TestRelation(FORM_SEL* s, const RULE_PROGRAM* prog, int end,
+                                              int64_t i, bool* failed) {
+    MORVELL_UTIL* u = U();
+    int at = end;
+    const int r = Rule_Eval(s, int(i + 1), prog, &at);
+    if (Pending(u)) {
+        u->ErrStat_Clear(3);
+        *failed = true;
+    }
+    if (r > 0) *failed = true;
+    return r == 0 ? 1 : 0;
+}
+
 // A relation over its column: bit (n - 1) for form n passing (forms not
 // live are cleared by the caller). Cells of one or two bytes have an entry
 // for every value; wider ones keep the results of the values met in a table
@@ -593,20 +609,10 @@ template <int W> uint64_t CellKey(const uint8_t* col, int64_t i, int w) {
 template <int W>
 bool EvalColumnW(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int forms,
                  uint64_t* out) {
-    MORVELL_UTIL* u = U();
     const int w = node.width;
     const uint8_t* col = node.column;
     bool failed = false;
-    auto test = [&](int64_t i) __attribute__((noinline)) -> int8_t {
-        int at = node.end;
-        const int r = Rule_Eval(s, int(i + 1), prog, &at);
-        if (Pending(u)) {
-            u->ErrStat_Clear(3);
-            failed = true;
-        }
-        if (r > 0) failed = true;
-        return r == 0 ? 1 : 0;
-    };
+    auto test = [&](int64_t i) { return TestRelation(s, prog, node.end, i, &failed); };
     constexpr bool kTable = W == 1 || W == 2;
     using Key = std::conditional_t<W == 4, uint32_t, uint64_t>;
     // 1 passes, 0 fails, 2 not tested yet.

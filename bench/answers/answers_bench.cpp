@@ -1,8 +1,8 @@
 // The answer database over a project of 1,000,000 forms of 50 answers (20
 // single checkboxes, 10 ratings, 8 numbers, 5 multi-answer checkboxes of 12
 // boxes, 4 dates, 2 pooled and 1 long written answer) and one question no
-// form answers, its answer section generated from the layout. Side by side, in one run with the file in the
-// page cache:
+// form answers, its answer section generated from the layout. Side by side,
+// in one run with the file in the page cache:
 //   BM_OpenProject, the whole File Open of the project file (Proj_ValidateOpen,
 //     then Proj_OpenConvert, as File Open calls them: every section read and
 //     checked, the answer section summed and mapped, the answered questions

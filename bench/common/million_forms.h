@@ -57,7 +57,7 @@ enum Kind { BOX, RATING, NUMBER, MULTI, DATE, POOLED, LONGTEXT, UNANSWERED };
 constexpr struct {
     Kind kind;
     int count;
-} kMix[] = {{BOX, 20}, {RATING, 10}, {NUMBER, 8},  {MULTI, 5},
+} kMix[] = {{BOX, 20}, {RATING, 10}, {NUMBER, 8},   {MULTI, 5},
             {DATE, 4}, {POOLED, 2},  {LONGTEXT, 1}, {UNANSWERED, 1}};
 
 // The run's own folder (half a gigabyte of files), removed when the run ends.

@@ -4,8 +4,9 @@
 // load). The sized heap hands out zero-filled blocks and zeroes what a
 // resize adds (files store whole blocks, so no stale byte may stay in
 // them); BM_Calloc is glibc doing the same (calloc, realloc and a memset
-// of the added bytes), the like-for-like reference beside plain malloc. Counters: calls per second, and the memory held from the system at
-// the end of the run against the live bytes.
+// of the added bytes), the like-for-like reference beside plain malloc.
+// Counters: calls per second, and the memory held from the system at the
+// end of the run against the live bytes.
 //
 // BM_ShoHeap and BM_Malloc keep one heap for all their runs, as the program
 // keeps one for its session, and start after one untimed pass of the same
