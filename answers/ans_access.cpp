@@ -425,6 +425,64 @@ int Ans_CanReadAns(int q, int p, int n) {
     return Ans_GetRawAns(q, p, n, Ans_TextBuf(), nullptr, 0) == 0 ? 1 : 0;
 }
 
+int Ans_HasAnswers(int q, int p) {
+    MORVELL_UTIL* u = U();
+    if (Pending(u)) return 0;
+    const int forms = Ans_GetFormCount();
+    ANS_DB* db = Ans_ProjectDb();
+    const QST_RCD* rec = q > 0 ? Qst_Get(Store(), q) : nullptr;
+    if (Pending(u)) return 0;
+    int w = 0;
+    const uint8_t* col = nullptr;
+    // The database answers the question from its own slot (see
+    // Ans_GetRawAns): whether a form's answer reads follows from its cell.
+    if (gMode == 1 && db && forms == db->formCount && rec && rec->ansCol == q &&
+        !(rec->flags & QST_F_ANS_MISFIT) && !Proj_IsChanged(PROJ_CHG_STRUCT))
+        col = Ans_FieldColumn(db, q, p, &w);
+    if (col && w <= 8) {
+        auto cell = [&](int n) {
+            uint64_t v = 0;
+            switch (w) {
+            case 1:
+                return uint64_t(col[n - 1]);
+            case 2:
+                return uint64_t(pbase::LoadU16(col + 2 * int64_t(n - 1)));
+            case 4:
+                return uint64_t(pbase::LoadU32(col + 4 * int64_t(n - 1)));
+            default:
+                std::memcpy(&v, col + int64_t(w) * (n - 1), size_t(w));
+                return v;
+            }
+        };
+        // The cell values found to read as no answer (an empty column has
+        // one or two), the last one found first.
+        uint64_t none[8];
+        int known = 0;
+        for (int n = 1; n <= forms; ++n) {
+            if (known) {
+                const uint64_t last = none[known - 1];
+                while (n <= forms && cell(n) == last)
+                    ++n;
+                if (n > forms) break;
+            }
+            const uint64_t v = cell(n);
+            bool seen = false;
+            for (int k = 0; k < known && !seen; ++k)
+                seen = none[k] == v;
+            if (seen) continue;
+            if (Ans_CanReadAns(q, p, n)) return 1;
+            if (Pending(u)) return 0;
+            if (known < 8) none[known++] = v;
+        }
+        return 0;
+    }
+    for (int n = 1; n <= forms; ++n) {
+        if (Ans_CanReadAns(q, p, n)) return 1;
+        if (Pending(u)) return 0;
+    }
+    return 0;
+}
+
 int Ans_GetPooledText(ANS_DB* db, int q, int p, const SCALE_RCD* scale, void* value) {
     MORVELL_UTIL* u = U();
     if (Pending(u)) return 0;
@@ -932,9 +990,8 @@ void Ans_InstallHooks() {
 
     QST_STORE_HOOKS s = Qst_StoreHooks();
     s.codedAns = [](int q, int form, int* value) { return Ans_GetCodedAns(q, 0, form, value); };
-    s.canReadAns = [](int q, int form) { return Ans_CanReadAns(q, 0, form); };
+    s.hasAnswers = [](int q) { return Ans_HasAnswers(q, 0); };
     Qst_SetStoreHooks(&s);
-    Qst_SetFormCountHook(Ans_GetFormCount);
 
     DOC_MODEL_HOOKS d = Doc_ModelHooks();
     d.ansDbOpen = [] {

@@ -110,6 +110,11 @@ int Ans_GetFormFlags(int n, uint32_t* flags);
 // as a text pointer (1) or as a pool index or index list (0).
 int Ans_GetRawAns(int q, int p, int n, void* value, int* isText, int importFlag);
 int Ans_CanReadAns(int q, int p, int n);
+// Whether some form of the source answers slot q's part p, as Ans_CanReadAns
+// of that form tells. Read straight from the question's mapped column when
+// the database answers it: each cell value that reads as no answer is
+// asked once.
+int Ans_HasAnswers(int q, int p);
 // mode: 0 and above labels of that language slot, -1 codes, -2 positions,
 // -3 legends. q < 0 gives the form number.
 int Ans_GetAnsText(int q, int p, int n, int mode, const char** text);

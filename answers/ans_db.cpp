@@ -204,6 +204,13 @@ const uint8_t* Ans_CellColumn(const ANS_DB* db, int q, int p, int* width) {
     const ANS_FLD* f = nullptr;
     if (!db || FindFld(db, q, p, &f) != 0 || !f || Ans_FldStorage(f) != ANS_STORE_CELLS)
         return nullptr;
+    return Ans_FieldColumn(db, q, p, width);
+}
+
+const uint8_t* Ans_FieldColumn(const ANS_DB* db, int q, int p, int* width) {
+    if (width) *width = 0;
+    const ANS_FLD* f = nullptr;
+    if (!db || FindFld(db, q, p, &f) != 0 || !f) return nullptr;
     const int w = Ans_FldWidth(f);
     if (w <= 0 || !InView(db, f->colOffset, int64_t(w) * db->formCount)) return nullptr;
     if (width) *width = w;

@@ -157,6 +157,10 @@ int Ans_ReadCell(ANS_DB* db, int q, int p, int n, void* value, int lookup, int* 
 // the result + width x (n - 1). Null when the field is not a cells field
 // lying whole inside the view; its cells then read through Ans_ReadCell.
 const uint8_t* Ans_CellColumn(const ANS_DB* db, int q, int p, int* width);
+// The same for a field of any storage type: its N cells of fixed width (a
+// text offset, a pool index or a list offset each for the pooled and long
+// types), when they lie whole inside the view.
+const uint8_t* Ans_FieldColumn(const ANS_DB* db, int q, int p, int* width);
 // The forms neither voided nor deleted, from the view's flag words: bit
 // (n - 1) of the words for form n, or null with *all set when every form is
 // normal. Null with *all clear when the flag words are not in the view.

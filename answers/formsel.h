@@ -148,6 +148,13 @@ struct RULE_PROGRAM;
 // due; the result code.
 int FormSel_Update(FORM_SEL* s);
 int FormSel_Evaluate(FORM_SEL* s, const RULE_PROGRAM* prog);
+// The two ways FormSel_Evaluate takes, on a select whose bits are made and
+// cleared and whose formsEval is set: by columns (1 when it evaluated the
+// rule, 0 when the rule or the source is not one it evaluates, or a form
+// gave a problem; the bits and counts are then to be cleared), or form by
+// form (the result code).
+int FormSel_EvaluateByColumns(FORM_SEL* s, const RULE_PROGRAM* prog);
+int FormSel_EvaluateByForms(FORM_SEL* s, const RULE_PROGRAM* prog);
 // The dialog's Test Rule: the working select against the listed select it
 // replaces (0 none); with a question, the percent of passing forms per
 // answer position (percent holds its answer-position count).

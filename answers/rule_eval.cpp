@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
@@ -12,6 +14,7 @@
 #include "platform/base/codec.h"
 #include "platform/base/cp1252.h"
 #include "platform/ui/system.h"
+#include "project/projchange.h"
 #include "project/project.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
@@ -502,6 +505,270 @@ int Rule_TestForm(FORM_SEL* s, int n, const RULE_PROGRAM* prog) {
     return Rule_Eval(s, n, prog, &at);
 }
 
+namespace {
+
+// ---- evaluation by columns ----
+//
+// A rule whose every relation compares a question's own answer read
+// straight from a cells column of the mapped database (a question in its
+// saved slot, no rescale, no Other text, no form property, no select) is
+// evaluated column by column: each relation over its column into one bit a
+// form, then the AND, OR and NOT of the rule over the bit sets. A relation's
+// result then depends only on the cell's bytes, so each distinct cell value
+// is tested once, by the interpreter itself on the first form that holds
+// it, and every other form takes that result. A rule of any other form, a
+// problem or an error on any form leave it to the interpreter, form by form
+// from the first, which gives the result exactly as it always has.
+
+struct ColNode {
+    uint8_t op = 0;     // RULE_AND, RULE_OR, RULE_NOT, or 0 for a relation
+    int a = -1, b = -1; // the operands: the first evaluated, the second
+    int end = 0;        // a relation's place in the program (where it is read from)
+    const uint8_t* column = nullptr;
+    int width = 0;
+};
+
+// The node read from the program at *at, or -1 for a rule the columns do
+// not evaluate.
+int ParseCol(const RULE_PROGRAM* prog, int* at, const ANS_DB* db, std::vector<ColNode>* nodes,
+             int depth) {
+    if (depth > kRuleNestMax + 2) return -1;
+    ColNode node;
+    node.end = *at;
+    uint8_t code = 0;
+    if (!Rule_Pop(prog, at, &code, 1)) return -1;
+    if (code == RULE_AND || code == RULE_OR || code == RULE_NOT) {
+        node.op = code;
+        node.a = ParseCol(prog, at, db, nodes, depth + 1);
+        if (node.a < 0) return -1;
+        if (code != RULE_NOT) {
+            node.b = ParseCol(prog, at, db, nodes, depth + 1);
+            if (node.b < 0) return -1;
+        }
+        nodes->push_back(node);
+        return int(nodes->size()) - 1;
+    }
+    if (code < RULE_LT || code > RULE_EQ_ONLY) return -1;
+    uint8_t part = 0, opb[2];
+    if (!Rule_Pop(prog, at, &part, 1) || !Rule_Pop(prog, at, opb, 2)) return -1;
+    const int q = pbase::LoadI16(opb);
+    if (part != 0 || q < 1) return -1;
+    QST_STORE* store = Qst_ProjectStore();
+    const QST_RCD* rec = Qst_Get(store, q);
+    if (!rec || rec->ansCol != q || (rec->flags & QST_F_ANS_MISFIT)) return -1;
+    const RULE_VKIND vk = Rule_ScaleValueKind(Qst_GetScale(store, q));
+    if (vk != VK_NUMBER && vk != VK_RATING && vk != VK_CODED && vk != VK_DATETIME) return -1;
+    const int size = ValueSize(vk);
+    uint8_t value[16];
+    if (code == RULE_RANGE && !Rule_Pop(prog, at, value, size)) return -1;
+    if (!Rule_Pop(prog, at, value, size)) return -1;
+    node.column = Ans_CellColumn(db, q, 0, &node.width);
+    if (!node.column || node.width < 1 || node.width > 8) return -1;
+    nodes->push_back(node);
+    return int(nodes->size()) - 1;
+}
+
+// The cell of form i + 1 in a column of w-byte cells, as a number.
+template <int W> uint64_t CellKey(const uint8_t* col, int64_t i, int w) {
+    uint64_t v = 0;
+    if constexpr (W == 1) {
+        v = col[i];
+    } else if constexpr (W == 2) {
+        v = pbase::LoadU16(col + 2 * i);
+    } else if constexpr (W == 4) {
+        v = pbase::LoadU32(col + 4 * i);
+    } else {
+        for (int k = 0; k < w; ++k)
+            v |= uint64_t(col[int64_t(w) * i + k]) << (8 * k);
+    }
+    return v;
+}
+
+// The interpreter's own test of the relation read from at, on the form of
+// index i: 1 passes, 0 fails; a problem or an error sets *failed (errors
+// taken off). Kept out of line: it runs once per distinct cell value.
+__attribute__((noinline)) int8_t TestRelation(FORM_SEL* s, const RULE_PROGRAM* prog, int end,
+                                              int64_t i, bool* failed) {
+    MORVELL_UTIL* u = U();
+    int at = end;
+    const int r = Rule_Eval(s, int(i + 1), prog, &at);
+    if (Pending(u)) {
+        u->ErrStat_Clear(3);
+        *failed = true;
+    }
+    if (r > 0) *failed = true;
+    return r == 0 ? 1 : 0;
+}
+
+// A relation over its column: bit (n - 1) for form n passing (forms not
+// live are cleared by the caller). Cells of one or two bytes have an entry
+// for every value; wider ones keep the results of the values met in a table
+// by open addressing that grows up to 2^19 values, and further new values
+// are tested where they stand.
+// False after a problem or an error (errors taken off).
+template <int W>
+bool EvalColumnW(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int forms,
+                 uint64_t* out) {
+    const int w = node.width;
+    const uint8_t* col = node.column;
+    bool failed = false;
+    auto test = [&](int64_t i) { return TestRelation(s, prog, node.end, i, &failed); };
+    constexpr bool kTable = W == 1 || W == 2;
+    using Key = std::conditional_t<W == 4, uint32_t, uint64_t>;
+    // 1 passes, 0 fails, 2 not tested yet.
+    std::vector<int8_t> result(kTable ? size_t(1) << (8 * W) : size_t(1) << 12, 2);
+    std::vector<Key> keys(kTable ? 0 : result.size());
+    int shift = 64 - 12;
+    size_t held = 0;
+    auto slot = [&](uint64_t v) {
+        const size_t mask = result.size() - 1;
+        size_t k = size_t((v * 0x9E3779B97F4A7C15ull) >> shift);
+        while (result[k] != 2 && keys[k] != Key(v))
+            k = (k + 1) & mask;
+        return k;
+    };
+    // Twice the slots, up to 2^20, when half are taken; past that, new
+    // values are tested where they stand.
+    auto grow = [&] {
+        std::vector<int8_t> oldResult(size_t(2) * result.size(), 2);
+        std::vector<Key> oldKeys(oldResult.size());
+        oldResult.swap(result);
+        oldKeys.swap(keys);
+        --shift;
+        for (size_t k = 0; k < oldResult.size(); ++k)
+            if (oldResult[k] != 2) {
+                const size_t n = slot(oldKeys[k]);
+                keys[n] = oldKeys[k];
+                result[n] = oldResult[k];
+            }
+    };
+    if constexpr (kTable) {
+        int8_t* const table = result.data();
+        for (int64_t base = 0; base < forms; base += 64) {
+            const int n = int(std::min<int64_t>(forms - base, 64));
+            uint64_t word = 0;
+            for (int j = 0; j < n; ++j) {
+                const uint64_t v = CellKey<W>(col, base + j, w);
+                int8_t r = table[v];
+                if (__builtin_expect(r == 2, 0)) {
+                    r = table[v] = test(base + j);
+                    if (failed) return false;
+                }
+                word |= uint64_t(r) << j;
+            }
+            out[base >> 6] = word;
+        }
+        return true;
+    }
+    for (int64_t base = 0; base < forms; base += 64) {
+        const int64_t last = std::min<int64_t>(forms, base + 64);
+        uint64_t word = 0;
+        for (int64_t i = base; i < last; ++i) {
+            const uint64_t v = CellKey<W>(col, i, w);
+            const size_t k = slot(v);
+            int8_t r = result[k];
+            if (__builtin_expect(r == 2, 0)) {
+                r = test(i);
+                if (failed) return false;
+                // Half the slots at most are taken, so that a search always
+                // ends at an empty one.
+                if (held < result.size() / 2) {
+                    keys[k] = Key(v);
+                    result[k] = r;
+                    if (++held == result.size() / 2 && result.size() < (size_t(1) << 20)) grow();
+                }
+            }
+            word |= uint64_t(r) << (i - base);
+        }
+        out[base >> 6] = word;
+    }
+    return true;
+}
+
+bool EvalColumn(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int forms,
+                uint64_t* out) {
+    switch (node.width) {
+    case 1:
+        return EvalColumnW<1>(s, prog, node, forms, out);
+    case 2:
+        return EvalColumnW<2>(s, prog, node, forms, out);
+    case 4:
+        return EvalColumnW<4>(s, prog, node, forms, out);
+    default:
+        return EvalColumnW<8>(s, prog, node, forms, out);
+    }
+}
+
+bool EvalNode(FORM_SEL* s, const RULE_PROGRAM* prog, const std::vector<ColNode>& nodes, int at,
+              int forms, std::vector<uint64_t>* out) {
+    const ColNode& node = nodes[size_t(at)];
+    const size_t words = out->size();
+    if (!node.op) return EvalColumn(s, prog, node, forms, out->data());
+    if (!EvalNode(s, prog, nodes, node.a, forms, out)) return false;
+    if (node.op == RULE_NOT) {
+        for (size_t k = 0; k < words; ++k)
+            (*out)[k] = ~(*out)[k];
+        return true;
+    }
+    std::vector<uint64_t> other(words, 0);
+    if (!EvalNode(s, prog, nodes, node.b, forms, &other)) return false;
+    for (size_t k = 0; k < words; ++k)
+        (*out)[k] = node.op == RULE_AND ? (*out)[k] & other[k] : (*out)[k] | other[k];
+    return true;
+}
+
+} // namespace
+
+int FormSel_EvaluateByColumns(FORM_SEL* s, const RULE_PROGRAM* prog) {
+    MORVELL_UTIL* u = U();
+    if (!s || !s->bits || !prog || prog->used <= 0 || Pending(u)) return 0;
+    if (Ans_GetSourceMode() != 1 || Proj_IsChanged(PROJ_CHG_STRUCT)) return 0;
+    ANS_DB* db = Ans_ProjectDb();
+    const int forms = s->formsEval;
+    if (!db || !db->view || forms <= 0 || forms != db->formCount) return 0;
+    bool all = false;
+    const uint64_t* live = Ans_LiveFormBits(db, &all);
+    if (!live && !all) return 0;
+    std::vector<ColNode> nodes;
+    int at = prog->used;
+    const int root = ParseCol(prog, &at, db, &nodes, 0);
+    if (root < 0) return 0;
+    const size_t words = size_t((int64_t(forms) + 63) / 64);
+    std::vector<uint64_t> bits(words, 0);
+    if (!EvalNode(s, prog, nodes, root, forms, &bits)) return 0;
+    // Forms that are not live never pass, nor bits past the last form.
+    for (size_t k = 0; k < words; ++k) {
+        if (!all) bits[k] &= live[k];
+        if (k + 1 == words && forms % 64) bits[k] &= (uint64_t(1) << (forms % 64)) - 1;
+    }
+    int32_t pass = 0;
+    const size_t bytes = size_t((int64_t(forms) + 7) / 8);
+    for (size_t b = 0; b < bytes; ++b)
+        s->bits[b] = uint8_t(bits[b / 8] >> (8 * (b % 8)));
+    for (uint64_t word : bits)
+        pass += int32_t(__builtin_popcountll(word));
+    s->formsPass = pass;
+    return 1;
+}
+
+int FormSel_EvaluateByForms(FORM_SEL* s, const RULE_PROGRAM* prog) {
+    MORVELL_UTIL* u = U();
+    const int forms = s->formsEval;
+    for (int n = 1; s->bits && n <= forms; ++n) {
+        const int r = Rule_TestForm(s, n, prog);
+        if (Pending(u)) break;
+        if (r > 0) {
+            s->result = int16_t(r);
+            break;
+        }
+        if (r == 0) {
+            s->bits[(n - 1) / 8] = uint8_t(s->bits[(n - 1) / 8] | (1 << ((n - 1) % 8)));
+            ++s->formsPass;
+        }
+    }
+    return s->result;
+}
+
 int FormSel_Evaluate(FORM_SEL* s, const RULE_PROGRAM* prog) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcEvaluate)) return TopErr(u);
@@ -518,17 +785,10 @@ int FormSel_Evaluate(FORM_SEL* s, const RULE_PROGRAM* prog) {
     } else if (forms > 0) {
         s->bits = AllocBlk<uint8_t>(u, (long(forms) + 7) / 8);
         if (s->bits) std::memset(s->bits, 0, size_t((long(forms) + 7) / 8));
-        for (int n = 1; s->bits && n <= forms; ++n) {
-            const int r = Rule_TestForm(s, n, prog);
-            if (Pending(u)) break;
-            if (r > 0) {
-                s->result = int16_t(r);
-                break;
-            }
-            if (r == 0) {
-                s->bits[(n - 1) / 8] = uint8_t(s->bits[(n - 1) / 8] | (1 << ((n - 1) % 8)));
-                ++s->formsPass;
-            }
+        if (!FormSel_EvaluateByColumns(s, prog)) {
+            if (s->bits) std::memset(s->bits, 0, size_t((long(forms) + 7) / 8));
+            s->formsPass = 0;
+            FormSel_EvaluateByForms(s, prog);
         }
     }
     if (s->formsPass == s->formsEval) s->bits = FreeBlk(u, s->bits);

@@ -59,8 +59,6 @@ constexpr int kFldSetsAt = 36;
 constexpr int kOldFldSetsAt = 88;
 constexpr int kOldStoreMax = 412;
 
-int (*gFormCount)() = nullptr;
-
 MORVELL_UTIL* U() {
     return ScUtil();
 }
@@ -840,26 +838,16 @@ void Qst_InstallLoginPwdOps() {
 
 // ---- Services around the section ----
 
-void Qst_SetFormCountHook(int (*formCount)()) {
-    gFormCount = formCount;
-}
-
 void Qst_MarkAnswered(QST_STORE* s) {
     if (QErr_Enter(kSrcMarkAnswered)) return;
     if (!s) return QErr_Report(kSrcMarkAnswered, MVERR_NULL_OBJECT);
-    int forms = gFormCount ? gFormCount() : 0;
     const QST_STORE_HOOKS& h = Qst_StoreHooks();
     for (int i = 1; i <= s->count; ++i) {
         QST_RCD* q = s->qsts ? s->qsts[i - 1].rcd : nullptr;
         if (!q) continue;
         q->flags &= ~QST_F_ANSWERED;
-        for (int j = 1; h.canReadAns && j <= forms; ++j) {
-            if (h.canReadAns(i, j)) {
-                q->flags |= QST_F_ANSWERED;
-                break;
-            }
-            if (QErr_Exit(kSrcMarkAnswered)) return;
-        }
+        if (h.hasAnswers && h.hasAnswers(i)) q->flags |= QST_F_ANSWERED;
+        if (QErr_Exit(kSrcMarkAnswered)) return;
     }
 }
 

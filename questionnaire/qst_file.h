@@ -98,9 +98,8 @@ int Qst_HasFreeFldNameSet(const QST_STORE* s);
 
 // ---- Services around the section ----
 // Bit 6 of every question's flag word from the stored answers: set when one
-// of the present answer source's forms answers it. The form count comes
-// from the installed hook (no hook: no forms).
-void Qst_SetFormCountHook(int (*formCount)());
+// of the present answer source's forms answers it, as the store's
+// hasAnswers hook tells (no hook: no forms).
 void Qst_MarkAnswered(QST_STORE* s);
 // After the answers were written in question order: answer column := number,
 // answer scale := scale, bits 3 and 6 cleared, written-answer lists freed.

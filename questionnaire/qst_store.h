@@ -174,9 +174,9 @@ struct QST_STORE_HOOKS {
     // The answer of question q (part 0) of a form as a coded value; 0 on
     // success [1: not read].
     int (*codedAns)(int q, int form, int* value);
-    // Whether the answer of question q (part 0) of a form reads, whatever
-    // its kind [0: not read].
-    int (*canReadAns)(int q, int form);
+    // Whether the answer of question q (part 0) of some form of the answer
+    // source reads, whatever its kind [0: none].
+    int (*hasAnswers)(int q);
     // Written-answer lists (the report model's ANS_VALUE_LIST): collect the
     // distinct answers under a stored-answer number, free, copy, add a value
     // by scale kind, the list's count field and keep flag.

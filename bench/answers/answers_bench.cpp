@@ -1,8 +1,8 @@
 // The answer database over a project of 1,000,000 forms of 50 answers (20
 // single checkboxes, 10 ratings, 8 numbers, 5 multi-answer checkboxes of 12
-// boxes, 4 dates, 2 pooled and 1 long written answer), its answer section
-// generated from the layout. Side by side, in one run with the file in the
-// page cache:
+// boxes, 4 dates, 2 pooled and 1 long written answer) and one question no
+// form answers, its answer section generated from the layout. Side by side,
+// in one run with the file in the page cache:
 //   BM_OpenProject, the whole File Open of the project file (Proj_ValidateOpen,
 //     then Proj_OpenConvert, as File Open calls them: every section read and
 //     checked, the answer section summed and mapped, the answered questions
@@ -20,9 +20,10 @@
 //   BM_ResidentAfterOpen: anonymous resident memory (RssAnon) of the opened
 //     project above the same project with an empty database;
 //   BM_FormSelUpdate (a form select over a checkbox, a rating and a number
-//     brought up to date) against BM_HandWrittenSelect (the same condition
-//     tested by hand on the mapped cells), and BM_ResidentAfterSelect, the
-//     memory the evaluated select adds;
+//     brought up to date, column by column) and BM_FormSelByForms (the same
+//     rule through the form-by-form interpreter) against BM_HandWrittenSelect
+//     (the same condition tested by hand on the mapped cells), and
+//     BM_ResidentAfterSelect, the memory the evaluated select adds;
 //   BM_SaveAppending1000 (the answer section written after answer entry
 //     added 1,000 forms: every old column block-copied) against
 //     BM_PlainCopyOfTheSection, the old section's bytes copied with a plain
@@ -37,6 +38,7 @@
 #include <chrono>
 #include <thread>
 
+#include "answers/rule.h"
 #include "bench/common/million_forms.h"
 
 namespace {
@@ -121,6 +123,7 @@ void BM_TypedReads(benchmark::State& state) {
                 int rc = 0;
                 switch (b.questions[size_t(k - 1)]) {
                 case BOX:
+                case UNANSWERED:
                 case RATING: {
                     int v = 0;
                     rc = Ans_GetCodedAns(k, 0, n, &v);
@@ -212,6 +215,31 @@ void BM_FormSelUpdate(benchmark::State& state) {
         if (FormSel_Update(&s) != 0) state.SkipWithError("update failed");
     }
     state.counters["passing"] = double(s.formsPass);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
+}
+
+// The same select evaluated form by form by the rule's interpreter, as every
+// select was before the columns took the rules they can.
+void BM_FormSelByForms(benchmark::State& state) {
+    Project();
+    FORM_SEL& s = Select();
+    RULE_PROGRAM* prog = nullptr;
+    if (Rule_Compile(&s, s.rule, &prog) != 0) state.SkipWithError("compile failed");
+    const int bytes = (kForms + 7) / 8;
+    std::vector<uint8_t> bits(size_t(bytes), 0);
+    uint8_t* kept = s.bits;
+    for (auto _ : state) {
+        std::fill(bits.begin(), bits.end(), 0);
+        s.bits = bits.data();
+        s.formsEval = kForms;
+        s.formsPass = 0;
+        s.result = 0;
+        if (FormSel_EvaluateByForms(&s, prog) != 0) state.SkipWithError("evaluation failed");
+    }
+    state.counters["passing"] = double(s.formsPass);
+    s.bits = kept;
+    FormSel_Invalidate(&s);
+    Rule_FreeProgram(&s, &prog);
     state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
 }
 
@@ -420,7 +448,8 @@ BENCHMARK(BM_PlainCopyOfTheSection)->Unit(benchmark::kMillisecond)->Iterations(2
 BENCHMARK(BM_SaveRewritingEveryCell)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainCellCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ResidentAfterSelect)->Iterations(1);
-BENCHMARK(BM_FormSelUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_HandWrittenSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormSelUpdate)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FormSelByForms)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HandWrittenSelect)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

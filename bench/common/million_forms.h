@@ -1,13 +1,16 @@
 // The 1,000,000-form project of the answer benches: 50 answers a form (20
 // single checkboxes of 5 boxes, 10 ratings, 8 numbers, 5 multi-answer
-// checkboxes of 12 boxes, 4 dates, 2 pooled and 1 long written answer), its
-// answer section generated from the layout into a saved project that is
-// then opened, in a folder of the run's own.
+// checkboxes of 12 boxes, 4 dates, 2 pooled and 1 long written answer) and
+// a 51st question no form answers, its answer section generated from the
+// layout into a saved project that is then opened, in a folder of the
+// run's own.
 //
 // Questions 1 to 20 are the single checkboxes, 21 to 30 the ratings, 31 to
 // 38 the numbers, 39 to 43 the multi-answer checkboxes, 44 to 47 the dates,
 // 48 and 49 the pooled and 50 the long written answers; the single checkbox
-// of form n answers n % 6 (0 none).
+// of form n answers n % 6 (0 none). Question 51, a single checkbox like
+// them, has its column of empty cells (a question added after the forms
+// came in, or one every form skipped).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -50,12 +53,12 @@ namespace benchdb {
 constexpr int kForms = 1000000;
 constexpr int kPool = 20; // strings of each pooled field
 
-enum Kind { BOX, RATING, NUMBER, MULTI, DATE, POOLED, LONGTEXT };
+enum Kind { BOX, RATING, NUMBER, MULTI, DATE, POOLED, LONGTEXT, UNANSWERED };
 constexpr struct {
     Kind kind;
     int count;
-} kMix[] = {{BOX, 20}, {RATING, 10}, {NUMBER, 8},  {MULTI, 5},
-            {DATE, 4}, {POOLED, 2},  {LONGTEXT, 1}};
+} kMix[] = {{BOX, 20}, {RATING, 10}, {NUMBER, 8},   {MULTI, 5},
+            {DATE, 4}, {POOLED, 2},  {LONGTEXT, 1}, {UNANSWERED, 1}};
 
 // The run's own folder (half a gigabyte of files), removed when the run ends.
 struct RunFolder {
@@ -181,6 +184,9 @@ inline void Cell(Kind k, int n, uint8_t* out) {
         break;
     case LONGTEXT:
         break;
+    case UNANSWERED:
+        out[0] = 0;
+        break;
     }
 }
 
@@ -199,12 +205,12 @@ inline bool WriteProject(Bench& b, const std::string& saved) {
                                  {LONGTEXT, 0, 5, 0, 7},
                                  {LONGTEXT, 0, 14, 0, 4}};
     for (Kind k : b.questions) {
-        const int width[] = {1, 2, 4, 2, 5, 2, 4};
+        const int width[] = {1, 2, 4, 2, 5, 2, 4, 1};
         const int storage = k == POOLED     ? ANS_STORE_POOL_INDEX
                             : k == LONGTEXT ? ANS_STORE_LONG_TEXT
                                             : 0;
         const int kind[] = {SC_CHECKBOX, SC_RATING,  SC_NUMBERS, SC_CHECKBOX,
-                            SC_DATETIME, SC_WRITTEN, SC_WRITTEN};
+                            SC_DATETIME, SC_WRITTEN, SC_WRITTEN, SC_CHECKBOX};
         fields.push_back({k, b.scaleOf[k], width[k], storage, kind[k]});
     }
     const int nf = int(fields.size()), q = int(b.questions.size());
@@ -345,6 +351,7 @@ inline Bench& Project() {
                      AddScale(SC_NUMBERS, 0, false, 0),    AddScale(SC_CHECKBOX, 12, true, 0),
                      AddScale(SC_DATETIME, 0, false, 0),   AddScale(SC_WRITTEN, 0, false, 0x80),
                      AddScale(SC_WRITTEN, 0, false, 0x180)};
+        b.scaleOf.push_back(b.scaleOf[BOX]);
         for (const auto& m : kMix)
             for (int i = 0; i < m.count; ++i) {
                 QST_RCD r;

@@ -10,9 +10,9 @@
 // the save, beyond the answer database, which is a mapped file.
 //
 // Every new form gets a unique ID, and the ID maker gives at most one round
-// of its counter (26^3 = 17,576 IDs) in a second: after a full round it waits
-// for the next second. The import of a million new forms waits about 57 s
-// for its IDs whatever else it does. The
+// of its counter (26^3 = 17,576 IDs) in a tick of its time digits (a
+// hundredth of a second): after a full round it sleeps until the next tick,
+// so a million new forms take at least about 0.6 s of IDs. The
 // counter uid_s is the time spent making them (the library's calls reach the
 // wrapper below, see CMakeLists.txt) and ratio_without_ids sets the rest of
 // the import against sqlite3.

@@ -1,8 +1,12 @@
 // The sized heap against glibc malloc/free on the same traffic: mixed
 // allocate, free and resize calls of 8 to 2000 bytes over a live set of
 // about 5,000 blocks (the program's typical load) and 50,000 blocks (a large
-// load). Counters: calls per second, and the memory held from the system at
-// the end of the run against the live bytes.
+// load). The sized heap hands out zero-filled blocks and zeroes what a
+// resize adds (files store whole blocks, so no stale byte may stay in
+// them); BM_Calloc is glibc doing the same (calloc, realloc and a memset
+// of the added bytes), the like-for-like reference beside plain malloc.
+// Counters: calls per second, and the memory held from the system at the
+// end of the run against the live bytes.
 //
 // BM_ShoHeap and BM_Malloc keep one heap for all their runs, as the program
 // keeps one for its session, and start after one untimed pass of the same
@@ -58,7 +62,7 @@ struct ShoSide {
         return mu.ShoAlloc(&p, n);
     }
     void Free(void*& p) { mu.ShoFree(&p); }
-    void Resize(void*& p, int n) { mu.ShoReSize(&p, n); }
+    void Resize(void*& p, int, int n) { mu.ShoReSize(&p, n); }
     long Held() {
         long sys = 0;
         mu.HeapUsage(nullptr, nullptr, &sys, nullptr, nullptr);
@@ -72,10 +76,20 @@ struct MallocSide {
         std::free(p);
         p = nullptr;
     }
-    void Resize(void*& p, int n) { p = std::realloc(p, size_t(n)); }
+    void Resize(void*& p, int, int n) { p = std::realloc(p, size_t(n)); }
     long Held() {
         struct mallinfo2 mi = mallinfo2();
         return long(mi.arena + mi.hblkhd);
+    }
+};
+
+// glibc with the sized heap's promise: every new block reads zero, and so do
+// the bytes a resize adds.
+struct CallocSide : MallocSide {
+    void* Alloc(int n) { return std::calloc(1, size_t(n)); }
+    void Resize(void*& p, int old, int n) {
+        p = std::realloc(p, size_t(n));
+        if (p && n > old) std::memset(static_cast<char*>(p) + old, 0, size_t(n - old));
     }
 };
 
@@ -101,7 +115,7 @@ void Pass(benchmark::State* state, Side& side, const std::vector<Call>& calls, i
             side.Free(b);
             size[size_t(c.slot)] = 0;
         } else {
-            side.Resize(b, c.size);
+            side.Resize(b, size[size_t(c.slot)], c.size);
             size[size_t(c.slot)] = c.size;
         }
         if (b) static_cast<char*>(b)[0] = 1;
@@ -159,12 +173,16 @@ void BM_ShoHeap(benchmark::State& state) {
 void BM_Malloc(benchmark::State& state) {
     Run<MallocSide>(state);
 }
+void BM_Calloc(benchmark::State& state) {
+    Run<CallocSide>(state);
+}
 void BM_ShoHeapFresh(benchmark::State& state) {
     RunFresh<ShoSide>(state);
 }
 
 BENCHMARK(BM_ShoHeap)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Malloc)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Calloc)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShoHeapFresh)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -187,7 +187,6 @@ void AnsTest::TearDown() {
     Ans_SetPmlImport(nullptr);
     ProjFileTest::TearDown();
     Qst_SetStoreHooks(nullptr);
-    Qst_SetFormCountHook(nullptr);
     Doc_SetModelHooks(nullptr);
     Proj_SetOpenFileLookup(nullptr);
 }

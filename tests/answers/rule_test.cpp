@@ -330,3 +330,145 @@ TEST_F(FormSelTest, ARescaleOfSeveralAnswersGivesASetOfOutputs) {
     for (const auto& c : cases)
         EXPECT_EQ(Eval(c.rule, c.form), c.want) << c.rule << " form " << c.form;
 }
+
+namespace {
+
+// A select's evaluation one way or the other: whether the columns took it,
+// the result, the passing forms and the bits.
+struct Outcome {
+    int columns = 0;
+    int result = 0;
+    int32_t pass = 0;
+    uint16_t error = 0; // the error left on the stack
+    std::vector<uint8_t> bits;
+    bool operator==(const Outcome& o) const {
+        return result == o.result && pass == o.pass && error == o.error && bits == o.bits;
+    }
+};
+
+// Q9 answers box 1, box 2, n/a and Other by n % 4.
+struct RuleColumnsTest : FormSelTest {
+    void SetUp() override {
+        naOtherQst = true;
+        FormSelTest::SetUp();
+    }
+    Outcome Run(const char* rule, bool byColumns) {
+        FORM_SEL s;
+        FormSel_InitRecord(&s);
+        RULE_PROGRAM* p = nullptr;
+        EXPECT_EQ(Rule_Compile(&s, rule, &p), 0) << rule;
+        s.formsEval = Ans_GetFormCount();
+        const int bytes = (s.formsEval + 7) / 8;
+        void* b = nullptr;
+        mu.ShoAlloc(&b, bytes);
+        s.bits = static_cast<uint8_t*>(b);
+        Outcome o;
+        if (byColumns)
+            o.columns = FormSel_EvaluateByColumns(&s, p);
+        else
+            FormSel_EvaluateByForms(&s, p);
+        o.result = s.result;
+        o.pass = s.formsPass;
+        o.bits.assign(s.bits, s.bits + bytes);
+        o.error = TopError();
+        ClearErrs();
+        mu.ShoFree(&b);
+        Rule_FreeProgram(&s, &p);
+        return o;
+    }
+};
+
+} // namespace
+
+// Every relation on every answer kind the columns read, the No Answer value,
+// ranges, lists and joins, against the form-by-form interpreter; rules with
+// texts, rescales, form properties or selects stay with the interpreter.
+TEST_F(RuleColumnsTest, EveryRuleSelectsTheSameFormsByColumnsAsFormByForm) {
+    ASSERT_EQ(AddSel("Q4 one", "Q4 = 1"), 1);
+    struct Case {
+        const char* rule;
+        int columns;
+    } cases[] = {
+        {"Q1 = 2", 1},
+        {"Q1 < 3", 1},
+        {"Q1 <= 3", 1},
+        {"Q1 > 3", 1},
+        {"Q1 >= 3", 1},
+        {"Q1 <> 3", 1},
+        {"Q1 == 2", 1},
+        {"Q1 = 4..1", 1},
+        {"Q1 = \"No Answer\"", 1},
+        {"Q1 == \"No Answer\"", 1},
+        {"Q1 <> \"No Answer\"", 1},
+        {"Q1 <= \"No Answer\"", 1},
+        {"Q1 > \"No Answer\"", 1},
+        {"Q3 = 2", 1},
+        {"Q3 > 3", 1},
+        {"Q3 < 2", 1},
+        {"Q3 <> 3", 1},
+        {"Q3 == 2", 1},
+        {"Q3 == 1", 1},
+        {"Q3 = 3..5", 1},
+        {"Q3 = \"No Answer\"", 1},
+        {"Q3 <> 1", 1},
+        {"Q4 = 1", 1},
+        {"Q4 <> 1", 1},
+        {"Q4 == 2", 1},
+        {"Q4 >= 2", 1},
+        {"Q4 = 1..2", 1},
+        {"Q4 = \"No Answer\"", 1},
+        {"Q5 > 6.5", 1},
+        {"Q5 = 7", 1},
+        {"Q5 <= 6", 1},
+        {"Q5 <> 50", 1},
+        {"Q5 = 20..10", 1},
+        {"Q5 = \"No Answer\"", 1},
+        {"Q6 = \"No Answer\"", 1},
+        {"Q6 <> \"No Answer\"", 1},
+        {"Q8 = 1", 1},
+        {"Q8 = \"No Answer\"", 1},
+        {"Q9 = 1", 1},
+        {"Q9 = 3", 1},
+        {"Q9 = 4", 1},
+        {"Q9 > 2", 1},
+        {"Q9 <> 2", 1},
+        {"Q9 = \"No Answer\"", 1},
+        {"Q1 = 2 AND Q5 = 1", 1},
+        {"Q1 = 3 OR Q5 = 1", 1},
+        {"NOT Q1 = 3 AND Q5 = 2", 1},
+        {"(NOT Q1 = 3) AND Q5 = 2", 1},
+        {"NOT (Q4 = 1 OR Q1 = 5)", 1},
+        {"Q3 = 1, 3..5 AND Q1 > 2 OR Q5 = \"No Answer\"", 1},
+        {"(Q1 = 1 OR Q1 = 2) AND NOT (Q5 > 50 AND Q9 = 1, 2)", 1},
+        {"Q2 = \"abc\"", 0},
+        {"Q2 = \"~cde\"", 0},
+        {"Q7 = \"blue\"", 0},
+        {"Q9w = \"x\"", 0},
+        {"R1(Q1) = 2", 0},
+        {"FN = 20..10", 0},
+        {"FID = \"C2D3\"", 0},
+        {"FC == \"ANN\"", 0},
+        {"DOC = 1", 0},
+        {"FS1 = T", 0},
+        {"Q1 = 2 AND FN > 50", 0},
+    };
+    for (const auto& c : cases) {
+        const Outcome forms = Run(c.rule, false), columns = Run(c.rule, true);
+        EXPECT_EQ(columns.columns, c.columns) << c.rule;
+        if (columns.columns) {
+            EXPECT_TRUE(columns == forms) << c.rule;
+        }
+    }
+    // FormSel_Update takes the columns where they serve, and gives the
+    // interpreter's forms either way.
+    for (const char* rule : {"Q1 > 3 OR Q9 = 4", "Q2 = \"xyz\" AND Q1 = 2"}) {
+        const int n = AddSel(rule, rule);
+        ASSERT_EQ(FormSel_Update(Sel(n)), 0) << rule;
+        const Outcome forms = Run(rule, false);
+        EXPECT_EQ(Sel(n)->formsPass, forms.pass) << rule;
+        for (int f = 1; f <= 101; ++f)
+            EXPECT_EQ(FormSel_TestForm(Sel(n), f) == 0,
+                      bool(forms.bits[size_t(f - 1) / 8] >> ((f - 1) % 8) & 1))
+                << rule << " " << f;
+    }
+}

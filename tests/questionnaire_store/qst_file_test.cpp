@@ -519,20 +519,19 @@ TEST_F(QstFileTest, ServicesAroundTheSection) {
     EXPECT_EQ(Val(Qst_Get(s, 2)->ansScale), 1);
     EXPECT_EQ(Val(Qst_Get(s, 2)->flags) & (QST_F_ANS_MISFIT | QST_F_ANSWERED), 0u);
 
-    // Answered: the first form whose answer reads marks the question.
-    static int reads = 0;
+    // Answered: a question some form answers is marked, each asked once.
+    static int asked = 0;
     QST_STORE_HOOKS h{};
-    h.canReadAns = [](int q, int form) {
-        ++reads;
-        return q == 2 && form == 2 ? 1 : 0;
+    h.hasAnswers = [](int q) {
+        ++asked;
+        return q == 2 ? 1 : 0;
     };
     Qst_SetStoreHooks(&h);
-    Qst_SetFormCountHook([] { return 3; });
+    Qst_Get(s, 1)->flags |= QST_F_ANSWERED;
     Qst_MarkAnswered(s);
     EXPECT_FALSE(Val(Qst_Get(s, 1)->flags) & QST_F_ANSWERED);
     EXPECT_TRUE(Val(Qst_Get(s, 2)->flags) & QST_F_ANSWERED);
-    EXPECT_EQ(reads, 5);
-    Qst_SetFormCountHook(nullptr);
+    EXPECT_EQ(asked, 2);
     Qst_SetStoreHooks(nullptr);
 
     EXPECT_EQ(Qst_HasFreeFldNameSet(s), 1);
