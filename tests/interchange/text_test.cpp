@@ -188,6 +188,7 @@ TEST_F(Commands, XmlAtTheEndOfAPagedSurvey) {
 TEST_F(Commands, AnImportWhoseMatchupMakesSixScalesIsOneUndoStep) {
     Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
     AddQuestions(1);
+    Paper({{1}});
     const int scales = Store()->scales ? Store()->scales->count : 0;
     std::string file;
     for (int i = 1; i <= 6; ++i)
