@@ -73,7 +73,8 @@ const char* const kQuestions[] = {
     "How do you rate the \"Fish & Chips\"?",
     "Which of our <i>desserts</i> did you try?",
     "How many times did you visit this year?",
-    "Cr\xE8me br\xFBl\xE9" "e: how was it?",
+    "Cr\xE8me br\xFBl\xE9"
+    "e: how was it?",
     "What would you change at the caf\xE9?",
     "Your age (years) & your town?",
     "Anything else? Say it with <u>\"quotes\"</u> & more",
@@ -82,8 +83,11 @@ const char* const kQuestions[] = {
 std::string XmlText(const std::string& s) {
     std::string out;
     for (char c : s)
-        out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : c == '"' ? "&quot;"
-                                                                           : std::string(1, c);
+        out += c == '<'   ? "&lt;"
+               : c == '>' ? "&gt;"
+               : c == '&' ? "&amp;"
+               : c == '"' ? "&quot;"
+                          : std::string(1, c);
     return out;
 }
 
@@ -155,7 +159,11 @@ std::string Utf8(const std::string& s) {
 bool IsUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = uint8_t(s[i]);
-        const int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        const int n = c < 0x80         ? 0
+                      : (c >> 5) == 6  ? 1
+                      : (c >> 4) == 14 ? 2
+                      : (c >> 3) == 30 ? 3
+                                       : -1;
         if (n < 0 || i + size_t(n) >= s.size() + (n == 0 ? 1 : 0)) return false;
         for (int k = 1; k <= n; ++k)
             if ((uint8_t(s[i + size_t(k)]) & 0xC0) != 0x80) return false;
@@ -171,7 +179,8 @@ std::string DeclaredCharset(const std::string& page) {
     const size_t at = low.find("charset=");
     if (at == std::string::npos) return "";
     size_t end = at + 8;
-    while (end < low.size() && (std::isalnum(uint8_t(low[end])) || low[end] == '-' || low[end] == '_'))
+    while (end < low.size() &&
+           (std::isalnum(uint8_t(low[end])) || low[end] == '-' || low[end] == '_'))
         ++end;
     return low.substr(at + 8, end - at - 8);
 }
@@ -237,8 +246,8 @@ protected:
         SiteBench::WriteDefinition(*settings, 1, "Office folder", 1, http, office + "www/",
                                    office + "data/", "");
         SiteBench::WriteDefinition(*settings, 2, "Our server", 2, http, "www/", "data/",
-                                   "ftp://127.0.0.1:" +
-                                       std::to_string(Servers::Get().Port("ftp")) + "/");
+                                   "ftp://127.0.0.1:" + std::to_string(Servers::Get().Port("ftp")) +
+                                       "/");
         fs::create_directories(Servers::Get().Root() + "/www/svy");
         fs::create_directories(Servers::Get().Root() + "/data/svy");
     }
@@ -277,8 +286,7 @@ protected:
 
     // Document > Properties > General: the medium and its script system;
     // what the title edit showed.
-    std::string Properties(const std::function<void(pui::PropertyPage&)>& general,
-                           bool remind) {
+    std::string Properties(const std::function<void(pui::PropertyPage&)>& general, bool remind) {
         std::string title;
         Step(kDocProperties, [&](Script& s) {
             s.Sheet([&](pui::PropertySheet& w) {
@@ -324,14 +332,16 @@ protected:
         });
     }
 
-    // Web Survey Setup > Publish, the results' Now: the log shown.
-    std::string Publish31() {
+    // Web Survey Setup > Publish, the results' Now: the log shown (a
+    // failure's File Error box first, its text into error).
+    std::string Publish31(std::string* error = nullptr) {
         std::string heading, log;
         Step(kWebSurveySetup, [&](Script& s) {
             s.Dialog(kSetupDlg, [&](pui::TopWnd& w) {
                 if (!fs::is_directory(root + "/pub/Project/Backup"))
                     s.MsgBox(pui::kIdYes); // the local folders made
                 s.MsgBox(pui::kIdYes);     // ready to publish
+                if (error) s.MsgBox(pui::kIdOk);
                 s.Dialog(kResultsDlg, [&](pui::TopWnd& r) {
                     heading = r.AsDialog()->GetItemText(kResultsHeading);
                     log = r.AsDialog()->GetItemText(kResultsLog);
@@ -348,7 +358,37 @@ protected:
                 if (!w.IsEnded()) w.Press(pui::kIdCancel);
             });
         });
+        if (error)
+            for (const pui::Request& r : shown)
+                if (r.caption == "File Error") *error = r.text;
         return heading + "\n" + log;
+    }
+
+    // A new project, its questionnaire imported and saved, made a paged
+    // web survey with its title, open to every respondent (Edit Login
+    // Setup: open access).
+    void StartSurvey() {
+        {
+            Script s;
+            ASSERT_TRUE(Start());
+        }
+        ShowDoc(1);
+        ImportQuestionnaire();
+        ASSERT_EQ(Qst_Count(Qst_ProjectStore()), 8);
+        Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Cafe.zq5"); });
+        Properties(
+            [this](pui::PropertyPage& p) {
+                EXPECT_TRUE(p.Press(kWebMedium));
+                p.Item(kWebTitle).SetText(kTitle);
+                pending->Sheet([](pui::PropertySheet& s) {
+                    EXPECT_TRUE(s.GetPage(0)->Item(5070).Click());
+                    EXPECT_TRUE(s.Press(pui::kIdOk));
+                });
+                EXPECT_TRUE(p.Press(kEditLogins));
+            },
+            true);
+        ASSERT_NE(Web(), nullptr);
+        EXPECT_EQ(Notice(5), kTitle);
     }
 
     std::string http, office;
@@ -356,30 +396,7 @@ protected:
 };
 
 TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
-    {
-        Script s;
-        ASSERT_TRUE(Start());
-    }
-    ShowDoc(1);
-    ImportQuestionnaire();
-    ASSERT_EQ(Qst_Count(Qst_ProjectStore()), 8);
-    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Cafe.zq5"); });
-
-    // The questionnaire becomes a paged web survey with its title, open to
-    // every respondent (Edit Login Setup: open access).
-    Properties(
-        [this](pui::PropertyPage& p) {
-            EXPECT_TRUE(p.Press(kWebMedium));
-            p.Item(kWebTitle).SetText(kTitle);
-            pending->Sheet([](pui::PropertySheet& s) {
-                EXPECT_TRUE(s.GetPage(0)->Item(5070).Click());
-                EXPECT_TRUE(s.Press(pui::kIdOk));
-            });
-            EXPECT_TRUE(p.Press(kEditLogins));
-        },
-        true);
-    ASSERT_NE(Web(), nullptr);
-    EXPECT_EQ(Notice(5), kTitle);
+    StartSurvey();
     ASSERT_FALSE(HasFailure());
     std::vector<std::string> texts(std::begin(kQuestions), std::end(kQuestions));
     texts.push_back(kTitle);
@@ -448,11 +465,8 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
     ASSERT_FALSE(shown.empty());
     EXPECT_NE(shown.back().text.find("ASP (Kestrova or own server)"), std::string::npos)
         << shown.back().text;
-    const std::string title = Properties(
-        [](pui::PropertyPage& p) {
-            EXPECT_TRUE(p.Press(kAsp));
-        },
-        false);
+    const std::string title =
+        Properties([](pui::PropertyPage& p) { EXPECT_TRUE(p.Press(kAsp)); }, false);
     EXPECT_EQ(title, kTitle);
     EXPECT_EQ(Web_SurveyMode(Web()), 22);
     EXPECT_EQ(SelectedSite(), 2);
@@ -516,7 +530,8 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
         NetServers::WriteFile(Servers::Get().Root() + "/data/svy/DataArchive/" + name, posts);
         list += name + ",100,20240105120000\r\n";
     }
-    SiteBench::StatusAnswer(SiteBench::kOwn, SiteBench::LiveStatus("CompletionsDayWkBefore=1,2,3\r\n"));
+    SiteBench::StatusAnswer(SiteBench::kOwn,
+                            SiteBench::LiveStatus("CompletionsDayWkBefore=1,2,3\r\n"));
     SiteBench::Answer(SiteBench::kOwn, "svy-zq-download.asp", "backup_files", "FilesFound=0\r\n");
     SiteBench::Answer(SiteBench::kOwn, "svy-zq-download.asp", "data_files", list);
     std::string log;
@@ -569,6 +584,20 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
     });
     for (const pui::Request& r : shown)
         EXPECT_EQ(r.text.find("No recovery file"), std::string::npos) << r.text;
+}
+
+// A program folder without one of its page templates: the publish names the
+// missing file, not the copy it was to become.
+TEST_F(WebPublish, APublishWithoutAShippedTemplateNamesIt) {
+    StartSurvey();
+    ASSERT_FALSE(HasFailure());
+    UseSite("Office folder");
+    const std::string missing = root + "/prog/Template_WX_indexnosvy.txt";
+    ASSERT_TRUE(fs::remove(missing));
+    std::string error;
+    const std::string results = Publish31(&error);
+    EXPECT_NE(results.find("UNsuccessfully attempted"), std::string::npos) << results;
+    EXPECT_EQ(error, "Error in Publishing on file\r\n" + missing + "\r\n\nUnable to open") << error;
 }
 
 } // namespace
