@@ -461,9 +461,13 @@ void CWexPubDlg_30::RunPublish(pui::PropertyPage* page) {
     if (rc == 0 && !Util_PendingErr(u)) {
         WEB_SETTINGS* handed = web_;
         web_ = nullptr;
+        // A paged survey stays paged: the 3.0 modes of the server page are
+        // the run's (a survey read back in one of them is paged again), and
+        // its pages, page skips and 3.1 settings are laid out for the paged
+        // form. Document Properties, General, changes the format.
+        const int own = Web_SurveyMode(Doc_WebSettings(doc_));
+        if (Web_IsPagedMode(own)) Web_SetSurveyMode(handed, own);
         Doc_SetWebSettings(doc_, handed);
-        // The survey is in the 3.0 format now (a paged one no longer):
-        // laid out and shown again in that form when the sheet ends.
         Proj_NotifyItemChanged(KIND_DOC, doc_->owner);
         Qst_FreePwdQst(&before);
     } else {

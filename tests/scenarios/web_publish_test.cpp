@@ -13,6 +13,7 @@
 #include "project/websettings.h"
 #include "publish/wexpub30.h"
 #include "questionnaire/qst_store.h"
+#include "tiles/skip.h"
 #include "tests/publish/svr_fixture.h"
 #include "tests/support/html_parse.h"
 #include "webgen/web30.h"
@@ -33,6 +34,7 @@ enum : int {
     kImportXml = 33123,
     kDocProperties = 32857,
     kSkips = 33039,
+    kEditPageList = 33104,
     kWeb30Site = 33041,
     kWebSurveySetup = 33105,
     kMakePinFile = 33042,
@@ -270,7 +272,8 @@ protected:
     void ImportQuestionnaire() {
         const std::string xml = WriteFile("survey.xml", SurveyXml());
         Step(kImportXml, [&](Script& s) {
-            s.OpenFile(xml).Dialog(CImpQstScDlg::kTemplate, [&s](pui::TopWnd& w) {
+            s.OpenFile(xml).MsgBox(pui::kIdNo); // at the end
+            s.Dialog(CImpQstScDlg::kTemplate, [&s](pui::TopWnd& w) {
                 pui::Dialog& d = *w.AsDialog();
                 for (int step = 0; step < 8; ++step) {
                     const std::string item = d.GetItemText(CImpQstScDlg::kItemText);
@@ -373,9 +376,6 @@ protected:
             ASSERT_TRUE(Start());
         }
         ShowDoc(1);
-        ImportQuestionnaire();
-        ASSERT_EQ(Qst_Count(Qst_ProjectStore()), 8);
-        Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Cafe.zq5"); });
         Properties(
             [this](pui::PropertyPage& p) {
                 EXPECT_TRUE(p.Press(kWebMedium));
@@ -386,9 +386,64 @@ protected:
                 });
                 EXPECT_TRUE(p.Press(kEditLogins));
             },
-            true);
+            false);
         ASSERT_NE(Web(), nullptr);
         EXPECT_EQ(Notice(5), kTitle);
+        ImportQuestionnaire();
+        ASSERT_EQ(Qst_Count(Qst_ProjectStore()), 8);
+        Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Cafe.zq5"); });
+        // Edit Page List: two questions a page, each break at the tile
+        // clicked.
+        for (int t : {4, 6, 8}) {
+            ClickTile(1, t);
+            Step(kEditPageList, [](Script& s) {
+                s.Dialog(1442, [](pui::TopWnd& w) {
+                    EXPECT_TRUE(w.AsDialog()->Press(4165));
+                    w.Press(pui::kIdOk);
+                });
+            });
+        }
+        // A skip from the first question's No past the next page.
+        Step(kSkips, [&](Script& s) {
+            s.Dialog(1346, [&](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                pui::Control& list = d.Item(3720);
+                std::string all;
+                for (int i = 0; i < list.GetCount(); ++i) {
+                    all += list.GetItemText(i) + "=" + std::to_string(list.GetItemData(i)) + "|";
+                    if (list.GetItemData(i) == 2) EXPECT_TRUE(list.Choose(i));
+                }
+                ASSERT_NE(all.find("=2|"), std::string::npos) << all;
+                EXPECT_TRUE(d.Press(5265));
+                w.Press(pui::kIdOk);
+            });
+            s.Dialog(1347, [&](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                pui::Control& answers = d.Item(3726);
+                for (int i = 0; i < answers.GetCount(); ++i)
+                    if (answers.GetItemData(i) == 2) EXPECT_TRUE(answers.Choose(i));
+                pui::Control& dests = d.Item(3725);
+                std::string all;
+                for (int i = 0; i < dests.GetCount(); ++i) {
+                    all += dests.GetItemText(i) + "=" + std::to_string(dests.GetItemData(i)) + "|";
+                    if (dests.GetItemData(i) == 4) EXPECT_TRUE(dests.Choose(i));
+                }
+                ASSERT_NE(all.find("=4|"), std::string::npos) << all;
+                w.Press(pui::kIdOk);
+            });
+        });
+        ASSERT_EQ(Q()->body->count, 10);
+        for (int t = 2; t <= 9; ++t)
+            EXPECT_EQ(Tile_GetPageOf(Q()->body, t), 1 + t / 2) << t;
+        SKIP_RCD* skip = nullptr;
+        int at = 0;
+        ASSERT_TRUE(Skip_Next(Q()->body, &at, &skip));
+        ASSERT_NE(skip, nullptr);
+        EXPECT_EQ(skip->source, 2);
+        int cursor = 0, code = 0, target = 0;
+        ASSERT_TRUE(Skip_NextPair(skip, &cursor, &code, &target));
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(target, 4);
     }
 
     std::string http, office;
@@ -454,23 +509,22 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
     ASSERT_NE(results30.find("Successfully completed a Wexform publish."), std::string::npos)
         << results30;
     EXPECT_GT(ExpectPagesSound(Files(pub30), texts), 0);
-    EXPECT_EQ(Web_SurveyMode(Web()), 4);
+    // The survey stays a paged one with its 3.1 site.
+    EXPECT_EQ(Web_SurveyMode(Web()), 22);
     EXPECT_EQ(SelectedSite(), 2) << "the 3.0 publish keeps the 3.1 site";
 
-    // Web Survey Setup on the 3.0 survey says why it does not open and how
-    // to go back; General > ASP takes the survey back to the 3.1 format
-    // with its title.
-    std::string told;
-    Step(kWebSurveySetup, [&](Script& s) { s.MsgBox(pui::kIdOk); });
-    ASSERT_FALSE(shown.empty());
-    EXPECT_NE(shown.back().text.find("ASP (Kestrova or own server)"), std::string::npos)
-        << shown.back().text;
+    // Document Properties, General: Perl makes it a survey of the 3.0
+    // format, which Web Survey Setup leaves to the 3.0 wizard; ASP takes it
+    // back to the 3.1 format with its title.
+    Properties([](pui::PropertyPage& p) { EXPECT_TRUE(p.Press(kPerl)); }, false);
+    EXPECT_EQ(Web_SurveyMode(Web()), 3);
     const std::string title =
         Properties([](pui::PropertyPage& p) { EXPECT_TRUE(p.Press(kAsp)); }, false);
     EXPECT_EQ(title, kTitle);
     EXPECT_EQ(Web_SurveyMode(Web()), 22);
     EXPECT_EQ(SelectedSite(), 2);
     EXPECT_EQ(Notice(5), kTitle);
+    ASSERT_FALSE(HasFailure());
 
     // 3.1 again, to the same server: whole, and the upload equals it.
     const std::string third = Publish31();
