@@ -247,9 +247,13 @@ protected:
             fs::create_directories(office + d);
         SiteBench::WriteDefinition(*settings, 1, "Office folder", 1, http, office + "www/",
                                    office + "data/", "");
-        SiteBench::WriteDefinition(*settings, 2, "Our server", 2, http, "www/", "data/",
-                                   "ftp://127.0.0.1:" + std::to_string(Servers::Get().Port("ftp")) +
-                                       "/");
+        const std::string ftp =
+            "ftp://127.0.0.1:" + std::to_string(Servers::Get().Port("ftp")) + "/";
+        SiteBench::WriteDefinition(*settings, 2, "Our server", 2, http, "www/", "data/", ftp);
+        SiteBench::WriteDefinition(*settings, 3, "Read-only server", 2, http, "www/", "data/", ftp);
+        char section[SITE_SECTION_SIZE];
+        Site_SectionName(3, section);
+        settings->WriteString(section, "FtpUserID", "reader");
         fs::create_directories(Servers::Get().Root() + "/www/svy");
         fs::create_directories(Servers::Get().Root() + "/data/svy");
     }
@@ -336,8 +340,9 @@ protected:
     }
 
     // Web Survey Setup > Publish, the results' Now: the log shown (a
-    // failure's File Error box first, its text into error).
-    std::string Publish31(std::string* error = nullptr) {
+    // failure's File Error box first, its text into error; an upload that
+    // fails, its message into refused).
+    std::string Publish31(std::string* error = nullptr, std::string* refused = nullptr) {
         std::string heading, log;
         Step(kWebSurveySetup, [&](Script& s) {
             s.Dialog(kSetupDlg, [&](pui::TopWnd& w) {
@@ -352,7 +357,7 @@ protected:
                     if (r.AsDialog()->Item(kResultsLock).IsShown())
                         EXPECT_TRUE(r.AsDialog()->Item(kResultsLock).Click());
                     if (r.AsDialog()->Item(kUploadNow).IsEnabled()) {
-                        s.MsgBox(pui::kIdNo); // the control panel not opened
+                        s.MsgBox(refused ? pui::kIdOk : pui::kIdNo); // the control panel not opened
                         EXPECT_TRUE(r.AsDialog()->Press(kUploadNow));
                     }
                     if (!r.IsEnded()) r.Press(kResultsClose);
@@ -361,9 +366,10 @@ protected:
                 if (!w.IsEnded()) w.Press(pui::kIdCancel);
             });
         });
-        if (error)
-            for (const pui::Request& r : shown)
-                if (r.caption == "File Error") *error = r.text;
+        for (const pui::Request& r : shown) {
+            if (error && r.caption == "File Error") *error = r.text;
+            if (refused && r.text.rfind("Unable to send", 0) == 0) *refused = r.text;
+        }
         return heading + "\n" + log;
     }
 
@@ -466,14 +472,21 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
     EXPECT_GT(ExpectPagesSound(content, texts), 4);
     ExpectSameFiles(content, Files(office + "www/svy"));
 
-    // 3.1 to our server over FTP: the uploaded files equal the local ones.
-    UseSite("Our server");
-    EXPECT_EQ(SelectedSite(), 2);
-    const std::string second = Publish31();
+    // 3.1 to a server whose FTP account may only read: the publish is
+    // whole, every upload refused, and the message gives the server's reply.
+    UseSite("Read-only server");
+    std::string refused;
+    const std::string second = Publish31(nullptr, &refused);
     ASSERT_NE(second.find("Successfully completed"), std::string::npos) << second;
-    const auto content2 = Files(root + "/pub/Content");
-    ExpectSameFiles(content2, Files(Servers::Get().Root() + "/www/svy"));
-    ExpectPagesSound(content2, texts);
+    EXPECT_EQ(refused.rfind("Unable to send any of the published files to the server", 0), 0u)
+        << refused;
+    EXPECT_NE(refused.find("550"), std::string::npos) << refused;
+    EXPECT_TRUE(Files(Servers::Get().Root() + "/www/svy").empty());
+
+    // The site the survey uses from now on: our server over FTP.
+    UseSite("Our server");
+    const int ours = SelectedSite();
+    EXPECT_GT(ours, 1);
 
     // Document > Publish Questionnaire > Wexform 3.0 Site: the wizard's
     // server page as the user fills it for the ASP it shows, Next to the
@@ -511,7 +524,7 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
     EXPECT_GT(ExpectPagesSound(Files(pub30), texts), 0);
     // The survey stays a paged one with its 3.1 site.
     EXPECT_EQ(Web_SurveyMode(Web()), 22);
-    EXPECT_EQ(SelectedSite(), 2) << "the 3.0 publish keeps the 3.1 site";
+    EXPECT_EQ(SelectedSite(), ours) << "the 3.0 publish keeps the 3.1 site";
 
     // Document Properties, General: Perl makes it a survey of the 3.0
     // format, which Web Survey Setup leaves to the 3.0 wizard; ASP takes it
@@ -522,11 +535,12 @@ TEST_F(WebPublish, ASurveyPublishedInBothFormatsAndAReport) {
         Properties([](pui::PropertyPage& p) { EXPECT_TRUE(p.Press(kAsp)); }, false);
     EXPECT_EQ(title, kTitle);
     EXPECT_EQ(Web_SurveyMode(Web()), 22);
-    EXPECT_EQ(SelectedSite(), 2);
+    EXPECT_EQ(SelectedSite(), ours);
     EXPECT_EQ(Notice(5), kTitle);
     ASSERT_FALSE(HasFailure());
 
-    // 3.1 again, to the same server: whole, and the upload equals it.
+    // 3.1 again, to our server over FTP: whole, and the uploaded files
+    // equal the local ones.
     const std::string third = Publish31();
     ASSERT_NE(third.find("Successfully completed"), std::string::npos) << third;
     const auto content3 = Files(root + "/pub/Content");
