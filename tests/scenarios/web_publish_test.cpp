@@ -1,10 +1,11 @@
 // A web survey and a published report: a paged web questionnaire of eight
-// questions with a skip and texts a page must escape, published to a folder
-// site and to an own server over FTP (the local servers on 127.0.0.1) in the
-// 3.1 format, then from the 3.0 wizard in the 3.0 format, then in the 3.1
-// format again; every page parsed as a browser parses it; a PIN file;
-// answers downloaded from the FTP site and imported; a report published as
-// HTML pages; File > Exit.
+// questions with a page skip and texts a page must escape, published in the
+// 3.1 format to a folder site, to an own server over FTP whose account may
+// only read (the uploads refused) and to one that takes them (the local
+// servers on 127.0.0.1), from the 3.0 wizard in the 3.0 format, switched to
+// the 3.0 format and back through Document Properties; every page parsed as
+// a browser parses it; a PIN file; answers downloaded from the FTP site and
+// imported; a report published as HTML pages; File > Exit.
 #include "scenario_fixture.h"
 
 #include "answers/ans_access.h"
@@ -228,9 +229,11 @@ protected:
         ScenarioTest::SetUp();
         // The program's shipped files beside it: page templates and the
         // page script in its folder, the web images beside that folder.
-        for (const auto& e : fs::directory_iterator(ZQ_SHIPPED_PROGRAM_DIR))
-            if (e.is_regular_file())
-                fs::create_symlink(e.path(), root + "/prog/" + e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(ZQ_SHIPPED_PROGRAM_DIR)) {
+            const std::string name = e.path().filename().string();
+            if (e.is_regular_file() && (name.rfind("Template_", 0) == 0 || name == "Wexform.js"))
+                fs::create_symlink(e.path(), root + "/prog/" + name);
+        }
         fs::create_directory_symlink(ZQ_SHIPPED_WEB_IMAGES, root + "/Web Images");
         ASSERT_TRUE(Servers::Get().Ok()) << "the local servers did not start";
         Servers::Get().ClearRoot();
