@@ -472,16 +472,16 @@ void CWexPubDlg_30::RunPublish(pui::PropertyPage* page) {
         Qst_FreePwdQst(&before);
     } else {
         if (rc == 0) rc = int(TopErr(u));
-        // Reported as a file error below; the store must take its settings
-        // back first.
-        if (Util_PendingErr(u)) u->ErrStat_Clear(3);
+        // Reported first, with what the run left on the error stack (the
+        // report clears it): the store takes its settings back after.
+        Pub_ReportPublishFailure(this, &log, rc, failed);
         if (store) Qst_SetPwdQst(store, &before);
         Qst_FreePwdQst(&before);
     }
-    Pub_ShowPublishResults(this, &log, rc, failed, "a Wexform publish",
-                           "Next follow the Project Install documentation.  Be sure to test "
-                           "before any html tuning.",
-                           kResultsHelp);
+    ImpExp_ShowPublishResults(this, log.GetTxt(0), rc == 0, "a Wexform publish",
+                              "Next follow the Project Install documentation.  Be sure to test "
+                              "before any html tuning.",
+                              kResultsHelp);
     log.DeAlloc();
 }
 
