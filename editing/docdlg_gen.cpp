@@ -199,9 +199,9 @@ bool CDocDlg_QstGen::OnSetActive() {
         SetItemText(kWidth, std::to_string(web->width));
     }
     Item(kWebTitle).SetLimit(100);
+    SetItemText(kWebTitle, "");
+    ShowWebTitle();
     if (web && (sh_->Medium() & CDocDlg::kPaged)) {
-        const char* t = PACKEDSTR::GetStr(web->notices, 5);
-        SetItemText(kWebTitle, t ? t : "");
         const int f = LoginFilter(web);
         if (f >= 2 && f <= 7) Auto()->accessFlags |= 1u << 2;
     }
@@ -216,6 +216,16 @@ bool CDocDlg_QstGen::OnSetActive() {
     BuildPageList();
     if (sh_->Wizard()) sh_->SetWizardButtons(pui::kWizNext);
     return true;
+}
+
+// The survey's title in its edit once the medium is paged web: a page
+// activated on another medium, or on the 3.0 format, left it empty.
+void CDocDlg_QstGen::ShowWebTitle() {
+    const QSTNR_SETTINGS* qs = Work() ? Work()->qstnr : nullptr;
+    const WEB_SETTINGS* web = qs ? qs->web : nullptr;
+    if (!web || !(sh_->Medium() & CDocDlg::kPaged) || !GetItemText(kWebTitle).empty()) return;
+    const char* t = PACKEDSTR::GetStr(web->notices, 5);
+    SetItemText(kWebTitle, t ? t : "");
 }
 
 void CDocDlg_QstGen::ShowFrameRadios() {
@@ -367,6 +377,7 @@ void CDocDlg_QstGen::SetWeb() {
         SetItemText(kWidth, std::to_string(web->width));
     }
     if (m & CDocDlg::kPaged) MakeLogins(web);
+    ShowWebTitle();
     RestoreRadios();
     ShowControls();
     BuildPageList();
@@ -422,6 +433,7 @@ void CDocDlg_QstGen::SetServer(int mode) {
         m = uint16_t((m | CDocDlg::kWeb30) & ~CDocDlg::kPaged);
     else
         m = uint16_t((m | CDocDlg::kPaged) & ~CDocDlg::kWeb30);
+    ShowWebTitle();
     ShowControls();
     BuildPageList();
 }

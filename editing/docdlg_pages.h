@@ -65,6 +65,7 @@ private:
     void SetKiosk();
     void RestoreRadios();
     void ShowFrameRadios();
+    void ShowWebTitle();
     bool HasTiles() const;
     bool HasSkips() const;
     // The reminder before a medium change: true to go ahead.

@@ -12,6 +12,13 @@
 // n (held), else a new zeroed one (the old one freed, *dropped set).
 uint16_t* Pub_QstFlagBlock(uint16_t* flags, int held, int n, bool* dropped);
 
+// The end of a failed publish (rc not 0): the File Error box naming the
+// file it failed on and the failure line appended to the log. An error the
+// run left on the error stack stands for an internal failure that the box
+// would not show: its codes are named in the box and the log, and the stack
+// is cleared so that the program goes on.
+void Pub_ReportPublishFailure(pui::Wnd* parent, VSTR* log, int rc, const char* failedPath);
+
 // rc 0: success, the note shown and the lock of questionnaire designs
 // offered while they are not locked; else the File Error box for the path
 // (what the run left on the error stack cleared first) and the failure line

@@ -1,5 +1,7 @@
 #include "publish/rptwebpub.h"
 
+#include "publish/pubresults.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <initializer_list>
@@ -210,10 +212,7 @@ void CRptWebPubDlg::OnOK() {
         rc = html ? RptWeb_PublishHtml(doc_, &path, &log)
                   : RptWeb_PublishFigures(doc_, &path, &log, IsItemChecked(kSelectedTiles));
     }
-    if (rc) {
-        Proj_FileErrorBox(this, path.c_str(), "Publishing", rc, 0);
-        log.AddStrs("\r\n\r\n****** Publishing incomplete due to error.");
-    }
+    if (rc) Pub_ReportPublishFailure(this, &log, rc, path.c_str());
     CImpExpDone done(this);
     done.SetResults(log.pText ? log.pText : "", rc == 0, 0,
                     html ? "a Web Report Publish" : "a Report Figure Publish", nullptr, 0, 294);

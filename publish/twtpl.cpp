@@ -1,5 +1,7 @@
 #include "publish/twtpl.h"
 
+#include "publish/pubresults.h"
+
 #include "answers/ans_db.h"
 #include "app/appglob.h"
 #include "app/docwnd.h"
@@ -200,10 +202,7 @@ void CTwPubDlg::OnOK() {
         pui::WaitCursor wait;
         rc = Pub_WriteTypewellTemplate(l, &log);
     }
-    if (rc != 0) {
-        if (u->ErrStat_HowMany()) u->ErrStat_Clear(3);
-        Proj_FileErrorBox(this, path.c_str(), "Publishing", rc, 0);
-    }
+    if (rc != 0) Pub_ReportPublishFailure(this, &log, rc, path.c_str());
     ImpExp_ShowPublishResults(this, log.GetTxt(0), rc == 0, "a Typewell publish",
                               "Send this template to any Typewell users for them to create new "
                               "data entry working files from.",

@@ -18,6 +18,7 @@
 #include "publish/rspmgmt.h"
 #include "publish/sites_def.h"
 #include "publish/web_field.h"
+#include "publish/pubresults.h"
 #include "publish/websetup.h"
 #include "publish/wexdone.h"
 #include "questionnaire/qst_pwd.h"
@@ -235,13 +236,15 @@ int COnlineWX31::CheckPublish(DOCUMENT* doc, WEB_SETTINGS* w) {
         return stop("One or more ASCII Pipe-Outs point to the same file name which is not "
                     "permitted:\r\n" +
                     pairs);
-    if ((w->flagsC & kLoadNotices) && (Text(w->notices, 30).empty() || Text(w->notices, 31).empty()))
+    if ((w->flagsC & kLoadNotices) &&
+        (Text(w->notices, 30).empty() || Text(w->notices, 31).empty()))
         return stop("Server load email notices are enabled but no addresses are defined.  Please "
                     "edit Login Notice text.");
     // The local publish folders, made after one question.
     const PUBLISH_PATHS* p = Web_Paths();
     std::string pub = p->publishFolder;
-    const std::string root = !pub.empty() && pub.back() == '/' ? pub.substr(0, pub.size() - 1) : pub;
+    const std::string root =
+        !pub.empty() && pub.back() == '/' ? pub.substr(0, pub.size() - 1) : pub;
     const std::string folders[] = {root, p->contentFolder, p->projectFolder, p->archiveFolder,
                                    p->backupFolder};
     bool asked = false;
@@ -264,8 +267,8 @@ int COnlineWX31::CheckPublish(DOCUMENT* doc, WEB_SETTINGS* w) {
     }
     // Files of an earlier publish under the same name.
     const std::string base = Escaped(p->baseName) + "*";
-    const bool earlier = AnyMatch(Escaped(p->contentFolder) + base) ||
-                         AnyMatch(Escaped(p->projectFolder) + base);
+    const bool earlier =
+        AnyMatch(Escaped(p->contentFolder) + base) || AnyMatch(Escaped(p->projectFolder) + base);
     const char* file = Ans_GetDataFilePath(Ans_ProjectDb());
     const bool hasFile = file && *file;
     char q[400];
@@ -306,9 +309,7 @@ void COnlineWX31::OnPublish() {
         site->flags &= ~kSiteSucceeded;
     int offerLock = 0;
     if (rc != 0) {
-        Proj_FileErrorBox(this, errName, "Publishing", rc, 0);
-        DocSet_Util()->ErrStat_Clear(3);
-        log.AddStrs("\r\n\r\n****** Publishing incomplete due to error.");
+        Pub_ReportPublishFailure(this, &log, rc, errName);
     } else {
         offerLock = Proj_IsChangeLocked(Proj_Access(Proj_Get()), 1) ? 0 : 1;
     }

@@ -461,23 +461,27 @@ void CWexPubDlg_30::RunPublish(pui::PropertyPage* page) {
     if (rc == 0 && !Util_PendingErr(u)) {
         WEB_SETTINGS* handed = web_;
         web_ = nullptr;
+        // A paged survey stays paged: the 3.0 modes of the server page are
+        // the run's (a survey read back in one of them is paged again), and
+        // its pages, page skips and 3.1 settings are laid out for the paged
+        // form. Document Properties, General, changes the format.
+        const int own = Web_SurveyMode(Doc_WebSettings(doc_));
+        if (Web_IsPagedMode(own)) Web_SetSurveyMode(handed, own);
         Doc_SetWebSettings(doc_, handed);
-        // The survey is in the 3.0 format now (a paged one no longer):
-        // laid out and shown again in that form when the sheet ends.
         Proj_NotifyItemChanged(KIND_DOC, doc_->owner);
         Qst_FreePwdQst(&before);
     } else {
         if (rc == 0) rc = int(TopErr(u));
-        // Reported as a file error below; the store must take its settings
-        // back first.
-        if (Util_PendingErr(u)) u->ErrStat_Clear(3);
+        // Reported first, with what the run left on the error stack (the
+        // report clears it): the store takes its settings back after.
+        Pub_ReportPublishFailure(this, &log, rc, failed);
         if (store) Qst_SetPwdQst(store, &before);
         Qst_FreePwdQst(&before);
     }
-    Pub_ShowPublishResults(this, &log, rc, failed, "a Wexform publish",
-                           "Next follow the Project Install documentation.  Be sure to test "
-                           "before any html tuning.",
-                           kResultsHelp);
+    ImpExp_ShowPublishResults(this, log.GetTxt(0), rc == 0, "a Wexform publish",
+                              "Next follow the Project Install documentation.  Be sure to test "
+                              "before any html tuning.",
+                              kResultsHelp);
     log.DeAlloc();
 }
 

@@ -97,10 +97,14 @@ struct PUBLISH_RUN {
         step = *out;
         return out->size() > size_t(WEB_PATH_MAX) ? 3 : 0;
     }
+    // A copy of a file the program ships: a failure names the shipped file
+    // when that is what is missing or unreadable, else the copy.
     int Copy(const std::string& from, const std::string& to) {
         step = to;
         if (from.size() > size_t(WEB_PATH_MAX) || to.size() > size_t(WEB_PATH_MAX)) return 3;
-        return Check(WebOut_CopyFile(u, from.c_str(), to.c_str()));
+        const int rc = Check(WebOut_CopyFile(u, from.c_str(), to.c_str()));
+        if (rc && !pbase::File().Open(from, pbase::OpenMode::Read)) step = from;
+        return rc;
     }
     static void Delete(const std::string& path) { WebOut_Delete(path.c_str()); }
 };

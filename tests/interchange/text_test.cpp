@@ -182,4 +182,40 @@ TEST_F(Commands, XmlAtTheEndOfAPagedSurvey) {
     EXPECT_EQ(Qst_Count(Store()), 2);
 }
 
+// The matchup makes a scale for each of six imported questions, more than
+// the five undo levels: the import is still one step, and one Undo takes
+// the questions and their new scales back.
+TEST_F(Commands, AnImportWhoseMatchupMakesSixScalesIsOneUndoStep) {
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
+    AddQuestions(1);
+    Paper({{1}});
+    const int scales = Store()->scales ? Store()->scales->count : 0;
+    std::string file;
+    for (int i = 1; i <= 6; ++i)
+        file += Qst("New " + std::to_string(i),
+                    "   <Checkboxes>   <Name>Made " + std::to_string(i) + "</Name><L>a" +
+                        std::to_string(i) + "</L><L>b</L>\r\n   </Checkboxes>\r\n");
+    script.OpenFile(Write(Root(file))).Dialog(CImpQstScDlg::kTemplate, [&](pui::TopWnd& w) {
+        pui::Dialog& d = *w.AsDialog();
+        for (int step = 0; step < 6; ++step) {
+            const std::string item = d.GetItemText(CImpQstScDlg::kItemText);
+            script.Dialog(0, [](pui::TopWnd& e) { e.Press(pui::kIdOk); });
+            EXPECT_TRUE(d.Press(CImpQstScDlg::kInsert)) << item;
+            EXPECT_TRUE(d.Press(CImpQstScDlg::kNext));
+            if (d.GetItemText(CImpQstScDlg::kItemText) == item) break;
+        }
+        w.Press(pui::kIdOk);
+    });
+    EXPECT_TRUE(Frame()->RunCommand(33123));
+    EXPECT_EQ(script.Pending(), 0u);
+    ASSERT_EQ(Body()->count, 7);
+    ASSERT_EQ(Store()->scales->count, scales + 6);
+    for (int t = 2; t <= 7; ++t)
+        EXPECT_GT(Qst_Get(Store(), QOf(t))->scale, scales) << t;
+    ASSERT_EQ(Undo_Undo(Undo_GetStack()), 0);
+    EXPECT_EQ(Body()->count, 1);
+    EXPECT_EQ(Qst_Count(Store()), 1);
+    EXPECT_EQ(Store()->scales ? Store()->scales->count : 0, scales);
+}
+
 } // namespace

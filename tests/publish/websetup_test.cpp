@@ -10,6 +10,7 @@
 #include "publish/web_field.h"
 #include "publish/websetup.h"
 #include "publish/xfer_grid.h"
+#include "webgen/web_publish.h"
 
 #include <array>
 #include <filesystem>
@@ -215,7 +216,8 @@ TEST_F(WebSetup, HostedFolderStoredWithoutTheUserPrefix) {
     UseSite(2, "Kestrova", 3, "", "", "", "acme", "folder");
     UseSite(1, "Kestrova2", 3, "", "", "", "acme", "  USERS\\Acme\\panel ");
     // An own server keeps a folder that looks like the prefix.
-    UseSite(3, "Own", 2, SITE_PROGRAM_REVISION, "http://example.org/", "", "acme", "users\\acme\\x");
+    UseSite(3, "Own", 2, SITE_PROGRAM_REVISION, "http://example.org/", "", "acme",
+            "users\\acme\\x");
     Web()->flagsC = (Web()->flagsC & ~(15u << 9)) | (1u << 9);
     EXPECT_EQ(Lines()[4], "On server named Kestrova2 using Kestrova folder panel");
     EXPECT_EQ(Folder(1), "panel");
@@ -362,8 +364,8 @@ TEST_F(WebSetup, PreviewRunsOnceTheHubShowsAndStoresAnotherFolder) {
     EXPECT_EQ(Notice(Web(), 43), other);
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 4u);
-    EXPECT_EQ(boxes[0], "Wexform Preview: HTML Preview directory " + def +
-                            " does not exist -- create it?");
+    EXPECT_EQ(boxes[0],
+              "Wexform Preview: HTML Preview directory " + def + " does not exist -- create it?");
     EXPECT_EQ(boxes[2], "Wexform Preview: Unable to create local directory /proc/none/x.");
 }
 
@@ -396,8 +398,9 @@ TEST_F(WebSetup, PublishChecksStopAtTheFirstProblem) {
     };
     const std::string title = "Publish Wexform: ";
     SetLogin(0);
-    EXPECT_EQ(first([] {}), title + "Login rules and server both undefined, so cannot publish yet.  "
-                                    "Please select a login and a server configuration.");
+    EXPECT_EQ(first([] {}), title +
+                                "Login rules and server both undefined, so cannot publish yet.  "
+                                "Please select a login and a server configuration.");
     SetLogin(1);
     EXPECT_EQ(first([] {}), title + "No server selected, so cannot publish yet.  Please select a "
                                     "server configuration.");
@@ -490,6 +493,57 @@ TEST_F(WebSetup, PublishToAFolderSiteFromTheUploadCommand) {
     EXPECT_TRUE(std::filesystem::exists(root + "/server/data/svy/svy.cfg"));
     // The setup closed after the publish: nothing but the publish was shown.
     EXPECT_EQ(script.Shown().size(), 4u);
+}
+
+// A publish that fails on an internal error (one left on the error stack,
+// here by the tagged-format writer) names the file and the error's codes in
+// the File Error box and the log, instead of ending without a word; the
+// stack is cleared and the results follow.
+TEST_F(WebSetup, AFailureLeftOnTheErrorStackIsNamed) {
+    AddQuestions(2);
+    Paged({{1, 2}});
+    SetNotice(5, "svy");
+    SetLogin(1);
+    UseSite(1, "Office", 1, SITE_PROGRAM_REVISION, "https://example.org/", "", "", "svy/");
+    for (const char* f : {"pub/Content", "pub/Project/DataArchive", "pub/Project/Backup"})
+        std::filesystem::create_directories(root + "/" + f);
+    const std::string prog = App_GetOptions()->progDir;
+    std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", ZQ_SHIPPED_PROGRAM_DIR);
+    const WEB_PUBLISH_HOOKS kept = Web_PublishHooks();
+    WEB_PUBLISH_HOOKS failing{};
+    failing.writeTagged = [](DOCUMENT*, const char*) {
+        App_GetUtil()->_ErrStat_report(0x6A0A, 0xD011);
+        return 0;
+    };
+    Web_SetPublishHooks(&failing);
+    std::string heading, log;
+    Run([&](COnlineWX31& d) {
+        script.MsgBox(pui::kIdYes)
+            .SaveFile(root + "/svy.zq5")
+            .MsgBox(pui::kIdOk)
+            .Dialog(1438, [&](pui::TopWnd& w) {
+                heading = w.AsDialog()->GetItemText(4874);
+                log = w.AsDialog()->GetItemText(4873);
+                w.Press(4880);
+            });
+        d.Press(3950);
+    });
+    Web_SetPublishHooks(&kept);
+    std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", prog.c_str());
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_EQ(App_GetUtil()->ErrStat_HowMany(), 0);
+    const auto b = Boxes();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[1].rfind("File Error: Error in Publishing on file\r\n" + root +
+                             "/pub/Project/svy.pm3\r\n\nError number 53265\r\n\r\nThe publish "
+                             "stopped on an internal error (0x6A0A-0x5011, 0xD1A3",
+                         0),
+              0u)
+        << b[1];
+    EXPECT_EQ(heading.rfind("UNsuccessfully attempted", 0), 0u) << heading;
+    EXPECT_NE(log.find("The publish stopped on an internal error (0x6A0A-0x5011, 0xD1A3"),
+              std::string::npos)
+        << log;
 }
 
 // The login check: questions for the respondent login only, an access file

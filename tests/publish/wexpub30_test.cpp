@@ -496,8 +496,8 @@ TEST_F(WexPub30, ForcedRankColumnSharesItsAnswerTest) {
 }
 
 // A paged survey's mode shows as "ASP" on the server page, and the publish
-// is the ASP site the page shows; the survey's chosen 3.1 site stays
-// selected.
+// is the ASP site the page shows; the survey stays a paged one (its mode
+// and its chosen 3.1 site).
 TEST_F(WexPub30, APagedSurveyPublishesAsTheAspItShows) {
     SmallSurvey();
     Mode(22);
@@ -516,7 +516,7 @@ TEST_F(WexPub30, APagedSurveyPublishesAsTheAspItShows) {
     EXPECT_NE(s.Shown()[1].text.find("Successfully completed a Wexform publish."),
               std::string::npos)
         << s.Shown()[1].text;
-    EXPECT_EQ(Web_SurveyMode(web), 4);
+    EXPECT_EQ(Web_SurveyMode(web), 22);
     EXPECT_EQ((web->flagsC >> 9) & 15u, 2u);
     EXPECT_TRUE(fs::exists(pub + "content/svy.asp"));
     EXPECT_TRUE(fs::exists(pub + "content/svy_1.asp"));
