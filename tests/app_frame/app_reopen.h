@@ -4,7 +4,6 @@
 #pragma once
 
 #include "app_fixture.h"
-#include "../support/window_places.h"
 
 #include "platform/base/codec.h"
 #include "platform/ui/system.h"
@@ -60,14 +59,47 @@ struct AppReopenTest : AppFrameTest {
             std::fill(b.begin() + long(at - record), b.begin() + long(end), uint8_t(0));
         return b;
     }
+    // The answers section as it reads wherever it stands in the file: its
+    // columns and texts are named by file positions, which move with the
+    // length of the sections before it. Each position becomes one from the
+    // section's start, and the checksum (which sums the positions) zero.
+    // A section that does not hold what its counts say stays as it is.
+    static std::vector<uint8_t> AnswersWhereTheyStand(std::vector<uint8_t> a, size_t at) {
+        auto i16 = [&](size_t o) { return pbase::LoadI16(&a[o]); };
+        auto i32 = [&](size_t o) { return pbase::LoadI32(&a[o]); };
+        if (a.size() < 22 + 2 + 4 || i16(0) != 20) return a;
+        const int fields = i16(2 + 4), forms = i32(2 + 8), slots = i16(2 + 12);
+        const size_t index = 22, table = index + 2 + 2 * size_t(std::max(slots + 1, 0));
+        if (fields < 0 || forms < 0 || slots < 0 || i16(index) != 2 * (slots + 1) ||
+            table + 16 * size_t(fields + 1) + 4 > a.size())
+            return a;
+        auto local = [&](size_t o) {
+            const int32_t p = i32(o);
+            if (p == 0) return true;
+            if (size_t(p) < at || size_t(p) - at > a.size()) return false;
+            pbase::StoreI32(&a[o], int32_t(size_t(p) - at));
+            return true;
+        };
+        for (int f = 0; f <= fields; ++f) {
+            const size_t d = table + 16 * size_t(f);
+            const int32_t column = i32(d + 4);
+            const int type = (pbase::LoadU16(&a[d + 14]) >> 5) & 3;
+            if (!local(d + 4)) return a;
+            // Long texts and multiple answers: a position per form.
+            if (f < fields && (type == 1 || type == 3)) {
+                const size_t c = size_t(column) - at;
+                if (c + 4 * size_t(forms) > a.size()) return a;
+                for (int n = 0; n < forms; ++n)
+                    if (!local(c + 4 * size_t(n))) return a;
+            }
+        }
+        std::fill(a.end() - 4, a.end(), uint8_t(0));
+        return a;
+    }
     // A save's parts that a save of the same project reproduces: the header
     // but for its position table, the body's sections one by one, with the
-    // history cleared (UpToHistory) and the documents section without the
-    // places of the document windows. Those are what the frame reports at
-    // the save, and the window area lays a document window out afresh as it
-    // opens it (a maximised window without a normal place comes back as a
-    // restored one of 1 by 1 pixel, the others where the area puts them), so
-    // their texts and lengths differ from one open to the next.
+    // history cleared (UpToHistory) and the answers where they stand
+    // (AnswersWhereTheyStand).
     static std::vector<std::vector<uint8_t>> Parts(const std::vector<uint8_t>& file) {
         const std::vector<uint8_t> b = UpToHistory(file);
         constexpr size_t kTable = 1 + 2 + 304;
@@ -84,11 +116,11 @@ struct AppReopenTest : AppFrameTest {
         const size_t first = at.empty() ? b.size() : at[0];
         parts.emplace_back(b.begin() + long(kTable + 4 * PROJ_POS_COUNT),
                            b.begin() + long(std::max(first, kTable + 4 * PROJ_POS_COUNT)));
-        const size_t docs = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_DOCUMENTS]));
+        const size_t answers = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_ANSWERS]));
         for (size_t i = 0; i + 1 < at.size(); ++i) {
             if (at[i + 1] < at[i]) return {b};
             std::vector<uint8_t> part(b.begin() + long(at[i]), b.begin() + long(at[i + 1]));
-            if (at[i] == docs) part = WithoutPlacements(part);
+            if (at[i] == answers) part = AnswersWhereTheyStand(part, at[i]);
             parts.push_back(part);
         }
         return parts;
@@ -102,9 +134,6 @@ struct AppReopenTest : AppFrameTest {
             n += i != PROJ_POS_ANSWERS_SEEK && pbase::LoadI32(&b[kTable + 4 * size_t(i)]) > 0;
         return n;
     }
-    static std::vector<uint8_t> WithoutPlacements(const std::vector<uint8_t>& b) {
-        return WithoutWindowPlaces(b);
-    }
     // Whether two saves of a project give the same parts; else the first
     // part that differs (0 the header, 1 the build record and the maps, then
     // the sections in file order).
@@ -114,18 +143,8 @@ struct AppReopenTest : AppFrameTest {
                                                       const std::vector<uint8_t>& b,
                                                       bool documents = true) {
         const auto x = Parts(a), y = Parts(b);
-        // The documents section's checksum covers the places too: it may
-        // differ, the 4 bytes of one word at most.
-        auto same = [](const std::vector<uint8_t>& p, const std::vector<uint8_t>& q, bool docs) {
-            if (p == q) return true;
-            if (!docs || p.size() != q.size()) return false;
-            size_t from = p.size(), to = 0;
-            for (size_t k = 0; k < p.size(); ++k)
-                if (p[k] != q[k]) from = std::min(from, k), to = k;
-            return to < from + 4;
-        };
         size_t i = 0;
-        while (i < x.size() && i < y.size() && same(x[i], y[i], i == DocumentsPart(a)))
+        while (i < x.size() && i < y.size() && x[i] == y[i])
             ++i;
         if ((i == x.size() && i == y.size()) || (!documents && i >= DocumentsPart(a)))
             return ::testing::AssertionSuccess();

@@ -538,23 +538,30 @@ TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     SaveAs(first);
     // The short name's block holds nothing of the long one.
     EXPECT_GT(TextBlocks(Bytes(first), k.shortName), 0);
-    // The scales, saved again at once (a save makes the answers anew) and
-    // saved from the reopened file, are stored as they were.
-    constexpr size_t kScalesPart = 5;
+    // Saved again at once (a save makes the answers anew), and saved from
+    // the reopened file, the project gives the bytes of the first save but
+    // for the history's times (SameUpToHistory): the question store, the
+    // tile lists, the question groups and the places of the windows too.
+    // Each copy keeps the file's name, which the header holds.
     ASSERT_TRUE(pbase::CreateDir(root + "/cpy0"));
     SaveAs(resaved);
-    EXPECT_EQ(Parts(Bytes(resaved)).at(kScalesPart), Parts(Bytes(first)).at(kScalesPart));
+    EXPECT_TRUE(SameUpToHistory(Bytes(first), Bytes(resaved)));
 
     ASSERT_TRUE(Reopen(first));
     EXPECT_EQ(k.names(), named);
-    // Saved from the reopened project and opened again, a save gives the
-    // bytes it was read from but for the history's times and the window
-    // places (SameUpToHistory). Each copy keeps the file's name, which the
-    // header holds.
+    // The windows come back as they were saved: each fills the window area
+    // when its tab is chosen, as a new project's do.
+    EXPECT_FALSE(DocFrames().empty());
+    const int active = App_DocList()->activeDoc;
+    for (CChildFrame* f : DocFrames()) {
+        f->Activate();
+        EXPECT_TRUE(f->IsMaximized()) << f->Caption();
+    }
+    Frame()->OpenDocWindow(active);
     const std::string second = root + "/cpy1/Trip.zq5", third = root + "/cpy2/Trip.zq5";
     ASSERT_TRUE(pbase::CreateDir(root + "/cpy1") && pbase::CreateDir(root + "/cpy2"));
     SaveAs(second);
-    EXPECT_EQ(Parts(Bytes(second)).at(kScalesPart), Parts(Bytes(first)).at(kScalesPart));
+    EXPECT_TRUE(SameUpToHistory(Bytes(first), Bytes(second)));
     ASSERT_TRUE(Reopen(second));
     EXPECT_EQ(k.names(), named);
     SaveAs(third);
