@@ -186,6 +186,11 @@ void Collect(const std::vector<MenuItem>& items, std::vector<const MenuItem*>& o
     }
 }
 
+// Neither minimised nor maximised (an active window has a state bit too).
+bool IsNormal(const QWidget* w) {
+    return !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 // Closing from the title bar goes through the program's refusals, later: the
 // window may be inside its own event.
 template <class Base> class DeferredClose : public Base {
@@ -218,7 +223,7 @@ protected:
 
 private:
     void Keep() {
-        if (place && windowState() == Qt::WindowNoState) place->normal = geometry();
+        if (place && IsNormal(this)) place->normal = geometry();
     }
 };
 
@@ -226,9 +231,9 @@ private:
 
 Placement WindowPlace::Get(QWidget* w) const {
     if (!w) return keep;
-    QRect n = w->windowState() == Qt::WindowNoState ? w->geometry()
-              : w->isWindow() && w->isVisible()     ? w->normalGeometry()
-                                                    : normal;
+    QRect n = IsNormal(w)                       ? w->geometry()
+              : w->isWindow() && w->isVisible() ? w->normalGeometry()
+                                                : normal;
     bool restoreMax = wasMaximized || (w->windowState() & Qt::WindowMaximized);
     return PlacementOf(w, n, restoreMax, keep);
 }
@@ -241,9 +246,14 @@ void WindowPlace::Set(QWidget* w, const Placement& p) {
     const bool placed = p.right > p.left && p.bottom > p.top;
     if (placed || !w) normal = NormalOf(p);
     if (!w) return;
-    w->setWindowState(Qt::WindowNoState);
-    if (placed) w->setGeometry(normal);
-    w->setWindowState(StatesOf(p));
+    // (A copy: the window keeps its normal place as it is restored.) The
+    // active bit stays: a child of the area that loses it is restored to
+    // the place it had before.
+    const QRect to = normal;
+    const Qt::WindowStates active = w->windowState() & Qt::WindowActive;
+    w->setWindowState(active);
+    if (placed) w->setGeometry(to);
+    w->setWindowState(active | StatesOf(p));
 }
 
 // ---- recent files ----
@@ -833,10 +843,8 @@ ChildFrame* FrameWnd::AddChild(std::unique_ptr<ChildFrame> child) {
             if (p.get() == c) c->Close();
     };
     sub->place = &c->c_->place;
-    // A child added while the active one is maximised comes up maximised;
-    // one without a place of its own gets three quarters of the area, where
-    // the area puts it.
-    const bool maximised = f_->active && f_->active->IsMaximized();
+    // A child without a place of its own gets three quarters of the area,
+    // where the area puts it.
     f_->mdi->addSubWindow(sub);
     if (!c->c_->place.normal.isEmpty()) {
         c->c_->place.Set(sub, c->c_->place.keep);
@@ -846,10 +854,7 @@ ChildFrame* FrameWnd::AddChild(std::unique_ptr<ChildFrame> child) {
             sub->resize(area.width() * 3 / 4, area.height() * 3 / 4);
     }
     f_->Title(c);
-    if (maximised)
-        sub->showMaximized();
-    else
-        sub->show();
+    sub->show();
     f_->children.push_back(std::move(child));
     f_->SetActive(c);
     return c;
