@@ -44,20 +44,30 @@ struct AppReopenTest : AppFrameTest {
         return b;
     }
     // The bytes of a project file with the history section cleared: it
-    // records the times of every save. The section runs from its 56-byte
-    // record, which the block of the created-as text follows, to the end
-    // position of the header's table.
+    // records the times of every save. The section runs from the end of the
+    // answers section (the closing field's column position, then the
+    // checksum) to the end position of the header's table.
     static std::vector<uint8_t> UpToHistory(std::vector<uint8_t> b) {
         constexpr size_t kTable = 1 + 2 + 304;
         if (b.size() < kTable + 4 * PROJ_POS_COUNT) return b;
         const size_t end = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_END]));
-        const std::string created = kProjCreatedAsNew;
-        const size_t at =
-            size_t(std::search(b.begin(), b.end(), created.begin(), created.end()) - b.begin());
-        const size_t record = 2 + 56 + 4;
-        if (at < b.size() && at >= record && end <= b.size() && end > at)
-            std::fill(b.begin() + long(at - record), b.begin() + long(end), uint8_t(0));
+        const size_t at = AnswersEnd(b, size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_ANSWERS])));
+        if (at && end <= b.size() && end > at)
+            std::fill(b.begin() + long(at), b.begin() + long(end), uint8_t(0));
         return b;
+    }
+    // Where the answers section at a ends (0 when it does not hold what its
+    // counts say): its header record, the slot index, the field table whose
+    // closing field names the position after the columns, then the checksum.
+    static size_t AnswersEnd(const std::vector<uint8_t>& b, size_t a) {
+        if (a + 22 + 2 > b.size() || pbase::LoadI16(&b[a]) != 20) return 0;
+        const int fields = pbase::LoadI16(&b[a + 2 + 4]), slots = pbase::LoadI16(&b[a + 2 + 12]);
+        if (fields < 0 || slots < 0) return 0;
+        const size_t closing = a + 22 + 2 + 2 * size_t(slots + 1) + 16 * size_t(fields);
+        if (closing + 16 > b.size()) return 0;
+        const int32_t columnsEnd = pbase::LoadI32(&b[closing + 4]);
+        if (columnsEnd <= 0 || size_t(columnsEnd) + 4 > b.size()) return 0;
+        return size_t(columnsEnd) + 4;
     }
     // The answers section as it reads wherever it stands in the file: its
     // columns and texts are named by file positions, which move with the
@@ -125,29 +135,16 @@ struct AppReopenTest : AppFrameTest {
         }
         return parts;
     }
-    // The index in Parts of the documents section.
-    static size_t DocumentsPart(const std::vector<uint8_t>& b) {
-        constexpr size_t kTable = 1 + 2 + 304;
-        if (b.size() < kTable + 4 * PROJ_POS_COUNT) return 0;
-        size_t n = 2;
-        for (int i = PROJ_POS_STYLES; i < PROJ_POS_DOCUMENTS; ++i)
-            n += i != PROJ_POS_ANSWERS_SEEK && pbase::LoadI32(&b[kTable + 4 * size_t(i)]) > 0;
-        return n;
-    }
     // Whether two saves of a project give the same parts; else the first
     // part that differs (0 the header, 1 the build record and the maps, then
     // the sections in file order).
-    // With documents false the comparison ends before the documents section
-    // (the answers that follow hold file positions, which move with it).
     static ::testing::AssertionResult SameUpToHistory(const std::vector<uint8_t>& a,
-                                                      const std::vector<uint8_t>& b,
-                                                      bool documents = true) {
+                                                      const std::vector<uint8_t>& b) {
         const auto x = Parts(a), y = Parts(b);
         size_t i = 0;
         while (i < x.size() && i < y.size() && x[i] == y[i])
             ++i;
-        if ((i == x.size() && i == y.size()) || (!documents && i >= DocumentsPart(a)))
-            return ::testing::AssertionSuccess();
+        if (i == x.size() && i == y.size()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "sizes " << a.size() << " and " << b.size() << ", parts " << x.size() << " and "
                << y.size() << ", first differing part " << i;
