@@ -73,6 +73,7 @@ struct AppReopenTest : AppFrameTest {
     // columns and texts are named by file positions, which move with the
     // length of the sections before it. Each position becomes one from the
     // section's start, and the checksum (which sums the positions) zero.
+    // (The part runs on over the history, which UpToHistory has cleared.)
     // A section that does not hold what its counts say stays as it is.
     static std::vector<uint8_t> AnswersWhereTheyStand(std::vector<uint8_t> a, size_t at) {
         auto i16 = [&](size_t o) { return pbase::LoadI16(&a[o]); };
@@ -103,7 +104,9 @@ struct AppReopenTest : AppFrameTest {
                     if (!local(c + 4 * size_t(n))) return a;
             }
         }
-        std::fill(a.end() - 4, a.end(), uint8_t(0));
+        // The checksum follows the columns (the history follows it).
+        const size_t sum = size_t(i32(table + 16 * size_t(fields) + 4));
+        if (sum + 4 <= a.size()) std::fill(a.begin() + long(sum), a.begin() + long(sum + 4), 0);
         return a;
     }
     // A save's parts that a save of the same project reproduces: the header

@@ -7,6 +7,7 @@
 // box.
 #include "../app_frame/app_reopen.h"
 
+#include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/formsel_dlg.h"
 #include "app/objkind.h"
@@ -588,6 +589,66 @@ TEST_F(RoundTripTest, AScaleNameWithTheOldNamesBytesAfterItOpens) {
     const std::string clean = root + "/docs/clean.zq5";
     SaveAs(clean);
     EXPECT_EQ(TextBlocks(Bytes(clean), "Rate 1-5"), 1);
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// Every stored answer cell of the open project, form by form: the text of a
+// text cell, the bytes of any other.
+std::vector<std::string> AnswerCells() {
+    std::vector<std::string> cells;
+    ANS_DB* db = static_cast<ANS_DB*>(Proj_Get()->slot[PS_ANS_DB]);
+    for (int q = 0; db && q <= db->slotCount; ++q)
+        for (int part = 0; part < 4; ++part) {
+            const ANS_FLD* f = Ans_GetFld(db, q, part);
+            if (!f) continue;
+            for (int n = 1; n <= db->formCount; ++n) {
+                alignas(8) uint8_t v[64] = {};
+                int text = 0;
+                const int rc = Ans_ReadCell(db, q, part, n, v, 1, &text);
+                const char* t = nullptr;
+                if (text) std::memcpy(&t, v, sizeof t);
+                cells.push_back(std::to_string(rc) + ":" +
+                                (text ? Text(t) : std::string(v, v + (f->flags & 0x1F))));
+            }
+        }
+    return cells;
+}
+
+// A project with answers whose documents section grows (a document renamed
+// longer): the answers section moves, its file positions with it; it
+// compares as the same section where it stands, and every answer reads as
+// it did.
+TEST_F(RoundTripTest, AnswersMovedByTheDocumentsBeforeThemReadAsTheyWere) {
+    const std::vector<uint8_t> seed = Bytes(ZQ_TEST_DATA "/../fuzz/seeds/projfile/answers.zq5");
+    ASSERT_FALSE(seed.empty());
+    const std::string path = root + "/docs/Answers.zq5";
+    ASSERT_TRUE(pbase::WriteFileAtomic(path, seed.data(), seed.size()));
+    ASSERT_TRUE(Reopen(path));
+    const std::string first = root + "/cpy0/Answers.zq5", second = root + "/cpy1/Answers.zq5";
+    ASSERT_TRUE(pbase::CreateDir(root + "/cpy0") && pbase::CreateDir(root + "/cpy1"));
+    SaveAs(first);
+    ASSERT_TRUE(Reopen(first));
+    const std::vector<std::string> cells = AnswerCells();
+    ASSERT_GT(cells.size(), 4u);
+    NameDocument(*this, "Questionnaire of the spring wave, with a longer name");
+    ASSERT_FALSE(HasFatalFailure());
+    SaveAs(second);
+    const std::vector<uint8_t> a = Bytes(first), b = Bytes(second);
+    constexpr size_t kTable = 1 + 2 + 304;
+    const int32_t at = pbase::LoadI32(&a[kTable + 4 * PROJ_POS_ANSWERS]);
+    ASSERT_NE(at, pbase::LoadI32(&b[kTable + 4 * PROJ_POS_ANSWERS]));
+    const auto x = Parts(a), y = Parts(b);
+    ASSERT_EQ(x.size(), y.size());
+    // Its place in Parts: after the header, the build record and the
+    // sections the table places before it.
+    size_t answers = 2;
+    for (int i = PROJ_POS_STYLES; i < PROJ_POS_ANSWERS; ++i)
+        answers += i != PROJ_POS_ANSWERS_SEEK && pbase::LoadI32(&a[kTable + 4 * size_t(i)]) > 0;
+    ASSERT_LT(answers, x.size());
+    ASSERT_EQ(pbase::LoadI16(x[answers].data()), 20); // its header record
+    EXPECT_EQ(x[answers], y[answers]);
+    ASSERT_TRUE(Reopen(second));
+    EXPECT_EQ(AnswerCells(), cells);
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 
