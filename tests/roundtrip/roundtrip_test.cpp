@@ -18,6 +18,7 @@
 #include "project/doclist.h"
 #include "project/projfile_hdr.h"
 #include "project/projhist.h"
+#include "questionnaire/languages.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
@@ -361,6 +362,32 @@ KIND FigureKind(const char* what, const char* longName, const char* shortName, i
             }};
 }
 
+// The project's languages through the custom report's Document Properties,
+// General, Translations: the grid's row n holds language n (the first one
+// named English as a second is added).
+void NameLanguage(RoundTripTest& t, int n, const char* name) {
+    DOCUMENT* d = EditCustomReport();
+    ASSERT_NE(d, nullptr);
+    t.Frame()->OpenDocWindow(App_DocList()->activeDoc);
+    t.script.Sheet([&t, n, name](pui::PropertySheet& w) {
+        ASSERT_TRUE(w.SetActivePage(0));
+        t.script.Dialog(1215, [n, name](pui::TopWnd& top) {
+            pui::Dialog& dlg = *top.AsDialog();
+            pui::GridCtl& g = dlg.Grid(2769);
+            if (n > Lang_GetCount(Lang_ProjectTable())) {
+                if (n <= 2) g.TypeCell(1, 1, "English");
+                while (g.GetRowCount() < n)
+                    EXPECT_TRUE(dlg.Press(2772));
+            }
+            g.TypeCell(n, 1, name);
+            top.Press(pui::kIdOk);
+        });
+        EXPECT_TRUE(w.GetPage(0)->Press(2776));
+        EXPECT_TRUE(w.Press(pui::kIdOk));
+    });
+    ASSERT_TRUE(t.Frame()->RunCommand(kCmdDocProperties));
+}
+
 const KIND kKinds[] = {
     {"RatingScale", "Rate 1-5 from poor to great", "Rate 1-5",
      [](RoundTripTest& t, const char* name) {
@@ -506,6 +533,20 @@ const KIND kKinds[] = {
     FigureKind("FigureTitle", "Visits of the year by month", "Visits", CFigDlg_Caption::kTitle),
     FigureKind("FigureCaption", "Counted over every form of the year", "Counted",
                CFigDlg_Caption::kCaption),
+    {"LanguageName", "French of the Quebec panel", "French",
+     [](RoundTripTest& t, const char* name) {
+         NameLanguage(t, Lang_GetCount(Lang_ProjectTable()) + 1, name);
+     },
+     NameLanguage,
+     [] {
+         std::vector<std::string> v;
+         const LANG_TABLE* lt = Lang_ProjectTable();
+         for (int n = 1; n <= Lang_GetCount(lt); ++n) {
+             const int slot = Lang_GetSlotOfLang(lt, n);
+             v.push_back(Text(lt->names[slot]));
+         }
+         return v;
+     }},
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
