@@ -16,6 +16,7 @@
 #include "editing/txsty_dlg.h"
 #include "platform/base/codec.h"
 #include "project/doclist.h"
+#include "project/websettings.h"
 #include "project/projfile_hdr.h"
 #include "project/projhist.h"
 #include "questionnaire/languages.h"
@@ -129,6 +130,9 @@ struct KIND {
     std::function<void(RoundTripTest&, int, const char*)> rename;
     // The names of the kind's objects, in their order.
     Names names;
+    // Whether the name is stored as a text block of its own (not as one
+    // string of a packed list).
+    bool ownBlock = true;
 };
 
 std::vector<std::string> ScaleNames() {
@@ -388,6 +392,27 @@ void NameLanguage(RoundTripTest& t, int n, const char* name) {
     ASSERT_TRUE(t.Frame()->RunCommand(kCmdDocProperties));
 }
 
+// Questionnaire 1's web page title on the General page of Document
+// Properties; made by choosing the web medium there first.
+void NameWebSurvey(RoundTripTest& t, const char* name, bool make) {
+    EditQuestionnaire(t);
+    t.script.Sheet([&t, name, make](pui::PropertySheet& s) {
+        ASSERT_TRUE(s.SetActivePage(0));
+        pui::Dialog& g = *s.GetPage(0);
+        if (make) {
+            const TILE_LIST* body = Proj_GetDoc(App_DocList(), 1)->body;
+            if (body && body->count > 0) t.script.MsgBox(pui::kIdYes);
+            EXPECT_TRUE(g.Item(2143).Click());
+        }
+        s.GetPage(0)->Item(5149).SetText(name);
+        s.Press(pui::kIdOk);
+        if (!s.IsEnded()) s.Press(pui::kIdCancel);
+    });
+    ASSERT_TRUE(t.Frame()->RunCommand(kCmdDocProperties));
+    // Shown as the user sees it: laid out in its new medium.
+    EXPECT_EQ(t.Show(1), std::vector<std::string>{});
+}
+
 const KIND kKinds[] = {
     {"RatingScale", "Rate 1-5 from poor to great", "Rate 1-5",
      [](RoundTripTest& t, const char* name) {
@@ -547,6 +572,16 @@ const KIND kKinds[] = {
          }
          return v;
      }},
+    {"WebPageTitle", "Our survey of the spring wave", "Spring",
+     [](RoundTripTest& t, const char* name) { NameWebSurvey(t, name, true); },
+     [](RoundTripTest& t, int, const char* name) { NameWebSurvey(t, name, false); },
+     [] {
+         const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+         const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
+         const char* title = w ? PACKEDSTR::GetStr(w->notices, 5) : nullptr;
+         return std::vector<std::string>{Text(title)};
+     },
+     false},
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
@@ -579,7 +614,7 @@ TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     const std::string first = root + "/docs/Trip.zq5", resaved = root + "/cpy0/Trip.zq5";
     SaveAs(first);
     // The short name's block holds nothing of the long one.
-    EXPECT_GT(TextBlocks(Bytes(first), k.shortName), 0);
+    if (k.ownBlock) EXPECT_GT(TextBlocks(Bytes(first), k.shortName), 0);
     // Saved again at once (a save makes the answers anew), and saved from
     // the reopened file, the project gives the bytes of the first save but
     // for the history's times (SameUpToHistory): the question store, the
