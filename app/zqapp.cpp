@@ -339,6 +339,12 @@ CZQDoc* CZQApp::OpenOrNewProject(const char* name) {
             for (int n = 0; Proj_NextDoc(l, &n, 0);)
                 if (Proj_GetDoc(l, n)->placement) anyPlaced = true;
             const int toActivate = anyPlaced && l ? l->toActivate : 0;
+            // The document to activate comes to the top as it was stored:
+            // the windows opened after it may have restored it.
+            DOC_PLACEMENT top{};
+            const bool topMaximised = toActivate > 0 &&
+                                      Doc_GetWindowPlacement(Proj_GetDoc(l, toActivate), &top) &&
+                                      top.v[1] == pui::Placement::kShowMaximized;
             auto open = [&](int n) {
                 DOCUMENT* d = Proj_GetDoc(l, n);
                 if (!d || (anyPlaced && !d->placement)) return;
@@ -351,6 +357,8 @@ CZQDoc* CZQApp::OpenOrNewProject(const char* name) {
             for (int n = 0; Proj_NextDoc(l, &n, 0);)
                 open(n);
             if (toActivate > 0) mf->OpenDocWindow(toActivate);
+            if (DOCUMENT* d = topMaximised ? Proj_GetDoc(l, toActivate) : nullptr)
+                if (auto* f = static_cast<CChildFrame*>(d->frame)) f->Maximize();
             DocWin_ShowSideWindows(l, 0);
         }
     } else {

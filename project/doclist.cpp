@@ -370,8 +370,14 @@ int Proj_WriteDocList(DOC_LIST* l, TILE_RCDIO& io, int surveyDataFile, int singl
     uint8_t rec[DOC_LIST_RCD_SIZE];
     DocList_EncodeRecord(*l, rec);
     // With the object tree active (or no document) a reopen activates the
-    // last document that had a window: the file names that one.
-    if (l->activeDoc <= 0 && l->lastWindowed > 0) StoreI16(rec + 88, l->lastWindowed);
+    // last document that had a window: the file names that one, as both the
+    // active and the last windowed document, which is what the reopen makes
+    // of them.
+    const int16_t reopened = l->activeDoc > 0 ? l->activeDoc : l->lastWindowed;
+    if (reopened > 0) {
+        StoreI16(rec + 88, reopened);
+        StoreI16(rec + 90, reopened);
+    }
     int rc = io.WriteSized(rec, int(sizeof rec), &cs);
     if (!rc) rc = TextBlock_Write(io, l->twPath, &cs);
     if (!rc) rc = WriteCarried(io, l->carried, &cs);

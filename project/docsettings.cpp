@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "project/docview.h"
 #include "project/kiosk.h"
 #include "project/projutil.h"
 #include "project/websettings.h"
@@ -350,8 +351,13 @@ int Rpt_CopySettings(const RPT_SETTINGS* src, RPT_SETTINGS* dst, int keep) {
 }
 
 int Rpt_WriteSettings(const RPT_SETTINGS* s, TILE_RCDIO& io, uint32_t* cs) {
+    // A pending rebuild of the Executive Summary or the Data Table is the
+    // program's: every open sets it again. Stored clear, a report saves as
+    // the bytes it was read from.
+    RPT_SETTINGS stored = *s;
+    stored.flags &= ~uint32_t(RPT_EXSUMM_REFRESH | RPT_DATA_TABLE_REFRESH);
     uint8_t b[RPT_SETTINGS_SIZE];
-    Rpt_EncodeSettings(*s, b);
+    Rpt_EncodeSettings(stored, b);
     if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
     if (int rc = TextBlock_Write(io, s->slideLabel, cs)) return rc;
     int rc = RptOn_Write(static_cast<const REPORT_ON*>(s->reportOn), io, cs);

@@ -390,7 +390,13 @@ int Qst_WriteStore(const QST_STORE* s, TILE_RCDIO& io) {
     Bump(1);
     if (!rc) rc = Qst_WritePwdQst(s->pwd, io, &cs);
     for (int i = 0; !rc && i < s->count; ++i) {
-        rc = Qst_WriteRcd(s->qsts[i].rcd, io, &cs);
+        // The answers that follow the store are written in question order:
+        // the stored answer map is the one they have (what the reader and
+        // Qst_ResetAnsMap make of it), not that of the last save's answers.
+        QST_RCD q = *s->qsts[i].rcd;
+        q.ansCol = int16_t(i + 1);
+        q.ansScale = q.scale;
+        rc = Qst_WriteRcd(&q, io, &cs);
         if ((i + 1) % 10 == 0) Bump(1);
     }
     for (int j = 0; !rc && j < s->gridSlots; ++j)

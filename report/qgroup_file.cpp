@@ -265,7 +265,8 @@ int ReadOld(QGROUP_LIST* l, TILE_RCDIO& io) {
 
 void QGroup_Encode(const QGROUP& g, int number, uint8_t* out) {
     std::memset(out, 0, kQGroupRcdSize); // pointer places and the reserved word stay zero
-    pbase::StoreU32(out + 4, g.options);
+    // The refreshed bit is the memory's: every reader clears it.
+    pbase::StoreU32(out + 4, g.options & ~QG_REFRESHED);
     pbase::StoreU32(out + 8, (g.computed & ~QG_C_NUMBER) | (uint32_t(number % 1024) << 2));
     pbase::StoreF32(out + 12, g.totalWeight);
     pbase::StoreI16(out + 16, g.sharedScale);

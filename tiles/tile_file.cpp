@@ -713,8 +713,15 @@ int Tile_WriteList(TILE_LIST* list, TILE_RCDIO* io, int doc) {
     }
     if (TErr_Exit(src)) return 1;
     uint32_t cs = 0;
+    // The selection (its count, mode and page) and the run-time flag bits
+    // are the window's state: stored as a reader sets them, so that a list
+    // saves as the bytes it was read from.
+    TILE_LIST stored = *list;
+    stored.selCount = 0;
+    stored.selPage = 0;
+    stored.flags &= uint16_t(~0xE030u);
     uint8_t hdr[TILE_LIST_HDR_SIZE];
-    Tile_EncodeListHdr(*list, hdr);
+    Tile_EncodeListHdr(stored, hdr);
     bool known = type >= TILE_LIST_QST && type <= TILE_LIST_PAGE_GRAPHICS;
     int count = list->count > 0 ? list->count : 0;
     // Tiles of another list type have no entry form: none is written, and

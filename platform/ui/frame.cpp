@@ -186,6 +186,11 @@ void Collect(const std::vector<MenuItem>& items, std::vector<const MenuItem*>& o
     }
 }
 
+// Neither minimised nor maximised (an active window has a state bit too).
+bool IsNormal(const QWidget* w) {
+    return !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 // Closing from the title bar goes through the program's refusals, later: the
 // window may be inside its own event.
 template <class Base> class DeferredClose : public Base {
@@ -199,27 +204,56 @@ protected:
     }
 };
 using ZqMainWindow = DeferredClose<QMainWindow>;
-using ZqSubWindow = DeferredClose<QMdiSubWindow>;
+
+// A child window keeps its normal place as it goes: Qt gives a window of the
+// area no normal geometry while it is maximised or minimised.
+class ZqSubWindow : public DeferredClose<QMdiSubWindow> {
+public:
+    WindowPlace* place = nullptr;
+
+protected:
+    void moveEvent(QMoveEvent* e) override {
+        Keep();
+        QMdiSubWindow::moveEvent(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        Keep();
+        QMdiSubWindow::resizeEvent(e);
+    }
+
+private:
+    void Keep() {
+        if (place && IsNormal(this)) place->normal = geometry();
+    }
+};
 
 } // namespace
 
 Placement WindowPlace::Get(QWidget* w) const {
     if (!w) return keep;
-    QRect n = w->windowState() == Qt::WindowNoState ? w->geometry()
-              : w->isWindow() && w->isVisible()     ? w->normalGeometry()
-                                                    : normal;
+    QRect n = IsNormal(w)                       ? w->geometry()
+              : w->isWindow() && w->isVisible() ? w->normalGeometry()
+                                                : normal;
     bool restoreMax = wasMaximized || (w->windowState() & Qt::WindowMaximized);
     return PlacementOf(w, n, restoreMax, keep);
 }
 
 void WindowPlace::Set(QWidget* w, const Placement& p) {
     keep = p;
-    normal = NormalOf(p);
     wasMaximized = (p.flags & Placement::kRestoreToMaximized) != 0;
+    // A placement without a normal place (as older saves stored a maximised
+    // window) keeps the place the window has.
+    const bool placed = p.right > p.left && p.bottom > p.top;
+    if (placed || !w) normal = NormalOf(p);
     if (!w) return;
-    w->setWindowState(Qt::WindowNoState);
-    w->setGeometry(normal);
-    w->setWindowState(StatesOf(p));
+    // (A copy: the window keeps its normal place as it is restored.) The
+    // active bit stays: a child of the area that loses it is restored to
+    // the place it had before.
+    const QRect to = normal;
+    const Qt::WindowStates active = w->windowState() & Qt::WindowActive;
+    w->setWindowState(active);
+    if (placed) w->setGeometry(to);
+    w->setWindowState(active | StatesOf(p));
 }
 
 // ---- recent files ----
@@ -442,7 +476,8 @@ ChildFrame::ChildFrame() : c_(std::make_unique<ChildImpl>()) {}
 
 ChildFrame::~ChildFrame() {
     if (c_->sub) {
-        QMdiSubWindow* s = c_->sub;
+        ZqSubWindow* s = c_->sub;
+        s->place = nullptr;
         Impl()->Attach(nullptr);
         if (s->mdiArea()) s->mdiArea()->removeSubWindow(s);
         s->hide();
@@ -512,7 +547,13 @@ bool ChildFrame::IsActive() const {
 }
 
 Placement ChildFrame::GetPlacement() const {
-    return c_->place.Get(c_->sub);
+    Placement p = c_->place.Get(c_->sub);
+    // While the active child is maximised the area shows every child it
+    // activates maximised: a restored child behind it is one too.
+    const ChildFrame* active = frame_ ? frame_->f_->active : nullptr;
+    if (active && active != this && active->IsMaximized() && p.showCmd == Placement::kShowNormal)
+        p.showCmd = Placement::kShowMaximized;
+    return p;
 }
 
 void ChildFrame::SetPlacement(const Placement& p) {
@@ -801,8 +842,17 @@ ChildFrame* FrameWnd::AddChild(std::unique_ptr<ChildFrame> child) {
         for (auto& p : f_->children)
             if (p.get() == c) c->Close();
     };
+    sub->place = &c->c_->place;
+    // A child without a place of its own gets three quarters of the area,
+    // where the area puts it.
     f_->mdi->addSubWindow(sub);
-    if (!c->c_->place.normal.isEmpty()) c->c_->place.Set(sub, c->c_->place.keep);
+    if (!c->c_->place.normal.isEmpty()) {
+        c->c_->place.Set(sub, c->c_->place.keep);
+    } else {
+        const QSize area = f_->mdi->viewport()->size();
+        if (area.width() > 4 && area.height() > 4)
+            sub->resize(area.width() * 3 / 4, area.height() * 3 / 4);
+    }
     f_->Title(c);
     sub->show();
     f_->children.push_back(std::move(child));

@@ -130,9 +130,8 @@ TEST_P(OldFileTest, ConvertedShowsEveryDocumentAndOpensAgainWithoutAQuestion) {
     EXPECT_EQ(DocNames(), docs);
     EXPECT_EQ(ShowAll(), std::vector<std::string>{});
 
-    // Saved and opened again, a save gives what it was read from, up to
-    // the documents: the converted documents' page records still change
-    // from one open to the next.
+    // Saved and opened again, a save gives what it was read from, its
+    // documents (with their window places) and answers too.
     const std::string second = root + "/cpy1/Conv.zq5", third = root + "/cpy2/Conv.zq5";
     ASSERT_TRUE(pbase::CreateDir(root + "/cpy1") && pbase::CreateDir(root + "/cpy2"));
     SaveAs(second);
@@ -140,7 +139,7 @@ TEST_P(OldFileTest, ConvertedShowsEveryDocumentAndOpensAgainWithoutAQuestion) {
     EXPECT_EQ(DocNames(), docs);
     EXPECT_EQ(ShowAll(), std::vector<std::string>{});
     SaveAs(third);
-    EXPECT_TRUE(SameUpToHistory(Bytes(second), Bytes(third), false));
+    EXPECT_TRUE(SameUpToHistory(Bytes(second), Bytes(third)));
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 

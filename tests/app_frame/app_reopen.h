@@ -4,7 +4,6 @@
 #pragma once
 
 #include "app_fixture.h"
-#include "../support/window_places.h"
 
 #include "platform/base/codec.h"
 #include "platform/ui/system.h"
@@ -45,29 +44,75 @@ struct AppReopenTest : AppFrameTest {
         return b;
     }
     // The bytes of a project file with the history section cleared: it
-    // records the times of every save. The section runs from its 56-byte
-    // record, which the block of the created-as text follows, to the end
-    // position of the header's table.
+    // records the times of every save. The section runs from the end of the
+    // answers section (the closing field's column position, then the
+    // checksum) to the end position of the header's table.
     static std::vector<uint8_t> UpToHistory(std::vector<uint8_t> b) {
         constexpr size_t kTable = 1 + 2 + 304;
         if (b.size() < kTable + 4 * PROJ_POS_COUNT) return b;
         const size_t end = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_END]));
-        const std::string created = kProjCreatedAsNew;
-        const size_t at =
-            size_t(std::search(b.begin(), b.end(), created.begin(), created.end()) - b.begin());
-        const size_t record = 2 + 56 + 4;
-        if (at < b.size() && at >= record && end <= b.size() && end > at)
-            std::fill(b.begin() + long(at - record), b.begin() + long(end), uint8_t(0));
+        const size_t at = AnswersEnd(b, size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_ANSWERS])));
+        if (at && end <= b.size() && end > at)
+            std::fill(b.begin() + long(at), b.begin() + long(end), uint8_t(0));
         return b;
+    }
+    // Where the answers section at a ends (0 when it does not hold what its
+    // counts say): its header record, the slot index, the field table whose
+    // closing field names the position after the columns, then the checksum.
+    static size_t AnswersEnd(const std::vector<uint8_t>& b, size_t a) {
+        if (a + 22 + 2 > b.size() || pbase::LoadI16(&b[a]) != 20) return 0;
+        const int fields = pbase::LoadI16(&b[a + 2 + 4]), slots = pbase::LoadI16(&b[a + 2 + 12]);
+        if (fields < 0 || slots < 0) return 0;
+        const size_t closing = a + 22 + 2 + 2 * size_t(slots + 1) + 16 * size_t(fields);
+        if (closing + 16 > b.size()) return 0;
+        const int32_t columnsEnd = pbase::LoadI32(&b[closing + 4]);
+        if (columnsEnd <= 0 || size_t(columnsEnd) + 4 > b.size()) return 0;
+        return size_t(columnsEnd) + 4;
+    }
+    // The answers section as it reads wherever it stands in the file: its
+    // columns and texts are named by file positions, which move with the
+    // length of the sections before it. Each position becomes one from the
+    // section's start, and the checksum (which sums the positions) zero.
+    // (The part runs on over the history, which UpToHistory has cleared.)
+    // A section that does not hold what its counts say stays as it is.
+    static std::vector<uint8_t> AnswersWhereTheyStand(std::vector<uint8_t> a, size_t at) {
+        auto i16 = [&](size_t o) { return pbase::LoadI16(&a[o]); };
+        auto i32 = [&](size_t o) { return pbase::LoadI32(&a[o]); };
+        if (a.size() < 22 + 2 + 4 || i16(0) != 20) return a;
+        const int fields = i16(2 + 4), forms = i32(2 + 8), slots = i16(2 + 12);
+        const size_t index = 22, table = index + 2 + 2 * size_t(std::max(slots + 1, 0));
+        if (fields < 0 || forms < 0 || slots < 0 || i16(index) != 2 * (slots + 1) ||
+            table + 16 * size_t(fields + 1) + 4 > a.size())
+            return a;
+        auto local = [&](size_t o) {
+            const int32_t p = i32(o);
+            if (p == 0) return true;
+            if (size_t(p) < at || size_t(p) - at > a.size()) return false;
+            pbase::StoreI32(&a[o], int32_t(size_t(p) - at));
+            return true;
+        };
+        for (int f = 0; f <= fields; ++f) {
+            const size_t d = table + 16 * size_t(f);
+            const int32_t column = i32(d + 4);
+            const int type = (pbase::LoadU16(&a[d + 14]) >> 5) & 3;
+            if (!local(d + 4)) return a;
+            // Long texts and multiple answers: a position per form.
+            if (f < fields && (type == 1 || type == 3)) {
+                const size_t c = size_t(column) - at;
+                if (c + 4 * size_t(forms) > a.size()) return a;
+                for (int n = 0; n < forms; ++n)
+                    if (!local(c + 4 * size_t(n))) return a;
+            }
+        }
+        // The checksum follows the columns (the history follows it).
+        const size_t sum = size_t(i32(table + 16 * size_t(fields) + 4));
+        if (sum + 4 <= a.size()) std::fill(a.begin() + long(sum), a.begin() + long(sum + 4), 0);
+        return a;
     }
     // A save's parts that a save of the same project reproduces: the header
     // but for its position table, the body's sections one by one, with the
-    // history cleared (UpToHistory) and the documents section without the
-    // places of the document windows. Those are what the frame reports at
-    // the save, and the window area lays a document window out afresh as it
-    // opens it (a maximised window without a normal place comes back as a
-    // restored one of 1 by 1 pixel, the others where the area puts them), so
-    // their texts and lengths differ from one open to the next.
+    // history cleared (UpToHistory) and the answers where they stand
+    // (AnswersWhereTheyStand).
     static std::vector<std::vector<uint8_t>> Parts(const std::vector<uint8_t>& file) {
         const std::vector<uint8_t> b = UpToHistory(file);
         constexpr size_t kTable = 1 + 2 + 304;
@@ -84,51 +129,25 @@ struct AppReopenTest : AppFrameTest {
         const size_t first = at.empty() ? b.size() : at[0];
         parts.emplace_back(b.begin() + long(kTable + 4 * PROJ_POS_COUNT),
                            b.begin() + long(std::max(first, kTable + 4 * PROJ_POS_COUNT)));
-        const size_t docs = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_DOCUMENTS]));
+        const size_t answers = size_t(pbase::LoadI32(&b[kTable + 4 * PROJ_POS_ANSWERS]));
         for (size_t i = 0; i + 1 < at.size(); ++i) {
             if (at[i + 1] < at[i]) return {b};
             std::vector<uint8_t> part(b.begin() + long(at[i]), b.begin() + long(at[i + 1]));
-            if (at[i] == docs) part = WithoutPlacements(part);
+            if (at[i] == answers) part = AnswersWhereTheyStand(part, at[i]);
             parts.push_back(part);
         }
         return parts;
     }
-    // The index in Parts of the documents section.
-    static size_t DocumentsPart(const std::vector<uint8_t>& b) {
-        constexpr size_t kTable = 1 + 2 + 304;
-        if (b.size() < kTable + 4 * PROJ_POS_COUNT) return 0;
-        size_t n = 2;
-        for (int i = PROJ_POS_STYLES; i < PROJ_POS_DOCUMENTS; ++i)
-            n += i != PROJ_POS_ANSWERS_SEEK && pbase::LoadI32(&b[kTable + 4 * size_t(i)]) > 0;
-        return n;
-    }
-    static std::vector<uint8_t> WithoutPlacements(const std::vector<uint8_t>& b) {
-        return WithoutWindowPlaces(b);
-    }
     // Whether two saves of a project give the same parts; else the first
     // part that differs (0 the header, 1 the build record and the maps, then
     // the sections in file order).
-    // With documents false the comparison ends before the documents section
-    // (the answers that follow hold file positions, which move with it).
     static ::testing::AssertionResult SameUpToHistory(const std::vector<uint8_t>& a,
-                                                      const std::vector<uint8_t>& b,
-                                                      bool documents = true) {
+                                                      const std::vector<uint8_t>& b) {
         const auto x = Parts(a), y = Parts(b);
-        // The documents section's checksum covers the places too: it may
-        // differ, the 4 bytes of one word at most.
-        auto same = [](const std::vector<uint8_t>& p, const std::vector<uint8_t>& q, bool docs) {
-            if (p == q) return true;
-            if (!docs || p.size() != q.size()) return false;
-            size_t from = p.size(), to = 0;
-            for (size_t k = 0; k < p.size(); ++k)
-                if (p[k] != q[k]) from = std::min(from, k), to = k;
-            return to < from + 4;
-        };
         size_t i = 0;
-        while (i < x.size() && i < y.size() && same(x[i], y[i], i == DocumentsPart(a)))
+        while (i < x.size() && i < y.size() && x[i] == y[i])
             ++i;
-        if ((i == x.size() && i == y.size()) || (!documents && i >= DocumentsPart(a)))
-            return ::testing::AssertionSuccess();
+        if (i == x.size() && i == y.size()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "sizes " << a.size() << " and " << b.size() << ", parts " << x.size() << " and "
                << y.size() << ", first differing part " << i;

@@ -7,6 +7,7 @@
 // box.
 #include "../app_frame/app_reopen.h"
 
+#include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/formsel_dlg.h"
 #include "app/objkind.h"
@@ -15,8 +16,10 @@
 #include "editing/txsty_dlg.h"
 #include "platform/base/codec.h"
 #include "project/doclist.h"
+#include "project/websettings.h"
 #include "project/projfile_hdr.h"
 #include "project/projhist.h"
+#include "questionnaire/languages.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
@@ -127,6 +130,9 @@ struct KIND {
     std::function<void(RoundTripTest&, int, const char*)> rename;
     // The names of the kind's objects, in their order.
     Names names;
+    // Whether the name is stored as a text block of its own (not as one
+    // string of a packed list).
+    bool ownBlock = true;
 };
 
 std::vector<std::string> ScaleNames() {
@@ -360,6 +366,53 @@ KIND FigureKind(const char* what, const char* longName, const char* shortName, i
             }};
 }
 
+// The project's languages through the custom report's Document Properties,
+// General, Translations: the grid's row n holds language n (the first one
+// named English as a second is added).
+void NameLanguage(RoundTripTest& t, int n, const char* name) {
+    DOCUMENT* d = EditCustomReport();
+    ASSERT_NE(d, nullptr);
+    t.Frame()->OpenDocWindow(App_DocList()->activeDoc);
+    t.script.Sheet([&t, n, name](pui::PropertySheet& w) {
+        ASSERT_TRUE(w.SetActivePage(0));
+        t.script.Dialog(1215, [n, name](pui::TopWnd& top) {
+            pui::Dialog& dlg = *top.AsDialog();
+            pui::GridCtl& g = dlg.Grid(2769);
+            if (n > Lang_GetCount(Lang_ProjectTable())) {
+                if (n <= 2) g.TypeCell(1, 1, "English");
+                while (g.GetRowCount() < n)
+                    EXPECT_TRUE(dlg.Press(2772));
+            }
+            g.TypeCell(n, 1, name);
+            top.Press(pui::kIdOk);
+        });
+        EXPECT_TRUE(w.GetPage(0)->Press(2776));
+        EXPECT_TRUE(w.Press(pui::kIdOk));
+    });
+    ASSERT_TRUE(t.Frame()->RunCommand(kCmdDocProperties));
+}
+
+// Questionnaire 1's web page title on the General page of Document
+// Properties; made by choosing the web medium there first.
+void NameWebSurvey(RoundTripTest& t, const char* name, bool make) {
+    EditQuestionnaire(t);
+    t.script.Sheet([&t, name, make](pui::PropertySheet& s) {
+        ASSERT_TRUE(s.SetActivePage(0));
+        pui::Dialog& g = *s.GetPage(0);
+        if (make) {
+            const TILE_LIST* body = Proj_GetDoc(App_DocList(), 1)->body;
+            if (body && body->count > 0) t.script.MsgBox(pui::kIdYes);
+            EXPECT_TRUE(g.Item(2143).Click());
+        }
+        s.GetPage(0)->Item(5149).SetText(name);
+        s.Press(pui::kIdOk);
+        if (!s.IsEnded()) s.Press(pui::kIdCancel);
+    });
+    ASSERT_TRUE(t.Frame()->RunCommand(kCmdDocProperties));
+    // Shown as the user sees it: laid out in its new medium.
+    EXPECT_EQ(t.Show(1), std::vector<std::string>{});
+}
+
 const KIND kKinds[] = {
     {"RatingScale", "Rate 1-5 from poor to great", "Rate 1-5",
      [](RoundTripTest& t, const char* name) {
@@ -505,6 +558,30 @@ const KIND kKinds[] = {
     FigureKind("FigureTitle", "Visits of the year by month", "Visits", CFigDlg_Caption::kTitle),
     FigureKind("FigureCaption", "Counted over every form of the year", "Counted",
                CFigDlg_Caption::kCaption),
+    {"LanguageName", "French of the Quebec panel", "French",
+     [](RoundTripTest& t, const char* name) {
+         NameLanguage(t, Lang_GetCount(Lang_ProjectTable()) + 1, name);
+     },
+     NameLanguage,
+     [] {
+         std::vector<std::string> v;
+         const LANG_TABLE* lt = Lang_ProjectTable();
+         for (int n = 1; n <= Lang_GetCount(lt); ++n) {
+             const int slot = Lang_GetSlotOfLang(lt, n);
+             v.push_back(Text(lt->names[slot]));
+         }
+         return v;
+     }},
+    {"WebPageTitle", "Our survey of the spring wave", "Spring",
+     [](RoundTripTest& t, const char* name) { NameWebSurvey(t, name, true); },
+     [](RoundTripTest& t, int, const char* name) { NameWebSurvey(t, name, false); },
+     [] {
+         const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+         const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
+         const char* title = w ? PACKEDSTR::GetStr(w->notices, 5) : nullptr;
+         return std::vector<std::string>{Text(title)};
+     },
+     false},
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
@@ -537,24 +614,31 @@ TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     const std::string first = root + "/docs/Trip.zq5", resaved = root + "/cpy0/Trip.zq5";
     SaveAs(first);
     // The short name's block holds nothing of the long one.
-    EXPECT_GT(TextBlocks(Bytes(first), k.shortName), 0);
-    // The scales, saved again at once (a save makes the answers anew) and
-    // saved from the reopened file, are stored as they were.
-    constexpr size_t kScalesPart = 5;
+    if (k.ownBlock) EXPECT_GT(TextBlocks(Bytes(first), k.shortName), 0);
+    // Saved again at once (a save makes the answers anew), and saved from
+    // the reopened file, the project gives the bytes of the first save but
+    // for the history's times (SameUpToHistory): the question store, the
+    // tile lists, the question groups and the places of the windows too.
+    // Each copy keeps the file's name, which the header holds.
     ASSERT_TRUE(pbase::CreateDir(root + "/cpy0"));
     SaveAs(resaved);
-    EXPECT_EQ(Parts(Bytes(resaved)).at(kScalesPart), Parts(Bytes(first)).at(kScalesPart));
+    EXPECT_TRUE(SameUpToHistory(Bytes(first), Bytes(resaved)));
 
     ASSERT_TRUE(Reopen(first));
     EXPECT_EQ(k.names(), named);
-    // Saved from the reopened project and opened again, a save gives the
-    // bytes it was read from but for the history's times and the window
-    // places (SameUpToHistory). Each copy keeps the file's name, which the
-    // header holds.
+    // The windows come back as they were saved: each fills the window area
+    // when its tab is chosen, as a new project's do.
+    EXPECT_FALSE(DocFrames().empty());
+    const int active = App_DocList()->activeDoc;
+    for (CChildFrame* f : DocFrames()) {
+        f->Activate();
+        EXPECT_TRUE(f->IsMaximized()) << f->Caption();
+    }
+    Frame()->OpenDocWindow(active);
     const std::string second = root + "/cpy1/Trip.zq5", third = root + "/cpy2/Trip.zq5";
     ASSERT_TRUE(pbase::CreateDir(root + "/cpy1") && pbase::CreateDir(root + "/cpy2"));
     SaveAs(second);
-    EXPECT_EQ(Parts(Bytes(second)).at(kScalesPart), Parts(Bytes(first)).at(kScalesPart));
+    EXPECT_TRUE(SameUpToHistory(Bytes(first), Bytes(second)));
     ASSERT_TRUE(Reopen(second));
     EXPECT_EQ(k.names(), named);
     SaveAs(third);
@@ -581,6 +665,66 @@ TEST_F(RoundTripTest, AScaleNameWithTheOldNamesBytesAfterItOpens) {
     const std::string clean = root + "/docs/clean.zq5";
     SaveAs(clean);
     EXPECT_EQ(TextBlocks(Bytes(clean), "Rate 1-5"), 1);
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// Every stored answer cell of the open project, form by form: the text of a
+// text cell, the bytes of any other.
+std::vector<std::string> AnswerCells() {
+    std::vector<std::string> cells;
+    ANS_DB* db = static_cast<ANS_DB*>(Proj_Get()->slot[PS_ANS_DB]);
+    for (int q = 0; db && q <= db->slotCount; ++q)
+        for (int part = 0; part < 4; ++part) {
+            const ANS_FLD* f = Ans_GetFld(db, q, part);
+            if (!f) continue;
+            for (int n = 1; n <= db->formCount; ++n) {
+                alignas(8) uint8_t v[64] = {};
+                int text = 0;
+                const int rc = Ans_ReadCell(db, q, part, n, v, 1, &text);
+                const char* t = nullptr;
+                if (text) std::memcpy(&t, v, sizeof t);
+                cells.push_back(std::to_string(rc) + ":" +
+                                (text ? Text(t) : std::string(v, v + (f->flags & 0x1F))));
+            }
+        }
+    return cells;
+}
+
+// A project with answers whose documents section grows (a document renamed
+// longer): the answers section moves, its file positions with it; it
+// compares as the same section where it stands, and every answer reads as
+// it did.
+TEST_F(RoundTripTest, AnswersMovedByTheDocumentsBeforeThemReadAsTheyWere) {
+    const std::vector<uint8_t> seed = Bytes(ZQ_TEST_DATA "/../fuzz/seeds/projfile/answers.zq5");
+    ASSERT_FALSE(seed.empty());
+    const std::string path = root + "/docs/Answers.zq5";
+    ASSERT_TRUE(pbase::WriteFileAtomic(path, seed.data(), seed.size()));
+    ASSERT_TRUE(Reopen(path));
+    const std::string first = root + "/cpy0/Answers.zq5", second = root + "/cpy1/Answers.zq5";
+    ASSERT_TRUE(pbase::CreateDir(root + "/cpy0") && pbase::CreateDir(root + "/cpy1"));
+    SaveAs(first);
+    ASSERT_TRUE(Reopen(first));
+    const std::vector<std::string> cells = AnswerCells();
+    ASSERT_GT(cells.size(), 4u);
+    NameDocument(*this, "Questionnaire of the spring wave, with a longer name");
+    ASSERT_FALSE(HasFatalFailure());
+    SaveAs(second);
+    const std::vector<uint8_t> a = Bytes(first), b = Bytes(second);
+    constexpr size_t kTable = 1 + 2 + 304;
+    const int32_t at = pbase::LoadI32(&a[kTable + 4 * PROJ_POS_ANSWERS]);
+    ASSERT_NE(at, pbase::LoadI32(&b[kTable + 4 * PROJ_POS_ANSWERS]));
+    const auto x = Parts(a), y = Parts(b);
+    ASSERT_EQ(x.size(), y.size());
+    // Its place in Parts: after the header, the build record and the
+    // sections the table places before it.
+    size_t answers = 2;
+    for (int i = PROJ_POS_STYLES; i < PROJ_POS_ANSWERS; ++i)
+        answers += i != PROJ_POS_ANSWERS_SEEK && pbase::LoadI32(&a[kTable + 4 * size_t(i)]) > 0;
+    ASSERT_LT(answers, x.size());
+    ASSERT_EQ(pbase::LoadI16(x[answers].data()), 20); // its header record
+    EXPECT_EQ(x[answers], y[answers]);
+    ASSERT_TRUE(Reopen(second));
+    EXPECT_EQ(AnswerCells(), cells);
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 
