@@ -164,6 +164,9 @@ protected:
                 pui::ProcessEvents();
                 PaintViews();
             }
+            // SOAK_TRACE prints every step as it ends.
+            if (std::getenv("SOAK_TRACE"))
+                std::fprintf(stderr, "soak step %u: %s\n", step, what.c_str());
             recent.push_back(what);
             if (recent.size() > 25) recent.pop_front();
             std::string trail;
@@ -266,32 +269,47 @@ TEST_F(SoakWalk, QuestionsWithoutScalesLeaveTheExportsWhole) {
     }
 }
 
-// On the export's field page a field-name set made and deleted again, then
-// Copy: the deleted set is not copied (the page's map still names it).
-TEST_F(SoakWalk, CopyOfAFieldNameSetDeletedOnTheExportPageCopiesNothing) {
+// On the export's field page a field-name set made and deleted again: the
+// map names none of the sets that went (the page lists its styles again), so
+// Copy starts from the style shown and Finish writes the file (the deleted
+// set's number left in the map was copied, and ended the export in 0x035E).
+TEST_F(SoakWalk, AFieldNameSetDeletedOnTheExportPageLeavesTheMap) {
     ASSERT_NO_FATAL_FAILURE(BuildFixture());
     ASSERT_TRUE(Frame()->RunCommand(32945));
+    const std::string target = Folder() + "/out.sqlite";
     Script s;
-    s.SaveFile(Folder() + "/out.sqlite").Sheet([&](pui::PropertySheet& w) {
+    s.SaveFile(target).Sheet([&](pui::PropertySheet& w) {
         CExp_Fields* page = nullptr;
         for (int i = 0; i < 6 && !(page = dynamic_cast<CExp_Fields*>(w.GetActivePage())); ++i)
             w.Press(pui::kIdWizNext);
         ASSERT_TRUE(page);
         ASSERT_TRUE(page->Press(CExpFieldsPage::kIns));
         ASSERT_TRUE(page->Press(CExpFieldsPage::kDel));
+        pui::Control& sets = page->Item(CExpFieldsPage::kNameSets);
+        ASSERT_GE(sets.GetCurSel(), 0);
+        EXPECT_LT(int(sets.GetItemData(sets.GetCurSel())), 0) << "a built-in style";
+        EXPECT_FALSE(page->Item(CExpFieldsPage::kDel).IsEnabled());
         page->Press(CExpFieldsPage::kCpy);
         EXPECT_EQ(Util_PendingErr(), 0);
-        w.Press(pui::kIdCancel);
+        EXPECT_TRUE(w.Press(pui::kIdWizFinish));
     });
     s.Dialog(CFldNames::kTemplate, [](pui::TopWnd& d) {
         d.AsDialog()->SetItemText(2937, "Mine");          // the set's name
         d.AsDialog()->Grid(2936).TypeCell(1, 1, "first"); // its first name
         d.Press(pui::kIdOk);
     });
+    s.Cancel(pui::RequestKind::Dialog); // the copy's field-name dialog
     s.Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+    s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+        EXPECT_NE(w.AsDialog()->GetItemText(CImpExpDone::kHeader).find("Successfully"),
+                  std::string::npos)
+            << w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+        w.Press(pui::kIdOk);
+    });
     ASSERT_TRUE(Frame()->RunCommand(32851));
     EXPECT_TRUE(Sound(s, 0));
     ASSERT_EQ(Util_PendingErr(), 0);
+    EXPECT_TRUE(pbase::FileExists(target));
 }
 
 // CI's walks stop short of the first save-and-reopen check that finds the
