@@ -46,15 +46,20 @@ protected:
 
     // Saves the project, opens it again and saves it again: the second file
     // holds what the first held.
-    void SaveReopenCheck(std::string& what) {
+    void SaveReopenCheck(const Script& s, std::string& what) {
         const std::string path = app->Document()->GetPathName();
         if (path.empty()) {
             what = "open the fixture";
             app->OpenOrNewProject(Fixture().c_str());
             return;
         }
+        const size_t shown = s.Shown().size();
         ASSERT_TRUE(Frame()->RunCommand(32945));
-        if (Proj_IsChanged(0) || Util_PendingErr()) return; // the save was refused
+        // The save was refused: a backup opened as the project (only a .zq5
+        // file is saved), a full folder.
+        for (size_t i = shown; i < s.Shown().size(); ++i)
+            if (s.Shown()[i].caption == "File Error") return void(what += " (refused)");
+        if (Proj_IsChanged(0) || Util_PendingErr()) return;
         const std::vector<uint8_t> saved = Comparable(path);
         std::vector<uint8_t> whole;
         pbase::ReadFileBytes(path, whole);
@@ -88,9 +93,16 @@ protected:
             for (size_t k = 0; k < x.size(); ++k)
                 differing += x[k] != y[k];
         const bool same = x.size() == y.size() && differing <= 4;
-        EXPECT_TRUE(same) << "the project changed in a save and a reopen: " << saved.size()
-                          << " and " << again.size() << " bytes, first difference at file offset "
-                          << 3 + 376 + 14 + at << " " << Section(path, 3 + 376 + 14 + at);
+        std::ostringstream why;
+        why << "the project changed in a save and a reopen: " << saved.size() << " and "
+            << again.size() << " bytes, first difference at file offset " << 3 + 376 + 14 + at
+            << " " << Section(path, 3 + 376 + 14 + at);
+        // SOAK_ROUNDTRIP=0 notes a changed file and walks on (a walk by hand
+        // that looks for what ends the program).
+        if (!same && !EnvNumber("SOAK_ROUNDTRIP", 1))
+            std::printf("soak: %s\n", why.str().c_str());
+        else
+            EXPECT_TRUE(same) << why.str();
     }
 
     void UndoAfterAScaleChange() {
@@ -145,7 +157,7 @@ protected:
             std::string what;
             if (step % 40 == 0) {
                 what = "save and reopen";
-                SaveReopenCheck(what);
+                SaveReopenCheck(s, what);
             } else if (step % 15 == 0) {
                 const uint32_t back = 1 + w.Draw(6), forth = w.Draw(back + 1);
                 what = "undo " + std::to_string(back) + ", redo " + std::to_string(forth);
@@ -224,7 +236,8 @@ TEST_F(SoakWalk, UndoAfterAReportWindowClosedForgetsItsFrame) {
 
 // Questions imported from a plain text file have no scale until one is
 // assigned; the exports give them no field (they hold no answers) and write
-// the rest: the delimited and the tagged file.
+// the rest: the delimited, the tagged and the database file, whose field
+// page names every field.
 TEST_F(SoakWalk, QuestionsWithoutScalesLeaveTheExportsWhole) {
     ASSERT_NO_FATAL_FAILURE(BuildFixture());
     const int before = Qst_Count(Store());
@@ -243,7 +256,7 @@ TEST_F(SoakWalk, QuestionsWithoutScalesLeaveTheExportsWhole) {
     const struct {
         int command;
         const char* file;
-    } exports[] = {{32849, "out.txt"}, {33037, "out.pm3"}};
+    } exports[] = {{32849, "out.txt"}, {33037, "out.pm3"}, {32851, "out.sqlite"}};
     for (const auto& e : exports) {
         SCOPED_TRACE(e.command);
         const std::string target = Folder() + "/" + e.file;
