@@ -48,6 +48,9 @@ protected:
     // holds what the first held.
     void SaveReopenCheck(const Script& s, std::string& what) {
         const std::string path = app->Document()->GetPathName();
+        // Answer entry's own Save writes its session; no other project
+        // opens while it is open.
+        if (App_IsAnsEntryOpen()) return void(what += " (in answer entry)");
         if (path.empty()) {
             what = "open the fixture";
             app->OpenOrNewProject(Fixture().c_str());
@@ -323,6 +326,14 @@ TEST_F(SoakWalk, AFieldNameSetDeletedOnTheExportPageLeavesTheMap) {
     EXPECT_TRUE(Sound(s, 0));
     ASSERT_EQ(Util_PendingErr(), 0);
     EXPECT_TRUE(pbase::FileExists(target));
+}
+
+// Seed 122 prints the paged web survey from a window whose view has not yet
+// made the survey's printed-page split (step 52, after Lock Changes, Skip
+// Patterns and Answer Entry): the print makes it (0x5221:D011 at the
+// print's page count).
+TEST_F(SoakWalk, Seed122PrintsAWebSurveyItsViewHasNotSplit) {
+    Walk(122, 52);
 }
 
 // CI's walks stop short of the first save-and-reopen check that finds the
