@@ -285,6 +285,46 @@ TEST_F(SoakWalk, QuestionsWithoutScalesLeaveTheExportsWhole) {
     }
 }
 
+// A new project whose questionnaire holds only questions imported as text
+// (no scale yet, so no field): the 2.0 tagged export numbers them as text
+// questions from 1 (its writer refused a file without fields, 0x6613:D011).
+TEST_F(SoakWalk, OnlyQuestionsWithoutScalesExportAsTagged20) {
+    ASSERT_TRUE(pbase::CreateDir(Folder()));
+    FreshQuestions(0);
+    const std::string txt = Folder() + "/questions.txt";
+    std::ofstream(txt) << "A question typed elsewhere\r\nAnd another\r\n";
+    {
+        Script s;
+        s.OpenFile(txt).Cancel(pui::RequestKind::Dialog).MsgBox(pui::kIdYes);
+        ASSERT_TRUE(Frame()->RunCommand(33122));
+        s.SaveFile(Fixture());
+        ASSERT_TRUE(Frame()->RunCommand(32946));
+        EXPECT_TRUE(Sound(s, 0));
+    }
+    ASSERT_EQ(Qst_Count(Store()), 2);
+    ASSERT_EQ(Qst_Get(Store(), 1)->scale, 0);
+    const std::string target = Folder() + "/out.pml";
+    Script s;
+    s.SaveFile(target).Sheet([&](pui::PropertySheet& w) {
+        while (!w.Item(pui::kIdWizFinish).IsEnabled() && w.Item(pui::kIdWizNext).IsEnabled())
+            w.Press(pui::kIdWizNext);
+        EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+    });
+    s.Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+    s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+        EXPECT_NE(w.AsDialog()->GetItemText(CImpExpDone::kHeader).find("Successfully"),
+                  std::string::npos)
+            << w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+        w.Press(pui::kIdOk);
+    });
+    ASSERT_TRUE(Frame()->RunCommand(33038));
+    EXPECT_TRUE(Sound(s, 0));
+    ASSERT_EQ(Util_PendingErr(), 0);
+    std::string bytes;
+    EXPECT_TRUE(pbase::ReadFileText(target, bytes));
+    EXPECT_NE(bytes.find("<QUESTION=1>"), std::string::npos) << bytes;
+}
+
 // On the export's field page a field-name set made and deleted again: the
 // map names none of the sets that went (the page lists its styles again), so
 // Copy starts from the style shown and Finish writes the file (the deleted
