@@ -376,16 +376,24 @@ TEST_F(SoakWalk, Seed122PrintsAWebSurveyItsViewHasNotSplit) {
     Walk(122, 52);
 }
 
-// CI's walks stop short of the first save-and-reopen check that finds the
-// scale records changed (seed 1 at step 160): seed 1, and seed 24, which
-// found the copy of a deleted field-name set (step 1) and the reports laid
-// out under an import's answer source (step 16). SOAK_SEED and SOAK_STEPS
-// walk further by hand.
+// CI's walks: seed 1 for 400 steps (it passes 800 only once a deleted
+// document stays deleted over a save and a reopen), seed 24, which found the
+// copy of a deleted field-name set (step 1) and the reports laid out under an
+// import's answer source (step 16), and a few seeds of 200 steps that keep
+// the project whole over every save and reopen. SOAK_SEED and SOAK_STEPS walk
+// further by hand (SOAK_ROUNDTRIP=0 to walk on past a changed file,
+// SOAK_TRACE=1 to print each step).
 TEST_F(SoakWalk, FixedSeed) {
-    Walk(EnvNumber("SOAK_SEED", 1), EnvNumber("SOAK_STEPS", 120));
+    Walk(EnvNumber("SOAK_SEED", 1), EnvNumber("SOAK_STEPS", 400));
 }
 TEST_F(SoakWalk, Seed24ExportsAndImports) {
     Walk(24, 39);
 }
+
+class SoakSeeds : public SoakWalk, public ::testing::WithParamInterface<uint32_t> {};
+TEST_P(SoakSeeds, TwoHundredSteps) {
+    Walk(GetParam(), 200);
+}
+INSTANTIATE_TEST_SUITE_P(CI, SoakSeeds, ::testing::Values(143u, 155u, 200u));
 
 } // namespace
