@@ -897,7 +897,7 @@ int Ans_CheckDbEdits(ANS_DB* db, char** text) {
         if (count <= 0) continue;
         reported = true;
         char label[51] = {};
-        Qst_GetRptLabelAnsi(rec, label, sizeof label);
+        Qst_GetRptLabelAnsi(rec, label, int(sizeof label) - 1);
         std::snprintf(line, sizeof line, "\r\n%ld answers to Q%d: ", count, q);
         out += line;
         out += label;

@@ -80,7 +80,7 @@ int CCorrDlgQ::Setup(IMPORT_RUN* run, int field, int mismatchesOnly, uint32_t en
 
 bool CCorrDlgQ::OnInitDialog() {
     char label[kLabelMax + 1] = {};
-    if (qst_) Qst_CatRptLabelAnsi(qst_, label, int(sizeof label));
+    if (qst_) Qst_CatRptLabelAnsi(qst_, label, int(sizeof label) - 1);
     std::string h = logtext::Fmt("Field %d into Q%d: ", field_, question_) + label + "\r\n";
     h += logtext::Fmt("Scale %d: %s\r\n", qst_ ? int(qst_->scale) : 0,
                       scale_ && scale_->name ? scale_->name : "");

@@ -100,16 +100,16 @@ void CExpFieldsPage::ShowNames() {
     EnableItem(kDel, SetDeletable(set));
 }
 
-void CExpFieldsPage::DeleteNameSet() {
+bool CExpFieldsPage::DeleteNameSet() {
     EXP_MAP* m = Map();
     QST_STORE* s = Qst_ProjectStore();
-    if (!m || !s || m->nameSet <= 0) return;
+    if (!m || !s || m->nameSet <= 0) return false;
     // The store refuses a set in use with an error; the button is disabled
     // for one, so a refusal is only a beep here.
-    if (!SetDeletable(m->nameSet)) return pui::Beep();
+    if (!SetDeletable(m->nameSet)) return pui::Beep(), false;
     FldSet_Delete(s, m->nameSet);
-    EnableItem(kMod, false);
-    EnableItem(kDel, false);
+    m->nameSet = 0;
+    return true;
 }
 
 int CExpFieldsPage::ListNameSets(int split, bool none) {
@@ -147,7 +147,11 @@ CExp_Fields::CExp_Fields(CExpDlg* sheet) : CExpFieldsPage(1065, sheet, 150) {
     On(pui::Notify::Clicked, kCpy, [this] { SetButton(CFldNames::kModeCopy); });
     On(pui::Notify::Clicked, kIns, [this] { SetButton(CFldNames::kModeInsert); });
     On(pui::Notify::Clicked, kMod, [this] { SetButton(CFldNames::kModeModify); });
-    On(pui::Notify::Clicked, kDel, [this] { DeleteNameSet(); });
+    On(pui::Notify::Clicked, kDel, [this] {
+        if (!DeleteNameSet()) return;
+        FillNameSets();
+        ShowFldNames();
+    });
 }
 
 bool CExp_Fields::OnSetActive() {
@@ -285,7 +289,11 @@ CExp_Fields_Sql::CExp_Fields_Sql(CExpDlg* sheet) : CExpFieldsPage(1423, sheet, 8
     On(pui::Notify::Clicked, kCpy, [this] { SetButton(CFldNames::kModeCopy); });
     On(pui::Notify::Clicked, kIns, [this] { SetButton(CFldNames::kModeInsert); });
     On(pui::Notify::Clicked, kMod, [this] { SetButton(CFldNames::kModeModify); });
-    On(pui::Notify::Clicked, kDel, [this] { DeleteNameSet(); });
+    On(pui::Notify::Clicked, kDel, [this] {
+        if (!DeleteNameSet()) return;
+        FillNameSets();
+        ShowFldNumbers(false);
+    });
     On(pui::Notify::Clicked, kFillNext, [this] { FillNext(); });
     OnMsg(GRID_MSG_CURCELL, [this](uintptr_t, intptr_t lp) {
         EnableItem(kFillNext, int(uint16_t(uint32_t(lp) & 0xFFFF)) >= 1);

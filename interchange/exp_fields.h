@@ -46,9 +46,10 @@ protected:
     // Runs the field-name dialog: the set it saved, 0 when refused or
     // cancelled (refused silently: beep gives a warning beep).
     int RunNameSets(int mode, int exportFlag, int split, const PACKEDSTR* dbNames, bool beep);
-    // Del: the map's set leaves the store; the map keeps its number until
-    // the page shows again.
-    void DeleteNameSet();
+    // Del: the map's set leaves the store and the map names none (the page
+    // then lists its styles again, as when it shows); false when nothing
+    // was deleted.
+    bool DeleteNameSet();
 
     CDlgGridCntl grid_;
 

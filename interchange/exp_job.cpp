@@ -172,9 +172,6 @@ int ExpJob_NextField(EXP_JOB* job, EXP_FIELD_WALK* w, int special) {
     const EXP_MAP& m = job->working;
     while (Qst_NextAnsFld(s, 1, 0, special, special, &w->q, &w->part, &w->box) == 1) {
         w->scale = w->q > 0 ? Qst_GetScale(s, w->q) : nullptr;
-        // A question without a scale (imported as text, no scale assigned
-        // yet) holds no answers: it has no field.
-        if (w->q > 0 && !w->scale) continue;
         if (m.flds && !ExpMap_FindFld(&m, w->q, w->part, 0, nullptr, 0)) continue;
         w->expanded = w->part == 0 && (m.flags & EXP_MAP_SPLIT_BOXES) && IsMultiBoxes(w->scale);
         w->positions = w->expanded ? Scale_GetAnsPosCount(w->scale) : 1;

@@ -60,8 +60,6 @@ bool CFldNames::Prepare(int mode, int set, int exportFlag, int split, const PACK
     switch (mode) {
     case kModeInsert:
     case kModeCopy:
-        // A set deleted on the page the dialog serves is not there to copy.
-        if (mode == kModeCopy && set > 0 && !(s && Qst_IsNamingStyleValid(s, set))) return false;
         if (s && Qst_HasFreeFldNameSet(s)) return true;
         Warn(mode == kModeInsert ? "Cannot add since all the slots for field names are in use."
                                  : "Cannot copy since all the slots for field names are in use.",

@@ -29,8 +29,7 @@ public:
     explicit CFldNames(pui::Wnd* parent);
 
     // Stores the arguments and answers whether the dialog may open; a
-    // refusal of modes 1 and 5 and of a built-in style in mode 2 says why
-    // (a copy of a set that is gone is refused silently).
+    // refusal of modes 1 and 5 and of a built-in style in mode 2 says why.
     // The database names are not copied: they must outlive the dialog.
     bool Prepare(int mode, int set, int exportFlag, int split, const PACKEDSTR* dbNames);
     // Runs the prepared dialog: the number of the set it saved, 0 when

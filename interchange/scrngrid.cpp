@@ -56,7 +56,7 @@ bool Filtered(const SCALE_RCD* sc) {
 std::string LabelOf(const QST_RCD* q, int n) {
     char buf[kLabelMax + 1] = {};
     std::snprintf(buf, sizeof buf, "Q%d: ", n);
-    if (q) Qst_CatRptLabelAnsi(q, buf, int(sizeof buf));
+    if (q) Qst_CatRptLabelAnsi(q, buf, kLabelMax);
     return buf;
 }
 

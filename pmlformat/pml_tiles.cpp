@@ -467,7 +467,9 @@ int16_t CPmlTile::_Write32(PML_WRITER32* w, int t, int paper, const CPmlTiles* l
 
 int16_t CPmlTile::_Write16(PML_WRITER32* w, int q, int t, int paper, const CPmlTiles* list,
                            int base, const CPmlQstnrs* qstnrs) const {
-    if (!w || !w->file || !w->oldGen || base <= 0 || !list) return PML_BADARG;
+    // Text questions are numbered after the highest field, from 1 in a file
+    // without fields (a questionnaire whose questions have no scale yet).
+    if (!w || !w->file || !w->oldGen || base < 0 || !list) return PML_BADARG;
     int16_t rc = PML_OK;
     auto question = [&](int number, const PML_TILECOL* layout) {
         int16_t r = Putf(w, "         <QUESTION=%d>\r\n", number);

@@ -308,6 +308,7 @@ void HdrFtr_SetTextCell(WEB_HDRFTR_CELL* c, int style, int hAlign, int vAlign, c
 int HdrFtr_SetPictureCell(WEB_HDRFTR_CELL* c, int hAlign, int vAlign, const char* file,
                           int picture) {
     MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcPicCell)) return TopErr(u);
     if (!c || ((!file || !*file) && picture <= 0)) return 0;
     uint32_t f = c->flags & ~0x7Fu;
     f |= 2u | (uint32_t(hAlign & 3) << 3) | (uint32_t(vAlign & 3) << 5);

@@ -95,7 +95,7 @@ bool CDqPub_Pwd::OnInitDialog() {
             continue;
         char entry[101];
         const int n = std::snprintf(entry, sizeof entry, "Q%d: ", q);
-        Qst_CatRptLabelAnsi(rcd, entry + n, int(sizeof entry) - n);
+        Qst_CatRptLabelAnsi(rcd, entry + n, int(sizeof entry) - 1 - n);
         const int index = list.AddString(entry, q);
         if (active && pwd_.question == q) {
             list.SetCurSel(index);
@@ -174,7 +174,7 @@ void CDqPub_Pwd::OnKind(int button) {
         const QST_RCD* r = Qst_Get(store, pwd_.question);
         char text[301];
         const int n = std::snprintf(text, sizeof text, "Q%d ", int(pwd_.question));
-        if (r) Qst_CatRptLabelAnsi(r, text + n, int(sizeof text) - n);
+        if (r) Qst_CatRptLabelAnsi(r, text + n, int(sizeof text) - 1 - n);
         if (pui::MessageBox(this, std::string(text) + " is currently the password.  Do you want to switch?",
                             "Password", pui::kMbYesNo | pui::kMbIconQuestion) != pui::kIdYes) {
             CheckItem(kNo, 1);

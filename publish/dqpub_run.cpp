@@ -79,7 +79,7 @@ std::string QstLine(int q) {
     const QST_RCD* r = Qst_Get(Qst_ProjectStore(), q);
     char line[kLineMax + 1];
     const int n = std::snprintf(line, sizeof line, "    Q%d: ", q);
-    if (r && n < kLineMax) Qst_CatRptLabelAnsi(r, line + n, kLineMax + 1 - n);
+    if (r && n < kLineMax) Qst_CatRptLabelAnsi(r, line + n, kLineMax - n);
     return line;
 }
 
@@ -316,7 +316,7 @@ void Pub_LogDiskvanePublish(KIOSK_SETTINGS* k, DOCUMENT* doc, VSTR* log) {
         char line[kLineMax + 1];
         const int n = std::snprintf(line, sizeof line, "    Password question Q%d: ", int(pwd->question));
         if (const QST_RCD* r = Qst_Get(Qst_ProjectStore(), pwd->question); r && n < kLineMax)
-            Qst_CatRptLabelAnsi(r, line + n, kLineMax + 1 - n);
+            Qst_CatRptLabelAnsi(r, line + n, kLineMax - n);
         s += std::string(line) + "\r\n";
         if (pwd->flags & PWD_FROM_FILE)
             s += std::string(line) + " against file needs to be checked on import.\r\n";

@@ -103,7 +103,7 @@ bool CWexPub_Pwd_30::OnInitDialog() {
             continue;
         char entry[101];
         int n = std::snprintf(entry, sizeof entry, "Q%d: ", q);
-        Qst_CatRptLabelAnsi(rcd, entry + n, int(sizeof entry) - n);
+        Qst_CatRptLabelAnsi(rcd, entry + n, int(sizeof entry) - 1 - n);
         const int index = list.AddString(entry, q);
         if (active && pwd->question == q) {
             current_ = int16_t(q);

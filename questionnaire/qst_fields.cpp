@@ -113,20 +113,20 @@ int NextPos(const SCALE_RCD* sc, int b) {
     return 0;
 }
 
-// Enters question n (part 0, box 1 or 0); false with 0xD005 when the split
-// walk meets a question without a scale.
-bool Enter(QST_STORE* s, int n, int split, int* q, int* part, int* box) {
+// The first question from n on that has a scale, 0 when none: the walk's
+// questions.
+int Scaled(QST_STORE* s, int n) {
+    for (const int count = Qst_Count(s); n <= count; ++n)
+        if (ScaleOf(s, n)) return n;
+    return 0;
+}
+
+// Enters question n (part 0, box 1 or 0).
+int Enter(QST_STORE* s, int n, int split, int* q, int* part, int* box) {
     *q = n;
     *part = 0;
-    *box = 0;
-    if (!split) return true;
-    const SCALE_RCD* sc = ScaleOf(s, n);
-    if (!sc) {
-        QErr_Report(kSrcNextFld, 0xD005);
-        return false;
-    }
-    if (IsMulti(sc)) *box = 1;
-    return true;
+    *box = split && IsMulti(ScaleOf(s, n)) ? 1 : 0;
+    return 1;
 }
 
 FLD_NAME_SET* SetOf(QST_STORE* s, int n) {
@@ -169,8 +169,9 @@ int Qst_NextAnsFld(QST_STORE* s, int order, int splitBoxes, int otherTexts, int 
         return header(0);
     };
     auto enterFirst = [&]() -> int {
-        if (count < 1) return special || !order ? header(0) : 0;
-        return Enter(s, 1, splitBoxes, q, part, box) ? 1 : 0;
+        const int first = Scaled(s, 1);
+        if (!first) return special || !order ? header(0) : 0;
+        return Enter(s, first, splitBoxes, q, part, box);
     };
     if (*q < -1) {
         if (order && special) {
@@ -178,7 +179,7 @@ int Qst_NextAnsFld(QST_STORE* s, int order, int splitBoxes, int otherTexts, int 
             *part = *box = 0;
             return 1;
         }
-        if (count < 1) return header(0);
+        if (!Scaled(s, 1)) return header(0);
         return enterFirst();
     }
     if (*q == -1) return order ? enterFirst() : 0;
@@ -209,14 +210,15 @@ int Qst_NextAnsFld(QST_STORE* s, int order, int splitBoxes, int otherTexts, int 
             return 1;
         }
     }
-    if (n >= count) {
+    const int next = n >= count ? 0 : Scaled(s, n + 1);
+    if (!next) {
         int r = afterQuestions();
         // Order clear: the result past the last question is the special
         // fields value itself.
         if (!order && special) return special;
         return r;
     }
-    return Enter(s, n + 1, splitBoxes, q, part, box) ? 1 : 0;
+    return Enter(s, next, splitBoxes, q, part, box);
 }
 
 void Qst_GetFldLabel(QST_STORE* s, char* text, int length, int withoutKeyNote, int q, int part,

@@ -58,7 +58,9 @@ struct FLD_NAME_SET;
 // gives 1. order set: the form number first (with special fields), then the
 // questions, then the four header fields; order clear: the questions, the
 // header fields, then the form number. splitBoxes gives one field per box of
-// a multi-answer question, otherTexts the Other box's written text.
+// a multi-answer question, otherTexts the Other box's written text. A
+// question without a scale (imported as text, none assigned yet) holds no
+// answers and has no field: every walk passes over it.
 int Qst_NextAnsFld(QST_STORE* s, int order, int splitBoxes, int otherTexts, int special, int* q,
                    int* part, int* box);
 // The field's label into text (at most length characters, capped at 200);

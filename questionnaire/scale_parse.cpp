@@ -36,7 +36,7 @@ void Clean(char* t, bool inner) {
             *o++ = *p;
             continue;
         }
-        while (IsCtl(static_cast<unsigned char>(p[1])))
+        while (p[1] && IsCtl(static_cast<unsigned char>(p[1])))
             ++p;
         if (o > t && o[-1] != ' ' && o[-1] != ';' && p[1] != ' ' && p[1] != ';') *o++ = ' ';
     }

@@ -361,7 +361,9 @@ int Paint_QstnrPage(DOCUMENT* d, PRINTPAINT* painter, int first, int last, int f
         Fmt_FormatDocs(rutil::Docs(), nullptr, 2, doc);
         if (Pending(u)) return Leave(u, kSrcQstnr);
     }
-    if (form < 0) return Fail(u, kSrcQstnr, 0xD011);
+    // Answer entry paints its preload form (-1) on the screen; a print with
+    // data takes a form of the answers.
+    if (form < 0 && !screenPainter) return Fail(u, kSrcQstnr, 0xD011);
     int result = 0;
     bool clipped = false;
     for (int p = first; p <= last && !Pending(u); ++p) {

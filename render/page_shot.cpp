@@ -64,13 +64,7 @@ int Page_ShotWith(DOCUMENT* d, int dpi, const std::function<void(PRINTPAINT*)>& 
         return Fail(u, kSrcShot, 0xD005);
     // Web and kiosk pages are painted as the sheets of their printed-page
     // split.
-    if (Doc_ScreenKind(d) != 0 && !Doc_GetPrintSplit(d, nullptr, nullptr)) {
-        if (Doc_IsPagedSurvey(d))
-            Doc_SplitWebPages(d);
-        else
-            Doc_SplitScreenPages(d);
-        if (Pending(u)) return Leave(u, kSrcShot), TopErr(u);
-    }
+    if (!Doc_EnsurePrintSplit(d)) return Leave(u, kSrcShot), TopErr(u);
     const int w = int((int64_t(d->paperWidth) * dpi + 719) / 1440);
     const int h = int((int64_t(d->paperHeight) * dpi + 719) / 1440);
     HDC dc = nullptr;

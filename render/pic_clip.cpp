@@ -253,7 +253,8 @@ int ClipPaste(const uint8_t** cursor, const uint8_t* end, char*) {
 }
 
 void* WebMake() {
-    auto* p = new (std::nothrow) PICTURE;
+    // Zeroed first: the record is safe to free even when Pic_Init refused.
+    auto* p = new (std::nothrow) PICTURE();
     if (p) Pic_Init(p, 0);
     return p;
 }

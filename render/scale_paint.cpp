@@ -178,7 +178,7 @@ void Scale_LoadShownAnswer(SHOWN_ANS* shown, int question, const SCALE_RCD* scal
     if (text) {
         shown->text = text;
         if (!shown->text.empty()) shown->flags |= SHOWN_ANSWER;
-    } else if (form > 0 && question > 0 && scale) {
+    } else if (form != 0 && question > 0 && scale) {
         if (!screen && Scale_PaintLookups().skippedByForm(question)) return;
         const SCALE_ANS_HOOKS& h = Scale_AnsHooks();
         const int lang = doc ? doc->language : 0;

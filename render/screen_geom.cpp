@@ -736,6 +736,12 @@ int Doc_SplitWebPages(DOCUMENT* d) {
     return max;
 }
 
+bool Doc_EnsurePrintSplit(DOCUMENT* d) {
+    if (Doc_ScreenKind(d) == 0 || Doc_GetPrintSplit(d, nullptr, nullptr)) return true;
+    const int r = Doc_IsPagedSurvey(d) ? Doc_SplitWebPages(d) : Doc_SplitScreenPages(d);
+    return r >= 0 && !Pending(U());
+}
+
 const PRINT_SPLIT_ENTRY* Doc_GetPrintSplit(const DOCUMENT* d, int* printedPages, float* scale) {
     const WEB_SETTINGS* w = Doc_WebSettings(d);
     const KIOSK_SETTINGS* k = KioskOf(d);

@@ -112,6 +112,10 @@ int Doc_SplitWebPages(DOCUMENT* d);
 // The split of a web or kiosk questionnaire: its entries (null when not
 // computed), the printed-page count and the print scale.
 const PRINT_SPLIT_ENTRY* Doc_GetPrintSplit(const DOCUMENT* d, int* printedPages, float* scale);
+// Makes the split of a laid-out web or kiosk questionnaire that its view has
+// not made yet (printed or pictured before the view showed it); true when
+// none is needed or it was made.
+bool Doc_EnsurePrintSplit(DOCUMENT* d);
 
 // A split under construction.
 struct PRINT_SPLIT {

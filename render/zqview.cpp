@@ -23,6 +23,7 @@
 #include "render/fmt_driver.h"
 #include "render/page_paint.h"
 #include "render/render_util.h"
+#include "render/screen_geom.h"
 #include "render/view_registry.h"
 #include "render/view_zoom.h"
 #include "tiles/tile_access.h"
@@ -883,6 +884,9 @@ void CZQView::CommitEdit() {
 // ---- printing ----
 
 void CZQView::FilePrint() {
+    // A web or kiosk questionnaire prints the sheets of its printed-page
+    // split, which its view makes when it shows the document.
+    if (DOCUMENT* d = Doc(); d && !App_IsAnsEntryOpen() && !Doc_EnsurePrintSplit(d)) return;
     if (!PrintJob_Prepare(&job_, this, Doc())) return;
     View_RunPrintJob(&job_, this);
 }

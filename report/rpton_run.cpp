@@ -434,7 +434,7 @@ int RptOn_SetLabels(REPORT_ON* r) {
         char label[251] = {};
         QST_STORE* s = Qst_ProjectStore();
         if (QST_RCD* q = s && r->question <= Qst_Count(s) ? Qst_Get(s, r->question) : nullptr)
-            Qst_GetRptLabelAnsi(q, label, int(sizeof label));
+            Qst_GetRptLabelAnsi(q, label, int(sizeof label) - 1);
         const RESCALE* rs = Rescale_Get(Rescale_ProjectList(), r->rescale);
         text = rs ? std::string(rs->name ? rs->name : "") + "(" + label + ")" : label;
     }

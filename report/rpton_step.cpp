@@ -48,7 +48,7 @@ std::string RptOn_RepeatText(const REPORT_ON* r) {
         if (r->question <= Qst_Count(store))
             if (const QST_RCD* q = Qst_Get(store, r->question)) {
                 char label[kNameMax + 1] = "";
-                Qst_GetRptLabelAnsi(q, label, int(sizeof label));
+                Qst_GetRptLabelAnsi(q, label, int(sizeof label) - 1);
                 text = label;
             }
     } else if (r && (r->flags & RPTON_REPEAT_BANNER) && r->banner > 0) {

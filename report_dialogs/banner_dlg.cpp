@@ -54,7 +54,7 @@ std::string RefText(ITEM_REF ref) {
         QST_STORE* s = Qst_ProjectStore();
         if (q <= Qst_Count(s)) {
             char b[kRefTextMax + 1] = "";
-            Qst_GetRptLabelAnsi(Qst_Get(s, q), b, int(sizeof b));
+            Qst_GetRptLabelAnsi(Qst_Get(s, q), b, int(sizeof b) - 1);
             text = b;
         }
     }

@@ -43,7 +43,7 @@ int DocNumber(const DOCUMENT* doc) {
 std::string QstText(int q, const char* head, int max) {
     char label[256] = "";
     if (const QST_RCD* r = Qst_Get(Qst_ProjectStore(), q))
-        Qst_CatRptLabelAnsi(r, label, int(sizeof label));
+        Qst_CatRptLabelAnsi(r, label, int(sizeof label) - 1);
     std::string s = head + std::string(label);
     if (int(s.size()) > max) s.resize(size_t(max));
     return s;

@@ -228,7 +228,7 @@ void CFigDlg_For_QGS::Fill(bool loading) {
         int at = -1;
         for (int q = 1; q <= n; ++q) {
             char label[kLabelMax + 1] = "";
-            if (const QST_RCD* r = Qst_Get(s, q)) Qst_CatRptLabelAnsi(r, label, kLabelMax + 1);
+            if (const QST_RCD* r = Qst_Get(s, q)) Qst_CatRptLabelAnsi(r, label, kLabelMax);
             const int k = list.AddString(RptDlg_Fmt("Q%d: ", q) + label, q);
             if (q == ItemRef_QstNum(picked_)) at = k;
         }

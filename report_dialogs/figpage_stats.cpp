@@ -46,7 +46,7 @@ std::string ForText(ITEM_REF ref) {
     QST_STORE* s = Qst_ProjectStore();
     const int q = ItemRef_QstNum(ref);
     if (const QST_RCD* r = q >= 1 && q <= Qst_Count(s) ? Qst_Get(s, q) : nullptr)
-        Qst_GetRptLabelAnsi(r, buf.data(), kLabelMax + 1);
+        Qst_GetRptLabelAnsi(r, buf.data(), kLabelMax);
     return "For Question: " + OneLine(buf.data());
 }
 

@@ -31,7 +31,7 @@ std::string QstLabel(int q, int max) {
     const QST_RCD* r = q >= 1 && q <= Qst_Count(s) ? Qst_Get(s, q) : nullptr;
     if (!r) return {};
     std::vector<char> b(size_t(max) + 1, '\0');
-    Qst_GetRptLabelAnsi(r, b.data(), max + 1);
+    Qst_GetRptLabelAnsi(r, b.data(), max);
     return b.data();
 }
 

@@ -166,4 +166,24 @@ TEST_F(ScrnTest, DataCleaningStoresTheScreensAndBringsUpTheNavigator) {
     S()->navigators[0] = nullptr;
 }
 
+// A report label longer than the question column holds is cut with "..."
+// to the column's 100 characters (the label was written one byte past its
+// buffer).
+TEST_F(ScrnTest, ALongReportLabelIsCutToTheQuestionColumn) {
+    Build({FiveBoxes(), Filtered(1)});
+    SaveForms({{"1"}});
+    Qst_SetRptLabel(Qst_Get(Store(), 1), std::string(240, 'x').c_str(), 0);
+    std::string shown;
+    Script s;
+    s.Dialog(CDEntSetScrns::kTemplate, [&](pui::TopWnd& w) {
+        auto* d = dynamic_cast<CDEntSetScrns*>(w.AsDialog());
+        ASSERT_TRUE(d);
+        shown = d->GridCntl().Grid()->GetValue(CScrnGrid::GridRow(0), d->Panel().QuestionCol());
+        w.Press(pui::kIdCancel);
+    });
+    DEnt_RunDataCleaning(Frame());
+    EXPECT_EQ(shown, "Q1: " + std::string(93, 'x') + "...");
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
 } // namespace

@@ -217,6 +217,23 @@ TEST_F(EntryFrameTest, CopyLastFormOnlyBeepsOnAStoredFormAndPreloadComesBack) {
     EXPECT_EQ(Text(2, S()->curForm), "form 2");
 }
 
+// The form view shows the preload form as it shows any other: its pages
+// with the answers typed into it.
+TEST_F(EntryFrameTest, ThePreloadFormPaintsWithItsAnswers) {
+    Build({single, written});
+    ASSERT_NE(Open(), nullptr);
+    TypeForms(1);
+    ASSERT_TRUE(Run(CDEntSplit::kCmdPreload));
+    ASSERT_EQ(S()->curForm, -1);
+    const pui::Image empty = View()->Grab();
+    ASSERT_EQ(Util_PendingErr(), 0);
+    Answer(2, "preloaded answer");
+    const pui::Image typed = View()->Grab();
+    ASSERT_EQ(Util_PendingErr(), 0);
+    ASSERT_FALSE(typed.Empty());
+    EXPECT_NE(typed.argb, empty.argb) << "the preload form's answer is drawn";
+}
+
 TEST_F(EntryFrameTest, AClickMovesOnlyOnceTheTypedAnswerIsTaken) {
     Build({single, written, written});
     ASSERT_NE(Open(), nullptr);

@@ -37,6 +37,14 @@ TEST_F(ScaleParseTest, CheckboxAnswers) {
     uint8_t v = 0;
     EXPECT_EQ(Scale_ParseAnsText(single, "2;3", &v, 0, 0, nullptr, nullptr, nullptr, work), 0);
     EXPECT_EQ(v, 2);
+    // A line break at the end, typed into answer entry, in the parser's own
+    // work buffer: the cleaning stops at the text's end.
+    for (const char* text : {"1;3\r\n", "1;3\x01", "\r\n"}) {
+        v = 0;
+        const int r = Scale_ParseAnsText(m, text, &v, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(r, text[0] == '1' ? 0 : -1) << text;
+        EXPECT_EQ(v, text[0] == '1' ? 0x05 : 0) << text;
+    }
 }
 
 TEST_F(ScaleParseTest, NaReplacesAndOtherByLabel) {

@@ -72,20 +72,31 @@ TEST_F(FieldsStoreTest, WalkInBothOrders) {
                                    {0, 3, 0},
                                    {-1, 0, 0}}));
 
-    // A question without a scale: refused by the split walk.
+    // Questions without a scale (imported as text, none assigned yet) have
+    // no field: every walk passes over them, first, between and last.
+    const W split = Walk(1, 1, 1, 1), clear = Walk(0, 0, 1, 1);
+    while (Qst_Count(s) > 0)
+        Qst_Delete(s, Qst_Count(s));
     AddQst(9);
-    int q = 2, p = 1, b = 0;
-    EXPECT_EQ(Qst_NextAnsFld(s, 1, 1, 0, 0, &q, &p, &b), 0);
-    EXPECT_EQ(mu.ErrStat_GetErr(0), 0xD005);
-    EXPECT_EQ(mu.ErrStat_GetSrc(0), 0x0362);
-    mu.ErrStat_Clear(3);
-    // ... and when leaving it by the order-clear walk, not by the order-set one.
-    q = 3, p = 0, b = 0;
-    EXPECT_EQ(Qst_NextAnsFld(s, 0, 0, 0, 0, &q, &p, &b), 0);
-    mu.ErrStat_Clear(3);
-    q = 3, p = 0, b = 0;
-    EXPECT_EQ(Qst_NextAnsFld(s, 1, 0, 0, 1, &q, &p, &b), 1);
-    EXPECT_EQ(q, 0);
+    AddQst(written);
+    AddQst(9);
+    AddQst(multi);
+    AddQst(9);
+    auto renumbered = [](W w) {
+        for (auto& f : w)
+            if (f[0] > 0) f[0] = f[0] * 2;
+        return w;
+    };
+    EXPECT_EQ(Walk(1, 1, 1, 1), renumbered(split));
+    EXPECT_EQ(Walk(0, 0, 1, 1), renumbered(clear));
+    EXPECT_EQ(Walk(1, 0, 0, 0), (W{{2, 0, 0}, {4, 0, 0}}));
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    // Only scaleless questions: the header fields, as without questions.
+    while (Qst_Count(s) > 0)
+        Qst_Delete(s, Qst_Count(s));
+    AddQst(9);
+    EXPECT_EQ(Walk(1, 1, 0, 0), (W{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}}));
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
 
 TEST_F(FieldsStoreTest, WalkWithoutQuestionsGivesTheHeaderFields) {

@@ -46,15 +46,23 @@ protected:
 
     // Saves the project, opens it again and saves it again: the second file
     // holds what the first held.
-    void SaveReopenCheck(std::string& what) {
+    void SaveReopenCheck(const Script& s, std::string& what) {
         const std::string path = app->Document()->GetPathName();
+        // Answer entry's own Save writes its session; no other project
+        // opens while it is open.
+        if (App_IsAnsEntryOpen()) return void(what += " (in answer entry)");
         if (path.empty()) {
             what = "open the fixture";
             app->OpenOrNewProject(Fixture().c_str());
             return;
         }
+        const size_t shown = s.Shown().size();
         ASSERT_TRUE(Frame()->RunCommand(32945));
-        if (Proj_IsChanged(0) || Util_PendingErr()) return; // the save was refused
+        // The save was refused: a backup opened as the project (only a .zq5
+        // file is saved), a full folder.
+        for (size_t i = shown; i < s.Shown().size(); ++i)
+            if (s.Shown()[i].caption == "File Error") return void(what += " (refused)");
+        if (Proj_IsChanged(0) || Util_PendingErr()) return;
         const std::vector<uint8_t> saved = Comparable(path);
         std::vector<uint8_t> whole;
         pbase::ReadFileBytes(path, whole);
@@ -88,9 +96,16 @@ protected:
             for (size_t k = 0; k < x.size(); ++k)
                 differing += x[k] != y[k];
         const bool same = x.size() == y.size() && differing <= 4;
-        EXPECT_TRUE(same) << "the project changed in a save and a reopen: " << saved.size()
-                          << " and " << again.size() << " bytes, first difference at file offset "
-                          << 3 + 376 + 14 + at << " " << Section(path, 3 + 376 + 14 + at);
+        std::ostringstream why;
+        why << "the project changed in a save and a reopen: " << saved.size() << " and "
+            << again.size() << " bytes, first difference at file offset " << 3 + 376 + 14 + at
+            << " " << Section(path, 3 + 376 + 14 + at);
+        // SOAK_ROUNDTRIP=0 notes a changed file and walks on (a walk by hand
+        // that looks for what ends the program).
+        if (!same && !EnvNumber("SOAK_ROUNDTRIP", 1))
+            std::printf("soak: %s\n", why.str().c_str());
+        else
+            EXPECT_TRUE(same) << why.str();
     }
 
     void UndoAfterAScaleChange() {
@@ -145,7 +160,7 @@ protected:
             std::string what;
             if (step % 40 == 0) {
                 what = "save and reopen";
-                SaveReopenCheck(what);
+                SaveReopenCheck(s, what);
             } else if (step % 15 == 0) {
                 const uint32_t back = 1 + w.Draw(6), forth = w.Draw(back + 1);
                 what = "undo " + std::to_string(back) + ", redo " + std::to_string(forth);
@@ -164,6 +179,9 @@ protected:
                 pui::ProcessEvents();
                 PaintViews();
             }
+            // SOAK_TRACE prints every step as it ends.
+            if (std::getenv("SOAK_TRACE"))
+                std::fprintf(stderr, "soak step %u: %s\n", step, what.c_str());
             recent.push_back(what);
             if (recent.size() > 25) recent.pop_front();
             std::string trail;
@@ -221,7 +239,8 @@ TEST_F(SoakWalk, UndoAfterAReportWindowClosedForgetsItsFrame) {
 
 // Questions imported from a plain text file have no scale until one is
 // assigned; the exports give them no field (they hold no answers) and write
-// the rest: the delimited and the tagged file.
+// the rest: the delimited, the tagged and the database file, whose field
+// page names every field.
 TEST_F(SoakWalk, QuestionsWithoutScalesLeaveTheExportsWhole) {
     ASSERT_NO_FATAL_FAILURE(BuildFixture());
     const int before = Qst_Count(Store());
@@ -240,7 +259,7 @@ TEST_F(SoakWalk, QuestionsWithoutScalesLeaveTheExportsWhole) {
     const struct {
         int command;
         const char* file;
-    } exports[] = {{32849, "out.txt"}, {33037, "out.pm3"}};
+    } exports[] = {{32849, "out.txt"}, {33037, "out.pm3"}, {32851, "out.sqlite"}};
     for (const auto& e : exports) {
         SCOPED_TRACE(e.command);
         const std::string target = Folder() + "/" + e.file;
@@ -266,44 +285,115 @@ TEST_F(SoakWalk, QuestionsWithoutScalesLeaveTheExportsWhole) {
     }
 }
 
-// On the export's field page a field-name set made and deleted again, then
-// Copy: the deleted set is not copied (the page's map still names it).
-TEST_F(SoakWalk, CopyOfAFieldNameSetDeletedOnTheExportPageCopiesNothing) {
+// A new project whose questionnaire holds only questions imported as text
+// (no scale yet, so no field): the 2.0 tagged export numbers them as text
+// questions from 1 (its writer refused a file without fields, 0x6613:D011).
+TEST_F(SoakWalk, OnlyQuestionsWithoutScalesExportAsTagged20) {
+    ASSERT_TRUE(pbase::CreateDir(Folder()));
+    FreshQuestions(0);
+    const std::string txt = Folder() + "/questions.txt";
+    std::ofstream(txt) << "A question typed elsewhere\r\nAnd another\r\n";
+    {
+        Script s;
+        s.OpenFile(txt).Cancel(pui::RequestKind::Dialog).MsgBox(pui::kIdYes);
+        ASSERT_TRUE(Frame()->RunCommand(33122));
+        s.SaveFile(Fixture());
+        ASSERT_TRUE(Frame()->RunCommand(32946));
+        EXPECT_TRUE(Sound(s, 0));
+    }
+    ASSERT_EQ(Qst_Count(Store()), 2);
+    ASSERT_EQ(Qst_Get(Store(), 1)->scale, 0);
+    const std::string target = Folder() + "/out.pml";
+    Script s;
+    s.SaveFile(target).Sheet([&](pui::PropertySheet& w) {
+        while (!w.Item(pui::kIdWizFinish).IsEnabled() && w.Item(pui::kIdWizNext).IsEnabled())
+            w.Press(pui::kIdWizNext);
+        EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+    });
+    s.Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+    s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+        EXPECT_NE(w.AsDialog()->GetItemText(CImpExpDone::kHeader).find("Successfully"),
+                  std::string::npos)
+            << w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+        w.Press(pui::kIdOk);
+    });
+    ASSERT_TRUE(Frame()->RunCommand(33038));
+    EXPECT_TRUE(Sound(s, 0));
+    ASSERT_EQ(Util_PendingErr(), 0);
+    std::string bytes;
+    EXPECT_TRUE(pbase::ReadFileText(target, bytes));
+    EXPECT_NE(bytes.find("<QUESTION=1>"), std::string::npos) << bytes;
+}
+
+// On the export's field page a field-name set made and deleted again: the
+// map names none of the sets that went (the page lists its styles again), so
+// Copy starts from the style shown and Finish writes the file (the deleted
+// set's number left in the map was copied, and ended the export in 0x035E).
+TEST_F(SoakWalk, AFieldNameSetDeletedOnTheExportPageLeavesTheMap) {
     ASSERT_NO_FATAL_FAILURE(BuildFixture());
     ASSERT_TRUE(Frame()->RunCommand(32945));
+    const std::string target = Folder() + "/out.sqlite";
     Script s;
-    s.SaveFile(Folder() + "/out.sqlite").Sheet([&](pui::PropertySheet& w) {
+    s.SaveFile(target).Sheet([&](pui::PropertySheet& w) {
         CExp_Fields* page = nullptr;
         for (int i = 0; i < 6 && !(page = dynamic_cast<CExp_Fields*>(w.GetActivePage())); ++i)
             w.Press(pui::kIdWizNext);
         ASSERT_TRUE(page);
         ASSERT_TRUE(page->Press(CExpFieldsPage::kIns));
         ASSERT_TRUE(page->Press(CExpFieldsPage::kDel));
+        pui::Control& sets = page->Item(CExpFieldsPage::kNameSets);
+        ASSERT_GE(sets.GetCurSel(), 0);
+        EXPECT_LT(int(sets.GetItemData(sets.GetCurSel())), 0) << "a built-in style";
+        EXPECT_FALSE(page->Item(CExpFieldsPage::kDel).IsEnabled());
         page->Press(CExpFieldsPage::kCpy);
         EXPECT_EQ(Util_PendingErr(), 0);
-        w.Press(pui::kIdCancel);
+        EXPECT_TRUE(w.Press(pui::kIdWizFinish));
     });
     s.Dialog(CFldNames::kTemplate, [](pui::TopWnd& d) {
         d.AsDialog()->SetItemText(2937, "Mine");          // the set's name
         d.AsDialog()->Grid(2936).TypeCell(1, 1, "first"); // its first name
         d.Press(pui::kIdOk);
     });
+    s.Cancel(pui::RequestKind::Dialog); // the copy's field-name dialog
     s.Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+    s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) {
+        EXPECT_NE(w.AsDialog()->GetItemText(CImpExpDone::kHeader).find("Successfully"),
+                  std::string::npos)
+            << w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+        w.Press(pui::kIdOk);
+    });
     ASSERT_TRUE(Frame()->RunCommand(32851));
     EXPECT_TRUE(Sound(s, 0));
     ASSERT_EQ(Util_PendingErr(), 0);
+    EXPECT_TRUE(pbase::FileExists(target));
 }
 
-// CI's walks stop short of the first save-and-reopen check that finds the
-// scale records changed (seed 1 at step 160): seed 1, and seed 24, which
-// found the copy of a deleted field-name set (step 1) and the reports laid
-// out under an import's answer source (step 16). SOAK_SEED and SOAK_STEPS
-// walk further by hand.
+// Seed 122 prints the paged web survey from a window whose view has not yet
+// made the survey's printed-page split (step 52, after Lock Changes, Skip
+// Patterns and Answer Entry): the print makes it (0x5221:D011 at the
+// print's page count).
+TEST_F(SoakWalk, Seed122PrintsAWebSurveyItsViewHasNotSplit) {
+    Walk(122, 52);
+}
+
+// CI's walks: seed 1 for 400 steps (it passes 800 only once a deleted
+// document stays deleted over a save and a reopen), seed 24, which found the
+// copy of a deleted field-name set (step 1) and the reports laid out under an
+// import's answer source (step 16), and a few seeds of 200 steps that keep
+// the project whole over every save and reopen. SOAK_SEED and SOAK_STEPS walk
+// further by hand (SOAK_ROUNDTRIP=0 to walk on past a changed file,
+// SOAK_TRACE=1 to print each step).
 TEST_F(SoakWalk, FixedSeed) {
-    Walk(EnvNumber("SOAK_SEED", 1), EnvNumber("SOAK_STEPS", 120));
+    Walk(EnvNumber("SOAK_SEED", 1), EnvNumber("SOAK_STEPS", 400));
 }
 TEST_F(SoakWalk, Seed24ExportsAndImports) {
     Walk(24, 39);
 }
+
+class SoakSeeds : public SoakWalk, public ::testing::WithParamInterface<uint32_t> {};
+TEST_P(SoakSeeds, TwoHundredSteps) {
+    Walk(GetParam(), 200);
+}
+INSTANTIATE_TEST_SUITE_P(CI, SoakSeeds, ::testing::Values(143u, 155u, 200u));
 
 } // namespace
