@@ -205,6 +205,7 @@ struct ADO_ROWS {
     std::vector<int> types;
     std::vector<std::string> values;
     std::vector<char> nulls;
+    std::vector<long> forms; // of each row
     int rows = 0;
     long firstForm = 0, lastForm = 0;
 };
@@ -216,6 +217,8 @@ namespace {
 // than one row.
 int RowsPerStatement(const ADO_DB* db, size_t fields) {
     if (!db->conn || fields == 0) return 1;
+    // COPY has no such limit: the rows kept are what bounds it.
+    if (db->conn->CanCopyRows()) return int(std::clamp<size_t>(200000 / fields, 1, 5000));
     const size_t most = db->conn->GetKind() == pdb::Kind::Postgres ? 30000
                         : db->conn->GetKind() == pdb::Kind::Sqlite ? 999
                                                                    : 0;
@@ -224,11 +227,49 @@ int RowsPerStatement(const ADO_DB* db, size_t fields) {
 
 int RunStatement(ADO_DB* db, const std::string& sql,
                  const std::vector<pdb::Connection::Param>& params, const char* context);
+bool QuoteName(ADO_DB* db, const char* name, std::string& out, const char* context);
 
-// Sends the rows kept: one INSERT of all of them.
+void ClearRows(ADO_ROWS* b) {
+    b->rows = 0;
+    b->values.clear();
+    b->nulls.clear();
+    b->forms.clear();
+}
+
+// Sends the rows kept by COPY, all or none; a refused row is named by its
+// form.
+int CopyRows(ADO_DB* db) {
+    ADO_ROWS* b = db->batch;
+    std::vector<std::string> columns(b->fields.size());
+    for (size_t i = 0; i < b->fields.size(); ++i)
+        if (!QuoteName(db, FieldName(db, b->fields[i]), columns[i], "adding new records"))
+            return ClearRows(b), ADO_FAILED;
+    std::vector<const char*> values(b->values.size());
+    for (size_t k = 0; k < values.size(); ++k)
+        values[k] = b->nulls[k] ? nullptr : b->values[k].c_str();
+    int64_t refused = -1;
+    int result = 0;
+    if (!db->conn->CopyRows(b->table, columns, b->types, values, &refused)) {
+        char context[100];
+        if (refused >= 0 && refused < int64_t(b->forms.size()))
+            std::snprintf(context, sizeof context, "adding new record exporting form %ld",
+                          b->forms[size_t(refused)]);
+        else
+            std::snprintf(context, sizeof context,
+                          "adding new records exporting forms %ld to %ld", b->firstForm,
+                          b->lastForm);
+        result = LayerFailure(db, context);
+    }
+    ClearRows(b);
+    return result;
+}
+
+// Sends the rows kept: by COPY where the server has it, else one INSERT of
+// all of them.
 int FlushRows(ADO_DB* db) {
     ADO_ROWS* b = db->batch;
     if (!b || b->rows == 0) return 0;
+    if (db->conn->CanCopyRows()) return CopyRows(db);
     char context[100];
     if (b->rows == 1)
         std::snprintf(context, sizeof context, "adding new record exporting form %ld",
@@ -254,9 +295,7 @@ int FlushRows(ADO_DB* db) {
         }
     }
     const int result = RunStatement(db, sql, params, context);
-    b->rows = 0;
-    b->values.clear();
-    b->nulls.clear();
+    ClearRows(b);
     return result;
 }
 
@@ -975,6 +1014,7 @@ int Ado_InsertRecord(ADO_DB* db, const char* table, long form) {
                 b->nulls.push_back(v ? 0 : 1);
             }
             b->lastForm = form;
+            b->forms.push_back(form);
             if (++b->rows >= RowsPerStatement(db, fields.size())) result = FlushRows(db);
         }
     } else if (db->insertCount > 0) {
