@@ -14,6 +14,7 @@
 #include "util/packedstr.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -201,11 +202,14 @@ void ReleaseTable(ADO_DB* db) {
 // together, as one statement of many rows.
 struct ADO_ROWS {
     std::string table;           // quoted
+    std::string rawTable;        // as the caller names it
     std::vector<int16_t> fields; // of every row
     std::vector<int> types;
     std::vector<std::string> values;
     std::vector<char> nulls;
-    std::vector<long> forms; // of each row
+    bool copy = false;            // the rows go by COPY (PostgreSQL)
+    std::vector<long> forms;      // COPY: the form of each row sent
+    std::vector<const char*> row; // COPY: the values of one row
     int rows = 0;
     long firstForm = 0, lastForm = 0;
 };
@@ -217,8 +221,6 @@ namespace {
 // than one row.
 int RowsPerStatement(const ADO_DB* db, size_t fields) {
     if (!db->conn || fields == 0) return 1;
-    // COPY has no such limit: the rows kept are what bounds it.
-    if (db->conn->CanCopyRows()) return int(std::clamp<size_t>(200000 / fields, 1, 5000));
     const size_t most = db->conn->GetKind() == pdb::Kind::Postgres ? 30000
                         : db->conn->GetKind() == pdb::Kind::Sqlite ? 999
                                                                    : 0;
@@ -228,48 +230,84 @@ int RowsPerStatement(const ADO_DB* db, size_t fields) {
 int RunStatement(ADO_DB* db, const std::string& sql,
                  const std::vector<pdb::Connection::Param>& params, const char* context);
 bool QuoteName(ADO_DB* db, const char* name, std::string& out, const char* context);
+int FieldType(ADO_DB* db, int field);
 
 void ClearRows(ADO_ROWS* b) {
     b->rows = 0;
     b->values.clear();
     b->nulls.clear();
-    b->forms.clear();
 }
 
-// Sends the rows kept by COPY, all or none; a refused row is named by its
-// form.
-int CopyRows(ADO_DB* db) {
+// Ends the COPY under way: its rows go in all or none; a refused row is
+// named by its form.
+int EndCopy(ADO_DB* db) {
     ADO_ROWS* b = db->batch;
-    std::vector<std::string> columns(b->fields.size());
-    for (size_t i = 0; i < b->fields.size(); ++i)
-        if (!QuoteName(db, FieldName(db, b->fields[i]), columns[i], "adding new records"))
-            return ClearRows(b), ADO_FAILED;
-    std::vector<const char*> values(b->values.size());
-    for (size_t k = 0; k < values.size(); ++k)
-        values[k] = b->nulls[k] ? nullptr : b->values[k].c_str();
     int64_t refused = -1;
     int result = 0;
-    if (!db->conn->CopyRows(b->table, columns, b->types, values, &refused)) {
+    if (!db->conn->CopyEnd(&refused)) {
         char context[100];
         if (refused >= 0 && refused < int64_t(b->forms.size()))
             std::snprintf(context, sizeof context, "adding new record exporting form %ld",
                           b->forms[size_t(refused)]);
         else
-            std::snprintf(context, sizeof context,
-                          "adding new records exporting forms %ld to %ld", b->firstForm,
-                          b->lastForm);
+            std::snprintf(context, sizeof context, "adding new records exporting forms %ld to %ld",
+                          b->firstForm, b->lastForm);
         result = LayerFailure(db, context);
     }
-    ClearRows(b);
+    b->forms.clear();
     return result;
 }
 
-// Sends the rows kept: by COPY where the server has it, else one INSERT of
-// all of them.
+// One record into the COPY of its table and fields: the server takes the
+// rows while the next ones are made. A record of another table or other
+// fields ends the COPY and starts one of its own.
+int CopyRecord(ADO_DB* db, const char* table, long form) {
+    ADO_ROWS* b = db->batch;
+    const bool sameTable = !b->table.empty() && b->rawTable == table;
+    const bool sameFields = b->fields.size() == size_t(db->insertCount) &&
+                            std::equal(b->fields.begin(), b->fields.end(), db->insertFields);
+    if (db->conn->Copying() && (!sameTable || !sameFields))
+        if (int rc = EndCopy(db)) return rc;
+    if (!db->conn->Copying()) {
+        if (!sameTable) {
+            if (!QuoteName(db, table, b->table, "adding new records"))
+                return b->table.clear(), ADO_FAILED;
+            b->rawTable = table;
+        }
+        b->fields.assign(db->insertFields, db->insertFields + db->insertCount);
+        b->types.clear();
+        std::vector<std::string> columns(b->fields.size());
+        for (size_t i = 0; i < b->fields.size(); ++i) {
+            b->types.push_back(FieldType(db, b->fields[i]));
+            if (!QuoteName(db, FieldName(db, b->fields[i]), columns[i], "adding new records"))
+                return ADO_FAILED;
+        }
+        b->firstForm = form;
+        b->forms.clear();
+        if (!db->conn->CopyBegin(b->table, columns, b->types))
+            return LayerFailure(db, "adding new records");
+    }
+    b->row.resize(b->fields.size());
+    for (size_t i = 0; i < b->row.size(); ++i)
+        b->row[i] = PACKEDSTR::GetStr(db->insertValues, int(i));
+    b->forms.push_back(form);
+    b->lastForm = form;
+    if (!db->conn->CopyRow(b->row.data())) {
+        char context[100];
+        std::snprintf(context, sizeof context, "adding new records exporting forms %ld to %ld",
+                      b->firstForm, b->lastForm);
+        b->forms.clear();
+        return LayerFailure(db, context);
+    }
+    return 0;
+}
+
+// Sends the rows kept: ends the COPY under way, or runs one INSERT of all
+// of them.
 int FlushRows(ADO_DB* db) {
     ADO_ROWS* b = db->batch;
+    if (b && db->conn->Copying()) return EndCopy(db);
     if (!b || b->rows == 0) return 0;
-    if (db->conn->CanCopyRows()) return CopyRows(db);
     char context[100];
     if (b->rows == 1)
         std::snprintf(context, sizeof context, "adding new record exporting form %ld",
@@ -913,8 +951,8 @@ int Ado_SetText(ADO_DB* db, int field, const char* text, long form) {
 int Ado_SetInt(ADO_DB* db, int field, int32_t value, long form) {
     if (int r = ValueEntry(db, kSrcSetInt); r >= 0) return r;
     char t[16];
-    std::snprintf(t, sizeof t, "%d", int(value));
-    return SetValue(db, field, t, form);
+    const auto end = std::to_chars(t, t + sizeof t, value).ptr;
+    return SetValue(db, field, std::string_view(t, size_t(end - t)), form);
 }
 
 int Ado_SetNumber(ADO_DB* db, int field, float value, const uint16_t* fmt, long form) {
@@ -970,14 +1008,21 @@ int Ado_AddValue(ADO_DB* db, int forInsert) {
     if (db->pendingField < 1 || db->pendingField > db->fieldCount)
         return Fail(u, kSrcAddValue, MVERR_DATA);
     int16_t f = int16_t(db->pendingField);
+    // The field lists are made for every field at once, and grow only
+    // beyond that.
+    auto room = [db](int16_t* list, int count) {
+        return list && count < db->fieldCount
+                   ? list
+                   : ResizeBlock(db, list, long(std::max<int>(count + 1, db->fieldCount)) * 2);
+    };
     if (!forInsert) {
-        db->updateFields = ResizeBlock(db, db->updateFields, long(db->updateCount + 1) * 2);
+        db->updateFields = room(db->updateFields, db->updateCount);
         db->updateValues = Append(db->updateValues, db->pendingNull ? "" : db->pendingText);
         if (projutil::Pending(u)) return projutil::Leave(u, kSrcAddValue);
         db->updateFields[db->updateCount++] = db->pendingNull ? int16_t(-f) : f;
         db->flags &= ~uint32_t(ADO_NO_ITEM);
     } else if (!db->pendingNull) {
-        db->insertFields = ResizeBlock(db, db->insertFields, long(db->insertCount + 1) * 2);
+        db->insertFields = room(db->insertFields, db->insertCount);
         db->insertValues = Append(db->insertValues, db->pendingText);
         if (projutil::Pending(u)) return projutil::Leave(u, kSrcAddValue);
         db->insertFields[db->insertCount++] = f;
@@ -989,22 +1034,29 @@ int Ado_AddValue(ADO_DB* db, int forInsert) {
 int Ado_InsertRecord(ADO_DB* db, const char* table, long form) {
     if (!AtWriteEntry(db, kSrcInsertRecord, table)) return projutil::TopErr(U(db));
     int result = 0;
-    if (db->insertCount > 0 && db->batch) {
+    if (db->insertCount > 0 && db->batch && db->batch->copy) {
+        result = CopyRecord(db, table, form);
+    } else if (db->insertCount > 0 && db->batch) {
         // In a batch the record waits for the next ones of the same fields.
         ADO_ROWS* b = db->batch;
+        // The table named as the last one is not quoted again.
         std::string qt;
-        std::vector<int16_t> fields(db->insertFields, db->insertFields + db->insertCount);
-        if (!QuoteName(db, table, qt, "adding new records")) {
+        const bool sameTable = !b->table.empty() && b->rawTable == table;
+        const bool sameFields = b->fields.size() == size_t(db->insertCount) &&
+                                std::equal(b->fields.begin(), b->fields.end(), db->insertFields);
+        if (sameTable) {
+            qt = b->table;
+        } else if (!QuoteName(db, table, qt, "adding new records")) {
             result = ADO_FAILED;
-        } else if (b->rows > 0 && (b->table != qt || b->fields != fields)) {
-            result = FlushRows(db);
         }
+        if (result == 0 && b->rows > 0 && (!sameTable || !sameFields)) result = FlushRows(db);
         if (result == 0) {
             if (b->rows == 0) {
                 b->table = qt;
-                b->fields = fields;
+                b->rawTable = table;
+                b->fields.assign(db->insertFields, db->insertFields + db->insertCount);
                 b->types.clear();
-                for (int16_t f : fields)
+                for (int16_t f : b->fields)
                     b->types.push_back(FieldType(db, f));
                 b->firstForm = form;
             }
@@ -1014,8 +1066,7 @@ int Ado_InsertRecord(ADO_DB* db, const char* table, long form) {
                 b->nulls.push_back(v ? 0 : 1);
             }
             b->lastForm = form;
-            b->forms.push_back(form);
-            if (++b->rows >= RowsPerStatement(db, fields.size())) result = FlushRows(db);
+            if (++b->rows >= RowsPerStatement(db, b->fields.size())) result = FlushRows(db);
         }
     } else if (db->insertCount > 0) {
         char context[80];
@@ -1048,6 +1099,7 @@ int Ado_BeginBatch(ADO_DB* db) {
     if (!db->conn->Begin()) return LayerFailure(db, "starting the export's transaction");
     DropRows(db);
     db->batch = new ADO_ROWS;
+    db->batch->copy = db->conn->CanCopyRows();
     return 0;
 }
 

@@ -87,6 +87,7 @@ bool Nullability(const QSqlDatabase& db, const QString& table,
 // ---- the objects
 
 struct TableImpl;
+struct PgCopy;
 
 struct ConnImpl {
     QString name; // the Qt connection name, unique per object
@@ -104,6 +105,13 @@ struct ConnImpl {
     std::unique_ptr<pbase::AtomicFile> newFile;
     std::string newTarget;
     int cursors = 0; // cursor names handed out
+    // The bulk copy under way (pgcopy.cpp).
+    std::unique_ptr<PgCopy> copy;
+    // Ends a copy still open: finished, or abandoned; false (with the
+    // copy's failure) when it did not take its rows.
+    bool EndCopy(bool abandon, int64_t* refusedRow = nullptr);
+    ConnImpl();
+    ~ConnImpl();
 
     bool Refuse(std::string message);
     bool DriverFail(const QSqlError& e);

@@ -51,17 +51,73 @@ std::string ResultText(const PGresult* r, PGconn* c) {
 
 } // namespace
 
+// A copy under way: its connection, the column types and the data not sent
+// yet.
+struct PgCopy {
+    PGconn* conn = nullptr;
+    std::vector<int> types;
+    std::string buf;
+    bool sent = true; // every piece went out
+};
+
+ConnImpl::ConnImpl() = default;
+ConnImpl::~ConnImpl() = default;
+
+namespace {
+
+// Pieces of about 64 KB: the server works on one while the next is made.
+constexpr size_t kPiece = 64 * 1024;
+
+bool Send(PgCopy& c) {
+    if (c.sent && !c.buf.empty())
+        c.sent = PQputCopyData(c.conn, c.buf.data(), int(c.buf.size())) == 1;
+    c.buf.clear();
+    return c.sent;
+}
+
+} // namespace
+
+bool ConnImpl::EndCopy(bool abandon, int64_t* refusedRow) {
+    if (refusedRow) *refusedRow = -1;
+    if (!copy) return true;
+    const std::unique_ptr<PgCopy> c = std::move(copy);
+    if (!abandon) Send(*c);
+    const bool put = PQputCopyEnd(c->conn, abandon   ? "the rows were abandoned"
+                                           : c->sent ? nullptr
+                                                     : "the rows could not be sent") == 1;
+    bool ok = put && c->sent && !abandon;
+    std::string why = ok || abandon ? std::string() : ServerText(PQerrorMessage(c->conn));
+    bool named = false;
+    while (PGresult* r = PQgetResult(c->conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !abandon && !named) {
+            // The server's own words name the row it refused.
+            why = ResultText(r, c->conn);
+            if (refusedRow) *refusedRow = RefusedRow(r);
+            named = true;
+            ok = false;
+        }
+        PQclear(r);
+    }
+    if (abandon) return true;
+    if (!ok) return DriverFail(why);
+    Ok();
+    return true;
+}
+
 bool Connection::CanCopyRows() const {
     return d_->kind == Kind::Postgres && PgHandle(d_->db) != nullptr;
 }
 
-bool Connection::CopyRows(std::string_view table, const std::vector<std::string>& columns,
-                          const std::vector<int>& types, const std::vector<const char*>& values,
-                          int64_t* refusedRow) {
-    if (refusedRow) *refusedRow = -1;
+bool Connection::Copying() const {
+    return d_->copy != nullptr;
+}
+
+bool Connection::CopyBegin(std::string_view table, const std::vector<std::string>& columns,
+                           const std::vector<int>& types) {
+    if (!d_->EndCopy(false)) return false;
     PGconn* c = d_->kind == Kind::Postgres ? PgHandle(d_->db) : nullptr;
     if (!c) return d_->Refuse("The database takes no bulk rows.");
-    if (columns.empty() || types.size() != columns.size() || values.size() % columns.size())
+    if (columns.empty() || types.size() != columns.size())
         return d_->Refuse("The rows do not fit the columns.");
     // The driver sets its connection to UTF-8 (by its older name UNICODE); the
     // data is written in it.
@@ -78,43 +134,39 @@ bool Connection::CopyRows(std::string_view table, const std::vector<std::string>
     for (size_t i = 0; i < columns.size(); ++i)
         sql += (i ? ", " : "") + columns[i];
     sql += ") FROM STDIN";
-    const std::string q = pbase::Cp1252ToUtf8(sql);
-    PGresult* r = PQexec(c, q.c_str());
+    PGresult* r = PQexec(c, pbase::Cp1252ToUtf8(sql).c_str());
     if (PQresultStatus(r) != PGRES_COPY_IN) {
         const std::string why = ResultText(r, c);
         PQclear(r);
+        // A copy refused at once leaves no result behind.
+        while ((r = PQgetResult(c)) != nullptr)
+            PQclear(r);
         return d_->DriverFail(why);
     }
     PQclear(r);
-
-    // The rows go out in pieces of about 256 KB.
-    constexpr size_t kPiece = 256 * 1024;
-    std::string buf;
-    buf.reserve(kPiece + 4096);
-    bool sent = true;
-    const size_t n = columns.size();
-    for (size_t k = 0; k < values.size() && sent; ++k) {
-        AppendCopyValue(values[k], types[k % n], buf);
-        buf += (k % n == n - 1) ? '\n' : '\t';
-        if (buf.size() >= kPiece || k + 1 == values.size()) {
-            sent = PQputCopyData(c, buf.data(), int(buf.size())) == 1;
-            buf.clear();
-        }
-    }
-    if (PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent") != 1) sent = false;
-    std::string why = sent ? std::string() : ServerText(PQerrorMessage(c));
-    bool ok = sent;
-    while ((r = PQgetResult(c)) != nullptr) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            if (ok || why.empty()) why = ResultText(r, c);
-            if (refusedRow && ok) *refusedRow = RefusedRow(r);
-            ok = false;
-        }
-        PQclear(r);
-    }
-    if (!ok) return d_->DriverFail(why);
+    d_->copy = std::make_unique<PgCopy>();
+    d_->copy->conn = c;
+    d_->copy->types = types;
+    d_->copy->buf.reserve(kPiece + 4096);
     d_->Ok();
     return true;
+}
+
+bool Connection::CopyRow(const char* const* values) {
+    PgCopy* c = d_->copy.get();
+    if (!c) return d_->Refuse("No bulk copy is under way.");
+    const size_t n = c->types.size();
+    for (size_t i = 0; i < n; ++i) {
+        AppendCopyValue(values[i], c->types[i], c->buf);
+        c->buf += i + 1 == n ? '\n' : '\t';
+    }
+    if (c->buf.size() >= kPiece && !Send(*c)) return d_->EndCopy(false);
+    return true;
+}
+
+bool Connection::CopyEnd(int64_t* refusedRow) {
+    if (!d_->copy) return d_->Refuse("No bulk copy is under way.");
+    return d_->EndCopy(false, refusedRow);
 }
 
 } // namespace pdb

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -673,6 +674,13 @@ void AppendCopyValue(const char* text, int type, std::string& out) {
     std::string_view s(text);
     switch (FieldClass(type)) {
     case 2: {
+        // Plain digits (what the export writes) go as they are.
+        const size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
+        if (s.size() > sign && s.size() <= sign + 18 &&
+            std::all_of(s.begin() + sign, s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            out += s;
+            return;
+        }
         double x;
         if (NumberText(s, x) && x == std::floor(x) && std::fabs(x) < 9.2e18) {
             char buf[24];
