@@ -174,6 +174,8 @@ void FreeStatement(ADO_DB* db) {
     db->insertCount = db->updateCount = 0;
 }
 
+bool CopyingBatch(const ADO_DB* db);
+
 void FreeFields(ADO_DB* db) {
     db->fieldNames = FreeBlock(db, db->fieldNames);
     db->fieldTypes = FreeBlock(db, db->fieldTypes);
@@ -210,6 +212,9 @@ struct ADO_ROWS {
     bool copy = false;            // the rows go by COPY (PostgreSQL)
     std::vector<long> forms;      // COPY: the form of each row sent
     std::vector<const char*> row; // COPY: the values of one row
+    // COPY: the values of the record being made (in place of the
+    // statement's packed list), insertCount of them.
+    std::vector<std::string> pending;
     int rows = 0;
     long firstForm = 0, lastForm = 0;
 };
@@ -289,7 +294,7 @@ int CopyRecord(ADO_DB* db, const char* table, long form) {
     }
     b->row.resize(b->fields.size());
     for (size_t i = 0; i < b->row.size(); ++i)
-        b->row[i] = PACKEDSTR::GetStr(db->insertValues, int(i));
+        b->row[i] = b->pending[i].c_str();
     b->forms.push_back(form);
     b->lastForm = form;
     if (!db->conn->CopyRow(b->row.data())) {
@@ -335,6 +340,10 @@ int FlushRows(ADO_DB* db) {
     const int result = RunStatement(db, sql, params, context);
     ClearRows(b);
     return result;
+}
+
+bool CopyingBatch(const ADO_DB* db) {
+    return db->batch && db->batch->copy;
 }
 
 void DropRows(ADO_DB* db) {
@@ -964,9 +973,18 @@ int Ado_SetNumber(ADO_DB* db, int field, float value, const uint16_t* fmt, long 
     } else {
         bool text = field >= 1 && field <= db->fieldCount && db->fieldClasses &&
                     db->fieldClasses[field - 1] == ADO_FLD_TEXT;
-        // Into a number field: plain style, one decimal.
-        uint16_t f = text ? *fmt : uint16_t((*fmt & ~0x7Fu) | (1u << 3));
-        Scale_FmtNumber(t, value, f);
+        // Into a number field: plain style, one decimal; what is not tiny
+        // has the digits of "%.1f" after its sign, made here at once.
+        const double v = value;
+        if (!text && (v == 0 || std::fabs(v) >= 1e-5)) {
+            char* p = t;
+            if (v < 0) *p++ = '-';
+            p = std::to_chars(p, t + sizeof t - 1, std::fabs(v), std::chars_format::fixed, 1).ptr;
+            *p = 0;
+        } else {
+            uint16_t f = text ? *fmt : uint16_t((*fmt & ~0x7Fu) | (1u << 3));
+            Scale_FmtNumber(t, value, f);
+        }
     }
     return SetValue(db, field, t, form);
 }
@@ -1023,7 +1041,14 @@ int Ado_AddValue(ADO_DB* db, int forInsert) {
         db->flags &= ~uint32_t(ADO_NO_ITEM);
     } else if (!db->pendingNull) {
         db->insertFields = room(db->insertFields, db->insertCount);
-        db->insertValues = Append(db->insertValues, db->pendingText);
+        if (CopyingBatch(db)) {
+            auto& pending = db->batch->pending;
+            if (pending.size() <= size_t(db->insertCount))
+                pending.resize(size_t(db->insertCount) + 1);
+            pending[size_t(db->insertCount)] = db->pendingText;
+        } else {
+            db->insertValues = Append(db->insertValues, db->pendingText);
+        }
         if (projutil::Pending(u)) return projutil::Leave(u, kSrcAddValue);
         db->insertFields[db->insertCount++] = f;
         db->flags &= ~uint32_t(ADO_NO_ITEM);

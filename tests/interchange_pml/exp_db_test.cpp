@@ -286,8 +286,9 @@ TEST_P(SqlExport, ARowTheTableRefusesLeavesTheTableAsItWas) {
 // arrive as they were written; an unanswered one arrives null.
 TEST_P(SqlExport, TextsWithTheWritersOwnCharactersArriveAsWritten) {
     const std::vector<std::string> notes = {
-        "a\tb",          "back\\slash",   "\\N",          "\\.",       "end\\",
-        "x'); DROP TABLE target; --", "two\nlines", "cr\rhere", "tab\t\\t mixed \xE9\x80"};
+        "a\tb",       "back\\slash", "\\N",
+        "\\.",        "end\\",       "x'); DROP TABLE target; --",
+        "two\nlines", "cr\rhere",    "tab\t\\t mixed \xE9\x80"};
     std::vector<FormTexts> forms;
     for (size_t i = 0; i < notes.size(); ++i)
         forms.push_back({{2, 0, notes[i]}, {1, 0, std::to_string(i % 6 + 1)}});
@@ -306,10 +307,10 @@ TEST_P(SqlExport, TextsWithTheWritersOwnCharactersArriveAsWritten) {
             std::snprintf(h, sizeof h, "%02x", c);
             hex += h;
         }
-        const std::string cmp = GetParam() == Db::Postgres
-                                    ? "encode(convert_to(notes, $$UTF8$$), $$hex$$) = $$" +
-                                          hex + "$$"
-                                    : "lower(hex(notes)) = '" + hex + "'";
+        const std::string cmp =
+            GetParam() == Db::Postgres
+                ? "encode(convert_to(notes, $$UTF8$$), $$hex$$) = $$" + hex + "$$"
+                : "lower(hex(notes)) = '" + hex + "'";
         EXPECT_EQ(Rows("SELECT count(*) FROM target WHERE " + cmp), "1") << i;
     }
 }
