@@ -14,6 +14,7 @@
 #include "util/packedstr.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -173,6 +174,8 @@ void FreeStatement(ADO_DB* db) {
     db->insertCount = db->updateCount = 0;
 }
 
+bool CopyingBatch(const ADO_DB* db);
+
 void FreeFields(ADO_DB* db) {
     db->fieldNames = FreeBlock(db, db->fieldNames);
     db->fieldTypes = FreeBlock(db, db->fieldTypes);
@@ -201,10 +204,17 @@ void ReleaseTable(ADO_DB* db) {
 // together, as one statement of many rows.
 struct ADO_ROWS {
     std::string table;           // quoted
+    std::string rawTable;        // as the caller names it
     std::vector<int16_t> fields; // of every row
     std::vector<int> types;
     std::vector<std::string> values;
     std::vector<char> nulls;
+    bool copy = false;            // the rows go by COPY (PostgreSQL)
+    std::vector<long> forms;      // COPY: the form of each row sent
+    std::vector<const char*> row; // COPY: the values of one row
+    // COPY: the values of the record being made (in place of the
+    // statement's packed list), insertCount of them.
+    std::vector<std::string> pending;
     int rows = 0;
     long firstForm = 0, lastForm = 0;
 };
@@ -224,10 +234,84 @@ int RowsPerStatement(const ADO_DB* db, size_t fields) {
 
 int RunStatement(ADO_DB* db, const std::string& sql,
                  const std::vector<pdb::Connection::Param>& params, const char* context);
+bool QuoteName(ADO_DB* db, const char* name, std::string& out, const char* context);
+int FieldType(ADO_DB* db, int field);
 
-// Sends the rows kept: one INSERT of all of them.
+void ClearRows(ADO_ROWS* b) {
+    b->rows = 0;
+    b->values.clear();
+    b->nulls.clear();
+}
+
+// Ends the COPY under way: its rows go in all or none; a refused row is
+// named by its form.
+int EndCopy(ADO_DB* db) {
+    ADO_ROWS* b = db->batch;
+    int64_t refused = -1;
+    int result = 0;
+    if (!db->conn->CopyEnd(&refused)) {
+        char context[100];
+        if (refused >= 0 && refused < int64_t(b->forms.size()))
+            std::snprintf(context, sizeof context, "adding new record exporting form %ld",
+                          b->forms[size_t(refused)]);
+        else
+            std::snprintf(context, sizeof context, "adding new records exporting forms %ld to %ld",
+                          b->firstForm, b->lastForm);
+        result = LayerFailure(db, context);
+    }
+    b->forms.clear();
+    return result;
+}
+
+// One record into the COPY of its table and fields: the server takes the
+// rows while the next ones are made. A record of another table or other
+// fields ends the COPY and starts one of its own.
+int CopyRecord(ADO_DB* db, const char* table, long form) {
+    ADO_ROWS* b = db->batch;
+    const bool sameTable = !b->table.empty() && b->rawTable == table;
+    const bool sameFields = b->fields.size() == size_t(db->insertCount) &&
+                            std::equal(b->fields.begin(), b->fields.end(), db->insertFields);
+    if (db->conn->Copying() && (!sameTable || !sameFields))
+        if (int rc = EndCopy(db)) return rc;
+    if (!db->conn->Copying()) {
+        if (!sameTable) {
+            if (!QuoteName(db, table, b->table, "adding new records"))
+                return b->table.clear(), ADO_FAILED;
+            b->rawTable = table;
+        }
+        b->fields.assign(db->insertFields, db->insertFields + db->insertCount);
+        b->types.clear();
+        std::vector<std::string> columns(b->fields.size());
+        for (size_t i = 0; i < b->fields.size(); ++i) {
+            b->types.push_back(FieldType(db, b->fields[i]));
+            if (!QuoteName(db, FieldName(db, b->fields[i]), columns[i], "adding new records"))
+                return ADO_FAILED;
+        }
+        b->firstForm = form;
+        b->forms.clear();
+        if (!db->conn->CopyBegin(b->table, columns, b->types))
+            return LayerFailure(db, "adding new records");
+    }
+    b->row.resize(b->fields.size());
+    for (size_t i = 0; i < b->row.size(); ++i)
+        b->row[i] = b->pending[i].c_str();
+    b->forms.push_back(form);
+    b->lastForm = form;
+    if (!db->conn->CopyRow(b->row.data())) {
+        char context[100];
+        std::snprintf(context, sizeof context, "adding new records exporting forms %ld to %ld",
+                      b->firstForm, b->lastForm);
+        b->forms.clear();
+        return LayerFailure(db, context);
+    }
+    return 0;
+}
+
+// Sends the rows kept: ends the COPY under way, or runs one INSERT of all
+// of them.
 int FlushRows(ADO_DB* db) {
     ADO_ROWS* b = db->batch;
+    if (b && db->conn->Copying()) return EndCopy(db);
     if (!b || b->rows == 0) return 0;
     char context[100];
     if (b->rows == 1)
@@ -254,10 +338,12 @@ int FlushRows(ADO_DB* db) {
         }
     }
     const int result = RunStatement(db, sql, params, context);
-    b->rows = 0;
-    b->values.clear();
-    b->nulls.clear();
+    ClearRows(b);
     return result;
+}
+
+bool CopyingBatch(const ADO_DB* db) {
+    return db->batch && db->batch->copy;
 }
 
 void DropRows(ADO_DB* db) {
@@ -874,8 +960,8 @@ int Ado_SetText(ADO_DB* db, int field, const char* text, long form) {
 int Ado_SetInt(ADO_DB* db, int field, int32_t value, long form) {
     if (int r = ValueEntry(db, kSrcSetInt); r >= 0) return r;
     char t[16];
-    std::snprintf(t, sizeof t, "%d", int(value));
-    return SetValue(db, field, t, form);
+    const auto end = std::to_chars(t, t + sizeof t, value).ptr;
+    return SetValue(db, field, std::string_view(t, size_t(end - t)), form);
 }
 
 int Ado_SetNumber(ADO_DB* db, int field, float value, const uint16_t* fmt, long form) {
@@ -887,9 +973,18 @@ int Ado_SetNumber(ADO_DB* db, int field, float value, const uint16_t* fmt, long 
     } else {
         bool text = field >= 1 && field <= db->fieldCount && db->fieldClasses &&
                     db->fieldClasses[field - 1] == ADO_FLD_TEXT;
-        // Into a number field: plain style, one decimal.
-        uint16_t f = text ? *fmt : uint16_t((*fmt & ~0x7Fu) | (1u << 3));
-        Scale_FmtNumber(t, value, f);
+        // Into a number field: plain style, one decimal; what is not tiny
+        // has the digits of "%.1f" after its sign, made here at once.
+        const double v = value;
+        if (!text && (v == 0 || std::fabs(v) >= 1e-5)) {
+            char* p = t;
+            if (v < 0) *p++ = '-';
+            p = std::to_chars(p, t + sizeof t - 1, std::fabs(v), std::chars_format::fixed, 1).ptr;
+            *p = 0;
+        } else {
+            uint16_t f = text ? *fmt : uint16_t((*fmt & ~0x7Fu) | (1u << 3));
+            Scale_FmtNumber(t, value, f);
+        }
     }
     return SetValue(db, field, t, form);
 }
@@ -931,15 +1026,29 @@ int Ado_AddValue(ADO_DB* db, int forInsert) {
     if (db->pendingField < 1 || db->pendingField > db->fieldCount)
         return Fail(u, kSrcAddValue, MVERR_DATA);
     int16_t f = int16_t(db->pendingField);
+    // The field lists are made for every field at once, and grow only
+    // beyond that.
+    auto room = [db](int16_t* list, int count) {
+        return list && count < db->fieldCount
+                   ? list
+                   : ResizeBlock(db, list, long(std::max<int>(count + 1, db->fieldCount)) * 2);
+    };
     if (!forInsert) {
-        db->updateFields = ResizeBlock(db, db->updateFields, long(db->updateCount + 1) * 2);
+        db->updateFields = room(db->updateFields, db->updateCount);
         db->updateValues = Append(db->updateValues, db->pendingNull ? "" : db->pendingText);
         if (projutil::Pending(u)) return projutil::Leave(u, kSrcAddValue);
         db->updateFields[db->updateCount++] = db->pendingNull ? int16_t(-f) : f;
         db->flags &= ~uint32_t(ADO_NO_ITEM);
     } else if (!db->pendingNull) {
-        db->insertFields = ResizeBlock(db, db->insertFields, long(db->insertCount + 1) * 2);
-        db->insertValues = Append(db->insertValues, db->pendingText);
+        db->insertFields = room(db->insertFields, db->insertCount);
+        if (CopyingBatch(db)) {
+            auto& pending = db->batch->pending;
+            if (pending.size() <= size_t(db->insertCount))
+                pending.resize(size_t(db->insertCount) + 1);
+            pending[size_t(db->insertCount)] = db->pendingText;
+        } else {
+            db->insertValues = Append(db->insertValues, db->pendingText);
+        }
         if (projutil::Pending(u)) return projutil::Leave(u, kSrcAddValue);
         db->insertFields[db->insertCount++] = f;
         db->flags &= ~uint32_t(ADO_NO_ITEM);
@@ -950,22 +1059,29 @@ int Ado_AddValue(ADO_DB* db, int forInsert) {
 int Ado_InsertRecord(ADO_DB* db, const char* table, long form) {
     if (!AtWriteEntry(db, kSrcInsertRecord, table)) return projutil::TopErr(U(db));
     int result = 0;
-    if (db->insertCount > 0 && db->batch) {
+    if (db->insertCount > 0 && db->batch && db->batch->copy) {
+        result = CopyRecord(db, table, form);
+    } else if (db->insertCount > 0 && db->batch) {
         // In a batch the record waits for the next ones of the same fields.
         ADO_ROWS* b = db->batch;
+        // The table named as the last one is not quoted again.
         std::string qt;
-        std::vector<int16_t> fields(db->insertFields, db->insertFields + db->insertCount);
-        if (!QuoteName(db, table, qt, "adding new records")) {
+        const bool sameTable = !b->table.empty() && b->rawTable == table;
+        const bool sameFields = b->fields.size() == size_t(db->insertCount) &&
+                                std::equal(b->fields.begin(), b->fields.end(), db->insertFields);
+        if (sameTable) {
+            qt = b->table;
+        } else if (!QuoteName(db, table, qt, "adding new records")) {
             result = ADO_FAILED;
-        } else if (b->rows > 0 && (b->table != qt || b->fields != fields)) {
-            result = FlushRows(db);
         }
+        if (result == 0 && b->rows > 0 && (!sameTable || !sameFields)) result = FlushRows(db);
         if (result == 0) {
             if (b->rows == 0) {
                 b->table = qt;
-                b->fields = fields;
+                b->rawTable = table;
+                b->fields.assign(db->insertFields, db->insertFields + db->insertCount);
                 b->types.clear();
-                for (int16_t f : fields)
+                for (int16_t f : b->fields)
                     b->types.push_back(FieldType(db, f));
                 b->firstForm = form;
             }
@@ -975,7 +1091,7 @@ int Ado_InsertRecord(ADO_DB* db, const char* table, long form) {
                 b->nulls.push_back(v ? 0 : 1);
             }
             b->lastForm = form;
-            if (++b->rows >= RowsPerStatement(db, fields.size())) result = FlushRows(db);
+            if (++b->rows >= RowsPerStatement(db, b->fields.size())) result = FlushRows(db);
         }
     } else if (db->insertCount > 0) {
         char context[80];
@@ -1008,6 +1124,7 @@ int Ado_BeginBatch(ADO_DB* db) {
     if (!db->conn->Begin()) return LayerFailure(db, "starting the export's transaction");
     DropRows(db);
     db->batch = new ADO_ROWS;
+    db->batch->copy = db->conn->CanCopyRows();
     return 0;
 }
 

@@ -222,7 +222,10 @@ int Ado_AddValue(ADO_DB* db, int forInsert);
 int Ado_InsertRecord(ADO_DB* db, const char* table, long form);
 // The rows of one export as one transaction: Ado_BeginBatch before the
 // first, Ado_EndBatch after the last with commit 1 (keep them) or 0 (undo
-// them after a failure). 0 or ADO_FAILED.
+// them after a failure). 0 or ADO_FAILED. Within it PostgreSQL takes the
+// inserted records by one COPY while the next ones are made (a record of
+// other fields, an update or the end ends it; a refused record fails it
+// whole, named by its form), SQLite many records to an INSERT, ODBC one.
 int Ado_BeginBatch(ADO_DB* db);
 int Ado_EndBatch(ADO_DB* db, int commit);
 // Runs the update of the rows whose key field (the value made last) holds the

@@ -456,24 +456,37 @@ int ExpJob_MatchKeys(EXP_JOB* job) {
     return rc;
 }
 
-int ExpJob_WriteSqlForm(EXP_JOB* job, int form, int test, int insert) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcWriteSqlForm)) return TopErr(u);
-    if (!job || Kind(job) != EXP_KIND_SQL || !job->working.flds)
-        return Fail(u, kSrcWriteSqlForm, 0xD011);
-    const EXP_MAP& m = job->working;
-    const bool keyed = m.flags & EXP_MAP_KEYED;
-    if (!test && Ado_BeginRecord(job->db)) return ADO_FAILED;
+namespace {
+
+// One answer field of the export and the table field it goes to; the walk
+// is the same for every form, so an export makes it once.
+struct SqlTarget {
+    int q, part, target, running;
+};
+
+std::vector<SqlTarget> SqlTargets(EXP_JOB* job) {
+    std::vector<SqlTarget> out;
     EXP_FIELD_WALK w;
     int running = 0;
     while (ExpJob_NextField(job, &w, 1)) {
         running += w.positions;
         const int box = w.expanded ? ExpJob_PosToBox(w.scale, 1) : 0;
-        int target = TargetOf(job, w.q, w.part, box);
-        if (!target) continue;
-        if (!insert && keyed && target == job->keyField) continue;
+        if (const int target = TargetOf(job, w.q, w.part, box))
+            out.push_back({w.q, w.part, target, running});
+    }
+    return out;
+}
+
+int WriteSqlForm(EXP_JOB* job, int form, int test, int insert,
+                 const std::vector<SqlTarget>& targets) {
+    const EXP_MAP& m = job->working;
+    const bool keyed = m.flags & EXP_MAP_KEYED;
+    if (!test && Ado_BeginRecord(job->db)) return ADO_FAILED;
+    for (const SqlTarget& t : targets) {
+        if (!insert && keyed && t.target == job->keyField) continue;
+        int target = t.target;
         if (int rc =
-                ExpJob_PutDbValue(job, form, test, w.q, w.part, &target, insert ? 1 : 2, running))
+                ExpJob_PutDbValue(job, form, test, t.q, t.part, &target, insert ? 1 : 2, t.running))
             return rc;
     }
     if (test) return 0;
@@ -486,6 +499,16 @@ int ExpJob_WriteSqlForm(EXP_JOB* job, int form, int test, int insert) {
     }
     return insert ? Ado_InsertRecord(job->db, table ? table : "", form)
                   : Ado_UpdateRecord(job->db, table ? table : "", form);
+}
+
+} // namespace
+
+int ExpJob_WriteSqlForm(EXP_JOB* job, int form, int test, int insert) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcWriteSqlForm)) return TopErr(u);
+    if (!job || Kind(job) != EXP_KIND_SQL || !job->working.flds)
+        return Fail(u, kSrcWriteSqlForm, 0xD011);
+    return WriteSqlForm(job, form, test, insert, SqlTargets(job));
 }
 
 int ExpJob_WriteSql(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist) {
@@ -508,7 +531,9 @@ int ExpJob_WriteSql(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist)
     // One transaction for every row: a server then writes them in one go,
     // and a failure part way leaves the table as it was.
     const bool batch = !test;
+    if (!job->working.flds) return Fail(u, kSrcWriteSql, 0xD011);
     if (batch && (rc = Ado_BeginBatch(job->db)) != 0) return rc;
+    const std::vector<SqlTarget> targets = SqlTargets(job);
     for (int n = 1; n <= count && !rc; ++n) {
         ++looked;
         const int mark = job->formMarks[n];
@@ -521,7 +546,11 @@ int ExpJob_WriteSql(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist)
             fp->DoBump(looked);
             looked = 0;
         }
-        rc = ExpJob_WriteSqlForm(job, n, test, mark != 2);
+        if (Refuse(u, kSrcWriteSqlForm)) {
+            rc = TopErr(u);
+            break;
+        }
+        rc = WriteSqlForm(job, n, test, mark != 2, targets);
     }
     if (batch) {
         const int end = Ado_EndBatch(job->db, rc == 0 && !Pending(u));

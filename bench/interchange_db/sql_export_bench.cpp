@@ -12,7 +12,12 @@
 //
 // Figures (Release, a loaded 8-core machine, fsync off on the cluster):
 // one INSERT a record in one transaction 4.46 s; records sent 500 to a
-// statement 1.53 s; psql's \copy 0.13 to 0.21 s (ratio 11.7).
+// statement 1.53 s; psql's \copy 0.13 to 0.21 s (ratio 11.7). By COPY in
+// pieces of 5,000 records 0.61 s (ratio 4.0); one COPY streamed while the
+// records are made, the field walk made once 0.44 to 0.53 s; the values
+// kept for the COPY without the packed list and numbers made without printf
+// 0.30 to 0.33 s against psql's 0.19 to 0.20 s in the same runs (ratio 1.5
+// to 1.7).
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>

@@ -56,6 +56,9 @@ bool ConnImpl::DriverFail(const QSqlError& e) {
 
 bool ConnImpl::End(bool (QSqlDatabase::*op)()) {
     if (!db.isOpen()) return Refuse("The database is not open.");
+    // A copy still open goes in with the commit, or goes with the rollback.
+    const bool rollback = op == &QSqlDatabase::rollback;
+    if (!EndCopy(rollback) && !rollback) return false;
     if (!db.driver()->hasFeature(QSqlDriver::Transactions)) return Ok(), true;
     // The statement kept for reuse holds no rows the end waits on.
     if (stmt) stmt->finish();
@@ -65,6 +68,7 @@ bool ConnImpl::End(bool (QSqlDatabase::*op)()) {
 }
 
 void ConnImpl::CloseDb() {
+    EndCopy(true);
     table.reset();
     plain.reset();
     stmt.reset();
@@ -131,6 +135,7 @@ bool ConnImpl::Prepared(const QString& sql, const std::vector<Connection::Param>
                         QSqlQuery*& q) {
     q = nullptr;
     if (!db.isOpen()) return Refuse("The database is not open.");
+    if (!EndCopy(false)) return false;
     if (params.empty()) {
         // Nothing to bind: run as it is (PostgreSQL prepares no definitions).
         plain = std::make_unique<QSqlQuery>(db);
@@ -309,6 +314,7 @@ uint64_t Connection::OpenedAt() const {
 bool Connection::ListTables(std::vector<std::string>& names) {
     names.clear();
     if (!IsOpen()) return d_->Refuse("The database is not open.");
+    if (!d_->EndCopy(false)) return false;
     QStringList list;
     if (d_->kind == Kind::Odbc) {
         list = d_->db.tables(QSql::Tables);
@@ -423,6 +429,7 @@ Table* Connection::OpenTable(const std::string& name) {
         d_->Refuse("The database is not open.");
         return nullptr;
     }
+    if (!d_->EndCopy(false)) return nullptr;
     QString qname = ToQ(name), quoted;
     if (!d_->QuoteQ(qname, quoted)) {
         d_->Refuse("The table name " + name + " cannot stand in a statement of this database.");
@@ -501,6 +508,7 @@ bool Connection::Exec(std::string_view sql, const std::vector<Param>& params, in
 
 bool Connection::Begin() {
     if (!d_->db.isOpen()) return d_->Refuse("The database is not open.");
+    if (!d_->EndCopy(false)) return false;
     if (!d_->db.driver()->hasFeature(QSqlDriver::Transactions)) return d_->Ok(), true;
     if (!d_->db.transaction()) return d_->DriverFail(d_->db.lastError());
     d_->Ok();

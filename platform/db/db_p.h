@@ -57,6 +57,10 @@ bool SqliteDeclOf(const Column& c, QString& decl);
 void ToValue(const QVariant& v, const Column& c, Value& out);
 // A parameter text as the value it denotes for a column of that type.
 QVariant FromParam(const char* text, int type, Kind kind);
+// Appends a parameter as one value of PostgreSQL's COPY text format, the
+// value FromParam makes for PostgreSQL in its text form: UTF-8, with
+// backslash, tab, line feed and carriage return escaped, null as \N.
+void AppendCopyValue(const char* text, int type, std::string& out);
 
 // Dates and times in the texts the system writes ("Mar 7, 2003 14:05:09")
 // and in ISO form; fields not given stay false.
@@ -83,6 +87,7 @@ bool Nullability(const QSqlDatabase& db, const QString& table,
 // ---- the objects
 
 struct TableImpl;
+struct PgCopy;
 
 struct ConnImpl {
     QString name; // the Qt connection name, unique per object
@@ -100,6 +105,13 @@ struct ConnImpl {
     std::unique_ptr<pbase::AtomicFile> newFile;
     std::string newTarget;
     int cursors = 0; // cursor names handed out
+    // The bulk copy under way (pgcopy.cpp).
+    std::unique_ptr<PgCopy> copy;
+    // Ends a copy still open: finished, or abandoned; false (with the
+    // copy's failure) when it did not take its rows.
+    bool EndCopy(bool abandon, int64_t* refusedRow = nullptr);
+    ConnImpl();
+    ~ConnImpl();
 
     bool Refuse(std::string message);
     bool DriverFail(const QSqlError& e);

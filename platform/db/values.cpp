@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -625,6 +626,99 @@ QVariant FromParam(const char* text, int type, Kind kind) {
         break;
     }
     return QVariant(ToQ(s));
+}
+
+namespace {
+
+// Windows-1252 text as UTF-8 in COPY's text format.
+void AppendCopyText(std::string_view s, std::string& out) {
+    for (char ch : s) {
+        const auto b = static_cast<uint8_t>(ch);
+        if (b < 0x80) {
+            switch (ch) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += ch;
+            }
+            continue;
+        }
+        const char32_t cp = pbase::Cp1252ToCodePoint(b);
+        if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+        } else {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+        }
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+void AppendCopyValue(const char* text, int type, std::string& out) {
+    if (!text) {
+        out += "\\N";
+        return;
+    }
+    std::string_view s(text);
+    switch (FieldClass(type)) {
+    case 2: {
+        // Plain digits (what the export writes) go as they are.
+        const size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
+        if (s.size() > sign && s.size() <= sign + 18 &&
+            std::all_of(s.begin() + sign, s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            out += s;
+            return;
+        }
+        double x;
+        if (NumberText(s, x) && x == std::floor(x) && std::fabs(x) < 9.2e18) {
+            char buf[24];
+            const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(x));
+            out.append(buf, size_t(n));
+            return;
+        }
+        break;
+    }
+    case 5: {
+        const int b = BoolText(s);
+        if (b < 0) break;
+        out += b == 1 ? 't' : 'f';
+        return;
+    }
+    case 4: {
+        DateText dt;
+        if (!ParseDateText(s, dt)) break;
+        const QDate d(dt.year, dt.month, dt.day);
+        const QTime t(dt.hour, dt.minute, dt.second);
+        QString v;
+        if (dt.hasDate && dt.hasTime) {
+            // The local time with its offset: a column with a time zone
+            // takes the moment, one without the time as written.
+            const QDateTime at(d, t);
+            v = at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODate);
+        } else if (dt.hasDate) {
+            v = d.toString(Qt::ISODate);
+        } else {
+            v = t.toString(u"HH:mm:ss");
+        }
+        out += v.toStdString();
+        return;
+    }
+    default:
+        break;
+    }
+    AppendCopyText(s, out);
 }
 
 } // namespace pdb

@@ -215,6 +215,16 @@ TEST_F(AdoTest, NewFileWrittenAndReadBack) {
     add(Ado_SetText(db, 5, "a long note", 1));
     add(Ado_SetNumber(db, 6, 2.4f, &currency, 1));
     EXPECT_STREQ(db->pendingText, "2.4") << "a number field: plain, one decimal";
+    // Into a number field every number reads as the scale's plain style
+    // with one decimal writes it: signs, ties, large, tiny and zero.
+    const uint16_t plain = 1 << 3;
+    for (float x : {0.0f, -0.0f, 0.25f, 0.35f, -0.05f, -2.45f, 12.5f, 99999.95f, 1e12f, -3.4e38f,
+                    1e-5f, 2e-6f, -7e-7f, 0.049999f}) {
+        char own[80];
+        Scale_FmtNumber(own, x, plain);
+        ASSERT_EQ(Ado_SetNumber(db, 6, x, &currency, 1), 1) << db->message;
+        EXPECT_STREQ(db->pendingText, own) << x;
+    }
     add(Ado_SetBool(db, 7, 1, 1));
     add(Ado_SetBool(db, 8, 1, 1));
     add(Ado_SetNumber(db, 9, 2.4f, &currency, 1));

@@ -7,6 +7,7 @@
 
 #include "interchange/ado_db.h"
 #include "interchange/exp_db.h"
+#include "platform/base/cp1252.h"
 #include "platform/base/files.h"
 #include "platform/db/db.h"
 #include "platform/db/testing/servers.h"
@@ -162,8 +163,8 @@ protected:
         return job;
     }
     // The rows of the table as "notes|rating" lines, ordered.
-    std::string Rows() {
-        const std::string sql = "SELECT notes, rating FROM target ORDER BY notes, rating";
+    std::string Rows(const std::string& sql = "SELECT notes, rating FROM target ORDER BY notes, "
+                                              "rating") {
         if (GetParam() == Db::Postgres) {
             const auto& pg = pdb::testing::Postgres();
             return Capture("psql -At -h " + Quote(pg.socketDir) + " -p " + std::to_string(pg.port) +
@@ -260,6 +261,13 @@ TEST_P(SqlExport, ARowTheTableRefusesLeavesTheTableAsItWas) {
     EXPECT_NE(Run(job), 0) << Log(job);
     mu.ErrStat_Clear(3);
     EXPECT_EQ(Rows(), "");
+    // PostgreSQL takes the rows by COPY, all or none: the message still
+    // names the form refused.
+    if (GetParam() == Db::Postgres) {
+        const std::string m = job->db->message;
+        EXPECT_NE(m.find("check constraint"), std::string::npos) << m;
+        EXPECT_NE(m.find("while adding new record exporting form 2"), std::string::npos) << m;
+    }
     // The same rows within the rule all go in.
     for (EXP_JOB* j : jobs)
         Ado_Close(j->db);
@@ -271,6 +279,40 @@ TEST_P(SqlExport, ARowTheTableRefusesLeavesTheTableAsItWas) {
     job = Job();
     ASSERT_EQ(Run(job), 0) << Log(job) << job->db->message;
     EXPECT_EQ(Rows(), "abcdefgh caf\xC3\xA9|1\nline one\r\nline two|6\nsay \"hi\", ok|4");
+}
+
+// Written answers holding what a statement or COPY's text format treats as
+// its own (tab, line breaks, backslash, the null mark, quotes, a statement)
+// arrive as they were written; an unanswered one arrives null.
+TEST_P(SqlExport, TextsWithTheWritersOwnCharactersArriveAsWritten) {
+    const std::vector<std::string> notes = {
+        "a\tb",       "back\\slash", "\\N",
+        "\\.",        "end\\",       "x'); DROP TABLE target; --",
+        "two\nlines", "cr\rhere",    "tab\t\\t mixed \xE9\x80"};
+    std::vector<FormTexts> forms;
+    for (size_t i = 0; i < notes.size(); ++i)
+        forms.push_back({{2, 0, notes[i]}, {1, 0, std::to_string(i % 6 + 1)}});
+    forms.push_back({{1, 0, "3"}});
+    AddFormTexts(forms);
+    EXP_JOB* job = Job();
+    ASSERT_EQ(Run(job), 0) << Log(job) << job->db->message;
+    EXPECT_EQ(Rows("SELECT count(*) FROM target"), std::to_string(notes.size() + 1));
+    EXPECT_EQ(Rows("SELECT count(*) FROM target WHERE notes IS NULL"), "1");
+    // Each note compared in the database itself, by its bytes in hex (the
+    // query goes to psql between single quotes).
+    for (size_t i = 0; i < notes.size(); ++i) {
+        std::string hex;
+        for (unsigned char c : pbase::Cp1252ToUtf8(notes[i])) {
+            char h[3];
+            std::snprintf(h, sizeof h, "%02x", c);
+            hex += h;
+        }
+        const std::string cmp =
+            GetParam() == Db::Postgres
+                ? "encode(convert_to(notes, $$UTF8$$), $$hex$$) = $$" + hex + "$$"
+                : "lower(hex(notes)) = '" + hex + "'";
+        EXPECT_EQ(Rows("SELECT count(*) FROM target WHERE " + cmp), "1") << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SqlExport, ::testing::Values(Db::Sqlite, Db::Postgres),

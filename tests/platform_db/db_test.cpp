@@ -184,6 +184,57 @@ TEST(DbPostgres, MoneyReadsAsCurrency) {
     EXPECT_EQ(v.i, 12345000);
 }
 
+// A bulk copy belongs to the transaction under way: another statement ends
+// it first and sees its rows, a rollback takes them with it; a refused row
+// fails the whole copy and is named by its number. Only PostgreSQL has it.
+TEST(DbPostgres, CopyRowsGoWithTheirTransaction) {
+    ZQ_REQUIRE_POSTGRES();
+    Connection conn;
+    ASSERT_TRUE(conn.Open(pdb::testing::Postgres().ConnText(), "")) << conn.Error();
+    ASSERT_TRUE(conn.CanCopyRows());
+    conn.Exec("DROP TABLE IF EXISTS zq_copy", {});
+    ASSERT_TRUE(conn.Exec("CREATE TABLE zq_copy (n integer CHECK (n < 10), t text, d date, "
+                          "b boolean)",
+                          {}));
+    const std::vector<std::string> cols = {"n", "t", "d", "b"};
+    const std::vector<int> types = {pdb::kAdInteger, pdb::kAdVarWChar, pdb::kAdDBDate,
+                                    pdb::kAdBoolean};
+    auto count = [&] {
+        int64_t n = -1;
+        EXPECT_TRUE(conn.QueryInt("SELECT count(*) FROM zq_copy", {}, n)) << conn.Error();
+        return n;
+    };
+    ASSERT_TRUE(conn.Begin());
+    ASSERT_TRUE(conn.CopyBegin("zq_copy", cols, types)) << conn.Error();
+    const char* a[] = {"1", "tab\there\\", "Mar 7, 2003", "Yes"};
+    const char* b[] = {"2.0", nullptr, nullptr, "0"};
+    ASSERT_TRUE(conn.CopyRow(a));
+    ASSERT_TRUE(conn.CopyRow(b));
+    EXPECT_TRUE(conn.Copying());
+    EXPECT_EQ(count(), 2); // the query ended the copy
+    EXPECT_FALSE(conn.Copying());
+    int64_t nulls = -1;
+    ASSERT_TRUE(conn.QueryInt("SELECT count(*) FROM zq_copy WHERE t = ? AND d = '2003-03-07' AND b",
+                              {{"tab\there\\", pdb::kAdVarWChar}}, nulls));
+    EXPECT_EQ(nulls, 1);
+    ASSERT_TRUE(conn.CopyBegin("zq_copy", cols, types));
+    ASSERT_TRUE(conn.CopyRow(a));
+    ASSERT_TRUE(conn.Rollback()) << conn.Error();
+    EXPECT_EQ(count(), 0);
+
+    ASSERT_TRUE(conn.Begin());
+    ASSERT_TRUE(conn.CopyBegin("zq_copy", cols, types));
+    const char* bad[] = {"12", "x", nullptr, nullptr};
+    for (const char* const* row : {a, b, bad, a})
+        ASSERT_TRUE(conn.CopyRow(row));
+    int64_t refused = -1;
+    EXPECT_FALSE(conn.CopyEnd(&refused));
+    EXPECT_EQ(refused, 2);
+    EXPECT_NE(conn.Error().find("zq_copy_n_check"), std::string::npos) << conn.Error();
+    ASSERT_TRUE(conn.Rollback());
+    EXPECT_EQ(count(), 0);
+}
+
 // A new file stands under a temporary name until it is complete; the file it
 // replaces stays as it was until then, and a dropped one leaves nothing.
 TEST(DbNewFile, ReplacesOnlyWhenCommitted) {
