@@ -240,6 +240,20 @@ TEST_F(DriverTest, ANewScreenRecordWithNothingToLayOutSettlesAfterOnePass) {
     }
 }
 
+// An undo, a redo or an open swaps the managers before the views are joined
+// to their documents again: a run of the driver then passes the document by,
+// yet a paint asked for it lays it out first (the page painter refuses a
+// tile list that still waits for its layout).
+TEST_F(DriverTest, APaintLaysOutItsDocumentBeforeItsViewIsJoinedAgain) {
+    const int d = LaidOutDoc();
+    Edit(d);
+    Doc(d)->viewWnd = nullptr;
+    ASSERT_TRUE(Pending(d));
+    EXPECT_TRUE(Fmt_EnsureFormatted(Docs(), d));
+    EXPECT_FALSE(Pending(d));
+    EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
+}
+
 TEST_F(DriverTest, PrintedPagesWaitForTheLayout) {
     const int d = LaidOutDoc();
     EXPECT_EQ(Doc_GetPrintPageCount(Doc(d)), 1);
