@@ -10,6 +10,7 @@
 #include "app/childfrm.h"
 #include "app/objtree.h"
 #include "platform/base/timeutil.h"
+#include "platform/ui/busy.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/docnotice.h"
@@ -104,6 +105,16 @@ bool ViewShown(const DOCUMENT* d) {
     if (!d->viewWnd) return false;
     auto* frame = static_cast<CChildFrame*>(d->frame);
     return !frame || !static_cast<pui::ChildFrame*>(frame)->IsMinimized();
+}
+
+// A report is laid out for every document only when the user has it in
+// front: its frame is the active child (laying out every report at once
+// held the program for minutes on a large survey). Other reports are laid
+// out when they are first painted, printed, published or stepped.
+bool InFront(const DOCUMENT* d) {
+    if (!ViewShown(d)) return false;
+    auto* frame = static_cast<CChildFrame*>(d->frame);
+    return !frame || static_cast<pui::ChildFrame*>(frame)->IsActive();
 }
 
 bool Live(const DOCUMENT* d) {
@@ -374,7 +385,8 @@ bool Fmt_MarkDocsToFormat(DOC_LIST* l, DOC_BITSET* bits, int mode, int doc) {
         if (!d) continue;
         const bool qstnr = Doc_Kind(d) == DOC_QSTNR;
         const bool work = Fmt_DocNeedsFormat(d);
-        const bool eligible = work && ((mode == 1 && qstnr) || ViewShown(d));
+        const bool shown = qstnr || mode != 0 ? ViewShown(d) : InFront(d);
+        const bool eligible = work && ((mode == 1 && qstnr) || shown);
         if (!qstnr && structChanged) {
             if (work || !(d->viewFlags & DOC_VIEW_RPT_SUSPENDED)) Rpt_Suspend(d);
             continue;
@@ -574,6 +586,8 @@ bool Fmt_EnsureFormatted(DOC_LIST* l, int n) {
     if (Refuse(u, kSrcEnsure)) return false;
     if (!l) return Fail(u, kSrcEnsure, 0xD003), false;
     if (l->state & DOCLIST_STATE_FORMAT_BUSY) return false;
+    // Painted while long work lets the event loop run: no layout of its own.
+    if (pui::BusyPumping()) return false;
     if (l->nesting == 0) {
         if (App_IsAnsEntryOpen()) return true;
         Fmt_FormatDocs(l, App_GetMainFrame(), 0, 0);

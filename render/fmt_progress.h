@@ -1,7 +1,8 @@
-// The formatting progress dialog (dialog 1364): the modal window under which
-// the documents are laid out, the written-answer lists rebuilt and the pages
-// of a report added up over report-on steps. It is on screen before its work
-// starts (the work runs from a message it posts to itself), shows on six
+// The formatting progress dialog (dialog 1364): the window under which the
+// documents are laid out, the written-answer lists rebuilt and the pages of
+// a report added up over report-on steps. Its work runs at once behind a
+// busy run (platform/ui/busy.h): the dialog comes up, modal, once the work
+// has gone on for a while and paints between its steps. It shows on six
 // lines what is being handled, and cannot be cancelled while it works.
 //
 // Progress is reported through the show operations, each given the dialog
@@ -13,6 +14,10 @@
 #include <cstdint>
 
 #include "platform/ui/ui.h"
+
+namespace pui {
+class BusyRun;
+}
 
 struct DOCUMENT;
 
@@ -31,9 +36,6 @@ inline void DocBits_Set(DOC_BITSET& s, int n, bool on) {
 }
 bool DocBits_Any(const DOC_BITSET& s);
 
-// The message that starts the work (WM_USER + 19).
-constexpr uint32_t FMTPROG_MSG_START = 0x400 + 19;
-
 class CFmtProgress : public pui::Dialog {
 public:
     enum : uint32_t { kWritAns = 1, kReportOn = 2, kRunning = 4, kTabLines = 8 };
@@ -49,6 +51,9 @@ public:
     int Run();
     int32_t PageTotal() const { return pageTotal_; }
     bool IsRunning() const { return (mode_ & kRunning) != 0; }
+    // Lets the event loop run while the work goes on (the show operations
+    // call it).
+    void Tick();
 
     static void ShowDocument(CFmtProgress* dlg, int n, int step);
     static void ShowTile(CFmtProgress* dlg, int n);
@@ -74,6 +79,7 @@ private:
     void AddingLine(int n, const char* adding);
 
     pui::Wnd* parent_ = nullptr;
+    pui::BusyRun* busy_ = nullptr;
     DOC_BITSET* docBits_ = nullptr;
     uint32_t mode_ = 0;
     int32_t firstStep_ = 0, lastStep_ = 0;

@@ -1,0 +1,159 @@
+// Long work behind its progress windows, the whole program driven through
+// its menus: a comma import of 10,000 records and the layout of a report of
+// their answers bring their windows up, modal and painting, while the other
+// windows repaint; a report not in front is laid out when its tab is chosen.
+#include "../scenarios/scenario_fixture.h"
+
+#include "answers/ans_access.h"
+#include "interchange/imp_fields.h"
+#include "interchange/imp_general.h"
+#include "interchange/imp_qstsc_dlg.h"
+#include "interchange/impexp_done.h"
+#include "platform/ui/testing/busywatch.h"
+#include "project/docaccess.h"
+#include "render/fmt_driver.h"
+
+#include <cstdio>
+
+namespace {
+
+using pui::testing::BusyWatch;
+using pui::testing::Script;
+
+enum : int {
+    kFileSaveAs = 32946,
+    kImportXml = 33123,
+    kImportComma = 32838,
+    kFileProgress = 1326,
+    kFormatting = 1364,
+    kRecords = 10000,
+};
+
+const char kSurveyXml[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n"
+                          "<ZentriqQuestionnaire_1>\r\n\r\n"
+                          "<Question>\r\nName\r\n   <Text>   <Name>T</Name>\r\n   </Text>\r\n"
+                          "</Question>\r\n\r\n"
+                          "<Question>\r\nCount\r\n   <Numbers>-1234.00<Name>N</Name>\r\n"
+                          "   </Numbers>\r\n</Question>\r\n\r\n"
+                          "</ZentriqQuestionnaire_1>\r\n";
+
+class ProgressScenario : public ScenarioTest {
+protected:
+    // A written and a number question read from an XML file, the project
+    // saved, then a comma file of kRecords forms imported through the sheet.
+    void MakeSurvey() {
+        {
+            Script s;
+            ASSERT_TRUE(Start());
+        }
+        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
+        Idle();
+        {
+            Script s;
+            s.OpenFile(WriteFile("survey.xml", kSurveyXml)).Dialog(1481, [](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                const char* kinds[] = {"Written", "Number"};
+                for (int step = 0; step < 2; ++step) {
+                    pui::Control& list = d.Item(CImpQstScDlg::kScales);
+                    int pick = -1;
+                    for (int i = 0; i < list.GetCount() && pick < 0; ++i)
+                        if (list.GetItemText(i).find(kinds[step]) != std::string::npos) pick = i;
+                    ASSERT_GE(pick, 0) << kinds[step];
+                    list.SetCurSel(pick);
+                    if (step == 0) {
+                        EXPECT_TRUE(d.Press(CImpQstScDlg::kNext));
+                    }
+                }
+                w.Press(pui::kIdOk);
+            });
+            Choose(kImportXml);
+            Idle();
+        }
+        {
+            Script s;
+            s.SaveFile(Path());
+            Choose(kFileSaveAs);
+            Idle();
+        }
+        std::string csv = "Name,Count\r\n";
+        char line[64];
+        for (int n = 1; n <= kRecords; ++n) {
+            std::snprintf(line, sizeof line, "answer number %05d,%d\r\n", n, n % 100);
+            csv += line;
+        }
+        Script s;
+        s.OpenFile(WriteFile("answers.csv", csv)).Sheet([](pui::PropertySheet& w) {
+            auto* general = dynamic_cast<CImp_General*>(w.GetActivePage());
+            ASSERT_TRUE(general);
+            general->CheckItem(CImp_General::kFirstData, false);
+            general->CheckItem(CImp_General::kFirstNames, true);
+            ASSERT_TRUE(w.Press(pui::kIdWizNext));
+            auto* fields = dynamic_cast<CImp_Fields*>(w.GetActivePage());
+            ASSERT_TRUE(fields);
+            CDlgGridCntl& g = fields->GridCntl();
+            for (int q : {1, 2})
+                for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+                    if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
+                        g.GetCellText(r, CImp_Fields::kColQ + 1) == "0")
+                        g.Grid()->SetValue(r, CImp_Fields::kColField, std::to_string(q).c_str());
+            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+        });
+        s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
+        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
+            w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Answers");
+            w.Press(pui::kIdYes);
+        });
+        s.Press(CImpExpDone::kTemplate, pui::kIdOk);
+        Choose(kImportComma);
+        Idle();
+    }
+
+    // The runs of the watch whose window is the dialog.
+    static std::vector<BusyWatch::Run> RunsOf(const BusyWatch& w, int templateId) {
+        std::vector<BusyWatch::Run> out;
+        for (const BusyWatch::Run& r : w.Runs())
+            if (r.templateId == templateId) out.push_back(r);
+        return out;
+    }
+
+    // The window came up modal and painted again and again while it was up.
+    static void ExpectShownAndPainted(const std::vector<BusyWatch::Run>& runs, const char* what) {
+        ASSERT_FALSE(runs.empty()) << what << ": no progress window came up";
+        const BusyWatch::Run& r = runs.front();
+        EXPECT_TRUE(r.modal) << what;
+        EXPECT_GE(r.pumps, 3) << what;
+        EXPECT_GT(r.paints, 0) << what;
+    }
+
+    bool ReportNeedsLayout(int n) { return Fmt_DocNeedsFormat(Proj_GetDoc(App_DocList(), n)); }
+
+    std::string Path() const { return root + "/docs/Survey.zq5"; }
+};
+
+TEST_F(ProgressScenario, ALongImportAndALongLayoutShowTheirWindowsWhileTheyWork) {
+    BusyWatch watch;
+    // The main frame asks to be painted at every pump: it paints meanwhile.
+    watch.onPump = [this](pui::TopWnd&) { Frame()->Invalidate(); };
+    MakeSurvey();
+    ASSERT_EQ(Ans_GetFormCount(), kRecords);
+    ExpectShownAndPainted(RunsOf(watch, kFileProgress), "the import");
+    const int otherPaints = watch.OtherPaints();
+    EXPECT_GT(otherPaints, 0) << "the main frame did not repaint during the import";
+    // The import saved the project; the Executive Summary, not in front,
+    // waits for its tab.
+    ASSERT_TRUE(ReportNeedsLayout(2));
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
+    Idle();
+    EXPECT_FALSE(ReportNeedsLayout(2));
+    const auto layout = RunsOf(watch, kFormatting);
+    ExpectShownAndPainted(layout, "the layout of the Executive Summary");
+    if (!layout.empty()) {
+        bool tabulating = false;
+        for (const std::string& t : layout.front().texts)
+            tabulating |= t.find("Tabulating:") != std::string::npos;
+        EXPECT_TRUE(tabulating) << "the dialog never showed the tallying";
+    }
+    EXPECT_GT(watch.OtherPaints(), otherPaints);
+}
+
+} // namespace
