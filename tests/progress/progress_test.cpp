@@ -11,6 +11,8 @@
 #include "interchange/impexp_done.h"
 #include "platform/ui/testing/busywatch.h"
 #include "project/docaccess.h"
+#include "project/docformat.h"
+#include "project/project.h"
 #include "render/fmt_driver.h"
 
 #include <cstdio>
@@ -21,6 +23,7 @@ using pui::testing::BusyWatch;
 using pui::testing::Script;
 
 enum : int {
+    kFileNew = 57600,
     kFileSaveAs = 32946,
     kImportXml = 33123,
     kImportComma = 32838,
@@ -154,6 +157,58 @@ TEST_F(ProgressScenario, ALongImportAndALongLayoutShowTheirWindowsWhileTheyWork)
         EXPECT_TRUE(tabulating) << "the dialog never showed the tallying";
     }
     EXPECT_GT(watch.OtherPaints(), otherPaints);
+}
+
+// The layouts run while the project closes its document windows.
+std::vector<int> gLayoutsAtClose;
+bool gClosing = false;
+PROJ_HOOKS gProjHooks;
+DOC_FORMAT_HOOKS gFmtHooks;
+
+TEST_F(ProgressScenario, ClosingAProjectLaysOutNoneOfItsDocuments) {
+    Script s;
+    ASSERT_TRUE(Start());
+    DOC_LIST* l = App_DocList();
+    // Every document in a window, the questionnaire in front; the reports
+    // behind it waiting for their layout.
+    for (int n = 1; Proj_GetDoc(l, n); ++n)
+        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, n);
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
+    Idle();
+    int waiting = 0;
+    for (int n = 2; Proj_GetDoc(l, n); ++n) {
+        DOCUMENT* d = Proj_GetDoc(l, n);
+        const void* view = d->viewWnd; // a packed record's field: by value
+        ASSERT_NE(view, nullptr) << n;
+        Rpt_Suspend(d);
+    }
+    Rpt_ResumeAll(l);
+    for (int n = 2; Proj_GetDoc(l, n); ++n)
+        waiting += ReportNeedsLayout(n);
+    ASSERT_GT(waiting, 0);
+
+    gProjHooks = Proj_Hooks();
+    gFmtHooks = DocFmt_Hooks();
+    PROJ_HOOKS ph = gProjHooks;
+    ph.closeDocWindows = [](void* list) {
+        gClosing = true;
+        gProjHooks.closeDocWindows(list);
+        gClosing = false;
+    };
+    Proj_SetHooks(&ph);
+    DOC_FORMAT_HOOKS fh = gFmtHooks;
+    fh.formatDocs = [](DOC_LIST* list, void* parent, int mode, int doc) {
+        if (gClosing) gLayoutsAtClose.push_back(mode == 0 ? 0 : doc);
+        gFmtHooks.formatDocs(list, parent, mode, doc);
+    };
+    DocFmt_SetHooks(&fh);
+    Proj_ClearChanged();
+    Choose(kFileNew);
+    Idle();
+    Proj_SetHooks(&gProjHooks);
+    DocFmt_SetHooks(&gFmtHooks);
+    EXPECT_EQ(gLayoutsAtClose, std::vector<int>{});
+    EXPECT_EQ(Util_PendingErr(), 0);
 }
 
 } // namespace
