@@ -102,6 +102,10 @@ int CFmtProgress::Run() {
 
 void CFmtProgress::Tick() {
     if (busy_) busy_->Tick();
+    if (Cancelled() && !cancelReported_ && IsRunning() && rutil::Util()->ErrStat_HowMany() == 0) {
+        cancelReported_ = true;
+        rutil::Util()->_ErrStat_report(FMTPROG_SRC_CANCEL, FMTPROG_CANCELLED);
+    }
 }
 
 bool CFmtProgress::OnInitDialog() {
@@ -117,8 +121,9 @@ bool CFmtProgress::OnInitDialog() {
 }
 
 void CFmtProgress::OnCancel() {
-    if (IsRunning()) return; // no cancelling while it works
-    Dialog::OnCancel();
+    if (!IsRunning()) return Dialog::OnCancel();
+    // Only a layout of documents stops; the other modes run to their end.
+    if (docBits_) mode_ |= kCancelled;
 }
 
 void CFmtProgress::OnDestroy() {

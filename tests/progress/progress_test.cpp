@@ -14,6 +14,7 @@
 #include "project/docformat.h"
 #include "project/project.h"
 #include "render/fmt_driver.h"
+#include "render/qstnr_flow.h"
 
 #include <cstdio>
 
@@ -157,6 +158,47 @@ TEST_F(ProgressScenario, ALongImportAndALongLayoutShowTheirWindowsWhileTheyWork)
         EXPECT_TRUE(tabulating) << "the dialog never showed the tallying";
     }
     EXPECT_GT(watch.OtherPaints(), otherPaints);
+}
+
+// Cancel in the formatting dialog of a long layout: the report is left
+// marked to be laid out whole, not half, no error is left, and painting
+// does not start it again; brought to the front again it is laid out.
+TEST_F(ProgressScenario, ACancelledLayoutLeavesTheReportToBeLaidOutWhole) {
+    BusyWatch watch;
+    MakeSurvey();
+    ASSERT_EQ(Ans_GetFormCount(), kRecords);
+    ASSERT_TRUE(ReportNeedsLayout(2));
+    DOCUMENT* d = Proj_GetDoc(App_DocList(), 2);
+    bool cancelled = false;
+    watch.onPump = [&](pui::TopWnd& w) {
+        pui::Dialog* dlg = w.AsDialog();
+        if (cancelled || !dlg || dlg->TemplateId() != kFormatting) return;
+        cancelled = true;
+        EXPECT_TRUE(dlg->Press(pui::kIdCancel));
+    };
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
+    Idle();
+    ASSERT_TRUE(cancelled) << "the layout never showed its dialog";
+    EXPECT_EQ(Util_PendingErr(), 0);
+    EXPECT_TRUE(ReportNeedsLayout(2));
+    // Whole: every tile waits for its layout, the summary for its rebuild.
+    EXPECT_TRUE(Fmt_ReportRefreshPending(d));
+    for (int n = 1; d->body && d->body->tiles && n <= d->body->count; ++n)
+        EXPECT_NE(Tile_RcdUpdFlags(d->body->tiles[n - 1].rcd), 0) << "tile " << n;
+    // Painting lays nothing out: the report waits.
+    const size_t runs = watch.Runs().size();
+    static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
+    Idle();
+    EXPECT_TRUE(ReportNeedsLayout(2));
+    EXPECT_EQ(watch.Runs().size(), runs);
+    // The questionnaire's tab, then the report's again: laid out now.
+    watch.onPump = nullptr;
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
+    Idle();
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
+    Idle();
+    EXPECT_FALSE(ReportNeedsLayout(2));
+    EXPECT_EQ(Util_PendingErr(), 0);
 }
 
 // The layouts run while the project closes its document windows.
