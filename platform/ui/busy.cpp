@@ -140,7 +140,10 @@ void BusyRun::Tick() {
     QWidget* w = window_->Impl()->widget;
     if (!w) return;
     const uint64_t now = pbase::MonotonicMs();
-    if (!shown_ && now - startMs_ >= uint64_t(kShowMs)) {
+    // Short work does not run the loop at all: what runs from it (a paint
+    // of the whole frame among them) costs more than the work.
+    if (!shown_ && now - startMs_ < uint64_t(kShowMs)) return;
+    if (!shown_) {
         shown_ = true;
         wasModal_ = w->windowModality() == Qt::ApplicationModal;
         w->setWindowModality(Qt::ApplicationModal);

@@ -7,7 +7,7 @@
 // Cancel), the other windows repaint and refuse input (the modality), and
 // timers wait. Messages posted to other windows meanwhile are held and
 // posted again when the run ends, so nothing else of the program runs in the
-// middle of the work. Before the window is up a Tick only repaints.
+// middle of the work. Before the window is up a Tick only reads the clock.
 #pragma once
 
 #include <cstdint>
