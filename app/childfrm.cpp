@@ -77,11 +77,13 @@ void CChildFrame::ActivateFrame() {
 }
 
 void CChildFrame::OnActivate(bool active) {
-    if (!active) return;
     DOC_LIST* l = App_DocList();
+    DOCUMENT* d = Proj_GetDoc(l, docIndex_);
+    // Left for another window: a layout the user cancelled runs again when
+    // the window is brought back.
+    if (!active) return Fmt_LayoutAsked(d);
     // Before its view is attached (the frame's first activation) the document
     // becomes active through DocWin_AttachView.
-    DOCUMENT* d = Proj_GetDoc(l, docIndex_);
     if (d && d->frame == this && d->viewWnd && l->activeDoc != docIndex_)
         DocWin_SetActive(l, docIndex_);
 }

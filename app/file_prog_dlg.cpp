@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/ui/busy.h"
+
 namespace {
 constexpr int kBar = 3642, kNameLabel = 3643, kStageLabel = 3644, kName = 3645, kStage = 3646;
 constexpr int kSteps = 200;
@@ -11,6 +13,8 @@ constexpr size_t kNameShown = 40;
 CFileProgDlg::CFileProgDlg() : Dialog(1326) {
     OnMsg(MV_WM_PROGRESS, [this](uintptr_t w, intptr_t) { return OnProgress(w); });
 }
+
+CFileProgDlg::~CFileProgDlg() = default;
 
 bool CFileProgDlg::Create(pui::Wnd* frame, FILE_PROGRESS* progress) {
     frame_ = frame;
@@ -58,20 +62,23 @@ intptr_t CFileProgDlg::OnProgress(uintptr_t show) {
         SetItemText(kStage, shownStage);
         ShowItem(kStageLabel, shownStage[0] != 0);
     }
+    // The operation runs on this thread: the busy run brings the window up
+    // once it has gone on for a while and lets it paint between the steps.
     if (show == 1) {
         CenterOn(frame_);
-        Show(true);
-    } else if (!changed || (fp.m_wFlags & FP_SUSPENDED)) {
-        return 0;
+        run_ = std::make_unique<pui::BusyRun>(*this);
+    } else if (!running) {
+        run_.reset();
+    } else if (changed && !(fp.m_wFlags & FP_SUSPENDED) && run_) {
+        run_->Tick();
     }
-    Update(); // the operation runs on this thread: no waiting for the event loop
     return 0;
 }
 
 void CFileProgDlg::OnActivateApp(int active) {
     if (!Exists() || !progress_ || !progress_->IsStarted()) return;
     appActive = active;
-    if (active && !IsShown())
+    if (active && !IsShown() && run_ && run_->Shown())
         Show(true);
     else if (!active && IsShown())
         Show(false);

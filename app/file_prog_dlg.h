@@ -1,12 +1,19 @@
 // The progress window (dialog 1326) that shows the program's FILE_PROGRESS.
 #pragma once
 
+#include <memory>
+
 #include "platform/ui/ui.h"
+
+namespace pui {
+class BusyRun;
+}
 #include "util/progress.h"
 
 class CFileProgDlg : public pui::Dialog {
 public:
     CFileProgDlg();
+    ~CFileProgDlg() override;
     // Creates the window modeless, as a child of the main frame, and binds the
     // progress object to it (FILE_PROGRESS::Initialize).
     bool Create(pui::Wnd* frame, FILE_PROGRESS* progress);
@@ -26,6 +33,7 @@ private:
     intptr_t OnProgress(uintptr_t show);
     FILE_PROGRESS* progress_ = nullptr;
     pui::Wnd* frame_ = nullptr;
+    std::unique_ptr<pui::BusyRun> run_; // while a run is under way
 };
 
 // The one progress window of the program (made on first use).

@@ -15,6 +15,7 @@
 #include "project/projchange.h"
 #include "project/project.h"
 #include "project/projfile.h"
+#include "render/fmt_driver.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -229,6 +230,7 @@ void CMainFrame::OpenDocWindow(int n) {
     DOC_LIST* l = App_DocList();
     DOCUMENT* d = Proj_GetDoc(l, n);
     if (d && d->viewWnd) {
+        Fmt_LayoutAsked(d); // shown again: a cancelled layout runs again
         DocWin_SetActive(l, n);
         if (auto* f = static_cast<CChildFrame*>(d->frame)) f->Activate();
         Invalidate();

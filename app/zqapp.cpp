@@ -290,8 +290,14 @@ CChildFrame* CZQApp::CreateDocFrame(const ZQ_DOC_TEMPLATE& t, int n) {
 
 void CZQApp::CloseDocWindows() {
     if (!frame_) return;
+    // The windows behind first, the one in front last: closing the window in
+    // front brings the next one to the front, and a document brought to the
+    // front is laid out (a report of a large survey for minutes, and with the
+    // project half closed), only to be closed in turn.
+    pui::ChildFrame* front = frame_->ActiveChild();
     for (pui::ChildFrame* c : frame_->Children())
-        if (dynamic_cast<CChildFrame*>(c)) c->Close();
+        if (c != front && dynamic_cast<CChildFrame*>(c)) c->Close();
+    if (dynamic_cast<CChildFrame*>(front)) front->Close();
 }
 
 void CZQApp::DeleteDocument() {

@@ -10,6 +10,7 @@
 #include "app/childfrm.h"
 #include "app/objtree.h"
 #include "platform/base/timeutil.h"
+#include "platform/ui/busy.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/docnotice.h"
@@ -104,6 +105,16 @@ bool ViewShown(const DOCUMENT* d) {
     if (!d->viewWnd) return false;
     auto* frame = static_cast<CChildFrame*>(d->frame);
     return !frame || !static_cast<pui::ChildFrame*>(frame)->IsMinimized();
+}
+
+// A report is laid out for every document only when the user has it in
+// front: its frame is the active child (laying out every report at once
+// held the program for minutes on a large survey). Other reports are laid
+// out when they are first painted, printed, published or stepped.
+bool InFront(const DOCUMENT* d) {
+    if (!ViewShown(d)) return false;
+    auto* frame = static_cast<CChildFrame*>(d->frame);
+    return !frame || static_cast<pui::ChildFrame*>(frame)->IsActive();
 }
 
 bool Live(const DOCUMENT* d) {
@@ -230,6 +241,35 @@ void NoteLastPageQsts(DOCUMENT* d) {
         holds = t.grid || t.qst || t.qstBoxes;
     }
     if (holds) w->flagsA |= kWebLastPageQsts;
+}
+
+// The document laid out when a run was cancelled, 0 when none is under way.
+int gLayingOut = 0;
+uint32_t gRefreshAtStart = 0; // its refresh bits before it
+
+bool LayoutCancelled(const DOCUMENT* d) {
+    return d && (d->viewFlags & DOC_VIEW_LAYOUT_CANCELLED);
+}
+
+uint32_t RefreshBits(const DOCUMENT* d) {
+    if (Doc_Kind(d) != DOC_RPT || !d->rpt) return 0;
+    return d->rpt->flags & (RPT_EXSUMM_REFRESH | RPT_DATA_TABLE_REFRESH);
+}
+
+// After a cancelled run: the document under way is marked to be laid out
+// whole again (its refresh as it was before the run), never left half laid
+// out; it and the documents the run had not reached wait until asked for.
+void AfterCancel(DOC_LIST* l, const DOC_BITSET& bits, int at, uint32_t refresh) {
+    for (int n = at; n >= 1 && n <= l->count; ++n) {
+        DOCUMENT* d = Proj_GetDoc(l, n);
+        if (!d || !DocBits_Test(bits, n)) continue;
+        if (n == at) {
+            SetAllUpdFlags(d->body, 4);
+            SetAllUpdFlags(d->pageGraphics, 4);
+            if (d->rpt) d->rpt->flags |= refresh;
+        }
+        d->viewFlags |= DOC_VIEW_LAYOUT_CANCELLED;
+    }
 }
 
 int DocNumber(DOC_LIST* l, const DOCUMENT* d) {
@@ -374,7 +414,11 @@ bool Fmt_MarkDocsToFormat(DOC_LIST* l, DOC_BITSET* bits, int mode, int doc) {
         if (!d) continue;
         const bool qstnr = Doc_Kind(d) == DOC_QSTNR;
         const bool work = Fmt_DocNeedsFormat(d);
-        const bool eligible = work && ((mode == 1 && qstnr) || ViewShown(d));
+        const bool shown = qstnr || mode != 0 ? ViewShown(d) : InFront(d);
+        // A layout the user cancelled waits for a run that must lay it out
+        // (mode 3: printed, published, painted after it was asked for).
+        const bool waits = mode != 3 && LayoutCancelled(d);
+        const bool eligible = work && !waits && ((mode == 1 && qstnr) || shown);
         if (!qstnr && structChanged) {
             if (work || !(d->viewFlags & DOC_VIEW_RPT_SUSPENDED)) Rpt_Suspend(d);
             continue;
@@ -401,8 +445,18 @@ void Fmt_RunFormatDocs(DOC_LIST* l, void* parent, int mode, int doc) {
     if (!any && l->changedKinds == 0) return;
     l->state |= DOCLIST_STATE_FORMATTING;
     dlg.SetDocBits(&bits);
+    gLayingOut = 0;
+    gRefreshAtStart = 0;
     dlg.Run();
-    // The run ends also after an error; the error stays for the caller.
+    // The run ends also after an error; the error stays for the caller. A
+    // cancel stopped the work through the error stack: its entries go.
+    if (dlg.Cancelled()) {
+        if (u->ErrStat_HowMany() > 0 &&
+            u->ErrStat_GetErr(1 - u->ErrStat_HowMany()) == FMTPROG_CANCELLED)
+            u->ErrStat_Clear(3);
+        if (gLayingOut) AfterCancel(l, bits, gLayingOut, gRefreshAtStart);
+    }
+    gLayingOut = 0;
     if (l->changedKinds != 0 || (l->state & DOCLIST_STATE_TREE_STALE)) {
         ObjTree_RefreshNow();
         l->changedKinds = 0;
@@ -428,10 +482,14 @@ void Fmt_RunDocs(DOC_LIST* l, DOC_BITSET* bits) {
             if (!DocBits_Test(*bits, i)) continue;
             const int step =
                 Doc_Kind(d) == DOC_RPT && gReport.currentStep ? gReport.currentStep(d) : 0;
+            gLayingOut = i;
+            gRefreshAtStart = RefreshBits(d);
             CFmtProgress::ShowDocument(progress, i, step);
             const bool live = Live(d);
             const bool changed = Fmt_FormatDoc(d, !live);
             if (Pending(u)) break;
+            gLayingOut = 0;
+            d->viewFlags &= uint16_t(~DOC_VIEW_LAYOUT_CANCELLED);
             if (live && (changed || (d->viewFlags & DOC_VIEW_REZOOM))) {
                 if (d->viewFlags & DOC_VIEW_REZOOM) {
                     View_ApplyZoom(d, d->zoom);
@@ -574,6 +632,10 @@ bool Fmt_EnsureFormatted(DOC_LIST* l, int n) {
     if (Refuse(u, kSrcEnsure)) return false;
     if (!l) return Fail(u, kSrcEnsure, 0xD003), false;
     if (l->state & DOCLIST_STATE_FORMAT_BUSY) return false;
+    // Painted while long work lets the event loop run: no layout of its own.
+    if (pui::BusyPumping()) return false;
+    // Its layout cancelled: it waits until it is asked for again.
+    if (LayoutCancelled(Proj_GetDoc(l, n))) return false;
     if (l->nesting == 0) {
         if (App_IsAnsEntryOpen()) return true;
         Fmt_FormatDocs(l, App_GetMainFrame(), 0, 0);
@@ -592,6 +654,10 @@ bool Fmt_EnsureFormatted(DOC_LIST* l, int n) {
         AutoRefreshPending(d))
         return false;
     return Doc_Kind(d) != DOC_RPT || Ans_GetSourceMode() == 1;
+}
+
+void Fmt_LayoutAsked(DOCUMENT* d) {
+    if (d) d->viewFlags &= uint16_t(~DOC_VIEW_LAYOUT_CANCELLED);
 }
 
 // ---- Installing ----

@@ -73,6 +73,9 @@ bool Fmt_ReportRefreshPending(const DOCUMENT* d);
 void Fmt_RunDocs(DOC_LIST* l, DOC_BITSET* bits);
 bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate);
 bool Fmt_EnsureFormatted(DOC_LIST* l, int n);
+// The user asks for the document again (its window brought to the front):
+// a layout the user cancelled runs again when it is next painted.
+void Fmt_LayoutAsked(DOCUMENT* d);
 // RptOn_ShowStep through the report hooks; false without them.
 bool Fmt_ShowReportStep(DOCUMENT* d, int step);
 

@@ -5,6 +5,7 @@
 
 #include "app/appglob.h"
 #include "platform/base/random.h"
+#include "platform/ui/busy.h"
 #include "project/doc.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
@@ -25,8 +26,11 @@ constexpr int kFirstCaption = 24413, kCaptions = 13;
 
 CFmtProgress* gRunning = nullptr;
 
-bool Live(const CFmtProgress* d) {
-    return d != nullptr && d == gRunning && d->IsRunning();
+// A running dialog; every step it is told of lets the event loop run.
+bool Live(CFmtProgress* d) {
+    if (d == nullptr || d != gRunning || !d->IsRunning()) return false;
+    d->Tick();
+    return true;
 }
 
 uint16_t U16(const uint8_t* p) {
@@ -64,12 +68,7 @@ CFmtProgress* FmtProg_Running() {
     return gRunning;
 }
 
-CFmtProgress::CFmtProgress(pui::Wnd* parent) : Dialog(1364, parent), parent_(parent) {
-    OnMsg(FMTPROG_MSG_START, [this](uintptr_t, intptr_t) {
-        OnStartWork();
-        return intptr_t(0);
-    });
-}
+CFmtProgress::CFmtProgress(pui::Wnd* parent) : Dialog(1364, parent), parent_(parent) {}
 
 CFmtProgress::~CFmtProgress() {
     if (gRunning == this) gRunning = nullptr;
@@ -83,12 +82,30 @@ void CFmtProgress::SetStepRange(DOCUMENT* report, int first, int last) {
 }
 
 int CFmtProgress::Run() {
-    if (parent_) return DoModal();
-    // Without a parent the dialog is made but never shown, and works at once.
-    if (!Create(nullptr)) return -1;
-    if (IsRunning()) OnStartWork();
+    // The work runs at once, the dialog made hidden; with a parent it comes
+    // up once the work has gone on for a while and paints between its steps
+    // (the show operations tick the busy run).
+    if (!Create(parent_)) return -1;
+    if (IsRunning()) {
+        if (parent_) {
+            pui::BusyRun run(*this);
+            busy_ = &run;
+            OnStartWork();
+            busy_ = nullptr;
+        } else {
+            OnStartWork();
+        }
+    }
     DestroyWindow();
     return 0;
+}
+
+void CFmtProgress::Tick() {
+    if (busy_) busy_->Tick();
+    if (Cancelled() && !cancelReported_ && IsRunning() && rutil::Util()->ErrStat_HowMany() == 0) {
+        cancelReported_ = true;
+        rutil::Util()->_ErrStat_report(FMTPROG_SRC_CANCEL, FMTPROG_CANCELLED);
+    }
 }
 
 bool CFmtProgress::OnInitDialog() {
@@ -100,13 +117,13 @@ bool CFmtProgress::OnInitDialog() {
     savedCursor_ = pui::SetCursor(pui::Cursor::Wait);
     gRunning = this;
     mode_ |= kRunning;
-    if (parent_) PostMessage(FMTPROG_MSG_START);
     return true;
 }
 
 void CFmtProgress::OnCancel() {
-    if (IsRunning()) return; // no cancelling while it works
-    Dialog::OnCancel();
+    if (!IsRunning()) return Dialog::OnCancel();
+    // Only a layout of documents stops; the other modes run to their end.
+    if (docBits_) mode_ |= kCancelled;
 }
 
 void CFmtProgress::OnDestroy() {
@@ -131,6 +148,7 @@ void CFmtProgress::OnStartWork() {
             char buf[32];
             std::snprintf(buf, sizeof buf, "For Q%d ", q);
             Line(kItemLine, buf);
+            Tick();
             QST_RCD* rcd = Qst_Get(s, q);
             if (rcd && WrittenKind(Qst_GetScale(s, q))) Qst_BuildWritAnsList(rcd);
         }
@@ -152,7 +170,6 @@ void CFmtProgress::Finish() {
     if (gRunning == this) gRunning = nullptr;
     mode_ &= ~uint32_t(kRunning);
     pui::SetCursor(savedCursor_);
-    if (InModalRun()) EndDialog(0);
 }
 
 void CFmtProgress::ShowDocument(CFmtProgress* d, int n, int step) {

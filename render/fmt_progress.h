@@ -1,8 +1,12 @@
-// The formatting progress dialog (dialog 1364): the modal window under which
-// the documents are laid out, the written-answer lists rebuilt and the pages
-// of a report added up over report-on steps. It is on screen before its work
-// starts (the work runs from a message it posts to itself), shows on six
-// lines what is being handled, and cannot be cancelled while it works.
+// The formatting progress dialog (dialog 1364): the window under which the
+// documents are laid out, the written-answer lists rebuilt and the pages of
+// a report added up over report-on steps. Its work runs at once behind a
+// busy run (platform/ui/busy.h): the dialog comes up, modal, once the work
+// has gone on for a while and paints between its steps. It shows on six
+// lines what is being handled. A layout of documents is cancelled by its
+// Cancel button (or Escape): the work stops at its next step and the driver
+// leaves the document it was laying out marked to be laid out again; the
+// other modes cannot be cancelled.
 //
 // Progress is reported through the show operations, each given the dialog
 // (normally FmtProg_Running()); they do nothing for a null dialog or one
@@ -13,6 +17,10 @@
 #include <cstdint>
 
 #include "platform/ui/ui.h"
+
+namespace pui {
+class BusyRun;
+}
 
 struct DOCUMENT;
 
@@ -31,12 +39,19 @@ inline void DocBits_Set(DOC_BITSET& s, int n, bool on) {
 }
 bool DocBits_Any(const DOC_BITSET& s);
 
-// The message that starts the work (WM_USER + 19).
-constexpr uint32_t FMTPROG_MSG_START = 0x400 + 19;
+// What a cancelled layout reports to stop its work (taken off by the driver).
+constexpr uint16_t FMTPROG_CANCELLED = 0xD0CA;
+constexpr uint16_t FMTPROG_SRC_CANCEL = 0xD10A;
 
 class CFmtProgress : public pui::Dialog {
 public:
-    enum : uint32_t { kWritAns = 1, kReportOn = 2, kRunning = 4, kTabLines = 8 };
+    enum : uint32_t {
+        kWritAns = 1,
+        kReportOn = 2,
+        kRunning = 4,
+        kTabLines = 8,
+        kCancelled = 16, // the user cancelled the layout
+    };
 
     // A null parent: the work is done without the dialog being shown.
     explicit CFmtProgress(pui::Wnd* parent);
@@ -49,6 +64,11 @@ public:
     int Run();
     int32_t PageTotal() const { return pageTotal_; }
     bool IsRunning() const { return (mode_ & kRunning) != 0; }
+    // Lets the event loop run while the work goes on (the show operations
+    // call it). After a Cancel it reports FMTPROG_CANCELLED, once: the work
+    // stops as it stops on any error, and the driver takes the entry off.
+    void Tick();
+    bool Cancelled() const { return (mode_ & kCancelled) != 0; }
 
     static void ShowDocument(CFmtProgress* dlg, int n, int step);
     static void ShowTile(CFmtProgress* dlg, int n);
@@ -74,8 +94,10 @@ private:
     void AddingLine(int n, const char* adding);
 
     pui::Wnd* parent_ = nullptr;
+    pui::BusyRun* busy_ = nullptr;
     DOC_BITSET* docBits_ = nullptr;
     uint32_t mode_ = 0;
+    bool cancelReported_ = false;
     int32_t firstStep_ = 0, lastStep_ = 0;
     DOCUMENT* report_ = nullptr;
     int32_t pageTotal_ = 0;

@@ -175,6 +175,16 @@ bool PrintJob_Prepare(PRINT_JOB* job, CZQView* view, DOCUMENT* d) {
     if (!entry && (!d || !d->viewWnd || !view)) return false;
     PrintJob_Clear(job);
     job->doc = d;
+    // Printed is asked for: a document not laid out yet (a report is laid
+    // out when first shown, or its layout was cancelled) is laid out first.
+    if (!entry && Fmt_DocNeedsFormat(d)) {
+        Fmt_LayoutAsked(d);
+        Fmt_FormatDocs(App_DocList(), App_GetMainFrame(), 3, d->owner);
+        if (Fmt_DocNeedsFormat(d)) {
+            PrintJob_Cancel(job);
+            return false;
+        }
+    }
     if (entry) {
         if (!g_hooks.printWithData || !g_hooks.printWithData(d, &job->forms, &job->formCount,
                                                              &job->totalPages, &job->continuous)) {

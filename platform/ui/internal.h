@@ -61,6 +61,10 @@ protected:
     bool event(QEvent* e) override;
 };
 
+// While a busy run lets the event loop run, a message posted to a window
+// other than its progress window is held until the run ends (busy.cpp).
+bool BusyHoldsMessage(WndHost* host, const MsgEvent& m);
+
 struct WndImpl {
     explicit WndImpl(Wnd* w);
     ~WndImpl();

@@ -194,6 +194,7 @@ void WndHost::timerEvent(QTimerEvent* e) {
 bool WndHost::event(QEvent* e) {
     if (e->type() == MsgEvent::Kind()) {
         auto* m = static_cast<MsgEvent*>(e);
+        if (BusyHoldsMessage(this, *m)) return true;
         intptr_t r;
         WndImpl::CallMessage(wnd, m->msg, m->wParam, m->lParam, &r);
         return true;

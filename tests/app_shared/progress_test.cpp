@@ -1,6 +1,11 @@
 #include "app_fixture.h"
 
 #include "app/file_prog_dlg.h"
+#include "platform/base/timeutil.h"
+#include "platform/ui/busy.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -14,6 +19,16 @@ struct ProgressTest : AppFixture {
         AppFixture::TearDown();
     }
     int Bar() { return dlg.Item(3642).GetPos(); }
+    // Work that reports its steps for longer than the window waits before it
+    // comes up; the value back at 0 after it.
+    void WorkPastTheShowDelay() {
+        const uint64_t end = pbase::MonotonicMs() + pui::BusyRun::kShowMs + 100;
+        for (int32_t v = 1; pbase::MonotonicMs() < end; ++v) {
+            progress.SetValue(v);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        progress.SetValue(0);
+    }
     CFileProgDlg dlg;
 };
 
@@ -21,6 +36,8 @@ TEST_F(ProgressTest, WindowAdvancesAndCloses) {
     EXPECT_FALSE(dlg.IsShown()); // Initialize hides it
     progress.StartFP(&owner, 400, "Saving", "Writing questions", "/home/u/My Surveys/a.zq5");
     EXPECT_TRUE(progress.IsStarted());
+    EXPECT_FALSE(dlg.IsShown()) << "a short operation shows no window";
+    WorkPastTheShowDelay();
     EXPECT_TRUE(dlg.IsShown());
     EXPECT_EQ(dlg.GetText(), "Saving");
     EXPECT_EQ(dlg.GetItemText(3646), "Writing questions");
@@ -76,6 +93,7 @@ TEST_F(ProgressTest, ZeroTotalLeavesTheBarAndTextsStillUpdate) {
 TEST_F(ProgressTest, SwitchingProgramsHidesAndShowsTheWindow) {
     FileProg_Dialog(); // the program's one window exists apart from this one
     progress.StartFP(&owner, 10, "Save", "", "");
+    WorkPastTheShowDelay();
     dlg.OnActivateApp(0);
     EXPECT_FALSE(dlg.IsShown());
     dlg.OnActivateApp(1);

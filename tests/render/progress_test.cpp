@@ -104,11 +104,14 @@ TEST_F(ProgressTest, TheRunEndsByItselfWithACaptionFromTheList) {
         dlg.SetWritAnsMode();
         EXPECT_EQ(dlg.Run(), 0);
         EXPECT_TRUE(s.Shown().empty()) << "nothing is asked of the user";
-        ASSERT_EQ(s.EndedByThemselves().size(), 1u);
-        EXPECT_EQ(s.EndedByThemselves()[0].templateId, 1364);
-        EXPECT_TRUE(captions.count(s.EndedByThemselves()[0].caption))
-            << s.EndedByThemselves()[0].caption;
+        EXPECT_TRUE(s.EndedByThemselves().empty()) << "no modal run";
         EXPECT_EQ(FmtProg_Running(), nullptr);
+    }
+    {
+        CFmtProgress dlg(parent);
+        Start(dlg, parent);
+        EXPECT_TRUE(captions.count(dlg.GetText())) << dlg.GetText();
+        dlg.DestroyWindow();
     }
     {
         // Without a parent the work is done and nothing is shown.

@@ -10,6 +10,7 @@
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"
 #include "platform/paint/dib.h"
+#include "project/docformat.h"
 #include "project/projfile.h"
 #include "project/projhist.h"
 #include "render/picture.h"
@@ -102,8 +103,12 @@ protected:
         return path.substr(0, path.rfind('.')) + ".bak";
     }
 
-    // What the project in memory holds, in words.
+    // What the project in memory holds, in words; every document laid out
+    // first (a report is laid out when it is first shown, and its layout
+    // makes the figures of the automatic reports).
     std::string State() {
+        for (int n = 1; n <= List()->count; ++n)
+            Fmt_FormatDocs(List(), Frame(), 3, n);
         std::string s = "path " + app->Document()->GetPathName();
         s += " questions " + std::to_string(Qst_Count(Store()));
         s += " forms " + std::to_string(Ans_GetFormCount());

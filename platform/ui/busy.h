@@ -1,0 +1,73 @@
+// Long work done on the GUI thread behind a progress window.
+//
+// A BusyRun lasts as long as the work. The work calls Tick as it goes (at
+// every step it reports); the window comes up, application modal, once the
+// run has lasted kShowMs, and from then on each Tick lets the event loop run
+// at most every kPumpMs: the window paints and takes its own input (its
+// Cancel), the other windows repaint and refuse input (the modality), and
+// timers wait. Messages posted to other windows meanwhile are held and
+// posted again when the run ends, so nothing else of the program runs in the
+// middle of the work. Before the window is up a Tick only reads the clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace pui {
+
+class TopWnd;
+
+class BusyRun {
+public:
+    static constexpr int kShowMs = 500;
+    static constexpr int kPumpMs = 50;
+
+    explicit BusyRun(TopWnd& window);
+    ~BusyRun();
+    BusyRun(const BusyRun&) = delete;
+    BusyRun& operator=(const BusyRun&) = delete;
+
+    void Tick();
+    bool Shown() const { return shown_; }
+    TopWnd& Window() const { return *window_; }
+
+private:
+    void Pump(bool input);
+    TopWnd* window_;
+    BusyRun* outer_;
+    uint64_t startMs_;
+    uint64_t lastPumpMs_;
+    bool shown_ = false;
+    bool wasModal_ = false;
+};
+
+// The innermost run under way, null when none.
+BusyRun* CurrentBusyRun();
+// A run lets the event loop run now: what runs from the loop (a window's
+// painting) is in the middle of the run's work and must not start work of
+// its own on the model.
+bool BusyPumping();
+
+// Measures, while it lives, the longest time the event loop was held: kept
+// from taking its events, between two times it ran (a busy run's pumps
+// count as runs); the time it waits for events does not count.
+class LoopMeter {
+public:
+    LoopMeter();
+    ~LoopMeter();
+    LoopMeter(const LoopMeter&) = delete;
+    LoopMeter& operator=(const LoopMeter&) = delete;
+    double MaxHoldSeconds() const;
+    void Reset();
+
+private:
+    friend class BusyRun;
+    struct Impl;
+    Impl* impl_;
+};
+
+// Called after every pump of a run whose window is up (tests watch the
+// window with it); null for none.
+void SetBusyObserver(std::function<void(BusyRun&)> observer);
+
+} // namespace pui

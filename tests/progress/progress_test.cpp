@@ -1,0 +1,256 @@
+// Long work behind its progress windows, the whole program driven through
+// its menus: a comma import of 10,000 records and the layout of a report of
+// their answers bring their windows up, modal and painting, while the other
+// windows repaint; a report not in front is laid out when its tab is chosen.
+#include "../scenarios/scenario_fixture.h"
+
+#include "answers/ans_access.h"
+#include "interchange/imp_fields.h"
+#include "interchange/imp_general.h"
+#include "interchange/imp_qstsc_dlg.h"
+#include "interchange/impexp_done.h"
+#include "platform/ui/testing/busywatch.h"
+#include "project/docaccess.h"
+#include "project/docformat.h"
+#include "project/project.h"
+#include "render/fmt_driver.h"
+#include "render/qstnr_flow.h"
+
+#include <cstdio>
+
+namespace {
+
+using pui::testing::BusyWatch;
+using pui::testing::Script;
+
+enum : int {
+    kFileNew = 57600,
+    kFileSaveAs = 32946,
+    kImportXml = 33123,
+    kImportComma = 32838,
+    kFileProgress = 1326,
+    kFormatting = 1364,
+    kRecords = 10000,
+};
+
+const char kSurveyXml[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n"
+                          "<ZentriqQuestionnaire_1>\r\n\r\n"
+                          "<Question>\r\nName\r\n   <Text>   <Name>T</Name>\r\n   </Text>\r\n"
+                          "</Question>\r\n\r\n"
+                          "<Question>\r\nCount\r\n   <Numbers>-1234.00<Name>N</Name>\r\n"
+                          "   </Numbers>\r\n</Question>\r\n\r\n"
+                          "</ZentriqQuestionnaire_1>\r\n";
+
+class ProgressScenario : public ScenarioTest {
+protected:
+    // A written and a number question read from an XML file, the project
+    // saved, then a comma file of kRecords forms imported through the sheet.
+    void MakeSurvey() {
+        {
+            Script s;
+            ASSERT_TRUE(Start());
+        }
+        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
+        Idle();
+        {
+            Script s;
+            s.OpenFile(WriteFile("survey.xml", kSurveyXml)).Dialog(1481, [](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                const char* kinds[] = {"Written", "Number"};
+                for (int step = 0; step < 2; ++step) {
+                    pui::Control& list = d.Item(CImpQstScDlg::kScales);
+                    int pick = -1;
+                    for (int i = 0; i < list.GetCount() && pick < 0; ++i)
+                        if (list.GetItemText(i).find(kinds[step]) != std::string::npos) pick = i;
+                    ASSERT_GE(pick, 0) << kinds[step];
+                    list.SetCurSel(pick);
+                    if (step == 0) {
+                        EXPECT_TRUE(d.Press(CImpQstScDlg::kNext));
+                    }
+                }
+                w.Press(pui::kIdOk);
+            });
+            Choose(kImportXml);
+            Idle();
+        }
+        {
+            Script s;
+            s.SaveFile(Path());
+            Choose(kFileSaveAs);
+            Idle();
+        }
+        std::string csv = "Name,Count\r\n";
+        char line[64];
+        for (int n = 1; n <= kRecords; ++n) {
+            std::snprintf(line, sizeof line, "answer number %05d,%d\r\n", n, n % 100);
+            csv += line;
+        }
+        Script s;
+        s.OpenFile(WriteFile("answers.csv", csv)).Sheet([](pui::PropertySheet& w) {
+            auto* general = dynamic_cast<CImp_General*>(w.GetActivePage());
+            ASSERT_TRUE(general);
+            general->CheckItem(CImp_General::kFirstData, false);
+            general->CheckItem(CImp_General::kFirstNames, true);
+            ASSERT_TRUE(w.Press(pui::kIdWizNext));
+            auto* fields = dynamic_cast<CImp_Fields*>(w.GetActivePage());
+            ASSERT_TRUE(fields);
+            CDlgGridCntl& g = fields->GridCntl();
+            for (int q : {1, 2})
+                for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+                    if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
+                        g.GetCellText(r, CImp_Fields::kColQ + 1) == "0")
+                        g.Grid()->SetValue(r, CImp_Fields::kColField, std::to_string(q).c_str());
+            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+        });
+        s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
+        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
+            w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Answers");
+            w.Press(pui::kIdYes);
+        });
+        s.Press(CImpExpDone::kTemplate, pui::kIdOk);
+        Choose(kImportComma);
+        Idle();
+    }
+
+    // The runs of the watch whose window is the dialog.
+    static std::vector<BusyWatch::Run> RunsOf(const BusyWatch& w, int templateId) {
+        std::vector<BusyWatch::Run> out;
+        for (const BusyWatch::Run& r : w.Runs())
+            if (r.templateId == templateId) out.push_back(r);
+        return out;
+    }
+
+    // The window came up modal and painted again and again while it was up.
+    static void ExpectShownAndPainted(const std::vector<BusyWatch::Run>& runs, const char* what) {
+        ASSERT_FALSE(runs.empty()) << what << ": no progress window came up";
+        const BusyWatch::Run& r = runs.front();
+        EXPECT_TRUE(r.modal) << what;
+        EXPECT_GE(r.pumps, 3) << what;
+        EXPECT_GT(r.paints, 0) << what;
+    }
+
+    bool ReportNeedsLayout(int n) { return Fmt_DocNeedsFormat(Proj_GetDoc(App_DocList(), n)); }
+
+    std::string Path() const { return root + "/docs/Survey.zq5"; }
+};
+
+TEST_F(ProgressScenario, ALongImportAndALongLayoutShowTheirWindowsWhileTheyWork) {
+    BusyWatch watch;
+    // The main frame asks to be painted at every pump: it paints meanwhile.
+    watch.onPump = [this](pui::TopWnd&) { Frame()->Invalidate(); };
+    MakeSurvey();
+    ASSERT_EQ(Ans_GetFormCount(), kRecords);
+    ExpectShownAndPainted(RunsOf(watch, kFileProgress), "the import");
+    const int otherPaints = watch.OtherPaints();
+    EXPECT_GT(otherPaints, 0) << "the main frame did not repaint during the import";
+    // The import saved the project; the Executive Summary, not in front,
+    // waits for its tab.
+    ASSERT_TRUE(ReportNeedsLayout(2));
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
+    Idle();
+    EXPECT_FALSE(ReportNeedsLayout(2));
+    const auto layout = RunsOf(watch, kFormatting);
+    ExpectShownAndPainted(layout, "the layout of the Executive Summary");
+    if (!layout.empty()) {
+        bool tabulating = false;
+        for (const std::string& t : layout.front().texts)
+            tabulating |= t.find("Tabulating:") != std::string::npos;
+        EXPECT_TRUE(tabulating) << "the dialog never showed the tallying";
+    }
+    EXPECT_GT(watch.OtherPaints(), otherPaints);
+}
+
+// Cancel in the formatting dialog of a long layout: the report is left
+// marked to be laid out whole, not half, no error is left, and painting
+// does not start it again; brought to the front again it is laid out.
+TEST_F(ProgressScenario, ACancelledLayoutLeavesTheReportToBeLaidOutWhole) {
+    BusyWatch watch;
+    MakeSurvey();
+    ASSERT_EQ(Ans_GetFormCount(), kRecords);
+    ASSERT_TRUE(ReportNeedsLayout(2));
+    DOCUMENT* d = Proj_GetDoc(App_DocList(), 2);
+    bool cancelled = false;
+    watch.onPump = [&](pui::TopWnd& w) {
+        pui::Dialog* dlg = w.AsDialog();
+        if (cancelled || !dlg || dlg->TemplateId() != kFormatting) return;
+        cancelled = true;
+        EXPECT_TRUE(dlg->Press(pui::kIdCancel));
+    };
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
+    Idle();
+    ASSERT_TRUE(cancelled) << "the layout never showed its dialog";
+    EXPECT_EQ(Util_PendingErr(), 0);
+    EXPECT_TRUE(ReportNeedsLayout(2));
+    // Whole: every tile waits for its layout, the summary for its rebuild.
+    EXPECT_TRUE(Fmt_ReportRefreshPending(d));
+    for (int n = 1; d->body && d->body->tiles && n <= d->body->count; ++n)
+        EXPECT_NE(Tile_RcdUpdFlags(d->body->tiles[n - 1].rcd), 0) << "tile " << n;
+    // Painting lays nothing out: the report waits.
+    const size_t runs = watch.Runs().size();
+    static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
+    Idle();
+    EXPECT_TRUE(ReportNeedsLayout(2));
+    EXPECT_EQ(watch.Runs().size(), runs);
+    // The questionnaire's tab, then the report's again: laid out now.
+    watch.onPump = nullptr;
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
+    Idle();
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
+    Idle();
+    EXPECT_FALSE(ReportNeedsLayout(2));
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// The layouts run while the project closes its document windows.
+std::vector<int> gLayoutsAtClose;
+bool gClosing = false;
+PROJ_HOOKS gProjHooks;
+DOC_FORMAT_HOOKS gFmtHooks;
+
+TEST_F(ProgressScenario, ClosingAProjectLaysOutNoneOfItsDocuments) {
+    Script s;
+    ASSERT_TRUE(Start());
+    DOC_LIST* l = App_DocList();
+    // Every document in a window, the questionnaire in front; the reports
+    // behind it waiting for their layout.
+    for (int n = 1; Proj_GetDoc(l, n); ++n)
+        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, n);
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
+    Idle();
+    int waiting = 0;
+    for (int n = 2; Proj_GetDoc(l, n); ++n) {
+        DOCUMENT* d = Proj_GetDoc(l, n);
+        const void* view = d->viewWnd; // a packed record's field: by value
+        ASSERT_NE(view, nullptr) << n;
+        Rpt_Suspend(d);
+    }
+    Rpt_ResumeAll(l);
+    for (int n = 2; Proj_GetDoc(l, n); ++n)
+        waiting += ReportNeedsLayout(n);
+    ASSERT_GT(waiting, 0);
+
+    gProjHooks = Proj_Hooks();
+    gFmtHooks = DocFmt_Hooks();
+    PROJ_HOOKS ph = gProjHooks;
+    ph.closeDocWindows = [](void* list) {
+        gClosing = true;
+        gProjHooks.closeDocWindows(list);
+        gClosing = false;
+    };
+    Proj_SetHooks(&ph);
+    DOC_FORMAT_HOOKS fh = gFmtHooks;
+    fh.formatDocs = [](DOC_LIST* list, void* parent, int mode, int doc) {
+        if (gClosing) gLayoutsAtClose.push_back(mode == 0 ? 0 : doc);
+        gFmtHooks.formatDocs(list, parent, mode, doc);
+    };
+    DocFmt_SetHooks(&fh);
+    Proj_ClearChanged();
+    Choose(kFileNew);
+    Idle();
+    Proj_SetHooks(&gProjHooks);
+    DocFmt_SetHooks(&gFmtHooks);
+    EXPECT_EQ(gLayoutsAtClose, std::vector<int>{});
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+} // namespace
