@@ -392,7 +392,8 @@ bool Dialog::BuildAsChild(Wnd* parent, const Rect& place) {
     BuildControls();
     RunInit();
     FitTexts();
-    NotifyDialogBuilt(*this);
+    // A page is first seen once its sheet has made it active (see Activate).
+    if (!dynamic_cast<PropertyPage*>(this)) NotifyDialogBuilt(*this);
     return true;
 }
 

@@ -249,8 +249,9 @@ struct TextMisfit {
 };
 std::vector<TextMisfit> FindTextMisfits(TopWnd& w);
 
-// Called with every dialog and property page once it is built and
-// initialised (the test support checks their texts); null for none.
+// Called with every dialog once it is built and initialised, and with every
+// property page once it is also first made active (the test support checks
+// their layout); null for none.
 void SetDialogBuiltObserver(std::function<void(TopWnd&)> observer);
 
 } // namespace pui

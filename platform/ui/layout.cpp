@@ -6,6 +6,7 @@
 #include "platform/ui/internal.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace pui {
 
@@ -239,7 +240,9 @@ public:
         TemplateControl& c = t_.controls[index];
         c.rect = c.placed ? c.at : r;
         const DluRect& q = c.rect;
-        if (q.x < 0 || q.y < 0 || q.x + q.w > t_.width || q.y + q.h > t_.height)
+        // What flows above a button bar at the bottom ends above it.
+        const int bottom = c.placed ? t_.height : std::min(t_.height, flowBottom_);
+        if (q.x < 0 || q.y < 0 || q.x + q.w > t_.width || q.y + q.h > bottom)
             t_.warnings.push_back("control " + std::to_string(c.id) + " does not fit (" +
                                   std::to_string(q.x) + "," + std::to_string(q.y) + " " +
                                   std::to_string(q.w) + "x" + std::to_string(q.h) + ")");
@@ -258,6 +261,7 @@ public:
                 area.w -= w + kMargin;
             } else {
                 Place(c, {area.x, area.y + area.h - bn.h, area.w, bn.h});
+                flowBottom_ = area.y + area.h - bn.h;
                 area.h -= bn.h + kMargin;
             }
         }
@@ -268,6 +272,7 @@ public:
 
 private:
     DialogTemplate& t_;
+    int flowBottom_ = INT_MAX;
 };
 
 } // namespace

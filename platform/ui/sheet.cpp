@@ -109,6 +109,7 @@ bool PropertySheet::Activate(int index, bool leaveCurrent) {
     if (!next) return false;
     PropertyPage* cur = GetPage(active_);
     if (leaveCurrent && cur && cur != next && !cur->OnKillActive()) return false;
+    const bool fresh = !next->Exists();
     if (!EnsureBuilt(next)) return false;
     if (wizard_) {
         uint32_t f = (index > 0 ? uint32_t(kWizBack) : 0u) |
@@ -123,6 +124,8 @@ bool PropertySheet::Activate(int index, bool leaveCurrent) {
         QSignalBlocker b(Impl()->tabs);
         Impl()->tabs->setCurrentIndex(index);
     }
+    // Initialised and made active: as its user first sees it.
+    if (fresh) NotifyDialogBuilt(*next);
     return true;
 }
 

@@ -291,6 +291,11 @@ bool HoldsOthers(CtlKind k) {
     return k == CtlKind::GroupBox || k == CtlKind::Frame || k == CtlKind::Custom;
 }
 
+std::string Place(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
 std::string Describe(const Control* c) {
     std::string s = "control " + std::to_string(c->Id());
     const std::string text = c->GetText();
@@ -308,6 +313,14 @@ bool Overlap(const QRect& a, const QRect& b) {
     return i.width() > 1 && i.height() > 1;
 }
 
+// An empty static that only makes room in the layout: it draws nothing and
+// clicks go through it.
+bool IsSpacer(const QWidget* w) {
+    auto* l = qobject_cast<const QLabel*>(w);
+    return l && l->text().isEmpty() && l->frameShape() == QFrame::NoFrame &&
+           l->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
 void ScanOverlaps(Dialog& d, std::vector<std::string>& out) {
     QWidget* client = d.Impl()->widget;
     if (!client) return;
@@ -315,7 +328,8 @@ void ScanOverlaps(Dialog& d, std::vector<std::string>& out) {
     std::vector<std::pair<Control*, QRect>> shown;
     for (Control* c : d.Controls()) {
         QWidget* cw = WndImpl::Of(c)->widget;
-        if (!cw || cw->parentWidget() != client || !cw->isVisibleTo(client)) continue;
+        if (!cw || cw->parentWidget() != client || !cw->isVisibleTo(client) || IsSpacer(cw))
+            continue;
         shown.push_back({c, cw->geometry()});
     }
     for (size_t i = 0; i < shown.size(); ++i)
@@ -326,7 +340,8 @@ void ScanOverlaps(Dialog& d, std::vector<std::string>& out) {
             if ((HoldsOthers(a->Kind()) && ra.contains(rb)) ||
                 (HoldsOthers(b->Kind()) && rb.contains(ra)))
                 continue;
-            out.push_back(where + Describe(a) + " and " + Describe(b) + " overlap");
+            out.push_back(where + Describe(a) + " and " + Describe(b) + " overlap (" + Place(ra) +
+                          " and " + Place(rb) + ")");
         }
 }
 
@@ -361,10 +376,7 @@ std::vector<std::string> FindSheetFaults(TopWnd& w) {
         if (!p || !p->Exists()) continue;
         QWidget* pw = p->Impl()->widget;
         const std::string where = "dialog " + std::to_string(p->TemplateId()) + ": ";
-        auto text = [](const QRect& r) {
-            return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
-                   std::to_string(r.width()) + "x" + std::to_string(r.height()) + ")";
-        };
+        auto text = [](const QRect& r) { return "(" + Place(r) + ")"; };
         for (const auto& [id, r] : buttons)
             if (Overlap(pw->geometry(), r))
                 out.push_back(where + "the page " + text(pw->geometry()) +

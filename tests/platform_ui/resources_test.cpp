@@ -64,6 +64,11 @@ dialog 911 "Right" 200 60 {
     static 4 "placed" at 10 40 50 8
 }
 dialog 912 "Tight" 50 20 { list 1 h=40 }
+dialog 913 "Over the buttons" 100 50 {
+    label 1 "First"  label 2 "Second"  label 3 "Third"
+    static 4 "placed beside the buttons" at 7 29 30 8
+    buttons { button 5 "OK" }
+}
 )",
                                      "layout", &err))
         << err;
@@ -97,6 +102,12 @@ dialog 912 "Tight" 50 20 { list 1 h=40 }
     const pui::DialogTemplate* t3 = pui::FindDialogTemplate(912);
     ASSERT_EQ(t3->warnings.size(), 1u);
     EXPECT_NE(t3->warnings[0].find("control 1 does not fit"), std::string::npos);
+
+    // Within the dialog but reaching down onto its button bar: the third
+    // label does not fit; a control placed out of the flow may stand there.
+    const pui::DialogTemplate* t4 = pui::FindDialogTemplate(913);
+    ASSERT_EQ(t4->warnings.size(), 1u);
+    EXPECT_NE(t4->warnings[0].find("control 3 does not fit"), std::string::npos);
 }
 
 } // namespace

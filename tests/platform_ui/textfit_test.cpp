@@ -3,7 +3,11 @@
 // elided with the whole text as its tool tip; the fit check finds the rest.
 #include "fixture.h"
 
+#include "platform/ui/toolwnd.h"
+
 #include <gtest/gtest-spi.h>
+
+#include <functional>
 
 namespace {
 
@@ -26,6 +30,14 @@ dialog 710 "Fit page" 160 60 {
     edit 712 ""
 }
 dialog 720 "Other page" 160 60 { label 721 "Short" }
+dialog 730 "Overlap" 160 90 {
+    row { label 731 "Name:" w=30  edit 732 "" }
+    group 733 "Kind" { check 734 "Inside the group" }
+    button 735 "Covering" at 10 7 20 8
+    label 736 "Twin" hidden at 7 9 28 8
+    buttons { button 1 "OK" default  button 2 "Cancel" }
+}
+dialog 740 "Overlap page" 160 60 { label 741 "Top"  edit 742 "" }
 )";
     std::string err;
     ASSERT_TRUE(pui::AddResourceText(kText, "fit", &err)) << err;
@@ -149,6 +161,70 @@ TEST(TextFit, TheCheckNamesTheDialogTheControlAndTheText) {
         w.Press(pui::kIdOk);
     });
     EXPECT_NONFATAL_FAILURE(dlg.DoModal(), "dialog 700, control 703");
+}
+
+// A dialog that hides or moves its controls at run time.
+class COverlap_Dlg : public pui::Dialog {
+public:
+    COverlap_Dlg() : Dialog(730) {}
+    std::function<void(pui::Dialog&)> init;
+
+protected:
+    bool OnInitDialog() override {
+        if (init) init(*this);
+        return true;
+    }
+};
+
+// The check fails on two visible controls that overlap, a text covered by a
+// button among them, but not on a group box around its controls nor on a
+// hidden control; a button the user cannot see whole fails it too.
+TEST(TextFit, TheCheckFindsOverlappingControls) {
+    LoadFitTemplates();
+    Script s;
+    {
+        COverlap_Dlg dlg;
+        s.Dialog(730, [&](pui::TopWnd& w) {
+            const auto found = pui::FindOverlaps(w);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(
+                found[0].rfind("dialog 730: control 731 \"Name:\" and control 735 overlap (", 0),
+                0u)
+                << found[0];
+            w.AsDialog()->Item(735).Show(false);
+            w.Press(pui::kIdOk);
+        });
+        EXPECT_NONFATAL_FAILURE(dlg.DoModal(),
+                                "dialog 730: control 731 \"Name:\" and control 735 overlap (");
+    }
+    {
+        // Hidden, the covering button is no fault; shown again, the twin
+        // label stacked on the first is one.
+        COverlap_Dlg dlg;
+        dlg.init = [](pui::Dialog& d) { d.Item(735).Show(false); };
+        s.Dialog(730, [&](pui::TopWnd& w) {
+            EXPECT_TRUE(pui::FindOverlaps(w).empty());
+            w.AsDialog()->Item(736).Show(true);
+            w.Press(pui::kIdOk);
+        });
+        EXPECT_NONFATAL_FAILURE(dlg.DoModal(),
+                                "control 731 \"Name:\" and control 736 \"Twin\" overlap (");
+    }
+    {
+        // A page whose control was pushed below the page, over OK.
+        pui::PropertyPage page(740);
+        pui::PropertySheet sheet("Overlap");
+        sheet.AddPage(&page);
+        s.Sheet([&](pui::PropertySheet& sh) {
+            EXPECT_TRUE(pui::FindSheetFaults(sh).empty());
+            pui::Control& edit = page.Item(742);
+            const pui::Rect r = edit.GetRect();
+            const int down = sh.Item(pui::kIdOk).GetRect().top - r.top;
+            edit.Move(pui::Rect{r.left, r.top + down, r.right, r.bottom + down});
+            sh.Press(pui::kIdCancel);
+        });
+        EXPECT_NONFATAL_FAILURE(sheet.DoModal(), "dialog 740: control 742 lies outside its page");
+    }
 }
 
 } // namespace

@@ -50,13 +50,25 @@ const char* KindName(RequestKind k) {
     return "?";
 }
 
-// Every dialog a test builds shows its texts whole: once initialised, and
-// again as the script leaves it.
+// Every dialog a test builds shows its texts whole; every dialog and sheet
+// that a script answers also shows them uncovered by other controls, and its
+// buttons whole: once initialised, and again as the script leaves it. (A
+// template built without its dialog's code may stack controls that its code
+// shows one at a time.)
+bool AnsweredByScript(TopWnd& w) {
+    if (auto* page = dynamic_cast<PropertyPage*>(&w))
+        return page->Sheet() && page->Sheet()->InModalRun();
+    return w.InModalRun();
+}
+
 void CheckTextsFit(TopWnd& w, const char* when) {
     for (const TextMisfit& m : FindTextMisfits(w))
         ADD_FAILURE() << "dialog " << m.dialogId << ", control " << m.controlId << " " << when
                       << ": its text does not show whole: \"" << m.text << "\"";
     for (const std::string& f : FindSheetFaults(w))
+        ADD_FAILURE() << f << " " << when;
+    if (!AnsweredByScript(w)) return;
+    for (const std::string& f : FindOverlaps(w))
         ADD_FAILURE() << f << " " << when;
 }
 
