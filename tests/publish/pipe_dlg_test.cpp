@@ -241,8 +241,9 @@ TEST_F(EmbeddedTest, WhereStoredPipesGo) {
 }
 
 TEST_F(EmbeddedTest, PipeOutOffersThePagesAndElapsedQuestionsAlways) {
-    ASSERT_EQ(AddQ("Pages", 0), 5);
-    ASSERT_EQ(AddQ("Elapsed", 0), 6);
+    // The role questions have their scales, as the web survey makes them.
+    ASSERT_EQ(AddQ("Pages", ScaleOf(SC_WRITTEN)), 5);
+    ASSERT_EQ(AddQ("Elapsed", ScaleOf(SC_NUMBERS)), 6);
     Store()->webPagesQst = 5;
     Store()->elapsedQst = 6;
     EditPipe(Web(), PIPE_MODE_INSERT, PIPE_LIST_OUT, 0, 3, [&](CWexPipeDlg& s) {

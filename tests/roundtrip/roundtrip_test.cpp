@@ -596,7 +596,19 @@ void PrintTo(const KIND& k, std::ostream* os) {
     *os << k.what;
 }
 
-class KindRoundTrip : public RoundTripTest, public ::testing::WithParamInterface<KIND> {};
+class KindRoundTrip : public RoundTripTest, public ::testing::WithParamInterface<KIND> {
+protected:
+    // Each document window chosen in turn, then the active one again; full:
+    // each fills the window area when chosen.
+    void ShowEachDocument(bool full = false) {
+        const int active = App_DocList()->activeDoc;
+        for (CChildFrame* f : DocFrames()) {
+            f->Activate();
+            if (full) EXPECT_TRUE(f->IsMaximized()) << f->Caption();
+        }
+        if (active >= 1) Frame()->OpenDocWindow(active);
+    }
+};
 
 TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     const KIND& k = GetParam();
@@ -612,6 +624,9 @@ TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     ASSERT_EQ(named[size_t(n - 1)], k.shortName);
 
     const std::string first = root + "/docs/Trip.zq5", resaved = root + "/cpy0/Trip.zq5";
+    // Every document shown, as after the reopen below: a view keeps its
+    // scroll state in the document.
+    ShowEachDocument();
     SaveAs(first);
     // The short name's block holds nothing of the long one.
     if (k.ownBlock) EXPECT_GT(TextBlocks(Bytes(first), k.shortName), 0);
@@ -629,12 +644,7 @@ TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     // The windows come back as they were saved: each fills the window area
     // when its tab is chosen, as a new project's do.
     EXPECT_FALSE(DocFrames().empty());
-    const int active = App_DocList()->activeDoc;
-    for (CChildFrame* f : DocFrames()) {
-        f->Activate();
-        EXPECT_TRUE(f->IsMaximized()) << f->Caption();
-    }
-    Frame()->OpenDocWindow(active);
+    ShowEachDocument(true);
     const std::string second = root + "/cpy1/Trip.zq5", third = root + "/cpy2/Trip.zq5";
     ASSERT_TRUE(pbase::CreateDir(root + "/cpy1") && pbase::CreateDir(root + "/cpy2"));
     SaveAs(second);
