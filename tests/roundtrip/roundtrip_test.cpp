@@ -14,6 +14,11 @@
 #include "app/objtree.h"
 #include "editing/scale_dlg.h"
 #include "editing/txsty_dlg.h"
+#include "interchange/exp_general.h"
+#include "interchange/exp_map.h"
+#include "interchange/imp_general.h"
+#include "interchange/imp_map.h"
+#include "interchange/impexp_done.h"
 #include "platform/base/codec.h"
 #include "project/doclist.h"
 #include "project/websettings.h"
@@ -54,6 +59,8 @@ constexpr int kCmdInsertGroup = 32927;
 constexpr int kCmdInsertGrid = 32932;
 constexpr int kCmdInsertQuestion = 32933;
 constexpr int kCmdInsertTableFigure = 33044;
+constexpr int kCmdImportComma = 32838;
+constexpr int kCmdExportComma = 32848;
 constexpr int kDocName = 2177; // the General page of the document sheet
 
 // The blocks of a file that hold the text and its terminator (a 4-byte
@@ -81,6 +88,7 @@ std::string Text(const char* s) {
 
 struct RoundTripTest : AppReopenTest {
     using AppFrameTest::Frame;
+    using AppFrameTest::root;
 
     void SetUp() override {
         AppReopenTest::SetUp();
@@ -413,6 +421,68 @@ void NameWebSurvey(RoundTripTest& t, const char* name, bool make) {
     EXPECT_EQ(t.Show(1), std::vector<std::string>{});
 }
 
+// A saved import or export map of the comma-delimited kind, through the
+// sheet of the command as the user does: made by leaving a new map's sheet
+// and naming the map to keep (the map-name dialog); renamed on the General
+// page's Name box, the sheet left and the changes kept. The import reads a
+// small file of its own, the export writes one.
+KIND MapKind(const char* what, const char* longName, const char* shortName, bool import) {
+    auto files = [import](RoundTripTest& t) {
+        if (import) {
+            const std::string csv = t.root + "/docs/answers.csv";
+            const std::string text = "1,2\r\n3,4\r\n";
+            EXPECT_TRUE(pbase::WriteFileAtomic(csv, text.data(), text.size()));
+            t.script.OpenFile(csv);
+        } else {
+            t.script.SaveFile(t.root + "/docs/answers.csv");
+        }
+    };
+    const int command = import ? kCmdImportComma : kCmdExportComma;
+    return {what,
+            longName,
+            shortName,
+            [=](RoundTripTest& t, const char* name) {
+                AddRatedQuestion();
+                files(t);
+                t.script.Sheet([](pui::PropertySheet& s) { s.Press(pui::kIdCancel); });
+                t.script.Dialog(CImpExpSaveDlg::kTemplate, [name](pui::TopWnd& w) {
+                    w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, name);
+                    w.Press(pui::kIdYes);
+                });
+                ASSERT_TRUE(t.Frame()->RunCommand(command));
+            },
+            [=](RoundTripTest& t, int, const char* name) {
+                files(t);
+                t.script.Sheet([=, &t](pui::PropertySheet& s) {
+                    ASSERT_TRUE(s.SetActivePage(0));
+                    pui::Dialog& g = *s.GetPage(0);
+                    const int select = import ? CImp_General::kSelect : CExpGeneral::kSelect;
+                    pui::Control& maps = g.Item(select);
+                    for (int i = 0; i < maps.GetCount(); ++i)
+                        if (maps.GetItemText(i) == longName && maps.GetCurSel() != i)
+                            EXPECT_TRUE(maps.Choose(i));
+                    g.SetItemText(import ? CImp_General::kName : CExpGeneral::kName, name);
+                    t.script.MsgBox(pui::kIdYes); // the changes kept on leaving
+                    s.Press(pui::kIdCancel);
+                });
+                ASSERT_TRUE(t.Frame()->RunCommand(command));
+            },
+            [import] {
+                std::vector<std::string> v;
+                if (import) {
+                    const IMPORT_MAP_LIST* l = ImpMaps_Project();
+                    for (int n = 1; l && n <= l->count; ++n)
+                        if (l->slots[n - 1].flags & IMP_MAP_DEFINED)
+                            v.push_back(Text(l->slots[n - 1].name));
+                } else {
+                    const EXP_MAP_LIST* l = ExpMaps_Project();
+                    for (int n = 1; l && n <= l->count; ++n)
+                        if (l->slots[n - 1].name) v.push_back(Text(l->slots[n - 1].name));
+                }
+                return v;
+            }};
+}
+
 const KIND kKinds[] = {
     {"RatingScale", "Rate 1-5 from poor to great", "Rate 1-5",
      [](RoundTripTest& t, const char* name) {
@@ -582,6 +652,8 @@ const KIND kKinds[] = {
          return std::vector<std::string>{Text(title)};
      },
      false},
+    MapKind("ImportMap", "Answers of the spring wave by post", "Post", true),
+    MapKind("ExportMap", "Answers for the agency in comma form", "Agency", false),
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
