@@ -21,6 +21,9 @@
 #include "interchange/impexp_done.h"
 #include "platform/base/codec.h"
 #include "project/doclist.h"
+#include "project/pipes.h"
+#include "publish/pipe_dlg.h"
+#include "publish/pipe_page.h"
 #include "project/websettings.h"
 #include "project/projfile_hdr.h"
 #include "project/projhist.h"
@@ -61,6 +64,7 @@ constexpr int kCmdInsertQuestion = 32933;
 constexpr int kCmdInsertTableFigure = 33044;
 constexpr int kCmdImportComma = 32838;
 constexpr int kCmdExportComma = 32848;
+constexpr int kCmdWebSetup = 33105;
 constexpr int kDocName = 2177; // the General page of the document sheet
 
 // The blocks of a file that hold the text and its terminator (a 4-byte
@@ -80,6 +84,15 @@ int TextBlocks(const std::vector<uint8_t>& b, const std::string& text) {
         ++found;
     }
     return found;
+}
+
+// Whether the file holds the short name followed by its terminator and the
+// rest of the long one: what a name set shorter in place leaves behind.
+bool HoldsOldTail(const std::vector<uint8_t>& b, const std::string& shortName,
+                  const std::string& longName) {
+    if (longName.size() <= shortName.size() + 1) return false;
+    const std::string stale = shortName + '\0' + longName.substr(shortName.size() + 1);
+    return std::search(b.begin(), b.end(), stale.begin(), stale.end()) != b.end();
 }
 
 std::string Text(const char* s) {
@@ -261,8 +274,12 @@ void ModifyTile(RoundTripTest& t, const std::vector<int>& kinds) {
 }
 
 // The question sheet's text and report label (Text page); for a new
-// question also its scale, the project's first checkbox scale (Scale page).
+// question also its scale, the project's first of the kind (Scale page).
+void FillQuestionSheet(pui::PropertySheet& s, const char* text, bool scale, int kind);
 void FillQuestionSheet(pui::PropertySheet& s, const char* text, bool scale) {
+    FillQuestionSheet(s, text, scale, SC_CHECKBOX);
+}
+void FillQuestionSheet(pui::PropertySheet& s, const char* text, bool scale, int kind) {
     s.SetActivePage(0);
     s.GetPage(0)->Rich(2000).SetText(text);
     s.GetPage(0)->Rich(2033).SetText(text);
@@ -275,7 +292,7 @@ void FillQuestionSheet(pui::PropertySheet& s, const char* text, bool scale) {
     pui::Control& scales = s.GetPage(1)->Item(2017);
     for (int i = 0; i < scales.GetCount(); ++i) {
         const int n = int(scales.GetItemData(i));
-        if (n > 0 && n <= l->count && Scale_Kind(Scale_GetRecord(l, n)) == SC_CHECKBOX) {
+        if (n > 0 && n <= l->count && Scale_Kind(Scale_GetRecord(l, n)) == kind) {
             scales.Choose(i);
             break;
         }
@@ -483,6 +500,77 @@ KIND MapKind(const char* what, const char* longName, const char* shortName, bool
             }};
 }
 
+// Questionnaire 1's web survey, its pipes-out as the user reaches them:
+// Document > Web Survey Setup, Embedded, the Data Piping page; pipes names
+// the button pressed there (after choosing pipe n) and answers the pipe
+// sheet it shows.
+void EditPipes(RoundTripTest& t, int n, int button,
+               const std::function<void(CWexPipeDlg&)>& pipe) {
+    constexpr int kSetup = 1454, kEmbedded = 3318, kPipesPage = 1452, kOutList = 4699;
+    EditQuestionnaire(t);
+    t.script.Dialog(kSetup, [&t, n, button, pipe](pui::TopWnd& w) {
+        t.script.Sheet([&t, n, button, pipe](pui::PropertySheet& e) {
+            for (int i = 0; i < e.GetPageCount(); ++i)
+                if (e.GetPage(i) && e.GetPage(i)->TemplateId() == kPipesPage) e.SetActivePage(i);
+            pui::Dialog* page = e.GetActivePage();
+            ASSERT_TRUE(page && page->TemplateId() == kPipesPage);
+            if (n) EXPECT_TRUE(page->Item(kOutList).Choose(n - 1));
+            t.script.Sheet([pipe](pui::PropertySheet& s) {
+                pipe(static_cast<CWexPipeDlg&>(s));
+                if (!s.IsEnded()) s.Press(pui::kIdCancel);
+            });
+            EXPECT_TRUE(page->Press(button));
+            EXPECT_TRUE(e.Press(pui::kIdOk));
+        });
+        EXPECT_TRUE(w.AsDialog()->Press(kEmbedded));
+        w.Press(pui::kIdCancel);
+    });
+    ASSERT_TRUE(t.Frame()->RunCommand(kCmdWebSetup));
+}
+
+// A pipe-out of a web survey to a text file: made by Insert on the Data
+// Piping page (its name, its file, question 1 piped), renamed by Edit.
+KIND PipeKind() {
+    constexpr int kInsertOut = 4702, kEditOut = 4704, kPipeName = 5041, kPipeFile = 4759;
+    return {"PipeOut",
+            "Answers to the agency",
+            "Agency",
+            [](RoundTripTest& t, const char* name) {
+                EditQuestionnaire(t);
+                t.script.Sheet(
+                    [](pui::PropertySheet& s) { FillQuestionSheet(s, "Colour", true, SC_RATING); });
+                ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertQuestion));
+                NameWebSurvey(t, "Piped survey", true);
+                EditPipes(t, 0, kInsertOut, [name](CWexPipeDlg& s) {
+                    pui::Dialog& a = s.AsciiPage();
+                    a.Item(kPipeName).SetText(name);
+                    a.Item(kPipeFile).SetText("answers");
+                    s.SetActivePage(s.GetPageCount() - 1);
+                    pui::GridCtl& g = *s.FieldsPage().GridCntl().Grid();
+                    for (int r = 1; r <= g.GetRowCount(); r++)
+                        if (g.GetValue(r, CWexPipeFields::kColQ) == "1")
+                            g.TypeCell(r, CWexPipeFields::kColField, "colour");
+                    EXPECT_TRUE(s.Press(pui::kIdOk));
+                });
+            },
+            [](RoundTripTest& t, int n, const char* name) {
+                EditPipes(t, n, kEditOut, [name](CWexPipeDlg& s) {
+                    s.SetActivePage(0);
+                    s.AsciiPage().Item(kPipeName).SetText(name);
+                    EXPECT_TRUE(s.Press(pui::kIdOk));
+                });
+            },
+            [] {
+                std::vector<std::string> v;
+                const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+                const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
+                for (int i = 0; w && i < w->pipeOutCount; ++i)
+                    v.push_back(Pipe_Slot(w->pipeOut, i)->name);
+                return v;
+            },
+            false};
+}
+
 const KIND kKinds[] = {
     {"RatingScale", "Rate 1-5 from poor to great", "Rate 1-5",
      [](RoundTripTest& t, const char* name) {
@@ -687,6 +775,7 @@ TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     SaveAs(first);
     // The short name's block holds nothing of the long one.
     if (k.ownBlock) EXPECT_GT(TextBlocks(Bytes(first), k.shortName), 0);
+    EXPECT_FALSE(HoldsOldTail(Bytes(first), k.shortName, k.longName));
     // Saved again at once (a save makes the answers anew), and saved from
     // the reopened file, the project gives the bytes of the first save but
     // for the history's times (SameUpToHistory): the question store, the
@@ -737,6 +826,34 @@ TEST_F(RoundTripTest, AScaleNameWithTheOldNamesBytesAfterItOpens) {
     const std::string clean = root + "/docs/clean.zq5";
     SaveAs(clean);
     EXPECT_EQ(TextBlocks(Bytes(clean), "Rate 1-5"), 1);
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// A pipe-out of a web survey made and renamed shorter through Web Survey
+// Setup, Embedded, Data Piping: the saved record's name holds nothing of the
+// old name after its terminator, and the pipe reopens as it was, in a save
+// of its own and a save of the reopened file. (Not a row of the table: after
+// the setup dialogs a questionnaire tile of the new project's questions
+// saves with its head flag bit 6 other than a fresh open lays it out, so
+// the reopened save is not byte for byte the first one.)
+TEST_F(RoundTripTest, APipeRenamedShorterKeepsNoOldBytesAndReopens) {
+    const KIND k = PipeKind();
+    k.make(*this, k.longName);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(k.names(), std::vector<std::string>{k.longName});
+    k.rename(*this, 1, k.shortName);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(k.names(), std::vector<std::string>{k.shortName});
+    const std::string first = root + "/docs/Pipe.zq5", second = root + "/cpy0/Pipe.zq5";
+    SaveAs(first);
+    EXPECT_FALSE(HoldsOldTail(Bytes(first), k.shortName, k.longName));
+    ASSERT_TRUE(Reopen(first));
+    EXPECT_EQ(k.names(), std::vector<std::string>{k.shortName});
+    ASSERT_TRUE(pbase::CreateDir(root + "/cpy0"));
+    SaveAs(second);
+    EXPECT_FALSE(HoldsOldTail(Bytes(second), k.shortName, k.longName));
+    ASSERT_TRUE(Reopen(second));
+    EXPECT_EQ(k.names(), std::vector<std::string>{k.shortName});
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 
