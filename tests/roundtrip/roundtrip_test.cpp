@@ -500,32 +500,55 @@ KIND MapKind(const char* what, const char* longName, const char* shortName, bool
             }};
 }
 
-// Questionnaire 1's web survey, its pipes-out as the user reaches them:
-// Document > Web Survey Setup, Embedded, the Data Piping page; pipes names
-// the button pressed there (after choosing pipe n) and answers the pipe
-// sheet it shows.
-void EditPipes(RoundTripTest& t, int n, int button,
-               const std::function<void(CWexPipeDlg&)>& pipe) {
-    constexpr int kSetup = 1454, kEmbedded = 3318, kPipesPage = 1452, kOutList = 4699;
+// Questionnaire 1's web survey setup as the user reaches it: Document > Web
+// Survey Setup, the button pressed there, its sheet answered by sheet.
+void WebSetup(RoundTripTest& t, int button, const std::function<void(pui::PropertySheet&)>& sheet) {
+    constexpr int kSetup = 1454;
     EditQuestionnaire(t);
-    t.script.Dialog(kSetup, [&t, n, button, pipe](pui::TopWnd& w) {
-        t.script.Sheet([&t, n, button, pipe](pui::PropertySheet& e) {
-            for (int i = 0; i < e.GetPageCount(); ++i)
-                if (e.GetPage(i) && e.GetPage(i)->TemplateId() == kPipesPage) e.SetActivePage(i);
-            pui::Dialog* page = e.GetActivePage();
-            ASSERT_TRUE(page && page->TemplateId() == kPipesPage);
-            if (n) EXPECT_TRUE(page->Item(kOutList).Choose(n - 1));
-            t.script.Sheet([pipe](pui::PropertySheet& s) {
-                pipe(static_cast<CWexPipeDlg&>(s));
-                if (!s.IsEnded()) s.Press(pui::kIdCancel);
-            });
-            EXPECT_TRUE(page->Press(button));
-            EXPECT_TRUE(e.Press(pui::kIdOk));
+    t.script.Dialog(kSetup, [&t, button, sheet](pui::TopWnd& w) {
+        t.script.Sheet([sheet](pui::PropertySheet& e) {
+            sheet(e);
+            if (!e.IsEnded()) e.Press(pui::kIdCancel);
         });
-        EXPECT_TRUE(w.AsDialog()->Press(kEmbedded));
+        EXPECT_TRUE(w.AsDialog()->Press(button));
         w.Press(pui::kIdCancel);
     });
     ASSERT_TRUE(t.Frame()->RunCommand(kCmdWebSetup));
+}
+
+// The sheet's page of the template, made the active one; null when none.
+pui::Dialog* TurnTo(pui::PropertySheet& s, int templateId) {
+    for (int i = 0; i < s.GetPageCount(); ++i)
+        if (s.GetPage(i) && s.GetPage(i)->TemplateId() == templateId) s.SetActivePage(i);
+    pui::Dialog* page = s.GetActivePage();
+    return page && page->TemplateId() == templateId ? page : nullptr;
+}
+
+// The pipes-out of the web survey: Web Survey Setup, Embedded, the Data
+// Piping page; button is pressed there (after choosing pipe n) and pipe
+// answers the pipe sheet it shows.
+void EditPipes(RoundTripTest& t, int n, int button,
+               const std::function<void(CWexPipeDlg&)>& pipe) {
+    constexpr int kEmbedded = 3318, kPipesPage = 1452, kOutList = 4699;
+    WebSetup(t, kEmbedded, [&t, n, button, pipe](pui::PropertySheet& e) {
+        pui::Dialog* page = TurnTo(e, kPipesPage);
+        ASSERT_TRUE(page);
+        if (n) EXPECT_TRUE(page->Item(kOutList).Choose(n - 1));
+        t.script.Sheet([pipe](pui::PropertySheet& s) {
+            pipe(static_cast<CWexPipeDlg&>(s));
+            if (!s.IsEnded()) s.Press(pui::kIdCancel);
+        });
+        EXPECT_TRUE(page->Press(button));
+        EXPECT_TRUE(e.Press(pui::kIdOk));
+    });
+}
+
+// Questionnaire 1 made a web survey with a question of its own on its page.
+void MakeWebSurveyWithAQuestion(RoundTripTest& t) {
+    EditQuestionnaire(t);
+    t.script.Sheet([](pui::PropertySheet& s) { FillQuestionSheet(s, "Colour", true, SC_RATING); });
+    ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertQuestion));
+    NameWebSurvey(t, "Piped survey", true);
 }
 
 // A pipe-out of a web survey to a text file: made by Insert on the Data
@@ -536,11 +559,8 @@ KIND PipeKind() {
             "Answers to the agency",
             "Agency",
             [](RoundTripTest& t, const char* name) {
-                EditQuestionnaire(t);
-                t.script.Sheet(
-                    [](pui::PropertySheet& s) { FillQuestionSheet(s, "Colour", true, SC_RATING); });
-                ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertQuestion));
-                NameWebSurvey(t, "Piped survey", true);
+                MakeWebSurveyWithAQuestion(t);
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
                 EditPipes(t, 0, kInsertOut, [name](CWexPipeDlg& s) {
                     pui::Dialog& a = s.AsciiPage();
                     a.Item(kPipeName).SetText(name);
@@ -567,6 +587,41 @@ KIND PipeKind() {
                 for (int i = 0; w && i < w->pipeOutCount; ++i)
                     v.push_back(Pipe_Slot(w->pipeOut, i)->name);
                 return v;
+            },
+            false};
+}
+
+// The respondent login's "already logged in" message (a login text) on
+// the Notice Text page of Respondent Management (Web Survey Setup, Edit
+// Logins), the login asking no password: set long, then shorter.
+KIND LoginKind() {
+    constexpr int kEditLogins = 5068, kOpenLogin = 5070, kNoticesPage = 1461, kLoggedIn = 5126, kLoggedInText = 4;
+    auto set = [](RoundTripTest& t, const char* text) {
+        WebSetup(t, kEditLogins, [text](pui::PropertySheet& s) {
+            // Login-Resume Rules: no password required.
+            ASSERT_TRUE(s.SetActivePage(0));
+            EXPECT_TRUE(s.GetPage(0)->Item(kOpenLogin).Click());
+            pui::Dialog* page = TurnTo(s, kNoticesPage);
+            ASSERT_TRUE(page);
+            page->Item(kLoggedIn).SetText(text);
+            EXPECT_TRUE(s.Press(pui::kIdOk));
+        });
+    };
+    return {"RespondentLogin",
+            "You are logged in already from another window",
+            "Logged in",
+            [set](RoundTripTest& t, const char* text) {
+                MakeWebSurveyWithAQuestion(t);
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+                set(t, text);
+            },
+            [set](RoundTripTest& t, int, const char* text) { set(t, text); },
+            [] {
+                const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+                const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
+                const char* text =
+                    w && w->login ? PACKEDSTR::GetStr(w->login->texts, kLoggedInText) : nullptr;
+                return std::vector<std::string>{Text(text)};
             },
             false};
 }
@@ -829,33 +884,39 @@ TEST_F(RoundTripTest, AScaleNameWithTheOldNamesBytesAfterItOpens) {
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 
-// A pipe-out of a web survey made and renamed shorter through Web Survey
-// Setup, Embedded, Data Piping: the saved record's name holds nothing of the
-// old name after its terminator, and the pipe reopens as it was, in a save
-// of its own and a save of the reopened file. (Not a row of the table: after
-// the setup dialogs a questionnaire tile of the new project's questions
-// saves with its head flag bit 6 other than a fresh open lays it out, so
+// The objects of a web survey made and renamed shorter through Web Survey
+// Setup's sheets: the saved file holds nothing of the old name after the
+// new one's terminator, and the object reopens as it was, in a save of its
+// own and a save of the reopened file. (Not rows of the kinds' table: after
+// the setup dialogs a question tile of the new project's questionnaire
+// saves with bit 6 of its head flags other than a fresh open gives it, so
 // the reopened save is not byte for byte the first one.)
-TEST_F(RoundTripTest, APipeRenamedShorterKeepsNoOldBytesAndReopens) {
-    const KIND k = PipeKind();
+class WebSetupRoundTrip : public RoundTripTest, public ::testing::WithParamInterface<KIND> {};
+
+TEST_P(WebSetupRoundTrip, RenamedShorterKeepsNoOldBytesAndReopens) {
+    const KIND& k = GetParam();
     k.make(*this, k.longName);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(k.names(), std::vector<std::string>{k.longName});
     k.rename(*this, 1, k.shortName);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(k.names(), std::vector<std::string>{k.shortName});
-    const std::string first = root + "/docs/Pipe.zq5", second = root + "/cpy0/Pipe.zq5";
+    const std::vector<std::string> named{k.shortName};
+    ASSERT_EQ(k.names(), named);
+    const std::string first = root + "/docs/Web.zq5", second = root + "/cpy0/Web.zq5";
     SaveAs(first);
     EXPECT_FALSE(HoldsOldTail(Bytes(first), k.shortName, k.longName));
     ASSERT_TRUE(Reopen(first));
-    EXPECT_EQ(k.names(), std::vector<std::string>{k.shortName});
+    EXPECT_EQ(k.names(), named);
     ASSERT_TRUE(pbase::CreateDir(root + "/cpy0"));
     SaveAs(second);
     EXPECT_FALSE(HoldsOldTail(Bytes(second), k.shortName, k.longName));
     ASSERT_TRUE(Reopen(second));
-    EXPECT_EQ(k.names(), std::vector<std::string>{k.shortName});
+    EXPECT_EQ(k.names(), named);
     EXPECT_EQ(Util_PendingErr(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WebSetupRoundTrip, ::testing::Values(PipeKind(), LoginKind()),
+                         [](const ::testing::TestParamInfo<KIND>& i) { return i.param.what; });
 
 // Every stored answer cell of the open project, form by form: the text of a
 // text cell, the bytes of any other.
