@@ -797,6 +797,7 @@ const KIND kKinds[] = {
      false},
     MapKind("ImportMap", "Answers of the spring wave by post", "Post", true),
     MapKind("ExportMap", "Answers for the agency in comma form", "Agency", false),
+    LoginKind(),
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
@@ -884,16 +885,16 @@ TEST_F(RoundTripTest, AScaleNameWithTheOldNamesBytesAfterItOpens) {
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 
-// The objects of a web survey made and renamed shorter through Web Survey
-// Setup's sheets: the saved file holds nothing of the old name after the
-// new one's terminator, and the object reopens as it was, in a save of its
-// own and a save of the reopened file. (Not rows of the kinds' table: after
-// the setup dialogs a question tile of the new project's questionnaire
-// saves with bit 6 of its head flags other than a fresh open gives it, so
-// the reopened save is not byte for byte the first one.)
-class WebSetupRoundTrip : public RoundTripTest, public ::testing::WithParamInterface<KIND> {};
+// A web survey's pipe-out made and renamed shorter through its sheet: the
+// saved file holds nothing of the old name after the new one's terminator,
+// and the pipe reopens as it was, in a save of its own and a save of the
+// reopened file. (Not a row of the kinds' table: after the pipe sheet a
+// question tile of the new project's questionnaire saves with bit 6 of its
+// head flags other than a fresh open gives it, so the reopened save is not
+// byte for byte the first one.)
+class PipeRoundTrip : public RoundTripTest, public ::testing::WithParamInterface<KIND> {};
 
-TEST_P(WebSetupRoundTrip, RenamedShorterKeepsNoOldBytesAndReopens) {
+TEST_P(PipeRoundTrip, RenamedShorterKeepsNoOldBytesAndReopens) {
     const KIND& k = GetParam();
     k.make(*this, k.longName);
     ASSERT_FALSE(HasFatalFailure());
@@ -915,7 +916,7 @@ TEST_P(WebSetupRoundTrip, RenamedShorterKeepsNoOldBytesAndReopens) {
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WebSetupRoundTrip, ::testing::Values(PipeKind(), LoginKind()),
+INSTANTIATE_TEST_SUITE_P(Kinds, PipeRoundTrip, ::testing::Values(PipeKind()),
                          [](const ::testing::TestParamInfo<KIND>& i) { return i.param.what; });
 
 // Every stored answer cell of the open project, form by form: the text of a
