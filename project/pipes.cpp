@@ -62,7 +62,11 @@ void Pipe_Encode(const DATA_PIPE& p, uint8_t* o) {
     StoreI16(o + 26, p.keyPart);
     StoreI16(o + 28, p.itemCount);
     StoreU16(o + 30, p.spare30);
-    std::memcpy(o + 36, p.name, sizeof p.name);
+    // The name and its terminator, zeros to byte 61 (a name set shorter in
+    // place leaves the old name's bytes after its terminator); bytes 62 and
+    // 63 as read.
+    std::memcpy(o + 36, p.name, strnlen(p.name, 25));
+    std::memcpy(o + 62, p.name + 26, 2);
 }
 
 void Pipe_Decode(const uint8_t* in, DATA_PIPE& p) {

@@ -400,6 +400,9 @@ int ReplaceStrNumPS(PACKEDSTR** holder, const char* text, int pos) {
             if (Off(b, i) > oldOff) SetOff(b, i, Off(b, i) + diff);
         used += diff;
         std::memcpy(b + oldOff, text, size_t(s) + 1);
+        // A shorter string leaves the old last bytes past the end: the
+        // block is stored as it is, so they are cleared.
+        if (diff < 0) std::memset(b + used, 0, size_t(-diff));
     }
     SetUsed(b, used);
     if (before - used > 500) u->ShoReSize(holder, used + 200);

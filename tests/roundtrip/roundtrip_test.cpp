@@ -14,8 +14,16 @@
 #include "app/objtree.h"
 #include "editing/scale_dlg.h"
 #include "editing/txsty_dlg.h"
+#include "interchange/exp_general.h"
+#include "interchange/exp_map.h"
+#include "interchange/imp_general.h"
+#include "interchange/imp_map.h"
+#include "interchange/impexp_done.h"
 #include "platform/base/codec.h"
 #include "project/doclist.h"
+#include "project/pipes.h"
+#include "publish/pipe_dlg.h"
+#include "publish/pipe_page.h"
 #include "project/websettings.h"
 #include "project/projfile_hdr.h"
 #include "project/projhist.h"
@@ -54,6 +62,9 @@ constexpr int kCmdInsertGroup = 32927;
 constexpr int kCmdInsertGrid = 32932;
 constexpr int kCmdInsertQuestion = 32933;
 constexpr int kCmdInsertTableFigure = 33044;
+constexpr int kCmdImportComma = 32838;
+constexpr int kCmdExportComma = 32848;
+constexpr int kCmdWebSetup = 33105;
 constexpr int kDocName = 2177; // the General page of the document sheet
 
 // The blocks of a file that hold the text and its terminator (a 4-byte
@@ -75,12 +86,22 @@ int TextBlocks(const std::vector<uint8_t>& b, const std::string& text) {
     return found;
 }
 
+// Whether the file holds the short name followed by its terminator and the
+// rest of the long one: what a name set shorter in place leaves behind.
+bool HoldsOldTail(const std::vector<uint8_t>& b, const std::string& shortName,
+                  const std::string& longName) {
+    if (longName.size() <= shortName.size() + 1) return false;
+    const std::string stale = shortName + '\0' + longName.substr(shortName.size() + 1);
+    return std::search(b.begin(), b.end(), stale.begin(), stale.end()) != b.end();
+}
+
 std::string Text(const char* s) {
     return s ? s : "";
 }
 
 struct RoundTripTest : AppReopenTest {
     using AppFrameTest::Frame;
+    using AppFrameTest::root;
 
     void SetUp() override {
         AppReopenTest::SetUp();
@@ -253,8 +274,12 @@ void ModifyTile(RoundTripTest& t, const std::vector<int>& kinds) {
 }
 
 // The question sheet's text and report label (Text page); for a new
-// question also its scale, the project's first checkbox scale (Scale page).
+// question also its scale, the project's first of the kind (Scale page).
+void FillQuestionSheet(pui::PropertySheet& s, const char* text, bool scale, int kind);
 void FillQuestionSheet(pui::PropertySheet& s, const char* text, bool scale) {
+    FillQuestionSheet(s, text, scale, SC_CHECKBOX);
+}
+void FillQuestionSheet(pui::PropertySheet& s, const char* text, bool scale, int kind) {
     s.SetActivePage(0);
     s.GetPage(0)->Rich(2000).SetText(text);
     s.GetPage(0)->Rich(2033).SetText(text);
@@ -267,7 +292,7 @@ void FillQuestionSheet(pui::PropertySheet& s, const char* text, bool scale) {
     pui::Control& scales = s.GetPage(1)->Item(2017);
     for (int i = 0; i < scales.GetCount(); ++i) {
         const int n = int(scales.GetItemData(i));
-        if (n > 0 && n <= l->count && Scale_Kind(Scale_GetRecord(l, n)) == SC_CHECKBOX) {
+        if (n > 0 && n <= l->count && Scale_Kind(Scale_GetRecord(l, n)) == kind) {
             scales.Choose(i);
             break;
         }
@@ -411,6 +436,194 @@ void NameWebSurvey(RoundTripTest& t, const char* name, bool make) {
     ASSERT_TRUE(t.Frame()->RunCommand(kCmdDocProperties));
     // Shown as the user sees it: laid out in its new medium.
     EXPECT_EQ(t.Show(1), std::vector<std::string>{});
+}
+
+// A saved import or export map of the comma-delimited kind, through the
+// sheet of the command as the user does: made by leaving a new map's sheet
+// and naming the map to keep (the map-name dialog); renamed on the General
+// page's Name box, the sheet left and the changes kept. The import reads a
+// small file of its own, the export writes one.
+KIND MapKind(const char* what, const char* longName, const char* shortName, bool import) {
+    auto files = [import](RoundTripTest& t) {
+        if (import) {
+            const std::string csv = t.root + "/docs/answers.csv";
+            const std::string text = "1,2\r\n3,4\r\n";
+            EXPECT_TRUE(pbase::WriteFileAtomic(csv, text.data(), text.size()));
+            t.script.OpenFile(csv);
+        } else {
+            t.script.SaveFile(t.root + "/docs/answers.csv");
+        }
+    };
+    const int command = import ? kCmdImportComma : kCmdExportComma;
+    return {what,
+            longName,
+            shortName,
+            [=](RoundTripTest& t, const char* name) {
+                AddRatedQuestion();
+                files(t);
+                t.script.Sheet([](pui::PropertySheet& s) { s.Press(pui::kIdCancel); });
+                t.script.Dialog(CImpExpSaveDlg::kTemplate, [name](pui::TopWnd& w) {
+                    w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, name);
+                    w.Press(pui::kIdYes);
+                });
+                ASSERT_TRUE(t.Frame()->RunCommand(command));
+            },
+            [=](RoundTripTest& t, int, const char* name) {
+                files(t);
+                t.script.Sheet([=, &t](pui::PropertySheet& s) {
+                    ASSERT_TRUE(s.SetActivePage(0));
+                    pui::Dialog& g = *s.GetPage(0);
+                    const int select = import ? CImp_General::kSelect : CExpGeneral::kSelect;
+                    pui::Control& maps = g.Item(select);
+                    for (int i = 0; i < maps.GetCount(); ++i)
+                        if (maps.GetItemText(i) == longName && maps.GetCurSel() != i)
+                            EXPECT_TRUE(maps.Choose(i));
+                    g.SetItemText(import ? CImp_General::kName : CExpGeneral::kName, name);
+                    t.script.MsgBox(pui::kIdYes); // the changes kept on leaving
+                    s.Press(pui::kIdCancel);
+                });
+                ASSERT_TRUE(t.Frame()->RunCommand(command));
+            },
+            [import] {
+                std::vector<std::string> v;
+                if (import) {
+                    const IMPORT_MAP_LIST* l = ImpMaps_Project();
+                    for (int n = 1; l && n <= l->count; ++n)
+                        if (l->slots[n - 1].flags & IMP_MAP_DEFINED)
+                            v.push_back(Text(l->slots[n - 1].name));
+                } else {
+                    const EXP_MAP_LIST* l = ExpMaps_Project();
+                    for (int n = 1; l && n <= l->count; ++n)
+                        if (l->slots[n - 1].name) v.push_back(Text(l->slots[n - 1].name));
+                }
+                return v;
+            }};
+}
+
+// Questionnaire 1's web survey setup as the user reaches it: Document > Web
+// Survey Setup, the button pressed there, its sheet answered by sheet.
+void WebSetup(RoundTripTest& t, int button, const std::function<void(pui::PropertySheet&)>& sheet) {
+    constexpr int kSetup = 1454;
+    EditQuestionnaire(t);
+    t.script.Dialog(kSetup, [&t, button, sheet](pui::TopWnd& w) {
+        t.script.Sheet([sheet](pui::PropertySheet& e) {
+            sheet(e);
+            if (!e.IsEnded()) e.Press(pui::kIdCancel);
+        });
+        EXPECT_TRUE(w.AsDialog()->Press(button));
+        w.Press(pui::kIdCancel);
+    });
+    ASSERT_TRUE(t.Frame()->RunCommand(kCmdWebSetup));
+}
+
+// The sheet's page of the template, made the active one; null when none.
+pui::Dialog* TurnTo(pui::PropertySheet& s, int templateId) {
+    for (int i = 0; i < s.GetPageCount(); ++i)
+        if (s.GetPage(i) && s.GetPage(i)->TemplateId() == templateId) s.SetActivePage(i);
+    pui::Dialog* page = s.GetActivePage();
+    return page && page->TemplateId() == templateId ? page : nullptr;
+}
+
+// The pipes-out of the web survey: Web Survey Setup, Embedded, the Data
+// Piping page; button is pressed there (after choosing pipe n) and pipe
+// answers the pipe sheet it shows.
+void EditPipes(RoundTripTest& t, int n, int button,
+               const std::function<void(CWexPipeDlg&)>& pipe) {
+    constexpr int kEmbedded = 3318, kPipesPage = 1452, kOutList = 4699;
+    WebSetup(t, kEmbedded, [&t, n, button, pipe](pui::PropertySheet& e) {
+        pui::Dialog* page = TurnTo(e, kPipesPage);
+        ASSERT_TRUE(page);
+        if (n) EXPECT_TRUE(page->Item(kOutList).Choose(n - 1));
+        t.script.Sheet([pipe](pui::PropertySheet& s) {
+            pipe(static_cast<CWexPipeDlg&>(s));
+            if (!s.IsEnded()) s.Press(pui::kIdCancel);
+        });
+        EXPECT_TRUE(page->Press(button));
+        EXPECT_TRUE(e.Press(pui::kIdOk));
+    });
+}
+
+// Questionnaire 1 made a web survey with a question of its own on its page.
+void MakeWebSurveyWithAQuestion(RoundTripTest& t) {
+    EditQuestionnaire(t);
+    t.script.Sheet([](pui::PropertySheet& s) { FillQuestionSheet(s, "Colour", true, SC_RATING); });
+    ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertQuestion));
+    NameWebSurvey(t, "Piped survey", true);
+}
+
+// A pipe-out of a web survey to a text file: made by Insert on the Data
+// Piping page (its name, its file, question 1 piped), renamed by Edit.
+KIND PipeKind() {
+    constexpr int kInsertOut = 4702, kEditOut = 4704, kPipeName = 5041, kPipeFile = 4759;
+    return {"PipeOut",
+            "Answers to the agency",
+            "Agency",
+            [](RoundTripTest& t, const char* name) {
+                MakeWebSurveyWithAQuestion(t);
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+                EditPipes(t, 0, kInsertOut, [name](CWexPipeDlg& s) {
+                    pui::Dialog& a = s.AsciiPage();
+                    a.Item(kPipeName).SetText(name);
+                    a.Item(kPipeFile).SetText("answers");
+                    s.SetActivePage(s.GetPageCount() - 1);
+                    pui::GridCtl& g = *s.FieldsPage().GridCntl().Grid();
+                    for (int r = 1; r <= g.GetRowCount(); r++)
+                        if (g.GetValue(r, CWexPipeFields::kColQ) == "1")
+                            g.TypeCell(r, CWexPipeFields::kColField, "colour");
+                    EXPECT_TRUE(s.Press(pui::kIdOk));
+                });
+            },
+            [](RoundTripTest& t, int n, const char* name) {
+                EditPipes(t, n, kEditOut, [name](CWexPipeDlg& s) {
+                    s.SetActivePage(0);
+                    s.AsciiPage().Item(kPipeName).SetText(name);
+                    EXPECT_TRUE(s.Press(pui::kIdOk));
+                });
+            },
+            [] {
+                std::vector<std::string> v;
+                const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+                const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
+                for (int i = 0; w && i < w->pipeOutCount; ++i)
+                    v.push_back(Pipe_Slot(w->pipeOut, i)->name);
+                return v;
+            },
+            false};
+}
+
+// The respondent login's "already logged in" message (a login text) on
+// the Notice Text page of Respondent Management (Web Survey Setup, Edit
+// Logins), the login asking no password: set long, then shorter.
+KIND LoginKind() {
+    constexpr int kEditLogins = 5068, kOpenLogin = 5070, kNoticesPage = 1461, kLoggedIn = 5126, kLoggedInText = 4;
+    auto set = [](RoundTripTest& t, const char* text) {
+        WebSetup(t, kEditLogins, [text](pui::PropertySheet& s) {
+            // Login-Resume Rules: no password required.
+            ASSERT_TRUE(s.SetActivePage(0));
+            EXPECT_TRUE(s.GetPage(0)->Item(kOpenLogin).Click());
+            pui::Dialog* page = TurnTo(s, kNoticesPage);
+            ASSERT_TRUE(page);
+            page->Item(kLoggedIn).SetText(text);
+            EXPECT_TRUE(s.Press(pui::kIdOk));
+        });
+    };
+    return {"RespondentLogin",
+            "You are logged in already from another window",
+            "Logged in",
+            [set](RoundTripTest& t, const char* text) {
+                MakeWebSurveyWithAQuestion(t);
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+                set(t, text);
+            },
+            [set](RoundTripTest& t, int, const char* text) { set(t, text); },
+            [] {
+                const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+                const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
+                const char* text =
+                    w && w->login ? PACKEDSTR::GetStr(w->login->texts, kLoggedInText) : nullptr;
+                return std::vector<std::string>{Text(text)};
+            },
+            false};
 }
 
 const KIND kKinds[] = {
@@ -582,6 +795,9 @@ const KIND kKinds[] = {
          return std::vector<std::string>{Text(title)};
      },
      false},
+    MapKind("ImportMap", "Answers of the spring wave by post", "Post", true),
+    MapKind("ExportMap", "Answers for the agency in comma form", "Agency", false),
+    LoginKind(),
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
@@ -630,6 +846,7 @@ TEST_P(KindRoundTrip, RenamedShorterSavesAndOpensAgainWhole) {
     SaveAs(first);
     // The short name's block holds nothing of the long one.
     if (k.ownBlock) EXPECT_GT(TextBlocks(Bytes(first), k.shortName), 0);
+    EXPECT_FALSE(HoldsOldTail(Bytes(first), k.shortName, k.longName));
     // Saved again at once (a save makes the answers anew), and saved from
     // the reopened file, the project gives the bytes of the first save but
     // for the history's times (SameUpToHistory): the question store, the
@@ -677,6 +894,40 @@ TEST_F(RoundTripTest, AScaleNameWithTheOldNamesBytesAfterItOpens) {
     EXPECT_EQ(TextBlocks(Bytes(clean), "Rate 1-5"), 1);
     EXPECT_EQ(Util_PendingErr(), 0);
 }
+
+// A web survey's pipe-out made and renamed shorter through its sheet: the
+// saved file holds nothing of the old name after the new one's terminator,
+// and the pipe reopens as it was, in a save of its own and a save of the
+// reopened file. (Not a row of the kinds' table: after the pipe sheet a
+// question tile of the new project's questionnaire saves with bit 6 of its
+// head flags other than a fresh open gives it, so the reopened save is not
+// byte for byte the first one.)
+class PipeRoundTrip : public RoundTripTest, public ::testing::WithParamInterface<KIND> {};
+
+TEST_P(PipeRoundTrip, RenamedShorterKeepsNoOldBytesAndReopens) {
+    const KIND& k = GetParam();
+    k.make(*this, k.longName);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(k.names(), std::vector<std::string>{k.longName});
+    k.rename(*this, 1, k.shortName);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> named{k.shortName};
+    ASSERT_EQ(k.names(), named);
+    const std::string first = root + "/docs/Web.zq5", second = root + "/cpy0/Web.zq5";
+    SaveAs(first);
+    EXPECT_FALSE(HoldsOldTail(Bytes(first), k.shortName, k.longName));
+    ASSERT_TRUE(Reopen(first));
+    EXPECT_EQ(k.names(), named);
+    ASSERT_TRUE(pbase::CreateDir(root + "/cpy0"));
+    SaveAs(second);
+    EXPECT_FALSE(HoldsOldTail(Bytes(second), k.shortName, k.longName));
+    ASSERT_TRUE(Reopen(second));
+    EXPECT_EQ(k.names(), named);
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PipeRoundTrip, ::testing::Values(PipeKind()),
+                         [](const ::testing::TestParamInfo<KIND>& i) { return i.param.what; });
 
 // Every stored answer cell of the open project, form by form: the text of a
 // text cell, the bytes of any other.
