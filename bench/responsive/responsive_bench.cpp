@@ -35,6 +35,7 @@
 #include "project/docaccess.h"
 #include "project/projchange.h"
 #include "render/fmt_driver.h"
+#include "tests/fuzz/quiet_seam.h"
 
 namespace {
 
@@ -44,23 +45,12 @@ double Now() {
 
 // Every question of the program answered as its default would be: Cancel,
 // No or the box's one button.
-class DefaultUser : public pui::Seam {
+class DefaultUser : public QuietSeam {
 public:
     int RunModal(pui::TopWnd& w, const pui::Request&) override {
         w.DeliverPosted();
         if (!w.IsEnded()) w.EndDialog(pui::kIdCancel);
         return w.Result();
-    }
-    int MessageBox(pui::Wnd*, const pui::Request&, uint32_t style) override {
-        return pui::MessageBoxCancelAnswer(style);
-    }
-    bool FileDialog(pui::Wnd*, const pui::Request&, pui::FileDialogArgs&) override { return false; }
-    bool FolderDialog(pui::Wnd*, const pui::Request&, std::string&) override { return false; }
-    bool ColourDialog(pui::Wnd*, const pui::Request&, pui::Colour&) override { return false; }
-    bool FontDialog(pui::Wnd*, const pui::Request&, pui::FontChoice&) override { return false; }
-    bool PrintDialog(pui::Wnd*, const pui::Request&, pui::PrintChoice&) override { return false; }
-    uint32_t DragDrop(pui::Wnd*, const pui::Request&, const pui::ClipData&, uint32_t) override {
-        return pui::kDropNone;
     }
 };
 
