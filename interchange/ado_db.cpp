@@ -243,6 +243,37 @@ void ClearRows(ADO_ROWS* b) {
     b->nulls.clear();
 }
 
+// The context of a failure of rows: one form, or the range of their forms.
+std::string RowsContext(bool one, long first, long last) {
+    char context[100];
+    if (one)
+        std::snprintf(context, sizeof context, "adding new record exporting form %ld", first);
+    else
+        std::snprintf(context, sizeof context, "adding new records exporting forms %ld to %ld",
+                      first, last);
+    return context;
+}
+
+// Whether the record being made goes to the table and has the fields of the
+// rows kept.
+bool SameTable(const ADO_ROWS* b, const char* table) {
+    return !b->table.empty() && b->rawTable == table;
+}
+bool SameFields(const ADO_DB* db, const ADO_ROWS* b) {
+    return b->fields.size() == size_t(db->insertCount) &&
+           std::equal(b->fields.begin(), b->fields.end(), db->insertFields);
+}
+
+// The rows kept from now on have the fields of the record being made, the
+// first of them from the form.
+void TakeFields(ADO_DB* db, ADO_ROWS* b, long form) {
+    b->fields.assign(db->insertFields, db->insertFields + db->insertCount);
+    b->types.clear();
+    for (int16_t f : b->fields)
+        b->types.push_back(FieldType(db, f));
+    b->firstForm = b->lastForm = form;
+}
+
 // Ends the COPY under way: its rows go in all or none; a refused row is
 // named by its form.
 int EndCopy(ADO_DB* db) {
@@ -250,14 +281,10 @@ int EndCopy(ADO_DB* db) {
     int64_t refused = -1;
     int result = 0;
     if (!db->conn->CopyEnd(&refused)) {
-        char context[100];
-        if (refused >= 0 && refused < int64_t(b->forms.size()))
-            std::snprintf(context, sizeof context, "adding new record exporting form %ld",
-                          b->forms[size_t(refused)]);
-        else
-            std::snprintf(context, sizeof context, "adding new records exporting forms %ld to %ld",
-                          b->firstForm, b->lastForm);
-        result = LayerFailure(db, context);
+        const bool named = refused >= 0 && refused < int64_t(b->forms.size());
+        result = LayerFailure(
+            db, RowsContext(named, named ? b->forms[size_t(refused)] : b->firstForm, b->lastForm)
+                    .c_str());
     }
     b->forms.clear();
     return result;
@@ -268,10 +295,8 @@ int EndCopy(ADO_DB* db) {
 // fields ends the COPY and starts one of its own.
 int CopyRecord(ADO_DB* db, const char* table, long form) {
     ADO_ROWS* b = db->batch;
-    const bool sameTable = !b->table.empty() && b->rawTable == table;
-    const bool sameFields = b->fields.size() == size_t(db->insertCount) &&
-                            std::equal(b->fields.begin(), b->fields.end(), db->insertFields);
-    if (db->conn->Copying() && (!sameTable || !sameFields))
+    const bool sameTable = SameTable(b, table);
+    if (db->conn->Copying() && (!sameTable || !SameFields(db, b)))
         if (int rc = EndCopy(db)) return rc;
     if (!db->conn->Copying()) {
         if (!sameTable) {
@@ -279,15 +304,11 @@ int CopyRecord(ADO_DB* db, const char* table, long form) {
                 return b->table.clear(), ADO_FAILED;
             b->rawTable = table;
         }
-        b->fields.assign(db->insertFields, db->insertFields + db->insertCount);
-        b->types.clear();
+        TakeFields(db, b, form);
         std::vector<std::string> columns(b->fields.size());
-        for (size_t i = 0; i < b->fields.size(); ++i) {
-            b->types.push_back(FieldType(db, b->fields[i]));
+        for (size_t i = 0; i < b->fields.size(); ++i)
             if (!QuoteName(db, FieldName(db, b->fields[i]), columns[i], "adding new records"))
                 return ADO_FAILED;
-        }
-        b->firstForm = form;
         b->forms.clear();
         if (!db->conn->CopyBegin(b->table, columns, b->types))
             return LayerFailure(db, "adding new records");
@@ -298,11 +319,8 @@ int CopyRecord(ADO_DB* db, const char* table, long form) {
     b->forms.push_back(form);
     b->lastForm = form;
     if (!db->conn->CopyRow(b->row.data())) {
-        char context[100];
-        std::snprintf(context, sizeof context, "adding new records exporting forms %ld to %ld",
-                      b->firstForm, b->lastForm);
         b->forms.clear();
-        return LayerFailure(db, context);
+        return LayerFailure(db, RowsContext(false, b->firstForm, b->lastForm).c_str());
     }
     return 0;
 }
@@ -313,13 +331,7 @@ int FlushRows(ADO_DB* db) {
     ADO_ROWS* b = db->batch;
     if (b && db->conn->Copying()) return EndCopy(db);
     if (!b || b->rows == 0) return 0;
-    char context[100];
-    if (b->rows == 1)
-        std::snprintf(context, sizeof context, "adding new record exporting form %ld",
-                      b->firstForm);
-    else
-        std::snprintf(context, sizeof context, "adding new records exporting forms %ld to %ld",
-                      b->firstForm, b->lastForm);
+    const std::string context = RowsContext(b->rows == 1, b->firstForm, b->lastForm);
     std::string sql = "INSERT INTO " + b->table + " (", row = "(", qc;
     for (size_t i = 0; i < b->fields.size(); ++i) {
         if (!db->conn->Quote(FieldName(db, b->fields[i]), qc)) qc = FieldName(db, b->fields[i]);
@@ -337,7 +349,7 @@ int FlushRows(ADO_DB* db) {
             params.push_back({b->nulls[k] ? nullptr : b->values[k].c_str(), b->types[i]});
         }
     }
-    const int result = RunStatement(db, sql, params, context);
+    const int result = RunStatement(db, sql, params, context.c_str());
     ClearRows(b);
     return result;
 }
@@ -1066,24 +1078,19 @@ int Ado_InsertRecord(ADO_DB* db, const char* table, long form) {
         ADO_ROWS* b = db->batch;
         // The table named as the last one is not quoted again.
         std::string qt;
-        const bool sameTable = !b->table.empty() && b->rawTable == table;
-        const bool sameFields = b->fields.size() == size_t(db->insertCount) &&
-                                std::equal(b->fields.begin(), b->fields.end(), db->insertFields);
+        const bool sameTable = SameTable(b, table);
         if (sameTable) {
             qt = b->table;
         } else if (!QuoteName(db, table, qt, "adding new records")) {
             result = ADO_FAILED;
         }
-        if (result == 0 && b->rows > 0 && (!sameTable || !sameFields)) result = FlushRows(db);
+        if (result == 0 && b->rows > 0 && (!sameTable || !SameFields(db, b)))
+            result = FlushRows(db);
         if (result == 0) {
             if (b->rows == 0) {
                 b->table = qt;
                 b->rawTable = table;
-                b->fields.assign(db->insertFields, db->insertFields + db->insertCount);
-                b->types.clear();
-                for (int16_t f : b->fields)
-                    b->types.push_back(FieldType(db, f));
-                b->firstForm = form;
+                TakeFields(db, b, form);
             }
             for (int i = 0; i < db->insertCount; ++i) {
                 const char* v = PACKEDSTR::GetStr(db->insertValues, i);
