@@ -32,6 +32,12 @@ std::string Time(uint64_t t, int style) {
     return buf;
 }
 
+// Where an export or publish came from: the project as saved then, or (time
+// 0) a project that had no file yet.
+std::string FromProject(uint64_t saved) {
+    return saved ? "from zq3 saved " + Time(saved, 0) : std::string("from a project not saved yet");
+}
+
 std::string Str(const char* s) {
     return s ? s : "";
 }
@@ -136,20 +142,20 @@ std::string FileHist_FmtEntry(int list, const PROJ_HIST_ENTRY* e) {
         int kind = int(e->flags & 7);
         std::string name = Str(FileHist_ExportKindName(e->flags));
         if (kind == 5 || kind == 6)
-            std::snprintf(buf, sizeof buf, "%s export at %s to database %s from zq3 saved %s",
-                          name.c_str(), Time(e->opTime, 0).c_str(), text.c_str(),
-                          Time(e->secondTime, 0).c_str());
+            std::snprintf(buf, sizeof buf, "%s export at %s to database %s %s", name.c_str(),
+                          Time(e->opTime, 0).c_str(), text.c_str(),
+                          FromProject(e->secondTime).c_str());
         else {
             std::string base, ext;
             SplitName(text, base, ext);
-            std::snprintf(buf, sizeof buf, "%s export at %s to file %s%s from zq3 saved %s",
-                          name.c_str(), Time(e->opTime, 0).c_str(), base.c_str(), ext.c_str(),
-                          Time(e->secondTime, 0).c_str());
+            std::snprintf(buf, sizeof buf, "%s export at %s to file %s%s %s", name.c_str(),
+                          Time(e->opTime, 0).c_str(), base.c_str(), ext.c_str(),
+                          FromProject(e->secondTime).c_str());
         }
     } else {
-        std::snprintf(buf, sizeof buf, "To %s %s at %s from zq3 saved %s",
+        std::snprintf(buf, sizeof buf, "To %s %s at %s %s",
                       Str(FileHist_PublishTargetName(e->flags)).c_str(), text.c_str(),
-                      Time(e->opTime, 0).c_str(), Time(e->secondTime, 0).c_str());
+                      Time(e->opTime, 0).c_str(), FromProject(e->secondTime).c_str());
     }
     return buf;
 }

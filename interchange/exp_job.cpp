@@ -10,6 +10,7 @@
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
+#include "interchange/log_text.h"
 #include "answers/formsel.h"
 #include "interchange/ado_db.h"
 #include "platform/base/files.h"
@@ -345,9 +346,7 @@ int ExpJob_Run(EXP_JOB* job, void* window, int test, const char** context, const
     if (!rc && !test) {
         Proj_InitDataExpHist(u, &hist, ExpMap_Kind(&m), (m.flags & EXP_MAP_TAB) != 0,
                              (m.flags & EXP_MAP_PML20) != 0);
-        uint64_t t = 0;
-        if (const char* path = Ans_GetDataFilePath(Ans_ProjectDb())) pbase::GetWriteTime(path, t);
-        hist.secondTime = t;
+        hist.secondTime = logtext::ProjectSaved().time;
         if (kind == EXP_KIND_SQL) {
             char desc[251] = {};
             Ado_Describe(job->db, desc, sizeof desc);

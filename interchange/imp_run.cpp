@@ -430,13 +430,14 @@ void Imp_LogHeader(IMPORT_RUN* run, int test) {
         Add(run, run->path ? run->path : "");
         Add(run, " " + logtext::FileTimeText(run->fileTime) + "\r\n   into ");
     }
-    const char* proj = Ans_GetDataFilePath(Ans_ProjectDb());
-    if (!proj || !*proj) {
+    const logtext::PROJECT_SAVED proj = logtext::ProjectSaved();
+    if (proj.path.empty()) {
         Add(run, "the project, not saved yet\r\n\r\n");
         return;
     }
-    Add(run, proj);
-    Add(run, " " + logtext::FileTimeText(WriteTime(proj)) + "\r\n\r\n");
+    Add(run, proj.path);
+    Add(run, (proj.time ? " " + logtext::FileTimeText(proj.time) : std::string(", not saved yet")) +
+                 "\r\n\r\n");
 }
 
 namespace {

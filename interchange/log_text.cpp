@@ -5,16 +5,26 @@
 
 namespace logtext {
 
+PROJECT_SAVED ProjectSaved() {
+    PROJECT_SAVED p;
+    const ANS_DB* db = Ans_ProjectDb();
+    const char* path = Ans_GetDataFilePath(db);
+    if (!path || !*path) return p;
+    p.path = path;
+    if (Ans_HasKeptFileName(db) || !pbase::GetWriteTime(p.path, p.time)) p.time = 0;
+    return p;
+}
+
+std::string SavedTimeText(const PROJECT_SAVED& p) {
+    return p.time ? FileTimeText(p.time) : std::string();
+}
+
 std::string ProjectLines() {
-    const char* path = Ans_GetDataFilePath(Ans_ProjectDb());
-    if (!path || !*path) return "\r\n    from a project not saved yet";
-    uint64_t saved = 0;
-    // A file kept open under a name that is not its own (an older file not
-    // saved again yet) tells nothing of the project's save.
-    if (!Ans_HasKeptFileName(Ans_ProjectDb())) pbase::GetWriteTime(path, saved);
-    return std::string("\r\n    from project ") + path +
-           (saved ? "\r\n        last saved at " + FileTimeText(saved)
-                  : std::string("\r\n        not saved yet"));
+    const PROJECT_SAVED p = ProjectSaved();
+    if (p.path.empty()) return "\r\n    from a project not saved yet";
+    return "\r\n    from project " + p.path +
+           (p.time ? "\r\n        last saved at " + FileTimeText(p.time)
+                   : std::string("\r\n        not saved yet"));
 }
 
 } // namespace logtext

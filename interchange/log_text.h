@@ -28,9 +28,23 @@ inline std::string FileTimeText(uint64_t t) {
     return out;
 }
 
+// The project's file and the time it was last saved: no path for a project
+// that has no file yet, and time 0 for it and while its file is kept under a
+// name that is not its own (an older file not saved again yet), which tells
+// nothing of the project's save. Every text that names when the project was
+// saved takes it from here, so that none shows the year 1980 of a time of no
+// file.
+struct PROJECT_SAVED {
+    std::string path;
+    uint64_t time = 0;
+};
+PROJECT_SAVED ProjectSaved();
+
+// The time in the long form, "" for 0.
+std::string SavedTimeText(const PROJECT_SAVED& p);
+
 // The lines of a log head that name the project the work came from: its
-// path and the time it was last saved, or, for a project that has no file
-// yet, that it is not saved (a time read from no file would be 1980).
+// path and the time it was last saved, or that it is not saved yet.
 std::string ProjectLines();
 
 // A text cut to n characters, its last three "..." when it was longer.

@@ -53,25 +53,10 @@ MORVELL_UTIL* U() {
 
 // Test names of the log by test kind.
 const char* LogTestName(int kind) {
-    static const char* const kNames[] = {"e-mail",     "PIN4",       "PIN5",  "Number",    "Date/Time",
-                                         "Force Rank", "Zip/Postal", "Other", "Forced Sum"};
+    static const char* const kNames[] = {"e-mail",     "PIN4",      "PIN5",
+                                         "Number",     "Date/Time", "Force Rank",
+                                         "Zip/Postal", "Other",     "Forced Sum"};
     return kind >= 0 && kind <= ANS_TEST_SUM ? kNames[kind] : "";
-}
-
-std::string TimeText(uint64_t t) {
-    return logtext::FileTimeText(t);
-}
-
-std::string ProjectPath() {
-    const char* p = Ans_GetDataFilePath(Ans_ProjectDb());
-    return p ? p : "";
-}
-
-uint64_t ProjectTime() {
-    uint64_t t = 0;
-    const std::string p = ProjectPath();
-    if (!p.empty()) pbase::GetWriteTime(pbase::PathFromStored(p), t);
-    return t;
 }
 
 // "    Q%d: " with the report label, at most 100 characters.
@@ -259,7 +244,7 @@ int Pub_WriteDiskvaneTemplate(KIOSK_SETTINGS* k, DOCUMENT* doc, char* errPath, V
         return rc;
     }
     hist.opTime = uint64_t(written.dwLowDateTime) | (uint64_t(written.dwHighDateTime) << 32);
-    hist.secondTime = ProjectTime();
+    hist.secondTime = logtext::ProjectSaved().time;
     u->ShoStrCpy(&hist.text, path.c_str());
     const char* text = log->GetTxt(0);
     u->ShoStrCpy(&hist.log, text ? text : "");
@@ -282,14 +267,13 @@ void Pub_LogDiskvanePublish(KIOSK_SETTINGS* k, DOCUMENT* doc, VSTR* log) {
     const bool mail = DqPub_Mail(k) == 2;
     std::string s = Fmt("Log of Diskvane publish of %d: %s\r\n    published to %s", int(doc->owner),
                         doc->name ? doc->name : "", text(0));
-    s += "\r\n        written at " + TimeText(pbase::NowFileTime());
-    s += "\r\n    from project " + ProjectPath();
-    s += "\r\n        last saved at " + TimeText(ProjectTime()) + "\r\n";
+    s += "\r\n        written at " + logtext::FileTimeText(pbase::NowFileTime());
+    s += logtext::ProjectLines() + "\r\n";
     s += "\r\nRUN-TIME FILES:\r\n\r\n   ";
     s += Doc_UsesKiosk31(doc) ? "Respondents will need a copy of the RI31.exe"
                               : "Respondents will need a 3.0E or later VU30.exe, or a new RI31.exe";
     s += "\r\n   ";
-    s += mode == DQ_MODE_SELF          ? "Respondents will be self-administering on their own system."
+    s += mode == DQ_MODE_SELF ? "Respondents will be self-administering on their own system."
          : mode == DQ_MODE_INTERVIEWER ? "Survey responses are to be entered by an interviewer."
                                        : "Survey is configured to be installed on a kiosk.";
     s += "\r\n";
@@ -314,7 +298,8 @@ void Pub_LogDiskvanePublish(KIOSK_SETTINGS* k, DOCUMENT* doc, VSTR* log) {
     const bool password = (k->flagsA & DQ_A_PASSWORD) && pwd && (pwd->flags & PWD_ACTIVE);
     if (password) {
         char line[kLineMax + 1];
-        const int n = std::snprintf(line, sizeof line, "    Password question Q%d: ", int(pwd->question));
+        const int n =
+            std::snprintf(line, sizeof line, "    Password question Q%d: ", int(pwd->question));
         if (const QST_RCD* r = Qst_Get(Qst_ProjectStore(), pwd->question); r && n < kLineMax)
             Qst_CatRptLabelAnsi(r, line + n, kLineMax - n);
         s += std::string(line) + "\r\n";

@@ -105,14 +105,9 @@ int Pub_WriteTypewellTemplate(DOC_LIST* l, VSTR* log) {
 
     PROJ_HIST_ENTRY hist{};
     if (Proj_InitExportHist(u, &hist, 1)) return u->ErrStat_GetErr(0);
-    const char* projectPath = Ans_GetDataFilePath(Ans_ProjectDb());
-    const std::string project = projectPath ? projectPath : "";
-    uint64_t projectTime = 0;
-    if (!project.empty()) pbase::GetWriteTime(project, projectTime);
     log->AddStrs("Log of Typewell publish of template:\r\n    published to ", target.c_str());
     log->AddStrs("\r\n        written at ", logtext::FileTimeText(pbase::NowFileTime()).c_str());
-    log->AddStrs("\r\n    from project ", project.c_str());
-    log->AddStrs("\r\n        last saved at ", logtext::FileTimeText(projectTime).c_str(), "\r\n");
+    log->AddStrs(logtext::ProjectLines().c_str(), "\r\n");
     if (u->ErrStat_HowMany()) return u->ErrStat_GetErr(0);
 
     // The writer's failure is the caller's to show: what it stacked is
@@ -126,7 +121,7 @@ int Pub_WriteTypewellTemplate(DOC_LIST* l, VSTR* log) {
     if (rc) log->AddStrs(kIncomplete);
 
     hist.opTime = rc ? 0 : (uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime;
-    hist.secondTime = projectTime;
+    hist.secondTime = logtext::ProjectSaved().time;
     u->ShoStrCpy(&hist.text, target.c_str());
     const char* text = log->GetTxt(0);
     u->ShoStrCpy(&hist.log, text ? text : "");

@@ -67,14 +67,6 @@ const char* Str(const void* p) {
     return p ? static_cast<const char*>(p) : "";
 }
 
-// The project file's path and last-write time (0 when it has none yet).
-uint64_t ProjectSaved() {
-    uint64_t t = 0;
-    const char* file = Ans_GetDataFilePath(Ans_ProjectDb());
-    if (file && *file && !Ans_HasKeptFileName(Ans_ProjectDb())) pbase::GetWriteTime(file, t);
-    return t;
-}
-
 void* DupText(MORVELL_UTIL* u, void* old, const char* text) {
     old = FreeBlk(u, static_cast<char*>(old));
     return text && *text ? DupStr(u, text) : nullptr;
@@ -168,7 +160,7 @@ int AddHistory(MORVELL_UTIL* u, const std::string& text, VSTR* log) {
     if (int r = Proj_InitExportHist(u, &e, 5)) return r;
     if (!text.empty()) u->ShoStrCpy(&e.text, text.c_str());
     u->ShoStrCpy(&e.log, log && log->pText ? log->pText : "");
-    e.secondTime = ProjectSaved();
+    e.secondTime = logtext::ProjectSaved().time;
     const int r = Proj_AddExportHist(h, &e);
     if (r) {
         u->ShoFree(reinterpret_cast<void**>(&e.text));
@@ -383,10 +375,16 @@ int RptWeb_WritePageHead(DOCUMENT* doc, WEB_OUT* out) {
         r = WebOut_Write(out, "</title>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
                               "charset=iso-8859-1\">\r\n</head>\r\n");
     if (!r) r = WebOut_Printf(out, "\r\n<body bgcolor=\"#%02X%02X%02X\">\r\n", 255, 255, 255);
-    if (!r)
-        r = WebOut_Printf(out, "\r\n<!-- Published by %s %s from file %s -->\r\n", "Zentriq",
-                          logtext::FileTimeText(ProjectSaved()).c_str(),
-                          Str(Ans_GetDataFileNameExt(Ans_ProjectDb())));
+    if (!r) {
+        // A project without a file has neither a time nor a file to name.
+        const logtext::PROJECT_SAVED saved = logtext::ProjectSaved();
+        std::string by = "Zentriq";
+        if (saved.time) by += " " + logtext::FileTimeText(saved.time);
+        by += saved.path.empty()
+                  ? std::string(" from a project not saved yet")
+                  : std::string(" from file ") + Str(Ans_GetDataFileNameExt(Ans_ProjectDb()));
+        r = WebOut_Printf(out, "\r\n<!-- Published by %s -->\r\n", by.c_str());
+    }
     if (!r)
         r = WebOut_Write(out, "<!-- This page may be used under the terms of the licence "
                               "agreements of the Zentriq software it was made with. -->\r\n"

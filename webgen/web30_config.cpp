@@ -6,6 +6,7 @@
 
 #include "answers/ans_db.h"
 #include "app/appglob.h"
+#include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
 #include "platform/ui/system.h"
@@ -402,7 +403,6 @@ void Web_LogHead30(WEB_SETTINGS* w, VSTR* log) {
     if (!doc) return Report(u, kSrcLog, MVERR_DATA);
     const bool asp = Web30_IsAsp(w), hosted = Web30_IsHosted(w);
     const int mode = Web_SurveyMode(w);
-    const char* project = Ans_GetDataFilePath(Ans_ProjectDb());
     char now[64] = "";
     const uint64_t t = pbase::NowFileTime();
     const MV_FILETIME ft{uint32_t(t), uint32_t(t >> 32)};
@@ -411,8 +411,7 @@ void Web_LogHead30(WEB_SETTINGS* w, VSTR* log) {
     std::string s = Fmt("Log of Wexform publish of %d: %s\r\n    published to %s", int(doc->owner),
                         doc->name ? doc->name : "", Web30_Text(w, 0));
     s += std::string("\r\n        written at ") + now;
-    s += std::string("\r\n    from project ") + (project ? project : "");
-    s += "\r\n        last saved at " + ProjectTime() + "\r\n";
+    s += logtext::ProjectLines() + "\r\n";
     s += "\r\nSERVER SETTINGS:\r\n\r\n";
     if (hosted)
         s += "   Kestrova project\r\n\r\n";

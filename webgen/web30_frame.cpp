@@ -3,6 +3,7 @@
 
 #include "answers/ans_db.h"
 #include "app/zqapp.h"
+#include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "pmlformat/pml_codec.h"
 #include "project/docaccess.h"
@@ -40,7 +41,7 @@ const WEB30_PAGES* g_pages = nullptr;
 void ProjectFile(std::string* name, std::string* time) {
     const char* n = Ans_GetDataFileNameExt(Ans_ProjectDb());
     *name = n ? n : "";
-    *time = ProjectTime();
+    *time = logtext::SavedTimeText(logtext::ProjectSaved());
 }
 
 // The directory arguments of the Startup and DoAdminRequest calls, between
@@ -113,17 +114,6 @@ int PageOf(WEB_SETTINGS* w, int t) {
     const int n = t >= 1 && t <= p.tiles ? p.pageOf[t] : 0;
     Web30_FreePages(&p);
     return n;
-}
-
-std::string ProjectTime() {
-    const ANS_DB* db = Ans_ProjectDb();
-    const char* path = Ans_GetDataFilePath(db);
-    uint64_t t = 0;
-    if (!path || !*path || Ans_HasKeptFileName(db) || !pbase::GetWriteTime(path, t)) return "";
-    const MV_FILETIME ft{uint32_t(t), uint32_t(t >> 32)};
-    char buf[64] = {};
-    FmtFileTime(&ft, 1, buf);
-    return buf;
 }
 
 int PwdQst(const WEB_SETTINGS* w) {

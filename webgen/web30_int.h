@@ -39,10 +39,6 @@ inline void Add(uint8_t* set, int q) {
 // and the question store's settings valid), else 0.
 int PwdQst(const WEB_SETTINGS* w);
 
-// The last-write time of the open project file in the long form; "" when
-// there is none or the answers are held under a substitute name.
-std::string ProjectTime();
-
 // A text encoded by _PML_AnsiToData (at most 1000 bytes).
 std::string FormEncoded(const char* text);
 

@@ -4,6 +4,7 @@
 
 #include "answers/ans_db.h"
 #include "app/appglob.h"
+#include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "project/projhist.h"
 #include "questionnaire/qst_roles.h"
@@ -185,10 +186,7 @@ int Web_Publish30(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     // The history entry: page 1's time, the project file's time, where it
     // went and the log.
     run.hist.opTime = firstPageTime;
-    const char* project = Ans_GetDataFilePath(Ans_ProjectDb());
-    uint64_t projectTime = 0;
-    if (project && *project) pbase::GetWriteTime(project, projectTime);
-    run.hist.secondTime = projectTime;
+    run.hist.secondTime = logtext::ProjectSaved().time;
     u->ShoStrCpy(&run.hist.text, (F + B).c_str());
     const char* text = log->GetTxt(0);
     u->ShoStrCpy(&run.hist.log, text ? text : "");

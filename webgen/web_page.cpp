@@ -5,6 +5,7 @@
 
 #include "answers/ans_db.h"
 #include "app/zqapp.h"
+#include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "questionnaire/qst_tilefit.h"
 #include "render/picture.h"
@@ -47,16 +48,9 @@ const char* const kDefaultConfirm =
 // long form: no time while the file is held under a substitute name, "" each
 // when no file is open.
 void ProjectFile(std::string* path, std::string* time) {
-    const ANS_DB* db = Ans_ProjectDb();
-    const char* p = Ans_GetDataFilePath(db);
-    *path = p ? p : "";
-    time->clear();
-    uint64_t t = 0;
-    if (path->empty() || Ans_HasKeptFileName(db) || !pbase::GetWriteTime(*path, t)) return;
-    const MV_FILETIME ft{uint32_t(t), uint32_t(t >> 32)};
-    char buf[40] = {};
-    FmtFileTime(&ft, 1, buf);
-    *time = buf;
+    const logtext::PROJECT_SAVED p = logtext::ProjectSaved();
+    *path = p.path;
+    *time = logtext::SavedTimeText(p);
 }
 
 // The send confirmation as the body of a JavaScript string in single quotes

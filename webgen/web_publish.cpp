@@ -6,6 +6,7 @@
 
 #include "answers/ans_db.h"
 #include "app/appglob.h"
+#include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
 #include "project/docaccess.h"
@@ -316,10 +317,7 @@ int PublishSteps(PUBLISH_RUN& r) {
     const std::string where = std::string(p->publishFolder) + B;
     u->ShoStrCpy(&r.hist.text, where.c_str());
     u->ShoStrCpy(&r.hist.log, r.log->pText ? r.log->pText : "");
-    uint64_t saved = 0;
-    if (const char* file = Ans_GetDataFilePath(Ans_ProjectDb()))
-        if (!Ans_HasKeptFileName(Ans_ProjectDb())) pbase::GetWriteTime(file, saved);
-    r.hist.secondTime = saved;
+    r.hist.secondTime = logtext::ProjectSaved().time;
     if (PROJ_HISTORY* h = Proj_History(Proj_Get())) {
         if ((rc = r.Check(Proj_AddExportHist(h, &r.hist)))) return rc;
         r.histMade = false;

@@ -8,7 +8,15 @@
 #include <libxml/xpath.h>
 #include <unistd.h>
 
+#include "app/filehist_dlg.h"
+#include "project/doc.h"
+#include "publish/dqpub.h"
+#include "publish/twtpl.h"
 #include "tests/webgen/rptweb_fixture.h"
+#include "webgen/web30.h"
+#include "webgen/web_qnames.h"
+
+#include <functional>
 
 namespace {
 
@@ -72,18 +80,72 @@ TEST_F(RptWebTest, AFailedPictureEndsThePublishWithItsPath) {
     EXPECT_FALSE(pbase::FileExists(out + "Sales_" + p + "T2_1_P.gif"));
 }
 
-// A project never saved has no file time to give: both log heads say so
-// in place of the year 1980 that a time of no file reads as.
-TEST_F(RptWebTest, TheLogsOfANeverSavedProjectSaySo) {
+// A project never saved has no file time to give: every text that names
+// when the project was saved says so in place of the year 1980 that a time
+// of no file reads as.
+TEST_F(RptWebTest, EveryRouteSaysANeverSavedProjectIsNotSavedYet) {
     Figures(1);
-    for (bool html : {false, true}) {
-        SCOPED_TRACE(html ? "web pages" : "figures");
-        EXPECT_EQ(html ? Html() : Figs(), 0);
-        EXPECT_NE(Log().find("\r\n    from a project not saved yet\r\n"), std::string::npos)
-            << Log();
-        EXPECT_EQ(Log().find("1980"), std::string::npos) << Log();
-        EXPECT_EQ(Log().find("last saved at"), std::string::npos) << Log();
+    DOCUMENT* q = Doc(qstnr);
+    const std::string tw = out + "keys.sdt";
+    mu.ShoStrCpy(&Docs()->twPath, tw.c_str());
+    Pub_SetTypewellWriter(
+        [](PROJECT*, void*, int, const char*, int, DOCUMENT*, MV_FILETIME*) { return 0; });
+    const auto logged = [&](const std::function<void(VSTR*)>& write) {
+        VSTR v{};
+        v.Initialize(0);
+        write(&v);
+        std::string t = v.pText ? std::string(v.pText, size_t(v.nLength)) : "";
+        v.DeAlloc();
+        return t;
+    };
+    const auto lastPublish = [&] {
+        PROJ_HIST_ENTRY* e = nullptr;
+        PROJ_HIST_ENTRY* last = nullptr;
+        for (int pos = 0; Proj_NextPublishHist(Proj_History(Proj_Get()), &pos, &e);)
+            last = e;
+        return last ? FileHist_FmtEntry(3, last) : std::string();
+    };
+    const std::string lines = "\r\n    from a project not saved yet\r\n";
+    const struct {
+        const char* route;
+        std::function<std::string()> text;
+        std::string says;
+    } routes[] = {
+        {"figures log", [&] { return Figs() == 0 ? Log() : ""; }, lines},
+        {"web report log", [&] { return Html() == 0 ? Log() : ""; }, lines},
+        {"web page comment", [&] { return Html() == 0 ? Read(p + "Sales.htm") : ""; },
+         "<!-- Published by Zentriq from a project not saved yet -->"},
+        {"publish history", [&] { return Figs() == 0 ? lastPublish() : ""; },
+         "from a project not saved yet"},
+        {"Typewell log",
+         [&] {
+             return logged([&](VSTR* v) { EXPECT_EQ(Pub_WriteTypewellTemplate(Docs(), v), 0); });
+         },
+         lines},
+        {"Diskvane log",
+         [&] {
+             EXPECT_EQ(Doc_NewKioskSettings(q, 1), 0);
+             return logged([&](VSTR* v) { Pub_LogDiskvanePublish(q->qstnr->kiosk, q, v); });
+         },
+         lines},
+        {"3.0 web log",
+         [&] {
+             EXPECT_EQ(Doc_NewWebSettings(q), 0);
+             WebSet_SetDoc(q->qstnr->web, q);
+             return logged([&](VSTR* v) { Web_LogHead30(q->qstnr->web, v); });
+         },
+         lines},
+    };
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.route);
+        const std::string t = r.text();
+        EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+        mu.ErrStat_Clear(3);
+        EXPECT_NE(t.find(r.says), std::string::npos) << t;
+        EXPECT_EQ(t.find("1980"), std::string::npos) << t;
+        EXPECT_EQ(t.find("last saved at"), std::string::npos) << t;
     }
+    Pub_SetTypewellWriter(nullptr);
 }
 
 // The page parsed as HTML.
