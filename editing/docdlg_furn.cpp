@@ -54,6 +54,20 @@ std::string Unload(pui::RichCtl* c, int style, DOCUMENT* w, int flag) {
     return buf;
 }
 
+// The variables the automatic texts (header, footer, title, introduction)
+// take: a questionnaire's page, date and file variables, the page count and
+// the form numbers; a report's also the report-on labels, so that a page
+// header or title can name the step each printed or published step shows.
+// The palette offers them, the unloader keeps them as variables.
+int PalOptions(bool report) {
+    return report
+               ? CTextEditDlg::kOptRptVars | CTextEditDlg::kOptPagesForms | CTextEditDlg::kOptRptOn
+               : CTextEditDlg::kOptQstnrVars | CTextEditDlg::kOptPagesForms;
+}
+int UnloadFlags(bool report) {
+    return report ? 1 | 2 | 8 : 1 | 4 | 8;
+}
+
 bool Same(const char* a, const char* b) {
     return std::strcmp(a ? a : "", b ? b : "") == 0;
 }
@@ -154,7 +168,7 @@ bool CDocDlg_Band::OnInitDialog() {
         }
         b.text[1] = Replaced(b.text[1], DocDlg_StdHdrFtrText(1));
     }
-    const int options = IsReport() ? 18 : 17;
+    const int options = PalOptions(IsReport());
     for (int i = 0; i < 3; ++i) {
         edits_[i] = &Rich(kEdits[i]);
         edits_[i]->SetLimit(kRichMax);
@@ -248,7 +262,7 @@ void CDocDlg_Band::StoreTexts() {
         if (Custom()) {
             const int style = edits_[i] ? TextPal_Get().GetEditStyle(edits_[i]) : b.textStyle;
             std::string t =
-                Unload(edits_[i], style > 0 ? style : b.textStyle, Work(), IsReport() ? 9 : 13);
+                Unload(edits_[i], style > 0 ? style : b.textStyle, Work(), UnloadFlags(IsReport()));
             b.text[i] = Replaced(b.text[i], t);
         } else {
             const int sel = Item(kCombos[i]).GetCurSel();
@@ -358,7 +372,7 @@ CDocDlg_Title::CDocDlg_Title(CDocDlg* sheet) : CDocDlg_Page(1047, sheet) {
 bool CDocDlg_Title::OnInitDialog() {
     DOC_AUTO_CONTENT* a = Auto();
     if (!a) return true;
-    const int options = IsReport() ? 18 : 17;
+    const int options = PalOptions(IsReport());
     Item(kTitleEdit)
         .ReplaceWith(pui::CtlKind::Rich, pui::kStyleBorder | pui::kStyleMultiLine |
                                              pui::kStyleVScroll | pui::kStyleWantReturn);
@@ -373,8 +387,8 @@ bool CDocDlg_Title::OnInitDialog() {
                                                  pui::kStyleVScroll | pui::kStyleWantReturn);
         intro_ = &Rich(kIntroEdit);
         intro_->SetLimit(kRichMax);
-        TextPal_Get().RegisterEdit(intro_, a->introText ? a->introText : "", a->introStyle, 1, 18,
-                                   0, sh_->DocNumber(), this, true);
+        TextPal_Get().RegisterEdit(intro_, a->introText ? a->introText : "", a->introStyle, 1,
+                                   PalOptions(true), 0, sh_->DocNumber(), this, true);
         CheckItem(kIntroOn, (a->introFlags & 2) ? 1 : 0);
         SetText("Title + Intro");
     } else {
@@ -447,7 +461,8 @@ bool CDocDlg_Title::Leave() {
     if (title_) {
         const int style = TextPal_Get().GetEditStyle(title_);
         if (style > 0) a->titleStyle = int16_t(style);
-        a->titleText = Replaced(a->titleText, Unload(title_, a->titleStyle, Work(), 1));
+        a->titleText =
+            Replaced(a->titleText, Unload(title_, a->titleStyle, Work(), UnloadFlags(IsReport())));
     }
     a->titleColour = Item(kWell).GetColour();
     auto bit = [&](uint16_t mask, bool set) {
@@ -464,7 +479,8 @@ bool CDocDlg_Title::Leave() {
     if (Intro() && intro_) {
         const int style = TextPal_Get().GetEditStyle(intro_);
         if (style > 0) a->introStyle = int16_t(style);
-        a->introText = Replaced(a->introText, Unload(intro_, a->introStyle, Work(), 1));
+        a->introText =
+            Replaced(a->introText, Unload(intro_, a->introStyle, Work(), UnloadFlags(true)));
     }
     bit(2, IsItemChecked(kConvert) == 1);
     return true;

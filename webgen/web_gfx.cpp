@@ -10,6 +10,7 @@
 #include "project/project.h"
 #include "questionnaire/languages.h"
 #include "render/gfx_layout.h"
+#include "render/pagefurn.h"
 #include "render/picture.h"
 #include "tiles/tile_graphic.h"
 #include "webgen/web_class.h"
@@ -33,6 +34,10 @@ enum : uint16_t {
     kSrcTableOpen = 0xD1BF,
     kSrcRow = 0xD1A2,
 };
+
+// A graphic's text with its variables expanded: the 2000 characters of the
+// stored text and six report-on labels of up to 250 each, with their codes.
+constexpr int kShownMax = 8000;
 
 // The names under which the last copy run published the pictures of a
 // document, for the pictures whose own file name another file had taken.
@@ -168,7 +173,17 @@ int Web_WriteGraphicTable(DOCUMENT* doc, WEB_OUT* out, TILE_REF* ref, int level,
         PROJECT* p = Proj_Get();
         const TXSTY_RCD* style =
             TxSty_GetRcd(p ? static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr, g->textStyle);
-        if (int rc = Web_WritePtc(doc, out, style, GraphicText(g), 1, ansDigits)) return rc;
+        // A report's in-line text shows what it shows printed: its variables'
+        // values, among them the report-on labels of the step published.
+        const char* text = GraphicText(g);
+        std::vector<char> shown;
+        if (Tile_GetKind(ref) == TILE_KIND_RPT_GRAPHIC && u->HasVariables(text, 0)) {
+            shown.assign(kShownMax + 1, 0);
+            u->ExpandVariables(shown.data(), text, Doc_VarContext(doc), int(shown.size()), 0);
+            if (Pending(u)) return Leave(u, kSrcTable);
+            text = shown.data();
+        }
+        if (int rc = Web_WritePtc(doc, out, style, text, 1, ansDigits)) return rc;
         break;
     }
     case GFX_PICTURE: {

@@ -82,6 +82,50 @@ TEST_F(AnsProject, OpenedAnswersComeFromTheFileAndSaveBack) {
     EXPECT_TRUE(temps.empty());
 }
 
+// What an open reads as an answer, a save keeps: a rating outside its
+// scale (40 on -5 to 10, stored in tenths) and a list of written answers
+// in forms that are not voided read back, after two saves, as stored. A
+// voided form (here one left deleted by an older file) keeps no answers:
+// voiding a form drops its answers, as the user was told when it was voided.
+TEST_F(AnsProject, WhatTheOpenReadsAsAnAnswerTheSaveKeeps) {
+    pui::testing::Script s;
+    const std::string plain = Path("plain.zq5"), poll = Path("poll.zq5");
+    ASSERT_EQ(Save(plain), 1);
+    const Bytes file = WithAnswers(Read(plain), [&](int32_t at) {
+        DATETIME_ANS when{};
+        Scale_SetDate(&when, 15, 12, 2026);
+        std::vector<ColSpec> cols = HeaderCols({0x10, 0x20, 0x12}, {"ann", "bob", "cy"},
+                                               {when, when, when}, {"u1", "u2", "u3"});
+        Bytes ratings;
+        for (int16_t r : {int16_t(400), int16_t(-30), int16_t(70)})
+            PutU16(ratings, uint16_t(r));
+        cols.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), ratings));
+        cols.push_back(PoolLists(int16_t(two.written), 0, {"a", "b"}, {{2, 1}, {1}, {2}}));
+        return AnsSection(at, 3, {0, 4, 5}, cols);
+    });
+    ASSERT_TRUE(pbase::WriteFileAtomic(poll, file.data(), file.size()));
+    const auto answers = [] {
+        std::string all;
+        for (int n = 1; n <= Ans_GetFormCount(); ++n) {
+            int coded = 0;
+            const char* t = nullptr;
+            const int r = Ans_GetCodedAns(1, 0, n, &coded);
+            const int w = Ans_GetAnsText(2, 0, n, 0, &t);
+            all += std::to_string(Ans_GetFormStatus(n)) + ":" +
+                   (r == 0 ? std::to_string(coded) : "-") + "," + (w == 0 && t ? t : "-") + "|";
+        }
+        return all;
+    };
+    ASSERT_EQ(Open(poll), 1);
+    EXPECT_EQ(answers(), "0:40,b; a|0:-3,a|1:7,b|");
+    for (int save = 1; save <= 2; ++save) {
+        ASSERT_EQ(Save(poll), 1);
+        ASSERT_EQ(Open(poll), 1);
+        EXPECT_EQ(answers(), "0:40,b; a|0:-3,a|1:-,-|") << "save " << save;
+    }
+    EXPECT_TRUE(s.Shown().empty());
+}
+
 TEST_F(AnsProject, ADamagedAnswerSectionLeavesTheOpenProjectAsItWas) {
     pui::testing::Script s;
     const std::string plain = Path("plain.zq5"), bad = Path("bad.zq5");

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <sstream>
@@ -61,6 +62,7 @@ enum : int {
     kDataTable = 2329,
     kReportOn = 32873,
     kPublishHtml = 32860,
+    kDocProperties = 32857,
 };
 
 const char* const kGenders[] = {"Female", "Male"};
@@ -764,9 +766,10 @@ TEST_F(AnswersReport, ADataTableOfAFormRangeUnderReportOn) {
     EXPECT_EQ(Doc(report)->body->count, before + 1);
 }
 
-// Report On by region: a figure title holding the step's label (the text
-// variable "RptOn Doc Step") names each step's region on its printed page
-// and on its published web page.
+// Report On by region: a figure title and the page header holding the
+// step's label (the text variable "RptOn Doc Step") name each step's region
+// on its printed page; the title names it on its published web page (web
+// pages carry no page header).
 TEST_F(AnswersReport, EachReportOnStepNamesItsRegion) {
     const std::string path = root + "/docs/Regions.zq5";
     const int report = RegionsReport(path);
@@ -780,6 +783,40 @@ TEST_F(AnswersReport, EachReportOnStepNamesItsRegion) {
         App_GetUtil()->ShoStrCpy(&f->title, "Genders of \xFF\xD3\x14");
         Tile_MarkUpdFrom(Doc(report)->body, 1, 4, report);
     }
+    // Document > Properties > Header: a custom centred header of the step's
+    // label, the variable's name struck out as the text palette puts it in.
+    Step(kDocProperties, [](Script& s) {
+        s.Sheet([](pui::PropertySheet& w) {
+            const auto stepText = [](const char* lead) {
+                pui::RichCtl::Run text, var;
+                text.text = lead;
+                text.format.mask = var.format.mask = pui::CharFormat::kAll;
+                text.format.face = var.format.face = "Arial";
+                text.format.sizeTwips = var.format.sizeTwips = 240;
+                var.text = "RptOn Doc Step";
+                var.format.strikeOut = true;
+                return std::vector<pui::RichCtl::Run>{text, var};
+            };
+            int found = 0;
+            for (int i = 0; i < w.GetPageCount(); ++i) {
+                pui::PropertyPage& p = *w.GetPage(i);
+                if (p.Caption() == "Header") {
+                    ++found;
+                    ASSERT_TRUE(w.SetActivePage(i));
+                    EXPECT_TRUE(p.Item(2714).Click()); // custom
+                    p.Rich(2696).SetRuns(stepText("Region of "));
+                } else if (p.Caption() == "Title") {
+                    ++found;
+                    ASSERT_TRUE(w.SetActivePage(i));
+                    if (!p.IsItemChecked(3183)) EXPECT_TRUE(p.Item(3183).Click());
+                    p.Rich(2203).SetRuns(stepText("Answers of "));
+                }
+            }
+            EXPECT_EQ(found, 2);
+            EXPECT_TRUE(w.Press(pui::kIdOk));
+        });
+    });
+    ASSERT_FALSE(HasFailure());
     Step(kFileSave);
     // File > Print, every step.
     const std::string pdf = root + "/docs/Regions.pdf";
@@ -800,6 +837,30 @@ TEST_F(AnswersReport, EachReportOnStepNamesItsRegion) {
         EXPECT_NE(at, std::string::npos) << region << " in " << printed;
         if (at == std::string::npos) break;
     }
+    // Every printed page's header names the region of the step it shows.
+    std::vector<std::string> pages;
+    for (size_t from = 0; from < printed.size();) {
+        const size_t end = std::min(printed.find('\f', from), printed.size());
+        if (printed.find_first_not_of(" \n", from) < end)
+            pages.push_back(printed.substr(from, end - from));
+        from = end + 1;
+    }
+    EXPECT_GE(pages.size(), std::size(kRegions)) << printed;
+    std::string headers;
+    for (const std::string& page : pages) {
+        const size_t h = page.find("Region of ");
+        ASSERT_NE(h, std::string::npos) << page;
+        const std::string named = page.substr(h + 10, page.find_first_of(" \n", h + 10) - h - 10);
+        for (const char* lead : {"Genders of ", "Answers of "}) {
+            const size_t g = page.find(lead);
+            if (g != std::string::npos)
+                EXPECT_EQ(page.compare(g + std::strlen(lead), named.size(), named), 0) << page;
+        }
+        headers += named + "|";
+    }
+    EXPECT_EQ(headers.rfind("North|", 0), 0u) << headers;
+    for (const char* region : kRegions)
+        EXPECT_NE(headers.find(std::string(region) + "|"), std::string::npos) << headers;
     // Publish Report > Web Html, a page for each step.
     const std::string out = root + "/docs/web", images = root + "/Web Images/";
     ASSERT_TRUE(pbase::CreateDir(out));
@@ -818,8 +879,9 @@ TEST_F(AnswersReport, EachReportOnStepNamesItsRegion) {
     });
     for (int step = 1; step <= 4; ++step) {
         const std::string page = ReadText(out + "/Regions_Step" + std::to_string(step) + ".htm");
-        EXPECT_NE(page.find(std::string("Genders of ") + kRegions[step - 1]), std::string::npos)
-            << step << ": " << page;
+        for (const char* lead : {"Genders of ", "Answers of "})
+            EXPECT_NE(page.find(lead + std::string(kRegions[step - 1])), std::string::npos)
+                << lead << step << ": " << page;
     }
 }
 
@@ -864,8 +926,7 @@ TEST_F(AnswersReport, FiveFormsTypedInAnswerEntry) {
 
 // The words of every line of a printed table that starts with the label,
 // from the position on: a table split across the page continues its rows.
-std::vector<double> NumbersAfter(const std::string& text, const std::string& label,
-                                 size_t from) {
+std::vector<double> NumbersAfter(const std::string& text, const std::string& label, size_t from) {
     std::istringstream in(text.substr(from));
     std::vector<double> v;
     for (std::string line; std::getline(in, line);) {
