@@ -488,6 +488,7 @@ struct QuickReader {
     char dateRole[3] = {}; // by token: 'd' day, 'm' month, 'y' year, 'h' year of the window
     int field = 0;
     const SCALE_RCD* sc = nullptr;
+    uint8_t empty[32] = {}; // the scale's empty answer, as the parser starts it
     // Codes 0 to 255: whether the parser stores an answer for the code's
     // text, and that answer; worked out once by the parser itself.
     std::vector<uint8_t> codeStores;
@@ -550,6 +551,7 @@ void MakeReader(IMPORT_RUN* run, int question, QuickReader* r) {
     if ((settings & IMP_QS_VALMAP_MASK) >> IMP_QS_VALMAP_SHIFT) return;
     r->field = field;
     r->sc = sc;
+    Scale_ClearAnsValue(sc, r->empty, 0);
     const int kind = Scale_Kind(sc);
     switch (kind) {
     case SC_NUMBERS:
@@ -589,12 +591,12 @@ void MakeReader(IMPORT_RUN* run, int question, QuickReader* r) {
 
 // Stores an answer as the parser does: the scale's empty value with the
 // answer's bytes over it, the scale's answer size of it.
-void StoreAnswer(const SCALE_RCD* sc, const void* bytes, size_t n, void* value) {
-    uint8_t v[32] = {};
-    Scale_ClearAnsValue(sc, v, 0);
+void StoreAnswer(const QuickReader& r, const void* bytes, size_t n, void* value) {
+    uint8_t v[32];
+    std::memcpy(v, r.empty, sizeof v);
     std::memcpy(v, bytes, n);
-    Scale_ClearAnsValue(sc, value, 0);
-    std::memcpy(value, v, sc->ansSize);
+    Scale_ClearAnsValue(r.sc, value, 0);
+    std::memcpy(value, v, r.sc->ansSize);
 }
 
 bool AllDigits(const char* t, size_t n) {
@@ -604,7 +606,8 @@ bool AllDigits(const char* t, size_t n) {
 }
 
 // A number of the form [-]digits[.digits], as the parser reads it.
-bool QuickNumber(const SCALE_RCD* sc, const char* t, size_t n, void* value) {
+bool QuickNumber(const QuickReader& r, const char* t, size_t n, void* value) {
+    const SCALE_RCD* sc = r.sc;
     if (n > 40) return false;
     const size_t sign = n && t[0] == '-' ? 1 : 0;
     const char* dot = static_cast<const char*>(std::memchr(t, '.', n));
@@ -618,7 +621,7 @@ bool QuickNumber(const SCALE_RCD* sc, const char* t, size_t n, void* value) {
     if (Scale_IsNoValue(f) || (!Scale_IsNoValue(sc->numMin) && f < sc->numMin) ||
         (!Scale_IsNoValue(sc->numMax) && f > sc->numMax))
         return false;
-    StoreAnswer(sc, &f, 4, value);
+    StoreAnswer(r, &f, 4, value);
     return true;
 }
 
@@ -629,7 +632,7 @@ bool QuickCode(const QuickReader& r, const char* t, size_t n, void* value) {
     for (size_t i = 0; i < n; ++i)
         c = c * 10 + (t[i] - '0');
     if (c > 255 || !r.codeStores[size_t(c)]) return false;
-    StoreAnswer(r.sc, r.codeValue[size_t(c)].data(), r.sc->ansSize, value);
+    StoreAnswer(r, r.codeValue[size_t(c)].data(), r.sc->ansSize, value);
     return true;
 }
 
@@ -679,7 +682,7 @@ bool QuickDate(const QuickReader& r, const char* t, size_t n, void* value) {
         (Scale_AnsIsSet(&sc->dtMax) &&
          Scale_CmpDateTimeAns(&sc->dtFmt, &v, &sc->dtFmt, &sc->dtMax) > 0))
         return false;
-    StoreAnswer(sc, v.b, 5, value);
+    StoreAnswer(r, v.b, 5, value);
     return true;
 }
 
@@ -718,7 +721,7 @@ int QuickConvert(IMPORT_RUN* run, int32_t record, int question, void* value, int
     bool stored = false;
     switch (r.how) {
     case QuickReader::kNumber:
-        stored = QuickNumber(r.sc, t, n, to);
+        stored = QuickNumber(r, t, n, to);
         break;
     case QuickReader::kCode:
         stored = QuickCode(r, t, n, to);
@@ -1100,11 +1103,17 @@ int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32
     if (Refuse(u, kSrcGetAnswer)) return TopErr(u);
     if (!run) return Fail(u, kSrcGetAnswer, 0xD003);
     if (!value) return Fail(u, kSrcGetAnswer, 0xD001);
+    const bool existing = form >= 1 && form <= run->formsBefore;
+    // A quick reader's answer is the converted field's, which a new form
+    // takes as it is.
+    if (question > 0 && part == 0 && !(merge && existing)) {
+        int rc = 0;
+        if (QuickConvert(run, record, question, value, &rc)) return rc;
+    }
     const IMPORT_MAP* map = &run->working;
     int field = 0;
     const IMPORT_FIELD* entry = FindEntry(run, question, part, &field);
     const bool mapped = entry && field > 0;
-    const bool existing = form >= 1 && form <= run->formsBefore;
     auto convert = [&]() {
         return mapped ? Imp_ConvertField(run, record, question, part, 0, value, logErrors) : -1;
     };
