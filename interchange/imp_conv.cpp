@@ -2,7 +2,10 @@
 #include "interchange/imp_conv.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,6 +26,7 @@
 #include "project/docsettings.h"
 #include "project/project.h"
 #include "questionnaire/calendar.h"
+#include "questionnaire/numfmt.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_conv.h"
@@ -211,10 +215,10 @@ int32_t KnownBytes(const void* block, const void* noted, int32_t bytes) {
 // The labels of the document a record goes into.
 SC_ANS_LABELS RecordLabels(const IMPORT_RUN* run, int32_t record) {
     const int16_t* docs = run->recordDocs;
-    const int doc = docs && record >= 1 &&
-                            KnownBytes(docs, run->docsBlock, run->docsBytes) >= record * 2
-                        ? docs[record - 1]
-                                                                       : run->working.intoQstnr;
+    const int doc =
+        docs && record >= 1 && KnownBytes(docs, run->docsBlock, run->docsBytes) >= record * 2
+            ? docs[record - 1]
+            : run->working.intoQstnr;
     const PROJECT* p = Proj_Get();
     const DOCUMENT* d = p && doc > 0
                             ? Proj_GetDoc(static_cast<const DOC_LIST*>(p->slot[PS_DOC_LIST]), doc)
@@ -462,7 +466,296 @@ int SpreadCodes(IMPORT_RUN* run, int32_t record, int question, int first, const 
     return 0;
 }
 
+// ---- quick readers of a pending delimited import's fields ----
+//
+// The answer of a field of a pending delimited import depends on its own
+// text alone when it feeds part 0 of a question without a value mapping,
+// an Other field, corrections or box spreading, and neither the import
+// settings nor the scale test or rewrite the text (a pattern, a filter).
+// Such a field gets a reader at its first cell. A cell whose text the
+// reader takes plainly (digits, a number, a date of three numbers, a short
+// text without quotes or controls) is stored from it straight from the scan
+// buffer; every other text, and every text that gives no answer, goes the
+// whole way, which alone counts errors. Both give the same answer.
+
+// The longest cell text a reader takes; a longer one goes the whole way.
+constexpr int kQuickTextMax = kScAnsTokenMax;
+
+struct QuickReader {
+    enum How : uint8_t { kUnknown, kWholeWay, kNumber, kCode, kDate, kText };
+    How how = kUnknown;
+    bool zeroCode = false; // "0" is a code (ratings: it names no box)
+    char dateRole[3] = {}; // by token: 'd' day, 'm' month, 'y' year, 'h' year of the window
+    int field = 0;
+    const SCALE_RCD* sc = nullptr;
+    uint8_t empty[32] = {}; // the scale's empty answer, as the parser starts it
+    // Codes 0 to 255: whether the parser stores an answer for the code's
+    // text, and that answer; worked out once by the parser itself.
+    std::vector<uint8_t> codeStores;
+    std::vector<std::array<uint8_t, 32>> codeValue;
+};
+
+// The readers of the pending run (one run is pending at a time).
+struct QuickReaders {
+    const IMPORT_RUN* run = nullptr;
+    std::vector<QuickReader> byQuestion;
+};
+QuickReaders gQuick;
+bool gQuickOn = true;
+
+// Whether the import settings and the scale leave a text kind's text as it
+// is: the parser applies a pattern or filter, and refuses mode 1 without
+// one, unless the mode is 2.
+bool TextKept(const SCALE_RCD* sc, IMPORT_QST_SETTINGS settings) {
+    const int mode = int(settings & IMP_QS_FILTER_MASK);
+    const int filter = int((sc->flags >> 11) & 0xF);
+    return mode == 2 || (!sc->pattern && !filter && mode != 1);
+}
+
+// The roles of a date format's three numbers, or false for any other
+// format (a time, a joined date, a day of the year, fewer parts).
+bool DateRoles(const DATETIME_FMT& f, char roles[3]) {
+    if (f.time[0] || !f.date[0] || f.date[0] == kScJoinSep) return false;
+    int seen = 0;
+    for (int i = 0; i < 3; ++i) {
+        const char c = f.date[i + 1];
+        const char role = c == 'a' || c == 'b'   ? 'd'
+                          : c >= 'd' && c <= 'g' ? 'm'
+                          : c == 'h'             ? 'h'
+                          : c == 'i'             ? 'y'
+                                                 : 0;
+        if (!role) return false;
+        const int bit = role == 'd' ? 1 : role == 'm' ? 2 : 4;
+        if (seen & bit) return false;
+        seen |= bit;
+        roles[i] = role;
+    }
+    return true;
+}
+
+// The reader of question's part 0, made at its first cell.
+void MakeReader(IMPORT_RUN* run, int question, QuickReader* r) {
+    r->how = QuickReader::kWholeWay;
+    if (Imp_RunKind(run) != IMP_KIND_DELIMITED || !run->scan) return;
+    int field = 0;
+    if (!FindEntry(run, question, 0, &field) || field < 1) return;
+    int otherField = 0;
+    Imp_MapEntry(run, question, 1, &otherField);
+    if (otherField > 0) return;
+    if (run->corrections && ImpCorr_SlotOfField(run->corrections, field) >= 0) return;
+    if (Pending(U())) return;
+    const SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), question);
+    if (!sc || !sc->ansSize || sc->ansSize > 32) return;
+    const IMPORT_QST_SETTINGS settings =
+        run->qstSettings && question <= run->qstSettingsCount ? run->qstSettings[question - 1] : 0;
+    if ((settings & IMP_QS_VALMAP_MASK) >> IMP_QS_VALMAP_SHIFT) return;
+    r->field = field;
+    r->sc = sc;
+    Scale_ClearAnsValue(sc, r->empty, 0);
+    const int kind = Scale_Kind(sc);
+    switch (kind) {
+    case SC_NUMBERS:
+        if (TextKept(sc, settings)) r->how = QuickReader::kNumber;
+        return;
+    case SC_WRITTEN:
+        if (TextKept(sc, settings)) r->how = QuickReader::kText;
+        return;
+    case SC_DATETIME:
+        if (TextKept(sc, settings) && DateRoles(sc->dtFmt, r->dateRole))
+            r->how = QuickReader::kDate;
+        return;
+    case SC_RATING:
+    case SC_RANK:
+    case SC_CHECKBOX:
+        if (kind == SC_CHECKBOX && Scale_IsMulti(sc)) return;
+        break;
+    default:
+        return;
+    }
+    // A code's answer depends on the scale alone: its digits name no label,
+    // and an n/a or Other word is no code.
+    const ANS_CHECK_OPTS opts = CheckOpts(settings);
+    r->codeStores.assign(256, 0);
+    r->codeValue.assign(256, {});
+    for (int c = 0; c < 256; ++c) {
+        uint8_t* v = r->codeValue[size_t(c)].data();
+        Scale_ClearAnsValue(sc, v, 0);
+        const std::string text = std::to_string(c);
+        r->codeStores[size_t(c)] =
+            Scale_ParseAnsText(sc, text.c_str(), v, 0, 0, nullptr, &opts, nullptr, gWork) == 0;
+    }
+    if (Pending(U())) return;
+    r->zeroCode = kind == SC_RATING;
+    r->how = QuickReader::kCode;
+}
+
+// Stores an answer as the parser does: the scale's empty value with the
+// answer's bytes over it, the scale's answer size of it.
+void StoreAnswer(const QuickReader& r, const void* bytes, size_t n, void* value) {
+    uint8_t v[32];
+    std::memcpy(v, r.empty, sizeof v);
+    std::memcpy(v, bytes, n);
+    Scale_ClearAnsValue(r.sc, value, 0);
+    std::memcpy(value, v, r.sc->ansSize);
+}
+
+bool AllDigits(const char* t, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    return n > 0;
+}
+
+// A number of the form [-]digits[.digits], as the parser reads it.
+bool QuickNumber(const QuickReader& r, const char* t, size_t n, void* value) {
+    const SCALE_RCD* sc = r.sc;
+    if (n > 40) return false;
+    const size_t sign = n && t[0] == '-' ? 1 : 0;
+    const char* dot = static_cast<const char*>(std::memchr(t, '.', n));
+    const size_t whole = dot ? size_t(dot - t) : n;
+    if (!AllDigits(t + sign, whole - sign)) return false;
+    if (dot && !AllDigits(dot + 1, n - whole - 1)) return false;
+    double d = 0;
+    const auto [end, ec] = std::from_chars(t, t + n, d);
+    if (ec != std::errc() || end != t + n || !(std::fabs(d) < 3.4e38)) return false;
+    const float f = static_cast<float>(d);
+    if (Scale_IsNoValue(f) || (!Scale_IsNoValue(sc->numMin) && f < sc->numMin) ||
+        (!Scale_IsNoValue(sc->numMax) && f > sc->numMax))
+        return false;
+    StoreAnswer(r, &f, 4, value);
+    return true;
+}
+
+// A code of at most three digits, from the reader's table.
+bool QuickCode(const QuickReader& r, const char* t, size_t n, void* value) {
+    if (n > 3 || !AllDigits(t, n) || (t[0] == '0' && (n > 1 || !r.zeroCode))) return false;
+    int c = 0;
+    for (size_t i = 0; i < n; ++i)
+        c = c * 10 + (t[i] - '0');
+    if (c > 255 || !r.codeStores[size_t(c)]) return false;
+    StoreAnswer(r, r.codeValue[size_t(c)].data(), r.sc->ansSize, value);
+    return true;
+}
+
+// Three numbers of at most six digits, each after the first behind one of
+// the separators the date parser takes between a date's parts.
+bool QuickDate(const QuickReader& r, const char* t, size_t n, void* value) {
+    int part[3] = {};
+    size_t i = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            if (i >= n || !std::strchr("-/.,", t[i])) return false;
+            ++i;
+        }
+        const size_t from = i;
+        while (i < n && t[i] >= '0' && t[i] <= '9' && i - from < 6)
+            part[k] = part[k] * 10 + (t[i++] - '0');
+        if (i == from) return false;
+    }
+    if (i != n) return false;
+    int day = 1, month = 1, year = 1980;
+    for (int k = 0; k < 3; ++k) {
+        const int x = part[k];
+        switch (r.dateRole[k]) {
+        case 'd':
+            day = x;
+            break;
+        case 'm':
+            if (x < 1 || x > 12) return false;
+            month = x;
+            break;
+        case 'h':
+            if (x > 99 && (x < 1980 || x > 2079)) return false;
+            year = x;
+            break;
+        default:
+            year = x;
+            break;
+        }
+    }
+    DATETIME_ANS d{};
+    if (!Scale_SetDate(&d, day, month, year)) return false;
+    DATETIME_ANS v{};
+    Scale_PutAns(&v, Scale_AnsDay(&d), 0, true);
+    const SCALE_RCD* sc = r.sc;
+    if ((Scale_AnsIsSet(&sc->dtMin) &&
+         Scale_CmpDateTimeAns(&sc->dtFmt, &v, &sc->dtFmt, &sc->dtMin) < 0) ||
+        (Scale_AnsIsSet(&sc->dtMax) &&
+         Scale_CmpDateTimeAns(&sc->dtFmt, &v, &sc->dtFmt, &sc->dtMax) > 0))
+        return false;
+    StoreAnswer(r, v.b, 5, value);
+    return true;
+}
+
+// Question's part 0 of a pending delimited import's record read by its
+// reader: 1 with *rc (0 stored, -1 empty, or a file error), 0 when the
+// cell goes the whole way.
+int QuickConvert(IMPORT_RUN* run, int32_t record, int question, void* value, int* rc) {
+    if (!gQuickOn || run != Imp_Pending() || question < 1 || question > 32767) return 0;
+    if (gQuick.run != run) gQuick = QuickReaders{run, {}};
+    std::vector<QuickReader>& readers = gQuick.byQuestion;
+    if (size_t(question) >= readers.size()) readers.resize(size_t(question) + 1);
+    QuickReader& r = readers[size_t(question)];
+    if (r.how == QuickReader::kUnknown) MakeReader(run, question, &r);
+    if (r.how == QuickReader::kWholeWay) return 0;
+    char buf[kQuickTextMax + 1];
+    const int got = run->scan->GetRcdData(record, r.field, kQuickTextMax, buf);
+    if (got != 0 || Pending(U())) return 0;
+    // Trimmed as the whole way trims; quotes and controls go that way.
+    const char* t = buf;
+    size_t n = std::strlen(buf);
+    while (n && uint8_t(*t) <= 32) {
+        ++t;
+        --n;
+    }
+    while (n && uint8_t(t[n - 1]) <= 32)
+        --n;
+    for (size_t i = 0; i < n; ++i)
+        if (uint8_t(t[i]) < 32 || t[i] == '"') return 0;
+    if (n == 0) {
+        if (value) Scale_ClearAnsValue(r.sc, value, 0);
+        *rc = -1;
+        return 1;
+    }
+    uint8_t scratch[32];
+    void* to = value ? value : scratch;
+    bool stored = false;
+    switch (r.how) {
+    case QuickReader::kNumber:
+        stored = QuickNumber(r, t, n, to);
+        break;
+    case QuickReader::kCode:
+        stored = QuickCode(r, t, n, to);
+        break;
+    case QuickReader::kDate:
+        stored = QuickDate(r, t, n, to);
+        break;
+    case QuickReader::kText: {
+        // The parser keeps the text in the work area and stores a pointer.
+        std::memcpy(gWork, t, n);
+        gWork[n] = 0;
+        const char* ref = gWork;
+        Scale_ClearAnsValue(r.sc, to, 0);
+        std::memcpy(to, &ref, sizeof ref);
+        stored = true;
+        break;
+    }
+    default:
+        break;
+    }
+    if (!stored) return 0;
+    *rc = 0;
+    return 1;
+}
+
 } // namespace
+
+void Imp_DropQuickReaders(const IMPORT_RUN* run) {
+    if (run && gQuick.run == run) gQuick = QuickReaders{};
+}
+
+void Imp_UseQuickReaders(int on) {
+    gQuickOn = on != 0;
+}
 
 int Imp_GetFieldText(IMPORT_RUN* run, int32_t record, int field, int part, int maxLen,
                      int* truncated, char* text) {
@@ -669,6 +962,10 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
     int field = 0;
     const IMPORT_FIELD* entry = FindEntry(run, question, part, &field);
     if (!entry || field < 1) return Fail(u, kSrcConvert, 0xD005);
+    if (question > 0 && part == 0) {
+        int rc = 0;
+        if (QuickConvert(run, record, question, value, &rc)) return rc;
+    }
     const bool own = OwnSource(run);
     auto noted = [&](int rc) {
         if (logErrors && rc < -1) Imp_NoteError(run, record, rc);
@@ -806,11 +1103,17 @@ int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32
     if (Refuse(u, kSrcGetAnswer)) return TopErr(u);
     if (!run) return Fail(u, kSrcGetAnswer, 0xD003);
     if (!value) return Fail(u, kSrcGetAnswer, 0xD001);
+    const bool existing = form >= 1 && form <= run->formsBefore;
+    // A quick reader's answer is the converted field's, which a new form
+    // takes as it is.
+    if (question > 0 && part == 0 && !(merge && existing)) {
+        int rc = 0;
+        if (QuickConvert(run, record, question, value, &rc)) return rc;
+    }
     const IMPORT_MAP* map = &run->working;
     int field = 0;
     const IMPORT_FIELD* entry = FindEntry(run, question, part, &field);
     const bool mapped = entry && field > 0;
-    const bool existing = form >= 1 && form <= run->formsBefore;
     auto convert = [&]() {
         return mapped ? Imp_ConvertField(run, record, question, part, 0, value, logErrors) : -1;
     };

@@ -46,8 +46,16 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
 // for an import record filling target form: the converted field with the
 // defaults of new forms and, with merge, the replace rules of an existing
 // form. As Imp_ConvertField, plus -2: keep the existing answer.
-int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32_t form,
-                  int merge, void* value, int logErrors);
+int Imp_GetAnswer(IMPORT_RUN* run, int question, int part, int32_t record, int32_t form, int merge,
+                  void* value, int logErrors);
+
+// Imp_ConvertField reads a field of a pending delimited import through a
+// quick reader where the field's answer depends on its own text alone;
+// the readers are made at the fields' first cells and dropped when the run
+// ends or is pending again. Turned off, every cell goes the whole way (the
+// same answers; for comparisons).
+void Imp_DropQuickReaders(const IMPORT_RUN* run);
+void Imp_UseQuickReaders(int on);
 
 // ---- steps of a field's conversion ----
 

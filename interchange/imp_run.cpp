@@ -12,6 +12,7 @@
 #include "answers/ans_db.h"
 #include "answers/sdf.h"
 #include "interchange/ado_db.h"
+#include "interchange/imp_conv.h"
 #include "interchange/imp_fix.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
@@ -746,6 +747,7 @@ IMPORT_RUN* Imp_Pending() {
 void Imp_BeginPending(IMPORT_RUN* run) {
     MORVELL_UTIL* u = U();
     if (!run) return;
+    Imp_DropQuickReaders(run);
     if (!(run->flags & IMP_RUN_TAGGED) && run->qst) {
         run->scales = run->qst->scales;
         run->qst->scales = nullptr;
@@ -886,6 +888,7 @@ void Imp_FreeRun(IMPORT_RUN** holder) {
         run->corrections = nullptr;
     }
     DropMapIndex(run);
+    Imp_DropQuickReaders(run);
     ImpMap_Free(&run->working);
     ImpMap_Free(&run->automatic);
     Qst_FreePwdQst(&run->pwd);

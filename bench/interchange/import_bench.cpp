@@ -17,6 +17,11 @@
 // wrapper below, see CMakeLists.txt) and ratio_without_ids sets the rest of
 // the import against sqlite3.
 //
+// Each iteration also imports the file with the quick field readers off
+// (every cell the whole way through the general answer parser, as before
+// the readers were made): whole_way_s and whole_way_ratio, under the same
+// load as the other two.
+//
 // ZQ_IMPORT_BENCH_RECORDS sets another record count.
 #include <benchmark/benchmark.h>
 
@@ -33,6 +38,7 @@
 #include "bench/common/million_forms.h"
 #include "interchange/exp_job.h"
 #include "interchange/exp_map.h"
+#include "interchange/imp_conv.h"
 #include "interchange/imp_run.h"
 #include "interchange/imp_scan.h"
 #include "platform/base/files.h"
@@ -231,7 +237,11 @@ void BM_FileImportAgainstSqlite(benchmark::State& state) {
     State& s = Setup();
     if (!s.ready) return state.SkipWithError("the project could not be made");
     for (auto _ : state) {
-        double scanBytes = 0, saveBytes = 0;
+        double scanBytes = 0, saveBytes = 0, unused = 0;
+        Imp_UseQuickReaders(0);
+        const double wholeWay = Import(s, &unused, &unused);
+        Imp_UseQuickReaders(1);
+        if (wholeWay < 0) return state.SkipWithError("the import failed");
         const double ours = Import(s, &scanBytes, &saveBytes);
         if (ours < 0) return state.SkipWithError("the import failed");
         pbase::DeleteFile(s.db);
@@ -242,6 +252,8 @@ void BM_FileImportAgainstSqlite(benchmark::State& state) {
         state.counters["records"] = s.records;
         state.counters["sqlite3_s"] = theirs;
         state.counters["ratio"] = ours / theirs;
+        state.counters["whole_way_s"] = wholeWay;
+        state.counters["whole_way_ratio"] = wholeWay / theirs;
         state.counters["uid_s"] = g_uidSeconds;
         state.counters["uids"] = double(g_uidCount);
         state.counters["ratio_without_ids"] = (ours - g_uidSeconds) / theirs;
@@ -291,4 +303,3 @@ void BM_ExportAgainstSqlite(benchmark::State& state) {
 BENCHMARK(BM_ExportAgainstSqlite)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
-
