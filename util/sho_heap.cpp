@@ -509,6 +509,12 @@ public:
         return -1;
     }
 
+    // Starts the read of a small block's header while its chunk is looked
+    // up (nothing for a handle that is not one).
+    static void Prefetch(const void* h) {
+        __builtin_prefetch(static_cast<const uint8_t*>(h) - 2, 1);
+    }
+
     // Word position of a small handle in its chunk, or -1 when the handle
     // cannot be a block's data address.
     static int WordOf(const _SHO_CHUNK& e, const void* h) {
@@ -929,6 +935,7 @@ void MORVELL_UTIL::ShoFree(void** holder) {
     void* h = vc::LoadPtr(holder);
     vc::StorePtr<void>(holder, nullptr);
     if (!h) return;
+    Heap::Prefetch(h);
     Heap heap(this);
     int i = heap.Locate(h);
     if (vc::Pending(this)) return;
@@ -974,6 +981,7 @@ void* MORVELL_UTIL::ShoReSize(void** holder, int32_t n) {
     }
     void* h = vc::LoadPtr(holder);
     if (!h) return ShoAlloc(holder, n);
+    Heap::Prefetch(h);
     Heap heap(this);
     int i = heap.Locate(h);
     if (i < 0) return h;
