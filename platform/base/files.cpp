@@ -200,8 +200,10 @@ bool File::OpenWith(const std::string& path, OpenMode mode, unsigned perms) {
     errno = 0;
     int fd = ::open(path.c_str(), flags, mode_t(perms));
     if (fd < 0) return Fail();
+    // The system refuses to open a folder for writing (EISDIR); only a
+    // folder opened for reading is refused here.
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (mode == OpenMode::Read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         errno = EISDIR;
         return Fail();
