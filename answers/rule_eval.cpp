@@ -1,6 +1,7 @@
 // Evaluation of compiled selection rules against the forms of the answer
 // source, and the three entry points that bring a form select up to date.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -646,15 +647,26 @@ bool EvalColumnW(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int
         int8_t* const table = result.data();
         for (int64_t base = 0; base < forms; base += 64) {
             const int n = int(std::min<int64_t>(forms - base, 64));
+            // The 64 forms through the table without a branch; only a word
+            // that met a value not tested yet is gone through again.
             uint64_t word = 0;
+            unsigned untested = 0;
             for (int j = 0; j < n; ++j) {
-                const uint64_t v = CellKey<W>(col, base + j, w);
-                int8_t r = table[v];
-                if (__builtin_expect(r == 2, 0)) {
-                    r = table[v] = test(base + j);
-                    if (failed) return false;
+                const unsigned r = uint8_t(table[CellKey<W>(col, base + j, w)]);
+                word |= uint64_t(r & 1) << j;
+                untested |= r;
+            }
+            if (__builtin_expect(untested & 2, 0)) {
+                word = 0;
+                for (int j = 0; j < n; ++j) {
+                    const uint64_t v = CellKey<W>(col, base + j, w);
+                    int8_t r = table[v];
+                    if (r == 2) {
+                        r = table[v] = test(base + j);
+                        if (failed) return false;
+                    }
+                    word |= uint64_t(r) << j;
                 }
-                word |= uint64_t(r) << j;
             }
             out[base >> 6] = word;
         }
@@ -743,8 +755,9 @@ int FormSel_EvaluateByColumns(FORM_SEL* s, const RULE_PROGRAM* prog) {
     }
     int32_t pass = 0;
     const size_t bytes = size_t((int64_t(forms) + 7) / 8);
-    for (size_t b = 0; b < bytes; ++b)
-        s->bits[b] = uint8_t(bits[b / 8] >> (8 * (b % 8)));
+    // Form n's bit is bit (n - 1) % 8 of byte (n - 1) / 8 on both sides.
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(s->bits, bits.data(), bytes);
     for (uint64_t word : bits)
         pass += int32_t(__builtin_popcountll(word));
     s->formsPass = pass;

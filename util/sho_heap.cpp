@@ -43,8 +43,10 @@
 // entries sorted by address, so that a handle finds its chunk without a walk
 // of the table, and the max-index of the largest class of each entry.
 //
-// Every operation checks the guards of the blocks it touches; the
-// sanitizer build also checks every free block a list leads to.
+// Every operation checks that the headers of the blocks it touches keep
+// them inside their chunk. The debug and sanitizer builds also check the
+// guards of those blocks and of every free block a list leads to; the heap
+// walk checks every guard in every build.
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -342,37 +344,40 @@ inline bool IsFree(const uint8_t* mem, int w) {
     return !(Word(mem, w) & kHdrInUse);
 }
 
-// The block at w lies inside the chunk and its guards match.
-inline bool Sound(const uint8_t* mem, int w) {
+// The block's header says it lies inside the chunk.
+inline bool Placed(const uint8_t* mem, int w) {
     if (w < kFirstWord || w >= kEndWord) return false;
     uint16_t hdr = Word(mem, w);
-    if (hdr & kHdrBad) return false;
-    if (w + 2 + Span(hdr) > kEndWord) return false;
+    return !(hdr & kHdrBad) && w + 2 + Span(hdr) <= kEndWord;
+}
+
+// The block at w lies inside the chunk and its guards match.
+inline bool Sound(const uint8_t* mem, int w) {
+    if (!Placed(mem, w)) return false;
+    uint16_t hdr = Word(mem, w);
     if (Span(hdr) != SizeOf(hdr) && Word(mem, w + 1 + SizeOf(hdr)) != TrailerOf(hdr)) return false;
     return Word(mem, w + 1 + Span(hdr)) == TrailerOf(hdr);
 }
 
-// A free neighbour of a block being freed or resized: its header lies
-// next to the block's own guards; the sanitizer build also checks its
-// trailer at the other end.
-inline bool NeighbourSound(const uint8_t* mem, int w) {
-#if defined(ZQ_ASAN)
-    return Sound(mem, w);
+// A block an allocation, free or resize works on. The guards at the far end
+// of a block cost a read of memory the operation otherwise need not touch,
+// so they are checked in the debug and sanitizer builds; the release build
+// checks that the header keeps the block inside its chunk, and the heap
+// walk (HeapCheck) checks every guard in every build.
+#if defined(ZQ_ASAN) || !defined(NDEBUG)
+constexpr bool kGuardChecks = true;
 #else
-    uint16_t hdr = Word(mem, w);
-    return w >= kFirstWord && !(hdr & kHdrBad) && w + 2 + Span(hdr) <= kEndWord;
+constexpr bool kGuardChecks = false;
 #endif
+inline bool Usable(const uint8_t* mem, int w) {
+    return kGuardChecks ? Sound(mem, w) : Placed(mem, w);
 }
 
-// A list link: 0, or a sound free block (checked in the sanitizer build).
+// A list link: 0, or a usable free block (with the guard checks).
 inline bool LinkSound(const uint8_t* mem, int w) {
     if (!w) return true;
     if (w < kFirstWord || w >= kEndWord) return false;
-#if defined(ZQ_ASAN)
-    return Sound(mem, w) && IsFree(mem, w);
-#else
-    return true;
-#endif
+    return !kGuardChecks || (Sound(mem, w) && IsFree(mem, w));
 }
 
 // Writes header and trailer of the block at word w. The size of a free
@@ -502,6 +507,12 @@ public:
         }
         u_->_ErrStat_report(kSrcLocate, MVERR_SHO_FOREIGN);
         return -1;
+    }
+
+    // Starts the read of a small block's header while its chunk is looked
+    // up (nothing for a handle that is not one).
+    static void Prefetch(const void* h) {
+        __builtin_prefetch(static_cast<const uint8_t*>(h) - 2, 1);
     }
 
     // Word position of a small handle in its chunk, or -1 when the handle
@@ -637,7 +648,7 @@ void Heap::RemoveEntry(int i) {
 // it needs, the rest becomes a free block after it.
 bool Heap::Take(int i, int w, int want, bool zero, uint8_t** data) {
     uint8_t* mem = t_[i].pMem;
-    if (!Sound(mem, w) || !IsFree(mem, w) || !ListTake(mem, w)) {
+    if (!Usable(mem, w) || !IsFree(mem, w) || !ListTake(mem, w)) {
         u_->_ErrStat_report(kSrcAllocSmall, MVERR_SHO_DAMAGED_ALLOC);
         return false;
     }
@@ -703,7 +714,7 @@ void* Heap::AllocSmall(int want, bool zero, uint16_t* err) {
 // either side; no pending-error test.
 void Heap::FreeSmall(int i, int w, uint16_t src) {
     uint8_t* mem = t_[i].pMem;
-    if (w < kFirstWord || w >= kEndWord || !Sound(mem, w)) {
+    if (!Usable(mem, w)) {
         u_->_ErrStat_report(src, MVERR_SHO_DAMAGED);
         return;
     }
@@ -715,14 +726,15 @@ void Heap::FreeSmall(int i, int w, uint16_t src) {
     int start = w, size = Span(hdr);
     int next = w + 2 + size, prev = 0;
     bool nextFree = next < kEndWord && IsFree(mem, next), prevFree = false;
+    uint16_t ph = 0; // the header the trailer before the block stands for
     if (w > kFirstWord) {
-        uint16_t ph = HeaderOf(Word(mem, w - 1));
+        ph = HeaderOf(Word(mem, w - 1));
         prevFree = !(ph & kHdrInUse);
         prev = w - 2 - Span(ph);
     }
     // Neighbours are checked before anything changes.
-    if ((nextFree && !NeighbourSound(mem, next)) ||
-        (prevFree && (!Sound(mem, prev) || !IsFree(mem, prev)))) {
+    if ((nextFree && !Usable(mem, next)) ||
+        (prevFree && (!Usable(mem, prev) || Word(mem, prev) != ph))) {
         u_->_ErrStat_report(src, MVERR_SHO_DAMAGED);
         return;
     }
@@ -762,7 +774,7 @@ int32_t Heap::SizeAt(int i, const void* h, bool* large) {
         return LargeLen(t_[i].pMem);
     }
     int w = WordOf(t_[i], h);
-    if (w < 0 || !Sound(t_[i].pMem, w)) {
+    if (w < 0 || !Usable(t_[i].pMem, w)) {
         u_->_ErrStat_report(kSrcSize, MVERR_SHO_DAMAGED);
         return 0;
     }
@@ -780,7 +792,7 @@ int32_t Heap::SizeAt(int i, const void* h, bool* large) {
 void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
     uint8_t* mem = t_[i].pMem;
     int w = WordOf(t_[i], h);
-    if (w < 0 || !Sound(mem, w)) {
+    if (w < 0 || !Usable(mem, w)) {
         u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_DAMAGED);
         return nullptr;
     }
@@ -795,7 +807,7 @@ void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
     int keep = n < oldBytes ? n : oldBytes;
     int next = w + 2 + size;
     bool nextFree = next < kEndWord && IsFree(mem, next);
-    if (nextFree && !NeighbourSound(mem, next)) {
+    if (nextFree && !Usable(mem, next)) {
         u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_DAMAGED);
         return nullptr;
     }
@@ -923,6 +935,7 @@ void MORVELL_UTIL::ShoFree(void** holder) {
     void* h = vc::LoadPtr(holder);
     vc::StorePtr<void>(holder, nullptr);
     if (!h) return;
+    Heap::Prefetch(h);
     Heap heap(this);
     int i = heap.Locate(h);
     if (vc::Pending(this)) return;
@@ -968,6 +981,7 @@ void* MORVELL_UTIL::ShoReSize(void** holder, int32_t n) {
     }
     void* h = vc::LoadPtr(holder);
     if (!h) return ShoAlloc(holder, n);
+    Heap::Prefetch(h);
     Heap heap(this);
     int i = heap.Locate(h);
     if (i < 0) return h;

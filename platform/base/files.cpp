@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -199,8 +200,10 @@ bool File::OpenWith(const std::string& path, OpenMode mode, unsigned perms) {
     errno = 0;
     int fd = ::open(path.c_str(), flags, mode_t(perms));
     if (fd < 0) return Fail();
+    // The system refuses to open a folder for writing (EISDIR); only a
+    // folder opened for reading is refused here.
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (mode == OpenMode::Read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         errno = EISDIR;
         return Fail();
@@ -670,11 +673,29 @@ bool SyncBatch::Finish() {
     for (const Kept& k : kept_)
         if (!k.keep.empty()) ::unlink(k.keep.c_str());
     kept_.clear();
-    bool ok = true;
-    for (const std::string& folder : folders_)
-        if (!SyncDir(folder)) ok = false;
+    // Each folder's sync waits for its own write to the disk: the folders
+    // are synced at the same time, one thread each (this one takes the
+    // first, and any a thread could not be started for).
+    std::vector<int> errors(folders_.size(), 0);
+    auto sync = [&](size_t k) { errors[k] = SyncDir(folders_[k]) ? 0 : LastError(); };
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < folders_.size(); ++k) {
+        try {
+            threads.emplace_back(sync, k);
+        } catch (...) {
+            sync(k);
+        }
+    }
+    if (!folders_.empty()) sync(0);
+    for (std::thread& t : threads)
+        t.join();
     folders_.clear();
-    return ok;
+    for (int e : errors)
+        if (e) {
+            errno = e;
+            return Fail();
+        }
+    return true;
 }
 
 bool ReplaceFile(const std::string& source, const std::string& target) {

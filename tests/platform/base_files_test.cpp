@@ -47,7 +47,12 @@ TEST_F(TempDir, ReadWriteSeekAndShortReads) {
     EXPECT_EQ(LastError(), EEXIST);
     EXPECT_FALSE(again.Open(P("missing"), OpenMode::Read));
     EXPECT_EQ(LastError(), ENOENT);
-    EXPECT_FALSE(again.Open(dir_, OpenMode::Read)); // a folder is not a file
+    // A folder is not a file, in any mode.
+    for (OpenMode mode : {OpenMode::Read, OpenMode::ReadWrite, OpenMode::CreateAlways,
+                          OpenMode::CreateNew, OpenMode::OpenAlways}) {
+        EXPECT_FALSE(again.Open(dir_, mode)) << int(mode);
+        EXPECT_FALSE(again.IsOpen()) << int(mode);
+    }
 }
 
 TEST_F(TempDir, PrivateFilesAreOwnerOnly) {
