@@ -76,14 +76,19 @@ intptr_t CFileProgDlg::OnProgress(uintptr_t show) {
         run_ = std::make_unique<pui::BusyRun>(*this);
     } else if (!running) {
         run_.reset();
-    } else if (!(fp.m_wFlags & FP_SUSPENDED) && run_) {
+    } else if (!(fp.m_wFlags & FP_SUSPENDED) && run_ && !cancelling_) {
         run_->Tick();
     }
     return 0;
 }
 
 void CFileProgDlg::OnCancel() {
-    if (progress_) progress_->Cancel();
+    // The notice of the cancel only greys the button: the event loop runs
+    // again at the operation's next step, not from inside this press.
+    if (!progress_) return;
+    cancelling_ = true;
+    progress_->Cancel();
+    cancelling_ = false;
 }
 
 void CFileProgDlg::OnActivateApp(int active) {

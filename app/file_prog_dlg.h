@@ -37,6 +37,7 @@ private:
     FILE_PROGRESS* progress_ = nullptr;
     pui::Wnd* frame_ = nullptr;
     int shownCancel_ = 0;
+    bool cancelling_ = false;
     std::unique_ptr<pui::BusyRun> run_; // while a run is under way
 };
 

@@ -18,6 +18,9 @@
 #include "project/project.h"
 #include "render/fmt_driver.h"
 #include "render/qstnr_flow.h"
+#include "render/zqview.h"
+#include "report/rpton.h"
+#include "report/rpton_step.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +38,8 @@ enum : int {
     kImportComma = 32838,
     kFileProgress = 1326,
     kFormatting = 1364,
+    kReportOn = 32873,
+    kReportOnDlg = 1359,
     kRecords = 10000,
 };
 
@@ -102,7 +107,7 @@ protected:
         std::string csv = "Name,Count\r\n";
         char line[64];
         for (int n = 1; n <= kRecords; ++n) {
-            std::snprintf(line, sizeof line, "answer number %05d,%d\r\n", n, n % 100);
+            std::snprintf(line, sizeof line, "answer number %05d,%d\r\n", n, n % 2);
             csv += line;
         }
         s.OpenFile(WriteFile("answers.csv", csv)).Sheet([](pui::PropertySheet& w) {
@@ -138,6 +143,26 @@ protected:
         EXPECT_TRUE(r.modal) << what;
         EXPECT_GE(r.pumps, 3) << what;
         EXPECT_GT(r.paints, 0) << what;
+    }
+
+    // The user leaves the document's tab for the questionnaire's and comes
+    // back to it.
+    void ComeBackTo(int n) {
+        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
+        Idle();
+        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, n);
+        Idle();
+    }
+    // At the next pump of a formatting dialog its Cancel is pressed, once;
+    // cancelled says that it was.
+    static void CancelNextLayout(BusyWatch& watch, bool& cancelled) {
+        cancelled = false;
+        watch.onPump = [&cancelled](pui::TopWnd& w) {
+            pui::Dialog* dlg = w.AsDialog();
+            if (cancelled || !dlg || dlg->TemplateId() != kFormatting) return;
+            cancelled = true;
+            EXPECT_TRUE(dlg->Press(pui::kIdCancel));
+        };
     }
 
     bool ReportNeedsLayout(int n) { return Fmt_DocNeedsFormat(Proj_GetDoc(App_DocList(), n)); }
@@ -197,12 +222,7 @@ TEST_F(ProgressScenario, ACancelledLayoutLeavesTheReportToBeLaidOutWhole) {
     ASSERT_TRUE(ReportNeedsLayout(2));
     DOCUMENT* d = Proj_GetDoc(App_DocList(), 2);
     bool cancelled = false;
-    watch.onPump = [&](pui::TopWnd& w) {
-        pui::Dialog* dlg = w.AsDialog();
-        if (cancelled || !dlg || dlg->TemplateId() != kFormatting) return;
-        cancelled = true;
-        EXPECT_TRUE(dlg->Press(pui::kIdCancel));
-    };
+    CancelNextLayout(watch, cancelled);
     Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
     Idle();
     ASSERT_TRUE(cancelled) << "the layout never showed its dialog";
@@ -220,11 +240,72 @@ TEST_F(ProgressScenario, ACancelledLayoutLeavesTheReportToBeLaidOutWhole) {
     EXPECT_EQ(watch.Runs().size(), runs);
     // The questionnaire's tab, then the report's again: laid out now.
     watch.onPump = nullptr;
-    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
-    Idle();
+    ComeBackTo(2);
+    EXPECT_FALSE(ReportNeedsLayout(2));
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// The layout of a Report On step chosen in the step window runs behind the
+// formatting dialog and stops at its Cancel; the report then waits also
+// when the next step is chosen, and is laid out, at the step chosen, when
+// the user comes back to it.
+TEST_F(ProgressScenario, ACancelledStepLayoutWaitsWhenTheStepChanges) {
+    BusyWatch watch;
+    MakeSurvey();
+    ASSERT_TRUE(ReportNeedsLayout(2));
+    DOCUMENT* d = Proj_GetDoc(App_DocList(), 2);
+    bool cancelled = false;
+    CancelNextLayout(watch, cancelled);
+    // The summary in front (its long layout cancelled), then Document >
+    // Report On: the report repeated on Q2's two answers.
     Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
     Idle();
+    ASSERT_TRUE(cancelled) << "the layout never showed its dialog";
+    {
+        Script s;
+        s.Dialog(kReportOnDlg, [](pui::TopWnd& w) {
+            pui::Dialog& dlg = *w.AsDialog();
+            if (!dlg.IsItemChecked(2265)) EXPECT_TRUE(dlg.Item(2265).Click());
+            EXPECT_TRUE(dlg.Item(3866).Click());
+            pui::Control& list = dlg.Item(2996);
+            int pick = -1;
+            for (int i = 0; i < list.GetCount() && pick < 0; ++i)
+                if (list.GetItemText(i).rfind("Q2:", 0) == 0) pick = i;
+            ASSERT_GE(pick, 0);
+            EXPECT_TRUE(list.Choose(pick));
+            w.Press(pui::kIdOk);
+        });
+        Choose(kReportOn);
+        Idle();
+    }
+    // Back to it: its steps are known, none is shown yet.
+    ComeBackTo(2);
+    const REPORT_ON* r = RptOn_OfDocument(d);
+    ASSERT_TRUE(r && RptOn_HasSettings(r));
+    ASSERT_EQ(r->stepCount, 2);
+    auto* step = dynamic_cast<pui::Dialog*>(static_cast<CZQView*>(d->viewWnd)->StepWindow());
+    ASSERT_NE(step, nullptr);
+    // The first step chosen: its layout shows the dialog, cancelled.
+    CancelNextLayout(watch, cancelled);
+    EXPECT_TRUE(step->Item(CRptOnStep::kNext).Click());
+    Idle();
+    ASSERT_TRUE(cancelled) << "the step's layout showed no dialog";
+    EXPECT_EQ(r->curStep, 1);
+    EXPECT_TRUE(ReportNeedsLayout(2));
+    EXPECT_EQ(Util_PendingErr(), 0);
+    // The next step: the report waits.
+    const size_t runs = watch.Runs().size();
+    EXPECT_TRUE(step->Item(CRptOnStep::kNext).Click());
+    Idle();
+    EXPECT_EQ(r->curStep, 2);
+    EXPECT_TRUE(ReportNeedsLayout(2)) << "the cancelled report was laid out at the step change";
+    EXPECT_EQ(watch.Runs().size(), runs);
+    EXPECT_EQ(Util_PendingErr(), 0);
+    // Back to it: laid out, at the step chosen.
+    watch.onPump = nullptr;
+    ComeBackTo(2);
     EXPECT_FALSE(ReportNeedsLayout(2));
+    EXPECT_EQ(r->curStep, 2);
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 
