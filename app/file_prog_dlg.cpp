@@ -26,6 +26,7 @@ bool CFileProgDlg::Create(pui::Wnd* frame, FILE_PROGRESS* progress) {
 
 bool CFileProgDlg::OnInitDialog() {
     appActive = 0;
+    shownCancel_ = 0;
     Item(kBar).SetRange(0, kSteps);
     return true;
 }
@@ -47,7 +48,6 @@ intptr_t CFileProgDlg::OnProgress(uintptr_t show) {
         Item(kBar).SetPos(int(double(shownValue) * kSteps / shownTotal + 0.5));
     bool running = fp.m_wFlags & FP_STARTED;
     if (u->StrCmp(fp.m_szName, shownName) != 0 || !running) {
-        changed = true;
         u->StrCpy(shownName, fp.m_szName);
         size_t n = std::strlen(shownName);
         // A long name shows its end, which says the most.
@@ -57,22 +57,38 @@ intptr_t CFileProgDlg::OnProgress(uintptr_t show) {
         ShowItem(kNameLabel, n != 0);
     }
     if (u->StrCmp(fp.m_szStage, shownStage) != 0 || !running) {
-        changed = true;
         u->StrCpy(shownStage, fp.m_szStage);
         SetItemText(kStage, shownStage);
         ShowItem(kStageLabel, shownStage[0] != 0);
     }
+    // Cancel: 0 hidden, 1 offered, 2 pressed (greyed until the run ends).
+    const int cancel = !fp.CanCancel() ? 0 : fp.Cancelled() ? 2 : 1;
+    if (cancel != shownCancel_) {
+        shownCancel_ = cancel;
+        ShowItem(pui::kIdCancel, cancel != 0);
+        EnableItem(pui::kIdCancel, cancel == 1);
+    }
     // The operation runs on this thread: the busy run brings the window up
-    // once it has gone on for a while and lets it paint between the steps.
+    // once it has gone on for a while and lets it paint and take its Cancel
+    // between the steps, also where a step moves nothing that it shows.
     if (show == 1) {
         CenterOn(frame_);
         run_ = std::make_unique<pui::BusyRun>(*this);
     } else if (!running) {
         run_.reset();
-    } else if (changed && !(fp.m_wFlags & FP_SUSPENDED) && run_) {
+    } else if (!(fp.m_wFlags & FP_SUSPENDED) && run_ && !cancelling_) {
         run_->Tick();
     }
     return 0;
+}
+
+void CFileProgDlg::OnCancel() {
+    // The notice of the cancel only greys the button: the event loop runs
+    // again at the operation's next step, not from inside this press.
+    if (!progress_) return;
+    cancelling_ = true;
+    progress_->Cancel();
+    cancelling_ = false;
 }
 
 void CFileProgDlg::OnActivateApp(int active) {

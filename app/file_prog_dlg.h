@@ -1,4 +1,6 @@
 // The progress window (dialog 1326) that shows the program's FILE_PROGRESS.
+// While the run under way can stop, it shows its Cancel button; Cancel (or
+// Escape) marks the run cancelled and greys the button until the run ends.
 #pragma once
 
 #include <memory>
@@ -27,12 +29,15 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnCancel() override {} // Esc does not close it
+    // Cancel and Escape stop a run that can stop; they never close the window.
+    void OnCancel() override;
 
 private:
     intptr_t OnProgress(uintptr_t show);
     FILE_PROGRESS* progress_ = nullptr;
     pui::Wnd* frame_ = nullptr;
+    int shownCancel_ = 0;
+    bool cancelling_ = false;
     std::unique_ptr<pui::BusyRun> run_; // while a run is under way
 };
 

@@ -545,6 +545,10 @@ int ExpJob_WriteSql(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist)
         if (fp && fp->IsStarted()) {
             fp->DoBump(looked);
             looked = 0;
+            if (fp->Cancelled()) {
+                rc = FP_RESULT_CANCELLED;
+                break;
+            }
         }
         if (Refuse(u, kSrcWriteSqlForm)) {
             rc = TopErr(u);

@@ -332,6 +332,10 @@ int ExpJob_Run(EXP_JOB* job, void* window, int test, const char** context, const
         fp->StartFP(static_cast<MV_HWND>(window), 1, "File Export", "",
                     job->targetPath ? job->targetPath : "");
         started = true;
+        // The writers that stop at their forms leave the target as it was:
+        // a file is put in place only when whole, the SQL rows go in one
+        // transaction.
+        if (kind != EXP_KIND_PML) fp->AllowCancel(1);
     }
     *context = nullptr;
     *fileName = nullptr;

@@ -18,7 +18,9 @@
 // file the same way. A failed run leaves an existing target as it was.
 //
 // Results: 0 success, positive file results, 22 a database failure, -1 to -7
-// the SQL results (ExpJob_SqlErrorText). Argument and state errors go on the
+// the SQL results (ExpJob_SqlErrorText), FP_RESULT_CANCELLED a run its user
+// cancelled in the progress window (every kind but the tagged file, which
+// runs to its end). Argument and state errors go on the
 // error-status stack under module 0x69 or 0x6A.
 #pragma once
 

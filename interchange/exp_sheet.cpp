@@ -22,6 +22,7 @@
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_store.h"
 #include "report/rpt_util.h"
+#include "util/progress.h"
 
 using namespace rptutil;
 
@@ -353,6 +354,7 @@ void CExpDlg::RunExport(CImpExpPage* page) {
     const char* action = nullptr;
     const char* path = nullptr;
     const int rc = ExpJob_Run(job_, this, 0, &action, &path);
+    if (rc == FP_RESULT_CANCELLED) return; // the user stopped it; nothing was written
     if (rc != 0) ShowExportError(rc, action, path);
     ShowResults(rc == 0, 0);
 }

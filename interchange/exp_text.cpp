@@ -218,6 +218,10 @@ int ExpJob_WriteFile(EXP_JOB* job, int test, void* window, PROJ_HIST_ENTRY* hist
             if (fp && fp->IsStarted()) {
                 fp->DoBump(looked);
                 looked = 0;
+                if (fp->Cancelled()) {
+                    rc = FP_RESULT_CANCELLED;
+                    break;
+                }
             }
             if (sdf) {
                 if (!test) {

@@ -549,6 +549,7 @@ int Keyer::Build(int excluded) {
         Pass("project IDs");
         KeyIdx_Create(&uids_, -3, 0, nullptr, E);
         for (int32_t f = 1; f <= E && !Pending(u); ++f) {
+            if (const int stop = Imp_ScanStep(f)) return stop;
             rc = StoredUid(f, uid);
             int32_t at = 0;
             if (rc > 0) return projectError = true, rc;
@@ -561,6 +562,7 @@ int Keyer::Build(int excluded) {
     if (uidRules) {
         Pass("record IDs");
         for (int32_t r = 1; r <= N && !Pending(u); ++r) {
+            if (const int stop = Imp_ScanStep(r)) return stop;
             if (Imp_IsRejected(run_, r, 1, 1, 0)) continue;
             rc = ImportedUid(r, uid);
             if (rc > 0) return run_->scanRecord = r, rc;
@@ -580,11 +582,13 @@ int Keyer::Build(int excluded) {
         Pass("longest key");
         longest = 1;
         for (int32_t f = 1; f <= E && !Pending(u); ++f) {
+            if (const int stop = Imp_ScanStep(f)) return stop;
             rc = StoredKey(f);
             if (rc > 0) return projectError = true, rc;
             if (rc == 0 && int(keyText_.size()) > longest) longest = int(keyText_.size());
         }
         for (int32_t r = 1; r <= N && !Pending(u); ++r) {
+            if (const int stop = Imp_ScanStep(r)) return stop;
             if (Imp_IsRejected(run_, r, 1, 1, 1)) continue;
             rc = ImportKey(r);
             if (rc > 0) return run_->scanRecord = r, rc;
@@ -598,6 +602,7 @@ int Keyer::Build(int excluded) {
     KeyIdx_Create(&keys_, valueKind_, longest, &fmt_, E + 16);
     if (Pending(u)) return Leave(u, kSrcBuildKeys);
     for (int32_t f = 1; f <= E && !Pending(u); ++f) {
+        if (const int stop = Imp_ScanStep(f)) return stop;
         rc = StoredKey(f);
         if (rc > 0) return projectError = true, rc;
         if (rc == 0) KeyIdx_Add(keys_, valueKind_, key_, f);
@@ -606,6 +611,7 @@ int Keyer::Build(int excluded) {
     Pass("matching");
     std::vector<bool> newForm(size_t(N) + 1, false);
     for (int32_t r = 1; r <= N && !Pending(u); ++r) {
+        if (const int stop = Imp_ScanStep(r)) return stop;
         if (Imp_IsRejected(run_, r, 1, 1, 1)) continue;
         rc = ImportKey(r);
         if (rc > 0) return run_->scanRecord = r, rc;
@@ -636,6 +642,7 @@ int Keyer::Build(int excluded) {
         Pass("unmatched form IDs");
         KeyIdx_Create(&uids_, -3, 0, nullptr, E + 16);
         for (int32_t f = 1; f <= E && !Pending(u); ++f) {
+            if (const int stop = Imp_ScanStep(f)) return stop;
             if (run_->matched[f - 1]) continue;
             rc = StoredUid(f, uid);
             if (rc != 0) return projectError = true, rc > 0 ? rc : 23;
@@ -643,6 +650,7 @@ int Keyer::Build(int excluded) {
         }
         Pass("matched form IDs");
         for (int32_t f = 1; f <= E && !Pending(u); ++f) {
+            if (const int stop = Imp_ScanStep(f)) return stop;
             const int32_t r = run_->matched[f - 1];
             if (!r) continue;
             rc = StoredUid(f, uid);
@@ -686,6 +694,7 @@ int Keyer::Build(int excluded) {
         if (newForm[size_t(r)]) ++marked;
     if (marked) Imp_SetFormRecord(run_, E + marked, 0);
     for (int32_t r = 1; r <= N && !Pending(u); ++r) {
+        if (const int stop = Imp_ScanStep(r)) return stop;
         if (!newForm[size_t(r)]) continue;
         rc = ImportKey(r);
         if (rc > 0) return run_->scanRecord = r, rc;
@@ -704,6 +713,7 @@ int Keyer::Build(int excluded) {
     if (uidRules) {
         Pass("new form IDs");
         for (int32_t f = E + 1; f <= E + run_->formsAdded && !Pending(u);) {
+            if (const int stop = Imp_ScanStep(f)) return stop;
             const int32_t r = run_->matched[f - 1];
             char imported[14];
             rc = r && !Imp_RecordMarked(run_->newIdMarks, r) ? ImportedUid(r, imported) : -1;

@@ -14,6 +14,7 @@
 #include "interchange/ado_db.h"
 #include "interchange/imp_conv.h"
 #include "interchange/imp_fix.h"
+#include "interchange/imp_scan.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
@@ -97,9 +98,18 @@ int SrcFormCount(void* src) {
     ANS_DB* db = Ans_ProjectDb();
     return db ? db->formCount : 0;
 }
+// The save that completes a pending import stops at a cancel, leaving the
+// project file and the project as they were (the save's failure path drops
+// the pending import).
+bool SaveCancelled() {
+    FILE_PROGRESS* fp = Proj_GetFileProgress();
+    return fp && fp->StopIfCancelled();
+}
+
 int SrcFindForm(void* src, int n, int q, int p, int* record) {
     auto* run = static_cast<IMPORT_RUN*>(src);
     if (record) *record = 0;
+    if (run == gPending && SaveCancelled()) return TopErr(U());
     if (run == gPending && gPass.findForm) return gPass.findForm(run, n, q, p, record);
     return -1; // the database answers
 }
@@ -584,20 +594,22 @@ int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::str
             Add(run, "\r\nIMPORT FIELD\tINTO\tMISMATCHES\r\n\r\n");
             const IMPORT_MAP& m = run->working;
             const bool anyTarget = (run->flags & (IMP_RUN_WEBFORM | IMP_RUN_TABLE)) != 0;
-            for (int k = 0; m.fields && k < m.fieldCount && !Pending(u); ++k) {
+            for (int k = 0; m.fields && k < m.fieldCount && !rc && !Pending(u); ++k) {
                 const IMPORT_FIELD& f = m.fields[k];
                 if (!(f.flags & IMP_FLD_ASSIGNED) || (!anyTarget && f.question <= 0)) continue;
                 Imp_ResetMismatches();
                 run->mismatchCount = 0;
                 run->firstMismatch = 0;
                 run->mismatchReasons = 0;
+                if (fp && fp->IsStarted()) fp->ResetBogey(run->recordCount);
                 if (gPass.convertField)
-                    for (int r = Imp_NextRecord(run, 0, 1, 1, 1, 1, 1); r > 0;
+                    for (int r = Imp_NextRecord(run, 0, 1, 1, 1, 1, 1); r > 0 && !rc;
                          r = Imp_NextRecord(run, r, 1, 1, 1, 1, 1))
-                        gPass.convertField(run, r, f.question, ExpFld_Part(f), 1);
-                Imp_LogFieldLine(run, k + 1, f.question, ExpFld_Part(f), 0);
+                        if ((rc = Imp_ScanStep(r)) == 0)
+                            gPass.convertField(run, r, f.question, ExpFld_Part(f), 1);
+                if (!rc) Imp_LogFieldLine(run, k + 1, f.question, ExpFld_Part(f), 0);
             }
-            if (gPass.logDisposition) gPass.logDisposition(run, &run->log);
+            if (!rc && gPass.logDisposition) gPass.logDisposition(run, &run->log);
         } else {
             PROJ_HIST_ENTRY e{};
             Proj_InitImportHist(u, &e, ImpMap_Kind(&run->working),
@@ -796,6 +808,10 @@ int Imp_FinishPending() {
     if (Refuse(u, kSrcFinish)) return TopErr(u);
     IMPORT_RUN* run = gPending;
     if (!run) return 0;
+    // The last point a Cancel stops the import at: what follows is quick
+    // and puts the new file in place.
+    if (SaveCancelled()) return TopErr(u);
+    if (FILE_PROGRESS* fp = Proj_GetFileProgress()) fp->AllowCancel(0);
     DOC_LIST* docs = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
     const IMPORT_MAP& m = run->working;
     if (m.intoQstnr > 0) {

@@ -62,9 +62,10 @@ FILE_PROGRESS* Running() {
     return fp && fp->IsStarted() ? fp : nullptr;
 }
 
+// A scan's stage; a null text keeps the stage shown.
 void Stage(const char* text, int32_t total) {
     if (FILE_PROGRESS* fp = Running()) {
-        fp->ResetStage(text);
+        if (text) fp->ResetStage(text);
         fp->ResetBogey(total);
     }
 }
@@ -94,7 +95,12 @@ int ScanTargetQstnr(IMPORT_RUN* run) {
     // header; the others only where the document field is mapped.
     if (Mapped(run, 0, 0) && !(run->flags & (IMP_RUN_OWN_QSTNR | IMP_RUN_TAGGED))) {
         uint8_t value[32];
+        Stage(nullptr, n);
         for (int32_t r = 1; r <= n; ++r) {
+            if (const int stop = Imp_ScanStep(r)) {
+                docs = FreeBlk(u, docs);
+                return stop;
+            }
             const int rc = Imp_GetAnswer(run, 0, 0, r, 0, 0, value, 0);
             if (rc > 0 || Pending(u)) {
                 run->scanRecord = r;
@@ -145,6 +151,7 @@ int ScanPasswords(IMPORT_RUN* run, int excluded, std::string* fileName) {
     int result = 0;
     uint8_t value[32];
     for (int32_t r = 1; r <= run->recordCount; ++r) {
+        if ((result = Imp_ScanStep(r)) != 0) break;
         if (Imp_IsRejected(run, r, 0, 0, 0)) continue;
         Scale_ClearAnsValue(sc, value, 0);
         const int rc = Imp_ConvertField(run, r, q, 0, 0, value, 0);
@@ -158,7 +165,6 @@ int ScanPasswords(IMPORT_RUN* run, int excluded, std::string* fileName) {
             Reject(run, IMP_SET_PWD, IMP_REJ_PWD, r);
             ++run->passCounts[IMP_CNT_PWD_REJECTED];
         }
-        if (FILE_PROGRESS* fp = Running()) fp->SetValue(r);
     }
     Qst_ClosePwdValues(pwd, 1);
     return result;
@@ -180,6 +186,7 @@ int ScanMustAnswer(IMPORT_RUN* run, int excluded) {
     }
     if (must.empty()) return 0;
     for (int32_t r = 1; r <= run->recordCount; ++r) {
+        if (const int stop = Imp_ScanStep(r)) return stop;
         if (Imp_IsRejected(run, r, 0, 1, 0)) continue;
         for (int q : must) {
             const int rc = Imp_ConvertField(run, r, q, 0, 1, nullptr, 0);
@@ -193,7 +200,6 @@ int ScanMustAnswer(IMPORT_RUN* run, int excluded) {
                 break;
             }
         }
-        if (FILE_PROGRESS* fp = Running()) fp->SetValue(r);
     }
     return 0;
 }
@@ -246,7 +252,9 @@ int ScanSourceDocs(IMPORT_RUN* run) {
         return -12;
     const bool project = Imp_RunKind(run) == IMP_KIND_PROJECT;
     if (!project && !m.fromQstnr) return 0;
+    Stage(nullptr, run->recordCount);
     for (int32_t r = 1; r <= run->recordCount; ++r) {
+        if (const int stop = Imp_ScanStep(r)) return stop;
         if (Imp_IsRejected(run, r, 1, 1, 0)) continue;
         int doc = 0;
         uint32_t status = 0;
@@ -366,6 +374,13 @@ void SetColumnFormats(IMPORT_RUN* run) {
 }
 
 } // namespace
+
+int Imp_ScanStep(int32_t value) {
+    FILE_PROGRESS* fp = Running();
+    if (!fp) return 0;
+    fp->SetValue(value);
+    return fp->Cancelled() ? FP_RESULT_CANCELLED : 0;
+}
 
 bool Imp_TakesAnswers(int question) {
     const SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), question);

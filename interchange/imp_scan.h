@@ -61,6 +61,10 @@ constexpr int kImpNoExcluded = -999;
 int Imp_RunScans(IMPORT_RUN* run, void* window, int test, int excluded, std::string* scanName,
                  std::string* fileName);
 int Imp_IsKeyed(const IMPORT_RUN* run);
+// A step of a scan at value (a record or form number): the progress run
+// under way shows it and takes its window's input. FP_RESULT_CANCELLED
+// (util/progress.h) when the user cancelled the run, else 0.
+int Imp_ScanStep(int32_t value);
 // Whether project question q has a scale that takes answers.
 bool Imp_TakesAnswers(int question);
 int Imp_IsRejected(const IMPORT_RUN* run, int32_t record, int mustAnswer, int password, int key);

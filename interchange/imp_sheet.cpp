@@ -26,7 +26,9 @@
 #include "project/projhist.h"
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_store.h"
+#include "render/fmt_driver.h"
 #include "report/rpt_util.h"
+#include "util/progress.h"
 #include "util/vc_internal.h"
 
 
@@ -404,11 +406,64 @@ static std::string LogOf(const IMPORT_RUN* run) {
     return run && run->log.pText ? std::string(run->log.pText, size_t(run->log.nLength)) : "";
 }
 
+namespace {
+
+// The progress run of an import from the sheet, with Cancel: the scans and
+// the save that completes a file import show in one window. A cancelled
+// import leaves the project as it was, its change word included (the run
+// marks the project changed before its save; a structural change suspends
+// the reports, which are taken up again as they were).
+class ImportProgress {
+public:
+    ImportProgress(pui::Wnd* window, const char* caption, const char* path) {
+        for (uint16_t bit : {PROJ_CHG_STRUCT, PROJ_CHG_CONTENT, PROJ_CHG_OTHER, PROJ_CHG_OLD_REV})
+            if (Proj_IsChanged(bit)) changes_ |= bit;
+        fp_ = Proj_GetFileProgress();
+        if (!fp_ || fp_->IsStarted()) {
+            fp_ = nullptr;
+            return;
+        }
+        fp_->StartFP(window, 1, caption, "", path ? path : "");
+        fp_->AllowCancel(1);
+    }
+    ~ImportProgress() { End(); }
+    // The run was cancelled: what its stop left goes, the project's change
+    // word is as it was, and the run ends.
+    bool Cancelled() {
+        if (!fp_ || !fp_->Cancelled()) return false;
+        fp_->TakeCancelError();
+        // Scans that ended before they saw the cancel left the run pending.
+        if (Imp_Pending()) Imp_AbandonPending();
+        Proj_ClearChanged();
+        if (changes_) Proj_SetChanged(changes_);
+        if (!(changes_ & PROJ_CHG_STRUCT)) Rpt_ResumeAll(App_DocList());
+        End();
+        return true;
+    }
+    void End() {
+        if (fp_ && fp_->IsStarted()) fp_->EndFP();
+        fp_ = nullptr;
+    }
+
+private:
+    FILE_PROGRESS* fp_ = nullptr;
+    uint16_t changes_ = 0;
+};
+
+} // namespace
+
 void CImpDlg::RunImport(CImpExpPage* page) {
     if (!run_ || page != GetActivePage() || curMap_ < 0) return;
     // The engine marks the project changed only when the import goes ahead.
     std::string scan, file;
+    ImportProgress progress(this, "File Import", run_->path);
     const int rc = Imp_Run(run_, this, 0, &scan, &file);
+    if (progress.Cancelled()) return;
+    if (rc == 0) {
+        ImpSheet_SaveImported(this);
+        if (progress.Cancelled()) return;
+    }
+    progress.End();
     if (rc != 0) {
         if (rc > 0) {
             Proj_FileErrorBox(this, file.empty() ? run_->path : file.c_str(),
@@ -420,7 +475,6 @@ void CImpDlg::RunImport(CImpExpPage* page) {
         ShowResults(LogOf(run_).c_str(), 0, 0, nullptr);
         return;
     }
-    ImpSheet_SaveImported(this);
     ShowResults(LogOf(run_).c_str(), 1, 0, nullptr);
 }
 
@@ -439,7 +493,10 @@ void CImpDlg::TestImport() {
         return;
     }
     std::string scan, file;
+    ImportProgress progress(this, "Test Import", run_->path);
     const int rc = Imp_Run(run_, this, 1, &scan, &file);
+    if (progress.Cancelled()) return;
+    progress.End();
     if (rc > 0) {
         Proj_FileErrorBox(this, file.empty() ? run_->path : file.c_str(),
                           scan.empty() ? "Importing" : scan.c_str(), rc, run_->scanRecord);

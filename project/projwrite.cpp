@@ -167,7 +167,14 @@ void RelayoutAll(DOC_LIST* l) {
 }
 
 int CloseAndDropTemp(PROJ_SAVE_CTX* ctx) {
-    if (ctx->file.hFile) Proj_RcdFileClose(&ctx->file);
+    // A save that failed on an error still pending: the record file's close
+    // refuses to run then, so the file is closed by the utility itself.
+    if (ctx->file.hFile) {
+        if (MORVELL_UTIL* u = MORVELL_UTIL::Registered())
+            u->FileClose(&ctx->file.hFile);
+        else
+            Proj_RcdFileClose(&ctx->file);
+    }
     if (ctx->tempPath[0]) pbase::DeleteFile(ctx->tempPath);
     ctx->tempPath[0] = 0;
     return 0;

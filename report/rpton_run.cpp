@@ -9,6 +9,7 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/formwgt.h"
+#include "app/appglob.h"
 #include "app/docwnd.h"
 #include "project/docformat.h"
 #include "project/doclist.h"
@@ -295,7 +296,9 @@ int RptOn_ShowStep(DOCUMENT* d, int step, int printing) {
     r->curStep = int16_t(step);
     r->flags &= uint16_t(~RPTON_PREPARING);
     DOC_LIST* l = rutil::Docs();
-    Fmt_FormatDocs(l, nullptr, 2, d->owner);
+    // A step the user chose is laid out behind the formatting dialog, with
+    // its Cancel; a print or publish lays its steps out inside its own run.
+    Fmt_FormatDocs(l, printing ? nullptr : App_GetMainFrame(), 2, d->owner);
     if (!printing && !Pending(u)) {
         View_InvalidateDoc(d, d->owner, nullptr);
         Doc_NotifyReportWnd(l, d->owner);

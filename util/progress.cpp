@@ -16,7 +16,10 @@ enum : uint16_t {
     kSrcInit = 0x1946,
     kSrcResetStage = 0x1947,
     kSrcResetName = 0x1948,
+    kSrcCancel = 0x1949,
 };
+
+constexpr uint16_t kCancelBits = FP_CANCELABLE | FP_CANCELLED | FP_CANCEL_REPORTED;
 
 constexpr int kTextMax = 250;
 
@@ -48,7 +51,7 @@ void FILE_PROGRESS::StartFP(MV_HWND owner, int32_t total, const char* caption, c
     }
     if (!m_hWnd) return;
     m_hSavedCursor = Wins_SetCursor(Wins_LoadCursor(nullptr, MvIntResource(MV_IDC_WAIT)));
-    m_wFlags &= uint16_t(~FP_SUSPENDED);
+    m_wFlags &= uint16_t(~(FP_SUSPENDED | kCancelBits));
     m_nValue = 0;
     Wins_SetWindowText(m_hWnd, caption ? caption : "");
     m_nBogey = total;
@@ -123,7 +126,7 @@ void FILE_PROGRESS::EndFP() {
     if (!(m_wFlags & FP_STARTED)) return;
     if (m_hSavedCursor) Wins_SetCursor(m_hSavedCursor);
     Wins_ShowWindow(m_hWnd, 0);
-    m_wFlags &= uint16_t(~(FP_STARTED | FP_SUSPENDED));
+    m_wFlags &= uint16_t(~(FP_STARTED | FP_SUSPENDED | kCancelBits));
     m_hSavedCursor = nullptr;
     m_nBogey = 0;
     m_nValue = 0;
@@ -141,4 +144,43 @@ void FILE_PROGRESS::Suspend(int flag) {
         m_wFlags |= FP_SUSPENDED;
     else
         m_wFlags &= uint16_t(~FP_SUSPENDED);
+}
+
+void FILE_PROGRESS::AllowCancel(int flag) {
+    if (!(m_wFlags & FP_STARTED) || bool(m_wFlags & FP_CANCELABLE) == bool(flag)) return;
+    if (flag)
+        m_wFlags |= FP_CANCELABLE;
+    else
+        m_wFlags &= uint16_t(~FP_CANCELABLE);
+    if (m_hWnd) Wins_SendMessage(m_hWnd, MV_WM_PROGRESS, 0, 0);
+}
+
+int FILE_PROGRESS::CanCancel() const {
+    return (m_wFlags & (FP_STARTED | FP_CANCELABLE)) == (FP_STARTED | FP_CANCELABLE) ? 1 : 0;
+}
+
+void FILE_PROGRESS::Cancel() {
+    if (!CanCancel() || (m_wFlags & FP_CANCELLED)) return;
+    m_wFlags |= FP_CANCELLED;
+    if (m_hWnd) Wins_SendMessage(m_hWnd, MV_WM_PROGRESS, 0, 0);
+}
+
+int FILE_PROGRESS::Cancelled() const {
+    return (m_wFlags & (FP_STARTED | FP_CANCELLED)) == (FP_STARTED | FP_CANCELLED) ? 1 : 0;
+}
+
+int FILE_PROGRESS::StopIfCancelled() {
+    if (!Cancelled()) return 0;
+    if (!(m_wFlags & FP_CANCEL_REPORTED)) {
+        m_wFlags |= FP_CANCEL_REPORTED;
+        if (MORVELL_UTIL* u = m_Util.GetUtil()) u->_ErrStat_report(kSrcCancel, FP_ERR_CANCELLED);
+    }
+    return 1;
+}
+
+void FILE_PROGRESS::TakeCancelError() {
+    MORVELL_UTIL* u = m_Util.GetUtil();
+    if (u && u->ErrStat_HowMany() > 0 &&
+        u->ErrStat_GetErr(1 - u->ErrStat_HowMany()) == FP_ERR_CANCELLED)
+        u->ErrStat_Clear(3);
 }

@@ -103,6 +103,46 @@ TEST_F(ProgressTest, SwitchingProgramsHidesAndShowsTheWindow) {
     EXPECT_FALSE(dlg.IsShown());
 }
 
+// Cancel and Escape reach only a run that says it can stop; the cancel is
+// reported on the error stack once, taken off again, and forgotten when the
+// next run starts.
+TEST_F(ProgressTest, CancelStopsOnlyARunThatCanStop) {
+    progress.StartFP(&owner, 10, "Import", "", "");
+    EXPECT_FALSE(dlg.Item(pui::kIdCancel).IsShown());
+    EXPECT_TRUE(dlg.PressKey(pui::kKeyEscape));
+    EXPECT_FALSE(progress.Cancelled());
+    EXPECT_TRUE(progress.IsStarted());
+
+    progress.AllowCancel(1);
+    EXPECT_TRUE(dlg.Item(pui::kIdCancel).IsShown());
+    EXPECT_TRUE(dlg.Item(pui::kIdCancel).IsEnabled());
+    EXPECT_TRUE(dlg.PressKey(pui::kKeyEscape));
+    EXPECT_TRUE(progress.Cancelled());
+    EXPECT_FALSE(dlg.Item(pui::kIdCancel).IsEnabled()) << "a pressed Cancel stays greyed";
+    EXPECT_TRUE(progress.IsStarted()) << "the operation ends its run itself";
+    EXPECT_EQ(util.ErrStat_HowMany(), 0);
+    EXPECT_EQ(progress.StopIfCancelled(), 1);
+    EXPECT_EQ(progress.StopIfCancelled(), 1);
+    EXPECT_EQ(Errors(), (std::vector<std::pair<int, int>>{{0x1949, FP_ERR_CANCELLED}}));
+    util._ErrStat_report(0x6A37, 0xD011); // what the stop left above it
+    progress.TakeCancelError();
+    EXPECT_EQ(util.ErrStat_HowMany(), 0);
+    progress.EndFP();
+    EXPECT_FALSE(progress.Cancelled());
+
+    // A new run starts neither cancelled nor with Cancel; another error at
+    // the bottom of the stack stays.
+    progress.StartFP(&owner, 10, "Save", "", "");
+    EXPECT_FALSE(progress.Cancelled());
+    EXPECT_FALSE(dlg.Item(pui::kIdCancel).IsShown());
+    EXPECT_EQ(progress.StopIfCancelled(), 0);
+    util._ErrStat_report(0x6A37, 0xD011);
+    progress.TakeCancelError();
+    EXPECT_EQ(util.ErrStat_HowMany(), 1);
+    util.ErrStat_Clear(3);
+    progress.EndFP();
+}
+
 TEST_F(ProgressTest, RefusalsAndIdleCalls) {
     progress.SetValue(3); // before a start: nothing, and nothing reported
     progress.EndFP();

@@ -10,6 +10,7 @@
 #include "interchange/ado_db.h"
 #include "platform/db/db.h"
 #include "export_fixture.h"
+#include "util/progress.h"
 #include "platform/base/codec.h"
 #include "project/projhist.h"
 #include "project/projutil.h"
@@ -302,6 +303,24 @@ TEST_F(ExpJobTest, AWriteThatFailsKeepsTheOldFileAndLeavesNoTrace) {
     EXPECT_EQ(Log(job).find("Output"), std::string::npos);
     EXPECT_NE(Log(job).find("FIELD\tCONTENTS"), std::string::npos);
     EXPECT_EQ(HistoryCount(), 0);
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Tmp0.sde", "out.csv", "poll.zq5"}));
+}
+
+// Cancel in the progress window stops the run after its first form: the old
+// target stays byte for byte, no temporary file and no history entry stay.
+TEST_F(ExpJobTest, ACancelledExportLeavesTheOldFile) {
+    AddForms(SampleForms());
+    const std::string out = Path("out.csv");
+    Write(out, {'o', 'l', 'd'});
+    EXP_JOB* job = CsvJob(out);
+    {
+        CancelAfterFirstForm user;
+        EXPECT_EQ(Run(job), FP_RESULT_CANCELLED);
+    }
+    EXPECT_EQ(ReadText(out), "old");
+    EXPECT_EQ(Log(job).find("Output"), std::string::npos);
+    EXPECT_EQ(HistoryCount(), 0);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Tmp0.sde", "out.csv", "poll.zq5"}));
 }
 

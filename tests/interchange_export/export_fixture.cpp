@@ -14,6 +14,36 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 
+CancelAfterFirstForm::CancelAfterFirstForm() : progress_(*Proj_GetFileProgress()) {
+    if (const WINS_SYSTEM* now = Wins_GetSystem()) {
+        saved_ = *now;
+        had_ = true;
+    }
+    WINS_SYSTEM sys{};
+    sys.SendMessage = [](MV_HWND, uint32_t msg, uintptr_t, intptr_t) -> intptr_t {
+        FILE_PROGRESS* fp = Proj_GetFileProgress();
+        if (msg == MV_WM_PROGRESS && fp->CanCancel() && fp->m_nValue >= 2) fp->Cancel();
+        return 0;
+    };
+    sys.LoadCursor = [](MV_HINSTANCE, const char*) {
+        static int cursor;
+        return MV_HCURSOR(&cursor);
+    };
+    sys.SetCursor = [](MV_HCURSOR c) { return c; };
+    Wins_SetSystem(&sys);
+    FILE_PROGRESS* fp = Proj_GetFileProgress();
+    fp->Initialize(&window_);
+    fp->StartFP(&window_, 1, "File Export", "", "");
+    fp->AllowCancel(1);
+}
+
+CancelAfterFirstForm::~CancelAfterFirstForm() {
+    FILE_PROGRESS* fp = Proj_GetFileProgress();
+    fp->EndFP();
+    *fp = progress_;
+    Wins_SetSystem(had_ ? &saved_ : nullptr);
+}
+
 void ExportTest::SetUp() {
     AnsTest::SetUp();
     InstallSdfHooks();

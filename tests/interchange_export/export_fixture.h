@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "interchange/exp_job.h"
+#include "util/progress.h"
+#include "util/wins.h"
 #include "tests/answers/ans_fixture.h"
 
 struct SURVEY_DATA_FILE;
@@ -57,6 +59,23 @@ protected:
 
     std::string project;
     std::vector<EXP_JOB*> jobs;
+};
+
+// While it lives, the project's progress object runs a run that can stop,
+// shown by a stand-in window whose user presses Cancel once the run reports
+// its second step (an export: when the first form is written).
+class CancelAfterFirstForm {
+public:
+    CancelAfterFirstForm();
+    ~CancelAfterFirstForm();
+    CancelAfterFirstForm(const CancelAfterFirstForm&) = delete;
+    CancelAfterFirstForm& operator=(const CancelAfterFirstForm&) = delete;
+
+private:
+    WINS_SYSTEM saved_{};
+    bool had_ = false;
+    FILE_PROGRESS progress_; // the project's progress object as it was
+    int window_ = 0;
 };
 
 // The three forms of the delimited-text tests.

@@ -18,6 +18,7 @@
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "report/rpt_util.h"
+#include "util/progress.h"
 
 namespace {
 
@@ -301,6 +302,29 @@ TEST_F(ImpKeyTest, ASecondImportWithAKeyMergesIntoTheForms) {
     EXPECT_EQ(Text(4, 0, 3), "3.0");
     EXPECT_EQ(Text(4, 0, 4), "41.0");
     ASSERT_EQ(Proj_History(Proj_Get())->importCount, 2);
+}
+
+// Cancel in the progress window stops a file import in its key indexing and
+// a test import in its conversion, at their second step: nothing is pending,
+// no history entry and no form is added, the project file is as it was.
+TEST_F(ImpKeyTest, ACancelStopsTheKeyIndexingAndTheTestConversion) {
+    const Bytes before = Read(project);
+    for (const int test : {0, 1}) {
+        SCOPED_TRACE(test ? "test import" : "file import");
+        IMPORT_RUN* r = test ? Csv("k,n\r\nbeta,5\r\nomega,6\r\nzeta,7\r\n", {2, 4}, "plain.csv")
+                             : Keyed("gamma,40\r\nalpha,\r\nomega,7\r\n", kNotMatchedAdd | 1);
+        ASSERT_NE(r, nullptr);
+        std::string a, b;
+        {
+            CancelAfterFirstForm user;
+            EXPECT_EQ(Imp_Run(r, nullptr, test, &a, &b), FP_RESULT_CANCELLED);
+        }
+        EXPECT_EQ(Imp_Pending(), nullptr);
+        EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+        EXPECT_EQ(Proj_History(Proj_Get())->importCount, 0);
+        EXPECT_EQ(Forms(), 4);
+    }
+    EXPECT_EQ(Read(project), before);
 }
 
 TEST_F(ImpPassTest, AFieldIsPlainTextWhateverItsBytes) {

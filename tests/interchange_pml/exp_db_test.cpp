@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interchange/ado_db.h"
+#include "util/progress.h"
 #include "interchange/exp_db.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/files.h"
@@ -206,6 +207,23 @@ TEST_P(SqlExport, InsertsEveryForm) {
     // The n/a box of the rating is its sixth position; the command-line
     // programs print UTF-8.
     EXPECT_EQ(Rows(), "abcdefgh caf\xC3\xA9|1\nline one\r\nline two|6\nsay \"hi\", ok|4");
+}
+
+// Cancel in the progress window after the first form went in: the batch is
+// rolled back, the table holds what it held.
+TEST_P(SqlExport, ACancelledExportLeavesTheTableAsItWas) {
+    AddForms(SampleForms());
+    Row("7", "kept", "Oslo", "before");
+    const std::string before = Rows();
+    EXP_JOB* job = Job();
+    {
+        CancelAfterFirstForm user;
+        EXPECT_EQ(Run(job), FP_RESULT_CANCELLED) << Log(job) << job->db->message;
+    }
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    for (EXP_JOB* j : jobs)
+        Ado_Close(j->db);
+    EXPECT_EQ(Rows(), before);
 }
 
 TEST_P(SqlExport, KeyingRules) {

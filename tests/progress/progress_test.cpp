@@ -8,15 +8,23 @@
 #include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"
 #include "interchange/imp_qstsc_dlg.h"
+#include "interchange/imp_run.h"
 #include "interchange/impexp_done.h"
 #include "platform/ui/testing/busywatch.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
+#include "project/projchange.h"
+#include "project/projhist.h"
 #include "project/project.h"
 #include "render/fmt_driver.h"
 #include "render/qstnr_flow.h"
+#include "render/zqview.h"
+#include "report/rpton.h"
+#include "report/rpton_step.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -30,6 +38,8 @@ enum : int {
     kImportComma = 32838,
     kFileProgress = 1326,
     kFormatting = 1364,
+    kReportOn = 32873,
+    kReportOnDlg = 1359,
     kRecords = 10000,
 };
 
@@ -79,13 +89,27 @@ protected:
             Choose(kFileSaveAs);
             Idle();
         }
+        Script s;
+        FillImportSheet(s);
+        s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
+        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
+            w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Answers");
+            w.Press(pui::kIdYes);
+        });
+        s.Press(CImpExpDone::kTemplate, pui::kIdOk);
+        Choose(kImportComma);
+        Idle();
+    }
+
+    // File > Import of a comma file of kRecords records, the sheet filled
+    // in: the first line names the fields, which go to Q1 and Q2.
+    void FillImportSheet(Script& s) {
         std::string csv = "Name,Count\r\n";
         char line[64];
         for (int n = 1; n <= kRecords; ++n) {
-            std::snprintf(line, sizeof line, "answer number %05d,%d\r\n", n, n % 100);
+            std::snprintf(line, sizeof line, "answer number %05d,%d\r\n", n, n % 2);
             csv += line;
         }
-        Script s;
         s.OpenFile(WriteFile("answers.csv", csv)).Sheet([](pui::PropertySheet& w) {
             auto* general = dynamic_cast<CImp_General*>(w.GetActivePage());
             ASSERT_TRUE(general);
@@ -102,14 +126,6 @@ protected:
                         g.Grid()->SetValue(r, CImp_Fields::kColField, std::to_string(q).c_str());
             EXPECT_TRUE(w.Press(pui::kIdWizFinish));
         });
-        s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
-        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
-            w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Answers");
-            w.Press(pui::kIdYes);
-        });
-        s.Press(CImpExpDone::kTemplate, pui::kIdOk);
-        Choose(kImportComma);
-        Idle();
     }
 
     // The runs of the watch whose window is the dialog.
@@ -129,9 +145,45 @@ protected:
         EXPECT_GT(r.paints, 0) << what;
     }
 
+    // The user leaves the document's tab for the questionnaire's and comes
+    // back to it.
+    void ComeBackTo(int n) {
+        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
+        Idle();
+        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, n);
+        Idle();
+    }
+    // At the next pump of a formatting dialog its Cancel is pressed, once;
+    // cancelled says that it was.
+    static void CancelNextLayout(BusyWatch& watch, bool& cancelled) {
+        cancelled = false;
+        watch.onPump = [&cancelled](pui::TopWnd& w) {
+            pui::Dialog* dlg = w.AsDialog();
+            if (cancelled || !dlg || dlg->TemplateId() != kFormatting) return;
+            cancelled = true;
+            EXPECT_TRUE(dlg->Press(pui::kIdCancel));
+        };
+    }
+
     bool ReportNeedsLayout(int n) { return Fmt_DocNeedsFormat(Proj_GetDoc(App_DocList(), n)); }
 
     std::string Path() const { return root + "/docs/Survey.zq5"; }
+
+    // The reports that wait for a save before they are laid out again.
+    std::vector<int> SuspendedReports() {
+        std::vector<int> out;
+        for (int n = 1; DOCUMENT* d = Proj_GetDoc(App_DocList(), n); ++n)
+            if (d->viewFlags & DOC_VIEW_RPT_SUSPENDED) out.push_back(n);
+        return out;
+    }
+
+    static std::vector<std::string> FolderEntries(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
 
 TEST_F(ProgressScenario, ALongImportAndALongLayoutShowTheirWindowsWhileTheyWork) {
@@ -170,12 +222,7 @@ TEST_F(ProgressScenario, ACancelledLayoutLeavesTheReportToBeLaidOutWhole) {
     ASSERT_TRUE(ReportNeedsLayout(2));
     DOCUMENT* d = Proj_GetDoc(App_DocList(), 2);
     bool cancelled = false;
-    watch.onPump = [&](pui::TopWnd& w) {
-        pui::Dialog* dlg = w.AsDialog();
-        if (cancelled || !dlg || dlg->TemplateId() != kFormatting) return;
-        cancelled = true;
-        EXPECT_TRUE(dlg->Press(pui::kIdCancel));
-    };
+    CancelNextLayout(watch, cancelled);
     Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
     Idle();
     ASSERT_TRUE(cancelled) << "the layout never showed its dialog";
@@ -193,12 +240,122 @@ TEST_F(ProgressScenario, ACancelledLayoutLeavesTheReportToBeLaidOutWhole) {
     EXPECT_EQ(watch.Runs().size(), runs);
     // The questionnaire's tab, then the report's again: laid out now.
     watch.onPump = nullptr;
-    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
-    Idle();
-    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
-    Idle();
+    ComeBackTo(2);
     EXPECT_FALSE(ReportNeedsLayout(2));
     EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// The layout of a Report On step chosen in the step window runs behind the
+// formatting dialog and stops at its Cancel; the report then waits also
+// when the next step is chosen, and is laid out, at the step chosen, when
+// the user comes back to it.
+TEST_F(ProgressScenario, ACancelledStepLayoutWaitsWhenTheStepChanges) {
+    BusyWatch watch;
+    MakeSurvey();
+    ASSERT_TRUE(ReportNeedsLayout(2));
+    DOCUMENT* d = Proj_GetDoc(App_DocList(), 2);
+    bool cancelled = false;
+    CancelNextLayout(watch, cancelled);
+    // The summary in front (its long layout cancelled), then Document >
+    // Report On: the report repeated on Q2's two answers.
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 2);
+    Idle();
+    ASSERT_TRUE(cancelled) << "the layout never showed its dialog";
+    {
+        Script s;
+        s.Dialog(kReportOnDlg, [](pui::TopWnd& w) {
+            pui::Dialog& dlg = *w.AsDialog();
+            if (!dlg.IsItemChecked(2265)) EXPECT_TRUE(dlg.Item(2265).Click());
+            EXPECT_TRUE(dlg.Item(3866).Click());
+            pui::Control& list = dlg.Item(2996);
+            int pick = -1;
+            for (int i = 0; i < list.GetCount() && pick < 0; ++i)
+                if (list.GetItemText(i).rfind("Q2:", 0) == 0) pick = i;
+            ASSERT_GE(pick, 0);
+            EXPECT_TRUE(list.Choose(pick));
+            w.Press(pui::kIdOk);
+        });
+        Choose(kReportOn);
+        Idle();
+    }
+    // Back to it: its steps are known, none is shown yet.
+    ComeBackTo(2);
+    const REPORT_ON* r = RptOn_OfDocument(d);
+    ASSERT_TRUE(r && RptOn_HasSettings(r));
+    ASSERT_EQ(r->stepCount, 2);
+    auto* step = dynamic_cast<pui::Dialog*>(static_cast<CZQView*>(d->viewWnd)->StepWindow());
+    ASSERT_NE(step, nullptr);
+    // The first step chosen: its layout shows the dialog, cancelled.
+    CancelNextLayout(watch, cancelled);
+    EXPECT_TRUE(step->Item(CRptOnStep::kNext).Click());
+    Idle();
+    ASSERT_TRUE(cancelled) << "the step's layout showed no dialog";
+    EXPECT_EQ(r->curStep, 1);
+    EXPECT_TRUE(ReportNeedsLayout(2));
+    EXPECT_EQ(Util_PendingErr(), 0);
+    // The next step: the report waits.
+    const size_t runs = watch.Runs().size();
+    EXPECT_TRUE(step->Item(CRptOnStep::kNext).Click());
+    Idle();
+    EXPECT_EQ(r->curStep, 2);
+    EXPECT_TRUE(ReportNeedsLayout(2)) << "the cancelled report was laid out at the step change";
+    EXPECT_EQ(watch.Runs().size(), runs);
+    EXPECT_EQ(Util_PendingErr(), 0);
+    // Back to it: laid out, at the step chosen.
+    watch.onPump = nullptr;
+    ComeBackTo(2);
+    EXPECT_FALSE(ReportNeedsLayout(2));
+    EXPECT_EQ(r->curStep, 2);
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// Cancel in the file progress window of an import of 10,000 records into a
+// project that holds 10,000 forms, pressed while the save that completes the
+// import writes the answers: the import ends, nothing of it stays (no form,
+// no import-history entry, the project file byte for byte, no temporary
+// file), the project is not marked changed, no error and no box is left.
+TEST_F(ProgressScenario, ACancelledImportLeavesTheProjectAsItWas) {
+    BusyWatch watch;
+    MakeSurvey();
+    ASSERT_EQ(Ans_GetFormCount(), kRecords);
+    ASSERT_FALSE(Proj_IsChanged(0));
+    const std::string before = ReadText(Path());
+    const int imports = Proj_History(Proj_Get())->importCount;
+    const std::vector<int> suspended = SuspendedReports();
+    WriteFile("more.csv", ""); // the folder as the import finds it
+    const std::vector<std::string> files = FolderEntries(root + "/docs");
+
+    bool offered = false, cancelled = false;
+    std::vector<std::string> stages;
+    watch.onPump = [&](pui::TopWnd& w) {
+        pui::Dialog* dlg = w.AsDialog();
+        if (!dlg || dlg->TemplateId() != kFileProgress) return;
+        const std::string stage = dlg->GetItemText(3646);
+        if (stages.empty() || stages.back() != stage) stages.push_back(stage);
+        if (cancelled || stage != "Saving ZQ5 file") return;
+        offered = dlg->Item(pui::kIdCancel).IsShown() && dlg->Item(pui::kIdCancel).IsEnabled();
+        cancelled = dlg->Press(pui::kIdCancel);
+        EXPECT_FALSE(dlg->Item(pui::kIdCancel).IsEnabled());
+    };
+    {
+        // The sheet opens on the map the first import saved: OK imports.
+        Script s;
+        s.OpenFile(WriteFile("more.csv", ReadText(root + "/docs/answers.csv")))
+            .Sheet([](pui::PropertySheet& w) { EXPECT_TRUE(w.Press(pui::kIdOk)); });
+        Choose(kImportComma);
+        Idle();
+    }
+    ASSERT_TRUE(cancelled) << "no pump while the import was saved; stages: "
+                           << testing::PrintToString(stages);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(Ans_GetFormCount(), kRecords);
+    EXPECT_EQ(Proj_History(Proj_Get())->importCount, imports);
+    EXPECT_EQ(Imp_Pending(), nullptr);
+    EXPECT_FALSE(Proj_IsChanged(0));
+    EXPECT_EQ(Util_PendingErr(), 0);
+    EXPECT_TRUE(ReadText(Path()) == before) << "the project file changed";
+    EXPECT_EQ(FolderEntries(root + "/docs"), files);
+    EXPECT_EQ(SuspendedReports(), suspended) << "the reports wait as if the project had changed";
 }
 
 // The layouts run while the project closes its document windows.
