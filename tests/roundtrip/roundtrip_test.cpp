@@ -542,8 +542,7 @@ pui::Dialog* TurnTo(pui::PropertySheet& s, int templateId) {
 // The pipes-out of the web survey: Web Survey Setup, Embedded, the Data
 // Piping page; button is pressed there (after choosing pipe n) and pipe
 // answers the pipe sheet it shows.
-void EditPipes(RoundTripTest& t, int n, int button,
-               const std::function<void(CWexPipeDlg&)>& pipe) {
+void EditPipes(RoundTripTest& t, int n, int button, const std::function<void(CWexPipeDlg&)>& pipe) {
     constexpr int kEmbedded = 3318, kPipesPage = 1452, kOutList = 4699;
     WebSetup(t, kEmbedded, [&t, n, button, pipe](pui::PropertySheet& e) {
         pui::Dialog* page = TurnTo(e, kPipesPage);
@@ -565,6 +564,24 @@ void MakeWebSurveyWithAQuestion(RoundTripTest& t, bool show = true) {
     t.script.Sheet([](pui::PropertySheet& s) { FillQuestionSheet(s, "Colour", true, SC_RATING); });
     ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertQuestion));
     NameWebSurvey(t, "Piped survey", true, show);
+}
+
+// A kind of questionnaire 1's web survey settings: set makes one (n 0) on
+// the survey, made a web survey with a question first, or renames object n.
+KIND WebKind(const char* what, const char* longName, const char* shortName,
+             const std::function<void(RoundTripTest&, int, const char*)>& set, Names names,
+             bool ownBlock = true) {
+    return {what,
+            longName,
+            shortName,
+            [set](RoundTripTest& t, const char* name) {
+                MakeWebSurveyWithAQuestion(t);
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+                set(t, 0, name);
+            },
+            set,
+            std::move(names),
+            ownBlock};
 }
 
 // A pipe-out of a web survey to a text file: made by Insert on the Data
@@ -611,7 +628,8 @@ KIND PipeKind() {
 // the Notice Text page of Respondent Management (Web Survey Setup, Edit
 // Logins), the login asking no password: set long, then shorter.
 KIND LoginKind() {
-    constexpr int kEditLogins = 5068, kOpenLogin = 5070, kNoticesPage = 1461, kLoggedIn = 5126, kLoggedInText = 4;
+    constexpr int kEditLogins = 5068, kOpenLogin = 5070, kNoticesPage = 1461, kLoggedIn = 5126,
+                  kLoggedInText = 4;
     auto set = [](RoundTripTest& t, const char* text) {
         WebSetup(t, kEditLogins, [text](pui::PropertySheet& s) {
             // Login-Resume Rules: no password required.
@@ -623,23 +641,17 @@ KIND LoginKind() {
             EXPECT_TRUE(s.Press(pui::kIdOk));
         });
     };
-    return {"RespondentLogin",
-            "You are logged in already from another window",
-            "Logged in",
-            [set](RoundTripTest& t, const char* text) {
-                MakeWebSurveyWithAQuestion(t);
-                ASSERT_FALSE(::testing::Test::HasFatalFailure());
-                set(t, text);
-            },
-            [set](RoundTripTest& t, int, const char* text) { set(t, text); },
-            [] {
-                const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
-                const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
-                const char* text =
-                    w && w->login ? PACKEDSTR::GetStr(w->login->texts, kLoggedInText) : nullptr;
-                return std::vector<std::string>{Text(text)};
-            },
-            false};
+    return WebKind(
+        "RespondentLogin", "You are logged in already from another window", "Logged in",
+        [set](RoundTripTest& t, int, const char* text) { set(t, text); },
+        [] {
+            const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+            const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
+            const char* text =
+                w && w->login ? PACKEDSTR::GetStr(w->login->texts, kLoggedInText) : nullptr;
+            return std::vector<std::string>{Text(text)};
+        },
+        false);
 }
 
 // The project's record of a site of the user's (Web Survey Setup, Server):
@@ -678,7 +690,8 @@ KIND SiteKind() {
                     t.Dlg(kServerDlg, [&t, name](pui::Dialog& d) {
                         pui::Control& list = d.Item(kSiteList);
                         for (int i = 0; i < list.GetCount(); ++i)
-                            if (list.GetItemText(i).rfind(name, 0) == 0) EXPECT_TRUE(list.Choose(i));
+                            if (list.GetItemText(i).rfind(name, 0) == 0)
+                                EXPECT_TRUE(list.Choose(i));
                         EXPECT_TRUE(d.Press(kSiteButton)); // Use Site
                         d.SetItemText(kLocalDir, t.root + "/pub/");
                         d.SetItemText(kBaseName, "Spring");
@@ -773,23 +786,45 @@ KIND ReportLoginKind() {
             });
         });
     };
-    return {"ReportLogin",
-            "Staff of the head office and the agency",
-            "Staff",
-            [edit](RoundTripTest& t, const char* name) {
-                MakeWebSurveyWithAQuestion(t);
-                ASSERT_FALSE(::testing::Test::HasFatalFailure());
-                edit(t, 0, name);
-            },
-            edit,
-            [] {
-                std::vector<std::string> v;
-                const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
-                const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
-                for (int i = 0; w && i < WEB_RPT_LOGINS && w->rptLogins[i]; ++i)
-                    v.push_back(Text(w->rptLogins[i]->description));
-                return v;
-            }};
+    return WebKind("ReportLogin", "Staff of the head office and the agency", "Staff", edit, [] {
+        std::vector<std::string> v;
+        const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+        const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
+        for (int i = 0; w && i < WEB_RPT_LOGINS && w->rptLogins[i]; ++i)
+            v.push_back(Text(w->rptLogins[i]->description));
+        return v;
+    });
+}
+
+// A page name of the paged survey (Edit Page List, Page Properties): page 1
+// named long, then shorter.
+KIND PageNameKind() {
+    constexpr int kEditPageList = 33104, kPageListDlg = 1442, kPages = 4912, kProperties = 4914,
+                  kPageDlg = 1443, kName = 4915, kRowBias = 5;
+    return WebKind(
+        "PageName", "Opening page of the spring wave", "Opening",
+        [](RoundTripTest& t, int n, const char* name) {
+            const int page = n ? n : 1;
+            EditQuestionnaire(t);
+            t.Dlg(kPageListDlg, [&t, page, name](pui::Dialog& d) {
+                pui::Control& list = d.Item(kPages);
+                for (int i = 0; i < list.GetCount(); ++i)
+                    if (int(list.GetItemData(i)) == page + kRowBias) EXPECT_TRUE(list.Choose(i));
+                t.Dlg(kPageDlg, Named(kName, name));
+                EXPECT_TRUE(d.Press(kProperties));
+                d.Press(pui::kIdOk);
+            });
+            ASSERT_TRUE(t.Frame()->RunCommand(kEditPageList));
+        },
+        [] {
+            std::vector<std::string> v;
+            const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+            const PAGE_LIST* l = d && d->qstnr && d->qstnr->web ? d->qstnr->web->pageList : nullptr;
+            for (int p = 1; l && p <= l->pages; ++p)
+                v.push_back(PageList_GetPage(l, p)->name);
+            return v;
+        },
+        false);
 }
 
 const KIND kKinds[] = {
@@ -968,6 +1003,7 @@ const KIND kKinds[] = {
     SiteKind(),
     TypewellKind(),
     ReportLoginKind(),
+    PageNameKind(),
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
