@@ -54,7 +54,7 @@ void PageList_EncodeEntry(const PAGE_ENTRY& e, uint8_t* o) {
     StoreI32(o + 4, e.top);
     StoreI16(o + 8, e.firstTile);
     StoreI16(o + 10, e.tileCount);
-    std::memcpy(o + 12, e.name, sizeof e.name);
+    StoreText(o + 12, e.name, sizeof e.name);
 }
 
 void PageList_DecodeEntry(const uint8_t* in, PAGE_ENTRY& e) {
@@ -144,8 +144,15 @@ int PageList_Write(const PAGE_LIST* l, TILE_RCDIO& io, uint32_t* cs) {
     if (n == 0) return io.WriteBlock(nullptr, cs);
     uint8_t* out = AllocBlk<uint8_t>(u, n * long(PAGE_ENTRY_SIZE));
     if (!out) return 13;
-    for (long i = 0; i < n; i++)
-        PageList_EncodeEntry(l->entries[i], out + i * long(PAGE_ENTRY_SIZE));
+    // A page's top in the view is the layout's, valid only while the
+    // settings are marked laid out (which no file holds): stored as a list
+    // never laid out holds it, so that a save does not depend on whether the
+    // layout ran, nor on the view's scale.
+    for (long i = 0; i < n; i++) {
+        PAGE_ENTRY stored = l->entries[i];
+        stored.top = 0;
+        PageList_EncodeEntry(stored, out + i * long(PAGE_ENTRY_SIZE));
+    }
     rc = io.WriteBlock(out, cs);
     FreeBlk(u, out);
     return rc;

@@ -62,10 +62,8 @@ void Pipe_Encode(const DATA_PIPE& p, uint8_t* o) {
     StoreI16(o + 26, p.keyPart);
     StoreI16(o + 28, p.itemCount);
     StoreU16(o + 30, p.spare30);
-    // The name and its terminator, zeros to byte 61 (a name set shorter in
-    // place leaves the old name's bytes after its terminator); bytes 62 and
-    // 63 as read.
-    std::memcpy(o + 36, p.name, strnlen(p.name, 25));
+    // The name and zeros to byte 61; bytes 62 and 63 as read.
+    StoreText(o + 36, p.name, 26);
     std::memcpy(o + 62, p.name + 26, 2);
 }
 
@@ -118,8 +116,7 @@ int Doc_FreePipe(DATA_PIPE* p) {
 }
 
 bool Pipe_ConnIsProtected(const char* text) {
-    std::string open;
-    return text && *text && (!Site_OpenPassword(text, &open) || open != text);
+    return Site_IsProtected(text);
 }
 
 int Pipe_SetConnection(DATA_PIPE* p, const char* clear) {

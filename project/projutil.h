@@ -3,6 +3,7 @@
 // project/ follows the same pending-error rule.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "util/vellcore.h"
@@ -65,6 +66,17 @@ template <typename T> inline T* FreeBlk(MORVELL_UTIL* u, T* block) {
 inline long Size(MORVELL_UTIL* u, const void* block) {
     return block == nullptr ? 0 : long(u->ShoSize(block));
 }
+// A text in a fixed field of a stored record: its bytes (at most size - 1)
+// and zeros to the end of the field. A text set shorter in place leaves the
+// old text's bytes after its terminator; they are never stored.
+inline void StoreText(uint8_t* field, const char* text, size_t size) {
+    size_t n = 0;
+    while (n + 1 < size && text[n])
+        ++n;
+    for (size_t i = 0; i < size; ++i)
+        field[i] = i < n ? uint8_t(text[i]) : 0;
+}
+
 // A heap string holding a copy of the text (null for an empty text).
 inline char* DupStr(MORVELL_UTIL* u, const char* text) {
     char* h = nullptr;

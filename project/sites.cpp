@@ -145,8 +145,11 @@ int BuildPath(const SERVER_SITE* s, const char* connFolder, std::string* out, bo
 
 void Site_Encode(const SERVER_SITE& s, uint8_t* o) {
     std::memset(o, 0, SERVER_SITE_SIZE);
-    pbase::StoreU32(o + 4, s.flags);
-    std::memcpy(o + 8, s.name, sizeof s.name);
+    // The access kind follows the site definition, which the publishing
+    // pages load on use; a reader clears it, so it is stored clear (the
+    // run-time bits 8-31 too).
+    pbase::StoreU32(o + 4, s.flags & 0xFF & ~SITE_ACCESS_MASK);
+    StoreText(o + 8, s.name, sizeof s.name);
     for (int i = 0; i < 4; i++)
         pbase::StoreU32(o + 120 + 4 * i, s.lastPublish[i]);
 }
@@ -227,6 +230,13 @@ bool Site_ProtectPassword(const char* clear, std::string* out) {
     return true;
 }
 
+bool Site_IsProtected(const char* text) {
+    std::string open;
+    const bool prot = text && *text && (!Site_OpenPassword(text, &open) || open != text);
+    open.assign(open.size(), '\0');
+    return prot;
+}
+
 bool Site_OpenPassword(const char* stored, std::string* out) {
     out->clear();
     if (!stored) return true;
@@ -261,13 +271,13 @@ int Site_WriteAll(const SERVER_SITE* sites, TILE_RCDIO& io, uint32_t* cs) {
     for (size_t i = 0; i < SERVER_SITE_COUNT; i++) {
         const SERVER_SITE& s = sites[i];
         if (!(s.flags & SITE_IN_USE)) continue;
-        // The settings go out with the password protected; the held list
-        // keeps its clear value.
+        // The password goes out as it is held, protected; one still clear
+        // (set by code, not read) is protected here.
         PACKEDSTR* copy = static_cast<PACKEDSTR*>(DocSet_Dup(s.settings));
         const char* pwd = PACKEDSTR::GetStr(copy, SITE_ADMIN_PASSWORD);
-        if (pwd && *pwd) {
-            std::string open, prot;
-            if (!Site_OpenPassword(pwd, &open) || !Site_ProtectPassword(open.c_str(), &prot)) {
+        if (pwd && *pwd && !Site_IsProtected(pwd)) {
+            std::string prot;
+            if (!Site_ProtectPassword(pwd, &prot)) {
                 FreeBlk(u, copy);
                 return Fail(u, kSrcWrite, 0xD005);
             }
@@ -343,14 +353,20 @@ int Site_ReadFrom(SERVER_SITE* sites, void* block, TILE_RCDIO& io, uint32_t* cs)
             s.pending2 = h;
         }
         if (rc) return rc;
+        // The password is held as it is stored, protected (so that a save
+        // stores the bytes it read); the clear value of an older file is
+        // protected here, once. A value that cannot be opened (another
+        // user's key) is dropped.
         PACKEDSTR* list = s.settings;
         const char* pwd = PACKEDSTR::GetStr(list, SITE_ADMIN_PASSWORD);
-        std::string open;
+        std::string open, prot;
         if (pwd && *pwd) {
-            // A value that cannot be opened (another user's key) is dropped.
-            if (!Site_OpenPassword(pwd, &open)) open.clear();
-            ReplaceStrIdxPS(&list, open.c_str(), SITE_ADMIN_PASSWORD);
+            if (!Site_OpenPassword(pwd, &open))
+                ReplaceStrIdxPS(&list, "", SITE_ADMIN_PASSWORD);
+            else if (open == pwd && Site_ProtectPassword(pwd, &prot))
+                ReplaceStrIdxPS(&list, prot.c_str(), SITE_ADMIN_PASSWORD);
         }
+        open.assign(open.size(), '\0');
         if (rev <= 3008 && (s.flags & SITE_ACCESS_MASK) == SITE_HOSTED) {
             std::string up = Entry(list, SITE_UPLOAD_FOLDER);
             if (!up.empty() && (up.back() == '\\' || up.back() == '/')) {

@@ -12,8 +12,8 @@
 // The administrative password (settings entry 6) is stored protected: "ZQ$1 "
 // (a blank, which no password holds), then in hexadecimal a 12-byte nonce
 // and the password under the ChaCha20 keystream of a 32-byte key kept in the
-// user's settings folder (mode 0600). A clear value of an older file is
-// taken as it is and written back protected.
+// user's settings folder (mode 0600). It is held in memory as stored; a clear
+// value of an older file is protected as it is read.
 #pragma once
 
 #include <cstddef>
@@ -83,6 +83,8 @@ void Site_SetKeyFolder(const char* folder);
 // had or the protected text is malformed. A text without the mark is clear.
 bool Site_ProtectPassword(const char* clear, std::string* out);
 bool Site_OpenPassword(const char* stored, std::string* out);
+// Whether a non-empty text is in the protected form (or cannot be opened).
+bool Site_IsProtected(const char* text);
 
 // The ChaCha20 keystream (RFC 8439, block counter from 1) over data.
 void Site_ChaCha20Xor(const uint8_t key[32], const uint8_t nonce[12], uint8_t* data, size_t n);

@@ -34,6 +34,10 @@ enum : uint16_t {
     kSrcPageRec = 0x34BC,
 };
 
+// Flag word A's run-time bits: the pages laid out (the layout's page tops and
+// breaks valid) and bit 25. Cleared on reading and never stored.
+constexpr uint32_t kRunTimeA = WEB_A_LAID_OUT | (1u << 25);
+
 int (*gQuestionCount)() = nullptr;
 
 MORVELL_UTIL* U() {
@@ -184,8 +188,8 @@ void Web_Encode(const WEB_SETTINGS& w, uint8_t* o) {
     StoreU32(o + 4, w.flagsA);
     StoreU32(o + 8, w.flagsB);
     for (int i = 0; i < 3; i++) {
-        std::memcpy(o + 12 + 21 * i, w.submit[i], 21);
-        std::memcpy(o + 75 + 21 * i, w.reset[i], 21);
+        StoreText(o + 12 + 21 * i, w.submit[i], 21);
+        StoreText(o + 75 + 21 * i, w.reset[i], 21);
     }
     StoreU16(o + 138, w.spare138);
     StoreU32(o + 144, w.oldBackground);
@@ -707,6 +711,9 @@ int Web_WriteSettings(const WEB_SETTINGS* w, TILE_RCDIO& io, uint32_t* cs) {
     if (!w) return io.WriteBlock(nullptr, cs);
     uint8_t rec[WEB_SETTINGS_SIZE];
     Web_Encode(*w, rec);
+    // The run-time bits as a reader sets them: a save before the pages are
+    // laid out and one after give the same bytes.
+    StoreU32(rec + 4, w->flagsA & ~kRunTimeA);
     int rc = DocSet_WriteRecord(io, rec, int(sizeof rec), cs);
     const void* lists[5] = {w->buttonTexts, w->notices, w->questionTexts1, w->questionTexts2,
                             w->questionFlags};
@@ -1034,7 +1041,7 @@ void PostProcess(WEB_SETTINGS* w, const WEB_FORM& f, int rev, WEB_READ_LINK* lin
 
     Web_TakeCurrentMode(w, mode, link);
     if (PACKEDSTR::Count(w->buttonTexts) < int(WEB_BUTTON_TEXTS)) Web_SetButtonTexts(w, 1);
-    w->flagsA &= ~(WEB_A_LAID_OUT | (1u << 25));
+    w->flagsA &= ~kRunTimeA;
 }
 
 } // namespace

@@ -121,6 +121,14 @@ int WriteBoxBlocks(TILE_RCDIO* io, const BOX_LAYOUT& b, uint32_t* cs) {
     return r;
 }
 
+// The narrow and low bits (5 and 6 of the flag word at 40) of a question-like
+// tile follow the view's scale at its last layout or zoom: the window's
+// state, stored clear as in a new tile, so that a tile saves the same bytes
+// whatever view laid it out last. Every layout sets them again.
+void StoredQstFlags(uint8_t* rcd) {
+    PutU16(rcd, 40, uint16_t(U16At(rcd, 40) & ~0x60u));
+}
+
 // Box layouts of revision 2909 and older lacked the three places (48-50).
 // The checks both skip-record passes make first: the pending test, then a
 // list, a checksum and a record file (0xD003, 0xD001, 0xD005).
@@ -352,12 +360,13 @@ int TFile_ReadBlock(TILE_RCDIO* io, void** out, uint32_t* cs) {
     return r;
 }
 
-int TFile_WriteRcd(TILE_RCDIO* io, const void* rcd, uint32_t* cs) {
+int TFile_WriteRcd(TILE_RCDIO* io, const void* rcd, uint32_t* cs, void (*stored)(uint8_t*)) {
     size_t n = Tile_RcdSize(Tile_RcdKind(rcd));
     if (!n) return io->WriteBlock(nullptr, cs);
     auto* b = TSho_Alloc<uint8_t>(int32_t(n));
     if (!b) return 1;
     Tile_EncodeRcd(rcd, b, n);
+    if (stored) stored(b);
     int r = io->WriteBlock(b, cs);
     TSho_Free(b);
     return r;
@@ -755,7 +764,7 @@ int Tile_WriteList(TILE_LIST* list, TILE_RCDIO* io, int doc) {
 int Tile_WriteQstTile(TILE_LIST* list, TILE_RCDIO* io, const void* rcd, uint32_t* cs) {
     const uint16_t src = kSrcWriteQst;
     if (!TFile_Begin(src, (list && rcd), io)) return 1;
-    int r = TFile_WriteRcd(io, rcd, cs);
+    int r = TFile_WriteRcd(io, rcd, cs, StoredQstFlags);
     int kind = Tile_RcdKind(rcd);
     if (!r && (kind < 2 || kind > 5)) {
         TErr_Report(src, 0xD011);

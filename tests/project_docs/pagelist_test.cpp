@@ -105,9 +105,14 @@ TEST_F(PageListTest, ReadsTheDocumentedBytesAndWritesThemBack) {
     EXPECT_STREQ(p2->name, "P6");
     EXPECT_EQ(PageList_PageRole(l, 2), PAGE_ROLE_FINAL); // explicit bit 1
 
+    // Written back as read, but for each page's top in the view: the
+    // layout's, stored as in a list never laid out.
     MemIO out(5001);
     ASSERT_EQ(PageList_Write(l, out, nullptr), 0);
-    EXPECT_EQ(out.out, f);
+    Bytes laidOut = f;
+    for (int i = 0; i < 7; i++)
+        pbase::StoreI32(laidOut.data() + 4 + 24 + 4 + 116 * i + 4, 0);
+    EXPECT_EQ(out.out, laidOut);
 
     // A deep copy owns its own blocks.
     PAGE_LIST* c = nullptr;

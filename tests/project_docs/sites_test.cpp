@@ -3,6 +3,7 @@
 // the file form of the eight records.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -129,7 +130,9 @@ TEST_F(SitesTest, PasswordIsProtectedWithAPrivateKey) {
 
 TEST_F(SitesTest, FileFormOfTheEightRecords) {
     Hosted(sites[2], "u", "p");
-    std::strcpy(sites[2].name, "Main");
+    // Renamed shorter in place: the old name's bytes stay after "Main".
+    std::strcpy(sites[2].name, "Main server of the agency");
+    std::snprintf(sites[2].name, sizeof sites[2].name, "Main");
     PACKEDSTR* l = sites[2].settings;
     ReplaceStrIdxPS(&l, "Admin#Pass1", SITE_ADMIN_PASSWORD);
     sites[2].settings = l;
@@ -139,8 +142,11 @@ TEST_F(SitesTest, FileFormOfTheEightRecords) {
     ASSERT_GE(out.out.size(), 4u + 1152);
     EXPECT_EQ(pbase::LoadU32(out.out.data()), 1152u);
     const uint8_t* rec = out.out.data() + 4 + 2 * 144;
-    EXPECT_EQ(pbase::LoadU32(rec + 4), SITE_IN_USE | SITE_HOSTED);
+    // The access kind is the site definition's, taken on use: stored clear,
+    // as a reader sets it.
+    EXPECT_EQ(pbase::LoadU32(rec + 4), uint32_t(SITE_IN_USE));
     EXPECT_STREQ(reinterpret_cast<const char*>(rec + 8), "Main");
+    EXPECT_EQ(std::count(rec + 8 + 4, rec + 112, 0), 104 - 4); // zeros after the name
     EXPECT_EQ(pbase::LoadU32(rec + 112), 0u);
     std::string file(out.out.begin(), out.out.end());
     EXPECT_EQ(file.find("Admin#Pass1"), std::string::npos);
@@ -153,8 +159,16 @@ TEST_F(SitesTest, FileFormOfTheEightRecords) {
     ASSERT_EQ(Site_ReadAll(back, in, nullptr), 0);
     EXPECT_TRUE(in.AtEnd());
     EXPECT_EQ(back[2].flags, uint32_t(SITE_IN_USE)); // access kind re-derived later
-    EXPECT_STREQ(PACKEDSTR::GetStr(back[2].settings, SITE_ADMIN_PASSWORD), "Admin#Pass1");
+    // The password is held as stored, and a save stores it as it was read.
+    std::string open;
+    const char* held = PACKEDSTR::GetStr(back[2].settings, SITE_ADMIN_PASSWORD);
+    ASSERT_TRUE(held && Site_IsProtected(held));
+    ASSERT_TRUE(Site_OpenPassword(held, &open));
+    EXPECT_EQ(open, "Admin#Pass1");
     EXPECT_STREQ(back[2].name, "Main");
+    MemIO again(5001);
+    ASSERT_EQ(Site_WriteAll(back, again, nullptr), 0);
+    EXPECT_EQ(again.out, out.out);
     for (SERVER_SITE& s : back)
         Doc_FreeSite(&s);
 }
@@ -184,7 +198,12 @@ TEST_F(SitesTest, OlderRevisions) {
         EXPECT_TRUE(in.AtEnd()) << rev;
         EXPECT_STREQ(PACKEDSTR::GetStr(back[0].settings, SITE_UPLOAD_FOLDER),
                      rev <= 3008 ? "up" : "up/");
-        EXPECT_STREQ(PACKEDSTR::GetStr(back[0].settings, SITE_ADMIN_PASSWORD), "Clear#Pass1");
+        // The clear password of an older file is held protected.
+        const char* held = PACKEDSTR::GetStr(back[0].settings, SITE_ADMIN_PASSWORD);
+        std::string open;
+        ASSERT_TRUE(held && Site_IsProtected(held)) << rev;
+        ASSERT_TRUE(Site_OpenPassword(held, &open));
+        EXPECT_EQ(open, "Clear#Pass1");
         for (SERVER_SITE& s : back)
             Doc_FreeSite(&s);
     }

@@ -1,6 +1,7 @@
 // Web-survey settings: defaults and the 748-byte layout, the default report
 // login, the file form of paged and single-page surveys, older forms built
 // as bytes, deep copies and freeing.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,10 +107,21 @@ TEST_F(WebSettingsTest, PagedSurveyFileFormRoundTrip) {
     w->pipeInCount = 1;
     w->pipeIn[0] = static_cast<DATA_PIPE*>(BlockZero(int(sizeof(DATA_PIPE))));
     Pipe_Init(w->pipeIn[0], 1);
+    // Laid out (the mark and a page's top in the view), with a caption set
+    // shorter in place: the file holds neither the layout's values nor the
+    // old caption's bytes.
+    w->flagsA |= WEB_A_LAID_OUT;
+    PageList_GetPage(w->pageList, 2)->top = 480;
+    std::snprintf(w->submit[1], sizeof w->submit[1], "%s", "Next page, please");
+    std::snprintf(w->submit[1], sizeof w->submit[1], "%s", "Next");
     MemIO out(5001);
     ASSERT_EQ(Web_WriteSettings(w, out, nullptr), 0);
     // The record block leads with its 748 bytes.
     EXPECT_EQ(pbase::LoadU32(out.out.data()), 748u);
+    EXPECT_EQ(pbase::LoadU32(out.out.data() + 4 + 4), (1u << 8) | (1u << 17) | (1u << 22));
+    Bytes caption(21, 0);
+    std::memcpy(caption.data(), "Next", 4);
+    EXPECT_EQ(Bytes(out.out.begin() + 4 + 33, out.out.begin() + 4 + 54), caption);
 
     MemIO in(5001, out.out);
     WEB_READ_LINK link = {};
@@ -120,6 +132,7 @@ TEST_F(WebSettingsTest, PagedSurveyFileFormRoundTrip) {
     ASSERT_NE(PtrOf(r->pipeIn[0]), nullptr);
     ASSERT_NE(PtrOf(r->pageList), nullptr);
     EXPECT_EQ(r->pageList->pages, 2);
+    EXPECT_EQ(PageList_GetPage(r->pageList, 2)->top, 0);
     EXPECT_EQ(link.pageCount, 2);
     EXPECT_STREQ(PtrOf(r->rptLogins[0]->name), "reports");
     EXPECT_STREQ(PtrOf(r->reports[0]->name), "Activity Report");

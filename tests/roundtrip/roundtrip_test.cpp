@@ -24,6 +24,8 @@
 #include "project/pipes.h"
 #include "publish/pipe_dlg.h"
 #include "publish/pipe_page.h"
+#include "publish/sites_def.h"
+#include "publish/twtpl.h"
 #include "project/websettings.h"
 #include "project/projfile_hdr.h"
 #include "project/projhist.h"
@@ -102,10 +104,16 @@ std::string Text(const char* s) {
 struct RoundTripTest : AppReopenTest {
     using AppFrameTest::Frame;
     using AppFrameTest::root;
+    using AppFrameTest::settings;
 
     void SetUp() override {
         AppReopenTest::SetUp();
+        Site_SetKeyFolder((root + "/cfg").c_str());
         ASSERT_TRUE(Start());
+    }
+    void TearDown() override {
+        AppReopenTest::TearDown();
+        Site_SetKeyFolder(nullptr);
     }
 
     pui::TreeCtl* Tree() { return ObjTree_GetCtrl(ObjTree_GetWnd()); }
@@ -418,8 +426,9 @@ void NameLanguage(RoundTripTest& t, int n, const char* name) {
 }
 
 // Questionnaire 1's web page title on the General page of Document
-// Properties; made by choosing the web medium there first.
-void NameWebSurvey(RoundTripTest& t, const char* name, bool make) {
+// Properties; made by choosing the web medium there first. show: shown
+// after, as the user sees it, laid out in its new medium.
+void NameWebSurvey(RoundTripTest& t, const char* name, bool make, bool show = true) {
     EditQuestionnaire(t);
     t.script.Sheet([&t, name, make](pui::PropertySheet& s) {
         ASSERT_TRUE(s.SetActivePage(0));
@@ -434,8 +443,7 @@ void NameWebSurvey(RoundTripTest& t, const char* name, bool make) {
         if (!s.IsEnded()) s.Press(pui::kIdCancel);
     });
     ASSERT_TRUE(t.Frame()->RunCommand(kCmdDocProperties));
-    // Shown as the user sees it: laid out in its new medium.
-    EXPECT_EQ(t.Show(1), std::vector<std::string>{});
+    if (show) EXPECT_EQ(t.Show(1), std::vector<std::string>{});
 }
 
 // A saved import or export map of the comma-delimited kind, through the
@@ -501,19 +509,26 @@ KIND MapKind(const char* what, const char* longName, const char* shortName, bool
 }
 
 // Questionnaire 1's web survey setup as the user reaches it: Document > Web
-// Survey Setup, the button pressed there, its sheet answered by sheet.
-void WebSetup(RoundTripTest& t, int button, const std::function<void(pui::PropertySheet&)>& sheet) {
+// Survey Setup, the button pressed there; answers queues what it shows.
+void WebSetupWith(RoundTripTest& t, int button, const std::function<void()>& answers) {
     constexpr int kSetup = 1454;
     EditQuestionnaire(t);
-    t.script.Dialog(kSetup, [&t, button, sheet](pui::TopWnd& w) {
-        t.script.Sheet([sheet](pui::PropertySheet& e) {
-            sheet(e);
-            if (!e.IsEnded()) e.Press(pui::kIdCancel);
-        });
+    t.script.Dialog(kSetup, [button, answers](pui::TopWnd& w) {
+        answers();
         EXPECT_TRUE(w.AsDialog()->Press(button));
         w.Press(pui::kIdCancel);
     });
     ASSERT_TRUE(t.Frame()->RunCommand(kCmdWebSetup));
+}
+
+// The same, the sheet the button shows answered by sheet.
+void WebSetup(RoundTripTest& t, int button, const std::function<void(pui::PropertySheet&)>& sheet) {
+    WebSetupWith(t, button, [&t, sheet] {
+        t.script.Sheet([sheet](pui::PropertySheet& e) {
+            sheet(e);
+            if (!e.IsEnded()) e.Press(pui::kIdCancel);
+        });
+    });
 }
 
 // The sheet's page of the template, made the active one; null when none.
@@ -527,8 +542,7 @@ pui::Dialog* TurnTo(pui::PropertySheet& s, int templateId) {
 // The pipes-out of the web survey: Web Survey Setup, Embedded, the Data
 // Piping page; button is pressed there (after choosing pipe n) and pipe
 // answers the pipe sheet it shows.
-void EditPipes(RoundTripTest& t, int n, int button,
-               const std::function<void(CWexPipeDlg&)>& pipe) {
+void EditPipes(RoundTripTest& t, int n, int button, const std::function<void(CWexPipeDlg&)>& pipe) {
     constexpr int kEmbedded = 3318, kPipesPage = 1452, kOutList = 4699;
     WebSetup(t, kEmbedded, [&t, n, button, pipe](pui::PropertySheet& e) {
         pui::Dialog* page = TurnTo(e, kPipesPage);
@@ -543,12 +557,31 @@ void EditPipes(RoundTripTest& t, int n, int button,
     });
 }
 
-// Questionnaire 1 made a web survey with a question of its own on its page.
-void MakeWebSurveyWithAQuestion(RoundTripTest& t) {
+// Questionnaire 1 made a web survey with a question of its own on its page
+// (shown after, unless show is false).
+void MakeWebSurveyWithAQuestion(RoundTripTest& t, bool show = true) {
     EditQuestionnaire(t);
     t.script.Sheet([](pui::PropertySheet& s) { FillQuestionSheet(s, "Colour", true, SC_RATING); });
     ASSERT_TRUE(t.Frame()->RunCommand(kCmdInsertQuestion));
-    NameWebSurvey(t, "Piped survey", true);
+    NameWebSurvey(t, "Piped survey", true, show);
+}
+
+// A kind of questionnaire 1's web survey settings: set makes one (n 0) on
+// the survey, made a web survey with a question first, or renames object n.
+KIND WebKind(const char* what, const char* longName, const char* shortName,
+             const std::function<void(RoundTripTest&, int, const char*)>& set, Names names,
+             bool ownBlock = true) {
+    return {what,
+            longName,
+            shortName,
+            [set](RoundTripTest& t, const char* name) {
+                MakeWebSurveyWithAQuestion(t);
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+                set(t, 0, name);
+            },
+            set,
+            std::move(names),
+            ownBlock};
 }
 
 // A pipe-out of a web survey to a text file: made by Insert on the Data
@@ -595,7 +628,8 @@ KIND PipeKind() {
 // the Notice Text page of Respondent Management (Web Survey Setup, Edit
 // Logins), the login asking no password: set long, then shorter.
 KIND LoginKind() {
-    constexpr int kEditLogins = 5068, kOpenLogin = 5070, kNoticesPage = 1461, kLoggedIn = 5126, kLoggedInText = 4;
+    constexpr int kEditLogins = 5068, kOpenLogin = 5070, kNoticesPage = 1461, kLoggedIn = 5126,
+                  kLoggedInText = 4;
     auto set = [](RoundTripTest& t, const char* text) {
         WebSetup(t, kEditLogins, [text](pui::PropertySheet& s) {
             // Login-Resume Rules: no password required.
@@ -607,23 +641,190 @@ KIND LoginKind() {
             EXPECT_TRUE(s.Press(pui::kIdOk));
         });
     };
-    return {"RespondentLogin",
-            "You are logged in already from another window",
-            "Logged in",
-            [set](RoundTripTest& t, const char* text) {
+    return WebKind(
+        "RespondentLogin", "You are logged in already from another window", "Logged in",
+        [set](RoundTripTest& t, int, const char* text) { set(t, text); },
+        [] {
+            const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+            const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
+            const char* text =
+                w && w->login ? PACKEDSTR::GetStr(w->login->texts, kLoggedInText) : nullptr;
+            return std::vector<std::string>{Text(text)};
+        },
+        false);
+}
+
+// The project's record of a site of the user's (Web Survey Setup, Server):
+// the site is defined in the user's settings store under the long name and
+// taken into the survey by "Use Site" with its folders and administrative
+// password; it is renamed through Edit All Sites, which renames the
+// survey's record with it. The project is saved once first, as the Server
+// button needs a project file.
+KIND SiteKind() {
+    constexpr int kServer = 3319, kServerDlg = 1457, kSiteList = 4636, kSiteButton = 4861,
+                  kEditAll = 5249, kLocalDir = 3042, kBaseName = 3043, kContentSub = 4867,
+                  kDataSub = 4866, kPassword = 3054;
+    constexpr int kSitesDlg = 1431, kModify = 5246, kSiteName = 4637, kRenameDlg = 1439,
+                  kRenameEverywhere = 4952;
+    return {"ServerSite",
+            "Agency server of the spring wave",
+            "Agency",
+            [](RoundTripTest& t, const char* name) {
+                char section[SITE_SECTION_SIZE];
+                Site_SectionName(1, section);
+                t.settings->WriteInt("WX31_Sites", "Highest", 1);
+                t.settings->WriteString(section, "Name", name);
+                t.settings->WriteInt(section, "Location", 1);
+                t.settings->WriteString(section, "Revision", SITE_PROGRAM_REVISION);
+                t.settings->WriteString(section, "SiteURL", "http://www.example.com/");
+                t.settings->WriteString(section, "SvySubURL", "surveys/");
+                t.settings->WriteString(section, "LibSubURL", "lib/");
+                t.settings->WriteString(section, "SvyScriptDir", "/srv/www/surveys/");
+                t.settings->WriteString(section, "ProjScriptDir", "/srv/data/");
+                t.settings->WriteString(section, "SvyLoadDir", t.root + "/site/upload/");
+                t.settings->WriteString(section, "ProjLoadDir", t.root + "/site/download/");
                 MakeWebSurveyWithAQuestion(t);
                 ASSERT_FALSE(::testing::Test::HasFatalFailure());
-                set(t, text);
+                t.SaveAs(t.root + "/docs/Site.zq5");
+                WebSetupWith(t, kServer, [&t, name] {
+                    t.Dlg(kServerDlg, [&t, name](pui::Dialog& d) {
+                        pui::Control& list = d.Item(kSiteList);
+                        for (int i = 0; i < list.GetCount(); ++i)
+                            if (list.GetItemText(i).rfind(name, 0) == 0)
+                                EXPECT_TRUE(list.Choose(i));
+                        EXPECT_TRUE(d.Press(kSiteButton)); // Use Site
+                        d.SetItemText(kLocalDir, t.root + "/pub/");
+                        d.SetItemText(kBaseName, "Spring");
+                        d.SetItemText(kContentSub, "surveys/");
+                        d.SetItemText(kDataSub, "data/");
+                        d.SetItemText(kPassword, "pw-abc123");
+                        d.Press(pui::kIdOk);
+                    });
+                });
             },
-            [set](RoundTripTest& t, int, const char* text) { set(t, text); },
+            [](RoundTripTest& t, int, const char* name) {
+                WebSetupWith(t, kServer, [&t, name] {
+                    t.Dlg(kServerDlg, [&t, name](pui::Dialog& d) {
+                        t.script.Dialog(kSitesDlg, [name](pui::TopWnd& w) {
+                            EXPECT_TRUE(w.Press(kModify));
+                            w.AsDialog()->Item(kSiteName).Type(name);
+                            EXPECT_TRUE(w.Press(pui::kIdOk));
+                            w.Press(pui::kIdCancel); // Close
+                        });
+                        t.script.MsgBox(pui::kIdYes).Press(kRenameDlg, kRenameEverywhere);
+                        EXPECT_TRUE(d.Press(kEditAll));
+                        d.Press(pui::kIdOk);
+                    });
+                });
+            },
             [] {
+                std::vector<std::string> v;
                 const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
                 const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
-                const char* text =
-                    w && w->login ? PACKEDSTR::GetStr(w->login->texts, kLoggedInText) : nullptr;
-                return std::vector<std::string>{Text(text)};
+                for (size_t i = 0; w && w->sites && i < SERVER_SITE_COUNT; ++i)
+                    if (w->sites[i].flags & SITE_IN_USE) v.push_back(w->sites[i].name);
+                return v;
             },
             false};
+}
+
+// The Typewell template path of the project (Document > Publish
+// Questionnaire > Typewell Template, command 32871): published to a long
+// name, then again to a shorter one, in the documents folder. The publish
+// saves the project first (here as the user did just before it).
+KIND TypewellKind() {
+    constexpr int kTypewellPublish = 32871;
+    auto publish = [](RoundTripTest& t, const char* name) {
+        t.SaveAs(t.root + "/docs/Template.zq5");
+        const std::string path = t.root + "/docs/" + name;
+        t.Dlg(CTwPubDlg::kTemplate, [path](pui::Dialog& d) {
+            d.Item(CTwPubDlg::kPath).SetText(path);
+            d.Press(pui::kIdOk);
+        });
+        t.script.Press(CImpExpDone::kTemplate, pui::kIdOk);
+        ASSERT_TRUE(t.Frame()->RunCommand(kTypewellPublish));
+    };
+    return {"TypewellPath",
+            "Template of the spring wave for the agency.sdt",
+            "Spring.sdt",
+            [publish](RoundTripTest& t, const char* name) {
+                AddRatedQuestion();
+                publish(t, name);
+            },
+            [publish](RoundTripTest& t, int, const char* name) { publish(t, name); },
+            [] {
+                // The file's name: the folder is the test's own.
+                const std::string path = Text(App_DocList()->twPath);
+                return std::vector<std::string>{path.substr(path.find_last_of('/') + 1)};
+            },
+            false};
+}
+
+// A report login of the survey's online reports (Web Survey Setup, Edit
+// Reports, Insert Report Login; renamed by Edit Report Login): its name and
+// web page, no password asked.
+KIND ReportLoginKind() {
+    constexpr int kReports = 3317, kReportsDlg = 1455, kLogins = 4690, kInsert = 4691,
+                  kModify = 4692, kName = 5181, kPage = 5179, kNoPassword = 5070;
+    auto edit = [](RoundTripTest& t, int n, const char* name) {
+        WebSetupWith(t, kReports, [&t, n, name] {
+            t.Dlg(kReportsDlg, [&t, n, name](pui::Dialog& d) {
+                t.script.Sheet([n, name](pui::PropertySheet& s) {
+                    ASSERT_TRUE(s.SetActivePage(0));
+                    pui::Dialog& p = *s.GetPage(0);
+                    if (!n) {
+                        EXPECT_TRUE(p.Item(kNoPassword).Click());
+                        p.SetItemText(kPage, "staff");
+                    }
+                    p.SetItemText(kName, name);
+                    EXPECT_TRUE(s.Press(pui::kIdOk));
+                    if (!s.IsEnded()) s.Press(pui::kIdCancel);
+                });
+                if (n) EXPECT_TRUE(d.Item(kLogins).Choose(n - 1));
+                EXPECT_TRUE(d.Press(n ? kModify : kInsert));
+                d.Press(pui::kIdOk);
+            });
+        });
+    };
+    return WebKind("ReportLogin", "Staff of the head office and the agency", "Staff", edit, [] {
+        std::vector<std::string> v;
+        const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+        const WEB_SETTINGS* w = d && d->qstnr ? d->qstnr->web : nullptr;
+        for (int i = 0; w && i < WEB_RPT_LOGINS && w->rptLogins[i]; ++i)
+            v.push_back(Text(w->rptLogins[i]->description));
+        return v;
+    });
+}
+
+// A page name of the paged survey (Edit Page List, Page Properties): page 1
+// named long, then shorter.
+KIND PageNameKind() {
+    constexpr int kEditPageList = 33104, kPageListDlg = 1442, kPages = 4912, kProperties = 4914,
+                  kPageDlg = 1443, kName = 4915, kRowBias = 5;
+    return WebKind(
+        "PageName", "Opening page of the spring wave", "Opening",
+        [](RoundTripTest& t, int n, const char* name) {
+            const int page = n ? n : 1;
+            EditQuestionnaire(t);
+            t.Dlg(kPageListDlg, [&t, page, name](pui::Dialog& d) {
+                pui::Control& list = d.Item(kPages);
+                for (int i = 0; i < list.GetCount(); ++i)
+                    if (int(list.GetItemData(i)) == page + kRowBias) EXPECT_TRUE(list.Choose(i));
+                t.Dlg(kPageDlg, Named(kName, name));
+                EXPECT_TRUE(d.Press(kProperties));
+                d.Press(pui::kIdOk);
+            });
+            ASSERT_TRUE(t.Frame()->RunCommand(kEditPageList));
+        },
+        [] {
+            std::vector<std::string> v;
+            const DOCUMENT* d = Proj_GetDoc(App_DocList(), 1);
+            const PAGE_LIST* l = d && d->qstnr && d->qstnr->web ? d->qstnr->web->pageList : nullptr;
+            for (int p = 1; l && p <= l->pages; ++p)
+                v.push_back(PageList_GetPage(l, p)->name);
+            return v;
+        },
+        false);
 }
 
 const KIND kKinds[] = {
@@ -798,6 +999,11 @@ const KIND kKinds[] = {
     MapKind("ImportMap", "Answers of the spring wave by post", "Post", true),
     MapKind("ExportMap", "Answers for the agency in comma form", "Agency", false),
     LoginKind(),
+    PipeKind(),
+    SiteKind(),
+    TypewellKind(),
+    ReportLoginKind(),
+    PageNameKind(),
     {"DocumentName", "Questionnaire of the spring wave", "Spring", NameDocument,
      [](RoundTripTest& t, int, const char* name) { NameDocument(t, name); },
      [] {
@@ -895,39 +1101,37 @@ TEST_F(RoundTripTest, AScaleNameWithTheOldNamesBytesAfterItOpens) {
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 
-// A web survey's pipe-out made and renamed shorter through its sheet: the
-// saved file holds nothing of the old name after the new one's terminator,
-// and the pipe reopens as it was, in a save of its own and a save of the
-// reopened file. (Not a row of the kinds' table: after the pipe sheet a
-// question tile of the new project's questionnaire saves with bit 6 of its
-// head flags other than a fresh open gives it, so the reopened save is not
-// byte for byte the first one.)
-class PipeRoundTrip : public RoundTripTest, public ::testing::WithParamInterface<KIND> {};
-
-TEST_P(PipeRoundTrip, RenamedShorterKeepsNoOldBytesAndReopens) {
-    const KIND& k = GetParam();
-    k.make(*this, k.longName);
+// A paged web survey saved before its pages are laid out and after: the
+// reader marks the pages not laid out, and a layout sets their tops in the
+// view (at the view's scale) and the mark again; neither is in the file, so
+// a save after opening, one after the survey is shown again and the file
+// they were read from are byte for byte the same.
+TEST_F(RoundTripTest, APagedSurveySavesTheSameBeforeAndAfterItsLayout) {
+    // Made a web survey and saved before it is shown again.
+    MakeWebSurveyWithAQuestion(*this, false);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(k.names(), std::vector<std::string>{k.longName});
-    k.rename(*this, 1, k.shortName);
-    ASSERT_FALSE(HasFatalFailure());
-    const std::vector<std::string> named{k.shortName};
-    ASSERT_EQ(k.names(), named);
-    const std::string first = root + "/docs/Web.zq5", second = root + "/cpy0/Web.zq5";
+    const WEB_SETTINGS* w = Proj_GetDoc(App_DocList(), 1)->qstnr->web;
+    ASSERT_TRUE(w && w->pageList);
+    ASSERT_FALSE(w->flagsA & WEB_A_LAID_OUT);
+    const std::string first = root + "/docs/Paged.zq5", second = root + "/cpy0/Paged.zq5",
+                      third = root + "/cpy1/Paged.zq5";
+    ASSERT_TRUE(pbase::CreateDir(root + "/cpy0") && pbase::CreateDir(root + "/cpy1"));
     SaveAs(first);
-    EXPECT_FALSE(HoldsOldTail(Bytes(first), k.shortName, k.longName));
-    ASSERT_TRUE(Reopen(first));
-    EXPECT_EQ(k.names(), named);
-    ASSERT_TRUE(pbase::CreateDir(root + "/cpy0"));
+    EXPECT_EQ(Show(1), std::vector<std::string>{});
+    w = Proj_GetDoc(App_DocList(), 1)->qstnr->web;
+    ASSERT_TRUE(w->flagsA & WEB_A_LAID_OUT);
+    bool placed = false;
+    for (int p = 2; p <= w->pageList->pages; ++p)
+        placed = placed || PageList_GetPage(w->pageList, p)->top != 0;
+    ASSERT_TRUE(placed); // the layout gave the pages their tops
     SaveAs(second);
-    EXPECT_FALSE(HoldsOldTail(Bytes(second), k.shortName, k.longName));
+    EXPECT_TRUE(SameUpToHistory(Bytes(first), Bytes(second)));
+    // Read and saved again, shown or not.
     ASSERT_TRUE(Reopen(second));
-    EXPECT_EQ(k.names(), named);
+    SaveAs(third);
+    EXPECT_TRUE(SameUpToHistory(Bytes(second), Bytes(third)));
     EXPECT_EQ(Util_PendingErr(), 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Kinds, PipeRoundTrip, ::testing::Values(PipeKind()),
-                         [](const ::testing::TestParamInfo<KIND>& i) { return i.param.what; });
 
 // Every stored answer cell of the open project, form by form: the text of a
 // text cell, the bytes of any other.

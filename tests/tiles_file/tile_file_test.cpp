@@ -100,6 +100,9 @@ TEST_F(TileFileTest, QuestionTileReadsAndWritesItsBytes) {
     EXPECT_EQ(t->head.flags2, 1 << 5);
     EXPECT_EQ(t->head.outline.inset, TILE_AUTO);
     EXPECT_EQ(t->head.outline.flags & 0x8000, 0);
+    // Narrow and low, as a layout at some view scale sets them: the window's
+    // state, stored clear.
+    t->head.flags |= 0x60;
 
     auto exp = Rcd(4, 156);
     Put16(exp, 84, 7);
