@@ -569,6 +569,10 @@ int Doc_Write(DOCUMENT* d, TILE_RCDIO& io, int surveyDataFile, int headerOnly, u
         d->flags &= ~DOC_HEADER_ONLY;
     uint8_t hdr[DOC_HEADER_SIZE];
     Doc_EncodeHeader(*d, hdr);
+    // The zoom before the last one is kept for the view's anchor: without
+    // an anchor the view sets it to 0 when it next zooms (an open's first
+    // zoom among them), and the file holds that.
+    if (d->anchor[0] < -2) StoreI16(hdr + 190, 0);
     int rc = io.WriteSized(hdr, int(sizeof hdr), cs);
     if (rc || (d->flags & DOC_HEADER_ONLY)) return rc;
 

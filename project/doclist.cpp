@@ -505,10 +505,13 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
         Proj_DocListNullPtrs(l);
         l->state &= ~DOCLIST_STATE_TEMP;
         l->toActivate = 0;
+        // Files written before a deleted document's number left the record
+        // may name one past the list: the first placed window then serves.
         if (len == int(DOC_LIST_RCD_SIZE))
             l->toActivate = l->activeDoc > 0      ? l->activeDoc
                             : l->lastWindowed > 0 ? l->lastWindowed
                                                   : 0;
+        if (l->toActivate > l->count) l->toActivate = 0;
         l->activeDoc = l->lastWindowed = 0;
         if (len != int(DOC_LIST_RCD_SIZE_88)) {
             void* h = nullptr;

@@ -485,6 +485,12 @@ int DocList_OnRenumber(DOC_LIST* l, uint32_t kind, int from, int to, int* change
     if (kind == KIND_DOC) {
         *changed = 1;
         if (l->curQstnr != 0) Renum(&l->curQstnr, from, to, changed);
+        // The active and the last windowed document follow their documents
+        // (a deleted one is none), as the file names the one a reopen
+        // activates.
+        int moved = 0;
+        if (l->activeDoc > 0) Renum(&l->activeDoc, from, to, &moved);
+        if (l->lastWindowed > 0) Renum(&l->lastWindowed, from, to, &moved);
         // Forms keep the questionnaire's number when saved: when one was
         // entered with a questionnaire whose number now changes, the project
         // must be saved again.

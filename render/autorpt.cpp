@@ -1,5 +1,6 @@
 #include "render/autorpt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,11 @@ struct REBUILD {
     DOCUMENT* d;
     int doc;
     int insertPos;
+    // The figure numbers the rebuild's deleted tiles held, lowest first: the
+    // new figures take them in turn, so that a rebuild from the same answers
+    // leaves every figure at its number.
+    std::vector<int> freed = {};
+    size_t reused = 0;
 };
 
 // The title block: the report in-line graphics that Document Properties
@@ -100,9 +106,12 @@ void MakeName(char (&name)[kNameMax + 1], const char* prefix, const char* text) 
 }
 
 // Inserts a copy of fig into the project's figure list (the list takes the
-// contents); the figure's number, 0 after an error.
-int InsertFigure(FIGURE* fig) {
-    const int n = Fig_Insert(Fig_ProjectList(), fig, 0, 1);
+// contents) at the next number the rebuild freed, else at the end; the
+// figure's number, 0 after an error.
+int InsertFigure(REBUILD& r, FIGURE* fig) {
+    const bool refill = r.reused < r.freed.size();
+    const int n = refill ? Fig_Insert(Fig_ProjectList(), fig, r.freed[r.reused++], 0)
+                         : Fig_Insert(Fig_ProjectList(), fig, 0, 1);
     if (n > 0)
         Fig_DetachContents(fig);
     else
@@ -263,7 +272,7 @@ int AddQst(REBUILD& r, int q) {
     std::snprintf(prefix, sizeof prefix, "Q%d: ", q);
     MakeName(name, prefix, Qst_GetText(rcd, 0, 1));
     f.title = DupStr(u, name);
-    const int fig = InsertFigure(&f);
+    const int fig = InsertFigure(r, &f);
     if (!fig) return Leave(u, kSrcAddQst);
 
     TILE_REF t;
@@ -317,7 +326,7 @@ int AddGrid(REBUILD& r, const TILE_REF* t) {
                 u->StrCatEllipsis(name, label, kNameMax);
             }
             f.title = DupStr(u, name);
-            const int fig = InsertFigure(&f);
+            const int fig = InsertFigure(r, &f);
             TILE_REF tile;
             if (!fig || !InsertFigTile(r, TILE_KIND_FIG_TBLBAR, fig, o.value12,
                                        int((o.bits >> 5) & 7), &tile))
@@ -356,7 +365,7 @@ void RebuildDataTable(REBUILD& r, int keptTile) {
         Fig_Init(&f);
         f.type = kFigDataTable;
         f.title = DupStr(u, "Data Table");
-        figNum = InsertFigure(&f);
+        figNum = InsertFigure(r, &f);
         fig = Fig_Get(Fig_ProjectList(), figNum);
         keptTile = 0;
     }
@@ -509,12 +518,15 @@ void AutoRpt_Rebuild(DOCUMENT* d, int doc) {
         CFmtProgress::ShowDataTableQst(Progress(), -1);
     }
     REBUILD r{d, doc, 1};
-    int kept = 0;
+    int kept = 0, last = 1; // the tiles from last on go, unless the Data Table keeps them
     for (int n = d->body->count; n >= 1 && !Pending(u); --n) {
         TILE_REF t;
-        if (!Tile_GetRef(d->body, &t, n, nullptr)) break;
+        if (!Tile_GetRef(d->body, &t, n, nullptr)) {
+            last = n + 1;
+            break;
+        }
         if (IsTitleBlock(&t)) {
-            r.insertPos = n + 1;
+            r.insertPos = last = n + 1;
             break;
         }
         if (dataTable && forms > 0) {
@@ -523,8 +535,12 @@ void AutoRpt_Rebuild(DOCUMENT* d, int doc) {
             if (Tile_GetKind(&t) == TILE_KIND_FIG_DATATBL) kept = n;
             continue;
         }
-        Tile_Delete(d->body, n, d->pageGraphics, doc, 0);
+        if (const int fig = Tile_OwnedFigure(d->body->tiles[n - 1].rcd); fig > 0)
+            r.freed.push_back(fig);
     }
+    std::sort(r.freed.begin(), r.freed.end());
+    for (int n = d->body->count; n >= last && !(dataTable && forms > 0) && !Pending(u); --n)
+        Tile_Delete(d->body, n, d->pageGraphics, doc, 0);
     if (!Pending(u) && forms > 0) {
         if (dataTable)
             RebuildDataTable(r, kept);

@@ -273,9 +273,28 @@ void Paint_PageGraphic(TILE_REF* ref, PRINTPAINT* painter, int doc) {
     TILE_PAGE_GRAPHIC* t = ref->pageGraphic;
     TILE_GRAPHIC* g = &t->graphic;
     // A text with the page number or the page count is laid out for the
-    // page it is painted on.
-    if (Gfx_Kind(g) == GFX_TEXT && g->text &&
-        (u->HasVariables(g->text, 1) || u->HasVariables(g->text, 2))) {
+    // page it is painted on; once painted it is as the document's layout
+    // made it (the record keeps that layout, which the project file holds).
+    const bool perPage = Gfx_Kind(g) == GFX_TEXT && g->text &&
+                         (u->HasVariables(g->text, 1) || u->HasVariables(g->text, 2));
+    const TILE_PAGE_GRAPHIC laidOut = *t;
+    struct RESTORE {
+        TILE_PAGE_GRAPHIC* t;
+        const TILE_PAGE_GRAPHIC* was;
+        bool on;
+        ~RESTORE() {
+            if (!on) return;
+            // The blocks are the record's own now; the painted place is this paint's.
+            TILE_PAGE_GRAPHIC now = *t;
+            *t = *was;
+            t->graphic.text = now.graphic.text;
+            t->graphic.cache52 = now.graphic.cache52;
+            t->graphic.cache56 = now.graphic.cache56;
+            t->anchor = now.anchor;
+            t->painted = now.painted;
+        }
+    } restore{t, &laidOut, perPage};
+    if (perPage) {
         Tile_SetUpdFlags(ref, 4, 1);
         Fmt_LayoutPageGraphic(ref, painter, doc);
         if (Pending(u)) return void(Leave(u, kSrcPageGraphic));

@@ -722,12 +722,14 @@ int Tile_WriteList(TILE_LIST* list, TILE_RCDIO* io, int doc) {
     }
     if (TErr_Exit(src)) return 1;
     uint32_t cs = 0;
-    // The selection (its count, mode and page) and the run-time flag bits
-    // are the window's state: stored as a reader sets them, so that a list
-    // saves as the bytes it was read from.
+    // The selection (its count, mode, page and block) and the run-time flag
+    // bits are the window's state: stored as a list without a selection
+    // has them, so that a list saves as the bytes it was read from.
     TILE_LIST stored = *list;
     stored.selCount = 0;
     stored.selPage = 0;
+    stored.blockLeader = 0;
+    stored.blockPos = TILE_POS{};
     stored.flags &= uint16_t(~0xE030u);
     uint8_t hdr[TILE_LIST_HDR_SIZE];
     Tile_EncodeListHdr(stored, hdr);

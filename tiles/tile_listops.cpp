@@ -504,6 +504,11 @@ int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pa
     return pos;
 }
 
+int Tile_OwnedFigure(const void* rcd) {
+    const int kind = rcd ? Tile_RcdKind(rcd) : 0;
+    return kind >= 6 && kind <= 15 ? static_cast<const FIG_TILE*>(rcd)->figNum : 0;
+}
+
 int Tile_Delete(TILE_LIST* list, int n, TILE_LIST* pageGraphics, int doc, int keepPageList) {
     const uint16_t src = kSrcDelete;
     if (TErr_Enter(src)) return TErr_PendingCode();
@@ -537,11 +542,8 @@ int Tile_Delete(TILE_LIST* list, int n, TILE_LIST* pageGraphics, int doc, int ke
     list->tiles = static_cast<TILE_SLOT*>(h);
     if (TErr_Exit(src)) return TErr_PendingCode();
     if (type != TILE_LIST_CELLS) gDoc.setChanged(type == TILE_LIST_QST ? 2 : 4);
-    int kind = Tile_RcdKind(slot.rcd);
-    if (type != TILE_LIST_CELLS && kind >= 6 && kind <= 15) {
-        int fig = static_cast<FIG_TILE*>(slot.rcd)->figNum;
-        if (fig > 0) Tile_FigHooks()->deleteFig(fig);
-    }
+    if (type != TILE_LIST_CELLS)
+        if (const int fig = Tile_OwnedFigure(slot.rcd); fig > 0) Tile_FigHooks()->deleteFig(fig);
     FreeRcd(slot.rcd, src);
     if (TErr_Pending()) return TErr_PendingCode();
     if (type != TILE_LIST_CELLS) {

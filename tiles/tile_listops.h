@@ -100,6 +100,9 @@ void Tile_FreeList(TILE_LIST** var);
 int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pageGraphics, int doc,
                 int quiet, int keepPageList);
 int Tile_Delete(TILE_LIST* list, int n, TILE_LIST* pageGraphics, int doc, int keepPageList);
+// The figure that a tile record owns, deleted with the tile: the figure
+// number of a figure tile (kinds 6-15), else 0.
+int Tile_OwnedFigure(const void* rcd);
 void Tile_Replace(TILE_LIST* list, TILE_REF* ref, int n);
 void Tile_ReplaceKeepPage(TILE_LIST* list, TILE_REF* ref, int n, int doc);
 void Tile_MarkUpdFrom(TILE_LIST* list, int n, int value, int doc);

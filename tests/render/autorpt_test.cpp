@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "project/newdoc.h"
 #include "questionnaire/grid_autogrp.h"
@@ -213,6 +214,46 @@ TEST_F(AutoRptTest, TheDataTableIsBuiltAgainInPlace) {
     EXPECT_EQ(Tile_GetUpdFlags(&t), 4);
     EXPECT_EQ(Figures(), figures);
     EXPECT_EQ(Stubs(FigOf(2))->count, 9);
+}
+
+// The new figures of a rebuild take the numbers the old ones had: the
+// Summary's figures and a figure of another report made after them keep
+// their numbers from one rebuild to the next (every open makes one, and
+// the saved figures and tiles were renumbered by it).
+TEST_F(AutoRptTest, ARebuildLeavesEveryFigureAtItsNumber) {
+    LoadForms({Form(3, 146000), Form(47, 146029), Form(20, 0)});
+    QstTile(1);
+    QstTile(4);
+    Graphic(AUTO_TITLE);
+    Refresh(RPT_EXSUMM, RPT_EXSUMM_REFRESH);
+    auto numbers = [&] {
+        std::vector<int> out;
+        for (int n = 2; n <= Count(); ++n) {
+            TILE_REF t = Tile(rpt, n);
+            out.push_back(Fig_GetTileFigNum(&t));
+        }
+        return out;
+    };
+    const std::vector<int> summary = numbers();
+    ASSERT_EQ(summary.size(), 6u);
+
+    const int other = DocList_AddNewDoc(Docs(), DOC_RPT, "Mine", 0);
+    ASSERT_GT(other, 0);
+    FIGURE f;
+    Fig_Init(&f);
+    f.type = 3;
+    const int mine = Fig_Insert(Fig_ProjectList(), &f, 0, 0);
+    ASSERT_EQ(mine, Figures());
+    const FIGURE* made = Fig_Get(Fig_ProjectList(), mine);
+    TILE_REF t = Append(other, TILE_KIND_FIG_TBLBAR);
+    Fig_SetTileFigNum(&t, mine);
+
+    Refresh(RPT_EXSUMM, RPT_EXSUMM_REFRESH);
+    EXPECT_EQ(numbers(), summary);
+    EXPECT_EQ(Figures(), mine);
+    t = Tile(other, 1);
+    EXPECT_EQ(Fig_GetTileFigNum(&t), mine);
+    EXPECT_EQ(Fig_Get(Fig_ProjectList(), mine), made);
 }
 
 } // namespace

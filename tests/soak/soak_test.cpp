@@ -2,7 +2,6 @@
 // for longer walks by hand), and the faults walks found, each as a test of
 // its own.
 #include "soak_fixture.h"
-#include "../support/window_places.h"
 
 #include "editing/qst_sheet.h"
 #include "interchange/exp_fields.h"
@@ -56,46 +55,54 @@ protected:
             app->OpenOrNewProject(Fixture().c_str());
             return;
         }
-        const size_t shown = s.Shown().size();
-        ASSERT_TRUE(Frame()->RunCommand(32945));
-        // The save was refused: a backup opened as the project (only a .zq5
-        // file is saved), a full folder.
-        for (size_t i = shown; i < s.Shown().size(); ++i)
-            if (s.Shown()[i].caption == "File Error") return void(what += " (refused)");
-        if (Proj_IsChanged(0) || Util_PendingErr()) return;
+        // Reports are frozen from a change of the answers or the questions
+        // until the next save, which lays them out again once written: a
+        // second save holds their layout.
+        bool frozen = false;
+        for (int n = 1; n <= List()->count; ++n)
+            if (const DOCUMENT* d = Proj_GetDoc(List(), n))
+                frozen = frozen || (d->viewFlags & DOC_VIEW_RPT_SUSPENDED);
+        for (int save = 0; save < (frozen ? 2 : 1); ++save) {
+            const size_t shown = s.Shown().size();
+            ASSERT_TRUE(Frame()->RunCommand(32945));
+            // The save was refused: a backup opened as the project (only a
+            // .zq5 file is saved), a full folder.
+            for (size_t i = shown; i < s.Shown().size(); ++i)
+                if (s.Shown()[i].caption == "File Error") return void(what += " (refused)");
+            if (Proj_IsChanged(0) || Util_PendingErr()) return;
+            pui::ProcessEvents();
+            PaintViews();
+        }
         const std::vector<uint8_t> saved = Comparable(path);
         std::vector<uint8_t> whole;
         pbase::ReadFileBytes(path, whole);
         const int forms = Ans_GetFormCount(), docs = List()->count, questions = Qst_Count(Store());
+        const bool custom = Proj_CountRpts(List(), 1) > 0;
         ASSERT_NE(app->OpenOrNewProject(path.c_str()), nullptr);
         if (Util_PendingErr()) return;
         EXPECT_EQ(app->Document()->GetPathName(), path);
         EXPECT_EQ(Ans_GetFormCount(), forms);
-        EXPECT_EQ(List()->count, docs);
         EXPECT_EQ(Qst_Count(Store()), questions);
+        // A project read without a custom report gets a new, empty one: the
+        // next check starts from it.
+        EXPECT_EQ(List()->count, docs + (custom ? 0 : 1));
+        if (!custom) return void(what += " (a custom report added)");
         ASSERT_EQ(Proj_SaveAs(path.c_str(), nullptr, 0, 0), 1);
         const std::vector<uint8_t> again = Comparable(path);
         const size_t at =
             size_t(std::mismatch(saved.begin(), saved.end(), again.begin(), again.end()).first -
                    saved.begin());
-        // SOAK_KEEP names a folder that keeps both files of a mismatch.
+        // SOAK_KEEP names a folder that keeps both files of each mismatch.
         if (again != saved && std::getenv("SOAK_KEEP")) {
-            const std::string keep = std::getenv("SOAK_KEEP");
-            pbase::WriteFileAtomic(keep + "/first.zq5", whole.data(), whole.size());
+            static int kept = 0;
+            const std::string keep =
+                std::string(std::getenv("SOAK_KEEP")) + "/" + std::to_string(++kept) + "-";
+            pbase::WriteFileAtomic(keep + "first.zq5", whole.data(), whole.size());
             std::vector<uint8_t> now;
             pbase::ReadFileBytes(path, now);
-            pbase::WriteFileAtomic(keep + "/again.zq5", now.data(), now.size());
+            pbase::WriteFileAtomic(keep + "again.zq5", now.data(), now.size());
         }
-        // The window places are laid out afresh at every open: the documents
-        // section is compared without them, and the two words that follow
-        // from their lengths (their record's length and the section's
-        // checksum) may differ.
-        const std::vector<uint8_t> x = WithoutWindowPlaces(saved), y = WithoutWindowPlaces(again);
-        size_t differing = 0;
-        if (x.size() == y.size())
-            for (size_t k = 0; k < x.size(); ++k)
-                differing += x[k] != y[k];
-        const bool same = x.size() == y.size() && differing <= 4;
+        const bool same = again == saved;
         std::ostringstream why;
         why << "the project changed in a save and a reopen: " << saved.size() << " and "
             << again.size() << " bytes, first difference at file offset " << 3 + 376 + 14 + at

@@ -46,6 +46,19 @@ TEST_F(TileFileTest, EmptyListIs62Bytes) {
     EXPECT_EQ(DiffAt(Write(), s.bytes), -1);
 }
 
+// The selection is the window's (its page, mode, block leader and block
+// position): a list saves without it, as the bytes it was read from.
+TEST_F(TileFileTest, TheSelectionIsStoredAsNone) {
+    SectionBytes s(5001);
+    s.Sized(ListHdr(1, 0)).CS();
+    ASSERT_EQ(Read(s.bytes, 5001, 1), 0);
+    list->selPage = 2;
+    list->flags |= 0x30;
+    list->blockLeader = -1;
+    list->blockPos = TILE_POS{1, 20, 30, 400, 500};
+    EXPECT_EQ(DiffAt(Write(), s.bytes), -1);
+}
+
 TEST_F(TileFileTest, HeaderLengthsByRevision) {
     struct Case {
         size_t len;
