@@ -309,6 +309,9 @@ namespace {
 
 // Every so many answers the progress is told (and the event loop may run).
 constexpr int kAnswersPerTick = 256;
+
+// The tile record the frame lays out again, wider, or null.
+const void* gWidening = nullptr;
 // The lines the painter's wrap of one text holds (its block is at most
 // 64,000 bytes): a run-in list that would take more does not fit, as when it
 // was wrapped whole.
@@ -399,13 +402,22 @@ int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, 
     int32_t first = 0, count = 0;
     bool wide = false;
     CFmtProgress* progress = FmtProg_Running();
-    if (q > 0) {
+    LINE_LISTED listed{q, 0, 0, 0, 0, 0, true};
+    if (q > 0 && (src = LineList_Source(LineList_Block(c->list))) &&
+        LineSource_NextKept(src, q, &listed)) {
+        // Listed by an earlier try of this layout, narrower.
+        first = listed.first;
+        count = listed.count;
+        wide = layout == 2 && listed.widest > c->width / 3;
+        const int r = listed.result;
+        if (r > 0 && r != 999 && r != 3) return r;
+    } else if (q > 0) {
         ANS_LISTING* l = nullptr;
         const int doc = FigCalc_DocNumber(c->doc);
         int r = Tally_BeginAnsListing(&l, q, item->rescale, &c->calc->colKey,
                                       t ? t->rowEntry : nullptr, doc);
         if (r) return r;
-        src = LineList_Source(LineList_Block(c->list));
+        if (!src) return Pending(u) ? Leave(u, kSrcWritten) : Fail(u, kSrcWritten, 0xD003);
         const int reader = LineSource_AddReader(src, Tally_ListingReader(l));
         if (reader < 0) {
             Tally_EndAnsListing(&l);
@@ -413,6 +425,7 @@ int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, 
         }
         first = LineSource_Count(src);
         const char* text = nullptr;
+        std::string ink;
         for (int32_t n = 0;; ++n) {
             r = Tally_NextListedAnswer(l, t ? t->rowEntry : nullptr, c->calc->part1Pos,
                                        c->calc->part2Pos, &text, doc);
@@ -421,13 +434,23 @@ int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, 
             int form = 0, k = 0;
             Tally_ListedAnswerAt(l, &form, &k);
             LineSource_Add(src, reader, form, k, int32_t(std::strlen(text)));
-            if (layout == 2 && !wide && c->pp->TextLineLen(text) > c->width / 3) wide = true;
+            listed.widest = std::max(listed.widest, c->pp->TextLineLen(text));
+            ink.clear();
+            for (const char* p = text; *p; ++p)
+                if (uint8_t(*p) > 32) ink += *p;
+            listed.ink += std::max(0, c->pp->TextLineLen(ink.c_str()) - 1);
+            if (std::strchr(text, '\xFF')) listed.plain = false;
             if (n % kAnswersPerTick == 0) CFmtProgress::ShowFormNumber(progress, form);
         }
         Tally_EndAnsListing(&l);
         CFmtProgress::ShowFormNumber(progress, 0);
         count = LineSource_Count(src) - first;
         if (Pending(u)) return Leave(u, kSrcWritten);
+        listed.first = first;
+        listed.count = count;
+        listed.result = r;
+        LineSource_AddListed(src, listed);
+        wide = layout == 2 && listed.widest > c->width / 3;
         if (r > 0 && r != 999 && r != 3) return r;
     }
     if (count == 0) {
@@ -436,8 +459,18 @@ int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, 
     }
     if (layout == 2) layout = wide ? 0 : 1;
     if (layout == 1) {
+        // Answers too many for the lines a wrap holds do not fit, whatever
+        // their breaks: every character other than a space stands on a line
+        // no wider than the width.
+        const int width = c->width - indent;
+        const int dots = std::max(0, c->pp->TextLineLen("...") - 1);
+        if (listed.plain && width > 0 &&
+            listed.ink + int64_t(count - 1) * dots > int64_t(kWrapMaxLines) * width) {
+            AppendRead(c, first, count, 0, indent, nullptr);
+            return Pending(u) ? Leave(u, kSrcWritten) : -1;
+        }
         TEXTWRAP* wrap = nullptr;
-        const int r = WrapJoined(c, src, first, count, c->width - indent, &wrap);
+        const int r = WrapJoined(c, src, first, count, width, &wrap);
         if (Pending(u)) return Leave(u, kSrcWritten);
         AppendRead(c, first, count, 0, indent, wrap);
         return Pending(u) ? Leave(u, kSrcWritten) : r;
@@ -517,6 +550,10 @@ int BuildList(TEXT_CTX* c, FIGURE* fig) {
 
 } // namespace
 
+void FigDraw_TextWidening(const void* tileRecord) {
+    gWidening = tileRecord;
+}
+
 int FigDraw_TextLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* ref, DOCUMENT* doc) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcLayout)) return TopErr(u);
@@ -533,7 +570,11 @@ int FigDraw_TextLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* re
     c.pctDec = Fig_GetOptBits6(ref);
     c.statDec = Fig_GetOptBits9(ref);
     if (Tile_GetUpdFlags(ref)) {
+        LINE_SOURCE* kept = gWidening && gWidening == ref->rhead
+                                ? LineList_TakeSource(LineList_Block(list))
+                                : nullptr;
         LineList_Reset(list, 0);
+        LineList_KeepSource(LineList_Block(list), kept);
         if (int r = BuildList(&c, fig)) return r;
     }
     if (Pending(u)) return Leave(u, kSrcLayout);

@@ -45,6 +45,8 @@ struct LINE_SOURCE {
     };
     std::vector<ANS_LISTING*> readers;
     std::vector<Entry> entries;
+    std::vector<LINE_LISTED> listed;
+    size_t kept = 0; // listings of an earlier try still to be taken
     ~LINE_SOURCE() {
         for (ANS_LISTING*& r : readers)
             Tally_EndAnsListing(&r);
@@ -62,6 +64,7 @@ void FreeSource(LINE_BLOCK* b) {
 LINE_SOURCE* CopySource(const LINE_SOURCE* s) {
     auto* c = new LINE_SOURCE;
     c->entries = s->entries;
+    c->listed = s->listed;
     for (const ANS_LISTING* r : s->readers) {
         ANS_LISTING* dup = Tally_ListingReader(r);
         if (!dup) {
@@ -95,6 +98,42 @@ int32_t LineSource_Add(LINE_SOURCE* s, int reader, int form, int k, int32_t leng
     s->entries.push_back(
         LINE_SOURCE::Entry{int32_t(form), length, uint16_t(std::min(k, 0xFFFF)), uint16_t(reader)});
     return int32_t(s->entries.size()) - 1;
+}
+
+void LineSource_AddListed(LINE_SOURCE* s, const LINE_LISTED& listed) {
+    if (s) s->listed.push_back(listed);
+}
+
+bool LineSource_NextKept(LINE_SOURCE* s, int question, LINE_LISTED* out) {
+    if (!s || s->kept == 0) return false;
+    const size_t at = s->listed.size() - s->kept;
+    if (s->listed[at].question != question) {
+        // Not the same listings: the rest is listed anew after the kept ones.
+        s->listed.resize(at);
+        s->kept = 0;
+        return false;
+    }
+    *out = s->listed[at];
+    --s->kept;
+    return true;
+}
+
+LINE_SOURCE* LineList_TakeSource(LINE_BLOCK* b) {
+    if (!b) return nullptr;
+    LINE_SOURCE* s = b->source;
+    b->source = nullptr;
+    return s;
+}
+
+void LineList_KeepSource(LINE_BLOCK* b, LINE_SOURCE* s) {
+    if (!s) return;
+    if (!b) {
+        delete s;
+        return;
+    }
+    delete b->source;
+    b->source = s;
+    s->kept = s->listed.size();
 }
 
 int32_t LineSource_Count(const LINE_SOURCE* s) {

@@ -137,6 +137,21 @@ int LineSource_AddReader(LINE_SOURCE* s, ANS_LISTING* reader);
 // long; its number (from 0).
 int32_t LineSource_Add(LINE_SOURCE* s, int reader, int form, int k, int32_t length);
 int32_t LineSource_Count(const LINE_SOURCE* s);
+// What one listing gave: its entries first to first + count - 1, the widest
+// answer's width on one line, the listing's result.
+struct LINE_LISTED {
+    int32_t question, first, count, widest, result;
+    int64_t ink; // the widths of the answers' characters other than spaces, each less one
+    bool plain;  // no answer holds a formatting code
+};
+void LineSource_AddListed(LINE_SOURCE* s, const LINE_LISTED& listed);
+// The next listing kept from an earlier try of the same layout, when it is of
+// the question; the kept ones are dropped at the first that is not.
+bool LineSource_NextKept(LINE_SOURCE* s, int question, LINE_LISTED* out);
+// The block's source taken out (null for none), and put in again with its
+// listings to be taken from the first.
+LINE_SOURCE* LineList_TakeSource(LINE_BLOCK* b);
+void LineList_KeepSource(LINE_BLOCK* b, LINE_SOURCE* s);
 int32_t LineSource_Length(const LINE_SOURCE* s, int32_t n);
 // Appends entry n's text to *out, exactly as long as it was when added (an
 // answer changed since is cut or padded with spaces to that length).
