@@ -71,6 +71,10 @@ inline bool AnsList_IsText(const ANS_VALUE_LIST* l) {
     return AnsList_Kind(l) == 1 || AnsList_Kind(l) == 6;
 }
 
+// Whether the scale's answers split into several answers: checkbox scales
+// that allow several boxes, written scales of the short multiple sub-kind.
+bool Tally_SplitsAnswers(const SCALE_RCD* scale);
+
 // ---- making and freeing ----
 // An empty list of the scale's kind: 0, or 38 for a missing scale or one of
 // kind 3, 4 or 5 (nothing made).

@@ -96,10 +96,12 @@ int Tally_BeginAnsListing(ANS_LISTING** holder, int q, int rescale, const TALLY_
     }
     ANS_VALUE_LIST* list = nullptr;
     if (!rc && (kind == SC_WRITTEN || kind == SC_CHECKBOX)) {
-        if ((kind == SC_CHECKBOX && (sc->boxes->flags & kBoxMulti)) ||
-            (kind == SC_WRITTEN && (sc->flags & 0x100)))
-            l->flags |= kSplit;
-        list = Qst_GetWritAnsList(Qst_Get(s, q), 1);
+        if (Tally_SplitsAnswers(sc)) l->flags |= kSplit;
+        // The question's list of distinct answers (collected over every form
+        // when first asked for) only decides whether answers are split and
+        // which shown rows are left out: it is asked for only then.
+        if ((l->flags & kSplit) || (item && !item->problem))
+            list = Qst_GetWritAnsList(Qst_Get(s, q), 1);
         if (!list || AnsList_Problem(list)) l->flags &= ~kSplit;
     }
     int weighted = 0;

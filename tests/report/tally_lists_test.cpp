@@ -428,6 +428,14 @@ TEST_F(TallyListTest, ListedAnswersAreReadAgainAtTheirPlaces) {
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
     Tally_EndAnsListing(&r);
     Tally_ReleaseEntry(Cache(), e);
+
+    // Unique or long answers (sub-kind 3) are listed whole.
+    SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), 3);
+    sc->flags = (sc->flags & ~0x780u) | 0x180;
+    ASSERT_EQ(Tally_BeginAnsListing(&l, 3, 0, &none, nullptr, 0), 0);
+    ASSERT_EQ(Tally_NextListedAnswer(l, nullptr, 0, 0, &t, 0), 0);
+    EXPECT_STREQ(t, "Red; blue");
+    Tally_EndAnsListing(&l);
 }
 
 // The answer writer pools sub-kind 0x100 written answers through the
