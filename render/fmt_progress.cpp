@@ -296,3 +296,7 @@ void CFmtProgress::ShowFigurePage(CFmtProgress* d, int32_t n) {
     }
     d->lastPage_ = n;
 }
+
+void CFmtProgress::Pulse(CFmtProgress* d) {
+    Live(d);
+}

@@ -79,6 +79,8 @@ public:
     static void ShowTabulating(CFmtProgress* dlg, const void* item);
     static void ShowFormNumber(CFmtProgress* dlg, int32_t n);
     static void ShowFigurePage(CFmtProgress* dlg, int32_t n);
+    // Long work inside one figure: the event loop may run, no line changes.
+    static void Pulse(CFmtProgress* dlg);
 
 protected:
     bool OnInitDialog() override;

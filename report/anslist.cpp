@@ -53,14 +53,6 @@ void SetProblem(ANS_VALUE_LIST* l, int code) {
                         ((code << ANSLIST_PROBLEM_SHIFT) & ANSLIST_PROBLEM_MASK));
 }
 
-// Written scales of the short multi-answer sub-kind and checkbox scales
-// that allow several answers split their texts into several answers.
-bool SplitsAnswers(const SCALE_RCD* sc) {
-    if (!sc) return false;
-    if (Scale_Kind(sc) == SC_CHECKBOX) return sc->boxes && (sc->boxes->flags & kBoxMulti);
-    return Scale_Kind(sc) == SC_WRITTEN && (sc->flags & 0x100);
-}
-
 // Adds each token of a text not yet in the list; 75 for a text holding a
 // line break. A token too long for a label is left out.
 int AddTokens(ANS_VALUE_LIST* l, const char* text, int multi, int mode) {
@@ -102,11 +94,18 @@ int QuestionNumber(const QST_RCD* rcd) {
 
 } // namespace
 
+bool Tally_SplitsAnswers(const SCALE_RCD* sc) {
+    if (!sc) return false;
+    if (Scale_Kind(sc) == SC_CHECKBOX) return sc->boxes && (sc->boxes->flags & kBoxMulti);
+    // The written sub-kind is bits 7-10 of the flags: 2 short multiple
+    // answers (1 single, 3 unique or long answers are not split).
+    return Scale_Kind(sc) == SC_WRITTEN && (sc->flags & 0x780) == 0x100;
+}
+
 // The empty value is the numbers scales' no-value marker.
 float Tally_EmptyValue() {
     return Scale_NoValue();
 }
-
 
 int Tally_NewAnsList(ANS_VALUE_LIST** holder, const SCALE_RCD* scale) {
     MORVELL_UTIL* u = U();
@@ -267,7 +266,7 @@ int Tally_AddAnsTextValues(ANS_VALUE_LIST* l, const SCALE_RCD* scale, const char
     if (l->flags & ANSLIST_BORROWED) return Fail(u, kSrcAddText, 0xD011), 0;
     if (!text || !*text || AnsList_Problem(l)) return 0;
     if (AnsList_IsText(l)) {
-        AddTokens(l, text, SplitsAnswers(scale), 0);
+        AddTokens(l, text, Tally_SplitsAnswers(scale), 0);
     } else if (AnsList_Kind(l) == SC_NUMBERS) {
         char* end = nullptr;
         const float v = std::strtof(text, &end);
@@ -288,7 +287,7 @@ int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
     int rc = Tally_NewAnsList(holder, sc);
     if (rc || !*holder) return rc;
     ANS_VALUE_LIST* l = *holder;
-    const int multi = SplitsAnswers(sc) ? 1 : 0;
+    const int multi = Tally_SplitsAnswers(sc) ? 1 : 0;
     const int n = Ans_GetFormCount();
     CFmtProgress* progress = FmtProg_Running();
     if (n > 0) {

@@ -71,6 +71,10 @@ inline bool AnsList_IsText(const ANS_VALUE_LIST* l) {
     return AnsList_Kind(l) == 1 || AnsList_Kind(l) == 6;
 }
 
+// Whether the scale's answers split into several answers: checkbox scales
+// that allow several boxes, written scales of the short multiple sub-kind.
+bool Tally_SplitsAnswers(const SCALE_RCD* scale);
+
 // ---- making and freeing ----
 // An empty list of the scale's kind: 0, or 38 for a missing scale or one of
 // kind 3, 4 or 5 (nothing made).
@@ -133,3 +137,13 @@ int Tally_BeginAnsListing(ANS_LISTING** holder, int q, int rescale, const struct
 int Tally_NextListedAnswer(ANS_LISTING* listing, struct TALLY_ENTRY* itemEntry, int colOutput,
                            int layerOutput, const char** text, int doc);
 void Tally_EndAnsListing(ANS_LISTING** holder);
+// Where the answer the listing gave last came from: its form and its place
+// (from 0) among the answers that form gave.
+void Tally_ListedAnswerAt(const ANS_LISTING* listing, int* form, int* k);
+// A listing that only reads answers again by their place (the question, the
+// answer part, the splitting and the labels left out of the given one);
+// ended with Tally_EndAnsListing. Null on a failure.
+ANS_LISTING* Tally_ListingReader(const ANS_LISTING* listing);
+// The answer at place k of the form, as the listing gave it: 0 with *text
+// (valid until the next call), else a code (the form gives no such answer).
+int Tally_ReadListedAnswer(ANS_LISTING* reader, int form, int k, const char** text);

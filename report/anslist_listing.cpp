@@ -27,6 +27,8 @@ struct ANS_LISTING {
     VAL_WALK layer;
     char* text;        // the current form's answer (a heap copy), null when none
     int32_t pendingAt; // where the pending part of it starts; -1 none
+    int32_t textCap;   // the bytes the text's block holds
+    int32_t given;     // answers given for the current form
     char token[kListTokenMax + 4];
     PACKEDSTR* excluded; // labels the figure shows as rows
     int16_t part;        // 0 the answer, 1 the Other box's text
@@ -94,10 +96,12 @@ int Tally_BeginAnsListing(ANS_LISTING** holder, int q, int rescale, const TALLY_
     }
     ANS_VALUE_LIST* list = nullptr;
     if (!rc && (kind == SC_WRITTEN || kind == SC_CHECKBOX)) {
-        if ((kind == SC_CHECKBOX && (sc->boxes->flags & kBoxMulti)) ||
-            (kind == SC_WRITTEN && (sc->flags & 0x100)))
-            l->flags |= kSplit;
-        list = Qst_GetWritAnsList(Qst_Get(s, q), 1);
+        if (Tally_SplitsAnswers(sc)) l->flags |= kSplit;
+        // The question's list of distinct answers (collected over every form
+        // when first asked for) only decides whether answers are split and
+        // which shown rows are left out: it is asked for only then.
+        if ((l->flags & kSplit) || (item && !item->problem))
+            list = Qst_GetWritAnsList(Qst_Get(s, q), 1);
         if (!list || AnsList_Problem(list)) l->flags &= ~kSplit;
     }
     int weighted = 0;
@@ -132,20 +136,85 @@ int Tally_BeginAnsListing(ANS_LISTING** holder, int q, int rescale, const TALLY_
     return 0;
 }
 
+namespace {
+
+// Reads form's answer and gives its first answer to list: 0 with *text, 1
+// none (no answer, only shown rows or empty tokens, a number shown as a
+// row), 3 a number row item that is sorted or cut, else the answer access's
+// code. item: the figure's entry whose rows a number or date is looked up
+// in (null: every value is listed).
+int StartForm(ANS_LISTING* l, int kind, const SCALE_RCD* sc, TALLY_ENTRY* item, int form,
+              const char** text) {
+    MORVELL_UTIL* u = U();
+    if (kind == SC_WRITTEN || kind == SC_CHECKBOX) {
+        const char* t = nullptr;
+        const int rc = Ans_GetAnsText(l->question, l->part, form, 0, &t);
+        if (rc > 0) return rc;
+        if (rc < 0 || !t || !*t) return 1;
+        const int32_t n = int32_t(std::strlen(t)) + 1;
+        if (n > l->textCap) {
+            char* grown = ReSizeBlk(u, l->text, long(n) + 64);
+            if (!grown) return Leave(u, kSrcNext), 1;
+            l->text = grown;
+            l->textCap = n + 64;
+        }
+        std::memcpy(l->text, t, size_t(n));
+        l->pendingAt = 0;
+        const int r = NextToken(l);
+        if (r == 999) {
+            // Not splittable: the whole text is the answer.
+            l->pendingAt = -1;
+            *text = l->text;
+            return 0;
+        }
+        if (r == 0) {
+            *text = l->token;
+            return 0;
+        }
+        return 1;
+    }
+    if (kind != SC_NUMBERS && kind != SC_DATETIME) return 1;
+    QST_RCD* rcd = Qst_Get(Qst_ProjectStore(), l->question);
+    ANS_VALUE_LIST* list = item && !item->problem ? Qst_GetWritAnsList(rcd, 1) : nullptr;
+    float v = 0;
+    DATETIME_ANS d{};
+    const int rc = kind == SC_NUMBERS ? Ans_GetNumberAns(l->question, 0, form, &v)
+                                      : Ans_GetDateTimeAns(l->question, 0, form, &d);
+    if (rc > 0) return rc;
+    if (rc < 0) return 1;
+    if (list && !AnsList_Problem(list)) {
+        int found = 0;
+        Tally_FindAnsListValue(list, kind == SC_NUMBERS ? static_cast<const void*>(&v) : &d, &found,
+                               nullptr);
+        if (found && item->key.rowBins.sort != 0) return 3;
+        if (found) return 1; // shown as a row
+    }
+    l->token[0] = 0;
+    if (kind == SC_NUMBERS)
+        Scale_FmtNumber(l->token, v, sc->numFmt);
+    else
+        Scale_FmtDateTimeAns(&sc->dtFmt, &d, l->token);
+    if (!l->token[0]) return 1;
+    *text = l->token;
+    return 0;
+}
+
+} // namespace
+
 int Tally_NextListedAnswer(ANS_LISTING* l, TALLY_ENTRY* item, int colOutput, int layerOutput,
                            const char** text, int doc) {
     MORVELL_UTIL* u = U();
     if (text) *text = nullptr;
     if (Refuse(u, kSrcNext)) return 0;
     if (!l || !text) return Fail(u, kSrcNext, 0xD001), 0;
-    QST_STORE* s = Qst_ProjectStore();
-    const SCALE_RCD* sc = Qst_GetScale(s, l->question);
+    const SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), l->question);
     const int kind = Scale_Kind(sc);
     for (;;) {
         if (l->pendingAt >= 0) {
             const int r = NextToken(l);
             if (r == 999) return 999;
             if (r == 0) {
+                ++l->given;
                 *text = l->token;
                 return 0;
             }
@@ -159,61 +228,65 @@ int Tally_NextListedAnswer(ANS_LISTING* l, TALLY_ENTRY* item, int colOutput, int
             return -1;
         }
         l->form = form;
+        l->given = 0;
         int in = 1;
         if (int rc = ValWalk_FormHasOutput(&in, form, colOutput,
                                            (l->flags & kColWalk) ? &l->col : nullptr, layerOutput,
                                            (l->flags & kLayerWalk) ? &l->layer : nullptr))
             return rc;
         if (!in) continue;
-        if (kind == SC_WRITTEN || kind == SC_CHECKBOX) {
-            const char* t = nullptr;
-            const int rc = Ans_GetAnsText(l->question, l->part, form, 0, &t);
-            if (rc > 0) return rc;
-            if (rc < 0 || !t || !*t) continue;
-            char* copy = nullptr;
-            u->ShoStrCpy(&copy, t);
-            l->text = FreeBlk(u, l->text);
-            l->text = copy;
-            if (Pending(u)) return Leave(u, kSrcNext), 0;
-            l->pendingAt = 0;
-            const int r = NextToken(l);
-            if (r == 999) {
-                // Not splittable: the whole text is the answer.
-                l->pendingAt = -1;
-                *text = l->text;
-                return 0;
-            }
-            if (r == 0) {
-                *text = l->token;
-                return 0;
-            }
-            continue;
-        }
-        if (kind != SC_NUMBERS && kind != SC_DATETIME) continue;
-        QST_RCD* rcd = Qst_Get(s, l->question);
-        ANS_VALUE_LIST* list = item && !item->problem ? Qst_GetWritAnsList(rcd, 1) : nullptr;
-        float v = 0;
-        DATETIME_ANS d{};
-        const int rc = kind == SC_NUMBERS ? Ans_GetNumberAns(l->question, 0, form, &v)
-                                          : Ans_GetDateTimeAns(l->question, 0, form, &d);
-        if (rc > 0) return rc;
-        if (rc < 0) continue;
-        if (list && !AnsList_Problem(list)) {
-            int found = 0;
-            Tally_FindAnsListValue(list, kind == SC_NUMBERS ? static_cast<const void*>(&v) : &d,
-                                   &found, nullptr);
-            if (found && item->key.rowBins.sort != 0) return 3;
-            if (found) continue; // shown as a row
-        }
-        l->token[0] = 0;
-        if (kind == SC_NUMBERS)
-            Scale_FmtNumber(l->token, v, sc->numFmt);
-        else
-            Scale_FmtDateTimeAns(&sc->dtFmt, &d, l->token);
-        if (!l->token[0]) continue;
-        *text = l->token;
-        return 0;
+        const int r = StartForm(l, kind, sc, item, form, text);
+        if (Pending(u)) return Leave(u, kSrcNext), 0;
+        if (r == 1) continue;
+        if (r == 0) ++l->given;
+        return r;
     }
+}
+
+void Tally_ListedAnswerAt(const ANS_LISTING* l, int* form, int* k) {
+    if (form) *form = l ? l->form : 0;
+    if (k) *k = l && l->given > 0 ? l->given - 1 : 0;
+}
+
+ANS_LISTING* Tally_ListingReader(const ANS_LISTING* l) {
+    MORVELL_UTIL* u = U();
+    if (!l || Pending(u)) return nullptr;
+    auto* r = AllocBlk<ANS_LISTING>(u, sizeof(ANS_LISTING));
+    if (!r) return nullptr;
+    std::memset(static_cast<void*>(r), 0, sizeof *r);
+    r->util.Initialize(u);
+    // Only what reads a form's answers again: no key, no walks.
+    r->flags = l->flags & kSplit;
+    r->pendingAt = -1;
+    r->part = l->part;
+    r->question = l->question;
+    if (l->excluded) {
+        r->excluded = static_cast<PACKEDSTR*>(rptutil::DupBlk(l->excluded));
+        if (!r->excluded) Tally_EndAnsListing(&r);
+    }
+    return r;
+}
+
+int Tally_ReadListedAnswer(ANS_LISTING* r, int form, int k, const char** text) {
+    MORVELL_UTIL* u = U();
+    if (text) *text = nullptr;
+    if (Refuse(u, kSrcNext)) return 0;
+    if (!r || !text || k < 0) return Fail(u, kSrcNext, 0xD001), 0;
+    // Answers read again after the forms or questions changed: a place no
+    // longer there gives nothing.
+    QST_STORE* s = Qst_ProjectStore();
+    if (form < 1 || form > Ans_GetFormCount() || r->question < 1 || r->question > Qst_Count(s))
+        return 1;
+    const SCALE_RCD* sc = Qst_GetScale(s, r->question);
+    r->pendingAt = -1;
+    int rc = StartForm(r, Scale_Kind(sc), sc, nullptr, form, text);
+    for (int n = 0; rc == 0 && n < k; ++n) {
+        rc = r->pendingAt >= 0 ? NextToken(r) : 1;
+        if (rc == 0) *text = r->token;
+    }
+    if (Pending(u)) return Leave(u, kSrcNext), 0;
+    if (rc != 0) *text = nullptr;
+    return rc;
 }
 
 void Tally_EndAnsListing(ANS_LISTING** holder) {

@@ -23,6 +23,7 @@
 #include "report_render/fig_web.h"
 #include "report_render/figdraw.h"
 #include "report_render/figdraw_note.h"
+#include "report_render/figdraw_text.h"
 #include "answers/ans_access.h"
 #include "app/intl.h"
 #include "tiles/tile_access.h"
@@ -208,6 +209,9 @@ int LAYOUT_PASS::Run(int* moved) {
     const int justify = Fig_GetCaptionBits15(&r);
 
     int Ht = 0, Hc = 0, M = 0, F = 0, C = 0, S = 0, R0 = 0, P0 = 0, K0 = 0;
+    struct EndWidening {
+        ~EndWidening() { FigDraw_TextWidening(nullptr); }
+    } endWidening;
     for (;;) {
         Restart();
         F = 0;
@@ -295,6 +299,7 @@ int LAYOUT_PASS::Run(int* moved) {
         }
         L->width = int16_t(L->width + extra);
         W += extra;
+        FigDraw_TextWidening(r.rhead);
     }
 
     // Finishing: the wraps, the note, a problem box, then note and caption.

@@ -15,6 +15,7 @@
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
+#include "render/fmt_progress.h"
 #include "render/qstlabel.h"
 #include "report/anslist.h"
 #include "report/fig_calc.h"
@@ -304,52 +305,189 @@ int FigDraw_TextFreqs(TEXT_CTX* c, TALLY_ITEM* t, int indent) {
     return Pending(u) ? Leave(u, kSrcFreqs) : 0;
 }
 
+namespace {
+
+// Every so many answers the progress is told (and the event loop may run).
+constexpr int kAnswersPerTick = 256;
+
+// The tile record the frame lays out again, wider, or null.
+const void* gWidening = nullptr;
+// The lines the painter's wrap of one text holds (its block is at most
+// 64,000 bytes): a run-in list that would take more does not fit, as when it
+// was wrapped whole.
+constexpr int kWrapMaxLines = (64000 - kTextWrapHeader) / int(sizeof(LINEWRAP));
+
+// The lines of the source's entries first to first + count - 1 joined, as
+// one text, wrapped at width; 0, or -1 when a word does not fit the width.
+// The text is read and wrapped a piece at a time: a piece's last two lines
+// (the last may end inside a word, and the one before it was broken by that
+// word) are wrapped again with the text that follows.
+int WrapJoined(TEXT_CTX* c, LINE_SOURCE* src, int32_t first, int32_t count, int width,
+               TEXTWRAP** out) {
+    MORVELL_UTIL* u = U();
+    CFmtProgress* progress = FmtProg_Running();
+    std::vector<LINEWRAP> lines;
+    std::string pending;
+    TEXTWRAP* w = nullptr;
+    size_t piece = 4096;
+    int r = 0;
+    for (int32_t n = first; n <= first + count && !Pending(u); ++n) {
+        const bool end = n == first + count;
+        if (!end) {
+            if (n > first) pending += kLineSourceSeparator;
+            LineSource_Read(src, n, &pending);
+            if ((n - first) % kAnswersPerTick == 0) CFmtProgress::Pulse(progress);
+            if (pending.size() < piece) continue;
+        }
+        if (pending.empty()) break;
+        if (c->pp->TextWrap(pending.c_str(), &w, nullptr, width, 0, 0, 0, 0, nullptr, nullptr,
+                            nullptr)) {
+            r = -1;
+            break;
+        }
+        const int keep = end ? w->count : w->count - 2;
+        if (keep <= 0) {
+            piece *= 2;
+            continue;
+        }
+        if (int(lines.size()) + keep > kWrapMaxLines) {
+            r = -1;
+            break;
+        }
+        size_t used = 0;
+        for (int i = 0; i < keep; ++i) {
+            used += size_t(LineBytes(w->lines[i]));
+            lines.push_back(w->lines[i]);
+        }
+        pending.erase(0, used);
+        piece = std::max<size_t>(4096, pending.size() + 2048);
+    }
+    w = FreeBlk(u, w);
+    if (Pending(u)) return Leave(u, kSrcWritten);
+    auto* all =
+        AllocBlk<TEXTWRAP>(u, TEXTWRAP::SizeFor(std::max<int32_t>(1, int32_t(lines.size()))));
+    if (!all) return Leave(u, kSrcWritten);
+    all->utilHolder.m_pUtil = u;
+    all->count = int32_t(lines.size());
+    if (!lines.empty()) std::memcpy(all->lines, lines.data(), lines.size() * sizeof(LINEWRAP));
+    *out = all;
+    return r;
+}
+
+// Appends an item of the source's entries first to first + count - 1 with
+// its wrap (taken over).
+void AppendRead(TEXT_CTX* c, int32_t first, int32_t count, uint32_t flags, int indent,
+                TEXTWRAP* wrap) {
+    LINE_ITEM it;
+    LineItem_Init(&it, 3);
+    it.flags |= flags;
+    it.indent = uint16_t(std::max(0, indent));
+    it.first = first;
+    it.count = count;
+    it.wrap = wrap;
+    LineList_Append(c->list, &it);
+    LineItem_Free(&it);
+}
+
+} // namespace
+
+// The answers are listed by their places (form and place among the form's
+// answers) into the block's source; their texts are read again to be wrapped
+// here and to be painted or written out, so no copy of them is kept.
 int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, bool rows) {
     MORVELL_UTIL* u = U();
-    std::vector<std::string> texts;
     const int q = ItemRef_QstNum(item->item);
-    if (q > 0) {
+    int layout = (Fig_GetTextOpts(c->ref) >> 2) & 3;
+    LINE_SOURCE* src = nullptr;
+    int32_t first = 0, count = 0;
+    bool wide = false;
+    CFmtProgress* progress = FmtProg_Running();
+    LINE_LISTED listed{q, 0, 0, 0, 0, 0, true};
+    if (q > 0 && (src = LineList_Source(LineList_Block(c->list))) &&
+        LineSource_NextKept(src, q, &listed)) {
+        // Listed by an earlier try of this layout, narrower.
+        first = listed.first;
+        count = listed.count;
+        wide = layout == 2 && listed.widest > c->width / 3;
+        const int r = listed.result;
+        if (r > 0 && r != 999 && r != 3) return r;
+    } else if (q > 0) {
         ANS_LISTING* l = nullptr;
         const int doc = FigCalc_DocNumber(c->doc);
         int r = Tally_BeginAnsListing(&l, q, item->rescale, &c->calc->colKey,
                                       t ? t->rowEntry : nullptr, doc);
         if (r) return r;
+        if (!src) return Pending(u) ? Leave(u, kSrcWritten) : Fail(u, kSrcWritten, 0xD003);
+        const int reader = LineSource_AddReader(src, Tally_ListingReader(l));
+        if (reader < 0) {
+            Tally_EndAnsListing(&l);
+            return Pending(u) ? Leave(u, kSrcWritten) : Fail(u, kSrcWritten, 0xD003);
+        }
+        first = LineSource_Count(src);
         const char* text = nullptr;
-        for (;;) {
+        std::string ink;
+        for (int32_t n = 0;; ++n) {
             r = Tally_NextListedAnswer(l, t ? t->rowEntry : nullptr, c->calc->part1Pos,
                                        c->calc->part2Pos, &text, doc);
             if (r != 0 || Pending(u)) break;
-            if (text && *text) texts.emplace_back(text);
+            if (!text || !*text) continue;
+            int form = 0, k = 0;
+            Tally_ListedAnswerAt(l, &form, &k);
+            LineSource_Add(src, reader, form, k, int32_t(std::strlen(text)));
+            listed.widest = std::max(listed.widest, c->pp->TextLineLen(text));
+            ink.clear();
+            for (const char* p = text; *p; ++p)
+                if (uint8_t(*p) > 32) ink += *p;
+            listed.ink += std::max(0, c->pp->TextLineLen(ink.c_str()) - 1);
+            if (std::strchr(text, '\xFF')) listed.plain = false;
+            if (n % kAnswersPerTick == 0) CFmtProgress::ShowFormNumber(progress, form);
         }
         Tally_EndAnsListing(&l);
+        CFmtProgress::ShowFormNumber(progress, 0);
+        count = LineSource_Count(src) - first;
         if (Pending(u)) return Leave(u, kSrcWritten);
+        listed.first = first;
+        listed.count = count;
+        listed.result = r;
+        LineSource_AddListed(src, listed);
+        wide = layout == 2 && listed.widest > c->width / 3;
         if (r > 0 && r != 999 && r != 3) return r;
     }
-    if (texts.empty()) {
+    if (count == 0) {
         if (rows) return 0;
         return FigDraw_TextAddItem(c, "[None]", Blanks(1), indent, 0);
     }
-    int layout = (Fig_GetTextOpts(c->ref) >> 2) & 3;
-    if (layout == 2) {
-        layout = 1;
-        for (const std::string& s : texts)
-            if (c->pp->TextLineLen(s.c_str()) > c->width / 3) layout = 0;
-    }
+    if (layout == 2) layout = wide ? 0 : 1;
     if (layout == 1) {
-        std::string all;
-        for (const std::string& s : texts) {
-            if (!all.empty()) all += " ... ";
-            all += s;
+        // Answers too many for the lines a wrap holds do not fit, whatever
+        // their breaks: every character other than a space stands on a line
+        // no wider than the width.
+        const int width = c->width - indent;
+        const int dots = std::max(0, c->pp->TextLineLen("...") - 1);
+        if (listed.plain && width > 0 &&
+            listed.ink + int64_t(count - 1) * dots > int64_t(kWrapMaxLines) * width) {
+            AppendRead(c, first, count, 0, indent, nullptr);
+            return Pending(u) ? Leave(u, kSrcWritten) : -1;
         }
-        return FigDraw_TextAddItem(c, all.c_str(), 0, indent, c->width - indent);
+        TEXTWRAP* wrap = nullptr;
+        const int r = WrapJoined(c, src, first, count, width, &wrap);
+        if (Pending(u)) return Leave(u, kSrcWritten);
+        AppendRead(c, first, count, 0, indent, wrap);
+        return Pending(u) ? Leave(u, kSrcWritten) : r;
     }
-    const int bulletW = c->width - indent - 2 * c->h / 3;
-    for (size_t k = 0; k < texts.size(); ++k)
-        if (int r =
-                FigDraw_TextAddItem(c, texts[k].c_str(), LINEITEM_BULLET | Blanks(k == 0 ? 1 : 0),
-                                    indent, std::max(c->h, bulletW)))
-            return r;
-    return 0;
+    const int bulletW = std::max(c->h, c->width - indent - 2 * c->h / 3);
+    std::string text;
+    for (int32_t k = 0; k < count && !Pending(u); ++k) {
+        text.clear();
+        LineSource_Read(src, first + k, &text);
+        TEXTWRAP* wrap = nullptr;
+        const int r = c->pp->TextWrap(text.c_str(), &wrap, nullptr, bulletW, 0, 0, 0, 0, nullptr,
+                                      nullptr, nullptr);
+        AppendRead(c, first + k, 1, LINEITEM_BULLET | Blanks(k == 0 ? 1 : 0), indent, wrap);
+        if (r) return Pending(u) ? Leave(u, kSrcWritten) : -1;
+        if (k % kAnswersPerTick == 0) CFmtProgress::Pulse(progress);
+    }
+    return Pending(u) ? Leave(u, kSrcWritten) : 0;
 }
 
 namespace {
@@ -412,6 +550,10 @@ int BuildList(TEXT_CTX* c, FIGURE* fig) {
 
 } // namespace
 
+void FigDraw_TextWidening(const void* tileRecord) {
+    gWidening = tileRecord;
+}
+
 int FigDraw_TextLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* ref, DOCUMENT* doc) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcLayout)) return TopErr(u);
@@ -428,7 +570,11 @@ int FigDraw_TextLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* re
     c.pctDec = Fig_GetOptBits6(ref);
     c.statDec = Fig_GetOptBits9(ref);
     if (Tile_GetUpdFlags(ref)) {
+        LINE_SOURCE* kept = gWidening && gWidening == ref->rhead
+                                ? LineList_TakeSource(LineList_Block(list))
+                                : nullptr;
         LineList_Reset(list, 0);
+        LineList_KeepSource(LineList_Block(list), kept);
         if (int r = BuildList(&c, fig)) return r;
     }
     if (Pending(u)) return Leave(u, kSrcLayout);

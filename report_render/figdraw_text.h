@@ -56,6 +56,10 @@ int FigDraw_TextColHeading(TEXT_CTX* c, FIGURE* fig, int* indent);
 int FigDraw_TextFreqs(TEXT_CTX* c, TALLY_ITEM* t, int indent);
 // rows: the item tally had answer rows (then no "[None]" without answers).
 int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, bool rows);
+// The frame lays the figure of the tile record out again, wider, because a
+// line did not fit: the answers its text figure listed are kept for that try
+// instead of being listed again (null: the frame's pass has ended).
+void FigDraw_TextWidening(const void* tileRecord);
 int FigDraw_TextAddItem(TEXT_CTX* c, const char* text, uint32_t flags, int indent, int wrapWidth);
 
 // The number of text columns for answers cells: h line height, width W,

@@ -1,10 +1,13 @@
 // Line lists: the record, its blocks and items, appending and page breaks.
 #include "report_render/line_list.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/base/codec.h"
 #include "render/fmt_progress.h"
+#include "report/anslist.h"
 #include "report_render/rr_util.h"
 
 using namespace rrutil;
@@ -30,6 +33,187 @@ void SetBlockCount(LINE_LIST* l, int n) {
 }
 
 } // namespace
+
+// The entries are the answers' places; their texts are read again through
+// the readers (one per listing).
+struct LINE_SOURCE {
+    struct Entry {
+        int32_t form;
+        int32_t length;
+        uint16_t k;
+        uint16_t reader;
+    };
+    std::vector<ANS_LISTING*> readers;
+    std::vector<Entry> entries;
+    std::vector<LINE_LISTED> listed;
+    size_t kept = 0; // listings of an earlier try still to be taken
+    ~LINE_SOURCE() {
+        for (ANS_LISTING*& r : readers)
+            Tally_EndAnsListing(&r);
+    }
+};
+
+namespace {
+
+void FreeSource(LINE_BLOCK* b) {
+    delete b->source;
+    b->source = nullptr;
+}
+
+// A copy of the source, its readers copied; null when one cannot be.
+LINE_SOURCE* CopySource(const LINE_SOURCE* s) {
+    auto* c = new LINE_SOURCE;
+    c->entries = s->entries;
+    c->listed = s->listed;
+    for (const ANS_LISTING* r : s->readers) {
+        ANS_LISTING* dup = Tally_ListingReader(r);
+        if (!dup) {
+            delete c;
+            return nullptr;
+        }
+        c->readers.push_back(dup);
+    }
+    return c;
+}
+
+} // namespace
+
+LINE_SOURCE* LineList_Source(LINE_BLOCK* b) {
+    if (!b) return nullptr;
+    if (!b->source) b->source = new LINE_SOURCE;
+    return b->source;
+}
+
+int LineSource_AddReader(LINE_SOURCE* s, ANS_LISTING* reader) {
+    if (!s || !reader || s->readers.size() >= 0xFFFF) {
+        Tally_EndAnsListing(&reader);
+        return -1;
+    }
+    s->readers.push_back(reader);
+    return int(s->readers.size()) - 1;
+}
+
+int32_t LineSource_Add(LINE_SOURCE* s, int reader, int form, int k, int32_t length) {
+    if (!s) return -1;
+    s->entries.push_back(
+        LINE_SOURCE::Entry{int32_t(form), length, uint16_t(std::min(k, 0xFFFF)), uint16_t(reader)});
+    return int32_t(s->entries.size()) - 1;
+}
+
+void LineSource_AddListed(LINE_SOURCE* s, const LINE_LISTED& listed) {
+    if (s) s->listed.push_back(listed);
+}
+
+bool LineSource_NextKept(LINE_SOURCE* s, int question, LINE_LISTED* out) {
+    if (!s || s->kept == 0) return false;
+    const size_t at = s->listed.size() - s->kept;
+    if (s->listed[at].question != question) {
+        // Not the same listings: the rest is listed anew after the kept ones.
+        s->listed.resize(at);
+        s->kept = 0;
+        return false;
+    }
+    *out = s->listed[at];
+    --s->kept;
+    return true;
+}
+
+LINE_SOURCE* LineList_TakeSource(LINE_BLOCK* b) {
+    if (!b) return nullptr;
+    LINE_SOURCE* s = b->source;
+    b->source = nullptr;
+    return s;
+}
+
+void LineList_KeepSource(LINE_BLOCK* b, LINE_SOURCE* s) {
+    if (!s) return;
+    if (!b) {
+        delete s;
+        return;
+    }
+    delete b->source;
+    b->source = s;
+    s->kept = s->listed.size();
+}
+
+int32_t LineSource_Count(const LINE_SOURCE* s) {
+    return s ? int32_t(s->entries.size()) : 0;
+}
+
+int32_t LineSource_Length(const LINE_SOURCE* s, int32_t n) {
+    return s && n >= 0 && n < LineSource_Count(s) ? s->entries[size_t(n)].length : 0;
+}
+
+void LineSource_Read(LINE_SOURCE* s, int32_t n, std::string* out) {
+    if (!s || !out || n < 0 || n >= LineSource_Count(s)) return;
+    const LINE_SOURCE::Entry& e = s->entries[size_t(n)];
+    const char* text = nullptr;
+    if (e.reader < s->readers.size())
+        Tally_ReadListedAnswer(s->readers[e.reader], e.form, e.k, &text);
+    // The laid-out length, whatever the answer holds now: the item's lines
+    // are counted in it.
+    const size_t have = text ? std::strlen(text) : 0;
+    const size_t want = size_t(std::max(0, e.length));
+    out->append(text ? text : "", std::min(have, want));
+    if (have < want) out->append(want - have, ' ');
+}
+
+const char* LineList_ItemText(LINE_BLOCK* b, const LINE_ITEM& it, std::string* buf) {
+    if (LineItem_Kind(it) != 3) return it.text;
+    if (!b || !buf) return nullptr;
+    buf->clear();
+    for (int32_t n = it.first; n < it.first + it.count; ++n) {
+        if (n > it.first) buf->append(kLineSourceSeparator);
+        LineSource_Read(b->source, n, buf);
+    }
+    return buf->c_str();
+}
+
+bool LineList_ItemLines(LINE_BLOCK* b, const LINE_ITEM& it, int from, int to, std::string* buf,
+                        TEXTWRAP** part, const char** text, TEXTWRAP** wrap) {
+    if (!it.wrap || from < 1 || to < from || to > it.wrap->count) return false;
+    if (LineItem_Kind(it) != 3) {
+        *text = it.text;
+        *wrap = it.wrap;
+        return true;
+    }
+    // Where line from starts in the item's text and how far line to reaches.
+    int64_t at = 0, need = 0;
+    for (int line = 1; line <= to; ++line)
+        (line < from ? at : need) += LineBytes(it.wrap->lines[line - 1]);
+    buf->clear();
+    int64_t pos = 0;
+    for (int32_t n = it.first; n < it.first + it.count && int64_t(buf->size()) < need; ++n) {
+        const int64_t sep = n > it.first ? kLineSourceSeparatorLen : 0;
+        const int64_t len = sep + LineSource_Length(b->source, n);
+        if (pos + len <= at) {
+            pos += len;
+            continue;
+        }
+        std::string piece;
+        if (sep) piece = kLineSourceSeparator;
+        LineSource_Read(b->source, n, &piece);
+        const int64_t skip = std::max<int64_t>(0, at - pos);
+        buf->append(piece, size_t(skip), std::string::npos);
+        pos += len;
+    }
+    if (int64_t(buf->size()) > need) buf->resize(size_t(need));
+    MORVELL_UTIL* u = U();
+    const int lines = to - from + 1;
+    auto* w = AllocBlk<TEXTWRAP>(u, TEXTWRAP::SizeFor(lines));
+    if (!w) return false;
+    w->utilHolder.m_pUtil = u;
+    w->count = lines;
+    std::memcpy(w->lines, it.wrap->lines + (from - 1), sizeof(LINEWRAP) * size_t(lines));
+    *part = w;
+    *text = buf->c_str();
+    *wrap = w;
+    return true;
+}
+
+void LineList_FreeWrap(TEXTWRAP** wrap) {
+    if (wrap && *wrap) *wrap = FreeBlk(U(), *wrap);
+}
 
 void LineList_Encode(const LINE_LIST& l, uint8_t* out) {
     pbase::StoreU32(out, 0);
@@ -89,6 +273,7 @@ void LineList_FreeBlock(LINE_BLOCK* b) {
     b->items = FreeBlk(u, b->items);
     b->breaks = FreeBlk(u, b->breaks);
     b->itemCount = b->breakCount = 0;
+    FreeSource(b);
 }
 
 void LineList_Free(LINE_LIST* l) {
@@ -138,7 +323,12 @@ void LineList_CopyBlock(const LINE_BLOCK* src, LINE_BLOCK* dst) {
     *dst = *src;
     dst->items = nullptr;
     dst->breaks = nullptr;
+    dst->source = nullptr;
     dst->itemCount = dst->breakCount = 0;
+    if (src->source) {
+        dst->source = CopySource(src->source);
+        if (!dst->source) return Report(u, kSrcCopyBlock, 0xD011);
+    }
     if (src->items) {
         dst->items = static_cast<LINE_ITEM*>(DupBlk(src->items));
         if (!dst->items) return (void)Leave(u, kSrcCopyBlock);
@@ -168,14 +358,14 @@ void LineList_Append(LINE_LIST* l, LINE_ITEM* item) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcAppend)) return;
     if (!item) return Report(u, kSrcAppend, 0xD001);
-    if (LineItem_Kind(*item) > 2) return Report(u, kSrcAppend, 0xD005);
+    if (LineItem_Kind(*item) > 3) return Report(u, kSrcAppend, 0xD005);
     LINE_BLOCK* b = LineList_Block(l);
     if (!b) return Report(u, kSrcAppend, 0xD003);
     const int kind = LineItem_Kind(*item);
     if (kind == 0)
         item->lines = 0;
     else if (item->wrap)
-        item->lines = uint16_t(item->wrap->count);
+        item->lines = item->wrap->count;
     else if (!(item->flags & LINEITEM_COLUMNS) && item->text && *item->text)
         item->lines = 1;
     const long need = long(b->itemCount + 1) * long(sizeof(LINE_ITEM));
@@ -270,7 +460,7 @@ void LineItem_Init(LINE_ITEM* i, int kind) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcItemInit)) return;
     if (!i) return Report(u, kSrcItemInit, 0xD001);
-    if (kind < 0 || kind > 2) return Report(u, kSrcItemInit, 0xD005);
+    if (kind < 0 || kind > 3) return Report(u, kSrcItemInit, 0xD005);
     *i = {};
     i->flags = uint32_t(kind);
 }
@@ -281,7 +471,7 @@ void LineItem_Free(LINE_ITEM* i) {
     if (!i) return Report(u, kSrcItemFree, 0xD001);
     const int kind = LineItem_Kind(*i);
     if (kind == 2) i->text = FreeBlk(u, i->text);
-    if (kind == 1 || kind == 2) i->wrap = FreeBlk(u, i->wrap);
+    if (kind >= 1) i->wrap = FreeBlk(u, i->wrap);
     i->flags &= ~LINEITEM_KIND;
     i->text = nullptr;
     i->wrap = nullptr;

@@ -13,9 +13,16 @@
 // holds its parts back to back, each zero-terminated: for every line, for
 // every column, the label part (when the item has a label width) and the
 // text part.
+//
+// An item of kind 3 holds no text: its text is read when it is painted or
+// written out, from the block's source (the written answers of a figure,
+// kept as the forms and places they came from): its entries first to
+// first + count - 1, joined by " ... ". Its wrap list is kept as for a text
+// it owned. So a figure listing a million answers keeps no copy of them.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tiles/tile_rcd.h"
 #include "util/textwrap.h"
@@ -33,9 +40,11 @@ struct LINE_ITEM {
     uint32_t flags; // LINEITEM_ bits
     char* text;
     TEXTWRAP* wrap; // the text wrapped at the item's text width, or null
-    uint16_t lines;
+    int32_t lines;
     uint16_t indent;
     uint16_t labelWidth; // 0: no label
+    int32_t first;       // kind 3: its first entry of the source (from 0)
+    int32_t count;       // and their number
 };
 
 // Page n (from 1) of the list starts at item number item (1-based), at its
@@ -45,18 +54,21 @@ struct LINE_BREAK {
     int32_t line;
 };
 
+struct LINE_SOURCE;
+
 struct LINE_BLOCK {
     int32_t key; // layout key of the figure's layout cache
     int32_t itemCount;
     LINE_ITEM* items;
     int32_t breakCount;
     LINE_BREAK* breaks;
+    LINE_SOURCE* source; // the texts of its items of kind 3 (owned), or null
 };
 
 #pragma pack(pop)
 
 enum : uint32_t {
-    LINEITEM_KIND = 7u, // 0 blank, 1 text held elsewhere, 2 owned text
+    LINEITEM_KIND = 7u, // 0 blank, 1 text held elsewhere, 2 owned text, 3 read from the source
     LINEITEM_ALIGN = 3u << 3,
     LINEITEM_LABEL_ALIGN = 3u << 5,
     LINEITEM_BULLET = 1u << 7,
@@ -103,6 +115,50 @@ int LineList_Paint(LINE_LIST* l, PRINTPAINT* pp, const TXSTY_RCD* style, const T
 int LineList_WriteHtml(LINE_LIST* l, WEB_OUT* out, const TXSTY_RCD* style, const TILE_REF* ref,
                        DOCUMENT* doc, int level);
 void LineList_WriteText(LINE_LIST* l, VSTR* text);
+
+// The whole text of item n (from 0): its own, or read from the source into
+// *buf; null for none.
+const char* LineList_ItemText(LINE_BLOCK* b, const LINE_ITEM& it, std::string* buf);
+// Lines from to to (1-based) of a wrapped item: *text and *wrap such that
+// line 1 of *wrap is the item's line from; an item of kind 3 reads them into
+// *buf and *part (freed by the caller with LineList_FreeWrap), any other
+// gives its own text and wrap. False when none can be given.
+bool LineList_ItemLines(LINE_BLOCK* b, const LINE_ITEM& it, int from, int to, std::string* buf,
+                        TEXTWRAP** part, const char** text, TEXTWRAP** wrap);
+void LineList_FreeWrap(TEXTWRAP** wrap);
+
+struct ANS_LISTING;
+// The block's source, made on first use (null on a failure).
+LINE_SOURCE* LineList_Source(LINE_BLOCK* b);
+// Takes a reader (Tally_ListingReader) for the entries added after it; its
+// number, -1 on a failure (the reader is then ended).
+int LineSource_AddReader(LINE_SOURCE* s, ANS_LISTING* reader);
+// Adds an entry read by the reader from place k of the form, length bytes
+// long; its number (from 0).
+int32_t LineSource_Add(LINE_SOURCE* s, int reader, int form, int k, int32_t length);
+int32_t LineSource_Count(const LINE_SOURCE* s);
+// What one listing gave: its entries first to first + count - 1, the widest
+// answer's width on one line, the listing's result.
+struct LINE_LISTED {
+    int32_t question, first, count, widest, result;
+    int64_t ink; // the widths of the answers' characters other than spaces, each less one
+    bool plain;  // no answer holds a formatting code
+};
+void LineSource_AddListed(LINE_SOURCE* s, const LINE_LISTED& listed);
+// The next listing kept from an earlier try of the same layout, when it is of
+// the question; the kept ones are dropped at the first that is not.
+bool LineSource_NextKept(LINE_SOURCE* s, int question, LINE_LISTED* out);
+// The block's source taken out (null for none), and put in again with its
+// listings to be taken from the first.
+LINE_SOURCE* LineList_TakeSource(LINE_BLOCK* b);
+void LineList_KeepSource(LINE_BLOCK* b, LINE_SOURCE* s);
+int32_t LineSource_Length(const LINE_SOURCE* s, int32_t n);
+// Appends entry n's text to *out, exactly as long as it was when added (an
+// answer changed since is cut or padded with spaces to that length).
+void LineSource_Read(LINE_SOURCE* s, int32_t n, std::string* out);
+// The separator of the entries of one item.
+constexpr const char* kLineSourceSeparator = " ... ";
+constexpr int kLineSourceSeparatorLen = 5;
 
 void LineItem_Init(LINE_ITEM* i, int kind);
 void LineItem_Free(LINE_ITEM* i);

@@ -38,6 +38,12 @@ public:
                                                            : long(std::strlen(it.text)) + 1)
                        : nullptr;
     }
+    // An item whose text is read from its block's source: that one part.
+    Parts(LINE_BLOCK* b, const LINE_ITEM& it, std::string* buf) : Parts(it) {
+        if (LineItem_Kind(it) != 3) return;
+        p_ = LineList_ItemText(b, it, buf);
+        end_ = p_ ? p_ + buf->size() + 1 : nullptr;
+    }
     const char* Next() {
         if (!p_ || p_ >= end_) return "";
         const char* part = p_;
@@ -107,6 +113,7 @@ int LineList_Paint(LINE_LIST* l, PRINTPAINT* pp, const TXSTY_RCD* style, const T
             lastLine = next.line - 1;
         }
     }
+    std::string chunk;
     for (int n = firstItem; n <= lastItem && n <= b->itemCount && !Pending(u); ++n) {
         const LINE_ITEM& it = b->items[n - 1];
         const int from = n == firstItem ? firstLine : 1;
@@ -161,15 +168,27 @@ int LineList_Paint(LINE_LIST* l, PRINTPAINT* pp, const TXSTY_RCD* style, const T
         if (it.wrap) {
             const char* label = lw > 0 ? parts.Next() : "";
             const char* text = lw > 0 ? parts.Next() : it.text;
+            // An item read from the source: only the lines of this page.
+            TEXTWRAP* wrap = it.wrap;
+            TEXTWRAP* part = nullptr;
+            int base = 0;
+            if (LineItem_Kind(it) == 3) {
+                if (!LineList_ItemLines(b, it, from, to, &chunk, &part, &text, &wrap)) {
+                    y += d * (to - from + 1);
+                    continue;
+                }
+                base = from - 1;
+            }
             const int x = lead(left, y, from == 1 ? label : "", from == 1);
             int yy = y;
             for (int line = from; line <= to; ++line) {
-                const int w = it.wrap->lines[line - 1].width;
+                const int w = wrap->lines[line - 1 - base].width;
                 const int at = align == 1 ? x + textW / 2 - w / 2 : align == 2 ? x + textW - w : x;
-                pp->TextOutA(text, it.wrap, POINT{at, yy}, line, line);
+                pp->TextOutA(text, wrap, POINT{at, yy}, line - base, line - base);
                 if (line == 1) leaders(x, yy, text);
                 yy += d;
             }
+            LineList_FreeWrap(&part);
         } else {
             for (int line = 1; line <= to; ++line) {
                 int x = left;
@@ -223,13 +242,15 @@ int LineList_WriteHtml(LINE_LIST* l, WEB_OUT* out, const TXSTY_RCD* style, const
         out, "\r\n%s<table cellspacing=\"0\" cellpadding=\"3\" border=\"0\">\r\n%s", ia, ia);
     if (!rc) rc = Web_FontOpen(doc, out, style);
     bool inList = false;
+    std::string read;
     for (int i = 0; i < b->itemCount && !rc && !Pending(u); ++i) {
         const LINE_ITEM& it = b->items[i];
         if (it.flags & LINEITEM_BULLET) {
             if (!inList) rc = WebOut_Printf(out, "%s<tr><td%s><ul>\r\n", cellIndent, span);
             inList = true;
             if (!rc) rc = WebOut_Printf(out, "%s<li>", entryIndent);
-            if (!rc && it.text && *it.text) rc = Web_WriteStyledText(doc, out, style, it.text);
+            const char* t = LineList_ItemText(b, it, &read);
+            if (!rc && t && *t) rc = Web_WriteStyledText(doc, out, style, t);
             if (!rc) rc = WebOut_Write(out, "\r\n");
             continue;
         }
@@ -242,7 +263,7 @@ int LineList_WriteHtml(LINE_LIST* l, WEB_OUT* out, const TXSTY_RCD* style, const
         const int cols = LineItem_Columns(it);
         const int lines = it.wrap ? 1 : std::max(1, PartLines(it));
         const int gapW = (it.flags & LINEITEM_GAP) ? gap : 0;
-        Parts parts(it);
+        Parts parts(b, it, &read);
         for (int line = 0; line < lines && !rc; ++line) {
             for (int c = 0; c < cols && !rc; ++c) {
                 char gapCell[64] = "";
@@ -257,7 +278,8 @@ int LineList_WriteHtml(LINE_LIST* l, WEB_OUT* out, const TXSTY_RCD* style, const
                     if (!rc) rc = WebOut_Printf(out, "</td><td width=\"%d\">&nbsp;</td>\r\n", gapW);
                     gapTaken = true;
                 }
-                const char* value = it.wrap && !Labelled(it) ? it.text : parts.Next();
+                const char* value =
+                    it.wrap && !Labelled(it) && LineItem_Kind(it) != 3 ? it.text : parts.Next();
                 if (!rc)
                     rc = WebOut_Printf(out, "%s%s<td%s%s>", cellIndent, gapTaken ? "" : gapCell,
                                        Web_AlignAttr(int((it.flags >> 3) & 3)),
@@ -283,17 +305,18 @@ void LineList_WriteText(LINE_LIST* l, VSTR* out) {
     if (!b) return Report(u, kSrcText, 0xD003);
     if (!out) return Report(u, kSrcText, 0xD001);
     std::vector<char> plain(10001);
+    std::string read;
     for (int i = 0; i < b->itemCount && !Pending(u); ++i) {
         const LINE_ITEM& it = b->items[i];
         if (it.flags & LINEITEM_BULLET) {
-            PlainText(u, it.text, plain.data());
+            PlainText(u, LineList_ItemText(b, it, &read), plain.data());
             out->AddStrs("\x95  ", plain.data(), "\r\n");
             continue;
         }
         const int cols = LineItem_Columns(it);
         const char* sep = Labelled(it) || cols > 1 ? "\t" : "";
         const int lines = it.wrap ? 1 : std::max(1, PartLines(it));
-        Parts parts(it);
+        Parts parts(b, it, &read);
         for (int line = 0; line < lines; ++line) {
             if (line > 0) out->AddStrs("\r\n");
             for (int c = 0; c < cols; ++c) {

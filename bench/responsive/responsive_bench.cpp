@@ -146,7 +146,16 @@ void BM_OpenAndFirstReportPage(benchmark::State& state) {
         pui::LoopMeter meter;
         const double opened = Now();
         if (!app.OpenOrNewProject(run.project.c_str()) || Ans_GetFormCount() != benchdb::kForms) {
-            state.SkipWithError("the project did not open");
+            std::string why = "the project did not open (forms " +
+                              std::to_string(Ans_GetFormCount()) + ", errors";
+            MORVELL_UTIL* u = App_GetUtil();
+            for (int d = 1 - u->ErrStat_HowMany(); d <= 0; ++d) {
+                char e[32];
+                std::snprintf(e, sizeof e, " %04X:%04X", u->ErrStat_GetSrc(d),
+                              u->ErrStat_GetErr(d));
+                why += e;
+            }
+            state.SkipWithError((why + ")").c_str());
             break;
         }
         probe.PostMessage(pui::kMsgUser + 1);

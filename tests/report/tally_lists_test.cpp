@@ -386,6 +386,58 @@ TEST_F(TallyListTest, ListingsLeaveOutTheAnswersShownAsRows) {
     EXPECT_EQ(l, nullptr);
 }
 
+// Every answer a listing gives is read again at its place (form and place
+// among the form's answers) by a reader made from the listing, split
+// answers and left-out rows alike; a place that gives no answer reads none.
+TEST_F(TallyListTest, ListedAnswersAreReadAgainAtTheirPlaces) {
+    LoadTexts({"Red; blue", "", "yes", "green;yes; Red", "Maybe"});
+    Qst_GetScale(Qst_ProjectStore(), 3)->flags |= 0x100; // short multiple: split
+    const BIN_SORT biggest1{0, 1, 0};
+    TALLY_KEY item;
+    Tally_MakeItemKey(&item, 3, 0, &biggest1, nullptr, 0, 0);
+    TALLY_ENTRY* e = nullptr;
+    ASSERT_EQ(Tally_GetEntry(Cache(), &item, 0, &e), 0);
+    TALLY_KEY none;
+    Tally_ClearKey(&none);
+    ANS_LISTING* l = nullptr;
+    ASSERT_EQ(Tally_BeginAnsListing(&l, 3, 0, &none, e, 0), 0);
+    struct Listed {
+        std::string text;
+        int form, k;
+    };
+    std::vector<Listed> listed;
+    const char* t = nullptr;
+    while (Tally_NextListedAnswer(l, e, 0, 0, &t, 0) == 0) {
+        Listed a{t, 0, 0};
+        Tally_ListedAnswerAt(l, &a.form, &a.k);
+        listed.push_back(a);
+    }
+    ANS_LISTING* r = Tally_ListingReader(l);
+    Tally_EndAnsListing(&l);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GE(listed.size(), 4u);
+    bool later = false;
+    for (const Listed& a : listed) {
+        ASSERT_EQ(Tally_ReadListedAnswer(r, a.form, a.k, &t), 0) << a.text;
+        EXPECT_EQ(std::string(t), a.text) << a.form << " " << a.k;
+        later = later || a.k > 0;
+    }
+    EXPECT_TRUE(later) << "a form gave more than one answer";
+    EXPECT_NE(Tally_ReadListedAnswer(r, 2, 0, &t), 0) << "no answer";
+    EXPECT_NE(Tally_ReadListedAnswer(r, 5, 1, &t), 0) << "one answer only";
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    Tally_EndAnsListing(&r);
+    Tally_ReleaseEntry(Cache(), e);
+
+    // Unique or long answers (sub-kind 3) are listed whole.
+    SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), 3);
+    sc->flags = (sc->flags & ~0x780u) | 0x180;
+    ASSERT_EQ(Tally_BeginAnsListing(&l, 3, 0, &none, nullptr, 0), 0);
+    ASSERT_EQ(Tally_NextListedAnswer(l, nullptr, 0, 0, &t, 0), 0);
+    EXPECT_STREQ(t, "Red; blue");
+    Tally_EndAnsListing(&l);
+}
+
 // The answer writer pools sub-kind 0x100 written answers through the
 // collected pool: "b; a", "A" and none give {a, b} and the lists 2 1 and 1.
 class TallyPoolTest : public AnsTest {};

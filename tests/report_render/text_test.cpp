@@ -1,10 +1,13 @@
 // Text figures over real tallies: the answer columns, the headings per item
 // and per crosstab column, written answers run in or one per line, and the
 // list as HTML with the respondents' texts escaped.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "questionnaire/qst_store.h"
+#include "report/anslist.h"
+#include "report/tally.h"
 #include "report/qgroup.h"
 #include "questionnaire/scale.h"
 #include "report_render/figdraw_text.h"
@@ -44,7 +47,7 @@ protected:
         UseTile(FIG_TYPE_TEXT, TILE_KIND_FIG_TEXT);
     }
     int Lay(int width = 9360) { return LayWith(FigDraw_TextLayout, width); }
-    const LINE_BLOCK* Block() { return LineList_Block(tile.lineList); }
+    LINE_BLOCK* Block() { return LineList_Block(tile.lineList); }
     // Every part of an item, in order.
     static std::vector<std::string> Parts(const LINE_ITEM& it) {
         std::vector<std::string> out;
@@ -116,11 +119,12 @@ TEST_F(TextFigTest, OtherTextsRunInUnlessOneIsWideAndReachHtmlEscaped) {
     Other({"<script>x</script>", "A & B"});
     Fig_SetTextOpts(&tile, 2 << 2); // automatic
     ASSERT_EQ(Lay(), 0) << std::hex << TopError();
-    const LINE_BLOCK* b = Block();
+    LINE_BLOCK* b = Block();
     ASSERT_NE(b, nullptr);
     const LINE_ITEM& last = b->items[b->itemCount - 1];
     EXPECT_FALSE(last.flags & LINEITEM_BULLET);
-    const std::string all = last.text;
+    std::string read;
+    const std::string all = LineList_ItemText(b, last, &read);
     EXPECT_NE(all.find(" ... "), std::string::npos) << all;
     const std::string html = Html();
     EXPECT_EQ(html.find("<script>"), std::string::npos) << html;
@@ -176,6 +180,142 @@ TEST_F(TextFigTest, AGroupItemIsHeadedByTheGroupsName) {
     EXPECT_STREQ(b->items[0].text, "Service");
     for (int k = 1; k < b->itemCount; ++k)
         EXPECT_EQ(b->items[k].indent, 360) << k;
+}
+
+// The written answers are kept by their places and read again: laid out,
+// broken into pages, painted and written out as their own texts were.
+// Long, empty and multi-line answers, enough of them that the run-in text is
+// wrapped a piece at a time.
+TEST_F(TextFigTest, AnswersKeptByTheirPlacesLayOutAsTheirTexts) {
+    std::vector<TallyForm> forms(160);
+    std::string words;
+    for (int w = 0; w < 40; ++w)
+        words += "word" + std::to_string(w) + " ";
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 4) {
+        case 0:
+            forms[i].written = n + " " + words;
+            break; // long
+        case 1:
+            break; // none
+        case 2:
+            forms[i].written = "first line " + n + "\r\nsecond line";
+            break;
+        default:
+            forms[i].written = "short " + n;
+            break;
+        }
+    }
+    LoadForms(forms);
+    fig.item.item = 3;
+    Qst_GetScale(Qst_ProjectStore(), 3)->flags |= 0x180; // long unique: listed
+    // The answers as the listing gives them.
+    std::vector<std::string> texts;
+    TALLY_KEY none;
+    Tally_ClearKey(&none);
+    ANS_LISTING* l = nullptr;
+    ASSERT_EQ(Tally_BeginAnsListing(&l, 3, 0, &none, nullptr, 0), 0);
+    for (const char* t = nullptr; Tally_NextListedAnswer(l, nullptr, 0, 0, &t, 0) == 0;)
+        texts.emplace_back(t);
+    Tally_EndAnsListing(&l);
+    ASSERT_EQ(texts.size(), 120u);
+    const int width = 9360, h = Lh();
+    for (int runIn : {0, 1}) {
+        SCOPED_TRACE(runIn ? "run in" : "one per line");
+        Fig_SetTextOpts(&tile, runIn << 2);
+        ASSERT_EQ(Lay(width), 0) << std::hex << TopError();
+        LINE_BLOCK* b = Block();
+        ASSERT_NE(b, nullptr);
+        // The items the texts would make, item by item: text, wrap, lines.
+        std::vector<std::string> want;
+        if (runIn) {
+            want.emplace_back();
+            for (const std::string& t : texts)
+                want[0] += (want[0].empty() ? "" : " ... ") + t;
+        } else {
+            want = texts;
+        }
+        std::vector<const LINE_ITEM*> got;
+        for (int k = 0; k < b->itemCount; ++k)
+            if (LineItem_Kind(b->items[k]) == 3) got.push_back(&b->items[k]);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            const LINE_ITEM& it = *got[k];
+            std::string read;
+            ASSERT_EQ(LineList_ItemText(b, it, &read), want[k]) << k;
+            const int wrapW =
+                runIn ? width - it.indent : std::max(h, width - it.indent - 2 * h / 3);
+            TEXTWRAP* w = nullptr;
+            ASSERT_EQ(painter.TextWrap(want[k].c_str(), &w, nullptr, wrapW, 0, 0, 0, 0, nullptr,
+                                       nullptr, nullptr),
+                      0);
+            const TEXTWRAP* kept = it.wrap;
+            ASSERT_NE(kept, nullptr);
+            ASSERT_EQ(kept->count, w->count) << k;
+            EXPECT_EQ(int(it.lines), w->count) << k;
+            for (int n = 0; n < w->count; ++n) {
+                EXPECT_EQ(kept->lines[n].bits, w->lines[n].bits) << k << " line " << n;
+                EXPECT_EQ(kept->lines[n].width, w->lines[n].width) << k << " line " << n;
+            }
+            mu.ShoFree(&w);
+        }
+        // The same list with every text its own (a copy, whose readers are
+        // copied too): the same pages, painted alike; the same plain text.
+        LINE_LIST own{};
+        LineList_Copy(tile.lineList, &own, 1);
+        LINE_BLOCK* ob = LineList_Block(&own);
+        ASSERT_NE(ob, nullptr);
+        for (int k = 0; k < ob->itemCount; ++k) {
+            LINE_ITEM& it = ob->items[k];
+            if (LineItem_Kind(it) != 3) continue;
+            std::string read;
+            it.text = nullptr;
+            mu.ShoStrCpy(&it.text, LineList_ItemText(ob, it, &read));
+            it.flags = (it.flags & ~LINEITEM_KIND) | 2;
+        }
+        ASSERT_GE(b->breakCount, 2) << "the answers fill several pages";
+        auto shots = [&] {
+            std::vector<PAGE_PICTURE> pages;
+            for (int page = 1; page <= b->breakCount + 1; ++page) {
+                PAGE_PICTURE pic;
+                Page_ShotWith(
+                    &doc, 48,
+                    [&](PRINTPAINT* p) {
+                        p->page = page;
+                        FigDraw_TextPaint(&fig, p, 1, 0, &tile, &doc);
+                    },
+                    &pic);
+                pages.push_back(pic);
+            }
+            return pages;
+        };
+        auto text = [&](LINE_LIST* list) {
+            VSTR v;
+            v.Initialize(0);
+            LineList_WriteText(list, &v);
+            std::string t = v.pText ? std::string(v.pText, size_t(v.nLength)) : std::string();
+            v.DeAlloc();
+            return t;
+        };
+        const std::vector<PAGE_PICTURE> read = shots();
+        const std::string readText = text(tile.lineList);
+        std::swap(*tile.lineList, own);
+        const std::vector<PAGE_PICTURE> owned = shots();
+        const std::string ownText = text(tile.lineList);
+        std::swap(*tile.lineList, own);
+        ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+        ASSERT_EQ(read.size(), owned.size());
+        for (size_t k = 0; k < read.size(); ++k) {
+            const size_t inked = size_t(std::count_if(read[k].pixels.begin(), read[k].pixels.end(),
+                                                      [](uint32_t p) { return p != 0xFFFFFF; }));
+            EXPECT_GT(inked, 0u) << "page " << k + 1;
+            EXPECT_TRUE(read[k].pixels == owned[k].pixels) << "page " << k + 1;
+        }
+        EXPECT_EQ(readText, ownText);
+        EXPECT_NE(readText.find("second line"), std::string::npos);
+        LineList_Free(&own);
+    }
 }
 
 } // namespace
