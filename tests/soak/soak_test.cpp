@@ -368,6 +368,45 @@ TEST_F(SoakWalk, AFieldNameSetDeletedOnTheExportPageLeavesTheMap) {
     EXPECT_TRUE(pbase::FileExists(target));
 }
 
+// The paper questionnaire shown as thumbnails (four pages across) made a
+// screen survey on Document > Properties, then the change undone and done
+// again: every view paints and scrolls in an arrangement its medium has
+// (0x528D:D011 from the screen split under the layout, seed 144 step 12).
+TEST_F(SoakWalk, AMediumChangedUnderThumbnailsLaysOutInAScreensArrangement) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    for (const int radio : {2146, 2143}) { // Diskvane, Wexform
+        SCOPED_TRACE(radio);
+        ASSERT_NE(app->OpenOrNewProject(Fixture().c_str()), nullptr);
+        List()->activeDoc = 1;
+        Frame()->OpenDocWindow(1);
+        Script s;
+        ASSERT_TRUE(Frame()->RunCommand(32986)); // Thumbnails
+        PaintViews();
+        ASSERT_GT(Doc()->across, 1);
+        s.Sheet([&](pui::PropertySheet& w) {
+            ASSERT_TRUE(w.SetActivePage(0));
+            ASSERT_TRUE(w.GetPage(0)->Press(radio));
+            if (radio == 2143) w.GetPage(0)->SetItemText(5149, "Spring"); // the survey's title
+            w.Press(pui::kIdOk);
+        });
+        s.MsgBox(pui::kIdYes); // the reminder of what the conversion changes
+        ASSERT_TRUE(Frame()->RunCommand(57605));
+        PaintViews();
+        ASSERT_NE(Doc()->qstnr->web != nullptr || Doc()->qstnr->kiosk != nullptr, false);
+        EXPECT_TRUE(Sound(s, 0));
+        ASSERT_EQ(Util_PendingErr(), 0);
+        EXPECT_EQ(Doc()->across, 1);
+        for (const int command : {57643, 57644}) { // Undo, Redo
+            ASSERT_TRUE(Frame()->RunCommand(command));
+            pui::ProcessEvents();
+            PaintViews();
+            EXPECT_TRUE(Sound(s, 0)) << command;
+            ASSERT_EQ(Util_PendingErr(), 0) << command;
+        }
+        Proj_ClearChanged();
+    }
+}
+
 // Seed 122 prints the paged web survey from a window whose view has not yet
 // made the survey's printed-page split (step 52, after Lock Changes, Skip
 // Patterns and Answer Entry): the print makes it (0x5221:D011 at the
