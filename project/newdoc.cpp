@@ -972,9 +972,15 @@ int Doc_AutoReadLogins(DOC_AUTO_CONTENT* a, const DOCUMENT* d) {
         if (t >= AUTO_WELCOME_TITLE && t <= AUTO_WELCOME_UNDER + 1)
             return Fail(u, kSrcReadLogins, 0xD011);
     }
+    Doc_AutoReadLoginSlots(a, Doc_WebSettings(d));
+    return Leave(u, kSrcReadLogins);
+}
+
+void Doc_AutoReadLoginSlots(DOC_AUTO_CONTENT* a, const WEB_SETTINGS* w) {
+    if (!a) return;
     a->logoFlags |= 2;
     int qsts[3] = {};
-    Doc_GetLoginQsts(Doc_WebSettings(d), qsts);
+    Doc_GetLoginQsts(w, qsts);
     QST_STORE* s = Qst_ProjectStore();
     for (int i = 0; i < 3; i++) {
         a->loginQst[i] = int16_t(qsts[i]);
@@ -982,7 +988,6 @@ int Doc_AutoReadLogins(DOC_AUTO_CONTENT* a, const DOCUMENT* d) {
             s && qsts[i] >= 1 && qsts[i] <= Qst_Count(s) ? Qst_Get(s, qsts[i]) : nullptr;
         a->loginScale[i] = q ? q->scale : 0;
     }
-    return Leave(u, kSrcReadLogins);
 }
 
 // ---- The commit core ----

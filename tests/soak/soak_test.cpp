@@ -407,6 +407,38 @@ TEST_F(SoakWalk, AMediumChangedUnderThumbnailsLaysOutInAScreensArrangement) {
     }
 }
 
+// A Diskvane survey made a paged web survey on Document > Properties, and
+// its logins edited from the same sheet before its OK: the login page reads
+// the working copy's login questions, whose welcome tiles the OK turns into
+// plain ones (0xD1ED:D011, seed 203 step 85).
+TEST_F(SoakWalk, LoginsEditedInTheSheetThatMakesAScreenSurveyPaged) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->activeDoc = 1;
+    Frame()->OpenDocWindow(1);
+    Script s;
+    s.Sheet([&](pui::PropertySheet& w) {
+        ASSERT_TRUE(w.GetPage(0)->Press(2146)); // Diskvane
+        w.Press(pui::kIdOk);
+    });
+    s.MsgBox(pui::kIdYes);
+    ASSERT_TRUE(Frame()->RunCommand(57605));
+    ASSERT_NE(Doc()->qstnr->kiosk, nullptr);
+    s.Sheet([&](pui::PropertySheet& w) {
+        pui::Dialog& general = *w.GetPage(0);
+        ASSERT_TRUE(general.Press(2143)); // Wexform
+        general.SetItemText(5149, "Spring");
+        ASSERT_TRUE(general.Press(5146)); // Logins
+        EXPECT_EQ(Util_PendingErr(), 0);
+        w.Press(pui::kIdOk);
+    });
+    s.Sheet([&](pui::PropertySheet& w) { w.Press(pui::kIdOk); }); // Respondent Management
+    ASSERT_TRUE(Frame()->RunCommand(57605));
+    PaintViews();
+    EXPECT_TRUE(Sound(s, 0));
+    ASSERT_EQ(Util_PendingErr(), 0);
+    EXPECT_TRUE(Doc_IsPagedSurvey(Doc()));
+}
+
 // Seed 122 prints the paged web survey from a window whose view has not yet
 // made the survey's printed-page split (step 52, after Lock Changes, Skip
 // Patterns and Answer Entry): the print makes it (0x5221:D011 at the
