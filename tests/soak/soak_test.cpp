@@ -8,6 +8,8 @@
 #include "interchange/exp_fields.h"
 #include "interchange/fldnames_dlg.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -149,7 +151,8 @@ protected:
             const char* to;
             ~Back() { (void)!chdir(to); }
         } back{cwd};
-        Script s;
+        user_ = std::make_unique<Script>();
+        Script& s = *user_;
         s.RandomUser(seed, Folder());
         int ended = 0;
         Frame()->onFatal = [&] { ++ended; };
@@ -199,6 +202,11 @@ protected:
                 return;
             }
         }
+        // The user closes the program (and may cancel the close).
+        const size_t before = s.Shown().size();
+        Frame()->Close();
+        EXPECT_TRUE(Sound(s, before)) << "seed " << seed << ", closing the program";
+        EXPECT_EQ(ended, 0) << "seed " << seed << ", closing the program";
         std::printf("soak: seed %u, %u steps, %llu answers of the random user\n", seed, steps,
                     static_cast<unsigned long long>(s.RandomAnswers()));
     }
@@ -439,6 +447,17 @@ TEST_F(SoakWalk, LoginsEditedInTheSheetThatMakesAScreenSurveyPaged) {
     EXPECT_TRUE(Doc_IsPagedSurvey(Doc()));
 }
 
+// A dialog that no script of the test answers fails the test and is
+// cancelled, where the program's own modal loop would wait for ever (seed
+// 225's walk ended in answer entry and hung in the close on its answer
+// check).
+TEST_F(SoakWalk, ADialogNobodyScriptsFailsTheTestInsteadOfWaiting) {
+    static CMainFrame* frame;
+    frame = Frame();
+    EXPECT_NONFATAL_FAILURE(frame->RunCommand(32911), "unscripted property sheet"); // Options
+    ASSERT_EQ(Util_PendingErr(), 0);
+}
+
 // Seed 122 prints the paged web survey from a window whose view has not yet
 // made the survey's printed-page split (step 52, after Lock Changes, Skip
 // Patterns and Answer Entry): the print makes it (0x5221:D011 at the
@@ -451,7 +470,8 @@ TEST_F(SoakWalk, Seed122PrintsAWebSurveyItsViewHasNotSplit) {
 // document stays deleted over a save and a reopen), seed 24, which found the
 // copy of a deleted field-name set (step 1) and the reports laid out under an
 // import's answer source (step 16), and a few seeds of 200 steps that keep
-// the project whole over every save and reopen. SOAK_SEED and SOAK_STEPS walk
+// the project whole over every save and reopen (seed 225 closes the program
+// from answer entry with a refused answer in its box). SOAK_SEED and SOAK_STEPS walk
 // further by hand (SOAK_ROUNDTRIP=0 to walk on past a changed file,
 // SOAK_TRACE=1 to print each step).
 TEST_F(SoakWalk, FixedSeed) {
@@ -465,6 +485,26 @@ class SoakSeeds : public SoakWalk, public ::testing::WithParamInterface<uint32_t
 TEST_P(SoakSeeds, TwoHundredSteps) {
     Walk(GetParam(), 200);
 }
-INSTANTIATE_TEST_SUITE_P(CI, SoakSeeds, ::testing::Values(143u, 155u, 200u));
+INSTANTIATE_TEST_SUITE_P(CI, SoakSeeds, ::testing::Values(143u, 155u, 200u, 225u));
+
+// SOAK_SEEDS=300-349 walks those seeds one after the other in one program,
+// each for SOAK_STEPS steps (300 unless given).
+std::vector<uint32_t> HandSeeds() {
+    std::vector<uint32_t> out;
+    const char* v = std::getenv("SOAK_SEEDS");
+    unsigned first = 0, last = 0;
+    if (v && std::sscanf(v, "%u-%u", &first, &last) == 2)
+        for (unsigned n = first; n <= last; ++n)
+            out.push_back(n);
+    else if (v && *v)
+        out.push_back(uint32_t(std::strtoul(v, nullptr, 10)));
+    return out;
+}
+class SoakByHand : public SoakSeeds {};
+TEST_P(SoakByHand, Walk) {
+    Walk(GetParam(), EnvNumber("SOAK_STEPS", 300));
+}
+INSTANTIATE_TEST_SUITE_P(Seeds, SoakByHand, ::testing::ValuesIn(HandSeeds()));
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SoakByHand);
 
 } // namespace
