@@ -182,9 +182,13 @@ protected:
                 pui::ProcessEvents();
                 PaintViews();
             }
-            // SOAK_TRACE prints every step as it ends.
-            if (std::getenv("SOAK_TRACE"))
+            // SOAK_TRACE prints every step as it ends; SOAK_TRACE=2 also what
+            // the step showed.
+            if (const uint32_t trace = EnvNumber("SOAK_TRACE", 0)) {
                 std::fprintf(stderr, "soak step %u: %s\n", step, what.c_str());
+                for (size_t i = before; trace > 1 && i < s.Shown().size(); ++i)
+                    std::fprintf(stderr, "  %s\n", s.Shown()[i].Describe().c_str());
+            }
             recent.push_back(what);
             if (recent.size() > 25) recent.pop_front();
             std::string trail;
@@ -456,6 +460,35 @@ TEST_F(SoakWalk, ADialogNobodyScriptsFailsTheTestInsteadOfWaiting) {
     frame = Frame();
     EXPECT_NONFATAL_FAILURE(frame->RunCommand(32911), "unscripted property sheet"); // Options
     ASSERT_EQ(Util_PendingErr(), 0);
+}
+
+// The program started again in the same process begins as its first run
+// did: the document sheet opens on its first page, the PIN note shows again
+// (what one run remembered changed the next walk's dialogs: seed 201 alone
+// and after seed 200 parted at step 2).
+TEST_F(SoakWalk, AProgramStartedAgainBeginsAsItsFirstRunDid) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->activeDoc = 1;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        Script s;
+        s.Sheet([&](pui::PropertySheet& w) {
+            EXPECT_EQ(w.GetActiveIndex(), 0);
+            ASSERT_TRUE(w.SetActivePage(2));
+            w.Press(pui::kIdOk);
+        });
+        ASSERT_TRUE(Frame()->RunCommand(57605));
+        s.MsgBox(pui::kIdCancel); // the note before the first PIN file of a run
+        ASSERT_TRUE(Frame()->RunCommand(33042));
+        EXPECT_EQ(s.Last().caption, "Make Pins");
+        ASSERT_EQ(Util_PendingErr(), 0);
+        if (run == 1) {
+            Proj_ClearChanged();
+            Stop();
+            ASSERT_TRUE(Start({Fixture()}));
+            List()->activeDoc = 1;
+        }
+    }
 }
 
 // Seed 122 prints the paged web survey from a window whose view has not yet
