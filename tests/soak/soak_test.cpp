@@ -7,6 +7,8 @@
 #include "editing/qst_sheet.h"
 #include "interchange/exp_fields.h"
 #include "interchange/fldnames_dlg.h"
+#include "render/screen_style.h"
+#include "tiles/txsty.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -489,6 +491,24 @@ TEST_F(SoakWalk, AProgramStartedAgainBeginsAsItsFirstRunDid) {
             List()->activeDoc = 1;
         }
     }
+}
+
+// The fixed-pitch style of web answers names its face by the number it has
+// in the project's face table; a new project's table holds other faces
+// there (0x2812:D011 painting answer entry's copied form, seeds 376 and 392
+// after other walks in one program).
+TEST_F(SoakWalk, TheFixedPitchStyleFollowsANewProjectsFaceTable) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    TXSTY_FONTS* fonts = TxSty_UtilFonts();
+    ASSERT_STREQ(fonts->GetFileFaceName(Scr_FixedStyle()->face), "Courier New");
+    Proj_ClearChanged();
+    {
+        Script s;
+        ASSERT_TRUE(Frame()->RunCommand(57600)); // File > New
+    }
+    const char* name = fonts->GetFileFaceName(Scr_FixedStyle()->face);
+    EXPECT_STREQ(name ? name : "", "Courier New");
+    EXPECT_EQ(Util_PendingErr(), 0);
 }
 
 // Seed 122 prints the paged web survey from a window whose view has not yet
