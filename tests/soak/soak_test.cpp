@@ -1,6 +1,6 @@
 // A random walk through the whole program from a seed (SOAK_SEED, SOAK_STEPS
-// for longer walks by hand), and the faults walks found, each as a test of
-// its own.
+// for longer walks by hand, SOAK_SEEDS for a range of seeds in one program),
+// and the faults walks found, each as a test of its own.
 #include "soak_fixture.h"
 #include "../support/window_places.h"
 
