@@ -4,6 +4,7 @@
 #include "app/dlg_helpers.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
+#include "platform/base/runstate.h"
 #include "platform/base/timeutil.h"
 #include "platform/paint/fonts.h"
 #include "project/project.h"
@@ -194,6 +195,8 @@ void* Util_ShoCopyVia(const void* object, void** block, const void* source) {
 int App_Start(MV_HINSTANCE instance, MV_HINSTANCE resInstance, const char* productName,
               const char* fullFormatName, const char* localFormatName) {
     std::memset(&g_start, 0, sizeof g_start);
+    // A run in the same process as an earlier one begins as the first did.
+    pbase::RunState_Forget();
     if (g_util.InitInstance(instance, resInstance, Proj_GetFileProgress(), productName) != 1)
         return 0;
     g_start.util.Initialize(&g_util);
@@ -218,6 +221,7 @@ void App_Exit() {
     g_start.started = 0;
     Inet_EndSession();
     CWebFtpDlgKV::ForgetSessionPasswords();
+    pbase::RunState_Forget();
     Proj_Shutdown(Proj_Get());
     for (char*& d : g_options.userDicts)
         if (d) g_util.ShoFree(&d);

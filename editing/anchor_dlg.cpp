@@ -7,6 +7,7 @@
 #include "app/docwnd.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_util.h"
+#include "platform/base/runstate.h"
 #include "platform/ui/seam.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
@@ -35,6 +36,8 @@ const char* const kEndStyles[] = {"Plain", "Arrow", "Dot"};
 
 // The process-wide callout settings (line kind, weight, both end styles).
 TILE_ANCHOR* g_remembered = nullptr;
+[[maybe_unused]] const bool g_rememberedForgets =
+    pbase::RunState_OnForget(Anchor_ForgetRemembered);
 
 DOCUMENT* ActiveDoc(DOC_LIST* l) {
     return l && l->activeDoc >= 1 ? Proj_GetDoc(l, l->activeDoc) : nullptr;

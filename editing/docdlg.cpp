@@ -11,6 +11,7 @@
 #include "app/textpal.h"
 #include "app/zqapp.h"
 #include "editing/scale_util.h"
+#include "platform/base/runstate.h"
 #include "platform/base/timeutil.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
@@ -43,6 +44,7 @@ struct REMEMBERED {
     int page = 0;
 };
 REMEMBERED gLast;
+[[maybe_unused]] const bool gLastForgets = pbase::RunState_OnForget([] { gLast = {}; });
 
 std::array<DOCDLG_PAGE_FACTORY, DOCPG_COUNT>& Factories();
 

@@ -6,6 +6,7 @@
 #include "app/intl.h"
 #include "app/textpal.h"
 #include "editing/scale_util.h"
+#include "platform/base/runstate.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
@@ -40,6 +41,7 @@ struct REMEMBERED {
     int page = 0;
 };
 REMEMBERED gLast;
+[[maybe_unused]] const bool gLastForgets = pbase::RunState_OnForget([] { gLast = {}; });
 
 // Outline and Tile page controls.
 enum : int {

@@ -8,6 +8,7 @@
 #include "editing/grid_sheet_util.h"
 #include "editing/qst_sheet_ids.h"
 #include "editing/txsty_dlg.h"
+#include "platform/base/runstate.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
@@ -62,6 +63,8 @@ constexpr int kItemOrder = 37;
 constexpr const char* kScaleCaption = "Question Scale";
 
 bool gRandomWarned = false;
+[[maybe_unused]] const bool gRandomWarnedForgets =
+    pbase::RunState_OnForget(CQGrid_Entries::ForgetRandomizeWarning);
 
 int BoxOrder(const BOX_LAYOUT& b) {
     return int((b.flags & BOX_F_ORDERING) >> 21);

@@ -7,6 +7,7 @@
 #include "editing/qst_sheet.h"
 #include "editing/qst_sheet_ids.h"
 #include "editing/scale_util.h"
+#include "platform/base/runstate.h"
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/docops.h"
@@ -41,6 +42,7 @@ struct REMEMBERED {
     int scope = 0;
 };
 REMEMBERED gLast;
+[[maybe_unused]] const bool gLastForgets = pbase::RunState_OnForget([] { gLast = {}; });
 
 QST_STORE* QStore() {
     return Qst_ProjectStore();

@@ -12,6 +12,7 @@
 #include "editing/scale_dlg.h"
 #include "editing/scale_util.h"
 #include "editing/txsty_dlg.h"
+#include "platform/base/runstate.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
@@ -58,6 +59,7 @@ struct REMEMBERED {
     int scope = 0;
 };
 REMEMBERED gLast;
+[[maybe_unused]] const bool gLastForgets = pbase::RunState_OnForget([] { gLast = {}; });
 
 // The entry style buttons of each scale group, top to bottom.
 struct STYLE_BTN {

@@ -6,6 +6,7 @@
 #include "editing/qst_sheet.h"
 #include "editing/qst_sheet_ids.h"
 #include "editing/scale_util.h"
+#include "platform/base/runstate.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
@@ -32,6 +33,8 @@ namespace {
 enum : int { kColLabel = 1, kColHide = 2, kColBreak = 3, kColBox = 4 };
 
 bool gRandomAsked = false; // the warning comes once per run
+[[maybe_unused]] const bool gRandomAskedForgets =
+    pbase::RunState_OnForget([] { gRandomAsked = false; });
 
 bool Bit(const uint8_t* bits, int n) {
     if (!bits || n < 1) return false;

@@ -972,9 +972,15 @@ int Doc_AutoReadLogins(DOC_AUTO_CONTENT* a, const DOCUMENT* d) {
         if (t >= AUTO_WELCOME_TITLE && t <= AUTO_WELCOME_UNDER + 1)
             return Fail(u, kSrcReadLogins, 0xD011);
     }
+    Doc_AutoReadLoginSlots(a, Doc_WebSettings(d));
+    return Leave(u, kSrcReadLogins);
+}
+
+void Doc_AutoReadLoginSlots(DOC_AUTO_CONTENT* a, const WEB_SETTINGS* w) {
+    if (!a) return;
     a->logoFlags |= 2;
     int qsts[3] = {};
-    Doc_GetLoginQsts(Doc_WebSettings(d), qsts);
+    Doc_GetLoginQsts(w, qsts);
     QST_STORE* s = Qst_ProjectStore();
     for (int i = 0; i < 3; i++) {
         a->loginQst[i] = int16_t(qsts[i]);
@@ -982,7 +988,6 @@ int Doc_AutoReadLogins(DOC_AUTO_CONTENT* a, const DOCUMENT* d) {
             s && qsts[i] >= 1 && qsts[i] <= Qst_Count(s) ? Qst_Get(s, qsts[i]) : nullptr;
         a->loginScale[i] = q ? q->scale : 0;
     }
-    return Leave(u, kSrcReadLogins);
 }
 
 // ---- The commit core ----
@@ -994,6 +999,11 @@ int Doc_TakeEdits(DOCUMENT* d, DOCUMENT* work, int hasWeb, int hasKiosk, int was
     if (!d || !work) return Fail(u, kSrcTakeEdits, 0xD001);
     if (d->owner != work->owner) return Fail(u, kSrcTakeEdits, 0xD005);
     const int doc = d->owner;
+    // 0 paper, 1 web, 2 kiosk: the view's arrangements differ by medium.
+    const auto medium = [](const DOCUMENT* x) {
+        return !x->qstnr ? 0 : x->qstnr->web ? 1 : x->qstnr->kiosk ? 2 : 0;
+    };
+    const int mediumBefore = medium(d);
 
     // 1. Name, tile lists, margins and the two distances after them, fonts.
     d->name = FreeBlk(u, d->name);
@@ -1094,7 +1104,9 @@ int Doc_TakeEdits(DOCUMENT* d, DOCUMENT* work, int hasWeb, int hasKiosk, int was
     d->autoNum = work->autoNum;
     work->autoNum = num;
 
-    // 8. Everything is laid out anew and the window repainted.
+    // 8. Everything is laid out anew and the window repainted; on another
+    // medium in a zoom that medium has (screens show no pages side by side).
+    if (medium(d) != mediumBefore) d->viewFlags |= 0x80;
     for (TILE_LIST* l : {d->body, d->pageGraphics})
         if (l && l->count > 0) Tile_MarkUpdFrom(l, 1, 1, doc);
     View_InvalidateDoc(d, doc, nullptr);

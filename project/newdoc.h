@@ -112,6 +112,10 @@ int Doc_AutoReadTitle(DOC_AUTO_CONTENT* a, const DOCUMENT* d);
 int Doc_AutoReadHdrFtr(DOC_AUTO_CONTENT* a, const DOCUMENT* d);
 int Doc_AutoReadScreens(DOC_AUTO_CONTENT* a, DOCUMENT* d);
 int Doc_AutoReadLogins(DOC_AUTO_CONTENT* a, const DOCUMENT* d);
+// The login slots alone, from the survey's web settings: for a sheet's
+// working copy, whose body keeps the automatic tiles of the medium it had
+// until the sheet's OK converts them.
+void Doc_AutoReadLoginSlots(DOC_AUTO_CONTENT* a, const WEB_SETTINGS* w);
 
 // Makes one automatic tile match the record.
 int Doc_AutoApplyTile(DOC_AUTO_CONTENT* a, DOCUMENT* d, TILE_REF* ref, int type, int picture);

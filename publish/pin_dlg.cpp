@@ -14,6 +14,7 @@
 #include "app/dlg_pickers.h"
 #include "pincodec/pin_codec.h"
 #include "platform/base/files.h"
+#include "platform/base/runstate.h"
 #include "platform/ui/seam.h"
 #include "pmlformat/pml_patt.h"
 #include "project/project.h"
@@ -81,6 +82,7 @@ constexpr uint32_t kStructMask = 0x600;
 constexpr char kCaption[] = "Make Passwords";
 
 bool g_noteDue = true;
+[[maybe_unused]] const bool g_noteForgets = pbase::RunState_OnForget(MakePin_ResetNote);
 
 std::string Trimmed(std::string s, size_t most) {
     if (s.size() > most) s.resize(most);

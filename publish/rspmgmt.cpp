@@ -396,7 +396,10 @@ bool CRspLoginWX::OnInitDialog() {
     PlaceValuesEdit(this);
     LOGIN_REC* l = mgmt_->Login();
     WEB_SETTINGS* w = mgmt_->Web();
-    Doc_AutoReadLogins(&links_, mgmt_->Work());
+    if (mgmt_->OnSheetsCopy())
+        Doc_AutoReadLoginSlots(&links_, w);
+    else
+        Doc_AutoReadLogins(&links_, mgmt_->Work());
     const int m = Method();
     Remember(m);
     CheckItem(kNoPwd, m == RSP_OPEN || m == RSP_OPEN_RID);

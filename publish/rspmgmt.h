@@ -207,6 +207,9 @@ public:
 
     bool ReportMode() const { return report_; }
     DOCUMENT* Work() { return report_ ? nullptr : &work_; }
+    // The pages edit a copy of a Document Properties sheet's working copy
+    // (not a project document).
+    bool OnSheetsCopy() const { return !report_ && docN_ < 1; }
     WEB_SETTINGS* Web() const { return web_; }
     // The login the pages edit: the respondent login, or the report login.
     LOGIN_REC* Login() const;

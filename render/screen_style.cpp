@@ -23,9 +23,12 @@ const TXSTY_RCD* Scr_TextStyle() {
 }
 
 const TXSTY_RCD* Scr_FixedStyle() {
-    if (!gFixedMade) {
+    // The face number is one of the project's face table, which a new or an
+    // opened project replaces: the style is made again when its number no
+    // longer names the face.
+    const int face = TxSty_UtilFonts()->GetFileFaceNumber("Courier New", -1, -1);
+    if (!gFixedMade || (face > 0 && face != gFixed.face)) {
         TxSty_InitRcd(&gFixed);
-        const int face = TxSty_UtilFonts()->GetFileFaceNumber("Courier New", -1, -1);
         if (face > 0) gFixed.face = int16_t(face);
         gFixed.size = 200;
         TxSty_CalcMetrics(&gFixed);

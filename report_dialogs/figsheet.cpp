@@ -5,6 +5,7 @@
 #include "app/dlg_pickers.h"
 #include "app/docwnd.h"
 #include "app/objkind.h"
+#include "platform/base/runstate.h"
 #include "project/docops.h"
 #include "project/undo.h"
 #include "render/page_paint.h"
@@ -21,6 +22,7 @@ namespace {
 
 // The page an edit reopens on; it outlives the sheet.
 int gLastPage = 0;
+[[maybe_unused]] const bool gLastPageForgets = pbase::RunState_OnForget(CFigDlg::ForgetPage);
 
 struct TYPE_PAGES {
     const char* title;

@@ -6,6 +6,7 @@
 #include "app/textpal.h"
 #include "editing/edit_kinds.h"
 #include "editing/scale_util.h"
+#include "platform/base/runstate.h"
 #include "report/qgroup.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ namespace {
 
 // The page an edit reopens on; it outlives the sheet.
 int16_t gLastPage = 0;
+[[maybe_unused]] const bool gLastPageForgets = pbase::RunState_OnForget(CGS::ForgetLast);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "app/docwnd.h"
 #include "app/objkind.h"
 #include "editing/edit_kinds.h"
+#include "platform/base/runstate.h"
 #include "project/docops.h"
 #include "project/projchange.h"
 #include "project/project.h"
@@ -27,6 +28,7 @@ namespace {
 // active when a sheet last closed.
 int16_t gLastRescale = 0;
 int16_t gLastPage = 0;
+[[maybe_unused]] const bool gLastForgets = pbase::RunState_OnForget(CRsDlg::ForgetLast);
 
 const SCALE_LIST* Scales() {
     QST_STORE* s = Qst_ProjectStore();

@@ -31,6 +31,21 @@
 
 class SoakTest : public EditingTest {
 protected:
+    // Whatever the program asks while no script of the test answers fails
+    // the test (answered as cancelled) where the program's own modal loop
+    // would wait for a user that never comes. The walk's user, when there is
+    // one, answers until the program has closed.
+    void SetUp() override {
+        guard_ = std::make_unique<Script>();
+        EditingTest::SetUp();
+    }
+    void TearDown() override {
+        EditingTest::TearDown();
+        user_.reset();
+        guard_.reset();
+    }
+    std::unique_ptr<Script> guard_, user_;
+
     std::string Folder() { return root + "/docs/soak"; }
     std::string Fixture() { return Folder() + "/Soak.zq5"; }
 

@@ -1,11 +1,15 @@
 // A random walk through the whole program from a seed (SOAK_SEED, SOAK_STEPS
-// for longer walks by hand), and the faults walks found, each as a test of
-// its own.
+// for longer walks by hand, SOAK_SEEDS for a range of seeds in one program),
+// and the faults walks found, each as a test of its own.
 #include "soak_fixture.h"
 
 #include "editing/qst_sheet.h"
 #include "interchange/exp_fields.h"
 #include "interchange/fldnames_dlg.h"
+#include "render/screen_style.h"
+#include "tiles/txsty.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -156,7 +160,8 @@ protected:
             const char* to;
             ~Back() { (void)!chdir(to); }
         } back{cwd};
-        Script s;
+        user_ = std::make_unique<Script>();
+        Script& s = *user_;
         s.RandomUser(seed, Folder());
         int ended = 0;
         Frame()->onFatal = [&] { ++ended; };
@@ -186,9 +191,13 @@ protected:
                 pui::ProcessEvents();
                 PaintViews();
             }
-            // SOAK_TRACE prints every step as it ends.
-            if (std::getenv("SOAK_TRACE"))
+            // SOAK_TRACE prints every step as it ends; SOAK_TRACE=2 also what
+            // the step showed.
+            if (const uint32_t trace = EnvNumber("SOAK_TRACE", 0)) {
                 std::fprintf(stderr, "soak step %u: %s\n", step, what.c_str());
+                for (size_t i = before; trace > 1 && i < s.Shown().size(); ++i)
+                    std::fprintf(stderr, "  %s\n", s.Shown()[i].Describe().c_str());
+            }
             recent.push_back(what);
             if (recent.size() > 25) recent.pop_front();
             std::string trail;
@@ -206,6 +215,11 @@ protected:
                 return;
             }
         }
+        // The user closes the program (and may cancel the close).
+        const size_t before = s.Shown().size();
+        Frame()->Close();
+        EXPECT_TRUE(Sound(s, before)) << "seed " << seed << ", closing the program";
+        EXPECT_EQ(ended, 0) << "seed " << seed << ", closing the program";
         std::printf("soak: seed %u, %u steps, %llu answers of the random user\n", seed, steps,
                     static_cast<unsigned long long>(s.RandomAnswers()));
     }
@@ -375,6 +389,135 @@ TEST_F(SoakWalk, AFieldNameSetDeletedOnTheExportPageLeavesTheMap) {
     EXPECT_TRUE(pbase::FileExists(target));
 }
 
+// The paper questionnaire shown as thumbnails (four pages across) made a
+// screen survey on Document > Properties, then the change undone and done
+// again: every view paints and scrolls in an arrangement its medium has
+// (0x528D:D011 from the screen split under the layout, seed 144 step 12).
+TEST_F(SoakWalk, AMediumChangedUnderThumbnailsLaysOutInAScreensArrangement) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    for (const int radio : {2146, 2143}) { // Diskvane, Wexform
+        SCOPED_TRACE(radio);
+        ASSERT_NE(app->OpenOrNewProject(Fixture().c_str()), nullptr);
+        List()->activeDoc = 1;
+        Frame()->OpenDocWindow(1);
+        Script s;
+        ASSERT_TRUE(Frame()->RunCommand(32986)); // Thumbnails
+        PaintViews();
+        ASSERT_GT(Doc()->across, 1);
+        s.Sheet([&](pui::PropertySheet& w) {
+            ASSERT_TRUE(w.SetActivePage(0));
+            ASSERT_TRUE(w.GetPage(0)->Press(radio));
+            if (radio == 2143) w.GetPage(0)->SetItemText(5149, "Spring"); // the survey's title
+            w.Press(pui::kIdOk);
+        });
+        s.MsgBox(pui::kIdYes); // the reminder of what the conversion changes
+        ASSERT_TRUE(Frame()->RunCommand(57605));
+        PaintViews();
+        ASSERT_NE(Doc()->qstnr->web != nullptr || Doc()->qstnr->kiosk != nullptr, false);
+        EXPECT_TRUE(Sound(s, 0));
+        ASSERT_EQ(Util_PendingErr(), 0);
+        EXPECT_EQ(Doc()->across, 1);
+        for (const int command : {57643, 57644}) { // Undo, Redo
+            ASSERT_TRUE(Frame()->RunCommand(command));
+            pui::ProcessEvents();
+            PaintViews();
+            EXPECT_TRUE(Sound(s, 0)) << command;
+            ASSERT_EQ(Util_PendingErr(), 0) << command;
+        }
+        Proj_ClearChanged();
+    }
+}
+
+// A Diskvane survey made a paged web survey on Document > Properties, and
+// its logins edited from the same sheet before its OK: the login page reads
+// the working copy's login questions, whose welcome tiles the OK turns into
+// plain ones (0xD1ED:D011, seed 203 step 85).
+TEST_F(SoakWalk, LoginsEditedInTheSheetThatMakesAScreenSurveyPaged) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->activeDoc = 1;
+    Frame()->OpenDocWindow(1);
+    Script s;
+    s.Sheet([&](pui::PropertySheet& w) {
+        ASSERT_TRUE(w.GetPage(0)->Press(2146)); // Diskvane
+        w.Press(pui::kIdOk);
+    });
+    s.MsgBox(pui::kIdYes);
+    ASSERT_TRUE(Frame()->RunCommand(57605));
+    ASSERT_NE(Doc()->qstnr->kiosk, nullptr);
+    s.Sheet([&](pui::PropertySheet& w) {
+        pui::Dialog& general = *w.GetPage(0);
+        ASSERT_TRUE(general.Press(2143)); // Wexform
+        general.SetItemText(5149, "Spring");
+        ASSERT_TRUE(general.Press(5146)); // Logins
+        EXPECT_EQ(Util_PendingErr(), 0);
+        w.Press(pui::kIdOk);
+    });
+    s.Sheet([&](pui::PropertySheet& w) { w.Press(pui::kIdOk); }); // Respondent Management
+    ASSERT_TRUE(Frame()->RunCommand(57605));
+    PaintViews();
+    EXPECT_TRUE(Sound(s, 0));
+    ASSERT_EQ(Util_PendingErr(), 0);
+    EXPECT_TRUE(Doc_IsPagedSurvey(Doc()));
+}
+
+// A dialog that no script of the test answers fails the test and is
+// cancelled, where the program's own modal loop would wait for ever (seed
+// 225's walk ended in answer entry and hung in the close on its answer
+// check).
+TEST_F(SoakWalk, ADialogNobodyScriptsFailsTheTestInsteadOfWaiting) {
+    static CMainFrame* frame;
+    frame = Frame();
+    EXPECT_NONFATAL_FAILURE(frame->RunCommand(32911), "unscripted property sheet"); // Options
+    ASSERT_EQ(Util_PendingErr(), 0);
+}
+
+// The program started again in the same process begins as its first run
+// did: the document sheet opens on its first page, the PIN note shows again
+// (what one run remembered changed the next walk's dialogs: seed 201 alone
+// and after seed 200 parted at step 2).
+TEST_F(SoakWalk, AProgramStartedAgainBeginsAsItsFirstRunDid) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->activeDoc = 1;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        Script s;
+        s.Sheet([&](pui::PropertySheet& w) {
+            EXPECT_EQ(w.GetActiveIndex(), 0);
+            ASSERT_TRUE(w.SetActivePage(2));
+            w.Press(pui::kIdOk);
+        });
+        ASSERT_TRUE(Frame()->RunCommand(57605));
+        s.MsgBox(pui::kIdCancel); // the note before the first PIN file of a run
+        ASSERT_TRUE(Frame()->RunCommand(33042));
+        EXPECT_EQ(s.Last().caption, "Make Pins");
+        ASSERT_EQ(Util_PendingErr(), 0);
+        if (run == 1) {
+            Proj_ClearChanged();
+            Stop();
+            ASSERT_TRUE(Start({Fixture()}));
+            List()->activeDoc = 1;
+        }
+    }
+}
+
+// The fixed-pitch style of web answers names its face by the number it has
+// in the project's face table; a new project's table holds other faces
+// there (0x2812:D011 painting answer entry's copied form, seeds 376 and 392
+// after other walks in one program).
+TEST_F(SoakWalk, TheFixedPitchStyleFollowsANewProjectsFaceTable) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    TXSTY_FONTS* fonts = TxSty_UtilFonts();
+    ASSERT_STREQ(fonts->GetFileFaceName(Scr_FixedStyle()->face), "Courier New");
+    Proj_ClearChanged();
+    {
+        Script s;
+        ASSERT_TRUE(Frame()->RunCommand(57600)); // File > New
+    }
+    const char* name = fonts->GetFileFaceName(Scr_FixedStyle()->face);
+    EXPECT_STREQ(name ? name : "", "Courier New");
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
 // Seed 122 prints the paged web survey from a window whose view has not yet
 // made the survey's printed-page split (step 52, after Lock Changes, Skip
 // Patterns and Answer Entry): the print makes it (0x5221:D011 at the
@@ -387,7 +530,8 @@ TEST_F(SoakWalk, Seed122PrintsAWebSurveyItsViewHasNotSplit) {
 // document stays deleted over a save and a reopen), seed 24, which found the
 // copy of a deleted field-name set (step 1) and the reports laid out under an
 // import's answer source (step 16), and a few seeds of 200 steps that keep
-// the project whole over every save and reopen. SOAK_SEED and SOAK_STEPS walk
+// the project whole over every save and reopen (seed 225 closes the program
+// from answer entry with a refused answer in its box). SOAK_SEED and SOAK_STEPS walk
 // further by hand (SOAK_ROUNDTRIP=0 to walk on past a changed file,
 // SOAK_TRACE=1 to print each step).
 TEST_F(SoakWalk, FixedSeed) {
@@ -401,6 +545,26 @@ class SoakSeeds : public SoakWalk, public ::testing::WithParamInterface<uint32_t
 TEST_P(SoakSeeds, TwoHundredSteps) {
     Walk(GetParam(), 200);
 }
-INSTANTIATE_TEST_SUITE_P(CI, SoakSeeds, ::testing::Values(143u, 155u, 200u));
+INSTANTIATE_TEST_SUITE_P(CI, SoakSeeds, ::testing::Values(143u, 155u, 200u, 225u));
+
+// SOAK_SEEDS=300-349 walks those seeds one after the other in one program,
+// each for SOAK_STEPS steps (300 unless given).
+std::vector<uint32_t> HandSeeds() {
+    std::vector<uint32_t> out;
+    const char* v = std::getenv("SOAK_SEEDS");
+    unsigned first = 0, last = 0;
+    if (v && std::sscanf(v, "%u-%u", &first, &last) == 2)
+        for (unsigned n = first; n <= last; ++n)
+            out.push_back(n);
+    else if (v && *v)
+        out.push_back(uint32_t(std::strtoul(v, nullptr, 10)));
+    return out;
+}
+class SoakByHand : public SoakSeeds {};
+TEST_P(SoakByHand, Walk) {
+    Walk(GetParam(), EnvNumber("SOAK_STEPS", 300));
+}
+INSTANTIATE_TEST_SUITE_P(Seeds, SoakByHand, ::testing::ValuesIn(HandSeeds()));
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SoakByHand);
 
 } // namespace
