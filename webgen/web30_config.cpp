@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
 #include "platform/ui/system.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "project/projhist.h"
 #include "questionnaire/qst_roles.h"
