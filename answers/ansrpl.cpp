@@ -8,7 +8,7 @@
 #include "answers/dent_edit.h"
 #include "answers/ent_session.h"
 #include "answers/sdf.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "project/doc.h"
 #include "project/docaccess.h"

@@ -8,7 +8,7 @@
 #include "answers/ans_db.h"
 #include "answers/ent_session.h"
 #include "answers/sdf.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "editing/view_mouse.h"
 #include "platform/base/codec.h"

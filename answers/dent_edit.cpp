@@ -9,7 +9,7 @@
 #include "answers/ent_dlgs.h"
 #include "answers/ent_session.h"
 #include "answers/sdf.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"

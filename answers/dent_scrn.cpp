@@ -6,7 +6,7 @@
 
 #include "answers/ans_access.h"
 #include "answers/ent_session.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "platform/ui/frame.h"
 #include "pmlformat/pml_patt.h"
 #include "project/projchange.h"

@@ -12,7 +12,7 @@
 #include "answers/ent_dlgs.h"
 #include "answers/ent_session.h"
 #include "answers/sdf.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
 #include "app/prefdlg.h"

@@ -10,7 +10,7 @@
 #include "answers/ans_access.h"
 #include "answers/ent_session.h"
 #include "answers/sdf.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "platform/base/codec.h"
 #include "pmlformat/pml_patt.h"

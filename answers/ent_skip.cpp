@@ -5,7 +5,7 @@
 
 #include "answers/ans_access.h"
 #include "answers/ent_session.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "editing/view_mouse.h"
 #include "platform/ui/ui.h"

@@ -10,7 +10,7 @@
 #include "answers/ent_dlgs.h"
 #include "answers/ent_session.h"
 #include "answers/sdf.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"

@@ -11,9 +11,9 @@
 
 #include "answers/formwgt.h"
 #include "answers/rule.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/item_lookup.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "editing/edit_kinds.h"
 #include "platform/base/codec.h"
 #include "project/project.h"

@@ -12,7 +12,7 @@
 #include "answers/formsel.h"
 #include "answers/formsel_dlg.h"
 #include "answers/sdf.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/dlg_pickers.h"
 #include "project/project.h"
 #include "project/projutil.h"

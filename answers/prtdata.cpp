@@ -10,7 +10,7 @@
 #include "answers/ans_access.h"
 #include "answers/formsel.h"
 #include "answers/formsel_dlg.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/dlg_pickers.h"
 #include "app/docwnd.h"
 #include "editing/txsty_dlg.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "answers/ent_session.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/timeutil.h"
 
 CSdeProgress::CSdeProgress(pui::Wnd* parent) : Dialog(1200, parent), parent_(parent) {}

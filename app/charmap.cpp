@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "project/doc.h"
 #include "project/doclist.h"

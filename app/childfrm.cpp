@@ -1,6 +1,6 @@
 #include "app/childfrm.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/mainfrm.h"
 #include "app/zqdoc.h"
 #include "render/fmt_driver.h"

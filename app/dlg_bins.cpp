@@ -1,6 +1,6 @@
 #include "app/dlg_bins.h"
 
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "app/item_lookup.h"
 #include "questionnaire/qst_store.h"

@@ -1,7 +1,7 @@
 #include "app/dlg_twips.h"
 
-#include "app/dlg_helpers.h"
-#include "app/intl.h"
+#include "appstate/dlg_helpers.h"
+#include "appstate/intl.h"
 #include "util/vc_internal.h"
 #include "util/wins.h"
 

@@ -1,6 +1,6 @@
 #include "app/docwnd.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/childfrm.h"
 #include "project/docformat.h"
 #include "project/project.h"

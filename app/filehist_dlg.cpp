@@ -1,7 +1,7 @@
 #include "app/filehist_dlg.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "platform/base/files.h"
 #include "project/doclist.h"
 #include "project/projhist.h"

@@ -2,7 +2,7 @@
 
 #include "answers/ent_session.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
 #include "app/file_prog_dlg.h"

@@ -2,7 +2,7 @@
 // exit) and those of the Edit, Insert, Document and Database menus.
 #include "answers/dent_split.h"
 #include "answers/formsel_dlg.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
@@ -12,7 +12,7 @@
 #include "render/view_zoom.h"
 #include "render/zoom_dlg.h"
 #include "render/zqview.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "app/prefdlg.h"
 #include "app/pwddlg.h"

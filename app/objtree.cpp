@@ -1,7 +1,7 @@
 #include "app/objtree.h"
 
 #include "answers/formsel.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/doclist.h"
 #include "project/projchange.h"
 #include "project/project.h"

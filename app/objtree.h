@@ -13,12 +13,12 @@
 //     "Components" (0): "Scales" 0x8, "Form Filters" 0x80, "Crosstab
 //        Banners" 0x40, "Question Groups" 0x400, "Rescales" 0x100, "Graph
 //        Fill Colors" 0x40000, "Text Styles" 0x2
-// Item data: ObjTree_MakeItemData (app/objkind.h), folders number 0.
+// Item data: ObjTree_MakeItemData (appstate/objkind.h), folders number 0.
 // Images: 0 folder and document, 2 not in use, 3 root, 4 in use (tiles,
 // questions), 6 used by the tiles selected in the active document.
 #pragma once
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/ui/ui.h"
 
 #include <cstdint>

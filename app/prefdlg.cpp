@@ -1,7 +1,7 @@
 #include "app/prefdlg.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/objtree.h"
 #include "app/pwddlg.h"
 #include "platform/base/files.h"

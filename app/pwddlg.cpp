@@ -1,6 +1,6 @@
 #include "app/pwddlg.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/doclist.h"
 #include "project/projhist.h"
 #include "project/project.h"

@@ -2,12 +2,12 @@
 
 #include "answers/dent_scrn.h"
 #include "answers/dent_split.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "app/prefdlg.h"
 #include "app/richedit.h"
@@ -331,9 +331,13 @@ void InstallCountHooks() {
         }
         }
     };
-    c.docTileList = [](const void* document, int pageGraphics) -> TILE_LIST* {
+    c.docTileCount = [](const void* document, int pageGraphics, int* count, int* owner) {
         auto* d = static_cast<const DOCUMENT*>(document);
-        return d ? (pageGraphics ? d->pageGraphics : d->body) : nullptr;
+        const TILE_LIST* l = d ? (pageGraphics ? d->pageGraphics : d->body) : nullptr;
+        if (!l) return false;
+        *count = l->count;
+        *owner = l->owner;
+        return true;
     };
     App_SetObjCountHooks(&c);
 }

@@ -1,9 +1,9 @@
 #include "app/tools_cmds.h"
 
 #include "answers/ent_dlgs.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "project/doc.h"
 #include "project/docnotice.h"
 #include "project/project.h"

@@ -1,6 +1,5 @@
 // The frame's Tools and Help commands that reach other parts of the program:
-// Spell Check for the questionnaire being edited, Spelling Options, and the
-// makers' web site.
+// Spell Check for the questionnaire being edited and Spelling Options.
 #pragma once
 
 struct DOCUMENT;
@@ -18,7 +17,3 @@ int Spell_CheckQstnr(DOCUMENT* d, pui::Wnd* parent);
 // lists and the user dictionaries, kept in the program's options and the
 // settings store. True when OK stored them.
 bool Spell_RunOptions(pui::Wnd* parent);
-
-// Help > Zentriq Web Site: the makers' users page (setting "Help"/"WebSite")
-// in the desktop's browser, or a message naming it when it could not be shown.
-void App_OpenWebSite();

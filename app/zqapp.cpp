@@ -1,6 +1,7 @@
 #include "app/zqapp.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
+#include "app/appstart.h"
 #include "app/childfrm.h"
 #include "app/ctrl_classes.h"
 #include "app/docwnd.h"

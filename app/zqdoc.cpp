@@ -1,6 +1,6 @@
 #include "app/zqdoc.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/mainfrm.h"
 #include "app/zqapp.h"
 #include "platform/base/files.h"

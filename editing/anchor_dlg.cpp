@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_util.h"

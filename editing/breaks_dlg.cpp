@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_twips.h"
 #include "app/docwnd.h"
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_util.h"
 #include "project/docaccess.h"

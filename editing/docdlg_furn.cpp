@@ -2,9 +2,9 @@
 // (1034), Title (1047) and Logo Graphic (1037).
 #include "editing/docdlg_pages.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/dlg_pickers.h"
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "app/textpal.h"
 #include "editing/pic_pick.h"
 #include "editing/scale_util.h"

@@ -4,7 +4,7 @@
 #include "publish/rspmgmt.h"
 #include "publish/web_theme.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/scale_util.h"
 #include "project/doc.h"
 #include "project/docaccess.h"

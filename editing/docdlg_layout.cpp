@@ -2,7 +2,7 @@
 // questionnaires (1039) and custom reports (1040).
 #include "editing/docdlg_pages.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/richedit.h"
 #include "app/textpal.h"
 #include "editing/scale_util.h"

@@ -6,8 +6,8 @@
 #include "editing/docdlg_pages.h"
 
 #include "answers/ans_access.h"
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "app/docwnd.h"
 #include "editing/scale_util.h"

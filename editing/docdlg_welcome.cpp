@@ -3,7 +3,7 @@
 // document's automatic tile settings.
 #include "editing/docdlg_pages.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/textpal.h"
 #include "editing/linkqst_dlg.h"
 #include "editing/scale_util.h"

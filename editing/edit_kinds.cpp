@@ -1,8 +1,8 @@
 // The registration table of the component kinds.
 #include "editing/edit_kinds.h"
 
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "editing/txsty_dlg.h"
 #include "project/project.h"
 #include "questionnaire/scale.h"

@@ -2,8 +2,8 @@
 // document helpers of the edit operations.
 #include "editing/edit_ops.h"
 
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_util.h"

@@ -1,8 +1,8 @@
 // Paste, drop, the move inside the object tree and the view's centre.
 #include "editing/edit_paste.h"
 
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_ops.h"

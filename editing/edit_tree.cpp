@@ -1,9 +1,9 @@
 // The object tree's commands and the installation of the edit operations.
 #include "editing/edit_tree.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/mainfrm.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "app/textpal.h"
 #include "editing/edit_kinds.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/ui/system.h"
 #include "project/doclist.h"
 #include "project/projhist.h"

@@ -1,9 +1,9 @@
 #include "editing/gra_sheet.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/docwnd.h"
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "app/textpal.h"
 #include "editing/scale_util.h"
 #include "platform/base/runstate.h"

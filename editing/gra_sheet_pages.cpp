@@ -2,12 +2,12 @@
 // web answer summary.
 #include "editing/gra_sheet.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "app/dlg_pickers.h"
-#include "app/intl.h"
-#include "app/objkind.h"
+#include "appstate/intl.h"
+#include "appstate/objkind.h"
 #include "app/textpal.h"
 #include "editing/pic_pick.h"
 #include "editing/scale_util.h"

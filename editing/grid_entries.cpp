@@ -1,9 +1,9 @@
 // The grid sheet's Answer Entries page.
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "app/docwnd.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "editing/grid_sheet.h"
 #include "editing/grid_sheet_util.h"
 #include "editing/qst_sheet_ids.h"

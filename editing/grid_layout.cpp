@@ -1,7 +1,7 @@
 // The grid sheet's Layout, Report Labels and Others pages.
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
-#include "app/intl.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
+#include "appstate/intl.h"
 #include "editing/grid_sheet.h"
 #include "editing/grid_sheet_util.h"
 #include "editing/qst_sheet_ids.h"

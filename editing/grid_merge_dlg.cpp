@@ -1,8 +1,8 @@
 #include "editing/grid_merge_dlg.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "editing/edit_ops.h"
 #include "editing/scale_util.h"
 #include "project/doc.h"

@@ -1,8 +1,8 @@
 // The grid sheet's Rows and Columns pages.
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/textpal.h"
 #include "editing/grid_sheet.h"
 #include "editing/grid_sheet_util.h"

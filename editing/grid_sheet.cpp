@@ -1,9 +1,9 @@
 #include "editing/grid_sheet.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
-#include "app/dlg_helpers.h"
-#include "app/objkind.h"
+#include "appstate/dlg_helpers.h"
+#include "appstate/objkind.h"
 #include "editing/qst_sheet.h"
 #include "editing/qst_sheet_ids.h"
 #include "editing/scale_util.h"

@@ -2,8 +2,8 @@
 #include "editing/grid_sheet.h"
 #include "editing/grid_sheet_util.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "editing/qst_sheet.h"
 #include "editing/qst_sheet_ids.h"
 #include "editing/scale_dlg.h"

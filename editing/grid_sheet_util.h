@@ -4,7 +4,7 @@
 // warning box of the sheet. Not for other folders.
 #pragma once
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/scale_util.h"
 #include "platform/ui/ui.h"
 #include "questionnaire/languages.h"

@@ -1,6 +1,6 @@
 #include "editing/insmulti_dlg.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "project/docops.h"
 #include "project/doclist.h"

@@ -1,6 +1,6 @@
 #include "editing/linkqst_dlg.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/scale_dlg.h"
 #include "editing/scale_util.h"
 #include "project/newdoc.h"

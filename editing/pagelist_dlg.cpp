@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "editing/pageprop_dlg.h"
 #include "editing/workdoc.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/docaccess.h"
 #include "project/websettings.h"
 #include "util/packedstr.h"

@@ -1,6 +1,6 @@
 #include "editing/pic_pick.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/scale_util.h"
 #include "project/projfile.h"
 #include "render/pic_clip.h"

@@ -2,12 +2,12 @@
 
 #include "editing/qst_sheet_ids.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
-#include "app/intl.h"
-#include "app/objkind.h"
+#include "appstate/intl.h"
+#include "appstate/objkind.h"
 #include "app/textpal.h"
 #include "editing/scale_dlg.h"
 #include "editing/scale_util.h"

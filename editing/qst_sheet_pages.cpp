@@ -1,8 +1,8 @@
 // The question sheet's Advanced Options and Dimensions pages.
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
-#include "app/dlg_helpers.h"
-#include "app/intl.h"
+#include "appstate/dlg_helpers.h"
+#include "appstate/intl.h"
 #include "editing/qst_sheet.h"
 #include "editing/qst_sheet_ids.h"
 #include "editing/scale_util.h"

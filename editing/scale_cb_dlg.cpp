@@ -1,6 +1,6 @@
 // The check-box scale dialog: the box labels in a grid over the box editing
 // list, headings, legends, values and the answer options.
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/textpal.h"
 #include "editing/scale_dlg.h"
 #include "editing/scale_util.h"

@@ -2,10 +2,10 @@
 // what a committed scale edit tells the question tiles.
 #include "editing/scale_dlg.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/charmap.h"
 #include "app/docwnd.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/richedit.h"
 #include "app/textpal.h"
 #include "editing/edit_kinds.h"

@@ -1,6 +1,6 @@
 // The rating, number, date/time and pattern scale dialogs: scales without a
 // box list, edited directly on the editor's working scale.
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/scale_dlg.h"
 #include "editing/scale_util.h"
 #include "questionnaire/calendar.h"

@@ -1,6 +1,6 @@
 // The forced-rank scale dialog and the level data it edits, which the
 // editor keeps so that it outlives switches to other kinds.
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/textpal.h"
 #include "editing/scale_dlg.h"
 #include "editing/scale_util.h"

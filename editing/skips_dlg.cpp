@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "editing/workdoc.h"
 #include "project/docaccess.h"

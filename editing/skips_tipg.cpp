@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "editing/skips_dlg.h"
 #include "project/docaccess.h"

@@ -1,8 +1,8 @@
 // The text style dialog.
 #include "editing/txsty_dlg.h"
 
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/appglob.h"
-#include "app/intl.h"
+#include "appstate/appglob.h"
+#include "appstate/intl.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_util.h"
 #include "platform/ui/docview.h"

@@ -1,6 +1,6 @@
 #include "editing/xlate_dlg.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "editing/scale_util.h"
 #include "project/doc.h"

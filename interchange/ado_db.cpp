@@ -2,7 +2,7 @@
 // new files, and the statements of an export.
 #include "interchange/ado_db.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/files.h"
 #include "platform/db/db.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/imp_conv.h"
 #include "interchange/imp_fix.h"
 #include "interchange/imp_run.h"

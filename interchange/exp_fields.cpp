@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/scale_util.h"
 #include "interchange/exp_fields_sql.h"
 #include "interchange/exp_job.h"

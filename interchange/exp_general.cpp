@@ -7,7 +7,7 @@
 #include <string>
 
 #include "answers/formsel_dlg.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "interchange/ado_db.h"
 #include "interchange/exp_job.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "answers/ans_db.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "interchange/ado_db.h"
 #include "interchange/exp_fields.h"

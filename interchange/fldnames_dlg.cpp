@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/exp_map.h"
 #include "interchange/log_text.h"
 #include "platform/ui/seam.h"

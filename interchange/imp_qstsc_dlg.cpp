@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/scale_dlg.h"
 #include "interchange/imp_scale.h"
 #include "platform/ui/seam.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "answers/ans_db.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "interchange/ado_db.h"
 #include "interchange/batch_imp.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "interchange/ado_db.h"
 #include "interchange/exp_map.h"

@@ -1,8 +1,8 @@
 // The protocol every page of the import and export sheets follows.
 #include "interchange/impexp_page.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 
 CImpExpPage::CImpExpPage(int templateId, CImpExpSheet* sheet,
                          std::initializer_list<int> testButtons)

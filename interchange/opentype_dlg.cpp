@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/pub_text.h"
 #include "project/projchange.h"
 #include "questionnaire/qst_store.h"

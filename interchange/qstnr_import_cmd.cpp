@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/imp_qstsc_dlg.h"
 #include "interchange/qstnr_import.h"
 #include "app/docwnd.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/scale_util.h"
 #include "interchange/log_text.h"
 #include "platform/ui/seam.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/ado_db.h"
 #include "interchange/exp_job.h"
 #include "interchange/imp_run.h"

@@ -1,6 +1,6 @@
 #include "interchange/xml_pub_dlg.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/xml_publish.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "project/doc.h"
 #include "project/docsettings.h"
 #include "project/project.h"

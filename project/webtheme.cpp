@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "project/docsettings.h"
 #include "project/project.h"

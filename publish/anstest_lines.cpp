@@ -1,7 +1,7 @@
 #include "publish/anstest_lines.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "editing/scale_util.h"
 #include "project/docaccess.h"
 #include "project/docsettings.h"

@@ -1,6 +1,6 @@
 #include "publish/docdlg_web.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/docdlg_pages.h"
 #include "editing/scale_util.h"
 #include "platform/base/files.h"

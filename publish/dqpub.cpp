@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "platform/base/files.h"
 #include "project/docops.h"

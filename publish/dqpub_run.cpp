@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/impexp_done.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"

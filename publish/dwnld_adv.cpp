@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"

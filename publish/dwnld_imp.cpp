@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"

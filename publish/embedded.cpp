@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/log_text.h"
 #include "app/docwnd.h"
 #include "platform/base/codec.h"

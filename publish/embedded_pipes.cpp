@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "publish/embedded.h"
 #include "publish/pipe_dlg.h"
 #include "resources/gdix_icons.h"

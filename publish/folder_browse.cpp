@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "publish/sites_def.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/net/net.h"
 #include "publish/sites_def.h"
 

@@ -1,6 +1,6 @@
 #include "publish/hdrftr_cell.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/dlg_pickers.h"
 #include "app/textpal.h"
 #include "editing/scale_util.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
 #include "platform/net/net.h"

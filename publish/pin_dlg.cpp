@@ -10,7 +10,7 @@
 
 #include "answers/ans_db.h"
 #include "answers/formsel_dlg.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/dlg_pickers.h"
 #include "pincodec/pin_codec.h"
 #include "platform/base/files.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/log_text.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"

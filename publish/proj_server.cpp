@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/docaccess.h"
 #include "project/docops.h"
 #include "project/docsettings.h"

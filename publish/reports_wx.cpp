@@ -1,6 +1,6 @@
 #include "publish/reports_wx.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "editing/workdoc.h"
 #include "project/docaccess.h"

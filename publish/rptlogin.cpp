@@ -4,9 +4,9 @@
 #include "publish/rspmgmt.h"
 #include "publish/rspmgmt_int.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "editing/scale_util.h"
 #include "editing/workdoc.h"
 #include "project/docops.h"

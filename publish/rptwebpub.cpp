@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/impexp_done.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"

@@ -2,8 +2,8 @@
 #include "publish/rspmgmt.h"
 #include "publish/rspmgmt_int.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "editing/linkqst_dlg.h"
 #include "editing/workdoc.h"

@@ -3,8 +3,8 @@
 #include "publish/rspmgmt.h"
 #include "publish/rspmgmt_int.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "editing/pageprop_dlg.h"
 #include "editing/scale_util.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "platform/base/timeutil.h"
 #include "platform/net/net.h"

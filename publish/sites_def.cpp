@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/net/net.h"
 #include "platform/ui/ui.h"
 #include "project/projutil.h"

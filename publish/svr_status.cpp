@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"

@@ -3,7 +3,7 @@
 #include "publish/pubresults.h"
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "interchange/impexp_done.h"
 #include "interchange/log_text.h"

@@ -1,6 +1,6 @@
 #include "publish/web_picbox.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/pic_pick.h"
 #include "editing/scale_util.h"
 #include "project/projfile.h"

@@ -1,6 +1,6 @@
 #include "publish/web_theme.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/docdlg.h"
 #include "editing/scale_util.h"
 #include "platform/base/files.h"

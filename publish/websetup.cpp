@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "app/pwddlg.h"
 #include "platform/ui/system.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/ui/system.h"
 #include "project/docaccess.h"
 #include "project/docops.h"

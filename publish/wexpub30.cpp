@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/docsettings.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "app/docwnd.h"
 #include "interchange/impexp_done.h"
 #include "platform/base/files.h"

@@ -3,7 +3,7 @@
 // and the forwarding of an answer to later pages in a hidden field.
 #include <cstring>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/docsettings.h"
 #include "publish/pubresults.h"
 #include "publish/wexpub30.h"

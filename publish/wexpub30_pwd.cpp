@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/docsettings.h"
 #include "publish/wexpub30.h"
 #include "questionnaire/qst_store.h"

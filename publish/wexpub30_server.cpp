@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/docsettings.h"
 #include "publish/wexpub30.h"
 #include "webgen/web30.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "project/docaccess.h"

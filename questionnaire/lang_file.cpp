@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "project/project.h"
 #include "questionnaire/sc_err.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
 #include "project/doc.h"

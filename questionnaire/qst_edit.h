@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "questionnaire/qst_store.h"
 #include "tiles/tile_ref.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
 #include "project/logins.h"

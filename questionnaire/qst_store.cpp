@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/ui/wnd.h"
 #include "pmlformat/pml_uid.h"
 #include "project/projchange.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "platform/ui/system.h"
 #include "project/projchange.h"

@@ -6,7 +6,7 @@
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/childfrm.h"
 #include "app/objtree.h"
 #include "platform/base/timeutil.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/random.h"
 #include "platform/ui/busy.h"
 #include "project/doc.h"

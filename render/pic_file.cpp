@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/paint/pictures.h"
 #include "project/project.h"

@@ -9,7 +9,7 @@
 #include "platform/base/files.h"
 #include "platform/paint/dib.h"
 #include "platform/paint/pictures.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/docnotice.h"
 #include "project/doclist.h"
 #include "project/projchange.h"

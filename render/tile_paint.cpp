@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/docaccess.h"
 #include "project/pagearr.h"
 #include "project/projutil.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "platform/base/codec.h"
 #include "project/docformat.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "platform/ui/wnd.h"
 #include "project/projutil.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/paint/pictures.h"
 #include "project/docaccess.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "answers/ans_access.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/paint/pictures.h"
 #include "platform/base/codec.h"
 #include "project/docaccess.h"

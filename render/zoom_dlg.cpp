@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "platform/ui/ui.h"
 #include "project/doclist.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
 #include "app/textpal.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "answers/formsel.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "platform/base/codec.h"
 #include "project/doclist.h"

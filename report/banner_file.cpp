@@ -31,7 +31,7 @@
 #include <memory>
 
 #include "answers/formsel.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "project/project.h"
 #include "questionnaire/qst_clip.h"

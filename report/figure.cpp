@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "report/qgroup.h"

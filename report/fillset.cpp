@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "project/doc.h"
 #include "project/docsettings.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "project/project.h"
 #include "questionnaire/qst_clip.h"

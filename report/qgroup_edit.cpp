@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/docwnd.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/ui/seam.h"
 #include "platform/ui/types.h"
 #include "project/docops.h"

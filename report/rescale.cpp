@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "project/projchange.h"
 #include "project/project.h"

@@ -5,7 +5,7 @@
 // table, labels, legends, values, input block.
 #include <cstring>
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "project/project.h"
 #include "questionnaire/scale_clip.h"

@@ -7,9 +7,9 @@
 
 #include "report/fig_vocab.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/item_lookup.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "editing/edit_kinds.h"
 #include "project/project.h"
 #include "report/banner.h"

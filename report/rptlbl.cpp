@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system.h"

@@ -1,9 +1,9 @@
 #include "report/rpton_dlg.h"
 
 #include "answers/formsel_dlg.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/dlg_bins.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "app/docwnd.h"
 #include "project/doc.h"

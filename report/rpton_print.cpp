@@ -1,6 +1,6 @@
 #include "report/rpton_print.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "render/fmt_progress.h"
 #include "render/view_print.h"
 #include "report/rpton.h"

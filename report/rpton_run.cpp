@@ -9,7 +9,7 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/formwgt.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "project/docformat.h"
 #include "project/doclist.h"

@@ -1,8 +1,8 @@
 // The banner item crosstab dialog (1368).
 #include "report_dialogs/bnitem_dlg.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "report_dialogs/rescale_sheet.h"
 #include "resources/gdix_icons.h"

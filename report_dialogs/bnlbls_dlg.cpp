@@ -2,7 +2,7 @@
 #include "report_dialogs/bnlbls_dlg.h"
 
 #include "answers/formsel.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "app/textpal.h"
 #include "editing/scale_util.h"

@@ -1,9 +1,9 @@
 // Figure cloning (dialog 1366).
 #include "report_dialogs/figclone.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/docops.h"

@@ -1,10 +1,10 @@
 // The title and caption page of the figure sheet (dialog 1241).
 #include "report_dialogs/figpage_caption.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "app/dlg_pickers.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/textpal.h"
 #include "editing/docdlg_pages.h"
 #include "editing/txsty_dlg.h"

@@ -2,7 +2,7 @@
 #include "report_dialogs/figpage_cmpgrp.h"
 
 #include "answers/formsel_dlg.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "app/textpal.h"
 #include "report/qgroup_edit.h"

@@ -2,10 +2,10 @@
 #include "report_dialogs/figpage_crossby.h"
 
 #include "answers/formsel_dlg.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "app/dlg_bins.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "app/textpal.h"
 #include "editing/docdlg_pages.h"

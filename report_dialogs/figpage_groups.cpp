@@ -1,6 +1,6 @@
 #include "report_dialogs/figpage_groups.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "app/textpal.h"
 #include "project/doc.h"

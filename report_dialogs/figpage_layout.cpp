@@ -4,7 +4,7 @@
 
 #include "app/dlg_pickers.h"
 #include "app/docwnd.h"
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "editing/docdlg.h"
 #include "editing/scale_util.h"
 #include "editing/txsty_dlg.h"

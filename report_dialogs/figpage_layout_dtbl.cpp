@@ -2,7 +2,7 @@
 // lists of a figure tile.
 #include "report_dialogs/figpage_layout.h"
 
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "editing/scale_util.h"
 #include "project/projutil.h"
 #include "report/fig_tile.h"

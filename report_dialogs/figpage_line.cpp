@@ -4,7 +4,7 @@
 
 #include "answers/formsel_dlg.h"
 #include "app/dlg_bins.h"
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "app/textpal.h"
 #include "editing/scale_util.h"

@@ -1,10 +1,10 @@
 #include "report_dialogs/figsheet.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "app/docwnd.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/base/runstate.h"
 #include "project/docops.h"
 #include "project/undo.h"

@@ -1,9 +1,9 @@
 // The graph colour fill set dialog (dialog 1401).
 #include "report_dialogs/fillset_dlg.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "editing/edit_kinds.h"
 #include "editing/scale_util.h"
 #include "project/docops.h"

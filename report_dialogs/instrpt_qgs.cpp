@@ -1,4 +1,4 @@
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/dlg_pickers.h"
 #include "app/textpal.h"
 #include "editing/scale_util.h"

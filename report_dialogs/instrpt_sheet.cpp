@@ -1,7 +1,7 @@
 #include "report_dialogs/instrpt.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "app/docwnd.h"
 #include "app/textpal.h"

@@ -1,6 +1,6 @@
 // Edit Items: each item's label, legend and rescale, the item order, the
 // group kind (which decides the pages that follow) and automatic legends.
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/dlg_pickers.h"
 #include "app/textpal.h"
 #include "editing/scale_util.h"

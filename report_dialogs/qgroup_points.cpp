@@ -1,7 +1,7 @@
 // Points: the points each answer of each item (and no answer) gives, the
 // copy of one item's points to the items on the same scale, and how many
 // items must be answered for a form to score.
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "editing/scale_util.h"
 #include "project/projutil.h"
 #include "questionnaire/numfmt.h"

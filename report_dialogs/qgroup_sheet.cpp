@@ -1,8 +1,8 @@
 #include "report_dialogs/qgroup_sheet.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
+#include "appstate/objkind.h"
 #include "app/textpal.h"
 #include "editing/edit_kinds.h"
 #include "editing/scale_util.h"

@@ -2,7 +2,7 @@
 // from a rating range, a scale or a stored rescale, their texts, the
 // operations the mapping and output pages share, and their writing back
 // into the working rescale.
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/scale_util.h"
 #include "questionnaire/numfmt.h"
 #include "questionnaire/scale.h"

@@ -1,7 +1,7 @@
 // The Output Bins page: the rescale's name, every output's label (in a rich
 // edit on the text palette), value and legend, the values code, automatic
 // legends, the low-best options and the output moves.
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/textpal.h"
 #include "editing/scale_util.h"
 #include "questionnaire/numfmt.h"

@@ -2,7 +2,7 @@
 // date/time edges between bins, sorted without duplicates, with the output
 // each fed; taking the sheet's input rows apart into a list and building
 // them again.
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "questionnaire/calendar.h"
 #include "questionnaire/numfmt.h"
 #include "report/anslist.h"

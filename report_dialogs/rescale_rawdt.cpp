@@ -1,6 +1,6 @@
 // The Date-Time Inputs page: the bins' basis (dates, dates and times, or
 // times), the formats of the edges, typed and automatic edges.
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "questionnaire/calendar.h"
 #include "report/rescale.h"
 #include "report/valwalk.h"

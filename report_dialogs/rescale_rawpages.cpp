@@ -1,6 +1,6 @@
 // The raw-input pages' shared editing (list, undo, delete, clear), the
 // Written Answers page and the Number Inputs page.
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "questionnaire/numfmt.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"

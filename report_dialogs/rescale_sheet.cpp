@@ -1,9 +1,9 @@
 #include "report_dialogs/rescale_sheet.h"
 
-#include "app/appglob.h"
-#include "app/dlg_helpers.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "app/docwnd.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "editing/edit_kinds.h"
 #include "platform/base/runstate.h"
 #include "project/docops.h"

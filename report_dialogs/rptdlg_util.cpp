@@ -1,6 +1,6 @@
 #include "report_dialogs/rptdlg_util.h"
 
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -1,8 +1,8 @@
 #include "report_dialogs/rptlbl_dlg.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/textpal.h"
 #include "editing/scale_util.h"
 #include "project/docnotice.h"

@@ -2,7 +2,7 @@
 
 #include "answers/formsel.h"
 #include "answers/formwgt.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/scale_util.h"
 #include "questionnaire/numfmt.h"
 #include "questionnaire/qst_store.h"

@@ -1,6 +1,6 @@
 #include "report_dialogs/stubitems.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "editing/scale_util.h"
 #include "questionnaire/qst_store.h"
 #include "report/figure.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "answers/formsel.h"
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "project/doclist.h"
 #include "project/pagearr.h"

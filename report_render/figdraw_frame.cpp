@@ -25,7 +25,7 @@
 #include "report_render/figdraw_note.h"
 #include "report_render/figdraw_text.h"
 #include "answers/ans_access.h"
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_number.h"

@@ -11,7 +11,7 @@
 // Tile_CompareAnsAreas and Tile_ApplyAnsAreas).
 #pragma once
 
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "tiles/tile_listops.h"
 
 struct SCALE_RCD;

@@ -1,6 +1,6 @@
 // Automatic numbering of tiles, the question labels and the small flags.
 #include "tiles/tile_number.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/docsettings.h"
 #include "tiles/tile_err.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/ui/seam.h"
 #include "platform/ui/system.h"
 #include "project/doclist.h"

@@ -8,7 +8,7 @@
 
 #include "answers/ans_db.h"
 #include "interchange/log_text.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
 #include "project/doc.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"

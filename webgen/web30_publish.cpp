@@ -3,7 +3,7 @@
 #include <string>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "project/projhist.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "project/projutil.h"
 #include "project/webrpt_help.h"

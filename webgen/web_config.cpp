@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "project/docaccess.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/zqapp.h"
 #include "platform/base/codec.h"
 #include "project/webrpt_help.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/base/timeutil.h"
 #include "project/docaccess.h"

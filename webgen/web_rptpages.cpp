@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "project/webrpt_help.h"
 #include "questionnaire/grid_autogrp.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "platform/ui/wnd.h"
 #include "project/projchange.h"

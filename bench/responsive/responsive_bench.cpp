@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
 #include "app/zqapp.h"

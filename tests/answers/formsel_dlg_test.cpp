@@ -6,7 +6,7 @@
 
 #include "answers/formsel_dlg.h"
 #include "app/item_lookup.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_tree.h"

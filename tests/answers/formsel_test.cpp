@@ -9,9 +9,9 @@
 #include "../questionnaire/sc_stream.h"
 #pragma GCC diagnostic pop
 #include "../tiles/txsty_fixture.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/item_lookup.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "editing/edit_kinds.h"
 #include "formsel_fixture.h"
 #include "platform/ui/dialog.h"

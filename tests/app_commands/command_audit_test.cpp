@@ -7,7 +7,7 @@
 #include "../answers/entry_fixture.h"
 
 #include "answers/dent_split.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "project/docview.h"
 #include "project/projhist.h"

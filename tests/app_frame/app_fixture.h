@@ -2,7 +2,7 @@
 // settings store, a program folder and a documents folder of the test's own.
 #pragma once
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
 #include "app/mainfrm.h"

@@ -3,7 +3,7 @@
 // opened again without a question, and saved as it was read.
 #include "app_reopen.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/opentype_dlg.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/system.h"

@@ -1,4 +1,5 @@
-#include "app/appglob.h"
+#include "app/appstart.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "platform/ui/testing/script.h"
 #include "util/vellcore.h"

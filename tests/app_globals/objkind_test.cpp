@@ -1,6 +1,6 @@
 #include "../app_shared/app_fixture.h"
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "tiles/tile_list.h"
 
 #include <map>
@@ -19,8 +19,11 @@ bool Count(uint32_t kind, int* count) {
     return true;
 }
 
-TILE_LIST* Tiles(const void*, int pageGraphics) {
-    return pageGraphics ? &g_pageList : &g_bodyList;
+bool Tiles(const void*, int pageGraphics, int* count, int* owner) {
+    const TILE_LIST& l = pageGraphics ? g_pageList : g_bodyList;
+    *count = l.count;
+    *owner = l.owner;
+    return true;
 }
 
 struct ObjKindTest : AppFixture {

@@ -1,7 +1,7 @@
 #include "../app_shared/app_fixture.h"
 
 #include "app/dlg_twips.h"
-#include "app/intl.h"
+#include "appstate/intl.h"
 
 namespace {
 

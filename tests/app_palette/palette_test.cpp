@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/charmap.h"
 #include "app/richedit.h"
 #include "app/textpal.h"

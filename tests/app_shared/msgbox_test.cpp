@@ -1,6 +1,6 @@
 #include "app_fixture.h"
 
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 
 #include <gtest/gtest-spi.h>
 

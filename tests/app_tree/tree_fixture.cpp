@@ -1,5 +1,6 @@
 #include "tree_fixture.h"
 
+#include "app/appstart.h"
 #include "platform/base/files.h"
 #include "project/undo.h"
 

@@ -3,7 +3,7 @@
 // New (questionnaire and reports, the built-in scales and text styles).
 #pragma once
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/ui/testing/script.h"
 #include "project/doclist.h"
 #include "project/projhist.h"

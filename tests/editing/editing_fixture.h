@@ -6,9 +6,9 @@
 #pragma once
 
 #include "../app_frame/app_fixture.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "app/mainfrm.h"
 #include "app/zqapp.h"
 #include "platform/base/files.h"

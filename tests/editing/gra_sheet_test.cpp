@@ -1,6 +1,6 @@
 #include "editing/gra_sheet.h"
 #include "editing_fixture.h"
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "render/gfx_layout.h"
 #include "render/picture.h"
 #include "tiles/tile_access.h"

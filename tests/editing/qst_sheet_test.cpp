@@ -1,7 +1,7 @@
 #include "editing/grid_merge_dlg.h"
 #include "editing/qst_sheet.h"
 #include "editing_fixture.h"
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "app/textpal.h"
 #include "platform/ui/toolwnd.h"
 #include "editing/scale_util.h"

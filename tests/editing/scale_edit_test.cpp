@@ -1,4 +1,4 @@
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/textpal.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_tree.h"

@@ -4,7 +4,7 @@
 // scroll bars.
 #include "view_mouse_fixture.h"
 
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "editing/edit_paste.h"
 #include "project/pagecmd.h"
 #include "tiles/tile_auto.h"

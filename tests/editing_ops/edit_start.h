@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
+#include "app/appstart.h"
 #include "app/startup_hooks.h"
 #include "platform/base/files.h"
 #include "platform/ui/ui.h"

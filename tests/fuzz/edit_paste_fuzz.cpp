@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "editing/edit_paste.h"
 #include "tests/editing_ops/edit_start.h"
 #include "tiles/tile_clip.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "answers/formsel.h"
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "project/project.h"
 #include "render/pic_clip.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system.h"

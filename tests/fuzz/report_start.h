@@ -9,8 +9,8 @@
 #include <string>
 
 #include "answers/formsel.h"
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system.h"

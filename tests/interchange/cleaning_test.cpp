@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/corrdlg.h"
 #include "interchange/imp_clean.h"
 #include "interchange/imp_conv.h"

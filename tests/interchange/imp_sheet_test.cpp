@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"
 #include "interchange/imp_key_page.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "pages_fixture.h"
 #include "project/webtheme.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "platform/ui/testing/script.h"
 #include "publish/pin_dlg.h"

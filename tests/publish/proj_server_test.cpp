@@ -7,7 +7,7 @@
 #include "project/docaccess.h"
 #include "project/websettings.h"
 #include "publish/proj_server.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/ui/testing/script.h"
 #include "publish/sites_def.h"
 #include "site_fixture.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/ui/testing/script.h"
 #include "platform/ui/ui.h"
 #include "project/sites.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "../platform_net/net_servers.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/ui/testing/script.h"
 #include "platform/ui/ui.h"
 #include "project/sites.h"

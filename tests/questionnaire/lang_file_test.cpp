@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "../tiles/txsty_fixture.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "lang_fixture.h"
 #include "platform/base/codec.h"
 #include "questionnaire/lang_file.h"

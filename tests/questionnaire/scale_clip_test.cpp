@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "lang_fixture.h"
 #include "platform/base/codec.h"
 #include "platform/ui/resources.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "app/zqapp.h"
 #include "platform/base/codec.h"

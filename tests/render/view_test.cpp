@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "app/textpal.h"
 #include "platform/ui/testing/script.h"

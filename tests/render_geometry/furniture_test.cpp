@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "project/hdrftr.h"
 #include "project/logins.h"

@@ -3,7 +3,7 @@
 // outlines drawn once per shared edge and a closed outline for the last tile.
 #include "paint_fixture.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "answers/ans_access.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "project/docaccess.h"
 #include "project/hdrftr.h"

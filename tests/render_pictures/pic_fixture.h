@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "platform/paint/dib.h"
 #include "platform/ui/system.h"

@@ -3,7 +3,7 @@
 // one-language block, and the object limits counted from the project.
 #pragma once
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/system.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"

@@ -3,7 +3,7 @@
 // with its undo step, the binning of one part and the label overrides.
 #include "qgroup_fixture.h"
 #include "answers/formsel.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_tree.h"
 #include "project/projhist.h"

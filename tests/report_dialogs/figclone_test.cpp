@@ -2,7 +2,7 @@
 // through the figure sheet's wizard, then cloned from the report.
 #include "figsheet_fixture.h"
 
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/startup_hooks.h"
 #include "project/projhist.h"
 #include "report/fig_edit.h"

@@ -5,7 +5,7 @@
 
 #include "figsheet_fixture.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "report/rescale.h"
 
 struct FigGroupsTest : FigSheetTest {

@@ -5,7 +5,7 @@
 
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "report_dialogs/figpage_indiv.h"
 #include "report_render/figdraw_datatbl.h"
 #include "tiles/tile_rcd.h"

@@ -5,7 +5,7 @@
 
 #include "figsheet_fixture.h"
 
-#include "app/intl.h"
+#include "appstate/intl.h"
 #include "report_dialogs/figpage_layout.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_rcd.h"

@@ -4,8 +4,8 @@
 // project after OK.
 #include "figlayout_fixture.h"
 
-#include "app/appglob.h"
-#include "app/intl.h"
+#include "appstate/appglob.h"
+#include "appstate/intl.h"
 #include "questionnaire/numfmt.h"
 #include "report/fillset.h"
 #include "report_dialogs/figpage_layout.h"

@@ -3,7 +3,7 @@
 // changed in the project where a case needs it, and edited on the page.
 #include "figsheet_fixture.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "questionnaire/scale.h"
 #include "report_dialogs/figpage_caption.h"
 #include "report_dialogs/figpage_stats.h"

@@ -3,8 +3,8 @@
 // it (Insert > Graph Color Fills..., a chart's layout page).
 #include "figsheet_fixture.h"
 
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "editing/edit_kinds.h"
 #include "report/fillset.h"
 #include "report_dialogs/figpage_layout.h"

@@ -2,7 +2,7 @@
 // questions, column by column, linked to their grid.
 #pragma once
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "questionnaire/qst_store.h"
 
 #include <cstring>

@@ -2,8 +2,8 @@
 // the pages each group kind brings, Weighting, Points and Output Bins, and
 // what a saved cyclic group gives a figure.
 #include "qgroup_fixture.h"
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "questionnaire/scale.h"
 #include "report/anslist.h"

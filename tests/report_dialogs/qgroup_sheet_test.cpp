@@ -2,7 +2,7 @@
 // the save check with its Yes/No box, the commit and cancel, and the
 // Select Items page with its ticks, moves and row orders.
 #include "qgroup_fixture.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_tree.h"

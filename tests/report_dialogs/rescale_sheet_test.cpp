@@ -1,7 +1,7 @@
 // The rescale sheet through the interaction seam: the kind dialog, the
 // working and raw lists, the five pages, the save check and the commit.
 #include "../editing/editing_fixture.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_tree.h"
 #include "project/projhist.h"

@@ -3,7 +3,7 @@
 // the resets and the Edit menu's command.
 #include "../editing/editing_fixture.h"
 #include "grid_fixture.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
 #include "report/rptlbl.h"

@@ -19,7 +19,7 @@
 #include "tests/render/reports_fixture.h"
 #include "tests/report_render/arial_style.h"
 #include "tests/support/picture_compare.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "questionnaire/languages.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"

@@ -10,7 +10,7 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/formsel_dlg.h"
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "editing/scale_dlg.h"
 #include "editing/txsty_dlg.h"

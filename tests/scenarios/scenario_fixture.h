@@ -5,7 +5,7 @@
 #pragma once
 
 #include "../app_frame/app_fixture.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/ui/docview.h"
 #include "project/docaccess.h"
 #include "project/pagearr.h"

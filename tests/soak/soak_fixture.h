@@ -8,7 +8,7 @@
 
 #include "../editing/editing_fixture.h"
 #include "answers/ans_access.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "interchange/imp_fields.h"
 #include "interchange/imp_general.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../tiles/tiles_fixture.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "project/project.h"
 #include "tiles/tile_access.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../tiles/tiles_fixture.h"
-#include "app/appglob.h"
-#include "app/objkind.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "platform/ui/system.h"
 #include "platform/ui/testing/script.h"

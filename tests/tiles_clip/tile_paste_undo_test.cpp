@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../tiles/tiles_fixture.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/ui/system.h"
 #include "platform/ui/testing/script.h"
 #include "project/doc.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "../tiles/tiles_fixture.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_stream.h"

@@ -2,7 +2,7 @@
 // small flags, with the document services installed by the test.
 #include "../tiles/tiles_fixture.h"
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "project/docsettings.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"

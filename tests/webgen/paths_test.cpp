@@ -3,7 +3,7 @@
 // settings helpers.
 #include <string>
 
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui.h"
 #include "webgen/web_paths.h"

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../webgen_pages/pages_web_fixture.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "questionnaire/qst_pwd.h"
 #include "tiles/skip.h"
 #include "webgen/web30.h"

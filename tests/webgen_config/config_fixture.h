@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../webgen_questions/questions_fixture.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/ui/system.h"
 #include "platform/base/codec.h"
 #include "project/logins.h"

@@ -15,7 +15,7 @@
 #include "../webgen_questions/questions_fixture.h"
 #include "tests/support/html_parse.h"
 #include "answers/ans_db.h"
-#include "app/appglob.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"
 #include "project/rcd_file.h"

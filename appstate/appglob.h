@@ -101,10 +101,16 @@ uint16_t Util_PendingErrVia(const void* object);
 // MORVELL_UTIL::ShoCopy through the object's holder; no object ends the program.
 void* Util_ShoCopyVia(const void* object, void** block, const void* source);
 
+// The global state's part of the program's start (App_Start of app/appstart.h
+// runs it first): the utility object, reporting file progress through
+// progress, the clipboard formats, the instance handles and the build text.
 // 1, or 0 when the utility object cannot start.
-int App_Start(MV_HINSTANCE instance, MV_HINSTANCE resInstance, const char* productName,
-              const char* fullFormatName, const char* localFormatName);
-void App_Exit(); // once only
+int App_StartState(MV_HINSTANCE instance, MV_HINSTANCE resInstance, FILE_PROGRESS* progress,
+                   const char* productName, const char* fullFormatName,
+                   const char* localFormatName);
+// Frees the options' dictionaries and ends the utility object; App_Exit runs
+// it last, once.
+void App_ExitState();
 void App_SetOptionDefaults();
 // 1, or 0 after the missing-fonts message.
 int App_LoadStartupSettings(pui::Wnd* mainFrame);
@@ -132,3 +138,6 @@ void App_HelpTopic(int n);
 bool App_DesktopOpen(const std::string& target);
 void App_WebHelpTopic(int n);
 void App_HelpPage(int n);
+// Help > Zentriq Web Site: the makers' users page (setting "Help"/"WebSite")
+// in the desktop's browser, or a message naming it when it could not be shown.
+void App_OpenWebSite();

@@ -1,4 +1,4 @@
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 
 #include "util/vc_internal.h"
 #include "util/wins.h"

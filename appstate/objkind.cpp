@@ -1,7 +1,6 @@
-#include "app/objkind.h"
+#include "appstate/objkind.h"
 
-#include "app/dlg_helpers.h"
-#include "tiles/tile_list.h"
+#include "appstate/dlg_helpers.h"
 #include "util/vc_internal.h"
 #include "util/wins.h"
 
@@ -68,11 +67,12 @@ int App_CheckObjLimit(pui::Wnd* owner, uint32_t kind, const void* document, char
     // reached one tile more than its message says was a fault.
     char suffix[24] = "";
     if (IsTileKind(kind)) {
-        TILE_LIST* list = document && g_hooks.docTileList
-                              ? g_hooks.docTileList(document, kind == OBJ_PAGE_TILE)
-                              : nullptr;
-        if (!list || list->count < limit) return 0;
-        std::snprintf(suffix, sizeof suffix, " in document %d", int(list->owner));
+        int count = 0, owner = 0;
+        if (!document || !g_hooks.docTileCount ||
+            !g_hooks.docTileCount(document, kind == OBJ_PAGE_TILE, &count, &owner))
+            return 0;
+        if (count < limit) return 0;
+        std::snprintf(suffix, sizeof suffix, " in document %d", owner);
     } else {
         int count = 0;
         if (!g_hooks.managerCount || !g_hooks.managerCount(kind, &count)) return 0;

@@ -1,15 +1,11 @@
-#include "app/appglob.h"
-#include "app/tools_cmds.h"
+#include "appstate/appglob.h"
 
-#include "app/dlg_helpers.h"
+#include "appstate/dlg_helpers.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/runstate.h"
 #include "platform/base/timeutil.h"
 #include "platform/paint/fonts.h"
-#include "project/project.h"
-#include "publish/ftp_dlg.h"
-#include "publish/inet.h"
 #include "util/vc_internal.h"
 #include "util/wins.h"
 
@@ -192,18 +188,17 @@ void* Util_ShoCopyVia(const void* object, void** block, const void* source) {
     return (u ? u : &g_util)->ShoCopy(block, source);
 }
 
-int App_Start(MV_HINSTANCE instance, MV_HINSTANCE resInstance, const char* productName,
-              const char* fullFormatName, const char* localFormatName) {
+int App_StartState(MV_HINSTANCE instance, MV_HINSTANCE resInstance, FILE_PROGRESS* progress,
+                   const char* productName, const char* fullFormatName,
+                   const char* localFormatName) {
     std::memset(&g_start, 0, sizeof g_start);
     // A run in the same process as an earlier one begins as the first did.
     pbase::RunState_Forget();
-    if (g_util.InitInstance(instance, resInstance, Proj_GetFileProgress(), productName) != 1)
-        return 0;
+    if (g_util.InitInstance(instance, resInstance, progress, productName) != 1) return 0;
     g_start.util.Initialize(&g_util);
     std::srand(unsigned(std::time(nullptr)));
     g_start.clipFormatFull = uint16_t(pui::RegisterClipboardFormat(fullFormatName));
     g_start.clipFormatLocal = uint16_t(pui::RegisterClipboardFormat(localFormatName));
-    Proj_Init(Proj_Get(), &g_util);
     g_start.started = 1;
     g_instance = instance;
     g_resInstance = resInstance;
@@ -216,13 +211,7 @@ int App_Start(MV_HINSTANCE instance, MV_HINSTANCE resInstance, const char* produ
     return 1;
 }
 
-void App_Exit() {
-    if (!g_start.started) return;
-    g_start.started = 0;
-    Inet_EndSession();
-    CWebFtpDlgKV::ForgetSessionPasswords();
-    pbase::RunState_Forget();
-    Proj_Shutdown(Proj_Get());
+void App_ExitState() {
     for (char*& d : g_options.userDicts)
         if (d) g_util.ShoFree(&d);
     g_util.ExitInstance();

@@ -1,4 +1,4 @@
-#include "app/intl.h"
+#include "appstate/intl.h"
 
 #include "util/vc_internal.h"
 

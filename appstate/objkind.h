@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-struct TILE_LIST;
-
 enum OBJ_KIND : uint32_t {
     OBJ_DOCS = 0x1,
     OBJ_TXSTY = 0x2,
@@ -64,8 +62,9 @@ constexpr int ObjTree_ItemNumber(uint32_t data) {
 struct OBJ_COUNT_HOOKS {
     // The 16-bit item count of the manager that counts the kind.
     bool (*managerCount)(uint32_t kind, int* count);
-    // The document's page-graphics list (pageGraphics 1) or body list.
-    TILE_LIST* (*docTileList)(const void* document, int pageGraphics);
+    // The tile count and the owning document's number of the document's
+    // page-graphics list (pageGraphics 1) or body list; false when it has none.
+    bool (*docTileCount)(const void* document, int pageGraphics, int* count, int* owner);
 };
 void App_SetObjCountHooks(const OBJ_COUNT_HOOKS* hooks); // copied; null clears
 
