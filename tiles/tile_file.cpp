@@ -121,12 +121,30 @@ int WriteBoxBlocks(TILE_RCDIO* io, const BOX_LAYOUT& b, uint32_t* cs) {
     return r;
 }
 
-// The narrow and low bits (5 and 6 of the flag word at 40) of a question-like
-// tile follow the view's scale at its last layout or zoom: the window's
-// state, stored clear as in a new tile, so that a tile saves the same bytes
-// whatever view laid it out last. Every layout sets them again.
-void StoredQstFlags(uint8_t* rcd) {
-    PutU16(rcd, 40, uint16_t(U16At(rcd, 40) & ~0x60u));
+// The narrow and low bits (5 and 6) of a tile's flag word, and a page
+// graphic's bit 7 (height at most four hot-frame widths), follow the view's
+// scale at the tile's last layout or zoom: the window's state, set again by
+// every layout, so stored clear as a new tile has them, and a tile saves the
+// same bytes whatever view laid it out last. The flag word is at 24 in a
+// page graphic, at 40 in a question-like tile and at 4 in a report tile.
+void StoreViewBitsClear(uint8_t* rcd) {
+    int kind = rcd[0];
+    if (kind == TILE_KIND_PAGE_GRAPHIC)
+        PutU16(rcd, 24, uint16_t(U16At(rcd, 24) & ~0xE0u));
+    else if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES)
+        PutU16(rcd, 40, uint16_t(U16At(rcd, 40) & ~0x60u));
+    else if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_RPT_GRAPHIC)
+        rcd[4] = uint8_t(rcd[4] & ~0x60u);
+}
+
+// The stored bytes of a record of n bytes, in a fresh block; null when none
+// can be had.
+uint8_t* StoredRcd(const void* rcd, size_t n) {
+    auto* b = TSho_Alloc<uint8_t>(int32_t(n));
+    if (!b) return nullptr;
+    Tile_EncodeRcd(rcd, b, n);
+    StoreViewBitsClear(b);
+    return b;
 }
 
 // Box layouts of revision 2909 and older lacked the three places (48-50).
@@ -360,13 +378,11 @@ int TFile_ReadBlock(TILE_RCDIO* io, void** out, uint32_t* cs) {
     return r;
 }
 
-int TFile_WriteRcd(TILE_RCDIO* io, const void* rcd, uint32_t* cs, void (*stored)(uint8_t*)) {
+int TFile_WriteRcd(TILE_RCDIO* io, const void* rcd, uint32_t* cs) {
     size_t n = Tile_RcdSize(Tile_RcdKind(rcd));
     if (!n) return io->WriteBlock(nullptr, cs);
-    auto* b = TSho_Alloc<uint8_t>(int32_t(n));
+    uint8_t* b = StoredRcd(rcd, n);
     if (!b) return 1;
-    Tile_EncodeRcd(rcd, b, n);
-    if (stored) stored(b);
     int r = io->WriteBlock(b, cs);
     TSho_Free(b);
     return r;
@@ -766,7 +782,7 @@ int Tile_WriteList(TILE_LIST* list, TILE_RCDIO* io, int doc) {
 int Tile_WriteQstTile(TILE_LIST* list, TILE_RCDIO* io, const void* rcd, uint32_t* cs) {
     const uint16_t src = kSrcWriteQst;
     if (!TFile_Begin(src, (list && rcd), io)) return 1;
-    int r = TFile_WriteRcd(io, rcd, cs, StoredQstFlags);
+    int r = TFile_WriteRcd(io, rcd, cs);
     int kind = Tile_RcdKind(rcd);
     if (!r && (kind < 2 || kind > 5)) {
         TErr_Report(src, 0xD011);
@@ -801,10 +817,8 @@ int Tile_WritePageGraphic(TILE_LIST* list, TILE_RCDIO* io, const void* rcd, uint
     auto* t = static_cast<const TILE_PAGE_GRAPHIC*>(rcd);
     // The stored anchor pointer tells the reader an anchor block follows:
     // any non-zero value serves, the address is never stored.
-    size_t n = Tile_RcdSize(TILE_KIND_PAGE_GRAPHIC);
-    auto* b = TSho_Alloc<uint8_t>(int32_t(n));
+    uint8_t* b = StoredRcd(rcd, Tile_RcdSize(TILE_KIND_PAGE_GRAPHIC));
     if (!b) return TErr_Exit(src), 1;
-    Tile_EncodeRcd(rcd, b, n);
     if (t->anchor) pbase::StoreU32(b + 128, 1);
     int r = io->WriteBlock(b, cs);
     TSho_Free(b);
