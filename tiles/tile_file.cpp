@@ -121,20 +121,23 @@ int WriteBoxBlocks(TILE_RCDIO* io, const BOX_LAYOUT& b, uint32_t* cs) {
     return r;
 }
 
-// The narrow and low bits (5 and 6) of a tile's flag word, and a page
-// graphic's bit 7 (height at most four hot-frame widths), follow the view's
-// scale at the tile's last layout or zoom: the window's state, set again by
-// every layout, so stored clear as a new tile has them, and a tile saves the
-// same bytes whatever view laid it out last. The flag word is at 24 in a
-// page graphic, at 40 in a question-like tile and at 4 in a report tile.
-void StoreViewBitsClear(uint8_t* rcd) {
+// A tile's flag word in its stored form: the pending-update flags (bits
+// 0-2) as a new tile has them, 4, which every reader sets whatever was
+// stored; the narrow and low bits (5 and 6), and a page graphic's bit 7
+// (height at most four hot-frame widths), clear: they follow the view's
+// scale at the tile's last layout or zoom, the window's state that every
+// layout sets again. So a tile saves the same bytes whatever view laid it
+// out last and whatever was pending. The flag word is at 24 in a page
+// graphic, at 40 in a question-like tile and at 4 in a report tile.
+void StoreFlagsAsNew(uint8_t* rcd) {
     int kind = rcd[0];
-    if (kind == TILE_KIND_PAGE_GRAPHIC)
-        PutU16(rcd, 24, uint16_t(U16At(rcd, 24) & ~0xE0u));
-    else if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES)
-        PutU16(rcd, 40, uint16_t(U16At(rcd, 40) & ~0x60u));
-    else if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_RPT_GRAPHIC)
-        rcd[4] = uint8_t(rcd[4] & ~0x60u);
+    int at = kind == TILE_KIND_PAGE_GRAPHIC                                ? 24
+             : kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES       ? 40
+             : kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_RPT_GRAPHIC ? 4
+                                                                           : -1;
+    if (at < 0) return;
+    unsigned view = kind == TILE_KIND_PAGE_GRAPHIC ? 0xE0u : 0x60u;
+    rcd[at] = uint8_t((rcd[at] & ~(view | 7u)) | 4u);
 }
 
 // The stored bytes of a record of n bytes, in a fresh block; null when none
@@ -143,7 +146,7 @@ uint8_t* StoredRcd(const void* rcd, size_t n) {
     auto* b = TSho_Alloc<uint8_t>(int32_t(n));
     if (!b) return nullptr;
     Tile_EncodeRcd(rcd, b, n);
-    StoreViewBitsClear(b);
+    StoreFlagsAsNew(b);
     return b;
 }
 

@@ -72,8 +72,8 @@ void Tile_NewAnchor(TILE_ANCHOR** var);
 void Tile_FreeAnchor(TILE_ANCHOR** var);
 
 // Shared with the figure tile code: a block read into a fresh holder, a
-// record written as a block in its stored form (the view's size bits of its
-// flag word clear), and the growth of a raw block with zero bytes.
+// record written as a block in its stored form (its flag word's pending and
+// view-size bits as a new tile has them), and the growth of a raw block with zero bytes.
 int TFile_ReadBlock(TILE_RCDIO* io, void** out, uint32_t* cs);
 int TFile_WriteRcd(TILE_RCDIO* io, const void* rcd, uint32_t* cs);
 bool TFile_Grow(void** block, int32_t size);

@@ -4,8 +4,10 @@
 #include "../tiles/txsty_fixture.h"
 #include "section_bytes.h"
 
+#include "tiles/tile_access.h"
 #include "tiles/tile_file.h"
 #include "tiles/tile_listops.h"
+#include "tiles/tile_ref.h"
 
 namespace {
 
@@ -129,8 +131,9 @@ TEST_F(TileFileTest, QuestionTileReadsAndWritesItsBytes) {
 }
 
 // The size bits that a layout sets from the view's scale (narrow, low, and a
-// page graphic's bit 7) are stored clear in every tile kind, whatever the
-// tile holds in memory; the flag bits beside them are the tile's own and stay.
+// page graphic's bit 7) are stored clear and the pending-update flags as 4 in
+// every tile kind, whatever the tile holds in memory; the flag bits beside
+// them are the tile's own and stay.
 TEST_F(TileFileTest, EveryKindStoresTheViewsSizeBitsClear) {
     const std::vector<uint8_t> text = {'t', 0, 0, 0};
     struct Case {
@@ -161,6 +164,11 @@ TEST_F(TileFileTest, EveryKindStoresTheViewsSizeBitsClear) {
         };
         ASSERT_EQ(Read(section(c.own | c.view), 5001, c.listType), 0) << c.kind;
         EXPECT_TRUE(atEnd) << c.kind;
+        // Pending at the save: a minor update (1), as a tile with text
+        // variables has after an open.
+        TILE_REF r;
+        Tile_GetRef(list, &r, 1, nullptr);
+        Tile_SetUpdFlags(&r, 1, 1);
         EXPECT_EQ(DiffAt(Write(), section(c.own)), -1) << c.kind;
     }
 }
