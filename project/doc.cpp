@@ -763,8 +763,10 @@ void ConvertPaperTitles(DOCUMENT* d, int doc) {
 }
 
 // The automatic tiles and the welcome and thanks screens of older files and
-// of web surveys (bits 5 and 6 of the questionnaire settings: welcome screen,
-// thanks screen).
+// of paged web surveys (bits 5 and 6 of the questionnaire settings: welcome
+// screen, thanks screen). A paged survey's welcome and thanks are pages of
+// its own, never managed tiles; a single-screen web survey keeps its screens
+// as a disk/kiosk survey does.
 void ConvertAutoTiles(DOCUMENT* d, int rev, QST_STORE* store, int doc) {
     QSTNR_SETTINGS* q = d->qstnr;
     TILE_LIST* l = d->body;
@@ -775,7 +777,7 @@ void ConvertAutoTiles(DOCUMENT* d, int rev, QST_STORE* store, int doc) {
         else
             ConvertPaperTitles(d, doc);
     }
-    if (web) {
+    if (web && Web_IsPagedMode(Web_SurveyMode(q->web))) {
         q->flags &= ~0x60;
         for (int n = 1; l && n <= l->count; ++n) {
             TILE_REF r;

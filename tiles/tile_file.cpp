@@ -121,12 +121,33 @@ int WriteBoxBlocks(TILE_RCDIO* io, const BOX_LAYOUT& b, uint32_t* cs) {
     return r;
 }
 
-// The narrow and low bits (5 and 6 of the flag word at 40) of a question-like
-// tile follow the view's scale at its last layout or zoom: the window's
-// state, stored clear as in a new tile, so that a tile saves the same bytes
-// whatever view laid it out last. Every layout sets them again.
-void StoredQstFlags(uint8_t* rcd) {
-    PutU16(rcd, 40, uint16_t(U16At(rcd, 40) & ~0x60u));
+// A tile's flag word in its stored form: the pending-update flags (bits
+// 0-2) as a new tile has them, 4, which every reader sets whatever was
+// stored; the narrow and low bits (5 and 6), and a page graphic's bit 7
+// (height at most four hot-frame widths), clear: they follow the view's
+// scale at the tile's last layout or zoom, the window's state that every
+// layout sets again. So a tile saves the same bytes whatever view laid it
+// out last and whatever was pending. The flag word is at 24 in a page
+// graphic, at 40 in a question-like tile and at 4 in a report tile.
+void StoreFlagsAsNew(uint8_t* rcd) {
+    int kind = rcd[0];
+    int at = kind == TILE_KIND_PAGE_GRAPHIC                                ? 24
+             : kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES       ? 40
+             : kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_RPT_GRAPHIC ? 4
+                                                                           : -1;
+    if (at < 0) return;
+    unsigned view = kind == TILE_KIND_PAGE_GRAPHIC ? 0xE0u : 0x60u;
+    rcd[at] = uint8_t((rcd[at] & ~(view | 7u)) | 4u);
+}
+
+// The stored bytes of a record of n bytes, in a fresh block; null when none
+// can be had.
+uint8_t* StoredRcd(const void* rcd, size_t n) {
+    auto* b = TSho_Alloc<uint8_t>(int32_t(n));
+    if (!b) return nullptr;
+    Tile_EncodeRcd(rcd, b, n);
+    StoreFlagsAsNew(b);
+    return b;
 }
 
 // Box layouts of revision 2909 and older lacked the three places (48-50).
@@ -360,13 +381,11 @@ int TFile_ReadBlock(TILE_RCDIO* io, void** out, uint32_t* cs) {
     return r;
 }
 
-int TFile_WriteRcd(TILE_RCDIO* io, const void* rcd, uint32_t* cs, void (*stored)(uint8_t*)) {
+int TFile_WriteRcd(TILE_RCDIO* io, const void* rcd, uint32_t* cs) {
     size_t n = Tile_RcdSize(Tile_RcdKind(rcd));
     if (!n) return io->WriteBlock(nullptr, cs);
-    auto* b = TSho_Alloc<uint8_t>(int32_t(n));
+    uint8_t* b = StoredRcd(rcd, n);
     if (!b) return 1;
-    Tile_EncodeRcd(rcd, b, n);
-    if (stored) stored(b);
     int r = io->WriteBlock(b, cs);
     TSho_Free(b);
     return r;
@@ -766,7 +785,7 @@ int Tile_WriteList(TILE_LIST* list, TILE_RCDIO* io, int doc) {
 int Tile_WriteQstTile(TILE_LIST* list, TILE_RCDIO* io, const void* rcd, uint32_t* cs) {
     const uint16_t src = kSrcWriteQst;
     if (!TFile_Begin(src, (list && rcd), io)) return 1;
-    int r = TFile_WriteRcd(io, rcd, cs, StoredQstFlags);
+    int r = TFile_WriteRcd(io, rcd, cs);
     int kind = Tile_RcdKind(rcd);
     if (!r && (kind < 2 || kind > 5)) {
         TErr_Report(src, 0xD011);
@@ -801,10 +820,8 @@ int Tile_WritePageGraphic(TILE_LIST* list, TILE_RCDIO* io, const void* rcd, uint
     auto* t = static_cast<const TILE_PAGE_GRAPHIC*>(rcd);
     // The stored anchor pointer tells the reader an anchor block follows:
     // any non-zero value serves, the address is never stored.
-    size_t n = Tile_RcdSize(TILE_KIND_PAGE_GRAPHIC);
-    auto* b = TSho_Alloc<uint8_t>(int32_t(n));
+    uint8_t* b = StoredRcd(rcd, Tile_RcdSize(TILE_KIND_PAGE_GRAPHIC));
     if (!b) return TErr_Exit(src), 1;
-    Tile_EncodeRcd(rcd, b, n);
     if (t->anchor) pbase::StoreU32(b + 128, 1);
     int r = io->WriteBlock(b, cs);
     TSho_Free(b);

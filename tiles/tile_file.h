@@ -72,11 +72,10 @@ void Tile_NewAnchor(TILE_ANCHOR** var);
 void Tile_FreeAnchor(TILE_ANCHOR** var);
 
 // Shared with the figure tile code: a block read into a fresh holder, a
-// stored record written as a block (stored, when given, sets the encoded
-// bytes as they are stored), and the growth of a raw block with zero bytes.
+// record written as a block in its stored form (its flag word's pending and
+// view-size bits as a new tile has them), and the growth of a raw block with zero bytes.
 int TFile_ReadBlock(TILE_RCDIO* io, void** out, uint32_t* cs);
-int TFile_WriteRcd(TILE_RCDIO* io, const void* rcd, uint32_t* cs,
-                   void (*stored)(uint8_t* rcd) = nullptr);
+int TFile_WriteRcd(TILE_RCDIO* io, const void* rcd, uint32_t* cs);
 bool TFile_Grow(void** block, int32_t size);
 // The entry checks of an entry or section operation: false (after pushing
 // src) while an error is pending, 0xD003 without its objects (have false),

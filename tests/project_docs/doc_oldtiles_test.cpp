@@ -61,7 +61,7 @@ int FakeRead(TILE_LIST** holder, int type, int doc, void*, TILE_RCDIO& io, uint3
 // settings of a screen survey up to 2917 (a 140-byte record, the button
 // block and six text blocks) or none, the web settings given (or none), the
 // trailing block and, up to 3003, the one dropped after it.
-Bytes Section(int rev, bool screen, const Bytes& web = {}) {
+Bytes Section(int rev, bool screen, const Bytes& web = {}, uint16_t settingsFlags = 0) {
     Bytes f;
     pbase::ByteWriter w(f);
     auto block = [&w, rev](size_t n) {
@@ -89,7 +89,10 @@ Bytes Section(int rev, bool screen, const Bytes& web = {}) {
     block(0);     // sections
     block(0);     // placement
     block(0);     // page setup
-    block(100);   // questionnaire settings
+    // The questionnaire settings, its flag word first.
+    const size_t settingsAt = f.size() + (rev <= 2917 ? 2 : 4);
+    block(100);
+    pbase::StoreU16(f.data() + settingsAt, settingsFlags);
     if (screen) {
         block(140);
         for (int i = 0; i < 7; i++)
@@ -127,8 +130,8 @@ protected:
         EXPECT_EQ(Blocks(), 0);
         TilesTest::TearDown();
     }
-    int Read(int rev, bool screen, const Bytes& web = {}) {
-        MemIO in(rev, Section(rev, screen, web));
+    int Read(int rev, bool screen, const Bytes& web = {}, uint16_t settingsFlags = 0) {
+        MemIO in(rev, Section(rev, screen, web, settingsFlags));
         d = {};
         d.util = &mu;
         int rc = Doc_Read(&d, in, 1, nullptr, 0, 0, store);
@@ -225,19 +228,29 @@ TEST_F(DocOldTilesTest, ScreenWelcomePasswordOfA2913File) {
     EXPECT_EQ(Flags(), 0x40);
 }
 
-TEST_F(DocOldTilesTest, WebSurveysHaveNoWelcomeOrThanksTiles) {
-    // The web settings of a paged survey as this revision writes them.
-    WEB_SETTINGS* web = nullptr;
-    ASSERT_EQ(Web_NewSettings(&web), 0);
-    Web_SetSurveyMode(web, 22);
-    MemIO out(5001);
-    ASSERT_EQ(Web_WriteSettings(web, out, nullptr), 0);
-    Doc_FreeWebSettings(&web);
-    gBody = {{3, 11, 0, "Hi", 0, 0}, {3, 1, 0, "Survey", 0, 0}, {3, 16, 0, "Bye", 0, 0}};
-    ASSERT_EQ(Read(5001, false, out.out), 0);
-    ASSERT_NE(PtrOf(d.qstnr->web), nullptr);
-    EXPECT_EQ(Types(), (std::vector<int>{0, 1, 0}));
-    EXPECT_EQ(Flags(), 0);
+// A paged survey's welcome and thanks are pages: tiles of those groups read
+// as ordinary tiles. A single-screen web survey keeps its screens.
+TEST_F(DocOldTilesTest, OnlyPagedWebSurveysHaveNoWelcomeOrThanksTiles) {
+    struct Case {
+        int mode;
+        std::vector<int> types;
+        int flags;
+    } cases[] = {{22, {0, 1, 0}, 0}, {3, {11, 1, 16}, 0x60}};
+    for (const Case& c : cases) {
+        // The web settings of the mode as this revision writes them.
+        WEB_SETTINGS* web = nullptr;
+        ASSERT_EQ(Web_NewSettings(&web), 0);
+        Web_SetSurveyMode(web, c.mode);
+        MemIO out(5001);
+        ASSERT_EQ(Web_WriteSettings(web, out, nullptr), 0);
+        Doc_FreeWebSettings(&web);
+        gBody = {{3, 11, 0, "Hi", 0, 0}, {3, 1, 0, "Survey", 0, 0}, {3, 16, 0, "Bye", 0, 0}};
+        ASSERT_EQ(Read(5001, false, out.out, 0x6B), 0) << c.mode;
+        ASSERT_NE(PtrOf(d.qstnr->web), nullptr);
+        EXPECT_EQ(Types(), c.types) << c.mode;
+        EXPECT_EQ(Flags(), c.flags) << c.mode;
+        Doc_Free(&d);
+    }
 }
 
 } // namespace

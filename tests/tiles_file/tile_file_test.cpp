@@ -4,8 +4,10 @@
 #include "../tiles/txsty_fixture.h"
 #include "section_bytes.h"
 
+#include "tiles/tile_access.h"
 #include "tiles/tile_file.h"
 #include "tiles/tile_listops.h"
+#include "tiles/tile_ref.h"
 
 namespace {
 
@@ -126,6 +128,49 @@ TEST_F(TileFileTest, QuestionTileReadsAndWritesItsBytes) {
     SectionBytes w(5001);
     w.Sized(ListHdr(1, 1)).Block(exp).CS();
     EXPECT_EQ(DiffAt(Write(), w.bytes), -1);
+}
+
+// The size bits that a layout sets from the view's scale (narrow, low, and a
+// page graphic's bit 7) are stored clear and the pending-update flags as 4 in
+// every tile kind, whatever the tile holds in memory; the flag bits beside
+// them are the tile's own and stay.
+TEST_F(TileFileTest, EveryKindStoresTheViewsSizeBitsClear) {
+    const std::vector<uint8_t> text = {'t', 0, 0, 0};
+    struct Case {
+        int listType, kind;
+        size_t size, flagsAt;
+        uint16_t own, view;
+        std::vector<std::vector<uint8_t>> after; // the blocks after the record
+    } cases[] = {
+        // Auto type 3 (bits 8-12).
+        {3, TILE_KIND_PAGE_GRAPHIC, 132, 24, 0x0304, 0xE0, {text}},
+        // Beside and New Page; the drawing choice (at 42) as read.
+        {1, TILE_KIND_QST, 156, 40, 0x0284, 0x60, {}},
+        // Beside and New Page; the figure-part block.
+        {2, TILE_KIND_FIG_DATATBL, 120, 4, 0x0484, 0x60, {{}}},
+        {2, TILE_KIND_FIG_TABLE, 80, 4, 0x0084, 0x60, {{}}},
+        {2, TILE_KIND_RPT_GRAPHIC, 120, 4, 0x0404, 0x60, {{}, text}},
+    };
+    for (const Case& c : cases) {
+        auto section = [&](uint16_t flags) {
+            auto r = Rcd(c.kind, c.size);
+            Put16(r, c.flagsAt, flags);
+            if (c.kind == TILE_KIND_QST) Put16(r, 42, 1 << 5);
+            SectionBytes s(5001);
+            s.Sized(ListHdr(c.listType, 1)).Block(r);
+            for (const auto& b : c.after)
+                s.Block(b);
+            return s.CS().bytes;
+        };
+        ASSERT_EQ(Read(section(c.own | c.view), 5001, c.listType), 0) << c.kind;
+        EXPECT_TRUE(atEnd) << c.kind;
+        // Pending at the save: a minor update (1), as a tile with text
+        // variables has after an open.
+        TILE_REF r;
+        Tile_GetRef(list, &r, 1, nullptr);
+        Tile_SetUpdFlags(&r, 1, 1);
+        EXPECT_EQ(DiffAt(Write(), section(c.own)), -1) << c.kind;
+    }
 }
 
 // The blocks of a grid with no data in a file of the revision.
