@@ -322,6 +322,12 @@ static_assert(ClassOf(UnitsOf(kNewFreeWords)) < kClasses);
 inline SIDE* Side(uint8_t* mem) {
     return reinterpret_cast<SIDE*>(mem);
 }
+// Starts the reads of a chunk's free lists, while the blocks an operation
+// works on are read.
+inline void PrefetchSide(const uint8_t* mem) {
+    for (size_t k = 0; k < kSideBytes; k += 64)
+        __builtin_prefetch(mem + k, 1);
+}
 
 // The largest class with a block, or 0.
 inline int TopClass(uint8_t* mem) {
@@ -396,9 +402,11 @@ inline void ListAdd(uint8_t* mem, int w) {
     int next = s->head[c];
     SetWord(mem, w + 1, uint16_t(next));
     SetWord(mem, w + 2, 0);
-    if (next) SetWord(mem, next + 2, uint16_t(w));
+    if (next)
+        SetWord(mem, next + 2, uint16_t(w));
+    else
+        s->bits[c >> 6] |= uint64_t(1) << (c & 63);
     s->head[c] = int16_t(w);
-    s->bits[c >> 6] |= uint64_t(1) << (c & 63);
 }
 
 // Takes the free block at w (header as it was) out of its list; false when
@@ -413,8 +421,10 @@ inline bool ListTake(uint8_t* mem, int w) {
         SetWord(mem, prev + 1, uint16_t(next));
     else
         s->head[c] = int16_t(next);
-    if (next) SetWord(mem, next + 2, uint16_t(prev));
-    if (!s->head[c]) s->bits[c >> 6] &= ~(uint64_t(1) << (c & 63));
+    if (next)
+        SetWord(mem, next + 2, uint16_t(prev));
+    else if (!prev)
+        s->bits[c >> 6] &= ~(uint64_t(1) << (c & 63));
     return true;
 }
 
@@ -714,6 +724,7 @@ void* Heap::AllocSmall(int want, bool zero, uint16_t* err) {
 // either side; no pending-error test.
 void Heap::FreeSmall(int i, int w, uint16_t src) {
     uint8_t* mem = t_[i].pMem;
+    PrefetchSide(mem);
     if (!Usable(mem, w)) {
         u_->_ErrStat_report(src, MVERR_SHO_DAMAGED);
         return;
@@ -791,6 +802,7 @@ int32_t Heap::SizeAt(int i, const void* h, bool* large) {
 // would store.
 void* Heap::ResizeInPlace(int i, void* h, int32_t n) {
     uint8_t* mem = t_[i].pMem;
+    PrefetchSide(mem);
     int w = WordOf(t_[i], h);
     if (w < 0 || !Usable(mem, w)) {
         u_->_ErrStat_report(kSrcResizeIn, MVERR_SHO_DAMAGED);
