@@ -15,9 +15,17 @@
 // on a new heap: its time includes the first touch of every page of the
 // chunks the run adds, a cost of the system's memory (tens of microseconds
 // a page on some virtual machines) that the malloc side never pays here.
+//
+// BM_ShoHeapPerMalloc and BM_ShoHeapPerCalloc give the ratio itself: every
+// iteration runs one pass of each side, in turns of order, and times each
+// by the thread's CPU clock; per_malloc (per_calloc) is the sized heap's
+// time over the other's. On a machine that other work slows down, the two
+// sides of one iteration see the same load, so the ratio holds where the
+// separate times drift.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -93,10 +101,17 @@ struct CallocSide : MallocSide {
     }
 };
 
-// One run: the live set is made, the traffic timed, then everything freed.
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// One run: the live set is made, the traffic timed (by the state, and into
+// *seconds when given), then everything freed.
 template <class Side>
 void Pass(benchmark::State* state, Side& side, const std::vector<Call>& calls, int live,
-          long* liveBytes, long* held) {
+          long* liveBytes, long* held, double* seconds = nullptr) {
     int slots = live * 3 / 2;
     std::vector<void*> p(size_t(slots), nullptr);
     std::vector<int> size(size_t(slots), 0);
@@ -106,6 +121,7 @@ void Pass(benchmark::State* state, Side& side, const std::vector<Call>& calls, i
         p[size_t(i)] = side.Alloc(size[size_t(i)]);
     }
     if (state) state->ResumeTiming();
+    double start = seconds ? ThreadSeconds() : 0;
     for (const Call& c : calls) {
         void*& b = p[size_t(c.slot)];
         if (!b) {
@@ -120,6 +136,7 @@ void Pass(benchmark::State* state, Side& side, const std::vector<Call>& calls, i
         }
         if (b) static_cast<char*>(b)[0] = 1;
     }
+    if (seconds) *seconds += ThreadSeconds() - start;
     if (state) state->PauseTiming();
     *liveBytes = 0;
     for (int n : size)
@@ -167,6 +184,31 @@ template <class Side> void RunFresh(benchmark::State& state) {
     Counters<Side>(state, liveBytes, held);
 }
 
+// Both sides in every iteration; the iteration's time is the sized heap's.
+template <class Other> void RunPaired(benchmark::State& state, const char* ratioName) {
+    int live = int(state.range(0));
+    std::vector<Call> calls = Traffic(live, kCalls);
+    long liveBytes = 0, held = 0, otherLive = 0, otherHeld = 0;
+    ShoSide sho;
+    Other other;
+    Pass<ShoSide>(nullptr, sho, calls, live, &liveBytes, &held);
+    Pass<Other>(nullptr, other, calls, live, &otherLive, &otherHeld);
+    double shoSeconds = 0, otherSeconds = 0;
+    bool shoFirst = true;
+    for (auto _ : state) {
+        double before = shoSeconds;
+        if (!shoFirst)
+            Pass<Other>(nullptr, other, calls, live, &otherLive, &otherHeld, &otherSeconds);
+        Pass<ShoSide>(nullptr, sho, calls, live, &liveBytes, &held, &shoSeconds);
+        if (shoFirst)
+            Pass<Other>(nullptr, other, calls, live, &otherLive, &otherHeld, &otherSeconds);
+        shoFirst = !shoFirst;
+        state.SetIterationTime(shoSeconds - before);
+    }
+    Counters<ShoSide>(state, liveBytes, held);
+    state.counters[ratioName] = otherSeconds > 0 ? shoSeconds / otherSeconds : 0;
+}
+
 void BM_ShoHeap(benchmark::State& state) {
     Run<ShoSide>(state);
 }
@@ -180,9 +222,26 @@ void BM_ShoHeapFresh(benchmark::State& state) {
     RunFresh<ShoSide>(state);
 }
 
+void BM_ShoHeapPerMalloc(benchmark::State& state) {
+    RunPaired<MallocSide>(state, "per_malloc");
+}
+void BM_ShoHeapPerCalloc(benchmark::State& state) {
+    RunPaired<CallocSide>(state, "per_calloc");
+}
+
 BENCHMARK(BM_ShoHeap)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Malloc)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Calloc)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShoHeapFresh)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShoHeapPerMalloc)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShoHeapPerCalloc)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
