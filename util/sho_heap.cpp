@@ -30,10 +30,14 @@
 // words of each free block. An allocation takes the first table entry, in
 // table order, that has a free block in a class whose every block is large
 // enough (a max-index over the entries' largest classes finds it without a
-// visit of the others), and in it the first block of the smallest such
-// class. Only when no entry has one does it look at the blocks of the
-// request's own class, and then add a chunk; a new chunk goes to entry 0,
-// so that after a chunk was added the next allocation comes from it.
+// visit of the others), and in it the first block large enough among the
+// first 16 of the request's own class (when that class holds smaller
+// blocks too), else the first block of the smallest class that surely
+// fits. Only when no entry has one does it look at the blocks of the
+// request's own class in the first 8 entries whose largest class reaches
+// it, and then add a chunk; a new chunk goes to entry 0, so that after a
+// chunk was added the next allocation comes from it. No size depends on
+// these choices: a block is its rounded request whichever block serves it.
 //
 // Large block: an allocation of n + 12 bytes: n (32-bit), the low 32 bits of
 // the allocation's address, the n data bytes, NOT n (32-bit). The handle is
