@@ -83,8 +83,9 @@ void FormSelTest::LoadForms(int forms) {
         uint32_t bits;
         std::memcpy(&bits, &f, 4);
         PutU32(nums, bits);
-        for (int i = 0; i < 5; ++i)
-            dt.push_back(0);
+        DATETIME_ANS on{};
+        if (datedForms && n % 7) Scale_SetDate(&on, 1 + n % 28, 1 + n % 12, 2020 + n % 3);
+        dt.insert(dt.end(), on.b, on.b + 5);
         ranks.push_back(0);
         lists.push_back(n == 1 ? std::vector<uint16_t>{2, 1} : std::vector<uint16_t>{});
     }
