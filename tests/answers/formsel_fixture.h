@@ -9,7 +9,8 @@
 //      forms none
 //   Q5 numbers: form n answers n
 //   Q6 dates and times: none (with datedForms set, form n answers day
-//      1 + n % 28 of month 1 + n % 12 of 2020 + n % 3, none when n % 7 = 0)
+//      1 + n % 28 of month 1 + n % 12 of 2020 + n % 3, none when n % 5 = 0:
+//      the same date with its set bit clear)
 //   Q7 written, several answers (pool "blue", "red"): form 1 "red; blue"
 //   Q8 forced rank: none
 //   Q9 (only with naOtherQst set before SetUp) checkboxes 1 and 2 with n/a and
