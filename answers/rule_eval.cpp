@@ -517,14 +517,17 @@ namespace {
 // form, then the AND, OR and NOT of the rule over the bit sets. A relation's
 // result then depends only on the cell's bytes, so each distinct cell value
 // is tested once, by the interpreter itself on the first form that holds
-// it, and every other form takes that result. A rule of any other form, a
-// problem or an error on any form leave it to the interpreter, form by form
-// from the first, which gives the result exactly as it always has.
+// it, and every other form takes that result. The same holds for an AND,
+// OR or NOT whose relations all read one column (a list of values, a range
+// and its exceptions): it is taken whole, in one pass over its column. A
+// rule of any other form, a problem or an error on any form leave it to the
+// interpreter, form by form from the first, which gives the result exactly
+// as it always has.
 
 struct ColNode {
-    uint8_t op = 0;     // RULE_AND, RULE_OR, RULE_NOT, or 0 for a relation
+    uint8_t op = 0;     // RULE_AND, RULE_OR, RULE_NOT, or 0 for one column's test
     int a = -1, b = -1; // the operands: the first evaluated, the second
-    int end = 0;        // a relation's place in the program (where it is read from)
+    int end = 0;        // the test's place in the program (where it is read from)
     const uint8_t* column = nullptr;
     int width = 0;
 };
@@ -545,6 +548,16 @@ int ParseCol(const RULE_PROGRAM* prog, int* at, const ANS_DB* db, std::vector<Co
         if (code != RULE_NOT) {
             node.b = ParseCol(prog, at, db, nodes, depth + 1);
             if (node.b < 0) return -1;
+        }
+        // Operands that test one column (each then the last node made) are
+        // one test of that column from here.
+        const ColNode& a = (*nodes)[size_t(node.a)];
+        if (!a.op && (code == RULE_NOT || (!(*nodes)[size_t(node.b)].op &&
+                                           (*nodes)[size_t(node.b)].column == a.column))) {
+            node.op = 0;
+            node.column = a.column;
+            node.width = a.width;
+            nodes->resize(size_t(node.a));
         }
         nodes->push_back(node);
         return int(nodes->size()) - 1;
@@ -569,6 +582,14 @@ int ParseCol(const RULE_PROGRAM* prog, int* at, const ANS_DB* db, std::vector<Co
     return int(nodes->size()) - 1;
 }
 
+// The little-endian number in the bytes of a T at p, in one load.
+template <class T> T LoadLE(const uint8_t* p) {
+    static_assert(std::endian::native == std::endian::little);
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // The cell of form i + 1 in a column of w-byte cells, as a number. Cells of
 // three or more than four bytes are read with one eight-byte load up to the
 // last form whose load stays inside the column (wide), byte by byte after.
@@ -576,12 +597,12 @@ template <int W> uint64_t CellKey(const uint8_t* col, int64_t i, int w, int64_t 
     if constexpr (W == 1) {
         return col[i];
     } else if constexpr (W == 2) {
-        return pbase::LoadU16(col + 2 * i);
+        return LoadLE<uint16_t>(col + 2 * i);
     } else if constexpr (W == 4) {
-        return pbase::LoadU32(col + 4 * i);
+        return LoadLE<uint32_t>(col + 4 * i);
     } else {
         const uint8_t* c = col + int64_t(w) * i;
-        if (i < wide) return pbase::LoadU64(c) & (~uint64_t(0) >> (64 - 8 * w));
+        if (i < wide) return LoadLE<uint64_t>(c) & (~uint64_t(0) >> (64 - 8 * w));
         uint64_t v = 0;
         for (int k = 0; k < w; ++k)
             v |= uint64_t(c[k]) << (8 * k);
@@ -609,35 +630,36 @@ __attribute__((noinline)) uint8_t TestRelation(FORM_SEL* s, const RULE_PROGRAM* 
 // tested yet.
 constexpr uint8_t kUnknown = 2;
 
-// Bit b of each of 64 result bytes, byte j to bit j.
-inline uint64_t PackBit(const uint8_t* r, int b) {
-    static_assert(std::endian::native == std::endian::little);
-    uint64_t word = 0;
-    for (int k = 0; k < 64; k += 8) {
-        uint64_t x;
-        std::memcpy(&x, r + k, 8);
-        x = (x >> b) & 0x0101010101010101ull;
-        // Byte m of x lands on bit 56 + m: every other product bit is
-        // below 56 or past 63, and no two of them coincide.
-        word |= ((x * 0x0102040810204080ull) >> 56) << k;
-    }
-    return word;
+// Bit b of each byte of x, byte m to bit m. Byte m of the masked x lands on
+// bit 56 + m of the product: every other product bit is below 56 or past
+// 63, and no two of them coincide.
+inline uint64_t PackBit(uint64_t x, int b) {
+    return (((x >> b) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56;
 }
 
 // A column's bits, 64 forms a word: fast(i) gives form i's result from what
-// is known without a branch (kUnknown when not known), and only the forms it
-// did not know go through known(i), which tests the value where it must.
-// False when known(i) set *failed.
+// is known without a branch (kUnknown when not known), eight results put
+// side by side in a register and packed at once; only the forms it did not
+// know go through known(i), which tests the value where it must. False when
+// known(i) set *failed.
 template <class Fast, class Known>
 bool ColumnWords(int64_t forms, uint64_t* out, const bool* failed, Fast fast, Known known) {
-    alignas(8) uint8_t r[64];
     for (int64_t base = 0; base < forms; base += 64) {
         const int n = int(std::min<int64_t>(forms - base, 64));
-        if (n < 64) std::memset(r, 0, sizeof r);
-        for (int j = 0; j < n; ++j)
-            r[j] = fast(base + j);
-        uint64_t word = PackBit(r, 0);
-        for (uint64_t unknown = PackBit(r, 1); unknown; unknown &= unknown - 1) {
+        uint64_t word = 0, unknown = 0;
+        for (int k = 0; k < n; k += 8) {
+            uint64_t x = 0;
+            if (k + 8 <= n) {
+                for (int j = 0; j < 8; ++j)
+                    x |= uint64_t(fast(base + k + j)) << (8 * j);
+            } else {
+                for (int j = 0; k + j < n; ++j)
+                    x |= uint64_t(fast(base + k + j)) << (8 * j);
+            }
+            word |= PackBit(x, 0) << k;
+            if (x & 0x0202020202020202ull) unknown |= PackBit(x, 1) << k;
+        }
+        for (; unknown; unknown &= unknown - 1) {
             const int j = std::countr_zero(unknown);
             word |= uint64_t(known(base + j)) << j;
             if (*failed) return false;
@@ -654,47 +676,47 @@ bool ColumnWords(int64_t forms, uint64_t* out, const bool* failed, Fast fast, Kn
 // fill to half, and values met after that are tested where they stand.
 template <class Key> struct ValueResults {
     static constexpr int kMaxBits = 20;
-    std::vector<Key> keys;
-    std::vector<uint8_t> results;
-    int shift = 64 - 12;
+    // A value and its result side by side: one cache line a look-up.
+    struct Slot {
+        Key key = 0;
+        uint8_t result = kUnknown; // kUnknown in an empty slot
+    };
+    std::vector<Slot> slots;
+    size_t mask = (size_t(1) << 12) - 1;
     size_t held = 0;
 
-    ValueResults() : keys(size_t(1) << 12), results(keys.size(), kUnknown) {}
-    size_t Home(uint64_t v) const { return size_t((v * 0x9E3779B97F4A7C15ull) >> shift); }
-    // The result in v's first slot: an empty slot holds kUnknown.
+    ValueResults() : slots(size_t(1) << 12) {}
+    // High bits of the product, taken by a fixed shift and the table's mask
+    // (a shift by a variable count costs more in the pass over the cells).
+    size_t Home(uint64_t v) const {
+        return size_t((v * 0x9E3779B97F4A7C15ull) >> (64 - kMaxBits)) & mask;
+    }
+    // The result in v's first slot.
     uint8_t First(uint64_t v) const {
-        const size_t k = Home(v);
-        return keys[k] == Key(v) ? results[k] : kUnknown;
+        const Slot& s = slots[Home(v)];
+        return s.key == Key(v) ? s.result : kUnknown;
     }
     // v's slot, or the empty slot where it would go.
-    size_t Slot(uint64_t v) const {
-        const size_t mask = results.size() - 1;
+    size_t Find(uint64_t v) const {
         size_t k = Home(v);
-        while (results[k] != kUnknown && keys[k] != Key(v))
+        while (slots[k].result != kUnknown && slots[k].key != Key(v))
             k = (k + 1) & mask;
         return k;
     }
     void Add(size_t k, uint64_t v, uint8_t r) {
         // Half the slots at most are taken, so that a search always ends at
         // an empty one.
-        if (held >= results.size() / 2) return;
-        keys[k] = Key(v);
-        results[k] = r;
+        if (held >= slots.size() / 2) return;
+        slots[k] = {Key(v), r};
         ++held;
-        if (held * 8 >= results.size() && 64 - shift < kMaxBits) Grow();
+        if (held * 8 >= slots.size() && slots.size() < (size_t(1) << kMaxBits)) Grow();
     }
     void Grow() {
-        std::vector<Key> oldKeys(2 * keys.size());
-        std::vector<uint8_t> oldResults(oldKeys.size(), kUnknown);
-        oldKeys.swap(keys);
-        oldResults.swap(results);
-        --shift;
-        for (size_t k = 0; k < oldResults.size(); ++k)
-            if (oldResults[k] != kUnknown) {
-                const size_t n = Slot(oldKeys[k]);
-                keys[n] = oldKeys[k];
-                results[n] = oldResults[k];
-            }
+        std::vector<Slot> old(2 * slots.size());
+        old.swap(slots);
+        mask = slots.size() - 1;
+        for (const Slot& s : old)
+            if (s.result != kUnknown) slots[Find(s.key)] = s;
     }
 };
 
@@ -729,8 +751,8 @@ bool EvalColumnW(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int
             forms, out, &failed, [&](int64_t i) { return values.First(key(i)); },
             [&](int64_t i) {
                 const uint64_t v = key(i);
-                const size_t k = values.Slot(v);
-                if (values.results[k] != kUnknown) return values.results[k];
+                const size_t k = values.Find(v);
+                if (values.slots[k].result != kUnknown) return values.slots[k].result;
                 const uint8_t r = test(i);
                 if (!failed) values.Add(k, v, r);
                 return r;

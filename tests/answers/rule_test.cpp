@@ -442,6 +442,12 @@ TEST_F(RuleColumnsTest, EveryRuleSelectsTheSameFormsByColumnsAsFormByForm) {
         {"NOT (Q4 = 1 OR Q1 = 5)", 1},
         {"Q3 = 1, 3..5 AND Q1 > 2 OR Q5 = \"No Answer\"", 1},
         {"(Q1 = 1 OR Q1 = 2) AND NOT (Q5 > 50 AND Q9 = 1, 2)", 1},
+        // Joins within one column, taken in one pass, and beside others.
+        {"Q9 = 1, 2, 4", 1},
+        {"NOT (Q1 = 1 OR Q1 = 4)", 1},
+        {"Q5 > 10 AND Q5 < 40 OR Q5 = 99", 1},
+        {"Q1 = 1, 2 AND Q1 <> \"No Answer\" OR Q4 = 2", 1},
+        {"Q1 = 1, 2 AND Q2 = \"abc\"", 0},
         {"Q2 = \"abc\"", 0},
         {"Q2 = \"~cde\"", 0},
         {"Q7 = \"blue\"", 0},
@@ -505,6 +511,7 @@ TEST_F(RuleColumnsTest, WideCellsOfManyValuesSelectTheSameFormsByColumns) {
         "Q6 <= " + date(13),
         "Q6 = " + date(100) + ".." + date(20),
         "NOT Q6 = " + date(3000) + " AND Q5 > 2000",
+        "NOT (Q6 = " + date(3000) + " OR Q6 = \"No Answer\")",
     };
     for (const std::string& rule : rules) {
         const Outcome forms = Run(rule.c_str(), false), columns = Run(rule.c_str(), true);
