@@ -610,8 +610,8 @@ template <int W> uint64_t CellKey(const uint8_t* col, int64_t i, int w, int64_t 
     }
 }
 
-// The interpreter's own test of the relation read from at, on the form of
-// index i: 1 passes, 0 fails; a problem or an error sets *failed (errors
+// The interpreter's own run of the column's test read from end, on the form
+// of index i: 1 passes, 0 fails; a problem or an error sets *failed (errors
 // taken off). Kept out of line: it runs once per distinct cell value.
 __attribute__((noinline)) uint8_t TestRelation(FORM_SEL* s, const RULE_PROGRAM* prog, int end,
                                                int64_t i, bool* failed) {
@@ -626,8 +626,8 @@ __attribute__((noinline)) uint8_t TestRelation(FORM_SEL* s, const RULE_PROGRAM* 
     return r == 0 ? 1 : 0;
 }
 
-// A relation's result for a cell value: 1 passes, 0 fails, kUnknown not
-// tested yet.
+// A column's test on a cell value: 1 passes, 0 fails, kUnknown not tested
+// yet.
 constexpr uint8_t kUnknown = 2;
 
 // Bit b of each byte of x, byte m to bit m. Byte m of the masked x lands on
@@ -720,8 +720,8 @@ template <class Key> struct ValueResults {
     }
 };
 
-// A relation over its column: bit (n - 1) for form n passing (forms not
-// live are cleared by the caller). Cells of one or two bytes have a result
+// A column's test over its column: bit (n - 1) for form n passing (forms
+// not live are cleared by the caller). Cells of one or two bytes have a result
 // for every value in a table; wider ones keep the values met in a
 // ValueResults. Each value is tested by the interpreter on the first form
 // that holds it. False after a problem or an error (errors taken off).
@@ -730,7 +730,7 @@ bool EvalColumnW(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int
                  uint64_t* out) {
     const int w = node.width;
     const uint8_t* col = node.column;
-    // The last form whose eight-byte load stays inside the column.
+    // The forms below wide have their cell's eight-byte load inside the column.
     const int64_t wide = int64_t(w) * forms >= 8 ? (int64_t(w) * forms - 8) / w + 1 : 0;
     bool failed = false;
     auto key = [&](int64_t i) { return CellKey<W>(col, i, w, wide); };
