@@ -517,14 +517,17 @@ namespace {
 // form, then the AND, OR and NOT of the rule over the bit sets. A relation's
 // result then depends only on the cell's bytes, so each distinct cell value
 // is tested once, by the interpreter itself on the first form that holds
-// it, and every other form takes that result. A rule of any other form, a
-// problem or an error on any form leave it to the interpreter, form by form
-// from the first, which gives the result exactly as it always has.
+// it, and every other form takes that result. The same holds for an AND,
+// OR or NOT whose relations all read one column (a list of values, a range
+// and its exceptions): it is taken whole, in one pass over its column. A
+// rule of any other form, a problem or an error on any form leave it to the
+// interpreter, form by form from the first, which gives the result exactly
+// as it always has.
 
 struct ColNode {
-    uint8_t op = 0;     // RULE_AND, RULE_OR, RULE_NOT, or 0 for a relation
+    uint8_t op = 0;     // RULE_AND, RULE_OR, RULE_NOT, or 0 for one column's test
     int a = -1, b = -1; // the operands: the first evaluated, the second
-    int end = 0;        // a relation's place in the program (where it is read from)
+    int end = 0;        // the test's place in the program (where it is read from)
     const uint8_t* column = nullptr;
     int width = 0;
 };
@@ -545,6 +548,16 @@ int ParseCol(const RULE_PROGRAM* prog, int* at, const ANS_DB* db, std::vector<Co
         if (code != RULE_NOT) {
             node.b = ParseCol(prog, at, db, nodes, depth + 1);
             if (node.b < 0) return -1;
+        }
+        // Operands that test one column (each then the last node made) are
+        // one test of that column from here.
+        const ColNode& a = (*nodes)[size_t(node.a)];
+        if (!a.op && (code == RULE_NOT || (!(*nodes)[size_t(node.b)].op &&
+                                           (*nodes)[size_t(node.b)].column == a.column))) {
+            node.op = 0;
+            node.column = a.column;
+            node.width = a.width;
+            nodes->resize(size_t(node.a));
         }
         nodes->push_back(node);
         return int(nodes->size()) - 1;
@@ -569,27 +582,39 @@ int ParseCol(const RULE_PROGRAM* prog, int* at, const ANS_DB* db, std::vector<Co
     return int(nodes->size()) - 1;
 }
 
-// The cell of form i + 1 in a column of w-byte cells, as a number.
-template <int W> uint64_t CellKey(const uint8_t* col, int64_t i, int w) {
-    uint64_t v = 0;
-    if constexpr (W == 1) {
-        v = col[i];
-    } else if constexpr (W == 2) {
-        v = pbase::LoadU16(col + 2 * i);
-    } else if constexpr (W == 4) {
-        v = pbase::LoadU32(col + 4 * i);
-    } else {
-        for (int k = 0; k < w; ++k)
-            v |= uint64_t(col[int64_t(w) * i + k]) << (8 * k);
-    }
+// The little-endian number in the bytes of a T at p, in one load.
+template <class T> T LoadLE(const uint8_t* p) {
+    static_assert(std::endian::native == std::endian::little);
+    T v;
+    std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-// The interpreter's own test of the relation read from at, on the form of
-// index i: 1 passes, 0 fails; a problem or an error sets *failed (errors
+// The cell of form i + 1 in a column of w-byte cells, as a number. Cells of
+// three or more than four bytes are read with one eight-byte load up to the
+// last form whose load stays inside the column (wide), byte by byte after.
+template <int W> uint64_t CellKey(const uint8_t* col, int64_t i, int w, int64_t wide) {
+    if constexpr (W == 1) {
+        return col[i];
+    } else if constexpr (W == 2) {
+        return LoadLE<uint16_t>(col + 2 * i);
+    } else if constexpr (W == 4) {
+        return LoadLE<uint32_t>(col + 4 * i);
+    } else {
+        const uint8_t* c = col + int64_t(w) * i;
+        if (i < wide) return LoadLE<uint64_t>(c) & (~uint64_t(0) >> (64 - 8 * w));
+        uint64_t v = 0;
+        for (int k = 0; k < w; ++k)
+            v |= uint64_t(c[k]) << (8 * k);
+        return v;
+    }
+}
+
+// The interpreter's own run of the column's test read from end, on the form
+// of index i: 1 passes, 0 fails; a problem or an error sets *failed (errors
 // taken off). Kept out of line: it runs once per distinct cell value.
-__attribute__((noinline)) int8_t TestRelation(FORM_SEL* s, const RULE_PROGRAM* prog, int end,
-                                              int64_t i, bool* failed) {
+__attribute__((noinline)) uint8_t TestRelation(FORM_SEL* s, const RULE_PROGRAM* prog, int end,
+                                               int64_t i, bool* failed) {
     MORVELL_UTIL* u = U();
     int at = end;
     const int r = Rule_Eval(s, int(i + 1), prog, &at);
@@ -601,100 +626,138 @@ __attribute__((noinline)) int8_t TestRelation(FORM_SEL* s, const RULE_PROGRAM* p
     return r == 0 ? 1 : 0;
 }
 
-// A relation over its column: bit (n - 1) for form n passing (forms not
-// live are cleared by the caller). Cells of one or two bytes have an entry
-// for every value; wider ones keep the results of the values met in a table
-// by open addressing that grows up to 2^19 values, and further new values
-// are tested where they stand.
-// False after a problem or an error (errors taken off).
+// A column's test on a cell value: 1 passes, 0 fails, kUnknown not tested
+// yet.
+constexpr uint8_t kUnknown = 2;
+
+// Bit b of each byte of x, byte m to bit m. Byte m of the masked x lands on
+// bit 56 + m of the product: every other product bit is below 56 or past
+// 63, and no two of them coincide.
+inline uint64_t PackBit(uint64_t x, int b) {
+    return (((x >> b) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56;
+}
+
+// A column's bits, 64 forms a word: fast(i) gives form i's result from what
+// is known without a branch (kUnknown when not known), eight results put
+// side by side in a register and packed at once; only the forms it did not
+// know go through known(i), which tests the value where it must. False when
+// known(i) set *failed.
+template <class Fast, class Known>
+bool ColumnWords(int64_t forms, uint64_t* out, const bool* failed, Fast fast, Known known) {
+    for (int64_t base = 0; base < forms; base += 64) {
+        const int n = int(std::min<int64_t>(forms - base, 64));
+        uint64_t word = 0, unknown = 0;
+        for (int k = 0; k < n; k += 8) {
+            uint64_t x = 0;
+            if (k + 8 <= n) {
+                for (int j = 0; j < 8; ++j)
+                    x |= uint64_t(fast(base + k + j)) << (8 * j);
+            } else {
+                for (int j = 0; k + j < n; ++j)
+                    x |= uint64_t(fast(base + k + j)) << (8 * j);
+            }
+            word |= PackBit(x, 0) << k;
+            if (x & 0x0202020202020202ull) unknown |= PackBit(x, 1) << k;
+        }
+        for (; unknown; unknown &= unknown - 1) {
+            const int j = std::countr_zero(unknown);
+            word |= uint64_t(known(base + j)) << j;
+            if (*failed) return false;
+        }
+        out[base >> 6] = word;
+    }
+    return true;
+}
+
+// The results of the cell values met in a column of cells wider than two
+// bytes, by open addressing. The table is kept sparse (an eighth of its
+// slots taken) so that nearly every value is found in its first slot, which
+// is all the branch-free pass looks at; it grows to 2^20 slots, which then
+// fill to half, and values met after that are tested where they stand.
+template <class Key> struct ValueResults {
+    static constexpr int kMaxBits = 20;
+    // A value and its result side by side: one cache line a look-up.
+    struct Slot {
+        Key key = 0;
+        uint8_t result = kUnknown; // kUnknown in an empty slot
+    };
+    std::vector<Slot> slots;
+    size_t mask = (size_t(1) << 12) - 1;
+    size_t held = 0;
+
+    ValueResults() : slots(size_t(1) << 12) {}
+    // High bits of the product, taken by a fixed shift and the table's mask
+    // (a shift by a variable count costs more in the pass over the cells).
+    size_t Home(uint64_t v) const {
+        return size_t((v * 0x9E3779B97F4A7C15ull) >> (64 - kMaxBits)) & mask;
+    }
+    // The result in v's first slot.
+    uint8_t First(uint64_t v) const {
+        const Slot& s = slots[Home(v)];
+        return s.key == Key(v) ? s.result : kUnknown;
+    }
+    // v's slot, or the empty slot where it would go.
+    size_t Find(uint64_t v) const {
+        size_t k = Home(v);
+        while (slots[k].result != kUnknown && slots[k].key != Key(v))
+            k = (k + 1) & mask;
+        return k;
+    }
+    void Add(size_t k, uint64_t v, uint8_t r) {
+        // Half the slots at most are taken, so that a search always ends at
+        // an empty one.
+        if (held >= slots.size() / 2) return;
+        slots[k] = {Key(v), r};
+        ++held;
+        if (held * 8 >= slots.size() && slots.size() < (size_t(1) << kMaxBits)) Grow();
+    }
+    void Grow() {
+        std::vector<Slot> old(2 * slots.size());
+        old.swap(slots);
+        mask = slots.size() - 1;
+        for (const Slot& s : old)
+            if (s.result != kUnknown) slots[Find(s.key)] = s;
+    }
+};
+
+// A column's test over its column: bit (n - 1) for form n passing (forms
+// not live are cleared by the caller). Cells of one or two bytes have a result
+// for every value in a table; wider ones keep the values met in a
+// ValueResults. Each value is tested by the interpreter on the first form
+// that holds it. False after a problem or an error (errors taken off).
 template <int W>
 bool EvalColumnW(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int forms,
                  uint64_t* out) {
     const int w = node.width;
     const uint8_t* col = node.column;
+    // The forms below wide have their cell's eight-byte load inside the column.
+    const int64_t wide = int64_t(w) * forms >= 8 ? (int64_t(w) * forms - 8) / w + 1 : 0;
     bool failed = false;
+    auto key = [&](int64_t i) { return CellKey<W>(col, i, w, wide); };
     auto test = [&](int64_t i) { return TestRelation(s, prog, node.end, i, &failed); };
-    constexpr bool kTable = W == 1 || W == 2;
-    using Key = std::conditional_t<W == 4, uint32_t, uint64_t>;
-    // 1 passes, 0 fails, 2 not tested yet.
-    std::vector<int8_t> result(kTable ? size_t(1) << (8 * W) : size_t(1) << 12, 2);
-    std::vector<Key> keys(kTable ? 0 : result.size());
-    int shift = 64 - 12;
-    size_t held = 0;
-    auto slot = [&](uint64_t v) {
-        const size_t mask = result.size() - 1;
-        size_t k = size_t((v * 0x9E3779B97F4A7C15ull) >> shift);
-        while (result[k] != 2 && keys[k] != Key(v))
-            k = (k + 1) & mask;
-        return k;
-    };
-    // Twice the slots, up to 2^20, when half are taken; past that, new
-    // values are tested where they stand.
-    auto grow = [&] {
-        std::vector<int8_t> oldResult(size_t(2) * result.size(), 2);
-        std::vector<Key> oldKeys(oldResult.size());
-        oldResult.swap(result);
-        oldKeys.swap(keys);
-        --shift;
-        for (size_t k = 0; k < oldResult.size(); ++k)
-            if (oldResult[k] != 2) {
-                const size_t n = slot(oldKeys[k]);
-                keys[n] = oldKeys[k];
-                result[n] = oldResult[k];
-            }
-    };
-    if constexpr (kTable) {
-        int8_t* const table = result.data();
-        for (int64_t base = 0; base < forms; base += 64) {
-            const int n = int(std::min<int64_t>(forms - base, 64));
-            // The 64 forms through the table without a branch; only a word
-            // that met a value not tested yet is gone through again.
-            uint64_t word = 0;
-            unsigned untested = 0;
-            for (int j = 0; j < n; ++j) {
-                const unsigned r = uint8_t(table[CellKey<W>(col, base + j, w)]);
-                word |= uint64_t(r & 1) << j;
-                untested |= r;
-            }
-            if (__builtin_expect(untested & 2, 0)) {
-                word = 0;
-                for (int j = 0; j < n; ++j) {
-                    const uint64_t v = CellKey<W>(col, base + j, w);
-                    int8_t r = table[v];
-                    if (r == 2) {
-                        r = table[v] = test(base + j);
-                        if (failed) return false;
-                    }
-                    word |= uint64_t(r) << j;
-                }
-            }
-            out[base >> 6] = word;
-        }
-        return true;
+    if constexpr (W == 1 || W == 2) {
+        std::vector<uint8_t> table(size_t(1) << (8 * W), kUnknown);
+        uint8_t* const t = table.data();
+        return ColumnWords(
+            forms, out, &failed, [&](int64_t i) { return t[key(i)]; },
+            [&](int64_t i) {
+                uint8_t& r = t[key(i)];
+                if (r == kUnknown) r = test(i);
+                return failed ? uint8_t(0) : r;
+            });
+    } else {
+        ValueResults<std::conditional_t<W == 4, uint32_t, uint64_t>> values;
+        return ColumnWords(
+            forms, out, &failed, [&](int64_t i) { return values.First(key(i)); },
+            [&](int64_t i) {
+                const uint64_t v = key(i);
+                const size_t k = values.Find(v);
+                if (values.slots[k].result != kUnknown) return values.slots[k].result;
+                const uint8_t r = test(i);
+                if (!failed) values.Add(k, v, r);
+                return r;
+            });
     }
-    for (int64_t base = 0; base < forms; base += 64) {
-        const int64_t last = std::min<int64_t>(forms, base + 64);
-        uint64_t word = 0;
-        for (int64_t i = base; i < last; ++i) {
-            const uint64_t v = CellKey<W>(col, i, w);
-            const size_t k = slot(v);
-            int8_t r = result[k];
-            if (__builtin_expect(r == 2, 0)) {
-                r = test(i);
-                if (failed) return false;
-                // Half the slots at most are taken, so that a search always
-                // ends at an empty one.
-                if (held < result.size() / 2) {
-                    keys[k] = Key(v);
-                    result[k] = r;
-                    if (++held == result.size() / 2 && result.size() < (size_t(1) << 20)) grow();
-                }
-            }
-            word |= uint64_t(r) << (i - base);
-        }
-        out[base >> 6] = word;
-    }
-    return true;
 }
 
 bool EvalColumn(FORM_SEL* s, const RULE_PROGRAM* prog, const ColNode& node, int forms,

@@ -83,8 +83,12 @@ void FormSelTest::LoadForms(int forms) {
         uint32_t bits;
         std::memcpy(&bits, &f, 4);
         PutU32(nums, bits);
-        for (int i = 0; i < 5; ++i)
-            dt.push_back(0);
+        DATETIME_ANS on{};
+        if (datedForms) {
+            Scale_SetDate(&on, 1 + n % 28, 1 + n % 12, 2020 + n % 3);
+            if (n % 5 == 0) on.b[4] = uint8_t(on.b[4] & 0x7F); // a date not set
+        }
+        dt.insert(dt.end(), on.b, on.b + 5);
         ranks.push_back(0);
         lists.push_back(n == 1 ? std::vector<uint16_t>{2, 1} : std::vector<uint16_t>{});
     }

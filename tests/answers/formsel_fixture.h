@@ -8,7 +8,9 @@
 //   Q4 checkboxes 1 and 2, one answer: forms 1-30 box 1, 31-100 box 2, later
 //      forms none
 //   Q5 numbers: form n answers n
-//   Q6 dates and times: none
+//   Q6 dates and times: none (with datedForms set, form n answers day
+//      1 + n % 28 of month 1 + n % 12 of 2020 + n % 3, none when n % 5 = 0:
+//      the same date with its set bit clear)
 //   Q7 written, several answers (pool "blue", "red"): form 1 "red; blue"
 //   Q8 forced rank: none
 //   Q9 (only with naOtherQst set before SetUp) checkboxes 1 and 2 with n/a and
@@ -45,6 +47,7 @@ protected:
     void ClearErrs() { mu.ErrStat_Clear(3); }
 
     bool naOtherQst = false;
+    bool datedForms = false;
     const char* writtenAt4 = nullptr;
     int naOther = 0;
     int rating = 0, written = 0, multi = 0, single = 0, numbers = 0, dates = 0, multiText = 0,

@@ -7,6 +7,8 @@
 #include "formsel_fixture.h"
 #include "project/project.h"
 #include "project/projutil.h"
+#include "questionnaire/calendar.h"
+#include "questionnaire/qst_store.h"
 #include "report/rescale.h"
 
 namespace {
@@ -440,6 +442,12 @@ TEST_F(RuleColumnsTest, EveryRuleSelectsTheSameFormsByColumnsAsFormByForm) {
         {"NOT (Q4 = 1 OR Q1 = 5)", 1},
         {"Q3 = 1, 3..5 AND Q1 > 2 OR Q5 = \"No Answer\"", 1},
         {"(Q1 = 1 OR Q1 = 2) AND NOT (Q5 > 50 AND Q9 = 1, 2)", 1},
+        // Joins within one column, taken in one pass, and beside others.
+        {"Q9 = 1, 2, 4", 1},
+        {"NOT (Q1 = 1 OR Q1 = 4)", 1},
+        {"Q5 > 10 AND Q5 < 40 OR Q5 = 99", 1},
+        {"Q1 = 1, 2 AND Q1 <> \"No Answer\" OR Q4 = 2", 1},
+        {"Q1 = 1, 2 AND Q2 = \"abc\"", 0},
         {"Q2 = \"abc\"", 0},
         {"Q2 = \"~cde\"", 0},
         {"Q7 = \"blue\"", 0},
@@ -470,5 +478,45 @@ TEST_F(RuleColumnsTest, EveryRuleSelectsTheSameFormsByColumnsAsFormByForm) {
             EXPECT_EQ(FormSel_TestForm(Sel(n), f) == 0,
                       bool(forms.bits[size_t(f - 1) / 8] >> ((f - 1) % 8) & 1))
                 << rule << " " << f;
+    }
+}
+
+// Columns of wider cells over more forms: 3,000 distinct numbers (more
+// values than the first table of cell values holds, so that it grows) and
+// five-byte dates, some not answered, the last form's cell read on its own.
+TEST_F(RuleColumnsTest, WideCellsOfManyValuesSelectTheSameFormsByColumns) {
+    datedForms = true;
+    LoadForms(3000);
+    ASSERT_EQ(Ans_GetFormCount(), 3000);
+    // Dates shown day/month/year, and the date of form n as a rule gives it.
+    DATETIME_FMT& shown = Qst_GetScale(Qst_ProjectStore(), 6)->dtFmt;
+    Scale_SetDateFmt(&shown, '/', 'a', 'e', 'i');
+    auto date = [&](int n) {
+        DATETIME_ANS d{};
+        Scale_SetDate(&d, 1 + n % 28, 1 + n % 12, 2020 + n % 3);
+        char t[64] = {};
+        Scale_FmtDateAns(&shown, &d, t);
+        return "\"" + std::string(t) + "\"";
+    };
+    const std::string rules[] = {
+        "Q5 > 1500",
+        "Q5 = 700..2900",
+        "Q5 <> 2999",
+        "Q5 = 3000",
+        "Q5 < 10.5 OR Q5 >= 2990",
+        "Q6 = \"No Answer\"",
+        "Q6 <> \"No Answer\"",
+        "Q6 = " + date(3000),
+        "Q6 > " + date(40),
+        "Q6 <= " + date(13),
+        "Q6 = " + date(100) + ".." + date(20),
+        "NOT Q6 = " + date(3000) + " AND Q5 > 2000",
+        "NOT (Q6 = " + date(3000) + " OR Q6 = \"No Answer\")",
+    };
+    for (const std::string& rule : rules) {
+        const Outcome forms = Run(rule.c_str(), false), columns = Run(rule.c_str(), true);
+        EXPECT_EQ(columns.columns, 1) << rule;
+        EXPECT_TRUE(columns == forms) << rule;
+        EXPECT_GT(forms.pass, 0) << rule;
     }
 }
