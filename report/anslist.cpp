@@ -15,6 +15,7 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_parse.h"
 #include "render/fmt_progress.h"
+#include "report/tally_groups.h"
 #include "util/packedstr.h"
 
 using namespace projutil;
@@ -294,8 +295,18 @@ int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
         uint8_t head[20] = {}; // the item head ShowTabulating reads: 20 bytes
         std::memcpy(head + 4, &q, 2);
         CFmtProgress::ShowTabulating(progress, head);
-        for (int f = 1; f <= n && !Pending(u); ++f) {
-            if ((f & 1023) == 1) CFmtProgress::ShowFormNumber(progress, f);
+        // The answers of forms whose cells read alike are the same: with
+        // the forms grouped, the first form of each group is read, in the
+        // order the forms come (the values added are the same, in the same
+        // order, and a problem comes at the same form).
+        TallyCellGroups groups;
+        const bool grouped =
+            groups.TakeQuestion(q, AnsList_Kind(l) == SC_CHECKBOX ? 1 : 0) &&
+            groups.GroupAll(n);
+        const size_t reads = grouped ? groups.Groups().size() : size_t(n);
+        for (size_t i = 0; i < reads && !Pending(u); ++i) {
+            const int f = grouped ? groups.Groups()[i].first : int(i) + 1;
+            if ((i & 1023) == 0) CFmtProgress::ShowFormNumber(progress, f);
             rc = Tally_AddFormAnswer(l, f, q, multi, mode);
             if (rc) {
                 SetProblem(l, rc);

@@ -33,7 +33,8 @@ struct ANS_LISTING {
     PACKEDSTR* excluded; // labels the figure shows as rows
     int16_t part;        // 0 the answer, 1 the Other box's text
     int16_t question;
-    int32_t form; // 0 before the first form
+    int32_t form;       // 0 before the first form
+    TALLY_FORMS forms;  // the key's forms, looked up once the selects are ready
 };
 #pragma pack(pop)
 
@@ -106,6 +107,7 @@ int Tally_BeginAnsListing(ANS_LISTING** holder, int q, int rescale, const TALLY_
     }
     int weighted = 0;
     if (!rc && !Pending(u)) rc = Tally_CheckSelects(&l->key, &weighted, doc);
+    if (!rc && !Pending(u)) Tally_BeginForms(&l->forms, &l->key, doc);
     if (!rc && !Pending(u) && colKey->row) {
         rc = ValWalk_Init(&l->col, &colKey->row, colKey->rowRescale, 0, &colKey->rowBins,
                           colKey->selB, doc);
@@ -202,7 +204,7 @@ int StartForm(ANS_LISTING* l, int kind, const SCALE_RCD* sc, TALLY_ENTRY* item, 
 } // namespace
 
 int Tally_NextListedAnswer(ANS_LISTING* l, TALLY_ENTRY* item, int colOutput, int layerOutput,
-                           const char** text, int doc) {
+                           const char** text, int) {
     MORVELL_UTIL* u = U();
     if (text) *text = nullptr;
     if (Refuse(u, kSrcNext)) return 0;
@@ -221,7 +223,7 @@ int Tally_NextListedAnswer(ANS_LISTING* l, TALLY_ENTRY* item, int colOutput, int
         }
         float weight = 0;
         int form = l->form;
-        const int next = Tally_NextForm(&l->key, &form, &weight, doc);
+        const int next = Tally_NextFormOf(&l->forms, &form, &weight);
         if (next > 0) return next;
         if (next < 0) {
             l->form = 0;
