@@ -57,6 +57,10 @@ public:
     bool GroupPass(const TALLY_FORMS* pass) {
         if (!columns_ || pass->forms > forms_) return false;
         Start();
+        // A pass that tests no form but its status goes straight over the
+        // cells.
+        if (!pass->selects && !pass->rptOn[0] && !pass->rptOn[1] && pass->inView >= pass->forms)
+            return GroupRange(pass->forms, pass->allLive ? nullptr : pass->live);
         int form = 0;
         for (uint32_t step = 0;; ++step) {
             float w = 0;
@@ -71,11 +75,7 @@ public:
     bool GroupAll(int forms) {
         if (!columns_ || forms > forms_) return false;
         Start();
-        for (int form = 1; form <= forms; ++form) {
-            if (((form - 1) & 0xFFFF) == 0) Tally_ShowFormNumber(form);
-            if (!Add(form)) return false;
-        }
-        return true;
+        return GroupRange(forms, nullptr);
     }
     // In the order of their first forms.
     const std::vector<Group>& Groups() const { return groups_; }
@@ -90,6 +90,57 @@ private:
     void Start() {
         groups_.clear();
         slots_.assign(1024, 0);
+    }
+    // Forms 1 to forms (those with their bit set in live, or all), one cell
+    // of one column read at a time where the key is one column.
+    bool GroupRange(int forms, const uint64_t* live) {
+        auto each = [&](int64_t n) { return Add(int(n + 1)); };
+        if (columns_ > 1) return GroupEach(forms, live, each);
+        switch (col_[0].width) {
+        case 1:
+            return GroupDirect<1>(forms, live);
+        case 2:
+            return GroupDirect<2>(forms, live);
+        case 4:
+            return GroupHashed<4>(forms, live);
+        case 5:
+            return GroupHashed<5>(forms, live);
+        default:
+            return GroupEach(forms, live, each);
+        }
+    }
+    template <class Each> bool GroupEach(int forms, const uint64_t* live, Each each) {
+        for (int64_t n = 0; n < forms; ++n) {
+            if ((n & 0xFFFF) == 0) Tally_ShowFormNumber(int(n + 1));
+            if (live && !((live[n >> 6] >> (n & 63)) & 1)) continue;
+            if (!each(n)) return false;
+        }
+        return true;
+    }
+    // Cells of one or two bytes: a table of every value.
+    template <int W> bool GroupDirect(int forms, const uint64_t* live) {
+        std::vector<uint32_t> of(size_t(1) << (8 * W), 0); // group index + 1
+        const uint8_t* cells = col_[0].cells;
+        return GroupEach(forms, live, [&](int64_t n) {
+            uint64_t k = 0;
+            std::memcpy(&k, cells + W * n, W);
+            uint32_t& g = of[size_t(k)];
+            if (g) {
+                ++groups_[g - 1].forms;
+            } else {
+                groups_.push_back(Group{{k, 0}, 1, int32_t(n + 1)});
+                g = uint32_t(groups_.size());
+            }
+            return true;
+        });
+    }
+    template <int W> bool GroupHashed(int forms, const uint64_t* live) {
+        const uint8_t* cells = col_[0].cells;
+        return GroupEach(forms, live, [&](int64_t n) {
+            uint64_t k = 0;
+            std::memcpy(&k, cells + W * n, W);
+            return AddKey(k, 0, int(n + 1));
+        });
     }
     static size_t Hash(uint64_t a, uint64_t b) {
         const uint64_t h = (a ^ (b * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
@@ -111,6 +162,9 @@ private:
         uint64_t a, b;
         std::memcpy(&a, k, 8);
         std::memcpy(&b, k + 8, 8);
+        return AddKey(a, b, form);
+    }
+    bool AddKey(uint64_t a, uint64_t b, int form) {
         const size_t mask = slots_.size() - 1;
         size_t i = Hash(a, b) & mask;
         for (; slots_[i]; i = (i + 1) & mask) {
