@@ -89,7 +89,7 @@ private:
 
     void Start() {
         groups_.clear();
-        slots_.assign(1024, 0);
+        slots_.assign(1024, Slot{});
     }
     // Forms 1 to forms (those with their bit set in live, or all), one cell
     // of one column read at a time where the key is one column.
@@ -150,9 +150,9 @@ private:
         const size_t mask = slots_.size() - 1;
         const Group& g = groups_[index];
         size_t i = Hash(g.key[0], g.key[1]) & mask;
-        while (slots_[i])
+        while (slots_[i].group)
             i = (i + 1) & mask;
-        slots_[i] = index + 1;
+        slots_[i] = Slot{g.key[0], g.key[1], index + 1};
     }
     bool Add(int form) {
         uint8_t k[16] = {};
@@ -167,18 +167,16 @@ private:
     bool AddKey(uint64_t a, uint64_t b, int form) {
         const size_t mask = slots_.size() - 1;
         size_t i = Hash(a, b) & mask;
-        for (; slots_[i]; i = (i + 1) & mask) {
-            Group& g = groups_[slots_[i] - 1];
-            if (g.key[0] == a && g.key[1] == b) {
-                ++g.forms;
+        for (; slots_[i].group; i = (i + 1) & mask)
+            if (slots_[i].a == a && slots_[i].b == b) {
+                ++groups_[slots_[i].group - 1].forms;
                 return true;
             }
-        }
         if (groups_.size() >= kMaxGroups) return false;
         groups_.push_back(Group{{a, b}, 1, form});
-        slots_[i] = uint32_t(groups_.size());
+        slots_[i] = Slot{a, b, uint32_t(groups_.size())};
         if (groups_.size() * 2 > slots_.size()) {
-            slots_.assign(slots_.size() * 2, 0);
+            slots_.assign(slots_.size() * 2, Slot{});
             for (uint32_t g = 0; g < groups_.size(); ++g)
                 Place(g);
         }
@@ -188,5 +186,10 @@ private:
     Column col_[3] = {};
     int columns_ = 0, width_ = 0, forms_ = 0;
     std::vector<Group> groups_;
-    std::vector<uint32_t> slots_; // group index + 1, 0 empty
+    // The hash's places: a key and its group's index + 1, 0 empty.
+    struct Slot {
+        uint64_t a = 0, b = 0;
+        uint32_t group = 0;
+    };
+    std::vector<Slot> slots_;
 };
