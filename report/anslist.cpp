@@ -306,7 +306,7 @@ int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
         const size_t reads = grouped ? groups.Groups().size() : size_t(n);
         for (size_t i = 0; i < reads && !Pending(u); ++i) {
             const int f = grouped ? groups.Groups()[i].first : int(i) + 1;
-            if ((i & 1023) == 0) CFmtProgress::ShowFormNumber(progress, f);
+            if ((i & 63) == 0) CFmtProgress::ShowFormNumber(progress, f);
             rc = Tally_AddFormAnswer(l, f, q, multi, mode);
             if (rc) {
                 SetProblem(l, rc);
