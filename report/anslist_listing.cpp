@@ -34,7 +34,7 @@ struct ANS_LISTING {
     int16_t part;        // 0 the answer, 1 the Other box's text
     int16_t question;
     int32_t form;       // 0 before the first form
-    TALLY_FORMS forms;  // the key's forms, looked up once the selects are ready
+    TALLY_FORMS* forms; // the key's forms, looked up at the first form (made with new)
 };
 #pragma pack(pop)
 
@@ -107,7 +107,6 @@ int Tally_BeginAnsListing(ANS_LISTING** holder, int q, int rescale, const TALLY_
     }
     int weighted = 0;
     if (!rc && !Pending(u)) rc = Tally_CheckSelects(&l->key, &weighted, doc);
-    if (!rc && !Pending(u)) Tally_BeginForms(&l->forms, &l->key, doc);
     if (!rc && !Pending(u) && colKey->row) {
         rc = ValWalk_Init(&l->col, &colKey->row, colKey->rowRescale, 0, &colKey->rowBins,
                           colKey->selB, doc);
@@ -204,7 +203,7 @@ int StartForm(ANS_LISTING* l, int kind, const SCALE_RCD* sc, TALLY_ENTRY* item, 
 } // namespace
 
 int Tally_NextListedAnswer(ANS_LISTING* l, TALLY_ENTRY* item, int colOutput, int layerOutput,
-                           const char** text, int) {
+                           const char** text, int doc) {
     MORVELL_UTIL* u = U();
     if (text) *text = nullptr;
     if (Refuse(u, kSrcNext)) return 0;
@@ -223,7 +222,11 @@ int Tally_NextListedAnswer(ANS_LISTING* l, TALLY_ENTRY* item, int colOutput, int
         }
         float weight = 0;
         int form = l->form;
-        const int next = Tally_NextFormOf(&l->forms, &form, &weight);
+        if (!l->forms) {
+            l->forms = new TALLY_FORMS;
+            Tally_BeginForms(l->forms, &l->key, doc);
+        }
+        const int next = Tally_NextFormOf(l->forms, &form, &weight);
         if (next > 0) return next;
         if (next < 0) {
             l->form = 0;
@@ -300,5 +303,6 @@ void Tally_EndAnsListing(ANS_LISTING** holder) {
     if (l->flags & kLayerWalk) ValWalk_End(&l->layer);
     l->excluded = FreeBlk(u, l->excluded);
     l->text = FreeBlk(u, l->text);
+    delete l->forms;
     u->ShoFree(holder);
 }

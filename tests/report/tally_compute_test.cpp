@@ -344,30 +344,40 @@ TEST_F(TallyTest, FormsGroupedByTheirCellsCountAsFormByForm) {
         Tally_ReleaseEntry(Cache(), got[0]);
         Tally_ReleaseEntry(Cache(), got[1]);
     }
-    // The distinct answers of the numbers, the dates and the Other texts.
-    for (int q : {2, 4, 5}) {
-        ANS_VALUE_LIST* lists[2] = {};
+    // The distinct answers of the Other texts, the written answers, the
+    // numbers and the dates, collected grouped and form by form, and one
+    // form's answer at a time into the list as it grows.
+    QST_STORE* store = Qst_ProjectStore();
+    for (int q : {2, 3, 4, 5}) {
+        ANS_VALUE_LIST* lists[3] = {};
         for (int grouped = 0; grouped < 2; ++grouped) {
             Tally_SetFormGrouping(grouped);
             ASSERT_EQ(Tally_CollectAnsList(&lists[grouped], q, 0, 1), 0) << q;
         }
-        const int n = Tally_AnsListCount(lists[0]);
+        const SCALE_RCD* sc = Qst_GetScale(store, q);
+        ASSERT_EQ(Tally_NewAnsList(&lists[2], sc), 0);
+        for (int f = 1; f <= Ans_GetFormCount(); ++f)
+            ASSERT_EQ(Tally_AddFormAnswer(lists[2], f, q, Tally_SplitsAnswers(sc), 0), 0);
+        const int n = Tally_AnsListCount(lists[2]);
         EXPECT_GE(n, 3) << q;
-        ASSERT_EQ(Tally_AnsListCount(lists[1]), n) << q;
-        for (int i = 1; i <= n; ++i) {
-            if (q == 2) {
-                EXPECT_STREQ(Tally_GetAnsListText(lists[0], i), Tally_GetAnsListText(lists[1], i));
-            } else if (q == 4) {
-                EXPECT_EQ(Tally_GetAnsListNum(lists[0], i), Tally_GetAnsListNum(lists[1], i));
-            } else {
-                DATETIME_ANS a{}, b{};
-                Tally_GetAnsListDateTime(lists[0], &a, i);
-                Tally_GetAnsListDateTime(lists[1], &b, i);
-                EXPECT_EQ(std::memcmp(a.b, b.b, 5), 0) << i;
+        for (int way = 0; way < 2; ++way) {
+            ASSERT_EQ(Tally_AnsListCount(lists[way]), n) << q << " way " << way;
+            for (int i = 1; i <= n; ++i) {
+                if (q <= 3) {
+                    EXPECT_STREQ(Tally_GetAnsListText(lists[way], i),
+                                 Tally_GetAnsListText(lists[2], i));
+                } else if (q == 4) {
+                    EXPECT_EQ(Tally_GetAnsListNum(lists[way], i), Tally_GetAnsListNum(lists[2], i));
+                } else {
+                    DATETIME_ANS a{}, b{};
+                    Tally_GetAnsListDateTime(lists[way], &a, i);
+                    Tally_GetAnsListDateTime(lists[2], &b, i);
+                    EXPECT_EQ(std::memcmp(a.b, b.b, 5), 0) << i;
+                }
             }
         }
-        Tally_FreeAnsList(&lists[0]);
-        Tally_FreeAnsList(&lists[1]);
+        for (ANS_VALUE_LIST*& l : lists)
+            Tally_FreeAnsList(&l);
     }
     Tally_SetFormGrouping(1);
 }
