@@ -15,6 +15,7 @@
 //     installed: tools/setup installs it);
 //   BM_TallyMemory: the anonymous resident memory a computed entry adds and
 //     the entry's own size (Tally_EntrySize); nothing is allocated per form;
+//   BM_AnswerList: a question's list of distinct answers over every form;
 //   BM_EveryKind/1: one entry of every tallied question, as the Executive
 //     Summary asks for them; BM_EveryKind/0 the same read form by form.
 // The renderer's path: a Table of Q1 crosstabbed by a banner of 10 columns,
@@ -37,6 +38,7 @@
 #include <string>
 
 #include "bench/common/million_forms.h"
+#include "report/anslist.h"
 #include "report/fig_calc.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
@@ -287,6 +289,22 @@ void BM_EveryKind(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
 }
 
+// The list of distinct answers of a question, collected over every form:
+// /50 the long written answer (every form's its own, the list kept to what
+// a packed list holds), /48 a pooled written answer, /31 a number.
+void BM_AnswerList(benchmark::State& state) {
+    Project();
+    int count = 0;
+    for (auto _ : state) {
+        ANS_VALUE_LIST* l = nullptr;
+        Tally_CollectAnsList(&l, int(state.range(0)), 0, 1);
+        count = Tally_AnsListCount(l);
+        Tally_FreeAnsList(&l);
+    }
+    state.counters["answers"] = count;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
+}
+
 // ---- The renderer's path ----
 
 constexpr int kInnerQst = 2, kOuterQst = 3;
@@ -481,6 +499,7 @@ BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PsppSavCrosstabs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_PsppCrosstabs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_TallyMemory)->Iterations(1);
+BENCHMARK(BM_AnswerList)->Arg(50)->Arg(48)->Arg(31)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_EveryKind)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FigureCells)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_HandLoop3)->Unit(benchmark::kMillisecond)->Iterations(20);
