@@ -685,6 +685,25 @@ int Ans_GetCodedAns(int q, int p, int n, int* out) {
     return 3;
 }
 
+const uint8_t* Ans_OwnColumn(int q, int p, int* width, int* storage, int* forms) {
+    *width = 0;
+    *storage = -1;
+    *forms = 0;
+    QST_STORE* s = Store();
+    if (gMode != 1 || Pending(U()) || q < 1 || q > Qst_Count(s) || Proj_IsChanged(PROJ_CHG_STRUCT))
+        return nullptr;
+    // As Ans_GetRawAns decides between its own slot and the saved one.
+    const QST_RCD* rec = Qst_Get(s, q);
+    if (!rec || rec->ansCol != q || (rec->flags & QST_F_ANS_MISFIT)) return nullptr;
+    ANS_DB* db = Ans_ProjectDb();
+    const ANS_FLD* f = db ? Ans_GetFld(db, q, p) : nullptr;
+    const uint8_t* cells = f ? Ans_FieldColumn(db, q, p, width) : nullptr;
+    if (!cells) return nullptr;
+    *storage = Ans_FldStorage(f);
+    *forms = db->formCount;
+    return cells;
+}
+
 void Ans_SetDefDateTimeFmt(DATETIME_FMT* out) {
     if (!out) return;
     Scale_SetTimeFmt(out, ':', 'd', 'g', 0);

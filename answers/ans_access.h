@@ -129,6 +129,14 @@ int Ans_GetDateTimeAns(int q, int p, int n, DATETIME_ANS* out);
 // k), in the shared buffer.
 int Ans_GetMultiAnsBits(int q, int p, int n, const uint8_t** bits);
 int Ans_GetCodedAns(int q, int p, int n, int* out);
+// The column the reads of question q's part p come from, when they come
+// straight from the project's database: the database is the source, the
+// structure is as saved and the question's answers are in its own slot
+// (the reads above take every answer from the column's cell of the form,
+// converting none). The field's N cells of fixed width (for the pooled and
+// long types an index or an offset each) as Ans_FieldColumn gives them,
+// with the field's storage type and N; null otherwise.
+const uint8_t* Ans_OwnColumn(int q, int p, int* width, int* storage, int* forms);
 // The date/time format of header dates: hours and minutes; day.month.year
 // with the European-dates entry option, else month day, year.
 void Ans_SetDefDateTimeFmt(DATETIME_FMT* out);

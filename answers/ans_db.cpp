@@ -1,5 +1,7 @@
 #include "answers/ans_db.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -238,8 +240,24 @@ const uint64_t* Ans_LiveFormBits(ANS_DB* db, bool* all) {
     if (!db->liveState) {
         const int64_t forms = db->formCount;
         bool every = true;
-        for (int64_t n = 0; n < forms && every; ++n)
-            every = (head[hw * n] & 3) == 0;
+        // The status bits of 256 forms at a time, or'ed together (a loop the
+        // compiler widens for the usual 4-byte flag word).
+        for (int64_t from = 0; from < forms && every; from += 256) {
+            const int64_t to = std::min<int64_t>(forms, from + 256);
+            uint32_t any = 0;
+            if (hw == 4) {
+                // The flag words' first bytes are their low bytes.
+                for (int64_t n = from; n < to; ++n) {
+                    uint32_t word;
+                    std::memcpy(&word, head + 4 * n, 4);
+                    any |= word;
+                }
+            } else {
+                for (int64_t n = from; n < to; ++n)
+                    any |= head[hw * n];
+            }
+            every = (any & 3) == 0;
+        }
         if (!every) {
             const size_t words = size_t((forms + 63) / 64);
             db->liveBits = new (std::nothrow) uint64_t[words]();

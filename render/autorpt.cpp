@@ -19,6 +19,7 @@
 #include "report/anslist.h"
 #include "report/fig_tile.h"
 #include "report/figure.h"
+#include "report/tally_groups.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_caption.h"
@@ -152,11 +153,31 @@ struct BINS {
     bool listed = false;
 };
 
+// The forms a range over every form of question q reads: one of each group
+// of forms whose cells read alike (the first, in the order of the forms),
+// else every form.
+class RangeForms {
+public:
+    RangeForms(int q, int forms) : forms_(forms) {
+        grouped_ = groups_.TakeQuestion(q, 0) && groups_.GroupAll(forms);
+    }
+    int Count() const { return grouped_ ? int(groups_.Groups().size()) : forms_; }
+    int Form(int i) const { return grouped_ ? groups_.Groups()[size_t(i)].first : i + 1; }
+
+private:
+    TallyCellGroups groups_;
+    int forms_;
+    bool grouped_;
+};
+
 BINS NumberBins(int q, int forms) {
     BINS b;
     float lo = 0, hi = 0;
     bool any = false;
-    for (int n = 1; n <= forms && !Pending(U()); ++n) {
+    const RangeForms read(q, forms);
+    for (int i = 0; i < read.Count() && !Pending(U()); ++i) {
+        const int n = read.Form(i);
+        if ((i & 0xFFFF) == 0) CFmtProgress::Pulse(Progress());
         float v = 0;
         if (Ans_GetNumberAns(q, 0, n, &v) != 0 || Tally_IsEmptyValue(v)) continue;
         if (!any || v < lo) lo = v;
@@ -175,7 +196,10 @@ BINS DateBins(int q, const SCALE_RCD* sc, int forms) {
     BINS b;
     DATETIME_ANS lo{}, hi{};
     bool any = false;
-    for (int n = 1; n <= forms && !Pending(U()); ++n) {
+    const RangeForms read(q, forms);
+    for (int i = 0; i < read.Count() && !Pending(U()); ++i) {
+        const int n = read.Form(i);
+        if ((i & 0xFFFF) == 0) CFmtProgress::Pulse(Progress());
         DATETIME_ANS v{};
         if (Ans_GetDateTimeAns(q, 0, n, &v) != 0 || !Scale_AnsIsSet(&v)) continue;
         if (!any || Scale_CmpDateTimeAns(&sc->dtFmt, &v, &sc->dtFmt, &lo) < 0) lo = v;
@@ -195,7 +219,10 @@ BINS TimeBins(int q, const SCALE_RCD* sc, int forms) {
     BINS b;
     int lo = 0, hi = 0;
     bool any = false;
-    for (int n = 1; n <= forms && !Pending(U()); ++n) {
+    const RangeForms read(q, forms);
+    for (int i = 0; i < read.Count() && !Pending(U()); ++i) {
+        const int n = read.Form(i);
+        if ((i & 0xFFFF) == 0) CFmtProgress::Pulse(Progress());
         DATETIME_ANS v{};
         int h = 0;
         if (Ans_GetDateTimeAns(q, 0, n, &v) != 0 ||

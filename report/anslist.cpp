@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_parse.h"
 #include "render/fmt_progress.h"
+#include "report/tally_groups.h"
 #include "util/packedstr.h"
 
 using namespace projutil;
@@ -53,9 +55,8 @@ void SetProblem(ANS_VALUE_LIST* l, int code) {
                         ((code << ANSLIST_PROBLEM_SHIFT) & ANSLIST_PROBLEM_MASK));
 }
 
-// Adds each token of a text not yet in the list; 75 for a text holding a
-// line break. A token too long for a label is left out.
-int AddTokens(ANS_VALUE_LIST* l, const char* text, int multi, int mode) {
+// Gives each token of a text to add; 75 for a text holding a line break.
+template <class Add> int EachToken(const char* text, int multi, int mode, Add add) {
     if (std::strchr(text, '\r') || std::strchr(text, '\n')) return TP_LABEL_LENGTH;
     const char* cursor = text;
     char token[kScAnsTokenMax + 4];
@@ -64,11 +65,65 @@ int AddTokens(ANS_VALUE_LIST* l, const char* text, int multi, int mode) {
         if (Pending(U())) return 0;
         if (r > 0) break;
         if (r < 0 || !token[0]) continue;
+        add(token);
+    }
+    return 0;
+}
+
+// Adds each token of a text not yet in the list; 75 for a text holding a
+// line break. A token too long for a label is left out.
+int AddTokens(ANS_VALUE_LIST* l, const char* text, int multi, int mode) {
+    return EachToken(text, multi, mode, [&](const char* token) {
         int found = 0, insert = 0;
         Tally_FindAnsListValue(l, token, &found, &insert);
         if (!found && insert) Tally_InsertAnsListValue(l, insert, token);
+    });
+}
+
+// The distinct tokens a text list collects over the forms, in the list's
+// order (without case) and kept to what a packed list holds, the first that
+// come kept: the list is made from them once at the end. (Put into the
+// packed list one at a time, each token moved the list's whole table: the
+// answers of a question answered differently by every form took minutes.)
+class TextSet {
+public:
+    // As Tally_InsertAnsListValue takes a token: none empty, too long for a
+    // label or holding a line break.
+    void Add(const char* t) {
+        if (!*t || std::strlen(t) > size_t(kScAnsTokenMax) || std::strchr(t, '\r')) return;
+        if (set_.size() < kMaxStrings) set_.insert(t);
     }
-    return 0;
+    // Into the (empty) list.
+    void Into(ANS_VALUE_LIST* l) const {
+        if (set_.empty()) return;
+        std::vector<const char*> texts;
+        texts.reserve(set_.size());
+        for (const std::string& t : set_)
+            texts.push_back(t.c_str());
+        PACKEDSTR* p = nullptr;
+        Create(&p, int(texts.size()), int(sizeof(const char*)), texts.data());
+        if (!p || Pending(U())) return;
+        l->values = p;
+        l->count = uint16_t(PACKEDSTR::Count(p));
+    }
+
+private:
+    static constexpr size_t kMaxStrings = 65534; // a packed list's most
+    struct NoCase {
+        bool operator()(const std::string& a, const std::string& b) const {
+            return MORVELL_UTIL::StrCmpi(a.c_str(), b.c_str()) < 0;
+        }
+    };
+    std::set<std::string, NoCase> set_;
+};
+
+// Form f's answer (the text of part p) into the set: 0 or a problem.
+int CollectText(TextSet* set, int f, int q, int p, int multi, int mode) {
+    const char* text = nullptr;
+    const int rc = Ans_GetAnsText(q, p, f, 0, &text);
+    if (rc > 0) return rc;
+    if (rc < 0 || !text || !*text) return 0;
+    return EachToken(text, multi, mode, [&](const char* token) { set->Add(token); });
 }
 
 void AddValue(ANS_VALUE_LIST* l, const void* v) {
@@ -294,9 +349,21 @@ int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
         uint8_t head[20] = {}; // the item head ShowTabulating reads: 20 bytes
         std::memcpy(head + 4, &q, 2);
         CFmtProgress::ShowTabulating(progress, head);
-        for (int f = 1; f <= n && !Pending(u); ++f) {
-            if ((f & 1023) == 1) CFmtProgress::ShowFormNumber(progress, f);
-            rc = Tally_AddFormAnswer(l, f, q, multi, mode);
+        // The answers of forms whose cells read alike are the same: with
+        // the forms grouped, the first form of each group is read, in the
+        // order the forms come (the values added are the same, in the same
+        // order, and a problem comes at the same form).
+        const bool text = AnsList_IsText(l);
+        const int part = AnsList_Kind(l) == SC_CHECKBOX ? 1 : 0;
+        TallyCellGroups groups;
+        const bool grouped = groups.TakeQuestion(q, part) && groups.GroupAll(n);
+        const size_t reads = grouped ? groups.Groups().size() : size_t(n);
+        TextSet texts;
+        for (size_t i = 0; i < reads && !Pending(u); ++i) {
+            const int f = grouped ? groups.Groups()[i].first : int(i) + 1;
+            if ((i & 63) == 0) CFmtProgress::ShowFormNumber(progress, f);
+            rc = text ? CollectText(&texts, f, q, part, multi, mode)
+                      : Tally_AddFormAnswer(l, f, q, multi, mode);
             if (rc) {
                 SetProblem(l, rc);
                 PACKEDSTR* p = AnsList_IsText(l) ? Packed(l) : nullptr;
@@ -305,6 +372,7 @@ int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
                 break;
             }
         }
+        if (text && !rc) texts.Into(l);
     }
     if (!rc && trim) Tally_TrimAnsList(l);
     CFmtProgress::ShowTabulating(progress, nullptr);

@@ -33,7 +33,8 @@ struct ANS_LISTING {
     PACKEDSTR* excluded; // labels the figure shows as rows
     int16_t part;        // 0 the answer, 1 the Other box's text
     int16_t question;
-    int32_t form; // 0 before the first form
+    int32_t form;       // 0 before the first form
+    TALLY_FORMS* forms; // the key's forms, looked up at the first form (made with new)
 };
 #pragma pack(pop)
 
@@ -221,7 +222,11 @@ int Tally_NextListedAnswer(ANS_LISTING* l, TALLY_ENTRY* item, int colOutput, int
         }
         float weight = 0;
         int form = l->form;
-        const int next = Tally_NextForm(&l->key, &form, &weight, doc);
+        if (!l->forms) {
+            l->forms = new TALLY_FORMS;
+            Tally_BeginForms(l->forms, &l->key, doc);
+        }
+        const int next = Tally_NextFormOf(l->forms, &form, &weight);
         if (next > 0) return next;
         if (next < 0) {
             l->form = 0;
@@ -298,5 +303,6 @@ void Tally_EndAnsListing(ANS_LISTING** holder) {
     if (l->flags & kLayerWalk) ValWalk_End(&l->layer);
     l->excluded = FreeBlk(u, l->excluded);
     l->text = FreeBlk(u, l->text);
+    delete l->forms;
     u->ShoFree(holder);
 }

@@ -18,6 +18,7 @@
 #include "project/projutil.h"
 #include "questionnaire/scale.h"
 #include "report/anslist.h"
+#include "report/tally_groups.h"
 #include "report/valwalk.h"
 #include "util/packedstr.h"
 
@@ -360,12 +361,26 @@ int ValWalk_AutoBin(VAL_WALK* w) {
     DATETIME_ANS dlo{}, dhi{};
     int32_t nlo = INT32_MAX, nhi = 0;
     bool any = false;
+    TALLY_FORMS forms;
+    Tally_BeginForms(&forms, &key, w->doc);
+    // The range from one form of each group of forms whose cells read
+    // alike, else from every form.
+    TallyCellGroups groups;
+    const bool grouped =
+        !Pending(u) && groups.TakeQuestion(w->question, 0) && groups.GroupPass(&forms);
+    const size_t reads = grouped ? groups.Groups().size() : 0;
     int form = 0;
-    for (;;) {
-        float weight = 0;
-        const int r = Tally_NextForm(&key, &form, &weight, w->doc);
-        if (r < 0) break;
-        if (r > 0) return r;
+    for (size_t i = 0; !Pending(u); ++i) {
+        if (grouped) {
+            if (i == reads) break;
+            form = groups.Groups()[i].first;
+        } else {
+            float weight = 0;
+            const int r = Tally_NextFormOf(&forms, &form, &weight);
+            if (r < 0) break;
+            if (r > 0) return r;
+            if ((i & 0xFFFF) == 0) Tally_ShowFormNumber(form);
+        }
         if (dates) {
             DATETIME_ANS v{};
             const int rc = Ans_GetDateTimeAns(w->question, 0, form, &v);
@@ -389,7 +404,6 @@ int ValWalk_AutoBin(VAL_WALK* w) {
             hi = std::max(hi, v);
         }
         any = true;
-        if (Pending(u)) break;
     }
     if (Pending(u)) return Leave(u, kSrcAutoBin), 0;
     if (!any) return TP_EMPTY;

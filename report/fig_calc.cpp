@@ -871,8 +871,10 @@ int Tally_GetCellValue(FIG_CALC* c, int what, float* count, float* percent) {
         double sum = 0;
         float w = 0;
         int form = 0;
-        for (;;) {
-            const int r = Tally_NextForm(&k, &form, &w, doc);
+        TALLY_FORMS forms;
+        Tally_BeginForms(&forms, &k, doc);
+        while (!Pending(u)) {
+            const int r = Tally_NextFormOf(&forms, &form, &w);
             if (r == -1) break;
             if (r) return Pending(u) ? Leave(u, kSrcCellValue) : r;
             sum += w;

@@ -35,8 +35,10 @@
 #include "report_render/fig_items.h"
 #include "util/vellcore.h"
 
+struct FORM_SEL;
 struct PACKEDSTR;
 struct PROJ_MGR_OPS;
+struct REPORT_ON;
 
 using TALLY_SEL = uint32_t;
 
@@ -229,6 +231,34 @@ int Tally_Compute(TALLY_ENTRY* entry, int doc);
 // 0 with the next qualifying form after *form (start with 0) and its
 // weight, -1 when none is left, or a problem code.
 int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int doc);
+// The same as a pass: the key's selections are looked up once
+// (Tally_BeginForms, an error on the stack when one is not ready, as
+// Tally_NextForm reports it), then each Tally_NextFormOf gives the next
+// qualifying form after *form. Valid while the selections and the forms
+// stay as they are (no edit runs inside a pass).
+struct TALLY_FORMS {
+    int forms = 0;
+    int selects = 0;
+    FORM_SEL* sel[4] = {};
+    REPORT_ON* rptOn[2] = {};
+    int scope[2] = {1, 0};
+    // The forms' status straight from the view where it holds them: one bit
+    // a form (or every form live) for the first inView forms.
+    const uint64_t* live = nullptr;
+    bool allLive = false;
+    int inView = 0;
+};
+int Tally_BeginForms(TALLY_FORMS* pass, const TALLY_KEY* key, int doc);
+int Tally_NextFormOf(const TALLY_FORMS* pass, int* form, float* weight);
+// A pass over the forms tells the running layout (its progress dialog, which
+// lets the event loop run) of the form it has come to, every few
+// milliseconds of work.
+void Tally_ShowFormNumber(int form);
+// Whether passes read one form of each group of forms whose cells read alike
+// (report/tally_groups.h): on unless turned off, which makes every pass read
+// form by form (to compare the two).
+void Tally_SetFormGrouping(int on);
+int Tally_FormGrouping();
 int Tally_CheckSelects(const TALLY_KEY* key, int* weighted, int doc);
 int Tally_NewStats(TALLY_STAT** holder, int n);
 // The running sums of one cell while its forms are counted: sums and bases

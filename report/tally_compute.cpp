@@ -27,6 +27,7 @@
 #include "report/rescale.h"
 #include "report/rpt_util.h"
 #include "report/tally.h"
+#include "report/tally_groups.h"
 #include "report/valwalk.h"
 #include "report/rpton.h"
 
@@ -90,11 +91,16 @@ void FillSlots(const TALLY_KEY* key, SelSlots* out) {
     }
 }
 
-// The medians' value lists, one per cell, filled as values come and sorted
-// once; or the counts' positions mode.
+// The medians' value lists, one per cell, filled as values come (each with
+// the number of forms that gave it) and sorted once; or the counts'
+// positions mode.
+struct MedianValue {
+    float v;
+    uint32_t forms;
+};
 struct MedianLists {
     enum Mode { NONE, VALUES, POSITIONS } mode = NONE;
-    std::vector<std::vector<float>> cells;
+    std::vector<std::vector<MedianValue>> cells;
     const SCALE_RCD* scale = nullptr;
     const RESCALE* rescale = nullptr;
 };
@@ -132,11 +138,22 @@ void ComputeMedians(MedianLists& m, TALLY_ENTRY* e) {
     for (int cell = 0; cell < e->cells; ++cell) {
         TALLY_STAT& st = e->stats[cell];
         if (m.mode == MedianLists::VALUES) {
-            std::vector<float>& v = m.cells[size_t(cell)];
+            std::vector<MedianValue>& v = m.cells[size_t(cell)];
             if (v.empty()) continue;
-            std::sort(v.begin(), v.end());
-            const size_t n = v.size();
-            st.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+            std::sort(v.begin(), v.end(),
+                      [](const MedianValue& a, const MedianValue& b) { return a.v < b.v; });
+            uint64_t n = 0;
+            for (const MedianValue& x : v)
+                n += x.forms;
+            // The value at place k (from 0) of the sorted forms.
+            auto at = [&](uint64_t k) {
+                for (const MedianValue& x : v) {
+                    if (k < x.forms) return x.v;
+                    k -= x.forms;
+                }
+                return v.back().v;
+            };
+            st.median = n % 2 ? at(n / 2) : (at(n / 2 - 1) + at(n / 2)) / 2;
             continue;
         }
         if (!e->counts) continue;
@@ -517,14 +534,13 @@ int Tally_CheckSelects(const TALLY_KEY* key, int* weighted, int) {
     return 0;
 }
 
-int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int) {
+int Tally_BeginForms(TALLY_FORMS* pass, const TALLY_KEY* key, int) {
     MORVELL_UTIL* u = U();
-    if (weight) *weight = 0;
+    if (!pass) return Fail(u, kSrcNextForm, 0xD001), 0;
+    *pass = TALLY_FORMS{};
     if (Refuse(u, kSrcNextForm)) return 0;
-    if (!key || !form) return Fail(u, kSrcNextForm, 0xD001), 0;
+    if (!key) return Fail(u, kSrcNextForm, 0xD001), 0;
     FORM_SEL_LIST* list = FormSel_ProjectList();
-    FORM_SEL* sels[4] = {};
-    int count = 0;
     SelSlots slots;
     FillSlots(key, &slots);
     if (Pending(u)) return Leave(u, kSrcNextForm), 0;
@@ -536,48 +552,93 @@ int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int) {
             (s->weights && FormWgt_EntryCount(s->weights) &&
              !(FormWgt_Flags(s->weights) & kWgtComputed)))
             return Fail(u, kSrcNextForm, 0xD011), 0;
-        sels[count++] = s;
+        pass->sel[pass->selects++] = s;
     }
-    const int forms = Ans_GetFormCount();
-    // The flag words straight from the database's view where it holds them.
-    const ANS_DB* db = Ans_GetSourceMode() == 1 ? Ans_ProjectDb() : nullptr;
-    int width = 0;
-    const uint8_t* head = db ? Ans_CellColumn(db, 0, 0, &width) : nullptr;
-    const int inView = head && width >= 1 ? db->formCount : 0;
+    for (int i = 0; i < 2; ++i) {
+        pass->rptOn[i] = slots.rptOn[i];
+        pass->scope[i] = slots.scope[i];
+    }
+    pass->forms = Ans_GetFormCount();
+    // The status straight from the database's view where it holds it.
+    ANS_DB* db = Ans_GetSourceMode() == 1 ? Ans_ProjectDb() : nullptr;
+    pass->live = db ? Ans_LiveFormBits(db, &pass->allLive) : nullptr;
+    if (pass->live || pass->allLive) pass->inView = db->formCount;
+    return 0;
+}
+
+int Tally_NextFormOf(const TALLY_FORMS* pass, int* form, float* weight) {
+    MORVELL_UTIL* u = U();
+    if (weight) *weight = 0;
+    if (Refuse(u, kSrcNextForm)) return 0;
+    if (!pass || !form) return Fail(u, kSrcNextForm, 0xD001), 0;
+    const int forms = pass->forms;
+    const bool plain = !pass->rptOn[0] && !pass->rptOn[1] && pass->selects == 0;
     for (int f = std::max(*form + 1, 1); f <= forms; ++f) {
-        const int status = f <= inView ? head[int64_t(width) * (f - 1)] & 3 : Ans_GetFormStatus(f);
-        if (status != 0) continue; // voided or deleted
+        if (f <= pass->inView) {
+            if (!pass->allLive && !((pass->live[(f - 1) >> 6] >> ((f - 1) & 63)) & 1)) continue;
+        } else if (Ans_GetFormStatus(f) != 0) {
+            continue; // voided or deleted
+        }
         float wt = 1;
         bool skip = false;
-        for (int i = 0; i < 2 && !skip; ++i) {
-            if (!slots.rptOn[i]) continue;
-            const int r = RptOn_TestForm(slots.rptOn[i], f, slots.scope[i]);
-            if (r > 0) return r;
-            if (r < 0) skip = true;
-        }
-        for (int i = 0; i < count && !skip; ++i) {
-            FORM_SEL* s = sels[i];
-            const int r = FormSel_TestForm(s, f);
-            if (r < 0) {
-                skip = true;
-                break;
+        if (!plain) {
+            for (int i = 0; i < 2 && !skip; ++i) {
+                if (!pass->rptOn[i]) continue;
+                const int r = RptOn_TestForm(pass->rptOn[i], f, pass->scope[i]);
+                if (r > 0) return r;
+                if (r < 0) skip = true;
             }
-            if (r > 0) return r;
-            if (s->weights && FormWgt_EntryCount(s->weights)) {
-                float fw = 1;
-                const int wr = FormWgt_GetFormWeight(s->weights, f, &fw);
-                if (wr > 0) return wr;
-                wt *= fw;
+            for (int i = 0; i < pass->selects && !skip; ++i) {
+                FORM_SEL* s = pass->sel[i];
+                const int r = FormSel_TestForm(s, f);
+                if (r < 0) {
+                    skip = true;
+                    break;
+                }
+                if (r > 0) return r;
+                if (s->weights && FormWgt_EntryCount(s->weights)) {
+                    float fw = 1;
+                    const int wr = FormWgt_GetFormWeight(s->weights, f, &fw);
+                    if (wr > 0) return wr;
+                    wt *= fw;
+                }
             }
+            if (Pending(u)) return Leave(u, kSrcNextForm), 0;
+            if (skip) continue;
         }
-        if (Pending(u)) return Leave(u, kSrcNextForm), 0;
-        if (skip) continue;
         *form = f;
         if (weight) *weight = wt;
         return 0;
     }
     *form = forms + 1;
     return -1;
+}
+
+namespace {
+bool gGroupForms = true;
+} // namespace
+
+void Tally_SetFormGrouping(int on) {
+    gGroupForms = on != 0;
+}
+
+int Tally_FormGrouping() {
+    return gGroupForms ? 1 : 0;
+}
+
+void Tally_ShowFormNumber(int form) {
+    CFmtProgress::ShowFormNumber(FmtProg_Running(), form);
+}
+
+int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int doc) {
+    MORVELL_UTIL* u = U();
+    if (weight) *weight = 0;
+    if (Refuse(u, kSrcNextForm)) return 0;
+    if (!key || !form) return Fail(u, kSrcNextForm, 0xD001), 0;
+    TALLY_FORMS pass;
+    Tally_BeginForms(&pass, key, doc);
+    if (Pending(u)) return 0;
+    return Tally_NextFormOf(&pass, form, weight);
 }
 
 namespace {
@@ -776,13 +837,14 @@ struct Running {
         if (e->counts && (e->flags & TALLY_FLOATS)) counts.assign(size_t(e->rows) * e->cells, 0.0);
         if (byFreq) rowTotals.assign(size_t(e->rows) + 1, 0.0);
     }
-    // Count (p, cell) grows by h, or by 1 for 16-bit counts.
+    // Count (p, cell) grows by h (16-bit counts are of whole forms: h is
+    // the number of forms counted).
     void Count(TALLY_ENTRY* e, int p, int c, double h) {
         const size_t i = size_t(p - 1) * e->cells + size_t(c);
         if (!counts.empty())
             counts[i] += h;
         else
-            ++static_cast<uint16_t*>(e->counts)[i];
+            static_cast<uint16_t*>(e->counts)[i] += uint16_t(h);
     }
     // The figures into the entry's float fields.
     void Store(TALLY_ENTRY* e) const {
@@ -1057,24 +1119,18 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                 !CountWithCrosstab(e, live, db->formCount, rt, numeric, &run, progress, &rc))
                 rc = CountCells(e, live, db->formCount, rt, ct, lt, numeric, &run, progress);
         }
-        for (int step = 0; !fast;) {
-            ++step;
-            float w = 0;
-            const int next = Tally_NextForm(&key, &form, &w, doc);
-            if (next < 0) break;
-            if (next > 0) {
-                rc = next;
-                break;
-            }
-            if ((step & 255) == 1) CFmtProgress::ShowFormNumber(progress, form);
-            if ((rc = ValWalk_LoadForm(&row, form)) || (rc = PairWalk_LoadForm(pair, form))) break;
+        // One form's outputs, counted for mult forms (a group of forms
+        // whose cells read alike, or one form).
+        auto countForm = [&](int n, float w, double mult) -> int {
+            if (int r = ValWalk_LoadForm(&row, n)) return r;
+            if (int r = PairWalk_LoadForm(pair, n)) return r;
             bool answered = false;
             bool first = true;
             if (e->rows > 0) {
                 for (;;) {
                     int p = 0;
                     float r = 1;
-                    if ((rc = ValWalk_Next(&row, &p, &r))) break;
+                    if (int err = ValWalk_Next(&row, &p, &r)) return err;
                     if (p == 0) break;
                     const float value = p > 0 ? row.value : Tally_EmptyValue();
                     if (p > 0) answered = true;
@@ -1086,7 +1142,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                         Tally_NormPositions(e, nullptr, &c, &l);
                         const double h = weighted     ? double(x) * r * w
                                          : fractional ? double(x) * r
-                                                      : 1.0;
+                                                      : mult;
                         const int cell = Tally_CellIndex(e, c, l);
                         if (positional)
                             Tally_AddToStat(&run.cell[size_t(cell)], value, h, numeric, first,
@@ -1098,11 +1154,10 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                     first = false;
                     if (p < 0) break;
                 }
-                if (rc) break;
             }
             if (!positional) {
                 int empty = 1;
-                const float v = ValWalk_GetNumber(&row, form, &empty);
+                const float v = ValWalk_GetNumber(&row, n, &empty);
                 PairWalk_Reset(pair);
                 int c = 0, l = 0;
                 float x = 1;
@@ -1112,13 +1167,40 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                     Tally_AddToStat(&run.cell[size_t(cell)], empty ? Tally_EmptyValue() : v,
                                     weighted     ? double(x) * w
                                     : fractional ? double(x)
-                                                 : 1.0,
+                                                 : mult,
                                     1, 1, empty && !answered);
                     if (medians.mode == MedianLists::VALUES && !empty)
-                        medians.cells[size_t(cell)].push_back(v);
+                        medians.cells[size_t(cell)].push_back({v, uint32_t(mult)});
                 }
             }
-            if (Pending(u)) break;
+            return 0;
+        };
+        TALLY_FORMS forms;
+        if (!fast) Tally_BeginForms(&forms, &key, doc);
+        // Forms whose cells read alike counted once a group.
+        TallyCellGroups groups;
+        const bool byCells = !fast && !scaled && !Pending(u) && groups.TakeWalk(&row) &&
+                             (!(pair->flags & 1) || groups.TakeWalk(&pair->col)) &&
+                             (!(pair->flags & 2) || groups.TakeWalk(&pair->layer));
+        const bool grouped = byCells && groups.GroupPass(&forms);
+        if (grouped) {
+            size_t done = 0;
+            for (const TallyCellGroups::Group& g : groups.Groups()) {
+                if ((++done & 255) == 1) CFmtProgress::Pulse(progress);
+                if ((rc = countForm(g.first, 1, g.forms)) || Pending(u)) break;
+            }
+        }
+        for (int step = 0; !fast && !grouped && !rc && !Pending(u);) {
+            ++step;
+            float w = 0;
+            const int next = Tally_NextFormOf(&forms, &form, &w);
+            if (next < 0) break;
+            if (next > 0) {
+                rc = next;
+                break;
+            }
+            if ((step & 255) == 1) CFmtProgress::ShowFormNumber(progress, form);
+            if ((rc = countForm(form, w, 1))) break;
         }
     }
     if (!rc && !Pending(u)) {

@@ -106,19 +106,18 @@ void TakeCells(VAL_WALK* w) {
     const bool single = w->scaleKind == SC_RATING || w->scaleKind == SC_RANK ||
                         w->scaleKind == SC_NUMBERS ||
                         (w->scaleKind == SC_CHECKBOX && !(w->flags & VW_MULTI));
-    QST_RCD* r = Qst_Get(Qst_ProjectStore(), w->question);
     ANS_DB* db = Ans_ProjectDb();
-    if (!single || !sc || !r || r->ansCol != w->question || (r->flags & QST_F_ANS_MISFIT) ||
-        Ans_DataRevision(db) < 2910)
-        return;
-    const ANS_FLD* f = Ans_GetFld(db, w->question, 0);
+    if (!single || !sc || Ans_DataRevision(db) < 2910) return;
+    int width = 0, storage = -1, forms = 0;
+    const uint8_t* cells = Ans_OwnColumn(w->question, 0, &width, &storage, &forms);
+    const ANS_FLD* f = cells ? Ans_GetFld(db, w->question, 0) : nullptr;
     const SCALE_RCD* saved = f ? Ans_GetDbScale(db, f->scale) : nullptr;
-    int width = 0;
-    const uint8_t* cells = Ans_CellColumn(db, w->question, 0, &width);
-    if (!cells || !saved || Scale_Kind(saved) != Scale_Kind(sc) || width != sc->ansSize) return;
+    if (storage != ANS_STORE_CELLS || !saved || Scale_Kind(saved) != Scale_Kind(sc) ||
+        width != sc->ansSize)
+        return;
     w->cells = cells;
     w->cellWidth = width;
-    w->cellForms = db->formCount;
+    w->cellForms = forms;
 }
 
 // The loaded form's answer from its cell: 0, or -1 for none.

@@ -50,7 +50,14 @@
 
 namespace benchdb {
 
-constexpr int kForms = 1000000;
+// ZQ_BENCH_FORMS makes a smaller project of the same mix, for profiling
+// runs (callgrind); the figures are measured on the million.
+inline int FormsToMake() {
+    const char* v = std::getenv("ZQ_BENCH_FORMS");
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : 1000000;
+}
+inline const int kForms = FormsToMake();
 constexpr int kPool = 20; // strings of each pooled field
 
 enum Kind { BOX, RATING, NUMBER, MULTI, DATE, POOLED, LONGTEXT, UNANSWERED };

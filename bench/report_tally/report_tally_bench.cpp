@@ -14,7 +14,10 @@
 //     reading the two columns from CSV (skipped with a note when pspp is not
 //     installed: tools/setup installs it);
 //   BM_TallyMemory: the anonymous resident memory a computed entry adds and
-//     the entry's own size (Tally_EntrySize); nothing is allocated per form.
+//     the entry's own size (Tally_EntrySize); nothing is allocated per form;
+//   BM_AnswerList: a question's list of distinct answers over every form;
+//   BM_EveryKind/1: one entry of every tallied question, as the Executive
+//     Summary asks for them; BM_EveryKind/0 the same read form by form.
 // The renderer's path: a Table of Q1 crosstabbed by a banner of 10 columns,
 // one two-part item with Q2 (5 boxes) inside Q3 through a rescale of its
 // boxes to 2 answers (1-2 and 3-5), empty cells shown:
@@ -35,6 +38,7 @@
 #include <string>
 
 #include "bench/common/million_forms.h"
+#include "report/anslist.h"
 #include "report/fig_calc.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
@@ -248,6 +252,59 @@ void BM_TallyMemory(benchmark::State& state) {
     state.counters["entry_bytes"] = double(size);
 }
 
+// One entry of every tallied question of the project as the Executive
+// Summary's figures ask for them (numbers in bins of 100, dates in bins of
+// months, the listed kinds cut to their 15 biggest rows), the cache and the
+// questions' answer lists emptied before each iteration: the kinds the cells
+// cannot be counted for straight (numbers, dates, multi-answer boxes, pooled
+// texts) are counted by groups of forms whose cells read alike; with the
+// argument 0, form by form.
+void BM_EveryKind(benchmark::State& state) {
+    Bench& b = Project();
+    Tally_SetFormGrouping(int(state.range(0)));
+    double sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Tally_ClearCache(Tally_ProjectCache());
+        Tally_ReleaseComputed();
+        state.ResumeTiming();
+        sum = 0;
+        for (int q = 1; q <= int(b.questions.size()); ++q) {
+            const Kind k = b.questions[size_t(q - 1)];
+            if (k == LONGTEXT) continue;
+            BIN_SORT bins{};
+            if (k == NUMBER) bins.bin = 100;
+            if (k == DATE) bins.bin = -3;
+            if (k == BOX || k == MULTI || k == POOLED) bins.sort = 15;
+            TALLY_KEY key;
+            Tally_MakeItemKey(&key, ITEM_REF(q), 0, &bins, nullptr, 0, 0);
+            TALLY_ENTRY* e = nullptr;
+            if (Tally_GetEntry(Tally_ProjectCache(), &key, 0, &e) != 0 || !e) continue;
+            sum += Tally_StatCell(e, 0, 0)->answeredBase;
+            Tally_ReleaseEntry(Tally_ProjectCache(), e);
+        }
+    }
+    Tally_SetFormGrouping(1);
+    state.counters["answered"] = sum;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
+}
+
+// The list of distinct answers of a question, collected over every form:
+// /50 the long written answer (every form's its own, the list kept to what
+// a packed list holds), /48 a pooled written answer, /31 a number.
+void BM_AnswerList(benchmark::State& state) {
+    Project();
+    int count = 0;
+    for (auto _ : state) {
+        ANS_VALUE_LIST* l = nullptr;
+        Tally_CollectAnsList(&l, int(state.range(0)), 0, 1);
+        count = Tally_AnsListCount(l);
+        Tally_FreeAnsList(&l);
+    }
+    state.counters["answers"] = count;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kForms);
+}
+
 // ---- The renderer's path ----
 
 constexpr int kInnerQst = 2, kOuterQst = 3;
@@ -442,6 +499,8 @@ BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PsppSavCrosstabs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_PsppCrosstabs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_TallyMemory)->Iterations(1);
+BENCHMARK(BM_AnswerList)->Arg(50)->Arg(48)->Arg(31)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EveryKind)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FigureCells)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_HandLoop3)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PsppCrosstabs3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);

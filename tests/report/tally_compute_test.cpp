@@ -296,6 +296,92 @@ TEST_F(TallyTest, CountingFromTheCellsAgreesWithTheFormWalk) {
     }
 }
 
+TEST_F(TallyTest, FormsGroupedByTheirCellsCountAsFormByForm) {
+    // Every pass that groups the forms by their cells (numbers, dates, the
+    // boxes of a multi-answer question, coded answers under a select) gives
+    // what the same pass gives form by form: voided and deleted forms among
+    // them, number and date bins, sorted and cut rows, two- and three-way
+    // keys, narrowing and weighted selects (which count form by form
+    // either way), and the answer lists the walks look values up in.
+    LoadForms(Seeded(3000, 20261218));
+    const int even = AddSel("Q6 = 1 OR Q6 = 3");
+    const int weighted = AddSel(nullptr, Weights(2, 0.5f, 1));
+    const int boxR = AddRescale(int16_t(wbox), 3, {0, 0, 0, 1, 2, 2}, 2, 2);
+    const BIN_SORT none{}, numBins{2.5f, 0, 0}, dateBins{-2, 0, 0}, othersAsOne{0, 0, 1},
+        biggest3{0, 3, 1};
+    struct Case {
+        int row, rowR;
+        BIN_SORT rowBins;
+        int col, colR;
+        BIN_SORT colBins;
+        int layer, sel;
+    } cases[] = {
+        {4, 0, none, 0, 0, none, 0, 0},           {4, 0, numBins, 0, 0, none, 0, 0},
+        {5, 0, none, 0, 0, none, 0, 0},           {5, 0, dateBins, 0, 0, none, 0, 0},
+        {2, 0, othersAsOne, 0, 0, none, 0, 0},    {2, 0, biggest3, 0, 0, none, 0, 0},
+        {4, 0, numBins, 6, 0, none, 0, 0},        {2, 0, othersAsOne, 1, 0, none, 6, 0},
+        {1, 0, none, 0, 0, none, 0, even},        {5, 0, dateBins, 2, 0, othersAsOne, 0, even},
+        {6, boxR, none, 4, 0, numBins, 1, even},  {4, 0, numBins, 0, 0, none, 0, weighted},
+        {2, 0, othersAsOne, 5, 0, dateBins, 0, weighted},
+    };
+    for (const Case& c : cases) {
+        const std::string at = "Q" + std::to_string(c.row) + "/" + std::to_string(c.rowR) +
+                               " by Q" + std::to_string(c.col) + " by Q" + std::to_string(c.layer) +
+                               " sel " + std::to_string(c.sel);
+        TALLY_ENTRY* got[2] = {};
+        for (int grouped = 0; grouped < 2; ++grouped) {
+            Tally_SetFormGrouping(grouped);
+            Tally_ClearCache(Cache());
+            TALLY_KEY k;
+            ASSERT_EQ(Tally_MakeFullKey(&k, ITEM_REF(c.row), c.rowR, &c.rowBins, ITEM_REF(c.col),
+                                        c.colR, &c.colBins, ITEM_REF(c.layer), 0, nullptr, c.sel,
+                                        0, 0),
+                      0);
+            got[grouped] = Entry(k);
+            ASSERT_NE(got[grouped], nullptr) << at;
+        }
+        EXPECT_GT(ExpectSameEntry(got[0], got[1], at), 0) << at;
+        Tally_ReleaseEntry(Cache(), got[0]);
+        Tally_ReleaseEntry(Cache(), got[1]);
+    }
+    // The distinct answers of the Other texts, the written answers, the
+    // numbers and the dates, collected grouped and form by form, and one
+    // form's answer at a time into the list as it grows.
+    QST_STORE* store = Qst_ProjectStore();
+    for (int q : {2, 3, 4, 5}) {
+        ANS_VALUE_LIST* lists[3] = {};
+        for (int grouped = 0; grouped < 2; ++grouped) {
+            Tally_SetFormGrouping(grouped);
+            ASSERT_EQ(Tally_CollectAnsList(&lists[grouped], q, 0, 1), 0) << q;
+        }
+        const SCALE_RCD* sc = Qst_GetScale(store, q);
+        ASSERT_EQ(Tally_NewAnsList(&lists[2], sc), 0);
+        for (int f = 1; f <= Ans_GetFormCount(); ++f)
+            ASSERT_EQ(Tally_AddFormAnswer(lists[2], f, q, Tally_SplitsAnswers(sc), 0), 0);
+        const int n = Tally_AnsListCount(lists[2]);
+        EXPECT_GE(n, 3) << q;
+        for (int way = 0; way < 2; ++way) {
+            ASSERT_EQ(Tally_AnsListCount(lists[way]), n) << q << " way " << way;
+            for (int i = 1; i <= n; ++i) {
+                if (q <= 3) {
+                    EXPECT_STREQ(Tally_GetAnsListText(lists[way], i),
+                                 Tally_GetAnsListText(lists[2], i));
+                } else if (q == 4) {
+                    EXPECT_EQ(Tally_GetAnsListNum(lists[way], i), Tally_GetAnsListNum(lists[2], i));
+                } else {
+                    DATETIME_ANS a{}, b{};
+                    Tally_GetAnsListDateTime(lists[way], &a, i);
+                    Tally_GetAnsListDateTime(lists[2], &b, i);
+                    EXPECT_EQ(std::memcmp(a.b, b.b, 5), 0) << i;
+                }
+            }
+        }
+        for (ANS_VALUE_LIST*& l : lists)
+            Tally_FreeAnsList(&l);
+    }
+    Tally_SetFormGrouping(1);
+}
+
 TEST_F(TallyTest, ACrosstabAndItsRowFrequenciesCountedInOnePass) {
     // A crosstab whose row item drops answers by their count asks for the
     // row's own frequencies while it is set up; both are counted in one pass
