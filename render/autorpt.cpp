@@ -58,6 +58,12 @@ CFmtProgress* Progress() {
     return FmtProg_Running();
 }
 
+// A walk over the forms lets the event loop run as it goes (a large survey
+// takes seconds).
+void PulseAtForm(int n) {
+    if (n % 4096 == 0) CFmtProgress::Pulse(Progress());
+}
+
 // One bit per question or grid number.
 struct COVER_SET {
     std::vector<uint8_t> bits = std::vector<uint8_t>(kCoverBits / 8);
@@ -157,6 +163,7 @@ BINS NumberBins(int q, int forms) {
     float lo = 0, hi = 0;
     bool any = false;
     for (int n = 1; n <= forms && !Pending(U()); ++n) {
+        PulseAtForm(n);
         float v = 0;
         if (Ans_GetNumberAns(q, 0, n, &v) != 0 || Tally_IsEmptyValue(v)) continue;
         if (!any || v < lo) lo = v;
@@ -176,6 +183,7 @@ BINS DateBins(int q, const SCALE_RCD* sc, int forms) {
     DATETIME_ANS lo{}, hi{};
     bool any = false;
     for (int n = 1; n <= forms && !Pending(U()); ++n) {
+        PulseAtForm(n);
         DATETIME_ANS v{};
         if (Ans_GetDateTimeAns(q, 0, n, &v) != 0 || !Scale_AnsIsSet(&v)) continue;
         if (!any || Scale_CmpDateTimeAns(&sc->dtFmt, &v, &sc->dtFmt, &lo) < 0) lo = v;
@@ -196,6 +204,7 @@ BINS TimeBins(int q, const SCALE_RCD* sc, int forms) {
     int lo = 0, hi = 0;
     bool any = false;
     for (int n = 1; n <= forms && !Pending(U()); ++n) {
+        PulseAtForm(n);
         DATETIME_ANS v{};
         int h = 0;
         if (Ans_GetDateTimeAns(q, 0, n, &v) != 0 ||
