@@ -61,14 +61,7 @@ protected:
         SaveSurvey();
         Script s;
         FillImportSheet(s, records);
-        s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
-        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
-            w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Answers");
-            w.Press(pui::kIdYes);
-        });
-        s.Press(CImpExpDone::kTemplate, pui::kIdOk);
-        Choose(kImportComma);
-        Idle();
+        ImportCommaWithNewMap(s);
     }
 
     // The survey's two questions read from the XML file into a new project,
