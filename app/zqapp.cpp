@@ -15,6 +15,7 @@
 #include "platform/base/files.h"
 #include "project/doc.h"
 #include "project/docops.h"
+#include "render/fmt_driver.h"
 #include "render/view_print.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
@@ -361,11 +362,19 @@ CZQDoc* CZQApp::OpenOrNewProject(const char* name) {
                 mf->pendingActivation = 0;
                 mf->maximiseNext = 0;
             };
+            // The windows open as one update: each comes to the front as it
+            // opens, and is laid out only if it is still in front at the
+            // end. The others are laid out when they are first shown,
+            // printed or published (a report of a large survey takes long).
+            const int level = Proj_BeginUpdate(l);
             for (int n = 0; Proj_NextDoc(l, &n, 0);)
                 open(n);
             if (toActivate > 0) mf->OpenDocWindow(toActivate);
             if (DOCUMENT* d = topMaximised ? Proj_GetDoc(l, toActivate) : nullptr)
                 if (auto* f = static_cast<CChildFrame*>(d->frame)) f->Maximize();
+            // A front document over the page limit leaves the project open.
+            Proj_EndUpdate(l, level, mf, 0);
+            Fmt_TakePageLimitFailure(mf);
             DocWin_ShowSideWindows(l, 0);
         }
     } else {

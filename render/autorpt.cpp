@@ -59,6 +59,12 @@ CFmtProgress* Progress() {
     return FmtProg_Running();
 }
 
+// A walk over the forms lets the event loop run as it goes (a large survey
+// takes seconds).
+void PulseAtForm(int n) {
+    if (n % 4096 == 0) CFmtProgress::Pulse(Progress());
+}
+
 // One bit per question or grid number.
 struct COVER_SET {
     std::vector<uint8_t> bits = std::vector<uint8_t>(kCoverBits / 8);
@@ -177,7 +183,7 @@ BINS NumberBins(int q, int forms) {
     const RangeForms read(q, forms);
     for (int i = 0; i < read.Count() && !Pending(U()); ++i) {
         const int n = read.Form(i);
-        if ((i & 0xFFFF) == 0) CFmtProgress::Pulse(Progress());
+        PulseAtForm(i);
         float v = 0;
         if (Ans_GetNumberAns(q, 0, n, &v) != 0 || Tally_IsEmptyValue(v)) continue;
         if (!any || v < lo) lo = v;
@@ -199,7 +205,7 @@ BINS DateBins(int q, const SCALE_RCD* sc, int forms) {
     const RangeForms read(q, forms);
     for (int i = 0; i < read.Count() && !Pending(U()); ++i) {
         const int n = read.Form(i);
-        if ((i & 0xFFFF) == 0) CFmtProgress::Pulse(Progress());
+        PulseAtForm(i);
         DATETIME_ANS v{};
         if (Ans_GetDateTimeAns(q, 0, n, &v) != 0 || !Scale_AnsIsSet(&v)) continue;
         if (!any || Scale_CmpDateTimeAns(&sc->dtFmt, &v, &sc->dtFmt, &lo) < 0) lo = v;
@@ -222,7 +228,7 @@ BINS TimeBins(int q, const SCALE_RCD* sc, int forms) {
     const RangeForms read(q, forms);
     for (int i = 0; i < read.Count() && !Pending(U()); ++i) {
         const int n = read.Form(i);
-        if ((i & 0xFFFF) == 0) CFmtProgress::Pulse(Progress());
+        PulseAtForm(i);
         DATETIME_ANS v{};
         int h = 0;
         if (Ans_GetDateTimeAns(q, 0, n, &v) != 0 ||

@@ -1,6 +1,7 @@
 #include "render/fmt_driver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -245,6 +246,8 @@ void NoteLastPageQsts(DOCUMENT* d) {
 
 // The document laid out when a run was cancelled, 0 when none is under way.
 int gLayingOut = 0;
+// The document in whose layout the last run failed, 0 for none.
+int gFailedDoc = 0;
 uint32_t gRefreshAtStart = 0; // its refresh bits before it
 
 bool LayoutCancelled(const DOCUMENT* d) {
@@ -256,10 +259,13 @@ uint32_t RefreshBits(const DOCUMENT* d) {
     return d->rpt->flags & (RPT_EXSUMM_REFRESH | RPT_DATA_TABLE_REFRESH);
 }
 
-// After a cancelled run: the document under way is marked to be laid out
-// whole again (its refresh as it was before the run), never left half laid
-// out; it and the documents the run had not reached wait until asked for.
-void AfterCancel(DOC_LIST* l, const DOC_BITSET& bits, int at, uint32_t refresh) {
+// After a run that stopped inside document at (cancelled, or failed on an
+// error): the document is marked to be laid out whole again (its refresh as
+// it was before the run), never left half laid out, and it waits until
+// asked for (a failed one would fail again at every paint). After a cancel
+// the documents the run had not reached wait as well; after a failure they
+// keep their marks for the next run.
+void AfterStop(DOC_LIST* l, const DOC_BITSET& bits, int at, uint32_t refresh, bool cancelled) {
     for (int n = at; n >= 1 && n <= l->count; ++n) {
         DOCUMENT* d = Proj_GetDoc(l, n);
         if (!d || !DocBits_Test(bits, n)) continue;
@@ -267,6 +273,8 @@ void AfterCancel(DOC_LIST* l, const DOC_BITSET& bits, int at, uint32_t refresh) 
             SetAllUpdFlags(d->body, 4);
             SetAllUpdFlags(d->pageGraphics, 4);
             if (d->rpt) d->rpt->flags |= refresh;
+        } else if (!cancelled) {
+            break;
         }
         d->viewFlags |= DOC_VIEW_LAYOUT_CANCELLED;
     }
@@ -282,6 +290,10 @@ int DocNumber(DOC_LIST* l, const DOCUMENT* d) {
 
 void Fmt_SetReportHooks(const FMT_REPORT_HOOKS* hooks) {
     gReport = hooks ? *hooks : FMT_REPORT_HOOKS{};
+}
+
+const FMT_REPORT_HOOKS& Fmt_ReportHooks() {
+    return gReport;
 }
 
 bool Fmt_ShowReportStep(DOCUMENT* d, int step) {
@@ -446,16 +458,17 @@ void Fmt_RunFormatDocs(DOC_LIST* l, void* parent, int mode, int doc) {
     l->state |= DOCLIST_STATE_FORMATTING;
     dlg.SetDocBits(&bits);
     gLayingOut = 0;
+    gFailedDoc = 0;
     gRefreshAtStart = 0;
     dlg.Run();
     // The run ends also after an error; the error stays for the caller. A
     // cancel stopped the work through the error stack: its entries go.
-    if (dlg.Cancelled()) {
-        if (u->ErrStat_HowMany() > 0 &&
-            u->ErrStat_GetErr(1 - u->ErrStat_HowMany()) == FMTPROG_CANCELLED)
-            u->ErrStat_Clear(3);
-        if (gLayingOut) AfterCancel(l, bits, gLayingOut, gRefreshAtStart);
-    }
+    const bool cancelled = dlg.Cancelled();
+    if (cancelled && u->ErrStat_HowMany() > 0 &&
+        u->ErrStat_GetErr(1 - u->ErrStat_HowMany()) == FMTPROG_CANCELLED)
+        u->ErrStat_Clear(3);
+    if (gLayingOut) AfterStop(l, bits, gLayingOut, gRefreshAtStart, cancelled);
+    gFailedDoc = cancelled ? 0 : gLayingOut;
     gLayingOut = 0;
     if (l->changedKinds != 0 || (l->state & DOCLIST_STATE_TREE_STALE)) {
         ObjTree_RefreshNow();
@@ -638,16 +651,19 @@ bool Fmt_EnsureFormatted(DOC_LIST* l, int n) {
     if (LayoutCancelled(Proj_GetDoc(l, n))) return false;
     if (l->nesting == 0) {
         if (App_IsAnsEntryOpen()) return true;
+        // A paint has no one to pass a failure to: one over the page limit
+        // is told to the user (the document waits, marked to be laid out).
         Fmt_FormatDocs(l, App_GetMainFrame(), 0, 0);
-        if (Pending(u)) return false;
+        if (Pending(u)) return Fmt_TakePageLimitFailure(App_GetMainFrame()), false;
         // The document asked for is laid out even when the run chose it not
         // (managers just swapped by an undo, a redo or an open, whose views
         // are not yet joined to their documents): nothing paints a tile list
         // that still waits for its layout.
         const DOCUMENT* d = Proj_GetDoc(l, n);
         if (d && NeedsPaintLayout(d)) Fmt_FormatDocs(l, App_GetMainFrame(), 3, n);
+        if (Pending(u)) return Fmt_TakePageLimitFailure(App_GetMainFrame()), false;
         d = Proj_GetDoc(l, n);
-        return !Pending(u) && d && !NeedsPaintLayout(d);
+        return d && !NeedsPaintLayout(d);
     }
     const DOCUMENT* d = Proj_GetDoc(l, n);
     if (!d || ListNeedsLayout(d, d->body) || ListNeedsLayout(d, d->pageGraphics) ||
@@ -658,6 +674,24 @@ bool Fmt_EnsureFormatted(DOC_LIST* l, int n) {
 
 void Fmt_LayoutAsked(DOCUMENT* d) {
     if (d) d->viewFlags &= uint16_t(~DOC_VIEW_LAYOUT_CANCELLED);
+}
+
+bool Fmt_TakePageLimitFailure(pui::Wnd* owner) {
+    MORVELL_UTIL* u = U();
+    const int n = gFailedDoc;
+    gFailedDoc = 0;
+    const int depth = 1 - u->ErrStat_HowMany();
+    if (n == 0 || u->ErrStat_HowMany() == 0 || u->ErrStat_GetSrc(depth) != kSrcFormatDoc ||
+        u->ErrStat_GetErr(depth) != 0x5006)
+        return false;
+    u->ErrStat_Clear(3);
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "Document %d could not be laid out: it would take more than %d pages.\r\n\r\n"
+                  "It is laid out again when you bring it to the front, print or publish it.",
+                  n, kFmtMaxPages);
+    pui::MessageBox(owner, text, "Automatic Layout", pui::kMbOk | pui::kMbIconWarning);
+    return true;
 }
 
 // ---- Installing ----

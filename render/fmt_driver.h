@@ -56,6 +56,7 @@ struct FMT_REPORT_HOOKS {
 };
 // Copied; null clears every member.
 void Fmt_SetReportHooks(const FMT_REPORT_HOOKS* hooks);
+const FMT_REPORT_HOOKS& Fmt_ReportHooks();
 
 // The driver itself, as the document operations' formatDocs hook.
 void Fmt_RunFormatDocs(DOC_LIST* l, void* parent, int mode, int doc);
@@ -76,6 +77,12 @@ bool Fmt_EnsureFormatted(DOC_LIST* l, int n);
 // The user asks for the document again (its window brought to the front):
 // a layout the user cancelled runs again when it is next painted.
 void Fmt_LayoutAsked(DOCUMENT* d);
+// After a run whose layout of a document went over kFmtMaxPages (0x5006),
+// for a caller with no one to pass the error to (the open, a paint): the
+// user is told, the error goes and true is returned. The document stays
+// marked to be laid out whole, and waits until it is asked for again. Any
+// other error stays.
+bool Fmt_TakePageLimitFailure(pui::Wnd* owner);
 // RptOn_ShowStep through the report hooks; false without them.
 bool Fmt_ShowReportStep(DOCUMENT* d, int step);
 

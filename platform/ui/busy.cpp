@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -18,6 +20,8 @@ namespace {
 
 BusyRun* gCurrent = nullptr;
 int gPumping = 0;
+// The process that started the program (a forked child has another id).
+const pid_t gProgramPid = ::getpid();
 
 std::function<void(BusyRun&)>& Observer() {
     static std::function<void(BusyRun&)> f;
@@ -137,24 +141,30 @@ void BusyRun::Tick() {
     // Work done from inside a pump (a repaint) and the outer runs of a
     // nested one leave the loop to the run that pumps.
     if (gPumping > 0 || gCurrent != this) return;
+    // A forked child has only the thread that forked: the toolkit's own
+    // threads (the raster engine's workers) are gone, and a paint from the
+    // loop would wait for them for ever.
+    if (::getpid() != gProgramPid) return;
     QWidget* w = window_->Impl()->widget;
     if (!w) return;
     const uint64_t now = pbase::MonotonicMs();
-    // Short work does not run the loop at all: what runs from it (a paint
-    // of the whole frame among them) costs more than the work.
-    if (!shown_ && now - startMs_ < uint64_t(kShowMs)) return;
-    if (!shown_) {
+    // The loop runs every kPumpMs from the start, so that the program goes
+    // on answering (it repaints, what was posted to it runs); work shorter
+    // than that leaves it alone. The window comes up once the run has
+    // lasted kShowMs; until then the loop takes no user input, for nothing
+    // is modal yet.
+    if (now - lastPumpMs_ < uint64_t(kPumpMs)) return;
+    if (!shown_ && now - startMs_ >= uint64_t(kShowMs)) {
         shown_ = true;
         wasModal_ = w->windowModality() == Qt::ApplicationModal;
         w->setWindowModality(Qt::ApplicationModal);
         w->show();
         w->raise();
-    } else if (now - lastPumpMs_ < uint64_t(kPumpMs)) {
-        return;
     }
     Pump(shown_);
     lastPumpMs_ = pbase::MonotonicMs();
-    if (shown_ && Observer()) Observer()(*this);
+    ++pumps_;
+    if (Observer()) Observer()(*this);
 }
 
 BusyRun* CurrentBusyRun() {

@@ -1,13 +1,15 @@
 // Long work done on the GUI thread behind a progress window.
 //
 // A BusyRun lasts as long as the work. The work calls Tick as it goes (at
-// every step it reports); the window comes up, application modal, once the
-// run has lasted kShowMs, and from then on each Tick lets the event loop run
-// at most every kPumpMs: the window paints and takes its own input (its
-// Cancel), the other windows repaint and refuse input (the modality), and
-// timers wait. Messages posted to other windows meanwhile are held and
-// posted again when the run ends, so nothing else of the program runs in the
-// middle of the work. Before the window is up a Tick only reads the clock.
+// every step it reports); from the start each Tick lets the event loop run
+// at most every kPumpMs, so that the program is never held for long: the
+// windows repaint, and timers wait. Until the run has lasted kShowMs the
+// loop takes no user input; then the window comes up, application modal,
+// and from then on it paints and takes its own input (its Cancel) while the
+// other windows refuse theirs (the modality). Messages posted to other
+// windows meanwhile are held and posted again when the run ends, so nothing
+// else of the program runs in the middle of the work. Work shorter than
+// kPumpMs leaves the loop alone.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,8 @@ public:
 
     void Tick();
     bool Shown() const { return shown_; }
+    // The times the run has let the event loop run.
+    int Pumps() const { return pumps_; }
     TopWnd& Window() const { return *window_; }
 
 private:
@@ -39,6 +43,7 @@ private:
     uint64_t lastPumpMs_;
     bool shown_ = false;
     bool wasModal_ = false;
+    int pumps_ = 0;
 };
 
 // The innermost run under way, null when none.
@@ -66,8 +71,8 @@ private:
     Impl* impl_;
 };
 
-// Called after every pump of a run whose window is up (tests watch the
-// window with it); null for none.
+// Called after every pump of a run, its window up or not yet (tests watch
+// the window with it); null for none.
 void SetBusyObserver(std::function<void(BusyRun&)> observer);
 
 } // namespace pui

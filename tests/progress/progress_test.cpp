@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -34,6 +35,7 @@ using pui::testing::Script;
 enum : int {
     kFileNew = 57600,
     kFileSaveAs = 32946,
+    kFileOpen = 32947,
     kImportXml = 33123,
     kImportComma = 32838,
     kFileProgress = 1326,
@@ -54,8 +56,17 @@ const char kSurveyXml[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r
 class ProgressScenario : public ScenarioTest {
 protected:
     // A written and a number question read from an XML file, the project
-    // saved, then a comma file of kRecords forms imported through the sheet.
-    void MakeSurvey() {
+    // saved, then a comma file of that many forms imported through the sheet.
+    void MakeSurvey(int records = kRecords) {
+        SaveSurvey();
+        Script s;
+        FillImportSheet(s, records);
+        ImportCommaWithNewMap(s);
+    }
+
+    // The survey's two questions read from the XML file into a new project,
+    // saved as Path().
+    void SaveSurvey() {
         {
             Script s;
             ASSERT_TRUE(Start());
@@ -83,30 +94,47 @@ protected:
             Choose(kImportXml);
             Idle();
         }
-        {
-            Script s;
-            s.SaveFile(Path());
-            Choose(kFileSaveAs);
-            Idle();
-        }
+        SaveAs();
+    }
+
+    void SaveAs() {
         Script s;
-        FillImportSheet(s);
-        s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
-        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
-            w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Answers");
-            w.Press(pui::kIdYes);
-        });
-        s.Press(CImpExpDone::kTemplate, pui::kIdOk);
-        Choose(kImportComma);
+        s.SaveFile(Path());
+        Choose(kFileSaveAs);
         Idle();
     }
 
-    // File > Import of a comma file of kRecords records, the sheet filled
+    // File New, then File Open of Path(); what the open showed is kept in
+    // shown.
+    void Reopen() {
+        {
+            Script s;
+            Choose(kFileNew);
+            Idle();
+        }
+        Script s;
+        s.OpenFile(Path());
+        if (answerOpen) answerOpen(s);
+        Choose(kFileOpen);
+        Idle();
+        Keep(s);
+    }
+    std::function<void(Script&)> answerOpen;
+
+    // The reports of the project, in order.
+    std::vector<int> Reports() {
+        std::vector<int> out;
+        for (int n = 1; DOCUMENT* d = Proj_GetDoc(App_DocList(), n); ++n)
+            if (Doc_Kind(d) == DOC_RPT) out.push_back(n);
+        return out;
+    }
+
+    // File > Import of a comma file of that many records, the sheet filled
     // in: the first line names the fields, which go to Q1 and Q2.
-    void FillImportSheet(Script& s) {
+    void FillImportSheet(Script& s, int records = kRecords) {
         std::string csv = "Name,Count\r\n";
         char line[64];
-        for (int n = 1; n <= kRecords; ++n) {
+        for (int n = 1; n <= records; ++n) {
             std::snprintf(line, sizeof line, "answer number %05d,%d\r\n", n, n % 2);
             csv += line;
         }
@@ -141,6 +169,8 @@ protected:
         ASSERT_FALSE(runs.empty()) << what << ": no progress window came up";
         const BusyWatch::Run& r = runs.front();
         EXPECT_TRUE(r.modal) << what;
+        // The program ran from the start, not only once the window was up.
+        EXPECT_GE(r.pumpsBeforeShown, 1) << what;
         EXPECT_GE(r.pumps, 3) << what;
         EXPECT_GT(r.paints, 0) << what;
     }
@@ -242,6 +272,86 @@ TEST_F(ProgressScenario, ACancelledLayoutLeavesTheReportToBeLaidOutWhole) {
     watch.onPump = nullptr;
     ComeBackTo(2);
     EXPECT_FALSE(ReportNeedsLayout(2));
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// An open lays out the document in front only: the reports behind it wait
+// for their tabs, and each is laid out when its tab is chosen.
+TEST_F(ProgressScenario, AnOpenLaysOutOnlyTheDocumentInFront) {
+    MakeSurvey(20);
+    const std::vector<int> reports = Reports();
+    ASSERT_GE(reports.size(), 2u);
+    const int front = reports.back();
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, front);
+    Idle();
+    SaveAs();
+    Reopen();
+    ASSERT_EQ(app->Document()->GetPathName(), Path());
+    ASSERT_EQ(App_DocList()->activeDoc, front);
+    EXPECT_FALSE(ReportNeedsLayout(front));
+    for (int n : reports)
+        if (n != front) EXPECT_TRUE(ReportNeedsLayout(n)) << "report " << n << " laid out at the open";
+    for (int n : reports) {
+        Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, n);
+        Idle();
+        EXPECT_FALSE(ReportNeedsLayout(n)) << "report " << n << " not laid out when shown";
+    }
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// The report in front at the open would take more pages than a layout may
+// give: the project opens all the same, the user is told, the report is
+// left marked to be laid out whole (not half) and waits, painting does not
+// try it again, and it is laid out when it is shown again.
+FMT_REPORT_HOOKS gRealReport;
+int gTooLong = 0;
+constexpr int kReport = 2; // the Executive Summary
+
+TEST_F(ProgressScenario, AReportOverThePageLimitAtTheOpenLeavesTheProjectOpen) {
+    MakeSurvey(20);
+    ASSERT_EQ(Doc_Kind(Proj_GetDoc(App_DocList(), kReport)), DOC_RPT);
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, kReport);
+    Idle();
+    SaveAs();
+    gRealReport = Fmt_ReportHooks();
+    struct Back {
+        ~Back() { Fmt_SetReportHooks(&gRealReport); }
+    } back;
+    FMT_REPORT_HOOKS h = gRealReport;
+    h.paginate = [](DOCUMENT* d, int doc, PRINTPAINT* p, int* inv) {
+        const int pages = gRealReport.paginate(d, doc, p, inv);
+        return doc == gTooLong ? kFmtMaxPages + 1 : pages;
+    };
+    Fmt_SetReportHooks(&h);
+    answerOpen = [](Script& s) {
+        s.MsgBox(pui::kIdOk);
+        gTooLong = kReport; // from the open on
+    };
+    Reopen();
+    auto boxes = [this] {
+        std::vector<std::string> texts;
+        for (const pui::Request& r : shown)
+            if (r.kind == pui::RequestKind::MessageBox) texts.push_back(r.text);
+        return texts;
+    };
+    const std::vector<std::string> told = boxes();
+    EXPECT_EQ(app->Document()->GetPathName(), Path());
+    EXPECT_EQ(Util_PendingErr(), 0) << ErrorStack();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().find("2000 pages"), std::string::npos) << told.front();
+    EXPECT_EQ(App_DocList()->activeDoc, kReport);
+    DOCUMENT* d = Proj_GetDoc(App_DocList(), kReport);
+    ASSERT_TRUE(d && d->viewWnd);
+    EXPECT_TRUE(ReportNeedsLayout(kReport));
+    for (int n = 1; d->body && d->body->tiles && n <= d->body->count; ++n)
+        EXPECT_NE(Tile_RcdUpdFlags(d->body->tiles[n - 1].rcd), 0) << "tile " << n;
+    static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
+    Idle();
+    EXPECT_EQ(boxes(), told) << "painting laid the report out again";
+    // Shorter now: shown again, it is laid out.
+    gTooLong = 0;
+    ComeBackTo(kReport);
+    EXPECT_FALSE(ReportNeedsLayout(kReport));
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 

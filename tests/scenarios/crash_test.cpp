@@ -21,7 +21,6 @@ enum : int {
     kFileSave = 32945,
     kFileSaveAs = 32946,
     kImportXml = 33123,
-    kImportComma = 32838,
     kDocProperties = 32857,
     kWebMedium = 2143,
     kWebTitle = 5149,
@@ -101,14 +100,7 @@ protected:
             }
             EXPECT_TRUE(w.Press(pui::kIdWizFinish));
         });
-        s.MsgBox(pui::kIdOk); // the one-time reminder on leaving a new map
-        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
-            w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Answers");
-            w.Press(pui::kIdYes);
-        });
-        s.Press(CImpExpDone::kTemplate, pui::kIdOk);
-        Choose(kImportComma);
-        Idle();
+        ImportCommaWithNewMap(s);
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "../app_frame/app_fixture.h"
 #include "appstate/appglob.h"
+#include "interchange/impexp_done.h"
 #include "platform/ui/docview.h"
 #include "project/docaccess.h"
 #include "project/pagearr.h"
@@ -85,6 +86,19 @@ protected:
             out += pair;
         }
         return out;
+    }
+    // Database > Import from > Comma Delimited ASCII with a new map, its
+    // sheet answered by s: the reminder on leaving a new map, the map saved
+    // as "Answers", the log's OK.
+    void ImportCommaWithNewMap(Script& s) {
+        s.MsgBox(pui::kIdOk);
+        s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
+            w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Answers");
+            w.Press(pui::kIdYes);
+        });
+        s.Press(CImpExpDone::kTemplate, pui::kIdOk);
+        Choose(32838);
+        Idle();
     }
     // Control back in the event loop between two steps of the user (in a
     // dialog's answer: in the dialog's modal loop).

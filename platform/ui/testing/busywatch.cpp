@@ -29,9 +29,11 @@ BusyWatch::BusyWatch() : filter_(std::make_unique<Filter>()) {
     SetBusyObserver([this](BusyRun& run) {
         TopWnd& w = run.Window();
         QWidget* widget = w.Impl()->widget;
+        if (!run.Shown()) return; // counted once the window is up
         if (current_ != &run || filter_->window != widget) {
             current_ = &run;
             Run r;
+            r.pumpsBeforeShown = run.Pumps() - 1;
             if (Dialog* d = w.AsDialog()) r.templateId = d->TemplateId();
             r.caption = w.GetText();
             r.modal = widget && widget->isModal() && widget->isVisible();

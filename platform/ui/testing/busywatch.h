@@ -22,6 +22,7 @@ public:
         std::string caption;
         bool modal = false;
         int pumps = 0;                  // times the event loop ran with it up
+        int pumpsBeforeShown = 0;       // times it ran before the window came up
         int paints = 0;                 // its own paint events (and its controls')
         std::vector<std::string> texts; // its static texts at each pump
     };
