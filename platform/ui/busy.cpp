@@ -20,6 +20,7 @@ namespace {
 
 BusyRun* gCurrent = nullptr;
 int gPumping = 0;
+int gShowMs = BusyRun::kShowMs;
 // The process that started the program (a forked child has another id).
 const pid_t gProgramPid = ::getpid();
 
@@ -154,7 +155,7 @@ void BusyRun::Tick() {
     // lasted kShowMs; until then the loop takes no user input, for nothing
     // is modal yet.
     if (now - lastPumpMs_ < uint64_t(kPumpMs)) return;
-    if (!shown_ && now - startMs_ >= uint64_t(kShowMs)) {
+    if (!shown_ && now - startMs_ >= uint64_t(gShowMs)) {
         shown_ = true;
         wasModal_ = w->windowModality() == Qt::ApplicationModal;
         w->setWindowModality(Qt::ApplicationModal);
@@ -177,6 +178,10 @@ bool BusyPumping() {
 
 void SetBusyObserver(std::function<void(BusyRun&)> observer) {
     Observer() = std::move(observer);
+}
+
+void SetBusyShowDelay(int ms) {
+    gShowMs = ms < 0 ? BusyRun::kShowMs : ms;
 }
 
 } // namespace pui

@@ -74,5 +74,8 @@ private:
 // Called after every pump of a run, its window up or not yet (tests watch
 // the window with it); null for none.
 void SetBusyObserver(std::function<void(BusyRun&)> observer);
+// How long a run lasts before its window comes up (BusyRun::kShowMs unless
+// set; tests whose work must be seen under way on any machine shorten it).
+void SetBusyShowDelay(int ms);
 
 } // namespace pui

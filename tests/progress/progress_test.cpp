@@ -43,6 +43,10 @@ enum : int {
     kReportOn = 32873,
     kReportOnDlg = 1359,
     kRecords = 10000,
+    // The progress windows come up this soon here (the program's half second
+    // is longer than some of these runs on a fast machine), after the loop
+    // has run twice.
+    kShowAfterMs = 120,
 };
 
 const char kSurveyXml[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n\r\n"
@@ -217,7 +221,7 @@ protected:
 };
 
 TEST_F(ProgressScenario, ALongImportAndALongLayoutShowTheirWindowsWhileTheyWork) {
-    BusyWatch watch;
+    BusyWatch watch(kShowAfterMs);
     // The main frame asks to be painted at every pump: it paints meanwhile.
     watch.onPump = [this](pui::TopWnd&) { Frame()->Invalidate(); };
     MakeSurvey();
@@ -246,7 +250,7 @@ TEST_F(ProgressScenario, ALongImportAndALongLayoutShowTheirWindowsWhileTheyWork)
 // marked to be laid out whole, not half, no error is left, and painting
 // does not start it again; brought to the front again it is laid out.
 TEST_F(ProgressScenario, ACancelledLayoutLeavesTheReportToBeLaidOutWhole) {
-    BusyWatch watch;
+    BusyWatch watch(kShowAfterMs);
     MakeSurvey();
     ASSERT_EQ(Ans_GetFormCount(), kRecords);
     ASSERT_TRUE(ReportNeedsLayout(2));
@@ -360,7 +364,7 @@ TEST_F(ProgressScenario, AReportOverThePageLimitAtTheOpenLeavesTheProjectOpen) {
 // when the next step is chosen, and is laid out, at the step chosen, when
 // the user comes back to it.
 TEST_F(ProgressScenario, ACancelledStepLayoutWaitsWhenTheStepChanges) {
-    BusyWatch watch;
+    BusyWatch watch(kShowAfterMs);
     MakeSurvey();
     ASSERT_TRUE(ReportNeedsLayout(2));
     DOCUMENT* d = Proj_GetDoc(App_DocList(), 2);
@@ -425,7 +429,7 @@ TEST_F(ProgressScenario, ACancelledStepLayoutWaitsWhenTheStepChanges) {
 // no import-history entry, the project file byte for byte, no temporary
 // file), the project is not marked changed, no error and no box is left.
 TEST_F(ProgressScenario, ACancelledImportLeavesTheProjectAsItWas) {
-    BusyWatch watch;
+    BusyWatch watch(kShowAfterMs);
     MakeSurvey();
     ASSERT_EQ(Ans_GetFormCount(), kRecords);
     ASSERT_FALSE(Proj_IsChanged(0));

@@ -23,8 +23,9 @@ struct BusyWatch::Filter : QObject {
     }
 };
 
-BusyWatch::BusyWatch() : filter_(std::make_unique<Filter>()) {
+BusyWatch::BusyWatch(int showAfterMs) : filter_(std::make_unique<Filter>()) {
     EnsureApp();
+    SetBusyShowDelay(showAfterMs);
     qApp->installEventFilter(filter_.get());
     SetBusyObserver([this](BusyRun& run) {
         TopWnd& w = run.Window();
@@ -52,6 +53,7 @@ BusyWatch::BusyWatch() : filter_(std::make_unique<Filter>()) {
 
 BusyWatch::~BusyWatch() {
     SetBusyObserver(nullptr);
+    SetBusyShowDelay(BusyRun::kShowMs);
     qApp->removeEventFilter(filter_.get());
 }
 

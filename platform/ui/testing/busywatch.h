@@ -27,7 +27,9 @@ public:
         std::vector<std::string> texts; // its static texts at each pump
     };
 
-    BusyWatch();
+    // showAfterMs: how long a run lasts before its window comes up while
+    // the watch lives (a test's work is short on a fast machine).
+    explicit BusyWatch(int showAfterMs = BusyRun::kShowMs);
     ~BusyWatch();
     BusyWatch(const BusyWatch&) = delete;
     BusyWatch& operator=(const BusyWatch&) = delete;
