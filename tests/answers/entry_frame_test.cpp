@@ -5,7 +5,7 @@
 // forms as a framed stamp.
 #include "entry_fixture.h"
 
-#include "answers/dent_split.h"
+#include "answers_ui/dent_split.h"
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
 #include "platform/ui/system.h"
