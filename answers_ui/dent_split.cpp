@@ -8,10 +8,14 @@
 
 #include "answers/ans_access.h"
 #include "answers/sdf.h"
+#include "answers_ui/ansrpl.h"
 #include "answers_ui/dent_ansview.h"
 #include "answers_ui/dent_edit.h"
+#include "answers_ui/dent_scrn.h"
 #include "answers_ui/ent_dlgs.h"
 #include "answers_ui/ent_session.h"
+#include "answers_ui/findform.h"
+#include "answers_ui/mass_edit.h"
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
 #include "app/prefdlg.h"
@@ -30,8 +34,6 @@
 namespace {
 
 CDEntSplit* gSplit = nullptr;
-
-ENT_FRAME_DIALOGS gDialogs{};
 
 // Form flag of a form set aside from the navigators' steps.
 constexpr uint32_t kFormSetAside = 0x4000;
@@ -323,25 +325,20 @@ void CDEntSplit::RegisterCommands() {
     });
     OnCmd(kCmdRefreshLists, [this] { RefreshLists(); });
 
-    // The dialogs of finding forms, mass edits and data cleaning, as they
-    // are installed.
-    using Slot = void (*ENT_FRAME_DIALOGS::*)(pui::Wnd*);
+    // The dialogs of finding forms, mass edits (modal over the frame) and
+    // data cleaning.
     static const struct {
         int cmd;
-        Slot slot;
+        void (*run)(pui::Wnd* frame);
         bool mass;
-    } kDialogs[] = {{kCmdMassDelete, &ENT_FRAME_DIALOGS::massDelete, true},
-                    {kCmdMassReplace, &ENT_FRAME_DIALOGS::massReplace, true},
-                    {kCmdAnswerReplace, &ENT_FRAME_DIALOGS::answerReplace, false},
-                    {kCmdFindDups, &ENT_FRAME_DIALOGS::findDuplicates, false},
-                    {kCmdDataCleaning, &ENT_FRAME_DIALOGS::dataCleaning, false}};
+    } kDialogs[] = {{kCmdMassDelete, MassEdit_RunDelete, true},
+                    {kCmdMassReplace, MassEdit_RunReplace, true},
+                    {kCmdAnswerReplace, AnsRpl_RunDlg, false},
+                    {kCmdFindDups, DEnt_RunFindDups, false},
+                    {kCmdDataCleaning, DEnt_RunDataCleaning, false}};
     for (const auto& d : kDialogs) {
-        OnUpdateCmd(d.cmd, [slot = d.slot](pui::CmdUI& ui) {
-            ui.Enable(HasDataFile() && gDialogs.*slot != nullptr);
-        });
-        OnCmd(d.cmd, [this, slot = d.slot, mass = d.mass] {
-            void (*run)(pui::Wnd*) = gDialogs.*slot;
-            if (!run) return;
+        OnUpdateCmd(d.cmd, [](pui::CmdUI& ui) { ui.Enable(HasDataFile()); });
+        OnCmd(d.cmd, [this, run = d.run, mass = d.mass] {
             if (mass) {
                 MassStep(run);
                 return;
@@ -596,9 +593,12 @@ void CDEntSplit::ShowNavigator(int which) {
     if (pui::Wnd* n = Navigator(which)) n->PostMessage(WM_DENT_NAVSHOW);
 }
 
+// The Cleaning (0), Selection (1), Same (2) and Duplicates (3) navigators,
+// made hidden with the frame as parent and destroyed with it; message 1033
+// brings one up.
 void CDEntSplit::MakeNavigators(ENTRY_SESSION* s) {
     for (int i = 0; i < 4; i++) {
-        navigators_[i] = gDialogs.makeNavigator ? gDialogs.makeNavigator(i, this) : nullptr;
+        navigators_[i] = i == 0 ? DEnt_MakeScrnNavigator(this) : DEnt_MakeNavigator(i, this);
         s->navigators[i] = navigators_[i];
     }
 }
@@ -607,7 +607,8 @@ void CDEntSplit::DestroyNavigators() {
     ENTRY_SESSION* s = Ent_Session();
     for (int i = 0; i < 4; i++) {
         if (s && s->navigators[i] == navigators_[i]) s->navigators[i] = nullptr;
-        if (navigators_[i] && gDialogs.destroyNavigator) gDialogs.destroyNavigator(navigators_[i]);
+        if (navigators_[i] && !DEnt_DestroyNavigator(navigators_[i]))
+            DEnt_DestroyScrnNavigator(navigators_[i]);
         navigators_[i] = nullptr;
     }
 }
@@ -682,30 +683,19 @@ int AnsEnt_Open() {
     return 1;
 }
 
-void AnsEnt_SetFrameDialogs(const ENT_FRAME_DIALOGS* dialogs) {
-    gDialogs = dialogs ? *dialogs : ENT_FRAME_DIALOGS{};
+void AnsEnt_CloseFrame(ENTRY_SESSION* s) {
+    if (gSplit) gSplit->CloseFromEngine(s);
 }
 
-const ENT_FRAME_DIALOGS& AnsEnt_FrameDialogs() {
-    return gDialogs;
+void AnsEnt_RepaintFrame() {
+    if (gSplit && gSplit->DocView()) gSplit->DocView()->Invalidate();
+}
+
+void AnsEnt_ClearStatus() {
+    if (pui::FrameWnd* main = MainFrame()) main->SetPaneText(0, "");
 }
 
 void AnsEnt_InstallFrameOps() {
-    static const ENT_FRAME_OPS ops = {
-        [](ENTRY_SESSION* s) {
-            CDEntSplit* f = gSplit;
-            if (!f) return;
-            f->CloseFromEngine(s);
-        },
-        [](ENTRY_SESSION*) {
-            if (gSplit && gSplit->DocView()) gSplit->DocView()->Invalidate();
-        },
-        nullptr,
-        [] {
-            if (pui::FrameWnd* main = MainFrame()) main->SetPaneText(0, "");
-        },
-    };
-    Ent_SetFrameOps(&ops);
     AnsEnt_InstallPrintOps();
     // The copy answer entry shows is formatted before it is first laid out
     // for the form view.

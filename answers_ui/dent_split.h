@@ -17,25 +17,6 @@
 
 struct ENTRY_SESSION;
 
-// The dialogs and navigators of answer entry that come with finding forms,
-// mass edits and data cleaning. A null member leaves its command disabled.
-struct ENT_FRAME_DIALOGS {
-    // Navigator `which` (0 Cleaning 1329, 1 Selection 1331, 2 Same 1332,
-    // 3 Duplicates 1333), made hidden with the frame as parent; the frame
-    // destroys it with itself. Brought up with message 1033.
-    pui::Wnd* (*makeNavigator)(int which, pui::Wnd* frame);
-    void (*destroyNavigator)(pui::Wnd* navigator);
-    // Mass Delete and Mass Replace (modal over the frame).
-    void (*massDelete)(pui::Wnd* frame);
-    void (*massReplace)(pui::Wnd* frame);
-    // Answer Replace, the Find Duplicates setup and Data Cleaning.
-    void (*answerReplace)(pui::Wnd* frame);
-    void (*findDuplicates)(pui::Wnd* frame);
-    void (*dataCleaning)(pui::Wnd* frame);
-};
-void AnsEnt_SetFrameDialogs(const ENT_FRAME_DIALOGS* dialogs); // copied; null clears
-const ENT_FRAME_DIALOGS& AnsEnt_FrameDialogs();
-
 class CDEntSplit : public pui::ChildFrame {
 public:
     // Private template of the window holding the panes, and its divider
@@ -152,5 +133,12 @@ private:
 int AnsEnt_Open();
 // The open frame, null when none.
 CDEntSplit* AnsEnt_Frame();
-// Installs the frame's operations into the session engine (at start-up).
+// What the session asks of the open frame (nothing without one): closing
+// it as the session ends, repainting its form view, and the main frame's
+// status line cleared.
+void AnsEnt_CloseFrame(ENTRY_SESSION* s);
+void AnsEnt_RepaintFrame();
+void AnsEnt_ClearStatus();
+// Installs the frame's view and print operations into the session and the
+// print job (at start-up).
 void AnsEnt_InstallFrameOps();

@@ -9,6 +9,7 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/sdf.h"
+#include "answers_ui/dent_split.h"
 #include "answers_ui/ent_dlgs.h"
 #include "answers_ui/sde_progress.h"
 #include "app/docwnd.h"
@@ -49,7 +50,6 @@ constexpr uint16_t kSrcRanks = 0x6A07;
 
 ENT_VIEW_OPS gView;
 bool gViewSet = false;
-ENT_FRAME_OPS gFrame{};
 char gSessionId[13];
 
 MORVELL_UTIL* U() {
@@ -133,10 +133,6 @@ const ENT_VIEW_OPS& Ent_ViewOps() {
     return gViewSet ? gView : Ent_DefaultViewOps();
 }
 
-void Ent_SetFrameOps(const ENT_FRAME_OPS* ops) {
-    gFrame = ops ? *ops : ENT_FRAME_OPS{};
-}
-
 ENTRY_SESSION* Ent_Session() {
     return *Holder();
 }
@@ -182,7 +178,7 @@ void Ent_FreeSession(ENTRY_SESSION** holder) {
         Proj_FreeEntryDocs(l);
         DocWin_ShowSideWindows(l, 0);
     }
-    if (gFrame.clearStatus) gFrame.clearStatus();
+    AnsEnt_ClearStatus();
     delete s;
     *holder = nullptr;
 }
@@ -615,12 +611,10 @@ int Ent_StepFormNum(ENTRY_SESSION* s, int step, int n) {
 
 namespace {
 
-// The frame goes, the main tool bar comes back, and the session goes with
-// the frame (at once when there is none).
+// The frame goes, and the session goes with the frame (at once when there
+// is none).
 void CloseFrame(ENTRY_SESSION* s) {
-    pui::Wnd* toolbar = s->hiddenToolbar;
-    if (s->split && gFrame.destroyFrame) gFrame.destroyFrame(s);
-    if (toolbar && gFrame.showToolbar) gFrame.showToolbar(toolbar);
+    if (s->split) AnsEnt_CloseFrame(s);
     ENTRY_SESSION** h = Holder();
     if (*h == s) {
         s->split = s->editPane = s->pickPane = s->formView = nullptr;
@@ -710,7 +704,7 @@ int Ent_Close(ENTRY_SESSION* s, int type) {
     // A form that asked to stay keeps the session open whatever the type:
     // closing would drop what the user went back to correct.
     if (!EndSession(s, type, &stayed) && (type != ENT_END_QUIT || stayed)) {
-        if (Ent_Session() && gFrame.repaintFrame) gFrame.repaintFrame(s);
+        if (Ent_Session()) AnsEnt_RepaintFrame();
         return 0;
     }
     if (!Ent_Session()) return 1; // a file error closed it already

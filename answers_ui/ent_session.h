@@ -90,7 +90,6 @@ struct ENTRY_SESSION {
     int16_t zoom;
     int16_t newFormQstnr; // document number
     uint16_t state;
-    pui::Wnd* hiddenToolbar;
     int32_t curForm;    // -1 preload, 1..count existing, above count new
     uint8_t protection; // bit 0 the current form is protected
     int16_t curTile;
@@ -136,16 +135,6 @@ struct ENT_VIEW_OPS {
 const ENT_VIEW_OPS& Ent_DefaultViewOps();
 void Ent_SetViewOps(const ENT_VIEW_OPS* ops); // null: the program's
 const ENT_VIEW_OPS& Ent_ViewOps();
-
-// What ending the session needs of the answer-entry frame. Null members do
-// nothing.
-struct ENT_FRAME_OPS {
-    void (*destroyFrame)(ENTRY_SESSION* s);
-    void (*repaintFrame)(ENTRY_SESSION* s);
-    void (*showToolbar)(pui::Wnd* toolbar);
-    void (*clearStatus)();
-};
-void Ent_SetFrameOps(const ENT_FRAME_OPS* ops);
 
 // The open session, null when none.
 ENTRY_SESSION* Ent_Session();

@@ -4,13 +4,9 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/sdf.h"
-#include "answers_ui/ansrpl.h"
-#include "answers_ui/dent_scrn.h"
 #include "answers_ui/dent_split.h"
 #include "answers_ui/ent_session.h"
-#include "answers_ui/findform.h"
 #include "answers_ui/formsel_dlg.h"
-#include "answers_ui/mass_edit.h"
 #include "answers_ui/prtdata.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
@@ -757,40 +753,16 @@ void InstallReportHooks() {
 }
 
 // The answer layer: it installs itself into the project, the question store
-// and the document list; the frame's File History and the save's scale-fix
-// notice ask it here.
+// and the document list; the save's scale-fix notice asks it here.
 void InstallAnswerHooks() {
     Ans_InstallHooks();
     Ans_InstallSdfHooks();
     Ent_InstallHooks();
     AnsEnt_InstallFrameOps();
-    // The frame's Mass Delete and Mass Replace.
-    ENT_FRAME_DIALOGS fd = AnsEnt_FrameDialogs();
-    fd.massDelete = MassEdit_RunDelete;
-    fd.massReplace = MassEdit_RunReplace;
-    fd.answerReplace = AnsRpl_RunDlg;
-    // The Cleaning, Selection, Same and Duplicates navigators and Find
-    // Duplicates.
-    static pui::Wnd* (*otherMake)(int, pui::Wnd*) = fd.makeNavigator;
-    static void (*otherDestroy)(pui::Wnd*) = fd.destroyNavigator;
-    fd.makeNavigator = [](int which, pui::Wnd* frame) -> pui::Wnd* {
-        if (which == 0) return DEnt_MakeScrnNavigator(frame);
-        if (which >= 1 && which <= 3) return DEnt_MakeNavigator(which, frame);
-        return otherMake ? otherMake(which, frame) : nullptr;
-    };
-    fd.destroyNavigator = [](pui::Wnd* navigator) {
-        if (!DEnt_DestroyNavigator(navigator) && !DEnt_DestroyScrnNavigator(navigator) &&
-            otherDestroy)
-            otherDestroy(navigator);
-    };
-    fd.findDuplicates = DEnt_RunFindDups;
-    // Data Cleaning and its Cleaning Navigator.
-    fd.dataCleaning = DEnt_RunDataCleaning;
     // Printing while answer entry is open chooses the forms to print.
     PRINT_JOB_HOOKS pj = PrintJob_Hooks();
     pj.printWithData = PrintData_Run;
     PrintJob_SetHooks(&pj);
-    AnsEnt_SetFrameDialogs(&fd);
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
@@ -812,9 +784,6 @@ void InstallAnswerHooks() {
         return 0;
     };
     Scale_SetAnsHooks(&sa);
-    FILEHIST_HOOKS fh{};
-    fh.formCount = Ans_GetFormCount;
-    FileHist_SetHooks(&fh);
     CFileDataWarn_SetScaleFixSource([](std::string* text) {
         char* report = nullptr;
         if (Ans_CheckDbEdits(Ans_ProjectDb(), &report) != 0 || !report) return false;

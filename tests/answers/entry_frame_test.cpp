@@ -419,7 +419,7 @@ TEST_F(EntryFrameTest, DeletedAndVoidedFormsShowTheirStampInAPageShapedFrame) {
     }
 }
 
-TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogsAndStayOffUntilTheyExist) {
+TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogs) {
     Build({single, written});
     ASSERT_NE(Open(), nullptr);
     TypeForms(1);
