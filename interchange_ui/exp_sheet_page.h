@@ -1,5 +1,5 @@
 // The pages of the export sheet (CExpDlg): the protocol of CImpExpPage
-// (interchange/impexp_page.h) on the export job. Every page edits the job's
+// (interchange_ui/impexp_page.h) on the export job. Every page edits the job's
 // working map (EXP_JOB::working); the test buttons are Test Export 3706 and
 // 4661.
 #pragma once

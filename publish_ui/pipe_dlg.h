@@ -2,7 +2,7 @@
 // working copy. Its first page is the source page of the pipe's kind, the
 // text-file page (CWexPipeAscii, kinds 0 and 1) or the database page
 // (CWexPipeSQL, kinds 2 to 4), followed by the field matchups page
-// (CWexPipeFields, publish/pipe_fields.h). OK checks the working pipe and
+// (CWexPipeFields, publish_ui/pipe_fields.h). OK checks the working pipe and
 // stores it into the web-survey settings being edited; Cancel drops it.
 #pragma once
 

@@ -1,4 +1,4 @@
-// What the pages of the data pipe sheet (publish/pipe_dlg.h) share.
+// What the pages of the data pipe sheet (publish_ui/pipe_dlg.h) share.
 #pragma once
 
 #include <cstdint>
