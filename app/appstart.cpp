@@ -3,8 +3,8 @@
 #include "appstate/appglob.h"
 #include "platform/base/runstate.h"
 #include "project/project.h"
-#include "publish/ftp_dlg.h"
 #include "publish/inet.h"
+#include "publish_ui/ftp_dlg.h"
 
 int App_Start(MV_HINSTANCE instance, MV_HINSTANCE resInstance, const char* productName,
               const char* fullFormatName, const char* localFormatName) {

@@ -5,7 +5,7 @@
 #include "app/charmap.h"
 #include "app/ctrl_cells.h"
 #include "app/ctrl_guard.h"
-#include "publish/web_picbox.h"
+#include "publish_ui/web_picbox.h"
 
 #include <algorithm>
 #include <memory>

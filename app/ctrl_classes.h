@@ -24,7 +24,7 @@ enum : uint32_t {
 enum : int { CTRL_NOTICE_DBLCLK = 5, CTRL_NOTICE_RELEASED = 6 };
 
 // Registers the seven classes, the cells control (app/ctrl_cells.h), the character map and the web
-// pages' picture box (publish/web_picbox.h); with a nonzero skip flag it
+// pages' picture box (publish_ui/web_picbox.h); with a nonzero skip flag it
 // does nothing.
 void Ctrl_RegisterClasses(MV_HINSTANCE instance, int skip);
 

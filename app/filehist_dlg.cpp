@@ -1,5 +1,6 @@
 #include "app/filehist_dlg.h"
 
+#include "answers/ans_access.h"
 #include "appstate/appglob.h"
 #include "appstate/dlg_helpers.h"
 #include "platform/base/files.h"
@@ -7,6 +8,7 @@
 #include "project/projhist.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
+#include "report/figure.h"
 #include "util/vellcore.h"
 
 #include <cstdio>
@@ -14,7 +16,6 @@
 
 namespace {
 
-FILEHIST_HOOKS gHooks;
 bool gNoDocWindows;
 constexpr int kHelpTopic = 254;
 // A log longer than this shows its start and a note on the Imports page.
@@ -76,9 +77,6 @@ std::string Counted(const char* fmt, int n, int docs, const char* none) {
 
 } // namespace
 
-void FileHist_SetHooks(const FILEHIST_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : FILEHIST_HOOKS{};
-}
 bool FileHist_NoDocWindows() {
     return gNoDocWindows;
 }
@@ -193,11 +191,11 @@ bool CHistProj::OnInitDialog() {
         int rpts = Proj_CountRpts(l, 0);
         std::string q =
             Counted("%d Questions in\r\n%d Questionnaire%s", qsts, qstnrs, "No Questions");
-        int forms = gHooks.formCount ? gHooks.formCount() : 0;
+        int forms = Ans_GetFormCount();
         std::string f = forms > 0
                             ? std::to_string(forms) + " Respondent Form" + (forms > 1 ? "s" : "")
                             : "No Respondents";
-        int figs = gHooks.figureCount ? gHooks.figureCount() : 0;
+        int figs = Fig_Count(Fig_ProjectList());
         std::string r = Counted("%d Figures in\r\n%d Report%s", figs, rpts, "No Figures");
         if (Proj_IsChangeLocked(a, 1)) q += "\r\n[Locked]";
         if (Proj_IsChangeLocked(a, 2)) f += "\r\n[Locked]";

@@ -10,14 +10,6 @@
 struct PROJ_HISTORY;
 struct PROJ_HIST_ENTRY;
 
-// What the Project page needs of the answer database and the reports. Each
-// may be null [0, or no file].
-struct FILEHIST_HOOKS {
-    int (*formCount)();   // forms of the current answer source
-    int (*figureCount)(); // figures of all reports
-};
-void FileHist_SetHooks(const FILEHIST_HOOKS* hooks); // copied; null clears
-
 // The flag the Project page's "Do not open document windows" sets: File
 // Open formats the documents without opening their windows.
 bool FileHist_NoDocWindows();

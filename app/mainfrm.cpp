@@ -1,8 +1,7 @@
 #include "app/mainfrm.h"
 
-#include "answers/ent_session.h"
+#include "answers_ui/ent_session.h"
 
-#include "appstate/appglob.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
 #include "app/file_prog_dlg.h"
@@ -11,6 +10,7 @@
 #include "app/textpal.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "project/projchange.h"
 #include "project/project.h"

@@ -1,61 +1,56 @@
 #include "app/startup_hooks.h"
 
-#include "answers/dent_scrn.h"
-#include "answers/dent_split.h"
-#include "appstate/appglob.h"
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
+#include "answers/formsel.h"
+#include "answers/sdf.h"
+#include "answers_ui/dent_split.h"
+#include "answers_ui/ent_session.h"
+#include "answers_ui/formsel_dlg.h"
+#include "answers_ui/prtdata.h"
 #include "app/childfrm.h"
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
-#include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "app/prefdlg.h"
 #include "app/richedit.h"
 #include "app/savenotice.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "editing/docdlg.h"
 #include "editing/edit_kinds.h"
 #include "editing/edit_tree.h"
 #include "editing/scale_dlg.h"
 #include "editing/view_mouse.h"
-#include "platform/base/files.h"
-#include "answers/ans_access.h"
-#include "answers/ans_db.h"
-#include "answers/formsel.h"
-#include "answers/formsel_dlg.h"
-#include "answers/sdf.h"
-#include "answers/ent_session.h"
-#include "answers/ansrpl.h"
-#include "answers/findform.h"
-#include "answers/prtdata.h"
-#include "render/view_print.h"
-#include "answers/mass_edit.h"
-#include "tiles/skip_check.h"
 #include "interchange/exp_map.h"
-#include "interchange/exp_sheet.h"
-#include "interchange/imp_sheet.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
-#include "publish/collect_scrn.h"
-#include "publish/docdlg_web.h"
-#include "publish/rspmgmt.h"
+#include "interchange_ui/exp_sheet.h"
+#include "interchange_ui/imp_sheet.h"
+#include "platform/base/files.h"
+#include "project/curqst.h"
 #include "project/doc.h"
-#include "render/scale_hooks.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/doclist.h"
 #include "project/docnotice.h"
 #include "project/docops.h"
 #include "project/docview.h"
-#include "project/curqst.h"
+#include "project/pagearr.h"
+#include "project/pagearr.h"
 #include "project/projchange.h"
-#include "project/projfile.h"
 #include "project/project.h"
+#include "project/projfile.h"
+#include "publish_ui/collect_scrn.h"
+#include "publish_ui/docdlg_web.h"
+#include "publish_ui/rspmgmt.h"
 #include "questionnaire/grid_autogrp.h"
-#include "questionnaire/languages.h"
 #include "questionnaire/grid_tile.h"
+#include "questionnaire/languages.h"
 #include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_fields.h"
@@ -67,39 +62,39 @@
 #include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/skip_notice.h"
+#include "render/fig_tilelayout.h"
 #include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
+#include "render/page_paint.h"
 #include "render/pagefurn.h"
-#include "render/screen_style.h"
+#include "render/pic_clip.h"
 #include "render/qstlabel.h"
 #include "render/qstnr_flow.h"
 #include "render/rpt_flow.h"
-#include "project/pagearr.h"
-#include "render/pic_clip.h"
+#include "render/scale_hooks.h"
+#include "render/screen_style.h"
 #include "render/tile_copies.h"
-#include "project/pagearr.h"
+#include "render/tile_paint.h"
+#include "render/view_print.h"
 #include "render/view_registry.h"
 #include "render/view_zoom.h"
 #include "render/zqview.h"
-#include "render/page_paint.h"
-#include "util/paint.h"
 #include "report/fig_vocab.h"
-#include "report/qgroup.h"
-#include "report_render/fig_tableops.h"
-#include "report_render/figclip.h"
-#include "report_render/figdraw.h"
-#include "render/tile_paint.h"
 #include "report/figure.h"
-#include "render/fig_tilelayout.h"
+#include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
-#include "report/rpton_print.h"
-#include "report/rpton_step.h"
 #include "report/tally.h"
 #include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/fillset_dlg.h"
 #include "report_dialogs/qgroup_sheet.h"
 #include "report_dialogs/rescale_sheet.h"
+#include "report_dialogs/rpton_print.h"
+#include "report_dialogs/rpton_step.h"
+#include "report_render/fig_tableops.h"
+#include "report_render/figclip.h"
+#include "report_render/figdraw.h"
+#include "tiles/skip_check.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_caption.h"
@@ -108,11 +103,12 @@
 #include "tiles/tile_fig.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_multi.h"
+#include "tiles/tile_paste.h"
 #include "tiles/tile_prophooks.h"
 #include "tiles/tile_select.h"
-#include "tiles/tile_paste.h"
 #include "tiles/tile_stream.h"
 #include "tiles/txsty.h"
+#include "util/paint.h"
 #include "webgen/web_page.h"
 #include "webgen/web_rptpages.h"
 
@@ -757,40 +753,16 @@ void InstallReportHooks() {
 }
 
 // The answer layer: it installs itself into the project, the question store
-// and the document list; the frame's File History and the save's scale-fix
-// notice ask it here.
+// and the document list; the save's scale-fix notice asks it here.
 void InstallAnswerHooks() {
     Ans_InstallHooks();
     Ans_InstallSdfHooks();
     Ent_InstallHooks();
     AnsEnt_InstallFrameOps();
-    // The frame's Mass Delete and Mass Replace.
-    ENT_FRAME_DIALOGS fd = AnsEnt_FrameDialogs();
-    fd.massDelete = MassEdit_RunDelete;
-    fd.massReplace = MassEdit_RunReplace;
-    fd.answerReplace = AnsRpl_RunDlg;
-    // The Cleaning, Selection, Same and Duplicates navigators and Find
-    // Duplicates.
-    static pui::Wnd* (*otherMake)(int, pui::Wnd*) = fd.makeNavigator;
-    static void (*otherDestroy)(pui::Wnd*) = fd.destroyNavigator;
-    fd.makeNavigator = [](int which, pui::Wnd* frame) -> pui::Wnd* {
-        if (which == 0) return DEnt_MakeScrnNavigator(frame);
-        if (which >= 1 && which <= 3) return DEnt_MakeNavigator(which, frame);
-        return otherMake ? otherMake(which, frame) : nullptr;
-    };
-    fd.destroyNavigator = [](pui::Wnd* navigator) {
-        if (!DEnt_DestroyNavigator(navigator) && !DEnt_DestroyScrnNavigator(navigator) &&
-            otherDestroy)
-            otherDestroy(navigator);
-    };
-    fd.findDuplicates = DEnt_RunFindDups;
-    // Data Cleaning and its Cleaning Navigator.
-    fd.dataCleaning = DEnt_RunDataCleaning;
     // Printing while answer entry is open chooses the forms to print.
     PRINT_JOB_HOOKS pj = PrintJob_Hooks();
     pj.printWithData = PrintData_Run;
     PrintJob_SetHooks(&pj);
-    AnsEnt_SetFrameDialogs(&fd);
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
@@ -812,9 +784,6 @@ void InstallAnswerHooks() {
         return 0;
     };
     Scale_SetAnsHooks(&sa);
-    FILEHIST_HOOKS fh{};
-    fh.formCount = Ans_GetFormCount;
-    FileHist_SetHooks(&fh);
     CFileDataWarn_SetScaleFixSource([](std::string* text) {
         char* report = nullptr;
         if (Ans_CheckDbEdits(Ans_ProjectDb(), &report) != 0 || !report) return false;

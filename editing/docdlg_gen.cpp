@@ -1,8 +1,8 @@
 // The questionnaire General page (dialog 1038): the document's name, its
 // medium and the settings of the medium.
 #include "editing/docdlg_pages.h"
-#include "publish/rspmgmt.h"
-#include "publish/web_theme.h"
+#include "publish_ui/rspmgmt.h"
+#include "publish_ui/web_theme.h"
 
 #include "appstate/appglob.h"
 #include "editing/scale_util.h"

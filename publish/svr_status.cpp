@@ -17,7 +17,6 @@
 #include "platform/ui/ui.h"
 #include "project/project.h"
 #include "project/projutil.h"
-#include "publish/ftp_dlg.h"
 #include "publish/sites_def.h"
 #include "questionnaire/calendar.h"
 #include "util/packedstr.h"
@@ -29,7 +28,6 @@ using logtext::Fmt;
 namespace {
 
 enum : uint16_t {
-    kSrcEnsure = 0xD191,
     kSrcPreUpload = 0xD192,
     kSrcHasArchivable = 0xD208,
     kSrcArchive = 0xD209,
@@ -605,28 +603,7 @@ int Svr_FetchFiles(SERVER_STATUS* st, int kind, const char* names, std::string* 
     return 1;
 }
 
-// ---- connections and the pre-upload check ----
-
-int Svr_EnsureConnected(SERVER_SITE* site, pui::Wnd* parent, FTP_CONN* ftp) {
-    if (!site || !(site->flags & SITE_IN_USE)) return 0;
-    const uint32_t access = Access(site);
-    if (access == SITE_LOCAL) return 1;
-    if (!ftp) return 0;
-    if (Inet_FtpIsConnected(ftp)) return 1;
-    char section[SITE_SECTION_SIZE] = "";
-    if (!Site_FindByName(site->name, section)) return 0;
-    if (access == SITE_HOSTED) {
-        CWebFtpDlgKV dlg(parent);
-        CWebFtpDlgKV::ConnectSite(&dlg, parent, ftp, site->name, section);
-    } else {
-        CWebFtpDlg dlg(parent);
-        int locked = 1;
-        CWebFtpDlg::ConnectSite(&dlg, parent, ftp, site->name, section, &locked);
-    }
-    MORVELL_UTIL* u = U();
-    Leave(u, kSrcEnsure);
-    return Inet_FtpIsConnected(ftp) ? 1 : 0;
-}
+// ---- the pre-upload check ----
 
 bool Svr_HostUserFolder(const SERVER_SITE* site, std::string* out) {
     out->clear();
@@ -666,11 +643,13 @@ int Svr_PreUploadCheck(SERVER_SITE* site, pui::Wnd* parent, FTP_CONN* ftp, int* 
     if (live) *live = 0;
     if (!site || !msg) return 0;
     MORVELL_UTIL* u = U();
-    const bool noConnection = !Svr_EnsureConnected(site, parent, ftp);
+    const uint32_t access = Access(site);
+    // The caller has connected the site (Svr_EnsureConnected).
+    const bool noConnection = !(site->flags & SITE_IN_USE) ||
+                              (access != SITE_LOCAL && (!ftp || !Inet_FtpIsConnected(ftp)));
     bool cancelled = false;
     bool cfgExists = false, previous = false, different = false, isLive = false, diffBase = false;
     std::string contents;
-    const uint32_t access = Access(site);
     const std::string base = Web_Paths()->baseName;
     std::string cfgPath;
     {

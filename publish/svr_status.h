@@ -84,13 +84,13 @@ int Svr_ListFiles(SERVER_STATUS* st, int kind, int keepExisting, std::string* na
 // first failure. 1 when every file came.
 int Svr_FetchFiles(SERVER_STATUS* st, int kind, const char* names, std::string* progress,
                    pui::Wnd* progressWnd, char* msg, int msgSize);
-// 1 when the site can be used for transfer now (connecting it when needed).
-int Svr_EnsureConnected(SERVER_SITE* site, pui::Wnd* parent, FTP_CONN* ftp);
 // "/users/<user id>/<survey folder>/" of a hosting site; false (and an empty
 // text) when either part is empty or would leave the folder.
 bool Svr_HostUserFolder(const SERVER_SITE* site, std::string* out);
 // 1 when the upload may go on; 0 with a message, or with an empty message
-// when the user cancelled.
+// when the user cancelled. The caller connects the site first
+// (Svr_EnsureConnected); an FTP or hosting site still not connected is
+// checked as far as its script allows and reported.
 int Svr_PreUploadCheck(SERVER_SITE* site, pui::Wnd* parent, FTP_CONN* ftp, int* clearFolder,
                        char* msg, int msgSize, int* live);
 // 1 when the server reports archivable forms; *script (null on entry) and

@@ -4,11 +4,11 @@
 // in row order into the working banner of the edit set and commits it.
 #include "report_dialogs/banner_dlg.h"
 
-#include "answers/formsel_dlg.h"
-#include "appstate/appglob.h"
-#include "appstate/dlg_helpers.h"
+#include "answers_ui/formsel_dlg.h"
 #include "app/dlg_pickers.h"
 #include "app/docwnd.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "appstate/objkind.h"
 #include "editing/edit_kinds.h"
 #include "editing/scale_util.h"

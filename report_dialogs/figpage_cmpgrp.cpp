@@ -1,10 +1,10 @@
 // The Compare Groups page of the figure sheet (dialog 1391).
 #include "report_dialogs/figpage_cmpgrp.h"
 
-#include "answers/formsel_dlg.h"
-#include "appstate/dlg_helpers.h"
+#include "answers_ui/formsel_dlg.h"
 #include "app/dlg_pickers.h"
 #include "app/textpal.h"
+#include "appstate/dlg_helpers.h"
 #include "report/qgroup_edit.h"
 #include "report_dialogs/figpage_groups.h"
 #include "report_dialogs/figstats.h"

@@ -1,13 +1,13 @@
 // The crosstab and filter page of the figure sheet (dialog 1243).
 #include "report_dialogs/figpage_crossby.h"
 
-#include "answers/formsel_dlg.h"
-#include "appstate/appglob.h"
-#include "app/docwnd.h"
+#include "answers_ui/formsel_dlg.h"
 #include "app/dlg_bins.h"
-#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
+#include "app/docwnd.h"
 #include "app/textpal.h"
+#include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "editing/docdlg_pages.h"
 #include "project/doc.h"
 #include "project/doclist.h"

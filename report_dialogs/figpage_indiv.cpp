@@ -3,7 +3,7 @@
 
 #include "answers/ans_access.h"
 #include "answers/formsel.h"
-#include "answers/formsel_dlg.h"
+#include "answers_ui/formsel_dlg.h"
 #include "app/dlg_pickers.h"
 #include "questionnaire/qst_store.h"
 #include "report/fig_tile.h"

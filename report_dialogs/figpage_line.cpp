@@ -2,11 +2,11 @@
 // (1399).
 #include "report_dialogs/figpage_line.h"
 
-#include "answers/formsel_dlg.h"
+#include "answers_ui/formsel_dlg.h"
 #include "app/dlg_bins.h"
-#include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
 #include "app/textpal.h"
+#include "appstate/dlg_helpers.h"
 #include "editing/scale_util.h"
 #include "questionnaire/qst_store.h"
 #include "report/fig_vocab.h"

@@ -3,7 +3,7 @@
 // the summary.
 #include "entry_fixture.h"
 
-#include "answers/ansrpl.h"
+#include "answers_ui/ansrpl.h"
 #include "questionnaire/qst_store.h"
 
 namespace {

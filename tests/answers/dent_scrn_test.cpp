@@ -3,7 +3,7 @@
 // and bringing the navigator up.
 #include "entry_fixture.h"
 
-#include "answers/dent_scrn.h"
+#include "answers_ui/dent_scrn.h"
 #include "platform/ui/system.h"
 
 namespace {

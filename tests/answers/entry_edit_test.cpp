@@ -3,9 +3,9 @@
 // picking from the lists.
 #include "entry_fixture.h"
 
-#include "answers/dent_ansview.h"
-#include "answers/dent_edit.h"
-#include "answers/dent_split.h"
+#include "answers_ui/dent_ansview.h"
+#include "answers_ui/dent_edit.h"
+#include "answers_ui/dent_split.h"
 #include "app/mainfrm.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/system.h"

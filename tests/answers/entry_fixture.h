@@ -3,21 +3,21 @@
 #pragma once
 #include "../editing/editing_fixture.h"
 #include "answers/ans_access.h"
-#include "answers/ent_dlgs.h"
-#include "answers/ent_session.h"
-#include "answers/sde_progress.h"
 #include "answers/sdf.h"
+#include "answers_ui/ent_dlgs.h"
+#include "answers_ui/ent_session.h"
+#include "answers_ui/sde_progress.h"
 #include "platform/base/codec.h"
 #include "project/docops.h"
 #include "project/projfile.h"
+#include "questionnaire/grid_tile.h"
 #include "questionnaire/qst_clean.h"
+#include "questionnaire/qst_pwd.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
 #include "questionnaire/scale_parse.h"
-#include "questionnaire/qst_pwd.h"
 #include "tiles/skip.h"
 #include "tiles/tile_access.h"
-#include "questionnaire/grid_tile.h"
 
 #include <cstring>
 

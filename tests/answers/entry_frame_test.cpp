@@ -5,7 +5,7 @@
 // forms as a framed stamp.
 #include "entry_fixture.h"
 
-#include "answers/dent_split.h"
+#include "answers_ui/dent_split.h"
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
 #include "platform/ui/system.h"
@@ -419,7 +419,7 @@ TEST_F(EntryFrameTest, DeletedAndVoidedFormsShowTheirStampInAPageShapedFrame) {
     }
 }
 
-TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogsAndStayOffUntilTheyExist) {
+TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogs) {
     Build({single, written});
     ASSERT_NE(Open(), nullptr);
     TypeForms(1);

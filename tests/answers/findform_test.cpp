@@ -3,8 +3,8 @@
 // forms, and the Find Duplicates setup.
 #include "entry_fixture.h"
 
-#include "answers/findform.h"
 #include "answers/formsel.h"
+#include "answers_ui/findform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // weights of a weighting question with n/a and Other boxes.
 #include "formsel_fixture.h"
 
-#include "answers/formsel_dlg.h"
+#include "answers_ui/formsel_dlg.h"
 #include "app/item_lookup.h"
 #include "appstate/objkind.h"
 #include "editing/edit_kinds.h"

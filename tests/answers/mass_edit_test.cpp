@@ -4,8 +4,8 @@
 #include "entry_fixture.h"
 
 #include "answers/formsel.h"
-#include "answers/formsel_dlg.h"
-#include "answers/mass_edit.h"
+#include "answers_ui/formsel_dlg.h"
+#include "answers_ui/mass_edit.h"
 #include "project/project.h"
 #include "util/progress.h"
 

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "answers/dent_split.h"
 #include "answers/formsel.h"
-#include "answers/prtdata.h"
+#include "answers_ui/dent_split.h"
+#include "answers_ui/prtdata.h"
 #include "render/view_print.h"
 
 namespace {

@@ -6,9 +6,9 @@
 // and the tile view modes, run as the user runs them.
 #include "../answers/entry_fixture.h"
 
-#include "answers/dent_split.h"
-#include "appstate/objkind.h"
+#include "answers_ui/dent_split.h"
 #include "app/objtree.h"
+#include "appstate/objkind.h"
 #include "project/docview.h"
 #include "project/projhist.h"
 #include "render/zoom_dlg.h"

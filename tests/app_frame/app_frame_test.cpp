@@ -1,6 +1,6 @@
 #include "app_fixture.h"
 
-#include "interchange/imp_qstsc_dlg.h"
+#include "interchange_ui/imp_qstsc_dlg.h"
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
 

@@ -1,5 +1,7 @@
 #include "app/filehist_dlg.h"
+#include "project/doclist.h"
 #include "questionnaire/qst_store.h"
+#include "report/figure.h"
 #include "tree_fixture.h"
 
 #include <fstream>
@@ -165,6 +167,33 @@ TEST_F(FileHistTest, ProjectPageWithAFileCountsQuestionsPerQuestionnaire) {
     ASSERT_GT(DocList_AddNewDoc(List(), DOC_QSTNR, "Second", 0), 0);
     run();
     EXPECT_EQ(flat(texts[2]), "3 Questions in\n2 Questionnaires\n[Locked]");
+}
+
+TEST_F(FileHistTest, ProjectPageCountsTheFiguresOfAllReports) {
+    filePath = root + "/data/survey.zq5";
+    std::ofstream(filePath) << "z";
+    const int rpts = Proj_CountRpts(List(), 0);
+    ASSERT_GT(rpts, 0);
+    for (int i = 0; i < 2; ++i) {
+        FIGURE f;
+        Fig_Init(&f);
+        f.type = 1;
+        ASSERT_GT(Fig_Insert(Fig_ProjectList(), &f, 0, 1), 0);
+        Fig_DetachContents(&f);
+    }
+    std::string forms, figures;
+    Script s;
+    s.Sheet([&](pui::PropertySheet& sh) {
+        pui::PropertyPage& p = *sh.GetActivePage();
+        forms = p.GetItemText(3714);
+        figures = p.GetItemText(3715);
+        sh.Press(pui::kIdCancel);
+    });
+    CHistDlg dlg("File History", nullptr, 0);
+    dlg.DoModal();
+    figures.erase(std::remove(figures.begin(), figures.end(), '\r'), figures.end());
+    EXPECT_EQ(figures, "2 Figures in\n" + std::to_string(rpts) + " Report" + (rpts > 1 ? "s" : ""));
+    EXPECT_EQ(forms, "No Respondents");
 }
 
 TEST_F(FileHistTest, EditHistoryOfAnotherKindEndsAtOnce) {

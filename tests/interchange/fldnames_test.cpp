@@ -2,8 +2,8 @@
 // run modally and answered by the seam's script.
 #include "import_fixture.h"
 #include "interchange/exp_map.h"
-#include "interchange/fldnames_dlg.h"
-#include "interchange/scimpexp_dlg.h"
+#include "interchange_ui/fldnames_dlg.h"
+#include "interchange_ui/scimpexp_dlg.h"
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/scale_map.h"

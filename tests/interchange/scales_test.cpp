@@ -3,7 +3,7 @@
 // round trip through the XML publish.
 #include "import_fixture.h"
 
-#include "interchange/imp_qstsc_dlg.h"
+#include "interchange_ui/imp_qstsc_dlg.h"
 #include "questionnaire/scale_edit.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // running program.
 #include "import_fixture.h"
 
-#include "interchange/imp_qstsc_dlg.h"
+#include "interchange_ui/imp_qstsc_dlg.h"
 #include "project/docaccess.h"
 
 namespace {

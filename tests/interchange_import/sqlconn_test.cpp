@@ -5,15 +5,15 @@
 
 #include "import_fixture.h"
 #include "answers/ans_access.h"
-#include "project/project.h"
-#include "project/projhist.h"
-#include "interchange/imp_scan.h"
 #include "interchange/ado_db.h"
 #include "interchange/exp_db.h"
 #include "interchange/exp_job.h"
-#include "interchange/sqlconn_dlg.h"
+#include "interchange/imp_scan.h"
+#include "interchange_ui/sqlconn_dlg.h"
 #include "platform/db/db.h"
 #include "platform/db/testing/servers.h"
+#include "project/project.h"
+#include "project/projhist.h"
 #include "util/packedstr.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // File in the running program, with the XML options dialog.
 #include "../app_frame/app_fixture.h"
 
-#include "interchange/xml_pub_dlg.h"
+#include "interchange_ui/xml_pub_dlg.h"
 #include "platform/ui/system.h"
 #include "project/doclist.h"
 #include "questionnaire/qst_store.h"

@@ -5,22 +5,22 @@
 #include "../scenarios/scenario_fixture.h"
 
 #include "answers/ans_access.h"
-#include "interchange/imp_fields.h"
-#include "interchange/imp_general.h"
-#include "interchange/imp_qstsc_dlg.h"
 #include "interchange/imp_run.h"
-#include "interchange/impexp_done.h"
+#include "interchange_ui/imp_fields.h"
+#include "interchange_ui/imp_general.h"
+#include "interchange_ui/imp_qstsc_dlg.h"
+#include "interchange_ui/impexp_done.h"
 #include "platform/ui/testing/busywatch.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/projchange.h"
-#include "project/projhist.h"
 #include "project/project.h"
+#include "project/projhist.h"
 #include "render/fmt_driver.h"
 #include "render/qstnr_flow.h"
 #include "render/zqview.h"
 #include "report/rpton.h"
-#include "report/rpton_step.h"
+#include "report_dialogs/rpton_step.h"
 
 #include <algorithm>
 #include <cstdio>

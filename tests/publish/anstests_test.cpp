@@ -2,7 +2,7 @@
 // test switches and their captions, the sharing of grid columns, the error
 // lines and the commit.
 #include "logins_fixture.h"
-#include "publish/anstests_wx.h"
+#include "publish_ui/anstests_wx.h"
 
 namespace {
 

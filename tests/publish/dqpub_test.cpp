@@ -10,9 +10,9 @@
 #include "project/kiosk.h"
 #include "project/projhist.h"
 #include "project/sdfile.h"
-#include "publish/dqpub.h"
-#include "tiles/tile_access.h"
+#include "publish_ui/dqpub.h"
 #include "questionnaire/qst_pwd.h"
+#include "tiles/tile_access.h"
 #include "util/packedstr.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "interchange/imp_run.h"
 #include "interchange/imp_scan.h"
-#include "questionnaire/qst_store.h"
 #include "project/docaccess.h"
 #include "project/projhist.h"
-#include "publish/dwnld_imp.h"
+#include "publish_ui/dwnld_imp.h"
+#include "questionnaire/qst_store.h"
 #include "svr_fixture.h"
 #include "tests/interchange_import/import_fixture.h"
 

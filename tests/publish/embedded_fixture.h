@@ -8,7 +8,7 @@
 #include "project/pipes.h"
 #include "project/sites.h"
 #include "project/websettings.h"
-#include "publish/pipe_dlg.h"
+#include "publish_ui/pipe_dlg.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"

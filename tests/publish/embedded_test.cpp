@@ -6,7 +6,7 @@
 #include "platform/base/codec.h"
 #include "project/docaccess.h"
 #include "project/undo.h"
-#include "publish/embedded.h"
+#include "publish_ui/embedded.h"
 
 namespace {
 

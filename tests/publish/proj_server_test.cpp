@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "../project_docops/docops_fixture.h"
-#include "project/docaccess.h"
-#include "project/websettings.h"
-#include "publish/proj_server.h"
 #include "appstate/appglob.h"
 #include "platform/ui/testing/script.h"
+#include "project/docaccess.h"
+#include "project/websettings.h"
 #include "publish/sites_def.h"
+#include "publish_ui/proj_server.h"
 #include "site_fixture.h"
 
 namespace {

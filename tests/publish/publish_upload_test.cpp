@@ -8,8 +8,8 @@
 #include "../webgen/publish_fixture.h"
 #include "svr_fixture.h"
 #include "platform/ui/testing/script.h"
-#include "publish/upload_adv.h"
-#include "publish/wexdone.h"
+#include "publish_ui/upload_adv.h"
+#include "publish_ui/wexdone.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The Wexform Reports dialog and the report-login mode of the respondent
 // management sheet, on doc 1, a paged survey.
 #include "logins_fixture.h"
-#include "publish/reports_wx.h"
-#include "publish/rspmgmt.h"
+#include "publish_ui/reports_wx.h"
+#include "publish_ui/rspmgmt.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/testing/script.h"
-#include "publish/rptwebpub.h"
+#include "publish_ui/rptwebpub.h"
 #include "tests/webgen/rptweb_fixture.h"
 
 namespace {

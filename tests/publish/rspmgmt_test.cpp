@@ -3,8 +3,8 @@
 // commit.
 #include "logins_fixture.h"
 #include "editing/docdlg.h"
-#include "publish/pin_dlg.h"
-#include "publish/rspmgmt.h"
+#include "publish_ui/pin_dlg.h"
+#include "publish_ui/rspmgmt.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // text and the address test against a local web site.
 #include <cstring>
 
-#include "publish/site_dlg.h"
+#include "publish_ui/site_dlg.h"
 #include "webgen/web_page.h"
 #include "site_fixture.h"
 

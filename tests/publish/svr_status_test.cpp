@@ -7,6 +7,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
+#include "publish_ui/ftp_dlg.h"
 #include "svr_fixture.h"
 
 namespace {
@@ -313,6 +314,7 @@ protected:
     int Check(int n, std::string* msg, int* clear = nullptr, int* live = nullptr) {
         char m[SVR_MSG_SIZE] = "x";
         int c = 0, l = 0;
+        Svr_EnsureConnected(Site(n), nullptr, ftp);
         const int r = Svr_PreUploadCheck(Site(n), nullptr, ftp, clear ? clear : &c, m, sizeof m,
                                          live ? live : &l);
         *msg = m;

@@ -5,7 +5,7 @@
 #include "../answers/ans_fixture.h"
 #include "platform/ui/testing/script.h"
 #include "project/projhist.h"
-#include "publish/twtpl.h"
+#include "publish_ui/twtpl.h"
 #include "util/arrays.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "web_look_fixture.h"
 
 #include "platform/ui/toolwnd.h"
-#include "publish/hdrftr_cell.h"
+#include "publish_ui/hdrftr_cell.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "project/docsettings.h"
 #include "project/hdrftr.h"
 #include "project/newdoc.h"
-#include "project/webtheme.h"
 #include "project/websettings.h"
-#include "publish/web_picbox.h"
+#include "project/webtheme.h"
+#include "publish_ui/web_picbox.h"
 #include "render/picture.h"
 #include "util/packedstr.h"
 

@@ -1,6 +1,6 @@
 #include "web_look_fixture.h"
 
-#include "publish/web_theme.h"
+#include "publish_ui/web_theme.h"
 
 #include <cmath>
 

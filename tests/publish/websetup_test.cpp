@@ -4,12 +4,12 @@
 #include "logins_fixture.h"
 #include "project/project.h"
 #include "project/projhist.h"
-#include "publish/pipe_page.h"
-#include "questionnaire/qst_pwd.h"
 #include "publish/sites_def.h"
 #include "publish/web_field.h"
-#include "publish/websetup.h"
-#include "publish/xfer_grid.h"
+#include "publish_ui/pipe_page.h"
+#include "publish_ui/websetup.h"
+#include "publish_ui/xfer_grid.h"
+#include "questionnaire/qst_pwd.h"
 #include "webgen/web_publish.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 
 #include "platform/ui/system.h"
 #include "project/docsettings.h"
-#include "publish/wexdone.h"
+#include "publish_ui/wexdone.h"
 #include "svr_fixture.h"
 
 namespace {

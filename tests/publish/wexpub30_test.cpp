@@ -8,7 +8,7 @@
 
 #include "../webgen/web30_fixture.h"
 #include "platform/ui/testing/script.h"
-#include "publish/wexpub30.h"
+#include "publish_ui/wexpub30.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <filesystem>
 #include <functional>
 
+#include "interchange/imp_run.h"
+#include "interchange/imp_scan.h"
 #include "platform/ui/system.h"
 #include "project/docaccess.h"
 #include "project/project.h"
 #include "project/projhist.h"
-#include "publish/dwnld_adv.h"
-#include "publish/upload_adv.h"
-#include "publish/wexdone.h"
-#include "publish/xfer_adv.h"
-#include "interchange/imp_run.h"
-#include "interchange/imp_scan.h"
+#include "publish_ui/dwnld_adv.h"
+#include "publish_ui/upload_adv.h"
+#include "publish_ui/wexdone.h"
+#include "publish_ui/xfer_adv.h"
 #include "questionnaire/qst_store.h"
 #include "svr_fixture.h"
 #include "tests/interchange_import/import_fixture.h"

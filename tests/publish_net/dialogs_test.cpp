@@ -2,9 +2,9 @@
 // driven through the seam against the FTP servers of the fixture.
 #include <filesystem>
 
-#include "publish/folder_browse.h"
-#include "publish/ftp_dlg.h"
 #include "publish/sites_def.h"
+#include "publish_ui/folder_browse.h"
+#include "publish_ui/ftp_dlg.h"
 #include "publish_fixture.h"
 
 namespace {

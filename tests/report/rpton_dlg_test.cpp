@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "answers/formsel_dlg.h"
+#include "answers_ui/formsel_dlg.h"
 #include "app/docwnd.h"
 #include "app/item_lookup.h"
 #include "platform/ui/testing/script.h"
@@ -19,10 +19,10 @@
 #include "report/rescale.h"
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
-#include "report/rpton_dlg.h"
-#include "report/rpton_print.h"
-#include "report/rpton_step.h"
 #include "report_dialogs/banner_dlg.h"
+#include "report_dialogs/rpton_dlg.h"
+#include "report_dialogs/rpton_print.h"
+#include "report_dialogs/rpton_step.h"
 #include "tally_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // next run succeeds.
 #include "project_fixture.h"
 
-#include "interchange/exp_sheet.h"
-#include "interchange/impexp_done.h"
+#include "interchange_ui/exp_sheet.h"
+#include "interchange_ui/impexp_done.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // saved, closed and opened again as it was, then printed to a PDF file.
 #include "scenario_fixture.h"
 
-#include "answers/ent_dlgs.h"
+#include "answers_ui/ent_dlgs.h"
 #include "app/textpal.h"
 #include "editing/scale_dlg.h"
 #include "project/doclist.h"

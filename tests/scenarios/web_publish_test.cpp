@@ -9,14 +9,14 @@
 #include "scenario_fixture.h"
 
 #include "answers/ans_access.h"
-#include "interchange/imp_qstsc_dlg.h"
+#include "interchange_ui/imp_qstsc_dlg.h"
 #include "project/docaccess.h"
 #include "project/websettings.h"
-#include "publish/wexpub30.h"
+#include "publish_ui/wexpub30.h"
 #include "questionnaire/qst_store.h"
-#include "tiles/skip.h"
 #include "tests/publish/svr_fixture.h"
 #include "tests/support/html_parse.h"
+#include "tiles/skip.h"
 #include "webgen/web30.h"
 
 #include <filesystem>

@@ -8,18 +8,18 @@
 
 #include "../editing/editing_fixture.h"
 #include "answers/ans_access.h"
-#include "appstate/appglob.h"
 #include "app/docwnd.h"
-#include "interchange/imp_fields.h"
-#include "interchange/imp_general.h"
-#include "interchange/impexp_done.h"
+#include "appstate/appglob.h"
+#include "interchange_ui/imp_fields.h"
+#include "interchange_ui/imp_general.h"
+#include "interchange_ui/impexp_done.h"
 #include "platform/base/codec.h"
 #include "platform/ui/docview.h"
-#include "render/qstnr_flow.h"
 #include "platform/ui/resources.h"
 #include "project/projfile.h"
 #include "project/projfile_hdr.h"
 #include "project/websettings.h"
+#include "render/qstnr_flow.h"
 #include "tiles/tile_access.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "soak_fixture.h"
 
 #include "editing/qst_sheet.h"
-#include "interchange/exp_fields.h"
-#include "interchange/fldnames_dlg.h"
+#include "interchange_ui/exp_fields.h"
+#include "interchange_ui/fldnames_dlg.h"
 #include "render/screen_style.h"
 #include "tiles/txsty.h"
 

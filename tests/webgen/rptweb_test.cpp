@@ -10,8 +10,8 @@
 
 #include "app/filehist_dlg.h"
 #include "project/doc.h"
-#include "publish/dqpub.h"
-#include "publish/twtpl.h"
+#include "publish_ui/dqpub.h"
+#include "publish_ui/twtpl.h"
 #include "tests/webgen/rptweb_fixture.h"
 #include "webgen/web30.h"
 #include "webgen/web_qnames.h"

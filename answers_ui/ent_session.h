@@ -1,0 +1,199 @@
+// Answer entry: the one session in which the user types the answers of
+// paper forms, one form at a time, on the screen image of a questionnaire.
+// The session starts on a temporary survey data file beside the project
+// (Tmp<n>.sde, answer-source mode 2), moves between forms and between the
+// questionnaires that forms use, judges whether the form being left may be
+// saved, saves it to the file, merges the session's forms into the answer
+// database when the project is saved, and ends.
+//
+// The answer-entry frame and its three panes (form view, edit pane, pick
+// list) set their windows into the session and answer the private messages
+// below; the session works without them (nothing is sent then). What the
+// session needs of the document view (layout, zoom, scrolling, the
+// formatting progress) goes through ENT_VIEW_OPS.
+//
+// Errors are reported under module 0x6A.
+#pragma once
+
+#include <cstdint>
+
+#include "tiles/tile_ref.h"
+
+struct DOCUMENT;
+struct QST_RCD;
+struct SCALE_RCD;
+struct TILE_RECT;
+namespace pui {
+class Wnd;
+}
+
+// Private messages of answer entry (WM_USER + n).
+enum : uint32_t {
+    WM_DENT_NAVSHOW = 1033,
+    WM_DENT_FORMSAVED = 1042,
+    WM_DENT_GOTOPOS = 1046,
+    WM_DENT_MOVETO = 1047,
+    WM_DENT_GOTOFORM = 1048,
+    WM_DENT_CUT = 1049,
+    WM_DENT_COPY = 1050,
+    WM_DENT_PASTE = 1051,
+    WM_DENT_COMMIT = 1052,
+    WM_DENT_SETANSFOCUS = 1053,
+    WM_DENT_SETANS = 1054,
+    WM_DENT_MARKLIST = 1055,
+    WM_DENT_PREVPOS = 1056,
+    WM_DENT_NEXTPOS = 1057,
+    WM_DENT_REFRESH = 1058,
+    WM_DENT_CLEAR = 1059,
+    WM_DENT_CLEARANS = 1060,
+};
+
+// ENTRY_OPTIONS: the first word of the project's six answer-entry bytes.
+enum : uint16_t {
+    ENT_OPT_NO_ENTER = 0x1,
+    ENT_OPT_VERIFIED = 0x10,
+    ENT_OPT_PRIOR = 0x20,
+    ENT_OPT_OTHERS = 0x40,
+    ENT_OPT_WARN_SAVE = 0x80,
+    ENT_OPT_NEXT_FORM = 0x100,
+    ENT_OPT_DMY = 0x200,
+    ENT_OPT_PROTECTIONS = 0xF0,
+};
+
+// State flags of the session.
+enum : uint16_t {
+    ENT_ST_ENDING = 0x1,    // the panes paint blank while a save runs
+    ENT_ST_ONE_QSTNR = 0x2, // one questionnaire takes answers; none was asked for
+    ENT_ST_FRAME_A = 0x4,   // kept by the frame
+    ENT_ST_FRAME_B = 0x8,
+    ENT_ST_ACCEPTED = 0x10, // the last typed answer was accepted (edit pane)
+    ENT_ST_PWD_OFF = 0x200, // the password test is off for this session
+};
+
+// Ending types of Ent_EndSession and Ent_Close.
+enum : int {
+    ENT_END_SAVE = -1,
+    ENT_END_SAVE_AS = -2,
+    ENT_END_APP = 4,
+    ENT_END_QUIT = 6,
+};
+
+struct ENTRY_SESSION {
+    P_MORVELL_UTIL mu;
+    pui::Wnd* split;         // the answer-entry frame
+    pui::Wnd* editPane;      // CDEntEditView
+    pui::Wnd* pickPane;      // CDEntAnsView
+    pui::Wnd* formView;      // CDEntDocView
+    pui::Wnd* navigators[4]; // the find dialogs and navigators (message 1042)
+    uint8_t startOptions[6]; // the options word and its companion at start
+    int32_t formsAtStart;
+    int16_t zoom;
+    int16_t newFormQstnr; // document number
+    uint16_t state;
+    int32_t curForm;    // -1 preload, 1..count existing, above count new
+    uint8_t protection; // bit 0 the current form is protected
+    int16_t curTile;
+    TILE_REF ref;
+    int16_t curPart;
+    int16_t stepLock;
+    uint8_t listMode;
+    int16_t curDoc;
+    int16_t* skips;      // sized heap block, one value per body tile
+    int16_t* savedTiles; // sized heap blocks, one value per document
+    int16_t* savedParts;
+    int16_t spellQst; // 0 all questions
+    int32_t spellFirst, spellLast;
+    int16_t spellTile, spellPart;
+    int32_t spellForm;
+    int16_t spellQstAt;
+    // The temporary file, and whether it must stay on disk when the session
+    // ends (a file error or a failed merge left the typed forms in it).
+    char tempPath[1024];
+    bool keepTemp;
+};
+
+// What answer entry needs of the document view. Every member may be null
+// (nothing is done then); Ent_DefaultViewOps gives the program's.
+struct ENT_VIEW_OPS {
+    // Lays out the answer-entry copy for its view (View_UpdateDocRect) and
+    // applies the zoom setting (View_ApplyZoom); 1 when laid out.
+    int (*layOut)(DOCUMENT* d, int zoom);
+    // The formatting progress dialog in written-answer mode: rebuilds the
+    // written-answer lists of the questions that keep one.
+    void (*rebuildWritAns)(pui::Wnd* parent);
+    // A page rectangle (twips) in view pixels (Doc_PageRectToView), and the
+    // view's client rectangle; false without a view.
+    bool (*pageRectToView)(DOCUMENT* d, int page, int left, int top, int right, int bottom,
+                           TILE_RECT* out);
+    bool (*viewRect)(DOCUMENT* d, TILE_RECT* out);
+    // Scrolls so that page point y (twips) of page comes `below` pixels
+    // under the view's top edge (View_ScrollToY); so that page point x comes
+    // to the left edge, or with alignEnd to the right edge (View_ScrollToX).
+    void (*scrollToY)(DOCUMENT* d, int page, int y, int below);
+    void (*scrollToX)(DOCUMENT* d, int page, int x, int alignEnd);
+};
+const ENT_VIEW_OPS& Ent_DefaultViewOps();
+void Ent_SetViewOps(const ENT_VIEW_OPS* ops); // null: the program's
+const ENT_VIEW_OPS& Ent_ViewOps();
+
+// The open session, null when none.
+ENTRY_SESSION* Ent_Session();
+
+// ---- starting ----
+int Ent_Start();
+int Ent_CheckStart(ENTRY_SESSION* s, pui::Wnd* parent);
+int Ent_OpenTempFile(ENTRY_SESSION* s, pui::Wnd* parent);
+int Ent_OpenFirstForm(ENTRY_SESSION* s, int firstOpen);
+void Ent_RebuildAnsLists(ENTRY_SESSION* s);
+
+// ---- forms ----
+int Ent_GotoForm(ENTRY_SESSION* s, int n);
+int Ent_ReadFormInfo(ENTRY_SESSION* s, int n, int* qstnr, int* prot, int* voided, int16_t** skips);
+int Ent_FinishForm(ENTRY_SESSION* s, int keepTyping);
+int Ent_CheckRequired(ENTRY_SESSION* s, int q, int t, int n);
+int Ent_CheckGridRanks(ENTRY_SESSION* s, int t, TILE_REF* ref, int n);
+int Ent_StepFormNum(ENTRY_SESSION* s, int step, int n);
+int Ent_NextQstnrDoc(int n);
+int Ent_QstnrTakesAns(int n);
+// Whether form m (its flag word and originator) is protected by the
+// options.
+bool Ent_IsProtected(const ENTRY_SESSION* s, int m, uint32_t flags, const char* originator);
+
+// ---- ending ----
+int Ent_EndSession(ENTRY_SESSION* s, int type);
+int Ent_Close(ENTRY_SESSION* s, int type);
+void Ent_FileError(ENTRY_SESSION* s, int code);
+void Ent_NewSession(ENTRY_SESSION** holder);
+void Ent_ReleaseSession(ENTRY_SESSION** holder);
+void Ent_FreeSession(ENTRY_SESSION** holder);
+
+DOCUMENT* Ans_GetEntryDoc(ENTRY_SESSION* s);
+
+// ---- skips and positions ----
+int Ent_CalcSkips(ENTRY_SESSION* s, int n, int d, int16_t** block);
+int Ent_CanEnterPos(ENTRY_SESSION* s, int t, TILE_REF* ref, int p, int ignoreSkips);
+int Ent_NextPos(ENTRY_SESSION* s, int dir, int noOther, int* tile, int* part);
+int Ent_GetCurQst(ENTRY_SESSION* s, DOCUMENT** doc, int* q, const QST_RCD** qst,
+                  const SCALE_RCD** scale);
+void Ent_ShowCurTile(ENTRY_SESSION* s);
+// Whether tile t (1-based) is passed over by a skip of the current form.
+bool Ent_TileSkipped(const ENTRY_SESSION* s, int t);
+// Forgets the paged-survey skip warnings (a new session).
+void Ent_ClearSkipWarnings();
+
+// ---- the program's session ID (at most 12 characters) ----
+const char* App_GetSessionId();
+void App_SetSessionId(const char* id);
+
+struct SKIP_CHECK_HOOKS;
+// The answer readers of the skip checks, for an answer source that points
+// to a form number (int).
+void Ent_FillSkipAnsHooks(SKIP_CHECK_HOOKS* h);
+
+// The first word of the project's answer-entry bytes (ENTRY_OPTIONS).
+uint16_t* Ent_OptionsWord();
+
+// Installs answer entry: the survey data file's list of questionnaires for
+// new forms, the options word of the preferences and the main frame's quit
+// question. Called once at start-up.
+void Ent_InstallHooks();
