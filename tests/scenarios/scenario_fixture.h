@@ -6,7 +6,7 @@
 
 #include "../app_frame/app_fixture.h"
 #include "appstate/appglob.h"
-#include "interchange/impexp_done.h"
+#include "interchange_ui/impexp_done.h"
 #include "platform/ui/docview.h"
 #include "project/docaccess.h"
 #include "project/pagearr.h"
