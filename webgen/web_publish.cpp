@@ -363,6 +363,8 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
         return Fail(u, kSrcPublish, MVERR_DATA);
     }
     r.site = site;
+    // Every page head names the same saved project file.
+    Web_HoldProjectFile();
     // The site's files replace their targets without a sync each; the
     // folders they went into are synced once, after the clean-up.
     pbase::SyncBatch batch;
@@ -388,6 +390,7 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     }
 
     // Clean-up, on success and failure alike.
+    Web_ReleaseProjectFile();
     WebCss_WriteStyleSheet(WebCss_Reg(), nullptr);
     Web_FreeLineBuf();
     r.ansTests.DeAlloc();

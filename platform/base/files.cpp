@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -448,12 +449,14 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite, Sy
     if (::fstat(in.Fd(), &st) != 0) return Fail();
     AtomicFile out;
     if (!out.Begin(to, batch)) return false;
-    std::vector<uint8_t> buf(1 << 16);
+    // A block for the bytes, not cleared: each read fills what is written.
+    constexpr size_t kBlock = 1 << 16;
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[kBlock]);
     for (;;) {
-        int64_t k = in.Read(buf.data(), buf.size());
+        int64_t k = in.Read(buf.get(), kBlock);
         if (k < 0) return false;
-        if (k == 0) break;
-        if (!out.Write(buf.data(), size_t(k))) return false;
+        if (k > 0 && !out.Write(buf.get(), size_t(k))) return false;
+        if (size_t(k) < kBlock) break; // a short read is the end of the file
     }
     ::fchmod(out.Stream().Fd(), st.st_mode & 07777);
     struct timespec times[2] = {st.st_atim, st.st_mtim};

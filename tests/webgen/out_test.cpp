@@ -1,10 +1,14 @@
 // The buffered output of the web writers and the output cursor.
 
+#include <climits>
+#include <cstdio>
 #include <string>
 
 #include "platform/base/files.h"
 #include "tests/support/file_size_limit.h"
 #include "webgen/web_out.h"
+#include "project/docaccess.h"
+#include "webgen/web_qint.h"
 #include "webgen_fixture.h"
 
 namespace {
@@ -137,6 +141,31 @@ TEST_F(Out, AFailedHandOverIsTheResultOfTheWriteThatCausedIt) {
     EXPECT_EQ(WebOut_Close(&out), 7);
     EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(Listing(), std::vector<std::string>{"full.htm"});
+}
+
+// The writers' formatting gives the C library's bytes, both for the
+// conversions it formats itself and for those it hands on.
+TEST(Fmt, FormatsAsTheCLibrary) {
+    auto same = [](const char* format, auto... args) {
+        char want[4096];
+        std::snprintf(want, sizeof want, format, args...);
+        EXPECT_EQ(webq::Fmt(format, args...), want) << format;
+    };
+    same("plain text, 100%% sure", 0);
+    same("%s|%5s|%-5s|%.2s|%.*s|%-*s|%*s|", "abc", "ab", "ab", "abc", 1, "xyz", 4, "q", -3, "r");
+    same("%.9s|%s|%s", "short", "", "\r\n<tr>");
+    same("%d %i %5d %-5d|%05d %0*d %*d %-04d|", -42, 7, -3, 12, -42, 4, 9, -6, 1, 5);
+    same("%d %d %lld %ld", INT_MIN, INT_MAX, LLONG_MIN, -1234567890123L);
+    same("%u %x %X %08x %02X%02X%02X %04X", 4000000000u, 255u, 255u, 0xbeefu, 0, 15, 171, 0x1c);
+    same("%zu %hd %hhd %hu %hhu %lu %llx", size_t(99), 70000, 300, 70000, 511, ULONG_MAX,
+         0x1234567890abcdefULL);
+    same("%c%c|%3c|%-3c|", 'a', 'b', 'x', 'y');
+    same("Q%0*dS%0*d", 4, 12, 3, 7);
+    // Handed on: other conversions and flags, a precision on a number, a
+    // null string, a long result.
+    same("%.2f %e %+d % d %#x %5.3d %p|%s", 1.5, 2.0, 3, 4, 255, 7, nullptr, "end");
+    same("[%s]", static_cast<const char*>(nullptr));
+    same("%05s|%s", "ab", std::string(3000, 'a').c_str());
 }
 
 TEST(OutCursor, AppendKeepsRoomForTheTerminator) {
