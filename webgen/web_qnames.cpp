@@ -60,13 +60,52 @@ int Enter(WEB_SETTINGS* w, uint16_t src) {
 
 namespace {
 
-// The conversions the writers format, appended to out: d i u x X c s and %%,
-// with the flags - and 0, a width and (for s) a precision, either given or
-// taken with *, and the lengths hh h l ll z. Anything else (another flag or
-// conversion, a precision on a number, a null string) gives false with
-// out's length past its start undefined; the caller then formats the whole
-// text with vsnprintf, which gives the same bytes for what is done here.
-bool FormatFast(std::string& out, const char* f, va_list ap) {
+// Where formatted text goes: a fixed buffer, and past its end a string that
+// takes the text so far and the rest.
+struct FMT_SINK {
+    char* at;
+    char* end;
+    std::string* spill;
+    bool spilled = false;
+    void append(const char* p, size_t n) {
+        if (!spilled && n <= size_t(end - at)) {
+            std::memcpy(at, p, n);
+            at += n;
+            return;
+        }
+        Spill();
+        spill->append(p, n);
+    }
+    void append(const char* p) { append(p, std::strlen(p)); }
+    void append(size_t n, char c) {
+        if (!spilled && n <= size_t(end - at)) {
+            std::memset(at, c, n);
+            at += n;
+            return;
+        }
+        Spill();
+        spill->append(n, c);
+    }
+    FMT_SINK& operator+=(char c) {
+        append(1, c);
+        return *this;
+    }
+    void Spill() {
+        if (spilled) return;
+        const size_t n = size_t(at - (end - kFmtBuf));
+        spill->assign(end - kFmtBuf, n);
+        spilled = true;
+    }
+    static constexpr size_t kFmtBuf = 2048;
+};
+
+// The conversions the writers format, into out: d i u x X c s and %%, with
+// the flags - and 0, a width and (for s) a precision, either given or taken
+// with *, and the lengths hh h l ll z. Anything else (another flag or
+// conversion, a precision on a number, a null string) gives false; the
+// caller then formats the whole text with vsnprintf, which gives the same
+// bytes for what is done here.
+bool FormatFast(FMT_SINK& out, const char* f, va_list ap) {
     for (;;) {
         const char* pct = std::strchr(f, '%');
         if (!pct) {
@@ -217,15 +256,17 @@ bool FormatFast(std::string& out, const char* f, va_list ap) {
 } // namespace
 
 std::string Fmt(const char* format, ...) {
+    char buf[FMT_SINK::kFmtBuf];
     std::string s;
-    s.reserve(std::strlen(format) + 48);
+    FMT_SINK sink{buf, buf + sizeof buf, &s};
     va_list ap, again;
     va_start(ap, format);
     va_copy(again, ap);
-    const bool done = FormatFast(s, format, ap);
+    const bool done = FormatFast(sink, format, ap);
     va_end(ap);
-    if (!done) {
-        char buf[2048];
+    if (done) {
+        if (!sink.spilled) s.assign(buf, size_t(sink.at - buf));
+    } else {
         va_list twice;
         va_copy(twice, again);
         const int n = std::vsnprintf(buf, sizeof buf, format, again);

@@ -161,6 +161,10 @@ TEST(Fmt, FormatsAsTheCLibrary) {
          0x1234567890abcdefULL);
     same("%c%c|%3c|%-3c|", 'a', 'b', 'x', 'y');
     same("Q%0*dS%0*d", 4, 12, 3, 7);
+    // Longer than the first buffer, past its end within a piece and at one.
+    const std::string a(2000, 'a'), b(100, 'b');
+    same("%s%s|%d|%-9s|", a.c_str(), b.c_str(), 42, "left");
+    same("%s%05d", std::string(2046, 'c').c_str(), -7);
     // Handed on: other conversions and flags, a precision on a number, a
     // null string, a long result.
     same("%.2f %e %+d % d %#x %5.3d %p|%s", 1.5, 2.0, 3, 4, 255, 7, nullptr, "end");
