@@ -63,40 +63,41 @@ namespace {
 // Where formatted text goes: a fixed buffer, and past its end a string that
 // takes the text so far and the rest.
 struct FMT_SINK {
+    char* begin;
     char* at;
     char* end;
     std::string* spill;
     bool spilled = false;
-    void append(const char* p, size_t n) {
+
+    // n bytes of the buffer to fill, or null when the text goes to the
+    // string from now on.
+    char* Room(size_t n) {
         if (!spilled && n <= size_t(end - at)) {
-            std::memcpy(at, p, n);
+            char* p = at;
             at += n;
-            return;
+            return p;
         }
-        Spill();
-        spill->append(p, n);
+        if (!spilled) spill->assign(begin, size_t(at - begin));
+        spilled = true;
+        return nullptr;
+    }
+    void append(const char* p, size_t n) {
+        if (char* r = Room(n))
+            std::memcpy(r, p, n);
+        else
+            spill->append(p, n);
     }
     void append(const char* p) { append(p, std::strlen(p)); }
     void append(size_t n, char c) {
-        if (!spilled && n <= size_t(end - at)) {
-            std::memset(at, c, n);
-            at += n;
-            return;
-        }
-        Spill();
-        spill->append(n, c);
+        if (char* r = Room(n))
+            std::memset(r, c, n);
+        else
+            spill->append(n, c);
     }
     FMT_SINK& operator+=(char c) {
         append(1, c);
         return *this;
     }
-    void Spill() {
-        if (spilled) return;
-        const size_t n = size_t(at - (end - kFmtBuf));
-        spill->assign(end - kFmtBuf, n);
-        spilled = true;
-    }
-    static constexpr size_t kFmtBuf = 2048;
 };
 
 // The conversions the writers format, into out: d i u x X c s and %%, with
@@ -256,9 +257,9 @@ bool FormatFast(FMT_SINK& out, const char* f, va_list ap) {
 } // namespace
 
 std::string Fmt(const char* format, ...) {
-    char buf[FMT_SINK::kFmtBuf];
+    char buf[2048];
     std::string s;
-    FMT_SINK sink{buf, buf + sizeof buf, &s};
+    FMT_SINK sink{buf, buf, buf + sizeof buf, &s};
     va_list ap, again;
     va_start(ap, format);
     va_copy(again, ap);

@@ -3,8 +3,10 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/base/files.h"
+#include "platform/base/timeutil.h"
 #include "tests/support/file_size_limit.h"
 #include "webgen/web_out.h"
 #include "project/docaccess.h"
@@ -115,6 +117,34 @@ TEST_F(Out, OutputsAndCopiesUnderABatchReplaceTheirTargetsWhole) {
     EXPECT_EQ(ReadFile(dir + "copy.htm"), "whole page");
     EXPECT_EQ(Listing(), (std::vector<std::string>{"copy.htm", "folder.htm", "page.htm"}));
     EXPECT_TRUE(Listing(folder).empty());
+}
+
+// A copy is a normal file whether or not a batch is set: the source's bytes
+// and write time, its mode with the owner's write bit added, whatever mode
+// the target had.
+TEST_F(Out, ACopyIsWritableWithTheSourcesTimeWithOrWithoutABatch) {
+    const std::string from = dir + "shipped.gif";
+    ASSERT_TRUE(pbase::WriteFileAtomic(from, std::string("GIF89a")));
+    const uint64_t shipped = pbase::kFileTimeUnixEpoch + 13000000000000000ULL;
+    ASSERT_TRUE(pbase::SetWriteTime(from, shipped));
+    ASSERT_EQ(::chmod(from.c_str(), 0444), 0);
+    for (const bool batched : {false, true}) {
+        const std::string to = dir + (batched ? "batched.gif" : "plain.gif");
+        ASSERT_TRUE(pbase::WriteFileAtomic(to, std::string("old")));
+        ASSERT_EQ(::chmod(to.c_str(), 0600), 0);
+        pbase::SyncBatch batch;
+        WebOut_SetBatch(batched ? &batch : nullptr);
+        EXPECT_EQ(WebOut_CopyFile(&Util(), from.c_str(), to.c_str()), 0) << to;
+        WebOut_SetBatch(nullptr);
+        EXPECT_TRUE(batch.Finish());
+        EXPECT_EQ(ReadFile(to), "GIF89a") << to;
+        struct stat st {};
+        ASSERT_EQ(::stat(to.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << to;
+        uint64_t time = 0;
+        EXPECT_TRUE(pbase::GetWriteTime(to, time));
+        EXPECT_EQ(time / 10000000ULL, shipped / 10000000ULL) << to;
+    }
 }
 
 // A file size limit makes the system's writes fail as on a full disk.
