@@ -8,8 +8,8 @@
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
 #include "tests/support/file_size_limit.h"
-#include "webgen/web_out.h"
 #include "project/docaccess.h"
+#include "webgen/web_out.h"
 #include "webgen/web_qint.h"
 #include "webgen_fixture.h"
 
