@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,9 +243,10 @@ void NameCfgFile(char* errName) {
 // other characters as HTML, at most room bytes.
 std::string MsgHtml(const char* text, int room) {
     if (!text || !*text || room < 2) return std::string();
-    std::vector<char> buf(size_t(room) + 1);
-    Web_TextBreaksToHtml(text, buf.data(), room + 1);
-    return Value(buf.data());
+    // Room for the longest form, not filled: the conversion ends its text.
+    std::unique_ptr<char[]> buf(new char[size_t(room) + 1]);
+    Web_TextBreaksToHtml(text, buf.get(), room + 1);
+    return Value(buf.get());
 }
 
 // key + message + CR LF; the message fills the line buffer's room at most.

@@ -349,7 +349,9 @@ int Web_WriteConfigQuestions31(WEB_SETTINGS* w, WEB_OUT* out, int n, const uint8
     if (!out) return Fail(u, kSrcQuestions, MVERR_RANGE);
     std::string t;
     for (int q = 1; qstSet && q < kQstSetBits; ++q)
-        if (qstSet[q / 8] & (1u << (q % 8)))
+        if (!qstSet[q / 8])
+            q |= 7; // a byte without questions, passed whole
+        else if (qstSet[q / 8] & (1u << (q % 8)))
             t += t.empty() ? Fmt("Questions_%d\t%d", n, q) : Fmt(",%d", q);
     if (t.empty()) return 0;
     if (int rc = Put(out, t + "\r\n")) return rc;

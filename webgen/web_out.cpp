@@ -171,9 +171,9 @@ pbase::SyncBatch* WebOut_Batch() {
 int WebOut_CopyFile(MORVELL_UTIL* u, const char* from, const char* to) {
     if (!g_batch || !from || !*from || !to || !*to || projutil::Pending(u))
         return u->CopyFileAsNormal(from, to);
-    if (!pbase::FileExists(from)) return 15;
-    if (!pbase::CopyFile(from, to, true, g_batch)) return 1;
-    pbase::SetReadOnly(to, false);
+    // The copy opens the source before it touches the target: a missing
+    // source is told from the failure.
+    if (!pbase::CopyFileWritable(from, to, g_batch)) return pbase::FileExists(from) ? 1 : 15;
     return 0;
 }
 

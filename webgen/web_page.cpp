@@ -47,7 +47,17 @@ const char* const kDefaultConfirm =
 // The project file that holds the answers and its last-write time in the
 // long form: no time while the file is held under a substitute name, "" each
 // when no file is open.
+struct PROJECT_FILE {
+    bool held = false;
+    std::string path, time;
+} g_projectFile;
+
 void ProjectFile(std::string* path, std::string* time) {
+    if (g_projectFile.held) {
+        *path = g_projectFile.path;
+        *time = g_projectFile.time;
+        return;
+    }
     const logtext::PROJECT_SAVED p = logtext::ProjectSaved();
     *path = p.path;
     *time = logtext::SavedTimeText(p);
@@ -181,6 +191,16 @@ void Web_InstallPageHooks() {
     WEB_PAGE_HOOKS ph = Web_PageHooks();
     ph.spaceAbove = Qst_TileGetSpaceAbove;
     Web_SetPageHooks(&ph);
+}
+
+void Web_HoldProjectFile() {
+    g_projectFile.held = false;
+    ProjectFile(&g_projectFile.path, &g_projectFile.time);
+    g_projectFile.held = true;
+}
+
+void Web_ReleaseProjectFile() {
+    g_projectFile = PROJECT_FILE{};
 }
 
 const char* Web_SideMarginCell() {

@@ -76,6 +76,13 @@ const WEB_PAGE_HOOKS& Web_PageHooks();
 // classes (the stored file name of a picture in use).
 void Web_InstallPageHooks();
 
+// The header comments name the project file and its last-write time. A
+// whole-site publish writes dozens of pages from the same saved file: while
+// a hold is in place they are read once, when it is taken; without one,
+// every header reads them afresh. Holds do not nest.
+void Web_HoldProjectFile();
+void Web_ReleaseProjectFile();
+
 // The header comment block of a page kind, inside a script block the caller
 // opened ("<%"); it ends the block. report and rptLogin name the report and
 // the report login of the kinds -8, -7 and -4. Page 0, -5 and codes below

@@ -1,10 +1,12 @@
 #include "webgen/web_paths.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/base/cp1252.h"
 #include "platform/base/files.h"
 #include "project/projutil.h"
 #include "util/packedstr.h"
@@ -141,6 +143,28 @@ bool Prepare(const SERVER_SITE* s, char* msg, int size) {
     return true;
 }
 
+// Whether the upload list holds the name key ("|name|"), its letters
+// compared without case as the utility's text search compares them: a
+// match starts at a bar, and the list's bars are where its names start.
+bool ListHolds(const char* list, const std::string& key) {
+    static const std::array<uint8_t, 256> upper = [] {
+        std::array<uint8_t, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[size_t(c)] = pbase::Cp1252Upper(uint8_t(c));
+        return t;
+    }();
+    const auto* k = reinterpret_cast<const uint8_t*>(key.c_str());
+    for (const char* at = std::strchr(list, '|'); at; at = std::strchr(at + 1, '|')) {
+        const auto* t = reinterpret_cast<const uint8_t*>(at);
+        size_t i = 1;
+        while (k[i] && t[i] && upper[t[i]] == upper[k[i]])
+            ++i;
+        if (!k[i]) return true;
+        if (!t[i]) return false;
+    }
+    return false;
+}
+
 } // namespace
 
 PUBLISH_PATHS* Web_Paths() {
@@ -210,7 +234,7 @@ int Web_AddUploadName(char** list, const char* first, const char* second) {
     if (name.empty() || name.size() > size_t(WEB_UPLOAD_NAME_MAX)) return 0;
     MORVELL_UTIL* u = HeapUtil();
     const std::string key = "|" + name + "|";
-    if (*list && u->StrStr(*list, key.c_str(), 1)) return 0;
+    if (*list && ListHolds(*list, key)) return 0;
     if (*list && **list)
         u->ShoStrCat(list, (name + "|").c_str());
     else

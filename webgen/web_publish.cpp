@@ -178,13 +178,24 @@ int PublishSteps(PUBLISH_RUN& r) {
     if ((rc = r.Check(Web_WriteResumePage31(w, path.c_str(), r.log, r.site)))) return rc;
     Web_AddUploadName(content, B.c_str(), "-resume.asp");
 
-    // The tagged-format copy of the questionnaire.
+    // The tagged-format copy of the questionnaire. The export writes it
+    // beside its place, and it replaces the copy there through the batch as
+    // the other files do: a publish that fails later puts the old copy back.
     if ((rc = r.Path(&path, P.c_str(), B + ".pm3"))) return rc;
     if (!g_hooks.writeTagged) {
         r.log->AddStrs("\r\n    " WEB_NO_TAGGED_EXPORT "\r\n");
         return Fail(u, kSrcPublish, MVERR_DATA);
     }
-    if ((rc = r.Check(g_hooks.writeTagged(doc, path.c_str())))) return rc;
+    const std::string tagged = P + "." + B + ".zqw~.pm3";
+    if (tagged.size() > size_t(WEB_PATH_MAX)) return 3;
+    rc = r.Check(g_hooks.writeTagged(doc, tagged.c_str()));
+    pbase::SyncBatch* batch = WebOut_Batch();
+    if (!rc && !(batch ? batch->Replace(tagged, path) : pbase::RenameFile(tagged, path, true)))
+        rc = 1;
+    if (rc) {
+        pbase::DeleteFile(tagged);
+        return rc;
+    }
     Web_AddUploadName(project, B.c_str(), ".pm3");
     r.log->AddStrs("\r\n");
 
@@ -363,6 +374,8 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
         return Fail(u, kSrcPublish, MVERR_DATA);
     }
     r.site = site;
+    // Every page head names the same saved project file.
+    Web_HoldProjectFile();
     // The site's files replace their targets without a sync each; the
     // folders they went into are synced once, after the clean-up.
     pbase::SyncBatch batch;
@@ -388,6 +401,7 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     }
 
     // Clean-up, on success and failure alike.
+    Web_ReleaseProjectFile();
     WebCss_WriteStyleSheet(WebCss_Reg(), nullptr);
     Web_FreeLineBuf();
     r.ansTests.DeAlloc();

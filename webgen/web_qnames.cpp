@@ -1,7 +1,10 @@
 #include "webgen/web_qnames.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdarg>
 #include <cstdio>
+#include <sys/types.h>
 #include <cstring>
 
 #include "project/docaccess.h"
@@ -55,18 +58,229 @@ int Enter(WEB_SETTINGS* w, uint16_t src) {
     return 0;
 }
 
+namespace {
+
+// Where formatted text goes: a fixed buffer, and past its end a string that
+// takes the text so far and the rest.
+struct FMT_SINK {
+    char* begin;
+    char* at;
+    char* end;
+    std::string* spill;
+    bool spilled = false;
+
+    // n bytes of the buffer to fill, or null when the text goes to the
+    // string from now on.
+    char* Room(size_t n) {
+        if (!spilled && n <= size_t(end - at)) {
+            char* p = at;
+            at += n;
+            return p;
+        }
+        if (!spilled) spill->assign(begin, size_t(at - begin));
+        spilled = true;
+        return nullptr;
+    }
+    void append(const char* p, size_t n) {
+        if (char* r = Room(n))
+            std::memcpy(r, p, n);
+        else
+            spill->append(p, n);
+    }
+    void append(const char* p) { append(p, std::strlen(p)); }
+    void append(size_t n, char c) {
+        if (char* r = Room(n))
+            std::memset(r, c, n);
+        else
+            spill->append(n, c);
+    }
+    FMT_SINK& operator+=(char c) {
+        append(1, c);
+        return *this;
+    }
+};
+
+// The conversions the writers format, into out: d i u x X c s and %%, with
+// the flags - and 0, a width and (for s) a precision, either given or taken
+// with *, and the lengths hh h l ll z. Anything else (another flag or
+// conversion, a precision on a number, a null string) gives false; the
+// caller then formats the whole text with vsnprintf, which gives the same
+// bytes for what is done here.
+bool FormatFast(FMT_SINK& out, const char* f, va_list ap) {
+    for (;;) {
+        const char* pct = std::strchr(f, '%');
+        if (!pct) {
+            out.append(f);
+            return true;
+        }
+        out.append(f, size_t(pct - f));
+        f = pct + 1;
+        if (*f == '%') {
+            out += '%';
+            ++f;
+            continue;
+        }
+        bool left = false, zero = false;
+        for (;; ++f) {
+            if (*f == '-')
+                left = true;
+            else if (*f == '0')
+                zero = true;
+            else
+                break;
+        }
+        int width = 0;
+        if (*f == '*') {
+            width = va_arg(ap, int);
+            if (width < 0) {
+                left = true;
+                width = width == INT_MIN ? INT_MAX : -width;
+            }
+            if (width > 100000) return false;
+            ++f;
+        } else {
+            for (; *f >= '0' && *f <= '9'; ++f) {
+                if (width > 100000) return false;
+                width = width * 10 + (*f - '0');
+            }
+        }
+        int precision = -1;
+        if (*f == '.') {
+            ++f;
+            if (*f == '*') {
+                precision = va_arg(ap, int);
+                if (precision < 0) precision = -1;
+                ++f;
+            } else {
+                precision = 0;
+                for (; *f >= '0' && *f <= '9'; ++f) {
+                    if (precision > 100000) return false;
+                    precision = precision * 10 + (*f - '0');
+                }
+            }
+        }
+        int length = 0; // -2 hh, -1 h, 1 l, 2 ll, 3 z
+        if (*f == 'h') {
+            length = f[1] == 'h' ? -2 : -1;
+            f += length == -2 ? 2 : 1;
+        } else if (*f == 'l') {
+            length = f[1] == 'l' ? 2 : 1;
+            f += length;
+        } else if (*f == 'z') {
+            length = 3;
+            ++f;
+        }
+        const char conv = *f++;
+        const auto pad = [&](size_t n, char c) {
+            if (n) out.append(n, c);
+        };
+        switch (conv) {
+        case 's': {
+            const char* text = va_arg(ap, const char*);
+            if (!text || zero || length) return false;
+            const size_t n =
+                precision < 0 ? std::strlen(text) : strnlen(text, size_t(precision));
+            const size_t fill = size_t(width) > n ? size_t(width) - n : 0;
+            if (!left) pad(fill, ' ');
+            out.append(text, n);
+            if (left) pad(fill, ' ');
+            break;
+        }
+        case 'c': {
+            const char c = char(va_arg(ap, int));
+            if (zero || length || precision >= 0) return false;
+            const size_t fill = width > 1 ? size_t(width) - 1 : 0;
+            if (!left) pad(fill, ' ');
+            out += c;
+            if (left) pad(fill, ' ');
+            break;
+        }
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X': {
+            if (precision >= 0) return false;
+            const bool sign = conv == 'd' || conv == 'i';
+            unsigned long long mag = 0;
+            bool negative = false;
+            if (sign) {
+                long long v = length == 1   ? va_arg(ap, long)
+                              : length == 2 ? va_arg(ap, long long)
+                              : length == 3 ? va_arg(ap, ssize_t)
+                                            : va_arg(ap, int);
+                if (length == -1) v = short(v);
+                if (length == -2) v = static_cast<signed char>(v);
+                negative = v < 0;
+                mag = negative ? 0ULL - static_cast<unsigned long long>(v)
+                               : static_cast<unsigned long long>(v);
+            } else {
+                mag = length == 1   ? va_arg(ap, unsigned long)
+                      : length == 2 ? va_arg(ap, unsigned long long)
+                      : length == 3 ? va_arg(ap, size_t)
+                                    : va_arg(ap, unsigned);
+                if (length == -1) mag = static_cast<unsigned short>(mag);
+                if (length == -2) mag = static_cast<unsigned char>(mag);
+            }
+            char digits[24];
+            char* end = digits + sizeof digits;
+            char* p = end;
+            const unsigned base = conv == 'x' || conv == 'X' ? 16 : 10;
+            const char* set = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+            do {
+                *--p = set[mag % base];
+                mag /= base;
+            } while (mag);
+            const size_t n = size_t(end - p) + (negative ? 1 : 0);
+            const size_t fill = size_t(width) > n ? size_t(width) - n : 0;
+            if (left) {
+                if (negative) out += '-';
+                out.append(p, size_t(end - p));
+                pad(fill, ' ');
+            } else if (zero) {
+                if (negative) out += '-';
+                pad(fill, '0');
+                out.append(p, size_t(end - p));
+            } else {
+                pad(fill, ' ');
+                if (negative) out += '-';
+                out.append(p, size_t(end - p));
+            }
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+}
+
+} // namespace
+
 std::string Fmt(const char* format, ...) {
     char buf[2048];
-    va_list ap;
+    std::string s;
+    FMT_SINK sink{buf, buf, buf + sizeof buf, &s};
+    va_list ap, again;
     va_start(ap, format);
-    int n = std::vsnprintf(buf, sizeof buf, format, ap);
+    va_copy(again, ap);
+    const bool done = FormatFast(sink, format, ap);
     va_end(ap);
-    if (n < int(sizeof buf)) return std::string(buf, size_t(n < 0 ? 0 : n));
-    std::string s(size_t(n) + 1, '\0');
-    va_start(ap, format);
-    std::vsnprintf(&s[0], s.size(), format, ap);
-    va_end(ap);
-    s.resize(size_t(n));
+    if (done) {
+        if (!sink.spilled) s.assign(buf, size_t(sink.at - buf));
+    } else {
+        va_list twice;
+        va_copy(twice, again);
+        const int n = std::vsnprintf(buf, sizeof buf, format, again);
+        if (n < int(sizeof buf)) {
+            s.assign(buf, size_t(n < 0 ? 0 : n));
+        } else {
+            s.assign(size_t(n) + 1, '\0');
+            std::vsnprintf(&s[0], s.size(), format, twice);
+            s.resize(size_t(n));
+        }
+        va_end(twice);
+    }
+    va_end(again);
     return s;
 }
 

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <dirent.h>
@@ -436,7 +437,11 @@ bool RenameFile(const std::string& from, const std::string& to, bool replace) {
     return true;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool overwrite, SyncBatch* batch) {
+namespace {
+
+// The copy of CopyFile, its mode the source's with the bits of extra added.
+bool CopyWithMode(const std::string& from, const std::string& to, bool overwrite,
+                  SyncBatch* batch, mode_t extra) {
     errno = 0;
     if (!overwrite && PathExists(to)) {
         errno = EEXIST;
@@ -447,18 +452,29 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite, Sy
     struct stat st;
     if (::fstat(in.Fd(), &st) != 0) return Fail();
     AtomicFile out;
-    if (!out.Begin(to, batch)) return false;
-    std::vector<uint8_t> buf(1 << 16);
+    if (!out.Begin(to, batch, unsigned((st.st_mode & 07777) | extra))) return false;
+    // A block for the bytes, not cleared: each read fills what is written.
+    constexpr size_t kBlock = 1 << 16;
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[kBlock]);
     for (;;) {
-        int64_t k = in.Read(buf.data(), buf.size());
+        int64_t k = in.Read(buf.get(), kBlock);
         if (k < 0) return false;
-        if (k == 0) break;
-        if (!out.Write(buf.data(), size_t(k))) return false;
+        if (k > 0 && !out.Write(buf.get(), size_t(k))) return false;
+        if (size_t(k) < kBlock) break; // a short read is the end of the file
     }
-    ::fchmod(out.Stream().Fd(), st.st_mode & 07777);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.Stream().Fd(), times);
     return out.Commit();
+}
+
+} // namespace
+
+bool CopyFile(const std::string& from, const std::string& to, bool overwrite, SyncBatch* batch) {
+    return CopyWithMode(from, to, overwrite, batch, 0);
+}
+
+bool CopyFileWritable(const std::string& from, const std::string& to, SyncBatch* batch) {
+    return CopyWithMode(from, to, true, batch, S_IWUSR);
 }
 
 bool CreateDir(const std::string& path, bool parents) {
@@ -541,6 +557,14 @@ bool AtomicFile::Begin(const std::string& target) {
 }
 
 bool AtomicFile::Begin(const std::string& target, SyncBatch* batch) {
+    return BeginWith(target, batch, -1);
+}
+
+bool AtomicFile::Begin(const std::string& target, SyncBatch* batch, unsigned mode) {
+    return BeginWith(target, batch, int(mode & 07777));
+}
+
+bool AtomicFile::BeginWith(const std::string& target, SyncBatch* batch, int mode) {
     Abort();
     target_ = target;
     batch_ = batch;
@@ -549,9 +573,12 @@ bool AtomicFile::Begin(const std::string& target, SyncBatch* batch) {
         if (file_.Open(temp, OpenMode::CreateNew)) {
             temp_ = temp;
             file_.GatherWrites(block_);
-            // Keep the mode of an existing target.
+            // The mode given, else that of an existing target.
             struct stat st;
-            if (::stat(target.c_str(), &st) == 0) ::fchmod(file_.Fd(), st.st_mode & 07777);
+            if (mode >= 0)
+                ::fchmod(file_.Fd(), mode_t(mode));
+            else if (::stat(target.c_str(), &st) == 0)
+                ::fchmod(file_.Fd(), st.st_mode & 07777);
             return true;
         }
         if (LastError() != EEXIST) return false;

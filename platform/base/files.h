@@ -100,6 +100,11 @@ class SyncBatch;
 // one is given).
 bool CopyFile(const std::string& from, const std::string& to, bool overwrite,
               SyncBatch* batch = nullptr);
+// As CopyFile with overwrite, the copy writable by its owner whatever the
+// source's mode (a copy that is a normal file); the mode is the copy's
+// before it takes the target's name.
+bool CopyFileWritable(const std::string& from, const std::string& to,
+                      SyncBatch* batch = nullptr);
 // Creates the folder; with parents, every missing folder above it too.
 bool CreateDir(const std::string& path, bool parents = false);
 bool RemoveDir(const std::string& path); // an empty folder
@@ -184,6 +189,9 @@ public:
     // A file whose Commit replaces the target through the batch (which must
     // outlive the commit); a null batch is the same as Begin(target).
     bool Begin(const std::string& target, SyncBatch* batch);
+    // The same, the file taking the permission bits of mode rather than
+    // those of an existing target.
+    bool Begin(const std::string& target, SyncBatch* batch, unsigned mode);
     // The file itself, with every byte written so far in it.
     File& Stream();
     bool Write(const void* buf, size_t n);
@@ -194,6 +202,8 @@ public:
     const std::string& TempPath() const { return temp_; }
 
 private:
+    bool BeginWith(const std::string& target, SyncBatch* batch, int mode); // -1: the target's
+
     File file_;
     std::string target_;
     std::string temp_;

@@ -1,10 +1,16 @@
 // The buffered output of the web writers and the output cursor.
 
+#include <climits>
+#include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/base/files.h"
+#include "platform/base/timeutil.h"
 #include "tests/support/file_size_limit.h"
+#include "project/docaccess.h"
 #include "webgen/web_out.h"
+#include "webgen/web_qint.h"
 #include "webgen_fixture.h"
 
 namespace {
@@ -113,6 +119,34 @@ TEST_F(Out, OutputsAndCopiesUnderABatchReplaceTheirTargetsWhole) {
     EXPECT_TRUE(Listing(folder).empty());
 }
 
+// A copy is a normal file whether or not a batch is set: the source's bytes
+// and write time, its mode with the owner's write bit added, whatever mode
+// the target had.
+TEST_F(Out, ACopyIsWritableWithTheSourcesTimeWithOrWithoutABatch) {
+    const std::string from = dir + "shipped.gif";
+    ASSERT_TRUE(pbase::WriteFileAtomic(from, std::string("GIF89a")));
+    const uint64_t shipped = pbase::kFileTimeUnixEpoch + 13000000000000000ULL;
+    ASSERT_TRUE(pbase::SetWriteTime(from, shipped));
+    ASSERT_EQ(::chmod(from.c_str(), 0444), 0);
+    for (const bool batched : {false, true}) {
+        const std::string to = dir + (batched ? "batched.gif" : "plain.gif");
+        ASSERT_TRUE(pbase::WriteFileAtomic(to, std::string("old")));
+        ASSERT_EQ(::chmod(to.c_str(), 0600), 0);
+        pbase::SyncBatch batch;
+        WebOut_SetBatch(batched ? &batch : nullptr);
+        EXPECT_EQ(WebOut_CopyFile(&Util(), from.c_str(), to.c_str()), 0) << to;
+        WebOut_SetBatch(nullptr);
+        EXPECT_TRUE(batch.Finish());
+        EXPECT_EQ(ReadFile(to), "GIF89a") << to;
+        struct stat st {};
+        ASSERT_EQ(::stat(to.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << to;
+        uint64_t time = 0;
+        EXPECT_TRUE(pbase::GetWriteTime(to, time));
+        EXPECT_EQ(time / 10000000ULL, shipped / 10000000ULL) << to;
+    }
+}
+
 // A file size limit makes the system's writes fail as on a full disk.
 TEST_F(Out, AFailedHandOverIsTheResultOfTheWriteThatCausedIt) {
     const std::string path = dir + "full.htm";
@@ -137,6 +171,35 @@ TEST_F(Out, AFailedHandOverIsTheResultOfTheWriteThatCausedIt) {
     EXPECT_EQ(WebOut_Close(&out), 7);
     EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(Listing(), std::vector<std::string>{"full.htm"});
+}
+
+// The writers' formatting gives the C library's bytes, both for the
+// conversions it formats itself and for those it hands on.
+TEST(Fmt, FormatsAsTheCLibrary) {
+    auto same = [](const char* format, auto... args) {
+        char want[4096];
+        std::snprintf(want, sizeof want, format, args...);
+        EXPECT_EQ(webq::Fmt(format, args...), want) << format;
+    };
+    same("plain text, 100%% sure", 0);
+    same("%s|%5s|%-5s|%.2s|%.*s|%-*s|%*s|", "abc", "ab", "ab", "abc", 1, "xyz", 4, "q", -3, "r");
+    same("%.9s|%s|%s", "short", "", "\r\n<tr>");
+    same("%d %i %5d %-5d|%05d %0*d %*d %-04d|", -42, 7, -3, 12, -42, 4, 9, -6, 1, 5);
+    same("%d %d %lld %ld", INT_MIN, INT_MAX, LLONG_MIN, -1234567890123L);
+    same("%u %x %X %08x %02X%02X%02X %04X", 4000000000u, 255u, 255u, 0xbeefu, 0, 15, 171, 0x1c);
+    same("%zu %hd %hhd %hu %hhu %lu %llx", size_t(99), 70000, 300, 70000, 511, ULONG_MAX,
+         0x1234567890abcdefULL);
+    same("%c%c|%3c|%-3c|", 'a', 'b', 'x', 'y');
+    same("Q%0*dS%0*d", 4, 12, 3, 7);
+    // Longer than the first buffer, past its end within a piece and at one.
+    const std::string a(2000, 'a'), b(100, 'b');
+    same("%s%s|%d|%-9s|", a.c_str(), b.c_str(), 42, "left");
+    same("%s%05d", std::string(2046, 'c').c_str(), -7);
+    // Handed on: other conversions and flags, a precision on a number, a
+    // null string, a long result.
+    same("%.2f %e %+d % d %#x %5.3d %p|%s", 1.5, 2.0, 3, 4, 255, 7, nullptr, "end");
+    same("[%s]", static_cast<const char*>(nullptr));
+    same("%05s|%s", "ab", std::string(3000, 'a').c_str());
 }
 
 TEST(OutCursor, AppendKeepsRoomForTheTerminator) {

@@ -222,6 +222,28 @@ TEST_F(SitePublish, FailurePartWayNamesTheFileAndKeepsNoLists) {
     Clear();
 }
 
+// A publish over a site that fails part way puts back every file it had
+// replaced, the tagged copy that the export wrote among them.
+TEST_F(SitePublish, AFailedRepublishLeavesThePreviousSite) {
+    ASSERT_EQ(Publish(), 0) << errName;
+    const std::string page1 = ReadFile(content + "survey-1.asp");
+    ASSERT_EQ(ReadFile(projectDir + "survey.pm3"), "tagged copy\r\n");
+    const WEB_PUBLISH_HOOKS h{[](DOCUMENT*, const char* path) {
+        return pbase::WriteFileAtomic(path, "second copy\r\n") ? 0 : 1;
+    }};
+    Web_SetPublishHooks(&h);
+    ASSERT_TRUE(pbase::DeleteFile(content + "survey-2.asp"));
+    ASSERT_TRUE(pbase::CreateDir(content + "survey-2.asp"));
+    EXPECT_NE(Publish(), 0);
+    EXPECT_EQ(std::string(errName), content + "survey-2.asp");
+    EXPECT_EQ(ReadFile(projectDir + "survey.pm3"), "tagged copy\r\n");
+    EXPECT_EQ(ReadFile(content + "survey-1.asp"), page1);
+    for (const std::string& folder : {content, projectDir})
+        for (const std::string& name : Listing(folder))
+            EXPECT_NE(name[0], '.') << folder << name;
+    Clear();
+}
+
 TEST_F(SitePublish, WithoutTaggedExportTheStepFailsPlainly) {
     Web_SetPublishHooks(nullptr);
     EXPECT_EQ(Publish(), MVERR_DATA);
