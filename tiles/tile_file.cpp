@@ -10,7 +10,9 @@
 #include "tiles/txsty.h"
 #include "tiles/textblock.h"
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
 #include <type_traits>
 
 namespace {
@@ -142,10 +144,23 @@ void StoreFlagsAsNew(uint8_t* rcd) {
 
 // The stored bytes of a record of n bytes, in a fresh block; null when none
 // can be had.
+// A report tile's record also stores its run-time fields as a reader
+// leaves them (the layout counts of its head, its parts' cache counts and its
+// kind's count words: every layout sets them again), so a report saves the
+// same bytes whether or not it was laid out since it was read.
 uint8_t* StoredRcd(const void* rcd, size_t n) {
     auto* b = TSho_Alloc<uint8_t>(int32_t(n));
     if (!b) return nullptr;
     Tile_EncodeRcd(rcd, b, n);
+    const int kind = b[0];
+    if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_RPT_GRAPHIC) {
+        std::vector<std::max_align_t> mem((Tile_RcdMemSize(kind) + sizeof(std::max_align_t) - 1) /
+                                          sizeof(std::max_align_t));
+        if (!mem.empty() && Tile_DecodeRcd(b, n, mem.data()) == 0) {
+            Tile_ClearRcdPtrs(mem.data());
+            Tile_EncodeRcd(mem.data(), b, n);
+        }
+    }
     StoreFlagsAsNew(b);
     return b;
 }

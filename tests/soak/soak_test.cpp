@@ -91,17 +91,6 @@ protected:
         // next check starts from it.
         EXPECT_EQ(List()->count, docs + (custom ? 0 : 1));
         if (!custom) return void(what += " (a custom report added)");
-        // The open lays out the document in front only, the others when
-        // they are first shown: each is shown, as before the first save (a
-        // report's tiles keep the counts of their last layout, which every
-        // layout sets again), and the active one again.
-        const int active = List()->activeDoc;
-        for (CChildFrame* f : DocFrames())
-            f->Activate();
-        if (active >= 1) Frame()->OpenDocWindow(active);
-        pui::ProcessEvents();
-        PaintViews();
-        if (Util_PendingErr()) return;
         ASSERT_EQ(Proj_SaveAs(path.c_str(), nullptr, 0, 0), 1);
         const std::vector<uint8_t> again = Comparable(path);
         const size_t at =
