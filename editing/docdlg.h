@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/ui/ui.h"
-#include "render/picture.h"
+#include "project/picture.h"
 #include "util/ptc.h"
 
 #include <cstdint>

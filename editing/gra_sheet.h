@@ -9,7 +9,7 @@
 
 #include "editing/insmulti_dlg.h"
 #include "platform/ui/ui.h"
-#include "render/picture.h"
+#include "project/picture.h"
 
 #include <cstdint>
 #include <memory>

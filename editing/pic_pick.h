@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/ui/ui.h"
-#include "render/picture.h"
+#include "project/picture.h"
 
 // Runs the open-file dialog for graphics; a usable file replaces *target.
 // A file of an unsupported kind shows unsupportedFmt (one %s, the path),

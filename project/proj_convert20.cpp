@@ -17,6 +17,7 @@
 #include "project/curqst.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
+#include "project/pic_file.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
 #include "project/projfile_int.h"
@@ -28,7 +29,6 @@
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_file.h"
-#include "render/pic_file.h"
 #include "report/banner.h"
 #include "report/fig_file.h"
 #include "report/figure.h"
@@ -55,8 +55,7 @@ constexpr int kAdvEdRevAt = 144;
 constexpr int kPrefBitsDamaged = 113;
 
 MORVELL_UTIL* Util() {
-    MORVELL_UTIL* u = Proj_Get() ? Proj_Get()->util : nullptr;
-    return u ? u : MORVELL_UTIL::Registered();
+    return Proj_Util();
 }
 
 // The embedded code of an old escape letter after '&', 0 for none.

@@ -176,6 +176,10 @@ PROJECT* Proj_Get() {
     return &gProject;
 }
 
+MORVELL_UTIL* Proj_Util() {
+    return gProject.util ? gProject.util : MORVELL_UTIL::Registered();
+}
+
 int Proj_Reset(PROJECT* p, unsigned flags) {
     if (p == nullptr) return 0xD003;
     MORVELL_UTIL* u = p->util;

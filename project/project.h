@@ -163,6 +163,8 @@ constexpr unsigned PROJ_NEW_SCALE_MODE = 0x70;
 
 int Proj_Init(PROJECT* p, MORVELL_UTIL* util);
 PROJECT* Proj_Get();
+// The open project's utility object; the registered one before the project has one.
+MORVELL_UTIL* Proj_Util();
 int Proj_Reset(PROJECT* p, unsigned flags);
 int Proj_Close(PROJECT* p, int keepTree);
 int Proj_Shutdown(PROJECT* p);

@@ -35,7 +35,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_file.h"
 #include "project/docformat.h"
-#include "render/pic_file.h"
+#include "project/pic_file.h"
 #include "tiles/tile_listops.h"
 #include "questionnaire/scale_list.h"
 #include "report/banner.h"

@@ -6,7 +6,7 @@
 
 #include "platform/ui/ui.h"
 #include "project/hdrftr.h"
-#include "render/picture.h"
+#include "project/picture.h"
 
 #include <string>
 

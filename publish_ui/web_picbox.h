@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/ui/ui.h"
-#include "render/picture.h"
+#include "project/picture.h"
 
 #include <string>
 #include <vector>

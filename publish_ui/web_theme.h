@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/ui/ui.h"
-#include "render/picture.h"
+#include "project/picture.h"
 
 struct DOCUMENT;
 struct WEB_SETTINGS;

@@ -8,11 +8,11 @@
 #include "platform/base/codec.h"
 #include "platform/paint/dib.h"
 #include "platform/ui/system.h"
+#include "project/pic_file.h"
 #include "project/project.h"
 #include "project/projutil.h"
 #include "project/sdfile.h"
 #include "project/webtheme.h"
-#include "render/pic_file.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_stream.h"
 

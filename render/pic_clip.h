@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "render/picture.h"
+#include "project/picture.h"
 
 // Modes of Pic_FromClip.
 enum : int { PIC_CLIP_REUSE = 1, PIC_CLIP_ADD = 2, PIC_CLIP_LOOKUP = 3 };

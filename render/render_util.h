@@ -11,8 +11,7 @@
 namespace rutil {
 
 inline MORVELL_UTIL* Util() {
-    MORVELL_UTIL* u = Proj_Get() ? Proj_Get()->util : nullptr;
-    return u ? u : MORVELL_UTIL::Registered();
+    return Proj_Util();
 }
 
 inline DOC_LIST* Docs() {

@@ -16,7 +16,7 @@
 #include "render/glyphs.h"
 #include "render/page_frames.h"
 #include "render/page_paint.h"
-#include "render/picture.h"
+#include "project/picture.h"
 #include "render/render_util.h"
 #include "render/screen_geom.h"
 #include "tiles/txsty.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/base/codec.h"
+#include "project/pic_file.h"
+#include "project/picture.h"
 #include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
-#include "render/pic_file.h"
-#include "render/picture.h"
 #include "report/fig_file.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_err.h"

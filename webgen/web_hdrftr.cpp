@@ -7,7 +7,7 @@
 #include "app/zqapp.h"
 #include "platform/base/codec.h"
 #include "project/webrpt_help.h"
-#include "render/picture.h"
+#include "project/picture.h"
 #include "render/web_furniture.h"
 #include "webgen/web_class.h"
 #include "webgen/web_css.h"

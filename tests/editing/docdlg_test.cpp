@@ -7,7 +7,7 @@
 #include "project/doc.h"
 #include "project/newdoc.h"
 #include "project/webtheme.h"
-#include "render/picture.h"
+#include "project/picture.h"
 #include "tiles/tile_auto.h"
 #include "util/packedstr.h"
 

@@ -2,7 +2,7 @@
 #include "editing_fixture.h"
 #include "appstate/intl.h"
 #include "render/gfx_layout.h"
-#include "render/picture.h"
+#include "project/picture.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 

@@ -9,9 +9,9 @@
 
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
+#include "project/pic_file.h"
 #include "project/project.h"
 #include "render/pic_clip.h"
-#include "render/pic_file.h"
 #include "tests/fuzz/bytes_io.h"
 #include "tests/project_file/project_builder.h"
 #include "tiles/tile_clip.h"

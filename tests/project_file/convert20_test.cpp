@@ -17,7 +17,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
-#include "render/picture.h"
+#include "project/picture.h"
 #include "report/figure.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"

@@ -10,10 +10,10 @@
 #include "project/docsettings.h"
 #include "project/hdrftr.h"
 #include "project/newdoc.h"
+#include "project/picture.h"
 #include "project/websettings.h"
 #include "project/webtheme.h"
 #include "publish_ui/web_picbox.h"
-#include "render/picture.h"
 #include "util/packedstr.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "platform/base/codec.h"
 #include "project/hdrftr.h"
 #include "project/logins.h"
-#include "render/picture.h"
+#include "project/picture.h"
 #include "webgen/web_buttons.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // report pages and the background fill with tiled pictures.
 #include "paint_fixture.h"
 
-#include "render/picture.h"
+#include "project/picture.h"
 
 namespace {
 

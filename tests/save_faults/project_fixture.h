@@ -11,9 +11,9 @@
 #include "interchange/imp_run.h"
 #include "platform/paint/dib.h"
 #include "project/docformat.h"
+#include "project/picture.h"
 #include "project/projfile.h"
 #include "project/projhist.h"
-#include "render/picture.h"
 #include "report/figure.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include "app/textpal.h"
 #include "editing/scale_dlg.h"
 #include "project/doclist.h"
+#include "project/picture.h"
 #include "project/projchange.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
-#include "render/picture.h"
 #include "tiles/skip.h"
 #include "tiles/tile_listops.h"
 

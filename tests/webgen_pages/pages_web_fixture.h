@@ -20,7 +20,7 @@
 #include "platform/ui/system.h"
 #include "project/rcd_file.h"
 #include "render/gfx_layout.h"
-#include "render/picture.h"
+#include "project/picture.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"

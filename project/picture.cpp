@@ -1,4 +1,4 @@
-#include "render/picture.h"
+#include "project/picture.h"
 
 #include <cctype>
 #include <cstring>
@@ -48,9 +48,7 @@ enum : uint16_t {
 constexpr uint16_t kErrNoImage = 0x590B;
 
 MORVELL_UTIL* U(const PICTURE* p = nullptr) {
-    if (p && p->util.m_pUtil) return p->util.m_pUtil;
-    MORVELL_UTIL* u = Proj_Get() ? Proj_Get()->util : nullptr;
-    return u ? u : MORVELL_UTIL::Registered();
+    return p && p->util.m_pUtil ? p->util.m_pUtil : Proj_Util();
 }
 
 MORVELL_UTIL* UL(const PIC_LIST* l) {

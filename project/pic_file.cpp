@@ -1,4 +1,4 @@
-#include "render/pic_file.h"
+#include "project/pic_file.h"
 
 #include <cctype>
 #include <cstring>
@@ -13,17 +13,12 @@
 #include "tiles/textblock.h"
 #include "util/progress.h"
 
-#include "render/render_util.h"
-
 using namespace projutil;
-
-using rutil::Docs;
-using rutil::Styles;
 
 namespace {
 
 MORVELL_UTIL* U() {
-    return rutil::Util();
+    return Proj_Util();
 }
 
 enum : uint16_t {

@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "render/picture.h"
+#include "project/picture.h"
 #include "tiles/txsty.h"
 
 // filePath: the path of the file being written or read; linked names are
