@@ -4,6 +4,7 @@
 #include "editing/scale_util.h"
 #include "project/projfile.h"
 #include "render/pic_clip.h"
+#include "render/pic_draw.h"
 #include "util/paint_win.h"
 
 #include <algorithm>

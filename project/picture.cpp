@@ -33,7 +33,6 @@ enum : uint16_t {
     kSrcFindFile = 0x0509,
     kSrcLoadFile = 0x050A,
     kSrcSetDib = 0x050C,
-    kSrcDraw = 0x050E,
     kSrcIsEqual = 0x050F,
     kSrcDibFromMem = 0x0510,
     kSrcPackDib = 0x0511,
@@ -160,12 +159,6 @@ int32_t MV_SECDIB::XPelsPerMeter() const {
 
 int32_t MV_SECDIB::YPelsPerMeter() const {
     return dib_.empty() ? 0 : pbase::LoadI32(dib_.data() + 28);
-}
-
-bool MV_SECDIB::Draw(HDC dc, const RECT& dst) const {
-    if (dib_.empty() || !dc) return false;
-    return MvGdi_StretchDibMode(dc, dst, dib_.data(), long(dib_.size()), kRopSrcCopy,
-                                kStretchHalftone) != 0;
 }
 
 // ---- Records ----
@@ -423,34 +416,6 @@ int Pic_SetDib(PICTURE* p, const void* dib, int32_t length) {
     p->flags &= ~uint32_t(PIC_BUSY);
     Leave(u, kSrcSetDib);
     return taken;
-}
-
-void Pic_Draw(PICTURE* p, HWND wnd, HDC dc, int x, int y, int width, int height, int noClear) {
-    if (!Enter(p, kSrcDraw)) return;
-    if (!wnd && !dc) return;
-    MORVELL_UTIL* u = U(p);
-    HDC own = nullptr;
-    if (wnd && !dc) {
-        u->m_HdcTrack.Get(wnd, &own);
-        if (!own) return void(Leave(u, kSrcDraw));
-        dc = own;
-        RECT client = wnd->client;
-        GDIx_ShrinkRect(&client, 1);
-        MvGdi_SetClipRect(dc, &client);
-        if (!noClear) {
-            const bool blank = (p->flags & PIC_BUSY) || !Pic_Image(p);
-            MvGdi_FillRect(dc, client,
-                           blank ? GDIx_hbrBtnFace
-                                 : static_cast<HBRUSH>(MvGdi_GetStockObject(kStockWhiteBrush)));
-        }
-    }
-    if (!(p->flags & PIC_BUSY) && !Pic_IsEmpty(p))
-        Pic_Image(p)->Draw(dc, RECT{x, y, x + width, y + height});
-    if (own) {
-        MvGdi_SetClipRect(own, nullptr);
-        u->m_HdcTrack.ReleaseDelete(wnd, &own, 0);
-    }
-    Leave(u, kSrcDraw);
 }
 
 int Pic_IsEqual(const PICTURE* a, const PICTURE* b) {

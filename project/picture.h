@@ -33,7 +33,7 @@ constexpr int kPicRcdSize = 36;
 constexpr int kPicNameMax = 260;
 
 // The picture's image: a packed DIB (header, colour table, pixel bits) that
-// the picture readers made, drawn stretched through the painter.
+// the picture readers made (render/pic_draw draws it).
 class MV_SECDIB {
 public:
     // Takes a packed DIB; false (and empty) when it is not a usable one.
@@ -59,9 +59,6 @@ public:
     int32_t ImageSize() const;
     int32_t XPelsPerMeter() const;
     int32_t YPelsPerMeter() const;
-    // Draws the whole image stretched onto dst (pixels) with halftone
-    // shrinking; false when nothing was drawn.
-    bool Draw(HDC dc, const RECT& dst) const;
 
 private:
     std::vector<uint8_t> dib_;
@@ -109,7 +106,6 @@ void Pic_CalcSize(PICTURE* p, int fallbackDpi);
 int Pic_FindFile(PICTURE* p, char* out, const char* name, const char* folderPath);
 int Pic_LoadFile(PICTURE* p, const char* name, const char* folderPath);
 int Pic_SetDib(PICTURE* p, const void* dib, int32_t length);
-void Pic_Draw(PICTURE* p, HWND wnd, HDC dc, int x, int y, int width, int height, int noClear);
 int Pic_IsEqual(const PICTURE* listPic, const PICTURE* other);
 
 // ---- Image objects ----

@@ -12,7 +12,7 @@
 #include "project/projutil.h"
 #include "render/anchor.h"
 #include "render/gfx_layout.h"
-#include "project/picture.h"
+#include "render/pic_draw.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/txsty.h"

@@ -16,7 +16,7 @@
 #include "render/glyphs.h"
 #include "render/page_paint.h"
 #include "render/pagefurn.h"
-#include "project/picture.h"
+#include "render/pic_draw.h"
 #include "render/render_util.h"
 #include "render/screen_geom.h"
 #include "render/screen_style.h"

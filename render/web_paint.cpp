@@ -16,7 +16,7 @@
 #include "render/glyphs.h"
 #include "render/page_frames.h"
 #include "render/page_paint.h"
-#include "project/picture.h"
+#include "render/pic_draw.h"
 #include "render/render_util.h"
 #include "render/screen_geom.h"
 #include "tiles/txsty.h"
@@ -114,7 +114,7 @@ bool DrawImage(HDC dc, const char* set, const std::string& file, const RECT& r) 
             0 ||
         image.Empty())
         return false;
-    return image.Draw(dc, r);
+    return Pic_DrawImage(image, dc, r);
 }
 
 bool Usable(PICTURE* pic) {
