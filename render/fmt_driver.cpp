@@ -122,12 +122,6 @@ bool Live(const DOCUMENT* d) {
     return d->viewWnd && (d->viewFlags & DOC_VIEW_LIVE);
 }
 
-void SetAllUpdFlags(TILE_LIST* list, int value) {
-    if (!list || !list->tiles) return;
-    for (int n = list->count; n >= 1; --n)
-        Tile_RcdSetUpdFlags(list->tiles[n - 1].rcd, value, 0);
-}
-
 // Tiles whose texts hold text variables are laid out again: the variables
 // change with every run.
 void MarkVarTiles(TILE_LIST* list, const DOCUMENT* d) {
@@ -270,8 +264,8 @@ void AfterStop(DOC_LIST* l, const DOC_BITSET& bits, int at, uint32_t refresh, bo
         DOCUMENT* d = Proj_GetDoc(l, n);
         if (!d || !DocBits_Test(bits, n)) continue;
         if (n == at) {
-            SetAllUpdFlags(d->body, 4);
-            SetAllUpdFlags(d->pageGraphics, 4);
+            TileList_SetUpdFlags(d->body, 4);
+            TileList_SetUpdFlags(d->pageGraphics, 4);
             if (d->rpt) d->rpt->flags |= refresh;
         } else if (!cancelled) {
             break;
@@ -319,50 +313,6 @@ void Proj_MarkAllChanged(DOC_LIST* l) {
 void Proj_MarkTreeStale(DOC_LIST* l) {
     if (l) l->state |= DOCLIST_STATE_TREE_STALE;
     ObjTree_MarkStale(l);
-}
-
-// ---- Reports ----
-
-void Rpt_Suspend(DOCUMENT* d) {
-    if (Doc_Kind(d) != DOC_RPT || !d->rpt) return;
-    DOC_LIST* l = rutil::Docs();
-    const uint32_t f = d->rpt->flags;
-    if (f & (RPT_EXSUMM | RPT_DATA_TABLE)) {
-        // The two automatic reports are refreshed together (a project may
-        // hold only one of them).
-        if (DOCUMENT* e = Proj_GetDoc(l, Proj_FindExSumm(l))) Doc_SetExSummRefresh(e, 0);
-        if (DOCUMENT* t = Proj_GetDoc(l, Proj_FindDataTable(l))) Doc_SetDataTableRefresh(t, 0);
-    }
-    if (d->rpt->reportOn) {
-        const DOC_MODEL_HOOKS& m = Doc_ModelHooks();
-        RptOn_Reset(static_cast<REPORT_ON*>(d->rpt->reportOn));
-        if (m.tallyDropReport) m.tallyDropReport(d->owner);
-    }
-    SetAllUpdFlags(d->body, 0);
-    SetAllUpdFlags(d->pageGraphics, 0);
-    d->viewFlags |= DOC_VIEW_RPT_SUSPENDED;
-}
-
-void Rpt_SuspendAll(DOC_LIST* l) {
-    int n = 0;
-    while (Proj_NextDoc(l, &n, DOC_RPT)) {
-        DOCUMENT* d = Proj_GetDoc(l, n);
-        if (d && !(d->viewFlags & DOC_VIEW_RPT_SUSPENDED)) Rpt_Suspend(d);
-    }
-}
-
-void Rpt_ResumeAll(DOC_LIST* l) {
-    int n = 0;
-    while (Proj_NextDoc(l, &n, DOC_RPT)) {
-        DOCUMENT* d = Proj_GetDoc(l, n);
-        if (!d || !d->rpt || !(d->viewFlags & DOC_VIEW_RPT_SUSPENDED)) continue;
-        if (d->rpt->flags & RPT_EXSUMM) Doc_SetExSummRefresh(d, 1);
-        if (d->rpt->flags & RPT_DATA_TABLE) Doc_SetDataTableRefresh(d, 1);
-        SetAllUpdFlags(d->body, 4);
-        SetAllUpdFlags(d->pageGraphics, 4);
-        d->viewFlags &= uint16_t(~DOC_VIEW_RPT_SUSPENDED);
-    }
-    if (gReport.emptyTallyCache) gReport.emptyTallyCache();
 }
 
 void Doc_NotifyReportWnd(DOC_LIST* l, int n) {

@@ -1,7 +1,8 @@
 // The formatting driver: finds every document with pending work, lays it
 // out under the progress dialog and brings open views up to date; the
-// project's changed-kinds word for the object tree; the suspension of report
-// documents while questions or answers have unsaved changes.
+// project's changed-kinds word for the object tree. The driver passes by
+// the reports that report/rpt_suspend holds back while questions or answers
+// have unsaved changes.
 //
 // Edits never lay tiles out themselves: they set pending-update flags, and
 // the driver runs when the outermost update ends, after a view is sized,
@@ -23,6 +24,7 @@
 #include "project/docview.h"
 #include "project/project.h"
 #include "render/fmt_progress.h"
+#include "report/rpt_suspend.h"
 #include "util/paint.h"
 
 // Document-list state bits.
@@ -51,8 +53,6 @@ struct FMT_REPORT_HOOKS {
     bool (*showStep)(DOCUMENT* d, int step);
     // The report's current report-on step (0 for none).
     int (*currentStep)(const DOCUMENT* d);
-    // The tally cache is emptied (after a save resumes the reports).
-    void (*emptyTallyCache)();
 };
 // Copied; null clears every member.
 void Fmt_SetReportHooks(const FMT_REPORT_HOOKS* hooks);
@@ -89,10 +89,6 @@ bool Fmt_ShowReportStep(DOCUMENT* d, int step);
 void Proj_SetKindsChanged(DOC_LIST* l, uint32_t kinds, int flag);
 void Proj_MarkAllChanged(DOC_LIST* l);
 void Proj_MarkTreeStale(DOC_LIST* l);
-
-void Rpt_SuspendAll(DOC_LIST* l);
-void Rpt_Suspend(DOCUMENT* d);
-void Rpt_ResumeAll(DOC_LIST* l);
 
 // Message 1061 (WM_USER + 37) to document n's frame, the document as lParam.
 constexpr uint32_t FMT_MSG_REPORT_WND = 0x400 + 37;

@@ -23,8 +23,7 @@
 
 // View flags of a document that the flow keeps.
 enum : uint16_t {
-    DOC_VIEW_LIVE = 0x20, // the view shows the document and wants invalidation
-    DOC_VIEW_RPT_SUSPENDED = 0x40,
+    DOC_VIEW_LIVE = 0x20,     // the view shows the document and wants invalidation
     DOC_VIEW_REZOOM = 0x80,   // apply the zoom again after the next layout
     DOC_VIEW_DUP_QST = 0x100, // a question or grid is shown by more than one tile
     DOC_VIEW_SKIPS_TO_PAGES = 0x200,

@@ -222,7 +222,6 @@ void Rpt_FillReportHooks(FMT_REPORT_HOOKS* f) {
         const REPORT_ON* r = RptOn_OfDocument(d);
         return r && RptOn_HasSettings(r) ? int(r->curStep) : 0;
     };
-    f->emptyTallyCache = [] { Tally_ClearCache(Tally_ProjectCache()); };
 }
 
 int Rpt_CurrentStep(const DOCUMENT* d) {

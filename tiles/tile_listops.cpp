@@ -341,6 +341,12 @@ void Tile_RcdSetUpdFlags(void* rcd, int flags, int add) {
     }
 }
 
+void TileList_SetUpdFlags(TILE_LIST* list, int value) {
+    if (!list || !list->tiles) return;
+    for (int n = list->count; n >= 1; --n)
+        Tile_RcdSetUpdFlags(list->tiles[n - 1].rcd, value, 0);
+}
+
 int Tile_NewList(TILE_LIST** var, int type) {
     if (TErr_Enter(kSrcNewList)) return TErr_PendingCode();
     if (!var) {

@@ -132,6 +132,8 @@ void Tile_RenumberAnchors(TILE_LIST* list, int a, int b);
 // Update flags of a tile record (kinds 1-16): bits 0-2 (kind 16: bit 0).
 int Tile_RcdUpdFlags(const void* rcd);
 void Tile_RcdSetUpdFlags(void* rcd, int flags, int add);
+// Sets the update flags of every tile of the list to value (0 clears them).
+void TileList_SetUpdFlags(TILE_LIST* list, int value);
 
 // ---- Pages ----
 int Tile_GetPageOf(const TILE_LIST* list, int n);

@@ -7,6 +7,7 @@
 #include "interchange_ui/exp_fields.h"
 #include "interchange_ui/fldnames_dlg.h"
 #include "render/screen_style.h"
+#include "report/rpt_suspend.h"
 #include "tiles/txsty.h"
 
 #include <gtest/gtest-spi.h>
