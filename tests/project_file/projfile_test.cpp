@@ -12,6 +12,7 @@
 #include "project_builder.h"
 #include "projfile_fixture.h"
 #include "questionnaire/qst_store.h"
+#include "report/rpt_suspend.h"
 #include "tiles/tile_listops.h"
 #include "project/doc.h"
 #include "tiles/txsty.h"
@@ -190,6 +191,22 @@ TEST_F(ProjFileTest, AChangeGivesANewUniqueId) {
     ASSERT_EQ(Save(path), 1);
     Bytes changed = Read(path);
     EXPECT_NE(0, std::memcmp(&first[3 + 376], &changed[3 + 376], 14));
+}
+
+// Reports held back since the first unsaved change of questions or answers
+// are laid out again once the save has left nothing unsaved.
+TEST_F(ProjFileTest, ASaveResumesTheSuspendedReports) {
+    pui::testing::Script s;
+    std::vector<int> reports;
+    for (int n = 0; Proj_NextDoc(Docs(), &n, DOC_RPT);)
+        reports.push_back(n);
+    ASSERT_FALSE(reports.empty());
+    Rpt_SuspendAll(Docs());
+    for (int n : reports)
+        ASSERT_NE(Proj_GetDoc(Docs(), n)->viewFlags & DOC_VIEW_RPT_SUSPENDED, 0) << n;
+    ASSERT_EQ(Save(Path("survey.zq5")), 1);
+    for (int n : reports)
+        EXPECT_EQ(Proj_GetDoc(Docs(), n)->viewFlags & DOC_VIEW_RPT_SUSPENDED, 0) << n;
 }
 
 TEST_F(ProjFileTest, OnlyZq5ExtensionsAreSaved) {
