@@ -27,8 +27,8 @@
 
 #include <cstdint>
 
+#include "report/fig_items.h"
 #include "report/tally.h"
-#include "report_render/fig_items.h"
 #include "util/morvell_util.h"
 
 class TILE_RCDIO;
