@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "project/doc.h"
+#include "questionnaire/qstlabel.h"
 #include "questionnaire/scale.h"
-#include "render/qstlabel.h"
 #include "report/anslist.h"
 #include "report/banner.h"
 #include "report/fig_calc.h"
