@@ -706,7 +706,6 @@ void Fmt_FillProjHooks(PROJ_HOOKS* h) {
     if (!h) return;
     h->markReportsStale = [](void* list) { Rpt_SuspendAll(static_cast<DOC_LIST*>(list)); };
     h->markAllChanged = [](void* list) { Proj_MarkAllChanged(static_cast<DOC_LIST*>(list)); };
-    h->freeVarContexts = Doc_FreeVarContexts;
     h->refreshAfterUndo = [](void* list, uint32_t kinds, int stale) {
         auto* l = static_cast<DOC_LIST*>(list);
         if (!l) return;
