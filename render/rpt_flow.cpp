@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "appstate/appglob.h"
 #include "project/docformat.h"
 #include "project/pagearr.h"
 #include "project/projutil.h"
@@ -36,6 +37,7 @@ enum : uint16_t {
     kSrcEnd = 0x3B12,
     kSrcSpaceAbove = 0x3B13,
     kSrcMark = 0x3B14,
+    kSrcShowStep = 0xD10E,
 };
 
 // The head flag word of figure tiles.
@@ -223,6 +225,25 @@ void Rpt_FillReportHooks(FMT_REPORT_HOOKS* f) {
         return r && RptOn_HasSettings(r) ? int(r->curStep) : 0;
     };
     f->emptyTallyCache = [] { Tally_ClearCache(Tally_ProjectCache()); };
+}
+
+int RptOn_ShowStep(DOCUMENT* d, int step, int printing) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcShowStep)) return TopErr(u);
+    if (!d) return Fail(u, kSrcShowStep, 0xD003);
+    auto* r = d->rpt ? static_cast<REPORT_ON*>(d->rpt->reportOn) : nullptr;
+    if (!r) return 0;
+    r->curStep = int16_t(step);
+    r->flags &= uint16_t(~RPTON_PREPARING);
+    DOC_LIST* l = rutil::Docs();
+    // A step the user chose is laid out behind the formatting dialog, with
+    // its Cancel; a print or publish lays its steps out inside its own run.
+    Fmt_FormatDocs(l, printing ? nullptr : App_GetMainFrame(), 2, d->owner);
+    if (!printing && !Pending(u)) {
+        View_InvalidateDoc(d, d->owner, nullptr);
+        Doc_NotifyReportWnd(l, d->owner);
+    }
+    return Leave(u, kSrcShowStep);
 }
 
 int Rpt_CurrentStep(const DOCUMENT* d) {

@@ -101,7 +101,6 @@ int RptOn_HasSettings(const REPORT_ON* r);
 // ---- the run ----
 int RptOn_Begin(REPORT_ON* r);
 void RptOn_End(REPORT_ON* r);
-int RptOn_ShowStep(DOCUMENT* d, int step, int printing);
 int RptOn_FindFirstForm(REPORT_ON* r);
 int RptOn_TestForm(REPORT_ON* r, int form, int scope);
 TALLY_SEL RptOn_GetStepSel(const REPORT_ON* r);
