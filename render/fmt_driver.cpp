@@ -484,7 +484,7 @@ void Fmt_RunDocs(DOC_LIST* l, DOC_BITSET* bits) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcRunDocs)) return;
     if (!l || !bits) return Report(u, kSrcRunDocs, 0xD003);
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     while ((l->state & DOCLIST_STATE_FORMATTING) && (l->nesting == 0 || !DocBits_Any(*bits))) {
         l->state &= uint16_t(~DOCLIST_STATE_FORMAT_AGAIN);
         for (int i = 1; i <= l->count && !Pending(u); ++i) {

@@ -202,7 +202,7 @@ int PageGfx_LayoutList(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int
         return Fail(u, kSrcPageGfx, 0xD005), 0;
     if (!painter) return Fail(u, kSrcPageGfx, 0xD001), 0;
     Fmt_NotifyLayoutChanged(doc);
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     int inv = 0;
     const int from = a ? a : 1, to = a ? a : list->count;
     for (int n = from; n <= to && !Pending(u); ++n) {

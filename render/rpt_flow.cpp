@@ -449,7 +449,7 @@ int Rpt_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int clear
     int r = st.restart, page = st.page, column = st.column, section = st.section;
     int columns = st.columns;
     int32_t y = st.y, sectionTop = st.sectionTop, lowest = st.lowest;
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     bool again = false;
     while (r <= count && !Pending(u)) {
         int e = r;
