@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "project/docvars.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
 #include "project/projutil.h"
@@ -224,7 +225,7 @@ int Proj_Close(PROJECT* p, int keepTree) {
         Proj_GetManagerOps(s)->free(p, &p->slot[s], 1);
         if (s == PS_DOC_LIST) {
             if (gHooks.resetViewRegistry) gHooks.resetViewRegistry();
-            if (gHooks.freeVarContexts) gHooks.freeVarContexts();
+            Doc_FreeVarContexts();
         }
     }
     Proj_ClearChanged();

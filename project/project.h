@@ -107,7 +107,6 @@ struct PROJ_HOOKS {
     int (*msgBox)(void* owner, const char* text, const char* caption, unsigned style); // [Cancel]
     void (*rebuildObjTree)(void* docList);  // ObjTree_Rebuild; null list empties it
     void (*resetViewRegistry)();            // View_ResetRegistry
-    void (*freeVarContexts)();              // Doc_FreeVarContexts
     void (*closeDocWindows)(void* docList); // WM_CLOSE to the frame of every document window
     // Document list.
     void (*markReportsStale)(void* docList); // Proj_MarkReportsStale

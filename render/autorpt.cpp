@@ -55,7 +55,7 @@ MORVELL_UTIL* U() {
     return rutil::Util();
 }
 
-CFmtProgress* Progress() {
+CFmtProgressLines* Progress() {
     return FmtProg_Running();
 }
 

@@ -434,7 +434,7 @@ void Fmt_RunDocs(DOC_LIST* l, DOC_BITSET* bits) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcRunDocs)) return;
     if (!l || !bits) return Report(u, kSrcRunDocs, 0xD003);
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     while ((l->state & DOCLIST_STATE_FORMATTING) && (l->nesting == 0 || !DocBits_Any(*bits))) {
         l->state &= uint16_t(~DOCLIST_STATE_FORMAT_AGAIN);
         for (int i = 1; i <= l->count && !Pending(u); ++i) {
@@ -656,7 +656,6 @@ void Fmt_FillProjHooks(PROJ_HOOKS* h) {
     if (!h) return;
     h->markReportsStale = [](void* list) { Rpt_SuspendAll(static_cast<DOC_LIST*>(list)); };
     h->markAllChanged = [](void* list) { Proj_MarkAllChanged(static_cast<DOC_LIST*>(list)); };
-    h->freeVarContexts = Doc_FreeVarContexts;
     h->refreshAfterUndo = [](void* list, uint32_t kinds, int stale) {
         auto* l = static_cast<DOC_LIST*>(list);
         if (!l) return;

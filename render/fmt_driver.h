@@ -63,8 +63,7 @@ void Fmt_RunFormatDocs(DOC_LIST* l, void* parent, int mode, int doc);
 // Installs the driver as the document operations' formatter.
 void Fmt_InstallDriver();
 // The driver's side of the project hooks: reports made stale, all kinds
-// changed, the documents' text contexts freed when the project closes, the
-// refresh after undo and redo.
+// changed, the refresh after undo and redo.
 void Fmt_FillProjHooks(PROJ_HOOKS* h);
 
 bool Fmt_MarkDocsToFormat(DOC_LIST* l, DOC_BITSET* bits, int mode, int doc);

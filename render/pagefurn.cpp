@@ -1,7 +1,6 @@
 #include "render/pagefurn.h"
 
 #include <algorithm>
-#include <map>
 
 #include "project/docaccess.h"
 #include "project/newdoc.h"
@@ -86,13 +85,6 @@ void MoveTop(TILE_PAGE_GRAPHIC* g, int32_t top) {
     g->pos.bottom = top + h;
 }
 
-// Keyed by the document's address: an entry outlives its document until the
-// project closes (Doc_FreeVarContexts).
-std::map<const DOCUMENT*, PTCVARCONTEXT>& Contexts() {
-    static auto* m = new std::map<const DOCUMENT*, PTCVARCONTEXT>;
-    return *m;
-}
-
 // Lays a question-like tile out afresh at its place, as wide as the space
 // from its left to the column's right allows.
 void LayQst(TILE_REF* t, PRINTPAINT* painter, DOCUMENT* d, int32_t right, int flags) {
@@ -105,16 +97,6 @@ void LayQst(TILE_REF* t, PRINTPAINT* painter, DOCUMENT* d, int32_t right, int fl
 }
 
 } // namespace
-
-PTCVARCONTEXT* Doc_VarContext(const DOCUMENT* d) {
-    return d ? &Contexts()[d] : nullptr;
-}
-
-void Doc_FreeVarContexts() {
-    for (auto& entry : Contexts())
-        entry.second.DeAlloc();
-    Contexts().clear();
-}
 
 void Doc_SetPageVars(DOCUMENT* d, int page, int pages) {
     PTCVARCONTEXT* c = Doc_VarContext(d);
@@ -220,7 +202,7 @@ int PageGfx_LayoutList(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int
         return Fail(u, kSrcPageGfx, 0xD005), 0;
     if (!painter) return Fail(u, kSrcPageGfx, 0xD001), 0;
     Fmt_NotifyLayoutChanged(doc);
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     int inv = 0;
     const int from = a ? a : 1, to = a ? a : list->count;
     for (int n = from; n <= to && !Pending(u); ++n) {

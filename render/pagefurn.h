@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "project/doc.h"
+#include "project/docvars.h"
 #include "tiles/tile_ref.h"
 #include "util/paint.h"
-#include "util/ptc.h"
 
 // The header and footer index: tile numbers in the page-graphics list of
 // the automatic header and footer graphics (0 none).
@@ -40,12 +40,6 @@ void Doc_LayoutHeadFootV(DOCUMENT* d, const HDRFTR_INDEX* index);
 // The page and pages variables of the document's text context, shifted by
 // the first page number.
 void Doc_SetPageVars(DOCUMENT* d, int page, int pages);
-// The document's text-variable context (made on first use; null for null).
-PTCVARCONTEXT* Doc_VarContext(const DOCUMENT* d);
-// Frees every document's context with its report-on labels (the project
-// closes: the labels are blocks of its heap, and a document of the next
-// project may take a gone one's address).
-void Doc_FreeVarContexts();
 // The two limits of a handle drag: horizontally the narrowest width and the
 // column's right edge, vertically the lowest and highest bottom. The tile is
 // restored as it was.

@@ -446,7 +446,7 @@ int Qstnr_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int* in
     int r = st.restart, page = st.page, column = st.column, section = st.section;
     int columns = st.columns;
     int32_t y = st.y, sectionTop = st.sectionTop, lowest = st.lowest;
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     bool again = false, newSection = false;
     std::vector<TILE_REF> row; // the references of the row being placed
     while (r <= count && !Pending(u)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "appstate/appglob.h"
 #include "project/docformat.h"
 #include "project/pagearr.h"
 #include "project/projutil.h"
@@ -15,9 +16,9 @@
 #include "render/qstnr_flow.h"
 #include "render/render_util.h"
 #include "render/view_zoom.h"
-#include "report/fig_steps.h"
 #include "report/rpton.h"
 #include "report/tally.h"
+#include "report_render/fig_steps.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_select.h"
@@ -36,6 +37,7 @@ enum : uint16_t {
     kSrcEnd = 0x3B12,
     kSrcSpaceAbove = 0x3B13,
     kSrcMark = 0x3B14,
+    kSrcShowStep = 0xD10E,
 };
 
 // The head flag word of figure tiles.
@@ -222,6 +224,25 @@ void Rpt_FillReportHooks(FMT_REPORT_HOOKS* f) {
         const REPORT_ON* r = RptOn_OfDocument(d);
         return r && RptOn_HasSettings(r) ? int(r->curStep) : 0;
     };
+}
+
+int RptOn_ShowStep(DOCUMENT* d, int step, int printing) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcShowStep)) return TopErr(u);
+    if (!d) return Fail(u, kSrcShowStep, 0xD003);
+    auto* r = d->rpt ? static_cast<REPORT_ON*>(d->rpt->reportOn) : nullptr;
+    if (!r) return 0;
+    r->curStep = int16_t(step);
+    r->flags &= uint16_t(~RPTON_PREPARING);
+    DOC_LIST* l = rutil::Docs();
+    // A step the user chose is laid out behind the formatting dialog, with
+    // its Cancel; a print or publish lays its steps out inside its own run.
+    Fmt_FormatDocs(l, printing ? nullptr : App_GetMainFrame(), 2, d->owner);
+    if (!printing && !Pending(u)) {
+        View_InvalidateDoc(d, d->owner, nullptr);
+        Doc_NotifyReportWnd(l, d->owner);
+    }
+    return Leave(u, kSrcShowStep);
 }
 
 int Rpt_CurrentStep(const DOCUMENT* d) {
@@ -427,7 +448,7 @@ int Rpt_Paginate(TILE_LIST* list, PRINTPAINT* painter, int a, int doc, int clear
     int r = st.restart, page = st.page, column = st.column, section = st.section;
     int columns = st.columns;
     int32_t y = st.y, sectionTop = st.sectionTop, lowest = st.lowest;
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     bool again = false;
     while (r <= count && !Pending(u)) {
         int e = r;

@@ -52,6 +52,10 @@ void Fig_TileApplySpaceAbove(TILE_REF* t, const DOCUMENT* d);
 // number of steps its figures keep slots for (at least 1).
 int Rpt_CurrentStep(const DOCUMENT* d);
 int Rpt_StepSlots(const DOCUMENT* d);
+// Shows step of report d: the step becomes its current one, the report is
+// laid out (for a print or publish inside its own run, else behind the
+// formatting dialog) and, on screen, its view and report window follow.
+int RptOn_ShowStep(DOCUMENT* d, int step, int printing);
 // Whether every figure of a report list holds its layout for the report's
 // current step.
 bool Rpt_ListIsTabulated(const TILE_LIST* list);

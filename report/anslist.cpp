@@ -11,11 +11,11 @@
 #include "answers/ans_access.h"
 #include "answers/ans_write.h"
 #include "app/item_lookup.h"
+#include "project/fmtprog.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_parse.h"
-#include "render/fmt_progress.h"
 #include "report/tally_groups.h"
 #include "util/packedstr.h"
 
@@ -344,11 +344,11 @@ int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
     ANS_VALUE_LIST* l = *holder;
     const int multi = Tally_SplitsAnswers(sc) ? 1 : 0;
     const int n = Ans_GetFormCount();
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     if (n > 0) {
         uint8_t head[20] = {}; // the item head ShowTabulating reads: 20 bytes
         std::memcpy(head + 4, &q, 2);
-        CFmtProgress::ShowTabulating(progress, head);
+        CFmtProgressLines::ShowTabulating(progress, head);
         // The answers of forms whose cells read alike are the same: with
         // the forms grouped, the first form of each group is read, in the
         // order the forms come (the values added are the same, in the same
@@ -361,7 +361,7 @@ int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
         TextSet texts;
         for (size_t i = 0; i < reads && !Pending(u); ++i) {
             const int f = grouped ? groups.Groups()[i].first : int(i) + 1;
-            if ((i & 63) == 0) CFmtProgress::ShowFormNumber(progress, f);
+            if ((i & 63) == 0) CFmtProgressLines::ShowFormNumber(progress, f);
             rc = text ? CollectText(&texts, f, q, part, multi, mode)
                       : Tally_AddFormAnswer(l, f, q, multi, mode);
             if (rc) {
@@ -375,7 +375,7 @@ int Tally_CollectAnsList(ANS_VALUE_LIST** holder, int q, int mode, int trim) {
         if (text && !rc) texts.Into(l);
     }
     if (!rc && trim) Tally_TrimAnsList(l);
-    CFmtProgress::ShowTabulating(progress, nullptr);
+    CFmtProgressLines::ShowTabulating(progress, nullptr);
     if (Pending(u)) return Leave(u, kSrcCollect), 0;
     return rc;
 }

@@ -30,9 +30,9 @@
 
 #include <cstdint>
 
+#include "report/fig_items.h"
 #include "report/itemref.h"
 #include "report/rpt_edit.h"
-#include "report_render/fig_items.h"
 #include "util/morvell_util.h"
 
 class TILE_RCDIO;

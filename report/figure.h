@@ -26,8 +26,8 @@
 #include <cstdint>
 
 #include "report/banner.h"
+#include "report/fig_items.h"
 #include "report/itemref.h"
-#include "report_render/fig_items.h"
 #include "util/morvell_util.h"
 
 // The compare-groups record of a figure is the report renderer's group set.

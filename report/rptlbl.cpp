@@ -11,8 +11,8 @@
 #include "platform/ui/system.h"
 #include "project/project.h"
 #include "questionnaire/scale_file.h"
+#include "report/figdraw_note.h"
 #include "report/rpt_util.h"
-#include "report_render/figdraw_note.h"
 #include "tiles/txsty.h"
 
 using namespace rptutil;

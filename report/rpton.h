@@ -27,8 +27,8 @@
 
 #include <cstdint>
 
+#include "report/fig_items.h"
 #include "report/tally.h"
-#include "report_render/fig_items.h"
 #include "util/morvell_util.h"
 
 class TILE_RCDIO;
@@ -101,7 +101,6 @@ int RptOn_HasSettings(const REPORT_ON* r);
 // ---- the run ----
 int RptOn_Begin(REPORT_ON* r);
 void RptOn_End(REPORT_ON* r);
-int RptOn_ShowStep(DOCUMENT* d, int step, int printing);
 int RptOn_FindFirstForm(REPORT_ON* r);
 int RptOn_TestForm(REPORT_ON* r, int form, int scope);
 TALLY_SEL RptOn_GetStepSel(const REPORT_ON* r);

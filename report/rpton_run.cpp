@@ -13,11 +13,10 @@
 #include "app/docwnd.h"
 #include "project/docformat.h"
 #include "project/doclist.h"
+#include "project/docvars.h"
 #include "project/projchange.h"
+#include "project/project.h"
 #include "questionnaire/qst_store.h"
-#include "render/fmt_driver.h"
-#include "render/pagefurn.h"
-#include "render/render_util.h"
 #include "report/banner.h"
 #include "report/rescale.h"
 #include "report/rpt_util.h"
@@ -39,7 +38,6 @@ enum : uint16_t {
     kSrcLabels = 0xD10B,
     kSrcFirstForm = 0xD10C,
     kSrcEnd = 0xD10D,
-    kSrcShowStep = 0xD10E,
 };
 
 constexpr int kWalkBlockSize = 8320;
@@ -54,8 +52,12 @@ enum : int {
     kNoSteps = 67,
 };
 
+DOC_LIST* Docs() {
+    return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+}
+
 DOCUMENT* ReportDoc(int n) {
-    DOCUMENT* d = rutil::Doc(n);
+    DOCUMENT* d = Proj_GetDoc(Docs(), n);
     return d && Doc_Kind(d) == DOC_RPT && d->rpt ? d : nullptr;
 }
 
@@ -230,7 +232,7 @@ REPORT_ON* RptOn_OfDocument(const DOCUMENT* d) {
 }
 
 REPORT_ON* RptOn_OfDoc(int doc) {
-    return doc > 0 ? RptOn_OfDocument(rutil::Doc(doc)) : nullptr;
+    return doc > 0 ? RptOn_OfDocument(Proj_GetDoc(Docs(), doc)) : nullptr;
 }
 
 bool RptOn_InUse(const DOCUMENT* d) {
@@ -285,25 +287,6 @@ void RptOn_End(REPORT_ON* r) {
     r->walk1 = FreeWalkBlock(u, r->walk1);
     r->walk2 = FreeWalkBlock(u, r->walk2);
     r->reserved = 0;
-}
-
-int RptOn_ShowStep(DOCUMENT* d, int step, int printing) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcShowStep)) return TopErr(u);
-    if (!d) return Fail(u, kSrcShowStep, 0xD003);
-    auto* r = d->rpt ? static_cast<REPORT_ON*>(d->rpt->reportOn) : nullptr;
-    if (!r) return 0;
-    r->curStep = int16_t(step);
-    r->flags &= uint16_t(~RPTON_PREPARING);
-    DOC_LIST* l = rutil::Docs();
-    // A step the user chose is laid out behind the formatting dialog, with
-    // its Cancel; a print or publish lays its steps out inside its own run.
-    Fmt_FormatDocs(l, printing ? nullptr : App_GetMainFrame(), 2, d->owner);
-    if (!printing && !Pending(u)) {
-        View_InvalidateDoc(d, d->owner, nullptr);
-        Doc_NotifyReportWnd(l, d->owner);
-    }
-    return Leave(u, kSrcShowStep);
 }
 
 int RptOn_TestForm(REPORT_ON* r, int form, int scope) {
@@ -488,6 +471,6 @@ int RptOn_Apply(DOCUMENT* d, const REPORT_ON* edited) {
         }
     }
     // The step window follows the settings (RptOn_InUse).
-    if (!Pending(u)) DocWin_ShowSideWindows(rutil::Docs(), 0);
+    if (!Pending(u)) DocWin_ShowSideWindows(Docs(), 0);
     return Leave(u, kSrcApply);
 }

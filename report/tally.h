@@ -31,8 +31,8 @@
 
 #include <cstdint>
 
+#include "report/fig_items.h"
 #include "report/itemref.h"
-#include "report_render/fig_items.h"
 #include "util/vellcore.h"
 
 struct FORM_SEL;

@@ -18,10 +18,10 @@
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/formwgt.h"
+#include "project/fmtprog.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
-#include "render/fmt_progress.h"
 #include "report/anslist.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -627,7 +627,7 @@ int Tally_FormGrouping() {
 }
 
 void Tally_ShowFormNumber(int form) {
-    CFmtProgress::ShowFormNumber(FmtProg_Running(), form);
+    CFmtProgressLines::ShowFormNumber(FmtProg_Running(), form);
 }
 
 int Tally_NextForm(const TALLY_KEY* key, int* form, float* weight, int doc) {
@@ -763,7 +763,7 @@ CountLayout MakeLayout(const TALLY_ENTRY* e, int cols, int layers, const CodedTa
 template <int RW, int CW, int LW>
 void CountRaw(const uint64_t* live, long forms, const CountLayout& k, const CodedTable& rt,
               const CodedTable& ct, const CodedTable& lt, uint32_t* counts,
-              CFmtProgress* progress) {
+              CFmtProgressLines* progress) {
     const size_t* base = k.rowBase.data();
     const int32_t* co = k.colOff.data();
     const int32_t* lo = k.layerOff.data();
@@ -775,7 +775,7 @@ void CountRaw(const uint64_t* live, long forms, const CountLayout& k, const Code
         ++counts[i];
     };
     for (long from = 0; from < forms; from += 0x10000) {
-        CFmtProgress::ShowFormNumber(progress, int32_t(from + 1));
+        CFmtProgressLines::ShowFormNumber(progress, int32_t(from + 1));
         const long to = std::min(forms, from + 0x10000);
         if (!live) {
             for (long n = from; n < to; ++n)
@@ -791,7 +791,7 @@ void CountRaw(const uint64_t* live, long forms, const CountLayout& k, const Code
 // The width-dispatched pass.
 void CountRaw(const uint64_t* live, long forms, const CountLayout& k, const CodedTable& rt,
               const CodedTable& ct, const CodedTable& lt, uint32_t* counts,
-              CFmtProgress* progress) {
+              CFmtProgressLines* progress) {
     const int cw = ct.cells ? ct.width : 0, lw = lt.cells ? lt.width : 0;
     auto run = [&](auto rw, auto cwc, auto lwc) {
         CountRaw<decltype(rw)::value, decltype(cwc)::value, decltype(lwc)::value>(
@@ -899,7 +899,7 @@ int FinishCells(TALLY_ENTRY* e, const CodedTable& rt, const std::vector<size_t>&
 // Counts the forms per (row code, cell), then fills the entry.
 int CountCells(TALLY_ENTRY* e, const uint64_t* live, long forms, const CodedTable& rt,
                const CodedTable& ct, const CodedTable& lt, bool numeric, Running* run,
-               CFmtProgress* progress) {
+               CFmtProgressLines* progress) {
     const CountLayout k = MakeLayout(e, e->cols, e->layers, rt, ct, lt, false);
     std::vector<uint32_t> raw(k.Size(), 0);
     CountRaw(live, forms, k, rt, ct, lt, raw.data(), progress);
@@ -937,7 +937,7 @@ bool SameTable(const CodedTable& a, const CodedTable& b) {
 // waiting crosstab's cells by row code, and gives e's counts as their row
 // sums. False when the crosstab cannot be counted so (e then counts alone).
 bool CountWithCrosstab(TALLY_ENTRY* e, const uint64_t* live, long forms, const CodedTable& rt,
-                       bool numeric, Running* run, CFmtProgress* progress, int* rc) {
+                       bool numeric, Running* run, CFmtProgressLines* progress, int* rc) {
     JointCount* j = gJoint;
     MORVELL_UTIL* u = U();
     if (!j || j->busy || j->counted || rt.width != 1 || e->cols || e->layers ||
@@ -1015,8 +1015,8 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         e->flags |= TALLY_COMPUTED;
         return TP_NO_QUESTION;
     }
-    CFmtProgress* progress = FmtProg_Running();
-    CFmtProgress::ShowTabulating(progress, &key);
+    CFmtProgressLines* progress = FmtProg_Running();
+    CFmtProgressLines::ShowTabulating(progress, &key);
     VAL_WALK row;
     std::memset(static_cast<void*>(&row), 0, sizeof row);
     bool rowOpen = false;
@@ -1186,7 +1186,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         if (grouped) {
             size_t done = 0;
             for (const TallyCellGroups::Group& g : groups.Groups()) {
-                if ((++done & 255) == 1) CFmtProgress::Pulse(progress);
+                if ((++done & 255) == 1) CFmtProgressLines::Pulse(progress);
                 if ((rc = countForm(g.first, 1, g.forms)) || Pending(u)) break;
             }
         }
@@ -1199,7 +1199,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
                 rc = next;
                 break;
             }
-            if ((step & 255) == 1) CFmtProgress::ShowFormNumber(progress, form);
+            if ((step & 255) == 1) CFmtProgressLines::ShowFormNumber(progress, form);
             if ((rc = countForm(form, w, 1))) break;
         }
     }
@@ -1234,7 +1234,7 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         PairWalk_Free(&pair);
         if (failed || rc) Tally_ClearEntry(e, 1);
     }
-    CFmtProgress::ShowTabulating(progress, nullptr);
+    CFmtProgressLines::ShowTabulating(progress, nullptr);
     if (failed) return Leave(u, kSrcCompute), 0;
     e->problem = int16_t(rc);
     e->flags |= TALLY_COMPUTED;

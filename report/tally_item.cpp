@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "questionnaire/qst_store.h"
+#include "questionnaire/qstlabel.h"
 #include "questionnaire/scale.h"
-#include "render/qstlabel.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/qgroup.h"

@@ -3,9 +3,9 @@
 #include "report_dialogs/figpage_layout.h"
 
 #include "questionnaire/numfmt.h"
+#include "report/fig_items.h"
 #include "report/fig_tile.h"
 #include "report/figure.h"
-#include "report_render/fig_items.h"
 #include "tiles/tile_rcd.h"
 
 #include <cstdio>

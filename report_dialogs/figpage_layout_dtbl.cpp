@@ -5,11 +5,11 @@
 #include "appstate/intl.h"
 #include "editing/scale_util.h"
 #include "project/projutil.h"
+#include "report/fig_items.h"
 #include "report/fig_tile.h"
 #include "report/figure.h"
 #include "report/rpt_util.h"
 #include "report_render/figdraw_datatbl.h"
-#include "report_render/fig_items.h"
 #include "tiles/tile_rcd.h"
 
 #include <bitset>

@@ -2,6 +2,7 @@
 
 #include "appstate/appglob.h"
 #include "render/fmt_progress.h"
+#include "render/rpt_flow.h"
 #include "render/view_print.h"
 #include "report/rpton.h"
 #include "report_dialogs/rpton_step.h"

@@ -6,6 +6,7 @@
 #include "project/docsettings.h"
 #include "questionnaire/qst_store.h"
 #include "render/fmt_driver.h"
+#include "render/rpt_flow.h"
 #include "report/banner.h"
 #include "report/rpton.h"
 #include "report_dialogs/rpton_dlg.h"

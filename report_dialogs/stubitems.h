@@ -7,7 +7,7 @@
 
 #include "app/dlg_grid.h"
 #include "platform/ui/ui.h"
-#include "report_render/fig_items.h"
+#include "report/fig_items.h"
 
 #include <cstdint>
 #include <string>

@@ -614,9 +614,9 @@ int DataTbl_GridLayout(FIGURE* fig, PRINTPAINT* pp, int width, int, TILE_REF* re
         if (vert) RptTbl_SetHeadHeight(t, 0, std::min(headHeight, int(kRptTblMaxHeadHeight)));
         // Rows: a row per form, each cell fitted by its column's rule; the
         // progress window tells the form.
-        CFmtProgress* progress = FmtProg_Running();
+        CFmtProgressLines* progress = FmtProg_Running();
         struct ClearForm {
-            CFmtProgress* p;
+            CFmtProgressLines* p;
             ~ClearForm() { CFmtProgress::ShowFormNumber(p, 0); }
         } clearForm{progress};
         for (size_t i = 0; i < forms.size() && !Pending(u); ++i) {

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "project/doc.h"
+#include "questionnaire/qstlabel.h"
 #include "questionnaire/scale.h"
-#include "render/qstlabel.h"
 #include "report/anslist.h"
 #include "report/banner.h"
 #include "report/fig_calc.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
+#include "report/figdraw_note.h"
 #include "report/figure.h"
 #include "report/itemref.h"
 #include "report/rescale.h"
@@ -22,7 +23,6 @@
 #include "report/tally_item.h"
 #include "report_render/fig_cols.h"
 #include "report_render/figdraw.h"
-#include "report_render/figdraw_note.h"
 #include "report_render/figdraw_text.h"
 #include "report_render/rpt_table.h"
 #include "report_render/rr_util.h"

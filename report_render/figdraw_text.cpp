@@ -14,17 +14,17 @@
 #include "project/doc.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
+#include "questionnaire/qstlabel.h"
 #include "questionnaire/scale.h"
 #include "render/fmt_progress.h"
-#include "render/qstlabel.h"
 #include "report/anslist.h"
 #include "report/fig_calc.h"
+#include "report/fig_items.h"
 #include "report/fig_tile.h"
 #include "report/figure.h"
 #include "report/itemref.h"
 #include "report/tally_item.h"
 #include "report_render/fig_cols.h"
-#include "report_render/fig_items.h"
 #include "report_render/figdraw.h"
 #include "report_render/line_list.h"
 #include "report_render/rr_util.h"
@@ -325,7 +325,7 @@ constexpr int kWrapMaxLines = (64000 - kTextWrapHeader) / int(sizeof(LINEWRAP));
 int WrapJoined(TEXT_CTX* c, LINE_SOURCE* src, int32_t first, int32_t count, int width,
                TEXTWRAP** out) {
     MORVELL_UTIL* u = U();
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     std::vector<LINEWRAP> lines;
     std::string pending;
     TEXTWRAP* w = nullptr;
@@ -401,7 +401,7 @@ int FigDraw_TextWritten(TEXT_CTX* c, TALLY_ITEM* t, FIG_ITEM* item, int indent, 
     LINE_SOURCE* src = nullptr;
     int32_t first = 0, count = 0;
     bool wide = false;
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     LINE_LISTED listed{q, 0, 0, 0, 0, 0, true};
     if (q > 0 && (src = LineList_Source(LineList_Block(c->list))) &&
         LineSource_NextKept(src, q, &listed)) {

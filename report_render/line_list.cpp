@@ -392,7 +392,7 @@ int LineList_Paginate(LINE_LIST* l, int lineHeight, int pageHeight, int usedFirs
     const int perPage = pageHeight / lineHeight;
     b->breaks = FreeBlk(u, b->breaks);
     b->breakCount = 0;
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     auto addBreak = [&](int item, int line) {
         const long need = long(b->breakCount + 1) * long(sizeof(LINE_BREAK));
         if (Size(u, b->breaks) < need) {

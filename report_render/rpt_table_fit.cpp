@@ -538,7 +538,7 @@ int RptTbl_Split(RPT_TABLE* t, PRINTPAINT* pp, const TXSTY_RCD* style, int keep,
     for (int c = 0; c < g->stubCols; ++c)
         stubW += g->colEntries[c].width + 2 * pad;
 
-    CFmtProgress* progress = FmtProg_Running();
+    CFmtProgressLines* progress = FmtProg_Running();
     int page = 0, result = 0, firstCol = 0, lastCol = -1, usedW = 0, end = top;
     uint16_t* heights = nullptr;
     while (!result && !Pending(u)) {

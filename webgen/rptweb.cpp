@@ -23,6 +23,7 @@
 #include "questionnaire/qst_tilefit.h"
 #include "render/pagefurn.h"
 #include "render/render_util.h"
+#include "render/rpt_flow.h"
 #include "render/tile_paint.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"

@@ -15,12 +15,12 @@
 
 #include "project/doc.h"
 #include "questionnaire/scale_list.h"
-#include "report/fig_steps.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
 #include "report/tally.h"
 #include "report/tally_item.h"
+#include "report_render/fig_steps.h"
 #include "tiles/tile_access.h"
 #include "report_render/barchart.h"
 #include "report_render/chart_axis.h"

@@ -9,8 +9,8 @@
 #include "render/fig_tilelayout.h"
 #include "render/gfx_layout.h"
 #include "render/pagefurn.h"
-#include "report/fig_steps.h"
 #include "report/fig_tile.h"
+#include "report_render/fig_steps.h"
 #include "tests/render/render_fixture.h"
 
 namespace {

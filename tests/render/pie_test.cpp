@@ -9,8 +9,8 @@
 
 #include "render/page_shot.h"
 #include "render/pie.h"
-#include "report/fig_steps.h"
 #include "report/fig_tile.h"
+#include "report_render/fig_steps.h"
 #include "tests/render_tiles/tiles_fixture.h"
 #include "tiles/tile_rpt.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "questionnaire/qst_store.h"
-#include "render/qstlabel.h"
+#include "questionnaire/qstlabel.h"
 #include "tests/render_tiles/tiles_fixture.h"
 
 namespace {

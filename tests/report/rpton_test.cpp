@@ -11,6 +11,7 @@
 #include "platform/base/files.h"
 #include "project/projchange.h"
 #include "render/pagefurn.h"
+#include "render/rpt_flow.h"
 #include "report/banner.h"
 #include "report/rescale.h"
 #include "report/rpton.h"

@@ -3,9 +3,9 @@
 #include "figlayout_fixture.h"
 
 #include "questionnaire/numfmt.h"
+#include "report/fig_items.h"
 #include "report_dialogs/figpage_crossby.h"
 #include "report_render/figdraw_datatbl.h"
-#include "report_render/fig_items.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "report/fig_steps.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
 #include "report_render/chart_axis.h"
+#include "report_render/fig_steps.h"
 #include "rr_fixture.h"
 #include "tiles/tile_rpt.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "report/figdraw_note.h"
 #include "report/fillset.h"
-#include "report_render/figdraw_note.h"
 #include "tests/support/html_parse.h"
 
 namespace {

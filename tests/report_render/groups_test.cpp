@@ -10,7 +10,7 @@
 #include "../report_groups/groups_fixture.h"
 #include "../tiles/txsty_fixture.h"
 #include "answers/formsel.h"
-#include "report_render/fig_items.h"
+#include "report/fig_items.h"
 #include "rr_fixture.h"
 
 namespace {

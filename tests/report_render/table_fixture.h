@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "render/page_shot.h"
+#include "report_render/fig_steps.h"
 #include "tests/report_render/arial_style.h"
-#include "report/fig_steps.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"

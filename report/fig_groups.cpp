@@ -7,15 +7,15 @@
 #include "answers/formsel.h"
 #include "platform/base/codec.h"
 #include "questionnaire/scale_file.h"
+#include "report/fig_items.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
-#include "report_render/fig_items.h"
-#include "report_render/rr_util.h"
+#include "report/rpt_util.h"
 #include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
 #include "util/renum.h"
 
-using namespace rrutil;
+using namespace rptutil;
 
 namespace {
 

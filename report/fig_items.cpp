@@ -1,6 +1,6 @@
 // Figure items and stub item lists: codecs, the helpers that free and detach
 // them, the fractional-count tests and their clipboard forms.
-#include "report_render/fig_items.h"
+#include "report/fig_items.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,10 +10,10 @@
 #include "questionnaire/qst_store.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
-#include "report_render/rr_util.h"
+#include "report/rpt_util.h"
 #include "tiles/tile_clip.h"
 
-using namespace rrutil;
+using namespace rptutil;
 
 namespace {
 

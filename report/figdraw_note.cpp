@@ -1,4 +1,4 @@
-#include "report_render/figdraw_note.h"
+#include "report/figdraw_note.h"
 
 #include <cstring>
 

@@ -1,13 +1,14 @@
-#include "render/qstlabel.h"
+#include "questionnaire/qstlabel.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "project/doc.h"
+#include "project/doclist.h"
 #include "project/projutil.h"
+#include "project/project.h"
 #include "questionnaire/qst_store.h"
-#include "render/render_util.h"
 #include "tiles/tile_number.h"
 
 using namespace projutil;
@@ -17,6 +18,15 @@ namespace {
 enum : uint16_t { kSrcQstLabel = 0x3EF0 };
 constexpr int kMinCapacity = 30;
 constexpr int kNumberMax = 30;
+
+MORVELL_UTIL* Util() {
+    MORVELL_UTIL* u = Proj_Get() ? Proj_Get()->util : nullptr;
+    return u ? u : MORVELL_UTIL::Registered();
+}
+
+DOC_LIST* Docs() {
+    return Proj_Get() ? static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]) : nullptr;
+}
 
 // A formatted text as plain text, trimmed of blanks and control characters
 // (those inside too).
@@ -32,7 +42,7 @@ std::string Plain(MORVELL_UTIL* u, const char* text) {
 
 int Fmt_GetQstLabel(const TILE_REF* owner, PRINTPAINT* painter, int q, int questionText, int style,
                     DOCUMENT* doc, char* out, int capacity) {
-    MORVELL_UTIL* u = rutil::Util();
+    MORVELL_UTIL* u = Util();
     if (out && capacity >= 0) out[0] = 0;
     if (Refuse(u, kSrcQstLabel)) return 0;
     if (!owner) return Fail(u, kSrcQstLabel, 0xD003), 0;
@@ -48,9 +58,9 @@ int Fmt_GetQstLabel(const TILE_REF* owner, PRINTPAINT* painter, int q, int quest
     if (doc) {
         list = doc->body;
         docNum = doc->owner;
-    } else if (DOC_LIST* docs = rutil::Docs()) {
+    } else if (DOC_LIST* docs = Docs()) {
         docNum = Proj_CurQstnrIndex(docs);
-        if (DOCUMENT* d = rutil::Doc(docNum)) list = d->body;
+        if (DOCUMENT* d = Proj_GetDoc(docs, docNum)) list = d->body;
     }
     char number[kNumberMax + 1] = {};
     Tile_FmtQstLabel(list, q, style, docNum, number, kNumberMax + 1);

@@ -3,7 +3,7 @@
 // A slot array is a sized heap block of fixed-size slots whose 5-bit count
 // sits in a flag word of the record that owns the array; the first 32 bits
 // of every slot are its key. Spare slots (key -1) follow the used ones.
-#include "report/fig_steps.h"
+#include "report_render/fig_steps.h"
 
 #include <cstddef>
 #include <cstring>
