@@ -13,7 +13,6 @@
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
 #include "app/objtree.h"
-#include "app/prefdlg.h"
 #include "app/richedit.h"
 #include "app/savenotice.h"
 #include "app/zqapp.h"
@@ -269,7 +268,7 @@ void InstallFormatHooks() {
     DocFmt_SetHooks(&f);
 }
 
-// The object tree's and the preferences' side of the frame and the store.
+// The object tree's side of the frame and the store.
 void InstallTreeHooks() {
     OBJTREE_HOOKS t{};
     t.setActive = [](DOC_LIST* l, int doc) { DocWin_SetActive(l, doc); };
@@ -285,14 +284,6 @@ void InstallTreeHooks() {
     // The edit commands, drag and drop, and the editors of the kinds.
     Edit_FillTreeHooks(&t);
     ObjTree_SetHooks(&t);
-
-    PREF_HOOKS p{};
-    p.beginUpdate = Proj_BeginUpdate;
-    p.endUpdate = Proj_EndUpdate;
-    p.setCurQstnr = Proj_SetCurQstnr;
-    // The answer-entry options live in the project's six answer-entry bytes.
-    p.entryOptions = Ent_OptionsWord;
-    Pref_SetHooks(&p);
 }
 
 // The counts of the object limits: the managers that exist count their
