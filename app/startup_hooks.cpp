@@ -694,14 +694,10 @@ void InstallQuestionnaireHooks() {
     };
     Skip_SetNoticeHooks(&sn);
 
-    // A questionnaire list read with skip records has them turned into page
-    // sources by its next layout; the repair before a write allows gotos in
-    // paged surveys.
+    // The repair of the skips before a questionnaire list is written allows
+    // gotos in paged surveys.
     TILE_FILE_HOOKS tf{};
     tf.isPagedSurvey = [](int doc) { return Doc_IsPagedSurvey(Doc(doc)) ? 1 : 0; };
-    tf.skipsRead = [](int doc) {
-        if (DOCUMENT* d = Doc(doc)) d->viewFlags |= DOC_VIEW_SKIPS_TO_PAGES;
-    };
     tf.checkSkips = Skip_Check;
     Tile_SetFileHooks(&tf);
 
