@@ -154,6 +154,7 @@ struct SDF_ENTRY_HOOKS {
     int (*qstnrDoc)(int i);
 };
 void Ans_SdfSetEntryHooks(const SDF_ENTRY_HOOKS* hooks);
+const SDF_ENTRY_HOOKS& Ans_SdfEntryHooks();
 
 // Installs the survey data file into the project (the session file's
 // close, the recovery of a left-over session file) and into the writer of

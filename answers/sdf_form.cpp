@@ -335,6 +335,10 @@ void Ans_SdfSetEntryHooks(const SDF_ENTRY_HOOKS* hooks) {
     gEntry = hooks ? *hooks : SDF_ENTRY_HOOKS{};
 }
 
+const SDF_ENTRY_HOOKS& Ans_SdfEntryHooks() {
+    return gEntry;
+}
+
 void Ans_SdfFreeFormTexts(SURVEY_DATA_FILE* f) {
     if (!f) return;
     for (auto& t : f->stored.texts)

@@ -1,15 +1,19 @@
 #include "app/prefdlg.h"
 
+#include "answers_ui/ent_session.h"
 #include "appstate/appglob.h"
 #include "appstate/dlg_helpers.h"
 #include "app/objtree.h"
 #include "app/pwddlg.h"
 #include "platform/base/files.h"
+#include "project/curqst.h"
 #include "project/doclist.h"
+#include "project/docops.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
 #include "project/project.h"
 #include "project/undo.h"
+#include "render/qstnr_flow.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +21,6 @@
 #include <string>
 
 namespace {
-
-PREF_HOOKS gHooks;
-uint16_t gEntryWord;
 
 constexpr uint16_t kListInsertRules = DOCLIST_OPT_INSERT_RULE; // bits 5 and 6
 constexpr uint16_t kListSharedTiles = 0x80;                    // bit 7
@@ -33,8 +34,11 @@ PROJ_ACCESS* Access() {
     return p ? Proj_Access(p) : nullptr;
 }
 
-uint16_t* EntryWord() {
-    return gHooks.entryOptions ? gHooks.entryOptions() : &gEntryWord;
+// Whether the last layout of questionnaire n found several of its tiles
+// showing one question or grid.
+bool HasSharedTiles(const DOC_LIST* l, int n) {
+    const DOCUMENT* d = Proj_GetDoc(l, n);
+    return d && (d->viewFlags & DOC_VIEW_DUP_QST);
 }
 
 // The current questionnaire, 0 when there is none yet.
@@ -60,10 +64,6 @@ void PutOpt(uint32_t b, bool on) {
 }
 
 } // namespace
-
-void Pref_SetHooks(const PREF_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : PREF_HOOKS{};
-}
 
 // ---- This Project File ----
 
@@ -101,7 +101,7 @@ bool CPref_Proj::OnInitDialog() {
         std::snprintf(line, sizeof line, "%d: %s", n, d && d->name ? d->name : "");
         int i = combo.AddString(line, n);
         if (n == master) combo.SetCurSel(i);
-        if (gHooks.hasSharedTiles && gHooks.hasSharedTiles(l, n)) flags |= HAS_SHARED;
+        if (HasSharedTiles(l, n)) flags |= HAS_SHARED;
     }
     if (combo.GetCurSel() < 0 && combo.GetCount() > 0) {
         combo.SetCurSel(0);
@@ -275,7 +275,7 @@ void CPref_Dlg::Prepare() {
         Put(proj.flags, CPref_Proj::ASK_RULES, (l->options & kListInsertRules) == 0);
         Put(proj.flags, CPref_Proj::SHARED_TILES, l->options & kListSharedTiles);
     }
-    uint16_t entry = *EntryWord();
+    uint16_t entry = *Ent_OptionsWord();
     Put(proj.flags, CPref_Proj::NO_ENTER, entry & ENTRY_OPT_NO_ENTER);
     Put(proj.flags, CPref_Proj::NEXT_FORM, entry & ENTRY_OPT_NEXT_FORM);
     Put(proj.flags, CPref_Proj::DATE_DMY, entry & ENTRY_OPT_DMY);
@@ -327,14 +327,7 @@ int CPref_Dlg::ApplyChanges() {
         }
         if (proj.master > 0) {
             if (proj.master != CurQstnr(l)) changed = true;
-            bool moved = false;
-            if (gHooks.setCurQstnr) {
-                moved = gHooks.setCurQstnr(l, proj.master) != 0;
-            } else if (l->curQstnr != proj.master) {
-                Proj_SetCurQstnrIndex(l, proj.master);
-                moved = true;
-            }
-            changed = changed || moved;
+            changed = Proj_SetCurQstnr(l, proj.master) != 0 || changed;
         }
         // Asking again clears the rules chosen; rules not chosen yet stay as
         // they are, which is no change.
@@ -344,7 +337,7 @@ int CPref_Dlg::ApplyChanges() {
         }
         Put(l->options, kListSharedTiles, Bit(proj.flags, CPref_Proj::SHARED_TILES));
     }
-    uint16_t* entry = EntryWord();
+    uint16_t* entry = Ent_OptionsWord();
     uint16_t before = *entry;
     Put(*entry, ENTRY_OPT_NO_ENTER, Bit(proj.flags, CPref_Proj::NO_ENTER));
     Put(*entry, ENTRY_OPT_NEXT_FORM, Bit(proj.flags, CPref_Proj::NEXT_FORM));
@@ -365,7 +358,7 @@ void Pref_RunSheet(pui::Wnd* parent) {
     CPref_Dlg sheet(parent);
     sheet.Prepare();
     DOC_LIST* l = List();
-    int level = gHooks.beginUpdate && l ? gHooks.beginUpdate(l) : 0;
+    const int level = l ? Proj_BeginUpdate(l) : 0;
     sheet.DoModal();
-    if (gHooks.endUpdate && l) gHooks.endUpdate(l, level, parent, 0);
+    if (l) Proj_EndUpdate(l, level, parent, 0);
 }

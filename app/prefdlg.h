@@ -9,29 +9,6 @@
 
 #include <cstdint>
 
-struct DOC_LIST;
-
-// What the sheet needs of the document store. Each may be null: the answer
-// in brackets is taken.
-struct PREF_HOOKS {
-    // The update bracket around the sheet, so that the documents are
-    // formatted once afterwards (Proj_BeginUpdate, Proj_EndUpdate)
-    // [nothing].
-    int (*beginUpdate)(DOC_LIST* list);
-    int (*endUpdate)(DOC_LIST* list, int level, void* parent, int scroll);
-    // Makes n the current questionnaire and brings the question order into
-    // line (Proj_SetCurQstnr); 1 when that changed the store [the list's
-    // current questionnaire is set; 1 when it differed].
-    int (*setCurQstnr)(DOC_LIST* list, int n);
-    // The first word of the project's answer-entry options [a word of this
-    // module].
-    uint16_t* (*entryOptions)();
-    // Whether questionnaire doc already has several tiles referring to one
-    // shared question or grid [false].
-    bool (*hasSharedTiles)(DOC_LIST* list, int doc);
-};
-void Pref_SetHooks(const PREF_HOOKS* hooks); // copied; null clears
-
 // Bits of the answer-entry options word the project page shows.
 enum : uint16_t { ENTRY_OPT_NO_ENTER = 0x1, ENTRY_OPT_NEXT_FORM = 0x100, ENTRY_OPT_DMY = 0x200 };
 

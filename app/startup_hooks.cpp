@@ -13,9 +13,9 @@
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
 #include "app/objtree.h"
-#include "app/prefdlg.h"
 #include "app/richedit.h"
 #include "app/savenotice.h"
+#include "app/textpal.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
 #include "appstate/appglob.h"
@@ -27,11 +27,13 @@
 #include "editing/view_mouse.h"
 #include "interchange/exp_map.h"
 #include "interchange/imp_map.h"
+#include "interchange/imp_run.h"
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
 #include "interchange_ui/exp_sheet.h"
 #include "interchange_ui/imp_sheet.h"
 #include "platform/base/files.h"
+#include "platform/ui/system.h"
 #include "project/curqst.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
@@ -40,11 +42,15 @@
 #include "project/docnotice.h"
 #include "project/docops.h"
 #include "project/docview.h"
+#include "project/logins.h"
 #include "project/pagearr.h"
 #include "project/pagearr.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "project/projfile.h"
+#include "project/sdfile.h"
+#include "project/webrpt_help.h"
+#include "project/webtheme.h"
 #include "publish_ui/collect_scrn.h"
 #include "publish_ui/docdlg_web.h"
 #include "publish_ui/rspmgmt.h"
@@ -57,6 +63,7 @@
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_gridcopy.h"
 #include "questionnaire/qst_gridedit.h"
+#include "questionnaire/qst_merge.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/qst_tilehooks.h"
@@ -66,6 +73,7 @@
 #include "render/fig_tilelayout.h"
 #include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
+#include "render/gra_edit.h"
 #include "render/page_paint.h"
 #include "render/pagefurn.h"
 #include "render/pic_clip.h"
@@ -82,6 +90,7 @@
 #include "report/fig_vocab.h"
 #include "report/figure.h"
 #include "report/qgroup.h"
+#include "report/rescale.h"
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
 #include "report/tally.h"
@@ -94,6 +103,7 @@
 #include "report_render/fig_tableops.h"
 #include "report_render/figclip.h"
 #include "report_render/figdraw.h"
+#include "tiles/skip.h"
 #include "tiles/skip_check.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
@@ -101,16 +111,23 @@
 #include "tiles/tile_clip.h"
 #include "tiles/tile_copy.h"
 #include "tiles/tile_fig.h"
+#include "tiles/tile_file.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_multi.h"
 #include "tiles/tile_paste.h"
 #include "tiles/tile_prophooks.h"
+#include "tiles/tile_ref.h"
+#include "tiles/tile_refs.h"
+#include "tiles/tile_rpt.h"
 #include "tiles/tile_select.h"
 #include "tiles/tile_stream.h"
 #include "tiles/txsty.h"
 #include "util/paint.h"
 #include "webgen/web_page.h"
+#include "webgen/web_publish.h"
+#include "webgen/web_qhooks.h"
 #include "webgen/web_rptpages.h"
+#include "webgen/webgen_hooks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -147,6 +164,13 @@ void CopyOut(char* out, size_t size, const char* text) {
     if (!out || size == 0) return;
     std::strncpy(out, text ? text : "", size - 1);
     out[size - 1] = 0;
+}
+
+// "Build:  Mon d, yyyy at hh:mm" without its label.
+const char* BuildText() {
+    const char* t = App_GetBuildText();
+    const char* label = "Build:  ";
+    return std::strncmp(t, label, std::strlen(label)) == 0 ? t + std::strlen(label) : t;
 }
 
 void InstallProjectHooks() {
@@ -214,12 +238,7 @@ void InstallProjectFileHooks() {
     f.askDataWarn = [](void* window) {
         return App_AskFileDataWarn(static_cast<pui::Wnd*>(window));
     };
-    f.buildText = [] {
-        // "Build:  Mon d, yyyy at hh:mm" without its label.
-        const char* t = App_GetBuildText();
-        const char* label = "Build:  ";
-        return std::strncmp(t, label, std::strlen(label)) == 0 ? t + std::strlen(label) : t;
-    };
+    f.buildText = BuildText;
     f.showFileHistory = [](void* window) {
         CHistDlg dlg("File History", static_cast<pui::Wnd*>(window), 0);
         dlg.DoModal();
@@ -269,7 +288,7 @@ void InstallFormatHooks() {
     DocFmt_SetHooks(&f);
 }
 
-// The object tree's and the preferences' side of the frame and the store.
+// The object tree's side of the frame and the store.
 void InstallTreeHooks() {
     OBJTREE_HOOKS t{};
     t.setActive = [](DOC_LIST* l, int doc) { DocWin_SetActive(l, doc); };
@@ -285,14 +304,6 @@ void InstallTreeHooks() {
     // The edit commands, drag and drop, and the editors of the kinds.
     Edit_FillTreeHooks(&t);
     ObjTree_SetHooks(&t);
-
-    PREF_HOOKS p{};
-    p.beginUpdate = Proj_BeginUpdate;
-    p.endUpdate = Proj_EndUpdate;
-    p.setCurQstnr = Proj_SetCurQstnr;
-    // The answer-entry options live in the project's six answer-entry bytes.
-    p.entryOptions = Ent_OptionsWord;
-    Pref_SetHooks(&p);
 }
 
 // The counts of the object limits: the managers that exist count their
@@ -569,6 +580,17 @@ void InstallQuestionnaireHooks() {
     s.markKindsChanged = [](uint32_t kinds) {
         if (DOC_LIST* l = App_DocList()) Proj_MarkKindsChanged(l, kinds);
     };
+    s.orderByCurQstnr = [] {
+        if (DOC_LIST* l = App_DocList()) Proj_SetCurQstnr(l, 0);
+    };
+    s.qstUsedByLogins = [](int q) {
+        DOC_LIST* l = App_DocList();
+        return l && Proj_IsQstUsedByLogins(l, q) != 0;
+    };
+    s.itemUsedBySel = [](uint32_t kind, int n) {
+        DOC_LIST* l = App_DocList();
+        return l && Proj_IsItemUsedBySel(l, kind, n) != 0;
+    };
     s.qgroupExists = [](int g) { return QGroup_Get(QGroup_ProjectList(), g) != nullptr; };
     s.qgroupClearGridTie = [](int g) {
         if (QGROUP* r = QGroup_Get(QGroup_ProjectList(), g)) r->grid = 0;
@@ -672,6 +694,13 @@ void InstallQuestionnaireHooks() {
     };
     Skip_SetNoticeHooks(&sn);
 
+    // The repair of the skips before a questionnaire list is written allows
+    // gotos in paged surveys.
+    TILE_FILE_HOOKS tf{};
+    tf.isPagedSurvey = [](int doc) { return Doc_IsPagedSurvey(Doc(doc)) ? 1 : 0; };
+    tf.checkSkips = Skip_Check;
+    Tile_SetFileHooks(&tf);
+
     // The implicit grids of converted files: the answer areas of question
     // tiles, the grid tile built from them and the finish of the new tile.
     IMPLICIT_GRID_HOOKS ig{};
@@ -687,11 +716,19 @@ void InstallQuestionnaireHooks() {
         Grid_TileSetNoExtraQst(ref, 1);
         Grid_TileSetExtraCellNum(ref, cells);
     };
+    ig.waitCursor = [](int on) {
+        static pui::Cursor before = pui::Cursor::Arrow;
+        if (on)
+            before = pui::SetCursor(pui::Cursor::Wait);
+        else
+            pui::SetCursor(before);
+    };
     QTile_FillImplicitGridHooks(&ig);
     CurQst_SetGridHooks(&ig);
 
     QST_ROLE_HOOKS r{};
     r.hasKiosk = [](int doc) { return (Medium(doc) & 2) ? 1 : 0; };
+    r.deleteScale = Scale_Delete;
     Qst_SetRoleHooks(&r);
 
     // Import setups and export maps (the users of field-name sets) and the
@@ -732,6 +769,10 @@ void InstallFigureRenderer() {
 // The object pickers list the report managers' objects, and the edit
 // operations reach the question groups.
 void InstallReportHooks() {
+    // A rescale made invalid by a scale edit is announced to the documents.
+    RESCALE_HOOKS rh{};
+    rh.tellDocs = [](uint32_t kind, int n) { DocList_OnItemChanged(App_DocList(), kind, n); };
+    Rescale_SetHooks(&rh);
     Rpt_InstallItemLookup();
     Rpt_InstallEditKinds();
     Rpt_InstallFigHooks();
@@ -757,6 +798,10 @@ void InstallReportHooks() {
 void InstallAnswerHooks() {
     Ans_InstallHooks();
     Ans_InstallSdfHooks();
+    // The survey data files carry the program's build text.
+    SDF_WRITE_HOOKS sw = Sdf_WriteHooks();
+    sw.buildText = BuildText;
+    Sdf_SetWriteHooks(&sw);
     Ent_InstallHooks();
     AnsEnt_InstallFrameOps();
     // Printing while answer entry is open chooses the forms to print.
@@ -898,4 +943,72 @@ void StartupHooks_Install() {
     // Database > Import from: the import sheet.
     ops.runImport = ImpSheet_Run;
     MainFrame_SetOpHooks(&ops);
+}
+
+// The table as its getter gives it (by reference or by pointer).
+#define ZQ_TABLE(T, header, get)                                                                   \
+    STARTUP_TABLE {                                                                                \
+#T, header, sizeof(T), []() -> const void* { return &get(); }                              \
+    }
+#define ZQ_TABLE_AT(T, header, get)                                                                \
+    STARTUP_TABLE {                                                                                \
+#T, header, sizeof(T), []() -> const void* { return get(); }                               \
+    }
+
+const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
+    static const std::vector<STARTUP_TABLE> tables = {
+        ZQ_TABLE(OBJ_COUNT_HOOKS, "appstate/objkind.h", App_ObjCountHooks),
+        ZQ_TABLE(PROJ_HOOKS, "project/project.h", Proj_Hooks),
+        ZQ_TABLE(PROJFILE_HOOKS, "project/projfile.h", ProjFile_Hooks),
+        ZQ_TABLE(DOC_TILE_OPS, "project/doc.h", Doc_TileOps),
+        ZQ_TABLE(DOC_FORMAT_HOOKS, "project/docformat.h", DocFmt_Hooks),
+        ZQ_TABLE(DOC_MODEL_HOOKS, "project/docops.h", Doc_ModelHooks),
+        ZQ_TABLE(SDF_WRITE_HOOKS, "project/sdfile.h", Sdf_WriteHooks),
+        ZQ_TABLE(IMPLICIT_GRID_HOOKS, "project/curqst.h", CurQst_GridHooks),
+        ZQ_TABLE(LOGIN_PWD_OPS, "project/logins.h", Login_PwdOps),
+        ZQ_TABLE(WEB_PIC_OPS, "project/webtheme.h", Web_PicOps),
+        ZQ_TABLE(WEBRPT_HOOKS, "project/webrpt_help.h", WebRpt_Hooks),
+        ZQ_TABLE(TILE_PROP_HOOKS, "tiles/tile_prophooks.h", Tile_PropHooks),
+        ZQ_TABLE(TXSTY_HOOKS, "tiles/txsty.h", TxSty_Hooks),
+        ZQ_TABLE(TILE_MULTI_HOOKS, "tiles/tile_multi.h", Tile_MultiHooks),
+        ZQ_TABLE(TILE_DOC_HOOKS, "tiles/tile_listops.h", Tile_DocHooks),
+        ZQ_TABLE(TILE_VIEW_HOOKS, "tiles/tile_select.h", Tile_ViewHooks),
+        ZQ_TABLE_AT(TILE_LAYOUT_HOOKS, "tiles/tile_select.h", Tile_LayoutHooks),
+        ZQ_TABLE_AT(TILE_CAPTION_HOOKS, "tiles/tile_caption.h", Tile_CaptionHooks),
+        ZQ_TABLE(TILE_COPY_OPS, "tiles/tile_copy.h", Tile_CopyOps),
+        ZQ_TABLE(TILE_CLIP_HOOKS, "tiles/tile_stream.h", Tile_ClipHooks),
+        ZQ_TABLE(TILE_PASTE_HOOKS, "tiles/tile_paste.h", Tile_PasteHooks),
+        ZQ_TABLE_AT(TILE_ITEM_HOOKS, "tiles/tile_refs.h", Tile_ItemHooks),
+        ZQ_TABLE_AT(TILE_FIG_HOOKS, "tiles/tile_fig.h", Tile_FigHooks),
+        ZQ_TABLE(TILE_FIGTABLE_OPS, "tiles/tile_rpt.h", Tile_FigTableOps),
+        ZQ_TABLE(TILE_QST_HOOKS, "tiles/tile_ref.h", Tile_QstHooks),
+        ZQ_TABLE(TILE_FILE_HOOKS, "tiles/tile_file.h", Tile_FileHooks),
+        ZQ_TABLE(SKIP_HOOKS, "tiles/skip.h", Skip_Hooks),
+        ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),
+        ZQ_TABLE(QST_STORE_HOOKS, "questionnaire/qst_store.h", Qst_StoreHooks),
+        ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
+        ZQ_TABLE(QST_ROLE_HOOKS, "questionnaire/qst_roles.h", Qst_RoleHooks),
+        ZQ_TABLE(GRID_GROUP_HOOKS, "questionnaire/qst_gridedit.h", Grid_GroupHooks),
+        ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
+        ZQ_TABLE(SKIP_NOTICE_HOOKS, "questionnaire/skip_notice.h", Skip_NoticeHooks),
+        ZQ_TABLE(SC_EDIT_HOOKS, "questionnaire/scale_edit.h", Scale_EditHooks),
+        ZQ_TABLE(SDF_ENTRY_HOOKS, "answers/sdf.h", Ans_SdfEntryHooks),
+        ZQ_TABLE(RESCALE_HOOKS, "report/rescale.h", Rescale_Hooks),
+        ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
+        ZQ_TABLE(PAINT_FIGURE_HOOKS, "render/tile_paint.h", Paint_FigureHooks),
+        ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
+        ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),
+        ZQ_TABLE(FMT_REPORT_HOOKS, "render/fmt_driver.h", Fmt_ReportHooks),
+        ZQ_TABLE(SCALE_ANS_HOOKS, "render/scale_hooks.h", Scale_AnsHooks),
+        ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),
+        ZQ_TABLE(VIEW_EDIT_HOOKS, "render/zqview.h", View_EditHooks),
+        ZQ_TABLE(PRINT_JOB_HOOKS, "render/view_print.h", PrintJob_Hooks),
+        ZQ_TABLE(WEBGEN_HOOKS, "webgen/webgen_hooks.h", Web_GenHooks),
+        ZQ_TABLE(WEB_PAGE_HOOKS, "webgen/web_page.h", Web_PageHooks),
+        ZQ_TABLE(WEB_QST_HOOKS, "webgen/web_qhooks.h", Web_QstHooks),
+        ZQ_TABLE(WEB_PUBLISH_HOOKS, "webgen/web_publish.h", Web_PublishHooks),
+        ZQ_TABLE(TEXTPAL_HOOKS, "app/textpal.h", TextPal_Hooks),
+        ZQ_TABLE(FRAME_OP_HOOKS, "app/mainfrm.h", MainFrame_OpHooks),
+    };
+    return tables;
 }

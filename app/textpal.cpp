@@ -160,6 +160,10 @@ void TextPal_SetHooks(const TEXTPAL_HOOKS* hooks) {
     gHooks = hooks ? *hooks : TEXTPAL_HOOKS{};
 }
 
+const TEXTPAL_HOOKS& TextPal_Hooks() {
+    return gHooks;
+}
+
 // The palette lives for the program: its window goes with the main frame
 // (TextPal_Destroy), and no static destructor of its own runs at exit, when
 // the listeners it would hear from may be half gone.

@@ -24,6 +24,7 @@ struct TEXTPAL_HOOKS {
     int (*runStyleDialog)(pui::Wnd* parent, int mode, int style, int doc);
 };
 void TextPal_SetHooks(const TEXTPAL_HOOKS* hooks); // null: none
+const TEXTPAL_HOOKS& TextPal_Hooks();
 
 class CTextEditDlg : public pui::Dialog {
 public:

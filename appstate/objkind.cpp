@@ -55,6 +55,10 @@ void App_SetObjCountHooks(const OBJ_COUNT_HOOKS* hooks) {
     g_hooks = hooks ? *hooks : OBJ_COUNT_HOOKS{};
 }
 
+const OBJ_COUNT_HOOKS& App_ObjCountHooks() {
+    return g_hooks;
+}
+
 int App_CheckObjLimit(pui::Wnd* owner, uint32_t kind, const void* document, char* text) {
     MORVELL_UTIL* u = vc::Util();
     if (!vc::Enter(u, kSrcCheckLimit)) return 0;

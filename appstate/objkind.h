@@ -67,6 +67,7 @@ struct OBJ_COUNT_HOOKS {
     bool (*docTileCount)(const void* document, int pageGraphics, int* count, int* owner);
 };
 void App_SetObjCountHooks(const OBJ_COUNT_HOOKS* hooks); // copied; null clears
+const OBJ_COUNT_HOOKS& App_ObjCountHooks();
 
 // 1 when the kind is full: the limit message is shown over the owner with
 // caption "Insert", or, with a text buffer (room for 70 characters and the

@@ -464,6 +464,10 @@ void CurQst_SetGridHooks(const IMPLICIT_GRID_HOOKS* hooks) {
     gGrid = hooks ? *hooks : IMPLICIT_GRID_HOOKS{};
 }
 
+const IMPLICIT_GRID_HOOKS& CurQst_GridHooks() {
+    return gGrid;
+}
+
 int Proj_ConvertImplicitGrids(DOC_LIST* l) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcImplicit)) return TopErr(u);

@@ -60,6 +60,7 @@ struct IMPLICIT_GRID_HOOKS {
     void (*waitCursor)(int on);
 };
 void CurQst_SetGridHooks(const IMPLICIT_GRID_HOOKS* hooks); // copied; null clears
+const IMPLICIT_GRID_HOOKS& CurQst_GridHooks();
 
 // Fills the question store's hooks that belong here (orderByCurQstnr,
 // qstUsedByLogins), both working on the project's document list.

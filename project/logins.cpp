@@ -105,6 +105,10 @@ void Login_SetPwdOps(const LOGIN_PWD_OPS* ops) {
     gPwd = ops ? *ops : LOGIN_PWD_OPS{};
 }
 
+const LOGIN_PWD_OPS& Login_PwdOps() {
+    return gPwd;
+}
+
 void Login_Encode(const LOGIN_REC& l, uint8_t* o) {
     std::memset(o, 0, LOGIN_REC_SIZE);
     pbase::StoreU32(o + 4, l.flags);

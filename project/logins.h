@@ -47,6 +47,7 @@ struct LOGIN_PWD_OPS {
     int16_t* (*question)(void* pwd);                                // its question number
 };
 void Login_SetPwdOps(const LOGIN_PWD_OPS* ops);
+const LOGIN_PWD_OPS& Login_PwdOps();
 
 #pragma pack(push, 4)
 struct LOGIN_REC {

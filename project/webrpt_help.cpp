@@ -79,6 +79,10 @@ void WebRpt_SetHooks(const WEBRPT_HOOKS* hooks) {
     gHooks = hooks ? *hooks : WEBRPT_HOOKS{};
 }
 
+const WEBRPT_HOOKS& WebRpt_Hooks() {
+    return gHooks;
+}
+
 int Doc_CountWebRpts(const WEB_SETTINGS* w, int kind) {
     if (!w) return 0;
     int n = 0;

@@ -24,6 +24,7 @@ struct WEBRPT_HOOKS {
     const char* (*groupName)(int g);
 };
 void WebRpt_SetHooks(const WEBRPT_HOOKS* hooks); // copied; null clears
+const WEBRPT_HOOKS& WebRpt_Hooks();
 
 int Doc_CountWebRpts(const WEB_SETTINGS* w, int kind);
 // The cursor counts the filled slots already passed.

@@ -151,6 +151,10 @@ void Qst_SetEditHooks(const QST_EDIT_HOOKS* hooks) {
     gEdit = hooks ? *hooks : QST_EDIT_HOOKS{};
 }
 
+const QST_EDIT_HOOKS& Qst_EditHooks() {
+    return gEdit;
+}
+
 bool Qst_EditSameMedium(int a, int b) {
     int ma = gEdit.docMedium ? gEdit.docMedium(a) : 0;
     int mb = gEdit.docMedium ? gEdit.docMedium(b) : 0;

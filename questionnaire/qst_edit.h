@@ -170,6 +170,7 @@ struct QST_EDIT_HOOKS {
     void (*gridColFitToScale)(TILE_REF* ref, int doc);
 };
 void Qst_SetEditHooks(const QST_EDIT_HOOKS* hooks); // copied; null clears
+const QST_EDIT_HOOKS& Qst_EditHooks();
 
 // ---- Tile pairs ----
 void TilePairs_Add(QST_STORE* s, TILE_PAIRS** holder, int doc, int tile);

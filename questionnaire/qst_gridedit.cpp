@@ -252,6 +252,10 @@ void Grid_SetGroupHooks(const GRID_GROUP_HOOKS* hooks) {
     gGroupHooks = hooks ? *hooks : GRID_GROUP_HOOKS{};
 }
 
+const GRID_GROUP_HOOKS& Grid_GroupHooks() {
+    return gGroupHooks;
+}
+
 void Grid_SyncAutoGroupsHook(QST_STORE* s, int grid, int force) {
     if (!ScErr_Pending() && gGroupHooks.syncAutoGroups) gGroupHooks.syncAutoGroups(s, grid, force);
 }

@@ -34,6 +34,7 @@ struct GRID_GROUP_HOOKS {
     void (*deleteGroup)(int g);
 };
 void Grid_SetGroupHooks(const GRID_GROUP_HOOKS* hooks); // copied; null clears
+const GRID_GROUP_HOOKS& Grid_GroupHooks();
 void Grid_SyncAutoGroupsHook(QST_STORE* s, int grid, int force);
 
 // Steps *cursor (start below 0) through the language slots in use; without

@@ -181,6 +181,10 @@ void Grid_SetTileMergeOps(const GRID_TILE_MERGE_OPS* ops) {
     gOps = ops ? *ops : GRID_TILE_MERGE_OPS{};
 }
 
+const GRID_TILE_MERGE_OPS& Grid_TileMergeOps() {
+    return gOps;
+}
+
 int Grid_MergeInDocs(DOC_LIST* docs, int a, const char* name, const int16_t* list, int c,
                      int rowsAdded, int cols, int stepOrder) {
     const uint16_t src = kSrcMerge;

@@ -36,6 +36,7 @@ struct GRID_TILE_MERGE_OPS {
                      int oldCols, const int16_t* oldMatrix);
 };
 void Grid_SetTileMergeOps(const GRID_TILE_MERGE_OPS* ops); // copied; null clears
+const GRID_TILE_MERGE_OPS& Grid_TileMergeOps();
 
 // Merges grid c into grid a (c not 0), adds the listed questions to grid a
 // (a not 0), or makes a new grid of the listed questions (a 0). rowsAdded is

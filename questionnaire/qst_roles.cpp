@@ -94,6 +94,10 @@ void Qst_SetRoleHooks(const QST_ROLE_HOOKS* hooks) {
     gHooks = hooks ? *hooks : QST_ROLE_HOOKS{};
 }
 
+const QST_ROLE_HOOKS& Qst_RoleHooks() {
+    return gHooks;
+}
+
 int Qst_GetScreensQst(QST_STORE* s) {
     if (QErr_Enter(kSrcScreens)) return 0;
     if (!s) {

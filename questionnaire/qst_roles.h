@@ -20,6 +20,7 @@ struct QST_ROLE_HOOKS {
     void (*deleteScale)(SCALE_LIST* list, int n);
 };
 void Qst_SetRoleHooks(const QST_ROLE_HOOKS* hooks);
+const QST_ROLE_HOOKS& Qst_RoleHooks();
 
 // The number of the screens question, made when the store has none.
 int Qst_GetScreensQst(QST_STORE* s);

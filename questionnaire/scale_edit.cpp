@@ -590,6 +590,10 @@ void Scale_SetEditHooks(const SC_EDIT_HOOKS* hooks) {
     gHooks = hooks ? *hooks : SC_EDIT_HOOKS{};
 }
 
+const SC_EDIT_HOOKS& Scale_EditHooks() {
+    return gHooks;
+}
+
 namespace {
 
 void FreeSet(SC_EDIT_SET** holder) {

@@ -74,6 +74,7 @@ struct SC_EDIT_HOOKS {
     void (*forQuestionsOnScale)(int scale, void (*fn)(int question, void* arg), void* arg);
 };
 void Scale_SetEditHooks(const SC_EDIT_HOOKS* hooks);
+const SC_EDIT_HOOKS& Scale_EditHooks();
 
 // Modes: 1 new scale, 5 copy of scale n, other values edit scale n.
 void Scale_EditBegin(SCALE_LIST* list, SC_EDIT_SET** holder, int* mode, int n, SCALE_RCD* supplied);

@@ -45,6 +45,10 @@ void Skip_SetNoticeHooks(const SKIP_NOTICE_HOOKS* hooks) {
     gHooks = hooks ? *hooks : SKIP_NOTICE_HOOKS{};
 }
 
+const SKIP_NOTICE_HOOKS& Skip_NoticeHooks() {
+    return gHooks;
+}
+
 // A failing check answers "do not go on": a start whose skips could not be
 // checked must not run for respondents.
 int Skip_CheckBeforeStart(void* docList, pui::Wnd* owner, int docNum, const char* operation) {

@@ -28,6 +28,7 @@ struct SKIP_NOTICE_HOOKS {
     void (*clearReviewMarks)(void* docList, int n);
 };
 void Skip_SetNoticeHooks(const SKIP_NOTICE_HOOKS* hooks);
+const SKIP_NOTICE_HOOKS& Skip_NoticeHooks();
 
 // Checks every questionnaire (docNum 0 or below) or only questionnaire
 // docNum; the operation's name is built into the messages. Returns 1 when the

@@ -65,6 +65,10 @@ void Gra_SetEditHooks(const GRA_EDIT_HOOKS* hooks) {
     gHooks.centerPos = hooks && hooks->centerPos ? hooks->centerPos : MarginPos;
 }
 
+const GRA_EDIT_HOOKS& Gra_EditHooks() {
+    return gHooks;
+}
+
 int Gra_BeginEdit(QST_EDIT_SET** out, int mode, int* docOut) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcBegin)) return 0;

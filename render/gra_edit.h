@@ -19,6 +19,7 @@ struct GRA_EDIT_HOOKS {
 // Null (or a null member) restores the default: page 1 at the document's
 // left and top margins.
 void Gra_SetEditHooks(const GRA_EDIT_HOOKS* hooks);
+const GRA_EDIT_HOOKS& Gra_EditHooks();
 
 // 1 when the set is made; on a failure nothing stays allocated.
 int Gra_BeginEdit(QST_EDIT_SET** out, int mode, int* docOut);

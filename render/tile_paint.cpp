@@ -88,8 +88,16 @@ void Paint_SetFigureHooks(const PAINT_FIGURE_HOOKS* hooks) {
     gFigures = hooks ? *hooks : PAINT_FIGURE_HOOKS{};
 }
 
+const PAINT_FIGURE_HOOKS& Paint_FigureHooks() {
+    return gFigures;
+}
+
 void Paint_SetEntryHooks(const PAINT_ENTRY_HOOKS* hooks) {
     gEntry = hooks ? *hooks : PAINT_ENTRY_HOOKS{};
+}
+
+const PAINT_ENTRY_HOOKS& Paint_EntryHooks() {
+    return gEntry;
 }
 
 int Paint_Tile(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d, int form) {

@@ -19,6 +19,7 @@ struct PAINT_FIGURE_HOOKS {
 };
 // Copied; null clears it.
 void Paint_SetFigureHooks(const PAINT_FIGURE_HOOKS* hooks);
+const PAINT_FIGURE_HOOKS& Paint_FigureHooks();
 
 // What the marks in answer entry need of the open answer entry: whether its
 // current tile is a grid tile and its current entry position in that tile
@@ -29,6 +30,7 @@ struct PAINT_ENTRY_HOOKS {
 };
 // Copied; null clears it.
 void Paint_SetEntryHooks(const PAINT_ENTRY_HOOKS* hooks);
+const PAINT_ENTRY_HOOKS& Paint_EntryHooks();
 
 int Paint_Tile(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d, int form);
 void Paint_TileMarks(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d);

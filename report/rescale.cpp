@@ -493,6 +493,10 @@ void Rescale_SetHooks(const RESCALE_HOOKS* hooks) {
     gHooks = hooks ? *hooks : RESCALE_HOOKS{};
 }
 
+const RESCALE_HOOKS& Rescale_Hooks() {
+    return gHooks;
+}
+
 int Rescale_ScaleEdited(RESCALE_LIST* list, uint32_t kind, int scale) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcScaleEdited)) return TopErr(u);

@@ -158,6 +158,7 @@ struct RESCALE_HOOKS {
     void (*tellDocs)(uint32_t kind, int n);
 };
 void Rescale_SetHooks(const RESCALE_HOOKS* hooks); // copied; null clears
+const RESCALE_HOOKS& Rescale_Hooks();
 
 // ---- The object tree ----
 // out holds at least 1001 characters.

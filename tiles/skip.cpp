@@ -95,6 +95,10 @@ void Skip_SetHooks(const SKIP_HOOKS* hooks) {
     if (hooks && hooks->notify) gHooks.notify = hooks->notify;
 }
 
+const SKIP_HOOKS& Skip_Hooks() {
+    return gHooks;
+}
+
 SKIP_DOC Skip_DocOf(const TILE_LIST* list) {
     return DocOf(list);
 }

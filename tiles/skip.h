@@ -77,6 +77,7 @@ struct SKIP_HOOKS {
 // list has an owner, not paged, no pages, no questions; the broadcast goes
 // to the project (Proj_NotifyItemChanged).
 void Skip_SetHooks(const SKIP_HOOKS* hooks);
+const SKIP_HOOKS& Skip_Hooks();
 // The installed view of the list's document, and its change broadcast.
 SKIP_DOC Skip_DocOf(const TILE_LIST* list);
 void Skip_NotifyOwner(const TILE_LIST* list);

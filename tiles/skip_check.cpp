@@ -415,6 +415,10 @@ void Skip_SetCheckHooks(const SKIP_CHECK_HOOKS* hooks) {
     gHooks = hooks ? *hooks : SKIP_CHECK_HOOKS{};
 }
 
+const SKIP_CHECK_HOOKS& Skip_CheckHooks() {
+    return gHooks;
+}
+
 void Skip_Check(TILE_LIST* list, int doc, int dedupe, int gotosAllowed) {
     if (TErr_Enter(kSrcCheck)) return;
     if (!list || doc < 1 || Tile_ListType(list) != TILE_LIST_QST) {

@@ -42,6 +42,7 @@ struct SKIP_CHECK_HOOKS {
     int (*codedAns)(int q, int part, void* ansSource, int* code);
 };
 void Skip_SetCheckHooks(const SKIP_CHECK_HOOKS* hooks);
+const SKIP_CHECK_HOOKS& Skip_CheckHooks();
 
 // Checks and repairs every record of questionnaire list `list` of document
 // doc. With dedupe, of several records from one source the first in slot

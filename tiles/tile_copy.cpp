@@ -184,6 +184,10 @@ void Tile_SetCopyOps(const TILE_COPY_OPS* ops) {
     if (ops->copyQst5) gCopies.copyQst5 = ops->copyQst5;
 }
 
+const TILE_COPY_OPS& Tile_CopyOps() {
+    return gCopies;
+}
+
 void Tile_CopyAnchor(const TILE_ANCHOR* anchor, TILE_ANCHOR** var) {
     if (TErr_Enter(kSrcCopyAnchor)) return;
     if (!var || *var) {

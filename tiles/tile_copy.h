@@ -21,6 +21,7 @@ struct TILE_COPY_OPS {
 };
 // Null, or a null member, restores the plain copy.
 void Tile_SetCopyOps(const TILE_COPY_OPS* ops);
+const TILE_COPY_OPS& Tile_CopyOps();
 
 int Tile_CopyList(TILE_LIST* list, TILE_LIST** var, int copyFigs, int exact);
 void Tile_Duplicate(const TILE_REF* source, TILE_REF* target, int exact);

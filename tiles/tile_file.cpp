@@ -331,6 +331,10 @@ void Tile_SetFileHooks(const TILE_FILE_HOOKS* hooks) {
     gHooks = hooks ? *hooks : TILE_FILE_HOOKS{};
 }
 
+const TILE_FILE_HOOKS& Tile_FileHooks() {
+    return gHooks;
+}
+
 void Tile_EncodeListHdr(const TILE_LIST& l, uint8_t out[TILE_LIST_HDR_SIZE]) {
     pbase::SpanWriter w(out, TILE_LIST_HDR_SIZE);
     w.U32(0);

@@ -50,6 +50,7 @@ struct TILE_FILE_HOOKS {
 // Null (or a null member) restores the default: no paged survey, nothing set,
 // the skips repaired by Skip_Check.
 void Tile_SetFileHooks(const TILE_FILE_HOOKS* hooks);
+const TILE_FILE_HOOKS& Tile_FileHooks();
 
 int Tile_ReadList(TILE_RCDIO* io, TILE_LIST** var, int type, int doc, QST_STORE* store);
 int Tile_ReadListBody(TILE_LIST* list, TILE_RCDIO* io, int type, int doc, QST_STORE* store);

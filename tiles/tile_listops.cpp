@@ -274,6 +274,10 @@ void Tile_SetDocHooks(const TILE_DOC_HOOKS* hooks) {
     gDoc = hooks ? *hooks : kNoHooks;
 }
 
+const TILE_DOC_HOOKS& Tile_DocHooks() {
+    return gDoc;
+}
+
 void Tile_SetDocLinks(const TILE_DOC_LINKS* links) {
     gLinks = kNoLinks;
     if (!links) return;

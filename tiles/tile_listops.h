@@ -65,6 +65,7 @@ struct TILE_DOC_HOOKS {
     void (*invalidateTile)(int doc, const TILE_LIST* list, int n);
 };
 void Tile_SetDocHooks(const TILE_DOC_HOOKS* hooks);
+const TILE_DOC_HOOKS& Tile_DocHooks();
 
 // Further links of a list to its document; a null member does nothing.
 struct TILE_DOC_LINKS {

@@ -528,6 +528,10 @@ void Tile_SetMultiHooks(const TILE_MULTI_HOOKS* hooks) {
     if (hooks->gridApply) gMulti.gridApply = hooks->gridApply;
 }
 
+const TILE_MULTI_HOOKS& Tile_MultiHooks() {
+    return gMulti;
+}
+
 void Tile_CompareProps(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA, int docB) {
     if (TErr_Enter(kSrcCompare)) return;
     if (!a || !b || !Tile_RefRcd(a) || !Tile_RefRcd(b)) {

@@ -31,6 +31,7 @@ struct TILE_MULTI_HOOKS {
 // Installs the services (null restores the defaults); a null member keeps its
 // default (paper documents, no scales, nothing to fit, no grid code).
 void Tile_SetMultiHooks(const TILE_MULTI_HOOKS* hooks);
+const TILE_MULTI_HOOKS& Tile_MultiHooks();
 
 // One answer area with its entry-width tail or its box layout (the other
 // null). For a grid column, tailSlot and boxSlot are the column's entries in

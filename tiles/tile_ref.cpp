@@ -186,6 +186,10 @@ void Tile_SetQstHooks(const TILE_QST_HOOKS* hooks) {
     gQst = hooks ? *hooks : TILE_QST_HOOKS{NoStore, NoGrid};
 }
 
+const TILE_QST_HOOKS& Tile_QstHooks() {
+    return gQst;
+}
+
 TILE_REF* Tile_GetRef(TILE_LIST* list, TILE_REF* result, int n, QST_STORE* store) {
     if (!result) return result;
     *result = TILE_REF{};

@@ -78,6 +78,7 @@ struct TILE_QST_HOOKS {
     GRID_RCD* (*gridSlot)(QST_STORE* store, int n);
 };
 void Tile_SetQstHooks(const TILE_QST_HOOKS* hooks);
+const TILE_QST_HOOKS& Tile_QstHooks();
 
 TILE_REF* Tile_GetRef(TILE_LIST* list, TILE_REF* result, int n, QST_STORE* store);
 void Tile_NewRef(TILE_REF* ref, int kind, int init, void* doc, QST_STORE* store);

@@ -350,6 +350,10 @@ void Tile_SetFigTableOps(const TILE_FIGTABLE_OPS* ops) {
     gOps = ops ? *ops : kPlainOps;
 }
 
+const TILE_FIGTABLE_OPS& Tile_FigTableOps() {
+    return gOps;
+}
+
 // ---- Shared parts ----
 
 void Tile_InitAxisPart(FIG_AXISPART* a) {

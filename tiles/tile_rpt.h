@@ -126,6 +126,7 @@ struct TILE_FIGTABLE_OPS {
 };
 // Installs the operations (null restores the plain ones).
 void Tile_SetFigTableOps(const TILE_FIGTABLE_OPS* ops);
+const TILE_FIGTABLE_OPS& Tile_FigTableOps();
 
 // Shared parts.
 void Tile_InitAxisPart(FIG_AXISPART* a);

@@ -150,6 +150,10 @@ void Tile_SetViewHooks(const TILE_VIEW_HOOKS* hooks) {
     gView = hooks ? *hooks : kNoView;
 }
 
+const TILE_VIEW_HOOKS& Tile_ViewHooks() {
+    return gView;
+}
+
 void Tile_SetLayoutHooks(const TILE_LAYOUT_HOOKS* hooks) {
     gLayout = kNoLayout;
     if (!hooks) return;

@@ -19,6 +19,7 @@ struct TILE_VIEW_HOOKS {
     void (*invalidateRect)(int doc, const TILE_RECT* r);
 };
 void Tile_SetViewHooks(const TILE_VIEW_HOOKS* hooks);
+const TILE_VIEW_HOOKS& Tile_ViewHooks();
 
 // What the selection and the moves need of the laid-out document; without
 // hooks a report tile has no pieces and nothing is invalidated.

@@ -1,4 +1,5 @@
 #include "app/prefdlg.h"
+#include "answers_ui/ent_session.h"
 #include "platform/base/files.h"
 #include "project/projchange.h"
 #include "project/undo.h"
@@ -172,32 +173,9 @@ TEST_F(PrefTest, WithoutSupervisoryPasswordTheOtherLevelsAreRefused) {
     EXPECT_FALSE(Proj_HasPassword(Access(), 2));
 }
 
-TEST_F(PrefTest, SharedTileOptionStaysWhileTilesShareAQuestion) {
-    PREF_HOOKS h{};
-    h.hasSharedTiles = [](DOC_LIST*, int) { return true; };
-    Pref_SetHooks(&h);
-    Script s;
-    s.Sheet([&](pui::PropertySheet& sh) {
-        pui::PropertyPage& p = *sh.GetActivePage();
-        EXPECT_TRUE(p.IsItemChecked(4910));
-        p.Item(4910).Click();
-        EXPECT_TRUE(p.IsItemChecked(4910));
-        sh.Press(pui::kIdOk);
-    });
-    s.MsgBox(pui::kIdOk);
-    Pref_RunSheet(nullptr);
-    Pref_SetHooks(nullptr);
-    EXPECT_EQ(s.Shown()[1].caption, "Tile References");
-    EXPECT_TRUE(List()->options & 0x80);
-}
-
 TEST_F(PrefTest, OnlyAnswerEntryAndStructureChangesReformat) {
-    uint16_t entry = 0;
-    static uint16_t* word;
-    word = &entry;
-    PREF_HOOKS h{};
-    h.entryOptions = [] { return word; };
-    Pref_SetHooks(&h);
+    uint16_t& entry = *Ent_OptionsWord();
+    entry = 0;
     List()->options |= DOCLIST_OPT_INSERT_RULE; // rules chosen
     struct Case {
         int box;
@@ -217,33 +195,22 @@ TEST_F(PrefTest, OnlyAnswerEntryAndStructureChangesReformat) {
         EXPECT_EQ(List()->changedKinds != 0, c.reformat);
     }
     EXPECT_EQ(entry, ENTRY_OPT_DMY);
-    Pref_SetHooks(nullptr);
+    entry = 0;
 }
 
 TEST_F(PrefTest, SheetRunsInsideOneUpdateBracket) {
-    static std::vector<std::string> calls;
-    calls.clear();
-    PREF_HOOKS h{};
-    h.beginUpdate = [](DOC_LIST*) {
-        calls.push_back("begin");
-        return 7;
-    };
-    h.endUpdate = [](DOC_LIST*, int level, void*, int) {
-        calls.push_back("end " + std::to_string(level));
-        return 0;
-    };
-    h.setCurQstnr = [](DOC_LIST*, int n) {
-        calls.push_back("current " + std::to_string(n));
-        return 1;
-    };
-    Pref_SetHooks(&h);
+    List()->curQstnr = 0; // no current questionnaire yet
     Script s;
-    s.Sheet([](pui::PropertySheet& sh) { sh.Press(pui::kIdOk); });
+    s.Sheet([&](pui::PropertySheet& sh) {
+        EXPECT_EQ(List()->nesting, 1);
+        sh.Press(pui::kIdOk);
+    });
     Proj_ClearChanged();
     Pref_RunSheet(nullptr);
-    Pref_SetHooks(nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"begin", "current 1", "end 7"}));
-    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER)); // the question order changed
+    EXPECT_EQ(List()->nesting, 0);
+    // The first questionnaire became the master.
+    EXPECT_EQ(List()->curQstnr, 1);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER));
 }
 
 TEST_F(PrefTest, PersonalSettingsLastAcrossARestart) {

@@ -15,6 +15,7 @@
 #include "tiles/tile_multi.h"
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -621,6 +622,14 @@ TEST_F(QstSheetTest, InsertElsewhereAsksOnlyWithSeveralQuestionnaires) {
     EXPECT_EQ(other->body->count, before);
     // Nothing selected: at the start of the others; the choice remembered.
     Tile_ClearSel(Doc()->body, 1);
+    const auto rcdAt = [&](int n) {
+        TILE_REF r{};
+        Tile_GetRef(Doc()->body, &r, n, Store());
+        return Tile_RefRcd(&r);
+    };
+    std::set<const void*> had;
+    for (int n = 1; n <= Doc()->body->count; ++n)
+        had.insert(rcdAt(n));
     std::string where;
     insert({[&](pui::Dialog& d) {
         where = d.GetItemText(4390);
@@ -629,9 +638,16 @@ TEST_F(QstSheetTest, InsertElsewhereAsksOnlyWithSeveralQuestionnaires) {
     }});
     EXPECT_EQ(where, "At the start of all other questionnaires");
     ASSERT_EQ(other->body->count, before + 1);
-    TILE_REF first{};
+    // The other's new first tile shows the new question (the store has
+    // taken the current questionnaire's order since).
+    int added = 0;
+    for (int n = 1; n <= Doc()->body->count; ++n)
+        if (!had.count(rcdAt(n))) added = n;
+    ASSERT_GT(added, 0);
+    TILE_REF first{}, made{};
     Tile_GetRef(other->body, &first, 1, Store());
-    EXPECT_EQ(Tile_GetQstNum(&first), Qst_Count(Store()));
+    Tile_GetRef(Doc()->body, &made, added, Store());
+    EXPECT_EQ(Tile_GetQstNum(&first), Tile_GetQstNum(&made));
     Tile_ClearSel(Doc()->body, 1);
     insert({}); // no question this time
     EXPECT_EQ(other->body->count, before + 2);
