@@ -150,6 +150,20 @@ protected:
         ASSERT_EQ(Util_PendingErr(), 0);
     }
 
+    // The fixture's paper questionnaire, in its window, made a Diskvane
+    // survey on Document > Properties.
+    void DiskvaneSurvey(Script& s) {
+        ASSERT_NO_FATAL_FAILURE(BuildFixture());
+        List()->activeDoc = 1;
+        Frame()->OpenDocWindow(1);
+        s.Sheet([&](pui::PropertySheet& w) {
+            ASSERT_TRUE(w.GetPage(0)->Press(2146)); // Diskvane
+            w.Press(pui::kIdOk);
+        });
+        s.MsgBox(pui::kIdYes);
+        ASSERT_TRUE(Frame()->RunCommand(57605));
+    }
+
     void Walk(uint32_t seed, uint32_t steps) {
         ASSERT_NO_FATAL_FAILURE(BuildFixture());
         // Names typed where a folder or file is asked for stay in the folder.
@@ -433,16 +447,8 @@ TEST_F(SoakWalk, AMediumChangedUnderThumbnailsLaysOutInAScreensArrangement) {
 // the working copy's login questions, whose welcome tiles the OK turns into
 // plain ones (0xD1ED:D011, seed 203 step 85).
 TEST_F(SoakWalk, LoginsEditedInTheSheetThatMakesAScreenSurveyPaged) {
-    ASSERT_NO_FATAL_FAILURE(BuildFixture());
-    List()->activeDoc = 1;
-    Frame()->OpenDocWindow(1);
     Script s;
-    s.Sheet([&](pui::PropertySheet& w) {
-        ASSERT_TRUE(w.GetPage(0)->Press(2146)); // Diskvane
-        w.Press(pui::kIdOk);
-    });
-    s.MsgBox(pui::kIdYes);
-    ASSERT_TRUE(Frame()->RunCommand(57605));
+    ASSERT_NO_FATAL_FAILURE(DiskvaneSurvey(s));
     ASSERT_NE(Doc()->qstnr->kiosk, nullptr);
     s.Sheet([&](pui::PropertySheet& w) {
         pui::Dialog& general = *w.GetPage(0);
@@ -458,6 +464,24 @@ TEST_F(SoakWalk, LoginsEditedInTheSheetThatMakesAScreenSurveyPaged) {
     EXPECT_TRUE(Sound(s, 0));
     ASSERT_EQ(Util_PendingErr(), 0);
     EXPECT_TRUE(Doc_IsPagedSurvey(Doc()));
+}
+
+// A Diskvane survey shown in its view has its screens split for print (bit
+// 2 of its flag word B, which a reader clears): its save and the save of the
+// project opened again, where another document is in front and the survey
+// not laid out, hold the same record (seed 535 step 240).
+TEST_F(SoakWalk, AKioskSurveyShownSavesAsItsReopenedProjectDoes) {
+    Script s;
+    ASSERT_NO_FATAL_FAILURE(DiskvaneSurvey(s));
+    pui::ProcessEvents();
+    PaintViews();
+    ASSERT_NE(Doc()->qstnr->kiosk, nullptr);
+    EXPECT_TRUE(Doc()->qstnr->kiosk->flagsB & KIOSK_B_LAID_OUT);
+    List()->activeDoc = 2;
+    Frame()->OpenDocWindow(2);
+    std::string what;
+    SaveReopenCheck(s, what);
+    EXPECT_TRUE(Sound(s, 0));
 }
 
 // A dialog that no script of the test answers fails the test and is
