@@ -484,6 +484,32 @@ TEST_F(SoakWalk, AKioskSurveyShownSavesAsItsReopenedProjectDoes) {
     EXPECT_TRUE(Sound(s, 0));
 }
 
+// A report inserted as overhead slide pages: both its tile lists carry the
+// slides bit, as the same report read again has them (the reader sets it
+// from the report's settings) and as one changed to slides on Document >
+// Properties does (seed 653 step 40).
+TEST_F(SoakWalk, AReportInsertedAsSlidesSavesAsItsReopenedProjectDoes) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    Script s;
+    s.Sheet([&](pui::PropertySheet& w) {
+        pui::Dialog& general = *w.GetPage(0);
+        general.SetItemText(2177, "Slides");
+        ASSERT_TRUE(general.Press(2144)); // Overhead Slide Pages
+        w.Press(pui::kIdOk);
+    });
+    ASSERT_TRUE(Frame()->RunCommand(32925)); // Insert Report
+    pui::ProcessEvents();
+    PaintViews();
+    ASSERT_EQ(Util_PendingErr(), 0);
+    const DOCUMENT* d = Proj_GetDoc(List(), List()->count);
+    ASSERT_TRUE(d && d->rpt && (d->rpt->flags & 8));
+    EXPECT_TRUE(d->body->flags & 64);
+    EXPECT_TRUE(d->pageGraphics->flags & 64);
+    std::string what;
+    SaveReopenCheck(s, what);
+    EXPECT_TRUE(Sound(s, 0));
+}
+
 // A dialog that no script of the test answers fails the test and is
 // cancelled, where the program's own modal loop would wait for ever (seed
 // 225's walk ended in answer entry and hung in the close on its answer
