@@ -7,6 +7,7 @@
 #include "interchange_ui/exp_fields.h"
 #include "interchange_ui/fldnames_dlg.h"
 #include "render/screen_style.h"
+#include "tiles/tile_graphic.h"
 #include "tiles/txsty.h"
 
 #include <gtest/gtest-spi.h>
@@ -505,6 +506,36 @@ TEST_F(SoakWalk, AReportInsertedAsSlidesSavesAsItsReopenedProjectDoes) {
     ASSERT_TRUE(d && d->rpt && (d->rpt->flags & 8));
     EXPECT_TRUE(d->body->flags & 64);
     EXPECT_TRUE(d->pageGraphics->flags & 64);
+    std::string what;
+    SaveReopenCheck(s, what);
+    EXPECT_TRUE(Sound(s, 0));
+}
+
+// The paper questionnaire's footer shows the project's file name, laid out
+// when the project had its old name and shown so after a Save As under a
+// longer one: the graphic's layout (its size and content rectangle, which
+// every layout sets again) is stored as a reader leaves it, so the save and
+// the save of the project opened again, laid out with the new name, are
+// the same bytes (seed 631 step 280).
+TEST_F(SoakWalk, AFooterLaidOutUnderTheOldNameSavesAsItsReopenedProjectDoes) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->activeDoc = 1;
+    TILE_REF r;
+    Tile_NewRef(&r, TILE_KIND_PAGE_GRAPHIC, 1, nullptr, nullptr);
+    Tile_SetGraphicText(&r, "\xFF\xD3\x09"); // the file's base name
+    Tile_SetPos(&r, 1, 1440, 14400, 4320, 14760);
+    ASSERT_GT(
+        Tile_Insert(Doc()->pageGraphics, &r, Doc()->pageGraphics->count + 1, 1, nullptr, 1, 1, 1),
+        0);
+    Frame()->OpenDocWindow(1);
+    pui::ProcessEvents();
+    PaintViews();
+    Script s;
+    s.SaveFile(Folder() + "/Soak with a longer name.zq5");
+    ASSERT_TRUE(Frame()->RunCommand(32946)); // Save As
+    pui::ProcessEvents();
+    PaintViews();
+    ASSERT_EQ(Util_PendingErr(), 0);
     std::string what;
     SaveReopenCheck(s, what);
     EXPECT_TRUE(Sound(s, 0));
