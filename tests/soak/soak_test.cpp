@@ -361,6 +361,51 @@ TEST_F(SoakWalk, OnlyQuestionsWithoutScalesExportAsTagged20) {
     EXPECT_NE(bytes.find("<QUESTION=1>"), std::string::npos) << bytes;
 }
 
+// A question imported as text (no scale yet) shown by tiles of two
+// documents, edited in the question sheet: its tiles share no answer
+// settings, and the sheet opens without an error (0x3EFD:D005, seed 675
+// step 272).
+TEST_F(SoakWalk, AQuestionWithoutAScaleShownTwiceOpensItsSheet) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->activeDoc = 1;
+    Frame()->OpenDocWindow(1);
+    const std::string txt = Folder() + "/questions.txt";
+    std::ofstream(txt) << "A question typed elsewhere\r\n";
+    Script s;
+    s.OpenFile(txt).MsgBox(pui::kIdNo).Cancel(pui::RequestKind::Dialog).MsgBox(pui::kIdYes);
+    ASSERT_TRUE(Frame()->RunCommand(33122));
+    const int q = Qst_Count(Store());
+    ASSERT_EQ(Qst_Get(Store(), q)->scale, 0);
+    TILE_LIST* body = Doc()->body;
+    int tile = 0;
+    for (int n = 1; n <= body->count && !tile; ++n) {
+        TILE_REF r;
+        Tile_GetRef(body, &r, n, Store());
+        if ((r.qst || r.qstBoxes) && Tile_GetQstNum(&r) == q) tile = n;
+    }
+    ASSERT_GT(tile, 0);
+    // A second tile of the question, in the web survey.
+    DOCUMENT* web = nullptr;
+    for (int n = 1; n <= List()->count && !web; ++n)
+        if (DOCUMENT* d = Proj_GetDoc(List(), n); d->qstnr && d->qstnr->web) web = d;
+    ASSERT_NE(web, nullptr);
+    TILE_REF r;
+    Tile_NewRef(&r, TILE_KIND_QST, 1, nullptr, nullptr);
+    static_cast<TILE_QST*>(r.owned)->qstNum = int16_t(q);
+    ASSERT_GT(Tile_Insert(web->body, &r, web->body->count + 1, 2, nullptr, 1, 1, 1), 0);
+    pui::ProcessEvents();
+    PaintViews();
+    ASSERT_EQ(Util_PendingErr(), 0);
+    Tile_ClearSel(body, 1);
+    Tile_Select(body, tile, 0, 1);
+    s.Sheet([&](pui::PropertySheet& w) { w.Press(pui::kIdOk); });
+    ASSERT_TRUE(Frame()->RunCommand(32883)); // Edit
+    pui::ProcessEvents();
+    PaintViews();
+    EXPECT_TRUE(Sound(s, 0));
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
 // On the export's field page a field-name set made and deleted again: the
 // map names none of the sets that went (the page lists its styles again), so
 // Copy starts from the style shown and Finish writes the file (the deleted
