@@ -153,8 +153,9 @@ void StampHistory(PROJ_HISTORY* h, const char* tempPath, bool changed) {
     if (changed || h->changedSaved == 0) h->changedSaved = t;
 }
 
-// Every document laid out and painted again: all its tiles, or only those
-// whose texts hold variables (with what follows them).
+// Every document laid out and painted again: all its tiles, laid out at
+// once, or only those whose texts hold variables (with what follows them),
+// which the views lay out before they paint and a save before it writes.
 void Relayout(DOC_LIST* l, bool variablesOnly) {
     if (!l) return;
     for (int n = 1; n <= l->count; ++n) {
@@ -166,7 +167,7 @@ void Relayout(DOC_LIST* l, bool variablesOnly) {
             else if (t && t->count > 0)
                 Tile_MarkUpdFrom(t, 1, 4, n);
     }
-    Fmt_FormatDocs(l, nullptr, 0, 0);
+    if (!variablesOnly) Fmt_FormatDocs(l, nullptr, 0, 0);
     for (int n = 1; n <= l->count; ++n)
         View_InvalidateDoc(Proj_GetDoc(l, n), n, nullptr);
 }
