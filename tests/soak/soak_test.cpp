@@ -586,6 +586,21 @@ TEST_F(SoakWalk, AFooterLaidOutUnderTheOldNameSavesAsItsReopenedProjectDoes) {
     EXPECT_TRUE(Sound(s, 0));
 }
 
+// The tile-insert rule for several questionnaires, remembered for the
+// session in the insert dialog (options bits 5-6 of the document list), is
+// not stored: a reader clears it, and the save holds what the save of the
+// reopened project holds (seed 685 step 40).
+TEST_F(SoakWalk, TheRememberedInsertRuleSavesAsItsReopenedProjectDoes) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->options = uint16_t(List()->options | (2u << 5));
+    Proj_SetChanged(PROJ_CHG_OTHER);
+    Script s;
+    std::string what;
+    SaveReopenCheck(s, what);
+    EXPECT_EQ(List()->options & DOCLIST_OPT_INSERT_RULE, 0);
+    EXPECT_TRUE(Sound(s, 0));
+}
+
 // A dialog that no script of the test answers fails the test and is
 // cancelled, where the program's own modal loop would wait for ever (seed
 // 225's walk ended in answer entry and hung in the close on its answer
