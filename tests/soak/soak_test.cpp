@@ -667,6 +667,14 @@ TEST_F(SoakWalk, Seed122PrintsAWebSurveyItsViewHasNotSplit) {
     Walk(122, 52);
 }
 
+// Seed 704 turns a text graphic down (2700) and makes it a line on the
+// graphic sheet without choosing a direction: the line runs down (900), the
+// only other direction a line has, and the layout of the export's save
+// lays it out (0x3C01:D011 at step 192).
+TEST_F(SoakWalk, Seed704MakesALineOfATextTurnedDown) {
+    Walk(704, 193);
+}
+
 // CI's walks: seed 1 for 400 steps (it passes 800 only once a deleted
 // document stays deleted over a save and a reopen), seed 24, which found the
 // copy of a deleted field-name set (step 1) and the reports laid out under an
