@@ -603,6 +603,16 @@ bool CGraDlg_Line::OnInitDialog() {
     return true;
 }
 
+namespace {
+
+// A line runs across or down: a text turned down (2700) before it became a
+// line runs down, one upside down (1800) across.
+bool LineIsVertical(const TILE_GRAPHIC* g) {
+    return g->angle == 900 || g->angle == 2700;
+}
+
+} // namespace
+
 bool CGraDlg_Line::OnSetActive() {
     EnterContent(GFX_LINE, 94);
     TILE_REF* t = Tile();
@@ -623,7 +633,7 @@ bool CGraDlg_Line::OnSetActive() {
     SetItemText(kLineLength, Has(17) ? Fmt(g->picWidth) : "");
     EnableItem(kLineLength, Has(17));
     const bool dir = Has(18) && !WebQstnr();
-    CheckOnly({kHoriz, kVert}, !dir ? 0 : g->angle == 900 ? kVert : g->angle == 0 ? kHoriz : 0);
+    CheckOnly({kHoriz, kVert}, !dir ? 0 : LineIsVertical(g) ? kVert : kHoriz);
     EnableItem(kHoriz, dir);
     EnableItem(kVert, dir);
     filling_ = false;
@@ -660,7 +670,7 @@ bool CGraDlg_Line::SaveLine(bool silent) {
         Tile_SetAngle(t, 0);
     } else if (Has(18)) {
         const int id = CheckedOf({kHoriz, kVert});
-        if (id) Tile_SetAngle(t, id == kVert ? 900 : 0);
+        Tile_SetAngle(t, (id ? id == kVert : LineIsVertical(g)) ? 900 : 0);
     }
     if (!name) return true;
     if (!silent) Warn(this, std::string(name) + " value is not usable.", "Line Tile");

@@ -36,6 +36,10 @@ enum : uint16_t {
     kSrcDup = 0x5228,
 };
 
+// The options a file keeps, as a reader leaves them: the low byte without
+// the tile-insert rule (bits 5-6), which holds for the session that chose it.
+constexpr uint16_t kStoredOptions = uint16_t(0xFFu & ~uint32_t(DOCLIST_OPT_INSERT_RULE));
+
 bool (*gAsk)(const char*) = nullptr;
 
 MORVELL_UTIL* U() {
@@ -369,6 +373,7 @@ int Proj_WriteDocList(DOC_LIST* l, TILE_RCDIO& io, int surveyDataFile, int singl
     uint32_t cs = 0;
     uint8_t rec[DOC_LIST_RCD_SIZE];
     DocList_EncodeRecord(*l, rec);
+    StoreU16(rec + 8, uint16_t(l->options & kStoredOptions));
     // With the object tree active (or no document) a reopen activates the
     // last document that had a window: the file names that one, as both the
     // active and the last windowed document, which is what the reopen makes
@@ -585,7 +590,7 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
     if ((rc = io.ReadCS(cs))) return rc;
     if (!(l->options & DOCLIST_OPT_KEEP_UNUSED) && Proj_CountQstnrs(l) > 1)
         l->options |= DOCLIST_OPT_KEEP_UNUSED;
-    l->options &= ~DOCLIST_OPT_INSERT_RULE;
+    l->options &= kStoredOptions;
     if (rev <= 3005) {
         // Files up to 3005 made the pop-up comments question of disk/kiosk
         // collection before it could take more than one line.

@@ -59,6 +59,16 @@ template <class T> T* DupBlk(MORVELL_UTIL*, const T* src) {
     return static_cast<T*>(DocSet_Dup(src));
 }
 
+// The record's run-time state as a reader leaves it, and so as it is
+// stored: flag word B keeps its low byte without the long pages laid out
+// (bit 2: the page table and breaks of this session valid), and the values
+// at 136 and 184 are clear.
+void ClearRunTime(KIOSK_SETTINGS& k) {
+    k.flagsB &= 0xFFu & ~uint32_t(KIOSK_B_LAID_OUT);
+    k.runtime136 = 0;
+    k.runtime184 = 0;
+}
+
 } // namespace
 
 void Kiosk_SetQuestionCountSource(int (*count)()) {
@@ -215,9 +225,7 @@ int Kiosk_DetachSettings(KIOSK_SETTINGS* k) {
     k->questionFlags = nullptr;
     k->breaks = nullptr;
     k->pageTable = nullptr;
-    k->runtime136 = 0;
-    k->runtime184 = 0;
-    k->flagsB &= 0xFF;
+    ClearRunTime(*k);
     return 0;
 }
 
@@ -231,7 +239,6 @@ int Kiosk_CopySettings(KIOSK_SETTINGS** out, const KIOSK_SETTINGS* src) {
     if (int rc = Kiosk_NewSettings(&k, 0)) return rc;
     *k = *src;
     Kiosk_DetachSettings(k);
-    k->flagsB &= ~KIOSK_B_LAID_OUT; // the page table is not copied
     k->buttons = DupBlk(u, src->buttons);
     k->texts = DupBlk(u, src->texts);
     k->moreTexts = DupBlk(u, src->moreTexts);
@@ -250,8 +257,12 @@ int Kiosk_CopySettings(KIOSK_SETTINGS** out, const KIOSK_SETTINGS* src) {
 
 int Kiosk_WriteSettings(const KIOSK_SETTINGS* k, TILE_RCDIO& io, uint32_t* cs) {
     if (!k) return io.WriteBlock(nullptr, cs);
+    // A save before the screens are laid out and one after give the same
+    // bytes.
+    KIOSK_SETTINGS stored = *k;
+    ClearRunTime(stored);
     uint8_t b[KIOSK_SETTINGS_SIZE];
-    Kiosk_Encode(*k, b);
+    Kiosk_Encode(stored, b);
     if (int rc = DocSet_WriteRecord(io, b, int(sizeof b), cs)) return rc;
     const void* blocks[6] = {k->buttons,        k->texts,          k->moreTexts,
                              k->questionTexts1, k->questionTexts2, k->questionFlags};
@@ -320,7 +331,6 @@ int OldBackgroundKind(uint32_t a) {
 int ReadBody(KIOSK_SETTINGS* k, TILE_RCDIO& io, KIOSK_READ_LINK* link, bool marked, uint32_t* cs) {
     MORVELL_UTIL* u = U();
     const int rev = io.Revision();
-    k->flagsB &= ~KIOSK_B_LAID_OUT;
     if (rev < 3002) k->flagsA &= ~(1u << 24);
     if (rev < 3005) {
         if (link && !link->commentsQuestion) link->commentsQuestion = k->commentsQuestion;
@@ -418,8 +428,7 @@ int ReadBody(KIOSK_SETTINGS* k, TILE_RCDIO& io, KIOSK_READ_LINK* link, bool mark
     } else if (link) {
         k->questionCount = int16_t(link->questionCount);
     }
-    k->runtime184 = 0;
-    k->flagsB &= 0xFF;
+    ClearRunTime(*k);
     return Leave(u, kSrcDetach);
 }
 

@@ -992,6 +992,20 @@ void Doc_AutoReadLoginSlots(DOC_AUTO_CONTENT* a, const WEB_SETTINGS* w) {
 
 // ---- The commit core ----
 
+namespace {
+
+// Both tile lists of a report take its settings' slides bit (flag bit 3) as
+// their list flag bit 6, as the project reader gives them: a report committed
+// new or changed keeps the bytes it saves over a reopen.
+void SlidesToLists(DOCUMENT* d) {
+    if (!IsReport(d) || !d->rpt) return;
+    const bool slides = d->rpt->flags & 8;
+    for (TILE_LIST* l : {d->body, d->pageGraphics})
+        if (l) l->flags = uint16_t(slides ? l->flags | 64 : l->flags & ~64u);
+}
+
+} // namespace
+
 int Doc_TakeEdits(DOCUMENT* d, DOCUMENT* work, int hasWeb, int hasKiosk, int wasPaper, int wasPaged,
                   int keepSkips) {
     MORVELL_UTIL* u = U();
@@ -1066,9 +1080,7 @@ int Doc_TakeEdits(DOCUMENT* d, DOCUMENT* work, int hasWeb, int hasKiosk, int was
         Rpt_FreeSettings(d->rpt);
         std::memcpy(static_cast<void*>(d->rpt), work->rpt, sizeof *d->rpt);
         Rpt_DetachSettings(work->rpt);
-        const bool bit = d->rpt->flags & 8;
-        for (TILE_LIST* l : {d->body, d->pageGraphics})
-            if (l) l->flags = uint16_t(bit ? l->flags | 64 : l->flags & ~64u);
+        SlidesToLists(d);
     }
 
     // 6. Questionnaire settings and the collection settings records.
@@ -1279,6 +1291,7 @@ int Doc_EditApply(DOC_LIST* l, DOC_EDIT_SET* set, int makeWeb, int makeKiosk, in
     if (Pending(u)) return Leave(u, kSrcEditApply);
     int n = set->index;
     if (set->flags & DOC_EDIT_NEW) {
+        SlidesToLists(w);
         n = Proj_InsertDoc(l, w, n, 0);
         if (!n) return Leave(u, kSrcEditApply);
         // The list took the record's blocks over.

@@ -36,6 +36,7 @@
 #include "project/docformat.h"
 #include "project/pic_file.h"
 #include "tiles/tile_listops.h"
+#include "tiles/tile_text.h"
 #include "questionnaire/scale_list.h"
 #include "report/banner.h"
 #include "report/fig_file.h"
@@ -152,16 +153,21 @@ void StampHistory(PROJ_HISTORY* h, const char* tempPath, bool changed) {
     if (changed || h->changedSaved == 0) h->changedSaved = t;
 }
 
-void RelayoutAll(DOC_LIST* l) {
+// Every document laid out and painted again: all its tiles, laid out at
+// once, or only those whose texts hold variables (with what follows them),
+// which the views lay out before they paint and a save before it writes.
+void Relayout(DOC_LIST* l, bool variablesOnly) {
     if (!l) return;
     for (int n = 1; n <= l->count; ++n) {
         DOCUMENT* d = Proj_GetDoc(l, n);
         if (!d) continue;
-        if (d->body && d->body->count > 0) Tile_MarkUpdFrom(d->body, 1, 4, n);
-        if (d->pageGraphics && d->pageGraphics->count > 0)
-            Tile_MarkUpdFrom(d->pageGraphics, 1, 4, n);
+        for (TILE_LIST* t : {d->body, d->pageGraphics})
+            if (t && t->count > 0 && variablesOnly)
+                Tile_MarkVariableTexts(t, n);
+            else if (t && t->count > 0)
+                Tile_MarkUpdFrom(t, 1, 4, n);
     }
-    Fmt_FormatDocs(l, nullptr, 0, 0);
+    if (!variablesOnly) Fmt_FormatDocs(l, nullptr, 0, 0);
     for (int n = 1; n <= l->count; ++n)
         View_InvalidateDoc(Proj_GetDoc(l, n), n, nullptr);
 }
@@ -547,7 +553,7 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
     // again.
     if (!rc && !closing && !Pending(u) &&
         Pic_ReloadLinked(static_cast<PIC_LIST*>(p->slot[PS_PICTURES]), target.c_str()) == 1)
-        RelayoutAll(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]));
+        Relayout(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]), false);
     if (started && w.progress) w.progress->EndFP();
     if (!rc) rc = Leave(u, kSrcWriteFile);
     return rc;
@@ -577,6 +583,8 @@ int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing) {
     if (gHooks.askDataWarn && !gHooks.askDataWarn(window)) return 0;
 
     pui::WaitCursor wait;
+    const char* old = Ans_GetDataFilePath(Ans_ProjectDb());
+    const std::string was = old ? old : "";
     PROJ_SAVE_CTX ctx;
     int rc = Proj_OpenSaveTemp(p, chosen.c_str(), keepBackup, &ctx);
     if (rc) {
@@ -589,8 +597,14 @@ int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing) {
         Proj_FileErrorBox(window, chosen.c_str(), "saving", rc, 0);
         return 0;
     }
+    DOC_LIST* l = static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]);
+    // Texts that show the file's name or path were laid out with the old
+    // one: under another name they are laid out again, for the views and the
+    // next save.
+    const char* now = Ans_GetDataFilePath(Ans_ProjectDb());
+    if (!closing && was != (now ? now : "")) Relayout(l, true);
     // Reports suspended since the first unsaved change are laid out again.
-    if (!Proj_IsChanged(0)) Rpt_ResumeAll(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]));
+    if (!Proj_IsChanged(0)) Rpt_ResumeAll(l);
     if (gHooks.addRecentFile) gHooks.addRecentFile(chosen.c_str());
     unsigned opts = gHooks.appOptions ? gHooks.appOptions() : 0;
     if (!(opts & 0x4000) && gHooks.setDataFolder)

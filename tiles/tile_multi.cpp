@@ -343,13 +343,22 @@ bool SameBytes(const void* a, const void* b, int n) {
     return std::memcmp(a, b, size_t(n)) == 0;
 }
 
+void ClearAnsItems(const Ctx& c) {
+    for (int i = 32; i <= 40; ++i)
+        Off(c, i);
+    Off(c, 48);
+}
+
 void CmpAnsPair(const Ctx& c, const TILE_ANS_PARTS& a, const SCALE_RCD* sa, const TILE_ANS_PARTS& b,
                 const SCALE_RCD* sb, bool grid) {
     const uint16_t src = kSrcCmpAnsPair;
-    if (!sa || !sb || !a.ans || !b.ans) {
+    if (!a.ans || !b.ans) {
         TErr_Report(src, 0xD005);
         return;
     }
+    // A question without a scale yet (one imported as text) has no answer
+    // entry to share with another tile.
+    if (!sa || !sb) return ClearAnsItems(c);
     uint16_t err = 0;
     bool compatible = Compatible(sa, sb, &err);
     if (err) {
@@ -405,12 +414,6 @@ void CmpAnsPair(const Ctx& c, const TILE_ANS_PARTS& a, const SCALE_RCD* sa, cons
 
 TILE_ANS_PARTS PartsOf(TILE_REF* r) {
     return {r->ans, r->tail, r->box, nullptr, nullptr};
-}
-
-void ClearAnsItems(const Ctx& c) {
-    for (int i = 32; i <= 40; ++i)
-        Off(c, i);
-    Off(c, 48);
 }
 
 void CmpAnsAreas(const Ctx& c, TILE_REF* a, TILE_REF* b) {

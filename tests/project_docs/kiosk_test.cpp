@@ -70,6 +70,7 @@ TEST_F(KioskTest, WriteThenReadCurrentForm) {
     ASSERT_EQ(Kiosk_NewSettings(&k, 1), 0);
     k->questionCount = 2;
     k->flagsB |= KIOSK_B_LAID_OUT | 0x300; // run-time bits are not kept
+    k->runtime184 = 7;
     k->dialogColours[0] = 0x123456;
     MORVELL_UTIL* u = MORVELL_UTIL::Registered();
     void* flags = nullptr;
@@ -80,9 +81,13 @@ TEST_F(KioskTest, WriteThenReadCurrentForm) {
     MemIO out(5001);
     ASSERT_EQ(Kiosk_WriteSettings(k, out, nullptr), 0);
 
-    // Record, then blocks 36, 88, 92, 116, 120, 124.
+    // Record, then blocks 36, 88, 92, 116, 120, 124; the record holds its
+    // run-time state as a reader leaves it, so a save of a laid-out survey
+    // and one of the survey read again are the same bytes.
     uint8_t rec[KIOSK_SETTINGS_SIZE];
     Kiosk_Encode(*k, rec);
+    pbase::StoreU32(rec + 8, KIOSK_B_HELP_INACTIVE);
+    pbase::StoreU32(rec + 184, 0);
     EXPECT_EQ(Bytes(out.out.begin() + 4, out.out.begin() + 4 + 216), Bytes(rec, rec + 216));
 
     KIOSK_READ_LINK link{2, 0, 0, 0, 0};

@@ -8,6 +8,7 @@
 #include "interchange_ui/fldnames_dlg.h"
 #include "render/screen_style.h"
 #include "report/rpt_suspend.h"
+#include "tiles/tile_graphic.h"
 #include "tiles/txsty.h"
 
 #include <gtest/gtest-spi.h>
@@ -149,6 +150,20 @@ protected:
         EXPECT_FALSE(TileList_NeedsLayout(Doc()->body));
         EXPECT_TRUE(Sound(s, 0));
         ASSERT_EQ(Util_PendingErr(), 0);
+    }
+
+    // The fixture's paper questionnaire, in its window, made a Diskvane
+    // survey on Document > Properties.
+    void DiskvaneSurvey(Script& s) {
+        ASSERT_NO_FATAL_FAILURE(BuildFixture());
+        List()->activeDoc = 1;
+        Frame()->OpenDocWindow(1);
+        s.Sheet([&](pui::PropertySheet& w) {
+            ASSERT_TRUE(w.GetPage(0)->Press(2146)); // Diskvane
+            w.Press(pui::kIdOk);
+        });
+        s.MsgBox(pui::kIdYes);
+        ASSERT_TRUE(Frame()->RunCommand(57605));
     }
 
     void Walk(uint32_t seed, uint32_t steps) {
@@ -347,6 +362,51 @@ TEST_F(SoakWalk, OnlyQuestionsWithoutScalesExportAsTagged20) {
     EXPECT_NE(bytes.find("<QUESTION=1>"), std::string::npos) << bytes;
 }
 
+// A question imported as text (no scale yet) shown by tiles of two
+// documents, edited in the question sheet: its tiles share no answer
+// settings, and the sheet opens without an error (0x3EFD:D005, seed 675
+// step 272).
+TEST_F(SoakWalk, AQuestionWithoutAScaleShownTwiceOpensItsSheet) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->activeDoc = 1;
+    Frame()->OpenDocWindow(1);
+    const std::string txt = Folder() + "/questions.txt";
+    std::ofstream(txt) << "A question typed elsewhere\r\n";
+    Script s;
+    s.OpenFile(txt).MsgBox(pui::kIdNo).Cancel(pui::RequestKind::Dialog).MsgBox(pui::kIdYes);
+    ASSERT_TRUE(Frame()->RunCommand(33122));
+    const int q = Qst_Count(Store());
+    ASSERT_EQ(Qst_Get(Store(), q)->scale, 0);
+    TILE_LIST* body = Doc()->body;
+    int tile = 0;
+    for (int n = 1; n <= body->count && !tile; ++n) {
+        TILE_REF r;
+        Tile_GetRef(body, &r, n, Store());
+        if ((r.qst || r.qstBoxes) && Tile_GetQstNum(&r) == q) tile = n;
+    }
+    ASSERT_GT(tile, 0);
+    // A second tile of the question, in the web survey.
+    DOCUMENT* web = nullptr;
+    for (int n = 1; n <= List()->count && !web; ++n)
+        if (DOCUMENT* d = Proj_GetDoc(List(), n); d->qstnr && d->qstnr->web) web = d;
+    ASSERT_NE(web, nullptr);
+    TILE_REF r;
+    Tile_NewRef(&r, TILE_KIND_QST, 1, nullptr, nullptr);
+    static_cast<TILE_QST*>(r.owned)->qstNum = int16_t(q);
+    ASSERT_GT(Tile_Insert(web->body, &r, web->body->count + 1, 2, nullptr, 1, 1, 1), 0);
+    pui::ProcessEvents();
+    PaintViews();
+    ASSERT_EQ(Util_PendingErr(), 0);
+    Tile_ClearSel(body, 1);
+    Tile_Select(body, tile, 0, 1);
+    s.Sheet([&](pui::PropertySheet& w) { w.Press(pui::kIdOk); });
+    ASSERT_TRUE(Frame()->RunCommand(32883)); // Edit
+    pui::ProcessEvents();
+    PaintViews();
+    EXPECT_TRUE(Sound(s, 0));
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
 // On the export's field page a field-name set made and deleted again: the
 // map names none of the sets that went (the page lists its styles again), so
 // Copy starts from the style shown and Finish writes the file (the deleted
@@ -434,16 +494,8 @@ TEST_F(SoakWalk, AMediumChangedUnderThumbnailsLaysOutInAScreensArrangement) {
 // the working copy's login questions, whose welcome tiles the OK turns into
 // plain ones (0xD1ED:D011, seed 203 step 85).
 TEST_F(SoakWalk, LoginsEditedInTheSheetThatMakesAScreenSurveyPaged) {
-    ASSERT_NO_FATAL_FAILURE(BuildFixture());
-    List()->activeDoc = 1;
-    Frame()->OpenDocWindow(1);
     Script s;
-    s.Sheet([&](pui::PropertySheet& w) {
-        ASSERT_TRUE(w.GetPage(0)->Press(2146)); // Diskvane
-        w.Press(pui::kIdOk);
-    });
-    s.MsgBox(pui::kIdYes);
-    ASSERT_TRUE(Frame()->RunCommand(57605));
+    ASSERT_NO_FATAL_FAILURE(DiskvaneSurvey(s));
     ASSERT_NE(Doc()->qstnr->kiosk, nullptr);
     s.Sheet([&](pui::PropertySheet& w) {
         pui::Dialog& general = *w.GetPage(0);
@@ -459,6 +511,95 @@ TEST_F(SoakWalk, LoginsEditedInTheSheetThatMakesAScreenSurveyPaged) {
     EXPECT_TRUE(Sound(s, 0));
     ASSERT_EQ(Util_PendingErr(), 0);
     EXPECT_TRUE(Doc_IsPagedSurvey(Doc()));
+}
+
+// A Diskvane survey shown in its view has its screens split for print (bit
+// 2 of its flag word B, which a reader clears): its save and the save of the
+// project opened again, where another document is in front and the survey
+// not laid out, hold the same record (seed 535 step 240).
+TEST_F(SoakWalk, AKioskSurveyShownSavesAsItsReopenedProjectDoes) {
+    Script s;
+    ASSERT_NO_FATAL_FAILURE(DiskvaneSurvey(s));
+    pui::ProcessEvents();
+    PaintViews();
+    ASSERT_NE(Doc()->qstnr->kiosk, nullptr);
+    EXPECT_TRUE(Doc()->qstnr->kiosk->flagsB & KIOSK_B_LAID_OUT);
+    List()->activeDoc = 2;
+    Frame()->OpenDocWindow(2);
+    std::string what;
+    SaveReopenCheck(s, what);
+    EXPECT_TRUE(Sound(s, 0));
+}
+
+// A report inserted as overhead slide pages: both its tile lists carry the
+// slides bit, as the same report read again has them (the reader sets it
+// from the report's settings) and as one changed to slides on Document >
+// Properties does (seed 653 step 40).
+TEST_F(SoakWalk, AReportInsertedAsSlidesSavesAsItsReopenedProjectDoes) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    Script s;
+    s.Sheet([&](pui::PropertySheet& w) {
+        pui::Dialog& general = *w.GetPage(0);
+        general.SetItemText(2177, "Slides");
+        ASSERT_TRUE(general.Press(2144)); // Overhead Slide Pages
+        w.Press(pui::kIdOk);
+    });
+    ASSERT_TRUE(Frame()->RunCommand(32925)); // Insert Report
+    pui::ProcessEvents();
+    PaintViews();
+    ASSERT_EQ(Util_PendingErr(), 0);
+    const DOCUMENT* d = Proj_GetDoc(List(), List()->count);
+    ASSERT_TRUE(d && d->rpt && (d->rpt->flags & 8));
+    EXPECT_TRUE(d->body->flags & 64);
+    EXPECT_TRUE(d->pageGraphics->flags & 64);
+    std::string what;
+    SaveReopenCheck(s, what);
+    EXPECT_TRUE(Sound(s, 0));
+}
+
+// The paper questionnaire's footer shows the project's file name, laid out
+// when the project had its old name and shown so after a Save As under a
+// longer one: the graphic's layout (its size and content rectangle, which
+// every layout sets again) is stored as a reader leaves it, so the save and
+// the save of the project opened again, laid out with the new name, are
+// the same bytes (seed 631 step 280).
+TEST_F(SoakWalk, AFooterLaidOutUnderTheOldNameSavesAsItsReopenedProjectDoes) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->activeDoc = 1;
+    TILE_REF r;
+    Tile_NewRef(&r, TILE_KIND_PAGE_GRAPHIC, 1, nullptr, nullptr);
+    Tile_SetGraphicText(&r, "\xFF\xD3\x09"); // the file's base name
+    Tile_SetPos(&r, 1, 1440, 14400, 4320, 14760);
+    ASSERT_GT(
+        Tile_Insert(Doc()->pageGraphics, &r, Doc()->pageGraphics->count + 1, 1, nullptr, 1, 1, 1),
+        0);
+    Frame()->OpenDocWindow(1);
+    pui::ProcessEvents();
+    PaintViews();
+    Script s;
+    s.SaveFile(Folder() + "/Soak with a longer name.zq5");
+    ASSERT_TRUE(Frame()->RunCommand(32946)); // Save As
+    pui::ProcessEvents();
+    PaintViews();
+    ASSERT_EQ(Util_PendingErr(), 0);
+    std::string what;
+    SaveReopenCheck(s, what);
+    EXPECT_TRUE(Sound(s, 0));
+}
+
+// The tile-insert rule for several questionnaires, remembered for the
+// session in the insert dialog (options bits 5-6 of the document list), is
+// not stored: a reader clears it, and the save holds what the save of the
+// reopened project holds (seed 685 step 40).
+TEST_F(SoakWalk, TheRememberedInsertRuleSavesAsItsReopenedProjectDoes) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->options = uint16_t(List()->options | (2u << 5));
+    Proj_SetChanged(PROJ_CHG_OTHER);
+    Script s;
+    std::string what;
+    SaveReopenCheck(s, what);
+    EXPECT_EQ(List()->options & DOCLIST_OPT_INSERT_RULE, 0);
+    EXPECT_TRUE(Sound(s, 0));
 }
 
 // A dialog that no script of the test answers fails the test and is
@@ -525,6 +666,14 @@ TEST_F(SoakWalk, TheFixedPitchStyleFollowsANewProjectsFaceTable) {
 // print's page count).
 TEST_F(SoakWalk, Seed122PrintsAWebSurveyItsViewHasNotSplit) {
     Walk(122, 52);
+}
+
+// Seed 704 turns a text graphic down (2700) and makes it a line on the
+// graphic sheet without choosing a direction: the line runs down (900), the
+// only other direction a line has, and the layout of the export's save
+// lays it out (0x3C01:D011 at step 192).
+TEST_F(SoakWalk, Seed704MakesALineOfATextTurnedDown) {
+    Walk(704, 193);
 }
 
 // CI's walks: seed 1 for 400 steps (it passes 800 only once a deleted

@@ -134,9 +134,19 @@ TEST_F(TileMultiTest, AnswerAreasShareSettingsOnlyBetweenCompatibleScales) {
         bool keep32;
         uint16_t err;
     } cases[] = {
-        {1, 1, true, 0},       {1, 2, false, 0},      {2, 1, false, 0}, {3, 4, false, 0},
-        {4, 5, true, 0},       {5, 3, true, 0},       {2, 6, false, 0}, {6, 2, false, 0},
-        {7, 2, false, 0xD005}, {2, 0, false, 0xD005},
+        {1, 1, true, 0},
+        {1, 2, false, 0},
+        {2, 1, false, 0},
+        {3, 4, false, 0},
+        {4, 5, true, 0},
+        {5, 3, true, 0},
+        {2, 6, false, 0},
+        {6, 2, false, 0},
+        {7, 2, false, 0xD005},
+        // A question without a scale (imported as text) shares no answer
+        // settings with any other.
+        {2, 0, false, 0},
+        {0, 2, false, 0},
     };
     for (const Case& c : cases) {
         TILE_REF a{}, b{};
@@ -153,7 +163,9 @@ TEST_F(TileMultiTest, AnswerAreasShareSettingsOnlyBetweenCompatibleScales) {
         if (!c.err) {
             EXPECT_EQ(Edit_PropMaskTest(&marks, 32, 0) != 0, c.keep32) << c.sa << " " << c.sb;
             EXPECT_EQ(Edit_PropMaskTest(&marks, 33, 0) != 0, c.keep32) << c.sa << " " << c.sb;
-            EXPECT_TRUE(Edit_PropMaskTest(&marks, 35, 0)) << "area sizes agree";
+            const bool scales = c.sa && c.sb;
+            EXPECT_EQ(Edit_PropMaskTest(&marks, 35, 0) != 0, scales) << "area sizes agree";
+            EXPECT_EQ(Edit_PropMaskTest(&marks, 48, 0) != 0, scales) << "label styles agree";
         }
         Tile_FreeSubRcds(&a);
         Tile_FreeSubRcds(&b);
