@@ -83,7 +83,7 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::LoadFrame(int menuId) {
-    if (!Create(menuId, CZQApp::kProduct)) return false;
+    if (!Create(menuId, APP_PRODUCT)) return false;
     SetMinTrackSize(400, 300);
     // The default tool bar, docked at the top.
     if (!AddToolBar(pui::kDefaultToolBar, pui::DockSide::Top)) return false;
@@ -107,7 +107,7 @@ bool CMainFrame::LoadFrame(int menuId) {
 }
 
 void CMainFrame::UpdateFrameTitle() {
-    std::string caption = CZQApp::kProduct;
+    std::string caption = APP_PRODUCT;
     if (CZQDoc* d = ZQDoc_Get()) caption = d->GetTitle() + " - " + caption;
     SetText(caption);
 }
@@ -128,7 +128,7 @@ void CMainFrame::CheckPendingError() {
                "\r\nThe project file itself was not changed.";
     else
         note = "No recovery file of the open project could be written.";
-    App_ShowInternalError(CZQApp::kProduct, note.c_str());
+    App_ShowInternalError(APP_PRODUCT, note.c_str());
     DocList_DeleteTempFile(App_DocList());
     if (onFatal) onFatal();
 }

@@ -285,7 +285,7 @@ void CMainFrame::RegisterFrameCommands() {
 
     OnCmd(57664, [this] {
         std::string text =
-            std::string(CZQApp::kProduct) + " " + CZQApp::kVersion + "\r\n" + App_GetBuildText();
+            std::string(APP_PRODUCT) + " " + APP_VERSION + "\r\n" + App_GetBuildText();
         pui::MessageBox(this, text, "About Zentriq", pui::kMbOk | pui::kMbIconInformation);
     });
     OnCmd(57665, [this] { Close(); });

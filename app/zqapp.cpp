@@ -194,11 +194,11 @@ CZQApp::~CZQApp() {
 bool CZQApp::InitInstance(const std::vector<std::string>& args) {
     startSteps.clear();
     // The settings live under the company's name and the application's
-    // (App_GetSettings: "Morvell Software" / "Zentriq5").
+    // (App_GetSettings: APP_COMPANY / APP_NAME).
     Step("names");
-    const std::string full = std::string(kProduct) + " " + kVersion + " Full";
-    const std::string local = std::string(kProduct) + " " + kVersion + " Local";
-    if (App_Start(nullptr, nullptr, kProduct, full.c_str(), local.c_str()) == 0) return false;
+    const std::string full = std::string(APP_PRODUCT) + " " + APP_VERSION + " Full";
+    const std::string local = std::string(APP_PRODUCT) + " " + APP_VERSION + " Local";
+    if (App_Start(nullptr, nullptr, APP_PRODUCT, full.c_str(), local.c_str()) == 0) return false;
     Step("globals");
     pui::EnsureApp();
     App_GetUtil()->PaintStart();
