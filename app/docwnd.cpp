@@ -67,10 +67,6 @@ CChildFrame* FrameOf(const DOCUMENT* d) {
 
 } // namespace
 
-DOC_LIST* App_DocList() {
-    return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
-}
-
 DOCUMENT* Proj_GetEntryDoc(DOC_LIST* l) {
     if (!l || !l->entryDocs || l->entryCur < 0 || l->entryCur >= l->count) return nullptr;
     return l->entryDocs[l->entryCur].doc;

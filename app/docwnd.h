@@ -11,9 +11,6 @@
 
 #include <cstdint>
 
-// The project's document list, or null.
-DOC_LIST* App_DocList();
-
 // The answer-entry copy at the answer-entry current document; null without
 // copies or with a bad position.
 DOCUMENT* Proj_GetEntryDoc(DOC_LIST* l);
