@@ -200,13 +200,6 @@ void DocWin_SetReportOnTest(bool (*inUse)(const DOCUMENT* d)) {
     g_reportOnInUse = inUse;
 }
 
-void App_CopyTextToClip(const char* text) {
-    if (!text || !*text) return;
-    pui::ClipData data;
-    data.SetText(text);
-    pui::ClipboardSet(data);
-}
-
 int View_UpdateDocRect(DOC_LIST* l, int n, int useEntry, int left, int top, int right, int bottom,
                        int keepLayout) {
     if (Refuse(l, kSrcUpdateRect)) return Util_PendingErr(Util(l));

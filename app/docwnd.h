@@ -1,7 +1,7 @@
 // The ties between the document list and the documents' windows: which
 // document is active, a view's arrival and departure, sizing and painting a
-// view, the report side windows, the print-with-data copy, the answer-entry
-// document and the text clipboard.
+// view, the report side windows, the print-with-data copy and the
+// answer-entry document.
 //
 // Errors are reported under module 0x52 (source 0x52nn).
 #pragma once
@@ -41,9 +41,6 @@ int DocWin_PaintView(DOC_LIST* l, int n, struct MV_DCREC* dc, const pui::Rect* p
 // Whether a report's report-on settings are in use (the report model
 // installs it; without it none is).
 void DocWin_SetReportOnTest(bool (*inUse)(const DOCUMENT* d));
-
-// Puts the text on the clipboard; nothing for a null or empty text.
-void App_CopyTextToClip(const char* text);
 
 // View flag: the view's page arrangement is set up (its first paint).
 constexpr uint16_t DOC_VIEW_READY = 0x20;
