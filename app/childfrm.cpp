@@ -2,9 +2,9 @@
 
 #include "appstate/appglob.h"
 #include "app/mainfrm.h"
+#include "app/view_registry.h"
 #include "app/zqdoc.h"
 #include "render/fmt_driver.h"
-#include "render/view_registry.h"
 
 #include <cstring>
 

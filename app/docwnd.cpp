@@ -2,15 +2,15 @@
 
 #include "appstate/appglob.h"
 #include "app/childfrm.h"
+#include "app/view_registry.h"
+#include "app/zqview.h"
 #include "project/docformat.h"
 #include "project/project.h"
 #include "render/fmt_driver.h"
 #include "render/page_paint.h"
 #include "render/qstnr_flow.h"
 #include "render/rpt_flow.h"
-#include "render/view_registry.h"
 #include "render/view_zoom.h"
-#include "render/zqview.h"
 #include "util/paint.h"
 
 #include <cstring>
