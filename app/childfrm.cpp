@@ -52,7 +52,9 @@ void CChildFrame::ActivateFrame() {
                 App_GetUtil()->ShoFree(&block);
                 d->placement = nullptr;
             }
-            d->frame = this;
+            // Held as the platform frame: the formatter, below the frame,
+            // reads it as that.
+            d->frame = static_cast<pui::ChildFrame*>(this);
             docIndex_ = n;
             const bool fresh = !view_;
             if (fresh) {

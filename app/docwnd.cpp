@@ -1,7 +1,6 @@
 #include "app/docwnd.h"
 
 #include "appstate/appglob.h"
-#include "app/childfrm.h"
 #include "app/view_registry.h"
 #include "app/zqview.h"
 #include "project/docformat.h"
@@ -61,8 +60,8 @@ pui::Wnd* ViewOf(const DOCUMENT* d) {
     return d ? static_cast<pui::Wnd*>(d->viewWnd) : nullptr;
 }
 
-CChildFrame* FrameOf(const DOCUMENT* d) {
-    return d ? static_cast<CChildFrame*>(d->frame) : nullptr;
+pui::ChildFrame* FrameOf(const DOCUMENT* d) {
+    return d ? static_cast<pui::ChildFrame*>(d->frame) : nullptr;
 }
 
 } // namespace
@@ -126,7 +125,7 @@ void DocWin_ShowSideWindows(DOC_LIST* l, int hideAll) {
         DOCUMENT* d = Proj_GetDoc(l, n);
         auto* side = static_cast<pui::Wnd*>(d->sideWnd);
         if (!ViewOf(d) || !side) continue;
-        CChildFrame* f = FrameOf(d);
+        pui::ChildFrame* f = FrameOf(d);
         if (hideAll || n != active || (f && f->IsMinimized())) {
             side->Show(false);
             continue;
@@ -157,7 +156,7 @@ void DocWin_AlignSideWindows(DOC_LIST* l, int active, const pui::Rect& r) {
 bool DocWin_IsViewReady(int n) {
     DOCUMENT* d = Proj_GetDoc(App_DocList(), n);
     if (!d || !d->viewWnd || !(d->viewFlags & DOC_VIEW_READY)) return false;
-    CChildFrame* f = FrameOf(d);
+    pui::ChildFrame* f = FrameOf(d);
     return !(f && f->IsMinimized());
 }
 
@@ -215,7 +214,7 @@ int View_UpdateDocRect(DOC_LIST* l, int n, int useEntry, int left, int top, int 
     // The drawing rectangle is the client rectangle inside the margins; the
     // view draws into all of it (margins 0).
     (void)left, (void)top, (void)right, (void)bottom;
-    CChildFrame* f = FrameOf(d);
+    pui::ChildFrame* f = FrameOf(d);
     if ((f && f->IsMinimized()) || (l->state & kStateNoFormat)) return 0;
     if (!useEntry && !(l->state & kStateSkipDocFormat)) {
         Fmt_FormatDocs(l, App_GetMainFrame(), 2, n);

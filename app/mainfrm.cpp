@@ -2,7 +2,6 @@
 
 #include "answers_ui/ent_session.h"
 
-#include "app/childfrm.h"
 #include "app/docwnd.h"
 #include "app/file_prog_dlg.h"
 #include "app/objtree.h"
@@ -232,7 +231,7 @@ void CMainFrame::OpenDocWindow(int n) {
     if (d && d->viewWnd) {
         Fmt_LayoutAsked(d); // shown again: a cancelled layout runs again
         DocWin_SetActive(l, n);
-        if (auto* f = static_cast<CChildFrame*>(d->frame)) f->Activate();
+        if (auto* f = static_cast<pui::ChildFrame*>(d->frame)) f->Activate();
         Invalidate();
         return;
     }

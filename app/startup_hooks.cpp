@@ -8,7 +8,6 @@
 #include "answers_ui/ent_session.h"
 #include "answers_ui/formsel_dlg.h"
 #include "answers_ui/prtdata.h"
-#include "app/childfrm.h"
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
@@ -228,7 +227,7 @@ void InstallProjectFileHooks() {
     // A save stores each open window's placement, taken from its frame.
     Doc_SetFramePlacementHook([](const DOCUMENT* d, DOC_PLACEMENT* out) {
         if (!d || !d->frame) return 0;
-        auto* frame = static_cast<pui::ChildFrame*>(static_cast<CChildFrame*>(d->frame));
+        auto* frame = static_cast<pui::ChildFrame*>(d->frame);
         pui::Placement p = frame->GetPlacement();
         const int v[10] = {p.flags, p.showCmd, p.minX, p.minY,  p.maxX,
                            p.maxY,  p.left,    p.top,  p.right, p.bottom};
@@ -260,7 +259,7 @@ void InstallFormatHooks() {
         for (int n = 0; viewWnd && Proj_NextDoc(l, &n, 0);) {
             DOCUMENT* d = Proj_GetDoc(l, n);
             if (d->viewWnd == viewWnd && d->frame) {
-                static_cast<pui::ChildFrame*>(static_cast<CChildFrame*>(d->frame))->Close();
+                static_cast<pui::ChildFrame*>(d->frame)->Close();
                 return;
             }
         }

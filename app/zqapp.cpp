@@ -371,7 +371,7 @@ CZQDoc* CZQApp::OpenOrNewProject(const char* name) {
                 open(n);
             if (toActivate > 0) mf->OpenDocWindow(toActivate);
             if (DOCUMENT* d = topMaximised ? Proj_GetDoc(l, toActivate) : nullptr)
-                if (auto* f = static_cast<CChildFrame*>(d->frame)) f->Maximize();
+                if (auto* f = static_cast<pui::ChildFrame*>(d->frame)) f->Maximize();
             // A front document over the page limit leaves the project open.
             Proj_EndUpdate(l, level, mf, 0);
             Fmt_TakePageLimitFailure(mf);
@@ -408,7 +408,7 @@ void CZQApp::MakeNewProject() {
     mf->maximiseNext = 0;
     if (DOCUMENT* first = Proj_GetDoc(l, 1); first && first->viewWnd) {
         DocWin_SetActive(l, 1);
-        if (auto* f = static_cast<CChildFrame*>(first->frame)) f->Activate();
+        if (auto* f = static_cast<pui::ChildFrame*>(first->frame)) f->Activate();
     }
 }
 
