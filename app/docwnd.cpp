@@ -10,6 +10,7 @@
 #include "render/qstnr_flow.h"
 #include "render/rpt_flow.h"
 #include "render/view_zoom.h"
+#include "report/rpton.h"
 #include "util/paint.h"
 
 #include <cstring>
@@ -30,8 +31,6 @@ enum : uint16_t {
 // the document's own formatting.
 constexpr uint16_t kStateNoPaint = 1u << 1, kStateNoFormat = 1u << 3;
 constexpr uint16_t kStateSkipDocFormat = (1u << 2) | (1u << 4);
-
-bool (*g_reportOnInUse)(const DOCUMENT* d) = nullptr;
 
 MORVELL_UTIL* Util(const DOC_LIST* l) {
     return l && l->util ? l->util : App_GetUtil();
@@ -130,7 +129,7 @@ void DocWin_ShowSideWindows(DOC_LIST* l, int hideAll) {
             side->Show(false);
             continue;
         }
-        const bool inUse = g_reportOnInUse && g_reportOnInUse(d);
+        const bool inUse = RptOn_InUse(d);
         side->Show(inUse);
         if (inUse) {
             shown = side->GetRect();
@@ -193,10 +192,6 @@ int DocWin_DetachView(DOC_LIST* l, int n, void* viewObj) {
     Util(l)->ClearFastPaint(0);
     if (l->activeDoc == n) return DocWin_SetActive(l, 0);
     return 0;
-}
-
-void DocWin_SetReportOnTest(bool (*inUse)(const DOCUMENT* d)) {
-    g_reportOnInUse = inUse;
 }
 
 int View_UpdateDocRect(DOC_LIST* l, int n, int useEntry, int left, int top, int right, int bottom,

@@ -748,7 +748,6 @@ void InstallReportHooks() {
     FMT_REPORT_HOOKS f{};
     Rpt_FillReportHooks(&f);
     Fmt_SetReportHooks(&f);
-    DocWin_SetReportOnTest(RptOn_InUse);
 }
 
 // The answer layer: it installs itself into the project, the question store

@@ -41,10 +41,8 @@ protected:
         Undo_Init(Undo_GetStack(), 1);
         Rpt_InstallItemLookup();
         FormSel_InstallHooks();
-        DocWin_SetReportOnTest(RptOn_InUse);
     }
     void TearDown() override {
-        DocWin_SetReportOnTest(nullptr);
         App_ResetItemLookup();
         for (int n = 1; n <= Docs()->count; ++n)
             if (DOCUMENT* d = Proj_GetDoc(Docs(), n)) d->viewWnd = d->sideWnd = nullptr;
