@@ -9,6 +9,7 @@
 #include "answers/sdf.h"
 #include "answers_ui/ent_session.h"
 #include "app/docwnd.h"
+#include "app/zqview.h"
 #include "appstate/appglob.h"
 #include "editing/view_mouse.h"
 #include "platform/base/codec.h"
@@ -19,7 +20,6 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "render/page_paint.h"
-#include "render/zqview.h"
 #include "resources/grid_pictures.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
@@ -64,8 +64,7 @@ bool SkipOtherText(ENTRY_SESSION* s) {
     if ((s->state & ENT_ST_ENDING) || s->curForm <= 0 || Ans_GetFormStatus(-1) != 0) return false;
     uint8_t value[kAnsValueSize] = {};
     int isText = 0;
-    return Ans_GetRawAns(q, 0, s->curForm, value, &isText, 0) != 0 ||
-           !Scale_AnsHasOther(sc, value);
+    return Ans_GetRawAns(q, 0, s->curForm, value, &isText, 0) != 0 || !Scale_AnsHasOther(sc, value);
 }
 
 // A picture as a packed DIB of 24 bits (header and bottom-up rows).

@@ -7,8 +7,8 @@
 // the position lives in the session, the answers in its data file.
 #pragma once
 
+#include "app/view_print.h"
 #include "platform/ui/docview.h"
-#include "render/view_print.h"
 
 #include <cstdint>
 

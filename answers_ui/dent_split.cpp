@@ -19,6 +19,7 @@
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
 #include "app/prefdlg.h"
+#include "app/view_print.h"
 #include "appstate/appglob.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/seam.h"
@@ -29,7 +30,6 @@
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "render/fmt_driver.h"
-#include "render/view_print.h"
 
 namespace {
 
@@ -253,10 +253,9 @@ void CDEntSplit::LayOutPanes(int width, int height) {
 void CDEntSplit::RegisterCommands() {
     auto open = [](pui::CmdUI& ui) { ui.Enable(HasDataFile()); };
     for (int id : {int(kCmdSave), int(kCmdSave2), int(kCmdQuit), int(kCmdCopyLastAns),
-                   int(kCmdCopyLastForm), int(kCmdNextForm), int(kCmdPrevForm),
-                   int(kCmdDeleteForm), int(kCmdVoidForm), int(kCmdProtect),
-                   int(kCmdFillPasswords), int(kCmdOptions), int(kCmdJumpBox),
-                   int(kCmdRefreshLists)})
+                   int(kCmdCopyLastForm), int(kCmdNextForm), int(kCmdPrevForm), int(kCmdDeleteForm),
+                   int(kCmdVoidForm), int(kCmdProtect), int(kCmdFillPasswords), int(kCmdOptions),
+                   int(kCmdJumpBox), int(kCmdRefreshLists)})
         OnUpdateCmd(id, open);
     OnCmd(kCmdSave, [this] { SaveStep(ENT_END_SAVE); });
     OnCmd(kCmdSave2, [this] { SaveStep(ENT_END_SAVE_AS); });
@@ -307,9 +306,8 @@ void CDEntSplit::RegisterCommands() {
     });
     OnCmd(kCmdNewFormQstnr, [this] { NewFormQstnr(); });
     OnCmd(kCmdFillPasswords, [this] { FillPasswords(); });
-    OnUpdateCmd(kCmdSpellCheck, [](pui::CmdUI& ui) {
-        ui.Enable(HasDataFile() && Ent_Session()->curForm != -2);
-    });
+    OnUpdateCmd(kCmdSpellCheck,
+                [](pui::CmdUI& ui) { ui.Enable(HasDataFile() && Ent_Session()->curForm != -2); });
     OnCmd(kCmdSpellCheck, [this] {
         ENTRY_SESSION* s = Ent_Session();
         if (!s) return;

@@ -2,9 +2,9 @@
 
 #include "appstate/appglob.h"
 #include "app/mainfrm.h"
+#include "app/view_registry.h"
 #include "app/zqdoc.h"
 #include "render/fmt_driver.h"
-#include "render/view_registry.h"
 
 #include <cstring>
 
@@ -52,7 +52,9 @@ void CChildFrame::ActivateFrame() {
                 App_GetUtil()->ShoFree(&block);
                 d->placement = nullptr;
             }
-            d->frame = this;
+            // Held as the platform frame: the formatter, below the frame,
+            // reads it as that.
+            d->frame = static_cast<pui::ChildFrame*>(this);
             docIndex_ = n;
             const bool fresh = !view_;
             if (fresh) {

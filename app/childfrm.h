@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/docwnd.h"
+#include "app/zqview.h"
 #include "platform/ui/frame.h"
-#include "render/zqview.h"
 
 #include <memory>
 #include <string>

@@ -1,16 +1,16 @@
 #include "app/docwnd.h"
 
 #include "appstate/appglob.h"
-#include "app/childfrm.h"
+#include "app/view_registry.h"
+#include "app/zqview.h"
 #include "project/docformat.h"
 #include "project/project.h"
 #include "render/fmt_driver.h"
 #include "render/page_paint.h"
 #include "render/qstnr_flow.h"
 #include "render/rpt_flow.h"
-#include "render/view_registry.h"
 #include "render/view_zoom.h"
-#include "render/zqview.h"
+#include "report/rpton.h"
 #include "util/paint.h"
 
 #include <cstring>
@@ -31,8 +31,6 @@ enum : uint16_t {
 // the document's own formatting.
 constexpr uint16_t kStateNoPaint = 1u << 1, kStateNoFormat = 1u << 3;
 constexpr uint16_t kStateSkipDocFormat = (1u << 2) | (1u << 4);
-
-bool (*g_reportOnInUse)(const DOCUMENT* d) = nullptr;
 
 MORVELL_UTIL* Util(const DOC_LIST* l) {
     return l && l->util ? l->util : App_GetUtil();
@@ -61,15 +59,11 @@ pui::Wnd* ViewOf(const DOCUMENT* d) {
     return d ? static_cast<pui::Wnd*>(d->viewWnd) : nullptr;
 }
 
-CChildFrame* FrameOf(const DOCUMENT* d) {
-    return d ? static_cast<CChildFrame*>(d->frame) : nullptr;
+pui::ChildFrame* FrameOf(const DOCUMENT* d) {
+    return d ? static_cast<pui::ChildFrame*>(d->frame) : nullptr;
 }
 
 } // namespace
-
-DOC_LIST* App_DocList() {
-    return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
-}
 
 DOCUMENT* Proj_GetEntryDoc(DOC_LIST* l) {
     if (!l || !l->entryDocs || l->entryCur < 0 || l->entryCur >= l->count) return nullptr;
@@ -130,12 +124,12 @@ void DocWin_ShowSideWindows(DOC_LIST* l, int hideAll) {
         DOCUMENT* d = Proj_GetDoc(l, n);
         auto* side = static_cast<pui::Wnd*>(d->sideWnd);
         if (!ViewOf(d) || !side) continue;
-        CChildFrame* f = FrameOf(d);
+        pui::ChildFrame* f = FrameOf(d);
         if (hideAll || n != active || (f && f->IsMinimized())) {
             side->Show(false);
             continue;
         }
-        const bool inUse = g_reportOnInUse && g_reportOnInUse(d);
+        const bool inUse = RptOn_InUse(d);
         side->Show(inUse);
         if (inUse) {
             shown = side->GetRect();
@@ -161,7 +155,7 @@ void DocWin_AlignSideWindows(DOC_LIST* l, int active, const pui::Rect& r) {
 bool DocWin_IsViewReady(int n) {
     DOCUMENT* d = Proj_GetDoc(App_DocList(), n);
     if (!d || !d->viewWnd || !(d->viewFlags & DOC_VIEW_READY)) return false;
-    CChildFrame* f = FrameOf(d);
+    pui::ChildFrame* f = FrameOf(d);
     return !(f && f->IsMinimized());
 }
 
@@ -200,17 +194,6 @@ int DocWin_DetachView(DOC_LIST* l, int n, void* viewObj) {
     return 0;
 }
 
-void DocWin_SetReportOnTest(bool (*inUse)(const DOCUMENT* d)) {
-    g_reportOnInUse = inUse;
-}
-
-void App_CopyTextToClip(const char* text) {
-    if (!text || !*text) return;
-    pui::ClipData data;
-    data.SetText(text);
-    pui::ClipboardSet(data);
-}
-
 int View_UpdateDocRect(DOC_LIST* l, int n, int useEntry, int left, int top, int right, int bottom,
                        int keepLayout) {
     if (Refuse(l, kSrcUpdateRect)) return Util_PendingErr(Util(l));
@@ -226,7 +209,7 @@ int View_UpdateDocRect(DOC_LIST* l, int n, int useEntry, int left, int top, int 
     // The drawing rectangle is the client rectangle inside the margins; the
     // view draws into all of it (margins 0).
     (void)left, (void)top, (void)right, (void)bottom;
-    CChildFrame* f = FrameOf(d);
+    pui::ChildFrame* f = FrameOf(d);
     if ((f && f->IsMinimized()) || (l->state & kStateNoFormat)) return 0;
     if (!useEntry && !(l->state & kStateSkipDocFormat)) {
         Fmt_FormatDocs(l, App_GetMainFrame(), 2, n);

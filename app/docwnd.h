@@ -1,7 +1,7 @@
 // The ties between the document list and the documents' windows: which
 // document is active, a view's arrival and departure, sizing and painting a
-// view, the report side windows, the print-with-data copy, the answer-entry
-// document and the text clipboard.
+// view, the report side windows, the print-with-data copy and the
+// answer-entry document.
 //
 // Errors are reported under module 0x52 (source 0x52nn).
 #pragma once
@@ -10,9 +10,6 @@
 #include "project/doclist.h"
 
 #include <cstdint>
-
-// The project's document list, or null.
-DOC_LIST* App_DocList();
 
 // The answer-entry copy at the answer-entry current document; null without
 // copies or with a bad position.
@@ -25,7 +22,8 @@ int DocList_SetPrintWithData(DOC_LIST* l, const void* record);
 
 // Makes n the active document (0 none, -4 the object tree).
 int DocWin_SetActive(DOC_LIST* l, int n);
-// Shows the active report's side window and hides the others.
+// Shows the active report's side window while its report-on settings are in
+// use (RptOn_InUse) and hides the others.
 void DocWin_ShowSideWindows(DOC_LIST* l, int hideAll);
 void DocWin_AlignSideWindows(DOC_LIST* l, int active, const pui::Rect& r);
 // Document n has a view with its page arrangement set up and its frame is
@@ -41,12 +39,6 @@ int View_UpdateDocRect(DOC_LIST* l, int n, int useEntry, int left, int top, int 
 // Paints document n's view on a device context of its paint (the paint
 // rectangle in client pixels, or null for all of it).
 int DocWin_PaintView(DOC_LIST* l, int n, struct MV_DCREC* dc, const pui::Rect* paintRect);
-// Whether a report's report-on settings are in use (the report model
-// installs it; without it none is).
-void DocWin_SetReportOnTest(bool (*inUse)(const DOCUMENT* d));
-
-// Puts the text on the clipboard; nothing for a null or empty text.
-void App_CopyTextToClip(const char* text);
 
 // View flag: the view's page arrangement is set up (its first paint).
 constexpr uint16_t DOC_VIEW_READY = 0x20;

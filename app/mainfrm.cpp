@@ -2,7 +2,6 @@
 
 #include "answers_ui/ent_session.h"
 
-#include "app/childfrm.h"
 #include "app/docwnd.h"
 #include "app/file_prog_dlg.h"
 #include "app/objtree.h"
@@ -83,7 +82,7 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::LoadFrame(int menuId) {
-    if (!Create(menuId, CZQApp::kProduct)) return false;
+    if (!Create(menuId, APP_PRODUCT)) return false;
     SetMinTrackSize(400, 300);
     // The default tool bar, docked at the top.
     if (!AddToolBar(pui::kDefaultToolBar, pui::DockSide::Top)) return false;
@@ -107,7 +106,7 @@ bool CMainFrame::LoadFrame(int menuId) {
 }
 
 void CMainFrame::UpdateFrameTitle() {
-    std::string caption = CZQApp::kProduct;
+    std::string caption = APP_PRODUCT;
     if (CZQDoc* d = ZQDoc_Get()) caption = d->GetTitle() + " - " + caption;
     SetText(caption);
 }
@@ -128,7 +127,7 @@ void CMainFrame::CheckPendingError() {
                "\r\nThe project file itself was not changed.";
     else
         note = "No recovery file of the open project could be written.";
-    App_ShowInternalError(CZQApp::kProduct, note.c_str());
+    App_ShowInternalError(APP_PRODUCT, note.c_str());
     DocList_DeleteTempFile(App_DocList());
     if (onFatal) onFatal();
 }
@@ -232,7 +231,7 @@ void CMainFrame::OpenDocWindow(int n) {
     if (d && d->viewWnd) {
         Fmt_LayoutAsked(d); // shown again: a cancelled layout runs again
         DocWin_SetActive(l, n);
-        if (auto* f = static_cast<CChildFrame*>(d->frame)) f->Activate();
+        if (auto* f = static_cast<pui::ChildFrame*>(d->frame)) f->Activate();
         Invalidate();
         return;
     }

@@ -10,8 +10,11 @@
 #include "app/prefdlg.h"
 #include "app/pwddlg.h"
 #include "app/tools_cmds.h"
+#include "app/view_print.h"
+#include "app/zoom_dlg.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "app/zqview.h"
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "editing/anchor_dlg.h"
@@ -57,10 +60,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/skip_notice.h"
 #include "render/page_paint.h"
-#include "render/view_print.h"
 #include "render/view_zoom.h"
-#include "render/zoom_dlg.h"
-#include "render/zqview.h"
 #include "report/qgroup_edit.h"
 #include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/figclone.h"
@@ -285,7 +285,7 @@ void CMainFrame::RegisterFrameCommands() {
 
     OnCmd(57664, [this] {
         std::string text =
-            std::string(CZQApp::kProduct) + " " + CZQApp::kVersion + "\r\n" + App_GetBuildText();
+            std::string(APP_PRODUCT) + " " + APP_VERSION + "\r\n" + App_GetBuildText();
         pui::MessageBox(this, text, "About Zentriq", pui::kMbOk | pui::kMbIconInformation);
     });
     OnCmd(57665, [this] { Close(); });

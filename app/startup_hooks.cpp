@@ -8,7 +8,6 @@
 #include "answers_ui/ent_session.h"
 #include "answers_ui/formsel_dlg.h"
 #include "answers_ui/prtdata.h"
-#include "app/childfrm.h"
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
@@ -16,8 +15,11 @@
 #include "app/richedit.h"
 #include "app/savenotice.h"
 #include "app/textpal.h"
+#include "app/view_print.h"
+#include "app/view_registry.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
+#include "app/zqview.h"
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "editing/docdlg.h"
@@ -83,10 +85,7 @@
 #include "render/screen_style.h"
 #include "render/tile_copies.h"
 #include "render/tile_paint.h"
-#include "render/view_print.h"
-#include "render/view_registry.h"
 #include "render/view_zoom.h"
-#include "render/zqview.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
 #include "report/qgroup.h"
@@ -247,7 +246,7 @@ void InstallProjectFileHooks() {
     // A save stores each open window's placement, taken from its frame.
     Doc_SetFramePlacementHook([](const DOCUMENT* d, DOC_PLACEMENT* out) {
         if (!d || !d->frame) return 0;
-        auto* frame = static_cast<pui::ChildFrame*>(static_cast<CChildFrame*>(d->frame));
+        auto* frame = static_cast<pui::ChildFrame*>(d->frame);
         pui::Placement p = frame->GetPlacement();
         const int v[10] = {p.flags, p.showCmd, p.minX, p.minY,  p.maxX,
                            p.maxY,  p.left,    p.top,  p.right, p.bottom};
@@ -279,7 +278,7 @@ void InstallFormatHooks() {
         for (int n = 0; viewWnd && Proj_NextDoc(l, &n, 0);) {
             DOCUMENT* d = Proj_GetDoc(l, n);
             if (d->viewWnd == viewWnd && d->frame) {
-                static_cast<pui::ChildFrame*>(static_cast<CChildFrame*>(d->frame))->Close();
+                static_cast<pui::ChildFrame*>(d->frame)->Close();
                 return;
             }
         }
@@ -790,7 +789,6 @@ void InstallReportHooks() {
     FMT_REPORT_HOOKS f{};
     Rpt_FillReportHooks(&f);
     Fmt_SetReportHooks(&f);
-    DocWin_SetReportOnTest(RptOn_InUse);
 }
 
 // The answer layer: it installs itself into the project, the question store

@@ -10,13 +10,13 @@
 #include "app/objtree.h"
 #include "app/startup_hooks.h"
 #include "app/ui_system.h"
+#include "app/view_print.h"
 #include "app/zqdoc.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "project/doc.h"
 #include "project/docops.h"
 #include "render/fmt_driver.h"
-#include "render/view_print.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
 #include "project/project.h"
@@ -194,11 +194,11 @@ CZQApp::~CZQApp() {
 bool CZQApp::InitInstance(const std::vector<std::string>& args) {
     startSteps.clear();
     // The settings live under the company's name and the application's
-    // (App_GetSettings: "Morvell Software" / "Zentriq5").
+    // (App_GetSettings: APP_COMPANY / APP_NAME).
     Step("names");
-    const std::string full = std::string(kProduct) + " " + kVersion + " Full";
-    const std::string local = std::string(kProduct) + " " + kVersion + " Local";
-    if (App_Start(nullptr, nullptr, kProduct, full.c_str(), local.c_str()) == 0) return false;
+    const std::string full = std::string(APP_PRODUCT) + " " + APP_VERSION + " Full";
+    const std::string local = std::string(APP_PRODUCT) + " " + APP_VERSION + " Local";
+    if (App_Start(nullptr, nullptr, APP_PRODUCT, full.c_str(), local.c_str()) == 0) return false;
     Step("globals");
     pui::EnsureApp();
     App_GetUtil()->PaintStart();
@@ -371,7 +371,7 @@ CZQDoc* CZQApp::OpenOrNewProject(const char* name) {
                 open(n);
             if (toActivate > 0) mf->OpenDocWindow(toActivate);
             if (DOCUMENT* d = topMaximised ? Proj_GetDoc(l, toActivate) : nullptr)
-                if (auto* f = static_cast<CChildFrame*>(d->frame)) f->Maximize();
+                if (auto* f = static_cast<pui::ChildFrame*>(d->frame)) f->Maximize();
             // A front document over the page limit leaves the project open.
             Proj_EndUpdate(l, level, mf, 0);
             Fmt_TakePageLimitFailure(mf);
@@ -408,7 +408,7 @@ void CZQApp::MakeNewProject() {
     mf->maximiseNext = 0;
     if (DOCUMENT* first = Proj_GetDoc(l, 1); first && first->viewWnd) {
         DocWin_SetActive(l, 1);
-        if (auto* f = static_cast<CChildFrame*>(first->frame)) f->Activate();
+        if (auto* f = static_cast<pui::ChildFrame*>(first->frame)) f->Activate();
     }
 }
 

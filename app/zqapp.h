@@ -24,10 +24,6 @@ struct ZQ_DOC_TEMPLATE {
 
 class CZQApp : public pui::CmdTarget {
 public:
-    static constexpr const char* kAppName = "Zentriq5";
-    static constexpr const char* kCompany = "Morvell Software";
-    static constexpr const char* kProduct = "Zentriq";
-    static constexpr const char* kVersion = "5.0A";
     static constexpr int kRecentFiles = 9;
     static constexpr int kMaxPath = 260;
 

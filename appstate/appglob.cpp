@@ -97,7 +97,7 @@ void App_SetEnv(const APP_ENV* env) {
 pui::Settings& App_GetSettings() {
     if (g_env.settings) return *g_env.settings;
     static std::unique_ptr<pui::Settings> own;
-    if (!own) own = std::make_unique<pui::Settings>("Morvell Software", "Zentriq5");
+    if (!own) own = std::make_unique<pui::Settings>(APP_COMPANY, APP_NAME);
     return *own;
 }
 

@@ -25,6 +25,14 @@ enum : uint32_t {
     APP_OPT_KEEP_LIB_DIR = 0x8000,
 };
 
+// The program's names: the company and the application the user's settings
+// are kept under, the product as its windows and pages name it, and its
+// release.
+constexpr const char* APP_COMPANY = "Morvell Software";
+constexpr const char* APP_NAME = "Zentriq5";
+constexpr const char* APP_PRODUCT = "Zentriq";
+constexpr const char* APP_VERSION = "5.0A";
+
 constexpr int APP_DIR_LEN = 261; // folder names, with the terminator
 
 struct APP_OPTIONS {
@@ -66,7 +74,7 @@ struct APP_ENV {
 };
 void App_SetEnv(const APP_ENV* env); // copied; null puts back the real machine
 
-// The settings store: company "Morvell Software", application "Zentriq5".
+// The settings store: company APP_COMPANY, application APP_NAME.
 pui::Settings& App_GetSettings();
 
 MORVELL_UTIL* App_GetUtil();

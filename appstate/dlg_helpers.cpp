@@ -325,6 +325,13 @@ uint16_t Dlg_GetComboItemRef(uint16_t* out, pui::Control* combo) {
     return v;
 }
 
+void App_CopyTextToClip(const char* text) {
+    if (!text || !*text) return;
+    pui::ClipData data;
+    data.SetText(text);
+    pui::ClipboardSet(data);
+}
+
 int Edit_PropMaskTest(const QST_EDIT_MARKS* set, int item, int only) {
     if (!set || item < 1 || item > 200) return 0;
     int n = item - 1;

@@ -1,7 +1,7 @@
 // The program's message box (dialog 5001) and the helpers the dialogs of
 // every area share: item ranges, window texts, sheet and wizard buttons,
-// list entry lengths, font units, radio ranges, combo and list entries, and
-// the marks of the question editor's edit set.
+// list entry lengths, font units, radio ranges, combo and list entries, the
+// text clipboard, and the marks of the question editor's edit set.
 #pragma once
 
 #include "platform/ui/ui.h"
@@ -37,6 +37,9 @@ void Dlg_SetComboItemText(pui::Control* combo, int index, const char* text);
 void Dlg_SetListItemText(pui::Control* list, int index, const char* text);
 intptr_t Dlg_GetComboSelData(pui::Control* combo);
 uint16_t Dlg_GetComboItemRef(uint16_t* out, pui::Control* combo);
+
+// Puts the text on the clipboard; nothing for a null or empty text.
+void App_CopyTextToClip(const char* text);
 
 // The marks of an edit of questions: the property mask (200 bits in a
 // 26-byte field), its saved copy, the lowest and highest marked question

@@ -689,7 +689,8 @@ std::string WithName(const char* prefix, const DOCUMENT* d) {
 }
 void RefreshFrame(int n) {
     DOCUMENT* d = Proj_GetDoc(App_DocList(), n);
-    if (auto* f = d ? static_cast<CChildFrame*>(d->frame) : nullptr) {
+    if (auto* f =
+            d ? static_cast<CChildFrame*>(static_cast<pui::ChildFrame*>(d->frame)) : nullptr) {
         f->UpdateTitle(n);
         f->Invalidate();
     }

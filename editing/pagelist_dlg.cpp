@@ -4,10 +4,11 @@
 #include <memory>
 
 #include "appstate/appglob.h"
-#include "app/docwnd.h"
+#include "appstate/dlg_helpers.h"
 #include "editing/pageprop_dlg.h"
 #include "editing/workdoc.h"
 #include "project/docaccess.h"
+#include "project/doclist.h"
 #include "project/docops.h"
 #include "project/newdoc.h"
 #include "project/pagecmd.h"

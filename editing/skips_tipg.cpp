@@ -4,7 +4,7 @@
 #include <string>
 
 #include "appstate/appglob.h"
-#include "app/docwnd.h"
+#include "appstate/dlg_helpers.h"
 #include "editing/skips_dlg.h"
 #include "project/docaccess.h"
 #include "questionnaire/qst_store.h"

@@ -6,6 +6,7 @@
 
 #include "appstate/appglob.h"
 #include "appstate/intl.h"
+#include "app/zqview.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_util.h"
 #include "platform/ui/docview.h"
@@ -32,7 +33,6 @@
 #include "render/qstnr_flow.h"
 #include "render/screen_geom.h"
 #include "render/web_paint.h"
-#include "render/zqview.h"
 #include "report/fig_tile.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"

@@ -23,7 +23,7 @@ enum : int { VIEW_DRAG_BAND_MODE = 5 };
 // Room of a selection bit set: bit i for tile i.
 enum : int { VIEW_SELSET_BYTES = 376 };
 
-// The hit code of a point (render/zqview.h names them); each out argument
+// The hit code of a point (app/zqview.h names them); each out argument
 // may be null. ansHit: 0 none, 1 on the tile, 2 on the Other box of a
 // check-box question.
 int View_HitTest(DOCUMENT* d, int x, int y, int* tile, int* ansHit, int* piece,

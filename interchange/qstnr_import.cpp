@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/docwnd.h"
 #include "editing/insmulti_dlg.h"
 #include "interchange/imp_scale.h"
 #include "interchange/translation.h"
@@ -15,6 +14,7 @@
 #include "platform/base/files.h"
 #include "project/curqst.h"
 #include "project/doc.h"
+#include "project/doclist.h"
 #include "project/projchange.h"
 #include "project/projutil.h"
 #include "project/undo.h"

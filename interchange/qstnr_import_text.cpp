@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/docwnd.h"
 #include "interchange/qstnr_import.h"
 #include "platform/base/files.h"
 #include "project/curqst.h"
 #include "project/doc.h"
+#include "project/doclist.h"
 #include "project/projchange.h"
 #include "project/projutil.h"
 #include "project/undo.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/docwnd.h"
+#include "appstate/dlg_helpers.h"
 #include "interchange/pub_text.h"
 #include "interchange/qstnr_import.h"
 #include "project/doc.h"

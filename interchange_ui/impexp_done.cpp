@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/docwnd.h"
 #include "appstate/appglob.h"
 #include "appstate/dlg_helpers.h"
 #include "interchange/ado_db.h"

@@ -160,6 +160,10 @@ void DocList_DecodeRecord(const uint8_t* in, int len, DOC_LIST& l) {
 
 // ---- Iteration and counts ----
 
+DOC_LIST* App_DocList() {
+    return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+}
+
 DOCUMENT* Proj_GetDoc(const DOC_LIST* l, int n) {
     if (!l || !l->docs || n < 1 || n > l->count) return nullptr;
     return l->docs[n - 1].doc;

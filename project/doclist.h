@@ -84,6 +84,8 @@ void DocList_EncodeRecord(const DOC_LIST& l, uint8_t* out);
 // Decodes len bytes (96, 92 or 88) of a list record.
 void DocList_DecodeRecord(const uint8_t* in, int len, DOC_LIST& l);
 
+// The project's document list, or null.
+DOC_LIST* App_DocList();
 // Document n (1..count), else null.
 DOCUMENT* Proj_GetDoc(const DOC_LIST* l, int n);
 // Iteration and counts: kind 0 any, 1 questionnaires, 2 reports.

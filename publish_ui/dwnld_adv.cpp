@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/docwnd.h"
 #include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "answers/ans_db.h"
-#include "app/docwnd.h"
 #include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"
 #include "interchange/log_text.h"

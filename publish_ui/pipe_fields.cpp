@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/docwnd.h"
 #include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "interchange/log_text.h"
 #include "interchange_ui/scimpexp_dlg.h"
 #include "project/doc.h"

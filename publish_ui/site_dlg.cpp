@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/docwnd.h"
 #include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "platform/base/timeutil.h"
 #include "platform/net/net.h"
 #include "publish/sites_def.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <functional>
 
-#include "app/docwnd.h"
 #include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "project/docaccess.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/docwnd.h"
 #include "appstate/appglob.h"
+#include "appstate/dlg_helpers.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"

@@ -8,10 +8,10 @@
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "appstate/appglob.h"
-#include "app/childfrm.h"
 #include "app/objtree.h"
 #include "platform/base/timeutil.h"
 #include "platform/ui/busy.h"
+#include "platform/ui/frame.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/docnotice.h"
@@ -104,8 +104,8 @@ bool NeedsPaintLayout(const DOCUMENT* d) {
 // The view shows the document and its frame is not minimised.
 bool ViewShown(const DOCUMENT* d) {
     if (!d->viewWnd) return false;
-    auto* frame = static_cast<CChildFrame*>(d->frame);
-    return !frame || !static_cast<pui::ChildFrame*>(frame)->IsMinimized();
+    auto* frame = static_cast<pui::ChildFrame*>(d->frame);
+    return !frame || !frame->IsMinimized();
 }
 
 // A report is laid out for every document only when the user has it in
@@ -114,8 +114,8 @@ bool ViewShown(const DOCUMENT* d) {
 // out when they are first painted, printed, published or stepped.
 bool InFront(const DOCUMENT* d) {
     if (!ViewShown(d)) return false;
-    auto* frame = static_cast<CChildFrame*>(d->frame);
-    return !frame || static_cast<pui::ChildFrame*>(frame)->IsActive();
+    auto* frame = static_cast<pui::ChildFrame*>(d->frame);
+    return !frame || frame->IsActive();
 }
 
 bool Live(const DOCUMENT* d) {
@@ -318,7 +318,7 @@ void Proj_MarkTreeStale(DOC_LIST* l) {
 void Doc_NotifyReportWnd(DOC_LIST* l, int n) {
     DOCUMENT* d = Proj_GetDoc(l, n);
     if (!d || !d->frame) return;
-    auto* frame = static_cast<pui::ChildFrame*>(static_cast<CChildFrame*>(d->frame));
+    auto* frame = static_cast<pui::ChildFrame*>(d->frame);
     frame->SendMessage(FMT_MSG_REPORT_WND, 0, intptr_t(d));
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/docwnd.h"
 #include "appstate/objkind.h"
 #include "platform/ui/seam.h"
 #include "platform/ui/types.h"
+#include "project/doclist.h"
 #include "project/docops.h"
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"

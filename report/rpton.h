@@ -107,6 +107,8 @@ TALLY_SEL RptOn_GetStepSel(const REPORT_ON* r);
 int RptOn_GetFormSel(const REPORT_ON* r, TALLY_SEL word, int scope, int slot);
 int RptOn_UsesWeights(const REPORT_ON* r);
 int RptOn_SetLabels(REPORT_ON* r);
+// Makes the edited settings the report's own; its step window is the
+// caller's to show or hide after it.
 int RptOn_Apply(DOCUMENT* d, const REPORT_ON* edited);
 
 // The bracket of a report's layout: prepares the report's current step and

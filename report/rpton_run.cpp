@@ -10,7 +10,6 @@
 #include "answers/formsel.h"
 #include "answers/formwgt.h"
 #include "appstate/appglob.h"
-#include "app/docwnd.h"
 #include "project/docformat.h"
 #include "project/doclist.h"
 #include "project/docvars.h"
@@ -470,7 +469,5 @@ int RptOn_Apply(DOCUMENT* d, const REPORT_ON* edited) {
             Proj_NotifyItemChanged(KIND_DOC, doc);
         }
     }
-    // The step window follows the settings (RptOn_InUse).
-    if (!Pending(u)) DocWin_ShowSideWindows(Docs(), 0);
     return Leave(u, kSrcApply);
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/docwnd.h"
 #include "project/doc.h"
 #include "project/docsettings.h"
 #include "project/doclist.h"

@@ -334,7 +334,8 @@ void CRptOnDlg::OnOK() {
                   : uint16_t(w.flags & ~RPTON_REPEAT_SCOPE);
 
     Undo_Push(Undo_GetStack(), "Report On Edits");
-    RptOn_Apply(doc_, work_);
+    // The step window follows the settings (RptOn_InUse).
+    if (RptOn_Apply(doc_, work_) == 0) DocWin_ShowSideWindows(App_DocList(), 0);
     EndDialog(pui::kIdOk);
 }
 

@@ -1,9 +1,9 @@
 #include "report_dialogs/rpton_print.h"
 
 #include "appstate/appglob.h"
+#include "app/view_print.h"
 #include "render/fmt_progress.h"
 #include "render/rpt_flow.h"
-#include "render/view_print.h"
 #include "report/rpton.h"
 #include "report_dialogs/rpton_step.h"
 

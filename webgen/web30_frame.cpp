@@ -2,7 +2,7 @@
 #include <string>
 
 #include "answers/ans_db.h"
-#include "app/zqapp.h"
+#include "appstate/appglob.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "pmlformat/pml_codec.h"
@@ -252,9 +252,8 @@ int Web_WriteHeaderComments30(WEB_SETTINGS* w, WEB_OUT* out, int page, int withF
              : "<!-- Otherwise edit this HTML 3.2 as desired for appearance. -->\r\n";
     s += "\r\n<!-- Form designed with Wexform. -->\r\n";
     s += Fmt("<!-- This page may be used only under the license agreements of %s. -->\r\n",
-             CZQApp::kCompany);
-    s += Fmt("<!-- %s and Wexform are trademarks of %s. -->\r\n", CZQApp::kProduct,
-             CZQApp::kCompany);
+             APP_COMPANY);
+    s += Fmt("<!-- %s and Wexform are trademarks of %s. -->\r\n", APP_PRODUCT, APP_COMPANY);
     return Put(out, s);
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "appstate/appglob.h"
-#include "app/zqapp.h"
 #include "platform/base/codec.h"
 #include "project/webrpt_help.h"
 #include "project/picture.h"
@@ -123,10 +122,9 @@ void Web_SetHdrFtrLayout(WEB_HDRFTR* h, const WEB_HDRFTR_LAYOUT& v) {
 
 std::string Web_CreditLine() {
     const std::string link = App_GetSettings().GetString("Settings", "WebCreditLink");
-    if (link.empty())
-        return Fmt("Powered by %s survey software from %s", CZQApp::kProduct, CZQApp::kCompany);
+    if (link.empty()) return Fmt("Powered by %s survey software from %s", APP_PRODUCT, APP_COMPANY);
     return Fmt("Powered by <a href=\"%s\" target=\"_blank\">%s</a> survey software from %s",
-               webq::HtmlText(link).c_str(), CZQApp::kProduct, CZQApp::kCompany);
+               webq::HtmlText(link).c_str(), APP_PRODUCT, APP_COMPANY);
 }
 
 int Web_WriteHdrFtrCell31(WEB_SETTINGS* w, WEB_OUT* out, const WEB_HDRFTR_CELL* cell, int level,

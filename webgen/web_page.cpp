@@ -4,7 +4,7 @@
 #include <string>
 
 #include "answers/ans_db.h"
-#include "app/zqapp.h"
+#include "appstate/appglob.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "project/picture.h"
@@ -280,9 +280,8 @@ int Web_WriteHeaderComments31(WEB_SETTINGS* w, WEB_OUT* out, int page, int repor
     s += Fmt("\r\n<!-- Designed with Wexform 3.1 for ServerApp Revision %s -->\r\n",
              WEB_LIBRARY_REVISION);
     s += Fmt("<!-- This page may be used only under the license agreements of %s. -->\r\n",
-             CZQApp::kCompany);
-    s += Fmt("<!-- %s and Wexform are trademarks of %s. -->\r\n", CZQApp::kProduct,
-             CZQApp::kCompany);
+             APP_COMPANY);
+    s += Fmt("<!-- %s and Wexform are trademarks of %s. -->\r\n", APP_PRODUCT, APP_COMPANY);
     s += Fmt("<!-- Published_UTC=%s -->\r\n\r\n", Web_PublishStamp);
     return Put(out, s);
 }
@@ -420,7 +419,7 @@ int Web_WriteSampleHead31(WEB_SETTINGS* w, WEB_OUT* out, int page) {
              page);
     s += Fmt("<!-- Copyright %s, all rights reserved.  This page may be used only under the "
              "license agreement of %s. -->\r\n\r\n",
-             CZQApp::kCompany, CZQApp::kCompany);
+             APP_COMPANY, APP_COMPANY);
     s += "<html>\r\n\r\n<head>\r\n<title>";
     if (int rc = Put(out, s)) return rc;
     if (int rc = Web_WriteText(doc, out, Text(w, 5))) return rc;

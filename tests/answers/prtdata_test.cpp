@@ -8,7 +8,7 @@
 #include "answers/formsel.h"
 #include "answers_ui/dent_split.h"
 #include "answers_ui/prtdata.h"
-#include "render/view_print.h"
+#include "app/view_print.h"
 
 namespace {
 

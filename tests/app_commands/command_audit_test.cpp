@@ -8,10 +8,10 @@
 
 #include "answers_ui/dent_split.h"
 #include "app/objtree.h"
+#include "app/zoom_dlg.h"
 #include "appstate/objkind.h"
 #include "project/docview.h"
 #include "project/projhist.h"
-#include "render/zoom_dlg.h"
 #include "spell/lexwarden.h"
 #include "tiles/tile_select.h"
 

@@ -2,6 +2,8 @@
 // whose real operation is part of the program holds it, not the module's
 // stand-in default.
 #include "../app_frame/app_fixture.h"
+#include "app/view_print.h"
+#include "app/zqview.h"
 #include "interchange/imp_run.h"
 #include "project/doc.h"
 #include "project/docformat.h"
@@ -11,8 +13,6 @@
 #include "questionnaire/qst_store.h"
 #include "render/fig_tilelayout.h"
 #include "render/scale_hooks.h"
-#include "render/view_print.h"
-#include "render/zqview.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_fig.h"

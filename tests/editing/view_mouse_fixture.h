@@ -3,13 +3,13 @@
 // the mouse driven as the view drives the edit layer.
 #pragma once
 
+#include "app/zqview.h"
 #include "editing/view_mouse.h"
 #include "editing_fixture.h"
 #include "project/pagearr.h"
 #include "render/fmt_driver.h"
 #include "render/page_paint.h"
 #include "render/view_zoom.h"
-#include "render/zqview.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_select.h"

@@ -5,6 +5,7 @@
 #include "../scenarios/scenario_fixture.h"
 
 #include "answers/ans_access.h"
+#include "app/zqview.h"
 #include "interchange/imp_run.h"
 #include "interchange_ui/imp_fields.h"
 #include "interchange_ui/imp_general.h"
@@ -18,7 +19,6 @@
 #include "project/projhist.h"
 #include "render/fmt_driver.h"
 #include "render/qstnr_flow.h"
-#include "render/zqview.h"
 #include "report/rpton.h"
 #include "report_dialogs/rpton_step.h"
 
@@ -294,7 +294,8 @@ TEST_F(ProgressScenario, AnOpenLaysOutOnlyTheDocumentInFront) {
     ASSERT_EQ(App_DocList()->activeDoc, front);
     EXPECT_FALSE(ReportNeedsLayout(front));
     for (int n : reports)
-        if (n != front) EXPECT_TRUE(ReportNeedsLayout(n)) << "report " << n << " laid out at the open";
+        if (n != front)
+            EXPECT_TRUE(ReportNeedsLayout(n)) << "report " << n << " laid out at the open";
     for (int n : reports) {
         Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, n);
         Idle();

@@ -69,7 +69,7 @@ protected:
             EXPECT_TRUE(frame_->Create(200, "Zentriq"));
         }
         auto* c = frame_->AddChild(std::make_unique<CChildFrame>(doc, 203));
-        Doc(doc)->frame = static_cast<CChildFrame*>(c);
+        Doc(doc)->frame = c;
         return c;
     }
 

@@ -11,14 +11,14 @@
 
 #include "appstate/appglob.h"
 #include "app/docwnd.h"
+#include "app/view_print.h"
+#include "app/view_registry.h"
 #include "app/zqapp.h"
 #include "platform/base/codec.h"
 #include "platform/ui/testing/script.h"
 #include "project/projhist.h"
-#include "render/view_print.h"
-#include "render/view_registry.h"
+#include "app/zqview.h"
 #include "render/view_zoom.h"
-#include "render/zqview.h"
 
 namespace {
 

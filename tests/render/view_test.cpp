@@ -15,9 +15,9 @@
 #include "project/projchange.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/qst_store.h"
-#include "render/view_registry.h"
+#include "app/view_registry.h"
+#include "app/zqview.h"
 #include "render/view_zoom.h"
-#include "render/zqview.h"
 #include "tiles/tile_select.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "tests/render_geometry/geometry_fixture.h"
 
+#include "app/zoom_dlg.h"
 #include "platform/base/codec.h"
 #include "platform/ui/testing/script.h"
-#include "render/zoom_dlg.h"
 
 namespace {
 

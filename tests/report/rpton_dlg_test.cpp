@@ -10,11 +10,11 @@
 #include "answers_ui/formsel_dlg.h"
 #include "app/docwnd.h"
 #include "app/item_lookup.h"
+#include "app/view_print.h"
 #include "platform/ui/testing/script.h"
 #include "project/docops.h"
 #include "project/undo.h"
 #include "render/fmt_driver.h"
-#include "render/view_print.h"
 #include "report/banner.h"
 #include "report/rescale.h"
 #include "report/rpt_mgr.h"
@@ -41,10 +41,8 @@ protected:
         Undo_Init(Undo_GetStack(), 1);
         Rpt_InstallItemLookup();
         FormSel_InstallHooks();
-        DocWin_SetReportOnTest(RptOn_InUse);
     }
     void TearDown() override {
-        DocWin_SetReportOnTest(nullptr);
         App_ResetItemLookup();
         for (int n = 1; n <= Docs()->count; ++n)
             if (DOCUMENT* d = Proj_GetDoc(Docs(), n)) d->viewWnd = d->sideWnd = nullptr;

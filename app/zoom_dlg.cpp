@@ -1,4 +1,4 @@
-#include "render/zoom_dlg.h"
+#include "app/zoom_dlg.h"
 
 #include <cstdio>
 #include <cstdlib>

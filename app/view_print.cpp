@@ -1,10 +1,11 @@
-#include "render/view_print.h"
+#include "app/view_print.h"
 
 #include <cstring>
 #include <vector>
 
 #include "appstate/appglob.h"
 #include "app/docwnd.h"
+#include "app/zqview.h"
 #include "platform/base/codec.h"
 #include "project/docformat.h"
 #include "project/docview.h"
@@ -15,7 +16,6 @@
 #include "render/fmt_driver.h"
 #include "render/page_paint.h"
 #include "render/pagefurn.h"
-#include "render/zqview.h"
 #include "tiles/tile_listops.h"
 
 using namespace projutil;

@@ -1,4 +1,4 @@
-#include "render/zqview.h"
+#include "app/zqview.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
 #include "app/textpal.h"
+#include "app/view_registry.h"
 #include "app/zqapp.h"
 #include "editing/edit_ops.h"
 #include "platform/ui/resources.h"
@@ -24,7 +25,6 @@
 #include "render/page_paint.h"
 #include "render/render_util.h"
 #include "render/screen_geom.h"
-#include "render/view_registry.h"
 #include "render/view_zoom.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_select.h"

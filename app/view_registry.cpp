@@ -1,13 +1,13 @@
-#include "render/view_registry.h"
+#include "app/view_registry.h"
 
 #include <cstring>
 
 #include "appstate/appglob.h"
 #include "app/docwnd.h"
+#include "app/zqview.h"
 #include "platform/ui/wnd.h"
 #include "project/projutil.h"
 #include "render/render_util.h"
-#include "render/zqview.h"
 
 using namespace projutil;
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/view_print.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"
-#include "render/view_print.h"
 #include "util/paint.h"
 
 // Hit codes of the edit layer's hit test.
