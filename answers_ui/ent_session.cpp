@@ -57,6 +57,11 @@ MORVELL_UTIL* U() {
     return u ? u : MORVELL_UTIL::Registered();
 }
 
+// The project or the entry options changed since the session started.
+bool SessionChanged(const ENTRY_SESSION* s) {
+    return Proj_IsChanged(0) || std::memcmp(s->startOptions, Proj_PrefBits(), 6) != 0;
+}
+
 ENTRY_SESSION** Holder() {
     return reinterpret_cast<ENTRY_SESSION**>(App_GetAnsEntryPtr());
 }
@@ -181,6 +186,19 @@ void Ent_FreeSession(ENTRY_SESSION** holder) {
     AnsEnt_ClearStatus();
     delete s;
     *holder = nullptr;
+}
+
+void Ent_EndWithProgram() {
+    ENTRY_SESSION** h = Holder();
+    if (!*h) return;
+    // The program ends with the session still open (its frame's close did not
+    // run the session's end): forms typed or changed stay in the temporary
+    // file, which the next open of the project offers to merge, and the
+    // session goes with the program instead of outliving it.
+    ENTRY_SESSION* s = *h;
+    s->keepTemp = SessionChanged(s);
+    s->split = s->editPane = s->pickPane = s->formView = nullptr;
+    Ent_FreeSession(h);
 }
 
 void Ent_ReleaseSession(ENTRY_SESSION** holder) {
@@ -626,7 +644,7 @@ void CloseFrame(ENTRY_SESSION* s) {
 int EndSession(ENTRY_SESSION* s, int type, bool* stayed) {
     *stayed = false;
     if (!s) return 0;
-    const bool changed = Proj_IsChanged(0) || std::memcmp(s->startOptions, Proj_PrefBits(), 6) != 0;
+    const bool changed = SessionChanged(s);
     if (!Ent_FinishForm(s, 0) || !Ent_Session()) {
         *stayed = true;
         return 0;

@@ -166,6 +166,9 @@ void Ent_FileError(ENTRY_SESSION* s, int code);
 void Ent_NewSession(ENTRY_SESSION** holder);
 void Ent_ReleaseSession(ENTRY_SESSION** holder);
 void Ent_FreeSession(ENTRY_SESSION** holder);
+// Ends a session the program is leaving open at its end: its forms stay in the
+// temporary file.
+void Ent_EndWithProgram();
 
 DOCUMENT* Ans_GetEntryDoc(ENTRY_SESSION* s);
 

@@ -1,5 +1,6 @@
 #include "app/appstart.h"
 
+#include "answers_ui/ent_session.h"
 #include "appstate/appglob.h"
 #include "platform/base/runstate.h"
 #include "project/project.h"
@@ -19,6 +20,7 @@ void App_Exit() {
     APP_START* start = App_GetStart();
     if (!start->started) return;
     start->started = 0;
+    Ent_EndWithProgram();
     Inet_EndSession();
     CWebFtpDlgKV::ForgetSessionPasswords();
     pbase::RunState_Forget();

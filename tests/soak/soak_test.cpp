@@ -3,6 +3,7 @@
 // and the faults walks found, each as a test of its own.
 #include "soak_fixture.h"
 
+#include "answers_ui/ent_session.h"
 #include "editing/qst_sheet.h"
 #include "interchange_ui/exp_fields.h"
 #include "interchange_ui/fldnames_dlg.h"
@@ -640,6 +641,46 @@ TEST_F(SoakWalk, AProgramStartedAgainBeginsAsItsFirstRunDid) {
             List()->activeDoc = 1;
         }
     }
+}
+
+// A program ended while answer entry is still open (its frame's close did
+// not go through, as when a test ends the program) ends the session with it:
+// the program started again in the same process opens files (seed 656 after
+// seed 655 in one program: "Cannot open files from inside answer entry
+// screen", then no project at all).
+TEST_F(SoakWalk, AProgramEndedInAnswerEntryLeavesNoSessionBehind) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    auto enter = [&] {
+        Script s;
+        s.Dialog(1395, [](pui::TopWnd& w) { // Questionnaire for New Forms
+            ChooseData(*w.AsDialog(), 4289, 1);
+            w.Press(pui::kIdOk);
+        });
+        ASSERT_TRUE(Frame()->RunCommand(32831)); // Answer Entry
+        ASSERT_TRUE(App_IsAnsEntryOpen());
+    };
+    auto end = [&] {
+        app->ExitInstance();
+        app.reset();
+        EXPECT_FALSE(App_IsAnsEntryOpen());
+    };
+    // Nothing typed: the temporary file goes with the session.
+    ASSERT_NO_FATAL_FAILURE(enter());
+    const std::string unchanged = Ent_Session()->tempPath;
+    Proj_ClearChanged();
+    end();
+    EXPECT_FALSE(pbase::FileExists(unchanged));
+    ASSERT_TRUE(Start({Fixture()}));
+    ASSERT_NE(List(), nullptr);
+    EXPECT_GT(Qst_Count(Store()), 0);
+    EXPECT_EQ(Util_PendingErr(), 0);
+    // A changed session keeps its forms in the temporary file for the next
+    // open to offer.
+    ASSERT_NO_FATAL_FAILURE(enter());
+    const std::string typed = Ent_Session()->tempPath;
+    Proj_SetChanged(1);
+    end();
+    EXPECT_TRUE(pbase::FileExists(typed));
 }
 
 // The fixed-pitch style of web answers names its face by the number it has
