@@ -45,7 +45,6 @@ constexpr uint16_t kSrcToClip = 0x4A0D;
 constexpr uint16_t kSrcFromClip = 0x4A0E;
 constexpr uint16_t kSrcRenumber = 0x4A0F;
 constexpr uint16_t kSrcTreeText = 0x4A10;
-constexpr uint16_t kSrcFillTree = 0x4A11;
 constexpr uint16_t kSrcBeginEdit = 0x4A12;
 constexpr uint16_t kSrcCheckEdit = 0x4A13;
 constexpr uint16_t kSrcCommitEdit = 0x4A14;
@@ -345,16 +344,6 @@ void FormSel_MarkItemUsers(FORM_SEL_LIST* list, uint32_t kind, int n) {
 
 void FormSel_GetTreeText(const FORM_SEL_LIST* list, int n, char* out) {
     ListTreeText(list, n, out, "Add New Filter", kSrcTreeText);
-}
-
-void FormSel_RefreshTree(const FORM_SEL_LIST* list, pui::TreeCtl* tree, uint32_t branch,
-                         uint8_t* inUse) {
-    ListFillTree(
-        list, list ? list->count : 0, OBJ_FORM_SEL, tree, branch, inUse,
-        [](const void* mgr, int n, char* out, int) {
-            FormSel_GetTreeText(static_cast<const FORM_SEL_LIST*>(mgr), n, out);
-        },
-        kSrcFillTree);
 }
 
 // ---- the project file ----
