@@ -12,13 +12,13 @@
 #include "answers/formwgt.h"
 #include "answers/rule.h"
 #include "appstate/appglob.h"
-#include "app/item_lookup.h"
 #include "appstate/objkind.h"
 #include "editing/edit_kinds.h"
 #include "platform/base/codec.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
+#include "report/item_lookup.h"
 #include "report/rpt_util.h"
 #include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
@@ -744,7 +744,7 @@ bool FormSel_ManagerCount(uint32_t kind, int* count) {
 }
 
 void FormSel_InstallHooks() {
-    ITEM_LOOKUP& look = App_ItemLookup();
+    ITEM_LOOKUP& look = Rpt_ItemLookup();
     look.formSelCount = [] {
         const FORM_SEL_LIST* l = FormSel_ProjectList();
         return l ? int(l->count) : 0;
