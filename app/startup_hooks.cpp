@@ -21,9 +21,9 @@
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "editing/docdlg.h"
-#include "editing/edit_kinds.h"
 #include "editing/edit_tree.h"
 #include "editing/scale_dlg.h"
+#include "editing/txsty_dlg.h"
 #include "editing/view_mouse.h"
 #include "interchange/exp_map.h"
 #include "interchange/imp_map.h"
@@ -79,6 +79,7 @@
 #include "render/view_registry.h"
 #include "render/view_zoom.h"
 #include "render/zqview.h"
+#include "report/edit_kinds.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
 #include "report/qgroup.h"
@@ -822,6 +823,7 @@ void StartupHooks_Install() {
         FigClip_FillPasteHooks(&paste);
         Tile_SetPasteHooks(&paste);
     }
+    Style_InstallEditor();
     Scale_InstallEditor();
     // The rescale sheet, for the object tree and Edit > Modify.
     Rescale_InstallEditor();

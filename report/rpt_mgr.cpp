@@ -9,9 +9,9 @@
 
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
-#include "editing/edit_kinds.h"
 #include "project/project.h"
 #include "report/banner.h"
+#include "report/edit_kinds.h"
 #include "report/figure.h"
 #include "report/fig_vocab.h"
 #include "report/fillset.h"

@@ -6,7 +6,6 @@
 
 #include "answers_ui/formsel_dlg.h"
 #include "appstate/objkind.h"
-#include "editing/edit_kinds.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_tree.h"
 #include "platform/ui/testing/script.h"
@@ -14,6 +13,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "report/anslist.h"
+#include "report/edit_kinds.h"
 #include "report/item_lookup.h"
 #include "report/rpt_mgr.h"
 #include "report_dialogs/sampwgt.h"
