@@ -75,6 +75,7 @@
 #include "render/screen_style.h"
 #include "render/tile_copies.h"
 #include "render/tile_paint.h"
+#include "render/tree_hooks.h"
 #include "render/view_print.h"
 #include "render/view_registry.h"
 #include "render/view_zoom.h"
@@ -268,6 +269,9 @@ void InstallFormatHooks() {
     };
     f.beep = [](unsigned) { pui::Beep(); };
     DocFmt_SetHooks(&f);
+    FMT_TREE_HOOKS t{};
+    t.refresh = ObjTree_RefreshNow;
+    Fmt_SetTreeHooks(&t);
 }
 
 // The object tree's and the preferences' side of the frame and the store.
