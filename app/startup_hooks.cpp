@@ -31,6 +31,7 @@
 #include "interchange/pml_install.h"
 #include "interchange_ui/exp_sheet.h"
 #include "interchange_ui/imp_sheet.h"
+#include "interchange_ui/opentype_dlg.h"
 #include "platform/base/files.h"
 #include "project/curqst.h"
 #include "project/doc.h"
@@ -226,6 +227,8 @@ void InstallProjectFileHooks() {
         CHistDlg dlg("File History", static_cast<pui::Wnd*>(window), 0);
         dlg.DoModal();
     };
+    // The answer types of the written questions an opened file left untyped.
+    f.askWrittenTypes = OpenType_AskTypes;
     ProjFile_SetHooks(&f);
     // A save stores each open window's placement, taken from its frame.
     Doc_SetFramePlacementHook([](const DOCUMENT* d, DOC_PLACEMENT* out) {
