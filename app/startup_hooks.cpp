@@ -26,6 +26,7 @@
 #include "editing/txsty_dlg.h"
 #include "editing/view_mouse.h"
 #include "interchange/exp_map.h"
+#include "interchange/exp_pml.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
@@ -113,6 +114,7 @@
 #include "tiles/txsty.h"
 #include "util/paint.h"
 #include "webgen/web_page.h"
+#include "webgen/web_publish.h"
 #include "webgen/web_rptpages.h"
 
 #include <algorithm>
@@ -884,9 +886,12 @@ void StartupHooks_Install() {
     // and the answers of a pending import for the project save.
     Imp_InstallPass();
     // The export writers of the tagged format, database files and SQL
-    // tables, the web publish's tagged copy and tagged files opened as
-    // projects.
+    // tables and tagged files opened as projects; the web publish's tagged
+    // copy.
     ExpPml_InstallHooks();
+    WEB_PUBLISH_HOOKS wp = Web_PublishHooks();
+    wp.writeTagged = ExpPml_WriteDefinitions;
+    Web_SetPublishHooks(&wp);
     // Formatted text in rich edits on a text style's base format (the
     // document properties pages, the view's in-place text).
     App_InstallRichEdit();
