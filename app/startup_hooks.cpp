@@ -22,6 +22,7 @@
 #include "appstate/objkind.h"
 #include "editing/docdlg.h"
 #include "editing/edit_tree.h"
+#include "editing/insmulti_dlg.h"
 #include "editing/scale_dlg.h"
 #include "editing/txsty_dlg.h"
 #include "editing/view_mouse.h"
@@ -632,6 +633,8 @@ void InstallQuestionnaireHooks() {
     // The grid work area, the commit of grid edits and the fit of copied
     // tiles to their scales.
     QTile_FillEditHooks(&e);
+    // Where else the questionnaire import's new grids go.
+    e.askInsertRules = InsMulti_Ask;
     Qst_SetEditHooks(&e);
     // Pasted question and grid tiles fit their scales.
     TILE_CLIP_HOOKS clip = Tile_ClipHooks();

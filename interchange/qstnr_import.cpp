@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/docwnd.h"
-#include "editing/insmulti_dlg.h"
 #include "interchange/imp_scale.h"
 #include "interchange/translation.h"
 #include "interchange/xml_elem.h"
@@ -716,13 +715,13 @@ int NewGrid(QSTNR_IMPORT* r, QSTNR_IMPORT_ITEM* it, int pos, int page) {
             Lang_SetText(col->heading, r->language, label ? label : "");
             Lang_SetText(col->rptLabel, r->language, plain(label, "Column", i + 1).c_str());
         }
-        CInsMultiQ insMulti(nullptr);
-        QST_INSERT_RULES none{};
-        const bool ask = !Pending(u) && insMulti.Prepare(set, 1, DocNum(r)) == 1;
-        const bool go = !ask || insMulti.DoModal() == pui::kIdOk;
+        QST_INSERT_RULES rules{}, none{};
+        const bool ask = !Pending(u) && Qst_PrepInsertRules(set, 1, DocNum(r), &rules) == 1;
+        const int asked = ask ? Qst_AskInsertRules(&rules) : 1;
+        if (asked < 0) Fail(u, kSrcNewGrid, 0xD011);
         const int p = pos > 0 ? pos : r->body->count + 1;
-        if (go && !Pending(u)) {
-            Qst_EditApply(s, set, QST_SCOPE_ALL, pairs, ask ? &insMulti.Rules() : &none, p, page);
+        if (asked > 0 && !Pending(u)) {
+            Qst_EditApply(s, set, QST_SCOPE_ALL, pairs, ask ? &rules : &none, p, page);
             at = p;
         }
     }

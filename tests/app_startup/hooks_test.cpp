@@ -8,6 +8,7 @@
 #include "project/docops.h"
 #include "project/projfile.h"
 #include "project/sdfile.h"
+#include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_store.h"
 #include "render/fig_tilelayout.h"
 #include "render/scale_hooks.h"
@@ -135,6 +136,8 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                     Deref<FMT_FIGURE_HOOKS, Fmt_FigureHooks>);
     // The object tree after a formatting run and before a paint.
     ExpectInstalled("FMT_TREE_HOOKS", Fmt_TreeHooks(), Fmt_SetTreeHooks, Fmt_TreeHooks);
+    // Where else an imported grid goes.
+    EXPECT_NE(Qst_EditHooks().askInsertRules, nullptr);
     ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);
     ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
