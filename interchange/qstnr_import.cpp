@@ -679,7 +679,7 @@ int NewGrid(QSTNR_IMPORT* r, QSTNR_IMPORT_ITEM* it, int pos, int page) {
         return Leave(u, kSrcNewGrid), 0;
     Qst_EditPrepWork(s, set, 1, &doc, QST_EDIT_KIND_GRID, scope, QST_SCOPE_ALL, pairs);
     auto* w = static_cast<GRID_EDIT_WORK*>(set->work);
-    int at = 0;
+    int at = 0, asked = 1;
     if (!Pending(u) && w) {
         const size_t nameLen = it->text ? std::strlen(it->text) : 0;
         std::string name = nameLen >= 1 && nameLen <= size_t(kGridNameMax)
@@ -717,8 +717,7 @@ int NewGrid(QSTNR_IMPORT* r, QSTNR_IMPORT_ITEM* it, int pos, int page) {
         }
         QST_INSERT_RULES rules{}, none{};
         const bool ask = !Pending(u) && Qst_PrepInsertRules(set, 1, DocNum(r), &rules) == 1;
-        const int asked = ask ? Qst_AskInsertRules(&rules) : 1;
-        if (asked < 0) Fail(u, kSrcNewGrid, 0xD011);
+        asked = ask ? Qst_AskInsertRules(&rules) : 1;
         const int p = pos > 0 ? pos : r->body->count + 1;
         if (asked > 0 && !Pending(u)) {
             Qst_EditApply(s, set, QST_SCOPE_ALL, pairs, ask ? &rules : &none, p, page);
@@ -727,6 +726,9 @@ int NewGrid(QSTNR_IMPORT* r, QSTNR_IMPORT_ITEM* it, int pos, int page) {
     }
     Qst_EditEnd(s, &set);
     pairs = projutil::FreeBlk(u, pairs);
+    // Without the question where else the grid goes, reported once the edit
+    // set is freed (nothing is freed while an error is pending).
+    if (asked < 0) return Fail(u, kSrcNewGrid, 0xD011), 0;
     if (Leave(u, kSrcNewGrid) || !at) return 0;
     TILE_REF ref;
     if (at > r->body->count) at = r->body->count;

@@ -3,6 +3,7 @@
 #include "import_fixture.h"
 
 #include "project/websettings.h"
+#include "questionnaire/qst_edit.h"
 
 namespace {
 

@@ -378,6 +378,8 @@ TEST_F(PmlProject, UntypedWrittenQuestionsAreClassifiedOrTheOpenCancelled) {
         pui::testing::Script s;
         EXPECT_GT(OpenAsProject("open.pm3"), 0);
         EXPECT_TRUE(s.Shown().empty());
+        EXPECT_EQ(mu.ErrStat_GetErr(1 - mu.ErrStat_HowMany()), 0xD011);
+        mu.ErrStat_Clear(3);
         h.askWrittenTypes = OpenType_AskTypes;
         ProjFile_SetHooks(&h);
     }
