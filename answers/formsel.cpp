@@ -12,13 +12,13 @@
 #include "answers/formwgt.h"
 #include "answers/rule.h"
 #include "appstate/appglob.h"
-#include "app/item_lookup.h"
 #include "appstate/objkind.h"
-#include "editing/edit_kinds.h"
 #include "platform/base/codec.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
+#include "report/edit_kinds.h"
+#include "report/item_lookup.h"
 #include "report/rpt_util.h"
 #include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
@@ -45,7 +45,6 @@ constexpr uint16_t kSrcToClip = 0x4A0D;
 constexpr uint16_t kSrcFromClip = 0x4A0E;
 constexpr uint16_t kSrcRenumber = 0x4A0F;
 constexpr uint16_t kSrcTreeText = 0x4A10;
-constexpr uint16_t kSrcFillTree = 0x4A11;
 constexpr uint16_t kSrcBeginEdit = 0x4A12;
 constexpr uint16_t kSrcCheckEdit = 0x4A13;
 constexpr uint16_t kSrcCommitEdit = 0x4A14;
@@ -345,16 +344,6 @@ void FormSel_MarkItemUsers(FORM_SEL_LIST* list, uint32_t kind, int n) {
 
 void FormSel_GetTreeText(const FORM_SEL_LIST* list, int n, char* out) {
     ListTreeText(list, n, out, "Add New Filter", kSrcTreeText);
-}
-
-void FormSel_RefreshTree(const FORM_SEL_LIST* list, pui::TreeCtl* tree, uint32_t branch,
-                         uint8_t* inUse) {
-    ListFillTree(
-        list, list ? list->count : 0, OBJ_FORM_SEL, tree, branch, inUse,
-        [](const void* mgr, int n, char* out, int) {
-            FormSel_GetTreeText(static_cast<const FORM_SEL_LIST*>(mgr), n, out);
-        },
-        kSrcFillTree);
 }
 
 // ---- the project file ----
@@ -755,7 +744,7 @@ bool FormSel_ManagerCount(uint32_t kind, int* count) {
 }
 
 void FormSel_InstallHooks() {
-    ITEM_LOOKUP& look = App_ItemLookup();
+    ITEM_LOOKUP& look = Rpt_ItemLookup();
     look.formSelCount = [] {
         const FORM_SEL_LIST* l = FormSel_ProjectList();
         return l ? int(l->count) : 0;

@@ -28,7 +28,6 @@
 
 namespace pui {
 class Wnd;
-class TreeCtl;
 } // namespace pui
 class TILE_RCDIO;
 struct PROJ_MGR_OPS;
@@ -118,8 +117,6 @@ void FormSel_MarkItemUsers(FORM_SEL_LIST* list, uint32_t kind, int n);
 // ---- the object tree ----
 // out holds 1000 bytes: "%d: " and the name, or "Add New Filter" past the count.
 void FormSel_GetTreeText(const FORM_SEL_LIST* list, int n, char* out);
-void FormSel_RefreshTree(const FORM_SEL_LIST* list, pui::TreeCtl* tree, uint32_t branch,
-                         uint8_t* inUse);
 
 // ---- the project file ----
 int FormSel_WriteSection(const FORM_SEL_LIST* list, TILE_RCDIO& io);

@@ -2,9 +2,9 @@
 
 #include "appstate/dlg_helpers.h"
 #include "app/dlg_pickers.h"
-#include "app/item_lookup.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
+#include "report/item_lookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,7 +251,7 @@ const char* Dlg_ReadBinControls(pui::Dialog* dlg, const ITEM_REF* ref, const int
     // Whether the item's categories have an order of their own, which
     // sorting would undo.
     ITEM_SCALE sc = ScaleOf(ref ? *ref : 0);
-    ITEM_LOOKUP& look = App_ItemLookup();
+    ITEM_LOOKUP& look = Rpt_ItemLookup();
     int r = rescale ? *rescale : 0;
     bool unordered = false;
     if (r) {
@@ -281,7 +281,7 @@ int Dlg_FillSortCombo(pui::Dialog* dlg, const SORT_CTRL_IDS& ids, int naFlag, in
                       int* thresholdsAllowed) {
     if (thresholdsAllowed) *thresholdsAllowed = 0;
     if (!dlg) return 0;
-    ITEM_LOOKUP& look = App_ItemLookup();
+    ITEM_LOOKUP& look = Rpt_ItemLookup();
     ITEM_SCALE sc = ScaleOf(ref);
     bool sortable = false;
     int count = 0;

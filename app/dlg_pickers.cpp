@@ -1,11 +1,11 @@
 #include "app/dlg_pickers.h"
 
 #include "appstate/dlg_helpers.h"
-#include "app/item_lookup.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
+#include "report/item_lookup.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
@@ -116,7 +116,7 @@ int FitLen(int count) {
 void AddRefs(ComboFill& f, int content, bool pickOne) {
     QST_STORE* s = (content & DLG_REF_QSTS) ? Qst_ProjectStore() : nullptr;
     int questions = Qst_Count(s);
-    ITEM_LOOKUP& look = App_ItemLookup();
+    ITEM_LOOKUP& look = Rpt_ItemLookup();
     int groups = (content & DLG_REF_GROUPS) ? look.qgroupCount() : 0;
     int fit = FitLen(questions + groups);
     if (pickOne && !f.Add("<Pick One>", 0)) return;
@@ -201,7 +201,7 @@ int Dlg_FillFormSelCombo(pui::Control* combo, int16_t* choice, int reportOn) {
     const uint16_t src = kSrcFormSel;
     if (!Enter(src)) return Pending();
     if (!HasCombo(combo) || !choice) return Fail(src, MVERR_RANGE);
-    ITEM_LOOKUP& look = App_ItemLookup();
+    ITEM_LOOKUP& look = Rpt_ItemLookup();
     int n = look.formSelCount();
     ComboFill f(combo, src);
     bool ok = f.Add("All Forms", 0) && (!reportOn || f.Add("Report-On Value", -1));
@@ -216,7 +216,7 @@ int Dlg_FillBannerCombo(pui::Control* combo, int16_t* banner, int pickOne) {
     const uint16_t src = kSrcBanner;
     if (!Enter(src)) return Pending();
     if (!HasCombo(combo) || !banner) return Fail(src, MVERR_RANGE);
-    ITEM_LOOKUP& look = App_ItemLookup();
+    ITEM_LOOKUP& look = Rpt_ItemLookup();
     int n = look.bannerCount();
     ComboFill f(combo, src);
     bool ok = !(pickOne && *banner == 0) || f.Add("<Pick One>", 0);
@@ -235,7 +235,7 @@ int Dlg_FillRescaleCombo(pui::Control* combo, int16_t* rescale, ITEM_REF item) {
     ComboFill f(combo, src);
     f.Add("None", 0);
     int scale = Qst_GetRefScale(item);
-    ITEM_LOOKUP& look = App_ItemLookup();
+    ITEM_LOOKUP& look = Rpt_ItemLookup();
     if (scale && *rescale && !look.rescaleFitsScale(*rescale, scale)) *rescale = 0;
     int n = scale ? look.rescaleCount() : 0;
     int fit = FitLen(n);
@@ -251,7 +251,7 @@ void Dlg_FillFillSetCombo(pui::Dialog* page, int comboId, int16_t* set, int repo
     if (!page || !set || Pending()) return;
     pui::Control* combo = page->FindItem(comboId);
     if (!HasCombo(combo)) return;
-    ITEM_LOOKUP& look = App_ItemLookup();
+    ITEM_LOOKUP& look = Rpt_ItemLookup();
     int n = look.fillSetCount();
     ComboFill f(combo, 0);
     bool ok = !reportSet || f.Add("Use Report's Set", 0);
@@ -274,7 +274,7 @@ void Dlg_FillFillSetCombo(pui::Dialog* page, int comboId, int16_t* set, int repo
 int Qst_GetRefScale(ITEM_REF ref) {
     if (Pending()) return 0;
     if (int g = ItemRef_GroupNum(ref)) {
-        ITEM_LOOKUP& look = App_ItemLookup();
+        ITEM_LOOKUP& look = Rpt_ItemLookup();
         return g <= look.qgroupCount() ? look.qgroupSharedScale(g) : 0;
     }
     QST_STORE* s = Qst_ProjectStore();
@@ -303,7 +303,7 @@ int Dlg_FillDistinctAnsList(int q, int wordMode, int size1, int size2, TILE_LIST
     if ((tiles != nullptr) == toList || !kindFits || size1 < 2 || size2 < 2 || size2 > 200)
         return Fail(src, MVERR_RANGE);
 
-    ITEM_LOOKUP& look = App_ItemLookup();
+    ITEM_LOOKUP& look = Rpt_ItemLookup();
     const QST_STORE_HOOKS& lists = Qst_StoreHooks();
     ANS_VALUE_LIST* answers = nullptr;
     int result = look.collectAnsList(&answers, q, wordMode, 0);

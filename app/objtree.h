@@ -208,8 +208,25 @@ void ObjTree_FillComponents(DOC_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::It
                             uint32_t kind, const void* mgr, int count, uint8_t* inUse,
                             OBJTREE_CAPTION caption, int addNew = 0);
 
-// The scales' fill (questionnaire/scale_tree.cpp): captions from
-// Scale_GetPickText in the language slot.
+// The component fills (app/objtree_fill.cpp), one per manager. The scales'
+// captions are Scale_GetPickText in the language slot; the others are the
+// managers' tree texts (out 1001 characters), ending in the entry for adding
+// one. Each but the scales' reports a missing list (0xD003) under its
+// manager's module; the banners' also a missing bit array (0xD001).
 struct SCALE_LIST;
+struct FORM_SEL_LIST;
+struct BANNER_LIST;
+struct QGROUP_LIST;
+struct RESCALE_LIST;
+struct FILL_SET_LIST;
 void Scale_FillTree(const SCALE_LIST* list, pui::TreeCtl* tree, pui::TreeCtl::Item parent,
                     uint8_t* inUse, int slot);
+void FormSel_RefreshTree(const FORM_SEL_LIST* list, pui::TreeCtl* tree, uint32_t branch,
+                         uint8_t* inUse);
+void BannerList_UpdateTree(const BANNER_LIST* list, pui::TreeCtl* tree, uint32_t parent,
+                           uint8_t* inUse);
+void QGroup_FillTree(const QGROUP_LIST* list, pui::TreeCtl* tree, uint32_t branch, uint8_t* inUse);
+void Rescale_FillObjTree(const RESCALE_LIST* list, pui::TreeCtl* tree, uint32_t branch,
+                         uint8_t* inUse, int option);
+void Fill_FillObjTree(const FILL_SET_LIST* list, pui::TreeCtl* tree, uint32_t branch,
+                      uint8_t* inUse, int option);

@@ -23,17 +23,20 @@
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "editing/docdlg.h"
-#include "editing/edit_kinds.h"
 #include "editing/edit_tree.h"
+#include "editing/insmulti_dlg.h"
 #include "editing/scale_dlg.h"
+#include "editing/txsty_dlg.h"
 #include "editing/view_mouse.h"
 #include "interchange/exp_map.h"
+#include "interchange/exp_pml.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
 #include "interchange_ui/exp_sheet.h"
 #include "interchange_ui/imp_sheet.h"
+#include "interchange_ui/opentype_dlg.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"
 #include "project/curqst.h"
@@ -45,7 +48,6 @@
 #include "project/docops.h"
 #include "project/docview.h"
 #include "project/logins.h"
-#include "project/pagearr.h"
 #include "project/pagearr.h"
 #include "project/projchange.h"
 #include "project/project.h"
@@ -85,7 +87,9 @@
 #include "render/screen_style.h"
 #include "render/tile_copies.h"
 #include "render/tile_paint.h"
+#include "render/tree_hooks.h"
 #include "render/view_zoom.h"
+#include "report/edit_kinds.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
 #include "report/qgroup.h"
@@ -103,7 +107,6 @@
 #include "report_render/figclip.h"
 #include "report_render/figdraw.h"
 #include "tiles/skip.h"
-#include "tiles/skip_check.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_caption.h"
@@ -242,6 +245,8 @@ void InstallProjectFileHooks() {
         CHistDlg dlg("File History", static_cast<pui::Wnd*>(window), 0);
         dlg.DoModal();
     };
+    // The answer types of the written questions an opened file left untyped.
+    f.askWrittenTypes = OpenType_AskTypes;
     ProjFile_SetHooks(&f);
     // A save stores each open window's placement, taken from its frame.
     Doc_SetFramePlacementHook([](const DOCUMENT* d, DOC_PLACEMENT* out) {
@@ -285,6 +290,9 @@ void InstallFormatHooks() {
     };
     f.beep = [](unsigned) { pui::Beep(); };
     DocFmt_SetHooks(&f);
+    FMT_TREE_HOOKS t{};
+    t.refresh = ObjTree_RefreshNow;
+    Fmt_SetTreeHooks(&t);
 }
 
 // The object tree's side of the frame and the store.
@@ -643,6 +651,8 @@ void InstallQuestionnaireHooks() {
     // The grid work area, the commit of grid edits and the fit of copied
     // tiles to their scales.
     QTile_FillEditHooks(&e);
+    // Where else the questionnaire import's new grids go.
+    e.askInsertRules = InsMulti_Ask;
     Qst_SetEditHooks(&e);
     // Pasted question and grid tiles fit their scales.
     TILE_CLIP_HOOKS clip = Tile_ClipHooks();
@@ -865,6 +875,7 @@ void StartupHooks_Install() {
         FigClip_FillPasteHooks(&paste);
         Tile_SetPasteHooks(&paste);
     }
+    Style_InstallEditor();
     Scale_InstallEditor();
     // The rescale sheet, for the object tree and Edit > Modify.
     Rescale_InstallEditor();
@@ -918,9 +929,12 @@ void StartupHooks_Install() {
     // and the answers of a pending import for the project save.
     Imp_InstallPass();
     // The export writers of the tagged format, database files and SQL
-    // tables, the web publish's tagged copy and tagged files opened as
-    // projects.
+    // tables and tagged files opened as projects; the web publish's tagged
+    // copy.
     ExpPml_InstallHooks();
+    WEB_PUBLISH_HOOKS wp = Web_PublishHooks();
+    wp.writeTagged = ExpPml_WriteDefinitions;
+    Web_SetPublishHooks(&wp);
     // Formatted text in rich edits on a text style's base format (the
     // document properties pages, the view's in-place text).
     App_InstallRichEdit();

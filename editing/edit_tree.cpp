@@ -6,7 +6,6 @@
 #include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "app/textpal.h"
-#include "editing/edit_kinds.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_paste.h"
 #include "editing/edit_util.h"
@@ -18,6 +17,7 @@
 #include "project/project.h"
 #include "project/projutil.h"
 #include "render/gra_edit.h"
+#include "report/edit_kinds.h"
 #include "tiles/tile_paste.h"
 
 using namespace projutil;

@@ -30,26 +30,6 @@ DOC_LIST* List() {
     return App_DocList();
 }
 
-// The question or grid a neighbour tile shows; in-line graphics are passed
-// over and counted.
-void Neighbour(TILE_LIST* list, int from, int step, int16_t* qst, int16_t* grid, int16_t* skipped) {
-    *qst = *grid = *skipped = 0;
-    for (int t = from; list && t >= 1 && t <= list->count; t += step) {
-        TILE_REF r{};
-        if (!Tile_GetRef(list, &r, t, Qst_ProjectStore())) return;
-        const int k = Tile_GetKind(&r);
-        if (k == TILE_KIND_INLINE) {
-            ++*skipped;
-            continue;
-        }
-        if (k == TILE_KIND_GRID)
-            *grid = int16_t(r.grid ? r.grid->gridNum : 0);
-        else
-            *qst = int16_t(Tile_GetQstNum(&r));
-        return;
-    }
-}
-
 std::string Place(int qst, int grid) {
     char b[32];
     std::snprintf(b, sizeof b, "%s%d", grid ? "Grid " : "Q", grid ? grid : qst);
@@ -57,11 +37,6 @@ std::string Place(int qst, int grid) {
 }
 
 } // namespace
-
-int InsMulti_RememberedChoice() {
-    DOC_LIST* l = List();
-    return l ? (l->options & DOCLIST_OPT_INSERT_RULE) >> kChoiceShift : 0;
-}
 
 CInsMultiQ::CInsMultiQ(pui::Wnd* parent) : Dialog(1404, parent) {
     SetHelpTopic(kHelpTopic);
@@ -71,32 +46,15 @@ CInsMultiQ::CInsMultiQ(pui::Wnd* parent) : Dialog(1404, parent) {
 }
 
 int CInsMultiQ::Prepare(QST_EDIT_SET* set, int mode, int doc) {
-    rules_ = QST_INSERT_RULES{};
-    DOC_LIST* l = List();
-    DOCUMENT* d = l ? Proj_GetDoc(l, doc) : nullptr;
-    if (!set || !mode || !d) return 0;
-    rules_.doc = int16_t(doc);
-    if (Proj_CountQstnrs(l) < 2 || (mode != 1 && mode != 5)) return 0;
-    rules_.active = 1;
-    TILE_LIST* list = d->body;
-    int m = 0;
-    const int n = list ? Tile_GetNthSel(list, 1, &m, nullptr) : 0;
-    if (n < 1) {
-        rules_.atStart = 1;
-    } else {
-        const int i = m ? n + 1 : n;
-        if (i == 1)
-            rules_.atStart = 1;
-        else if (i > list->count)
-            rules_.atEnd = 1;
-        else {
-            Neighbour(list, m ? n : n - 1, -1, &rules_.prevQst, &rules_.prevGrid,
-                      &rules_.prevSkipped);
-            Neighbour(list, i, 1, &rules_.nextQst, &rules_.nextGrid, &rules_.nextSkipped);
-        }
-    }
-    rules_.choice = int16_t(InsMulti_RememberedChoice());
-    return rules_.choice >= 1 && rules_.choice <= 3 ? 0 : 1;
+    return Qst_PrepInsertRules(set, mode, doc, &rules_);
+}
+
+int InsMulti_Ask(QST_INSERT_RULES* rules) {
+    CInsMultiQ dlg(nullptr);
+    dlg.rules_ = *rules;
+    if (dlg.DoModal() != pui::kIdOk) return 0;
+    *rules = dlg.rules_;
+    return 1;
 }
 
 bool CInsMultiQ::OnInitDialog() {

@@ -13,7 +13,8 @@ class CInsMultiQ : public pui::Dialog {
 public:
     explicit CInsMultiQ(pui::Wnd* parent);
     // 1 when the dialog must be shown; 0 when not (not eligible, or the
-    // project's remembered choice applies and became the choice).
+    // project's remembered choice applies and became the choice):
+    // Qst_PrepInsertRules.
     int Prepare(QST_EDIT_SET* set, int mode, int doc);
     const QST_INSERT_RULES& Rules() const { return rules_; }
     int Choice() const { return rules_.choice; }
@@ -22,9 +23,12 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    friend int InsMulti_Ask(QST_INSERT_RULES* rules);
     void Choose(int choice);
     QST_INSERT_RULES rules_{};
 };
 
-// The choice remembered in the document list (0 none, 1-3).
-int InsMulti_RememberedChoice();
+// The edit sets' askInsertRules (QST_EDIT_HOOKS): the dialog over prepared
+// rules, for the callers without a sheet of their own (the questionnaire
+// import); 1 with the choice in the rules, 0 cancelled.
+int InsMulti_Ask(QST_INSERT_RULES* rules);

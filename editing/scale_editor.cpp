@@ -8,7 +8,6 @@
 #include "appstate/objkind.h"
 #include "app/richedit.h"
 #include "app/textpal.h"
-#include "editing/edit_kinds.h"
 #include "editing/scale_util.h"
 #include "pmlformat/pml_patt.h"
 #include "project/doc.h"
@@ -27,6 +26,7 @@
 #include "questionnaire/scale_boxlist.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
+#include "report/edit_kinds.h"
 #include "tiles/tile_ref.h"
 
 #include <cmath>

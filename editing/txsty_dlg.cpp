@@ -9,6 +9,7 @@
 #include "project/docops.h"
 #include "project/project.h"
 #include "project/undo.h"
+#include "report/edit_kinds.h"
 #include "tiles/txsty.h"
 #include "util/paint.h"
 #include "util/vellcore.h"
@@ -341,6 +342,12 @@ void CTxStyDlg::OnDestroy() {
 
 void CTxStyDlg::OnHelp() {
     App_HelpTopic(kHelpTopic);
+}
+
+void Style_InstallEditor() {
+    Edit_SetKindEditor(OBJ_TXSTY, [](pui::Wnd* parent, int mode, int n, const char*) {
+        return Style_RunEditDlg(parent, mode, n);
+    });
 }
 
 int Style_RunEditDlg(pui::Wnd* parent, int mode, int style, int doc) {

@@ -74,3 +74,5 @@ private:
 // holds the most styles it may (the limit message is shown then). The
 // document list's update level is raised around the run.
 int Style_RunEditDlg(pui::Wnd* parent, int mode, int style, int doc = 0);
+// Registers the dialog as the text styles' editor of the edit kinds.
+void Style_InstallEditor();

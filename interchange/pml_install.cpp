@@ -10,16 +10,12 @@
 #include "pmlformat/pml_file.h"
 #include "project/projfile.h"
 #include "project/project.h"
-#include "webgen/web_publish.h"
 
 void ExpPml_InstallHooks() {
     EXP_WRITERS w = ExpJob_Writers();
     ExpPml_FillWriters(&w);
     ExpDb_FillWriters(&w);
     ExpJob_SetWriters(&w);
-    WEB_PUBLISH_HOOKS p = Web_PublishHooks();
-    p.writeTagged = ExpPml_WriteDefinitions;
-    Web_SetPublishHooks(&p);
     PROJFILE_HOOKS f = ProjFile_Hooks();
     f.importTagged = PmlProj_OpenAsProject;
     ProjFile_SetHooks(&f);

@@ -11,7 +11,7 @@
 
 #include "answers/ans_access.h"
 #include "interchange/exp_pml.h"
-#include "interchange/opentype_dlg.h"
+#include "interchange/opentype.h"
 #include "platform/base/files.h"
 #include "platform/ui/ui.h"
 #include "pmlformat/pml_file.h"
@@ -22,6 +22,7 @@
 #include "project/doclist.h"
 #include "project/projhist.h"
 #include "project/project.h"
+#include "project/projfile.h"
 #include "questionnaire/grid_build.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/qst_ansarea.h"
@@ -456,8 +457,11 @@ int BuildAll(BUILD& b, void* parent) {
     }
     if (Pending(u)) return -1;
     // The written questions the file left untyped get their answer types.
-    COpenTypeDlg dlg(static_cast<pui::Wnd*>(parent), b.store);
-    if (dlg.Prepare(f->Was16Bit() ? 0x30 : 0x40) && dlg.DoModal() != pui::kIdOk) return kCancelled;
+    if (!OpenType_Untyped(b.store).empty()) {
+        const auto ask = ProjFile_Hooks().askWrittenTypes;
+        if (!ask) return Fail(u, kSrcBuild, 0xD011), -1;
+        if (!ask(parent, b.store, f->Was16Bit() ? 0x30 : 0x40)) return kCancelled;
+    }
     if (Pending(u)) return -1;
     if (b.project) {
         if (Proj_CountQstnrs(b.docs) == 1) {

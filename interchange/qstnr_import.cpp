@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "editing/insmulti_dlg.h"
 #include "interchange/imp_scale.h"
 #include "interchange/translation.h"
 #include "interchange/xml_elem.h"
@@ -680,7 +679,7 @@ int NewGrid(QSTNR_IMPORT* r, QSTNR_IMPORT_ITEM* it, int pos, int page) {
         return Leave(u, kSrcNewGrid), 0;
     Qst_EditPrepWork(s, set, 1, &doc, QST_EDIT_KIND_GRID, scope, QST_SCOPE_ALL, pairs);
     auto* w = static_cast<GRID_EDIT_WORK*>(set->work);
-    int at = 0;
+    int at = 0, asked = 1;
     if (!Pending(u) && w) {
         const size_t nameLen = it->text ? std::strlen(it->text) : 0;
         std::string name = nameLen >= 1 && nameLen <= size_t(kGridNameMax)
@@ -716,18 +715,20 @@ int NewGrid(QSTNR_IMPORT* r, QSTNR_IMPORT_ITEM* it, int pos, int page) {
             Lang_SetText(col->heading, r->language, label ? label : "");
             Lang_SetText(col->rptLabel, r->language, plain(label, "Column", i + 1).c_str());
         }
-        CInsMultiQ insMulti(nullptr);
-        QST_INSERT_RULES none{};
-        const bool ask = !Pending(u) && insMulti.Prepare(set, 1, DocNum(r)) == 1;
-        const bool go = !ask || insMulti.DoModal() == pui::kIdOk;
+        QST_INSERT_RULES rules{}, none{};
+        const bool ask = !Pending(u) && Qst_PrepInsertRules(set, 1, DocNum(r), &rules) == 1;
+        asked = ask ? Qst_AskInsertRules(&rules) : 1;
         const int p = pos > 0 ? pos : r->body->count + 1;
-        if (go && !Pending(u)) {
-            Qst_EditApply(s, set, QST_SCOPE_ALL, pairs, ask ? &insMulti.Rules() : &none, p, page);
+        if (asked > 0 && !Pending(u)) {
+            Qst_EditApply(s, set, QST_SCOPE_ALL, pairs, ask ? &rules : &none, p, page);
             at = p;
         }
     }
     Qst_EditEnd(s, &set);
     pairs = projutil::FreeBlk(u, pairs);
+    // Without the question where else the grid goes, reported once the edit
+    // set is freed (nothing is freed while an error is pending).
+    if (asked < 0) return Fail(u, kSrcNewGrid, 0xD011), 0;
     if (Leave(u, kSrcNewGrid) || !at) return 0;
     TILE_REF ref;
     if (at > r->body->count) at = r->body->count;

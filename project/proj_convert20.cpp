@@ -9,7 +9,7 @@
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "answers/formsel.h"
-#include "interchange/opentype_dlg.h"
+#include "interchange/opentype.h"
 #include "platform/base/codec.h"
 #include "platform/base/timeutil.h"
 #include "platform/ui/system.h"
@@ -349,8 +349,11 @@ struct Converter {
     int Classify() {
         if (started) progress->EndFP();
         started = false;
-        COpenTypeDlg dlg(static_cast<pui::Wnd*>(window));
-        if (dlg.Prepare(32) && dlg.DoModal() != pui::kIdOk) return -1;
+        if (!OpenType_Untyped(nullptr).empty()) {
+            const auto ask = ProjFile_Hooks().askWrittenTypes;
+            if (!ask) return Fail(u, kSrcConvert, 0xD011);
+            if (!ask(window, nullptr, 0x20)) return -1;
+        }
         return Pending(u) ? TopErr(u) : 0;
     }
 

@@ -67,6 +67,12 @@ struct PROJFILE_HOOKS {
     // The build text of the program ("Mon D, YYYY at HH:MM"). [the compiler's
     // build date]
     const char* (*buildText)();
+    // The answer types of the written questions of the store (the project's
+    // when null) that an opened 2.0 (mode 0x20) or tagged file (0x30 old,
+    // 0x40 current generation) leaves untyped (interchange/opentype.h): 0
+    // when the user cancelled, else 1. No default: where some question needs
+    // a type and the hook is missing, the open fails (0xD011).
+    int (*askWrittenTypes)(void* window, QST_STORE* store, int mode);
 };
 void ProjFile_SetHooks(const PROJFILE_HOOKS* hooks);
 const PROJFILE_HOOKS& ProjFile_Hooks();

@@ -19,7 +19,7 @@
 #include "pmlformat/pml_patt.h"
 #include "project/project.h"
 #include "project/projfile.h"
-#include "publish/pin_file.h"
+#include "questionnaire/pin_file.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/sc_err.h"
 #include "questionnaire/scale.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "project/doclist.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "questionnaire/qst_err.h"
@@ -153,6 +154,76 @@ void Qst_SetEditHooks(const QST_EDIT_HOOKS* hooks) {
 
 const QST_EDIT_HOOKS& Qst_EditHooks() {
     return gEdit;
+}
+
+// ---- Insert rules ----
+
+namespace {
+
+DOC_LIST* Docs() {
+    PROJECT* p = Proj_Get();
+    return p ? static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]) : nullptr;
+}
+
+// The question or grid a neighbour tile shows; in-line graphics are passed
+// over and counted.
+void Neighbour(TILE_LIST* list, int from, int step, int16_t* qst, int16_t* grid, int16_t* skipped) {
+    *qst = *grid = *skipped = 0;
+    for (int t = from; list && t >= 1 && t <= list->count; t += step) {
+        TILE_REF r{};
+        if (!Tile_GetRef(list, &r, t, Qst_ProjectStore())) return;
+        const int k = Tile_GetKind(&r);
+        if (k == TILE_KIND_INLINE) {
+            ++*skipped;
+            continue;
+        }
+        if (k == TILE_KIND_GRID)
+            *grid = int16_t(r.grid ? r.grid->gridNum : 0);
+        else
+            *qst = int16_t(Tile_GetQstNum(&r));
+        return;
+    }
+}
+
+} // namespace
+
+int Qst_RememberedInsertChoice() {
+    DOC_LIST* l = Docs();
+    return l ? (l->options & DOCLIST_OPT_INSERT_RULE) >> 5 : 0;
+}
+
+int Qst_PrepInsertRules(const QST_EDIT_SET* set, int mode, int doc, QST_INSERT_RULES* rules) {
+    *rules = QST_INSERT_RULES{};
+    DOC_LIST* l = Docs();
+    DOCUMENT* d = l ? Proj_GetDoc(l, doc) : nullptr;
+    if (!set || !mode || !d) return 0;
+    rules->doc = int16_t(doc);
+    if (Proj_CountQstnrs(l) < 2 || (mode != 1 && mode != 5)) return 0;
+    rules->active = 1;
+    TILE_LIST* list = d->body;
+    int m = 0;
+    const int n = list ? Tile_GetNthSel(list, 1, &m, nullptr) : 0;
+    if (n < 1) {
+        rules->atStart = 1;
+    } else {
+        const int i = m ? n + 1 : n;
+        if (i == 1)
+            rules->atStart = 1;
+        else if (i > list->count)
+            rules->atEnd = 1;
+        else {
+            Neighbour(list, m ? n : n - 1, -1, &rules->prevQst, &rules->prevGrid,
+                      &rules->prevSkipped);
+            Neighbour(list, i, 1, &rules->nextQst, &rules->nextGrid, &rules->nextSkipped);
+        }
+    }
+    rules->choice = int16_t(Qst_RememberedInsertChoice());
+    return rules->choice >= 1 && rules->choice <= 3 ? 0 : 1;
+}
+
+int Qst_AskInsertRules(QST_INSERT_RULES* rules) {
+    if (!gEdit.askInsertRules) return -1;
+    return gEdit.askInsertRules(rules) ? 1 : 0;
 }
 
 bool Qst_EditSameMedium(int a, int b) {

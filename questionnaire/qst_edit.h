@@ -168,9 +168,27 @@ struct QST_EDIT_HOOKS {
     // item column to its column's scale (grid tiles) for document doc.
     void (*qstTileFitToScale)(TILE_REF* ref, int doc);
     void (*gridColFitToScale)(TILE_REF* ref, int doc);
+    // Asks where else a new tile goes (the insert-elsewhere dialog 1404) over
+    // the prepared rules: 1 with the user's choice in rules->choice, 0 when
+    // cancelled. No default (Qst_AskInsertRules).
+    int (*askInsertRules)(QST_INSERT_RULES* rules);
 };
 void Qst_SetEditHooks(const QST_EDIT_HOOKS* hooks); // copied; null clears
 const QST_EDIT_HOOKS& Qst_EditHooks();
+
+// ---- Insert rules ----
+// The rules of a new question or grid tile of edit set `set` (mode 1
+// insert, 5 copy) in questionnaire doc: its place among its neighbours,
+// read from the document's selection (in-line graphics passed over and
+// counted), and the choice the document list remembers. 1 when the user
+// must choose (the project has several questionnaires and no choice is
+// remembered), else 0.
+int Qst_PrepInsertRules(const QST_EDIT_SET* set, int mode, int doc, QST_INSERT_RULES* rules);
+// The choice the document list remembers (options bits 5-6: 0 none, 1-3).
+int Qst_RememberedInsertChoice();
+// The user's choice through the askInsertRules hook: 1 chosen, 0 cancelled,
+// -1 when the hook is missing.
+int Qst_AskInsertRules(QST_INSERT_RULES* rules);
 
 // ---- Tile pairs ----
 void TilePairs_Add(QST_STORE* s, TILE_PAIRS** holder, int doc, int tile);

@@ -11,7 +11,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/files.h"
 #include "platform/base/mapping.h"
-#include "publish/pin_file.h"
+#include "questionnaire/pin_file.h"
 #include "questionnaire/qst_err.h"
 #include "util/scanfile.h"
 

@@ -8,7 +8,6 @@
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "appstate/appglob.h"
-#include "app/objtree.h"
 #include "platform/base/timeutil.h"
 #include "platform/ui/busy.h"
 #include "platform/ui/frame.h"
@@ -26,6 +25,7 @@
 #include "render/gfx_layout.h"
 #include "render/screen_geom.h"
 #include "render/screen_style.h"
+#include "render/tree_hooks.h"
 #include "render/view_zoom.h"
 #include "platform/base/codec.h"
 #include "render/pagefurn.h"
@@ -59,6 +59,7 @@ constexpr uint32_t kWebPrintedPages = 1u << 3;  // second web flags word
 constexpr uint32_t kWebLastPageQsts = 1u << 12; // second web flags word
 
 FMT_REPORT_HOOKS gReport{};
+FMT_TREE_HOOKS gTree{};
 
 bool IsWeb(const DOCUMENT* d) {
     return d && d->qstnr && d->qstnr->web;
@@ -311,8 +312,17 @@ void Proj_MarkAllChanged(DOC_LIST* l) {
 }
 
 void Proj_MarkTreeStale(DOC_LIST* l) {
-    if (l) l->state |= DOCLIST_STATE_TREE_STALE;
-    ObjTree_MarkStale(l);
+    if (!l) return;
+    l->state |= DOCLIST_STATE_TREE_STALE;
+    Undo_NoteTreeKinds(Undo_GetStack(), 0, 1);
+}
+
+void Fmt_SetTreeHooks(const FMT_TREE_HOOKS* hooks) {
+    gTree = hooks ? *hooks : FMT_TREE_HOOKS{};
+}
+
+const FMT_TREE_HOOKS& Fmt_TreeHooks() {
+    return gTree;
 }
 
 void Doc_NotifyReportWnd(DOC_LIST* l, int n) {
@@ -421,7 +431,10 @@ void Fmt_RunFormatDocs(DOC_LIST* l, void* parent, int mode, int doc) {
     gFailedDoc = cancelled ? 0 : gLayingOut;
     gLayingOut = 0;
     if (l->changedKinds != 0 || (l->state & DOCLIST_STATE_TREE_STALE)) {
-        ObjTree_RefreshNow();
+        if (gTree.refresh)
+            gTree.refresh();
+        else
+            Report(u, kSrcFormatDocs, 0xD011);
         l->changedKinds = 0;
         l->state &= uint16_t(~DOCLIST_STATE_TREE_STALE);
     }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "project/docaccess.h"
-#include "app/objtree.h"
 #include "project/docformat.h"
 #include "project/docview.h"
 #include "project/pagearr.h"
@@ -20,6 +19,7 @@
 #include "render/screen_geom.h"
 #include "render/screen_style.h"
 #include "render/tile_paint.h"
+#include "render/tree_hooks.h"
 #include "render/web_paint.h"
 #include "report/fillset.h"
 #include "tiles/tile_access.h"
@@ -241,7 +241,8 @@ void Paint_GetVisiblePages(DOCUMENT* d, HDC dc, PRINTPAINT* painter, const RECT*
     Paint_InitForDoc(d, dc, painter, &c);
     if (Pending(u)) return void(Leave(u, kSrcVisible));
     if (DOC_LIST* l = rutil::Docs(); l && (l->state & DOCLIST_STATE_TREE_STALE)) {
-        ObjTree_RefreshNow();
+        if (!Fmt_TreeHooks().refresh) return Report(u, kSrcVisible, 0xD011);
+        Fmt_TreeHooks().refresh();
         l->state &= uint16_t(~DOCLIST_STATE_TREE_STALE);
     }
     View_CalcVisiblePages(d);

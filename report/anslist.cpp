@@ -10,12 +10,12 @@
 
 #include "answers/ans_access.h"
 #include "answers/ans_write.h"
-#include "app/item_lookup.h"
 #include "project/fmtprog.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_parse.h"
+#include "report/item_lookup.h"
 #include "report/tally_groups.h"
 #include "util/packedstr.h"
 
@@ -575,7 +575,7 @@ void Tally_InstallAnsListHooks() {
     h.ansListKeep = [](const ANS_VALUE_LIST* l) { return l && (l->flags & ANSLIST_KEEP) != 0; };
     Qst_SetStoreHooks(&h);
 
-    ITEM_LOOKUP& look = App_ItemLookup();
+    ITEM_LOOKUP& look = Rpt_ItemLookup();
     look.collectAnsList = [](ANS_VALUE_LIST** out, int q, int wordMode, int trim) {
         return Tally_CollectAnsList(out, q, wordMode ? 1 : 0, trim);
     };

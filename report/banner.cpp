@@ -10,7 +10,6 @@
 
 #include "answers/formsel.h"
 #include "appstate/objkind.h"
-#include "app/objtree.h"
 #include "platform/base/codec.h"
 #include "project/doclist.h"
 #include "project/project.h"
@@ -54,7 +53,6 @@ enum : uint16_t {
     kSrcOuterText = 0x6276,
     kSrcFilterLabel = 0x6277,
     kSrcHeaderLabel = 0x6278,
-    kSrcUpdateTree = 0x627D,
     kSrcTreeText = 0x627E,
     kSrcItemXtabText = 0x6D86,
     kSrcItemOuterText = 0x6D87,
@@ -647,19 +645,6 @@ void BannerList_GetTreeText(const BANNER_LIST* list, int n, char* out) {
     if (n > list->count) return void(std::strcpy(out, "Add New Banner"));
     if (n < 1) return void(Fail(u, kSrcTreeText, 0xD005));
     PlainCaption(n, list->recs[n - 1].banner->name, out);
-}
-
-void BannerList_UpdateTree(const BANNER_LIST* list, pui::TreeCtl* tree, uint32_t parent,
-                           uint8_t* inUse) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, kSrcUpdateTree)) return;
-    if (!inUse) return void(Fail(u, kSrcUpdateTree, 0xD001));
-    ListFillTree(
-        list, list ? list->count : 0, OBJ_BANNER, tree, parent, inUse,
-        [](const void* l, int n, char* out, int) {
-            BannerList_GetTreeText(static_cast<const BANNER_LIST*>(l), n, out);
-        },
-        kSrcUpdateTree);
 }
 
 // ---- The edit set ----

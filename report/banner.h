@@ -40,7 +40,6 @@ struct RPT_LABEL_SET;
 struct REPORT_ON;
 namespace pui {
 class Wnd;
-class TreeCtl;
 } // namespace pui
 
 constexpr int kBannerMax = 100;     // banners of a list
@@ -200,8 +199,6 @@ int BannerList_ItemChanged(BANNER_LIST* list, uint32_t kind, int n);
 int BannerList_IsItemInUse(const BANNER_LIST* list, uint32_t kind, int n);
 // The object tree: out holds 1001 characters.
 void BannerList_GetTreeText(const BANNER_LIST* list, int n, char* out);
-void BannerList_UpdateTree(const BANNER_LIST* list, pui::TreeCtl* tree, uint32_t parent,
-                           uint8_t* inUse);
 // The project's list (its manager slot), or null; the number of banners.
 BANNER_LIST* BannerList_ProjectList();
 

@@ -36,7 +36,6 @@ enum : uint16_t {
     kSrcBeginEdit = 0x6DCA,
     kSrcCommitEdit = 0x6DCB,
     kSrcEndEdit = 0x6DCC,
-    kSrcFillTree = 0x6DCD,
     kSrcTreeText = 0x6DCE,
     kSrcInitSet = 0x6DCF,
     kSrcSetFills = 0x6DD1,
@@ -285,16 +284,6 @@ int Fill_MatchOldFills(FILL_SET_LIST* list, const uint8_t* old) {
 
 void Fill_GetTreeText(const FILL_SET_LIST* list, int n, char* out) {
     ListTreeText(list, n, out, "Add New Fill Set", kSrcTreeText);
-}
-
-void Fill_FillObjTree(const FILL_SET_LIST* list, pui::TreeCtl* tree, uint32_t branch,
-                      uint8_t* inUse, int) {
-    ListFillTree(
-        list, list ? list->count : 0, OBJ_FILL_SET, tree, branch, inUse,
-        [](const void* mgr, int n, char* out, int) {
-            Fill_GetTreeText(static_cast<const FILL_SET_LIST*>(mgr), n, out);
-        },
-        kSrcFillTree);
 }
 
 // ---- The project file ----

@@ -22,7 +22,6 @@ class TILE_RCDIO;
 struct DOCUMENT;
 namespace pui {
 class Wnd;
-class TreeCtl;
 } // namespace pui
 
 constexpr int kFillSetSize = 176;
@@ -80,8 +79,6 @@ int Fill_MatchOldFills(FILL_SET_LIST* list, const uint8_t* old);
 
 // ---- The object tree ----
 void Fill_GetTreeText(const FILL_SET_LIST* list, int n, char* out);
-void Fill_FillObjTree(const FILL_SET_LIST* list, pui::TreeCtl* tree, uint32_t branch,
-                      uint8_t* inUse, int option);
 
 // ---- The project file ----
 // A sized record of 2 bytes (i16 count), the array block, one block per

@@ -38,7 +38,6 @@ enum : uint16_t {
     kSrcCopy = 0x6243,
     kSrcRenumberOne = 0x6244,
     kSrcRefersTo = 0x6245,
-    kSrcFillTree = 0x6246,
     kSrcTreeText = 0x6248,
     kSrcIdentical = 0x6D8F,
     kSrcLabel = 0x6DDE,
@@ -509,11 +508,4 @@ void QGroup_GetTreeText(const QGROUP_LIST* list, int n, char* out) {
     if (n > list->count) return void(u->StrCpy(out, "Add New Question Group"));
     QGroup_GetLabel(list, n, out, 1001);
     Leave(u, kSrcTreeText);
-}
-
-void QGroup_FillTree(const QGROUP_LIST* list, pui::TreeCtl* tree, uint32_t branch, uint8_t* inUse) {
-    TREE_TEXT text = [](const void* l, int n, char* out, int) {
-        QGroup_GetTreeText(static_cast<const QGROUP_LIST*>(l), n, out);
-    };
-    ListFillTree(list, list ? list->count : 0, OBJ_QGROUP, tree, branch, inUse, text, kSrcFillTree);
 }

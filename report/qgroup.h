@@ -43,7 +43,6 @@ struct SCALE_RCD;
 struct RESCALE;
 namespace pui {
 class Wnd;
-class TreeCtl;
 } // namespace pui
 
 constexpr int kQGroupRcdSize = 68;
@@ -216,7 +215,6 @@ int QGroup_GetLabel(const QGROUP_LIST* list, int n, char* buf, int length);
 void QGroup_GetPickLabel(const QGROUP_LIST* list, int n, char* out, int nameLen);
 // out holds 1001 characters; "Add New Question Group" beyond the last.
 void QGroup_GetTreeText(const QGROUP_LIST* list, int n, char* out);
-void QGroup_FillTree(const QGROUP_LIST* list, pui::TreeCtl* tree, uint32_t branch, uint8_t* inUse);
 
 // ---- The project file ----
 int QGroup_WriteSection(const QGROUP_LIST* list, TILE_RCDIO& io);

@@ -41,7 +41,6 @@ enum : uint16_t {
     kSrcInUse = 0x659A,
     kSrcScaleEdited = 0x62BF,
     kSrcTreeText = 0x6562,
-    kSrcFillTree = 0x6565,
     kSrcBeginEdit = 0x6591,
     kSrcCheckEdit = 0x6592,
     kSrcCommitEdit = 0x6593,
@@ -516,16 +515,6 @@ int Rescale_ScaleEdited(RESCALE_LIST* list, uint32_t kind, int scale) {
 
 void Rescale_GetTreeText(const RESCALE_LIST* list, int n, char* out) {
     ListTreeText(list, n, out, "Add New Rescale", kSrcTreeText);
-}
-
-void Rescale_FillObjTree(const RESCALE_LIST* list, pui::TreeCtl* tree, uint32_t branch,
-                         uint8_t* inUse, int) {
-    ListFillTree(
-        list, list ? list->count : 0, OBJ_RESCALE, tree, branch, inUse,
-        [](const void* mgr, int n, char* out, int) {
-            Rescale_GetTreeText(static_cast<const RESCALE_LIST*>(mgr), n, out);
-        },
-        kSrcFillTree);
 }
 
 // ---- The edit set ----

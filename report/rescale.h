@@ -37,7 +37,6 @@
 class TILE_RCDIO;
 namespace pui {
 class Wnd;
-class TreeCtl;
 } // namespace pui
 
 constexpr int kRescaleRcdSize = 56;
@@ -163,8 +162,6 @@ const RESCALE_HOOKS& Rescale_Hooks();
 // ---- The object tree ----
 // out holds at least 1001 characters.
 void Rescale_GetTreeText(const RESCALE_LIST* list, int n, char* out);
-void Rescale_FillObjTree(const RESCALE_LIST* list, pui::TreeCtl* tree, uint32_t branch,
-                         uint8_t* inUse, int option);
 
 // ---- The project file ----
 int Rescale_WriteList(const RESCALE_LIST* list, TILE_RCDIO& io);

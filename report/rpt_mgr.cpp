@@ -8,14 +8,14 @@
 #include "report/fig_vocab.h"
 
 #include "appstate/appglob.h"
-#include "app/item_lookup.h"
 #include "appstate/objkind.h"
-#include "editing/edit_kinds.h"
 #include "project/project.h"
 #include "report/banner.h"
+#include "report/edit_kinds.h"
 #include "report/figure.h"
 #include "report/fig_vocab.h"
 #include "report/fillset.h"
+#include "report/item_lookup.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/rpt_util.h"
@@ -233,7 +233,7 @@ void Rpt_ScaleEdited(int scale) {
 }
 
 void Rpt_InstallItemLookup() {
-    ITEM_LOOKUP& l = App_ItemLookup();
+    ITEM_LOOKUP& l = Rpt_ItemLookup();
     l.qgroupCount = [] {
         const QGROUP_LIST* g = QGroup_ProjectList();
         return g ? int(g->count) : 0;

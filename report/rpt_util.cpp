@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/base/codec.h"
-#include "app/objtree.h"
 #include "project/doclist.h"
 #include "project/project.h"
 #include "tiles/textblock.h"
@@ -153,16 +152,6 @@ int MoveRec(void* base, int count, int size, int to, int from) {
 void PlainCaption(int n, const char* name, char* out) {
     int len = std::snprintf(out, 1001, "%d: ", n);
     if (name) U()->PtcToAnsi(out + len, name, 1000 - len);
-}
-
-void ListFillTree(const void* list, int count, uint32_t kind, pui::TreeCtl* tree, uint32_t branch,
-                  uint8_t* inUse, TREE_TEXT text, uint16_t src) {
-    MORVELL_UTIL* u = U();
-    if (Refuse(u, src)) return;
-    if (!list) return void(Fail(u, src, 0xD003));
-    auto* docs = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
-    ObjTree_FillComponents(docs, tree, branch, kind, list, count, inUse, text, 1);
-    Leave(u, src);
 }
 
 } // namespace rptutil

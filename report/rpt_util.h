@@ -13,9 +13,6 @@
 #include "project/projchange.h"
 #include "project/projutil.h"
 
-namespace pui {
-class TreeCtl;
-}
 class TILE_RCDIO;
 
 namespace rptutil {
@@ -263,10 +260,5 @@ void ListTreeText(const L* list, int n, char* out, const char* addNew, uint16_t 
     PlainCaption(n, list->recs[n - 1].name, out);
     Leave(u, src);
 }
-// A list's folder of the object tree: its objects with their texts, then
-// the entry for adding one.
-using TREE_TEXT = void (*)(const void* list, int n, char* out, int size);
-void ListFillTree(const void* list, int count, uint32_t kind, pui::TreeCtl* tree, uint32_t branch,
-                  uint8_t* inUse, TREE_TEXT text, uint16_t src);
 
 } // namespace rptutil

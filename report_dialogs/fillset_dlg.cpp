@@ -4,11 +4,11 @@
 #include "appstate/appglob.h"
 #include "app/docwnd.h"
 #include "appstate/objkind.h"
-#include "editing/edit_kinds.h"
 #include "editing/scale_util.h"
 #include "project/docops.h"
 #include "project/doclist.h"
 #include "project/project.h"
+#include "report/edit_kinds.h"
 #include "report/fillset.h"
 
 #include <cstdio>

@@ -4,9 +4,9 @@
 #include "appstate/dlg_helpers.h"
 #include "appstate/objkind.h"
 #include "app/textpal.h"
-#include "editing/edit_kinds.h"
 #include "editing/scale_util.h"
 #include "platform/base/runstate.h"
+#include "report/edit_kinds.h"
 #include "report/qgroup.h"
 
 #include <algorithm>

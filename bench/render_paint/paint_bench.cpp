@@ -23,6 +23,7 @@
 #include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
 #include "render/page_paint.h"
+#include "render/tree_hooks.h"
 #include "tests/platform_paint/picture_files.h"
 #include "tests/project_file/project_builder.h"
 #include "tiles/tile_access.h"
@@ -52,6 +53,9 @@ struct SETUP {
         Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
         Gfx_InstallHooks();
         Fmt_InstallDriver();
+        // No object tree here.
+        FMT_TREE_HOOKS tree{[] {}};
+        Fmt_SetTreeHooks(&tree);
         const int scale = benchq::AddWrittenScale();
         QST_STORE* store = Qst_ProjectStore();
         int doc = 0;

@@ -5,9 +5,7 @@
 #include "formsel_fixture.h"
 
 #include "answers_ui/formsel_dlg.h"
-#include "app/item_lookup.h"
 #include "appstate/objkind.h"
-#include "editing/edit_kinds.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_tree.h"
 #include "platform/ui/testing/script.h"
@@ -15,6 +13,8 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "report/anslist.h"
+#include "report/edit_kinds.h"
+#include "report/item_lookup.h"
 #include "report/rpt_mgr.h"
 #include "report_dialogs/sampwgt.h"
 
@@ -37,7 +37,7 @@ struct FormSelDlgTest : FormSelTest {
         // The stack holds this test's utility object: back to its first state.
         Undo_Clear(Undo_GetStack());
         std::memset(static_cast<void*>(Undo_GetStack()), 0, sizeof(UNDO_STACK));
-        App_ResetItemLookup();
+        Rpt_ResetItemLookup();
         FormSelTest::TearDown();
     }
 

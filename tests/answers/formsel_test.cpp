@@ -10,9 +10,7 @@
 #pragma GCC diagnostic pop
 #include "../tiles/txsty_fixture.h"
 #include "appstate/appglob.h"
-#include "app/item_lookup.h"
 #include "appstate/objkind.h"
-#include "editing/edit_kinds.h"
 #include "formsel_fixture.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resources.h"
@@ -22,6 +20,8 @@
 #include "questionnaire/languages.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "report/edit_kinds.h"
+#include "report/item_lookup.h"
 #include "report/rescale.h"
 #include "tiles/tile_clip.h"
 
@@ -487,7 +487,7 @@ TEST_F(FormSelTest, TheApplicationReachesTheSelectsThroughItsHooks) {
     FormSel_InstallHooks();
     AddSel("Men", "Q4 = 1");
     AddSel("Women", "Q4 = 2");
-    const ITEM_LOOKUP& look = App_ItemLookup();
+    const ITEM_LOOKUP& look = Rpt_ItemLookup();
     ASSERT_NE(look.formSelCount, nullptr);
     EXPECT_EQ(look.formSelCount(), 2);
     EXPECT_STREQ(look.formSelName(2), "Women");
@@ -503,6 +503,6 @@ TEST_F(FormSelTest, TheApplicationReachesTheSelectsThroughItsHooks) {
     Qst_StoreHooks().formSelMarkItemUsers(KIND_QST, 1);
     EXPECT_TRUE(Sel(r)->flags & FORMSEL_RECHECK);
     EXPECT_FALSE(Sel(1)->flags & FORMSEL_RECHECK);
-    App_ResetItemLookup();
+    Rpt_ResetItemLookup();
     Edit_ResetKinds();
 }

@@ -4,7 +4,7 @@
 #include "app_reopen.h"
 
 #include "appstate/appglob.h"
-#include "interchange/opentype_dlg.h"
+#include "interchange_ui/opentype_dlg.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/system.h"
 #include "project/doclist.h"

@@ -120,7 +120,7 @@ TEST_F(PickersTest, UnfitRequestsAreRefusedAndCollectionProblemsPassedOn) {
 }
 
 TEST_F(PickersTest, WithoutTheTallyEngineThereAreNoDistinctAnswers) {
-    App_ResetItemLookup();
+    Rpt_ResetItemLookup();
     int q = AddQ(AddScale(SC_WRITTEN));
     EXPECT_EQ(Dlg_FillDistinctAnsList(q, 0, 200, 100, nullptr, &C(ID_ANS_LIST)), 0);
     EXPECT_EQ(C(ID_ANS_LIST).GetCount(), 0);

@@ -55,7 +55,7 @@ const FAKE_ANS_LIST* Fake(const ANS_VALUE_LIST* l) {
 }
 
 void InstallFakes() {
-    ITEM_LOOKUP& l = App_ItemLookup();
+    ITEM_LOOKUP& l = Rpt_ItemLookup();
     l.qgroupCount = [] { return int(Fakes().groups.size()); };
     l.qgroupLabel = [](int g, char* out, int len) {
         if (g == Fakes().failLabelOf) App_GetUtil()->_ErrStat_report(0x7701, 0xD011);
@@ -122,7 +122,7 @@ void PickersTest::TearDown() {
     dlg.DestroyWindow();
     Qst_FreeAllWritAnsLists(Store());
     Qst_SetStoreHooks(&storeHooks_);
-    App_ResetItemLookup();
+    Rpt_ResetItemLookup();
     TreeAppTest::TearDown(); // the error stack must be empty
 }
 

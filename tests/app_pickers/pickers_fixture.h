@@ -6,11 +6,11 @@
 #pragma once
 
 #include "app/dlg_bins.h"
-#include "app/item_lookup.h"
 #include "platform/ui/testing/script.h"
 #include "questionnaire/calendar.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
+#include "report/item_lookup.h"
 #include "tests/app_tree/tree_fixture.h"
 
 #include <gtest/gtest.h>

@@ -10,9 +10,11 @@
 #include "project/docops.h"
 #include "project/projfile.h"
 #include "project/sdfile.h"
+#include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_store.h"
 #include "render/fig_tilelayout.h"
 #include "render/scale_hooks.h"
+#include "render/tree_hooks.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_fig.h"
@@ -126,6 +128,10 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     // The report renderer's figure layout.
     ExpectInstalled("FMT_FIGURE_HOOKS", *Fmt_FigureHooks(), Fmt_SetFigureHooks,
                     Deref<FMT_FIGURE_HOOKS, Fmt_FigureHooks>);
+    // The object tree after a formatting run and before a paint.
+    ExpectInstalled("FMT_TREE_HOOKS", Fmt_TreeHooks(), Fmt_SetTreeHooks, Fmt_TreeHooks);
+    // Where else an imported grid goes.
+    EXPECT_NE(Qst_EditHooks().askInsertRules, nullptr);
     ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);
     ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);

@@ -6,7 +6,6 @@
 
 #include "../app_frame/app_fixture.h"
 #include "app/objtree.h"
-#include "editing/edit_kinds.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_paste.h"
 #include "editing/edit_tree.h"
@@ -15,6 +14,7 @@
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "report/edit_kinds.h"
 #include "report/fillset.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"

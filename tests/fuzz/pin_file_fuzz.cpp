@@ -13,7 +13,7 @@
 
 #include "pincodec/pin_codec.h"
 #include "platform/base/files.h"
-#include "publish/pin_file.h"
+#include "questionnaire/pin_file.h"
 #include "questionnaire/qst_pwd.h"
 #include "util/vellcore.h"
 

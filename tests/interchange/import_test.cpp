@@ -3,6 +3,7 @@
 #include "import_fixture.h"
 
 #include "project/websettings.h"
+#include "questionnaire/qst_edit.h"
 
 namespace {
 
@@ -222,6 +223,44 @@ TEST_F(Creating, EveryDefinitionKindReads) {
               "Rating scale:  Bad 1 to Good 5, low best, with explicit NA");
     EXPECT_EQ(ImpScale_DescribeText(ItemScale(7)),
               "Written answers, short countable answers, with email filter");
+}
+
+} // namespace
+
+namespace {
+
+// With several questionnaires an imported grid asks where else it goes,
+// through the edit sets' hook that start-up installs (the dialog a sheet
+// shows); without the hook the grid is not made and the import says so on
+// the error stack.
+TEST_F(Creating, AGridAsksWhereElseItGoesWithSeveralQuestionnaires) {
+    const int other = DocList_AddNewDoc(App_DocList(), DOC_QSTNR, "Other", 0);
+    ASSERT_GT(other, 1);
+    const std::string grid = Root("<Grid>\r\nRate\r\n   <Row>Speed</Row>\r\n"
+                                  "   <Column>Now\r\n      <Answers>?</Answers>\r\n"
+                                  "   </Column>\r\n</Grid>\r\n");
+    {
+        Script s;
+        s.Press(1404, 4389); // all other questionnaires
+        EXPECT_EQ(Import(grid), "");
+        EXPECT_EQ(s.Shown().size(), 1u);
+    }
+    ASSERT_EQ(Body()->count, 1);
+    EXPECT_EQ(Kind(1), TILE_KIND_GRID);
+    TILE_LIST* otherBody = Proj_GetDoc(App_DocList(), other)->body;
+    ASSERT_EQ(otherBody->count, 1);
+    TILE_REF copy = Tile(1, otherBody);
+    EXPECT_EQ(Tile_GetKind(&copy), TILE_KIND_GRID);
+
+    QST_EDIT_HOOKS kept = Qst_EditHooks();
+    QST_EDIT_HOOKS h = kept;
+    h.askInsertRules = nullptr;
+    Qst_SetEditHooks(&h);
+    Import(grid);
+    Qst_SetEditHooks(&kept);
+    EXPECT_EQ(Body()->count, 1);
+    EXPECT_EQ(App_GetUtil()->ErrStat_GetErr(0), 0xD011);
+    App_GetUtil()->ErrStat_Clear(3);
 }
 
 } // namespace

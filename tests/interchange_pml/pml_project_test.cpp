@@ -7,8 +7,8 @@
 
 #include "answers/ans_access.h"
 #include "interchange/exp_pml.h"
-#include "interchange/opentype_dlg.h"
 #include "interchange/pml_project.h"
+#include "interchange_ui/opentype_dlg.h"
 #include "pmlformat/pml_file.h"
 #include "project/doc.h"
 #include "project/doclist.h"
@@ -369,6 +369,21 @@ TEST_F(PmlProject, UntypedWrittenQuestionsAreClassifiedOrTheOpenCancelled) {
     ASSERT_EQ(f->InsertField(1, "Comment", 1, nullptr), 0);
     ASSERT_EQ(f->InsertField(1, "Name", 2, nullptr), 0);
     SaveFile("open.pm3");
+    {
+        // Without the dialog the open fails rather than keep untyped
+        // questions.
+        PROJFILE_HOOKS h = ProjFile_Hooks();
+        h.askWrittenTypes = nullptr;
+        ProjFile_SetHooks(&h);
+        pui::testing::Script s;
+        EXPECT_GT(OpenAsProject("open.pm3"), 0);
+        EXPECT_TRUE(s.Shown().empty());
+        EXPECT_EQ(mu.ErrStat_GetErr(1 - mu.ErrStat_HowMany()), 0xD011);
+        mu.ErrStat_Clear(3);
+        h.askWrittenTypes = OpenType_AskTypes;
+        ProjFile_SetHooks(&h);
+    }
+    EXPECT_EQ(Qst_ProjectStore(), nullptr);
     {
         pui::testing::Script s;
         s.Press(COpenTypeDlg::kTemplate, pui::kIdCancel);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "interchange/opentype_dlg.h"
+#include "interchange_ui/opentype_dlg.h"
 #include "platform/ui/testing/script.h"
 #include "proj20_builder.h"
 #include "projfile_fixture.h"
@@ -81,11 +81,14 @@ p20::File SampleFile(bool typedWritten) {
 
 class Convert20Test : public ProjFileTest {
 protected:
-    // The tiles' view of the project's text styles, as the program's start
-    // installs it.
+    // The tiles' view of the project's text styles and the answer types
+    // dialog, as the program's start installs them.
     void SetUp() override {
         ProjFileTest::SetUp();
         p20::InstallTileProps();
+        PROJFILE_HOOKS f{};
+        f.askWrittenTypes = OpenType_AskTypes;
+        ProjFile_SetHooks(&f);
     }
     void TearDown() override {
         Tile_SetPropHooks(nullptr);

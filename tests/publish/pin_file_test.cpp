@@ -10,7 +10,7 @@
 #include "pincodec/pin_codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/testing/script.h"
-#include "publish/pin_file.h"
+#include "questionnaire/pin_file.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "tests/answers/ans_fixture.h"

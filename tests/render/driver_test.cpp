@@ -282,4 +282,29 @@ TEST_F(DriverTest, ChangedKindsGoToTheTreeAndUndo) {
     EXPECT_EQ(Docs()->changedKinds, 0u);
 }
 
+// The object tree is told once per run that left changed kinds or stale
+// marks; a run without the tree's notice says so on the error stack.
+TEST_F(DriverTest, ARunThatChangedKindsRefreshesTheTree) {
+    struct Case {
+        uint32_t kinds;
+        int stale;
+        int refreshes;
+    } cases[] = {{0xFFFFF, 0, 1}, {4, 1, 1}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        TreeRefreshes() = 0;
+        Proj_SetKindsChanged(Docs(), c.kinds, c.stale);
+        Fmt_FormatDocs(Docs(), nullptr, 0, 0);
+        EXPECT_EQ(TreeRefreshes(), c.refreshes) << c.kinds;
+        EXPECT_EQ(Docs()->changedKinds, 0u);
+        EXPECT_EQ(Docs()->state & DOCLIST_STATE_TREE_STALE, 0);
+    }
+    EXPECT_EQ(TopErr(), 0);
+    Fmt_SetTreeHooks(nullptr);
+    Proj_MarkAllChanged(Docs());
+    Fmt_FormatDocs(Docs(), nullptr, 0, 0);
+    EXPECT_EQ(TopErr(), 0xD011);
+    EXPECT_EQ(Docs()->changedKinds, 0u);
+    Clear();
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "render/gfx_layout.h"
 #include "render/pagefurn.h"
 #include "render/qstnr_flow.h"
+#include "render/tree_hooks.h"
 #include "tiles/tile_access.h"
 
 class RenderTest : public TilesTest {
@@ -20,13 +21,23 @@ protected:
         TilesTest::SetUp();
         Fmt_InstallDriver();
         Gfx_InstallHooks();
+        // No object tree here: its refreshes are counted.
+        TreeRefreshes() = 0;
+        FMT_TREE_HOOKS t{};
+        t.refresh = [] { ++TreeRefreshes(); };
+        Fmt_SetTreeHooks(&t);
     }
     void TearDown() override {
+        Fmt_SetTreeHooks(nullptr);
         DocFmt_SetHooks(nullptr);
         TilesTest::TearDown();
     }
 
 public:
+    static int& TreeRefreshes() {
+        static int n = 0;
+        return n;
+    }
     // A paper questionnaire of letter size with one-inch margins and an
     // empty body.
     int PaperDoc() {

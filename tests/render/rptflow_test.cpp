@@ -15,6 +15,7 @@
 #include "render/qstnr_flow.h"
 #include "render/render_util.h"
 #include "render/rpt_flow.h"
+#include "render/tree_hooks.h"
 #include "editing/view_mouse.h"
 #include "reports_fixture.h"
 #include "report/rpton.h"
@@ -86,6 +87,7 @@ protected:
         mu.m_HdcTrack.ReleaseDelete(nullptr, &screen, 0);
         Fmt_SetFigureHooks(nullptr);
         Fmt_SetReportHooks(nullptr);
+        Fmt_SetTreeHooks(nullptr);
         DocFmt_SetHooks(nullptr);
         for (int n = 1; n <= Docs()->count; ++n)
             Doc(n)->viewWnd = nullptr;
@@ -132,6 +134,9 @@ protected:
         Fmt_FillProjHooks(&ph);
         Proj_SetHooks(&ph);
         Fmt_InstallDriver();
+        // No object tree here.
+        FMT_TREE_HOOKS t{[] {}};
+        Fmt_SetTreeHooks(&t);
         FMT_REPORT_HOOKS f{};
         Rpt_FillReportHooks(&f);
         Fmt_SetReportHooks(&f);

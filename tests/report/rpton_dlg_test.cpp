@@ -9,13 +9,13 @@
 
 #include "answers_ui/formsel_dlg.h"
 #include "app/docwnd.h"
-#include "app/item_lookup.h"
 #include "app/view_print.h"
 #include "platform/ui/testing/script.h"
 #include "project/docops.h"
 #include "project/undo.h"
 #include "render/fmt_driver.h"
 #include "report/banner.h"
+#include "report/item_lookup.h"
 #include "report/rescale.h"
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
@@ -43,7 +43,7 @@ protected:
         FormSel_InstallHooks();
     }
     void TearDown() override {
-        App_ResetItemLookup();
+        Rpt_ResetItemLookup();
         for (int n = 1; n <= Docs()->count; ++n)
             if (DOCUMENT* d = Proj_GetDoc(Docs(), n)) d->viewWnd = d->sideWnd = nullptr;
         windows.clear();

@@ -5,7 +5,7 @@
 
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
-#include "editing/edit_kinds.h"
+#include "report/edit_kinds.h"
 #include "report/fillset.h"
 #include "report_dialogs/figpage_layout.h"
 #include "report_dialogs/fillset_dlg.h"

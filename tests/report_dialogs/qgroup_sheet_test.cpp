@@ -3,11 +3,11 @@
 // Select Items page with its ticks, moves and row orders.
 #include "qgroup_fixture.h"
 #include "appstate/objkind.h"
-#include "editing/edit_kinds.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_tree.h"
 #include "project/projhist.h"
 #include "project/undo.h"
+#include "report/edit_kinds.h"
 
 namespace {
 

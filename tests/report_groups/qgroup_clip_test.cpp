@@ -1,8 +1,8 @@
 // The question group's clipboard item: its exact size, the three paste
 // modes with the search from the copied number, what the items bring along,
 // the object limit and malformed or too deeply nested items.
-#include "editing/edit_kinds.h"
 #include "groups_fixture.h"
+#include "report/edit_kinds.h"
 #include "report/rpt_mgr.h"
 #include "questionnaire/qst_store.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/dlg_pickers.h"
-#include "app/item_lookup.h"
 #include "groups_fixture.h"
+#include "report/item_lookup.h"
 #include "report/rpt_mgr.h"
 #include "report/anslist.h"
 #include "report/qgroup_edit.h"
@@ -91,9 +91,9 @@ TEST_F(ScoreTest, SharedCheckboxScaleGivesItsBoxesAsOutputs) {
     Rpt_InstallItemLookup();
     const ITEM_REF ref = ITEM_REF(ITEM_REF_QGROUP | n);
     EXPECT_EQ(Qst_GetRefScale(ref), s);
-    EXPECT_TRUE(App_ItemLookup().qgroupHasUnorderedItems(n));
-    EXPECT_EQ(App_ItemLookup().qgroupOutputCount(n), 5);
-    App_ResetItemLookup();
+    EXPECT_TRUE(Rpt_ItemLookup().qgroupHasUnorderedItems(n));
+    EXPECT_EQ(Rpt_ItemLookup().qgroupOutputCount(n), 5);
+    Rpt_ResetItemLookup();
 }
 
 TEST_F(ScoreTest, ItemsMustShareTheirPositions) {

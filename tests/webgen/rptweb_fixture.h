@@ -24,6 +24,7 @@
 #include "render/render_util.h"
 #include "render/rpt_flow.h"
 #include "render/tile_paint.h"
+#include "render/tree_hooks.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
 #include "report/rpton.h"
@@ -79,6 +80,9 @@ protected:
         Fmt_FillProjHooks(&ph);
         Proj_SetHooks(&ph);
         Fmt_InstallDriver();
+        // No object tree here.
+        FMT_TREE_HOOKS t{[] {}};
+        Fmt_SetTreeHooks(&t);
         FMT_REPORT_HOOKS f{};
         Rpt_FillReportHooks(&f);
         Fmt_SetReportHooks(&f);
@@ -106,6 +110,7 @@ protected:
         Fmt_SetFigureHooks(nullptr);
         Paint_SetFigureHooks(nullptr);
         Fmt_SetReportHooks(nullptr);
+        Fmt_SetTreeHooks(nullptr);
         DocFmt_SetHooks(nullptr);
         for (int n = 1; n <= Docs()->count; ++n)
             Doc(n)->viewWnd = nullptr;

@@ -1,11 +1,10 @@
 // Dialog 1165: the answer types of written questions that a converted 2.0
-// file or a tagged survey file leaves untyped (written scale, sub-kind 0).
+// file or a tagged survey file leaves untyped (interchange/opentype.h).
 // Prepare (mode) keeps the mode (masked with 0x70: 0x20 and 0x30 a 2.0 or
 // old-generation file, 0x40 a current tagged file) and gives 1 when some
-// question of the store needs a type; with none it makes sure the written
-// scales of the three sub-kinds exist and deletes the untyped written
-// scales. On OK every listed question moves to the first written scale of
-// its chosen sub-kind (1 Single, 2 Multiple, 3 Unique/Long).
+// question of the store needs a type (OpenType_Untyped). On OK every listed
+// question moves to the first written scale of its chosen sub-kind
+// (OpenType_Apply).
 #pragma once
 
 #include <vector>
@@ -40,6 +39,7 @@ private:
     CDlgGridCntl grid_;
 };
 
-// The first written scale of sub-kind 1, 2 or 3 without pattern or filter,
-// appended when there is none; 0 after a failure.
-int OpenType_WrittenScale(QST_STORE* store, int subKind);
+// The project file's askWrittenTypes (PROJFILE_HOOKS): runs the dialog over
+// the store (the project's when null) when some question needs a type; 0
+// when the user cancelled it, else 1.
+int OpenType_AskTypes(void* window, QST_STORE* store, int mode);

@@ -1,15 +1,12 @@
-#include "interchange/opentype_dlg.h"
+#include "interchange_ui/opentype_dlg.h"
 
 #include <cstdio>
 #include <string>
 
 #include "appstate/appglob.h"
+#include "interchange/opentype.h"
 #include "interchange/pub_text.h"
-#include "project/projchange.h"
 #include "questionnaire/qst_store.h"
-#include "questionnaire/scale.h"
-#include "questionnaire/scale_edit.h"
-#include "questionnaire/scale_list.h"
 
 namespace {
 
@@ -31,48 +28,11 @@ constexpr const char* kNoteTail =
     "\r\n\r\nUse UNIQUE/LONG for answers generally unique to each respondent like their own "
     "name, or comments that may exceed 200 characters or have paragraph breaks.";
 
-int SubKind(const SCALE_RCD* s) {
-    return int((s->flags >> 7) & 0xF);
-}
-bool IsUntyped(const SCALE_RCD* s) {
-    return s && Scale_Kind(s) == SC_WRITTEN && SubKind(s) == 0;
-}
-bool IsPlainWritten(const SCALE_RCD* s, int subKind) {
-    return s && Scale_Kind(s) == SC_WRITTEN && SubKind(s) == subKind && !((s->flags >> 11) & 0xF) &&
-           !(s->pattern && *s->pattern);
-}
-
-// Deletes the untyped written scales no question uses (the project's list
-// only: deleting renumbers through the project's managers).
-void DropUntyped(QST_STORE* s) {
-    if (!s || s != Qst_ProjectStore() || !s->scales) return;
-    for (int n = s->scales->count; n > s->scales->fixed; --n) {
-        const SCALE_RCD* sc = Scale_GetRecord(s->scales, n);
-        if (!IsUntyped(sc) || (sc->flags & kScProtected)) continue;
-        bool used = false;
-        for (int q = 1; q <= Qst_Count(s) && !used; ++q)
-            used = Qst_Get(s, q)->scale == n;
-        if (!used) Scale_Delete(s->scales, n);
-    }
-}
-
 } // namespace
 
-int OpenType_WrittenScale(QST_STORE* store, int subKind) {
-    SCALE_LIST* list = store ? store->scales : nullptr;
-    if (!list || subKind < 1 || subKind > 3) return 0;
-    for (int n = 1; n <= list->count; ++n)
-        if (IsPlainWritten(Scale_GetRecord(list, n), subKind)) return n;
-    SCALE_RCD rcd;
-    Scale_InitRecord(&rcd, -1, 0);
-    Scale_InitRecord(&rcd, SC_WRITTEN, 0);
-    rcd.flags |= uint32_t(subKind) << 7;
-    static const char* const kNames[] = {"Single written answers", "Multiple written answers",
-                                         "Unique/long written answers"};
-    Scale_SetName(&rcd, kNames[subKind - 1]);
-    const int n = Scale_InsertRecord(list, &rcd, 0, 1);
-    if (!n) Scale_FreeParts(&rcd, SC_WRITTEN);
-    return n;
+int OpenType_AskTypes(void* window, QST_STORE* store, int mode) {
+    COpenTypeDlg dlg(static_cast<pui::Wnd*>(window), store);
+    return !dlg.Prepare(mode) || dlg.DoModal() == pui::kIdOk;
 }
 
 COpenTypeDlg::COpenTypeDlg(pui::Wnd* parent, QST_STORE* store)
@@ -86,15 +46,7 @@ QST_STORE* COpenTypeDlg::Store() const {
 
 int COpenTypeDlg::Prepare(int mode) {
     mode_ = mode & 0x70;
-    questions_.clear();
-    QST_STORE* s = Store();
-    for (int q = 1; q <= Qst_Count(s); ++q)
-        if (IsUntyped(Qst_GetScale(s, q))) questions_.push_back(q);
-    if (questions_.empty()) {
-        for (int k = 1; k <= 3; ++k)
-            OpenType_WrittenScale(s, k);
-        DropUntyped(s);
-    }
+    questions_ = OpenType_Untyped(Store());
     return questions_.empty() ? 0 : 1;
 }
 
@@ -117,7 +69,7 @@ bool COpenTypeDlg::OnInitDialog() {
         char head[16];
         std::snprintf(head, sizeof head, "Q%d: ", q);
         g->SetValue(row, kColQuestion, head + Pub_PlainText(Qst_GetText(Qst_Get(s, q), 0, 1), 300));
-        const int k = SubKind(Qst_GetScale(s, q));
+        const int k = OpenType_SubKind(Qst_GetScale(s, q));
         g->SetValue(row, kColType, k >= 1 && k <= 3 ? kTypes[k - 1] : "");
         g->SetValue(row, kColNumber, std::to_string(q));
     }
@@ -144,16 +96,6 @@ void COpenTypeDlg::OnOK() {
         }
         chosen.push_back(k);
     }
-    QST_STORE* s = Store();
-    int scales[4] = {};
-    for (int k = 1; k <= 3; ++k)
-        scales[k] = OpenType_WrittenScale(s, k);
-    for (size_t i = 0; i < chosen.size() && i < questions_.size(); ++i) {
-        QST_RCD* q = Qst_Get(s, questions_[i]);
-        if (!q || !scales[chosen[i]]) continue;
-        q->scale = int16_t(scales[chosen[i]]);
-        if (s == Qst_ProjectStore()) Proj_NotifyItemChanged(4, questions_[i]);
-    }
-    DropUntyped(s);
+    OpenType_Apply(Store(), questions_, chosen);
     EndDialog(pui::kIdOk);
 }

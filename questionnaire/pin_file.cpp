@@ -1,5 +1,5 @@
 // PIN and password value lists and PIN files.
-#include "publish/pin_file.h"
+#include "questionnaire/pin_file.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/item_lookup.h"
+#include "report/item_lookup.h"
 
 #include "questionnaire/calendar.h"
 #include "questionnaire/numfmt.h"
@@ -51,10 +51,10 @@ ITEM_LOOKUP gLookup = kBuiltIn;
 
 } // namespace
 
-ITEM_LOOKUP& App_ItemLookup() {
+ITEM_LOOKUP& Rpt_ItemLookup() {
     return gLookup;
 }
 
-void App_ResetItemLookup() {
+void Rpt_ResetItemLookup() {
     gLookup = kBuiltIn;
 }

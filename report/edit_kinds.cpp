@@ -1,9 +1,8 @@
 // The registration table of the component kinds.
-#include "editing/edit_kinds.h"
+#include "report/edit_kinds.h"
 
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
-#include "editing/txsty_dlg.h"
 #include "project/project.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_clip.h"
@@ -46,9 +45,7 @@ const EDIT_KIND_OPS kTxStyOps = {
     },
     [](int n) { TxSty_Delete(Styles(), n); },
     [](int to, int from) { TxSty_Move(Styles(), to, from); },
-    [](pui::Wnd* parent, int mode, int n, const char*) {
-        return Style_RunEditDlg(parent, mode, n);
-    },
+    nullptr, // the text style dialog registers itself
 };
 
 // ---- Scales ----

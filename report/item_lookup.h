@@ -7,8 +7,8 @@
 // answer. The built-in answers say "no objects": counts
 // 0, no names, no shared scale, no fitting rescale, output counts 0, and a
 // collection that finds nothing (result 0, no list). Each manager's install
-// sets its own members in place (App_ItemLookup().rescaleCount = ...);
-// App_ResetItemLookup puts every built-in answer back.
+// sets its own members in place (Rpt_ItemLookup().rescaleCount = ...);
+// Rpt_ResetItemLookup puts every built-in answer back.
 //
 // The distinct-answer list is the report model's ANS_VALUE_LIST, whose count
 // and freeing are the question store's hooks (QST_STORE_HOOKS::ansListCount
@@ -65,5 +65,5 @@ struct ITEM_LOOKUP {
     void (*ansListDateTime)(const ANS_VALUE_LIST* list, DATETIME_ANS* out, int n);
 };
 
-ITEM_LOOKUP& App_ItemLookup();
-void App_ResetItemLookup();
+ITEM_LOOKUP& Rpt_ItemLookup();
+void Rpt_ResetItemLookup();

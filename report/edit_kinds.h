@@ -22,8 +22,9 @@
 // report/rpt_mgr.h, whose deleteRefusal answers 512 for an automatic group
 // of a grid); until it does, the kind counts no objects and none of them
 // passes a test: banners (Banner_*), form selects (FormSel_*).
-// The editors of scales, rescales and fill sets join with
-// Edit_SetKindEditor when their dialogs exist.
+// The editors of every kind join with Edit_SetKindEditor from the windows
+// above the model (Style_InstallEditor, Scale_InstallEditor and the
+// others), installed at start-up.
 // Documents, questions and question grids are not components: the edit
 // operations handle them themselves.
 #pragma once
