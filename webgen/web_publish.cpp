@@ -186,10 +186,13 @@ int PublishSteps(PUBLISH_RUN& r) {
         r.log->AddStrs("\r\n    " WEB_NO_TAGGED_EXPORT "\r\n");
         return Fail(u, kSrcPublish, MVERR_DATA);
     }
-    const std::string tagged = P + "." + B + ".zqw~.pm3";
+    // In a staged project folder the export writes the copy where the
+    // batch places it.
+    pbase::SyncBatch* batch = WebOut_Batch();
+    const std::string at = WebOut_Where(path);
+    const std::string tagged = at != path ? at : P + "." + B + ".zqw~.pm3";
     if (tagged.size() > size_t(WEB_PATH_MAX)) return 3;
     rc = r.Check(g_hooks.writeTagged(doc, tagged.c_str()));
-    pbase::SyncBatch* batch = WebOut_Batch();
     if (!rc && !(batch ? batch->Replace(tagged, path) : pbase::RenameFile(tagged, path, true)))
         rc = 1;
     if (rc) {
@@ -322,6 +325,10 @@ int PublishSteps(PUBLISH_RUN& r) {
     Web_AddUploadName(content, B.c_str(), ".css");
     r.log->AddStrs("\r\n    Output CSS file\r\n");
 
+    // Every file of the site is written: the staged folders take their
+    // places.
+    if (batch && !batch->Commit(&r.step)) return 1;
+
     // History entry: the publish folder and base name, the log so far and
     // the project file's last-write time.
     r.step.clear();
@@ -380,6 +387,11 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     // folders they went into are synced once, after the clean-up.
     pbase::SyncBatch batch;
     WebOut_SetBatch(&batch);
+    // An empty content or project folder (the site's first publish) is
+    // written as a whole beside it and appears at once when the publish
+    // has written every file.
+    for (const char* folder : {Web_Paths()->contentFolder, Web_Paths()->projectFolder})
+        batch.Stage(folder);
     Proj_InitExportHist(u, &r.hist, 2);
     r.histMade = true;
     WebCss_Begin(WebCss_Reg(), doc);

@@ -42,4 +42,46 @@ TEST_F(SitePublishFaults, IntoAnExistingSiteFolder) {
     std::printf("Site publish: %zu failure points of %zu operations\n", points.size(), ops.size());
 }
 
+// The first publish of a site, into empty folders that the publish fills
+// as a whole: failing at each operation leaves the folders empty and
+// nothing beside them.
+TEST_F(SitePublishFaults, IntoEmptySiteFolders) {
+    auto empty = [&] {
+        for (const std::string& folder : {content, projectDir}) {
+            std::vector<pbase::DirEntry> entries;
+            pbase::ListDir(folder, "*", entries);
+            for (const pbase::DirEntry& e : entries)
+                pbase::DeleteFile(folder + e.name);
+        }
+        pbase::DeleteFile(pub + "publish_log.txt");
+    };
+    const Tree before = Snapshot(pub);
+    ASSERT_EQ(save_faults::Names(before), (std::vector<std::string>{"Content/", "Project/"}));
+    const std::vector<pbase::FileOp> ops = CountOps([&] { ASSERT_EQ(Publish(), 0) << errName; });
+    ASSERT_GT(ops.size(), 20u);
+    const std::vector<size_t> points = FailurePoints(ops.size());
+    for (size_t k : points) {
+        SCOPED_TRACE("failing operation " + std::to_string(k) + " of " +
+                     std::to_string(ops.size()));
+        empty();
+        pbase::FileFaults_Arm(int64_t(k), ErrorAt(k));
+        const int rc = Publish();
+        pbase::FileFaults_Disarm();
+        ASSERT_EQ(pbase::FileFaults_Failed(), ops[k - 1]);
+        if (rc != 0) {
+            EXPECT_NE(errName[0], 0) << "the failure names its file";
+            EXPECT_TRUE(Snapshot(pub) == before) << "the empty folders, and nothing beside";
+        } else {
+            EXPECT_TRUE(ops[k - 1] == pbase::FileOp::SyncFolder ||
+                        Has(Log(), "WARNING: Unable to write log as " + pub + "publish_log.txt"))
+                << int(ops[k - 1]);
+        }
+        empty();
+        ASSERT_EQ(Publish(), 0) << "the publish after the failure: " << errName;
+        if (HasFailure()) break;
+    }
+    std::printf("First site publish: %zu failure points of %zu operations\n", points.size(),
+                ops.size());
+}
+
 } // namespace
