@@ -387,11 +387,11 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     // folders they went into are synced once, after the clean-up.
     pbase::SyncBatch batch;
     WebOut_SetBatch(&batch);
-    // An empty content or project folder (the site's first publish) is
-    // written as a whole beside it and appears at once when the publish
-    // has written every file.
-    for (const char* folder : {Web_Paths()->contentFolder, Web_Paths()->projectFolder})
-        batch.Stage(folder);
+    // An empty content folder (the site's first publish) is written as a
+    // whole beside it and appears at once when the publish has written
+    // every page. The project folder holds the server's data folders and
+    // takes its few files one by one.
+    batch.Stage(Web_Paths()->contentFolder);
     Proj_InitExportHist(u, &r.hist, 2);
     r.histMade = true;
     WebCss_Begin(WebCss_Reg(), doc);
