@@ -186,13 +186,10 @@ int PublishSteps(PUBLISH_RUN& r) {
         r.log->AddStrs("\r\n    " WEB_NO_TAGGED_EXPORT "\r\n");
         return Fail(u, kSrcPublish, MVERR_DATA);
     }
-    // In a staged project folder the export writes the copy where the
-    // batch places it.
-    pbase::SyncBatch* batch = WebOut_Batch();
-    const std::string at = WebOut_Where(path);
-    const std::string tagged = at != path ? at : P + "." + B + ".zqw~.pm3";
+    const std::string tagged = P + "." + B + ".zqw~.pm3";
     if (tagged.size() > size_t(WEB_PATH_MAX)) return 3;
     rc = r.Check(g_hooks.writeTagged(doc, tagged.c_str()));
+    pbase::SyncBatch* batch = WebOut_Batch();
     if (!rc && !(batch ? batch->Replace(tagged, path) : pbase::RenameFile(tagged, path, true)))
         rc = 1;
     if (rc) {
@@ -325,8 +322,8 @@ int PublishSteps(PUBLISH_RUN& r) {
     Web_AddUploadName(content, B.c_str(), ".css");
     r.log->AddStrs("\r\n    Output CSS file\r\n");
 
-    // Every file of the site is written: the staged folders take their
-    // places.
+    // Every file of the content folder is written: a staged one takes its
+    // place.
     if (batch && !batch->Commit(&r.step)) return 1;
 
     // History entry: the publish folder and base name, the log so far and
