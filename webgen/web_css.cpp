@@ -1,6 +1,7 @@
 #include "webgen/web_css.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,18 +71,38 @@ int AddNumbered(WEB_CSS_REG* reg, int* count, char** table, const std::string& t
     return ++*count;
 }
 
+// Puts ` class="name"` (or, with n above 0, ` class="name-n"`) into out as
+// the attribute buffer takes it; by hand, as this runs for most cells.
+void ClassAttr(char* out, const char* name, int n) {
+    char text[WEBCSS_ATTR_SIZE + 24];
+    const size_t k = std::min(std::strlen(name), size_t(WEBCSS_ATTR_SIZE));
+    char* p = text;
+    std::memcpy(p, " class=\"", 8);
+    p += 8;
+    std::memcpy(p, name, k);
+    p += k;
+    if (n > 0) {
+        *p++ = '-';
+        p = std::to_chars(p, text + sizeof text, n).ptr;
+    }
+    *p++ = '"';
+    const size_t len = std::min(size_t(p - text), size_t(WEBCSS_ATTR_SIZE - 1));
+    std::memcpy(out, text, len);
+    out[len] = '\0';
+}
+
 // Registers a style text in table (of class prefix) or as an area's text.
 int Register(WEB_CSS_REG* reg, uint16_t src, int* count, char** table, const char* prefix,
              const std::string& text, int kind, char* out) {
     if (kind == WEBCSS_NUMBERED) {
         int n = AddNumbered(reg, count, table, text);
         if (!n) return Leave(reg->util, src);
-        std::snprintf(out, WEBCSS_ATTR_SIZE, " class=\"%s-%d\"", prefix, n);
+        ClassAttr(out, prefix, n);
         return 0;
     }
     reg->util->ShoStrCpy(&reg->area[kind - 1], text.c_str());
     if (Pending(reg->util)) return Leave(reg->util, src);
-    std::snprintf(out, WEBCSS_ATTR_SIZE, " class=\"%s\"", kAreaNames[kind - 1]);
+    ClassAttr(out, kAreaNames[kind - 1], 0);
     return 0;
 }
 
@@ -380,7 +401,7 @@ int WebCss_PadBkgndClass(WEB_CSS_REG* reg, int left, int right, int top, int bot
                          const uint32_t* colour, char* out) {
     if (int rc = Check(reg, kSrcPadBkgnd, out, 0)) return rc;
     char text[8];
-    std::snprintf(text, sizeof text, "%s", colour ? Web_ColorHex(*colour) : "       ");
+    std::memcpy(text, colour ? Web_ColorHex(*colour) : "       ", sizeof text);
     const int16_t v[4] = {int16_t(left), int16_t(right), int16_t(top), int16_t(bottom)};
     int n = 0;
     for (int i = 1; i <= reg->padCount && !n; ++i)
@@ -401,7 +422,7 @@ int WebCss_PadBkgndClass(WEB_CSS_REG* reg, int left, int right, int top, int bot
         std::memcpy(reg->padColours + 8 * reg->padCount, text, 8);
         n = ++reg->padCount;
     }
-    std::snprintf(out, WEBCSS_ATTR_SIZE, " class=\"pad-bkgnd-%d\"", n);
+    ClassAttr(out, "pad-bkgnd", n);
     return 0;
 }
 
@@ -478,8 +499,15 @@ int WebCss_StyleProps(WEB_CSS_REG* reg, int n, char* out, int size) {
 
 const char* Web_ColorHex(uint32_t colour) {
     static char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", unsigned(colour & 0xFF),
-                  unsigned((colour >> 8) & 0xFF), unsigned((colour >> 16) & 0xFF));
+    static const char kHex[] = "0123456789ABCDEF";
+    buf[0] = '#';
+    // Red, green, blue: the low byte first.
+    for (int i = 0; i < 3; ++i) {
+        const unsigned byte = (colour >> (8 * i)) & 0xFF;
+        buf[1 + 2 * i] = kHex[byte >> 4];
+        buf[2 + 2 * i] = kHex[byte & 0xF];
+    }
+    buf[7] = '\0';
     return buf;
 }
 

@@ -375,7 +375,7 @@ int Web_CopyGraphicFiles(DOCUMENT* doc, const char* folder, VSTR* log, char* err
                 copy = true, name = candidate;
             else if (Pending(u))
                 break;
-            else if (SameBytes(std::string(folder) + candidate, f.path))
+            else if (SameBytes(WebOut_Where(std::string(folder) + candidate), f.path))
                 name = candidate;
         }
         if (Pending(u)) {

@@ -264,14 +264,25 @@ const char HTML_INDENT[11][31] = {"",
 int Web_CharToHtml(int ch, int room, char** pos) {
     const unsigned c = unsigned(ch) & 0xFF;
     if (c == 0) return 0;
+    // Built by hand: this runs for every character of a page's texts.
     char form[12];
-    int n;
-    if (const char* name = EntityName(c))
-        n = std::snprintf(form, sizeof form, "&%s;", name);
-    else if (c >= 128)
-        n = std::snprintf(form, sizeof form, "&#%u;", c);
-    else
-        form[0] = char(c), n = 1;
+    int n = 1;
+    if (const char* name = EntityName(c)) {
+        const size_t k = std::strlen(name);
+        form[0] = '&';
+        std::memcpy(form + 1, name, k);
+        form[k + 1] = ';';
+        n = int(k) + 2;
+    } else if (c >= 128) {
+        form[0] = '&', form[1] = '#';
+        form[2] = char('0' + c / 100);
+        form[3] = char('0' + c / 10 % 10);
+        form[4] = char('0' + c % 10);
+        form[5] = ';';
+        n = 6;
+    } else {
+        form[0] = char(c);
+    }
     if (!pos) return n;
     if (room <= 0 || n > room || !*pos) return 0;
     std::memcpy(*pos, form, size_t(n));

@@ -41,10 +41,19 @@ int Drain(WEB_OUT* out) {
     return out->result;
 }
 
-// A name beside the target that no other file holds: ".<name>.<8 hex>.zqw~".
+// The file the text goes into: in a staging folder of the batch, the
+// target's own name there; else (or when the batch placed that name
+// already) a name beside it that no other file holds:
+// ".<name>.<8 hex>.zqw~".
 bool OpenTemp(WEB_OUT* out) {
-    size_t slash = out->path.rfind('/');
-    std::string folder = out->path.substr(0, slash + 1), name = out->path.substr(slash + 1);
+    const std::string at = out->batch ? out->batch->Where(out->path) : out->path;
+    if (at != out->path) {
+        out->temp = at;
+        if (out->file.Open(at, pbase::OpenMode::CreateNew)) return true;
+        if (pbase::LastError() != EEXIST) return false;
+    }
+    size_t slash = at.rfind('/');
+    std::string folder = at.substr(0, slash + 1), name = at.substr(slash + 1);
     for (int attempt = 0; attempt < 16; ++attempt) {
         uint32_t r = 0;
         if (!pbase::SecureRandomBytes(&r, sizeof r))
@@ -178,11 +187,15 @@ int WebOut_CopyFile(MORVELL_UTIL* u, const char* from, const char* to) {
 }
 
 void WebOut_Delete(const char* path) {
-    if (!path || !pbase::FileExists(path)) return;
+    if (!path) return;
     if (g_batch)
         g_batch->Remove(path);
-    else
+    else if (pbase::FileExists(path))
         pbase::DeleteFile(path);
+}
+
+std::string WebOut_Where(const std::string& path) {
+    return g_batch ? g_batch->Where(path) : path;
 }
 
 int WebOut_Result(const WEB_OUT* out) {

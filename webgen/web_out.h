@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class MORVELL_UTIL;
 namespace pbase {
@@ -76,6 +77,9 @@ int WebOut_CopyFile(MORVELL_UTIL* u, const char* from, const char* to);
 // Removes the file, through the batch when one is set (so that the batch
 // can put it back).
 void WebOut_Delete(const char* path);
+// Where the file placed for path is read until the batch commits (see
+// pbase::SyncBatch::Where): path itself without a batch.
+std::string WebOut_Where(const std::string& path);
 
 // The first failure so far (0 when none), the bytes taken so far, and the
 // target path.

@@ -322,6 +322,10 @@ int PublishSteps(PUBLISH_RUN& r) {
     Web_AddUploadName(content, B.c_str(), ".css");
     r.log->AddStrs("\r\n    Output CSS file\r\n");
 
+    // Every file of the content folder is written: a staged one takes its
+    // place.
+    if (batch && !batch->Commit(&r.step)) return 1;
+
     // History entry: the publish folder and base name, the log so far and
     // the project file's last-write time.
     r.step.clear();
@@ -380,6 +384,11 @@ int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     // folders they went into are synced once, after the clean-up.
     pbase::SyncBatch batch;
     WebOut_SetBatch(&batch);
+    // An empty content folder (the site's first publish) is written as a
+    // whole beside it and appears at once when the publish has written
+    // every page. The project folder holds the server's data folders and
+    // takes its few files one by one.
+    batch.Stage(Web_Paths()->contentFolder);
     Proj_InitExportHist(u, &r.hist, 2);
     r.histMade = true;
     WebCss_Begin(WebCss_Reg(), doc);

@@ -440,8 +440,8 @@ bool RenameFile(const std::string& from, const std::string& to, bool replace) {
 namespace {
 
 // The copy of CopyFile, its mode the source's with the bits of extra added.
-bool CopyWithMode(const std::string& from, const std::string& to, bool overwrite,
-                  SyncBatch* batch, mode_t extra) {
+bool CopyWithMode(const std::string& from, const std::string& to, bool overwrite, SyncBatch* batch,
+                  mode_t extra) {
     errno = 0;
     if (!overwrite && PathExists(to)) {
         errno = EEXIST;
@@ -568,8 +568,12 @@ bool AtomicFile::BeginWith(const std::string& target, SyncBatch* batch, int mode
     Abort();
     target_ = target;
     batch_ = batch;
+    // In a staging folder the file is written under its own name, unless
+    // the batch placed one there already.
+    const std::string at = batch ? batch->Where(target) : target;
+    const bool staged = at != target;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string temp = TempNameBeside(target);
+        std::string temp = staged && attempt == 0 ? at : TempNameBeside(at);
         if (file_.Open(temp, OpenMode::CreateNew)) {
             temp_ = temp;
             file_.GatherWrites(block_);
@@ -577,7 +581,7 @@ bool AtomicFile::BeginWith(const std::string& target, SyncBatch* batch, int mode
             struct stat st;
             if (mode >= 0)
                 ::fchmod(file_.Fd(), mode_t(mode));
-            else if (::stat(target.c_str(), &st) == 0)
+            else if (temp != at && ::stat(at.c_str(), &st) == 0)
                 ::fchmod(file_.Fd(), st.st_mode & 07777);
             return true;
         }
@@ -630,15 +634,91 @@ void AtomicFile::Abort() {
 
 // ---- SyncBatch
 
+namespace {
+
+void AddFolder(std::vector<std::string>& folders, std::string folder) {
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(std::move(folder));
+}
+
+// The names in the folder ("." and ".." left out); false when it cannot be
+// read.
+bool Names(const std::string& folder, std::vector<std::string>* names) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return false;
+    while (struct dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names->push_back(e->d_name);
+    ::closedir(d);
+    return true;
+}
+
+// Removes a staging folder with the files in it (true when there is none).
+bool RemoveStaging(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!Names(folder, &names)) return errno == ENOENT;
+    for (const std::string& name : names)
+        ::unlink((folder + "/" + name).c_str());
+    return ::rmdir(folder.c_str()) == 0 || Fail();
+}
+
+// An empty folder made in place of one with that owner's group and mode.
+bool MakeLike(const std::string& folder, gid_t gid, unsigned mode) {
+    struct stat st;
+    if (::mkdir(folder.c_str(), 0700) != 0 || ::lstat(folder.c_str(), &st) != 0) return false;
+    if ((st.st_gid == gid || ::lchown(folder.c_str(), uid_t(-1), gid) == 0) &&
+        ::chmod(folder.c_str(), mode_t(mode)) == 0)
+        return true;
+    ::rmdir(folder.c_str());
+    return false;
+}
+
+} // namespace
+
 SyncBatch::~SyncBatch() {
     Finish();
+}
+
+bool SyncBatch::Stage(const std::string& folder) {
+    std::string f = folder;
+    while (f.size() > 1 && f.back() == '/')
+        f.pop_back();
+    for (const Staged& s : staged_)
+        if (s.folder == f) return s.open;
+    const std::string parent = PathFolder(f);
+    struct stat st, up;
+    std::vector<std::string> names;
+    // The staging folder replaces the folder itself: only a folder of this
+    // user's own, on the file system of its parent, is replaced.
+    if (parent.empty() || ::lstat(f.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || ::stat(parent.c_str(), &up) != 0 || up.st_dev != st.st_dev ||
+        !Names(f, &names) || !names.empty())
+        return false;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string staging = TempNameBeside(f);
+        if (MakeLike(staging, st.st_gid, st.st_mode & 07777)) {
+            staged_.push_back({f, std::move(staging), st.st_gid, unsigned(st.st_mode & 07777)});
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+std::string SyncBatch::Where(const std::string& target) const {
+    if (staged_.empty()) return target;
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos) return target;
+    for (const Staged& s : staged_)
+        if (s.open && s.folder.size() == slash && target.compare(0, slash, s.folder) == 0)
+            return s.staging + target.substr(slash);
+    return target;
 }
 
 // A second name for the existing file path, for Revert ("" when there is no
 // file, or the folder takes no second names); false when it failed.
 bool SyncBatch::Keep(const std::string& path, std::string* keep) {
     keep->clear();
-    if (!FileExists(path)) return true;
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string name = TempNameBeside(path);
         if (Faulted(FileOp::Rename)) return Fail();
@@ -647,14 +727,24 @@ bool SyncBatch::Keep(const std::string& path, std::string* keep) {
             return true;
         }
         if (errno == EEXIST) continue;
-        // File systems without hard links: the file cannot be put back.
-        return errno == EPERM || errno == ENOTSUP || errno == EMLINK || Fail();
+        // No file to keep (the link's own name is hidden in an existing
+        // folder), or a file system without hard links: the file cannot
+        // be put back.
+        return errno == ENOENT || errno == EPERM || errno == ENOTSUP || errno == EMLINK || Fail();
     }
     return Fail();
 }
 
 bool SyncBatch::Replace(const std::string& from, const std::string& to) {
     errno = 0;
+    const std::string at = Where(to);
+    if (at != to) {
+        // Into a staging folder: nothing there is kept, Revert removes it
+        // whole.
+        if (from == at) return true;
+        if (Faulted(FileOp::Rename) || ::rename(from.c_str(), at.c_str()) != 0) return Fail();
+        return true;
+    }
     std::string keep;
     if (!Keep(to, &keep)) return false;
     if (Faulted(FileOp::Rename) || ::rename(from.c_str(), to.c_str()) != 0) {
@@ -664,14 +754,14 @@ bool SyncBatch::Replace(const std::string& from, const std::string& to) {
         return Fail();
     }
     kept_.push_back({to, std::move(keep)});
-    std::string folder = PathFolder(to);
-    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
-        folders_.push_back(std::move(folder));
+    AddFolder(folders_, PathFolder(to));
     return true;
 }
 
 bool SyncBatch::Remove(const std::string& path) {
     errno = 0;
+    const std::string at = Where(path);
+    if (at != path) return ::unlink(at.c_str()) == 0 || errno == ENOENT || Fail();
     if (!FileExists(path)) return true;
     std::string keep;
     if (!Keep(path, &keep)) return false;
@@ -685,6 +775,34 @@ bool SyncBatch::Remove(const std::string& path) {
     return true;
 }
 
+bool SyncBatch::Commit(std::string* failed) {
+    for (Staged& s : staged_) {
+        if (!s.open) continue;
+        if (failed) *failed = s.folder;
+        if (Faulted(FileOp::Rename)) return Fail();
+        // The folder was empty when it was staged; the system replaces only
+        // a folder that still is.
+        if (::rename(s.staging.c_str(), s.folder.c_str()) == 0) {
+            s.open = false;
+            s.renamed = true;
+            AddFolder(folders_, s.folder);
+            AddFolder(folders_, PathFolder(s.folder));
+            continue;
+        }
+        if (errno != ENOTEMPTY && errno != EEXIST) return Fail();
+        // Filled since: the staged files replace their targets one by one.
+        s.open = false;
+        std::vector<std::string> names;
+        if (!Names(s.staging, &names)) return Fail();
+        for (const std::string& name : names)
+            if (!Replace(s.staging + "/" + name, s.folder + "/" + name)) return false;
+        if (::rmdir(s.staging.c_str()) != 0) return Fail();
+        s.staging.clear();
+    }
+    if (failed) failed->clear();
+    return true;
+}
+
 bool SyncBatch::Revert() {
     bool ok = true;
     for (auto k = kept_.rbegin(); k != kept_.rend(); ++k) {
@@ -693,10 +811,33 @@ bool SyncBatch::Revert() {
         if (!back) ok = Fail();
     }
     kept_.clear();
-    return Finish() && ok;
+    for (auto s = staged_.rbegin(); s != staged_.rend(); ++s) {
+        // A committed folder was empty: its files leave with the staging
+        // folder's name and an empty folder takes the place again.
+        if (s->renamed && (::rename(s->folder.c_str(), s->staging.c_str()) != 0 ||
+                           !MakeLike(s->folder, s->gid, s->mode))) {
+            ok = Fail();
+            continue;
+        }
+        if (!s->staging.empty() && !RemoveStaging(s->staging)) ok = false;
+    }
+    staged_.clear();
+    return Settle() && ok;
 }
 
 bool SyncBatch::Finish() {
+    std::string failed;
+    if (!Commit(&failed)) {
+        const int saved = g_lastError;
+        Revert();
+        g_lastError = saved;
+        return false;
+    }
+    staged_.clear();
+    return Settle();
+}
+
+bool SyncBatch::Settle() {
     for (const Kept& k : kept_)
         if (!k.keep.empty()) ::unlink(k.keep.c_str());
     kept_.clear();

@@ -103,8 +103,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite,
 // As CopyFile with overwrite, the copy writable by its owner whatever the
 // source's mode (a copy that is a normal file); the mode is the copy's
 // before it takes the target's name.
-bool CopyFileWritable(const std::string& from, const std::string& to,
-                      SyncBatch* batch = nullptr);
+bool CopyFileWritable(const std::string& from, const std::string& to, SyncBatch* batch = nullptr);
 // Creates the folder; with parents, every missing folder above it too.
 bool CreateDir(const std::string& path, bool parents = false);
 bool RemoveDir(const std::string& path); // an empty folder
@@ -142,6 +141,13 @@ inline bool WriteFileAtomic(const std::string& path, std::string_view text) {
 // the end of Finish on. Until Finish, the batch keeps every file it replaced
 // or removed under a hidden name beside it, so that Revert can put the
 // folders back as they were before the batch when the writer fails part way.
+//
+// An empty folder can be staged instead: the files the batch places in it
+// are written under their own names into a hidden folder beside it, which
+// Commit renames over the empty folder, so the whole folder appears at once
+// and no file needs a name of its own on the way (Where says where a file
+// goes until then). A staged folder that someone filled in the meantime gets
+// the staged files one by one, as an unstaged folder would.
 class SyncBatch {
 public:
     SyncBatch() = default;
@@ -149,28 +155,54 @@ public:
     SyncBatch(const SyncBatch&) = delete;
     SyncBatch& operator=(const SyncBatch&) = delete;
 
-    // Renames the finished file from over to (in the same folder).
+    // Stages the folder when it is an empty folder of this user (not a link
+    // and not a mount point) and a hidden folder with its owner and mode can
+    // be made beside it; false when it is not staged (nothing changed).
+    bool Stage(const std::string& folder);
+    // The path a file for target is placed at until Commit: its name in the
+    // staging folder when target's folder is staged, else target itself. A
+    // writer creates its file there under that name (exclusively), or beside
+    // it, and hands it to Replace; a reader of what the batch placed reads
+    // it there.
+    std::string Where(const std::string& target) const;
+    // Renames the finished file from over to (from in the folder of
+    // Where(to); nothing to do when from is Where(to) itself).
     bool Replace(const std::string& from, const std::string& to);
     // Removes the file (true when there is none).
     bool Remove(const std::string& path);
+    // Moves every staged folder into its place; false when one could not be
+    // moved (failed, when given, names it; Revert then puts everything
+    // back). Finish commits first.
+    bool Commit(std::string* failed = nullptr);
     // Puts back every file replaced or removed since the last Finish, and
-    // removes the files that had nothing to replace, last first; then as
-    // Finish. False when a file could not be put back.
+    // removes the files that had nothing to replace, last first; removes the
+    // staging folders and leaves an empty folder in place of a committed
+    // one; then as Finish. False when a file could not be put back.
     bool Revert();
-    // Drops the files kept for Revert and syncs every folder renamed into
-    // since the last Finish; false when a sync failed (every folder is still
-    // tried).
+    // Commits (reverting when that fails), drops the files kept for Revert
+    // and syncs every folder renamed into since the last Finish; false when
+    // the commit or a sync failed (every folder is still tried).
     bool Finish();
 
 private:
     bool Keep(const std::string& path, std::string* keep);
+    bool Settle();
 
     struct Kept {
         std::string target;
         std::string keep; // the file it held before, or "" when none
     };
+    struct Staged {
+        std::string folder;   // without the final separator
+        std::string staging;  // the hidden folder beside it ("" once removed)
+        unsigned gid = 0;     // the folder's group
+        unsigned mode = 0;    // and permission bits
+        bool open = true;     // files go into the staging folder
+        bool renamed = false; // the staging folder took the folder's place
+    };
     std::vector<Kept> kept_;
     std::vector<std::string> folders_;
+    std::vector<Staged> staged_;
 };
 
 // Incremental form of WriteFileAtomic for writers that stream a file.

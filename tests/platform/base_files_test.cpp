@@ -27,6 +27,16 @@ protected:
     std::string P(const std::string& name) const { return PathJoin(dir_, name); }
     std::string dir_;
 };
+
+// The names a folder lists, in order.
+std::vector<std::string> Listed(const std::string& folder) {
+    std::vector<DirEntry> entries;
+    std::vector<std::string> v;
+    if (ListDir(folder, "*", entries))
+        for (const DirEntry& e : entries)
+            v.push_back(e.name);
+    return v;
+}
 } // namespace
 
 TEST_F(TempDir, ReadWriteSeekAndShortReads) {
@@ -172,14 +182,6 @@ TEST_F(TempDir, GatheredWritesAndTheirFailure) {
 }
 
 TEST_F(TempDir, BatchReplacesWholeFilesAndSyncsTheirFolders) {
-    auto names = [](const std::string& folder) {
-        std::vector<DirEntry> entries;
-        std::vector<std::string> v;
-        if (ListDir(folder, "*", entries))
-            for (const DirEntry& e : entries)
-                v.push_back(e.name);
-        return v;
-    };
     ASSERT_TRUE(CreateDir(P("sub")));
     ASSERT_TRUE(CreateDir(P("dir")));
     ASSERT_TRUE(CreateDir(P("gone")));
@@ -208,8 +210,8 @@ TEST_F(TempDir, BatchReplacesWholeFilesAndSyncsTheirFolders) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // Once finished, the batch keeps nothing for a revert beside its files.
     EXPECT_TRUE(batch.Finish());
-    EXPECT_EQ(names(dir_), (std::vector<std::string>{"a", "dir", "gone", "sub"}));
-    EXPECT_TRUE(names(P("dir")).empty());
+    EXPECT_EQ(Listed(dir_), (std::vector<std::string>{"a", "dir", "gone", "sub"}));
+    EXPECT_TRUE(Listed(P("dir")).empty());
 
     // A folder that went away before the sync: Finish says so, and still
     // syncs the others.
@@ -218,7 +220,7 @@ TEST_F(TempDir, BatchReplacesWholeFilesAndSyncsTheirFolders) {
     ASSERT_EQ(std::system(("rm -rf '" + P("gone") + "'").c_str()), 0);
     EXPECT_FALSE(batch.Finish());
     EXPECT_TRUE(batch.Finish()); // nothing left to sync
-    EXPECT_EQ(names(P("sub")), (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(Listed(P("sub")), (std::vector<std::string>{"c", "d"}));
 }
 
 TEST_F(TempDir, ARevertedBatchLeavesTheFolderAsItWas) {
@@ -241,6 +243,97 @@ TEST_F(TempDir, ARevertedBatchLeavesTheFolderAsItWas) {
     EXPECT_EQ(text, "old a");
     ASSERT_TRUE(ReadFileText(P("b"), text));
     EXPECT_EQ(text, "old b");
+}
+
+// An empty folder staged by a batch: what the batch places in it stays out
+// of sight, in a hidden folder beside it, until the commit moves the whole
+// folder in; a revert at either point leaves an empty folder; a folder that
+// was filled meanwhile takes the files one by one, and a revert then puts
+// back what it held.
+TEST_F(TempDir, AStagedFolderAppearsWholeAtCommit) {
+    auto text = [](const std::string& path) {
+        std::string t;
+        return ReadFileText(path, t) ? t : "(none)";
+    };
+    const std::string site = P("site");
+    ASSERT_TRUE(CreateDir(P("full")));
+    ASSERT_TRUE(WriteFileAtomic(P("full/x"), "x"));
+    ASSERT_EQ(::symlink(site.c_str(), P("link").c_str()), 0);
+    {
+        SyncBatch batch;
+        EXPECT_FALSE(batch.Stage(P("full"))) << "a folder with a file";
+        EXPECT_FALSE(batch.Stage(P("missing")));
+        ASSERT_TRUE(CreateDir(site));
+        EXPECT_FALSE(batch.Stage(P("link"))) << "a link to a folder";
+        EXPECT_EQ(batch.Where(P("full/x")), P("full/x"));
+    }
+    ASSERT_EQ(::chmod(site.c_str(), 0750), 0);
+    const std::vector<std::string> outside{"full", "link", "site"};
+
+    // Written, written again, copied, removed and dropped: at commit the
+    // folder holds the last of each; nothing shows before.
+    enum class End { Commit, RevertBefore, RevertAfter };
+    for (End end : {End::Commit, End::RevertBefore, End::RevertAfter}) {
+        SCOPED_TRACE(int(end));
+        SyncBatch batch;
+        ASSERT_TRUE(batch.Stage(site + "/"));
+        const std::string where = batch.Where(site + "/a");
+        EXPECT_NE(where, site + "/a");
+        EXPECT_EQ(PathName(where), "a");
+        ASSERT_TRUE(WriteFileAtomic(site + "/a", "first", 5, &batch));
+        ASSERT_TRUE(WriteFileAtomic(site + "/a", "second", 6, &batch));
+        ASSERT_TRUE(CopyFile(P("full/x"), site + "/c", true, &batch));
+        ASSERT_TRUE(WriteFileAtomic(site + "/gone", "g", 1, &batch));
+        ASSERT_TRUE(batch.Remove(site + "/gone"));
+        {
+            AtomicFile dropped;
+            ASSERT_TRUE(dropped.Begin(site + "/d", &batch));
+            ASSERT_TRUE(dropped.Write("d", 1));
+        }
+        EXPECT_EQ(text(where), "second") << "the writer reads what it placed";
+        EXPECT_TRUE(Listed(site).empty());
+        if (end == End::RevertBefore) {
+            EXPECT_TRUE(batch.Revert());
+        } else {
+            ASSERT_TRUE(batch.Commit());
+            EXPECT_EQ(batch.Where(site + "/a"), site + "/a");
+            EXPECT_EQ(Listed(site), (std::vector<std::string>{"a", "c"}));
+            EXPECT_EQ(text(site + "/a"), "second");
+            EXPECT_EQ(text(site + "/c"), "x");
+            EXPECT_TRUE(end == End::Commit ? batch.Finish() : batch.Revert());
+        }
+        EXPECT_EQ(Listed(site), end == End::Commit ? (std::vector<std::string>{"a", "c"})
+                                                   : std::vector<std::string>{});
+        EXPECT_EQ(Listed(dir_), outside) << "no staging folder left beside it";
+        struct stat st;
+        ASSERT_EQ(::stat(site.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0750u);
+        if (end == End::Commit) ASSERT_EQ(std::system(("rm -f '" + site + "'/*").c_str()), 0);
+    }
+
+    // Filled while staged: the staged files replace theirs one by one and
+    // the other file stays; a revert puts the folder back as it was filled.
+    for (bool revert : {false, true}) {
+        SCOPED_TRACE(revert);
+        ASSERT_EQ(std::system(("rm -f '" + site + "'/*").c_str()), 0);
+        SyncBatch batch;
+        ASSERT_TRUE(batch.Stage(site));
+        ASSERT_TRUE(WriteFileAtomic(site + "/a", "new a", 5, &batch));
+        ASSERT_TRUE(WriteFileAtomic(site + "/b", "new b", 5, &batch));
+        ASSERT_TRUE(WriteFileAtomic(site + "/a", "old a"));
+        ASSERT_TRUE(WriteFileAtomic(site + "/other", "other"));
+        ASSERT_TRUE(batch.Commit());
+        // The old a is kept under a hidden name until the batch finishes.
+        std::vector<std::string> shown = Listed(site);
+        std::erase_if(shown, [](const std::string& n) { return n[0] == '.'; });
+        EXPECT_EQ(shown, (std::vector<std::string>{"a", "b", "other"}));
+        EXPECT_EQ(text(site + "/a"), "new a");
+        EXPECT_TRUE(revert ? batch.Revert() : batch.Finish());
+        EXPECT_EQ(Listed(site), revert ? (std::vector<std::string>{"a", "other"})
+                                       : (std::vector<std::string>{"a", "b", "other"}));
+        EXPECT_EQ(text(site + "/a"), revert ? "old a" : "new a");
+        EXPECT_EQ(Listed(dir_), outside);
+    }
 }
 
 TEST_F(TempDir, RenameCopyDeleteAndFolders) {

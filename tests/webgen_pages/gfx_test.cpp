@@ -4,6 +4,8 @@
 #include "platform/base/files.h"
 #include "webgen/web_gfx.h"
 
+#include <cstdlib>
+
 namespace {
 
 class Gfx : public PagesWebTest {
@@ -139,6 +141,21 @@ TEST_F(Gfx, CopyingTheFiles) {
                        " copied as logo-2.gif\r\n        Warning: T6's file /nowhere/gone.gif "
                        "does not exist\r\n        Warning: T7 does not link to a file; cannot "
                        "work with web\r\n");
+    EXPECT_EQ(names, "|logo.gif|logo-2.gif|");
+    // The same into a site folder that a publish's batch stages: the
+    // picture's second tile finds the copy the batch placed there.
+    const std::string unstaged = log;
+    ASSERT_EQ(std::system(("rm -f '" + dir + "site'/*").c_str()), 0);
+    {
+        pbase::SyncBatch batch;
+        ASSERT_TRUE(batch.Stage(dir + "site/"));
+        WebOut_SetBatch(&batch);
+        const int rc = Copy(&log, &names);
+        WebOut_SetBatch(nullptr);
+        ASSERT_EQ(rc, 0);
+        EXPECT_TRUE(batch.Finish());
+    }
+    EXPECT_EQ(log, unstaged);
     EXPECT_EQ(names, "|logo.gif|logo-2.gif|");
     std::string bytes;
     pbase::ReadFileText(dir + "site/logo.gif", bytes);
