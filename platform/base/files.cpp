@@ -908,23 +908,20 @@ bool WildcardMatch(std::string_view pattern, std::string_view name, bool ignoreC
 bool ListDir(const std::string& folder, const std::string& pattern, std::vector<DirEntry>& out) {
     out.clear();
     errno = 0;
-    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!d) return Fail();
-    while (struct dirent* e = ::readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
+    std::vector<std::string> names;
+    if (!Names(folder.empty() ? "." : folder, &names)) return Fail();
+    for (std::string& name : names) {
         if (!WildcardMatch(pattern.empty() ? "*" : pattern, name)) continue;
         DirEntry de;
-        de.name = name;
         struct stat st;
         if (::stat(PathJoin(folder, name).c_str(), &st) == 0) {
             de.isDir = S_ISDIR(st.st_mode);
             de.size = S_ISREG(st.st_mode) ? int64_t(st.st_size) : 0;
             de.writeTime = StatWriteTime(st);
         }
+        de.name = std::move(name);
         out.push_back(std::move(de));
     }
-    ::closedir(d);
     std::sort(out.begin(), out.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return true;
