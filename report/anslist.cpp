@@ -11,6 +11,7 @@
 #include "answers/ans_access.h"
 #include "answers/ans_write.h"
 #include "project/fmtprog.h"
+#include "project/project.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
@@ -18,6 +19,7 @@
 #include "report/item_lookup.h"
 #include "report/tally_groups.h"
 #include "util/packedstr.h"
+#include "util/progress.h"
 
 using namespace projutil;
 
@@ -495,11 +497,28 @@ void Tally_FreeAnsList(ANS_VALUE_LIST** holder) {
 void* Tally_MakeAnsPool(int q, int p, int multi) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcPool)) return nullptr;
-    PACKEDSTR* pool = nullptr;
+    // The distinct answers in list order (case does not tell answers
+    // apart; the first spelling met stands), gathered whole and packed
+    // once: a list grown one insert at a time moves all its bytes at each.
+    struct CaseLess {
+        bool operator()(const std::string& a, const std::string& b) const {
+            return MORVELL_UTIL::StrCmpi(a.c_str(), b.c_str()) < 0;
+        }
+    };
+    std::set<std::string, CaseLess> pool;
+    // A list holds at most this many texts and bytes; past them the field
+    // goes as long text.
+    constexpr size_t kMaxTexts = 65534;
+    constexpr int64_t kMaxBytes = 10000000;
+    int64_t bytes = 8;
     int n = 0, written = 0;
     const int forms = Ans_GetFormCount();
-    for (;;) {
+    // A pass over every form: the save's window goes on answering meanwhile
+    // (its bar moves with the column written after).
+    FILE_PROGRESS* progress = Proj_GetFileProgress();
+    for (int read = 0;; ++read) {
         if (Ans_NextWriteForm(&n, &written, 0, nullptr) || Pending(u) || n > forms) break;
+        if (progress && read % 400 == 399 && progress->IsStarted()) progress->DoBump(0);
         if (Ans_GetFormStatus(n) != 0) continue; // voided forms keep no texts
         const char* text = nullptr;
         const int rc = Ans_GetAnsText(q, p, n, 0, &text);
@@ -515,33 +534,22 @@ void* Tally_MakeAnsPool(int q, int p, int multi) {
                 ++a;
             while (b > a && (all[b - 1] == ' ' || all[b - 1] == '\t'))
                 --b;
-            if (b > a) {
-                const std::string key = all.substr(a, b - a);
-                int found = 0, insert = 1;
-                if (pool) PACKEDSTR::FindSorted(pool, key.c_str(), &found, &insert);
-                if (!found && !InsertStrPS(&pool, key.c_str(), insert)) {
-                    if (pool) u->ShoFree(&pool);
-                    return nullptr; // too many answers: the field goes as long text
-                }
+            if (b > a && pool.emplace(all, a, b - a).second) {
+                bytes += 4 + int64_t(b - a) + 1;
+                if (pool.size() > kMaxTexts || bytes > kMaxBytes) return nullptr;
             }
             if (end == std::string::npos) break;
             at = end + 1;
         }
     }
-    if (Pending(u)) {
-        if (pool) u->ShoFree(&pool);
-        return Leave(u, kSrcPool), nullptr;
-    }
-    if (!pool) return nullptr;
-    // Laid out again in list order, so that the same answers always give
-    // the same bytes.
-    const int count = PACKEDSTR::Count(pool);
+    if (Pending(u)) return Leave(u, kSrcPool), nullptr;
+    if (pool.empty()) return nullptr;
     std::vector<const char*> texts;
-    for (int i = 0; i < count; ++i)
-        texts.push_back(PACKEDSTR::GetStr(pool, i));
+    texts.reserve(pool.size());
+    for (const std::string& t : pool)
+        texts.push_back(t.c_str());
     PACKEDSTR* out = nullptr;
-    Create(&out, count, int(sizeof(const char*)), texts.data());
-    u->ShoFree(&pool);
+    Create(&out, int(texts.size()), int(sizeof(const char*)), texts.data());
     if (Pending(u)) {
         if (out) u->ShoFree(&out);
         return Leave(u, kSrcPool), nullptr;

@@ -152,10 +152,12 @@ void BusyRun::Tick() {
     // The loop runs every kPumpMs from the start, so that the program goes
     // on answering (it repaints, what was posted to it runs); work shorter
     // than that leaves it alone. The window comes up once the run has
-    // lasted kShowMs; until then the loop takes no user input, for nothing
-    // is modal yet.
+    // lasted kShowMs and the loop has run once without it (what waited to
+    // be painted is painted before the modal window covers it, however late
+    // the first step came); until then the loop takes no user input, for
+    // nothing is modal yet.
     if (now - lastPumpMs_ < uint64_t(kPumpMs)) return;
-    if (!shown_ && now - startMs_ >= uint64_t(gShowMs)) {
+    if (!shown_ && pumps_ > 0 && now - startMs_ >= uint64_t(gShowMs)) {
         shown_ = true;
         wasModal_ = w->windowModality() == Qt::ApplicationModal;
         w->setWindowModality(Qt::ApplicationModal);

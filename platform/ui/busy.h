@@ -3,10 +3,10 @@
 // A BusyRun lasts as long as the work. The work calls Tick as it goes (at
 // every step it reports); from the start each Tick lets the event loop run
 // at most every kPumpMs, so that the program is never held for long: the
-// windows repaint, and timers wait. Until the run has lasted kShowMs the
-// loop takes no user input; then the window comes up, application modal,
-// and from then on it paints and takes its own input (its Cancel) while the
-// other windows refuse theirs (the modality). Messages posted to other
+// windows repaint, and timers wait. Until the run has lasted kShowMs (and
+// the loop has run once) the loop takes no user input; then the window
+// comes up, application modal, and from then on it paints and takes its own
+// input (its Cancel) while the other windows refuse theirs (the modality). Messages posted to other
 // windows meanwhile are held and posted again when the run ends, so nothing
 // else of the program runs in the middle of the work. Work shorter than
 // kPumpMs leaves the loop alone.

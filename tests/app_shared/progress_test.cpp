@@ -90,6 +90,19 @@ TEST_F(ProgressTest, ZeroTotalLeavesTheBarAndTextsStillUpdate) {
     progress.EndFP();
 }
 
+// A first step that comes after the show delay (a slow start, a loaded
+// machine) lets the loop run once before the window covers the others.
+TEST_F(ProgressTest, ALateFirstStepPumpsBeforeTheWindowComesUp) {
+    progress.StartFP(&owner, 10, "Import", "", "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(pui::BusyRun::kShowMs + 20));
+    progress.SetValue(1);
+    EXPECT_FALSE(dlg.IsShown()) << "the window came up before the loop had run";
+    std::this_thread::sleep_for(std::chrono::milliseconds(pui::BusyRun::kPumpMs + 10));
+    progress.SetValue(2);
+    EXPECT_TRUE(dlg.IsShown());
+    progress.EndFP();
+}
+
 TEST_F(ProgressTest, SwitchingProgramsHidesAndShowsTheWindow) {
     FileProg_Dialog(); // the program's one window exists apart from this one
     progress.StartFP(&owner, 10, "Save", "", "");

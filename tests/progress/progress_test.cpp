@@ -1,5 +1,5 @@
 // Long work behind its progress windows, the whole program driven through
-// its menus: a comma import of 10,000 records and the layout of a report of
+// its menus: a comma import of 50,000 records and the layout of a report of
 // their answers bring their windows up, modal and painting, while the other
 // windows repaint; a report not in front is laid out when its tab is chosen.
 #include "../scenarios/scenario_fixture.h"
@@ -42,7 +42,7 @@ enum : int {
     kFormatting = 1364,
     kReportOn = 32873,
     kReportOnDlg = 1359,
-    kRecords = 10000,
+    kRecords = 50000,
     // The progress windows come up this soon here (the program's half second
     // is longer than some of these runs on a fast machine), after the loop
     // has run twice.
@@ -224,8 +224,13 @@ TEST_F(ProgressScenario, ALongImportAndALongLayoutShowTheirWindowsWhileTheyWork)
     BusyWatch watch(kShowAfterMs);
     // The main frame asks to be painted at every pump: it paints meanwhile.
     watch.onPump = [this](pui::TopWnd&) { Frame()->Invalidate(); };
+    pui::LoopMeter meter;
     MakeSurvey();
     ASSERT_EQ(Ans_GetFormCount(), kRecords);
+    // The save after the import gathers each written question's answers
+    // once; the program answers all the while (a tenth of a second or so
+    // here, minutes when each answer was inserted into a growing list).
+    EXPECT_LT(meter.MaxHoldSeconds(), 3.0) << "the program was held during the import";
     ExpectShownAndPainted(RunsOf(watch, kFileProgress), "the import");
     const int otherPaints = watch.OtherPaints();
     EXPECT_GT(otherPaints, 0) << "the main frame did not repaint during the import";
