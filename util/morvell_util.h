@@ -58,6 +58,7 @@ enum : uint16_t {
     MVERR_LIMIT = 0xD006,             // a size or count limit would be exceeded
     MVERR_DATA = 0xD011,              // the data is not as expected
     MVERR_MISSING_BLOCK = 0xD012,     // a block just allocated is missing
+    MVERR_NO_OPERATION = 0xD013,      // an operation installed at start-up is missing
     MVERR_NULL_DEST = 0x5001,         // two-argument copy or append without destination
     MVERR_NO_MEMORY = 0x5901,         // out of memory
     MVERR_RELEASE_REFUSED = 0x590A,   // memory not released while resizing

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/hook_call.h"
 #include "util/morvell_util.h"
 #include "util/vc_internal.h"
 
@@ -106,4 +107,8 @@ uint16_t MORVELL_UTIL::ErrStat_GetSrc(int depth) const {
 
 int MORVELL_UTIL::ErrStat_HowMany() const {
     return m_nErrTop + 1;
+}
+
+void Hook_ReportMissing(uint16_t src) {
+    if (MORVELL_UTIL* u = MORVELL_UTIL::Registered()) u->_ErrStat_report(src, MVERR_NO_OPERATION);
 }

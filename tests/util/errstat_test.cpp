@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tests/util/util_fixture.h"
+#include "util/hook_call.h"
 
 using ErrStatTest = UtilTest;
 
@@ -113,4 +114,22 @@ TEST(FatalExitTest, InstalledHookShowsTheMessage) {
 TEST(FatalExitTest, HolderWithNullUtilityPointerEndsTheProgram) {
     P_MORVELL_UTIL holder{};
     EXPECT_EXIT(holder.Initialize(nullptr), ::testing::ExitedWithCode(0), "missing utility link");
+}
+
+// An operation start-up never installed is reported, not skipped; an
+// installed one is called with the arguments and gives its result.
+TEST_F(ErrStatTest, AMissingOperationIsReportedAndGivesZero) {
+    int (*twice)(int) = nullptr;
+    void (*tell)(int*) = nullptr;
+    EXPECT_EQ(Hook_Call(0x3A01, twice, 4), 0);
+    int seen = 0;
+    Hook_Call(0x3A02, tell, &seen);
+    EXPECT_EQ(Stack(), (Pairs{{0x3A01, MVERR_NO_OPERATION}, {0x3A02, MVERR_NO_OPERATION}}));
+    mu.ErrStat_Clear(3);
+    twice = [](int v) { return 2 * v; };
+    tell = [](int* p) { *p = 7; };
+    EXPECT_EQ(Hook_Call(0x3A01, twice, 4), 8);
+    Hook_Call(0x3A02, tell, &seen);
+    EXPECT_EQ(seen, 7);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
