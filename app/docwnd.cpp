@@ -215,7 +215,12 @@ int View_UpdateDocRect(DOC_LIST* l, int n, int useEntry, int left, int top, int 
         Fmt_FormatDocs(l, App_GetMainFrame(), 2, n);
         if (Pending(l)) return Util_PendingErr(Util(l));
     }
-    if (TileList_NeedsLayout(d->body) || TileList_NeedsLayout(d->pageGraphics)) return 0;
+    // The document waits for its layout: its pages are arranged for this
+    // size once it is laid out (a paint lays it out before it paints).
+    if (TileList_NeedsLayout(d->body) || TileList_NeedsLayout(d->pageGraphics)) {
+        d->viewFlags |= DOC_VIEW_REZOOM;
+        return 0;
+    }
     // Re-arranging the pages for the new size and applying the zoom step
     // anew are one computation here: the arrangement follows the client
     // rectangle and the stored origin.
@@ -233,6 +238,13 @@ int DocWin_PaintView(DOC_LIST* l, int n, MV_DCREC* dc, const pui::Rect* paintRec
     d->owner = int16_t(n);
     const int w = d->viewRect[2] - d->viewRect[0], h = d->viewRect[3] - d->viewRect[1];
     if (w < GDIx_pixLogicalX / 10 || h < GDIx_pixLogicalY / 10) return 0;
+    // Laid out since the view took its size, before the view was live: its
+    // pages are arranged now, before they paint.
+    if (d->viewFlags & DOC_VIEW_REZOOM) {
+        d->viewFlags &= uint16_t(~DOC_VIEW_REZOOM);
+        View_ApplyZoom(d, d->zoom);
+        if (Pending(l)) return Util_PendingErr(Util(l));
+    }
     RECT clip = paintRect
                     ? RECT{paintRect->left, paintRect->top, paintRect->right, paintRect->bottom}
                     : RECT{d->viewRect[0], d->viewRect[1], d->viewRect[2], d->viewRect[3]};

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -364,11 +365,11 @@ void DocViewWnd::DestroyRichChild() {
     v_->rich.reset();
 }
 
-Image DocViewWnd::Grab() {
+namespace {
+
+Image ToImage(const QPixmap& pixmap) {
     Image img;
-    if (!v_->area) return img;
-    QWidget* vp = v_->area->viewport();
-    QImage q = vp->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage q = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     img.width = q.width();
     img.height = q.height();
     img.argb.resize(size_t(img.width) * size_t(img.height));
@@ -377,6 +378,23 @@ Image DocViewWnd::Grab() {
         std::copy(row, row + img.width, img.argb.begin() + ptrdiff_t(y) * img.width);
     }
     return img;
+}
+
+} // namespace
+
+Image DocViewWnd::Grab() {
+    if (!v_->area) return {};
+    return ToImage(v_->area->viewport()->grab());
+}
+
+Image DocViewWnd::GrabScreen() {
+    if (!v_->area) return {};
+    QWidget* vp = v_->area->viewport();
+    QWidget* top = vp->window();
+    QScreen* screen = vp->screen();
+    if (!top || !screen) return {};
+    const QPoint at = vp->mapTo(top, QPoint(0, 0));
+    return ToImage(screen->grabWindow(top->winId(), at.x(), at.y(), vp->width(), vp->height()));
 }
 
 void DocViewWnd::UserKey(int key) {

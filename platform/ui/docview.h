@@ -54,8 +54,11 @@ public:
     RichCtl* RichChild() const;
     void DestroyRichChild();
 
-    // The client area as it shows now.
+    // The client area as it shows now (painted for the grab).
     Image Grab();
+    // The client area as the screen holds it from the last paint, painted
+    // for nothing: what the user sees.
+    Image GrabScreen();
 
     // As the user does it: the events reach the handlers below through Qt.
     void UserKey(int key);

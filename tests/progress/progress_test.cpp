@@ -284,6 +284,35 @@ TEST_F(ProgressScenario, ACancelledLayoutLeavesTheReportToBeLaidOutWhole) {
     EXPECT_EQ(Util_PendingErr(), 0);
 }
 
+// A project of many forms started with the program shows its questionnaire's
+// page on the screen at once, not an empty view until the user resizes the
+// window or changes tabs (the view took its size while the questionnaire
+// waited for its layout).
+TEST_F(ProgressScenario, AnOpenedQuestionnaireShowsItsPageAtOnce) {
+    MakeSurvey();
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, 1);
+    Idle();
+    SaveAs();
+    // The program started again with the project's path, as its icon does.
+    Stop();
+    {
+        Script s;
+        ASSERT_TRUE(Start({Path()}));
+        Idle();
+    }
+    ASSERT_EQ(app->Document()->GetPathName(), Path());
+    ASSERT_EQ(App_DocList()->activeDoc, 1);
+    pui::DocViewWnd* v = View(1);
+    ASSERT_NE(v, nullptr);
+    const pui::Image shown = v->GrabScreen();
+    const pui::Rect c = v->ViewClientRect();
+    int dark = 0;
+    for (int y = c.top; y < c.bottom && y < shown.height; ++y)
+        for (int x = c.left; x < c.right && x < shown.width; ++x)
+            dark += (shown.argb[size_t(y) * size_t(shown.width) + size_t(x)] & 0xFFFFFF) < 0x808080;
+    EXPECT_GT(dark, 400) << "the questionnaire's view is empty";
+}
+
 // An open lays out the document in front only: the reports behind it wait
 // for their tabs, and each is laid out when its tab is chosen.
 TEST_F(ProgressScenario, AnOpenLaysOutOnlyTheDocumentInFront) {
