@@ -24,7 +24,6 @@ class ReportsTest : public TallyTest {
 protected:
     void SetUp() override {
         TallyTest::SetUp();
-        Rpt_InstallFigHooks();
         int n = 0;
         ASSERT_TRUE(Proj_NextDoc(Docs(), &n, DOC_RPT));
         rpt = n;
@@ -35,7 +34,6 @@ protected:
         Clear(qstnr);
     }
     void TearDown() override {
-        Tile_SetFigHooks(nullptr);
         TallyTest::TearDown();
     }
     DOCUMENT* Doc(int n) { return Proj_GetDoc(Docs(), n); }
