@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../questionnaire_store/store_fixture.h"
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
+#include "tests/project/listening_mgr.h"
 #include "tiles/txsty.h"
 #include "tiles_fixture.h"
 

@@ -71,7 +71,8 @@ const TILE_PASTE_HOOKS kPasteHooks = {
         return true;
     },
     [](int, int32_t, const TILE_RECT*) { return gView.inView; },
-    nullptr,
+    // The figures have no text form, only a picture.
+    [](int, const TILE_REF*, int, VSTR*) {},
     [](int, const TILE_REF*, int index, void** bits, int32_t* bn, void** hdr, int32_t* hn) {
         MORVELL_UTIL* u = MORVELL_UTIL::Registered();
         u->ShoAlloc(bits, 4);
