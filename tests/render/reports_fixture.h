@@ -33,9 +33,6 @@ protected:
         ASSERT_EQ(Doc_Kind(Doc(qstnr)), DOC_QSTNR);
         Clear(qstnr);
     }
-    void TearDown() override {
-        TallyTest::TearDown();
-    }
     DOCUMENT* Doc(int n) { return Proj_GetDoc(Docs(), n); }
     QST_STORE* Store() { return Qst_ProjectStore(); }
     void Clear(int doc) {
