@@ -109,17 +109,13 @@
 #include "tiles/skip.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
-#include "tiles/tile_caption.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_copy.h"
-#include "tiles/tile_fig.h"
 #include "tiles/tile_file.h"
 #include "tiles/tile_listops.h"
-#include "tiles/tile_multi.h"
 #include "tiles/tile_paste.h"
 #include "tiles/tile_prophooks.h"
 #include "tiles/tile_ref.h"
-#include "tiles/tile_refs.h"
 #include "tiles/tile_rpt.h"
 #include "tiles/tile_select.h"
 #include "tiles/tile_stream.h"
@@ -412,32 +408,6 @@ void InstallTileHooks() {
     };
     Tile_SetPropHooks(&p);
 
-    // Text styles: the project's broadcast, the object limit and the private
-    // clipboard format registered at start-up (their records travel with
-    // tiles and tree copies).
-    TXSTY_HOOKS ts{};
-    ts.renumberItems = [](int kind, int from, int to) {
-        Proj_RenumberItems(uint32_t(kind), from, to);
-    };
-    ts.notifyItemChanged = [](int kind, int n) { Proj_NotifyItemChanged(uint32_t(kind), n); };
-    ts.isItemInUse = [](int kind, int n) { return Proj_IsItemInUse(uint32_t(kind), n); };
-    ts.checkObjLimit = [](int, const TXSTY_LIST*, char* msg) {
-        return App_CheckObjLimit(App_GetMainFrame(), OBJ_TXSTY, nullptr, msg);
-    };
-    ts.clipFmtFull = Clip_FullFormat();
-    TxSty_SetHooks(&ts);
-
-    // The question store's own tile hooks first: they put back the default
-    // compare hooks, to which the document kind is added below.
-    Qst_InstallTileHooks();
-    TILE_MULTI_HOOKS m{};
-    m.docKind = Medium;
-    m.qstScale = [](QST_STORE* s, int q) -> const SCALE_RCD* { return Qst_GetScale(s, q); };
-    // Fitting question tiles to their scales and the grid tiles' compare and
-    // apply.
-    QTile_FillMultiHooks(&m);
-    Tile_SetMultiHooks(&m);
-
     // The tile engine's view of the documents: the page lists of the paged
     // surveys are handed over as they are (the entry layouts agree).
     static_assert(sizeof(TILE_PAGE_ENTRY) == sizeof(PAGE_ENTRY) &&
@@ -537,22 +507,6 @@ void InstallTileHooks() {
     lay.shownPages = View_ShownPages;
     Tile_SetLayoutHooks(&lay);
 
-    TILE_CAPTION_HOOKS cap{};
-    // The caption already names the question; its label line adds the text.
-    cap.qstLabel = [](const TILE_REF* ref, int q, int doc, char* out, int room) {
-        if (room < 1) return;
-        out[0] = 0;
-        if (q < 1 || q > Qst_Count(Qst_ProjectStore())) return;
-        std::vector<char> buf(size_t(std::max(room, 30)) + 1, 0);
-        Fmt_GetQstLabel(ref, nullptr, q, 1, 0, Doc(doc), buf.data(), int(buf.size()) - 1);
-        std::strncat(out, buf.data(), size_t(room));
-    };
-    cap.gridName = [](GRID_RCD* g) -> const char* { return g ? g->name : nullptr; };
-    cap.reportFlags = [](int doc) {
-        DOCUMENT* d = Doc(doc);
-        return d && d->rpt ? int(d->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE)) : 0;
-    };
-    Tile_SetCaptionHooks(&cap);
     // The questionnaire tiles get their deep copies; page graphics keep the
     // tile engine's copy. The figure list installs its side with the report
     // hooks.
@@ -784,7 +738,6 @@ void InstallReportHooks() {
     Rescale_SetHooks(&rh);
     Rpt_InstallItemLookup();
     Rpt_InstallEditKinds();
-    Rpt_InstallFigHooks();
     FormSel_InstallHooks();
     // The tally engine: the written-answer lists of the question store and
     // the object pickers, the answer writer's pools, the report-on drops.
@@ -981,19 +934,13 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(WEB_PIC_OPS, "project/webtheme.h", Web_PicOps),
         ZQ_TABLE(WEBRPT_HOOKS, "project/webrpt_help.h", WebRpt_Hooks),
         ZQ_TABLE(TILE_PROP_HOOKS, "tiles/tile_prophooks.h", Tile_PropHooks),
-        ZQ_TABLE(TXSTY_HOOKS, "tiles/txsty.h", TxSty_Hooks),
-        ZQ_TABLE(TILE_MULTI_HOOKS, "tiles/tile_multi.h", Tile_MultiHooks),
         ZQ_TABLE(TILE_DOC_HOOKS, "tiles/tile_listops.h", Tile_DocHooks),
         ZQ_TABLE(TILE_VIEW_HOOKS, "tiles/tile_select.h", Tile_ViewHooks),
         ZQ_TABLE_AT(TILE_LAYOUT_HOOKS, "tiles/tile_select.h", Tile_LayoutHooks),
-        ZQ_TABLE_AT(TILE_CAPTION_HOOKS, "tiles/tile_caption.h", Tile_CaptionHooks),
         ZQ_TABLE(TILE_COPY_OPS, "tiles/tile_copy.h", Tile_CopyOps),
         ZQ_TABLE(TILE_CLIP_HOOKS, "tiles/tile_stream.h", Tile_ClipHooks),
         ZQ_TABLE(TILE_PASTE_HOOKS, "tiles/tile_paste.h", Tile_PasteHooks),
-        ZQ_TABLE_AT(TILE_ITEM_HOOKS, "tiles/tile_refs.h", Tile_ItemHooks),
-        ZQ_TABLE_AT(TILE_FIG_HOOKS, "tiles/tile_fig.h", Tile_FigHooks),
         ZQ_TABLE(TILE_FIGTABLE_OPS, "tiles/tile_rpt.h", Tile_FigTableOps),
-        ZQ_TABLE(TILE_QST_HOOKS, "tiles/tile_ref.h", Tile_QstHooks),
         ZQ_TABLE(TILE_FILE_HOOKS, "tiles/tile_file.h", Tile_FileHooks),
         ZQ_TABLE(SKIP_HOOKS, "tiles/skip.h", Skip_Hooks),
         ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),

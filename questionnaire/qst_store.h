@@ -339,8 +339,3 @@ int Grid_CheckRankAns(const GRID_RCD* g, int col, int form, char* text, int size
 // ---- Manager registration ----
 struct PROJ_MGR_OPS;
 extern const PROJ_MGR_OPS Qst_StoreMgrOps;
-// Installs the tile engine's hooks onto the project's store (the tile
-// reference's store and grid slots, the item finders' grid questions, the
-// scales of the tiles' questions for the multi-tile compare). The figure
-// finder of the item hooks answers no until the figure list installs its own.
-void Qst_InstallTileHooks();

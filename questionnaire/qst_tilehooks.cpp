@@ -32,39 +32,11 @@ QST_STORE* StoreOf(const TILE_REF* ref) {
     return ref && ref->store ? ref->store : Qst_ProjectStore();
 }
 
-// A question tile fitted to its question's scale.
-void FitQstTile(TILE_REF* ref, int doc) {
-    const DOCUMENT* d = Doc(doc);
-    if (!ref || !d) return;
-    QST_STORE* s = StoreOf(ref);
-    Qst_TileFitToScale(ref, s ? Qst_GetScale(s, Tile_GetQstNum(ref)) : nullptr, d);
-}
-void FitGridTile(TILE_REF* ref, int doc) {
-    if (const DOCUMENT* d = Doc(doc)) Grid_TileFitColumns(ref, d, 0);
-}
-
 // The edit set whose grid work area this is (the store's current set).
 QST_EDIT_SET* SetOfWork(const TILE_REF* ref, const GRID_EDIT_WORK* work) {
     QST_STORE* s = StoreOf(ref);
     QST_EDIT_SET* set = s ? s->edit : nullptr;
     return set && set->work == work ? set : nullptr;
-}
-
-void GridCompare(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA, int docB) {
-    Grid_CmpTileSettingsMask(a, mask, b, Doc(docA), Doc(docB));
-}
-
-void GridApply(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* t, int doc) {
-    QST_STORE* s = StoreOf(a);
-    QST_EDIT_SET* set = s ? s->edit : nullptr;
-    if (set && &set->marks == mask) {
-        Grid_ApplyToTile(a, set, t, Doc(doc));
-        return;
-    }
-    // A grid tile edited without its grid: the tile settings alone.
-    QST_EDIT_SET alone{};
-    alone.marks = *mask;
-    Grid_ApplyToTile(a, &alone, t, Doc(doc));
 }
 
 void FillWork(TILE_REF* ref, GRID_EDIT_WORK* work) {
@@ -149,17 +121,38 @@ int BuildImplicit(TILE_REF* ref, int rows, int cols, TILE_LIST* list, int first,
 
 } // namespace
 
-void QTile_FillMultiHooks(TILE_MULTI_HOOKS* h) {
-    if (!h) return;
-    h->fitToScale = FitQstTile;
-    h->gridCompare = GridCompare;
-    h->gridApply = GridApply;
+void QTile_FitQstTile(TILE_REF* ref, int doc) {
+    const DOCUMENT* d = Doc(doc);
+    if (!ref || !d) return;
+    QST_STORE* s = StoreOf(ref);
+    Qst_TileFitToScale(ref, s ? Qst_GetScale(s, Tile_GetQstNum(ref)) : nullptr, d);
+}
+
+void QTile_FitGridTile(TILE_REF* ref, int doc) {
+    if (const DOCUMENT* d = Doc(doc)) Grid_TileFitColumns(ref, d, 0);
+}
+
+void QTile_GridCompare(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA, int docB) {
+    Grid_CmpTileSettingsMask(a, mask, b, Doc(docA), Doc(docB));
+}
+
+void QTile_GridApply(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* t, int doc) {
+    QST_STORE* s = StoreOf(a);
+    QST_EDIT_SET* set = s ? s->edit : nullptr;
+    if (set && &set->marks == mask) {
+        Grid_ApplyToTile(a, set, t, Doc(doc));
+        return;
+    }
+    // A grid tile edited without its grid: the tile settings alone.
+    QST_EDIT_SET alone{};
+    alone.marks = *mask;
+    Grid_ApplyToTile(a, &alone, t, Doc(doc));
 }
 
 void QTile_FillClipHooks(TILE_CLIP_HOOKS* h) {
     if (!h) return;
-    h->qstTileFit = FitQstTile;
-    h->gridTileFit = FitGridTile;
+    h->qstTileFit = QTile_FitQstTile;
+    h->gridTileFit = QTile_FitGridTile;
 }
 
 void QTile_FillEditHooks(QST_EDIT_HOOKS* h) {
@@ -168,8 +161,8 @@ void QTile_FillEditHooks(QST_EDIT_HOOKS* h) {
     h->gridTileFillEditWork = FillWork;
     h->gridApplyEditWork = ApplyWork;
     h->gridMakeFromEditWork = MakeFromWork;
-    h->qstTileFitToScale = FitQstTile;
-    h->gridColFitToScale = FitGridTile;
+    h->qstTileFitToScale = QTile_FitQstTile;
+    h->gridColFitToScale = QTile_FitGridTile;
 }
 
 void QTile_FillImplicitGridHooks(IMPLICIT_GRID_HOOKS* h) {

@@ -1,16 +1,24 @@
-// The question and grid tile operations handed to the modules that reach
-// them through their hook tables: the multi-tile compare and apply, the tile
-// clipboard's fit of pasted tiles, the edit sets' grid operations, the grid
+// The question and grid tile operations of the multi-tile compare and apply,
+// and those handed to the modules that reach them through their hook tables:
+// the tile clipboard's fit of pasted tiles, the edit sets' grid operations, the grid
 // merge and split over every questionnaire, and the conversion of implicit
 // grids. Documents are given to these tables by number.
 #pragma once
 
-struct TILE_MULTI_HOOKS;
 struct TILE_CLIP_HOOKS;
 struct QST_EDIT_HOOKS;
 struct IMPLICIT_GRID_HOOKS;
+struct TILE_REF;
+struct QST_EDIT_MARKS;
 
-void QTile_FillMultiHooks(TILE_MULTI_HOOKS* hooks);
+// A question tile's answer entry brought into line with its question's scale
+// and document doc's kind; a grid tile's item columns fitted to their scales.
+void QTile_FitQstTile(TILE_REF* ref, int doc);
+void QTile_FitGridTile(TILE_REF* ref, int doc);
+// The grid tile's parts of the multi-tile compare and apply: the template a
+// compared with grid tile b, the template's marked items applied to tile t.
+void QTile_GridCompare(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA, int docB);
+void QTile_GridApply(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* t, int doc);
 void QTile_FillClipHooks(TILE_CLIP_HOOKS* hooks);
 void QTile_FillEditHooks(QST_EDIT_HOOKS* hooks);
 void QTile_FillImplicitGridHooks(IMPLICIT_GRID_HOOKS* hooks);

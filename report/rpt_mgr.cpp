@@ -20,8 +20,6 @@
 #include "report/rescale.h"
 #include "report/rpt_util.h"
 #include "tiles/tile_clip.h"
-#include "tiles/tile_fig.h"
-#include "tiles/tile_refs.h"
 #include "report/rptlbl.h"
 
 using namespace rptutil;
@@ -337,31 +335,4 @@ void Rpt_InstallEditKinds() {
     b.remove = [](int n) { BannerList_Delete(BannerList_ProjectList(), n); };
     b.move = [](int to, int from) { BannerList_Move(BannerList_ProjectList(), to, from); };
     Edit_RegisterKind(OBJ_BANNER, b);
-}
-
-void Rpt_InstallFigHooks() {
-    TILE_FIG_HOOKS f{};
-    f.deleteFig = [](int n) { Fig_Delete(Fig_ProjectList(), n); };
-    f.copyFig = [](int n) {
-        FIG_LIST* l = Fig_ProjectList();
-        FIGURE copy;
-        if (Fig_Init(&copy)) return 0;
-        int at = 0;
-        if (!Fig_CopyOut(l, &copy, n)) at = Fig_Insert(l, &copy, 0, 1);
-        if (at > 0)
-            Fig_DetachContents(&copy);
-        else
-            Fig_FreeContents(&copy);
-        return at;
-    };
-    f.title = [](int n) { return Fig_GetTitle(Fig_Get(Fig_ProjectList(), n)); };
-    f.type = [](const FIGURE* fig) { return fig ? int(fig->type) : 0; };
-    f.narrowStatChoice = Fig_NarrowStatChoice;
-    Tile_SetFigHooks(&f);
-    TILE_ITEM_HOOKS items = *Tile_ItemHooks();
-    items.figRefersToItem = [](int f, int cls, int n) {
-        const FIGURE* fig = Fig_Get(Fig_ProjectList(), f);
-        return fig && Fig_RefersToItem(fig, uint32_t(cls), n);
-    };
-    Tile_SetItemHooks(&items);
 }

@@ -27,6 +27,3 @@ void Rpt_InstallItemLookup();
 // operations: their count, copy, paste, delete and move; an automatic group
 // of a grid is not deleted or cut (reminder 512).
 void Rpt_InstallEditKinds();
-// The tile engine's side of the figure list: deleting and copying figures,
-// their titles and types, and whether a figure refers to an item.
-void Rpt_InstallFigHooks();

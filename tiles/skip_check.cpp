@@ -9,6 +9,7 @@
 #include "tiles/tile_err.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
+#include "util/hook_call.h"
 
 namespace {
 
@@ -600,10 +601,12 @@ int Skip_GetAnswerCode(const SKIP_RCD* r, void* ansSource, const SCALE_RCD** sca
             TErr_Report(kSrcAnswerCode, 0xD011);
             return 0;
         }
-        result = gHooks.multiAnsBits ? gHooks.multiAnsBits(q, 0, ansSource, bits) : -1;
+        result = Hook_Call(kSrcAnswerCode, gHooks.multiAnsBits, q, 0, ansSource, bits);
     } else {
-        result = gHooks.codedAns ? gHooks.codedAns(q, 0, ansSource, &value) : -1;
+        result = Hook_Call(kSrcAnswerCode, gHooks.codedAns, q, 0, ansSource, &value);
     }
+    // A reader that is not installed left 0xD013 on the stack.
+    if (result == 0 && TErr_Pending()) return TErr_PendingCode();
     if (result > 0) return result;
     if (result < 0) {
         if (bits) std::memset(bits, 0, 32);

@@ -35,7 +35,8 @@ struct SKIP_CHECK_HOOKS {
     const SCALE_RCD* (*qstScale)(int q);
     // The first and the highest question number of grid g (0 when none).
     void (*gridQsts)(int g, int* first, int* max);
-    // The answer readers: the box bits of a multi-answer question (bit k-1
+    // The answer readers (answer entry installs them; a missing one is
+    // reported, 0xD013): the box bits of a multi-answer question (bit k-1
     // for box k, 32 bytes) and the coded answer of a question; a positive
     // result is an error of the reader, a negative one no answer.
     int (*multiAnsBits)(int q, int part, void* ansSource, uint8_t* bits);

@@ -1,29 +1,43 @@
 // Tile captions, automatic tile types and the Edit > Modify analysis.
 #include "tiles/tile_caption.h"
+#include "project/doclist.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/qstlabel.h"
+#include "report/figure.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_fig.h"
-#include "tiles/tile_refs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr uint16_t kSrcAnalyseMixedSel = 0x3AA2;
 constexpr uint16_t kSrcApplyMixedSel = 0x3AA3;
 
-void NoLabel(const TILE_REF*, int, int, char* out, int) {
-    if (out) *out = 0;
+DOCUMENT* Doc(int n) {
+    return Proj_GetDoc(App_DocList(), n);
 }
-const char* NoName(GRID_RCD*) {
-    return nullptr;
+
+// The label line of question q as plain text, at most room characters and a
+// zero, into out; the caption already names the question.
+void QstLabel(const TILE_REF* ref, int q, int doc, char* out, int room) {
+    if (room < 1) return;
+    out[0] = 0;
+    if (q < 1 || q > Qst_Count(Qst_ProjectStore())) return;
+    std::vector<char> buf(size_t(std::max(room, 30)) + 1, 0);
+    Fmt_GetQstLabel(ref, nullptr, q, 1, 0, Doc(doc), buf.data(), int(buf.size()) - 1);
+    std::strncat(out, buf.data(), size_t(room));
 }
-int NoFlags(int) {
-    return 0;
+
+// The Executive Summary and Data Table flags of report document doc.
+int ReportFlags(int doc) {
+    DOCUMENT* d = Doc(doc);
+    return d && d->rpt ? int(d->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE)) : 0;
 }
-const TILE_CAPTION_HOOKS kNoCaption = {NoLabel, NoName, NoFlags};
-TILE_CAPTION_HOOKS gCaption = kNoCaption;
 
 struct AutoType {
     const char* name;
@@ -80,18 +94,6 @@ bool IsAuto(const TILE_REF* r) {
 
 } // namespace
 
-void Tile_SetCaptionHooks(const TILE_CAPTION_HOOKS* hooks) {
-    gCaption = kNoCaption;
-    if (!hooks) return;
-    if (hooks->qstLabel) gCaption.qstLabel = hooks->qstLabel;
-    if (hooks->gridName) gCaption.gridName = hooks->gridName;
-    if (hooks->reportFlags) gCaption.reportFlags = hooks->reportFlags;
-}
-
-const TILE_CAPTION_HOOKS* Tile_CaptionHooks() {
-    return &gCaption;
-}
-
 int Tile_RcdAutoType(const void* rcd) {
     int k = Tile_RcdKind(rcd);
     if (k == TILE_KIND_PAGE_GRAPHIC)
@@ -135,17 +137,15 @@ void Tile_FmtCaption(TILE_LIST* list, int n, char* buf) {
         if (k == TILE_KIND_INLINE) {
             std::snprintf(buf, size, "T%d: %s In-line Graphic", n, GraphicKindName(r.graphic));
         } else if (k == TILE_KIND_GRID) {
-            const TILE_ITEM_HOOKS* items = Tile_ItemHooks();
-            int first = r.gridRcd ? items->gridFirstQst(r.gridRcd) : 0;
-            int last = r.gridRcd ? items->gridMaxQst(r.gridRcd) : 0;
+            int first = r.gridRcd ? Grid_GetFirstQstNum(r.gridRcd) : 0;
+            int last = r.gridRcd ? Grid_GetMaxQstNum(r.gridRcd) : 0;
             std::snprintf(buf, size, "T%d/Q%d-%d/G%d: ", n, first, last, r.grid->gridNum);
-            if (r.gridRcd) AppendPlain(buf, gCaption.gridName(r.gridRcd));
+            if (r.gridRcd) AppendPlain(buf, r.gridRcd->name);
         } else {
             int q = Tile_GetQstNum(&r);
             std::snprintf(buf, size, "T%d/Q%d: ", n, q);
             int len = int(std::strlen(buf));
-            if (TILE_CAPTION_MAX - len > 0)
-                gCaption.qstLabel(&r, q, doc, buf + len, TILE_CAPTION_MAX - len);
+            if (TILE_CAPTION_MAX - len > 0) QstLabel(&r, q, doc, buf + len, TILE_CAPTION_MAX - len);
         }
         break;
     case TILE_LIST_RPT: {
@@ -153,10 +153,11 @@ void Tile_FmtCaption(TILE_LIST* list, int n, char* buf) {
             std::snprintf(buf, size, "T%d: %s In-line Graphic", n, GraphicKindName(r.graphic));
             break;
         }
-        bool autoRpt = (gCaption.reportFlags(doc) & 0x50) != 0;
+        bool autoRpt = (ReportFlags(doc) & 0x50) != 0;
         std::snprintf(buf, size, "T%d: %s[%s] ", n, autoRpt ? "[auto] " : "",
                       Tile_RptKindName(k) ? Tile_RptKindName(k) : "");
-        if (r.rhead->figNum > 0) AppendPlain(buf, Tile_FigHooks()->title(r.rhead->figNum));
+        if (r.rhead->figNum > 0)
+            AppendPlain(buf, Fig_GetTitle(Fig_Get(Fig_ProjectList(), r.rhead->figNum)));
         TUtil()->TrimAnsiCrLf(buf, 1);
         break;
     }

@@ -2,27 +2,12 @@
 // of the automatic tile types that the document properties manage, and the
 // Edit > Modify analysis of a mixed selection with its application.
 //
-// The question label and the grid name come from the layout and the question
-// store, the report settings from the document; they reach the captions
-// through TILE_CAPTION_HOOKS. Without hooks a question tile's caption ends
-// after its number, a grid has no name and no report is automatic.
+// The question label and the grid name come from the project's question
+// store, the report settings from the document the list belongs to, figure
+// titles from the project's figure list.
 #pragma once
 
 #include "tiles/tile_listops.h"
-
-struct TILE_CAPTION_HOOKS {
-    // Fmt_GetQstLabel: the label line of question q as plain text, at most
-    // room characters and a zero, into out.
-    void (*qstLabel)(const TILE_REF* ref, int q, int doc, char* out, int room);
-    // The name of a grid (formatted text); null when it has none.
-    const char* (*gridName)(GRID_RCD* grid);
-    // The report settings flags of document doc (0x10 Executive Summary,
-    // 0x40 Data Table).
-    int (*reportFlags)(int doc);
-};
-// Null, or a null member, restores the default.
-void Tile_SetCaptionHooks(const TILE_CAPTION_HOOKS* hooks);
-const TILE_CAPTION_HOOKS* Tile_CaptionHooks();
 
 constexpr int TILE_CAPTION_MAX = 1000;
 

@@ -341,7 +341,7 @@ int Tile_CopyList(TILE_LIST* list, TILE_LIST** var, int copyFigs, int exact) {
             // none holds no figure rather than sharing the source's.
             auto* h = static_cast<FIG_TILE*>(t.owned);
             if (h->figNum > 0) {
-                int f = Tile_FigHooks()->copyFig(h->figNum);
+                int f = Tile_CopyFigure(h->figNum);
                 h->figNum = int16_t(f > 0 ? f : 0);
                 if (TErr_Exit(src)) return TErr_PendingCode();
             }

@@ -1,6 +1,8 @@
 // Report figures and their tiles: kinds by figure type, kind names, and the
 // per-type tiles of a figure edit.
 #include "tiles/tile_fig.h"
+#include "report/fig_vocab.h"
+#include "report/figure.h"
 #include "tiles/tile_err.h"
 
 #include <cstdlib>
@@ -11,22 +13,6 @@ namespace {
 
 constexpr uint16_t kSrcSyncTypeTiles = 0x3AB1;
 constexpr int kFigTypes = 10;
-
-void NoDelete(int) {}
-int NoCopy(int) {
-    return 0;
-}
-const char* NoTitle(int) {
-    return nullptr;
-}
-int NoType(const FIGURE*) {
-    return 0;
-}
-uint32_t KeepChoice(const FIGURE*, uint32_t choice) {
-    return choice;
-}
-const TILE_FIG_HOOKS kNoFigs = {NoDelete, NoCopy, NoTitle, NoType, KeepChoice};
-TILE_FIG_HOOKS gFigs = kNoFigs;
 
 // Figure types 1-10 in order: Text, Table, Table + Bar, Bar Graph, Line Graph,
 // Pie Chart, Stacked Bar, Compare Groups, Data Table, Imported Graphic.
@@ -77,18 +63,17 @@ void TakeParts(TILE_REF* x, const TILE_REF* c, void* doc) {
 
 } // namespace
 
-void Tile_SetFigHooks(const TILE_FIG_HOOKS* hooks) {
-    gFigs = kNoFigs;
-    if (!hooks) return;
-    if (hooks->deleteFig) gFigs.deleteFig = hooks->deleteFig;
-    if (hooks->copyFig) gFigs.copyFig = hooks->copyFig;
-    if (hooks->title) gFigs.title = hooks->title;
-    if (hooks->type) gFigs.type = hooks->type;
-    if (hooks->narrowStatChoice) gFigs.narrowStatChoice = hooks->narrowStatChoice;
-}
-
-const TILE_FIG_HOOKS* Tile_FigHooks() {
-    return &gFigs;
+int Tile_CopyFigure(int n) {
+    FIG_LIST* l = Fig_ProjectList();
+    FIGURE copy;
+    if (Fig_Init(&copy)) return 0;
+    int at = 0;
+    if (!Fig_CopyOut(l, &copy, n)) at = Fig_Insert(l, &copy, 0, 1);
+    if (at > 0)
+        Fig_DetachContents(&copy);
+    else
+        Fig_FreeContents(&copy);
+    return at;
 }
 
 int Fig_TypeTileKind(int type) {
@@ -108,7 +93,7 @@ void Fig_SyncTypeTiles(void* edit, const FIGURE* cur, const FIGURE* fig, void* d
         TErr_Report(src, 0xD001);
         return;
     }
-    int t = gFigs.type(fig);
+    int t = fig->type;
     int kt = Fig_TypeTileKind(t);
     if (!kt) {
         TErr_Report(src, 0xD005);
@@ -126,7 +111,7 @@ void Fig_SyncTypeTiles(void* edit, const FIGURE* cur, const FIGURE* fig, void* d
         slots[t - 1] = r;
         if (TErr_Exit(src)) return;
     }
-    int c = cur ? gFigs.type(cur) : 0;
+    int c = cur ? cur->type : 0;
     if (c < 1 || c > kFigTypes) return;
     const TILE_REF* from = slots[c - 1];
     if (!from || !Tile_RefRcd(from)) return;
@@ -135,8 +120,7 @@ void Fig_SyncTypeTiles(void* edit, const FIGURE* cur, const FIGURE* fig, void* d
         if (x == c || !r || !r->rhead) continue;
         TakeParts(r, from, doc);
         if (TErr_Exit(src)) return;
-        if (r->figTblBar)
-            r->figTblBar->value88 = gFigs.narrowStatChoice(fig, r->figTblBar->value88);
+        if (r->figTblBar) r->figTblBar->value88 = Fig_NarrowStatChoice(fig, r->figTblBar->value88);
     }
 }
 

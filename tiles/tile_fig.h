@@ -1,10 +1,6 @@
 // Report figures and the tiles that show them: the tile kind of each figure
 // type, the caption name of each kind, what the tile engine asks of the
 // project's figure list, and the per-type tiles of a figure edit.
-//
-// The figure list belongs to the report model. What the tile engine needs of
-// it reaches it through TILE_FIG_HOOKS; without hooks there are no figures:
-// nothing is deleted, no copy is made, no title is found.
 #pragma once
 
 #include <cstdint>
@@ -13,24 +9,10 @@
 
 struct FIGURE;
 
-struct TILE_FIG_HOOKS {
-    // Fig_Delete on the project's figure list: deletes figure n and
-    // broadcasts the deletion.
-    void (*deleteFig)(int n);
-    // Fig_CopyOut of figure n, then Fig_Insert (position 0, flag 1) of the
-    // copy: the new figure's number, 0 when none was added.
-    int (*copyFig)(int n);
-    // The title of figure n (its first text, else its second, formatted
-    // text); null when n names no figure of the list.
-    const char* (*title)(int n);
-    // The type (1-10, 0 none) of a figure record.
-    int (*type)(const FIGURE* fig);
-    // The statistic choice word narrowed to what the figure's item and
-    // rescale make available (Tally_GetAvailStats, Fig_PickStatChoice).
-    uint32_t (*narrowStatChoice)(const FIGURE* fig, uint32_t choice);
-};
-void Tile_SetFigHooks(const TILE_FIG_HOOKS* hooks);
-const TILE_FIG_HOOKS* Tile_FigHooks();
+// A copy of figure n of the project's figure list added to the list
+// (Fig_CopyOut, then Fig_Insert at position 0, quietly): the new figure's
+// number, 0 when none was added.
+int Tile_CopyFigure(int n);
 
 // The report tile kind (6-15) that shows a figure of type 1-10; 0 otherwise.
 int Fig_TypeTileKind(int type);

@@ -2,6 +2,7 @@
 // of item references held by tiles.
 #include "tiles/tile_listops.h"
 #include "platform/base/codec.h"
+#include "report/figure.h"
 #include "tiles/skip.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_fig.h"
@@ -553,7 +554,7 @@ int Tile_Delete(TILE_LIST* list, int n, TILE_LIST* pageGraphics, int doc, int ke
     if (TErr_Exit(src)) return TErr_PendingCode();
     if (type != TILE_LIST_CELLS) gDoc.setChanged(type == TILE_LIST_QST ? 2 : 4);
     if (type != TILE_LIST_CELLS)
-        if (const int fig = Tile_OwnedFigure(slot.rcd); fig > 0) Tile_FigHooks()->deleteFig(fig);
+        if (const int fig = Tile_OwnedFigure(slot.rcd); fig > 0) Fig_Delete(Fig_ProjectList(), fig);
     FreeRcd(slot.rcd, src);
     if (TErr_Pending()) return TErr_PendingCode();
     if (type != TILE_LIST_CELLS) {

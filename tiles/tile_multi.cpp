@@ -1,5 +1,9 @@
 // Compare and apply of several tiles.
 #include "tiles/tile_multi.h"
+#include "project/doc.h"
+#include "project/doclist.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/scale.h"
 #include "tiles/tile_err.h"
 
@@ -16,17 +20,16 @@ constexpr uint16_t kSrcCmpAnsPair = 0x3EFD;
 constexpr uint16_t kSrcApAns = 0x39A9;
 constexpr uint16_t kSrcApAnsPair = 0x39AA;
 
-int NoKind(int) {
-    return 0;
+// Bit 0 web-survey settings, bit 1 disk/kiosk settings of document doc.
+int DocKind(int doc) {
+    const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+    if (!d || !d->qstnr) return 0;
+    return (d->qstnr->web ? 1 : 0) | (d->qstnr->kiosk ? 2 : 0);
 }
-const SCALE_RCD* NoScale(QST_STORE*, int) {
-    return nullptr;
+
+const SCALE_RCD* QstScale(QST_STORE* s, int q) {
+    return Qst_GetScale(s ? s : Qst_ProjectStore(), q);
 }
-void NoFit(TILE_REF*, int) {}
-void NoGridCompare(TILE_REF*, QST_EDIT_MARKS*, TILE_REF*, int, int) {}
-void NoGridApply(TILE_REF*, QST_EDIT_MARKS*, TILE_REF*, int) {}
-const TILE_MULTI_HOOKS kNoMulti = {NoKind, NoScale, NoFit, NoGridCompare, NoGridApply};
-TILE_MULTI_HOOKS gMulti = kNoMulti;
 
 struct Ctx {
     QST_EDIT_MARKS* mask;
@@ -424,8 +427,8 @@ void CmpAnsAreas(const Ctx& c, TILE_REF* a, TILE_REF* b) {
         ClearAnsItems(c);
         return;
     }
-    const SCALE_RCD* sa = gMulti.qstScale(a->store, Tile_GetQstNum(a));
-    const SCALE_RCD* sb = gMulti.qstScale(b->store, Tile_GetQstNum(b));
+    const SCALE_RCD* sa = QstScale(a->store, Tile_GetQstNum(a));
+    const SCALE_RCD* sb = QstScale(b->store, Tile_GetQstNum(b));
     CmpAnsPair(c, PartsOf(a), sa, PartsOf(b), sb, false);
     TErr_Exit(src);
 }
@@ -509,31 +512,17 @@ void ApAnsAreas(const Ctx& c, TILE_REF* a, TILE_REF* t, int doc) {
     TILE_ANS_PARTS to = PartsOf(t);
     ApAnsPair(c, PartsOf(a), &to, false);
     if (TErr_Exit(src)) return;
-    gMulti.fitToScale(t, doc);
+    QTile_FitQstTile(t, doc);
     TErr_Exit(src);
 }
 
 Ctx MakeCtx(QST_EDIT_MARKS* mask, int docA, int docB) {
-    int ka = docA ? gMulti.docKind(docA) & 3 : 0;
-    int kb = docB ? gMulti.docKind(docB) & 3 : 0;
+    int ka = docA ? DocKind(docA) & 3 : 0;
+    int kb = docB ? DocKind(docB) & 3 : 0;
     return {mask, docA != 0 && ka == kb, ka, kb};
 }
 
 } // namespace
-
-void Tile_SetMultiHooks(const TILE_MULTI_HOOKS* hooks) {
-    gMulti = kNoMulti;
-    if (!hooks) return;
-    if (hooks->docKind) gMulti.docKind = hooks->docKind;
-    if (hooks->qstScale) gMulti.qstScale = hooks->qstScale;
-    if (hooks->fitToScale) gMulti.fitToScale = hooks->fitToScale;
-    if (hooks->gridCompare) gMulti.gridCompare = hooks->gridCompare;
-    if (hooks->gridApply) gMulti.gridApply = hooks->gridApply;
-}
-
-const TILE_MULTI_HOOKS& Tile_MultiHooks() {
-    return gMulti;
-}
 
 void Tile_CompareProps(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA, int docB) {
     if (TErr_Enter(kSrcCompare)) return;
@@ -566,7 +555,7 @@ void Tile_CompareProps(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA,
         if (!TErr_Pending()) CmpAnsAreas(c, a, b);
         break;
     case 2:
-        gMulti.gridCompare(a, mask, b, docA, docB);
+        QTile_GridCompare(a, mask, b, docA, docB);
         break;
     default:
         TErr_Report(kSrcCompare, 0xD011);
@@ -655,7 +644,7 @@ void Tile_ApplyProps(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_LIST* list, int n, 
     default:
         // A grid tile's width, offset and dot fill are those of every tile.
         ApCommon(c, a, &t);
-        gMulti.gridApply(a, mask, &t, doc);
+        QTile_GridApply(a, mask, &t, doc);
         break;
     }
     if (TErr_Exit(kSrcApply)) return;

@@ -4,34 +4,17 @@
 // value in the template); after it every item still set is applied to each
 // tile, a question tile changing between kinds 4 and 5 when needed.
 //
-// Documents are given by number (0 = none); their kind (paper, web, kiosk)
-// comes from TILE_MULTI_HOOKS, and so do the scales of the tiles' questions,
-// the fit of an answer entry to its scale and the grid tile code (grid tiles
-// compare and apply the shared items per grid column through
-// Tile_CompareAnsAreas and Tile_ApplyAnsAreas).
+// Documents are given by number (0 = none) of the project's document list;
+// their kind (paper, web, kiosk) and the scales of the tiles' questions decide
+// what compares equal. Grid tiles compare and apply through the grid tile
+// code, which handles the shared items per grid column through
+// Tile_CompareAnsAreas and Tile_ApplyAnsAreas.
 #pragma once
 
 #include "appstate/dlg_helpers.h"
 #include "tiles/tile_listops.h"
 
 struct SCALE_RCD;
-
-struct TILE_MULTI_HOOKS {
-    // Bit 0 web settings, bit 1 kiosk settings.
-    int (*docKind)(int doc);
-    // The scale of question q of a store (null when it has none).
-    const SCALE_RCD* (*qstScale)(QST_STORE* store, int q);
-    // Brings a question tile's answer entry into line with its question's
-    // scale and the document kind.
-    void (*fitToScale)(TILE_REF* ref, int doc);
-    // The grid tile code's parts of the compare and the apply.
-    void (*gridCompare)(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA, int docB);
-    void (*gridApply)(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* t, int doc);
-};
-// Installs the services (null restores the defaults); a null member keeps its
-// default (paper documents, no scales, nothing to fit, no grid code).
-void Tile_SetMultiHooks(const TILE_MULTI_HOOKS* hooks);
-const TILE_MULTI_HOOKS& Tile_MultiHooks();
 
 // One answer area with its entry-width tail or its box layout (the other
 // null). For a grid column, tailSlot and boxSlot are the column's entries in

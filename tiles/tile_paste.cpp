@@ -22,6 +22,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_stream.h"
 #include "util/arrays.h"
+#include "util/hook_call.h"
 
 namespace {
 
@@ -116,9 +117,9 @@ int Tile_ClipText(const TILE_REF* ref, int doc, int index, VSTR* buf) {
         buf->AddStrs(plain.data(), "\r\n");
         return n + 2 + 1;
     }
-    if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE && gHooks.figText) {
+    if (kind >= TILE_KIND_FIG_TEXT && kind <= TILE_KIND_FIG_LINE) {
         int32_t before = buf->nLength;
-        gHooks.figText(doc, ref, index, buf);
+        Hook_Call(kSrcClipText, gHooks.figText, doc, ref, index, buf);
         int added = buf->nLength - before;
         return TErr_Exit(kSrcClipText) || added <= 0 ? 0 : added + 1;
     }
@@ -148,11 +149,12 @@ int Tile_ClipDibSize(const TILE_REF* ref, int doc, int index, void** bits, int32
         return 0;
     }
     int kind = Tile_GetKind(ref);
-    if (kind < TILE_KIND_FIG_TEXT || kind > TILE_KIND_RPT_GRAPHIC || !gHooks.figDib) return 0;
+    if (kind < TILE_KIND_FIG_TEXT || kind > TILE_KIND_RPT_GRAPHIC) return 0;
     void* b = nullptr;
     void* h = nullptr;
     int32_t bn = 0, hn = 0;
-    if (!gHooks.figDib(doc, ref, index, &b, &bn, &h, &hn) || bn <= 0 || hn <= 0) {
+    if (!Hook_Call(kSrcDibSize, gHooks.figDib, doc, ref, index, &b, &bn, &h, &hn) || bn <= 0 ||
+        hn <= 0) {
         FreeBlock(&b);
         FreeBlock(&h);
         return 0;
@@ -269,6 +271,8 @@ int Tile_FromClip(TILE_LIST* list, uint32_t format, const uint8_t** cursor, cons
     bool centred = pageEditing;
     // Report tiles have no stored position.
     TILE_POS* at = Tile_GetKind(&ref) <= TILE_KIND_QST_BOXES ? Tile_GetPosPtr(&ref) : nullptr;
+    // The view's visibility test is not built (start-up leaves it null): until
+    // it is, a pasted page graphic is centred like every other tile.
     if (kind == TILE_KIND_PAGE_GRAPHIC && target == TILE_KIND_PAGE_GRAPHIC && active && at &&
         gHooks.rectInView) {
         TILE_RECT rc{at->left, at->top, at->right, at->bottom};
@@ -282,7 +286,7 @@ int Tile_FromClip(TILE_LIST* list, uint32_t format, const uint8_t** cursor, cons
     }
     if (centred && at) {
         int32_t cp = 1, cx = 0, cy = 0;
-        if (gHooks.centerPos) gHooks.centerPos(doc, &cp, &cx, &cy);
+        Hook_Call(src, gHooks.centerPos, doc, &cp, &cx, &cy);
         int32_t w = at->right - at->left, h = at->bottom - at->top;
         at->page = cp;
         at->left = cx;

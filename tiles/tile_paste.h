@@ -21,8 +21,10 @@ class Wnd;
 } // namespace pui
 
 // What paste placement and the figure tiles' text and picture need of the
-// document view and the figure module; a null member: no centre position
-// (page 1, 0, 0), nothing in view, no text and no picture.
+// document view and the figure clipboard, installed at start-up; a call
+// through a missing member reports 0xD013. The view's visibility test
+// (rectInView) is not built: while it is null a pasted page graphic is
+// centred like every other tile.
 struct TILE_PASTE_HOOKS {
     // View_GetCenterPos of document doc: the page and the position on it.
     bool (*centerPos)(int doc, int32_t* page, int32_t* x, int32_t* y);

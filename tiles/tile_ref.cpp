@@ -1,5 +1,6 @@
 // Tile references: filling, binding, clearing and freeing.
 #include "tiles/tile_ref.h"
+#include "questionnaire/qst_store.h"
 #include "tiles/tile_err.h"
 
 #include <cstring>
@@ -15,20 +16,8 @@ constexpr uint16_t kSrcFreeSubRcds = 0x3961;
 constexpr uint16_t kSrcGetKindAt = 0x3A3F;
 constexpr uint16_t kSrcGetKind = 0x3901;
 
-QST_STORE* NoStore() {
-    return nullptr;
-}
-GRID_RCD* NoGrid(QST_STORE*, int) {
-    return nullptr;
-}
-TILE_QST_HOOKS gQst = {NoStore, NoGrid};
-
 QST_STORE* StoreOr(QST_STORE* s) {
-    return s ? s : gQst.projectStore();
-}
-
-GRID_RCD* GridOf(QST_STORE* s, int n) {
-    return s ? gQst.gridSlot(s, n) : nullptr;
+    return s ? s : Qst_ProjectStore();
 }
 
 void Zero(TILE_REF* r) {
@@ -52,7 +41,7 @@ void FillKind(TILE_REF* r, void* p, int k, QST_STORE* store) {
         r->grid = t;
         r->qhead = &t->head;
         r->store = store;
-        r->gridRcd = GridOf(store, t->gridNum);
+        r->gridRcd = Qst_GridSlot(store, t->gridNum);
         break;
     }
     case 3: {
@@ -181,14 +170,6 @@ void* RcdOf(const TILE_REF* r) {
 }
 
 } // namespace
-
-void Tile_SetQstHooks(const TILE_QST_HOOKS* hooks) {
-    gQst = hooks ? *hooks : TILE_QST_HOOKS{NoStore, NoGrid};
-}
-
-const TILE_QST_HOOKS& Tile_QstHooks() {
-    return gQst;
-}
 
 TILE_REF* Tile_GetRef(TILE_LIST* list, TILE_REF* result, int n, QST_STORE* store) {
     if (!result) return result;

@@ -69,17 +69,6 @@ struct TILE_REF {
     TILE_GRID_WALK walk;
 };
 
-// What the tile reference needs of the question store, installed by the
-// question store's code: the project's store, and grid slot n (1-based) of a
-// store (null when the store has no grid array or n names no slot). Until
-// then there is no store and no grid.
-struct TILE_QST_HOOKS {
-    QST_STORE* (*projectStore)();
-    GRID_RCD* (*gridSlot)(QST_STORE* store, int n);
-};
-void Tile_SetQstHooks(const TILE_QST_HOOKS* hooks);
-const TILE_QST_HOOKS& Tile_QstHooks();
-
 TILE_REF* Tile_GetRef(TILE_LIST* list, TILE_REF* result, int n, QST_STORE* store);
 void Tile_NewRef(TILE_REF* ref, int kind, int init, void* doc, QST_STORE* store);
 void Tile_BindRef(TILE_REF* ref, void* rcd, int init, void* doc, QST_STORE* store);

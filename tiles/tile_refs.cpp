@@ -1,5 +1,7 @@
 // Finders over the item references of tiles.
 #include "tiles/tile_refs.h"
+#include "questionnaire/qst_store.h"
+#include "report/figure.h"
 #include "tiles/tile_err.h"
 
 #include <cstring>
@@ -12,26 +14,23 @@ constexpr uint16_t kSrcRefersToItem = 0x3B42;
 constexpr uint16_t kSrcFindQst = 0x3AA5;
 constexpr uint16_t kSrcFindGrid = 0x3AB9;
 
-bool NoHolds(GRID_RCD*, int, int, int) {
-    return false;
+// The scale number of question q of the project's store (0 when q names no
+// question); a lookup that reports nothing.
+int QstScale(int q) {
+    QST_STORE* s = Qst_ProjectStore();
+    return s && s->qsts && q >= 1 && q <= s->count && s->qsts[q - 1].rcd ? s->qsts[q - 1].rcd->scale
+                                                                         : 0;
 }
-int NoQst(GRID_RCD*) {
-    return 0;
+
+bool FigRefersToItem(int f, int cls, int item) {
+    const FIGURE* fig = Fig_Get(Fig_ProjectList(), f);
+    return fig && Fig_RefersToItem(fig, uint32_t(cls), item);
 }
-int NoCount() {
-    return 0;
+
+bool GridExists(int g) {
+    const GRID_RCD* r = Qst_GridSlot(Qst_ProjectStore(), g);
+    return r && (r->flags & GRID_F_IN_USE);
 }
-int NoScale(int) {
-    return 0;
-}
-bool NoFig(int, int, int) {
-    return false;
-}
-bool NoGrid(int) {
-    return false;
-}
-const TILE_ITEM_HOOKS kNone = {NoHolds, NoQst, NoQst, NoCount, NoScale, NoFig, NoGrid};
-TILE_ITEM_HOOKS gItems = kNone;
 
 bool Any(int item, std::initializer_list<int> refs) {
     for (int r : refs)
@@ -47,14 +46,6 @@ bool RHeadRefers(const FIG_TILE* h, int cls, int item) {
 }
 
 } // namespace
-
-void Tile_SetItemHooks(const TILE_ITEM_HOOKS* hooks) {
-    gItems = hooks ? *hooks : kNone;
-}
-
-const TILE_ITEM_HOOKS* Tile_ItemHooks() {
-    return &gItems;
-}
 
 int Tile_RefersToItem(TILE_LIST* list, int n, int cls, int item, int, int deep) {
     const uint16_t src = kSrcRefersToItem;
@@ -93,7 +84,7 @@ int Tile_RefersToItem(TILE_LIST* list, int n, int cls, int item, int, int deep) 
         }
         if (cls == TILE_CLASS_GRID) return g->gridNum == item;
         if (cls == TILE_CLASS_QST || (cls == TILE_CLASS_SCALE && deep))
-            return ref.gridRcd && gItems.gridHoldsItem(ref.gridRcd, cls, item, deep);
+            return ref.gridRcd && Grid_HoldsItem(ref.gridRcd, uint32_t(cls), item) != 0;
         return 0;
     }
     case 3:
@@ -102,7 +93,7 @@ int Tile_RefersToItem(TILE_LIST* list, int n, int cls, int item, int, int deep) 
     case 5: {
         int q = Tile_GetQstNum(&ref);
         if (cls == TILE_CLASS_QST) return q == item;
-        if (cls == TILE_CLASS_SCALE) return deep && q > 0 && gItems.qstScale(q) == item;
+        if (cls == TILE_CLASS_SCALE) return deep && q > 0 && QstScale(q) == item;
         if (cls == TILE_CLASS_TEXT_STYLE)
             return ref.para->textStyle == item || ref.ans->labelStyle == item;
         return 0;
@@ -121,9 +112,7 @@ int Tile_RefersToItem(TILE_LIST* list, int n, int cls, int item, int, int deep) 
     }
     const FIG_TILE* h = ref.rhead;
     if (cls == TILE_CLASS_FIGURE && h->figNum == item) return 1;
-    if (deep && h->figNum > 0 && gItems.figRefersToItem &&
-        gItems.figRefersToItem(h->figNum, cls, item))
-        return 1;
+    if (deep && h->figNum > 0 && FigRefersToItem(h->figNum, cls, item)) return 1;
     if (RHeadRefers(h, cls, item)) return 1;
     if (k == 12) {
         auto* d = ref.figDataTbl;
@@ -160,7 +149,7 @@ int Tile_FindQst(TILE_LIST* list, int q) {
         TErr_Report(kSrcFindQst, 0xD003);
         return 0;
     }
-    if (Tile_ListType(list) != TILE_LIST_QST || q < 1 || q > gItems.qstCount()) {
+    if (Tile_ListType(list) != TILE_LIST_QST || q < 1 || q > Qst_Count(Qst_ProjectStore())) {
         TErr_Report(kSrcFindQst, 0xD005);
         return 0;
     }
@@ -171,8 +160,8 @@ int Tile_FindQst(TILE_LIST* list, int q) {
         if (TErr_Exit(kSrcFindQst)) return 0;
         int k = Tile_GetKind(&ref);
         if ((k == 4 || k == 5) && Tile_GetQstNum(&ref) == q) found = n;
-        if (k == 2 && ref.gridRcd && gItems.gridFirstQst(ref.gridRcd) <= q &&
-            gItems.gridMaxQst(ref.gridRcd) >= q)
+        if (k == 2 && ref.gridRcd && Grid_GetFirstQstNum(ref.gridRcd) <= q &&
+            Grid_GetMaxQstNum(ref.gridRcd) >= q)
             found = n;
     }
     return found;
@@ -184,7 +173,7 @@ int Tile_FindGrid(TILE_LIST* list, int g) {
         TErr_Report(kSrcFindGrid, 0xD003);
         return 0;
     }
-    if (!gItems.gridExists(g)) {
+    if (!GridExists(g)) {
         TErr_Report(kSrcFindGrid, 0xD005);
         return 0;
     }

@@ -5,7 +5,10 @@
 #include "tiles/tile_err.h"
 #include "tiles/tile_ref.h"
 
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "project/projchange.h"
+#include "tiles/tile_clip.h"
 
 #include "platform/base/codec.h"
 
@@ -67,23 +70,16 @@ constexpr int kMaxNameChars = 200;
 
 // ---- Services ----
 
-// The project's item broadcast and in-use question.
-void ProjRenumber(int kind, int from, int to) {
-    Proj_RenumberItems(uint32_t(kind), from, to);
+// The project's item broadcast and in-use question for text styles.
+void ProjRenumber(int from, int to) {
+    Proj_RenumberItems(uint32_t(kObjKindTextStyle), from, to);
 }
-void ProjNotify(int kind, int n) {
-    Proj_NotifyItemChanged(uint32_t(kind), n);
+void ProjNotify(int n) {
+    Proj_NotifyItemChanged(uint32_t(kObjKindTextStyle), n);
 }
-int ProjInUse(int kind, int n) {
-    return Proj_IsItemInUse(uint32_t(kind), n);
+int ProjInUse(int n) {
+    return Proj_IsItemInUse(uint32_t(kObjKindTextStyle), n);
 }
-int LimitOf120(int, const TXSTY_LIST* list, char* msg) {
-    if (!list || list->count < TXSTY_MAX) return 0;
-    if (msg) std::snprintf(msg, 64, "%d %s are already defined%s", TXSTY_MAX, "text styles", "");
-    return 1;
-}
-const TXSTY_HOOKS kDefaultHooks = {ProjRenumber, ProjNotify, ProjInUse, LimitOf120, 0};
-TXSTY_HOOKS gHooks = kDefaultHooks;
 TXSTY_FONTS* gFonts = nullptr;
 // The installed fonts, else the utility library's.
 TXSTY_FONTS* Fonts() {
@@ -219,12 +215,6 @@ void TxSty_DecodeListHeader(const uint8_t* in, TXSTY_LIST& l) {
     Get(r, l.header3);
 }
 
-void TxSty_SetHooks(const TXSTY_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : kDefaultHooks;
-}
-const TXSTY_HOOKS& TxSty_Hooks() {
-    return gHooks;
-}
 void TxSty_SetFonts(TXSTY_FONTS* fonts) {
     gFonts = fonts;
 }
@@ -691,8 +681,8 @@ int TxSty_Insert(TXSTY_LIST* list, TXSTY_RCD* style, int at) {
     list->styles[at - 1].util.m_pUtil = TUtil();
     style->name = nullptr; // the list holds the name now
     list->count = int16_t(n + 1);
-    gHooks.renumberItems(kObjKindTextStyle, 0, at);
-    gHooks.notifyItemChanged(kObjKindTextStyle, at);
+    ProjRenumber(0, at);
+    ProjNotify(at);
     if (TErr_Exit(src)) return 0;
     return at;
 }
@@ -708,7 +698,7 @@ void TxSty_Delete(TXSTY_LIST* list, int n) {
         TErr_Report(src, 0xD005);
         return;
     }
-    if (gHooks.isItemInUse(kObjKindTextStyle, n)) {
+    if (ProjInUse(n)) {
         TErr_Report(src, 0xD010);
         return;
     }
@@ -718,7 +708,7 @@ void TxSty_Delete(TXSTY_LIST* list, int n) {
     list->count = int16_t(count - 1);
     ResizeStyles(list, count - 1);
     TSho_Free(name);
-    gHooks.renumberItems(kObjKindTextStyle, n, 0);
+    ProjRenumber(n, 0);
     TErr_Exit(src);
 }
 
@@ -745,7 +735,7 @@ void TxSty_Move(TXSTY_LIST* list, int to, int from) {
     std::memmove(&list->styles[place], &list->styles[place - 1],
                  size_t(count - place) * sizeof(TXSTY_RCD));
     list->styles[place - 1] = moved;
-    gHooks.renumberItems(kObjKindTextStyle, from, to);
+    ProjRenumber(from, to);
     TErr_Exit(src);
 }
 
@@ -989,7 +979,7 @@ int TxSty_ReadSection(TILE_RCDIO& io, TXSTY_LIST** holder, int* oldTitles) {
 int TxSty_ClipSize(const TXSTY_LIST* list, unsigned format, int n) {
     const uint16_t src = kSrcClipSize;
     if (Enter(src)) return 0;
-    if (format != gHooks.clipFmtFull) return 0;
+    if (format != Clip_FullFormat()) return 0;
     const TXSTY_RCD* r = At(list, n);
     if (!r) {
         TErr_Report(src, 0xD005);
@@ -1002,7 +992,7 @@ void TxSty_ToClip(const TXSTY_LIST* list, unsigned format, uint8_t** cursor, int
     const uint16_t src = kSrcToClip;
     if (Enter(src)) return;
     const TXSTY_RCD* r = At(list, n);
-    if (format != gHooks.clipFmtFull || !r) {
+    if (format != Clip_FullFormat() || !r) {
         TErr_Report(src, 0xD005);
         return;
     }
@@ -1024,7 +1014,7 @@ int TxSty_FromClip(TXSTY_LIST* list, unsigned format, const uint8_t** cursor, co
                    int at, int mode, char* msg) {
     const uint16_t src = kSrcFromClip;
     if (Enter(src)) return 0;
-    if (format != gHooks.clipFmtFull) {
+    if (format != Clip_FullFormat()) {
         TErr_Report(src, 0xD005);
         return 0;
     }
@@ -1087,7 +1077,7 @@ int TxSty_FromClip(TXSTY_LIST* list, unsigned format, const uint8_t** cursor, co
         TSho_Free(r.name);
         r.name = copy;
     }
-    if (gHooks.checkObjLimit(kObjKindTextStyle, list, msg)) {
+    if (App_CheckObjLimit(App_GetMainFrame(), OBJ_TXSTY, nullptr, msg)) {
         TxSty_FreeRcd(&r);
         return -1;
     }
@@ -1230,7 +1220,7 @@ void TxSty_EditCommit(TXSTY_LIST* list, TXSTY_EDIT** holder) {
         TxSty_Insert(list, &e->style, e->target); // takes the name over
     } else {
         TxSty_EditApply(list, e);
-        if (!TErr_Pending()) gHooks.notifyItemChanged(kObjKindTextStyle, e->target);
+        if (!TErr_Pending()) ProjNotify(e->target);
     }
     TErr_Exit(src);
     TxSty_EditFree(list, holder);
@@ -1270,7 +1260,7 @@ void TxSty_FillObjTree(const TXSTY_LIST* list, TXSTY_TREE* tree, void* parent, u
     bool changed = false;
     for (int i = 1; i <= list->count && i < 128; i++) {
         uint8_t bit = uint8_t(1u << (i % 8));
-        bool used = gHooks.isItemInUse(kObjKindTextStyle, i) != 0;
+        bool used = ProjInUse(i) != 0;
         if (used != ((inUse[i / 8] & bit) != 0)) {
             inUse[i / 8] ^= bit;
             changed = true;
@@ -1336,7 +1326,7 @@ void TxSty_DropOldTitleStyles(TXSTY_LIST* list, TILE_LIST* const* bodies, int nB
     list->fixed = 0;
     for (int orig = 10; orig <= 11; orig++) {
         if (at > list->count) break;
-        if (gHooks.isItemInUse(kObjKindTextStyle, at)) {
+        if (ProjInUse(at)) {
             at++;
             continue;
         }

@@ -134,23 +134,11 @@ public:
     virtual int64_t Position() const { return -1; }
 };
 
-// What text styles need of the project and the application: the item
-// broadcast of kind 2, the in-use question, the object limit check (which
-// writes "%d %s are already defined%s" into msg) and the full private
-// clipboard format.
-struct TXSTY_HOOKS {
-    void (*renumberItems)(int kind, int from, int to);
-    void (*notifyItemChanged)(int kind, int n);
-    int (*isItemInUse)(int kind, int n);
-    int (*checkObjLimit)(int kind, const TXSTY_LIST* list, char* msg);
-    unsigned clipFmtFull;
-};
-
-// Installs the services (null restores the defaults: the project's
-// broadcast and in-use question, the limit of 120, and the fonts of the
-// utility object, TxSty_UtilFonts).
-void TxSty_SetHooks(const TXSTY_HOOKS* hooks);
-const TXSTY_HOOKS& TxSty_Hooks();
+// Text styles broadcast their renumbering and changes to the project (item
+// kind 2), ask it whether a style is in use, check the object limit of the
+// project's styles and travel in the full private clipboard format.
+// The fonts the styles measure with (null: the utility object's,
+// TxSty_UtilFonts).
 void TxSty_SetFonts(TXSTY_FONTS* fonts);
 
 // The fonts of the utility library: the registered utility object's file-face

@@ -41,7 +41,6 @@ struct SETUP {
         mu.PaintStart();
         Proj_Init(Proj_Get(), &mu);
         Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
-        Qst_InstallTileHooks();
         Gfx_InstallHooks();
         const int scale = benchq::AddWrittenScale();
         QST_STORE* store = Qst_ProjectStore();

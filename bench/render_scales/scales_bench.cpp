@@ -56,7 +56,6 @@ struct SETUP {
         mu.PaintStart();
         Proj_Init(Proj_Get(), &mu);
         Proj_Reset(Proj_Get(), 0);
-        Qst_InstallTileHooks();
         Scale_ResetTextStyles();
         QST_STORE* store = Qst_ProjectStore();
         SCALE_RCD r;

@@ -82,8 +82,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     // The layout of survey data file sources is not read yet.
     ExpectInstalled("IMP_PASS_OPS", Imp_PassOps(), Imp_SetPassOps, Imp_PassOps,
                     {AT(IMP_PASS_OPS, freeLayout)});
-    ExpectInstalled("TXSTY_HOOKS", TxSty_Hooks(), TxSty_SetHooks, TxSty_Hooks);
-    EXPECT_EQ(TxSty_Hooks().clipFmtFull, Clip_FullFormat());
     EXPECT_NE(Clip_FullFormat(), 0u);
 
     // The platform clock serves without a hook; the view registry and the
@@ -116,15 +114,8 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     // The view's visibility test is not built.
     ExpectInstalled("TILE_PASTE_HOOKS", Tile_PasteHooks(), Tile_SetPasteHooks, Tile_PasteHooks,
                     {AT(TILE_PASTE_HOOKS, rectInView)});
-    ExpectInstalled("TILE_ITEM_HOOKS", *Tile_ItemHooks(), Tile_SetItemHooks,
-                    Deref<TILE_ITEM_HOOKS, Tile_ItemHooks>);
-    // The figure list and the statistic narrowing.
-    ExpectInstalled("TILE_FIG_HOOKS", *Tile_FigHooks(), Tile_SetFigHooks,
-                    Deref<TILE_FIG_HOOKS, Tile_FigHooks>);
     ExpectInstalled("TILE_LAYOUT_HOOKS", *Tile_LayoutHooks(), Tile_SetLayoutHooks,
                     Deref<TILE_LAYOUT_HOOKS, Tile_LayoutHooks>);
-    ExpectInstalled("TILE_CAPTION_HOOKS", *Tile_CaptionHooks(), Tile_SetCaptionHooks,
-                    Deref<TILE_CAPTION_HOOKS, Tile_CaptionHooks>);
     // The report renderer's figure layout.
     ExpectInstalled("FMT_FIGURE_HOOKS", *Fmt_FigureHooks(), Fmt_SetFigureHooks,
                     Deref<FMT_FIGURE_HOOKS, Fmt_FigureHooks>);

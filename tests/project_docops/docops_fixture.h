@@ -45,7 +45,6 @@ protected:
         Proj_Init(Proj_Get(), &Util());
         Proj_SetHooks(&hooks);
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
-        Qst_InstallTileHooks();
         Undo_Init(Undo_GetStack(), 1);
         s = Qst_ProjectStore();
         l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);

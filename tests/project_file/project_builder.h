@@ -36,7 +36,6 @@ inline bool Proj_StartForFiles(MORVELL_UTIL& mu, FILE_PROGRESS& progress) {
     Proj_SetHooks(&h);
     ProjFile_SetHooks(nullptr);
     ProjFile_InstallHooks();
-    Qst_InstallTileHooks();
     return true;
 }
 

@@ -37,7 +37,6 @@ protected:
         ASSERT_TRUE(pui::AddResourceText("dialog 9951 \"Owner\" 300 200 { }", "qst clip", &err))
             << err;
         ASSERT_TRUE(owner.Create());
-        Qst_InstallTileHooks();
         table = Lang_ProjectTable();
         ASSERT_NE(table, nullptr);
         // As after the language header of a one-language block.

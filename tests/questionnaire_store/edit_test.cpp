@@ -29,7 +29,6 @@ protected:
         h.activeDoc = [] { return gActive; };
         h.curQstnr = [] { return gActive; };
         Qst_SetStoreHooks(&h);
-        Qst_InstallTileHooks();
     }
     void TearDown() override {
         if (set) Qst_EditEnd(s, &set);
@@ -37,9 +36,6 @@ protected:
         for (TILE_LIST*& l : gDocs)
             Tile_FreeList(&l);
         gDocs.clear();
-        Tile_SetQstHooks(nullptr);
-        Tile_SetItemHooks(nullptr);
-        Tile_SetMultiHooks(nullptr);
         StoreTest::TearDown();
     }
     // A questionnaire whose tiles show the given questions.

@@ -12,11 +12,11 @@
 #include "own_store.h"
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
+#include "project/project.h"
 #include "questionnaire/qst_clean.h"
 #include "questionnaire/qst_file.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
-#include "tiles/tile_refs.h"
 
 namespace {
 
@@ -552,11 +552,9 @@ TEST_F(QstFileTest, UnplacedQuestionsOfTheCurrentQuestionnaire) {
     Tile_NewRef(&r, TILE_KIND_QST, 1, nullptr, nullptr);
     r.qst->qstNum = 2;
     Tile_Insert(body, &r, 1, 0, nullptr, 1, 1, 0);
-    // The tile finder asks the project's question count.
-    const TILE_ITEM_HOOKS kept = *Tile_ItemHooks();
-    TILE_ITEM_HOOKS items = kept;
-    items.qstCount = [] { return 3; };
-    Tile_SetItemHooks(&items);
+    // The tile finder counts the questions of the project's store.
+    void* const kept = Proj_Get()->slot[PS_QST_STORE];
+    Proj_Get()->slot[PS_QST_STORE] = s;
     static int questionnaires = 2;
     QST_STORE_HOOKS h{};
     h.docCount = [] { return 3; };
@@ -580,7 +578,7 @@ TEST_F(QstFileTest, UnplacedQuestionsOfTheCurrentQuestionnaire) {
     EXPECT_EQ(TopErr(), 0xD011);
     mu.ErrStat_Clear(3);
     Qst_SetStoreHooks(nullptr);
-    Tile_SetItemHooks(&kept);
+    Proj_Get()->slot[PS_QST_STORE] = kept;
     Tile_FreeList(&body);
 }
 

@@ -12,31 +12,13 @@
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "tests/project/listening_mgr.h"
 #include "util/morvell_util.h"
 #include "tests/util/util_start.h"
 
 // Packed record fields are read through a copy, never bound to a reference.
 template <class T> T Val(T v) {
     return v;
-}
-
-// A manager that holds nothing and hands the broadcasts it gets to the two
-// handlers (for tests of code that broadcasts).
-inline PROJ_MGR_OPS Fixture_ListeningMgr(int (*renumber)(void*, uint32_t, int, int, int*),
-                                         int (*changed)(void*, uint32_t, int)) {
-    return PROJ_MGR_OPS{[](PROJECT* p, void** h) {
-                            p->util->ShoAlloc(h, 8);
-                            return 0;
-                        },
-                        nullptr,
-                        [](PROJECT* p, void** h, int) { p->util->ShoFree(h); },
-                        [](PROJECT* p, const void*, void** out, void* const*) {
-                            p->util->ShoAlloc(out, 8);
-                            return 0;
-                        },
-                        renumber,
-                        changed,
-                        Proj_NotInUse};
 }
 
 // Appends (or inserts at pos) a question on a scale with a text to a store.

@@ -49,16 +49,11 @@ inline int Fixture_RatingScale(QST_STORE* s, int lo, int hi,
 
 class QTilesTest : public StoreTest {
 protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        Qst_InstallTileHooks();
-    }
     void TearDown() override {
         for (TILE_REF& r : refs)
             Tile_FreeSubRcds(&r);
         for (DOCUMENT& d : docs)
             Doc_Free(&d);
-        Tile_SetQstHooks(nullptr);
         StoreTest::TearDown();
     }
 

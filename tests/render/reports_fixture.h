@@ -24,7 +24,6 @@ class ReportsTest : public TallyTest {
 protected:
     void SetUp() override {
         TallyTest::SetUp();
-        Rpt_InstallFigHooks();
         int n = 0;
         ASSERT_TRUE(Proj_NextDoc(Docs(), &n, DOC_RPT));
         rpt = n;
@@ -33,10 +32,6 @@ protected:
         qstnr = Docs()->curQstnr;
         ASSERT_EQ(Doc_Kind(Doc(qstnr)), DOC_QSTNR);
         Clear(qstnr);
-    }
-    void TearDown() override {
-        Tile_SetFigHooks(nullptr);
-        TallyTest::TearDown();
     }
     DOCUMENT* Doc(int n) { return Proj_GetDoc(Docs(), n); }
     QST_STORE* Store() { return Qst_ProjectStore(); }

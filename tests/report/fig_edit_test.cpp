@@ -40,7 +40,6 @@ protected:
         Docs()->activeDoc = int16_t(doc);
         figs = Fig_ProjectList();
         ASSERT_NE(figs, nullptr);
-        Rpt_InstallFigHooks();
     }
     void TearDown() override {
         Fig_EndEdit(figs, &set);

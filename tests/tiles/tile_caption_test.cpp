@@ -2,92 +2,65 @@
 // per-type tiles of a figure edit.
 #include "tiles_fixture.h"
 
+#include "../questionnaire_store/store_fixture.h"
+#include "questionnaire/scale.h"
+#include "report/fig_vocab.h"
+#include "report/figure.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_fig.h"
-#include "tiles/tile_refs.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-// Stand-ins for the question store's grids and the report model's figures.
-struct FakeGrid {
-    int first, last;
-};
-struct FakeFig {
-    int type;
-};
-const FIGURE* Fig(const FakeFig& f) {
-    return reinterpret_cast<const FIGURE*>(&f);
-}
-
-FakeGrid gGrid{5, 9};
-GRID_RCD* GridSlot(QST_STORE*, int n) {
-    return n == 2 ? reinterpret_cast<GRID_RCD*>(&gGrid) : nullptr;
-}
-int gStore;
-QST_STORE* Store() {
-    return reinterpret_cast<QST_STORE*>(&gStore);
-}
-int First(GRID_RCD* g) {
-    return reinterpret_cast<FakeGrid*>(g)->first;
-}
-int Last(GRID_RCD* g) {
-    return reinterpret_cast<FakeGrid*>(g)->last;
-}
-void Label(const TILE_REF*, int q, int, char* out, int room) {
-    std::snprintf(out, size_t(room) + 1, "Label %d", q);
-}
-const char* GridName(GRID_RCD*) {
-    return "Brands";
-}
-int ReportFlags(int doc) {
-    return doc == 2 ? 0x10 : 0;
-}
-const char* Title(int n) {
-    return n == 3 ? "Sales\r\n" : nullptr;
-}
-int FigType(const FIGURE* f) {
-    return reinterpret_cast<const FakeFig*>(f)->type;
-}
-uint32_t Narrow(const FIGURE*, uint32_t) {
-    return 0x20;
-}
-
-class TileCaptionTest : public TilesTest {
+// The project: questions 1-12 (question 12 reads "Label 12"), grid 2 named
+// "Brands" over questions 5-9, figure 3 titled "Sales", questionnaire 1 and
+// an Executive Summary, report 2.
+class TileCaptionTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
-        TILE_QST_HOOKS q = {Store, GridSlot};
-        Tile_SetQstHooks(&q);
-        TILE_ITEM_HOOKS items{};
-        items.gridHoldsItem = [](GRID_RCD*, int, int, int) { return false; };
-        items.gridFirstQst = First;
-        items.gridMaxQst = Last;
-        items.qstCount = [] { return 0; };
-        items.qstScale = [](int) { return 0; };
-        items.figRefersToItem = [](int, int, int) { return false; };
-        items.gridExists = [](int) { return false; };
-        Tile_SetItemHooks(&items);
-        TILE_CAPTION_HOOKS c = {Label, GridName, ReportFlags};
-        Tile_SetCaptionHooks(&c);
-        TILE_FIG_HOOKS f{};
-        f.title = Title;
-        f.type = FigType;
-        f.narrowStatChoice = Narrow;
-        Tile_SetFigHooks(&f);
+        TilesProjectTest::SetUp();
+        const int scale = Fixture_AddScale(Store(), SC_RATING);
+        for (int q = 1; q <= 12; ++q)
+            ASSERT_EQ(Fixture_AddQ(Store(), scale, q == 12 ? "Label 12" : "Question"), q);
+        for (int g = 1; g <= 2; ++g) {
+            GRID_RCD r{};
+            Grid_Init(&r, g == 2 ? "Brands" : "Other", nullptr);
+            if (g == 2) {
+                // One row of five cells, column-major.
+                r.rows = 1;
+                r.cols = 5;
+                void* m = nullptr;
+                mu.ShoAlloc(&m, 10);
+                auto* cells = static_cast<int16_t*>(m);
+                for (int c = 0; c < 5; ++c)
+                    cells[c] = int16_t(5 + c);
+                r.matrix = cells;
+            }
+            ASSERT_EQ(Grid_Add(Store(), &r), g);
+        }
+        for (int f = 1; f <= 3; ++f) {
+            FIGURE fig;
+            Fig_Init(&fig);
+            fig.type = FIG_TYPE_TABLE;
+            if (f == 3) {
+                char* title = nullptr;
+                mu.ShoStrCpy(&title, "Sales\r\n");
+                fig.title = title;
+            }
+            ASSERT_EQ(Fig_Insert(Fig_ProjectList(), &fig, 0, 1), f);
+            Fig_DetachContents(&fig);
+        }
+        ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
+        ASSERT_EQ(AddDoc(DOC_RPT, RPT_EXSUMM), 2);
         base = Blocks();
     }
     void TearDown() override {
         Tile_FreeList(&list);
         EXPECT_EQ(Blocks(), base);
-        Tile_SetQstHooks(nullptr);
-        Tile_SetItemHooks(nullptr);
-        Tile_SetCaptionHooks(nullptr);
-        Tile_SetFigHooks(nullptr);
-        TilesTest::TearDown();
+        TilesProjectTest::TearDown();
     }
     void Make(int type, int owner) {
         Tile_FreeList(&list);
@@ -210,8 +183,12 @@ TEST_F(TileCaptionTest, FigureTypeKinds) {
 
 TEST_F(TileCaptionTest, PerTypeTilesFollowTheCurrentType) {
     TILE_REF* slots[10] = {};
-    FakeFig table{2}, bar{4}, tblbar{3};
-    Fig_SyncTypeTiles(nullptr, nullptr, Fig(table), nullptr, slots);
+    FIGURE table{}, bar{}, tblbar{};
+    table.type = FIG_TYPE_TABLE;
+    bar.type = FIG_TYPE_BAR;
+    tblbar.type = FIG_TYPE_TABLE_BAR;
+    tblbar.item.item = 1; // a rating question
+    Fig_SyncTypeTiles(nullptr, nullptr, &table, nullptr, slots);
     ASSERT_NE(slots[1], nullptr);
     EXPECT_EQ(Tile_GetKind(slots[1]), TILE_KIND_FIG_TABLE);
     // The table's settings: a text style, its figure parts and value display.
@@ -219,7 +196,7 @@ TEST_F(TileCaptionTest, PerTypeTilesFollowTheCurrentType) {
     slots[1]->rhead->breakLists = Block(6, 0x33);
     slots[1]->valPart->word0 = 3;
 
-    Fig_SyncTypeTiles(nullptr, Fig(table), Fig(bar), nullptr, slots);
+    Fig_SyncTypeTiles(nullptr, &table, &bar, nullptr, slots);
     ASSERT_NE(slots[3], nullptr);
     TILE_REF* b = slots[3];
     EXPECT_EQ(Tile_GetKind(b), TILE_KIND_FIG_BAR);
@@ -232,12 +209,16 @@ TEST_F(TileCaptionTest, PerTypeTilesFollowTheCurrentType) {
     EXPECT_EQ(slots[1]->rhead->textStyle, 9);
 
     slots[1]->rhead->textStyle = 4; // the table's tile goes its own way
-    Fig_SyncTypeTiles(nullptr, Fig(bar), Fig(tblbar), nullptr, slots);
+    Fig_SyncTypeTiles(nullptr, &bar, &tblbar, nullptr, slots);
     ASSERT_NE(slots[2], nullptr);
     EXPECT_EQ(slots[2]->rhead->textStyle, 9);
     EXPECT_EQ(slots[1]->rhead->textStyle, 9);
-    EXPECT_EQ(slots[2]->figTblBar->value88, 0x20u); // narrowed to what the item has
+    EXPECT_EQ(slots[2]->figTblBar->value88, 0x20u); // the mean, which the question has
     EXPECT_EQ(slots[2]->rptTable->flags & 0xF, 3u);
+    // Without an item no statistic is available.
+    tblbar.item.item = 0;
+    Fig_SyncTypeTiles(nullptr, &bar, &tblbar, nullptr, slots);
+    EXPECT_EQ(slots[2]->figTblBar->value88, 0u);
 
     Fig_SyncTypeTiles(nullptr, nullptr, nullptr, nullptr, slots);
     EXPECT_EQ(TopErr(), 0xD001);

@@ -3,6 +3,8 @@
 // lists and tiles; item changes.
 #include "tiles_fixture.h"
 
+#include "report/fig_vocab.h"
+#include "report/figure.h"
 #include "tiles/skip.h"
 #include "tiles/tile_copy.h"
 #include "tiles/tile_fig.h"
@@ -11,13 +13,12 @@
 #include "tiles/tile_refs.h"
 #include "tiles/tile_select.h"
 
+#include <string>
 #include <vector>
 
 namespace {
 
 TILE_LIST* gPageGraphics = nullptr;
-std::vector<int> gDeleted;
-int gNextFig = 0;
 int gNotified = 0;
 int gChangedBits = 0;
 int gCurQstnr = 0;
@@ -49,13 +50,6 @@ void CurQstnr() {
     ++gCurQstnr;
 }
 
-void DeleteFig(int n) {
-    gDeleted.push_back(n);
-}
-int CopyFig(int) {
-    return ++gNextFig;
-}
-
 class TileEditTest : public TilesTest {
 protected:
     void SetUp() override {
@@ -65,13 +59,7 @@ protected:
         links.pageGraphics = PageGraphics;
         links.setCurQstnr = CurQstnr;
         Tile_SetDocLinks(&links);
-        TILE_FIG_HOOKS figs{};
-        figs.deleteFig = DeleteFig;
-        figs.copyFig = CopyFig;
-        Tile_SetFigHooks(&figs);
         gPageGraphics = nullptr;
-        gDeleted.clear();
-        gNextFig = 100;
         gNotified = gChangedBits = gCurQstnr = 0;
         base = Blocks();
     }
@@ -82,7 +70,6 @@ protected:
         EXPECT_EQ(Blocks(), base) << "blocks left on the heap";
         Tile_SetDocHooks(nullptr);
         Tile_SetDocLinks(nullptr);
-        Tile_SetFigHooks(nullptr);
         TilesTest::TearDown();
     }
     // A questionnaire of question tiles holding questions 1..n, owned by
@@ -238,7 +225,37 @@ TEST_F(TileEditTest, QuestionRenumberingReachesSkipRecords) {
     EXPECT_TRUE(list->flags & SKIP_LF_QUESTION);
 }
 
-TEST_F(TileEditTest, DeletingAFigureTileDeletesItsFigure) {
+// Report lists whose figure tiles show figures of the project's list, figures
+// 1-15 titled "F1" to "F15".
+class TileFigureEditTest : public TilesProjectTest {
+protected:
+    void SetUp() override {
+        TilesProjectTest::SetUp();
+        for (int f = 1; f <= 15; ++f) {
+            FIGURE fig;
+            Fig_Init(&fig);
+            fig.type = FIG_TYPE_TABLE;
+            char* title = nullptr;
+            mu.ShoStrCpy(&title, ("F" + std::to_string(f)).c_str());
+            fig.title = title;
+            ASSERT_EQ(Fig_Insert(Fig_ProjectList(), &fig, 0, 1), f);
+            Fig_DetachContents(&fig);
+        }
+    }
+    void TearDown() override {
+        Tile_FreeList(&list);
+        Tile_FreeList(&copy);
+        TilesProjectTest::TearDown();
+    }
+    static std::string Title(int f) {
+        const char* t = Fig_GetTitle(Fig_Get(Fig_ProjectList(), f));
+        return t ? t : "";
+    }
+    TILE_LIST* list = nullptr;
+    TILE_LIST* copy = nullptr;
+};
+
+TEST_F(TileFigureEditTest, DeletingAFigureTileDeletesItsFigure) {
     ASSERT_EQ(Tile_NewList(&list, TILE_LIST_RPT), 0);
     for (int f : {4, 0, 7}) {
         TILE_REF r;
@@ -247,11 +264,14 @@ TEST_F(TileEditTest, DeletingAFigureTileDeletesItsFigure) {
         Tile_Insert(list, &r, list->count + 1, 0, nullptr, 1, 1, 0);
     }
     EXPECT_EQ(Tile_Delete(list, 2, nullptr, 1, 0), 0);
+    EXPECT_EQ(Fig_Count(Fig_ProjectList()), 15) << "an in-line graphic has no figure";
     EXPECT_EQ(Tile_Delete(list, 1, nullptr, 1, 0), 0);
-    EXPECT_EQ(gDeleted, (std::vector<int>{4}));
+    EXPECT_EQ(Fig_Count(Fig_ProjectList()), 14);
+    EXPECT_EQ(Title(4), "F5");
+    EXPECT_EQ(Title(6), "F7");
 }
 
-TEST_F(TileEditTest, ReportCopiesGetFiguresOfTheirOwn) {
+TEST_F(TileFigureEditTest, ReportCopiesGetFiguresOfTheirOwn) {
     ASSERT_EQ(Tile_NewList(&list, TILE_LIST_RPT), 0);
     for (int k : {TILE_KIND_FIG_TEXT, TILE_KIND_RPT_GRAPHIC, TILE_KIND_FIG_DATATBL}) {
         TILE_REF r;
@@ -262,20 +282,24 @@ TEST_F(TileEditTest, ReportCopiesGetFiguresOfTheirOwn) {
     struct Case {
         int copyFigs, exact;
         std::vector<int> figs;
+        int added;
     } cases[] = {
-        {1, 0, {101, 15, 102}}, // in-line graphics keep theirs
-        {1, 1, {6, 15, 12}},    // an exact copy is the same report
-        {0, 0, {6, 15, 12}},
+        {1, 1, {6, 15, 12}, 0}, // an exact copy is the same report
+        {0, 0, {6, 15, 12}, 0},
+        {1, 0, {16, 15, 17}, 2}, // copies of figures 6 and 12; in-line graphics keep theirs
     };
     for (const Case& c : cases) {
-        gNextFig = 100;
+        const int before = Fig_Count(Fig_ProjectList());
         ASSERT_EQ(Tile_CopyList(list, &copy, c.copyFigs, c.exact), 0);
         std::vector<int> got;
         for (int n = 1; n <= copy->count; ++n)
             got.push_back(static_cast<FIG_TILE*>(copy->tiles[n - 1].rcd)->figNum);
         EXPECT_EQ(got, c.figs) << c.copyFigs << c.exact;
+        EXPECT_EQ(Fig_Count(Fig_ProjectList()), before + c.added);
         Tile_FreeList(&copy);
     }
+    EXPECT_EQ(Title(16), "F6");
+    EXPECT_EQ(Title(17), "F12");
 }
 
 TEST_F(TileEditTest, QuestionnaireCopySharesNoBlock) {

@@ -1,32 +1,24 @@
 // Tile references: filling from a list, binding, clearing and freeing.
 #include "tiles_fixture.h"
 
+#include "project/project.h"
+#include "questionnaire/qst_store.h"
 #include "tiles/tile_ref.h"
 
 namespace {
 
-// A question store of the tests: a count of grid slots.
-struct QST_STORE_FAKE {
-    int slots;
-    int grids[4];
-};
-
-QST_STORE_FAKE gStore = {3, {0, 0, 0, 0}};
-
-QST_STORE* ProjectStore() {
-    return reinterpret_cast<QST_STORE*>(&gStore);
-}
-GRID_RCD* GridSlot(QST_STORE* s, int n) {
-    auto* f = reinterpret_cast<QST_STORE_FAKE*>(s);
-    return n >= 1 && n <= f->slots ? reinterpret_cast<GRID_RCD*>(&f->grids[n - 1]) : nullptr;
-}
-
+// The project's question store holds one grid.
 class TileRefTest : public TilesTest {
 protected:
     void SetUp() override {
         TilesTest::SetUp();
-        TILE_QST_HOOKS h = {ProjectStore, GridSlot};
-        Tile_SetQstHooks(&h);
+        Proj_Init(Proj_Get(), &mu);
+        ASSERT_NE(Qst_NewStore(&store), 0);
+        Proj_Get()->slot[PS_QST_STORE] = store;
+        GRID_RCD g{};
+        Grid_Init(&g, "Brands", nullptr);
+        ASSERT_EQ(Grid_Add(store, &g), 1);
+        storeBlocks = Blocks();
         list.util.m_pUtil = &mu;
         list.owner = 7;
     }
@@ -40,7 +32,9 @@ protected:
         }
         void* v = list.tiles;
         mu.ShoFree(&v);
-        Tile_SetQstHooks(nullptr);
+        Proj_Get()->slot[PS_QST_STORE] = nullptr;
+        Qst_FreeStore(&store);
+        Proj_Init(Proj_Get(), nullptr);
         EXPECT_EQ(Blocks(), 0);
         TilesTest::TearDown();
     }
@@ -56,6 +50,8 @@ protected:
     }
 
     TILE_LIST list{};
+    QST_STORE* store = nullptr;
+    int storeBlocks = 0; // the blocks of the project's store
 };
 
 bool AllZero(const TILE_REF& r) {
@@ -94,7 +90,7 @@ TEST_F(TileRefTest, FilledFieldsFollowTheKind) {
     EXPECT_EQ(r.ans, &q->ans);
     EXPECT_EQ(r.tail, &q->tail);
     EXPECT_EQ(r.box, nullptr);
-    EXPECT_EQ(r.store, ProjectStore()) << "no store given: the project's";
+    EXPECT_EQ(r.store, store) << "no store given: the project's";
     EXPECT_EQ(Tile_GetQstNum(&r), 42);
     EXPECT_EQ(Tile_GetKind(&r), 4);
 
@@ -125,14 +121,14 @@ TEST_F(TileRefTest, FilledFieldsFollowTheKind) {
 TEST_F(TileRefTest, GridPointerOnlyForAGridSlot) {
     auto* g = static_cast<TILE_GRID*>(Add(TILE_KIND_GRID));
     TILE_REF r;
-    for (int num : {0, 4, -1}) {
+    for (int num : {0, store->gridSlots + 1, -1}) {
         g->gridNum = int16_t(num);
         Tile_GetRef(&list, &r, 1, nullptr);
         EXPECT_EQ(r.gridRcd, nullptr) << "grid number " << num;
     }
-    g->gridNum = 3;
+    g->gridNum = 1;
     Tile_GetRef(&list, &r, 1, nullptr);
-    EXPECT_EQ(r.gridRcd, reinterpret_cast<GRID_RCD*>(&gStore.grids[2]));
+    EXPECT_EQ(r.gridRcd, &store->grids[0]);
 }
 
 TEST_F(TileRefTest, BindingRecordsReadFromAFile) {
@@ -194,7 +190,7 @@ TEST_F(TileRefTest, ClearRefKeepsListStateAndFreesOnRequest) {
     EXPECT_NE(r.owned, nullptr);
     Tile_ClearRef(&r, 1);
     EXPECT_EQ(r.owned, nullptr);
-    EXPECT_EQ(Blocks(), 0);
+    EXPECT_EQ(Blocks(), storeBlocks);
 }
 
 TEST_F(TileRefTest, Failures) {

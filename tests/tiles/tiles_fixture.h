@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "project/doc.h"
+#include "project/doclist.h"
+#include "project/project.h"
+#include "questionnaire/qst_store.h"
 #include "util/morvell_util.h"
 
 // A pointer field of a packed record, by value (no reference to it is made).
@@ -45,4 +49,35 @@ protected:
     }
 
     MORVELL_UTIL mu;
+};
+
+// A project made by File New (its text styles measured with the utility
+// object's fonts): its question store, figure list and documents are the ones
+// the tile engine reads.
+class TilesProjectTest : public TilesTest {
+protected:
+    void SetUp() override {
+        TilesTest::SetUp();
+        for (int s = 0; s < PS_COUNT; ++s)
+            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        Proj_Init(Proj_Get(), &mu);
+        ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+        ASSERT_NE(Qst_ProjectStore(), nullptr);
+        ASSERT_NE(App_DocList(), nullptr);
+    }
+    void TearDown() override {
+        Proj_Close(Proj_Get(), 1);
+        // Nothing may keep this test's utility object past it.
+        Proj_Init(Proj_Get(), nullptr);
+        for (int s = 0; s < PS_COUNT; ++s)
+            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        TilesTest::TearDown();
+    }
+    static QST_STORE* Store() { return Qst_ProjectStore(); }
+    // A new document of the kind (DOC_QSTNR, DOC_RPT) and report flags: its
+    // number.
+    static int AddDoc(int kind, uint32_t rptFlags = 0) {
+        return DocList_AddNewDoc(App_DocList(), kind, "Doc", rptFlags);
+    }
+    static DOCUMENT* Doc(int n) { return Proj_GetDoc(App_DocList(), n); }
 };

@@ -58,5 +58,4 @@ TEST_F(TilesTest, SectionRoundTripThroughARecordFile) {
     EXPECT_EQ(TxSty_GetRcd(back, 13)->colour, 0x336699u);
     TxSty_FreeList(&back);
     TxSty_FreeList(&list);
-    TxSty_SetHooks(nullptr);
 }

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
 #include "platform/base/codec.h"
+#include "tests/project/listening_mgr.h"
 #include "tiles/txsty.h"
 #include "tiles_fixture.h"
 
@@ -222,33 +225,48 @@ public:
     int TextLineLen(const char* text) override { return int(std::strlen(text)) * 100; }
 };
 
-// The utility library's fonts, and no project around: no broadcast, nothing
-// in use, no limit.
+// The utility library's fonts; no project around, so the broadcasts reach no
+// manager and nothing is in use.
 inline void UseUtilityServices() {
     TxSty_SetFonts(nullptr);
-    TXSTY_HOOKS h = {[](int, int, int) {}, [](int, int) {}, [](int, int) { return 0; },
-                     [](int, const TXSTY_LIST*, char*) { return 0; }, 0};
-    TxSty_SetHooks(&h);
+}
+
+// The object limit check counts the project's text styles through the count
+// the frame installs: the tests install one that gives count.
+inline void CountTextStyles(int count) {
+    static int styles = 0;
+    styles = count;
+    OBJ_COUNT_HOOKS c{};
+    c.managerCount = [](uint32_t kind, int* n) {
+        if (kind != OBJ_TXSTY) return false;
+        *n = styles;
+        return true;
+    };
+    App_SetObjCountHooks(&c);
 }
 
 class TxStyTest : public TilesTest {
 protected:
+    // The project's broadcasts and in-use questions reach a listening manager
+    // in the figures slot; the clipboard's full format is kFull.
     void SetUp() override {
         TilesTest::SetUp();
         TxSty_SetFonts(&fonts);
-        TXSTY_HOOKS h = {Renumber, Notify, InUse, nullptr, kFull};
-        h.checkObjLimit = [](int kind, const TXSTY_LIST* l, char* msg) {
-            if (l->count < 120) return 0;
-            std::strcpy(msg, "120 text styles are already defined");
-            return 1;
-        };
-        TxSty_SetHooks(&h);
+        Proj_Init(Proj_Get(), &mu);
+        Proj_RegisterManager(PS_FIGURES, &kListener);
+        ASSERT_EQ(kListener.create(Proj_Get(), &Proj_Get()->slot[PS_FIGURES]), 0);
+        App_GetStart()->clipFormatFull = uint16_t(kFull);
+        CountTextStyles(0);
         calls.clear();
         inUse.clear();
     }
     void TearDown() override {
         TxSty_FreeList(&list);
-        TxSty_SetHooks(nullptr);
+        App_SetObjCountHooks(nullptr);
+        App_GetStart()->clipFormatFull = 0;
+        kListener.free(Proj_Get(), &Proj_Get()->slot[PS_FIGURES], 1);
+        Proj_RegisterManager(PS_FIGURES, nullptr);
+        Proj_Init(Proj_Get(), nullptr);
         TxSty_SetFonts(nullptr);
         EXPECT_EQ(Blocks(), 0);
         TilesTest::TearDown();
@@ -271,18 +289,28 @@ protected:
     static constexpr unsigned kFull = 0xC101;
     static inline std::vector<std::string> calls;
     static inline std::vector<int> inUse;
-    static void Renumber(int k, int from, int to) {
+    static int Renumber(void*, uint32_t k, int from, int to, int*) {
         calls.push_back("renumber " + std::to_string(k) + " " + std::to_string(from) + " " +
                         std::to_string(to));
-    }
-    static void Notify(int k, int n) {
-        calls.push_back("changed " + std::to_string(k) + " " + std::to_string(n));
-    }
-    static int InUse(int, int n) {
-        for (int u : inUse)
-            if (u == n) return 1;
         return 0;
     }
+    static int Notify(void*, uint32_t k, int n) {
+        calls.push_back("changed " + std::to_string(k) + " " + std::to_string(n));
+        return 0;
+    }
+    static int InUse(void*, uint32_t k, int n) {
+        for (int u : inUse)
+            if (k == 2 && u == n) return 1;
+        return 0;
+    }
+    // A manager that holds nothing and records the broadcasts and in-use
+    // questions it gets.
+    static PROJ_MGR_OPS Listener() {
+        PROJ_MGR_OPS ops = Fixture_ListeningMgr(Renumber, Notify);
+        ops.inUse = InUse;
+        return ops;
+    }
+    static inline const PROJ_MGR_OPS kListener = Listener();
 
     FakeFonts fonts;
     FakePainter painter;

@@ -500,6 +500,8 @@ TEST_F(TxStyTest, ClipboardStopsAtTheLimit) {
     TxSty_GetRcd(list, 1)->size = 220;
     char msg[100] = "";
     const uint8_t* in = item.data();
+    // The project counts 120 styles.
+    CountTextStyles(list->count);
     EXPECT_EQ(TxSty_FromClip(list, kFull, &in, item.data() + item.size(), 0, 1, msg), -1);
     EXPECT_STREQ(msg, "120 text styles are already defined");
 }
@@ -758,7 +760,6 @@ TEST_F(TilesTest, FileNewListWithTheUtilityFonts) {
     EXPECT_GT(TxSty_GetRcd(list, 8)->lineHeight, 3 * q->lineHeight) << "Slide Name, 36 points";
     EXPECT_STREQ(mu.GetFileFaceName(TxSty_GetRcd(list, -2)->face), "Arial");
     TxSty_FreeList(&list);
-    TxSty_SetHooks(nullptr);
     EXPECT_EQ(Blocks(), base - 1);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../tiles/tiles_fixture.h"
+#include "../tiles/txsty_fixture.h"
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "project/project.h"
@@ -102,9 +102,6 @@ protected:
     void SetUp() override {
         TilesTest::SetUp();
         App_GetStart()->clipFormatFull = uint16_t(kFull);
-        TXSTY_HOOKS h = {[](int, int, int) {}, [](int, int) {}, [](int, int) { return 0; },
-                         [](int, const TXSTY_LIST*, char*) { return 0; }, kFull};
-        TxSty_SetHooks(&h);
         TxSty_NewList(&styles);
         TxSty_AddDefaults(styles, 0, 0);
         gSeen = Seen{};
@@ -117,12 +114,12 @@ protected:
         std::memset(msg, 0, sizeof msg);
     }
     void TearDown() override {
+        App_SetObjCountHooks(nullptr);
         for (TILE_REF& r : refs)
             if (r.owned) Tile_FreeSubRcds(&r);
         Tile_SetClipHooks(nullptr);
         Proj_Get()->slot[PS_TXSTY] = nullptr;
         TxSty_FreeList(&styles);
-        TxSty_SetHooks(nullptr);
         App_GetStart()->clipFormatFull = 0;
         TilesTest::TearDown();
     }
@@ -563,9 +560,7 @@ TEST_F(TileKindsTest, MutatedStreamsNeverReadOutside) {
     refs.clear();
     // A changed style is not identical to one of the list; at the limit it
     // is not added either, so the heap tells what a read left behind.
-    TXSTY_HOOKS full = {[](int, int, int) {}, [](int, int) {}, [](int, int) { return 0; },
-                        [](int, const TXSTY_LIST*, char*) { return 1; }, kFull};
-    TxSty_SetHooks(&full);
+    CountTextStyles(TXSTY_MAX);
     int blocks = Blocks();
     std::mt19937 rng(20261215);
     int accepted = 0, refused = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../tiles/tiles_fixture.h"
+#include "../tiles/txsty_fixture.h"
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
@@ -71,7 +71,8 @@ const TILE_PASTE_HOOKS kPasteHooks = {
         return true;
     },
     [](int, int32_t, const TILE_RECT*) { return gView.inView; },
-    nullptr,
+    // The figures have no text form, only a picture.
+    [](int, const TILE_REF*, int, VSTR*) {},
     [](int, const TILE_REF*, int index, void** bits, int32_t* bn, void** hdr, int32_t* hn) {
         MORVELL_UTIL* u = MORVELL_UTIL::Registered();
         u->ShoAlloc(bits, 4);
@@ -110,9 +111,6 @@ protected:
         App_GetStart()->clipFormatLocal = uint16_t(local);
         Proj_Init(Proj_Get(), &mu);
         PROJECT* p = Proj_Get();
-        TXSTY_HOOKS h = {[](int, int, int) {}, [](int, int) {}, [](int, int) { return 0; },
-                         [](int, const TXSTY_LIST*, char*) { return 0; }, full};
-        TxSty_SetHooks(&h);
         TxSty_NewList(&styles);
         TxSty_AddDefaults(styles, 0, 0);
         p->slot[PS_TXSTY] = styles;
@@ -151,6 +149,7 @@ protected:
         gView = View{};
     }
     void TearDown() override {
+        App_SetObjCountHooks(nullptr);
         Tile_SetDocHooks(nullptr);
         Tile_SetPasteHooks(nullptr);
         Tile_SetClipHooks(nullptr);
@@ -167,7 +166,6 @@ protected:
         Proj_FreeAccess(&access);
         Lang_FreeTable(&langs);
         TxSty_FreeList(&styles);
-        TxSty_SetHooks(nullptr);
         Proj_Init(Proj_Get(), nullptr);
         App_GetStart()->clipFormatFull = 0;
         App_GetStart()->clipFormatLocal = 0;
@@ -521,9 +519,7 @@ TEST_F(TilePasteTest, MutatedTilesNeverReadOutside) {
     const size_t start = 28 + 6 + 8;
     // Changed styles are not added (the list is at its limit): what a style
     // record may hold is the style module's to check.
-    TXSTY_HOOKS h = {[](int, int, int) {}, [](int, int) {}, [](int, int) { return 0; },
-                     [](int, const TXSTY_LIST*, char*) { return 1; }, full};
-    TxSty_SetHooks(&h);
+    CountTextStyles(TXSTY_MAX);
     std::mt19937 rng(4162);
     char msg[80];
     for (int i = 0; i < 1500; ++i) {

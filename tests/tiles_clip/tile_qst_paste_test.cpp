@@ -18,9 +18,6 @@ class TileQstPasteTest : public ClipTest {
 protected:
     void SetUp() override {
         ClipTest::SetUp();
-        TXSTY_HOOKS h = {[](int, int, int) {}, [](int, int) {}, [](int, int) { return 0; },
-                         [](int, const TXSTY_LIST*, char*) { return 0; }, full};
-        TxSty_SetHooks(&h);
         TxSty_NewList(&styles);
         TxSty_AddDefaults(styles, 0, 0);
         Proj_Get()->slot[PS_TXSTY] = styles;
@@ -38,7 +35,6 @@ protected:
     void TearDown() override {
         Proj_Get()->slot[PS_TXSTY] = nullptr;
         TxSty_FreeList(&styles);
-        TxSty_SetHooks(nullptr);
         ClipTest::TearDown();
     }
     static DOC_LIST* Docs() { return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]); }

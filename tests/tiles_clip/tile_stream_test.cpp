@@ -19,15 +19,11 @@ protected:
     void SetUp() override {
         TilesTest::SetUp();
         App_GetStart()->clipFormatFull = uint16_t(kFull);
-        TXSTY_HOOKS h = {[](int, int, int) {}, [](int, int) {}, [](int, int) { return 0; },
-                         [](int, const TXSTY_LIST*, char*) { return 0; }, kFull};
-        TxSty_SetHooks(&h);
         TxSty_NewList(&styles);
         TxSty_AddDefaults(styles, 0, 0);
     }
     void TearDown() override {
         TxSty_FreeList(&styles);
-        TxSty_SetHooks(nullptr);
         App_GetStart()->clipFormatFull = 0;
         TilesTest::TearDown();
     }

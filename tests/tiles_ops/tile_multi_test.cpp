@@ -1,60 +1,62 @@
 // Compare and apply of a mixed selection through one template tile.
 #include "../tiles/tiles_fixture.h"
 
+#include "project/doc.h"
+#include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
 #include "tiles/tile_multi.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// Documents 1 and 2 are paper, 3 is a web document.
-int DocKind(int doc) {
-    return doc == 3 ? 1 : 0;
-}
-
-// The scales of the questions: question q has scale gScaleOf[q].
-SCALE_RCD gScales[8];
-SC_BOXES gBoxes[8];
-int gScaleOf[16];
-int gFits = 0;
-const SCALE_RCD* QstScale(QST_STORE*, int q) {
-    return q >= 0 && q < 16 && gScaleOf[q] ? &gScales[gScaleOf[q]] : nullptr;
-}
-void Fit(TILE_REF*, int) {
-    ++gFits;
-}
-// Scale n of the given kind; checkbox scales get their box record.
-void MakeScale(int n, int kind, uint32_t flags = 0, uint32_t boxFlags = 0, int boxes = 0) {
-    gScales[n] = SCALE_RCD{};
-    gScales[n].flags = uint32_t(kind) | flags;
-    gBoxes[n] = SC_BOXES{};
-    gBoxes[n].flags = boxFlags;
-    gScales[n].boxCount = int16_t(boxes);
-    if (kind == SC_CHECKBOX) gScales[n].boxes = &gBoxes[n];
-}
-
-class TileMultiTest : public TilesTest {
+// The project's questionnaires 1 and 2 are paper, 3 is a web survey; its
+// questions 1-15 are on scale 1, a rating scale unless a test makes it
+// another.
+class TileMultiTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
-        TILE_MULTI_HOOKS h{};
-        h.docKind = DocKind;
-        h.qstScale = QstScale;
-        h.fitToScale = Fit;
-        Tile_SetMultiHooks(&h);
+        TilesProjectTest::SetUp();
+        for (int d = 1; d <= 3; ++d)
+            ASSERT_EQ(AddDoc(DOC_QSTNR), d);
+        ASSERT_EQ(Doc_NewWebSettings(Doc(3)), 0);
         MakeScale(1, SC_RATING);
-        for (int& k : gScaleOf)
-            k = 1;
-        gFits = 0;
+        for (int q = 1; q <= 15; ++q) {
+            QST_RCD r;
+            Qst_Init(&r);
+            r.scale = 1;
+            ASSERT_EQ(Qst_Insert(Store(), &r, 0, 1), q);
+        }
         Tile_NewList(&list, TILE_LIST_QST);
     }
     void TearDown() override {
         Tile_FreeSubRcds(&tmpl);
         Tile_FreeList(&list);
-        Tile_SetMultiHooks(nullptr);
-        TilesTest::TearDown();
+        TilesProjectTest::TearDown();
     }
+    // Scale n (the next one, or one the list holds) of the given kind;
+    // checkbox scales get their box record.
+    static SCALE_RCD* MakeScale(int n, int kind, uint32_t flags = 0, uint32_t boxFlags = 0,
+                                int boxes = 0) {
+        SCALE_RCD r;
+        Scale_InitRecord(&r, -1, 0);
+        Scale_InitRecord(&r, kind, kind == SC_CHECKBOX);
+        r.flags |= flags;
+        if (r.boxes) r.boxes->flags |= boxFlags;
+        r.boxCount = int16_t(boxes);
+        SCALE_LIST* l = Store()->scales;
+        if (n <= l->count) {
+            SCALE_RCD* old = Scale_GetRecord(l, n);
+            Scale_FreeParts(old, Scale_Kind(old));
+            std::memcpy(static_cast<void*>(old), &r, sizeof r);
+        } else {
+            EXPECT_EQ(Scale_AppendRecord(l, &r), 1);
+        }
+        return Scale_GetRecord(l, n);
+    }
+    static void SetScaleOf(int q, int scale) { Qst_Get(Store(), q)->scale = int16_t(scale); }
     TILE_QHEAD* Add(int kind, int width, int style) {
         TILE_REF r;
         Tile_NewRef(&r, kind, 1, nullptr, nullptr);
@@ -74,6 +76,8 @@ protected:
 };
 
 TEST_F(TileMultiTest, CompareAndApplyAMixedSelection) {
+    // Written questions: the fit after the apply keeps entry tiles (kind 4).
+    MakeScale(1, SC_WRITTEN);
     Add(TILE_KIND_QST, 2000, 3);
     Add(TILE_KIND_QST_BOXES, 3000, 3);
     // The template: a private copy of the first tile, of kind 4.
@@ -120,14 +124,14 @@ TEST_F(TileMultiTest, KindChangeOnlyBetweenQuestionKinds) {
 }
 
 TEST_F(TileMultiTest, AnswerAreasShareSettingsOnlyBetweenCompatibleScales) {
-    static char pattern[] = "###";
     MakeScale(1, SC_WRITTEN, 0x180); // long unique answers
     MakeScale(2, SC_RATING);
     MakeScale(3, SC_CHECKBOX, 0, kBoxOther, 4); // with an Other box
     MakeScale(4, SC_CHECKBOX, 0, 0, 4);         // without
     MakeScale(5, SC_RANK);
-    MakeScale(6, SC_NUMBERS);
-    gScales[6].pattern = pattern;
+    char* pattern = nullptr;
+    mu.ShoStrCpy(&pattern, "###");
+    MakeScale(6, SC_NUMBERS)->pattern = pattern;
     MakeScale(7, SC_ONEBYTE);
     struct Case {
         int sa, sb;
@@ -154,8 +158,8 @@ TEST_F(TileMultiTest, AnswerAreasShareSettingsOnlyBetweenCompatibleScales) {
         Tile_NewRef(&b, TILE_KIND_QST, 1, nullptr, nullptr);
         a.qst->qstNum = 1;
         b.qst->qstNum = 2;
-        gScaleOf[1] = c.sa;
-        gScaleOf[2] = c.sb;
+        SetScaleOf(1, c.sa);
+        SetScaleOf(2, c.sb);
         Edit_PropMaskFill(&marks, 1);
         Tile_CompareProps(&a, &marks, &b, 1, 2);
         EXPECT_EQ(mu.ErrStat_HowMany() ? TopErr() : 0, c.err) << c.sa << " " << c.sb;
@@ -190,6 +194,10 @@ TEST_F(TileMultiTest, PaperAndWebDocumentsKeepNoPlacementItems) {
 
 TEST_F(TileMultiTest, ApplyCopiesBoxLayoutsAndFitsToTheScale) {
     MakeScale(1, SC_CHECKBOX, 0, 0, 4);
+    // Question 3 is written: its tile cannot keep boxes.
+    MakeScale(2, SC_WRITTEN);
+    SetScaleOf(3, 2);
+    Add(TILE_KIND_QST_BOXES, 100, 1);
     Add(TILE_KIND_QST_BOXES, 100, 1);
     Add(TILE_KIND_QST_BOXES, 100, 1);
     Tile_NewRef(&tmpl, TILE_KIND_QST_BOXES, 1, nullptr, nullptr);
@@ -209,10 +217,13 @@ TEST_F(TileMultiTest, ApplyCopiesBoxLayoutsAndFitsToTheScale) {
     tmpl.ans->labelStyle = 7;
     Edit_PropMaskFill(&marks, 1);
     Edit_PropMaskClear(&marks, 34);
-    for (int n = 1; n <= 2; ++n)
-        Tile_ApplyProps(&tmpl, &marks, list, n, 1);
+    // Tiles 1 and 2 applied for a document number the project does not hold
+    // (nothing to fit them to); tile 3 fitted to its question in
+    // questionnaire 1.
+    for (int n = 1; n <= 3; ++n)
+        Tile_ApplyProps(&tmpl, &marks, list, n, n == 3 ? 1 : 9);
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
-    EXPECT_EQ(gFits, 2);
+    EXPECT_EQ(Tile_GetKindAt(list, 3), TILE_KIND_QST) << "fitted to its written question";
     for (int n = 1; n <= 2; ++n) {
         TILE_REF t;
         Tile_GetRef(list, &t, n, nullptr);

@@ -1,38 +1,37 @@
 // The finders over tile references, as a table of questions and answers.
 #include "../tiles/tiles_fixture.h"
 
+#include "../questionnaire_store/store_fixture.h"
+#include "report/fig_vocab.h"
+#include "report/figure.h"
 #include "tiles/tile_refs.h"
 
 namespace {
 
-int Count() {
-    return 20;
-}
-bool GridOk(int g) {
-    return g >= 1 && g <= 3;
-}
-int Scale(int q) {
-    return q == 6 ? 2 : 0;
-}
-bool Fig(int f, int cls, int n) {
-    return f == 1 && cls == TILE_CLASS_QST && n == 11;
-}
-
-class TileRefsTest : public TilesTest {
+// The project holds 20 questions (question 6 on File New's scale 2, the
+// others on scale 1), grids 1 to 3 and figure 1, which tabulates question 11.
+class TileRefsTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
-        TILE_ITEM_HOOKS h = {nullptr, nullptr, nullptr, Count, Scale, Fig, GridOk};
-        h.gridHoldsItem = [](GRID_RCD*, int, int, int) { return false; };
-        h.gridFirstQst = [](GRID_RCD*) { return 0; };
-        h.gridMaxQst = [](GRID_RCD*) { return 0; };
-        Tile_SetItemHooks(&h);
+        TilesProjectTest::SetUp();
+        for (int q = 1; q <= 20; ++q)
+            ASSERT_EQ(Fixture_AddQ(Store(), q == 6 ? 2 : 1), q);
+        for (int g = 1; g <= 3; ++g) {
+            GRID_RCD r{};
+            Grid_Init(&r, "Grid", nullptr);
+            ASSERT_EQ(Grid_Add(Store(), &r), g);
+        }
+        FIGURE f;
+        Fig_Init(&f);
+        f.type = FIG_TYPE_TABLE;
+        f.item.item = 11;
+        ASSERT_EQ(Fig_Insert(Fig_ProjectList(), &f, 0, 1), 1);
+        Fig_DetachContents(&f);
     }
     void TearDown() override {
         Tile_FreeList(&qst);
         Tile_FreeList(&rpt);
-        Tile_SetItemHooks(nullptr);
-        TilesTest::TearDown();
+        TilesProjectTest::TearDown();
     }
     void* Add(TILE_LIST* l, int kind) {
         TILE_REF r;

@@ -26,7 +26,6 @@ class QuestionsTest : public WebgenTest {
 protected:
     void SetUp() override {
         WebgenTest::SetUp();
-        Qst_InstallTileHooks();
         SetStyle(1, "Question", 5, 240);
         SetStyle(2, "Answer", 5, 200);
         WebSet_SetDigits(web, 4, 3, 4);
@@ -40,7 +39,6 @@ protected:
         Web_FreeLineBuf();
         Web_SetQstHooks(nullptr);
         WebSet_SetDoc(web, nullptr);
-        Tile_SetQstHooks(nullptr);
         WebgenTest::TearDown();
     }
 
