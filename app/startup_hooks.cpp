@@ -782,7 +782,6 @@ void InstallReportHooks() {
     RESCALE_HOOKS rh{};
     rh.tellDocs = [](uint32_t kind, int n) { DocList_OnItemChanged(App_DocList(), kind, n); };
     Rescale_SetHooks(&rh);
-    Rpt_InstallItemLookup();
     Rpt_InstallEditKinds();
     Rpt_InstallFigHooks();
     FormSel_InstallHooks();
@@ -849,6 +848,7 @@ void InstallAnswerHooks() {
 } // namespace
 
 void StartupHooks_Install() {
+    StartupHooks_RegisterManagers();
     InstallProjectHooks();
     InstallProjectFileHooks();
     InstallFormatHooks();

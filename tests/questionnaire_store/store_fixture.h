@@ -13,30 +13,12 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "util/morvell_util.h"
+#include "tests/support/managers.h"
 #include "tests/util/util_start.h"
 
 // Packed record fields are read through a copy, never bound to a reference.
 template <class T> T Val(T v) {
     return v;
-}
-
-// A manager that holds nothing and hands the broadcasts it gets to the two
-// handlers (for tests of code that broadcasts).
-inline PROJ_MGR_OPS Fixture_ListeningMgr(int (*renumber)(void*, uint32_t, int, int, int*),
-                                         int (*changed)(void*, uint32_t, int)) {
-    return PROJ_MGR_OPS{[](PROJECT* p, void** h) {
-                            p->util->ShoAlloc(h, 8);
-                            return 0;
-                        },
-                        nullptr,
-                        [](PROJECT* p, void** h, int) { p->util->ShoFree(h); },
-                        [](PROJECT* p, const void*, void** out, void* const*) {
-                            p->util->ShoAlloc(out, 8);
-                            return 0;
-                        },
-                        renumber,
-                        changed,
-                        Proj_NotInUse};
 }
 
 // Appends (or inserts at pos) a question on a scale with a text to a store.
@@ -96,10 +78,9 @@ protected:
                 Seen().push_back({"changed", k, n, 0});
                 return 0;
             });
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
         // Text styles need fonts; nothing here uses them.
-        Proj_RegisterManager(PS_TXSTY, &Proj_EmptyMgrOps);
+        Proj_RegisterManager(PS_TXSTY, BlankManager());
         Proj_RegisterManager(PS_FIGURES, &kRecorder);
         Proj_Init(Proj_Get(), &Util());
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
@@ -113,8 +94,7 @@ protected:
         Util().ErrStat_Clear(3);
         Qst_SetStoreHooks(nullptr);
         Proj_Close(Proj_Get(), 1);
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
     }
 
     int Errors() { return Util().ErrStat_HowMany(); }
