@@ -18,7 +18,6 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
 #include "report/edit_kinds.h"
-#include "report/item_lookup.h"
 #include "report/rpt_util.h"
 #include "tiles/tile_clip.h"
 #include "tiles/txsty.h"
@@ -744,16 +743,6 @@ bool FormSel_ManagerCount(uint32_t kind, int* count) {
 }
 
 void FormSel_InstallHooks() {
-    ITEM_LOOKUP& look = Rpt_ItemLookup();
-    look.formSelCount = [] {
-        const FORM_SEL_LIST* l = FormSel_ProjectList();
-        return l ? int(l->count) : 0;
-    };
-    look.formSelName = [](int n) -> const char* {
-        const FORM_SEL_LIST* l = FormSel_ProjectList();
-        return l && n >= 1 && n <= l->count ? l->recs[n - 1].name : nullptr;
-    };
-
     QST_STORE_HOOKS s = Qst_StoreHooks();
     s.formSelMarkItemUsers = MarkUsers;
     Qst_SetStoreHooks(&s);

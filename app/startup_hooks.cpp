@@ -736,7 +736,6 @@ void InstallReportHooks() {
     RESCALE_HOOKS rh{};
     rh.tellDocs = [](uint32_t kind, int n) { DocList_OnItemChanged(App_DocList(), kind, n); };
     Rescale_SetHooks(&rh);
-    Rpt_InstallItemLookup();
     Rpt_InstallEditKinds();
     FormSel_InstallHooks();
     // The tally engine: the written-answer lists of the question store and
@@ -802,6 +801,7 @@ void InstallAnswerHooks() {
 } // namespace
 
 void StartupHooks_Install() {
+    StartupHooks_RegisterManagers();
     InstallProjectHooks();
     InstallProjectFileHooks();
     InstallFormatHooks();

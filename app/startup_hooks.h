@@ -9,6 +9,9 @@
 
 // Installs every table; call after the global state has started.
 void StartupHooks_Install();
+// Registers every subsystem's manager kinds with the project (part of
+// StartupHooks_Install; tests that make projects without start-up call it).
+void StartupHooks_RegisterManagers();
 
 // One hook table that start-up fills: the struct's name, the header that
 // declares it, its size, and the table as its module reads it now.

@@ -1,88 +1,57 @@
-// The object managers the project holds, slot by slot. A manager whose module
-// is not part of the program yet stays the empty manager, and the project file
-// writer gives its section in its documented empty form.
-#include "answers/ans_db.h"
-#include "answers/formsel.h"
-#include "interchange/exp_map.h"
-#include "interchange/imp_map.h"
+// The project's own manager kinds and their sections of the project file:
+// the history, the access settings, the document list and the pictures.
 #include "project/doclist.h"
+#include "project/pic_file.h"
 #include "project/picture.h"
+#include "project/proj_kinds.h"
 #include "project/projhist.h"
 #include "project/project.h"
-#include "questionnaire/qst_store.h"
-#include "questionnaire/scale_list.h"
-#include "report/banner.h"
-#include "report/qgroup.h"
-#include "report/rpt_mgr.h"
-#include "report/tally.h"
-#include "tiles/txsty.h"
+#include "project/projutil.h"
+#include "project/rcd_file.h"
+
+using namespace projutil;
 
 namespace {
 
-// Text styles: the built-in styles are File New's contents; the broadcast does
-// not visit them.
-int TxStyCreate(PROJECT*, void** holder) {
-    TxSty_NewList(reinterpret_cast<TXSTY_LIST**>(holder));
-    return 0;
+int ReadHistory(PROJECT* p, PROJ_SECTION_IO& s) {
+    Proj_NewHistory(p->util, Proj_Holder<PROJ_HISTORY>(p, PS_HISTORY));
+    return Pending(p->util) ? TopErr(p->util) : Proj_ReadHistoryIo(Proj_History(p), s.io);
 }
-int TxStyReset(PROJECT*, void* mgr, unsigned) {
-    TxSty_AddDefaults(static_cast<TXSTY_LIST*>(mgr), 0, 0);
-    return 0;
-}
-void TxStyFree(PROJECT*, void** holder, int) {
-    TxSty_FreeList(reinterpret_cast<TXSTY_LIST**>(holder));
-}
-int TxStyCopy(PROJECT*, const void* mgr, void** out, void* const*) {
-    TxSty_CopyList(static_cast<const TXSTY_LIST*>(mgr), reinterpret_cast<TXSTY_LIST**>(out));
-    return 0;
+int WriteHistory(PROJECT* p, PROJ_SECTION_IO& s) {
+    return Proj_WriteHistoryIo(Proj_History(p), s.io);
 }
 
-const PROJ_MGR_OPS kTxStyOps = {TxStyCreate,     TxStyReset,         TxStyFree,    TxStyCopy,
-                                Proj_NoRenumber, Proj_NoItemChanged, Proj_NotInUse};
+int ReadAccess(PROJECT* p, PROJ_SECTION_IO& s) {
+    Proj_NewAccess(p->util, Proj_Holder<PROJ_ACCESS>(p, PS_ACCESS));
+    return Pending(p->util) ? TopErr(p->util) : Proj_ReadAccessIo(Proj_Access(p), s.io);
+}
+int WriteAccess(PROJECT* p, PROJ_SECTION_IO& s) {
+    return Proj_WriteAccessIo(Proj_Access(p), s.io);
+}
+
+// The documents link the questions of the store read before them.
+int ReadDocs(PROJECT* p, PROJ_SECTION_IO& s) {
+    return Proj_ReadDocList(s.io, Proj_Holder<DOC_LIST>(p, PS_DOC_LIST), 0, 0,
+                            p->slot[PS_QST_STORE]);
+}
+int WriteDocs(PROJECT* p, PROJ_SECTION_IO& s) {
+    return Proj_WriteDocList(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]), s.io, 0, 0);
+}
+
+// Linked pictures are found from where the file lies.
+int ReadPictures(PROJECT* p, PROJ_SECTION_IO& s) {
+    return Pic_ReadList(s.io, Proj_Holder<PIC_LIST>(p, PS_PICTURES), 0, s.file->szName);
+}
+int WritePictures(PROJECT* p, PROJ_SECTION_IO& s) {
+    return Pic_WriteList(static_cast<PIC_LIST*>(p->slot[PS_PICTURES]), s.io, 0, s.file->szName);
+}
 
 } // namespace
 
-const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot) {
-    switch (slot) {
-    case PS_HISTORY:
-        return &Proj_HistoryOps;
-    case PS_ACCESS:
-        return &Proj_AccessOps;
-    case PS_TXSTY:
-        return &kTxStyOps;
-    case PS_SCALES:
-        return &Scale_ListMgrOps;
-    case PS_LANG:
-        return &Lang_TableMgrOps;
-    case PS_QST_STORE:
-        return &Qst_StoreMgrOps;
-    case PS_DOC_LIST:
-        return &DocList_MgrOps;
-    case PS_PICTURES:
-        return &Pic_ListMgrOps;
-    case PS_ANS_DB:
-        return &Ans_DbMgrOps;
-    case PS_FORM_SELS:
-        return &FormSel_MgrOps;
-    case PS_QGROUPS:
-        return &QGroup_MgrOps;
-    case PS_RESCALES:
-        return &Rescale_MgrOps;
-    case PS_FILL_SETS:
-        return &Fill_MgrOps;
-    case PS_RPT_LABELS:
-        return &RptLbl_MgrOps;
-    case PS_BANNERS:
-        return &Banner_MgrOps;
-    case PS_FIGURES:
-        return &Fig_MgrOps;
-    case PS_IMP_SETUPS:
-        return &ImpMaps_MgrOps;
-    case PS_EXP_MAPS:
-        return &ExpMaps_MgrOps;
-    case PS_TALLY:
-        return &Tally_MgrOps;
-    default:
-        return &Proj_EmptyMgrOps;
-    }
+void Proj_RegisterOwnManagers() {
+    Proj_RegisterKind({PS_HISTORY, &Proj_HistoryOps, PROJ_SEC_HISTORY, ReadHistory, WriteHistory});
+    Proj_RegisterKind({PS_ACCESS, &Proj_AccessOps, PROJ_SEC_ACCESS, ReadAccess, WriteAccess});
+    Proj_RegisterKind({PS_DOC_LIST, &DocList_MgrOps, PROJ_SEC_DOCUMENTS, ReadDocs, WriteDocs});
+    Proj_RegisterKind(
+        {PS_PICTURES, &Pic_ListMgrOps, PROJ_SEC_PICTURES, ReadPictures, WritePictures});
 }

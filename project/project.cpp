@@ -4,10 +4,12 @@
 #include <initializer_list>
 
 #include "project/docvars.h"
+#include "project/proj_kinds.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
 #include "project/projutil.h"
 #include "project/undo.h"
+#include "util/hook_call.h"
 #include "util/progress.h"
 
 using namespace projutil;
@@ -23,7 +25,7 @@ SURVEY_DATA_FILE* gSessionDataFile;
 // The user answered No to the last merge question of Proj_SaveForOperation.
 bool gMergeDeclined;
 
-const PROJ_MGR_OPS* gOps[PS_COUNT];
+PROJ_MGR_KIND gKinds[PS_COUNT];
 
 // File New creates the managers in this order; the question store links the
 // scale list made before it, the answer database comes before the managers that
@@ -48,27 +50,36 @@ constexpr PROJ_SLOT kCloseOrder[] = {
 };
 static_assert(sizeof(kCloseOrder) / sizeof(kCloseOrder[0]) == PS_COUNT - 1);
 
-#pragma pack(push, 4)
-struct EMPTY_MGR {
-    MORVELL_UTIL* util;
-};
-#pragma pack(pop)
+constexpr uint16_t kSrcManagers = 0x3114;
 
-int EmptyCreate(PROJECT* p, void** holder) {
-    EMPTY_MGR* m = AllocBlk<EMPTY_MGR>(p->util, sizeof(EMPTY_MGR));
-    if (m == nullptr) return Pending(p->util) ? TopErr(p->util) : 0;
-    m->util = p->util;
-    *holder = m;
-    return 0;
+// The operations of a slot with nothing registered: each reports the missing
+// operation.
+int MissingCreate(PROJECT*, void**) {
+    Hook_ReportMissing(kSrcManagers);
+    return MVERR_NO_OPERATION;
+}
+int MissingReset(PROJECT*, void*, unsigned) {
+    Hook_ReportMissing(kSrcManagers);
+    return MVERR_NO_OPERATION;
+}
+void MissingFree(PROJECT*, void**, int) {
+    Hook_ReportMissing(kSrcManagers);
+}
+int MissingCopy(PROJECT*, const void*, void**, void* const*) {
+    Hook_ReportMissing(kSrcManagers);
+    return MVERR_NO_OPERATION;
+}
+int MissingRenumber(void*, uint32_t, int, int, int*) {
+    Hook_ReportMissing(kSrcManagers);
+    return MVERR_NO_OPERATION;
+}
+int MissingItem(void*, uint32_t, int) {
+    Hook_ReportMissing(kSrcManagers);
+    return MVERR_NO_OPERATION;
 }
 
-void EmptyFree(PROJECT* p, void** holder, int) {
-    *holder = FreeBlk(p->util, *holder);
-}
-
-int EmptyCopy(PROJECT* p, const void*, void** out, void* const*) {
-    return EmptyCreate(p, out);
-}
+const PROJ_MGR_OPS kMissingOps = {MissingCreate,   MissingReset, MissingFree, MissingCopy,
+                                  MissingRenumber, MissingItem,  MissingItem};
 
 // The error stack, bottom entry first, taken off the utility object.
 struct ERR_CHAIN {
@@ -144,18 +155,46 @@ int Proj_NotInUse(void*, uint32_t, int) {
     return 0;
 }
 
-const PROJ_MGR_OPS Proj_EmptyMgrOps = {
-    EmptyCreate, nullptr, EmptyFree, EmptyCopy, Proj_NoRenumber, Proj_NoItemChanged, Proj_NotInUse,
-};
+void Proj_RegisterKind(const PROJ_MGR_KIND& kind) {
+    if (kind.slot < 0 || kind.slot >= PS_COUNT) return;
+    gKinds[kind.slot] = kind;
+}
 
 void Proj_RegisterManager(PROJ_SLOT slot, const PROJ_MGR_OPS* ops) {
     if (slot < 0 || slot >= PS_COUNT) return;
-    gOps[slot] = ops;
+    gKinds[slot].slot = slot;
+    gKinds[slot].ops = ops;
 }
 
 const PROJ_MGR_OPS* Proj_GetManagerOps(PROJ_SLOT slot) {
     if (slot < 0 || slot >= PS_COUNT) return nullptr;
-    return gOps[slot] != nullptr ? gOps[slot] : Proj_BuiltInManagerOps(slot);
+    return gKinds[slot].ops != nullptr ? gKinds[slot].ops : &kMissingOps;
+}
+
+const PROJ_MGR_KIND& Proj_SlotKind(PROJ_SLOT s) {
+    static const PROJ_MGR_KIND kNone{};
+    return s >= 0 && s < PS_COUNT ? gKinds[s] : kNone;
+}
+
+const PROJ_MGR_KIND* Proj_SectionKind(ProjSection s) {
+    if (s == PROJ_SEC_BUILD) return nullptr;
+    for (const PROJ_MGR_KIND& k : gKinds)
+        if (k.section == s) return &k;
+    return nullptr;
+}
+
+int Proj_ReadSection(PROJECT* p, ProjSection s, PROJ_SECTION_IO& io) {
+    const PROJ_MGR_KIND* kind = Proj_SectionKind(s);
+    if (kind != nullptr && kind->readSection != nullptr) return kind->readSection(p, io);
+    Hook_ReportMissing(kSrcManagers);
+    return MVERR_NO_OPERATION;
+}
+
+int Proj_WriteSection(PROJECT* p, ProjSection s, PROJ_SECTION_IO& io) {
+    const PROJ_MGR_KIND* kind = Proj_SectionKind(s);
+    if (kind != nullptr && kind->writeSection != nullptr) return kind->writeSection(p, io);
+    Hook_ReportMissing(kSrcManagers);
+    return MVERR_NO_OPERATION;
 }
 
 void Proj_SetHooks(const PROJ_HOOKS* hooks) {

@@ -70,17 +70,13 @@ struct PROJ_MGR_OPS {
     int (*inUse)(void* mgr, uint32_t kind, int n);
 };
 
-// The manager a slot holds unless another is registered: each manager module
-// adds its operations to this table (project/managers.cpp) once it exists; a
-// slot without one holds the empty manager.
-const PROJ_MGR_OPS* Proj_BuiltInManagerOps(PROJ_SLOT slot);
-// Installs another manager for a slot (tests use fakes); null puts back the
-// built-in one. Registration happens before Proj_Reset, never while a project
-// is open.
+// Each subsystem registers its managers' kinds at start-up
+// (project/proj_kinds.h). Proj_RegisterManager replaces the operations of a
+// slot and keeps its section (tests put fakes in a slot this way); null
+// leaves the slot with nothing registered. The operations of a slot with
+// nothing registered report the missing operation and fail.
 void Proj_RegisterManager(PROJ_SLOT slot, const PROJ_MGR_OPS* ops);
 const PROJ_MGR_OPS* Proj_GetManagerOps(PROJ_SLOT slot);
-// The empty manager: a record holding only the utility pointer.
-extern const PROJ_MGR_OPS Proj_EmptyMgrOps;
 // Handlers of a manager that refers to no numbered items.
 int Proj_NoRenumber(void* mgr, uint32_t kind, int from, int to, int* changed);
 int Proj_NoItemChanged(void* mgr, uint32_t kind, int n);

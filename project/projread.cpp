@@ -6,9 +6,6 @@
 #include <vector>
 
 #include "answers/ans_db.h"
-#include "answers/formsel.h"
-#include "interchange/exp_map.h"
-#include "interchange/imp_map.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
@@ -16,30 +13,19 @@
 #include "platform/ui/system.h"
 #include "pmlformat/pml_uid.h"
 #include "project/doclist.h"
-#include "project/pic_file.h"
 #include "project/proj_convert20.h"
+#include "project/proj_kinds.h"
 #include "project/projchange.h"
 #include "project/projfile.h"
 #include "project/projfile_int.h"
 #include "project/projhist.h"
-#include "project/projsect.h"
 #include "project/projutil.h"
 #include "project/rcdio.h"
 #include "project/undo.h"
-#include "questionnaire/lang_file.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
-#include "questionnaire/scale_file.h"
 #include "questionnaire/grid_autogrp.h"
-#include "report/banner.h"
-#include "report/fig_file.h"
-#include "report/rpt_mgr.h"
-#include "report/fillset.h"
-#include "report/qgroup.h"
-#include "report/rescale.h"
-#include "report/rptlbl.h"
-#include "tiles/txsty.h"
 #include "util/progress.h"
 
 using namespace projutil;
@@ -70,36 +56,6 @@ int Ask(void* window, const std::string& text, uint32_t style) {
     return pui::MessageBox(static_cast<pui::Wnd*>(window), text, kTitleOpen, style);
 }
 
-// The slot of the manager whose section has an empty form.
-PROJ_SLOT SlotOf(ProjSection s) {
-    switch (s) {
-    case PROJ_SEC_IMPORTS:
-        return PS_IMP_SETUPS;
-    case PROJ_SEC_EXPORTS:
-        return PS_EXP_MAPS;
-    case PROJ_SEC_PICTURES:
-        return PS_PICTURES;
-    case PROJ_SEC_FORMSELS:
-        return PS_FORM_SELS;
-    case PROJ_SEC_QGROUPS:
-        return PS_QGROUPS;
-    case PROJ_SEC_RESCALES:
-        return PS_RESCALES;
-    case PROJ_SEC_BANNERS:
-        return PS_BANNERS;
-    case PROJ_SEC_RPTLABELS:
-        return PS_RPT_LABELS;
-    case PROJ_SEC_FILLSETS:
-        return PS_FILL_SETS;
-    case PROJ_SEC_FIGURES:
-        return PS_FIGURES;
-    case PROJ_SEC_ANSWERS:
-        return PS_ANS_DB;
-    default:
-        return PS_COUNT;
-    }
-}
-
 struct Reader {
     PROJECT* p;
     MORVELL_UTIL* u;
@@ -110,98 +66,11 @@ struct Reader {
 
     int Seek(int32_t pos) { return pos > 0 ? u->SetFilePos(file->hFile, pos) : 3; }
 
-    // The figure list goes into its slot when the figure manager holds it
-    // (a program without it reads the section and drops the figures).
-    int ReadFigures() {
-        if (Proj_GetManagerOps(PS_FIGURES) == &Fig_MgrOps)
-            return Fig_ReadSection(io, reinterpret_cast<FIG_LIST**>(&p->slot[PS_FIGURES]), nullptr,
-                                   nullptr);
-        FIG_LIST* l = nullptr;
-        int rc = Fig_ReadSection(io, &l, nullptr, nullptr);
-        Fig_FreeList(&l);
-        if (!rc && !p->slot[PS_FIGURES])
-            Proj_GetManagerOps(PS_FIGURES)->create(p, &p->slot[PS_FIGURES]);
-        return rc;
-    }
-
-    // One section into its project member; a damaged section gives its code.
+    // One section into its manager's slot through the reader its manager
+    // kind registered; a damaged section gives its code.
     int Section(ProjSection s) {
-        int rc = 0;
-        if (s == PROJ_SEC_ANSWERS) {
-            rc = Ans_ReadDb(file, header, static_cast<SCALE_LIST*>(p->slot[PS_SCALES]),
-                            reinterpret_cast<ANS_DB**>(&p->slot[PS_ANS_DB]));
-        } else if (ProjSect_IsEmptyForm(s)) {
-            rc = ProjSect_ReadEmpty(s, io);
-            PROJ_SLOT slot = SlotOf(s);
-            if (!rc && slot != PS_COUNT && !p->slot[slot])
-                Proj_GetManagerOps(slot)->create(p, &p->slot[slot]);
-        } else {
-            switch (s) {
-            case PROJ_SEC_STYLES: {
-                int oldTitles = 0;
-                rc = TxSty_ReadSection(io, reinterpret_cast<TXSTY_LIST**>(&p->slot[PS_TXSTY]),
-                                       &oldTitles);
-                break;
-            }
-            case PROJ_SEC_IMPORTS:
-                rc = ImpMaps_Read(io, reinterpret_cast<IMPORT_MAP_LIST**>(&p->slot[PS_IMP_SETUPS]));
-                break;
-            case PROJ_SEC_EXPORTS:
-                rc = ExpMaps_Read(io, reinterpret_cast<EXP_MAP_LIST**>(&p->slot[PS_EXP_MAPS]));
-                break;
-            case PROJ_SEC_LANGUAGES:
-                rc = Lang_ReadTable(io, reinterpret_cast<LANG_TABLE**>(&p->slot[PS_LANG]));
-                break;
-            case PROJ_SEC_PICTURES:
-                rc = Pic_ReadList(io, reinterpret_cast<PIC_LIST**>(&p->slot[PS_PICTURES]), 0,
-                                  file->szName);
-                break;
-            case PROJ_SEC_SCALES:
-                rc = Scale_ReadList(io, reinterpret_cast<SCALE_LIST**>(&p->slot[PS_SCALES]));
-                break;
-            case PROJ_SEC_QSTORE:
-                rc = Qst_ReadStore(io, static_cast<SCALE_LIST*>(p->slot[PS_SCALES]),
-                                   reinterpret_cast<QST_STORE**>(&p->slot[PS_QST_STORE]));
-                break;
-            case PROJ_SEC_QGROUPS:
-                rc = QGroup_ReadSection(io, reinterpret_cast<QGROUP_LIST**>(&p->slot[PS_QGROUPS]));
-                break;
-            case PROJ_SEC_FORMSELS:
-                rc = FormSel_ReadSection(io,
-                                         reinterpret_cast<FORM_SEL_LIST**>(&p->slot[PS_FORM_SELS]));
-                break;
-            case PROJ_SEC_RESCALES:
-                rc = Rescale_ReadList(io, reinterpret_cast<RESCALE_LIST**>(&p->slot[PS_RESCALES]));
-                break;
-            case PROJ_SEC_BANNERS:
-                rc = BannerList_ReadSection(io,
-                                            reinterpret_cast<BANNER_LIST**>(&p->slot[PS_BANNERS]));
-                break;
-            case PROJ_SEC_FIGURES:
-                rc = ReadFigures();
-                break;
-            case PROJ_SEC_RPTLABELS:
-                rc = RptLbl_ReadSet(io, reinterpret_cast<RPT_LABEL_SET**>(&p->slot[PS_RPT_LABELS]));
-                break;
-            case PROJ_SEC_FILLSETS:
-                rc = Fill_ReadList(io, reinterpret_cast<FILL_SET_LIST**>(&p->slot[PS_FILL_SETS]));
-                break;
-            case PROJ_SEC_DOCUMENTS:
-                rc = Proj_ReadDocList(io, reinterpret_cast<DOC_LIST**>(&p->slot[PS_DOC_LIST]), 0, 0,
-                                      p->slot[PS_QST_STORE]);
-                break;
-            case PROJ_SEC_ACCESS:
-                Proj_NewAccess(u, reinterpret_cast<PROJ_ACCESS**>(&p->slot[PS_ACCESS]));
-                rc = Pending(u) ? TopErr(u) : Proj_ReadAccessIo(Proj_Access(p), io);
-                break;
-            case PROJ_SEC_HISTORY:
-                Proj_NewHistory(u, reinterpret_cast<PROJ_HISTORY**>(&p->slot[PS_HISTORY]));
-                rc = Pending(u) ? TopErr(u) : Proj_ReadHistoryIo(Proj_History(p), io);
-                break;
-            default:
-                break;
-            }
-        }
+        PROJ_SECTION_IO sio{io, file, header};
+        int rc = Proj_ReadSection(p, s, sio);
         if (rc == 3) return Proj_SectionErrorCode(s);
         return rc;
     }

@@ -6,9 +6,6 @@
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
-#include "answers/formsel.h"
-#include "interchange/exp_map.h"
-#include "interchange/imp_map.h"
 #include "interchange/imp_run.h"
 #include "platform/base/timeutil.h"
 #include "answers/ans_write.h"
@@ -20,34 +17,26 @@
 #include "platform/ui/system.h"
 #include "pmlformat/pml_uid.h"
 #include "project/doclist.h"
+#include "project/proj_kinds.h"
 #include "project/projchange.h"
 #include "project/proj_convert20.h"
 #include "project/projfile.h"
 #include "project/projfile_int.h"
 #include "project/projhist.h"
-#include "project/projsect.h"
 #include "project/projutil.h"
 #include "project/rcdio.h"
 #include "project/undo.h"
-#include "questionnaire/lang_file.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_store.h"
-#include "questionnaire/scale_file.h"
 #include "project/docformat.h"
 #include "project/pic_file.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_text.h"
 #include "questionnaire/scale_list.h"
-#include "report/banner.h"
-#include "report/fig_file.h"
-#include "report/rpt_mgr.h"
 #include "report/rpt_suspend.h"
-#include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
-#include "report/rptlbl.h"
 #include "report/tally.h"
-#include "tiles/txsty.h"
 #include "util/progress.h"
 
 using namespace projutil;
@@ -75,15 +64,6 @@ const char* CompiledBuildText() {
 }
 
 // Positions noted in the header while the sections are written.
-// The figure list of the project, an empty one when the figure manager does
-// not hold the slot.
-const FIG_LIST* FiguresOf(const PROJECT* p) {
-    static const FIG_LIST kNone{};
-    if (Proj_GetManagerOps(PS_FIGURES) == &Fig_MgrOps && p->slot[PS_FIGURES])
-        return static_cast<const FIG_LIST*>(p->slot[PS_FIGURES]);
-    return &kNone;
-}
-
 struct Writer {
     MORVELL_UTIL* u;
     RCD_FILE* file;
@@ -95,47 +75,8 @@ struct Writer {
     void Note(ProjHdrPos field) { hdr->pos[field] = int32_t(Pos()); }
 
     int Section(PROJECT* p, ProjSection s) {
-        if (s == PROJ_SEC_ANSWERS)
-            return Ans_WriteDb(static_cast<ANS_DB*>(p->slot[PS_ANS_DB]), file, 0);
-        if (ProjSect_IsEmptyForm(s)) return ProjSect_WriteEmpty(s, io, Pos());
-        switch (s) {
-        case PROJ_SEC_STYLES:
-            return TxSty_WriteSection(static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]), io);
-        case PROJ_SEC_IMPORTS:
-            return ImpMaps_Write(static_cast<IMPORT_MAP_LIST*>(p->slot[PS_IMP_SETUPS]), io);
-        case PROJ_SEC_EXPORTS:
-            return ExpMaps_Write(static_cast<EXP_MAP_LIST*>(p->slot[PS_EXP_MAPS]), io);
-        case PROJ_SEC_LANGUAGES:
-            return Lang_WriteTable(static_cast<LANG_TABLE*>(p->slot[PS_LANG]), io);
-        case PROJ_SEC_PICTURES:
-            return Pic_WriteList(static_cast<PIC_LIST*>(p->slot[PS_PICTURES]), io, 0, file->szName);
-        case PROJ_SEC_SCALES:
-            return Scale_WriteList(static_cast<SCALE_LIST*>(p->slot[PS_SCALES]), io);
-        case PROJ_SEC_QSTORE:
-            return Qst_WriteStore(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]), io);
-        case PROJ_SEC_QGROUPS:
-            return QGroup_WriteSection(static_cast<QGROUP_LIST*>(p->slot[PS_QGROUPS]), io);
-        case PROJ_SEC_FORMSELS:
-            return FormSel_WriteSection(static_cast<FORM_SEL_LIST*>(p->slot[PS_FORM_SELS]), io);
-        case PROJ_SEC_RESCALES:
-            return Rescale_WriteList(static_cast<RESCALE_LIST*>(p->slot[PS_RESCALES]), io);
-        case PROJ_SEC_BANNERS:
-            return BannerList_Write(static_cast<BANNER_LIST*>(p->slot[PS_BANNERS]), io);
-        case PROJ_SEC_FIGURES:
-            return Fig_WriteList(FiguresOf(p), io);
-        case PROJ_SEC_RPTLABELS:
-            return RptLbl_WriteSet(static_cast<RPT_LABEL_SET*>(p->slot[PS_RPT_LABELS]), io);
-        case PROJ_SEC_FILLSETS:
-            return Fill_WriteList(static_cast<FILL_SET_LIST*>(p->slot[PS_FILL_SETS]), io);
-        case PROJ_SEC_DOCUMENTS:
-            return Proj_WriteDocList(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]), io, 0, 0);
-        case PROJ_SEC_ACCESS:
-            return Proj_WriteAccessIo(Proj_Access(p), io);
-        case PROJ_SEC_HISTORY:
-            return Proj_WriteHistoryIo(Proj_History(p), io);
-        default:
-            return 0;
-        }
+        PROJ_SECTION_IO sio{io, file, nullptr};
+        return Proj_WriteSection(p, s, sio);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "report/rpt_util.h"
 #include "tiles/tile_rpt.h"
 #include "tiles/txsty.h"
+#include "tiles/txsty_mgr.h"
 #include "util/textwrap.h"
 
 using namespace rptutil;
@@ -814,7 +815,7 @@ constexpr int kProblemRows = 66;
 
 int Fig_StyleCount() {
     PROJECT* p = Proj_Get();
-    if (!p || Proj_GetManagerOps(PS_TXSTY) != Proj_BuiltInManagerOps(PS_TXSTY)) return 0;
+    if (!p || Proj_GetManagerOps(PS_TXSTY) != &TxSty_MgrOps) return 0;
     auto* l = static_cast<const TXSTY_LIST*>(p->slot[PS_TXSTY]);
     return l ? l->count : 0;
 }

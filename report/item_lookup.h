@@ -6,8 +6,10 @@
 // Every member is always set; a number outside 1..count gets the built-in
 // answer. The built-in answers say "no objects": counts
 // 0, no names, no shared scale, no fitting rescale, output counts 0, and a
-// collection that finds nothing (result 0, no list). Each manager's install
-// sets its own members in place (Rpt_ItemLookup().rescaleCount = ...);
+// collection that finds nothing (result 0, no list). The managers'
+// registration at start-up sets their members in place (the report's lists in
+// Rpt_RegisterManagers, the form selects in Ans_RegisterManagers), the
+// distinct-answer engine its own (Tally_InstallHooks);
 // Rpt_ResetItemLookup puts every built-in answer back.
 //
 // The distinct-answer list is the report model's ANS_VALUE_LIST, whose count

@@ -9,10 +9,12 @@
 
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
+#include "project/proj_kinds.h"
 #include "project/project.h"
 #include "report/banner.h"
 #include "report/edit_kinds.h"
 #include "report/figure.h"
+#include "report/fig_file.h"
 #include "report/fig_vocab.h"
 #include "report/fillset.h"
 #include "report/item_lookup.h"
@@ -21,6 +23,7 @@
 #include "report/rpt_util.h"
 #include "tiles/tile_clip.h"
 #include "report/rptlbl.h"
+#include "report/tally.h"
 
 using namespace rptutil;
 
@@ -190,6 +193,45 @@ const PROJ_MGR_OPS Fill_MgrOps = {
 const PROJ_MGR_OPS RptLbl_MgrOps = {LabelsCreate, nullptr,         LabelsFree,
                                     LabelsCopy,   Proj_NoRenumber, Proj_NoItemChanged,
                                     Proj_NotInUse};
+
+namespace {
+
+// The figure list goes into its slot when the figure manager holds it; with
+// another manager there (a test's) the section is read and its figures
+// dropped, and an empty list is written.
+int ReadFigures(PROJECT* p, PROJ_SECTION_IO& s) {
+    if (Proj_GetManagerOps(PS_FIGURES) == &Fig_MgrOps)
+        return Fig_ReadSection(s.io, Proj_Holder<FIG_LIST>(p, PS_FIGURES), nullptr, nullptr);
+    FIG_LIST* l = nullptr;
+    int rc = Fig_ReadSection(s.io, &l, nullptr, nullptr);
+    Fig_FreeList(&l);
+    if (!rc && !p->slot[PS_FIGURES])
+        Proj_GetManagerOps(PS_FIGURES)->create(p, &p->slot[PS_FIGURES]);
+    return rc;
+}
+int WriteFigures(PROJECT* p, PROJ_SECTION_IO& s) {
+    static const FIG_LIST kNone{};
+    const bool ours = Proj_GetManagerOps(PS_FIGURES) == &Fig_MgrOps && p->slot[PS_FIGURES];
+    return Fig_WriteList(ours ? static_cast<const FIG_LIST*>(p->slot[PS_FIGURES]) : &kNone, s.io);
+}
+
+} // namespace
+
+void Rpt_RegisterManagers() {
+    Proj_RegisterKind(Proj_Kind<QGROUP_LIST, PS_QGROUPS, QGroup_ReadSection, QGroup_WriteSection>(
+        &QGroup_MgrOps, PROJ_SEC_QGROUPS));
+    Proj_RegisterKind(Proj_Kind<RESCALE_LIST, PS_RESCALES, Rescale_ReadList, Rescale_WriteList>(
+        &Rescale_MgrOps, PROJ_SEC_RESCALES));
+    Proj_RegisterKind(Proj_Kind<BANNER_LIST, PS_BANNERS, BannerList_ReadSection, BannerList_Write>(
+        &Banner_MgrOps, PROJ_SEC_BANNERS));
+    Proj_RegisterKind(Proj_Kind<RPT_LABEL_SET, PS_RPT_LABELS, RptLbl_ReadSet, RptLbl_WriteSet>(
+        &RptLbl_MgrOps, PROJ_SEC_RPTLABELS));
+    Proj_RegisterKind(Proj_Kind<FILL_SET_LIST, PS_FILL_SETS, Fill_ReadList, Fill_WriteList>(
+        &Fill_MgrOps, PROJ_SEC_FILLSETS));
+    Proj_RegisterKind({PS_FIGURES, &Fig_MgrOps, PROJ_SEC_FIGURES, ReadFigures, WriteFigures});
+    Proj_RegisterKind({PS_TALLY, &Tally_MgrOps, PROJ_SEC_BUILD, nullptr, nullptr});
+    Rpt_InstallItemLookup();
+}
 
 bool Rpt_ManagerCount(uint32_t kind, int* count) {
     if (!count) return false;

@@ -13,6 +13,11 @@ extern const PROJ_MGR_OPS Fill_MgrOps;
 extern const PROJ_MGR_OPS RptLbl_MgrOps;
 extern const PROJ_MGR_OPS Banner_MgrOps;
 extern const PROJ_MGR_OPS Fig_MgrOps;
+// Registers the report's manager kinds with their sections: question groups,
+// rescales, banners, report labels, fill sets, figures and the tally cache
+// (which is not saved), and the object pickers' lookup of their lists
+// (Rpt_InstallItemLookup).
+void Rpt_RegisterManagers();
 
 // The object limits' count of banners (64), rescales (256), question groups
 // (1024), fill sets (0x40000) and figures (0x200000); false for other kinds or while the project

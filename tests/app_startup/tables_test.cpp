@@ -3,6 +3,7 @@
 // named from the tables' declarations in their headers.
 #include "../app_frame/app_fixture.h"
 #include "app/startup_hooks.h"
+#include "project/proj_kinds.h"
 
 #include <cstring>
 #include <fstream>
@@ -121,6 +122,31 @@ TEST_F(StartupTablesTest, NoEntryOfATableStartUpFillsIsNull) {
     for (const std::string& m : missing)
         list += "\n  " + m;
     EXPECT_TRUE(missing.empty()) << missing.size() << " entries are null:" << list;
+}
+
+// Start-up registers a manager in every slot of the project, and each saved
+// manager names a section of the project file of its own, with its reader
+// and writer; every section between the build record and the closing
+// checksum but the preference bits holds a manager's contents.
+TEST_F(StartupTablesTest, EverySlotHoldsARegisteredManagerAndItsSection) {
+    std::set<int> sections;
+    for (int s = 0; s < PS_COUNT; ++s) {
+        const PROJ_MGR_KIND& k = Proj_SlotKind(PROJ_SLOT(s));
+        ASSERT_NE(k.ops, nullptr) << "slot " << s;
+        EXPECT_EQ(k.slot, s);
+        EXPECT_TRUE(k.ops->create && k.ops->free && k.ops->renumber && k.ops->itemChanged &&
+                    k.ops->inUse)
+            << "slot " << s;
+        if (s == PS_TALLY) {
+            EXPECT_EQ(k.section, PROJ_SEC_BUILD) << "the tally cache is not saved";
+            continue;
+        }
+        EXPECT_TRUE(k.readSection && k.writeSection) << "slot " << s;
+        EXPECT_TRUE(sections.insert(k.section).second) << "two slots save section " << k.section;
+        EXPECT_EQ(Proj_SectionKind(k.section), &k) << "slot " << s;
+    }
+    for (int sec = PROJ_SEC_IMPORTS; sec < PROJ_SEC_CHECKSUM; ++sec)
+        if (sec != PROJ_SEC_PREFBITS) EXPECT_TRUE(sections.count(sec)) << "section " << sec;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/appstart.h"
 #include "platform/base/files.h"
 #include "project/undo.h"
+#include "tests/support/managers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,7 @@ void TreeAppTest::Start() {
     hooks.projectFilePath = FilePath;
     Proj_SetHooks(&hooks);
     Undo_Init(Undo_GetStack(), 1);
+    UseProgramManagers();
     ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
 }
 

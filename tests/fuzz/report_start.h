@@ -23,6 +23,7 @@
 #include "report/rescale.h"
 #include "report/rpt_mgr.h"
 #include "tests/fuzz/quiet_seam.h"
+#include "tests/support/managers.h"
 #include "util/vellcore.h"
 
 inline MORVELL_UTIL& FuzzUtil() {
@@ -38,6 +39,7 @@ inline bool FuzzReportStart(int dialogId, bool (*fill)(), pui::Dialog** owner, u
     pui::SetSeam(&seam);
     if (FuzzUtil().InitInstance(nullptr, nullptr, nullptr, "Zentriq") != 1) return false;
     Proj_Init(Proj_Get(), &FuzzUtil());
+    UseProgramManagers();
     *full = pui::RegisterClipboardFormat("Zentriq 5.0A Full");
     App_GetStart()->clipFormatFull = uint16_t(*full);
     static const OBJ_COUNT_HOOKS hooks{[](uint32_t kind, int* count) {

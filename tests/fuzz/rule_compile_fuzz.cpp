@@ -19,6 +19,7 @@
 #include "questionnaire/scale_list.h"
 #include "report/rescale.h"
 #include "tests/fuzz/quiet_seam.h"
+#include "tests/support/managers.h"
 #include "util/vellcore.h"
 
 namespace {
@@ -40,6 +41,7 @@ bool Start() {
     pui::SetSeam(&gSeam);
     if (gUtil.InitInstance(nullptr, nullptr, nullptr, "Zentriq") != 1) return false;
     Proj_Init(Proj_Get(), &gUtil);
+    UseProgramManagers();
     if (Proj_Reset(Proj_Get(), 0)) return false;
     Ans_InstallHooks();
     auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);

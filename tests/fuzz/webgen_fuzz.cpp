@@ -18,6 +18,7 @@
 #include "webgen/web_css.h"
 #include "webgen/web_html.h"
 #include "webgen/web_paths.h"
+#include "tests/support/managers.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ DOCUMENT gPlain{}, gPaged{};
 bool Start() {
     if (gUtil.InitInstance(nullptr, nullptr, nullptr, "Zentriq") != 1) return false;
     Proj_Init(Proj_Get(), &gUtil);
+    UseProgramManagers();
     if (Proj_Reset(Proj_Get(), 0)) return false;
     gUtil.OnNewFileFaces();
     gUtil.GetFileFaceNumber("Times New Roman", 18, 0);

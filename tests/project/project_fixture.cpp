@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "tiles/txsty.h"
+#include "tests/support/managers.h"
 #include "tests/util/util_start.h"
 
 namespace {
@@ -118,8 +119,7 @@ void ProjectTest::SetUp() {
     gWorld = FakeWorld{};
     gCurrent = this;
     TxSty_SetFonts(&gFonts);
-    for (int s = 0; s < PS_COUNT; ++s)
-        Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+    UseProgramManagers();
     Proj_Init(Proj_Get(), &gUtil);
     hooks.clockMs = [] { return gCurrent->nowMs; };
     hooks.autosaveMinutes = [] { return gCurrent->autosave; };
@@ -135,8 +135,7 @@ void ProjectTest::TearDown() {
     EXPECT_EQ(gWorld.live, 0) << "fake managers leaked";
     EXPECT_EQ(gUtil.ErrStat_HowMany(), 0);
     Proj_SetHooks(nullptr);
-    for (int s = 0; s < PS_COUNT; ++s)
-        Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+    UseProgramManagers();
     gCurrent = nullptr;
 }
 

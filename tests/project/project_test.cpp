@@ -105,6 +105,25 @@ TEST_F(ProjectObjectTest, BuiltInManagersLeaveNothingBehind) {
     EXPECT_EQ(heapBlocks(), before);
 }
 
+// A slot whose subsystem registered nothing is a fault of the program, not an
+// empty manager: File New fails on it with the missing operation and frees
+// the managers it made.
+TEST_F(ProjectObjectTest, FileNewFailsOnASlotWithoutAManager) {
+    UseFakes();
+    Proj_RegisterManager(PS_BANNERS, nullptr);
+    EXPECT_NE(Proj_Reset(Proj_Get(), 0), 0);
+    EXPECT_TRUE(stackHasSrc(0x3114));
+    bool missing = false;
+    for (int d = 0; d < errors(); ++d)
+        missing = missing || util()->ErrStat_GetErr(-d) == MVERR_NO_OPERATION;
+    EXPECT_TRUE(missing);
+    EXPECT_EQ(Fakes().live, 0);
+    for (int s = 0; s < PS_COUNT; ++s)
+        EXPECT_EQ(Proj_Get()->slot[s], nullptr) << SlotName(s);
+    util()->ErrStat_Clear(3);
+    UseFakes();
+}
+
 TEST_F(ProjectObjectTest, FileNewMakesTheFourDocumentsInOrder) {
     UseFakes();
     Proj_SetChanged(PROJ_CHG_CONTENT);

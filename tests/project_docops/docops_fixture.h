@@ -22,6 +22,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 #include "util/morvell_util.h"
+#include "tests/support/managers.h"
 #include "tests/util/util_start.h"
 
 // Packed record fields are read through a copy, never bound to a reference.
@@ -38,10 +39,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(StartTestUtil(Util()));
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
         // Text styles need fonts; nothing here uses them.
-        Proj_RegisterManager(PS_TXSTY, &Proj_EmptyMgrOps);
+        Proj_RegisterManager(PS_TXSTY, BlankManager());
         Proj_Init(Proj_Get(), &Util());
         Proj_SetHooks(&hooks);
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
@@ -75,8 +75,7 @@ protected:
         DocFmt_ClearLog();
         Proj_Close(Proj_Get(), 1);
         Proj_SetHooks(nullptr);
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
     }
 
     int Errors() { return Util().ErrStat_HowMany(); }

@@ -18,6 +18,7 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
 #include "questionnaire/skip_notice.h"
+#include "tests/support/managers.h"
 #include "tiles/skip.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_listops.h"
@@ -26,11 +27,12 @@
 #include "util/progress.h"
 
 // The program's start as far as the project file needs it: the utility
-// object, the project, the document list's and the project file's hooks and
-// the question store's tile hooks.
+// object, the project and its managers, the document list's and the project
+// file's hooks and the question store's tile hooks.
 inline bool Proj_StartForFiles(MORVELL_UTIL& mu, FILE_PROGRESS& progress) {
     if (mu.InitInstance(nullptr, nullptr, &progress, "Zentriq") != 1) return false;
     Proj_Init(Proj_Get(), &mu);
+    UseProgramManagers();
     PROJ_HOOKS h = {};
     DocList_FillHooks(&h);
     Proj_SetHooks(&h);

@@ -7,6 +7,7 @@
 
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
+#include "project/proj_kinds.h"
 #include "project/projchange.h"
 #include "project/rcdio.h"
 #include "project_builder.h"
@@ -279,6 +280,44 @@ TEST_F(ProjFileTest, AFailedReplaceLeavesNoTemporaryFileAndSaysSo) {
     pbase::ListDir(dir, "zq5*.tmp", files);
     EXPECT_TRUE(files.empty());
     pbase::RemoveDir(path);
+}
+
+// A section whose manager kind lacks its writer or reader is a fault of the
+// program, never a section left out: the save stops with the missing
+// operation and keeps the file as it was; the open refuses the file.
+TEST_F(ProjFileTest, ASectionWithoutItsWriterOrReaderStopsTheSaveOrTheOpen) {
+    const std::string path = Path("survey.zq5");
+    ASSERT_EQ(Save(path), 1);
+    const Bytes before = Read(path);
+    const PROJ_MGR_KIND banners = Proj_SlotKind(PS_BANNERS);
+    auto missingReported = [&] {
+        for (int d = 0; d < mu.ErrStat_HowMany(); ++d)
+            if (mu.ErrStat_GetErr(-d) == MVERR_NO_OPERATION) return true;
+        return false;
+    };
+    PROJ_MGR_KIND cut = banners;
+    cut.writeSection = nullptr;
+    Proj_RegisterKind(cut);
+    {
+        pui::testing::Script s;
+        EXPECT_EQ(Save(path), 0);
+    }
+    EXPECT_TRUE(missingReported());
+    EXPECT_EQ(Read(path), before);
+    std::vector<pbase::DirEntry> files;
+    pbase::ListDir(dir, "zq5*.tmp", files);
+    EXPECT_TRUE(files.empty());
+    ClearErrors();
+    cut = banners;
+    cut.readSection = nullptr;
+    Proj_RegisterKind(cut);
+    {
+        pui::testing::Script s;
+        EXPECT_EQ(Open(path), 0);
+    }
+    EXPECT_TRUE(missingReported());
+    ClearErrors();
+    Proj_RegisterKind(banners);
 }
 
 // Writes a file of the current form with another revision number (and the

@@ -18,6 +18,7 @@
 #include "questionnaire/scale_list.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
+#include "tests/support/managers.h"
 #include "tests/util/util_start.h"
 
 // A picture service for the tests: pictures are the paths they were loaded
@@ -63,8 +64,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(StartTestUtil(Util()));
         TxSty_SetFonts(&Fonts());
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
         Proj_Init(Proj_Get(), &Util());
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         store = Qst_ProjectStore();

@@ -15,6 +15,7 @@
 #include "project/rcdio.h"
 #include "project/sdfile.h"
 #include "questionnaire/qst_file.h"
+#include "tests/support/managers.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ protected:
     void SetUp() override {
         TilesTest::SetUp();
         TxSty_SetFonts(&fonts);
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
         Proj_Init(Proj_Get(), &mu);
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         char tmpl[] = "/tmp/zq_sdf_XXXXXX";

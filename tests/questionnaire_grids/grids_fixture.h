@@ -27,6 +27,7 @@
 #include "questionnaire/scale_list.h"
 #include "tests/project_file/project_builder.h"
 #include "tests/questionnaire_tiles/qtiles_fixture.h"
+#include "tests/support/managers.h"
 #include "tests/util/util_start.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
@@ -67,7 +68,7 @@ protected:
         Grid_SetTileMergeOps(nullptr);
         Tile_SetPropHooks(nullptr);
         Proj_Close(Proj_Get(), 1);
-        Proj_RegisterManager(PS_EXP_MAPS, nullptr);
+        UseProgramManagers();
         Proj_SetHooks(nullptr);
         mu.PaintEnd();
         mu.ExitInstance();

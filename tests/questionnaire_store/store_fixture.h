@@ -14,6 +14,7 @@
 #include "questionnaire/scale_list.h"
 #include "tests/project/listening_mgr.h"
 #include "util/morvell_util.h"
+#include "tests/support/managers.h"
 #include "tests/util/util_start.h"
 
 // Packed record fields are read through a copy, never bound to a reference.
@@ -78,10 +79,9 @@ protected:
                 Seen().push_back({"changed", k, n, 0});
                 return 0;
             });
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
         // Text styles need fonts; nothing here uses them.
-        Proj_RegisterManager(PS_TXSTY, &Proj_EmptyMgrOps);
+        Proj_RegisterManager(PS_TXSTY, BlankManager());
         Proj_RegisterManager(PS_FIGURES, &kRecorder);
         Proj_Init(Proj_Get(), &Util());
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
@@ -95,8 +95,7 @@ protected:
         Util().ErrStat_Clear(3);
         Qst_SetStoreHooks(nullptr);
         Proj_Close(Proj_Get(), 1);
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
     }
 
     int Errors() { return Util().ErrStat_HowMany(); }

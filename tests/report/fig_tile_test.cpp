@@ -14,6 +14,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_access.h"
 #include "tiles/txsty.h"
+#include "tiles/txsty_mgr.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
         oldStyles = Proj_Get()->slot[PS_TXSTY];
         oldOps = Proj_GetManagerOps(PS_TXSTY);
         Proj_Get()->slot[PS_TXSTY] = &styles;
-        Proj_RegisterManager(PS_TXSTY, Proj_BuiltInManagerOps(PS_TXSTY));
+        Proj_RegisterManager(PS_TXSTY, &TxSty_MgrOps);
     }
     void TearDown() override {
         Proj_Get()->slot[PS_TXSTY] = oldStyles;

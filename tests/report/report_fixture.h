@@ -24,6 +24,7 @@
 #include "report/fillset.h"
 #include "report/rescale.h"
 #include "report/rptlbl.h"
+#include "tests/support/managers.h"
 #include "tests/util/util_start.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -73,30 +74,20 @@ protected:
         InUse().clear();
         Seen().clear();
         Told().clear();
-        static const PROJ_MGR_OPS kUser = {[](PROJECT* p, void** h) {
-                                               p->util->ShoAlloc(h, 8);
-                                               return 0;
-                                           },
-                                           nullptr,
-                                           [](PROJECT* p, void** h, int) { p->util->ShoFree(h); },
-                                           [](PROJECT* p, const void*, void** out, void* const*) {
-                                               p->util->ShoAlloc(out, 8);
-                                               return 0;
-                                           },
-                                           [](void*, uint32_t k, int a, int b, int*) {
-                                               Seen().push_back({k, a, b});
-                                               return 0;
-                                           },
-                                           [](void*, uint32_t k, int n) {
-                                               Told().push_back({k, n, 0});
-                                               return 0;
-                                           },
-                                           [](void*, uint32_t k, int n) {
-                                               return InUse().count({k, n}) ? 1 : 0;
-                                           }};
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
-        Proj_RegisterManager(PS_TXSTY, &Proj_EmptyMgrOps); // no fonts needed
+        static const PROJ_MGR_OPS kUser = Fixture_ListeningMgr(
+            [](void*, uint32_t k, int a, int b, int*) {
+                Seen().push_back({k, a, b});
+                return 0;
+            },
+            [](void*, uint32_t k, int n) {
+                Told().push_back({k, n, 0});
+                return 0;
+            },
+            [](void*, uint32_t k, int n) {
+                return InUse().count({k, n}) ? 1 : 0;
+            });
+        UseProgramManagers();
+        Proj_RegisterManager(PS_TXSTY, BlankManager()); // no fonts needed
         Proj_RegisterManager(RecorderSlot(), &kUser);
         Proj_Init(Proj_Get(), &Util());
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
@@ -113,8 +104,7 @@ protected:
         EXPECT_EQ(Errors(), 0) << "error left on the stack: " << std::hex << TopErr();
         Clear();
         Proj_Close(Proj_Get(), 1);
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
         App_SetEnv(nullptr);
         settings.reset();
         std::vector<pbase::DirEntry> files;

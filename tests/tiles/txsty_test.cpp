@@ -5,6 +5,7 @@
 #include "project/project.h"
 #include "tiles/tile_ref.h"
 #include "util/paint.h"
+#include "tests/support/managers.h"
 
 namespace {
 
@@ -724,6 +725,7 @@ TEST_F(TxStyTest, RichEditBaseFormats) {
 TEST_F(TxStyTest, ProjectManagerMakesTheFileNewList) {
     PROJECT p;
     ASSERT_EQ(Proj_Init(&p, &mu), 1);
+    UseProgramManagers();
     ASSERT_EQ(Proj_Reset(&p, 0), 0);
     auto* l = static_cast<TXSTY_LIST*>(p.slot[PS_TXSTY]);
     ASSERT_NE(l, nullptr);

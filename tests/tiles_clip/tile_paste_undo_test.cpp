@@ -15,6 +15,7 @@
 #include "tiles/tile_copy.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_paste.h"
+#include "tests/support/managers.h"
 
 namespace {
 
@@ -27,10 +28,9 @@ protected:
         pui::EnsureApp();
         full = pui::RegisterClipboardFormat("Zentriq 5.0A Full");
         App_GetStart()->clipFormatFull = uint16_t(full);
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
         // Text styles need fonts; the line graphics here use none.
-        Proj_RegisterManager(PS_TXSTY, &Proj_EmptyMgrOps);
+        Proj_RegisterManager(PS_TXSTY, BlankManager());
         // The undo snapshot copies the documents with their tiles.
         static const DOC_TILE_OPS kTileOps = {
             nullptr, nullptr,
@@ -59,8 +59,7 @@ protected:
         Proj_Init(Proj_Get(), nullptr);
         Undo_Init(Undo_GetStack(), 0);
         Doc_SetTileOps(nullptr);
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
         App_GetStart()->clipFormatFull = 0;
         TilesTest::TearDown();
     }

@@ -1,0 +1,9 @@
+// The text styles as a manager of the project. The built-in styles are File
+// New's contents; the item broadcast does not visit the styles.
+#pragma once
+
+struct PROJ_MGR_OPS;
+
+extern const PROJ_MGR_OPS TxSty_MgrOps;
+// Registers the tiles' manager kinds: the text styles with their section.
+void Tiles_RegisterManagers();
