@@ -178,8 +178,7 @@ bool FormatFast(FMT_SINK& out, const char* f, va_list ap) {
         case 's': {
             const char* text = va_arg(ap, const char*);
             if (!text || zero || length) return false;
-            const size_t n =
-                precision < 0 ? std::strlen(text) : strnlen(text, size_t(precision));
+            const size_t n = precision < 0 ? std::strlen(text) : strnlen(text, size_t(precision));
             const size_t fill = size_t(width) > n ? size_t(width) - n : 0;
             if (!left) pad(fill, ' ');
             out.append(text, n);
@@ -225,12 +224,19 @@ bool FormatFast(FMT_SINK& out, const char* f, va_list ap) {
             char digits[24];
             char* end = digits + sizeof digits;
             char* p = end;
-            const unsigned base = conv == 'x' || conv == 'X' ? 16 : 10;
-            const char* set = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-            do {
-                *--p = set[mag % base];
-                mag /= base;
-            } while (mag);
+            if (conv == 'x' || conv == 'X') {
+                const char* set = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+                do {
+                    *--p = set[mag & 15];
+                    mag >>= 4;
+                } while (mag);
+            } else {
+                // A constant divisor: the compiler multiplies instead.
+                do {
+                    *--p = char('0' + mag % 10);
+                    mag /= 10;
+                } while (mag);
+            }
             const size_t n = size_t(end - p) + (negative ? 1 : 0);
             const size_t fill = size_t(width) > n ? size_t(width) - n : 0;
             if (left) {
