@@ -103,13 +103,16 @@ int Web_WriteAnsErrRow31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int fir
     const TILE_REF head = RefAt(list, first);
     const int h = TileSpaceAbovePx(doc, &head);
     const int gap = TileGapTwips(doc);
+    // The cell between two tiles of a row.
     const std::string gapCell =
-        Fmt("\r\n%s<td width=\"%d\">&nbsp;</td>", Ind(3), Doc_PixelsToText(doc, gap, 0));
-    const std::string one = span < 2 ? std::string("width=\"100%\"") : Fmt("colspan=\"%d\"", span);
+        n > 1 ? Fmt("\r\n%s<td width=\"%d\">&nbsp;</td>", Ind(3), Doc_PixelsToText(doc, gap, 0))
+              : std::string();
     std::string s;
 
     if (WebSet_IsStatic(w) || WebSet_IsAnsSummary(w)) {
         if (h <= 6) return Leave(u, kSrcErrRow);
+        const std::string one =
+            span < 2 ? std::string("width=\"100%\"") : Fmt("colspan=\"%d\"", span);
         if (n > 1) {
             s = Fmt("%s<tr>", Ind(2));
             for (int i = first; i <= last; ++i)
