@@ -154,7 +154,6 @@ int Web_WriteAnsErrRow31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int fir
         s = Fmt("%s<%%= WX_AnsErr(True, %d, %s", Ind(2), n > 1 ? 2 * n - 1 : span, kArray);
         arrayAt = s.size() - std::strlen(kArray);
     }
-    const int digits = WebSet_QstDigits(w);
     for (int i = first; i <= last; ++i) {
         const TILE_REF r = RefAt(list, i);
         if (cells && n > 1) {
@@ -165,7 +164,7 @@ int Web_WriteAnsErrRow31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int fir
             if (perTile) *perTile = 1;
         }
         ForEachQst(r, [&](int q) {
-            const std::string key = Fmt("\r\n\"Q%0*d", digits, q);
+            const std::string key = "\r\n\"" + webq::QRef(w, q);
             const char* pos = ansTests ? ansTests : "";
             while (int len = Web_NextAnsTestLine(w, key.c_str(), &pos)) {
                 s.append(pos, size_t(len));
