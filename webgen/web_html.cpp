@@ -295,6 +295,14 @@ bool WebCharOut(WEB_OUTCUR* cur, int ch) {
         ++cur->count;
         return true;
     }
+    // Most characters of a text stand for themselves.
+    const unsigned c = unsigned(ch) & 0xFF;
+    if (c && c < 128 && c != '"' && c != '&' && c != '<' && c != '>' && cur->room > 1) {
+        *cur->pos++ = char(c);
+        --cur->room;
+        ++cur->count;
+        return true;
+    }
     // One byte stays free for the terminating zero.
     int n = Web_CharToHtml(ch, cur->room - 1, &cur->pos);
     if (!n) {

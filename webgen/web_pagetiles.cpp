@@ -103,13 +103,16 @@ int Web_WriteAnsErrRow31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int fir
     const TILE_REF head = RefAt(list, first);
     const int h = TileSpaceAbovePx(doc, &head);
     const int gap = TileGapTwips(doc);
+    // The cell between two tiles of a row.
     const std::string gapCell =
-        Fmt("\r\n%s<td width=\"%d\">&nbsp;</td>", Ind(3), Doc_PixelsToText(doc, gap, 0));
-    const std::string one = span < 2 ? std::string("width=\"100%\"") : Fmt("colspan=\"%d\"", span);
+        n > 1 ? Fmt("\r\n%s<td width=\"%d\">&nbsp;</td>", Ind(3), Doc_PixelsToText(doc, gap, 0))
+              : std::string();
     std::string s;
 
     if (WebSet_IsStatic(w) || WebSet_IsAnsSummary(w)) {
         if (h <= 6) return Leave(u, kSrcErrRow);
+        const std::string one =
+            span < 2 ? std::string("width=\"100%\"") : Fmt("colspan=\"%d\"", span);
         if (n > 1) {
             s = Fmt("%s<tr>", Ind(2));
             for (int i = first; i <= last; ++i)
@@ -151,7 +154,6 @@ int Web_WriteAnsErrRow31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int fir
         s = Fmt("%s<%%= WX_AnsErr(True, %d, %s", Ind(2), n > 1 ? 2 * n - 1 : span, kArray);
         arrayAt = s.size() - std::strlen(kArray);
     }
-    const int digits = WebSet_QstDigits(w);
     for (int i = first; i <= last; ++i) {
         const TILE_REF r = RefAt(list, i);
         if (cells && n > 1) {
@@ -162,7 +164,7 @@ int Web_WriteAnsErrRow31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int fir
             if (perTile) *perTile = 1;
         }
         ForEachQst(r, [&](int q) {
-            const std::string key = Fmt("\r\n\"Q%0*d", digits, q);
+            const std::string key = "\r\n\"" + webq::QRef(w, q);
             const char* pos = ansTests ? ansTests : "";
             while (int len = Web_NextAnsTestLine(w, key.c_str(), &pos)) {
                 s.append(pos, size_t(len));

@@ -100,6 +100,27 @@ struct FMT_SINK {
     }
 };
 
+// The decimal digits of v, written backwards from end; their first.
+char* Decimal(unsigned long long v, char* end) {
+    char* p = end;
+    do {
+        // A constant divisor: the compiler multiplies instead.
+        *--p = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    return p;
+}
+
+// "%0*d" of a number that is not negative, after what s holds.
+void AppendPadded(std::string* s, int width, int v) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    const char* p = Decimal(static_cast<unsigned long long>(v), end);
+    const size_t n = size_t(end - p);
+    if (width > 0 && size_t(width) > n) s->append(size_t(width) - n, '0');
+    s->append(p, n);
+}
+
 // The conversions the writers format, into out: d i u x X c s and %%, with
 // the flags - and 0, a width and (for s) a precision, either given or taken
 // with *, and the lengths hh h l ll z. Anything else (another flag or
@@ -178,8 +199,7 @@ bool FormatFast(FMT_SINK& out, const char* f, va_list ap) {
         case 's': {
             const char* text = va_arg(ap, const char*);
             if (!text || zero || length) return false;
-            const size_t n =
-                precision < 0 ? std::strlen(text) : strnlen(text, size_t(precision));
+            const size_t n = precision < 0 ? std::strlen(text) : strnlen(text, size_t(precision));
             const size_t fill = size_t(width) > n ? size_t(width) - n : 0;
             if (!left) pad(fill, ' ');
             out.append(text, n);
@@ -225,12 +245,15 @@ bool FormatFast(FMT_SINK& out, const char* f, va_list ap) {
             char digits[24];
             char* end = digits + sizeof digits;
             char* p = end;
-            const unsigned base = conv == 'x' || conv == 'X' ? 16 : 10;
-            const char* set = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-            do {
-                *--p = set[mag % base];
-                mag /= base;
-            } while (mag);
+            if (conv == 'x' || conv == 'X') {
+                const char* set = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+                do {
+                    *--p = set[mag & 15];
+                    mag >>= 4;
+                } while (mag);
+            } else {
+                p = Decimal(mag, end);
+            }
             const size_t n = size_t(end - p) + (negative ? 1 : 0);
             const size_t fill = size_t(width) > n ? size_t(width) - n : 0;
             if (left) {
@@ -284,12 +307,22 @@ std::string Fmt(const char* format, ...) {
     return s;
 }
 
+// Both are made for every question of a page: without the formatter where
+// the numbers have no sign.
 std::string QRef(const WEB_SETTINGS* w, int q) {
-    return Fmt("Q%0*d", WebSet_QstDigits(w), q);
+    if (q < 0) return Fmt("Q%0*d", WebSet_QstDigits(w), q);
+    std::string r(1, 'Q');
+    AppendPadded(&r, WebSet_QstDigits(w), q);
+    return r;
 }
 
 std::string NamePart(const WEB_SETTINGS* w, int q, int s) {
-    return Fmt("Q%0*dS%0*d", WebSet_QstDigits(w), q, WebSet_ScDigits(w), s);
+    if (q < 0 || s < 0) return Fmt("Q%0*dS%0*d", WebSet_QstDigits(w), q, WebSet_ScDigits(w), s);
+    std::string r(1, 'Q');
+    AppendPadded(&r, WebSet_QstDigits(w), q);
+    r += 'S';
+    AppendPadded(&r, WebSet_ScDigits(w), s);
+    return r;
 }
 
 std::string KindLetters(const SCALE_RCD* s) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -312,12 +313,14 @@ bool File::Write(const void* buf, size_t n) {
     return true;
 }
 
-bool File::WriteNow(const void* buf, size_t n) {
-    if (Faulted(FileOp::Write)) return Fail();
+namespace {
+
+// Writes all n bytes to the descriptor.
+bool WriteFd(int fd, const void* buf, size_t n) {
     size_t done = 0;
     auto* p = static_cast<const uint8_t*>(buf);
     while (done < n) {
-        ssize_t k = ::write(fd_, p + done, n - done);
+        ssize_t k = ::write(fd, p + done, n - done);
         if (k < 0) {
             if (errno == EINTR) continue;
             return Fail();
@@ -329,6 +332,57 @@ bool File::WriteNow(const void* buf, size_t n) {
         done += size_t(k);
     }
     return true;
+}
+
+} // namespace
+
+bool File::WriteNow(const void* buf, size_t n) {
+    if (Faulted(FileOp::Write)) return Fail();
+    return WriteFd(fd_, buf, n);
+}
+
+int64_t File::CopyFrom(File& from, int64_t n) {
+    if (fd_ < 0 || from.fd_ < 0) {
+        errno = EBADF;
+        Fail();
+        return -1;
+    }
+    if ((!pending_.empty() && !Drain()) || (!from.pending_.empty() && !from.Drain())) return -1;
+    if (n <= 0) return 0;
+    written_ = true;
+    if (Faulted(FileOp::Write)) {
+        Fail();
+        return -1;
+    }
+    int64_t done = 0;
+    while (done < n) {
+        const ssize_t k = ::copy_file_range(from.fd_, nullptr, fd_, nullptr, size_t(n - done), 0);
+        if (k > 0) {
+            done += k;
+            continue;
+        }
+        if (k < 0 && errno == EINTR) continue;
+        // Not between these files (another file system, a kind of file the
+        // system does not copy), or nothing more where some file systems
+        // report nothing for what their reads give: the rest is read.
+        if (k < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+            errno != EBADF) {
+            Fail();
+            return -1;
+        }
+        break;
+    }
+    if (done == n) return done;
+    constexpr size_t kBlock = 1 << 16;
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[kBlock]);
+    while (done < n) {
+        const int64_t k = from.Read(buf.get(), size_t(std::min<int64_t>(n - done, kBlock)));
+        if (k < 0) return -1;
+        if (k == 0) break;
+        if (!WriteFd(fd_, buf.get(), size_t(k))) return -1;
+        done += k;
+    }
+    return done;
 }
 
 int64_t File::Seek(int64_t offset, SeekFrom from) {
@@ -453,15 +507,11 @@ bool CopyWithMode(const std::string& from, const std::string& to, bool overwrite
     if (::fstat(in.Fd(), &st) != 0) return Fail();
     AtomicFile out;
     if (!out.Begin(to, batch, unsigned((st.st_mode & 07777) | extra))) return false;
-    // A block for the bytes, not cleared: each read fills what is written.
-    constexpr size_t kBlock = 1 << 16;
-    std::unique_ptr<uint8_t[]> buf(new uint8_t[kBlock]);
-    for (;;) {
-        int64_t k = in.Read(buf.get(), kBlock);
-        if (k < 0) return false;
-        if (k > 0 && !out.Write(buf.get(), size_t(k))) return false;
-        if (size_t(k) < kBlock) break; // a short read is the end of the file
-    }
+    // The bytes the source holds as the copy starts; to its end when it
+    // tells no size (not a regular file, or one whose system makes its
+    // bytes as it is read).
+    const int64_t size = S_ISREG(st.st_mode) && st.st_size > 0 ? int64_t(st.st_size) : INT64_MAX;
+    if (out.Stream().CopyFrom(in, size) < 0) return false;
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.Stream().Fd(), times);
     return out.Commit();

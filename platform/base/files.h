@@ -63,6 +63,11 @@ public:
     bool ReadAll(void* buf, size_t n);
     // Writes all n bytes; false on any failure (a full disk included).
     bool Write(const void* buf, size_t n);
+    // Writes the next n bytes of from (fewer where from ends first) at
+    // this file's position, the system copying them between the files
+    // where it can; the number written, or -1. One Write as the fault
+    // injection counts.
+    int64_t CopyFrom(File& from, int64_t n);
     // New position, or -1.
     int64_t Seek(int64_t offset, SeekFrom from = SeekFrom::Begin);
     int64_t Tell() const;

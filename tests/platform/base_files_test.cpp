@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -365,6 +366,51 @@ TEST_F(TempDir, RenameCopyDeleteAndFolders) {
     EXPECT_FALSE(DeleteFile(P("d")));
     EXPECT_EQ(LastError(), ENOENT);
     EXPECT_FALSE(DeleteFile(P("x")));
+}
+
+TEST_F(TempDir, CopiesKeepEveryByteAndTheirWriteCanFail) {
+    // Sizes about the copy's block, and a source without a size of its own.
+    for (const size_t n : {size_t(0), size_t(1), size_t(65535), size_t(65536), size_t(200001)}) {
+        std::string bytes(n, '\0');
+        for (size_t i = 0; i < n; ++i)
+            bytes[i] = char(i * 7 + i / 251);
+        ASSERT_TRUE(WriteFileAtomic(P("src"), bytes));
+        ASSERT_TRUE(CopyFileWritable(P("src"), P("dst")));
+        std::string copied;
+        ASSERT_TRUE(ReadFileText(P("dst"), copied));
+        EXPECT_TRUE(copied == bytes) << n;
+    }
+    std::string version;
+    {
+        File f;
+        ASSERT_TRUE(f.Open("/proc/version", OpenMode::Read));
+        char buf[4096];
+        const int64_t k = f.Read(buf, sizeof buf);
+        ASSERT_GT(k, 0);
+        version.assign(buf, size_t(k));
+    }
+    ASSERT_TRUE(CopyFile("/proc/version", P("version"), true));
+    std::string copied;
+    ASSERT_TRUE(ReadFileText(P("version"), copied));
+    EXPECT_EQ(copied, version);
+
+    // The copy's bytes are one write: when it fails the target is untouched.
+    ASSERT_TRUE(WriteFileAtomic(P("src"), "new bytes"));
+    ASSERT_TRUE(WriteFileAtomic(P("dst"), "old bytes"));
+    FileFaults_Count();
+    ASSERT_TRUE(CopyFile(P("src"), P("dst2"), true));
+    const std::vector<FileOp> trace = FileFaults_Trace();
+    FileFaults_Disarm();
+    const auto write = std::find(trace.begin(), trace.end(), FileOp::Write);
+    ASSERT_NE(write, trace.end());
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), FileOp::Write), 1);
+    FileFaults_Arm(int64_t(write - trace.begin()) + 1, EIO);
+    EXPECT_FALSE(CopyFile(P("src"), P("dst"), true));
+    EXPECT_EQ(FileFaults_Failed(), FileOp::Write);
+    FileFaults_Disarm();
+    ASSERT_TRUE(ReadFileText(P("dst"), copied));
+    EXPECT_EQ(copied, "old bytes");
+    EXPECT_EQ(Listed(dir_), (std::vector<std::string>{"dst", "dst2", "src", "version"}));
 }
 
 TEST_F(TempDir, WildcardListing) {

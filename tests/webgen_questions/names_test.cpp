@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "questions_fixture.h"
+#include "webgen/web_qint.h"
 #include "webgen/web_qtest.h"
 
 namespace {
@@ -161,6 +162,22 @@ TEST_F(InputNames, EveryKindAndPart) {
         Web_InputName(web, &q, c.other, c.box, 1, nullptr, nullptr);
         EXPECT_EQ(FirstErr(), std::make_pair(0xD1AA, 0xD005)) << c.scale << " " << c.box;
         Clear();
+    }
+}
+
+TEST_F(InputNames, QuestionReferencesPadToThePublishDigits) {
+    struct {
+        int qDigits, sDigits, q, s;
+        const char *ref, *part;
+    } cases[] = {
+        {4, 3, 12, 3, "Q0012", "Q0012S003"},      {0, 0, 7, 5, "Q7", "Q7S5"},
+        {2, 1, 12345, 67, "Q12345", "Q12345S67"}, {7, 7, 0, 0, "Q0000000", "Q0000000S0000000"},
+        {4, 3, -5, 2, "Q-005", "Q-005S002"},
+    };
+    for (const auto& c : cases) {
+        WebSet_SetDigits(web, c.qDigits, c.sDigits, 4);
+        EXPECT_EQ(webq::QRef(web, c.q), c.ref);
+        EXPECT_EQ(webq::NamePart(web, c.q, c.s), c.part);
     }
 }
 
