@@ -14,7 +14,6 @@
 #include "app/objtree.h"
 #include "app/richedit.h"
 #include "app/savenotice.h"
-#include "app/textpal.h"
 #include "app/view_print.h"
 #include "app/view_registry.h"
 #include "app/zqapp.h"
@@ -22,7 +21,6 @@
 #include "app/zqview.h"
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
-#include "editing/docdlg.h"
 #include "editing/edit_tree.h"
 #include "editing/insmulti_dlg.h"
 #include "editing/scale_dlg.h"
@@ -34,8 +32,6 @@
 #include "interchange/imp_run.h"
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
-#include "interchange_ui/exp_sheet.h"
-#include "interchange_ui/imp_sheet.h"
 #include "interchange_ui/opentype_dlg.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"
@@ -945,16 +941,6 @@ void StartupHooks_Install() {
     DocDlgWeb_Install();
     // The disk/kiosk pages of the sheet: Buttons, Screens and Frame/Dialogs.
     DocDlgKiosk_Install();
-    FRAME_OP_HOOKS ops = MainFrame_OpHooks();
-    ops.docProperties = [](pui::Wnd* frame, int doc, int page) {
-        DocDlg_Properties(frame, doc, page);
-    };
-    ops.copyDocument = [](pui::Wnd* frame, int doc) { DocDlg_Copy(frame, doc); };
-    // Database > Export to: the export sheet.
-    ops.runExport = ExpSheet_Run;
-    // Database > Import from: the import sheet.
-    ops.runImport = ImpSheet_Run;
-    MainFrame_SetOpHooks(&ops);
 }
 
 // The table as its getter gives it (by reference or by pointer).
@@ -1019,8 +1005,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(WEB_PAGE_HOOKS, "webgen/web_page.h", Web_PageHooks),
         ZQ_TABLE(WEB_QST_HOOKS, "webgen/web_qhooks.h", Web_QstHooks),
         ZQ_TABLE(WEB_PUBLISH_HOOKS, "webgen/web_publish.h", Web_PublishHooks),
-        ZQ_TABLE(TEXTPAL_HOOKS, "app/textpal.h", TextPal_Hooks),
-        ZQ_TABLE(FRAME_OP_HOOKS, "app/mainfrm.h", MainFrame_OpHooks),
     };
     return tables;
 }

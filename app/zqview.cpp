@@ -10,6 +10,7 @@
 #include "app/textpal.h"
 #include "app/view_registry.h"
 #include "app/zqapp.h"
+#include "editing/docdlg.h"
 #include "editing/edit_ops.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/seam.h"
@@ -713,12 +714,11 @@ void CZQView::OnLButtonDblClk(int x, int y, uint32_t) {
     }
     case VIEW_HIT_HEADER_BAND:
     case VIEW_HIT_FOOTER_BAND:
-        if (CMainFrame* mf = MainFrame_Get())
-            if (MainFrame_OpHooks().docProperties) {
-                int docN = 0;
-                Doc(&docN);
-                MainFrame_OpHooks().docProperties(mf, docN, code == VIEW_HIT_HEADER_BAND ? 1 : 2);
-            }
+        if (CMainFrame* mf = MainFrame_Get()) {
+            int docN = 0;
+            Doc(&docN);
+            DocDlg_Properties(mf, docN, code == VIEW_HIT_HEADER_BAND ? 1 : 2);
+        }
         return;
     case VIEW_HIT_BUTTON_BAND:
         if (g_hooks.respondentMgmt) g_hooks.respondentMgmt(d);
