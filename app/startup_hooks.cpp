@@ -125,7 +125,6 @@
 #include "webgen/web_publish.h"
 #include "webgen/web_qhooks.h"
 #include "webgen/web_rptpages.h"
-#include "webgen/webgen_hooks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -1001,8 +1000,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),
         ZQ_TABLE(VIEW_EDIT_HOOKS, "app/zqview.h", View_EditHooks),
         ZQ_TABLE(PRINT_JOB_HOOKS, "app/view_print.h", PrintJob_Hooks),
-        ZQ_TABLE(WEBGEN_HOOKS, "webgen/webgen_hooks.h", Web_GenHooks),
-        ZQ_TABLE(WEB_PAGE_HOOKS, "webgen/web_page.h", Web_PageHooks),
         ZQ_TABLE(WEB_QST_HOOKS, "webgen/web_qhooks.h", Web_QstHooks),
         ZQ_TABLE(WEB_PUBLISH_HOOKS, "webgen/web_publish.h", Web_PublishHooks),
     };
