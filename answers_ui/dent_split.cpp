@@ -274,9 +274,8 @@ void CDEntSplit::RegisterCommands() {
     OnCmd(kCmdPreload, [this] { Preload(); });
 
     // Print with Data needs forms, and the dialog that chooses them.
-    OnUpdateCmd(kCmdPrintWithData, [](pui::CmdUI& ui) {
-        ui.Enable(HasDataFile() && Ans_GetFormCount() > 0 && PrintJob_Hooks().printWithData);
-    });
+    OnUpdateCmd(kCmdPrintWithData,
+                [](pui::CmdUI& ui) { ui.Enable(HasDataFile() && Ans_GetFormCount() > 0); });
     OnCmd(kCmdPrintWithData, [this] {
         if (CanLeave(Ent_Session()) && docView_) docView_->PrintWithData();
     });
@@ -694,7 +693,6 @@ void AnsEnt_ClearStatus() {
 }
 
 void AnsEnt_InstallFrameOps() {
-    AnsEnt_InstallPrintOps();
     // The copy answer entry shows is formatted before it is first laid out
     // for the form view.
     static ENT_VIEW_OPS view = Ent_DefaultViewOps();

@@ -7,14 +7,12 @@
 #include "answers_ui/dent_split.h"
 #include "answers_ui/ent_session.h"
 #include "answers_ui/formsel_dlg.h"
-#include "answers_ui/prtdata.h"
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
 #include "app/objtree.h"
 #include "app/richedit.h"
 #include "app/savenotice.h"
-#include "app/view_print.h"
 #include "app/view_registry.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
@@ -97,7 +95,6 @@
 #include "report_dialogs/fillset_dlg.h"
 #include "report_dialogs/qgroup_sheet.h"
 #include "report_dialogs/rescale_sheet.h"
-#include "report_dialogs/rpton_print.h"
 #include "report_dialogs/rpton_step.h"
 #include "report_render/fig_tableops.h"
 #include "report_render/figclip.h"
@@ -807,10 +804,6 @@ void InstallAnswerHooks() {
     Sdf_SetWriteHooks(&sw);
     Ent_InstallHooks();
     AnsEnt_InstallFrameOps();
-    // Printing while answer entry is open chooses the forms to print.
-    PRINT_JOB_HOOKS pj = PrintJob_Hooks();
-    pj.printWithData = PrintData_Run;
-    PrintJob_SetHooks(&pj);
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
@@ -905,12 +898,6 @@ void StartupHooks_Install() {
         };
         View_SetEditHooks(&v);
     }
-    {
-        // Printing a report once per report-on step.
-        PRINT_JOB_HOOKS pj = PrintJob_Hooks();
-        RptOn_FillPrintHooks(&pj);
-        PrintJob_SetHooks(&pj);
-    }
     InstallAnswerHooks();
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.
@@ -999,7 +986,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(SCALE_ANS_HOOKS, "render/scale_hooks.h", Scale_AnsHooks),
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),
         ZQ_TABLE(VIEW_EDIT_HOOKS, "app/zqview.h", View_EditHooks),
-        ZQ_TABLE(PRINT_JOB_HOOKS, "app/view_print.h", PrintJob_Hooks),
         ZQ_TABLE(WEB_QST_HOOKS, "webgen/web_qhooks.h", Web_QstHooks),
         ZQ_TABLE(WEB_PUBLISH_HOOKS, "webgen/web_publish.h", Web_PublishHooks),
     };

@@ -581,29 +581,23 @@ TEST_F(EntryFrameTest, PrintWithDataPrintsTheChosenFormsAndComesBack) {
     ASSERT_NE(Open(), nullptr);
     TypeForms(2);
     ASSERT_EQ(S()->curForm, 3);
-    // The forms' dialog stands in: forms 2 and 1, one page each.
-    const PRINT_JOB_HOOKS saved = PrintJob_Hooks();
-    PRINT_JOB_HOOKS h = saved;
-    h.printWithData = [](DOCUMENT*, int32_t** forms, int32_t* count, int32_t* total,
-                         int32_t* continuous) {
-        App_GetUtil()->ShoAlloc(forms, int32_t(2 * sizeof(int32_t)));
-        (*forms)[0] = 2;
-        (*forms)[1] = 1;
-        *count = 2;
-        *total = 2;
-        *continuous = 0;
-        return true;
-    };
-    PrintJob_SetHooks(&h);
     EXPECT_TRUE(Frame()->QueryCommand(CDEntSplit::kCmdPrintWithData).enabled);
     pui::PrintChoice c;
     c.outputFile = DataDir() + "/forms.pdf";
     // A paper other than the document's lays the copy out again.
     c.paperCode = 9;
     Script s;
+    // The forms' dialog: forms 1 to 2, one page each.
+    s.Dialog(1377, [](pui::TopWnd& w) {
+        pui::Dialog* d = w.AsDialog();
+        d->Item(4075).Click(); // a range of forms
+        d->SetItemText(4076, "1");
+        d->SetItemText(4077, "2");
+        w.Press(pui::kIdOk);
+    });
+    s.MsgBox(pui::kIdYes); // print the 2 forms
     s.Print(c);
     ASSERT_TRUE(Run(CDEntSplit::kCmdPrintWithData));
-    PrintJob_SetHooks(&saved);
     EXPECT_EQ(S()->curForm, 3) << "the form being typed comes back";
     // One page for each form.
     const std::vector<uint8_t> pdf = Read(c.outputFile);

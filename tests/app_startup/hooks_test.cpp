@@ -2,7 +2,6 @@
 // whose real operation is part of the program holds it, not the module's
 // stand-in default.
 #include "../app_frame/app_fixture.h"
-#include "app/view_print.h"
 #include "app/zqview.h"
 #include "interchange/imp_run.h"
 #include "project/doc.h"
@@ -135,10 +134,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     // settings and step window and the respondent management sheet are
     // installed.
     ExpectInstalled("VIEW_EDIT_HOOKS", View_EditHooks(), View_SetEditHooks, View_EditHooks);
-    // Answer entry's and the report-on steps' sides of printing are
-    // installed; the print-with-data dialog is not built.
-    ExpectInstalled("PRINT_JOB_HOOKS", PrintJob_Hooks(), PrintJob_SetHooks, PrintJob_Hooks,
-                    {AT(PRINT_JOB_HOOKS, printWithData)});
 }
 
 } // namespace
