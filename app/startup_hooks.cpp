@@ -23,7 +23,6 @@
 #include "editing/insmulti_dlg.h"
 #include "editing/scale_dlg.h"
 #include "editing/txsty_dlg.h"
-#include "editing/view_mouse.h"
 #include "interchange/exp_map.h"
 #include "interchange/exp_pml.h"
 #include "interchange/imp_map.h"
@@ -51,7 +50,6 @@
 #include "project/webtheme.h"
 #include "publish_ui/collect_scrn.h"
 #include "publish_ui/docdlg_web.h"
-#include "publish_ui/rspmgmt.h"
 #include "questionnaire/grid_autogrp.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/languages.h"
@@ -84,7 +82,6 @@
 #include "render/tree_hooks.h"
 #include "render/view_zoom.h"
 #include "report/edit_kinds.h"
-#include "report/fig_vocab.h"
 #include "report/figure.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -95,7 +92,6 @@
 #include "report_dialogs/fillset_dlg.h"
 #include "report_dialogs/qgroup_sheet.h"
 #include "report_dialogs/rescale_sheet.h"
-#include "report_dialogs/rpton_step.h"
 #include "report_render/fig_tableops.h"
 #include "report_render/figclip.h"
 #include "report_render/figdraw.h"
@@ -874,30 +870,6 @@ void StartupHooks_Install() {
     // The fill set dialog, for the object tree and Edit > Modify.
     Fill_InstallEditor();
     CGS_Install();
-    // The document view's mouse input: hit test, selection, drags, scrolling.
-    View_InstallMouseHooks();
-    {
-        // The figure problem texts of the report-on status lines.
-        VIEW_EDIT_HOOKS v = View_EditHooks();
-        v.problemText = [](int code, char* out, int size) {
-            Fig_LoadProblemText(code - kFigProblemFirst, out, size);
-        };
-        v.reportOnActive = RptOn_InUse;
-        // The report-on step window beside each report view.
-        v.createStepWindow = RptOn_CreateStepWindow;
-        v.reportOnProblem = [](const DOCUMENT* d) {
-            const REPORT_ON* r = RptOn_OfDocument(d);
-            return r ? int(r->problem) : 0;
-        };
-        // A double click on the login button band of a paged survey.
-        v.respondentMgmt = [](DOCUMENT* d) {
-            DOC_LIST* l = App_DocList();
-            for (int n = 1; l && n <= l->count; n++)
-                if (Proj_GetDoc(l, n) == d)
-                    return Pub_RunRespondentMgmt(MainFrame_Get(), n, nullptr);
-        };
-        View_SetEditHooks(&v);
-    }
     InstallAnswerHooks();
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.
@@ -985,7 +957,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(FMT_REPORT_HOOKS, "render/fmt_driver.h", Fmt_ReportHooks),
         ZQ_TABLE(SCALE_ANS_HOOKS, "render/scale_hooks.h", Scale_AnsHooks),
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),
-        ZQ_TABLE(VIEW_EDIT_HOOKS, "app/zqview.h", View_EditHooks),
         ZQ_TABLE(WEB_QST_HOOKS, "webgen/web_qhooks.h", Web_QstHooks),
         ZQ_TABLE(WEB_PUBLISH_HOOKS, "webgen/web_publish.h", Web_PublishHooks),
     };

@@ -2,7 +2,6 @@
 // whose real operation is part of the program holds it, not the module's
 // stand-in default.
 #include "../app_frame/app_fixture.h"
-#include "app/zqview.h"
 #include "interchange/imp_run.h"
 #include "project/doc.h"
 #include "project/docformat.h"
@@ -130,10 +129,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     EXPECT_NE(Qst_EditHooks().askInsertRules, nullptr);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
     ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
-    // The document view's mouse input, the problem texts, the report-on
-    // settings and step window and the respondent management sheet are
-    // installed.
-    ExpectInstalled("VIEW_EDIT_HOOKS", View_EditHooks(), View_SetEditHooks, View_EditHooks);
 }
 
 } // namespace
