@@ -351,7 +351,7 @@ DOCUMENT* AnsEnt_LoadPrintForm(int32_t form) {
 
 void AnsEnt_LayOutEntryCopy(DOCUMENT* d) {
     ENTRY_SESSION* s = Ent_Session();
-    if (s && Ent_ViewOps().layOut) Ent_ViewOps().layOut(d, s->zoom);
+    if (s) Ent_LayOutCopy(d, s->zoom);
 }
 
 void AnsEnt_InvalidateFormView() {

@@ -799,7 +799,6 @@ void InstallAnswerHooks() {
     sw.buildText = BuildText;
     Sdf_SetWriteHooks(&sw);
     Ent_InstallHooks();
-    AnsEnt_InstallFrameOps();
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {

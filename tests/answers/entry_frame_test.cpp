@@ -5,6 +5,8 @@
 // forms as a framed stamp.
 #include "entry_fixture.h"
 
+#include <algorithm>
+
 #include "answers_ui/dent_split.h"
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
@@ -574,6 +576,40 @@ TEST_F(EntryFrameTest, NewFormQuestionnaireSwitchesTheEmptyNewFormAndCancelKeeps
     EXPECT_EQ(Proj_GetEntryDoc(List())->body->count, 1);
     EXPECT_EQ(S()->curForm, 1);
     EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER));
+}
+
+// A current position out of sight is scrolled a quarter of the form view
+// below its top edge; one in sight stays where it is.
+TEST_F(EntryFrameTest, TheCurrentPositionIsKeptInSight) {
+    Build(std::vector<int>(24, written));
+    ASSERT_NE(Open(), nullptr);
+    DOCUMENT* d = EntryDoc();
+    ASSERT_TRUE(d && d->viewWnd && d->body);
+    const auto inView = [this, d](int tile) {
+        TILE_REF r{};
+        EXPECT_TRUE(Tile_GetRef(d->body, &r, tile, Store()));
+        TILE_POS pos{};
+        Tile_GetPos(&r, &pos);
+        TILE_RECT v{};
+        Doc_PageRectToView(d, &v, pos.page, pos.left, pos.top, pos.right, pos.bottom);
+        return v;
+    };
+    // The first tile wholly below the view.
+    int below = 0;
+    for (int n = 1; n <= d->body->count && !below; ++n)
+        if (inView(n).top >= d->viewRect[3]) below = n;
+    ASSERT_GT(below, 0);
+    S()->curTile = int16_t(below);
+    S()->curPart = 1;
+    ASSERT_TRUE(Tile_GetRef(d->body, &S()->ref, below, Store()));
+    const int16_t before = d->yScroll;
+    Ent_ShowCurTile(S());
+    EXPECT_NE(d->yScroll, before);
+    const int height = d->viewRect[3] - d->viewRect[1];
+    EXPECT_NEAR(inView(below).top, d->viewRect[1] + height / 4, std::max<int>(1, d->yStep));
+    const int16_t shown = d->yScroll;
+    Ent_ShowCurTile(S());
+    EXPECT_EQ(d->yScroll, shown);
 }
 
 TEST_F(EntryFrameTest, PrintWithDataPrintsTheChosenFormsAndComesBack) {
