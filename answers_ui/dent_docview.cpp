@@ -322,13 +322,13 @@ void CDEntDocView::OnSize(int, int) {
 namespace {
 // The form that was current when Print with Data began.
 int gPrintReturnForm = 0;
+} // namespace
 
-void ReturnFromPrint() {
+void AnsEnt_ReturnFromPrint() {
     ENTRY_SESSION* s = Ent_Session();
     if (s && gPrintReturnForm && s->curForm != gPrintReturnForm)
         Send(s->split, WM_DENT_GOTOFORM, 0, gPrintReturnForm);
 }
-} // namespace
 
 void CDEntDocView::PrintWithData() {
     DOCUMENT* d = EntryDoc();
@@ -338,28 +338,25 @@ void CDEntDocView::PrintWithData() {
     // back after.
     gPrintReturnForm = s->curForm;
     if (PrintJob_Prepare(&job_, nullptr, d)) View_RunPrintJob(&job_, this);
-    ReturnFromPrint();
+    AnsEnt_ReturnFromPrint();
     gPrintReturnForm = 0;
     Invalidate();
 }
 
-void AnsEnt_InstallPrintOps() {
-    PRINT_JOB_HOOKS h = PrintJob_Hooks();
-    h.loadForm = [](int32_t form) -> DOCUMENT* {
-        ENTRY_SESSION* s = Ent_Session();
-        if (!s || Ent_GotoForm(s, form) != 0) return nullptr;
-        return EntryDoc();
-    };
-    h.reloadCurrentForm = ReturnFromPrint;
-    h.layOutEntryCopy = [](DOCUMENT* d) {
-        ENTRY_SESSION* s = Ent_Session();
-        if (s && Ent_ViewOps().layOut) Ent_ViewOps().layOut(d, s->zoom);
-    };
-    h.invalidateEntry = [] {
-        ENTRY_SESSION* s = Ent_Session();
-        if (s && s->formView) s->formView->Invalidate();
-    };
-    PrintJob_SetHooks(&h);
+DOCUMENT* AnsEnt_LoadPrintForm(int32_t form) {
+    ENTRY_SESSION* s = Ent_Session();
+    if (!s || Ent_GotoForm(s, form) != 0) return nullptr;
+    return EntryDoc();
+}
+
+void AnsEnt_LayOutEntryCopy(DOCUMENT* d) {
+    ENTRY_SESSION* s = Ent_Session();
+    if (s) Ent_LayOutCopy(d, s->zoom);
+}
+
+void AnsEnt_InvalidateFormView() {
+    ENTRY_SESSION* s = Ent_Session();
+    if (s && s->formView) s->formView->Invalidate();
 }
 
 void CDEntDocView::OnDestroyWindow() {

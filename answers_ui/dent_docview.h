@@ -53,6 +53,12 @@ private:
     PRINT_JOB job_{};
 };
 
-// Installs answer entry's side of the print job (loading each printed form,
-// the form being typed back after, the repaint), keeping the rest.
-void AnsEnt_InstallPrintOps();
+// Answer entry's side of the print job: a printed form loaded into answer
+// entry (the questionnaire it uses, or null), the form being typed back
+// after the job, the form view repainted, and answer entry's copy of a
+// questionnaire laid out again after its paper changed (the formatter
+// reaches only the documents of the list).
+DOCUMENT* AnsEnt_LoadPrintForm(int32_t form);
+void AnsEnt_ReturnFromPrint();
+void AnsEnt_InvalidateFormView();
+void AnsEnt_LayOutEntryCopy(DOCUMENT* d);

@@ -77,23 +77,6 @@ PaneSizes MeasurePanes() {
     return m;
 }
 
-// The formatter and the view go by a questionnaire's number: the entry copy
-// carries its questionnaire's and stands in its slot while it is formatted.
-void FormatEntryCopy(DOCUMENT* d) {
-    DOC_LIST* l = Docs();
-    if (!d || !l || !l->entryDocs || !l->docs) return;
-    for (int n = 1; n <= l->count; n++) {
-        if (l->entryDocs[n - 1].doc != d) continue;
-        d->owner = int16_t(n);
-        if (!Fmt_DocNeedsFormat(d)) return;
-        DOCUMENT* own = l->docs[n - 1].doc;
-        l->docs[n - 1].doc = d;
-        Fmt_FormatDoc(d, 1);
-        l->docs[n - 1].doc = own;
-        return;
-    }
-}
-
 // The divider between the left column and the form view: dragging it
 // moves the column's right edge.
 class CEntDivider : public pui::CustomCtl {
@@ -274,9 +257,8 @@ void CDEntSplit::RegisterCommands() {
     OnCmd(kCmdPreload, [this] { Preload(); });
 
     // Print with Data needs forms, and the dialog that chooses them.
-    OnUpdateCmd(kCmdPrintWithData, [](pui::CmdUI& ui) {
-        ui.Enable(HasDataFile() && Ans_GetFormCount() > 0 && PrintJob_Hooks().printWithData);
-    });
+    OnUpdateCmd(kCmdPrintWithData,
+                [](pui::CmdUI& ui) { ui.Enable(HasDataFile() && Ans_GetFormCount() > 0); });
     OnCmd(kCmdPrintWithData, [this] {
         if (CanLeave(Ent_Session()) && docView_) docView_->PrintWithData();
     });
@@ -691,20 +673,4 @@ void AnsEnt_RepaintFrame() {
 
 void AnsEnt_ClearStatus() {
     if (pui::FrameWnd* main = MainFrame()) main->SetPaneText(0, "");
-}
-
-void AnsEnt_InstallFrameOps() {
-    AnsEnt_InstallPrintOps();
-    // The copy answer entry shows is formatted before it is first laid out
-    // for the form view.
-    static ENT_VIEW_OPS view = Ent_DefaultViewOps();
-    static int (*const defaultLayOut)(DOCUMENT*, int) = Ent_DefaultViewOps().layOut;
-    view.layOut = [](DOCUMENT* d, int zoom) {
-        FormatEntryCopy(d);
-        const int done = defaultLayOut ? defaultLayOut(d, zoom) : 0;
-        // Laid out for the form view: it takes clicks from now on.
-        if (done && d) d->viewFlags |= DOC_VIEW_READY;
-        return done;
-    };
-    Ent_SetViewOps(&view);
 }

@@ -139,6 +139,3 @@ CDEntSplit* AnsEnt_Frame();
 void AnsEnt_CloseFrame(ENTRY_SESSION* s);
 void AnsEnt_RepaintFrame();
 void AnsEnt_ClearStatus();
-// Installs the frame's view and print operations into the session and the
-// print job (at start-up).
-void AnsEnt_InstallFrameOps();

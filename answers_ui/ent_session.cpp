@@ -32,6 +32,8 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/skip_notice.h"
+#include "render/fmt_driver.h"
+#include "render/fmt_progress.h"
 #include "render/tile_paint.h"
 #include "render/view_zoom.h"
 #include "tiles/tile_access.h"
@@ -48,8 +50,6 @@ constexpr uint16_t kSrcRequired = 0x6A05;
 constexpr uint16_t kSrcStep = 0x6A06;
 constexpr uint16_t kSrcRanks = 0x6A07;
 
-ENT_VIEW_OPS gView;
-bool gViewSet = false;
 char gSessionId[13];
 
 MORVELL_UTIL* U() {
@@ -103,39 +103,35 @@ int16_t* GrowBlock(MORVELL_UTIL* u, int16_t* block, int entries) {
     return block;
 }
 
-// The default layout: the answer-entry copy sized for its view and zoomed.
-int DefaultLayOut(DOCUMENT* d, int zoom) {
+// The formatter and the view go by a questionnaire's number: the entry copy
+// carries its questionnaire's and stands in its slot while it is formatted.
+void FormatEntryCopy(DOCUMENT* d) {
+    DOC_LIST* l = Docs();
+    if (!d || !l || !l->entryDocs || !l->docs) return;
+    for (int n = 1; n <= l->count; n++) {
+        if (l->entryDocs[n - 1].doc != d) continue;
+        d->owner = int16_t(n);
+        if (!Fmt_DocNeedsFormat(d)) return;
+        DOCUMENT* own = l->docs[n - 1].doc;
+        l->docs[n - 1].doc = d;
+        Fmt_FormatDoc(d, 1);
+        l->docs[n - 1].doc = own;
+        return;
+    }
+}
+
+} // namespace
+
+int Ent_LayOutCopy(DOCUMENT* d, int zoom) {
+    FormatEntryCopy(d);
     ENTRY_SESSION* s = Ent_Session();
     DOC_LIST* l = Docs();
     if (!d || !l || !s || !s->formView || d->viewWnd != s->formView) return 0;
     if (View_UpdateDocRect(l, l->entryCur + 1, 1, 0, 0, 0, 0, 1)) return 0;
     d->zoom = int16_t(zoom);
-    return View_ApplyZoom(d, zoom) == 0 ? 1 : 0;
-}
-
-} // namespace
-
-// ---- the view's operations ----
-
-void Ent_FillDefaultViewOps(ENT_VIEW_OPS* ops); // ent_skip.cpp
-
-const ENT_VIEW_OPS& Ent_DefaultViewOps() {
-    static ENT_VIEW_OPS ops = [] {
-        ENT_VIEW_OPS o{};
-        Ent_FillDefaultViewOps(&o);
-        o.layOut = DefaultLayOut;
-        return o;
-    }();
-    return ops;
-}
-
-void Ent_SetViewOps(const ENT_VIEW_OPS* ops) {
-    gViewSet = ops != nullptr;
-    if (ops) gView = *ops;
-}
-
-const ENT_VIEW_OPS& Ent_ViewOps() {
-    return gViewSet ? gView : Ent_DefaultViewOps();
+    if (View_ApplyZoom(d, zoom) != 0) return 0;
+    d->viewFlags |= DOC_VIEW_READY;
+    return 1;
 }
 
 ENTRY_SESSION* Ent_Session() {
@@ -418,7 +414,11 @@ void Ent_RebuildAnsLists(ENTRY_SESSION* s) {
     }
     if (!any) return;
     l->state |= 0x4;
-    if (Ent_ViewOps().rebuildWritAns) Ent_ViewOps().rebuildWritAns(Owner(s));
+    // The formatting progress dialog in written-answer mode rebuilds the
+    // lists.
+    CFmtProgress dlg(Owner(s));
+    dlg.SetWritAnsMode();
+    dlg.Run();
     l->state &= uint16_t(~0x4);
 }
 
@@ -478,7 +478,7 @@ int Ent_GotoForm(ENTRY_SESSION* s, int n) {
         // A copy not laid out yet for the view is laid out first.
         bool laidOut = false;
         if (d && d->layout[0] == -9999) {
-            if (Ent_ViewOps().layOut) laidOut = Ent_ViewOps().layOut(d, s->zoom) != 0;
+            laidOut = Ent_LayOutCopy(d, s->zoom) != 0;
             d->layout[0] = 0;
         }
         restoreTile = restorePart = 0;

@@ -8,9 +8,9 @@
 //
 // The answer-entry frame and its three panes (form view, edit pane, pick
 // list) set their windows into the session and answer the private messages
-// below; the session works without them (nothing is sent then). What the
-// session needs of the document view (layout, zoom, scrolling, the
-// formatting progress) goes through ENT_VIEW_OPS.
+// below; the session works without them (nothing is sent then). The session
+// lays out, zooms and scrolls the form view's document through the view
+// geometry and the edit layer's scrolling.
 //
 // Errors are reported under module 0x6A.
 #pragma once
@@ -112,29 +112,11 @@ struct ENTRY_SESSION {
     bool keepTemp;
 };
 
-// What answer entry needs of the document view. Every member may be null
-// (nothing is done then); Ent_DefaultViewOps gives the program's.
-struct ENT_VIEW_OPS {
-    // Lays out the answer-entry copy for its view (View_UpdateDocRect) and
-    // applies the zoom setting (View_ApplyZoom); 1 when laid out.
-    int (*layOut)(DOCUMENT* d, int zoom);
-    // The formatting progress dialog in written-answer mode: rebuilds the
-    // written-answer lists of the questions that keep one.
-    void (*rebuildWritAns)(pui::Wnd* parent);
-    // A page rectangle (twips) in view pixels (Doc_PageRectToView), and the
-    // view's client rectangle; false without a view.
-    bool (*pageRectToView)(DOCUMENT* d, int page, int left, int top, int right, int bottom,
-                           TILE_RECT* out);
-    bool (*viewRect)(DOCUMENT* d, TILE_RECT* out);
-    // Scrolls so that page point y (twips) of page comes `below` pixels
-    // under the view's top edge (View_ScrollToY); so that page point x comes
-    // to the left edge, or with alignEnd to the right edge (View_ScrollToX).
-    void (*scrollToY)(DOCUMENT* d, int page, int y, int below);
-    void (*scrollToX)(DOCUMENT* d, int page, int x, int alignEnd);
-};
-const ENT_VIEW_OPS& Ent_DefaultViewOps();
-void Ent_SetViewOps(const ENT_VIEW_OPS* ops); // null: the program's
-const ENT_VIEW_OPS& Ent_ViewOps();
+// Lays the answer-entry copy out for the form view: formatted in its
+// questionnaire's slot, sized for the view (View_UpdateDocRect) and zoomed
+// (View_ApplyZoom); once laid out it takes clicks. 1 when laid out, 0 when
+// there is no form view.
+int Ent_LayOutCopy(DOCUMENT* d, int zoom);
 
 // The open session, null when none.
 ENTRY_SESSION* Ent_Session();

@@ -320,15 +320,14 @@ int Ent_GetCurQst(ENTRY_SESSION* s, DOCUMENT** doc, int* q, const QST_RCD** qst,
 
 void Ent_ShowCurTile(ENTRY_SESSION* s) {
     if (!s || !(s->ref.kindWord & TILE_REF_VALID)) return;
-    const ENT_VIEW_OPS& ops = Ent_ViewOps();
     DOCUMENT* d = Proj_GetEntryDoc(App_DocList());
-    if (!d || !ops.pageRectToView || !ops.viewRect) return;
+    if (!d || !d->viewWnd) return;
     TILE_POS pos{};
     Tile_GetPos(&s->ref, &pos);
-    TILE_RECT r{}, v{};
-    if (!ops.viewRect(d, &v) ||
-        !ops.pageRectToView(d, pos.page, pos.left, pos.top, pos.right, pos.bottom, &r))
-        return;
+    // The tile and the view in view pixels.
+    const TILE_RECT v{d->viewRect[0], d->viewRect[1], d->viewRect[2], d->viewRect[3]};
+    TILE_RECT r{};
+    Doc_PageRectToView(d, &r, pos.page, pos.left, pos.top, pos.right, pos.bottom);
     const int height = v.bottom - v.top, width = v.right - v.left;
     if (Tile_GetKind(&s->ref) == TILE_KIND_GRID && (r.bottom - r.top) * 10 > height * 9) {
         int row = 0, col = 0, q = 0;
@@ -338,42 +337,16 @@ void Ent_ShowCurTile(ENTRY_SESSION* s) {
             pos.top = a.top;
             pos.right = a.right;
             pos.bottom = a.bottom;
-            ops.pageRectToView(d, pos.page, pos.left, pos.top, pos.right, pos.bottom, &r);
+            Doc_PageRectToView(d, &r, pos.page, pos.left, pos.top, pos.right, pos.bottom);
         }
     }
-    if ((r.top < v.top || r.bottom > v.bottom) && ops.scrollToY)
-        ops.scrollToY(d, pos.page, pos.top, height / 4);
+    // Out of sight vertically: the tile's top comes a quarter of the view
+    // below its top edge.
+    if (r.top < v.top || r.bottom > v.bottom)
+        View_ScrollToY(d, pos.page, pos.top - height / 4 * std::max<int>(1, d->yDiv), 0, 0, 0);
     const bool fits = r.right - r.left <= width;
-    if (r.right > v.right && (fits || r.left >= v.right)) {
-        if (ops.scrollToX) ops.scrollToX(d, pos.page, pos.right, 1);
-    } else if (r.left < v.left && (fits || r.right <= v.left)) {
-        if (ops.scrollToX) ops.scrollToX(d, pos.page, pos.left, 0);
-    }
-}
-
-// ---- the program's view operations ----
-
-void Ent_FillDefaultViewOps(ENT_VIEW_OPS* o) {
-    o->rebuildWritAns = [](pui::Wnd* parent) {
-        CFmtProgress dlg(parent);
-        dlg.SetWritAnsMode();
-        dlg.Run();
-    };
-    o->pageRectToView = [](DOCUMENT* d, int page, int l, int t, int r, int b, TILE_RECT* out) {
-        if (!d || !d->viewWnd) return false;
-        Doc_PageRectToView(d, out, page, l, t, r, b);
-        return true;
-    };
-    o->viewRect = [](DOCUMENT* d, TILE_RECT* out) {
-        if (!d || !d->viewWnd) return false;
-        *out = TILE_RECT{d->viewRect[0], d->viewRect[1], d->viewRect[2], d->viewRect[3]};
-        return true;
-    };
-    o->scrollToY = [](DOCUMENT* d, int page, int y, int below) {
-        if (!d || !d->viewWnd) return;
-        View_ScrollToY(d, page, y - below * std::max<int>(1, d->yDiv), 0, 0, 0);
-    };
-    o->scrollToX = [](DOCUMENT* d, int page, int x, int alignEnd) {
-        if (d && d->viewWnd) View_ScrollToX(d, page, x, 0, alignEnd, 0);
-    };
+    if (r.right > v.right && (fits || r.left >= v.right))
+        View_ScrollToX(d, pos.page, pos.right, 0, 1, 0);
+    else if (r.left < v.left && (fits || r.right <= v.left))
+        View_ScrollToX(d, pos.page, pos.left, 0, 0, 0);
 }

@@ -16,25 +16,6 @@
 class CChildFrame;
 struct DOCUMENT;
 
-// What the commands hand to parts of the program that come later (the import
-// and export sheets, the document properties). A command whose part is not
-// installed is disabled by its update handler; its checks run once it is.
-struct FRAME_OP_HOOKS {
-    // The import sheet set up for type, variant and batch and run modally.
-    void (*runImport)(pui::Wnd* frame, int type, int variant, int batch, const char* caption);
-    // The export sheet set up for kind and variant and run modally.
-    void (*runExport)(pui::Wnd* frame, int kind, int variant, const char* caption);
-    // The editors that Edit > Modify, the object tree's Edit and Add Copy and
-    // a double-click open; each comes with its sheet, and the cases it serves
-    // stay disabled until then. The document properties sheet of document
-    // doc on page index page (CMainFrame::DocProperties) and its copy
-    // (CMainFrame::CopyDocument).
-    void (*docProperties)(pui::Wnd* frame, int doc, int page);
-    void (*copyDocument)(pui::Wnd* frame, int doc);
-};
-void MainFrame_SetOpHooks(const FRAME_OP_HOOKS* hooks);
-const FRAME_OP_HOOKS& MainFrame_OpHooks();
-
 class CMainFrame : public pui::FrameWnd {
 public:
     enum : int {

@@ -34,6 +34,8 @@
 #include "interchange/qstnr_import.h"
 #include "interchange/text_publish.h"
 #include "interchange/xml_publish.h"
+#include "interchange_ui/exp_sheet.h"
+#include "interchange_ui/imp_sheet.h"
 #include "interchange_ui/qstnr_import_cmd.h"
 #include "interchange_ui/xml_pub_dlg.h"
 #include "platform/base/files.h"
@@ -80,8 +82,6 @@
 
 namespace {
 
-FRAME_OP_HOOKS g_ops{};
-
 bool DLocked() {
     return Proj_IsChangeLocked(Proj_Access(Proj_Get()), 2);
 }
@@ -120,14 +120,6 @@ constexpr EXPORT_CMD kExports[] = {
 };
 
 } // namespace
-
-void MainFrame_SetOpHooks(const FRAME_OP_HOOKS* hooks) {
-    g_ops = hooks ? *hooks : FRAME_OP_HOOKS{};
-}
-
-const FRAME_OP_HOOKS& MainFrame_OpHooks() {
-    return g_ops;
-}
 
 void CMainFrame::RegisterFrameCommands() {
     // Database > Answer Entry: the session and its frame.
@@ -310,19 +302,17 @@ void CMainFrame::RegisterMenuCommands() {
         OnCmd(id, [this] {
             if (TimedSaveReminder()) return;
             int n = 0;
-            if (ActiveDoc(&n) && g_ops.docProperties) g_ops.docProperties(this, n, 0);
+            if (ActiveDoc(&n)) DocDlg_Properties(this, n, 0);
         });
     OnCmd(32866, [this] {
         if (TimedSaveReminder()) return;
         int n = 0;
-        if (ActiveDoc(&n) && g_ops.copyDocument) g_ops.copyDocument(this, n);
+        if (ActiveDoc(&n)) DocDlg_Copy(this, n);
     });
     for (int id : {32857, 57605, 32866})
-        OnUpdateCmd(id, [editable, id](pui::CmdUI& ui) {
+        OnUpdateCmd(id, [editable](pui::CmdUI& ui) {
             int n = 0;
-            ui.Enable(
-                editable(&n) && DocDlg_CanRun(n) &&
-                (id != 32866 ? g_ops.docProperties != nullptr : g_ops.copyDocument != nullptr));
+            ui.Enable(editable(&n) && DocDlg_CanRun(n));
         });
     for (int id : {32864, 32924}) {
         OnCmd(id, [this] { DocDlg_Insert(this, DOC_QSTNR); });
@@ -417,11 +407,9 @@ void CMainFrame::RegisterMenuCommands() {
             if (c.command == 32837 && !DLocked() && Pub_WexformImportDownload(this)) return;
             RunImport(c.type, c.variant, c.batch, c.caption);
         });
-        OnUpdateCmd(c.command, [](pui::CmdUI& ui) { ui.Enable(g_ops.runImport != nullptr); });
     }
     for (const EXPORT_CMD& c : kExports) {
         OnCmd(c.command, [this, c] { RunExport(c.kind, c.variant, c.caption); });
-        OnUpdateCmd(c.command, [](pui::CmdUI& ui) { ui.Enable(g_ops.runExport != nullptr); });
     }
 
     // Typewell publish: questions must exist; the skips must be sound; the
@@ -935,7 +923,7 @@ bool CMainFrame::CanEditModify() {
     int sameW = 0, w = 0, sameD = 0, down = 0, mixedAuto = 0;
     Tile_AnalyseMixedSel(list, &sameW, &w, &sameD, &down, &mixedAuto);
     if (list->selCount > 1 && mixedAuto) return true; // it says why not
-    if (Tile_GetAutoType(&r)) return g_ops.docProperties != nullptr && DocDlg_CanRun(doc);
+    if (Tile_GetAutoType(&r)) return DocDlg_CanRun(doc);
     const int kind = Tile_GetKind(&r);
     if (kind >= TILE_KIND_GRID && kind <= TILE_KIND_QST_BOXES && list->selCount > 1) return true;
     if (kind == TILE_KIND_GRID) return true;
@@ -985,7 +973,7 @@ void CMainFrame::EditModify() {
         return;
     }
     if (Tile_GetAutoType(&r)) {
-        if (g_ops.docProperties) g_ops.docProperties(this, doc, 0);
+        DocDlg_Properties(this, doc, 0);
         return;
     }
     const int kind = Tile_GetKind(&r);
@@ -1027,13 +1015,13 @@ void CMainFrame::RunImport(int type, int variant, int batch, const char* caption
     }
     if (Skip_CheckBeforeStart(App_DocList(), this, 0, "import")) return;
     if (Proj_IsChanged(11) && !Proj_SaveForOperation(this, 0)) return;
-    if (g_ops.runImport) g_ops.runImport(this, type, variant, batch, caption);
+    ImpSheet_Run(this, type, variant, batch, caption);
 }
 
 void CMainFrame::RunExport(int kind, int variant, const char* caption) {
     if (TimedSaveReminder()) return;
     if (Proj_IsChanged(11) && !Proj_SaveForOperation(this, 0)) return;
-    if (g_ops.runExport) g_ops.runExport(this, kind, variant, caption);
+    ExpSheet_Run(this, kind, variant, caption);
 }
 
 void CMainFrame::DeleteDocument() {

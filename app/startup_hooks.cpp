@@ -7,35 +7,28 @@
 #include "answers_ui/dent_split.h"
 #include "answers_ui/ent_session.h"
 #include "answers_ui/formsel_dlg.h"
-#include "answers_ui/prtdata.h"
 #include "app/docwnd.h"
 #include "app/filehist_dlg.h"
 #include "app/mainfrm.h"
 #include "app/objtree.h"
 #include "app/richedit.h"
 #include "app/savenotice.h"
-#include "app/textpal.h"
-#include "app/view_print.h"
 #include "app/view_registry.h"
 #include "app/zqapp.h"
 #include "app/zqdoc.h"
 #include "app/zqview.h"
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
-#include "editing/docdlg.h"
 #include "editing/edit_tree.h"
 #include "editing/insmulti_dlg.h"
 #include "editing/scale_dlg.h"
 #include "editing/txsty_dlg.h"
-#include "editing/view_mouse.h"
 #include "interchange/exp_map.h"
 #include "interchange/exp_pml.h"
 #include "interchange/imp_map.h"
 #include "interchange/imp_run.h"
 #include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
-#include "interchange_ui/exp_sheet.h"
-#include "interchange_ui/imp_sheet.h"
 #include "interchange_ui/opentype_dlg.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"
@@ -57,7 +50,6 @@
 #include "project/webtheme.h"
 #include "publish_ui/collect_scrn.h"
 #include "publish_ui/docdlg_web.h"
-#include "publish_ui/rspmgmt.h"
 #include "questionnaire/grid_autogrp.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/languages.h"
@@ -90,7 +82,6 @@
 #include "render/tree_hooks.h"
 #include "render/view_zoom.h"
 #include "report/edit_kinds.h"
-#include "report/fig_vocab.h"
 #include "report/figure.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
@@ -101,8 +92,6 @@
 #include "report_dialogs/fillset_dlg.h"
 #include "report_dialogs/qgroup_sheet.h"
 #include "report_dialogs/rescale_sheet.h"
-#include "report_dialogs/rpton_print.h"
-#include "report_dialogs/rpton_step.h"
 #include "report_render/fig_tableops.h"
 #include "report_render/figclip.h"
 #include "report_render/figdraw.h"
@@ -125,7 +114,6 @@
 #include "webgen/web_publish.h"
 #include "webgen/web_qhooks.h"
 #include "webgen/web_rptpages.h"
-#include "webgen/webgen_hooks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -763,11 +751,6 @@ void InstallAnswerHooks() {
     sw.buildText = BuildText;
     Sdf_SetWriteHooks(&sw);
     Ent_InstallHooks();
-    AnsEnt_InstallFrameOps();
-    // Printing while answer entry is open chooses the forms to print.
-    PRINT_JOB_HOOKS pj = PrintJob_Hooks();
-    pj.printWithData = PrintData_Run;
-    PrintJob_SetHooks(&pj);
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
     sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
@@ -839,36 +822,6 @@ void StartupHooks_Install() {
     // The fill set dialog, for the object tree and Edit > Modify.
     Fill_InstallEditor();
     CGS_Install();
-    // The document view's mouse input: hit test, selection, drags, scrolling.
-    View_InstallMouseHooks();
-    {
-        // The figure problem texts of the report-on status lines.
-        VIEW_EDIT_HOOKS v = View_EditHooks();
-        v.problemText = [](int code, char* out, int size) {
-            Fig_LoadProblemText(code - kFigProblemFirst, out, size);
-        };
-        v.reportOnActive = RptOn_InUse;
-        // The report-on step window beside each report view.
-        v.createStepWindow = RptOn_CreateStepWindow;
-        v.reportOnProblem = [](const DOCUMENT* d) {
-            const REPORT_ON* r = RptOn_OfDocument(d);
-            return r ? int(r->problem) : 0;
-        };
-        // A double click on the login button band of a paged survey.
-        v.respondentMgmt = [](DOCUMENT* d) {
-            DOC_LIST* l = App_DocList();
-            for (int n = 1; l && n <= l->count; n++)
-                if (Proj_GetDoc(l, n) == d)
-                    return Pub_RunRespondentMgmt(MainFrame_Get(), n, nullptr);
-        };
-        View_SetEditHooks(&v);
-    }
-    {
-        // Printing a report once per report-on step.
-        PRINT_JOB_HOOKS pj = PrintJob_Hooks();
-        RptOn_FillPrintHooks(&pj);
-        PrintJob_SetHooks(&pj);
-    }
     InstallAnswerHooks();
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.
@@ -898,16 +851,6 @@ void StartupHooks_Install() {
     DocDlgWeb_Install();
     // The disk/kiosk pages of the sheet: Buttons, Screens and Frame/Dialogs.
     DocDlgKiosk_Install();
-    FRAME_OP_HOOKS ops = MainFrame_OpHooks();
-    ops.docProperties = [](pui::Wnd* frame, int doc, int page) {
-        DocDlg_Properties(frame, doc, page);
-    };
-    ops.copyDocument = [](pui::Wnd* frame, int doc) { DocDlg_Copy(frame, doc); };
-    // Database > Export to: the export sheet.
-    ops.runExport = ExpSheet_Run;
-    // Database > Import from: the import sheet.
-    ops.runImport = ImpSheet_Run;
-    MainFrame_SetOpHooks(&ops);
 }
 
 // The table as its getter gives it (by reference or by pointer).
@@ -960,14 +903,8 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(FMT_REPORT_HOOKS, "render/fmt_driver.h", Fmt_ReportHooks),
         ZQ_TABLE(SCALE_ANS_HOOKS, "render/scale_hooks.h", Scale_AnsHooks),
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),
-        ZQ_TABLE(VIEW_EDIT_HOOKS, "app/zqview.h", View_EditHooks),
-        ZQ_TABLE(PRINT_JOB_HOOKS, "app/view_print.h", PrintJob_Hooks),
-        ZQ_TABLE(WEBGEN_HOOKS, "webgen/webgen_hooks.h", Web_GenHooks),
-        ZQ_TABLE(WEB_PAGE_HOOKS, "webgen/web_page.h", Web_PageHooks),
         ZQ_TABLE(WEB_QST_HOOKS, "webgen/web_qhooks.h", Web_QstHooks),
         ZQ_TABLE(WEB_PUBLISH_HOOKS, "webgen/web_publish.h", Web_PublishHooks),
-        ZQ_TABLE(TEXTPAL_HOOKS, "app/textpal.h", TextPal_Hooks),
-        ZQ_TABLE(FRAME_OP_HOOKS, "app/mainfrm.h", MainFrame_OpHooks),
     };
     return tables;
 }

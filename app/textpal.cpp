@@ -13,6 +13,7 @@
 #include "app/charmap.h"
 #include "app/docwnd.h"
 #include "app/richedit.h"
+#include "editing/txsty_dlg.h"
 #include "project/project.h"
 #include "questionnaire/languages.h"
 #include "util/ptc.h"
@@ -47,8 +48,6 @@ enum : int {
 constexpr int kNoStyleSize = 180; // twips of a text without a style
 constexpr int kUnloadSize = 4000;
 constexpr pui::Colour kMixedColour = pui::Rgb(192, 192, 192);
-
-TEXTPAL_HOOKS gHooks{};
 
 // The menu commands of the text variables: their variable numbers and the
 // option bits they need (0: none; -1: not in that menu).
@@ -155,14 +154,6 @@ const char* VarName(int var) {
 }
 
 } // namespace
-
-void TextPal_SetHooks(const TEXTPAL_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : TEXTPAL_HOOKS{};
-}
-
-const TEXTPAL_HOOKS& TextPal_Hooks() {
-    return gHooks;
-}
 
 // The palette lives for the program: its window goes with the main frame
 // (TextPal_Destroy), and no static destructor of its own runs at exit, when
@@ -771,10 +762,10 @@ void CTextEditDlg::StyleDialog(int mode) {
     Slot* s = Current();
     if ((flags_ & kFlagBusy) || !s) return;
     if (mode == 5 && !Edit_RemindObjCopy(App_GetOptions(), 2, this)) return Done();
-    if (!gHooks.runStyleDialog) return Done();
     flags_ |= kFlagBusy;
-    const int style =
-        gHooks.runStyleDialog(OwnerWindow(*s), mode, mode == 1 ? 0 : s->style, s->doc);
+    // The text style dialog in mode 5 copy, 1 insert or 2 modify: the style
+    // it made or changed, 0 when none.
+    const int style = Style_RunEditDlg(OwnerWindow(*s), mode, mode == 1 ? 0 : s->style, s->doc);
     flags_ &= ~kFlagBusy;
     if (style > 0 && Current()) {
         FillStyles();

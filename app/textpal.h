@@ -16,16 +16,6 @@
 #include "platform/ui/ui.h"
 #include "tiles/txsty.h"
 
-// What the palette asks of the editing dialogs: the text style dialog
-// (Style_RunEditDlg) in mode 5 copy, 1 insert or 2 modify with a style (0
-// for insert) and a document number; the style it made or changed, 0 when
-// none. Without it the three style buttons do nothing.
-struct TEXTPAL_HOOKS {
-    int (*runStyleDialog)(pui::Wnd* parent, int mode, int style, int doc);
-};
-void TextPal_SetHooks(const TEXTPAL_HOOKS* hooks); // null: none
-const TEXTPAL_HOOKS& TextPal_Hooks();
-
 class CTextEditDlg : public pui::Dialog {
 public:
     enum : int { kTemplateId = 1205, kSlots = 10, kCompanions = 20, kHelpTopic = 193 };

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "appstate/appglob.h"
+#include "answers_ui/dent_docview.h"
+#include "answers_ui/prtdata.h"
 #include "app/docwnd.h"
 #include "app/zqview.h"
 #include "platform/base/codec.h"
@@ -16,6 +18,9 @@
 #include "render/fmt_driver.h"
 #include "render/page_paint.h"
 #include "render/pagefurn.h"
+#include "render/rpt_flow.h"
+#include "report/rpton.h"
+#include "report_dialogs/rpton_print.h"
 #include "tiles/tile_listops.h"
 
 using namespace projutil;
@@ -33,8 +38,6 @@ constexpr uint16_t kStatePrinting = 1u << 1;
 constexpr uint32_t kStepOwnNumbers = 1u << 4;
 constexpr uint32_t kStepPrintEmpty = 1u << 5;
 
-PRINT_JOB_HOOKS g_hooks{};
-
 MORVELL_UTIL* U() {
     return rutil::Util();
 }
@@ -46,16 +49,16 @@ void SetPrinting(bool on) {
 }
 
 void Repaint(PRINT_JOB* job) {
-    if (App_IsAnsEntryOpen() && g_hooks.invalidateEntry)
-        g_hooks.invalidateEntry();
+    if (App_IsAnsEntryOpen())
+        AnsEnt_InvalidateFormView();
     else if (job->doc && job->doc->viewWnd)
         static_cast<pui::Wnd*>(job->doc->viewWnd)->Invalidate();
 }
 
 void RestoreShownStep(PRINT_JOB* job, bool endRun) {
     if (!job->shownStep || !job->doc) return;
-    if (endRun && g_hooks.endStep) g_hooks.endStep(job->doc);
-    if (g_hooks.showStep) g_hooks.showStep(job->doc, job->shownStep, 0);
+    if (endRun) RptOn_End(RptOn_OfDocument(job->doc));
+    RptOn_ShowStep(job->doc, job->shownStep, 0);
     job->shownStep = 0;
 }
 
@@ -66,31 +69,22 @@ int CopyPages(DOCUMENT* d) {
 // Walks the steps from `from` to the last one and stops at the first to
 // print; false when none is.
 bool FindStep(PRINT_JOB* job, int from) {
-    if (!g_hooks.showStep || !g_hooks.beginStep) return false;
-    const uint32_t flags = g_hooks.recordFlags ? g_hooks.recordFlags(job->doc) : 0;
+    const REPORT_ON* record = RptOn_OfDocument(job->doc);
+    const uint32_t flags = record ? record->flags : 0;
     for (int step = from; step <= job->lastStep; ++step) {
-        g_hooks.showStep(job->doc, step, 1);
-        g_hooks.beginStep(job->doc);
-        if ((flags & kStepPrintEmpty) || !g_hooks.findFirstForm ||
-            g_hooks.findFirstForm(job->doc) == 0) {
+        RptOn_ShowStep(job->doc, step, 1);
+        RptOn_BeginPrintStep(job->doc);
+        if ((flags & kStepPrintEmpty) || RptOn_FindFirstForm(RptOn_OfDocument(job->doc)) == 0) {
             job->firstStep = step;
             job->copyPages = CopyPages(job->doc);
             return true;
         }
-        if (g_hooks.endStep) g_hooks.endStep(job->doc);
+        RptOn_End(RptOn_OfDocument(job->doc));
     }
     return false;
 }
 
 } // namespace
-
-void PrintJob_SetHooks(const PRINT_JOB_HOOKS* hooks) {
-    g_hooks = hooks ? *hooks : PRINT_JOB_HOOKS{};
-}
-
-const PRINT_JOB_HOOKS& PrintJob_Hooks() {
-    return g_hooks;
-}
 
 // ---- paper and modes ----
 
@@ -112,8 +106,8 @@ int Doc_ApplyPrinterPaper(DOCUMENT* d, const uint8_t* devmode, int noLayout) {
         d->viewFlags |= DOC_VIEW_PAPER_CHANGED;
         if (!noLayout) {
             if (d->body) Tile_MarkUpdFrom(d->body, 0, 4, d->owner);
-            if (d != Proj_GetDoc(App_DocList(), d->owner) && g_hooks.layOutEntryCopy)
-                g_hooks.layOutEntryCopy(d);
+            if (d != Proj_GetDoc(App_DocList(), d->owner))
+                AnsEnt_LayOutEntryCopy(d);
             else
                 Fmt_FormatDocs(App_DocList(), App_GetMainFrame(), 2, d->owner);
         }
@@ -186,8 +180,7 @@ bool PrintJob_Prepare(PRINT_JOB* job, CZQView* view, DOCUMENT* d) {
         }
     }
     if (entry) {
-        if (!g_hooks.printWithData || !g_hooks.printWithData(d, &job->forms, &job->formCount,
-                                                             &job->totalPages, &job->continuous)) {
+        if (!PrintData_Run(d, &job->forms, &job->formCount, &job->totalPages, &job->continuous)) {
             PrintJob_Cancel(job);
             return false;
         }
@@ -197,22 +190,18 @@ bool PrintJob_Prepare(PRINT_JOB* job, CZQView* view, DOCUMENT* d) {
         SetPrinting(true);
         return true;
     }
-    void* record = g_hooks.reportOnSteps ? g_hooks.reportOnSteps(d) : nullptr;
-    if (record) {
+    if (REPORT_ON* record = RptOn_PrintSteps(d)) {
         job->reportOn = record;
-        job->shownStep = g_hooks.currentStep ? g_hooks.currentStep(d) : 0;
+        job->shownStep = record->curStep;
         job->copyPages = job->totalPages = CopyPages(d);
-        if (!g_hooks.reportOnPrintDialog ||
-            !g_hooks.reportOnPrintDialog(d, &job->firstStep, &job->lastStep)) {
+        if (!RptOn_RunPrintDialog(d, &job->firstStep, &job->lastStep)) {
             PrintJob_Cancel(job);
             return false;
         }
-        const uint32_t flags = g_hooks.recordFlags ? g_hooks.recordFlags(d) : 0;
-        job->continuous = (flags & kStepOwnNumbers) ? 0 : 1;
+        job->continuous = (record->flags & kStepOwnNumbers) ? 0 : 1;
         SetPrinting(true);
         if (job->continuous)
-            job->totalPages =
-                g_hooks.stepPageTotal ? g_hooks.stepPageTotal(d, job->firstStep, job->lastStep) : 0;
+            job->totalPages = RptOn_PrintStepPageTotal(d, job->firstStep, job->lastStep);
         return true;
     }
     job->copyPages = job->totalPages = CopyPages(d);
@@ -282,7 +271,7 @@ bool PrintJob_EndPage(PRINT_JOB* job) {
         return job->page <= job->copyPages || PrintJob_EndPage(job);
     }
     if (job->reportOn && job->firstStep > 0 && job->firstStep < job->lastStep) {
-        if (g_hooks.endStep) g_hooks.endStep(job->doc);
+        RptOn_End(RptOn_OfDocument(job->doc));
         if (!FindStep(job, job->firstStep + 1)) return false;
         job->page = restart;
         return job->page <= job->copyPages || PrintJob_EndPage(job);
@@ -292,14 +281,14 @@ bool PrintJob_EndPage(PRINT_JOB* job) {
 
 bool PrintJob_NextForm(PRINT_JOB* job) {
     ++job->formIndex;
-    while (job->formIndex < job->formCount && g_hooks.loadForm) {
-        DOCUMENT* d = g_hooks.loadForm(job->forms[job->formIndex]);
+    while (job->formIndex < job->formCount) {
+        DOCUMENT* d = AnsEnt_LoadPrintForm(job->forms[job->formIndex]);
         if (!d) break;
         job->doc = d;
         job->copyPages = CopyPages(d);
         return true;
     }
-    if (g_hooks.reloadCurrentForm) g_hooks.reloadCurrentForm();
+    AnsEnt_ReturnFromPrint();
     return false;
 }
 

@@ -41,43 +41,6 @@ struct PRINT_INFO {
     int32_t continuePrinting;
 };
 
-// Answer entry's print-with-data dialog and form loading, and the report-on
-// print dialog and stepping; the answer-entry and report-on code fill them.
-// Without them a job prints the document once.
-struct PRINT_JOB_HOOKS {
-    // Runs the print-with-data dialog: the forms chosen (a sized heap block
-    // the job frees), their count, the job's page total and the continuous
-    // flag; false when cancelled.
-    bool (*printWithData)(DOCUMENT* d, int32_t** forms, int32_t* count, int32_t* totalPages,
-                          int32_t* continuous);
-    // Loads a form into answer entry: the questionnaire it uses, or null.
-    DOCUMENT* (*loadForm)(int32_t form);
-    void (*reloadCurrentForm)();
-    // The report's report-on record when it has steps to print (else null).
-    void* (*reportOnSteps)(DOCUMENT* d);
-    // Runs the report-on print dialog: the first and last step; false on cancel.
-    bool (*reportOnPrintDialog)(DOCUMENT* d, int32_t* first, int32_t* last);
-    int32_t (*currentStep)(DOCUMENT* d);
-    // The record's flags: bit 4 numbers each step by itself, bit 5 prints
-    // steps without forms.
-    uint32_t (*recordFlags)(DOCUMENT* d);
-    void (*showStep)(DOCUMENT* d, int32_t step, int recordFlag);
-    // RptOn_Begin: the problem code, stored in the report's settings.
-    int32_t (*beginStep)(DOCUMENT* d);
-    void (*endStep)(DOCUMENT* d);
-    int32_t (*findFirstForm)(DOCUMENT* d);
-    // The formatting dialog lays out each step of the range: the page sum,
-    // or 0.
-    int32_t (*stepPageTotal)(DOCUMENT* d, int32_t first, int32_t last);
-    // The answer-entry window, repainted at the end of a job.
-    void (*invalidateEntry)();
-    // Lays answer entry's copy of a questionnaire out again (its paper
-    // changed); the formatter reaches only the documents of the list.
-    void (*layOutEntryCopy)(DOCUMENT* d);
-};
-void PrintJob_SetHooks(const PRINT_JOB_HOOKS* hooks);
-const PRINT_JOB_HOOKS& PrintJob_Hooks();
-
 // The row of a Windows paper code in the paper table; -1 for 0 and 256 (a
 // user-defined size), -2 when no row has it.
 int Paper_FindByCode(int code);

@@ -10,7 +10,9 @@
 #include "app/textpal.h"
 #include "app/view_registry.h"
 #include "app/zqapp.h"
+#include "editing/docdlg.h"
 #include "editing/edit_ops.h"
+#include "editing/view_mouse.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/seam.h"
 #include "project/docformat.h"
@@ -19,6 +21,7 @@
 #include "project/pagearr.h"
 #include "project/projchange.h"
 #include "project/projutil.h"
+#include "publish_ui/rspmgmt.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/qst_store.h"
 #include "render/fmt_driver.h"
@@ -26,13 +29,14 @@
 #include "render/render_util.h"
 #include "render/screen_geom.h"
 #include "render/view_zoom.h"
+#include "report/fig_vocab.h"
+#include "report/rpton.h"
+#include "report_dialogs/rpton_step.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_select.h"
 #include "tiles/txsty.h"
 
 namespace {
-
-VIEW_EDIT_HOOKS g_hooks{};
 
 // Commands of the context menus passed on to the main frame.
 struct FORWARD {
@@ -59,15 +63,24 @@ bool ReportHasContent(const DOCUMENT* d) {
     if (!d) return false;
     if ((d->body && d->body->count > 0) || (d->pageGraphics && d->pageGraphics->count > 0))
         return true;
-    return Doc_Kind(d) == DOC_RPT && g_hooks.reportOnActive && g_hooks.reportOnActive(d);
+    return Doc_Kind(d) == DOC_RPT && RptOn_InUse(d);
 }
 
 int ProblemOf(const DOCUMENT* d) {
-    return d && Doc_Kind(d) == DOC_RPT && g_hooks.reportOnProblem ? g_hooks.reportOnProblem(d) : 0;
+    const REPORT_ON* r = d && Doc_Kind(d) == DOC_RPT ? RptOn_OfDocument(d) : nullptr;
+    return r ? int(r->problem) : 0;
 }
 
 RECT ToRect(const pui::Rect& r) {
     return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+// The frame and insertion marker of the drag under way (view pixels).
+void DragRects(const DOCUMENT* d, RECT* frame, RECT* marker) {
+    const TILE_RECT& f = d->drag.rect;
+    const TILE_RECT& m = d->drag.marker;
+    *frame = RECT{f.left, f.top, f.right, f.bottom};
+    *marker = RECT{m.left, m.top, m.right, m.bottom};
 }
 
 bool EmptyRect(const RECT& r) {
@@ -115,13 +128,6 @@ int XUnit(const DOCUMENT* d) {
 
 } // namespace
 
-void View_SetEditHooks(const VIEW_EDIT_HOOKS* hooks) {
-    g_hooks = hooks ? *hooks : VIEW_EDIT_HOOKS{};
-}
-const VIEW_EDIT_HOOKS& View_EditHooks() {
-    return g_hooks;
-}
-
 void View_GripOffset(int kind, int* dx, int* dy) {
     // The pointer is never moved to the sizing cursor's hot spot, so the
     // point under the sizing cursors is the point the hover tested: only
@@ -138,7 +144,7 @@ void View_NoticeLines(int code, std::string* first, std::string* second) {
         *second = "after next file save";
     } else if (code >= 32 && code <= 89) {
         char text[101] = "";
-        if (g_hooks.problemText) g_hooks.problemText(code, text, int(sizeof text));
+        Fig_LoadProblemText(code - kFigProblemFirst, text, int(sizeof text));
         text[100] = 0;
         *second = text;
     } else {
@@ -253,8 +259,7 @@ void CZQView::OnInitialUpdate(int n) {
     DOC_LIST* l = App_DocList();
     DOCUMENT* d = Proj_GetDoc(l, n);
     if (!d) return;
-    if (Doc_Kind(d) == DOC_RPT && !stepWnd_ && g_hooks.createStepWindow)
-        stepWnd_ = g_hooks.createStepWindow(this, d);
+    if (Doc_Kind(d) == DOC_RPT && !stepWnd_) stepWnd_ = RptOn_CreateStepWindow(this, d);
     DocWin_AttachView(l, n, this, stepWnd_, this);
     DocWin_SetActive(l, n);
     const pui::Rect c = ViewClientRect();
@@ -438,10 +443,7 @@ void CZQView::OnScroll(int bar, int code, int pos) {
     if (!d || code == pui::kSbEndScroll || code == pui::kSbThumbTrack) return;
     const pui::ViewCursor old = Cursor();
     SetCursor(pui::ViewCursor::Wait);
-    if (g_hooks.onScroll)
-        g_hooks.onScroll(d, bar, code, pos);
-    else
-        View_ScrollDoc(d, bar, code, pos);
+    View_ScrollDoc(d, bar, code, pos);
     SetCursor(old);
 }
 
@@ -519,15 +521,13 @@ void CZQView::BeginDrag(int x, int y, uint32_t keys, bool keyboard) {
     View_GripOffset(keyboard ? 3 : gripKind_, &dx, &dy);
     const int lx = x + dx, ly = y + dy;
     RECT tracker{};
-    int kind =
-        g_hooks.beginMouse ? g_hooks.beginMouse(d, lx, ly, keys, keyboard ? 1 : 0, &tracker) : 0;
+    int kind = View_MouseDown(d, lx, ly, keys, &tracker, keyboard ? 1 : 0);
     if (kind == VIEW_DRAG_MANAGED_TILE) {
         if (pui::MessageBox(this,
                             "This is a special title/logo/header/footer tile managed as a Document "
                             "Property. Do you want to switch it to a regular tile instead?",
-                            "Mouse Drag", pui::kMbIconWarning | pui::kMbYesNo) == pui::kIdYes &&
-            g_hooks.makeTileRegular)
-            g_hooks.makeTileRegular(d);
+                            "Mouse Drag", pui::kMbIconWarning | pui::kMbYesNo) == pui::kIdYes)
+            View_ClearSelAutoType(d);
         kind = 0;
     }
     if (kind == VIEW_DRAG_WIDTH && Doc_Kind(d) == DOC_RPT && d->viewMode == VIEW_MODE_TILES &&
@@ -581,7 +581,7 @@ void CZQView::TrackMouse(int x, int y, bool timer) {
     if (dragKind_) {
         RECT frame{}, marker{};
         bool erased = false;
-        if (g_hooks.autoScroll && g_hooks.autoScroll(d, lx, ly, &frame, &marker)) {
+        if (View_CheckAutoScroll(d, lx, ly, &frame, &marker)) {
             DrawTracker(2, dragKind_, frame);
             DrawTracker(4, dragKind_, marker);
             erased = true;
@@ -589,14 +589,15 @@ void CZQView::TrackMouse(int x, int y, bool timer) {
             return;
         }
         RECT oldFrame{}, oldMarker{};
-        if (g_hooks.getTrackRects) g_hooks.getTrackRects(d, &oldFrame, &oldMarker);
+        DragRects(d, &oldFrame, &oldMarker);
         if (dragKind_ == VIEW_DRAG_WIDTH || dragKind_ == VIEW_DRAG_HEIGHT) {
             PRINTPAINT p;
             HDC dc = MvGdi_CreateDC("DISPLAY", nullptr, nullptr, nullptr);
             RECT clip{d->viewRect[0], d->viewRect[1], d->viewRect[2], d->viewRect[3]};
             Paint_InitForDoc(d, dc, &p, &clip);
             RECT nf{};
-            if (g_hooks.trackResize && g_hooks.trackResize(d, &p, lx, ly, &nf)) {
+            RECT prev{};
+            if (View_TrackResize(d, lx, ly, &p, &prev, &nf) == 1) {
                 if (!erased) DrawTracker(2, dragKind_, oldFrame);
                 DrawTracker(1, dragKind_, nf);
             }
@@ -604,7 +605,8 @@ void CZQView::TrackMouse(int x, int y, bool timer) {
             MvGdi_DeleteDC(dc);
         } else {
             RECT nf{}, nm{};
-            if (g_hooks.trackMove && g_hooks.trackMove(d, lx, ly, &nf, &nm)) {
+            RECT prev{}, prevMarker{};
+            if (View_TrackDrag(d, lx, ly, &prev, &nf, &prevMarker, &nm) != 0) {
                 if (!erased) {
                     DrawTracker(2, dragKind_, oldFrame);
                     DrawTracker(4, dragKind_, oldMarker);
@@ -615,7 +617,7 @@ void CZQView::TrackMouse(int x, int y, bool timer) {
         }
         return;
     }
-    const int code = g_hooks.hitTest ? g_hooks.hitTest(d, lx, ly, nullptr) : 0;
+    const int code = View_HitTest(d, lx, ly, nullptr, nullptr, nullptr, nullptr);
     int grip = 0;
     if (code == VIEW_HIT_BLOCK_GRIP || code == VIEW_HIT_ANCHOR)
         grip = 3;
@@ -669,7 +671,7 @@ void CZQView::OnLButtonUp(int x, int y, uint32_t) {
     DOCUMENT* d = Doc();
     if (dragKind_ && d) {
         RECT frame{}, marker{};
-        if (g_hooks.getTrackRects) g_hooks.getTrackRects(d, &frame, &marker);
+        DragRects(d, &frame, &marker);
         DrawTracker(2, dragKind_, frame);
         DrawTracker(4, dragKind_, marker);
     }
@@ -686,7 +688,7 @@ void CZQView::OnLButtonUp(int x, int y, uint32_t) {
     if (dragKind_ && d) {
         DOC_LIST* l = App_DocList();
         const int level = Proj_BeginUpdate(l);
-        if (g_hooks.endMouse) g_hooks.endMouse(d, lx, ly, inside ? 1 : 0);
+        View_EndDrag(d, inside ? 1 : 0);
         Proj_EndUpdate(l, level, this, 0);
     }
     dragKind_ = 0;
@@ -698,7 +700,7 @@ void CZQView::OnLButtonDblClk(int x, int y, uint32_t) {
     DOCUMENT* d = Doc();
     if (!d || Doc_IsEditBlocked(d) || d->viewMode == VIEW_MODE_PREVIEW) return;
     int tile = 0;
-    const int code = g_hooks.hitTest ? g_hooks.hitTest(d, x, y, &tile) : 0;
+    const int code = View_HitTest(d, x, y, &tile, nullptr, nullptr, nullptr);
     switch (code) {
     case VIEW_HIT_NONE:
     case VIEW_HIT_OUTSIDE:
@@ -713,15 +715,14 @@ void CZQView::OnLButtonDblClk(int x, int y, uint32_t) {
     }
     case VIEW_HIT_HEADER_BAND:
     case VIEW_HIT_FOOTER_BAND:
-        if (CMainFrame* mf = MainFrame_Get())
-            if (MainFrame_OpHooks().docProperties) {
-                int docN = 0;
-                Doc(&docN);
-                MainFrame_OpHooks().docProperties(mf, docN, code == VIEW_HIT_HEADER_BAND ? 1 : 2);
-            }
+        if (CMainFrame* mf = MainFrame_Get()) {
+            int docN = 0;
+            Doc(&docN);
+            DocDlg_Properties(mf, docN, code == VIEW_HIT_HEADER_BAND ? 1 : 2);
+        }
         return;
     case VIEW_HIT_BUTTON_BAND:
-        if (g_hooks.respondentMgmt) g_hooks.respondentMgmt(d);
+        if (int n = 0; Doc(&n) == d) Pub_RunRespondentMgmt(MainFrame_Get(), n, nullptr);
         return;
     default:
         RunFrameCommand(32883);
@@ -746,7 +747,7 @@ bool CZQView::ContextMenu(int x, int y) {
     DOCUMENT* d = Doc();
     if (!d || Doc_IsEditBlocked(d) || d->viewMode == VIEW_MODE_PREVIEW) return false;
     int tile = 0;
-    const int code = g_hooks.hitTest ? g_hooks.hitTest(d, x, y, &tile) : 0;
+    const int code = View_HitTest(d, x, y, &tile, nullptr, nullptr, nullptr);
     const bool pageGraphics = d->viewMode == VIEW_MODE_PAGE_GRAPHICS;
     TILE_LIST* list = pageGraphics ? d->pageGraphics : d->body;
     const bool empty = !list || list->count == 0;

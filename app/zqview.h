@@ -1,8 +1,9 @@
 // CZQView: the window in which a questionnaire or report is shown and
 // edited. It owns no document data: it finds its document through the
 // registry of open views, paints through the page painter, scrolls through
-// the view geometry, and hands mouse input to the edit layer, which decides
-// what a click or drag does (VIEW_EDIT_HOOKS). It also offers the context
+// the view geometry, and hands mouse input to the edit layer
+// (editing/view_mouse), which decides what a click or drag does. It also
+// offers the context
 // menus, double-click editing, in-place editing of a question's text, the
 // notice of reports that cannot be shown and the print commands.
 #pragma once
@@ -43,42 +44,6 @@ enum : int {
     VIEW_DRAG_ANCHOR = 10,
     VIEW_DRAG_MANAGED_TILE = 11,
 };
-
-// What the edit layer does for the view: the hit test, the mouse actions,
-// scrolling, and the step window of reports. Null members: the hit test
-// finds nothing, no drag starts, and scrolling uses the view's own handler.
-struct VIEW_EDIT_HOOKS {
-    // The hit code of a point (client pixels) and the tile under it (0 none).
-    int (*hitTest)(DOCUMENT* d, int x, int y, int* tile);
-    // Starts a mouse action: the drag kind (0 none) and the tracker.
-    int (*beginMouse)(DOCUMENT* d, int x, int y, uint32_t keys, int keyboard, RECT* tracker);
-    // Scrolls when the point lies beyond the client area: true when it did,
-    // with the trackers to erase.
-    bool (*autoScroll)(DOCUMENT* d, int x, int y, RECT* eraseFrame, RECT* eraseMarker);
-    // The new frame of a width or height drag; true when it changed.
-    bool (*trackResize)(DOCUMENT* d, PRINTPAINT* painter, int x, int y, RECT* frame);
-    // The new frame and insertion marker of a move; true when they changed.
-    bool (*trackMove)(DOCUMENT* d, int x, int y, RECT* frame, RECT* marker);
-    void (*getTrackRects)(DOCUMENT* d, RECT* frame, RECT* marker);
-    void (*endMouse)(DOCUMENT* d, int x, int y, int inside);
-    // Makes the selected managed tile a regular one.
-    void (*makeTileRegular)(DOCUMENT* d);
-    // The scroll handler (bar 0 horizontal, 1 vertical).
-    void (*onScroll)(DOCUMENT* d, int bar, int code, int pos);
-    // The report-on step window of a report view (hidden), or null; the
-    // view owns it.
-    pui::Wnd* (*createStepWindow)(pui::Wnd* view, DOCUMENT* d);
-    // The report's report-on settings: in use, and the problem code of the
-    // last step run (0 none).
-    bool (*reportOnActive)(const DOCUMENT* d);
-    int (*reportOnProblem)(const DOCUMENT* d);
-    // The figure problem text of a code (32 to 89).
-    void (*problemText)(int code, char* out, int size);
-    // The respondent management sheet of a web questionnaire.
-    void (*respondentMgmt)(DOCUMENT* d);
-};
-void View_SetEditHooks(const VIEW_EDIT_HOOKS* hooks); // copied; null clears
-const VIEW_EDIT_HOOKS& View_EditHooks();
 
 // The view's own scroll handler (lines, pages, thumb, top and bottom).
 void View_ScrollDoc(DOCUMENT* d, int bar, int code, int pos);

@@ -2,14 +2,12 @@
 #include "editing/edit_tree.h"
 
 #include "appstate/appglob.h"
-#include "app/mainfrm.h"
 #include "appstate/objkind.h"
 #include "app/objtree.h"
-#include "app/textpal.h"
+#include "editing/docdlg.h"
 #include "editing/edit_ops.h"
 #include "editing/edit_paste.h"
 #include "editing/edit_util.h"
-#include "editing/txsty_dlg.h"
 #include "platform/ui/system.h"
 #include "project/doclist.h"
 #include "project/docview.h"
@@ -85,9 +83,7 @@ int Edit_TreeDocFolderKind(DOC_LIST* l, int* locked) {
 
 bool Edit_TreeHasEditor(uint32_t kind, int op) {
     if (kind == OBJ_DOCS) {
-        const FRAME_OP_HOOKS& f = MainFrame_OpHooks();
-        return op == EDIT_EDIT ? f.docProperties != nullptr
-                               : op == EDIT_ADD_COPY && f.copyDocument != nullptr;
+        return op == EDIT_EDIT || op == EDIT_ADD_COPY;
     }
     const EDIT_KIND_OPS* ops = Edit_KindOps(kind);
     return ops && ops->runEditor;
@@ -95,9 +91,8 @@ bool Edit_TreeHasEditor(uint32_t kind, int op) {
 
 bool Edit_RunTreeEditor(uint32_t kind, int mode, int n, const char* caption, pui::Wnd* parent) {
     if (kind == OBJ_DOCS) {
-        const FRAME_OP_HOOKS& f = MainFrame_OpHooks();
-        if (mode == 2 && f.docProperties) return f.docProperties(parent, n, 0), true;
-        if (mode == 5 && f.copyDocument) return f.copyDocument(parent, n), true;
+        if (mode == 2) return DocDlg_Properties(parent, n, 0), true;
+        if (mode == 5) return DocDlg_Copy(parent, n), true;
         return false;
     }
     const EDIT_KIND_OPS* ops = Edit_KindOps(kind);
@@ -162,9 +157,4 @@ void Edit_InstallHooks() {
     GRA_EDIT_HOOKS g{};
     g.centerPos = CenterPosOf;
     Gra_SetEditHooks(&g);
-    TEXTPAL_HOOKS t{};
-    t.runStyleDialog = [](pui::Wnd* parent, int mode, int style, int doc) {
-        return Style_RunEditDlg(parent, mode, style, doc);
-    };
-    TextPal_SetHooks(&t);
 }

@@ -1331,35 +1331,3 @@ bool View_ScrollToX(DOCUMENT* d, int page, int x, int, int alignEnd, int extent)
 bool View_ScrollToY(DOCUMENT* d, int page, int y, int, int alignEnd, int extent) {
     return ScrollTo(d, 1, page, y, alignEnd, extent, kSrcScrollToY);
 }
-
-// ---- the view's hooks ----
-
-void View_InstallMouseHooks() {
-    VIEW_EDIT_HOOKS h = View_EditHooks();
-    h.hitTest = [](DOCUMENT* d, int x, int y, int* tile) {
-        return View_HitTest(d, x, y, tile, nullptr, nullptr, nullptr);
-    };
-    h.beginMouse = [](DOCUMENT* d, int x, int y, uint32_t keys, int keyboard, RECT* tracker) {
-        return View_MouseDown(d, x, y, keys, tracker, keyboard);
-    };
-    h.autoScroll = View_CheckAutoScroll;
-    h.trackResize = [](DOCUMENT* d, PRINTPAINT* p, int x, int y, RECT* frame) {
-        RECT prev{};
-        return View_TrackResize(d, x, y, p, &prev, frame) == 1;
-    };
-    h.trackMove = [](DOCUMENT* d, int x, int y, RECT* frame, RECT* marker) {
-        RECT prev{}, prevMarker{};
-        return View_TrackDrag(d, x, y, &prev, frame, &prevMarker, marker) != 0;
-    };
-    h.getTrackRects = [](DOCUMENT* d, RECT* frame, RECT* marker) {
-        if (!d) return;
-        *frame = ToRect(d->drag.rect);
-        *marker = ToRect(d->drag.marker);
-    };
-    h.endMouse = [](DOCUMENT* d, int, int, int inside) { View_EndDrag(d, inside); };
-    h.makeTileRegular = View_ClearSelAutoType;
-    h.onScroll = [](DOCUMENT* d, int bar, int code, int pos) {
-        View_OnScroll(d, bar ? VIEW_WM_VSCROLL : VIEW_WM_HSCROLL, code, pos);
-    };
-    View_SetEditHooks(&h);
-}

@@ -75,6 +75,3 @@ int Tile_IsSmallWidth(const TILE_REF* ref);
 int Tile_IsSmallHeight(const TILE_REF* ref);
 bool Gra_CanSizeWidth(const TILE_REF* ref);
 bool Gra_CanSizeHeight(const TILE_REF* ref);
-
-// Fills the document view's edit hooks with these operations.
-void View_InstallMouseHooks();

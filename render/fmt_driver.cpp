@@ -35,6 +35,7 @@
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_number.h"
+#include "util/hook_call.h"
 #include "report/rpton.h"
 
 using namespace projutil;
@@ -431,10 +432,7 @@ void Fmt_RunFormatDocs(DOC_LIST* l, void* parent, int mode, int doc) {
     gFailedDoc = cancelled ? 0 : gLayingOut;
     gLayingOut = 0;
     if (l->changedKinds != 0 || (l->state & DOCLIST_STATE_TREE_STALE)) {
-        if (gTree.refresh)
-            gTree.refresh();
-        else
-            Report(u, kSrcFormatDocs, 0xD011);
+        Hook_Call(kSrcFormatDocs, gTree.refresh);
         l->changedKinds = 0;
         l->state &= uint16_t(~DOCLIST_STATE_TREE_STALE);
     }

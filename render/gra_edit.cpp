@@ -15,6 +15,7 @@
 #include "tiles/tile_multi.h"
 
 #include "render/render_util.h"
+#include "util/hook_call.h"
 
 using namespace projutil;
 
@@ -44,7 +45,7 @@ bool MarginPos(int doc, int32_t* page, int32_t* x, int32_t* y) {
     return true;
 }
 
-GRA_EDIT_HOOKS gHooks = {MarginPos};
+GRA_EDIT_HOOKS gHooks{};
 
 // Frees a half-made set while an error is pending: the stack is put aside
 // (the freers do nothing meanwhile) and back.
@@ -62,7 +63,7 @@ void FreeAside(MORVELL_UTIL* u, QST_EDIT_SET** set) {
 } // namespace
 
 void Gra_SetEditHooks(const GRA_EDIT_HOOKS* hooks) {
-    gHooks.centerPos = hooks && hooks->centerPos ? hooks->centerPos : MarginPos;
+    gHooks = hooks ? *hooks : GRA_EDIT_HOOKS{};
 }
 
 const GRA_EDIT_HOOKS& Gra_EditHooks() {
@@ -96,7 +97,9 @@ int Gra_BeginEdit(QST_EDIT_SET** out, int mode, int* docOut) {
         set->flags |= 1;
         Tile_NewRef(set->tile, TILE_KIND_PAGE_GRAPHIC, 1, nullptr, nullptr);
         int32_t page = 1, x = 0, y = 0;
-        if (!Pending(u) && !gHooks.centerPos(doc, &page, &x, &y)) MarginPos(doc, &page, &x, &y);
+        if (!Pending(u) && !Hook_Call(kSrcBegin, gHooks.centerPos, doc, &page, &x, &y) &&
+            !Pending(u))
+            MarginPos(doc, &page, &x, &y);
         if (!Pending(u)) Tile_SetPos(set->tile, page, x, y, x, y);
     } else {
         TILE_LIST* list = d->pageGraphics;

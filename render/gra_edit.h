@@ -12,12 +12,12 @@
 enum : int { GRA_EDIT_NEW = 1, GRA_EDIT_SELECTION = 2 };
 
 // What the edit set asks of the document view: the page and the position in
-// twips at the centre of document doc's view; false when there is none.
+// twips at the centre of document doc's view; false when there is none, and
+// a new graphic then goes on page 1 at the document's left and top margins.
 struct GRA_EDIT_HOOKS {
     bool (*centerPos)(int doc, int32_t* page, int32_t* x, int32_t* y);
 };
-// Null (or a null member) restores the default: page 1 at the document's
-// left and top margins.
+// Copied; null clears it.
 void Gra_SetEditHooks(const GRA_EDIT_HOOKS* hooks);
 const GRA_EDIT_HOOKS& Gra_EditHooks();
 

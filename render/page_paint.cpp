@@ -26,6 +26,7 @@
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_select.h"
+#include "util/hook_call.h"
 
 using namespace projutil;
 
@@ -241,8 +242,8 @@ void Paint_GetVisiblePages(DOCUMENT* d, HDC dc, PRINTPAINT* painter, const RECT*
     Paint_InitForDoc(d, dc, painter, &c);
     if (Pending(u)) return void(Leave(u, kSrcVisible));
     if (DOC_LIST* l = rutil::Docs(); l && (l->state & DOCLIST_STATE_TREE_STALE)) {
-        if (!Fmt_TreeHooks().refresh) return Report(u, kSrcVisible, 0xD011);
-        Fmt_TreeHooks().refresh();
+        Hook_Call(kSrcVisible, Fmt_TreeHooks().refresh);
+        if (Pending(u)) return;
         l->state &= uint16_t(~DOCLIST_STATE_TREE_STALE);
     }
     View_CalcVisiblePages(d);

@@ -20,6 +20,7 @@
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_select.h"
+#include "util/hook_call.h"
 
 using namespace projutil;
 
@@ -40,7 +41,7 @@ PAINT_ENTRY_HOOKS gEntry{};
 void EntryPosition(int* gridTile, int* position) {
     *gridTile = 0;
     *position = 0;
-    if (gEntry.current) gEntry.current(gridTile, position);
+    Hook_Call(kSrcMarks, gEntry.current, gridTile, position);
 }
 
 RECT ToRect(const TILE_POS& p) {

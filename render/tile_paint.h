@@ -23,8 +23,8 @@ const PAINT_FIGURE_HOOKS& Paint_FigureHooks();
 
 // What the marks in answer entry need of the open answer entry: whether its
 // current tile is a grid tile and its current entry position in that tile
-// (for a grid, the number of the question cell). Without it the position is
-// 0 in a tile that is no grid.
+// (for a grid, the number of the question cell). Asked only while answer
+// entry is open; start-up installs it.
 struct PAINT_ENTRY_HOOKS {
     void (*current)(int* gridTile, int* position);
 };

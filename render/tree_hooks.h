@@ -3,7 +3,8 @@
 // changed kinds or stale marks, and before a paint that finds the marks
 // stale, the tree is brought up to date from the project's document list.
 // Start-up installs the notice; where it is missing the run or the paint
-// reports (its source, 0xD011) instead of leaving the tree behind.
+// reports it (its source, MVERR_NO_OPERATION) instead of leaving the tree
+// behind.
 #pragma once
 
 struct FMT_TREE_HOOKS {

@@ -1,7 +1,6 @@
 #include "report_dialogs/rpton_print.h"
 
 #include "appstate/appglob.h"
-#include "app/view_print.h"
 #include "render/fmt_progress.h"
 #include "render/rpt_flow.h"
 #include "report/rpton.h"
@@ -112,49 +111,31 @@ void CRptOnPrint::OnOK() {
     EndDialog(pui::kIdOk);
 }
 
-void RptOn_FillPrintHooks(PRINT_JOB_HOOKS* h) {
-    if (!h) return;
-    h->reportOnSteps = [](DOCUMENT* d) -> void* {
-        // A report set up to step that shows no step yet (its settings just
-        // made or edited) has nothing laid out to print or count: its first
-        // step is shown, as the step window would show it.
-        const REPORT_ON* r = RptOn_OfDocument(d);
-        if (r && RptOn_HasSettings(r) && r->curStep < 1) RptOn_ShowStep(d, 1, 0);
-        return StepsToPrint(d);
-    };
-    h->reportOnPrintDialog = [](DOCUMENT* d, int32_t* first, int32_t* last) {
-        CRptOnPrint dlg(pui::GetMainWindow());
-        if (!dlg.Setup(d) || dlg.DoModal() != pui::kIdOk) return false;
-        if (first) *first = dlg.FirstStep();
-        if (last) *last = dlg.LastStep();
-        return true;
-    };
-    h->currentStep = [](DOCUMENT* d) -> int32_t {
-        const REPORT_ON* r = RptOn_OfDocument(d);
-        return r ? r->curStep : 0;
-    };
-    h->recordFlags = [](DOCUMENT* d) -> uint32_t {
-        const REPORT_ON* r = RptOn_OfDocument(d);
-        return r ? r->flags : 0;
-    };
-    h->showStep = [](DOCUMENT* d, int32_t step, int printing) {
-        RptOn_ShowStep(d, step, printing);
-    };
-    h->beginStep = [](DOCUMENT* d) -> int32_t {
-        REPORT_ON* r = RptOn_OfDocument(d);
-        if (!r) return 0;
-        const int rc = RptOn_Begin(r);
-        r->problem = int16_t(rc > 0 ? rc : 0);
-        return rc;
-    };
-    h->endStep = [](DOCUMENT* d) { RptOn_End(RptOn_OfDocument(d)); };
-    h->findFirstForm = [](DOCUMENT* d) -> int32_t {
-        return RptOn_FindFirstForm(RptOn_OfDocument(d));
-    };
-    h->stepPageTotal = [](DOCUMENT* d, int32_t first, int32_t last) -> int32_t {
-        CFmtProgress progress(pui::GetMainWindow());
-        progress.SetStepRange(d, first, last);
-        progress.Run();
-        return progress.PageTotal();
-    };
+REPORT_ON* RptOn_PrintSteps(DOCUMENT* d) {
+    const REPORT_ON* r = RptOn_OfDocument(d);
+    if (r && RptOn_HasSettings(r) && r->curStep < 1) RptOn_ShowStep(d, 1, 0);
+    return StepsToPrint(d);
+}
+
+bool RptOn_RunPrintDialog(DOCUMENT* d, int32_t* first, int32_t* last) {
+    CRptOnPrint dlg(pui::GetMainWindow());
+    if (!dlg.Setup(d) || dlg.DoModal() != pui::kIdOk) return false;
+    if (first) *first = dlg.FirstStep();
+    if (last) *last = dlg.LastStep();
+    return true;
+}
+
+int32_t RptOn_BeginPrintStep(DOCUMENT* d) {
+    REPORT_ON* r = RptOn_OfDocument(d);
+    if (!r) return 0;
+    const int rc = RptOn_Begin(r);
+    r->problem = int16_t(rc > 0 ? rc : 0);
+    return rc;
+}
+
+int32_t RptOn_PrintStepPageTotal(DOCUMENT* d, int32_t first, int32_t last) {
+    CFmtProgress progress(pui::GetMainWindow());
+    progress.SetStepRange(d, first, last);
+    progress.Run();
+    return progress.PageTotal();
 }

@@ -9,7 +9,6 @@
 
 struct DOCUMENT;
 struct REPORT_ON;
-struct PRINT_JOB_HOOKS;
 
 class CRptOnPrint : public pui::Dialog {
 public:
@@ -58,8 +57,16 @@ private:
     int last_ = 0;
 };
 
-// The report-on members of the print job's hooks: the record with steps to
-// print, the dialog, the current step, the record's flags, showing, preparing
-// and ending a step, the first form of a step and the page total of a range
-// of steps (laid out under the formatting progress).
-void RptOn_FillPrintHooks(PRINT_JOB_HOOKS* h);
+// The report-on side of the print job. The report's record when it has
+// steps to print, else null; a report set up to step that shows no step yet
+// has its first step shown first.
+REPORT_ON* RptOn_PrintSteps(DOCUMENT* d);
+// The dialog over the report's steps: the first and last step to print;
+// false when cancelled.
+bool RptOn_RunPrintDialog(DOCUMENT* d, int32_t* first, int32_t* last);
+// A step made ready to print (RptOn_Begin): its problem code, also kept in
+// the record.
+int32_t RptOn_BeginPrintStep(DOCUMENT* d);
+// The page total of steps first to last, laid out under the formatting
+// progress; 0 when it was stopped.
+int32_t RptOn_PrintStepPageTotal(DOCUMENT* d, int32_t first, int32_t last);

@@ -845,8 +845,7 @@ int Web_WriteTiles30(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int* index,
         const char* text = first.graphic->text;
         return Put(out, Fmt("\r\n%s\r\n", text ? text : ""));
     }
-    const auto spaceFn = Web_PageHooks().spaceAbove;
-    const int above = spaceFn ? spaceFn(&first) : Qst_TileGetSpaceAbove(&first);
+    const int above = Qst_TileGetSpaceAbove(&first);
     if (Pending(u)) return Leave(u, kSrcTiles);
     if (above >= 1)
         if (int rc = Put(out, Fmt("\r\n%s<img src=\"wxspacer.gif\" width=\"1\" height=\"%d\" "

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "project/project.h"
+#include "project/picture.h"
 #include "project/projutil.h"
 #include "project/websettings.h"
 #include "webgen/web_paths.h"
-#include "webgen/webgen_hooks.h"
 #include "webgen/webgen_util.h"
 
 using namespace projutil;
@@ -380,8 +380,10 @@ int WebCss_BgColorClass(WEB_CSS_REG* reg, uint32_t colour, const char* extra, in
 int WebCss_BgImageClass(WEB_CSS_REG* reg, int picture, int fixed, const char* extra, int kind,
                         char* out) {
     if (int rc = Check(reg, kSrcBgImage, out, kind)) return rc;
-    const WEBGEN_HOOKS& h = Web_GenHooks();
-    const char* file = h.pictureFile ? h.pictureFile(picture) : nullptr;
+    // The stored file name of the project's picture, when it is there and in
+    // use.
+    const PICTURE* p = Pic_Get(Pic_ProjectList(), picture);
+    const char* file = p && (p->flags & PIC_USED) ? p->name : nullptr;
     if (!file) return Fail(reg->util, kSrcBgImage, MVERR_DATA);
     std::string text =
         WithExtra("background-image: url(" + UrlName(file) +

@@ -7,7 +7,6 @@
 #include "appstate/appglob.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
-#include "project/picture.h"
 #include "questionnaire/qst_tilefit.h"
 #include "webgen/web_buttons.h"
 #include "webgen/web_css.h"
@@ -16,7 +15,6 @@
 #include "webgen/web_pageint.h"
 #include "webgen/web_pagetiles.h"
 #include "webgen/web_qhooks.h"
-#include "webgen/webgen_hooks.h"
 
 using namespace projutil;
 using namespace webp;
@@ -34,8 +32,6 @@ enum : uint16_t {
     kSrcPageClose = 0xD1D5,
     kSrcCloseRow = 0xD1DF,
 };
-
-WEB_PAGE_HOOKS g_hooks{};
 
 // The page's side-margin cell and whether its contents row is closed.
 std::string g_sideCell;
@@ -112,12 +108,6 @@ std::string Border(uint32_t colour, int width) {
     return Fmt("%s %dpx solid; ", Web_ColorHex(colour), width < 1 ? 1 : width);
 }
 
-// Pictures in use for the style classes: their stored file names.
-const char* PictureFile(int n) {
-    PICTURE* p = Pic_Get(Pic_ProjectList(), n);
-    return p && (p->flags & PIC_USED) && p->name ? p->name : nullptr;
-}
-
 } // namespace
 
 namespace webp {
@@ -164,7 +154,8 @@ const char* FullSpan() {
 }
 
 int TileSpaceAbovePx(const DOCUMENT* doc, const TILE_REF* ref) {
-    const int twips = g_hooks.spaceAbove && ref ? g_hooks.spaceAbove(ref) : 0;
+    // The laid-out space above the tile's contents.
+    const int twips = ref ? Qst_TileGetSpaceAbove(ref) : 0;
     return Doc_PixelsToText(doc, twips, 0);
 }
 
@@ -174,23 +165,9 @@ int TileGapTwips(const DOCUMENT* doc) {
 
 } // namespace webp
 
-void Web_SetPageHooks(const WEB_PAGE_HOOKS* hooks) {
-    g_hooks = hooks ? *hooks : WEB_PAGE_HOOKS{};
-}
-
-const WEB_PAGE_HOOKS& Web_PageHooks() {
-    return g_hooks;
-}
-
 void Web_InstallPageHooks() {
     const WEB_QST_HOOKS q{Web_WriteAnsErrRow31};
     Web_SetQstHooks(&q);
-    WEBGEN_HOOKS g = Web_GenHooks();
-    g.pictureFile = PictureFile;
-    Web_SetGenHooks(&g);
-    WEB_PAGE_HOOKS ph = Web_PageHooks();
-    ph.spaceAbove = Qst_TileGetSpaceAbove;
-    Web_SetPageHooks(&ph);
 }
 
 void Web_HoldProjectFile() {

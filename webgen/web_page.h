@@ -59,21 +59,8 @@ constexpr uint32_t WEB_A_NO_PAUSE = 1u << 28;
 constexpr uint32_t WEB_C_NO_CONFIRM = 1u << 30;
 constexpr uint32_t WEB_B_IMAGE_BUTTONS = 1u << 30;
 
-// What the page writers read of parts of the program that a later part
-// fills in; a null entry answers "nothing there".
-struct WEB_PAGE_HOOKS {
-    // The laid-out space above a tile's contents in twips (grids: the
-    // laid-out space above; in-line graphics: the content top; question
-    // tiles: the text top, or the smaller of the text and answer tops with
-    // the answer to the right). [0]
-    int (*spaceAbove)(const TILE_REF* ref);
-};
-void Web_SetPageHooks(const WEB_PAGE_HOOKS* hooks); // copied; null clears
-const WEB_PAGE_HOOKS& Web_PageHooks();
-
 // Installs what the page writers give other parts: the answer-error row
-// into the question writers' hooks and the picture lookup of the style
-// classes (the stored file name of a picture in use).
+// into the question writers' hooks.
 void Web_InstallPageHooks();
 
 // The header comments name the project file and its last-write time. A

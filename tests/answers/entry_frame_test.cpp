@@ -5,6 +5,8 @@
 // forms as a framed stamp.
 #include "entry_fixture.h"
 
+#include <algorithm>
+
 #include "answers_ui/dent_split.h"
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
@@ -576,34 +578,62 @@ TEST_F(EntryFrameTest, NewFormQuestionnaireSwitchesTheEmptyNewFormAndCancelKeeps
     EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER));
 }
 
+// A current position out of sight is scrolled a quarter of the form view
+// below its top edge; one in sight stays where it is.
+TEST_F(EntryFrameTest, TheCurrentPositionIsKeptInSight) {
+    Build(std::vector<int>(24, written));
+    ASSERT_NE(Open(), nullptr);
+    DOCUMENT* d = EntryDoc();
+    ASSERT_TRUE(d && d->viewWnd && d->body);
+    const auto inView = [this, d](int tile) {
+        TILE_REF r{};
+        EXPECT_TRUE(Tile_GetRef(d->body, &r, tile, Store()));
+        TILE_POS pos{};
+        Tile_GetPos(&r, &pos);
+        TILE_RECT v{};
+        Doc_PageRectToView(d, &v, pos.page, pos.left, pos.top, pos.right, pos.bottom);
+        return v;
+    };
+    // The first tile wholly below the view.
+    int below = 0;
+    for (int n = 1; n <= d->body->count && !below; ++n)
+        if (inView(n).top >= d->viewRect[3]) below = n;
+    ASSERT_GT(below, 0);
+    S()->curTile = int16_t(below);
+    S()->curPart = 1;
+    ASSERT_TRUE(Tile_GetRef(d->body, &S()->ref, below, Store()));
+    const int16_t before = d->yScroll;
+    Ent_ShowCurTile(S());
+    EXPECT_NE(d->yScroll, before);
+    const int height = d->viewRect[3] - d->viewRect[1];
+    EXPECT_NEAR(inView(below).top, d->viewRect[1] + height / 4, std::max<int>(1, d->yStep));
+    const int16_t shown = d->yScroll;
+    Ent_ShowCurTile(S());
+    EXPECT_EQ(d->yScroll, shown);
+}
+
 TEST_F(EntryFrameTest, PrintWithDataPrintsTheChosenFormsAndComesBack) {
     Build({single, written});
     ASSERT_NE(Open(), nullptr);
     TypeForms(2);
     ASSERT_EQ(S()->curForm, 3);
-    // The forms' dialog stands in: forms 2 and 1, one page each.
-    const PRINT_JOB_HOOKS saved = PrintJob_Hooks();
-    PRINT_JOB_HOOKS h = saved;
-    h.printWithData = [](DOCUMENT*, int32_t** forms, int32_t* count, int32_t* total,
-                         int32_t* continuous) {
-        App_GetUtil()->ShoAlloc(forms, int32_t(2 * sizeof(int32_t)));
-        (*forms)[0] = 2;
-        (*forms)[1] = 1;
-        *count = 2;
-        *total = 2;
-        *continuous = 0;
-        return true;
-    };
-    PrintJob_SetHooks(&h);
     EXPECT_TRUE(Frame()->QueryCommand(CDEntSplit::kCmdPrintWithData).enabled);
     pui::PrintChoice c;
     c.outputFile = DataDir() + "/forms.pdf";
     // A paper other than the document's lays the copy out again.
     c.paperCode = 9;
     Script s;
+    // The forms' dialog: forms 1 to 2, one page each.
+    s.Dialog(1377, [](pui::TopWnd& w) {
+        pui::Dialog* d = w.AsDialog();
+        d->Item(4075).Click(); // a range of forms
+        d->SetItemText(4076, "1");
+        d->SetItemText(4077, "2");
+        w.Press(pui::kIdOk);
+    });
+    s.MsgBox(pui::kIdYes); // print the 2 forms
     s.Print(c);
     ASSERT_TRUE(Run(CDEntSplit::kCmdPrintWithData));
-    PrintJob_SetHooks(&saved);
     EXPECT_EQ(S()->curForm, 3) << "the form being typed comes back";
     // One page for each form.
     const std::vector<uint8_t> pdf = Read(c.outputFile);

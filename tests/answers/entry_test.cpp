@@ -617,41 +617,6 @@ TEST_F(EntryTest, TheFormViewIsToldWhereToGo) {
     S()->formView = S()->editPane = nullptr;
 }
 
-TEST_F(EntryTest, KeepingTheCurrentPositionInSight) {
-    Build({single, written});
-    Begin();
-    static std::vector<std::vector<int>> scrolls;
-    scrolls.clear();
-    ENT_VIEW_OPS ops{};
-    ops.viewRect = [](DOCUMENT*, TILE_RECT* r) {
-        *r = TILE_RECT{0, 0, 400, 400};
-        return true;
-    };
-    // Tile rectangles in view pixels: a fifteenth of the twips, moved down
-    // by 1000 pixels.
-    ops.pageRectToView = [](DOCUMENT*, int, int l, int t, int r, int b, TILE_RECT* out) {
-        *out = TILE_RECT{l / 15, t / 15 + 1000, r / 15, b / 15 + 1000};
-        return true;
-    };
-    ops.scrollToY = [](DOCUMENT*, int page, int y, int below) {
-        scrolls.push_back({0, page, y, below});
-    };
-    ops.scrollToX = [](DOCUMENT*, int page, int x, int end) {
-        scrolls.push_back({1, page, x, end});
-    };
-    Ent_SetViewOps(&ops);
-    S()->curTile = 2;
-    S()->curPart = 1;
-    DOCUMENT* d = Proj_GetEntryDoc(List());
-    ASSERT_TRUE(Tile_GetRef(d->body, &S()->ref, 2, Store()));
-    TILE_POS pos{};
-    Tile_GetPos(&S()->ref, &pos);
-    Ent_ShowCurTile(S());
-    Ent_SetViewOps(nullptr);
-    ASSERT_EQ(scrolls.size(), 1u);
-    EXPECT_EQ(scrolls[0], (std::vector<int>{0, pos.page, pos.top, 100}));
-}
-
 TEST_F(EntryTest, TheNewFormQuestionnaireAsksWhatToDoWithATypedNewForm) {
     Build({single, written});
     Begin();

@@ -241,9 +241,6 @@ TEST_F(PrintDataTest, TheChosenFormsPrintWithTheirAnswers) {
         Answer(2, ("answer" + std::to_string(i)).c_str());
         SaveNew();
     }
-    PRINT_JOB_HOOKS h = PrintJob_Hooks();
-    h.printWithData = PrintData_Run;
-    PrintJob_SetHooks(&h);
     pui::PrintChoice c;
     c.outputFile = DataDir() + "/forms.pdf";
     c.paperCode = 1;

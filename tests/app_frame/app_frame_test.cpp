@@ -179,19 +179,15 @@ TEST_F(AppFrameTest, InsertFormSelectFilterOpensTheFormSelectsDialog) {
 }
 
 TEST_F(AppFrameTest, ImportChecksComeBeforeTheSheet) {
-    static int sheets = 0;
-    sheets = 0;
-    FRAME_OP_HOOKS ops{};
-    ops.runImport = [](pui::Wnd*, int, int, int, const char*) { ++sheets; };
-    MainFrame_SetOpHooks(&ops);
     Script s;
     ASSERT_TRUE(Start());
     s.MsgBox(pui::kIdOk);
+    const size_t before = s.Shown().size();
     EXPECT_TRUE(Frame()->RunCommand(32838));
+    // The refusal is all that comes up: no import sheet follows it.
+    ASSERT_EQ(s.Shown().size(), before + 1);
     EXPECT_EQ(s.Last().caption, "Import");
     EXPECT_EQ(s.Last().text, "There are no questions in this project to import data into.");
-    EXPECT_EQ(sheets, 0);
-    MainFrame_SetOpHooks(nullptr);
 }
 
 TEST_F(AppFrameTest, DeleteDocumentRefusals) {

@@ -2,8 +2,6 @@
 // whose real operation is part of the program holds it, not the module's
 // stand-in default.
 #include "../app_frame/app_fixture.h"
-#include "app/view_print.h"
-#include "app/zqview.h"
 #include "interchange/imp_run.h"
 #include "project/doc.h"
 #include "project/docformat.h"
@@ -27,7 +25,6 @@
 #include "webgen/web_page.h"
 #include "webgen/web_publish.h"
 #include "webgen/web_qhooks.h"
-#include "webgen/webgen_hooks.h"
 
 #include <cstddef>
 #include <cstring>
@@ -101,8 +98,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks);
     ExpectInstalled("QST_STORE_HOOKS", Qst_StoreHooks(), Qst_SetStoreHooks, Qst_StoreHooks);
     ExpectInstalled("SCALE_ANS_HOOKS", Scale_AnsHooks(), Scale_SetAnsHooks, Scale_AnsHooks);
-    // The import, export and the other editing sheets.
-    ExpectInstalled("FRAME_OP_HOOKS", MainFrame_OpHooks(), MainFrame_SetOpHooks, MainFrame_OpHooks);
     // The indent of tiles beside others.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
                     {AT(TILE_PROP_HOOKS, besideIndent)});
@@ -123,18 +118,8 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("FMT_TREE_HOOKS", Fmt_TreeHooks(), Fmt_SetTreeHooks, Fmt_TreeHooks);
     // Where else an imported grid goes.
     EXPECT_NE(Qst_EditHooks().askInsertRules, nullptr);
-    ExpectInstalled("WEBGEN_HOOKS", Web_GenHooks(), Web_SetGenHooks, Web_GenHooks);
-    ExpectInstalled("WEB_PAGE_HOOKS", Web_PageHooks(), Web_SetPageHooks, Web_PageHooks);
     ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
     ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
-    // The document view's mouse input, the problem texts, the report-on
-    // settings and step window and the respondent management sheet are
-    // installed.
-    ExpectInstalled("VIEW_EDIT_HOOKS", View_EditHooks(), View_SetEditHooks, View_EditHooks);
-    // Answer entry's and the report-on steps' sides of printing are
-    // installed; the print-with-data dialog is not built.
-    ExpectInstalled("PRINT_JOB_HOOKS", PrintJob_Hooks(), PrintJob_SetHooks, PrintJob_Hooks,
-                    {AT(PRINT_JOB_HOOKS, printWithData)});
 }
 
 } // namespace

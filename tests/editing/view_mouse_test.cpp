@@ -10,6 +10,7 @@
 #include "tiles/tile_auto.h"
 #include "tiles/tile_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include "project/projhist.h"
 
@@ -251,6 +252,88 @@ TEST_F(HitTest, AManagedTileAsksBeforeItMoves) {
     View_ClearSelAutoType(Doc());
     Tile_GetRef(Doc()->body, &r, 1, Store());
     EXPECT_EQ(Tile_ReadAutoType(&r), 0);
+}
+
+// The view's own mouse handling goes by the edit layer's hit test: its
+// context menu, and the question before a managed tile is dragged.
+TEST_F(HitTest, TheViewsMenuGoesByWhatLiesUnderThePointer) {
+    auto& v = *static_cast<CZQView*>(static_cast<pui::Wnd*>(Doc()->viewWnd));
+    const TILE_RECT t1 = View(1), t3 = View(3);
+    const int mid = (t1.left + t1.right) / 2;
+    Script s;
+    // A page spot of a questionnaire that has tiles shows none; a tile shows
+    // the tile menu.
+    EXPECT_FALSE(v.ContextMenu(mid, t3.bottom + 200));
+    s.Cancel(pui::RequestKind::Popup);
+    v.UserMouse(4, mid, (t3.top + t3.bottom) / 2);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Shown()[0].kind, pui::RequestKind::Popup);
+    EXPECT_EQ(Selected(), std::vector<int>({3})) << "the tile under the pointer";
+    // Preview shows none.
+    Doc()->viewMode = VIEW_MODE_PREVIEW;
+    EXPECT_FALSE(v.ContextMenu(mid, (t3.top + t3.bottom) / 2));
+    Doc()->viewMode = VIEW_MODE_TILES;
+    EXPECT_EQ(s.Shown().size(), 1u);
+}
+
+TEST_F(ViewMouseTest, TheViewsMenuOnAnEmptyPageOffersTheInsertions) {
+    AddQuestions(1);
+    Paper({{}});
+    LayOut();
+    auto& v = *static_cast<CZQView*>(static_cast<pui::Wnd*>(Doc()->viewWnd));
+    int x = 0, y = 0;
+    ToView(1, 3000, 3000, &x, &y);
+    ASSERT_EQ(Hit(x, y), VIEW_HIT_PAGE);
+    Script s;
+    s.Cancel(pui::RequestKind::Popup);
+    v.UserMouse(4, x, y);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    const pui::Request& menu = s.Shown()[0];
+    EXPECT_EQ(menu.kind, pui::RequestKind::Popup);
+    EXPECT_NE(menu.text.find("Edit Text"), std::string::npos);
+    EXPECT_NE(menu.text.find("Insert Question..."), std::string::npos);
+    EXPECT_EQ(std::count(menu.buttons.begin(), menu.buttons.end(), 32939), 0);
+}
+
+TEST_F(HitTest, TheViewAsksBeforeAManagedTileIsDragged) {
+    auto& v = *static_cast<CZQView*>(static_cast<pui::Wnd*>(Doc()->viewWnd));
+    TILE_REF r;
+    Tile_GetRef(Doc()->body, &r, 1, Store());
+    Tile_SetAutoType(&r, 1);
+    const TILE_RECT t1 = View(1);
+    const int x = t1.left + 1, y = t1.top + 1;
+    {
+        Script s;
+        s.MsgBox(pui::kIdNo);
+        v.UserMouse(0, x, y);
+        ASSERT_EQ(s.Shown().size(), 1u);
+        EXPECT_EQ(s.Shown()[0].caption, "Mouse Drag");
+        EXPECT_EQ(s.Shown()[0].text,
+                  "This is a special title/logo/header/footer tile managed as a Document "
+                  "Property. Do you want to switch it to a regular tile instead?");
+    }
+    EXPECT_EQ(v.DragKind(), 0);
+    EXPECT_FALSE(v.HasTimer(CZQView::kTimerDrag));
+    EXPECT_NE(Tile_ReadAutoType(&r), 0);
+    v.UserMouse(2, x, y);
+    {
+        Script s;
+        s.MsgBox(pui::kIdYes);
+        v.UserMouse(0, x, y);
+    }
+    EXPECT_EQ(Tile_ReadAutoType(&r), 0) << "a regular tile now";
+    EXPECT_EQ(v.DragKind(), 0);
+    v.UserMouse(2, x, y);
+    // Now a move drag runs the timer and the move cursor until the release.
+    v.UserMouse(0, x, y);
+    EXPECT_EQ(v.DragKind(), VIEW_DRAG_MOVE);
+    EXPECT_TRUE(v.HasTimer(CZQView::kTimerDrag));
+    EXPECT_EQ(v.Cursor(), pui::ViewCursor::Move);
+    v.UserMouse(2, x, y);
+    EXPECT_EQ(v.DragKind(), 0);
+    EXPECT_FALSE(v.HasTimer(CZQView::kTimerDrag));
+    EXPECT_EQ(v.Cursor(), pui::ViewCursor::Arrow);
+    EXPECT_EQ(Qsts(), std::vector<int>({1, 2, 3}));
 }
 
 TEST_F(HitTest, ASmallPageGraphicInsideALargeOne) {

@@ -302,7 +302,7 @@ TEST_F(DriverTest, ARunThatChangedKindsRefreshesTheTree) {
     Fmt_SetTreeHooks(nullptr);
     Proj_MarkAllChanged(Docs());
     Fmt_FormatDocs(Docs(), nullptr, 0, 0);
-    EXPECT_EQ(TopErr(), 0xD011);
+    EXPECT_EQ(TopErr(), MVERR_NO_OPERATION);
     EXPECT_EQ(Docs()->changedKinds, 0u);
     Clear();
 }

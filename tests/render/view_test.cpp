@@ -1,7 +1,8 @@
 // The document view on the offscreen platform: what a view window shows of a
 // formatted questionnaire, scrolling by keys and the wheel, the notices, the
-// context menus over a small hit-test table, the special-tile question, the
-// in-place editor and the registry of open views.
+// in-place editor and the registry of open views (the context menus and the
+// special-tile question, which go by the edit layer's hit test, are tested
+// with the view's mouse input in the editing tests).
 #include "tests/render_paint/paint_fixture.h"
 #include "tests/support/picture_compare.h"
 
@@ -9,6 +10,7 @@
 
 #include "appstate/appglob.h"
 #include "app/docwnd.h"
+#include "app/ui_system.h"
 #include "app/textpal.h"
 #include "platform/ui/testing/script.h"
 #include "project/pagearr.h"
@@ -19,11 +21,9 @@
 #include "app/zqview.h"
 #include "render/view_zoom.h"
 #include "tiles/tile_select.h"
+#include "util/wins.h"
 
 namespace {
-
-// The hit test the tests install: one code for every point, and a tile.
-int g_hit = 0, g_hitTile = 0, g_dragKind = 0, g_regular = 0;
 
 class ViewTest : public PaintTest {
 protected:
@@ -38,12 +38,10 @@ protected:
         };
         DocFmt_SetHooks(&fh);
         View_InstallScrollHooks();
-        g_hit = g_hitTile = g_dragKind = g_regular = 0;
         CZQView::WheelRest() = 0;
     }
     void TearDown() override {
         views.clear();
-        View_SetEditHooks(nullptr);
         View_ResetRegistry();
         PaintTest::TearDown();
     }
@@ -66,19 +64,6 @@ public:
             for (int x = r.left; x < r.right; ++x)
                 p.pixels.push_back(img.argb[size_t(y) * size_t(img.width) + size_t(x)] & 0xFFFFFF);
         return p;
-    }
-    void HitTable() {
-        VIEW_EDIT_HOOKS h{};
-        h.hitTest = [](DOCUMENT*, int, int, int* tile) {
-            if (tile) *tile = g_hitTile;
-            return g_hit;
-        };
-        h.beginMouse = [](DOCUMENT*, int, int, uint32_t, int, RECT* r) {
-            *r = RECT{10, 10, 50, 50};
-            return g_dragKind;
-        };
-        h.makeTileRegular = [](DOCUMENT*) { ++g_regular; };
-        View_SetEditHooks(&h);
     }
     std::vector<std::unique_ptr<CZQView>> views;
 };
@@ -155,20 +140,19 @@ TEST_F(ViewTest, NoticesOfReportsAndAnswerEntry) {
         const char *first, *second;
     } const cases[] = {
         {0, "Report will update", "after next file save"},
-        {57, "Cannot display Report On because:", "No forms match the filter"},
+        {57, "Cannot display Report On because:",
+         "Question group empty or items/scales/rescales do not match"},
         {5, "Cannot display Report On because:", "Err 5"},
     };
-    VIEW_EDIT_HOOKS h{};
-    h.problemText = [](int code, char* out, int size) {
-        std::snprintf(out, size_t(size), "%s", code == 57 ? "No forms match the filter" : "?");
-    };
-    View_SetEditHooks(&h);
+    // The problem texts are the program's string table.
+    App_InstallWinsSystem();
     for (const auto& c : cases) {
         std::string a, b;
         View_NoticeLines(c.code, &a, &b);
         EXPECT_EQ(a, c.first);
         EXPECT_EQ(b, c.second);
     }
+    Wins_SetSystem(nullptr);
     // While answer entry is open a questionnaire view shows the grey notice.
     const int n = SampleDoc();
     Format(n);
@@ -179,74 +163,6 @@ TEST_F(ViewTest, NoticesOfReportsAndAnswerEntry) {
     *App_GetAnsEntryPtr() = nullptr;
     ASSERT_FALSE(img.Empty());
     EXPECT_EQ(img.argb[size_t(5) * size_t(img.width) + 5] & 0xFFFFFF, 0xC0C0C0u);
-}
-
-TEST_F(ViewTest, ContextMenusFollowTheHitCode) {
-    HitTable();
-    pui::testing::Script s;
-    const int empty = PaperDoc();
-    Doc(empty)->viewMode = VIEW_MODE_TILES;
-    CZQView& v = Open(empty, 400, 300);
-    g_hit = VIEW_HIT_PAGE;
-    s.Cancel(pui::RequestKind::Popup);
-    v.UserMouse(4, 100, 100);
-    ASSERT_EQ(s.Shown().size(), 1u);
-    const pui::Request& menu = s.Shown()[0];
-    EXPECT_EQ(menu.kind, pui::RequestKind::Popup);
-    EXPECT_NE(menu.text.find("Edit Text"), std::string::npos);
-    EXPECT_NE(menu.text.find("Insert Question..."), std::string::npos);
-    EXPECT_EQ(std::count(menu.buttons.begin(), menu.buttons.end(), 32939), 0);
-
-    // A page spot of a questionnaire that has tiles shows none; preview none.
-    const int full = SampleDoc();
-    Format(full);
-    Doc(full)->viewMode = VIEW_MODE_TILES;
-    CZQView& w = Open(full, 400, 300);
-    EXPECT_FALSE(w.ContextMenu(100, 100));
-    Doc(full)->viewMode = VIEW_MODE_PREVIEW;
-    g_hit = VIEW_HIT_TILE;
-    EXPECT_FALSE(w.ContextMenu(100, 100));
-    EXPECT_EQ(s.Shown().size(), 1u);
-}
-
-TEST_F(ViewTest, ManagedTileAsksBeforeAnyDrag) {
-    HitTable();
-    const int n = SampleDoc();
-    Format(n);
-    CZQView& v = Open(n, 400, 300);
-    g_dragKind = VIEW_DRAG_MANAGED_TILE;
-    {
-        pui::testing::Script s;
-        s.MsgBox(pui::kIdNo);
-        v.UserMouse(0, 50, 50);
-        ASSERT_EQ(s.Shown().size(), 1u);
-        EXPECT_EQ(s.Shown()[0].caption, "Mouse Drag");
-        EXPECT_EQ(s.Shown()[0].text,
-                  "This is a special title/logo/header/footer tile managed as a Document "
-                  "Property. Do you want to switch it to a regular tile instead?");
-    }
-    EXPECT_EQ(v.DragKind(), 0);
-    EXPECT_FALSE(v.HasTimer(CZQView::kTimerDrag));
-    EXPECT_EQ(g_regular, 0);
-    v.UserMouse(2, 50, 50);
-    {
-        pui::testing::Script s;
-        s.MsgBox(pui::kIdYes);
-        v.UserMouse(0, 50, 50);
-    }
-    EXPECT_EQ(g_regular, 1);
-    EXPECT_EQ(v.DragKind(), 0);
-    v.UserMouse(2, 50, 50);
-    // A move drag runs the timer and the move cursor until the release.
-    g_dragKind = VIEW_DRAG_MOVE;
-    v.UserMouse(0, 50, 50);
-    EXPECT_EQ(v.DragKind(), VIEW_DRAG_MOVE);
-    EXPECT_TRUE(v.HasTimer(CZQView::kTimerDrag));
-    EXPECT_EQ(v.Cursor(), pui::ViewCursor::Move);
-    v.UserMouse(2, 50, 50);
-    EXPECT_EQ(v.DragKind(), 0);
-    EXPECT_FALSE(v.HasTimer(CZQView::kTimerDrag));
-    EXPECT_EQ(v.Cursor(), pui::ViewCursor::Arrow);
 }
 
 TEST_F(ViewTest, InPlaceEditorCommitsWithoutTheLineBreak) {

@@ -283,6 +283,9 @@ TEST_F(GraphicTest, TheEditSetPlacesANewGraphicAndEditsTheSelection) {
     DOCUMENT* d = Doc();
     d->margin[0] = 1080;
     d->margin[2] = 720;
+    // The view is there but shows no centre yet.
+    const GRA_EDIT_HOOKS noCentre{[](int, int32_t*, int32_t*, int32_t*) { return false; }};
+    Gra_SetEditHooks(&noCentre);
     int doc = 0;
     ASSERT_EQ(Gra_BeginEdit(&set, GRA_EDIT_NEW, &doc), 1);
     EXPECT_EQ(doc, 1);
@@ -310,7 +313,13 @@ TEST_F(GraphicTest, TheEditSetPlacesANewGraphicAndEditsTheSelection) {
     EXPECT_EQ(pos.page, 2);
     EXPECT_EQ(pos.left, 3000);
     Gra_FreeEdit(&set);
+    // Without the view's operation a new graphic is refused; the selection
+    // does not ask the view.
     Gra_SetEditHooks(nullptr);
+    EXPECT_EQ(Gra_BeginEdit(&set, GRA_EDIT_NEW, nullptr), 0);
+    EXPECT_EQ(set, nullptr);
+    EXPECT_EQ(mu.ErrStat_GetErr(0), MVERR_NO_OPERATION);
+    mu.ErrStat_Clear(3);
 
     ASSERT_EQ(Gra_BeginEdit(&set, GRA_EDIT_SELECTION, nullptr), 1);
     EXPECT_EQ(Gfx_Kind(set->tile->graphic), GFX_LINE);

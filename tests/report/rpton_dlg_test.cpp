@@ -388,16 +388,14 @@ TEST_F(RptOnDlgTest, StepWindowRefresh) {
     for (int id :
          {CRptOnStep::kStepLabel, CRptOnStep::kPrev, CRptOnStep::kStepList, CRptOnStep::kNext})
         EXPECT_FALSE(w->Item(id).IsShown()) << id;
-    PRINT_JOB_HOOKS h{};
-    RptOn_FillPrintHooks(&h);
-    EXPECT_EQ(h.reportOnSteps(report), nullptr);
+    EXPECT_EQ(RptOn_PrintSteps(report), nullptr);
     r->stepCount = 2;
-    EXPECT_EQ(h.reportOnSteps(report), r);
+    EXPECT_EQ(RptOn_PrintSteps(report), r);
     // A record being prepared counts as none.
     r->flags |= RPTON_PREPARING;
     w->SendMessage(FMT_MSG_REPORT_WND, 0, intptr_t(report));
     EXPECT_EQ(w->GetItemText(CRptOnStep::kFilterText), "Filter: None");
-    EXPECT_EQ(h.reportOnSteps(report), nullptr);
+    EXPECT_EQ(RptOn_PrintSteps(report), nullptr);
     r->flags &= uint16_t(~RPTON_PREPARING);
 }
 
@@ -436,8 +434,6 @@ TEST_F(RptOnDlgTest, PrintDialogSteps) {
     r->filter = int16_t(AddNamedSel("Adults"));
     r->stepCount = 12;
     r->curStep = 4;
-    PRINT_JOB_HOOKS h{};
-    RptOn_FillPrintHooks(&h);
     struct Case {
         std::function<void(pui::Dialog&)> act;
         int first, last;
@@ -472,7 +468,7 @@ TEST_F(RptOnDlgTest, PrintDialogSteps) {
         });
         if (c.message) script.MsgBox(pui::kIdOk);
         int32_t first = 0, last = 0;
-        EXPECT_EQ(h.reportOnPrintDialog(report, &first, &last), c.message == nullptr);
+        EXPECT_EQ(RptOn_RunPrintDialog(report, &first, &last), c.message == nullptr);
         if (c.message) {
             EXPECT_EQ(LastMessage(), c.message);
             EXPECT_EQ(script.Shown().back().caption, "Print Report On");
@@ -485,7 +481,7 @@ TEST_F(RptOnDlgTest, PrintDialogSteps) {
     r->curStep = -1;
     script.Press(CRptOnPrint::kTemplateId, pui::kIdOk);
     int32_t first = 0, last = 0;
-    EXPECT_TRUE(h.reportOnPrintDialog(report, &first, &last));
+    EXPECT_TRUE(RptOn_RunPrintDialog(report, &first, &last));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 1);
 }
@@ -496,8 +492,6 @@ TEST_F(RptOnDlgTest, PrintOptionsAreStoredOnlyWhenOkSucceeds) {
     r->stepCount = 3;
     r->curStep = 1;
     const uint16_t before = r->flags; // renumbering, no empty steps
-    PRINT_JOB_HOOKS h{};
-    RptOn_FillPrintHooks(&h);
     auto flip = [](pui::Dialog& d) {
         EXPECT_EQ(d.IsItemChecked(CRptOnPrint::kRenumber), 1);
         EXPECT_EQ(d.IsItemChecked(CRptOnPrint::kPrintEmpty), 0);
@@ -517,16 +511,15 @@ TEST_F(RptOnDlgTest, PrintOptionsAreStoredOnlyWhenOkSucceeds) {
     });
     script.MsgBox(pui::kIdOk);
     int32_t first = 0, last = 0;
-    EXPECT_FALSE(h.reportOnPrintDialog(report, &first, &last));
+    EXPECT_FALSE(RptOn_RunPrintDialog(report, &first, &last));
     EXPECT_EQ(r->flags, before);
     // OK stores them.
     script.Dialog(CRptOnPrint::kTemplateId, [&](pui::TopWnd& w) {
         flip(*w.AsDialog());
         w.Press(pui::kIdOk);
     });
-    EXPECT_TRUE(h.reportOnPrintDialog(report, &first, &last));
+    EXPECT_TRUE(RptOn_RunPrintDialog(report, &first, &last));
     EXPECT_EQ(r->flags & (RPTON_PRINT_EMPTY | RPTON_RENUMBER_PAGES), RPTON_PRINT_EMPTY);
-    EXPECT_EQ(h.recordFlags(report), r->flags);
 }
 
 TEST_F(RptOnDlgTest, HelpOpensTopic470) {
@@ -543,10 +536,8 @@ TEST_F(RptOnDlgTest, HelpOpensTopic470) {
         w.Press(pui::kIdCancel);
     });
     script.MsgBox(pui::kIdOk);
-    PRINT_JOB_HOOKS h{};
-    RptOn_FillPrintHooks(&h);
     int32_t first = 0, last = 0;
-    EXPECT_FALSE(h.reportOnPrintDialog(report, &first, &last));
+    EXPECT_FALSE(RptOn_RunPrintDialog(report, &first, &last));
     int boxes = 0;
     for (const pui::Request& r : script.Shown())
         if (r.caption == "Help") {

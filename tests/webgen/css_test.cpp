@@ -5,7 +5,8 @@
 
 #include "webgen/web_css.h"
 #include "webgen/web_paths.h"
-#include "webgen/webgen_hooks.h"
+#include "project/picture.h"
+#include "project/project.h"
 #include "webgen_fixture.h"
 
 namespace {
@@ -16,12 +17,21 @@ protected:
         WebgenTest::SetUp();
         reg = WebCss_Reg();
         ASSERT_EQ(WebCss_Begin(reg, &paged), 0);
-        static const WEBGEN_HOOKS kPictures = {
-            [](int n) -> const char* { return n == 2 ? "C:\\pics\\My Logo.gif" : nullptr; }};
-        Web_SetGenHooks(&kPictures);
+        // Picture 2 of the project's list is in use; picture 1 is an empty slot.
+        PIC_LIST* pics = nullptr;
+        Pic_NewList(&pics, 2, 0);
+        ASSERT_NE(pics, nullptr);
+        Proj_Get()->slot[PS_PICTURES] = pics;
+        PICTURE* p = Pic_Get(pics, 2);
+        p->flags = PIC_USED | PIC_LINKED;
+        char* name = nullptr;
+        Util().ShoStrCpy(&name, "C:\\pics\\My Logo.gif");
+        p->name = name;
     }
     void TearDown() override {
-        Web_SetGenHooks(nullptr);
+        auto* pics = static_cast<PIC_LIST*>(Proj_Get()->slot[PS_PICTURES]);
+        Pic_FreeList(&pics);
+        Proj_Get()->slot[PS_PICTURES] = nullptr;
         WebgenTest::TearDown();
     }
     // Opens the class span of style n and gives the class name it made.

@@ -104,12 +104,12 @@ TEST_F(Gfx, CellStylesAndKinds) {
                                "noshade color=\"302010\" align=\"left\"></td>"));
     EXPECT_TRUE(Has(Table(line), "<table bgcolor=\"#FFFF00\" width=\"100%\""));
     // The spacer row of a tile alone above 5 pixels.
-    line->qhead->downFromTop = 90;
+    LaidOutSpaceAbove(line, 90);
     EXPECT_EQ(Row(line, 1).rfind("         <tr>\r\n            <td height=\"6\">&nbsp;</td>\r\n"
                                  "         </tr>\r\n         <tr>\r\n",
                                  0),
               0u);
-    line->qhead->downFromTop = 75;
+    LaidOutSpaceAbove(line, 75);
     EXPECT_EQ(Row(line, 1).find("&nbsp;"), std::string::npos);
 }
 

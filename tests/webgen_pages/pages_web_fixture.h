@@ -28,7 +28,6 @@
 #include "webgen/web_hdrftr.h"
 #include "webgen/web_page.h"
 #include "webgen/web_pagetiles.h"
-#include "webgen/webgen_hooks.h"
 
 class PagesWebTest : public QuestionsTest {
 protected:
@@ -39,10 +38,6 @@ protected:
         env.settings = settings.get();
         App_SetEnv(&env);
         Web_InstallPageHooks();
-        const WEB_PAGE_HOOKS h{[](const TILE_REF* r) {
-            return r->qhead && r->qhead->downFromTop > 0 ? int(r->qhead->downFromTop) : 0;
-        }};
-        Web_SetPageHooks(&h);
         PROJ_HOOKS p = Proj_Hooks();
         p.projectFilePath = [] { return "/surveys/Survey.zq5"; };
         Proj_SetHooks(&p);
@@ -72,8 +67,6 @@ protected:
         auto* pics = static_cast<PIC_LIST*>(Proj_Get()->slot[PS_PICTURES]);
         Pic_FreeList(&pics);
         Proj_Get()->slot[PS_PICTURES] = nullptr;
-        Web_SetPageHooks(nullptr);
-        Web_SetGenHooks(nullptr);
         Proj_SetHooks(nullptr);
         App_SetEnv(nullptr);
         QuestionsTest::TearDown();
@@ -106,11 +99,12 @@ protected:
 
     // Puts the reference's tile at the end of the body on a page, left to
     // right twips wide, beside the previous tile or not, with a space above
-    // (twips; 0 none). The body takes the record over (the reference is left
-    // empty). Returns the tile's number.
+    // (twips; 0 none) set and laid out. The body takes the record over (the
+    // reference is left empty). Returns the tile's number.
     int Place(TILE_REF* t, int page, int left, int right, bool beside = false, int above = 0) {
         Tile_SetBeside(t, beside);
         if (t->qhead) t->qhead->downFromTop = int16_t(above ? above : TILE_AUTO);
+        LaidOutSpaceAbove(t, above);
         const int n = Tile_Insert(paged.body, t, paged.body->count + 1, page, nullptr, 1, 1, 1);
         EXPECT_GT(n, 0);
         TILE_REF r{};
@@ -118,6 +112,11 @@ protected:
         TILE_POS* pos = Tile_GetPosPtr(&r);
         *pos = TILE_POS{page, left, 0, right, 600};
         return n;
+    }
+    // The space above the contents of a question tile or an in-line graphic
+    // as the layout left it (twips).
+    static void LaidOutSpaceAbove(TILE_REF* t, int twips) {
+        if (t->qhead) t->qhead->contents.top = twips;
     }
     // An in-line graphic of a kind (GFX_ kinds) with the text, width and
     // height (twips) and picture.

@@ -87,7 +87,8 @@ TEST_F(Tiles, ErrorRowCalls) {
               "\"\"why\"\"\"))%>\r\n");
     EXPECT_EQ(row(""), "      <%= WX_AnsErr(True, 1, Empty)%>\r\n");
     // The space above of the first tile decides; one tile alone with a span.
-    Ref(2).qhead->downFromTop = 150;
+    TILE_REF second = Ref(2);
+    LaidOutSpaceAbove(&second, 150);
     EXPECT_EQ(Html([&](WEB_OUT* o) {
                   return Web_WriteAnsErrRow31(web, o, paged.body, 2, 2, 4, nullptr, set, "");
               }),
