@@ -740,19 +740,9 @@ void InstallQuestionnaireHooks() {
     r.deleteScale = Scale_Delete;
     Qst_SetRoleHooks(&r);
 
-    // Import setups and export maps (the users of field-name sets) and the
-    // scale edits' notices to the document views come with the import/export
-    // and view parts; the rescales and the form selects take theirs.
+    // Import setups and export maps (the users of field-name sets) come with
+    // the import/export part.
     FldSet_SetInUseHook(nullptr);
-    SC_EDIT_HOOKS sc{};
-    sc.markRescales = Rpt_ScaleEdited;
-    sc.markFormSels = [](uint32_t kind, int n) {
-        FormSel_MarkItemUsers(FormSel_ProjectList(), kind, n);
-    };
-    // The scale editor: the tiles of the questions on an edited scale, the
-    // questions on it and the documents.
-    Scale_FillEditHooks(&sc);
-    Scale_SetEditHooks(&sc);
 }
 
 // The figure renderer: report pagination lays figure tiles out through it,
@@ -778,10 +768,6 @@ void InstallFigureRenderer() {
 // The object pickers list the report managers' objects, and the edit
 // operations reach the question groups.
 void InstallReportHooks() {
-    // A rescale made invalid by a scale edit is announced to the documents.
-    RESCALE_HOOKS rh{};
-    rh.tellDocs = [](uint32_t kind, int n) { DocList_OnItemChanged(App_DocList(), kind, n); };
-    Rescale_SetHooks(&rh);
     Rpt_InstallItemLookup();
     Rpt_InstallEditKinds();
     Rpt_InstallFigHooks();
@@ -1003,9 +989,7 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(GRID_GROUP_HOOKS, "questionnaire/qst_gridedit.h", Grid_GroupHooks),
         ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
         ZQ_TABLE(SKIP_NOTICE_HOOKS, "questionnaire/skip_notice.h", Skip_NoticeHooks),
-        ZQ_TABLE(SC_EDIT_HOOKS, "questionnaire/scale_edit.h", Scale_EditHooks),
         ZQ_TABLE(SDF_ENTRY_HOOKS, "answers/sdf.h", Ans_SdfEntryHooks),
-        ZQ_TABLE(RESCALE_HOOKS, "report/rescale.h", Rescale_Hooks),
         ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
         ZQ_TABLE(PAINT_FIGURE_HOOKS, "render/tile_paint.h", Paint_FigureHooks),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
