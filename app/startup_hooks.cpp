@@ -847,8 +847,6 @@ void StartupHooks_Install() {
     Pic_InstallHooks();
     InstallQuestionnaireHooks();
     InstallReportHooks();
-    // The login password operations of the question store's password question.
-    Qst_InstallLoginPwdOps();
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
     {
@@ -963,7 +961,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(DOC_MODEL_HOOKS, "project/docops.h", Doc_ModelHooks),
         ZQ_TABLE(SDF_WRITE_HOOKS, "project/sdfile.h", Sdf_WriteHooks),
         ZQ_TABLE(IMPLICIT_GRID_HOOKS, "project/curqst.h", CurQst_GridHooks),
-        ZQ_TABLE(LOGIN_PWD_OPS, "project/logins.h", Login_PwdOps),
         ZQ_TABLE(WEB_PIC_OPS, "project/webtheme.h", Web_PicOps),
         ZQ_TABLE(WEBRPT_HOOKS, "project/webrpt_help.h", WebRpt_Hooks),
         ZQ_TABLE(TILE_PROP_HOOKS, "tiles/tile_prophooks.h", Tile_PropHooks),
