@@ -686,23 +686,6 @@ void InstallQuestionnaireHooks() {
     };
     Skip_SetHooks(&sk);
 
-    SKIP_NOTICE_HOOKS sn{};
-    sn.nextQstnr = [](void* list, int* pos) {
-        return Proj_NextDoc(static_cast<DOC_LIST*>(list), pos, DOC_QSTNR);
-    };
-    sn.bodyList = [](void* list, int n) -> TILE_LIST* {
-        DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(list), n);
-        return d ? d->body : nullptr;
-    };
-    sn.docName = [](void* list, int n) -> const char* {
-        DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(list), n);
-        return d && d->name ? d->name : "";
-    };
-    sn.isPaged = [](void* list, int n) {
-        return Doc_IsPagedSurveyNum(static_cast<DOC_LIST*>(list), n) ? 1 : 0;
-    };
-    Skip_SetNoticeHooks(&sn);
-
     // The repair of the skips before a questionnaire list is written allows
     // gotos in paged surveys.
     TILE_FILE_HOOKS tf{};
@@ -985,7 +968,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(QST_ROLE_HOOKS, "questionnaire/qst_roles.h", Qst_RoleHooks),
         ZQ_TABLE(GRID_GROUP_HOOKS, "questionnaire/qst_gridedit.h", Grid_GroupHooks),
         ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
-        ZQ_TABLE(SKIP_NOTICE_HOOKS, "questionnaire/skip_notice.h", Skip_NoticeHooks),
         ZQ_TABLE(SDF_ENTRY_HOOKS, "answers/sdf.h", Ans_SdfEntryHooks),
         ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
         ZQ_TABLE(PAINT_FIGURE_HOOKS, "render/tile_paint.h", Paint_FigureHooks),
