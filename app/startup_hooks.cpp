@@ -693,31 +693,6 @@ void InstallQuestionnaireHooks() {
     tf.checkSkips = Skip_Check;
     Tile_SetFileHooks(&tf);
 
-    // The implicit grids of converted files: the answer areas of question
-    // tiles, the grid tile built from them and the finish of the new tile.
-    IMPLICIT_GRID_HOOKS ig{};
-    ig.ansRightOfText = [](const TILE_REF* ref) { return Qst_AnsAreaIsRightOfText(ref) != 0; };
-    ig.ansLayout = Qst_AnsAreaLayout;
-    ig.ansArea = [](const TILE_REF* ref, uint32_t* flags) {
-        if (!ref->ans) return false;
-        if (flags) *flags = ref->ans->flags;
-        return true;
-    };
-    ig.finishGridTile = [](TILE_REF* ref, int cells) {
-        Grid_TileSetOptFlagA(ref, 1);
-        Grid_TileSetNoExtraQst(ref, 1);
-        Grid_TileSetExtraCellNum(ref, cells);
-    };
-    ig.waitCursor = [](int on) {
-        static pui::Cursor before = pui::Cursor::Arrow;
-        if (on)
-            before = pui::SetCursor(pui::Cursor::Wait);
-        else
-            pui::SetCursor(before);
-    };
-    QTile_FillImplicitGridHooks(&ig);
-    CurQst_SetGridHooks(&ig);
-
     QST_ROLE_HOOKS r{};
     r.hasKiosk = [](int doc) { return (Medium(doc) & 2) ? 1 : 0; };
     r.deleteScale = Scale_Delete;
@@ -943,7 +918,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(DOC_FORMAT_HOOKS, "project/docformat.h", DocFmt_Hooks),
         ZQ_TABLE(DOC_MODEL_HOOKS, "project/docops.h", Doc_ModelHooks),
         ZQ_TABLE(SDF_WRITE_HOOKS, "project/sdfile.h", Sdf_WriteHooks),
-        ZQ_TABLE(IMPLICIT_GRID_HOOKS, "project/curqst.h", CurQst_GridHooks),
         ZQ_TABLE(WEB_PIC_OPS, "project/webtheme.h", Web_PicOps),
         ZQ_TABLE(WEBRPT_HOOKS, "project/webrpt_help.h", WebRpt_Hooks),
         ZQ_TABLE(TILE_PROP_HOOKS, "tiles/tile_prophooks.h", Tile_PropHooks),
