@@ -942,7 +942,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(QST_ROLE_HOOKS, "questionnaire/qst_roles.h", Qst_RoleHooks),
         ZQ_TABLE(GRID_GROUP_HOOKS, "questionnaire/qst_gridedit.h", Grid_GroupHooks),
         ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
-        ZQ_TABLE(SDF_ENTRY_HOOKS, "answers/sdf.h", Ans_SdfEntryHooks),
         ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
         ZQ_TABLE(PAINT_FIGURE_HOOKS, "render/tile_paint.h", Paint_FigureHooks),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
