@@ -862,8 +862,6 @@ void StartupHooks_Install() {
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.
     Web_InstallPageHooks();
-    // The question groups of the online reports.
-    Web_InstallReportHooks();
     // A field-name set that a saved import or export map names its fields
     // with is in use.
     FldSet_SetInUseHook(ImpMaps_NameSetInUse);
@@ -919,7 +917,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(DOC_MODEL_HOOKS, "project/docops.h", Doc_ModelHooks),
         ZQ_TABLE(SDF_WRITE_HOOKS, "project/sdfile.h", Sdf_WriteHooks),
         ZQ_TABLE(WEB_PIC_OPS, "project/webtheme.h", Web_PicOps),
-        ZQ_TABLE(WEBRPT_HOOKS, "project/webrpt_help.h", WebRpt_Hooks),
         ZQ_TABLE(TILE_PROP_HOOKS, "tiles/tile_prophooks.h", Tile_PropHooks),
         ZQ_TABLE(TXSTY_HOOKS, "tiles/txsty.h", TxSty_Hooks),
         ZQ_TABLE(TILE_MULTI_HOOKS, "tiles/tile_multi.h", Tile_MultiHooks),
