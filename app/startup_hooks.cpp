@@ -731,7 +731,7 @@ void InstallReportHooks() {
     Rpt_InstallFigHooks();
     FormSel_InstallHooks();
     // The tally engine: the written-answer lists of the question store and
-    // the object pickers, the answer writer's pools, the report-on drops.
+    // the object pickers, the answer writer's pools.
     Tally_InstallHooks();
     // The report tables and line lists inside figure tiles: their grids and
     // items are copied and freed with the tile.
