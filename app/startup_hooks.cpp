@@ -693,11 +693,6 @@ void InstallQuestionnaireHooks() {
     tf.checkSkips = Skip_Check;
     Tile_SetFileHooks(&tf);
 
-    QST_ROLE_HOOKS r{};
-    r.hasKiosk = [](int doc) { return (Medium(doc) & 2) ? 1 : 0; };
-    r.deleteScale = Scale_Delete;
-    Qst_SetRoleHooks(&r);
-
     // Import setups and export maps (the users of field-name sets) come with
     // the import/export part.
     FldSet_SetInUseHook(nullptr);
@@ -936,7 +931,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),
         ZQ_TABLE(QST_STORE_HOOKS, "questionnaire/qst_store.h", Qst_StoreHooks),
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
-        ZQ_TABLE(QST_ROLE_HOOKS, "questionnaire/qst_roles.h", Qst_RoleHooks),
         ZQ_TABLE(GRID_GROUP_HOOKS, "questionnaire/qst_gridedit.h", Grid_GroupHooks),
         ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
         ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
