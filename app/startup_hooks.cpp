@@ -604,14 +604,6 @@ void InstallQuestionnaireHooks() {
     };
     Qst_SetStoreHooks(&s);
 
-    // The grid edits keep the grids' automatic question groups.
-    GRID_GROUP_HOOKS gg{};
-    gg.syncAutoGroups = [](QST_STORE* st, int grid, int force) {
-        Grid_SyncAutoGroups(st, grid, force);
-    };
-    gg.deleteGroup = [](int g) { QGroup_DeleteCmd(QGroup_ProjectList(), g); };
-    Grid_SetGroupHooks(&gg);
-
     QST_EDIT_HOOKS e{};
     e.docMedium = Medium;
     e.severalTilesPerItem = [] {
@@ -931,7 +923,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),
         ZQ_TABLE(QST_STORE_HOOKS, "questionnaire/qst_store.h", Qst_StoreHooks),
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
-        ZQ_TABLE(GRID_GROUP_HOOKS, "questionnaire/qst_gridedit.h", Grid_GroupHooks),
         ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
         ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
         ZQ_TABLE(PAINT_FIGURE_HOOKS, "render/tile_paint.h", Paint_FigureHooks),
