@@ -54,11 +54,6 @@ DOC_LIST* Docs() {
     return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
 }
 
-int DocCount() {
-    const DOC_LIST* l = Docs();
-    return l ? int(l->count) : 0;
-}
-
 bool Asks(DOCUMENT* doc, int q) {
     return doc && doc->body && Tile_FindItemUser(doc->body, 4, q, 0) > 0;
 }
@@ -244,10 +239,10 @@ const char* TemplateText(const SURVEY_DATA_FILE* f, int i) {
 
 int NewForm(SURVEY_DATA_FILE* f, int qstnr, const char* uid) {
     MORVELL_UTIL* u = f->mu.GetUtil();
-    if (!f->hasPreload || qstnr < 1 || qstnr > DocCount() ||
-        (uid && *uid && !TestMorvellUID(uid, 1)))
-        return Fail(u, kSrcLoad, MVERR_DATA);
+    // The form's questionnaire is named by its document number.
     DOCUMENT* doc = Proj_GetDoc(Docs(), qstnr);
+    if (!f->hasPreload || Doc_Kind(doc) != DOC_QSTNR || (uid && *uid && !TestMorvellUID(uid, 1)))
+        return Fail(u, kSrcLoad, MVERR_DATA);
     SDF_FORM form;
     Size(f, form);
     if (!f->preload.empty() && !form.fixed.empty())
