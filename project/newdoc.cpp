@@ -160,7 +160,9 @@ void FreeLogo(DOC_AUTO_CONTENT* a, uint16_t src) {
 }
 
 int PictureNumber(const DOC_AUTO_CONTENT* a, uint16_t src) {
-    return a->logoPic ? Hook_Call(src, Web_PicOps().addToList, a->logoPic) : 0;
+    // The record is packed: its pointer is handed on as a value of its own.
+    void* pic = a->logoPic;
+    return pic ? Hook_Call(src, Web_PicOps().addToList, pic) : 0;
 }
 
 // A title-like tile: text, style, box, background, alignments.
@@ -777,7 +779,8 @@ bool View(TILE_LIST* list, int n, TILE_VIEW* v) {
 void TakeLogo(DOC_AUTO_CONTENT* a, TILE_VIEW& v, uint16_t src) {
     const TILE_GRAPHIC* g = v.ref.graphic;
     FreeLogo(a, src);
-    a->logoPic = g && g->picNum > 0 ? Hook_Call(src, Web_PicOps().fromList, g->picNum) : nullptr;
+    const int picture = g ? g->picNum : 0;
+    a->logoPic = picture > 0 ? Hook_Call(src, Web_PicOps().fromList, picture) : nullptr;
     a->logoWidth = g && g->picWidth ? g->picWidth : kAuto;
     a->logoHeight = g && g->picHeight ? g->picHeight : kAuto;
     a->logoFlags = uint16_t((a->logoFlags & ~(3u << 4)) | (uint32_t(v.align & 3) << 4));
