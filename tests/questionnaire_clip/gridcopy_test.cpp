@@ -67,9 +67,10 @@ TEST_F(GridCopyTest, AGridTileOfACopiedPageGetsItsOwnGrid) {
     EXPECT_EQ(Val(G(g)->extra), 7);
     EXPECT_EQ(Val(Qst_Get(s, 7)->grid), g);
     // The copy gets automatic question groups of its own.
-    ASSERT_NE(G(n)->autoGroups, nullptr);
+    const int16_t* groups = G(n)->autoGroups; // the record is packed
+    ASSERT_NE(groups, nullptr);
     for (int c = 0; c < G(n)->cols; ++c) {
-        const QGROUP* r = QGroup_Get(QGroup_ProjectList(), G(n)->autoGroups[c]);
+        const QGROUP* r = QGroup_Get(QGroup_ProjectList(), groups[c]);
         ASSERT_NE(r, nullptr) << c;
         EXPECT_EQ(r->grid, n) << c;
     }

@@ -31,11 +31,10 @@ protected:
         docs.reserve(8);
     }
     void TearDown() override {
-        for (DOCUMENT& d : docs)
-            if (d.body) {
-                Skip_FreeAll(d.body);
-                Tile_FreeList(&d.body);
-            }
+        for (TILE_LIST*& list : lists) {
+            Skip_FreeAll(list);
+            Tile_FreeList(&list);
+        }
         Skip_SetHooks(nullptr);
         EXPECT_EQ(mu.ErrStat_HowMany(), 0);
         mu.ErrStat_Clear(3);
@@ -67,6 +66,7 @@ protected:
         docs.back().flags = uint32_t(kind);
         docs.back().name = const_cast<char*>(name);
         docs.back().body = body;
+        if (body) lists.push_back(body); // the packed record's own field is not aligned
         slots.push_back({&docs.back()});
         docList.docs = slots.data();
         docList.count = int16_t(slots.size());
@@ -82,6 +82,7 @@ protected:
     }
     MORVELL_UTIL mu;
     std::vector<DOCUMENT> docs;
+    std::vector<TILE_LIST*> lists;
     std::vector<DOC_SLOT> slots;
     DOC_LIST docList{};
 };
