@@ -20,6 +20,7 @@
 #include "questionnaire/qst_clip.h"
 #include "questionnaire/scale_clip.h"
 #include "tests/questionnaire_store/store_fixture.h"
+#include "tests/util/obj_counts.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_rcd.h"
 #include "tiles/tile_ref.h"
@@ -38,6 +39,7 @@ protected:
             << err;
         ASSERT_TRUE(owner.Create());
         Qst_InstallTileHooks();
+        TestCounts_Install(Qst_ProjectStore()->scales);
         table = Lang_ProjectTable();
         ASSERT_NE(table, nullptr);
         // As after the language header of a one-language block.
@@ -49,6 +51,7 @@ protected:
             Tile_FreeList(&l);
         owner.DestroyWindow();
         App_GetStart()->clipFormatFull = 0;
+        TestCounts_Remove();
         StoreTest::TearDown();
     }
 
