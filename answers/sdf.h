@@ -128,8 +128,9 @@ int Ans_SdfOpenType();
 bool Ans_SdfChangesDbForms();
 
 // ---- the current form ----
-// Form n (-1 the preload form; above the form count a new form of
-// questionnaire qstnr with the unique ID uid, empty for a new one).
+// Form n (-1 the preload form; above the form count a new form of the
+// questionnaire that is document qstnr, with the unique ID uid, empty for a
+// new one).
 int Ans_SdfLoadForm(SURVEY_DATA_FILE* f, int n, int qstnr, const char* uid);
 int Ans_SdfWriteForm(SURVEY_DATA_FILE* f);
 int Ans_SdfSetAnsText(SURVEY_DATA_FILE* f, int q, int p, int option, const char* text, int check,
@@ -145,16 +146,6 @@ void Ans_SdfFreeFormTexts(SURVEY_DATA_FILE* f);
 // The next token of *cursor (separators " ,;.+-*/"), at most n characters,
 // into buf; 1 when it fitted, 0 when longer or an argument is null.
 int Ans_NextListToken(char* buf, const char** cursor, int n);
-
-// What answer entry keeps for new forms: the questionnaires a new form may
-// belong to (1-based, their document numbers). Unset: every questionnaire
-// of the project, in document order.
-struct SDF_ENTRY_HOOKS {
-    int (*qstnrCount)();
-    int (*qstnrDoc)(int i);
-};
-void Ans_SdfSetEntryHooks(const SDF_ENTRY_HOOKS* hooks);
-const SDF_ENTRY_HOOKS& Ans_SdfEntryHooks();
 
 // Installs the survey data file into the project (the session file's
 // close, the recovery of a left-over session file) and into the writer of

@@ -45,8 +45,6 @@ constexpr uint32_t kWorkingMark = 1u << 14;
 // The fields of the form header: flag word, originator, date, unique ID.
 constexpr int kHeaderFields = 4;
 
-SDF_ENTRY_HOOKS gEntry;
-
 MORVELL_UTIL* U() {
     MORVELL_UTIL* u = Proj_Get()->util;
     return u ? u : MORVELL_UTIL::Registered();
@@ -54,25 +52,6 @@ MORVELL_UTIL* U() {
 
 DOC_LIST* Docs() {
     return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
-}
-
-int QstnrCount() {
-    if (gEntry.qstnrCount) return gEntry.qstnrCount();
-    int n = 0;
-    DOC_LIST* l = Docs();
-    for (int d = 1; l && d <= l->count; ++d)
-        if (const DOCUMENT* doc = Proj_GetDoc(l, d); doc && Doc_Kind(doc) == 1) ++n;
-    return n;
-}
-
-DOCUMENT* QstnrDoc(int i) {
-    DOC_LIST* l = Docs();
-    if (gEntry.qstnrDoc) return Proj_GetDoc(l, gEntry.qstnrDoc(i));
-    for (int d = 1; l && d <= l->count; ++d) {
-        DOCUMENT* doc = Proj_GetDoc(l, d);
-        if (doc && Doc_Kind(doc) == 1 && --i == 0) return doc;
-    }
-    return nullptr;
 }
 
 bool Asks(DOCUMENT* doc, int q) {
@@ -260,10 +239,10 @@ const char* TemplateText(const SURVEY_DATA_FILE* f, int i) {
 
 int NewForm(SURVEY_DATA_FILE* f, int qstnr, const char* uid) {
     MORVELL_UTIL* u = f->mu.GetUtil();
-    if (!f->hasPreload || qstnr < 1 || qstnr > QstnrCount() ||
-        (uid && *uid && !TestMorvellUID(uid, 1)))
+    // The form's questionnaire is named by its document number.
+    DOCUMENT* doc = Proj_GetDoc(Docs(), qstnr);
+    if (!f->hasPreload || Doc_Kind(doc) != DOC_QSTNR || (uid && *uid && !TestMorvellUID(uid, 1)))
         return Fail(u, kSrcLoad, MVERR_DATA);
-    DOCUMENT* doc = QstnrDoc(qstnr);
     SDF_FORM form;
     Size(f, form);
     if (!f->preload.empty() && !form.fixed.empty())
@@ -330,14 +309,6 @@ int NewForm(SURVEY_DATA_FILE* f, int qstnr, const char* uid) {
 }
 
 } // namespace
-
-void Ans_SdfSetEntryHooks(const SDF_ENTRY_HOOKS* hooks) {
-    gEntry = hooks ? *hooks : SDF_ENTRY_HOOKS{};
-}
-
-const SDF_ENTRY_HOOKS& Ans_SdfEntryHooks() {
-    return gEntry;
-}
 
 void Ans_SdfFreeFormTexts(SURVEY_DATA_FILE* f) {
     if (!f) return;

@@ -752,14 +752,6 @@ uint16_t* Ent_OptionsWord() {
 }
 
 void Ent_InstallHooks() {
-    // A form's questionnaire number is its document's number.
-    SDF_ENTRY_HOOKS h{};
-    h.qstnrCount = [] {
-        DOC_LIST* l = Docs();
-        return l ? int(l->count) : 0;
-    };
-    h.qstnrDoc = [](int i) { return i; };
-    Ans_SdfSetEntryHooks(&h);
     // The marks of the form view show the current position.
     PAINT_ENTRY_HOOKS p{};
     p.current = [](int* gridTile, int* position) {

@@ -40,7 +40,6 @@
 #include "project/docnotice.h"
 #include "project/docops.h"
 #include "project/docview.h"
-#include "project/logins.h"
 #include "project/pagearr.h"
 #include "project/projchange.h"
 #include "project/project.h"
@@ -84,7 +83,6 @@
 #include "report/edit_kinds.h"
 #include "report/figure.h"
 #include "report/qgroup.h"
-#include "report/rescale.h"
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
 #include "report/tally.h"
@@ -546,14 +544,6 @@ void InstallQuestionnaireHooks() {
     };
     Qst_SetStoreHooks(&s);
 
-    // The grid edits keep the grids' automatic question groups.
-    GRID_GROUP_HOOKS gg{};
-    gg.syncAutoGroups = [](QST_STORE* st, int grid, int force) {
-        Grid_SyncAutoGroups(st, grid, force);
-    };
-    gg.deleteGroup = [](int g) { QGroup_DeleteCmd(QGroup_ProjectList(), g); };
-    Grid_SetGroupHooks(&gg);
-
     QST_EDIT_HOOKS e{};
     e.docMedium = Medium;
     e.severalTilesPerItem = [] {
@@ -628,23 +618,6 @@ void InstallQuestionnaireHooks() {
     };
     Skip_SetHooks(&sk);
 
-    SKIP_NOTICE_HOOKS sn{};
-    sn.nextQstnr = [](void* list, int* pos) {
-        return Proj_NextDoc(static_cast<DOC_LIST*>(list), pos, DOC_QSTNR);
-    };
-    sn.bodyList = [](void* list, int n) -> TILE_LIST* {
-        DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(list), n);
-        return d ? d->body : nullptr;
-    };
-    sn.docName = [](void* list, int n) -> const char* {
-        DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(list), n);
-        return d && d->name ? d->name : "";
-    };
-    sn.isPaged = [](void* list, int n) {
-        return Doc_IsPagedSurveyNum(static_cast<DOC_LIST*>(list), n) ? 1 : 0;
-    };
-    Skip_SetNoticeHooks(&sn);
-
     // The repair of the skips before a questionnaire list is written allows
     // gotos in paged surveys.
     TILE_FILE_HOOKS tf{};
@@ -652,49 +625,9 @@ void InstallQuestionnaireHooks() {
     tf.checkSkips = Skip_Check;
     Tile_SetFileHooks(&tf);
 
-    // The implicit grids of converted files: the answer areas of question
-    // tiles, the grid tile built from them and the finish of the new tile.
-    IMPLICIT_GRID_HOOKS ig{};
-    ig.ansRightOfText = [](const TILE_REF* ref) { return Qst_AnsAreaIsRightOfText(ref) != 0; };
-    ig.ansLayout = Qst_AnsAreaLayout;
-    ig.ansArea = [](const TILE_REF* ref, uint32_t* flags) {
-        if (!ref->ans) return false;
-        if (flags) *flags = ref->ans->flags;
-        return true;
-    };
-    ig.finishGridTile = [](TILE_REF* ref, int cells) {
-        Grid_TileSetOptFlagA(ref, 1);
-        Grid_TileSetNoExtraQst(ref, 1);
-        Grid_TileSetExtraCellNum(ref, cells);
-    };
-    ig.waitCursor = [](int on) {
-        static pui::Cursor before = pui::Cursor::Arrow;
-        if (on)
-            before = pui::SetCursor(pui::Cursor::Wait);
-        else
-            pui::SetCursor(before);
-    };
-    QTile_FillImplicitGridHooks(&ig);
-    CurQst_SetGridHooks(&ig);
-
-    QST_ROLE_HOOKS r{};
-    r.hasKiosk = [](int doc) { return (Medium(doc) & 2) ? 1 : 0; };
-    r.deleteScale = Scale_Delete;
-    Qst_SetRoleHooks(&r);
-
-    // Import setups and export maps (the users of field-name sets) and the
-    // scale edits' notices to the document views come with the import/export
-    // and view parts; the rescales and the form selects take theirs.
+    // Import setups and export maps (the users of field-name sets) come with
+    // the import/export part.
     FldSet_SetInUseHook(nullptr);
-    SC_EDIT_HOOKS sc{};
-    sc.markRescales = Rpt_ScaleEdited;
-    sc.markFormSels = [](uint32_t kind, int n) {
-        FormSel_MarkItemUsers(FormSel_ProjectList(), kind, n);
-    };
-    // The scale editor: the tiles of the questions on an edited scale, the
-    // questions on it and the documents.
-    Scale_FillEditHooks(&sc);
-    Scale_SetEditHooks(&sc);
 }
 
 // The figure renderer: report pagination lays figure tiles out through it,
@@ -720,14 +653,10 @@ void InstallFigureRenderer() {
 // The object pickers list the report managers' objects, and the edit
 // operations reach the question groups.
 void InstallReportHooks() {
-    // A rescale made invalid by a scale edit is announced to the documents.
-    RESCALE_HOOKS rh{};
-    rh.tellDocs = [](uint32_t kind, int n) { DocList_OnItemChanged(App_DocList(), kind, n); };
-    Rescale_SetHooks(&rh);
     Rpt_InstallEditKinds();
     FormSel_InstallHooks();
     // The tally engine: the written-answer lists of the question store and
-    // the object pickers, the answer writer's pools, the report-on drops.
+    // the object pickers, the answer writer's pools.
     Tally_InstallHooks();
     // The report tables and line lists inside figure tiles: their grids and
     // items are copied and freed with the tile.
@@ -797,8 +726,6 @@ void StartupHooks_Install() {
     Pic_InstallHooks();
     InstallQuestionnaireHooks();
     InstallReportHooks();
-    // The login password operations of the question store's password question.
-    Qst_InstallLoginPwdOps();
     // The edit operations where the tile paste waits for them.
     Edit_InstallHooks();
     {
@@ -826,8 +753,6 @@ void StartupHooks_Install() {
     // The page writers' answer-error row for the question writers, and the
     // picture files of the web style classes.
     Web_InstallPageHooks();
-    // The question groups of the online reports.
-    Web_InstallReportHooks();
     // A field-name set that a saved import or export map names its fields
     // with is in use.
     FldSet_SetInUseHook(ImpMaps_NameSetInUse);
@@ -872,10 +797,7 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(DOC_FORMAT_HOOKS, "project/docformat.h", DocFmt_Hooks),
         ZQ_TABLE(DOC_MODEL_HOOKS, "project/docops.h", Doc_ModelHooks),
         ZQ_TABLE(SDF_WRITE_HOOKS, "project/sdfile.h", Sdf_WriteHooks),
-        ZQ_TABLE(IMPLICIT_GRID_HOOKS, "project/curqst.h", CurQst_GridHooks),
-        ZQ_TABLE(LOGIN_PWD_OPS, "project/logins.h", Login_PwdOps),
         ZQ_TABLE(WEB_PIC_OPS, "project/webtheme.h", Web_PicOps),
-        ZQ_TABLE(WEBRPT_HOOKS, "project/webrpt_help.h", WebRpt_Hooks),
         ZQ_TABLE(TILE_PROP_HOOKS, "tiles/tile_prophooks.h", Tile_PropHooks),
         ZQ_TABLE(TILE_DOC_HOOKS, "tiles/tile_listops.h", Tile_DocHooks),
         ZQ_TABLE(TILE_VIEW_HOOKS, "tiles/tile_select.h", Tile_ViewHooks),
@@ -889,13 +811,7 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),
         ZQ_TABLE(QST_STORE_HOOKS, "questionnaire/qst_store.h", Qst_StoreHooks),
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
-        ZQ_TABLE(QST_ROLE_HOOKS, "questionnaire/qst_roles.h", Qst_RoleHooks),
-        ZQ_TABLE(GRID_GROUP_HOOKS, "questionnaire/qst_gridedit.h", Grid_GroupHooks),
         ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
-        ZQ_TABLE(SKIP_NOTICE_HOOKS, "questionnaire/skip_notice.h", Skip_NoticeHooks),
-        ZQ_TABLE(SC_EDIT_HOOKS, "questionnaire/scale_edit.h", Scale_EditHooks),
-        ZQ_TABLE(SDF_ENTRY_HOOKS, "answers/sdf.h", Ans_SdfEntryHooks),
-        ZQ_TABLE(RESCALE_HOOKS, "report/rescale.h", Rescale_Hooks),
         ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
         ZQ_TABLE(PAINT_FIGURE_HOOKS, "render/tile_paint.h", Paint_FigureHooks),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),

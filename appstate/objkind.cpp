@@ -1,6 +1,7 @@
 #include "appstate/objkind.h"
 
 #include "appstate/dlg_helpers.h"
+#include "util/hook_call.h"
 #include "util/vc_internal.h"
 #include "util/wins.h"
 
@@ -72,14 +73,14 @@ int App_CheckObjLimit(pui::Wnd* owner, uint32_t kind, const void* document, char
     char suffix[24] = "";
     if (IsTileKind(kind)) {
         int count = 0, owner = 0;
-        if (!document || !g_hooks.docTileCount ||
-            !g_hooks.docTileCount(document, kind == OBJ_PAGE_TILE, &count, &owner))
+        if (!document || !Hook_Call(kSrcCheckLimit, g_hooks.docTileCount, document,
+                                    kind == OBJ_PAGE_TILE ? 1 : 0, &count, &owner))
             return 0;
         if (count < limit) return 0;
         std::snprintf(suffix, sizeof suffix, " in document %d", owner);
     } else {
         int count = 0;
-        if (!g_hooks.managerCount || !g_hooks.managerCount(kind, &count)) return 0;
+        if (!Hook_Call(kSrcCheckLimit, g_hooks.managerCount, kind, &count)) return 0;
         if (count < limit) return 0;
     }
     // The whole name: the longest, "questions or in-line tiles", has 26.

@@ -56,9 +56,9 @@ constexpr int ObjTree_ItemNumber(uint32_t data) {
     return int(data >> 20);
 }
 
-// Where the limit check finds its counts. The managers and documents install
-// these; a null hook, or one answering false, means that the manager or the
-// list does not exist yet, and such a kind is never full.
+// Where the limit check finds its counts; start-up installs them (the model
+// lies above). An answer of false means that the manager or the list does
+// not exist yet, and such a kind is never full.
 struct OBJ_COUNT_HOOKS {
     // The 16-bit item count of the manager that counts the kind.
     bool (*managerCount)(uint32_t kind, int* count);

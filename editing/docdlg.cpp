@@ -28,6 +28,7 @@
 #include "report/figure.h"
 #include "tiles/tile_listops.h"
 #include "tiles/txsty.h"
+#include "util/hook_call.h"
 #include "util/packedstr.h"
 
 #include <array>
@@ -36,6 +37,9 @@
 #include <cstring>
 
 namespace {
+
+// The pictures the sheet adds belong to the document edit it commits.
+constexpr uint16_t kSrcEditApply = 0xD1F1;
 
 // The page last active when a sheet closed, for the next sheet of the same
 // document.
@@ -498,8 +502,7 @@ int CDocDlg::Validate(CDocDlg_Page* page) {
             }
         for (const BAND& b : bands)
             if (pattern(b.rec) && PicPresent(&pics_[b.pic]))
-                if (const int n =
-                        Web_PicOps().addToList ? Web_PicOps().addToList(&pics_[b.pic]) : 0)
+                if (const int n = Hook_Call(kSrcEditApply, Web_PicOps().addToList, &pics_[b.pic]))
                     b.rec->picture = int16_t(n);
         for (int footer = 0; footer < 2; ++footer) {
             const int depth = Depth();
@@ -551,12 +554,13 @@ void CDocDlg::Commit(CDocDlg_Page* page) {
     }
     const bool paged = (medium_ & kPaged) != 0;
     const WEB_PIC_OPS& ops = Web_PicOps();
-    if ((paged || (medium_ & kKiosk)) && ops.addToList) {
+    if (paged || (medium_ & kKiosk)) {
         const int bg = Doc_BackgroundKind(w);
-        if (bg == 5 || bg == 6) w->bgPicture = int16_t(ops.addToList(&pics_[kPicScreen]));
+        if (bg == 5 || bg == 6)
+            w->bgPicture = int16_t(Hook_Call(kSrcEditApply, ops.addToList, &pics_[kPicScreen]));
         WEB_SETTINGS* web = qs ? qs->web : nullptr;
         if (paged && web && ((web->flagsC >> 13) & 3) == 2 && PicPresent(&pics_[kPicFrame]))
-            web->bgPicture = int16_t(ops.addToList(&pics_[kPicFrame]));
+            web->bgPicture = int16_t(Hook_Call(kSrcEditApply, ops.addToList, &pics_[kPicFrame]));
     }
     Doc_EditApply(App_DocList(), set_, (medium_ & (kWeb30 | kPaged)) ? 1 : 0,
                   (medium_ & kKiosk) ? 1 : 0, (medium_ & kWasPaperTiles) ? 1 : 0,

@@ -430,7 +430,3 @@ void ScDlg_ShowPatternCtls(pui::Dialog* dlg, bool show);
 
 // Installs the scale editor as the scales' editor of the object tree.
 void Scale_InstallEditor();
-// The notices of a committed scale edit that the editor supplies: the tiles
-// of the questions on the scale, the questions on it, the documents.
-struct SC_EDIT_HOOKS;
-void Scale_FillEditHooks(SC_EDIT_HOOKS* hooks);

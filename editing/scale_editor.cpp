@@ -487,62 +487,7 @@ int Scale_RunEditDlg(pui::Wnd* parent, int mode, int scale, QST_EDIT_SET* questi
     return r > 0 ? r : 0;
 }
 
-// ---- What a committed edit tells ----
-
 namespace {
-
-QST_STORE* Store() {
-    return Qst_ProjectStore();
-}
-
-bool GridUsesScale(const TILE_REF& ref, int scale) {
-    const GRID_RCD* g = ref.gridRcd;
-    if (!g) return false;
-    int pos = 0, q = 0;
-    while (Grid_NextQst(g, &pos, &q, 0))
-        if (const QST_RCD* r = Qst_Get(Store(), q); r && r->scale == scale) return true;
-    return false;
-}
-
-// The question and grid tiles of the questions on the scale follow its
-// boxes (through the old-to-new numbers) and are fitted to it again.
-void UpdateTilesForScale(int scale, int, const int16_t* map, void* notice) {
-    QST_STORE* s = Store();
-    if (!s) return;
-    if (map) {
-        uint8_t map8[kBoxMapEntries] = {};
-        for (int b = 1; b < kBoxMapEntries; ++b)
-            map8[b] = uint8_t(map[b] > 0 && map[b] <= kScMaxBoxes ? map[b] : 0);
-        Qst_RemapTileBoxBits(s, scale, kScMaxBoxes, map8, static_cast<QST_EDIT_SET*>(notice));
-    }
-    const SCALE_RCD* sc = s->scales ? Scale_GetRecord(s->scales, scale) : nullptr;
-    DOC_LIST* l = App_DocList();
-    for (int d = 1; sc && l && d <= l->count; ++d) {
-        DOCUMENT* doc = Proj_GetDoc(l, d);
-        if (!doc || Doc_Kind(doc) != DOC_QSTNR || !doc->body) continue;
-        for (int t = 1; t <= doc->body->count; ++t) {
-            TILE_REF ref{};
-            if (!Tile_GetRef(doc->body, &ref, t, s)) continue;
-            const int kind = Tile_GetKind(&ref);
-            if (kind == TILE_KIND_GRID) {
-                if (GridUsesScale(ref, scale)) Grid_TileFitColumns(&ref, doc, 0);
-            } else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) {
-                const QST_RCD* q = Qst_Get(s, Tile_GetQstNum(&ref));
-                if (q && q->scale == scale) Qst_TileFitToScale(&ref, sc, doc);
-            }
-        }
-    }
-}
-
-void ForQuestionsOnScale(int scale, void (*fn)(int question, void* arg), void* arg) {
-    QST_STORE* s = Store();
-    for (int q = 1; s && fn && q <= s->count; ++q)
-        if (const QST_RCD* r = Qst_Get(s, q); r && r->scale == scale) fn(q, arg);
-}
-
-void TellDocs(uint32_t kind, int n) {
-    if (DOC_LIST* l = App_DocList()) DocList_OnItemChanged(l, kind, n);
-}
 
 int RunFromTree(pui::Wnd* parent, int mode, int n, const char*) {
     return Scale_RunEditDlg(parent, mode, n);
@@ -552,13 +497,6 @@ int RunFromTree(pui::Wnd* parent, int mode, int n, const char*) {
 
 void Scale_InstallEditor() {
     Edit_SetKindEditor(OBJ_SCALE, RunFromTree);
-}
-
-void Scale_FillEditHooks(SC_EDIT_HOOKS* h) {
-    if (!h) return;
-    h->updateTilesForScale = UpdateTilesForScale;
-    h->forQuestionsOnScale = ForQuestionsOnScale;
-    h->tellDocs = TellDocs;
 }
 
 // ---- Helpers ----

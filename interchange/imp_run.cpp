@@ -859,7 +859,6 @@ void Imp_FreeRun(IMPORT_RUN** holder) {
     if (run == gPending) gPending = nullptr;
     run->samples = FreeBlk(u, run->samples);
     run->laterSamples = FreeBlk(u, run->laterSamples);
-    if (gPass.freeLayout) gPass.freeLayout(run);
     Qst_ClosePwdValues(&run->pwd, 1);
     CloseSources(run);
     run->path = FreeBlk(u, run->path);

@@ -124,10 +124,9 @@ struct IMPORT_RUN {
     int32_t firstMismatch;
     uint32_t mismatchReasons;
     // The record pass's own: its counters and record marks (freed with the
-    // run) and its layout block (freed through IMP_PASS_OPS::freeLayout).
+    // run).
     int32_t passCounts[3];
     uint8_t* recordMarks[3];
-    void* layout;
     PWD_QST pwd;
     IMPORT_QST_SETTINGS* qstSettings; // entry i - 1 for project question i
     int32_t qstSettingsCount;
@@ -186,7 +185,6 @@ struct IMP_PASS_OPS {
     void (*logMustAnswer)(IMPORT_RUN* run, VSTR* log);
     void (*logKey)(IMPORT_RUN* run, VSTR* log);
     void (*logDisposition)(IMPORT_RUN* run, VSTR* log);
-    void (*freeLayout)(IMPORT_RUN* run);
     // The answer source of a pending run (the forms of the answer writer).
     int (*findForm)(IMPORT_RUN* run, int n, int q, int p, int* record);
     int (*readAns)(IMPORT_RUN* run, int q, int p, int record, int n, void* value);

@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/ui/system.h"
 #include "project/docaccess.h"
 #include "project/docnotice.h"
 #include "project/docops.h"
 #include "project/projchange.h"
 #include "project/projutil.h"
+#include "questionnaire/grid_build.h"
+#include "questionnaire/grid_tile.h"
+#include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_store.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
@@ -313,8 +317,6 @@ void CurQst_FillStoreHooks(QST_STORE_HOOKS* h) {
 
 namespace {
 
-IMPLICIT_GRID_HOOKS gGrid;
-
 constexpr int kMaxGridCols = 10;
 
 // One first-row tile of a run: what later rows must match.
@@ -355,8 +357,9 @@ GRID_COL ColOf(const IMPLICIT_SCAN& sc, TILE_REF& ref) {
     const QST_RCD* q = Qst_Get(sc.s, Tile_GetQstNum(&ref));
     c.scale = q ? q->scale : 0;
     c.width = Tile_GetWidth(&ref);
-    c.layout = gGrid.ansLayout ? gGrid.ansLayout(&ref) : 0;
-    c.hasArea = gGrid.ansArea && gGrid.ansArea(&ref, &c.areaFlags);
+    c.layout = Qst_AnsAreaLayout(&ref);
+    c.hasArea = ref.ans != nullptr;
+    c.areaFlags = ref.ans ? ref.ans->flags : 0;
     c.areaFlags &= 0xF000;
     return c;
 }
@@ -364,7 +367,7 @@ GRID_COL ColOf(const IMPLICIT_SCAN& sc, TILE_REF& ref) {
 // A tile of the first row, in column col.
 bool FirstRowTileOk(const IMPLICIT_SCAN& sc, TILE_REF& ref, int col) {
     if (!IsQstTile(Tile_GetKind(&ref)) || col >= kMaxGridCols) return false;
-    if (!gGrid.ansRightOfText || !gGrid.ansRightOfText(&ref)) return false;
+    if (!Qst_AnsAreaIsRightOfText(&ref)) return false;
     if (col > 0) {
         const char* t = Qst_GetText(Qst_Get(sc.s, Tile_GetQstNum(&ref)), sc.slot, 1);
         if (t && *t) return false;
@@ -391,10 +394,17 @@ void MakeGrid(const IMPLICIT_SCAN& sc, int first, int rows, int cols, int downFr
     TILE_REF ref;
     Tile_NewRef(&ref, 2, 1, sc.d, sc.s);
     if (Pending(u)) return;
-    const int rc = gGrid.buildGrid
-                       ? gGrid.buildGrid(&ref, rows, cols, body, first,
-                                         cols >= 2 ? kLabels : kSingle, cols >= 2 ? cols : 1)
-                       : 0xD011;
+    // The first row's tiles give the columns' settings.
+    std::vector<int> firsts;
+    std::vector<TILE_REF> models(size_t(cols), TILE_REF{});
+    std::vector<TILE_REF*> modelRefs;
+    for (int c = 0; c < cols; ++c) {
+        firsts.push_back(first + c);
+        Tile_GetRef(body, &models[size_t(c)], first + c, sc.s);
+        modelRefs.push_back(&models[size_t(c)]);
+    }
+    const int rc = Grid_TileFromQstTiles(&ref, rows, cols, body, firsts.data(),
+                                         cols >= 2 ? kLabels : kSingle, modelRefs.data(), sc.d);
     if (rc || Pending(u)) {
         if (!Pending(u)) Report(u, kSrcImplicit, uint16_t(rc));
         Tile_ClearRef(&ref, 1);
@@ -408,7 +418,9 @@ void MakeGrid(const IMPLICIT_SCAN& sc, int first, int rows, int cols, int downFr
     TILE_REF grid;
     Tile_GetRef(body, &grid, first, sc.s);
     Tile_SetDownFromTop(&grid, downFromTop);
-    if (gGrid.finishGridTile) gGrid.finishGridTile(&grid, rows * cols);
+    Grid_TileSetOptFlagA(&grid, 1);
+    Grid_TileSetNoExtraQst(&grid, 1);
+    Grid_TileSetExtraCellNum(&grid, rows * cols);
 }
 
 // One run from row start t; gives where the scan goes on.
@@ -460,14 +472,6 @@ void CurQst_FillTileLinks(TILE_DOC_LINKS* links) {
     if (links) links->setCurQstnr = OrderProjectStore;
 }
 
-void CurQst_SetGridHooks(const IMPLICIT_GRID_HOOKS* hooks) {
-    gGrid = hooks ? *hooks : IMPLICIT_GRID_HOOKS{};
-}
-
-const IMPLICIT_GRID_HOOKS& CurQst_GridHooks() {
-    return gGrid;
-}
-
 int Proj_ConvertImplicitGrids(DOC_LIST* l) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcImplicit)) return TopErr(u);
@@ -495,9 +499,10 @@ int Proj_ConvertImplicitGrids(DOC_LIST* l) {
     const LANG_TABLE* langs = p ? static_cast<const LANG_TABLE*>(p->slot[PS_LANG]) : nullptr;
     const int slot = langs ? Lang_GetSlotOfLang(langs, sc.d->language) : -1;
     sc.slot = slot < 0 ? 0 : slot;
-    if (gGrid.waitCursor) gGrid.waitCursor(1);
-    for (int t = 1; t <= sc.d->body->count && !Pending(u);)
-        t = ScanRun(sc, t);
-    if (gGrid.waitCursor) gGrid.waitCursor(0);
+    {
+        pui::WaitCursor wait;
+        for (int t = 1; t <= sc.d->body->count && !Pending(u);)
+            t = ScanRun(sc, t);
+    }
     return Leave(u, kSrcImplicit);
 }

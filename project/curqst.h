@@ -39,29 +39,6 @@ int Proj_IsQstUsedByLogins(DOC_LIST* l, int q);
 // or more questionnaires nothing is converted and the user is told why.
 int Proj_ConvertImplicitGrids(DOC_LIST* l);
 
-// What the conversion needs of the question model; without a member the
-// answer in brackets holds (so that nothing is converted).
-struct IMPLICIT_GRID_HOOKS {
-    // Qst_AnsAreaIsRightOfText [false]; Qst_AnsAreaLayout, the answer entry
-    // layout code [0]; whether the tile has its answer-area record, and that
-    // record's flags [false].
-    bool (*ansRightOfText)(const TILE_REF* ref);
-    int (*ansLayout)(const TILE_REF* ref);
-    bool (*ansArea)(const TILE_REF* ref, uint32_t* flags);
-    // Grid_BuildFromTiles: gives the new grid tile of ref a grid of rows x
-    // cols questions, row u and column c being the question of tile
-    // first + u x cols + c of the list, with the column labels; 0 or an
-    // error code [0xD011].
-    int (*buildGrid)(TILE_REF* ref, int rows, int cols, TILE_LIST* list, int first,
-                     const char* const* labels, int labelCount);
-    // Grid_TileSetOptFlagA, Grid_TileSetNoExtraQst and the tile's cell count.
-    void (*finishGridTile)(TILE_REF* ref, int cells);
-    // The wait cursor on and off.
-    void (*waitCursor)(int on);
-};
-void CurQst_SetGridHooks(const IMPLICIT_GRID_HOOKS* hooks); // copied; null clears
-const IMPLICIT_GRID_HOOKS& CurQst_GridHooks();
-
 // Fills the question store's hooks that belong here (orderByCurQstnr,
 // qstUsedByLogins), both working on the project's document list.
 void CurQst_FillStoreHooks(QST_STORE_HOOKS* hooks);

@@ -15,6 +15,7 @@
 #include "tiles/tile_refs.h"
 #include "util/renum.h"
 #include "report/rpton.h"
+#include "report/tally.h"
 
 using namespace projutil;
 
@@ -563,7 +564,6 @@ int DocList_OnItemChanged(DOC_LIST* l, uint32_t kind, int n) {
         DocChanged(l, n);
         return Leave(u, kSrcItemChanged);
     }
-    const DOC_MODEL_HOOKS& m = Doc_ModelHooks();
     for (int e = 1; e <= l->count && !Pending(u); e++) {
         DOCUMENT* d = Proj_GetDoc(l, e);
         if (!d) continue;
@@ -581,7 +581,7 @@ int DocList_OnItemChanged(DOC_LIST* l, uint32_t kind, int n) {
             auto* r = static_cast<REPORT_ON*>(d->rpt->reportOn);
             if (r && RptOn_RefersToItem(r, kind, n)) {
                 RptOn_Reset(r);
-                if (m.tallyDropReport) m.tallyDropReport(e);
+                Tally_DropRptOnEntries(Tally_ProjectCache(), e, 0);
                 changed = true;
             }
             if (kind == KIND_FILL_SET && d->rpt->fillSet == n) changed = true;

@@ -36,8 +36,6 @@ struct DOC_MODEL_HOOKS {
     bool (*ansDbOpen)();
     int (*formCount)();
     bool (*formFlags)(int form, uint32_t* flags);
-    // Tally_DropItemEntries for report doc [nothing].
-    void (*tallyDropReport)(int doc);
 };
 void Doc_SetModelHooks(const DOC_MODEL_HOOKS* hooks); // copied; null clears
 const DOC_MODEL_HOOKS& Doc_ModelHooks();

@@ -6,6 +6,8 @@
 #include "platform/base/random.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
+#include "questionnaire/qst_file.h"
+#include "questionnaire/qst_pwd.h"
 #include "tiles/textblock.h"
 
 using namespace projutil;
@@ -19,8 +21,6 @@ enum : uint16_t {
     kSrcRead = 0x3444,
     kSrcCopy = 0x3445,
 };
-
-LOGIN_PWD_OPS gPwd = {};
 
 // Login texts, rows of 108 bytes.
 const char kTexts[11][108] = {
@@ -38,49 +38,26 @@ const char kTexts[11][108] = {
     "There are not enough responses yet to generate this report, please try again later.",
 };
 
-void* MakePwd() {
-    if (gPwd.make) return gPwd.make();
-    LOGIN_PWD* p = AllocBlk<LOGIN_PWD>(DocSet_Util(), long(sizeof(LOGIN_PWD)));
-    if (p) p->raw[0] = 0; // cleared; the question model sets its own defaults
-    return p;
+// A login's password setting is the question model's password question.
+PWD_QST* Pwd(void* pwd) {
+    return static_cast<PWD_QST*>(pwd);
 }
 
 void FreePwd(void** holder) {
-    if (!*holder) return;
-    if (gPwd.free) return gPwd.free(holder);
-    MORVELL_UTIL* u = DocSet_Util();
-    LOGIN_PWD* p = static_cast<LOGIN_PWD*>(*holder);
-    p->value = FreeBlk(u, p->value);
-    u->ShoFree(holder);
+    Qst_DeletePwdQst(holder);
 }
 
 int WritePwd(const void* pwd, TILE_RCDIO& io, uint32_t* cs) {
-    if (gPwd.write) return gPwd.write(pwd, io, cs);
-    static const LOGIN_PWD kNone = {};
-    const LOGIN_PWD* p = pwd ? static_cast<const LOGIN_PWD*>(pwd) : &kNone;
-    if (int rc = io.WriteSized(p->raw, int(LOGIN_PWD_SIZE), cs)) return rc;
-    return io.WriteBlock(p->value, cs);
+    if (pwd) return Qst_WritePwdQst(static_cast<const PWD_QST*>(pwd), io, cs);
+    PWD_QST none;
+    Qst_InitPwdQst(&none);
+    return Qst_WritePwdQst(&none, io, cs);
 }
 
 int ReadPwd(void** holder, TILE_RCDIO& io, uint32_t* cs) {
-    if (gPwd.read) return gPwd.read(holder, io, cs);
-    LOGIN_PWD* p = static_cast<LOGIN_PWD*>(MakePwd());
+    PWD_QST* p = Qst_NewPwdQst();
     *holder = p;
-    if (!p) return 0xD002;
-    int len = 0;
-    if (int rc = io.ReadSized(p->raw, &len, int(LOGIN_PWD_SIZE), cs)) return rc;
-    void* h = nullptr;
-    int rc = io.ReadBlock(&h, cs);
-    p->value = h;
-    return rc;
-}
-
-void* CopyPwd(const void* pwd) {
-    if (!pwd) return nullptr;
-    if (gPwd.copy) return gPwd.copy(pwd);
-    LOGIN_PWD* p = static_cast<LOGIN_PWD*>(DocSet_Dup(pwd));
-    if (p) p->value = DocSet_Dup(static_cast<const LOGIN_PWD*>(pwd)->value);
-    return p;
+    return p ? Qst_ReadPwdQst(p, io, cs) : int(MVERR_NULL_HOLDER);
 }
 
 void* ReadTo(TILE_RCDIO& io, uint32_t* cs, int* rc) {
@@ -100,14 +77,6 @@ bool Draw(const char* alphabet, uint32_t size, char* out, int n) {
 }
 
 } // namespace
-
-void Login_SetPwdOps(const LOGIN_PWD_OPS* ops) {
-    gPwd = ops ? *ops : LOGIN_PWD_OPS{};
-}
-
-const LOGIN_PWD_OPS& Login_PwdOps() {
-    return gPwd;
-}
 
 void Login_Encode(const LOGIN_REC& l, uint8_t* o) {
     std::memset(o, 0, LOGIN_REC_SIZE);
@@ -157,7 +126,7 @@ int Doc_NewLoginRec(LOGIN_REC** holder, int respondent, int report) {
         PACKEDSTR* list = nullptr;
         Create(&list, report ? 11 : 7, int(sizeof(char*)), texts);
         l->texts = list;
-        l->pwd = MakePwd();
+        l->pwd = Qst_NewPwdQst();
         l->flags |= LOGIN_STRICT;
     }
     return Leave(u, kSrcNew);
@@ -257,48 +226,27 @@ int Login_Copy(const LOGIN_REC* src, LOGIN_REC** holder) {
     LOGIN_REC* l = DocSet_CopyRecord(kSrcCopy, src, holder, Login_Detach, &rc);
     if (!l) return rc;
     l->texts = static_cast<PACKEDSTR*>(DocSet_Dup(src->texts));
-    l->pwd = CopyPwd(src->pwd);
+    l->pwd = Qst_CopyPwdQst(Pwd(src->pwd));
     l->description = static_cast<char*>(DocSet_Dup(src->description));
     l->name = static_cast<char*>(DocSet_Dup(src->name));
     return Leave(u, kSrcCopy);
 }
 
-namespace {
-uint32_t* PwdFlagsRef(void* pwd) {
-    if (!pwd) return nullptr;
-    if (gPwd.make) return gPwd.flags ? gPwd.flags(pwd) : nullptr;
-    return reinterpret_cast<uint32_t*>(static_cast<LOGIN_PWD*>(pwd)->raw + 4);
-}
-} // namespace
-
 int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value) {
     MORVELL_UTIL* u = DocSet_Util();
     if (Refuse(u, kSrcCopy)) return TopErr(u);
     if (!l) return Fail(u, kSrcCopy, 0xD003);
-    if (!l->pwd) l->pwd = MakePwd();
-    if (!l->pwd) return Leave(u, kSrcCopy);
-    if (gPwd.set) {
-        gPwd.set(l->pwd, flags, value);
-        return Leave(u, kSrcCopy);
-    }
-    LOGIN_PWD* p = static_cast<LOGIN_PWD*>(l->pwd);
-    if (uint32_t* f = PwdFlagsRef(p)) *f |= flags;
-    if (value) {
-        p->value = FreeBlk(u, p->value);
-        p->value = DupStr(u, value);
-    }
+    if (!l->pwd) l->pwd = Qst_NewPwdQst();
+    Qst_SetPwdQstValue(Pwd(l->pwd), flags, value);
     return Leave(u, kSrcCopy);
 }
 
 uint32_t Login_GetPwdFlags(const LOGIN_REC* l) {
-    const uint32_t* f = l ? PwdFlagsRef(l->pwd) : nullptr;
-    return f ? *f : 0;
+    return l && l->pwd ? Pwd(l->pwd)->flags : 0;
 }
 
 int16_t* Login_PwdQstRef(LOGIN_REC* l) {
-    if (!l || !l->pwd) return nullptr;
-    if (gPwd.make) return gPwd.question ? gPwd.question(l->pwd) : nullptr;
-    return reinterpret_cast<int16_t*>(static_cast<LOGIN_PWD*>(l->pwd)->raw + 8);
+    return l && l->pwd ? &Pwd(l->pwd)->question : nullptr;
 }
 
 int Login_GetPwdQst(const LOGIN_REC* l) {
@@ -313,9 +261,7 @@ int Login_SetPwdQst(LOGIN_REC* l, int question) {
 }
 
 const char* Login_GetPwdValue(const LOGIN_REC* l) {
-    if (!l || !l->pwd) return nullptr;
-    if (gPwd.make) return gPwd.value ? gPwd.value(l->pwd) : nullptr;
-    return static_cast<const char*>(static_cast<const LOGIN_PWD*>(l->pwd)->value);
+    return l && l->pwd ? Pwd(l->pwd)->text : nullptr;
 }
 
 int Login_TakePwdQst(LOGIN_REC* l, const void* pwdQst) {
@@ -323,8 +269,7 @@ int Login_TakePwdQst(LOGIN_REC* l, const void* pwdQst) {
     if (Refuse(u, kSrcCopy)) return TopErr(u);
     if (!l) return Fail(u, kSrcCopy, 0xD003);
     if (!pwdQst) return Fail(u, kSrcCopy, 0xD005);
-    if (!gPwd.copy) return 0;
-    void* taken = gPwd.copy(pwdQst);
+    void* taken = Qst_CopyPwdQst(static_cast<const PWD_QST*>(pwdQst));
     if (!taken) return Leave(u, kSrcCopy);
     void* old = l->pwd;
     FreePwd(&old);

@@ -26,29 +26,6 @@ enum : uint32_t {
     LOGIN_SHOW_CODE = 1u << 19,
 };
 
-// The password-question setting of the question model, 96 bytes. Until the
-// question model installs its operations it is kept as it was read: the
-// record's bytes and its value block.
-#pragma pack(push, 4)
-struct LOGIN_PWD {
-    uint8_t raw[LOGIN_PWD_SIZE];
-    void* value;
-};
-#pragma pack(pop)
-struct LOGIN_PWD_OPS {
-    void* (*make)();             // a new, initialised setting
-    void (*free)(void** holder); // members first, then the setting
-    int (*write)(const void* pwd, TILE_RCDIO& io, uint32_t* checksum);
-    int (*read)(void** holder, TILE_RCDIO& io, uint32_t* checksum); // allocates
-    void* (*copy)(const void* pwd);                                 // a setting of its own, or null
-    void (*set)(void* pwd, uint32_t flags, const char* value);      // adds flags, sets the value
-    const char* (*value)(const void* pwd);                          // its value text, or null
-    uint32_t* (*flags)(void* pwd);                                  // its flag word
-    int16_t* (*question)(void* pwd);                                // its question number
-};
-void Login_SetPwdOps(const LOGIN_PWD_OPS* ops);
-const LOGIN_PWD_OPS& Login_PwdOps();
-
 #pragma pack(push, 4)
 struct LOGIN_REC {
     MORVELL_UTIL* util;
@@ -63,7 +40,7 @@ struct LOGIN_REC {
     int16_t borderWeight;
     uint32_t borderColour;
     uint8_t spare32[104];
-    void* pwd;
+    void* pwd; // PWD_QST, the question model's password question
     char* description;
     char* name;
     int16_t nameQuestion;
@@ -88,17 +65,15 @@ int Login_Read(TILE_RCDIO& io, LOGIN_REC** holder, uint32_t* checksum);
 int Login_SetPwdValue(LOGIN_REC* l, uint32_t flags, const char* value);
 // The value of the login's password setting (null without one).
 const char* Login_GetPwdValue(const LOGIN_REC* l);
-// The password setting's flag word (bit 0 active) and question number, in
-// whichever form the setting is held (0 and null without one). The stored
-// image keeps the flags at 4 and the question at 8.
+// The password setting's flag word (bit 0 active) and question number (0
+// and null without one).
 uint32_t Login_GetPwdFlags(const LOGIN_REC* l);
 int16_t* Login_PwdQstRef(LOGIN_REC* l);
 int Login_GetPwdQst(const LOGIN_REC* l);
 // Makes the setting when missing, sets its question and marks it active.
 int Login_SetPwdQst(LOGIN_REC* l, int question);
 // The login's password setting becomes a copy of the question model's
-// setting pwdQst (PWD_QST, the installed operations' form). Without the
-// operations the login keeps the setting it has.
+// setting pwdQst (a PWD_QST).
 int Login_TakePwdQst(LOGIN_REC* l, const void* pwdQst);
 // The default report login's password: 5 letters drawn with the secure
 // random source from the 18 consonants other than D, L and Q.

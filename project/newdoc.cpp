@@ -28,6 +28,7 @@
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_number.h"
+#include "util/hook_call.h"
 
 using namespace projutil;
 
@@ -152,15 +153,16 @@ bool HasText(const char* t) {
 
 // The logo's number in the project's picture list (the picture service of
 // the web themes adds it, reusing an equal one); 0 when it has none.
-void FreeLogo(DOC_AUTO_CONTENT* a) {
+void FreeLogo(DOC_AUTO_CONTENT* a, uint16_t src) {
     void* pic = a->logoPic;
-    if (pic && Web_PicOps().free) Web_PicOps().free(&pic);
+    if (pic) Hook_Call(src, Web_PicOps().free, &pic);
     a->logoPic = nullptr;
 }
 
-int PictureNumber(const DOC_AUTO_CONTENT* a) {
-    const WEB_PIC_OPS& ops = Web_PicOps();
-    return a->logoPic && ops.addToList ? ops.addToList(a->logoPic) : 0;
+int PictureNumber(const DOC_AUTO_CONTENT* a, uint16_t src) {
+    // The record is packed: its pointer is handed on as a value of its own.
+    void* pic = a->logoPic;
+    return pic ? Hook_Call(src, Web_PicOps().addToList, pic) : 0;
 }
 
 // A title-like tile: text, style, box, background, alignments.
@@ -366,7 +368,8 @@ void Doc_AutoFree(DOC_AUTO_CONTENT* a) {
     for (DOC_AUTO_BAND* b : {&a->footer, &a->header})
         for (int i = 0; i < 3; i++)
             b->text[i] = FreeBlk(u, b->text[i]);
-    FreeLogo(a);
+    // The logo was taken when the title or the screens were read.
+    FreeLogo(a, kSrcReadTitle);
 }
 
 // ---- One automatic tile ----
@@ -498,7 +501,7 @@ int Doc_AutoApplyTitle(DOC_AUTO_CONTENT* a, DOCUMENT* d) {
     if (!a || !d || !d->body) return Fail(u, kSrcApplyTitle, 0xD001);
     if (!IsPaperQstnr(d) && !IsReport(d)) return Fail(u, kSrcApplyTitle, 0xD005);
     const int kind = IsReport(d) ? TILE_KIND_RPT_GRAPHIC : TILE_KIND_INLINE;
-    const int picture = (a->logoFlags & 4) ? PictureNumber(a) : 0;
+    const int picture = (a->logoFlags & 4) ? PictureNumber(a, kSrcApplyTitle) : 0;
     std::vector<WANT> want;
     if (picture > 0) want.push_back({AUTO_LOGO, kind});
     const bool title = HasText(a->titleText);
@@ -597,7 +600,7 @@ int Doc_AutoApplyScreens(DOC_AUTO_CONTENT* a, DOCUMENT* d) {
         DeleteAllPageGraphics(d);
         SetMargins(d, kScreenMargin);
     }
-    const int picture = PictureNumber(a);
+    const int picture = PictureNumber(a, kSrcApplyScreens);
     std::vector<WANT> welcome, thanks;
     if ((qs->flags & kWelcomePage) || (a->welcomeFlags & 1)) {
         if ((a->welcomeFlags & 32) && picture > 0)
@@ -773,11 +776,11 @@ bool View(TILE_LIST* list, int n, TILE_VIEW* v) {
     return true;
 }
 
-void TakeLogo(DOC_AUTO_CONTENT* a, TILE_VIEW& v) {
-    const WEB_PIC_OPS& ops = Web_PicOps();
+void TakeLogo(DOC_AUTO_CONTENT* a, TILE_VIEW& v, uint16_t src) {
     const TILE_GRAPHIC* g = v.ref.graphic;
-    FreeLogo(a);
-    a->logoPic = g && g->picNum > 0 && ops.fromList ? ops.fromList(g->picNum) : nullptr;
+    FreeLogo(a, src);
+    const int picture = g ? g->picNum : 0;
+    a->logoPic = picture > 0 ? Hook_Call(src, Web_PicOps().fromList, picture) : nullptr;
     a->logoWidth = g && g->picWidth ? g->picWidth : kAuto;
     a->logoHeight = g && g->picHeight ? g->picHeight : kAuto;
     a->logoFlags = uint16_t((a->logoFlags & ~(3u << 4)) | (uint32_t(v.align & 3) << 4));
@@ -812,7 +815,7 @@ int Doc_AutoReadTitle(DOC_AUTO_CONTENT* a, const DOCUMENT* d) {
         case AUTO_LOGO:
             a->logoFlags |= 4;
             a->logoIndex = int16_t(n);
-            TakeLogo(a, v);
+            TakeLogo(a, v, kSrcReadTitle);
             break;
         case AUTO_REPORT_INTRO:
             a->introFlags |= 2;
@@ -913,11 +916,11 @@ int Doc_AutoReadScreens(DOC_AUTO_CONTENT* a, DOCUMENT* d) {
             break;
         case AUTO_WELCOME_LOGO:
             a->welcomeFlags |= 32 | 64;
-            TakeLogo(a, v);
+            TakeLogo(a, v, kSrcReadScreens);
             break;
         case AUTO_THANKS_LOGO:
             a->thanksFlags |= 128 | 256;
-            TakeLogo(a, v);
+            TakeLogo(a, v, kSrcReadScreens);
             break;
         case AUTO_THANKS_TITLE:
         case AUTO_THANKS_MESSAGE: {

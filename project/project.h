@@ -140,8 +140,6 @@ struct PROJ_HOOKS {
     // Proj_SaveAs(path or null, window, keep backup, closing): true when saved.
     bool (*saveAs)(const char* path, void* window, int keepBackup, int closing);
     void (*freePmlFile)(CPmlFile** holder); // FreePmlFileObject
-    // Modifies a menu item by command: its text, greyed when grey is 1.
-    void (*setMenuItem)(void* menu, int command, const char* text, int grey);
 };
 
 // Installs the hooks (copied); null clears them all.

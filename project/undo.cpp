@@ -269,23 +269,3 @@ bool Undo_RedoMenuText(const UNDO_STACK* s, char* out) {
     MenuText(out, "&Redo", can ? s->level[s->current].desc : nullptr, "Ctrl+Y");
     return can;
 }
-
-namespace {
-
-bool UpdateMenu(UNDO_STACK* s, void* menu, int command, bool (*text)(const UNDO_STACK*, char*)) {
-    char buf[40];
-    bool can = text(s, buf);
-    const PROJ_HOOKS& h = Proj_Hooks();
-    if (menu != nullptr && command != 0 && h.setMenuItem) h.setMenuItem(menu, command, buf, !can);
-    return can;
-}
-
-} // namespace
-
-bool Undo_UpdateUndoMenu(UNDO_STACK* s, void* menu, int command) {
-    return UpdateMenu(s, menu, command, Undo_UndoMenuText);
-}
-
-bool Undo_UpdateRedoMenu(UNDO_STACK* s, void* menu, int command) {
-    return UpdateMenu(s, menu, command, Undo_RedoMenuText);
-}

@@ -51,9 +51,6 @@ int Undo_Redo(UNDO_STACK* s);
 // The menu texts (out holds at least 40 bytes); the answer is can-undo or can-redo.
 bool Undo_UndoMenuText(const UNDO_STACK* s, char* out);
 bool Undo_RedoMenuText(const UNDO_STACK* s, char* out);
-// Sets the item's text and grey state through the menu hook when a menu is given.
-bool Undo_UpdateUndoMenu(UNDO_STACK* s, void* menu, int command);
-bool Undo_UpdateRedoMenu(UNDO_STACK* s, void* menu, int command);
 
 int Undo_ClearLevel(UNDO_STACK* s, int i);
 int Undo_FreeLevel(UNDO_STACK* s, int i, int j);

@@ -7,6 +7,7 @@
 #include "project/docaccess.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
+#include "report/qgroup.h"
 #include "tiles/tile_rcd.h"
 
 using namespace projutil;
@@ -15,8 +16,6 @@ namespace {
 
 enum : uint16_t { kSrcMapEntries = 0xD174, kSrcNextItem = 0xD176 };
 enum : int { kCursorLimit = 40 };
-
-WEBRPT_HOOKS gHooks = {};
 
 MORVELL_UTIL* U() {
     return DocSet_Util();
@@ -27,7 +26,8 @@ int ContentKind(const WEB_RPT* r) {
 }
 
 int GroupCount() {
-    return gHooks.groupCount ? gHooks.groupCount() : 0;
+    const QGROUP_LIST* l = QGroup_ProjectList();
+    return l ? int(l->count) : 0;
 }
 
 // Slot i of a pointer array inside a settings record: the records lie in
@@ -74,14 +74,6 @@ int EntryCount(const WEB_RPT* r) {
 }
 
 } // namespace
-
-void WebRpt_SetHooks(const WEBRPT_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : WEBRPT_HOOKS{};
-}
-
-const WEBRPT_HOOKS& WebRpt_Hooks() {
-    return gHooks;
-}
 
 int Doc_CountWebRpts(const WEB_SETTINGS* w, int kind) {
     if (!w) return 0;
@@ -241,7 +233,8 @@ void WebRpt_ItemLabel(const P_MORVELL_UTIL* holder, int item, char* out) {
         text = q ? Qst_GetRptLabel(q, 0, 1) : nullptr;
     } else if ((item & WEBRPT_GROUP_BIT) && num > 0) {
         len = std::snprintf(out, 16, "QG%d: ", num);
-        text = num <= GroupCount() && gHooks.groupName ? gHooks.groupName(num) : nullptr;
+        const QGROUP* g = num <= GroupCount() ? QGroup_Get(QGroup_ProjectList(), num) : nullptr;
+        text = g ? g->name : nullptr;
     }
     if (text && *text) u->PtcToAnsi(out + len, text, WEBRPT_LABEL_MAX);
 }

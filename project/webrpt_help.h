@@ -17,15 +17,6 @@
 constexpr uint16_t WEBRPT_GROUP_BIT = 0x2000;
 enum : int { WEBRPT_LABEL_MAX = 250 };
 
-// Question groups belong to the report model: their count and name (null
-// for none). Without hooks there are no groups.
-struct WEBRPT_HOOKS {
-    int (*groupCount)();
-    const char* (*groupName)(int g);
-};
-void WebRpt_SetHooks(const WEBRPT_HOOKS* hooks); // copied; null clears
-const WEBRPT_HOOKS& WebRpt_Hooks();
-
 int Doc_CountWebRpts(const WEB_SETTINGS* w, int kind);
 // The cursor counts the filled slots already passed.
 int Doc_NextWebRpt(const WEB_SETTINGS* w, int* cursor, int kind, WEB_RPT** out);

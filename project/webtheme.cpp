@@ -11,6 +11,7 @@
 #include "project/project.h"
 #include "project/projutil.h"
 #include "tiles/txsty.h"
+#include "util/hook_call.h"
 
 using namespace projutil;
 
@@ -96,9 +97,8 @@ std::string WebImage(const char* file) {
 int LoadWebImage(void* pic, const char* file) {
     MORVELL_UTIL* u = U();
     const std::string path = WebImage(file);
-    if (!pic || path.empty() || !pbase::FileExists(path) || !gPics.loadFile)
-        return Fail(u, kSrcPicCell, 0xD011);
-    if (gPics.loadFile(pic, path.c_str()) == 0 && !Pending(u)) return 0;
+    if (!pic || path.empty() || !pbase::FileExists(path)) return Fail(u, kSrcPicCell, 0xD011);
+    if (Hook_Call(kSrcPicCell, gPics.loadFile, pic, path.c_str()) == 0 && !Pending(u)) return 0;
     return Pending(u) ? Leave(u, kSrcPicCell) : Fail(u, kSrcPicCell, 0xD004);
 }
 
@@ -319,16 +319,15 @@ int HdrFtr_SetPictureCell(WEB_HDRFTR_CELL* c, int hAlign, int vAlign, const char
         c->picture = int16_t(picture);
         return 0;
     }
-    if (!gPics.make || !gPics.addToList) return Fail(u, kSrcPicCell, 0xD011);
-    void* pic = gPics.make();
+    void* pic = Hook_Call(kSrcPicCell, gPics.make);
     if (!pic) return Pending(u) ? Leave(u, kSrcPicCell) : Fail(u, kSrcPicCell, 0xD004);
     int rc = LoadWebImage(pic, file);
     if (rc == 0) {
-        int n = gPics.addToList(pic);
+        int n = Hook_Call(kSrcPicCell, gPics.addToList, pic);
         if (n > 0) c->picture = int16_t(n);
         rc = Leave(u, kSrcPicCell);
     }
-    if (gPics.free) gPics.free(&pic);
+    Hook_Call(kSrcPicCell, gPics.free, &pic);
     return rc;
 }
 

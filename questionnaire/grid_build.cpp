@@ -257,7 +257,7 @@ void Grid_BuildFromQsts(TILE_REF* ref, int* grid, int rows, int cols, const int1
     if (QErr_Exit(src)) return;
     if (fresh) {
         Grid_LinkQsts(s, *grid);
-        Grid_SyncAutoGroupsHook(s, *grid, 0);
+        Grid_ResyncAutoGroups(s, *grid, 0);
     }
     Tile_SetUpdFlags(ref, 4, 1);
     QErr_Exit(src);

@@ -636,7 +636,7 @@ int Grid_CommitEdit(QST_STORE* s, QST_EDIT_SET* set, int n, const DOCUMENT*) {
         }
     }
     if (QErr_Exit(src)) return 0;
-    Grid_SyncAutoGroupsHook(s, n, 0);
+    Grid_ResyncAutoGroups(s, n, 0);
     g = Qst_GridSlot(s, n);
     if (QErr_Exit(src)) return 0;
     if (!insert) {

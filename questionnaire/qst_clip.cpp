@@ -825,7 +825,7 @@ int Grid_PasteFromClip(QST_STORE* s, uint32_t format, const uint8_t** cursor, co
     }
     Changed();
     Grid_LinkQsts(s, n);
-    Grid_SyncAutoGroupsHook(s, n, 0);
+    Grid_ResyncAutoGroups(s, n, 0);
     drop(0);
     return QErr_Exit(kSrcGridPaste) ? 0 : n;
 }

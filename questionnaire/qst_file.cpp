@@ -791,55 +791,32 @@ int Qst_ReadStore(TILE_RCDIO& io, SCALE_LIST* scales, QST_STORE** out) {
 
 // ---- Password settings of the web-survey logins ----
 
-namespace {
-PWD_QST* NewPwd() {
+PWD_QST* Qst_NewPwdQst() {
     PWD_QST* p = QSho_Alloc<PWD_QST>(int32_t(sizeof(PWD_QST)));
     if (p) Qst_InitPwdQst(p);
     return p;
 }
-} // namespace
 
-void Qst_InstallLoginPwdOps() {
-    static const LOGIN_PWD_OPS kOps = {
-        []() -> void* { return NewPwd(); },
-        [](void** holder) {
-            if (!holder || !*holder) return;
-            Qst_FreePwdQst(static_cast<PWD_QST*>(*holder));
-            U()->ShoFree(holder);
-        },
-        [](const void* pwd, TILE_RCDIO& io, uint32_t* cs) {
-            if (pwd) return Qst_WritePwdQst(static_cast<const PWD_QST*>(pwd), io, cs);
-            PWD_QST none;
-            Qst_InitPwdQst(&none);
-            return Qst_WritePwdQst(&none, io, cs);
-        },
-        [](void** holder, TILE_RCDIO& io, uint32_t* cs) {
-            PWD_QST* p = NewPwd();
-            *holder = p;
-            return p ? Qst_ReadPwdQst(p, io, cs) : int(MVERR_NULL_HOLDER);
-        },
-        [](const void* pwd) -> void* {
-            PWD_QST* p = pwd ? NewPwd() : nullptr;
-            if (p) Qst_DupPwdQst(static_cast<const PWD_QST*>(pwd), p);
-            return p;
-        },
-        [](void* pwd, uint32_t flags, const char* value) {
-            PWD_QST* p = static_cast<PWD_QST*>(pwd);
-            if (!p) return;
-            p->flags |= flags;
-            if (!value) return;
-            p->text = QSho_Free(p->text);
-            char* t = nullptr;
-            U()->ShoStrCpy(&t, value);
-            p->text = t;
-        },
-        [](const void* pwd) -> const char* {
-            return pwd ? static_cast<const PWD_QST*>(pwd)->text : nullptr;
-        },
-        [](void* pwd) -> uint32_t* { return &static_cast<PWD_QST*>(pwd)->flags; },
-        [](void* pwd) -> int16_t* { return &static_cast<PWD_QST*>(pwd)->question; },
-    };
-    Login_SetPwdOps(&kOps);
+void Qst_DeletePwdQst(void** holder) {
+    if (!holder || !*holder) return;
+    Qst_FreePwdQst(static_cast<PWD_QST*>(*holder));
+    U()->ShoFree(holder);
+}
+
+PWD_QST* Qst_CopyPwdQst(const PWD_QST* src) {
+    PWD_QST* p = src ? Qst_NewPwdQst() : nullptr;
+    if (p) Qst_DupPwdQst(src, p);
+    return p;
+}
+
+void Qst_SetPwdQstValue(PWD_QST* p, uint32_t flags, const char* value) {
+    if (!p) return;
+    p->flags |= flags;
+    if (!value) return;
+    p->text = QSho_Free(p->text);
+    char* t = nullptr;
+    U()->ShoStrCpy(&t, value);
+    p->text = t;
 }
 
 // ---- Services around the section ----

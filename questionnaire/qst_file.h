@@ -85,11 +85,14 @@ int Grid_ReadRcd(GRID_RCD* g, TILE_RCDIO& io, uint32_t* checksum);
 // flag word cut to bits 0-9.
 void Qst_ClearStorePtrs(QST_STORE* s);
 
-// Installs the question model's password settings as the operations of the
-// web-survey logins (Login_SetPwdOps): a login's setting is a PWD_QST read
-// and written as the password record of this section. Called once at
-// start-up.
-void Qst_InstallLoginPwdOps();
+// A web-survey login's password setting is a PWD_QST, read and written as
+// the password record of this section: a new one (initialised; null when
+// out of memory), its members and block freed, a copy of its own (null for
+// none), and flags added with the value text replaced (kept for null).
+PWD_QST* Qst_NewPwdQst();
+void Qst_DeletePwdQst(void** holder);
+PWD_QST* Qst_CopyPwdQst(const PWD_QST* src);
+void Qst_SetPwdQstValue(PWD_QST* p, uint32_t flags, const char* value);
 
 // ---- Field-name sets ----
 void FldSet_Clear(FLD_NAME_SET* set);

@@ -84,7 +84,7 @@ void Grid_CopyForTile(QST_STORE* s, TILE_REF* ref) {
     ref->gridRcd = Qst_GridSlot(s, n);
     if (Proj_Get()) Proj_SetChanged(PROJ_CHG_STRUCT);
     Grid_LinkQsts(s, n);
-    Grid_SyncAutoGroupsHook(s, n, 0);
+    Grid_ResyncAutoGroups(s, n, 0);
     QErr_Exit(kSrcCopyForTile);
 }
 

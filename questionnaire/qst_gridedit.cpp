@@ -14,8 +14,10 @@
 #include "pmlformat/pml_uid.h"
 #include "project/projchange.h"
 #include "project/project.h"
+#include "questionnaire/grid_autogrp.h"
 #include "questionnaire/qst_err.h"
 #include "questionnaire/qst_store.h"
+#include "report/qgroup.h"
 
 namespace {
 
@@ -29,8 +31,6 @@ constexpr uint16_t kSrcSplitCol = 0x039F;
 constexpr size_t kRptCopyMax = 98;
 // A new row's own report label: its question text cut to this length.
 constexpr size_t kRptNewMax = 99;
-
-GRID_GROUP_HOOKS gGroupHooks{};
 
 MORVELL_UTIL* U() {
     return ScUtil();
@@ -233,7 +233,7 @@ int Split(uint16_t srcCode, GRID_RCD* g, int n, const char* name1, const char* n
         return 0;
     }
     SetName(g, name1);
-    Grid_SyncAutoGroupsHook(s, n, 1);
+    Grid_ResyncAutoGroups(s, n, 1);
     // g is not used past this point: the grid block may move.
     int n2 = ScErr_Pending() ? 0 : Grid_Add(s, &second);
     if (!n2) {
@@ -242,22 +242,14 @@ int Split(uint16_t srcCode, GRID_RCD* g, int n, const char* name1, const char* n
         return 0;
     }
     Grid_LinkQsts(s, n2);
-    Grid_SyncAutoGroupsHook(s, n2, 1);
+    Grid_ResyncAutoGroups(s, n2, 1);
     return QErr_Exit(srcCode) ? 0 : n2;
 }
 
 } // namespace
 
-void Grid_SetGroupHooks(const GRID_GROUP_HOOKS* hooks) {
-    gGroupHooks = hooks ? *hooks : GRID_GROUP_HOOKS{};
-}
-
-const GRID_GROUP_HOOKS& Grid_GroupHooks() {
-    return gGroupHooks;
-}
-
-void Grid_SyncAutoGroupsHook(QST_STORE* s, int grid, int force) {
-    if (!ScErr_Pending() && gGroupHooks.syncAutoGroups) gGroupHooks.syncAutoGroups(s, grid, force);
+void Grid_ResyncAutoGroups(QST_STORE* s, int grid, int force) {
+    if (!ScErr_Pending()) Grid_SyncAutoGroups(s, grid, force);
 }
 
 int Grid_NextLangSlot(int* cursor) {
@@ -352,7 +344,7 @@ void AddRows(uint16_t code, GRID_RCD* g, int grid, int added, const char* name, 
     if (QErr_Exit(code)) return;
     SetName(g, name);
     Grid_LinkQsts(Qst_ProjectStore(), grid);
-    Grid_SyncAutoGroupsHook(Qst_ProjectStore(), grid, 1);
+    Grid_ResyncAutoGroups(Qst_ProjectStore(), grid, 1);
     QErr_Exit(code);
 }
 
@@ -440,7 +432,7 @@ int Grid_RemoveRows(GRID_RCD* g, int grid, const char* name, const uint8_t* rowB
         g->rowLabels = l, g->rowRptLabels = p;
         if (QErr_Exit(kSrcRemoveRows)) return 0;
         SetName(g, name);
-        Grid_SyncAutoGroupsHook(Qst_ProjectStore(), grid, 1);
+        Grid_ResyncAutoGroups(Qst_ProjectStore(), grid, 1);
         QErr_Exit(kSrcRemoveRows);
         return 0;
     }
@@ -457,7 +449,7 @@ int Grid_RemoveRows(GRID_RCD* g, int grid, const char* name, const uint8_t* rowB
             h.qgroupClearGridTie(grp);
         if (Proj_Get() && Proj_IsItemInUse(KIND_QGROUP, grp)) continue;
         // The deletion's broadcast lowers the later columns' numbers too.
-        if (gGroupHooks.deleteGroup) gGroupHooks.deleteGroup(grp);
+        QGroup_DeleteCmd(QGroup_ProjectList(), grp);
     }
     if (QErr_Exit(kSrcRemoveRows)) return 0;
     Grid_Free(g);

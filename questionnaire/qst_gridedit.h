@@ -24,18 +24,9 @@ struct LANG_LABEL_SET;
 struct PACKEDSTR;
 struct QST_STORE;
 
-// What the grid edits need of the automatic question groups of grids and of
-// the report question groups. A null member does nothing (answers no).
-struct GRID_GROUP_HOOKS {
-    // Makes (force 0: the missing ones) or rebuilds (force 1) the automatic
-    // question groups of grid n.
-    void (*syncAutoGroups)(QST_STORE* s, int grid, int force);
-    // Deletes report question group g (its broadcast renumbers the rest).
-    void (*deleteGroup)(int g);
-};
-void Grid_SetGroupHooks(const GRID_GROUP_HOOKS* hooks); // copied; null clears
-const GRID_GROUP_HOOKS& Grid_GroupHooks();
-void Grid_SyncAutoGroupsHook(QST_STORE* s, int grid, int force);
+// After a grid edit: makes (force 0: the missing ones) or rebuilds (force 1)
+// the automatic question groups of the grid, unless an error is pending.
+void Grid_ResyncAutoGroups(QST_STORE* s, int grid, int force);
 
 // Steps *cursor (start below 0) through the language slots in use; without
 // a project language table slot 0 only. 1 while a slot was reached.

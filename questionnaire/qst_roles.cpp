@@ -3,9 +3,12 @@
 
 #include <cstring>
 
+#include "project/doc.h"
+#include "project/doclist.h"
 #include "project/projchange.h"
 #include "questionnaire/qst_err.h"
 #include "questionnaire/qst_store.h"
+#include "questionnaire/scale_edit.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
 #include "tiles/tile_listops.h"
@@ -24,8 +27,6 @@ constexpr const char* kScreens = "Diskvane Screens";
 constexpr const char* kPages = "Wexform Pages";
 constexpr const char* kElapsed = "Wexform Respondent Elapsed Time";
 constexpr const char* kNumberName = "Number, no fraction";
-
-QST_ROLE_HOOKS gHooks{};
 
 // Kind 1 in bits 0-3 and the written sub-kind 0x100 in bits 7-10.
 bool IsShortMultiWritten(const SCALE_RCD* sc) {
@@ -82,21 +83,13 @@ bool NameHasWexform(const SCALE_RCD* sc) {
 // collection; gives whether it was deleted.
 bool DropOldWebScale(QST_STORE* s, int n) {
     SCALE_RCD* sc = Scale_GetRecord(s->scales, n);
-    if (!sc || !gHooks.deleteScale || Qst_IsItemInUse(s, 8, n) || !NameHasWexform(sc)) return false;
+    if (!sc || Qst_IsItemInUse(s, 8, n) || !NameHasWexform(sc)) return false;
     sc->flags &= ~kRoleMark;
-    gHooks.deleteScale(s->scales, n);
+    Scale_Delete(s->scales, n);
     return !ScErr_Pending();
 }
 
 } // namespace
-
-void Qst_SetRoleHooks(const QST_ROLE_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : QST_ROLE_HOOKS{};
-}
-
-const QST_ROLE_HOOKS& Qst_RoleHooks() {
-    return gHooks;
-}
 
 int Qst_GetScreensQst(QST_STORE* s) {
     if (QErr_Enter(kSrcScreens)) return 0;
@@ -202,7 +195,8 @@ void Qst_UpgradeRoleQsts(QST_STORE* s, int revision) {
     bool kiosk = false;
     for (int d = 1; d <= docs; ++d) {
         if (h.isQstnr && !h.isQstnr(d)) continue;
-        if (!gHooks.hasKiosk || !gHooks.hasKiosk(d)) continue;
+        const DOCUMENT* doc = Proj_GetDoc(App_DocList(), d);
+        if (!doc || !doc->qstnr || !doc->qstnr->kiosk) continue;
         kiosk = true;
         TILE_LIST* list = h.bodyList ? h.bodyList(d) : nullptr;
         for (int t = list ? list->count : 0; t >= 1; --t) {

@@ -10,18 +10,6 @@
 struct QST_STORE;
 struct SCALE_LIST;
 
-// What the upgrade needs beyond the store's hooks; installed by the
-// document and scale code. Without them no document has disk/kiosk settings
-// and no scale is deleted.
-struct QST_ROLE_HOOKS {
-    // Whether questionnaire doc has disk/kiosk collection settings.
-    int (*hasKiosk)(int doc);
-    // Deletes scale n of the list (the scale list's delete with its broadcast).
-    void (*deleteScale)(SCALE_LIST* list, int n);
-};
-void Qst_SetRoleHooks(const QST_ROLE_HOOKS* hooks);
-const QST_ROLE_HOOKS& Qst_RoleHooks();
-
 // The number of the screens question, made when the store has none.
 int Qst_GetScreensQst(QST_STORE* s);
 // Makes or checks the web pages and the elapsed-time questions.

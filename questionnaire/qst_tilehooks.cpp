@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "project/curqst.h"
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/project.h"
@@ -102,23 +101,6 @@ int SplitRows(TILE_LIST* list, int n, int doc, const int16_t* rowMap, int oldRow
     return ScErr_Pending() ? 1 : 0;
 }
 
-// An implicit grid of a converted file: rows x cols question tiles from
-// tile first, the first row's tiles giving the columns' settings.
-int BuildImplicit(TILE_REF* ref, int rows, int cols, TILE_LIST* list, int first,
-                  const char* const* labels, int labelCount) {
-    if (!ref || !list || rows < 1 || cols < 1 || !labels || labelCount < cols) return 0xD005;
-    std::vector<int> firsts;
-    std::vector<TILE_REF> models(static_cast<size_t>(cols));
-    std::vector<TILE_REF*> modelRefs;
-    for (int c = 0; c < cols; ++c) {
-        firsts.push_back(first + c);
-        models[size_t(c)] = At(list, first + c);
-        modelRefs.push_back(&models[size_t(c)]);
-    }
-    return Grid_TileFromQstTiles(ref, rows, cols, list, firsts.data(), labels, modelRefs.data(),
-                                 Doc(list->owner));
-}
-
 } // namespace
 
 void QTile_FitQstTile(TILE_REF* ref, int doc) {
@@ -163,10 +145,6 @@ void QTile_FillEditHooks(QST_EDIT_HOOKS* h) {
     h->gridMakeFromEditWork = MakeFromWork;
     h->qstTileFitToScale = QTile_FitQstTile;
     h->gridColFitToScale = QTile_FitGridTile;
-}
-
-void QTile_FillImplicitGridHooks(IMPLICIT_GRID_HOOKS* h) {
-    if (h) h->buildGrid = BuildImplicit;
 }
 
 void QTile_InstallMergeOps() {

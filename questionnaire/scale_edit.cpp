@@ -4,11 +4,20 @@
 #include <cstring>
 #include <string>
 
+#include "answers/formsel.h"
 #include "platform/ui/wnd.h"
+#include "project/doc.h"
+#include "project/doclist.h"
+#include "project/docnotice.h"
 #include "project/projchange.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/qst_tilefit.h"
 #include "questionnaire/sc_err.h"
+#include "questionnaire/scale_boxlist.h"
 #include "questionnaire/scale_file.h"
 #include "questionnaire/scale_map.h"
+#include "report/rpt_mgr.h"
+#include "tiles/tile_ref.h"
 #include "tiles/txsty.h"
 #include "util/ptc.h"
 
@@ -26,8 +35,6 @@ constexpr uint16_t kSrcDescription = ScSrc(4, 0x99);
 
 constexpr int kNameMax = 200;
 constexpr int kPickMax = 1000;
-
-SC_EDIT_HOOKS gHooks = {};
 
 void Renumber(SCALE_LIST* list) {
     for (int i = 0; i < list->count; ++i)
@@ -586,14 +593,6 @@ void Scale_GetPickText(const SCALE_LIST* list, int n, int /*slot*/, char* out) {
 
 // ---- Editing one scale ----
 
-void Scale_SetEditHooks(const SC_EDIT_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : SC_EDIT_HOOKS{};
-}
-
-const SC_EDIT_HOOKS& Scale_EditHooks() {
-    return gHooks;
-}
-
 namespace {
 
 void FreeSet(SC_EDIT_SET** holder) {
@@ -748,10 +747,52 @@ int Scale_EditCheck(const SCALE_LIST* /*list*/, const SC_EDIT_SET* set) {
 }
 
 namespace {
-void TellQuestion(int question, void*) {
-    if (gHooks.markFormSels) gHooks.markFormSels(KIND_QST, question);
-    if (gHooks.tellDocs) gHooks.tellDocs(KIND_QST, question);
+
+// The form selects that refer to the item and the documents hear of it.
+void TellUsers(uint32_t kind, int n) {
+    FormSel_MarkItemUsers(FormSel_ProjectList(), kind, n);
+    if (DOC_LIST* l = App_DocList()) DocList_OnItemChanged(l, kind, n);
 }
+
+bool GridUsesScale(QST_STORE* s, const TILE_REF& ref, int scale) {
+    const GRID_RCD* g = ref.gridRcd;
+    if (!g) return false;
+    int pos = 0, q = 0;
+    while (Grid_NextQst(g, &pos, &q, 0))
+        if (const QST_RCD* r = Qst_Get(s, q); r && r->scale == scale) return true;
+    return false;
+}
+
+// The tiles of the questions on the scale follow its new boxes (map: the
+// old-to-new box numbers, null when no box moved) and fit its new size.
+void UpdateTilesForScale(int scale, const int16_t* map, void* notice) {
+    QST_STORE* s = Qst_ProjectStore();
+    if (!s) return;
+    if (map) {
+        uint8_t map8[kBoxMapEntries] = {};
+        for (int b = 1; b < kBoxMapEntries; ++b)
+            map8[b] = uint8_t(map[b] > 0 && map[b] <= kScMaxBoxes ? map[b] : 0);
+        Qst_RemapTileBoxBits(s, scale, kScMaxBoxes, map8, static_cast<QST_EDIT_SET*>(notice));
+    }
+    const SCALE_RCD* sc = s->scales ? Scale_GetRecord(s->scales, scale) : nullptr;
+    DOC_LIST* l = App_DocList();
+    for (int d = 1; sc && l && d <= l->count; ++d) {
+        DOCUMENT* doc = Proj_GetDoc(l, d);
+        if (!doc || Doc_Kind(doc) != DOC_QSTNR || !doc->body) continue;
+        for (int t = 1; t <= doc->body->count; ++t) {
+            TILE_REF ref{};
+            if (!Tile_GetRef(doc->body, &ref, t, s)) continue;
+            const int kind = Tile_GetKind(&ref);
+            if (kind == TILE_KIND_GRID) {
+                if (GridUsesScale(s, ref, scale)) Grid_TileFitColumns(&ref, doc, 0);
+            } else if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) {
+                const QST_RCD* q = Qst_Get(s, Tile_GetQstNum(&ref));
+                if (q && q->scale == scale) Qst_TileFitToScale(&ref, sc, doc);
+            }
+        }
+    }
+}
+
 } // namespace
 
 void Scale_EditCommit(SCALE_LIST* list, SC_EDIT_SET** holder, void* notice) {
@@ -778,7 +819,6 @@ void Scale_EditCommit(SCALE_LIST* list, SC_EDIT_SET** holder, void* notice) {
         ScUtil()->ShoFree(&map);
         return;
     }
-    int boxEdits = set->boxList ? set->boxList->count : 0;
     if (set->flags & 1) {
         if (!Scale_InsertRecord(list, w, set->target, 0)) {
             ScUtil()->ShoFree(&map);
@@ -800,14 +840,15 @@ void Scale_EditCommit(SCALE_LIST* list, SC_EDIT_SET** holder, void* notice) {
         old->number = static_cast<uint8_t>(t);
         Proj_NotifyItemChanged(KIND_SCALE, t);
         if (Proj_IsItemInUse(KIND_SCALE, t)) Proj_SetChanged(PROJ_CHG_STRUCT);
-        if (gHooks.updateTilesForScale) gHooks.updateTilesForScale(t, boxEdits, map, notice);
+        UpdateTilesForScale(t, map, notice);
         if (map) {
-            if (gHooks.markRescales) gHooks.markRescales(t);
-            if (gHooks.markFormSels) gHooks.markFormSels(KIND_SCALE, t);
-            if (gHooks.tellDocs) gHooks.tellDocs(KIND_SCALE, t);
+            Rpt_ScaleEdited(t);
+            TellUsers(KIND_SCALE, t);
         }
-        if (structure && gHooks.forQuestionsOnScale)
-            gHooks.forQuestionsOnScale(t, TellQuestion, nullptr);
+        // Kind 4 for each question on the scale when its structure changed.
+        QST_STORE* s = structure ? Qst_ProjectStore() : nullptr;
+        for (int q = 1; s && q <= s->count; ++q)
+            if (const QST_RCD* r = Qst_Get(s, q); r && r->scale == t) TellUsers(KIND_QST, q);
     }
     // The record's parts now belong to the list: only its block goes.
     if (set->ownsRecord)

@@ -59,23 +59,6 @@ struct SC_EDIT_SET {
 #pragma pack(pop)
 constexpr int kScEditKind = 8;
 
-// Services of the question store and the report model that a committed
-// edit tells; they install them. Missing services are skipped.
-struct SC_EDIT_HOOKS {
-    // The tiles of the questions on a scale brought up to date.
-    void (*updateTilesForScale)(int scale, int boxCount, const int16_t* map, void* notice);
-    // Notices of a scale whose boxes moved: rescales based on it, form
-    // selects that refer to it, and the documents (kind 8 for the scale, 4
-    // for each question on it when the structure changed).
-    void (*markRescales)(int scale);
-    void (*markFormSels)(uint32_t kind, int n);
-    void (*tellDocs)(uint32_t kind, int n);
-    // The questions on a scale: calls back for each.
-    void (*forQuestionsOnScale)(int scale, void (*fn)(int question, void* arg), void* arg);
-};
-void Scale_SetEditHooks(const SC_EDIT_HOOKS* hooks);
-const SC_EDIT_HOOKS& Scale_EditHooks();
-
 // Modes: 1 new scale, 5 copy of scale n, other values edit scale n.
 void Scale_EditBegin(SCALE_LIST* list, SC_EDIT_SET** holder, int* mode, int n, SCALE_RCD* supplied);
 int Scale_EditCheck(const SCALE_LIST* list, const SC_EDIT_SET* set);

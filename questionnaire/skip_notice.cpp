@@ -5,6 +5,9 @@
 #include <string>
 
 #include "platform/ui/seam.h"
+#include "project/doc.h"
+#include "project/docaccess.h"
+#include "project/doclist.h"
 #include "questionnaire/qst_err.h"
 #include "questionnaire/qst_store.h"
 #include "tiles/skip.h"
@@ -17,8 +20,6 @@ constexpr uint16_t kSrcCheckBeforeStart = 0x52E7;
 constexpr const char* kCaption = "Skip/Branch Notice";
 constexpr int kNameChars = 51;
 
-SKIP_NOTICE_HOOKS gHooks{};
-
 MORVELL_UTIL* Util() {
     return ScUtil();
 }
@@ -28,30 +29,41 @@ bool Exit() {
 }
 
 // "    %d: " and the document name shortened with an ellipsis.
-void AddLine(std::string* text, void* docList, int n) {
+void AddLine(std::string* text, const DOC_LIST* docList, int n) {
     char line[32];
     std::snprintf(line, sizeof line, "    %d: ", n);
     char name[kNameChars + 1] = "";
-    const char* full = gHooks.docName ? gHooks.docName(docList, n) : nullptr;
+    const DOCUMENT* d = Proj_GetDoc(docList, n);
+    const char* full = d ? d->name : nullptr;
     if (full && *full) Util()->StrCatEllipsis(name, full, kNameChars);
     *text += line;
     *text += name;
     *text += "\r\n";
 }
 
+TILE_LIST* BodyOf(const DOC_LIST* docList, int n) {
+    const DOCUMENT* d = Proj_GetDoc(docList, n);
+    return d ? d->body : nullptr;
+}
+
+void ClearReviewMark(const DOC_LIST* docList, int n) {
+    TILE_LIST* list = BodyOf(docList, n);
+    if (list && list->skipSlots > 0 && Skip_HasAny(list)) list->flags &= uint16_t(~SKIP_LF_CHANGED);
+}
+
+// The user was told: the "may have affected" mark of questionnaire n (of
+// every one for n 0 or below) that has skip records is cleared.
+void ClearReviewMarks(const DOC_LIST* docList, int n) {
+    if (n > 0) return ClearReviewMark(docList, n);
+    for (int pos = 0; Proj_NextDoc(docList, &pos, DOC_QSTNR);)
+        ClearReviewMark(docList, pos);
+}
+
 } // namespace
-
-void Skip_SetNoticeHooks(const SKIP_NOTICE_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : SKIP_NOTICE_HOOKS{};
-}
-
-const SKIP_NOTICE_HOOKS& Skip_NoticeHooks() {
-    return gHooks;
-}
 
 // A failing check answers "do not go on": a start whose skips could not be
 // checked must not run for respondents.
-int Skip_CheckBeforeStart(void* docList, pui::Wnd* owner, int docNum, const char* operation) {
+int Skip_CheckBeforeStart(DOC_LIST* docList, pui::Wnd* owner, int docNum, const char* operation) {
     if (Exit()) return 1;
     if (!docList) {
         Util()->_ErrStat_report(kSrcCheckBeforeStart, 0xD003);
@@ -66,12 +78,12 @@ int Skip_CheckBeforeStart(void* docList, pui::Wnd* owner, int docNum, const char
             if (pos++) break;
             n = docNum;
         } else {
-            if (!gHooks.nextQstnr || !gHooks.nextQstnr(docList, &pos)) break;
+            if (!Proj_NextDoc(docList, &pos, DOC_QSTNR)) break;
             n = pos;
         }
-        TILE_LIST* list = gHooks.bodyList ? gHooks.bodyList(docList, n) : nullptr;
+        TILE_LIST* list = BodyOf(docList, n);
         if (!list) continue;
-        int paged = gHooks.isPaged ? gHooks.isPaged(docList, n) : 0;
+        const int paged = Doc_IsPagedSurveyNum(docList, n) ? 1 : 0;
         Skip_Check(list, n, 0, paged);
         if (Exit()) return 1;
         if (list->skipSlots <= 0 || !Skip_HasAny(list)) continue;
@@ -102,7 +114,7 @@ int Skip_CheckBeforeStart(void* docList, pui::Wnd* owner, int docNum, const char
         affected += " (recommended)?";
         int answer =
             pui::MessageBox(owner, affected, kCaption, pui::kMbYesNo | pui::kMbIconWarning);
-        if (gHooks.clearReviewMarks) gHooks.clearReviewMarks(docList, docNum);
+        ClearReviewMarks(docList, docNum);
         if (Exit()) return 1;
         return answer == pui::kIdNo ? 0 : 1;
     }

@@ -5,6 +5,8 @@
 
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
+#include "project/docnotice.h"
+#include "project/doclist.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
@@ -46,8 +48,6 @@ enum : uint16_t {
     kSrcCommitEdit = 0x6593,
     kSrcEndEdit = 0x6594,
 };
-
-RESCALE_HOOKS gHooks;
 
 const SCALE_LIST* Scales() {
     return static_cast<const SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
@@ -488,14 +488,6 @@ int Rescale_IsItemInUse(const RESCALE_LIST* list, uint32_t kind, int n) {
     return 0;
 }
 
-void Rescale_SetHooks(const RESCALE_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : RESCALE_HOOKS{};
-}
-
-const RESCALE_HOOKS& Rescale_Hooks() {
-    return gHooks;
-}
-
 int Rescale_ScaleEdited(RESCALE_LIST* list, uint32_t kind, int scale) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcScaleEdited)) return TopErr(u);
@@ -506,7 +498,7 @@ int Rescale_ScaleEdited(RESCALE_LIST* list, uint32_t kind, int scale) {
         if (r.source != scale) continue;
         r.flags |= RESCALE_INVALID;
         if (auto mark = Qst_StoreHooks().formSelMarkItemUsers) mark(KIND_RESCALE, i);
-        if (gHooks.tellDocs) gHooks.tellDocs(KIND_RESCALE, i);
+        DocList_OnItemChanged(App_DocList(), KIND_RESCALE, i);
     }
     return Leave(u, kSrcScaleEdited);
 }

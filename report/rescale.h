@@ -151,14 +151,6 @@ int Rescale_IsItemInUse(const RESCALE_LIST* list, uint32_t kind, int n);
 // form selects and the documents are told.
 int Rescale_ScaleEdited(RESCALE_LIST* list, uint32_t kind, int scale);
 
-// What the list tells the documents' page walker; null while it is not
-// there.
-struct RESCALE_HOOKS {
-    void (*tellDocs)(uint32_t kind, int n);
-};
-void Rescale_SetHooks(const RESCALE_HOOKS* hooks); // copied; null clears
-const RESCALE_HOOKS& Rescale_Hooks();
-
 // ---- The object tree ----
 // out holds at least 1001 characters.
 void Rescale_GetTreeText(const RESCALE_LIST* list, int n, char* out);

@@ -19,9 +19,8 @@ void Rpt_Suspend(DOCUMENT* d) {
         if (DOCUMENT* t = Proj_GetDoc(l, Proj_FindDataTable(l))) Doc_SetDataTableRefresh(t, 0);
     }
     if (d->rpt->reportOn) {
-        const DOC_MODEL_HOOKS& m = Doc_ModelHooks();
         RptOn_Reset(static_cast<REPORT_ON*>(d->rpt->reportOn));
-        if (m.tallyDropReport) m.tallyDropReport(d->owner);
+        Tally_DropRptOnEntries(Tally_ProjectCache(), d->owner, 0);
     }
     TileList_SetUpdFlags(d->body, 0);
     TileList_SetUpdFlags(d->pageGraphics, 0);

@@ -797,8 +797,5 @@ const PROJ_MGR_OPS Tally_MgrOps = {CacheCreate,   nullptr,          CacheFree,  
                                    CacheRenumber, CacheItemChanged, Proj_NotInUse};
 
 void Tally_InstallHooks() {
-    DOC_MODEL_HOOKS m = Doc_ModelHooks();
-    m.tallyDropReport = [](int doc) { Tally_DropRptOnEntries(Tally_ProjectCache(), doc, 0); };
-    Doc_SetModelHooks(&m);
     Tally_InstallAnsListHooks();
 }

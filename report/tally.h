@@ -352,6 +352,5 @@ inline float Tally_GetEntryValue(TALLY_ENTRY* entry, uint32_t word, int boxes, i
     return Tally_GetStat(entry, word, boxes, col, layer);
 }
 
-// Installs the cache's hooks (the documents' report-on drops) and the
-// answer lists' hooks.
+// Installs the answer lists' hooks.
 void Tally_InstallHooks();

@@ -225,18 +225,6 @@ int Figure(WEB_SETTINGS* w, const WEB_RPT* r, int q, int g, const int16_t* qt, c
 
 } // namespace
 
-void Web_InstallReportHooks() {
-    const WEBRPT_HOOKS h{[] {
-                             const QGROUP_LIST* l = QGroup_ProjectList();
-                             return l ? int(l->count) : 0;
-                         },
-                         [](int g) -> const char* {
-                             const QGROUP* r = GroupOf(g);
-                             return r ? r->name : nullptr;
-                         }};
-    WebRpt_SetHooks(&h);
-}
-
 uint16_t* QGroup_MemberItem(const QGROUP_ITEM* member, uint16_t* out) {
     if (out) *out = member ? member->item : 0;
     return out;

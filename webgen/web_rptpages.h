@@ -107,9 +107,5 @@ int WebRpt_WriteCaptionBelow(WEB_SETTINGS* w, int q, int g, int* figure, int sty
 int WebRpt_AllowedOptions(const WEB_RPT* r, uint32_t* options, int* sorted, const SCALE_RCD* scale,
                           const QGROUP* group);
 
-// Gives the online-report helpers (project/webrpt_help.h) the project's
-// question groups: their count and names.
-void Web_InstallReportHooks();
-
 // The member's item reference into *out (0 for a null member); returns out.
 uint16_t* QGroup_MemberItem(const QGROUP_ITEM* member, uint16_t* out);

@@ -76,16 +76,13 @@ template <class T, const T* (*Get)()> const T& Deref() {
 #define AT(T, m) offsetof(T, m)
 
 TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
-    // The layout of survey data file sources is not read yet.
-    ExpectInstalled("IMP_PASS_OPS", Imp_PassOps(), Imp_SetPassOps, Imp_PassOps,
-                    {AT(IMP_PASS_OPS, freeLayout)});
+    ExpectInstalled("IMP_PASS_OPS", Imp_PassOps(), Imp_SetPassOps, Imp_PassOps);
     EXPECT_NE(Clip_FullFormat(), 0u);
 
-    // The platform clock serves without a hook; the view registry and the
-    // languages' menus are not built.
-    ExpectInstalled(
-        "PROJ_HOOKS", Proj_Hooks(), Proj_SetHooks, Proj_Hooks,
-        {AT(PROJ_HOOKS, clockMs), AT(PROJ_HOOKS, resetViewRegistry), AT(PROJ_HOOKS, setMenuItem)});
+    // The platform clock serves without a hook; the view registry is not
+    // built.
+    ExpectInstalled("PROJ_HOOKS", Proj_Hooks(), Proj_SetHooks, Proj_Hooks,
+                    {AT(PROJ_HOOKS, clockMs), AT(PROJ_HOOKS, resetViewRegistry)});
     ExpectInstalled("PROJFILE_HOOKS", ProjFile_Hooks(), ProjFile_SetHooks, ProjFile_Hooks);
     // The tile lists of the documents, the early forms of 2.0 projects
     // included.

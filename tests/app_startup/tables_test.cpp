@@ -96,10 +96,7 @@ protected:
 // operation; the others wait for parts of the program that are not built.
 const std::set<std::string> kNullByDesign = {
     "PROJ_HOOKS.clockMs", // the platform's monotonic clock
-    "PROJ_HOOKS.setMenuItem",
     "TILE_PASTE_HOOKS.rectInView",
-    "SKIP_NOTICE_HOOKS.clearReviewMarks",
-    "IMP_PASS_OPS.freeLayout", // no import reads a layout block yet
     // The document being read is not in the document list yet, so its
     // number names no document the mark could be set on.
     "TILE_FILE_HOOKS.skipsRead",

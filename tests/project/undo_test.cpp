@@ -140,22 +140,16 @@ TEST_F(UndoTest, NoLeakAcrossPushUndoRedoAndClear) {
 }
 
 TEST_F(UndoTest, ClearShowsPlainGreyedMenus) {
-    static std::vector<std::string> items;
-    items.clear();
-    hooks.setMenuItem = [](void*, int cmd, const char* text, int grey) {
-        items.push_back(std::to_string(cmd) + " " + text + (grey ? " grey" : ""));
-    };
-    Proj_SetHooks(&hooks);
-    int menu = 0;
+    char text[40];
     ASSERT_EQ(Undo_Push(s, "Merge Grid"), 0);
     edit();
-    EXPECT_TRUE(Undo_UpdateUndoMenu(s, &menu, 57643));
+    EXPECT_TRUE(Undo_UndoMenuText(s, text));
+    EXPECT_STREQ(text, "&Undo Merge Grid\tCtrl+Z");
     ASSERT_EQ(Undo_Clear(s), 0);
-    EXPECT_FALSE(Undo_UpdateUndoMenu(s, &menu, 57643));
-    EXPECT_FALSE(Undo_UpdateRedoMenu(s, &menu, 57644));
-    EXPECT_EQ(items,
-              (std::vector<std::string>{"57643 &Undo Merge Grid\tCtrl+Z",
-                                        "57643 &Undo\tCtrl+Z grey", "57644 &Redo\tCtrl+Y grey"}));
+    EXPECT_FALSE(Undo_UndoMenuText(s, text));
+    EXPECT_STREQ(text, "&Undo\tCtrl+Z");
+    EXPECT_FALSE(Undo_RedoMenuText(s, text));
+    EXPECT_STREQ(text, "&Redo\tCtrl+Y");
 }
 
 TEST_F(UndoTest, DisabledStackDoesNothing) {

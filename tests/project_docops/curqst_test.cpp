@@ -4,6 +4,8 @@
 #include "docops_fixture.h"
 
 #include "project/docaccess.h"
+#include "questionnaire/grid_tile.h"
+#include "questionnaire/qst_ansarea.h"
 #include "project/kiosk.h"
 #include "project/websettings.h"
 #include "tiles/tile_access.h"
@@ -222,49 +224,35 @@ TEST_F(CurQstTest, TileMovesOrderTheStore) {
 
 namespace {
 
-struct BUILT {
-    int rows, cols, first, labels;
-    std::string label0;
-    int cells;
-};
-std::vector<BUILT>& Built() {
-    static std::vector<BUILT> v;
-    return v;
-}
-
 class ImplicitGridTest : public DocOpsTest {
 protected:
     void SetUp() override {
         DocOpsTest::SetUp();
-        Built().clear();
-        IMPLICIT_GRID_HOOKS h = {};
-        h.ansRightOfText = [](const TILE_REF*) { return true; };
-        h.buildGrid = [](TILE_REF* ref, int rows, int cols, TILE_LIST*, int first,
-                         const char* const* labels, int count) {
-            Built().push_back({rows, cols, first, count, labels[0], 0});
-            ref->grid->gridNum = 99;
-            return 0;
-        };
-        h.finishGridTile = [](TILE_REF*, int cells) { Built().back().cells = cells; };
-        CurQst_SetGridHooks(&h);
         AddDoc(DOC_QSTNR, "Q");
     }
-    void TearDown() override {
-        CurQst_SetGridHooks(nullptr);
-        DocOpsTest::TearDown();
-    }
-    // Rows of question tiles, each row's tiles after the first placed beside.
+    // Rows of question tiles with their answers right of the text, each
+    // row's tiles after the first placed beside.
     void Rows(std::vector<int> widths) {
         for (int w : widths)
             for (int c = 0; c < w; c++) {
                 AddQstTile(1, AddQ(c == 0 ? "Row" : ""));
-                if (c > 0) {
-                    TILE_REF r;
-                    TILE_LIST* body = Doc(1)->body;
-                    Tile_GetRef(body, &r, body->count, s);
-                    Tile_SetBeside(&r, 1);
-                }
+                TILE_REF r;
+                TILE_LIST* body = Doc(1)->body;
+                Tile_GetRef(body, &r, body->count, s);
+                Qst_AnsAreaSetRightOfText(&r, 1);
+                if (c > 0) Tile_SetBeside(&r, 1);
             }
+    }
+    // The grids the body's grid tiles show.
+    std::vector<int> Grids() {
+        std::vector<int> v;
+        for (int q : TileQsts(1))
+            if (q < 0) v.push_back(-q);
+        return v;
+    }
+    std::string ColHead(int g, int c) {
+        const char* t = Lang_GetLabel(Qst_GridSlot(s, g)->colHeads, 0, c, 0);
+        return t ? t : "";
     }
 };
 
@@ -273,14 +261,22 @@ TEST_F(ImplicitGridTest, RowsBecomeAGrid) {
     Rows({2, 2, 2});
     Rows({1});
     Proj_ConvertImplicitGrids(l);
-    ASSERT_EQ(Built().size(), 1u);
-    EXPECT_EQ(Built()[0].rows, 3);
-    EXPECT_EQ(Built()[0].cols, 2);
-    EXPECT_EQ(Built()[0].first, 2);
-    EXPECT_EQ(Built()[0].labels, 2);
-    EXPECT_EQ(Built()[0].label0, "Column 1");
-    EXPECT_EQ(Built()[0].cells, 6);
-    EXPECT_EQ(TileQsts(1), (std::vector<int>{0, -99, 7}));
+    ASSERT_EQ(Grids().size(), 1u);
+    const int g = Grids()[0];
+    GRID_RCD* grid = Qst_GridSlot(s, g);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows, 3);
+    EXPECT_EQ(grid->cols, 2);
+    // Row r, column c is the question of tile 2 + 2r + c (question 1 + 2r + c).
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 2; c++)
+            EXPECT_EQ(*Grid_GetCellPtr(grid, r + 1, c + 1), 1 + 2 * r + c) << r << c;
+    EXPECT_EQ(ColHead(g, 0), "Column 1");
+    EXPECT_EQ(ColHead(g, 1), "Column 2");
+    TILE_REF t;
+    Tile_GetRef(Doc(1)->body, &t, 2, s);
+    EXPECT_EQ(Grid_TileExtraCellNum(&t), 6);
+    EXPECT_EQ(TileQsts(1), (std::vector<int>{0, -g, 7}));
     EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_STRUCT));
 }
 
@@ -297,15 +293,15 @@ TEST_F(ImplicitGridTest, RunsThatStayQuestions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows.size());
-        Built().clear();
         while (Doc(1)->body->count)
             Tile_Delete(Doc(1)->body, 1, nullptr, 1, 0);
         Rows(c.rows);
         Proj_ConvertImplicitGrids(l);
-        EXPECT_EQ(Built().size(), c.grids);
+        EXPECT_EQ(Grids().size(), c.grids);
     }
-    EXPECT_EQ(Built()[0].label0, "");
-    EXPECT_EQ(Built()[0].labels, 1);
+    // A single column has one empty label.
+    ASSERT_EQ(Grids().size(), 1u);
+    EXPECT_EQ(ColHead(Grids()[0], 0), "");
 }
 
 TEST_F(ImplicitGridTest, ColumnsMustMatch) {
@@ -313,7 +309,7 @@ TEST_F(ImplicitGridTest, ColumnsMustMatch) {
     // Row 2 column 1 answers on another scale.
     Qst_Get(s, 3)->scale = 2;
     Proj_ConvertImplicitGrids(l);
-    EXPECT_TRUE(Built().empty());
+    EXPECT_TRUE(Grids().empty());
     EXPECT_EQ(Doc(1)->body->count, 4);
 }
 
@@ -328,7 +324,7 @@ TEST_F(ImplicitGridTest, SeveralQuestionnairesAreLeftAlone) {
     AddDoc(DOC_QSTNR, "Q2");
     Rows({2, 2});
     Proj_ConvertImplicitGrids(l);
-    EXPECT_TRUE(Built().empty());
+    EXPECT_TRUE(Grids().empty());
     EXPECT_EQ(caption, ".sva to .zq5 Conversion");
     EXPECT_EQ(shown.rfind("There are 2 questionnaires in this project", 0), 0u);
     EXPECT_NE(shown.find("\r\n\r\nPlease use the Edit menu Merge into Grid"), std::string::npos);

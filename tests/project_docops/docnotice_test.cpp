@@ -63,7 +63,7 @@ protected:
         DOCSET_VIA(w->login, Doc_NewLoginRec(&via_, 1, 0));
         w->login->nameQuestion = 6;
         w->login->idQuestion = 5;
-        pbase::StoreI16(static_cast<LOGIN_PWD*>(w->login->pwd)->raw + 8, 5);
+        *Login_PwdQstRef(w->login) = 5;
 
         // A launch entry of Q7 (bits 3-14) and a pass-back list 4, 5, 6.
         w->launch = Block<uint8_t>(int(WEB_LAUNCH_ENTRY_SIZE));
@@ -135,7 +135,7 @@ TEST_F(NoticeTest, QuestionDeletionReachesEverySettingsRecord) {
     EXPECT_EQ(Val(w->pipeIn[0])->items[0].question, 5);
     EXPECT_EQ(Val(w->login)->nameQuestion, 5);
     EXPECT_EQ(Val(w->login)->idQuestion, 0);
-    EXPECT_EQ(pbase::LoadI16(static_cast<LOGIN_PWD*>(Val(w->login)->pwd)->raw + 8), 0);
+    EXPECT_EQ(Login_GetPwdQst(Val(w->login)), 0);
     EXPECT_EQ(pbase::LoadU32(Val(w->launch)), (6u << 3) | 5);
     // The pass-back list keeps the questions after the deleted one.
     EXPECT_EQ(pbase::LoadI16(Val(w->passComplete) + 0), 4);

@@ -7,6 +7,7 @@
 #include "../tiles/txsty_fixture.h"
 #include "platform/base/codec.h"
 #include "project/docaccess.h"
+#include "questionnaire/qst_pwd.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 
@@ -142,14 +143,14 @@ TEST_F(DocAccessTest, LoginQuestionsAndSites) {
     EXPECT_EQ(Doc_LoginSessionQst(w), 0);
     ASSERT_EQ(DOCSET_VIA(w->login, Doc_NewLoginRec(&via_, 1, 0)), 0);
     EXPECT_EQ(Doc_LoginSessionQst(w), -1);
-    // The stored image of the password setting: flags at 4, question at 8.
-    uint8_t* pwd = static_cast<uint8_t*>(PtrOf(w->login->pwd));
-    pbase::StoreI16(pwd + 8, 12);
+    // The password setting is the question model's password question.
+    PWD_QST* pwd = static_cast<PWD_QST*>(PtrOf(w->login->pwd));
+    pwd->question = 12;
     EXPECT_EQ(Doc_LoginSessionQst(w), -1); // not active yet
-    pbase::StoreU32(pwd + 4, 1);
+    pwd->flags = PWD_ACTIVE;
     EXPECT_EQ(Doc_LoginSessionQst(w), 12);
     ASSERT_EQ(Login_SetPwdQst(w->login, 13), 0);
-    EXPECT_EQ(pbase::LoadI16(pwd + 8), 13);
+    EXPECT_EQ(pwd->question, 13);
     EXPECT_EQ(Doc_LoginSessionQst(w), 13);
     ASSERT_EQ(Login_SetPwdQst(w->login, 12), 0);
     w->login->idQuestion = 4;

@@ -19,14 +19,12 @@ class LoginPwdTest : public TilesTest {
 protected:
     void SetUp() override {
         TilesTest::SetUp();
-        Qst_InstallLoginPwdOps();
         ASSERT_NE(Qst_NewStore(&store), 0);
     }
     void TearDown() override {
         Doc_FreeWebSettings(&r);
         Login_Free(&l);
         Qst_FreeStore(&store);
-        Login_SetPwdOps(nullptr);
         EXPECT_EQ(Blocks(), 0);
         TilesTest::TearDown();
     }

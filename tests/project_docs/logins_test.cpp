@@ -8,6 +8,7 @@
 #include "../tiles/txsty_fixture.h"
 #include "platform/base/codec.h"
 #include "project/logins.h"
+#include "questionnaire/qst_pwd.h"
 #include "util/packedstr.h"
 
 namespace {
@@ -112,9 +113,12 @@ TEST_F(LoginsTest, Old148ByteRecords) {
     EXPECT_TRUE(report.AtEnd());
     EXPECT_EQ(l->textStyle, 7);
     EXPECT_STREQ(PtrOf(l->name), "nam");
-    const LOGIN_PWD* p = static_cast<const LOGIN_PWD*>(PtrOf(l->pwd));
+    // The setting is the question model's, decoded from its 96 bytes.
+    const PWD_QST* p = static_cast<const PWD_QST*>(PtrOf(l->pwd));
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->raw[95], 0x11);
+    EXPECT_EQ(p->question, 0x1111);
+    EXPECT_EQ(p->separator, 0x11);
+    EXPECT_STREQ(Login_GetPwdValue(l), "abc");
     Login_Free(&l);
 
     MemIO respondent(3006, Old148(LOGIN_RESPONDENT, false));

@@ -5,6 +5,7 @@
 #include "platform/base/codec.h"
 #include "project/webrpt_help.h"
 #include "questionnaire/scale_list.h"
+#include "report/qgroup.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ protected:
         Detach();
         for (WEB_RPT*& r : reports)
             Doc_FreeWebRpt(&r);
-        WebRpt_SetHooks(nullptr);
         PagesTest::TearDown();
     }
     // A report of the kind in slot n (1-based) with entries for the items.
@@ -150,9 +150,13 @@ TEST_F(WebRptTest, ItemsInQuestionnaireOrder) {
 TEST_F(WebRptTest, EntryTablesAndSettings) {
     for (int q = 1; q <= 4; q++)
         AddQ("Q");
-    static const WEBRPT_HOOKS kGroups = {[] { return 3; },
-                                         [](int g) { return g == 2 ? "Ratings" : ""; }};
-    WebRpt_SetHooks(&kGroups);
+    // Question groups 1 to 3, the second named.
+    for (const char* name : {"", "Ratings", ""}) {
+        QGROUP g;
+        QGroup_Init(&g);
+        if (*name) Util().ShoStrCpy(&g.name, name);
+        ASSERT_NE(QGroup_Insert(QGroup_ProjectList(), &g, 0, 1), 0);
+    }
     WEB_RPT* r = Report(1, 1, {3, 0x2000 | 2, 9000, 3, 0x2000 | 7});
     int16_t qt[4], gt[3];
     WebRpt_MapEntries(r, qt, gt);

@@ -238,10 +238,16 @@ TEST_F(WebThemeTest, MissingPicturesAreReported) {
     EXPECT_NE(Web_ApplyTheme(w, 7, &d, nullptr, nullptr), 0);
     EXPECT_EQ(TopSrc(), 0xD202);
     Clear();
-    // No picture service either.
+    // No picture service either: a fault of the program, reported.
     Web_SetPicOps(nullptr);
     SetWebImages(dir + "/");
     EXPECT_NE(Web_ApplyTheme(w, 5, &d, nullptr, nullptr), 0);
+    // The missing operation is reported under the picture cell (the stack
+    // counts from its top, 0, down).
+    bool missing = false;
+    for (int d = -(Errors() - 1); d <= 0; ++d)
+        missing = missing || Util().ErrStat_GetErr(d) == MVERR_NO_OPERATION;
+    EXPECT_TRUE(missing) << ErrStackText(Util());
     Clear();
 }
 

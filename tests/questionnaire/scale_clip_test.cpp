@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "appstate/appglob.h"
-#include "appstate/objkind.h"
 #include "lang_fixture.h"
 #include "platform/base/codec.h"
 #include "platform/ui/resources.h"
@@ -12,18 +11,12 @@
 #include "questionnaire/scale_clip.h"
 #include "questionnaire/scale_file.h"
 #include "questionnaire/scale_map.h"
+#include "tests/util/obj_counts.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 uint32_t kFull = 0;
-
-int gScaleCount = 0;
-bool CountScales(uint32_t kind, int* count) {
-    if (kind != OBJ_SCALE) return false;
-    *count = gScaleCount;
-    return true;
-}
 
 class ScaleClipTest : public LangTest {
 protected:
@@ -38,11 +31,13 @@ protected:
         ASSERT_TRUE(owner.Create());
         Scale_CreateList(&list);
         Scale_AddBuiltIns(list, 0, 0);
+        TestCounts_Install(list);
         // As after the language header of a one-language project.
         table->pastedCount = 1;
         table->pasteMap[0] = 0;
     }
     void TearDown() override {
+        TestCounts_Remove();
         Scale_FreeList(&list);
         owner.DestroyWindow();
         App_GetStart()->clipFormatFull = 0;
@@ -210,9 +205,6 @@ TEST_F(ScaleClipTest, FullListRefusesWithTheLimitMessage) {
         Scale_AddBuiltIns(list, 0x60, 0);
     Scale_AddBuiltIns(list, 0x60, 0);
     ASSERT_EQ(list->count, kScListMax);
-    const OBJ_COUNT_HOOKS hooks{CountScales, nullptr};
-    App_SetObjCountHooks(&hooks);
-    gScaleCount = list->count;
     {
         pui::testing::Script script;
         script.Press(5001, pui::kIdOk).Press(5001, pui::kIdOk);
@@ -220,7 +212,6 @@ TEST_F(ScaleClipTest, FullListRefusesWithTheLimitMessage) {
         EXPECT_EQ(Paste(list, b, 2), -1);
         EXPECT_EQ(script.Shown().size(), 2u);
     }
-    App_SetObjCountHooks(nullptr);
     EXPECT_EQ(list->count, kScListMax);
 }
 

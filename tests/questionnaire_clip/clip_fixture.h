@@ -20,6 +20,7 @@
 #include "questionnaire/qst_clip.h"
 #include "questionnaire/scale_clip.h"
 #include "tests/questionnaire_store/store_fixture.h"
+#include "tests/util/obj_counts.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_rcd.h"
 #include "tiles/tile_ref.h"
@@ -37,6 +38,7 @@ protected:
         ASSERT_TRUE(pui::AddResourceText("dialog 9951 \"Owner\" 300 200 { }", "qst clip", &err))
             << err;
         ASSERT_TRUE(owner.Create());
+        TestCounts_Install(Qst_ProjectStore()->scales);
         table = Lang_ProjectTable();
         ASSERT_NE(table, nullptr);
         // As after the language header of a one-language block.
@@ -48,6 +50,7 @@ protected:
             Tile_FreeList(&l);
         owner.DestroyWindow();
         App_GetStart()->clipFormatFull = 0;
+        TestCounts_Remove();
         StoreTest::TearDown();
     }
 

@@ -5,23 +5,15 @@
 #include "questionnaire/qst_gridcopy.h"
 #include "questionnaire/qst_gridedit.h"
 #include "questionnaire/scale_list.h"
+#include "report/qgroup.h"
 
 namespace {
-
-std::vector<int> gSynced;
 
 class GridCopyTest : public ClipTest {
 protected:
     void SetUp() override {
         ClipTest::SetUp();
-        gSynced.clear();
-        GRID_GROUP_HOOKS h{};
-        h.syncAutoGroups = [](QST_STORE*, int g, int force) { gSynced.push_back(g * 10 + force); };
-        Grid_SetGroupHooks(&h);
-    }
-    void TearDown() override {
-        Grid_SetGroupHooks(nullptr);
-        ClipTest::TearDown();
+        ASSERT_NE(QGroup_ProjectList(), nullptr);
     }
     GRID_RCD* G(int g) { return Qst_GridSlot(s, g); }
     // A label set of every slot of the table: slot 0 the texts, the others
@@ -74,7 +66,14 @@ TEST_F(GridCopyTest, AGridTileOfACopiedPageGetsItsOwnGrid) {
         EXPECT_EQ(G(g)->matrix[i], i + 1);
     EXPECT_EQ(Val(G(g)->extra), 7);
     EXPECT_EQ(Val(Qst_Get(s, 7)->grid), g);
-    EXPECT_EQ(gSynced, (std::vector<int>{n * 10}));
+    // The copy gets automatic question groups of its own.
+    const int16_t* groups = G(n)->autoGroups; // the record is packed
+    ASSERT_NE(groups, nullptr);
+    for (int c = 0; c < G(n)->cols; ++c) {
+        const QGROUP* r = QGroup_Get(QGroup_ProjectList(), groups[c]);
+        ASSERT_NE(r, nullptr) << c;
+        EXPECT_EQ(r->grid, n) << c;
+    }
 
     TILE_LIST* qsts = List({1});
     ASSERT_NE(Tile_GetRef(qsts, &ref, 1, s), nullptr);

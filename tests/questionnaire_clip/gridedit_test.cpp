@@ -2,37 +2,36 @@
 #include <vector>
 
 #include "clip_fixture.h"
+#include "questionnaire/grid_autogrp.h"
 #include "questionnaire/qst_gridedit.h"
+#include "report/qgroup.h"
 
 namespace {
 
-struct SYNC_SEEN {
-    int grid, force;
-    bool operator==(const SYNC_SEEN&) const = default;
-};
-std::vector<SYNC_SEEN> gSync;
-std::vector<int> gDeleted;
 int gGroupInUse = 0;
 
 class GridEditTest : public ClipTest {
 protected:
     void SetUp() override {
         ClipTest::SetUp();
-        gSync.clear();
-        gDeleted.clear();
         gGroupInUse = 0;
-        GRID_GROUP_HOOKS h{};
-        h.syncAutoGroups = [](QST_STORE*, int g, int force) { gSync.push_back({g, force}); };
-        // As the group list does: the deletion is broadcast.
-        h.deleteGroup = [](int g) {
-            gDeleted.push_back(g);
-            Proj_RenumberItems(KIND_QGROUP, g, 0);
-        };
-        Grid_SetGroupHooks(&h);
+        ASSERT_NE(QGroup_ProjectList(), nullptr);
     }
-    void TearDown() override {
-        Grid_SetGroupHooks(nullptr);
-        ClipTest::TearDown();
+    // The numbers of grid g's automatic question groups, one a column.
+    std::vector<int> AutoGroups(int g) {
+        std::vector<int> v;
+        for (int c = 0; G(g)->autoGroups && c < G(g)->cols; ++c)
+            v.push_back(G(g)->autoGroups[c]);
+        return v;
+    }
+    // Whether every column of grid g has its automatic group, tied to g.
+    bool GroupsTiedTo(int g) {
+        const std::vector<int> v = AutoGroups(g);
+        for (int n : v) {
+            const QGROUP* r = QGroup_Get(QGroup_ProjectList(), n);
+            if (!r || r->grid != g) return false;
+        }
+        return !v.empty() && int(v.size()) == G(g)->cols;
     }
     // Questions 1..n with texts "T1".."Tn".
     void Questions(int n) {
@@ -96,7 +95,6 @@ TEST_F(GridEditTest, AddedRowsTakeListedQuestionsByStepOrder) {
     Questions(14);
     for (const Case& c : cases) {
         int g = Grid(3, 2, {1, 2, 3, 4, 5, 6});
-        gSync.clear();
         const int16_t list[] = {4, 11, 12, 13, 14};
         Grid_AddQsts(G(g), g, 2, list, c.step, "Bigger");
         EXPECT_EQ(Cells(g), c.cells) << "step order " << c.step;
@@ -105,7 +103,7 @@ TEST_F(GridEditTest, AddedRowsTakeListedQuestionsByStepOrder) {
         EXPECT_EQ(Of(G(g)->rowRptLabels), c.labels) << "short labels are their own report labels";
         EXPECT_STREQ(G(g)->name, "Bigger");
         EXPECT_EQ(Val(Qst_Get(s, 14)->grid), g);
-        EXPECT_EQ(gSync, (std::vector<SYNC_SEEN>{{g, 1}}));
+        EXPECT_TRUE(GroupsTiedTo(g)) << "the grid's groups are rebuilt";
         Grid_Delete(s, g);
     }
     // A list shorter than the new cells leaves them empty.
@@ -173,7 +171,8 @@ TEST_F(GridEditTest, SplitAtARowMakesASecondGrid) {
     EXPECT_NE(std::string(G(n)->uid), uid);
     EXPECT_EQ(Val(Qst_Get(s, 7)->grid), n);
     EXPECT_EQ(Val(Qst_Get(s, 5)->grid), g);
-    EXPECT_EQ(gSync, (std::vector<SYNC_SEEN>{{g, 1}, {n, 1}}));
+    EXPECT_TRUE(GroupsTiedTo(g));
+    EXPECT_TRUE(GroupsTiedTo(n));
     for (int row : {1, 3}) {
         EXPECT_EQ(Grid_SplitAtRow(G(g), g, "a", "b", row), 0);
         EXPECT_EQ(TopErr(), 0xD005) << "row " << row;
@@ -184,9 +183,9 @@ TEST_F(GridEditTest, SplitAtARowMakesASecondGrid) {
 TEST_F(GridEditTest, SplitAtAColumnTakesTheColumnsAndTheirGroups) {
     Questions(6);
     int g = Grid(2, 3, {1, 2, 3, 4, 5, 6});
-    G(g)->autoGroups = Groups();
-    const int16_t groups[] = {21, 22, 23};
-    std::memcpy(G(g)->autoGroups, groups, 6);
+    Grid_SyncAutoGroups(s, g, 0);
+    const std::vector<int> groups = AutoGroups(g);
+    ASSERT_EQ(groups.size(), 3u);
     int n = Grid_SplitAtCol(G(g), g, "Left", "Right", 2);
     ASSERT_GT(n, 0);
     EXPECT_EQ(Cells(g), (std::vector<int>{1, 2}));
@@ -194,11 +193,12 @@ TEST_F(GridEditTest, SplitAtAColumnTakesTheColumnsAndTheirGroups) {
     EXPECT_EQ(Of(G(g)->colHeads), (Strs{"C1"}));
     EXPECT_EQ(Of(G(n)->colHeads), (Strs{"C2", "C3"}));
     EXPECT_EQ(Of(G(n)->rowLabels), (Strs{"R1", "R2"})) << "row labels stay whole";
-    EXPECT_EQ(G(g)->autoGroups[0], 21);
+    EXPECT_EQ(AutoGroups(g), (std::vector<int>{groups[0]}));
     ASSERT_EQ(Util().ShoSize(G(n)->autoGroups), 4);
-    EXPECT_EQ(G(n)->autoGroups[0], 22);
-    EXPECT_EQ(G(n)->autoGroups[1], 23);
-    EXPECT_EQ(gSync, (std::vector<SYNC_SEEN>{{g, 1}, {n, 1}}));
+    EXPECT_EQ(AutoGroups(n), (std::vector<int>{groups[1], groups[2]}));
+    // The groups are rebuilt for the grid that now holds their column.
+    EXPECT_TRUE(GroupsTiedTo(g));
+    EXPECT_TRUE(GroupsTiedTo(n));
 }
 
 TEST_F(GridEditTest, RemovedRowsBecomeQuestions) {
@@ -228,36 +228,50 @@ TEST_F(GridEditTest, RemovedRowsBecomeQuestions) {
 }
 
 TEST_F(GridEditTest, RemovingEveryRowRemovesTheGridAndItsUnusedGroups) {
-    static const PROJ_MGR_OPS kGroups = {nullptr,
-                                         nullptr,
-                                         [](PROJECT*, void** h, int) { *h = nullptr; },
-                                         nullptr,
-                                         [](void*, uint32_t, int, int, int*) { return 0; },
-                                         [](void*, uint32_t, int) { return 0; },
-                                         [](void*, uint32_t kind, int n) {
-                                             return kind == KIND_QGROUP && n == gGroupInUse ? 1 : 0;
-                                         }};
+    // A user of question groups in the figures' slot.
+    static const PROJ_MGR_OPS kUser = {nullptr,
+                                       nullptr,
+                                       [](PROJECT*, void** h, int) { *h = nullptr; },
+                                       nullptr,
+                                       [](void*, uint32_t, int, int, int*) { return 0; },
+                                       [](void*, uint32_t, int) { return 0; },
+                                       [](void*, uint32_t kind, int n) {
+                                           return kind == KIND_QGROUP && n == gGroupInUse ? 1 : 0;
+                                       }};
     static int dummy;
-    Proj_RegisterManager(PS_QGROUPS, &kGroups);
-    Proj_Get()->slot[PS_QGROUPS] = &dummy;
+    const PROJ_MGR_OPS* figures = Proj_GetManagerOps(PS_FIGURES);
+    void* figureList = Proj_Get()->slot[PS_FIGURES];
+    Proj_RegisterManager(PS_FIGURES, &kUser);
+    Proj_Get()->slot[PS_FIGURES] = &dummy;
+    // Groups g1 to g6 of the list.
+    for (const char* name : {"g1", "g2", "g3", "g4", "g5", "g6"}) {
+        QGROUP r;
+        QGroup_Init(&r);
+        Util().ShoStrCpy(&r.name, name);
+        ASSERT_NE(QGroup_Insert(QGroup_ProjectList(), &r, 0, 1), 0);
+    }
     Questions(6);
     int g = Grid(2, 3, {1, 2, 3, 4, 5, 6});
     G(g)->autoGroups = Groups();
-    const int16_t groups[] = {21, 25, 30};
+    const int16_t groups[] = {1, 3, 6};
     std::memcpy(G(g)->autoGroups, groups, 6);
-    // Group 25 becomes 24 once group 21 is gone, and something uses 24.
-    gGroupInUse = 24;
+    // Group 3 becomes 2 once group 1 is gone, and something uses 2.
+    gGroupInUse = 2;
     std::vector<int16_t> map(kQstMax);
     int oldRows = 0;
     int16_t* old = nullptr;
     const uint8_t bits[] = {0x03};
     EXPECT_EQ(Grid_RemoveRows(G(g), g, "x", bits, map.data(), &oldRows, &old), 1);
     Util().ShoFree(&old);
-    EXPECT_EQ(gDeleted, (std::vector<int>{21, 29}));
+    std::vector<std::string> left;
+    for (int n = 1; n <= QGroup_ProjectList()->count; ++n)
+        left.push_back(QGroup_Get(QGroup_ProjectList(), n)->name);
+    EXPECT_EQ(left, (std::vector<std::string>{"g2", "g3", "g4", "g5"}));
     EXPECT_FALSE(G(g)->flags & GRID_F_IN_USE);
     for (int q = 1; q <= 6; ++q)
         EXPECT_EQ(Val(Qst_Get(s, q)->grid), 0);
-    Proj_Get()->slot[PS_QGROUPS] = nullptr;
+    Proj_Get()->slot[PS_FIGURES] = figureList;
+    Proj_RegisterManager(PS_FIGURES, figures);
 }
 
 } // namespace

@@ -267,8 +267,13 @@ TEST_F(QstClipTest, AFullStoreAddsNeitherQuestionNorScale) {
     EXPECT_EQ(PasteQ(b, nullptr, QST_PASTE_SAME), n);
     RenameScale(n);
     int scales = ScaleCount();
+    // Each refused paste tells the user the limit.
+    pui::testing::Script script;
+    script.Press(5001, pui::kIdOk).Press(5001, pui::kIdOk);
     EXPECT_EQ(PasteQ(b, nullptr, QST_PASTE_SAME), -1);
     EXPECT_EQ(PasteQ(b, List({n}), QST_PASTE_COPY), -1);
+    ASSERT_EQ(script.Shown().size(), 2u);
+    EXPECT_NE(script.Last().text.find("2000 questions are already defined"), std::string::npos);
     EXPECT_EQ(s->count, kQstMax);
     EXPECT_EQ(ScaleCount(), scales);
 }

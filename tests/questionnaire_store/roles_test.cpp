@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "project/project.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
@@ -13,30 +14,12 @@
 
 namespace {
 
-QST_STORE* gStore;
-
 class RolesTest : public OwnStoreTest {
 protected:
     void SetUp() override {
         OwnStoreTest::SetUp();
-        gStore = s;
         AddScale(SC_RATING, 0, 0, "Rating");
         AddScale(SC_WRITTEN, 0, 0, "Short list", 0x100);
-        QST_ROLE_HOOKS h{};
-        h.deleteScale = [](SCALE_LIST* list, int n) {
-            Scale_FreeParts(&list->recs[n - 1], -1);
-            std::memmove(static_cast<void*>(&list->recs[n - 1]), &list->recs[n],
-                         size_t(list->count - n) * sizeof(SCALE_RCD));
-            --list->count;
-            // The scale list's broadcast renumbers the questions' scales.
-            for (int i = 1; i <= Qst_Count(gStore); ++i)
-                if (Qst_Get(gStore, i)->scale > n) --Qst_Get(gStore, i)->scale;
-        };
-        Qst_SetRoleHooks(&h);
-    }
-    void TearDown() override {
-        Qst_SetRoleHooks(nullptr);
-        OwnStoreTest::TearDown();
     }
     int AddQst(int sc) {
         QST_RCD q;
@@ -125,6 +108,12 @@ TEST_F(RolesTest, UpgradeBelow2918) {
     s->webPagesQst = int16_t(p);
     Qst_Get(s, p)->flags |= 1;
     (void)unused;
+    // The scale list's delete tells the project's managers: the store is
+    // the project's for it to hear of the renumbered scales.
+    PROJECT* project = Proj_Get();
+    MORVELL_UTIL* projectUtil = project->util;
+    project->util = &mu;
+    project->slot[PS_QST_STORE] = s;
     Qst_UpgradeRoleQsts(s, 2918); // nothing from 2918 on
     EXPECT_EQ(Qst_Get(s, p)->scale, oldWeb);
     Qst_UpgradeRoleQsts(s, 2917);
@@ -136,6 +125,9 @@ TEST_F(RolesTest, UpgradeBelow2918) {
     EXPECT_STREQ(Scale_GetRecord(scales, 3)->name, "Wexform in use");
     EXPECT_STREQ(Scale_GetRecord(scales, 4)->name, "Plain");
     EXPECT_EQ(s->screensQst, 0); // no disk/kiosk questionnaire
+    EXPECT_EQ(Qst_Get(s, 1)->scale, 3) << "the question on the kept scale follows it";
+    project->slot[PS_QST_STORE] = nullptr;
+    project->util = projectUtil;
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/ui/testing/script.h"
+#include "project/doc.h"
+#include "project/doclist.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/skip_notice.h"
 #include "tiles/skip.h"
@@ -17,53 +19,22 @@ namespace {
 
 using pui::testing::Script;
 
-struct Doc {
-    TILE_LIST* list;
-    const char* name;
-    bool qstnr;
-};
-std::vector<Doc> gDocs;
-std::vector<int> gCleared;
-
 class SkipNoticeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(mu.InitInstance(nullptr, nullptr, nullptr, "Test"), 1);
-        gDocs.clear();
-        gCleared.clear();
         SKIP_HOOKS sh{[](const TILE_LIST*, SKIP_DOC* out) {
                           *out = SKIP_DOC{1, 0, 0, 10};
                       },
                       [](const TILE_LIST*) {}};
         Skip_SetHooks(&sh);
-        SKIP_NOTICE_HOOKS nh{};
-        nh.nextQstnr = [](void*, int* pos) {
-            for (int n = *pos + 1; n <= int(gDocs.size()); ++n)
-                if (gDocs[size_t(n - 1)].qstnr) {
-                    *pos = n;
-                    return 1;
-                }
-            return 0;
-        };
-        nh.bodyList = [](void*, int n) {
-            return n >= 1 && n <= int(gDocs.size()) ? gDocs[size_t(n - 1)].list : nullptr;
-        };
-        nh.docName = [](void*, int n) { return gDocs[size_t(n - 1)].name; };
-        nh.clearReviewMarks = [](void*, int n) {
-            gCleared.push_back(n);
-            for (size_t i = 0; i < gDocs.size(); ++i)
-                if (gDocs[i].list && (n <= 0 || int(i) + 1 == n))
-                    gDocs[i].list->flags &= uint16_t(~SKIP_LF_CHANGED);
-        };
-        Skip_SetNoticeHooks(&nh);
+        docs.reserve(8);
     }
     void TearDown() override {
-        for (Doc& d : gDocs)
-            if (d.list) {
-                Skip_FreeAll(d.list);
-                Tile_FreeList(&d.list);
-            }
-        Skip_SetNoticeHooks(nullptr);
+        for (TILE_LIST*& list : lists) {
+            Skip_FreeAll(list);
+            Tile_FreeList(&list);
+        }
         Skip_SetHooks(nullptr);
         EXPECT_EQ(mu.ErrStat_HowMany(), 0);
         mu.ErrStat_Clear(3);
@@ -74,7 +45,7 @@ protected:
     TILE_LIST* AddDoc(const char* name, int tiles, int q, int target) {
         TILE_LIST* list = nullptr;
         Tile_NewList(&list, TILE_LIST_QST);
-        list->owner = int16_t(gDocs.size() + 1);
+        list->owner = int16_t(docs.size() + 1);
         for (int n = 1; n <= tiles; ++n) {
             TILE_REF r;
             Tile_NewRef(&r, TILE_KIND_QST, 1, nullptr, nullptr);
@@ -86,8 +57,19 @@ protected:
             first[1] = int16_t(target);
             EXPECT_EQ(Skip_Set(list, SKIP_TYPE_SKIP, 1, q, 0, 0, "", first, last), 0);
         }
-        gDocs.push_back({list, name, true});
+        Add(name, DOC_QSTNR, list);
         return list;
+    }
+    // Document n + 1 of the list (the room reserved keeps the slots valid).
+    void Add(const char* name, int kind, TILE_LIST* body) {
+        docs.push_back(DOCUMENT{});
+        docs.back().flags = uint32_t(kind);
+        docs.back().name = const_cast<char*>(name);
+        docs.back().body = body;
+        if (body) lists.push_back(body); // the packed record's own field is not aligned
+        slots.push_back({&docs.back()});
+        docList.docs = slots.data();
+        docList.count = int16_t(slots.size());
     }
     static void RatingScales() {
         static SCALE_RCD rating;
@@ -99,7 +81,10 @@ protected:
         Skip_SetCheckHooks(&ch);
     }
     MORVELL_UTIL mu;
-    int docList = 0;
+    std::vector<DOCUMENT> docs;
+    std::vector<TILE_LIST*> lists;
+    std::vector<DOC_SLOT> slots;
+    DOC_LIST docList{};
 };
 
 TEST_F(SkipNoticeTest, InvalidatedAndAffectedInOneBox) {
@@ -108,12 +93,12 @@ TEST_F(SkipNoticeTest, InvalidatedAndAffectedInOneBox) {
     // Questionnaire 2 lost its question's scale: invalidated.
     TILE_LIST* broken =
         AddDoc("A questionnaire whose name is far too long to be shown whole", 4, 9, 3);
-    gDocs.push_back({nullptr, "Report", false});
+    Add("Report", DOC_RPT, nullptr);
     // Questionnaire 4: a target beyond its tiles is lowered, "may be affected".
     TILE_LIST* moved = AddDoc("Exit", 3, 1, 3);
     static_cast<SKIP_RCD*>(moved->skips)[0].entries[1] = 9;
     AddDoc("No skips", 2, 0, 0);
-    gDocs.back().list->flags |= SKIP_LF_QUESTION; // never listed without records
+    docs.back().body->flags |= SKIP_LF_QUESTION; // never listed without records
     Script s;
     s.MsgBox(pui::kIdOk);
     EXPECT_EQ(Skip_CheckBeforeStart(&docList, nullptr, 0, "Publish"), 1);
@@ -130,7 +115,6 @@ TEST_F(SkipNoticeTest, InvalidatedAndAffectedInOneBox) {
               "\r\nThe skips/branches must be corrected before starting Publish.");
     EXPECT_TRUE(broken->flags & SKIP_LF_QUESTION);
     EXPECT_TRUE(moved->flags & SKIP_LF_CHANGED); // the affected mark stays
-    EXPECT_TRUE(gCleared.empty());
 }
 
 TEST_F(SkipNoticeTest, AffectedAsksAndNoClearsTheMarks) {
@@ -147,7 +131,6 @@ TEST_F(SkipNoticeTest, AffectedAsksAndNoClearsTheMarks) {
                                      "starting Answer Entry (recommended)?"),
                   std::string::npos);
     }
-    EXPECT_EQ(gCleared, std::vector<int>{0});
     EXPECT_FALSE(moved->flags & SKIP_LF_CHANGED);
     {
         Script s; // nothing left to ask
@@ -158,7 +141,7 @@ TEST_F(SkipNoticeTest, AffectedAsksAndNoClearsTheMarks) {
     Script s;
     s.MsgBox(pui::kIdYes);
     EXPECT_EQ(Skip_CheckBeforeStart(&docList, nullptr, 2, "Answer Entry"), 1);
-    EXPECT_EQ(gCleared.back(), 2);
+    EXPECT_FALSE(moved->flags & SKIP_LF_CHANGED);
 }
 
 TEST_F(SkipNoticeTest, OnlyTheGivenQuestionnaireAndFailuresStop) {
@@ -170,7 +153,7 @@ TEST_F(SkipNoticeTest, OnlyTheGivenQuestionnaireAndFailuresStop) {
         EXPECT_EQ(Skip_CheckBeforeStart(&docList, nullptr, 2, "Publish"), 0);
     }
     // A check that fails stops the start with its error on the stack.
-    static_cast<SKIP_RCD*>(gDocs[1].list->skips)[0].flags |= SKIP_FROM_PAGE << 3;
+    static_cast<SKIP_RCD*>(docs[1].body->skips)[0].flags |= SKIP_FROM_PAGE << 3;
     Script s;
     EXPECT_EQ(Skip_CheckBeforeStart(&docList, nullptr, 2, "Publish"), 1);
     EXPECT_EQ(mu.ErrStat_GetErr(0), 0xD011);

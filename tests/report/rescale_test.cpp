@@ -3,19 +3,20 @@
 // follows, and the edit set of the rescale sheet.
 #include <cmath>
 
+#include "project/doclist.h"
 #include "questionnaire/scale_edit.h"
+#include "report/rpt_mgr.h"
 #include "report/fillset.h"
 #include "report_fixture.h"
 
 namespace {
 
-std::vector<std::pair<uint32_t, int>> gMarked, gTold;
+std::vector<std::pair<uint32_t, int>> gMarked;
 
 class RescaleTest : public ReportTest {
 protected:
     void TearDown() override {
         Qst_SetStoreHooks(nullptr);
-        Rescale_SetHooks(nullptr);
         ReportTest::TearDown();
     }
     std::string Name(int n) {
@@ -323,20 +324,17 @@ TEST_F(RescaleTest, AnEditedScaleMarksItsRescalesAndTellsTheirUsers) {
     Insert(Make(int16_t(b), 3, 2, "on b"));
     Insert(Make(int16_t(a), 3, 2, "on a too"));
     gMarked.clear();
-    gTold.clear();
     QST_STORE_HOOKS q{};
     q.formSelMarkItemUsers = [](uint32_t kind, int n) { gMarked.push_back({kind, n}); };
     Qst_SetStoreHooks(&q);
-    RESCALE_HOOKS h{[](uint32_t kind, int n) { gTold.push_back({kind, n}); }};
-    Rescale_SetHooks(&h);
-    SC_EDIT_HOOKS sc{};
-    sc.markRescales = [](int s) { Rescale_ScaleEdited(Rescale_ProjectList(), KIND_SCALE, s); };
-    Scale_SetEditHooks(&sc);
-    sc.markRescales(a);
-    Scale_SetEditHooks(nullptr);
+    // The documents hear of it: the list notes the kind for the object tree.
+    DOC_LIST docs{};
+    Proj_Get()->slot[PS_DOC_LIST] = &docs;
+    Rpt_ScaleEdited(a);
     const std::vector<std::pair<uint32_t, int>> want = {{KIND_RESCALE, 1}, {KIND_RESCALE, 3}};
     EXPECT_EQ(gMarked, want);
-    EXPECT_EQ(gTold, want);
+    EXPECT_EQ(docs.changedKinds, KIND_RESCALE & 0xFFFFF);
+    Proj_Get()->slot[PS_DOC_LIST] = nullptr;
     EXPECT_EQ(Rescale_Get(rescales, 1)->flags & RESCALE_INVALID, RESCALE_INVALID);
     EXPECT_EQ(Rescale_Get(rescales, 2)->flags & RESCALE_INVALID, 0u);
     EXPECT_EQ(Rescale_ScaleEdited(rescales, KIND_QST, a), 0xD005);

@@ -7,6 +7,7 @@
 #include "project/projhist.h"
 #include "report/fig_edit.h"
 #include "report_dialogs/figclone.h"
+#include "tests/util/obj_counts.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 
@@ -214,6 +215,7 @@ TEST_F(FigCloneTest, AtTheFigureLimitCloningStopsWithTheLimitBox) {
         *count = Fig_Count(Fig_ProjectList()) + gFigureOffset;
         return true;
     };
+    c.docTileCount = TestCounts_DocTiles;
     App_SetObjCountHooks(&c);
     script.Dialog(C::kTemplateId, [](pui::TopWnd& w) {
         w.Press(C::kSetAll);

@@ -19,6 +19,7 @@
 #include "tests/render/reports_fixture.h"
 #include "tests/report_render/arial_style.h"
 #include "tests/support/picture_compare.h"
+#include "tests/util/obj_counts.h"
 #include "appstate/appglob.h"
 #include "questionnaire/languages.h"
 #include "platform/ui/dialog.h"
@@ -63,6 +64,7 @@ protected:
         Tile_SetFigTableOps(FigDraw_TableOps());
         FMT_FIGURE_HOOKS h{FigDraw_Layout};
         Fmt_SetFigureHooks(&h);
+        TestCounts_Install(nullptr);
         mu.m_HdcTrack.Get(nullptr, &screen);
         painter.InitializeFormat(screen, nullptr, 15, 15, 0);
         DOCUMENT* d = Doc(rpt);
@@ -81,6 +83,7 @@ protected:
         painter.EndJob();
         mu.m_HdcTrack.ReleaseDelete(nullptr, &screen, 0);
         Fmt_SetFigureHooks(nullptr);
+        TestCounts_Remove();
         Tile_SetFigTableOps(nullptr);
         mu.PaintEnd();
         ReportsTest::TearDown();

@@ -17,6 +17,7 @@
 #include "questionnaire/lang_file.h"
 #include "questionnaire/scale_clip.h"
 #include "questionnaire/scale_list.h"
+#include "tests/util/obj_counts.h"
 #include "tiles/tile_clip.h"
 
 namespace {
@@ -333,9 +334,11 @@ protected:
         ASSERT_TRUE(owner.Create());
         Scale_CreateList(&list);
         Scale_AddBuiltIns(list, 0, 0);
+        TestCounts_Install(list);
         Languages({"English"});
     }
     void TearDown() override {
+        TestCounts_Remove();
         Scale_FreeList(&list);
         owner.DestroyWindow();
         ClipBlockTest::TearDown();

@@ -18,6 +18,7 @@
 #include "questionnaire/lang_file.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/qst_store.h"
+#include "tests/util/obj_counts.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_graphic.h"
@@ -146,10 +147,11 @@ protected:
         p->slot[PS_DOC_LIST] = &docList;
         Tile_SetClipHooks(&kClipHooks);
         Tile_SetPasteHooks(&kPasteHooks);
+        TestCounts_Install(nullptr);
         gView = View{};
     }
     void TearDown() override {
-        App_SetObjCountHooks(nullptr);
+        TestCounts_Remove();
         Tile_SetDocHooks(nullptr);
         Tile_SetPasteHooks(nullptr);
         Tile_SetClipHooks(nullptr);

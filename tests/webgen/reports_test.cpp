@@ -14,7 +14,6 @@ protected:
         SiteTest::SetUp();
         groups = QGroup_ProjectList();
         ASSERT_NE(groups, nullptr);
-        Web_InstallReportHooks();
         saved = *App_GetOptions();
         std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%sprog/", dir.c_str());
         ASSERT_TRUE(pbase::CreateDir(App_GetProgDir()));
@@ -23,7 +22,6 @@ protected:
     }
     void TearDown() override {
         std::memcpy(App_GetOptions()->progDir, saved.progDir, sizeof saved.progDir);
-        WebRpt_SetHooks(nullptr);
         SiteTest::TearDown();
     }
 
