@@ -16,6 +16,7 @@
 #include "report/edit_kinds.h"
 #include "report/item_lookup.h"
 #include "report/rpt_mgr.h"
+#include "tests/util/obj_counts.h"
 #include "report_dialogs/sampwgt.h"
 
 #include <cstring>
@@ -32,11 +33,13 @@ struct FormSelDlgTest : FormSelTest {
         Tally_InstallAnsListHooks();
         Rpt_InstallItemLookup();
         FormSel_InstallHooks();
+        TestCounts_Install(nullptr);
     }
     void TearDown() override {
         // The stack holds this test's utility object: back to its first state.
         Undo_Clear(Undo_GetStack());
         std::memset(static_cast<void*>(Undo_GetStack()), 0, sizeof(UNDO_STACK));
+        TestCounts_Remove();
         Rpt_ResetItemLookup();
         FormSelTest::TearDown();
     }

@@ -12,7 +12,6 @@
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
-#include "tests/project/listening_mgr.h"
 #include "util/morvell_util.h"
 #include "tests/support/managers.h"
 #include "tests/util/util_start.h"

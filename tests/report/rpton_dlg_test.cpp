@@ -19,6 +19,7 @@
 #include "report/rescale.h"
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
+#include "tests/util/obj_counts.h"
 #include "report_dialogs/banner_dlg.h"
 #include "report_dialogs/rpton_dlg.h"
 #include "report_dialogs/rpton_print.h"
@@ -41,8 +42,10 @@ protected:
         Undo_Init(Undo_GetStack(), 1);
         Rpt_InstallItemLookup();
         FormSel_InstallHooks();
+        TestCounts_Install(nullptr);
     }
     void TearDown() override {
+        TestCounts_Remove();
         Rpt_ResetItemLookup();
         for (int n = 1; n <= Docs()->count; ++n)
             if (DOCUMENT* d = Proj_GetDoc(Docs(), n)) d->viewWnd = d->sideWnd = nullptr;

@@ -12,6 +12,7 @@
 #include "project/doclist.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
+#include "tests/support/managers.h"
 #include "util/morvell_util.h"
 
 // A pointer field of a packed record, by value (no reference to it is made).
@@ -58,8 +59,7 @@ class TilesProjectTest : public TilesTest {
 protected:
     void SetUp() override {
         TilesTest::SetUp();
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
+        UseProgramManagers();
         Proj_Init(Proj_Get(), &mu);
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         ASSERT_NE(Qst_ProjectStore(), nullptr);
@@ -69,8 +69,6 @@ protected:
         Proj_Close(Proj_Get(), 1);
         // Nothing may keep this test's utility object past it.
         Proj_Init(Proj_Get(), nullptr);
-        for (int s = 0; s < PS_COUNT; ++s)
-            Proj_RegisterManager(PROJ_SLOT(s), nullptr);
         TilesTest::TearDown();
     }
     static QST_STORE* Store() { return Qst_ProjectStore(); }

@@ -9,7 +9,8 @@
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
-#include "tests/project/listening_mgr.h"
+#include "tests/support/managers.h"
+#include "tests/util/obj_counts.h"
 #include "tiles/txsty.h"
 #include "tiles_fixture.h"
 
@@ -242,6 +243,7 @@ inline void CountTextStyles(int count) {
         *n = styles;
         return true;
     };
+    c.docTileCount = TestCounts_DocTiles;
     App_SetObjCountHooks(&c);
 }
 

@@ -723,8 +723,10 @@ TEST_F(TxStyTest, RichEditBaseFormats) {
 }
 
 TEST_F(TxStyTest, ProjectManagerMakesTheFileNewList) {
-    PROJECT p;
-    ASSERT_EQ(Proj_Init(&p, &mu), 1);
+    // The program's project with the program's managers: its reset reaches
+    // the other managers' slots.
+    PROJECT& p = *Proj_Get();
+    kListener.free(&p, &p.slot[PS_FIGURES], 1);
     UseProgramManagers();
     ASSERT_EQ(Proj_Reset(&p, 0), 0);
     auto* l = static_cast<TXSTY_LIST*>(p.slot[PS_TXSTY]);

@@ -379,6 +379,9 @@ TEST_F(ClipScaleTest, ScaleCopyWritesTheHeader) {
 // each is either pasted or refused, never read past its end, and a refusal
 // leaves the list as it was.
 TEST_F(ClipScaleTest, MutatedBlocksNeverCrash) {
+    // The pasted scales pile up past the scale limit, whose box is not what
+    // this test is about: the scales go uncounted.
+    TestCounts_Scales() = nullptr;
     int n = 0;
     for (int i = 1; i <= list->count && !n; ++i)
         if (std::strcmp(Scale_GetRecord(list, i)->name, "Yes/No (Unordered)") == 0) n = i;

@@ -16,6 +16,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_paste.h"
 #include "tests/support/managers.h"
+#include "tests/util/obj_counts.h"
 
 namespace {
 
@@ -51,8 +52,10 @@ protected:
         d->viewMode = 2;
         l->activeDoc = int16_t(doc);
         Undo_Init(Undo_GetStack(), 1);
+        TestCounts_Install(nullptr);
     }
     void TearDown() override {
+        TestCounts_Remove();
         Undo_Clear(Undo_GetStack());
         Proj_Close(Proj_Get(), 1);
         // Nothing may keep this test's utility object past it.
