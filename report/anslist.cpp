@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "answers/ans_access.h"
@@ -89,6 +90,25 @@ int AddTokens(ANS_VALUE_LIST* l, const char* text, int multi, int mode) {
 // answers of a question answered differently by every form took minutes.)
 class TextSet {
 public:
+    // A packed list's most strings and bytes.
+    static constexpr size_t kMaxStrings = 65534;
+    static constexpr int64_t kMaxBytes = 10000000;
+
+    // The text into the set: true when it was not there yet.
+    bool Insert(std::string t) { return set_.insert(std::move(t)).second; }
+    size_t Size() const { return set_.size(); }
+    // The set as a packed list; null when empty or not made.
+    PACKEDSTR* Pack() const {
+        if (set_.empty()) return nullptr;
+        std::vector<const char*> texts;
+        texts.reserve(set_.size());
+        for (const std::string& t : set_)
+            texts.push_back(t.c_str());
+        PACKEDSTR* p = nullptr;
+        Create(&p, int(texts.size()), int(sizeof(const char*)), texts.data());
+        return p;
+    }
+
     // As Tally_InsertAnsListValue takes a token: none empty, too long for a
     // label or holding a line break.
     void Add(const char* t) {
@@ -97,20 +117,13 @@ public:
     }
     // Into the (empty) list.
     void Into(ANS_VALUE_LIST* l) const {
-        if (set_.empty()) return;
-        std::vector<const char*> texts;
-        texts.reserve(set_.size());
-        for (const std::string& t : set_)
-            texts.push_back(t.c_str());
-        PACKEDSTR* p = nullptr;
-        Create(&p, int(texts.size()), int(sizeof(const char*)), texts.data());
+        PACKEDSTR* p = Pack();
         if (!p || Pending(U())) return;
         l->values = p;
         l->count = uint16_t(PACKEDSTR::Count(p));
     }
 
 private:
-    static constexpr size_t kMaxStrings = 65534; // a packed list's most
     struct NoCase {
         bool operator()(const std::string& a, const std::string& b) const {
             return MORVELL_UTIL::StrCmpi(a.c_str(), b.c_str()) < 0;
@@ -497,19 +510,9 @@ void Tally_FreeAnsList(ANS_VALUE_LIST** holder) {
 void* Tally_MakeAnsPool(int q, int p, int multi) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcPool)) return nullptr;
-    // The distinct answers in list order (case does not tell answers
-    // apart; the first spelling met stands), gathered whole and packed
-    // once: a list grown one insert at a time moves all its bytes at each.
-    struct CaseLess {
-        bool operator()(const std::string& a, const std::string& b) const {
-            return MORVELL_UTIL::StrCmpi(a.c_str(), b.c_str()) < 0;
-        }
-    };
-    std::set<std::string, CaseLess> pool;
-    // A list holds at most this many texts and bytes; past them the field
-    // goes as long text.
-    constexpr size_t kMaxTexts = 65534;
-    constexpr int64_t kMaxBytes = 10000000;
+    // The distinct answers in list order, gathered whole and packed once;
+    // past a packed list's limits the field goes as long text.
+    TextSet pool;
     int64_t bytes = 8;
     int n = 0, written = 0;
     const int forms = Ans_GetFormCount();
@@ -534,22 +537,17 @@ void* Tally_MakeAnsPool(int q, int p, int multi) {
                 ++a;
             while (b > a && (all[b - 1] == ' ' || all[b - 1] == '\t'))
                 --b;
-            if (b > a && pool.emplace(all, a, b - a).second) {
+            if (b > a && pool.Insert(all.substr(a, b - a))) {
                 bytes += 4 + int64_t(b - a) + 1;
-                if (pool.size() > kMaxTexts || bytes > kMaxBytes) return nullptr;
+                if (pool.Size() > TextSet::kMaxStrings || bytes > TextSet::kMaxBytes)
+                    return nullptr;
             }
             if (end == std::string::npos) break;
             at = end + 1;
         }
     }
     if (Pending(u)) return Leave(u, kSrcPool), nullptr;
-    if (pool.empty()) return nullptr;
-    std::vector<const char*> texts;
-    texts.reserve(pool.size());
-    for (const std::string& t : pool)
-        texts.push_back(t.c_str());
-    PACKEDSTR* out = nullptr;
-    Create(&out, int(texts.size()), int(sizeof(const char*)), texts.data());
+    PACKEDSTR* out = pool.Pack();
     if (Pending(u)) {
         if (out) u->ShoFree(&out);
         return Leave(u, kSrcPool), nullptr;
