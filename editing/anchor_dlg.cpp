@@ -36,8 +36,7 @@ const char* const kEndStyles[] = {"Plain", "Arrow", "Dot"};
 
 // The process-wide callout settings (line kind, weight, both end styles).
 TILE_ANCHOR* g_remembered = nullptr;
-[[maybe_unused]] const bool g_rememberedForgets =
-    pbase::RunState_OnForget(Anchor_ForgetRemembered);
+[[maybe_unused]] const bool g_rememberedForgets = pbase::RunState_OnForget(Anchor_ForgetRemembered);
 
 DOCUMENT* ActiveDoc(DOC_LIST* l) {
     return l && l->activeDoc >= 1 ? Proj_GetDoc(l, l->activeDoc) : nullptr;
@@ -84,10 +83,7 @@ int Edit_CanAnchorGraphic(DOC_LIST* l, int quick) {
     int left = 0, top = 0, right = 0, bottom = 0;
     Doc_PageBoxToView(d, &left, &top, &right, &bottom, g->pos.page, g->pos.left, g->pos.top,
                       g->pos.right, g->pos.bottom);
-    return left < d->viewRect[2] && d->viewRect[0] < right && top < d->viewRect[3] &&
-                   d->viewRect[1] < bottom
-               ? 1
-               : 0;
+    return Doc_ViewRectMeets(d, TILE_RECT{left, top, right, bottom}) ? 1 : 0;
 }
 
 CAnchorDlg::~CAnchorDlg() {

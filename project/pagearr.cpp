@@ -232,6 +232,11 @@ void Doc_PageBoxToView(const DOCUMENT* d, int* left, int* top, int* right, int* 
     Leave(u, kSrcBoxToView);
 }
 
+bool Doc_ViewRectMeets(const DOCUMENT* d, const TILE_RECT& r) {
+    return d && r.left < d->viewRect[2] && d->viewRect[0] < r.right && r.top < d->viewRect[3] &&
+           d->viewRect[1] < r.bottom;
+}
+
 int Doc_TileColumnSpan(const DOCUMENT* d, const TILE_REF* ref) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcColumnSpan)) return -1;

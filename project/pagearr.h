@@ -43,6 +43,9 @@ void Doc_PageRectToView(const DOCUMENT* d, TILE_RECT* out, int page, int left, i
                         int bottom);
 void Doc_PageBoxToView(const DOCUMENT* d, int* left, int* top, int* right, int* bottom, int page,
                        int x, int y, int r, int b);
+// Whether a rectangle in view coordinates meets the visible part of the
+// view, its client rectangle as the view last measured it (viewRect).
+bool Doc_ViewRectMeets(const DOCUMENT* d, const TILE_RECT& r);
 
 // The 0-based piece of a figure that lies on the page; -1 when it is not on
 // the page or after an error.

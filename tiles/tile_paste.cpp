@@ -10,6 +10,7 @@
 #include "platform/ui/seam.h"
 #include "platform/ui/system.h"
 #include "project/doclist.h"
+#include "project/pagearr.h"
 #include "project/projhist.h"
 #include "project/project.h"
 #include "project/undo.h"
@@ -271,12 +272,12 @@ int Tile_FromClip(TILE_LIST* list, uint32_t format, const uint8_t** cursor, cons
     bool centred = pageEditing;
     // Report tiles have no stored position.
     TILE_POS* at = Tile_GetKind(&ref) <= TILE_KIND_QST_BOXES ? Tile_GetPosPtr(&ref) : nullptr;
-    // The view's visibility test is not built (start-up leaves it null): until
-    // it is, a pasted page graphic is centred like every other tile.
-    if (kind == TILE_KIND_PAGE_GRAPHIC && target == TILE_KIND_PAGE_GRAPHIC && active && at &&
-        gHooks.rectInView) {
-        TILE_RECT rc{at->left, at->top, at->right, at->bottom};
-        if (gHooks.rectInView(doc, at->page, &rc)) {
+    // A page graphic whose place the view shows goes beside its place, not to
+    // the centre.
+    if (kind == TILE_KIND_PAGE_GRAPHIC && target == TILE_KIND_PAGE_GRAPHIC && active && d && at) {
+        TILE_RECT rc{};
+        Doc_PageRectToView(d, &rc, at->page, at->left, at->top, at->right, at->bottom);
+        if (Doc_ViewRectMeets(d, rc)) {
             at->left += kPasteOffset;
             at->right += kPasteOffset;
             at->top += kPasteOffset;

@@ -22,15 +22,10 @@ class Wnd;
 
 // What paste placement and the figure tiles' text and picture need of the
 // document view and the figure clipboard, installed at start-up; a call
-// through a missing member reports 0xD013. The view's visibility test
-// (rectInView) is not built: while it is null a pasted page graphic is
-// centred like every other tile.
+// through a missing member reports 0xD013.
 struct TILE_PASTE_HOOKS {
     // View_GetCenterPos of document doc: the page and the position on it.
     bool (*centerPos)(int doc, int32_t* page, int32_t* x, int32_t* y);
-    // Whether a rectangle of a page of document doc, converted to view
-    // coordinates, meets the visible part of the view.
-    bool (*rectInView)(int doc, int32_t page, const TILE_RECT* r);
     // The text form of a report figure tile (kinds 6-14), appended to buf.
     void (*figText)(int doc, const TILE_REF* ref, int index, VSTR* buf);
     // The picture of a report tile (kinds 6-15): its bits and its header

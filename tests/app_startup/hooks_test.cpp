@@ -103,9 +103,7 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                     {AT(TILE_CLIP_HOOKS, qstSize), AT(TILE_CLIP_HOOKS, qstWrite),
                      AT(TILE_CLIP_HOOKS, qstPaste), AT(TILE_CLIP_HOOKS, gridSize),
                      AT(TILE_CLIP_HOOKS, gridWrite), AT(TILE_CLIP_HOOKS, gridPaste)});
-    // The view's visibility test is not built.
-    ExpectInstalled("TILE_PASTE_HOOKS", Tile_PasteHooks(), Tile_SetPasteHooks, Tile_PasteHooks,
-                    {AT(TILE_PASTE_HOOKS, rectInView)});
+    ExpectInstalled("TILE_PASTE_HOOKS", Tile_PasteHooks(), Tile_SetPasteHooks, Tile_PasteHooks);
     ExpectInstalled("TILE_LAYOUT_HOOKS", *Tile_LayoutHooks(), Tile_SetLayoutHooks,
                     Deref<TILE_LAYOUT_HOOKS, Tile_LayoutHooks>);
     // The report renderer's figure layout.

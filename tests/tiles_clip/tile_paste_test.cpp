@@ -60,10 +60,6 @@ const TILE_CLIP_HOOKS kClipHooks = {
     nullptr,
 };
 
-struct View {
-    bool inView = false;
-} gView;
-
 const TILE_PASTE_HOOKS kPasteHooks = {
     [](int, int32_t* page, int32_t* x, int32_t* y) {
         *page = 2;
@@ -71,7 +67,6 @@ const TILE_PASTE_HOOKS kPasteHooks = {
         *y = 500;
         return true;
     },
-    [](int, int32_t, const TILE_RECT*) { return gView.inView; },
     // The figures have no text form, only a picture.
     [](int, const TILE_REF*, int, VSTR*) {},
     [](int, const TILE_REF*, int index, void** bits, int32_t* bn, void** hdr, int32_t* hn) {
@@ -148,7 +143,6 @@ protected:
         Tile_SetClipHooks(&kClipHooks);
         Tile_SetPasteHooks(&kPasteHooks);
         TestCounts_Install(nullptr);
-        gView = View{};
     }
     void TearDown() override {
         TestCounts_Remove();
@@ -413,17 +407,25 @@ TEST_F(TilePasteTest, PagedSurveyPasteChoosesThePage) {
 }
 
 // Page graphics pasted in page-graphic editing: 360 twips right of and below
-// their place when it is in view, else at the view's centre.
+// their place when the view shows it, else at the view's centre. The place
+// (1000-2000 by 1000-1500 twips on page 1, 10 twips a pixel) is pixels
+// 100-200 by 100-150 of an 800 by 600 view; scrolled 1000 pixels down, the
+// view shows none of it.
 TEST_F(TilePasteTest, PageGraphicsMoveOffTheirPlaceOrGoToTheCentre) {
-    docs[0].viewMode = 1;
+    DOCUMENT& d = docs[0];
+    d.viewMode = 1;
+    d.xDiv = d.yDiv = 10;
+    d.yStep = 10;
+    const int32_t view[4] = {0, 0, 800, 600};
+    std::memcpy(d.viewRect, view, sizeof view);
     Add(1, 1, "Page");
     TILE_REF r;
-    Tile_GetRef(docs[0].pageGraphics, &r, 1, nullptr);
+    Tile_GetRef(d.pageGraphics, &r, 1, nullptr);
     r.pageGraphic->pos = TILE_POS{1, 1000, 1000, 2000, 1500};
     Select(1, {1});
     Bytes block = FullOf(1);
     for (bool inView : {true, false}) {
-        gView.inView = inView;
+        d.yScroll = inView ? 0 : 100;
         ASSERT_EQ(Paste(block, 1, 1, 2), 0);
         TILE_LIST* pg = docs[0].pageGraphics;
         Tile_GetRef(pg, &r, pg->count, nullptr);
