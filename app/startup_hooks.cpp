@@ -76,7 +76,6 @@
 #include "render/rpt_flow.h"
 #include "render/scale_hooks.h"
 #include "render/screen_style.h"
-#include "render/tile_copies.h"
 #include "render/tile_paint.h"
 #include "render/tree_hooks.h"
 #include "render/view_zoom.h"
@@ -97,7 +96,6 @@
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
-#include "tiles/tile_copy.h"
 #include "tiles/tile_file.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_paste.h"
@@ -492,13 +490,6 @@ void InstallTileHooks() {
     };
     lay.shownPages = View_ShownPages;
     Tile_SetLayoutHooks(&lay);
-
-    // The questionnaire tiles get their deep copies; page graphics keep the
-    // tile engine's copy. The figure list installs its side with the report
-    // hooks.
-    TILE_COPY_OPS copies{};
-    Tile_FillRecordCopies(&copies);
-    Tile_SetCopyOps(&copies);
 }
 
 void InstallQuestionnaireHooks() {
@@ -802,7 +793,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(TILE_DOC_HOOKS, "tiles/tile_listops.h", Tile_DocHooks),
         ZQ_TABLE(TILE_VIEW_HOOKS, "tiles/tile_select.h", Tile_ViewHooks),
         ZQ_TABLE_AT(TILE_LAYOUT_HOOKS, "tiles/tile_select.h", Tile_LayoutHooks),
-        ZQ_TABLE(TILE_COPY_OPS, "tiles/tile_copy.h", Tile_CopyOps),
         ZQ_TABLE(TILE_CLIP_HOOKS, "tiles/tile_stream.h", Tile_ClipHooks),
         ZQ_TABLE(TILE_PASTE_HOOKS, "tiles/tile_paste.h", Tile_PasteHooks),
         ZQ_TABLE(TILE_FIGTABLE_OPS, "tiles/tile_rpt.h", Tile_FigTableOps),

@@ -4,6 +4,7 @@
 #include "tiles/tile_clear.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_fig.h"
+#include "tiles/tile_rcdcopy.h"
 
 #include <cstring>
 
@@ -14,14 +15,14 @@ constexpr uint16_t kSrcCopyTileOut = 0x3A07;
 constexpr uint16_t kSrcDuplicate = 0x395B;
 constexpr uint16_t kSrcCopyAnchor = 0x3B90;
 constexpr uint16_t kSrcCopyKind16 = 0x3B91;
-constexpr uint16_t kSrcPlainCopy = 0x3B92;
+constexpr uint16_t kSrcPageGraphicCopy = 0x3B92;
 
 // Gives a pointer field its own copy of the source's block; returns from the
 // calling bool function when the copy failed.
 #define TILE_DUP_FIELD(dst, src)                                                                   \
     do {                                                                                           \
         (dst) = TSho_Dup(src);                                                                     \
-        if (TErr_Exit(kSrcPlainCopy)) return false;                                                \
+        if (TErr_Exit(kSrcPageGraphicCopy)) return false;                                          \
     } while (0)
 
 // The copies of the blocks a part holds, into a part whose pointers were
@@ -35,39 +36,7 @@ bool CopyGraphicPart(const TILE_GRAPHIC& s, TILE_GRAPHIC& t, int all) {
     return true;
 }
 
-bool CopyQHeadPart(const TILE_QHEAD& s, TILE_QHEAD& t, int exact) {
-    if (exact) {
-        TILE_DUP_FIELD(t.cache72, s.cache72);
-        TILE_DUP_FIELD(t.cache80, s.cache80);
-    }
-    return true;
-}
-
-bool CopyParaPart(const QTEXT_PARA& s, QTEXT_PARA& t, int exact) {
-    if (exact) {
-        TILE_DUP_FIELD(t.cache20, s.cache20);
-        TILE_DUP_FIELD(t.cache24, s.cache24);
-    }
-    return true;
-}
-
-bool CopyAnsPart(const ANS_AREA& s, ANS_AREA& t, int exact) {
-    if (exact) TILE_DUP_FIELD(t.boxRects, s.boxRects);
-    return true;
-}
-
-bool CopyBoxPart(const BOX_LAYOUT& s, BOX_LAYOUT& t, int exact) {
-    TILE_DUP_FIELD(t.boxOrder, s.boxOrder);
-    TILE_DUP_FIELD(t.boxBits1, s.boxBits1);
-    TILE_DUP_FIELD(t.boxBits2, s.boxBits2);
-    if (exact) {
-        TILE_DUP_FIELD(t.textWrap, s.textWrap);
-        TILE_DUP_FIELD(t.listBuf, s.listBuf);
-    }
-    return true;
-}
-
-void PlainPageGraphic(const TILE_PAGE_GRAPHIC* s, TILE_PAGE_GRAPHIC* t, int all) {
+void CopyPageGraphic(const TILE_PAGE_GRAPHIC* s, TILE_PAGE_GRAPHIC* t, int all) {
     std::memcpy(t, s, sizeof(TILE_PAGE_GRAPHIC));
     Tile_ClearPageGraphicPtrs(t);
     TILE_ANCHOR* a = nullptr;
@@ -75,76 +44,6 @@ void PlainPageGraphic(const TILE_PAGE_GRAPHIC* s, TILE_PAGE_GRAPHIC* t, int all)
     t->anchor = a;
     if (!TErr_Pending()) CopyGraphicPart(s->graphic, t->graphic, all);
 }
-
-void PlainInline(const TILE_INLINE* s, TILE_INLINE* t, int exact) {
-    std::memcpy(t, s, sizeof(TILE_INLINE));
-    Tile_ClearInlineGraphicPtrs(t);
-    if (CopyQHeadPart(s->head, t->head, exact)) CopyGraphicPart(s->graphic, t->graphic, exact);
-}
-
-void PlainQst4(const TILE_QST* s, TILE_QST* t, int exact) {
-    std::memcpy(t, s, sizeof(TILE_QST));
-    Tile_ClearQst4Ptrs(t);
-    if (CopyQHeadPart(s->head, t->head, exact) && CopyParaPart(s->para, t->para, exact))
-        CopyAnsPart(s->ans, t->ans, exact);
-}
-
-void PlainQst5(const TILE_QST_BOXES* s, TILE_QST_BOXES* t, int exact) {
-    std::memcpy(t, s, sizeof(TILE_QST_BOXES));
-    Tile_ClearQst5Ptrs(t);
-    if (CopyQHeadPart(s->head, t->head, exact) && CopyParaPart(s->para, t->para, exact) &&
-        CopyAnsPart(s->ans, t->ans, exact))
-        CopyBoxPart(s->box, t->box, exact);
-}
-
-// Every pointer of the grid part is cleared; those holding persistent grid
-// data are copied: the row and column lists and the blocks the file keeps
-// beside them (96, 108, 148, 152, 188, 192, 204, 228), and the per-column
-// answer areas, entry tails and box layouts with their blocks.
-bool GridPart(const TILE_GRID* s, TILE_GRID* t, int exact) {
-    Tile_ClearGridPtrs(t);
-    if (!CopyQHeadPart(s->head, t->head, exact)) return false;
-    TILE_DUP_FIELD(t->rowList, s->rowList);
-    TILE_DUP_FIELD(t->p96, s->p96);
-    TILE_DUP_FIELD(t->colList, s->colList);
-    TILE_DUP_FIELD(t->p108, s->p108);
-    TILE_DUP_FIELD(t->p136[3], s->p136[3]);
-    TILE_DUP_FIELD(t->p136[4], s->p136[4]);
-    TILE_DUP_FIELD(t->p188[0], s->p188[0]);
-    TILE_DUP_FIELD(t->p188[1], s->p188[1]);
-    TILE_DUP_FIELD(t->p188[4], s->p188[4]);
-    TILE_DUP_FIELD(t->text228, s->text228);
-    TILE_DUP_FIELD(t->colTails, s->colTails);
-    // Every entry the arrays hold (the freer walks them all), not only the
-    // tile's column count.
-    TILE_DUP_FIELD(t->colAnsAreas, s->colAnsAreas);
-    if (t->colAnsAreas) {
-        int n = TSho_Size(t->colAnsAreas) / int32_t(sizeof(ANS_AREA));
-        for (int i = 0; i < n; ++i)
-            Tile_ClearAnsAreaPtr(&t->colAnsAreas[i]);
-        for (int i = 0; i < n; ++i)
-            if (!CopyAnsPart(s->colAnsAreas[i], t->colAnsAreas[i], exact)) return false;
-    }
-    TILE_DUP_FIELD(t->colBoxes, s->colBoxes);
-    if (t->colBoxes) {
-        int n = TSho_Size(t->colBoxes) / int32_t(sizeof(BOX_LAYOUT));
-        // Until each column has its own blocks the copy must not point at
-        // the source's.
-        for (int i = 0; i < n; ++i)
-            Tile_ClearBoxLayoutPtrs(&t->colBoxes[i]);
-        for (int i = 0; i < n; ++i)
-            if (!CopyBoxPart(s->colBoxes[i], t->colBoxes[i], exact)) return false;
-    }
-    return true;
-}
-
-void PlainGrid(const TILE_GRID* s, TILE_GRID* t, int exact) {
-    std::memcpy(t, s, sizeof(TILE_GRID));
-    GridPart(s, t, exact);
-}
-
-const TILE_COPY_OPS kPlainCopies = {PlainPageGraphic, PlainGrid, PlainInline, PlainQst4, PlainQst5};
-TILE_COPY_OPS gCopies = kPlainCopies;
 
 // The copy's skip records: slots in use with a source get their own blocks;
 // any other slot is let go in the source list too.
@@ -173,20 +72,6 @@ void CopySkips(TILE_LIST* list, TILE_LIST* copy) {
 }
 
 } // namespace
-
-void Tile_SetCopyOps(const TILE_COPY_OPS* ops) {
-    gCopies = kPlainCopies;
-    if (!ops) return;
-    if (ops->copyPageGraphic) gCopies.copyPageGraphic = ops->copyPageGraphic;
-    if (ops->copyGrid) gCopies.copyGrid = ops->copyGrid;
-    if (ops->copyInline) gCopies.copyInline = ops->copyInline;
-    if (ops->copyQst4) gCopies.copyQst4 = ops->copyQst4;
-    if (ops->copyQst5) gCopies.copyQst5 = ops->copyQst5;
-}
-
-const TILE_COPY_OPS& Tile_CopyOps() {
-    return gCopies;
-}
 
 void Tile_CopyAnchor(const TILE_ANCHOR* anchor, TILE_ANCHOR** var) {
     if (TErr_Enter(kSrcCopyAnchor)) return;
@@ -237,22 +122,23 @@ void Tile_Duplicate(const TILE_REF* source, TILE_REF* target, int exact) {
     void* t = target->owned;
     switch (k) {
     case TILE_KIND_PAGE_GRAPHIC:
-        gCopies.copyPageGraphic(static_cast<const TILE_PAGE_GRAPHIC*>(s),
-                                static_cast<TILE_PAGE_GRAPHIC*>(t), exact);
+        CopyPageGraphic(static_cast<const TILE_PAGE_GRAPHIC*>(s),
+                        static_cast<TILE_PAGE_GRAPHIC*>(t), exact);
         break;
     case TILE_KIND_GRID:
-        gCopies.copyGrid(static_cast<const TILE_GRID*>(s), static_cast<TILE_GRID*>(t), exact);
+        Tile_CopyGridRcd(static_cast<const TILE_GRID*>(s), static_cast<TILE_GRID*>(t), exact);
         target->gridRcd = source->gridRcd;
         break;
     case TILE_KIND_INLINE:
-        gCopies.copyInline(static_cast<const TILE_INLINE*>(s), static_cast<TILE_INLINE*>(t), exact);
+        Tile_CopyInlineGraphicRcd(static_cast<const TILE_INLINE*>(s), static_cast<TILE_INLINE*>(t),
+                                  exact);
         break;
     case TILE_KIND_QST:
-        gCopies.copyQst4(static_cast<const TILE_QST*>(s), static_cast<TILE_QST*>(t), exact);
+        Tile_CopyQstRcd(static_cast<const TILE_QST*>(s), static_cast<TILE_QST*>(t), exact);
         break;
     case TILE_KIND_QST_BOXES:
-        gCopies.copyQst5(static_cast<const TILE_QST_BOXES*>(s), static_cast<TILE_QST_BOXES*>(t),
-                         exact);
+        Tile_CopyQstBoxRcd(static_cast<const TILE_QST_BOXES*>(s), static_cast<TILE_QST_BOXES*>(t),
+                           exact);
         break;
     case TILE_KIND_SMALL:
         Tile_CopyKind16(static_cast<const TILE_SMALL*>(s), static_cast<TILE_SMALL*>(t), exact);

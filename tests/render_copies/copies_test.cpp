@@ -2,10 +2,11 @@
 #include <functional>
 
 #include "render/cellgroup.h"
-#include "render/tile_copies.h"
 #include "tests/tiles/tiles_fixture.h"
 #include "tiles/skip.h"
+#include "tiles/tile_copy.h"
 #include "tiles/tile_listops.h"
+#include "tiles/tile_rcdcopy.h"
 #include "tiles/tile_ref.h"
 
 namespace {
@@ -15,7 +16,6 @@ protected:
     void TearDown() override {
         for (TILE_REF& r : refs)
             Tile_FreeSubRcds(&r);
-        Tile_SetCopyOps(nullptr);
         TilesTest::TearDown();
     }
     TILE_REF* New(int kind) {
@@ -134,14 +134,11 @@ TEST_F(CopiesTest, QuestionAndGraphicCopies) {
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
 
-// The tile engine's duplicate takes these copies once they are installed.
-TEST_F(CopiesTest, DuplicateUsesTheInstalledCopies) {
+// The tile engine's duplicate copies a grid tile through its record copy.
+TEST_F(CopiesTest, DuplicateUsesTheRecordCopies) {
     TILE_GRID* src = LaidOutGrid();
     TILE_REF s{};
     Tile_BindRef(&s, src, 0, nullptr, nullptr);
-    TILE_COPY_OPS ops{};
-    Tile_FillRecordCopies(&ops);
-    Tile_SetCopyOps(&ops);
     refs.emplace_back();
     Tile_Duplicate(&s, &refs.back(), 0);
     EXPECT_EQ(refs.back().grid->head.flags & 7, 4);

@@ -355,6 +355,7 @@ TEST_F(TileEditTest, GridAndPageGraphicDuplicates) {
     grid->colAnsAreas = Block<ANS_AREA>(2 * int(sizeof(ANS_AREA)), 0);
     grid->colBoxes = Block<BOX_LAYOUT>(2 * int(sizeof(BOX_LAYOUT)), 0);
     PtrOf(grid->colAnsAreas)[1].boxRects = Block(4);
+    PtrOf(grid->colAnsAreas)[1].flags = 0x80; // column 1 has boxes
     PtrOf(grid->colBoxes)[1].boxOrder = Block<uint8_t>(3, 9);
     TILE_REF pg;
     Tile_NewRef(&pg, TILE_KIND_PAGE_GRAPHIC, 1, nullptr, nullptr);
@@ -370,6 +371,7 @@ TEST_F(TileEditTest, GridAndPageGraphicDuplicates) {
         EXPECT_EQ(PtrOf(cg.grid->text228) != nullptr, true);
         EXPECT_EQ(PtrOf(cg.grid->p136[0]), nullptr);
         BOX_LAYOUT* b = PtrOf(cg.grid->colBoxes);
+        ASSERT_NE(PtrOf(b[1].boxOrder), nullptr);
         EXPECT_NE(PtrOf(b[1].boxOrder), PtrOf(PtrOf(grid->colBoxes)[1].boxOrder));
         EXPECT_EQ(PtrOf(b[1].boxOrder)[2], 9);
         EXPECT_EQ(PtrOf(PtrOf(cg.grid->colAnsAreas)[1].boxRects) != nullptr, exact == 1);

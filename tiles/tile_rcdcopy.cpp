@@ -1,5 +1,5 @@
 // Copies of the questionnaire tile records that own blocks.
-#include "render/tile_copies.h"
+#include "tiles/tile_rcdcopy.h"
 
 #include "tiles/tile_clear.h"
 
@@ -244,12 +244,4 @@ void Tile_CopyBoxLayout(const BOX_LAYOUT* src, BOX_LAYOUT* dst, int full) {
     ByteCopy(dst, src);
     Tile_ClearBoxLayoutPtrs(dst);
     BoxPart(*src, *dst, full);
-}
-
-void Tile_FillRecordCopies(TILE_COPY_OPS* ops) {
-    if (!ops) return;
-    ops->copyGrid = Tile_CopyGridRcd;
-    ops->copyInline = Tile_CopyInlineGraphicRcd;
-    ops->copyQst4 = Tile_CopyQstRcd;
-    ops->copyQst5 = Tile_CopyQstBoxRcd;
 }

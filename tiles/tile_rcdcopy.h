@@ -1,7 +1,7 @@
 // Copies of the questionnaire tile records that own blocks: grid tiles,
 // in-line graphics and both kinds of question tiles, with the copies of
-// their shared parts. The tile engine's Tile_Duplicate reaches them through
-// Tile_SetCopyOps (tiles/tile_copy.h).
+// their shared parts; Tile_Duplicate (tiles/tile_copy.h) copies these kinds
+// through them.
 //
 // Every copy starts from a byte copy of the source into the target, clears
 // in the target every pointer to a block the source owns and then gives the
@@ -21,7 +21,6 @@
 // Errors report under module 0x3b.
 #pragma once
 
-#include "tiles/tile_copy.h"
 #include "tiles/tile_rcd.h"
 
 void Tile_CopyGridRcd(const TILE_GRID* src, TILE_GRID* dst, int full);
@@ -34,7 +33,3 @@ void Tile_CopyQstCommon(const TILE_QHEAD* src, TILE_QHEAD* dst, int full);
 void Tile_CopyQstPart(const QTEXT_PARA* src, QTEXT_PARA* dst, int full);
 void Tile_CopyAnsArea(const ANS_AREA* src, ANS_AREA* dst, int full);
 void Tile_CopyBoxLayout(const BOX_LAYOUT* src, BOX_LAYOUT* dst, int full);
-
-// Fills the grid, in-line graphic and question members of the tile engine's
-// copy operations (the page-graphic member is left as it is).
-void Tile_FillRecordCopies(TILE_COPY_OPS* ops);
