@@ -1,6 +1,7 @@
 // Report tile records: defaults, clear, duplicate, reset and free per kind.
 #include "tiles/tile_rpt.h"
 #include "tiles/tile_err.h"
+#include "util/hook_call.h"
 
 #include <cstddef>
 #include <cstring>
@@ -22,58 +23,7 @@ uint16_t KindSrc(uint16_t base, int kind) {
     return (kind == 12 || kind == 14) ? uint16_t(s - 0x100) : s;
 }
 
-// ---- Plain report-table operations ----
-
-void PlainTableInit(RPT_TABLE* t, int type) {
-    *t = {};
-    t->util.m_pUtil = TUtil();
-    t->flags = uint32_t(type) & 0xF;
-}
-void PlainTableDetach(RPT_TABLE* t) {
-    t->flags &= ~(0x1Fu << 5);
-    t->grids = nullptr;
-}
-void PlainTableFree(RPT_TABLE* t) {
-    t->grids = TSho_Free(t->grids);
-    t->flags &= ~(0x1Fu << 5);
-}
-void PlainTableCopy(const RPT_TABLE* src, RPT_TABLE* dst, int deep) {
-    // Without the figure drawing code no table holds grids: the copy is the
-    // source's bytes, detached.
-    if (deep) {
-        *dst = *src;
-        PlainTableDetach(dst);
-        dst->util.m_pUtil = TUtil();
-    } else {
-        PlainTableInit(dst, int(src->flags & 0xF));
-    }
-}
-void PlainLinesInit(LINE_LIST* l) {
-    *l = {};
-    l->util.m_pUtil = TUtil();
-}
-void PlainLinesDetach(LINE_LIST* l) {
-    l->flags &= ~(0x1Fu << 1);
-    l->blocks = nullptr;
-}
-void PlainLinesFree(LINE_LIST* l) {
-    l->blocks = TSho_Free(l->blocks);
-    l->flags &= ~(0x1Fu << 1);
-}
-void PlainLinesCopy(const LINE_LIST* src, LINE_LIST* dst, int deep) {
-    if (deep) {
-        *dst = *src;
-        PlainLinesDetach(dst);
-        dst->util.m_pUtil = TUtil();
-    } else {
-        PlainLinesInit(dst);
-    }
-}
-
-const TILE_FIGTABLE_OPS kPlainOps = {PlainTableInit, PlainTableDetach, PlainTableCopy,
-                                     PlainTableFree, PlainLinesInit,   PlainLinesDetach,
-                                     PlainLinesCopy, PlainLinesFree};
-TILE_FIGTABLE_OPS gOps = kPlainOps;
+TILE_FIGTABLE_OPS gOps{};
 
 // ---- Computed arrays ----
 
@@ -347,7 +297,7 @@ void ClearGraphicPtrs(TILE_GRAPHIC& g) {
 } // namespace
 
 void Tile_SetFigTableOps(const TILE_FIGTABLE_OPS* ops) {
-    gOps = ops ? *ops : kPlainOps;
+    gOps = ops ? *ops : TILE_FIGTABLE_OPS{};
 }
 
 const TILE_FIGTABLE_OPS& Tile_FigTableOps() {
@@ -445,7 +395,7 @@ void Tile_RptDefaults(void* rcd, int kind) {
     if (TErr_Exit(src)) return;
     switch (kind) {
     case 6:
-        gOps.linesInit(&static_cast<TILE_FIG_TEXT*>(rcd)->lines);
+        Hook_Call(src, gOps.linesInit, &static_cast<TILE_FIG_TEXT*>(rcd)->lines);
         break;
     case 7: {
         auto* t = static_cast<TILE_FIG_TABLE*>(rcd);
@@ -483,8 +433,8 @@ void Tile_RptDefaults(void* rcd, int kind) {
     }
     case 12: {
         auto* t = static_cast<TILE_FIG_DATATBL*>(rcd);
-        gOps.tableInit(&t->table, 9);
-        gOps.linesInit(&t->lines);
+        Hook_Call(src, gOps.tableInit, &t->table, 9);
+        Hook_Call(src, gOps.linesInit, &t->lines);
         t->value108 = TILE_AUTO;
         t->value110 = TILE_AUTO;
         t->value114 = TILE_AUTO;
@@ -493,7 +443,7 @@ void Tile_RptDefaults(void* rcd, int kind) {
     }
     case 13: {
         auto* t = static_cast<TILE_FIG_TBLBAR*>(rcd);
-        gOps.tableInit(&t->table, 3);
+        Hook_Call(src, gOps.tableInit, &t->table, 3);
         t->word84 = 1u << 3;
         t->value88 = 32;
         t->number96 = Tile_EmptyNumber();
@@ -576,8 +526,8 @@ void Tile_RptClear(void* rcd) {
     }
     if (a.hasOwn) a.own.SetArr(nullptr);
     ClearKindWords(rcd, kind);
-    if (RPT_TABLE* t = TableOf(rcd, kind)) gOps.tableDetach(t);
-    if (LINE_LIST* l = LinesOf(rcd, kind)) gOps.linesDetach(l);
+    if (RPT_TABLE* t = TableOf(rcd, kind)) Hook_Call(src, gOps.tableDetach, t);
+    if (LINE_LIST* l = LinesOf(rcd, kind)) Hook_Call(src, gOps.linesDetach, l);
     TErr_Exit(src);
 }
 
@@ -619,11 +569,11 @@ void Tile_RptDuplicate(const void* source, void* target, int full) {
         }
     }
     if (RPT_TABLE* tt = TableOf(target, kind)) {
-        gOps.tableCopy(TableOf(s, kind), tt, full);
+        Hook_Call(src, gOps.tableCopy, TableOf(s, kind), tt, full);
         if (TErr_Exit(src)) return;
     }
     if (LINE_LIST* tl = LinesOf(target, kind)) {
-        gOps.linesCopy(LinesOf(s, kind), tl, full);
+        Hook_Call(src, gOps.linesCopy, LinesOf(s, kind), tl, full);
         if (TErr_Exit(src)) return;
     }
     if (!full) return;
@@ -688,11 +638,11 @@ void Tile_RptFree(void* rcd) {
         return;
     }
     if (RPT_TABLE* t = TableOf(rcd, kind)) {
-        gOps.tableFree(t);
+        Hook_Call(src, gOps.tableFree, t);
         if (TErr_Exit(src)) return;
     }
     if (LINE_LIST* l = LinesOf(rcd, kind)) {
-        gOps.linesFree(l);
+        Hook_Call(src, gOps.linesFree, l);
         TErr_Exit(src);
     }
 }

@@ -110,10 +110,8 @@ inline void Tile_StorePtr(uint8_t* at, void* p) {
 }
 
 // The report-table records embedded in kinds 6, 12 and 13 belong to the
-// figure drawing code, which installs its operations here once; until then
-// the tile engine uses plain ones that initialise, detach, copy and free the
-// records themselves (the detach and init as that code documents them: the
-// table keeps its type nibble, the line list its flag bits 0 and 6-31).
+// figure drawing code, which installs its operations here at start-up; a
+// missing one is reported (0xD013) by the record operation that needed it.
 struct TILE_FIGTABLE_OPS {
     void (*tableInit)(RPT_TABLE* t, int type);
     void (*tableDetach)(RPT_TABLE* t);
@@ -124,7 +122,7 @@ struct TILE_FIGTABLE_OPS {
     void (*linesCopy)(const LINE_LIST* src, LINE_LIST* dst, int deep);
     void (*linesFree)(LINE_LIST* l);
 };
-// Installs the operations (null restores the plain ones).
+// Installs the operations (copied; null clears them).
 void Tile_SetFigTableOps(const TILE_FIGTABLE_OPS* ops);
 const TILE_FIGTABLE_OPS& Tile_FigTableOps();
 

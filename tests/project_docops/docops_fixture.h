@@ -18,9 +18,11 @@
 #include "project/project.h"
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
+#include "report_render/fig_tableops.h"
 #include "tiles/tile_copy.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
+#include "tiles/tile_rpt.h"
 #include "util/morvell_util.h"
 #include "tests/support/managers.h"
 #include "tests/util/util_start.h"
@@ -59,6 +61,8 @@ protected:
             },
             nullptr, nullptr};
         Doc_SetTileOps(&kTileOps);
+        // Report tiles hold the figure drawing code's table and line records.
+        Tile_SetFigTableOps(FigDraw_TableOps());
         Proj_ClearChanged();
     }
     // Takes every pending layout mark, as a formatting pass does.
@@ -71,6 +75,7 @@ protected:
         Util().ErrStat_Clear(3);
         Doc_SetModelHooks(nullptr);
         Doc_SetTileOps(nullptr);
+        Tile_SetFigTableOps(nullptr);
         DocFmt_SetHooks(nullptr);
         DocFmt_ClearLog();
         Proj_Close(Proj_Get(), 1);

@@ -11,6 +11,7 @@
 #include "project/docview.h"
 #include "questionnaire/qst_store.h"
 #include "render/autorpt.h"
+#include "report_render/fig_tableops.h"
 #include "report/fig_tile.h"
 #include "report/figure.h"
 #include "report/rpt_mgr.h"
@@ -19,11 +20,14 @@
 #include "tiles/tile_fig.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
+#include "tiles/tile_rpt.h"
 
 class ReportsTest : public TallyTest {
 protected:
     void SetUp() override {
         TallyTest::SetUp();
+        // Report tiles hold the figure drawing code's table and line records.
+        Tile_SetFigTableOps(FigDraw_TableOps());
         int n = 0;
         ASSERT_TRUE(Proj_NextDoc(Docs(), &n, DOC_RPT));
         rpt = n;
@@ -32,6 +36,10 @@ protected:
         qstnr = Docs()->curQstnr;
         ASSERT_EQ(Doc_Kind(Doc(qstnr)), DOC_QSTNR);
         Clear(qstnr);
+    }
+    void TearDown() override {
+        TallyTest::TearDown();
+        Tile_SetFigTableOps(nullptr);
     }
     DOCUMENT* Doc(int n) { return Proj_GetDoc(Docs(), n); }
     QST_STORE* Store() { return Qst_ProjectStore(); }

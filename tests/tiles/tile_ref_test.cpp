@@ -137,10 +137,10 @@ TEST_F(TileRefTest, BindingRecordsReadFromAFile) {
     g->optionA = 0;
     g->optionB = 0x10;
     // Data Table and Table + Bar records as copied: the type nibble is wrong
-    // and the holders point nowhere.
+    // and the holders point nowhere (no grids: bit 4 is no grid count bit).
     auto* dt = static_cast<TILE_FIG_DATATBL*>(Add(TILE_KIND_FIG_DATATBL));
     auto* tb = static_cast<TILE_FIG_TBLBAR*>(Add(TILE_KIND_FIG_TBLBAR));
-    dt->table.flags = 0xF0;
+    dt->table.flags = 0x10;
     dt->table.util.m_pUtil = nullptr;
     dt->lines.util.m_pUtil = nullptr;
     tb->table.flags = 0x5;
@@ -151,7 +151,7 @@ TEST_F(TileRefTest, BindingRecordsReadFromAFile) {
     EXPECT_EQ(g->optionB, 0x11);
     EXPECT_EQ(r.kindWord >> 16, 1u) << "binding keeps the index bits";
     Tile_BindRef(&r, dt, 0, nullptr, nullptr);
-    EXPECT_EQ(dt->table.flags, 0xF9u);
+    EXPECT_EQ(dt->table.flags, 0x19u);
     EXPECT_EQ(PtrOf(dt->table.util.m_pUtil), &mu);
     EXPECT_EQ(PtrOf(dt->lines.util.m_pUtil), &mu);
     EXPECT_EQ(r.kindWord & 0x7F, 12u | 0x40u);

@@ -12,7 +12,9 @@
 #include "project/doclist.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
+#include "report_render/fig_tableops.h"
 #include "tests/support/managers.h"
+#include "tiles/tile_rpt.h"
 #include "util/morvell_util.h"
 
 // A pointer field of a packed record, by value (no reference to it is made).
@@ -20,11 +22,17 @@ template <class T> T* PtrOf(T* p) {
     return p;
 }
 
+// The report tiles' table and line records are made, copied and freed
+// through the figure drawing code's operations, as start-up installs them.
 class TilesTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(mu.InitInstance(nullptr, nullptr, nullptr, "Test"), 1); }
+    void SetUp() override {
+        ASSERT_EQ(mu.InitInstance(nullptr, nullptr, nullptr, "Test"), 1);
+        Tile_SetFigTableOps(FigDraw_TableOps());
+    }
     void TearDown() override {
         EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left on the stack";
+        Tile_SetFigTableOps(nullptr);
         mu.ExitInstance();
     }
 
