@@ -18,19 +18,23 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
 #include "questionnaire/skip_notice.h"
+#include "report_render/fig_tableops.h"
 #include "tests/support/managers.h"
 #include "tiles/skip.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
+#include "tiles/tile_rpt.h"
 #include "tiles/txsty.h"
 #include "util/progress.h"
 
 // The program's start as far as the project file needs it: the utility
 // object, the project and its managers, the document list's and the project
-// file's hooks and the question store's tile hooks.
+// file's hooks, the question store's tile hooks and the report tiles' table
+// operations.
 inline bool Proj_StartForFiles(MORVELL_UTIL& mu, FILE_PROGRESS& progress) {
     if (mu.InitInstance(nullptr, nullptr, &progress, "Zentriq") != 1) return false;
+    Tile_SetFigTableOps(FigDraw_TableOps());
     Proj_Init(Proj_Get(), &mu);
     UseProgramManagers();
     PROJ_HOOKS h = {};

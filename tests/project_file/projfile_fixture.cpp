@@ -23,6 +23,7 @@ void ProjFileTest::TearDown() {
     EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left on the stack:" << ErrStackText(mu);
     mu.ErrStat_Clear(3);
     Proj_Close(Proj_Get(), 1);
+    Tile_SetFigTableOps(nullptr);
     Proj_SetHooks(nullptr);
     ProjFile_SetHooks(nullptr);
     Doc_SetTileOps(nullptr);

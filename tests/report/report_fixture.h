@@ -24,8 +24,10 @@
 #include "report/fillset.h"
 #include "report/rescale.h"
 #include "report/rptlbl.h"
+#include "report_render/fig_tableops.h"
 #include "tests/support/managers.h"
 #include "tests/util/util_start.h"
+#include "tiles/tile_rpt.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -89,6 +91,8 @@ protected:
         UseProgramManagers();
         Proj_RegisterManager(PS_TXSTY, BlankManager()); // no fonts needed
         Proj_RegisterManager(RecorderSlot(), &kUser);
+        // Report tiles hold the figure drawing code's table and line records.
+        Tile_SetFigTableOps(FigDraw_TableOps());
         Proj_Init(Proj_Get(), &Util());
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         Proj_ClearChanged();
@@ -104,6 +108,7 @@ protected:
         EXPECT_EQ(Errors(), 0) << "error left on the stack: " << std::hex << TopErr();
         Clear();
         Proj_Close(Proj_Get(), 1);
+        Tile_SetFigTableOps(nullptr);
         UseProgramManagers();
         App_SetEnv(nullptr);
         settings.reset();

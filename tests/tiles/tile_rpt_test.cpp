@@ -223,3 +223,24 @@ TEST_F(TileRptTest, Failures) {
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
 }
+
+// Without the figure drawing code's operations a table or line record is
+// neither made nor freed as if it had been: the record operation reports the
+// missing one (kind 12 reports as module 0x3A, kind 13 as 0x3B).
+TEST_F(TileRptTest, MissingTableOperationsAreReported) {
+    Tile_SetFigTableOps(nullptr);
+    const struct {
+        int kind;
+        uint16_t src;
+    } cases[] = {{TILE_KIND_FIG_TEXT, 0x3B46},
+                 {TILE_KIND_FIG_DATATBL, 0x3A4C},
+                 {TILE_KIND_FIG_TBLBAR, 0x3B4D}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<uint8_t> rcd(Tile_RcdMemSize(c.kind));
+        Tile_RptDefaults(rcd.data(), c.kind);
+        EXPECT_EQ(TopErr(), 0xD013);
+        EXPECT_EQ(mu.ErrStat_GetSrc(0), c.src);
+        Clear();
+    }
+}
