@@ -281,6 +281,10 @@ ANS_DB* Ans_ProjectDb() {
     return static_cast<ANS_DB*>(Proj_Get()->slot[PS_ANS_DB]);
 }
 
+bool Ans_DbFileOpen(const ANS_DB* db) {
+    return db && db->file.hFile;
+}
+
 // ---- descriptors ----
 
 void Ans_DecodeFld(const uint8_t* in, int revision, ANS_FLD* out) {

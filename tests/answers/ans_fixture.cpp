@@ -187,7 +187,6 @@ void AnsTest::TearDown() {
     Ans_SetPmlImport(nullptr);
     ProjFileTest::TearDown();
     Qst_SetStoreHooks(nullptr);
-    Doc_SetModelHooks(nullptr);
     Proj_SetOpenFileLookup(nullptr);
 }
 

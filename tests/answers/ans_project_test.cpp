@@ -7,6 +7,8 @@
 
 #include "platform/base/files.h"
 #include "platform/ui/testing/script.h"
+#include "project/doclist.h"
+#include "project/docops.h"
 #include "project/projfile.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
@@ -123,6 +125,52 @@ TEST_F(AnsProject, WhatTheOpenReadsAsAnAnswerTheSaveKeeps) {
         ASSERT_EQ(Open(poll), 1);
         EXPECT_EQ(answers(), "0:40,b; a|0:-3,a|1:-,-|") << "save " << save;
     }
+    EXPECT_TRUE(s.Shown().empty());
+}
+
+// The document list asks the opened database about its forms: a
+// questionnaire has forms when a normal form was entered with it, and a move
+// that renumbers such a questionnaire leaves the project to be saved again
+// (the forms keep the number it was saved under).
+TEST_F(AnsProject, TheDocumentListSeesTheFormsOfTheOpenedDatabase) {
+    pui::testing::Script s;
+    DOC_LIST* l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+    ASSERT_NE(l, nullptr);
+    const int second = DocList_AddNewDoc(l, DOC_QSTNR, "Second", 0);
+    ASSERT_GT(second, 2);
+    const std::string plain = Path("plain.zq5"), poll = Path("poll.zq5");
+    ASSERT_EQ(Save(plain), 1);
+    // Forms 1 and 2 voided and deleted (questionnaire 1), form 3 entered
+    // with the second questionnaire, form 4 naming report 2.
+    const uint32_t q2 = uint32_t(second) << 4;
+    const Bytes file = WithAnswers(Read(plain), [&](int32_t at) {
+        DATETIME_ANS when{};
+        std::vector<ColSpec> cols = HeaderCols({0x11, 0x12, q2, 0x20}, {"a", "b", "c", "d"},
+                                               {when, when, when, when}, {"1", "2", "3", "4"});
+        Bytes ratings;
+        for (int16_t r : {int16_t(10), int16_t(20), int16_t(30), int16_t(40)})
+            PutU16(ratings, uint16_t(r));
+        cols.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), ratings));
+        cols.push_back(PoolLists(int16_t(two.written), 0, {"a"}, {{1}, {1}, {1}, {1}}));
+        return AnsSection(at, 4, {0, 4, 5}, cols);
+    });
+    ASSERT_TRUE(pbase::WriteFileAtomic(poll, file.data(), file.size()));
+
+    // Without forms neither holds.
+    ASSERT_EQ(Open(plain), 1);
+    l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+    EXPECT_EQ(Proj_QstnrHasForms(l, second), 0);
+    ASSERT_EQ(Proj_MoveDoc(l, 1, second), 0);
+    EXPECT_FALSE(Proj_IsChanged(PROJ_CHG_STRUCT));
+
+    ASSERT_EQ(Open(poll), 1);
+    l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+    EXPECT_EQ(Proj_QstnrHasForms(l, 1), 0);
+    EXPECT_EQ(Proj_QstnrHasForms(l, second), 1);
+    EXPECT_EQ(Proj_QstnrHasForms(l, 2), 0); // a report
+    EXPECT_FALSE(Proj_IsChanged(PROJ_CHG_STRUCT));
+    ASSERT_EQ(Proj_MoveDoc(l, 1, second), 0);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_STRUCT));
     EXPECT_TRUE(s.Shown().empty());
 }
 

@@ -69,7 +69,6 @@ protected:
     void TearDown() override {
         EXPECT_EQ(Errors(), 0) << "error left on the stack: " << std::hex << TopErr();
         Util().ErrStat_Clear(3);
-        Doc_SetModelHooks(nullptr);
         Doc_SetTileOps(nullptr);
         DocFmt_SetHooks(nullptr);
         DocFmt_ClearLog();
