@@ -34,8 +34,10 @@
 
 struct ANS_DB;
 struct DOC_LIST;
+struct PROJ_FILE_HDR;
 struct QST_STORE;
 struct SCALE_RCD;
+struct TILE_RCDIO;
 namespace pbase {
 class MappedFile;
 }
@@ -147,7 +149,14 @@ void Ans_SdfFreeFormTexts(SURVEY_DATA_FILE* f);
 // into buf; 1 when it fitted, 0 when longer or an argument is null.
 int Ans_NextListToken(char* buf, const char** cursor, int n);
 
+// What the writer of survey data files takes from the project's answer
+// database: the project header it keeps (false while it holds no file), its
+// form count (0 without a database) and its answers in the file's form,
+// written through io (a project file's).
+bool Ans_SdfKeptHeader(PROJ_FILE_HDR* out);
+int Ans_SdfFormCount();
+int Ans_SdfWriteAnswers(TILE_RCDIO& io);
+
 // Installs the survey data file into the project (the session file's
-// close, the recovery of a left-over session file) and into the writer of
-// survey data files. Called once at start-up.
+// close, the recovery of a left-over session file). Called once at start-up.
 void Ans_InstallSdfHooks();

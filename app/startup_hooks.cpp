@@ -675,10 +675,6 @@ void InstallReportHooks() {
 void InstallAnswerHooks() {
     Ans_InstallHooks();
     Ans_InstallSdfHooks();
-    // The survey data files carry the program's build text.
-    SDF_WRITE_HOOKS sw = Sdf_WriteHooks();
-    sw.buildText = BuildText;
-    Sdf_SetWriteHooks(&sw);
     Ent_InstallHooks();
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};

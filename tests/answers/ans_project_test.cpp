@@ -2,6 +2,7 @@
 // holding its file, refusing a save while it holds forms.
 #include "ans_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "project/docops.h"
 #include "project/projfile.h"
 #include "project/project.h"
+#include "project/sdfile.h"
 #include "questionnaire/qst_store.h"
 
 namespace {
@@ -171,6 +173,32 @@ TEST_F(AnsProject, TheDocumentListSeesTheFormsOfTheOpenedDatabase) {
     EXPECT_FALSE(Proj_IsChanged(PROJ_CHG_STRUCT));
     ASSERT_EQ(Proj_MoveDoc(l, 1, second), 0);
     EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_STRUCT));
+    EXPECT_TRUE(s.Shown().empty());
+}
+
+// A session file records the header of the project file the database holds
+// and its form count; the other kinds keep the header without the count.
+TEST_F(AnsProject, ASessionFileKeepsTheOpenedProjectsHeaderAndFormCount) {
+    pui::testing::Script s;
+    InstallSdfHooks();
+    const std::string plain = Path("plain.zq5"), poll = Path("poll.zq5"), sde = Path("Tmp0.sde");
+    ASSERT_EQ(Save(plain), 1);
+    const Bytes file = WithAnswers(Read(plain), [&](int32_t at) { return two.Section(at); });
+    ASSERT_TRUE(pbase::WriteFileAtomic(poll, file.data(), file.size()));
+    ASSERT_EQ(Open(poll), 1);
+    const Bytes project = Read(poll);
+    for (int kind : {SDF_KIND_SESSION, SDF_KIND_EXPORT}) {
+        ASSERT_EQ(
+            Proj_WriteSurveyDataFile(Proj_Get(), nullptr, kind, sde.c_str(), 0, nullptr, nullptr),
+            0);
+        const Bytes b = Read(sde);
+        ASSERT_GT(b.size(), size_t(2 + 36 + kProjHdrSize));
+        EXPECT_EQ(pbase::LoadI32(&b[2 + 28]), kind == SDF_KIND_SESSION ? 3 : 0);
+        EXPECT_TRUE(
+            std::equal(project.begin() + 3, project.begin() + 3 + kProjHdrSize, b.begin() + 2 + 36))
+            << "kind " << kind;
+    }
+    Sdf_SetWriteHooks(nullptr);
     EXPECT_TRUE(s.Shown().empty());
 }
 
