@@ -789,7 +789,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(OBJ_COUNT_HOOKS, "appstate/objkind.h", App_ObjCountHooks),
         ZQ_TABLE(PROJ_HOOKS, "project/project.h", Proj_Hooks),
         ZQ_TABLE(PROJFILE_HOOKS, "project/projfile.h", ProjFile_Hooks),
-        ZQ_TABLE(DOC_TILE_OPS, "project/doc.h", Doc_TileOps),
         ZQ_TABLE(DOC_FORMAT_HOOKS, "project/docformat.h", DocFmt_Hooks),
         ZQ_TABLE(SDF_WRITE_HOOKS, "project/sdfile.h", Sdf_WriteHooks),
         ZQ_TABLE(WEB_PIC_OPS, "project/webtheme.h", Web_PicOps),

@@ -77,8 +77,8 @@ struct PROJFILE_HOOKS {
 void ProjFile_SetHooks(const PROJFILE_HOOKS* hooks);
 const PROJFILE_HOOKS& ProjFile_Hooks();
 
-// Installs what the project file needs of its neighbours: the document
-// tile-list operations (DOC_TILE_OPS) and the project's saveAs hook. The
+// Installs what the project file needs of its neighbours: the conversion of
+// 2.0 files and the project's saveAs hook. The
 // program calls it once at start-up; tests call it before using the file.
 void ProjFile_InstallHooks();
 

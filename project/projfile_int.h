@@ -17,8 +17,6 @@ const PROJ_FILE_HDR* ProjFile_OpenHeader();
 const char* ProjFile_BuildText();
 // Whether the path's extension is ".zq5", without regard to case.
 bool ProjFile_HasZq5Extension(const char* path);
-// Fills the documents' tile-list operations (doc_tileops.cpp).
-void ProjFile_InstallTileOps();
 
 // The project's change bits (1, 2, 4, 8) as they stand.
 uint16_t ProjFile_ChangeBits();

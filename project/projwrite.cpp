@@ -173,7 +173,6 @@ bool SaveAsHook(const char* path, void* window, int keepBackup, int closing) {
 } // namespace
 
 void ProjFile_InstallHooks() {
-    ProjFile_InstallTileOps();
     Proj_InstallConvert20Hooks();
     PROJ_HOOKS h = Proj_Hooks();
     h.saveAs = SaveAsHook;

@@ -86,7 +86,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("PROJFILE_HOOKS", ProjFile_Hooks(), ProjFile_SetHooks, ProjFile_Hooks);
     // The tile lists of the documents, the early forms of 2.0 projects
     // included.
-    ExpectInstalled("DOC_TILE_OPS", Doc_TileOps(), Doc_SetTileOps, Doc_TileOps);
     // The document view's scrolling.
     ExpectInstalled("DOC_FORMAT_HOOKS", DocFmt_Hooks(), DocFmt_SetHooks, DocFmt_Hooks,
                     {AT(DOC_FORMAT_HOOKS, setScrollRange), AT(DOC_FORMAT_HOOKS, setScrollPos),

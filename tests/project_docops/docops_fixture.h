@@ -52,13 +52,6 @@ protected:
         ASSERT_NE(l, nullptr);
         DocFmt_SetHooks(nullptr);
         DocFmt_ClearLog();
-        static const DOC_TILE_OPS kTileOps = {
-            nullptr, nullptr,
-            [](const TILE_LIST* src, TILE_LIST** holder, int ownFigures, int keep) {
-                return Tile_CopyList(const_cast<TILE_LIST*>(src), holder, ownFigures, keep);
-            },
-            nullptr, nullptr};
-        Doc_SetTileOps(&kTileOps);
         Proj_ClearChanged();
     }
     // Takes every pending layout mark, as a formatting pass does.
@@ -69,7 +62,6 @@ protected:
     void TearDown() override {
         EXPECT_EQ(Errors(), 0) << "error left on the stack: " << std::hex << TopErr();
         Util().ErrStat_Clear(3);
-        Doc_SetTileOps(nullptr);
         DocFmt_SetHooks(nullptr);
         DocFmt_ClearLog();
         Proj_Close(Proj_Get(), 1);

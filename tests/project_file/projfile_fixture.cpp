@@ -25,7 +25,6 @@ void ProjFileTest::TearDown() {
     Proj_Close(Proj_Get(), 1);
     Proj_SetHooks(nullptr);
     ProjFile_SetHooks(nullptr);
-    Doc_SetTileOps(nullptr);
     Proj_RemoveSkipViews();
     mu.ExitInstance();
     std::vector<pbase::DirEntry> files;
