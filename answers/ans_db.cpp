@@ -8,6 +8,7 @@
 #include <string>
 
 #include "answers/ans_access.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/base/mapping.h"
@@ -631,11 +632,8 @@ const char* Ans_GetDataFileDir(const ANS_DB* db) {
 const char* Ans_GetDataFileFolder(const ANS_DB* db) {
     if (!SplitName(db, gFolder, nullptr, nullptr)) return nullptr;
     if (Ans_HasKeptFileName(db)) {
-        const PROJFILE_HOOKS& h = ProjFile_Hooks();
-        char folder[1024] = {};
-        if (h.getDataFolder) h.getDataFolder(folder, sizeof folder);
-        if (!*folder && h.getProgramFolder) h.getProgramFolder(folder, sizeof folder);
-        CopyName(gFolder, folder);
+        const char* folder = App_GetDataDir();
+        CopyName(gFolder, *folder ? folder : App_GetProgDir());
     }
     return gFolder;
 }

@@ -685,20 +685,16 @@ int Ans_SdfBeginMerge(SURVEY_DATA_FILE* f) {
     return Ans_SdfScanIndex(f, 1, nullptr, 0);
 }
 
-// ---- installation ----
+// ---- the project file's and the writer's ----
 
-namespace {
-
-int ReadKeptHeader(const char* path, PROJ_FILE_HDR* kept) {
+int Ans_SdfReadKeptHeader(const char* path, PROJ_FILE_HDR* kept) {
     uint8_t settings[392];
     const int rc = Ans_SdfReadHeader(path, nullptr, nullptr, settings, nullptr);
     if (rc) return rc;
     return kept && Proj_DecodeHeader(settings, 392, kept) ? 0 : 3;
 }
 
-// A left-over session file becomes the session's file, read through its map
-// while the save merges it.
-int OpenSessionMerge(const char* path) {
+int Ans_SdfOpenSessionMerge(const char* path) {
     SURVEY_DATA_FILE** holder = Proj_GetSessionDataFile();
     if (*holder) Ans_SdfClose(holder, 0);
     int damaged = 0;
@@ -707,8 +703,6 @@ int OpenSessionMerge(const char* path) {
     if (rc && *holder) Ans_SdfClose(holder, 0);
     return rc;
 }
-
-} // namespace
 
 bool Ans_SdfKeptHeader(PROJ_FILE_HDR* out) {
     const ANS_DB* db = ProjectDb();
@@ -731,9 +725,4 @@ void Ans_InstallSdfHooks() {
     PROJ_HOOKS h = Proj_Hooks();
     h.sdfClose = Ans_SdfClose;
     Proj_SetHooks(&h);
-
-    PROJFILE_HOOKS f = ProjFile_Hooks();
-    f.readSdfHeader = ReadKeptHeader;
-    f.openSessionMerge = OpenSessionMerge;
-    ProjFile_SetHooks(&f);
 }

@@ -156,7 +156,12 @@ int Ans_NextListToken(char* buf, const char** cursor, int n);
 bool Ans_SdfKeptHeader(PROJ_FILE_HDR* out);
 int Ans_SdfFormCount();
 int Ans_SdfWriteAnswers(TILE_RCDIO& io);
+// The project header kept in the survey data file at path; 0 when read.
+int Ans_SdfReadKeptHeader(const char* path, PROJ_FILE_HDR* kept);
+// A left-over session file at path becomes the session's file, read through
+// its map while the save merges it; 0 or an error code.
+int Ans_SdfOpenSessionMerge(const char* path);
 
-// Installs the survey data file into the project (the session file's
-// close, the recovery of a left-over session file). Called once at start-up.
+// Installs the survey data file's close into the project. Called once at
+// start-up.
 void Ans_InstallSdfHooks();

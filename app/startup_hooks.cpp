@@ -144,19 +144,6 @@ bool GridCell(TILE_REF* ref, int r, int c) {
            Grid_TileGoToCell(ref, r - 1, c - 1);
 }
 
-void CopyOut(char* out, size_t size, const char* text) {
-    if (!out || size == 0) return;
-    std::strncpy(out, text ? text : "", size - 1);
-    out[size - 1] = 0;
-}
-
-// "Build:  Mon d, yyyy at hh:mm" without its label.
-const char* BuildText() {
-    const char* t = App_GetBuildText();
-    const char* label = "Build:  ";
-    return std::strncmp(t, label, std::strlen(label)) == 0 ? t + std::strlen(label) : t;
-}
-
 void InstallProjectHooks() {
     PROJ_HOOKS h{};
     h.isAnsEntryOpen = App_IsAnsEntryOpen;
@@ -205,16 +192,6 @@ void InstallProjectHooks() {
 
 void InstallProjectFileHooks() {
     PROJFILE_HOOKS f{};
-    f.appOptions = [] { return unsigned(App_GetOptions()->flags); };
-    f.getDataFolder = [](char* out, size_t size) { CopyOut(out, size, App_GetDataDir()); };
-    f.setDataFolder = [](const char* folder) {
-        if (!folder || !*folder) return;
-        std::string d = folder;
-        if (d.back() != '/') d += '/';
-        if (d.size() < size_t(APP_DIR_LEN))
-            CopyOut(App_GetOptions()->dataDir, APP_DIR_LEN, d.c_str());
-    };
-    f.getProgramFolder = [](char* out, size_t size) { CopyOut(out, size, App_GetProgDir()); };
     f.addRecentFile = [](const char* path) {
         ZQApp_NoteSavedPath(path);
         if (CZQApp* app = ZQApp_Get()) app->AddToRecentFileList(path);
@@ -222,7 +199,6 @@ void InstallProjectFileHooks() {
     f.askDataWarn = [](void* window) {
         return App_AskFileDataWarn(static_cast<pui::Wnd*>(window));
     };
-    f.buildText = BuildText;
     f.showFileHistory = [](void* window) {
         CHistDlg dlg("File History", static_cast<pui::Wnd*>(window), 0);
         dlg.DoModal();

@@ -15,6 +15,8 @@ void ProjFile_SetOpenHeader(const PROJ_FILE_HDR* hdr);
 const PROJ_FILE_HDR* ProjFile_OpenHeader();
 // The text after "Build:  " in the build record.
 const char* ProjFile_BuildText();
+// The data folder becomes the folder of path, unless the options keep it.
+void ProjFile_FollowDataFolder(const char* path);
 // Whether the path's extension is ".zq5", without regard to case.
 bool ProjFile_HasZq5Extension(const char* path);
 

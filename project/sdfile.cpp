@@ -2,18 +2,19 @@
 #include "project/sdfile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "answers/ans_write.h"
 #include "answers/sdf.h"
-#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "project/docsettings.h"
 #include "project/doclist.h"
 #include "project/kiosk.h"
 #include "project/project.h"
+#include "project/projfile_int.h"
 #include "project/rcd_file.h"
 #include "project/rcdio.h"
 #include "project/undo.h"
@@ -109,11 +110,10 @@ int WriteBody(PROJECT* p, RCD_FILE& rf, TILE_RCDIO& io, int docNumber, SDF_HEADE
     int rc = io.WriteSized(img, kSdfHeaderSize, nullptr);
     uint8_t zero[4] = {};
     if (!rc) rc = io.WriteBytes(zero, 4, nullptr);
-    // The program's build text carries its label; it is empty when the
-    // program file's time could not be read, and the label stands alone.
-    const char* text = App_GetBuildText();
+    char text[64];
+    std::snprintf(text, sizeof text, "Build:  %s", ProjFile_BuildText());
     char build[kProjBuildRcdSize];
-    Proj_MakeBuildRecord(*text ? text : "Build:  ", build);
+    Proj_MakeBuildRecord(text, build);
     if (!rc) rc = io.WriteSized(build, kProjBuildRcdSize, nullptr);
     if (rc) return rc;
     h.pos[0] = here();

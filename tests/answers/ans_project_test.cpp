@@ -202,6 +202,58 @@ TEST_F(AnsProject, ASessionFileKeepsTheOpenedProjectsHeaderAndFormCount) {
     EXPECT_TRUE(s.Shown().empty());
 }
 
+// The checksum of a survey data file's header record, after a change.
+void ResealSdfHeader(Bytes& b) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < 434; ++i)
+        sum += b[i];
+    pbase::StoreU32(&b[434], sum);
+}
+
+TEST_F(AnsProject, OpenOffersTheFirstMatchingSessionFile) {
+    // Session files of the saved project: the database holds its file, whose
+    // header each keeps.
+    InstallSdfHooks();
+    const std::string path = Path("survey.zq5");
+    ASSERT_EQ(Save(path), 1);
+    const std::string first = Path("TmpA.sde");
+    ASSERT_EQ(Proj_WriteSurveyDataFile(Proj_Get(), nullptr, SDF_KIND_SESSION, first.c_str(), 0,
+                                       nullptr, nullptr),
+              0);
+    const Bytes kept = Read(first);
+    ASSERT_GT(kept.size(), size_t(2 + 36 + kProjHdrSize));
+    Bytes otherId = kept;
+    otherId[2 + 36 + 376] ^= 1; // another project's unique id: never offered
+    ResealSdfHeader(otherId);
+    Write(Path("Tmp0.sde"), otherId);
+    Write(Path("TmpB.sde"), kept);
+
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdNo);
+    ASSERT_EQ(Open(path), 1);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    const std::string& text = s.Shown()[0].text;
+    EXPECT_EQ(text.rfind("Found a temporary file (TmpA.sde ", 0), 0u) << text;
+    const std::string tail = ") that probably contains new or edited forms from an aborted answer "
+                             "entry session into survey.zq5.\r\n\r\nDo you want to merge these "
+                             "edits into the survey file?";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(s.Shown()[0].buttons.size(), 3u);
+    EXPECT_FALSE(pbase::FileExists(Path("TmpA.sde")));
+    EXPECT_TRUE(pbase::FileExists(Path("TmpB.sde")));
+    EXPECT_TRUE(pbase::FileExists(Path("Tmp0.sde")));
+    EXPECT_FALSE(pbase::FileExists(Path("survey.bak"))); // nothing merged, nothing saved
+
+    // Yes merges the second, saves in place with a backup and deletes it.
+    s.MsgBox(pui::kIdYes);
+    ASSERT_EQ(Open(path), 1);
+    EXPECT_FALSE(pbase::FileExists(Path("TmpB.sde")));
+    EXPECT_TRUE(pbase::FileExists(Path("survey.bak")));
+    EXPECT_TRUE(pbase::FileExists(Path("Tmp0.sde")));
+    Proj_CloseSessionDataFile(0);
+    Sdf_SetWriteHooks(nullptr);
+}
+
 TEST_F(AnsProject, ADamagedAnswerSectionLeavesTheOpenProjectAsItWas) {
     pui::testing::Script s;
     const std::string plain = Path("plain.zq5"), bad = Path("bad.zq5");
