@@ -1012,15 +1012,6 @@ void Ans_InstallHooks() {
     s.hasAnswers = [](int q) { return Ans_HasAnswers(q, 0); };
     Qst_SetStoreHooks(&s);
 
-    DOC_MODEL_HOOKS d = Doc_ModelHooks();
-    d.ansDbOpen = [] {
-        const ANS_DB* db = Ans_ProjectDb();
-        return db && db->file.hFile;
-    };
-    d.formCount = Ans_GetFormCount;
-    d.formFlags = [](int form, uint32_t* flags) { return Ans_GetFormFlags(form, flags) == 0; };
-    Doc_SetModelHooks(&d);
-
     // The header reader reads a project file that is open here through the
     // database's own handle.
     Proj_SetOpenFileLookup([](const char* path) -> MV_HFILE {

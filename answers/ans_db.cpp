@@ -8,6 +8,7 @@
 #include <string>
 
 #include "answers/ans_access.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/base/mapping.h"
@@ -279,6 +280,10 @@ int Ans_DataRevision(const ANS_DB* db) {
 
 ANS_DB* Ans_ProjectDb() {
     return static_cast<ANS_DB*>(Proj_Get()->slot[PS_ANS_DB]);
+}
+
+bool Ans_DbFileOpen(const ANS_DB* db) {
+    return db && db->file.hFile;
 }
 
 // ---- descriptors ----
@@ -627,11 +632,8 @@ const char* Ans_GetDataFileDir(const ANS_DB* db) {
 const char* Ans_GetDataFileFolder(const ANS_DB* db) {
     if (!SplitName(db, gFolder, nullptr, nullptr)) return nullptr;
     if (Ans_HasKeptFileName(db)) {
-        const PROJFILE_HOOKS& h = ProjFile_Hooks();
-        char folder[1024] = {};
-        if (h.getDataFolder) h.getDataFolder(folder, sizeof folder);
-        if (!*folder && h.getProgramFolder) h.getProgramFolder(folder, sizeof folder);
-        CopyName(gFolder, folder);
+        const char* folder = App_GetDataDir();
+        CopyName(gFolder, *folder ? folder : App_GetProgDir());
     }
     return gFolder;
 }

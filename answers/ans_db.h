@@ -191,6 +191,8 @@ int Ans_HasKeptFileName(const ANS_DB* db);
 
 // The project's database (its answer-database slot), or null.
 ANS_DB* Ans_ProjectDb();
+// Whether the database holds its project file open (false for null).
+bool Ans_DbFileOpen(const ANS_DB* db);
 
 // Converts an answer kept under the database's scale of slot s (part 0's
 // descriptor) into question q's current scale; 0, -1 none in the new scale,

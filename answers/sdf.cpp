@@ -131,11 +131,6 @@ void PlaceFields(SURVEY_DATA_FILE* f) {
     f->fixedSize = at;
 }
 
-int SessionFormCount() {
-    const ANS_DB* db = ProjectDb();
-    return db ? db->formCount : 0;
-}
-
 // ---- the access layer's source ----
 
 int OpsFormCount(void* src) {
@@ -331,7 +326,7 @@ int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE**
         f->revision = HeaderRevision(f->header);
     } else if (!rc) {
         rc = ReadLayout(f, window, qstOut, docsOut);
-        if (!rc && openType == 2 && f->headerForms != SessionFormCount())
+        if (!rc && openType == 2 && f->headerForms != Ans_SdfFormCount())
             rc = f->revision > kSdfRevision ? 12 : 3;
     }
     if (!rc && !f->layout) rc = Fail(u, kSrcOpen, MVERR_DATA);
@@ -559,7 +554,7 @@ int Ans_SdfIsFormInFile(SURVEY_DATA_FILE* f, int n) {
     if (!f) return Fail(u, kSrcInFile, MVERR_NULL_OBJECT), -1;
     if (n == -1 || n == -2) return 0;
     if (f->buffers && n > 0 && pbase::LoadI32(f->head + 8) == n) return 0;
-    if (n > SessionFormCount()) return 0;
+    if (n > Ans_SdfFormCount()) return 0;
     return Ans_SdfFindForm(f, n) > 0 ? 0 : -1;
 }
 
@@ -690,20 +685,16 @@ int Ans_SdfBeginMerge(SURVEY_DATA_FILE* f) {
     return Ans_SdfScanIndex(f, 1, nullptr, 0);
 }
 
-// ---- installation ----
+// ---- the project file's and the writer's ----
 
-namespace {
-
-int ReadKeptHeader(const char* path, PROJ_FILE_HDR* kept) {
+int Ans_SdfReadKeptHeader(const char* path, PROJ_FILE_HDR* kept) {
     uint8_t settings[392];
     const int rc = Ans_SdfReadHeader(path, nullptr, nullptr, settings, nullptr);
     if (rc) return rc;
     return kept && Proj_DecodeHeader(settings, 392, kept) ? 0 : 3;
 }
 
-// A left-over session file becomes the session's file, read through its map
-// while the save merges it.
-int OpenSessionMerge(const char* path) {
+int Ans_SdfOpenSessionMerge(const char* path) {
     SURVEY_DATA_FILE** holder = Proj_GetSessionDataFile();
     if (*holder) Ans_SdfClose(holder, 0);
     int damaged = 0;
@@ -713,34 +704,25 @@ int OpenSessionMerge(const char* path) {
     return rc;
 }
 
-bool KeptHeader(PROJ_FILE_HDR* out) {
+bool Ans_SdfKeptHeader(PROJ_FILE_HDR* out) {
     const ANS_DB* db = ProjectDb();
-    if (!db || !db->file.hFile || !out) return false;
+    if (!Ans_DbFileOpen(db) || !out) return false;
     return Proj_DecodeHeader(db->settings, kAnsSettingsSize, out);
 }
 
-int WriteLayout(TILE_RCDIO& io, int64_t) {
+int Ans_SdfFormCount() {
+    const ANS_DB* db = ProjectDb();
+    return db ? db->formCount : 0;
+}
+
+int Ans_SdfWriteAnswers(TILE_RCDIO& io) {
     auto* rio = dynamic_cast<PROJ_RCDFILE_IO*>(&io);
     if (!rio || !rio->File()) return Fail(U(), kSrcOpen, MVERR_RANGE);
     return Ans_WriteDb(ProjectDb(), rio->File(), 1);
 }
 
-} // namespace
-
 void Ans_InstallSdfHooks() {
     PROJ_HOOKS h = Proj_Hooks();
     h.sdfClose = Ans_SdfClose;
     Proj_SetHooks(&h);
-
-    PROJFILE_HOOKS f = ProjFile_Hooks();
-    f.readSdfHeader = ReadKeptHeader;
-    f.openSessionMerge = OpenSessionMerge;
-    ProjFile_SetHooks(&f);
-
-    SDF_WRITE_HOOKS w = Sdf_WriteHooks();
-    w.writeAnswers = WriteLayout;
-    w.preloadForm = Ans_PreloadFormBytes;
-    w.keptHeader = KeptHeader;
-    w.sessionFormCount = SessionFormCount;
-    Sdf_SetWriteHooks(&w);
 }

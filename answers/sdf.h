@@ -34,8 +34,10 @@
 
 struct ANS_DB;
 struct DOC_LIST;
+struct PROJ_FILE_HDR;
 struct QST_STORE;
 struct SCALE_RCD;
+struct TILE_RCDIO;
 namespace pbase {
 class MappedFile;
 }
@@ -147,7 +149,19 @@ void Ans_SdfFreeFormTexts(SURVEY_DATA_FILE* f);
 // into buf; 1 when it fitted, 0 when longer or an argument is null.
 int Ans_NextListToken(char* buf, const char** cursor, int n);
 
-// Installs the survey data file into the project (the session file's
-// close, the recovery of a left-over session file) and into the writer of
-// survey data files. Called once at start-up.
+// What the writer of survey data files takes from the project's answer
+// database: the project header it keeps (false while it holds no file), its
+// form count (0 without a database) and its answers in the file's form,
+// written through io (a project file's).
+bool Ans_SdfKeptHeader(PROJ_FILE_HDR* out);
+int Ans_SdfFormCount();
+int Ans_SdfWriteAnswers(TILE_RCDIO& io);
+// The project header kept in the survey data file at path; 0 when read.
+int Ans_SdfReadKeptHeader(const char* path, PROJ_FILE_HDR* kept);
+// A left-over session file at path becomes the session's file, read through
+// its map while the save merges it; 0 or an error code.
+int Ans_SdfOpenSessionMerge(const char* path);
+
+// Installs the survey data file's close into the project. Called once at
+// start-up.
 void Ans_InstallSdfHooks();

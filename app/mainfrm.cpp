@@ -143,13 +143,7 @@ std::string CMainFrame::WriteRecoveryFile() {
     saved.Take(u);
     // Written as a save that closes: the project is not bound to the new file,
     // and neither the recent files nor the data folder follow it.
-    const PROJFILE_HOOKS kept = ProjFile_Hooks();
-    PROJFILE_HOOKS quiet = kept;
-    quiet.addRecentFile = nullptr;
-    quiet.setDataFolder = nullptr;
-    ProjFile_SetHooks(&quiet);
-    const int code = Proj_SaveAs(target.c_str(), this, 0, 1) == 1 ? 0 : 1;
-    ProjFile_SetHooks(&kept);
+    const int code = Proj_SaveCopyAs(target.c_str(), this) == 1 ? 0 : 1;
     const bool ok = code == 0 && Util_PendingErr() == 0 && pbase::FileExists(target);
     saved.Restore(u);
     return ok ? target : std::string();

@@ -142,19 +142,6 @@ bool GridCell(TILE_REF* ref, int r, int c) {
            Grid_TileGoToCell(ref, r - 1, c - 1);
 }
 
-void CopyOut(char* out, size_t size, const char* text) {
-    if (!out || size == 0) return;
-    std::strncpy(out, text ? text : "", size - 1);
-    out[size - 1] = 0;
-}
-
-// "Build:  Mon d, yyyy at hh:mm" without its label.
-const char* BuildText() {
-    const char* t = App_GetBuildText();
-    const char* label = "Build:  ";
-    return std::strncmp(t, label, std::strlen(label)) == 0 ? t + std::strlen(label) : t;
-}
-
 void InstallProjectHooks() {
     PROJ_HOOKS h{};
     h.isAnsEntryOpen = App_IsAnsEntryOpen;
@@ -203,16 +190,6 @@ void InstallProjectHooks() {
 
 void InstallProjectFileHooks() {
     PROJFILE_HOOKS f{};
-    f.appOptions = [] { return unsigned(App_GetOptions()->flags); };
-    f.getDataFolder = [](char* out, size_t size) { CopyOut(out, size, App_GetDataDir()); };
-    f.setDataFolder = [](const char* folder) {
-        if (!folder || !*folder) return;
-        std::string d = folder;
-        if (d.back() != '/') d += '/';
-        if (d.size() < size_t(APP_DIR_LEN))
-            CopyOut(App_GetOptions()->dataDir, APP_DIR_LEN, d.c_str());
-    };
-    f.getProgramFolder = [](char* out, size_t size) { CopyOut(out, size, App_GetProgDir()); };
     f.addRecentFile = [](const char* path) {
         ZQApp_NoteSavedPath(path);
         if (CZQApp* app = ZQApp_Get()) app->AddToRecentFileList(path);
@@ -220,7 +197,6 @@ void InstallProjectFileHooks() {
     f.askDataWarn = [](void* window) {
         return App_AskFileDataWarn(static_cast<pui::Wnd*>(window));
     };
-    f.buildText = BuildText;
     f.showFileHistory = [](void* window) {
         CHistDlg dlg("File History", static_cast<pui::Wnd*>(window), 0);
         dlg.DoModal();
@@ -666,10 +642,6 @@ void InstallReportHooks() {
 void InstallAnswerHooks() {
     Ans_InstallHooks();
     Ans_InstallSdfHooks();
-    // The survey data files carry the program's build text.
-    SDF_WRITE_HOOKS sw = Sdf_WriteHooks();
-    sw.buildText = BuildText;
-    Sdf_SetWriteHooks(&sw);
     Ent_InstallHooks();
     // The answers a filled form shows in its answer areas.
     SCALE_ANS_HOOKS sa{};
@@ -784,9 +756,7 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(OBJ_COUNT_HOOKS, "appstate/objkind.h", App_ObjCountHooks),
         ZQ_TABLE(PROJ_HOOKS, "project/project.h", Proj_Hooks),
         ZQ_TABLE(PROJFILE_HOOKS, "project/projfile.h", ProjFile_Hooks),
-        ZQ_TABLE(DOC_TILE_OPS, "project/doc.h", Doc_TileOps),
         ZQ_TABLE(DOC_FORMAT_HOOKS, "project/docformat.h", DocFmt_Hooks),
-        ZQ_TABLE(DOC_MODEL_HOOKS, "project/docops.h", Doc_ModelHooks),
         ZQ_TABLE(SDF_WRITE_HOOKS, "project/sdfile.h", Sdf_WriteHooks),
         ZQ_TABLE(WEB_PIC_OPS, "project/webtheme.h", Web_PicOps),
         ZQ_TABLE(TILE_PROP_HOOKS, "tiles/tile_prophooks.h", Tile_PropHooks),

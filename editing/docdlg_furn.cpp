@@ -16,6 +16,7 @@
 #include "questionnaire/numfmt.h"
 #include "resources/gdix_icons.h"
 #include "tiles/txsty.h"
+#include "util/hook_call.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,8 @@ using scaleutil::Trim;
 
 namespace {
 
+// The pages report under the sheet's source.
+constexpr uint16_t kSrcLogo = 0xD1F1;
 constexpr int kRichMax = 2000;
 constexpr int kUnloadSize = kRichMax * 4 + 1;
 
@@ -517,7 +520,7 @@ CDocDlg_Logo::CDocDlg_Logo(CDocDlg* sheet) : CDocDlg_Page(1037, sheet) {
 PICTURE* CDocDlg_Logo::Logo() const {
     DOC_AUTO_CONTENT* a = Auto();
     if (!a) return nullptr;
-    if (!a->logoPic && Web_PicOps().make) a->logoPic = Web_PicOps().make();
+    if (!a->logoPic) a->logoPic = Hook_Call(kSrcLogo, Web_PicOps().make);
     return static_cast<PICTURE*>(a->logoPic);
 }
 

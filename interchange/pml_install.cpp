@@ -16,9 +16,6 @@ void ExpPml_InstallHooks() {
     ExpPml_FillWriters(&w);
     ExpDb_FillWriters(&w);
     ExpJob_SetWriters(&w);
-    PROJFILE_HOOKS f = ProjFile_Hooks();
-    f.importTagged = PmlProj_OpenAsProject;
-    ProjFile_SetHooks(&f);
     PROJ_HOOKS h = Proj_Hooks();
     h.freePmlFile = PmlProj_FreeProjectFile;
     Proj_SetHooks(&h);

@@ -15,9 +15,12 @@
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_caption.h"
+#include "tiles/tile_copy.h"
+#include "tiles/tile_file.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_move.h"
+#include "tiles/tile_old.h"
 #include "tiles/tile_ref.h"
 #include "tiles/tile_rcd.h"
 #include "report/rpton.h"
@@ -45,13 +48,11 @@ enum : uint16_t {
     kSrcFixMarks = 0xD142,
     kSrcNewWeb = 0x533B,
     kSrcNewKiosk = 0x5339,
-    kSrcTiles = 0x34C1,
     kSrcPrinter = 0x34C2,
     kSrcReadOld = 0x5261,
 };
 
 int (*gMeasure)() = nullptr;
-DOC_TILE_OPS gTiles = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 MORVELL_UTIL* U() {
     return DocSet_Util();
@@ -134,10 +135,6 @@ int SkipBlock(TILE_RCDIO& io, uint32_t* cs) {
 void ClearInMemory(DOCUMENT* d) {
     std::memset(&d->viewFlags, 0,
                 sizeof(DOCUMENT) - offsetof(DOCUMENT, viewFlags)); // after the header fields
-}
-
-int TileListCount(const TILE_LIST* l) {
-    return l ? l->count : 0;
 }
 
 } // namespace
@@ -277,52 +274,36 @@ void Doc_SetMeasureSource(int (*measure)()) {
 
 // ---- Tile lists ----
 
-void Doc_SetTileOps(const DOC_TILE_OPS* ops) {
-    gTiles = ops ? *ops : DOC_TILE_OPS{nullptr, nullptr, nullptr, nullptr, nullptr};
-}
-
-const DOC_TILE_OPS& Doc_TileOps() {
-    return gTiles;
-}
-
-int Doc_WriteTileList(const TILE_LIST* list, TILE_RCDIO& io, uint32_t* cs) {
-    if (gTiles.write) return gTiles.write(list, io, cs);
-    if (TileListCount(list) > 0) return Fail(U(), kSrcTiles, 0xD011);
-    return io.WriteBlock(nullptr, cs);
+int Doc_WriteTileList(const TILE_LIST* list, TILE_RCDIO& io, uint32_t*) {
+    // The writer repairs the skips of a questionnaire list before writing.
+    auto* l = const_cast<TILE_LIST*>(list);
+    return Tile_WriteList(l, &io, l ? l->owner : 0);
 }
 
 int Doc_ReadTileList(TILE_LIST** holder, int type, int doc, void* qstStore, TILE_RCDIO& io,
-                     uint32_t* cs) {
-    if (gTiles.read) return gTiles.read(holder, type, doc, qstStore, io, cs);
-    void* h = nullptr;
-    int rc = io.ReadBlock(&h, cs);
-    bool empty = h == nullptr;
-    FreeBlk(U(), h);
-    if (rc) return rc;
-    if (!empty) return 3;
-    Tile_NewList(holder, type);
-    return Leave(U(), kSrcTiles);
+                     uint32_t*) {
+    return Tile_ReadList(&io, holder, type, doc, static_cast<QST_STORE*>(qstStore));
 }
 
 int Doc_CopyTileList(const TILE_LIST* src, TILE_LIST** holder, int ownFigures, int keep) {
-    if (gTiles.copy) return gTiles.copy(src, holder, ownFigures, keep);
     *holder = nullptr;
     if (!src) return 0;
-    if (src->count > 0) return Fail(U(), kSrcTiles, 0xD011);
-    Tile_NewList(holder, Tile_ListType(src));
-    if (*holder) (*holder)->owner = src->owner;
-    return Leave(U(), kSrcTiles);
+    return Tile_CopyList(const_cast<TILE_LIST*>(src), holder, ownFigures, keep);
 }
 
+// The list forms of files below revision 2901: a new list of the type, into
+// which the early section is read.
 int Doc_ReadOldTileList(TILE_LIST** holder, int type, DOCUMENT* d, int doc, void* qstStore,
-                        const DOC_OLD_SOURCES* sources, TILE_RCDIO& io, uint32_t* cs) {
-    if (gTiles.readOld) return gTiles.readOld(holder, type, d, doc, qstStore, sources, io, cs);
-    return 3;
+                        const DOC_OLD_SOURCES* sources, TILE_RCDIO& io, uint32_t*) {
+    if (Tile_NewList(holder, type) || !*holder) return 1;
+    (*holder)->owner = int16_t(doc);
+    return Tile_ReadOldList(*holder, &io, type, d, static_cast<QST_STORE*>(qstStore),
+                            sources ? sources->rptTiles : nullptr,
+                            sources ? sources->graphics : nullptr);
 }
 
-int Doc_SkipOldTileList(int type, TILE_RCDIO& io, uint32_t* cs) {
-    if (gTiles.skipOld) return gTiles.skipOld(type, io, cs);
-    return 3;
+int Doc_SkipOldTileList(int type, TILE_RCDIO& io, uint32_t*) {
+    return Tile_SkipOldList(&io, type);
 }
 
 // ---- New documents ----

@@ -208,22 +208,9 @@ struct DOC_OLD_SOURCES {
     GFX20_LIST* graphics;
 };
 
-// The tile lists inside a document are read, written and copied by the
-// project file's tile-list section code; until it installs its operations a
-// document can hold only empty lists: writing or copying a list with tiles
-// is refused (0xD011) and reading one is 3.
-struct DOC_TILE_OPS {
-    int (*write)(const TILE_LIST* list, TILE_RCDIO& io, uint32_t* checksum);
-    int (*read)(TILE_LIST** holder, int type, int doc, void* qstStore, TILE_RCDIO& io,
-                uint32_t* checksum);
-    int (*copy)(const TILE_LIST* src, TILE_LIST** holder, int ownFigures, int keep);
-    // The list forms of files below revision 2901.
-    int (*readOld)(TILE_LIST** holder, int type, DOCUMENT* d, int doc, void* qstStore,
-                   const DOC_OLD_SOURCES* sources, TILE_RCDIO& io, uint32_t* checksum);
-    int (*skipOld)(int type, TILE_RCDIO& io, uint32_t* checksum);
-};
-void Doc_SetTileOps(const DOC_TILE_OPS* ops);
-const DOC_TILE_OPS& Doc_TileOps();
+// The tile lists inside a document, read, written and copied by the tile
+// engine's list section code. Each list carries its own checksum, so the
+// document's running checksum does not cover it.
 int Doc_WriteTileList(const TILE_LIST* list, TILE_RCDIO& io, uint32_t* checksum);
 int Doc_ReadTileList(TILE_LIST** holder, int type, int doc, void* qstStore, TILE_RCDIO& io,
                      uint32_t* checksum);

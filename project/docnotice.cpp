@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "answers/ans_access.h"
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "project/docaccess.h"
@@ -495,13 +496,12 @@ int DocList_OnRenumber(DOC_LIST* l, uint32_t kind, int from, int to, int* change
         // Forms keep the questionnaire's number when saved: when one was
         // entered with a questionnaire whose number now changes, the project
         // must be saved again.
-        const DOC_MODEL_HOOKS& m = Doc_ModelHooks();
-        if (!Proj_IsChanged(PROJ_CHG_STRUCT) && m.formCount && m.formFlags) {
+        if (!Proj_IsChanged(PROJ_CHG_STRUCT)) {
             entered.assign(1024 / 8, 0);
-            const int forms = m.formCount();
+            const int forms = Ans_GetFormCount();
             for (int f = 1; f <= forms; f++) {
                 uint32_t flags = 0;
-                if (!m.formFlags(f, &flags)) return Leave(u, kSrcRenumber);
+                if (Ans_GetFormFlags(f, &flags) != 0) return Leave(u, kSrcRenumber);
                 if (Form_IsNormal(flags)) {
                     const int q = Form_Qstnr(flags);
                     entered[size_t(q / 8)] |= uint8_t(1u << (q % 8));

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/docview.h"
@@ -32,8 +34,6 @@ enum : uint16_t {
     kSrcFreeEntry = 0xD12E,
     kSrcMakeEntry = 0xD12F,
 };
-
-DOC_MODEL_HOOKS gModel;
 
 MORVELL_UTIL* U() {
     return DocSet_Util();
@@ -77,14 +77,6 @@ int ReplaceSettings(DOCUMENT* d, T* rec, size_t field, int (*freeRec)(T**), uint
 }
 
 } // namespace
-
-void Doc_SetModelHooks(const DOC_MODEL_HOOKS* hooks) {
-    gModel = hooks ? *hooks : DOC_MODEL_HOOKS{};
-}
-
-const DOC_MODEL_HOOKS& Doc_ModelHooks() {
-    return gModel;
-}
 
 int Proj_InsertDoc(DOC_LIST* l, DOCUMENT* rec, int pos, int quiet) {
     MORVELL_UTIL* u = U();
@@ -201,11 +193,11 @@ int Proj_QstnrHasForms(DOC_LIST* l, int n) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcHasForms)) return 0;
     const DOCUMENT* d = Proj_GetDoc(l, n);
-    if (Doc_Kind(d) != DOC_QSTNR || !gModel.ansDbOpen || !gModel.ansDbOpen()) return 0;
-    const int forms = gModel.formCount ? gModel.formCount() : 0;
-    for (int f = 1; f <= forms && gModel.formFlags; f++) {
+    if (Doc_Kind(d) != DOC_QSTNR || !Ans_DbFileOpen(Ans_ProjectDb())) return 0;
+    const int forms = Ans_GetFormCount();
+    for (int f = 1; f <= forms; f++) {
         uint32_t flags = 0;
-        if (!gModel.formFlags(f, &flags)) return Leave(u, kSrcHasForms), 0;
+        if (Ans_GetFormFlags(f, &flags) != 0) return Leave(u, kSrcHasForms), 0;
         if (Form_IsNormal(flags) && Form_Qstnr(flags) == n) return 1;
     }
     return 0;

@@ -25,21 +25,6 @@ constexpr uint16_t DOCLIST_STATE_BUSY = 0x16;
 // Options word bit 7: several tiles of a questionnaire may show one question.
 constexpr uint16_t DOCLIST_OPT_SHARED_QSTS = 1u << 7;
 
-// What the document list needs of the answer database and the report model,
-// neither of which is part of the program yet. A null member does nothing or
-// gives the answer in brackets.
-struct DOC_MODEL_HOOKS {
-    // Whether the answer database is open [false]; the number of forms of the
-    // answer source (the kept count while the source is of kind 5) [0]; the
-    // flag word (field 0 of the header) of form f, false when it could not be
-    // read (the error is on the stack) [false].
-    bool (*ansDbOpen)();
-    int (*formCount)();
-    bool (*formFlags)(int form, uint32_t* flags);
-};
-void Doc_SetModelHooks(const DOC_MODEL_HOOKS* hooks); // copied; null clears
-const DOC_MODEL_HOOKS& Doc_ModelHooks();
-
 // Form flag word: bits 0-1 status (0 normal), bits 4-13 the questionnaire.
 inline bool Form_IsNormal(uint32_t flags) {
     return (flags & 3) == 0;

@@ -36,49 +36,26 @@ struct PROJ_SAVE_CTX {
     char tempPath[1024];
 };
 
-// Services of subsystems that are not part of the program yet (answer
-// database, answer entry, the frame's options and lists, tagged-format
-// import, the history dialog). Each may be null: the answer in brackets is
-// taken.
+// What the project file asks of the frame and its dialogs.
 struct PROJFILE_HOOKS {
-    // APP_OPTIONS bits 0x4000 (keep the data folder) and 0x20 (show the file
-    // history after opening). [0]
-    unsigned (*appOptions)();
-    // The data folder: read (into out, size bytes) and set. [program's
-    // current folder / nothing]
-    void (*getDataFolder)(char* out, size_t size);
-    void (*setDataFolder)(const char* folder);
-    // The program folder (where "My Surveys" lives). [empty: no such folder]
-    void (*getProgramFolder)(char* out, size_t size);
-    // Adds a saved or opened path to the recent-file list.
+    // Adds a saved path to the recent-file list.
     void (*addRecentFile)(const char* path);
     // The "File History" sheet, shown after opening when option 0x20 is set.
     void (*showFileHistory)(void* window);
-    // The 392-byte project header kept in a survey data file; 0 when read.
-    int (*readSdfHeader)(const char* path, PROJ_FILE_HDR* kept);
-    // Opens an answer-entry temporary file as the session's data file in
-    // merge mode; 0 or an error code. [15]
-    int (*openSessionMerge)(const char* path);
-    // Imports a tagged survey file into the project: negative cancelled, 0
-    // imported, positive an error. [15]
-    int (*importTagged)(const char* path, void* window);
     // The scale-change notice before a save: false when the user cancels.
     bool (*askDataWarn)(void* window);
-    // The build text of the program ("Mon D, YYYY at HH:MM"). [the compiler's
-    // build date]
-    const char* (*buildText)();
     // The answer types of the written questions of the store (the project's
     // when null) that an opened 2.0 (mode 0x20) or tagged file (0x30 old,
     // 0x40 current generation) leaves untyped (interchange/opentype.h): 0
-    // when the user cancelled, else 1. No default: where some question needs
-    // a type and the hook is missing, the open fails (0xD011).
+    // when the user cancelled, else 1. Where some question needs a type and
+    // the hook is missing, the open fails (0xD011).
     int (*askWrittenTypes)(void* window, QST_STORE* store, int mode);
 };
 void ProjFile_SetHooks(const PROJFILE_HOOKS* hooks);
 const PROJFILE_HOOKS& ProjFile_Hooks();
 
-// Installs what the project file needs of its neighbours: the document
-// tile-list operations (DOC_TILE_OPS) and the project's saveAs hook. The
+// Installs what the project file needs of its neighbours: the conversion of
+// 2.0 files and the project's saveAs hook. The
 // program calls it once at start-up; tests call it before using the file.
 void ProjFile_InstallHooks();
 
@@ -122,6 +99,9 @@ int Proj_OpenConvert(const char* path, void* mainWnd, RCD_FILE* ctx, int outcome
 // File Save / Save As: path null asks through the Save As dialog. 1 when the
 // project was saved.
 int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing);
+// A copy of the project saved to path as a save that closes writes it,
+// leaving the recent files and the data folder as they were.
+int Proj_SaveCopyAs(const char* path, void* window);
 // The floppy reminder for paths on drive A: or B:; 1 unless cancelled.
 int Proj_FloppyNotice(void* window, const char* path);
 // Creates the temporary file beside target and binds the context; 0 or an

@@ -15,10 +15,10 @@ void ProjFile_SetOpenHeader(const PROJ_FILE_HDR* hdr);
 const PROJ_FILE_HDR* ProjFile_OpenHeader();
 // The text after "Build:  " in the build record.
 const char* ProjFile_BuildText();
+// The data folder becomes the folder of path, unless the options keep it.
+void ProjFile_FollowDataFolder(const char* path);
 // Whether the path's extension is ".zq5", without regard to case.
 bool ProjFile_HasZq5Extension(const char* path);
-// Fills the documents' tile-list operations (doc_tileops.cpp).
-void ProjFile_InstallTileOps();
 
 // The project's change bits (1, 2, 4, 8) as they stand.
 uint16_t ProjFile_ChangeBits();

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "answers/ans_db.h"
+#include "answers/sdf.h"
+#include "appstate/appglob.h"
+#include "interchange/pml_project.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
@@ -26,6 +29,7 @@
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/grid_autogrp.h"
+#include "util/hook_call.h"
 #include "util/progress.h"
 
 using namespace projutil;
@@ -440,7 +444,6 @@ namespace {
 // question was put.
 int AskSaveAs(const char* path, void* w, int outcome, int readOnly, const PROJ_FILE_HDR* hdr,
               bool* asked) {
-    const PROJFILE_HOOKS& hk = ProjFile_Hooks();
     *asked = true;
     const int rev = hdr->revision;
     const uint32_t yesNo = pui::kMbYesNo | pui::kMbIconQuestion;
@@ -451,8 +454,7 @@ int AskSaveAs(const char* path, void* w, int outcome, int readOnly, const PROJ_F
     if (rev <= 5000) {
         std::string text = std::string(path) + (rev <= 4000 ? " is a Zentriq 3.0 file.\r\n"
                                                             : " is a Zentriq 4.0 file.\r\n");
-        char progDir[1024] = {};
-        if (hk.getProgramFolder) hk.getProgramFolder(progDir, sizeof progDir);
+        const char* progDir = App_GetProgDir();
         std::string surveys = *progDir ? pbase::PathJoin(progDir, "My Surveys") : "";
         std::string proposal;
         if (!surveys.empty() && pbase::DirExists(surveys)) {
@@ -496,8 +498,6 @@ int AskSaveAs(const char* path, void* w, int outcome, int readOnly, const PROJ_F
 // Offers the first answer-entry temporary file beside the project whose kept
 // header matches the project's. 1 go on, 0 the open stops quietly.
 int RecoverSessionFile(const char* path, void* w, const PROJ_FILE_HDR* hdr) {
-    const PROJFILE_HOOKS& hk = ProjFile_Hooks();
-    if (!hk.readSdfHeader) return 1;
     std::string folder = pbase::PathFolder(path);
     std::vector<pbase::DirEntry> files;
     if (!pbase::ListDir(folder, "Tmp*.sde", files)) return 1;
@@ -507,7 +507,7 @@ int RecoverSessionFile(const char* path, void* w, const PROJ_FILE_HDR* hdr) {
         if (f.isDir) continue;
         std::string tmp = pbase::PathJoin(folder, f.name);
         PROJ_FILE_HDR kept{};
-        if (hk.readSdfHeader(tmp.c_str(), &kept) != 0) continue;
+        if (Ans_SdfReadKeptHeader(tmp.c_str(), &kept) != 0) continue;
         uint8_t theirs[kProjHdrSize];
         Proj_EncodeHeader(kept, theirs);
         if (std::memcmp(mine, theirs, kProjHdrSize) != 0) continue;
@@ -525,7 +525,7 @@ int RecoverSessionFile(const char* path, void* w, const PROJ_FILE_HDR* hdr) {
             pbase::DeleteFile(tmp);
             return 1;
         }
-        int rc = hk.openSessionMerge ? hk.openSessionMerge(tmp.c_str()) : 15;
+        int rc = Ans_SdfOpenSessionMerge(tmp.c_str());
         if (rc) {
             Proj_FileErrorBox(w, tmp.c_str(), "open", rc, 0);
             return 1;
@@ -547,14 +547,13 @@ int Proj_OpenConvert(const char* path, void* mainWnd, RCD_FILE* ctx, int outcome
         Report(u, kSrcOpenConvert, 0xD001);
         return 0;
     }
-    const PROJFILE_HOOKS& hk = ProjFile_Hooks();
     Proj_SetAutoSaveOk(0);
     int rc = 0;
     bool quiet = false;
     {
         pui::WaitCursor wait;
         if (outcome == PROJ_HDR_TAGGED) {
-            rc = hk.importTagged ? hk.importTagged(path, mainWnd) : 15;
+            rc = PmlProj_OpenAsProject(path, mainWnd);
             if (rc < 0) quiet = true;
             if (!rc && (Ask(mainWnd, Format(23544, path),
                             pui::kMbOkCancel | pui::kMbIconQuestion) != pui::kIdOk ||
@@ -568,9 +567,7 @@ int Proj_OpenConvert(const char* path, void* mainWnd, RCD_FILE* ctx, int outcome
             if (rc < 0) quiet = true;
         }
     }
-    unsigned opts = hk.appOptions ? hk.appOptions() : 0;
-    if (!rc && !quiet && !(opts & 0x4000) && hk.setDataFolder)
-        hk.setDataFolder(pbase::PathFolder(path).c_str());
+    if (!rc && !quiet) ProjFile_FollowDataFolder(path);
     if (!rc && !quiet && outcome != PROJ_HDR_TAGGED) {
         bool asked = false;
         if (!AskSaveAs(path, mainWnd, outcome, readOnly, hdr, &asked)) quiet = true;
@@ -594,6 +591,7 @@ int Proj_OpenConvert(const char* path, void* mainWnd, RCD_FILE* ctx, int outcome
         return 0;
     }
     Undo_Clear(Undo_GetStack());
-    if ((opts & 0x20) && hk.showFileHistory) hk.showFileHistory(mainWnd);
+    if (App_GetOptions()->flags & APP_OPT_HISTORY_OPEN)
+        Hook_Call(kSrcOpenConvert, ProjFile_Hooks().showFileHistory, mainWnd);
     return 1;
 }

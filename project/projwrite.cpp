@@ -10,6 +10,7 @@
 #include "platform/base/timeutil.h"
 #include "answers/ans_write.h"
 #include "answers/sdf.h"
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/ui/resources.h"
@@ -37,6 +38,7 @@
 #include "report/qgroup.h"
 #include "report/rescale.h"
 #include "report/tally.h"
+#include "util/hook_call.h"
 #include "util/progress.h"
 
 using namespace projutil;
@@ -52,16 +54,6 @@ PROJFILE_HOOKS gHooks;
 alignas(4) uint8_t gPrefBits[kProjPrefBitsSize];
 PROJ_FILE_HDR gOpenHdr;
 bool gHaveOpenHdr;
-
-// "Mon D, YYYY at HH:MM" from the compiler's build date and time.
-const char* CompiledBuildText() {
-    static char text[40];
-    const char* date = __DATE__; // "Mmm dd yyyy"
-    const char* time = __TIME__; // "hh:mm:ss"
-    std::snprintf(text, sizeof text, "%.3s %d, %.4s at %.5s", date, std::atoi(date + 4), date + 7,
-                  time);
-    return text;
-}
 
 // Positions noted in the header while the sections are written.
 struct Writer {
@@ -160,8 +152,18 @@ bool ProjFile_HasZq5Extension(const char* path) {
 }
 
 const char* ProjFile_BuildText() {
-    const char* t = gHooks.buildText ? gHooks.buildText() : nullptr;
-    return t ? t : CompiledBuildText();
+    const char* t = App_GetBuildText();
+    const size_t label = std::strlen("Build:  ");
+    return std::strncmp(t, "Build:  ", label) == 0 ? t + label : t;
+}
+
+void ProjFile_FollowDataFolder(const char* path) {
+    APP_OPTIONS* o = App_GetOptions();
+    if (o->flags & APP_OPT_KEEP_DATA_DIR) return;
+    std::string d = pbase::PathFolder(path ? path : "");
+    if (d.empty()) return;
+    if (d.back() != '/') d += '/';
+    if (d.size() < size_t(APP_DIR_LEN)) std::snprintf(o->dataDir, APP_DIR_LEN, "%s", d.c_str());
 }
 
 namespace {
@@ -173,7 +175,6 @@ bool SaveAsHook(const char* path, void* window, int keepBackup, int closing) {
 } // namespace
 
 void ProjFile_InstallHooks() {
-    ProjFile_InstallTileOps();
     Proj_InstallConvert20Hooks();
     PROJ_HOOKS h = Proj_Hooks();
     h.saveAs = SaveAsHook;
@@ -500,7 +501,10 @@ int Proj_WriteFile(PROJECT* p, PROJ_SAVE_CTX* ctx, void* window, int keepBackup,
     return rc;
 }
 
-int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing) {
+namespace {
+
+// follow: the recent files and the data folder take the saved path.
+int SaveAs(const char* path, void* window, int keepBackup, int closing, bool follow) {
     PROJECT* p = Proj_Get();
     MORVELL_UTIL* u = p->util;
     if (Refuse(u, kSrcSaveAs)) return 0;
@@ -511,9 +515,7 @@ int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing) {
         a.save = true;
         a.filter = "Zentriq Family Project 5.0 (.zq5)|*.zq5||";
         a.filterIndex = 1;
-        char folder[1024] = {};
-        if (gHooks.getDataFolder) gHooks.getDataFolder(folder, sizeof folder);
-        a.initialFolder = folder;
+        a.initialFolder = App_GetDataDir();
         a.defaultExt = "zq5";
         a.flags = pui::kPathMustExist | pui::kHideReadOnly | pui::kOverwritePrompt;
         if (!pui::FileDialog(owner, a)) return 0;
@@ -521,7 +523,7 @@ int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing) {
     }
     if (!Proj_FloppyNotice(window, chosen.c_str())) return 0;
     Undo_Clear(Undo_GetStack());
-    if (gHooks.askDataWarn && !gHooks.askDataWarn(window)) return 0;
+    if (!Hook_Call(kSrcSaveAs, gHooks.askDataWarn, window)) return 0;
 
     pui::WaitCursor wait;
     const char* old = Ans_GetDataFilePath(Ans_ProjectDb());
@@ -546,9 +548,19 @@ int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing) {
     if (!closing && was != (now ? now : "")) Relayout(l, true);
     // Reports suspended since the first unsaved change are laid out again.
     if (!Proj_IsChanged(0)) Rpt_ResumeAll(l);
-    if (gHooks.addRecentFile) gHooks.addRecentFile(chosen.c_str());
-    unsigned opts = gHooks.appOptions ? gHooks.appOptions() : 0;
-    if (!(opts & 0x4000) && gHooks.setDataFolder)
-        gHooks.setDataFolder(pbase::PathFolder(chosen).c_str());
+    if (follow) {
+        Hook_Call(kSrcSaveAs, gHooks.addRecentFile, chosen.c_str());
+        ProjFile_FollowDataFolder(chosen.c_str());
+    }
     return 1;
+}
+
+} // namespace
+
+int Proj_SaveAs(const char* path, void* window, int keepBackup, int closing) {
+    return SaveAs(path, window, keepBackup, closing, true);
+}
+
+int Proj_SaveCopyAs(const char* path, void* window) {
+    return SaveAs(path, window, 0, 1, false);
 }

@@ -3,16 +3,18 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "answers/ans_write.h"
+#include "answers/sdf.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "project/docsettings.h"
 #include "project/doclist.h"
 #include "project/kiosk.h"
 #include "project/project.h"
+#include "project/projfile_int.h"
 #include "project/rcd_file.h"
 #include "project/rcdio.h"
 #include "project/undo.h"
@@ -30,17 +32,6 @@ constexpr int kTrailerHead = 20;
 
 SDF_WRITE_HOOKS gHooks{};
 
-// "Mon D, YYYY at HH:MM" from the compiler's date and time.
-const char* CompiledBuildText() {
-    static char text[32];
-    if (!text[0]) {
-        const char* d = __DATE__; // "Mmm dd yyyy"
-        const char* t = __TIME__; // "hh:mm:ss"
-        std::snprintf(text, sizeof text, "%.3s %d, %.4s at %.5s", d, std::atoi(d + 4), d + 7, t);
-    }
-    return text;
-}
-
 int DocNumber(PROJECT* p, const DOCUMENT* doc) {
     auto* l = static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]);
     for (int n = 1; doc && l && n <= l->count; ++n)
@@ -57,7 +48,7 @@ int WriteTrailer(TILE_RCDIO& io) {
     const uint8_t* form = nullptr;
     int32_t size = 0;
     uint8_t settings[6] = {};
-    if (gHooks.preloadForm) gHooks.preloadForm(io.Position(), &form, &size, settings);
+    Ans_PreloadFormBytes(io.Position(), &form, &size, settings);
     if (!form || size < 0) size = 0;
     uint8_t head[kTrailerHead] = {};
     pbase::StoreU32(head, kSdfFormMagic);
@@ -120,8 +111,7 @@ int WriteBody(PROJECT* p, RCD_FILE& rf, TILE_RCDIO& io, int docNumber, SDF_HEADE
     uint8_t zero[4] = {};
     if (!rc) rc = io.WriteBytes(zero, 4, nullptr);
     char text[64];
-    std::snprintf(text, sizeof text, "Build:  %s",
-                  gHooks.buildText ? gHooks.buildText() : CompiledBuildText());
+    std::snprintf(text, sizeof text, "Build:  %s", ProjFile_BuildText());
     char build[kProjBuildRcdSize];
     Proj_MakeBuildRecord(text, build);
     if (!rc) rc = io.WriteSized(build, kProjBuildRcdSize, nullptr);
@@ -148,7 +138,7 @@ int WriteBody(PROJECT* p, RCD_FILE& rf, TILE_RCDIO& io, int docNumber, SDF_HEADE
     }
     if (!rc) {
         h.pos[5] = here();
-        rc = gHooks.writeAnswers(io, h.pos[5]);
+        rc = Ans_SdfWriteAnswers(io);
     }
     progress.Bump();
     if (!rc) {
@@ -209,8 +199,9 @@ int Proj_WriteSurveyDataFile(PROJECT* p, void* window, int kind, const char* pat
     };
     if (reserved || (kind == SDF_KIND_KIOSK && !doc)) return refuse(MVERR_DATA);
     if (kind < SDF_KIND_TEMPLATE || kind > SDF_KIND_OTHER) return refuse(MVERR_RANGE);
-    if (!p || !path || !*path || !gHooks.writePictures || !gHooks.writeAnswers)
-        return refuse(MVERR_RANGE);
+    if (!p || !path || !*path) return refuse(MVERR_RANGE);
+    // Asked before the file is begun: without its pictures no file is made.
+    if (!gHooks.writePictures) return refuse(MVERR_NO_OPERATION);
 
     Progress progress(window, path);
     std::string temp;
@@ -228,11 +219,10 @@ int Proj_WriteSurveyDataFile(PROJECT* p, void* window, int kind, const char* pat
 
     SDF_HEADER hdr{};
     PROJ_FILE_HDR kept;
-    if (gHooks.keptHeader && gHooks.keptHeader(&kept)) Proj_EncodeHeader(kept, hdr.projHeader);
+    if (Ans_SdfKeptHeader(&kept)) Proj_EncodeHeader(kept, hdr.projHeader);
     int docNumber = DocNumber(p, doc);
     hdr.flags = Sdf_KindFlags(kind, docNumber, FrameMode(doc));
-    if (kind == SDF_KIND_SESSION && gHooks.sessionFormCount)
-        hdr.formCount = gHooks.sessionFormCount();
+    if (kind == SDF_KIND_SESSION) hdr.formCount = Ans_SdfFormCount();
 
     int rc = WriteBody(p, rf, io, docNumber, hdr, progress);
     const int closed = Proj_RcdFileCloseWrite(&rf);

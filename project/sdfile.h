@@ -53,26 +53,10 @@ void Sdf_EncodeHeader(const SDF_HEADER& h, uint8_t out[kSdfHeaderSize]);
 // mode).
 uint32_t Sdf_KindFlags(int kind, int docNumber, int frameMode);
 
-// What the writer needs of subsystems that are not part of the program yet.
-// Any member may be null; the bracketed answer is taken then.
+// What the writer needs of the layout: the pictures section in its
+// survey-data-file form, written at the file position given.
 struct SDF_WRITE_HOOKS {
-    // The project header the answer database keeps; false when it holds no
-    // file [false: zeros].
-    bool (*keptHeader)(PROJ_FILE_HDR* out);
-    // The form count a session file records: in answer-source mode 5 the
-    // count kept for that mode, otherwise the answer database's [0].
-    int (*sessionFormCount)();
-    // The pictures and the answers sections in their survey-data-file form,
-    // written at the file position given [refused with 0xD005: nothing is
-    // written without them].
     int (*writePictures)(TILE_RCDIO& io, int64_t position);
-    int (*writeAnswers)(TILE_RCDIO& io, int64_t position);
-    // The preload form's bytes for a record at file position at (its text
-    // offsets absolute) and the 6 bytes of the answer-entry settings [no
-    // form, zeros].
-    void (*preloadForm)(int64_t at, const uint8_t** form, int32_t* size, uint8_t settings[6]);
-    // The program's build text ("Mon D, YYYY at HH:MM") [the compiled date].
-    const char* (*buildText)();
 };
 void Sdf_SetWriteHooks(const SDF_WRITE_HOOKS* hooks); // copied; null clears
 const SDF_WRITE_HOOKS& Sdf_WriteHooks();
@@ -80,7 +64,8 @@ const SDF_WRITE_HOOKS& Sdf_WriteHooks();
 // Writes the survey data file of the kind at path from the project: 0, or
 // an error code (0xD011 for a set reserved flag or kind 4 without a
 // document, 0xD005 for a kind outside 1..5, 1 when the file cannot be made,
-// or the first failing section's result). The file is written under a
+// MVERR_NO_OPERATION without the pictures' writer, or the first failing
+// section's result). The file is written under a
 // temporary name in the same folder and put in place when whole: a failure
 // leaves no file behind and an older file at path as it was. writeTime,
 // when given, receives the file's last-write time. The undo stack is

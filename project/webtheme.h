@@ -31,7 +31,7 @@ struct WEB_PIC_OPS {
     // when there is none).
     void* (*fromList)(int n);
 };
-// Null puts back the default: no picture can be made or loaded (0xD011).
+// Null clears them: a call then reports MVERR_NO_OPERATION.
 void Web_SetPicOps(const WEB_PIC_OPS* ops);
 const WEB_PIC_OPS& Web_PicOps();
 

@@ -2,10 +2,12 @@
 // the descriptor codec and the file-name services.
 #include "ans_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "appstate/appglob.h"
 #include "platform/base/files.h"
 #include "pmlformat/pml_file.h"
 #include "project/projfile.h"
@@ -226,9 +228,10 @@ TEST(AnsFld, TheDescriptorCodecReadsEveryLayout) {
 }
 
 TEST_F(AnsTest, TheFileNamesComeFromTheNameTheFileIsHeldUnder) {
-    PROJFILE_HOOKS h{};
-    h.getDataFolder = [](char* out, size_t size) { std::snprintf(out, size, "/data/"); };
-    ProjFile_SetHooks(&h);
+    // A kept name's folder is the data folder.
+    APP_OPTIONS* o = App_GetOptions();
+    const std::string dataDir = o->dataDir;
+    std::snprintf(o->dataDir, APP_DIR_LEN, "/data/");
     ANS_DB* db = nullptr;
     ASSERT_EQ(Ans_InitDb(&db), 0);
     EXPECT_EQ(Ans_GetDataFilePath(db), nullptr);
@@ -258,6 +261,7 @@ TEST_F(AnsTest, TheFileNamesComeFromTheNameTheFileIsHeldUnder) {
     }
     Ans_FreeDb(&db);
     EXPECT_EQ(db, nullptr);
+    std::snprintf(o->dataDir, APP_DIR_LEN, "%s", dataDir.c_str());
 }
 
 } // namespace

@@ -187,7 +187,6 @@ void AnsTest::TearDown() {
     Ans_SetPmlImport(nullptr);
     ProjFileTest::TearDown();
     Qst_SetStoreHooks(nullptr);
-    Doc_SetModelHooks(nullptr);
     Proj_SetOpenFileLookup(nullptr);
 }
 
@@ -200,7 +199,6 @@ void AnsTest::InstallSdfHooks() {
         int rc = io.WriteSized(count, 2, &cs);
         return rc ? rc : io.WriteCS(cs);
     };
-    w.buildText = [] { return "Dec 1, 2026 at 09:05"; };
     Sdf_SetWriteHooks(&w);
 }
 

@@ -104,8 +104,8 @@ protected:
     // point at their own slots, as after a save. 0 or the reader's result.
     int Load(const Bytes& section, int rev = 5001, int dataRev = 5001, const Bytes& tail = {});
     uint16_t TopError() const { return mu.ErrStat_HowMany() ? mu.ErrStat_GetErr(0) : 0; }
-    // The survey data file layer, its writer with an empty picture section
-    // and a fixed build text (cleared by the test's own TearDown).
+    // The survey data file layer and its writer with an empty picture
+    // section (cleared by the test's own TearDown).
     void InstallSdfHooks();
 
     static constexpr int32_t kLead = kAnsLead;

@@ -271,22 +271,4 @@ TEST_F(NoticeTest, ChangedQuestionMarksTests) {
     EXPECT_EQ(ks->flagsB & KIOSK_B_REBUILD, KIOSK_B_REBUILD);
 }
 
-TEST_F(NoticeTest, RenumberingDocumentsLooksAtFormsOnlyWhileUnmodified) {
-    static int reads = 0;
-    DOC_MODEL_HOOKS m = {};
-    m.formCount = [] { return 1; };
-    m.formFlags = [](int, uint32_t* f) {
-        reads++;
-        *f = 2u << 4; // entered with the questionnaire saved as number 2
-        return true;
-    };
-    Doc_SetModelHooks(&m);
-    Proj_NumberDocs(l);
-    Proj_MoveDoc(l, 1, 3);
-    EXPECT_EQ(reads, 1);
-    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_STRUCT));
-    Proj_MoveDoc(l, 1, 3);
-    EXPECT_EQ(reads, 1);
-}
-
 } // namespace

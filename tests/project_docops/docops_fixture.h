@@ -54,13 +54,6 @@ protected:
         ASSERT_NE(l, nullptr);
         DocFmt_SetHooks(nullptr);
         DocFmt_ClearLog();
-        static const DOC_TILE_OPS kTileOps = {
-            nullptr, nullptr,
-            [](const TILE_LIST* src, TILE_LIST** holder, int ownFigures, int keep) {
-                return Tile_CopyList(const_cast<TILE_LIST*>(src), holder, ownFigures, keep);
-            },
-            nullptr, nullptr};
-        Doc_SetTileOps(&kTileOps);
         // Report tiles hold the figure drawing code's table and line records.
         Tile_SetFigTableOps(FigDraw_TableOps());
         Proj_ClearChanged();
@@ -73,8 +66,6 @@ protected:
     void TearDown() override {
         EXPECT_EQ(Errors(), 0) << "error left on the stack: " << std::hex << TopErr();
         Util().ErrStat_Clear(3);
-        Doc_SetModelHooks(nullptr);
-        Doc_SetTileOps(nullptr);
         Tile_SetFigTableOps(nullptr);
         DocFmt_SetHooks(nullptr);
         DocFmt_ClearLog();

@@ -313,28 +313,6 @@ TEST_F(DocListOpsTest, BracketsWithoutFormatting) {
     entryOpen = false;
 }
 
-TEST_F(DocListOpsTest, QuestionnaireForms) {
-    FourDocs();
-    static std::vector<uint32_t> forms;
-    DOC_MODEL_HOOKS m = {};
-    m.ansDbOpen = [] { return true; };
-    m.formCount = [] { return int(forms.size()); };
-    m.formFlags = [](int f, uint32_t* out) {
-        *out = forms[size_t(f - 1)];
-        return true;
-    };
-    Doc_SetModelHooks(&m);
-    // Questionnaire 2: a voided (1) and a deleted (2) form; questionnaire 3 a
-    // normal one.
-    forms = {(2u << 4) | 1, (2u << 4) | 2, 3u << 4};
-    EXPECT_EQ(Proj_QstnrHasForms(l, 2), 0);
-    EXPECT_EQ(Proj_QstnrHasForms(l, 3), 1);
-    EXPECT_EQ(Proj_QstnrHasForms(l, 4), 0); // a report
-    m.ansDbOpen = nullptr;
-    Doc_SetModelHooks(&m);
-    EXPECT_EQ(Proj_QstnrHasForms(l, 3), 0);
-}
-
 TEST_F(DocListOpsTest, ReplacingSettings) {
     FourDocs();
     DOCUMENT* d = Doc(1);

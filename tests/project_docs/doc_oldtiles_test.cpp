@@ -1,12 +1,14 @@
 // The automatic tiles of a questionnaire read from an older file: the title,
 // logo, welcome and thanks tiles of revisions up to 2913 and the welcome and
 // thanks screens up to 2916. The document section is built as bytes of the
-// file's revision; its body list comes from a tile-list reader of the test.
+// file's revision; its body list is a list of the test's tiles written in
+// that revision's blocks.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "../tiles/txsty_fixture.h"
+#include "../tiles_file/section_bytes.h"
 #include "platform/base/codec.h"
 #include "project/doc.h"
 #include "project/docsettings.h"
@@ -14,6 +16,7 @@
 #include "questionnaire/qst_store.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
+#include "tiles/tile_file.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
@@ -33,30 +36,47 @@ struct TileSeed {
 };
 std::vector<TileSeed> gBody;
 
-int FakeRead(TILE_LIST** holder, int type, int doc, void*, TILE_RCDIO& io, uint32_t* cs) {
-    void* b = nullptr;
-    int rc = io.ReadBlock(&b, cs);
-    if (b) MORVELL_UTIL::Registered()->ShoFree(&b);
-    if (rc) return rc;
-    Tile_NewList(holder, type);
-    TILE_LIST* l = *holder;
-    l->owner = int16_t(doc);
-    for (const TileSeed& s : type == TILE_LIST_QST ? gBody : std::vector<TileSeed>{}) {
+// Blocks as a file of the revision frames them: up to 2917 a 16-bit word
+// count, the block padded to whole words.
+class RevIO : public MemIO {
+public:
+    using MemIO::MemIO;
+    int WriteBlock(const void* block, uint32_t* cs) override {
+        if (Revision() > 2917) return MemIO::WriteBlock(block, cs);
+        const int n = block ? MORVELL_UTIL::Registered()->ShoSize(block) : 0;
+        uint8_t l[2];
+        pbase::StoreU16(l, uint16_t((n + 1) / 2));
+        const uint8_t pad = 0;
+        return WriteBytes(l, 2, cs) || WriteBytes(block, n, cs) ||
+               ((n & 1) && WriteBytes(&pad, 1, cs));
+    }
+};
+
+// The body list of document 1, its tiles from gBody, as revision rev stores
+// it.
+Bytes BodySection(int rev) {
+    TILE_LIST* l = nullptr;
+    Tile_NewList(&l, TILE_LIST_QST);
+    l->owner = 1;
+    for (const TileSeed& s : gBody) {
         TILE_REF r;
         Tile_NewRef(&r, s.kind, 1, nullptr, nullptr);
         Tile_SetAutoType(&r, s.type);
         Tile_SetBeside(&r, s.beside);
         if (s.text) Tile_SetGraphicText(&r, s.text);
         if (s.picWidth) Tile_SetPictWidth(&r, s.picWidth);
-        if (s.qst) r.qst->qstNum = int16_t(s.qst); // no store to check it against
-        Tile_Insert(l, &r, l->count + 1, 0, nullptr, doc, 1, 0);
+        if (s.qst) r.qst->qstNum = int16_t(s.qst);
+        Tile_Insert(l, &r, l->count + 1, 0, nullptr, 1, 1, 0);
     }
-    return 0;
+    RevIO io(rev);
+    EXPECT_EQ(Tile_WriteList(l, &io, 1), 0);
+    Tile_FreeList(&l);
+    return io.out;
 }
 
 // A questionnaire's section as a file of revision rev holds it (blocks with a
 // 16-bit word count up to 2917, a 32-bit length after): the header, empty
-// name and numbering, face preferences, the two tile lists, no sections,
+// name and numbering, face preferences, no page graphics, the body list, no sections,
 // placement or page setup, a 100-byte settings record, the disk/kiosk
 // settings of a screen survey up to 2917 (a 140-byte record, the button
 // block and six text blocks) or none, the web settings given (or none), the
@@ -84,11 +104,14 @@ Bytes Section(int rev, bool screen, const Bytes& web = {}, uint16_t settingsFlag
         w.U8(0);
     for (int i = 0; i < 4; i++)
         block(0); // face lists
-    block(0);     // page graphics
-    block(0);     // body
-    block(0);     // sections
-    block(0);     // placement
-    block(0);     // page setup
+    SectionBytes pageGraphics(rev);
+    pageGraphics.Sized(ListHdr(TILE_LIST_PAGE_GRAPHICS, 0)).CS();
+    w.Bytes(pageGraphics.bytes.data(), pageGraphics.bytes.size());
+    const Bytes body = BodySection(rev);
+    w.Bytes(body.data(), body.size());
+    block(0); // sections
+    block(0); // placement
+    block(0); // page setup
     // The questionnaire settings, its flag word first.
     const size_t settingsAt = f.size() + (rev <= 2917 ? 2 : 4);
     block(100);
@@ -113,9 +136,6 @@ class DocOldTilesTest : public TilesTest {
 protected:
     void SetUp() override {
         TilesTest::SetUp();
-        DOC_TILE_OPS ops{};
-        ops.read = FakeRead;
-        Doc_SetTileOps(&ops);
         ASSERT_NE(Qst_NewStore(&store), 0);
         QST_RCD q;
         Qst_Init(&q);
@@ -125,7 +145,6 @@ protected:
     void TearDown() override {
         Doc_Free(&d);
         Qst_FreeStore(&store);
-        Doc_SetTileOps(nullptr);
         gBody.clear();
         EXPECT_EQ(Blocks(), 0);
         TilesTest::TearDown();

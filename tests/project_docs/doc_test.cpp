@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "../tiles/txsty_fixture.h"
+#include "../tiles_file/section_bytes.h"
 #include "platform/base/codec.h"
 #include "project/doc.h"
 #include "project/docsettings.h"
 #include "project/websettings.h"
+#include "tiles/tile_listops.h"
+#include "tests/util/util_start.h"
 
 namespace {
 
@@ -113,8 +116,11 @@ TEST_F(DocTest, SectionRoundTripsAndMarksHeader) {
     d.sections[0].flags = 2 | 8;
     d.sections[0].gap[0] = 720;
     d.viewMode = 1;
+    // Numbered as the document list numbers its documents: the body's skips
+    // are checked for its document when it is written.
+    d.owner = d.body->owner = d.pageGraphics->owner = 1;
     MemIO out(5001);
-    ASSERT_EQ(Doc_Write(&d, out, 0, 0, nullptr), 0);
+    ASSERT_EQ(Doc_Write(&d, out, 0, 0, nullptr), 0) << ErrStackText(mu);
     ASSERT_GE(out.out.size(), 2u + 226);
     EXPECT_EQ(pbase::LoadU16(out.out.data()), 226);
     EXPECT_EQ(pbase::LoadU16(out.out.data() + 2 + 224), 0xABCD);
@@ -175,11 +181,15 @@ Bytes QstnrSection(int header, uint32_t flags, int32_t viewMode, int qsize) {
         w.U8(0);
     for (int i = 0; i < 4; i++)
         w.U32(0); // face lists
-    w.U32(0);     // page graphics
-    w.U32(0);     // body
-    w.U32(0);     // sections
-    w.U32(0);     // placement
-    w.U32(0);     // page setup
+    for (int type :
+         {TILE_LIST_PAGE_GRAPHICS, (flags & 3) == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST}) {
+        SectionBytes list(5001);
+        list.Sized(ListHdr(type, 0)).CS();
+        w.Bytes(list.bytes.data(), list.bytes.size());
+    }
+    w.U32(0); // sections
+    w.U32(0); // placement
+    w.U32(0); // page setup
     w.U32(uint32_t(qsize));
     Bytes q(size_t(qsize), 0);
     std::memcpy(q.data() + 8, "Other", 5);

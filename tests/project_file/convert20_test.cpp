@@ -86,7 +86,7 @@ protected:
     void SetUp() override {
         ProjFileTest::SetUp();
         p20::InstallTileProps();
-        PROJFILE_HOOKS f{};
+        PROJFILE_HOOKS f = ProjFile_Hooks();
         f.askWrittenTypes = OpenType_AskTypes;
         ProjFile_SetHooks(&f);
     }

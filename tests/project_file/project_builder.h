@@ -40,7 +40,12 @@ inline bool Proj_StartForFiles(MORVELL_UTIL& mu, FILE_PROGRESS& progress) {
     PROJ_HOOKS h = {};
     DocList_FillHooks(&h);
     Proj_SetHooks(&h);
-    ProjFile_SetHooks(nullptr);
+    // The frame's part of a save: no notice to confirm, no recent files.
+    PROJFILE_HOOKS f = {};
+    f.addRecentFile = [](const char*) {};
+    f.showFileHistory = [](void*) {};
+    f.askDataWarn = [](void*) { return true; };
+    ProjFile_SetHooks(&f);
     ProjFile_InstallHooks();
     return true;
 }

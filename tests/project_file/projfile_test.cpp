@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
 #include "project/proj_kinds.h"
@@ -446,78 +447,43 @@ TEST_F(ProjFileTest, FileErrorTexts) {
 
 namespace {
 
-// What the answer-entry hooks saw.
-std::vector<std::string> gMerged;
-std::string gProgramFolder;
-
-// A survey data file of these tests: the kept project header is its first
-// 392 bytes.
-int ReadKeptHeader(const char* path, PROJ_FILE_HDR* kept) {
-    std::vector<uint8_t> b;
-    if (!pbase::ReadFileBytes(path, b) || b.size() < size_t(kProjHdrSize)) return 5;
-    return Proj_DecodeHeader(b.data(), kProjHdrSize, kept) ? 0 : 3;
-}
-int Merge(const char* path) {
-    gMerged.push_back(path);
-    return 0;
-}
-void ProgramFolder(char* out, size_t size) {
-    std::snprintf(out, size, "%s", gProgramFolder.c_str());
-}
-
-TEST_F(ProjFileTest, OpenOffersTheFirstMatchingSessionFile) {
-    PROJFILE_HOOKS hk = {};
-    hk.readSdfHeader = ReadKeptHeader;
-    hk.openSessionMerge = Merge;
-    ProjFile_SetHooks(&hk);
-    gMerged.clear();
-    const std::string path = Path("survey.zq5");
-    Bytes file = SavedBytes(path);
-    ASSERT_GT(file.size(), 400u);
-    Bytes kept(file.begin() + 3, file.begin() + 3 + kProjHdrSize);
-    Bytes otherId = kept;
-    otherId[376] ^= 1; // another project's unique id: never offered
-    Write(Path("Tmp0.sde"), otherId);
-    Write(Path("TmpA.sde"), kept);
-    Write(Path("TmpB.sde"), kept);
-
-    pui::testing::Script s;
-    s.MsgBox(pui::kIdNo);
-    ASSERT_EQ(Open(path), 1);
-    ASSERT_EQ(s.Shown().size(), 1u);
-    const std::string& text = s.Shown()[0].text;
-    EXPECT_EQ(text.rfind("Found a temporary file (TmpA.sde ", 0), 0u) << text;
-    const std::string tail = ") that probably contains new or edited forms from an aborted answer "
-                             "entry session into survey.zq5.\r\n\r\nDo you want to merge these "
-                             "edits into the survey file?";
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-    EXPECT_EQ(s.Shown()[0].buttons.size(), 3u);
-    EXPECT_FALSE(pbase::FileExists(Path("TmpA.sde")));
-    EXPECT_TRUE(pbase::FileExists(Path("TmpB.sde")));
-    EXPECT_TRUE(pbase::FileExists(Path("Tmp0.sde")));
-    EXPECT_TRUE(gMerged.empty());
-
-    // Yes merges the second, saves in place with a backup and deletes it.
-    s.MsgBox(pui::kIdYes);
-    ASSERT_EQ(Open(path), 1);
-    ASSERT_EQ(gMerged.size(), 1u);
-    EXPECT_EQ(gMerged[0], Path("TmpB.sde"));
-    EXPECT_FALSE(pbase::FileExists(Path("TmpB.sde")));
-    EXPECT_TRUE(pbase::FileExists(Path("survey.bak")));
-    EXPECT_TRUE(pbase::FileExists(Path("Tmp0.sde")));
+// A save takes the recent files and the data folder to the saved file
+// (unless the options keep the folder); a recovery copy leaves both.
+TEST_F(ProjFileTest, ASaveMovesTheDataFolderAndACopyLeavesIt) {
+    static std::vector<std::string> recent;
+    recent.clear();
+    PROJFILE_HOOKS f = ProjFile_Hooks();
+    f.addRecentFile = [](const char* path) { recent.push_back(path); };
+    ProjFile_SetHooks(&f);
+    APP_OPTIONS* o = App_GetOptions();
+    const std::string dataDir = o->dataDir;
+    const auto flags = o->flags;
+    std::snprintf(o->dataDir, APP_DIR_LEN, "/elsewhere/");
+    ASSERT_EQ(Proj_SaveCopyAs(Path("copy.zq5").c_str(), nullptr), 1);
+    EXPECT_STREQ(o->dataDir, "/elsewhere/");
+    EXPECT_TRUE(recent.empty());
+    o->flags |= APP_OPT_KEEP_DATA_DIR;
+    ASSERT_EQ(Proj_SaveAs(Path("kept.zq5").c_str(), nullptr, 0, 0), 1);
+    EXPECT_STREQ(o->dataDir, "/elsewhere/");
+    o->flags &= ~APP_OPT_KEEP_DATA_DIR;
+    ASSERT_EQ(Proj_SaveAs(Path("moved.zq5").c_str(), nullptr, 0, 0), 1);
+    EXPECT_EQ(std::string(o->dataDir), dir + "/");
+    EXPECT_EQ(recent, (std::vector<std::string>{Path("kept.zq5"), Path("moved.zq5")}));
+    o->flags = flags;
+    std::snprintf(o->dataDir, APP_DIR_LEN, "%s", dataDir.c_str());
 }
 
 TEST_F(ProjFileTest, EarlierRevisionsAskToSaveAsANewFile) {
-    PROJFILE_HOOKS hk = {};
-    hk.getProgramFolder = ProgramFolder;
-    ProjFile_SetHooks(&hk);
-    gProgramFolder = Path("prog");
+    APP_OPTIONS* o = App_GetOptions();
+    const std::string progDir = o->progDir;
+    const std::string programFolder = Path("prog");
+    std::snprintf(o->progDir, APP_DIR_LEN, "%s", programFolder.c_str());
     const std::string path = Path("old4.zq5");
     Bytes b = SavedBytes(path);
     ASSERT_GT(b.size(), 400u);
     SetRevision(b, 4001);
     Write(path, b);
-    const std::string surveys = gProgramFolder + "/My Surveys";
+    const std::string surveys = programFolder + "/My Surveys";
     const std::string proposal = surveys + "/old4.zq5";
 
     // Without the folder: OK to Save As, Cancel not to open.
@@ -555,7 +521,8 @@ TEST_F(ProjFileTest, EarlierRevisionsAskToSaveAsANewFile) {
     for (auto* p : {proposal.c_str()})
         pbase::DeleteFile(p);
     pbase::RemoveDir(surveys);
-    pbase::RemoveDir(gProgramFolder);
+    pbase::RemoveDir(programFolder);
+    std::snprintf(o->progDir, APP_DIR_LEN, "%s", progDir.c_str());
 }
 
 TEST_F(ProjFileTest, SampleFileOffersACopy) {

@@ -424,17 +424,9 @@ protected:
         PagesTest::SetUp();
         l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
         ASSERT_NE(l, nullptr);
-        static const DOC_TILE_OPS kTileOps = {
-            nullptr, nullptr,
-            [](const TILE_LIST* src, TILE_LIST** holder, int ownFigures, int keep) {
-                return Tile_CopyList(const_cast<TILE_LIST*>(src), holder, ownFigures, keep);
-            },
-            nullptr, nullptr};
-        Doc_SetTileOps(&kTileOps);
     }
     void TearDown() override {
         Doc_EditEnd(l, &set);
-        Doc_SetTileOps(nullptr);
         PagesTest::TearDown();
     }
     // Inserts a document through the sheet: begin, let the caller fill the

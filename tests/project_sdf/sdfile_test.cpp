@@ -1,6 +1,7 @@
 // The survey data file writer: the file's outer form against its layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -44,15 +45,11 @@ protected:
         hooks.writePictures = [](TILE_RCDIO& io, int64_t) {
             uint32_t cs = 0;
             uint8_t count[2] = {};
+            if (failPictures) return 7;
             int rc = io.WriteSized(count, 2, &cs);
             return rc ? rc : io.WriteCS(cs);
         };
-        hooks.writeAnswers = [](TILE_RCDIO& io, int64_t) {
-            uint8_t mark[4] = {0xA5, 0xA5, 0xA5, 0xA5};
-            return failAnswers ? 7 : io.WriteBytes(mark, 4, nullptr);
-        };
-        hooks.buildText = [] { return "Dec 1, 2026 at 09:05"; };
-        failAnswers = false;
+        failPictures = false;
         Sdf_SetWriteHooks(&hooks);
     }
     void TearDown() override {
@@ -79,19 +76,14 @@ protected:
     }
     DOC_LIST* Docs() { return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]); }
 
-    static inline bool failAnswers = false;
+    static inline bool failPictures = false;
     FakeFonts fonts;
     SDF_WRITE_HOOKS hooks;
     std::string dir, path;
 };
 
+// A project whose answer database holds no file: no kept header, no forms.
 TEST_F(SdfTest, LayoutOfASessionFile) {
-    hooks.sessionFormCount = [] { return 42; };
-    hooks.keptHeader = [](PROJ_FILE_HDR* h) {
-        Proj_MakeNewHeader("/x/kept.zq5", h);
-        return true;
-    };
-    Sdf_SetWriteHooks(&hooks);
     MV_FILETIME t{};
     int rc = Proj_WriteSurveyDataFile(Proj_Get(), nullptr, SDF_KIND_SESSION, path.c_str(), 0,
                                       nullptr, &t);
@@ -105,14 +97,13 @@ TEST_F(SdfTest, LayoutOfASessionFile) {
     EXPECT_EQ(pbase::LoadU16(&b[0]), 432);
     EXPECT_EQ(pbase::LoadU32(&b[434]), Sum(b, 0, 434));
     EXPECT_EQ(pbase::LoadU16(&b[438]), 31);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[440])), "Build:  Dec 1, 2026 at 09:05");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[440])).rfind("Build:  ", 0), 0u);
     const uint8_t* h = &b[2];
     EXPECT_EQ(pbase::LoadI32(h + 0), 471); // the text styles follow the build record
     for (int i = 1; i < 7; ++i)
         EXPECT_GT(pbase::LoadI32(h + 4 * i), pbase::LoadI32(h + 4 * (i - 1))) << i;
-    EXPECT_EQ(pbase::LoadI32(h + 28), 42);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 36)), "ZENTRIQNEX (tm) Win32 REV 5.0A");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 36 + 34)), "kept");
+    EXPECT_EQ(pbase::LoadI32(h + 28), 0);
+    EXPECT_EQ(std::count(h + 36, h + 36 + kProjHdrSize, 0), kProjHdrSize);
     EXPECT_EQ(pbase::LoadU32(h + 428), 2u);
     // The pictures section from its writer, the question store section as the
     // store writes it, the answers from theirs.
@@ -123,9 +114,7 @@ TEST_F(SdfTest, LayoutOfASessionFile) {
     size_t q = size_t(pbase::LoadI32(h + 12)), docs = size_t(pbase::LoadI32(h + 16));
     ASSERT_EQ(docs - q, store.out.size());
     EXPECT_TRUE(std::equal(store.out.begin(), store.out.end(), b.begin() + long(q)));
-    size_t ans = size_t(pbase::LoadI32(h + 20)), trailer = size_t(pbase::LoadI32(h + 24));
-    EXPECT_EQ(trailer - ans, 4u);
-    EXPECT_EQ(b[ans], 0xA5);
+    const size_t trailer = size_t(pbase::LoadI32(h + 24));
     // The trailer: the preload form's head, no form, the sum; then the end.
     ASSERT_EQ(b.size(), trailer + 2 + 20 + 4);
     EXPECT_EQ(pbase::LoadU16(&b[trailer]), 20);
@@ -184,10 +173,19 @@ TEST_F(SdfTest, RefusalsWriteNothing) {
         EXPECT_FALSE(pbase::PathExists(path));
         EXPECT_EQ(Others(), 0);
     }
+    // Without the pictures' writer no file is begun.
+    Sdf_SetWriteHooks(nullptr);
+    EXPECT_EQ(Proj_WriteSurveyDataFile(Proj_Get(), nullptr, SDF_KIND_EXPORT, path.c_str(), 0,
+                                       nullptr, nullptr),
+              MVERR_NO_OPERATION);
+    EXPECT_EQ(TopErr(), MVERR_NO_OPERATION);
+    Clear();
+    EXPECT_FALSE(pbase::PathExists(path));
+    EXPECT_EQ(Others(), 0);
 }
 
 TEST_F(SdfTest, FailedWriteLeavesNoFileBehind) {
-    failAnswers = true;
+    failPictures = true;
     EXPECT_EQ(Proj_WriteSurveyDataFile(Proj_Get(), nullptr, SDF_KIND_EXPORT, path.c_str(), 0,
                                        nullptr, nullptr),
               7);
@@ -203,7 +201,7 @@ TEST_F(SdfTest, FailedWriteLeavesNoFileBehind) {
     EXPECT_EQ(text, "old");
     EXPECT_EQ(Others(), 0);
     // A folder that does not exist.
-    failAnswers = false;
+    failPictures = false;
     std::string missing = dir + "/none/x.sde";
     EXPECT_EQ(Proj_WriteSurveyDataFile(Proj_Get(), nullptr, SDF_KIND_EXPORT, missing.c_str(), 0,
                                        nullptr, nullptr),

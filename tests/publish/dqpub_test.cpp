@@ -531,7 +531,7 @@ TEST_F(DqPubTest, FailedWriteShowsFileErrorAndKeepsNoHistory) {
     ASSERT_TRUE(pbase::CreateDir(out));
     const SDF_WRITE_HOOKS saved = Sdf_WriteHooks();
     SDF_WRITE_HOOKS failing = saved;
-    failing.writeAnswers = [](TILE_RCDIO&, int64_t) { return 7; };
+    failing.writePictures = [](TILE_RCDIO&, int64_t) { return 7; };
     Sdf_SetWriteHooks(&failing);
     Mode(DQ_MODE_INTERVIEWER);
     Run([](pui::PropertySheet& s) { s.Press(pui::kIdOk); }, {pui::kIdOk}, true);

@@ -32,15 +32,6 @@ protected:
         UseProgramManagers();
         // Text styles need fonts; the line graphics here use none.
         Proj_RegisterManager(PS_TXSTY, BlankManager());
-        // The undo snapshot copies the documents with their tiles.
-        static const DOC_TILE_OPS kTileOps = {
-            nullptr, nullptr,
-            [](const TILE_LIST* src, TILE_LIST** holder, int figs, int keep) {
-                *holder = nullptr;
-                return src ? Tile_CopyList(const_cast<TILE_LIST*>(src), holder, figs, keep) : 0;
-            },
-            nullptr, nullptr};
-        Doc_SetTileOps(&kTileOps);
         Proj_Init(Proj_Get(), &mu);
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         DOC_LIST* l = Docs();
@@ -61,7 +52,6 @@ protected:
         // Nothing may keep this test's utility object past it.
         Proj_Init(Proj_Get(), nullptr);
         Undo_Init(Undo_GetStack(), 0);
-        Doc_SetTileOps(nullptr);
         UseProgramManagers();
         App_GetStart()->clipFormatFull = 0;
         TilesTest::TearDown();
