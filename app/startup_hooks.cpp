@@ -98,7 +98,6 @@
 #include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_copy.h"
-#include "tiles/tile_file.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_paste.h"
 #include "tiles/tile_prophooks.h"
@@ -618,13 +617,6 @@ void InstallQuestionnaireHooks() {
     };
     Skip_SetHooks(&sk);
 
-    // The repair of the skips before a questionnaire list is written allows
-    // gotos in paged surveys.
-    TILE_FILE_HOOKS tf{};
-    tf.isPagedSurvey = [](int doc) { return Doc_IsPagedSurvey(Doc(doc)) ? 1 : 0; };
-    tf.checkSkips = Skip_Check;
-    Tile_SetFileHooks(&tf);
-
     // Import setups and export maps (the users of field-name sets) come with
     // the import/export part.
     FldSet_SetInUseHook(nullptr);
@@ -806,7 +798,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(TILE_CLIP_HOOKS, "tiles/tile_stream.h", Tile_ClipHooks),
         ZQ_TABLE(TILE_PASTE_HOOKS, "tiles/tile_paste.h", Tile_PasteHooks),
         ZQ_TABLE(TILE_FIGTABLE_OPS, "tiles/tile_rpt.h", Tile_FigTableOps),
-        ZQ_TABLE(TILE_FILE_HOOKS, "tiles/tile_file.h", Tile_FileHooks),
         ZQ_TABLE(SKIP_HOOKS, "tiles/skip.h", Skip_Hooks),
         ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),
         ZQ_TABLE(QST_STORE_HOOKS, "questionnaire/qst_store.h", Qst_StoreHooks),

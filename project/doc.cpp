@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/codec.h"
+#include "project/docview.h"
 #include "project/kiosk.h"
 #include "project/project.h"
 #include "project/projutil.h"
@@ -138,6 +139,13 @@ void ClearInMemory(DOCUMENT* d) {
 
 int TileListCount(const TILE_LIST* l) {
     return l ? l->count : 0;
+}
+
+// A questionnaire read with skip records: its next layout as a paged survey
+// turns their tile sources into page sources.
+void MarkSkipsRead(DOCUMENT* d) {
+    if (d->body && Tile_ListType(d->body) == TILE_LIST_QST && d->body->skipSlots > 0)
+        d->viewFlags |= DOC_VIEW_SKIPS_TO_PAGES;
 }
 
 } // namespace
@@ -896,6 +904,7 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
             rc = DOCSET_VIA(d->body,
                             Doc_ReadTileList(&via_, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST,
                                              number, qstStore, io, cs));
+        if (!rc) MarkSkipsRead(d);
         void* sec = nullptr;
         if (!rc) rc = io.ReadBlock(&sec, cs);
         const long n = d->sectionCount;
@@ -1133,6 +1142,7 @@ int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_
         rc = DOCSET_VIA(d->body,
                         Doc_ReadOldTileList(&via_, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST,
                                             d, number, qstStore, sources, io, cs));
+    if (!rc) MarkSkipsRead(d);
     if (!rc) rc = ReadOldSections(d, io, cs);
     if (!rc) rc = SkipBlock(io, cs);
     if (!rc && kind == DOC_RPT) {

@@ -2,8 +2,11 @@
 // engine's tile-list section code. Each list carries its own checksum, so the
 // document's running checksum does not cover it.
 #include "project/doc.h"
+#include "project/docaccess.h"
+#include "project/doclist.h"
 #include "project/projfile.h"
 #include "questionnaire/qst_store.h"
+#include "tiles/skip_check.h"
 #include "tiles/tile_copy.h"
 #include "tiles/tile_file.h"
 #include "tiles/tile_listops.h"
@@ -11,10 +14,15 @@
 
 namespace {
 
+// A questionnaire's skips are repaired before its list is written, gotos
+// allowed in a paged survey; a failed repair leaves its error for the writer,
+// which then writes nothing.
 int WriteList(const TILE_LIST* list, TILE_RCDIO& io, uint32_t*) {
-    // The writer repairs the skips of a questionnaire list before writing.
     auto* l = const_cast<TILE_LIST*>(list);
-    return Tile_WriteList(l, &io, l ? l->owner : 0);
+    const int doc = l ? l->owner : 0;
+    if (l && Tile_ListType(l) == TILE_LIST_QST)
+        Skip_Check(l, doc, 1, Doc_IsPagedSurveyNum(App_DocList(), doc) ? 1 : 0);
+    return Tile_WriteList(l, &io, doc);
 }
 
 int ReadList(TILE_LIST** holder, int type, int doc, void* qstStore, TILE_RCDIO& io, uint32_t*) {

@@ -97,9 +97,6 @@ protected:
 const std::set<std::string> kNullByDesign = {
     "PROJ_HOOKS.clockMs", // the platform's monotonic clock
     "TILE_PASTE_HOOKS.rectInView",
-    // The document being read is not in the document list yet, so its
-    // number names no document the mark could be set on.
-    "TILE_FILE_HOOKS.skipsRead",
 };
 
 TEST_F(StartupTablesTest, NoEntryOfATableStartUpFillsIsNull) {

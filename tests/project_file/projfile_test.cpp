@@ -7,6 +7,7 @@
 
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
+#include "project/docview.h"
 #include "project/proj_kinds.h"
 #include "project/projchange.h"
 #include "project/rcdio.h"
@@ -154,6 +155,12 @@ TEST_F(ProjFileTest, SaveReopenSaveGivesTheSameBytes) {
     d = Proj_GetDoc(Docs(), 1);
     EXPECT_EQ(d->body->count, 45);
     EXPECT_NE(Skip_GetByNum(d->body, 1), nullptr);
+    // Read with its skips, the questionnaire is marked for their tile sources
+    // to become page sources when next laid out as a paged survey; the
+    // documents without skips are not.
+    EXPECT_TRUE(d->viewFlags & DOC_VIEW_SKIPS_TO_PAGES);
+    for (int n = 2; n <= Docs()->count; ++n)
+        EXPECT_FALSE(Proj_GetDoc(Docs(), n)->viewFlags & DOC_VIEW_SKIPS_TO_PAGES) << n;
     EXPECT_EQ(static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY])->count, 20);
     EXPECT_EQ(Docs()->count, 4);
     EXPECT_FALSE(Proj_IsChanged(0));
