@@ -418,17 +418,6 @@ void InstallTileHooks() {
     };
     Tile_SetDocHooks(&dh);
 
-    TILE_DOC_LINKS links{};
-    links.pageGraphics = [](int doc) -> TILE_LIST* {
-        DOCUMENT* d = Doc(doc);
-        return d ? d->pageGraphics : nullptr;
-    };
-    links.bodyList = [](int doc) -> TILE_LIST* {
-        DOCUMENT* d = Doc(doc);
-        return d ? d->body : nullptr;
-    };
-    Tile_SetDocLinks(&links);
-
     TILE_VIEW_HOOKS v{};
     v.viewShown = [](int doc) {
         DOCUMENT* d = Doc(doc);

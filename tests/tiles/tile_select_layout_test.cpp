@@ -50,32 +50,29 @@ void Inval(int, const TILE_RECT* r) {
     gInval.push_back(*r);
 }
 TILE_LIST* gBody = nullptr;
-TILE_LIST* Body(int) {
-    return gBody;
-}
 
-class TileLayoutSelTest : public TilesTest {
+// Document 1 of a new project holds the test's questionnaire list.
+class TileLayoutSelTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
+        TilesProjectTest::SetUp();
         TILE_LAYOUT_HOOKS lay = {Piece, Span, Edges, Shown, nullptr};
         Tile_SetLayoutHooks(&lay);
         TILE_VIEW_HOOKS view = {Hot, Hot, Shift, Live, Inval};
         Tile_SetViewHooks(&view);
-        TILE_DOC_LINKS links{};
-        links.bodyList = Body;
-        Tile_SetDocLinks(&links);
         gInval.clear();
+        ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
+        ownBody = Doc(1)->body;
         base = Blocks();
     }
     void TearDown() override {
+        Doc(1)->body = ownBody;
         Tile_FreeList(&list);
         Tile_FreeList(&gBody);
         EXPECT_EQ(Blocks(), base);
         Tile_SetLayoutHooks(nullptr);
         Tile_SetViewHooks(nullptr);
-        Tile_SetDocLinks(nullptr);
-        TilesTest::TearDown();
+        TilesProjectTest::TearDown();
     }
     void* Add(TILE_LIST* l, int kind) {
         TILE_REF r;
@@ -115,6 +112,7 @@ protected:
         return int(list->selCount);
     }
     TILE_LIST* list = nullptr;
+    TILE_LIST* ownBody = nullptr;
     int base = 0;
 };
 
@@ -200,6 +198,7 @@ TEST_F(TileLayoutSelTest, GraphicOnEveryPageButTheFirst) {
 
 TEST_F(TileLayoutSelTest, MovingAnAnchoredGraphicKeepsItsAnchorPoint) {
     Tile_NewList(&gBody, TILE_LIST_QST);
+    Doc(1)->body = gBody;
     Add(gBody, TILE_KIND_QST);
     static_cast<TILE_QHEAD*>(Add(gBody, TILE_KIND_QST))->pos = {1, 100, 200, 900, 400};
     Tile_NewList(&list, TILE_LIST_PAGE_GRAPHICS);
