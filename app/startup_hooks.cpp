@@ -418,23 +418,8 @@ void InstallTileHooks() {
     };
     Tile_SetDocHooks(&dh);
 
+    // The tile frames' invalidation reaches the zoom geometry.
     TILE_VIEW_HOOKS v{};
-    v.viewShown = [](int doc) {
-        DOCUMENT* d = Doc(doc);
-        return d && d->viewWnd && (d->viewFlags & DOC_VIEW_READY);
-    };
-    // The view's hot frame, its page arrangement and invalidation come from
-    // the zoom geometry.
-    v.hotFrameWd = [] { return GDIx_nHotFrameWd; };
-    v.hotFrameHt = [] { return GDIx_nHotFrameHt; };
-    v.pageRectToView = [](int doc, int32_t page, TILE_RECT* r) {
-        DOCUMENT* d = Doc(doc);
-        if (!d || !r) return;
-        int left = 0, top = 0, right = 0, bottom = 0;
-        Doc_PageBoxToView(d, &left, &top, &right, &bottom, page, r->left, r->top, r->right,
-                          r->bottom);
-        *r = TILE_RECT{left, top, right, bottom};
-    };
     v.invalidateRect = [](int doc, const TILE_RECT* r) {
         DOCUMENT* d = Doc(doc);
         if (!d || !r) return;

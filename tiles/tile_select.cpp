@@ -1,6 +1,9 @@
 // Walking the selection, pages, the selected block and the tile handles.
 #include "tiles/tile_select.h"
+#include "project/docview.h"
+#include "project/pagearr.h"
 #include "tiles/tile_err.h"
+#include "util/hook_call.h"
 #include "util/paint.h"
 
 #include <initializer_list>
@@ -16,16 +19,31 @@ constexpr uint16_t kSrcFindQstAbove = 0x3B09;
 // when the layout keeps answering.
 constexpr int kMaxPieces = 1000;
 
-int Zero() {
-    return 0;
+// Tile_InvalidateFrame has no source of its own: a missing view operation is
+// reported under the handles' source.
+constexpr uint16_t kSrcInvalidate = kSrcGripRect;
+
+TILE_VIEW_HOOKS gView{};
+
+// Whether the document's view draws it (view flag 0x20): only then is
+// anything invalidated.
+bool ViewShown(int doc) {
+    const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+    return d && d->viewWnd && (d->viewFlags & DOC_VIEW_LAID_OUT);
 }
-void NoConvert(int, int32_t, TILE_RECT*) {}
-bool NotShown(int) {
-    return false;
+
+// A page rectangle of the document to its view's coordinates, in place.
+void PageRectToView(int doc, int32_t page, TILE_RECT* r) {
+    const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+    if (!d) return;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    Doc_PageBoxToView(d, &left, &top, &right, &bottom, page, r->left, r->top, r->right, r->bottom);
+    *r = TILE_RECT{left, top, right, bottom};
 }
-void NoInvalidate(int, const TILE_RECT*) {}
-const TILE_VIEW_HOOKS kNoView = {Zero, Zero, NoConvert, NotShown, NoInvalidate};
-TILE_VIEW_HOOKS gView = kNoView;
+
+void InvalidateRect(int doc, const TILE_RECT* r) {
+    Hook_Call(kSrcInvalidate, gView.invalidateRect, doc, r);
+}
 
 bool NoPiece(int, int, const TILE_REF*, TILE_POS*) {
     return false;
@@ -82,8 +100,8 @@ int RptBlock(TILE_LIST* l, int doc) {
 
 void InvalidatePage(int doc, int32_t page, const TILE_RECT& pr) {
     TILE_RECT r = pr;
-    gView.pageRectToView(doc, page, &r);
-    gView.invalidateRect(doc, &r);
+    PageRectToView(doc, page, &r);
+    InvalidateRect(doc, &r);
 }
 
 int SelMode(const TILE_LIST* l) {
@@ -147,7 +165,7 @@ int Block(TILE_LIST* l, int doc) {
 } // namespace
 
 void Tile_SetViewHooks(const TILE_VIEW_HOOKS* hooks) {
-    gView = hooks ? *hooks : kNoView;
+    gView = hooks ? *hooks : TILE_VIEW_HOOKS{};
 }
 
 const TILE_VIEW_HOOKS& Tile_ViewHooks() {
@@ -243,11 +261,11 @@ int Tile_GetGripRect(const TILE_REF* ref, int handle, int doc, TILE_RECT* out) {
         TILE_POS p{};
         if (!gLayout.pieceRect(doc, piece < 0 ? 0 : piece, ref, &p)) return 0;
         TILE_RECT r{p.left, p.top, p.right, p.bottom};
-        gView.pageRectToView(doc, p.page, &r);
+        PageRectToView(doc, p.page, &r);
         TILE_RECT g =
             handle == 2
-                ? TILE_RECT{r.right + 1, r.top, r.right + 2 * gView.hotFrameWd() - 1, r.bottom}
-                : TILE_RECT{r.left, r.bottom + 1, r.right, r.bottom + 2 * gView.hotFrameHt() - 1};
+                ? TILE_RECT{r.right + 1, r.top, r.right + 2 * GDIx_nHotFrameWd - 1, r.bottom}
+                : TILE_RECT{r.left, r.bottom + 1, r.right, r.bottom + 2 * GDIx_nHotFrameHt - 1};
         if (out) *out = g;
         return 1;
     }
@@ -260,24 +278,24 @@ int Tile_GetGripRect(const TILE_REF* ref, int handle, int doc, TILE_RECT* out) {
     const TILE_POS& p = h->pos;
     if (!(grips & handle) || p.right <= p.left || p.bottom <= p.top) return 0;
     TILE_RECT r{p.left, p.top, p.right, p.bottom};
-    gView.pageRectToView(doc, p.page, &r);
+    PageRectToView(doc, p.page, &r);
     TILE_RECT g = handle == 2
-                      ? TILE_RECT{r.right + 1, r.top, r.right + 2 * gView.hotFrameWd(), r.bottom}
-                      : TILE_RECT{r.left, r.bottom + 1, r.right, r.bottom + 2 * gView.hotFrameHt()};
+                      ? TILE_RECT{r.right + 1, r.top, r.right + 2 * GDIx_nHotFrameWd, r.bottom}
+                      : TILE_RECT{r.left, r.bottom + 1, r.right, r.bottom + 2 * GDIx_nHotFrameHt};
     if (out) *out = g;
     return 1;
 }
 
 void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int what) {
     void* rcd = Tile_RefRcd(ref);
-    if (!rcd || doc < 1 || !gView.viewShown(doc)) return;
+    if (!rcd || doc < 1 || !ViewShown(doc)) return;
     bool any = false;
     if (what <= 0) {
         int k = Tile_RcdKind(rcd);
         TILE_RECT r{};
         if (k == 1 && ref->pageGraphic->pos.page > 0) {
             r = ref->pageGraphic->painted;
-            gView.invalidateRect(doc, &r);
+            InvalidateRect(doc, &r);
             any = true;
         } else if (k == 1) {
             // A graphic on several pages: every shown page it is drawn on.
@@ -306,7 +324,7 @@ void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int wh
         if (what > 0 && (what & handle)) {
             TILE_RECT g;
             if (Tile_GetGripRect(ref, handle, doc, &g)) {
-                gView.invalidateRect(doc, &g);
+                InvalidateRect(doc, &g);
                 any = true;
             }
         }

@@ -1,21 +1,15 @@
 // The rest of a list's selection: walking it, pages, the selected block and
 // the handles of a tile in the document's view.
 //
-// The view's hot-frame size, its conversion from page to view coordinates
-// and its invalidation reach the view through TILE_VIEW_HOOKS, so this code
-// runs without a window; without hooks the hot frame is 0 and nothing is
-// invalidated.
+// The view's hot frame, its page arrangement and whether it draws come from
+// the document; only the invalidation of a rectangle reaches the view, through
+// TILE_VIEW_HOOKS, which start-up installs.
 #pragma once
 
 #include "tiles/tile_listops.h"
 
 struct TILE_VIEW_HOOKS {
-    int (*hotFrameWd)();
-    int (*hotFrameHt)();
-    // Page rectangle of document doc to view coordinates, in place.
-    void (*pageRectToView)(int doc, int32_t page, TILE_RECT* r);
-    // Whether the document's view draws (its view flag 0x20).
-    bool (*viewShown)(int doc);
+    // Invalidates a rectangle (view coordinates) of the document's view.
     void (*invalidateRect)(int doc, const TILE_RECT* r);
 };
 void Tile_SetViewHooks(const TILE_VIEW_HOOKS* hooks);

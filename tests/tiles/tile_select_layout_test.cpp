@@ -5,7 +5,9 @@
 
 #include "tiles/tile_move.h"
 #include "tiles/tile_select.h"
+#include "util/paint.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,38 +37,36 @@ void Shown(int, int* first, int* last) {
     *first = 1;
     *last = 4;
 }
-int Hot() {
-    return 5;
-}
-void Shift(int, int32_t, TILE_RECT* r) {
-    r->left += 1000;
-    r->right += 1000;
-}
-bool Live(int) {
-    return true;
-}
 std::vector<TILE_RECT> gInval;
 void Inval(int, const TILE_RECT* r) {
     gInval.push_back(*r);
 }
 TILE_LIST* gBody = nullptr;
 
-// Document 1 of a new project holds the test's questionnaire list.
+// Document 1 of a new project holds the test's questionnaire list; its view
+// shows every page 1000 pixels right of the origin at a twip a pixel, with a
+// hot frame of 5 pixels.
 class TileLayoutSelTest : public TilesProjectTest {
 protected:
     void SetUp() override {
         TilesProjectTest::SetUp();
         TILE_LAYOUT_HOOKS lay = {Piece, Span, Edges, Shown, nullptr};
         Tile_SetLayoutHooks(&lay);
-        TILE_VIEW_HOOKS view = {Hot, Hot, Shift, Live, Inval};
+        TILE_VIEW_HOOKS view = {Inval};
         Tile_SetViewHooks(&view);
         gInval.clear();
         ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
+        ShowAtOneTwipAPixel(Doc(1), 1000);
+        savedHot = {GDIx_nHotFrameWd, GDIx_nHotFrameHt};
+        GDIx_nHotFrameWd = GDIx_nHotFrameHt = 5;
         ownBody = Doc(1)->body;
         base = Blocks();
     }
     void TearDown() override {
         Doc(1)->body = ownBody;
+        Doc(1)->viewWnd = nullptr;
+        GDIx_nHotFrameWd = savedHot.first;
+        GDIx_nHotFrameHt = savedHot.second;
         Tile_FreeList(&list);
         Tile_FreeList(&gBody);
         EXPECT_EQ(Blocks(), base);
@@ -113,6 +113,7 @@ protected:
     }
     TILE_LIST* list = nullptr;
     TILE_LIST* ownBody = nullptr;
+    std::pair<int, int> savedHot;
     int base = 0;
 };
 
