@@ -451,10 +451,6 @@ void InstallTileHooks() {
     // The scroll bars of the documents' views.
     View_InstallScrollHooks();
     TILE_LAYOUT_HOOKS lay{};
-    lay.pieceRect = [](int doc, int piece, const TILE_REF* ref, TILE_POS* out) {
-        return Doc_TilePieceRect(Doc(doc), piece, out, ref, nullptr);
-    };
-    lay.columnSpan = [](int doc, const TILE_REF* ref) { return Doc_TileColumnSpan(Doc(doc), ref); };
     lay.columnEdges = [](int doc, int section, int32_t page, int column, int32_t* left,
                          int32_t* right) {
         *left = *right = 0;

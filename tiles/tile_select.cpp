@@ -25,16 +25,20 @@ constexpr uint16_t kSrcInvalidate = kSrcGripRect;
 
 TILE_VIEW_HOOKS gView{};
 
+const DOCUMENT* DocAt(int doc) {
+    return Proj_GetDoc(App_DocList(), doc);
+}
+
 // Whether the document's view draws it (view flag 0x20): only then is
 // anything invalidated.
 bool ViewShown(int doc) {
-    const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+    const DOCUMENT* d = DocAt(doc);
     return d && d->viewWnd && (d->viewFlags & DOC_VIEW_LAID_OUT);
 }
 
 // A page rectangle of the document to its view's coordinates, in place.
 void PageRectToView(int doc, int32_t page, TILE_RECT* r) {
-    const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+    const DOCUMENT* d = DocAt(doc);
     if (!d) return;
     int left = 0, top = 0, right = 0, bottom = 0;
     Doc_PageBoxToView(d, &left, &top, &right, &bottom, page, r->left, r->top, r->right, r->bottom);
@@ -45,22 +49,13 @@ void InvalidateRect(int doc, const TILE_RECT* r) {
     Hook_Call(kSrcInvalidate, gView.invalidateRect, doc, r);
 }
 
-bool NoPiece(int, int, const TILE_REF*, TILE_POS*) {
-    return false;
+TILE_LAYOUT_HOOKS gLayout{};
+
+// The laid-out pieces of a placed report tile: the page code and rectangle
+// of piece i (from 0), false when there is no such piece.
+bool PieceRect(int doc, int piece, const TILE_REF* ref, TILE_POS* out) {
+    return Doc_TilePieceRect(DocAt(doc), piece, out, ref, nullptr);
 }
-int NoSpan(int, const TILE_REF*) {
-    return 0;
-}
-void NoEdges(int, int, int32_t, int, int32_t* l, int32_t* r) {
-    *l = *r = 0;
-}
-void NoPages(int, int* first, int* last) {
-    *first = 1;
-    *last = 0;
-}
-void NoViewInval(int) {}
-const TILE_LAYOUT_HOOKS kNoLayout = {NoPiece, NoSpan, NoEdges, NoPages, NoViewInval};
-TILE_LAYOUT_HOOKS gLayout = kNoLayout;
 
 // The first layout entry of a laid-out report tile, or null.
 const FIG_LAYOUT* LayoutOf(const FIG_TILE* h) {
@@ -81,7 +76,7 @@ int RptBlock(TILE_LIST* l, int doc) {
         return lead;
     }
     TILE_POS block{};
-    if (!gLayout.pieceRect(doc, 0, &r, &block)) return 0;
+    if (!PieceRect(doc, 0, &r, &block)) return 0;
     for (int i = 1; i < l->selCount; ++i) {
         TILE_REF t;
         Tile_GetRef(l, &t, l->sel[i], nullptr);
@@ -173,13 +168,7 @@ const TILE_VIEW_HOOKS& Tile_ViewHooks() {
 }
 
 void Tile_SetLayoutHooks(const TILE_LAYOUT_HOOKS* hooks) {
-    gLayout = kNoLayout;
-    if (!hooks) return;
-    if (hooks->pieceRect) gLayout.pieceRect = hooks->pieceRect;
-    if (hooks->columnSpan) gLayout.columnSpan = hooks->columnSpan;
-    if (hooks->columnEdges) gLayout.columnEdges = hooks->columnEdges;
-    if (hooks->shownPages) gLayout.shownPages = hooks->shownPages;
-    if (hooks->invalidateView) gLayout.invalidateView = hooks->invalidateView;
+    gLayout = hooks ? *hooks : TILE_LAYOUT_HOOKS{};
 }
 
 const TILE_LAYOUT_HOOKS* Tile_LayoutHooks() {
@@ -257,9 +246,9 @@ int Tile_GetGripRect(const TILE_REF* ref, int handle, int doc, TILE_RECT* out) {
         const FIG_LAYOUT* f = LayoutOf(h);
         bool laidOut = f && f->width && f->startPage && ((f->flags >> 3) & 7) && f->endBottom;
         if (!laidOut || !(((h->flags >> 3) & 3) & handle)) return 0;
-        int piece = handle == 2 ? 0 : gLayout.columnSpan(doc, ref);
+        int piece = handle == 2 ? 0 : Doc_TileColumnSpan(DocAt(doc), ref);
         TILE_POS p{};
-        if (!gLayout.pieceRect(doc, piece < 0 ? 0 : piece, ref, &p)) return 0;
+        if (!PieceRect(doc, piece < 0 ? 0 : piece, ref, &p)) return 0;
         TILE_RECT r{p.left, p.top, p.right, p.bottom};
         PageRectToView(doc, p.page, &r);
         TILE_RECT g =
@@ -301,7 +290,7 @@ void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int wh
             // A graphic on several pages: every shown page it is drawn on.
             const TILE_POS& p = ref->pageGraphic->pos;
             int first = 1, last = 0;
-            gLayout.shownPages(doc, &first, &last);
+            Hook_Call(kSrcInvalidate, gLayout.shownPages, doc, &first, &last);
             for (int page = first; page <= last; ++page)
                 if (IsTileOnPage(p.page, page)) {
                     InvalidatePage(doc, page, {p.left, p.top, p.right, p.bottom});
@@ -313,8 +302,7 @@ void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int wh
             any = true;
         } else if (k >= 6 && k <= 15) {
             TILE_POS p{};
-            for (int piece = 0; piece < kMaxPieces && gLayout.pieceRect(doc, piece, ref, &p);
-                 ++piece) {
+            for (int piece = 0; piece < kMaxPieces && PieceRect(doc, piece, ref, &p); ++piece) {
                 InvalidatePage(doc, p.page, {p.left, p.top, p.right, p.bottom});
                 any = true;
             }
@@ -356,7 +344,8 @@ int Tile_FindQstAbove(TILE_LIST* list, int doc) {
             if (q && (q->flags & (1u << 11)) && q->section) section = q->section;
         }
         int32_t left = 0, right = 0;
-        gLayout.columnEdges(doc, section, h->pos.page, (h->flags >> 13) & 7, &left, &right);
+        Hook_Call(src, gLayout.columnEdges, doc, section, h->pos.page, (h->flags >> 13) & 7, &left,
+                  &right);
         edge = left;
         start = s;
         count = 0;

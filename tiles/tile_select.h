@@ -15,14 +15,9 @@ struct TILE_VIEW_HOOKS {
 void Tile_SetViewHooks(const TILE_VIEW_HOOKS* hooks);
 const TILE_VIEW_HOOKS& Tile_ViewHooks();
 
-// What the selection and the moves need of the laid-out document; without
-// hooks a report tile has no pieces and nothing is invalidated.
+// What the selection and the moves need of the layout and of the document's
+// view window (the pieces of report tiles they take from the document).
 struct TILE_LAYOUT_HOOKS {
-    // Doc_TilePieceRect: the page code and rectangle of piece i (from 0) of a
-    // placed report tile; false when there is no such piece.
-    bool (*pieceRect)(int doc, int piece, const TILE_REF* ref, TILE_POS* out);
-    // Doc_TileColumnSpan: the index of a placed report tile's last piece.
-    int (*columnSpan)(int doc, const TILE_REF* ref);
     // Fmt_GetColumnSpan: the left and right edges of a column of a page.
     void (*columnEdges)(int doc, int section, int32_t page, int column, int32_t* left,
                         int32_t* right);
@@ -31,7 +26,6 @@ struct TILE_LAYOUT_HOOKS {
     // Invalidates the document's whole view window without erasing it.
     void (*invalidateView)(int doc);
 };
-// Null, or a null member, restores the default.
 void Tile_SetLayoutHooks(const TILE_LAYOUT_HOOKS* hooks);
 const TILE_LAYOUT_HOOKS* Tile_LayoutHooks();
 

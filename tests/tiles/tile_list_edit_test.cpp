@@ -50,6 +50,9 @@ protected:
     void SetUp() override {
         TilesProjectTest::SetUp();
         Tile_SetDocHooks(&kDoc);
+        TILE_LAYOUT_HOOKS lay{};
+        lay.invalidateView = [](int) {};
+        Tile_SetLayoutHooks(&lay);
         gPageGraphics = nullptr;
         gNotified = gChangedBits = 0;
         ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
@@ -65,6 +68,7 @@ protected:
         Tile_FreeList(&gPageGraphics);
         EXPECT_EQ(Blocks(), base) << "blocks left on the heap";
         Tile_SetDocHooks(nullptr);
+        Tile_SetLayoutHooks(nullptr);
         TilesProjectTest::TearDown();
     }
     // A questionnaire of question tiles holding questions 1..n, owned by

@@ -12,23 +12,6 @@
 
 namespace {
 
-// Report tiles show their figure number's pieces: piece 0 at
-// (100 f, 100)-(100 f + 50, 200) on page 1; figure 3 has a piece 1 on page 2.
-bool Piece(int, int piece, const TILE_REF* ref, TILE_POS* out) {
-    int f = ref->rhead->figNum;
-    if (piece == 0) {
-        *out = {1, 100 * f, 100, 100 * f + 50, 200};
-        return true;
-    }
-    if (piece == 1 && f == 3) {
-        *out = {2, 300, 0, 350, 80};
-        return true;
-    }
-    return false;
-}
-int Span(int, const TILE_REF* ref) {
-    return ref->rhead->figNum == 3 ? 1 : 0;
-}
 void Edges(int, int, int32_t, int, int32_t* l, int32_t* r) {
     *l = 100;
     *r = 5000;
@@ -50,7 +33,7 @@ class TileLayoutSelTest : public TilesProjectTest {
 protected:
     void SetUp() override {
         TilesProjectTest::SetUp();
-        TILE_LAYOUT_HOOKS lay = {Piece, Span, Edges, Shown, nullptr};
+        TILE_LAYOUT_HOOKS lay = {Edges, Shown, nullptr};
         Tile_SetLayoutHooks(&lay);
         TILE_VIEW_HOOKS view = {Inval};
         Tile_SetViewHooks(&view);
@@ -90,7 +73,8 @@ protected:
         h->flags |= 3 << 3; // both handles
         return h;
     }
-    // A laid-out figure tile showing figure f.
+    // A figure tile showing figure f laid out on page 1 at (100 f, 100), 50
+    // wide, down to 200 + f.
     FIG_TILE* Fig(int f, uint32_t layoutFlags) {
         auto* h = static_cast<FIG_TILE*>(Add(list, TILE_KIND_FIG_TEXT));
         h->figNum = int16_t(f);
@@ -101,6 +85,7 @@ protected:
         lay->startX = 100 * f;
         lay->startY = 100;
         lay->width = 50;
+        lay->endPage = 1;
         lay->endBottom = 200 + f;
         h->layouts = lay;
         return h;
@@ -149,7 +134,10 @@ TEST_F(TileLayoutSelTest, ReportBlocksAndHandles) {
     Tile_NewList(&list, TILE_LIST_RPT);
     Fig(1, 0);
     Fig(2, 0);
-    Fig(3, 0x40); // may not be grouped
+    // Figure 3 may not be grouped: it runs on to page 2, down to 80 there.
+    FIG_TILE* third = Fig(3, 0x40);
+    PtrOf(third->layouts)->endPage = 2;
+    PtrOf(third->layouts)->endBottom = 80;
     TILE_POS block{};
     Select({1, 2});
     EXPECT_EQ(Tile_CalcSelBlock(list, &block, 1), 1);

@@ -28,11 +28,15 @@ protected:
         GDIx_nHotFrameWd = GDIx_nHotFrameHt = 5;
         TILE_VIEW_HOOKS h = {Inval};
         Tile_SetViewHooks(&h);
+        TILE_LAYOUT_HOOKS lay{};
+        lay.invalidateView = [](int) {};
+        Tile_SetLayoutHooks(&lay);
         gInval.clear();
     }
     void TearDown() override {
         Tile_FreeList(&list);
         Tile_SetViewHooks(nullptr);
+        Tile_SetLayoutHooks(nullptr);
         GDIx_nHotFrameWd = savedHot.first;
         GDIx_nHotFrameHt = savedHot.second;
         Doc(1)->viewWnd = nullptr;
