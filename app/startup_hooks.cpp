@@ -418,6 +418,17 @@ void InstallTileHooks() {
     };
     Tile_SetDocHooks(&dh);
 
+    TILE_DOC_LINKS links{};
+    links.pageGraphics = [](int doc) -> TILE_LIST* {
+        DOCUMENT* d = Doc(doc);
+        return d ? d->pageGraphics : nullptr;
+    };
+    links.bodyList = [](int doc) -> TILE_LIST* {
+        DOCUMENT* d = Doc(doc);
+        return d ? d->body : nullptr;
+    };
+    Tile_SetDocLinks(&links);
+
     // The tile frames' invalidation reaches the zoom geometry.
     TILE_VIEW_HOOKS v{};
     v.invalidateRect = [](int doc, const TILE_RECT* r) {

@@ -190,11 +190,11 @@ bool GatherGrids(QST_STORE* s, const USES& w, int limit, MORVELL_UTIL* u) {
     return changed;
 }
 
-} // namespace
-
-void CurQst_OrderProjectStore() {
+void OrderProjectStore() {
     if (DOC_LIST* l = ProjectList()) Proj_SetCurQstnr(l, 0);
 }
+
+} // namespace
 
 int Proj_CountQstsToDrop(DOC_LIST* l) {
     MORVELL_UTIL* u = U();
@@ -308,7 +308,7 @@ int Proj_IsQstUsedByLogins(DOC_LIST* l, int q) {
 
 void CurQst_FillStoreHooks(QST_STORE_HOOKS* h) {
     if (!h) return;
-    h->orderByCurQstnr = CurQst_OrderProjectStore;
+    h->orderByCurQstnr = OrderProjectStore;
     h->qstUsedByLogins = [](int q) {
         DOC_LIST* l = ProjectList();
         return l && Proj_IsQstUsedByLogins(l, q) != 0;
@@ -467,6 +467,10 @@ int ScanRun(const IMPLICIT_SCAN& sc, int t) {
 }
 
 } // namespace
+
+void CurQst_FillTileLinks(TILE_DOC_LINKS* links) {
+    if (links) links->setCurQstnr = OrderProjectStore;
+}
 
 int Proj_ConvertImplicitGrids(DOC_LIST* l) {
     MORVELL_UTIL* u = U();

@@ -15,6 +15,7 @@
 struct QST_STORE_HOOKS;
 struct TILE_REF;
 struct TILE_LIST;
+struct TILE_DOC_LINKS;
 
 // Makes questionnaire n current (0: keep the current one, or the first
 // questionnaire when there is none yet) and brings the store into its order:
@@ -41,6 +42,6 @@ int Proj_ConvertImplicitGrids(DOC_LIST* l);
 // Fills the question store's hooks that belong here (orderByCurQstnr,
 // qstUsedByLogins), both working on the project's document list.
 void CurQst_FillStoreHooks(QST_STORE_HOOKS* hooks);
-// Brings the store into the present questionnaire's tile order (after tiles
-// moved).
-void CurQst_OrderProjectStore();
+// Fills the tile lists' link setCurQstnr, with which moves of tiles bring the
+// store into the current questionnaire's order.
+void CurQst_FillTileLinks(TILE_DOC_LINKS* links);

@@ -2,10 +2,6 @@
 // of item references held by tiles.
 #include "tiles/tile_listops.h"
 #include "platform/base/codec.h"
-#include "project/curqst.h"
-#include "project/docaccess.h"
-#include "project/doclist.h"
-#include "project/websettings.h"
 #include "report/figure.h"
 #include "tiles/skip.h"
 #include "tiles/tile_err.h"
@@ -55,15 +51,13 @@ void NoInvalidate(int, const TILE_LIST*, int) {}
 const TILE_DOC_HOOKS kNoHooks = {NoDoc, NotPaged, NoPages, NoBits, NoNotify, NoStale, NoInvalidate};
 TILE_DOC_HOOKS gDoc = kNoHooks;
 
-DOCUMENT* DocAt(int doc) {
-    return doc >= 1 ? Proj_GetDoc(App_DocList(), doc) : nullptr;
+TILE_LIST* NoPageGraphics(int) {
+    return nullptr;
 }
-
-// A paged survey without a page list, whose list is still empty: its next
-// layout pass builds the page list from the tiles.
-void RequestPageList(int doc) {
-    if (WEB_SETTINGS* w = Doc_WebSettings(DocAt(doc))) w->flagsD |= WEB_D_CONVERTED;
-}
+void NoCurQstnr() {}
+void NoPageListRequest(int) {}
+const TILE_DOC_LINKS kNoLinks = {NoPageGraphics, NoPageGraphics, NoCurQstnr, NoPageListRequest};
+TILE_DOC_LINKS gLinks = kNoLinks;
 
 void* RcdAt(const TILE_LIST* l, int n) {
     if (!l || n < 1 || n > l->count || !l->tiles) return nullptr;
@@ -285,18 +279,25 @@ const TILE_DOC_HOOKS& Tile_DocHooks() {
     return gDoc;
 }
 
+void Tile_SetDocLinks(const TILE_DOC_LINKS* links) {
+    gLinks = kNoLinks;
+    if (!links) return;
+    if (links->pageGraphics) gLinks.pageGraphics = links->pageGraphics;
+    if (links->bodyList) gLinks.bodyList = links->bodyList;
+    if (links->setCurQstnr) gLinks.setCurQstnr = links->setCurQstnr;
+    if (links->requestPageList) gLinks.requestPageList = links->requestPageList;
+}
+
 TILE_LIST* Tile_DocPageGraphics(int doc) {
-    DOCUMENT* d = DocAt(doc);
-    return d ? d->pageGraphics : nullptr;
+    return doc >= 1 ? gLinks.pageGraphics(doc) : nullptr;
 }
 
 TILE_LIST* Tile_DocBodyList(int doc) {
-    DOCUMENT* d = DocAt(doc);
-    return d ? d->body : nullptr;
+    return doc >= 1 ? gLinks.bodyList(doc) : nullptr;
 }
 
 void Tile_SetCurQstnr() {
-    CurQst_OrderProjectStore();
+    gLinks.setCurQstnr();
 }
 
 int Tile_ListType(const TILE_LIST* list) {
@@ -476,7 +477,7 @@ int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pa
             for (int p = page; p < pages; ++p)
                 pl[p].firstTile++;
         } else if (count == 0) {
-            RequestPageList(doc);
+            gLinks.requestPageList(doc);
         }
     }
     void* rcd = nullptr;

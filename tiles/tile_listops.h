@@ -67,12 +67,22 @@ struct TILE_DOC_HOOKS {
 void Tile_SetDocHooks(const TILE_DOC_HOOKS* hooks);
 const TILE_DOC_HOOKS& Tile_DocHooks();
 
-// The page-graphics list and the body list of document doc (null when it
-// has none).
+// Further links of a list to its document; a null member does nothing.
+struct TILE_DOC_LINKS {
+    // The page-graphics list of document doc (null when it has none).
+    TILE_LIST* (*pageGraphics)(int doc);
+    // The body list of document doc (null when it has none).
+    TILE_LIST* (*bodyList)(int doc);
+    // Proj_SetCurQstnr for the present questionnaire: the question store
+    // follows the tile order after a block of tiles moved.
+    void (*setCurQstnr)();
+    // Sets the web-survey settings flag that lets the next layout pass build
+    // the missing page list of paged survey doc.
+    void (*requestPageList)(int doc);
+};
+void Tile_SetDocLinks(const TILE_DOC_LINKS* links);
 TILE_LIST* Tile_DocPageGraphics(int doc);
 TILE_LIST* Tile_DocBodyList(int doc);
-// After a block of tiles moved: the question store follows the present
-// questionnaire's tile order.
 void Tile_SetCurQstnr();
 
 int Tile_ListType(const TILE_LIST* list);

@@ -206,7 +206,7 @@ TEST_F(CurQstTest, StoreHooksOrderTheProjectsStore) {
     EXPECT_FALSE(h.qstUsedByLogins(1));
 }
 
-// Moving tiles brings the store into the new order.
+// Moving tiles brings the store into the new order through the tile links.
 TEST_F(CurQstTest, TileMovesOrderTheStore) {
     AddQs(3);
     for (int q : {1, 2, 3})
@@ -215,17 +215,15 @@ TEST_F(CurQstTest, TileMovesOrderTheStore) {
     TILE_LAYOUT_HOOKS lay{};
     lay.invalidateView = [](int) {};
     Tile_SetLayoutHooks(&lay);
+    TILE_DOC_LINKS links = {};
+    CurQst_FillTileLinks(&links);
+    Tile_SetDocLinks(&links);
     Tile_Select(Doc(1)->body, 1, 0, 1);
     Tile_MoveSel(Doc(1)->body, 3, 0, 1, 0);
+    Tile_SetDocLinks(nullptr);
+    Tile_SetLayoutHooks(nullptr);
     EXPECT_EQ(Order(), "BAC");
     EXPECT_EQ(TileQsts(1), (std::vector<int>{1, 2, 3}));
-    // A free move leaves the store alone.
-    Tile_ClearSel(Doc(1)->body, 1);
-    Tile_Select(Doc(1)->body, 3, 0, 1);
-    Tile_MoveSel(Doc(1)->body, 1, 0, 1, 1);
-    EXPECT_EQ(Order(), "BAC");
-    EXPECT_EQ(TileQsts(1), (std::vector<int>{3, 1, 2}));
-    Tile_SetLayoutHooks(nullptr);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "tiles_fixture.h"
 
 #include "report/fig_vocab.h"
-#include "project/websettings.h"
 #include "report/figure.h"
 #include "tiles/skip.h"
 #include "tiles/tile_copy.h"
@@ -22,6 +21,7 @@ namespace {
 TILE_LIST* gPageGraphics = nullptr;
 int gNotified = 0;
 int gChangedBits = 0;
+int gCurQstnr = 0;
 
 bool Exists(int d) {
     return d == 1;
@@ -43,40 +43,44 @@ void Stale() {}
 void Inval(int, const TILE_LIST*, int) {}
 const TILE_DOC_HOOKS kDoc = {Exists, NotPaged, NoPages, SetChanged, Notify, Stale, Inval};
 
-// Document 1 of a new project holds the test's lists while it runs: the list
-// code finds a questionnaire's page graphics through it.
-class TileEditTest : public TilesProjectTest {
+TILE_LIST* PageGraphics(int) {
+    return gPageGraphics;
+}
+void CurQstnr() {
+    ++gCurQstnr;
+}
+
+class TileEditTest : public TilesTest {
 protected:
     void SetUp() override {
-        TilesProjectTest::SetUp();
+        TilesTest::SetUp();
         Tile_SetDocHooks(&kDoc);
+        TILE_DOC_LINKS links{};
+        links.pageGraphics = PageGraphics;
+        links.setCurQstnr = CurQstnr;
+        Tile_SetDocLinks(&links);
         TILE_LAYOUT_HOOKS lay{};
         lay.invalidateView = [](int) {};
         Tile_SetLayoutHooks(&lay);
         gPageGraphics = nullptr;
-        gNotified = gChangedBits = 0;
-        ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
-        ownBody = Doc(1)->body;
-        ownPageGraphics = Doc(1)->pageGraphics;
+        gNotified = gChangedBits = gCurQstnr = 0;
         base = Blocks();
     }
     void TearDown() override {
-        Doc(1)->body = ownBody;
-        Doc(1)->pageGraphics = ownPageGraphics;
         Tile_FreeList(&list);
         Tile_FreeList(&copy);
         Tile_FreeList(&gPageGraphics);
         EXPECT_EQ(Blocks(), base) << "blocks left on the heap";
         Tile_SetDocHooks(nullptr);
+        Tile_SetDocLinks(nullptr);
         Tile_SetLayoutHooks(nullptr);
-        TilesProjectTest::TearDown();
+        TilesTest::TearDown();
     }
     // A questionnaire of question tiles holding questions 1..n, owned by
     // document 1.
     void Questionnaire(int n) {
         ASSERT_EQ(Tile_NewList(&list, TILE_LIST_QST), 0);
         list->owner = 1;
-        Doc(1)->body = list;
         for (int q = 1; q <= n; ++q)
             AddQst(q, list->count + 1, 1);
     }
@@ -89,7 +93,6 @@ protected:
     // Page graphics anchored to the given body tiles (0: no anchor).
     void Graphics(std::vector<int> tiles) {
         ASSERT_EQ(Tile_NewList(&gPageGraphics, TILE_LIST_PAGE_GRAPHICS), 0);
-        Doc(1)->pageGraphics = gPageGraphics;
         for (int t : tiles) {
             TILE_REF r;
             Tile_NewRef(&r, TILE_KIND_PAGE_GRAPHIC, 1, nullptr, nullptr);
@@ -143,8 +146,6 @@ protected:
 
     TILE_LIST* list = nullptr;
     TILE_LIST* copy = nullptr;
-    TILE_LIST* ownBody = nullptr;
-    TILE_LIST* ownPageGraphics = nullptr;
     int base = 0;
 };
 
@@ -187,7 +188,7 @@ TEST_F(TileEditTest, InsertAndDeleteCarrySkipsAndAnchors) {
     EXPECT_FALSE(Skip_UsesQst(list, 20));
 }
 
-TEST_F(TileEditTest, MovedBlockCarriesAnchors) {
+TEST_F(TileEditTest, MovedBlockCarriesAnchorsAndReordersTheStore) {
     Questionnaire(5);
     Graphics({1, 3, 5});
     Tile_Select(list, 1, 0, 0);
@@ -195,7 +196,9 @@ TEST_F(TileEditTest, MovedBlockCarriesAnchors) {
     Tile_MoveSel(list, 5, 0, 1, 0);
     EXPECT_EQ(Qsts(list), (std::vector<int>{3, 4, 1, 2, 5}));
     EXPECT_EQ(Anchors(), (std::vector<int>{3, 1, 5}));
-    Tile_MoveSel(list, 1, 0, 1, 1);
+    EXPECT_EQ(gCurQstnr, 1);
+    Tile_MoveSel(list, 1, 0, 1, 1); // a free move leaves the store alone
+    EXPECT_EQ(gCurQstnr, 1);
     EXPECT_EQ(Anchors(), (std::vector<int>{1, 3, 5}));
 }
 
@@ -387,23 +390,23 @@ TEST_F(TileEditTest, GridAndPageGraphicDuplicates) {
 bool Paged(int) {
     return true;
 }
+int gRequests = 0;
+void Request(int) {
+    ++gRequests;
+}
 
-// The first tile of a paged survey without a page list lets the next layout
-// build one from the tiles.
 TEST_F(TileEditTest, PagedSurveyWithoutPageListAsksForOne) {
     TILE_DOC_HOOKS paged = kDoc;
     paged.isPagedSurvey = Paged;
     Tile_SetDocHooks(&paged);
-    ASSERT_EQ(Doc_NewWebSettings(Doc(1)), 0);
-    base = Blocks(); // the settings are the document's
-    WEB_SETTINGS* w = Doc(1)->qstnr->web;
-    w->flagsD &= ~uint32_t(WEB_D_CONVERTED);
+    TILE_DOC_LINKS links{};
+    links.requestPageList = Request;
+    Tile_SetDocLinks(&links);
+    gRequests = 0;
     ASSERT_EQ(Tile_NewList(&list, TILE_LIST_QST), 0);
     AddQst(1, 1, 0);
-    EXPECT_TRUE(w->flagsD & WEB_D_CONVERTED);
-    w->flagsD &= ~uint32_t(WEB_D_CONVERTED);
     AddQst(2, 2, 0);
-    EXPECT_FALSE(w->flagsD & WEB_D_CONVERTED) << "asked for by the first tile only";
+    EXPECT_EQ(gRequests, 1);
     EXPECT_EQ(Tile_GetPageOf(list, 2), 1);
 }
 

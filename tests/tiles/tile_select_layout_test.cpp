@@ -25,10 +25,12 @@ void Inval(int, const TILE_RECT* r) {
     gInval.push_back(*r);
 }
 TILE_LIST* gBody = nullptr;
+TILE_LIST* Body(int) {
+    return gBody;
+}
 
-// Document 1 of a new project holds the test's questionnaire list; its view
-// shows every page 1000 pixels right of the origin at a twip a pixel, with a
-// hot frame of 5 pixels.
+// Document 1 of a new project: its view shows every page 1000 pixels right of the origin at a twip
+// a pixel, with a hot frame of 5 pixels.
 class TileLayoutSelTest : public TilesProjectTest {
 protected:
     void SetUp() override {
@@ -37,16 +39,17 @@ protected:
         Tile_SetLayoutHooks(&lay);
         TILE_VIEW_HOOKS view = {Inval};
         Tile_SetViewHooks(&view);
+        TILE_DOC_LINKS links{};
+        links.bodyList = Body;
+        Tile_SetDocLinks(&links);
         gInval.clear();
         ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
         ShowAtOneTwipAPixel(Doc(1), 1000);
         savedHot = {GDIx_nHotFrameWd, GDIx_nHotFrameHt};
         GDIx_nHotFrameWd = GDIx_nHotFrameHt = 5;
-        ownBody = Doc(1)->body;
         base = Blocks();
     }
     void TearDown() override {
-        Doc(1)->body = ownBody;
         Doc(1)->viewWnd = nullptr;
         GDIx_nHotFrameWd = savedHot.first;
         GDIx_nHotFrameHt = savedHot.second;
@@ -55,6 +58,7 @@ protected:
         EXPECT_EQ(Blocks(), base);
         Tile_SetLayoutHooks(nullptr);
         Tile_SetViewHooks(nullptr);
+        Tile_SetDocLinks(nullptr);
         TilesProjectTest::TearDown();
     }
     void* Add(TILE_LIST* l, int kind) {
@@ -97,7 +101,6 @@ protected:
         return int(list->selCount);
     }
     TILE_LIST* list = nullptr;
-    TILE_LIST* ownBody = nullptr;
     std::pair<int, int> savedHot;
     int base = 0;
 };
@@ -187,7 +190,6 @@ TEST_F(TileLayoutSelTest, GraphicOnEveryPageButTheFirst) {
 
 TEST_F(TileLayoutSelTest, MovingAnAnchoredGraphicKeepsItsAnchorPoint) {
     Tile_NewList(&gBody, TILE_LIST_QST);
-    Doc(1)->body = gBody;
     Add(gBody, TILE_KIND_QST);
     static_cast<TILE_QHEAD*>(Add(gBody, TILE_KIND_QST))->pos = {1, 100, 200, 900, 400};
     Tile_NewList(&list, TILE_LIST_PAGE_GRAPHICS);
