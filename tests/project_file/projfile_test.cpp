@@ -187,6 +187,27 @@ TEST_F(ProjFileTest, SaveReopenSaveGivesTheSameBytes) {
     EXPECT_TRUE(s.Shown().empty());
 }
 
+// A save repairs the questionnaire's skips before its tiles are written: a
+// record that lost its source tile is dropped, and the reopened
+// questionnaire, read without skip records, is not marked for them.
+TEST_F(ProjFileTest, ASaveDropsASkipWithoutItsSourceTile) {
+    pui::testing::Script s;
+    Proj_InstallSkipViews();
+    Proj_BuildContent({60, 20, 40, 45});
+    DOCUMENT* d = Proj_GetDoc(Docs(), 1);
+    SKIP_RCD* r = Skip_GetByNum(d->body, 1);
+    ASSERT_NE(r, nullptr);
+    r->source = 0;
+    const std::string a = Path("first.zq5");
+    ASSERT_EQ(Save(a), 1);
+    EXPECT_FALSE(Skip_HasAny(d->body));
+    ASSERT_EQ(Open(a), 1);
+    d = Proj_GetDoc(Docs(), 1);
+    EXPECT_FALSE(Skip_HasAny(d->body));
+    EXPECT_FALSE(d->viewFlags & DOC_VIEW_SKIPS_TO_PAGES);
+    EXPECT_TRUE(s.Shown().empty());
+}
+
 TEST_F(ProjFileTest, AChangeGivesANewUniqueId) {
     pui::testing::Script s;
     const std::string path = Path("survey.zq5");
