@@ -431,12 +431,7 @@ void InstallTileHooks() {
 
     // The tile frames' invalidation reaches the zoom geometry.
     TILE_VIEW_HOOKS v{};
-    v.invalidateRect = [](int doc, const TILE_RECT* r) {
-        DOCUMENT* d = Doc(doc);
-        if (!d || !r) return;
-        const DOC_VIEW_RECT view{r->left, r->top, r->right, r->bottom};
-        View_InvalidateDocRect(d, nullptr, &view);
-    };
+    v.invalidateRect = View_InvalidateTileRect;
     Tile_SetViewHooks(&v);
     TILE_PROP_HOOKS props = Tile_PropHooks();
     props.viewScale = [](int doc, int* x, int* y) {
