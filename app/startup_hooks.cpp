@@ -96,7 +96,6 @@
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
-#include "tiles/tile_file.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_paste.h"
 #include "tiles/tile_prophooks.h"
@@ -404,29 +403,9 @@ void InstallTileHooks() {
     };
     Tile_SetDocLinks(&links);
 
+    // The tile frames' invalidation reaches the zoom geometry.
     TILE_VIEW_HOOKS v{};
-    v.viewShown = [](int doc) {
-        DOCUMENT* d = Doc(doc);
-        return d && d->viewWnd && (d->viewFlags & DOC_VIEW_READY);
-    };
-    // The view's hot frame, its page arrangement and invalidation come from
-    // the zoom geometry.
-    v.hotFrameWd = [] { return GDIx_nHotFrameWd; };
-    v.hotFrameHt = [] { return GDIx_nHotFrameHt; };
-    v.pageRectToView = [](int doc, int32_t page, TILE_RECT* r) {
-        DOCUMENT* d = Doc(doc);
-        if (!d || !r) return;
-        int left = 0, top = 0, right = 0, bottom = 0;
-        Doc_PageBoxToView(d, &left, &top, &right, &bottom, page, r->left, r->top, r->right,
-                          r->bottom);
-        *r = TILE_RECT{left, top, right, bottom};
-    };
-    v.invalidateRect = [](int doc, const TILE_RECT* r) {
-        DOCUMENT* d = Doc(doc);
-        if (!d || !r) return;
-        const DOC_VIEW_RECT view{r->left, r->top, r->right, r->bottom};
-        View_InvalidateDocRect(d, nullptr, &view);
-    };
+    v.invalidateRect = View_InvalidateTileRect;
     Tile_SetViewHooks(&v);
     TILE_PROP_HOOKS props = Tile_PropHooks();
     props.viewScale = [](int doc, int* x, int* y) {
@@ -452,10 +431,6 @@ void InstallTileHooks() {
     // The scroll bars of the documents' views.
     View_InstallScrollHooks();
     TILE_LAYOUT_HOOKS lay{};
-    lay.pieceRect = [](int doc, int piece, const TILE_REF* ref, TILE_POS* out) {
-        return Doc_TilePieceRect(Doc(doc), piece, out, ref, nullptr);
-    };
-    lay.columnSpan = [](int doc, const TILE_REF* ref) { return Doc_TileColumnSpan(Doc(doc), ref); };
     lay.columnEdges = [](int doc, int section, int32_t page, int column, int32_t* left,
                          int32_t* right) {
         *left = *right = 0;
@@ -584,13 +559,6 @@ void InstallQuestionnaireHooks() {
                         Qst_Count(Qst_ProjectStore())};
     };
     Skip_SetHooks(&sk);
-
-    // The repair of the skips before a questionnaire list is written allows
-    // gotos in paged surveys.
-    TILE_FILE_HOOKS tf{};
-    tf.isPagedSurvey = [](int doc) { return Doc_IsPagedSurvey(Doc(doc)) ? 1 : 0; };
-    tf.checkSkips = Skip_Check;
-    Tile_SetFileHooks(&tf);
 
     // Import setups and export maps (the users of field-name sets) come with
     // the import/export part.
@@ -766,7 +734,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(TILE_CLIP_HOOKS, "tiles/tile_stream.h", Tile_ClipHooks),
         ZQ_TABLE(TILE_PASTE_HOOKS, "tiles/tile_paste.h", Tile_PasteHooks),
         ZQ_TABLE(TILE_FIGTABLE_OPS, "tiles/tile_rpt.h", Tile_FigTableOps),
-        ZQ_TABLE(TILE_FILE_HOOKS, "tiles/tile_file.h", Tile_FileHooks),
         ZQ_TABLE(SKIP_HOOKS, "tiles/skip.h", Skip_Hooks),
         ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),
         ZQ_TABLE(QST_STORE_HOOKS, "questionnaire/qst_store.h", Qst_StoreHooks),

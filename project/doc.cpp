@@ -6,12 +6,16 @@
 #include <string>
 
 #include "platform/base/codec.h"
+#include "project/docaccess.h"
+#include "project/doclist.h"
+#include "project/docview.h"
 #include "project/kiosk.h"
 #include "project/project.h"
 #include "project/projutil.h"
 #include "project/websettings.h"
 #include "questionnaire/qst_store.h"
 #include "report/fillset.h"
+#include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_caption.h"
@@ -135,6 +139,13 @@ int SkipBlock(TILE_RCDIO& io, uint32_t* cs) {
 void ClearInMemory(DOCUMENT* d) {
     std::memset(&d->viewFlags, 0,
                 sizeof(DOCUMENT) - offsetof(DOCUMENT, viewFlags)); // after the header fields
+}
+
+// A questionnaire read with skip records: its next layout as a paged survey
+// turns their tile sources into page sources.
+void MarkSkipsRead(DOCUMENT* d) {
+    if (d->body && Tile_ListType(d->body) == TILE_LIST_QST && d->body->skipSlots > 0)
+        d->viewFlags |= DOC_VIEW_SKIPS_TO_PAGES;
 }
 
 } // namespace
@@ -274,10 +285,15 @@ void Doc_SetMeasureSource(int (*measure)()) {
 
 // ---- Tile lists ----
 
+// A questionnaire's skips are repaired before its list is written, gotos
+// allowed in a paged survey; a failed repair leaves its error for the writer,
+// which then writes nothing.
 int Doc_WriteTileList(const TILE_LIST* list, TILE_RCDIO& io, uint32_t*) {
-    // The writer repairs the skips of a questionnaire list before writing.
     auto* l = const_cast<TILE_LIST*>(list);
-    return Tile_WriteList(l, &io, l ? l->owner : 0);
+    const int doc = l ? l->owner : 0;
+    if (l && Tile_ListType(l) == TILE_LIST_QST)
+        Skip_Check(l, doc, 1, Doc_IsPagedSurveyNum(App_DocList(), doc) ? 1 : 0);
+    return Tile_WriteList(l, &io, doc);
 }
 
 int Doc_ReadTileList(TILE_LIST** holder, int type, int doc, void* qstStore, TILE_RCDIO& io,
@@ -877,6 +893,7 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
             rc = DOCSET_VIA(d->body,
                             Doc_ReadTileList(&via_, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST,
                                              number, qstStore, io, cs));
+        if (!rc) MarkSkipsRead(d);
         void* sec = nullptr;
         if (!rc) rc = io.ReadBlock(&sec, cs);
         const long n = d->sectionCount;
@@ -1114,6 +1131,7 @@ int Doc_ReadOld(DOCUMENT* d, TILE_RCDIO& io, int number, void* qstStore, uint32_
         rc = DOCSET_VIA(d->body,
                         Doc_ReadOldTileList(&via_, kind == DOC_RPT ? TILE_LIST_RPT : TILE_LIST_QST,
                                             d, number, qstStore, sources, io, cs));
+    if (!rc) MarkSkipsRead(d);
     if (!rc) rc = ReadOldSections(d, io, cs);
     if (!rc) rc = SkipBlock(io, cs);
     if (!rc && kind == DOC_RPT) {

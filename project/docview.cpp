@@ -7,6 +7,7 @@
 #include "project/docformat.h"
 #include "project/docnotice.h"
 #include "project/kiosk.h"
+#include "project/pagearr.h"
 #include "project/projchange.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
@@ -225,7 +226,6 @@ int Doc_ScrollToSelection(DOCUMENT* d) {
         any = true;
     };
     QST_STORE* store = Qst_ProjectStore();
-    const TILE_LAYOUT_HOOKS* layout = Tile_LayoutHooks();
     int cursor = 0;
     while (int n = Tile_NextSel(body, &cursor, 0)) {
         TILE_REF ref;
@@ -233,8 +233,7 @@ int Doc_ScrollToSelection(DOCUMENT* d) {
         const int kind = Tile_GetKind(&ref);
         if (kind >= 6 && kind <= 15) {
             TILE_POS pos;
-            for (int i = 0;
-                 layout && layout->pieceRect && layout->pieceRect(d->owner, i, &ref, &pos); i++)
+            for (int i = 0; Doc_TilePieceRect(d, i, &pos, &ref, nullptr); i++)
                 take({pos.page, {pos.left, pos.top, pos.right, pos.bottom}, {}});
         } else {
             TILE_POS pos;

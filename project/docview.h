@@ -14,8 +14,14 @@ struct KIOSK_SETTINGS;
 
 // View modes of a document.
 enum : int { DOC_VIEW_PREVIEW = 0, DOC_VIEW_PAGE_GRAPHICS = 1, DOC_VIEW_INLINE = 2 };
-// View flags.
-enum : uint16_t { DOC_VIEW_LAID_OUT = 0x20, DOC_VIEW_BUILT = 0x40 };
+// View flags. DOC_VIEW_SKIPS_TO_PAGES: skip records were read with the
+// document; the next layout of a paged survey turns their tile sources into
+// page sources and clears it.
+enum : uint16_t {
+    DOC_VIEW_LAID_OUT = 0x20,
+    DOC_VIEW_BUILT = 0x40,
+    DOC_VIEW_SKIPS_TO_PAGES = 0x200,
+};
 // Report settings flag word.
 enum : uint32_t {
     RPT_EXSUMM_REFRESH = 1u << 5,
@@ -66,7 +72,6 @@ int DocList_ResetSkipCheck(DOC_LIST* l, int n);
 // The next selected item (0 at the end); the cursor starts at 0.
 int Proj_NextSelItem(DOC_LIST* l, int* cursor, int plainOnly);
 int Proj_IsItemUsedBySel(DOC_LIST* l, uint32_t kind, int n);
-
 
 // Fills the project hooks that belong here (setViewMode, setViewModeCmd,
 // setReportRefresh), each working on document n of the list it is given.

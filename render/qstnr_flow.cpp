@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "project/docaccess.h"
+#include "project/docview.h"
 #include "project/projchange.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_ansarea.h"

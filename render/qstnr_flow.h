@@ -26,7 +26,6 @@ enum : uint16_t {
     DOC_VIEW_LIVE = 0x20,     // the view shows the document and wants invalidation
     DOC_VIEW_REZOOM = 0x80,   // apply the zoom again after the next layout
     DOC_VIEW_DUP_QST = 0x100, // a question or grid is shown by more than one tile
-    DOC_VIEW_SKIPS_TO_PAGES = 0x200,
     // The user cancelled the document's layout: it waits, marked to be laid
     // out, until it is asked for again (Fmt_LayoutAsked).
     DOC_VIEW_LAYOUT_CANCELLED = 0x1000,

@@ -464,6 +464,13 @@ bool View_InvalidateDocRect(DOCUMENT* d, const DOCRECT* r, const DOC_VIEW_RECT* 
     return true;
 }
 
+void View_InvalidateTileRect(int doc, const TILE_RECT* r) {
+    DOCUMENT* d = rutil::Doc(doc);
+    if (!d || !r) return;
+    const DOC_VIEW_RECT view{r->left, r->top, r->right, r->bottom};
+    View_InvalidateDocRect(d, nullptr, &view);
+}
+
 int Doc_CalcSmallFlags(DOCUMENT* d) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcSmallFlags)) return TopErr(u);

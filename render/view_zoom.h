@@ -21,6 +21,7 @@
 #include "util/paint.h"
 
 struct DOC_VIEW_RECT;
+struct TILE_RECT;
 
 // A page and a point on it (twips).
 struct VIEW_PAGE_POINT {
@@ -40,6 +41,9 @@ void View_PageYToScroll(const DOCUMENT* d, int page, int y, int* pos, int* rest)
 // Invalidates a document rectangle (page and twips), or else the given view
 // rectangle (pixels), clipped to the view; true when a non-empty part was.
 bool View_InvalidateDocRect(DOCUMENT* d, const DOCRECT* r, const DOC_VIEW_RECT* view);
+// Invalidates a view rectangle of document doc (by its number): the tile
+// frames' invalidation.
+void View_InvalidateTileRect(int doc, const TILE_RECT* r);
 // The small flags of every tile once nothing is waiting for layout.
 int Doc_CalcSmallFlags(DOCUMENT* d);
 int Proj_CalcReportSmallFlags(DOC_LIST* l);

@@ -30,8 +30,6 @@ constexpr uint16_t kSrcNewAnchor = 0x3AB2;
 
 constexpr int kBad = 3;
 
-TILE_FILE_HOOKS gHooks{};
-
 int32_t SizeOf(const void* b) {
     return b ? TUtil()->ShoSize(b) : 0;
 }
@@ -326,14 +324,6 @@ void FixQstLike(TILE_QHEAD& h, int rev) {
 }
 
 } // namespace
-
-void Tile_SetFileHooks(const TILE_FILE_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : TILE_FILE_HOOKS{};
-}
-
-const TILE_FILE_HOOKS& Tile_FileHooks() {
-    return gHooks;
-}
 
 void Tile_EncodeListHdr(const TILE_LIST& l, uint8_t out[TILE_LIST_HDR_SIZE]) {
     pbase::SpanWriter w(out, TILE_LIST_HDR_SIZE);
@@ -742,7 +732,6 @@ int Skip_ReadAll(TILE_LIST* list, TILE_RCDIO* io, uint32_t* cs) {
         }
         TSho_Free(old);
     }
-    if (!r && gHooks.skipsRead) gHooks.skipsRead(list->owner);
     TErr_Exit(src);
     return r;
 }
@@ -751,14 +740,6 @@ int Tile_WriteList(TILE_LIST* list, TILE_RCDIO* io, int doc) {
     const uint16_t src = kSrcWriteList;
     if (!TFile_Begin(src, list, io)) return 1;
     int type = Tile_ListType(list);
-    if (type == TILE_LIST_QST) {
-        int paged = gHooks.isPagedSurvey ? gHooks.isPagedSurvey(doc) : 0;
-        if (gHooks.checkSkips)
-            gHooks.checkSkips(list, doc, 1, paged);
-        else
-            Skip_Check(list, doc, 1, paged);
-    }
-    if (TErr_Exit(src)) return 1;
     uint32_t cs = 0;
     // The selection (its count, mode, page and block) and the run-time flag
     // bits are the window's state: stored as a list without a selection

@@ -36,24 +36,10 @@ constexpr int TILE_LIST_HDR_SIZE = 56;
 void Tile_EncodeListHdr(const TILE_LIST& l, uint8_t out[TILE_LIST_HDR_SIZE]);
 void Tile_DecodeListHdr(const uint8_t in[TILE_LIST_HDR_SIZE], TILE_LIST& l);
 
-// What the section code needs of the owning document (by its 1-based number
-// in the project's document list).
-struct TILE_FILE_HOOKS {
-    // Whether the document is a paged survey (gotos are allowed in its skips).
-    int (*isPagedSurvey)(int doc);
-    // Sets flag 0x200 of the document's view flags: its skips were read and
-    // the next layout turns tile sources into page sources.
-    void (*skipsRead)(int doc);
-    // The skip repair before a questionnaire list is written (null: Skip_Check).
-    void (*checkSkips)(TILE_LIST* list, int doc, int dedupe, int allowGotos);
-};
-// Null (or a null member) restores the default: no paged survey, nothing set,
-// the skips repaired by Skip_Check.
-void Tile_SetFileHooks(const TILE_FILE_HOOKS* hooks);
-const TILE_FILE_HOOKS& Tile_FileHooks();
-
 int Tile_ReadList(TILE_RCDIO* io, TILE_LIST** var, int type, int doc, QST_STORE* store);
 int Tile_ReadListBody(TILE_LIST* list, TILE_RCDIO* io, int type, int doc, QST_STORE* store);
+// Writes the list as it is: the document's writer repairs a questionnaire's
+// skips first.
 int Tile_WriteList(TILE_LIST* list, TILE_RCDIO* io, int doc);
 
 int Tile_ReadQstTile(TILE_LIST* list, TILE_RCDIO* io, TILE_SLOT* slot, QST_STORE* store,

@@ -1,7 +1,10 @@
 // Moving tiles within a list.
 #include "tiles/tile_move.h"
+#include "project/doclist.h"
+#include "project/pagearr.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_select.h"
+#include "util/hook_call.h"
 
 #include <initializer_list>
 
@@ -161,7 +164,7 @@ void Tile_MoveSel(TILE_LIST* list, int pos, int beside, int doc, int freeMove) {
         TErr_Report(src, 0xD011);
         return;
     }
-    if (doc >= 1) Tile_LayoutHooks()->invalidateView(doc);
+    if (doc >= 1) Hook_Call(src, Tile_LayoutHooks()->invalidateView, doc);
     Tile_NotifyDocChanged(doc);
     TILE_LIST* pageGraphics = Tile_DocPageGraphics(doc);
     if (pageGraphics == list) pageGraphics = nullptr;
@@ -267,10 +270,10 @@ void Tile_MovePageGraphics(TILE_LIST* list, int page, int left, int top, int doc
             r = t.qhead->pos;
             found = true;
         } else if (t.rhead) {
-            const TILE_LAYOUT_HOOKS* lay = Tile_LayoutHooks();
-            int last = lay->columnSpan(doc, &t);
+            const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+            int last = Doc_TileColumnSpan(d, &t);
             if (at.piece > last) at.piece = int16_t(last > 0 ? last : 0);
-            found = lay->pieceRect(doc, at.piece, &t, &r);
+            found = Doc_TilePieceRect(d, at.piece, &r, &t, nullptr);
         }
         if (found) {
             // The graphic's offset from the tile follows its new place; the

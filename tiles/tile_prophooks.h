@@ -4,7 +4,7 @@
 // Documents are given by number (0 = none). The project installs these once;
 // the defaults know no document, no question and no figure, so the tile code
 // runs, and is tested, without a project or a window. The hot-frame width is
-// the view's (the same value TILE_VIEW_HOOKS::hotFrameWd gives).
+// the view's (GDIx_nHotFrameWd).
 #pragma once
 
 #include <cstdint>

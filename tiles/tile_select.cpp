@@ -1,6 +1,9 @@
 // Walking the selection, pages, the selected block and the tile handles.
 #include "tiles/tile_select.h"
+#include "project/docview.h"
+#include "project/pagearr.h"
 #include "tiles/tile_err.h"
+#include "util/hook_call.h"
 #include "util/paint.h"
 
 #include <initializer_list>
@@ -16,33 +19,43 @@ constexpr uint16_t kSrcFindQstAbove = 0x3B09;
 // when the layout keeps answering.
 constexpr int kMaxPieces = 1000;
 
-int Zero() {
-    return 0;
-}
-void NoConvert(int, int32_t, TILE_RECT*) {}
-bool NotShown(int) {
-    return false;
-}
-void NoInvalidate(int, const TILE_RECT*) {}
-const TILE_VIEW_HOOKS kNoView = {Zero, Zero, NoConvert, NotShown, NoInvalidate};
-TILE_VIEW_HOOKS gView = kNoView;
+// Tile_InvalidateFrame has no source of its own: a missing view operation is
+// reported under the handles' source.
+constexpr uint16_t kSrcInvalidate = kSrcGripRect;
 
-bool NoPiece(int, int, const TILE_REF*, TILE_POS*) {
-    return false;
+TILE_VIEW_HOOKS gView{};
+
+const DOCUMENT* DocAt(int doc) {
+    return Proj_GetDoc(App_DocList(), doc);
 }
-int NoSpan(int, const TILE_REF*) {
-    return 0;
+
+// Whether the document's view draws it (view flag 0x20): only then is
+// anything invalidated.
+bool ViewShown(int doc) {
+    const DOCUMENT* d = DocAt(doc);
+    return d && d->viewWnd && (d->viewFlags & DOC_VIEW_LAID_OUT);
 }
-void NoEdges(int, int, int32_t, int, int32_t* l, int32_t* r) {
-    *l = *r = 0;
+
+// A page rectangle of the document to its view's coordinates, in place.
+void PageRectToView(int doc, int32_t page, TILE_RECT* r) {
+    const DOCUMENT* d = DocAt(doc);
+    if (!d) return;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    Doc_PageBoxToView(d, &left, &top, &right, &bottom, page, r->left, r->top, r->right, r->bottom);
+    *r = TILE_RECT{left, top, right, bottom};
 }
-void NoPages(int, int* first, int* last) {
-    *first = 1;
-    *last = 0;
+
+void InvalidateRect(int doc, const TILE_RECT* r) {
+    Hook_Call(kSrcInvalidate, gView.invalidateRect, doc, r);
 }
-void NoViewInval(int) {}
-const TILE_LAYOUT_HOOKS kNoLayout = {NoPiece, NoSpan, NoEdges, NoPages, NoViewInval};
-TILE_LAYOUT_HOOKS gLayout = kNoLayout;
+
+TILE_LAYOUT_HOOKS gLayout{};
+
+// The laid-out pieces of a placed report tile: the page code and rectangle
+// of piece i (from 0), false when there is no such piece.
+bool PieceRect(int doc, int piece, const TILE_REF* ref, TILE_POS* out) {
+    return Doc_TilePieceRect(DocAt(doc), piece, out, ref, nullptr);
+}
 
 // The first layout entry of a laid-out report tile, or null.
 const FIG_LAYOUT* LayoutOf(const FIG_TILE* h) {
@@ -63,7 +76,7 @@ int RptBlock(TILE_LIST* l, int doc) {
         return lead;
     }
     TILE_POS block{};
-    if (!gLayout.pieceRect(doc, 0, &r, &block)) return 0;
+    if (!PieceRect(doc, 0, &r, &block)) return 0;
     for (int i = 1; i < l->selCount; ++i) {
         TILE_REF t;
         Tile_GetRef(l, &t, l->sel[i], nullptr);
@@ -82,8 +95,8 @@ int RptBlock(TILE_LIST* l, int doc) {
 
 void InvalidatePage(int doc, int32_t page, const TILE_RECT& pr) {
     TILE_RECT r = pr;
-    gView.pageRectToView(doc, page, &r);
-    gView.invalidateRect(doc, &r);
+    PageRectToView(doc, page, &r);
+    InvalidateRect(doc, &r);
 }
 
 int SelMode(const TILE_LIST* l) {
@@ -147,7 +160,7 @@ int Block(TILE_LIST* l, int doc) {
 } // namespace
 
 void Tile_SetViewHooks(const TILE_VIEW_HOOKS* hooks) {
-    gView = hooks ? *hooks : kNoView;
+    gView = hooks ? *hooks : TILE_VIEW_HOOKS{};
 }
 
 const TILE_VIEW_HOOKS& Tile_ViewHooks() {
@@ -155,13 +168,7 @@ const TILE_VIEW_HOOKS& Tile_ViewHooks() {
 }
 
 void Tile_SetLayoutHooks(const TILE_LAYOUT_HOOKS* hooks) {
-    gLayout = kNoLayout;
-    if (!hooks) return;
-    if (hooks->pieceRect) gLayout.pieceRect = hooks->pieceRect;
-    if (hooks->columnSpan) gLayout.columnSpan = hooks->columnSpan;
-    if (hooks->columnEdges) gLayout.columnEdges = hooks->columnEdges;
-    if (hooks->shownPages) gLayout.shownPages = hooks->shownPages;
-    if (hooks->invalidateView) gLayout.invalidateView = hooks->invalidateView;
+    gLayout = hooks ? *hooks : TILE_LAYOUT_HOOKS{};
 }
 
 const TILE_LAYOUT_HOOKS* Tile_LayoutHooks() {
@@ -239,15 +246,15 @@ int Tile_GetGripRect(const TILE_REF* ref, int handle, int doc, TILE_RECT* out) {
         const FIG_LAYOUT* f = LayoutOf(h);
         bool laidOut = f && f->width && f->startPage && ((f->flags >> 3) & 7) && f->endBottom;
         if (!laidOut || !(((h->flags >> 3) & 3) & handle)) return 0;
-        int piece = handle == 2 ? 0 : gLayout.columnSpan(doc, ref);
+        int piece = handle == 2 ? 0 : Doc_TileColumnSpan(DocAt(doc), ref);
         TILE_POS p{};
-        if (!gLayout.pieceRect(doc, piece < 0 ? 0 : piece, ref, &p)) return 0;
+        if (!PieceRect(doc, piece < 0 ? 0 : piece, ref, &p)) return 0;
         TILE_RECT r{p.left, p.top, p.right, p.bottom};
-        gView.pageRectToView(doc, p.page, &r);
+        PageRectToView(doc, p.page, &r);
         TILE_RECT g =
             handle == 2
-                ? TILE_RECT{r.right + 1, r.top, r.right + 2 * gView.hotFrameWd() - 1, r.bottom}
-                : TILE_RECT{r.left, r.bottom + 1, r.right, r.bottom + 2 * gView.hotFrameHt() - 1};
+                ? TILE_RECT{r.right + 1, r.top, r.right + 2 * GDIx_nHotFrameWd - 1, r.bottom}
+                : TILE_RECT{r.left, r.bottom + 1, r.right, r.bottom + 2 * GDIx_nHotFrameHt - 1};
         if (out) *out = g;
         return 1;
     }
@@ -260,30 +267,30 @@ int Tile_GetGripRect(const TILE_REF* ref, int handle, int doc, TILE_RECT* out) {
     const TILE_POS& p = h->pos;
     if (!(grips & handle) || p.right <= p.left || p.bottom <= p.top) return 0;
     TILE_RECT r{p.left, p.top, p.right, p.bottom};
-    gView.pageRectToView(doc, p.page, &r);
+    PageRectToView(doc, p.page, &r);
     TILE_RECT g = handle == 2
-                      ? TILE_RECT{r.right + 1, r.top, r.right + 2 * gView.hotFrameWd(), r.bottom}
-                      : TILE_RECT{r.left, r.bottom + 1, r.right, r.bottom + 2 * gView.hotFrameHt()};
+                      ? TILE_RECT{r.right + 1, r.top, r.right + 2 * GDIx_nHotFrameWd, r.bottom}
+                      : TILE_RECT{r.left, r.bottom + 1, r.right, r.bottom + 2 * GDIx_nHotFrameHt};
     if (out) *out = g;
     return 1;
 }
 
 void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int what) {
     void* rcd = Tile_RefRcd(ref);
-    if (!rcd || doc < 1 || !gView.viewShown(doc)) return;
+    if (!rcd || doc < 1 || !ViewShown(doc)) return;
     bool any = false;
     if (what <= 0) {
         int k = Tile_RcdKind(rcd);
         TILE_RECT r{};
         if (k == 1 && ref->pageGraphic->pos.page > 0) {
             r = ref->pageGraphic->painted;
-            gView.invalidateRect(doc, &r);
+            InvalidateRect(doc, &r);
             any = true;
         } else if (k == 1) {
             // A graphic on several pages: every shown page it is drawn on.
             const TILE_POS& p = ref->pageGraphic->pos;
             int first = 1, last = 0;
-            gLayout.shownPages(doc, &first, &last);
+            Hook_Call(kSrcInvalidate, gLayout.shownPages, doc, &first, &last);
             for (int page = first; page <= last; ++page)
                 if (IsTileOnPage(p.page, page)) {
                     InvalidatePage(doc, page, {p.left, p.top, p.right, p.bottom});
@@ -295,8 +302,7 @@ void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int wh
             any = true;
         } else if (k >= 6 && k <= 15) {
             TILE_POS p{};
-            for (int piece = 0; piece < kMaxPieces && gLayout.pieceRect(doc, piece, ref, &p);
-                 ++piece) {
+            for (int piece = 0; piece < kMaxPieces && PieceRect(doc, piece, ref, &p); ++piece) {
                 InvalidatePage(doc, p.page, {p.left, p.top, p.right, p.bottom});
                 any = true;
             }
@@ -306,7 +312,7 @@ void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int wh
         if (what > 0 && (what & handle)) {
             TILE_RECT g;
             if (Tile_GetGripRect(ref, handle, doc, &g)) {
-                gView.invalidateRect(doc, &g);
+                InvalidateRect(doc, &g);
                 any = true;
             }
         }
@@ -338,7 +344,8 @@ int Tile_FindQstAbove(TILE_LIST* list, int doc) {
             if (q && (q->flags & (1u << 11)) && q->section) section = q->section;
         }
         int32_t left = 0, right = 0;
-        gLayout.columnEdges(doc, section, h->pos.page, (h->flags >> 13) & 7, &left, &right);
+        Hook_Call(src, gLayout.columnEdges, doc, section, h->pos.page, (h->flags >> 13) & 7, &left,
+                  &right);
         edge = left;
         start = s;
         count = 0;

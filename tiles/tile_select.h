@@ -1,34 +1,23 @@
 // The rest of a list's selection: walking it, pages, the selected block and
 // the handles of a tile in the document's view.
 //
-// The view's hot-frame size, its conversion from page to view coordinates
-// and its invalidation reach the view through TILE_VIEW_HOOKS, so this code
-// runs without a window; without hooks the hot frame is 0 and nothing is
-// invalidated.
+// The view's hot frame, its page arrangement and whether it draws come from
+// the document; only the invalidation of a rectangle reaches the view, through
+// TILE_VIEW_HOOKS, which start-up installs.
 #pragma once
 
 #include "tiles/tile_listops.h"
 
 struct TILE_VIEW_HOOKS {
-    int (*hotFrameWd)();
-    int (*hotFrameHt)();
-    // Page rectangle of document doc to view coordinates, in place.
-    void (*pageRectToView)(int doc, int32_t page, TILE_RECT* r);
-    // Whether the document's view draws (its view flag 0x20).
-    bool (*viewShown)(int doc);
+    // Invalidates a rectangle (view coordinates) of the document's view.
     void (*invalidateRect)(int doc, const TILE_RECT* r);
 };
 void Tile_SetViewHooks(const TILE_VIEW_HOOKS* hooks);
 const TILE_VIEW_HOOKS& Tile_ViewHooks();
 
-// What the selection and the moves need of the laid-out document; without
-// hooks a report tile has no pieces and nothing is invalidated.
+// What the selection and the moves need of the layout and of the document's
+// view window (the pieces of report tiles they take from the document).
 struct TILE_LAYOUT_HOOKS {
-    // Doc_TilePieceRect: the page code and rectangle of piece i (from 0) of a
-    // placed report tile; false when there is no such piece.
-    bool (*pieceRect)(int doc, int piece, const TILE_REF* ref, TILE_POS* out);
-    // Doc_TileColumnSpan: the index of a placed report tile's last piece.
-    int (*columnSpan)(int doc, const TILE_REF* ref);
     // Fmt_GetColumnSpan: the left and right edges of a column of a page.
     void (*columnEdges)(int doc, int section, int32_t page, int column, int32_t* left,
                         int32_t* right);
@@ -37,7 +26,6 @@ struct TILE_LAYOUT_HOOKS {
     // Invalidates the document's whole view window without erasing it.
     void (*invalidateView)(int doc);
 };
-// Null, or a null member, restores the default.
 void Tile_SetLayoutHooks(const TILE_LAYOUT_HOOKS* hooks);
 const TILE_LAYOUT_HOOKS* Tile_LayoutHooks();
 

@@ -96,9 +96,6 @@ protected:
 // operation; the others wait for parts of the program that are not built.
 const std::set<std::string> kNullByDesign = {
     "PROJ_HOOKS.clockMs", // the platform's monotonic clock
-    // The document being read is not in the document list yet, so its
-    // number names no document the mark could be set on.
-    "TILE_FILE_HOOKS.skipsRead",
 };
 
 TEST_F(StartupTablesTest, NoEntryOfATableStartUpFillsIsNull) {

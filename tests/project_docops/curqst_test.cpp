@@ -10,6 +10,7 @@
 #include "project/websettings.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_move.h"
+#include "tiles/tile_select.h"
 
 namespace {
 
@@ -210,12 +211,17 @@ TEST_F(CurQstTest, TileMovesOrderTheStore) {
     AddQs(3);
     for (int q : {1, 2, 3})
         AddQstTile(1, q);
+    // The view the moves redraw.
+    TILE_LAYOUT_HOOKS lay{};
+    lay.invalidateView = [](int) {};
+    Tile_SetLayoutHooks(&lay);
     TILE_DOC_LINKS links = {};
     CurQst_FillTileLinks(&links);
     Tile_SetDocLinks(&links);
     Tile_Select(Doc(1)->body, 1, 0, 1);
     Tile_MoveSel(Doc(1)->body, 3, 0, 1, 0);
     Tile_SetDocLinks(nullptr);
+    Tile_SetLayoutHooks(nullptr);
     EXPECT_EQ(Order(), "BAC");
     EXPECT_EQ(TileQsts(1), (std::vector<int>{1, 2, 3}));
 }

@@ -8,6 +8,7 @@
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
+#include "project/docview.h"
 #include "project/proj_kinds.h"
 #include "project/projchange.h"
 #include "project/rcdio.h"
@@ -155,6 +156,12 @@ TEST_F(ProjFileTest, SaveReopenSaveGivesTheSameBytes) {
     d = Proj_GetDoc(Docs(), 1);
     EXPECT_EQ(d->body->count, 45);
     EXPECT_NE(Skip_GetByNum(d->body, 1), nullptr);
+    // Read with its skips, the questionnaire is marked for their tile sources
+    // to become page sources when next laid out as a paged survey; the
+    // documents without skips are not.
+    EXPECT_TRUE(d->viewFlags & DOC_VIEW_SKIPS_TO_PAGES);
+    for (int n = 2; n <= Docs()->count; ++n)
+        EXPECT_FALSE(Proj_GetDoc(Docs(), n)->viewFlags & DOC_VIEW_SKIPS_TO_PAGES) << n;
     EXPECT_EQ(static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY])->count, 20);
     EXPECT_EQ(Docs()->count, 4);
     EXPECT_FALSE(Proj_IsChanged(0));
@@ -178,6 +185,27 @@ TEST_F(ProjFileTest, SaveReopenSaveGivesTheSameBytes) {
     // whose saved times differ.
     same(0, 3 + 376, "header");
     same(3 + 376, size_t(PosField(x, 364)), "build record to the history");
+    EXPECT_TRUE(s.Shown().empty());
+}
+
+// A save repairs the questionnaire's skips before its tiles are written: a
+// record that lost its source tile is dropped, and the reopened
+// questionnaire, read without skip records, is not marked for them.
+TEST_F(ProjFileTest, ASaveDropsASkipWithoutItsSourceTile) {
+    pui::testing::Script s;
+    Proj_InstallSkipViews();
+    Proj_BuildContent({60, 20, 40, 45});
+    DOCUMENT* d = Proj_GetDoc(Docs(), 1);
+    SKIP_RCD* r = Skip_GetByNum(d->body, 1);
+    ASSERT_NE(r, nullptr);
+    r->source = 0;
+    const std::string a = Path("first.zq5");
+    ASSERT_EQ(Save(a), 1);
+    EXPECT_FALSE(Skip_HasAny(d->body));
+    ASSERT_EQ(Open(a), 1);
+    d = Proj_GetDoc(Docs(), 1);
+    EXPECT_FALSE(Skip_HasAny(d->body));
+    EXPECT_FALSE(d->viewFlags & DOC_VIEW_SKIPS_TO_PAGES);
     EXPECT_TRUE(s.Shown().empty());
 }
 

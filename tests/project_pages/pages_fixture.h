@@ -18,6 +18,7 @@
 #include "questionnaire/scale_list.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
+#include "tiles/tile_select.h"
 #include "tests/support/managers.h"
 #include "tests/util/util_start.h"
 
@@ -81,6 +82,10 @@ protected:
                                               [] {},
                                               [](int, const TILE_LIST*, int) {}};
         Tile_SetDocHooks(&kPaged);
+        // The moves redraw the document's view.
+        TILE_LAYOUT_HOOKS lay{};
+        lay.invalidateView = [](int) {};
+        Tile_SetLayoutHooks(&lay);
         PicList().clear();
         Web_SetPicOps(&kPics);
         Proj_ClearChanged();
@@ -91,6 +96,7 @@ protected:
         Util().ErrStat_Clear(3);
         Doc_Free(&d);
         Tile_SetDocHooks(nullptr);
+        Tile_SetLayoutHooks(nullptr);
         Proj_Close(Proj_Get(), 1);
         TxSty_SetFonts(nullptr);
     }

@@ -15,6 +15,8 @@
 #include "project/websettings.h"
 #include "project/projchange.h"
 #include "project/projutil.h"
+#include "render/view_zoom.h"
+#include "tiles/tile_select.h"
 
 namespace {
 
@@ -26,6 +28,9 @@ protected:
         Fmt_FillProjHooks(&h);
         Proj_SetHooks(&h);
         Proj_ClearChanged();
+        // The tile frames of a shown document are invalidated in its view.
+        const TILE_VIEW_HOOKS v = {View_InvalidateTileRect};
+        Tile_SetViewHooks(&v);
     }
     void TearDown() override {
         for (int n = 1; n <= Docs()->count; ++n) {
@@ -33,6 +38,7 @@ protected:
             Doc(n)->frame = nullptr;
         }
         frame_.reset();
+        Tile_SetViewHooks(nullptr);
         RenderTest::TearDown();
     }
     // The document shows in a (stand-in) view window.

@@ -20,6 +20,7 @@
 #include "app/view_registry.h"
 #include "app/zqview.h"
 #include "render/view_zoom.h"
+#include "tiles/tile_access.h"
 #include "tiles/tile_select.h"
 #include "util/wins.h"
 
@@ -38,9 +39,12 @@ protected:
         };
         DocFmt_SetHooks(&fh);
         View_InstallScrollHooks();
+        const TILE_VIEW_HOOKS v = {View_InvalidateTileRect};
+        Tile_SetViewHooks(&v);
         CZQView::WheelRest() = 0;
     }
     void TearDown() override {
+        Tile_SetViewHooks(nullptr);
         views.clear();
         View_ResetRegistry();
         PaintTest::TearDown();
@@ -73,6 +77,14 @@ TEST_F(ViewTest, WindowShowsThePagePainterPicture) {
     Format(n);
     ASSERT_FALSE(Pending(n));
     DOCUMENT* d = Doc(n);
+    // Without a selection or handles: their marks are the view's, not the
+    // page's.
+    Tile_ClearSel(d->body, n);
+    for (int t = 1; t <= d->body->count; ++t) {
+        TILE_REF r;
+        Tile_GetRef(d->body, &r, t, nullptr);
+        Tile_ClearGripBits(&r, 3);
+    }
     CZQView& v = Open(n, 900, 700);
     d->zoom = 2;
     View_ApplyZoom(d, 2);

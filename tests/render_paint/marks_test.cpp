@@ -13,8 +13,8 @@ class MarksTest : public PaintTest {
 protected:
     void SetUp() override {
         PaintTest::SetUp();
-        PlainView();
         d = PaperDoc();
+        PlainView(d);
         Doc(d)->viewMode = VIEW_MODE_TILES;
     }
     // Box tile n of the document placed at a pixel rectangle of page 1.

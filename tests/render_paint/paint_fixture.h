@@ -34,10 +34,6 @@ protected:
         };
         Tile_SetPropHooks(&props);
     }
-    void TearDown() override {
-        Tile_SetViewHooks(nullptr);
-        RenderTest::TearDown();
-    }
 
 public:
     // An in-line text graphic at the end of the body.
@@ -99,17 +95,10 @@ public:
     bool Pending(int doc) {
         return TileList_NeedsLayout(Doc(doc)->body) || TileList_NeedsLayout(Doc(doc)->pageGraphics);
     }
-    // View hooks of a view at 15 twips a pixel with page 1 at the origin.
-    void PlainView() {
-        static const TILE_VIEW_HOOKS kView = {
-            [] { return GDIx_nHotFrameWd; },
-            [] { return GDIx_nHotFrameHt; },
-            [](int, int32_t, TILE_RECT* r) {
-                *r = TILE_RECT{r->left / 15, r->top / 15, r->right / 15, r->bottom / 15};
-            },
-            [](int) { return false; },
-            [](int, const TILE_RECT*) {},
-        };
-        Tile_SetViewHooks(&kView);
+    // The document's view at 15 twips a pixel with page 1 at the origin.
+    void PlainView(int doc) {
+        DOCUMENT* d = Doc(doc);
+        d->xDiv = d->yDiv = 15;
+        d->xScroll = d->yScroll = 0;
     }
 };

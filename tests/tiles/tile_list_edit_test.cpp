@@ -59,6 +59,9 @@ protected:
         links.pageGraphics = PageGraphics;
         links.setCurQstnr = CurQstnr;
         Tile_SetDocLinks(&links);
+        TILE_LAYOUT_HOOKS lay{};
+        lay.invalidateView = [](int) {};
+        Tile_SetLayoutHooks(&lay);
         gPageGraphics = nullptr;
         gNotified = gChangedBits = gCurQstnr = 0;
         base = Blocks();
@@ -70,6 +73,7 @@ protected:
         EXPECT_EQ(Blocks(), base) << "blocks left on the heap";
         Tile_SetDocHooks(nullptr);
         Tile_SetDocLinks(nullptr);
+        Tile_SetLayoutHooks(nullptr);
         TilesTest::TearDown();
     }
     // A questionnaire of question tiles holding questions 1..n, owned by

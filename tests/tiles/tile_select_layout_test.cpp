@@ -5,28 +5,13 @@
 
 #include "tiles/tile_move.h"
 #include "tiles/tile_select.h"
+#include "util/paint.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Report tiles show their figure number's pieces: piece 0 at
-// (100 f, 100)-(100 f + 50, 200) on page 1; figure 3 has a piece 1 on page 2.
-bool Piece(int, int piece, const TILE_REF* ref, TILE_POS* out) {
-    int f = ref->rhead->figNum;
-    if (piece == 0) {
-        *out = {1, 100 * f, 100, 100 * f + 50, 200};
-        return true;
-    }
-    if (piece == 1 && f == 3) {
-        *out = {2, 300, 0, 350, 80};
-        return true;
-    }
-    return false;
-}
-int Span(int, const TILE_REF* ref) {
-    return ref->rhead->figNum == 3 ? 1 : 0;
-}
 void Edges(int, int, int32_t, int, int32_t* l, int32_t* r) {
     *l = 100;
     *r = 5000;
@@ -34,16 +19,6 @@ void Edges(int, int, int32_t, int, int32_t* l, int32_t* r) {
 void Shown(int, int* first, int* last) {
     *first = 1;
     *last = 4;
-}
-int Hot() {
-    return 5;
-}
-void Shift(int, int32_t, TILE_RECT* r) {
-    r->left += 1000;
-    r->right += 1000;
-}
-bool Live(int) {
-    return true;
 }
 std::vector<TILE_RECT> gInval;
 void Inval(int, const TILE_RECT* r) {
@@ -54,28 +29,37 @@ TILE_LIST* Body(int) {
     return gBody;
 }
 
-class TileLayoutSelTest : public TilesTest {
+// Document 1 of a new project: its view shows every page 1000 pixels right of the origin at a twip
+// a pixel, with a hot frame of 5 pixels.
+class TileLayoutSelTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
-        TILE_LAYOUT_HOOKS lay = {Piece, Span, Edges, Shown, nullptr};
+        TilesProjectTest::SetUp();
+        TILE_LAYOUT_HOOKS lay = {Edges, Shown, nullptr};
         Tile_SetLayoutHooks(&lay);
-        TILE_VIEW_HOOKS view = {Hot, Hot, Shift, Live, Inval};
+        TILE_VIEW_HOOKS view = {Inval};
         Tile_SetViewHooks(&view);
         TILE_DOC_LINKS links{};
         links.bodyList = Body;
         Tile_SetDocLinks(&links);
         gInval.clear();
+        ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
+        ShowAtOneTwipAPixel(Doc(1), 1000);
+        savedHot = {GDIx_nHotFrameWd, GDIx_nHotFrameHt};
+        GDIx_nHotFrameWd = GDIx_nHotFrameHt = 5;
         base = Blocks();
     }
     void TearDown() override {
+        Doc(1)->viewWnd = nullptr;
+        GDIx_nHotFrameWd = savedHot.first;
+        GDIx_nHotFrameHt = savedHot.second;
         Tile_FreeList(&list);
         Tile_FreeList(&gBody);
         EXPECT_EQ(Blocks(), base);
         Tile_SetLayoutHooks(nullptr);
         Tile_SetViewHooks(nullptr);
         Tile_SetDocLinks(nullptr);
-        TilesTest::TearDown();
+        TilesProjectTest::TearDown();
     }
     void* Add(TILE_LIST* l, int kind) {
         TILE_REF r;
@@ -93,7 +77,8 @@ protected:
         h->flags |= 3 << 3; // both handles
         return h;
     }
-    // A laid-out figure tile showing figure f.
+    // A figure tile showing figure f laid out on page 1 at (100 f, 100), 50
+    // wide, down to 200 + f.
     FIG_TILE* Fig(int f, uint32_t layoutFlags) {
         auto* h = static_cast<FIG_TILE*>(Add(list, TILE_KIND_FIG_TEXT));
         h->figNum = int16_t(f);
@@ -104,6 +89,7 @@ protected:
         lay->startX = 100 * f;
         lay->startY = 100;
         lay->width = 50;
+        lay->endPage = 1;
         lay->endBottom = 200 + f;
         h->layouts = lay;
         return h;
@@ -115,6 +101,7 @@ protected:
         return int(list->selCount);
     }
     TILE_LIST* list = nullptr;
+    std::pair<int, int> savedHot;
     int base = 0;
 };
 
@@ -150,7 +137,10 @@ TEST_F(TileLayoutSelTest, ReportBlocksAndHandles) {
     Tile_NewList(&list, TILE_LIST_RPT);
     Fig(1, 0);
     Fig(2, 0);
-    Fig(3, 0x40); // may not be grouped
+    // Figure 3 may not be grouped: it runs on to page 2, down to 80 there.
+    FIG_TILE* third = Fig(3, 0x40);
+    PtrOf(third->layouts)->endPage = 2;
+    PtrOf(third->layouts)->endBottom = 80;
     TILE_POS block{};
     Select({1, 2});
     EXPECT_EQ(Tile_CalcSelBlock(list, &block, 1), 1);

@@ -10,6 +10,7 @@
 
 #include "project/doc.h"
 #include "project/doclist.h"
+#include "project/docview.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
 #include "report_render/fig_tableops.h"
@@ -86,4 +87,18 @@ protected:
         return DocList_AddNewDoc(App_DocList(), kind, "Doc", rptFlags);
     }
     static DOCUMENT* Doc(int n) { return Proj_GetDoc(App_DocList(), n); }
+    // Shows document d in a view at a twip a pixel, one page a row, scrolled
+    // so that every page lies shift pixels right of the view's origin. The
+    // view window is an address nothing opens: clear it before the project
+    // closes.
+    static void ShowAtOneTwipAPixel(DOCUMENT* d, int shift) {
+        static int window;
+        d->viewWnd = &window;
+        d->viewFlags |= DOC_VIEW_LAID_OUT;
+        d->xDiv = d->yDiv = d->xStep = d->yStep = 1;
+        d->xScroll = int16_t(-shift);
+        d->yScroll = 0;
+        d->across = 1;
+        d->rowPitch = 0;
+    }
 };

@@ -15,7 +15,6 @@ class TileFileTest : public TilesTest {
 protected:
     void TearDown() override {
         Tile_FreeList(&list);
-        Tile_SetFileHooks(nullptr);
         TilesTest::TearDown();
     }
     // Reads a section of the given revision; the list stays for the test.
@@ -342,16 +341,10 @@ std::vector<uint8_t> SkipRcd(uint32_t flags, int src, int target, int count) {
     return b;
 }
 
+// The byte form only: the list is written as it is (the document's writer
+// repairs the skips, and would release these records, whose tiles the list
+// does not hold).
 TEST_F(TileFileTest, SkipRecordsCurrentForm) {
-    int flagged = 0;
-    TILE_FILE_HOOKS h{};
-    static int* seen;
-    seen = &flagged;
-    h.skipsRead = [](int doc) { *seen = doc; };
-    // The byte form only: the repair before writing would release these
-    // records, whose tiles the list does not hold.
-    h.checkSkips = [](TILE_LIST*, int, int, int) {};
-    Tile_SetFileHooks(&h);
     // In use with entries, in use with none, not in use.
     auto a = SkipRcd(0xC9, 1, 2, 1); // skip from a tile, in use, run-time bit
     auto b = SkipRcd(0x49, 2, 3, 0);
@@ -368,7 +361,7 @@ TEST_F(TileFileTest, SkipRecordsCurrentForm) {
     s.Empty().CS();
     ASSERT_EQ(Read(s.bytes, 2901, 1), 0);
     EXPECT_TRUE(atEnd);
-    EXPECT_EQ(flagged, 1);
+    ASSERT_EQ(list->skipSlots, 3);
     auto* r = static_cast<SKIP_RCD*>(list->skips);
     EXPECT_EQ(r[0].flags, 0x49u);
     EXPECT_STREQ(r[0].text, "t");

@@ -3,6 +3,7 @@
 #include "../tiles/tiles_fixture.h"
 
 #include "tiles/tile_listops.h"
+#include "tiles/tile_select.h"
 
 #include <vector>
 
@@ -28,12 +29,17 @@ void Notify(int, int) {}
 void Stale() {}
 void Inval(int, const TILE_LIST*, int) {}
 const TILE_DOC_HOOKS kHooks = {Exists, IsPaged, Pages, SetChanged, Notify, Stale, Inval};
+int gViewsInvalidated = 0;
 
 class TileListTest : public TilesTest {
 protected:
     void SetUp() override {
         TilesTest::SetUp();
         Tile_SetDocHooks(&kHooks);
+        TILE_LAYOUT_HOOKS lay{};
+        lay.invalidateView = [](int) { ++gViewsInvalidated; };
+        Tile_SetLayoutHooks(&lay);
+        gViewsInvalidated = 0;
         gPages.clear();
         gPaged = false;
         gChanged = 0;
@@ -41,6 +47,7 @@ protected:
     void TearDown() override {
         Tile_FreeList(&list);
         Tile_SetDocHooks(nullptr);
+        Tile_SetLayoutHooks(nullptr);
         TilesTest::TearDown();
     }
     void Make(int type) { ASSERT_EQ(Tile_NewList(&list, type), 0); }
@@ -280,9 +287,11 @@ TEST_F(TileMoveTest, BlockMoves) {
     for (const Case& c : cases) {
         Fill(5);
         SelectRun(c.first, c.last);
+        gViewsInvalidated = 0;
         Tile_MoveSel(list, c.pos, 0, 1, 0);
         EXPECT_EQ(Qsts(), c.order) << c.first << "-" << c.last << " to " << c.pos;
         EXPECT_EQ(Sel(), c.sel);
+        EXPECT_EQ(gViewsInvalidated, 1) << "the document's view";
         Tile_FreeList(&list);
     }
 }

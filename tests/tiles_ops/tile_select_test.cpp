@@ -3,38 +3,44 @@
 
 #include "tiles/tile_move.h"
 #include "tiles/tile_select.h"
+#include "util/paint.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
 
-int Hot() {
-    return 5;
-}
-void Shift(int, int32_t, TILE_RECT* r) {
-    r->left += 1000;
-    r->right += 1000;
-}
-bool Shown(int) {
-    return true;
-}
 std::vector<TILE_RECT> gInval;
 void Inval(int, const TILE_RECT* r) {
     gInval.push_back(*r);
 }
 
-class TileSelectTest : public TilesTest {
+// Document 1 of a new project shows its pages in a view at a twip a pixel,
+// scrolled so that every page lies 1000 pixels right of the view's origin,
+// with a hot frame 5 pixels wide and high.
+class TileSelectTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
-        TILE_VIEW_HOOKS h = {Hot, Hot, Shift, Shown, Inval};
+        TilesProjectTest::SetUp();
+        ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
+        ShowAtOneTwipAPixel(Doc(1), 1000);
+        savedHot = {GDIx_nHotFrameWd, GDIx_nHotFrameHt};
+        GDIx_nHotFrameWd = GDIx_nHotFrameHt = 5;
+        TILE_VIEW_HOOKS h = {Inval};
         Tile_SetViewHooks(&h);
+        TILE_LAYOUT_HOOKS lay{};
+        lay.invalidateView = [](int) {};
+        Tile_SetLayoutHooks(&lay);
         gInval.clear();
     }
     void TearDown() override {
         Tile_FreeList(&list);
         Tile_SetViewHooks(nullptr);
-        TilesTest::TearDown();
+        Tile_SetLayoutHooks(nullptr);
+        GDIx_nHotFrameWd = savedHot.first;
+        GDIx_nHotFrameHt = savedHot.second;
+        Doc(1)->viewWnd = nullptr;
+        TilesProjectTest::TearDown();
     }
     // A list of n tiles of a kind at (left, top) = (100 n, 100 n) on page 1.
     void Fill(int type, int kind, int n) {
@@ -58,6 +64,7 @@ protected:
             Tile_Select(list, n, 0, 0);
         return Tile_CalcSelBlock(list, &block, 1);
     }
+    std::pair<int, int> savedHot;
     TILE_LIST* list = nullptr;
     TILE_POS block{};
 };
@@ -127,6 +134,29 @@ TEST_F(TileSelectTest, HandlesFollowAMove) {
     Tile_InvalidateFrame(&r, &inval, 1, 1);
     EXPECT_EQ(inval, 1);
     EXPECT_EQ(gInval.size(), 1u);
+}
+
+// Only a view that draws its document is invalidated; without the view's
+// operation the invalidation is reported, not skipped.
+TEST_F(TileSelectTest, InvalidationNeedsADrawingViewAndItsOperation) {
+    Fill(TILE_LIST_QST, TILE_KIND_QST, 1);
+    TILE_REF r;
+    Tile_GetRef(list, &r, 1, nullptr);
+    int inval = 0;
+    Tile_InvalidateFrame(&r, &inval, 1, 0);
+    ASSERT_EQ(gInval.size(), 1u);
+    EXPECT_EQ(gInval[0].left, 1100);
+    EXPECT_EQ(gInval[0].right, 1150);
+    Doc(1)->viewFlags &= uint16_t(~DOC_VIEW_LAID_OUT);
+    inval = 0;
+    Tile_InvalidateFrame(&r, &inval, 1, 0);
+    EXPECT_EQ(inval, 0);
+    EXPECT_EQ(gInval.size(), 1u);
+    Doc(1)->viewFlags |= DOC_VIEW_LAID_OUT;
+    Tile_SetViewHooks(nullptr);
+    Tile_InvalidateFrame(&r, nullptr, 1, 0);
+    EXPECT_EQ(TopErr(), 0xD013);
+    Clear();
 }
 
 TEST_F(TileSelectTest, ClearingALargeSelectionShrinksItsBlock) {
