@@ -241,7 +241,7 @@ int Web_WriteTiles31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int* tile, 
     const int level = group ? 5 : 2;
     const int gap = TileGapTwips(doc);
     for (int i = t; i <= e; ++i) {
-        TILE_REF ref = RefAt(list, i);
+        TILE_REF ref = i == t ? r : RefAt(list, i);
         const int percent = WidthPercent(w, ref, i == t ? 0 : gap);
         if (group) {
             if (i == t) s += Fmt("%s<tr>\r\n", Ind(3));
