@@ -132,19 +132,21 @@ int Web_FormatButton31(WEB_SETTINGS* w, std::string* out, int b, const char* nam
                             : click == WEB_CLICK_KEEPS ? " onclick=\"g_wassendans=false;\" "
                                                        : " ";
     const bool image = w->flagsB & WEB_B_IMAGE_BUTTONS;
-    *out += Fmt("<input type=\"%s\"%sname=\"%s\"", image ? "image" : "submit", clickText, name);
+    // Every page writes its buttons: put together in place.
+    out->append(image ? "<input type=\"image\"" : "<input type=\"submit\"");
+    out->append(clickText).append("name=\"").append(name).append("\"");
     if (image) {
         const LOGIN_REC* l = w->login;
         const int width = l ? pbase::LoadI16(l->spare32 + 4 * b) : 0;
         const int height = l ? pbase::LoadI16(l->spare32 + 4 * b + 2) : 0;
         const char* hover = PACKEDSTR::GetStr(w->buttonTexts, b + WEB_BUTTONS);
-        *out += Fmt(" src=\"wxbtn_%s%s.gif\" align=\"middle\" width=\"%d\" height=\"%d\" "
-                    "alt=\"%s\">",
-                    Web_Paths()->baseName, kSuffix[b], width, height,
-                    webq::HtmlText(hover ? hover : "").c_str());
+        out->append(" src=\"wxbtn_").append(Web_Paths()->baseName).append(kSuffix[b]);
+        out->append(".gif\" align=\"middle\" width=\"").append(std::to_string(width));
+        out->append("\" height=\"").append(std::to_string(height)).append("\" alt=\"");
+        out->append(webq::HtmlText(hover ? hover : "")).append("\">");
     } else {
         const char* caption = PACKEDSTR::GetStr(w->buttonTexts, b);
-        *out += Fmt(" value=\"%s\">", webq::HtmlText(caption ? caption : "").c_str());
+        out->append(" value=\"").append(webq::HtmlText(caption ? caption : "")).append("\">");
     }
     return 0;
 }

@@ -96,10 +96,14 @@ std::string RankText(const SCALE_RCD* sc) {
 
 std::string Quoted(const char* text) {
     std::string s;
-    for (const char* p = text; p && *p; ++p) {
-        if (*p == '\r' || *p == '\n' || *p == '\t') continue;
-        if (*p == '"') s += '"';
-        s += *p;
+    for (const char* p = text; p && *p;) {
+        // The characters up to the next one that is dropped or doubled.
+        const size_t run = std::strcspn(p, "\r\n\t\"");
+        s.append(p, run);
+        p += run;
+        if (!*p) break;
+        if (*p == '"') s += "\"\"";
+        ++p;
     }
     return s;
 }

@@ -352,7 +352,7 @@ int Web_WriteConfigQuestions31(WEB_SETTINGS* w, WEB_OUT* out, int n, const uint8
         if (!qstSet[q / 8])
             q |= 7; // a byte without questions, passed whole
         else if (qstSet[q / 8] & (1u << (q % 8)))
-            t += (t.empty() ? Fmt("Questions_%d\t", n) : std::string(",")) + std::to_string(q);
+            (t.empty() ? t = Fmt("Questions_%d\t", n) : t += ',') += std::to_string(q);
     if (t.empty()) return 0;
     if (int rc = Put(out, t + "\r\n")) return rc;
     return Leave(u, kSrcQuestions);

@@ -285,9 +285,9 @@ int Web_WriteBody31(WEB_SETTINGS* w, WEB_OUT* out) {
 
 void Web_FormatSpacerRow31(std::string* out, int height) {
     if (!out || height <= 0) return;
-    *out += Fmt("\r\n<tr><td%s><img src=\"wxspacer.gif\" width=\"1\" height=\"%d\" "
-                "alt=\"\"></td></tr>\r\n",
-                FullSpan(), height);
+    out->append("\r\n<tr><td").append(FullSpan());
+    out->append("><img src=\"wxspacer.gif\" width=\"1\" height=\"").append(std::to_string(height));
+    out->append("\" alt=\"\"></td></tr>\r\n");
 }
 
 int Web_OpenTable31(WEB_SETTINGS* w, WEB_OUT* out, int kind) {

@@ -84,9 +84,10 @@ int Web_NextAnsTestLine(WEB_SETTINGS* w, const char* key, const char** pos) {
     if (!pos || !*pos) return 0;
     const char* k = std::strstr(*pos, key);
     if (!k) return 0;
-    const size_t rest = std::strlen(k);
-    const char* end = rest > 9 ? std::strstr(k + 9, "\r\n") : nullptr;
-    if (!end) end = k + rest;
+    // The line ends at the next line break after its first 9 characters,
+    // else with the text.
+    const char* end = strnlen(k, 10) > 9 ? std::strstr(k + 9, "\r\n") : nullptr;
+    if (!end) end = k + std::strlen(k);
     *pos = k + 2;
     return int(end - *pos);
 }
@@ -240,7 +241,7 @@ int Web_WriteTiles31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int* tile, 
     const int level = group ? 5 : 2;
     const int gap = TileGapTwips(doc);
     for (int i = t; i <= e; ++i) {
-        TILE_REF ref = RefAt(list, i);
+        TILE_REF ref = i == t ? r : RefAt(list, i);
         const int percent = WidthPercent(w, ref, i == t ? 0 : gap);
         if (group) {
             if (i == t) s += Fmt("%s<tr>\r\n", Ind(3));

@@ -457,8 +457,10 @@ int Web_WriteWrittenAns(WEB_SETTINGS* w, WEB_OUT* out, TILE_REF* ref, const WEB_
         cell += Fmt("<td width=\"%d\" align=\"center\"%s>", wpx, attr);
     else if (summary)
         cell += Fmt("<td width=\"%d\"%s class=\"wxauto-ans-summ-box\">", wpx, right);
-    else
-        cell += Fmt("<td width=\"%d\"%s%s>", wpx, right, attr);
+    else {
+        cell.append("<td width=\"").append(std::to_string(wpx)).append("\"");
+        cell.append(right).append(attr) += '>';
+    }
     const int s0 = grid ? grid->set - 1 : 0, i = grid ? grid->item : 0, k = grid ? grid->index : 0;
     const auto get = [&](int n) { return Fmt("WX_RndGridGetStr(%d,%d,%d)", s0, i, k + n); };
     if (summary) {
@@ -499,10 +501,14 @@ int Web_WriteWrittenAns(WEB_SETTINGS* w, WEB_OUT* out, TILE_REF* ref, const WEB_
                         : Fmt(" onKeyUp=\"textlimit(this.form.%s,10000);\"", bare.c_str()).c_str(),
                 preview ? "" : Fmt("<%%=WX_Textarea(\"%s\")%%>", qref.c_str()).c_str());
         } else {
-            cell += Fmt("<input %s type=\"text\" size=\"%d\" maxlength=\"%d\" "
-                        "class=\"wxauto-input-text\"%s>",
-                        name.c_str(), size, maxLen,
-                        preview ? "" : Fmt("<%%=WX_TextHidden(\"%s\")%%>", qref.c_str()).c_str());
+            // Every written question of a page has one: put together in place.
+            cell.append("<input ").append(name.c_str()).append(" type=\"text\" size=\"");
+            cell.append(std::to_string(size))
+                .append("\" maxlength=\"")
+                .append(std::to_string(maxLen));
+            cell.append("\" class=\"wxauto-input-text\"");
+            if (!preview) cell.append("<%=WX_TextHidden(\"").append(qref.c_str()).append("\")%>");
+            cell += '>';
         }
     }
     if (Pending(u)) return Leave(u, kSrcWritten);

@@ -406,10 +406,20 @@ std::string VbsBody(const std::string& text) {
 
 std::string HtmlText(const std::string& text) {
     std::string s;
-    for (unsigned char c : text) {
+    s.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        // A run of characters that stand for themselves goes in whole.
+        size_t end = at;
+        for (unsigned char c; end < text.size() && (c = uint8_t(text[end])) != 0 && c < 128 &&
+                              c != '"' && c != '&' && c != '<' && c != '>';)
+            ++end;
+        s.append(text, at, end - at);
+        if (end == text.size()) break;
         char buf[16];
         char* p = buf;
-        if (Web_CharToHtml(c, int(sizeof buf) - 1, &p) > 0) s.append(buf, size_t(p - buf));
+        if (Web_CharToHtml(uint8_t(text[end]), int(sizeof buf) - 1, &p) > 0)
+            s.append(buf, size_t(p - buf));
+        at = end + 1;
     }
     return s;
 }

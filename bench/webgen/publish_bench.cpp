@@ -6,6 +6,8 @@
 // removed and its folders made again, untimed, so that neither side pays
 // for truncating the files of the iteration before. The figure is the
 // ratio of the two times; both times and the bytes written are reported.
+// The CPU time is the whole process's: the publish syncs its folders on
+// threads of its own, whose time counts as the publish's.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -100,7 +102,7 @@ void BM_Publish31(benchmark::State& state) {
     state.counters["questions"] = double(Qst_Count(Qst_ProjectStore()));
     s.Stop();
 }
-BENCHMARK(BM_Publish31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Publish31)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_PlainWrites(benchmark::State& state) {
     Survey s;
@@ -125,6 +127,6 @@ void BM_PlainWrites(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
     s.Stop();
 }
-BENCHMARK(BM_PlainWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWrites)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config_fixture.h"
+#include "webgen/web_cfgint.h"
 
 namespace {
 
@@ -246,3 +247,16 @@ TEST_F(ConfigHead, ReportLoginMessages) {
 }
 
 } // namespace
+
+TEST(ConfigValues, QuotedDoublesQuotesAndDropsLineBreaksAndTabs) {
+    struct {
+        const char *text, *quoted;
+    } cases[] = {
+        {nullptr, ""},      {"", ""},
+        {"plain", "plain"}, {"a\"b", "a\"\"b"},
+        {"\"", "\"\""},     {"l1\r\nl2\tx", "l1l2x"},
+        {"\r\n\t", ""},     {"\"\"x\"", "\"\"\"\"x\"\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(webcfg::Quoted(c.text), c.quoted) << c.quoted;
+}

@@ -209,3 +209,22 @@ TEST_F(InputNames, RandomForms) {
 }
 
 } // namespace
+
+TEST(HtmlTexts, EveryCharacterThatIsNotItselfBecomesItsEntity) {
+    struct {
+        std::string text;
+        const char* html;
+    } cases[] = {
+        {"", ""},
+        {"plain text", "plain text"},
+        {"a\"b&c<d>e", "a&quot;b&amp;c&lt;d&gt;e"},
+        {"\"&<>", "&quot;&amp;&lt;&gt;"},
+        {"x&", "x&amp;"},
+        {std::string("a\0b", 3), "ab"},
+        {"\xE9t\xE9", "&eacute;t&eacute;"},
+        {"\xD7\x80z", "&#215;&#128;z"},
+        {"\xA0\xA9", "&nbsp;&copy;"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(webq::HtmlText(c.text), c.html) << c.html;
+}

@@ -126,12 +126,17 @@ TEST_F(Tiles, PreviewHoldsNoServerCall) {
     TILE_REF* text = QstTile(AddQ(AddScale(SC_WRITTEN), "Why?"), ENTRY_WRITE_IN);
     text->ans->flags |= 3u << 8;
     TILE_REF* list = QstTile(AddQ(CheckScale(3, true)), ENTRY_PULLDOWN);
-    for (TILE_REF* t : {boxes, text, list}) {
+    TILE_REF* line = QstTile(AddQ(AddScale(SC_WRITTEN), "Name?"), ENTRY_WRITE_IN);
+    for (TILE_REF* t : {boxes, text, list, line}) {
         const std::string html = Write(t);
         EXPECT_EQ(html.find("<%"), std::string::npos) << html;
         EXPECT_EQ(html.find("textlimit"), std::string::npos) << html;
         EXPECT_FALSE(html.empty());
     }
+    // The one-line box ends where its attributes end.
+    EXPECT_NE(Write(line).find("maxlength=\"10000\" class=\"wxauto-input-text\"></td>\r\n"),
+              std::string::npos)
+        << Write(line);
 }
 
 } // namespace
