@@ -110,7 +110,6 @@
 #include "util/paint.h"
 #include "webgen/web_page.h"
 #include "webgen/web_publish.h"
-#include "webgen/web_qhooks.h"
 #include "webgen/web_rptpages.h"
 
 #include <algorithm>
@@ -750,9 +749,6 @@ void StartupHooks_Install() {
     Fill_InstallEditor();
     CGS_Install();
     InstallAnswerHooks();
-    // The page writers' answer-error row for the question writers, and the
-    // picture files of the web style classes.
-    Web_InstallPageHooks();
     // A field-name set that a saved import or export map names its fields
     // with is in use.
     FldSet_SetInUseHook(ImpMaps_NameSetInUse);
@@ -819,7 +815,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(FMT_REPORT_HOOKS, "render/fmt_driver.h", Fmt_ReportHooks),
         ZQ_TABLE(SCALE_ANS_HOOKS, "render/scale_hooks.h", Scale_AnsHooks),
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),
-        ZQ_TABLE(WEB_QST_HOOKS, "webgen/web_qhooks.h", Web_QstHooks),
         ZQ_TABLE(WEB_PUBLISH_HOOKS, "webgen/web_publish.h", Web_PublishHooks),
     };
     return tables;

@@ -24,7 +24,6 @@
 #include "tiles/txsty.h"
 #include "webgen/web_page.h"
 #include "webgen/web_publish.h"
-#include "webgen/web_qhooks.h"
 
 #include <cstddef>
 #include <cstring>
@@ -115,7 +114,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("FMT_TREE_HOOKS", Fmt_TreeHooks(), Fmt_SetTreeHooks, Fmt_TreeHooks);
     // Where else an imported grid goes.
     EXPECT_NE(Qst_EditHooks().askInsertRules, nullptr);
-    ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
     ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
 }
 
