@@ -630,14 +630,9 @@ void InstallQuestionnaireHooks() {
 }
 
 // The figure renderer: report pagination lays figure tiles out through it,
-// the page painter draws them, and the tile engine builds their shown
+// and the tile engine builds their shown
 // title and caption from the figure's texts (0 the caption, 1 the title).
 void InstallFigureRenderer() {
-    PAINT_FIGURE_HOOKS p{};
-    p.paintFigure = [](int fig, PRINTPAINT* painter, int n, int owner) {
-        return FigDraw_Paint(Fig_Get(Fig_ProjectList(), fig), painter, n, owner);
-    };
-    Paint_SetFigureHooks(&p);
     FMT_FIGURE_HOOKS f{};
     f.layoutFigure = FigDraw_Layout;
     Fmt_SetFigureHooks(&f);
@@ -809,7 +804,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
         ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
         ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
-        ZQ_TABLE(PAINT_FIGURE_HOOKS, "render/tile_paint.h", Paint_FigureHooks),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
         ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),
         ZQ_TABLE(FMT_REPORT_HOOKS, "render/fmt_driver.h", Fmt_ReportHooks),
