@@ -75,7 +75,6 @@
 #include "render/qstnr_flow.h"
 #include "render/rpt_flow.h"
 #include "render/scale_hooks.h"
-#include "render/screen_style.h"
 #include "render/tile_copies.h"
 #include "render/tile_paint.h"
 #include "render/tree_hooks.h"
@@ -248,11 +247,6 @@ void InstallProjectFileHooks() {
 // scroll bars come with the view. The formatting driver lays the documents
 // out and refreshes the object tree after each run.
 void InstallFormatHooks() {
-    // Answer boxes of web questionnaires show in the driver's fixed-pitch
-    // screen style.
-    SCALE_PAINT_LOOKUPS lk = Scale_PaintLookups();
-    lk.fixedPitchStyle = Scr_FixedStyle;
-    Scale_SetPaintLookups(&lk);
     DOC_FORMAT_HOOKS f = DocFmt_Hooks();
     f.formatDocs = Fmt_RunFormatDocs;
     f.invalidateView = [](DOCUMENT* d, int, const DOC_VIEW_RECT*) {
@@ -808,6 +802,7 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),
         ZQ_TABLE(FMT_REPORT_HOOKS, "render/fmt_driver.h", Fmt_ReportHooks),
         ZQ_TABLE(SCALE_ANS_HOOKS, "render/scale_hooks.h", Scale_AnsHooks),
+        ZQ_TABLE(SCALE_PAINT_LOOKUPS, "render/scale_hooks.h", Scale_PaintLookups),
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),
         ZQ_TABLE(WEB_PUBLISH_HOOKS, "webgen/web_publish.h", Web_PublishHooks),
     };

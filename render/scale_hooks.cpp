@@ -1,4 +1,5 @@
-// The answer and answer-entry tables of scale painting with their defaults.
+// The answer and answer-entry tables of scale painting; the answers have
+// their defaults.
 #include "render/scale_hooks.h"
 
 namespace {
@@ -11,14 +12,9 @@ const SCALE_ANS_HOOKS kNoAnswers = {
         return 1;
     },
 };
-const SCALE_PAINT_LOOKUPS kNoEntryState = {
-    [](int) { return 0; },
-    []() { return 0; },
-    []() -> const TXSTY_RCD* { return nullptr; },
-};
 
 SCALE_ANS_HOOKS gAns = kNoAnswers;
-SCALE_PAINT_LOOKUPS gLookups = kNoEntryState;
+SCALE_PAINT_LOOKUPS gLookups{};
 
 } // namespace
 
@@ -34,10 +30,7 @@ const SCALE_ANS_HOOKS& Scale_AnsHooks() {
 }
 
 void Scale_SetPaintLookups(const SCALE_PAINT_LOOKUPS* lookups) {
-    gLookups = lookups ? *lookups : kNoEntryState;
-    if (!gLookups.skippedByForm) gLookups.skippedByForm = kNoEntryState.skippedByForm;
-    if (!gLookups.answerTextStyle) gLookups.answerTextStyle = kNoEntryState.answerTextStyle;
-    if (!gLookups.fixedPitchStyle) gLookups.fixedPitchStyle = kNoEntryState.fixedPitchStyle;
+    gLookups = lookups ? *lookups : SCALE_PAINT_LOOKUPS{};
 }
 
 const SCALE_PAINT_LOOKUPS& Scale_PaintLookups() {

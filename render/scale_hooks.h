@@ -1,13 +1,11 @@
-// What scale painting needs of the answer database, of answer entry and of
-// the formatting driver, reached through tables that those modules fill.
-// Until they do, no form has an answer, no question is skipped, answer entry
-// has no answer text style and there is no program-wide fixed-pitch style:
-// painting with form 0 is complete without them.
+// What scale painting needs of the answer database and of answer entry,
+// reached through tables that those modules fill. Until the answer database
+// fills its table no form has an answer; painting with form 0 is complete
+// without either. Answer entry, above painting, must install its table: a
+// form painted without it reports the missing operation.
 #pragma once
 
 #include <cstdint>
-
-struct TXSTY_RCD;
 
 // The answers of a form. Each gives 0 when the answer was read and non-zero
 // when there is none.
@@ -26,15 +24,13 @@ struct SCALE_ANS_HOOKS {
 void Scale_SetAnsHooks(const SCALE_ANS_HOOKS* hooks);
 const SCALE_ANS_HOOKS& Scale_AnsHooks();
 
-// The answer-entry state and the formatting driver's text style.
+// The answer-entry state, asked while a form's answers are painted.
 struct SCALE_PAINT_LOOKUPS {
     // 1 when the current form of answer entry skipped the question.
     int (*skippedByForm)(int question);
     // The text style number of written answers in answer entry; 0 none.
     int (*answerTextStyle)();
-    // The program-wide fixed-pitch text style of web questionnaires; null
-    // none.
-    const TXSTY_RCD* (*fixedPitchStyle)();
 };
+// Copied; null clears it.
 void Scale_SetPaintLookups(const SCALE_PAINT_LOOKUPS* lookups);
 const SCALE_PAINT_LOOKUPS& Scale_PaintLookups();

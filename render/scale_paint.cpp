@@ -23,6 +23,7 @@
 #include "render/scale_labels.h"
 #include "render/scale_layout.h"
 #include "tiles/tile_access.h"
+#include "util/hook_call.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ void Scale_LoadShownAnswer(SHOWN_ANS* shown, int question, const SCALE_RCD* scal
         shown->text = text;
         if (!shown->text.empty()) shown->flags |= SHOWN_ANSWER;
     } else if (form != 0 && question > 0 && scale) {
-        if (!screen && Scale_PaintLookups().skippedByForm(question)) return;
+        if (!screen && Hook_Call(kSrcEntry, Scale_PaintLookups().skippedByForm, question)) return;
         const SCALE_ANS_HOOKS& h = Scale_AnsHooks();
         const int lang = doc ? doc->language : 0;
         std::vector<char> buf(kAnswerMax);

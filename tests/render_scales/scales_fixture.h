@@ -29,6 +29,7 @@ struct FORM_ANSWERS {
     std::map<std::pair<int, int>, std::vector<uint8_t>> bits;
     std::map<std::pair<int, int>, std::string> text;
     std::vector<int> skipped;
+    int answerStyle = 0; // the answer-entry state's style of written answers
 };
 inline FORM_ANSWERS& Answers() {
     static FORM_ANSWERS a;
@@ -119,7 +120,7 @@ protected:
                                                              if (s == q) return 1;
                                                          return 0;
                                                      },
-                                                     nullptr, nullptr};
+                                                     [] { return Answers().answerStyle; }};
         Scale_SetPaintLookups(&kLookups);
         ASSERT_EQ(Errors(), 0);
     }
