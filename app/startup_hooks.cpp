@@ -108,7 +108,6 @@
 #include "tiles/txsty.h"
 #include "util/paint.h"
 #include "webgen/web_page.h"
-#include "webgen/web_publish.h"
 #include "webgen/web_rptpages.h"
 
 #include <algorithm>
@@ -745,12 +744,8 @@ void StartupHooks_Install() {
     // and the answers of a pending import for the project save.
     Imp_InstallPass();
     // The export writers of the tagged format, database files and SQL
-    // tables and tagged files opened as projects; the web publish's tagged
-    // copy.
+    // tables and tagged files opened as projects.
     ExpPml_InstallHooks();
-    WEB_PUBLISH_HOOKS wp = Web_PublishHooks();
-    wp.writeTagged = ExpPml_WriteDefinitions;
-    Web_SetPublishHooks(&wp);
     // Formatted text in rich edits on a text style's base format (the
     // document properties pages, the view's in-place text).
     App_InstallRichEdit();
@@ -804,7 +799,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(SCALE_ANS_HOOKS, "render/scale_hooks.h", Scale_AnsHooks),
         ZQ_TABLE(SCALE_PAINT_LOOKUPS, "render/scale_hooks.h", Scale_PaintLookups),
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),
-        ZQ_TABLE(WEB_PUBLISH_HOOKS, "webgen/web_publish.h", Web_PublishHooks),
     };
     return tables;
 }

@@ -23,7 +23,6 @@
 #include "tiles/tile_stream.h"
 #include "tiles/txsty.h"
 #include "webgen/web_page.h"
-#include "webgen/web_publish.h"
 
 #include <cstddef>
 #include <cstring>
@@ -114,7 +113,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("FMT_TREE_HOOKS", Fmt_TreeHooks(), Fmt_SetTreeHooks, Fmt_TreeHooks);
     // Where else an imported grid goes.
     EXPECT_NE(Qst_EditHooks().askInsertRules, nullptr);
-    ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
 }
 
 } // namespace
