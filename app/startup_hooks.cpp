@@ -667,27 +667,6 @@ void InstallAnswerHooks() {
     sw.buildText = BuildText;
     Sdf_SetWriteHooks(&sw);
     Ent_InstallHooks();
-    // The answers a filled form shows in its answer areas.
-    SCALE_ANS_HOOKS sa{};
-    sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
-        const uint8_t* got = nullptr;
-        const int rc = Ans_GetMultiAnsBits(q, p, n, &got);
-        if (rc != 0 || !got || size <= 0) return rc != 0 ? rc : -1;
-        // The bits live in the shared buffer of kAnsTextBufSize bytes.
-        const int kept = std::min(size, kAnsTextBufSize);
-        std::memcpy(bits, got, size_t(kept));
-        if (size > kept) std::memset(bits + kept, 0, size_t(size - kept));
-        return 0;
-    };
-    sa.codedAns = Ans_GetCodedAns;
-    sa.ansText = [](int q, int p, int n, int language, char* out, int size) {
-        const char* text = nullptr;
-        const int rc = Ans_GetAnsText(q, p, n, language, &text);
-        if (rc != 0 || !text || !out || size <= 0) return rc != 0 ? rc : -1;
-        std::snprintf(out, size_t(size), "%s", text);
-        return 0;
-    };
-    Scale_SetAnsHooks(&sa);
     CFileDataWarn_SetScaleFixSource([](std::string* text) {
         char* report = nullptr;
         if (Ans_CheckDbEdits(Ans_ProjectDb(), &report) != 0 || !report) return false;
@@ -796,7 +775,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
         ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),
         ZQ_TABLE(FMT_REPORT_HOOKS, "render/fmt_driver.h", Fmt_ReportHooks),
-        ZQ_TABLE(SCALE_ANS_HOOKS, "render/scale_hooks.h", Scale_AnsHooks),
         ZQ_TABLE(SCALE_PAINT_LOOKUPS, "render/scale_hooks.h", Scale_PaintLookups),
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),
     };

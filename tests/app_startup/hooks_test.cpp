@@ -11,7 +11,6 @@
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_store.h"
 #include "render/fig_tilelayout.h"
-#include "render/scale_hooks.h"
 #include "render/tree_hooks.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_clip.h"
@@ -92,7 +91,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("DOC_MODEL_HOOKS", Doc_ModelHooks(), Doc_SetModelHooks, Doc_ModelHooks);
     ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks);
     ExpectInstalled("QST_STORE_HOOKS", Qst_StoreHooks(), Qst_SetStoreHooks, Qst_StoreHooks);
-    ExpectInstalled("SCALE_ANS_HOOKS", Scale_AnsHooks(), Scale_SetAnsHooks, Scale_AnsHooks);
     // The indent of tiles beside others.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
                     {AT(TILE_PROP_HOOKS, besideIndent)});
