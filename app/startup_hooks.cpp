@@ -775,6 +775,7 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
         ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),
         ZQ_TABLE(FMT_REPORT_HOOKS, "render/fmt_driver.h", Fmt_ReportHooks),
+        ZQ_TABLE(FMT_TREE_HOOKS, "render/tree_hooks.h", Fmt_TreeHooks),
         ZQ_TABLE(SCALE_PAINT_LOOKUPS, "render/scale_hooks.h", Scale_PaintLookups),
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),
     };
