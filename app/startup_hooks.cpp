@@ -73,7 +73,6 @@
 #include "render/pagefurn.h"
 #include "render/pic_clip.h"
 #include "render/qstnr_flow.h"
-#include "render/rpt_flow.h"
 #include "render/scale_hooks.h"
 #include "render/tile_copies.h"
 #include "render/tile_paint.h"
@@ -649,12 +648,6 @@ void InstallReportHooks() {
     // items are copied and freed with the tile.
     Tile_SetFigTableOps(FigDraw_TableOps());
     InstallFigureRenderer();
-    // The formatting driver's report steps: the automatic reports rebuilt,
-    // each report's layout bracketed by its report-on run, its figures made
-    // ready for the step shown and flowed; the print job shows steps.
-    FMT_REPORT_HOOKS f{};
-    Rpt_FillReportHooks(&f);
-    Fmt_SetReportHooks(&f);
 }
 
 // The answer layer: it installs itself into the project, the question store
@@ -774,7 +767,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
         ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),
-        ZQ_TABLE(FMT_REPORT_HOOKS, "render/fmt_driver.h", Fmt_ReportHooks),
         ZQ_TABLE(FMT_TREE_HOOKS, "render/tree_hooks.h", Fmt_TreeHooks),
         ZQ_TABLE(SCALE_PAINT_LOOKUPS, "render/scale_hooks.h", Scale_PaintLookups),
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),

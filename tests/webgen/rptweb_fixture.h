@@ -77,9 +77,6 @@ protected:
         // No object tree here.
         FMT_TREE_HOOKS t{[] {}};
         Fmt_SetTreeHooks(&t);
-        FMT_REPORT_HOOKS f{};
-        Rpt_FillReportHooks(&f);
-        Fmt_SetReportHooks(&f);
         DOCUMENT* d = Doc(rpt);
         d->paperWidth = 12240;
         d->paperHeight = 15840;
@@ -102,7 +99,6 @@ protected:
         log.DeAlloc();
         Tally_ClearCache(Tally_ProjectCache());
         Fmt_SetFigureHooks(nullptr);
-        Fmt_SetReportHooks(nullptr);
         Fmt_SetTreeHooks(nullptr);
         DocFmt_SetHooks(nullptr);
         for (int n = 1; n <= Docs()->count; ++n)
