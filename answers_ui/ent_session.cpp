@@ -11,6 +11,7 @@
 #include "answers/sdf.h"
 #include "answers_ui/dent_split.h"
 #include "answers_ui/ent_dlgs.h"
+#include "answers_ui/prtdata.h"
 #include "answers_ui/sde_progress.h"
 #include "app/docwnd.h"
 #include "appstate/appglob.h"
@@ -34,6 +35,7 @@
 #include "questionnaire/skip_notice.h"
 #include "render/fmt_driver.h"
 #include "render/fmt_progress.h"
+#include "render/scale_hooks.h"
 #include "render/tile_paint.h"
 #include "render/view_zoom.h"
 #include "tiles/tile_access.h"
@@ -761,4 +763,10 @@ void Ent_InstallHooks() {
         *position = s->curPart;
     };
     Paint_SetEntryHooks(&p);
+    // A form printed with data leaves out the answers of the questions it
+    // skipped and writes its written answers in the style chosen for them.
+    SCALE_PAINT_LOOKUPS lk{};
+    lk.skippedByForm = Ent_FormSkipsQuestion;
+    lk.answerTextStyle = PrintData_AnswerTextStyle;
+    Scale_SetPaintLookups(&lk);
 }

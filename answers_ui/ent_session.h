@@ -163,6 +163,9 @@ int Ent_GetCurQst(ENTRY_SESSION* s, DOCUMENT** doc, int* q, const QST_RCD** qst,
 void Ent_ShowCurTile(ENTRY_SESSION* s);
 // Whether tile t (1-based) is passed over by a skip of the current form.
 bool Ent_TileSkipped(const ENTRY_SESSION* s, int t);
+// 1 when the current form of the open session passes question q by: the
+// entry copy's tile that shows it is skipped; 0 without a session.
+int Ent_FormSkipsQuestion(int q);
 // Forgets the paged-survey skip warnings (a new session).
 void Ent_ClearSkipWarnings();
 

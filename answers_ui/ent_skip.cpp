@@ -21,6 +21,7 @@
 #include "tiles/skip.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
+#include "tiles/tile_refs.h"
 
 using namespace projutil;
 
@@ -117,6 +118,14 @@ bool Ent_TileSkipped(const ENTRY_SESSION* s, int t) {
     MORVELL_UTIL* u = U();
     if (long(t) * 2 > Size(u, s->skips)) return false;
     return s->skips[t - 1] > 0;
+}
+
+int Ent_FormSkipsQuestion(int q) {
+    ENTRY_SESSION* s = Ent_Session();
+    DOCUMENT* d = Ans_GetEntryDoc(s);
+    if (!d || !d->body || !s->skips) return 0;
+    const int t = Tile_FindQst(d->body, q);
+    return t && Ent_TileSkipped(s, t) ? 1 : 0;
 }
 
 void Ent_FillSkipAnsHooks(SKIP_CHECK_HOOKS* h) {

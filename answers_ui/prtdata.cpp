@@ -91,6 +91,19 @@ void PRINT_DATA_SETUP::SetHidden(int q, bool on) {
     hidden[q / 8] = on ? uint8_t(hidden[q / 8] | bit) : uint8_t(hidden[q / 8] & ~bit);
 }
 
+bool PrintData_Kept(PRINT_DATA_SETUP* out) {
+    DOC_LIST* l = App_DocList();
+    const auto* kept = l ? static_cast<const uint8_t*>(l->printWithData) : nullptr;
+    if (!kept || projutil::Size(U(), kept) < PRINT_DATA_SETUP::kSize) return false;
+    PrintData_Decode(kept, out);
+    return true;
+}
+
+int PrintData_AnswerTextStyle() {
+    PRINT_DATA_SETUP s;
+    return PrintData_Kept(&s) ? s.textStyle : 0;
+}
+
 void PrintData_Decode(const uint8_t* b, PRINT_DATA_SETUP* out) {
     std::memcpy(out->raw, b, PRINT_DATA_SETUP::kSize);
     out->flags = pbase::LoadU32(b);
@@ -167,11 +180,7 @@ int CPrintWithData::Prepare(DOCUMENT* d) {
         return 0;
     }
     if (!d || Doc_Kind(d) != DOC_QSTNR) return 0;
-    DOC_LIST* l = App_DocList();
-    const auto* kept = l ? static_cast<const uint8_t*>(l->printWithData) : nullptr;
-    const bool have = kept && projutil::Size(U(), kept) >= PRINT_DATA_SETUP::kSize;
-    if (have) PrintData_Decode(kept, &setup);
-    if (!have || setup.choice != 1) {
+    if (!PrintData_Kept(&setup) || setup.choice != 1) {
         setup.first = 1;
         setup.last = n;
     }

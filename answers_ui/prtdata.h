@@ -42,6 +42,11 @@ struct PRINT_DATA_SETUP {
 };
 void PrintData_Decode(const uint8_t* block, PRINT_DATA_SETUP* out);
 void PrintData_Encode(const PRINT_DATA_SETUP* in, uint8_t* block);
+// The settings the project's document list keeps, into *out; false (and
+// *out as it was) when it keeps none.
+bool PrintData_Kept(PRINT_DATA_SETUP* out);
+// The text style of written answers in the kept settings; 0 none.
+int PrintData_AnswerTextStyle();
 
 enum : uint32_t { PRINT_DATA_CUMULATIVE = 0x1 };
 

@@ -73,9 +73,7 @@
 #include "render/pagefurn.h"
 #include "render/pic_clip.h"
 #include "render/qstnr_flow.h"
-#include "render/rpt_flow.h"
 #include "render/scale_hooks.h"
-#include "render/screen_style.h"
 #include "render/tile_paint.h"
 #include "render/tree_hooks.h"
 #include "render/view_zoom.h"
@@ -106,8 +104,6 @@
 #include "tiles/txsty.h"
 #include "util/paint.h"
 #include "webgen/web_page.h"
-#include "webgen/web_publish.h"
-#include "webgen/web_qhooks.h"
 #include "webgen/web_rptpages.h"
 
 #include <algorithm>
@@ -222,11 +218,6 @@ void InstallProjectFileHooks() {
 // scroll bars come with the view. The formatting driver lays the documents
 // out and refreshes the object tree after each run.
 void InstallFormatHooks() {
-    // Answer boxes of web questionnaires show in the driver's fixed-pitch
-    // screen style.
-    SCALE_PAINT_LOOKUPS lk = Scale_PaintLookups();
-    lk.fixedPitchStyle = Scr_FixedStyle;
-    Scale_SetPaintLookups(&lk);
     DOC_FORMAT_HOOKS f = DocFmt_Hooks();
     f.formatDocs = Fmt_RunFormatDocs;
     f.invalidateView = [](DOCUMENT* d, int, const DOC_VIEW_RECT*) {
@@ -566,14 +557,9 @@ void InstallQuestionnaireHooks() {
 }
 
 // The figure renderer: report pagination lays figure tiles out through it,
-// the page painter draws them, and the tile engine builds their shown
+// and the tile engine builds their shown
 // title and caption from the figure's texts (0 the caption, 1 the title).
 void InstallFigureRenderer() {
-    PAINT_FIGURE_HOOKS p{};
-    p.paintFigure = [](int fig, PRINTPAINT* painter, int n, int owner) {
-        return FigDraw_Paint(Fig_Get(Fig_ProjectList(), fig), painter, n, owner);
-    };
-    Paint_SetFigureHooks(&p);
     FMT_FIGURE_HOOKS f{};
     f.layoutFigure = FigDraw_Layout;
     Fmt_SetFigureHooks(&f);
@@ -597,12 +583,6 @@ void InstallReportHooks() {
     // items are copied and freed with the tile.
     Tile_SetFigTableOps(FigDraw_TableOps());
     InstallFigureRenderer();
-    // The formatting driver's report steps: the automatic reports rebuilt,
-    // each report's layout bracketed by its report-on run, its figures made
-    // ready for the step shown and flowed; the print job shows steps.
-    FMT_REPORT_HOOKS f{};
-    Rpt_FillReportHooks(&f);
-    Fmt_SetReportHooks(&f);
 }
 
 // The answer layer: it installs itself into the project, the question store
@@ -611,27 +591,6 @@ void InstallAnswerHooks() {
     Ans_InstallHooks();
     Ans_InstallSdfHooks();
     Ent_InstallHooks();
-    // The answers a filled form shows in its answer areas.
-    SCALE_ANS_HOOKS sa{};
-    sa.multiAnsBits = [](int q, int p, int n, uint8_t* bits, int size) {
-        const uint8_t* got = nullptr;
-        const int rc = Ans_GetMultiAnsBits(q, p, n, &got);
-        if (rc != 0 || !got || size <= 0) return rc != 0 ? rc : -1;
-        // The bits live in the shared buffer of kAnsTextBufSize bytes.
-        const int kept = std::min(size, kAnsTextBufSize);
-        std::memcpy(bits, got, size_t(kept));
-        if (size > kept) std::memset(bits + kept, 0, size_t(size - kept));
-        return 0;
-    };
-    sa.codedAns = Ans_GetCodedAns;
-    sa.ansText = [](int q, int p, int n, int language, char* out, int size) {
-        const char* text = nullptr;
-        const int rc = Ans_GetAnsText(q, p, n, language, &text);
-        if (rc != 0 || !text || !out || size <= 0) return rc != 0 ? rc : -1;
-        std::snprintf(out, size_t(size), "%s", text);
-        return 0;
-    };
-    Scale_SetAnsHooks(&sa);
     CFileDataWarn_SetScaleFixSource([](std::string* text) {
         char* report = nullptr;
         if (Ans_CheckDbEdits(Ans_ProjectDb(), &report) != 0 || !report) return false;
@@ -681,9 +640,6 @@ void StartupHooks_Install() {
     Fill_InstallEditor();
     CGS_Install();
     InstallAnswerHooks();
-    // The page writers' answer-error row for the question writers, and the
-    // picture files of the web style classes.
-    Web_InstallPageHooks();
     // A field-name set that a saved import or export map names its fields
     // with is in use.
     FldSet_SetInUseHook(ImpMaps_NameSetInUse);
@@ -691,12 +647,8 @@ void StartupHooks_Install() {
     // and the answers of a pending import for the project save.
     Imp_InstallPass();
     // The export writers of the tagged format, database files and SQL
-    // tables and tagged files opened as projects; the web publish's tagged
-    // copy.
+    // tables and tagged files opened as projects.
     ExpPml_InstallHooks();
-    WEB_PUBLISH_HOOKS wp = Web_PublishHooks();
-    wp.writeTagged = ExpPml_WriteDefinitions;
-    Web_SetPublishHooks(&wp);
     // Formatted text in rich edits on a text style's base format (the
     // document properties pages, the view's in-place text).
     App_InstallRichEdit();
@@ -740,14 +692,11 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
         ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
         ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
-        ZQ_TABLE(PAINT_FIGURE_HOOKS, "render/tile_paint.h", Paint_FigureHooks),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
         ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),
-        ZQ_TABLE(FMT_REPORT_HOOKS, "render/fmt_driver.h", Fmt_ReportHooks),
-        ZQ_TABLE(SCALE_ANS_HOOKS, "render/scale_hooks.h", Scale_AnsHooks),
+        ZQ_TABLE(FMT_TREE_HOOKS, "render/tree_hooks.h", Fmt_TreeHooks),
+        ZQ_TABLE(SCALE_PAINT_LOOKUPS, "render/scale_hooks.h", Scale_PaintLookups),
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),
-        ZQ_TABLE(WEB_QST_HOOKS, "webgen/web_qhooks.h", Web_QstHooks),
-        ZQ_TABLE(WEB_PUBLISH_HOOKS, "webgen/web_publish.h", Web_PublishHooks),
     };
     return tables;
 }

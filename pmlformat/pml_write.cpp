@@ -204,6 +204,8 @@ int16_t PmlFinishWriteAppend(PML_WRITER32** writer) {
             if (!pbase::CopyFile(target, bak, true)) rc = PML_FILEERR;
         }
         if (rc == PML_OK && !pbase::RenameFile(w->tempName, target, true)) rc = PML_FILEERR;
+        // A failure leaves the target as it was, and no working file.
+        if (rc != PML_OK) pbase::DeleteFile(w->tempName);
     }
     delete w;
     *writer = nullptr;

@@ -30,6 +30,8 @@
 #include "platform/base/codec.h"
 #include "render/pagefurn.h"
 #include "render/qstnr_flow.h"
+#include "render/autorpt.h"
+#include "render/rpt_flow.h"
 #include "render/render_util.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
@@ -59,7 +61,6 @@ constexpr uint32_t kAllKinds = 0xFFFFF;
 constexpr uint32_t kWebPrintedPages = 1u << 3;  // second web flags word
 constexpr uint32_t kWebLastPageQsts = 1u << 12; // second web flags word
 
-FMT_REPORT_HOOKS gReport{};
 FMT_TREE_HOOKS gTree{};
 
 bool IsWeb(const DOCUMENT* d) {
@@ -80,11 +81,8 @@ bool PrintedPagesMissing(const DOCUMENT* d) {
            (IsKiosk(d) && !(d->qstnr->kiosk->flagsB & KIOSK_B_LAID_OUT));
 }
 
-// A refresh that no report builder is there to make is not pending: the
-// document would be formatted again at every paint, and every run repaints
-// all views.
 bool AutoRefreshPending(const DOCUMENT* d) {
-    if (Doc_Kind(d) != DOC_RPT || !d->rpt || !gReport.autoRebuild) return false;
+    if (Doc_Kind(d) != DOC_RPT || !d->rpt) return false;
     const uint32_t f = d->rpt->flags;
     return ((f & RPT_EXSUMM) && (f & RPT_EXSUMM_REFRESH)) ||
            ((f & RPT_DATA_TABLE) && (f & RPT_DATA_TABLE_REFRESH));
@@ -92,8 +90,7 @@ bool AutoRefreshPending(const DOCUMENT* d) {
 
 bool ListNeedsLayout(const DOCUMENT* d, const TILE_LIST* list) {
     if (TileList_NeedsLayout(list)) return true;
-    return Doc_Kind(d) == DOC_RPT && list == d->body && gReport.listTabulated &&
-           !gReport.listTabulated(list);
+    return Doc_Kind(d) == DOC_RPT && list == d->body && !Rpt_ListIsTabulated(list);
 }
 
 // What the page painter refuses to paint: a tile list waiting for its layout,
@@ -284,16 +281,8 @@ int DocNumber(DOC_LIST* l, const DOCUMENT* d) {
 
 } // namespace
 
-void Fmt_SetReportHooks(const FMT_REPORT_HOOKS* hooks) {
-    gReport = hooks ? *hooks : FMT_REPORT_HOOKS{};
-}
-
-const FMT_REPORT_HOOKS& Fmt_ReportHooks() {
-    return gReport;
-}
-
 bool Fmt_ShowReportStep(DOCUMENT* d, int step) {
-    return gReport.showStep && gReport.showStep(d, step);
+    return RptOn_ShowStep(d, step, 1) == 0;
 }
 
 // ---- The changed kinds ----
@@ -454,8 +443,9 @@ void Fmt_RunDocs(DOC_LIST* l, DOC_BITSET* bits) {
             if (IsKiosk(d)) Kiosk_LayoutFrame(d->qstnr->kiosk, d);
             if (Pending(u)) break;
             if (!DocBits_Test(*bits, i)) continue;
-            const int step =
-                Doc_Kind(d) == DOC_RPT && gReport.currentStep ? gReport.currentStep(d) : 0;
+            // The progress names the report-on step the report is at.
+            const REPORT_ON* on = Doc_Kind(d) == DOC_RPT ? RptOn_OfDocument(d) : nullptr;
+            const int step = on && RptOn_HasSettings(on) ? int(on->curStep) : 0;
             gLayingOut = i;
             gRefreshAtStart = RefreshBits(d);
             CFmtProgress::ShowDocument(progress, i, step);
@@ -500,7 +490,7 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
         return false;
     }
     bool changed = false;
-    if (rpt && AutoRefreshPending(d) && gReport.autoRebuild) gReport.autoRebuild(d, doc);
+    if (rpt && AutoRefreshPending(d)) AutoRpt_Rebuild(d, doc);
     const bool paged = Doc_IsPagedSurvey(d);
     if (!rpt && !Pending(u) && !((d->viewFlags & DOC_VIEW_SKIPS_TO_PAGES) && paged))
         Skip_Check(d->body, doc, 0, paged ? 1 : 0);
@@ -521,7 +511,7 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
     int invalidated = 0;
     if (!noInvalidate) inv = &invalidated;
     do {
-        if (rpt && gReport.reportOnBegin) gReport.reportOnBegin(d, doc);
+        if (rpt) Rpt_BeginLayout(d);
         if (Pending(u)) break;
         PTCVARCONTEXT* vars = Doc_VarContext(d);
         vars->DeAlloc();
@@ -530,8 +520,7 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
         vars->fileTime = pbase::NowFileTime();
         vars->formNum = 0;
         vars->totalForms = Ans_GetFormCount();
-        if (rpt && d->rpt && d->rpt->reportOn && gReport.fillReportOnLabels)
-            gReport.fillReportOnLabels(d, vars);
+        if (REPORT_ON* on = rpt ? RptOn_OfDocument(d) : nullptr) RptOn_SetLabels(on);
         Doc_NotifyReportWnd(l, doc);
         MarkVarTiles(d->pageGraphics, d);
         MarkVarTiles(d->body, d);
@@ -569,8 +558,8 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
                 if (IsWeb(d)) d->qstnr->web->flagsA &= ~kWebPrintedPages;
                 pages = Qstnr_Paginate(d->body, &painter, 0, doc, inv);
                 if (paged && !Pending(u)) WebPage_LayoutCells(d);
-            } else if (gReport.paginate) {
-                pages = gReport.paginate(d, doc, &painter, inv);
+            } else {
+                pages = Rpt_FlowReport(d, doc, &painter, inv);
             }
             if (Pending(u)) break;
             if (pages > kFmtMaxPages) {
@@ -595,7 +584,7 @@ bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate) {
         }
         BuildExtents(d, &changed);
     } while (false);
-    if (rpt && gReport.reportOnEnd) gReport.reportOnEnd(d, doc);
+    if (rpt) Rpt_EndLayout(d);
     Scr_ReleasePainter(u, &painter, &dc);
     if (Pending(u)) return Leave(u, kSrcFormatDoc), false;
     return changed;

@@ -10,9 +10,9 @@
 // save. The document list's running bit is set for the whole run; nested
 // calls report 0xD011 and lay nothing out.
 //
-// Reports are rebuilt, tabulated and flowed through FMT_REPORT_HOOKS, which
-// start-up fills from the report flow (Rpt_FillReportHooks); without them a
-// report is not laid out.
+// A report is rebuilt when its automatic refresh is pending (AutoRpt_Rebuild),
+// its layout is bracketed by its report-on run and it is flowed by the
+// report flow (rpt_flow.h).
 //
 // Errors: 0xD1 for the choice, the run and the ensure operations, 0x52 for
 // laying out one document.
@@ -35,29 +35,6 @@ enum : uint16_t {
 // The most pages one flow may give.
 constexpr int kFmtMaxPages = 2000;
 
-struct FMT_REPORT_HOOKS {
-    // AutoRpt_Rebuild of a report whose automatic refresh is pending.
-    void (*autoRebuild)(DOCUMENT* d, int doc);
-    // RptOn_Begin on the report's report-on record (the report keeps the
-    // problem code it gives) and RptOn_End.
-    void (*reportOnBegin)(DOCUMENT* d, int doc);
-    void (*reportOnEnd)(DOCUMENT* d, int doc);
-    // The report's text labels of its report-on step.
-    void (*fillReportOnLabels)(DOCUMENT* d, PTCVARCONTEXT* vars);
-    // The report's flow: figure tiles untabulated for the current step are
-    // flagged, then Rpt_Paginate; the page count.
-    int (*paginate)(DOCUMENT* d, int doc, PRINTPAINT* painter, int* invalidated);
-    // Whether the report list is tabulated for its report's current step.
-    bool (*listTabulated)(const TILE_LIST* list);
-    // RptOn_ShowStep (report, step, 1); false when it could not be shown.
-    bool (*showStep)(DOCUMENT* d, int step);
-    // The report's current report-on step (0 for none).
-    int (*currentStep)(const DOCUMENT* d);
-};
-// Copied; null clears every member.
-void Fmt_SetReportHooks(const FMT_REPORT_HOOKS* hooks);
-const FMT_REPORT_HOOKS& Fmt_ReportHooks();
-
 // The driver itself, as the document operations' formatDocs hook.
 void Fmt_RunFormatDocs(DOC_LIST* l, void* parent, int mode, int doc);
 // Installs the driver as the document operations' formatter.
@@ -68,7 +45,7 @@ void Fmt_FillProjHooks(PROJ_HOOKS* h);
 
 bool Fmt_MarkDocsToFormat(DOC_LIST* l, DOC_BITSET* bits, int mode, int doc);
 bool Fmt_DocNeedsFormat(const DOCUMENT* d);
-// A managed report waits to be built again (never while no builder is there).
+// A managed report waits to be built again.
 bool Fmt_ReportRefreshPending(const DOCUMENT* d);
 void Fmt_RunDocs(DOC_LIST* l, DOC_BITSET* bits);
 bool Fmt_FormatDoc(DOCUMENT* d, int noInvalidate);
@@ -82,7 +59,7 @@ void Fmt_LayoutAsked(DOCUMENT* d);
 // marked to be laid out whole, and waits until it is asked for again. Any
 // other error stays.
 bool Fmt_TakePageLimitFailure(pui::Wnd* owner);
-// RptOn_ShowStep through the report hooks; false without them.
+// RptOn_ShowStep (report, step, 1); false when it could not be shown.
 bool Fmt_ShowReportStep(DOCUMENT* d, int step);
 
 void Proj_SetKindsChanged(DOC_LIST* l, uint32_t kinds, int flag);

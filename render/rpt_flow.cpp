@@ -209,23 +209,6 @@ int Rpt_FlowReport(DOCUMENT* d, int doc, PRINTPAINT* painter, int* invalidated) 
     return Rpt_Paginate(d->body, painter, last, doc, clear ? 1 : 0, invalidated);
 }
 
-void Rpt_FillReportHooks(FMT_REPORT_HOOKS* f) {
-    if (!f) return;
-    f->autoRebuild = AutoRpt_Rebuild;
-    f->reportOnBegin = [](DOCUMENT* d, int) { Rpt_BeginLayout(d); };
-    f->reportOnEnd = [](DOCUMENT* d, int) { Rpt_EndLayout(d); };
-    f->fillReportOnLabels = [](DOCUMENT* d, PTCVARCONTEXT*) {
-        if (REPORT_ON* r = RptOn_OfDocument(d)) RptOn_SetLabels(r);
-    };
-    f->paginate = Rpt_FlowReport;
-    f->listTabulated = Rpt_ListIsTabulated;
-    f->showStep = [](DOCUMENT* d, int step) { return RptOn_ShowStep(d, step, 1) == 0; };
-    f->currentStep = [](const DOCUMENT* d) {
-        const REPORT_ON* r = RptOn_OfDocument(d);
-        return r && RptOn_HasSettings(r) ? int(r->curStep) : 0;
-    };
-}
-
 int RptOn_ShowStep(DOCUMENT* d, int step, int printing) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcShowStep)) return TopErr(u);

@@ -75,5 +75,3 @@ bool Rpt_WaitsForStep(const DOCUMENT* d);
 // Rpt_Paginate from the last figure with pending work; the page count (the
 // stored one when nothing was pending).
 int Rpt_FlowReport(DOCUMENT* d, int doc, PRINTPAINT* painter, int* invalidated);
-// Every report step of the formatting driver, for Fmt_SetReportHooks.
-void Rpt_FillReportHooks(FMT_REPORT_HOOKS* hooks);

@@ -10,10 +10,14 @@
 #include "project/websettings.h"
 #include "questionnaire/qst_anspos.h"
 #include "render/scale_hooks.h"
+#include "render/screen_style.h"
+#include "util/hook_call.h"
 
 namespace scl {
 
 namespace {
+// The answer painter (Scale_PaintEntry) that every answer style serves.
+constexpr uint16_t kSrcPaintEntry = 0x04E0;
 constexpr int kDefaultSpacing = 360;
 constexpr uint32_t kKioskOwnTouchColours = 1u << 25;
 constexpr int kLabelMax = 2048;
@@ -107,12 +111,9 @@ const TXSTY_RCD* LabelStyleOf(const TILE_REF* t) {
 }
 
 const TXSTY_RCD* AnswerStyle(PRINTPAINT* p, const DOCUMENT* d) {
-    const SCALE_PAINT_LOOKUPS& l = Scale_PaintLookups();
-    if (Web(d)) {
-        if (const TXSTY_RCD* f = l.fixedPitchStyle()) return f;
-    }
+    if (Web(d)) return Scr_FixedStyle();
     if (p && p->kind == 1) return Style(2);
-    const TXSTY_RCD* s = Style(l.answerTextStyle());
+    const TXSTY_RCD* s = Style(Hook_Call(kSrcPaintEntry, Scale_PaintLookups().answerTextStyle));
     return s ? s : Style(2);
 }
 

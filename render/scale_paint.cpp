@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "answers/ans_access.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/logins.h"
@@ -23,6 +24,7 @@
 #include "render/scale_labels.h"
 #include "render/scale_layout.h"
 #include "tiles/tile_access.h"
+#include "util/hook_call.h"
 
 namespace {
 
@@ -169,6 +171,19 @@ void FillColour(PRINTPAINT* p, const RECT& r, COLORREF c, int pixels) {
 
 // ---- Shown answer ----
 
+namespace {
+
+// Form n's text of the question's answer part in a language slot, at most
+// kAnswerMax - 1 characters; false when there is none or it is empty.
+bool AnswerText(int question, int part, int form, int language, std::string* out) {
+    const char* text = nullptr;
+    if (Ans_GetAnsText(question, part, form, language, &text) != 0 || !text || !*text) return false;
+    out->assign(text, strnlen(text, kAnswerMax - 1));
+    return true;
+}
+
+} // namespace
+
 void Scale_LoadShownAnswer(SHOWN_ANS* shown, int question, const SCALE_RCD* scale,
                            const DOCUMENT* doc, int hasBoxLayout, int form, int screen,
                            const char* text) {
@@ -179,32 +194,28 @@ void Scale_LoadShownAnswer(SHOWN_ANS* shown, int question, const SCALE_RCD* scal
         shown->text = text;
         if (!shown->text.empty()) shown->flags |= SHOWN_ANSWER;
     } else if (form != 0 && question > 0 && scale) {
-        if (!screen && Scale_PaintLookups().skippedByForm(question)) return;
-        const SCALE_ANS_HOOKS& h = Scale_AnsHooks();
+        if (!screen && Hook_Call(kSrcEntry, Scale_PaintLookups().skippedByForm, question)) return;
         const int lang = doc ? doc->language : 0;
-        std::vector<char> buf(kAnswerMax);
         if (hasBoxLayout) {
+            const uint8_t* bits = nullptr;
+            int v = 0;
             if (Scale_Kind(scale) == SC_CHECKBOX && Scale_IsMulti(scale)) {
-                if (!h.multiAnsBits(question, 0, form, shown->bits, int(sizeof shown->bits)))
+                if (!Ans_GetMultiAnsBits(question, 0, form, &bits) && bits) {
+                    // The bits live in the answer layer's shared buffer.
+                    std::memcpy(shown->bits, bits,
+                                std::min(sizeof shown->bits, size_t(kAnsTextBufSize)));
                     shown->flags |= SHOWN_BITS | SHOWN_ANSWER;
-            } else if (IsBoxKind(scale)) {
-                int v = 0;
-                if (!h.codedAns(question, 0, form, &v)) {
-                    shown->coded = v;
-                    shown->flags |= SHOWN_ANSWER;
                 }
+            } else if (IsBoxKind(scale) && !Ans_GetCodedAns(question, 0, form, &v)) {
+                shown->coded = v;
+                shown->flags |= SHOWN_ANSWER;
             }
-        } else if (!h.ansText(question, 0, form, lang, buf.data(), int(buf.size()))) {
-            buf.back() = 0;
-            shown->text = buf.data();
-            if (!shown->text.empty()) shown->flags |= SHOWN_ANSWER;
+        } else if (AnswerText(question, 0, form, lang, &shown->text)) {
+            shown->flags |= SHOWN_ANSWER;
         }
         if (Scale_Kind(scale) == SC_CHECKBOX && Scale_HasOther(scale) &&
-            !h.ansText(question, 1, form, lang, buf.data(), int(buf.size()))) {
-            buf.back() = 0;
-            shown->other = buf.data();
-            if (!shown->other.empty()) shown->flags |= SHOWN_OTHER;
-        }
+            AnswerText(question, 1, form, lang, &shown->other))
+            shown->flags |= SHOWN_OTHER;
     }
     // A login's password or PIN is never shown in the clear.
     if (IsLoginSecret(question, doc)) {

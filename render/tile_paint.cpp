@@ -11,12 +11,14 @@
 #include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
+#include "report/figure.h"
 #include "render/anchor.h"
 #include "render/gfx_draw.h"
 #include "render/gfx_layout.h"
 #include "render/page_paint.h"
 #include "render/qst_tilelayout.h"
 #include "render/render_util.h"
+#include "report_render/figdraw.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_select.h"
@@ -35,7 +37,6 @@ enum : uint16_t {
     kSrcMarks = 0x3B21,
 };
 
-PAINT_FIGURE_HOOKS gFigures{};
 PAINT_ENTRY_HOOKS gEntry{};
 
 void EntryPosition(int* gridTile, int* position) {
@@ -85,14 +86,6 @@ bool FigurePiece(DOCUMENT* d, const TILE_REF& r, int page, TILE_POS* out, int* p
 
 } // namespace
 
-void Paint_SetFigureHooks(const PAINT_FIGURE_HOOKS* hooks) {
-    gFigures = hooks ? *hooks : PAINT_FIGURE_HOOKS{};
-}
-
-const PAINT_FIGURE_HOOKS& Paint_FigureHooks() {
-    return gFigures;
-}
-
 void Paint_SetEntryHooks(const PAINT_ENTRY_HOOKS* hooks) {
     gEntry = hooks ? *hooks : PAINT_ENTRY_HOOKS{};
 }
@@ -138,8 +131,10 @@ int Paint_Tile(TILE_LIST* list, PRINTPAINT* painter, int n, DOCUMENT* d, int for
         if (Tile_GetKind(&r) == TILE_KIND_RPT_GRAPHIC && r.graphic) {
             const int32_t* lp = Fig_GetLayoutPos(&r);
             Paint_DrawGraphicAt(r.graphic, painter, lp ? lp[1] : 0, lp ? lp[2] : 0, doc, &r);
-        } else if (gFigures.paintFigure) {
-            result = gFigures.paintFigure(r.rhead ? r.rhead->figNum : 0, painter, n, d->owner);
+        } else {
+            // A figure number outside the list paints no figure.
+            FIGURE* fig = Fig_Get(Fig_ProjectList(), r.rhead ? r.rhead->figNum : 0);
+            result = FigDraw_Paint(fig, painter, n, d->owner);
         }
         break;
     }

@@ -2,9 +2,7 @@
 // graphics) and its selection marks in the document view: the orange hot
 // frame with its grips, the dotted outline of unselected tiles drawn once
 // per shared edge, the width and lower handles and a page graphic's anchor.
-//
-// Report figures are drawn by the report renderer through
-// PAINT_FIGURE_HOOKS; without it a figure draws nothing.
+// Report figures are drawn by the report renderer.
 //
 // Errors under module 0x3B; 0xF200 for a tile whose layout is pending.
 #pragma once
@@ -12,14 +10,6 @@
 #include "project/doc.h"
 #include "tiles/tile_ref.h"
 #include "util/paint.h"
-
-struct PAINT_FIGURE_HOOKS {
-    // Rpt_PaintFigure: figure number fig (0 when out of range) of tile n.
-    int (*paintFigure)(int fig, PRINTPAINT* painter, int n, int owner);
-};
-// Copied; null clears it.
-void Paint_SetFigureHooks(const PAINT_FIGURE_HOOKS* hooks);
-const PAINT_FIGURE_HOOKS& Paint_FigureHooks();
 
 // What the marks in answer entry need of the open answer entry: whether its
 // current tile is a grid tile and its current entry position in that tile

@@ -18,7 +18,7 @@
 #include "webgen/web_class.h"
 #include "webgen/web_css.h"
 #include "webgen/web_qcells.h"
-#include "webgen/web_qhooks.h"
+#include "webgen/web_pagetiles.h"
 #include "webgen/web_paths.h"
 #include "webgen/web_qint.h"
 
@@ -569,10 +569,10 @@ int Web_WriteGridTile31(WEB_SETTINGS* w, WEB_OUT* out, TILE_REF* ref, int level,
     if (Pending(u)) return Leave(u, kSrcGridTile);
     g.span = span;
 
-    if (tileIndex >= 1 && Web_QstHooks().ansErrRow) {
+    if (tileIndex >= 1) {
         int perTile = 0;
-        if (int rc = Web_QstHooks().ansErrRow(w, out, ref->list, tileIndex, tileIndex, span,
-                                              &perTile, qstSet, ansTests))
+        if (int rc = Web_WriteAnsErrRow31(w, out, ref->list, tileIndex, tileIndex, span, &perTile,
+                                          qstSet, ansTests))
             return rc;
         if (Pending(u)) return Leave(u, kSrcGridTile);
     }

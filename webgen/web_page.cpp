@@ -14,7 +14,6 @@
 #include "webgen/web_html.h"
 #include "webgen/web_pageint.h"
 #include "webgen/web_pagetiles.h"
-#include "webgen/web_qhooks.h"
 
 using namespace projutil;
 using namespace webp;
@@ -164,11 +163,6 @@ int TileGapTwips(const DOCUMENT* doc) {
 }
 
 } // namespace webp
-
-void Web_InstallPageHooks() {
-    const WEB_QST_HOOKS q{Web_WriteAnsErrRow31};
-    Web_SetQstHooks(&q);
-}
 
 void Web_HoldProjectFile() {
     g_projectFile.held = false;

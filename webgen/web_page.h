@@ -59,10 +59,6 @@ constexpr uint32_t WEB_A_NO_PAUSE = 1u << 28;
 constexpr uint32_t WEB_C_NO_CONFIRM = 1u << 30;
 constexpr uint32_t WEB_B_IMAGE_BUTTONS = 1u << 30;
 
-// Installs what the page writers give other parts: the answer-error row
-// into the question writers' hooks.
-void Web_InstallPageHooks();
-
 // The header comments name the project file and its last-write time. A
 // whole-site publish writes dozens of pages from the same saved file: while
 // a hold is in place they are read once, when it is taken; without one,

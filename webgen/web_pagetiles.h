@@ -37,8 +37,8 @@ int Web_WriteTiles31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int* tile, 
 // The answer-error row of tiles first..last with column span span; perTile
 // is set when each tile got its own cell. Valid for one tile with a span of
 // 1 or more, or several tiles (else 0xD005). The questions of the tiles are
-// added to qstSet when given. Source 0xD1BE. Installed as the question
-// writers' answer-error row (web_qhooks.h).
+// added to qstSet when given. Source 0xD1BE. The question writers
+// write it above a tile they are given the number of.
 int Web_WriteAnsErrRow31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int first, int last,
                          int span, int* perTile, uint8_t* qstSet, const char* ansTests);
 

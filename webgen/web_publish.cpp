@@ -6,6 +6,7 @@
 
 #include "answers/ans_db.h"
 #include "appstate/appglob.h"
+#include "interchange/exp_pml.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
@@ -41,8 +42,6 @@ using webq::Put;
 namespace {
 
 enum : uint16_t { kSrcPublish = 0xD1A3, kSrcPreview = 0xD1A4, kSrcReports = 0xD167 };
-
-WEB_PUBLISH_HOOKS g_hooks{};
 
 bool Hosted(const SERVER_SITE* s) {
     return s && (s->flags & SITE_ACCESS_MASK) == SITE_HOSTED;
@@ -182,13 +181,9 @@ int PublishSteps(PUBLISH_RUN& r) {
     // beside its place, and it replaces the copy there through the batch as
     // the other files do: a publish that fails later puts the old copy back.
     if ((rc = r.Path(&path, P.c_str(), B + ".pm3"))) return rc;
-    if (!g_hooks.writeTagged) {
-        r.log->AddStrs("\r\n    " WEB_NO_TAGGED_EXPORT "\r\n");
-        return Fail(u, kSrcPublish, MVERR_DATA);
-    }
     const std::string tagged = P + "." + B + ".zqw~.pm3";
     if (tagged.size() > size_t(WEB_PATH_MAX)) return 3;
-    rc = r.Check(g_hooks.writeTagged(doc, tagged.c_str()));
+    rc = r.Check(ExpPml_WriteDefinitions(doc, tagged.c_str()));
     pbase::SyncBatch* batch = WebOut_Batch();
     if (!rc && !(batch ? batch->Replace(tagged, path) : pbase::RenameFile(tagged, path, true)))
         rc = 1;
@@ -349,13 +344,6 @@ int PublishSteps(PUBLISH_RUN& r) {
 }
 
 } // namespace
-
-void Web_SetPublishHooks(const WEB_PUBLISH_HOOKS* hooks) {
-    g_hooks = hooks ? *hooks : WEB_PUBLISH_HOOKS{};
-}
-const WEB_PUBLISH_HOOKS& Web_PublishHooks() {
-    return g_hooks;
-}
 
 int Web_Publish31(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     MORVELL_UTIL* u = webq::UtilOf(w);

@@ -17,19 +17,7 @@
 #include "webgen/web_out.h"
 
 // The tagged-format copy of the questionnaire ("<base>.pm3" in the project
-// folder) comes from the export subsystem; until it installs its export the
-// publish stops at that step and says why.
-struct WEB_PUBLISH_HOOKS {
-    // Runs an export job of the tagged survey format (kind 4) for
-    // questionnaire doc, with the document's number and the job's
-    // web-publish flag, on path. 0, or the export's non-zero result.
-    int (*writeTagged)(DOCUMENT* doc, const char* path);
-};
-void Web_SetPublishHooks(const WEB_PUBLISH_HOOKS* hooks); // copied; null clears
-const WEB_PUBLISH_HOOKS& Web_PublishHooks();
-
-// The log line and result of the publish while no tagged export is there.
-#define WEB_NO_TAGGED_EXPORT "Tagged survey format export is not available"
+// folder) is the export's (ExpPml_WriteDefinitions).
 
 // Publishes the questionnaire doc with its settings w (the site chosen by
 // the publish word's site number). errName (261 bytes) receives the name of

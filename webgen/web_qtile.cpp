@@ -8,7 +8,7 @@
 #include "questionnaire/qst_store.h"
 #include "webgen/web_class.h"
 #include "webgen/web_qcells.h"
-#include "webgen/web_qhooks.h"
+#include "webgen/web_pagetiles.h"
 #include "webgen/web_qint.h"
 
 using namespace projutil;
@@ -36,10 +36,10 @@ const char* QstText(const TILE_REF* ref, const WEB_QINFO* info) {
 
 int ErrRow(WEB_SETTINGS* w, WEB_OUT* out, TILE_REF* ref, int tileIndex, int span, uint8_t* qstSet,
            const char* ansTests) {
-    const WEB_ANSERR_ROW_FN row = Web_QstHooks().ansErrRow;
-    if (tileIndex < 1 || !row) return 0;
+    if (tileIndex < 1) return 0;
     int perTile = 0;
-    return row(w, out, ref->list, tileIndex, tileIndex, span, &perTile, qstSet, ansTests);
+    return Web_WriteAnsErrRow31(w, out, ref->list, tileIndex, tileIndex, span, &perTile, qstSet,
+                                ansTests);
 }
 
 // The entry checks of the two tile writers and the tile's record.

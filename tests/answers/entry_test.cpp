@@ -316,6 +316,23 @@ TEST_F(EntrySkipTest, SkipsAndBranchesPassOverTheTilesTheAnswersSkip) {
     EXPECT_EQ(Passed(), V{}) << "a code without an entry";
 }
 
+// Painting a form with its answers asks which questions the current form
+// passes by: those of the tiles its skips pass over.
+TEST_F(EntrySkipTest, TheFormSkipsTheQuestionsOfThePassedTiles) {
+    Build({single, written, written, written});
+    Route(SKIP_TYPE_SKIP, 1, 1, 0, {{1, 3}});
+    SaveProject();
+    EXPECT_EQ(Ent_FormSkipsQuestion(2), 0) << "no session";
+    Begin();
+    Answer(1, "1");
+    ASSERT_EQ(Passed(), (std::vector<int>{2}));
+    for (int q = 1; q <= 4; q++)
+        EXPECT_EQ(Ent_FormSkipsQuestion(q), q == 2 ? 1 : 0) << q;
+    Answer(1, "2");
+    ASSERT_EQ(Passed(), std::vector<int>{});
+    EXPECT_EQ(Ent_FormSkipsQuestion(2), 0);
+}
+
 TEST_F(EntrySkipTest, BranchesOpenOnlyTheChosenBoxes) {
     Build({multi, written, written, written, written});
     // Boxes 1 and 2 open tiles 2 and 3-4; tile 5 rejoins.

@@ -219,6 +219,16 @@ TEST_F(PrintDataTest, NoKeepsTheDialogOpenAndTheSettingsAreKeptByteForByte) {
     EXPECT_EQ(again[20], 0x08);
 }
 
+// Written answers print in the text style the kept settings chose.
+TEST_F(PrintDataTest, TheKeptTextStyleIsTheStyleOfWrittenAnswers) {
+    Forms(1);
+    EXPECT_EQ(PrintData_AnswerTextStyle(), 0) << "nothing kept";
+    std::vector<uint8_t> block(PRINT_DATA_SETUP::kSize, 0);
+    pbase::StoreI16(block.data() + 16, 5);
+    ASSERT_EQ(DocList_SetPrintWithData(List(), block.data()), 0);
+    EXPECT_EQ(PrintData_AnswerTextStyle(), 5);
+}
+
 TEST_F(PrintDataTest, NoFormsNothingToPrint) {
     Build({single});
     Begin();

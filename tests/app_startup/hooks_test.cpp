@@ -11,7 +11,6 @@
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_store.h"
 #include "render/fig_tilelayout.h"
-#include "render/scale_hooks.h"
 #include "render/tree_hooks.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_clip.h"
@@ -23,8 +22,6 @@
 #include "tiles/tile_stream.h"
 #include "tiles/txsty.h"
 #include "webgen/web_page.h"
-#include "webgen/web_publish.h"
-#include "webgen/web_qhooks.h"
 
 #include <cstddef>
 #include <cstring>
@@ -92,7 +89,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                      AT(DOC_FORMAT_HOOKS, clientRect), AT(DOC_FORMAT_HOOKS, scrollRange)});
     ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks);
     ExpectInstalled("QST_STORE_HOOKS", Qst_StoreHooks(), Qst_SetStoreHooks, Qst_StoreHooks);
-    ExpectInstalled("SCALE_ANS_HOOKS", Scale_AnsHooks(), Scale_SetAnsHooks, Scale_AnsHooks);
     // The indent of tiles beside others.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
                     {AT(TILE_PROP_HOOKS, besideIndent)});
@@ -111,8 +107,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("FMT_TREE_HOOKS", Fmt_TreeHooks(), Fmt_SetTreeHooks, Fmt_TreeHooks);
     // Where else an imported grid goes.
     EXPECT_NE(Qst_EditHooks().askInsertRules, nullptr);
-    ExpectInstalled("WEB_QST_HOOKS", Web_QstHooks(), Web_SetQstHooks, Web_QstHooks);
-    ExpectInstalled("WEB_PUBLISH_HOOKS", Web_PublishHooks(), Web_SetPublishHooks, Web_PublishHooks);
 }
 
 } // namespace

@@ -70,6 +70,19 @@ TEST_F(PmlWriter, ReplacesTheTargetAndKeepsABackup) {
     EXPECT_EQ(Names("plain.bak").size(), 1u);
 }
 
+// A write that cannot take the target's place (a folder with files holds
+// the name) fails, keeps what is there and leaves no working file behind.
+TEST_F(PmlWriter, AFailedReplaceLeavesNoWorkingFile) {
+    ASSERT_TRUE(pbase::CreateDir(Path("taken.pm3")));
+    Make("taken.pm3/inside", "kept");
+    PML_FILEHDR h = Hdr();
+    ASSERT_EQ(PmlStartWrite(&w_, Path("taken.pm3").c_str(), &h, 1, 0, PmlFixedClock), 0);
+    EXPECT_EQ(PmlFinishWriteAppend(&w_), PML_FILEERR);
+    EXPECT_EQ(w_, nullptr);
+    EXPECT_EQ(Read("taken.pm3/inside"), "kept");
+    EXPECT_TRUE(Names("PML*.tmp").empty());
+}
+
 TEST_F(PmlWriter, AbandonAndRefusals) {
     Make("survey.pm3", "old");
     PML_FILEHDR h = Hdr();

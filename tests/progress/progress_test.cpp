@@ -14,6 +14,7 @@
 #include "platform/ui/testing/busywatch.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
+#include "project/docview.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "project/projhist.h"
@@ -21,6 +22,9 @@
 #include "render/qstnr_flow.h"
 #include "report/rpton.h"
 #include "report_dialogs/rpton_step.h"
+#include "tiles/tile_access.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_ref.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -342,30 +346,31 @@ TEST_F(ProgressScenario, AnOpenLaysOutOnlyTheDocumentInFront) {
 // give: the project opens all the same, the user is told, the report is
 // left marked to be laid out whole (not half) and waits, painting does not
 // try it again, and it is laid out when it is shown again.
-FMT_REPORT_HOOKS gRealReport;
-int gTooLong = 0;
-constexpr int kReport = 2; // the Executive Summary
+constexpr int kReport = 2; // the Executive Summary, made a plain report below
 
 TEST_F(ProgressScenario, AReportOverThePageLimitAtTheOpenLeavesTheProjectOpen) {
     MakeSurvey(20);
     ASSERT_EQ(Doc_Kind(Proj_GetDoc(App_DocList(), kReport)), DOC_RPT);
     Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, kReport);
     Idle();
+    // Saved as a report of its own (the open builds no summary into it
+    // again) with a graphic on a page of its own for every page a layout
+    // may give and one more, laid out only at the open.
+    DOCUMENT* report = Proj_GetDoc(App_DocList(), kReport);
+    report->rpt->flags &= ~uint32_t(RPT_EXSUMM);
+    TILE_LIST* body = report->body;
+    const int first = body->count + 1;
+    for (int i = 0; i <= kFmtMaxPages; ++i) {
+        TILE_REF t;
+        Tile_NewRef(&t, TILE_KIND_RPT_GRAPHIC, 1, nullptr, nullptr);
+        Tile_SetNewPage(&t, 1);
+        const int n = Tile_Insert(body, &t, body->count + 1, 0, nullptr, kReport, 1, 1);
+        ASSERT_GT(n, 0);
+        Tile_GetRef(body, &t, n, nullptr);
+        Tile_SetUpdFlags(&t, 0, 0);
+    }
     SaveAs();
-    gRealReport = Fmt_ReportHooks();
-    struct Back {
-        ~Back() { Fmt_SetReportHooks(&gRealReport); }
-    } back;
-    FMT_REPORT_HOOKS h = gRealReport;
-    h.paginate = [](DOCUMENT* d, int doc, PRINTPAINT* p, int* inv) {
-        const int pages = gRealReport.paginate(d, doc, p, inv);
-        return doc == gTooLong ? kFmtMaxPages + 1 : pages;
-    };
-    Fmt_SetReportHooks(&h);
-    answerOpen = [](Script& s) {
-        s.MsgBox(pui::kIdOk);
-        gTooLong = kReport; // from the open on
-    };
+    answerOpen = [](Script& s) { s.MsgBox(pui::kIdOk); };
     Reopen();
     auto boxes = [this] {
         std::vector<std::string> texts;
@@ -388,7 +393,8 @@ TEST_F(ProgressScenario, AReportOverThePageLimitAtTheOpenLeavesTheProjectOpen) {
     Idle();
     EXPECT_EQ(boxes(), told) << "painting laid the report out again";
     // Shorter now: shown again, it is laid out.
-    gTooLong = 0;
+    for (int n = d->body->count; n >= first; --n)
+        Tile_Delete(d->body, n, nullptr, kReport, 1);
     ComeBackTo(kReport);
     EXPECT_FALSE(ReportNeedsLayout(kReport));
     EXPECT_EQ(Util_PendingErr(), 0);

@@ -509,13 +509,13 @@ TEST_F(WebSetup, AFailureLeftOnTheErrorStackIsNamed) {
         std::filesystem::create_directories(root + "/" + f);
     const std::string prog = App_GetOptions()->progDir;
     std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", ZQ_SHIPPED_PROGRAM_DIR);
-    const WEB_PUBLISH_HOOKS kept = Web_PublishHooks();
-    WEB_PUBLISH_HOOKS failing{};
-    failing.writeTagged = [](DOCUMENT*, const char*) {
-        App_GetUtil()->_ErrStat_report(0x6A0A, 0xD011);
-        return 0;
-    };
-    Web_SetPublishHooks(&failing);
+    // Question 2 takes written answers in a pattern with a double quote,
+    // which the tagged format cannot quote: the tagged-format writer gives
+    // up on it.
+    const int written = ScaleOf(SC_WRITTEN);
+    ASSERT_GT(written, 0);
+    App_GetUtil()->ShoStrCpy(&Scale_GetRecord(Store()->scales, written)->pattern, "AA\"9");
+    const_cast<QST_RCD*>(Qst_Get(Store(), 2))->scale = int16_t(written);
     std::string heading, log;
     Run([&](COnlineWX31& d) {
         script.MsgBox(pui::kIdYes)
@@ -528,20 +528,19 @@ TEST_F(WebSetup, AFailureLeftOnTheErrorStackIsNamed) {
             });
         d.Press(3950);
     });
-    Web_SetPublishHooks(&kept);
     std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", prog.c_str());
     EXPECT_EQ(script.Pending(), 0u);
     EXPECT_EQ(App_GetUtil()->ErrStat_HowMany(), 0);
     const auto b = Boxes();
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b[1].rfind("File Error: Error in Publishing on file\r\n" + root +
-                             "/pub/Project/svy.pm3\r\n\nError number 53265\r\n\r\nThe publish "
-                             "stopped on an internal error (0x6A0A-0x5011, 0xD1A3",
+                             "/pub/Project/svy.pm3\r\n\nError number -4\r\n\r\nThe publish "
+                             "stopped on an internal error (0x6613-0x5011, ",
                          0),
               0u)
         << b[1];
     EXPECT_EQ(heading.rfind("UNsuccessfully attempted", 0), 0u) << heading;
-    EXPECT_NE(log.find("The publish stopped on an internal error (0x6A0A-0x5011, 0xD1A3"),
+    EXPECT_NE(log.find("The publish stopped on an internal error (0x6613-0x5011, "),
               std::string::npos)
         << log;
 }

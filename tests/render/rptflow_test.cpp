@@ -86,7 +86,6 @@ protected:
         painter.EndJob();
         mu.m_HdcTrack.ReleaseDelete(nullptr, &screen, 0);
         Fmt_SetFigureHooks(nullptr);
-        Fmt_SetReportHooks(nullptr);
         Fmt_SetTreeHooks(nullptr);
         DocFmt_SetHooks(nullptr);
         for (int n = 1; n <= Docs()->count; ++n)
@@ -137,9 +136,6 @@ protected:
         // No object tree here.
         FMT_TREE_HOOKS t{[] {}};
         Fmt_SetTreeHooks(&t);
-        FMT_REPORT_HOOKS f{};
-        Rpt_FillReportHooks(&f);
-        Fmt_SetReportHooks(&f);
         Doc(rpt)->viewWnd = &viewStandIn;
     }
     REPORT_ON* ReportOn() {

@@ -85,9 +85,9 @@ TEST_F(PaintTest, ATiledBackgroundOfAMissingPictureLeavesTheArea) {
 
 namespace {
 
-// A Data Table report waiting to be built again, with no builder in the
-// program to build it, paints as it is.
-TEST_F(PaintTest, AManagedReportWithoutItsBuilderPaintsAsItIs) {
+// A Data Table report waiting to be built again is not painted as it is:
+// the painter refuses it until the formatting driver has built it.
+TEST_F(PaintTest, AManagedReportWaitingToBeBuiltPaintsOnceBuilt) {
     const int r = DocList_AddNewDoc(Docs(), DOC_RPT, "Data Table", RPT_DATA_TABLE);
     ASSERT_GT(r, 0);
     Format(r);
@@ -95,6 +95,12 @@ TEST_F(PaintTest, AManagedReportWithoutItsBuilderPaintsAsItIs) {
     Doc(r)->rpt->flags |= RPT_DATA_TABLE_REFRESH;
     Bitmap96 b(mu, 816, 1056, true);
     int first = 0, last = 0;
+    Paint_GetVisiblePages(Doc(r), b.dc, &b.p, nullptr, &first, &last);
+    EXPECT_EQ(TopErr(), 0xD005);
+    Clear();
+    Format(r);
+    ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+    EXPECT_EQ(Doc(r)->rpt->flags & RPT_DATA_TABLE_REFRESH, 0u);
     Paint_GetVisiblePages(Doc(r), b.dc, &b.p, nullptr, &first, &last);
     EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
 }

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
 #include "project/project.h"
 #include "questionnaire/qst_anspos.h"
 #include "questionnaire/scale_edit.h"
@@ -22,17 +26,42 @@
 #include "tiles/tile_access.h"
 #include "util/paint.h"
 
-// The answers of form 1: per question and part a coded value, a bit set or
+// The answers of form 1: per question and part a box number, a bit set or
 // a text.
 struct FORM_ANSWERS {
     std::map<std::pair<int, int>, int> coded;
     std::map<std::pair<int, int>, std::vector<uint8_t>> bits;
     std::map<std::pair<int, int>, std::string> text;
     std::vector<int> skipped;
+    int answerStyle = 0; // the answer-entry state's style of written answers
 };
 inline FORM_ANSWERS& Answers() {
     static FORM_ANSWERS a;
     return a;
+}
+
+// The answer layer's source of form 1, as a data file of answer entry gives
+// its answers: a box number in the value's first byte, the bit set, or a
+// pointer to the text; -1 for no answer.
+inline int ReadFormAnswer(void*, int q, int p, int, int n, void* value, int) {
+    const FORM_ANSWERS& a = Answers();
+    auto* v = static_cast<uint8_t*>(value);
+    if (n != 1) return -1;
+    if (auto it = a.text.find({q, p}); it != a.text.end()) {
+        const char* t = it->second.c_str();
+        std::memcpy(v, &t, sizeof t);
+        return 0;
+    }
+    if (auto it = a.bits.find({q, p}); it != a.bits.end()) {
+        std::memset(v, 0, kAnsValueSize);
+        std::copy(it->second.begin(), it->second.end(), v);
+        return 0;
+    }
+    if (auto it = a.coded.find({q, p}); it != a.coded.end()) {
+        v[0] = uint8_t(it->second);
+        return 0;
+    }
+    return -1;
 }
 
 // A bitmap of w x h pixels at 96 dpi (15 twips a pixel), white, with a
@@ -92,39 +121,27 @@ protected:
         Scale_ResetTextStyles();
         Scale_ResetDigitWidth();
         Answers() = FORM_ANSWERS();
-        static const SCALE_ANS_HOOKS kHooks = {
-            [](int q, int part, int form, uint8_t* bits, int size) {
-                auto it = Answers().bits.find({q, part});
-                if (form != 1 || it == Answers().bits.end()) return 1;
-                for (int i = 0; i < size; ++i)
-                    bits[i] = i < int(it->second.size()) ? it->second[size_t(i)] : 0;
-                return 0;
-            },
-            [](int q, int part, int form, int* value) {
-                auto it = Answers().coded.find({q, part});
-                if (form != 1 || it == Answers().coded.end()) return 1;
-                *value = it->second;
-                return 0;
-            },
-            [](int q, int part, int form, int, char* out, int size) {
-                auto it = Answers().text.find({q, part});
-                if (form != 1 || it == Answers().text.end()) return 1;
-                snprintf(out, size_t(size), "%s", it->second.c_str());
-                return 0;
-            },
-        };
-        Scale_SetAnsHooks(&kHooks);
+        static const ANS_SOURCE_OPS kForms = {[](void*) { return 1; },
+                                              [](void*, int n, int, int, int* record) {
+                                                  *record = n;
+                                                  return 0;
+                                              },
+                                              ReadFormAnswer,
+                                              nullptr,
+                                              nullptr,
+                                              nullptr};
+        Ans_SetImportSource(&kForms, nullptr);
         static const SCALE_PAINT_LOOKUPS kLookups = {[](int q) {
                                                          for (int s : Answers().skipped)
                                                              if (s == q) return 1;
                                                          return 0;
                                                      },
-                                                     nullptr, nullptr};
+                                                     [] { return Answers().answerStyle; }};
         Scale_SetPaintLookups(&kLookups);
         ASSERT_EQ(Errors(), 0);
     }
     void TearDown() override {
-        Scale_SetAnsHooks(nullptr);
+        Ans_SetImportSource(nullptr, nullptr);
         Scale_SetPaintLookups(nullptr);
         Proj_Get()->slot[PS_TXSTY] = nullptr;
         TxSty_FreeList(&styles);

@@ -39,14 +39,9 @@ protected:
         }
         ASSERT_EQ(Proj_NewHistory(&Util(), &history), 0);
         Proj_Get()->slot[PS_HISTORY] = history;
-        const WEB_PUBLISH_HOOKS h{[](DOCUMENT*, const char* path) {
-            return pbase::WriteFileAtomic(path, "tagged copy\r\n") ? 0 : 1;
-        }};
-        Web_SetPublishHooks(&h);
         UseSite(own);
     }
     void TearDown() override {
-        Web_SetPublishHooks(nullptr);
         Web_DropUploads();
         Proj_Get()->slot[PS_HISTORY] = nullptr;
         Proj_FreeHistory(&history);

@@ -2,7 +2,6 @@
 // folder and upload list, the history entry and the log, the variants by
 // site kind and settings, and the failures.
 #include "publish_fixture.h"
-#include "interchange/exp_pml.h"
 #include "pmlformat/pml_file.h"
 
 namespace {
@@ -227,37 +226,39 @@ TEST_F(SitePublish, FailurePartWayNamesTheFileAndKeepsNoLists) {
 TEST_F(SitePublish, AFailedRepublishLeavesThePreviousSite) {
     ASSERT_EQ(Publish(), 0) << errName;
     const std::string page1 = ReadFile(content + "survey-1.asp");
-    ASSERT_EQ(ReadFile(projectDir + "survey.pm3"), "tagged copy\r\n");
-    const WEB_PUBLISH_HOOKS h{[](DOCUMENT*, const char* path) {
-        return pbase::WriteFileAtomic(path, "second copy\r\n") ? 0 : 1;
-    }};
-    Web_SetPublishHooks(&h);
+    const std::string tagged = ReadFile(projectDir + "survey.pm3");
+    ASSERT_FALSE(tagged.empty());
+    // One question more: the export writes another copy.
+    AddQ(AddScale(SC_WRITTEN), "Added");
     ASSERT_TRUE(pbase::DeleteFile(content + "survey-2.asp"));
     ASSERT_TRUE(pbase::CreateDir(content + "survey-2.asp"));
     EXPECT_NE(Publish(), 0);
     EXPECT_EQ(std::string(errName), content + "survey-2.asp");
-    EXPECT_EQ(ReadFile(projectDir + "survey.pm3"), "tagged copy\r\n");
+    EXPECT_EQ(ReadFile(projectDir + "survey.pm3"), tagged);
     EXPECT_EQ(ReadFile(content + "survey-1.asp"), page1);
     for (const std::string& folder : {content, projectDir})
         for (const std::string& name : Listing(folder))
             EXPECT_NE(name[0], '.') << folder << name;
     Clear();
+    // Once the page can be written, the new copy takes the old one's place.
+    std::filesystem::remove(content + "survey-2.asp");
+    ASSERT_EQ(Publish(), 0) << errName;
+    EXPECT_NE(ReadFile(projectDir + "survey.pm3"), tagged);
 }
 
-TEST_F(SitePublish, WithoutTaggedExportTheStepFailsPlainly) {
-    Web_SetPublishHooks(nullptr);
-    EXPECT_EQ(Publish(), MVERR_DATA);
+// The export cannot write the tagged copy (its working file's place is
+// taken): the publish stops at that step, names the copy and hands nothing
+// to the site.
+TEST_F(SitePublish, AFailedTaggedExportStopsThePublish) {
+    ASSERT_TRUE(pbase::CreateDir(projectDir + ".survey.zqw~.pm3"));
+    EXPECT_NE(Publish(), 0);
     EXPECT_EQ(std::string(errName), projectDir + "survey.pm3");
-    EXPECT_TRUE(Has(Log(), WEB_NO_TAGGED_EXPORT));
+    EXPECT_FALSE(pbase::FileExists(projectDir + "survey.pm3"));
     EXPECT_FALSE(pbase::FileExists(projectDir + "survey.cfg"));
     EXPECT_TRUE(Site()->pending1 == nullptr);
-    EXPECT_EQ(FirstErr(), std::make_pair(0xD1A3, int(MVERR_DATA)));
-    Clear();
 }
 
 TEST_F(SitePublish, TaggedCopyHoldsTheSurveysFields) {
-    const WEB_PUBLISH_HOOKS h{ExpPml_WriteDefinitions};
-    Web_SetPublishHooks(&h);
     ASSERT_EQ(Publish(), 0) << errName;
     CPmlFile* f = nullptr;
     ASSERT_EQ(CreatePmlFileObject(&f), 0);

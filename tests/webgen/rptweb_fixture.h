@@ -63,10 +63,6 @@ inline int FakeLayout(FIGURE*, PRINTPAINT*, int n, int owner, int, int* moved) {
     return 0;
 }
 
-inline int FakePaint(int, PRINTPAINT*, int, int) {
-    return 0;
-}
-
 class RptWebTest : public ReportsTest {
 protected:
     void SetUp() override {
@@ -74,8 +70,6 @@ protected:
         gHeights.clear();
         FMT_FIGURE_HOOKS h{FakeLayout};
         Fmt_SetFigureHooks(&h);
-        PAINT_FIGURE_HOOKS p{FakePaint};
-        Paint_SetFigureHooks(&p);
         PROJ_HOOKS ph{};
         Fmt_FillProjHooks(&ph);
         Proj_SetHooks(&ph);
@@ -83,9 +77,6 @@ protected:
         // No object tree here.
         FMT_TREE_HOOKS t{[] {}};
         Fmt_SetTreeHooks(&t);
-        FMT_REPORT_HOOKS f{};
-        Rpt_FillReportHooks(&f);
-        Fmt_SetReportHooks(&f);
         DOCUMENT* d = Doc(rpt);
         d->paperWidth = 12240;
         d->paperHeight = 15840;
@@ -108,8 +99,6 @@ protected:
         log.DeAlloc();
         Tally_ClearCache(Tally_ProjectCache());
         Fmt_SetFigureHooks(nullptr);
-        Paint_SetFigureHooks(nullptr);
-        Fmt_SetReportHooks(nullptr);
         Fmt_SetTreeHooks(nullptr);
         DocFmt_SetHooks(nullptr);
         for (int n = 1; n <= Docs()->count; ++n)

@@ -1,6 +1,5 @@
 // The question writers' fixture (a paged survey being published) with the
-// page writers' hooks: the answer-error row installed, the space above a
-// tile taken from its "Down from Top" value, the project file named
+// space above a tile taken from its "Down from Top" value, the project file named
 // "/surveys/Survey.zq5" (no such file: no time in the comments), the base
 // name "survey", the content URL "/svy/", a fixed publish stamp, both login
 // records, a picture list, a settings store of its own, and helpers that put
@@ -37,7 +36,6 @@ protected:
         APP_ENV env;
         env.settings = settings.get();
         App_SetEnv(&env);
-        Web_InstallPageHooks();
         PROJ_HOOKS p = Proj_Hooks();
         p.projectFilePath = [] { return "/surveys/Survey.zq5"; };
         Proj_SetHooks(&p);

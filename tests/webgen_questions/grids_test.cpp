@@ -133,24 +133,19 @@ TEST_F(Grids, DividersBandsAndEndLabels) {
 
     // Full-width rows: 2 cells more for the divider; the answer-error row
     // gets the same span.
-    static int span = 0;
-    const WEB_QST_HOOKS hooks{[](WEB_SETTINGS*, WEB_OUT* out, TILE_LIST*, int first, int last,
-                                 int s, int*, uint8_t*, const char*) {
-        span = s;
-        return WebOut_Printf(out, "<!-- errors %d-%d -->\r\n", first, last);
-    }};
-    Web_SetQstHooks(&hooks);
-    const auto spanOf = [&](TILE_REF* tile) {
+    int n = 0;
+    TILE_REF* inBody = InBody(t, &n);
+    const auto errorRow = [&] {
         int sets = 0, scSets = 0;
         const std::string html = Html([&](WEB_OUT* o) {
-            return Web_WriteGridTile31(web, o, tile, 2, &sets, &scSets, 7, nullptr, nullptr);
+            return Web_WriteGridTile31(web, o, inBody, 2, &sets, &scSets, n, nullptr, nullptr);
         });
-        EXPECT_EQ(html.rfind("<!-- errors 7-7 -->\r\n", 0), 0u);
-        return span;
+        return html.substr(0, html.find("\r\n") + 2);
     };
-    EXPECT_EQ(spanOf(t), 17);
-    t->grid->gridWord &= uint16_t(~(7u << 10));
-    EXPECT_EQ(spanOf(t), 15);
+    EXPECT_EQ(errorRow(), "      <%= WX_AnsErr(True, 17, Empty)%>\r\n");
+    inBody->grid->gridWord &= uint16_t(~(7u << 10));
+    EXPECT_EQ(errorRow(), "      <%= WX_AnsErr(True, 15, Empty)%>\r\n");
+    t = inBody; // the body holds the tile now
 
     // Alternate shading on: the second row takes the second colour.
     paged.flags |= 1u << 4;

@@ -16,10 +16,10 @@
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_anspos.h"
+#include "tiles/tile_listops.h"
 #include "tiles/tile_rcd.h"
 #include "tiles/tile_ref.h"
 #include "webgen/web_paths.h"
-#include "webgen/web_qhooks.h"
 #include "webgen/web_qnames.h"
 
 class QuestionsTest : public WebgenTest {
@@ -37,7 +37,6 @@ protected:
         for (TILE_REF& r : refs)
             Tile_FreeSubRcds(&r);
         Web_FreeLineBuf();
-        Web_SetQstHooks(nullptr);
         WebSet_SetDoc(web, nullptr);
         WebgenTest::TearDown();
     }
@@ -184,6 +183,16 @@ protected:
         Qst_SetAnsBoxRect(t, ANS_BOX_EXTRA, 0, 0, width, 300);
     }
 
+    // Puts the tile at the end of the paged document's body, which takes its
+    // records over, and gives back the body's reference to it; *n is its
+    // number there (the writers write its answer-error row when given it).
+    TILE_REF* InBody(TILE_REF* t, int* n) {
+        *n = Tile_Insert(paged.body, t, paged.body->count + 1, 1, nullptr, 1, 1, 1);
+        EXPECT_GT(*n, 0);
+        body.emplace_back();
+        return Tile_GetRef(paged.body, &body.back(), *n, store);
+    }
+
     // ---- grid tiles ----
     // A grid tile over grid g with its row and column lists, laid out: every
     // column colWidth twips wide with answer parts of ansWidth, every row
@@ -236,4 +245,5 @@ protected:
     }
 
     std::deque<TILE_REF> refs;
+    std::deque<TILE_REF> body; // the body's tiles, freed with the document
 };

@@ -54,25 +54,21 @@ TEST_F(Tiles, TextIndents) {
 
 TEST_F(Tiles, BoxColumnsAndTheIndentColumn) {
     // Two box columns: box, label, gap, box, label cells.
-    TILE_REF* t = QstTile(AddQ(CheckScale(4), "Pick"), ENTRY_CHECKBOXES);
-    BoxColumns(t, 2, {1, 3});
-    static int span = 0;
-    const WEB_QST_HOOKS hooks{
-        [](WEB_SETTINGS*, WEB_OUT*, TILE_LIST*, int, int, int s, int*, uint8_t*, const char*) {
-            span = s;
-            return 0;
-        }};
-    Web_SetQstHooks(&hooks);
-    std::string html = Write(t, false, 3);
-    EXPECT_EQ(span, 5);
+    TILE_REF* q = QstTile(AddQ(CheckScale(4), "Pick"), ENTRY_CHECKBOXES);
+    BoxColumns(q, 2, {1, 3});
+    // The answer-error row above the tile spans its columns too.
+    int n = 0;
+    TILE_REF* t = InBody(q, &n);
+    std::string html = Write(t, false, n);
+    EXPECT_EQ(html.rfind("      <%= WX_AnsErr(True, 5, Empty)%>\r\n", 0), 0u);
     EXPECT_NE(html.find("<td colspan=\"5\" valign=\"top\"><span class=\"question\">Pick"),
               std::string::npos);
     EXPECT_EQ(html.find("rowspan"), std::string::npos);
     // An answer indent of 20 pixels: one more column, its cell spanning the
     // spacer and answer rows of both answer rows.
     t->ans->calcIndent = 300;
-    html = Write(t, false, 3);
-    EXPECT_EQ(span, 6);
+    html = Write(t, false, n);
+    EXPECT_EQ(html.rfind("      <%= WX_AnsErr(True, 6, Empty)%>\r\n", 0), 0u);
     EXPECT_NE(html.find("<td colspan=\"6\" valign=\"top\">"), std::string::npos);
     EXPECT_NE(
         html.find("         <tr>\r\n            <td rowspan=\"4\" width=\"20\">&nbsp;</td>\r\n"
