@@ -26,8 +26,6 @@
 #include "interchange/exp_map.h"
 #include "interchange/exp_pml.h"
 #include "interchange/imp_map.h"
-#include "interchange/imp_run.h"
-#include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
 #include "interchange_ui/opentype_dlg.h"
 #include "platform/base/files.h"
@@ -756,9 +754,6 @@ void StartupHooks_Install() {
     // A field-name set that a saved import or export map names its fields
     // with is in use.
     FldSet_SetInUseHook(ImpMaps_NameSetInUse);
-    // The record pass of an import run: its scans, conversion, log sections
-    // and the answers of a pending import for the project save.
-    Imp_InstallPass();
     // The export writers of the tagged format, database files and SQL
     // tables and tagged files opened as projects; the web publish's tagged
     // copy.
@@ -812,7 +807,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(QST_STORE_HOOKS, "questionnaire/qst_store.h", Qst_StoreHooks),
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
         ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
-        ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
         ZQ_TABLE(PAINT_FIGURE_HOOKS, "render/tile_paint.h", Paint_FigureHooks),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
         ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),

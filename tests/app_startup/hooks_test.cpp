@@ -2,7 +2,6 @@
 // whose real operation is part of the program holds it, not the module's
 // stand-in default.
 #include "../app_frame/app_fixture.h"
-#include "interchange/imp_run.h"
 #include "project/doc.h"
 #include "project/docformat.h"
 #include "project/docops.h"
@@ -76,7 +75,6 @@ template <class T, const T* (*Get)()> const T& Deref() {
 #define AT(T, m) offsetof(T, m)
 
 TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
-    ExpectInstalled("IMP_PASS_OPS", Imp_PassOps(), Imp_SetPassOps, Imp_PassOps);
     EXPECT_NE(Clip_FullFormat(), 0u);
 
     // The platform clock serves without a hook; the view registry is not
