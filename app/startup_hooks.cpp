@@ -56,7 +56,6 @@
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_gridcopy.h"
 #include "questionnaire/qst_gridedit.h"
-#include "questionnaire/qst_merge.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/qst_tilehooks.h"
@@ -588,8 +587,6 @@ void InstallQuestionnaireHooks() {
     TILE_CLIP_HOOKS clip = Tile_ClipHooks();
     QTile_FillClipHooks(&clip);
     Tile_SetClipHooks(&clip);
-    // Grid merge and split reach the grid tiles of every questionnaire.
-    QTile_InstallMergeOps();
 
     SKIP_CHECK_HOOKS k{};
     k.isPaper = [](int doc) { return Doc_Kind(Doc(doc)) == DOC_QSTNR && Medium(doc) == 0 ? 1 : 0; };
@@ -806,7 +803,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),
         ZQ_TABLE(QST_STORE_HOOKS, "questionnaire/qst_store.h", Qst_StoreHooks),
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
-        ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
         ZQ_TABLE(PAINT_FIGURE_HOOKS, "render/tile_paint.h", Paint_FigureHooks),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
         ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),

@@ -1,7 +1,7 @@
 // The question and grid tile operations of the multi-tile compare and apply,
 // and those handed to the modules that reach them through their hook tables:
-// the tile clipboard's fit of pasted tiles, the edit sets' grid operations,
-// the grid merge and split over every questionnaire. Documents are given to
+// the tile clipboard's fit of pasted tiles and the edit sets' grid
+// operations. Documents are given to
 // these tables by number.
 #pragma once
 
@@ -20,5 +20,3 @@ void QTile_GridCompare(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA,
 void QTile_GridApply(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* t, int doc);
 void QTile_FillClipHooks(TILE_CLIP_HOOKS* hooks);
 void QTile_FillEditHooks(QST_EDIT_HOOKS* hooks);
-// Installs the grid tile side of the grid merge and split.
-void QTile_InstallMergeOps();
