@@ -59,21 +59,15 @@ protected:
         Tile_GetRef(l, &r, n, s);
         return r;
     }
-    // The tile's grid rows (0 the heading row).
-    Ints Rows(TILE_LIST* l, int n) {
+    // The tile's grid rows or columns (0 the heading row, the label column).
+    Ints Entries(TILE_LIST* l, int n, bool cols) {
         TILE_REF r = At(l, n);
-        Ints v;
-        for (int i = 0; r.grid && i < r.grid->rowCount; ++i)
-            v.push_back(r.grid->rowList[i]);
-        return v;
+        if (!r.grid) return {};
+        const int16_t* e = cols ? r.grid->colList : r.grid->rowList;
+        return Ints(e, e + (cols ? r.grid->colCount : r.grid->rowCount));
     }
-    Ints Cols(TILE_LIST* l, int n) {
-        TILE_REF r = At(l, n);
-        Ints v;
-        for (int i = 0; r.grid && i < r.grid->colCount; ++i)
-            v.push_back(r.grid->colList[i]);
-        return v;
-    }
+    Ints Rows(TILE_LIST* l, int n) { return Entries(l, n, false); }
+    Ints Cols(TILE_LIST* l, int n) { return Entries(l, n, true); }
     int GridsInUse() {
         int n = 0, pos = 0;
         GRID_RCD* g = nullptr;
