@@ -542,44 +542,6 @@ void InstallQuestionnaireHooks() {
     Qst_SetStoreHooks(&s);
 
     QST_EDIT_HOOKS e{};
-    e.docMedium = Medium;
-    e.severalTilesPerItem = [] {
-        DOC_LIST* l = App_DocList();
-        return l && (l->options & DOCLIST_OPT_SHARED_QSTS) != 0;
-    };
-    e.mayAddTile = [](int doc) {
-        DOCUMENT* d = Doc(doc);
-        return d && !App_CheckObjLimit(App_GetMainFrame(), OBJ_QSTNR_TILE, d, nullptr);
-    };
-    // A new question copies the question tile that stands just before the
-    // insertion point in the same column section.
-    e.findQstAbove = [](int doc) {
-        DOCUMENT* d = Doc(doc);
-        TILE_LIST* list = d ? d->body : nullptr;
-        if (!list) return 0;
-        int m = 0;
-        const int first = Tile_GetNthSel(list, 1, &m, nullptr);
-        const int at = first > 0 ? (m ? first + 1 : first) : list->count + 1;
-        TILE_REF next{};
-        if (at <= list->count && Tile_GetRef(list, &next, at, nullptr) &&
-            (Tile_GetNewSection(&next) || Tile_GetNewColumn(&next)))
-            return 0;
-        for (int t = at - 1; t >= 1; --t) {
-            TILE_REF r{};
-            if (!Tile_GetRef(list, &r, t, nullptr)) return 0;
-            const int k = Tile_GetKind(&r);
-            if (k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES) return t;
-            if (k != TILE_KIND_INLINE || Tile_GetNewSection(&r) || Tile_GetNewColumn(&r)) return 0;
-        }
-        return 0;
-    };
-    e.autoNumNoNumbering = [](int doc) {
-        DOCUMENT* d = Doc(doc);
-        return d && d->autoNum && (d->autoNum->flags & 4) != 0;
-    };
-    // The grid work area, the commit of grid edits and the fit of copied
-    // tiles to their scales.
-    QTile_FillEditHooks(&e);
     // Where else the questionnaire import's new grids go.
     e.askInsertRules = InsMulti_Ask;
     Qst_SetEditHooks(&e);

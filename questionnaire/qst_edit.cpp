@@ -5,10 +5,17 @@
 #include <cstring>
 #include <vector>
 
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
+#include "project/doc.h"
 #include "project/doclist.h"
+#include "project/docops.h"
+#include "project/docsettings.h"
 #include "project/projchange.h"
 #include "project/project.h"
+#include "questionnaire/grid_editwork.h"
 #include "questionnaire/qst_err.h"
+#include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/scale_list.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_copy.h"
@@ -28,7 +35,6 @@ constexpr uint16_t kSrcEnd = 0x031A;
 constexpr uint16_t kSrcElsewhere = 0x0397;
 constexpr uint16_t kSrcCompareGrid = 0x0396;
 constexpr uint16_t kSrcPairs = 0x0398;
-constexpr int kTileLimit = 3000;
 // Written sub-kind of long unique answers (scale flag word).
 constexpr uint32_t kScLongUnique = 0x180;
 
@@ -52,8 +58,24 @@ bool IsQstnr(int doc) {
 int DocCount() {
     return H().docCount ? H().docCount() : 0;
 }
+DOCUMENT* DocAt(int doc) {
+    return Proj_GetDoc(App_DocList(), doc);
+}
+// The document list lets several tiles show one question or grid.
 bool Several() {
-    return gEdit.severalTilesPerItem && gEdit.severalTilesPerItem();
+    const DOC_LIST* l = App_DocList();
+    return l && (l->options & DOCLIST_OPT_SHARED_QSTS) != 0;
+}
+// Bit 0 web-survey settings, bit 1 disk/kiosk settings of document doc.
+int Medium(int doc) {
+    const DOCUMENT* d = DocAt(doc);
+    if (!d || !d->qstnr) return 0;
+    return (d->qstnr->web ? 1 : 0) | (d->qstnr->kiosk ? 2 : 0);
+}
+// The document's automatic numbering gives new questions no number.
+bool AutoNumNoNumbering(int doc) {
+    const DOCUMENT* d = DocAt(doc);
+    return d && d->autoNum && (d->autoNum->flags & 4) != 0;
 }
 
 QST_RCD* WorkQst(QST_EDIT_SET* set) {
@@ -84,26 +106,35 @@ void Duplicate(const TILE_REF* src, TILE_REF* dst) {
     Tile_Duplicate(src, dst, 0);
 }
 
+// The question tile a new question copies: the one that stands just before
+// the insertion point in the same column section (in-line graphic tiles
+// passed over), 0 none. A tile selected by a handle gets the new tile after
+// it; otherwise the new tile goes in front of the selection.
 int FindQstAbove(int doc) {
-    if (gEdit.findQstAbove) return gEdit.findQstAbove(doc);
     TILE_LIST* list = ListOf(doc);
     if (!list) return 0;
-    // A tile selected by a handle gets the new tile after it, so it is the
-    // one above; otherwise the new tile goes in front of the selection.
     int m = 0;
-    int first = Tile_GetNthSel(list, 1, &m, nullptr);
-    int from = first > 0 ? (m ? first : first - 1) : list->count;
-    for (int t = from; t >= 1; --t) {
-        int k = Tile_GetKindAt(list, t);
+    const int first = Tile_GetNthSel(list, 1, &m, nullptr);
+    const int at = first > 0 ? (m ? first + 1 : first) : list->count + 1;
+    TILE_REF next{};
+    if (at <= list->count && Tile_GetRef(list, &next, at, nullptr) &&
+        (Tile_GetNewSection(&next) || Tile_GetNewColumn(&next)))
+        return 0;
+    for (int t = at - 1; t >= 1; --t) {
+        TILE_REF r{};
+        if (!Tile_GetRef(list, &r, t, nullptr)) return 0;
+        const int k = Tile_GetKind(&r);
         if (k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES) return t;
+        if (k != TILE_KIND_INLINE || Tile_GetNewSection(&r) || Tile_GetNewColumn(&r)) return 0;
     }
     return 0;
 }
 
+// Whether document doc takes another tile; a full one shows the limit
+// message.
 bool MayAddTile(int doc) {
-    if (gEdit.mayAddTile) return gEdit.mayAddTile(doc);
-    TILE_LIST* list = ListOf(doc);
-    return list && list->count <= kTileLimit;
+    const DOCUMENT* d = DocAt(doc);
+    return d && !App_CheckObjLimit(App_GetMainFrame(), OBJ_QSTNR_TILE, d, nullptr);
 }
 
 bool IsMulti(QST_STORE* s, int scale) {
@@ -222,13 +253,15 @@ int Qst_PrepInsertRules(const QST_EDIT_SET* set, int mode, int doc, QST_INSERT_R
 }
 
 int Qst_AskInsertRules(QST_INSERT_RULES* rules) {
+    // A missing dialog is the caller's to report: it frees its edit set
+    // first, which nothing does while an error is pending.
     if (!gEdit.askInsertRules) return -1;
     return gEdit.askInsertRules(rules) ? 1 : 0;
 }
 
 bool Qst_EditSameMedium(int a, int b) {
-    int ma = gEdit.docMedium ? gEdit.docMedium(a) : 0;
-    int mb = gEdit.docMedium ? gEdit.docMedium(b) : 0;
+    const int ma = Medium(a);
+    const int mb = Medium(b);
     // Paper-ness, disk/kiosk settings and web settings must all agree.
     return (ma == 0) == (mb == 0) && (ma & 2) == (mb & 2) && (ma & 1) == (mb & 1);
 }
@@ -648,7 +681,7 @@ int Qst_EditBegin(QST_STORE* s, QST_EDIT_SET** holder, int* mode, int callerFlag
                 Tile_NewRef(tile, TILE_KIND_QST, 1, nullptr, s);
                 *newQst = 1;
                 // Numbering level 0 (stored as level + 1): no numbering.
-                if (gEdit.autoNumNoNumbering && gEdit.autoNumNoNumbering(active) && tile->qhead)
+                if (AutoNumNoNumbering(active) && tile->qhead)
                     tile->qhead->flags2 =
                         uint16_t((tile->qhead->flags2 & ~(7u << 10)) | (1u << 10));
             }
@@ -771,12 +804,10 @@ void Qst_EditPrepWork(QST_STORE* s, QST_EDIT_SET* set, int mode, int* docOut, in
                     !Edit_PropMaskTest(m, QST_ITEM_COL_LAYOUT, 0))
                     break;
                 TILE_REF o{};
-                if (gEdit.gridTileCompareLayout &&
-                    Tile_GetRef(ListOf(kept[i].first), &o, kept[i].second, s))
-                    gEdit.gridTileCompareLayout(&refTile, m, &o);
+                if (Tile_GetRef(ListOf(kept[i].first), &o, kept[i].second, s))
+                    Grid_CmpTileListsMask(&refTile, m, &o);
             }
-            if (gEdit.gridTileFillEditWork && RefValid(refTile))
-                gEdit.gridTileFillEditWork(&refTile, WorkGrid(set));
+            if (RefValid(refTile)) QTile_FillGridWork(&refTile, WorkGrid(set));
         }
         for (size_t i = 0; i < kept.size(); ++i) {
             TILE_REF o{};
@@ -883,10 +914,10 @@ void Qst_EditInsertElsewhere(QST_STORE* s, TILE_REF* tile, int flag, int a,
             if (!setWidth) Tile_SetBeside(&c, 0);
         }
         int k = RefKind(c);
-        if ((k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES) && gEdit.qstTileFitToScale)
-            gEdit.qstTileFitToScale(&c, d);
-        else if (k == TILE_KIND_GRID && gEdit.gridColFitToScale)
-            gEdit.gridColFitToScale(&c, d);
+        if (k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES)
+            QTile_FitQstTile(&c, d);
+        else if (k == TILE_KIND_GRID)
+            QTile_FitGridTile(&c, d);
         int at = Tile_Insert(list, &c, pos, page, PageGraphicsOf(d), d, 0, 0);
         if (QErr_Exit(kSrcElsewhere)) {
             if (c.owned) Tile_FreeSubRcds(&c);
@@ -947,8 +978,8 @@ void Qst_EditApply(QST_STORE* s, QST_EDIT_SET* set, int scope, TILE_PAIRS* pairs
             Qst_ClearRcdPtrs(w);
             SetTileQstNum(tile, q);
             if (tile->ans && (tile->ans->flags & 0x1F) == 7) tile->ans->flags &= ~uint16_t(1u << 5);
-        } else if (set->editKind == QST_EDIT_KIND_GRID && gEdit.gridMakeFromEditWork) {
-            gEdit.gridMakeFromEditWork(s, set);
+        } else if (set->editKind == QST_EDIT_KIND_GRID) {
+            QTile_MakeGridFromWork(set);
             k = RefKind(*tile);
         }
         if (QErr_Exit(kSrcApply)) return;
@@ -983,10 +1014,10 @@ void Qst_EditApply(QST_STORE* s, QST_EDIT_SET* set, int scope, TILE_PAIRS* pairs
                     Qst_EditApplyToQst(s, set, n);
                     if (QErr_Exit(kSrcApply)) return;
                 }
-        } else if (k == TILE_KIND_GRID && gEdit.gridApplyEditWork) {
+        } else if (k == TILE_KIND_GRID) {
             for (int n = Edit_NextMarkedQst(&set->marks, 0); n > 0;
                  n = Edit_NextMarkedQst(&set->marks, n)) {
-                gEdit.gridApplyEditWork(s, set, n);
+                QTile_ApplyGridWork(s, set, n);
                 if (QErr_Exit(kSrcApply)) return;
             }
         }

@@ -36,24 +36,6 @@ QST_EDIT_SET* SetOfWork(const TILE_REF* ref, const GRID_EDIT_WORK* work) {
     return set && set->work == work ? set : nullptr;
 }
 
-void FillWork(TILE_REF* ref, GRID_EDIT_WORK* work) {
-    if (QST_EDIT_SET* set = SetOfWork(ref, work)) Grid_LoadEditWork(ref, set, Doc(ActiveDoc()));
-}
-
-void ApplyWork(QST_STORE* s, QST_EDIT_SET* set, int g) {
-    Grid_CommitEdit(s, set, g, Doc(ActiveDoc()));
-}
-
-// An inserted grid: the set's tile becomes the new grid tile.
-void MakeFromWork(QST_STORE*, QST_EDIT_SET* set) {
-    if (!set || !set->tile) return;
-    TILE_REF out{};
-    Grid_CommitTileEdit(set->tile, set, &out, Doc(ActiveDoc()));
-    if (ScErr_Pending() || !out.owned) return;
-    if (set->tile->owned) Tile_FreeSubRcds(set->tile);
-    *set->tile = out;
-}
-
 } // namespace
 
 void QTile_FitQstTile(TILE_REF* ref, int doc) {
@@ -90,12 +72,19 @@ void QTile_FillClipHooks(TILE_CLIP_HOOKS* h) {
     h->gridTileFit = QTile_FitGridTile;
 }
 
-void QTile_FillEditHooks(QST_EDIT_HOOKS* h) {
-    if (!h) return;
-    h->gridTileCompareLayout = Grid_CmpTileListsMask;
-    h->gridTileFillEditWork = FillWork;
-    h->gridApplyEditWork = ApplyWork;
-    h->gridMakeFromEditWork = MakeFromWork;
-    h->qstTileFitToScale = QTile_FitQstTile;
-    h->gridColFitToScale = QTile_FitGridTile;
+void QTile_FillGridWork(TILE_REF* ref, GRID_EDIT_WORK* work) {
+    if (QST_EDIT_SET* set = SetOfWork(ref, work)) Grid_LoadEditWork(ref, set, Doc(ActiveDoc()));
+}
+
+void QTile_ApplyGridWork(QST_STORE* s, QST_EDIT_SET* set, int g) {
+    Grid_CommitEdit(s, set, g, Doc(ActiveDoc()));
+}
+
+void QTile_MakeGridFromWork(QST_EDIT_SET* set) {
+    if (!set || !set->tile) return;
+    TILE_REF out{};
+    Grid_CommitTileEdit(set->tile, set, &out, Doc(ActiveDoc()));
+    if (ScErr_Pending() || !out.owned) return;
+    if (set->tile->owned) Tile_FreeSubRcds(set->tile);
+    *set->tile = out;
 }
