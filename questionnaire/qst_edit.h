@@ -163,7 +163,8 @@ int Qst_PrepInsertRules(const QST_EDIT_SET* set, int mode, int doc, QST_INSERT_R
 // The choice the document list remembers (options bits 5-6: 0 none, 1-3).
 int Qst_RememberedInsertChoice();
 // The user's choice through the askInsertRules hook: 1 chosen, 0 cancelled,
-// -1 when the hook is missing.
+// -1 when the hook is missing (the caller reports MVERR_NO_OPERATION once it
+// has freed its edit set).
 int Qst_AskInsertRules(QST_INSERT_RULES* rules);
 
 // ---- Tile pairs ----
