@@ -1007,11 +1007,6 @@ void Ans_InstallHooks() {
     h.projectFileNameExt = [] { return Ans_GetDataFileNameExt(Ans_ProjectDb()); };
     Proj_SetHooks(&h);
 
-    QST_STORE_HOOKS s = Qst_StoreHooks();
-    s.codedAns = [](int q, int form, int* value) { return Ans_GetCodedAns(q, 0, form, value); };
-    s.hasAnswers = [](int q) { return Ans_HasAnswers(q, 0); };
-    Qst_SetStoreHooks(&s);
-
     DOC_MODEL_HOOKS d = Doc_ModelHooks();
     d.ansDbOpen = [] {
         const ANS_DB* db = Ans_ProjectDb();

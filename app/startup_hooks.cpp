@@ -30,7 +30,6 @@
 #include "interchange_ui/opentype_dlg.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"
-#include "project/curqst.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
@@ -79,7 +78,6 @@
 #include "render/view_zoom.h"
 #include "report/edit_kinds.h"
 #include "report/figure.h"
-#include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
 #include "report/tally.h"
@@ -499,48 +497,6 @@ void InstallTileHooks() {
 }
 
 void InstallQuestionnaireHooks() {
-    QST_STORE_HOOKS s{};
-    s.docCount = [] {
-        DOC_LIST* l = App_DocList();
-        return l ? int(l->count) : 0;
-    };
-    s.isQstnr = [](int doc) { return Doc_Kind(Doc(doc)) == DOC_QSTNR; };
-    s.bodyList = [](int doc) -> TILE_LIST* {
-        DOCUMENT* d = Doc(doc);
-        return d ? d->body : nullptr;
-    };
-    s.pageGraphics = [](int doc) -> TILE_LIST* {
-        DOCUMENT* d = Doc(doc);
-        return d ? d->pageGraphics : nullptr;
-    };
-    s.activeDoc = [] {
-        DOC_LIST* l = App_DocList();
-        return l && l->activeDoc > 0 ? int(l->activeDoc) : 0;
-    };
-    s.curQstnr = [] {
-        DOC_LIST* l = App_DocList();
-        return l ? Proj_CurQstnrIndex(l) : 0;
-    };
-    s.markKindsChanged = [](uint32_t kinds) {
-        if (DOC_LIST* l = App_DocList()) Proj_MarkKindsChanged(l, kinds);
-    };
-    s.orderByCurQstnr = [] {
-        if (DOC_LIST* l = App_DocList()) Proj_SetCurQstnr(l, 0);
-    };
-    s.qstUsedByLogins = [](int q) {
-        DOC_LIST* l = App_DocList();
-        return l && Proj_IsQstUsedByLogins(l, q) != 0;
-    };
-    s.itemUsedBySel = [](uint32_t kind, int n) {
-        DOC_LIST* l = App_DocList();
-        return l && Proj_IsItemUsedBySel(l, kind, n) != 0;
-    };
-    s.qgroupExists = [](int g) { return QGroup_Get(QGroup_ProjectList(), g) != nullptr; };
-    s.qgroupClearGridTie = [](int g) {
-        if (QGROUP* r = QGroup_Get(QGroup_ProjectList(), g)) r->grid = 0;
-    };
-    Qst_SetStoreHooks(&s);
-
     QST_EDIT_HOOKS e{};
     // Where else the questionnaire import's new grids go.
     e.askInsertRules = InsMulti_Ask;
@@ -763,7 +719,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(TILE_FILE_HOOKS, "tiles/tile_file.h", Tile_FileHooks),
         ZQ_TABLE(SKIP_HOOKS, "tiles/skip.h", Skip_Hooks),
         ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),
-        ZQ_TABLE(QST_STORE_HOOKS, "questionnaire/qst_store.h", Qst_StoreHooks),
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
         ZQ_TABLE(PAINT_FIGURE_HOOKS, "render/tile_paint.h", Paint_FigureHooks),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),

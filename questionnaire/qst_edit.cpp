@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "answers/formsel.h"
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "project/doc.h"
@@ -40,24 +41,6 @@ constexpr uint32_t kScLongUnique = 0x180;
 
 QST_EDIT_HOOKS gEdit{};
 
-const QST_STORE_HOOKS& H() {
-    return Qst_StoreHooks();
-}
-int ActiveDoc() {
-    return H().activeDoc ? H().activeDoc() : 0;
-}
-TILE_LIST* ListOf(int doc) {
-    return doc > 0 && H().bodyList ? H().bodyList(doc) : nullptr;
-}
-TILE_LIST* PageGraphicsOf(int doc) {
-    return doc > 0 && H().pageGraphics ? H().pageGraphics(doc) : nullptr;
-}
-bool IsQstnr(int doc) {
-    return H().isQstnr ? H().isQstnr(doc) : ListOf(doc) != nullptr;
-}
-int DocCount() {
-    return H().docCount ? H().docCount() : 0;
-}
 DOCUMENT* DocAt(int doc) {
     return Proj_GetDoc(App_DocList(), doc);
 }
@@ -111,7 +94,7 @@ void Duplicate(const TILE_REF* src, TILE_REF* dst) {
 // passed over), 0 none. A tile selected by a handle gets the new tile after
 // it; otherwise the new tile goes in front of the selection.
 int FindQstAbove(int doc) {
-    TILE_LIST* list = ListOf(doc);
+    TILE_LIST* list = Qst_DocBody(doc);
     if (!list) return 0;
     int m = 0;
     const int first = Tile_GetNthSel(list, 1, &m, nullptr);
@@ -158,7 +141,7 @@ bool PairListed(const TILE_PAIRS* pairs, int doc, int tile) {
 // document of the active one's medium.
 bool InScope(int scope, int doc, int tile, int active) {
     if (scope == QST_SCOPE_ALL) return true;
-    if (doc == active && Tile_IsSelected(ListOf(doc), tile)) return true;
+    if (doc == active && Tile_IsSelected(Qst_DocBody(doc), tile)) return true;
     return scope == QST_SCOPE_MEDIUM && Qst_EditSameMedium(doc, active);
 }
 
@@ -410,7 +393,7 @@ void Grid_FreeEditWork(GRID_EDIT_WORK* w) {
 // ---- Stepping through the tiles of an item ----
 
 int Qst_EditNextTileOf(QST_STORE* s, int* cursor, int n, int isGrid, int doc) {
-    TILE_LIST* list = ListOf(doc);
+    TILE_LIST* list = Qst_DocBody(doc);
     if (!cursor || !list || n <= 0) return 0;
     if (*cursor > 0 && !Several()) return 0;
     for (int t = (*cursor < 0 ? 0 : *cursor) + 1; t <= list->count; ++t) {
@@ -528,8 +511,8 @@ int Qst_EditBegin(QST_STORE* s, QST_EDIT_SET** holder, int* mode, int callerFlag
         s->edit = holder ? *holder : nullptr;
         return 0;
     }
-    int active = ActiveDoc();
-    TILE_LIST* list = ListOf(active);
+    int active = Qst_ActiveDoc();
+    TILE_LIST* list = Qst_DocBody(active);
     if (!active || !list || s->count > kQstMax) {
         QErr_Report(kSrcBegin, MVERR_DATA);
         s->edit = holder ? *holder : nullptr;
@@ -620,7 +603,7 @@ int Qst_EditBegin(QST_STORE* s, QST_EDIT_SET** holder, int* mode, int callerFlag
     if (insert) {
         set->flags |= QST_EDIT_INSERT;
         int p = 0;
-        if (active == (H().curQstnr ? H().curQstnr() : active)) {
+        if (active == Qst_CurQstnr()) {
             int m = 0;
             p = Tile_GetNthSel(list, 1, &m, nullptr);
             if (m != 0 && p > 0) {
@@ -723,11 +706,11 @@ int Qst_EditBegin(QST_STORE* s, QST_EDIT_SET** holder, int* mode, int callerFlag
             if (QErr_Exit(kSrcBegin)) return fail();
         }
         if (ek != QST_EDIT_KIND_TEXT) {
-            int docs = DocCount();
+            int docs = Qst_DocCount();
             for (int n = Edit_NextMarkedQst(&set->marks, 0); n > 0;
                  n = Edit_NextMarkedQst(&set->marks, n)) {
                 for (int d = 1; d <= docs; ++d) {
-                    if (!IsQstnr(d) || (d == active && !Several())) continue;
+                    if (!Qst_IsQstnrDoc(d) || (d == active && !Several())) continue;
                     int cursor = 0;
                     int t;
                     while ((t = Qst_EditNextTileOf(s, &cursor, n, ek == QST_EDIT_KIND_GRID, d))) {
@@ -757,8 +740,8 @@ void Qst_EditPrepWork(QST_STORE* s, QST_EDIT_SET* set, int mode, int* docOut, in
     if (!s) return QErr_Report(kSrcPrep, MVERR_NULL_OBJECT);
     if (!docOut) return QErr_Report(kSrcPrep, MVERR_NULL_HOLDER);
     if (!set) return QErr_Report(kSrcPrep, MVERR_NULL_ARG);
-    int active = ActiveDoc();
-    TILE_LIST* list = ListOf(active);
+    int active = Qst_ActiveDoc();
+    TILE_LIST* list = Qst_DocBody(active);
     if (!active || !list || s->count > kQstMax || set->objKind != int32_t(KIND_QST))
         return QErr_Report(kSrcPrep, MVERR_DATA);
     if (kind < 0 || kind > 2 || (mode != 1 && mode != 2) || scope < 0 || scope > 2)
@@ -804,14 +787,14 @@ void Qst_EditPrepWork(QST_STORE* s, QST_EDIT_SET* set, int mode, int* docOut, in
                     !Edit_PropMaskTest(m, QST_ITEM_COL_LAYOUT, 0))
                     break;
                 TILE_REF o{};
-                if (Tile_GetRef(ListOf(kept[i].first), &o, kept[i].second, s))
+                if (Tile_GetRef(Qst_DocBody(kept[i].first), &o, kept[i].second, s))
                     Grid_CmpTileListsMask(&refTile, m, &o);
             }
             if (RefValid(refTile)) QTile_FillGridWork(&refTile, WorkGrid(set));
         }
         for (size_t i = 0; i < kept.size(); ++i) {
             TILE_REF o{};
-            if (!Tile_GetRef(ListOf(kept[i].first), &o, kept[i].second, s)) break;
+            if (!Tile_GetRef(Qst_DocBody(kept[i].first), &o, kept[i].second, s)) break;
             if (i == 0) {
                 if (set->tile && set->tile->owned) Tile_FreeSubRcds(set->tile);
                 Duplicate(&o, set->tile);
@@ -845,7 +828,7 @@ void Qst_EditApplyToQst(QST_STORE* s, QST_EDIT_SET* set, int n) {
         q->text = t;
     }
     if (Edit_PropMaskTest(m, QST_ITEM_SCALE, 0) && q->scale != w->scale) {
-        if (H().formSelMarkItemUsers) H().formSelMarkItemUsers(KIND_QST, n);
+        FormSel_MarkItemUsers(FormSel_ProjectList(), KIND_QST, n);
         q->scale = w->scale;
     }
     if (Edit_PropMaskTest(m, QST_ITEM_ANS_COUNTS, 0)) {
@@ -863,12 +846,12 @@ void Qst_EditInsertElsewhere(QST_STORE* s, TILE_REF* tile, int flag, int a,
     if (QErr_Enter(kSrcElsewhere)) return;
     if (!tile || !rules) return QErr_Report(kSrcElsewhere, MVERR_NULL_ARG);
     if (!rules->active || (rules->choice != 1 && rules->choice != 2)) return;
-    int docs = DocCount();
-    int master = H().curQstnr ? H().curQstnr() : 0;
+    int docs = Qst_DocCount();
+    int master = Qst_CurQstnr();
     for (int d = 1; d <= docs; ++d) {
-        if (d == a || !IsQstnr(d)) continue;
+        if (d == a || !Qst_IsQstnrDoc(d)) continue;
         if (rules->choice == 2 && d != master) continue;
-        TILE_LIST* list = ListOf(d);
+        TILE_LIST* list = Qst_DocBody(d);
         if (!list || !MayAddTile(d)) continue;
         int count = list->count;
         int pos = count + 1, found = 0;
@@ -918,7 +901,7 @@ void Qst_EditInsertElsewhere(QST_STORE* s, TILE_REF* tile, int flag, int a,
             QTile_FitQstTile(&c, d);
         else if (k == TILE_KIND_GRID)
             QTile_FitGridTile(&c, d);
-        int at = Tile_Insert(list, &c, pos, page, PageGraphicsOf(d), d, 0, 0);
+        int at = Tile_Insert(list, &c, pos, page, Qst_DocPageGraphics(d), d, 0, 0);
         if (QErr_Exit(kSrcElsewhere)) {
             if (c.owned) Tile_FreeSubRcds(&c);
             return;
@@ -932,8 +915,8 @@ void Qst_EditInsertElsewhere(QST_STORE* s, TILE_REF* tile, int flag, int a,
 void Qst_EditApply(QST_STORE* s, QST_EDIT_SET* set, int scope, TILE_PAIRS* pairs,
                    const QST_INSERT_RULES* rules, int pos, int page) {
     if (QErr_Enter(kSrcApply)) return;
-    int active = ActiveDoc();
-    TILE_LIST* list = ListOf(active);
+    int active = Qst_ActiveDoc();
+    TILE_LIST* list = Qst_DocBody(active);
     if (!set || !rules) return QErr_Report(kSrcApply, MVERR_NULL_ARG);
     if (!s || set->objKind != int32_t(KIND_QST) || !active || !list)
         return QErr_Report(kSrcApply, MVERR_DATA);
@@ -987,7 +970,7 @@ void Qst_EditApply(QST_STORE* s, QST_EDIT_SET* set, int scope, TILE_PAIRS* pairs
         TILE_REF ins{};
         Duplicate(tile, &ins);
         if (QErr_Exit(kSrcApply)) return;
-        int at = Tile_Insert(list, &ins, pos, page, PageGraphicsOf(active), active, 0, 0);
+        int at = Tile_Insert(list, &ins, pos, page, Qst_DocPageGraphics(active), active, 0, 0);
         if (QErr_Exit(kSrcApply)) {
             if (ins.owned) Tile_FreeSubRcds(&ins);
             return;
@@ -1024,11 +1007,11 @@ void Qst_EditApply(QST_STORE* s, QST_EDIT_SET* set, int scope, TILE_PAIRS* pairs
         int c = 0, d = 0, t = 0;
         while (TilePairs_Next(&c, pairs, &d, &t)) {
             if (!InScope(scope, d, t, active)) continue;
-            Tile_ApplyProps(tile, &set->marks, ListOf(d), t, d);
+            Tile_ApplyProps(tile, &set->marks, Qst_DocBody(d), t, d);
             if (QErr_Exit(kSrcApply)) return;
         }
     }
-    if (H().orderByCurQstnr) H().orderByCurQstnr();
+    Qst_OrderByCurQstnr();
     QErr_Exit(kSrcApply);
 }
 
@@ -1056,12 +1039,12 @@ void Qst_RemapTileBoxBits(QST_STORE* s, int scale, int oldCount, const uint8_t* 
     if (QErr_Enter(src) || !s) return;
     SCALE_RCD* sc = s->scales ? Scale_GetRecord(s->scales, scale) : nullptr;
     int newCount = sc && Scale_Kind(sc) == SC_CHECKBOX ? Scale_GetBoxCount(sc) : 0;
-    int docs = DocCount();
+    int docs = Qst_DocCount();
     for (int q = 1; q <= s->count; ++q) {
         QST_RCD* r = s->qsts ? s->qsts[q - 1].rcd : nullptr;
         if (!r || r->scale != scale) continue;
         for (int d = 1; d <= docs; ++d) {
-            TILE_LIST* list = IsQstnr(d) ? ListOf(d) : nullptr;
+            TILE_LIST* list = Qst_IsQstnrDoc(d) ? Qst_DocBody(d) : nullptr;
             for (int t = 1; list && t <= list->count; ++t) {
                 TILE_REF ref{};
                 if (!Tile_GetRef(list, &ref, t, s) || Tile_GetQstNum(&ref) != q) continue;

@@ -60,13 +60,11 @@ GRID_RCD* GridInUse(QST_STORE* s, int g) {
 }
 
 void MarkKinds() {
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
-    if (h.markKindsChanged) h.markKindsChanged(KIND_QST | KIND_QGROUP | KIND_GRID);
+    Qst_MarkKindsChanged(KIND_QST | KIND_QGROUP | KIND_GRID);
 }
 
 void OrderByCurQstnr() {
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
-    if (!ScErr_Pending() && h.orderByCurQstnr) h.orderByCurQstnr();
+    if (!ScErr_Pending()) Qst_OrderByCurQstnr();
 }
 
 // The question tile (kind 4 or 5) that holds question q; the highest such

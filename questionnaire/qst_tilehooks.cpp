@@ -21,10 +21,6 @@ const DOCUMENT* Doc(int n) {
     DOC_LIST* l = p ? static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]) : nullptr;
     return l && n >= 1 ? Proj_GetDoc(l, n) : nullptr;
 }
-int ActiveDoc() {
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
-    return h.activeDoc ? h.activeDoc() : 0;
-}
 QST_STORE* StoreOf(const TILE_REF* ref) {
     return ref && ref->store ? ref->store : Qst_ProjectStore();
 }
@@ -73,17 +69,17 @@ void QTile_FillClipHooks(TILE_CLIP_HOOKS* h) {
 }
 
 void QTile_FillGridWork(TILE_REF* ref, GRID_EDIT_WORK* work) {
-    if (QST_EDIT_SET* set = SetOfWork(ref, work)) Grid_LoadEditWork(ref, set, Doc(ActiveDoc()));
+    if (QST_EDIT_SET* set = SetOfWork(ref, work)) Grid_LoadEditWork(ref, set, Doc(Qst_ActiveDoc()));
 }
 
 void QTile_ApplyGridWork(QST_STORE* s, QST_EDIT_SET* set, int g) {
-    Grid_CommitEdit(s, set, g, Doc(ActiveDoc()));
+    Grid_CommitEdit(s, set, g, Doc(Qst_ActiveDoc()));
 }
 
 void QTile_MakeGridFromWork(QST_EDIT_SET* set) {
     if (!set || !set->tile) return;
     TILE_REF out{};
-    Grid_CommitTileEdit(set->tile, set, &out, Doc(ActiveDoc()));
+    Grid_CommitTileEdit(set->tile, set, &out, Doc(Qst_ActiveDoc()));
     if (ScErr_Pending() || !out.owned) return;
     if (set->tile->owned) Tile_FreeSubRcds(set->tile);
     *set->tile = out;

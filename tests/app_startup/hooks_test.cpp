@@ -91,7 +91,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                      AT(DOC_FORMAT_HOOKS, clientRect), AT(DOC_FORMAT_HOOKS, scrollRange)});
     ExpectInstalled("DOC_MODEL_HOOKS", Doc_ModelHooks(), Doc_SetModelHooks, Doc_ModelHooks);
     ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks);
-    ExpectInstalled("QST_STORE_HOOKS", Qst_StoreHooks(), Qst_SetStoreHooks, Qst_StoreHooks);
     ExpectInstalled("SCALE_ANS_HOOKS", Scale_AnsHooks(), Scale_SetAnsHooks, Scale_AnsHooks);
     // The indent of tiles beside others.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,

@@ -14,27 +14,29 @@ using Ints = std::vector<int>;
 
 namespace {
 
-int gOrdered = 0; // calls of the store's reordering
-uint32_t gKinds = 0;
-
 class MergeTest : public ClipTest {
 protected:
     void SetUp() override {
         ClipTest::SetUp();
-        gOrdered = 0;
-        gKinds = 0;
-        QST_STORE_HOOKS h{};
-        h.orderByCurQstnr = [] { ++gOrdered; };
-        h.markKindsChanged = [](uint32_t k) { gKinds |= k; };
-        Qst_SetStoreHooks(&h);
         // The question count that tile references check question numbers
         // against (the program's start-up installs the same).
         TILE_PROP_HOOKS props = Tile_PropHooks();
         props.qstCount = [](QST_STORE* st) { return Qst_Count(st); };
         Tile_SetPropHooks(&props);
+        // The test's documents are the project's; the store keeps questions
+        // no questionnaire shows.
         docs.util = &Util();
+        docs.options = DOCLIST_OPT_KEEP_UNUSED;
+        keptDocs = Proj_Get()->slot[PS_DOC_LIST];
+        Proj_Get()->slot[PS_DOC_LIST] = &docs;
+        // The blank text-style manager holds no style list: the fit of the
+        // tiles made in these documents finds none.
+        keptStyles = Proj_Get()->slot[PS_TXSTY];
+        Proj_Get()->slot[PS_TXSTY] = nullptr;
     }
     void TearDown() override {
+        Proj_Get()->slot[PS_DOC_LIST] = keptDocs;
+        Proj_Get()->slot[PS_TXSTY] = keptStyles;
         Tile_SetPropHooks(nullptr);
         ClipTest::TearDown();
     }
@@ -81,6 +83,7 @@ protected:
         slots.clear();
         for (size_t i = 0; i < bodies.size(); ++i) {
             documents[i].body = bodies[i];
+            documents[i].flags = int(i) + 1 == report ? DOC_RPT : DOC_QSTNR;
             if (int(i) + 1 == report) {
                 TILE_LIST* r = nullptr;
                 Tile_NewList(&r, TILE_LIST_RPT);
@@ -92,7 +95,8 @@ protected:
             slots.push_back({&d});
         docs.docs = slots.data();
         docs.count = int16_t(bodies.size());
-        docs.activeDoc = int16_t(active);
+        docs.activeDoc = docs.curQstnr = int16_t(active);
+        docs.changedKinds = 0;
     }
     std::vector<int> Shown(TILE_LIST* l) {
         std::vector<int> v;
@@ -105,6 +109,8 @@ protected:
     }
     GRID_RCD* G(int g) { return Qst_GridSlot(s, g); }
     DOC_LIST docs{};
+    void* keptDocs = nullptr;
+    void* keptStyles = nullptr;
     std::vector<DOCUMENT> documents;
     std::vector<DOC_SLOT> slots;
 };
@@ -130,8 +136,7 @@ TEST_F(MergeTest, ANewGridFromQuestionsTakesThePlaceOfTheirFirstTile) {
         EXPECT_EQ(Cols(l, l->count), (Ints{0, 1, 2}));
     }
     EXPECT_EQ(Val(G(g)->rows), 3);
-    EXPECT_EQ(gKinds, uint32_t(KIND_QST | KIND_QGROUP | KIND_GRID));
-    EXPECT_EQ(gOrdered, 1);
+    EXPECT_EQ(docs.changedKinds, uint32_t(KIND_QST | KIND_QGROUP | KIND_GRID));
 }
 
 TEST_F(MergeTest, MergingAGridDeletesItsTilesAndWidensTheOther) {
@@ -180,14 +185,15 @@ TEST_F(MergeTest, SplitsReachEveryTileOfTheGrid) {
         int rows, cols, at;
         Ints first, second; // the split tiles' rows (by row) or columns
     } cases[] = {{"row", 4, 2, 3, {0, 1, 2}, {0, 1, 2}}, {"col", 2, 3, 2, {0, 1}, {0, 1, 2}}};
-    for (int i = 1; i <= 8; ++i)
+    for (int i = 1; i <= 10; ++i)
         AddQ(1, "q");
     for (const Case& c : cases) {
         std::vector<int16_t> cells;
         for (int i = 1; i <= c.rows * c.cols; ++i)
             cells.push_back(int16_t(i));
         int g = AddGrid(c.rows, c.cols, cells);
-        TILE_LIST* one = Body({1}, {g});
+        // The current questionnaire shows question 10 before the grid.
+        TILE_LIST* one = Body({10}, {g});
         TILE_LIST* two = Body({}, {g});
         Docs({one, two, Body({})}, 1);
         const bool byRow = std::string(c.op) == "row";
@@ -204,6 +210,7 @@ TEST_F(MergeTest, SplitsReachEveryTileOfTheGrid) {
         const int second = -Shown(two)[1];
         EXPECT_NE(second, g);
         EXPECT_TRUE(G(second)->flags & GRID_F_IN_USE);
+        // The store follows the current questionnaire: question 10 is 1.
         EXPECT_EQ(Shown(one), (Ints{1, -g, -second})) << c.op;
         EXPECT_EQ(Shown(two), (Ints{-g, -second})) << c.op;
         if (byRow) {
@@ -217,7 +224,6 @@ TEST_F(MergeTest, SplitsReachEveryTileOfTheGrid) {
         EXPECT_STREQ(G(g)->name, "A");
         EXPECT_STREQ(G(second)->name, "B");
     }
-    EXPECT_EQ(gOrdered, 2);
 }
 
 TEST_F(MergeTest, RowsSplitOffBecomeQuestionsInEveryTile) {
@@ -232,13 +238,15 @@ TEST_F(MergeTest, RowsSplitOffBecomeQuestionsInEveryTile) {
     ASSERT_EQ(Grid_SplitRowsInDocs(&docs, g, "Rest", bits), 0);
     ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
     // Row 1 (questions 1 and 4 of the matrix as it was) stands alone after
-    // each tile of the grid, which keeps the other rows renumbered.
-    EXPECT_EQ(Shown(one), (Ints{-g, 1, 4}));
-    EXPECT_EQ(Shown(two), (Ints{5, -g, 1, 4}));
+    // each tile of the grid, which keeps the other rows renumbered; the
+    // store then follows the current questionnaire: the grid's questions
+    // 2, 3, 5 and 6 come first, 1 and 4 are questions 5 and 6.
+    EXPECT_EQ(Shown(one), (Ints{-g, 5, 6}));
+    EXPECT_EQ(Shown(two), (Ints{3, -g, 5, 6}));
     EXPECT_EQ(Rows(one, 1), (Ints{0, 1, 2}));
     EXPECT_EQ(Rows(two, 2), (Ints{0, 1, 2}));
     EXPECT_EQ(Val(G(g)->rows), 2);
-    EXPECT_EQ(Text(4), "R1");
+    EXPECT_EQ(Text(6), "R1");
 }
 
 TEST_F(MergeTest, RefusedArguments) {

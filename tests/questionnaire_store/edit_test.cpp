@@ -20,28 +20,18 @@
 namespace {
 
 std::vector<TILE_LIST*> gDocs;
-int gActive = 1;
 
 class EditTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
         gDocs.clear();
-        gActive = 1;
-        QST_STORE_HOOKS h{};
-        h.docCount = [] { return int(gDocs.size()); };
-        h.isQstnr = [](int) { return true; };
-        h.bodyList = [](int d) {
-            return d >= 1 && d <= int(gDocs.size()) ? gDocs[d - 1] : nullptr;
-        };
-        h.activeDoc = [] { return gActive; };
-        h.curQstnr = [] { return gActive; };
-        Qst_SetStoreHooks(&h);
-        // The project's documents are the test's, their tiles counted
-        // against the limit.
+        // The project's documents are the test's questionnaires, the first
+        // active and current, their tiles counted against the limit.
         pui::EnsureApp();
         keptDocs = Proj_Get()->slot[PS_DOC_LIST];
         list.util = &Util();
+        list.activeDoc = list.curQstnr = 1;
         Proj_Get()->slot[PS_DOC_LIST] = &list;
         documents.reserve(8);
         TestCounts_Install(s->scales);
@@ -68,6 +58,7 @@ protected:
         gDocs.push_back(l);
         l->owner = int16_t(gDocs.size());
         documents.push_back(DOCUMENT{});
+        documents.back().flags = DOC_QSTNR;
         documents.back().body = l;
         slots.clear();
         for (DOCUMENT& d : documents)
@@ -157,7 +148,11 @@ TEST_F(EditTest, InsertAfterAHandleSelectedTileTakesItAsTemplateAndIsSelected) {
     EXPECT_STRNE(Work()->uid, Qst_Get(s, 3)->uid);
     Qst_EditApply(s, set, 0, pairs, &rules, 0, 0);
     ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
-    EXPECT_EQ(Shown(d), (std::vector<int>{3, 13, 12, 5}));
+    // The store follows the current questionnaire: its questions in the
+    // order of the tiles, the new one second, those it does not show gone.
+    EXPECT_EQ(Shown(d), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(Scales(), (std::vector<int>{3, 3, 12, 5}));
+    EXPECT_EQ(Qst_GetText(Qst_Get(s, 2), 0, 1), nullptr);
     int m = 0;
     EXPECT_EQ(Tile_GetNthSel(d, 1, &m, nullptr), 2);
     EXPECT_EQ(m, 1);
@@ -172,7 +167,10 @@ TEST_F(EditTest, PlainSelectionInsertsInFrontOfTheSelectedTile) {
     ASSERT_EQ(Begin(1), 1);
     EXPECT_EQ(Affected(), (std::vector<int>{2}));
     Qst_EditApply(s, set, 0, pairs, &rules, 0, 0);
-    EXPECT_EQ(Shown(d), (std::vector<int>{1, 3, 2}));
+    ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+    // The new question is the second; the store follows the tiles.
+    EXPECT_EQ(Shown(d), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Val(s->count), 3);
     // The tile after the new one is selected, without a handle.
     EXPECT_TRUE(Tile_IsSelected(d, 3));
 }
@@ -307,7 +305,7 @@ TEST_F(EditTest, BeginRefusesAHeldSetAndABadMode) {
     EXPECT_EQ(Qst_EditBegin(s, &set, &m, 0, &newQst, 0, &scope, &pairs), 0);
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
-    gActive = 0;
+    list.activeDoc = list.curQstnr = 0;
     m = 1;
     EXPECT_EQ(Qst_EditBegin(s, &set, &m, 0, &newQst, 0, &scope, &pairs), 0);
     EXPECT_EQ(TopErr(), 0xD011);
