@@ -148,7 +148,8 @@ struct QST_STORE {
 // ---- The project's documents as the store reaches them ----
 // Documents 1..count of the project's list (0 without a list); whether
 // document d is a questionnaire; its body tile list and page-graphic list
-// (null none); the active document and the current questionnaire (0 none).
+// (null none); the active document (0 none); the current questionnaire (0,
+// with 0xD011 reported, when there is none).
 int Qst_DocCount();
 bool Qst_IsQstnrDoc(int doc);
 TILE_LIST* Qst_DocBody(int doc);
