@@ -1007,10 +1007,6 @@ void Ans_InstallHooks() {
     h.projectFileNameExt = [] { return Ans_GetDataFileNameExt(Ans_ProjectDb()); };
     Proj_SetHooks(&h);
 
-    QST_STORE_HOOKS s = Qst_StoreHooks();
-    s.codedAns = [](int q, int form, int* value) { return Ans_GetCodedAns(q, 0, form, value); };
-    s.hasAnswers = [](int q) { return Ans_HasAnswers(q, 0); };
-    Qst_SetStoreHooks(&s);
 
     // The header reader reads a project file that is open here through the
     // database's own handle.

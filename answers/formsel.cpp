@@ -726,10 +726,6 @@ int MgrInUse(void* mgr, uint32_t kind, int n) {
     return FormSel_IsItemInUse(static_cast<const FORM_SEL_LIST*>(mgr), kind, n);
 }
 
-void MarkUsers(uint32_t kind, int n) {
-    FormSel_MarkItemUsers(FormSel_ProjectList(), kind, n);
-}
-
 } // namespace
 
 const PROJ_MGR_OPS FormSel_MgrOps = {MgrCreate,   nullptr,    MgrFree, MgrCopy,
@@ -743,10 +739,6 @@ bool FormSel_ManagerCount(uint32_t kind, int* count) {
 }
 
 void FormSel_InstallHooks() {
-    QST_STORE_HOOKS s = Qst_StoreHooks();
-    s.formSelMarkItemUsers = MarkUsers;
-    Qst_SetStoreHooks(&s);
-
     EDIT_KIND_OPS e{};
     e.count = [] {
         const FORM_SEL_LIST* l = FormSel_ProjectList();

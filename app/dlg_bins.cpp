@@ -4,6 +4,7 @@
 #include "app/dlg_pickers.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
+#include "report/anslist.h"
 #include "report/item_lookup.h"
 
 #include <algorithm>
@@ -72,8 +73,7 @@ int DistinctCount(int q, bool build) {
     QST_STORE* s = Qst_ProjectStore();
     QST_RCD* r = q <= Qst_Count(s) ? Qst_Get(s, q) : nullptr;
     ANS_VALUE_LIST* l = r ? Qst_GetWritAnsList(r, build) : nullptr;
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
-    return l && h.ansListCount ? h.ansListCount(l) : 0;
+    return Tally_AnsListCount(l);
 }
 
 const char* NaturalOrder(int kind) {
@@ -380,4 +380,3 @@ int Dlg_ReadSortCount(pui::Dialog* dlg, int countId, ITEM_OUTPUT* out) {
     ItemOutput_SetThreshold(*out, int(count));
     return 1;
 }
-

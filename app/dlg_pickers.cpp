@@ -5,6 +5,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
+#include "report/anslist.h"
 #include "report/item_lookup.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
@@ -304,10 +305,9 @@ int Dlg_FillDistinctAnsList(int q, int wordMode, int size1, int size2, TILE_LIST
         return Fail(src, MVERR_RANGE);
 
     ITEM_LOOKUP& look = Rpt_ItemLookup();
-    const QST_STORE_HOOKS& lists = Qst_StoreHooks();
     ANS_VALUE_LIST* answers = nullptr;
     int result = look.collectAnsList(&answers, q, wordMode, 0);
-    int n = !result && answers && lists.ansListCount ? lists.ansListCount(answers) : 0;
+    int n = !result && answers ? Tally_AnsListCount(answers) : 0;
     // A list box keeps each text once, counting what it held before.
     std::set<std::string> held;
     for (int i = 0; toList && i < list->GetCount(); ++i)
@@ -332,7 +332,7 @@ int Dlg_FillDistinctAnsList(int q, int wordMode, int size1, int size2, TILE_LIST
             break;
         }
     }
-    if (answers && lists.freeAnsList) lists.freeAnsList(&answers);
+    Tally_FreeAnsList(&answers);
     if (int err = Leave(src)) return err;
     return result;
 }

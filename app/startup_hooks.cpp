@@ -26,13 +26,10 @@
 #include "interchange/exp_map.h"
 #include "interchange/exp_pml.h"
 #include "interchange/imp_map.h"
-#include "interchange/imp_run.h"
-#include "interchange/imp_scan.h"
 #include "interchange/pml_install.h"
 #include "interchange_ui/opentype_dlg.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"
-#include "project/curqst.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
@@ -58,7 +55,6 @@
 #include "questionnaire/qst_file.h"
 #include "questionnaire/qst_gridcopy.h"
 #include "questionnaire/qst_gridedit.h"
-#include "questionnaire/qst_merge.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/qst_tilehooks.h"
@@ -79,7 +75,6 @@
 #include "render/view_zoom.h"
 #include "report/edit_kinds.h"
 #include "report/figure.h"
-#include "report/qgroup.h"
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
 #include "report/tally.h"
@@ -435,87 +430,7 @@ void InstallTileHooks() {
 }
 
 void InstallQuestionnaireHooks() {
-    QST_STORE_HOOKS s{};
-    s.docCount = [] {
-        DOC_LIST* l = App_DocList();
-        return l ? int(l->count) : 0;
-    };
-    s.isQstnr = [](int doc) { return Doc_Kind(Doc(doc)) == DOC_QSTNR; };
-    s.bodyList = [](int doc) -> TILE_LIST* {
-        DOCUMENT* d = Doc(doc);
-        return d ? d->body : nullptr;
-    };
-    s.pageGraphics = [](int doc) -> TILE_LIST* {
-        DOCUMENT* d = Doc(doc);
-        return d ? d->pageGraphics : nullptr;
-    };
-    s.activeDoc = [] {
-        DOC_LIST* l = App_DocList();
-        return l && l->activeDoc > 0 ? int(l->activeDoc) : 0;
-    };
-    s.curQstnr = [] {
-        DOC_LIST* l = App_DocList();
-        return l ? Proj_CurQstnrIndex(l) : 0;
-    };
-    s.markKindsChanged = [](uint32_t kinds) {
-        if (DOC_LIST* l = App_DocList()) Proj_MarkKindsChanged(l, kinds);
-    };
-    s.orderByCurQstnr = [] {
-        if (DOC_LIST* l = App_DocList()) Proj_SetCurQstnr(l, 0);
-    };
-    s.qstUsedByLogins = [](int q) {
-        DOC_LIST* l = App_DocList();
-        return l && Proj_IsQstUsedByLogins(l, q) != 0;
-    };
-    s.itemUsedBySel = [](uint32_t kind, int n) {
-        DOC_LIST* l = App_DocList();
-        return l && Proj_IsItemUsedBySel(l, kind, n) != 0;
-    };
-    s.qgroupExists = [](int g) { return QGroup_Get(QGroup_ProjectList(), g) != nullptr; };
-    s.qgroupClearGridTie = [](int g) {
-        if (QGROUP* r = QGroup_Get(QGroup_ProjectList(), g)) r->grid = 0;
-    };
-    Qst_SetStoreHooks(&s);
-
     QST_EDIT_HOOKS e{};
-    e.docMedium = Medium;
-    e.severalTilesPerItem = [] {
-        DOC_LIST* l = App_DocList();
-        return l && (l->options & DOCLIST_OPT_SHARED_QSTS) != 0;
-    };
-    e.mayAddTile = [](int doc) {
-        DOCUMENT* d = Doc(doc);
-        return d && !App_CheckObjLimit(App_GetMainFrame(), OBJ_QSTNR_TILE, d, nullptr);
-    };
-    // A new question copies the question tile that stands just before the
-    // insertion point in the same column section.
-    e.findQstAbove = [](int doc) {
-        DOCUMENT* d = Doc(doc);
-        TILE_LIST* list = d ? d->body : nullptr;
-        if (!list) return 0;
-        int m = 0;
-        const int first = Tile_GetNthSel(list, 1, &m, nullptr);
-        const int at = first > 0 ? (m ? first + 1 : first) : list->count + 1;
-        TILE_REF next{};
-        if (at <= list->count && Tile_GetRef(list, &next, at, nullptr) &&
-            (Tile_GetNewSection(&next) || Tile_GetNewColumn(&next)))
-            return 0;
-        for (int t = at - 1; t >= 1; --t) {
-            TILE_REF r{};
-            if (!Tile_GetRef(list, &r, t, nullptr)) return 0;
-            const int k = Tile_GetKind(&r);
-            if (k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES) return t;
-            if (k != TILE_KIND_INLINE || Tile_GetNewSection(&r) || Tile_GetNewColumn(&r)) return 0;
-        }
-        return 0;
-    };
-    e.autoNumNoNumbering = [](int doc) {
-        DOCUMENT* d = Doc(doc);
-        return d && d->autoNum && (d->autoNum->flags & 4) != 0;
-    };
-    // The grid work area, the commit of grid edits and the fit of copied
-    // tiles to their scales.
-    QTile_FillEditHooks(&e);
     // Where else the questionnaire import's new grids go.
     e.askInsertRules = InsMulti_Ask;
     Qst_SetEditHooks(&e);
@@ -523,8 +438,6 @@ void InstallQuestionnaireHooks() {
     TILE_CLIP_HOOKS clip = Tile_ClipHooks();
     QTile_FillClipHooks(&clip);
     Tile_SetClipHooks(&clip);
-    // Grid merge and split reach the grid tiles of every questionnaire.
-    QTile_InstallMergeOps();
 
     SKIP_CHECK_HOOKS k{};
     k.isPaper = [](int doc) { return Doc_Kind(Doc(doc)) == DOC_QSTNR && Medium(doc) == 0 ? 1 : 0; };
@@ -643,9 +556,6 @@ void StartupHooks_Install() {
     // A field-name set that a saved import or export map names its fields
     // with is in use.
     FldSet_SetInUseHook(ImpMaps_NameSetInUse);
-    // The record pass of an import run: its scans, conversion, log sections
-    // and the answers of a pending import for the project save.
-    Imp_InstallPass();
     // The export writers of the tagged format, database files and SQL
     // tables and tagged files opened as projects.
     ExpPml_InstallHooks();
@@ -688,10 +598,7 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(TILE_FIGTABLE_OPS, "tiles/tile_rpt.h", Tile_FigTableOps),
         ZQ_TABLE(SKIP_HOOKS, "tiles/skip.h", Skip_Hooks),
         ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),
-        ZQ_TABLE(QST_STORE_HOOKS, "questionnaire/qst_store.h", Qst_StoreHooks),
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
-        ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),
-        ZQ_TABLE(IMP_PASS_OPS, "interchange/imp_run.h", Imp_PassOps),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
         ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),
         ZQ_TABLE(FMT_TREE_HOOKS, "render/tree_hooks.h", Fmt_TreeHooks),

@@ -56,8 +56,6 @@ enum : uint16_t {
     kSrcFinish = 0x691C,
     kSrcRun = 0x6A37,
 };
-
-IMP_PASS_OPS gPass;
 IMPORT_RUN* gPending;
 
 const char kKindNames[11][23] = {"",
@@ -110,13 +108,12 @@ int SrcFindForm(void* src, int n, int q, int p, int* record) {
     auto* run = static_cast<IMPORT_RUN*>(src);
     if (record) *record = 0;
     if (run == gPending && SaveCancelled()) return TopErr(U());
-    if (run == gPending && gPass.findForm) return gPass.findForm(run, n, q, p, record);
+    if (run == gPending) return Imp_PendingFindForm(run, n, q, p, record);
     return -1; // the database answers
 }
 int SrcReadAns(void* src, int q, int p, int record, int n, void* value, int) {
     auto* run = static_cast<IMPORT_RUN*>(src);
-    if (gPass.readAns) return gPass.readAns(run, q, p, record, n, value);
-    return -2;
+    return Imp_PendingReadAns(run, q, p, record, n, value);
 }
 int SrcEditFlags(void*, uint32_t* flags) {
     if (flags) *flags = 0;
@@ -153,14 +150,6 @@ void CloseSources(IMPORT_RUN* run) {
 }
 
 } // namespace
-
-void Imp_SetPassOps(const IMP_PASS_OPS* ops) {
-    gPass = ops ? *ops : IMP_PASS_OPS{};
-}
-
-const IMP_PASS_OPS& Imp_PassOps() {
-    return gPass;
-}
 
 const char* Imp_KindName(int kind, int tab) {
     if (kind == IMP_KIND_DELIMITED && tab) return "Tab-Delimited ASCII";
@@ -549,9 +538,7 @@ int Imp_NextRecord(IMPORT_RUN* run, int record, int direction, int mustAnswer, i
                     : direction < 0 ? record >= 1 && record <= n + 1
                                     : record >= 1 && record <= n;
     if (!ok) return Report(u, kSrcNextRecord, 0xD005), 0;
-    auto passes = [&](int r) {
-        return !gPass.testRecord || !gPass.testRecord(run, r, mustAnswer, password, key || all);
-    };
+    auto passes = [&](int r) { return !Imp_IsRejected(run, r, mustAnswer, password, key || all); };
     if (direction == 0) return passes(record) ? record : 0;
     for (int r = record + (direction > 0 ? 1 : -1); r >= 1 && r <= n; r += direction > 0 ? 1 : -1)
         if (passes(r)) return r;
@@ -583,11 +570,11 @@ int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::str
     out2->clear();
     DropMapIndex(run);
     run->mapIndex = ImpMap_MakeIndex(&run->working);
-    int rc = gPass.runScans ? gPass.runScans(run, window, test, -999, out1, out2) : 0;
-    if (gPass.logPassword) gPass.logPassword(run, &run->log);
+    int rc = Imp_RunScans(run, window, test, -999, out1, out2);
+    Imp_LogPasswords(run, &run->log);
     if (run->pwdStatus == 0) {
-        if (gPass.logMustAnswer) gPass.logMustAnswer(run, &run->log);
-        if (run->mustStatus == 0 && gPass.logKey) gPass.logKey(run, &run->log);
+        Imp_LogMustAnswer(run, &run->log);
+        if (run->mustStatus == 0) Imp_LogKeying(run, &run->log);
     }
     if (rc == 0 && !Pending(u)) {
         if (test) {
@@ -602,14 +589,13 @@ int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::str
                 run->firstMismatch = 0;
                 run->mismatchReasons = 0;
                 if (fp && fp->IsStarted()) fp->ResetBogey(run->recordCount);
-                if (gPass.convertField)
-                    for (int r = Imp_NextRecord(run, 0, 1, 1, 1, 1, 1); r > 0 && !rc;
-                         r = Imp_NextRecord(run, r, 1, 1, 1, 1, 1))
-                        if ((rc = Imp_ScanStep(r)) == 0)
-                            gPass.convertField(run, r, f.question, ExpFld_Part(f), 1);
+                for (int r = Imp_NextRecord(run, 0, 1, 1, 1, 1, 1); r > 0 && !rc;
+                     r = Imp_NextRecord(run, r, 1, 1, 1, 1, 1))
+                    if ((rc = Imp_ScanStep(r)) == 0)
+                        Imp_ConvertForLog(run, r, f.question, ExpFld_Part(f));
                 if (!rc) Imp_LogFieldLine(run, k + 1, f.question, ExpFld_Part(f), 0);
             }
-            if (!rc && gPass.logDisposition) gPass.logDisposition(run, &run->log);
+            if (!rc) Imp_LogDispositions(run, &run->log);
         } else {
             PROJ_HIST_ENTRY e{};
             Proj_InitImportHist(u, &e, ImpMap_Kind(&run->working),
@@ -825,7 +811,7 @@ int Imp_FinishPending() {
         const DOCUMENT* d = run->docs ? Proj_GetDoc(run->docs, m.fromQstnr) : nullptr;
         Add(run, Cut(Fmt("\r\nFrom D%d: %s", m.fromQstnr, d && d->name ? d->name : ""), 80));
     }
-    if (gPass.logDisposition) gPass.logDisposition(run, &run->log);
+    Imp_LogDispositions(run, &run->log);
     CloseSources(run);
     return Pending(u) ? Leave(u, kSrcFinish) : 0;
 }

@@ -18,7 +18,7 @@
 // 7 web-form posts, 8 Pollmark file, 9 Diskvane data, 10 Optiread file.
 //
 // The record pass (the record tests, conversion, keys and their log
-// sections) reaches the run through IMP_PASS_OPS.
+// sections) lives in imp_scan.h.
 #pragma once
 
 #include <cstdint>
@@ -169,28 +169,6 @@ struct IMPORT_RUN {
     int32_t docsBytes;
 };
 #pragma pack(pop)
-
-// What the record pass supplies (its module installs the operations; every
-// member may be null: the pass then does nothing and passes every record).
-struct IMP_PASS_OPS {
-    // Imp_RunScans: the validation and record pass of a test or file import.
-    int (*runScans)(IMPORT_RUN* run, void* window, int test, int limit, std::string* out1,
-                    std::string* out2);
-    // 1 when the record is rejected by the tests the switches select.
-    int (*testRecord)(IMPORT_RUN* run, int record, int mustAnswer, int password, int key);
-    // Converts one field of one record, counting its mismatches in the run.
-    int (*convertField)(IMPORT_RUN* run, int record, int question, int part, int test);
-    // The log sections of the pass.
-    void (*logPassword)(IMPORT_RUN* run, VSTR* log);
-    void (*logMustAnswer)(IMPORT_RUN* run, VSTR* log);
-    void (*logKey)(IMPORT_RUN* run, VSTR* log);
-    void (*logDisposition)(IMPORT_RUN* run, VSTR* log);
-    // The answer source of a pending run (the forms of the answer writer).
-    int (*findForm)(IMPORT_RUN* run, int n, int q, int p, int* record);
-    int (*readAns)(IMPORT_RUN* run, int q, int p, int record, int n, void* value);
-};
-void Imp_SetPassOps(const IMP_PASS_OPS* ops); // copied; null clears
-const IMP_PASS_OPS& Imp_PassOps();
 
 // The display name (22 characters) and the short name (16) of a kind; tab
 // picks the tab-delimited rows of kind 3. Short names have "<Pick One>" for

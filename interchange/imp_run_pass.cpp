@@ -24,7 +24,9 @@ void ClearErrors(IMPORT_RUN* run) {
     run->convErrorSet = 0;
 }
 
-int ConvertForLog(IMPORT_RUN* run, int record, int question, int part, int) {
+} // namespace
+
+int Imp_ConvertForLog(IMPORT_RUN* run, int record, int question, int part) {
     // A question without answers (a map may name one) has nothing to convert.
     if (question > 0 && !Imp_TakesAnswers(question)) return -1;
     ClearErrors(run);
@@ -33,18 +35,14 @@ int ConvertForLog(IMPORT_RUN* run, int record, int question, int part, int) {
     return rc;
 }
 
-int TestRecord(IMPORT_RUN* run, int record, int mustAnswer, int password, int key) {
-    return Imp_IsRejected(run, record, mustAnswer, password, key);
-}
-
-int FindForm(IMPORT_RUN* run, int n, int q, int p, int* record) {
+int Imp_PendingFindForm(IMPORT_RUN* run, int n, int q, int p, int* record) {
     const int32_t r = Imp_RecordOfForm(run, n, q, p);
     if (r <= 0) return -1;
     *record = r;
     return 0;
 }
 
-int ReadAns(IMPORT_RUN* run, int q, int p, int record, int n, void* value) {
+int Imp_PendingReadAns(IMPORT_RUN* run, int q, int p, int record, int n, void* value) {
     const bool existing = n >= 1 && n <= run->formsBefore;
     int field = 0;
     if (existing && q == 0 && p == 0 && !Imp_MapEntry(run, 0, 0, &field))
@@ -65,20 +63,4 @@ int ReadAns(IMPORT_RUN* run, int q, int p, int record, int n, void* value) {
         }
     }
     return rc;
-}
-
-} // namespace
-
-void Imp_InstallPass() {
-    IMP_PASS_OPS ops{};
-    ops.runScans = Imp_RunScans;
-    ops.testRecord = TestRecord;
-    ops.convertField = ConvertForLog;
-    ops.logPassword = Imp_LogPasswords;
-    ops.logMustAnswer = Imp_LogMustAnswer;
-    ops.logKey = Imp_LogKeying;
-    ops.logDisposition = Imp_LogDispositions;
-    ops.findForm = FindForm;
-    ops.readAns = ReadAns;
-    Imp_SetPassOps(&ops);
 }

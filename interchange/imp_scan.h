@@ -79,8 +79,7 @@ void Imp_ClearFormRecords(IMPORT_RUN* run);
 
 // ---- the key index ----
 // The key indexing scans; the key result.
-int Imp_BuildKeyIndex(IMPORT_RUN* run, int excluded, std::string* scanName,
-                      std::string* fileName);
+int Imp_BuildKeyIndex(IMPORT_RUN* run, int excluded, std::string* scanName, std::string* fileName);
 // The key kind of question and part: -4 the form number (question -1); for
 // the form header the negative of the part; for a question its scale kind
 // (its format in *fmt for dates); 0 when neither exists.
@@ -108,6 +107,11 @@ void Imp_LogKeying(IMPORT_RUN* run, VSTR* log);
 void Imp_LogDispositions(IMPORT_RUN* run, VSTR* log);
 
 // ---- the pass in the import driver ----
-// Installs the scans, conversion and log sections as the run's record pass
-// (IMP_PASS_OPS).
-void Imp_InstallPass();
+// One field of one record converted for the test import's log, counting its
+// mismatches in the run; -1 for a question that takes no answers.
+int Imp_ConvertForLog(IMPORT_RUN* run, int record, int question, int part);
+// The answer source of a pending run (the forms of the answer writer): the
+// record of form n (-1 none), and the answer of a record for form n (-2: an
+// existing form keeps its answer).
+int Imp_PendingFindForm(IMPORT_RUN* run, int n, int q, int p, int* record);
+int Imp_PendingReadAns(IMPORT_RUN* run, int q, int p, int record, int n, void* value);

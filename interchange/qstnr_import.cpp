@@ -728,7 +728,7 @@ int NewGrid(QSTNR_IMPORT* r, QSTNR_IMPORT_ITEM* it, int pos, int page) {
     pairs = projutil::FreeBlk(u, pairs);
     // Without the question where else the grid goes, reported once the edit
     // set is freed (nothing is freed while an error is pending).
-    if (asked < 0) return Fail(u, kSrcNewGrid, 0xD011), 0;
+    if (asked < 0) return Fail(u, kSrcNewGrid, MVERR_NO_OPERATION), 0;
     if (Leave(u, kSrcNewGrid) || !at) return 0;
     TILE_REF ref;
     if (at > r->body->count) at = r->body->count;

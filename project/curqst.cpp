@@ -306,15 +306,6 @@ int Proj_IsQstUsedByLogins(DOC_LIST* l, int q) {
     return 0;
 }
 
-void CurQst_FillStoreHooks(QST_STORE_HOOKS* h) {
-    if (!h) return;
-    h->orderByCurQstnr = OrderProjectStore;
-    h->qstUsedByLogins = [](int q) {
-        DOC_LIST* l = ProjectList();
-        return l && Proj_IsQstUsedByLogins(l, q) != 0;
-    };
-}
-
 namespace {
 
 constexpr int kMaxGridCols = 10;

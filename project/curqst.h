@@ -12,7 +12,6 @@
 
 #include "project/doclist.h"
 
-struct QST_STORE_HOOKS;
 struct TILE_REF;
 struct TILE_LIST;
 struct TILE_DOC_LINKS;
@@ -39,9 +38,6 @@ int Proj_IsQstUsedByLogins(DOC_LIST* l, int q);
 // or more questionnaires nothing is converted and the user is told why.
 int Proj_ConvertImplicitGrids(DOC_LIST* l);
 
-// Fills the question store's hooks that belong here (orderByCurQstnr,
-// qstUsedByLogins), both working on the project's document list.
-void CurQst_FillStoreHooks(QST_STORE_HOOKS* hooks);
 // Fills the tile lists' link setCurQstnr, with which moves of tiles bring the
 // store into the current questionnaire's order.
 void CurQst_FillTileLinks(TILE_DOC_LINKS* links);

@@ -185,7 +185,7 @@ int Grid_SyncAutoGroups(QST_STORE* s, int grid, int force) {
         std::memset(g->autoGroups, 0, size_t(2 * g->cols));
     }
     if (U()->ShoSize(g->autoGroups) < 2 * g->cols) return QErr_Report(kSrcSync, MVERR_DATA), 0;
-    if (Qst_StoreHooks().markKindsChanged) Qst_StoreHooks().markKindsChanged(KIND_QGROUP);
+    Qst_MarkKindsChanged(KIND_QGROUP);
     for (int c = 1; c <= g->cols; ++c) {
         // Every insertion may move the store's grid block: the grid is
         // looked up again for each column.
@@ -259,12 +259,11 @@ int Grid_MapAutoGroups(QST_STORE* s, int16_t* gridOf, int16_t* colOf) {
 int Grid_FixSharedQsts(QST_STORE* s) {
     if (QErr_Enter(kSrcFix)) return 0;
     if (!s) return QErr_Report(kSrcFix, MVERR_NULL_OBJECT), 0;
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
     std::vector<bool> shown(size_t(s->count) + 1), tiled(size_t(s->gridSlots) + 1);
-    const int docs = h.docCount ? h.docCount() : 0;
+    const int docs = Qst_DocCount();
     for (int d = 1; d <= docs; ++d) {
-        if (!h.isQstnr || !h.isQstnr(d)) continue;
-        TILE_LIST* list = h.bodyList ? h.bodyList(d) : nullptr;
+        if (!Qst_IsQstnrDoc(d)) continue;
+        TILE_LIST* list = Qst_DocBody(d);
         for (int t = 1; list && list->tiles && t <= list->count; ++t) {
             const void* r = list->tiles[t - 1].rcd;
             int kind = r ? Tile_RcdKind(r) : 0, n = 0;
@@ -442,11 +441,10 @@ int Grid_RepairAll(QST_STORE* s) {
     text += "\r\n\r\nIf you receive this message again on this same project file, contact "
             "Technical Support.";
     pui::MessageBox(nullptr, text, "File Open", pui::kMbOk | pui::kMbIconWarning);
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
-    const int docs = h.docCount ? h.docCount() : 0;
+    const int docs = Qst_DocCount();
     for (int d = 1; d <= docs; ++d) {
-        if (!h.isQstnr || !h.isQstnr(d)) continue;
-        if (TILE_LIST* list = h.bodyList ? h.bodyList(d) : nullptr) Tile_MarkUpdFrom(list, 0, 4, d);
+        if (!Qst_IsQstnrDoc(d)) continue;
+        if (TILE_LIST* list = Qst_DocBody(d)) Tile_MarkUpdFrom(list, 0, 4, d);
     }
     QErr_Exit(kSrcRepair);
     return -1;

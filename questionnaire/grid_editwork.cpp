@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "answers/formsel.h"
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/docview.h"
@@ -442,13 +443,11 @@ int Grid_CommitEdit(QST_STORE* s, QST_EDIT_SET* set, int n, const DOCUMENT*) {
                 QST_RCD* q = p && *p >= 1 && *p <= s->count ? s->qsts[*p - 1].rcd : nullptr;
                 if (q) dropped.push_back(q);
             }
-        const QST_STORE_HOOKS& h = Qst_StoreHooks();
         const int held = g->autoGroups ? ScUtil()->ShoSize(g->autoGroups) / 2 : 0;
         for (int c = 1; c <= g->cols && c <= held; ++c) {
             if (keepCol[size_t(c)] || g->autoGroups[c - 1] <= 0) continue;
             const int grp = g->autoGroups[c - 1];
-            if (h.qgroupExists && h.qgroupExists(grp) && h.qgroupClearGridTie)
-                h.qgroupClearGridTie(grp);
+            Qst_ClearQGroupGridTie(grp);
             g->autoGroups[c - 1] = 0;
         }
         for (QST_RCD* q : dropped) {
@@ -578,7 +577,6 @@ int Grid_CommitEdit(QST_STORE* s, QST_EDIT_SET* set, int n, const DOCUMENT*) {
     g->flags = uint16_t((g->flags & ~0x10u) | option);
 
     // The cell questions: their grid, scale and report label.
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
     for (int c = 1; c <= g->cols; ++c)
         for (int r = 1; r <= g->rows; ++r) {
             const int16_t* p = Grid_GetCellPtr(g, r, c);
@@ -604,7 +602,7 @@ int Grid_CommitEdit(QST_STORE* s, QST_EDIT_SET* set, int n, const DOCUMENT*) {
             if (qChanged) {
                 changed = true;
                 Notify(KIND_QST, qn);
-                if (h.formSelMarkItemUsers) h.formSelMarkItemUsers(KIND_QST, qn);
+                FormSel_MarkItemUsers(FormSel_ProjectList(), KIND_QST, qn);
             }
         }
 

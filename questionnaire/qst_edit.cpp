@@ -5,10 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "answers/formsel.h"
+#include "appstate/appglob.h"
+#include "appstate/objkind.h"
+#include "project/doc.h"
 #include "project/doclist.h"
+#include "project/docops.h"
+#include "project/docsettings.h"
 #include "project/projchange.h"
 #include "project/project.h"
+#include "questionnaire/grid_editwork.h"
 #include "questionnaire/qst_err.h"
+#include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/scale_list.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_copy.h"
@@ -28,32 +36,29 @@ constexpr uint16_t kSrcEnd = 0x031A;
 constexpr uint16_t kSrcElsewhere = 0x0397;
 constexpr uint16_t kSrcCompareGrid = 0x0396;
 constexpr uint16_t kSrcPairs = 0x0398;
-constexpr int kTileLimit = 3000;
 // Written sub-kind of long unique answers (scale flag word).
 constexpr uint32_t kScLongUnique = 0x180;
 
 QST_EDIT_HOOKS gEdit{};
 
-const QST_STORE_HOOKS& H() {
-    return Qst_StoreHooks();
+DOCUMENT* DocAt(int doc) {
+    return Proj_GetDoc(App_DocList(), doc);
 }
-int ActiveDoc() {
-    return H().activeDoc ? H().activeDoc() : 0;
-}
-TILE_LIST* ListOf(int doc) {
-    return doc > 0 && H().bodyList ? H().bodyList(doc) : nullptr;
-}
-TILE_LIST* PageGraphicsOf(int doc) {
-    return doc > 0 && H().pageGraphics ? H().pageGraphics(doc) : nullptr;
-}
-bool IsQstnr(int doc) {
-    return H().isQstnr ? H().isQstnr(doc) : ListOf(doc) != nullptr;
-}
-int DocCount() {
-    return H().docCount ? H().docCount() : 0;
-}
+// The document list lets several tiles show one question or grid.
 bool Several() {
-    return gEdit.severalTilesPerItem && gEdit.severalTilesPerItem();
+    const DOC_LIST* l = App_DocList();
+    return l && (l->options & DOCLIST_OPT_SHARED_QSTS) != 0;
+}
+// Bit 0 web-survey settings, bit 1 disk/kiosk settings of document doc.
+int Medium(int doc) {
+    const DOCUMENT* d = DocAt(doc);
+    if (!d || !d->qstnr) return 0;
+    return (d->qstnr->web ? 1 : 0) | (d->qstnr->kiosk ? 2 : 0);
+}
+// The document's automatic numbering gives new questions no number.
+bool AutoNumNoNumbering(int doc) {
+    const DOCUMENT* d = DocAt(doc);
+    return d && d->autoNum && (d->autoNum->flags & 4) != 0;
 }
 
 QST_RCD* WorkQst(QST_EDIT_SET* set) {
@@ -84,26 +89,35 @@ void Duplicate(const TILE_REF* src, TILE_REF* dst) {
     Tile_Duplicate(src, dst, 0);
 }
 
+// The question tile a new question copies: the one that stands just before
+// the insertion point in the same column section (in-line graphic tiles
+// passed over), 0 none. A tile selected by a handle gets the new tile after
+// it; otherwise the new tile goes in front of the selection.
 int FindQstAbove(int doc) {
-    if (gEdit.findQstAbove) return gEdit.findQstAbove(doc);
-    TILE_LIST* list = ListOf(doc);
+    TILE_LIST* list = Qst_DocBody(doc);
     if (!list) return 0;
-    // A tile selected by a handle gets the new tile after it, so it is the
-    // one above; otherwise the new tile goes in front of the selection.
     int m = 0;
-    int first = Tile_GetNthSel(list, 1, &m, nullptr);
-    int from = first > 0 ? (m ? first : first - 1) : list->count;
-    for (int t = from; t >= 1; --t) {
-        int k = Tile_GetKindAt(list, t);
+    const int first = Tile_GetNthSel(list, 1, &m, nullptr);
+    const int at = first > 0 ? (m ? first + 1 : first) : list->count + 1;
+    TILE_REF next{};
+    if (at <= list->count && Tile_GetRef(list, &next, at, nullptr) &&
+        (Tile_GetNewSection(&next) || Tile_GetNewColumn(&next)))
+        return 0;
+    for (int t = at - 1; t >= 1; --t) {
+        TILE_REF r{};
+        if (!Tile_GetRef(list, &r, t, nullptr)) return 0;
+        const int k = Tile_GetKind(&r);
         if (k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES) return t;
+        if (k != TILE_KIND_INLINE || Tile_GetNewSection(&r) || Tile_GetNewColumn(&r)) return 0;
     }
     return 0;
 }
 
+// Whether document doc takes another tile; a full one shows the limit
+// message.
 bool MayAddTile(int doc) {
-    if (gEdit.mayAddTile) return gEdit.mayAddTile(doc);
-    TILE_LIST* list = ListOf(doc);
-    return list && list->count <= kTileLimit;
+    const DOCUMENT* d = DocAt(doc);
+    return d && !App_CheckObjLimit(App_GetMainFrame(), OBJ_QSTNR_TILE, d, nullptr);
 }
 
 bool IsMulti(QST_STORE* s, int scale) {
@@ -127,7 +141,7 @@ bool PairListed(const TILE_PAIRS* pairs, int doc, int tile) {
 // document of the active one's medium.
 bool InScope(int scope, int doc, int tile, int active) {
     if (scope == QST_SCOPE_ALL) return true;
-    if (doc == active && Tile_IsSelected(ListOf(doc), tile)) return true;
+    if (doc == active && Tile_IsSelected(Qst_DocBody(doc), tile)) return true;
     return scope == QST_SCOPE_MEDIUM && Qst_EditSameMedium(doc, active);
 }
 
@@ -222,13 +236,15 @@ int Qst_PrepInsertRules(const QST_EDIT_SET* set, int mode, int doc, QST_INSERT_R
 }
 
 int Qst_AskInsertRules(QST_INSERT_RULES* rules) {
+    // A missing dialog is the caller's to report: it frees its edit set
+    // first, which nothing does while an error is pending.
     if (!gEdit.askInsertRules) return -1;
     return gEdit.askInsertRules(rules) ? 1 : 0;
 }
 
 bool Qst_EditSameMedium(int a, int b) {
-    int ma = gEdit.docMedium ? gEdit.docMedium(a) : 0;
-    int mb = gEdit.docMedium ? gEdit.docMedium(b) : 0;
+    const int ma = Medium(a);
+    const int mb = Medium(b);
     // Paper-ness, disk/kiosk settings and web settings must all agree.
     return (ma == 0) == (mb == 0) && (ma & 2) == (mb & 2) && (ma & 1) == (mb & 1);
 }
@@ -377,7 +393,7 @@ void Grid_FreeEditWork(GRID_EDIT_WORK* w) {
 // ---- Stepping through the tiles of an item ----
 
 int Qst_EditNextTileOf(QST_STORE* s, int* cursor, int n, int isGrid, int doc) {
-    TILE_LIST* list = ListOf(doc);
+    TILE_LIST* list = Qst_DocBody(doc);
     if (!cursor || !list || n <= 0) return 0;
     if (*cursor > 0 && !Several()) return 0;
     for (int t = (*cursor < 0 ? 0 : *cursor) + 1; t <= list->count; ++t) {
@@ -495,8 +511,8 @@ int Qst_EditBegin(QST_STORE* s, QST_EDIT_SET** holder, int* mode, int callerFlag
         s->edit = holder ? *holder : nullptr;
         return 0;
     }
-    int active = ActiveDoc();
-    TILE_LIST* list = ListOf(active);
+    int active = Qst_ActiveDoc();
+    TILE_LIST* list = Qst_DocBody(active);
     if (!active || !list || s->count > kQstMax) {
         QErr_Report(kSrcBegin, MVERR_DATA);
         s->edit = holder ? *holder : nullptr;
@@ -587,7 +603,7 @@ int Qst_EditBegin(QST_STORE* s, QST_EDIT_SET** holder, int* mode, int callerFlag
     if (insert) {
         set->flags |= QST_EDIT_INSERT;
         int p = 0;
-        if (active == (H().curQstnr ? H().curQstnr() : active)) {
+        if (active == Qst_CurQstnr()) {
             int m = 0;
             p = Tile_GetNthSel(list, 1, &m, nullptr);
             if (m != 0 && p > 0) {
@@ -648,7 +664,7 @@ int Qst_EditBegin(QST_STORE* s, QST_EDIT_SET** holder, int* mode, int callerFlag
                 Tile_NewRef(tile, TILE_KIND_QST, 1, nullptr, s);
                 *newQst = 1;
                 // Numbering level 0 (stored as level + 1): no numbering.
-                if (gEdit.autoNumNoNumbering && gEdit.autoNumNoNumbering(active) && tile->qhead)
+                if (AutoNumNoNumbering(active) && tile->qhead)
                     tile->qhead->flags2 =
                         uint16_t((tile->qhead->flags2 & ~(7u << 10)) | (1u << 10));
             }
@@ -690,11 +706,11 @@ int Qst_EditBegin(QST_STORE* s, QST_EDIT_SET** holder, int* mode, int callerFlag
             if (QErr_Exit(kSrcBegin)) return fail();
         }
         if (ek != QST_EDIT_KIND_TEXT) {
-            int docs = DocCount();
+            int docs = Qst_DocCount();
             for (int n = Edit_NextMarkedQst(&set->marks, 0); n > 0;
                  n = Edit_NextMarkedQst(&set->marks, n)) {
                 for (int d = 1; d <= docs; ++d) {
-                    if (!IsQstnr(d) || (d == active && !Several())) continue;
+                    if (!Qst_IsQstnrDoc(d) || (d == active && !Several())) continue;
                     int cursor = 0;
                     int t;
                     while ((t = Qst_EditNextTileOf(s, &cursor, n, ek == QST_EDIT_KIND_GRID, d))) {
@@ -724,8 +740,8 @@ void Qst_EditPrepWork(QST_STORE* s, QST_EDIT_SET* set, int mode, int* docOut, in
     if (!s) return QErr_Report(kSrcPrep, MVERR_NULL_OBJECT);
     if (!docOut) return QErr_Report(kSrcPrep, MVERR_NULL_HOLDER);
     if (!set) return QErr_Report(kSrcPrep, MVERR_NULL_ARG);
-    int active = ActiveDoc();
-    TILE_LIST* list = ListOf(active);
+    int active = Qst_ActiveDoc();
+    TILE_LIST* list = Qst_DocBody(active);
     if (!active || !list || s->count > kQstMax || set->objKind != int32_t(KIND_QST))
         return QErr_Report(kSrcPrep, MVERR_DATA);
     if (kind < 0 || kind > 2 || (mode != 1 && mode != 2) || scope < 0 || scope > 2)
@@ -771,16 +787,14 @@ void Qst_EditPrepWork(QST_STORE* s, QST_EDIT_SET* set, int mode, int* docOut, in
                     !Edit_PropMaskTest(m, QST_ITEM_COL_LAYOUT, 0))
                     break;
                 TILE_REF o{};
-                if (gEdit.gridTileCompareLayout &&
-                    Tile_GetRef(ListOf(kept[i].first), &o, kept[i].second, s))
-                    gEdit.gridTileCompareLayout(&refTile, m, &o);
+                if (Tile_GetRef(Qst_DocBody(kept[i].first), &o, kept[i].second, s))
+                    Grid_CmpTileListsMask(&refTile, m, &o);
             }
-            if (gEdit.gridTileFillEditWork && RefValid(refTile))
-                gEdit.gridTileFillEditWork(&refTile, WorkGrid(set));
+            if (RefValid(refTile)) QTile_FillGridWork(&refTile, WorkGrid(set));
         }
         for (size_t i = 0; i < kept.size(); ++i) {
             TILE_REF o{};
-            if (!Tile_GetRef(ListOf(kept[i].first), &o, kept[i].second, s)) break;
+            if (!Tile_GetRef(Qst_DocBody(kept[i].first), &o, kept[i].second, s)) break;
             if (i == 0) {
                 if (set->tile && set->tile->owned) Tile_FreeSubRcds(set->tile);
                 Duplicate(&o, set->tile);
@@ -814,7 +828,7 @@ void Qst_EditApplyToQst(QST_STORE* s, QST_EDIT_SET* set, int n) {
         q->text = t;
     }
     if (Edit_PropMaskTest(m, QST_ITEM_SCALE, 0) && q->scale != w->scale) {
-        if (H().formSelMarkItemUsers) H().formSelMarkItemUsers(KIND_QST, n);
+        FormSel_MarkItemUsers(FormSel_ProjectList(), KIND_QST, n);
         q->scale = w->scale;
     }
     if (Edit_PropMaskTest(m, QST_ITEM_ANS_COUNTS, 0)) {
@@ -832,12 +846,12 @@ void Qst_EditInsertElsewhere(QST_STORE* s, TILE_REF* tile, int flag, int a,
     if (QErr_Enter(kSrcElsewhere)) return;
     if (!tile || !rules) return QErr_Report(kSrcElsewhere, MVERR_NULL_ARG);
     if (!rules->active || (rules->choice != 1 && rules->choice != 2)) return;
-    int docs = DocCount();
-    int master = H().curQstnr ? H().curQstnr() : 0;
+    int docs = Qst_DocCount();
+    int master = Qst_CurQstnr();
     for (int d = 1; d <= docs; ++d) {
-        if (d == a || !IsQstnr(d)) continue;
+        if (d == a || !Qst_IsQstnrDoc(d)) continue;
         if (rules->choice == 2 && d != master) continue;
-        TILE_LIST* list = ListOf(d);
+        TILE_LIST* list = Qst_DocBody(d);
         if (!list || !MayAddTile(d)) continue;
         int count = list->count;
         int pos = count + 1, found = 0;
@@ -883,11 +897,11 @@ void Qst_EditInsertElsewhere(QST_STORE* s, TILE_REF* tile, int flag, int a,
             if (!setWidth) Tile_SetBeside(&c, 0);
         }
         int k = RefKind(c);
-        if ((k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES) && gEdit.qstTileFitToScale)
-            gEdit.qstTileFitToScale(&c, d);
-        else if (k == TILE_KIND_GRID && gEdit.gridColFitToScale)
-            gEdit.gridColFitToScale(&c, d);
-        int at = Tile_Insert(list, &c, pos, page, PageGraphicsOf(d), d, 0, 0);
+        if (k == TILE_KIND_QST || k == TILE_KIND_QST_BOXES)
+            QTile_FitQstTile(&c, d);
+        else if (k == TILE_KIND_GRID)
+            QTile_FitGridTile(&c, d);
+        int at = Tile_Insert(list, &c, pos, page, Qst_DocPageGraphics(d), d, 0, 0);
         if (QErr_Exit(kSrcElsewhere)) {
             if (c.owned) Tile_FreeSubRcds(&c);
             return;
@@ -901,8 +915,8 @@ void Qst_EditInsertElsewhere(QST_STORE* s, TILE_REF* tile, int flag, int a,
 void Qst_EditApply(QST_STORE* s, QST_EDIT_SET* set, int scope, TILE_PAIRS* pairs,
                    const QST_INSERT_RULES* rules, int pos, int page) {
     if (QErr_Enter(kSrcApply)) return;
-    int active = ActiveDoc();
-    TILE_LIST* list = ListOf(active);
+    int active = Qst_ActiveDoc();
+    TILE_LIST* list = Qst_DocBody(active);
     if (!set || !rules) return QErr_Report(kSrcApply, MVERR_NULL_ARG);
     if (!s || set->objKind != int32_t(KIND_QST) || !active || !list)
         return QErr_Report(kSrcApply, MVERR_DATA);
@@ -947,8 +961,8 @@ void Qst_EditApply(QST_STORE* s, QST_EDIT_SET* set, int scope, TILE_PAIRS* pairs
             Qst_ClearRcdPtrs(w);
             SetTileQstNum(tile, q);
             if (tile->ans && (tile->ans->flags & 0x1F) == 7) tile->ans->flags &= ~uint16_t(1u << 5);
-        } else if (set->editKind == QST_EDIT_KIND_GRID && gEdit.gridMakeFromEditWork) {
-            gEdit.gridMakeFromEditWork(s, set);
+        } else if (set->editKind == QST_EDIT_KIND_GRID) {
+            QTile_MakeGridFromWork(set);
             k = RefKind(*tile);
         }
         if (QErr_Exit(kSrcApply)) return;
@@ -956,7 +970,7 @@ void Qst_EditApply(QST_STORE* s, QST_EDIT_SET* set, int scope, TILE_PAIRS* pairs
         TILE_REF ins{};
         Duplicate(tile, &ins);
         if (QErr_Exit(kSrcApply)) return;
-        int at = Tile_Insert(list, &ins, pos, page, PageGraphicsOf(active), active, 0, 0);
+        int at = Tile_Insert(list, &ins, pos, page, Qst_DocPageGraphics(active), active, 0, 0);
         if (QErr_Exit(kSrcApply)) {
             if (ins.owned) Tile_FreeSubRcds(&ins);
             return;
@@ -983,21 +997,21 @@ void Qst_EditApply(QST_STORE* s, QST_EDIT_SET* set, int scope, TILE_PAIRS* pairs
                     Qst_EditApplyToQst(s, set, n);
                     if (QErr_Exit(kSrcApply)) return;
                 }
-        } else if (k == TILE_KIND_GRID && gEdit.gridApplyEditWork) {
+        } else if (k == TILE_KIND_GRID) {
             for (int n = Edit_NextMarkedQst(&set->marks, 0); n > 0;
                  n = Edit_NextMarkedQst(&set->marks, n)) {
-                gEdit.gridApplyEditWork(s, set, n);
+                QTile_ApplyGridWork(s, set, n);
                 if (QErr_Exit(kSrcApply)) return;
             }
         }
         int c = 0, d = 0, t = 0;
         while (TilePairs_Next(&c, pairs, &d, &t)) {
             if (!InScope(scope, d, t, active)) continue;
-            Tile_ApplyProps(tile, &set->marks, ListOf(d), t, d);
+            Tile_ApplyProps(tile, &set->marks, Qst_DocBody(d), t, d);
             if (QErr_Exit(kSrcApply)) return;
         }
     }
-    if (H().orderByCurQstnr) H().orderByCurQstnr();
+    Qst_OrderByCurQstnr();
     QErr_Exit(kSrcApply);
 }
 
@@ -1025,12 +1039,12 @@ void Qst_RemapTileBoxBits(QST_STORE* s, int scale, int oldCount, const uint8_t* 
     if (QErr_Enter(src) || !s) return;
     SCALE_RCD* sc = s->scales ? Scale_GetRecord(s->scales, scale) : nullptr;
     int newCount = sc && Scale_Kind(sc) == SC_CHECKBOX ? Scale_GetBoxCount(sc) : 0;
-    int docs = DocCount();
+    int docs = Qst_DocCount();
     for (int q = 1; q <= s->count; ++q) {
         QST_RCD* r = s->qsts ? s->qsts[q - 1].rcd : nullptr;
         if (!r || r->scale != scale) continue;
         for (int d = 1; d <= docs; ++d) {
-            TILE_LIST* list = IsQstnr(d) ? ListOf(d) : nullptr;
+            TILE_LIST* list = Qst_IsQstnrDoc(d) ? Qst_DocBody(d) : nullptr;
             for (int t = 1; list && t <= list->count; ++t) {
                 TILE_REF ref{};
                 if (!Tile_GetRef(list, &ref, t, s) || Tile_GetQstNum(&ref) != q) continue;

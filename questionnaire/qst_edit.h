@@ -141,33 +141,9 @@ struct QST_INSERT_RULES {
 
 #pragma pack(pop)
 
-// What the edit sets need of neighbours that tiles/ and the grid-tile code
-// do not offer yet. Any member may be null; the bracketed answer holds.
+// The question the edit sets ask the user, installed by the dialogs above
+// the model.
 struct QST_EDIT_HOOKS {
-    // The nearest question tile above the selection of document doc (0 none)
-    // [the first kind-4 or kind-5 tile before the first selected tile].
-    int (*findQstAbove)(int doc);
-    // Bit 0 web settings, bit 1 disk/kiosk settings of document doc [paper].
-    int (*docMedium)(int doc);
-    // The document list lets several tiles show one question or grid [no].
-    bool (*severalTilesPerItem)();
-    // Flag bit 2 of document doc's automatic numbering record [clear].
-    bool (*autoNumNoNumbering)(int doc);
-    // Whether another tile may be added to document doc (App_CheckObjLimit
-    // kind 0x8000, which shows the limit message) [below 3000 tiles].
-    bool (*mayAddTile)(int doc);
-    // Grid tiles: compare the row and column layout of two tiles (clearing
-    // items 54 and 56), fill the work area from a tile, apply the work area
-    // to grid g and its tiles, make a new grid and grid tile into the set's
-    // tile reference [nothing].
-    void (*gridTileCompareLayout)(TILE_REF* ref, QST_EDIT_MARKS* mask, TILE_REF* other);
-    void (*gridTileFillEditWork)(TILE_REF* ref, GRID_EDIT_WORK* work);
-    void (*gridApplyEditWork)(QST_STORE* s, QST_EDIT_SET* set, int g);
-    void (*gridMakeFromEditWork)(QST_STORE* s, QST_EDIT_SET* set);
-    // Fitting a tile copy to its question's scale (question tiles) or every
-    // item column to its column's scale (grid tiles) for document doc.
-    void (*qstTileFitToScale)(TILE_REF* ref, int doc);
-    void (*gridColFitToScale)(TILE_REF* ref, int doc);
     // Asks where else a new tile goes (the insert-elsewhere dialog 1404) over
     // the prepared rules: 1 with the user's choice in rules->choice, 0 when
     // cancelled. No default (Qst_AskInsertRules).
@@ -187,7 +163,8 @@ int Qst_PrepInsertRules(const QST_EDIT_SET* set, int mode, int doc, QST_INSERT_R
 // The choice the document list remembers (options bits 5-6: 0 none, 1-3).
 int Qst_RememberedInsertChoice();
 // The user's choice through the askInsertRules hook: 1 chosen, 0 cancelled,
-// -1 when the hook is missing.
+// -1 when the hook is missing (the caller reports MVERR_NO_OPERATION once it
+// has freed its edit set).
 int Qst_AskInsertRules(QST_INSERT_RULES* rules);
 
 // ---- Tile pairs ----

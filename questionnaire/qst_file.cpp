@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "answers/ans_access.h"
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
@@ -17,6 +18,7 @@
 #include "questionnaire/qst_err.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
+#include "report/anslist.h"
 #include "tiles/textblock.h"
 #include "tiles/tile_refs.h"
 #include "tiles/txsty.h"
@@ -824,12 +826,11 @@ void Qst_SetPwdQstValue(PWD_QST* p, uint32_t flags, const char* value) {
 void Qst_MarkAnswered(QST_STORE* s) {
     if (QErr_Enter(kSrcMarkAnswered)) return;
     if (!s) return QErr_Report(kSrcMarkAnswered, MVERR_NULL_OBJECT);
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
     for (int i = 1; i <= s->count; ++i) {
         QST_RCD* q = s->qsts ? s->qsts[i - 1].rcd : nullptr;
         if (!q) continue;
         q->flags &= ~QST_F_ANSWERED;
-        if (h.hasAnswers && h.hasAnswers(i)) q->flags |= QST_F_ANSWERED;
+        if (Ans_HasAnswers(i, 0)) q->flags |= QST_F_ANSWERED;
         if (QErr_Exit(kSrcMarkAnswered)) return;
     }
 }
@@ -837,7 +838,6 @@ void Qst_MarkAnswered(QST_STORE* s) {
 void Qst_ResetAnsMap(QST_STORE* s) {
     if (QErr_Enter(kSrcResetAnsMap)) return;
     if (!s) return QErr_Report(kSrcResetAnsMap, MVERR_NULL_OBJECT);
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
     for (int i = 1; i <= s->count; ++i) {
         QST_RCD* q = s->qsts ? s->qsts[i - 1].rcd : nullptr;
         if (!q) continue;
@@ -846,10 +846,7 @@ void Qst_ResetAnsMap(QST_STORE* s) {
         q->flags &= ~(QST_F_ANS_MISFIT | QST_F_ANSWERED);
         if (q->writList) {
             ANS_VALUE_LIST* l = q->writList;
-            if (h.freeAnsList)
-                h.freeAnsList(&l);
-            else
-                l = QSho_Free(l);
+            Tally_FreeAnsList(&l);
             q->writList = l;
         }
     }
@@ -859,14 +856,13 @@ void Qst_ResetAnsMap(QST_STORE* s) {
 void Qst_MarkUnplacedQsts(QST_STORE* s) {
     if (QErr_Enter(kSrcMarkUnplaced)) return;
     if (!s) return QErr_Report(kSrcMarkUnplaced, MVERR_NULL_OBJECT);
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
-    int cur = h.curQstnr ? h.curQstnr() : 0;
+    int cur = Qst_CurQstnr();
     if (cur <= 0) return QErr_Report(kSrcMarkUnplaced, MVERR_DATA);
     int qstnrs = 0;
-    for (int d = 1; h.docCount && d <= h.docCount(); ++d)
-        if (h.isQstnr && h.isQstnr(d)) ++qstnrs;
+    for (int d = 1; d <= Qst_DocCount(); ++d)
+        if (Qst_IsQstnrDoc(d)) ++qstnrs;
     if (qstnrs <= 1) return;
-    TILE_LIST* body = h.bodyList ? h.bodyList(cur) : nullptr;
+    TILE_LIST* body = Qst_DocBody(cur);
     for (int i = 1; i <= s->count; ++i) {
         QST_RCD* q = s->qsts ? s->qsts[i - 1].rcd : nullptr;
         if (q && (!body || Tile_FindQst(body, i) == 0)) q->flags |= QST_F_ANS_A;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "answers/ans_access.h"
 #include "pmlformat/pml_uid.h"
 #include "project/projchange.h"
 #include "project/project.h"
@@ -406,7 +407,7 @@ void Grid_LinkQsts(QST_STORE* s, int n) {
         if (r) r->grid = int16_t(n);
     }
     if (QErr_Exit(kSrcLink)) return;
-    if (Qst_StoreHooks().markKindsChanged) Qst_StoreHooks().markKindsChanged(KIND_QST);
+    Qst_MarkKindsChanged(KIND_QST);
 }
 
 int Grid_HoldsItem(const GRID_RCD* g, uint32_t type, int n) {
@@ -491,13 +492,11 @@ void Grid_Remove(QST_STORE* s, int n) {
         if (r) r->grid = 0;
     }
     if (QErr_Exit(kSrcRemove)) return;
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
     int k = g->autoGroups ? BlockEntries(g->autoGroups, 2) : 0;
     for (int c = 0; c < k; ++c) {
         int grp = g->autoGroups[c];
         g->autoGroups[c] = 0;
-        if (grp > 0 && h.qgroupExists && h.qgroupExists(grp) && h.qgroupClearGridTie)
-            h.qgroupClearGridTie(grp);
+        if (grp > 0) Qst_ClearQGroupGridTie(grp);
     }
     g->flags &= ~GRID_F_IN_USE;
     Grid_Free(g);
@@ -507,14 +506,13 @@ void Grid_Remove(QST_STORE* s, int n) {
 
 void Grid_Delete(QST_STORE* s, int n) {
     if (QErr_Enter(kSrcDelete)) return;
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
-    int docs = h.docCount ? h.docCount() : 0;
+    int docs = Qst_DocCount();
     for (int d = 1; d <= docs; ++d) {
-        if (h.isQstnr && !h.isQstnr(d)) continue;
-        TILE_LIST* list = h.bodyList ? h.bodyList(d) : nullptr;
+        if (!Qst_IsQstnrDoc(d)) continue;
+        TILE_LIST* list = Qst_DocBody(d);
         if (!list) continue;
         int t = Tile_FindGrid(list, n);
-        if (t > 0) Tile_Delete(list, t, h.pageGraphics ? h.pageGraphics(d) : nullptr, d, 0);
+        if (t > 0) Tile_Delete(list, t, Qst_DocPageGraphics(d), d, 0);
         if (QErr_Exit(kSrcDelete)) return;
     }
     Grid_Remove(s, n);
@@ -543,14 +541,13 @@ int Grid_CheckRankAns(const GRID_RCD* g, int col, int form, char* text, int size
     bool all = sc->rankFlags & (1u << 4);
     int ranks = Scale_RankCount(sc);
     if (ties && skips && !all) return 0;
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
     bool marked[256] = {};
     bool dup = false;
     int answered = 0, high = 0;
     for (int r = 1; r <= g->rows; ++r) {
         const int16_t* cell = Grid_GetCellPtr(const_cast<GRID_RCD*>(g), r, col);
         int v = 0;
-        if (!cell || !h.codedAns || h.codedAns(*cell, form, &v) != 0) continue;
+        if (!cell || Ans_GetCodedAns(*cell, 0, form, &v) != 0) continue;
         if (v < 0 || v >= 250) continue;
         ++answered;
         if (v >= 1) {

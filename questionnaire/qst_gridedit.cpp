@@ -438,15 +438,13 @@ int Grid_RemoveRows(GRID_RCD* g, int grid, const char* name, const uint8_t* rowB
     }
     // No row is left: the grid goes, and with it the automatic groups that
     // nothing else refers to.
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
     int held = g->autoGroups ? U()->ShoSize(g->autoGroups) / 2 : 0;
     if (held > cols) held = cols;
     for (int c = 0; c < held && !ScErr_Pending(); ++c) {
         int grp = g->autoGroups[c];
         g->autoGroups[c] = 0;
         if (grp <= 0) continue;
-        if (h.qgroupExists && h.qgroupExists(grp) && h.qgroupClearGridTie)
-            h.qgroupClearGridTie(grp);
+        Qst_ClearQGroupGridTie(grp);
         if (Proj_Get() && Proj_IsItemInUse(KIND_QGROUP, grp)) continue;
         // The deletion's broadcast lowers the later columns' numbers too.
         QGroup_DeleteCmd(QGroup_ProjectList(), grp);

@@ -8,6 +8,7 @@
 #include "project/doclist.h"
 #include "project/projchange.h"
 #include "project/project.h"
+#include "questionnaire/grid_build.h"
 #include "questionnaire/qst_err.h"
 #include "questionnaire/qst_gridedit.h"
 #include "questionnaire/qst_store.h"
@@ -25,8 +26,6 @@ constexpr uint16_t kSrcSplitCol = 0xD14A;
 
 // The layout mark of a tile whose grid changed: re-layout from its position.
 constexpr int kUpdFromHere = 4;
-
-GRID_TILE_MERGE_OPS gOps{};
 
 // One questionnaire of the walk.
 struct QSTNR {
@@ -61,13 +60,11 @@ GRID_RCD* GridInUse(QST_STORE* s, int g) {
 }
 
 void MarkKinds() {
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
-    if (h.markKindsChanged) h.markKindsChanged(KIND_QST | KIND_QGROUP | KIND_GRID);
+    Qst_MarkKindsChanged(KIND_QST | KIND_QGROUP | KIND_GRID);
 }
 
 void OrderByCurQstnr() {
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
-    if (!ScErr_Pending() && h.orderByCurQstnr) h.orderByCurQstnr();
+    if (!ScErr_Pending()) Qst_OrderByCurQstnr();
 }
 
 // The question tile (kind 4 or 5) that holds question q; the highest such
@@ -89,21 +86,24 @@ bool IsGridTileOf(TILE_LIST* list, int i, int g) {
     return t && t->gridNum == g;
 }
 
-bool NeedOp(uint16_t src, const void* op) {
-    if (op) return true;
-    QErr_Report(src, MVERR_DATA);
-    return false;
+// Tile n of a list as a reference of the project's store.
+TILE_REF GridTileAt(TILE_LIST* list, int n) {
+    TILE_REF r{};
+    Tile_GetRef(list, &r, n, Qst_ProjectStore());
+    return r;
 }
 
 // Every grid tile of grid g in every questionnaire gets the added rows and
 // is marked for layout from its place.
 void WidenTiles(uint16_t src, const DOC_LIST* docs, int g, int added, bool gridRows) {
-    auto op = gridRows ? gOps.addGridRows : gOps.addQstRows;
     for (const QSTNR& q : Qstnrs(docs)) {
         for (int i = 1; i <= q.body->count; ++i) {
             if (!IsGridTileOf(q.body, i, g)) continue;
-            if (!NeedOp(src, reinterpret_cast<const void*>(op))) return;
-            op(q.body, i, q.doc, added);
+            TILE_REF r = GridTileAt(q.body, i);
+            if (gridRows)
+                Grid_TileAppendMergedRows(&r, added);
+            else
+                Grid_TileAppendRows(&r, added);
             Tile_MarkUpdFrom(q.body, i, kUpdFromHere, q.doc);
             if (QErr_Exit(src)) return;
         }
@@ -160,14 +160,16 @@ int SplitAt(uint16_t src, DOC_LIST* docs, int g, const char* name1, const char* 
                        : Grid_SplitAtRow(grid, g, name1, name2, at);
     if (!byCol) MarkKinds();
     if (QErr_Exit(src)) return 1;
-    auto op = byCol ? gOps.splitAtCol : gOps.splitAtRow;
     for (const QSTNR& q : Qstnrs(docs)) {
         int t = Tile_FindGrid(q.body, g);
         if (QErr_Exit(src)) return 1;
         if (!t) continue;
-        if (!NeedOp(src, reinterpret_cast<const void*>(op))) return 1;
+        TILE_REF r = GridTileAt(q.body, t);
         int d = 0;
-        op(q.body, t, q.doc, second, at, &d);
+        if (byCol)
+            Grid_TileSplitCols(&r, q.doc, q.body, t, at, second, &d);
+        else
+            Grid_TileSplitRows(&r, q.doc, q.body, t, at, second, &d);
         if (d && dropped) *dropped = 1;
         if (QErr_Exit(src)) return 1;
     }
@@ -176,14 +178,6 @@ int SplitAt(uint16_t src, DOC_LIST* docs, int g, const char* name1, const char* 
 }
 
 } // namespace
-
-void Grid_SetTileMergeOps(const GRID_TILE_MERGE_OPS* ops) {
-    gOps = ops ? *ops : GRID_TILE_MERGE_OPS{};
-}
-
-const GRID_TILE_MERGE_OPS& Grid_TileMergeOps() {
-    return gOps;
-}
 
 int Grid_MergeInDocs(DOC_LIST* docs, int a, const char* name, const int16_t* list, int c,
                      int rowsAdded, int cols, int stepOrder) {
@@ -235,11 +229,11 @@ int Grid_MergeInDocs(DOC_LIST* docs, int a, const char* name, const int16_t* lis
                 if (QErr_Exit(src)) return 1;
                 continue;
             }
-            if (!NeedOp(src, reinterpret_cast<const void*>(gOps.buildNew))) return 1;
+            DOCUMENT* doc = Proj_GetDoc(docs, q.doc);
             TILE_REF ref;
-            Tile_NewRef(&ref, TILE_KIND_GRID, 1, Proj_GetDoc(docs, q.doc), s);
+            Tile_NewRef(&ref, TILE_KIND_GRID, 1, doc, s);
             if (QErr_Exit(src)) return 1;
-            gOps.buildNew(&ref, &grid, rows, cols, list, stepOrder, name, q.doc);
+            Grid_BuildFromQsts(&ref, &grid, rows, cols, list + 1, stepOrder == 1, name, doc);
             if (!ScErr_Pending())
                 Tile_Insert(q.body, &ref, lowest, page, q.pageGraphics, q.doc, 0, 0);
             if (ScErr_Pending()) Tile_ClearRef(&ref, 1);
@@ -284,8 +278,8 @@ int Grid_SplitRowsInDocs(DOC_LIST* docs, int g, const char* name, const uint8_t*
         if (ScErr_Pending()) break;
         int t = Tile_FindGrid(q.body, g);
         if (ScErr_Pending() || !t) continue;
-        if (!NeedOp(src, reinterpret_cast<const void*>(gOps.splitRows))) break;
-        gOps.splitRows(q.body, t, q.doc, rowMap.data(), oldRows, oldCols, oldMatrix);
+        TILE_REF r = GridTileAt(q.body, t);
+        Grid_TileSplitToQsts(&r, q.doc, q.body, t, rowMap.data(), oldRows, oldCols, oldMatrix);
     }
     QSho_Free(oldMatrix);
     OrderByCurQstnr();

@@ -190,15 +190,14 @@ void Qst_UpgradeRoleQsts(QST_STORE* s, int revision) {
             if (DropOldWebScale(s, i)) --i; // the next scale moved to this place
         if (QErr_Exit(kSrcUpgrade)) return;
     }
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
-    int docs = h.docCount ? h.docCount() : 0;
+    int docs = Qst_DocCount();
     bool kiosk = false;
     for (int d = 1; d <= docs; ++d) {
-        if (h.isQstnr && !h.isQstnr(d)) continue;
+        if (!Qst_IsQstnrDoc(d)) continue;
         const DOCUMENT* doc = Proj_GetDoc(App_DocList(), d);
         if (!doc || !doc->qstnr || !doc->qstnr->kiosk) continue;
         kiosk = true;
-        TILE_LIST* list = h.bodyList ? h.bodyList(d) : nullptr;
+        TILE_LIST* list = Qst_DocBody(d);
         for (int t = list ? list->count : 0; t >= 1; --t) {
             TILE_REF ref{};
             Tile_GetRef(list, &ref, t, nullptr);
@@ -208,7 +207,7 @@ void Qst_UpgradeRoleQsts(QST_STORE* s, int revision) {
             int type = ref.qhead->flags2 & 0x1F;
             if (type < 18 || type > 22) continue;
             int shown = Tile_GetQstNum(&ref);
-            Tile_Delete(list, t, h.pageGraphics ? h.pageGraphics(d) : nullptr, d, 0);
+            Tile_Delete(list, t, Qst_DocPageGraphics(d), d, 0);
             if (QErr_Exit(kSrcUpgrade)) return;
             if (type == 22 && shown > 0 && shown == s->screensQst) {
                 s->screensQst = 0;

@@ -10,11 +10,18 @@
 #include "appstate/objkind.h"
 #include "platform/ui/wnd.h"
 #include "pmlformat/pml_uid.h"
+#include "project/curqst.h"
+#include "project/doc.h"
+#include "project/doclist.h"
+#include "project/docnotice.h"
+#include "project/docview.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "questionnaire/qst_err.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/scale_list.h"
+#include "report/anslist.h"
+#include "report/qgroup.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 #include "tiles/tile_refs.h"
@@ -54,8 +61,6 @@ constexpr uint16_t kSrcClearExp = 0x0379;
 constexpr uint16_t kSrcSetExp = 0x037A;
 constexpr uint16_t kSrcTextSet = 0x033C;
 
-QST_STORE_HOOKS gHooks{};
-
 MORVELL_UTIL* U() {
     return ScUtil();
 }
@@ -88,11 +93,13 @@ QST_RCD* QuietGet(const QST_STORE* s, int n) {
 void FreeWritList(QST_RCD* q) {
     if (!q->writList) return;
     ANS_VALUE_LIST* l = q->writList;
-    if (gHooks.freeAnsList)
-        gHooks.freeAnsList(&l);
-    else
-        l = QSho_Free(l);
+    Tally_FreeAnsList(&l);
     q->writList = l;
+}
+
+bool QstUsedByLogins(int q) {
+    DOC_LIST* l = App_DocList();
+    return l && Proj_IsQstUsedByLogins(l, q) != 0;
 }
 
 int ExpCount(const QST_RCD* q) {
@@ -108,11 +115,37 @@ float Grid_NoValue() {
     return f;
 }
 
-void Qst_SetStoreHooks(const QST_STORE_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : QST_STORE_HOOKS{};
+int Qst_DocCount() {
+    const DOC_LIST* l = App_DocList();
+    return l ? l->count : 0;
 }
-const QST_STORE_HOOKS& Qst_StoreHooks() {
-    return gHooks;
+bool Qst_IsQstnrDoc(int doc) {
+    return Doc_Kind(Proj_GetDoc(App_DocList(), doc)) == DOC_QSTNR;
+}
+TILE_LIST* Qst_DocBody(int doc) {
+    const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+    return d ? d->body : nullptr;
+}
+TILE_LIST* Qst_DocPageGraphics(int doc) {
+    const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+    return d ? d->pageGraphics : nullptr;
+}
+int Qst_ActiveDoc() {
+    const DOC_LIST* l = App_DocList();
+    return l && l->activeDoc > 0 ? l->activeDoc : 0;
+}
+int Qst_CurQstnr() {
+    DOC_LIST* l = App_DocList();
+    return l ? Proj_CurQstnrIndex(l) : 0;
+}
+void Qst_OrderByCurQstnr() {
+    if (DOC_LIST* l = App_DocList()) Proj_SetCurQstnr(l, 0);
+}
+void Qst_MarkKindsChanged(uint32_t kinds) {
+    if (DOC_LIST* l = App_DocList()) Proj_MarkKindsChanged(l, kinds);
+}
+void Qst_ClearQGroupGridTie(int g) {
+    if (QGROUP* r = QGroup_Get(QGroup_ProjectList(), g)) r->grid = 0;
 }
 
 QST_STORE* Qst_ProjectStore() {
@@ -512,10 +545,10 @@ void Qst_Delete(QST_STORE* s, int n) {
     if (QErr_Enter(kSrcDelete)) return;
     if (!s) return QErr_Report(kSrcDelete, MVERR_NULL_OBJECT);
     if (!ValidQst(s, n)) return QErr_Report(kSrcDelete, MVERR_RANGE);
-    int docs = gHooks.docCount ? gHooks.docCount() : 0;
+    const int docs = Qst_DocCount();
     for (int d = 1; d <= docs; ++d) {
-        if (gHooks.isQstnr && !gHooks.isQstnr(d)) continue;
-        TILE_LIST* list = gHooks.bodyList ? gHooks.bodyList(d) : nullptr;
+        if (!Qst_IsQstnrDoc(d)) continue;
+        TILE_LIST* list = Qst_DocBody(d);
         if (!list) continue;
         int t = 0;
         for (int i = 1; i <= list->count && !t; ++i) {
@@ -525,8 +558,7 @@ void Qst_Delete(QST_STORE* s, int n) {
                 Tile_GetQstNum(&r) == n)
                 t = i;
         }
-        if (t > 0)
-            Tile_Delete(list, t, gHooks.pageGraphics ? gHooks.pageGraphics(d) : nullptr, d, 0);
+        if (t > 0) Tile_Delete(list, t, Qst_DocPageGraphics(d), d, 0);
         if (QErr_Exit(kSrcDelete)) return;
     }
     Qst_Remove(s, n);
@@ -638,9 +670,9 @@ void Qst_CopyRcd(const QST_RCD* src, QST_RCD* dst, int exact, int withList) {
     dst->text = t;
     dst->clean = QSho_Copy(src->clean);
     dst->expChoices = QSho_Copy(src->expChoices);
-    if (withList && src->writList && gHooks.copyAnsList) {
+    if (withList && src->writList) {
         ANS_VALUE_LIST* l = nullptr;
-        gHooks.copyAnsList(src->writList, &l);
+        Tally_CopyAnsList(src->writList, &l);
         dst->writList = l;
     }
     QErr_Exit(kSrcCopyRcd);
@@ -909,8 +941,8 @@ int Qst_BuildWritAnsList(QST_RCD* q) {
         FreeWritList(q);
         return 0;
     }
-    if (q->writList) return gHooks.ansListCount ? gHooks.ansListCount(q->writList) : 0;
-    int r = gHooks.collectAnsList ? gHooks.collectAnsList(q, q->ansCol) : 0;
+    if (q->writList) return Tally_AnsListCount(q->writList);
+    int r = Tally_CollectWritList(q);
     QErr_Exit(kSrcBuildWrit);
     return r;
 }
@@ -930,10 +962,8 @@ ANS_VALUE_LIST* Qst_GetWritAnsList(QST_RCD* q, int build) {
 }
 
 int Qst_AddWritAns(QST_RCD* q, const void* value) {
-    if (ScErr_Pending() || !q || !gHooks.addWritAns) return 0;
-    QST_STORE* s = Qst_ProjectStore();
-    SCALE_RCD* sc = s && s->scales ? Scale_GetRecord(s->scales, q->scale) : nullptr;
-    return gHooks.addWritAns(q, Scale_Kind(sc), value);
+    if (ScErr_Pending() || !q) return 0;
+    return Tally_AddWritAns(q, static_cast<const char*>(value));
 }
 
 void Qst_FreeAllWritAnsLists(QST_STORE* s) {
@@ -941,7 +971,7 @@ void Qst_FreeAllWritAnsLists(QST_STORE* s) {
     for (int i = 1; i <= s->count; ++i) {
         QST_RCD* q = QuietGet(s, i);
         if (!q || !q->writList) continue;
-        if (gHooks.ansListKeep && gHooks.ansListKeep(q->writList)) continue;
+        if (q->writList->flags & ANSLIST_KEEP) continue;
         FreeWritList(q);
     }
 }
@@ -1030,7 +1060,7 @@ void Qst_RemapBoxBits(uint8_t** holder, int oldCount, int newCount, const uint8_
 
 void Qst_FmtTreeCaption(QST_STORE* s, int n, char* buf, int size) {
     if (!buf || size < 2) return;
-    bool automatic = Qst_IsRoleQst(s, n) || (gHooks.qstUsedByLogins && gHooks.qstUsedByLogins(n));
+    bool automatic = Qst_IsRoleQst(s, n) || QstUsedByLogins(n);
     std::snprintf(buf, size_t(size), automatic ? "Q%d [auto]: " : "Q%d: ", n);
     int len = int(std::strlen(buf));
     const char* text = Qst_GetText(QuietGet(s, n), 0, 1);
@@ -1070,7 +1100,8 @@ void Qst_FillObjTree(QST_STORE* s, void* tree, uint32_t parent, int) {
             Qst_FmtTreeCaption(s, d, caption, int(sizeof caption));
         }
         if (QErr_Exit(src)) return;
-        int image = gHooks.itemUsedBySel && gHooks.itemUsedBySel(kind, number) ? 6 : 4;
+        DOC_LIST* docs = App_DocList();
+        int image = docs && Proj_IsItemUsedBySel(docs, kind, number) ? 6 : 4;
         intptr_t data = intptr_t(ObjTree_MakeItemData(kind, number));
         if (child) {
             if (t->GetItemText(child) != caption) t->SetItemText(child, caption);

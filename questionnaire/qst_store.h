@@ -145,52 +145,23 @@ struct QST_STORE {
 
 #pragma pack(pop)
 
-// ---- What the store needs of its neighbours ----
-// Installed by the program (documents, answers, reports); any member may be
-// null, and then the bracketed answer holds.
-struct QST_STORE_HOOKS {
-    // The project's document list: documents 1..count [0]; whether document d
-    // is a questionnaire [false]; its body tile list and page-graphic list
-    // [null]; the active document [0]; the current questionnaire [0].
-    int (*docCount)();
-    bool (*isQstnr)(int doc);
-    TILE_LIST* (*bodyList)(int doc);
-    TILE_LIST* (*pageGraphics)(int doc);
-    int (*activeDoc)();
-    int (*curQstnr)();
-    // Brings the store into the current questionnaire's order
-    // (Proj_SetCurQstnr with 0) [nothing].
-    void (*orderByCurQstnr)();
-    // Whether question q is linked from collection or login settings [false].
-    bool (*qstUsedByLogins)(int q);
-    // Whether the item is used by the current selection [false].
-    bool (*itemUsedBySel)(uint32_t kind, int n);
-    // Marks object kinds changed for the object tree [nothing].
-    void (*markKindsChanged)(uint32_t kinds);
-    // Report question groups: clears the tie of group g to a grid; whether
-    // group g exists [nothing / false].
-    bool (*qgroupExists)(int g);
-    void (*qgroupClearGridTie)(int g);
-    // The answer of question q (part 0) of a form as a coded value; 0 on
-    // success [1: not read].
-    int (*codedAns)(int q, int form, int* value);
-    // Whether the answer of question q (part 0) of some form of the answer
-    // source reads, whatever its kind [0: none].
-    int (*hasAnswers)(int q);
-    // Written-answer lists (the report model's ANS_VALUE_LIST): collect the
-    // distinct answers under a stored-answer number, free, copy, add a value
-    // by scale kind, the list's count field and keep flag.
-    int (*collectAnsList)(QST_RCD* q, int ansCol);
-    void (*freeAnsList)(ANS_VALUE_LIST** list);
-    void (*copyAnsList)(const ANS_VALUE_LIST* src, ANS_VALUE_LIST** dst);
-    int (*addWritAns)(QST_RCD* q, int scaleKind, const void* value);
-    int (*ansListCount)(const ANS_VALUE_LIST* list);
-    bool (*ansListKeep)(const ANS_VALUE_LIST* list);
-    // Form selects that refer to question q are re-evaluated [nothing].
-    void (*formSelMarkItemUsers)(uint32_t kind, int q);
-};
-void Qst_SetStoreHooks(const QST_STORE_HOOKS* hooks); // copied; null clears
-const QST_STORE_HOOKS& Qst_StoreHooks();
+// ---- The project's documents as the store reaches them ----
+// Documents 1..count of the project's list (0 without a list); whether
+// document d is a questionnaire; its body tile list and page-graphic list
+// (null none); the active document (0 none); the current questionnaire (0,
+// with 0xD011 reported, when there is none).
+int Qst_DocCount();
+bool Qst_IsQstnrDoc(int doc);
+TILE_LIST* Qst_DocBody(int doc);
+TILE_LIST* Qst_DocPageGraphics(int doc);
+int Qst_ActiveDoc();
+int Qst_CurQstnr();
+// Brings the store into the current questionnaire's order.
+void Qst_OrderByCurQstnr();
+// Marks object kinds changed for the object tree.
+void Qst_MarkKindsChanged(uint32_t kinds);
+// Report question group g unlinked from its grid, when it exists.
+void Qst_ClearQGroupGridTie(int g);
 
 // The project's store (the project object's question-store slot), or null.
 QST_STORE* Qst_ProjectStore();

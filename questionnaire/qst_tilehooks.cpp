@@ -6,11 +6,9 @@
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "project/project.h"
-#include "questionnaire/grid_build.h"
 #include "questionnaire/grid_editwork.h"
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_err.h"
-#include "questionnaire/qst_merge.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/qst_tilefit.h"
 #include "tiles/tile_multi.h"
@@ -23,10 +21,6 @@ const DOCUMENT* Doc(int n) {
     DOC_LIST* l = p ? static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]) : nullptr;
     return l && n >= 1 ? Proj_GetDoc(l, n) : nullptr;
 }
-int ActiveDoc() {
-    const QST_STORE_HOOKS& h = Qst_StoreHooks();
-    return h.activeDoc ? h.activeDoc() : 0;
-}
 QST_STORE* StoreOf(const TILE_REF* ref) {
     return ref && ref->store ? ref->store : Qst_ProjectStore();
 }
@@ -36,69 +30,6 @@ QST_EDIT_SET* SetOfWork(const TILE_REF* ref, const GRID_EDIT_WORK* work) {
     QST_STORE* s = StoreOf(ref);
     QST_EDIT_SET* set = s ? s->edit : nullptr;
     return set && set->work == work ? set : nullptr;
-}
-
-void FillWork(TILE_REF* ref, GRID_EDIT_WORK* work) {
-    if (QST_EDIT_SET* set = SetOfWork(ref, work)) Grid_LoadEditWork(ref, set, Doc(ActiveDoc()));
-}
-
-void ApplyWork(QST_STORE* s, QST_EDIT_SET* set, int g) {
-    Grid_CommitEdit(s, set, g, Doc(ActiveDoc()));
-}
-
-// An inserted grid: the set's tile becomes the new grid tile.
-void MakeFromWork(QST_STORE*, QST_EDIT_SET* set) {
-    if (!set || !set->tile) return;
-    TILE_REF out{};
-    Grid_CommitTileEdit(set->tile, set, &out, Doc(ActiveDoc()));
-    if (ScErr_Pending() || !out.owned) return;
-    if (set->tile->owned) Tile_FreeSubRcds(set->tile);
-    *set->tile = out;
-}
-
-int BuildNew(void* ref, int* grid, int rows, int cols, const int16_t* list, int stepOrder,
-             const char* name, int doc) {
-    auto* r = static_cast<TILE_REF*>(ref);
-    if (!list || list[0] < rows * cols) {
-        ScErr_Report(0x39EB, 0xD005);
-        return 1;
-    }
-    Grid_BuildFromQsts(r, grid, rows, cols, list + 1, stepOrder == 1, name, Doc(doc));
-    return ScErr_Pending() ? 1 : 0;
-}
-
-// Tile n of a list as a reference of the project's store.
-TILE_REF At(TILE_LIST* list, int n) {
-    TILE_REF r{};
-    Tile_GetRef(list, &r, n, Qst_ProjectStore());
-    return r;
-}
-
-int AddRows(TILE_LIST* list, int n, int, int added) {
-    TILE_REF r = At(list, n);
-    Grid_TileAppendRows(&r, added);
-    return ScErr_Pending() ? 1 : 0;
-}
-int AddMergedRows(TILE_LIST* list, int n, int, int added) {
-    TILE_REF r = At(list, n);
-    Grid_TileAppendMergedRows(&r, added);
-    return ScErr_Pending() ? 1 : 0;
-}
-int SplitAtRow(TILE_LIST* list, int n, int doc, int second, int row, int* dropped) {
-    TILE_REF r = At(list, n);
-    Grid_TileSplitRows(&r, doc, list, n, row, second, dropped);
-    return ScErr_Pending() ? 1 : 0;
-}
-int SplitAtCol(TILE_LIST* list, int n, int doc, int second, int col, int* dropped) {
-    TILE_REF r = At(list, n);
-    Grid_TileSplitCols(&r, doc, list, n, col, second, dropped);
-    return ScErr_Pending() ? 1 : 0;
-}
-int SplitRows(TILE_LIST* list, int n, int doc, const int16_t* rowMap, int oldRows, int oldCols,
-              const int16_t* oldMatrix) {
-    TILE_REF r = At(list, n);
-    Grid_TileSplitToQsts(&r, doc, list, n, rowMap, oldRows, oldCols, oldMatrix);
-    return ScErr_Pending() ? 1 : 0;
 }
 
 } // namespace
@@ -137,18 +68,19 @@ void QTile_FillClipHooks(TILE_CLIP_HOOKS* h) {
     h->gridTileFit = QTile_FitGridTile;
 }
 
-void QTile_FillEditHooks(QST_EDIT_HOOKS* h) {
-    if (!h) return;
-    h->gridTileCompareLayout = Grid_CmpTileListsMask;
-    h->gridTileFillEditWork = FillWork;
-    h->gridApplyEditWork = ApplyWork;
-    h->gridMakeFromEditWork = MakeFromWork;
-    h->qstTileFitToScale = QTile_FitQstTile;
-    h->gridColFitToScale = QTile_FitGridTile;
+void QTile_FillGridWork(TILE_REF* ref, GRID_EDIT_WORK* work) {
+    if (QST_EDIT_SET* set = SetOfWork(ref, work)) Grid_LoadEditWork(ref, set, Doc(Qst_ActiveDoc()));
 }
 
-void QTile_InstallMergeOps() {
-    static const GRID_TILE_MERGE_OPS kOps = {BuildNew,   AddRows,    AddMergedRows,
-                                             SplitAtRow, SplitAtCol, SplitRows};
-    Grid_SetTileMergeOps(&kOps);
+void QTile_ApplyGridWork(QST_STORE* s, QST_EDIT_SET* set, int g) {
+    Grid_CommitEdit(s, set, g, Doc(Qst_ActiveDoc()));
+}
+
+void QTile_MakeGridFromWork(QST_EDIT_SET* set) {
+    if (!set || !set->tile) return;
+    TILE_REF out{};
+    Grid_CommitTileEdit(set->tile, set, &out, Doc(Qst_ActiveDoc()));
+    if (ScErr_Pending() || !out.owned) return;
+    if (set->tile->owned) Tile_FreeSubRcds(set->tile);
+    *set->tile = out;
 }

@@ -1,14 +1,14 @@
 // The question and grid tile operations of the multi-tile compare and apply,
-// and those handed to the modules that reach them through their hook tables:
-// the tile clipboard's fit of pasted tiles, the edit sets' grid operations,
-// the grid merge and split over every questionnaire. Documents are given to
-// these tables by number.
+// the fit of pasted and inserted tiles, the edit sets' grid work area, and
+// the tile clipboard's fit hooks. Documents are given by number.
 #pragma once
 
-struct TILE_CLIP_HOOKS;
-struct QST_EDIT_HOOKS;
-struct TILE_REF;
+struct GRID_EDIT_WORK;
 struct QST_EDIT_MARKS;
+struct QST_EDIT_SET;
+struct QST_STORE;
+struct TILE_CLIP_HOOKS;
+struct TILE_REF;
 
 // A question tile's answer entry brought into line with its question's scale
 // and document doc's kind; a grid tile's item columns fitted to their scales.
@@ -19,6 +19,9 @@ void QTile_FitGridTile(TILE_REF* ref, int doc);
 void QTile_GridCompare(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA, int docB);
 void QTile_GridApply(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* t, int doc);
 void QTile_FillClipHooks(TILE_CLIP_HOOKS* hooks);
-void QTile_FillEditHooks(QST_EDIT_HOOKS* hooks);
-// Installs the grid tile side of the grid merge and split.
-void QTile_InstallMergeOps();
+// The edit set's grid work area: filled from grid tile ref (the set whose
+// work area it is), applied to grid g and its tiles, and an inserted grid
+// made from it into the set's tile. The active document's settings hold.
+void QTile_FillGridWork(TILE_REF* ref, GRID_EDIT_WORK* work);
+void QTile_ApplyGridWork(QST_STORE* s, QST_EDIT_SET* set, int g);
+void QTile_MakeGridFromWork(QST_EDIT_SET* set);

@@ -557,30 +557,22 @@ void* Tally_MakeAnsPool(int q, int p, int multi) {
 
 // ---- the hooks ----
 
-void Tally_InstallAnsListHooks() {
-    QST_STORE_HOOKS h = Qst_StoreHooks();
-    h.collectAnsList = [](QST_RCD* rcd, int) {
-        const int q = QuestionNumber(rcd);
-        if (!q) return 0;
-        ANS_VALUE_LIST* l = nullptr;
-        const int rc = Tally_CollectAnsList(&l, q, 0, 1);
-        rcd->writList = l;
-        return rc ? rc : Tally_AnsListCount(l);
-    };
-    h.freeAnsList = Tally_FreeAnsList;
-    h.copyAnsList = [](const ANS_VALUE_LIST* src, ANS_VALUE_LIST** dst) {
-        Tally_CopyAnsList(src, dst);
-    };
-    h.addWritAns = [](QST_RCD* rcd, int, const void* value) {
-        if (!rcd->writList || !value) return 0;
-        QST_STORE* s = Qst_ProjectStore();
-        return Tally_AddAnsTextValues(rcd->writList, Qst_GetScale(s, QuestionNumber(rcd)),
-                                      static_cast<const char*>(value));
-    };
-    h.ansListCount = Tally_AnsListCount;
-    h.ansListKeep = [](const ANS_VALUE_LIST* l) { return l && (l->flags & ANSLIST_KEEP) != 0; };
-    Qst_SetStoreHooks(&h);
+int Tally_CollectWritList(QST_RCD* rcd) {
+    const int q = QuestionNumber(rcd);
+    if (!q) return 0;
+    ANS_VALUE_LIST* l = nullptr;
+    const int rc = Tally_CollectAnsList(&l, q, 0, 1);
+    rcd->writList = l;
+    return rc ? rc : Tally_AnsListCount(l);
+}
 
+int Tally_AddWritAns(QST_RCD* rcd, const char* text) {
+    if (!rcd || !rcd->writList || !text) return 0;
+    return Tally_AddAnsTextValues(rcd->writList,
+                                  Qst_GetScale(Qst_ProjectStore(), QuestionNumber(rcd)), text);
+}
+
+void Tally_InstallAnsListHooks() {
     ITEM_LOOKUP& look = Rpt_ItemLookup();
     look.collectAnsList = [](ANS_VALUE_LIST** out, int q, int wordMode, int trim) {
         return Tally_CollectAnsList(out, q, wordMode ? 1 : 0, trim);

@@ -97,6 +97,14 @@ int Tally_AddFormAnswer(ANS_VALUE_LIST* list, int form, int q, int multiple, int
 // The values of an answer text typed in answer entry.
 int Tally_AddAnsTextValues(ANS_VALUE_LIST* list, const SCALE_RCD* scale, const char* text);
 
+// ---- a question's written-answer list ----
+// The distinct answers of the project store's question into its writList:
+// the list's count or its problem code (0 for a record not in the store).
+int Tally_CollectWritList(QST_RCD* rcd);
+// The values of an answer text added to the question's list (none without
+// a list), on the question's scale.
+int Tally_AddWritAns(QST_RCD* rcd, const char* text);
+
 // ---- finding ----
 // value: a text (kinds 1, 6), a float* (2) or a DATETIME_ANS* (7). Exactly
 // one of found and insert is non-zero.
@@ -117,8 +125,8 @@ int Tally_AnsListCount(const ANS_VALUE_LIST* list);
 // and cut as the writer looks them up; multi splits ";"-lists.
 void* Tally_MakeAnsPool(int q, int p, int multi);
 
-// Installs the lists as the question store's written-answer lists, the
-// object pickers' distinct answers and the answer writer's pool source.
+// Installs the lists as the object pickers' distinct answers and the answer
+// writer's pool source.
 void Tally_InstallAnsListHooks();
 
 // ---- answer listings ----

@@ -12,9 +12,8 @@
 // distinct-answer engine its own (Tally_InstallHooks);
 // Rpt_ResetItemLookup puts every built-in answer back.
 //
-// The distinct-answer list is the report model's ANS_VALUE_LIST, whose count
-// and freeing are the question store's hooks (QST_STORE_HOOKS::ansListCount
-// and freeAnsList); the same engine fills both tables.
+// The distinct-answer list is the report model's ANS_VALUE_LIST, counted and
+// freed by the tally engine (Tally_AnsListCount, Tally_FreeAnsList).
 #pragma once
 
 #include <cstdint>

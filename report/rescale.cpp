@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "answers/formsel.h"
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
 #include "project/docnotice.h"
@@ -497,7 +498,7 @@ int Rescale_ScaleEdited(RESCALE_LIST* list, uint32_t kind, int scale) {
         RESCALE& r = list->recs[i - 1];
         if (r.source != scale) continue;
         r.flags |= RESCALE_INVALID;
-        if (auto mark = Qst_StoreHooks().formSelMarkItemUsers) mark(KIND_RESCALE, i);
+        FormSel_MarkItemUsers(FormSel_ProjectList(), KIND_RESCALE, i);
         DocList_OnItemChanged(App_DocList(), KIND_RESCALE, i);
     }
     return Leave(u, kSrcScaleEdited);

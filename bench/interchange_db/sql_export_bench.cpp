@@ -166,7 +166,6 @@ State& Setup() {
         pui::EnsureApp();
         Proj_StartForFiles(s.mu, s.progress);
         Ans_InstallHooks();
-        Imp_InstallPass();
         EXP_WRITERS w{};
         ExpDb_FillWriters(&w);
         ExpJob_SetWriters(&w);

@@ -186,7 +186,6 @@ void AnsTest::TearDown() {
     Ans_SetImportSource(nullptr, nullptr);
     Ans_SetPmlImport(nullptr);
     ProjFileTest::TearDown();
-    Qst_SetStoreHooks(nullptr);
     Proj_SetOpenFileLookup(nullptr);
 }
 

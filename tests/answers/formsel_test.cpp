@@ -496,11 +496,11 @@ TEST_F(FormSelTest, TheApplicationReachesTheSelectsThroughItsHooks) {
     int count = 0;
     EXPECT_TRUE(FormSel_ManagerCount(OBJ_FORM_SEL, &count));
     EXPECT_EQ(count, 2);
-    // The question store's notice of an edited question with answers.
+    // The notice of an edited question with answers reaches the project's
+    // selects.
     const int r = AddSel("R", "Q4 = 1 OR Q1 = 2");
     Qst_Get(Qst_ProjectStore(), 1)->flags |= 0x48;
-    ASSERT_NE(Qst_StoreHooks().formSelMarkItemUsers, nullptr);
-    Qst_StoreHooks().formSelMarkItemUsers(KIND_QST, 1);
+    FormSel_MarkItemUsers(FormSel_ProjectList(), KIND_QST, 1);
     EXPECT_TRUE(Sel(r)->flags & FORMSEL_RECHECK);
     EXPECT_FALSE(Sel(1)->flags & FORMSEL_RECHECK);
     Rpt_ResetItemLookup();

@@ -2,6 +2,7 @@
 
 #include "project/project.h"
 #include "questionnaire/scale_list.h"
+#include "report/anslist.h"
 
 #include <cstdio>
 
@@ -51,7 +52,7 @@ const char* NameAt(const std::vector<std::string>& v, int n) {
     return p ? p->c_str() : nullptr;
 }
 const FAKE_ANS_LIST* Fake(const ANS_VALUE_LIST* l) {
-    return reinterpret_cast<const FAKE_ANS_LIST*>(l);
+    return &Fakes().lists[l];
 }
 
 void InstallFakes() {
@@ -80,7 +81,9 @@ void InstallFakes() {
     l.rescaleOutputCount = [](int r) { return ValueAt(Fakes().rescaleOutputs, r); };
     l.collectAnsList = [](ANS_VALUE_LIST** out, int, int, int) {
         ++Fakes().collected;
-        *out = reinterpret_cast<ANS_VALUE_LIST*>(new FAKE_ANS_LIST(Fakes().answers));
+        Tally_WrapAnsList(out, SC_NUMBERS, nullptr);
+        (*out)->count = uint16_t(Fakes().answers.Count());
+        Fakes().lists[*out] = Fakes().answers;
         return Fakes().collectResult;
     };
     l.ansListText = [](const ANS_VALUE_LIST* a, int n) { return NameAt(Fake(a)->texts, n); };
@@ -101,15 +104,6 @@ void PickersTest::SetUp() {
     TreeAppTest::SetUp();
     Fakes() = FAKE_MANAGERS{};
     InstallFakes();
-    storeHooks_ = Qst_StoreHooks();
-    QST_STORE_HOOKS h = storeHooks_;
-    h.ansListCount = [](const ANS_VALUE_LIST* a) { return Fake(a)->Count(); };
-    h.freeAnsList = [](ANS_VALUE_LIST** a) {
-        ++Fakes().freed;
-        delete reinterpret_cast<FAKE_ANS_LIST*>(*a);
-        *a = nullptr;
-    };
-    Qst_SetStoreHooks(&h);
 
     std::string err;
     ASSERT_TRUE(pui::AddResourceText(kTemplate, "pickers", &err)) << err;
@@ -118,10 +112,8 @@ void PickersTest::SetUp() {
 }
 
 void PickersTest::TearDown() {
-    EXPECT_EQ(Fakes().collected, Fakes().freed) << "collected answer lists not freed";
     dlg.DestroyWindow();
     Qst_FreeAllWritAnsLists(Store());
-    Qst_SetStoreHooks(&storeHooks_);
     Rpt_ResetItemLookup();
     TreeAppTest::TearDown(); // the error stack must be empty
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,7 +68,10 @@ struct FAKE_MANAGERS {
     std::vector<int> rescaleOutputs;
     FAKE_ANS_LIST answers;
     int collectResult = 0;
-    int collected = 0, freed = 0;
+    int collected = 0;
+    // The stand-in data of each list handed out: the list itself is the
+    // tally engine's, counting the entries, and the dialog frees it.
+    std::map<const ANS_VALUE_LIST*, FAKE_ANS_LIST> lists;
 };
 FAKE_MANAGERS& Fakes();
 
@@ -93,7 +97,4 @@ protected:
     pui::Control& C(int id) { return dlg.Item(id); }
 
     pui::Dialog dlg{9960};
-
-private:
-    QST_STORE_HOOKS storeHooks_{};
 };

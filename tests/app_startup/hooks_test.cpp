@@ -2,7 +2,6 @@
 // whose real operation is part of the program holds it, not the module's
 // stand-in default.
 #include "../app_frame/app_fixture.h"
-#include "interchange/imp_run.h"
 #include "project/doc.h"
 #include "project/docformat.h"
 #include "project/docops.h"
@@ -73,7 +72,6 @@ template <class T, const T* (*Get)()> const T& Deref() {
 #define AT(T, m) offsetof(T, m)
 
 TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
-    ExpectInstalled("IMP_PASS_OPS", Imp_PassOps(), Imp_SetPassOps, Imp_PassOps);
     EXPECT_NE(Clip_FullFormat(), 0u);
 
     // The platform clock serves without a hook; the view registry is not
@@ -88,7 +86,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
                     {AT(DOC_FORMAT_HOOKS, setScrollRange), AT(DOC_FORMAT_HOOKS, setScrollPos),
                      AT(DOC_FORMAT_HOOKS, clientRect), AT(DOC_FORMAT_HOOKS, scrollRange)});
     ExpectInstalled("SDF_WRITE_HOOKS", Sdf_WriteHooks(), Sdf_SetWriteHooks, Sdf_WriteHooks);
-    ExpectInstalled("QST_STORE_HOOKS", Qst_StoreHooks(), Qst_SetStoreHooks, Qst_StoreHooks);
     // The indent of tiles beside others.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
                     {AT(TILE_PROP_HOOKS, besideIndent)});

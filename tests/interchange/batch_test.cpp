@@ -39,7 +39,6 @@ class BatchTest : public ImportRunTest {
 protected:
     void SetUp() override {
         ImportRunTest::SetUp();
-        Imp_InstallPass();
         folder = Path("batch");
         std::filesystem::create_directories(folder);
     }

@@ -74,7 +74,6 @@ class CleaningTest : public ImportRunTest {
 protected:
     void SetUp() override {
         ImportRunTest::SetUp();
-        Imp_InstallPass();
         Qst_InitPwdQst(&screens.pwd);
     }
     void TearDown() override {
@@ -220,8 +219,8 @@ TEST_F(CleaningTest, APasswordFileTakesItsTypeAndTheKeyShowsInTheSummary) {
         int column;
         bool skip;
     };
-    for (const CASE c : {CASE{"CSV 2", 2, true}, CASE{"PIN File", -1, false},
-                         CASE{"Word list", 0, false}}) {
+    for (const CASE c :
+         {CASE{"CSV 2", 2, true}, CASE{"PIN File", -1, false}, CASE{"Word list", 0, false}}) {
         EXPECT_TRUE(types.ChooseText(c.type));
         EXPECT_EQ(r->pwd.valueCol, c.column) << c.type;
         EXPECT_EQ(h.Shown(CScrnGrid::kSkipFirst), c.skip) << c.type;
@@ -276,9 +275,8 @@ TEST_F(CleaningTest, MovingThePasswordRoleAsksAndNoKeepsTheFirstQuestion) {
 
 TEST_F(CleaningTest, SummariesAndControlsFollowTheScale) {
     const int longW = WrittenScale(0x180), multiW = WrittenScale(0x100);
-    const int patterned = AddScale(SC_NUMBERS, [](SCALE_RCD& s) {
-        rptutil::U()->ShoStrCpy(&s.pattern, "000");
-    });
+    const int patterned =
+        AddScale(SC_NUMBERS, [](SCALE_RCD& s) { rptutil::U()->ShoStrCpy(&s.pattern, "000"); });
     const int qLong = AddQst(longW), qMulti = AddQst(multiW), qPat = AddQst(patterned);
     Host h(3);
     ASSERT_TRUE(h.Create());
@@ -391,8 +389,9 @@ protected:
     // A comma import whose sheet goes to the Data Cleaning page, does fn
     // there and is closed without saving its map; boxes message boxes are
     // answered OK after the new map's reminder. The messages shown.
-    std::vector<std::string> OnCleanPage(
-        int boxes, const std::function<void(pui::PropertySheet&, CImp_Clean&, Script&)>& fn) {
+    std::vector<std::string>
+    OnCleanPage(int boxes,
+                const std::function<void(pui::PropertySheet&, CImp_Clean&, Script&)>& fn) {
         const std::string csv = WriteSource("page.csv", "Notes,Count\r\nhello,5\r\nworld,7\r\n");
         Remind();
         Script s;

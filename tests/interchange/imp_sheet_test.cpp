@@ -50,7 +50,6 @@ class ImpSheetTest : public ImportRunTest {
 protected:
     void SetUp() override {
         ImportRunTest::SetUp();
-        Imp_InstallPass();
         // The one-time reminder of a new map shows in every test.
         if (APP_OPTIONS* o = App_GetOptions()) o->remindersShown &= ~64u;
     }

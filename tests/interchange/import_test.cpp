@@ -259,7 +259,7 @@ TEST_F(Creating, AGridAsksWhereElseItGoesWithSeveralQuestionnaires) {
     Import(grid);
     Qst_SetEditHooks(&kept);
     EXPECT_EQ(Body()->count, 1);
-    EXPECT_EQ(App_GetUtil()->ErrStat_GetErr(0), 0xD011);
+    EXPECT_EQ(App_GetUtil()->ErrStat_GetErr(0), MVERR_NO_OPERATION);
     App_GetUtil()->ErrStat_Clear(3);
 }
 

@@ -35,7 +35,7 @@ protected:
         IMPORT_RUN* r = Opened(IMP_KIND_DELIMITED, name, bytes, &rc, tab);
         EXPECT_EQ(rc, 0);
         if (!r) return nullptr;
-        Prepare(r);
+        ClearQstSettings(r);
         r->working.flags |= 1u << IMP_MAP_FIRST_SHIFT;
         uint8_t used[64] = {};
         for (size_t i = 0; i < maps.size(); ++i)
@@ -43,15 +43,6 @@ protected:
                 EXPECT_EQ(Imp_AssignField(r, maps[i], 0, 0, std::to_string(i + 1).c_str(), used),
                           0);
         return r;
-    }
-    // The per-question settings, all clear.
-    void Prepare(IMPORT_RUN* r) {
-        const int n = Qst_Count(Qst_ProjectStore());
-        if (!r->qstSettings) {
-            r->qstSettings = AllocBlk<uint32_t>(U(), n * 4);
-            std::memset(r->qstSettings, 0, size_t(n) * 4);
-            r->qstSettingsCount = n;
-        }
     }
     // Keys on question q with these rules.
     void KeyOn(IMPORT_RUN* r, int q, uint32_t rules) {
@@ -93,10 +84,7 @@ protected:
             texts.push_back({{2, 0, f.first}, {4, 0, f.second}});
         AddFormTexts(texts);
     }
-    void SetUp() override {
-        ImportRunTest::SetUp();
-        Imp_InstallPass();
-    }
+    void SetUp() override { ImportRunTest::SetUp(); }
 };
 
 TEST_F(ImpPassTest, PasswordAndMustAnswerScansAddTheOtherRecords) {
@@ -160,14 +148,15 @@ TEST_F(ImpPassTest, PasswordsFromAFile) {
             EXPECT_EQ(rc, 1);
             EXPECT_EQ(scan, "password scan");
             EXPECT_EQ(name, file);
-            EXPECT_NE(log.find("    The password test was incomplete due to a file error..\r\n\r\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                log.find("    The password test was incomplete due to a file error..\r\n\r\n"),
+                std::string::npos)
                 << log;
             EXPECT_EQ(log.find("Must answer"), std::string::npos) << log;
         } else {
             EXPECT_EQ(rc, 0);
-            EXPECT_NE(log.find("Password tested against file " + file + " on Q2: " +
-                               "\r\n\r\n    All records had valid passwords.\r\n\r\n"),
+            EXPECT_NE(log.find("Password tested against file " + file +
+                               " on Q2: " + "\r\n\r\n    All records had valid passwords.\r\n\r\n"),
                       std::string::npos)
                 << log;
         }
@@ -222,11 +211,19 @@ TEST_F(ImpKeyTest, KeyRulesDecideTheFormsRecordsFill) {
         {"duplicate error", "alpha,10\r\nalpha,11\r\n", kNotMatchedSkip, -3, {1, 0}, 0},
         {"all forms", "beta,5\r\n", kManyForms | kNotMatchedSkip, 0, {3}, 0},
         {"several forms error", "beta,5\r\n", kNotMatchedSkip, -3, {3}, 0},
-        {"not matched skipped", "delta,5\r\ngamma,6\r\n", kNotMatchedSkip, 0, {IMP_REJ_NOFIND, 4},
+        {"not matched skipped",
+         "delta,5\r\ngamma,6\r\n",
+         kNotMatchedSkip,
+         0,
+         {IMP_REJ_NOFIND, 4},
          0},
         {"not matched error", "delta,5\r\n", 0, -3, {IMP_REJ_NOFIND}, 0},
         {"one new form", "delta,5\r\nDelta,6\r\n", 2 | kNotMatchedAdd, 0, {5, 0}, 1},
-        {"empty skipped", ",5\r\ngamma,6\r\n", kEmptySkip | kNotMatchedSkip, 0, {IMP_REJ_NOKEY, 4},
+        {"empty skipped",
+         ",5\r\ngamma,6\r\n",
+         kEmptySkip | kNotMatchedSkip,
+         0,
+         {IMP_REJ_NOKEY, 4},
          0},
         {"empty added", ",5\r\n", kEmptyAdd, 0, {5}, 1},
         // Every key empty: counted, never an internal error.
@@ -293,7 +290,8 @@ TEST_F(ImpKeyTest, ASecondImportWithAKeyMergesIntoTheForms) {
     EXPECT_EQ(Text(4, 0, 2), "2.0");
 
     // Replace rule 3 keeps an answer the import leaves empty.
-    IMPORT_RUN* again = Keyed("beta,\r\ngamma,41\r\n", (3u << 7) | kManyForms | kNotMatchedSkip | 1);
+    IMPORT_RUN* again =
+        Keyed("beta,\r\ngamma,41\r\n", (3u << 7) | kManyForms | kNotMatchedSkip | 1);
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(FileImport(again), 0);
     ASSERT_EQ(Open(project), 1);
@@ -372,7 +370,7 @@ TEST_F(ImpPassTest, ADatabaseTableIsImportedIntoTheProject) {
     }
     IMPORT_RUN* r = OpenedTable(file);
     ASSERT_NE(r, nullptr);
-    Prepare(r);
+    ClearQstSettings(r);
     uint8_t used[8] = {};
     ASSERT_EQ(Imp_AssignField(r, 1, 0, 0, "1", used), 0);
     ASSERT_EQ(Imp_AssignField(r, 2, 0, 0, "2", used), 0);
@@ -455,12 +453,13 @@ TEST_F(ImpKeyTest, UniqueIdRulesMarkNewAndKeptIds) {
     // ID; record 4's ID is form 1's, so the new form gets a new one.
     const std::string log = LogText(r);
     EXPECT_NE(log.find("\t\tNames\tDupKey\t1\xB9\t5\xB9\t4\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("    Form Unique ID Rule Exceptions:\r\n"
-                       "        1 Missing or invalid imported Form IDs, creates new form ID (\xB9)\r\n"
-                       "        1 Added Form IDs already used in database or during import, adds "
-                       "with new form ID (\xB9)\r\n"
-                       "        0 Import and open survey file were different IDs\r\n\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("    Form Unique ID Rule Exceptions:\r\n"
+                 "        1 Missing or invalid imported Form IDs, creates new form ID (\xB9)\r\n"
+                 "        1 Added Form IDs already used in database or during import, adds "
+                 "with new form ID (\xB9)\r\n"
+                 "        0 Import and open survey file were different IDs\r\n\r\n"),
+        std::string::npos)
         << log;
     Imp_FreeRun(&runs.back());
     runs.pop_back();

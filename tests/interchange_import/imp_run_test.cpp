@@ -20,6 +20,7 @@ protected:
         IMPORT_RUN* r =
             Opened(IMP_KIND_DELIMITED, "five.csv", "a,b,c,d,e\r\n1,2,3,4,5\r\n6,7,8,9,10\r\n", &rc);
         EXPECT_EQ(rc, 0);
+        if (r) ClearQstSettings(r);
         return r;
     }
     // The comma file imported with field 4 feeding question 4: pending.
@@ -183,7 +184,6 @@ TEST_F(ImpRunTest, AFailedCompletionDropsTheHistoryEntry) {
 // The comma and tab files an export writes import again with every answer
 // as it was, the n/a box ("na") and the Other box ("ot") included.
 TEST_F(ImpRunTest, DelimitedExportsImportWithEveryAnswerAsItWas) {
-    Imp_InstallPass();
     AddForms(SampleForms());
     const int forms = Ans_GetFormCount();
     ASSERT_EQ(forms, 3);

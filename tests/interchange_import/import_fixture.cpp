@@ -1,15 +1,20 @@
 #include "import_fixture.h"
 
+#include <cstring>
 #include <fstream>
 
 #include "interchange/ado_db.h"
+#include "questionnaire/qst_store.h"
+#include "report/rpt_util.h"
 #include "util/packedstr.h"
+
+using rptutil::AllocBlk;
+using rptutil::U;
 
 void ImportRunTest::TearDown() {
     for (IMPORT_RUN*& r : runs)
         Imp_FreeRun(&r);
     Imp_TakePending();
-    Imp_SetPassOps(nullptr);
     ExportTest::TearDown();
 }
 
@@ -50,6 +55,14 @@ IMPORT_RUN* ImportRunTest::OpenedTable(const std::string& file) {
     r->fieldNames = names;
     EXPECT_EQ(Imp_OpenSource(r, nullptr, 0), 0);
     return r;
+}
+
+void ImportRunTest::ClearQstSettings(IMPORT_RUN* run) {
+    const int n = Qst_Count(Qst_ProjectStore());
+    if (run->qstSettings) return;
+    run->qstSettings = AllocBlk<uint32_t>(U(), n * 4);
+    std::memset(run->qstSettings, 0, size_t(n) * 4);
+    run->qstSettingsCount = n;
 }
 
 std::string ImportRunTest::LogText(const IMPORT_RUN* run) const {

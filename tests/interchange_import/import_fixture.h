@@ -24,6 +24,9 @@ protected:
     // A run on table 1 of a database file, opened as the import sheet opens
     // it (the connection, the table and its names, then the source).
     IMPORT_RUN* OpenedTable(const std::string& file);
+    // The run's per-question settings, one clear entry per project question,
+    // as the import sheet leaves them for a map without settings.
+    void ClearQstSettings(IMPORT_RUN* run);
     std::string LogText(const IMPORT_RUN* run) const;
     std::string Sample(const IMPORT_RUN* run, int field) const;
     // The top error code, taken off the stack.

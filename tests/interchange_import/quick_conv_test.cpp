@@ -59,7 +59,6 @@ class QuickConvTest : public ImportRunTest {
 protected:
     void SetUp() override {
         ImportRunTest::SetUp();
-        Imp_InstallPass();
         const std::vector<std::string> numbers = {
             "12",   "-7",    "3.25",   "0",     "-0",          ".5",
             "5.",   "+5",    "1,234",  "$12",   "(3)",         "12%",

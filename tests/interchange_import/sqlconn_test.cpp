@@ -180,6 +180,7 @@ TEST_P(SqlConnTest, OneTableIsChosenAndIndexedAtClose) {
     // The log head names the connection, never its password.
     uint8_t used[4] = {};
     ASSERT_EQ(Imp_AssignField(run, 4, 0, 0, "1", used), 0);
+    ClearQstSettings(run);
     std::string a, b;
     ASSERT_EQ(Imp_Run(run, nullptr, 1, &a, &b), 0);
     const std::string log = LogText(run);
@@ -193,7 +194,6 @@ TEST_P(SqlConnTest, OneTableIsChosenAndIndexedAtClose) {
 }
 
 TEST_P(SqlConnTest, AFileImportPutsTheTableIntoTheProject) {
-    Imp_InstallPass();
     IMPORT_RUN* run = NewRun(IMP_KIND_SQL, "");
     {
         pui::testing::Script s;

@@ -190,20 +190,21 @@ TEST_F(CurQstTest, GridsKeepTheirQuestionsTogether) {
     EXPECT_EQ(Qst_Count(s), 7);
 }
 
-// The store's hooks let edits of the question model order the store.
-TEST_F(CurQstTest, StoreHooksOrderTheProjectsStore) {
+// Edits of the question model order the project's store by the current
+// questionnaire; a question the login settings link shows as automatic.
+TEST_F(CurQstTest, TheStoreFollowsTheCurrentQuestionnaire) {
     AddQs(2);
     AddQstTile(1, 2);
     AddQstTile(1, 1);
-    QST_STORE_HOOKS h = {};
-    CurQst_FillStoreHooks(&h);
-    ASSERT_NE(h.orderByCurQstnr, nullptr);
-    h.orderByCurQstnr();
+    Qst_OrderByCurQstnr();
     EXPECT_EQ(Order(), "BA");
     Doc_NewKioskSettings(Doc(1), 1);
     *Kiosk_LinkedQst(Doc(1)->qstnr->kiosk, 0) = 2;
-    EXPECT_TRUE(h.qstUsedByLogins(2));
-    EXPECT_FALSE(h.qstUsedByLogins(1));
+    char caption[64];
+    Qst_FmtTreeCaption(s, 2, caption, int(sizeof caption));
+    EXPECT_EQ(std::string(caption).rfind("Q2 [auto]: ", 0), 0u) << caption;
+    Qst_FmtTreeCaption(s, 1, caption, int(sizeof caption));
+    EXPECT_EQ(std::string(caption).rfind("Q1: ", 0), 0u) << caption;
 }
 
 // Moving tiles brings the store into the new order through the tile links.

@@ -25,13 +25,16 @@ int OpenDescriptors() {
 TEST(ProjectReaderClose, FailedReadsLeaveNoDescriptorOpen) {
     MORVELL_UTIL* mu = FuzzProj_Start();
     ASSERT_NE(mu, nullptr);
-    // A header-only file of revision 2985 whose first section read fails
-    // with an error pending; then the same file cut short inside the header.
+    // A header-only file of revision 2985 cut short after its header, so
+    // that the body read fails once the file is open; then the same file cut
+    // short inside the header.
     const std::string fixture = std::string(ZQ_TEST_DATA) + "/../fuzz/seeds/projfile/"
                                                             "header_only_2985.zq5";
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(pbase::ReadFileBytes(fixture, bytes));
     ASSERT_EQ(bytes.size(), 395u);
+    const std::string body = testing::TempDir() + "/zq_reader_body.zq5";
+    ASSERT_TRUE(pbase::WriteFileAtomic(body, bytes.data(), 394));
     const std::string cut = testing::TempDir() + "/zq_reader_cut.zq5";
     ASSERT_TRUE(pbase::WriteFileAtomic(cut, bytes.data(), 200));
 
@@ -42,13 +45,14 @@ TEST(ProjectReaderClose, FailedReadsLeaveNoDescriptorOpen) {
     const std::string oldCut = testing::TempDir() + "/zq_reader_cut.sva";
     ASSERT_TRUE(pbase::WriteFileAtomic(oldCut, bytes.data(), 300));
 
-    for (const std::string& path : {fixture, cut, old, oldCut}) {
+    for (const std::string& path : {body, cut, old, oldCut}) {
         SCOPED_TRACE(path);
         const int before = OpenDescriptors();
         EXPECT_FALSE(FuzzProj_ReadFile(path.c_str()));
         mu->ErrStat_Clear(3);
         EXPECT_EQ(OpenDescriptors(), before);
     }
+    pbase::DeleteFile(body);
     pbase::DeleteFile(cut);
     pbase::DeleteFile(oldCut);
 }

@@ -38,7 +38,6 @@ protected:
         ImportRunTest::SetUp();
         if (HasFatalFailure()) return;
         pui::EnsureApp();
-        Imp_InstallPass();
         doc = Proj_GetDoc(Docs(), 1);
         ASSERT_NE(doc, nullptr);
         ASSERT_EQ(Doc_NewWebSettings(doc), 0);

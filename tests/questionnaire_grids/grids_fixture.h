@@ -52,7 +52,6 @@ protected:
         ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
         s = Qst_ProjectStore();
         ASSERT_NE(s, nullptr);
-        QTile_InstallMergeOps();
         // The question count that tile references check question numbers
         // against (the program's start-up installs the same).
         TILE_PROP_HOOKS props = Tile_PropHooks();
@@ -65,7 +64,6 @@ protected:
             if (r.owned) Tile_FreeSubRcds(&r);
         EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left: " << std::hex << TopErr();
         mu.ErrStat_Clear(3);
-        Grid_SetTileMergeOps(nullptr);
         Tile_SetPropHooks(nullptr);
         Proj_Close(Proj_Get(), 1);
         UseProgramManagers();

@@ -2,8 +2,16 @@
 // edits of several tiles, editing scopes and the insert rules.
 #include <vector>
 
+#include "appstate/appglob.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/system.h"
+#include "platform/ui/testing/script.h"
+#include "project/doc.h"
+#include "project/doclist.h"
 #include "questionnaire/qst_edit.h"
 #include "store_fixture.h"
+#include "tests/util/obj_counts.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_multi.h"
@@ -12,23 +20,25 @@
 namespace {
 
 std::vector<TILE_LIST*> gDocs;
-int gActive = 1;
 
 class EditTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
         gDocs.clear();
-        gActive = 1;
-        QST_STORE_HOOKS h{};
-        h.docCount = [] { return int(gDocs.size()); };
-        h.isQstnr = [](int) { return true; };
-        h.bodyList = [](int d) {
-            return d >= 1 && d <= int(gDocs.size()) ? gDocs[d - 1] : nullptr;
-        };
-        h.activeDoc = [] { return gActive; };
-        h.curQstnr = [] { return gActive; };
-        Qst_SetStoreHooks(&h);
+        // The project's documents are the test's questionnaires, the first
+        // active and current, their tiles counted against the limit.
+        pui::EnsureApp();
+        keptDocs = Proj_Get()->slot[PS_DOC_LIST];
+        list.util = &Util();
+        list.activeDoc = list.curQstnr = 1;
+        Proj_Get()->slot[PS_DOC_LIST] = &list;
+        documents.reserve(8);
+        TestCounts_Install(s->scales);
+        // The blank text-style manager holds no style list: the fit of the
+        // tiles an edit reaches in these documents finds none.
+        keptStyles = Proj_Get()->slot[PS_TXSTY];
+        Proj_Get()->slot[PS_TXSTY] = nullptr;
     }
     void TearDown() override {
         if (set) Qst_EditEnd(s, &set);
@@ -36,6 +46,9 @@ protected:
         for (TILE_LIST*& l : gDocs)
             Tile_FreeList(&l);
         gDocs.clear();
+        TestCounts_Remove();
+        Proj_Get()->slot[PS_DOC_LIST] = keptDocs;
+        Proj_Get()->slot[PS_TXSTY] = keptStyles;
         StoreTest::TearDown();
     }
     // A questionnaire whose tiles show the given questions.
@@ -44,6 +57,14 @@ protected:
         Tile_NewList(&l, TILE_LIST_QST);
         gDocs.push_back(l);
         l->owner = int16_t(gDocs.size());
+        documents.push_back(DOCUMENT{});
+        documents.back().flags = DOC_QSTNR;
+        documents.back().body = l;
+        slots.clear();
+        for (DOCUMENT& d : documents)
+            slots.push_back({&d});
+        list.docs = slots.data();
+        list.count = int16_t(documents.size());
         for (int q : qsts)
             Tile(l, q);
         return l;
@@ -85,6 +106,11 @@ protected:
     uint16_t scope = 0;
     int newQst = -1;
     QST_INSERT_RULES rules{};
+    void* keptDocs = nullptr;
+    void* keptStyles = nullptr;
+    DOC_LIST list{};
+    std::vector<DOCUMENT> documents;
+    std::vector<DOC_SLOT> slots;
 };
 
 TEST_F(EditTest, InsertIntoAnEmptyQuestionnaireGoesFirst) {
@@ -122,7 +148,11 @@ TEST_F(EditTest, InsertAfterAHandleSelectedTileTakesItAsTemplateAndIsSelected) {
     EXPECT_STRNE(Work()->uid, Qst_Get(s, 3)->uid);
     Qst_EditApply(s, set, 0, pairs, &rules, 0, 0);
     ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
-    EXPECT_EQ(Shown(d), (std::vector<int>{3, 13, 12, 5}));
+    // The store follows the current questionnaire: its questions in the
+    // order of the tiles, the new one second, those it does not show gone.
+    EXPECT_EQ(Shown(d), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(Scales(), (std::vector<int>{3, 3, 12, 5}));
+    EXPECT_EQ(Qst_GetText(Qst_Get(s, 2), 0, 1), nullptr);
     int m = 0;
     EXPECT_EQ(Tile_GetNthSel(d, 1, &m, nullptr), 2);
     EXPECT_EQ(m, 1);
@@ -137,7 +167,10 @@ TEST_F(EditTest, PlainSelectionInsertsInFrontOfTheSelectedTile) {
     ASSERT_EQ(Begin(1), 1);
     EXPECT_EQ(Affected(), (std::vector<int>{2}));
     Qst_EditApply(s, set, 0, pairs, &rules, 0, 0);
-    EXPECT_EQ(Shown(d), (std::vector<int>{1, 3, 2}));
+    ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+    // The new question is the second; the store follows the tiles.
+    EXPECT_EQ(Shown(d), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Val(s->count), 3);
     // The tile after the new one is selected, without a handle.
     EXPECT_TRUE(Tile_IsSelected(d, 3));
 }
@@ -207,7 +240,22 @@ TEST_F(EditTest, InsertRulesAtTheEndReachEveryOtherQuestionnaireBelowTheLimit) {
     rules.active = 1;
     rules.atEnd = 1;
     rules.choice = 1;
-    Qst_EditApply(s, set, 0, pairs, &rules, 0, 0);
+    {
+        // The full questionnaire tells the user its limit, over the frame.
+        std::string err;
+        ASSERT_TRUE(pui::AddResourceText("dialog 9952 \"Frame\" 300 200 { }", "edit", &err)) << err;
+        pui::Dialog frame(9952);
+        ASSERT_TRUE(frame.Create());
+        App_SetMainFrame(&frame);
+        pui::testing::Script limit;
+        limit.Press(5001, pui::kIdOk);
+        Qst_EditApply(s, set, 0, pairs, &rules, 0, 0);
+        App_SetMainFrame(nullptr);
+        frame.DestroyWindow();
+        ASSERT_EQ(limit.Shown().size(), 1u);
+        EXPECT_NE(limit.Last().text.find("already defined in document 3"), std::string::npos)
+            << limit.Last().text;
+    }
     ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
     EXPECT_EQ(Shown(a), (std::vector<int>{1, 2}));
     EXPECT_EQ(Shown(b), (std::vector<int>{1, 2}));
@@ -221,8 +269,10 @@ TEST_F(EditTest, DeleteTakesTheFirstTileOfTheQuestionOutOfEveryQuestionnaire) {
     TILE_LIST* b = Doc({2, 3});
     Qst_Delete(s, 2);
     ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
-    EXPECT_EQ(Shown(a), (std::vector<int>{1, 2}));
-    EXPECT_EQ(Shown(b), (std::vector<int>{3}));
+    // The documents hear of the renumbering: a further tile of the question
+    // goes too, and question 3 is question 2 now.
+    EXPECT_EQ(Shown(a), (std::vector<int>{1}));
+    EXPECT_EQ(Shown(b), (std::vector<int>{2}));
     EXPECT_EQ(Scales(), (std::vector<int>{1, 3}));
     EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_CONTENT));
 }
@@ -255,7 +305,7 @@ TEST_F(EditTest, BeginRefusesAHeldSetAndABadMode) {
     EXPECT_EQ(Qst_EditBegin(s, &set, &m, 0, &newQst, 0, &scope, &pairs), 0);
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
-    gActive = 0;
+    list.activeDoc = list.curQstnr = 0;
     m = 1;
     EXPECT_EQ(Qst_EditBegin(s, &set, &m, 0, &newQst, 0, &scope, &pairs), 0);
     EXPECT_EQ(TopErr(), 0xD011);

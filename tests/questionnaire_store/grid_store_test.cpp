@@ -135,15 +135,13 @@ TEST_F(StoreTest, RankAnswersOfOneForm) {
         AddQ(k <= 3 ? rank : loose);
     int g = AddGrid(3, 1, {1, 2, 3});
     int h = AddGrid(3, 1, {4, 5, 6});
-    static std::map<int, int> answers;
-    QST_STORE_HOOKS hooks{};
-    hooks.codedAns = [](int q, int, int* v) {
-        auto it = answers.find(q);
-        if (it == answers.end()) return 1;
-        *v = it->second;
-        return 0;
+    // Form 1's answers.
+    Fixture_UseAnswers(1);
+    auto answer = [](const std::map<int, int>& a) {
+        Fixture_Answers().clear();
+        for (const auto& [q, v] : a)
+            Fixture_Answers()[{1, q}] = v;
     };
-    Qst_SetStoreHooks(&hooks);
     struct Case {
         std::map<int, int> a;
         int result;
@@ -161,11 +159,11 @@ TEST_F(StoreTest, RankAnswersOfOneForm) {
     };
     char text[200];
     for (const Case& c : cases) {
-        answers = c.a;
+        answer(c.a);
         EXPECT_EQ(Grid_CheckRankAns(Qst_GridSlot(s, g), 1, 1, text, sizeof text), c.result);
         EXPECT_STREQ(text, c.text);
     }
-    answers = {{4, 1}, {5, 1}, {6, 3}};
+    answer({{4, 1}, {5, 1}, {6, 3}});
     EXPECT_EQ(Grid_CheckRankAns(Qst_GridSlot(s, h), 1, 1, text, sizeof text), 0);
     EXPECT_EQ(Grid_CheckRankAns(Qst_GridSlot(s, g), 1, 1, nullptr, 0), 0);
     EXPECT_EQ(TopErr(), 0xD001);

@@ -9,9 +9,12 @@
 
 #include "../tiles/txsty_fixture.h"
 #include "../tiles_file/section_bytes.h"
+#include "answers_fixture.h"
 #include "own_store.h"
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
+#include "project/doc.h"
+#include "project/doclist.h"
 #include "project/project.h"
 #include "questionnaire/qst_clean.h"
 #include "questionnaire/qst_file.h"
@@ -519,20 +522,19 @@ TEST_F(QstFileTest, ServicesAroundTheSection) {
     EXPECT_EQ(Val(Qst_Get(s, 2)->ansScale), 1);
     EXPECT_EQ(Val(Qst_Get(s, 2)->flags) & (QST_F_ANS_MISFIT | QST_F_ANSWERED), 0u);
 
-    // Answered: a question some form answers is marked, each asked once.
-    static int asked = 0;
-    QST_STORE_HOOKS h{};
-    h.hasAnswers = [](int q) {
-        ++asked;
-        return q == 2 ? 1 : 0;
-    };
-    Qst_SetStoreHooks(&h);
+    // Answered: a question the one form answers is marked, each asked once
+    // (the answers are read for the project's store).
+    void* const kept = Proj_Get()->slot[PS_QST_STORE];
+    Proj_Get()->slot[PS_QST_STORE] = s;
+    Fixture_UseAnswers(1);
+    Fixture_Answers()[{1, 2}] = 1;
     Qst_Get(s, 1)->flags |= QST_F_ANSWERED;
     Qst_MarkAnswered(s);
     EXPECT_FALSE(Val(Qst_Get(s, 1)->flags) & QST_F_ANSWERED);
     EXPECT_TRUE(Val(Qst_Get(s, 2)->flags) & QST_F_ANSWERED);
-    EXPECT_EQ(asked, 2);
-    Qst_SetStoreHooks(nullptr);
+    EXPECT_EQ(Fixture_AnswerReads(), 2);
+    Fixture_DropAnswers();
+    Proj_Get()->slot[PS_QST_STORE] = kept;
 
     EXPECT_EQ(Qst_HasFreeFldNameSet(s), 1);
     for (FLD_NAME_SET& f : s->fldSets)
@@ -552,32 +554,40 @@ TEST_F(QstFileTest, UnplacedQuestionsOfTheCurrentQuestionnaire) {
     Tile_NewRef(&r, TILE_KIND_QST, 1, nullptr, nullptr);
     r.qst->qstNum = 2;
     Tile_Insert(body, &r, 1, 0, nullptr, 1, 1, 0);
-    // The tile finder counts the questions of the project's store.
+    // The tile finder counts the questions of the project's store; the
+    // project's documents are two questionnaires and a report, the first
+    // current.
     void* const kept = Proj_Get()->slot[PS_QST_STORE];
     Proj_Get()->slot[PS_QST_STORE] = s;
-    static int questionnaires = 2;
-    QST_STORE_HOOKS h{};
-    h.docCount = [] { return 3; };
-    h.isQstnr = [](int d) { return d <= questionnaires; };
-    h.curQstnr = [] { return 1; };
-    h.bodyList = [](int) { return body; };
-    Qst_SetStoreHooks(&h);
+    DOCUMENT docs[3] = {};
+    DOC_SLOT slots[3] = {{&docs[0]}, {&docs[1]}, {&docs[2]}};
+    docs[0].body = body;
+    DOC_LIST list{};
+    list.docs = slots;
+    list.count = 3;
+    list.curQstnr = 1;
+    auto questionnaires = [&](int n) {
+        for (int d = 0; d < 3; ++d)
+            docs[d].flags = d < n ? DOC_QSTNR : DOC_RPT;
+    };
+    questionnaires(2);
+    void* const keptDocs = Proj_Get()->slot[PS_DOC_LIST];
+    Proj_Get()->slot[PS_DOC_LIST] = &list;
     Qst_MarkUnplacedQsts(s);
     EXPECT_TRUE(Val(Qst_Get(s, 1)->flags) & QST_F_ANS_A);
     EXPECT_FALSE(Val(Qst_Get(s, 2)->flags) & QST_F_ANS_A);
     EXPECT_TRUE(Val(Qst_Get(s, 3)->flags) & QST_F_ANS_A);
     // With a single questionnaire nothing is marked.
     Qst_Get(s, 1)->flags = 0;
-    questionnaires = 1;
+    questionnaires(1);
     Qst_MarkUnplacedQsts(s);
     EXPECT_FALSE(Val(Qst_Get(s, 1)->flags) & QST_F_ANS_A);
     // Without a current questionnaire: 0xD011.
-    h.curQstnr = [] { return 0; };
-    Qst_SetStoreHooks(&h);
+    list.curQstnr = 0;
     Qst_MarkUnplacedQsts(s);
     EXPECT_EQ(TopErr(), 0xD011);
     mu.ErrStat_Clear(3);
-    Qst_SetStoreHooks(nullptr);
+    Proj_Get()->slot[PS_DOC_LIST] = keptDocs;
     Proj_Get()->slot[PS_QST_STORE] = kept;
     Tile_FreeList(&body);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "answers_fixture.h"
+
 #include "project/projchange.h"
 #include "project/project.h"
 #include "questionnaire/qst_store.h"
@@ -92,7 +94,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(Errors(), 0) << "error left on the stack: " << std::hex << TopErr();
         Util().ErrStat_Clear(3);
-        Qst_SetStoreHooks(nullptr);
+        Fixture_DropAnswers();
         Proj_Close(Proj_Get(), 1);
         UseProgramManagers();
     }

@@ -3,7 +3,9 @@
 // follows, and the edit set of the rescale sheet.
 #include <cmath>
 
+#include "answers/formsel.h"
 #include "project/doclist.h"
+#include "project/projutil.h"
 #include "questionnaire/scale_edit.h"
 #include "report/rpt_mgr.h"
 #include "report/fillset.h"
@@ -11,14 +13,8 @@
 
 namespace {
 
-std::vector<std::pair<uint32_t, int>> gMarked;
-
 class RescaleTest : public ReportTest {
 protected:
-    void TearDown() override {
-        Qst_SetStoreHooks(nullptr);
-        ReportTest::TearDown();
-    }
     std::string Name(int n) {
         const RESCALE* r = Rescale_Get(rescales, n);
         return r && r->name ? r->name : "";
@@ -323,16 +319,23 @@ TEST_F(RescaleTest, AnEditedScaleMarksItsRescalesAndTellsTheirUsers) {
     Insert(Make(int16_t(a), 3, 2, "on a"));
     Insert(Make(int16_t(b), 3, 2, "on b"));
     Insert(Make(int16_t(a), 3, 2, "on a too"));
-    gMarked.clear();
-    QST_STORE_HOOKS q{};
-    q.formSelMarkItemUsers = [](uint32_t kind, int n) { gMarked.push_back({kind, n}); };
-    Qst_SetStoreHooks(&q);
+    // A form select on each rescale: those on the marked ones are to be
+    // checked again.
+    FORM_SEL_LIST* sels = FormSel_ProjectList();
+    ASSERT_NE(sels, nullptr);
+    for (int r = 1; r <= 3; ++r) {
+        FORM_SEL f;
+        FormSel_InitRecord(&f);
+        const std::string rule = "R" + std::to_string(r) + "(Q1) = 1";
+        f.rule = projutil::DupStr(&Util(), rule.c_str());
+        ASSERT_EQ(FormSel_Insert(sels, &f, r, 1), r);
+    }
     // The documents hear of it: the list notes the kind for the object tree.
     DOC_LIST docs{};
     Proj_Get()->slot[PS_DOC_LIST] = &docs;
     Rpt_ScaleEdited(a);
-    const std::vector<std::pair<uint32_t, int>> want = {{KIND_RESCALE, 1}, {KIND_RESCALE, 3}};
-    EXPECT_EQ(gMarked, want);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ((FormSel_Get(sels, r)->flags & FORMSEL_RECHECK) != 0, r != 2) << "rescale " << r;
     EXPECT_EQ(docs.changedKinds, KIND_RESCALE & 0xFFFFF);
     Proj_Get()->slot[PS_DOC_LIST] = nullptr;
     EXPECT_EQ(Rescale_Get(rescales, 1)->flags & RESCALE_INVALID, RESCALE_INVALID);

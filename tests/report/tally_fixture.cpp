@@ -34,7 +34,6 @@ void TallyTest::SetUp() {
 }
 
 void TallyTest::TearDown() {
-    Qst_SetStoreHooks(nullptr);
     AnsTest::TearDown();
 }
 

@@ -34,23 +34,6 @@ const char kTail[] =
 
 class GridGroupsTest : public ProjFileTest {
 protected:
-    void SetUp() override {
-        ProjFileTest::SetUp();
-        QST_STORE_HOOKS h{};
-        h.docCount = [] {
-            return int(static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST])->count);
-        };
-        h.isQstnr = [](int d) { return Doc_Kind(Doc(d)) == DOC_QSTNR; };
-        h.bodyList = [](int d) -> TILE_LIST* { return Doc(d) ? Doc(d)->body : nullptr; };
-        // As the program: a removed grid unlinks its groups.
-        h.qgroupExists = [](int g) { return QGroup_Get(QGroup_ProjectList(), g) != nullptr; };
-        h.qgroupClearGridTie = [](int g) { QGroup_Get(QGroup_ProjectList(), g)->grid = 0; };
-        Qst_SetStoreHooks(&h);
-    }
-    void TearDown() override {
-        Qst_SetStoreHooks(nullptr);
-        ProjFileTest::TearDown();
-    }
     static DOCUMENT* Doc(int d) {
         return Proj_GetDoc(static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]), d);
     }
