@@ -36,6 +36,9 @@ struct PACKEDSTR;
 struct PROJ_HIST_ENTRY;
 struct SURVEY_DATA_FILE;
 class CPmlFile;
+namespace pbase {
+class SyncBatch;
+}
 struct EXP_FIELD_WALK;
 namespace pbase {
 class AtomicFile;
@@ -89,6 +92,9 @@ struct EXP_JOB {
     int32_t recordLen;
     ADO_DB* db;
     CPmlFile* pml;
+    // The batch a definitions-only write replaces its file through (null:
+    // the file replaces its target on its own).
+    pbase::SyncBatch* batch;
     VSTR log;
     int32_t* truncations; // one counter per export field
     int16_t keyField;

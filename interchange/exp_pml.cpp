@@ -588,6 +588,7 @@ int ExpJob_WriteTagged(EXP_JOB* job, const char* path, int test, PROJ_HIST_ENTRY
         job->pml = nullptr;
         if (CreatePmlFileObject(&made) != 0 || !made) return Fail(u, kSrcWriteTagged, 0xD011);
         job->pml = made;
+        made->SetBatch(job->batch);
         const int rc = made->New(kCreator, 0);
         if (rc == -6) return Pml_FileResult(rc);
         if (rc) {
@@ -666,7 +667,7 @@ int ExpJob_WriteTagged(EXP_JOB* job, const char* path, int test, PROJ_HIST_ENTRY
     return rc;
 }
 
-int ExpPml_WriteDefinitions(DOCUMENT* doc, const char* path) {
+int ExpPml_WriteDefinitions(DOCUMENT* doc, const char* path, pbase::SyncBatch* batch) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcWriteTagged)) return TopErr(u);
     EXP_JOB* job = nullptr;
@@ -674,6 +675,7 @@ int ExpPml_WriteDefinitions(DOCUMENT* doc, const char* path) {
     if (!job) return Leave(u, kSrcWriteTagged);
     job->flags |= EXP_JOB_DEFS_ONLY;
     job->working.flags |= EXP_MAP_IN_USE;
+    job->batch = batch;
     DOC_LIST* docs = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
     for (int d = 1; doc && docs && d <= docs->count; ++d)
         if (Proj_GetDoc(docs, d) == doc) job->working.document = int16_t(d);

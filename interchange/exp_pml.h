@@ -42,8 +42,9 @@ int ExpJob_WriteTagged(EXP_JOB* job, const char* path, int test, PROJ_HIST_ENTRY
 int ExpJob_WriteTileLayout(int qstnr, int tile, int row, int col, TILE_REF* ref, CPmlFile* file);
 
 // The definitions-only write of questionnaire doc's scales and fields to
-// path (the web publish's "<base>.pm3"); 0 or the export's result.
-int ExpPml_WriteDefinitions(DOCUMENT* doc, const char* path);
+// path (the web publish's "<base>.pm3"); 0 or the export's result. With a
+// batch, the file replaces path through it, as the batch's other files do.
+int ExpPml_WriteDefinitions(DOCUMENT* doc, const char* path, pbase::SyncBatch* batch = nullptr);
 
 // Puts the writer of the tagged kind into the table.
 void ExpPml_FillWriters(EXP_WRITERS* writers);

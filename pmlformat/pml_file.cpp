@@ -136,7 +136,7 @@ int16_t CPmlFile::SaveAs(const char* name, const char* user, int keepBackup, int
         return PML_BADARG;
     }
     std::strcpy(hdr_.lastBy, user);
-    int16_t rc = PmlStartWrite(&writer_, name, &hdr_, keepBackup ? 0 : 1, oldGen, clock_);
+    int16_t rc = PmlStartWrite(&writer_, name, &hdr_, keepBackup ? 0 : 1, oldGen, clock_, batch_);
     if (rc == PML_OK) {
         lastWrite_ = clock_ ? clock_() : PmlOutFileTime(writer_->file);
         rc = scales_->Write(writer_);

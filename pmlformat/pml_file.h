@@ -16,6 +16,8 @@ public:
     // The clock of the writes, for dates in the header and in records; null
     // takes the system's time.
     void SetClock(PmlClock clock) { clock_ = clock; }
+    // The batch a save replaces its file through (null: on its own).
+    void SetBatch(pbase::SyncBatch* batch) { batch_ = batch; }
 
     int16_t New(const char* creator, int standardScales);
     int16_t Open(const char* name, int mode, int definitionsOnly);
@@ -198,6 +200,7 @@ private:
     int32_t defsOnly_ = 0;
     PML_WRITER32* writer_ = nullptr;
     PmlClock clock_ = nullptr;
+    pbase::SyncBatch* batch_ = nullptr;
 };
 
 BRINDLEX_API int16_t CreatePmlFileObject(CPmlFile** out);

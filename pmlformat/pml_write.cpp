@@ -125,10 +125,10 @@ PML_OUTFILE* PmlOpenOutFile(const char* path, int exclusive) {
     return f;
 }
 
-int16_t PmlCloseOutFile(PML_OUTFILE** pf) {
+int16_t PmlCloseOutFile(PML_OUTFILE** pf, bool flush) {
     if (!pf || !*pf) return PML_OK;
     PML_OUTFILE* f = *pf;
-    bool ok = f->Drain() && f->file.Flush();
+    bool ok = f->Drain() && (!flush || f->file.Flush());
     ok = f->file.Close() && ok;
     delete f;
     *pf = nullptr;
@@ -152,7 +152,7 @@ int PmlFileExists(const char* name) {
 }
 
 int16_t PmlStartWrite(PML_WRITER32** writer, const char* target, PML_FILEHDR* hdr, int noBackup,
-                      int oldGen, PmlClock clock) {
+                      int oldGen, PmlClock clock, pbase::SyncBatch* batch) {
     if (!writer || !target || !*target || std::strlen(target) > 260 || !hdr) return PML_BADARG;
     PML_WRITER32* w = new (std::nothrow) PML_WRITER32();
     if (!w) return PML_NOMEM;
@@ -160,7 +160,8 @@ int16_t PmlStartWrite(PML_WRITER32** writer, const char* target, PML_FILEHDR* hd
     std::strcpy(w->targetName, target);
     w->noBackup = noBackup ? 1 : 0;
     w->oldGen = oldGen ? 1 : 0;
-    std::string folder = pbase::PathFolder(target);
+    w->batch = batch;
+    std::string folder = pbase::PathFolder(batch ? batch->Where(target) : std::string(target));
     // The first free number; the file is created exclusively, so a name that
     // another writer takes in the meantime is passed over, never overwritten.
     for (int i = 0; i <= 99999 && !w->file; ++i) {
@@ -189,7 +190,7 @@ int16_t PmlFinishWriteAppend(PML_WRITER32** writer) {
     if (!w->file || !w->tempName[0] || !w->targetName[0]) {
         PmlCloseOutFile(&w->file);
         rc = PML_BADARG;
-    } else if (PmlCloseOutFile(&w->file) != PML_OK) {
+    } else if (PmlCloseOutFile(&w->file, !w->batch) != PML_OK) {
         pbase::DeleteFile(w->tempName);
         rc = PML_FILEERR;
     } else {
@@ -201,9 +202,11 @@ int16_t PmlFinishWriteAppend(PML_WRITER32** writer) {
                               (dot == std::string::npos ? name : name.substr(0, dot)) + ".bak";
             // The old file is copied to the backup and then replaced by one
             // rename, so the target is never missing and a failure keeps it.
-            if (!pbase::CopyFile(target, bak, true)) rc = PML_FILEERR;
+            if (!pbase::CopyFile(target, bak, true, w->batch)) rc = PML_FILEERR;
         }
-        if (rc == PML_OK && !pbase::RenameFile(w->tempName, target, true)) rc = PML_FILEERR;
+        if (rc == PML_OK && !(w->batch ? w->batch->Replace(w->tempName, target)
+                                       : pbase::RenameFile(w->tempName, target, true)))
+            rc = PML_FILEERR;
         // A failure leaves the target as it was, and no working file.
         if (rc != PML_OK) pbase::DeleteFile(w->tempName);
     }

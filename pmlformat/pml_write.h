@@ -4,6 +4,10 @@
 
 #include "pmlformat/pml_defs.h"
 
+namespace pbase {
+class SyncBatch;
+}
+
 // An output file of the library, buffered. Made by PmlStartWrite (or
 // PmlOpenOutFile), written through PML_WriteBuff.
 struct PML_OUTFILE;
@@ -15,11 +19,15 @@ struct PML_WRITER32 {
     char targetName[261];
     int32_t noBackup; // the old target is replaced without a .bak
     int32_t oldGen;   // the file is written in the old generation
+    // A writer of many files the replacement joins: the file is placed where
+    // the batch places its target's files, renamed through it and made
+    // durable by its syncs (null: flushed and renamed on its own).
+    pbase::SyncBatch* batch;
 };
 
 BRINDLEX_API PML_OUTFILE* PmlOpenOutFile(const char* path, int exclusive);
-// Flushes and closes; 0 or -6.
-BRINDLEX_API int16_t PmlCloseOutFile(PML_OUTFILE** pf);
+// Flushes (unless told the caller's batch syncs it) and closes; 0 or -6.
+BRINDLEX_API int16_t PmlCloseOutFile(PML_OUTFILE** pf, bool flush = true);
 // Last-write time of the file behind a handle as a Windows file time.
 BRINDLEX_API uint64_t PmlOutFileTime(PML_OUTFILE* f);
 
@@ -27,8 +35,11 @@ BRINDLEX_API int PmlFileExists(const char* name);
 // Begins a write: creates the temporary file "PML%05d.tmp" in the target's
 // folder and writes the header tag. CREATEDON and LASTON are set from the time
 // of the write (the clock when one is given, else the new file's time).
+// With a batch, the temporary file is made where the batch places the
+// target's files and replaces the target through it.
 BRINDLEX_API int16_t PmlStartWrite(PML_WRITER32** writer, const char* target, PML_FILEHDR* hdr,
-                                   int noBackup, int oldGen, PmlClock clock = nullptr);
+                                   int noBackup, int oldGen, PmlClock clock = nullptr,
+                                   pbase::SyncBatch* batch = nullptr);
 BRINDLEX_API int16_t PmlFinishWriteAppend(PML_WRITER32** writer);
 BRINDLEX_API int16_t PmlAbortWriteAppend(PML_WRITER32** writer);
 BRINDLEX_API int16_t PML_CvtRev(char* revText, int32_t* revNumber);

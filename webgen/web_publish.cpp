@@ -177,20 +177,12 @@ int PublishSteps(PUBLISH_RUN& r) {
     if ((rc = r.Check(Web_WriteResumePage31(w, path.c_str(), r.log, r.site)))) return rc;
     Web_AddUploadName(content, B.c_str(), "-resume.asp");
 
-    // The tagged-format copy of the questionnaire. The export writes it
-    // beside its place, and it replaces the copy there through the batch as
-    // the other files do: a publish that fails later puts the old copy back.
+    // The tagged-format copy of the questionnaire. The export replaces the
+    // copy through the batch as the other files do, its syncs among the
+    // batch's: a publish that fails later puts the old copy back.
     if ((rc = r.Path(&path, P.c_str(), B + ".pm3"))) return rc;
-    const std::string tagged = P + "." + B + ".zqw~.pm3";
-    if (tagged.size() > size_t(WEB_PATH_MAX)) return 3;
-    rc = r.Check(ExpPml_WriteDefinitions(doc, tagged.c_str()));
     pbase::SyncBatch* batch = WebOut_Batch();
-    if (!rc && !(batch ? batch->Replace(tagged, path) : pbase::RenameFile(tagged, path, true)))
-        rc = 1;
-    if (rc) {
-        pbase::DeleteFile(tagged);
-        return rc;
-    }
+    if ((rc = r.Check(ExpPml_WriteDefinitions(doc, path.c_str(), batch)))) return rc;
     Web_AddUploadName(project, B.c_str(), ".pm3");
     r.log->AddStrs("\r\n");
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,38 @@ TEST_F(PmlWriter, AFailedReplaceLeavesNoWorkingFile) {
     EXPECT_EQ(w_, nullptr);
     EXPECT_EQ(Read("taken.pm3/inside"), "kept");
     EXPECT_TRUE(Names("PML*.tmp").empty());
+}
+
+// Through a writer's batch, the file takes its target's place with the
+// batch's other files: kept for the batch's revert, made where a staged
+// folder places it.
+TEST_F(PmlWriter, AWriteThroughABatchIsPlacedAndRevertedWithTheBatch) {
+    Make("survey.pm3", "old");
+    PML_FILEHDR h = Hdr();
+    {
+        pbase::SyncBatch batch;
+        ASSERT_EQ(PmlStartWrite(&w_, Path("survey.pm3").c_str(), &h, 1, 0, PmlFixedClock, &batch),
+                  0);
+        ASSERT_EQ(PmlFinishWriteAppend(&w_), 0);
+        EXPECT_NE(Read("survey.pm3"), "old");
+        EXPECT_TRUE(batch.Revert());
+    }
+    EXPECT_EQ(Read("survey.pm3"), "old");
+    EXPECT_TRUE(Names("PML*.tmp").empty());
+
+    ASSERT_TRUE(pbase::CreateDir(Path("site")));
+    pbase::SyncBatch batch;
+    ASSERT_TRUE(batch.Stage(Path("site")));
+    ASSERT_EQ(PmlStartWrite(&w_, Path("site/survey.pm3").c_str(), &h, 1, 0, PmlFixedClock, &batch),
+              0);
+    ASSERT_EQ(PmlFinishWriteAppend(&w_), 0);
+    EXPECT_FALSE(pbase::FileExists(Path("site/survey.pm3")));
+    ASSERT_TRUE(batch.Finish());
+    EXPECT_EQ(Read("site/survey.pm3").rfind("<PML ", 0), 0u) << Read("site/survey.pm3");
+    std::vector<pbase::DirEntry> site;
+    ASSERT_TRUE(pbase::ListDir(Path("site"), "*", site));
+    ASSERT_EQ(site.size(), 1u);
+    EXPECT_EQ(site[0].name, "survey.pm3");
 }
 
 TEST_F(PmlWriter, AbandonAndRefusals) {

@@ -246,14 +246,15 @@ TEST_F(SitePublish, AFailedRepublishLeavesThePreviousSite) {
     EXPECT_NE(ReadFile(projectDir + "survey.pm3"), tagged);
 }
 
-// The export cannot write the tagged copy (its working file's place is
-// taken): the publish stops at that step, names the copy and hands nothing
-// to the site.
+// The export cannot put the tagged copy in its place (a folder holds it):
+// the publish stops at that step, names the copy, leaves no working file and
+// hands nothing to the site.
 TEST_F(SitePublish, AFailedTaggedExportStopsThePublish) {
-    ASSERT_TRUE(pbase::CreateDir(projectDir + ".survey.zqw~.pm3"));
+    ASSERT_TRUE(pbase::CreateDir(projectDir + "survey.pm3"));
     EXPECT_NE(Publish(), 0);
     EXPECT_EQ(std::string(errName), projectDir + "survey.pm3");
-    EXPECT_FALSE(pbase::FileExists(projectDir + "survey.pm3"));
+    EXPECT_TRUE(pbase::DirExists(projectDir + "survey.pm3"));
+    EXPECT_EQ(Listing(projectDir), Sorted({"survey.pm3"}));
     EXPECT_FALSE(pbase::FileExists(projectDir + "survey.cfg"));
     EXPECT_TRUE(Site()->pending1 == nullptr);
 }
