@@ -528,10 +528,6 @@ void InstallQuestionnaireHooks() {
     // Where else the questionnaire import's new grids go.
     e.askInsertRules = InsMulti_Ask;
     Qst_SetEditHooks(&e);
-    // Pasted question and grid tiles fit their scales.
-    TILE_CLIP_HOOKS clip = Tile_ClipHooks();
-    QTile_FillClipHooks(&clip);
-    Tile_SetClipHooks(&clip);
     // Grid merge and split reach the grid tiles of every questionnaire.
     QTile_InstallMergeOps();
 

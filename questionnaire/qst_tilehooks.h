@@ -1,11 +1,10 @@
-// The question and grid tile operations of the multi-tile compare and apply,
-// and those handed to the modules that reach them through their hook tables:
-// the tile clipboard's fit of pasted tiles, the edit sets' grid operations,
-// the grid merge and split over every questionnaire. Documents are given to
-// these tables by number.
+// The question and grid tile operations of the multi-tile compare and apply
+// and of the tile clipboard's fit of pasted tiles, and those handed to the
+// modules that reach them through their hook tables: the edit sets' grid
+// operations, the grid merge and split over every questionnaire. Documents
+// are given by number.
 #pragma once
 
-struct TILE_CLIP_HOOKS;
 struct QST_EDIT_HOOKS;
 struct TILE_REF;
 struct QST_EDIT_MARKS;
@@ -18,7 +17,6 @@ void QTile_FitGridTile(TILE_REF* ref, int doc);
 // compared with grid tile b, the template's marked items applied to tile t.
 void QTile_GridCompare(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA, int docB);
 void QTile_GridApply(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* t, int doc);
-void QTile_FillClipHooks(TILE_CLIP_HOOKS* hooks);
 void QTile_FillEditHooks(QST_EDIT_HOOKS* hooks);
 // Installs the grid tile side of the grid merge and split.
 void QTile_InstallMergeOps();
