@@ -667,9 +667,9 @@ TEST_F(TileKindsTest, MutatedStreamsNeverReadOutside) {
     // (mode 3), so the heap tells what a read left behind.
     CountTextStyles(TXSTY_MAX);
     ctx.mode = 3;
-    // Not fitted to a document: the fit of a pasted grid tile is the grid
-    // module's, and it reports a tile whose columns it cannot read.
-    ctx.doc = 0;
+    // Grid tiles are read for no document: the fit of a pasted grid tile is
+    // the grid module's, and it reports a tile whose columns it cannot read.
+    const int doc = ctx.doc;
     int blocks = Blocks();
     std::mt19937 rng(20261215);
     int accepted = 0, refused = 0;
@@ -695,6 +695,7 @@ TEST_F(TileKindsTest, MutatedStreamsNeverReadOutside) {
         if (b.empty()) continue;
         TILE_REF r{};
         const uint8_t* at = nullptr;
+        ctx.doc = kind == TILE_KIND_GRID ? 0 : doc;
         int got = Read(b, kind, r, &at);
         ASSERT_EQ(mu.ErrStat_HowMany(), 0) << "case " << i;
         EXPECT_LE(at, b.data() + b.size());
