@@ -551,6 +551,15 @@ TEST_F(TileKindsTest, FigureTileTakesANewFigureOrStopsAtTheLimit) {
     EXPECT_STREQ(msg, "figures");
     EXPECT_EQ(l.owned, nullptr);
     EXPECT_EQ(Blocks(), blocks);
+
+    // Without the figure module the read is a fault of the program, not a
+    // foreign item: reported.
+    Tile_SetClipHooks(nullptr);
+    TILE_REF m{};
+    EXPECT_EQ(Read(s, 8, m), 0);
+    EXPECT_EQ(Stack().front(), std::make_pair(uint16_t(0x3B6A), uint16_t(0xD013)));
+    Clear();
+    refs.push_back(m);
 }
 
 // ---- Foreign and malformed data ----
