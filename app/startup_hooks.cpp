@@ -434,10 +434,6 @@ void InstallQuestionnaireHooks() {
     // Where else the questionnaire import's new grids go.
     e.askInsertRules = InsMulti_Ask;
     Qst_SetEditHooks(&e);
-    // Pasted question and grid tiles fit their scales.
-    TILE_CLIP_HOOKS clip = Tile_ClipHooks();
-    QTile_FillClipHooks(&clip);
-    Tile_SetClipHooks(&clip);
 
     SKIP_CHECK_HOOKS k{};
     k.isPaper = [](int doc) { return Doc_Kind(Doc(doc)) == DOC_QSTNR && Medium(doc) == 0 ? 1 : 0; };

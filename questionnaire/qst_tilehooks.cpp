@@ -12,7 +12,6 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/qst_tilefit.h"
 #include "tiles/tile_multi.h"
-#include "tiles/tile_stream.h"
 
 namespace {
 
@@ -60,12 +59,6 @@ void QTile_GridApply(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* t, int doc) {
     QST_EDIT_SET alone{};
     alone.marks = *mask;
     Grid_ApplyToTile(a, &alone, t, Doc(doc));
-}
-
-void QTile_FillClipHooks(TILE_CLIP_HOOKS* h) {
-    if (!h) return;
-    h->qstTileFit = QTile_FitQstTile;
-    h->gridTileFit = QTile_FitGridTile;
 }
 
 void QTile_FillGridWork(TILE_REF* ref, GRID_EDIT_WORK* work) {

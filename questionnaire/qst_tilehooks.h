@@ -1,13 +1,12 @@
 // The question and grid tile operations of the multi-tile compare and apply,
-// the fit of pasted and inserted tiles, the edit sets' grid work area, and
-// the tile clipboard's fit hooks. Documents are given by number.
+// the fit of pasted and inserted tiles and the edit sets' grid work area.
+// Documents are given by number.
 #pragma once
 
 struct GRID_EDIT_WORK;
 struct QST_EDIT_MARKS;
 struct QST_EDIT_SET;
 struct QST_STORE;
-struct TILE_CLIP_HOOKS;
 struct TILE_REF;
 
 // A question tile's answer entry brought into line with its question's scale
@@ -18,7 +17,6 @@ void QTile_FitGridTile(TILE_REF* ref, int doc);
 // compared with grid tile b, the template's marked items applied to tile t.
 void QTile_GridCompare(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* b, int docA, int docB);
 void QTile_GridApply(TILE_REF* a, QST_EDIT_MARKS* mask, TILE_REF* t, int doc);
-void QTile_FillClipHooks(TILE_CLIP_HOOKS* hooks);
 // The edit set's grid work area: filled from grid tile ref (the set whose
 // work area it is), applied to grid g and its tiles, and an inserted grid
 // made from it into the set's tile. The active document's settings hold.

@@ -9,6 +9,7 @@
 #include "project/project.h"
 #include "questionnaire/qst_clip.h"
 #include "questionnaire/qst_store.h"
+#include "questionnaire/qst_tilehooks.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clear.h"
 #include "tiles/tile_clip.h"
@@ -16,6 +17,7 @@
 #include "tiles/tile_ref.h"
 #include "tiles/tile_rpt.h"
 #include "tiles/txsty.h"
+#include "util/hook_call.h"
 
 namespace {
 
@@ -48,21 +50,7 @@ constexpr size_t kMaxStored = 356;
 
 enum : int { kGrText = 0, kGrPicture = 1 };
 
-// Questions and grids go through the question and grid clipboard unless a
-// caller installs others.
-const TILE_CLIP_HOOKS kDefaultHooks = {
-    Qst_SizeClip, Qst_ToClip, Qst_PasteFromClip, Grid_SizeClip, Grid_ToClip, Grid_PasteFromClip,
-    nullptr,      nullptr,    nullptr,           nullptr,       nullptr,     nullptr,
-    nullptr,      nullptr};
-TILE_CLIP_HOOKS gHooks = kDefaultHooks;
-
-// The question and grid clipboard's operations go into the hooks as they are.
-static_assert(std::is_same_v<decltype(&Qst_SizeClip), decltype(TILE_CLIP_HOOKS::qstSize)>);
-static_assert(std::is_same_v<decltype(&Qst_ToClip), decltype(TILE_CLIP_HOOKS::qstWrite)>);
-static_assert(std::is_same_v<decltype(&Qst_PasteFromClip), decltype(TILE_CLIP_HOOKS::qstPaste)>);
-static_assert(std::is_same_v<decltype(&Grid_SizeClip), decltype(TILE_CLIP_HOOKS::gridSize)>);
-static_assert(std::is_same_v<decltype(&Grid_ToClip), decltype(TILE_CLIP_HOOKS::gridWrite)>);
-static_assert(std::is_same_v<decltype(&Grid_PasteFromClip), decltype(TILE_CLIP_HOOKS::gridPaste)>);
+TILE_CLIP_HOOKS gHooks{};
 
 int GraphicKind(const TILE_GRAPHIC* g) {
     return g->flags & 7;
@@ -220,8 +208,7 @@ struct Reader {
             return Style(&g->textStyle);
         }
         if (kind == kGrPicture) {
-            if (!gHooks.pictPaste) return kForeign;
-            int r = gHooks.pictPaste(cursor, end, msg);
+            int r = Hook_Call(kSrcKindRead, gHooks.pictPaste, cursor, end, msg);
             if (TErr_Pending()) return kForeign;
             if (r < 0) return r;
             g->picNum = int16_t(r);
@@ -230,9 +217,8 @@ struct Reader {
     }
 
     int Question(int16_t* number) {
-        if (!gHooks.qstPaste) return kForeign;
-        int r = gHooks.qstPaste(ctx->store, format, cursor, end, ctx->list, ctx->qstBefore,
-                                ctx->mode, ctx->window);
+        int r = Qst_PasteFromClip(ctx->store, format, cursor, end, ctx->list, ctx->qstBefore,
+                                  ctx->mode, ctx->window);
         if (TErr_Pending()) return kForeign;
         if (r < 0) return r;
         *number = int16_t(r);
@@ -249,9 +235,8 @@ struct Reader {
     }
 
     int Grid(TILE_GRID* g) {
-        if (!gHooks.gridPaste) return kForeign;
-        int r = gHooks.gridPaste(ctx->store, format, cursor, end, ctx->document, ctx->list,
-                                 ctx->mode, ctx->window);
+        int r = Grid_PasteFromClip(ctx->store, format, cursor, end, ctx->document, ctx->list,
+                                   ctx->mode, ctx->window);
         if (TErr_Pending()) return kForeign;
         if (r < 0) return r;
         g->gridNum = int16_t(r);
@@ -292,8 +277,7 @@ struct Reader {
 
     int FigureParts(FIG_TILE* h, bool figure) {
         if (figure) {
-            if (!gHooks.figPaste) return kForeign;
-            int r = gHooks.figPaste(cursor, end, msg);
+            int r = Hook_Call(kSrcKindRead, gHooks.figPaste, cursor, end, msg);
             if (TErr_Pending()) return kForeign;
             if (r < 0) return r == kForeign ? kForeign : -1;
             h->figNum = int16_t(r);
@@ -370,7 +354,7 @@ void ConvertGraphic(TILE_REF* ref, int kind, int target, QST_STORE* store) {
 } // namespace
 
 void Tile_SetClipHooks(const TILE_CLIP_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : kDefaultHooks;
+    gHooks = hooks ? *hooks : TILE_CLIP_HOOKS{};
 }
 
 const TILE_CLIP_HOOKS& Tile_ClipHooks() {
@@ -389,11 +373,7 @@ int Tile_GraphicClipSize(const TILE_GRAPHIC* g, const TXSTY_LIST* styles, uint32
     int kind = GraphicKind(g);
     int size = 0;
     if (kind == kGrPicture) {
-        if (!gHooks.pictSize) {
-            TErr_Report(kSrcGraphicSize, kErrBad);
-            return 0;
-        }
-        size = gHooks.pictSize(g->picNum);
+        size = Hook_Call(kSrcGraphicSize, gHooks.pictSize, g->picNum);
     } else if (kind == kGrText) {
         size = TUtil()->SizeClipSHOA(g->text) + StyleSize(styles, format, g->textStyle);
     }
@@ -414,11 +394,7 @@ void Tile_GraphicToClip(const TILE_GRAPHIC* g, const TXSTY_LIST* styles, uint32_
     }
     int kind = GraphicKind(g);
     if (kind == kGrPicture) {
-        if (!gHooks.pictWrite) {
-            TErr_Report(kSrcGraphicWrite, kErrBad);
-            return;
-        }
-        gHooks.pictWrite(cursor, g->picNum);
+        Hook_Call(kSrcGraphicWrite, gHooks.pictWrite, cursor, g->picNum);
     } else if (kind == kGrText) {
         PutBlock(cursor, g->text);
         TxSty_ToClip(styles, format, cursor, g->textStyle);
@@ -484,11 +460,7 @@ namespace {
 template <class T>
 int QstClipSize(const T* t, int kind, const TXSTY_LIST* styles, QST_STORE* store, uint32_t format) {
     if (TErr_Enter(kSrcQstSize)) return 0;
-    if (!gHooks.qstSize) {
-        TErr_Report(kSrcQstSize, kErrBad);
-        return 0;
-    }
-    int size = 6 + int(Tile_RcdSize(kind)) + gHooks.qstSize(store, format, t->qstNum) +
+    int size = 6 + int(Tile_RcdSize(kind)) + Qst_SizeClip(store, format, t->qstNum) +
                StyleSize(styles, format, t->para.textStyle) +
                StyleSize(styles, format, t->ans.labelStyle);
     if constexpr (std::is_same_v<T, TILE_QST_BOXES>) size += BoxBlocksSize(t->box);
@@ -499,12 +471,8 @@ template <class T>
 void QstToClip(const T* t, int kind, const TXSTY_LIST* styles, QST_STORE* store, uint32_t format,
                uint8_t** cursor) {
     if (TErr_Enter(kSrcQstWrite)) return;
-    if (!gHooks.qstWrite) {
-        TErr_Report(kSrcQstWrite, kErrBad);
-        return;
-    }
     PutRecord(t, kind, cursor);
-    gHooks.qstWrite(store, format, cursor, t->qstNum);
+    Qst_ToClip(store, format, cursor, t->qstNum);
     TxSty_ToClip(styles, format, cursor, t->para.textStyle);
     TxSty_ToClip(styles, format, cursor, t->ans.labelStyle);
     if constexpr (std::is_same_v<T, TILE_QST_BOXES>)
@@ -514,11 +482,11 @@ void QstToClip(const T* t, int kind, const TXSTY_LIST* styles, QST_STORE* store,
 
 int GridClipSize(const TILE_GRID* g, const TXSTY_LIST* styles, QST_STORE* store, uint32_t format) {
     if (TErr_Enter(kSrcGridSize)) return 0;
-    if (!gHooks.gridSize || !GridColumnsSound(g)) {
+    if (!GridColumnsSound(g)) {
         TErr_Report(kSrcGridSize, kErrBad);
         return 0;
     }
-    int size = 6 + int(Tile_RcdSize(TILE_KIND_GRID)) + gHooks.gridSize(store, format, g->gridNum);
+    int size = 6 + int(Tile_RcdSize(TILE_KIND_GRID)) + Grid_SizeClip(store, format, g->gridNum);
     size += BlockSize(g->rowList) + BlockSize(g->p96) + BlockSize(g->colList) + BlockSize(g->p108);
     size += ArraySize(g->colAnsAreas, ANS_AREA_SIZE) + ArraySize(g->colTails, QST_TAIL_SIZE) +
             ArraySize(g->colBoxes, BOX_LAYOUT_SIZE);
@@ -533,12 +501,12 @@ int GridClipSize(const TILE_GRID* g, const TXSTY_LIST* styles, QST_STORE* store,
 void GridToClip(const TILE_GRID* g, const TXSTY_LIST* styles, QST_STORE* store, uint32_t format,
                 uint8_t** cursor) {
     if (TErr_Enter(kSrcGridWrite)) return;
-    if (!gHooks.gridWrite || !GridColumnsSound(g)) {
+    if (!GridColumnsSound(g)) {
         TErr_Report(kSrcGridWrite, kErrBad);
         return;
     }
     PutRecord(g, TILE_KIND_GRID, cursor);
-    gHooks.gridWrite(store, format, cursor, g->gridNum);
+    Grid_ToClip(store, format, cursor, g->gridNum);
     if (TErr_Exit(kSrcGridWrite)) return;
     PutBlock(cursor, g->rowList);
     PutBlock(cursor, g->p96);
@@ -567,11 +535,7 @@ int RptClipSize(const void* rcd, int kind, const TXSTY_LIST* styles, uint32_t fo
         size += Tile_GraphicClipSize(&static_cast<const TILE_RPT_GRAPHIC*>(rcd)->graphic, styles,
                                      format);
     } else {
-        if (!gHooks.figSize) {
-            TErr_Report(kSrcRptSize, kErrBad);
-            return 0;
-        }
-        size += gHooks.figSize(h->figNum);
+        size += Hook_Call(kSrcRptSize, gHooks.figSize, h->figNum);
     }
     return TErr_Exit(kSrcRptSize) ? 0 : size;
 }
@@ -580,17 +544,13 @@ void RptToClip(const void* rcd, int kind, const TXSTY_LIST* styles, uint32_t for
                uint8_t** cursor) {
     if (TErr_Enter(kSrcRptWrite)) return;
     const auto* h = static_cast<const FIG_TILE*>(rcd);
-    if (kind != TILE_KIND_RPT_GRAPHIC && !gHooks.figWrite) {
-        TErr_Report(kSrcRptWrite, kErrBad);
-        return;
-    }
     PutRecord(rcd, kind, cursor);
     if (kind == TILE_KIND_RPT_GRAPHIC) {
         PutBlock(cursor, h->breakLists);
         Tile_GraphicToClip(&static_cast<const TILE_RPT_GRAPHIC*>(rcd)->graphic, styles, format,
                            cursor);
     } else {
-        gHooks.figWrite(cursor, h->figNum);
+        Hook_Call(kSrcRptWrite, gHooks.figWrite, cursor, h->figNum);
         if (!TErr_Pending()) PutBlock(cursor, h->breakLists);
     }
     TErr_Exit(kSrcRptWrite);
@@ -763,13 +723,13 @@ int Tile_KindFromClip(TILE_REF* ref, int kind, uint32_t format, const uint8_t** 
     }
 
     if (kind == TILE_KIND_QST || kind == TILE_KIND_QST_BOXES) {
-        if (gHooks.qstTileFit) gHooks.qstTileFit(ref, ctx->doc);
+        QTile_FitQstTile(ref, ctx->doc);
     } else if (kind == TILE_KIND_GRID) {
         Tile_SetUpdFlags(ref, 4, 1);
         // Bound to its new grid; the grid layout is asked for both passes.
         Tile_BindRef(ref, rcd, 0, nullptr, ctx->store);
         ref->walk.flags |= 3;
-        if (gHooks.gridTileFit) gHooks.gridTileFit(ref, ctx->doc);
+        QTile_FitGridTile(ref, ctx->doc);
     } else if (IsGraphicKind(kind) && IsGraphicKind(ctx->targetKind) && ctx->targetKind != kind) {
         ConvertGraphic(ref, kind, ctx->targetKind, ctx->store);
     }

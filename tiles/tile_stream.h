@@ -43,26 +43,13 @@ constexpr uint32_t kClipTagRptTile = 0x10000;
 constexpr uint32_t kClipTagPicture = 0x100000;
 constexpr uint32_t kClipTagFigure = 0x200000;
 
-// What the streams need of the modules that own the things tiles refer to.
-// The program installs them at start-up; a null member means the module is
-// not there: a tile that needs it cannot be measured or written (0xD011),
-// and a pasted tile that carries it is refused (-2). Paste operations return
+// The picture and figure items of the tiles that show them: the picture
+// and figure modules lie above the tile engine, which reaches them through
+// these operations. The program installs them at start-up; a null member is
+// a fault reported as a missing operation (0xD013). Paste operations return
 // the item's number in the project, -1 at an object limit (its text in msg)
 // or -2 for an item that is not theirs; they never read past end.
 struct TILE_CLIP_HOOKS {
-    // The question and grid streams of the question and grid clipboard
-    // (Qst_SizeClip, Qst_ToClip, Qst_PasteFromClip, Grid_SizeClip,
-    // Grid_ToClip, Grid_PasteFromClip by default); mode 1 reuses an
-    // identical one, mode 2 adds a copy where the target list already shows
-    // it. The window is the paste's message context.
-    int (*qstSize)(QST_STORE* store, uint32_t format, int n);
-    void (*qstWrite)(QST_STORE* store, uint32_t format, uint8_t** cursor, int n);
-    int (*qstPaste)(QST_STORE* store, uint32_t format, const uint8_t** cursor, const uint8_t* end,
-                    TILE_LIST* list, int before, int mode, pui::Wnd* window);
-    int (*gridSize)(QST_STORE* store, uint32_t format, int n);
-    void (*gridWrite)(QST_STORE* store, uint32_t format, uint8_t** cursor, int n);
-    int (*gridPaste)(QST_STORE* store, uint32_t format, const uint8_t** cursor, const uint8_t* end,
-                     const DOCUMENT* doc, TILE_LIST* list, int mode, pui::Wnd* window);
     // The picture item of picture n; its paste reuses an equal picture.
     int (*pictSize)(int n);
     void (*pictWrite)(uint8_t** cursor, int n);
@@ -71,13 +58,8 @@ struct TILE_CLIP_HOOKS {
     int (*figSize)(int n);
     void (*figWrite)(uint8_t** cursor, int n);
     int (*figPaste)(const uint8_t** cursor, const uint8_t* end, char* msg);
-    // Fits a pasted question tile to its question's scale, and a pasted grid
-    // tile's item columns to their scales, for document doc.
-    void (*qstTileFit)(TILE_REF* ref, int doc);
-    void (*gridTileFit)(TILE_REF* ref, int doc);
 };
-// Copied; null restores the defaults: the question and grid clipboard's
-// operations, no picture or figure module, no fitting.
+// Copied; null clears them.
 void Tile_SetClipHooks(const TILE_CLIP_HOOKS* hooks);
 const TILE_CLIP_HOOKS& Tile_ClipHooks();
 

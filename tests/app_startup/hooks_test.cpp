@@ -89,11 +89,7 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     // The indent of tiles beside others.
     ExpectInstalled("TILE_PROP_HOOKS", Tile_PropHooks(), Tile_SetPropHooks, Tile_PropHooks,
                     {AT(TILE_PROP_HOOKS, besideIndent)});
-    // The question and grid items are the tile engine's own defaults.
-    ExpectInstalled("TILE_CLIP_HOOKS", Tile_ClipHooks(), Tile_SetClipHooks, Tile_ClipHooks,
-                    {AT(TILE_CLIP_HOOKS, qstSize), AT(TILE_CLIP_HOOKS, qstWrite),
-                     AT(TILE_CLIP_HOOKS, qstPaste), AT(TILE_CLIP_HOOKS, gridSize),
-                     AT(TILE_CLIP_HOOKS, gridWrite), AT(TILE_CLIP_HOOKS, gridPaste)});
+    ExpectInstalled("TILE_CLIP_HOOKS", Tile_ClipHooks(), Tile_SetClipHooks, Tile_ClipHooks);
     ExpectInstalled("TILE_PASTE_HOOKS", Tile_PasteHooks(), Tile_SetPasteHooks, Tile_PasteHooks);
     ExpectInstalled("TILE_LAYOUT_HOOKS", *Tile_LayoutHooks(), Tile_SetLayoutHooks,
                     Deref<TILE_LAYOUT_HOOKS, Tile_LayoutHooks>);

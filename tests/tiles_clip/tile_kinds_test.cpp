@@ -1,6 +1,7 @@
 // Streams of every tile kind: their layout against the documented offsets,
 // the fix-ups of a read, graphics taking the target's kind, and the refusal
-// of foreign and malformed streams (with a fixed-seed mutation run).
+// of foreign and malformed streams (with a fixed-seed mutation run). Question
+// and grid tiles carry the real items of the project's questions and grids.
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -11,7 +12,14 @@
 #include "../tiles/txsty_fixture.h"
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/system.h"
 #include "project/project.h"
+#include "questionnaire/lang_file.h"
+#include "questionnaire/qst_clip.h"
+#include "tests/questionnaire_store/store_fixture.h"
+#include "tiles/tile_listops.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_ref.h"
@@ -24,15 +32,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kFull = 0xC123;
 
-// What the hooks saw.
+// What the figure paste gives.
 struct Seen {
-    int qstMode = 0, qstBefore = 0, gridMode = 0, fitDoc = 0, gridFitDoc = 0;
     int figResult = 21;
-    bool figHook = true;
 } gSeen;
 
-// The question, grid, picture and figure items stand in as a letter and the
-// i16 number: 3 bytes each.
+// The picture and figure items stand in as a letter and the i16 number: 3
+// bytes each.
 int ItemSize(int) {
     return 3;
 }
@@ -50,21 +56,6 @@ int GetItem(const uint8_t** c, const uint8_t* end, char letter) {
 }
 
 const TILE_CLIP_HOOKS kHooks = {
-    [](QST_STORE*, uint32_t, int n) { return ItemSize(n); },
-    [](QST_STORE*, uint32_t, uint8_t** c, int n) { PutItem(c, 'Q', n); },
-    [](QST_STORE*, uint32_t, const uint8_t** c, const uint8_t* e, TILE_LIST*, int before, int mode,
-       pui::Wnd*) {
-        gSeen.qstMode = mode;
-        gSeen.qstBefore = before;
-        return GetItem(c, e, 'Q');
-    },
-    [](QST_STORE*, uint32_t, int n) { return ItemSize(n); },
-    [](QST_STORE*, uint32_t, uint8_t** c, int n) { PutItem(c, 'G', n); },
-    [](QST_STORE*, uint32_t, const uint8_t** c, const uint8_t* e, const DOCUMENT*, TILE_LIST*,
-       int mode, pui::Wnd*) {
-        gSeen.gridMode = mode;
-        return GetItem(c, e, 'G');
-    },
     ItemSize,
     [](uint8_t** c, int n) { PutItem(c, 'P', n); },
     [](const uint8_t** c, const uint8_t* e, char*) { return GetItem(c, e, 'P'); },
@@ -78,8 +69,6 @@ const TILE_CLIP_HOOKS kHooks = {
         int r = GetItem(c, e, 'F');
         return r < 0 ? r : gSeen.figResult;
     },
-    [](TILE_REF*, int doc) { gSeen.fitDoc = doc; },
-    [](TILE_REF*, int doc) { gSeen.gridFitDoc = doc; },
 };
 
 Bytes I32(int32_t v) {
@@ -97,19 +86,37 @@ Bytes Blk(const std::string& s) {
     return b;
 }
 
-class TileKindsTest : public TilesTest {
+// Tiles are read into the project's store, for its questionnaire document
+// and its tile list, with a window for the paste's messages.
+class TileKindsTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
+        TilesProjectTest::SetUp();
+        pui::EnsureApp();
         App_GetStart()->clipFormatFull = uint16_t(kFull);
+        std::string err;
+        ASSERT_TRUE(pui::AddResourceText("dialog 9951 \"Owner\" 300 200 { }", "kinds", &err))
+            << err;
+        ASSERT_TRUE(owner.Create());
+        // As after the language header of a one-language block.
+        LANG_TABLE* langs = Lang_ProjectTable();
+        ASSERT_NE(langs, nullptr);
+        langs->pastedCount = 1;
+        langs->pasteMap[0] = 0;
         TxSty_NewList(&styles);
         TxSty_AddDefaults(styles, 0, 0);
         gSeen = Seen{};
         Tile_SetClipHooks(&kHooks);
+        TestCounts_Install(Store()->scales);
+        ASSERT_EQ(Tile_NewList(&list, TILE_LIST_QST), 0);
+        ctx.store = Store();
         ctx.styles = styles;
-        ctx.doc = 4;
+        ctx.doc = AddDoc(DOC_QSTNR);
+        ASSERT_GT(ctx.doc, 0);
+        ctx.document = Doc(ctx.doc);
+        ctx.window = &owner;
+        ctx.list = list;
         ctx.mode = 2;
-        ctx.qstBefore = 6;
         ctx.targetKind = TILE_KIND_INLINE;
         std::memset(msg, 0, sizeof msg);
     }
@@ -117,11 +124,55 @@ protected:
         App_SetObjCountHooks(nullptr);
         for (TILE_REF& r : refs)
             if (r.owned) Tile_FreeSubRcds(&r);
+        Tile_FreeList(&list);
         Tile_SetClipHooks(nullptr);
-        Proj_Get()->slot[PS_TXSTY] = nullptr;
         TxSty_FreeList(&styles);
+        owner.DestroyWindow();
+        TilesProjectTest::TearDown();
         App_GetStart()->clipFormatFull = 0;
-        TilesTest::TearDown();
+    }
+    // A question on a new scale of the kind; its number.
+    int Question(int scaleKind, const char* text) {
+        return Fixture_AddQ(Store(), Fixture_AddScale(Store(), scaleKind), text);
+    }
+    // A grid of one row over new check-box questions, one a column; its
+    // number.
+    int Grid(int cols) {
+        std::vector<int16_t> cells;
+        for (int c = 0; c < cols; ++c)
+            cells.push_back(int16_t(Question(SC_CHECKBOX, "Cell")));
+        GRID_RCD g;
+        Grid_Init(&g, "Grid", nullptr);
+        g.rows = 1;
+        g.cols = int16_t(cols);
+        g.matrix = Block<int16_t>(int(cells.size() * 2));
+        std::memcpy(g.matrix, cells.data(), cells.size() * 2);
+        int n = Grid_Add(Store(), &g);
+        if (n) Grid_LinkQsts(Store(), n);
+        return n;
+    }
+    // The question and grid clipboard's items of question or grid n.
+    Bytes Item(int (*size)(QST_STORE*, uint32_t, int),
+               void (*write)(QST_STORE*, uint32_t, uint8_t**, int), int n) {
+        Bytes b(size_t(size(Store(), kFull, n)));
+        uint8_t* p = b.data();
+        write(Store(), kFull, &p, n);
+        EXPECT_EQ(p, b.data() + b.size());
+        return b;
+    }
+    Bytes QstItem(int n) { return Item(Qst_SizeClip, Qst_ToClip, n); }
+    Bytes GridItem(int n) { return Item(Grid_SizeClip, Grid_ToClip, n); }
+    // Shows question or grid n in the target list.
+    void Show(int kind, int n) {
+        TILE_REF r;
+        Tile_NewRef(&r, kind, 1, nullptr, nullptr);
+        if (kind == TILE_KIND_GRID)
+            r.grid->gridNum = int16_t(n);
+        else if (kind == TILE_KIND_QST_BOXES)
+            r.qstBoxes->qstNum = int16_t(n);
+        else
+            r.qst->qstNum = int16_t(n);
+        Tile_Insert(list, &r, list->count + 1, 0, nullptr, ctx.doc, 1, 0);
     }
     // A new tile of a kind, owned by the test.
     TILE_REF& New(int kind) {
@@ -142,10 +193,10 @@ protected:
     // The kind's stream as the writer makes it, checked against its size.
     Bytes Write(const TILE_REF& r) {
         const void* rcd = Tile_RefRcd(&r);
-        int n = Tile_RcdClipSize(rcd, styles, nullptr, kFull);
+        int n = Tile_RcdClipSize(rcd, styles, Store(), kFull);
         Bytes b(size_t(n) + 8, 0xEE);
         uint8_t* p = b.data();
-        Tile_RcdToClip(rcd, styles, nullptr, kFull, &p);
+        Tile_RcdToClip(rcd, styles, Store(), kFull, &p);
         EXPECT_EQ(p - b.data(), n) << "kind " << Tile_GetKind(&r);
         EXPECT_EQ(b[size_t(n)], 0xEE);
         b.resize(size_t(n));
@@ -177,7 +228,9 @@ protected:
         return b;
     }
 
+    pui::Dialog owner{9951};
     TXSTY_LIST* styles = nullptr;
+    TILE_LIST* list = nullptr;
     TILE_PASTE_CTX ctx{};
     char msg[80];
     std::deque<TILE_REF> refs;
@@ -186,13 +239,17 @@ protected:
 // ---- Layout of the writer ----
 
 TEST_F(TileKindsTest, QuestionTilesFollowTheLayout) {
+    Question(SC_NUMBERS, "Age?");
+    const int q = Question(SC_CHECKBOX, "Colours?");
+    const Bytes item = QstItem(q);
+    ASSERT_GT(item.size(), 1u);
     for (int kind : {4, 5}) {
         SCOPED_TRACE(kind);
         TILE_REF& r = New(kind);
         if (kind == 4)
-            r.qst->qstNum = 9;
+            r.qst->qstNum = int16_t(q);
         else
-            r.qstBoxes->qstNum = 9;
+            r.qstBoxes->qstNum = int16_t(q);
         r.para->textStyle = 3;
         r.ans->labelStyle = 4;
         if (kind == 5) {
@@ -203,14 +260,13 @@ TEST_F(TileKindsTest, QuestionTilesFollowTheLayout) {
         size_t rec = kind == 4 ? 156 : 204;
         Bytes s3 = StyleItem(3), s4 = StyleItem(4);
         size_t boxes = kind == 5 ? 4 + 4 + 4 + 4 + 4 : 0;
-        ASSERT_EQ(b.size(), 6 + rec + 3 + s3.size() + s4.size() + boxes);
+        ASSERT_EQ(b.size(), 6 + rec + item.size() + s3.size() + s4.size() + boxes);
         EXPECT_EQ(pbase::LoadU32(b.data()), 0x8000u);
         EXPECT_EQ(b[6], kind);
-        EXPECT_EQ(pbase::LoadI16(&b[6 + 84]), 9);
+        EXPECT_EQ(pbase::LoadI16(&b[6 + 84]), q);
         size_t at = 6 + rec;
-        EXPECT_EQ(b[at], 'Q');
-        EXPECT_EQ(pbase::LoadI16(&b[at + 1]), 9);
-        at += 3;
+        EXPECT_TRUE(std::equal(item.begin(), item.end(), b.begin() + long(at)));
+        at += item.size();
         EXPECT_TRUE(std::equal(s3.begin(), s3.end(), b.begin() + long(at)));
         at += s3.size();
         EXPECT_TRUE(std::equal(s4.begin(), s4.end(), b.begin() + long(at)));
@@ -228,9 +284,12 @@ TEST_F(TileKindsTest, QuestionTilesFollowTheLayout) {
 // per-column arrays in their stored widths), per column its label style and
 // three box blocks, then five blocks.
 TEST_F(TileKindsTest, GridTileFollowsTheLayout) {
+    const int grid = Grid(2);
+    const Bytes item = GridItem(grid);
+    ASSERT_GT(item.size(), 1u);
     TILE_REF& r = New(2);
     TILE_GRID* g = r.grid;
-    g->gridNum = 3;
+    g->gridNum = int16_t(grid);
     g->rowCount = 1;
     g->colCount = 2;
     g->rowList = Block<int16_t>(4, 1);
@@ -245,9 +304,10 @@ TEST_F(TileKindsTest, GridTileFollowsTheLayout) {
     g->p188[4] = Blob("tail");
     Bytes b = Write(r);
     EXPECT_EQ(b[6], 2);
+    EXPECT_EQ(pbase::LoadI16(&b[6 + 86]), grid);
     size_t at = 6 + 356;
-    EXPECT_EQ(b[at], 'G');
-    at += 3;
+    EXPECT_TRUE(std::equal(item.begin(), item.end(), b.begin() + long(at)));
+    at += item.size();
     EXPECT_EQ(pbase::LoadI32(&b[at]), 4); // 92 row list
     at += 4 + 4;
     EXPECT_EQ(pbase::LoadI32(&b[at]), 0); // 96
@@ -312,7 +372,6 @@ TEST_F(TileKindsTest, ReportTilesFollowTheLayout) {
 }
 
 TEST_F(TileKindsTest, WholeTileHasItsKindByteFirst) {
-    Proj_Get()->slot[PS_TXSTY] = styles;
     TILE_REF& r = New(3);
     r.graphic->flags = uint16_t((r.graphic->flags & ~7u) | 2); // a line
     int n = Tile_SizeClip(&r, kFull);
@@ -332,7 +391,9 @@ TEST_F(TileKindsTest, WholeTileHasItsKindByteFirst) {
     Tile_SetClipHooks(nullptr); // no figure module: a figure tile cannot go
     TILE_REF& fig = New(7);
     EXPECT_EQ(Tile_SizeClip(&fig, kFull), 0);
-    EXPECT_EQ(TopErr(), 0xD011);
+    // Reported as a missing operation under the figure tile's size.
+    EXPECT_EQ(Stack().front(), std::make_pair(uint16_t(0x3A81), uint16_t(0xD013)));
+    EXPECT_EQ(TopErr(), 0xD013);
     Clear();
 }
 
@@ -380,29 +441,65 @@ TEST_F(TileKindsTest, TextGraphicIsRebuiltInTheTargetKind) {
     }
 }
 
+// "Paste Same Questions" (mode 1) reuses the identical question; Paste (2)
+// where the list shows it inserts a copy before the question it is given.
 TEST_F(TileKindsTest, QuestionTileTakesThePastedQuestionAndStyles) {
+    const int before = Question(SC_NUMBERS, "Age?");
+    const int q = Question(SC_CHECKBOX, "Colours?");
+    Show(TILE_KIND_QST_BOXES, q);
+    ctx.qstBefore = before;
     Bytes rec = Record(5);
     pbase::StoreU16(&rec[42], 0x001F); // automatic type
-    pbase::StoreI16(&rec[84], 9);
+    pbase::StoreI16(&rec[84], int16_t(q));
     Bytes s = Tagged(0x8000, rec);
-    Append(s, {'Q', 9, 0});
+    Append(s, QstItem(q));
     Append(s, StyleItem(3));
     Append(s, StyleItem(1));
     Append(s, Blk("ab"));
     Append(s, I32(0));
     Append(s, Blk("c"));
     for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
         ctx.mode = mode;
+        const int count = Store()->count;
         TILE_REF r{};
-        ASSERT_EQ(Read(s, 5, r), 0);
+        ASSERT_EQ(Read(s, 5, r), 0) << msg;
         refs.push_back(r);
-        EXPECT_EQ(gSeen.qstMode, mode);
-        EXPECT_EQ(gSeen.qstBefore, 6);
-        EXPECT_EQ(gSeen.fitDoc, 4);
-        EXPECT_EQ(r.qstBoxes->qstNum, 19);
+        ASSERT_EQ(Tile_GetKind(&r), TILE_KIND_QST_BOXES);
+        EXPECT_EQ(Store()->count, count + (mode == 2 ? 1 : 0));
+        EXPECT_EQ(r.qstBoxes->qstNum, mode == 2 ? before : q);
+        EXPECT_STREQ(Qst_GetText(Qst_Get(Store(), r.qstBoxes->qstNum), 0, 1), "Colours?");
         EXPECT_EQ(r.para->textStyle, 3);
         EXPECT_EQ(r.ans->labelStyle, 1);
         EXPECT_EQ(r.qhead->flags2 & 0x1F, 0);
+    }
+}
+
+// A question tile with boxes whose question takes a number is fitted to its
+// scale for the target document: it arrives as a plain question tile. With
+// no document there is nothing to fit it to.
+TEST_F(TileKindsTest, QuestionTileIsFittedToItsScaleForTheDocument) {
+    const int q = Question(SC_NUMBERS, "Age?");
+    Bytes rec = Record(5);
+    pbase::StoreI16(&rec[84], int16_t(q));
+    Bytes s = Tagged(0x8000, rec);
+    Append(s, QstItem(q));
+    Append(s, StyleItem(1));
+    Append(s, StyleItem(1));
+    Append(s, Blk("ab"));
+    Append(s, I32(0));
+    Append(s, Blk("c"));
+    const int doc = ctx.doc;
+    for (int target : {doc, 0}) {
+        SCOPED_TRACE(target);
+        ctx.doc = target;
+        TILE_REF r{};
+        ASSERT_EQ(Read(s, 5, r), 0) << msg;
+        refs.push_back(r);
+        EXPECT_EQ(Tile_GetQstNum(&r), q);
+        ASSERT_EQ(Tile_GetKind(&r), target ? TILE_KIND_QST : TILE_KIND_QST_BOXES);
+        if (target) continue;
+        // Unfitted, the box blocks stay as they came.
         ASSERT_GE(mu.ShoSize(r.box->boxOrder), 2);
         EXPECT_EQ(std::memcmp(r.box->boxOrder, "ab", 2), 0);
         EXPECT_EQ(PtrOf(r.box->boxBits1), nullptr);
@@ -411,8 +508,11 @@ TEST_F(TileKindsTest, QuestionTileTakesThePastedQuestionAndStyles) {
 }
 
 TEST_F(TileKindsTest, GridTileIsBoundAndAskedForLayout) {
+    const int grid = Grid(1);
+    Show(TILE_KIND_GRID, grid);
+    const int slots = Store()->gridSlots;
     TILE_REF& w = New(2);
-    w.grid->gridNum = 2;
+    w.grid->gridNum = int16_t(grid);
     w.grid->colCount = 1;
     w.grid->colAnsAreas = Block<ANS_AREA>(int(sizeof(ANS_AREA)), 0);
     w.grid->colBoxes = Block<BOX_LAYOUT>(int(sizeof(BOX_LAYOUT)), 0);
@@ -423,9 +523,10 @@ TEST_F(TileKindsTest, GridTileIsBoundAndAskedForLayout) {
     TILE_REF r{};
     ASSERT_EQ(Read(s, 2, r), 0);
     refs.push_back(r);
-    EXPECT_EQ(r.grid->gridNum, 12);
-    EXPECT_EQ(gSeen.gridMode, 2);
-    EXPECT_EQ(gSeen.gridFitDoc, 4);
+    // Shown in the list already: Paste adds a copy of the grid, in the next
+    // slot.
+    EXPECT_EQ(r.grid->gridNum, grid + 1);
+    EXPECT_EQ(Store()->gridSlots, slots);
     EXPECT_EQ(r.grid->colAnsAreas[0].labelStyle, 4);
     EXPECT_EQ(r.grid->colBoxes[0].boxBits2[0], 'k');
     EXPECT_EQ(r.walk.flags & 3, 3);
@@ -450,6 +551,15 @@ TEST_F(TileKindsTest, FigureTileTakesANewFigureOrStopsAtTheLimit) {
     EXPECT_STREQ(msg, "figures");
     EXPECT_EQ(l.owned, nullptr);
     EXPECT_EQ(Blocks(), blocks);
+
+    // Without the figure module the read is a fault of the program, not a
+    // foreign item: reported.
+    Tile_SetClipHooks(nullptr);
+    TILE_REF m{};
+    EXPECT_EQ(Read(s, 8, m), 0);
+    EXPECT_EQ(Stack().front(), std::make_pair(uint16_t(0x3B6A), uint16_t(0xD013)));
+    Clear();
+    refs.push_back(m);
 }
 
 // ---- Foreign and malformed data ----
@@ -475,6 +585,8 @@ TEST_F(TileKindsTest, MalformedStreamsAreRefused) {
     Append(text, Blk(std::string("Hi", 3)));
     Append(text, StyleItem(1));
     TILE_REF& g = New(2);
+    g.grid->gridNum = int16_t(Grid(1));
+    const size_t item = GridItem(g.grid->gridNum).size();
     g.grid->colCount = 1;
     g.grid->colAnsAreas = Block<ANS_AREA>(int(sizeof(ANS_AREA)), 0);
     g.grid->colBoxes = Block<BOX_LAYOUT>(int(sizeof(BOX_LAYOUT)), 0);
@@ -502,7 +614,7 @@ TEST_F(TileKindsTest, MalformedStreamsAreRefused) {
     cases.push_back({"negative column count", 2, negCols});
     Bytes oddAreas = grid;
     // After the grid item: blocks of 4, 4, 4 + 4 (the column list), 4.
-    pbase::StoreI32(&oddAreas[6 + 356 + 3 + 4 + 4 + 8 + 4], 35);
+    pbase::StoreI32(&oddAreas[6 + 356 + item + 4 + 4 + 8 + 4], 35);
     cases.push_back({"answer areas not whole", 2, oddAreas});
     for (size_t n = 1; n < text.size(); ++n)
         cases.push_back({"short text graphic", 3, Bytes(text.begin(), text.begin() + long(n))});
@@ -539,6 +651,7 @@ TEST_F(TileKindsTest, MutatedStreamsNeverReadOutside) {
     }
     {
         TILE_REF& t = New(2);
+        t.grid->gridNum = int16_t(Grid(2));
         t.grid->rowCount = 2;
         t.grid->colCount = 2;
         t.grid->rowList = Block<int16_t>(4, 1);
@@ -559,8 +672,13 @@ TEST_F(TileKindsTest, MutatedStreamsNeverReadOutside) {
         Tile_FreeSubRcds(&r);
     refs.clear();
     // A changed style is not identical to one of the list; at the limit it
-    // is not added either, so the heap tells what a read left behind.
+    // is not added either, and questions and grids are only looked up
+    // (mode 3), so the heap tells what a read left behind.
     CountTextStyles(TXSTY_MAX);
+    ctx.mode = 3;
+    // Grid tiles are read for no document: the fit of a pasted grid tile is
+    // the grid module's, and it reports a tile whose columns it cannot read.
+    const int doc = ctx.doc;
     int blocks = Blocks();
     std::mt19937 rng(20261215);
     int accepted = 0, refused = 0;
@@ -586,6 +704,7 @@ TEST_F(TileKindsTest, MutatedStreamsNeverReadOutside) {
         if (b.empty()) continue;
         TILE_REF r{};
         const uint8_t* at = nullptr;
+        ctx.doc = kind == TILE_KIND_GRID ? 0 : doc;
         int got = Read(b, kind, r, &at);
         ASSERT_EQ(mu.ErrStat_HowMany(), 0) << "case " << i;
         EXPECT_LE(at, b.data() + b.size());

@@ -10,6 +10,8 @@
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/system.h"
 #include "platform/ui/testing/script.h"
 #include "project/doclist.h"
@@ -18,6 +20,7 @@
 #include "questionnaire/lang_file.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/qst_store.h"
+#include "questionnaire/scale_list.h"
 #include "tests/util/obj_counts.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
@@ -32,20 +35,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Question items of one byte, figure items of the figure number; a report
-// figure's picture is a 40-byte header and 4 bytes of bits, all the tile's
-// index.
+// No picture is in the project: a picture item is never this project's.
+// Figure items of the figure number; a report figure's picture is a 40-byte
+// header and 4 bytes of bits, all the tile's index.
 const TILE_CLIP_HOOKS kClipHooks = {
-    [](QST_STORE*, uint32_t, int) { return 1; },
-    [](QST_STORE*, uint32_t, uint8_t** c, int) { *(*c)++ = 0; },
-    [](QST_STORE*, uint32_t, const uint8_t** c, const uint8_t* e, TILE_LIST*, int before, int,
-       pui::Wnd*) { return *c < e ? (++*c, before) : -2; },
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    [](int) { return 0; },
+    [](uint8_t**, int) {},
+    [](const uint8_t**, const uint8_t*, char*) { return -2; },
     [](int) { return 2; },
     [](uint8_t** c, int n) {
         pbase::StoreI16(*c, int16_t(n));
@@ -56,8 +52,6 @@ const TILE_CLIP_HOOKS kClipHooks = {
         *c += 2;
         return 5;
     },
-    nullptr,
-    nullptr,
 };
 
 const TILE_PASTE_HOOKS kPasteHooks = {
@@ -101,6 +95,11 @@ protected:
     void SetUp() override {
         TilesTest::SetUp();
         pui::EnsureApp();
+        std::string err;
+        ASSERT_TRUE(pui::AddResourceText("dialog 9951 \"Owner\" 300 200 { }", "paste", &err))
+            << err;
+        // The message context of the question paste.
+        ASSERT_TRUE(owner.Create());
         full = pui::RegisterClipboardFormat("Zentriq 5.0A Full");
         local = pui::RegisterClipboardFormat("Zentriq 5.0A Local");
         App_GetStart()->clipFormatFull = uint16_t(full);
@@ -149,6 +148,7 @@ protected:
         Tile_SetDocHooks(nullptr);
         Tile_SetPasteHooks(nullptr);
         Tile_SetClipHooks(nullptr);
+        owner.DestroyWindow();
         PROJECT* p = Proj_Get();
         for (DOCUMENT& d : docs) {
             TILE_LIST* body = d.body;
@@ -214,9 +214,10 @@ protected:
     int Paste(const Bytes& block, int doc, int pos, int selMode = 0, int reuse = 0) {
         pui::ClipData d;
         d.Set(full, block);
-        return Tile_PasteData(&d, doc, pos, selMode, 0, reuse, 0, nullptr);
+        return Tile_PasteData(&d, doc, pos, selMode, 0, reuse, 0, &owner);
     }
 
+    pui::Dialog owner{9951};
     uint32_t full = 0, local = 0;
     TXSTY_LIST* styles = nullptr;
     LANG_TABLE* langs = nullptr;
@@ -441,7 +442,16 @@ TEST_F(TilePasteTest, PageGraphicsMoveOffTheirPlaceOrGoToTheCentre) {
 }
 
 TEST_F(TilePasteTest, PastedQuestionsGoBeforeTheNextQuestionTile) {
-    store->count = 20;
+    // Questions without a scale; the paste reads into the store's scales.
+    SCALE_LIST* scales = nullptr;
+    Scale_CreateList(&scales);
+    store->scales = scales;
+    for (int i = 1; i <= 20; ++i) {
+        QST_RCD q;
+        Qst_Init(&q);
+        Qst_SetText(&q, ("Question " + std::to_string(i)).c_str(), 0);
+        ASSERT_EQ(Qst_Insert(store, &q, 0, 1), i);
+    }
     Add(1, 4);
     Add(1, 3);
     Add(1, 4);
@@ -457,13 +467,17 @@ TEST_F(TilePasteTest, PastedQuestionsGoBeforeTheNextQuestionTile) {
     docList.curQstnr = 2; // not the current questionnaire
     EXPECT_EQ(Tile_PasteQstNum(Body(1), 1, 1), 21);
     docList.curQstnr = 1;
-    // The question paste is handed that number.
+    // Pasted where the list shows it, question 8 is copied in before 5.
     Select(1, {3});
     Bytes block = FullOf(1);
-    ASSERT_EQ(Paste(block, 1, 1), 0);
+    ASSERT_EQ(Paste(block, 1, 1), 0) << Errors();
+    EXPECT_EQ(store->count, 21);
+    ASSERT_EQ(KindOf(Body(1), 1), TILE_KIND_QST) << Errors();
     Tile_GetRef(Body(1), &r, 1, nullptr);
     EXPECT_EQ(r.qst->qstNum, 5);
-    store->count = 0;
+    EXPECT_STREQ(Qst_GetText(Qst_Get(store, 5), 0, 1), "Question 8");
+    store->scales = nullptr;
+    Scale_FreeList(&scales);
 }
 
 // Blocks that are short, claim more objects than they hold, name a foreign
@@ -535,7 +549,7 @@ TEST_F(TilePasteTest, MutatedTilesNeverReadOutside) {
         const uint8_t* e = b.data() + b.size();
         int r = 0;
         for (int t = 0; t < 3 && r >= 0 && p < e; ++t) {
-            r = Tile_FromClip(Body(1), full, &p, e, 1, 0, 0, 0, 0, msg, nullptr);
+            r = Tile_FromClip(Body(1), full, &p, e, 1, 0, 0, 0, 0, msg, &owner);
             ASSERT_LE(p, e);
         }
         ASSERT_EQ(mu.ErrStat_HowMany(), 0) << "case " << i << Errors();
