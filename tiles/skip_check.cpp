@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "project/docaccess.h"
+#include "project/doclist.h"
+#include "questionnaire/qst_ansarea.h"
+#include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_listops.h"
@@ -37,14 +41,29 @@ int Width(const SKIP_RCD* r) {
     return Skip_Type(r) == SKIP_TYPE_BRANCH ? 3 : 2;
 }
 
-bool IsPaper(int doc) {
-    return gHooks.isPaper && gHooks.isPaper(doc);
+DOCUMENT* Doc(int doc) {
+    return Proj_GetDoc(App_DocList(), doc);
 }
+// A questionnaire with neither web-survey nor disk/kiosk settings.
+bool IsPaper(int doc) {
+    DOCUMENT* d = Doc(doc);
+    return Doc_Kind(d) == DOC_QSTNR && Doc_IsPaperQstnr(d);
+}
+// 0 without a page list.
 int PageRole(int doc, int n) {
-    return gHooks.pageRole ? gHooks.pageRole(doc, n) : 0;
+    DOCUMENT* d = Doc(doc);
+    return Doc_GetPageList(d) ? Doc_PageRole(d, n) : 0;
 }
 const SCALE_RCD* QstScale(int q) {
-    return gHooks.qstScale ? gHooks.qstScale(q) : nullptr;
+    return Qst_GetScale(Qst_ProjectStore(), q);
+}
+// The first and the highest question number of grid g (0 when the slot is
+// not in use).
+void GridQsts(int g, int* first, int* max) {
+    const GRID_RCD* grid = Qst_GridSlot(Qst_ProjectStore(), g);
+    const bool used = grid && (grid->flags & GRID_F_IN_USE);
+    *first = used ? Grid_GetFirstQstNum(grid) : 0;
+    *max = used ? Grid_GetMaxQstNum(grid) : 0;
 }
 
 void FreeRecord(TILE_LIST* list, SKIP_RCD* r) {
@@ -81,7 +100,7 @@ struct Check {
             Tile_GetRef(list, &ref, t, nullptr);
             if (!Tile_RefRcd(&ref) || !ref.grid) return false;
             int first = 0, max = 0;
-            if (gHooks.gridQsts) gHooks.gridQsts(ref.grid->gridNum, &first, &max);
+            GridQsts(ref.grid->gridNum, &first, &max);
             return first > 0 && q >= first && q <= max;
         }
         if (kind < 1) return false;
@@ -236,7 +255,8 @@ struct Check {
 
     // Step 8: a goto; gives false when the record was freed.
     bool CheckGoto(SKIP_RCD* r, bool* problem) {
-        int n = d.paged ? d.pageCount : (gHooks.docPageCount ? gHooks.docPageCount(doc) : 0);
+        const DOCUMENT* dd = Doc(doc);
+        int n = d.paged ? d.pageCount : (dd ? int(dd->pageCount) : 0);
         int s = r->source;
         if (s >= n - 1) {
             FreeRecord(list, r);
