@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../questionnaire_store/store_fixture.h"
 #include "project/docaccess.h"
 #include "project/projchange.h"
 #include "project/websettings.h"
@@ -30,30 +31,17 @@ protected:
     void SetUp() override {
         TilesProjectTest::SetUp();
         gPages.clear();
-        rating = AddScale(SC_RATING);
+        rating = Fixture_AddScale(Store(), SC_RATING);
         Scale_GetRecord(Store()->scales, rating)->rateMin = 1;
-        const int single = AddScale(SC_CHECKBOX);
-        const int multi = AddScale(SC_CHECKBOX, kBoxMulti);
-        const int written = AddScale(SC_WRITTEN);
+        const int single = Fixture_AddScale(Store(), SC_CHECKBOX);
+        const int multi = Fixture_AddScale(Store(), SC_CHECKBOX, kBoxMulti);
+        const int written = Fixture_AddScale(Store(), SC_WRITTEN);
+        int q = 0;
         for (int scale :
-             {rating, single, multi, written, rating, rating, rating, rating, rating, rating}) {
-            QST_RCD q;
-            Qst_Init(&q);
-            q.scale = int16_t(scale);
-            ASSERT_GT(Qst_Insert(Store(), &q, 0, 1), 0);
-        }
-        GRID_RCD g;
-        Grid_Init(&g, "Grid", nullptr);
-        g.rows = 2;
-        g.cols = 2;
-        void* m = nullptr;
-        mu.ShoAlloc(&m, 8);
-        const int16_t cells[] = {5, 6, 7, 8};
-        std::memcpy(m, cells, sizeof cells);
-        g.matrix = static_cast<int16_t*>(m);
-        grid = Grid_Add(Store(), &g);
+             {rating, single, multi, written, rating, rating, rating, rating, rating, rating})
+            ASSERT_EQ(Fixture_AddQ(Store(), scale), ++q);
+        grid = Fixture_AddGrid(Store(), 2, 2, {5, 6, 7, 8});
         ASSERT_GT(grid, 0);
-        Grid_LinkQsts(Store(), grid);
         ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
         // The answer readers are answer entry's.
         SKIP_CHECK_HOOKS ch{};
@@ -84,14 +72,6 @@ protected:
         Skip_SetCheckHooks(nullptr);
         Tile_SetDocHooks(nullptr);
         TilesProjectTest::TearDown();
-    }
-    int AddScale(int kind, uint32_t boxFlags = 0) {
-        SCALE_RCD r;
-        Scale_InitRecord(&r, -1, 0);
-        Scale_InitRecord(&r, kind, kind == SC_CHECKBOX);
-        if (r.boxes) r.boxes->flags |= boxFlags;
-        EXPECT_EQ(Scale_AppendRecord(Store()->scales, &r), 1);
-        return Store()->scales->count;
     }
     // Questionnaire 1 as a paged survey of the given pages, or as a screen
     // questionnaire (web settings of a single screen).
