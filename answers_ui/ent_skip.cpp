@@ -69,7 +69,7 @@ int SourceCodes(const SKIP_RCD* r, int n, int* codes, int* count) {
     const SCALE_RCD* sc = nullptr;
     int code = 0;
     uint8_t bits[32] = {};
-    const int rc = Skip_GetAnswerCode(r, &n, &sc, &code, bits);
+    const int rc = Skip_GetAnswerCode(r, n, &sc, &code, bits);
     if (rc || Pending(U())) return rc ? rc : TopErr(U());
     const bool multi = sc && Scale_Kind(sc) == SC_CHECKBOX && Scale_IsMulti(sc);
     bool any = false;
@@ -117,20 +117,6 @@ bool Ent_TileSkipped(const ENTRY_SESSION* s, int t) {
     MORVELL_UTIL* u = U();
     if (long(t) * 2 > Size(u, s->skips)) return false;
     return s->skips[t - 1] > 0;
-}
-
-void Ent_FillSkipAnsHooks(SKIP_CHECK_HOOKS* h) {
-    if (!h) return;
-    h->multiAnsBits = [](int q, int part, void* source, uint8_t* bits) {
-        const uint8_t* got = nullptr;
-        const int rc = Ans_GetMultiAnsBits(q, part, source ? *static_cast<int*>(source) : 0, &got);
-        if (rc != 0 || !got) return rc != 0 ? rc : -1;
-        std::memcpy(bits, got, 32);
-        return 0;
-    };
-    h->codedAns = [](int q, int part, void* source, int* code) {
-        return Ans_GetCodedAns(q, part, source ? *static_cast<int*>(source) : 0, code);
-    };
 }
 
 int Ent_CalcSkips(ENTRY_SESSION* s, int n, int d, int16_t** block) {

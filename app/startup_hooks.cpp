@@ -91,7 +91,6 @@
 #include "report_render/fig_tableops.h"
 #include "report_render/figclip.h"
 #include "report_render/figdraw.h"
-#include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_listops.h"
@@ -533,11 +532,6 @@ void InstallQuestionnaireHooks() {
     // Grid merge and split reach the grid tiles of every questionnaire.
     QTile_InstallMergeOps();
 
-    SKIP_CHECK_HOOKS k{};
-    // Answer entry reads a form's source answers through the checks.
-    Ent_FillSkipAnsHooks(&k);
-    Skip_SetCheckHooks(&k);
-
     // Import setups and export maps (the users of field-name sets) come with
     // the import/export part.
     FldSet_SetInUseHook(nullptr);
@@ -712,7 +706,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(TILE_CLIP_HOOKS, "tiles/tile_stream.h", Tile_ClipHooks),
         ZQ_TABLE(TILE_PASTE_HOOKS, "tiles/tile_paste.h", Tile_PasteHooks),
         ZQ_TABLE(TILE_FIGTABLE_OPS, "tiles/tile_rpt.h", Tile_FigTableOps),
-        ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),
         ZQ_TABLE(QST_STORE_HOOKS, "questionnaire/qst_store.h", Qst_StoreHooks),
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
         ZQ_TABLE(GRID_TILE_MERGE_OPS, "questionnaire/qst_merge.h", Grid_TileMergeOps),

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "answers/ans_access.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
 #include "questionnaire/qst_ansarea.h"
@@ -13,7 +14,6 @@
 #include "tiles/tile_err.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
-#include "util/hook_call.h"
 
 namespace {
 
@@ -30,8 +30,6 @@ constexpr int kKindInline = 3;
 constexpr int kScRating = 3;
 constexpr int kScCheckbox = 6;
 constexpr int kScRank = 8;
-
-SKIP_CHECK_HOOKS gHooks{};
 
 SKIP_RCD* Slots(TILE_LIST* list) {
     return static_cast<SKIP_RCD*>(list->skips);
@@ -432,14 +430,6 @@ bool PageCodeOf(TILE_LIST* list, int t, int16_t* out) {
 
 } // namespace
 
-void Skip_SetCheckHooks(const SKIP_CHECK_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : SKIP_CHECK_HOOKS{};
-}
-
-const SKIP_CHECK_HOOKS& Skip_CheckHooks() {
-    return gHooks;
-}
-
 void Skip_Check(TILE_LIST* list, int doc, int dedupe, int gotosAllowed) {
     if (TErr_Enter(kSrcCheck)) return;
     if (!list || doc < 1 || Tile_ListType(list) != TILE_LIST_QST) {
@@ -596,7 +586,7 @@ void Skip_ItemChanged(TILE_LIST* list, int cls, int n) {
     TErr_Exit(kSrcItemChanged);
 }
 
-int Skip_GetAnswerCode(const SKIP_RCD* r, void* ansSource, const SCALE_RCD** scale, int* code,
+int Skip_GetAnswerCode(const SKIP_RCD* r, int form, const SCALE_RCD** scale, int* code,
                        uint8_t* bits) {
     if (scale) *scale = nullptr;
     if (TErr_Enter(kSrcAnswerCode)) return 0;
@@ -621,11 +611,14 @@ int Skip_GetAnswerCode(const SKIP_RCD* r, void* ansSource, const SCALE_RCD** sca
             TErr_Report(kSrcAnswerCode, 0xD011);
             return 0;
         }
-        result = Hook_Call(kSrcAnswerCode, gHooks.multiAnsBits, q, 0, ansSource, bits);
+        const uint8_t* got = nullptr;
+        result = Ans_GetMultiAnsBits(q, 0, form, &got);
+        if (result == 0 && got) std::memcpy(bits, got, 32);
+        if (result == 0 && !got) result = -1;
     } else {
-        result = Hook_Call(kSrcAnswerCode, gHooks.codedAns, q, 0, ansSource, &value);
+        result = Ans_GetCodedAns(q, 0, form, &value);
     }
-    // A reader that is not installed left 0xD013 on the stack.
+    // A reader that refused with an error already pending.
     if (result == 0 && TErr_Pending()) return TErr_PendingCode();
     if (result > 0) return result;
     if (result < 0) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "../questionnaire_store/store_fixture.h"
+#include "answers/ans_access.h"
+#include "platform/base/codec.h"
 #include "project/docaccess.h"
 #include "project/projchange.h"
 #include "project/websettings.h"
@@ -43,17 +45,28 @@ protected:
         grid = Fixture_AddGrid(Store(), 2, 2, {5, 6, 7, 8});
         ASSERT_GT(grid, 0);
         ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
-        // The answer readers are answer entry's.
-        SKIP_CHECK_HOOKS ch{};
-        ch.codedAns = [](int, int, void*, int* code) {
-            *code = gAnswer;
-            return gAnswerResult;
-        };
-        ch.multiAnsBits = [](int, int, void*, uint8_t* bits) {
-            bits[0] = 0x05;
-            return 0;
-        };
-        Skip_SetCheckHooks(&ch);
+        // Answer entry's survey data file answers form 1.
+        static const ANS_SOURCE_OPS kFile = {[](void*) { return 1; },
+                                             [](void*, int n, int, int, int* record) {
+                                                 *record = n;
+                                                 return n == 1 ? 0 : 3;
+                                             },
+                                             [](void*, int q, int, int, int, void* value, int) {
+                                                 auto* v = static_cast<uint8_t*>(value);
+                                                 std::memset(v, 0, 32);
+                                                 if (q == 3)
+                                                     v[0] = 0x05; // boxes 1 and 3
+                                                 else
+                                                     pbase::StoreI16(v, int16_t(gAnswer * 10));
+                                                 return gAnswerResult;
+                                             },
+                                             [](void*, uint32_t* flags) {
+                                                 *flags = 0;
+                                                 return 0;
+                                             },
+                                             [](void*, int, int) {},
+                                             [](void*, int, int) {}};
+        Ans_SetDataFileSource(&kFile, nullptr, 2);
         TILE_DOC_HOOKS dh{};
         dh.isPagedSurvey = [](int n) { return Doc_IsPagedSurvey(Doc(n)); };
         dh.pageList = [](int, int* n) {
@@ -69,7 +82,7 @@ protected:
     void TearDown() override {
         Skip_FreeAll(list);
         Tile_FreeList(&list);
-        Skip_SetCheckHooks(nullptr);
+        Ans_SetDataFileSource(nullptr, nullptr, 0);
         Tile_SetDocHooks(nullptr);
         TilesProjectTest::TearDown();
     }
@@ -338,25 +351,25 @@ TEST_F(SkipCheckTest, AnswerCodes) {
     // A rating's coded value is made relative to the minimum.
     gAnswer = 4;
     gAnswerResult = 0;
-    EXPECT_EQ(Skip_GetAnswerCode(r, nullptr, &sc, &code, nullptr), 0);
+    EXPECT_EQ(Skip_GetAnswerCode(r, 1, &sc, &code, nullptr), 0);
     EXPECT_EQ(sc, Scale_GetRecord(Store()->scales, rating));
     EXPECT_EQ(code, 2);
     gAnswer = 253; // n/a stays as it is
-    Skip_GetAnswerCode(r, nullptr, &sc, &code, nullptr);
+    Skip_GetAnswerCode(r, 1, &sc, &code, nullptr);
     EXPECT_EQ(code, 253);
     gAnswerResult = -1; // no answer
-    Skip_GetAnswerCode(r, nullptr, &sc, &code, nullptr);
+    Skip_GetAnswerCode(r, 1, &sc, &code, nullptr);
     EXPECT_EQ(code, 0);
     gAnswerResult = 7; // the reader's error comes back
-    EXPECT_EQ(Skip_GetAnswerCode(r, nullptr, &sc, &code, nullptr), 7);
+    EXPECT_EQ(Skip_GetAnswerCode(r, 1, &sc, &code, nullptr), 7);
     // Multi-answer: the box bits.
     r->question = 3;
     gAnswerResult = 0;
-    EXPECT_EQ(Skip_GetAnswerCode(r, nullptr, &sc, &code, bits), 0);
+    EXPECT_EQ(Skip_GetAnswerCode(r, 1, &sc, &code, bits), 0);
     EXPECT_EQ(bits[0], 0x05);
     // A written question has no answer code.
     r->question = 4;
-    Skip_GetAnswerCode(r, nullptr, &sc, &code, bits);
+    Skip_GetAnswerCode(r, 1, &sc, &code, bits);
     EXPECT_EQ(sc, nullptr);
     EXPECT_EQ(Stack(), (Pairs{{0x3AC3, 0xD011}}));
     Clear();
