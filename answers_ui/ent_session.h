@@ -173,11 +173,6 @@ void Ent_ClearSkipWarnings();
 const char* App_GetSessionId();
 void App_SetSessionId(const char* id);
 
-struct SKIP_CHECK_HOOKS;
-// The answer readers of the skip checks, for an answer source that points
-// to a form number (int).
-void Ent_FillSkipAnsHooks(SKIP_CHECK_HOOKS* h);
-
 // The first word of the project's answer-entry bytes (ENTRY_OPTIONS).
 uint16_t* Ent_OptionsWord();
 

@@ -70,7 +70,7 @@ int SourceCodes(const SKIP_RCD* r, int n, int* codes, int* count) {
     const SCALE_RCD* sc = nullptr;
     int code = 0;
     uint8_t bits[32] = {};
-    const int rc = Skip_GetAnswerCode(r, &n, &sc, &code, bits);
+    const int rc = Skip_GetAnswerCode(r, n, &sc, &code, bits);
     if (rc || Pending(U())) return rc ? rc : TopErr(U());
     const bool multi = sc && Scale_Kind(sc) == SC_CHECKBOX && Scale_IsMulti(sc);
     bool any = false;
@@ -126,20 +126,6 @@ int Ent_FormSkipsQuestion(int q) {
     if (!d || !d->body || !s->skips) return 0;
     const int t = Tile_FindQst(d->body, q);
     return t && Ent_TileSkipped(s, t) ? 1 : 0;
-}
-
-void Ent_FillSkipAnsHooks(SKIP_CHECK_HOOKS* h) {
-    if (!h) return;
-    h->multiAnsBits = [](int q, int part, void* source, uint8_t* bits) {
-        const uint8_t* got = nullptr;
-        const int rc = Ans_GetMultiAnsBits(q, part, source ? *static_cast<int*>(source) : 0, &got);
-        if (rc != 0 || !got) return rc != 0 ? rc : -1;
-        std::memcpy(bits, got, 32);
-        return 0;
-    };
-    h->codedAns = [](int q, int part, void* source, int* code) {
-        return Ans_GetCodedAns(q, part, source ? *static_cast<int*>(source) : 0, code);
-    };
 }
 
 int Ent_CalcSkips(ENTRY_SESSION* s, int n, int d, int16_t** block) {

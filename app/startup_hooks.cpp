@@ -60,7 +60,6 @@
 #include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/qstlabel.h"
 #include "questionnaire/scale_edit.h"
-#include "questionnaire/skip_notice.h"
 #include "render/fig_tilelayout.h"
 #include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
@@ -85,8 +84,6 @@
 #include "report_render/fig_tableops.h"
 #include "report_render/figclip.h"
 #include "report_render/figdraw.h"
-#include "tiles/skip.h"
-#include "tiles/skip_check.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_listops.h"
@@ -435,31 +432,6 @@ void InstallQuestionnaireHooks() {
     e.askInsertRules = InsMulti_Ask;
     Qst_SetEditHooks(&e);
 
-    SKIP_CHECK_HOOKS k{};
-    k.isPaper = [](int doc) { return Doc_Kind(Doc(doc)) == DOC_QSTNR && Medium(doc) == 0 ? 1 : 0; };
-    k.pageRole = [](int doc, int n) {
-        DOCUMENT* d = Doc(doc);
-        return d && Doc_GetPageList(d) ? Doc_PageRole(d, n) : 0;
-    };
-    k.docPageCount = [](int doc) {
-        DOCUMENT* d = Doc(doc);
-        return d ? int(d->pageCount) : 0;
-    };
-    // Answer entry reads a form's source answers through the checks.
-    Ent_FillSkipAnsHooks(&k);
-    Skip_InstallStoreHooks(&k);
-
-    // The skip records' view of their document: a list's owner names it.
-    SKIP_HOOKS sk{};
-    sk.docOf = [](const TILE_LIST* list, SKIP_DOC* out) {
-        DOCUMENT* d = list ? Doc(list->owner) : nullptr;
-        const bool paged = Doc_IsPagedSurvey(d);
-        const PAGE_LIST* pl = paged ? Doc_GetPageList(d) : nullptr;
-        *out = SKIP_DOC{d ? 1 : 0, paged ? 1 : 0, pl ? pl->pages : (d ? d->pageCount : 0),
-                        Qst_Count(Qst_ProjectStore())};
-    };
-    Skip_SetHooks(&sk);
-
     // Import setups and export maps (the users of field-name sets) come with
     // the import/export part.
     FldSet_SetInUseHook(nullptr);
@@ -592,8 +564,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(TILE_CLIP_HOOKS, "tiles/tile_stream.h", Tile_ClipHooks),
         ZQ_TABLE(TILE_PASTE_HOOKS, "tiles/tile_paste.h", Tile_PasteHooks),
         ZQ_TABLE(TILE_FIGTABLE_OPS, "tiles/tile_rpt.h", Tile_FigTableOps),
-        ZQ_TABLE(SKIP_HOOKS, "tiles/skip.h", Skip_Hooks),
-        ZQ_TABLE(SKIP_CHECK_HOOKS, "tiles/skip_check.h", Skip_CheckHooks),
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
         ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),

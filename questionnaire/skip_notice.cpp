@@ -9,7 +9,6 @@
 #include "project/docaccess.h"
 #include "project/doclist.h"
 #include "questionnaire/qst_err.h"
-#include "questionnaire/qst_store.h"
 #include "tiles/skip.h"
 #include "tiles/skip_check.h"
 #include "util/morvell_util.h"
@@ -119,16 +118,4 @@ int Skip_CheckBeforeStart(DOC_LIST* docList, pui::Wnd* owner, int docNum, const 
         return answer == pui::kIdNo ? 0 : 1;
     }
     return 0;
-}
-
-void Skip_InstallStoreHooks(const SKIP_CHECK_HOOKS* documentParts) {
-    SKIP_CHECK_HOOKS h = documentParts ? *documentParts : SKIP_CHECK_HOOKS{};
-    h.qstScale = [](int q) -> const SCALE_RCD* { return Qst_GetScale(Qst_ProjectStore(), q); };
-    h.gridQsts = [](int g, int* first, int* max) {
-        const GRID_RCD* grid = Qst_GridSlot(Qst_ProjectStore(), g);
-        bool used = grid && (grid->flags & GRID_F_IN_USE);
-        *first = used ? Grid_GetFirstQstNum(grid) : 0;
-        *max = used ? Grid_GetMaxQstNum(grid) : 0;
-    };
-    Skip_SetCheckHooks(&h);
 }

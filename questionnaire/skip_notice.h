@@ -18,8 +18,3 @@ class Wnd;
 // caller must not go on: skips to correct, the user chose to examine them, or
 // the check itself failed (its error stays on the stack for the error box).
 int Skip_CheckBeforeStart(DOC_LIST* docList, pui::Wnd* owner, int docNum, const char* operation);
-
-// Installs the question-store parts of the skip checks (tiles/skip_check.h):
-// a question's scale and a grid's questions from the project's store. The
-// document parts stay as installed.
-void Skip_InstallStoreHooks(const SKIP_CHECK_HOOKS* documentParts);

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "project/docaccess.h"
+#include "project/doclist.h"
 #include "project/projchange.h"
+#include "questionnaire/qst_store.h"
 #include "tiles/tile_clear.h"
 #include "tiles/tile_err.h"
 
@@ -26,20 +29,6 @@ constexpr uint16_t kSrcInserted = 0x3A52;
 constexpr uint16_t kSrcPageMove = 0x3AC1;
 constexpr uint16_t kSrcCopyRcd = 0x3A72;
 constexpr uint32_t kItemTileList = 0x20000;
-
-void DefaultDoc(const TILE_LIST* list, SKIP_DOC* out) {
-    *out = SKIP_DOC{list && list->owner > 0, 0, 0, 0};
-}
-void ProjectNotify(const TILE_LIST* list) {
-    Proj_NotifyItemChanged(kItemTileList, list->owner);
-}
-SKIP_HOOKS gHooks = {DefaultDoc, ProjectNotify};
-
-SKIP_DOC DocOf(const TILE_LIST* list) {
-    SKIP_DOC d{};
-    gHooks.docOf(list, &d);
-    return d;
-}
 
 SKIP_RCD* Slots(TILE_LIST* list) {
     return static_cast<SKIP_RCD*>(list->skips);
@@ -67,7 +56,7 @@ bool EntryReadable(const SKIP_RCD* r, int type, const int* cursor, uint16_t src)
 }
 
 void Notify(const TILE_LIST* list) {
-    gHooks.notify(list);
+    Proj_NotifyItemChanged(kItemTileList, list->owner);
 }
 
 int WantedKind(const SKIP_DOC& d) {
@@ -89,18 +78,12 @@ template <class Rule> void Renumber(TILE_LIST* list, uint16_t src, int wantKind,
 
 } // namespace
 
-void Skip_SetHooks(const SKIP_HOOKS* hooks) {
-    gHooks = SKIP_HOOKS{DefaultDoc, ProjectNotify};
-    if (hooks && hooks->docOf) gHooks.docOf = hooks->docOf;
-    if (hooks && hooks->notify) gHooks.notify = hooks->notify;
-}
-
-const SKIP_HOOKS& Skip_Hooks() {
-    return gHooks;
-}
-
+// A list's owner is its document's number in the project's list.
 SKIP_DOC Skip_DocOf(const TILE_LIST* list) {
-    return DocOf(list);
+    DOCUMENT* d = list ? Proj_GetDoc(App_DocList(), list->owner) : nullptr;
+    const PAGE_LIST* pl = Doc_GetPageList(d);
+    return SKIP_DOC{d ? 1 : 0, Doc_IsPagedSurvey(d) ? 1 : 0,
+                    pl ? pl->pages : (d ? d->pageCount : 0), Qst_Count(Qst_ProjectStore())};
 }
 
 void Skip_NotifyOwner(const TILE_LIST* list) {
@@ -311,7 +294,7 @@ int Skip_Set(TILE_LIST* list, int type, int a, int b, int zero, int d, const cha
         TErr_Report(kSrcSet, 0xD003);
         return 0;
     }
-    SKIP_DOC doc = DocOf(list);
+    SKIP_DOC doc = Skip_DocOf(list);
     if (!doc.hasDoc) {
         TErr_Report(kSrcSet, 0xD011);
         return 0;
@@ -447,7 +430,7 @@ void Skip_FreeAll(TILE_LIST* list) {
 
 SKIP_RCD* Skip_BranchAroundTile(TILE_LIST* list, int n) {
     if (TErr_Enter(kSrcAroundTile) || !list) return nullptr;
-    SKIP_DOC doc = DocOf(list);
+    SKIP_DOC doc = Skip_DocOf(list);
     if (!doc.hasDoc) {
         TErr_Report(kSrcAroundTile, 0xD011);
         return nullptr;
@@ -468,7 +451,7 @@ SKIP_RCD* Skip_BranchAroundTile(TILE_LIST* list, int n) {
 
 void Skip_RenumberDeleted(TILE_LIST* list, int a, int b) {
     if (TErr_Enter(kSrcDeleted) || !list) return;
-    SKIP_DOC doc = DocOf(list);
+    SKIP_DOC doc = Skip_DocOf(list);
     if (list->owner <= 0 || (doc.paged ? a != 0 : b != 0)) {
         TErr_Report(kSrcDeleted, 0xD011);
         return;
@@ -510,7 +493,7 @@ void Skip_RenumberDeleted(TILE_LIST* list, int a, int b) {
 
 void Skip_RenumberInserted(TILE_LIST* list, int a, int b) {
     if (TErr_Enter(kSrcInserted) || !list) return;
-    SKIP_DOC doc = DocOf(list);
+    SKIP_DOC doc = Skip_DocOf(list);
     if (doc.paged ? a != 0 : b != 0) {
         TErr_Report(kSrcInserted, 0xD011);
         return;
@@ -537,7 +520,7 @@ void Skip_RenumberInserted(TILE_LIST* list, int a, int b) {
 
 void Skip_RenumberPageMove(TILE_LIST* list, int a, int b) {
     if (TErr_Enter(kSrcPageMove) || !list) return;
-    SKIP_DOC doc = DocOf(list);
+    SKIP_DOC doc = Skip_DocOf(list);
     if (!doc.paged || list->owner <= 0) {
         TErr_Report(kSrcPageMove, 0xD011);
         return;

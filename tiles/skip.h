@@ -61,24 +61,16 @@ inline bool Skip_InUse(const SKIP_RCD* r) {
     return r && (r->flags & SKIP_IN_USE);
 }
 
-// What the operations need to know of the list's document.
+// What the operations need to know of the list's document (the document of
+// the project's list that the list's owner names).
 struct SKIP_DOC {
     int hasDoc;    // the list has a document
     int paged;     // the document is a paged survey
     int pageCount; // pages of the document (or of its page list when paged)
     int qstCount;  // questions of the question store
 };
-struct SKIP_HOOKS {
-    void (*docOf)(const TILE_LIST* list, SKIP_DOC* out);
-    // The change broadcast for the list's owner (item kind 0x20000).
-    void (*notify)(const TILE_LIST* list);
-};
-// Null (or a null member) restores the default: a document exists when the
-// list has an owner, not paged, no pages, no questions; the broadcast goes
-// to the project (Proj_NotifyItemChanged).
-void Skip_SetHooks(const SKIP_HOOKS* hooks);
-const SKIP_HOOKS& Skip_Hooks();
-// The installed view of the list's document, and its change broadcast.
+// The list's document as the operations see it, and the project's change
+// broadcast for the list's owner (item kind 0x20000).
 SKIP_DOC Skip_DocOf(const TILE_LIST* list);
 void Skip_NotifyOwner(const TILE_LIST* list);
 

@@ -5,11 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "answers/ans_access.h"
+#include "project/docaccess.h"
+#include "project/doclist.h"
+#include "questionnaire/qst_ansarea.h"
+#include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
-#include "util/hook_call.h"
 
 namespace {
 
@@ -27,8 +31,6 @@ constexpr int kScRating = 3;
 constexpr int kScCheckbox = 6;
 constexpr int kScRank = 8;
 
-SKIP_CHECK_HOOKS gHooks{};
-
 SKIP_RCD* Slots(TILE_LIST* list) {
     return static_cast<SKIP_RCD*>(list->skips);
 }
@@ -37,14 +39,29 @@ int Width(const SKIP_RCD* r) {
     return Skip_Type(r) == SKIP_TYPE_BRANCH ? 3 : 2;
 }
 
-bool IsPaper(int doc) {
-    return gHooks.isPaper && gHooks.isPaper(doc);
+DOCUMENT* Doc(int doc) {
+    return Proj_GetDoc(App_DocList(), doc);
 }
+// A questionnaire with neither web-survey nor disk/kiosk settings.
+bool IsPaper(int doc) {
+    DOCUMENT* d = Doc(doc);
+    return Doc_Kind(d) == DOC_QSTNR && Doc_IsPaperQstnr(d);
+}
+// 0 without a page list.
 int PageRole(int doc, int n) {
-    return gHooks.pageRole ? gHooks.pageRole(doc, n) : 0;
+    DOCUMENT* d = Doc(doc);
+    return Doc_GetPageList(d) ? Doc_PageRole(d, n) : 0;
 }
 const SCALE_RCD* QstScale(int q) {
-    return gHooks.qstScale ? gHooks.qstScale(q) : nullptr;
+    return Qst_GetScale(Qst_ProjectStore(), q);
+}
+// The first and the highest question number of grid g (0 when the slot is
+// not in use).
+void GridQsts(int g, int* first, int* max) {
+    const GRID_RCD* grid = Qst_GridSlot(Qst_ProjectStore(), g);
+    const bool used = grid && (grid->flags & GRID_F_IN_USE);
+    *first = used ? Grid_GetFirstQstNum(grid) : 0;
+    *max = used ? Grid_GetMaxQstNum(grid) : 0;
 }
 
 void FreeRecord(TILE_LIST* list, SKIP_RCD* r) {
@@ -81,7 +98,7 @@ struct Check {
             Tile_GetRef(list, &ref, t, nullptr);
             if (!Tile_RefRcd(&ref) || !ref.grid) return false;
             int first = 0, max = 0;
-            if (gHooks.gridQsts) gHooks.gridQsts(ref.grid->gridNum, &first, &max);
+            GridQsts(ref.grid->gridNum, &first, &max);
             return first > 0 && q >= first && q <= max;
         }
         if (kind < 1) return false;
@@ -236,7 +253,8 @@ struct Check {
 
     // Step 8: a goto; gives false when the record was freed.
     bool CheckGoto(SKIP_RCD* r, bool* problem) {
-        int n = d.paged ? d.pageCount : (gHooks.docPageCount ? gHooks.docPageCount(doc) : 0);
+        const DOCUMENT* dd = Doc(doc);
+        int n = d.paged ? d.pageCount : (dd ? int(dd->pageCount) : 0);
         int s = r->source;
         if (s >= n - 1) {
             FreeRecord(list, r);
@@ -412,14 +430,6 @@ bool PageCodeOf(TILE_LIST* list, int t, int16_t* out) {
 
 } // namespace
 
-void Skip_SetCheckHooks(const SKIP_CHECK_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : SKIP_CHECK_HOOKS{};
-}
-
-const SKIP_CHECK_HOOKS& Skip_CheckHooks() {
-    return gHooks;
-}
-
 void Skip_Check(TILE_LIST* list, int doc, int dedupe, int gotosAllowed) {
     if (TErr_Enter(kSrcCheck)) return;
     if (!list || doc < 1 || Tile_ListType(list) != TILE_LIST_QST) {
@@ -576,7 +586,7 @@ void Skip_ItemChanged(TILE_LIST* list, int cls, int n) {
     TErr_Exit(kSrcItemChanged);
 }
 
-int Skip_GetAnswerCode(const SKIP_RCD* r, void* ansSource, const SCALE_RCD** scale, int* code,
+int Skip_GetAnswerCode(const SKIP_RCD* r, int form, const SCALE_RCD** scale, int* code,
                        uint8_t* bits) {
     if (scale) *scale = nullptr;
     if (TErr_Enter(kSrcAnswerCode)) return 0;
@@ -601,11 +611,14 @@ int Skip_GetAnswerCode(const SKIP_RCD* r, void* ansSource, const SCALE_RCD** sca
             TErr_Report(kSrcAnswerCode, 0xD011);
             return 0;
         }
-        result = Hook_Call(kSrcAnswerCode, gHooks.multiAnsBits, q, 0, ansSource, bits);
+        const uint8_t* got = nullptr;
+        result = Ans_GetMultiAnsBits(q, 0, form, &got);
+        if (result == 0 && got) std::memcpy(bits, got, 32);
+        if (result == 0 && !got) result = -1;
     } else {
-        result = Hook_Call(kSrcAnswerCode, gHooks.codedAns, q, 0, ansSource, &value);
+        result = Ans_GetCodedAns(q, 0, form, &value);
     }
-    // A reader that is not installed left 0xD013 on the stack.
+    // A reader that refused with an error already pending.
     if (result == 0 && TErr_Pending()) return TErr_PendingCode();
     if (result > 0) return result;
     if (result < 0) {

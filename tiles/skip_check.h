@@ -16,35 +16,6 @@
 
 struct SCALE_RCD;
 
-// What the checks need of the document, the question store and the answer
-// database beyond SKIP_DOC (tiles/skip.h); installed by the question store's
-// code. A null member gives: not a paper questionnaire, page role 0, no
-// document pages, no question scale, no grid questions, no answers.
-struct SKIP_CHECK_HOOKS {
-    // Whether document doc is a paper questionnaire (neither web-survey nor
-    // disk/kiosk settings).
-    int (*isPaper)(int doc);
-    // The role of page n of doc (1 ordinary, 2 first, 3 only page, 4 the
-    // page before the closing page, 5 the closing page), 0 without a page list.
-    int (*pageRole)(int doc, int n);
-    // The page count of document doc (the goto checks of a list that is not
-    // a paged survey).
-    int (*docPageCount)(int doc);
-    // The scale of question q from the store's scale list; null when the
-    // question or its scale is missing.
-    const SCALE_RCD* (*qstScale)(int q);
-    // The first and the highest question number of grid g (0 when none).
-    void (*gridQsts)(int g, int* first, int* max);
-    // The answer readers (answer entry installs them; a missing one is
-    // reported, 0xD013): the box bits of a multi-answer question (bit k-1
-    // for box k, 32 bytes) and the coded answer of a question; a positive
-    // result is an error of the reader, a negative one no answer.
-    int (*multiAnsBits)(int q, int part, void* ansSource, uint8_t* bits);
-    int (*codedAns)(int q, int part, void* ansSource, int* code);
-};
-void Skip_SetCheckHooks(const SKIP_CHECK_HOOKS* hooks);
-const SKIP_CHECK_HOOKS& Skip_CheckHooks();
-
 // Checks and repairs every record of questionnaire list `list` of document
 // doc. With dedupe, of several records from one source the first in slot
 // order survives; gotosAllowed says whether gotos may stand.
@@ -63,9 +34,9 @@ int Skip_NumForPage(TILE_LIST* list, int n);
 SKIP_RCD* Skip_BranchAroundPage(TILE_LIST* list, int n);
 // The change hook for questions (4), scales (8) and rescales (256).
 void Skip_ItemChanged(TILE_LIST* list, int cls, int n);
-// The answer of one form to the record's question as an answer code: the box
-// bits (32 bytes) of a multi-answer checkbox question, else the coded answer
-// (a rating's code is made relative to its minimum). Gives 0 or the reader's
-// error code.
-int Skip_GetAnswerCode(const SKIP_RCD* r, void* ansSource, const SCALE_RCD** scale, int* code,
+// The answer of form `form` to the record's question as an answer code: the
+// box bits (32 bytes) of a multi-answer checkbox question, else the coded
+// answer (a rating's code is made relative to its minimum); no answer gives
+// code 0 and clear bits. Gives 0 or the answer reader's error code.
+int Skip_GetAnswerCode(const SKIP_RCD* r, int form, const SCALE_RCD** scale, int* code,
                        uint8_t* bits);

@@ -70,7 +70,6 @@ void Project(int percent) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         pui::EnsureApp();
         Proj_StartForFiles(mu, progress);
-        Proj_InstallSkipViews();
         pbase::CreateDir(Folder(), true);
         return true;
     }();

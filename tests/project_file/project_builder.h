@@ -17,11 +17,9 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
-#include "questionnaire/skip_notice.h"
 #include "report_render/fig_tableops.h"
 #include "tests/support/managers.h"
 #include "tiles/skip.h"
-#include "tiles/skip_check.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 #include "tiles/tile_rpt.h"
@@ -48,24 +46,6 @@ inline bool Proj_StartForFiles(MORVELL_UTIL& mu, FILE_PROGRESS& progress) {
     ProjFile_SetHooks(&f);
     ProjFile_InstallHooks();
     return true;
-}
-
-// The skips' view of the documents until the application installs its own:
-// every list belongs to a paper questionnaire of the project's questions.
-inline void Proj_InstallSkipViews() {
-    SKIP_HOOKS sh{[](const TILE_LIST*, SKIP_DOC* out) {
-                      *out = SKIP_DOC{1, 0, 0, Qst_Count(Qst_ProjectStore())};
-                  },
-                  [](const TILE_LIST*) {}};
-    Skip_SetHooks(&sh);
-    SKIP_CHECK_HOOKS doc{};
-    doc.isPaper = [](int) { return 1; };
-    Skip_InstallStoreHooks(&doc);
-}
-
-inline void Proj_RemoveSkipViews() {
-    Skip_SetHooks(nullptr);
-    Skip_SetCheckHooks(nullptr);
 }
 
 struct PROJ_CONTENT {

@@ -26,7 +26,6 @@ void ProjFileTest::TearDown() {
     Tile_SetFigTableOps(nullptr);
     Proj_SetHooks(nullptr);
     ProjFile_SetHooks(nullptr);
-    Proj_RemoveSkipViews();
     mu.ExitInstance();
     std::vector<pbase::DirEntry> files;
     pbase::ListDir(dir, "*", files);

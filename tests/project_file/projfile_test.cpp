@@ -139,7 +139,6 @@ TEST_F(ProjFileTest, EmptyTileListSectionIs62Bytes) {
 
 TEST_F(ProjFileTest, SaveReopenSaveGivesTheSameBytes) {
     pui::testing::Script s;
-    Proj_InstallSkipViews();
     Proj_BuildContent({60, 20, 40, 45});
     DOCUMENT* d = Proj_GetDoc(Docs(), 1);
     ASSERT_EQ(d->body->count, 45);
@@ -193,7 +192,6 @@ TEST_F(ProjFileTest, SaveReopenSaveGivesTheSameBytes) {
 // questionnaire, read without skip records, is not marked for them.
 TEST_F(ProjFileTest, ASaveDropsASkipWithoutItsSourceTile) {
     pui::testing::Script s;
-    Proj_InstallSkipViews();
     Proj_BuildContent({60, 20, 40, 45});
     DOCUMENT* d = Proj_GetDoc(Docs(), 1);
     SKIP_RCD* r = Skip_GetByNum(d->body, 1);

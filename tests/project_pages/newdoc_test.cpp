@@ -4,6 +4,7 @@
 #include "project/newdoc.h"
 #include "project/pagecmd.h"
 #include "questionnaire/qst_pwd.h"
+#include "tests/support/listed_doc.h"
 #include "tiles/skip.h"
 #include "tiles/tile_copy.h"
 #include "project/docops.h"
@@ -213,11 +214,7 @@ TEST_F(NewDocTest, PaperToSingleScreenWebSurvey) {
     Work(5);
     WorkTile();
     WorkTile();
-    static const SKIP_HOOKS kHooks = {[](const TILE_LIST*, SKIP_DOC* out) {
-                                          *out = SKIP_DOC{1, 0, 1, 5};
-                                      },
-                                      nullptr};
-    Skip_SetHooks(&kHooks);
+    ListedDoc listed(&d, 1);
     ASSERT_EQ(Skip_Set(work.body, SKIP_TYPE_GOTO, 1, 0, 0, 2, nullptr, nullptr, nullptr), 0);
     Doc_SetBackgroundKind(&work, 4);
     work.ownBackground = 0x123456;
@@ -241,7 +238,6 @@ TEST_F(NewDocTest, PaperToSingleScreenWebSurvey) {
     EXPECT_EQ(Types(d.body), (Ints{AUTO_WELCOME_TITLE, 0, 0, AUTO_THANKS_MESSAGE}));
     TILE_REF thanks = Ref(d.body, 4);
     EXPECT_EQ(Tile_GetNewPage(&thanks), 1);
-    Skip_SetHooks(nullptr);
 }
 
 TEST_F(NewDocTest, EmptyScreenSurveysGetThePlaceholder) {
@@ -370,11 +366,7 @@ TEST_F(NewDocTest, PagedWebSurveyGetsWelcomeAndThanksPages) {
 }
 
 TEST_F(NewDocTest, ScreensToPaperDropsSkipsUnlessKept) {
-    static const SKIP_HOOKS kHooks = {[](const TILE_LIST*, SKIP_DOC* out) {
-                                          *out = SKIP_DOC{1, 0, 1, 5};
-                                      },
-                                      nullptr};
-    Skip_SetHooks(&kHooks);
+    ListedDoc listed(&d, 1);
     struct {
         int keep;
         bool kept;
@@ -395,7 +387,6 @@ TEST_F(NewDocTest, ScreensToPaperDropsSkipsUnlessKept) {
         Doc_Free(&d);
         Doc_Free(&work);
     }
-    Skip_SetHooks(nullptr);
     // A paper questionnaire has no answer summaries.
     Paper();
     Work(0);

@@ -2,6 +2,7 @@
 // page numbers in step.
 #include "pages_fixture.h"
 #include "project/pagecmd.h"
+#include "tests/support/listed_doc.h"
 #include "tiles/skip.h"
 #include "tiles/tile_access.h"
 
@@ -230,12 +231,8 @@ TEST_F(PageCmdTest, RefusalsAndEntries) {
 }
 
 TEST_F(PageCmdTest, SkipRecordsFollowThePages) {
-    static const SKIP_HOOKS kHooks = {[](const TILE_LIST*, SKIP_DOC* out) {
-                                          *out = SKIP_DOC{1, 1, 4, 20};
-                                      },
-                                      nullptr};
-    Skip_SetHooks(&kHooks);
     Paged({1, 1, 1});
+    ListedDoc listed(&d, 1);
     // A goto from page 1 to page 3.
     ASSERT_EQ(Skip_Set(d.body, SKIP_TYPE_GOTO, 1, 0, 0, 3, nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(Doc_InsertPage(&d, 1), 0);
@@ -249,7 +246,6 @@ TEST_F(PageCmdTest, SkipRecordsFollowThePages) {
     ASSERT_TRUE(Skip_Next(d.body, &cursor, &r));
     EXPECT_EQ(r->source, 1);
     EXPECT_EQ(r->target, 3);
-    Skip_SetHooks(nullptr);
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // grid's questions come from the store.
 #include "store_fixture.h"
 
+#include "project/doclist.h"
 #include "questionnaire/scale.h"
-#include "questionnaire/skip_notice.h"
-#include "tiles/skip.h"
+#include "tiles/skip_check.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 
@@ -19,14 +19,8 @@ TEST_F(SkipStoreTest, CheckFindsQuestionsThroughTheStore) {
     AddQ(rating);
     AddQ(written);
     int g = AddGrid(1, 1, {2});
-    SKIP_HOOKS sh{[](const TILE_LIST*, SKIP_DOC* out) {
-                      *out = SKIP_DOC{1, 0, 0, Qst_Count(Qst_ProjectStore())};
-                  },
-                  [](const TILE_LIST*) {}};
-    Skip_SetHooks(&sh);
-    SKIP_CHECK_HOOKS doc{};
-    doc.isPaper = [](int) { return 1; };
-    Skip_InstallStoreHooks(&doc);
+    // The list belongs to questionnaire 1, a paper one.
+    ASSERT_EQ(DocList_AddNewDoc(App_DocList(), DOC_QSTNR, "Q", 0), 1);
 
     // Tiles: 1 Q1, 2 the grid (Q2), 3 Q3, 4 Q1 again.
     TILE_LIST* list = nullptr;
@@ -50,8 +44,6 @@ TEST_F(SkipStoreTest, CheckFindsQuestionsThroughTheStore) {
 
     Skip_FreeAll(list);
     Tile_FreeList(&list);
-    Skip_SetHooks(nullptr);
-    Skip_SetCheckHooks(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/testing/script.h"
+#include "store_fixture.h"
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "questionnaire/scale.h"
@@ -23,11 +24,21 @@ class SkipNoticeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(mu.InitInstance(nullptr, nullptr, nullptr, "Test"), 1);
-        SKIP_HOOKS sh{[](const TILE_LIST*, SKIP_DOC* out) {
-                          *out = SKIP_DOC{1, 0, 0, 10};
-                      },
-                      [](const TILE_LIST*) {}};
-        Skip_SetHooks(&sh);
+        UseProgramManagers();
+        // Text styles need fonts; nothing here uses them.
+        Proj_RegisterManager(PS_TXSTY, BlankManager());
+        Proj_Init(Proj_Get(), &mu);
+        ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+        // Questions 1 to 4 on a rating scale, 5 to 10 on a written one (no
+        // skip may use them).
+        QST_STORE* store = Qst_ProjectStore();
+        const int rating = Fixture_AddScale(store, SC_RATING);
+        const int written = Fixture_AddScale(store, SC_WRITTEN);
+        for (int q = 1; q <= 10; ++q)
+            ASSERT_EQ(Fixture_AddQ(store, q <= 4 ? rating : written), q);
+        // The documents the checks find are this test's.
+        projectDocs = Proj_Get()->slot[PS_DOC_LIST];
+        Proj_Get()->slot[PS_DOC_LIST] = &docList;
         docs.reserve(8);
     }
     void TearDown() override {
@@ -35,9 +46,12 @@ protected:
             Skip_FreeAll(list);
             Tile_FreeList(&list);
         }
-        Skip_SetHooks(nullptr);
         EXPECT_EQ(mu.ErrStat_HowMany(), 0);
         mu.ErrStat_Clear(3);
+        Proj_Get()->slot[PS_DOC_LIST] = projectDocs;
+        Proj_Close(Proj_Get(), 1);
+        Proj_Init(Proj_Get(), nullptr);
+        UseProgramManagers();
         mu.ExitInstance();
     }
     // A questionnaire of `tiles` question tiles (question n on tile n); with
@@ -52,12 +66,12 @@ protected:
             static_cast<TILE_QST*>(r.owned)->qstNum = int16_t(n);
             Tile_Insert(list, &r, n, 0, nullptr, 0, 1, 0);
         }
+        Add(name, DOC_QSTNR, list);
         if (q) {
             int16_t first[256] = {}, last[256] = {};
             first[1] = int16_t(target);
             EXPECT_EQ(Skip_Set(list, SKIP_TYPE_SKIP, 1, q, 0, 0, "", first, last), 0);
         }
-        Add(name, DOC_QSTNR, list);
         return list;
     }
     // Document n + 1 of the list (the room reserved keeps the slots valid).
@@ -71,16 +85,8 @@ protected:
         docList.docs = slots.data();
         docList.count = int16_t(slots.size());
     }
-    static void RatingScales() {
-        static SCALE_RCD rating;
-        std::memset(&rating, 0, sizeof rating);
-        rating.flags = 3;
-        SKIP_CHECK_HOOKS ch{};
-        ch.qstScale = [](int q) -> const SCALE_RCD* { return q <= 4 ? &rating : nullptr; };
-        ch.isPaper = [](int) { return 1; };
-        Skip_SetCheckHooks(&ch);
-    }
     MORVELL_UTIL mu;
+    void* projectDocs = nullptr;
     std::vector<DOCUMENT> docs;
     std::vector<TILE_LIST*> lists;
     std::vector<DOC_SLOT> slots;
@@ -88,7 +94,6 @@ protected:
 };
 
 TEST_F(SkipNoticeTest, InvalidatedAndAffectedInOneBox) {
-    RatingScales();
     AddDoc("Intake", 4, 1, 3);
     // Questionnaire 2 lost its question's scale: invalidated.
     TILE_LIST* broken =
@@ -118,7 +123,6 @@ TEST_F(SkipNoticeTest, InvalidatedAndAffectedInOneBox) {
 }
 
 TEST_F(SkipNoticeTest, AffectedAsksAndNoClearsTheMarks) {
-    RatingScales();
     AddDoc("Intake", 4, 1, 3);
     TILE_LIST* moved = AddDoc("Exit", 3, 1, 3);
     static_cast<SKIP_RCD*>(moved->skips)[0].entries[1] = 9;
@@ -145,7 +149,6 @@ TEST_F(SkipNoticeTest, AffectedAsksAndNoClearsTheMarks) {
 }
 
 TEST_F(SkipNoticeTest, OnlyTheGivenQuestionnaireAndFailuresStop) {
-    RatingScales();
     AddDoc("Intake", 4, 9, 3); // invalidated, but not checked
     AddDoc("Exit", 3, 1, 3);
     {

@@ -5,28 +5,32 @@
 #include <cstring>
 #include <vector>
 
+#include "project/projchange.h"
+#include "questionnaire/qst_store.h"
+#include "tests/support/listed_doc.h"
+#include "tests/support/managers.h"
 #include "tiles/skip.h"
 
 namespace {
 
-SKIP_DOC gDoc;
-int gNotified;
-
-void TestDoc(const TILE_LIST*, SKIP_DOC* out) {
-    *out = gDoc;
-}
-void TestNotify(const TILE_LIST*) {
-    ++gNotified;
-}
-
+// The lists belong to questionnaire 1 of a project of ten questions.
 class SkipTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(mu.InitInstance(nullptr, nullptr, nullptr, "Test"), 1);
-        gDoc = SKIP_DOC{1, 0, 0, 10};
-        gNotified = 0;
-        SKIP_HOOKS h{TestDoc, TestNotify};
-        Skip_SetHooks(&h);
+        UseProgramManagers();
+        // Text styles need fonts; nothing here uses them.
+        Proj_RegisterManager(PS_TXSTY, BlankManager());
+        Proj_Init(Proj_Get(), &mu);
+        ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
+        for (int q = 0; q < 10; ++q) {
+            QST_RCD r;
+            Qst_Init(&r);
+            r.scale = 1;
+            ASSERT_GT(Qst_Add(Qst_ProjectStore(), &r, 0), 0);
+        }
+        ASSERT_EQ(DocList_AddNewDoc(App_DocList(), DOC_QSTNR, "Q", 0), 1);
+        Proj_ClearChanged();
         std::memset(&list, 0, sizeof list);
         list.owner = 1;
         list.count = 12;
@@ -40,13 +44,12 @@ protected:
         mu.ShoFree(&arr);
         EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left on the stack";
         mu.ErrStat_Clear(3);
-        Skip_SetHooks(nullptr);
+        Proj_Close(Proj_Get(), 1);
+        Proj_Init(Proj_Get(), nullptr);
+        UseProgramManagers();
         mu.ExitInstance();
     }
-    void Paged(int pages) {
-        gDoc.paged = 1;
-        gDoc.pageCount = pages;
-    }
+    void Paged(int pages) { Fixture_PagedSurvey(Proj_GetDoc(App_DocList(), 1), pages); }
     // The entries of a record, flattened.
     static std::vector<int> Entries(const SKIP_RCD* r) {
         int w = Skip_Type(r) == SKIP_TYPE_BRANCH ? 3 : 2;
@@ -147,7 +150,7 @@ TEST_F(SkipTest, PagedExitEntryIsKeptAndLookedUp) {
     EXPECT_EQ(Skip_LookupTarget(&list, 0, 2, 2), 0); // no entry: no skip
     EXPECT_EQ(Skip_MaxTarget(r), 4);
     EXPECT_STREQ(r->text, "age");
-    EXPECT_EQ(gNotified, 1);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER)); // the owner's change went out
 }
 
 TEST_F(SkipTest, RedefinitionReplacesInPlaceAndTheArrayGrowsByTwenty) {

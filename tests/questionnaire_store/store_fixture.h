@@ -41,6 +41,25 @@ inline int Fixture_AddScale(QST_STORE* s, int kind, uint32_t boxFlags = 0, uint3
     EXPECT_EQ(Scale_AppendRecord(s->scales, &r), 1);
     return s->scales->count;
 }
+// A grid of rows x cols over the given cells (column-major), added to a
+// store with its questions linked; gives its number.
+inline int Fixture_AddGrid(QST_STORE* s, int rows, int cols, const std::vector<int16_t>& cells,
+                           int extra = 0) {
+    GRID_RCD g;
+    Grid_Init(&g, "Grid", nullptr);
+    g.rows = int16_t(rows);
+    g.cols = int16_t(cols);
+    if (!cells.empty()) {
+        void* m = nullptr;
+        s->util.GetUtil()->ShoAlloc(&m, int32_t(cells.size() * 2));
+        std::memcpy(m, cells.data(), cells.size() * 2);
+        g.matrix = static_cast<int16_t*>(m);
+    }
+    g.extra = int16_t(extra);
+    int n = Grid_Add(s, &g);
+    if (n) Grid_LinkQsts(s, n);
+    return n;
+}
 // A label set of one language holding the texts.
 inline LANG_LABEL_SET* Fixture_Labels(std::vector<const char*> texts) {
     LANG_LABEL_SET* l = nullptr;
@@ -120,20 +139,7 @@ protected:
     // A grid of rows x cols over the given cells (column-major), added to the
     // store; returns its number.
     int AddGrid(int rows, int cols, std::vector<int16_t> cells, int extra = 0) {
-        GRID_RCD g;
-        Grid_Init(&g, "Grid", nullptr);
-        g.rows = int16_t(rows);
-        g.cols = int16_t(cols);
-        if (!cells.empty()) {
-            void* m = nullptr;
-            Util().ShoAlloc(&m, int32_t(cells.size() * 2));
-            std::memcpy(m, cells.data(), cells.size() * 2);
-            g.matrix = static_cast<int16_t*>(m);
-        }
-        g.extra = int16_t(extra);
-        int n = Grid_Add(s, &g);
-        if (n) Grid_LinkQsts(s, n);
-        return n;
+        return Fixture_AddGrid(s, rows, cols, cells, extra);
     }
     LANG_LABEL_SET* Labels(std::vector<const char*> texts) { return Fixture_Labels(texts); }
 

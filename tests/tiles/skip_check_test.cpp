@@ -5,7 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "../questionnaire_store/store_fixture.h"
+#include "answers/ans_access.h"
+#include "platform/base/codec.h"
+#include "project/docaccess.h"
+#include "project/projchange.h"
+#include "project/websettings.h"
 #include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
+#include "tests/support/listed_doc.h"
 #include "tiles/skip_check.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
@@ -13,77 +21,54 @@
 
 namespace {
 
-SKIP_DOC gDoc;
-int gNotified;
-bool gPaper;
 std::vector<TILE_PAGE_ENTRY> gPages;
-std::vector<int> gRoles;
-SCALE_RCD gRating, gSingle, gMulti, gWritten;
-SC_BOXES gSingleBoxes, gMultiBoxes;
 int gAnswer, gAnswerResult;
 
-const SCALE_RCD* QstScale(int q) {
-    switch (q) {
-    case 1:
-        return &gRating;
-    case 2:
-        return &gSingle;
-    case 3:
-        return &gMulti;
-    case 4:
-        return &gWritten;
-    default:
-        return q <= gDoc.qstCount ? &gRating : nullptr;
-    }
-}
-
-class SkipCheckTest : public TilesTest {
+// The lists belong to questionnaire 1 of the project, a paper one until a
+// test makes it a screen questionnaire or a paged survey. Questions: 1 on a
+// rating scale from 1, 2 on single-answer boxes, 3 on multi-answer boxes, 4
+// written, 5 to 10 rated; questions 5 to 8 form the grid.
+class SkipCheckTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
-        gDoc = SKIP_DOC{1, 0, 0, 10};
-        gNotified = 0;
-        gPaper = true;
+        TilesProjectTest::SetUp();
         gPages.clear();
-        gRoles.clear();
-        std::memset(&gRating, 0, sizeof gRating);
-        gRating.flags = 3;
-        gRating.rateMin = 1;
-        std::memset(&gSingle, 0, sizeof gSingle);
-        std::memset(&gSingleBoxes, 0, sizeof gSingleBoxes);
-        gSingle.flags = 6;
-        gSingle.boxes = &gSingleBoxes;
-        gMulti = gSingle;
-        gMultiBoxes = gSingleBoxes;
-        gMultiBoxes.flags = kBoxMulti;
-        gMulti.boxes = &gMultiBoxes;
-        std::memset(&gWritten, 0, sizeof gWritten);
-        gWritten.flags = 1;
-        SKIP_HOOKS sh{[](const TILE_LIST*, SKIP_DOC* out) { *out = gDoc; },
-                      [](const TILE_LIST*) { ++gNotified; }};
-        Skip_SetHooks(&sh);
-        SKIP_CHECK_HOOKS ch{};
-        ch.isPaper = [](int) { return gPaper ? 1 : 0; };
-        ch.pageRole = [](int, int n) {
-            return n >= 1 && n <= int(gRoles.size()) ? gRoles[size_t(n - 1)] : 0;
-        };
-        ch.docPageCount = [](int) { return 4; };
-        ch.qstScale = QstScale;
-        ch.gridQsts = [](int g, int* first, int* max) {
-            *first = g == 9 ? 5 : 0;
-            *max = g == 9 ? 8 : 0;
-        };
-        ch.codedAns = [](int, int, void*, int* code) {
-            *code = gAnswer;
-            return gAnswerResult;
-        };
-        ch.multiAnsBits = [](int, int, void*, uint8_t* bits) {
-            bits[0] = 0x05;
-            return 0;
-        };
-        Skip_SetCheckHooks(&ch);
+        rating = Fixture_AddScale(Store(), SC_RATING);
+        Scale_GetRecord(Store()->scales, rating)->rateMin = 1;
+        const int single = Fixture_AddScale(Store(), SC_CHECKBOX);
+        const int multi = Fixture_AddScale(Store(), SC_CHECKBOX, kBoxMulti);
+        const int written = Fixture_AddScale(Store(), SC_WRITTEN);
+        int q = 0;
+        for (int scale :
+             {rating, single, multi, written, rating, rating, rating, rating, rating, rating})
+            ASSERT_EQ(Fixture_AddQ(Store(), scale), ++q);
+        grid = Fixture_AddGrid(Store(), 2, 2, {5, 6, 7, 8});
+        ASSERT_GT(grid, 0);
+        ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
+        // Answer entry's survey data file answers form 1.
+        static const ANS_SOURCE_OPS kFile = {[](void*) { return 1; },
+                                             [](void*, int n, int, int, int* record) {
+                                                 *record = n;
+                                                 return n == 1 ? 0 : 3;
+                                             },
+                                             [](void*, int q, int, int, int, void* value, int) {
+                                                 auto* v = static_cast<uint8_t*>(value);
+                                                 std::memset(v, 0, 32);
+                                                 if (q == 3)
+                                                     v[0] = 0x05; // boxes 1 and 3
+                                                 else
+                                                     pbase::StoreI16(v, int16_t(gAnswer * 10));
+                                                 return gAnswerResult;
+                                             },
+                                             [](void*, uint32_t* flags) {
+                                                 *flags = 0;
+                                                 return 0;
+                                             },
+                                             [](void*, int, int) {},
+                                             [](void*, int, int) {}};
+        Ans_SetDataFileSource(&kFile, nullptr, 2);
         TILE_DOC_HOOKS dh{};
-        dh.isPagedSurvey = [](int) { return gDoc.paged != 0; };
+        dh.isPagedSurvey = [](int n) { return Doc_IsPagedSurvey(Doc(n)); };
         dh.pageList = [](int, int* n) {
             *n = int(gPages.size());
             return gPages.empty() ? nullptr : gPages.data();
@@ -91,15 +76,25 @@ protected:
         Tile_SetDocHooks(&dh);
         ASSERT_EQ(Tile_NewList(&list, TILE_LIST_QST), 0);
         list->owner = 1;
+        ASSERT_EQ(mu.ErrStat_HowMany(), 0);
+        Proj_ClearChanged();
     }
     void TearDown() override {
         Skip_FreeAll(list);
         Tile_FreeList(&list);
-        Skip_SetHooks(nullptr);
-        Skip_SetCheckHooks(nullptr);
+        Ans_SetDataFileSource(nullptr, nullptr, 0);
         Tile_SetDocHooks(nullptr);
-        TilesTest::TearDown();
+        TilesProjectTest::TearDown();
     }
+    // Questionnaire 1 as a paged survey of the given pages, or as a screen
+    // questionnaire (web settings of a single screen).
+    static void PagedSurvey(int pages) { Fixture_PagedSurvey(Doc(1), pages); }
+    static void Screen() {
+        DOCUMENT* d = Doc(1);
+        if (!d->qstnr || !d->qstnr->web) ASSERT_EQ(Doc_NewWebSettings(d), 0);
+        Web_SetSurveyMode(d->qstnr->web, WEB_MODE_PERL);
+    }
+    static bool Paged() { return Doc_IsPagedSurvey(Doc(1)); }
     // Appends tiles: q > 0 a question tile, 0 an in-line graphic, -g a grid
     // tile of grid g; each on the given page code.
     void Tiles(const std::vector<int>& qs, const std::vector<int>& pages = {}) {
@@ -127,7 +122,7 @@ protected:
             list->skipSlots = int16_t(i + 1);
         }
         SKIP_RCD* r = &static_cast<SKIP_RCD*>(list->skips)[i];
-        if (kind < 0) kind = gDoc.paged ? SKIP_FROM_PAGE : SKIP_FROM_TILE;
+        if (kind < 0) kind = Paged() ? SKIP_FROM_PAGE : SKIP_FROM_TILE;
         r->flags = uint32_t(type) | uint32_t(kind) << 3 | SKIP_IN_USE;
         r->source = int16_t(source);
         r->question = int16_t(question);
@@ -149,6 +144,7 @@ protected:
     }
     int Flags() const { return list->flags & SKIP_LF_ALL; }
     TILE_LIST* list = nullptr;
+    int rating = 0, grid = 0;
 };
 
 TEST_F(SkipCheckTest, PaperQuestionnaireRepairs) {
@@ -176,12 +172,12 @@ TEST_F(SkipCheckTest, PaperQuestionnaireRepairs) {
     EXPECT_EQ(Slot(4)->question, 0);
     // The skip from tile 5 starts inside the branch.
     EXPECT_EQ(Flags(), SKIP_LF_CHANGED | SKIP_LF_QUESTION | SKIP_LF_NESTED);
-    EXPECT_EQ(gNotified, 1);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER)); // the owner's change went out
 }
 
 TEST_F(SkipCheckTest, QuestionFoundInGridAndEntriesAllDropped) {
-    Tiles({1, -9, 0, 3});
-    // Q6 is asked by the grid tile of grid 9 (questions 5 to 8).
+    Tiles({1, -grid, 0, 3});
+    // Q6 is asked by the grid tile (questions 5 to 8).
     Put(0, SKIP_TYPE_SKIP, 3, 6, 0, {1, 4});
     // Q1 lies before the source, but the only entry points back.
     Put(1, SKIP_TYPE_SKIP, 4, 1, 0, {1, 2});
@@ -199,7 +195,7 @@ TEST_F(SkipCheckTest, QuestionFoundInGridAndEntriesAllDropped) {
 }
 
 TEST_F(SkipCheckTest, ScreenQuestionnaireMovesToPageEdges) {
-    gPaper = false;
+    Screen();
     // Pages: 1 = tiles 1-3, 2 = tiles 4-6, 3 = tiles 7-8.
     Tiles({1, 2, 3, 4, 5, 6, 7, 8}, {1, 1, 1, 2, 2, 2, 3, 3});
     Put(0, SKIP_TYPE_SKIP, 2, 1, 0, {1, 5, 2, 8});
@@ -211,12 +207,11 @@ TEST_F(SkipCheckTest, ScreenQuestionnaireMovesToPageEdges) {
     EXPECT_EQ(Slot(1)->source, 6);
     EXPECT_EQ(Slot(1)->count, 0);
     EXPECT_EQ(Flags(), SKIP_LF_CHANGED | SKIP_LF_DEST);
-    EXPECT_EQ(gNotified, 1);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER)); // the owner's change went out
 }
 
 TEST_F(SkipCheckTest, GotosDedupeAndWrongKind) {
-    gDoc.paged = 1;
-    gDoc.pageCount = 5;
+    PagedSurvey(5);
     gPages = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}};
     Tiles({1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
     Put(0, SKIP_TYPE_GOTO, 4, 0, 5);  // from the page before the last: removed
@@ -243,8 +238,7 @@ TEST_F(SkipCheckTest, GotosDedupeAndWrongKind) {
 }
 
 TEST_F(SkipCheckTest, EverythingDroppedFreesTheArray) {
-    gDoc.paged = 1;
-    gDoc.pageCount = 3;
+    PagedSurvey(3);
     gPages = {{1, 1}, {2, 1}, {3, 1}};
     Tiles({1, 2, 3}, {1, 2, 3});
     Put(0, SKIP_TYPE_GOTO, 3, 0, -1);
@@ -256,10 +250,10 @@ TEST_F(SkipCheckTest, EverythingDroppedFreesTheArray) {
 }
 
 TEST_F(SkipCheckTest, ClosingPageRestrictsEntries) {
-    gDoc.paged = 1;
-    gDoc.pageCount = 5;
+    PagedSurvey(5);
     gPages = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}};
-    gRoles = {2, 1, 1, 4, 5};
+    // Roles: first, two ordinary pages, the page before the closing page,
+    // the closing page.
     Tiles({1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
     Put(0, SKIP_TYPE_SKIP, 4, 4 - 3, 0, {1, 5, 2, 3, 3, -1});
     Slot(0)->question = 1;
@@ -279,8 +273,7 @@ TEST_F(SkipCheckTest, NestingFindings) {
     Tile_FreeList(&list);
     ASSERT_EQ(Tile_NewList(&list, TILE_LIST_QST), 0);
     list->owner = 1;
-    gDoc.paged = 1;
-    gDoc.pageCount = 8;
+    PagedSurvey(8);
     gPages.clear();
     for (int p = 1; p <= 8; ++p)
         gPages.push_back({int16_t(p), 1});
@@ -302,8 +295,7 @@ TEST_F(SkipCheckTest, NestingFindings) {
 }
 
 TEST_F(SkipCheckTest, TilesToPages) {
-    gDoc.paged = 1;
-    gDoc.pageCount = 3;
+    PagedSurvey(3);
     gPages = {{1, 2}, {3, 2}, {5, 2}};
     Tiles({1, 2, 3, 4, 5, 6}, {1, 1, 2, 2, 3, 3});
     Put(0, SKIP_TYPE_SKIP, 1, 1, 0, {1, 4, 2, 6}, SKIP_FROM_TILE);
@@ -319,7 +311,7 @@ TEST_F(SkipCheckTest, TilesToPages) {
     EXPECT_FALSE(Skip_InUse(Slot(2)));
 
     // A list that is not a paged survey is refused.
-    gDoc.paged = 0;
+    Screen();
     Skip_TilesToPages(list, 1);
     EXPECT_EQ(Stack(), (Pairs{{0x3ABF, 0xD011}}));
     Clear();
@@ -343,8 +335,7 @@ TEST_F(SkipCheckTest, PageLookups) {
     EXPECT_EQ(Stack(), (Pairs{{0x3ABE, 0xD005}, {0x3ABE, 0xD005}, {0x3ABD, 0xD005}}));
     Clear();
 
-    gDoc.paged = 1;
-    gDoc.pageCount = 4;
+    PagedSurvey(4);
     Slot(0)->flags = (Slot(0)->flags & ~0x38u) | SKIP_FROM_PAGE << 3;
     Slot(0)->source = 3;
     EXPECT_EQ(Skip_NumForPage(list, 3), 1);
@@ -360,25 +351,25 @@ TEST_F(SkipCheckTest, AnswerCodes) {
     // A rating's coded value is made relative to the minimum.
     gAnswer = 4;
     gAnswerResult = 0;
-    EXPECT_EQ(Skip_GetAnswerCode(r, nullptr, &sc, &code, nullptr), 0);
-    EXPECT_EQ(sc, &gRating);
+    EXPECT_EQ(Skip_GetAnswerCode(r, 1, &sc, &code, nullptr), 0);
+    EXPECT_EQ(sc, Scale_GetRecord(Store()->scales, rating));
     EXPECT_EQ(code, 2);
     gAnswer = 253; // n/a stays as it is
-    Skip_GetAnswerCode(r, nullptr, &sc, &code, nullptr);
+    Skip_GetAnswerCode(r, 1, &sc, &code, nullptr);
     EXPECT_EQ(code, 253);
     gAnswerResult = -1; // no answer
-    Skip_GetAnswerCode(r, nullptr, &sc, &code, nullptr);
+    Skip_GetAnswerCode(r, 1, &sc, &code, nullptr);
     EXPECT_EQ(code, 0);
     gAnswerResult = 7; // the reader's error comes back
-    EXPECT_EQ(Skip_GetAnswerCode(r, nullptr, &sc, &code, nullptr), 7);
+    EXPECT_EQ(Skip_GetAnswerCode(r, 1, &sc, &code, nullptr), 7);
     // Multi-answer: the box bits.
     r->question = 3;
     gAnswerResult = 0;
-    EXPECT_EQ(Skip_GetAnswerCode(r, nullptr, &sc, &code, bits), 0);
+    EXPECT_EQ(Skip_GetAnswerCode(r, 1, &sc, &code, bits), 0);
     EXPECT_EQ(bits[0], 0x05);
     // A written question has no answer code.
     r->question = 4;
-    Skip_GetAnswerCode(r, nullptr, &sc, &code, bits);
+    Skip_GetAnswerCode(r, 1, &sc, &code, bits);
     EXPECT_EQ(sc, nullptr);
     EXPECT_EQ(Stack(), (Pairs{{0x3AC3, 0xD011}}));
     Clear();

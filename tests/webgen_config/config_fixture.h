@@ -26,6 +26,7 @@
 #include "questionnaire/numfmt.h"
 #include "questionnaire/qst_pwd.h"
 #include "questionnaire/qst_roles.h"
+#include "tests/support/listed_doc.h"
 #include "tiles/skip.h"
 #include "util/packedstr.h"
 #include "webgen/web_config.h"
@@ -50,14 +51,8 @@ protected:
         // Reports and report logins are made by the tests.
         DOCSET_VIA(web->rptLogins[0], Login_Free(&via_));
         DOCSET_VIA(web->reports[0], Doc_FreeWebRpt(&via_));
-        static const SKIP_HOOKS kSkips = {
-            [](const TILE_LIST*, SKIP_DOC* out) {
-                const PAGE_LIST* l = Doc_GetPageList(gDoc);
-                *out = SKIP_DOC{1, 1, l ? l->pages : 0, Qst_Count(Qst_ProjectStore())};
-            },
-            nullptr};
-        gDoc = &paged;
-        Skip_SetHooks(&kSkips);
+        // The skip records find their survey in the project's list.
+        listed = std::make_unique<ListedDoc>(&paged, 1);
         SERVER_SITE* s = nullptr;
         Util().ShoAlloc(&s, int32_t(sizeof(SERVER_SITE) * SERVER_SITE_COUNT));
         ASSERT_NE(s, nullptr);
@@ -73,7 +68,7 @@ protected:
     }
     void TearDown() override {
         Util().ShoFree(reinterpret_cast<void**>(&projectList));
-        Skip_SetHooks(nullptr);
+        listed.reset();
         Web_ClearPublishPaths();
         Site_SetKeyFolder(nullptr);
         App_SetEnv(nullptr);
@@ -81,7 +76,7 @@ protected:
     }
 
     static MV_FILETIME FileTime(uint64_t t) { return MV_FILETIME{uint32_t(t), uint32_t(t >> 32)}; }
-    static inline DOCUMENT* gDoc = nullptr;
+    std::unique_ptr<ListedDoc> listed;
 
     // ---- the site and the publish paths ----
     static PACKEDSTR* List(const std::vector<std::pair<int, std::string>>& texts) {
