@@ -1001,8 +1001,6 @@ void Ans_FreeSharedCache(int closing) {
 
 void Ans_InstallHooks() {
     PROJ_HOOKS h = Proj_Hooks();
-    h.setAnsSourceMode = Ans_SetSourceMode;
-    h.freeAnsSharedCache = Ans_FreeSharedCache;
     h.projectFilePath = [] { return Ans_GetDataFilePath(Ans_ProjectDb()); };
     h.projectFileNameExt = [] { return Ans_GetDataFileNameExt(Ans_ProjectDb()); };
     Proj_SetHooks(&h);

@@ -720,9 +720,3 @@ int Ans_SdfWriteAnswers(TILE_RCDIO& io) {
     if (!rio || !rio->File()) return Fail(U(), kSrcOpen, MVERR_RANGE);
     return Ans_WriteDb(ProjectDb(), rio->File(), 1);
 }
-
-void Ans_InstallSdfHooks() {
-    PROJ_HOOKS h = Proj_Hooks();
-    h.sdfClose = Ans_SdfClose;
-    Proj_SetHooks(&h);
-}

@@ -161,7 +161,3 @@ int Ans_SdfReadKeptHeader(const char* path, PROJ_FILE_HDR* kept);
 // A left-over session file at path becomes the session's file, read through
 // its map while the save merges it; 0 or an error code.
 int Ans_SdfOpenSessionMerge(const char* path);
-
-// Installs the survey data file's close into the project. Called once at
-// start-up.
-void Ans_InstallSdfHooks();

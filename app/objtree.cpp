@@ -533,9 +533,6 @@ void ObjTree_FillProjHooks(PROJ_HOOKS* hooks) {
             gSel = OBJ_TREE_SEL{};
         }
     };
-    hooks->markAllChanged = [](void* list) {
-        ObjTree_MarkAllChanged(static_cast<DOC_LIST*>(list));
-    };
 }
 
 void ObjTree_RefreshNow() {

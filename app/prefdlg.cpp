@@ -13,6 +13,7 @@
 #include "project/projhist.h"
 #include "project/project.h"
 #include "project/undo.h"
+#include "render/fmt_driver.h"
 #include "render/qstnr_flow.h"
 
 #include <cstdio>
@@ -345,10 +346,7 @@ int CPref_Dlg::ApplyChanges() {
     entryChanged = *entry != before;
     if (changed || entryChanged) {
         Proj_SetChanged(PROJ_CHG_OTHER);
-        if (Proj_Hooks().markAllChanged)
-            Proj_Hooks().markAllChanged(l);
-        else
-            ObjTree_MarkAllChanged(l);
+        Proj_MarkAllChanged(l);
     }
     applied_ = true;
     return 1;

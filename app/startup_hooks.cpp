@@ -131,10 +131,6 @@ bool GridCell(TILE_REF* ref, int r, int c) {
 
 void InstallProjectHooks() {
     PROJ_HOOKS h{};
-    h.isAnsEntryOpen = App_IsAnsEntryOpen;
-    h.autosaveMinutes = [] {
-        return int((App_GetOptions()->flags & APP_OPT_AUTOSAVE_MASK) >> APP_OPT_AUTOSAVE_SHIFT);
-    };
     h.msgBox = [](void* owner, const char* text, const char* caption, unsigned style) {
         return pui::MessageBox(static_cast<pui::Wnd*>(owner), text ? text : "",
                                caption ? caption : "", style);
@@ -142,22 +138,6 @@ void InstallProjectHooks() {
     h.closeDocWindows = [](void*) {
         if (CZQApp* app = ZQApp_Get()) app->CloseDocWindows();
     };
-    h.clearFastPaint = [](int item) { App_GetUtil()->ClearFastPaint(item); };
-    h.syncGridAutoGroups = [](PROJECT* p) {
-        return Grid_SyncAllAutoGroups(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]));
-    };
-    // A new language: its slot in the table, then every question's and
-    // scale's texts grow to it.
-    h.addLanguage = [](void* table, int source) {
-        return Lang_AddLanguage(static_cast<LANG_TABLE*>(table), source);
-    };
-    h.langSlotsChanged = [](PROJECT* p) {
-        QST_STORE* s = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
-        Qst_LangSlotsChanged(s);
-        if (s) Scale_ExtendLabelSets(s->scales);
-    };
-    DocList_FillHooks(&h);
-    DocView_FillHooks(&h);
     ObjTree_FillProjHooks(&h);
     // The formatting driver: report suspension, the changed kinds, the
     // refresh after undo and redo.
@@ -470,7 +450,6 @@ void InstallReportHooks() {
 // and the document list; the save's scale-fix notice asks it here.
 void InstallAnswerHooks() {
     Ans_InstallHooks();
-    Ans_InstallSdfHooks();
     Ent_InstallHooks();
     CFileDataWarn_SetScaleFixSource([](std::string* text) {
         char* report = nullptr;

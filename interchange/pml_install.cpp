@@ -16,7 +16,4 @@ void ExpPml_InstallHooks() {
     ExpPml_FillWriters(&w);
     ExpDb_FillWriters(&w);
     ExpJob_SetWriters(&w);
-    PROJ_HOOKS h = Proj_Hooks();
-    h.freePmlFile = PmlProj_FreeProjectFile;
-    Proj_SetHooks(&h);
 }

@@ -639,37 +639,8 @@ int MgrCopy(PROJECT*, const void* mgr, void** out, void* const*) {
     return rc;
 }
 
-int HookAddDoc(void* list, int kind, const char* name, unsigned rptFlag, int) {
-    return DocList_AddNewDoc(static_cast<DOC_LIST*>(list), kind, name, rptFlag);
-}
-void HookSetCur(void* list, int n) {
-    Proj_SetCurQstnrIndex(static_cast<DOC_LIST*>(list), n);
-}
-int HookCountCustom(void* list) {
-    return Proj_CountRpts(static_cast<const DOC_LIST*>(list), 1);
-}
-int HookFindReport(void* list, unsigned flag) {
-    return FindRpt(static_cast<const DOC_LIST*>(list), flag);
-}
-bool HookDocAt(void* list, int n, int* kind, int* viewMode) {
-    const DOCUMENT* d = Proj_GetDoc(static_cast<const DOC_LIST*>(list), n);
-    if (!d) return false;
-    if (kind) *kind = Doc_Kind(d);
-    if (viewMode) *viewMode = d->viewMode;
-    return true;
-}
-
 } // namespace
 
 const PROJ_MGR_OPS DocList_MgrOps = {
     MgrCreate,       MgrReset, MgrFree, MgrCopy, DocList_MgrRenumber, DocList_MgrItemChanged,
     DocList_MgrInUse};
-
-void DocList_FillHooks(PROJ_HOOKS* h) {
-    if (!h) return;
-    h->addDoc = HookAddDoc;
-    h->setCurQstnrIndex = HookSetCur;
-    h->countCustomReports = HookCountCustom;
-    h->findReport = HookFindReport;
-    h->docAt = HookDocAt;
-}

@@ -126,4 +126,3 @@ int Proj_WriteDocList(DOC_LIST* l, TILE_RCDIO& io, int surveyDataFile, int singl
 extern const PROJ_MGR_OPS DocList_MgrOps;
 // Fills the document-list members of the project hooks (addDoc,
 // setCurQstnrIndex, countCustomReports, findReport, docAt).
-void DocList_FillHooks(PROJ_HOOKS* hooks);

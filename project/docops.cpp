@@ -5,6 +5,7 @@
 
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
+#include "appstate/appglob.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/docview.h"
@@ -182,8 +183,7 @@ int Proj_EndUpdate(DOC_LIST* l, int level, void* parent, int scroll) {
     if (!l) return Fail(u, kSrcEnd, 0xD003);
     if (level <= 0 || level != l->nesting) return Fail(u, kSrcEnd, 0xD005);
     if (--l->nesting != 0 || (l->state & DOCLIST_STATE_NO_FORMAT)) return 0;
-    const PROJ_HOOKS& h = Proj_Hooks();
-    if (!(h.isAnsEntryOpen && h.isAnsEntryOpen())) Fmt_FormatDocs(l, parent, 0, 0);
+    if (!App_IsAnsEntryOpen()) Fmt_FormatDocs(l, parent, 0, 0);
     if (scroll && !Pending(u))
         if (DOCUMENT* d = Proj_GetDoc(l, l->activeDoc)) Doc_ScrollToSelection(d);
     return Leave(u, kSrcEnd);

@@ -454,20 +454,3 @@ int Proj_IsItemUsedBySel(DOC_LIST* l, uint32_t kind, int n) {
         if (Tile_RefersToItem(list, t, int(kind), n, 0, 1)) return 1;
     return 0;
 }
-
-void DocView_FillHooks(PROJ_HOOKS* h) {
-    if (!h) return;
-    h->setViewMode = [](void* l, int n, int mode, int noRedraw) {
-        if (DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(l), n))
-            Doc_SetViewMode(d, mode, noRedraw);
-    };
-    h->setViewModeCmd = [](void* l, int n, int mode) {
-        DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(l), n);
-        return d ? Doc_SetViewModeCmd(d, mode) : int(0xD003);
-    };
-    h->setReportRefresh = [](void* l, int n, unsigned rptFlag, int on) {
-        DOCUMENT* d = Proj_GetDoc(static_cast<DOC_LIST*>(l), n);
-        if (rptFlag & RPT_EXSUMM) Doc_SetExSummRefresh(d, on);
-        if (rptFlag & RPT_DATA_TABLE) Doc_SetDataTableRefresh(d, on);
-    };
-}

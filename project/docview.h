@@ -75,4 +75,3 @@ int Proj_IsItemUsedBySel(DOC_LIST* l, uint32_t kind, int n);
 
 // Fills the project hooks that belong here (setViewMode, setViewModeCmd,
 // setReportRefresh), each working on document n of the list it is given.
-void DocView_FillHooks(PROJ_HOOKS* hooks);

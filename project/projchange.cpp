@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "answers/ans_access.h"
+#include "appstate/appglob.h"
 #include "platform/base/timeutil.h"
 #include "project/project.h"
 #include "project/projutil.h"
@@ -31,24 +33,13 @@ constexpr BROADCAST_STOP kBroadcast[] = {
 constexpr PROJ_SLOT kInUseOrder[] = {PS_QST_STORE, PS_DOC_LIST, PS_FORM_SELS, PS_FIGURES,
                                      PS_BANNERS,   PS_RESCALES, PS_QGROUPS};
 
-// Seconds of the clock as the reminder keeps them. The production clock counts
-// from the first reading in this process, like the C run-time clock, so that a
-// 32-bit float holds whole seconds exactly for months.
+// Seconds of the clock as the reminder keeps them.
 uint32_t NowSeconds() {
-    const PROJ_HOOKS& h = Proj_Hooks();
-    if (h.clockMs != nullptr) return uint32_t(h.clockMs() / 1000);
-    static const uint64_t start = pbase::MonotonicMs();
-    return uint32_t((pbase::MonotonicMs() - start) / 1000);
+    return uint32_t(pbase::ProcessMs() / 1000);
 }
 
 int AutosaveMinutes() {
-    const PROJ_HOOKS& h = Proj_Hooks();
-    return h.autosaveMinutes ? (h.autosaveMinutes() & 63) : 0;
-}
-
-bool AnsEntryOpen() {
-    const PROJ_HOOKS& h = Proj_Hooks();
-    return h.isAnsEntryOpen != nullptr && h.isAnsEntryOpen();
+    return int((App_GetOptions()->flags & APP_OPT_AUTOSAVE_MASK) >> APP_OPT_AUTOSAVE_SHIFT);
 }
 
 float WordToFloat(uint32_t w) {
@@ -75,8 +66,7 @@ void Proj_SetChanged(uint16_t bits) {
     gChange |= bits;
     if (AutosaveMinutes() != 0 && gTimedSave.word == kTimedSaveDisarmed)
         TimedSave_Arm(&gTimedSave, 0);
-    if ((bits & PROJ_CHG_STRUCT) && !AnsEntryOpen() && h.freeAnsSharedCache)
-        h.freeAnsSharedCache(0);
+    if ((bits & PROJ_CHG_STRUCT) && !App_IsAnsEntryOpen()) Ans_FreeSharedCache(0);
 }
 
 void Proj_ClearChanged() {
@@ -164,7 +154,7 @@ void TimedSave_Arm(TIMED_SAVE* ts, int snooze) {
 }
 
 bool TimedSave_IsDue(TIMED_SAVE* ts) {
-    if (AnsEntryOpen()) return false;
+    if (App_IsAnsEntryOpen()) return false;
     if (ts->word == kTimedSaveDisarmed) {
         TimedSave_Arm(ts, 0);
         return false;

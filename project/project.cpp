@@ -3,12 +3,22 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "answers/ans_access.h"
+#include "answers/sdf.h"
+#include "appstate/appglob.h"
+#include "interchange/pml_project.h"
+#include "project/doclist.h"
 #include "project/docvars.h"
+#include "project/docview.h"
 #include "project/proj_kinds.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
 #include "project/projutil.h"
 #include "project/undo.h"
+#include "questionnaire/grid_autogrp.h"
+#include "questionnaire/languages.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale_edit.h"
 #include "util/hook_call.h"
 #include "util/progress.h"
 
@@ -136,6 +146,13 @@ int Ask(void* owner, const char* text, const char* caption, unsigned style) {
     return gHooks.msgBox ? gHooks.msgBox(owner, text, caption, style) : PROJ_IDCANCEL;
 }
 
+// Turns on the refresh flag of the automatic report n.
+void SetReportRefresh(DOC_LIST* list, int n, unsigned rptFlag) {
+    DOCUMENT* d = Proj_GetDoc(list, n);
+    if (rptFlag & RPT_EXSUMM) Doc_SetExSummRefresh(d, 1);
+    if (rptFlag & RPT_DATA_TABLE) Doc_SetDataTableRefresh(d, 1);
+}
+
 bool SaveNow(void* window, int closing) {
     if (gHooks.saveAs == nullptr || !gHooks.saveAs(FilePathOrNull(), window, 1, closing))
         return false;
@@ -236,7 +253,7 @@ int Proj_Reset(PROJECT* p, unsigned flags) {
     }
     if (!Pending(u) && (flags & PROJ_NEW_DOCS) != 0) Proj_AddDefaultDocs(p, flags & PROJ_NEW_DOCS);
     if (!Pending(u)) {
-        if (gHooks.setAnsSourceMode) gHooks.setAnsSourceMode(1);
+        Ans_SetSourceMode(1);
         gAutoSaveOk = 0;
         Proj_ClearChanged();
         TimedSave_Reset(Proj_GetTimedSave());
@@ -255,9 +272,9 @@ int Proj_Close(PROJECT* p, int keepTree) {
     if (gHooks.closeDocWindows && p->slot[PS_DOC_LIST] != nullptr)
         gHooks.closeDocWindows(p->slot[PS_DOC_LIST]);
     TimedSave_Disarm(Proj_GetTimedSave());
-    if (gHooks.clearFastPaint) gHooks.clearFastPaint(0);
+    App_GetUtil()->ClearFastPaint(0);
     Proj_GetManagerOps(PS_ANS_DB)->free(p, &p->slot[PS_ANS_DB], 1);
-    if (gHooks.freeAnsSharedCache) gHooks.freeAnsSharedCache(1);
+    Ans_FreeSharedCache(1);
     // A tagged file opened as the project is its answer source until now.
     Proj_FreePmlFile();
     for (PROJ_SLOT s : kCloseOrder) {
@@ -281,20 +298,17 @@ int Proj_AddDefaultDocs(PROJECT* p, unsigned flags) {
     if (p == nullptr) return Fail(gProject.util, 0x310F, 0xD003);
     MORVELL_UTIL* u = p->util;
     if (Refuse(u, 0x310F)) return TopErr(u);
-    void* list = p->slot[PS_DOC_LIST];
+    auto* list = static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]);
     if (list == nullptr) {
         Report(u, 0x310F, 0xD011);
         CloseAfterFailure(p);
         return 0xD011;
     }
-    auto add = [&](int kind, const char* name, unsigned rptFlag, int quiet) {
-        return gHooks.addDoc ? gHooks.addDoc(list, kind, name, rptFlag, quiet) : 0;
-    };
     // The order fixes the numbers of a new project's documents: Questionnaire,
     // Executive Summary, Data Table, Custom Report.
     if ((flags & PROJ_NEW_QSTNR) && !Pending(u)) {
-        add(1, "Questionnaire", 0, 0);
-        if (!Pending(u) && gHooks.setCurQstnrIndex) gHooks.setCurQstnrIndex(list, 1);
+        DocList_AddNewDoc(list, DOC_QSTNR, "Questionnaire", 0);
+        if (!Pending(u)) Proj_SetCurQstnrIndex(list, 1);
     }
     struct AUTO_RPT {
         unsigned flag;
@@ -304,12 +318,13 @@ int Proj_AddDefaultDocs(PROJECT* p, unsigned flags) {
     for (AUTO_RPT r : {AUTO_RPT{PROJ_NEW_EXSUMM, "Executive Summary", 0x10},
                        AUTO_RPT{PROJ_NEW_DATA_TABLE, "Data Table", 0x40}}) {
         if (!(flags & r.flag) || Pending(u)) continue;
-        int n = add(2, r.name, r.rptFlag, 1);
+        int n = DocList_AddNewDoc(list, DOC_RPT, r.name, r.rptFlag);
         if (Pending(u)) break;
-        if (gHooks.setReportRefresh) gHooks.setReportRefresh(list, n, r.rptFlag, 1);
-        if (gHooks.setViewMode) gHooks.setViewMode(list, n, 0, 1);
+        SetReportRefresh(list, n, r.rptFlag);
+        if (DOCUMENT* d = Proj_GetDoc(list, n)) Doc_SetViewMode(d, DOC_VIEW_PREVIEW, 1);
     }
-    if ((flags & PROJ_NEW_CUSTOM_RPT) && !Pending(u)) add(2, "Custom Report", 0, 0);
+    if ((flags & PROJ_NEW_CUSTOM_RPT) && !Pending(u))
+        DocList_AddNewDoc(list, DOC_RPT, "Custom Report", 0);
     if (!Pending(u)) return 0;
     int e = Leave(u, 0x310F);
     CloseAfterFailure(p);
@@ -320,21 +335,19 @@ int Proj_EnsureDefaultReports(PROJECT* p) {
     if (p == nullptr) return Fail(gProject.util, 0x3234, 0xD003);
     MORVELL_UTIL* u = p->util;
     if (Refuse(u, 0x3234)) return TopErr(u);
-    void* list = p->slot[PS_DOC_LIST];
-    bool custom = gHooks.countCustomReports && gHooks.countCustomReports(list) > 0;
-    int exSumm = gHooks.findReport ? gHooks.findReport(list, 0x10) : 0;
-    int dataTable = gHooks.findReport ? gHooks.findReport(list, 0x40) : 0;
-    if (gHooks.syncGridAutoGroups) gHooks.syncGridAutoGroups(p);
+    auto* list = static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]);
+    bool custom = Proj_CountRpts(list, 1) > 0;
+    int exSumm = Proj_FindExSumm(list);
+    int dataTable = Proj_FindDataTable(list);
+    Grid_SyncAllAutoGroups(static_cast<QST_STORE*>(p->slot[PS_QST_STORE]));
     if (Pending(u)) return Leave(u, 0x3234);
     unsigned missing = (exSumm == 0 ? PROJ_NEW_EXSUMM : 0) |
                        (dataTable == 0 ? PROJ_NEW_DATA_TABLE : 0) |
                        (custom ? 0 : PROJ_NEW_CUSTOM_RPT);
     if (missing != 0) Proj_AddDefaultDocs(p, missing);
     if (Pending(u)) return Leave(u, 0x3234);
-    if (gHooks.setReportRefresh) {
-        if (exSumm > 0) gHooks.setReportRefresh(list, exSumm, 0x10, 1);
-        if (dataTable > 0) gHooks.setReportRefresh(list, dataTable, 0x40, 1);
-    }
+    if (exSumm > 0) SetReportRefresh(list, exSumm, RPT_EXSUMM);
+    if (dataTable > 0) SetReportRefresh(list, dataTable, RPT_DATA_TABLE);
     return Leave(u, 0x3234);
 }
 
@@ -349,8 +362,13 @@ int Proj_AddLanguage(PROJECT* p, int language) {
     if (Refuse(u, 0x3100)) return -1;
     // language: the slot whose texts the new one starts with, -1 for none.
     if (language < -1 || language > 15) return Fail(u, 0x3100, 0xD005), -1;
-    int slot = gHooks.addLanguage ? gHooks.addLanguage(p->slot[PS_LANG], language) : -1;
-    if (slot >= 0 && !Pending(u) && gHooks.langSlotsChanged) gHooks.langSlotsChanged(p);
+    int slot = Lang_AddLanguage(static_cast<LANG_TABLE*>(p->slot[PS_LANG]), language);
+    // The new slot starts with the source's texts in every question and scale.
+    if (slot >= 0 && !Pending(u)) {
+        auto* s = static_cast<QST_STORE*>(p->slot[PS_QST_STORE]);
+        Qst_LangSlotsChanged(s);
+        if (s) Scale_ExtendLabelSets(s->scales);
+    }
     if (Leave(u, 0x3100) != 0) return -1;
     return slot;
 }
@@ -428,7 +446,7 @@ CPmlFile** Proj_GetPmlFile() {
 }
 
 void Proj_FreePmlFile() {
-    if (gPmlFile != nullptr && gHooks.freePmlFile) gHooks.freePmlFile(&gPmlFile);
+    if (gPmlFile != nullptr) PmlProj_FreeProjectFile(&gPmlFile);
 }
 
 SURVEY_DATA_FILE** Proj_GetSessionDataFile() {
@@ -436,6 +454,6 @@ SURVEY_DATA_FILE** Proj_GetSessionDataFile() {
 }
 
 int Proj_CloseSessionDataFile(int erase) {
-    if (gSessionDataFile == nullptr || gHooks.sdfClose == nullptr) return 0;
-    return gHooks.sdfClose(&gSessionDataFile, erase);
+    if (gSessionDataFile == nullptr) return 0;
+    return Ans_SdfClose(&gSessionDataFile, erase);
 }

@@ -97,9 +97,6 @@ enum : int { PROJ_IDOK = 1, PROJ_IDCANCEL = 2, PROJ_IDYES = 6, PROJ_IDNO = 7 };
 // modules that own them install the real ones.
 struct PROJ_HOOKS {
     // Application frame.
-    bool (*isAnsEntryOpen)(); // [false]
-    int (*autosaveMinutes)(); // bits 6-11 of the first option word [0]
-    uint64_t (*clockMs)();    // monotonic milliseconds [platform monotonic clock]
     int (*msgBox)(void* owner, const char* text, const char* caption, unsigned style); // [Cancel]
     void (*rebuildObjTree)(void* docList);  // ObjTree_Rebuild; null list empties it
     void (*resetViewRegistry)();            // View_ResetRegistry
@@ -107,39 +104,16 @@ struct PROJ_HOOKS {
     // Document list.
     void (*markReportsStale)(void* docList); // Proj_MarkReportsStale
     void (*markAllChanged)(void* docList);   // Proj_MarkAllChanged
-    // Appends a default document: kind 1 questionnaire or 2 report, its name, the
-    // report settings flag (0, 0x10 Executive Summary, 0x40 Data Table), quiet 1
-    // without change notices. Returns the position or 0 after reporting.
-    int (*addDoc)(void* docList, int kind, const char* name, unsigned rptFlag, int quiet);
-    void (*setCurQstnrIndex)(void* docList, int n);
-    // Refresh flag (Executive Summary 0x10, Data Table 0x40) of report n.
-    void (*setReportRefresh)(void* docList, int n, unsigned rptFlag, int on);
-    void (*setViewMode)(void* docList, int n, int mode, int noRedraw); // Doc_SetViewMode
-    // Proj_CountRpts(list, 1), Proj_FindExSumm, Proj_FindDataTable.
-    int (*countCustomReports)(void* docList);
-    int (*findReport)(void* docList, unsigned rptFlag);
-    // Document n for n = 1..; kind 1 or 2, its view mode; false past the end.
-    bool (*docAt)(void* docList, int n, int* kind, int* viewMode);
-    int (*setViewModeCmd)(void* docList, int n, int mode); // 0 or an error code
     // Undo refresh: changed kinds and tree flag from a level's tree word, report
     // windows told, views of gone documents closed, documents formatted, windows
     // invalidated.
     void (*refreshAfterUndo)(void* docList, uint32_t treeKinds, int stale);
-    // Question store and languages.
-    int (*syncGridAutoGroups)(PROJECT* p);             // Grid_SyncAutoGroups for every grid
-    int (*addLanguage)(void* langTable, int language); // Lang_AddLanguage: the slot, or -1
-    void (*langSlotsChanged)(PROJECT* p); // scale list and question store grow their texts
     // Answers.
-    void (*freeAnsSharedCache)(int clearGlobals);
-    void (*setAnsSourceMode)(int mode);
     const char* (*projectFileNameExt)(); // Ans_GetDataFileNameExt; null when no file
     const char* (*projectFilePath)();    // Ans_GetDataFilePath; null when no file
-    int (*sdfClose)(SURVEY_DATA_FILE** holder, int erase);
-    // Painter and file.
-    void (*clearFastPaint)(int item);
+    // File.
     // Proj_SaveAs(path or null, window, keep backup, closing): true when saved.
     bool (*saveAs)(const char* path, void* window, int keepBackup, int closing);
-    void (*freePmlFile)(CPmlFile** holder); // FreePmlFileObject
 };
 
 // Installs the hooks (copied); null clears them all.

@@ -4,8 +4,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/base/cp1252.h"
+#include "project/doclist.h"
+#include "project/docview.h"
 #include "project/projchange.h"
 #include "project/projutil.h"
 
@@ -169,26 +172,19 @@ void StoredPassword(const PROJ_ACCESS* a, int level, char out[17]) {
     out[i] = 0;
 }
 
-bool AnsEntryOpen() {
-    const PROJ_HOOKS& h = Proj_Hooks();
-    return h.isAnsEntryOpen != nullptr && h.isAnsEntryOpen();
-}
-
 // Lock Changes follows into the documents: questionnaires show the preview while
 // any lock is set, else tile editing; with the report lock the reports likewise.
 bool SwitchViewModes(PROJ_ACCESS* a, int kind) {
-    const PROJ_HOOKS& h = Proj_Hooks();
-    void* list = Proj_Get()->slot[PS_DOC_LIST];
-    if (h.docAt == nullptr || list == nullptr) return true;
+    auto* list = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+    if (list == nullptr) return true;
     int qMode = (a->flags & ACC_LOCKS) ? 0 : 2;
     int rMode = (a->flags & ACC_LOCK_RPT) ? 0 : 2;
-    int docKind = 0, mode = 0;
-    for (int n = 1; h.docAt(list, n, &docKind, &mode); ++n) {
+    for (int n = 1; DOCUMENT* d = Proj_GetDoc(list, n); ++n) {
         int want = -1;
-        if (docKind == 1) want = qMode;
-        if (docKind == 2 && kind == 3) want = rMode;
-        if (want < 0 || mode == want) continue;
-        if (h.setViewModeCmd == nullptr || h.setViewModeCmd(list, n, want) != 0) return false;
+        if (Doc_Kind(d) == DOC_QSTNR) want = qMode;
+        if (Doc_Kind(d) == DOC_RPT && kind == 3) want = rMode;
+        if (want < 0 || d->viewMode == want) continue;
+        if (Doc_SetViewModeCmd(d, want) != 0) return false;
     }
     return true;
 }
@@ -409,7 +405,7 @@ bool Proj_IsChangeLocked(const PROJ_ACCESS* a, int kind) {
     if (a == nullptr || kind < 1 || kind > 3) return true;
     uint16_t locks = kind == 1 ? ACC_LOCKS : uint16_t(1u << kind);
     if (a->flags & locks) return true;
-    return AnsEntryOpen();
+    return App_IsAnsEntryOpen();
 }
 
 bool Proj_SetLock(PROJ_ACCESS* a, int kind, int on) {

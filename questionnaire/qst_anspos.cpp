@@ -1,6 +1,7 @@
 // Answer positions and box orders of answer areas.
 #include "questionnaire/qst_anspos.h"
 
+#include "appstate/appglob.h"
 #include "platform/base/random.h"
 #include "project/doc.h"
 #include "project/doclist.h"
@@ -46,11 +47,6 @@ bool IsBoxKind(int kind) {
 bool ValueOrdered(const SCALE_RCD* s) {
     int o = Scale_BoxOrder(s);
     return o == 1 || o == 2;
-}
-
-bool AnsEntryOpen() {
-    const PROJ_HOOKS& h = Proj_Hooks();
-    return h.isAnsEntryOpen && h.isAnsEntryOpen();
 }
 
 // Bit n-1 of a bit set held in a sized block (bits past the block are clear).
@@ -253,7 +249,7 @@ void Qst_BuildBoxPositions(TILE_REF* ref, const SCALE_RCD* scale, BOX_LAYOUT* bo
     if (noAnswer) ++count;
 
     const int ordering = Box_Ordering(box);
-    bool random = ordering == BOX_ORDER_RANDOM && !WebOf(doc) && !AnsEntryOpen();
+    bool random = ordering == BOX_ORDER_RANDOM && !WebOf(doc) && !App_IsAnsEntryOpen();
     bool drag = ordering == BOX_ORDER_DRAG;
     if (kind != SC_CHECKBOX || ValueOrdered(scale)) {
         if (ordering == BOX_ORDER_RANDOM || ordering == BOX_ORDER_DRAG)

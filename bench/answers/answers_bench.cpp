@@ -355,7 +355,6 @@ SURVEY_DATA_FILE* Session(Bench& b) {
     static SURVEY_DATA_FILE* f = nullptr;
     if (f) return f;
     Pic_InstallHooks();
-    Ans_InstallSdfHooks();
     const std::string sde = Folder() + "/Tmp0.sde";
     if (Proj_WriteSurveyDataFile(Proj_Get(), nullptr, SDF_KIND_SESSION, sde.c_str(), 0, nullptr,
                                  nullptr))

@@ -81,4 +81,18 @@ uint64_t MonotonicNs() {
     return uint64_t(ts.tv_sec) * 1000000000ULL + uint64_t(ts.tv_nsec);
 }
 
+namespace {
+uint64_t (*gProcessClock)() = nullptr;
+}
+
+uint64_t ProcessMs() {
+    if (gProcessClock != nullptr) return gProcessClock();
+    static const uint64_t start = MonotonicMs();
+    return MonotonicMs() - start;
+}
+
+void SetProcessClock(uint64_t (*nowMs)()) {
+    gProcessClock = nowMs;
+}
+
 } // namespace pbase

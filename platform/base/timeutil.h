@@ -34,4 +34,12 @@ inline uint64_t MonotonicMs() {
     return MonotonicNs() / 1000000ULL;
 }
 
+// Milliseconds of the monotonic clock since its first reading in this process,
+// like the C run-time clock: small enough that a 32-bit float holds whole
+// seconds of it exactly for months.
+uint64_t ProcessMs();
+// Tests steer ProcessMs: a non-null reader answers in its place until it is
+// set back to null.
+void SetProcessClock(uint64_t (*nowMs)());
+
 } // namespace pbase

@@ -190,7 +190,6 @@ void AnsTest::TearDown() {
 }
 
 void AnsTest::InstallSdfHooks() {
-    Ans_InstallSdfHooks();
     SDF_WRITE_HOOKS w = Sdf_WriteHooks();
     w.writePictures = [](TILE_RCDIO& io, int64_t) {
         uint32_t cs = 0;

@@ -171,7 +171,7 @@ TEST_F(RplTest, AnAnswerAFormsChecksRefuseIsCountedByItsReason) {
 
 TEST_F(RplTest, FormsOfAQuestionnaireWithoutTheQuestionAreCounted) {
     Build({single, single});
-    const int d2 = Proj_Hooks().addDoc(List(), DOC_QSTNR, "Second", 0, 1);
+    const int d2 = DocList_AddNewDoc(List(), DOC_QSTNR, "Second", 0);
     ASSERT_GT(d2, 1);
     DOCUMENT* d = Proj_GetDoc(List(), d2);
     TILE_REF r;

@@ -536,7 +536,7 @@ TEST_F(EntryFrameTest, FrameCommandsRunTheirDialogs) {
 
 TEST_F(EntryFrameTest, NewFormQuestionnaireSwitchesTheEmptyNewFormAndCancelKeepsIt) {
     Build({single, written});
-    const int d2 = Proj_Hooks().addDoc(List(), DOC_QSTNR, "Second", 0, 1);
+    const int d2 = DocList_AddNewDoc(List(), DOC_QSTNR, "Second", 0);
     ASSERT_GT(d2, 1);
     TILE_REF r;
     Tile_NewRef(&r, TILE_KIND_QST, 1, nullptr, nullptr);

@@ -65,7 +65,7 @@ TEST_F(EntryTest, AChangedProjectIsSavedFirstAndCopiesAreMadeOnce) {
 
 TEST_F(EntryTest, TwoQuestionnairesAskWhichTakesNewForms) {
     Build({single, written});
-    const int d2 = Proj_Hooks().addDoc(List(), DOC_QSTNR, "Second", 0, 1);
+    const int d2 = DocList_AddNewDoc(List(), DOC_QSTNR, "Second", 0);
     ASSERT_GT(d2, 1);
     DOCUMENT* d = Proj_GetDoc(List(), d2);
     TILE_REF r;

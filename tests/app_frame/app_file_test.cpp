@@ -4,6 +4,7 @@
 
 #include "app/objtree.h"
 #include "../project_file/project_builder.h"
+#include "platform/base/timeutil.h"
 #include "platform/ui/docview.h"
 #include "render/qstnr_flow.h"
 #include "project/undo.h"
@@ -223,10 +224,7 @@ TEST_F(AppFrameTest, TimedReminderWaitAndSaveNow) {
     Script s;
     ASSERT_TRUE(Start());
     // One minute between reminders, on a clock of the test's.
-    const PROJ_HOOKS saved = Proj_Hooks();
-    PROJ_HOOKS h = saved;
-    h.clockMs = [] { return g_nowMs; };
-    Proj_SetHooks(&h);
+    pbase::SetProcessClock([] { return g_nowMs; });
     g_nowMs = 1000000;
     APP_OPTIONS* o = App_GetOptions();
     o->flags = (o->flags & ~uint32_t(APP_OPT_AUTOSAVE_MASK)) | (1u << APP_OPT_AUTOSAVE_SHIFT);
@@ -261,7 +259,7 @@ TEST_F(AppFrameTest, TimedReminderWaitAndSaveNow) {
     EXPECT_TRUE(pbase::FileExists(path));
     EXPECT_FALSE(Proj_IsChanged(0));
 
-    Proj_SetHooks(&saved);
+    pbase::SetProcessClock(nullptr);
 }
 
 TEST_F(AppFrameTest, CloseAsksOnceAfterTheEndOfSessionQuery) {

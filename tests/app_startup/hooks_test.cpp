@@ -74,10 +74,9 @@ template <class T, const T* (*Get)()> const T& Deref() {
 TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     EXPECT_NE(Clip_FullFormat(), 0u);
 
-    // The platform clock serves without a hook; the view registry is not
-    // built.
+    // The view registry is not built.
     ExpectInstalled("PROJ_HOOKS", Proj_Hooks(), Proj_SetHooks, Proj_Hooks,
-                    {AT(PROJ_HOOKS, clockMs), AT(PROJ_HOOKS, resetViewRegistry)});
+                    {AT(PROJ_HOOKS, resetViewRegistry)});
     ExpectInstalled("PROJFILE_HOOKS", ProjFile_Hooks(), ProjFile_SetHooks, ProjFile_Hooks);
     // The tile lists of the documents, the early forms of 2.0 projects
     // included.

@@ -94,9 +94,7 @@ protected:
 
 // Entries that stay null: the first stands for the module's own real
 // operation; the others wait for parts of the program that are not built.
-const std::set<std::string> kNullByDesign = {
-    "PROJ_HOOKS.clockMs", // the platform's monotonic clock
-};
+const std::set<std::string> kNullByDesign = {};
 
 TEST_F(StartupTablesTest, NoEntryOfATableStartUpFillsIsNull) {
     std::vector<std::string> missing;

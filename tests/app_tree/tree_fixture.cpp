@@ -48,7 +48,6 @@ void TreeAppTest::Start() {
     ASSERT_EQ(App_Start(nullptr, nullptr, "Zentriq", "Zentriq 5.0A Full", "Zentriq 5.0A Local"), 1);
     ASSERT_EQ(App_LoadStartupSettings(nullptr), 1);
     PROJ_HOOKS hooks{};
-    DocList_FillHooks(&hooks);
     hooks.projectFilePath = FilePath;
     Proj_SetHooks(&hooks);
     Undo_Init(Undo_GetStack(), 1);

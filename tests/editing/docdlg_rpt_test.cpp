@@ -280,7 +280,7 @@ TEST_F(DocDlgRptTest, ExecutiveSummaryGrid) {
     AddQuestions(4);
     Paper({{1, 2, 3}});
     List()->options |= DOCLIST_OPT_KEEP_UNUSED;
-    ASSERT_GT(Proj_Hooks().addDoc(List(), 1, "Second", 0, 1), 0);
+    ASSERT_GT(DocList_AddNewDoc(List(), DOC_QSTNR, "Second", 0), 0);
     List()->curQstnr = 1;
     Edit(exSumm, [&](pui::PropertySheet& s) {
         EXPECT_EQ(Captions(s), "Executive Summary,Title,Logo Graphic,Footer,Header");

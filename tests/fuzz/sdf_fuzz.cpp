@@ -21,12 +21,8 @@
 #include "util/vellcore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The project file target's start, and the data files' hooks.
-    static MORVELL_UTIL* started = [] {
-        MORVELL_UTIL* u = FuzzProj_Start();
-        if (u) Ans_InstallSdfHooks();
-        return u;
-    }();
+    // The project file target's start.
+    static MORVELL_UTIL* started = FuzzProj_Start();
     if (!started) return 0;
     MORVELL_UTIL& mu = *started;
     static const std::string path = "/tmp/sdffuzz" + std::to_string(::getpid()) + ".sde";

@@ -25,9 +25,6 @@ protected:
         TILE_PROP_HOOKS props = Tile_PropHooks();
         props.qstCount = [](QST_STORE* st) { return Qst_Count(st); };
         Tile_SetPropHooks(&props);
-        PROJ_HOOKS h = Proj_Hooks();
-        h.freePmlFile = PmlProj_FreeProjectFile;
-        Proj_SetHooks(&h);
         PROJFILE_HOOKS f = ProjFile_Hooks();
         f.askWrittenTypes = OpenType_AskTypes;
         ProjFile_SetHooks(&f);

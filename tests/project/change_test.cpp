@@ -1,7 +1,11 @@
 #include "project_fixture.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "answers/ans_access.h"
+#include "appstate/appglob.h"
 
 namespace {
 
@@ -111,21 +115,26 @@ TEST_F(ChangeTest, OlderRevisionValueCountsAsUnsaved) {
 }
 
 TEST_F(ChangeTest, FirstStructuralChangeMarksReportsStaleOnce) {
-    static int stale, freed;
-    stale = freed = 0;
+    static int stale;
+    stale = 0;
     hooks.markReportsStale = [](void*) { ++stale; };
-    hooks.freeAnsSharedCache = [](int) { ++freed; };
     Proj_SetHooks(&hooks);
+    // Every structural change drops the answers' shared text buffer (it comes
+    // back blank); a change of content keeps it.
+    std::strcpy(Ans_TextBuf(), "kept");
     Proj_SetChanged(PROJ_CHG_CONTENT);
+    EXPECT_STREQ(Ans_TextBuf(), "kept");
     Proj_SetChanged(PROJ_CHG_STRUCT);
+    EXPECT_STREQ(Ans_TextBuf(), "");
+    std::strcpy(Ans_TextBuf(), "kept");
     Proj_SetChanged(PROJ_CHG_STRUCT);
+    EXPECT_STREQ(Ans_TextBuf(), "");
     EXPECT_EQ(stale, 1);
-    EXPECT_EQ(freed, 2);
 }
 
 TEST_F(ChangeTest, TimedSaveReminderUsesTheInjectedClock) {
     TIMED_SAVE* ts = Proj_GetTimedSave();
-    autosave = 10;
+    setAutosave(10);
     nowMs = 5'000'000;                 // 5000 s
     EXPECT_FALSE(TimedSave_IsDue(ts)); // unchanged project: stays disarmed
     EXPECT_EQ(ts->word, kTimedSaveDisarmed);
@@ -139,15 +148,14 @@ TEST_F(ChangeTest, TimedSaveReminderUsesTheInjectedClock) {
     EXPECT_EQ(TimedSave_DueSeconds(ts), 5801.0f);
     EXPECT_FALSE(TimedSave_IsDue(ts));
     // Answer entry holds the reminder back; a save clears it.
-    hooks.isAnsEntryOpen = [] { return true; };
-    Proj_SetHooks(&hooks);
+    int entry = 0;
+    *App_GetAnsEntryPtr() = &entry;
     nowMs = 9'000'000;
     EXPECT_FALSE(TimedSave_IsDue(ts));
-    hooks.isAnsEntryOpen = nullptr;
-    Proj_SetHooks(&hooks);
+    *App_GetAnsEntryPtr() = nullptr;
     Proj_ClearChanged();
     EXPECT_EQ(ts->word, kTimedSaveDisarmed);
-    autosave = 0;
+    setAutosave(0);
     Proj_SetChanged(PROJ_CHG_CONTENT);
     EXPECT_EQ(ts->word, kTimedSaveDisarmed);
 }
@@ -158,15 +166,15 @@ TEST(TimedSaveClock, ProductionClockCountsRealTime) {
     Proj_SetHooks(nullptr);
     TIMED_SAVE ts{kTimedSaveDisarmed};
     Proj_SetChanged(PROJ_CHG_CONTENT);
-    PROJ_HOOKS h{};
-    h.autosaveMinutes = [] { return 1; };
-    Proj_SetHooks(&h);
+    APP_OPTIONS* o = App_GetOptions();
+    const uint32_t flags = o->flags;
+    o->flags = (flags & ~uint32_t(APP_OPT_AUTOSAVE_MASK)) | (1u << APP_OPT_AUTOSAVE_SHIFT);
     TimedSave_Arm(&ts, 0);
     float due = TimedSave_DueSeconds(&ts);
     EXPECT_GE(due, 60.0f);
     EXPECT_LT(due, 60.0f + 3600.0f);
     EXPECT_FALSE(TimedSave_IsDue(&ts));
-    Proj_SetHooks(nullptr);
+    o->flags = flags;
     Proj_ClearChanged();
 }
 

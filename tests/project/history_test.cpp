@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "appstate/appglob.h"
+#include "project/doclist.h"
+#include "project/docview.h"
 #include "project/projhist.h"
 
 namespace {
@@ -177,11 +180,10 @@ TEST_F(HistoryTest, ChangeLocks) {
     EXPECT_TRUE(Proj_IsChangeLocked(nullptr, 2));
     ASSERT_TRUE(Proj_SetLock(a, 3, 0));
     EXPECT_FALSE(Proj_IsChangeLocked(a, 1));
-    hooks.isAnsEntryOpen = [] { return true; };
-    Proj_SetHooks(&hooks);
+    int entry = 0;
+    *App_GetAnsEntryPtr() = &entry;
     EXPECT_TRUE(Proj_IsChangeLocked(a, 2));
-    hooks.isAnsEntryOpen = nullptr;
-    Proj_SetHooks(&hooks);
+    *App_GetAnsEntryPtr() = nullptr;
     // Unlocking needs the level open.
     ASSERT_TRUE(Proj_SetLock(a, 1, 1));
     a->flags &= uint16_t(~ACC_OPEN_1);
@@ -193,24 +195,23 @@ TEST_F(HistoryTest, ChangeLocks) {
 }
 
 TEST_F(HistoryTest, LockSwitchesDocumentViews) {
-    static std::vector<std::string> switched;
-    switched.clear();
-    hooks.docAt = [](void*, int n, int* kind, int* mode) {
-        if (n > 3) return false;
-        *kind = n == 1 ? 1 : 2; // a questionnaire and two reports, all editing
-        *mode = 2;
-        return true;
+    // A questionnaire and two reports, all editing.
+    auto* l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+    ASSERT_EQ(DocList_AddNewDoc(l, DOC_QSTNR, "Questionnaire", 0), 1);
+    ASSERT_EQ(DocList_AddNewDoc(l, DOC_RPT, "One", 0), 2);
+    ASSERT_EQ(DocList_AddNewDoc(l, DOC_RPT, "Two", 0), 3);
+    auto modes = [&] {
+        std::vector<int> m;
+        for (int n = 1; n <= 3; ++n)
+            m.push_back(Proj_GetDoc(l, n)->viewMode);
+        return m;
     };
-    hooks.setViewModeCmd = [](void*, int n, int mode) {
-        switched.push_back(std::to_string(n) + ":" + std::to_string(mode));
-        return 0;
-    };
-    Proj_SetHooks(&hooks);
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_EQ(Doc_SetViewMode(Proj_GetDoc(l, n), DOC_VIEW_INLINE, 1), 0);
     ASSERT_TRUE(Proj_SetLock(a, 1, 1));
-    EXPECT_EQ(switched, (std::vector<std::string>{"1:0"}));
-    switched.clear();
+    EXPECT_EQ(modes(), (std::vector<int>{0, 2, 2}));
     ASSERT_TRUE(Proj_SetLock(a, 3, 1));
-    EXPECT_EQ(switched, (std::vector<std::string>{"1:0", "2:0", "3:0"}));
+    EXPECT_EQ(modes(), (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(HistoryTest, AccessRecordLayout) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "appstate/appglob.h"
+#include "platform/base/timeutil.h"
 #include "tiles/txsty.h"
 #include "tests/support/managers.h"
 #include "tests/util/util_start.h"
@@ -121,8 +123,8 @@ void ProjectTest::SetUp() {
     TxSty_SetFonts(&gFonts);
     UseProgramManagers();
     Proj_Init(Proj_Get(), &gUtil);
-    hooks.clockMs = [] { return gCurrent->nowMs; };
-    hooks.autosaveMinutes = [] { return gCurrent->autosave; };
+    pbase::SetProcessClock([] { return gCurrent->nowMs; });
+    setAutosave(0);
     Proj_SetHooks(&hooks);
     Undo_Init(Undo_GetStack(), 1);
     Proj_ClearChanged();
@@ -136,6 +138,8 @@ void ProjectTest::TearDown() {
     EXPECT_EQ(gUtil.ErrStat_HowMany(), 0);
     Proj_SetHooks(nullptr);
     UseProgramManagers();
+    pbase::SetProcessClock(nullptr);
+    setAutosave(0);
     gCurrent = nullptr;
 }
 
@@ -150,6 +154,12 @@ bool ProjectTest::stackHasSrc(uint16_t src) {
     for (int d = 0; d < n; ++d)
         if (util()->ErrStat_GetSrc(-d) == src) return true;
     return false;
+}
+
+void ProjectTest::setAutosave(int minutes) {
+    APP_OPTIONS* o = App_GetOptions();
+    o->flags = (o->flags & ~uint32_t(APP_OPT_AUTOSAVE_MASK)) |
+               (uint32_t(minutes) << APP_OPT_AUTOSAVE_SHIFT);
 }
 
 int ProjectTest::heapBlocks() {

@@ -52,9 +52,10 @@ protected:
         return t;
     }
     int heapBlocks();
+    // The reminder's minutes in the program's options.
+    static void setAutosave(int minutes);
     PROJ_HOOKS hooks{};
-    uint64_t nowMs = 0;
-    int autosave = 0;
+    uint64_t nowMs = 0; // the process clock while the test runs
 };
 
 // A project after File New with the real history and access objects.

@@ -4,21 +4,32 @@
 #include <string>
 #include <vector>
 
+#include "project/doclist.h"
+#include "project/docview.h"
 #include "project/projhist.h"
+#include "questionnaire/languages.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
 #include "tiles/txsty.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-struct DocLog {
-    std::vector<std::string> docs;      // "kind name flag quiet"
-    std::vector<std::string> refreshes; // "n flag"
-    int cur = 0;
-    int customReports = 0;
-    int exSumm = 0, dataTable = 0;
-};
-DocLog gDocs;
+// The project's documents as "kind name view-mode rpt-flags", the report
+// flags being the automatic kinds and their refresh flags.
+Names Docs() {
+    const auto* l = static_cast<const DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+    Names out;
+    for (int n = 1; const DOCUMENT* d = Proj_GetDoc(l, n); ++n) {
+        unsigned f = Doc_Kind(d) == DOC_RPT && d->rpt ? d->rpt->flags : 0;
+        const char* name = d->name;
+        f &= RPT_EXSUMM | RPT_DATA_TABLE | RPT_EXSUMM_REFRESH | RPT_DATA_TABLE_REFRESH;
+        out.push_back(std::to_string(Doc_Kind(d)) + " " + name + " " + std::to_string(d->viewMode) +
+                      " " + std::to_string(f));
+    }
+    return out;
+}
 
 struct Prompt {
     std::string text, caption;
@@ -34,23 +45,9 @@ class ProjectObjectTest : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        gDocs = DocLog{};
         gPrompts.clear();
         gSaves = 0;
         gSaveOk = true;
-        hooks.addDoc = [](void*, int kind, const char* name, unsigned flag, int quiet) {
-            gDocs.docs.push_back(std::to_string(kind) + " " + name + " " + std::to_string(flag) +
-                                 " " + std::to_string(quiet));
-            return int(gDocs.docs.size());
-        };
-        hooks.setCurQstnrIndex = [](void*, int n) { gDocs.cur = n; };
-        hooks.setReportRefresh = [](void*, int n, unsigned flag, int) {
-            gDocs.refreshes.push_back(std::to_string(n) + " " + std::to_string(flag));
-        };
-        hooks.countCustomReports = [](void*) { return gDocs.customReports; };
-        hooks.findReport = [](void*, unsigned flag) {
-            return flag == 0x10 ? gDocs.exSumm : gDocs.dataTable;
-        };
         hooks.msgBox = [](void*, const char* text, const char* caption, unsigned style) {
             gPrompts.push_back({text, caption, style});
             return gAnswer;
@@ -124,14 +121,18 @@ TEST_F(ProjectObjectTest, FileNewFailsOnASlotWithoutAManager) {
     UseFakes();
 }
 
+// The automatic reports start in the preview with their refresh flags on.
 TEST_F(ProjectObjectTest, FileNewMakesTheFourDocumentsInOrder) {
-    UseFakes();
     Proj_SetChanged(PROJ_CHG_CONTENT);
     ASSERT_EQ(Proj_Reset(Proj_Get(), 15), 0);
-    EXPECT_EQ(gDocs.docs, (Names{"1 Questionnaire 0 0", "2 Executive Summary 16 1",
-                                 "2 Data Table 64 1", "2 Custom Report 0 0"}));
-    EXPECT_EQ(gDocs.cur, 1);
-    EXPECT_EQ(gDocs.refreshes, (Names{"2 16", "3 64"}));
+    const std::string exSumm = std::to_string(RPT_EXSUMM | RPT_EXSUMM_REFRESH);
+    const std::string dataTable = std::to_string(RPT_DATA_TABLE | RPT_DATA_TABLE_REFRESH);
+    const int custom =
+        Proj_GetDoc(static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]), 4)->viewMode;
+    EXPECT_EQ(Docs(), (Names{"1 Questionnaire 2 0", "2 Executive Summary 0 " + exSumm,
+                             "2 Data Table 0 " + dataTable,
+                             "2 Custom Report " + std::to_string(custom) + " 0"}));
+    EXPECT_EQ(Proj_CurQstnrIndex(static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST])), 1);
     EXPECT_FALSE(Proj_IsChanged(0));
     EXPECT_EQ(Proj_GetAutoSaveOk(), 0);
 }
@@ -157,13 +158,23 @@ TEST_F(ProjectObjectTest, FileNewClosesTheWindowsBeforeFreeing) {
 }
 
 TEST_F(ProjectObjectTest, EnsureDefaultReportsAddsTheMissingOnes) {
-    UseFakes();
-    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
-    gDocs.exSumm = 2; // a file holding a questionnaire and an Executive Summary
+    // A file holding a questionnaire and an Executive Summary whose refresh
+    // flag is off.
+    ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_QSTNR | PROJ_NEW_EXSUMM), 0);
+    auto* l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
+    Doc_SetExSummRefresh(Proj_GetDoc(l, 2), 0);
     ASSERT_EQ(Proj_EnsureDefaultReports(Proj_Get()), 0);
-    EXPECT_EQ(gDocs.docs, (Names{"2 Data Table 64 1", "2 Custom Report 0 0"}));
-    // The new Data Table gets its refresh flag when made; the old summary after.
-    EXPECT_EQ(gDocs.refreshes, (Names{"1 64", "2 16"}));
+    // The new Data Table gets its refresh flag when made, the old summary too.
+    const std::string exSumm = std::to_string(RPT_EXSUMM | RPT_EXSUMM_REFRESH);
+    const std::string dataTable = std::to_string(RPT_DATA_TABLE | RPT_DATA_TABLE_REFRESH);
+    const Names docs = Docs();
+    ASSERT_EQ(docs.size(), 4u);
+    EXPECT_EQ(docs[1], "2 Executive Summary 0 " + exSumm);
+    EXPECT_EQ(docs[2], "2 Data Table 0 " + dataTable);
+    EXPECT_EQ(docs[3].substr(0, 16), "2 Custom Report ");
+    // Nothing is missing the second time.
+    ASSERT_EQ(Proj_EnsureDefaultReports(Proj_Get()), 0);
+    EXPECT_EQ(Docs().size(), 4u);
 }
 
 TEST_F(ProjectObjectTest, FailedResetLeavesTheProjectClosedWithTheError) {
@@ -172,8 +183,9 @@ TEST_F(ProjectObjectTest, FailedResetLeavesTheProjectClosedWithTheError) {
     EXPECT_NE(Proj_Reset(Proj_Get(), 15), 0);
     for (int s = 0; s < PS_COUNT; ++s)
         EXPECT_EQ(Proj_Get()->slot[s], nullptr) << SlotName(s);
+    // The documents would have gone into the fake list: no File New
+    // documents were made, or the sanitizer would have stopped here.
     EXPECT_EQ(Fakes().live, 0);
-    EXPECT_TRUE(gDocs.docs.empty());
     EXPECT_EQ(topSrc(), 0x3110);
     EXPECT_EQ(topErr(), 0xD012);
     EXPECT_EQ(util()->ErrStat_GetSrc(-1), 0x7701);
@@ -244,15 +256,29 @@ TEST_F(ProjectObjectTest, AskSaveFirst) {
 }
 
 TEST_F(ProjectObjectTest, AddLanguageGrowsTheTextsOnlyForASlot) {
-    static int grown;
-    grown = 0;
-    hooks.addLanguage = [](void*, int language) { return language == 3 ? 1 : -1; };
-    hooks.langSlotsChanged = [](PROJECT*) { ++grown; };
-    Proj_SetHooks(&hooks);
     ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
-    EXPECT_EQ(Proj_AddLanguage(Proj_Get(), 3), 1);
-    EXPECT_EQ(Proj_AddLanguage(Proj_Get(), 4), -1);
-    EXPECT_EQ(grown, 1);
+    PROJECT* p = Proj_Get();
+    auto* table = static_cast<LANG_TABLE*>(p->slot[PS_LANG]);
+    auto* scales = static_cast<SCALE_LIST*>(p->slot[PS_SCALES]);
+    // The label set of the first built-in scale that has one.
+    auto labels = [&]() -> const LANG_LABEL_SET* {
+        for (int n = 1; n <= scales->count; ++n)
+            if (const SCALE_RCD* s = Scale_GetRecord(scales, n))
+                if (s->endLabels) return s->endLabels;
+        return nullptr;
+    };
+    ASSERT_NE(labels(), nullptr);
+    const int first = table->count;
+    int entries = Lang_LabelSetEntries(labels());
+    for (int added = first; added < kLangMax; ++added) {
+        EXPECT_EQ(Proj_AddLanguage(p, 0), added) << "a free slot";
+        EXPECT_GT(Lang_LabelSetEntries(labels()), entries);
+        entries = Lang_LabelSetEntries(labels());
+    }
+    // A full table gives no slot and the texts stay as they are.
+    EXPECT_EQ(Proj_AddLanguage(p, 0), -1);
+    EXPECT_EQ(Lang_LabelSetEntries(labels()), entries);
+    EXPECT_EQ(errors(), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // replacement and the answer-entry copies.
 #include "docops_fixture.h"
 
+#include "appstate/appglob.h"
 #include "project/kiosk.h"
 #include "project/websettings.h"
 
@@ -293,9 +294,7 @@ TEST_F(DocListOpsTest, NestedBracketsFormatOnce) {
 
 TEST_F(DocListOpsTest, BracketsWithoutFormatting) {
     FourDocs();
-    static bool entryOpen = false;
-    hooks.isAnsEntryOpen = [] { return entryOpen; };
-    Proj_SetHooks(&hooks);
+    int entry = 0;
     struct Case {
         uint16_t state;
         bool entry;
@@ -304,13 +303,13 @@ TEST_F(DocListOpsTest, BracketsWithoutFormatting) {
     for (const Case& c : cases) {
         DocFmt_ClearLog();
         l->state = c.state;
-        entryOpen = c.entry;
+        *App_GetAnsEntryPtr() = c.entry ? &entry : nullptr;
         Proj_EndUpdate(l, Proj_BeginUpdate(l), nullptr, 0);
         EXPECT_EQ(DocFmt_LogCountOf(DOCFMT_FORMAT), c.formats);
         EXPECT_EQ(l->nesting, 0);
     }
     l->state = 0;
-    entryOpen = false;
+    *App_GetAnsEntryPtr() = nullptr;
 }
 
 TEST_F(DocListOpsTest, ReplacingSettings) {

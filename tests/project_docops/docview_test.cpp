@@ -52,14 +52,12 @@ TEST_F(DocViewTest, ViewModeCommand) {
     Clear();
 }
 
-TEST_F(DocViewTest, ProjectHooks) {
-    PROJ_HOOKS h = {};
-    DocView_FillHooks(&h);
-    h.setViewMode(l, 3, 0, 1);
+TEST_F(DocViewTest, ModeAndRefreshOfFileNewsReports) {
+    EXPECT_EQ(Doc_SetViewMode(Doc(3), 0, 1), 0);
     EXPECT_EQ(Doc(3)->viewMode, 0);
-    EXPECT_EQ(h.setViewModeCmd(l, 2, 1), 0);
+    EXPECT_EQ(Doc_SetViewModeCmd(Doc(2), 1), 0);
     EXPECT_EQ(Doc(2)->viewMode, 2);
-    h.setReportRefresh(l, 2, RPT_EXSUMM, 1);
+    Doc_SetExSummRefresh(Doc(2), 1);
     EXPECT_EQ(Doc(2)->rpt->flags & RPT_EXSUMM_REFRESH, RPT_EXSUMM_REFRESH);
 }
 

@@ -27,13 +27,11 @@ protected:
     void FileNew(int inches) {
         ASSERT_EQ(Proj_NewDocList(&l), 0);
         l->intl.numberWord = inches ? 1 : 0;
-        PROJ_HOOKS h = {};
-        DocList_FillHooks(&h);
-        EXPECT_EQ(h.addDoc(l, 1, "Questionnaire", 0, 0), 1);
-        h.setCurQstnrIndex(l, 1);
-        EXPECT_EQ(h.addDoc(l, 2, "Executive Summary", 0x10, 1), 2);
-        EXPECT_EQ(h.addDoc(l, 2, "Data Table", 0x40, 1), 3);
-        EXPECT_EQ(h.addDoc(l, 2, "Custom Report", 0, 0), 4);
+        EXPECT_EQ(DocList_AddNewDoc(l, DOC_QSTNR, "Questionnaire", 0), 1);
+        Proj_SetCurQstnrIndex(l, 1);
+        EXPECT_EQ(DocList_AddNewDoc(l, DOC_RPT, "Executive Summary", 0x10), 2);
+        EXPECT_EQ(DocList_AddNewDoc(l, DOC_RPT, "Data Table", 0x40), 3);
+        EXPECT_EQ(DocList_AddNewDoc(l, DOC_RPT, "Custom Report", 0), 4);
     }
     DOC_LIST* l = nullptr;
     DOC_LIST* r = nullptr;

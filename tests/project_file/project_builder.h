@@ -35,9 +35,7 @@ inline bool Proj_StartForFiles(MORVELL_UTIL& mu, FILE_PROGRESS& progress) {
     Tile_SetFigTableOps(FigDraw_TableOps());
     Proj_Init(Proj_Get(), &mu);
     UseProgramManagers();
-    PROJ_HOOKS h = {};
-    DocList_FillHooks(&h);
-    Proj_SetHooks(&h);
+    Proj_SetHooks(nullptr);
     // The frame's part of a save: no notice to confirm, no recent files.
     PROJFILE_HOOKS f = {};
     f.addRecentFile = [](const char*) {};

@@ -1,5 +1,6 @@
 #include "qtiles_fixture.h"
 
+#include "appstate/appglob.h"
 #include "platform/base/random.h"
 #include "project/doclist.h"
 #include "questionnaire/qst_anspos.h"
@@ -151,12 +152,10 @@ TEST_F(AnsPosTest, RandomOrderDrawsFromTheSeededGenerator) {
     // No randomizing in a web survey, nor while answer entry is open; the
     // ordering stays 1.
     EXPECT_TRUE(Build(t, sc, Web(3)).order.empty());
-    PROJ_HOOKS h = Proj_Hooks();
-    h.isAnsEntryOpen = [] { return true; };
-    Proj_SetHooks(&h);
+    int entry = 0;
+    *App_GetAnsEntryPtr() = &entry;
     EXPECT_TRUE(Build(t, sc, Paper()).order.empty());
-    h.isAnsEntryOpen = nullptr;
-    Proj_SetHooks(&h);
+    *App_GetAnsEntryPtr() = nullptr;
     EXPECT_EQ(int((t->box->flags >> 21) & 3), BOX_ORDER_RANDOM);
 }
 
