@@ -2,16 +2,18 @@
 // the hosting service) ready for a whole publish: the program folder and
 // "Web Images" of the build tree (the files that ship), a publish folder
 // with its content and project folders in the test folder, a preview
-// folder, a project history, and a tagged-format export that writes a
-// marker file.
+// folder and a project history; the survey is document 1 of the project's
+// list.
 #pragma once
 
+#include <memory>
 #include <set>
 
 #include "project/projhist.h"
 #include "publish/sites_def.h"
 #include "site_fixture.h"
 #include "webgen/web_publish.h"
+#include "tests/support/listed_doc.h"
 
 class PublishTest : public SiteTest {
 protected:
@@ -40,8 +42,11 @@ protected:
         ASSERT_EQ(Proj_NewHistory(&Util(), &history), 0);
         Proj_Get()->slot[PS_HISTORY] = history;
         UseSite(own);
+        // The skip records find their survey in the project's list.
+        listed = std::make_unique<ListedDoc>(&paged, 1);
     }
     void TearDown() override {
+        listed.reset();
         Web_DropUploads();
         Proj_Get()->slot[PS_HISTORY] = nullptr;
         Proj_FreeHistory(&history);
@@ -92,6 +97,7 @@ protected:
 
     APP_OPTIONS saved{};
     PROJ_HISTORY* history = nullptr;
+    std::unique_ptr<ListedDoc> listed;
     std::string pub, content, projectDir, preview;
     char errName[WEB_PATH_MAX + 1] = {};
 };
