@@ -29,7 +29,6 @@
 #include "interchange/pml_install.h"
 #include "interchange_ui/opentype_dlg.h"
 #include "platform/base/files.h"
-#include "platform/ui/system.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
@@ -206,7 +205,6 @@ void InstallFormatHooks() {
             }
         }
     };
-    f.beep = [](unsigned) { pui::Beep(); };
     DocFmt_SetHooks(&f);
     FMT_TREE_HOOKS t{};
     t.refresh = ObjTree_RefreshNow;
@@ -380,16 +378,11 @@ void InstallTileHooks() {
     };
     props.hotFrameWd = [] { return GDIx_nHotFrameWd; };
     Tile_SetPropHooks(&props);
-    // The document operations reach the zoom geometry: the origin, the page
-    // arrangement and the hot frame; the rest keeps what is installed.
+    // The document operations reach the zoom geometry: the origin and the
+    // page arrangement; the rest keeps what is installed.
     DOC_FORMAT_HOOKS fh = DocFmt_Hooks();
     fh.updateOrigin = View_UpdateOrigin;
     fh.pageRectToView = View_PageRectToScroll;
-    fh.hotFrameWidth = [] { return GDIx_nHotFrameWd; };
-    fh.hotFrameHeight = [] { return GDIx_nHotFrameHt; };
-    fh.invalidateView = [](DOCUMENT* d, int, const DOC_VIEW_RECT*) {
-        if (d && d->viewWnd) static_cast<pui::Wnd*>(d->viewWnd)->Invalidate();
-    };
     DocFmt_SetHooks(&fh);
     // The scroll bars of the documents' views.
     View_InstallScrollHooks();

@@ -17,6 +17,7 @@
 #include "questionnaire/qst_anspos.h"
 #include "tiles/tile_listops.h"
 #include "report/rpton.h"
+#include "util/hook_call.h"
 
 using namespace projutil;
 
@@ -137,7 +138,11 @@ int Proj_CloseDeleteDoc(DOC_LIST* l, int n) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcDelete)) return TopErr(u);
     const DOCUMENT* d = Proj_GetDoc(l, n);
-    if (d && DocFmt_IsWindow(d->viewWnd)) DocFmt_CloseViewFrame(d->viewWnd);
+    const DOC_FORMAT_HOOKS& h = DocFmt_Hooks();
+    // Read out of the packed record: the call takes its arguments by reference.
+    void* wnd = d ? d->viewWnd : nullptr;
+    if (wnd && Hook_Call(kSrcDelete, h.isWindow, wnd)) Hook_Call(kSrcDelete, h.closeViewFrame, wnd);
+    if (Pending(u)) return TopErr(u);
     return Proj_DeleteDoc(l, n);
 }
 

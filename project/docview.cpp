@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/ui/system.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/docnotice.h"
@@ -14,6 +15,8 @@
 #include "tiles/tile_access.h"
 #include "tiles/tile_refs.h"
 #include "tiles/tile_select.h"
+#include "util/hook_call.h"
+#include "util/paint.h"
 
 using namespace projutil;
 
@@ -30,6 +33,7 @@ enum : uint16_t {
     kSrcFrameMode = 0x5236,
     kSrcFrameSize = 0x5237,
     kSrcNextSel = 0x5297,
+    kSrcScrollBars = 0x52A2,
 };
 
 MORVELL_UTIL* U() {
@@ -45,9 +49,7 @@ struct PIECE {
 };
 
 bool ToView(const DOCUMENT* d, PIECE& p) {
-    if (auto f = DocFmt_Hooks().pageRectToView) return f(d, p.page, &p.twips, &p.view);
-    DocFmt_PlainPageRectToView(d, p.page, &p.twips, &p.view);
-    return true;
+    return Hook_Call(kSrcScroll, DocFmt_Hooks().pageRectToView, d, p.page, &p.twips, &p.view);
 }
 
 // Earlier piece first: lower page, then higher top, then further left.
@@ -69,9 +71,9 @@ bool Visible(const DOC_VIEW_RECT& r, const DOC_VIEW_RECT& c) {
     return l < c.right && rt > c.left && t < c.bottom && b > c.top;
 }
 
-void Range(const DOCUMENT* d, int bar, int* min, int* max) {
+void Range(uint16_t src, const DOCUMENT* d, int bar, int* min, int* max) {
     *min = *max = 0;
-    if (auto f = DocFmt_Hooks().scrollRange) f(d, bar, min, max);
+    Hook_Call(src, DocFmt_Hooks().scrollRange, d, bar, min, max);
 }
 
 int Clamp(int pos, int min, int max) {
@@ -187,7 +189,7 @@ int Doc_SetViewModeCmd(DOCUMENT* d, int mode) {
     const bool generated = d->rpt && (d->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE));
     if ((mode == 1 && Doc_Kind(d) == DOC_QSTNR && Doc_WebSettings(d)) ||
         ((mode == 1 || mode == 2) && generated)) {
-        DocFmt_Beep(DOCFMT_BEEP_WARNING);
+        pui::Beep();
         return 0;
     }
     if (Doc_SetViewMode(d, mode, 0) == 0) Proj_SetChanged(PROJ_CHG_OTHER);
@@ -209,10 +211,11 @@ int Doc_ScrollToSelection(DOCUMENT* d) {
     const DOC_FORMAT_HOOKS& h = DocFmt_Hooks();
     int mode = 0;
     Tile_GetNthSel(body, 1, &mode, nullptr);
-    const int growX = (mode & 2) && h.hotFrameWidth ? 2 * h.hotFrameWidth() * d->xDiv : 0;
-    const int growY = (mode & 1) && h.hotFrameHeight ? 2 * h.hotFrameHeight() * d->yDiv : 0;
+    const int growX = (mode & 2) ? 2 * GDIx_nHotFrameWd * d->xDiv : 0;
+    const int growY = (mode & 1) ? 2 * GDIx_nHotFrameHt * d->yDiv : 0;
     DOC_VIEW_RECT client = {d->xScroll, d->yScroll, d->xScroll, d->yScroll};
-    if (h.clientRect) h.clientRect(d, &client);
+    Hook_Call(kSrcScroll, h.clientRect, d, &client);
+    if (Pending(u)) return TopErr(u);
 
     PIECE first = {}, last = {};
     bool any = false, visible = false;
@@ -245,8 +248,8 @@ int Doc_ScrollToSelection(DOCUMENT* d) {
     }
     if (!any || visible) return 0;
     int minX, maxX, minY, maxY;
-    Range(d, DOCFMT_HORZ, &minX, &maxX);
-    Range(d, DOCFMT_VERT, &minY, &maxY);
+    Range(kSrcScroll, d, DOCFMT_HORZ, &minX, &maxX);
+    Range(kSrcScroll, d, DOCFMT_VERT, &minY, &maxY);
     const int y =
         Clamp(Follow(d->yScroll, first.view.top, last.view.bottom, client.top, client.bottom), minY,
               maxY);
@@ -255,11 +258,9 @@ int Doc_ScrollToSelection(DOCUMENT* d) {
               maxX);
     d->xScroll = int16_t(x);
     d->yScroll = int16_t(y);
-    if (h.setScrollPos) {
-        h.setScrollPos(d, DOCFMT_HORZ, x - minX, 1);
-        h.setScrollPos(d, DOCFMT_VERT, y - minY, 1);
-    }
-    if (h.updateOrigin) h.updateOrigin(d);
+    Hook_Call(kSrcScroll, h.setScrollPos, d, DOCFMT_HORZ, x - minX, 1);
+    Hook_Call(kSrcScroll, h.setScrollPos, d, DOCFMT_VERT, y - minY, 1);
+    Hook_Call(kSrcScroll, h.updateOrigin, d);
     View_InvalidateDoc(d, d->owner, nullptr);
     return 0;
 }
@@ -274,9 +275,9 @@ int DocList_UpdateScrollBars(DOC_LIST* l) {
         const int cur[2] = {d->xScroll, d->yScroll};
         for (int bar : {DOCFMT_HORZ, DOCFMT_VERT}) {
             int min, max;
-            Range(d, bar, &min, &max);
-            if (h.setScrollRange) h.setScrollRange(d, bar, 0, max - min, 0);
-            if (h.setScrollPos) h.setScrollPos(d, bar, cur[bar] - min, 1);
+            Range(kSrcScrollBars, d, bar, &min, &max);
+            Hook_Call(kSrcScrollBars, h.setScrollRange, d, bar, 0, max - min, 0);
+            Hook_Call(kSrcScrollBars, h.setScrollPos, d, bar, cur[bar] - min, 1);
         }
     }
     return 0;

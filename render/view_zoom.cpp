@@ -14,6 +14,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_number.h"
 #include "tiles/tile_select.h"
+#include "util/hook_call.h"
 
 using namespace projutil;
 
@@ -165,9 +166,9 @@ int View_ScrollTo(DOCUMENT* d, const VIEW_PAGE_POINT* point, int centre) {
     d->xScroll = int16_t(h);
     d->yScroll = int16_t(v);
     const DOC_FORMAT_HOOKS& hk = DocFmt_Hooks();
-    if (hk.setScrollPos && d->viewWnd) {
-        hk.setScrollPos(d, DOCFMT_HORZ, h - d->scrollMin[0], 1);
-        hk.setScrollPos(d, DOCFMT_VERT, v - d->scrollMin[1], 1);
+    if (d->viewWnd) {
+        Hook_Call(kSrcScrollTo, hk.setScrollPos, d, DOCFMT_HORZ, h - d->scrollMin[0], 1);
+        Hook_Call(kSrcScrollTo, hk.setScrollPos, d, DOCFMT_VERT, v - d->scrollMin[1], 1);
     }
     View_UpdateOrigin(d);
     return Leave(u, kSrcScrollTo);
@@ -228,9 +229,9 @@ int View_SetScrollRange(DOCUMENT* d, const VIEW_PAGE_POINT* point, int centre) {
     d->scrollMin[1] = vmin;
     d->scrollMax[1] = vmax;
     const DOC_FORMAT_HOOKS& hk = DocFmt_Hooks();
-    if (hk.setScrollRange && d->viewWnd) {
-        hk.setScrollRange(d, DOCFMT_HORZ, 0, hmax - hmin, 0);
-        hk.setScrollRange(d, DOCFMT_VERT, 0, vmax - vmin, 0);
+    if (d->viewWnd) {
+        Hook_Call(kSrcRange, hk.setScrollRange, d, DOCFMT_HORZ, 0, hmax - hmin, 0);
+        Hook_Call(kSrcRange, hk.setScrollRange, d, DOCFMT_VERT, 0, vmax - vmin, 0);
     }
     View_ScrollTo(d, point, centre);
     return Leave(u, kSrcRange);

@@ -3,6 +3,7 @@
 #include "app/appstart.h"
 #include "platform/base/files.h"
 #include "project/undo.h"
+#include "tests/support/docfmt_recorder.h"
 #include "tests/support/managers.h"
 
 #include <cstdio>
@@ -50,6 +51,8 @@ void TreeAppTest::Start() {
     PROJ_HOOKS hooks{};
     hooks.projectFilePath = FilePath;
     Proj_SetHooks(&hooks);
+    // No document windows: the layout and the views are the recorder's.
+    DocFmtRecorder_Install();
     Undo_Init(Undo_GetStack(), 1);
     UseProgramManagers();
     ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
@@ -58,6 +61,7 @@ void TreeAppTest::Start() {
 void TreeAppTest::Stop() {
     Undo_Clear(Undo_GetStack());
     Proj_SetHooks(nullptr);
+    DocFmt_SetHooks(nullptr);
     App_Exit();
     App_SetEnv(nullptr);
 }

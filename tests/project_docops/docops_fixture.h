@@ -24,6 +24,7 @@
 #include "tiles/tile_ref.h"
 #include "tiles/tile_rpt.h"
 #include "util/morvell_util.h"
+#include "tests/support/docfmt_recorder.h"
 #include "tests/support/managers.h"
 #include "tests/util/util_start.h"
 
@@ -52,8 +53,7 @@ protected:
         l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
         ASSERT_NE(s, nullptr);
         ASSERT_NE(l, nullptr);
-        DocFmt_SetHooks(nullptr);
-        DocFmt_ClearLog();
+        DocFmtRecorder_Install();
         // Report tiles hold the figure drawing code's table and line records.
         Tile_SetFigTableOps(FigDraw_TableOps());
         Proj_ClearChanged();

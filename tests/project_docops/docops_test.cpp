@@ -157,6 +157,39 @@ TEST_F(DocListOpsTest, CloseDeleteClosesOnlyLiveWindows) {
     EXPECT_EQ(DocNames(), (std::vector<std::string>{"Q3", "R4"}));
 }
 
+// Without the layout and the view windows installed, each operation that
+// needs them reports the missing operation under its own source and does
+// nothing it could not finish: a document whose window may be open stays.
+TEST_F(DocListOpsTest, MissingViewOperationsAreReported) {
+    FourDocs();
+    Doc(1)->viewWnd = reinterpret_cast<void*>(0x999);
+    DocFmt_SetHooks(nullptr);
+    struct Case {
+        const char* what;
+        void (*run)(DOC_LIST*);
+        uint16_t src;
+    } cases[] = {
+        {"format", [](DOC_LIST* dl) { Fmt_FormatDocs(dl, nullptr, 0, 0); }, 0x52A0},
+        {"invalidate", [](DOC_LIST* dl) { View_InvalidateDoc(Proj_GetDoc(dl, 1), 1, nullptr); },
+         0x52A1},
+        {"close", [](DOC_LIST* dl) { Proj_CloseDeleteDoc(dl, 1); }, 0x521D},
+        {"scroll bars",
+         [](DOC_LIST* dl) {
+             Proj_GetDoc(dl, 1)->viewFlags |= DOC_VIEW_LAID_OUT;
+             DocList_UpdateScrollBars(dl);
+         },
+         0x52A2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run(l);
+        EXPECT_EQ(TopErr(), MVERR_NO_OPERATION);
+        EXPECT_EQ(TopSrc(), c.src);
+        Clear();
+    }
+    EXPECT_EQ(DocNames(), (std::vector<std::string>{"Q1", "Q2", "Q3", "R4"}));
+}
+
 TEST_F(DocListOpsTest, CopiesWithAndWithoutLinks) {
     FourDocs();
     DOCUMENT* d = Doc(2);

@@ -4,6 +4,7 @@
 #include "docops_fixture.h"
 
 #include "platform/base/codec.h"
+#include "platform/ui/system.h"
 #include "project/docaccess.h"
 #include "project/kiosk.h"
 #include "project/websettings.h"
@@ -33,10 +34,11 @@ TEST_F(DocViewTest, ViewModeCommand) {
     DOCUMENT* q = Doc(1);
     Doc_NewWebSettings(q);
     q->viewMode = 0;
+    const int beeps = pui::BeepCount();
     // Page-graphic editing of a web questionnaire beeps and changes nothing.
     Doc_SetViewModeCmd(q, 1);
     EXPECT_EQ(q->viewMode, 0);
-    EXPECT_EQ(DocFmt_LogCountOf(DOCFMT_BEEP), 1);
+    EXPECT_EQ(pui::BeepCount() - beeps, 1);
     EXPECT_FALSE(Proj_IsChanged(0));
     Doc_SetViewModeCmd(q, 2);
     EXPECT_EQ(q->viewMode, 2);
@@ -45,7 +47,7 @@ TEST_F(DocViewTest, ViewModeCommand) {
     Doc(2)->viewMode = 0;
     Doc_SetViewModeCmd(Doc(2), 2);
     EXPECT_EQ(Doc(2)->viewMode, 0);
-    EXPECT_EQ(DocFmt_LogCountOf(DOCFMT_BEEP), 2);
+    EXPECT_EQ(pui::BeepCount() - beeps, 2);
     Doc_SetViewModeCmd(Doc(3), 1);
     EXPECT_EQ(Doc(3)->viewMode, 1);
     EXPECT_EQ(Doc_SetViewMode(q, 3, 1), 0xD005);

@@ -5,6 +5,7 @@
 
 #include "project/doc.h"
 #include "project_builder.h"
+#include "tests/support/docfmt_recorder.h"
 #include "tests/util/util_start.h"
 #include "questionnaire/qst_store.h"
 #include "platform/ui/system.h"
@@ -16,6 +17,8 @@ void ProjFileTest::SetUp() {
     dir = ::testing::TempDir() + "/zqpf" + std::to_string(::getpid()) + "_" +
           std::to_string(serial++);
     pbase::CreateDir(dir, true);
+    // No windows: the layout and the views are the recorder's.
+    DocFmtRecorder_Install();
     ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
 }
 
@@ -26,6 +29,7 @@ void ProjFileTest::TearDown() {
     Tile_SetFigTableOps(nullptr);
     Proj_SetHooks(nullptr);
     ProjFile_SetHooks(nullptr);
+    DocFmt_SetHooks(nullptr);
     mu.ExitInstance();
     std::vector<pbase::DirEntry> files;
     pbase::ListDir(dir, "*", files);

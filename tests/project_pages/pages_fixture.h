@@ -19,6 +19,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 #include "tiles/tile_select.h"
+#include "tests/support/docfmt_recorder.h"
 #include "tests/support/managers.h"
 #include "tests/util/util_start.h"
 
@@ -86,6 +87,7 @@ protected:
         TILE_LAYOUT_HOOKS lay{};
         lay.invalidateView = [](int) {};
         Tile_SetLayoutHooks(&lay);
+        DocFmtRecorder_Install();
         PicList().clear();
         Web_SetPicOps(&kPics);
         Proj_ClearChanged();
@@ -98,6 +100,7 @@ protected:
         Tile_SetDocHooks(nullptr);
         Tile_SetLayoutHooks(nullptr);
         Proj_Close(Proj_Get(), 1);
+        DocFmt_SetHooks(nullptr);
         TxSty_SetFonts(nullptr);
     }
 

@@ -14,11 +14,14 @@
 #include "render/qstnr_flow.h"
 #include "render/tree_hooks.h"
 #include "tiles/tile_access.h"
+#include "tests/support/docfmt_recorder.h"
 
 class RenderTest : public TilesTest {
 protected:
     void SetUp() override {
         TilesTest::SetUp();
+        // The driver formats; the views are the recorder's.
+        DocFmtRecorder_Install();
         Fmt_InstallDriver();
         Gfx_InstallHooks();
         // No object tree here: its refreshes are counted.

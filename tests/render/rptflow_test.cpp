@@ -20,6 +20,7 @@
 #include "reports_fixture.h"
 #include "report/rpton.h"
 #include "tiles/tile_graphic.h"
+#include "tests/support/docfmt_recorder.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ protected:
         PROJ_HOOKS ph = Proj_Hooks();
         Fmt_FillProjHooks(&ph);
         Proj_SetHooks(&ph);
+        DocFmtRecorder_Install();
         Fmt_InstallDriver();
         // No object tree here.
         FMT_TREE_HOOKS t{[] {}};

@@ -23,6 +23,7 @@
 #include "render/pic_clip.h"
 #include "tests/platform_paint/picture_files.h"
 #include "tests/project_file/project_builder.h"
+#include "tests/support/docfmt_recorder.h"
 #include "tests/util/util_start.h"
 #include "util/progress.h"
 #include "util/vellcore.h"
@@ -44,6 +45,8 @@ protected:
         PROJ_HOOKS h = Proj_Hooks();
         h.projectFilePath = [] { return gProject.c_str(); };
         Proj_SetHooks(&h);
+        // No document windows: the layout and the views are the recorder's.
+        DocFmtRecorder_Install();
         ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
         Pic_InstallHooks();
         Gfx_InstallHooks();
@@ -53,6 +56,7 @@ protected:
         mu.ErrStat_Clear(3);
         Proj_Close(Proj_Get(), 1);
         Proj_SetHooks(nullptr);
+        DocFmt_SetHooks(nullptr);
         App_GetOptions()->webImagesDir[0] = 0;
         mu.PaintEnd();
         mu.ExitInstance();

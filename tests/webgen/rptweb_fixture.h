@@ -30,6 +30,7 @@
 #include "report/rpton.h"
 #include "report/tally.h"
 #include "tests/render/reports_fixture.h"
+#include "tests/support/docfmt_recorder.h"
 #include "util/paint.h"
 #include "webgen/rptweb.h"
 #include "webgen/web_figimage.h"
@@ -73,6 +74,7 @@ protected:
         PROJ_HOOKS ph{};
         Fmt_FillProjHooks(&ph);
         Proj_SetHooks(&ph);
+        DocFmtRecorder_Install();
         Fmt_InstallDriver();
         // No object tree here.
         FMT_TREE_HOOKS t{[] {}};
