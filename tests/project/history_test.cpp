@@ -8,6 +8,7 @@
 #include "project/doclist.h"
 #include "project/docview.h"
 #include "project/projhist.h"
+#include "tests/support/docfmt_recorder.h"
 
 namespace {
 
@@ -195,7 +196,8 @@ TEST_F(HistoryTest, ChangeLocks) {
 }
 
 TEST_F(HistoryTest, LockSwitchesDocumentViews) {
-    // A questionnaire and two reports, all editing.
+    // A questionnaire and two reports, all editing, with windowless views.
+    DocFmtRecorder_Install();
     auto* l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
     ASSERT_EQ(DocList_AddNewDoc(l, DOC_QSTNR, "Questionnaire", 0), 1);
     ASSERT_EQ(DocList_AddNewDoc(l, DOC_RPT, "One", 0), 2);
@@ -212,6 +214,7 @@ TEST_F(HistoryTest, LockSwitchesDocumentViews) {
     EXPECT_EQ(modes(), (std::vector<int>{0, 2, 2}));
     ASSERT_TRUE(Proj_SetLock(a, 3, 1));
     EXPECT_EQ(modes(), (std::vector<int>{0, 0, 0}));
+    DocFmt_SetHooks(nullptr);
 }
 
 TEST_F(HistoryTest, AccessRecordLayout) {
