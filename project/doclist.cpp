@@ -13,6 +13,7 @@
 #include "questionnaire/qst_store.h"
 #include "tiles/tile_listops.h"
 #include "tiles/textblock.h"
+#include "util/hook_call.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -547,7 +548,7 @@ int Proj_ReadDocList(TILE_RCDIO& io, DOC_LIST** holder, int surveyDataFile, int 
             if (!l->docs) rc = 13;
         }
         const PROJ_HOOKS& hooks = Proj_Hooks();
-        if (!rc && hooks.markAllChanged) hooks.markAllChanged(l);
+        if (!rc) Hook_Call(kSrcRead, hooks.markAllChanged, l);
         l->state &= ~uint16_t(7u << 2);
         l->nesting = 0;
         for (int n = 1; n <= count && !rc; n++) {

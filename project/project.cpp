@@ -61,6 +61,7 @@ constexpr PROJ_SLOT kCloseOrder[] = {
 static_assert(sizeof(kCloseOrder) / sizeof(kCloseOrder[0]) == PS_COUNT - 1);
 
 constexpr uint16_t kSrcManagers = 0x3114;
+constexpr uint16_t kSrcTreeState = 0x3116;
 
 // The operations of a slot with nothing registered: each reports the missing
 // operation.
@@ -269,8 +270,8 @@ int Proj_Close(PROJECT* p, int keepTree) {
     MORVELL_UTIL* u = p->util;
     if (Refuse(u, 0x3111)) return TopErr(u);
     Undo_Clear(Undo_GetStack());
-    if (gHooks.closeDocWindows && p->slot[PS_DOC_LIST] != nullptr)
-        gHooks.closeDocWindows(p->slot[PS_DOC_LIST]);
+    if (p->slot[PS_DOC_LIST] != nullptr)
+        Hook_Call(0x3111, gHooks.closeDocWindows, p->slot[PS_DOC_LIST]);
     TimedSave_Disarm(Proj_GetTimedSave());
     App_GetUtil()->ClearFastPaint(0);
     Proj_GetManagerOps(PS_ANS_DB)->free(p, &p->slot[PS_ANS_DB], 1);
@@ -280,13 +281,13 @@ int Proj_Close(PROJECT* p, int keepTree) {
     for (PROJ_SLOT s : kCloseOrder) {
         Proj_GetManagerOps(s)->free(p, &p->slot[s], 1);
         if (s == PS_DOC_LIST) {
-            if (gHooks.resetViewRegistry) gHooks.resetViewRegistry();
+            Hook_Call(0x3111, gHooks.resetViewRegistry);
             Doc_FreeVarContexts();
         }
     }
     Proj_ClearChanged();
     gAutoSaveOk = 0;
-    if (!keepTree && gHooks.rebuildObjTree) gHooks.rebuildObjTree(nullptr);
+    if (!keepTree) Hook_Call(0x3111, gHooks.rebuildObjTree, nullptr);
     return Leave(u, 0x3111);
 }
 
@@ -352,8 +353,8 @@ int Proj_EnsureDefaultReports(PROJECT* p) {
 }
 
 void Proj_ResetTreeState(void* docList) {
-    if (gHooks.markAllChanged) gHooks.markAllChanged(docList);
-    if (gHooks.rebuildObjTree) gHooks.rebuildObjTree(docList);
+    Hook_Call(kSrcTreeState, gHooks.markAllChanged, docList);
+    Hook_Call(kSrcTreeState, gHooks.rebuildObjTree, docList);
 }
 
 int Proj_AddLanguage(PROJECT* p, int language) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "project/projutil.h"
+#include "util/hook_call.h"
 
 using namespace projutil;
 
@@ -38,10 +39,10 @@ void MakeLive(const UNDO_LEVEL& lv) {
         p->slot[s] = lv.slot[s];
 }
 
-void Refresh(uint32_t tree) {
+void Refresh(uint16_t src, uint32_t tree) {
     const PROJ_HOOKS& h = Proj_Hooks();
-    if (h.refreshAfterUndo)
-        h.refreshAfterUndo(Proj_Get()->slot[PS_DOC_LIST], tree & 0xFFFFF, (tree >> 20) & 1);
+    Hook_Call(src, h.refreshAfterUndo, Proj_Get()->slot[PS_DOC_LIST], tree & 0xFFFFF,
+              (tree >> 20) & 1);
 }
 
 void MenuText(char* out, const char* verb, const char* desc, const char* key) {
@@ -242,7 +243,7 @@ int Undo_Undo(UNDO_STACK* s) {
     }
     s->current--;
     MakeLive(s->level[s->current]);
-    Refresh(s->level[s->current + 1].tree);
+    Refresh(0x323C, s->level[s->current + 1].tree);
     return Leave(u, 0x323C);
 }
 
@@ -253,7 +254,7 @@ int Undo_Redo(UNDO_STACK* s) {
     if (!Undo_CanRedo(s)) return Fail(u, 0x323D, 0xD011);
     s->current++;
     MakeLive(s->level[s->current]);
-    Refresh(s->level[s->current].tree);
+    Refresh(0x323D, s->level[s->current].tree);
     return Leave(u, 0x323D);
 }
 

@@ -5,6 +5,7 @@
 #include "project/undo.h"
 #include "tests/support/docfmt_recorder.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ void TreeAppTest::Start() {
     ASSERT_EQ(App_LoadStartupSettings(nullptr), 1);
     PROJ_HOOKS hooks{};
     hooks.projectFilePath = FilePath;
+    QuietFrame_Fill(&hooks);
     Proj_SetHooks(&hooks);
     // No document windows: the layout and the views are the recorder's.
     DocFmtRecorder_Install();

@@ -6,6 +6,7 @@
 #include "platform/base/timeutil.h"
 #include "tiles/txsty.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 #include "tests/util/util_start.h"
 
 namespace {
@@ -125,7 +126,9 @@ void ProjectTest::SetUp() {
     Proj_Init(Proj_Get(), &gUtil);
     pbase::SetProcessClock([] { return gCurrent->nowMs; });
     setAutosave(0);
+    QuietFrame_Fill(&hooks);
     Proj_SetHooks(&hooks);
+    QuietFrameCalls() = QUIET_FRAME_CALLS{};
     Undo_Init(Undo_GetStack(), 1);
     Proj_ClearChanged();
     Proj_SetAutoSaveOk(0);

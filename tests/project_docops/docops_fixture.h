@@ -26,6 +26,7 @@
 #include "util/morvell_util.h"
 #include "tests/support/docfmt_recorder.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 #include "tests/util/util_start.h"
 
 // Packed record fields are read through a copy, never bound to a reference.
@@ -46,6 +47,7 @@ protected:
         // Text styles need fonts; nothing here uses them.
         Proj_RegisterManager(PS_TXSTY, BlankManager());
         Proj_Init(Proj_Get(), &Util());
+        QuietFrame_Fill(&hooks);
         Proj_SetHooks(&hooks);
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         Undo_Init(Undo_GetStack(), 1);

@@ -9,6 +9,7 @@
 #include "project/doclist.h"
 #include "project/websettings.h"
 #include "questionnaire/qst_store.h"
+#include "tests/support/quiet_frame.h"
 
 namespace {
 
@@ -16,6 +17,11 @@ using Bytes = std::vector<uint8_t>;
 
 class DocListTest : public TilesTest {
 protected:
+    // Reading a list marks its documents changed through the frame's entry.
+    void SetUp() override {
+        TilesTest::SetUp();
+        UseQuietFrame();
+    }
     void TearDown() override {
         Proj_FreeDocList(&l);
         Proj_FreeDocList(&r);

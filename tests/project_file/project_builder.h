@@ -19,6 +19,7 @@
 #include "questionnaire/scale_list.h"
 #include "report_render/fig_tableops.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 #include "tiles/skip.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
@@ -36,6 +37,7 @@ inline bool Proj_StartForFiles(MORVELL_UTIL& mu, FILE_PROGRESS& progress) {
     Proj_Init(Proj_Get(), &mu);
     UseProgramManagers();
     Proj_SetHooks(nullptr);
+    UseQuietFrame();
     // The frame's part of a save: no notice to confirm, no recent files.
     PROJFILE_HOOKS f = {};
     f.addRecentFile = [](const char*) {};

@@ -21,6 +21,7 @@
 #include "tiles/tile_select.h"
 #include "tests/support/docfmt_recorder.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 #include "tests/util/util_start.h"
 
 // A picture service for the tests: pictures are the paths they were loaded
@@ -67,6 +68,7 @@ protected:
         ASSERT_TRUE(StartTestUtil(Util()));
         TxSty_SetFonts(&Fonts());
         UseProgramManagers();
+        UseQuietFrame();
         Proj_Init(Proj_Get(), &Util());
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         store = Qst_ProjectStore();

@@ -17,6 +17,7 @@
 #include "project/sdfile.h"
 #include "questionnaire/qst_file.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ protected:
         TilesTest::SetUp();
         TxSty_SetFonts(&fonts);
         UseProgramManagers();
+        UseQuietFrame();
         Proj_Init(Proj_Get(), &mu);
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         char tmpl[] = "/tmp/zq_sdf_XXXXXX";

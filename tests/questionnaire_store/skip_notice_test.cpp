@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(mu.InitInstance(nullptr, nullptr, nullptr, "Test"), 1);
         UseProgramManagers();
+        UseQuietFrame();
         // Text styles need fonts; nothing here uses them.
         Proj_RegisterManager(PS_TXSTY, BlankManager());
         Proj_Init(Proj_Get(), &mu);

@@ -9,6 +9,7 @@
 #include "questionnaire/qst_store.h"
 #include "tests/support/listed_doc.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 #include "tiles/skip.h"
 
 namespace {
@@ -19,6 +20,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(mu.InitInstance(nullptr, nullptr, nullptr, "Test"), 1);
         UseProgramManagers();
+        UseQuietFrame();
         // Text styles need fonts; nothing here uses them.
         Proj_RegisterManager(PS_TXSTY, BlankManager());
         Proj_Init(Proj_Get(), &mu);

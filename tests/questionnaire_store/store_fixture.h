@@ -16,6 +16,7 @@
 #include "questionnaire/scale_list.h"
 #include "util/morvell_util.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 #include "tests/util/util_start.h"
 
 // Packed record fields are read through a copy, never bound to a reference.
@@ -100,6 +101,7 @@ protected:
                 return 0;
             });
         UseProgramManagers();
+        UseQuietFrame();
         // Text styles need fonts; nothing here uses them.
         Proj_RegisterManager(PS_TXSTY, BlankManager());
         Proj_RegisterManager(PS_FIGURES, &kRecorder);

@@ -26,6 +26,7 @@
 #include "report/rptlbl.h"
 #include "report_render/fig_tableops.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 #include "tests/util/util_start.h"
 #include "tiles/tile_rpt.h"
 
@@ -89,6 +90,7 @@ protected:
                 return InUse().count({k, n}) ? 1 : 0;
             });
         UseProgramManagers();
+        UseQuietFrame();
         Proj_RegisterManager(PS_TXSTY, BlankManager()); // no fonts needed
         Proj_RegisterManager(RecorderSlot(), &kUser);
         // Report tiles hold the figure drawing code's table and line records.

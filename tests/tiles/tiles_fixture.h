@@ -15,6 +15,7 @@
 #include "questionnaire/qst_store.h"
 #include "report_render/fig_tableops.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 #include "tiles/tile_rpt.h"
 #include "util/morvell_util.h"
 
@@ -69,6 +70,7 @@ protected:
     void SetUp() override {
         TilesTest::SetUp();
         UseProgramManagers();
+        UseQuietFrame();
         Proj_Init(Proj_Get(), &mu);
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         ASSERT_NE(Qst_ProjectStore(), nullptr);

@@ -6,6 +6,7 @@
 #include "tiles/tile_ref.h"
 #include "util/paint.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 
 namespace {
 
@@ -728,6 +729,7 @@ TEST_F(TxStyTest, ProjectManagerMakesTheFileNewList) {
     PROJECT& p = *Proj_Get();
     kListener.free(&p, &p.slot[PS_FIGURES], 1);
     UseProgramManagers();
+    UseQuietFrame();
     ASSERT_EQ(Proj_Reset(&p, 0), 0);
     auto* l = static_cast<TXSTY_LIST*>(p.slot[PS_TXSTY]);
     ASSERT_NE(l, nullptr);

@@ -16,6 +16,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_paste.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 #include "tests/util/obj_counts.h"
 
 namespace {
@@ -30,6 +31,7 @@ protected:
         full = pui::RegisterClipboardFormat("Zentriq 5.0A Full");
         App_GetStart()->clipFormatFull = uint16_t(full);
         UseProgramManagers();
+        UseQuietFrame();
         // Text styles need fonts; the line graphics here use none.
         Proj_RegisterManager(PS_TXSTY, BlankManager());
         Proj_Init(Proj_Get(), &mu);
