@@ -17,6 +17,7 @@
 #include "project/projutil.h"
 #include "render/view_zoom.h"
 #include "tiles/tile_select.h"
+#include "tests/support/quiet_frame.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         PROJ_HOOKS h{};
+        QuietFrame_Fill(&h);
         Fmt_FillProjHooks(&h);
         Proj_SetHooks(&h);
         Proj_ClearChanged();
