@@ -24,6 +24,7 @@
 #include "report/rpt_mgr.h"
 #include "tests/fuzz/quiet_seam.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 #include "util/vellcore.h"
 
 inline MORVELL_UTIL& FuzzUtil() {
@@ -40,6 +41,8 @@ inline bool FuzzReportStart(int dialogId, bool (*fill)(), pui::Dialog** owner, u
     if (FuzzUtil().InitInstance(nullptr, nullptr, nullptr, "Zentriq") != 1) return false;
     Proj_Init(Proj_Get(), &FuzzUtil());
     UseProgramManagers();
+    // The frame's side of closing and resetting, as the other tests have it.
+    UseQuietFrame();
     *full = pui::RegisterClipboardFormat("Zentriq 5.0A Full");
     App_GetStart()->clipFormatFull = uint16_t(*full);
     static const OBJ_COUNT_HOOKS hooks{[](uint32_t kind, int* count) {

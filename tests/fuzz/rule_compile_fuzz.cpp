@@ -20,6 +20,7 @@
 #include "report/rescale.h"
 #include "tests/fuzz/quiet_seam.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 #include "util/vellcore.h"
 
 namespace {
@@ -42,6 +43,8 @@ bool Start() {
     if (gUtil.InitInstance(nullptr, nullptr, nullptr, "Zentriq") != 1) return false;
     Proj_Init(Proj_Get(), &gUtil);
     UseProgramManagers();
+    // The frame's side of closing and resetting, as the other tests have it.
+    UseQuietFrame();
     if (Proj_Reset(Proj_Get(), 0)) return false;
     Ans_InstallHooks();
     auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);

@@ -19,6 +19,7 @@
 #include "webgen/web_html.h"
 #include "webgen/web_paths.h"
 #include "tests/support/managers.h"
+#include "tests/support/quiet_frame.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ bool Start() {
     if (gUtil.InitInstance(nullptr, nullptr, nullptr, "Zentriq") != 1) return false;
     Proj_Init(Proj_Get(), &gUtil);
     UseProgramManagers();
+    // The frame's side of closing and resetting, as the other tests have it.
+    UseQuietFrame();
     if (Proj_Reset(Proj_Get(), 0)) return false;
     gUtil.OnNewFileFaces();
     gUtil.GetFileFaceNumber("Times New Roman", 18, 0);
