@@ -213,6 +213,8 @@ void CMainFrame::CloseProject() {
 
 intptr_t CMainFrame::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     if (msg == kMsgOpenDocWindow) {
+        const DOCUMENT* d = Proj_GetDoc(App_DocList(), int(lParam));
+        if (wParam != 0 && (!d || d->viewWnd || uint16_t(d->serial) != wParam)) return 1;
         OpenDocWindow(int(lParam));
         return 1;
     }

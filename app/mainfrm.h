@@ -25,7 +25,9 @@ public:
         kStatusBarId = 601,
         kObjTreeBarId = 0xE850, // the object tree's docking bar
     };
-    enum : uint32_t { kMsgOpenDocWindow = 1062 }; // the document's index in lParam
+    // The document's index in lParam; wParam 0, or the serial the document
+    // must still carry (VIEW_MSG_REOPEN_DOC).
+    enum : uint32_t { kMsgOpenDocWindow = 1062 };
 
     CMainFrame();
     ~CMainFrame() override;

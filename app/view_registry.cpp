@@ -79,15 +79,21 @@ int View_Register(VIEW_REGISTRY* r, CZQView* view, DOCUMENT* d) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcRegister)) return TopErr(u);
     if (!r || !view || !d) return Fail(u, kSrcRegister, 0xD001);
-    if (r->count >= VIEW_REGISTRY_MAX || d->serial != 0 || IndexOf(r, view) >= 0)
-        return Fail(u, kSrcRegister, 0xD011);
-    uint16_t serial = uint16_t(r->counter + 1);
-    // Serial 0 means none; a serial still in use is passed over.
-    auto used = [&](uint16_t s) {
+    auto held = [&](uint16_t s) {
         for (int i = 0; i < r->count; ++i)
             if (r->serials[i] == s) return true;
         return false;
     };
+    // A document may still carry the serial of a window that went with an
+    // undo: it marks the window as asked for again, and the new view takes
+    // over from it.
+    if (r->count >= VIEW_REGISTRY_MAX || (d->serial != 0 && held(uint16_t(d->serial))) ||
+        IndexOf(r, view) >= 0)
+        return Fail(u, kSrcRegister, 0xD011);
+    uint16_t serial = uint16_t(r->counter + 1);
+    // Serial 0 means none; a serial still in use, by a view or by a document
+    // whose window is asked for again, is passed over.
+    auto used = [&](uint16_t s) { return held(s) || FindDoc(s, nullptr) != 0; };
     while (serial == 0 || used(serial))
         ++serial;
     r->counter = serial;
@@ -154,12 +160,15 @@ bool View_ReconcileRegistry(VIEW_REGISTRY* r) {
         for (int i = 0; i < r->count && !held; ++i)
             held = r->serials[i] == uint16_t(d->serial);
         if (held) continue;
-        // Its window went, frame and all, after the copy was made.
-        d->serial = 0;
+        // Its window went, frame and all, after the copy was made. The
+        // document keeps the serial until its window opens again: a redo
+        // that takes it away before the message arrives, and an undo that
+        // brings it back once more, leave it asking for its window.
         d->viewWnd = nullptr;
         d->sideWnd = nullptr;
         d->frame = nullptr;
-        if (pui::Wnd* mf = App_GetMainFrame()) mf->PostMessage(VIEW_MSG_REOPEN_DOC, 0, n);
+        if (pui::Wnd* mf = App_GetMainFrame())
+            mf->PostMessage(VIEW_MSG_REOPEN_DOC, uint16_t(d->serial), n);
         changed = true;
     }
     return changed;

@@ -23,7 +23,9 @@ struct VIEW_REGISTRY {
 };
 
 // Message 1062 (WM_USER + 38) to the main frame: open a window for document
-// lParam again.
+// lParam again, the document that carries serial wParam (when it is not 0):
+// by the time the message arrives that document may have gone again, or got
+// its window.
 constexpr uint32_t VIEW_MSG_REOPEN_DOC = 0x400 + 38;
 constexpr uint32_t VIEW_MSG_CLOSE = 0x0010; // WM_CLOSE
 

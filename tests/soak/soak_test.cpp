@@ -275,6 +275,43 @@ TEST_F(SoakWalk, UndoAfterAReportWindowClosedForgetsItsFrame) {
     ASSERT_EQ(Util_PendingErr(), 0);
 }
 
+// A report deleted, then Undo and Redo before the program has run its
+// events: the window the Undo asked for does not go looking for the report
+// the Redo took away (a "No frame" box), and when the next Undo brings the
+// report back it gets its window.
+TEST_F(SoakWalk, UndoRedoUndoOfADeletedReportGivesItItsWindow) {
+    Script s;
+    // A custom report: the automatic ones cannot be deleted.
+    int report = 0;
+    for (CChildFrame* f : DocFrames()) {
+        const DOCUMENT* d = Proj_GetDoc(List(), f->DocIndex());
+        if (!report && Doc_Kind(d) == DOC_RPT && d->rpt &&
+            !(d->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE)))
+            report = f->DocIndex();
+    }
+    ASSERT_GT(report, 0);
+    Frame()->SendMessage(CMainFrame::kMsgOpenDocWindow, 0, report);
+    const int docs = List()->count;
+    Undo_Clear(Undo_GetStack());
+    s.MsgBox(pui::kIdOk);
+    ASSERT_TRUE(Frame()->RunCommand(32867));
+    pui::ProcessEvents();
+    ASSERT_EQ(List()->count, docs - 1);
+    ASSERT_TRUE(Frame()->RunCommand(57643));
+    ASSERT_TRUE(Frame()->RunCommand(57644));
+    pui::ProcessEvents();
+    ASSERT_TRUE(Frame()->RunCommand(57643));
+    pui::ProcessEvents();
+    PaintViews();
+    ASSERT_EQ(List()->count, docs);
+    const void* view = Proj_GetDoc(List(), report)->viewWnd;
+    EXPECT_NE(view, nullptr);
+    for (const pui::Request& r : s.Shown())
+        EXPECT_NE(r.text, "No frame");
+    EXPECT_TRUE(Sound(s, 0));
+    ASSERT_EQ(Util_PendingErr(), 0);
+}
+
 // Questions imported from a plain text file have no scale until one is
 // assigned; the exports give them no field (they hold no answers) and write
 // the rest: the delimited, the tagged and the database file, whose field
