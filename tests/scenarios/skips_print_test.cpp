@@ -307,4 +307,8 @@ TEST_F(SkipsPrint, ASkipReadBackGoesFromItsPageInThePagedSurvey) {
     PagedAfter(true);
 }
 
+TEST_F(SkipsPrint, ASkipKeptInTheChangeGoesFromItsPageInThePagedSurvey) {
+    PagedAfter(false);
+}
+
 } // namespace
