@@ -82,14 +82,14 @@ protected:
 };
 
 // One word of a printed page: its page (1-based) and height in points.
-struct WORD {
+struct PRINTED_WORD {
     int page;
     std::string text;
     double height;
 };
 // The words of a PDF file as the text extractor places them.
-std::vector<WORD> Words(const std::string& bbox) {
-    std::vector<WORD> v;
+std::vector<PRINTED_WORD> Words(const std::string& bbox) {
+    std::vector<PRINTED_WORD> v;
     int page = 0;
     std::istringstream in(bbox);
     for (std::string line; std::getline(in, line);) {
@@ -142,9 +142,9 @@ TEST_F(SkipsPrint, PrintWithDataLeavesOutWhatTheFormSkipped) {
         c.paperCode = 1;
         s.Print(c);
     });
-    const std::vector<WORD> words = Words(Shell("pdftotext -bbox '" + pdf + "' -"));
-    auto find = [&](int page, const std::string& text) -> const WORD* {
-        for (const WORD& w : words)
+    const std::vector<PRINTED_WORD> words = Words(Shell("pdftotext -bbox '" + pdf + "' -"));
+    auto find = [&](int page, const std::string& text) -> const PRINTED_WORD* {
+        for (const PRINTED_WORD& w : words)
             if (w.page == page && w.text == text) return &w;
         return nullptr;
     };
@@ -160,9 +160,9 @@ TEST_F(SkipsPrint, PrintWithDataLeavesOutWhatTheFormSkipped) {
         {2, "Quiet", true},
     };
     for (const auto& c : cases) {
-        const WORD* w = find(c.page, c.word);
+        const PRINTED_WORD* w = find(c.page, c.word);
         EXPECT_EQ(w != nullptr, c.shown) << c.word << " on page " << c.page << " of " << printed;
-        const WORD* label = find(c.page, "Yes");
+        const PRINTED_WORD* label = find(c.page, "Yes");
         ASSERT_NE(label, nullptr) << printed;
         if (w) EXPECT_GT(w->height, 1.5 * label->height) << c.word << " in the scale's style";
     }
@@ -225,9 +225,10 @@ TEST_F(SkipsPrint, APastedPageGraphicGoesBesideItsPlaceInView) {
 
 // A screen survey of a question a page, the first question's No skipping
 // the second (its skip from a tile), saved and, when reopen says so, closed
-// and opened again; Document Properties then makes it a paged survey. The
-// skip goes from page 1 to page 3, and in answer entry a No on the first
-// question goes on to the third.
+// and opened again; Document Properties then makes it a paged survey, which
+// keeps the skip. Its first layout as pages makes it a skip from page 1 to
+// page 3, and in answer entry a No on the first question goes on to the
+// third.
 void SkipsPrint::PagedAfter(bool reopen) {
     StartEmpty();
     InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
@@ -289,24 +290,30 @@ void SkipsPrint::PagedAfter(bool reopen) {
     ASSERT_NE(AnsEnt_Frame(), nullptr);
     // A No goes on to the third question, a Yes (on the next form) to the
     // second.
+    auto current = [] {
+        DOCUMENT* d = nullptr;
+        int q = 0;
+        Ent_GetCurQst(Ent_Session(), &d, &q, nullptr, nullptr);
+        return q;
+    };
     for (const auto& [answer, next] : {std::pair{"2", 3}, std::pair{"1", 2}}) {
+        ASSERT_EQ(current(), 1);
         pui::Control& box = AnsEnt_Frame()->EditPane()->Item(CDEntEditView::kAnswer);
         Act([&] {
             EXPECT_TRUE(box.Type(answer));
             EXPECT_TRUE(box.PressKey(pui::kKeyTab));
         });
-        DOCUMENT* d = nullptr;
-        int q = 0;
-        Ent_GetCurQst(Ent_Session(), &d, &q, nullptr, nullptr);
-        EXPECT_EQ(q, next) << "after " << answer;
+        EXPECT_EQ(current(), next) << "after " << answer;
         Step(CDEntSplit::kCmdNextForm);
     }
 }
 
+// The survey closed and opened again before the change.
 TEST_F(SkipsPrint, ASkipReadBackGoesFromItsPageInThePagedSurvey) {
     PagedAfter(true);
 }
 
+// The change in the same session as the skip.
 TEST_F(SkipsPrint, ASkipKeptInTheChangeGoesFromItsPageInThePagedSurvey) {
     PagedAfter(false);
 }
