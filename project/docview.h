@@ -15,8 +15,8 @@ struct KIOSK_SETTINGS;
 // View modes of a document.
 enum : int { DOC_VIEW_PREVIEW = 0, DOC_VIEW_PAGE_GRAPHICS = 1, DOC_VIEW_INLINE = 2 };
 // View flags. DOC_VIEW_SKIPS_TO_PAGES: skip records were read with the
-// document; the next layout of a paged survey turns their tile sources into
-// page sources and clears it.
+// document, or kept as it became a paged survey; the next layout of a paged
+// survey turns their tile sources into page sources and clears it.
 enum : uint16_t {
     DOC_VIEW_LAID_OUT = 0x20,
     DOC_VIEW_BUILT = 0x40,

@@ -10,6 +10,7 @@
 #include "project/curqst.h"
 #include "project/docformat.h"
 #include "project/docops.h"
+#include "project/docview.h"
 #include "project/kiosk.h"
 #include "project/logins.h"
 #include "project/pagecmd.h"
@@ -1104,6 +1105,10 @@ int Doc_TakeEdits(DOCUMENT* d, DOCUMENT* work, int hasWeb, int hasKiosk, int was
         to->kiosk = hasKiosk ? from->kiosk : nullptr;
         if (hasKiosk) from->kiosk = nullptr;
     }
+    // Skips kept as the document becomes a paged survey still go from tiles:
+    // its next layout turns them into skips from pages, as for skips read.
+    if (!wasPaged && Doc_IsPagedSurvey(d) && d->body && Skip_HasAny(d->body))
+        d->viewFlags |= DOC_VIEW_SKIPS_TO_PAGES;
 
     // Answer-summary graphics (graphic kind 4) belong to paged web surveys.
     const bool pagedWeb = hasWeb && d->qstnr && Web_IsPagedMode(Web_SurveyMode(d->qstnr->web));

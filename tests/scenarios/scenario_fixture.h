@@ -6,13 +6,17 @@
 
 #include "../app_frame/app_fixture.h"
 #include "appstate/appglob.h"
+#include "interchange_ui/imp_fields.h"
+#include "interchange_ui/imp_general.h"
 #include "interchange_ui/impexp_done.h"
 #include "platform/ui/docview.h"
 #include "project/docaccess.h"
 #include "project/pagearr.h"
+#include "tiles/skip.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
+#include "tiles/tile_refs.h"
 
 #include <cstdio>
 #include <fstream>
@@ -99,6 +103,75 @@ protected:
         s.Press(CImpExpDone::kTemplate, pui::kIdOk);
         Choose(32838);
         Idle();
+    }
+    // Document > Skips of the questionnaire (document 1): a new skip from
+    // question fromQst whose answer code goes to question toQst, each by the
+    // tile that shows it.
+    void AddSkip(int fromQst, int code, int toQst) {
+        const int from = Tile_FindQst(Doc(1)->body, fromQst),
+                  to = Tile_FindQst(Doc(1)->body, toQst);
+        ASSERT_GT(from, 0);
+        ASSERT_GT(to, 0);
+        Step(33039, [&](Script& s) {
+            s.Dialog(1346, [&](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                pui::Control& list = d.Item(3720);
+                for (int i = 0; i < list.GetCount(); ++i)
+                    if (list.GetItemData(i) == from) EXPECT_TRUE(list.Choose(i));
+                EXPECT_TRUE(d.Press(5265));
+                w.Press(pui::kIdOk);
+            });
+            s.Dialog(1347, [&](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                pui::Control& answers = d.Item(3726);
+                for (int i = 0; i < answers.GetCount(); ++i)
+                    if (answers.GetItemData(i) == code) EXPECT_TRUE(answers.Choose(i));
+                pui::Control& dests = d.Item(3725);
+                for (int i = 0; i < dests.GetCount(); ++i)
+                    if (dests.GetItemData(i) == to) EXPECT_TRUE(dests.Choose(i));
+                w.Press(pui::kIdOk);
+            });
+        });
+        // The dialog's OK puts an edited list in the document's place.
+        const SKIP_RCD* r = Skip_GetForTile(Doc(1)->body, from);
+        ASSERT_NE(r, nullptr);
+        int cursor = 0, c = 0, target = 0;
+        ASSERT_TRUE(Skip_NextPair(r, &cursor, &c, &target));
+        EXPECT_EQ(c, code);
+        EXPECT_EQ(target, to);
+    }
+    // The import sheet's fields row of question q.
+    static int ImportFieldRow(CImp_Fields* page, int q) {
+        CDlgGridCntl& g = page->GridCntl();
+        for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
+            if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
+                g.GetCellText(r, CImp_Fields::kColQ + 1) == "0")
+                return r;
+        return 0;
+    }
+    // Database > Import from > Comma Delimited ASCII with a new map: the
+    // first record names the fields, field q goes to question q.
+    void ImportCommaByQuestion(const std::string& csv, int questions) {
+        Script s;
+        s.OpenFile(csv).Sheet([questions](pui::PropertySheet& w) {
+            auto* general = dynamic_cast<CImp_General*>(w.GetActivePage());
+            ASSERT_TRUE(general);
+            general->CheckItem(CImp_General::kFirstData, false);
+            general->CheckItem(CImp_General::kFirstNames, true);
+            ASSERT_TRUE(w.Press(pui::kIdWizNext));
+            auto* fields = dynamic_cast<CImp_Fields*>(w.GetActivePage());
+            ASSERT_TRUE(fields);
+            for (int q = 1; q <= questions; ++q) {
+                const int r = ImportFieldRow(fields, q);
+                ASSERT_GT(r, 0) << q;
+                fields->GridCntl().Grid()->SetValue(r, CImp_Fields::kColField,
+                                                    std::to_string(q).c_str());
+            }
+            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+        });
+        ImportCommaWithNewMap(s);
+        Keep(s);
+        ExpectSound(32838);
     }
     // Control back in the event loop between two steps of the user (in a
     // dialog's answer: in the dialog's modal loop).
