@@ -5,6 +5,7 @@
 #include "project/docview.h"
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
+#include "tests/support/tree_entry.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_rcd.h"
@@ -302,20 +303,6 @@ TEST_F(AppFrameTest, AQuestionTextImportAsksBeforeItDeletesQuestionsOnNoTile) {
 
 namespace {
 
-// The entry of the object tree holding the item data, depth first.
-pui::TreeCtl::Item TreeEntry(pui::TreeCtl* tree, uint32_t data) {
-    std::vector<pui::TreeCtl::Item> stack = {tree->GetChildItem(pui::TreeCtl::kRoot)};
-    while (!stack.empty()) {
-        pui::TreeCtl::Item it = stack.back();
-        stack.pop_back();
-        if (!it) continue;
-        if (uint32_t(tree->GetItemData(it)) == data) return it;
-        stack.push_back(tree->GetNextSibling(it));
-        stack.push_back(tree->GetChildItem(it));
-    }
-    return 0;
-}
-
 TEST_F(AppFrameTest, ChoosingATileInTheObjectTreeSelectsItInItsShownDocument) {
     Script s;
     ASSERT_TRUE(Start());
@@ -338,9 +325,9 @@ TEST_F(AppFrameTest, ChoosingATileInTheObjectTreeSelectsItInItsShownDocument) {
     ObjTree_MarkKindsChanged(l, OBJ_BODY_TILES | OBJ_QST);
     ObjTree_RefreshNow();
     pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd());
-    pui::TreeCtl::Item entry = TreeEntry(tree, ObjTree_MakeItemData(OBJ_BODY_TILES, tile));
+    pui::TreeCtl::Item entry = Tree_FindEntry(tree, ObjTree_MakeItemData(OBJ_BODY_TILES, tile));
     ASSERT_NE(entry, 0u);
-    ASSERT_EQ(tree->GetParentItem(entry), TreeEntry(tree, ObjTree_MakeItemData(OBJ_DOCS, 1)));
+    ASSERT_EQ(tree->GetParentItem(entry), Tree_FindEntry(tree, ObjTree_MakeItemData(OBJ_DOCS, 1)));
 
     ASSERT_TRUE(tree->ChooseItem(entry));
     EXPECT_EQ(l->activeDoc, 1);
@@ -350,7 +337,7 @@ TEST_F(AppFrameTest, ChoosingATileInTheObjectTreeSelectsItInItsShownDocument) {
     EXPECT_TRUE(Tile_IsSelected(d->body, tile));
     // The tree marks the question the selected tile asks.
     ObjTree_RefreshNow();
-    EXPECT_EQ(tree->GetItemImage(TreeEntry(tree, ObjTree_MakeItemData(OBJ_QST, q))), 6);
+    EXPECT_EQ(tree->GetItemImage(Tree_FindEntry(tree, ObjTree_MakeItemData(OBJ_QST, q))), 6);
     EXPECT_TRUE(s.Shown().empty());
     EXPECT_EQ(App_GetUtil()->ErrStat_HowMany(), 0);
 }
