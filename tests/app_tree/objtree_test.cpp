@@ -1,6 +1,5 @@
 #include "answers/formsel.h"
 #include "app/objtree.h"
-#include "editing/edit_ops.h"
 #include "project/docview.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
@@ -16,7 +15,6 @@
 #include "tiles/txsty.h"
 #include "tree_fixture.h"
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -97,13 +95,11 @@ struct ObjTreeTest : TreeAppTest {
     }
     // Appends a tile of the kind to document doc's body (a page graphic to
     // its page tiles), after edit has set what it refers to; its number.
-    // Without init the record starts blank (a report table's defaults need
-    // the report tables).
-    int AddTile(int doc, int kind, const std::function<void(TILE_REF&)>& edit = {}, int init = 1) {
+    int AddTile(int doc, int kind, const std::function<void(TILE_REF&)>& edit = {}) {
         DOCUMENT* d = Doc(doc);
         if (!d->pageGraphics) Tile_NewList(&d->pageGraphics, TILE_LIST_PAGE_GRAPHICS);
         TILE_REF r;
-        Tile_NewRef(&r, kind, init, nullptr, Qst_ProjectStore());
+        Tile_NewRef(&r, kind, 1, nullptr, Qst_ProjectStore());
         if (!r.owned) {
             ADD_FAILURE() << "no tile of kind " << kind;
             return 0;
@@ -315,13 +311,10 @@ TEST_F(ObjTreeTest, TheFormFiltersFolderMarksTheSelectsOtherRulesName) {
     // A selected data table of a report that is filtered by select 1.
     const int rpt = FirstReport();
     ASSERT_GT(rpt, 0);
-    const int tile = AddTile(
-        rpt, TILE_KIND_FIG_DATATBL,
-        [](TILE_REF& t) {
-            const int16_t select = 1;
-            std::memcpy(t.figDataTbl->reserved84, &select, 2);
-        },
-        0);
+    const int tile = AddTile(rpt, TILE_KIND_FIG_DATATBL, [](TILE_REF& t) {
+        const int16_t select = 1;
+        std::memcpy(t.figDataTbl->reserved84, &select, 2);
+    });
     SelectInDoc(rpt, {tile});
     Refresh();
     EXPECT_EQ(tree->GetItemImage(Children(Folder(OTF_FORM_SELS))[0]), 6);
