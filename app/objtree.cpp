@@ -1,8 +1,15 @@
 #include "app/objtree.h"
 
 #include "answers/formsel.h"
+#include "app/docwnd.h"
+#include "app/mainfrm.h"
+#include "app/view_print.h"
 #include "appstate/appglob.h"
+#include "editing/edit_ops.h"
+#include "editing/edit_paste.h"
+#include "editing/edit_tree.h"
 #include "project/doclist.h"
+#include "project/docview.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "project/projutil.h"
@@ -16,6 +23,7 @@
 #include "report/rescale.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_clip.h"
+#include "tiles/tile_listops.h"
 #include "tiles/txsty.h"
 #include "util/vellcore.h"
 
@@ -42,7 +50,6 @@ constexpr uint32_t kAllKinds = 0xFFFFF;
 
 OBJ_TREE_STATE gState;
 OBJ_TREE_SEL gSel;
-OBJTREE_HOOKS gHooks;
 
 MORVELL_UTIL* UtilOf(const DOC_LIST* l) {
     return l && l->util ? l->util : App_GetUtil();
@@ -59,7 +66,7 @@ bool Enter(DOC_LIST* l, pui::TreeCtl* tree, uint16_t src) {
 }
 
 bool UsedBySel(DOC_LIST* l, uint32_t kind, int n) {
-    return gHooks.itemUsedBySel && gHooks.itemUsedBySel(l, kind, n) != 0;
+    return Proj_IsItemUsedBySel(l, kind, n) != 0;
 }
 
 bool BitOf(const uint8_t* bits, int n) {
@@ -118,16 +125,77 @@ void TxStyCaption(const void* mgr, int n, char* out, int size) {
     std::snprintf(out, size_t(size), "%d: %s", n, name ? name : "");
 }
 
-// The built-in rule of the tree commands: one entry of one kind, a real
-// object for Edit and Add Copy (a folder counts for Edit when asked).
+// Whether a tree command applies to the selection: Insert New (5), Edit (8)
+// or Add Copy (9); with messages the user is told why not. A folder counts
+// as Insert New for Edit when folderAsInsert is set.
 bool CanTreeCmd(DOC_LIST* l, int cmd, int messages, int folderAsInsert, pui::Wnd* w) {
-    if (gHooks.canTreeCmd) return gHooks.canTreeCmd(l, cmd, messages, folderAsInsert, w);
-    if (gSel.kind == 0 || gSel.count != 1) return false;
-    if (!gHooks.hasEditor || !gHooks.hasEditor(gSel.kind)) return false;
-    if (cmd == 5) return true;
-    return gSel.numbers[0] > 0 || (cmd == 8 && folderAsInsert);
+    int asked = cmd;
+    if (cmd == EDIT_EDIT && folderAsInsert && gSel.count == 1 && gSel.numbers[0] == 0)
+        asked = EDIT_INSERT_NEW;
+    // A kind without an editor keeps its commands disabled.
+    if (!Edit_TreeHasEditor(gSel.kind, asked)) return false;
+    return Edit_CanTreeCmd(l, cmd, -1, messages, folderAsInsert, w) != 0;
 }
 
+// Whether adding documents is locked (for the selected document folder).
+bool AddLocked(DOC_LIST* l) {
+    int locked = 0;
+    Edit_TreeDocFolderKind(l, &locked);
+    return locked != 0;
+}
+
+// Whether the data can be pasted (EDIT_PASTE) at the selection or dropped
+// (EDIT_DROP) on the entry.
+bool CanPasteDrop(DOC_LIST* l, const pui::ClipData* data, uint32_t itemData, int mode) {
+    return Edit_PasteDrop(l, data, mode == EDIT_DROP ? &itemData : nullptr, mode, 0, 0, 0, nullptr,
+                          nullptr, nullptr, nullptr) != 0;
+}
+
+// The timed-save reminder's turn: true when it took over. The reminder is
+// the main frame's; without one none is due.
+bool TimedSaveTakesOver() {
+    CMainFrame* f = MainFrame_Get();
+    return f && f->TimedSaveReminder();
+}
+
+// Selects the tiles chosen in the tree in their document's page tiles
+// (tiles 1) or body tiles (2), in place of what was selected there; a list
+// already holding just these keeps its selection.
+void SelectDocTiles(DOC_LIST* l, int doc, int tiles, const std::vector<int>& numbers) {
+    DOCUMENT* d = Proj_GetDoc(l, doc);
+    TILE_LIST* list = !d ? nullptr : tiles == 1 ? d->pageGraphics : d->body;
+    if (!list) return;
+    bool same = !list->selPage && list->selCount == int(numbers.size());
+    for (size_t i = 0; same && i < numbers.size(); ++i)
+        same = Tile_IsSelected(list, numbers[i]) != 0;
+    if (same) return;
+    Tile_ClearSel(list, doc);
+    for (int n : numbers)
+        Tile_Select(list, n, 0, doc);
+}
+
+// Shows document doc: the main frame opens its window, or brings it to the
+// top with its document active. For a document entry (tiles 0) the tree
+// stays the active place; for tiles the document is the active one, in the
+// editing mode of their list with the selection in view, unless its editing
+// is blocked.
+void ShowDoc(DOC_LIST* l, int doc, int tiles) {
+    if (CMainFrame* f = MainFrame_Get()) f->OpenDocWindow(doc);
+    if (!tiles) {
+        DocWin_SetActive(l, DOC_ACTIVE_TREE);
+        return;
+    }
+    DOCUMENT* d = Proj_GetDoc(l, doc);
+    if (!d || Doc_IsEditBlocked(d)) return;
+    if (l->activeDoc != doc) DocWin_SetActive(l, doc);
+    const int mode = tiles == 1 ? DOC_VIEW_PAGE_GRAPHICS : DOC_VIEW_INLINE;
+    if (d->viewMode != mode) Doc_SetViewModeCmd(d, mode);
+    Doc_ScrollToSelection(d);
+}
+
+// The frame the tree docks in (the main frame in the program): it runs the
+// commands the tree passes on and owns the messages and editors the tree's
+// commands show.
 pui::FrameWnd* gFrame;
 
 void FrameCommand(int id) {
@@ -247,20 +315,17 @@ static int TakeSelection(DOC_LIST* l, pui::TreeCtl* tree, int* tiles) {
         if (items[0] == gState.folder[OTF_QSTNRS]) gSel.docKind = DOC_QSTNR;
         if (items[0] == gState.folder[OTF_REPORTS]) gSel.docKind = DOC_RPT;
     }
-    if (*tiles && gHooks.selectTiles) gHooks.selectTiles(l, doc, *tiles, gSel.numbers);
+    if (*tiles) SelectDocTiles(l, doc, *tiles, gSel.numbers);
     return doc;
 }
 
 void CObjTreeWnd::OnSelChanged() {
     DOC_LIST* l = List();
     if (!l) return;
-    if (gHooks.setActive)
-        gHooks.setActive(l, -4);
-    else
-        l->activeDoc = -4;
+    DocWin_SetActive(l, DOC_ACTIVE_TREE);
     int tiles = 0;
     int doc = TakeSelection(l, Ctrl(), &tiles);
-    if (doc > 0 && gHooks.showDoc) gHooks.showDoc(l, doc, tiles);
+    if (doc > 0) ShowDoc(l, doc, tiles);
 }
 
 void CObjTreeWnd::OnDblClick() {
@@ -288,7 +353,7 @@ int CObjTreeWnd::SelDocKind() {
 }
 
 void CObjTreeWnd::OnRightClick() {
-    if (gHooks.timedSaveTurn && gHooks.timedSaveTurn()) return;
+    if (TimedSaveTakesOver()) return;
     DOC_LIST* l = List();
     if (!TreeActive()) return;
     const pui::MenuResource* menu = pui::FindMenu(OBJTREE_MENU);
@@ -300,22 +365,21 @@ void CObjTreeWnd::OnRightClick() {
     auto enabled = [&](int id) {
         switch (id) {
         case OBJTREE_CMD_INSERT:
-            if (docKind) return !(gHooks.addLocked && gHooks.addLocked(l));
+            if (docKind) return !AddLocked(l);
             return CanTreeCmd(l, 5, 0, 0, this);
         case OBJTREE_CMD_EDIT:
             return CanTreeCmd(l, 8, 0, 0, this);
         case OBJTREE_CMD_ADD_COPY:
             return CanTreeCmd(l, 9, 0, 0, this);
         case OBJTREE_CMD_DELETE:
-            return gHooks.canDelCutCopy && gHooks.canDelCutCopy(l, 1);
+            return Edit_CanDelCutCopy(l, 1, 0, nullptr, nullptr) != 0;
         case OBJTREE_CMD_CUT:
-            return gHooks.canDelCutCopy && gHooks.canDelCutCopy(l, 2);
+            return Edit_CanDelCutCopy(l, 2, 0, nullptr, nullptr) != 0;
         case OBJTREE_CMD_COPY:
-            return gHooks.canDelCutCopy && gHooks.canDelCutCopy(l, 3);
+            return Edit_CanDelCutCopy(l, 3, 0, nullptr, nullptr) != 0;
         case OBJTREE_CMD_PASTE: {
             Node it = Ctrl()->GetSelection();
-            return hasClip && gHooks.canPasteDrop &&
-                   gHooks.canPasteDrop(l, &clip, uint32_t(Ctrl()->GetItemData(it)), 6);
+            return hasClip && CanPasteDrop(l, &clip, uint32_t(Ctrl()->GetItemData(it)), EDIT_PASTE);
         }
         default:
             return false;
@@ -369,12 +433,12 @@ void CObjTreeWnd::TreeCommand(int id) {
     int mode = id == OBJTREE_CMD_INSERT ? 1 : id == OBJTREE_CMD_ADD_COPY ? 5 : 2;
     int docKind = SelDocKind();
     if (id == OBJTREE_CMD_INSERT && docKind) {
-        if (!(gHooks.addLocked && gHooks.addLocked(l)))
+        if (!AddLocked(l))
             FrameCommand(docKind == 1 ? FRAME_CMD_INSERT_QSTNR : FRAME_CMD_INSERT_RPT);
         return;
     }
     if (!CanTreeCmd(l, mode == 1 ? 5 : mode == 5 ? 9 : 8, 1, 0, this)) return;
-    if (gHooks.timedSaveTurn && gHooks.timedSaveTurn()) return;
+    if (TimedSaveTakesOver()) return;
     if (!TreeActive() || gSel.kind == 0 || gSel.count != 1) return;
     int number = gSel.numbers[0];
     if (mode != 1 && number <= 0) return;
@@ -396,15 +460,15 @@ void CObjTreeWnd::TreeCommand(int id) {
     default:
         return; // other kinds do nothing here
     }
-    if (gHooks.runEditor) gHooks.runEditor(gSel.kind, mode, number, caption);
+    Edit_RunTreeEditor(gSel.kind, mode, number, caption, gFrame);
 }
 
 void CObjTreeWnd::OnBeginDrag() {
-    if (gHooks.timedSaveTurn && gHooks.timedSaveTurn()) return;
+    if (TimedSaveTakesOver()) return;
     DOC_LIST* l = List();
-    if (!TreeActive() || !gHooks.dragData) return;
+    if (!TreeActive()) return;
     pui::ClipData data;
-    if (!gHooks.dragData(l, &data)) return;
+    if (!Edit_DelCutCopy(l, EDIT_DRAG, gFrame, &data)) return;
     pui::DoDragDrop(this, data, pui::kDropCopy | pui::kDropMove);
 }
 
@@ -413,7 +477,7 @@ uint32_t CObjTreeDrop::OnDragOver(const pui::ClipData& data, int x, int y, uint3
     if (!it) return pui::kDropNone;
     DOC_LIST* l = static_cast<DOC_LIST*>(Slot(PS_DOC_LIST));
     uint32_t itemData = uint32_t(tree_->GetItemData(it));
-    if (!gHooks.canPasteDrop || !gHooks.canPasteDrop(l, &data, itemData, 7)) {
+    if (!CanPasteDrop(l, &data, itemData, EDIT_DROP)) {
         tree_->SelectDropTarget(0);
         return pui::kDropNone;
     }
@@ -432,8 +496,8 @@ bool CObjTreeDrop::OnDrop(const pui::ClipData& data, int x, int y, uint32_t effe
     if (!it) return false;
     DOC_LIST* l = static_cast<DOC_LIST*>(Slot(PS_DOC_LIST));
     uint32_t itemData = uint32_t(tree_->GetItemData(it));
-    if (effect & pui::kDropMove) return gHooks.moveDropped && gHooks.moveDropped(l, data, itemData);
-    return gHooks.insertData && gHooks.insertData(l, data, itemData);
+    if (effect & pui::kDropMove) return Edit_TreeMove(l, &data, &itemData, gFrame) != 0;
+    return Edit_DoPasteDrop(l, &data, &itemData, EDIT_DROP, 0, gFrame) > 0;
 }
 
 // ---- public ----
@@ -444,10 +508,6 @@ OBJ_TREE_STATE* ObjTree_GetState() {
 
 const OBJ_TREE_SEL& ObjTree_GetSel() {
     return gSel;
-}
-
-void ObjTree_SetHooks(const OBJTREE_HOOKS* hooks) {
-    gHooks = hooks ? *hooks : OBJTREE_HOOKS{};
 }
 
 std::vector<pui::Image> ObjTree_MakeImages() {

@@ -76,52 +76,6 @@ struct OBJ_TREE_SEL {
 OBJ_TREE_STATE* ObjTree_GetState();
 const OBJ_TREE_SEL& ObjTree_GetSel();
 
-// What the tree needs of its neighbours: the document windows, the edit
-// commands and the editors of each kind. Each may be null: the answer in
-// brackets is taken.
-struct OBJTREE_HOOKS {
-    // The active place: a document number, or -4 for the tree [the list's
-    // activeDoc is set].
-    void (*setActive)(DOC_LIST* list, int doc);
-    // Shows document doc: open its window, bring it to the top; tiles 0 for a
-    // document entry (the tree stays active), 1 page tiles, 2 body tiles (the
-    // document becomes active in that editing mode with the selection in view
-    // unless its editing is blocked) [nothing].
-    void (*showDoc)(DOC_LIST* list, int doc, int tiles);
-    // Selects tile numbers of the document's page (tiles 1) or body list.
-    void (*selectTiles)(DOC_LIST* list, int doc, int tiles, const std::vector<int>& numbers);
-    // The timed-save reminder's turn: true when it took over [false].
-    bool (*timedSaveTurn)();
-    // Whether a tree command applies to the selection: 5 Insert New, 8 Edit,
-    // 9 Add Copy; messages tell the user why not; a folder counts as Insert
-    // for Edit when folderAsInsert is set [the built-in rule: one entry of
-    // one kind, a real object for Edit and Add Copy].
-    bool (*canTreeCmd)(DOC_LIST* list, int cmd, int messages, int folderAsInsert, pui::Wnd* w);
-    // Delete 1, Cut 2, Copy 3 of the selection [false].
-    bool (*canDelCutCopy)(DOC_LIST* list, int cmd);
-    // Whether the data can be pasted (6) or dropped (7) at the entry [false].
-    bool (*canPasteDrop)(DOC_LIST* list, const pui::ClipData* data, uint32_t itemData, int mode);
-    // The data of the selection for a drag [false: no drag].
-    bool (*dragData)(DOC_LIST* list, pui::ClipData* out);
-    // A copy drop inserts the data at the entry; a move drop moves the
-    // dragged objects there.
-    bool (*insertData)(DOC_LIST* list, const pui::ClipData& data, uint32_t itemData);
-    bool (*moveDropped)(DOC_LIST* list, const pui::ClipData& data, uint32_t itemData);
-    // Whether adding documents is locked [false].
-    bool (*addLocked)(DOC_LIST* list);
-    // Whether the kind has an editor in the program; the tree commands of
-    // the kinds without one stay disabled [none has].
-    bool (*hasEditor)(uint32_t kind);
-    // Runs the editor of a kind: mode 1 insert, 5 copy, 2 edit; the number
-    // (0 for insert on a folder); caption for question groups. False when
-    // the kind has no editor yet.
-    bool (*runEditor)(uint32_t kind, int mode, int number, const char* caption);
-    // Whether the current tile selection uses the item (Proj_IsItemUsedBySel)
-    // [no].
-    int (*itemUsedBySel)(DOC_LIST* list, uint32_t kind, int n);
-};
-void ObjTree_SetHooks(const OBJTREE_HOOKS* hooks); // copied; null clears
-
 // The main frame's commands the tree passes on or runs.
 enum : int {
     OBJTREE_CMD_INSERT = 32963,

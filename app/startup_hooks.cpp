@@ -7,9 +7,7 @@
 #include "answers_ui/dent_split.h"
 #include "answers_ui/ent_session.h"
 #include "answers_ui/formsel_dlg.h"
-#include "app/docwnd.h"
 #include "app/filehist_dlg.h"
-#include "app/mainfrm.h"
 #include "app/objtree.h"
 #include "app/richedit.h"
 #include "app/savenotice.h"
@@ -209,24 +207,6 @@ void InstallFormatHooks() {
     FMT_TREE_HOOKS t{};
     t.refresh = ObjTree_RefreshNow;
     Fmt_SetTreeHooks(&t);
-}
-
-// The object tree's side of the frame and the store.
-void InstallTreeHooks() {
-    OBJTREE_HOOKS t{};
-    t.setActive = [](DOC_LIST* l, int doc) { DocWin_SetActive(l, doc); };
-    t.showDoc = [](DOC_LIST* l, int doc, int tiles) {
-        if (CMainFrame* f = MainFrame_Get()) f->OpenDocWindow(doc);
-        // For a document entry the tree stays the active place.
-        if (!tiles) DocWin_SetActive(l, DOC_ACTIVE_TREE);
-    };
-    t.timedSaveTurn = [] {
-        CMainFrame* f = MainFrame_Get();
-        return f && f->TimedSaveReminder();
-    };
-    // The edit commands, drag and drop, and the editors of the kinds.
-    Edit_FillTreeHooks(&t);
-    ObjTree_SetHooks(&t);
 }
 
 // The counts of the object limits: the managers that exist count their
@@ -460,7 +440,6 @@ void StartupHooks_Install() {
     InstallProjectHooks();
     InstallProjectFileHooks();
     InstallFormatHooks();
-    InstallTreeHooks();
     InstallCountHooks();
     InstallTileHooks();
     // The graphic layout measures graphic tiles; pictures serve the tile

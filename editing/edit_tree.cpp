@@ -1,7 +1,6 @@
 // The object tree's commands and the installation of the edit operations.
 #include "editing/edit_tree.h"
 
-#include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "app/objtree.h"
 #include "editing/docdlg.h"
@@ -25,10 +24,6 @@ namespace {
 
 constexpr uint16_t kSrcCanTreeCmd = 0xD134;
 constexpr uint16_t kSrcTreeDocFolderKind = 0xD13E;
-
-pui::Wnd* Frame() {
-    return App_GetMainFrame();
-}
 
 } // namespace
 
@@ -99,44 +94,6 @@ bool Edit_RunTreeEditor(uint32_t kind, int mode, int n, const char* caption, pui
     if (!ops || !ops->runEditor) return false;
     ops->runEditor(parent, mode, n, caption);
     return true;
-}
-
-void Edit_FillTreeHooks(OBJTREE_HOOKS* h) {
-    if (!h) return;
-    h->canTreeCmd = [](DOC_LIST* l, int cmd, int messages, int folderAsInsert, pui::Wnd* w) {
-        const OBJ_TREE_SEL& sel = ObjTree_GetSel();
-        int asked = cmd;
-        if (cmd == EDIT_EDIT && folderAsInsert && sel.count == 1 && sel.numbers[0] == 0)
-            asked = EDIT_INSERT_NEW;
-        // A kind whose editor has not landed keeps its commands disabled.
-        if (!Edit_TreeHasEditor(sel.kind, asked)) return false;
-        return Edit_CanTreeCmd(l, cmd, -1, messages, folderAsInsert, w) != 0;
-    };
-    h->canDelCutCopy = [](DOC_LIST* l, int cmd) {
-        return Edit_CanDelCutCopy(l, cmd, 0, nullptr, nullptr) != 0;
-    };
-    h->canPasteDrop = [](DOC_LIST* l, const pui::ClipData* data, uint32_t itemData, int mode) {
-        return Edit_PasteDrop(l, data, mode == EDIT_DROP ? &itemData : nullptr, mode, 0, 0, 0,
-                              nullptr, nullptr, nullptr, nullptr) != 0;
-    };
-    h->dragData = [](DOC_LIST* l, pui::ClipData* out) {
-        return Edit_DelCutCopy(l, EDIT_DRAG, Frame(), out) != 0;
-    };
-    h->insertData = [](DOC_LIST* l, const pui::ClipData& data, uint32_t itemData) {
-        return Edit_DoPasteDrop(l, &data, &itemData, EDIT_DROP, 0, Frame()) > 0;
-    };
-    h->moveDropped = [](DOC_LIST* l, const pui::ClipData& data, uint32_t itemData) {
-        return Edit_TreeMove(l, &data, &itemData, Frame()) != 0;
-    };
-    h->addLocked = [](DOC_LIST* l) {
-        int locked = 0;
-        Edit_TreeDocFolderKind(l, &locked);
-        return locked != 0;
-    };
-    h->hasEditor = [](uint32_t kind) { return Edit_TreeHasEditor(kind, EDIT_EDIT); };
-    h->runEditor = [](uint32_t kind, int mode, int number, const char* caption) {
-        return Edit_RunTreeEditor(kind, mode, number, caption, Frame());
-    };
 }
 
 namespace {

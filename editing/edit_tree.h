@@ -1,12 +1,11 @@
 // The object tree's commands Insert New, Edit and Add Copy, the test of its
-// document folders, and what the edit operations install for the tree, the
-// tile paste and the palette.
+// document folders, the editors of the tree's kinds, and what the edit
+// operations install for the tile paste and the palette.
 #pragma once
 
 #include <cstdint>
 
 struct DOC_LIST;
-struct OBJTREE_HOOKS;
 namespace pui {
 class Wnd;
 }
@@ -32,9 +31,6 @@ bool Edit_TreeHasEditor(uint32_t kind, int op);
 // edit n, 5 copy n. False when the kind has none.
 bool Edit_RunTreeEditor(uint32_t kind, int mode, int n, const char* caption, pui::Wnd* parent);
 
-// The object tree's edit hooks: canTreeCmd, canDelCutCopy, canPasteDrop,
-// dragData, insertData, moveDropped, addLocked, hasEditor, runEditor.
-void Edit_FillTreeHooks(OBJTREE_HOOKS* hooks);
 // Installs the edit operations where the earlier code waits for them: the
 // tile paste's centre position (View_GetCenterPos).
 void Edit_InstallHooks();

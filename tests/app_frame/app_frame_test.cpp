@@ -1,8 +1,15 @@
 #include "app_fixture.h"
 
+#include "app/objtree.h"
 #include "interchange_ui/imp_qstsc_dlg.h"
+#include "project/docview.h"
 #include "project/undo.h"
 #include "questionnaire/qst_store.h"
+#include "tests/support/tree_entry.h"
+#include "tiles/tile_access.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_rcd.h"
+#include "tiles/tile_ref.h"
 
 #include <cstring>
 
@@ -293,3 +300,46 @@ TEST_F(AppFrameTest, AQuestionTextImportAsksBeforeItDeletesQuestionsOnNoTile) {
     ASSERT_EQ(Qst_Count(store), 1);
     EXPECT_EQ(Proj_GetDoc(App_DocList(), 1)->body->count, 1);
 }
+
+namespace {
+
+TEST_F(AppFrameTest, ChoosingATileInTheObjectTreeSelectsItInItsShownDocument) {
+    Script s;
+    ASSERT_TRUE(Start());
+    DOC_LIST* l = App_DocList();
+    DOCUMENT* d = Proj_GetDoc(l, 1);
+    QST_STORE* store = Qst_ProjectStore();
+    QST_RCD r;
+    Qst_Init(&r);
+    Qst_SetText(&r, "Age?", 0);
+    const int q = Qst_Insert(store, &r, 0, 1);
+    ASSERT_GT(q, 0);
+    TILE_REF t;
+    Tile_NewRef(&t, TILE_KIND_QST, 1, nullptr, store);
+    Tile_SetQstNum(&t, q);
+    Tile_Insert(d->body, &t, d->body->count + 1, 0, d->pageGraphics, 1, 1, 1);
+    const int tile = d->body->count;
+    // The questionnaire is in preview, the report in front of it.
+    Doc_SetViewMode(d, DOC_VIEW_PREVIEW, 0);
+    Frame()->OpenDocWindow(2);
+    ObjTree_MarkKindsChanged(l, OBJ_BODY_TILES | OBJ_QST);
+    ObjTree_RefreshNow();
+    pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd());
+    pui::TreeCtl::Item entry = Tree_FindEntry(tree, ObjTree_MakeItemData(OBJ_BODY_TILES, tile));
+    ASSERT_NE(entry, 0u);
+    ASSERT_EQ(tree->GetParentItem(entry), Tree_FindEntry(tree, ObjTree_MakeItemData(OBJ_DOCS, 1)));
+
+    ASSERT_TRUE(tree->ChooseItem(entry));
+    EXPECT_EQ(l->activeDoc, 1);
+    EXPECT_EQ(Frame()->ActiveChild(), DocFrames()[0]);
+    EXPECT_EQ(d->viewMode, DOC_VIEW_INLINE);
+    EXPECT_EQ(d->body->selCount, 1);
+    EXPECT_TRUE(Tile_IsSelected(d->body, tile));
+    // The tree marks the question the selected tile asks.
+    ObjTree_RefreshNow();
+    EXPECT_EQ(tree->GetItemImage(Tree_FindEntry(tree, ObjTree_MakeItemData(OBJ_QST, q))), 6);
+    EXPECT_TRUE(s.Shown().empty());
+    EXPECT_EQ(App_GetUtil()->ErrStat_HowMany(), 0);
+}
+
+} // namespace

@@ -1,29 +1,32 @@
 #include "answers/formsel.h"
 #include "app/objtree.h"
+#include "project/docview.h"
+#include "questionnaire/qst_store.h"
 #include "questionnaire/scale_edit.h"
 #include "questionnaire/scale_list.h"
 #include "report/fillset.h"
 #include "report/qgroup.h"
 #include "report/rescale.h"
+#include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
+#include "tiles/tile_listops.h"
+#include "tiles/tile_rcd.h"
+#include "tiles/tile_ref.h"
 #include "tiles/txsty.h"
 #include "tree_fixture.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using pui::testing::Script;
 using Node = pui::TreeCtl::Item;
 
-namespace {
+// The scale editor's dialogs: a scale of check boxes, a number scale.
+constexpr int kDlgScaleBoxes = 1185;
+constexpr int kDlgScaleNumbers = 1188;
 
-struct EditorCall {
-    uint32_t kind;
-    int mode, number;
-};
-std::vector<EditorCall> gEditors;
-std::vector<std::pair<uint32_t, int>> gUsedBySel; // items the tile selection uses
-int gInUseScale;                                  // a scale some tile refers to
+namespace {
 
 struct ObjTreeTest : TreeAppTest {
     void SetUp() override {
@@ -36,29 +39,19 @@ struct ObjTreeTest : TreeAppTest {
         frame.OnCmd(FRAME_CMD_MODIFY, [this] { frameCmds.push_back(FRAME_CMD_MODIFY); });
         frame.OnCmd(FRAME_CMD_INSERT_QSTNR,
                     [this] { frameCmds.push_back(FRAME_CMD_INSERT_QSTNR); });
-        gEditors.clear();
-        gUsedBySel.clear();
-        gInUseScale = 0;
-        OBJTREE_HOOKS h{};
-        h.runEditor = [](uint32_t kind, int mode, int number, const char*) {
-            gEditors.push_back({kind, mode, number});
-            return true;
-        };
-        h.hasEditor = [](uint32_t kind) { return kind == OBJ_SCALE || kind == OBJ_TXSTY; };
-        h.itemUsedBySel = [](DOC_LIST*, uint32_t kind, int n) {
-            for (auto& u : gUsedBySel)
-                if (u.first == kind && u.second == n) return 1;
-            return 0;
-        };
-        ObjTree_SetHooks(&h);
+        // The editors of the kinds and what the edit operations call.
+        UseProgramTables();
+        App_GetOptions()->remindersShown = 0;
         ASSERT_NE(ObjTree_Create(&frame), nullptr);
         tree = ObjTree_GetCtrl(ObjTree_GetWnd());
         ASSERT_NE(tree, nullptr);
         tree->Show(true);
     }
     void TearDown() override {
+        for (int n = 1; n <= List()->count; ++n)
+            Proj_GetDoc(List(), n)->viewWnd = nullptr;
         ObjTree_Destroy();
-        ObjTree_SetHooks(nullptr);
+        pui::ClipboardClear();
         frame.Close();
         TreeAppTest::TearDown();
     }
@@ -75,6 +68,57 @@ struct ObjTreeTest : TreeAppTest {
         for (Node c : Children(parent))
             v.push_back(tree->GetItemText(c));
         return v;
+    }
+    DOCUMENT* Doc(int n) { return Proj_GetDoc(List(), n); }
+    SCALE_LIST* Scales() { return static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]); }
+    int FirstReport() {
+        int n = 0;
+        return Proj_NextDoc(List(), &n, DOC_RPT) ? n : 0;
+    }
+    // Appends a number scale of the name, limits 1 to 10; its number.
+    int AddScale(const char* name) {
+        SCALE_RCD r{};
+        Scale_InitRecord(&r, SC_NUMBERS, 0);
+        r.mu.Initialize(App_GetUtil());
+        Scale_SetName(&r, name);
+        r.numMin = 1;
+        r.numMax = 10;
+        return Scale_AppendRecord(Scales(), &r) ? Scales()->count : 0;
+    }
+    // Appends a question with the scale to the store; its number.
+    int AddQst(const char* text, int scale) {
+        QST_RCD r;
+        Qst_Init(&r);
+        Qst_SetText(&r, text, 0);
+        r.scale = int16_t(scale);
+        return Qst_Insert(Qst_ProjectStore(), &r, 0, 1);
+    }
+    // Appends a tile of the kind to document doc's body (a page graphic to
+    // its page tiles), after edit has set what it refers to; its number.
+    int AddTile(int doc, int kind, const std::function<void(TILE_REF&)>& edit = {}) {
+        DOCUMENT* d = Doc(doc);
+        if (!d->pageGraphics) Tile_NewList(&d->pageGraphics, TILE_LIST_PAGE_GRAPHICS);
+        TILE_REF r;
+        Tile_NewRef(&r, kind, 1, nullptr, Qst_ProjectStore());
+        if (!r.owned) {
+            ADD_FAILURE() << "no tile of kind " << kind;
+            return 0;
+        }
+        if (edit) edit(r);
+        TILE_LIST* list = kind == TILE_KIND_PAGE_GRAPHIC ? d->pageGraphics : d->body;
+        Tile_Insert(list, &r, list->count + 1, 0, d->pageGraphics, doc, 1, 1);
+        return list->count;
+    }
+    // Makes document doc the active one, editing its body, with just these
+    // body tiles selected (none: no selection).
+    void SelectInDoc(int doc, std::vector<int> tiles) {
+        DOCUMENT* d = Doc(doc);
+        d->viewMode = DOC_VIEW_INLINE;
+        List()->activeDoc = int16_t(doc);
+        Tile_ClearSel(d->body, doc);
+        for (int n : tiles)
+            Tile_Select(d->body, n, 0, doc);
+        ObjTree_MarkStale(List());
     }
     pui::FrameWnd frame;
     pui::TreeCtl* tree = nullptr;
@@ -173,22 +217,40 @@ TEST_F(ObjTreeTest, InsertingAndDeletingItemsReusesTheEntries) {
 }
 
 TEST_F(ObjTreeTest, MarksShowUseAndUseByTheSelection) {
-    Refresh();
     DOC_LIST* l = List();
-    Node s2 = Children(Folder(OTF_SCALES))[1];
-    // Scale 2 used by the selection only while it is in use at all.
-    gUsedBySel = {{OBJ_SCALE, 2}};
-    ObjTree_MarkStale(l);
+    const int scale = AddScale("Own");
+    ObjTree_MarkKindsChanged(l, OBJ_SCALE);
     Refresh();
-    EXPECT_EQ(tree->GetItemImage(s2), 2);
-    ObjTree_GetState()->scales[0] |= 1u << 2; // as the fill finds scale 2 in use
-    ObjTree_MarkStale(l);
+    Node sc = Children(Folder(OTF_SCALES))[size_t(scale - 1)];
+    EXPECT_EQ(tree->GetItemImage(sc), 2); // nothing refers to it yet
+    // A question tile of questionnaire 1 asks a question that takes the scale.
+    const int q = AddQst("How many?", scale);
+    ASSERT_GT(q, 0);
+    const int tile = AddTile(1, TILE_KIND_QST, [&](TILE_REF& r) { Tile_SetQstNum(&r, q); });
+    SelectInDoc(1, {});
+    ObjTree_MarkKindsChanged(l, OBJ_QST);
     Refresh();
-    EXPECT_EQ(tree->GetItemImage(s2), 6);
-    gUsedBySel.clear();
-    ObjTree_MarkStale(l);
+    EXPECT_EQ(tree->GetItemImage(sc), 4);
+    auto qstImage = [&] {
+        for (Node it : Children(Folder(OTF_DB_QST)))
+            if (uint32_t(tree->GetItemData(it)) == ObjTree_MakeItemData(OBJ_QST, q))
+                return tree->GetItemImage(it);
+        return -1;
+    };
+    EXPECT_EQ(qstImage(), 4);
+    // Selected, the tile marks its question and, through it, the scale.
+    SelectInDoc(1, {tile});
     Refresh();
-    EXPECT_EQ(tree->GetItemImage(s2), 4);
+    EXPECT_EQ(tree->GetItemImage(sc), 6);
+    EXPECT_EQ(qstImage(), 6);
+    // Use by the selection shows only for what is in use at all.
+    std::vector<uint8_t> none(sizeof ObjTree_GetState()->scales, 0);
+    ObjTree_MarkItem(l, tree, sc, none.data());
+    EXPECT_EQ(tree->GetItemImage(sc), 2);
+    SelectInDoc(1, {});
+    Refresh();
+    EXPECT_EQ(tree->GetItemImage(sc), 4);
+    EXPECT_EQ(qstImage(), 4);
     EXPECT_FALSE(ObjTree_GetState()->flags & OBJTREE_MARKS_STALE);
 }
 
@@ -208,7 +270,6 @@ TEST_F(ObjTreeTest, RescalesAndFillSetsListTheirObjectsThenTheEntryForAddingOne)
     r.source = RESCALE_SRC_WRITTEN;
     App_GetUtil()->ShoStrCpy(&r.name, "Age bands");
     ASSERT_EQ(Rescale_Insert(Rescale_ProjectList(), &r, 0, 0), 1);
-    gUsedBySel = {{OBJ_RESCALE, 1}};
     Refresh();
     std::vector<Node> rs = Children(Folder(OTF_RESCALES));
     EXPECT_EQ(Texts(Folder(OTF_RESCALES)),
@@ -217,8 +278,13 @@ TEST_F(ObjTreeTest, RescalesAndFillSetsListTheirObjectsThenTheEntryForAddingOne)
     EXPECT_EQ(uint32_t(tree->GetItemData(rs[0])), ObjTree_MakeItemData(OBJ_RESCALE, 1));
     EXPECT_EQ(tree->GetItemImage(rs[0]), 2); // nothing refers to it
     EXPECT_EQ(uint32_t(tree->GetItemData(rs[1])), ObjTree_MakeItemData(OBJ_RESCALE, 2));
-    gUsedBySel = {{OBJ_FILL_SET, 1}};
-    ObjTree_MarkStale(List());
+    // A selected report heading that paints with fill set 1.
+    const int rpt = FirstReport();
+    ASSERT_GT(rpt, 0);
+    const int tile = AddTile(rpt, TILE_KIND_RPT_GRAPHIC, [](TILE_REF& t) {
+        t.rhead->flags = (t.rhead->flags & ~(0x7Fu << 24)) | (1u << 24);
+    });
+    SelectInDoc(rpt, {tile});
     Refresh();
     EXPECT_EQ(tree->GetItemImage(Children(Folder(OTF_FILL_SETS))[0]), 6);
 }
@@ -242,8 +308,14 @@ TEST_F(ObjTreeTest, TheFormFiltersFolderMarksTheSelectsOtherRulesName) {
     EXPECT_EQ(tree->GetItemImage(fs[0]), 4); // select 2 names it
     EXPECT_EQ(tree->GetItemImage(fs[1]), 2);
     EXPECT_EQ(tree->GetItemImage(fs[2]), 2);
-    gUsedBySel = {{OBJ_FORM_SEL, 1}};
-    ObjTree_MarkStale(List());
+    // A selected data table of a report that is filtered by select 1.
+    const int rpt = FirstReport();
+    ASSERT_GT(rpt, 0);
+    const int tile = AddTile(rpt, TILE_KIND_FIG_DATATBL, [](TILE_REF& t) {
+        const int16_t select = 1;
+        std::memcpy(t.figDataTbl->reserved84, &select, 2);
+    });
+    SelectInDoc(rpt, {tile});
     Refresh();
     EXPECT_EQ(tree->GetItemImage(Children(Folder(OTF_FORM_SELS))[0]), 6);
 }
@@ -255,7 +327,6 @@ TEST_F(ObjTreeTest, TheQuestionGroupsFolderListsTheGroupsWithTheirLabels) {
     QGroup_Init(&g);
     App_GetUtil()->ShoStrCpy(&g.name, "Brand scores");
     ASSERT_EQ(QGroup_Insert(QGroup_ProjectList(), &g, 0, 0), 1);
-    gUsedBySel = {{OBJ_QGROUP, 1}};
     Refresh();
     std::vector<Node> gs = Children(Folder(OTF_QGROUPS));
     EXPECT_EQ(Texts(Folder(OTF_QGROUPS)),
@@ -289,25 +360,31 @@ TEST_F(ObjTreeTest, MixedSelectionDisablesTheTreeCommands) {
 }
 
 TEST_F(ObjTreeTest, CommandsRunTheEditorOfTheKind) {
+    const int own = AddScale("Own");
+    ObjTree_MarkKindsChanged(List(), OBJ_SCALE);
     Refresh();
-    // Insert New on the Scales folder: the scale editor in insert mode.
+    const int scales = Scales()->count;
+    // Insert New on the Scales folder: the scale editor for a new scale
+    // (check boxes to begin with).
     ASSERT_TRUE(tree->ChooseItem(Folder(OTF_SCALES)));
     Script s;
-    s.Popup(OBJTREE_CMD_INSERT);
+    s.Popup(OBJTREE_CMD_INSERT).Cancel(pui::RequestKind::Dialog);
     tree->RightClickItem(Folder(OTF_SCALES));
-    ASSERT_EQ(gEditors.size(), 1u);
-    EXPECT_EQ(gEditors[0].kind, uint32_t(OBJ_SCALE));
-    EXPECT_EQ(gEditors[0].mode, 1);
-    // Edit on a folder does nothing; Edit and Add Copy on a scale edit or copy it.
+    ASSERT_EQ(s.Shown().size(), 2u);
+    EXPECT_EQ(s.Shown()[1].templateId, kDlgScaleBoxes);
+    // Edit on a folder does nothing; Edit and Add Copy on a scale edit or copy
+    // it: the editor of its kind, whose OK adds a scale only for the copy.
     ObjTree_RunCommand(OBJTREE_CMD_EDIT);
-    EXPECT_EQ(gEditors.size(), 1u);
-    ASSERT_TRUE(tree->ChooseItem(Children(Folder(OTF_SCALES))[4]));
+    EXPECT_EQ(s.Shown().size(), 2u);
+    ASSERT_TRUE(tree->ChooseItem(Children(Folder(OTF_SCALES))[size_t(own - 1)]));
+    s.Press(kDlgScaleNumbers, pui::kIdOk);
     ObjTree_RunCommand(OBJTREE_CMD_EDIT);
+    EXPECT_EQ(Scales()->count, scales);
+    ASSERT_TRUE(tree->ChooseItem(Children(Folder(OTF_SCALES))[size_t(own - 1)]));
+    s.Press(kDlgScaleNumbers, pui::kIdOk);
     ObjTree_RunCommand(OBJTREE_CMD_ADD_COPY);
-    ASSERT_EQ(gEditors.size(), 3u);
-    EXPECT_EQ(gEditors[1].mode, 2);
-    EXPECT_EQ(gEditors[1].number, 5);
-    EXPECT_EQ(gEditors[2].mode, 5);
+    ASSERT_EQ(s.Shown().size(), 4u);
+    EXPECT_EQ(Scales()->count, scales + 1);
     // On the questionnaires folder Insert New is "Add New Questionnaire".
     ASSERT_TRUE(tree->ChooseItem(Folder(OTF_QSTNRS)));
     s.Popup(OBJTREE_CMD_INSERT);
@@ -317,8 +394,10 @@ TEST_F(ObjTreeTest, CommandsRunTheEditorOfTheKind) {
 }
 
 TEST_F(ObjTreeTest, DoubleClickEditsOrBeeps) {
+    const int own = AddScale("Own");
+    ObjTree_MarkKindsChanged(List(), OBJ_SCALE);
     Refresh();
-    ASSERT_TRUE(tree->ChooseItem(Children(Folder(OTF_SCALES))[0]));
+    ASSERT_TRUE(tree->ChooseItem(Children(Folder(OTF_SCALES))[size_t(own - 1)]));
     tree->DoubleClick();
     EXPECT_EQ(frameCmds, std::vector<int>{FRAME_CMD_MODIFY});
     ASSERT_TRUE(tree->ChooseItem(Folder(OTF_COMPONENTS)));
@@ -329,55 +408,63 @@ TEST_F(ObjTreeTest, DoubleClickEditsOrBeeps) {
 }
 
 TEST_F(ObjTreeTest, DropsCopyWithCtrlOrFromElsewhereElseMove) {
-    static std::vector<std::string> drops;
-    drops.clear();
-    OBJTREE_HOOKS h{};
-    h.canPasteDrop = [](DOC_LIST*, const pui::ClipData*, uint32_t data, int mode) {
-        return mode == 7 && ObjTree_ItemKind(data) == OBJ_SCALE && ObjTree_ItemNumber(data) > 0;
-    };
-    h.insertData = [](DOC_LIST*, const pui::ClipData&, uint32_t) {
-        drops.push_back("copy");
-        return true;
-    };
-    h.moveDropped = [](DOC_LIST*, const pui::ClipData&, uint32_t) {
-        drops.push_back("move");
-        return true;
-    };
-    ObjTree_SetHooks(&h);
-    Refresh();
+    const int a = AddScale("Drop A");
+    AddScale("Drop B");
+    ObjTree_MarkKindsChanged(List(), OBJ_SCALE);
     frame.Show(true);
-    pui::ProcessEvents();
-    // Dragged from this program and project: a stamped header in both blocks.
-    CLIP_HEADER own;
-    Clip_InitHeader(&own, OBJ_SCALE, 1, 1, kClipTreeDoc, 0);
-    std::vector<uint8_t> head(kClipHeaderSize);
-    Clip_EncodeHeader(own, head.data());
-    pui::ClipData data;
-    data.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Full"), head);
-    data.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Local"), head);
-    Node scale = Children(Folder(OTF_SCALES))[0];
     tree->Expand(Folder(OTF_COMPONENTS));
     tree->Expand(Folder(OTF_SCALES));
-    pui::ProcessEvents();
-    pui::Rect r = tree->GetItemRect(scale);
-    ASSERT_GT(r.Height(), 0);
-    int x = r.left + 5, y = (r.top + r.bottom) / 2;
-    ASSERT_EQ(tree->HitTest(x, y), scale);
+    auto entry = [&](int n) {
+        Refresh();
+        pui::ProcessEvents();
+        return Children(Folder(OTF_SCALES))[size_t(n - 1)];
+    };
+    // The tree's own drag of scale n: from this program and project.
+    auto drag = [&](int n) {
+        Node dragged = entry(n);
+        pui::ClipData data;
+        EXPECT_TRUE(tree->ChooseItem(dragged));
+        Script s;
+        s.Drop([&](const pui::ClipData& d) {
+            data = d;
+            return uint32_t(pui::kDropNone);
+        });
+        EXPECT_TRUE(tree->BeginDragItem(dragged));
+        EXPECT_FALSE(data.Empty());
+        return data;
+    };
+    // Drops on scale a's entry.
+    auto drop = [&](const pui::ClipData& d) {
+        Node target = entry(a);
+        pui::Rect r = tree->GetItemRect(target);
+        EXPECT_GT(r.Height(), 0);
+        int x = r.left + 5, y = (r.top + r.bottom) / 2;
+        EXPECT_EQ(tree->HitTest(x, y), target);
+        return pui::SimulateDrop(tree, d, x, y, pui::kDropCopy | pui::kDropMove);
+    };
+    auto names = [&] {
+        std::vector<std::string> v;
+        for (int n = a; n <= Scales()->count; ++n)
+            v.push_back(Scale_GetRecord(Scales(), n)->name);
+        return v;
+    };
     pui::SetKeyModifiersForTest(pui::kAccCtrl);
-    EXPECT_EQ(pui::SimulateDrop(tree, data, x, y, pui::kDropCopy | pui::kDropMove), pui::kDropCopy);
+    EXPECT_EQ(drop(drag(a + 1)), pui::kDropCopy);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Copy of Drop B", "Drop A", "Drop B"}));
     pui::SetKeyModifiersForTest(0);
-    EXPECT_EQ(pui::SimulateDrop(tree, data, x, y, pui::kDropCopy | pui::kDropMove), pui::kDropMove);
-    // Data from elsewhere is copied, Ctrl or not.
+    EXPECT_EQ(drop(drag(a + 2)), pui::kDropMove);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Drop B", "Copy of Drop B", "Drop A"}));
+    // Data from elsewhere (no local block) is copied, Ctrl or not.
     pui::ClipData foreign;
-    foreign.Set(pui::RegisterClipboardFormat("Zentriq 5.0A Full"), {1, 2, 3});
-    EXPECT_EQ(pui::SimulateDrop(tree, foreign, x, y, pui::kDropCopy | pui::kDropMove),
-              pui::kDropCopy);
+    foreign.Set(Clip_FullFormat(), *drag(a + 2).Get(Clip_FullFormat()));
+    EXPECT_EQ(drop(foreign), pui::kDropCopy);
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"Copy of Drop A", "Drop B", "Copy of Drop B", "Drop A"}));
     pui::SetKeyModifiersForTest(-1);
-    EXPECT_EQ(drops, (std::vector<std::string>{"copy", "move", "copy"}));
     EXPECT_EQ(tree->GetDropHilight(), 0u);
     // A folder refuses the data.
     pui::Rect fr = tree->GetItemRect(Folder(OTF_SCALES));
-    EXPECT_EQ(pui::SimulateDrop(tree, data, fr.left + 5, (fr.top + fr.bottom) / 2,
+    EXPECT_EQ(pui::SimulateDrop(tree, foreign, fr.left + 5, (fr.top + fr.bottom) / 2,
                                 pui::kDropCopy | pui::kDropMove),
               pui::kDropNone);
 }
@@ -410,45 +497,19 @@ TEST_F(ObjTreeTest, ProjectResetRebuildsTheTreeThatFillsItsBar) {
 
 } // namespace
 
-#include "tiles/tile_listops.h"
-#include "tiles/tile_rcd.h"
-#include "tiles/tile_ref.h"
-
 namespace {
 
-struct ShowCall {
-    int doc, tiles;
-    std::vector<int> numbers;
-};
-std::vector<ShowCall> gShown;
-
-void AddTile(TILE_LIST* list, int kind) {
-    TILE_REF r;
-    Tile_NewRef(&r, kind, 1, nullptr, nullptr);
-    ASSERT_GE(Tile_Insert(list, &r, list->count + 1, 0, nullptr, 1, 1, 0), 0);
-}
-
 TEST_F(ObjTreeTest, DocumentTilesListPageTilesFirstAndSelectingThemShowsTheDocument) {
-    gShown.clear();
-    OBJTREE_HOOKS h{};
-    h.showDoc = [](DOC_LIST*, int doc, int tiles) { gShown.push_back({doc, tiles, {}}); };
-    h.selectTiles = [](DOC_LIST*, int doc, int tiles, const std::vector<int>& numbers) {
-        gShown.push_back({doc, tiles, numbers});
-    };
-    h.itemUsedBySel = [](DOC_LIST*, uint32_t kind, int n) {
-        return int(kind == OBJ_BODY_TILES && n == 2);
-    };
-    ObjTree_SetHooks(&h);
-    DOCUMENT* d = Proj_GetDoc(List(), 1);
+    DOCUMENT* d = Doc(1);
     ASSERT_NE(d, nullptr);
-    if (!d->pageGraphics) {
-        ASSERT_EQ(Tile_NewList(&d->pageGraphics, TILE_LIST_PAGE_GRAPHICS), 0);
-    }
     ASSERT_NE(d->body, nullptr);
-    int body = d->body->count;
-    AddTile(d->pageGraphics, TILE_KIND_PAGE_GRAPHIC);
-    AddTile(d->body, TILE_KIND_INLINE);
-    AddTile(d->body, TILE_KIND_INLINE);
+    const int body = d->body->count;
+    AddTile(1, TILE_KIND_PAGE_GRAPHIC);
+    AddTile(1, TILE_KIND_INLINE);
+    AddTile(1, TILE_KIND_INLINE);
+    // Any window stands for the questionnaire's view; it is shown in preview.
+    d->viewWnd = &frame;
+    d->viewMode = DOC_VIEW_PREVIEW;
     Refresh();
     Node docItem = Children(Folder(OTF_QSTNRS))[0];
     std::vector<Node> tiles = Children(docItem);
@@ -459,21 +520,31 @@ TEST_F(ObjTreeTest, DocumentTilesListPageTilesFirstAndSelectingThemShowsTheDocum
               ObjTree_MakeItemData(OBJ_BODY_TILES, 1));
     EXPECT_EQ(tree->GetItemImage(tiles[firstBody]), 4);
 
+    // Choosing two body tiles selects them in the questionnaire, which
+    // becomes the active document, editing its body.
     std::vector<Node> two = {tiles[firstBody + body], tiles[firstBody + body + 1]};
     ASSERT_TRUE(tree->ChooseItems(two));
-    ASSERT_EQ(gShown.size(), 2u);
-    EXPECT_EQ(gShown[0].numbers, (std::vector<int>{body + 1, body + 2}));
-    EXPECT_EQ(gShown[1].doc, 1);
-    EXPECT_EQ(gShown[1].tiles, 2);
-    // Entries of different kinds make no selection.
-    gShown.clear();
+    EXPECT_EQ(ObjTree_GetSel().numbers, (std::vector<int>{body + 1, body + 2}));
+    EXPECT_EQ(d->body->selCount, 2);
+    EXPECT_TRUE(Tile_IsSelected(d->body, body + 1));
+    EXPECT_TRUE(Tile_IsSelected(d->body, body + 2));
+    EXPECT_EQ(List()->activeDoc, 1);
+    EXPECT_EQ(d->viewMode, DOC_VIEW_INLINE);
+    // A page tile: its list holds the selection, the view edits page graphics.
+    ASSERT_TRUE(tree->ChooseItem(tiles[0]));
+    EXPECT_EQ(d->pageGraphics->selCount, 1);
+    EXPECT_TRUE(Tile_IsSelected(d->pageGraphics, 1));
+    EXPECT_EQ(d->viewMode, DOC_VIEW_PAGE_GRAPHICS);
+    EXPECT_EQ(List()->activeDoc, 1);
+    // Entries of different kinds make no selection and show nothing.
+    d->viewMode = DOC_VIEW_INLINE;
     ASSERT_TRUE(tree->ChooseItems({tiles[firstBody], Children(Folder(OTF_REPORTS))[0]}));
-    EXPECT_TRUE(gShown.empty());
     EXPECT_EQ(ObjTree_GetSel().count, 0);
+    EXPECT_EQ(List()->activeDoc, DOC_ACTIVE_TREE);
+    EXPECT_EQ(d->body->selCount, 2);
 
     // Marks: the active document's tiles that the selection uses.
-    List()->activeDoc = 1;
-    ObjTree_MarkStale(List());
+    SelectInDoc(1, {2});
     Refresh();
     EXPECT_EQ(tree->GetItemImage(tiles[firstBody + 1]), 6);
     EXPECT_EQ(tree->GetItemImage(tiles[firstBody]), 4);

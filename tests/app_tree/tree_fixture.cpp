@@ -1,6 +1,7 @@
 #include "tree_fixture.h"
 
 #include "app/appstart.h"
+#include "app/startup_hooks.h"
 #include "platform/base/files.h"
 #include "project/undo.h"
 #include "tests/support/docfmt_recorder.h"
@@ -49,15 +50,23 @@ void TreeAppTest::Start() {
     App_SetOptionDefaults();
     ASSERT_EQ(App_Start(nullptr, nullptr, "Zentriq", "Zentriq 5.0A Full", "Zentriq 5.0A Local"), 1);
     ASSERT_EQ(App_LoadStartupSettings(nullptr), 1);
-    PROJ_HOOKS hooks{};
+    SetFixtureHooks(PROJ_HOOKS{});
+    Undo_Init(Undo_GetStack(), 1);
+    UseProgramManagers();
+    ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
+}
+
+void TreeAppTest::SetFixtureHooks(PROJ_HOOKS hooks) {
     hooks.projectFilePath = FilePath;
     QuietFrame_Fill(&hooks);
     Proj_SetHooks(&hooks);
     // No document windows: the layout and the views are the recorder's.
     DocFmtRecorder_Install();
-    Undo_Init(Undo_GetStack(), 1);
-    UseProgramManagers();
-    ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
+}
+
+void TreeAppTest::UseProgramTables() {
+    StartupHooks_Install();
+    SetFixtureHooks(Proj_Hooks());
 }
 
 void TreeAppTest::Stop() {

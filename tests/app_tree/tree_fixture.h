@@ -20,8 +20,14 @@ struct TreeAppTest : ::testing::Test {
     // Starts the globals and the project (again, for a restart).
     void Start();
     void Stop();
+    // Fills every table as the program's start-up does, keeping the
+    // fixture's project file path, quiet frame and recording layout.
+    void UseProgramTables();
     DOC_LIST* List() { return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]); }
     PROJ_ACCESS* Access() { return Proj_Access(Proj_Get()); }
+    // The fixture's entries over hooks: the project file path, the quiet
+    // frame and the recording layout.
+    void SetFixtureHooks(PROJ_HOOKS hooks);
     std::string root;
     std::unique_ptr<pui::Settings> settings;
     APP_ENV env;

@@ -16,6 +16,7 @@
 #include "questionnaire/scale_list.h"
 #include "report/edit_kinds.h"
 #include "report/fillset.h"
+#include "tests/support/tree_entry.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_clip.h"
@@ -77,17 +78,7 @@ protected:
     // The entry of an object (number 0: its folder).
     Node Entry(uint32_t kind, int n) {
         Refresh();
-        const uint32_t want = ObjTree_MakeItemData(kind, n);
-        std::vector<Node> stack = {tree->GetChildItem(pui::TreeCtl::kRoot)};
-        while (!stack.empty()) {
-            Node it = stack.back();
-            stack.pop_back();
-            if (!it) continue;
-            if (uint32_t(tree->GetItemData(it)) == want) return it;
-            stack.push_back(tree->GetNextSibling(it));
-            stack.push_back(tree->GetChildItem(it));
-        }
-        return 0;
+        return Tree_FindEntry(tree, ObjTree_MakeItemData(kind, n));
     }
     // Chooses the entries as the user does (the tree becomes the active place).
     void Choose(uint32_t kind, std::vector<int> numbers) {
