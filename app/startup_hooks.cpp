@@ -57,7 +57,6 @@
 #include "questionnaire/qst_tilehooks.h"
 #include "questionnaire/qstlabel.h"
 #include "questionnaire/scale_edit.h"
-#include "render/fig_tilelayout.h"
 #include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
 #include "render/gra_edit.h"
@@ -80,7 +79,6 @@
 #include "report_dialogs/rescale_sheet.h"
 #include "report_render/fig_tableops.h"
 #include "report_render/figclip.h"
-#include "report_render/figdraw.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_listops.h"
@@ -390,13 +388,9 @@ void InstallQuestionnaireHooks() {
     FldSet_SetInUseHook(nullptr);
 }
 
-// The figure renderer: report pagination lays figure tiles out through it,
-// and the tile engine builds their shown
-// title and caption from the figure's texts (0 the caption, 1 the title).
+// The figure renderer: the tile engine builds the shown title and caption of
+// figure tiles from the figure's texts (0 the caption, 1 the title).
 void InstallFigureRenderer() {
-    FMT_FIGURE_HOOKS f{};
-    f.layoutFigure = FigDraw_Layout;
-    Fmt_SetFigureHooks(&f);
     TILE_PROP_HOOKS props = Tile_PropHooks();
     props.figText = [](int fig, int which) -> const char* {
         const FIGURE* f = Fig_Get(Fig_ProjectList(), fig);
@@ -517,7 +511,6 @@ const std::vector<STARTUP_TABLE>& StartupHooks_Tables() {
         ZQ_TABLE(TILE_FIGTABLE_OPS, "tiles/tile_rpt.h", Tile_FigTableOps),
         ZQ_TABLE(QST_EDIT_HOOKS, "questionnaire/qst_edit.h", Qst_EditHooks),
         ZQ_TABLE(PAINT_ENTRY_HOOKS, "render/tile_paint.h", Paint_EntryHooks),
-        ZQ_TABLE_AT(FMT_FIGURE_HOOKS, "render/fig_tilelayout.h", Fmt_FigureHooks),
         ZQ_TABLE(FMT_TREE_HOOKS, "render/tree_hooks.h", Fmt_TreeHooks),
         ZQ_TABLE(SCALE_PAINT_LOOKUPS, "render/scale_hooks.h", Scale_PaintLookups),
         ZQ_TABLE(GRA_EDIT_HOOKS, "render/gra_edit.h", Gra_EditHooks),

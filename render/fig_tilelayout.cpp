@@ -11,6 +11,7 @@
 #include "report/rpton.h"
 #include "report/fig_tile.h"
 #include "report/figure.h"
+#include "report_render/figdraw.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_number.h"
@@ -21,8 +22,6 @@ using namespace projutil;
 namespace {
 
 enum : uint16_t { kSrcLayoutFigure = 0x3DF0, kSrcRelayoutFigure = 0x3DF1 };
-
-FMT_FIGURE_HOOKS gHooks{};
 
 MORVELL_UTIL* U() {
     return rutil::Util();
@@ -46,15 +45,6 @@ void LayoutGraphic(TILE_REF* ref, PRINTPAINT* painter, DOCUMENT* doc, const int3
 
 } // namespace
 
-void Fmt_SetFigureHooks(const FMT_FIGURE_HOOKS* hooks) {
-    gHooks = FMT_FIGURE_HOOKS{};
-    if (hooks && hooks->layoutFigure) gHooks.layoutFigure = hooks->layoutFigure;
-}
-
-const FMT_FIGURE_HOOKS* Fmt_FigureHooks() {
-    return &gHooks;
-}
-
 int Twips_ToPoints(int n) {
     if (n > 0) return (n + 10) / 20;
     if (n < 0) return (n - 10) / 20;
@@ -73,9 +63,6 @@ int Fmt_LayoutFigureTile(TILE_REF* ref, PRINTPAINT* painter, DOCUMENT* doc, int*
     if (Tile_GetUpdFlags(ref) == 0) return Leave(u, kSrcLayoutFigure);
 
     const bool graphic = Tile_GetKind(ref) == TILE_KIND_RPT_GRAPHIC;
-    // Without the report renderer's layout the figure stays pending as it is.
-    if (!graphic && !gHooks.layoutFigure) return Fail(u, kSrcLayoutFigure, 0xD011);
-
     if (PTCVARCONTEXT* vars = Doc_VarContext(doc))
         vars->page = int16_t(place[0] + (doc->firstPage >= 2 ? doc->firstPage - 1 : 0));
     Tile_RptResetLayout(ref->rhead);
@@ -88,7 +75,7 @@ int Fmt_LayoutFigureTile(TILE_REF* ref, PRINTPAINT* painter, DOCUMENT* doc, int*
     const int n = int(ref->kindWord >> 16);
     // A figure number outside the list passes no figure.
     FIGURE* fig = Fig_Get(Fig_ProjectList(), Fig_GetTileFigNum(ref));
-    gHooks.layoutFigure(fig, painter, n, doc->owner, 1, moved);
+    FigDraw_Layout(fig, painter, n, doc->owner, 1, moved);
     if (Pending(u)) return Leave(u, kSrcLayoutFigure);
     if (Tile_GetUpdFlags(ref) == 0) Tile_CalcSmallFlags(ref, doc->owner);
     return Leave(u, kSrcLayoutFigure);

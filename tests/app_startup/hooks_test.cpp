@@ -9,7 +9,6 @@
 #include "project/sdfile.h"
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_store.h"
-#include "render/fig_tilelayout.h"
 #include "render/tree_hooks.h"
 #include "tiles/tile_caption.h"
 #include "tiles/tile_clip.h"
@@ -89,9 +88,6 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("TILE_PASTE_HOOKS", Tile_PasteHooks(), Tile_SetPasteHooks, Tile_PasteHooks);
     ExpectInstalled("TILE_LAYOUT_HOOKS", *Tile_LayoutHooks(), Tile_SetLayoutHooks,
                     Deref<TILE_LAYOUT_HOOKS, Tile_LayoutHooks>);
-    // The report renderer's figure layout.
-    ExpectInstalled("FMT_FIGURE_HOOKS", *Fmt_FigureHooks(), Fmt_SetFigureHooks,
-                    Deref<FMT_FIGURE_HOOKS, Fmt_FigureHooks>);
     // The object tree after a formatting run and before a paint.
     ExpectInstalled("FMT_TREE_HOOKS", Fmt_TreeHooks(), Fmt_SetTreeHooks, Fmt_TreeHooks);
     // Where else an imported grid goes.

@@ -1,28 +1,21 @@
 // The layout of one report figure tile: in-line graphics sized here, every
-// other figure handed to the report renderer's figure layout (pending until
-// that is installed), and the twips-to-points rounding.
+// other figure laid out by the report renderer's figure layout, and the
+// twips-to-points rounding.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <vector>
 
+#include "project/projchange.h"
 #include "render/fig_tilelayout.h"
 #include "render/gfx_layout.h"
 #include "render/pagefurn.h"
 #include "report/fig_tile.h"
+#include "report/fig_vocab.h"
+#include "report/figure.h"
 #include "report_render/fig_steps.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
-
-struct LAYOUT_CALL {
-    FIGURE* fig;
-    int n, owner, columns;
-};
-std::vector<LAYOUT_CALL>& Calls() {
-    static std::vector<LAYOUT_CALL> v;
-    return v;
-}
 
 class FigTileTest : public RenderTest {
 protected:
@@ -30,11 +23,6 @@ protected:
         RenderTest::SetUp();
         rpt = DocList_AddNewDoc(Docs(), DOC_RPT, "Figures", 0);
         ASSERT_GT(rpt, 0);
-        Calls().clear();
-    }
-    void TearDown() override {
-        Fmt_SetFigureHooks(nullptr);
-        RenderTest::TearDown();
     }
     // A figure tile of a kind at the end of the report, placed at (x, y) on
     // page 2 with a laid-out width and marked for layout.
@@ -95,34 +83,42 @@ TEST_F(FigTileTest, AnInlineGraphicIsSizedAtItsWidthOrItsLaidOutWidth) {
     EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
 }
 
-TEST_F(FigTileTest, OtherFiguresStayPendingUntilTheFigureLayoutIsInstalled) {
+TEST_F(FigTileTest, OtherFiguresAreLaidOutByTheFigureLayout) {
+    FIGURE f;
+    Fig_Init(&f);
+    f.type = FIG_TYPE_PIE;
+    const int num = Fig_Add(Fig_ProjectList(), &f, 0);
     TILE_REF r = Figure(New(TILE_KIND_FIG_PIE));
-    const int n = int(r.kindWord >> 16);
-    EXPECT_EQ(Fmt_LayoutFigureTile(&r, &painter, Doc(rpt), nullptr), 0xD011);
-    EXPECT_EQ(mu.ErrStat_GetSrc(0), 0x3DF0);
+    // Laid out only while the project has no unsaved changes.
+    Proj_ClearChanged();
+    // A figure number outside the list passes no figure.
+    r.rhead->figNum = int16_t(num + 1);
+    EXPECT_EQ(Fmt_LayoutFigureTile(&r, &painter, Doc(rpt), nullptr), 0xD003);
     Clear();
     EXPECT_EQ(Tile_GetUpdFlags(&r), 2);
 
-    FMT_FIGURE_HOOKS h{};
-    h.layoutFigure = [](FIGURE* fig, PRINTPAINT*, int n, int owner, int columns, int* moved) {
-        Calls().push_back({fig, n, owner, columns});
-        if (moved) *moved = 1;
-        return 0;
-    };
-    Fmt_SetFigureHooks(&h);
-    int moved = 0;
+    r.rhead->figNum = int16_t(num);
+    int moved = -1;
     EXPECT_EQ(Fmt_LayoutFigureTile(&r, &painter, Doc(rpt), &moved), 0) << std::hex << TopErr();
-    ASSERT_EQ(Calls().size(), 1u);
-    EXPECT_EQ(Calls()[0].fig, nullptr); // no figure of that number
-    EXPECT_EQ(Calls()[0].n, n);
-    EXPECT_EQ(Calls()[0].owner, rpt);
-    EXPECT_EQ(Calls()[0].columns, 1);
-    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(Tile_GetUpdFlags(&r), 0);
+    EXPECT_EQ(Fig_GetEndPage(&r), 2);
+    EXPECT_GT(Fig_GetEndBottom(&r), 2000);
 
     // Nothing pending: nothing to do.
-    Tile_SetUpdFlags(&r, 0, 0);
+    const int end = Fig_GetEndBottom(&r);
+    r.rhead->layouts->startY = 3000;
     EXPECT_EQ(Fmt_LayoutFigureTile(&r, &painter, Doc(rpt), &moved), 0);
-    EXPECT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Fig_GetEndBottom(&r), end);
+
+    // Where it does not fit, below the top of its page, it must move on and
+    // stays pending.
+    const DOCUMENT* d = Doc(rpt);
+    r.rhead->layouts->startY = d->paperHeight - d->margin[3] - 100;
+    Tile_SetUpdFlags(&r, 2, 0);
+    EXPECT_EQ(Fmt_LayoutFigureTile(&r, &painter, Doc(rpt), &moved), 0) << std::hex << TopErr();
+    EXPECT_EQ(moved, 1);
+    EXPECT_NE(Tile_GetUpdFlags(&r), 0);
     EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
 }
 

@@ -6,13 +6,18 @@
 #include "tests/report/tally_fixture.h"
 
 #include <cstring>
+#include <vector>
 
 #include "project/doc.h"
 #include "project/docview.h"
+#include "project/projchange.h"
+#include "project/projutil.h"
 #include "questionnaire/qst_store.h"
 #include "render/autorpt.h"
+#include "report_render/fig_steps.h"
 #include "report_render/fig_tableops.h"
 #include "report/fig_tile.h"
+#include "report/fig_vocab.h"
 #include "report/figure.h"
 #include "report/rpt_mgr.h"
 #include "tiles/tile_access.h"
@@ -92,6 +97,53 @@ protected:
         return l;
     }
     int Figures() { return Fig_Count(Fig_ProjectList()); }
+    // The report on letter paper with one-inch margins.
+    void LetterPaper() {
+        DOCUMENT* d = Doc(rpt);
+        d->paperWidth = 12240;
+        d->paperHeight = 15840;
+        for (int16_t& m : d->margin)
+            m = 1440;
+    }
+    // Six forms answering Q6 1, 2, 3, 1, 2, 3, loaded as after a save (a
+    // project with unsaved changes lays no figure out).
+    void LoadQ6Forms() {
+        std::vector<TallyForm> forms(6);
+        for (int i = 0; i < 6; ++i)
+            forms[size_t(i)].wbox = i % 3 + 1;
+        LoadForms(forms);
+        Proj_ClearChanged();
+    }
+    // A Table figure at the end of the report with Q6's counts for each of
+    // its rows (each row a stub item on Q6), at a width, beside the tile
+    // before it or not; its tile's position. Laid out in text style 1.
+    int TableFigure(int rows, int width = TILE_AUTO, bool beside = false) {
+        FIGURE f;
+        Fig_Init(&f);
+        f.type = FIG_TYPE_TABLE;
+        f.item.item = 6;
+        f.item.stat.stats = FIG_SHOW_COUNTS;
+        auto* l = projutil::AllocBlk<FIG_STUB_LIST>(
+            &mu, long(sizeof(FIG_STUB_LIST) + sizeof(FIG_ITEM) * size_t(rows)));
+        std::memset(static_cast<void*>(l), 0,
+                    sizeof(FIG_STUB_LIST) + sizeof(FIG_ITEM) * size_t(rows));
+        l->util.m_pUtil = &mu;
+        l->count = int16_t(rows);
+        for (int k = 0; k < rows; ++k) {
+            l->items[k].util.m_pUtil = &mu;
+            l->items[k].item = 6;
+            l->items[k].stat.stats = FIG_SHOW_COUNTS;
+        }
+        f.stubs = l;
+        const int num = Fig_Add(Fig_ProjectList(), &f, 0);
+        TILE_REF t = Append(rpt, TILE_KIND_FIG_TABLE);
+        FigTile_PrepareTile(&t, 0, 1);
+        Fig_SetTextStyle(&t, 1);
+        t.rhead->figNum = int16_t(num);
+        Tile_SetWidth(&t, width);
+        if (beside) Tile_SetBeside(&t, 1);
+        return Doc(rpt)->body->count;
+    }
 
     int rpt = 0, qstnr = 0;
 };

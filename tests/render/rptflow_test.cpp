@@ -1,14 +1,13 @@
-// The report flow: figures running over columns and pages, rows that move
-// on whole, rows laid out again whole, the narrowest width, report in-line
-// graphics at their real sizes; and the driver's report steps: suspension
-// until the save, report-on steps and their problem code, and what a shown
-// step leaves when the project closes.
-#include <map>
+// The report flow of Table figures laid out by the figure renderer (a row
+// of Q6's counts for each stub item): figures running over pages, rows that
+// move on whole, rows laid out again whole, the narrowest width, report
+// in-line graphics at their real sizes; and the driver's report steps:
+// suspension until the save, report-on steps and their problem code, and
+// what a shown step leaves when the project closes.
 #include <vector>
 
 #include "project/docformat.h"
 #include "project/projchange.h"
-#include "render/fig_tilelayout.h"
 #include "render/fmt_driver.h"
 #include "render/gfx_layout.h"
 #include "render/pagefurn.h"
@@ -20,73 +19,27 @@
 #include "reports_fixture.h"
 #include "report/rpton.h"
 #include "tiles/tile_graphic.h"
+#include "tests/report_render/arial_style.h"
 #include "tests/support/docfmt_recorder.h"
 
 namespace {
-
-// What the figure layout stand-in makes of a figure: its height, and
-// whether it splits over columns and pages when it does not fit.
-struct FAKE_FIG {
-    int height = 1000;
-    bool splits = false;
-};
-std::map<int, FAKE_FIG> gFakes;
-std::map<int, int> gCalls;
-
-int FakeLayout(FIGURE*, PRINTPAINT*, int n, int owner, int, int* moved) {
-    DOCUMENT* d = rutil::Doc(owner);
-    TILE_REF t;
-    Tile_GetRef(d->body, &t, n, nullptr);
-    FIG_LAYOUT* l = t.rhead->layouts;
-    ++gCalls[n];
-    const FAKE_FIG f = gFakes[n];
-    if (t.rhead->width != TILE_AUTO) l->width = t.rhead->width;
-    const int32_t top = d->margin[2], limit = int32_t(d->paperHeight) - d->margin[3];
-    if (l->startY + f.height <= limit) {
-        l->endBottom = l->startY + f.height;
-    } else if (f.splits) {
-        int32_t left = f.height - (limit - l->startY);
-        int page = l->startPage, col = int(l->flags & 7);
-        const int cols = Fmt_SectionColumns(d, t.rhead->section);
-        for (;;) {
-            if (++col > cols) ++page, col = 1;
-            if (left <= limit - top) break;
-            left -= limit - top;
-        }
-        l->endPage = int16_t(page);
-        l->endBottom = top + left;
-        l->flags = (l->flags & ~0x38u) | (uint32_t(col) << 3) | 0x40u;
-    } else if (l->startY > top) {
-        *moved = 1;
-        return 0;
-    } else {
-        l->endBottom = limit;
-    }
-    t.rhead->flags &= ~7u;
-    return 0;
-}
 
 class RptFlowTest : public ReportsTest {
 protected:
     void SetUp() override {
         ReportsTest::SetUp();
-        gFakes.clear();
-        gCalls.clear();
         Gfx_InstallHooks();
-        FMT_FIGURE_HOOKS h{FakeLayout};
-        Fmt_SetFigureHooks(&h);
+        Table_InstallArialStyle(mu);
         mu.m_HdcTrack.Get(nullptr, &screen);
         painter.InitializeFormat(screen, nullptr, 15, 15, 0);
-        DOCUMENT* d = Doc(rpt);
-        d->paperWidth = 12240;
-        d->paperHeight = 15840;
-        for (int16_t& m : d->margin)
-            m = 1440;
+        LetterPaper();
+        LoadQ6Forms();
+        ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
     }
     void TearDown() override {
         painter.EndJob();
         mu.m_HdcTrack.ReleaseDelete(nullptr, &screen, 0);
-        Fmt_SetFigureHooks(nullptr);
+        mu.PaintEnd();
         Fmt_SetTreeHooks(nullptr);
         DocFmt_SetHooks(nullptr);
         for (int n = 1; n <= Docs()->count; ++n)
@@ -98,14 +51,8 @@ protected:
         }
         ReportsTest::TearDown();
     }
-    // A figure tile at the end of the report of a height and width.
-    int Fig(int height, bool splits = false, int width = TILE_AUTO, bool beside = false) {
-        TILE_REF t = Append(rpt, TILE_KIND_FIG_TEXT);
-        Tile_SetWidth(&t, width);
-        if (beside) Tile_SetBeside(&t, 1);
-        const int n = Doc(rpt)->body->count;
-        gFakes[n] = FAKE_FIG{height, splits};
-        return n;
+    int Fig(int rows, int width = TILE_AUTO, bool beside = false) {
+        return TableFigure(rows, width, beside);
     }
     // A report box graphic of a height.
     void Box(int height) {
@@ -127,7 +74,12 @@ protected:
         Tile_MarkUpdFrom(Doc(rpt)->body, 1, 4, rpt);
         return Rpt_Paginate(Doc(rpt)->body, &painter, a, rpt, 0, nullptr);
     }
-    const FIG_LAYOUT& L(int n) { return *Tile(rpt, n).rhead->layouts; }
+    FIG_LAYOUT& L(int n) { return *Tile(rpt, n).rhead->layouts; }
+    // A mark in figure n's layout record that only a layout of the figure
+    // clears (it starts with no problem).
+    void Mark(int n) { L(n).problem = kUnlaid; }
+    bool LaidOut(int n) { return L(n).problem != kUnlaid; }
+    static constexpr int16_t kUnlaid = 99;
     static int EndCol(const FIG_LAYOUT& l) { return int((l.flags >> 3) & 7); }
     void Install() {
         PROJ_HOOKS ph = Proj_Hooks();
@@ -160,31 +112,33 @@ protected:
     int viewStandIn = 0;
 };
 
-TEST_F(RptFlowTest, AFigureRunsOverColumnsAndPagesAndTheNextStartsWhereItEnded) {
+TEST_F(RptFlowTest, AFigureRunsOverPagesInItsColumnAndTheNextStartsWhereItEnded) {
     Columns(2);
-    const int a = Fig(30000, true);
+    const int a = Fig(10);
     TILE_REF first = Tile(rpt, a);
     Tile_SetNewSection(&first, 1);
     Tile_SetSectionNum(&first, 1);
-    const int b = Fig(1000);
-    // 12960 twips a column: column 1 and 2 of page 1, then 4080 on page 2.
+    const int b = Fig(1);
+    // A figure is laid out in one page column: what does not fit in column
+    // 1 goes on to the next page, not to column 2.
     EXPECT_EQ(Flow(), 2);
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
     EXPECT_EQ(L(a).startPage, 1);
     EXPECT_EQ(L(a).endPage, 2);
     EXPECT_EQ(EndCol(L(a)), 1);
-    EXPECT_EQ(L(a).endBottom, 1440 + 4080);
+    EXPECT_NE(L(a).flags & 0x40u, 0u) << "split";
     EXPECT_EQ(L(b).startPage, 2);
-    EXPECT_EQ(L(b).startY, 1440 + 4080);
+    EXPECT_EQ(L(b).startY, L(a).endBottom);
     EXPECT_EQ(L(b).startX, 1440);
     EXPECT_EQ(L(b).width, 4500) << "the column's width";
     EXPECT_EQ(Pending(), 0);
 }
 
 TEST_F(RptFlowTest, ARowThatMustMoveOnMovesWholeAndIsLaidOutAgainWhole) {
-    const int a = Fig(12000);
-    const int b = Fig(500, false, 3000);
-    const int c = Fig(2000, false, 3000, true);
+    const int a = Fig(7);
+    const int b = Fig(1, 3000);
+    EXPECT_EQ(Flow(), 1) << "b alone fits under a";
+    const int c = Fig(2, 3000, true);
     EXPECT_EQ(Flow(), 2);
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
     EXPECT_EQ(L(a).startPage, 1);
@@ -196,36 +150,37 @@ TEST_F(RptFlowTest, ARowThatMustMoveOnMovesWholeAndIsLaidOutAgainWhole) {
     EXPECT_EQ(L(b).flags & 0x80u, 0x80u) << "at the top of its page";
 
     // Only c changes: its row is laid out again, the figure before it not.
-    gCalls.clear();
+    for (int n : {a, b, c})
+        Mark(n);
     TILE_REF t = Tile(rpt, c);
     Tile_SetUpdFlags(&t, 4, 0);
     EXPECT_EQ(Rpt_Paginate(Doc(rpt)->body, &painter, 0, rpt, 0, nullptr), 2);
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
     // (It starts where figure a ended, and moves on again.)
-    EXPECT_EQ(gCalls[a], 0);
-    EXPECT_EQ(gCalls[b], 2);
-    EXPECT_EQ(gCalls[c], 2);
+    EXPECT_FALSE(LaidOut(a));
+    EXPECT_TRUE(LaidOut(b));
+    EXPECT_TRUE(LaidOut(c));
     EXPECT_EQ(L(b).startPage, 2);
     EXPECT_EQ(L(c).startPage, 2);
 }
 
 TEST_F(RptFlowTest, AFlowFromAnyFigureEndsAsTheWholeFlow) {
     Columns(2);
-    Fig(2000);
-    const int a = Fig(3000); // the section starts below the first figure
+    Fig(1);
+    const int a = Fig(2); // the section starts below the first figure
     TILE_REF first = Tile(rpt, a);
     Tile_SetNewSection(&first, 1);
     Tile_SetSectionNum(&first, 1);
-    Fig(12000); // moves on to column 2, then to page 2
-    TILE_REF col = Tile(rpt, Fig(1000));
+    Fig(9); // moves on to column 2, then to page 2
+    TILE_REF col = Tile(rpt, Fig(1));
     Tile_SetNewColumn(&col, 1);
-    Fig(20000, true); // runs on to page 3
-    TILE_REF np = Tile(rpt, Fig(1000));
+    Fig(20); // runs on over pages
+    TILE_REF np = Tile(rpt, Fig(1));
     Tile_SetNewPage(&np, 1);
-    TILE_REF nc = Tile(rpt, Fig(500, false, 2000));
+    TILE_REF nc = Tile(rpt, Fig(1, 2000));
     Tile_SetNewColumn(&nc, 1);
-    Fig(800, false, 2000, true);
-    Fig(700);
+    Fig(1, 2000, true);
+    Fig(1);
     const int pages = Flow();
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
     const int count = Doc(rpt)->body->count;
@@ -234,6 +189,8 @@ TEST_F(RptFlowTest, AFlowFromAnyFigureEndsAsTheWholeFlow) {
         whole.push_back(L(n));
     EXPECT_EQ(whole[2].startPage, 2);
     EXPECT_EQ(whole[3].startY, 1440) << "column 2's top on page 2";
+    EXPECT_EQ(whole[3].flags & 7, 2u);
+    EXPECT_GT(whole[4].endPage, whole[4].startPage);
     EXPECT_EQ(whole[6].startPage, pages);
     for (int from = 1; from <= count; ++from) {
         TILE_REF t = Tile(rpt, from);
@@ -253,8 +210,13 @@ TEST_F(RptFlowTest, AFlowFromAnyFigureEndsAsTheWholeFlow) {
 }
 
 TEST_F(RptFlowTest, AWidthNeverFallsBelow120Twips) {
-    Fig(1000, false, 9300);
-    const int b = Fig(1000, false, TILE_AUTO, true);
+    Fig(1, 9300);
+    // An in-line graphic takes the width it is given.
+    TILE_REF box = Graphic(0);
+    box.graphic->flags = uint16_t((box.graphic->flags & ~7u) | GFX_BOX);
+    box.graphic->height = 700;
+    Tile_SetBeside(&box, 1);
+    const int b = Doc(rpt)->body->count;
     Flow();
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
     EXPECT_EQ(L(b).width, 120);
@@ -262,12 +224,14 @@ TEST_F(RptFlowTest, AWidthNeverFallsBelow120Twips) {
 }
 
 TEST_F(RptFlowTest, SpaceAboveMovesTheEndOfAFigureThatIsNotSplit) {
-    const int a = Fig(1000);
-    const int b = Fig(30000, true);
+    const int a = Fig(1);
+    const int b = Fig(20);
     Flow();
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
     TILE_REF ta = Tile(rpt, a), tb = Tile(rpt, b);
-    const int endA = L(a).endBottom, endB = L(b).endBottom;
+    // The end without the space above the layout left.
+    const int endA = L(a).endBottom - L(a).indentTop, endB = L(b).endBottom;
+    ASSERT_NE(L(b).flags & 0x40u, 0u) << "b is split";
     Fig_TileApplySpaceAbove(&ta, Doc(rpt));
     EXPECT_EQ(L(a).indentTop, 0) << "automatic at the top of a page";
     EXPECT_EQ(L(a).endBottom, endA);
@@ -306,22 +270,25 @@ TEST_F(RptFlowTest, InlineGraphicsTakeTheirRealSizes) {
 TEST_F(RptFlowTest, AQuestionEditSuspendsTheReportUntilTheSave) {
     Install();
     LoadForms(std::vector<TallyForm>(2));
-    Fig(1000);
-    Fig(1000);
+    Fig(1);
+    Fig(1);
+    Mark(1);
+    Mark(2);
     Tile_MarkUpdFrom(Doc(rpt)->body, 1, 4, rpt);
     Proj_SetChanged(PROJ_CHG_STRUCT);
     Fmt_FormatDocs(Docs(), nullptr, 0, 0);
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_FALSE(LaidOut(1));
+    EXPECT_FALSE(LaidOut(2));
     EXPECT_NE(Doc(rpt)->viewFlags & 0x40, 0);
     // The save: every figure tabulated and flowed.
     Proj_ClearChanged();
     Rpt_ResumeAll(Docs());
     Fmt_FormatDocs(Docs(), nullptr, 0, 0);
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
-    EXPECT_EQ(gCalls[1], 1);
-    EXPECT_EQ(gCalls[2], 1);
-    EXPECT_EQ(L(2).startY, 1440 + 1000);
+    EXPECT_TRUE(LaidOut(1));
+    EXPECT_TRUE(LaidOut(2));
+    EXPECT_EQ(L(2).startY, L(1).endBottom);
     EXPECT_EQ(L(2).stepKey, 0);
     EXPECT_TRUE(Rpt_ListIsTabulated(Doc(rpt)->body));
     EXPECT_EQ(Pending(), 0);
@@ -332,13 +299,16 @@ TEST_F(RptFlowTest, AReportWithStepsWaitsForAStepToBeShown) {
     LoadForms(std::vector<TallyForm>(4));
     REPORT_ON* r = ReportOn();
     r->filter = int16_t(AddSel("Q6 = 1"));
-    Fig(1000);
-    Fig(1000);
+    Fig(1);
+    Fig(1);
+    Mark(1);
+    Mark(2);
     Tile_MarkUpdFrom(Doc(rpt)->body, 1, 4, rpt);
     Proj_ClearChanged();
     Fmt_FormatDocs(Docs(), nullptr, 0, 0);
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
-    EXPECT_TRUE(gCalls.empty()) << "no pages of figures from the driver";
+    EXPECT_FALSE(LaidOut(1)) << "no pages of figures from the driver";
+    EXPECT_FALSE(LaidOut(2));
     EXPECT_EQ(Pending(), 0);
     EXPECT_LT(r->curStep, 1) << "still no step shown";
     // Nothing to do until a step is shown.
@@ -347,8 +317,8 @@ TEST_F(RptFlowTest, AReportWithStepsWaitsForAStepToBeShown) {
 
     ASSERT_TRUE(Fmt_ShowReportStep(Doc(rpt), 1));
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
-    EXPECT_EQ(gCalls[1], 1);
-    EXPECT_EQ(gCalls[2], 1);
+    EXPECT_TRUE(LaidOut(1));
+    EXPECT_TRUE(LaidOut(2));
     EXPECT_EQ(L(1).stepKey, 1);
     EXPECT_EQ(r->curStep, 1);
 }
@@ -359,7 +329,7 @@ TEST_F(RptFlowTest, AShownStepLeavesNothingOfItsProjectWithTheNext) {
     REPORT_ON* r = ReportOn();
     r->flags = RPTON_REPEAT_QST;
     r->question = 6;
-    Fig(1000);
+    Fig(1);
     Proj_ClearChanged();
     ASSERT_TRUE(Fmt_ShowReportStep(Doc(rpt), 1));
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
@@ -386,7 +356,7 @@ TEST_F(RptFlowTest, AReportOnProblemReachesTheDocument) {
     REPORT_ON* r = ReportOn();
     r->flags = RPTON_REPEAT_QST;
     r->question = 99; // no such question
-    Fig(1000);
+    Fig(1);
     Tile_MarkUpdFrom(Doc(rpt)->body, 1, 4, rpt);
     Proj_ClearChanged();
     Fmt_FormatDocs(Docs(), nullptr, 0, 0);
@@ -397,8 +367,8 @@ TEST_F(RptFlowTest, AReportOnProblemReachesTheDocument) {
 } // namespace
 
 TEST_F(RptFlowTest, DragLimitsOfAFigureAreMeasuredAndTheFigureIsRestored) {
-    const int a = Fig(1000);
-    Fig(2000);
+    const int a = Fig(1);
+    Fig(2);
     // As the driver does, the figures hold the report's step first.
     Rpt_MarkUntabulated(Doc(rpt)->body, Doc(rpt));
     Flow();
@@ -408,17 +378,23 @@ TEST_F(RptFlowTest, DragLimitsOfAFigureAreMeasuredAndTheFigureIsRestored) {
     int32_t first = 0, second = 0;
     Tile_GetDragLimits(&t, &painter, rpt, 0, &first, &second);
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
-    EXPECT_EQ(first, 120) << "laid out at the narrowest width";
+    // Laid out at the narrowest width, the table widens to what its
+    // columns need.
+    EXPECT_GT(first, 120);
+    EXPECT_LT(first, before.width);
     EXPECT_EQ(second, 12240 - 1440) << "the column's right edge";
     Tile_GetDragLimits(&t, &painter, rpt, 1, &first, &second);
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
-    EXPECT_EQ(second, 1440 + 1000) << "at the top of its page the automatic space is 0";
-    EXPECT_EQ(first, 1440 + 1000);
-    // The figure is as it was, its layout included.
+    EXPECT_EQ(second, before.endBottom - before.indentTop)
+        << "at the top of its page the automatic space is 0";
+    EXPECT_EQ(first, second);
+    // The figure is as it was, its layout included, with its space above
+    // applied again: none at the top of its page.
     TILE_REF r = Tile(rpt, a);
     ASSERT_NE(r.rhead->layouts, nullptr);
     EXPECT_EQ(Tile_GetWidth(&r), TILE_AUTO);
     EXPECT_EQ(Tile_GetDownFromTop(&r), TILE_AUTO);
     EXPECT_EQ(L(a).width, before.width);
-    EXPECT_EQ(L(a).endBottom, before.endBottom);
+    EXPECT_EQ(L(a).indentTop, 0);
+    EXPECT_EQ(L(a).endBottom, before.endBottom - before.indentTop);
 }

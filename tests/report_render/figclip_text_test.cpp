@@ -8,7 +8,6 @@
 #include "project/projchange.h"
 #include "platform/base/codec.h"
 #include "project/pagearr.h"
-#include "render/fig_tilelayout.h"
 #include "render/page_shot.h"
 #include "render/rpt_flow.h"
 #include "report/fig_vocab.h"
@@ -62,27 +61,16 @@ protected:
         ReportsTest::SetUp();
         Table_InstallArialStyle(mu);
         Tile_SetFigTableOps(FigDraw_TableOps());
-        FMT_FIGURE_HOOKS h{FigDraw_Layout};
-        Fmt_SetFigureHooks(&h);
         TestCounts_Install(nullptr);
         mu.m_HdcTrack.Get(nullptr, &screen);
         painter.InitializeFormat(screen, nullptr, 15, 15, 0);
-        DOCUMENT* d = Doc(rpt);
-        d->paperWidth = 12240;
-        d->paperHeight = 15840;
-        for (int16_t& m : d->margin)
-            m = 1440;
-        std::vector<TallyForm> forms(6);
-        for (int i = 0; i < 6; ++i)
-            forms[size_t(i)].wbox = i % 3 + 1;
-        LoadForms(forms);
-        Proj_ClearChanged();
+        LetterPaper();
+        LoadQ6Forms();
         ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
     }
     void TearDown() override {
         painter.EndJob();
         mu.m_HdcTrack.ReleaseDelete(nullptr, &screen, 0);
-        Fmt_SetFigureHooks(nullptr);
         TestCounts_Remove();
         Tile_SetFigTableOps(nullptr);
         mu.PaintEnd();

@@ -1,7 +1,7 @@
-// A report with figures laid out and painted by stand-ins of a known size
-// (tile n is gHeights[n] twips high, 1000 without), its publishing texts set
-// to a folder "out/" and base name "Sales", and a web images folder of its
-// own holding the two support images.
+// A report with figures laid out and painted by the figure renderer in a
+// 10-point Arial text style, its publishing texts set to a folder "out/" and
+// base name "Sales", and a web images folder of its own holding the two
+// support images.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include "project/docaccess.h"
 #include "project/docformat.h"
 #include "project/pagearr.h"
-#include "render/fig_tilelayout.h"
 #include "project/docops.h"
 #include "project/docsettings.h"
 #include "project/projchange.h"
@@ -30,6 +29,7 @@
 #include "report/rpton.h"
 #include "report/tally.h"
 #include "tests/render/reports_fixture.h"
+#include "tests/report_render/arial_style.h"
 #include "tests/support/docfmt_recorder.h"
 #include "util/paint.h"
 #include "webgen/rptweb.h"
@@ -37,40 +37,11 @@
 
 namespace rptweb_test {
 
-inline std::map<int, int> gHeights; // tile -> height in twips
-
-// Figures of their stand-in height, full column width; split over pages
-// when they do not fit.
-inline int FakeLayout(FIGURE*, PRINTPAINT*, int n, int owner, int, int* moved) {
-    DOCUMENT* d = rutil::Doc(owner);
-    TILE_REF t;
-    Tile_GetRef(d->body, &t, n, nullptr);
-    FIG_LAYOUT* l = t.rhead->layouts;
-    const int height = gHeights.count(n) ? gHeights[n] : 1000;
-    if (t.rhead->width != TILE_AUTO) l->width = t.rhead->width;
-    const int32_t top = d->margin[2], limit = int32_t(d->paperHeight) - d->margin[3];
-    if (l->startY + height <= limit) {
-        l->endBottom = l->startY + height;
-    } else if (l->startY > top && height <= limit - top) {
-        *moved = 1;
-        return 0;
-    } else {
-        const int32_t left = height - (limit - l->startY);
-        l->endPage = int16_t(l->startPage + 1);
-        l->endBottom = top + left;
-        l->flags = (l->flags & ~0x38u) | (1u << 3) | 0x40u;
-    }
-    t.rhead->flags &= ~7u;
-    return 0;
-}
-
 class RptWebTest : public ReportsTest {
 protected:
     void SetUp() override {
         ReportsTest::SetUp();
-        gHeights.clear();
-        FMT_FIGURE_HOOKS h{FakeLayout};
-        Fmt_SetFigureHooks(&h);
+        Table_InstallArialStyle(mu);
         PROJ_HOOKS ph{};
         Fmt_FillProjHooks(&ph);
         Proj_SetHooks(&ph);
@@ -79,11 +50,8 @@ protected:
         // No object tree here.
         FMT_TREE_HOOKS t{[] {}};
         Fmt_SetTreeHooks(&t);
+        LetterPaper();
         DOCUMENT* d = Doc(rpt);
-        d->paperWidth = 12240;
-        d->paperHeight = 15840;
-        for (int16_t& m : d->margin)
-            m = 1440;
         d->viewWnd = &viewStandIn;
         out = dir + "/out/";
         ASSERT_TRUE(pbase::CreateDir(out));
@@ -100,7 +68,7 @@ protected:
     void TearDown() override {
         log.DeAlloc();
         Tally_ClearCache(Tally_ProjectCache());
-        Fmt_SetFigureHooks(nullptr);
+        mu.PaintEnd();
         Fmt_SetTreeHooks(nullptr);
         DocFmt_SetHooks(nullptr);
         for (int n = 1; n <= Docs()->count; ++n)

@@ -1,7 +1,6 @@
 // Report publishing: the names of figure files by report, step, tile and
 // piece; tabbed text; pictures at the report's resolution; the HTML pages
 // with their rows of tiles, spacers and support images; the steps modes.
-// Figures are laid out and painted by stand-ins of a known size.
 #include <gtest/gtest.h>
 
 #include <libxml/HTMLparser.h>
@@ -23,8 +22,11 @@ namespace {
 using namespace rptweb_test;
 
 TEST_F(RptWebTest, FigureFilesAreNamedByTileAndPieceInTheirFormat) {
-    Figures(5);
-    gHeights[5] = 20000; // over two pages
+    Figures(4);
+    // A table from the top of page 2 over two pages.
+    TILE_REF table = Tile(rpt, TableFigure(10));
+    Tile_SetNewPage(&table, 1);
+    LoadQ6Forms();
     Format();
     AsImages(WEBIMG_DIB);
     const int before = PublishCount();
@@ -59,6 +61,13 @@ TEST_F(RptWebTest, FigureFilesAreNamedByTileAndPieceInTheirFormat) {
 
 TEST_F(RptWebTest, TextFiguresAsTabbedTextAndAnEmptyOneSaysSo) {
     Figures(2);
+    // The second is crosstabbed by a banner the project no longer has: its
+    // layout lists nothing.
+    TILE_REF second = Tile(rpt, 2);
+    FIGURE* f = Fig_Get(Fig_ProjectList(), Fig_GetTileFigNum(&second));
+    f->flags |= FIG_XTAB;
+    f->banner = 99;
+    Format();
     Doc(rpt)->rpt->pubOptions |= 1u;
     EXPECT_EQ(Figs(), 0);
     EXPECT_EQ(Files(), (std::vector<std::string>{"Sales_" + p + "T1_Tabbed.txt",
@@ -174,8 +183,12 @@ TEST_F(RptWebTest, TilesBesideEachOtherShareATableRowWithASpacerCell) {
     const std::string html = Read(p + "Sales.htm");
     const int spacer = Doc_PixelsToText(Doc(rpt), 360, 0);
     const int width = Doc_PixelsToText(Doc(rpt), 4000, 0);
+    // Above the row the space the layout left above its first tile (360
+    // twips below another figure), less 240 twips.
+    ASSERT_EQ(Tile(rpt, 2).rhead->layouts->indentTop, 360);
     const std::string img = "<img src=\"wxspacer.gif\" width=\"1\" height=\"" +
-                            std::to_string(spacer) + "\" alt=\"wxspacer.gif\">";
+                            std::to_string(Doc_PixelsToText(Doc(rpt), 360 - 240, 0)) +
+                            "\" alt=\"wxspacer.gif\">";
     // Tile 1 alone, then the row of tiles 2 and 3.
     const size_t row =
         html.find("\r\n   " + img + "\r\n" +
