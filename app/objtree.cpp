@@ -315,7 +315,9 @@ static int TakeSelection(DOC_LIST* l, pui::TreeCtl* tree, int* tiles) {
         if (items[0] == gState.folder[OTF_QSTNRS]) gSel.docKind = DOC_QSTNR;
         if (items[0] == gState.folder[OTF_REPORTS]) gSel.docKind = DOC_RPT;
     }
-    if (*tiles) SelectDocTiles(l, doc, *tiles, gSel.numbers);
+    // One tile entry chosen selects its tile; several leave the document's
+    // selection as it was.
+    if (*tiles && gSel.count == 1) SelectDocTiles(l, doc, *tiles, gSel.numbers);
     return doc;
 }
 

@@ -520,14 +520,20 @@ TEST_F(ObjTreeTest, DocumentTilesListPageTilesFirstAndSelectingThemShowsTheDocum
               ObjTree_MakeItemData(OBJ_BODY_TILES, 1));
     EXPECT_EQ(tree->GetItemImage(tiles[firstBody]), 4);
 
-    // Choosing two body tiles selects them in the questionnaire, which
-    // becomes the active document, editing its body.
+    // Choosing a body tile selects it in the questionnaire, which becomes
+    // the active document, editing its body; choosing two shows them and
+    // leaves the document's selection as it was.
+    ASSERT_TRUE(tree->ChooseItem(tiles[firstBody + body + 1]));
+    EXPECT_EQ(d->body->selCount, 1);
+    EXPECT_TRUE(Tile_IsSelected(d->body, body + 2));
+    EXPECT_EQ(List()->activeDoc, 1);
+    EXPECT_EQ(d->viewMode, DOC_VIEW_INLINE);
     std::vector<Node> two = {tiles[firstBody + body], tiles[firstBody + body + 1]};
+    d->viewMode = DOC_VIEW_PAGE_GRAPHICS;
     ASSERT_TRUE(tree->ChooseItems(two));
     EXPECT_EQ(ObjTree_GetSel().numbers, (std::vector<int>{body + 1, body + 2}));
-    EXPECT_EQ(d->body->selCount, 2);
-    EXPECT_TRUE(Tile_IsSelected(d->body, body + 1));
-    EXPECT_TRUE(Tile_IsSelected(d->body, body + 2));
+    EXPECT_EQ(d->body->selCount, 1);
+    EXPECT_FALSE(Tile_IsSelected(d->body, body + 1));
     EXPECT_EQ(List()->activeDoc, 1);
     EXPECT_EQ(d->viewMode, DOC_VIEW_INLINE);
     // A page tile: its list holds the selection, the view edits page graphics.
@@ -541,7 +547,7 @@ TEST_F(ObjTreeTest, DocumentTilesListPageTilesFirstAndSelectingThemShowsTheDocum
     ASSERT_TRUE(tree->ChooseItems({tiles[firstBody], Children(Folder(OTF_REPORTS))[0]}));
     EXPECT_EQ(ObjTree_GetSel().count, 0);
     EXPECT_EQ(List()->activeDoc, DOC_ACTIVE_TREE);
-    EXPECT_EQ(d->body->selCount, 2);
+    EXPECT_EQ(d->body->selCount, 1);
 
     // Marks: the active document's tiles that the selection uses.
     SelectInDoc(1, {2});
