@@ -6,9 +6,11 @@
 #include "pmlformat/pml_uid.h"
 #include "pmlformat/pml_write.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <strings.h>
 
 CPmlFields::~CPmlFields() = default;
@@ -124,18 +126,33 @@ const char* OldBody(const char* text) {
     return " ";
 }
 
-int16_t WriteField(PML_WRITER32* w, int n, int scale, const char* attrs, const char* label,
+// The decimal digits of v after what s holds.
+void AppendInt(std::string* s, int v) {
+    char digits[16];
+    s->append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+}
+
+int16_t WriteField(PML_WRITER32* w, int n, int scale, const std::string& attrs, const char* label,
                    const char* body) {
-    char head[96];
-    std::snprintf(head, sizeof head, "   <FIELD=%d SCALE=%d", n, scale);
-    int16_t rc = PML_WriteStr(w->file, head);
-    if (rc == PML_OK) rc = PML_WriteStr(w->file, attrs);
-    if (rc == PML_OK) rc = PML_WriteStr(w->file, "\r\n      REPORTNAME=");
+    std::string head = "   <FIELD=";
+    AppendInt(&head, n);
+    head += " SCALE=";
+    AppendInt(&head, scale);
+    head += attrs;
+    head += "\r\n      REPORTNAME=";
+    int16_t rc = PML_WriteBuff(w->file, head.data(), int32_t(head.size()));
     if (rc == PML_OK) rc = _PML_WritePtcToPml(w->file, label, 1);
     if (rc == PML_OK) rc = PML_WriteStr(w->file, ">\r\n");
     if (rc == PML_OK) rc = _PML_WritePtcToPml(w->file, body, 0);
     if (rc == PML_OK) rc = PML_WriteStr(w->file, "\r\n   </FIELD>\r\n\r\n");
     return rc;
+}
+
+// "Untitled <n>", the label of a field without one.
+std::string Untitled(int n) {
+    std::string label = "Untitled ";
+    AppendInt(&label, n);
+    return label;
 }
 
 } // namespace
@@ -157,14 +174,17 @@ int16_t CPmlFields::Write(PML_WRITER32* w, const CPmlScales* scales, CPmlQstnrs*
             (f->question.has && f->question.s.size() > 2000) || !s)
             return PML_BADARG;
         std::string attrs;
-        char num[32];
         if (f->minAns >= 1 && f->minAns <= 249) {
-            std::snprintf(num, sizeof num, " MUSTMIN=%d", f->minAns);
-            attrs += old ? " MUSTANSWER" : num;
+            if (old) {
+                attrs += " MUSTANSWER";
+            } else {
+                attrs += " MUSTMIN=";
+                AppendInt(&attrs, f->minAns);
+            }
         }
         if (f->maxAns >= 1 && f->maxAns <= 250) {
-            std::snprintf(num, sizeof num, " MUSTMAX=%d", f->maxAns);
-            attrs += num;
+            attrs += " MUSTMAX=";
+            AppendInt(&attrs, f->maxAns);
         }
         bool general = s->kind == PML_SC_WRITTEN && s->ansKind == 3 && s->filter == 0 &&
                        !(s->pattern.has && !s->pattern.s.empty());
@@ -176,18 +196,16 @@ int16_t CPmlFields::Write(PML_WRITER32* w, const CPmlScales* scales, CPmlQstnrs*
             attrs += f->uid;
             attrs += "\"";
         }
-        char untitled[24];
-        std::snprintf(untitled, sizeof untitled, "Untitled %d", n);
-        const char* label = f->reportLabel.empty() ? untitled : f->reportLabel.c_str();
+        const std::string untitled = f->reportLabel.empty() ? Untitled(n) : std::string();
+        const char* label = f->reportLabel.empty() ? untitled.c_str() : f->reportLabel.c_str();
         const char* body = f->question.has ? f->question.s.c_str() : "";
-        rc = WriteField(w, n, scales->MapScale(f->scale, old), attrs.c_str(), label,
+        rc = WriteField(w, n, scales->MapScale(f->scale, old), attrs, label,
                         old ? OldBody(body) : body);
     }
     for (int i = 1; i <= texts && rc == PML_OK; ++i) {
         int n = slots_.Highest() + i;
-        char untitled[24];
-        std::snprintf(untitled, sizeof untitled, "Untitled %d", n);
-        rc = WriteField(w, n, 1, "", untitled, OldBody(PmlGetTextTileText(qstnrs, i)));
+        rc = WriteField(w, n, 1, std::string(), Untitled(n).c_str(),
+                        OldBody(PmlGetTextTileText(qstnrs, i)));
     }
     if (rc == PML_OK) rc = PML_EndTagOut(w, PML_TAG_FIELDS_END);
     return rc;

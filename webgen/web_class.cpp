@@ -188,6 +188,21 @@ struct ClassConv {
             if (!WebCharOut(cur, c == ' ' && blank ? 160 : c)) return;
             blank = c == ' ';
             ++p;
+            // The characters after it that stand for themselves (a single
+            // blank among them) go out in one run, as WebCharOut would put
+            // them.
+            while (cur->pos && cur->room > 1) {
+                const unsigned char d = static_cast<unsigned char>(*p);
+                if (d == ' ' ? blank
+                             : d <= ' ' || d >= 128 || d == '"' || d == '&' || d == '<' ||
+                                   d == '>' || d == '_')
+                    break;
+                *cur->pos++ = char(d);
+                --cur->room;
+                ++cur->count;
+                blank = d == ' ';
+                ++p;
+            }
         }
     }
 };

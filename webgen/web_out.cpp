@@ -16,7 +16,11 @@ struct WEB_OUT {
     std::string temp;
     pbase::File file;
     pbase::SyncBatch* batch = nullptr;
-    std::unique_ptr<char[]> buf{new char[WEB_OUT_BUF_SIZE]};
+    // The write buffer grows as the text does, up to WEB_OUT_BUF_SIZE: most
+    // pages are a few kilobytes, and a buffer of the full size for each
+    // made the allocator map and give back a megabyte for every page.
+    std::unique_ptr<char[]> buf;
+    int size = 0;
     int used = 0;
     int result = 0;
     int64_t bytes = 0;
@@ -30,6 +34,23 @@ pbase::SyncBatch* g_batch = nullptr;
 
 int WriteResult() {
     return pbase::LastErrorIsFull() ? 7 : 1;
+}
+
+constexpr int kFirstBuffer = 32 << 10;
+
+// Room in the buffer for n more bytes (used + n at most WEB_OUT_BUF_SIZE).
+char* Reserve(WEB_OUT* out, int n) {
+    const int need = out->used + n;
+    if (need > out->size) {
+        int size = out->size ? out->size : kFirstBuffer;
+        while (size < need)
+            size = size > WEB_OUT_BUF_SIZE / 2 ? WEB_OUT_BUF_SIZE : size * 2;
+        std::unique_ptr<char[]> grown(new char[size_t(size)]);
+        if (out->used) std::memcpy(grown.get(), out->buf.get(), size_t(out->used));
+        out->buf = std::move(grown);
+        out->size = size;
+    }
+    return out->buf.get() + out->used;
 }
 
 // Hands the buffered text to the file; the first failure sticks.
@@ -97,7 +118,7 @@ int WebOut_WriteN(WEB_OUT* out, const char* data, int n) {
             return 0;
         }
     }
-    std::memcpy(out->buf.get() + out->used, data, size_t(n));
+    std::memcpy(Reserve(out, n), data, size_t(n));
     out->used += n;
     out->bytes += n;
     return 0;
@@ -113,14 +134,14 @@ char* WebOut_Room(WEB_OUT* out, int n, int* result) {
     if (out && n > 0 && n <= WEB_OUT_PIECE_MAX) {
         rc = out->result;
         if (!rc && out->used + n > WEB_OUT_BUF_SIZE) rc = Drain(out);
-        if (!rc) room = out->buf.get() + out->used;
+        if (!rc) room = Reserve(out, n);
     }
     if (result) *result = rc;
     return room;
 }
 
 void WebOut_Commit(WEB_OUT* out, int k) {
-    if (!out || out->result || k <= 0 || out->used + k > WEB_OUT_BUF_SIZE) return;
+    if (!out || out->result || k <= 0 || out->used + k > out->size) return;
     out->used += k;
     out->bytes += k;
 }
@@ -131,13 +152,15 @@ int WebOut_Printf(WEB_OUT* out, const char* format, ...) {
     va_list args, again;
     va_start(args, format);
     va_copy(again, args);
-    // Into the free part of the buffer; only a fragment that does not fit
-    // there hands the buffer over first.
-    const int room = WEB_OUT_BUF_SIZE - out->used;
-    int n = std::vsnprintf(out->buf.get() + out->used, size_t(room), format, args);
+    // Into the free part of the buffer; a fragment that does not fit there
+    // is formatted again into a grown buffer, or once the buffer is handed
+    // over when even the full buffer could not take it.
+    const int room = out->size - out->used;
+    int n = std::vsnprintf(room ? out->buf.get() + out->used : nullptr, size_t(room), format, args);
     va_end(args);
-    if (n >= room && n < WEB_OUT_PIECE_MAX && !Drain(out))
-        n = std::vsnprintf(out->buf.get(), WEB_OUT_BUF_SIZE, format, again);
+    if (n >= room && n < WEB_OUT_PIECE_MAX &&
+        (out->used + n + 1 <= WEB_OUT_BUF_SIZE || !Drain(out)))
+        n = std::vsnprintf(Reserve(out, n + 1), size_t(n) + 1, format, again);
     va_end(again);
     if (out->result) return out->result;
     if (n < 0 || n >= WEB_OUT_PIECE_MAX) return 3;

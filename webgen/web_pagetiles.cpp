@@ -156,7 +156,7 @@ int Web_WriteAnsErrRow31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int fir
         arrayAt = s.size() - std::strlen(kArray);
     }
     for (int i = first; i <= last; ++i) {
-        const TILE_REF r = RefAt(list, i);
+        const TILE_REF r = i == first ? head : RefAt(list, i);
         if (cells && n > 1) {
             s += Fmt("%s\r\n%s<td height=\"%d\" width=\"%d%%\"><%%= WX_AnsErr(False, 0, %s",
                      i > first ? gapCell.c_str() : "", Ind(3), h, WidthPercent(w, r, gap), kArray);

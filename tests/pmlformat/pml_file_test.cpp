@@ -114,6 +114,43 @@ TEST_F(PmlFile, NewFileIsWrittenAsDocumented) {
     EXPECT_EQ(f_->SaveAs(Path("again.pm3").c_str(), "Tester", 1, 0, 0), -4);
 }
 
+// A field's head names its answer rules (the current generation gives every
+// field an identifier after them); the older generation knows only that an
+// answer is required, and numbers the scales its own way.
+TEST_F(PmlFile, FieldHeadsCarryTheirAnswerRules) {
+    struct Case {
+        int min, max, multiLine;
+        const char* head;    // of the current generation
+        const char* oldHead; // of the older one
+    };
+    const Case cases[] = {
+        {1, 3, 1, "<FIELD=1 SCALE=4 MUSTMIN=1 MUSTMAX=3 MULTILINE UID=\"",
+         "<FIELD=1 SCALE=3 MUSTANSWER MUSTMAX=3\r\n"},
+        {0, 250, 0, "<FIELD=2 SCALE=4 MUSTMAX=250 UID=\"", "<FIELD=2 SCALE=3 MUSTMAX=250\r\n"},
+        {249, 251, 0, "<FIELD=3 SCALE=4 MUSTMIN=249 UID=\"", "<FIELD=3 SCALE=3 MUSTANSWER\r\n"},
+        {250, 0, 1, "<FIELD=4 SCALE=4 MULTILINE UID=\"", "<FIELD=4 SCALE=3\r\n"},
+    };
+    for (const int old : {0, 1}) {
+        ASSERT_EQ(f_->New("Tester", old ? 0 : 1), 0);
+        if (old) ASSERT_EQ(f_->InsertScale("Memo", PML_SC_WRITTEN, 4), 0);
+        if (old) ASSERT_EQ(f_->SetScWrittenStat(4, 3), 0);
+        int n = 0;
+        for (const Case& c : cases) {
+            ++n;
+            ASSERT_EQ(f_->InsertField(4, "F", n, nullptr), 0) << n;
+            ASSERT_EQ(f_->SetFldAns(n, c.min, c.max, c.multiLine), 0) << n;
+        }
+        const std::string name = old ? "old.pml" : "new.pm3";
+        ASSERT_EQ(f_->SaveAs(Path(name).c_str(), "Tester", 1, old, 0), 0);
+        const std::string s = Read(name);
+        for (const Case& c : cases) {
+            const std::string head = std::string("   ") + (old ? c.oldHead : c.head);
+            EXPECT_NE(s.find(head), std::string::npos) << head << "\n" << s;
+        }
+        ASSERT_EQ(f_->Close(0), 0);
+    }
+}
+
 TEST_F(PmlFile, RoundTripOfEveryTileKind) {
     Build();
     ASSERT_EQ(f_->SaveAs(Path("all.pm3").c_str(), "Tester", 0, 0, 0), 0);

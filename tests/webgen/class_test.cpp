@@ -67,6 +67,27 @@ TEST_F(ClassForm, QuoteFormsBreaksAndParagraphs) {
     }
 }
 
+// Into any room that takes the opening tag, the text is the front of what a
+// room large enough takes (the terminator always fits), and a room too small
+// is told.
+TEST_F(ClassForm, ASmallRoomTakesTheFrontOfTheText) {
+    const std::string text = "Plain words  and <more> \"words\" & _ANSWER_Q7_ at the end";
+    const std::string whole = Convert(text);
+    ASSERT_EQ(whole, Span("Plain words &nbsp;and &lt;more&gt; &quot;words&quot; &amp; "
+                          "_ANSWER_Q7_ at the end"));
+    const int tag = int(Span("").size() - std::string("</span>").size());
+    for (int room = tag + 1; room <= int(whole.size()) + 1; ++room) {
+        std::string out(size_t(room), '\x7F');
+        WEB_OUTCUR cur{out.data(), room, 0, 0};
+        Web_PtcToClassHtml(&paged, text.c_str(), &cur, 1, 0, 0);
+        const std::string got = out.substr(0, out.find('\0'));
+        EXPECT_EQ(got, whole.substr(0, got.size())) << room;
+        EXPECT_LT(got.size(), size_t(room)) << room;
+        EXPECT_EQ(cur.full != 0, room <= int(whole.size())) << room;
+        Errors();
+    }
+}
+
 TEST_F(ClassForm, RunsOfOwnFormatting) {
     struct {
         std::string text;

@@ -57,6 +57,42 @@ TEST_F(Out, FragmentsReachTheFileInLargeBlocksAndReplaceItAtClose) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"page.htm"});
 }
 
+// Text given by each way of writing, in pieces of sizes that outgrow the
+// space the output took so far: every byte stays where it was written, and
+// nothing reaches the file before the full buffer would be handed over.
+TEST_F(Out, TextKeepsItsOrderAsTheBufferGrows) {
+    const std::string path = dir + "grown.htm";
+    WEB_OUT* out = nullptr;
+    ASSERT_EQ(WebOut_Open(path.c_str(), &out), 0);
+    std::string expected;
+    int k = 0;
+    for (const int n : {1, 4095, 30000, 1000, 70000, 5, 199999, 150000, 120000}) {
+        const std::string piece(size_t(n), char('a' + k % 26));
+        switch (k++ % 3) {
+        case 0:
+            ASSERT_EQ(WebOut_WriteN(out, piece.data(), n), 0) << n;
+            break;
+        case 1:
+            ASSERT_EQ(WebOut_Printf(out, "<%s>", piece.c_str()), 0) << n;
+            expected += '<' + piece + '>';
+            continue;
+        default: {
+            int rc = -1;
+            char* room = WebOut_Room(out, n, &rc);
+            ASSERT_NE(room, nullptr) << n;
+            std::memcpy(room, piece.data(), size_t(n));
+            WebOut_Commit(out, n);
+            break;
+        }
+        }
+        expected += piece;
+    }
+    EXPECT_EQ(WebOut_Bytes(out), int64_t(expected.size()));
+    EXPECT_EQ(TempSize(dir), 0);
+    EXPECT_EQ(WebOut_Close(&out), 0);
+    EXPECT_EQ(ReadFile(path), expected);
+}
+
 TEST_F(Out, RoomAndCommit) {
     const std::string path = dir + "r.htm";
     WEB_OUT* out = nullptr;
