@@ -141,9 +141,13 @@ inline bool WriteFileAtomic(const std::string& path, std::string_view text) {
 // a time. A file replaced through the batch is renamed over its target
 // without being flushed and without a sync of its folder; Finish (or the
 // destructor) syncs each folder the batch renamed into once. As with a
-// single replacement, a file is renamed only once it is whole, so a target
-// never holds a half-written file; what the batch renamed is durable from
-// the end of Finish on. Until Finish, the batch keeps every file it replaced
+// single replacement, a file is renamed only once it is whole, so a reader
+// never meets a half-written file; the renames are durable from the end of
+// Finish on. The files' contents are left to the system's own writeback (a
+// sync of every file would cost the writer the disk writes themselves): a
+// crash in the seconds after a batch can leave a renamed file short, where
+// a single replacement (WriteFileAtomic without a batch) flushes its file
+// first. Until Finish, the batch keeps every file it replaced
 // or removed under a hidden name beside it, so that Revert can put the
 // folders back as they were before the batch when the writer fails part way.
 //
