@@ -34,7 +34,6 @@
 #include "project/docnotice.h"
 #include "project/docops.h"
 #include "project/docview.h"
-#include "project/pagearr.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "project/projfile.h"
@@ -44,13 +43,11 @@
 #include "publish_ui/collect_scrn.h"
 #include "publish_ui/docdlg_web.h"
 #include "questionnaire/grid_autogrp.h"
-#include "questionnaire/grid_tile.h"
 #include "questionnaire/languages.h"
 #include "questionnaire/qst_ansarea.h"
 #include "questionnaire/qst_edit.h"
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_file.h"
-#include "questionnaire/qst_gridcopy.h"
 #include "questionnaire/qst_gridedit.h"
 #include "questionnaire/qst_roles.h"
 #include "questionnaire/qst_store.h"
@@ -116,12 +113,6 @@ int Medium(int n) {
     DOCUMENT* d = Doc(n);
     if (!d || !d->qstnr) return 0;
     return (d->qstnr->web ? 1 : 0) | (d->qstnr->kiosk ? 2 : 0);
-}
-
-// Makes tile row r and column c (from 1) of a grid tile reference current.
-bool GridCell(TILE_REF* ref, int r, int c) {
-    return ref->grid && ref->grid->rowList && ref->grid->colList &&
-           Grid_TileGoToCell(ref, r - 1, c - 1);
 }
 
 void InstallProjectHooks() {
@@ -251,61 +242,6 @@ void InstallCountHooks() {
 }
 
 void InstallTileHooks() {
-    TILE_PROP_HOOKS p{};
-    p.qstCount = [](QST_STORE* s) { return Qst_Count(s); };
-    p.autoNum = [](int doc) -> const AUTONUM* {
-        DOCUMENT* d = Doc(doc);
-        return d ? d->autoNum : nullptr;
-    };
-    p.langSlot = [](int doc) {
-        DOCUMENT* d = Doc(doc);
-        return d ? int(d->language) : 0;
-    };
-    p.tileColumnSpan = [](int doc, const TILE_REF* ref) {
-        return Doc_TileColumnSpan(Doc(doc), ref);
-    };
-    p.tilePieceRect = [](int doc, int piece, const TILE_REF* ref, TILE_RECT* out) {
-        TILE_POS pos{};
-        if (!Doc_TilePieceRect(Doc(doc), piece, &pos, ref, nullptr)) return false;
-        *out = TILE_RECT{pos.left, pos.top, pos.right, pos.bottom};
-        return true;
-    };
-    p.varContext = [](int doc) -> const PTCVARCONTEXT* {
-        DOCUMENT* d = Doc(doc);
-        return d ? Doc_VarContext(d) : nullptr;
-    };
-    // The question texts the variable marks read, and the fill of a
-    // language's untranslated texts from another.
-    p.qstText = [](QST_STORE* s, int q, int slot) -> const char* {
-        const QST_RCD* r = s ? Qst_Get(s, q) : nullptr;
-        return r ? Qst_GetText(r, slot, 0) : nullptr;
-    };
-    p.fillQstLang = [](QST_STORE* s, int q, int from, int to) {
-        Qst_FillUnsetLang(s, q, to, from);
-    };
-    p.fillGridLang = [](GRID_RCD* grid, int from, int to) {
-        QST_STORE* s = Qst_ProjectStore();
-        int pos = 0;
-        GRID_RCD* g = nullptr;
-        while (s && grid && Grid_Next(s, &pos, &g))
-            if (g == grid) return Grid_FillUnsetLang(s, pos, to, from);
-    };
-    p.textStyleCount = [] {
-        auto* l = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
-        return l ? int(l->count) : 0;
-    };
-    // Grid tiles as the numbering sees them: tile rows r and columns c from 1.
-    p.gridExtraQst = [](TILE_REF* ref) { return ref->gridRcd ? Grid_TileExtraQst(ref) : 0; };
-    p.gridRowShown = [](TILE_REF* ref, int r) {
-        TILE_REF at = *ref;
-        return GridCell(&at, r, 1) && Grid_TileRowHasItem(&at) != 0;
-    };
-    p.gridCellQst = [](TILE_REF* ref, int r, int c) {
-        TILE_REF at = *ref;
-        return ref->gridRcd && GridCell(&at, r, c) ? Grid_TileCellQstNum(&at) : 0;
-    };
-    Tile_SetPropHooks(&p);
-
     // The tile engine's view of the documents: the page lists of the paged
     // surveys are handed over as they are (the entry layouts agree).
     static_assert(sizeof(TILE_PAGE_ENTRY) == sizeof(PAGE_ENTRY) &&
@@ -346,16 +282,6 @@ void InstallTileHooks() {
     TILE_VIEW_HOOKS v{};
     v.invalidateRect = View_InvalidateTileRect;
     Tile_SetViewHooks(&v);
-    TILE_PROP_HOOKS props = Tile_PropHooks();
-    props.viewScale = [](int doc, int* x, int* y) {
-        DOCUMENT* d = Doc(doc);
-        if (!d || !d->viewWnd || d->xDiv < 1 || d->yDiv < 1) return false;
-        *x = d->xDiv;
-        *y = d->yDiv;
-        return true;
-    };
-    props.hotFrameWd = [] { return GDIx_nHotFrameWd; };
-    Tile_SetPropHooks(&props);
     // The document operations reach the zoom geometry: the origin and the
     // page arrangement; the rest keeps what is installed.
     DOC_FORMAT_HOOKS fh = DocFmt_Hooks();
@@ -388,17 +314,6 @@ void InstallQuestionnaireHooks() {
     FldSet_SetInUseHook(nullptr);
 }
 
-// The figure renderer: the tile engine builds the shown title and caption of
-// figure tiles from the figure's texts (0 the caption, 1 the title).
-void InstallFigureRenderer() {
-    TILE_PROP_HOOKS props = Tile_PropHooks();
-    props.figText = [](int fig, int which) -> const char* {
-        const FIGURE* f = Fig_Get(Fig_ProjectList(), fig);
-        return f ? (which == 0 ? f->caption : f->title) : nullptr;
-    };
-    Tile_SetPropHooks(&props);
-}
-
 // The object pickers list the report managers' objects, and the edit
 // operations reach the question groups.
 void InstallReportHooks() {
@@ -410,7 +325,6 @@ void InstallReportHooks() {
     // The report tables and line lists inside figure tiles: their grids and
     // items are copied and freed with the tile.
     Tile_SetFigTableOps(FigDraw_TableOps());
-    InstallFigureRenderer();
 }
 
 // The answer layer: it installs itself into the project, the question store

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "project/doc.h"
 #include "project/docview.h"
 #include "project/kiosk.h"
 #include "project/projutil.h"
@@ -215,6 +216,10 @@ void Qstnr_InitSettings(QSTNR_SETTINGS* s, const DOC_PAPER_DEFAULTS* paper) {
     SetText(s->other, "Other", sizeof s->other);
     SetText(s->noAnswer, "N/A", sizeof s->noAnswer);
     SetText(s->comboPrompt, "Select One", sizeof s->comboPrompt);
+}
+
+int Qstnr_BesideGap(const DOCUMENT* d) {
+    return d && d->qstnr ? d->qstnr->spacing[2] : 0;
 }
 
 int Qstnr_FreeSettings(QSTNR_SETTINGS* s) {

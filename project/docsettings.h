@@ -26,6 +26,7 @@
 #include "tiles/txsty.h"
 #include "util/morvell_util.h"
 
+struct DOCUMENT;
 struct WEB_SETTINGS;
 struct KIOSK_SETTINGS;
 
@@ -147,6 +148,10 @@ int Qstnr_CopySettings(const QSTNR_SETTINGS* src, QSTNR_SETTINGS* dst, int keep)
 // pointers null; a block of another size is 3.
 int Qstnr_WriteSettingsRecord(const QSTNR_SETTINGS* s, TILE_RCDIO& io, uint32_t* checksum);
 int Qstnr_ReadSettingsRecord(QSTNR_SETTINGS* s, TILE_RCDIO& io, uint32_t* checksum);
+// The questionnaire's gap between tiles placed beside each other, in twips
+// (its third spacing value); 0 for a document without questionnaire
+// settings.
+int Qstnr_BesideGap(const DOCUMENT* d);
 
 // ---- Report settings ----
 void Rpt_InitSettings(RPT_SETTINGS* s);

@@ -38,7 +38,7 @@
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_list.h"
 #include "tiles/tile_number.h"
-#include "tiles/tile_prophooks.h"
+#include "tiles/txsty_mgr.h"
 
 using namespace rptutil;
 using namespace figfile;
@@ -326,8 +326,7 @@ int Fig_ReadOld(FIGURE* fig, TILE_RCDIO& io, TILE_REF* tile, int* kept, uint8_t*
         Tile_SetGraphicText(tile, fig->caption);
         Tile_SetGraphicKind(tile, 0);
         Tile_SetTextAlign(tile, Bits(o.U16(22), 6, 2));
-        if (o.I16(10) >= 1 && o.I16(10) <= Tile_PropHooks().textStyleCount())
-            Tile_SetTextStyle(tile, o.I16(10));
+        if (o.I16(10) >= 1 && o.I16(10) <= TxSty_ProjectCount()) Tile_SetTextStyle(tile, o.I16(10));
         const int h = o.I16(26) == -32767 ? kGraphicHeight : o.I16(26);
         if (oldType == 8 && h >= 1) Tile_SetHeight(tile, h);
         fig->type = 0;

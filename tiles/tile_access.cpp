@@ -1,7 +1,7 @@
 // Placement properties of tiles.
 #include "tiles/tile_access.h"
+#include "questionnaire/qst_store.h"
 #include "tiles/tile_err.h"
-#include "tiles/tile_prophooks.h"
 
 #include <cstring>
 
@@ -409,7 +409,7 @@ void Tile_SetQstNum(TILE_REF* ref, int q) {
     const uint16_t src = 0x3917;
     if (!Begin(ref, src)) return;
     int16_t* at = ref->qst ? &ref->qst->qstNum : ref->qstBoxes ? &ref->qstBoxes->qstNum : nullptr;
-    if (!at || q < 1 || q > Tile_PropHooks().qstCount(ref->store)) {
+    if (!at || q < 1 || q > Qst_Count(ref->store)) {
         TErr_Report(src, 0xD011);
         return;
     }

@@ -4,10 +4,14 @@
 #include "tiles/tile_clear.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_prophooks.h"
+#include "tiles/txsty_mgr.h"
+#include "util/hook_call.h"
 
 #include <cstring>
 
 namespace {
+
+TILE_PROP_HOOKS gProps{};
 
 TILE_GRAPHIC* GraphicOr(TILE_REF* ref, uint16_t src) {
     if (TErr_Enter(src)) return nullptr;
@@ -20,6 +24,14 @@ TILE_GRAPHIC* GraphicOr(TILE_REF* ref, uint16_t src) {
 }
 
 } // namespace
+
+void Tile_SetPropHooks(const TILE_PROP_HOOKS* hooks) {
+    gProps = hooks ? *hooks : TILE_PROP_HOOKS{};
+}
+
+const TILE_PROP_HOOKS& Tile_PropHooks() {
+    return gProps;
+}
 
 void Tile_SetGraphicKind(TILE_REF* ref, int kind) {
     TILE_GRAPHIC* g = GraphicOr(ref, 0x3982);
@@ -308,7 +320,7 @@ void Tile_SetFirstIndent(TILE_REF* ref, int indent) {
     SetG(ref, 0x398A, true, [&](TILE_GRAPHIC& g) { g.firstIndent = int16_t(indent); });
 }
 void Tile_SetTextStyle(TILE_REF* ref, int style) {
-    bool ok = style >= 1 && style <= Tile_PropHooks().textStyleCount();
+    bool ok = style >= 1 && style <= TxSty_ProjectCount();
     SetG(ref, 0x398B, ok, [&](TILE_GRAPHIC& g) { g.textStyle = int16_t(style); });
 }
 void Tile_SetPictureNum(TILE_REF* ref, int n) {
@@ -366,7 +378,7 @@ int Tile_CalcGraphicSize(TILE_REF* ref, PRINTPAINT* painter, int width, POINT* s
     const uint16_t src = 0x3991;
     TILE_GRAPHIC* g = GraphicOr(ref, src);
     if (!g) return 0;
-    int r = Tile_PropHooks().layoutGraphic(g, painter, width, size, doc, ref);
+    int r = Hook_Call(src, gProps.layoutGraphic, g, painter, width, size, doc, ref);
     TErr_Exit(src);
     return r;
 }

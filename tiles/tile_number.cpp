@@ -1,8 +1,13 @@
 // Automatic numbering of tiles, the question labels and the small flags.
 #include "tiles/tile_number.h"
 #include "appstate/appglob.h"
+#include "project/doc.h"
+#include "project/doclist.h"
 #include "project/docsettings.h"
+#include "project/pagearr.h"
+#include "questionnaire/grid_tile.h"
 #include "tiles/tile_err.h"
+#include "util/paint.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,62 +21,6 @@ constexpr uint16_t kSrcSetTriple = 0x3932;
 constexpr uint16_t kSrcExpand = 0x3953;
 constexpr uint16_t kSrcLabel = 0xB41D;
 constexpr uint16_t kSrcSmall = 0x3955;
-
-// ---- The default services: no document, question, figure or view ----
-int NoCount(QST_STORE*) {
-    return 0;
-}
-const AUTONUM* NoAutoNum(int) {
-    return nullptr;
-}
-bool NoScale(int, int*, int*) {
-    return false;
-}
-int Zero() {
-    return 0;
-}
-int NoSpan(int, const TILE_REF*) {
-    return 0;
-}
-bool NoPiece(int, int, const TILE_REF*, TILE_RECT*) {
-    return false;
-}
-int DocZero(int) {
-    return 0;
-}
-const PTCVARCONTEXT* NoVars(int) {
-    return nullptr;
-}
-const char* NoQstText(QST_STORE*, int, int) {
-    return nullptr;
-}
-const char* NoFigText(int, int) {
-    return nullptr;
-}
-int NoLayout(TILE_GRAPHIC*, PRINTPAINT*, int, POINT*, int, TILE_REF*) {
-    return 0;
-}
-int NoExtra(TILE_REF*) {
-    return 0;
-}
-bool NoRow(TILE_REF*, int) {
-    return false;
-}
-int NoCell(TILE_REF*, int, int) {
-    return 0;
-}
-void NoQstFill(QST_STORE*, int, int, int) {}
-void NoGridFill(GRID_RCD*, int, int) {}
-
-const TILE_PROP_HOOKS kDefaults = {
-    NoCount,   NoAutoNum, NoScale, Zero,     NoSpan,  NoPiece, DocZero, NoVars,    DocZero,
-    NoQstText, NoFigText, Zero,    NoLayout, NoExtra, NoRow,   NoCell,  NoQstFill, NoGridFill,
-};
-TILE_PROP_HOOKS gProps = kDefaults;
-
-template <class F> void Keep(F& to, F from) {
-    if (from) to = from;
-}
 
 // ---- Fields ----
 
@@ -146,39 +95,32 @@ bool Start(uint16_t src, const void* ref) {
     return true;
 }
 
+// Grid tiles as the labels see them: tile rows r and columns c from 1, made
+// current on a copy of the reference.
+bool GridCell(TILE_REF* ref, int r, int c) {
+    return ref->grid && ref->grid->rowList && ref->grid->colList &&
+           Grid_TileGoToCell(ref, r - 1, c - 1);
+}
+bool GridRowShown(const TILE_REF* ref, int r) {
+    TILE_REF at = *ref;
+    return GridCell(&at, r, 1) && Grid_TileRowHasItem(&at) != 0;
+}
+int GridCellQst(const TILE_REF* ref, int r, int c) {
+    TILE_REF at = *ref;
+    return ref->gridRcd && GridCell(&at, r, c) ? Grid_TileCellQstNum(&at) : 0;
+}
+
 bool NumberingOn(int doc, const AUTONUM** out) {
-    const AUTONUM* a = doc > 0 ? gProps.autoNum(doc) : nullptr;
+    const AUTONUM* a = Tile_DocAutoNum(doc);
     *out = a;
     return a && (a->flags & AUTONUM_ON);
 }
 
 } // namespace
 
-void Tile_SetPropHooks(const TILE_PROP_HOOKS* hooks) {
-    gProps = kDefaults;
-    if (!hooks) return;
-    Keep(gProps.qstCount, hooks->qstCount);
-    Keep(gProps.autoNum, hooks->autoNum);
-    Keep(gProps.viewScale, hooks->viewScale);
-    Keep(gProps.hotFrameWd, hooks->hotFrameWd);
-    Keep(gProps.tileColumnSpan, hooks->tileColumnSpan);
-    Keep(gProps.tilePieceRect, hooks->tilePieceRect);
-    Keep(gProps.langSlot, hooks->langSlot);
-    Keep(gProps.varContext, hooks->varContext);
-    Keep(gProps.besideIndent, hooks->besideIndent);
-    Keep(gProps.qstText, hooks->qstText);
-    Keep(gProps.figText, hooks->figText);
-    Keep(gProps.textStyleCount, hooks->textStyleCount);
-    Keep(gProps.layoutGraphic, hooks->layoutGraphic);
-    Keep(gProps.gridExtraQst, hooks->gridExtraQst);
-    Keep(gProps.gridRowShown, hooks->gridRowShown);
-    Keep(gProps.gridCellQst, hooks->gridCellQst);
-    Keep(gProps.fillQstLang, hooks->fillQstLang);
-    Keep(gProps.fillGridLang, hooks->fillGridLang);
-}
-
-const TILE_PROP_HOOKS& Tile_PropHooks() {
-    return gProps;
+const AUTONUM* Tile_DocAutoNum(int doc) {
+    const DOCUMENT* d = doc > 0 ? Proj_GetDoc(App_DocList(), doc) : nullptr;
+    return d ? d->autoNum : nullptr;
 }
 
 int Tile_GetAutoNumLevel(TILE_REF* ref, int row) {
@@ -355,7 +297,7 @@ void Tile_FmtQstLabel(TILE_LIST* list, int q, int style, int doc, char* buf, int
             // c counts the rows that show a grid row; the extra question has
             // none of its own, so its label carries 0.
             int c = 0, row = 0;
-            if (gProps.gridExtraQst(&ref) == q) {
+            if (ref.gridRcd && Grid_TileExtraQst(&ref) == q) {
                 row = -2;
             } else {
                 // A transposed tile's rows walk its column list.
@@ -363,10 +305,10 @@ void Tile_FmtQstLabel(TILE_LIST* list, int q, int style, int doc, char* buf, int
                 const int rows = transposed ? ref.grid->colCount : ref.grid->rowCount;
                 const int cols = transposed ? ref.grid->rowCount : ref.grid->colCount;
                 for (int r = 1; r <= rows && !row; ++r) {
-                    if (!gProps.gridRowShown(&ref, r)) continue;
+                    if (!GridRowShown(&ref, r)) continue;
                     ++c;
                     for (int col = 1; col <= cols; ++col)
-                        if (gProps.gridCellQst(&ref, r, col) == q) {
+                        if (GridCellQst(&ref, r, col) == q) {
                             row = r;
                             break;
                         }
@@ -405,9 +347,12 @@ void Tile_CalcSmallFlags(TILE_REF* ref, int doc) {
         TErr_Report(src, 0xF200);
         return;
     }
-    int x = 0, y = 0;
-    if (!gProps.viewScale(doc, &x, &y) || x <= 0 || y <= 0) return;
-    const int h3 = 3 * gProps.hotFrameWd();
+    // Only a document shown in a view has a scale to measure against.
+    const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+    if (!d || !d->viewWnd) return;
+    const int x = d->xDiv, y = d->yDiv;
+    if (x <= 0 || y <= 0) return;
+    const int h3 = 3 * GDIx_nHotFrameWd;
     auto px = [](int32_t twips, int scale) { return (twips + scale / 2) / scale; };
     if (ref->qhead || ref->pageGraphic) {
         const TILE_POS& p = ref->qhead ? ref->qhead->pos : ref->pageGraphic->pos;
@@ -415,14 +360,13 @@ void Tile_CalcSmallFlags(TILE_REF* ref, int doc) {
         uint16_t& f = ref->qhead ? ref->qhead->flags : ref->pageGraphic->flags;
         PutBits(f, 5, 1, w <= h3);
         PutBits(f, 6, 1, h <= h3);
-        if (ref->pageGraphic) PutBits(f, 7, 1, h <= 4 * gProps.hotFrameWd());
+        if (ref->pageGraphic) PutBits(f, 7, 1, h <= 4 * GDIx_nHotFrameWd);
         return;
     }
     if (!ref->rhead || !ref->rhead->layouts) return;
     int w = px(ref->rhead->layouts->width, x);
-    TILE_RECT last{};
-    int piece = gProps.tileColumnSpan(doc, ref);
-    if (gProps.tilePieceRect(doc, piece, ref, &last))
+    TILE_POS last{};
+    if (Doc_TilePieceRect(d, Doc_TileColumnSpan(d, ref), &last, ref, nullptr))
         PutBits(ref->rhead->flags, 6, 1, px(last.bottom - last.top, y) <= h3);
     // A data table counts as narrow while the program's preference word has
     // its flag 0x1000.

@@ -10,7 +10,13 @@
 
 #include <cstdint>
 
-#include "tiles/tile_prophooks.h"
+#include "tiles/tile_ref.h"
+
+struct AUTONUM;
+
+// The numbering settings of document doc of the project's list; null when it
+// has none.
+const AUTONUM* Tile_DocAutoNum(int doc);
 
 // The level -1 to 3 (0 not numbered).
 int Tile_GetAutoNumLevel(TILE_REF* ref, int row);

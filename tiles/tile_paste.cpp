@@ -22,6 +22,7 @@
 #include "tiles/tile_err.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_stream.h"
+#include "tiles/txsty_mgr.h"
 #include "util/arrays.h"
 #include "util/hook_call.h"
 
@@ -52,11 +53,6 @@ DOC_LIST* Docs() {
 DOCUMENT* DocOf(int doc) {
     DOC_LIST* l = Docs();
     return l && doc >= 1 && doc <= l->count ? Proj_GetDoc(l, doc) : nullptr;
-}
-
-TXSTY_LIST* ProjectStyles() {
-    PROJECT* p = Proj_Get();
-    return p ? static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
 }
 
 // The list a copy or paste works on: the body in view mode 2 (inline tile
@@ -254,7 +250,7 @@ int Tile_FromClip(TILE_LIST* list, uint32_t format, const uint8_t** cursor, cons
                              : (Doc_Kind(d) == DOC_RPT ? TILE_KIND_RPT_GRAPHIC : TILE_KIND_INLINE);
     TILE_PASTE_CTX ctx{};
     ctx.store = Qst_ProjectStore();
-    ctx.styles = ProjectStyles();
+    ctx.styles = TxSty_ProjectList();
     ctx.doc = doc;
     ctx.document = d;
     ctx.window = owner;

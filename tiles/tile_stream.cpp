@@ -17,6 +17,7 @@
 #include "tiles/tile_ref.h"
 #include "tiles/tile_rpt.h"
 #include "tiles/txsty.h"
+#include "tiles/txsty_mgr.h"
 #include "util/hook_call.h"
 
 namespace {
@@ -556,11 +557,6 @@ void RptToClip(const void* rcd, int kind, const TXSTY_LIST* styles, uint32_t for
     TErr_Exit(kSrcRptWrite);
 }
 
-TXSTY_LIST* ProjectStyles() {
-    PROJECT* p = Proj_Get();
-    return p ? static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]) : nullptr;
-}
-
 } // namespace
 
 int Tile_RcdClipSize(const void* rcd, const TXSTY_LIST* styles, QST_STORE* store, uint32_t format) {
@@ -629,7 +625,7 @@ int Tile_SizeClip(const TILE_REF* ref, uint32_t format) {
         return 0;
     }
     QST_STORE* store = ref->store ? ref->store : Qst_ProjectStore();
-    int size = 1 + Tile_RcdClipSize(rcd, ProjectStyles(), store, format);
+    int size = 1 + Tile_RcdClipSize(rcd, TxSty_ProjectList(), store, format);
     return TErr_Exit(kSrcTileSize) ? 0 : size;
 }
 
@@ -648,7 +644,7 @@ void Tile_ToClip(const TILE_REF* ref, uint32_t format, uint8_t** cursor) {
     QST_STORE* store = ref->store ? ref->store : Qst_ProjectStore();
     **cursor = uint8_t(Tile_RcdKind(rcd));
     ++*cursor;
-    Tile_RcdToClip(rcd, ProjectStyles(), store, format, cursor);
+    Tile_RcdToClip(rcd, TxSty_ProjectList(), store, format, cursor);
     TErr_Exit(kSrcTileWrite);
 }
 

@@ -1,7 +1,13 @@
 // Shown texts, computed indents and variable marks of tiles.
 #include "tiles/tile_text.h"
+#include "project/doc.h"
+#include "project/doclist.h"
 #include "project/docsettings.h"
+#include "project/docvars.h"
 #include "questionnaire/languages.h"
+#include "questionnaire/qst_gridcopy.h"
+#include "questionnaire/qst_store.h"
+#include "report/figure.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
@@ -66,6 +72,30 @@ void PutCache(TILE_REF* r, Cache c, void* v) {
     }
 }
 
+const DOCUMENT* Doc(int doc) {
+    return Proj_GetDoc(App_DocList(), doc);
+}
+
+// The text of the tile's question in the language the document shows (the
+// no-text marker or null when it has none).
+const char* QstText(const TILE_REF* r, int doc) {
+    const DOCUMENT* d = Doc(doc);
+    const QST_RCD* q = r->store ? Qst_Get(r->store, Tile_GetQstNum(r)) : nullptr;
+    return q ? Qst_GetText(q, d ? int(d->language) : 0, 0) : nullptr;
+}
+
+// Text 0 (the caption) or 1 (the title) of figure f of the project's list;
+// null when f names no figure.
+const char* FigText(int f, int which) {
+    const FIGURE* fig = Fig_Get(Fig_ProjectList(), f);
+    return fig ? (which == 0 ? fig->caption : fig->title) : nullptr;
+}
+
+const PTCVARCONTEXT* VarContext(int doc) {
+    const DOCUMENT* d = Doc(doc);
+    return d ? Doc_VarContext(d) : nullptr;
+}
+
 const char* NoMarker(const char* t) {
     return t && Lang_IsNoTextMark(t) ? nullptr : t;
 }
@@ -85,19 +115,27 @@ const char* GridSourceText(TILE_GRID* g) {
 // The stored text of a tile for the variable marks (no blocks are changed).
 void StoredTexts(const TILE_REF* r, int doc, const char* out[2]) {
     out[0] = out[1] = nullptr;
-    const TILE_PROP_HOOKS& h = Tile_PropHooks();
     if (r->graphic)
         out[0] = r->graphic->text;
     else if (r->grid)
         out[0] = static_cast<const char*>(r->grid->text228);
     else if (r->para)
-        out[0] = h.qstText(r->store, Tile_GetQstNum(r), h.langSlot(doc));
+        out[0] = QstText(r, doc);
     else if (r->rhead) {
-        out[0] = h.figText(r->rhead->figNum, 0);
-        out[1] = h.figText(r->rhead->figNum, 1);
+        out[0] = FigText(r->rhead->figNum, 0);
+        out[1] = FigText(r->rhead->figNum, 1);
     }
     for (int i = 0; i < 2; ++i)
         out[i] = NoMarker(out[i]);
+}
+
+// The grid's number is its slot in the project's store.
+void FillGridLang(GRID_RCD* grid, int from, int to) {
+    QST_STORE* s = Qst_ProjectStore();
+    int pos = 0;
+    GRID_RCD* g = nullptr;
+    while (s && grid && Grid_Next(s, &pos, &g))
+        if (g == grid) return Grid_FillUnsetLang(s, pos, to, from);
 }
 
 bool HasVars(const char* t) {
@@ -117,7 +155,6 @@ const char* Tile_GetShownText(TILE_REF* ref, PRINTPAINT* painter, int row, int d
         TErr_Report(src, 0xD011);
         return nullptr;
     }
-    const TILE_PROP_HOOKS& h = Tile_PropHooks();
     const char* text = nullptr;
     Cache cache = NO_CACHE;
     if (ref->graphic) {
@@ -131,10 +168,10 @@ const char* Tile_GetShownText(TILE_REF* ref, PRINTPAINT* painter, int row, int d
         text = GridSourceText(ref->grid);
         cache = GRID;
     } else if (ref->para) {
-        text = h.qstText(ref->store, Tile_GetQstNum(ref), h.langSlot(doc));
+        text = QstText(ref, doc);
         cache = PARA;
     } else if (ref->rhead) {
-        text = NoMarker(h.figText(ref->rhead->figNum, row == 0 ? 0 : 1));
+        text = NoMarker(FigText(ref->rhead->figNum, row == 0 ? 0 : 1));
         if (ref->rhead->layouts) cache = row == 0 ? FIG_FIRST : FIG_SECOND;
     } else {
         TErr_Report(src, 0xD011);
@@ -168,7 +205,7 @@ const char* Tile_GetShownText(TILE_REF* ref, PRINTPAINT* painter, int row, int d
     const char* result = numbered[0] ? numbered.data() : text;
     std::vector<char> expanded(kTextMax + 1, 0);
     if (HasVars(result)) {
-        TUtil()->ExpandVariables(expanded.data(), result, h.varContext(doc), kTextMax + 1, 0);
+        TUtil()->ExpandVariables(expanded.data(), result, VarContext(doc), kTextMax + 1, 0);
         if (TErr_Exit(src)) return nullptr;
     }
 
@@ -213,8 +250,7 @@ void Tile_CalcIndents(TILE_REF* ref, int row, int doc, int numWidth) {
             return;
         }
     }
-    const TILE_PROP_HOOKS& hk = Tile_PropHooks();
-    const AUTONUM* a = hk.autoNum(doc);
+    const AUTONUM* a = Tile_DocAutoNum(doc);
     int level = 0, i2 = 0, i3 = 0, w = numWidth;
     bool hang = false;
     if (a && (a->flags & AUTONUM_ON) && (ref->qhead || ref->rhead)) {
@@ -284,7 +320,7 @@ void Tile_CalcIndents(TILE_REF* ref, int row, int doc, int numWidth) {
     if (level == 2) u += i2;
     if (level == 3) u += i3;
     if (hang) u += w;
-    if (ref->qhead && (ref->qhead->flags & 0x80) && t == TILE_AUTO) u += hk.besideIndent(doc);
+    if (ref->qhead && (ref->qhead->flags & 0x80) && t == TILE_AUTO) u += Qstnr_BesideGap(Doc(doc));
     if (u < 0) u = 0;
     int gFirst = (f == TILE_AUTO ? 0 : f) - (hang ? w : 0);
     int first = u + gFirst < 0 ? -u : gFirst;
@@ -376,14 +412,13 @@ void Tile_FillUnsetLangTexts(TILE_REF* ref, int from, int to) {
         TErr_Report(src, 0xD003);
         return;
     }
-    const TILE_PROP_HOOKS& h = Tile_PropHooks();
     if (ref->rhead) {
         TErr_Report(src, 0xD005);
         return;
     }
     if (ref->grid)
-        h.fillGridLang(ref->gridRcd, from, to);
+        FillGridLang(ref->gridRcd, from, to);
     else if (ref->para)
-        h.fillQstLang(ref->store, Tile_GetQstNum(ref), from, to);
+        Qst_FillUnsetLang(ref->store, Tile_GetQstNum(ref), to, from);
     TErr_Exit(src);
 }

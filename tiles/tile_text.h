@@ -5,7 +5,9 @@
 // need; and the language fill of a tile's texts.
 #pragma once
 
-#include "tiles/tile_prophooks.h"
+#include "tiles/tile_ref.h"
+
+struct PRINTPAINT;
 
 // The text to paint (grid tiles: only row -1, the grid's own text), or null.
 const char* Tile_GetShownText(TILE_REF* ref, PRINTPAINT* painter, int row, int doc);

@@ -39,3 +39,14 @@ const PROJ_MGR_OPS TxSty_MgrOps = {TxStyCreate,     TxStyReset,         TxStyFre
 void Tiles_RegisterManagers() {
     Proj_RegisterKind({PS_TXSTY, &TxSty_MgrOps, PROJ_SEC_STYLES, ReadStyles, WriteStyles});
 }
+
+TXSTY_LIST* TxSty_ProjectList() {
+    PROJECT* p = Proj_Get();
+    if (!p || Proj_GetManagerOps(PS_TXSTY) != &TxSty_MgrOps) return nullptr;
+    return static_cast<TXSTY_LIST*>(p->slot[PS_TXSTY]);
+}
+
+int TxSty_ProjectCount() {
+    const TXSTY_LIST* l = TxSty_ProjectList();
+    return l ? int(l->count) : 0;
+}

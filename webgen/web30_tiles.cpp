@@ -875,7 +875,7 @@ int Web_WriteTiles30(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int* index,
                                   : "\r\n<!-- _SERVER_SET_ANSERR " + marks + "-->\r\n"))
             return rc;
     const bool row = z > t;
-    const int gapTw = doc && doc->qstnr ? doc->qstnr->spacing[2] : 0;
+    const int gapTw = Qstnr_BesideGap(doc);
     const int gapPx = Doc_PixelsToText(doc, gapTw, 0);
     if (row)
         if (int rc = Put(out, Fmt("\r\n%s<table cellspacing=\"0\" cellpadding=\"3\" "

@@ -7,6 +7,7 @@
 #include "appstate/appglob.h"
 #include "interchange/log_text.h"
 #include "platform/base/files.h"
+#include "project/docsettings.h"
 #include "questionnaire/qst_tilefit.h"
 #include "webgen/web_buttons.h"
 #include "webgen/web_css.h"
@@ -159,7 +160,7 @@ int TileSpaceAbovePx(const DOCUMENT* doc, const TILE_REF* ref) {
 }
 
 int TileGapTwips(const DOCUMENT* doc) {
-    return doc && doc->qstnr ? doc->qstnr->spacing[2] : 0;
+    return Qstnr_BesideGap(doc);
 }
 
 } // namespace webp

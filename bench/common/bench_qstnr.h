@@ -9,16 +9,11 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
 #include "tiles/tile_listops.h"
-#include "tiles/tile_prophooks.h"
 
 namespace benchq {
 
-// Installs the question count, adds a written scale to the project's store
-// and returns its number.
+// Adds a written scale to the project's store and returns its number.
 inline int AddWrittenScale() {
-    TILE_PROP_HOOKS props = Tile_PropHooks();
-    props.qstCount = [](QST_STORE* st) { return Qst_Count(st); };
-    Tile_SetPropHooks(&props);
     QST_STORE* store = Qst_ProjectStore();
     SCALE_RCD r;
     Scale_InitRecord(&r, -1, 0);

@@ -20,7 +20,6 @@
 #include "render/qstnr_flow.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
-#include "tiles/tile_prophooks.h"
 #include "util/paint.h"
 #include "util/vellcore.h"
 

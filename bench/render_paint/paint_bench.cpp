@@ -28,7 +28,6 @@
 #include "tests/project_file/project_builder.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
-#include "tiles/tile_prophooks.h"
 #include "tiles/tile_ref.h"
 #include "util/paint.h"
 #include "util/progress.h"

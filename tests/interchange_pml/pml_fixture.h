@@ -13,7 +13,6 @@
 #include "project/projfile.h"
 #include "questionnaire/qst_store.h"
 #include "tests/interchange_export/export_fixture.h"
-#include "tiles/tile_prophooks.h"
 
 template <class BASE> class PmlTestOf : public BASE {
 protected:
@@ -22,9 +21,6 @@ protected:
         EXP_WRITERS w{};
         ExpPml_FillWriters(&w);
         ExpJob_SetWriters(&w);
-        TILE_PROP_HOOKS props = Tile_PropHooks();
-        props.qstCount = [](QST_STORE* st) { return Qst_Count(st); };
-        Tile_SetPropHooks(&props);
         PROJFILE_HOOKS f = ProjFile_Hooks();
         f.askWrittenTypes = OpenType_AskTypes;
         ProjFile_SetHooks(&f);
@@ -32,7 +28,6 @@ protected:
     void TearDown() override {
         if (file) FreePmlFileObject(&file);
         PmlProj_FreeMaps();
-        Tile_SetPropHooks(nullptr);
         ExpJob_SetWriters(nullptr);
         PROJFILE_HOOKS f = ProjFile_Hooks();
         f.askWrittenTypes = nullptr;

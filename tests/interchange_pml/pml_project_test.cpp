@@ -24,7 +24,6 @@
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
-#include "tiles/tile_prophooks.h"
 #include "tiles/tile_rcd.h"
 #include "tiles/tile_ref.h"
 

@@ -21,7 +21,6 @@
 #include "report/figure.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
-#include "tiles/tile_prophooks.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 #include "../tiles/tiles_fixture.h"
@@ -81,18 +80,12 @@ p20::File SampleFile(bool typedWritten) {
 
 class Convert20Test : public ProjFileTest {
 protected:
-    // The tiles' view of the project's text styles and the answer types
-    // dialog, as the program's start installs them.
+    // The answer types dialog, as the program's start installs it.
     void SetUp() override {
         ProjFileTest::SetUp();
-        p20::InstallTileProps();
         PROJFILE_HOOKS f = ProjFile_Hooks();
         f.askWrittenTypes = OpenType_AskTypes;
         ProjFile_SetHooks(&f);
-    }
-    void TearDown() override {
-        Tile_SetPropHooks(nullptr);
-        ProjFileTest::TearDown();
     }
     // The text converted in its heap block.
     std::string Convert(const std::string& text) {

@@ -12,23 +12,8 @@
 
 #include "platform/base/codec.h"
 #include "project/project.h"
-#include "questionnaire/qst_store.h"
-#include "tiles/tile_prophooks.h"
-#include "tiles/txsty.h"
 
 namespace p20 {
-
-// What the tiles ask of the project while a file is converted, as the
-// program's start installs it: the question count and the number of styles.
-inline void InstallTileProps() {
-    TILE_PROP_HOOKS h{};
-    h.qstCount = [](QST_STORE* s) { return Qst_Count(s ? s : Qst_ProjectStore()); };
-    h.textStyleCount = [] {
-        auto* l = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
-        return l ? int(l->count) : 0;
-    };
-    Tile_SetPropHooks(&h);
-}
 
 using Bytes = std::vector<uint8_t>;
 

@@ -22,7 +22,6 @@
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_old.h"
-#include "tiles/tile_prophooks.h"
 #include "tiles/tile_ref.h"
 
 namespace {
@@ -33,7 +32,6 @@ class TileOldTest : public ProjFileTest {
 protected:
     void SetUp() override {
         ProjFileTest::SetUp();
-        p20::InstallTileProps();
         store = Qst_ProjectStore();
         // One question on a scale of each kind the table names.
         for (int kind : {SC_WRITTEN, SC_RATING, SC_CHECKBOX, SC_ONEBYTE}) {
@@ -52,7 +50,6 @@ protected:
         Tile_FreeList(&list);
         Fig_FreeOldTiles(&prepared);
         Gfx20_FreeList(&graphics);
-        Tile_SetPropHooks(nullptr);
         ProjFileTest::TearDown();
     }
 

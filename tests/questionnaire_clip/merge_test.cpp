@@ -8,7 +8,6 @@
 #include "questionnaire/grid_build.h"
 #include "questionnaire/qst_gridedit.h"
 #include "questionnaire/qst_merge.h"
-#include "tiles/tile_prophooks.h"
 
 using Ints = std::vector<int>;
 
@@ -18,11 +17,6 @@ class MergeTest : public ClipTest {
 protected:
     void SetUp() override {
         ClipTest::SetUp();
-        // The question count that tile references check question numbers
-        // against (the program's start-up installs the same).
-        TILE_PROP_HOOKS props = Tile_PropHooks();
-        props.qstCount = [](QST_STORE* st) { return Qst_Count(st); };
-        Tile_SetPropHooks(&props);
         // The test's documents are the project's; the store keeps questions
         // no questionnaire shows.
         docs.util = &Util();
@@ -37,7 +31,6 @@ protected:
     void TearDown() override {
         Proj_Get()->slot[PS_DOC_LIST] = keptDocs;
         Proj_Get()->slot[PS_TXSTY] = keptStyles;
-        Tile_SetPropHooks(nullptr);
         ClipTest::TearDown();
     }
     // A questionnaire body with a question tile per listed question, then a

@@ -31,7 +31,6 @@
 #include "tests/util/util_start.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
-#include "tiles/tile_prophooks.h"
 #include "tiles/tile_ref.h"
 #include "util/progress.h"
 
@@ -52,11 +51,6 @@ protected:
         ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
         s = Qst_ProjectStore();
         ASSERT_NE(s, nullptr);
-        // The question count that tile references check question numbers
-        // against (the program's start-up installs the same).
-        TILE_PROP_HOOKS props = Tile_PropHooks();
-        props.qstCount = [](QST_STORE* st) { return Qst_Count(st); };
-        Tile_SetPropHooks(&props);
         Seen().clear();
     }
     void TearDown() override {
@@ -64,7 +58,6 @@ protected:
             if (r.owned) Tile_FreeSubRcds(&r);
         EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left: " << std::hex << TopErr();
         mu.ErrStat_Clear(3);
-        Tile_SetPropHooks(nullptr);
         Proj_Close(Proj_Get(), 1);
         UseProgramManagers();
         Proj_SetHooks(nullptr);

@@ -35,8 +35,6 @@ std::string Shell(const std::string& cmd) {
     return out;
 }
 
-// The page of the painter's variables to fail on (0: none).
-int g_failOnPage = 0;
 std::vector<std::string> g_boxes;
 
 class PrintTest : public PaintTest {
@@ -56,15 +54,6 @@ protected:
         };
         Proj_SetHooks(&ph);
         g_boxes.clear();
-        g_failOnPage = 0;
-        TILE_PROP_HOOKS props = Tile_PropHooks();
-        props.varContext = [](int doc) -> const PTCVARCONTEXT* {
-            const PTCVARCONTEXT* c = Doc_VarContext(Proj_GetDoc(rutil::Docs(), doc));
-            if (c && g_failOnPage && c->page == g_failOnPage)
-                rutil::Util()->_ErrStat_report(0x5299, 0xD005);
-            return c;
-        };
-        Tile_SetPropHooks(&props);
         dir = fs::temp_directory_path() / ("zq-print-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         app = std::make_unique<CZQApp>();
@@ -181,9 +170,25 @@ TEST_F(PrintTest, RangePrintsItsPagesWithTheirNumbers) {
 }
 
 TEST_F(PrintTest, PainterErrorMidJobLeavesNoFile) {
+    // A text on page 2 alone; after the layout it is given a variable code
+    // that does not exist, which fails when the printing lays the text out
+    // for its page.
     const int n = FourPages();
+    const int tile = PageGraphic(n, GFX_TEXT, (std::string("Page ") + kPageVar).c_str(),
+                                 TILE_POS{2, 1440, 1440, 4320, 1800});
+    Format(n);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0);
+    TILE_REF r;
+    Tile_GetRef(Doc(n)->pageGraphics, &r, tile, nullptr);
+    char* text = r.graphic ? r.graphic->text : nullptr;
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(std::string(text).substr(0, 5), "Page ");
+    mu.ShoStrCpy(&text, (std::string("Page ") + kPageVar + " \xFF\xD3\x0B").c_str());
+    r.graphic->text = text;
     Open(n);
-    g_failOnPage = 2;
+    const pui::PrintChoice first = ToFile("first.pdf", 1, 1);
+    Print(first);
+    EXPECT_EQ(PdfPages(first.outputFile), 1) << "page 1 prints";
     const pui::PrintChoice c = ToFile("broken.pdf");
     Print(c, true);
     EXPECT_FALSE(fs::exists(c.outputFile));

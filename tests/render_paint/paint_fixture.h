@@ -24,17 +24,6 @@
 inline const char kPageVar[] = "\xFF\xD3\x01";
 
 class PaintTest : public RenderTest {
-protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        // Texts expand their variables for the page being painted.
-        TILE_PROP_HOOKS props = Tile_PropHooks();
-        props.varContext = [](int doc) -> const PTCVARCONTEXT* {
-            return Doc_VarContext(Proj_GetDoc(rutil::Docs(), doc));
-        };
-        Tile_SetPropHooks(&props);
-    }
-
 public:
     // An in-line text graphic at the end of the body.
     TILE_REF TextGraphic(int doc, const char* text, int style = 2) {

@@ -11,6 +11,7 @@
 #include "tiles/tile_paste.h"
 #include "tiles/tile_stream.h"
 #include "tiles/txsty.h"
+#include "tiles/txsty_mgr.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ protected:
         ClipTest::SetUp();
         TxSty_NewList(&styles);
         TxSty_AddDefaults(styles, 0, 0);
+        // The test's own styles, held for the style manager.
+        Proj_RegisterManager(PS_TXSTY, &TxSty_MgrOps);
         Proj_Get()->slot[PS_TXSTY] = styles;
         DOC_LIST* l = Docs();
         ASSERT_NE(l, nullptr);

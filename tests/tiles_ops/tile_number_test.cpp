@@ -1,12 +1,15 @@
 // Automatic numbering: levels, triples, number texts, question labels and the
-// small flags, with the document services installed by the test.
+// small flags, in a document of the project.
 #include "../tiles/tiles_fixture.h"
 
+#include "../questionnaire_store/store_fixture.h"
 #include "appstate/appglob.h"
 #include "project/docsettings.h"
+#include "questionnaire/grid_build.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_number.h"
+#include "util/paint.h"
 
 #include <cstdio>
 #include <string>
@@ -17,81 +20,37 @@ std::string Var(int v) {
     return std::string("\xFF\xD3") + char(v);
 }
 
-// The document services of these tests: document 1 numbers with "<n>." at
-// each level (outline numbering when cumulative is set), at a view scale of
-// 15 twips per pixel and a hot frame of 4 pixels.
-struct Doc {
-    AUTONUM num{};
-    int scaleX = 15, scaleY = 15, hot = 4;
-    int spanPiece = -1;
-    TILE_RECT piece{};
-    // Grid tiles: the extra question and the cells by tile row and column.
-    int extra = 0;
-    bool rowShown[8] = {};
-    int cells[8][4] = {};
-};
-Doc* gDoc = nullptr;
-
-const AUTONUM* DocAutoNum(int doc) {
-    return doc == 1 ? &gDoc->num : nullptr;
-}
-bool DocScale(int, int* x, int* y) {
-    *x = gDoc->scaleX;
-    *y = gDoc->scaleY;
-    return true;
-}
-int DocHot() {
-    return gDoc->hot;
-}
-int DocSpan(int, const TILE_REF*) {
-    return 1;
-}
-bool DocPiece(int, int piece, const TILE_REF*, TILE_RECT* out) {
-    gDoc->spanPiece = piece;
-    *out = gDoc->piece;
-    return true;
-}
-int GridExtra(TILE_REF*) {
-    return gDoc->extra;
-}
-bool GridRowShown(TILE_REF*, int r) {
-    return gDoc->rowShown[r];
-}
-int GridCell(TILE_REF*, int r, int c) {
-    return gDoc->cells[r][c];
-}
-int QstCount(QST_STORE*) {
-    return 20;
-}
-
-class TileNumberTest : public TilesTest {
+// Document n of the project numbers with "<n>." at each level (outline
+// numbering when cumulative is set); it is shown in a view at 15 twips per
+// pixel with a hot frame of 4 pixels. The store holds questions 1 to 12.
+class TileNumberTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
-        gDoc = &doc;
-        doc.num.flags = AUTONUM_ON;
+        TilesProjectTest::SetUp();
+        n = AddDoc(DOC_QSTNR);
+        ASSERT_GE(n, 1);
+        d = Doc(n);
+        ASSERT_NE(PtrOf(d->autoNum), nullptr);
+        num().flags = AUTONUM_ON;
         for (int i = 0; i < 3; ++i)
-            std::snprintf(doc.num.level[i], sizeof doc.num.level[i], "%s.", Var(11).c_str());
-        doc.num.indent[0] = doc.num.indent[1] = TILE_AUTO;
-        TILE_PROP_HOOKS h{};
-        h.autoNum = DocAutoNum;
-        h.viewScale = DocScale;
-        h.hotFrameWd = DocHot;
-        h.tileColumnSpan = DocSpan;
-        h.tilePieceRect = DocPiece;
-        h.gridExtraQst = GridExtra;
-        h.gridRowShown = GridRowShown;
-        h.gridCellQst = GridCell;
-        h.qstCount = QstCount;
-        Tile_SetPropHooks(&h);
+            std::snprintf(num().level[i], sizeof num().level[i], "%s.", Var(11).c_str());
+        num().indent[0] = num().indent[1] = TILE_AUTO;
+        static int window;
+        d->viewWnd = &window;
+        d->xDiv = d->yDiv = 15;
+        keptHot = GDIx_nHotFrameWd;
+        GDIx_nHotFrameWd = 4;
+        for (int q = 1; q <= 12; ++q)
+            ASSERT_EQ(Fixture_AddQ(Store(), 1), q);
     }
     void TearDown() override {
         for (TILE_REF& r : refs)
             Tile_FreeSubRcds(&r);
-        Tile_SetPropHooks(nullptr);
-        gDoc = nullptr;
-        TilesTest::TearDown();
+        GDIx_nHotFrameWd = keptHot;
+        if (d) d->viewWnd = nullptr;
+        TilesProjectTest::TearDown();
     }
+    AUTONUM& num() { return *PtrOf(d->autoNum); }
     TILE_REF* New(int kind) {
         refs.emplace_back();
         Tile_NewRef(&refs.back(), kind, 1, nullptr, nullptr);
@@ -108,12 +67,15 @@ protected:
         g->grid->rowCount = 3;
         return g;
     }
-    std::string Expand(TILE_REF* r, int row, int docNum = 1) {
+    std::string Expand(TILE_REF* r, int row) { return Expand(r, row, n); }
+    std::string Expand(TILE_REF* r, int row, int docNum) {
         char buf[64] = "junk";
         int wrote = Tile_ExpandAutoNum(r, row, docNum, buf, sizeof buf);
         return (wrote ? "+" : "-") + std::string(buf);
     }
-    Doc doc;
+    int n = 0;
+    DOCUMENT* d = nullptr;
+    int keptHot = 0;
     std::vector<TILE_REF> refs;
 };
 
@@ -246,9 +208,9 @@ TEST_F(TileNumberTest, NumberTextsByLevelAndOutlineOption) {
         {"numbering off", 1, 0, "", "-"},
     };
     for (const Case& c : cases) {
-        doc.num.flags = c.flags;
+        num().flags = c.flags;
         if (!c.format2.empty())
-            std::snprintf(doc.num.level[1], sizeof doc.num.level[1], "%s", c.format2.c_str());
+            std::snprintf(num().level[1], sizeof num().level[1], "%s", c.format2.c_str());
         Tile_SetAutoNumLevel(q, 0, c.level);
         EXPECT_EQ(Expand(q, 0), c.want) << c.what;
     }
@@ -259,24 +221,37 @@ TEST_F(TileNumberTest, NumberTextsByLevelAndOutlineOption) {
 }
 
 TEST_F(TileNumberTest, QuestionLabelsFindTilesAndGridRows) {
+    // Grid rows 1 and 2 show questions 4, 6 and 5, 11; question 12 is the
+    // grid's extra question.
+    int grid = Fixture_AddGrid(Store(), 2, 2, {4, 5, 6, 11}, 12);
+    ASSERT_GE(grid, 1);
     TILE_LIST* list = nullptr;
     Tile_NewList(&list, TILE_LIST_QST);
-    // 1 in-line graphic, 2 question 7, 3 grid (rows 1-3, row 2 shows no grid
-    // row), 4 question 9.
+    // 1 in-line graphic, 2 question 7, 3 the grid (with a blank row after
+    // grid row 1), 4 question 9.
     for (int kind : {TILE_KIND_INLINE, TILE_KIND_QST, TILE_KIND_GRID, TILE_KIND_QST}) {
         TILE_REF t;
         Tile_NewRef(&t, kind, 1, nullptr, nullptr);
         if (kind == TILE_KIND_QST) t.qst->qstNum = int16_t(list->count == 1 ? 7 : 9);
         if (kind == TILE_KIND_GRID) {
-            t.grid->rowCount = 3;
-            t.grid->colCount = 2;
+            const int16_t cells[] = {4, 5, 6, 11};
+            Grid_BuildFromQsts(&t, &grid, 2, 2, cells, 0, "Grid", d);
+            ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopErr();
+            // A blank row goes after the tile's first grid row.
+            const int count = t.grid->rowCount;
+            void* built = t.grid->rowList;
+            const auto* was = static_cast<const int16_t*>(built);
+            auto* rows = Block<int16_t>(2 * (count + 1));
+            for (int i = 0, k = 0; i < count; ++i) {
+                rows[k++] = was[i];
+                if (was[i] == 1) rows[k++] = 0;
+            }
+            mu.ShoFree(&built);
+            t.grid->rowList = rows;
+            t.grid->rowCount = int16_t(count + 1);
         }
         Tile_Insert(list, &t, list->count + 1, 0, nullptr, 1, 1, 0);
     }
-    doc.extra = 12;
-    doc.rowShown[1] = doc.rowShown[3] = true;
-    doc.cells[3][2] = 11;
-    doc.cells[2][1] = 10; // a row that shows no grid row is not searched
     TILE_REF q7;
     Tile_GetRef(list, &q7, 2, nullptr);
     const int32_t t7[3] = {5, 0, 0};
@@ -289,8 +264,9 @@ TEST_F(TileNumberTest, QuestionLabelsFindTilesAndGridRows) {
         {7, 4, 0, "(7) "},
         {7, 3, 0, "T2: "},
         {9, 5, 0, "(4) "},
-        {11, 3, 0, "T3.2: "},
+        {11, 3, 0, "T3.2: "}, // the blank row is not counted
         {11, 5, 0, "(3.2) "},
+        {4, 3, 0, "T3.1: "},
         {12, 3, 0, "T3.0: "}, // the extra question: the
                               // row counter starts at 0
         {10, 3, 0, ""},
@@ -302,10 +278,10 @@ TEST_F(TileNumberTest, QuestionLabelsFindTilesAndGridRows) {
     };
     for (const Case& c : cases) {
         char buf[32] = "junk";
-        Tile_FmtQstLabel(list, c.q, c.style, c.doc, buf, sizeof buf);
+        Tile_FmtQstLabel(list, c.q, c.style, c.doc ? n : 0, buf, sizeof buf);
         EXPECT_EQ(buf, c.want) << c.q << " style " << c.style;
     }
-    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopErr();
     Tile_FreeList(&list);
 }
 
@@ -314,7 +290,7 @@ TEST_F(TileNumberTest, SmallFlagsAgainstTheHotFrame) {
     TILE_REF* q = New(TILE_KIND_QST);
     TILE_REF* pg = New(TILE_KIND_PAGE_GRAPHIC);
     TILE_REF* dt = New(TILE_KIND_FIG_DATATBL);
-    Tile_CalcSmallFlags(q, 1);
+    Tile_CalcSmallFlags(q, n);
     EXPECT_EQ(TopErr(), 0xF200) << "a new tile is not laid out";
     Clear();
     Tile_SetUpdFlags(q, 0, 0);
@@ -322,33 +298,51 @@ TEST_F(TileNumberTest, SmallFlagsAgainstTheHotFrame) {
     // 3 hot frames = 12 pixels = 180 twips; 172 twips round to 11 pixels,
     // 187 to 12 and 188 to 13.
     Tile_SetPos(q, 1, 0, 0, 188, 187);
-    Tile_CalcSmallFlags(q, 1);
+    Tile_CalcSmallFlags(q, n);
     EXPECT_EQ(Tile_GetNarrow(q), 0);
     EXPECT_EQ(Tile_GetLow(q), 1);
     Tile_SetPos(pg, 1, 100, 100, 272, 100 + 240);
-    Tile_CalcSmallFlags(pg, 1);
+    Tile_CalcSmallFlags(pg, n);
     EXPECT_EQ(Tile_GetNarrow(pg), 1);
     EXPECT_EQ(Tile_GetLow(pg), 0);
     EXPECT_EQ(pg->pageGraphic->flags & 0x80, 0x80) << "16 pixels: within four frames";
 
-    // A zero view scale changes nothing.
-    doc.scaleX = 0;
+    // A zero view scale, or no view, changes nothing.
     Tile_SetPos(q, 1, 0, 0, 10, 10000);
-    Tile_CalcSmallFlags(q, 1);
+    d->xDiv = 0;
+    Tile_CalcSmallFlags(q, n);
     EXPECT_EQ(Tile_GetLow(q), 1);
-    doc.scaleX = 15;
+    d->xDiv = 15;
+    void* window = d->viewWnd;
+    d->viewWnd = nullptr;
+    Tile_CalcSmallFlags(q, n);
+    EXPECT_EQ(Tile_GetLow(q), 1);
+    d->viewWnd = window;
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 
-    // A report tile: its layout width and the height of its last piece.
+    // A report tile: its layout width and the height of its last piece. It
+    // flows from page 1, where it runs to the foot of the page, onto page 2,
+    // where it ends 100 twips below the top margin.
     FIG_LAYOUT layout{};
+    layout.flags = 0x40;
+    layout.startPage = 1;
+    layout.startY = 2000;
+    layout.endPage = 2;
+    layout.endBottom = d->margin[2] + 100;
     layout.width = 1500;
     dt->rhead->layouts = &layout;
-    doc.piece = TILE_RECT{0, 1000, 500, 1100};
-    Tile_CalcSmallFlags(dt, 1);
-    EXPECT_EQ(doc.spanPiece, 1);
+    Tile_SetUpdFlags(dt, 0, 0);
+    Tile_CalcSmallFlags(dt, n);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopErr();
     EXPECT_EQ(Tile_GetNarrow(dt), 0);
     EXPECT_EQ(Tile_GetLow(dt), 1);
+    layout.endPage = 1;
+    layout.flags = 0;
+    layout.endBottom = 2000 + 1000;
+    Tile_CalcSmallFlags(dt, n);
+    EXPECT_EQ(Tile_GetLow(dt), 0) << "one piece of 1000 twips";
     App_GetOptions()->flags |= 0x1000;
-    Tile_CalcSmallFlags(dt, 1);
+    Tile_CalcSmallFlags(dt, n);
     App_GetOptions()->flags &= ~0x1000u;
     EXPECT_EQ(Tile_GetNarrow(dt), 1) << "a data table while the preference is set";
     dt->rhead->layouts = nullptr;

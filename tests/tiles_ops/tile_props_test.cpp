@@ -2,38 +2,36 @@
 // automatic types and the page-graphic copy, as tables of calls and results.
 #include "../tiles/tiles_fixture.h"
 
+#include "../questionnaire_store/store_fixture.h"
+#include "questionnaire/languages.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_auto.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_prophooks.h"
 #include "tiles/tile_text.h"
+#include "tiles/txsty_mgr.h"
 
 #include <functional>
 
 namespace {
 
-int TwoStyles() {
-    return 2;
-}
-int FiveQsts(QST_STORE*) {
-    return 5;
-}
-int gFilled = 0;
-void FillQst(QST_STORE*, int q, int from, int to) {
-    gFilled = q * 100 + from * 10 + to;
-}
 int LayoutGraphic(TILE_GRAPHIC*, PRINTPAINT*, int width, POINT*, int, TILE_REF*) {
     return width == TILE_AUTO ? 7 : 0;
 }
 
-class TilePropsTest : public TilesTest {
+// The project's store holds questions 1 to 5 in three languages; the graphic
+// layout above the
+// tile engine is the test's.
+class TilePropsTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
+        TilesProjectTest::SetUp();
+        // Three languages (slots 0-2) before the questions are made.
+        ASSERT_EQ(Lang_AddLanguage(Lang_ProjectTable(), 0), 1);
+        ASSERT_EQ(Lang_AddLanguage(Lang_ProjectTable(), 0), 2);
+        for (int q = 1; q <= 5; ++q)
+            ASSERT_EQ(Fixture_AddQ(Store(), 1, "Text"), q);
         TILE_PROP_HOOKS h{};
-        h.textStyleCount = TwoStyles;
-        h.qstCount = FiveQsts;
-        h.fillQstLang = FillQst;
         h.layoutGraphic = LayoutGraphic;
         Tile_SetPropHooks(&h);
     }
@@ -41,11 +39,11 @@ protected:
         for (TILE_REF& r : refs)
             Tile_FreeSubRcds(&r);
         Tile_SetPropHooks(nullptr);
-        TilesTest::TearDown();
+        TilesProjectTest::TearDown();
     }
     TILE_REF* New(int kind) {
         refs.emplace_back();
-        Tile_NewRef(&refs.back(), kind, 1, nullptr, nullptr);
+        Tile_NewRef(&refs.back(), kind, 1, nullptr, Store());
         return &refs.back();
     }
     using Set = std::function<void(TILE_REF*)>;
@@ -173,6 +171,10 @@ TEST_F(TilePropsTest, OutlineAndGraphic) {
     TILE_REF* r = New(TILE_KIND_FIG_TEXT);
     TILE_REF* p = New(TILE_KIND_PAGE_GRAPHIC);
     TILE_REF* s = New(TILE_KIND_SMALL);
+    // The styles of File New's list.
+    static int styles;
+    styles = TxSty_ProjectCount();
+    ASSERT_GE(styles, TXSTY_BUILTIN);
     Run({
         {"h-align 3 is 0", q,
          [](TILE_REF* t) {
@@ -199,9 +201,11 @@ TEST_F(TilePropsTest, OutlineAndGraphic) {
         {"outline 3", q, [](TILE_REF* t) { Tile_SetOutline(t, 3, 0); }, nullptr, 0, 0xD011},
         {"selector 1", q, nullptr, [](TILE_REF* t) { return Tile_GetOutline(t, 1); }, 0, 0xD011},
         {"cell tile", s, nullptr, [](TILE_REF* t) { return Tile_GetOutline(t, 0); }, 0, 0xD011},
-        {"text style 2", p, [](TILE_REF* t) { Tile_SetTextStyle(t, 2); },
-         [](TILE_REF* t) { return t->graphic->textStyle; }, 2, 0},
-        {"text style 3", p, [](TILE_REF* t) { Tile_SetTextStyle(t, 3); }, nullptr, 0, 0xD011},
+        {"last text style", p, [](TILE_REF* t) { Tile_SetTextStyle(t, styles); },
+         [](TILE_REF* t) { return t->graphic->textStyle; }, styles, 0},
+        {"text style past the list", p, [](TILE_REF* t) { Tile_SetTextStyle(t, styles + 1); },
+         nullptr, 0, 0xD011},
+        {"text style 0", p, [](TILE_REF* t) { Tile_SetTextStyle(t, 0); }, nullptr, 0, 0xD011},
         {"height 0", p, [](TILE_REF* t) { Tile_SetHeight(t, 0); }, nullptr, 0, 0xD011},
         {"sizing 2", p, [](TILE_REF* t) { Tile_SetPictSizing(t, 2); },
          [](TILE_REF* t) { return t->graphic->sizing; }, 2, 0},
@@ -277,15 +281,42 @@ TEST_F(TilePropsTest, LanguageFillAndGraphicSizeGoToTheirOwners) {
     TILE_REF* q = New(TILE_KIND_QST);
     TILE_REF* r = New(TILE_KIND_FIG_TEXT);
     TILE_REF* p = New(TILE_KIND_PAGE_GRAPHIC);
+    // Question 3 has a text in language slot 1 and none in slot 2: slot 2
+    // takes it, slot 0 keeps its own.
     q->qst->qstNum = 3;
+    QST_RCD* q3 = Qst_Get(Store(), 3);
+    Qst_SetText(q3, "Welche?", 1);
+    Qst_SetText(q3, Lang_GetNoTextMark(), 2);
+    ASSERT_STREQ(Qst_GetText(q3, 1, 1), "Welche?");
+    ASSERT_EQ(Qst_GetText(q3, 2, 1), nullptr);
     Tile_FillUnsetLangTexts(q, 1, 2);
-    EXPECT_EQ(gFilled, 312);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0);
+    EXPECT_STREQ(Qst_GetText(q3, 2, 1), "Welche?");
+    EXPECT_STREQ(Qst_GetText(q3, 0, 1), "Text");
+    EXPECT_EQ(Qst_GetText(Qst_Get(Store(), 2), 2, 1), nullptr) << "other questions untouched";
+    // A grid tile fills its grid's questions: the grid is found in the store.
+    const int grid = Fixture_AddGrid(Store(), 1, 1, {4});
+    ASSERT_GE(grid, 1);
+    QST_RCD* q4 = Qst_Get(Store(), 4);
+    Qst_SetText(q4, "Vier", 1);
+    Qst_SetText(q4, Lang_GetNoTextMark(), 2);
+    TILE_REF* g = New(TILE_KIND_GRID);
+    g->gridRcd = Qst_GridSlot(Store(), grid);
+    Tile_FillUnsetLangTexts(g, 1, 2);
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0);
+    EXPECT_STREQ(Qst_GetText(q4, 2, 1), "Vier");
     Tile_FillUnsetLangTexts(r, 1, 2);
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
     EXPECT_EQ(Tile_CalcGraphicSize(p, nullptr, TILE_AUTO, nullptr, 1), 7);
     EXPECT_EQ(Tile_CalcGraphicSize(q, nullptr, TILE_AUTO, nullptr, 1), 0);
     EXPECT_EQ(TopErr(), 0xD011);
+    Clear();
+    // Without the layout installed the size is reported missing, not 0.
+    Tile_SetPropHooks(nullptr);
+    EXPECT_EQ(Tile_CalcGraphicSize(p, nullptr, TILE_AUTO, nullptr, 1), 0);
+    EXPECT_EQ(TopErr(), MVERR_NO_OPERATION);
+    EXPECT_EQ(Stack().front(), (std::pair<uint16_t, uint16_t>{0x3991, MVERR_NO_OPERATION}));
     Clear();
     EXPECT_EQ(Tile_GetAltText(q, 1, 0), nullptr);
 }

@@ -2,8 +2,12 @@
 // indents and the marks of variable texts.
 #include "../tiles/tiles_fixture.h"
 
+#include "../questionnaire_store/store_fixture.h"
 #include "project/docsettings.h"
+#include "project/docvars.h"
 #include "questionnaire/languages.h"
+#include "report/fig_vocab.h"
+#include "report/figure.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_graphic.h"
 #include "tiles/tile_listops.h"
@@ -21,48 +25,30 @@ std::string Var(int v) {
     return std::string("\xFF\xD3") + char(v);
 }
 
-struct Doc {
-    AUTONUM num{};
-    PTCVARCONTEXT vars;
-    std::string qst[4];
-    std::string fig[2];
-    int beside = 0;
-};
-Doc* gDoc = nullptr;
-
-const AUTONUM* DocAutoNum(int doc) {
-    return doc == 1 ? &gDoc->num : nullptr;
-}
-const PTCVARCONTEXT* DocVars(int) {
-    return &gDoc->vars;
-}
-const char* QstText(QST_STORE*, int q, int) {
-    return q >= 1 && q <= 3 ? gDoc->qst[q].c_str() : nullptr;
-}
-const char* FigText(int f, int which) {
-    return f == 1 ? gDoc->fig[which].c_str() : nullptr;
-}
-int Beside(int) {
-    return gDoc->beside;
-}
-
-class TileTextTest : public TilesTest {
+// Document n of the project numbers with "<n>." at each level and its page
+// variable reads 5; the store holds questions 1 to 3 and the figure list
+// figure 1.
+class TileTextTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
-        gDoc = &doc;
-        doc.num.flags = AUTONUM_ON;
+        TilesProjectTest::SetUp();
+        n = AddDoc(DOC_QSTNR);
+        ASSERT_GE(n, 1);
+        d = Doc(n);
+        ASSERT_NE(PtrOf(d->autoNum), nullptr);
+        ASSERT_NE(PtrOf(d->qstnr), nullptr);
+        num().flags = AUTONUM_ON;
         for (int i = 0; i < 3; ++i)
-            std::snprintf(doc.num.level[i], sizeof doc.num.level[i], "%s.", Var(11).c_str());
-        doc.num.indent[0] = doc.num.indent[1] = TILE_AUTO;
-        doc.vars.page = 5;
-        TILE_PROP_HOOKS h{};
-        h.autoNum = DocAutoNum;
-        h.varContext = DocVars;
-        h.qstText = QstText;
-        h.figText = FigText;
-        h.besideIndent = Beside;
-        Tile_SetPropHooks(&h);
+            std::snprintf(num().level[i], sizeof num().level[i], "%s.", Var(11).c_str());
+        num().indent[0] = num().indent[1] = TILE_AUTO;
+        Doc_VarContext(d)->page = 5;
+        for (int q = 1; q <= 3; ++q)
+            ASSERT_EQ(Fixture_AddQ(Store(), 1), q);
+        FIGURE f;
+        Fig_Init(&f);
+        f.type = FIG_TYPE_TABLE;
+        ASSERT_EQ(Fig_Insert(Fig_ProjectList(), &f, 0, 1), 1);
+        Fig_DetachContents(&f);
         // Every character 20 twips wide.
         for (int& w : widths)
             w = 100;
@@ -74,9 +60,19 @@ protected:
     void TearDown() override {
         for (TILE_REF& r : refs)
             Tile_FreeSubRcds(&r);
-        Tile_SetPropHooks(nullptr);
-        gDoc = nullptr;
-        TilesTest::TearDown();
+        TilesProjectTest::TearDown();
+    }
+    AUTONUM& num() { return *PtrOf(d->autoNum); }
+    // The text of question q in the document's language.
+    void SetQst(int q, const std::string& text) {
+        Qst_SetText(Qst_Get(Store(), q), text.c_str(), d->language);
+    }
+    // The caption (which 0) or title (1) of figure 1.
+    void SetFig(int which, const std::string& text) {
+        FIGURE* f = Fig_Get(Fig_ProjectList(), 1);
+        char* t = which == 0 ? f->caption : f->title;
+        mu.ShoStrCpy(&t, text.c_str());
+        (which == 0 ? f->caption : f->title) = t;
     }
     TILE_REF* New(int kind) {
         refs.emplace_back();
@@ -91,10 +87,11 @@ protected:
         return r;
     }
     std::string Shown(TILE_REF* r, int row = 0) {
-        const char* s = Tile_GetShownText(r, &painter, row, 1);
+        const char* s = Tile_GetShownText(r, &painter, row, n);
         return s ? s : "(null)";
     }
-    Doc doc;
+    int n = 0;
+    DOCUMENT* d = nullptr;
     PRINTPAINT painter;
     int widths[256];
     std::vector<TILE_REF> refs;
@@ -102,9 +99,9 @@ protected:
 
 TEST_F(TileTextTest, NumberGoesAfterLeadingBlanksAndVariablesAreExpanded) {
     refs.reserve(8);
-    doc.qst[1] = "\r\n What?";
-    doc.qst[2] = "Page " + Var(1);
-    doc.qst[3] = "Plain";
+    SetQst(1, "\r\n What?");
+    SetQst(2, "Page " + Var(1));
+    SetQst(3, "Plain");
     TILE_REF* q1 = Question(1, 4);
     TILE_REF* q2 = Question(2, 5);
     TILE_REF* q3 = Question(3, 6);
@@ -120,7 +117,7 @@ TEST_F(TileTextTest, NumberGoesAfterLeadingBlanksAndVariablesAreExpanded) {
 
     // The number's width feeds the indents: level 2 with automatic indents
     // and the hanging option.
-    doc.num.flags |= AUTONUM_HANG;
+    num().flags |= AUTONUM_HANG;
     Tile_SetAutoNumLevel(q1, 0, 2);
     Shown(q1);
     EXPECT_EQ(q1->para->calcLeftIndent, 360 + 40);
@@ -148,8 +145,8 @@ TEST_F(TileTextTest, GraphicsGridsAndReportTiles) {
     EXPECT_EQ(TopErr(), 0xD011);
     Clear();
 
-    doc.fig[0] = "First";
-    doc.fig[1] = "Second " + Var(1);
+    SetFig(0, "First");
+    SetFig(1, "Second " + Var(1));
     TILE_REF* fig = New(TILE_KIND_FIG_TEXT);
     fig->rhead->figNum = 1;
     EXPECT_EQ(Shown(fig, 0), "First") << "no layout entry: no number, no cache";
@@ -165,7 +162,7 @@ TEST_F(TileTextTest, GraphicsGridsAndReportTiles) {
     fig->rhead->figNum = 9;
     EXPECT_EQ(Shown(fig, 0), "(null)") << "a figure outside the list has no text";
 
-    EXPECT_EQ(Tile_GetShownText(fig, nullptr, 0, 1), nullptr);
+    EXPECT_EQ(Tile_GetShownText(fig, nullptr, 0, n), nullptr);
     EXPECT_EQ(TopErr(), 0xD001);
     Clear();
     EXPECT_EQ(mu.ErrStat_HowMany(), 0);
@@ -179,29 +176,39 @@ TEST_F(TileTextTest, IndentsByTileAndRow) {
     q->para->firstIndent = -300;
     q->para->rightIndent = -5;
     q->ans->indent = 50;
-    Tile_CalcIndents(q, 0, 1, 80);
+    Tile_CalcIndents(q, 0, n, 80);
     EXPECT_EQ(q->para->calcLeftIndent, 100);
     EXPECT_EQ(q->para->calcFirstIndent, -100) << "never left of the page";
     EXPECT_EQ(q->para->calcRightIndent, 0);
     EXPECT_EQ(q->ans->calcIndent, 150);
     // A set first-line indent turns the hanging option off.
-    doc.num.flags |= AUTONUM_HANG;
+    num().flags |= AUTONUM_HANG;
     Tile_SetAutoNumLevel(q, 0, 3);
-    doc.num.indent[1] = 500;
-    Tile_CalcIndents(q, 0, 1, 80);
+    num().indent[1] = 500;
+    Tile_CalcIndents(q, 0, n, 80);
     EXPECT_EQ(q->para->calcLeftIndent, 600);
     EXPECT_EQ(q->para->calcFirstIndent, -300);
-    // Beside the previous tile with an automatic left indent.
+    // Beside the previous tile with an automatic left indent: the
+    // questionnaire's gap between tiles beside each other.
     q->para->leftIndent = TILE_AUTO;
     q->para->firstIndent = TILE_AUTO;
     Tile_SetBeside(q, 1);
     Tile_SetAutoNumLevel(q, 0, 0);
-    doc.beside = 240;
+    d->qstnr->spacing[2] = 240;
     q->ans->flags |= 0x20; // right of the text: its own indent does not count
-    Tile_CalcIndents(q, 0, 1, 80);
+    Tile_CalcIndents(q, 0, n, 80);
     EXPECT_EQ(q->para->calcLeftIndent, 240);
     EXPECT_EQ(q->para->calcFirstIndent, 0);
     EXPECT_EQ(q->ans->calcIndent, 240);
+    // Not beside, or with a left indent of its own: no gap.
+    Tile_SetBeside(q, 0);
+    Tile_CalcIndents(q, 0, n, 80);
+    EXPECT_EQ(q->para->calcLeftIndent, 0);
+    Tile_SetBeside(q, 1);
+    q->para->leftIndent = 30;
+    Tile_CalcIndents(q, 0, n, 80);
+    EXPECT_EQ(q->para->calcLeftIndent, 30);
+    q->para->leftIndent = TILE_AUTO;
 
     // Grid rows: one entry per tile row, made on first use.
     TILE_REF* g = New(TILE_KIND_GRID);
@@ -214,19 +221,19 @@ TEST_F(TileTextTest, IndentsByTileAndRow) {
     g->grid->headRowIndent = 90;
     Tile_SetAutoNumLevel(g, 0, 0);
     g->grid->p96 = Block(4);
-    Tile_CalcIndents(g, 1, 1, 0);
-    Tile_CalcIndents(g, 2, 1, 0);
+    Tile_CalcIndents(g, 1, n, 0);
+    Tile_CalcIndents(g, 2, n, 0);
     auto* left = static_cast<int16_t*>(g->grid->p136[1]);
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left[0], 360);
     EXPECT_EQ(left[1], 90);
-    Tile_CalcIndents(g, 3, 1, 0);
+    Tile_CalcIndents(g, 3, n, 0);
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
-    Tile_CalcIndents(q, 0, 1, -1);
+    Tile_CalcIndents(q, 0, n, -1);
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
-    Tile_CalcIndents(q, 1, 1, 0);
+    Tile_CalcIndents(q, 1, n, 0);
     EXPECT_EQ(TopErr(), 0xD005);
     Clear();
 }
@@ -234,8 +241,8 @@ TEST_F(TileTextTest, IndentsByTileAndRow) {
 TEST_F(TileTextTest, VariableTextsMarkThemselvesAndLaterTiles) {
     TILE_LIST* list = nullptr;
     Tile_NewList(&list, TILE_LIST_QST);
-    doc.qst[1] = "Plain";
-    doc.qst[2] = "On page " + Var(1);
+    SetQst(1, "Plain");
+    SetQst(2, "On page " + Var(1));
     for (int q : {1, 2, 1, 0}) {
         TILE_REF t;
         Tile_NewRef(&t, q ? TILE_KIND_QST : TILE_KIND_INLINE, 1, nullptr, nullptr);
@@ -244,14 +251,14 @@ TEST_F(TileTextTest, VariableTextsMarkThemselvesAndLaterTiles) {
     }
     for (int i = 1; i <= 4; ++i)
         Tile_RcdSetUpdFlags(list->tiles[i - 1].rcd, 0, 0);
-    EXPECT_EQ(Tile_MarkVariableTexts(list, 1), 1);
+    EXPECT_EQ(Tile_MarkVariableTexts(list, n), 1);
     int want[] = {0, 4, 1, 1};
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(Tile_RcdUpdFlags(list->tiles[i - 1].rcd), want[i - 1]) << i;
-    doc.qst[2] = "Plain";
+    SetQst(2, "Plain");
     for (int i = 1; i <= 4; ++i)
         Tile_RcdSetUpdFlags(list->tiles[i - 1].rcd, 0, 0);
-    EXPECT_EQ(Tile_MarkVariableTexts(list, 1), 0);
+    EXPECT_EQ(Tile_MarkVariableTexts(list, n), 0);
     EXPECT_EQ(Tile_RcdUpdFlags(list->tiles[3].rcd), 0);
     Tile_FreeList(&list);
 }
