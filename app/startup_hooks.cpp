@@ -66,7 +66,6 @@
 #include "render/tree_hooks.h"
 #include "render/view_zoom.h"
 #include "report/edit_kinds.h"
-#include "report/figure.h"
 #include "report/rpt_mgr.h"
 #include "report/rpton.h"
 #include "report/tally.h"
