@@ -2,10 +2,10 @@
 // replacement of tiles, update marks, page-graphic anchors, the page queries,
 // the plain selection and the renumbering of item references in tiles.
 //
-// What the list needs of its document (paged survey, page list, change
-// tracking) and of the document view (invalidation) reaches it through
-// TILE_DOC_HOOKS, so the list works, and is tested, without a project or a
-// window. Without hooks no document is a paged survey and nothing is told.
+// A list's document is the project's document of the number the caller
+// gives: its paged-survey settings, page list, page graphics and body, the
+// project's change marks and the document's view come from there. The object
+// tree, which lies above, is told through TILE_DOC_HOOKS.
 #pragma once
 
 #include <cstdint>
@@ -51,39 +51,12 @@ struct __attribute__((may_alias)) TILE_PAGE_ENTRY {
 static_assert(sizeof(TILE_PAGE_ENTRY) == 116, "the layout of a page entry");
 
 struct TILE_DOC_HOOKS {
-    // Whether document doc (1-based) exists.
-    bool (*docExists)(int doc);
-    // Whether document doc is a paged survey.
-    bool (*isPagedSurvey)(int doc);
-    // The page list of document doc (null when it has none) and its page count.
-    TILE_PAGE_ENTRY* (*pageList)(int doc, int* pageCount);
-    // Change tracking: the change bits of the project, an item broadcast.
-    void (*setChanged)(int bits);
-    void (*notifyItemChanged)(int what, int doc);
+    // The object tree's marks (which objects the selected tiles use) are
+    // stale: a selection changed, or tiles that used an item went.
     void (*markTreeStale)();
-    // The view: invalidates tile n of a list of document doc.
-    void (*invalidateTile)(int doc, const TILE_LIST* list, int n);
 };
 void Tile_SetDocHooks(const TILE_DOC_HOOKS* hooks);
 const TILE_DOC_HOOKS& Tile_DocHooks();
-
-// Further links of a list to its document; a null member does nothing.
-struct TILE_DOC_LINKS {
-    // The page-graphics list of document doc (null when it has none).
-    TILE_LIST* (*pageGraphics)(int doc);
-    // The body list of document doc (null when it has none).
-    TILE_LIST* (*bodyList)(int doc);
-    // Proj_SetCurQstnr for the present questionnaire: the question store
-    // follows the tile order after a block of tiles moved.
-    void (*setCurQstnr)();
-    // Sets the web-survey settings flag that lets the next layout pass build
-    // the missing page list of paged survey doc.
-    void (*requestPageList)(int doc);
-};
-void Tile_SetDocLinks(const TILE_DOC_LINKS* links);
-TILE_LIST* Tile_DocPageGraphics(int doc);
-TILE_LIST* Tile_DocBodyList(int doc);
-void Tile_SetCurQstnr();
 
 int Tile_ListType(const TILE_LIST* list);
 // Whether the list is the questionnaire body of a paged survey.
