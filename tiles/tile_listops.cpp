@@ -17,7 +17,6 @@
 #include "util/hook_call.h"
 #include "util/renum.h"
 
-#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -295,17 +294,10 @@ void Tile_NotifyDocChanged(int doc) {
     Proj_NotifyItemChanged(KIND_TILE, doc);
 }
 
-// The document's page entries have the layout of the tile engine's.
-static_assert(sizeof(TILE_PAGE_ENTRY) == sizeof(PAGE_ENTRY) &&
-                  offsetof(TILE_PAGE_ENTRY, firstTile) == offsetof(PAGE_ENTRY, firstTile) &&
-                  offsetof(TILE_PAGE_ENTRY, tileCount) == offsetof(PAGE_ENTRY, tileCount),
-              "a page list entry serves the tile engine as it is");
-
-TILE_PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount) {
+PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount) {
     PAGE_LIST* l = Doc_GetPageList(Doc(doc));
     if (pageCount) *pageCount = l ? l->pages : 0;
-    PAGE_ENTRY* first = l && l->pages > 0 ? PageList_GetPage(l, 1) : nullptr;
-    return reinterpret_cast<TILE_PAGE_ENTRY*>(first);
+    return l && l->pages > 0 ? PageList_GetPage(l, 1) : nullptr;
 }
 
 void Tile_NoteListChanged(const TILE_LIST* list) {
@@ -459,7 +451,7 @@ int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pa
     }
     if (paged && !keepPageList) {
         int pages = 0;
-        TILE_PAGE_ENTRY* pl = Tile_DocPageList(doc, &pages);
+        PAGE_ENTRY* pl = Tile_DocPageList(doc, &pages);
         if (pl) {
             if (page < 1 || page > pages) {
                 TErr_Report(src, 0xD011);
@@ -528,7 +520,7 @@ int Tile_Delete(TILE_LIST* list, int n, TILE_LIST* pageGraphics, int doc, int ke
     }
     if (type != TILE_LIST_CELLS && Paged(list, doc) && !keepPageList) {
         int pages = 0;
-        TILE_PAGE_ENTRY* pl = Tile_DocPageList(doc, &pages);
+        PAGE_ENTRY* pl = Tile_DocPageList(doc, &pages);
         int holder = 0;
         for (int p = 1; pl && p <= pages && !holder; ++p)
             if (n >= pl[p - 1].firstTile && n < pl[p - 1].firstTile + pl[p - 1].tileCount)
@@ -771,7 +763,7 @@ void Tile_RenumberSel(TILE_LIST* list, int a, int b, int page) {
     RenumberSelNumbers(list, a, b);
     if (list->selCount == 0 && page > 0 && b > 0) {
         int pages = 0;
-        TILE_PAGE_ENTRY* pl = Tile_DocPageList(list->owner, &pages);
+        PAGE_ENTRY* pl = Tile_DocPageList(list->owner, &pages);
         if (pl && page <= pages && pl[page - 1].tileCount > 0) {
             int first = pl[page - 1].firstTile;
             int last = first + pl[page - 1].tileCount - 1;

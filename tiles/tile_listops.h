@@ -13,6 +13,8 @@
 #include "tiles/tile_list.h"
 #include "tiles/tile_ref.h"
 
+struct PAGE_ENTRY;
+
 // List types (flags bits 1-3).
 enum : int {
     TILE_LIST_QST = 1,
@@ -34,22 +36,6 @@ enum : int {
     TILE_CLASS_FIGURE = 0x200000,
 };
 
-// One page of a paged survey's page list: its first tile and tile count.
-// The record has the 116-byte layout of the document's page entries (flags 0,
-// top 4, first tile 8, tile count 10, name 12) so that the document list
-// hands over its own entries, page 1 first; the tile engine reads and keeps
-// only the first tile and the tile count.
-struct __attribute__((may_alias)) TILE_PAGE_ENTRY {
-    TILE_PAGE_ENTRY() = default;
-    TILE_PAGE_ENTRY(int16_t first, int16_t count) : firstTile(first), tileCount(count) {}
-    uint32_t flags = 0;
-    int32_t top = 0;
-    int16_t firstTile = 0;
-    int16_t tileCount = 0;
-    char name[104] = {};
-};
-static_assert(sizeof(TILE_PAGE_ENTRY) == 116, "the layout of a page entry");
-
 struct TILE_DOC_HOOKS {
     // The object tree's marks (which objects the selected tiles use) are
     // stale: a selection changed, or tiles that used an item went.
@@ -64,7 +50,7 @@ bool Tile_IsPagedList(const TILE_LIST* list, int doc);
 // The tile order of document doc changed: its view and the item broadcast.
 void Tile_NotifyDocChanged(int doc);
 // The page list of document doc (null when it has none).
-TILE_PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount);
+PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount);
 // The project's change bit for the list (2 questionnaire, 4 any other).
 void Tile_NoteListChanged(const TILE_LIST* list);
 

@@ -227,6 +227,24 @@ TEST_F(CurQstTest, TileMovesOrderTheStore) {
     EXPECT_EQ(TileQsts(1), (std::vector<int>{2, 1, 3}));
 }
 
+// A block of tiles moved up in the questionnaire: the store takes the new
+// tile order, and the tiles follow their questions' new numbers.
+TEST_F(CurQstTest, MovedBlockReordersTheStore) {
+    AddQs(4);
+    for (int q : {1, 2, 3, 4})
+        AddQstTile(1, q);
+    TILE_LAYOUT_HOOKS lay{};
+    lay.invalidateView = [](int) {};
+    Tile_SetLayoutHooks(&lay);
+    Tile_Select(Doc(1)->body, 3, 0, 1);
+    Tile_Select(Doc(1)->body, 4, 0, 1);
+    Tile_MoveSel(Doc(1)->body, 1, 0, 1, 0);
+    Tile_SetLayoutHooks(nullptr);
+    EXPECT_EQ(Order(), "CDAB");
+    EXPECT_EQ(TileQsts(1), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_STRUCT));
+}
+
 } // namespace
 
 namespace {
