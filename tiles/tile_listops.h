@@ -2,10 +2,10 @@
 // replacement of tiles, update marks, page-graphic anchors, the page queries,
 // the plain selection and the renumbering of item references in tiles.
 //
-// A list's document is the project's document of the number the caller
-// gives: its paged-survey settings, page list, page graphics and body, the
-// project's change marks and the document's view come from there. The object
-// tree, which lies above, is told through TILE_DOC_HOOKS.
+// The document number an operation is given is a document of the project's
+// list: its paged-survey settings, page list, page graphics, body and view
+// are that document's, and changes go to the project's change marks. The
+// object tree, which lies above, is told through TILE_DOC_HOOKS.
 #pragma once
 
 #include <cstdint>
