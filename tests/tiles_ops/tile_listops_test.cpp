@@ -178,6 +178,23 @@ TEST_F(TileListTest, PagedSurveyWithoutPageListAsksForOne) {
     EXPECT_EQ(Tile_GetPageOf(list, 2), 1);
 }
 
+// A selection tells the object tree that its marks are stale; without the
+// tree's entry the selection reports the missing operation.
+TEST_F(TileListTest, ASelectionTellsTheObjectTree) {
+    Make(TILE_LIST_QST);
+    AddQst(1);
+    AddQst(2);
+    QuietFrameCalls().markTreeStale = 0;
+    Tile_Select(list, 1, 0, 0);
+    Tile_ClearSel(list, 0);
+    EXPECT_EQ(QuietFrameCalls().markTreeStale, 2);
+    Tile_SetDocHooks(nullptr);
+    Tile_Select(list, 2, 0, 0);
+    EXPECT_EQ(Stack(), (Pairs{{0x3A12, MVERR_NO_OPERATION}}));
+    Clear();
+    QuietFrame_InstallTiles();
+}
+
 TEST_F(TileListTest, PageRunsOfUnlaidTiles) {
     Make(TILE_LIST_QST);
     for (int q = 1; q <= 3; ++q)
