@@ -53,6 +53,7 @@ void TreeAppTest::Start() {
     hooks.projectFilePath = FilePath;
     QuietFrame_Fill(&hooks);
     Proj_SetHooks(&hooks);
+    QuietFrame_InstallTiles();
     // No document windows: the layout and the views are the recorder's.
     DocFmtRecorder_Install();
     Undo_Init(Undo_GetStack(), 1);
