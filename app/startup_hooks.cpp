@@ -241,41 +241,10 @@ void InstallCountHooks() {
 }
 
 void InstallTileHooks() {
-    // The tile engine's view of the documents: the page lists of the paged
-    // surveys are handed over as they are (the entry layouts agree).
-    static_assert(sizeof(TILE_PAGE_ENTRY) == sizeof(PAGE_ENTRY) &&
-                      offsetof(TILE_PAGE_ENTRY, firstTile) == offsetof(PAGE_ENTRY, firstTile) &&
-                      offsetof(TILE_PAGE_ENTRY, tileCount) == offsetof(PAGE_ENTRY, tileCount),
-                  "a page list entry serves the tile engine as it is");
+    // The selections of the tile lists show in the object tree's marks.
     TILE_DOC_HOOKS dh{};
-    dh.docExists = [](int doc) { return Doc(doc) != nullptr; };
-    dh.isPagedSurvey = [](int doc) { return Doc_IsPagedSurvey(Doc(doc)); };
-    dh.pageList = [](int doc, int* pages) -> TILE_PAGE_ENTRY* {
-        PAGE_LIST* l = Doc_GetPageList(Doc(doc));
-        *pages = l ? l->pages : 0;
-        PAGE_ENTRY* first = l && l->pages > 0 ? PageList_GetPage(l, 1) : nullptr;
-        return reinterpret_cast<TILE_PAGE_ENTRY*>(first);
-    };
-    dh.setChanged = [](int bits) { Proj_SetChanged(uint16_t(bits)); };
-    dh.notifyItemChanged = [](int what, int doc) { Proj_NotifyItemChanged(uint32_t(what), doc); };
     dh.markTreeStale = [] { ObjTree_MarkStale(App_DocList()); };
-    dh.invalidateTile = [](int doc, const TILE_LIST* list, int n) {
-        TILE_REF r{};
-        Tile_GetRef(const_cast<TILE_LIST*>(list), &r, n, nullptr);
-        if (r.kindWord & TILE_REF_VALID) Tile_InvalidateFrame(&r, nullptr, doc, 0);
-    };
     Tile_SetDocHooks(&dh);
-
-    TILE_DOC_LINKS links{};
-    links.pageGraphics = [](int doc) -> TILE_LIST* {
-        DOCUMENT* d = Doc(doc);
-        return d ? d->pageGraphics : nullptr;
-    };
-    links.bodyList = [](int doc) -> TILE_LIST* {
-        DOCUMENT* d = Doc(doc);
-        return d ? d->body : nullptr;
-    };
-    Tile_SetDocLinks(&links);
 
     // The tile frames' invalidation reaches the zoom geometry.
     TILE_VIEW_HOOKS v{};

@@ -55,9 +55,9 @@ bool AskInsertion(pui::Wnd* frame, DOCUMENT* doc, const char* caption, int* pos,
     if (first < 1) {
         // A selected page of a paged survey takes the tiles at its end.
         int pages = 0;
-        TILE_PAGE_ENTRY* list = body && selPage > 0 && Tile_IsPagedList(body, body->owner)
-                                    ? Tile_DocPageList(body->owner, &pages)
-                                    : nullptr;
+        PAGE_ENTRY* list = body && selPage > 0 && Tile_IsPagedList(body, body->owner)
+                               ? Tile_DocPageList(body->owner, &pages)
+                               : nullptr;
         if (list && selPage <= pages) {
             *page = selPage;
             *pos = list[selPage - 1].firstTile + list[selPage - 1].tileCount;

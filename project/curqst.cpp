@@ -28,11 +28,6 @@ MORVELL_UTIL* U() {
     return DocSet_Util();
 }
 
-DOC_LIST* ProjectList() {
-    PROJECT* p = Proj_Get();
-    return p ? static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]) : nullptr;
-}
-
 // The questions a grid holds, in its own order (cells column by column, then
 // the extra question).
 std::vector<int> GridQsts(const GRID_RCD* g) {
@@ -188,10 +183,6 @@ bool GatherGrids(QST_STORE* s, const USES& w, int limit, MORVELL_UTIL* u) {
         if (!moved || Pending(u)) break;
     }
     return changed;
-}
-
-void OrderProjectStore() {
-    if (DOC_LIST* l = ProjectList()) Proj_SetCurQstnr(l, 0);
 }
 
 } // namespace
@@ -458,10 +449,6 @@ int ScanRun(const IMPLICIT_SCAN& sc, int t) {
 }
 
 } // namespace
-
-void CurQst_FillTileLinks(TILE_DOC_LINKS* links) {
-    if (links) links->setCurQstnr = OrderProjectStore;
-}
 
 int Proj_ConvertImplicitGrids(DOC_LIST* l) {
     MORVELL_UTIL* u = U();

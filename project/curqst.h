@@ -14,7 +14,6 @@
 
 struct TILE_REF;
 struct TILE_LIST;
-struct TILE_DOC_LINKS;
 
 // Makes questionnaire n current (0: keep the current one, or the first
 // questionnaire when there is none yet) and brings the store into its order:
@@ -37,7 +36,3 @@ int Proj_IsQstUsedByLogins(DOC_LIST* l, int q);
 // widths and answer layouts column by column) become grid tiles. With two
 // or more questionnaires nothing is converted and the user is told why.
 int Proj_ConvertImplicitGrids(DOC_LIST* l);
-
-// Fills the tile lists' link setCurQstnr, with which moves of tiles bring the
-// store into the current questionnaire's order.
-void CurQst_FillTileLinks(TILE_DOC_LINKS* links);

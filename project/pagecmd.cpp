@@ -437,6 +437,6 @@ int Doc_MoveSelToPage(DOCUMENT* d, int targetTile, int targetPage, int beside) {
     if (Pending(U())) return Leave(U(), kSrcMoveSel);
     Proj_SetChanged(2);
     Proj_NotifyItemChanged(1, d->owner);
-    Tile_SetCurQstnr();
+    Qst_OrderByCurQstnr();
     return Leave(U(), kSrcMoveSel);
 }

@@ -179,7 +179,7 @@ bool SplitCopy(uint16_t src, TILE_REF* ref, int second, TILE_REF* out) {
 // Inserts an owned tile after tile n (on its page in a paged survey).
 void InsertAfter(uint16_t src, TILE_LIST* list, int n, TILE_REF* t, int doc) {
     const int page = Tile_IsPagedList(list, doc) ? Tile_GetPageOf(list, n) : 0;
-    Tile_Insert(list, t, n + 1, page, Tile_DocPageGraphics(doc), doc, 0, 0);
+    Tile_Insert(list, t, n + 1, page, Qst_DocPageGraphics(doc), doc, 0, 0);
     if (QErr_Exit(src) && t->owned) Tile_FreeSubRcds(t);
 }
 
@@ -391,14 +391,14 @@ void Grid_TileSplitToQsts(TILE_REF* ref, int doc, TILE_LIST* list, int n, const 
     if (!keepsRow) {
         // Nothing of the grid is left: its tile gives way to the questions.
         const int page = Tile_IsPagedList(list, doc) ? Tile_GetPageOf(list, n) : 0;
-        Tile_Delete(list, n, Tile_DocPageGraphics(doc), doc, 0);
+        Tile_Delete(list, n, Qst_DocPageGraphics(doc), doc, 0);
         if (QErr_Exit(src)) return;
         at = n - 1;
         for (int r = 1; r <= rows && !ScErr_Pending(); ++r)
             for (int c = 1; c <= cols && !ScErr_Pending(); ++c) {
                 TILE_REF t;
                 if (!QstTile(src, s, qstAt(r, c), doc, &t)) return;
-                Tile_Insert(list, &t, ++at, page, Tile_DocPageGraphics(doc), doc, 0, 0);
+                Tile_Insert(list, &t, ++at, page, Qst_DocPageGraphics(doc), doc, 0, 0);
                 if (QErr_Exit(src) && t.owned) Tile_FreeSubRcds(&t);
             }
         QErr_Exit(src);

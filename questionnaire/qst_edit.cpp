@@ -12,6 +12,7 @@
 #include "project/doclist.h"
 #include "project/docops.h"
 #include "project/docsettings.h"
+#include "project/pagelist.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "questionnaire/grid_editwork.h"
@@ -938,7 +939,7 @@ void Qst_EditApply(QST_STORE* s, QST_EDIT_SET* set, int scope, TILE_PAIRS* pairs
                 pos = p;
             } else {
                 int pages = 0;
-                TILE_PAGE_ENTRY* pl = Tile_DocPageList(active, &pages);
+                PAGE_ENTRY* pl = Tile_DocPageList(active, &pages);
                 pos = list->count + 1;
                 if (pl && selPage <= pages)
                     pos = pl[selPage - 1].firstTile + pl[selPage - 1].tileCount;

@@ -122,7 +122,7 @@ struct Check {
         int start = r->source;
         if (d.paged) {
             int pages = 0;
-            TILE_PAGE_ENTRY* pl = Tile_DocPageList(doc, &pages);
+            PAGE_ENTRY* pl = Tile_DocPageList(doc, &pages);
             start = pl && r->source >= 1 && r->source <= pages
                         ? pl[r->source - 1].firstTile + pl[r->source - 1].tileCount - 1
                         : 0;

@@ -2,11 +2,19 @@
 // of item references held by tiles.
 #include "tiles/tile_listops.h"
 #include "platform/base/codec.h"
+#include "project/docaccess.h"
+#include "project/doclist.h"
+#include "project/pagelist.h"
+#include "project/projchange.h"
+#include "project/websettings.h"
+#include "questionnaire/qst_store.h"
 #include "report/figure.h"
 #include "tiles/skip.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_fig.h"
 #include "tiles/tile_refs.h"
+#include "tiles/tile_select.h"
+#include "util/hook_call.h"
 #include "util/renum.h"
 
 #include <cstring>
@@ -27,37 +35,32 @@ constexpr uint16_t kSrcLastOnPage = 0x3A54;
 constexpr uint16_t kSrcGetPageOf = 0x3A56;
 constexpr uint16_t kSrcClearSel = 0x3A11;
 constexpr uint16_t kSrcSelect = 0x3A12;
+// Tile_RenumberSel has no source of its own: a missing tree operation is
+// reported under the selection's.
+constexpr uint16_t kSrcRenumberSel = kSrcSelect;
 constexpr uint16_t kSrcRenumberList = 0x3B27;
 constexpr uint16_t kSrcItemChanged = 0x3A10;
 constexpr uint16_t kSrcMarkAnchoredTo = 0x3A34;
 constexpr uint16_t kSrcRenumberAnchors = 0x3A35;
 constexpr uint16_t kSrcReplaceFigTile = 0x3B17;
 
-bool NoDoc(int doc) {
-    return doc >= 1;
-}
-bool NotPaged(int) {
-    return false;
-}
-TILE_PAGE_ENTRY* NoPages(int, int* n) {
-    if (n) *n = 0;
-    return nullptr;
-}
-void NoBits(int) {}
-void NoNotify(int, int) {}
-void NoStale() {}
-void NoInvalidate(int, const TILE_LIST*, int) {}
+TILE_DOC_HOOKS gDoc{};
 
-const TILE_DOC_HOOKS kNoHooks = {NoDoc, NotPaged, NoPages, NoBits, NoNotify, NoStale, NoInvalidate};
-TILE_DOC_HOOKS gDoc = kNoHooks;
-
-TILE_LIST* NoPageGraphics(int) {
-    return nullptr;
+DOCUMENT* Doc(int doc) {
+    return Proj_GetDoc(App_DocList(), doc);
 }
-void NoCurQstnr() {}
-void NoPageListRequest(int) {}
-const TILE_DOC_LINKS kNoLinks = {NoPageGraphics, NoPageGraphics, NoCurQstnr, NoPageListRequest};
-TILE_DOC_LINKS gLinks = kNoLinks;
+
+// Selections and the items tiles use show in the object tree's marks.
+void MarkTreeStale(uint16_t src) {
+    Hook_Call(src, gDoc.markTreeStale);
+}
+
+// Document doc's view: tile n of one of its lists is drawn again.
+void InvalidateTile(int doc, const TILE_LIST* list, int n) {
+    TILE_REF r{};
+    Tile_GetRef(const_cast<TILE_LIST*>(list), &r, n, nullptr);
+    if (r.kindWord & TILE_REF_VALID) Tile_InvalidateFrame(&r, nullptr, doc, 0);
+}
 
 void* RcdAt(const TILE_LIST* l, int n) {
     if (!l || n < 1 || n > l->count || !l->tiles) return nullptr;
@@ -66,7 +69,7 @@ void* RcdAt(const TILE_LIST* l, int n) {
 }
 
 bool Paged(const TILE_LIST* l, int doc) {
-    return Tile_ListType(l) == TILE_LIST_QST && doc >= 1 && gDoc.isPagedSurvey(doc);
+    return Tile_ListType(l) == TILE_LIST_QST && doc >= 1 && Doc_IsPagedSurvey(Doc(doc));
 }
 
 TILE_POS* PosOf(void* rcd) {
@@ -272,32 +275,11 @@ bool KindRule(void* rcd, int cls, int a, int b, int* ch, bool* unknown) {
 } // namespace
 
 void Tile_SetDocHooks(const TILE_DOC_HOOKS* hooks) {
-    gDoc = hooks ? *hooks : kNoHooks;
+    gDoc = hooks ? *hooks : TILE_DOC_HOOKS{};
 }
 
 const TILE_DOC_HOOKS& Tile_DocHooks() {
     return gDoc;
-}
-
-void Tile_SetDocLinks(const TILE_DOC_LINKS* links) {
-    gLinks = kNoLinks;
-    if (!links) return;
-    if (links->pageGraphics) gLinks.pageGraphics = links->pageGraphics;
-    if (links->bodyList) gLinks.bodyList = links->bodyList;
-    if (links->setCurQstnr) gLinks.setCurQstnr = links->setCurQstnr;
-    if (links->requestPageList) gLinks.requestPageList = links->requestPageList;
-}
-
-TILE_LIST* Tile_DocPageGraphics(int doc) {
-    return doc >= 1 ? gLinks.pageGraphics(doc) : nullptr;
-}
-
-TILE_LIST* Tile_DocBodyList(int doc) {
-    return doc >= 1 ? gLinks.bodyList(doc) : nullptr;
-}
-
-void Tile_SetCurQstnr() {
-    gLinks.setCurQstnr();
 }
 
 int Tile_ListType(const TILE_LIST* list) {
@@ -309,15 +291,17 @@ bool Tile_IsPagedList(const TILE_LIST* list, int doc) {
 }
 
 void Tile_NotifyDocChanged(int doc) {
-    gDoc.notifyItemChanged(0x20000, doc);
+    Proj_NotifyItemChanged(KIND_TILE, doc);
 }
 
-TILE_PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount) {
-    return gDoc.pageList(doc, pageCount);
+PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount) {
+    PAGE_LIST* l = Doc_GetPageList(Doc(doc));
+    if (pageCount) *pageCount = l ? l->pages : 0;
+    return l && l->pages > 0 ? PageList_GetPage(l, 1) : nullptr;
 }
 
 void Tile_NoteListChanged(const TILE_LIST* list) {
-    gDoc.setChanged(Tile_ListType(list) == TILE_LIST_QST ? 2 : 4);
+    Proj_SetChanged(Tile_ListType(list) == TILE_LIST_QST ? PROJ_CHG_CONTENT : PROJ_CHG_OTHER);
 }
 
 int Tile_RcdUpdFlags(const void* rcd) {
@@ -416,7 +400,7 @@ void Tile_MarkUpdFrom(TILE_LIST* list, int n, int value, int doc) {
     bool body = type == TILE_LIST_QST || type == TILE_LIST_RPT;
     for (int i = n + 1; i <= list->count; ++i)
         if (void* r = RcdAt(list, i)) Tile_RcdSetUpdFlags(r, body && FixedBeside(r) ? 2 : 1, 1);
-    TILE_LIST* pg = body ? Tile_DocPageGraphics(doc) : nullptr;
+    TILE_LIST* pg = body ? Qst_DocPageGraphics(doc) : nullptr;
     if (!pg || pg == list) return;
     // The page graphics anchored to marked tiles follow them.
     for (int g = 1; g <= pg->count; ++g) {
@@ -467,7 +451,7 @@ int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pa
     }
     if (paged && !keepPageList) {
         int pages = 0;
-        TILE_PAGE_ENTRY* pl = gDoc.pageList(doc, &pages);
+        PAGE_ENTRY* pl = Tile_DocPageList(doc, &pages);
         if (pl) {
             if (page < 1 || page > pages) {
                 TErr_Report(src, 0xD011);
@@ -477,7 +461,9 @@ int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pa
             for (int p = page; p < pages; ++p)
                 pl[p].firstTile++;
         } else if (count == 0) {
-            gLinks.requestPageList(doc);
+            // The first tile of a paged survey without a page list: the next
+            // layout pass builds the list.
+            if (WEB_SETTINGS* w = Doc_WebSettings(Doc(doc))) w->flagsD |= WEB_D_CONVERTED;
         }
     }
     void* rcd = nullptr;
@@ -503,13 +489,13 @@ int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pa
     if (paged)
         if (TILE_POS* p = PosOf(rcd)) p->page = page;
     if (!quiet) {
-        gDoc.setChanged(type == TILE_LIST_QST ? 2 : 4);
+        Tile_NoteListChanged(list);
         Tile_MarkUpdFrom(list, pos, 4, doc);
         if (HasSkips(list) && !paged) Skip_RenumberInserted(list, pos, 0);
         if (pageGraphics && pageGraphics != list && type != TILE_LIST_PAGE_GRAPHICS)
             Tile_RenumberAnchors(pageGraphics, 0, pos);
         Tile_RenumberSel(list, 0, pos, page);
-        gDoc.notifyItemChanged(0x20000, doc);
+        Tile_NotifyDocChanged(doc);
     }
     TErr_Exit(src);
     return pos;
@@ -534,7 +520,7 @@ int Tile_Delete(TILE_LIST* list, int n, TILE_LIST* pageGraphics, int doc, int ke
     }
     if (type != TILE_LIST_CELLS && Paged(list, doc) && !keepPageList) {
         int pages = 0;
-        TILE_PAGE_ENTRY* pl = gDoc.pageList(doc, &pages);
+        PAGE_ENTRY* pl = Tile_DocPageList(doc, &pages);
         int holder = 0;
         for (int p = 1; pl && p <= pages && !holder; ++p)
             if (n >= pl[p - 1].firstTile && n < pl[p - 1].firstTile + pl[p - 1].tileCount)
@@ -552,7 +538,7 @@ int Tile_Delete(TILE_LIST* list, int n, TILE_LIST* pageGraphics, int doc, int ke
     TUtil()->ArrayDelete(&h, &slot, n, int(sizeof(TILE_SLOT)), &list->count);
     list->tiles = static_cast<TILE_SLOT*>(h);
     if (TErr_Exit(src)) return TErr_PendingCode();
-    if (type != TILE_LIST_CELLS) gDoc.setChanged(type == TILE_LIST_QST ? 2 : 4);
+    if (type != TILE_LIST_CELLS) Tile_NoteListChanged(list);
     if (type != TILE_LIST_CELLS)
         if (const int fig = Tile_OwnedFigure(slot.rcd); fig > 0) Fig_Delete(Fig_ProjectList(), fig);
     FreeRcd(slot.rcd, src);
@@ -567,7 +553,7 @@ int Tile_Delete(TILE_LIST* list, int n, TILE_LIST* pageGraphics, int doc, int ke
         Tile_MarkUpdFrom(list, n, 1, doc);
     }
     Tile_RenumberSel(list, n, 0, 0);
-    if (type != TILE_LIST_CELLS) gDoc.notifyItemChanged(0x20000, doc);
+    if (type != TILE_LIST_CELLS) Tile_NotifyDocChanged(doc);
     return TErr_Exit(src) ? TErr_PendingCode() : 0;
 }
 
@@ -683,7 +669,7 @@ int Tile_ClearSel(TILE_LIST* list, int doc) {
     int inval = 0;
     for (int i = 0; i < list->selCount; ++i)
         if (doc >= 1) {
-            gDoc.invalidateTile(doc, list, list->sel[i]);
+            InvalidateTile(doc, list, list->sel[i]);
             inval = 1;
         }
     if (list->selCount > 25) {
@@ -695,7 +681,7 @@ int Tile_ClearSel(TILE_LIST* list, int doc) {
     list->selPage = 0;
     list->blockLeader = 0;
     list->selCount = 0;
-    gDoc.markTreeStale();
+    MarkTreeStale(kSrcClearSel);
     TErr_Exit(kSrcClearSel);
     return inval;
 }
@@ -736,7 +722,7 @@ int Tile_Select(TILE_LIST* list, int n, int mode, int doc) {
         }
         // A single selected tile loses its single-tile marks.
         if (list->selCount == 1 && doc >= 1) {
-            gDoc.invalidateTile(doc, list, list->sel[0]);
+            InvalidateTile(doc, list, list->sel[0]);
             inval = 1;
         }
     }
@@ -749,10 +735,10 @@ int Tile_Select(TILE_LIST* list, int n, int mode, int doc) {
     list->sel[at] = int16_t(n);
     list->selCount++;
     if (doc >= 1 && Tile_RcdUpdFlags(RcdAt(list, n)) == 0) {
-        gDoc.invalidateTile(doc, list, n);
+        InvalidateTile(doc, list, n);
         inval = 1;
     }
-    gDoc.markTreeStale();
+    MarkTreeStale(kSrcSelect);
     list->blockLeader = -1;
     return inval;
 }
@@ -777,7 +763,7 @@ void Tile_RenumberSel(TILE_LIST* list, int a, int b, int page) {
     RenumberSelNumbers(list, a, b);
     if (list->selCount == 0 && page > 0 && b > 0) {
         int pages = 0;
-        TILE_PAGE_ENTRY* pl = gDoc.pageList(list->owner, &pages);
+        PAGE_ENTRY* pl = Tile_DocPageList(list->owner, &pages);
         if (pl && page <= pages && pl[page - 1].tileCount > 0) {
             int first = pl[page - 1].firstTile;
             int last = first + pl[page - 1].tileCount - 1;
@@ -792,7 +778,7 @@ void Tile_RenumberSel(TILE_LIST* list, int a, int b, int page) {
         list->selCount = 1;
         list->blockLeader = -1;
     }
-    gDoc.markTreeStale();
+    MarkTreeStale(kSrcRenumberSel);
 }
 
 // ---- Item references ----
@@ -806,7 +792,7 @@ void Tile_RenumberList(TILE_LIST* list, int cls, int from, int to, int doc, int*
     }
     int type = Tile_ListType(list);
     if (from == to || list->count <= 0 || doc < 1 || type == TILE_LIST_CELLS) return;
-    if (!gDoc.docExists(doc)) {
+    if (!Doc(doc)) {
         TErr_Report(src, 0xD011);
         return;
     }
@@ -831,7 +817,7 @@ void Tile_RenumberList(TILE_LIST* list, int cls, int from, int to, int doc, int*
                 // far: earlier removals of this pass already renumbered the
                 // selection.
                 int now = i - removed;
-                gDoc.invalidateTile(doc, list, now);
+                InvalidateTile(doc, list, now);
                 FreeRcd(r, src);
                 list->tiles[i - 1].rcd = nullptr;
                 RenumberSelNumbers(list, now, 0);
@@ -865,7 +851,7 @@ void Tile_RenumberList(TILE_LIST* list, int cls, int from, int to, int doc, int*
                 TUtil()->ShoReSize(&v, sz);
                 list->tiles = static_cast<TILE_SLOT*>(v);
             }
-            gDoc.markTreeStale();
+            MarkTreeStale(src);
         }
     } else if (!(cls == TILE_CLASS_FIGURE)) {
         // Data-table tiles of a report list follow question changes by their
@@ -889,7 +875,7 @@ void Tile_ItemChanged(TILE_LIST* list, int cls, int m, int doc) {
         return;
     }
     if (m == 0 || list->count <= 0 || Tile_ListType(list) == TILE_LIST_CELLS) return;
-    if (doc < 1 || !gDoc.docExists(doc)) {
+    if (doc < 1 || !Doc(doc)) {
         TErr_Report(src, 0xD011);
         return;
     }
@@ -916,9 +902,9 @@ void Tile_ItemChanged(TILE_LIST* list, int cls, int m, int doc) {
             (cls == TILE_CLASS_RESCALE && r->rescale == m))
             list->flags |= SKIP_LF_CHANGED;
     if (TErr_Exit(src) || !marked) return;
-    if (cls == TILE_CLASS_QST || cls == TILE_CLASS_GRID) gDoc.setChanged(2);
+    if (cls == TILE_CLASS_QST || cls == TILE_CLASS_GRID) Proj_SetChanged(PROJ_CHG_CONTENT);
     if (cls == TILE_CLASS_PICTURE) TUtil()->ClearFastPaint(m);
-    gDoc.notifyItemChanged(0x20000, doc);
+    Tile_NotifyDocChanged(doc);
 }
 
 void Tile_ReplaceFigTile(TILE_LIST* list, int n, TILE_REF* ref, int doc, int replace) {
@@ -938,7 +924,7 @@ void Tile_ReplaceFigTile(TILE_LIST* list, int n, TILE_REF* ref, int doc, int rep
     }
     Tile_ReplaceKeepPage(list, ref, n, doc);
     if (TErr_Exit(src)) return;
-    gDoc.notifyItemChanged(0x20000, doc);
+    Tile_NotifyDocChanged(doc);
 }
 
 // ---- Page-graphic anchors ----

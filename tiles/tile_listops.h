@@ -2,16 +2,18 @@
 // replacement of tiles, update marks, page-graphic anchors, the page queries,
 // the plain selection and the renumbering of item references in tiles.
 //
-// What the list needs of its document (paged survey, page list, change
-// tracking) and of the document view (invalidation) reaches it through
-// TILE_DOC_HOOKS, so the list works, and is tested, without a project or a
-// window. Without hooks no document is a paged survey and nothing is told.
+// The document number an operation is given is a document of the project's
+// list: its paged-survey settings, page list, page graphics, body and view
+// are that document's, and changes go to the project's change marks. The
+// object tree, which lies above, is told through TILE_DOC_HOOKS.
 #pragma once
 
 #include <cstdint>
 
 #include "tiles/tile_list.h"
 #include "tiles/tile_ref.h"
+
+struct PAGE_ENTRY;
 
 // List types (flags bits 1-3).
 enum : int {
@@ -34,56 +36,13 @@ enum : int {
     TILE_CLASS_FIGURE = 0x200000,
 };
 
-// One page of a paged survey's page list: its first tile and tile count.
-// The record has the 116-byte layout of the document's page entries (flags 0,
-// top 4, first tile 8, tile count 10, name 12) so that the document list
-// hands over its own entries, page 1 first; the tile engine reads and keeps
-// only the first tile and the tile count.
-struct __attribute__((may_alias)) TILE_PAGE_ENTRY {
-    TILE_PAGE_ENTRY() = default;
-    TILE_PAGE_ENTRY(int16_t first, int16_t count) : firstTile(first), tileCount(count) {}
-    uint32_t flags = 0;
-    int32_t top = 0;
-    int16_t firstTile = 0;
-    int16_t tileCount = 0;
-    char name[104] = {};
-};
-static_assert(sizeof(TILE_PAGE_ENTRY) == 116, "the layout of a page entry");
-
 struct TILE_DOC_HOOKS {
-    // Whether document doc (1-based) exists.
-    bool (*docExists)(int doc);
-    // Whether document doc is a paged survey.
-    bool (*isPagedSurvey)(int doc);
-    // The page list of document doc (null when it has none) and its page count.
-    TILE_PAGE_ENTRY* (*pageList)(int doc, int* pageCount);
-    // Change tracking: the change bits of the project, an item broadcast.
-    void (*setChanged)(int bits);
-    void (*notifyItemChanged)(int what, int doc);
+    // The object tree's marks (which objects the selected tiles use) are
+    // stale: a selection changed, or tiles that used an item went.
     void (*markTreeStale)();
-    // The view: invalidates tile n of a list of document doc.
-    void (*invalidateTile)(int doc, const TILE_LIST* list, int n);
 };
 void Tile_SetDocHooks(const TILE_DOC_HOOKS* hooks);
 const TILE_DOC_HOOKS& Tile_DocHooks();
-
-// Further links of a list to its document; a null member does nothing.
-struct TILE_DOC_LINKS {
-    // The page-graphics list of document doc (null when it has none).
-    TILE_LIST* (*pageGraphics)(int doc);
-    // The body list of document doc (null when it has none).
-    TILE_LIST* (*bodyList)(int doc);
-    // Proj_SetCurQstnr for the present questionnaire: the question store
-    // follows the tile order after a block of tiles moved.
-    void (*setCurQstnr)();
-    // Sets the web-survey settings flag that lets the next layout pass build
-    // the missing page list of paged survey doc.
-    void (*requestPageList)(int doc);
-};
-void Tile_SetDocLinks(const TILE_DOC_LINKS* links);
-TILE_LIST* Tile_DocPageGraphics(int doc);
-TILE_LIST* Tile_DocBodyList(int doc);
-void Tile_SetCurQstnr();
 
 int Tile_ListType(const TILE_LIST* list);
 // Whether the list is the questionnaire body of a paged survey.
@@ -91,7 +50,7 @@ bool Tile_IsPagedList(const TILE_LIST* list, int doc);
 // The tile order of document doc changed: its view and the item broadcast.
 void Tile_NotifyDocChanged(int doc);
 // The page list of document doc (null when it has none).
-TILE_PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount);
+PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount);
 // The project's change bit for the list (2 questionnaire, 4 any other).
 void Tile_NoteListChanged(const TILE_LIST* list);
 

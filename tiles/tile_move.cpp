@@ -2,6 +2,7 @@
 #include "tiles/tile_move.h"
 #include "project/doclist.h"
 #include "project/pagearr.h"
+#include "questionnaire/qst_store.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_select.h"
 #include "util/hook_call.h"
@@ -166,7 +167,7 @@ void Tile_MoveSel(TILE_LIST* list, int pos, int beside, int doc, int freeMove) {
     }
     if (doc >= 1) Hook_Call(src, Tile_LayoutHooks()->invalidateView, doc);
     Tile_NotifyDocChanged(doc);
-    TILE_LIST* pageGraphics = Tile_DocPageGraphics(doc);
+    TILE_LIST* pageGraphics = Qst_DocPageGraphics(doc);
     if (pageGraphics == list) pageGraphics = nullptr;
     if (!Beside(RcdAt(list, first))) {
         int moved = freeMove ? 0 : Tile_MoveBreaks(list, last + 1, first, doc);
@@ -199,7 +200,7 @@ void Tile_MoveSel(TILE_LIST* list, int pos, int beside, int doc, int freeMove) {
             if (TErr_Exit(src)) return;
         }
     }
-    if (!freeMove) Tile_SetCurQstnr();
+    if (!freeMove) Qst_OrderByCurQstnr();
     Tile_MarkUpdFrom(list, down ? first : pos, mark, doc);
     TErr_Exit(src);
 }
@@ -260,7 +261,7 @@ void Tile_MovePageGraphics(TILE_LIST* list, int page, int left, int top, int doc
         auto* pg = static_cast<TILE_PAGE_GRAPHIC*>(RcdAt(list, list->sel[0]));
         TILE_ANCHOR_AT at;
         Tile_GetAnchorAt(pg ? pg->anchor : nullptr, &at);
-        TILE_LIST* body = Tile_DocBodyList(doc);
+        TILE_LIST* body = Qst_DocBody(doc);
         TILE_REF t{};
         if (pg && pg->anchor && at.tile >= 1 && body) Tile_GetRef(body, &t, at.tile, nullptr);
         if (TErr_Exit(src)) return;

@@ -426,7 +426,7 @@ int Tile_CutToClipboard(int doc) {
     for (auto it = tiles.rbegin(); it != tiles.rend() && !TErr_Pending(); ++it)
         if (*it >= 1 && *it <= list->count)
             Tile_Delete(list, *it, list == d->body ? d->pageGraphics : nullptr, doc, 0);
-    Tile_SetCurQstnr();
+    Qst_OrderByCurQstnr();
     return TErr_Exit(src) ? 0 : 1;
 }
 
@@ -489,7 +489,7 @@ int Tile_PasteData(const pui::ClipData* data, int doc, int pos, int selMode, int
             if (Undo_CanUndo(undo) && Undo_Undo(undo) == 0 && undo->current == undo->count - 2)
                 Undo_DropNewest(undo);
         }
-        if (!TErr_Pending()) Tile_SetCurQstnr();
+        if (!TErr_Pending()) Qst_OrderByCurQstnr();
         if (r == -1) {
             std::string text = "Unable to complete operation because the maximum ";
             text += msg;

@@ -2,6 +2,7 @@
 #include "tiles/tile_select.h"
 #include "project/docview.h"
 #include "project/pagearr.h"
+#include "project/pagelist.h"
 #include "tiles/tile_err.h"
 #include "util/hook_call.h"
 #include "util/paint.h"
@@ -206,7 +207,7 @@ void Tile_SelectPage(TILE_LIST* list, int page, int doc) {
     }
     if (page == 0) return;
     int pages = 0;
-    TILE_PAGE_ENTRY* pl = Tile_DocPageList(doc, &pages);
+    PAGE_ENTRY* pl = Tile_DocPageList(doc, &pages);
     if (page < 0 || page > pages || !pl || list->selCount || list->selPage) {
         TErr_Report(kSrcSelectPage, 0xD005);
         return;

@@ -1,5 +1,6 @@
 #include "app/ctrl_cells.h"
 #include "app_fixture.h"
+#include "tests/support/quiet_frame.h"
 #include "tiles/tile_listops.h"
 #include "util/paint.h"
 
@@ -27,9 +28,13 @@ struct CellsTest : AppFixture {
                 return intptr_t(0);
             });
         GDIx_nHotFrameWd = GDIx_nHotFrameHt = 4;
+        // The cell lists' selections tell the object tree, as the tile
+        // lists' do.
+        QuietFrame_InstallTiles();
     }
     void TearDown() override {
         dlg.DestroyWindow();
+        Tile_SetDocHooks(nullptr);
         AppFixture::TearDown();
     }
     // Appends a cell: column, number, and whether it waits for layout.

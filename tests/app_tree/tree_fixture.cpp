@@ -60,6 +60,7 @@ void TreeAppTest::SetFixtureHooks(PROJ_HOOKS hooks) {
     hooks.projectFilePath = FilePath;
     QuietFrame_Fill(&hooks);
     Proj_SetHooks(&hooks);
+    QuietFrame_InstallTiles();
     // No document windows: the layout and the views are the recorder's.
     DocFmtRecorder_Install();
 }

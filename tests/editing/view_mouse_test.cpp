@@ -217,7 +217,9 @@ TEST_F(HitTest, PressingTheCornerMovesTheBlock) {
     Step(VIEW_DRAG_MOVE, t3.left + 30, t3.top + 1);
     EXPECT_EQ(Doc()->drag.insertAt, 3);
     View_EndDrag(Doc(), 1);
-    EXPECT_EQ(Qsts(), std::vector<int>({2, 1, 3}));
+    // The tiles show Q2, Q1 and Q3, and the store follows their order.
+    EXPECT_EQ(Qsts(), std::vector<int>({1, 2, 3}));
+    EXPECT_EQ(Label(1) + Label(2) + Label(3), "Q2Q1Q3");
     EXPECT_NE(UndoText().find("Tile Move"), std::string::npos);
 }
 

@@ -207,7 +207,8 @@ TEST_F(CurQstTest, TheStoreFollowsTheCurrentQuestionnaire) {
     EXPECT_EQ(std::string(caption).rfind("Q1: ", 0), 0u) << caption;
 }
 
-// Moving tiles brings the store into the new order through the tile links.
+// Moving tiles brings the store into the new order; a free move leaves it
+// as it is.
 TEST_F(CurQstTest, TileMovesOrderTheStore) {
     AddQs(3);
     for (int q : {1, 2, 3})
@@ -216,15 +217,32 @@ TEST_F(CurQstTest, TileMovesOrderTheStore) {
     TILE_LAYOUT_HOOKS lay{};
     lay.invalidateView = [](int) {};
     Tile_SetLayoutHooks(&lay);
-    TILE_DOC_LINKS links = {};
-    CurQst_FillTileLinks(&links);
-    Tile_SetDocLinks(&links);
     Tile_Select(Doc(1)->body, 1, 0, 1);
     Tile_MoveSel(Doc(1)->body, 3, 0, 1, 0);
-    Tile_SetDocLinks(nullptr);
-    Tile_SetLayoutHooks(nullptr);
     EXPECT_EQ(Order(), "BAC");
     EXPECT_EQ(TileQsts(1), (std::vector<int>{1, 2, 3}));
+    Tile_MoveSel(Doc(1)->body, 1, 0, 1, 1);
+    Tile_SetLayoutHooks(nullptr);
+    EXPECT_EQ(Order(), "BAC");
+    EXPECT_EQ(TileQsts(1), (std::vector<int>{2, 1, 3}));
+}
+
+// A block of tiles moved up in the questionnaire: the store takes the new
+// tile order, and the tiles follow their questions' new numbers.
+TEST_F(CurQstTest, MovedBlockReordersTheStore) {
+    AddQs(4);
+    for (int q : {1, 2, 3, 4})
+        AddQstTile(1, q);
+    TILE_LAYOUT_HOOKS lay{};
+    lay.invalidateView = [](int) {};
+    Tile_SetLayoutHooks(&lay);
+    Tile_Select(Doc(1)->body, 3, 0, 1);
+    Tile_Select(Doc(1)->body, 4, 0, 1);
+    Tile_MoveSel(Doc(1)->body, 1, 0, 1, 0);
+    Tile_SetLayoutHooks(nullptr);
+    EXPECT_EQ(Order(), "CDAB");
+    EXPECT_EQ(TileQsts(1), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_STRUCT));
 }
 
 } // namespace

@@ -49,6 +49,7 @@ protected:
         Proj_Init(Proj_Get(), &Util());
         QuietFrame_Fill(&hooks);
         Proj_SetHooks(&hooks);
+        QuietFrame_InstallTiles();
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         Undo_Init(Undo_GetStack(), 1);
         s = Qst_ProjectStore();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "tiles/tile_ref.h"
 #include "tiles/tile_select.h"
 #include "tests/support/docfmt_recorder.h"
+#include "tests/support/listed_doc.h"
 #include "tests/support/managers.h"
 #include "tests/support/quiet_frame.h"
 #include "tests/util/util_start.h"
@@ -73,18 +75,6 @@ protected:
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         store = Qst_ProjectStore();
         ASSERT_NE(store, nullptr);
-        // Every document is a paged survey whose page list these tests keep.
-        static const TILE_DOC_HOOKS kPaged = {[](int) { return true; },
-                                              [](int) { return true; },
-                                              [](int, int* pages) -> TILE_PAGE_ENTRY* {
-                                                  *pages = 0;
-                                                  return nullptr;
-                                              },
-                                              [](int bits) { Proj_SetChanged(uint16_t(bits)); },
-                                              [](int, int) {},
-                                              [] {},
-                                              [](int, const TILE_LIST*, int) {}};
-        Tile_SetDocHooks(&kPaged);
         // The moves redraw the document's view.
         TILE_LAYOUT_HOOKS lay{};
         lay.invalidateView = [](int) {};
@@ -98,8 +88,8 @@ protected:
         Web_SetPicOps(nullptr);
         EXPECT_EQ(Errors(), 0) << "error left on the stack: " << std::hex << TopErr();
         Util().ErrStat_Clear(3);
+        survey.reset();
         Doc_Free(&d);
-        Tile_SetDocHooks(nullptr);
         Tile_SetLayoutHooks(nullptr);
         Proj_Close(Proj_Get(), 1);
         DocFmt_SetHooks(nullptr);
@@ -136,6 +126,7 @@ protected:
         ASSERT_EQ(Doc_InitDefaults(&d, DOC_QSTNR, "Q"), 0);
         d.owner = 1;
         d.body->owner = 1;
+        if (!survey) survey = std::make_unique<ListedDoc>(&d, 1);
         ASSERT_EQ(Doc_NewWebSettings(&d), 0);
         WEB_SETTINGS* w = d.qstnr->web;
         Web_SetSurveyMode(w, 22);
@@ -181,4 +172,7 @@ protected:
 
     QST_STORE* store = nullptr;
     DOCUMENT d = {};
+    // The paged survey as document 1 of the project's list, where the tile
+    // lists find it.
+    std::unique_ptr<ListedDoc> survey;
 };

@@ -129,7 +129,9 @@ TEST_F(MergeTest, ANewGridFromQuestionsTakesThePlaceOfTheirFirstTile) {
         EXPECT_EQ(Cols(l, l->count), (Ints{0, 1, 2}));
     }
     EXPECT_EQ(Val(G(g)->rows), 3);
-    EXPECT_EQ(docs.changedKinds, uint32_t(KIND_QST | KIND_QGROUP | KIND_GRID));
+    // The object kinds of the merge, and the tile lists its deletions and
+    // insertion announced.
+    EXPECT_EQ(docs.changedKinds, uint32_t(KIND_QST | KIND_QGROUP | KIND_GRID | KIND_TILE));
 }
 
 TEST_F(MergeTest, MergingAGridDeletesItsTilesAndWidensTheOther) {

@@ -164,10 +164,11 @@ TEST_F(DriverTest, AQuestionEditSuspendsReportsUntilTheSave) {
 }
 
 TEST_F(DriverTest, AFailureLeavesTheLaterDocumentsForTheNextRun) {
-    // A paged survey without a page list that may not make one fails.
+    // A paged survey without a page list that may not make one fails (its
+    // first tile let the layout make one; that is taken back).
     const int bad = WebQstnr(8);
-    Doc(bad)->qstnr->web->flagsD &= ~WEB_D_CONVERTED;
     Box(bad, 500);
+    Doc(bad)->qstnr->web->flagsD &= ~WEB_D_CONVERTED;
     Shown(bad);
     const int d = PaperDoc();
     Box(d, 500);

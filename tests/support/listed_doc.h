@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "project/doc.h"
+#include "project/docaccess.h"
 #include "project/doclist.h"
 #include "project/pagelist.h"
 #include "project/project.h"
@@ -56,4 +58,15 @@ inline void Fixture_PagedSurvey(DOCUMENT* d, int pages) {
     PageList_Free(&w->pageList);
     ASSERT_EQ(PageList_New(&w->pageList, pages), 0);
     d->pageCount = int16_t(pages);
+}
+
+// Pages 1, 2, ... of paged survey d start at the given tiles and hold the
+// given numbers of tiles (first tile, tile count).
+inline void Fixture_SetPages(DOCUMENT* d, const std::vector<std::pair<int, int>>& pages) {
+    for (size_t p = 0; p < pages.size(); ++p) {
+        PAGE_ENTRY* e = PageList_GetPage(Doc_GetPageList(d), int(p) + 1);
+        ASSERT_NE(e, nullptr) << "page " << p + 1;
+        e->firstTile = int16_t(pages[p].first);
+        e->tileCount = int16_t(pages[p].second);
+    }
 }

@@ -1,13 +1,15 @@
 // The application frame's side of the project for tests that close projects,
 // read document lists and undo without the program's start-up: the entries
 // the frame installs there (windows closed, views forgotten, the object tree
-// rebuilt, documents marked and refreshed) do nothing on screen and count
-// their calls, so a missing installation still shows as an error.
+// rebuilt, documents marked and refreshed) and the tile lists' (the object
+// tree's marks gone stale) do nothing on screen and count their calls, so a
+// missing installation still shows as an error.
 #pragma once
 
 #include <cstdint>
 
 #include "project/project.h"
+#include "tiles/tile_listops.h"
 
 struct QUIET_FRAME_CALLS {
     int closeDocWindows;
@@ -15,6 +17,7 @@ struct QUIET_FRAME_CALLS {
     int resetViewRegistry;
     int refreshAfterUndo;
     int markAllChanged;
+    int markTreeStale;
 };
 
 inline QUIET_FRAME_CALLS& QuietFrameCalls() {
@@ -31,10 +34,19 @@ inline void QuietFrame_Fill(PROJ_HOOKS* h) {
     h->markAllChanged = [](void*) { ++QuietFrameCalls().markAllChanged; };
 }
 
-// Installs the counting entries over the project's hooks, counts cleared.
+// Installs the counting entry of the tile lists.
+inline void QuietFrame_InstallTiles() {
+    TILE_DOC_HOOKS dh{};
+    dh.markTreeStale = [] { ++QuietFrameCalls().markTreeStale; };
+    Tile_SetDocHooks(&dh);
+}
+
+// Installs the counting entries over the project's hooks and the tile lists',
+// counts cleared.
 inline void UseQuietFrame() {
     PROJ_HOOKS h = Proj_Hooks();
     QuietFrame_Fill(&h);
     Proj_SetHooks(&h);
+    QuietFrame_InstallTiles();
     QuietFrameCalls() = QUIET_FRAME_CALLS{};
 }

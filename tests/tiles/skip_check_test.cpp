@@ -21,7 +21,6 @@
 
 namespace {
 
-std::vector<TILE_PAGE_ENTRY> gPages;
 int gAnswer, gAnswerResult;
 
 // The lists belong to questionnaire 1 of the project, a paper one until a
@@ -32,7 +31,6 @@ class SkipCheckTest : public TilesProjectTest {
 protected:
     void SetUp() override {
         TilesProjectTest::SetUp();
-        gPages.clear();
         rating = Fixture_AddScale(Store(), SC_RATING);
         Scale_GetRecord(Store()->scales, rating)->rateMin = 1;
         const int single = Fixture_AddScale(Store(), SC_CHECKBOX);
@@ -67,13 +65,6 @@ protected:
                                              [](void*, int, int) {},
                                              [](void*, int, int) {}};
         Ans_SetDataFileSource(&kFile, nullptr, 2);
-        TILE_DOC_HOOKS dh{};
-        dh.isPagedSurvey = [](int n) { return Doc_IsPagedSurvey(Doc(n)); };
-        dh.pageList = [](int, int* n) {
-            *n = int(gPages.size());
-            return gPages.empty() ? nullptr : gPages.data();
-        };
-        Tile_SetDocHooks(&dh);
         ASSERT_EQ(Tile_NewList(&list, TILE_LIST_QST), 0);
         list->owner = 1;
         ASSERT_EQ(mu.ErrStat_HowMany(), 0);
@@ -83,7 +74,6 @@ protected:
         Skip_FreeAll(list);
         Tile_FreeList(&list);
         Ans_SetDataFileSource(nullptr, nullptr, 0);
-        Tile_SetDocHooks(nullptr);
         TilesProjectTest::TearDown();
     }
     // Questionnaire 1 as a paged survey of the given pages, or as a screen
@@ -212,7 +202,7 @@ TEST_F(SkipCheckTest, ScreenQuestionnaireMovesToPageEdges) {
 
 TEST_F(SkipCheckTest, GotosDedupeAndWrongKind) {
     PagedSurvey(5);
-    gPages = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}};
+    Fixture_SetPages(Doc(1), {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}});
     Tiles({1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
     Put(0, SKIP_TYPE_GOTO, 4, 0, 5);  // from the page before the last: removed
     Put(1, SKIP_TYPE_GOTO, 2, 0, -1); // to the end of the survey: stays
@@ -239,7 +229,7 @@ TEST_F(SkipCheckTest, GotosDedupeAndWrongKind) {
 
 TEST_F(SkipCheckTest, EverythingDroppedFreesTheArray) {
     PagedSurvey(3);
-    gPages = {{1, 1}, {2, 1}, {3, 1}};
+    Fixture_SetPages(Doc(1), {{1, 1}, {2, 1}, {3, 1}});
     Tiles({1, 2, 3}, {1, 2, 3});
     Put(0, SKIP_TYPE_GOTO, 3, 0, -1);
     Put(1, SKIP_TYPE_GOTO, 2, 0, 3);
@@ -251,7 +241,7 @@ TEST_F(SkipCheckTest, EverythingDroppedFreesTheArray) {
 
 TEST_F(SkipCheckTest, ClosingPageRestrictsEntries) {
     PagedSurvey(5);
-    gPages = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}};
+    Fixture_SetPages(Doc(1), {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}});
     // Roles: first, two ordinary pages, the page before the closing page,
     // the closing page.
     Tiles({1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
@@ -274,9 +264,7 @@ TEST_F(SkipCheckTest, NestingFindings) {
     ASSERT_EQ(Tile_NewList(&list, TILE_LIST_QST), 0);
     list->owner = 1;
     PagedSurvey(8);
-    gPages.clear();
-    for (int p = 1; p <= 8; ++p)
-        gPages.push_back({int16_t(p), 1});
+    Fixture_SetPages(Doc(1), {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}});
     Tiles({1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8});
     Put(0, SKIP_TYPE_BRANCH, 1, 1, 8, {1, 2, 4, 2, 5, 7});
     Put(1, SKIP_TYPE_BRANCH, 3, 3 - 1, 6, {1, 4, 5});
@@ -296,7 +284,7 @@ TEST_F(SkipCheckTest, NestingFindings) {
 
 TEST_F(SkipCheckTest, TilesToPages) {
     PagedSurvey(3);
-    gPages = {{1, 2}, {3, 2}, {5, 2}};
+    Fixture_SetPages(Doc(1), {{1, 2}, {3, 2}, {5, 2}});
     Tiles({1, 2, 3, 4, 5, 6}, {1, 1, 2, 2, 3, 3});
     Put(0, SKIP_TYPE_SKIP, 1, 1, 0, {1, 4, 2, 6}, SKIP_FROM_TILE);
     Put(1, SKIP_TYPE_BRANCH, 2, 2, 6, {1, 3, 4}, SKIP_FROM_TILE);

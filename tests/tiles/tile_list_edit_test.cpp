@@ -3,8 +3,10 @@
 // lists and tiles; item changes.
 #include "tiles_fixture.h"
 
+#include "project/projchange.h"
 #include "report/fig_vocab.h"
 #include "report/figure.h"
+#include "tests/support/listed_doc.h"
 #include "tiles/skip.h"
 #include "tiles/tile_copy.h"
 #include "tiles/tile_fig.h"
@@ -13,66 +15,36 @@
 #include "tiles/tile_refs.h"
 #include "tiles/tile_select.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 TILE_LIST* gPageGraphics = nullptr;
-int gNotified = 0;
-int gChangedBits = 0;
-int gCurQstnr = 0;
 
-bool Exists(int d) {
-    return d == 1;
-}
-bool NotPaged(int) {
-    return false;
-}
-TILE_PAGE_ENTRY* NoPages(int, int* n) {
-    *n = 0;
-    return nullptr;
-}
-void SetChanged(int b) {
-    gChangedBits |= b;
-}
-void Notify(int, int) {
-    ++gNotified;
-}
-void Stale() {}
-void Inval(int, const TILE_LIST*, int) {}
-const TILE_DOC_HOOKS kDoc = {Exists, NotPaged, NoPages, SetChanged, Notify, Stale, Inval};
-
-TILE_LIST* PageGraphics(int) {
-    return gPageGraphics;
-}
-void CurQstnr() {
-    ++gCurQstnr;
-}
-
+// The lists belong to document 1 of the project's list, a questionnaire
+// whose page graphics are the fixture's.
 class TileEditTest : public TilesTest {
 protected:
     void SetUp() override {
         TilesTest::SetUp();
-        Tile_SetDocHooks(&kDoc);
-        TILE_DOC_LINKS links{};
-        links.pageGraphics = PageGraphics;
-        links.setCurQstnr = CurQstnr;
-        Tile_SetDocLinks(&links);
+        doc.flags = DOC_QSTNR;
+        listed = std::make_unique<ListedDoc>(&doc, 1);
         TILE_LAYOUT_HOOKS lay{};
         lay.invalidateView = [](int) {};
         Tile_SetLayoutHooks(&lay);
         gPageGraphics = nullptr;
-        gNotified = gChangedBits = gCurQstnr = 0;
+        Proj_ClearChanged();
         base = Blocks();
     }
     void TearDown() override {
         Tile_FreeList(&list);
         Tile_FreeList(&copy);
         Tile_FreeList(&gPageGraphics);
+        doc.pageGraphics = nullptr;
+        listed.reset();
         EXPECT_EQ(Blocks(), base) << "blocks left on the heap";
-        Tile_SetDocHooks(nullptr);
-        Tile_SetDocLinks(nullptr);
         Tile_SetLayoutHooks(nullptr);
         TilesTest::TearDown();
     }
@@ -93,6 +65,7 @@ protected:
     // Page graphics anchored to the given body tiles (0: no anchor).
     void Graphics(std::vector<int> tiles) {
         ASSERT_EQ(Tile_NewList(&gPageGraphics, TILE_LIST_PAGE_GRAPHICS), 0);
+        doc.pageGraphics = gPageGraphics;
         for (int t : tiles) {
             TILE_REF r;
             Tile_NewRef(&r, TILE_KIND_PAGE_GRAPHIC, 1, nullptr, nullptr);
@@ -147,6 +120,8 @@ protected:
     TILE_LIST* list = nullptr;
     TILE_LIST* copy = nullptr;
     int base = 0;
+    DOCUMENT doc{};
+    std::unique_ptr<ListedDoc> listed;
 };
 
 TEST_F(TileEditTest, InsertAndDeleteCarrySkipsAndAnchors) {
@@ -193,12 +168,16 @@ TEST_F(TileEditTest, MovedBlockCarriesAnchorsAndReordersTheStore) {
     Graphics({1, 3, 5});
     Tile_Select(list, 1, 0, 0);
     Tile_Select(list, 2, 0, 0);
+    // Ordering the store makes the first questionnaire current.
+    DOC_LIST* docs = App_DocList();
+    docs->curQstnr = 0;
     Tile_MoveSel(list, 5, 0, 1, 0);
     EXPECT_EQ(Qsts(list), (std::vector<int>{3, 4, 1, 2, 5}));
     EXPECT_EQ(Anchors(), (std::vector<int>{3, 1, 5}));
-    EXPECT_EQ(gCurQstnr, 1);
+    EXPECT_EQ(docs->curQstnr, 1);
+    docs->curQstnr = 0;
     Tile_MoveSel(list, 1, 0, 1, 1); // a free move leaves the store alone
-    EXPECT_EQ(gCurQstnr, 1);
+    EXPECT_EQ(docs->curQstnr, 0);
     EXPECT_EQ(Anchors(), (std::vector<int>{1, 3, 5}));
 }
 
@@ -389,29 +368,6 @@ TEST_F(TileEditTest, GridAndPageGraphicDuplicates) {
     Tile_FreeSubRcds(&pg);
 }
 
-bool Paged(int) {
-    return true;
-}
-int gRequests = 0;
-void Request(int) {
-    ++gRequests;
-}
-
-TEST_F(TileEditTest, PagedSurveyWithoutPageListAsksForOne) {
-    TILE_DOC_HOOKS paged = kDoc;
-    paged.isPagedSurvey = Paged;
-    Tile_SetDocHooks(&paged);
-    TILE_DOC_LINKS links{};
-    links.requestPageList = Request;
-    Tile_SetDocLinks(&links);
-    gRequests = 0;
-    ASSERT_EQ(Tile_NewList(&list, TILE_LIST_QST), 0);
-    AddQst(1, 1, 0);
-    AddQst(2, 2, 0);
-    EXPECT_EQ(gRequests, 1);
-    EXPECT_EQ(Tile_GetPageOf(list, 2), 1);
-}
-
 TEST_F(TileEditTest, CellAndAnchorCopies) {
     TILE_SMALL a{};
     a.kind = TILE_KIND_SMALL;
@@ -473,11 +429,11 @@ TEST_F(TileEditTest, CopyOutAndReplaceFigureTile) {
     Tile_ReplaceFigTile(rpt, 1, &r, 1, 0);
     EXPECT_EQ(TopErr(), 0xD011);
     Clear();
-    gNotified = 0;
+    Proj_ClearChanged();
     Tile_ReplaceFigTile(rpt, 1, &r, 1, 1);
     EXPECT_EQ(r.owned, nullptr);
     EXPECT_EQ(Tile_GetKindAt(rpt, 1), TILE_KIND_FIG_LINE);
-    EXPECT_EQ(gNotified, 1);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER)) << "the document's tiles were announced";
     Tile_FreeList(&rpt);
 }
 
@@ -494,10 +450,11 @@ TEST_F(TileEditTest, ItemChangeMarksItsUsers) {
     // last tile, lays the list out again.
     EXPECT_EQ(Tile_RcdUpdFlags(list->tiles[2].rcd), 1);
     EXPECT_TRUE(list->flags & SKIP_LF_CHANGED);
-    EXPECT_EQ(gChangedBits, 2);
-    EXPECT_EQ(gNotified, 1);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_CONTENT));
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_OTHER)) << "the document's tiles were announced";
+    Proj_ClearChanged();
     Tile_ItemChanged(list, TILE_CLASS_QST, 9, 1); // nobody uses it: nothing told
-    EXPECT_EQ(gNotified, 1);
+    EXPECT_FALSE(Proj_IsChanged(0));
     Tile_ItemChanged(list, TILE_CLASS_QST, 1, 2);
     EXPECT_EQ(TopErr(), 0xD011);
     Clear();

@@ -25,9 +25,6 @@ void Inval(int, const TILE_RECT* r) {
     gInval.push_back(*r);
 }
 TILE_LIST* gBody = nullptr;
-TILE_LIST* Body(int) {
-    return gBody;
-}
 
 // Document 1 of a new project: its view shows every page 1000 pixels right of the origin at a twip
 // a pixel, with a hot frame of 5 pixels.
@@ -39,9 +36,6 @@ protected:
         Tile_SetLayoutHooks(&lay);
         TILE_VIEW_HOOKS view = {Inval};
         Tile_SetViewHooks(&view);
-        TILE_DOC_LINKS links{};
-        links.bodyList = Body;
-        Tile_SetDocLinks(&links);
         gInval.clear();
         ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
         ShowAtOneTwipAPixel(Doc(1), 1000);
@@ -51,6 +45,7 @@ protected:
     }
     void TearDown() override {
         Doc(1)->viewWnd = nullptr;
+        if (bodyWas) Doc(1)->body = bodyWas;
         GDIx_nHotFrameWd = savedHot.first;
         GDIx_nHotFrameHt = savedHot.second;
         Tile_FreeList(&list);
@@ -58,7 +53,6 @@ protected:
         EXPECT_EQ(Blocks(), base);
         Tile_SetLayoutHooks(nullptr);
         Tile_SetViewHooks(nullptr);
-        Tile_SetDocLinks(nullptr);
         TilesProjectTest::TearDown();
     }
     void* Add(TILE_LIST* l, int kind) {
@@ -101,6 +95,7 @@ protected:
         return int(list->selCount);
     }
     TILE_LIST* list = nullptr;
+    TILE_LIST* bodyWas = nullptr;
     std::pair<int, int> savedHot;
     int base = 0;
 };
@@ -189,7 +184,10 @@ TEST_F(TileLayoutSelTest, GraphicOnEveryPageButTheFirst) {
 }
 
 TEST_F(TileLayoutSelTest, MovingAnAnchoredGraphicKeepsItsAnchorPoint) {
+    // Document 1's body holds the tile the graphic is anchored to.
     Tile_NewList(&gBody, TILE_LIST_QST);
+    bodyWas = Doc(1)->body;
+    Doc(1)->body = gBody;
     Add(gBody, TILE_KIND_QST);
     static_cast<TILE_QHEAD*>(Add(gBody, TILE_KIND_QST))->pos = {1, 100, 200, 900, 400};
     Tile_NewList(&list, TILE_LIST_PAGE_GRAPHICS);

@@ -25,12 +25,14 @@ template <class T> T* PtrOf(T* p) {
 }
 
 // The report tiles' table and line records are made, copied and freed
-// through the figure drawing code's operations, as start-up installs them.
+// through the figure drawing code's operations, as start-up installs them;
+// the frame's side is the counting frame.
 class TilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(mu.InitInstance(nullptr, nullptr, nullptr, "Test"), 1);
         Tile_SetFigTableOps(FigDraw_TableOps());
+        UseQuietFrame();
     }
     void TearDown() override {
         EXPECT_EQ(mu.ErrStat_HowMany(), 0) << "error left on the stack";
@@ -70,7 +72,6 @@ protected:
     void SetUp() override {
         TilesTest::SetUp();
         UseProgramManagers();
-        UseQuietFrame();
         Proj_Init(Proj_Get(), &mu);
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         ASSERT_NE(Qst_ProjectStore(), nullptr);

@@ -14,6 +14,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/system.h"
 #include "platform/ui/testing/script.h"
+#include "project/docsettings.h"
 #include "project/doclist.h"
 #include "project/projhist.h"
 #include "project/project.h"
@@ -21,6 +22,7 @@
 #include "questionnaire/languages.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale_list.h"
+#include "tests/support/listed_doc.h"
 #include "tests/util/obj_counts.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
@@ -73,21 +75,6 @@ const TILE_PASTE_HOOKS kPasteHooks = {
         *hn = 40;
         return true;
     },
-};
-
-// Three pages of a paged survey: tiles 1-2, 3, 4-5.
-TILE_PAGE_ENTRY gPages[3] = {{1, 2}, {3, 1}, {4, 2}};
-const TILE_DOC_HOOKS kDocHooks = {
-    [](int doc) { return doc >= 1 && doc <= 2; },
-    [](int doc) { return doc == 1; },
-    [](int doc, int* n) {
-        *n = doc == 1 ? 3 : 0;
-        return doc == 1 ? gPages : nullptr;
-    },
-    [](int) {},
-    [](int, int) {},
-    []() {},
-    [](int, const TILE_LIST*, int) {},
 };
 
 class TilePasteTest : public TilesTest {
@@ -145,7 +132,6 @@ protected:
     }
     void TearDown() override {
         TestCounts_Remove();
-        Tile_SetDocHooks(nullptr);
         Tile_SetPasteHooks(nullptr);
         Tile_SetClipHooks(nullptr);
         owner.DestroyWindow();
@@ -383,7 +369,13 @@ TEST_F(TilePasteTest, LockChangesKeepsTheDocumentAsItIs) {
 // A paged survey with an insertion handle and no page: the page before the
 // first tile of page 3, the last page after the last tile.
 TEST_F(TilePasteTest, PagedSurveyPasteChoosesThePage) {
-    Tile_SetDocHooks(&kDocHooks);
+    // Questionnaire 1 becomes a paged survey of three pages: tiles 1-2, 3,
+    // 4-5.
+    void* settings = nullptr;
+    mu.ShoAlloc(&settings, int32_t(sizeof(QSTNR_SETTINGS)));
+    std::memset(settings, 0, sizeof(QSTNR_SETTINGS));
+    docs[0].qstnr = static_cast<QSTNR_SETTINGS*>(settings);
+    Fixture_PagedSurvey(&docs[0], 3);
     const int pages[] = {1, 1, 2, 3, 3};
     for (int p : pages)
         Add(1, 3, nullptr, p);
@@ -394,9 +386,7 @@ TEST_F(TilePasteTest, PagedSurveyPasteChoosesThePage) {
     } cases[] = {{4, 1, 2}, {6, 1, 3}, {4, 0, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pos);
-        gPages[0] = {1, 2};
-        gPages[1] = {3, 1};
-        gPages[2] = {4, 2};
+        Fixture_SetPages(&docs[0], {{1, 2}, {3, 1}, {4, 2}});
         int before = Body(1)->count;
         ASSERT_EQ(Paste(block, 1, c.pos, c.selMode), 0);
         ASSERT_EQ(Body(1)->count, before + 1);
@@ -405,6 +395,9 @@ TEST_F(TilePasteTest, PagedSurveyPasteChoosesThePage) {
         EXPECT_EQ(Tile_GetPageNum(&r), c.page);
         Tile_Delete(Body(1), c.pos, nullptr, 1, 1);
     }
+    Qstnr_FreeSettings(docs[0].qstnr);
+    docs[0].qstnr = nullptr;
+    mu.ShoFree(&settings);
 }
 
 // Page graphics pasted in page-graphic editing: 360 twips right of and below
@@ -467,15 +460,21 @@ TEST_F(TilePasteTest, PastedQuestionsGoBeforeTheNextQuestionTile) {
     docList.curQstnr = 2; // not the current questionnaire
     EXPECT_EQ(Tile_PasteQstNum(Body(1), 1, 1), 21);
     docList.curQstnr = 1;
-    // Pasted where the list shows it, question 8 is copied in before 5.
+    // Pasted where the list shows it, question 8 is copied in before 5; then
+    // the store takes the questionnaire's order, and the questions no tile
+    // uses go.
     Select(1, {3});
     Bytes block = FullOf(1);
     ASSERT_EQ(Paste(block, 1, 1), 0) << Errors();
-    EXPECT_EQ(store->count, 21);
     ASSERT_EQ(KindOf(Body(1), 1), TILE_KIND_QST) << Errors();
-    Tile_GetRef(Body(1), &r, 1, nullptr);
-    EXPECT_EQ(r.qst->qstNum, 5);
-    EXPECT_STREQ(Qst_GetText(Qst_Get(store, 5), 0, 1), "Question 8");
+    EXPECT_EQ(store->count, 3);
+    std::vector<std::string> shown;
+    for (int n : {1, 2, 4}) {
+        Tile_GetRef(Body(1), &r, n, nullptr);
+        EXPECT_EQ(r.qst->qstNum, int(shown.size()) + 1);
+        shown.push_back(Qst_GetText(Qst_Get(store, r.qst->qstNum), 0, 1));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Question 8", "Question 5", "Question 8"}));
     store->scales = nullptr;
     Scale_FreeList(&scales);
 }

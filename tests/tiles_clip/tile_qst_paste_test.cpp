@@ -6,6 +6,7 @@
 
 #include "../questionnaire_clip/clip_fixture.h"
 #include "project/doclist.h"
+#include "project/docops.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_clip.h"
 #include "tiles/tile_paste.h"
@@ -77,6 +78,9 @@ TEST_F(TileQstPasteTest, SameQuestionsReusesAndPlainPasteAddsACopyWhereShown) {
     Bytes block = CopyTile(doc[0], 1);
     int count = s->count;
 
+    // The questionnaire shows the question twice, which the project allows:
+    // the store's ordering passes over the second tile.
+    Docs()->options |= DOCLIST_OPT_SHARED_QSTS;
     ASSERT_EQ(PasteTile(block, doc[0], 1), 0);
     EXPECT_EQ(s->count, count);
     EXPECT_EQ(LastQst(doc[0]), q);

@@ -2,54 +2,45 @@
 // renumbering of the references tiles hold.
 #include "../tiles/tiles_fixture.h"
 
+#include "project/docaccess.h"
+#include "project/pagelist.h"
+#include "project/projchange.h"
+#include "project/websettings.h"
+#include "tests/support/listed_doc.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_select.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
 
-std::vector<TILE_PAGE_ENTRY> gPages;
-bool gPaged = false;
-int gChanged = 0;
-bool Exists(int d) {
-    return d == 1;
-}
-bool IsPaged(int) {
-    return gPaged;
-}
-TILE_PAGE_ENTRY* Pages(int, int* n) {
-    *n = int(gPages.size());
-    return gPages.empty() ? nullptr : gPages.data();
-}
-void SetChanged(int b) {
-    gChanged |= b;
-}
-void Notify(int, int) {}
-void Stale() {}
-void Inval(int, const TILE_LIST*, int) {}
-const TILE_DOC_HOOKS kHooks = {Exists, IsPaged, Pages, SetChanged, Notify, Stale, Inval};
 int gViewsInvalidated = 0;
 
-class TileListTest : public TilesTest {
+// The lists are document 1's: a questionnaire of a new project.
+class TileListTest : public TilesProjectTest {
 protected:
     void SetUp() override {
-        TilesTest::SetUp();
-        Tile_SetDocHooks(&kHooks);
+        TilesProjectTest::SetUp();
+        ASSERT_EQ(AddDoc(DOC_QSTNR), 1);
         TILE_LAYOUT_HOOKS lay{};
         lay.invalidateView = [](int) { ++gViewsInvalidated; };
         Tile_SetLayoutHooks(&lay);
         gViewsInvalidated = 0;
-        gPages.clear();
-        gPaged = false;
-        gChanged = 0;
+        Proj_ClearChanged();
     }
     void TearDown() override {
         Tile_FreeList(&list);
-        Tile_SetDocHooks(nullptr);
         Tile_SetLayoutHooks(nullptr);
-        TilesTest::TearDown();
+        TilesProjectTest::TearDown();
     }
+    // Document 1 as a paged survey of the given pages (first tile, tile
+    // count).
+    static void PagedSurvey(const std::vector<std::pair<int, int>>& pages) {
+        Fixture_PagedSurvey(Doc(1), int(pages.size()));
+        Fixture_SetPages(Doc(1), pages);
+    }
+    static PAGE_ENTRY* Page(int p) { return PageList_GetPage(Doc_GetPageList(Doc(1)), p); }
     void Make(int type) { ASSERT_EQ(Tile_NewList(&list, type), 0); }
     // Appends a question tile holding question q, on page code page.
     int AddQst(int q, int page = 0, int pos = -1) {
@@ -125,7 +116,7 @@ TEST_F(TileListTest, InsertAndDeleteRenumberTheSelection) {
         EXPECT_EQ(Qsts(), e.qsts);
         EXPECT_EQ(Sel(), e.sel);
     }
-    EXPECT_EQ(gChanged, 2);
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_CONTENT));
     EXPECT_EQ(Tile_Delete(list, 9, nullptr, 1, 0), 0xD005);
     Clear();
 }
@@ -148,27 +139,60 @@ TEST_F(TileListTest, MarkUpdFrom) {
 
 TEST_F(TileListTest, PagedSurveyPageList) {
     Make(TILE_LIST_QST);
-    gPaged = true;
-    gPages = {{1, 0}};
+    PagedSurvey({{1, 0}});
     EXPECT_EQ(AddQst(1, 0), 1); // an empty list: page 1
     EXPECT_EQ(Tile_GetPageOf(list, 1), 1);
-    gPages.push_back({2, 0});
+    EXPECT_EQ(Page(1)->tileCount, 1);
+    PagedSurvey({{1, 1}, {2, 0}});
     EXPECT_EQ(AddQst(2, 2, 0), 2);
     EXPECT_EQ(AddQst(3, 1, 0), 2); // after the tiles of page 1
     EXPECT_EQ(Qsts(), (std::vector<int>{1, 3, 2}));
-    EXPECT_EQ(gPages[0].tileCount, 2);
-    EXPECT_EQ(gPages[1].firstTile, 3);
+    EXPECT_EQ(Page(1)->tileCount, 2);
+    EXPECT_EQ(Page(2)->firstTile, 3);
     EXPECT_EQ(Tile_FirstOnPage(list, 2), 1);
     EXPECT_EQ(Tile_LastOnPage(list, 1), 2);
     EXPECT_EQ(Tile_LastOnPage(list, 3), 3);
     // The only tile of page 2 goes; page 2 keeps a count of 0.
     EXPECT_EQ(Tile_Delete(list, 3, nullptr, 1, 0), 0);
-    EXPECT_EQ(gPages[1].tileCount, 0);
+    EXPECT_EQ(Page(2)->tileCount, 0);
     // A tile on no page of the page list: nothing deleted.
-    gPages[0].tileCount = 1;
+    Page(1)->tileCount = 1;
     EXPECT_EQ(Tile_Delete(list, 2, nullptr, 1, 0), 0xD011);
     Clear();
     EXPECT_EQ(list->count, 2);
+}
+
+// The first tile of a paged survey that has no page list lets the next
+// layout pass build the list; later tiles do not ask again.
+TEST_F(TileListTest, PagedSurveyWithoutPageListAsksForOne) {
+    Make(TILE_LIST_QST);
+    PagedSurvey({{1, 0}});
+    WEB_SETTINGS* w = Doc(1)->qstnr->web;
+    PageList_Free(&w->pageList);
+    w->flagsD &= ~WEB_D_CONVERTED;
+    EXPECT_EQ(AddQst(1, 0), 1);
+    EXPECT_TRUE(w->flagsD & WEB_D_CONVERTED);
+    w->flagsD &= ~WEB_D_CONVERTED;
+    EXPECT_EQ(AddQst(2, 0), 2);
+    EXPECT_FALSE(w->flagsD & WEB_D_CONVERTED);
+    EXPECT_EQ(Tile_GetPageOf(list, 2), 1);
+}
+
+// A selection tells the object tree that its marks are stale; without the
+// tree's entry the selection reports the missing operation.
+TEST_F(TileListTest, ASelectionTellsTheObjectTree) {
+    Make(TILE_LIST_QST);
+    AddQst(1);
+    AddQst(2);
+    QuietFrameCalls().markTreeStale = 0;
+    Tile_Select(list, 1, 0, 0);
+    Tile_ClearSel(list, 0);
+    EXPECT_EQ(QuietFrameCalls().markTreeStale, 2);
+    Tile_SetDocHooks(nullptr);
+    Tile_Select(list, 2, 0, 0);
+    EXPECT_EQ(Stack(), (Pairs{{0x3A12, MVERR_NO_OPERATION}}));
+    Clear();
+    QuietFrame_InstallTiles();
 }
 
 TEST_F(TileListTest, PageRunsOfUnlaidTiles) {
@@ -309,7 +333,7 @@ TEST_F(TileMoveTest, NewPageStaysWithTheTileThatTakesThePlace) {
 
 TEST_F(TileMoveTest, PagedSurveyRefusesAMoveThatIsNotFree) {
     Fill(3);
-    gPaged = true;
+    PagedSurvey({{1, 3}});
     Tile_Select(list, 1, 0, 0);
     Tile_MoveSel(list, 4, 0, 1, 0);
     EXPECT_EQ(TopErr(), 0xD011);
