@@ -139,7 +139,10 @@ int Qst_CurQstnr() {
     return l ? Proj_CurQstnrIndex(l) : 0;
 }
 void Qst_OrderByCurQstnr() {
-    if (DOC_LIST* l = App_DocList()) Proj_SetCurQstnr(l, 0);
+    // Without a questionnaire there is no tile order for the store to follow.
+    DOC_LIST* l = App_DocList();
+    int first = 0;
+    if (l && Proj_NextDoc(l, &first, DOC_QSTNR)) Proj_SetCurQstnr(l, 0);
 }
 void Qst_MarkKindsChanged(uint32_t kinds) {
     if (DOC_LIST* l = App_DocList()) Proj_MarkKindsChanged(l, kinds);

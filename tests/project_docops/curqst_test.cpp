@@ -245,6 +245,24 @@ TEST_F(CurQstTest, MovedBlockReordersTheStore) {
     EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_STRUCT));
 }
 
+// In a project without a questionnaire there is no tile order for the
+// question store to follow: a move of tiles leaves it, and no error, behind.
+TEST_F(DocOpsTest, AMoveWithoutAQuestionnaireLeavesTheStore) {
+    AddDoc(DOC_RPT, "R");
+    AddQs(2);
+    for (int q : {1, 2})
+        AddQstTile(1, q);
+    TILE_LAYOUT_HOOKS lay{};
+    lay.invalidateView = [](int) {};
+    Tile_SetLayoutHooks(&lay);
+    Tile_Select(Doc(1)->body, 2, 0, 1);
+    Tile_MoveSel(Doc(1)->body, 1, 0, 1, 0);
+    Tile_SetLayoutHooks(nullptr);
+    EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
+    EXPECT_EQ(Order(), "AB");
+    EXPECT_EQ(l->curQstnr, 0);
+}
+
 } // namespace
 
 namespace {
