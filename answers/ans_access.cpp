@@ -1000,12 +1000,6 @@ void Ans_FreeSharedCache(int closing) {
 // ---- installation ----
 
 void Ans_InstallHooks() {
-    PROJ_HOOKS h = Proj_Hooks();
-    h.projectFilePath = [] { return Ans_GetDataFilePath(Ans_ProjectDb()); };
-    h.projectFileNameExt = [] { return Ans_GetDataFileNameExt(Ans_ProjectDb()); };
-    Proj_SetHooks(&h);
-
-
     // The header reader reads a project file that is open here through the
     // database's own handle.
     Proj_SetOpenFileLookup([](const char* path) -> MV_HFILE {

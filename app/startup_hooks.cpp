@@ -130,10 +130,6 @@ bool GridCell(TILE_REF* ref, int r, int c) {
 
 void InstallProjectHooks() {
     PROJ_HOOKS h{};
-    h.msgBox = [](void* owner, const char* text, const char* caption, unsigned style) {
-        return pui::MessageBox(static_cast<pui::Wnd*>(owner), text ? text : "",
-                               caption ? caption : "", style);
-    };
     h.closeDocWindows = [](void*) {
         if (CZQApp* app = ZQApp_Get()) app->CloseDocWindows();
     };

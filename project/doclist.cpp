@@ -6,6 +6,7 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "platform/ui/seam.h"
 #include "project/docnotice.h"
 #include "project/projhist.h"
 #include "project/projutil.h"
@@ -126,9 +127,8 @@ bool AskUpgrade(const DOCUMENT* d, int n) {
                   "for the new features.\r\n\r\nOpen file to upgrade it?",
                   n, d->name ? d->name : "");
     if (gAsk) return gAsk(text);
-    const PROJ_HOOKS& h = Proj_Hooks();
-    if (!h.msgBox) return false;
-    return h.msgBox(nullptr, text, "File Open", 0x30 | PROJ_MB_YESNO) == PROJ_IDYES;
+    return pui::MessageBox(nullptr, text, "File Open", pui::kMbIconWarning | pui::kMbYesNo) ==
+           pui::kIdYes;
 }
 
 } // namespace

@@ -11,17 +11,12 @@
 #include <cstdlib>
 #include <fstream>
 
-std::string TreeAppTest::filePath;
-
 namespace {
 bool AllStyles(const char*, bool, bool) {
     return true;
 }
 int ManyFaces() {
     return 40;
-}
-const char* FilePath() {
-    return TreeAppTest::filePath.empty() ? nullptr : TreeAppTest::filePath.c_str();
 }
 } // namespace
 
@@ -33,7 +28,6 @@ void TreeAppTest::SetUp() {
     for (const char* d : {"/prog", "/docs", "/cfg", "/data"})
         ASSERT_TRUE(pbase::CreateDir(root + d));
     std::ofstream(root + "/prog/zq50") << "x";
-    filePath.clear();
     Start();
 }
 
@@ -50,7 +44,6 @@ void TreeAppTest::Start() {
     ASSERT_EQ(App_Start(nullptr, nullptr, "Zentriq", "Zentriq 5.0A Full", "Zentriq 5.0A Local"), 1);
     ASSERT_EQ(App_LoadStartupSettings(nullptr), 1);
     PROJ_HOOKS hooks{};
-    hooks.projectFilePath = FilePath;
     QuietFrame_Fill(&hooks);
     Proj_SetHooks(&hooks);
     // No document windows: the layout and the views are the recorder's.

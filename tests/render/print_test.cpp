@@ -37,7 +37,6 @@ std::string Shell(const std::string& cmd) {
 
 // The page of the painter's variables to fail on (0: none).
 int g_failOnPage = 0;
-std::vector<std::string> g_boxes;
 
 class PrintTest : public PaintTest {
 protected:
@@ -49,13 +48,6 @@ protected:
         fh.updateOrigin = View_UpdateOrigin;
         fh.pageRectToView = View_PageRectToScroll;
         DocFmt_SetHooks(&fh);
-        PROJ_HOOKS ph = Proj_Hooks();
-        ph.msgBox = [](void*, const char* text, const char*, unsigned) {
-            g_boxes.push_back(text ? text : "");
-            return 1;
-        };
-        Proj_SetHooks(&ph);
-        g_boxes.clear();
         g_failOnPage = 0;
         TILE_PROP_HOOKS props = Tile_PropHooks();
         props.varContext = [](int doc) -> const PTCVARCONTEXT* {
@@ -210,8 +202,12 @@ TEST_F(PrintTest, PrinterPaperTakenIntoTheDocument) {
     EXPECT_EQ(pbase::LoadI16(setup + 46), 1);
 
     pbase::StoreI16(dm + 46, 256); // a size of the user's own
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdOk);
     EXPECT_EQ(Doc_ApplyPrinterPaper(d, dm, 1), 1);
-    EXPECT_EQ(g_boxes, std::vector<std::string>{"Paper size selection is not supported."});
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Last().text, "Paper size selection is not supported.");
+    EXPECT_EQ(s.Last().caption, "Print Setup");
     EXPECT_EQ(d->paperWidth, 15840);
 
     struct {
