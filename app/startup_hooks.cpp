@@ -435,10 +435,9 @@ void InstallReportHooks() {
     InstallFigureRenderer();
 }
 
-// The answer layer: it installs itself into the project, the question store
-// and the document list; the save's scale-fix notice asks it here.
+// Answer entry's hooks; the save's scale-fix notice asks the answer
+// database here.
 void InstallAnswerHooks() {
-    Ans_InstallHooks();
     Ent_InstallHooks();
     CFileDataWarn_SetScaleFixSource([](std::string* text) {
         char* report = nullptr;
