@@ -996,22 +996,3 @@ void Ans_FreeSharedCache(int closing) {
     std::vector<char>().swap(gText);
     if (closing) Ans_DropPreloadForm();
 }
-
-// ---- installation ----
-
-void Ans_InstallHooks() {
-    PROJ_HOOKS h = Proj_Hooks();
-    h.projectFilePath = [] { return Ans_GetDataFilePath(Ans_ProjectDb()); };
-    h.projectFileNameExt = [] { return Ans_GetDataFileNameExt(Ans_ProjectDb()); };
-    Proj_SetHooks(&h);
-
-
-    // The header reader reads a project file that is open here through the
-    // database's own handle.
-    Proj_SetOpenFileLookup([](const char* path) -> MV_HFILE {
-        const ANS_DB* db = Ans_ProjectDb();
-        if (!db || !db->file.hFile || !path) return nullptr;
-        const pbase::File* f = MORVELL_UTIL::FileObject(db->file.hFile);
-        return f && pbase::IsSameFile(*f, path) ? db->file.hFile : nullptr;
-    });
-}

@@ -173,8 +173,3 @@ void Ans_DropPreloadForm();
 // form goes too.
 char* Ans_TextBuf();
 void Ans_FreeSharedCache(int closing);
-
-// Installs the layer into the project, the question store and the document
-// list (their answer hooks, the answer database as the holder of the open
-// project file). Called once at start-up.
-void Ans_InstallHooks();

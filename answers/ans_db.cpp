@@ -286,6 +286,13 @@ bool Ans_DbFileOpen(const ANS_DB* db) {
     return db && db->file.hFile;
 }
 
+MV_HFILE Ans_HeldProjectFile(const char* path) {
+    const ANS_DB* db = Ans_ProjectDb();
+    if (!db || !db->file.hFile || !path) return nullptr;
+    const pbase::File* f = MORVELL_UTIL::FileObject(db->file.hFile);
+    return f && pbase::IsSameFile(*f, path) ? db->file.hFile : nullptr;
+}
+
 // ---- descriptors ----
 
 void Ans_DecodeFld(const uint8_t* in, int revision, ANS_FLD* out) {

@@ -193,6 +193,9 @@ int Ans_HasKeptFileName(const ANS_DB* db);
 ANS_DB* Ans_ProjectDb();
 // Whether the database holds its project file open (false for null).
 bool Ans_DbFileOpen(const ANS_DB* db);
+// The handle of the project's database when it holds the file at path open
+// (the same file, whatever name it was given); else null.
+MV_HFILE Ans_HeldProjectFile(const char* path);
 
 // Converts an answer kept under the database's scale of slot s (part 0's
 // descriptor) into question q's current scale; 0, -1 none in the new scale,

@@ -1,6 +1,7 @@
 #include "app/filehist_dlg.h"
 
 #include "answers/ans_access.h"
+#include "answers/ans_db.h"
 #include "appstate/appglob.h"
 #include "appstate/dlg_helpers.h"
 #include "platform/base/files.h"
@@ -162,7 +163,7 @@ std::string FileHist_FmtEntry(int list, const PROJ_HIST_ENTRY* e) {
 
 bool CHistProj::OnInitDialog() {
     PROJ_HISTORY* h = History();
-    const char* path = Proj_Hooks().projectFilePath ? Proj_Hooks().projectFilePath() : nullptr;
+    const char* path = Ans_GetDataFilePath(Ans_ProjectDb());
     if (path && *path && h) {
         SetItemText(2647, std::string("Open Survey: ") + path);
         long all = 0, system = 0, small = 0;

@@ -1,5 +1,6 @@
 #include "app/objtree.h"
 
+#include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "app/docwnd.h"
 #include "app/mainfrm.h"
@@ -658,7 +659,7 @@ void ObjTree_Build(DOC_LIST* list, pui::TreeCtl* tree) {
 
 void ObjTree_SetRootText(DOC_LIST* list, pui::TreeCtl* tree) {
     if (!Enter(list, tree, kSrcRootText) || !gState.root) return;
-    const char* path = Proj_Hooks().projectFilePath ? Proj_Hooks().projectFilePath() : nullptr;
+    const char* path = Ans_GetDataFilePath(Ans_ProjectDb());
     std::string text = "Project: ";
     text += path && *path ? path : "Untitled";
     if (tree->GetItemText(gState.root) != text) tree->SetItemText(gState.root, text);

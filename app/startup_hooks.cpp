@@ -116,10 +116,6 @@ int Medium(int n) {
 
 void InstallProjectHooks() {
     PROJ_HOOKS h{};
-    h.msgBox = [](void* owner, const char* text, const char* caption, unsigned style) {
-        return pui::MessageBox(static_cast<pui::Wnd*>(owner), text ? text : "",
-                               caption ? caption : "", style);
-    };
     h.closeDocWindows = [](void*) {
         if (CZQApp* app = ZQApp_Get()) app->CloseDocWindows();
     };
@@ -295,10 +291,9 @@ void InstallReportHooks() {
     Tile_SetFigTableOps(FigDraw_TableOps());
 }
 
-// The answer layer: it installs itself into the project, the question store
-// and the document list; the save's scale-fix notice asks it here.
+// Answer entry's hooks; the save's scale-fix notice asks the answer
+// database here.
 void InstallAnswerHooks() {
-    Ans_InstallHooks();
     Ent_InstallHooks();
     CFileDataWarn_SetScaleFixSource([](std::string* text) {
         char* report = nullptr;

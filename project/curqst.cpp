@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/ui/seam.h"
 #include "platform/ui/system.h"
 #include "project/docaccess.h"
 #include "project/docnotice.h"
@@ -465,8 +466,7 @@ int Proj_ConvertImplicitGrids(DOC_LIST* l) {
             "explict 4.0 ones they are being left as standalone questions.\r\n\r\n"
             "Please use the Edit menu Merge into Grid to set them up as you wish.",
             qstnrs);
-        const PROJ_HOOKS& h = Proj_Hooks();
-        if (h.msgBox) h.msgBox(nullptr, text, ".sva to .zq5 Conversion", 0x30);
+        pui::MessageBox(nullptr, text, ".sva to .zq5 Conversion", pui::kMbIconWarning);
         return 0;
     }
     int n = 0;

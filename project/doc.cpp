@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/codec.h"
+#include "platform/ui/seam.h"
 #include "project/docaccess.h"
 #include "project/doclist.h"
 #include "project/docview.h"
@@ -169,9 +170,8 @@ int Doc_SetPrinterSetup(DOCUMENT* d, const uint8_t* devmode, int size) {
     const int code = LoadI16(devmode + kDmPaper);
     const int row = code == 0 || code == 256 ? -1 : Doc_FindPaper(code);
     if (row < 0) {
-        const PROJ_HOOKS& h = Proj_Hooks();
-        if (h.msgBox)
-            h.msgBox(nullptr, "Paper size selection is not supported.", "Print Setup", 0x30);
+        pui::MessageBox(nullptr, "Paper size selection is not supported.", "Print Setup",
+                        pui::kMbIconWarning);
         return 1;
     }
     const bool landscape = LoadI16(devmode + kDmOrientation) == 2;

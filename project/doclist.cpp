@@ -6,6 +6,7 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "platform/ui/seam.h"
 #include "project/docnotice.h"
 #include "project/projhist.h"
 #include "project/projutil.h"
@@ -40,8 +41,6 @@ enum : uint16_t {
 // The options a file keeps, as a reader leaves them: the low byte without
 // the tile-insert rule (bits 5-6), which holds for the session that chose it.
 constexpr uint16_t kStoredOptions = uint16_t(0xFFu & ~uint32_t(DOCLIST_OPT_INSERT_RULE));
-
-bool (*gAsk)(const char*) = nullptr;
 
 MORVELL_UTIL* U() {
     return DocSet_Util();
@@ -125,10 +124,8 @@ bool AskUpgrade(const DOCUMENT* d, int n) {
                   "new name after it opens.  Then use the Document Properties and Web Setup menus "
                   "for the new features.\r\n\r\nOpen file to upgrade it?",
                   n, d->name ? d->name : "");
-    if (gAsk) return gAsk(text);
-    const PROJ_HOOKS& h = Proj_Hooks();
-    if (!h.msgBox) return false;
-    return h.msgBox(nullptr, text, "File Open", 0x30 | PROJ_MB_YESNO) == PROJ_IDYES;
+    return pui::MessageBox(nullptr, text, "File Open", pui::kMbIconWarning | pui::kMbYesNo) ==
+           pui::kIdYes;
 }
 
 } // namespace
@@ -366,10 +363,6 @@ int Proj_DupDocList(const DOC_LIST* l, DOC_LIST** out) {
 }
 
 // ---- The section ----
-
-void DocList_SetUpgradeAsk(bool (*ask)(const char* text)) {
-    gAsk = ask;
-}
 
 int Proj_WriteDocList(DOC_LIST* l, TILE_RCDIO& io, int surveyDataFile, int singleDoc) {
     MORVELL_UTIL* u = U();

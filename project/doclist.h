@@ -110,11 +110,6 @@ int DocList_AddNewDoc(DOC_LIST* l, int kind, const char* name, uint32_t rptFlag)
 // A deep copy of the list for an undo level.
 int Proj_DupDocList(const DOC_LIST* l, DOC_LIST** out);
 
-// What the list reader asks of the user: the upgrade question of a web
-// survey of an older generation (true to go on). Without it the answer is
-// the message box of the project hooks (no: stop).
-void DocList_SetUpgradeAsk(bool (*ask)(const char* text));
-
 // Result: 0, 3 a malformed section, -1 the user refused an upgrade, or a
 // record-file result. sources: what a 2.0 project's documents draw on
 // (doc.h); null for other files.

@@ -9,6 +9,7 @@
 #include "platform/base/files.h"
 #include "platform/paint/dib.h"
 #include "platform/paint/pictures.h"
+#include "answers/ans_db.h"
 #include "appstate/appglob.h"
 #include "project/docnotice.h"
 #include "project/doclist.h"
@@ -681,8 +682,7 @@ PIC_LIST* Pic_ProjectList() {
 }
 
 const char* Pic_ProjectPath() {
-    const PROJ_HOOKS& h = Proj_Hooks();
-    const char* path = h.projectFilePath ? h.projectFilePath() : nullptr;
+    const char* path = Ans_GetDataFilePath(Ans_ProjectDb());
     return path ? path : "";
 }
 

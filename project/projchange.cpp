@@ -8,6 +8,7 @@
 #include "project/project.h"
 #include "project/projutil.h"
 #include "project/undo.h"
+#include "report/rpt_suspend.h"
 
 using namespace projutil;
 
@@ -57,12 +58,10 @@ uint32_t FloatToWord(float f) {
 } // namespace
 
 void Proj_SetChanged(uint16_t bits) {
-    const PROJ_HOOKS& h = Proj_Hooks();
     PROJECT* p = Proj_Get();
     // The first structural change makes every report drop its computed state.
-    if (!(gChange & PROJ_CHG_STRUCT) && (bits & PROJ_CHG_STRUCT) && h.markReportsStale &&
-        p->slot[PS_DOC_LIST] != nullptr)
-        h.markReportsStale(p->slot[PS_DOC_LIST]);
+    if (!(gChange & PROJ_CHG_STRUCT) && (bits & PROJ_CHG_STRUCT) && p->slot[PS_DOC_LIST] != nullptr)
+        Rpt_SuspendAll(static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]));
     gChange |= bits;
     if (AutosaveMinutes() != 0 && gTimedSave.word == kTimedSaveDisarmed)
         TimedSave_Arm(&gTimedSave, 0);

@@ -4,12 +4,15 @@
 #include <initializer_list>
 
 #include "answers/ans_access.h"
+#include "answers/ans_db.h"
 #include "answers/sdf.h"
 #include "appstate/appglob.h"
 #include "interchange/pml_project.h"
+#include "platform/ui/seam.h"
 #include "project/doclist.h"
 #include "project/docvars.h"
 #include "project/docview.h"
+#include "project/projfile.h"
 #include "project/proj_kinds.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
@@ -134,17 +137,17 @@ void AppendLimited(char* buf, const char* text, size_t limit) {
 }
 
 const char* FileNameOrAFile() {
-    const char* name = gHooks.projectFileNameExt ? gHooks.projectFileNameExt() : nullptr;
+    const char* name = Ans_GetDataFileNameExt(Ans_ProjectDb());
     return (name != nullptr && *name != 0) ? name : "a file";
 }
 
 const char* FilePathOrNull() {
-    const char* path = gHooks.projectFilePath ? gHooks.projectFilePath() : nullptr;
+    const char* path = Ans_GetDataFilePath(Ans_ProjectDb());
     return (path != nullptr && *path != 0) ? path : nullptr;
 }
 
 int Ask(void* owner, const char* text, const char* caption, unsigned style) {
-    return gHooks.msgBox ? gHooks.msgBox(owner, text, caption, style) : PROJ_IDCANCEL;
+    return pui::MessageBox(static_cast<pui::Wnd*>(owner), text, caption, style);
 }
 
 // Turns on the refresh flag of the automatic report n.
@@ -155,8 +158,7 @@ void SetReportRefresh(DOC_LIST* list, int n, unsigned rptFlag) {
 }
 
 bool SaveNow(void* window, int closing) {
-    if (gHooks.saveAs == nullptr || !gHooks.saveAs(FilePathOrNull(), window, 1, closing))
-        return false;
+    if (Proj_SaveAs(FilePathOrNull(), window, 1, closing) != 1) return false;
     gAutoSaveOk = 1;
     return true;
 }

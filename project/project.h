@@ -92,28 +92,20 @@ enum : unsigned {
 };
 enum : int { PROJ_IDOK = 1, PROJ_IDCANCEL = 2, PROJ_IDYES = 6, PROJ_IDNO = 7 };
 
-// Services of neighbouring subsystems that the project calls. Each may be null
-// (nothing is done, or the answer in brackets is taken); the application and the
-// modules that own them install the real ones.
+// The application frame's and the formatting driver's side of the project,
+// installed at start-up; a call through an entry left null reports the missing
+// operation.
 struct PROJ_HOOKS {
     // Application frame.
-    int (*msgBox)(void* owner, const char* text, const char* caption, unsigned style); // [Cancel]
     void (*rebuildObjTree)(void* docList);  // ObjTree_Rebuild; null list empties it
     void (*resetViewRegistry)();            // View_ResetRegistry
     void (*closeDocWindows)(void* docList); // WM_CLOSE to the frame of every document window
     // Document list.
-    void (*markReportsStale)(void* docList); // Proj_MarkReportsStale
-    void (*markAllChanged)(void* docList);   // Proj_MarkAllChanged
+    void (*markAllChanged)(void* docList); // Proj_MarkAllChanged
     // Undo refresh: changed kinds and tree flag from a level's tree word, report
     // windows told, views of gone documents closed, documents formatted, windows
     // invalidated.
     void (*refreshAfterUndo)(void* docList, uint32_t treeKinds, int stale);
-    // Answers.
-    const char* (*projectFileNameExt)(); // Ans_GetDataFileNameExt; null when no file
-    const char* (*projectFilePath)();    // Ans_GetDataFilePath; null when no file
-    // File.
-    // Proj_SaveAs(path or null, window, keep backup, closing): true when saved.
-    bool (*saveAs)(const char* path, void* window, int keepBackup, int closing);
 };
 
 // Installs the hooks (copied); null clears them all.

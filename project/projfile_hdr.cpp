@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "answers/ans_db.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "pmlformat/pml_read.h"
@@ -33,8 +34,6 @@ constexpr uint16_t kSrcConvertAdvEd = 0x660C;
 
 const char kOldestAdvSignature[] = "Z-TRQ ADV ED REV ";
 const char kOldestSignatures[2][20] = {"ZENTRIQNEX REV ", "Z-TRQ STD ED REV "};
-
-PROJ_OPEN_FILE_LOOKUP gLookup = nullptr;
 
 // Copies a NUL-terminated text of at most max bytes (the rest zero).
 void CopyText(char* dst, size_t dstSize, const uint8_t* src, size_t max) {
@@ -139,10 +138,6 @@ void Proj_ConvertAdvEdHeader(PROJ_FILE_HDR* out, const uint8_t* old) {
     out->uid[0] = 0;
 }
 
-void Proj_SetOpenFileLookup(PROJ_OPEN_FILE_LOOKUP lookup) {
-    gLookup = lookup;
-}
-
 int Proj_ReadFileHeader(const char* path, MV_FILETIME* fileTime, PROJ_FILE_HDR* hdr, int* readOnly,
                         int* shared) {
     MORVELL_UTIL* u = vc::Util();
@@ -158,7 +153,9 @@ int Proj_ReadFileHeader(const char* path, MV_FILETIME* fileTime, PROJ_FILE_HDR* 
     // word and 392 bytes, then 47 more for the oldest generation.
     uint8_t buf[395 + 47] = {};
     int64_t got = 0;
-    MV_HFILE held = gLookup ? gLookup(path) : nullptr;
+    // A project file the answer database holds open is read through its
+    // handle, which stays open.
+    MV_HFILE held = Ans_HeldProjectFile(path);
     pbase::File own;
     if (held) {
         if (shared) *shared = 1;

@@ -24,8 +24,8 @@ constexpr int kProjHdrOldSize = 376;   // revisions 2901 to 2917
 constexpr int kProjAdvEdHdrSize = 216; // revisions 1910 to 2900
 constexpr int kProjBuildRcdSize = 31;
 constexpr int kProjRevision = 5001;
-extern const char kProjSignature[]; // "ZENTRIQNEX (tm) Win32 REV "
-extern const char kProjRevText[];   // "5.0A"
+extern const char kProjSignature[];  // "ZENTRIQNEX (tm) Win32 REV "
+extern const char kProjRevText[];    // "5.0A"
 extern const char kAdvEdSignature[]; // "ZENTRIQNEX (tm) AdvEd REV ", revisions 1910 to 2900
 
 // Whether the first n bytes of text (up to a NUL) hold the signature,
@@ -130,12 +130,6 @@ enum : int {
     PROJ_HDR_MISSING = -9,
     PROJ_HDR_LATER = -10,
 };
-
-// The project file the answer database holds open, when it holds one under
-// the given name (compared without regard to case); the header reader then
-// reads through that handle and leaves it open.
-using PROJ_OPEN_FILE_LOOKUP = MV_HFILE (*)(const char* path);
-void Proj_SetOpenFileLookup(PROJ_OPEN_FILE_LOOKUP lookup);
 
 // Classifies a file by its header. Returns an outcome code (0 to -10), or a
 // positive I/O code: 1 system failure or unreadable file time, 5 short file,

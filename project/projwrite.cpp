@@ -166,19 +166,8 @@ void ProjFile_FollowDataFolder(const char* path) {
     if (d.size() < size_t(APP_DIR_LEN)) std::snprintf(o->dataDir, APP_DIR_LEN, "%s", d.c_str());
 }
 
-namespace {
-
-bool SaveAsHook(const char* path, void* window, int keepBackup, int closing) {
-    return Proj_SaveAs(path, window, keepBackup, closing) == 1;
-}
-
-} // namespace
-
 void ProjFile_InstallHooks() {
     Proj_InstallConvert20Hooks();
-    PROJ_HOOKS h = Proj_Hooks();
-    h.saveAs = SaveAsHook;
-    Proj_SetHooks(&h);
 }
 
 // ---- names ----

@@ -654,7 +654,6 @@ void Fmt_InstallDriver() {
 
 void Fmt_FillProjHooks(PROJ_HOOKS* h) {
     if (!h) return;
-    h->markReportsStale = [](void* list) { Rpt_SuspendAll(static_cast<DOC_LIST*>(list)); };
     h->markAllChanged = [](void* list) { Proj_MarkAllChanged(static_cast<DOC_LIST*>(list)); };
     h->refreshAfterUndo = [](void* list, uint32_t kinds, int stale) {
         auto* l = static_cast<DOC_LIST*>(list);

@@ -351,7 +351,6 @@ inline Bench& Project() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         pui::EnsureApp();
         Proj_StartForFiles(b.mu, b.progress);
-        Ans_InstallHooks();
         pbase::CreateDir(Folder(), true);
         Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
         b.scaleOf = {AddScale(SC_CHECKBOX, 5, false, 0),   AddScale(SC_RATING, 0, false, 0),

@@ -166,7 +166,6 @@ State& Setup() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         pui::EnsureApp();
         Proj_StartForFiles(s.mu, s.progress);
-        Ans_InstallHooks();
         pbase::CreateDir(s.folder.dir, true);
         Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
         const int kinds[5] = {SC_NUMBERS, SC_RATING, SC_CHECKBOX, SC_DATETIME, SC_WRITTEN};

@@ -165,7 +165,6 @@ State& Setup() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         pui::EnsureApp();
         Proj_StartForFiles(s.mu, s.progress);
-        Ans_InstallHooks();
         EXP_WRITERS w{};
         ExpDb_FillWriters(&w);
         ExpJob_SetWriters(&w);

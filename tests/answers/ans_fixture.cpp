@@ -176,17 +176,11 @@ Bytes TwoQuestions::Section(int32_t base) const {
 
 // ---- the fixture ----
 
-void AnsTest::SetUp() {
-    ProjFileTest::SetUp();
-    Ans_InstallHooks();
-}
-
 void AnsTest::TearDown() {
     Ans_SetDataFileSource(nullptr, nullptr, 0);
     Ans_SetImportSource(nullptr, nullptr);
     Ans_SetPmlImport(nullptr);
     ProjFileTest::TearDown();
-    Proj_SetOpenFileLookup(nullptr);
 }
 
 void AnsTest::InstallSdfHooks() {

@@ -87,10 +87,10 @@ struct TwoQuestions {
     Bytes Section(int32_t base = kAnsLead) const;
 };
 
-// The project file fixture with the answer layer installed.
+// The project file fixture; the answer layer's sources are emptied after
+// each test.
 class AnsTest : public ProjFileTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     // Appends a scale (its kind's defaults) and returns its number.

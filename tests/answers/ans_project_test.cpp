@@ -61,7 +61,7 @@ TEST_F(AnsProject, OpenedAnswersComeFromTheFileAndSaveBack) {
     EXPECT_STREQ(t, "b; a");
     // The database holds the project file: its path names the project.
     EXPECT_STREQ(Ans_GetDataFilePath(Ans_ProjectDb()), poll.c_str());
-    EXPECT_STREQ(Proj_Hooks().projectFileNameExt(), "poll.zq5");
+    EXPECT_STREQ(Ans_GetDataFileNameExt(Ans_ProjectDb()), "poll.zq5");
     // Opening the same file again reads its header through that handle.
     ASSERT_EQ(Open(poll), 1);
     EXPECT_EQ(Ans_GetFormCount(), 3);
@@ -276,15 +276,15 @@ TEST_F(AnsProject, ADamagedAnswerSectionLeavesTheOpenProjectAsItWas) {
 
 TEST_F(AnsProject, AProjectWithoutFormsFollowsTheFileItIsSavedTo) {
     pui::testing::Script s;
-    EXPECT_EQ(Proj_Hooks().projectFilePath(), nullptr);
+    EXPECT_EQ(Ans_GetDataFilePath(Ans_ProjectDb()), nullptr);
     const std::string a = Path("a.zq5"), b = Path("b.zq5");
     ASSERT_EQ(Save(a), 1);
-    EXPECT_STREQ(Proj_Hooks().projectFilePath(), a.c_str());
+    EXPECT_STREQ(Ans_GetDataFilePath(Ans_ProjectDb()), a.c_str());
     EXPECT_FALSE(Proj_IsChanged(0));
     ASSERT_EQ(Save(b), 1);
-    EXPECT_STREQ(Proj_Hooks().projectFilePath(), b.c_str());
+    EXPECT_STREQ(Ans_GetDataFilePath(Ans_ProjectDb()), b.c_str());
     ASSERT_EQ(Open(a), 1);
-    EXPECT_STREQ(Proj_Hooks().projectFilePath(), a.c_str());
+    EXPECT_STREQ(Ans_GetDataFilePath(Ans_ProjectDb()), a.c_str());
     EXPECT_EQ(Ans_GetFormCount(), 0);
     EXPECT_TRUE(s.Shown().empty());
 }

@@ -2,6 +2,7 @@
 #include "project/doclist.h"
 #include "questionnaire/qst_store.h"
 #include "report/figure.h"
+#include "tests/support/held_file.h"
 #include "tree_fixture.h"
 
 #include <fstream>
@@ -130,8 +131,9 @@ TEST_F(FileHistTest, ImportsPageShowsLogsAndEditHistoryRemovesTheOldest) {
 }
 
 TEST_F(FileHistTest, ProjectPageWithAFileCountsQuestionsPerQuestionnaire) {
-    filePath = root + "/data/survey.zq5";
+    const std::string filePath = root + "/data/survey.zq5";
     std::ofstream(filePath) << std::string(3000, 'z');
+    Fixture_HoldProjectFile(filePath);
     auto* store = static_cast<QST_STORE*>(Proj_Get()->slot[PS_QST_STORE]);
     for (int i = 0; i < 3; ++i) {
         QST_RCD q;
@@ -170,8 +172,9 @@ TEST_F(FileHistTest, ProjectPageWithAFileCountsQuestionsPerQuestionnaire) {
 }
 
 TEST_F(FileHistTest, ProjectPageCountsTheFiguresOfAllReports) {
-    filePath = root + "/data/survey.zq5";
+    const std::string filePath = root + "/data/survey.zq5";
     std::ofstream(filePath) << "z";
+    Fixture_HoldProjectFile(filePath);
     const int rpts = Proj_CountRpts(List(), 0);
     ASSERT_GT(rpts, 0);
     for (int i = 0; i < 2; ++i) {

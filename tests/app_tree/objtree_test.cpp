@@ -12,6 +12,7 @@
 #include "tiles/tile_listops.h"
 #include "tiles/tile_rcd.h"
 #include "tiles/tile_ref.h"
+#include "tests/support/held_file.h"
 #include "tiles/txsty.h"
 #include "tree_fixture.h"
 
@@ -162,7 +163,7 @@ TEST_F(ObjTreeTest, NewProjectShowsTheFoldersInOrderAndEmptyUntilTheFirstRefresh
     auto* styles = static_cast<TXSTY_LIST*>(Proj_Get()->slot[PS_TXSTY]);
     EXPECT_EQ(int(Children(Folder(OTF_TXSTY)).size()), styles->count);
 
-    filePath = "/tmp/survey.zq5";
+    Fixture_HoldProjectFile("/tmp/survey.zq5", TreeAppTest::root + "/held.zq5");
     List()->changedKinds = OBJ_DOCS;
     Refresh();
     EXPECT_EQ(tree->GetItemText(root), "Project: /tmp/survey.zq5");

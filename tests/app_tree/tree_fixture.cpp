@@ -12,17 +12,12 @@
 #include <cstdlib>
 #include <fstream>
 
-std::string TreeAppTest::filePath;
-
 namespace {
 bool AllStyles(const char*, bool, bool) {
     return true;
 }
 int ManyFaces() {
     return 40;
-}
-const char* FilePath() {
-    return TreeAppTest::filePath.empty() ? nullptr : TreeAppTest::filePath.c_str();
 }
 } // namespace
 
@@ -34,7 +29,6 @@ void TreeAppTest::SetUp() {
     for (const char* d : {"/prog", "/docs", "/cfg", "/data"})
         ASSERT_TRUE(pbase::CreateDir(root + d));
     std::ofstream(root + "/prog/zq50") << "x";
-    filePath.clear();
     Start();
 }
 
@@ -57,7 +51,6 @@ void TreeAppTest::Start() {
 }
 
 void TreeAppTest::SetFixtureHooks(PROJ_HOOKS hooks) {
-    hooks.projectFilePath = FilePath;
     QuietFrame_Fill(&hooks);
     Proj_SetHooks(&hooks);
     QuietFrame_InstallTiles();

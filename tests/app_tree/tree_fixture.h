@@ -31,5 +31,4 @@ struct TreeAppTest : ::testing::Test {
     std::string root;
     std::unique_ptr<pui::Settings> settings;
     APP_ENV env;
-    static std::string filePath; // the project file's path; empty: none
 };

@@ -30,7 +30,6 @@ inline MORVELL_UTIL* FuzzProj_Start() {
         pui::EnsureApp();
         pui::SetSeam(&seam);
         if (!Proj_StartForFiles(mu, progress)) return false;
-        Ans_InstallHooks();
         return true;
     }();
     return ready ? &mu : nullptr;

@@ -46,7 +46,6 @@ bool Start() {
     // The frame's side of closing and resetting, as the other tests have it.
     UseQuietFrame();
     if (Proj_Reset(Proj_Get(), 0)) return false;
-    Ans_InstallHooks();
     auto* scales = static_cast<SCALE_LIST*>(Proj_Get()->slot[PS_SCALES]);
     const int kinds[] = {SC_WRITTEN,  SC_NUMBERS,  SC_RATING, SC_CHECKBOX,
                          SC_CHECKBOX, SC_DATETIME, SC_RANK};

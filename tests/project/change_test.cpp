@@ -6,6 +6,8 @@
 
 #include "answers/ans_access.h"
 #include "appstate/appglob.h"
+#include "project/docformat.h"
+#include "report/rpt_suspend.h"
 
 namespace {
 
@@ -114,22 +116,32 @@ TEST_F(ChangeTest, OlderRevisionValueCountsAsUnsaved) {
     EXPECT_FALSE(Proj_IsChanged(PROJ_CHG_STRUCT));
 }
 
-TEST_F(ChangeTest, FirstStructuralChangeMarksReportsStaleOnce) {
-    static int stale;
-    stale = 0;
-    hooks.markReportsStale = [](void*) { ++stale; };
-    Proj_SetHooks(&hooks);
+TEST_F(OpenProjectTest, FirstStructuralChangeSuspendsTheReportsOnce) {
+    ASSERT_NO_FATAL_FAILURE(addQstnrAndTwoReports());
+    DOC_LIST* l = docs();
+    Proj_ClearChanged();
+    auto suspended = [&] {
+        std::vector<int> out;
+        for (int n = 1; n <= 3; ++n)
+            if (Proj_GetDoc(l, n)->viewFlags & DOC_VIEW_RPT_SUSPENDED) out.push_back(n);
+        return out;
+    };
     // Every structural change drops the answers' shared text buffer (it comes
-    // back blank); a change of content keeps it.
+    // back blank); a change of content keeps it and leaves the reports be.
     std::strcpy(Ans_TextBuf(), "kept");
     Proj_SetChanged(PROJ_CHG_CONTENT);
     EXPECT_STREQ(Ans_TextBuf(), "kept");
+    EXPECT_EQ(suspended(), std::vector<int>{});
     Proj_SetChanged(PROJ_CHG_STRUCT);
     EXPECT_STREQ(Ans_TextBuf(), "");
+    EXPECT_EQ(suspended(), (std::vector<int>{2, 3}));
+    // Later structural changes before a save suspend nothing again.
+    Proj_GetDoc(l, 3)->viewFlags &= uint16_t(~DOC_VIEW_RPT_SUSPENDED);
     std::strcpy(Ans_TextBuf(), "kept");
     Proj_SetChanged(PROJ_CHG_STRUCT);
     EXPECT_STREQ(Ans_TextBuf(), "");
-    EXPECT_EQ(stale, 1);
+    EXPECT_EQ(suspended(), std::vector<int>{2});
+    DocFmt_SetHooks(nullptr);
 }
 
 TEST_F(ChangeTest, TimedSaveReminderUsesTheInjectedClock) {

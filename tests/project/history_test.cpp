@@ -196,12 +196,9 @@ TEST_F(HistoryTest, ChangeLocks) {
 }
 
 TEST_F(HistoryTest, LockSwitchesDocumentViews) {
-    // A questionnaire and two reports, all editing, with windowless views.
-    DocFmtRecorder_Install();
-    auto* l = static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
-    ASSERT_EQ(DocList_AddNewDoc(l, DOC_QSTNR, "Questionnaire", 0), 1);
-    ASSERT_EQ(DocList_AddNewDoc(l, DOC_RPT, "One", 0), 2);
-    ASSERT_EQ(DocList_AddNewDoc(l, DOC_RPT, "Two", 0), 3);
+    // A questionnaire and two reports, all editing.
+    ASSERT_NO_FATAL_FAILURE(addQstnrAndTwoReports());
+    DOC_LIST* l = docs();
     auto modes = [&] {
         std::vector<int> m;
         for (int n = 1; n <= 3; ++n)

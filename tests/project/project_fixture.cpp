@@ -4,6 +4,7 @@
 
 #include "appstate/appglob.h"
 #include "platform/base/timeutil.h"
+#include "project/doclist.h"
 #include "tiles/txsty.h"
 #include "tests/support/managers.h"
 #include "tests/support/quiet_frame.h"
@@ -30,12 +31,17 @@ template <int S> int FakeCreate(PROJECT* p, void** holder) {
         p->util->_ErrStat_report(0x7701, 0xD012);
         return 0xD012;
     }
+    gWorld.live++;
+    if constexpr (S == PS_DOC_LIST) {
+        // A real list, empty: code that walks the project's documents (the
+        // reports a structural change suspends) finds none.
+        return Proj_NewDocList(reinterpret_cast<DOC_LIST**>(holder));
+    }
     void* h = nullptr;
     p->util->ShoAlloc(&h, sizeof(FAKE_MGR));
     auto* m = static_cast<FAKE_MGR*>(h);
     m->slot = S;
     m->serial = ++gWorld.serial;
-    gWorld.live++;
     *holder = m;
     return 0;
 }
@@ -46,7 +52,10 @@ template <int S> int FakeReset(PROJECT*, void*, unsigned) {
 template <int S> void FakeFree(PROJECT* p, void** holder, int closing) {
     if (*holder == nullptr) return;
     Log(closing ? "free" : "freecopy", S);
-    p->util->ShoFree(holder);
+    if constexpr (S == PS_DOC_LIST)
+        Proj_FreeDocList(reinterpret_cast<DOC_LIST**>(holder));
+    else
+        p->util->ShoFree(holder);
     gWorld.live--;
 }
 template <int S> int FakeCopy(PROJECT* p, const void*, void** out, void* const* level) {

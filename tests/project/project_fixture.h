@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "project/doclist.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
 #include "project/project.h"
 #include "project/undo.h"
+#include "tests/support/docfmt_recorder.h"
 #include "util/vellcore.h"
 
 // A fake manager: its slot and a serial number that copies renew.
@@ -66,6 +68,15 @@ protected:
         ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
         h = Proj_History(Proj_Get());
         a = Proj_Access(Proj_Get());
+    }
+    DOC_LIST* docs() { return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]); }
+    // Documents 1 to 3: a questionnaire and two reports, with windowless
+    // views (the recording layout stays installed until the test removes it).
+    void addQstnrAndTwoReports() {
+        DocFmtRecorder_Install();
+        ASSERT_EQ(DocList_AddNewDoc(docs(), DOC_QSTNR, "Questionnaire", 0), 1);
+        ASSERT_EQ(DocList_AddNewDoc(docs(), DOC_RPT, "One", 0), 2);
+        ASSERT_EQ(DocList_AddNewDoc(docs(), DOC_RPT, "Two", 0), 3);
     }
     PROJ_HISTORY* h = nullptr;
     PROJ_ACCESS* a = nullptr;

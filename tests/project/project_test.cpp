@@ -31,37 +31,7 @@ Names Docs() {
     return out;
 }
 
-struct Prompt {
-    std::string text, caption;
-    unsigned style;
-};
-std::vector<Prompt> gPrompts;
-int gAnswer;
-int gSaves;
-bool gSaveOk;
-int gLastClosing;
-
-class ProjectObjectTest : public ProjectTest {
-protected:
-    void SetUp() override {
-        ProjectTest::SetUp();
-        gPrompts.clear();
-        gSaves = 0;
-        gSaveOk = true;
-        hooks.msgBox = [](void*, const char* text, const char* caption, unsigned style) {
-            gPrompts.push_back({text, caption, style});
-            return gAnswer;
-        };
-        hooks.saveAs = [](const char*, void*, int keep, int closing) {
-            ++gSaves;
-            gLastClosing = closing;
-            EXPECT_EQ(keep, 1);
-            return gSaveOk;
-        };
-        hooks.projectFileNameExt = [] { return "survey.zq5"; };
-        Proj_SetHooks(&hooks);
-    }
-};
+using ProjectObjectTest = ProjectTest;
 
 TEST_F(ProjectObjectTest, ResetCreatesInOrderAndCloseFreesInOrder) {
     UseFakes();
@@ -198,61 +168,6 @@ TEST_F(ProjectObjectTest, PendingErrorStopsReset) {
     EXPECT_EQ(topSrc(), 0x3110);
     EXPECT_EQ(Proj_Get()->slot[PS_HISTORY], nullptr);
     util()->ErrStat_Clear(3);
-}
-
-TEST_F(ProjectObjectTest, SaveForOperationAsksOncePerProject) {
-    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
-    gAnswer = PROJ_IDOK;
-    EXPECT_TRUE(Proj_SaveForOperation(nullptr, 0));
-    ASSERT_EQ(gPrompts.size(), 1u);
-    EXPECT_EQ(gPrompts[0].caption, "File Auto Save");
-    EXPECT_EQ(gPrompts[0].text,
-              "This operation, as others may later, requires that Zentriq save your changes to "
-              "the open disk file.\r\n\nAutomatically save changes to survey.zq5 when needed?");
-    EXPECT_EQ(gPrompts[0].style, PROJ_MB_OKCANCEL | PROJ_MB_ICONQUESTION);
-    EXPECT_TRUE(Proj_SaveForOperation(nullptr, 0));
-    EXPECT_EQ(gPrompts.size(), 1u);
-    EXPECT_EQ(gSaves, 2);
-    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0); // File New asks again
-    gAnswer = PROJ_IDCANCEL;
-    EXPECT_FALSE(Proj_SaveForOperation(nullptr, 0));
-    EXPECT_EQ(gPrompts.size(), 2u);
-    EXPECT_EQ(gSaves, 2);
-    gSaveOk = false; // type 1 saves without asking; a failed save says so
-    EXPECT_FALSE(Proj_SaveForOperation(nullptr, 1));
-    EXPECT_EQ(gPrompts.size(), 2u);
-    EXPECT_TRUE(Proj_SaveForOperation(nullptr, 3)); // bad type: error, go on
-    EXPECT_EQ(topErr(), 0xD005);
-    EXPECT_EQ(topSrc(), 0x3112);
-    util()->ErrStat_Clear(3);
-}
-
-TEST_F(ProjectObjectTest, AskSaveFirst) {
-    ASSERT_EQ(Proj_Reset(Proj_Get(), 0), 0);
-    EXPECT_TRUE(Proj_AskSaveFirst(nullptr, 3)); // unchanged: no question
-    EXPECT_TRUE(gPrompts.empty());
-    Proj_SetChanged(PROJ_CHG_CONTENT);
-    gAnswer = PROJ_IDNO;
-    EXPECT_TRUE(Proj_AskSaveFirst(nullptr, 4));
-    ASSERT_EQ(gPrompts.size(), 1u);
-    EXPECT_EQ(gPrompts[0].text, "Save changes to survey.zq5 before exiting Zentriq?");
-    EXPECT_EQ(gPrompts[0].caption, "File Save First");
-    EXPECT_EQ(gPrompts[0].style, PROJ_MB_YESNOCANCEL | PROJ_MB_ICONQUESTION | PROJ_MB_DEFBUTTON3);
-    EXPECT_EQ(gSaves, 0);
-    EXPECT_EQ(Proj_GetAutoSaveOk(), 1);
-    EXPECT_TRUE(Proj_IsChanged(0));
-    gAnswer = PROJ_IDCANCEL;
-    EXPECT_FALSE(Proj_AskSaveFirst(nullptr, 2));
-    gAnswer = PROJ_IDYES;
-    EXPECT_TRUE(Proj_AskSaveFirst(nullptr, 6));
-    EXPECT_EQ(gPrompts.back().text, "Save changes to survey.zq5 before quiting answer entry?");
-    EXPECT_EQ(gLastClosing, 0);
-    EXPECT_TRUE(Proj_AskSaveFirst(nullptr, 5));
-    EXPECT_EQ(gLastClosing, 1);
-    hooks.projectFileNameExt = nullptr;
-    Proj_SetHooks(&hooks);
-    Proj_AskSaveFirst(nullptr, 3);
-    EXPECT_EQ(gPrompts.back().text, "Save changes to a file before closing this file?");
 }
 
 TEST_F(ProjectObjectTest, AddLanguageGrowsTheTextsOnlyForASlot) {

@@ -3,6 +3,7 @@
 // line.
 #include "docops_fixture.h"
 
+#include "platform/ui/testing/script.h"
 #include "project/docaccess.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/qst_ansarea.h"
@@ -357,18 +358,16 @@ TEST_F(ImplicitGridTest, ColumnsMustMatch) {
 }
 
 TEST_F(ImplicitGridTest, SeveralQuestionnairesAreLeftAlone) {
-    static std::string shown, caption;
-    hooks.msgBox = [](void*, const char* text, const char* cap, unsigned) {
-        shown = text;
-        caption = cap;
-        return 1;
-    };
-    Proj_SetHooks(&hooks);
     AddDoc(DOC_QSTNR, "Q2");
     Rows({2, 2});
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdOk);
     Proj_ConvertImplicitGrids(l);
     EXPECT_TRUE(Grids().empty());
-    EXPECT_EQ(caption, ".sva to .zq5 Conversion");
+    ASSERT_EQ(s.Shown().size(), 1u);
+    const std::string shown = s.Last().text;
+    EXPECT_EQ(s.Last().caption, ".sva to .zq5 Conversion");
+    EXPECT_EQ(s.Last().icon, 0x30);
     EXPECT_EQ(shown.rfind("There are 2 questionnaires in this project", 0), 0u);
     EXPECT_NE(shown.find("\r\n\r\nPlease use the Edit menu Merge into Grid"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include "../tiles/txsty_fixture.h"
 #include "../tiles_file/section_bytes.h"
 #include "platform/base/codec.h"
+#include "platform/ui/testing/script.h"
 #include "project/doc.h"
 #include "project/docsettings.h"
 #include "project/websettings.h"
@@ -102,8 +103,13 @@ TEST_F(DocTest, PaperTable) {
     ASSERT_EQ(Doc_SetPrinterSetup(&d, dm, 148), 0);
     EXPECT_EQ(d.paperWidth, 20160);
     EXPECT_EQ(d.paperHeight, 12240);
+    // A size of the user's own is refused with a notice; the paper stays.
     pbase::StoreI16(dm + 46, 256);
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdOk);
     EXPECT_EQ(Doc_SetPrinterSetup(&d, dm, 148), 1);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Last().text, "Paper size selection is not supported.");
     EXPECT_EQ(d.paperWidth, 20160);
 }
 

@@ -6,6 +6,7 @@
 
 #include "../tiles/txsty_fixture.h"
 #include "platform/base/codec.h"
+#include "platform/ui/testing/script.h"
 #include "project/doclist.h"
 #include "project/websettings.h"
 #include "questionnaire/qst_store.h"
@@ -25,7 +26,6 @@ protected:
     void TearDown() override {
         Proj_FreeDocList(&l);
         Proj_FreeDocList(&r);
-        DocList_SetUpgradeAsk(nullptr);
         EXPECT_EQ(Blocks(), 0);
         TilesTest::TearDown();
     }
@@ -191,23 +191,23 @@ TEST_F(DocListTest, OlderWebSurveyAsksBeforeUpgrading) {
     Web_SetSurveyMode(q->qstnr->web, 4); // a mode of the older generation
     MemIO out(5001);
     ASSERT_EQ(Proj_WriteDocList(l, out, 0, 0), 0);
-    static std::string asked;
-    DocList_SetUpgradeAsk([](const char* text) {
-        asked = text;
-        return false;
-    });
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdNo);
     MemIO in(5001, out.out);
     EXPECT_EQ(Proj_ReadDocList(in, &r, 0, 0, nullptr), -1);
-    EXPECT_EQ(asked.rfind("Document 1-Questionnaire was last saved with Wexform 3.0.", 0), 0u);
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Last().text.rfind("Document 1-Questionnaire was last saved with Wexform 3.0.", 0),
+              0u);
+    EXPECT_EQ(s.Last().caption, "File Open");
+    EXPECT_EQ(s.Last().buttons, (std::vector<int>{pui::kIdYes, pui::kIdNo}));
     Proj_FreeDocList(&r);
     // A paged survey opens without the question.
     Web_SetSurveyMode(q->qstnr->web, 22);
-    asked.clear();
     MemIO out2(5001);
     ASSERT_EQ(Proj_WriteDocList(l, out2, 0, 0), 0);
     MemIO in2(5001, out2.out);
     EXPECT_EQ(Proj_ReadDocList(in2, &r, 0, 0, nullptr), 0);
-    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(s.Shown().size(), 1u);
 }
 
 TEST_F(DocListTest, DuplicateIsIndependent) {

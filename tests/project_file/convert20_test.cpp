@@ -233,14 +233,8 @@ TEST_F(Convert20Test, SynthesizedProjectOpensAndSavesAsNew) {
     // current survey mode when converted: the reader asks nothing.
     {
         pui::testing::Script s;
-        static int asked;
-        asked = 0;
-        DocList_SetUpgradeAsk([](const char*) { return ++asked > 0; });
-        const int opened = Open(saved);
-        DocList_SetUpgradeAsk(nullptr);
-        ASSERT_EQ(opened, 1) << ErrStackText(mu);
+        ASSERT_EQ(Open(saved), 1) << ErrStackText(mu);
         EXPECT_TRUE(s.Shown().empty());
-        EXPECT_EQ(asked, 0);
     }
     q = Proj_GetDoc(Docs(), 1);
     ASSERT_NE(q, nullptr);

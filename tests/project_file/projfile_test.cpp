@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "answers/ans_db.h"
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
@@ -568,6 +569,118 @@ TEST_F(ProjFileTest, SampleFileOffersACopy) {
     ASSERT_GT(c.size(), 400u);
     EXPECT_EQ(pbase::LoadU16(&c[3 + 300]), 0); // the copy is not a sample
     EXPECT_EQ(Read(path), b);
+}
+
+// The questions asked before an operation that needs the project saved and
+// before the project goes, and the saves they start: real saves, each of
+// which puts the file on the recent list.
+class SaveFirstTest : public ProjFileTest {
+protected:
+    void SetUp() override {
+        ProjFileTest::SetUp();
+        saves = 0;
+        PROJFILE_HOOKS f = ProjFile_Hooks();
+        f.addRecentFile = [](const char*) { ++saves; };
+        ProjFile_SetHooks(&f);
+        Proj_SetAutoSaveOk(0);
+    }
+    static std::vector<pui::Request> Boxes(const pui::testing::Script& s) {
+        std::vector<pui::Request> out;
+        for (const pui::Request& r : s.Shown())
+            if (r.kind == pui::RequestKind::MessageBox) out.push_back(r);
+        return out;
+    }
+    static const char* FilePath() { return Ans_GetDataFilePath(Ans_ProjectDb()); }
+    inline static int saves = 0;
+};
+
+TEST_F(SaveFirstTest, SaveForOperationAsksOncePerProject) {
+    pui::testing::Script s;
+    ASSERT_EQ(Save(Path("survey.zq5")), 1);
+    saves = 0;
+    s.MsgBox(pui::kIdOk);
+    EXPECT_TRUE(Proj_SaveForOperation(nullptr, 0));
+    ASSERT_EQ(Boxes(s).size(), 1u);
+    const pui::Request box = Boxes(s)[0];
+    EXPECT_EQ(box.caption, "File Auto Save");
+    EXPECT_EQ(box.text,
+              "This operation, as others may later, requires that Zentriq save your changes to "
+              "the open disk file.\r\n\nAutomatically save changes to survey.zq5 when needed?");
+    EXPECT_EQ(box.icon, 0x20);
+    EXPECT_EQ(box.buttons, (std::vector<int>{pui::kIdOk, pui::kIdCancel}));
+    EXPECT_TRUE(Proj_SaveForOperation(nullptr, 0));
+    EXPECT_EQ(Boxes(s).size(), 1u);
+    EXPECT_EQ(saves, 2);
+    // File New asks again, of a project that has no file yet.
+    ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
+    s.MsgBox(pui::kIdCancel);
+    EXPECT_FALSE(Proj_SaveForOperation(nullptr, 0));
+    ASSERT_EQ(Boxes(s).size(), 2u);
+    EXPECT_NE(Boxes(s)[1].text.find("save changes to a file when needed?"), std::string::npos)
+        << Boxes(s)[1].text;
+    EXPECT_EQ(saves, 2);
+    // Type 1 saves without asking; the save of a project without a file asks
+    // for one, and cancelled there it fails.
+    s.Cancel(pui::RequestKind::SaveFile);
+    EXPECT_FALSE(Proj_SaveForOperation(nullptr, 1));
+    EXPECT_EQ(Boxes(s).size(), 2u);
+    EXPECT_EQ(s.Last().kind, pui::RequestKind::SaveFile);
+    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(Proj_SaveForOperation(nullptr, 3)); // bad type: error, go on
+    EXPECT_EQ(mu.ErrStat_GetErr(0), 0xD005);
+    EXPECT_EQ(mu.ErrStat_GetSrc(0), 0x3112);
+    ClearErrors();
+}
+
+TEST_F(SaveFirstTest, AskSaveFirst) {
+    pui::testing::Script s;
+    ASSERT_EQ(Save(Path("survey.zq5")), 1);
+    saves = 0;
+    EXPECT_TRUE(Proj_AskSaveFirst(nullptr, 3)); // unchanged: no question
+    EXPECT_TRUE(s.Shown().empty());
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    s.MsgBox(pui::kIdNo);
+    EXPECT_TRUE(Proj_AskSaveFirst(nullptr, 4));
+    ASSERT_EQ(Boxes(s).size(), 1u);
+    const pui::Request box = Boxes(s)[0];
+    EXPECT_EQ(box.text, "Save changes to survey.zq5 before exiting Zentriq?");
+    EXPECT_EQ(box.caption, "File Save First");
+    EXPECT_EQ(box.icon, 0x20);
+    EXPECT_EQ(box.buttons, (std::vector<int>{pui::kIdYes, pui::kIdNo, pui::kIdCancel}));
+    EXPECT_EQ(box.defaultButton, pui::kIdCancel);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(Proj_GetAutoSaveOk(), 1);
+    EXPECT_TRUE(Proj_IsChanged(0));
+    s.MsgBox(pui::kIdCancel);
+    EXPECT_FALSE(Proj_AskSaveFirst(nullptr, 2));
+    s.MsgBox(pui::kIdYes);
+    EXPECT_TRUE(Proj_AskSaveFirst(nullptr, 6));
+    EXPECT_EQ(Boxes(s).back().text, "Save changes to survey.zq5 before quiting answer entry?");
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(Proj_IsChanged(0));
+
+    // A project without a file: Yes asks where to save it. Quitting answer
+    // entry keeps the project open on the saved file; a save before the
+    // project goes leaves it unbound.
+    const std::string kept = Path("kept.zq5"), gone = Path("gone.zq5");
+    for (int type : {6, 5}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
+        Proj_SetChanged(PROJ_CHG_CONTENT);
+        s.MsgBox(pui::kIdYes).SaveFile(type == 6 ? kept : gone);
+        EXPECT_TRUE(Proj_AskSaveFirst(nullptr, type));
+        EXPECT_EQ(Boxes(s).back().text.rfind("Save changes to a file before ", 0), 0u)
+            << Boxes(s).back().text;
+        EXPECT_TRUE(pbase::FileExists(type == 6 ? kept : gone));
+        const char* now = FilePath();
+        EXPECT_EQ(std::string(now ? now : ""), type == 6 ? kept : "");
+    }
+    EXPECT_EQ(saves, 3);
+    ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
+    Proj_SetChanged(PROJ_CHG_CONTENT);
+    s.MsgBox(pui::kIdCancel);
+    EXPECT_FALSE(Proj_AskSaveFirst(nullptr, 3));
+    EXPECT_EQ(Boxes(s).back().text, "Save changes to a file before closing this file?");
 }
 
 } // namespace

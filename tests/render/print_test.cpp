@@ -35,8 +35,6 @@ std::string Shell(const std::string& cmd) {
     return out;
 }
 
-std::vector<std::string> g_boxes;
-
 class PrintTest : public PaintTest {
 protected:
     void SetUp() override {
@@ -47,13 +45,6 @@ protected:
         fh.updateOrigin = View_UpdateOrigin;
         fh.pageRectToView = View_PageRectToScroll;
         DocFmt_SetHooks(&fh);
-        PROJ_HOOKS ph = Proj_Hooks();
-        ph.msgBox = [](void*, const char* text, const char*, unsigned) {
-            g_boxes.push_back(text ? text : "");
-            return 1;
-        };
-        Proj_SetHooks(&ph);
-        g_boxes.clear();
         dir = fs::temp_directory_path() / ("zq-print-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         app = std::make_unique<CZQApp>();
@@ -215,8 +206,12 @@ TEST_F(PrintTest, PrinterPaperTakenIntoTheDocument) {
     EXPECT_EQ(pbase::LoadI16(setup + 46), 1);
 
     pbase::StoreI16(dm + 46, 256); // a size of the user's own
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdOk);
     EXPECT_EQ(Doc_ApplyPrinterPaper(d, dm, 1), 1);
-    EXPECT_EQ(g_boxes, std::vector<std::string>{"Paper size selection is not supported."});
+    ASSERT_EQ(s.Shown().size(), 1u);
+    EXPECT_EQ(s.Last().text, "Paper size selection is not supported.");
+    EXPECT_EQ(s.Last().caption, "Print Setup");
     EXPECT_EQ(d->paperWidth, 15840);
 
     struct {

@@ -24,6 +24,7 @@
 #include "tests/platform_paint/picture_files.h"
 #include "tests/project_file/project_builder.h"
 #include "tests/support/docfmt_recorder.h"
+#include "tests/support/held_file.h"
 #include "tests/util/util_start.h"
 #include "util/progress.h"
 #include "util/vellcore.h"
@@ -41,13 +42,10 @@ protected:
               std::to_string(serial++);
         pbase::CreateDir(dir + "/img", true);
         project = dir + "/survey.zq5";
-        gProject = project;
-        PROJ_HOOKS h = Proj_Hooks();
-        h.projectFilePath = [] { return gProject.c_str(); };
-        Proj_SetHooks(&h);
         // No document windows: the layout and the views are the recorder's.
         DocFmtRecorder_Install();
         ASSERT_EQ(Proj_Reset(Proj_Get(), PROJ_NEW_DOCS), 0);
+        Fixture_HoldProjectFile(project);
         Pic_InstallHooks();
         Gfx_InstallHooks();
     }
@@ -105,7 +103,6 @@ protected:
         return p;
     }
 
-    inline static std::string gProject;
     MORVELL_UTIL mu;
     FILE_PROGRESS progress;
     std::string dir, project;

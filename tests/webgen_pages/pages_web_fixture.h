@@ -36,9 +36,6 @@ protected:
         APP_ENV env;
         env.settings = settings.get();
         App_SetEnv(&env);
-        PROJ_HOOKS p = Proj_Hooks();
-        p.projectFilePath = [] { return "/surveys/Survey.zq5"; };
-        Proj_SetHooks(&p);
         Web_ClearPublishPaths();
         std::strcpy(Web_Paths()->baseName, "survey");
         std::strcpy(Web_Paths()->contentUrl, "/svy/");
