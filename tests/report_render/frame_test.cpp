@@ -10,6 +10,7 @@
 #include "frame_fixture.h"
 #include "report/figdraw_note.h"
 #include "report/fillset.h"
+#include "report/rpt_suspend.h"
 #include "tests/support/html_parse.h"
 
 namespace {
@@ -72,13 +73,19 @@ TEST_F(FrameTestF, OnlyPendingTilesAreLaidOutAndNoneWhileTheProjectIsUnsaved) {
     EXPECT_EQ(L()->endBottom, 777) << "a valid layout is kept";
     EXPECT_EQ(Body().calls, 0);
 
+    // A change of the project's structure suspends the reports until the
+    // next save, which asks for their tiles again.
     Tile_SetUpdFlags(&Ref(), 4, 0);
     Proj_SetChanged(1);
     EXPECT_EQ(Layout(), 0);
     EXPECT_EQ(L()->endBottom, 777);
-    EXPECT_NE(Tile_GetUpdFlags(&Ref()), 0) << "the tile waits for the next save";
+    EXPECT_EQ(Body().calls, 0);
+    EXPECT_NE(Proj_GetDoc(docs, docNum)->viewFlags & DOC_VIEW_RPT_SUSPENDED, 0)
+        << "the report waits for the next save";
 
     Proj_ClearChanged();
+    Rpt_ResumeAll(docs);
+    EXPECT_NE(Tile_GetUpdFlags(&Ref()), 0);
     EXPECT_EQ(Layout(), 0);
     EXPECT_EQ(Tile_GetUpdFlags(&Ref()), 0);
     EXPECT_EQ(Body().calls, 1);
