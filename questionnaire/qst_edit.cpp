@@ -756,7 +756,8 @@ void Qst_EditPrepWork(QST_STORE* s, QST_EDIT_SET* set, int mode, int* docOut, in
     bool edit = mode == 2 && kind != QST_EDIT_KIND_TEXT;
     QST_EDIT_MARKS* m = &set->marks;
     if (edit) {
-        if (set->tile && set->tile->owned) Tile_FreeSubRcds(set->tile);
+        // The work tile is replaced by the first tile of the new scope below;
+        // a scope that holds no tile keeps it as it was.
         Edit_PropMaskRestore(m);
         if (scopeFlags != 0 && scope != 0) {
             set->flags |= QST_EDIT_TILES_ONLY;

@@ -10,6 +10,7 @@
 #include "project/doc.h"
 #include "project/doclist.h"
 #include "questionnaire/qst_edit.h"
+#include "tiles/tile_number.h"
 #include "store_fixture.h"
 #include "tests/util/obj_counts.h"
 #include "tiles/tile_access.h"
@@ -226,6 +227,30 @@ TEST_F(EditTest, SelectedTilesOnlyScopeChangesOnlyTileProperties) {
         Qst_EditEnd(s, &set);
         FreePairs();
     }
+}
+
+// A scope of selected tiles when none is selected any more holds no tile:
+// the work tile the sheet shows keeps the properties it had.
+TEST_F(EditTest, AScopeWithoutTilesKeepsTheWorkTile) {
+    AddQ(1, "Old");
+    TILE_LIST* d = Doc({1});
+    Doc({1});
+    Tile_Select(d, 1, 0, 1);
+    ASSERT_EQ(Begin(2), 1);
+    TILE_REF* tile = set->tile;
+    ASSERT_NE(tile, nullptr);
+    const void* head = tile->qhead;
+    ASSERT_NE(head, nullptr);
+    Tile_ClearSel(d, 1);
+    int doc = -1;
+    Qst_EditPrepWork(s, set, 2, &doc, QST_EDIT_KIND_QST, scope, QST_SCOPE_SELECTED, pairs);
+    ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
+    head = tile->qhead;
+    EXPECT_NE(head, nullptr);
+    Tile_GetAutoNumLevel(tile, 0);
+    EXPECT_EQ(Errors(), 0) << std::hex << TopErr();
+    Qst_EditEnd(s, &set);
+    FreePairs();
 }
 
 TEST_F(EditTest, InsertRulesAtTheEndReachEveryOtherQuestionnaireBelowTheLimit) {
