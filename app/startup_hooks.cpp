@@ -1,7 +1,5 @@
 #include "app/startup_hooks.h"
 
-#include "answers/ans_access.h"
-#include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/sdf.h"
 #include "answers_ui/dent_split.h"
@@ -291,17 +289,9 @@ void InstallReportHooks() {
     Tile_SetFigTableOps(FigDraw_TableOps());
 }
 
-// Answer entry's hooks; the save's scale-fix notice asks the answer
-// database here.
+// Answer entry's hooks.
 void InstallAnswerHooks() {
     Ent_InstallHooks();
-    CFileDataWarn_SetScaleFixSource([](std::string* text) {
-        char* report = nullptr;
-        if (Ans_CheckDbEdits(Ans_ProjectDb(), &report) != 0 || !report) return false;
-        if (text) *text = report;
-        App_GetUtil()->ShoFree(&report);
-        return true;
-    });
 }
 
 } // namespace
