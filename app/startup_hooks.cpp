@@ -125,11 +125,9 @@ void InstallProjectHooks() {
     // or redo the views of documents that went are closed and documents that
     // came back get windows again.
     h.resetViewRegistry = View_ResetRegistry;
-    static void (*fmtRefresh)(void*, uint32_t, int) = nullptr;
-    fmtRefresh = h.refreshAfterUndo;
     h.refreshAfterUndo = [](void* list, uint32_t kinds, int stale) {
         View_ReconcileRegistry(View_GetRegistry());
-        if (fmtRefresh) fmtRefresh(list, kinds, stale);
+        Fmt_RefreshAfterUndo(list, kinds, stale);
     };
     Proj_SetHooks(&h);
 }
