@@ -25,6 +25,7 @@
 #include "interchange/pml_install.h"
 #include "interchange_ui/opentype_dlg.h"
 #include "platform/base/files.h"
+#include "platform/ui/ui.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
@@ -296,6 +297,11 @@ void InstallAnswerHooks() {
 
 void StartupHooks_Install() {
     StartupHooks_RegisterManagers();
+    // A holder without its utility object ends the program through this
+    // box, not a line on a console the user never sees.
+    MORVELL_UTIL::SetFatalExitHook([](const char* caption, const char* text) {
+        pui::MessageBox(nullptr, text, caption, pui::kMbOk | pui::kMbIconWarning);
+    });
     InstallProjectHooks();
     InstallProjectFileHooks();
     InstallFormatHooks();
