@@ -20,13 +20,10 @@ enum : uint16_t {
     kSrcPBar = 0x0105,
     kSrcRuler = 0x0106,
     kSrcTBtn = 0x0108,
-    kSrcTBtnCreate = 0x0109,
     kSrcTBtnPaint = 0x010A,
     kSrcFill = 0x014A,
     kSrcFillPaint = 0x014B,
 };
-
-pui::Image (*g_iconSource)(int) = nullptr;
 
 using Guard = CtrlGuard;
 
@@ -174,19 +171,10 @@ struct TBtnTrack {
     bool timer = false;
 } g_track;
 
+// The program's resources hold no icons, so the button draws its frame and
+// state without a picture.
 class CToolButton : public pui::CustomCtl {
 public:
-    pui::Image icons[3];
-
-    void OnCreate() override {
-        Guard g(kSrcTBtnCreate);
-        if (!g.ok || !g_iconSource) return;
-        int id = Id();
-        icons[0] = g_iconSource(id);
-        if (ClassStyle() & 0x04) icons[1] = g_iconSource(id + 1);
-        if (ClassStyle() & 0x08) icons[2] = g_iconSource(id + 2);
-    }
-
     void OnPaint(pui::Painter& p) override {
         Guard g(kSrcTBtnPaint);
         if (!g.ok) return;
@@ -196,22 +184,15 @@ public:
         bool down = (st & 0x10) || (st & 0x02);
         bool flat = st & 0x20;
         pui::Colour frame = Sys(pui::SysColour::WindowFrame);
-        int ix = r.Width() / 2 - 16, iy = r.Height() / 2 - 16;
         if (!IsEnabled()) {
             p.FrameRect(r, Sys(pui::SysColour::ButtonFace));
             Bevel(p, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, 2, true);
-            if (!icons[2].Empty() && (st & 0x08))
-                p.DrawImage(ix, iy, icons[2]);
-            else {
-                p.DrawImage(ix, iy, icons[0]);
-                if (!flat)
-                    for (int d = 4; d < r.Width() + r.Height(); d += 2)
-                        p.Line(r.left + 4 + std::max(0, d - r.Height()),
-                               r.top + 4 + std::min(d, r.Height() - 8),
-                               r.left + 4 + std::min(d, r.Width() - 8),
-                               r.top + 4 + std::max(0, d - r.Width()),
-                               Sys(pui::SysColour::ButtonFace));
-            }
+            if (!flat)
+                for (int d = 4; d < r.Width() + r.Height(); d += 2)
+                    p.Line(r.left + 4 + std::max(0, d - r.Height()),
+                           r.top + 4 + std::min(d, r.Height() - 8),
+                           r.left + 4 + std::min(d, r.Width() - 8),
+                           r.top + 4 + std::max(0, d - r.Width()), Sys(pui::SysColour::ButtonFace));
             return;
         }
         if (down) {
@@ -224,8 +205,6 @@ public:
                 p.Line(r.left + 1, r.top + 1, r.left + 1, r.bottom - 1,
                        Sys(pui::SysColour::Shadow));
             }
-            const pui::Image& img = (st & 0x04) && !icons[1].Empty() ? icons[1] : icons[0];
-            p.DrawImage(ix + 1, iy + 1, img);
         } else {
             p.FrameRect(r, frame);
             if (!flat) {
@@ -234,7 +213,6 @@ public:
             } else {
                 Bevel(p, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, 1, true);
             }
-            p.DrawImage(ix, iy, icons[0]);
         }
     }
 
@@ -510,10 +488,6 @@ void Ctrl_RegisterClasses(MV_HINSTANCE, int skip) {
     Cells_RegisterClass();
     CharMap_RegisterClass();
     WebPicBox_Register();
-}
-
-void Ctrl_SetIconSource(pui::Image (*source)(int)) {
-    g_iconSource = source;
 }
 
 bool Ctrl_GetPBarState(pui::Wnd* bar, CTRL_PBAR_STATE* out) {

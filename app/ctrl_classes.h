@@ -28,10 +28,6 @@ enum : int { CTRL_NOTICE_DBLCLK = 5, CTRL_NOTICE_RELEASED = 6 };
 // does nothing.
 void Ctrl_RegisterClasses(MV_HINSTANCE instance, int skip);
 
-// Pictures of the tool buttons by icon id (the resources hold no icons yet);
-// the program installs the table.
-void Ctrl_SetIconSource(pui::Image (*source)(int iconId));
-
 // The progress bar's state, for tests and the window that shows it.
 struct CTRL_PBAR_STATE {
     int32_t total;

@@ -1,8 +1,8 @@
 #include "app/savenotice.h"
 
-namespace {
-bool (*g_needsFix)(std::string* text) = nullptr;
-}
+#include "answers/ans_access.h"
+#include "answers/ans_db.h"
+#include "project/project.h"
 
 CFileDataWarn::CFileDataWarn(pui::Wnd* parent) : Dialog(1338, parent) {}
 
@@ -18,14 +18,12 @@ bool CFileDataWarn::OnInitDialog() {
 }
 
 int CFileDataWarn_NoNotice(CFileDataWarn* dlg) {
-    std::string text;
-    if (g_needsFix == nullptr || !g_needsFix(&text)) return 1;
-    if (dlg) dlg->adjustments = text;
+    char* report = nullptr;
+    if (Ans_CheckDbEdits(Ans_ProjectDb(), &report) != 0 || !report) return 1;
+    if (dlg) dlg->adjustments = report;
+    // The answer layer allocates with the project's utility object.
+    Proj_Util()->ShoFree(&report);
     return 0;
-}
-
-void CFileDataWarn_SetScaleFixSource(bool (*needsFix)(std::string* text)) {
-    g_needsFix = needsFix;
 }
 
 bool App_AskFileDataWarn(pui::Wnd* parent) {

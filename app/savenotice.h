@@ -18,12 +18,9 @@ protected:
     bool OnInitDialog() override;
 };
 
-// 1 when no notice is needed (no answer to adjust); otherwise 0, and the
-// dialog keeps the text of the adjustments.
+// 1 when no notice is needed (the project's answer database has no answer
+// to adjust); otherwise 0, and the dialog keeps the text of the adjustments.
 int CFileDataWarn_NoNotice(CFileDataWarn* dlg);
-// The answer database's test: true when answers need adjusting, with their
-// list in text. Without it no save needs the notice.
-void CFileDataWarn_SetScaleFixSource(bool (*needsFix)(std::string* text));
 // The notice before a save: true to go on (no notice needed, or OK).
 bool App_AskFileDataWarn(pui::Wnd* parent);
 

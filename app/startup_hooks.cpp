@@ -1,7 +1,5 @@
 #include "app/startup_hooks.h"
 
-#include "answers/ans_access.h"
-#include "answers/ans_db.h"
 #include "answers/formsel.h"
 #include "answers/sdf.h"
 #include "answers_ui/dent_split.h"
@@ -27,6 +25,7 @@
 #include "interchange/pml_install.h"
 #include "interchange_ui/opentype_dlg.h"
 #include "platform/base/files.h"
+#include "platform/ui/ui.h"
 #include "project/doc.h"
 #include "project/docaccess.h"
 #include "project/docformat.h"
@@ -127,11 +126,9 @@ void InstallProjectHooks() {
     // or redo the views of documents that went are closed and documents that
     // came back get windows again.
     h.resetViewRegistry = View_ResetRegistry;
-    static void (*fmtRefresh)(void*, uint32_t, int) = nullptr;
-    fmtRefresh = h.refreshAfterUndo;
     h.refreshAfterUndo = [](void* list, uint32_t kinds, int stale) {
         View_ReconcileRegistry(View_GetRegistry());
-        if (fmtRefresh) fmtRefresh(list, kinds, stale);
+        Fmt_RefreshAfterUndo(list, kinds, stale);
     };
     Proj_SetHooks(&h);
 }
@@ -291,23 +288,20 @@ void InstallReportHooks() {
     Tile_SetFigTableOps(FigDraw_TableOps());
 }
 
-// Answer entry's hooks; the save's scale-fix notice asks the answer
-// database here.
+// Answer entry's hooks.
 void InstallAnswerHooks() {
     Ent_InstallHooks();
-    CFileDataWarn_SetScaleFixSource([](std::string* text) {
-        char* report = nullptr;
-        if (Ans_CheckDbEdits(Ans_ProjectDb(), &report) != 0 || !report) return false;
-        if (text) *text = report;
-        App_GetUtil()->ShoFree(&report);
-        return true;
-    });
 }
 
 } // namespace
 
 void StartupHooks_Install() {
     StartupHooks_RegisterManagers();
+    // A holder without its utility object ends the program through this
+    // box, not a line on a console the user never sees.
+    MORVELL_UTIL::SetFatalExitHook([](const char* caption, const char* text) {
+        pui::MessageBox(nullptr, text, caption, pui::kMbOk | pui::kMbIconWarning);
+    });
     InstallProjectHooks();
     InstallProjectFileHooks();
     InstallFormatHooks();

@@ -82,12 +82,13 @@ int Xfer_FillServerCombo(pui::Control& combo, const WEB_SETTINGS* web, int siteN
 
 namespace {
 
-bool (*g_opener)(const std::string&) = nullptr;
+// A test seam: the desktop's own opener unless a test puts in its own.
+bool (*g_opener)(const std::string&) = App_DesktopOpen;
 
 } // namespace
 
 void Pub_SetBrowserOpener(bool (*open)(const std::string&)) {
-    g_opener = open;
+    g_opener = open ? open : App_DesktopOpen;
 }
 
 bool Pub_OpenInBrowser(const std::string& address) {
@@ -97,14 +98,14 @@ bool Pub_OpenInBrowser(const std::string& address) {
         return false;
     for (unsigned char c : address)
         if (c < 0x20 || c == 0x7F) return false;
-    return (g_opener ? g_opener : App_DesktopOpen)(address);
+    return g_opener(address);
 }
 
 bool Pub_OpenFileUrl(const std::string& address) {
     if (address.compare(0, 8, "file:///") != 0) return false;
     for (unsigned char c : address)
         if (c < 0x20 || c == 0x7F) return false;
-    return (g_opener ? g_opener : App_DesktopOpen)(address);
+    return g_opener(address);
 }
 
 std::string Pub_ControlPanelAddress(const SERVER_SITE* site) {

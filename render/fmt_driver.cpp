@@ -652,17 +652,19 @@ void Fmt_InstallDriver() {
     DocFmt_SetHooks(&f);
 }
 
+void Fmt_RefreshAfterUndo(void* list, uint32_t kinds, int stale) {
+    auto* l = static_cast<DOC_LIST*>(list);
+    if (!l) return;
+    Proj_SetKindsChanged(l, kinds, stale);
+    int n = 0;
+    while (Proj_NextDoc(l, &n, DOC_RPT))
+        Doc_NotifyReportWnd(l, n);
+    Fmt_FormatDocs(l, App_GetMainFrame(), 0, 0);
+    Proj_RepaintAllDocs(l);
+}
+
 void Fmt_FillProjHooks(PROJ_HOOKS* h) {
     if (!h) return;
     h->markAllChanged = [](void* list) { Proj_MarkAllChanged(static_cast<DOC_LIST*>(list)); };
-    h->refreshAfterUndo = [](void* list, uint32_t kinds, int stale) {
-        auto* l = static_cast<DOC_LIST*>(list);
-        if (!l) return;
-        Proj_SetKindsChanged(l, kinds, stale);
-        int n = 0;
-        while (Proj_NextDoc(l, &n, DOC_RPT))
-            Doc_NotifyReportWnd(l, n);
-        Fmt_FormatDocs(l, App_GetMainFrame(), 0, 0);
-        Proj_RepaintAllDocs(l);
-    };
+    h->refreshAfterUndo = Fmt_RefreshAfterUndo;
 }

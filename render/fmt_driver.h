@@ -42,6 +42,9 @@ void Fmt_InstallDriver();
 // The driver's side of the project hooks: reports made stale, all kinds
 // changed, the refresh after undo and redo.
 void Fmt_FillProjHooks(PROJ_HOOKS* h);
+// After an undo or redo: the kinds and staleness noted, report windows told,
+// the documents formatted and repainted (docList is the project's DOC_LIST).
+void Fmt_RefreshAfterUndo(void* docList, uint32_t treeKinds, int stale);
 
 bool Fmt_MarkDocsToFormat(DOC_LIST* l, DOC_BITSET* bits, int mode, int doc);
 bool Fmt_DocNeedsFormat(const DOCUMENT* d);

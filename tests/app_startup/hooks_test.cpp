@@ -22,6 +22,7 @@
 #include "webgen/web_page.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -90,6 +91,29 @@ TEST_F(StartupHooksTest, EveryTableStartUpFillsHoldsTheRealOperations) {
     ExpectInstalled("FMT_TREE_HOOKS", Fmt_TreeHooks(), Fmt_SetTreeHooks, Fmt_TreeHooks);
     // Where else an imported grid goes.
     EXPECT_NE(Qst_EditHooks().askInsertRules, nullptr);
+}
+
+// A holder without its utility object ends the program with the warning box
+// on screen, not only a line on standard error.
+class BoxOnStandardError : public Script {
+public:
+    int MessageBox(pui::Wnd* owner, const pui::Request& r, uint32_t style) override {
+        std::fprintf(stderr, "box[%s|%s|%d]", r.caption.c_str(), r.text.substr(0, 38).c_str(),
+                     r.icon);
+        return Script::MessageBox(owner, r, style);
+    }
+};
+
+TEST_F(StartupHooksTest, TheFatalExitShowsItsBox) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            BoxOnStandardError s;
+            s.MsgBox(pui::kIdOk);
+            MORVELL_UTIL::FatalExit();
+        },
+        ::testing::ExitedWithCode(0),
+        "box\\[Application Exit\\|Internal error -- missing utility link\\|48\\]");
 }
 
 } // namespace
