@@ -237,12 +237,13 @@ TEST_F(EditTest, AScopeWithoutTilesKeepsTheWorkTile) {
     Doc({1});
     Tile_Select(d, 1, 0, 1);
     ASSERT_EQ(Begin(2), 1);
+    int doc = -1;
+    Qst_EditPrepWork(s, set, 2, &doc, QST_EDIT_KIND_QST, scope, QST_SCOPE_SELECTED, pairs);
     TILE_REF* tile = set->tile;
     ASSERT_NE(tile, nullptr);
     const void* head = tile->qhead;
     ASSERT_NE(head, nullptr);
     Tile_ClearSel(d, 1);
-    int doc = -1;
     Qst_EditPrepWork(s, set, 2, &doc, QST_EDIT_KIND_QST, scope, QST_SCOPE_SELECTED, pairs);
     ASSERT_EQ(Errors(), 0) << std::hex << TopErr();
     head = tile->qhead;
