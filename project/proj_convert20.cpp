@@ -449,7 +449,6 @@ char* Proj_FindTextVia(const void* object, const char* text, const char* searche
 }
 
 void Proj_InstallConvert20Hooks() {
-    Qst_SetOldTextHook(ConvertOldText);
     Gfx20_SetTextConverter(ConvertOldText);
 }
 
