@@ -163,8 +163,6 @@ void InstallProjectFileHooks() {
             out->v[i] = v[i];
         return 1;
     });
-    // The document tile-list operations and the project's save.
-    ProjFile_InstallHooks();
 }
 
 // The document windows' side of the document list's operations; the
