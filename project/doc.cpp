@@ -832,15 +832,7 @@ int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCou
     return 0;
 }
 
-int (*gQuestionCount)() = nullptr;
-
 } // namespace
-
-void Doc_SetQuestionCountSource(int (*count)()) {
-    gQuestionCount = count;
-    Kiosk_SetQuestionCountSource(count);
-    Web_SetQuestionCountSource(count);
-}
 
 int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDataFile,
              int stripReports, void* qstStore) {
@@ -917,7 +909,10 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
             d->rpt = AllocBlk<RPT_SETTINGS>(u, long(sizeof(RPT_SETTINGS)));
             rc = d->rpt ? Rpt_ReadSettings(d->rpt, io, cs, number) : 13;
         } else if (!rc && kind == DOC_QSTNR) {
-            rc = ReadQuestionnaire(d, io, cs, gQuestionCount ? gQuestionCount() : 0, qstStore);
+            // The per-question settings belong to the questions of the store
+            // read with the document (the project's when none is given).
+            QST_STORE* store = qstStore ? static_cast<QST_STORE*>(qstStore) : Qst_ProjectStore();
+            rc = ReadQuestionnaire(d, io, cs, Qst_Count(store), qstStore);
             if (!rc) ConvertAutoTiles(d, rev, static_cast<QST_STORE*>(qstStore), number);
             if (!rc && Pending(u)) rc = TopErr(u);
         }

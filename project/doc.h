@@ -193,9 +193,6 @@ void Doc_DecodeSection(const uint8_t* in, COL_SECTION& s);
 
 // The project's measure bit (1 inches, 0 metric) that new documents follow.
 void Doc_SetMeasureSource(int (*measure)());
-// The number of questions of the question store, given to the disk/kiosk and
-// web settings when they are made and read.
-void Doc_SetQuestionCountSource(int (*count)());
 
 // What a 2.0 project hands the reader of its documents: the report tiles
 // made from its figures (one per figure; an entry that places one takes it
