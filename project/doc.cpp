@@ -57,8 +57,6 @@ enum : uint16_t {
     kSrcReadOld = 0x5261,
 };
 
-int (*gMeasure)() = nullptr;
-
 MORVELL_UTIL* U() {
     return DocSet_Util();
 }
@@ -279,10 +277,6 @@ void Doc_DecodeSection(const uint8_t* in, COL_SECTION& s) {
     s.reserved = LoadU16(in + 22);
 }
 
-void Doc_SetMeasureSource(int (*measure)()) {
-    gMeasure = measure;
-}
-
 // ---- Tile lists ----
 
 // A questionnaire's skips are repaired before its list is written, gotos
@@ -325,7 +319,8 @@ int Doc_SkipOldTileList(int type, TILE_RCDIO& io, uint32_t*) {
 // ---- New documents ----
 
 int Doc_InitDefaults(DOCUMENT* d, int kind, const char* name) {
-    return Doc_InitDefaultsFor(d, kind, name, gMeasure ? gMeasure() : 1);
+    const DOC_LIST* l = App_DocList();
+    return Doc_InitDefaultsFor(d, kind, name, l ? l->intl.numberWord & INTL_INCHES : 1);
 }
 
 int Doc_InitDefaultsFor(DOCUMENT* d, int kind, const char* name, int measure) {

@@ -9,6 +9,7 @@
 #include "platform/base/codec.h"
 #include "platform/ui/testing/script.h"
 #include "project/doc.h"
+#include "project/doclist.h"
 #include "project/docsettings.h"
 #include "project/kiosk.h"
 #include "project/project.h"
@@ -74,6 +75,30 @@ TEST_F(DocTest, NewDocumentsFollowTheMeasure) {
         EXPECT_EQ(d.fixedPage, -999);
         Doc_Free(&d);
     }
+}
+
+// Without a measure of its own a new document follows the project's document
+// list, inches when there is none.
+TEST_F(DocTest, NewDocumentsTakeTheProjectsMeasure) {
+    void*& projectDocs = Proj_Get()->slot[PS_DOC_LIST];
+    void* const had = projectDocs;
+    DOC_LIST* l = nullptr;
+    ASSERT_EQ(Proj_NewDocList(&l), 0);
+    const struct {
+        DOC_LIST* list;
+        uint16_t numberWord;
+        int width;
+    } cases[] = {{nullptr, 0, 12240}, {l, 0, 11906}, {l, INTL_INCHES, 12240}};
+    for (const auto& c : cases) {
+        l->intl.numberWord = c.numberWord;
+        projectDocs = c.list;
+        ASSERT_EQ(Doc_InitDefaults(&d, DOC_RPT, "R"), 0);
+        projectDocs = had;
+        EXPECT_EQ(d.paperWidth, c.width) << (c.list != nullptr) << " " << c.numberWord;
+        Doc_Free(&d);
+        d = {};
+    }
+    Proj_FreeDocList(&l);
 }
 
 TEST_F(DocTest, NumberingDefaultsByKind) {
