@@ -30,6 +30,7 @@
 #include "tiles/tile_rcd.h"
 #include "report/rpton.h"
 #include "tiles/textblock.h"
+#include "util/hook_call.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -595,7 +596,7 @@ int Doc_Write(DOCUMENT* d, TILE_RCDIO& io, int surveyDataFile, int headerOnly, u
         // An open window's placement is taken afresh from its frame.
         DOC_PLACEMENT now{};
         char* fresh = nullptr;
-        if (d->viewWnd && gFramePlacement && gFramePlacement(d, &now)) {
+        if (d->viewWnd && Hook_Call(kSrcWrite, gFramePlacement, d, &now)) {
             char text[160];
             Doc_FmtPlacement(&now, text, sizeof text);
             fresh = DupStr(u, text);

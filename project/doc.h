@@ -244,9 +244,9 @@ struct DOC_PLACEMENT {
     int32_t v[10];
 };
 int Doc_GetWindowPlacement(const DOCUMENT* d, DOC_PLACEMENT* out);
-// The placement of an open document's child frame (1 when it has one). The
-// writer stores it in place of the document's own text, which a frame frees
-// once it has used it; without the hook the stored text is written.
+// The placement of an open document's child frame (1 when it has one), which
+// the frame installs at start-up. The writer stores it in place of the
+// document's own text, which a frame frees once it has used it.
 void Doc_SetFramePlacementHook(int (*framePlacement)(const DOCUMENT* d, DOC_PLACEMENT* out));
 void Doc_FmtPlacement(const DOC_PLACEMENT* p, char* out, size_t size);
 int Doc_ParsePlacement(DOC_PLACEMENT* out, const char* text);
