@@ -21,7 +21,6 @@
 #include "editing/txsty_dlg.h"
 #include "interchange/exp_map.h"
 #include "interchange/exp_pml.h"
-#include "interchange/imp_map.h"
 #include "interchange/pml_install.h"
 #include "interchange_ui/opentype_dlg.h"
 #include "platform/base/files.h"
@@ -160,8 +159,6 @@ void InstallProjectFileHooks() {
             out->v[i] = v[i];
         return 1;
     });
-    // The document tile-list operations and the project's save.
-    ProjFile_InstallHooks();
 }
 
 // The document windows' side of the document list's operations; the
@@ -269,10 +266,6 @@ void InstallQuestionnaireHooks() {
     // Where else the questionnaire import's new grids go.
     e.askInsertRules = InsMulti_Ask;
     Qst_SetEditHooks(&e);
-
-    // Import setups and export maps (the users of field-name sets) come with
-    // the import/export part.
-    FldSet_SetInUseHook(nullptr);
 }
 
 // The object pickers list the report managers' objects, and the edit
@@ -337,9 +330,6 @@ void StartupHooks_Install() {
     Fill_InstallEditor();
     CGS_Install();
     InstallAnswerHooks();
-    // A field-name set that a saved import or export map names its fields
-    // with is in use.
-    FldSet_SetInUseHook(ImpMaps_NameSetInUse);
     // The export writers of the tagged format, database files and SQL
     // tables and tagged files opened as projects.
     ExpPml_InstallHooks();

@@ -30,6 +30,7 @@
 #include "tiles/tile_rcd.h"
 #include "report/rpton.h"
 #include "tiles/textblock.h"
+#include "util/hook_call.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -56,8 +57,6 @@ enum : uint16_t {
     kSrcPrinter = 0x34C2,
     kSrcReadOld = 0x5261,
 };
-
-int (*gMeasure)() = nullptr;
 
 MORVELL_UTIL* U() {
     return DocSet_Util();
@@ -279,10 +278,6 @@ void Doc_DecodeSection(const uint8_t* in, COL_SECTION& s) {
     s.reserved = LoadU16(in + 22);
 }
 
-void Doc_SetMeasureSource(int (*measure)()) {
-    gMeasure = measure;
-}
-
 // ---- Tile lists ----
 
 // A questionnaire's skips are repaired before its list is written, gotos
@@ -325,7 +320,8 @@ int Doc_SkipOldTileList(int type, TILE_RCDIO& io, uint32_t*) {
 // ---- New documents ----
 
 int Doc_InitDefaults(DOCUMENT* d, int kind, const char* name) {
-    return Doc_InitDefaultsFor(d, kind, name, gMeasure ? gMeasure() : 1);
+    const DOC_LIST* l = App_DocList();
+    return Doc_InitDefaultsFor(d, kind, name, l ? l->intl.numberWord & INTL_INCHES : 1);
 }
 
 int Doc_InitDefaultsFor(DOCUMENT* d, int kind, const char* name, int measure) {
@@ -600,7 +596,7 @@ int Doc_Write(DOCUMENT* d, TILE_RCDIO& io, int surveyDataFile, int headerOnly, u
         // An open window's placement is taken afresh from its frame.
         DOC_PLACEMENT now{};
         char* fresh = nullptr;
-        if (d->viewWnd && gFramePlacement && gFramePlacement(d, &now)) {
+        if (d->viewWnd && Hook_Call(kSrcWrite, gFramePlacement, d, &now)) {
             char text[160];
             Doc_FmtPlacement(&now, text, sizeof text);
             fresh = DupStr(u, text);
@@ -832,15 +828,7 @@ int ReadQuestionnaire(DOCUMENT* d, TILE_RCDIO& io, uint32_t* cs, int questionCou
     return 0;
 }
 
-int (*gQuestionCount)() = nullptr;
-
 } // namespace
-
-void Doc_SetQuestionCountSource(int (*count)()) {
-    gQuestionCount = count;
-    Kiosk_SetQuestionCountSource(count);
-    Web_SetQuestionCountSource(count);
-}
 
 int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDataFile,
              int stripReports, void* qstStore) {
@@ -917,7 +905,10 @@ int Doc_Read(DOCUMENT* d, TILE_RCDIO& io, int number, uint32_t* cs, int surveyDa
             d->rpt = AllocBlk<RPT_SETTINGS>(u, long(sizeof(RPT_SETTINGS)));
             rc = d->rpt ? Rpt_ReadSettings(d->rpt, io, cs, number) : 13;
         } else if (!rc && kind == DOC_QSTNR) {
-            rc = ReadQuestionnaire(d, io, cs, gQuestionCount ? gQuestionCount() : 0, qstStore);
+            // The per-question settings belong to the questions of the store
+            // read with the document (the project's when none is given).
+            QST_STORE* store = qstStore ? static_cast<QST_STORE*>(qstStore) : Qst_ProjectStore();
+            rc = ReadQuestionnaire(d, io, cs, Qst_Count(store), qstStore);
             if (!rc) ConvertAutoTiles(d, rev, static_cast<QST_STORE*>(qstStore), number);
             if (!rc && Pending(u)) rc = TopErr(u);
         }

@@ -191,12 +191,6 @@ void Doc_DecodeHeader(const uint8_t* in, DOCUMENT& d);
 void Doc_EncodeSection(const COL_SECTION& s, uint8_t* out);
 void Doc_DecodeSection(const uint8_t* in, COL_SECTION& s);
 
-// The project's measure bit (1 inches, 0 metric) that new documents follow.
-void Doc_SetMeasureSource(int (*measure)());
-// The number of questions of the question store, given to the disk/kiosk and
-// web settings when they are made and read.
-void Doc_SetQuestionCountSource(int (*count)());
-
 // What a 2.0 project hands the reader of its documents: the report tiles
 // made from its figures (one per figure; an entry that places one takes it
 // over) and the temporary list of its pictures and graphics. Null members
@@ -219,6 +213,8 @@ int Doc_ReadOldTileList(TILE_LIST** holder, int type, DOCUMENT* d, int doc, void
                         const DOC_OLD_SOURCES* sources, TILE_RCDIO& io, uint32_t* checksum);
 int Doc_SkipOldTileList(int type, TILE_RCDIO& io, uint32_t* checksum);
 
+// A new document on the paper of the project's measure (its document list's;
+// inches when there is none).
 int Doc_InitDefaults(DOCUMENT* d, int kind, const char* name);
 // The same with the paper of the given measure (1 inches, 0 metric).
 int Doc_InitDefaultsFor(DOCUMENT* d, int kind, const char* name, int measure);
@@ -248,9 +244,9 @@ struct DOC_PLACEMENT {
     int32_t v[10];
 };
 int Doc_GetWindowPlacement(const DOCUMENT* d, DOC_PLACEMENT* out);
-// The placement of an open document's child frame (1 when it has one). The
-// writer stores it in place of the document's own text, which a frame frees
-// once it has used it; without the hook the stored text is written.
+// The placement of an open document's child frame (1 when it has one), which
+// the frame installs at start-up. The writer stores it in place of the
+// document's own text, which a frame frees once it has used it.
 void Doc_SetFramePlacementHook(int (*framePlacement)(const DOCUMENT* d, DOC_PLACEMENT* out));
 void Doc_FmtPlacement(const DOC_PLACEMENT* p, char* out, size_t size);
 int Doc_ParsePlacement(DOC_PLACEMENT* out, const char* text);

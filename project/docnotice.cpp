@@ -396,8 +396,12 @@ int Doc_ReorderPerQstData(DOCUMENT* d, int from, int to, int* changed) {
                            k ? k->questionTexts2 : w->questionTexts2};
     uint16_t* flags = k ? k->questionFlags : w->questionFlags;
     int16_t& stored = k ? k->questionCount : w->questionCount;
-    if (!texts[0] && !texts[1] && !flags) return 0;
     const int count = QstCount();
+    // Without per-question blocks the count alone follows the store.
+    if (!texts[0] && !texts[1] && !flags) {
+        stored = int16_t(count);
+        return 0;
+    }
     const int sc = stored > 0 ? stored : 0;
     int longest = sc;
     for (const PACKEDSTR* t : texts)

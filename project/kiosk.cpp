@@ -5,6 +5,7 @@
 #include "platform/base/codec.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
+#include "questionnaire/qst_store.h"
 
 using namespace projutil;
 using pbase::LoadI16;
@@ -28,8 +29,6 @@ enum : uint16_t {
 MORVELL_UTIL* U() {
     return DocSet_Util();
 }
-
-int (*gQuestionCount)() = nullptr;
 
 // Caption and description of the nine frame buttons, rows of 22 bytes.
 const char kButtonTable[KIOSK_BUTTON_TEXTS][KIOSK_BUTTON_ROW] = {
@@ -70,10 +69,6 @@ void ClearRunTime(KIOSK_SETTINGS& k) {
 }
 
 } // namespace
-
-void Kiosk_SetQuestionCountSource(int (*count)()) {
-    gQuestionCount = count;
-}
 
 void Kiosk_Encode(const KIOSK_SETTINGS& k, uint8_t* o) {
     std::memset(o, 0, KIOSK_SETTINGS_SIZE);
@@ -153,7 +148,7 @@ int Kiosk_InitSettings(KIOSK_SETTINGS* k) {
     if (!k) return Fail(u, kSrcInit, 0xD003);
     std::memset(k, 0, sizeof *k);
     k->util = u;
-    k->questionCount = int16_t(gQuestionCount ? gQuestionCount() : 0);
+    k->questionCount = int16_t(Qst_Count(Qst_ProjectStore()));
     // Frame type 1, mode 0, frame colour 3 (bits 9-10), options 12 and 16.
     k->flagsA = (1u << 3) | (3u << 9) | (1u << 12) | (1u << 16);
     k->frameWidth = 9600;

@@ -93,10 +93,7 @@ struct KIOSK_SETTINGS {
 void Kiosk_Encode(const KIOSK_SETTINGS& k, uint8_t* out);
 void Kiosk_Decode(const uint8_t* in, KIOSK_SETTINGS& k);
 
-// The question count a new record takes (the question store's); 0 until
-// the question store installs it.
-void Kiosk_SetQuestionCountSource(int (*count)());
-
+// A new record's per-question settings are sized for the project's questions.
 int Kiosk_NewSettings(KIOSK_SETTINGS** out, int defaults);
 int Kiosk_InitSettings(KIOSK_SETTINGS* k);
 int Kiosk_DefaultButtons(KIOSK_SETTINGS* k);

@@ -1233,7 +1233,7 @@ int Doc_EditBegin(DOC_LIST* l, DOC_EDIT_SET** out, int* mode, int index, int kin
             const char* name = nullptr;
             if (kind == DOC_QSTNR && Proj_CountQstnrs(l) == 0) name = "Questionnaire";
             if (kind == DOC_RPT && Proj_CountRpts(l, 1) == 0) name = "Report";
-            Doc_InitDefaults(w, kind, name);
+            Doc_InitDefaultsFor(w, kind, name, l->intl.numberWord & INTL_INCHES);
             set->flags |= DOC_EDIT_NEW;
         } else {
             Proj_CopyDocInto(l, w, index, 1, 1);

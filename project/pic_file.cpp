@@ -8,6 +8,7 @@
 #include "appstate/appglob.h"
 #include "platform/base/codec.h"
 #include "platform/paint/pictures.h"
+#include "project/proj_convert20.h"
 #include "project/project.h"
 #include "project/projutil.h"
 #include "tiles/textblock.h"
@@ -42,8 +43,6 @@ constexpr int64_t kMaxImageBlock = ppaint::kMaxPicturePixels * 4 + 40 + 1024 + 1
 // Image bytes are read in pieces of this size, so that a length the file
 // does not hold never allocates more than the file has.
 constexpr int32_t kReadPiece = 4 << 20;
-
-void (*gGfx20Text)(char** text) = nullptr;
 
 std::string DirPart(const char* path) {
     std::string s = path ? path : "";
@@ -322,10 +321,6 @@ int Pic_ReadList(TILE_RCDIO& io, PIC_LIST** out, int raw, const char* filePath) 
 
 // ---- 2.0 graphics ----
 
-void Gfx20_SetTextConverter(void (*convert)(char** text)) {
-    gGfx20Text = convert;
-}
-
 void Gfx20_NewList(GFX20_LIST** out) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcGfxNewList)) return;
@@ -387,11 +382,7 @@ int Gfx20_ReadRcd(GFX20_RCD* g, TILE_RCDIO& io, uint32_t* cs) {
         r = io.ReadBlock(&block, cs);
         if (!r && block) {
             g->text = TakeText(u, block);
-            if (g->text && gGfx20Text) {
-                char* text = g->text;
-                gGfx20Text(&text);
-                g->text = text;
-            }
+            if (g->text) Proj_ConvertOldVarCodes(&g->text);
         }
     } else if (!r && g->type == GFX20_PICTURE) {
         if (!asDib && !asMetafile) return 3;

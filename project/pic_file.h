@@ -62,11 +62,6 @@ struct GFX20_LIST {
 };
 #pragma pack(pop)
 
-// Turns the text of a 2.0 text graphic (a heap block, which it may resize)
-// into the current formatted text; the 2.0 file conversion installs it.
-// Null: texts stay as read.
-void Gfx20_SetTextConverter(void (*convert)(char** text));
-
 void Gfx20_NewList(GFX20_LIST** out);
 int Gfx20_ReadList(TILE_RCDIO& io, GFX20_LIST** out);
 int Gfx20_ReadItems(GFX20_LIST* list, TILE_RCDIO& io);

@@ -102,11 +102,6 @@ void PutCode(std::string& out, int n) {
     out += char(n);
 }
 
-// The converter the section readers of old files call for their texts.
-void ConvertOldText(char** text) {
-    Proj_ConvertOldVarCodes(text);
-}
-
 struct Converter {
     PROJECT* p;
     MORVELL_UTIL* u;
@@ -446,11 +441,6 @@ char* Proj_FindTextVia(const void* object, const char* text, const char* searche
     MORVELL_UTIL* u = nullptr;
     std::memcpy(&u, object, sizeof u);
     return u ? u->StrStr(text, searched, ignoreCase) : nullptr;
-}
-
-void Proj_InstallConvert20Hooks() {
-    Qst_SetOldTextHook(ConvertOldText);
-    Gfx20_SetTextConverter(ConvertOldText);
 }
 
 int Proj_Convert20(PROJECT* p, RCD_FILE* ctx, void* window) {

@@ -32,7 +32,3 @@ int Proj_ConvertOldVarCodes(char** text);
 // first word: where searched occurs in text (without regard to case when
 // ignoreCase), or null.
 char* Proj_FindTextVia(const void* object, const char* text, const char* searched, int ignoreCase);
-
-// Installs the converter of old texts in the readers of the question store
-// and of the 2.0 graphics (ProjFile_InstallHooks calls it).
-void Proj_InstallConvert20Hooks();

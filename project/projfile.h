@@ -54,11 +54,6 @@ struct PROJFILE_HOOKS {
 void ProjFile_SetHooks(const PROJFILE_HOOKS* hooks);
 const PROJFILE_HOOKS& ProjFile_Hooks();
 
-// Installs what the project file needs of its neighbours: the conversion of
-// 2.0 files. The program calls it once at start-up; tests call it before
-// using the file.
-void ProjFile_InstallHooks();
-
 // The project's 6 bytes of preference bits, stored in the file behind the
 // access object.
 constexpr int kProjPrefBitsSize = 6;

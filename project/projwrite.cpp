@@ -166,10 +166,6 @@ void ProjFile_FollowDataFolder(const char* path) {
     if (d.size() < size_t(APP_DIR_LEN)) std::snprintf(o->dataDir, APP_DIR_LEN, "%s", d.c_str());
 }
 
-void ProjFile_InstallHooks() {
-    Proj_InstallConvert20Hooks();
-}
-
 // ---- names ----
 
 void Proj_BackupName(const char* path, char* out, size_t size) {

@@ -38,8 +38,6 @@ enum : uint16_t {
 // breaks valid) and bit 25. Cleared on reading and never stored.
 constexpr uint32_t kRunTimeA = WEB_A_LAID_OUT | (1u << 25);
 
-int (*gQuestionCount)() = nullptr;
-
 MORVELL_UTIL* U() {
     return DocSet_Util();
 }
@@ -173,10 +171,6 @@ void* CopyPageRec(const void* src) {
 
 } // namespace
 
-void Web_SetQuestionCountSource(int (*count)()) {
-    gQuestionCount = count;
-}
-
 void Web_SetSurveyMode(WEB_SETTINGS* w, int mode) {
     w->flagsB = (w->flagsB & ~(31u << 21)) | (uint32_t(mode & 31) << 21);
 }
@@ -280,7 +274,7 @@ int Web_InitSettings(WEB_SETTINGS* w) {
     w->util = u;
     w->flagsA = (1u << 8) | WEB_A_NO_NA_BUTTON;
     w->width = 760;
-    w->questionCount = int16_t(gQuestionCount ? gQuestionCount() : 0);
+    w->questionCount = int16_t(Qst_Count(Qst_ProjectStore()));
     w->errorColour = 0x0000FF;
     w->infoColour = 0xFF0000;
     w->flagsD = 1u << 9;

@@ -157,10 +157,7 @@ inline void Web_SetConfirmOff(WEB_SETTINGS* w, bool on) {
 void Web_Encode(const WEB_SETTINGS& w, uint8_t* out);
 void Web_Decode(const uint8_t* in, WEB_SETTINGS& w);
 
-// The question count a new record takes (the question store's); 0 until the
-// question store installs it.
-void Web_SetQuestionCountSource(int (*count)());
-
+// A new record's per-question settings are sized for the project's questions.
 int Web_NewSettings(WEB_SETTINGS** out);
 int Web_InitSettings(WEB_SETTINGS* w);
 int Doc_WebDefaultTexts(WEB_SETTINGS* w);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "interchange/imp_map.h"
 #include "questionnaire/qst_err.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
@@ -93,7 +94,6 @@ constexpr int kLabelMax = 200;
 constexpr int kCodeNa = 253;
 constexpr int kCodeOther = 254;
 
-int (*gSetInUse)(int n) = nullptr;
 char gName[256];
 
 const SCALE_RCD* ScaleOf(QST_STORE* s, int q) {
@@ -440,14 +440,11 @@ int FldSet_New(QST_STORE* s, FLD_NAME_SET** out) {
     return 0;
 }
 
-void FldSet_SetInUseHook(int (*inUse)(int n)) {
-    gSetInUse = inUse;
-}
-
 void FldSet_Delete(QST_STORE* s, int n) {
     if (QErr_Enter(kSrcDelete)) return;
     FLD_NAME_SET* set = SetOf(s, n);
-    if (!set || (gSetInUse && gSetInUse(n))) {
+    // A set that an import setup or an export map names its fields with stays.
+    if (!set || ImpMaps_NameSetInUse(n)) {
         QErr_Report(kSrcDelete, s ? 0xD005 : 0xD003);
         return;
     }

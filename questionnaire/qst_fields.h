@@ -79,9 +79,6 @@ int Qst_IsNamingStyleValid(QST_STORE* s, int style);
 
 FLD_NAME_SET* FldSet_Get(QST_STORE* s, int n, int onlyInUse);
 int FldSet_New(QST_STORE* s, FLD_NAME_SET** out);
-// Whether an import setup or an export map uses set n; installed by the
-// import and export code (without it no set is in use).
-void FldSet_SetInUseHook(int (*inUse)(int n));
 void FldSet_Delete(QST_STORE* s, int n);
 int FldSet_IsSplitBoxes(QST_STORE* s, int n);
 int FldSet_IsChanged(QST_STORE* s, int n);

@@ -11,6 +11,7 @@
 #include "platform/base/codec.h"
 #include "pmlformat/pml_uid.h"
 #include "project/logins.h"
+#include "project/proj_convert20.h"
 #include "project/projchange.h"
 #include "project/project.h"
 #include "questionnaire/lang_file.h"
@@ -519,16 +520,6 @@ int Qst_ReadRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* cs) {
     return 0;
 }
 
-namespace {
-// Early question texts carry old text codes; the conversion of early
-// projects installs their translation.
-void (*gOldTextCodes)(char** text) = nullptr;
-} // namespace
-
-void Qst_SetOldTextHook(void (*convert)(char** text)) {
-    gOldTextCodes = convert;
-}
-
 int Qst_ReadOldRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* cs) {
     if (QErr_Enter(kSrcReadOldQst)) return kFormat;
     if (!q) {
@@ -560,7 +551,8 @@ int Qst_ReadOldRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* cs) {
     if (rc) return rc;
     char* text = static_cast<char*>(ReadChecked(io, cs, TextOk, &rc));
     if (rc) return rc;
-    if (text && gOldTextCodes) gOldTextCodes(&text);
+    // Early question texts carry the old text-variable escapes.
+    if (text) Proj_ConvertOldVarCodes(&text);
     LANG_TEXT_SET* t = nullptr;
     Qst_TextSetNew(&t, Qst_LangCount(), 0);
     q->text = t;

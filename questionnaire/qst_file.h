@@ -75,9 +75,6 @@ int Qst_ReadPwdQst(PWD_QST* p, TILE_RCDIO& io, uint32_t* checksum);
 int Qst_WriteRcd(const QST_RCD* q, TILE_RCDIO& io, uint32_t* checksum);
 int Qst_ReadRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* checksum);
 int Qst_ReadOldRcd(QST_RCD* q, TILE_RCDIO& io, uint32_t* checksum);
-// The translation of the old text codes in the question texts of early
-// projects (installed by their conversion; without it the text is kept).
-void Qst_SetOldTextHook(void (*convert)(char** text));
 int Grid_WriteRcd(const GRID_RCD* g, TILE_RCDIO& io, uint32_t* checksum);
 int Grid_ReadRcd(GRID_RCD* g, TILE_RCDIO& io, uint32_t* checksum);
 

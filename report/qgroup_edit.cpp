@@ -17,6 +17,7 @@
 #include "questionnaire/scale_list.h"
 #include "report/anslist.h"
 #include "report/rpt_util.h"
+#include "util/hook_call.h"
 
 using namespace rptutil;
 
@@ -24,6 +25,7 @@ namespace {
 
 enum : uint16_t {
     kSrcBegin = 0x6227,
+    kSrcRunSheet = 0x6228,
     kSrcCommit = 0x6229,
     kSrcEnd = 0x622A,
     kSrcOfferBuild = 0x6D92,
@@ -591,9 +593,6 @@ int QGroup_EditCommit(QGROUP_LIST* list, RPT_EDIT_SET** set, QGRP_ITEM_EDIT* ite
 void QGroup_SetSheet(QGROUP_SHEET_FN run) {
     gSheet = run;
 }
-QGROUP_SHEET_FN QGroup_Sheet() {
-    return gSheet;
-}
 
 int QGroup_SheetAccept(QGROUP_SHEET_CTX* ctx) {
     if (!ctx || !ctx->set) return 0;
@@ -607,7 +606,13 @@ int QGroup_SheetAccept(QGROUP_SHEET_CTX* ctx) {
 
 int QGroup_RunSheet(pui::Wnd* parent, const char* caption, int mode, int n) {
     MORVELL_UTIL* u = U();
-    if (Pending(u) || !gSheet) return 0;
+    if (Pending(u)) return 0;
+    // The sheet is the dialogs' (start-up installs it): none is a fault, which
+    // reports before an edit begins.
+    if (!gSheet) {
+        Hook_ReportMissing(kSrcRunSheet);
+        return 0;
+    }
     QGROUP_SHEET_CTX ctx{};
     ctx.parent = parent;
     ctx.caption = caption;
@@ -622,7 +627,7 @@ int QGroup_RunSheet(pui::Wnd* parent, const char* caption, int mode, int n) {
     }
     DOC_LIST* docs = App_DocList();
     const int level = docs ? Proj_BeginUpdate(docs) : 0;
-    const int result = gSheet(&ctx);
+    const int result = Hook_Call(kSrcRunSheet, gSheet, &ctx);
     if (docs) Proj_EndUpdate(docs, level, parent, 1);
     QGroup_EditEnd(ctx.list, &ctx.set, &ctx.items, &ctx.offer, &ctx.bins);
     return result == pui::kIdOk && ctx.saved > 0 ? ctx.saved : 0;

@@ -143,8 +143,8 @@ struct QGROUP_SHEET_CTX {
 };
 // Runs the sheet modally; IDOK or IDCANCEL.
 using QGROUP_SHEET_FN = int (*)(QGROUP_SHEET_CTX* ctx);
-void QGroup_SetSheet(QGROUP_SHEET_FN run); // null: no sheet
-QGROUP_SHEET_FN QGroup_Sheet();
+// The dialogs install the sheet at start-up; running none reports 0xD013.
+void QGroup_SetSheet(QGROUP_SHEET_FN run);
 // The undo snapshot ("Group Insert", "Group Edit", "Group Copy") and the
 // commit; the group's number.
 int QGroup_SheetAccept(QGROUP_SHEET_CTX* ctx);

@@ -47,7 +47,6 @@ CancelAfterFirstForm::~CancelAfterFirstForm() {
 void ExportTest::SetUp() {
     AnsTest::SetUp();
     InstallSdfHooks();
-    FldSet_SetInUseHook(ExpMaps_NameSetInUse);
     const int rating = AddScale(SC_RATING, [](SCALE_RCD& s) {
         s.rateMin = 1;
         s.rateMax = 5;
@@ -81,7 +80,6 @@ void ExportTest::TearDown() {
     }
     Proj_CloseSessionDataFile(0);
     Sdf_SetWriteHooks(nullptr);
-    FldSet_SetInUseHook(nullptr);
     AnsTest::TearDown();
 }
 

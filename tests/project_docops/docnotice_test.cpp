@@ -127,6 +127,18 @@ protected:
     KIOSK_SETTINGS* ks = nullptr;
 };
 
+// Settings without per-question blocks still count the store's questions, so
+// the count a save writes is the one a reopen reads.
+TEST_F(NoticeTest, ACountWithoutPerQuestionBlocksFollowsTheStore) {
+    ASSERT_EQ(Val(ks->questionFlags), nullptr);
+    ASSERT_EQ(Val(ks->questionTexts1), nullptr);
+    const int before = Qst_Count(s);
+    Qst_Remove(s, 5);
+    ASSERT_EQ(Errors(), 0);
+    ASSERT_EQ(Qst_Count(s), before - 1);
+    EXPECT_EQ(Val(ks->questionCount), before - 1);
+}
+
 TEST_F(NoticeTest, QuestionDeletionReachesEverySettingsRecord) {
     Qst_Remove(s, 5);
     ASSERT_EQ(Errors(), 0);

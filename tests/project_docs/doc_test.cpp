@@ -9,8 +9,12 @@
 #include "platform/base/codec.h"
 #include "platform/ui/testing/script.h"
 #include "project/doc.h"
+#include "project/doclist.h"
 #include "project/docsettings.h"
+#include "project/kiosk.h"
+#include "project/project.h"
 #include "project/websettings.h"
+#include "questionnaire/qst_store.h"
 #include "tiles/tile_listops.h"
 #include "tests/util/util_start.h"
 
@@ -71,6 +75,30 @@ TEST_F(DocTest, NewDocumentsFollowTheMeasure) {
         EXPECT_EQ(d.fixedPage, -999);
         Doc_Free(&d);
     }
+}
+
+// Without a measure of its own a new document follows the project's document
+// list, inches when there is none.
+TEST_F(DocTest, NewDocumentsTakeTheProjectsMeasure) {
+    void*& projectDocs = Proj_Get()->slot[PS_DOC_LIST];
+    void* const had = projectDocs;
+    DOC_LIST* l = nullptr;
+    ASSERT_EQ(Proj_NewDocList(&l), 0);
+    const struct {
+        DOC_LIST* list;
+        uint16_t numberWord;
+        int width;
+    } cases[] = {{nullptr, 0, 12240}, {l, 0, 11906}, {l, INTL_INCHES, 12240}};
+    for (const auto& c : cases) {
+        l->intl.numberWord = c.numberWord;
+        projectDocs = c.list;
+        ASSERT_EQ(Doc_InitDefaults(&d, DOC_RPT, "R"), 0);
+        projectDocs = had;
+        EXPECT_EQ(d.paperWidth, c.width) << (c.list != nullptr) << " " << c.numberWord;
+        Doc_Free(&d);
+        d = {};
+    }
+    Proj_FreeDocList(&l);
 }
 
 TEST_F(DocTest, NumberingDefaultsByKind) {
@@ -148,6 +176,56 @@ TEST_F(DocTest, SectionRoundTripsAndMarksHeader) {
     EXPECT_STREQ(e.qstnr->comboPrompt, "Select One");
     EXPECT_EQ(mu.ShoSize(e.pageSetup), 148);
     EXPECT_EQ(e.body->owner, 4);
+}
+
+// A questionnaire's disk/kiosk and web settings hold per-question blocks
+// sized for the project's questions; reading them with the store they were
+// saved with keeps them.
+TEST_F(DocTest, PerQuestionSettingsFollowTheQuestionStore) {
+    QST_STORE* store = nullptr;
+    ASSERT_NE(Qst_NewStore(&store), 0);
+    for (int i = 0; i < 2; ++i) {
+        QST_RCD q;
+        Qst_Init(&q);
+        ASSERT_GT(Qst_Insert(store, &q, i, 1), 0);
+    }
+    ASSERT_EQ(Qst_Count(store), 2);
+    void*& projectStore = Proj_Get()->slot[PS_QST_STORE];
+    void* const had = projectStore;
+    projectStore = store;
+
+    ASSERT_EQ(Doc_InitDefaults(&d, DOC_QSTNR, "Q"), 0);
+    ASSERT_EQ(Doc_NewKioskSettings(&d, 1), 0);
+    ASSERT_EQ(Doc_NewWebSettings(&d), 0);
+    KIOSK_SETTINGS* k = d.qstnr->kiosk;
+    WEB_SETTINGS* w = d.qstnr->web;
+    EXPECT_EQ(k->questionCount, 2);
+    EXPECT_EQ(w->questionCount, 2);
+    k->questionFlags = Block<uint16_t>(4, 0);
+    k->questionFlags[1] = 5;
+    w->questionFlags = Block<uint16_t>(4, 0);
+    d.owner = d.body->owner = d.pageGraphics->owner = 1;
+    MemIO out(5001);
+    ASSERT_EQ(Doc_Write(&d, out, 0, 0, nullptr), 0) << ErrStackText(mu);
+
+    // The store read with the document, or the project's when none is given.
+    for (void* given : {static_cast<void*>(store), static_cast<void*>(nullptr)}) {
+        MemIO in(5001, out.out);
+        e = {};
+        e.util = &mu;
+        ASSERT_EQ(Doc_Read(&e, in, 1, nullptr, 0, 0, given), 0) << ErrStackText(mu);
+        const KIOSK_SETTINGS* rk = e.qstnr->kiosk;
+        const WEB_SETTINGS* rw = e.qstnr->web;
+        EXPECT_EQ(rk->questionCount, 2) << given;
+        ASSERT_NE(PtrOf(rk->questionFlags), nullptr) << given;
+        EXPECT_EQ(rk->questionFlags[1], 5) << given;
+        EXPECT_EQ(rw->questionCount, 2) << given;
+        EXPECT_NE(PtrOf(rw->questionFlags), nullptr) << given;
+        EXPECT_EQ(rw->flagsA & WEB_A_TESTS_DROPPED, 0u) << given;
+        Doc_Free(&e);
+    }
+    projectStore = had;
+    Qst_FreeStore(&store);
 }
 
 TEST_F(DocTest, SurveyDataFileReportsAreHeaderOnly) {

@@ -44,7 +44,6 @@ inline bool Proj_StartForFiles(MORVELL_UTIL& mu, FILE_PROGRESS& progress) {
     f.showFileHistory = [](void*) {};
     f.askDataWarn = [](void*) { return true; };
     ProjFile_SetHooks(&f);
-    ProjFile_InstallHooks();
     return true;
 }
 

@@ -473,6 +473,22 @@ TEST_F(DocEditTest, NewDocumentsAndTheirNames) {
     EXPECT_EQ(l->count, 3);
 }
 
+// A document the sheet adds takes the paper of the project's measure.
+TEST_F(DocEditTest, NewDocumentsFollowTheProjectsMeasure) {
+    const struct {
+        bool inches;
+        int width, height;
+    } cases[] = {{false, 11906, 16838}, {true, 12240, 15840}};
+    for (const auto& c : cases) {
+        l->intl.numberWord = uint16_t(c.inches ? l->intl.numberWord | INTL_INCHES
+                                               : l->intl.numberWord & ~INTL_INCHES);
+        const DOCUMENT* d = Proj_GetDoc(l, Insert(DOC_RPT, [](DOC_EDIT_SET*) {}));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->paperWidth, c.width) << c.inches;
+        EXPECT_EQ(d->paperHeight, c.height) << c.inches;
+    }
+}
+
 TEST_F(DocEditTest, CopiesAreNewDocuments) {
     const std::string longName(195, 'n');
     const int n = Insert(DOC_RPT, [&](DOC_EDIT_SET* s) {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "interchange/exp_map.h"
+#include "interchange/imp_map.h"
+#include "project/project.h"
 #include "questionnaire/qst_fields.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
@@ -260,15 +263,34 @@ TEST_F(FieldsStoreTest, FieldNameSets) {
     EXPECT_EQ(FldSet_New(s, &set), 0);
     EXPECT_EQ(set, nullptr);
 
-    // A set that an import setup or export map uses stays.
-    FldSet_SetInUseHook([](int n) { return n == 3 ? 1 : 0; });
-    FldSet_Delete(s, 3);
-    EXPECT_EQ(mu.ErrStat_GetErr(0), 0xD005);
-    mu.ErrStat_Clear(3);
+    // A set that the project's import setup or export map uses stays.
+    IMPORT_MAP setup{};
+    setup.flags = IMP_MAP_DEFINED;
+    setup.nameStyle = 3;
+    IMPORT_MAP_LIST setups{};
+    setups.count = 1;
+    setups.slots = &setup;
+    EXP_MAP map{};
+    map.flags = EXP_MAP_IN_USE;
+    map.nameSet = 3;
+    EXP_MAP_LIST maps{};
+    maps.count = 1;
+    maps.slots = &map;
+    const struct {
+        PROJ_SLOT slot;
+        void* list;
+    } users[] = {{PS_IMP_SETUPS, &setups}, {PS_EXP_MAPS, &maps}};
+    for (const auto& c : users) {
+        Proj_Get()->slot[c.slot] = c.list;
+        FldSet_Delete(s, 3);
+        Proj_Get()->slot[c.slot] = nullptr;
+        EXPECT_EQ(mu.ErrStat_GetErr(0), 0xD005) << c.slot;
+        mu.ErrStat_Clear(3);
+        EXPECT_NE(FldSet_Get(s, 3, 1), nullptr) << c.slot;
+    }
     FldSet_Delete(s, 1);
     EXPECT_EQ(Qst_IsNamingStyleValid(s, 1), 0);
     EXPECT_TRUE(s->fldSets[0].keys == nullptr);
-    FldSet_SetInUseHook(nullptr);
 }
 
 } // namespace

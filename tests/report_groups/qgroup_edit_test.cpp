@@ -171,8 +171,10 @@ TEST_F(EditTest, RunSheetReturnsTheSavedGroup) {
     AddNamed("First", {1});
     // The update bracket formats no documents here.
     App_DocList()->state |= DOCLIST_STATE_NO_FORMAT;
-    // No sheet registered: nothing runs.
+    // No sheet installed: nothing runs, and the missing sheet reports.
     EXPECT_EQ(QGroup_RunSheet(nullptr, "Group", 1, 0), 0);
+    EXPECT_EQ(TopErr(), MVERR_NO_OPERATION);
+    Clear();
     static int runs;
     runs = 0;
     QGroup_SetSheet([](QGROUP_SHEET_CTX* c) {
