@@ -228,8 +228,7 @@ void ScanStatuses() {
         const int w = Ans_FldWidth(f);
         const int m = std::min(db->formCount, gStatus.sourceCount);
         const int64_t at = f->colOffset, viewSize = int64_t(db->viewLast) - db->viewFirst + 1;
-        if (w >= 1 && w <= 4 && m > 0 && at >= db->viewFirst && at + int64_t(w) * m <= viewSize)
-        {
+        if (w >= 1 && w <= 4 && m > 0 && at >= db->viewFirst && at + int64_t(w) * m <= viewSize) {
             OldBytes old(db);
             for (; n <= m; ++n)
                 if (old.Span(at + int64_t(w) * (n - 1), w)[0] & FORM_STATUS_MASK)
@@ -268,20 +267,9 @@ std::vector<int16_t> RenumberMap() {
     return map;
 }
 
-// Trimmed of blanks at both ends and cut at the pool's text limit, the one
-// form in which answers are both collected and looked up.
-std::string PoolKey(const char* text, size_t len) {
-    size_t a = 0, b = std::min(len, size_t(kAnsPoolTextMax));
-    while (a < b && (text[a] == ' ' || text[a] == '\t'))
-        ++a;
-    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t'))
-        --b;
-    return std::string(text + a, b - a);
-}
-
 // 1-based index of a text in the sorted pool, 0 when empty, -1 not found.
 int PoolIndex(const PACKEDSTR* pool, const char* text, size_t len) {
-    const std::string key = PoolKey(text, len);
+    const std::string key = Ans_PoolKey(text, len);
     if (key.empty()) return 0;
     int found = 0;
     PACKEDSTR::FindSorted(pool, key.c_str(), &found, nullptr);
@@ -325,6 +313,18 @@ int32_t Ans_WriteProgressUnits() {
 
 void Ans_SetPoolSource(ANS_POOL_SOURCE source) {
     gPoolSource = source;
+}
+
+std::string Ans_PoolKey(const char* text, size_t len) {
+    // Leading blanks go before the cut: a list reads back with a blank after
+    // each ";", and a token of the whole limit keeps its characters.
+    size_t a = 0;
+    while (a < len && (text[a] == ' ' || text[a] == '\t'))
+        ++a;
+    size_t b = std::min(len, a + size_t(kAnsPoolTextMax));
+    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t'))
+        --b;
+    return std::string(text + a, b - a);
 }
 
 // ---- layout and fields ----

@@ -23,7 +23,9 @@
 // time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "project/rcd_file.h"
 
@@ -39,6 +41,9 @@ constexpr int kAnsPoolTextMax = 200;
 // lists. Null, or a source that gives null, writes the field as long text.
 using ANS_POOL_SOURCE = void* (*)(int k, int p, int multi);
 void Ans_SetPoolSource(ANS_POOL_SOURCE source);
+// The one form in which pooled answers are both collected and looked up:
+// trimmed of blanks and tabs, at most the pool's text limit long.
+std::string Ans_PoolKey(const char* text, size_t len);
 
 // Writes the section at the file's position: 0, or an error code (7 short
 // write, 1 write error, 0xD005 / 0xD011 a field or answer that cannot be

@@ -530,15 +530,11 @@ void* Tally_MakeAnsPool(int q, int p, int multi) {
         for (size_t at = 0;;) {
             size_t end = multi ? all.find(';', at) : std::string::npos;
             const size_t stop = end == std::string::npos ? all.size() : end;
-            // Trimmed of blanks and cut at the pool's limit, as the writer
-            // looks the answer up.
-            size_t a = at, b = std::min(stop, at + size_t(kAnsPoolTextMax));
-            while (a < b && (all[a] == ' ' || all[a] == '\t'))
-                ++a;
-            while (b > a && (all[b - 1] == ' ' || all[b - 1] == '\t'))
-                --b;
-            if (b > a && pool.Insert(all.substr(a, b - a))) {
-                bytes += 4 + int64_t(b - a) + 1;
+            // In the form the writer looks the answer up in.
+            std::string key = Ans_PoolKey(all.data() + at, stop - at);
+            const int64_t size = int64_t(key.size());
+            if (size > 0 && pool.Insert(std::move(key))) {
+                bytes += 4 + size + 1;
                 if (pool.Size() > TextSet::kMaxStrings || bytes > TextSet::kMaxBytes)
                     return nullptr;
             }

@@ -440,12 +440,9 @@ TEST_F(TallyListTest, ListedAnswersAreReadAgainAtTheirPlaces) {
 
 // The answer writer pools sub-kind 0x100 written answers through the
 // collected pool: "b; a", "A" and none give {a, b} and the lists 2 1 and 1.
-class TallyPoolTest : public AnsTest {};
-
-TEST_F(TallyPoolTest, TheWriterTakesItsPoolsFromTheAnswers) {
-    AddTwoQuestions();
-    Tally_InstallHooks();
-    auto cols = [&](ColSpec written) {
+class TallyPoolTest : public AnsTest {
+protected:
+    std::vector<ColSpec> Cols(ColSpec written) {
         DATETIME_ANS when{};
         std::vector<ColSpec> c =
             HeaderCols({0x10, 0x10, 0x10}, {"", "", ""}, {when, when, when}, {"", "", ""});
@@ -455,37 +452,64 @@ TEST_F(TallyPoolTest, TheWriterTakesItsPoolsFromTheAnswers) {
         c.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), r));
         c.push_back(written);
         return c;
-    };
-    ASSERT_EQ(Load(AnsSection(kLead, 3, {0, 4, 5},
-                              cols(LongTexts(int16_t(two.written), 0, {"b; a", "A", nullptr})))),
-              0);
-    const std::string path = Path("out.bin");
-    {
-        pbase::File f;
-        ASSERT_TRUE(f.Open(path, pbase::OpenMode::CreateAlways));
-        ASSERT_TRUE(f.Truncate(kLead));
     }
-    MV_HFILE h = nullptr;
-    ASSERT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 0), 0);
-    RCD_FILE rf{};
-    Proj_RcdFileInitWrite(&rf, h, path.c_str());
-    mu.SetFilePos(h, kLead);
-    ASSERT_EQ(Ans_WriteDb(Ans_ProjectDb(), &rf, 0), 0);
-    Proj_RcdFileCloseWrite(&rf);
-    Ans_SetPoolSource(nullptr);
-    const Bytes all = Read(path);
-    Bytes out(all.begin() + kLead, all.end());
-    Bytes want =
-        AnsSection(kLead, 3, {0, 4, 5},
-                   cols(PoolLists(int16_t(two.written), 0, {"a", "b"}, {{2, 1}, {1}, {}})));
-    // The reserved words the writer leaves 0.
-    std::memset(&want[2 + 16], 0, 4);
-    for (int i = 0; i < 6; ++i)
-        std::memset(&want[2 + 20 + 2 + 2 * 3 + 16 * size_t(i)], 0, 4);
-    Reseal(want);
-    ASSERT_EQ(out.size(), want.size());
-    for (size_t i = 0; i < out.size(); ++i)
-        EXPECT_EQ(int(out[i]), int(want[i])) << "byte " << i;
+    // The answer section written from the loaded one through the tally's
+    // pools, against the section the pooled lists give.
+    void ExpectPooled(std::vector<const char*> texts, std::vector<std::string> pool,
+                      std::vector<std::vector<uint16_t>> lists) {
+        ASSERT_EQ(
+            Load(AnsSection(kLead, 3, {0, 4, 5}, Cols(LongTexts(int16_t(two.written), 0, texts)))),
+            0);
+        const std::string path = Path("out.bin");
+        {
+            pbase::File f;
+            ASSERT_TRUE(f.Open(path, pbase::OpenMode::CreateAlways));
+            ASSERT_TRUE(f.Truncate(kLead));
+        }
+        MV_HFILE h = nullptr;
+        ASSERT_EQ(mu.FileOpen(path.c_str(), MV_GENERIC_READ | MV_GENERIC_WRITE, &h, 0), 0);
+        RCD_FILE rf{};
+        Proj_RcdFileInitWrite(&rf, h, path.c_str());
+        mu.SetFilePos(h, kLead);
+        ASSERT_EQ(Ans_WriteDb(Ans_ProjectDb(), &rf, 0), 0);
+        Proj_RcdFileCloseWrite(&rf);
+        const Bytes all = Read(path);
+        Bytes out(all.begin() + kLead, all.end());
+        std::vector<const char*> words;
+        for (const std::string& w : pool)
+            words.push_back(w.c_str());
+        Bytes want =
+            AnsSection(kLead, 3, {0, 4, 5}, Cols(PoolLists(int16_t(two.written), 0, words, lists)));
+        // The reserved words the writer leaves 0.
+        std::memset(&want[2 + 16], 0, 4);
+        for (int i = 0; i < 6; ++i)
+            std::memset(&want[2 + 20 + 2 + 2 * 3 + 16 * size_t(i)], 0, 4);
+        Reseal(want);
+        ASSERT_EQ(out.size(), want.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(int(out[i]), int(want[i])) << "byte " << i;
+    }
+    void TearDown() override {
+        Ans_SetPoolSource(nullptr);
+        AnsTest::TearDown();
+    }
+};
+
+TEST_F(TallyPoolTest, TheWriterTakesItsPoolsFromTheAnswers) {
+    AddTwoQuestions();
+    Tally_InstallHooks();
+    ExpectPooled({"b; a", "A", nullptr}, {"a", "b"}, {{2, 1}, {1}, {}});
+}
+
+// A pooled list reads back joined with "; ", so a saved token of the
+// pool's 200 characters comes back after a blank: saved again it keeps
+// every character.
+TEST_F(TallyPoolTest, ATokenOfTheWholeLimitKeepsItsCharactersWhenSavedAgain) {
+    AddTwoQuestions();
+    Tally_InstallHooks();
+    const std::string p200(200, 'p');
+    const std::string read = "a; " + p200;
+    ExpectPooled({read.c_str(), nullptr, nullptr}, {"a", p200}, {{1, 2}, {}, {}});
 }
 
 } // namespace
