@@ -162,6 +162,10 @@ DOC_LIST* App_DocList() {
     return static_cast<DOC_LIST*>(Proj_Get()->slot[PS_DOC_LIST]);
 }
 
+DOCUMENT* App_Doc(int n) {
+    return Proj_GetDoc(App_DocList(), n);
+}
+
 DOCUMENT* Proj_GetDoc(const DOC_LIST* l, int n) {
     if (!l || !l->docs || n < 1 || n > l->count) return nullptr;
     return l->docs[n - 1].doc;

@@ -86,6 +86,8 @@ void DocList_DecodeRecord(const uint8_t* in, int len, DOC_LIST& l);
 
 // The project's document list, or null.
 DOC_LIST* App_DocList();
+// Document n (1-based) of the program's document list; null when there is none.
+DOCUMENT* App_Doc(int n);
 // Document n (1..count), else null.
 DOCUMENT* Proj_GetDoc(const DOC_LIST* l, int n);
 // Iteration and counts: kind 0 any, 1 questionnaires, 2 reports.

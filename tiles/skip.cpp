@@ -80,7 +80,7 @@ template <class Rule> void Renumber(TILE_LIST* list, uint16_t src, int wantKind,
 
 // A list's owner is its document's number in the project's list.
 SKIP_DOC Skip_DocOf(const TILE_LIST* list) {
-    DOCUMENT* d = list ? Proj_GetDoc(App_DocList(), list->owner) : nullptr;
+    DOCUMENT* d = list ? App_Doc(list->owner) : nullptr;
     const PAGE_LIST* pl = Doc_GetPageList(d);
     return SKIP_DOC{d ? 1 : 0, Doc_IsPagedSurvey(d) ? 1 : 0,
                     pl ? pl->pages : (d ? d->pageCount : 0), Qst_Count(Qst_ProjectStore())};

@@ -39,17 +39,14 @@ int Width(const SKIP_RCD* r) {
     return Skip_Type(r) == SKIP_TYPE_BRANCH ? 3 : 2;
 }
 
-DOCUMENT* Doc(int doc) {
-    return Proj_GetDoc(App_DocList(), doc);
-}
 // A questionnaire with neither web-survey nor disk/kiosk settings.
 bool IsPaper(int doc) {
-    DOCUMENT* d = Doc(doc);
+    DOCUMENT* d = App_Doc(doc);
     return Doc_Kind(d) == DOC_QSTNR && Doc_IsPaperQstnr(d);
 }
 // 0 without a page list.
 int PageRole(int doc, int n) {
-    DOCUMENT* d = Doc(doc);
+    DOCUMENT* d = App_Doc(doc);
     return Doc_GetPageList(d) ? Doc_PageRole(d, n) : 0;
 }
 const SCALE_RCD* QstScale(int q) {
@@ -253,7 +250,7 @@ struct Check {
 
     // Step 8: a goto; gives false when the record was freed.
     bool CheckGoto(SKIP_RCD* r, bool* problem) {
-        const DOCUMENT* dd = Doc(doc);
+        const DOCUMENT* dd = App_Doc(doc);
         int n = d.paged ? d.pageCount : (dd ? int(dd->pageCount) : 0);
         int s = r->source;
         if (s >= n - 1) {

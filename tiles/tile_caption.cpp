@@ -18,10 +18,6 @@ namespace {
 constexpr uint16_t kSrcAnalyseMixedSel = 0x3AA2;
 constexpr uint16_t kSrcApplyMixedSel = 0x3AA3;
 
-DOCUMENT* Doc(int n) {
-    return Proj_GetDoc(App_DocList(), n);
-}
-
 // The label line of question q as plain text, at most room characters and a
 // zero, into out; the caption already names the question.
 void QstLabel(const TILE_REF* ref, int q, int doc, char* out, int room) {
@@ -29,13 +25,13 @@ void QstLabel(const TILE_REF* ref, int q, int doc, char* out, int room) {
     out[0] = 0;
     if (q < 1 || q > Qst_Count(Qst_ProjectStore())) return;
     std::vector<char> buf(size_t(std::max(room, 30)) + 1, 0);
-    Fmt_GetQstLabel(ref, nullptr, q, 1, 0, Doc(doc), buf.data(), int(buf.size()) - 1);
+    Fmt_GetQstLabel(ref, nullptr, q, 1, 0, App_Doc(doc), buf.data(), int(buf.size()) - 1);
     std::strncat(out, buf.data(), size_t(room));
 }
 
 // The Executive Summary and Data Table flags of report document doc.
 int ReportFlags(int doc) {
-    DOCUMENT* d = Doc(doc);
+    DOCUMENT* d = App_Doc(doc);
     return d && d->rpt ? int(d->rpt->flags & (RPT_EXSUMM | RPT_DATA_TABLE)) : 0;
 }
 

@@ -46,10 +46,6 @@ constexpr uint16_t kSrcReplaceFigTile = 0x3B17;
 
 TILE_DOC_HOOKS gDoc{};
 
-DOCUMENT* Doc(int doc) {
-    return Proj_GetDoc(App_DocList(), doc);
-}
-
 // Selections and the items tiles use show in the object tree's marks.
 void MarkTreeStale(uint16_t src) {
     Hook_Call(src, gDoc.markTreeStale);
@@ -69,7 +65,7 @@ void* RcdAt(const TILE_LIST* l, int n) {
 }
 
 bool Paged(const TILE_LIST* l, int doc) {
-    return Tile_ListType(l) == TILE_LIST_QST && doc >= 1 && Doc_IsPagedSurvey(Doc(doc));
+    return Tile_ListType(l) == TILE_LIST_QST && doc >= 1 && Doc_IsPagedSurvey(App_Doc(doc));
 }
 
 TILE_POS* PosOf(void* rcd) {
@@ -295,7 +291,7 @@ void Tile_NotifyDocChanged(int doc) {
 }
 
 PAGE_ENTRY* Tile_DocPageList(int doc, int* pageCount) {
-    PAGE_LIST* l = Doc_GetPageList(Doc(doc));
+    PAGE_LIST* l = Doc_GetPageList(App_Doc(doc));
     if (pageCount) *pageCount = l ? l->pages : 0;
     return l && l->pages > 0 ? PageList_GetPage(l, 1) : nullptr;
 }
@@ -463,7 +459,7 @@ int Tile_Insert(TILE_LIST* list, TILE_REF* ref, int pos, int page, TILE_LIST* pa
         } else if (count == 0) {
             // The first tile of a paged survey without a page list: the next
             // layout pass builds the list.
-            if (WEB_SETTINGS* w = Doc_WebSettings(Doc(doc))) w->flagsD |= WEB_D_CONVERTED;
+            if (WEB_SETTINGS* w = Doc_WebSettings(App_Doc(doc))) w->flagsD |= WEB_D_CONVERTED;
         }
     }
     void* rcd = nullptr;
@@ -792,7 +788,7 @@ void Tile_RenumberList(TILE_LIST* list, int cls, int from, int to, int doc, int*
     }
     int type = Tile_ListType(list);
     if (from == to || list->count <= 0 || doc < 1 || type == TILE_LIST_CELLS) return;
-    if (!Doc(doc)) {
+    if (!App_Doc(doc)) {
         TErr_Report(src, 0xD011);
         return;
     }
@@ -875,7 +871,7 @@ void Tile_ItemChanged(TILE_LIST* list, int cls, int m, int doc) {
         return;
     }
     if (m == 0 || list->count <= 0 || Tile_ListType(list) == TILE_LIST_CELLS) return;
-    if (doc < 1 || !Doc(doc)) {
+    if (doc < 1 || !App_Doc(doc)) {
         TErr_Report(src, 0xD011);
         return;
     }

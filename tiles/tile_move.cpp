@@ -271,7 +271,7 @@ void Tile_MovePageGraphics(TILE_LIST* list, int page, int left, int top, int doc
             r = t.qhead->pos;
             found = true;
         } else if (t.rhead) {
-            const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+            const DOCUMENT* d = App_Doc(doc);
             int last = Doc_TileColumnSpan(d, &t);
             if (at.piece > last) at.piece = int16_t(last > 0 ? last : 0);
             found = Doc_TilePieceRect(d, at.piece, &r, &t, nullptr);

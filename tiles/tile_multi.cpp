@@ -22,7 +22,7 @@ constexpr uint16_t kSrcApAnsPair = 0x39AA;
 
 // Bit 0 web-survey settings, bit 1 disk/kiosk settings of document doc.
 int DocKind(int doc) {
-    const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+    const DOCUMENT* d = App_Doc(doc);
     if (!d || !d->qstnr) return 0;
     return (d->qstnr->web ? 1 : 0) | (d->qstnr->kiosk ? 2 : 0);
 }

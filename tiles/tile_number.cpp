@@ -119,7 +119,7 @@ bool NumberingOn(int doc, const AUTONUM** out) {
 } // namespace
 
 const AUTONUM* Tile_DocAutoNum(int doc) {
-    const DOCUMENT* d = doc > 0 ? Proj_GetDoc(App_DocList(), doc) : nullptr;
+    const DOCUMENT* d = doc > 0 ? App_Doc(doc) : nullptr;
     return d ? d->autoNum : nullptr;
 }
 
@@ -348,7 +348,7 @@ void Tile_CalcSmallFlags(TILE_REF* ref, int doc) {
         return;
     }
     // Only a document shown in a view has a scale to measure against.
-    const DOCUMENT* d = Proj_GetDoc(App_DocList(), doc);
+    const DOCUMENT* d = App_Doc(doc);
     if (!d || !d->viewWnd) return;
     const int x = d->xDiv, y = d->yDiv;
     if (x <= 0 || y <= 0) return;

@@ -50,11 +50,6 @@ DOC_LIST* Docs() {
     return p ? static_cast<DOC_LIST*>(p->slot[PS_DOC_LIST]) : nullptr;
 }
 
-DOCUMENT* DocOf(int doc) {
-    DOC_LIST* l = Docs();
-    return l && doc >= 1 && doc <= l->count ? Proj_GetDoc(l, doc) : nullptr;
-}
-
 // The list a copy or paste works on: the body in view mode 2 (inline tile
 // editing), else the page graphics.
 TILE_LIST* ActiveList(const DOCUMENT* d) {
@@ -186,7 +181,7 @@ int Tile_PasteQstNum(TILE_LIST* list, int pos, int doc) {
     int next = (store ? Qst_Count(store) : 0) + 1;
     DOC_LIST* docs = Docs();
     // Only the current questionnaire keeps its questions in tile order.
-    const DOCUMENT* d = DocOf(doc);
+    const DOCUMENT* d = App_Doc(doc);
     if (!list || !d || Doc_Kind(d) != DOC_QSTNR || docs->curQstnr != doc) return next;
     for (int n = pos < 1 ? list->count + 1 : pos; n <= list->count; ++n) {
         TILE_REF r;
@@ -220,7 +215,7 @@ int Tile_FromClip(TILE_LIST* list, uint32_t format, const uint8_t** cursor, cons
         return 0;
     }
     if (format == 0 || format != Clip_FullFormat()) return 0;
-    DOCUMENT* d = DocOf(doc);
+    DOCUMENT* d = App_Doc(doc);
     DOC_LIST* docs = Docs();
     bool active = docs && docs->activeDoc == doc;
 
@@ -309,7 +304,7 @@ int Tile_FromClip(TILE_LIST* list, uint32_t format, const uint8_t** cursor, cons
 int Tile_CopySel(int doc, int drag, pui::ClipData* data) {
     const uint16_t src = kSrcCopySel;
     if (TErr_Enter(src)) return 0;
-    DOCUMENT* d = DocOf(doc);
+    DOCUMENT* d = App_Doc(doc);
     TILE_LIST* list = ActiveList(d);
     if (!data || !list) {
         TErr_Report(src, 0xD003);
@@ -407,7 +402,7 @@ int Tile_CopyToClipboard(int doc) {
 int Tile_CutToClipboard(int doc) {
     const uint16_t src = kSrcCut;
     if (TErr_Enter(src)) return 0;
-    DOCUMENT* d = DocOf(doc);
+    DOCUMENT* d = App_Doc(doc);
     TILE_LIST* list = ActiveList(d);
     if (!list) {
         TErr_Report(src, 0xD003);
@@ -444,7 +439,7 @@ int Tile_PasteData(const pui::ClipData* data, int doc, int pos, int selMode, int
         TErr_Report(src, 0xD001);
         return 0;
     }
-    DOCUMENT* d = DocOf(doc);
+    DOCUMENT* d = App_Doc(doc);
     if (!ActiveList(d)) {
         TErr_Report(src, 0xD003);
         return 0;

@@ -26,20 +26,16 @@ constexpr uint16_t kSrcInvalidate = kSrcGripRect;
 
 TILE_VIEW_HOOKS gView{};
 
-const DOCUMENT* DocAt(int doc) {
-    return Proj_GetDoc(App_DocList(), doc);
-}
-
 // Whether the document's view draws it (view flag 0x20): only then is
 // anything invalidated.
 bool ViewShown(int doc) {
-    const DOCUMENT* d = DocAt(doc);
+    const DOCUMENT* d = App_Doc(doc);
     return d && d->viewWnd && (d->viewFlags & DOC_VIEW_LAID_OUT);
 }
 
 // A page rectangle of the document to its view's coordinates, in place.
 void PageRectToView(int doc, int32_t page, TILE_RECT* r) {
-    const DOCUMENT* d = DocAt(doc);
+    const DOCUMENT* d = App_Doc(doc);
     if (!d) return;
     int left = 0, top = 0, right = 0, bottom = 0;
     Doc_PageBoxToView(d, &left, &top, &right, &bottom, page, r->left, r->top, r->right, r->bottom);
@@ -55,7 +51,7 @@ TILE_LAYOUT_HOOKS gLayout{};
 // The laid-out pieces of a placed report tile: the page code and rectangle
 // of piece i (from 0), false when there is no such piece.
 bool PieceRect(int doc, int piece, const TILE_REF* ref, TILE_POS* out) {
-    return Doc_TilePieceRect(DocAt(doc), piece, out, ref, nullptr);
+    return Doc_TilePieceRect(App_Doc(doc), piece, out, ref, nullptr);
 }
 
 // The first layout entry of a laid-out report tile, or null.
@@ -247,7 +243,7 @@ int Tile_GetGripRect(const TILE_REF* ref, int handle, int doc, TILE_RECT* out) {
         const FIG_LAYOUT* f = LayoutOf(h);
         bool laidOut = f && f->width && f->startPage && ((f->flags >> 3) & 7) && f->endBottom;
         if (!laidOut || !(((h->flags >> 3) & 3) & handle)) return 0;
-        int piece = handle == 2 ? 0 : Doc_TileColumnSpan(DocAt(doc), ref);
+        int piece = handle == 2 ? 0 : Doc_TileColumnSpan(App_Doc(doc), ref);
         TILE_POS p{};
         if (!PieceRect(doc, piece < 0 ? 0 : piece, ref, &p)) return 0;
         TILE_RECT r{p.left, p.top, p.right, p.bottom};

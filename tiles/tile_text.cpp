@@ -72,14 +72,10 @@ void PutCache(TILE_REF* r, Cache c, void* v) {
     }
 }
 
-const DOCUMENT* Doc(int doc) {
-    return Proj_GetDoc(App_DocList(), doc);
-}
-
 // The text of the tile's question in the language the document shows (the
 // no-text marker or null when it has none).
 const char* QstText(const TILE_REF* r, int doc) {
-    const DOCUMENT* d = Doc(doc);
+    const DOCUMENT* d = App_Doc(doc);
     const QST_RCD* q = r->store ? Qst_Get(r->store, Tile_GetQstNum(r)) : nullptr;
     return q ? Qst_GetText(q, d ? int(d->language) : 0, 0) : nullptr;
 }
@@ -92,7 +88,7 @@ const char* FigText(int f, int which) {
 }
 
 const PTCVARCONTEXT* VarContext(int doc) {
-    const DOCUMENT* d = Doc(doc);
+    const DOCUMENT* d = App_Doc(doc);
     return d ? Doc_VarContext(d) : nullptr;
 }
 
@@ -320,7 +316,8 @@ void Tile_CalcIndents(TILE_REF* ref, int row, int doc, int numWidth) {
     if (level == 2) u += i2;
     if (level == 3) u += i3;
     if (hang) u += w;
-    if (ref->qhead && (ref->qhead->flags & 0x80) && t == TILE_AUTO) u += Qstnr_BesideGap(Doc(doc));
+    if (ref->qhead && (ref->qhead->flags & 0x80) && t == TILE_AUTO)
+        u += Qstnr_BesideGap(App_Doc(doc));
     if (u < 0) u = 0;
     int gFirst = (f == TILE_AUTO ? 0 : f) - (hang ? w : 0);
     int first = u + gFirst < 0 ? -u : gFirst;
