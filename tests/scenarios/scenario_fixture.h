@@ -91,6 +91,35 @@ protected:
         }
         return out;
     }
+    // A new project whose questionnaire (document 1) shows in its window,
+    // its inline tiles in view and none on it.
+    void StartEmpty() {
+        {
+            Script s;
+            ASSERT_TRUE(Start());
+        }
+        ShowDoc(1);
+        Step(32979); // Edit > Inline Question Tiles
+        ASSERT_EQ(Doc(1)->body->count, 0);
+    }
+    // Insert > Question: its text and label, the scale named.
+    void InsertQuestion(const std::string& text, const std::string& label,
+                        const std::string& scale) {
+        Step(32933, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                w.GetPage(0)->Rich(2000).SetText(text);
+                w.GetPage(0)->Rich(2033).SetText(label);
+                EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                pui::Control& list = w.GetPage(1)->Item(2017);
+                bool found = false;
+                for (int i = 0; i < list.GetCount() && !found; ++i)
+                    if (list.GetItemText(i).find(scale) != std::string::npos)
+                        found = list.Choose(i);
+                EXPECT_TRUE(found) << scale;
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
+        });
+    }
     // Database > Import from > Comma Delimited ASCII with a new map, its
     // sheet answered by s: the reminder on leaving a new map, the map saved
     // as "Answers", the log's OK.

@@ -23,9 +23,7 @@ enum : int {
     kFileSaveAs = 32946,
     kFileClose = 57602,
     kFileOpen = 32947,
-    kInlineTiles = 32979,
     kPageTiles = 32980,
-    kInsertQuestion = 32933,
     kInsertPageGraphic = 32936,
     kBreaks = 32885,
     kCopy = 57634,
@@ -38,10 +36,6 @@ enum : int {
     kAsp = 4529,
     kPerl = 4528,
     kWebTitle = 5149,
-    // The question sheet
-    kQText = 2000,
-    kQLabel = 2033,
-    kQScales = 2017,
     // Print With Data
     kPrintDataDlg = 1377,
     kPrintDataStyle = 4086,
@@ -51,33 +45,6 @@ class SkipsPrint : public ScenarioTest {
 protected:
     DOCUMENT* Q() { return Doc(1); }
 
-    void StartEmpty() {
-        {
-            Script s;
-            ASSERT_TRUE(Start());
-        }
-        ShowDoc(1);
-        Step(kInlineTiles);
-        ASSERT_EQ(Q()->body->count, 0);
-    }
-    // Insert > Question: its text and label, the scale named.
-    void InsertQuestion(const std::string& text, const std::string& label,
-                        const std::string& scale) {
-        Step(kInsertQuestion, [&](Script& s) {
-            s.Sheet([&](pui::PropertySheet& w) {
-                w.GetPage(0)->Rich(kQText).SetText(text);
-                w.GetPage(0)->Rich(kQLabel).SetText(label);
-                EXPECT_TRUE(w.Press(pui::kIdWizNext));
-                pui::Control& list = w.GetPage(1)->Item(kQScales);
-                bool found = false;
-                for (int i = 0; i < list.GetCount() && !found; ++i)
-                    if (list.GetItemText(i).find(scale) != std::string::npos)
-                        found = list.Choose(i);
-                EXPECT_TRUE(found) << scale;
-                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
-            });
-        });
-    }
     void PagedAfter(bool reopen);
 };
 

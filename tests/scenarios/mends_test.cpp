@@ -1,0 +1,392 @@
+// Module-level mends seen through the whole program: a pooled written
+// answer saved twice, the question sheet's scope without a tile, a dragged
+// question tile and the question order, a tile beside the previous one,
+// the paper and question count of new documents and settings, the File
+// Save Notice.
+#include "scenario_fixture.h"
+
+#include "answers/ans_access.h"
+#include "appstate/intl.h"
+#include "project/docsettings.h"
+#include "project/kiosk.h"
+#include "project/websettings.h"
+#include "questionnaire/qst_store.h"
+#include "tiles/tile_number.h"
+#include "tiles/tile_select.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : int {
+    kFileSave = 32945,
+    kFileSaveAs = 32946,
+    kFileClose = 57602,
+    kFileOpen = 32947,
+    kEditModify = 32883,
+    kCut = 57635,
+    kCopy = 57634,
+    kPaste = 57637,
+    kPasteSame = 33102,
+    kOptions = 32911,
+    kSharedTiles = 4910, // its project page
+    kNewQuestionnaire = 32864,
+    kNewReport = 32865,
+    kDocProperties = 32857,
+    // Document Properties, General: the name
+    kDocName = 2177,
+    // Document Properties, General: the medium
+    kWebMedium = 2143,
+    kKioskMedium = 2146,
+    kWebTitle = 5149,
+    // The question sheet: its first page's numbering and scope, the scales
+    kNumNone = 3100,
+    kNum2 = 2100,
+    kScopeSel = 2116,
+    kScopeAll = 2108,
+    kQScales = 2017,
+    kWidth = 2044, // its dimensions page
+    // The File Save Notice
+    kSaveNotice = 1338,
+};
+
+class Mends : public ScenarioTest {
+protected:
+    DOCUMENT* Q() { return Doc(1); }
+    TILE_POS TilePos(int t) {
+        TILE_REF r;
+        Tile_GetRef(Q()->body, &r, t, nullptr);
+        return *Tile_GetPosPtr(&r);
+    }
+    // A point of tile t of the questionnaire in its view, dx and dy twips
+    // from the tile's top left corner.
+    std::pair<int, int> ViewPoint(int t, int dx, int dy) {
+        const TILE_POS p = TilePos(t);
+        int l = 0, top = 0, right = 0, bottom = 0;
+        Doc_PageBoxToView(Q(), &l, &top, &right, &bottom, p.page, p.left + dx, p.top + dy, p.right,
+                          p.bottom);
+        return {l, top};
+    }
+    // The labels of the questions in their numbers' order, as the object
+    // tree, answer entry and the exports list them.
+    static std::string QuestionOrder() {
+        std::string out;
+        QST_STORE* s = Qst_ProjectStore();
+        for (int q = 1; q <= Qst_Count(s); ++q) {
+            char b[64] = "";
+            if (const QST_RCD* r = Qst_Get(s, q)) Qst_GetRptLabelAnsi(r, b, 60);
+            out += std::string(q > 1 ? " " : "") + b;
+        }
+        return out;
+    }
+    // The labels of the questions the tiles show, in tile order.
+    std::string TileOrder() {
+        std::string out;
+        for (int t = 1; t <= Q()->body->count; ++t) {
+            TILE_REF r;
+            Tile_GetRef(Q()->body, &r, t, Qst_ProjectStore());
+            char b[64] = "";
+            if (const QST_RCD* q = Qst_Get(Qst_ProjectStore(), Tile_GetQstNum(&r)))
+                Qst_GetRptLabelAnsi(q, b, 60);
+            out += std::string(t > 1 ? " " : "") + b;
+        }
+        return out;
+    }
+    // The program closed and started afresh, for the next case.
+    void Again() {
+        TearDown();
+        SetUp();
+    }
+    void SaveCloseOpen(const std::string& path) {
+        Step(kFileSave);
+        Step(kFileClose);
+        Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
+        ShowDoc(1);
+    }
+    // A click on grip handle of tile t (1 the one below, 2 the one beside):
+    // the insertion point there.
+    void ClickGrip(int t, int handle) {
+        TILE_REF r;
+        Tile_GetRef(Q()->body, &r, t, Qst_ProjectStore());
+        TILE_RECT grip{};
+        ASSERT_TRUE(Tile_GetGripRect(&r, handle, 1, &grip));
+        Act([&] {
+            const int x = (grip.left + grip.right) / 2, y = (grip.top + grip.bottom) / 2;
+            View(1)->UserMouse(0, x, y);
+            View(1)->UserMouse(2, x, y);
+        });
+    }
+    // Document > New Questionnaire or New Report, its sheet given a name.
+    void NewDocument(int command) {
+        Step(command, [](Script& s) {
+            s.Sheet([](pui::PropertySheet& w) {
+                w.GetPage(0)->Item(kDocName).SetText("Second");
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+        });
+    }
+    // Edit > Modify on the selected question tile, the sheet answered by
+    // answer; the sheet's pages come up as the user goes to them.
+    void Modify(const std::function<void(pui::PropertySheet&)>& answer,
+                const std::function<void(Script&)>& more = nullptr) {
+        Step(kEditModify, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) { answer(w); });
+            if (more) more(s);
+        });
+    }
+};
+
+// A multi-answer short written question whose imported answer holds a
+// token of the pool's whole 200 characters: saved, opened, saved again and
+// opened again, the answer reads as it was imported, after the blank each
+// list puts after its semicolons.
+TEST_F(Mends, APooledAnswerOfTheWholeLimitKeepsItsTextSavedTwice) {
+    StartEmpty();
+    InsertQuestion("What do you read?", "Reading", "Short Countable Written -- Multiple answer");
+    ASSERT_FALSE(HasFailure());
+    const std::string path = root + "/docs/Reading.zq5";
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
+    const std::string p200(200, 'p');
+    ImportCommaByQuestion(WriteFile("reading.csv", "Reading\r\nnews;" + p200 + "\r\n"), 1);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(Ans_GetFormCount(), 1);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        SaveCloseOpen(path);
+        ASSERT_EQ(Ans_GetFormCount(), 1);
+        const char* text = nullptr;
+        ASSERT_EQ(Ans_GetAnsText(1, 0, 1, 0, &text), 0);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), "news; " + p200);
+    }
+}
+
+// The make question shown on two tiles of the questionnaire, and the
+// insertion point below the last (its grip): a selection that holds no
+// tile. Edit > Modify opens the sheet on the tile, with the scope
+// of all tiles or the selected ones; the selected ones hold none. The
+// sheet keeps showing the tile, and back on all tiles the numbering chosen
+// is the tile's.
+TEST_F(Mends, TheQuestionSheetKeepsItsTileInAScopeWithoutTiles) {
+    StartEmpty();
+    InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
+    InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
+    ASSERT_FALSE(HasFailure());
+    // Tools > Options: the project lets tiles share questions; the make
+    // question pasted as itself before its tile.
+    Step(kOptions, [](Script& s) {
+        s.Sheet([](pui::PropertySheet& w) {
+            ASSERT_TRUE(w.SetActivePage(0));
+            ASSERT_FALSE(w.GetPage(0)->IsItemChecked(kSharedTiles));
+            EXPECT_TRUE(w.GetPage(0)->Press(kSharedTiles));
+            EXPECT_TRUE(w.Press(pui::kIdOk));
+        });
+    });
+    ClickTile(1, 2);
+    Step(kCopy);
+    Step(kPasteSame);
+    ASSERT_EQ(TileOrder(), "Car Make Make");
+    ClickTile(1, 3);
+    ClickGrip(3, 1);
+    TILE_REF r;
+    int mode = 0;
+    ASSERT_EQ(Tile_GetNthSel(Q()->body, 1, &mode, nullptr), 3);
+    ASSERT_NE(mode, 0) << "an insertion point";
+    Modify([&](pui::PropertySheet& w) {
+        ASSERT_TRUE(w.SetActivePage(0));
+        pui::PropertyPage& p = *w.GetPage(0);
+        EXPECT_TRUE(p.Press(kScopeSel));
+        Idle();
+        EXPECT_EQ(Util_PendingErr(), 0) << ErrorStack();
+        EXPECT_TRUE(p.Press(kScopeAll));
+        EXPECT_TRUE(p.Press(kNum2));
+        EXPECT_TRUE(w.Press(pui::kIdOk));
+    });
+    Tile_GetRef(Q()->body, &r, 3, Qst_ProjectStore());
+    EXPECT_EQ(Tile_GetAutoNumLevel(&r, 0), 2);
+}
+
+// A question tile moved by the user: the question numbers follow the
+// tiles, as the object tree, answer entry and the exports show them.
+TEST_F(Mends, AMovedQuestionTileTakesItsQuestionAlong) {
+    enum How { kDrag, kCutPaste };
+    for (How how : {kDrag, kCutPaste}) {
+        SCOPED_TRACE(how == kDrag ? "dragged" : "cut and pasted");
+        StartEmpty();
+        InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
+        InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
+        InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
+        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(QuestionOrder(), "Car Make Comments");
+        ClickTile(1, 1);
+        if (how == kDrag) {
+            // Pressed at the tile's corner and let go just inside the top of
+            // the third tile (the dragged corner a pixel above the pointer):
+            // the tile goes before it.
+            const auto from = ViewPoint(1, 15, 15);
+            Act([&] {
+                View(1)->UserMouse(0, from.first + 1, from.second + 1);
+                const auto to = ViewPoint(3, 600, 120);
+                View(1)->UserMouse(1, (from.first + to.first) / 2, (from.second + to.second) / 2,
+                                   pui::kMkLButton);
+                View(1)->UserMouse(1, to.first, to.second, pui::kMkLButton);
+                View(1)->UserMouse(2, to.first, to.second);
+            });
+        } else {
+            // Pasted in place of the selection: before the last tile.
+            Step(kCut);
+            ClickTile(1, 2);
+            Step(kPaste);
+        }
+        EXPECT_EQ(TileOrder(), "Make Car Comments");
+        EXPECT_EQ(QuestionOrder(), "Make Car Comments");
+        Again();
+    }
+}
+
+// A question inserted at the beside point of the one before it: its text
+// starts the questionnaire's gap between tiles beside each other into the
+// tile, where the first tile's starts at its edge.
+TEST_F(Mends, ATileBesideThePreviousOneStartsAfterTheGap) {
+    StartEmpty();
+    InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
+    ASSERT_FALSE(HasFailure());
+    // Edit > Modify: the tile three inches wide leaves room beside it.
+    ClickTile(1, 1);
+    char width[32] = "";
+    Intl_FmtTwips(Intl_Current(), width, 3 * 1440);
+    Modify([&](pui::PropertySheet& w) {
+        ASSERT_TRUE(w.SetActivePage(3));
+        w.GetPage(3)->SetItemText(kWidth, width);
+        EXPECT_TRUE(w.Press(pui::kIdOk));
+    });
+    ASSERT_EQ(TilePos(1).right - TilePos(1).left, 3 * 1440);
+    ClickGrip(1, 2);
+    TILE_REF r;
+    InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(Q()->body->count, 2);
+    Act([&] { View(1)->Grab(); });
+    const int gap = Qstnr_BesideGap(Q());
+    ASSERT_GT(gap, 0);
+    struct {
+        int tile;
+        bool beside;
+        int indent;
+    } const cases[] = {{1, false, 0}, {2, true, gap}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        Tile_GetRef(Q()->body, &r, c.tile, Qst_ProjectStore());
+        EXPECT_EQ(Tile_GetBeside(&r) != 0, c.beside);
+        ASSERT_NE(r.para, nullptr);
+        EXPECT_EQ(r.para->calcLeftIndent, c.indent);
+    }
+    EXPECT_GE(TilePos(2).left, TilePos(1).right) << "beside the first";
+}
+
+// New documents made in a project of either measure take its paper.
+TEST_F(Mends, NewDocumentsTakeThePaperOfTheProjectsMeasure) {
+    struct {
+        bool inches;
+        int command;
+    } const cases[] = {
+        {false, kNewQuestionnaire},
+        {false, kNewReport},
+        {true, kNewQuestionnaire},
+        {true, kNewReport},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inches) + " " + std::to_string(c.command));
+        StartEmpty();
+        // The measure the project keeps (as a project of that measure reads it).
+        INTL_SETTINGS& intl = App_DocList()->intl;
+        intl.numberWord =
+            uint16_t(c.inches ? intl.numberWord | INTL_INCHES : intl.numberWord & ~INTL_INCHES);
+        const int docs = App_DocList()->count;
+        NewDocument(c.command);
+        ASSERT_EQ(App_DocList()->count, docs + 1);
+        const DOC_PAPER_DEFAULTS* paper = Doc_GetPaperDefaults(c.inches);
+        DOCUMENT* d = Doc(docs + 1);
+        EXPECT_EQ(d->paperWidth, paper->width);
+        EXPECT_EQ(d->paperHeight, paper->height);
+        EXPECT_EQ(d->margin[0], paper->margin[0]);
+        Again();
+    }
+}
+
+// A questionnaire of three questions made a web survey or a disk survey
+// in Document Properties: the new settings count the three questions.
+TEST_F(Mends, NewSurveySettingsCountTheProjectsQuestions) {
+    for (int medium : {kWebMedium, kKioskMedium}) {
+        SCOPED_TRACE(medium);
+        StartEmpty();
+        InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
+        InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
+        InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
+        ASSERT_FALSE(HasFailure());
+        Step(kDocProperties, [medium](Script& s) {
+            s.Sheet([&s, medium](pui::PropertySheet& w) {
+                ASSERT_TRUE(w.SetActivePage(0));
+                s.MsgBox(pui::kIdYes); // the reminder of what the change does
+                EXPECT_TRUE(w.GetPage(0)->Press(medium));
+                if (medium == kWebMedium) w.GetPage(0)->SetItemText(kWebTitle, "Car owners");
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+        });
+        const int count = medium == kWebMedium
+                              ? (Doc_WebSettings(Q()) ? Doc_WebSettings(Q())->questionCount : -1)
+                              : (Q()->qstnr->kiosk ? Q()->qstnr->kiosk->questionCount : -1);
+        EXPECT_EQ(count, Qst_Count(Qst_ProjectStore()));
+        Again();
+    }
+}
+
+// Imported answers of a Yes/No question saved and opened again; then the
+// question's scale changed to one its answers do not fit, or only its text
+// changed: File > Save shows the notice of the answers to adjust only in
+// the first case.
+TEST_F(Mends, TheSaveNoticeShowsWhenStoredAnswersNeedAdjusting) {
+    struct {
+        const char* scale; // null: the text changed instead
+        bool notice;
+    } const cases[] = {{"Excellence -- 4 levels", true}, {nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale ? c.scale : "the text");
+        StartEmpty();
+        InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
+        ASSERT_FALSE(HasFailure());
+        const std::string path = root + "/docs/Cars.zq5";
+        Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
+        ImportCommaByQuestion(WriteFile("cars.csv", "Car\r\n1\r\n2\r\n"), 1);
+        ASSERT_FALSE(HasFailure());
+        SaveCloseOpen(path);
+        ASSERT_EQ(Ans_GetFormCount(), 2);
+        ClickTile(1, 1);
+        Modify([&](pui::PropertySheet& w) {
+            if (c.scale) {
+                ASSERT_TRUE(w.SetActivePage(1));
+                pui::Control& list = w.GetPage(1)->Item(kQScales);
+                bool found = false;
+                for (int i = 0; i < list.GetCount() && !found; ++i)
+                    if (list.GetItemText(i).find(c.scale) != std::string::npos)
+                        found = list.Choose(i);
+                EXPECT_TRUE(found);
+            } else {
+                w.GetPage(0)->Rich(2000).SetText("Do you drive a car?");
+            }
+            EXPECT_TRUE(w.Press(pui::kIdOk));
+        });
+        const size_t before = shown.size();
+        Step(kFileSave, [&](Script& s) {
+            if (c.notice) s.Press(kSaveNotice, pui::kIdOk);
+        });
+        bool noticed = false;
+        for (size_t i = before; i < shown.size(); ++i)
+            noticed = noticed || shown[i].templateId == kSaveNotice;
+        EXPECT_EQ(noticed, c.notice);
+        Again();
+    }
+}
+
+} // namespace
