@@ -14,6 +14,7 @@
 #include "tiles/tile_number.h"
 #include "tiles/tile_select.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ enum : int {
     kFileSaveAs = 32946,
     kFileClose = 57602,
     kFileOpen = 32947,
+    kFilePrint = 57607,
     kEditModify = 32883,
     kCut = 57635,
     kCopy = 57634,
@@ -92,6 +94,15 @@ protected:
             out += std::string(t > 1 ? " " : "") + b;
         }
         return out;
+    }
+    // The failures of the running test so far, for a case to tell its own.
+    static int Failures() {
+        const ::testing::TestResult* r =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int n = 0;
+        for (int i = 0; i < r->total_part_count(); ++i)
+            n += r->GetTestPartResult(i).failed() ? 1 : 0;
+        return n;
     }
     // The program closed and started afresh, for the next case.
     void Again() {
@@ -213,11 +224,12 @@ TEST_F(Mends, AMovedQuestionTileTakesItsQuestionAlong) {
     enum How { kDrag, kCutPaste };
     for (How how : {kDrag, kCutPaste}) {
         SCOPED_TRACE(how == kDrag ? "dragged" : "cut and pasted");
+        const int failures = Failures();
         StartEmpty();
         InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
         InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
         InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
-        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(Failures(), failures);
         ASSERT_EQ(QuestionOrder(), "Car Make Comments");
         ClickTile(1, 1);
         if (how == kDrag) {
@@ -245,9 +257,9 @@ TEST_F(Mends, AMovedQuestionTileTakesItsQuestionAlong) {
     }
 }
 
-// A question inserted at the beside point of the one before it: its text
-// starts the questionnaire's gap between tiles beside each other into the
-// tile, where the first tile's starts at its edge.
+// A question inserted at the beside point of a narrowed tile: printed, its
+// text starts the questionnaire's gap between tiles beside each other into
+// its tile, where the first tile's starts at the tile's edge.
 TEST_F(Mends, ATileBesideThePreviousOneStartsAfterTheGap) {
     StartEmpty();
     InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
@@ -263,26 +275,40 @@ TEST_F(Mends, ATileBesideThePreviousOneStartsAfterTheGap) {
     });
     ASSERT_EQ(TilePos(1).right - TilePos(1).left, 3 * 1440);
     ClickGrip(1, 2);
-    TILE_REF r;
     InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(Q()->body->count, 2);
-    Act([&] { View(1)->Grab(); });
     const int gap = Qstnr_BesideGap(Q());
     ASSERT_GT(gap, 0);
+    EXPECT_GE(TilePos(2).left, TilePos(1).right) << "beside the first";
+    // File > Print to a PDF file on the document's paper: where each
+    // tile's first word starts.
+    const std::string pdf = root + "/docs/Beside.pdf";
+    Step(kFilePrint, [&](Script& s) {
+        pui::PrintChoice c;
+        c.outputFile = pdf;
+        c.paperCode = Q()->paperWidth == Doc_GetPaperDefaults(1)->width ? 1 : 9;
+        s.Print(c);
+    });
+    const std::string words = Shell("pdftotext -bbox '" + pdf + "' -");
     struct {
         int tile;
+        const char* word;
         bool beside;
         int indent;
-    } const cases[] = {{1, false, 0}, {2, true, gap}};
+    } const cases[] = {{1, "Do", false, 0}, {2, "Which", true, gap}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.tile);
+        SCOPED_TRACE(c.word);
+        TILE_REF r;
         Tile_GetRef(Q()->body, &r, c.tile, Qst_ProjectStore());
         EXPECT_EQ(Tile_GetBeside(&r) != 0, c.beside);
-        ASSERT_NE(r.para, nullptr);
-        EXPECT_EQ(r.para->calcLeftIndent, c.indent);
+        const size_t at = words.find(std::string(">") + c.word + "</word>");
+        const size_t x = words.rfind("xMin=\"", at);
+        ASSERT_TRUE(at != std::string::npos && x != std::string::npos) << words;
+        // Points of the page, 20 twips each.
+        const double left = std::atof(words.c_str() + x + 6) * 20;
+        EXPECT_NEAR(left - TilePos(c.tile).left, c.indent, 20) << words;
     }
-    EXPECT_GE(TilePos(2).left, TilePos(1).right) << "beside the first";
 }
 
 // New documents made in a project of either measure take its paper.
@@ -320,11 +346,12 @@ TEST_F(Mends, NewDocumentsTakeThePaperOfTheProjectsMeasure) {
 TEST_F(Mends, NewSurveySettingsCountTheProjectsQuestions) {
     for (int medium : {kWebMedium, kKioskMedium}) {
         SCOPED_TRACE(medium);
+        const int failures = Failures();
         StartEmpty();
         InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
         InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
         InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
-        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(Failures(), failures);
         Step(kDocProperties, [medium](Script& s) {
             s.Sheet([&s, medium](pui::PropertySheet& w) {
                 ASSERT_TRUE(w.SetActivePage(0));
@@ -353,13 +380,14 @@ TEST_F(Mends, TheSaveNoticeShowsWhenStoredAnswersNeedAdjusting) {
     } const cases[] = {{"Excellence -- 4 levels", true}, {nullptr, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scale ? c.scale : "the text");
+        const int failures = Failures();
         StartEmpty();
         InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
-        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(Failures(), failures);
         const std::string path = root + "/docs/Cars.zq5";
         Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
         ImportCommaByQuestion(WriteFile("cars.csv", "Car\r\n1\r\n2\r\n"), 1);
-        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(Failures(), failures);
         SaveCloseOpen(path);
         ASSERT_EQ(Ans_GetFormCount(), 2);
         ClickTile(1, 1);
