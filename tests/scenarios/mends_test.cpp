@@ -36,14 +36,14 @@ enum : int {
     kNewQuestionnaire = 32864,
     kNewReport = 32865,
     kDocProperties = 32857,
-    // Document Properties, General: the name
+    // Document Properties, General: the name and the medium
     kDocName = 2177,
-    // Document Properties, General: the medium
     kWebMedium = 2143,
     kKioskMedium = 2146,
     kWebTitle = 5149,
-    // The question sheet: its first page's numbering and scope, the scales
-    kNumNone = 3100,
+    // The question sheet: its first page's text, numbering and scope, the
+    // scales
+    kQText = 2000,
     kNum2 = 2100,
     kScopeSel = 2116,
     kScopeAll = 2108,
@@ -139,12 +139,8 @@ protected:
     }
     // Edit > Modify on the selected question tile, the sheet answered by
     // answer; the sheet's pages come up as the user goes to them.
-    void Modify(const std::function<void(pui::PropertySheet&)>& answer,
-                const std::function<void(Script&)>& more = nullptr) {
-        Step(kEditModify, [&](Script& s) {
-            s.Sheet([&](pui::PropertySheet& w) { answer(w); });
-            if (more) more(s);
-        });
+    void Modify(const std::function<void(pui::PropertySheet&)>& answer) {
+        Step(kEditModify, [&](Script& s) { s.Sheet([&](pui::PropertySheet& w) { answer(w); }); });
     }
 };
 
@@ -175,10 +171,9 @@ TEST_F(Mends, APooledAnswerOfTheWholeLimitKeepsItsTextSavedTwice) {
 
 // The make question shown on two tiles of the questionnaire, and the
 // insertion point below the last (its grip): a selection that holds no
-// tile. Edit > Modify opens the sheet on the tile, with the scope
-// of all tiles or the selected ones; the selected ones hold none. The
-// sheet keeps showing the tile, and back on all tiles the numbering chosen
-// is the tile's.
+// tile. Edit > Modify opens the sheet on that tile, with the scope of all
+// tiles or the selected ones, which hold none. The sheet keeps showing the
+// tile, and back on all tiles the numbering chosen is the tile's.
 TEST_F(Mends, TheQuestionSheetKeepsItsTileInAScopeWithoutTiles) {
     StartEmpty();
     InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
@@ -200,7 +195,6 @@ TEST_F(Mends, TheQuestionSheetKeepsItsTileInAScopeWithoutTiles) {
     ASSERT_EQ(TileOrder(), "Car Make Make");
     ClickTile(1, 3);
     ClickGrip(3, 1);
-    TILE_REF r;
     int mode = 0;
     ASSERT_EQ(Tile_GetNthSel(Q()->body, 1, &mode, nullptr), 3);
     ASSERT_NE(mode, 0) << "an insertion point";
@@ -214,6 +208,7 @@ TEST_F(Mends, TheQuestionSheetKeepsItsTileInAScopeWithoutTiles) {
         EXPECT_TRUE(p.Press(kNum2));
         EXPECT_TRUE(w.Press(pui::kIdOk));
     });
+    TILE_REF r;
     Tile_GetRef(Q()->body, &r, 3, Qst_ProjectStore());
     EXPECT_EQ(Tile_GetAutoNumLevel(&r, 0), 2);
 }
@@ -342,7 +337,8 @@ TEST_F(Mends, NewDocumentsTakeThePaperOfTheProjectsMeasure) {
 }
 
 // A questionnaire of three questions made a web survey or a disk survey
-// in Document Properties: the new settings count the three questions.
+// in Document Properties: the new settings count the questions the project
+// then holds.
 TEST_F(Mends, NewSurveySettingsCountTheProjectsQuestions) {
     for (int medium : {kWebMedium, kKioskMedium}) {
         SCOPED_TRACE(medium);
@@ -401,7 +397,7 @@ TEST_F(Mends, TheSaveNoticeShowsWhenStoredAnswersNeedAdjusting) {
                         found = list.Choose(i);
                 EXPECT_TRUE(found);
             } else {
-                w.GetPage(0)->Rich(2000).SetText("Do you drive a car?");
+                w.GetPage(0)->Rich(kQText).SetText("Do you drive a car?");
             }
             EXPECT_TRUE(w.Press(pui::kIdOk));
         });
