@@ -19,6 +19,7 @@
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
+#include "report/anslist.h"
 #include "util/packedstr.h"
 #include "util/progress.h"
 
@@ -42,7 +43,6 @@ constexpr int64_t kMaxOffset = INT32_MAX;
 
 constexpr uint32_t kWrittenSubKindMask = 0x780;
 
-ANS_POOL_SOURCE gPoolSource;
 std::vector<uint8_t> gPreloadBytes;
 
 MORVELL_UTIL* U() {
@@ -309,10 +309,6 @@ int32_t Ans_WriteProgressUnits() {
         fields += Qst_GetAnsPartCount(s, k);
     const int64_t units = 1 + fields * (1 + Ans_GetFormCount() / kFormsPerBump);
     return int32_t(std::min<int64_t>(units, INT32_MAX / 2));
-}
-
-void Ans_SetPoolSource(ANS_POOL_SOURCE source) {
-    gPoolSource = source;
 }
 
 std::string Ans_PoolKey(const char* text, size_t len) {
@@ -1002,7 +998,7 @@ int WriteSection(Writer& w) {
             void* pool = nullptr;
             const int st = Ans_FldStorage(&f);
             if (st == ANS_STORE_POOL_INDEX || st == ANS_STORE_POOL_LIST) {
-                if (l->formCount > 0 && gPoolSource) pool = gPoolSource(k, p, multi);
+                if (l->formCount > 0) pool = Tally_MakeAnsPool(k, p, multi);
                 if (!pool) f.flags = Flags(4, ANS_STORE_LONG_TEXT, p, Ans_FldKind(&f));
             }
             Bump(w.progress, 1);

@@ -11,8 +11,9 @@
 // checkbox scale with an Other box (kind 6) pooled. A pooled field is a pool
 // of distinct answers with one index per form (type 2, width 2), or with an
 // index list per form for several answers (type 3, width 4: the Other text of
-// a multi-answer scale and sub-kind 0x100); without a pool, and always when
-// no forms are written, it is long text (type 1, width 4).
+// a multi-answer scale and sub-kind 0x100), the pool gathered by the tally
+// (Tally_MakeAnsPool); when the distinct answers pass a pool's limits, and
+// always when no forms are written, it is long text (type 1, width 4).
 //
 // Forms: every form of the source except those marked deleted, in order;
 // a voided form keeps the empty value in every question cell and no texts.
@@ -35,12 +36,6 @@ struct ANS_FLD;
 // Texts longer than this are cut when looked up in a pool.
 constexpr int kAnsPoolTextMax = 200;
 
-// The source of a pooled field's pool: the sorted packed list (PACKEDSTR,
-// a sized heap block the writer frees) of the distinct answers of slot k's
-// part p over the forms to write, multi when answers are ";"-separated
-// lists. Null, or a source that gives null, writes the field as long text.
-using ANS_POOL_SOURCE = void* (*)(int k, int p, int multi);
-void Ans_SetPoolSource(ANS_POOL_SOURCE source);
 // The one form in which pooled answers are both collected and looked up:
 // trimmed of blanks and tabs, at most the pool's text limit long.
 std::string Ans_PoolKey(const char* text, size_t len);

@@ -100,6 +100,6 @@ int Fmt_RelayoutFigureTile(TILE_REF* ref, PRINTPAINT* painter, DOCUMENT* doc) {
     RptOn_BeginLayout(doc);
     const int rc = Pending(u) ? 1 : Fmt_LayoutFigureTile(ref, painter, doc, nullptr);
     RptOn_EndLayout(doc);
-    if (rc == 0 && !Pending(u)) Fig_TileApplySpaceAbove(ref, doc);
+    if (rc == 0 && !Pending(u)) Fig_TileApplySpaceAbove(ref);
     return Leave(u, kSrcRelayoutFigure);
 }

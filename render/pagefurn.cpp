@@ -408,7 +408,7 @@ void Tile_GetDragLimits(TILE_REF* ref, PRINTPAINT* painter, int doc, int vertica
     // A figure's copy holds its layout for the step it was made in.
     if (t.rhead) {
         Rpt_MarkUntabulated(list, d);
-        Fig_TileApplySpaceAbove(&t, d);
+        Fig_TileApplySpaceAbove(&t);
     }
     *ref = t;
     Leave(u, kSrcDragLimits);

@@ -7,7 +7,6 @@
 #include "project/docformat.h"
 #include "project/pagearr.h"
 #include "project/projutil.h"
-#include "questionnaire/qst_tilefit.h"
 #include "render/autorpt.h"
 #include "render/fig_tilelayout.h"
 #include "render/fmt_driver.h"
@@ -277,12 +276,18 @@ const RPT_SAVED_TILE* Rpt_FindSavedTile(const std::vector<RPT_SAVED_TILE>& saved
     return nullptr;
 }
 
-void Fig_TileApplySpaceAbove(TILE_REF* t, const DOCUMENT* d) {
+int Fig_SpaceAbove(const TILE_REF* t) {
+    const int down = Tile_GetDownFromTop(t);
+    if (down != TILE_AUTO) return down;
+    return Tile_GetPageTop(t) ? 20 : 360;
+}
+
+void Fig_TileApplySpaceAbove(TILE_REF* t) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcSpaceAbove)) return;
     if (!t || !t->rhead || !t->rhead->layouts) return Report(u, kSrcSpaceAbove, 0xD005);
     FIG_LAYOUT* l = t->rhead->layouts;
-    const int v = Qst_TileSpaceAboveValue(t, d);
+    const int v = Fig_SpaceAbove(t);
     if (Pending(u)) return void(Leave(u, kSrcSpaceAbove));
     const int change = v - l->indentTop;
     l->indentTop = v;

@@ -42,11 +42,15 @@ int Rpt_FlowEnd(TILE_LIST* list, DOCUMENT* d, const std::vector<RPT_SAVED_TILE>&
                 int invalidate);
 const RPT_SAVED_TILE* Rpt_FindSavedTile(const std::vector<RPT_SAVED_TILE>& saved, int tile);
 
-// Stores the figure's space above in its layout ("Down from Top", else 0
-// at the top of a page, 240 twips in web documents, 120 otherwise) and,
-// when the figure is not split, moves its end bottom by the change. 0xD005
-// for a tile that is not a figure.
-void Fig_TileApplySpaceAbove(TILE_REF* t, const DOCUMENT* d);
+// The space above a figure's first line, the top gap of its layout: the
+// tile's "Down from Top" setting, else 20 twips for a figure placed at a
+// page top and 360 otherwise.
+int Fig_SpaceAbove(const TILE_REF* t);
+// Stores the figure's space above (Fig_SpaceAbove) in its layout and, when
+// the figure is not split, moves its end bottom by the change: a figure
+// restored after its drag limits were measured stays where the flow put it.
+// 0xD005 for a tile that is not a figure.
+void Fig_TileApplySpaceAbove(TILE_REF* t);
 
 // Report-on steps of a report: the step shown (0 without report-on) and the
 // number of steps its figures keep slots for (at least 1).

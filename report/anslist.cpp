@@ -576,6 +576,4 @@ void Tally_InstallAnsListHooks() {
     look.ansListText = Tally_GetAnsListText;
     look.ansListNum = Tally_GetAnsListNum;
     look.ansListDateTime = Tally_GetAnsListDateTime;
-
-    Ans_SetPoolSource(Tally_MakeAnsPool);
 }

@@ -122,11 +122,12 @@ int Tally_AnsListCount(const ANS_VALUE_LIST* list);
 
 // The answer writer's pool of part p of question q's stored answers over
 // the forms it writes (a sorted PACKEDSTR the writer frees), texts trimmed
-// and cut as the writer looks them up; multi splits ";"-lists.
+// and cut as the writer looks them up; multi splits ";"-lists. Null when
+// the distinct answers pass a packed list's limits (65,534 texts, 10 MB):
+// the writer then stores the field as long text.
 void* Tally_MakeAnsPool(int q, int p, int multi);
 
-// Installs the lists as the object pickers' distinct answers and the answer
-// writer's pool source.
+// Installs the lists as the object pickers' distinct answers.
 void Tally_InstallAnsListHooks();
 
 // ---- answer listings ----

@@ -14,6 +14,7 @@
 #include "project/project.h"
 #include "render/gfx_draw.h"
 #include "render/qstnr_flow.h"
+#include "render/rpt_flow.h"
 #include "report/fig_items.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
@@ -190,8 +191,7 @@ int LAYOUT_PASS::Run(int* moved) {
     L->indentLeft = inset;
     const int gutter = inset <= 20 ? 40 : 20;
     int W = L->width - gutter - inset;
-    const int down = Tile_GetDownFromTop(&r);
-    const int topGap = down != TILE_AUTO ? down : pageTop ? 20 : 360;
+    const int topGap = Fig_SpaceAbove(&r);
     L->indentTop = topGap;
     y0 = L->startY + topGap;
     if (Pending(u)) return Leave(u, kSrcLayout);

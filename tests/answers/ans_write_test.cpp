@@ -15,11 +15,6 @@ namespace {
 
 class AnsWrite : public AnsTest {
 protected:
-    void TearDown() override {
-        Ans_SetPoolSource(nullptr);
-        AnsTest::TearDown();
-    }
-
     // Writes the section at file offset at of a new file; the bytes from
     // there on.
     // Without copies every column is written form by form.
@@ -91,8 +86,8 @@ TEST_F(AnsWrite, TheSectionFollowsTheLayoutAndReadsBackEqual) {
     const Bytes out = Write();
     std::vector<ColSpec> cols = Header({0x10, 0x10, 0x10});
     cols.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), Ratings()));
-    // The pooled answers go as long text while no pool is given.
-    cols.push_back(LongTexts(int16_t(two.written), 0, {"b; A", "A", nullptr}));
+    // The written answers as a pool and an index list per form.
+    cols.push_back(PoolLists(int16_t(two.written), 0, {"A", "b"}, {{2, 1}, {1}, {}}));
     EXPECT_EQ(out, Expected(AnsSection(kLead, 3, {0, 4, 5}, cols), 6));
     EXPECT_EQ(out[0], 0x14);
     EXPECT_EQ(out[1], 0x00);
@@ -156,25 +151,53 @@ TEST_F(AnsWrite, PooledAnswersAreFoundTrimmedAndCutAsTheyWereCollected) {
     cols.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), Ratings()));
     cols.push_back(LongTexts(int16_t(two.written), 0, {" b ; a", x250.c_str(), nullptr}));
     ASSERT_EQ(Load(AnsSection(kLead, 3, {0, 4, 5}, cols)), 0);
-    static Bytes pool;
-    pool = PackedList({"a", "b", x200.c_str()});
-    Ans_SetPoolSource([](int, int, int) -> void* {
-        void* block = nullptr;
-        MORVELL_UTIL::Registered()->ShoAlloc(&block, int32_t(pool.size()));
-        std::memcpy(block, pool.data(), pool.size());
-        return block;
-    });
     const Bytes out = Write();
+    const size_t written = 2 + 20 + 2 + 2 * 3 + 16 * 5;
+    EXPECT_EQ(pbase::LoadU16(&out[written + 14]), FldFlags(4, ANS_STORE_POOL_LIST, 0, SC_WRITTEN));
+    const int32_t pool = pbase::LoadI32(&out[written + 4]) + 4 * 3;
+    const Bytes want = PackedList({"a", "b", x200.c_str()});
+    ASSERT_GE(out.size(), size_t(pool - kLead) + want.size());
+    EXPECT_EQ(Bytes(out.begin() + (pool - kLead), out.begin() + (pool - kLead) + want.size()),
+              want);
     ASSERT_EQ(Load(out), 0);
     EXPECT_EQ(Text(2, 1), "b; a");
     EXPECT_EQ(Text(2, 2), x200);
     EXPECT_EQ(Text(2, 3), "(none)");
+}
 
-    // An answer the pool does not hold stops the section.
-    pool = PackedList({"a"});
-    int rc = 0;
-    WriteAt(0, kLead, &rc);
-    EXPECT_EQ(rc, 0xD011);
+// A pool holds at most 65,534 answers (an index list ends with 0): one
+// answer more and the field is saved as long text, which reads back the same.
+TEST_F(AnsWrite, AFieldWhoseAnswersPassThePoolsLimitGoesAsLongText) {
+    AddTwoQuestions();
+    for (const int distinct : {65534, 65535}) {
+        // A pooled list reads back joined with "; ", a long text as it was.
+        std::string list, joined;
+        for (int i = 1; i <= distinct; ++i) {
+            list += (i > 1 ? ";" : "") + std::to_string(i);
+            joined += (i > 1 ? "; " : "") + std::to_string(i);
+        }
+        std::vector<ColSpec> cols = Header({0x10, 0x10, 0x10});
+        cols.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), Ratings()));
+        cols.push_back(LongTexts(int16_t(two.written), 0, {list.c_str(), "7", nullptr}));
+        ASSERT_EQ(Load(AnsSection(kLead, 3, {0, 4, 5}, cols)), 0) << distinct;
+        const Bytes out = Write();
+        const size_t written = 2 + 20 + 2 + 2 * 3 + 16 * 5;
+        const int storage = distinct > 65534 ? ANS_STORE_LONG_TEXT : ANS_STORE_POOL_LIST;
+        EXPECT_EQ(pbase::LoadU16(&out[written + 14]), FldFlags(4, storage, 0, SC_WRITTEN))
+            << distinct;
+        ASSERT_EQ(Load(out), 0) << distinct;
+        EXPECT_EQ(Text(2, 2), "7") << distinct;
+        const std::string back = Text(2, 1);
+        if (distinct > 65534) {
+            EXPECT_TRUE(back == list) << back.size();
+        } else {
+            // Every answer in the pool; a list reads back within the
+            // reader's text limit.
+            const int32_t pool = pbase::LoadI32(&out[written + 4]) + 4 * 3 - kLead;
+            EXPECT_EQ(pbase::LoadU16(&out[size_t(pool)]), distinct);
+            EXPECT_TRUE(back.size() > 1000 && joined.compare(0, back.size(), back) == 0) << back;
+        }
+    }
 }
 
 TEST_F(AnsWrite, OldColumnsTakenFromTheViewWriteTheBytesOfAFormByFormWrite) {
@@ -214,9 +237,8 @@ TEST_F(AnsWrite, OldColumnsTakenFromTheViewWriteTheBytesOfAFormByFormWrite) {
     for (int16_t v : {int16_t(40), int16_t(-30), int16_t(0xEFFF), int16_t(70)})
         PutU16(ratings, uint16_t(v));
     for (const auto& c : cases) {
-        std::vector<ColSpec> cols =
-            HeaderCols({0x10, 0x11, 0x10, 0x10}, {"ann", "bob", "", "cy"},
-                       {when, when, when, when}, {"a1", "a2", "a3", "a4"});
+        std::vector<ColSpec> cols = HeaderCols({0x10, 0x11, 0x10, 0x10}, {"ann", "bob", "", "cy"},
+                                               {when, when, when, when}, {"a1", "a2", "a3", "a4"});
         cols.push_back(Cells(FldFlags(2, 0, 0, SC_RATING), int16_t(two.rating), ratings));
         cols.push_back(c.written);
         ASSERT_EQ(Load(AnsSection(kLead, 4, {0, 4, 5}, cols)), 0) << c.name;

@@ -211,9 +211,17 @@ protected:
         return text.substr(at, end == std::string::npos ? end : end - at);
     }
 
-    // The stored cell of question q's part 0 of form n: a text, or the
+    // The stored answer of question q's part 0 of form n: a written answer's
+    // text (a pooled one's cell is its place in the saved file), else the
     // cell's bytes.
     std::string Stored(int q, int n) {
+        const SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), q);
+        if (sc && Scale_Kind(sc) == SC_WRITTEN) {
+            const char* t = nullptr;
+            const int rc = Ans_GetAnsText(q, 0, n, -1, &t);
+            if (rc > 0) return "error " + std::to_string(rc);
+            return rc < 0 ? "none" : "text " + std::string(t ? t : "");
+        }
         uint8_t v[32] = {};
         int isText = 0;
         const int rc = Ans_GetRawAns(q, 0, n, v, &isText, 0);
@@ -224,7 +232,6 @@ protected:
             std::memcpy(&t, v, sizeof t);
             return "text " + std::string(t ? t : "");
         }
-        const SCALE_RCD* sc = Qst_GetScale(Qst_ProjectStore(), q);
         return std::string(reinterpret_cast<const char*>(v), sc ? sc->ansSize : 0);
     }
 

@@ -232,20 +232,23 @@ TEST_F(RptFlowTest, SpaceAboveMovesTheEndOfAFigureThatIsNotSplit) {
     // The end without the space above the layout left.
     const int endA = L(a).endBottom - L(a).indentTop, endB = L(b).endBottom;
     ASSERT_NE(L(b).flags & 0x40u, 0u) << "b is split";
-    Fig_TileApplySpaceAbove(&ta, Doc(rpt));
-    EXPECT_EQ(L(a).indentTop, 0) << "automatic at the top of a page";
-    EXPECT_EQ(L(a).endBottom, endA);
+    EXPECT_EQ(L(a).indentTop, 20) << "automatic at the top of a page";
+    EXPECT_EQ(L(b).indentTop, 360) << "automatic below another figure";
+    Fig_TileApplySpaceAbove(&ta);
+    EXPECT_EQ(L(a).indentTop, 20) << "as the layout left it";
+    EXPECT_EQ(L(a).endBottom, endA + 20);
     Tile_SetDownFromTop(&ta, 300);
-    Fig_TileApplySpaceAbove(&ta, Doc(rpt));
+    Fig_TileApplySpaceAbove(&ta);
     EXPECT_EQ(L(a).indentTop, 300);
     EXPECT_EQ(L(a).endBottom, endA + 300);
-    Fig_TileApplySpaceAbove(&tb, Doc(rpt));
-    EXPECT_EQ(L(b).indentTop, 120);
+    Tile_SetDownFromTop(&tb, 300);
+    Fig_TileApplySpaceAbove(&tb);
+    EXPECT_EQ(L(b).indentTop, 300);
     EXPECT_EQ(L(b).endBottom, endB) << "a split figure ends at its own place";
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
     TILE_REF q;
     Tile_NewRef(&q, TILE_KIND_QST, 1, nullptr, nullptr);
-    Fig_TileApplySpaceAbove(&q, Doc(rpt));
+    Fig_TileApplySpaceAbove(&q);
     EXPECT_EQ(TopError(), 0xD005);
     ClearErrors();
     Tile_ClearRef(&q, 1);
@@ -368,7 +371,7 @@ TEST_F(RptFlowTest, AReportOnProblemReachesTheDocument) {
 
 TEST_F(RptFlowTest, DragLimitsOfAFigureAreMeasuredAndTheFigureIsRestored) {
     const int a = Fig(1);
-    Fig(2);
+    const int b = Fig(2);
     // As the driver does, the figures hold the report's step first.
     Rpt_MarkUntabulated(Doc(rpt)->body, Doc(rpt));
     Flow();
@@ -385,16 +388,33 @@ TEST_F(RptFlowTest, DragLimitsOfAFigureAreMeasuredAndTheFigureIsRestored) {
     EXPECT_EQ(second, 12240 - 1440) << "the column's right edge";
     Tile_GetDragLimits(&t, &painter, rpt, 1, &first, &second);
     ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
-    EXPECT_EQ(second, before.endBottom - before.indentTop)
-        << "at the top of its page the automatic space is 0";
-    EXPECT_EQ(first, second);
+    EXPECT_EQ(before.indentTop, 20) << "automatic at the top of a page";
+    EXPECT_EQ(second, before.endBottom) << "with automatic space it ends where the flow ended it";
+    EXPECT_EQ(first, before.endBottom - before.indentTop) << "with no space above";
     // The figure is as it was, its layout included, with its space above
-    // applied again: none at the top of its page.
+    // applied again: the flow's.
     TILE_REF r = Tile(rpt, a);
     ASSERT_NE(r.rhead->layouts, nullptr);
     EXPECT_EQ(Tile_GetWidth(&r), TILE_AUTO);
     EXPECT_EQ(Tile_GetDownFromTop(&r), TILE_AUTO);
     EXPECT_EQ(L(a).width, before.width);
-    EXPECT_EQ(L(a).indentTop, 0);
-    EXPECT_EQ(L(a).endBottom, before.endBottom - before.indentTop);
+    EXPECT_EQ(L(a).indentTop, before.indentTop);
+    EXPECT_EQ(L(a).endBottom, before.endBottom);
+
+    // Below another figure the automatic space is larger; measured either
+    // way the figure keeps its place.
+    auto place = [&](int n) {
+        const FIG_LAYOUT& l = L(n);
+        return std::vector<int32_t>{l.startPage, l.startX,    l.startY,  l.width,
+                                    l.indentTop, l.endBottom, l.endPage, int32_t(l.flags)};
+    };
+    const std::vector<int32_t> placed = place(b);
+    EXPECT_EQ(L(b).indentTop, 360);
+    for (const int vertical : {0, 1}) {
+        TILE_REF tb = Tile(rpt, b);
+        Tile_GetDragLimits(&tb, &painter, rpt, vertical, &first, &second);
+        ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+        EXPECT_EQ(place(b), placed) << "vertical " << vertical;
+        if (vertical) EXPECT_EQ(second, L(b).endBottom);
+    }
 }

@@ -489,15 +489,10 @@ protected:
         for (size_t i = 0; i < out.size(); ++i)
             EXPECT_EQ(int(out[i]), int(want[i])) << "byte " << i;
     }
-    void TearDown() override {
-        Ans_SetPoolSource(nullptr);
-        AnsTest::TearDown();
-    }
 };
 
 TEST_F(TallyPoolTest, TheWriterTakesItsPoolsFromTheAnswers) {
     AddTwoQuestions();
-    Tally_InstallHooks();
     ExpectPooled({"b; a", "A", nullptr}, {"a", "b"}, {{2, 1}, {1}, {}});
 }
 
@@ -506,7 +501,6 @@ TEST_F(TallyPoolTest, TheWriterTakesItsPoolsFromTheAnswers) {
 // every character.
 TEST_F(TallyPoolTest, ATokenOfTheWholeLimitKeepsItsCharactersWhenSavedAgain) {
     AddTwoQuestions();
-    Tally_InstallHooks();
     const std::string p200(200, 'p');
     const std::string read = "a; " + p200;
     ExpectPooled({read.c_str(), nullptr, nullptr}, {"a", p200}, {{1, 2}, {}, {}});

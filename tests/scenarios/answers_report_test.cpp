@@ -444,10 +444,17 @@ protected:
             });
         });
     }
-    // The project of the generated questionnaire and 400 of its forms saved
-    // as path; its report in front, set up to report on each region, holding
-    // a table of the genders. The report's number, 0 when it is not made.
-    int RegionsReport(const std::string& path) {
+    // The number of the project's own report (neither the Executive Summary
+    // nor the Data Table), 0 when it has none.
+    int UserReport() {
+        for (int n = 1; n <= App_DocList()->count; ++n)
+            if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50)) return n;
+        return 0;
+    }
+    // The program started, the generated questionnaire and 400 of its forms
+    // saved as path, the project's report in front: its number, 0 when it
+    // is not made.
+    int GeneratedProject(const std::string& path) {
         {
             Script s;
             if (!Start()) return 0;
@@ -457,11 +464,17 @@ protected:
         Step(kFileSaveAs, [&](Script& s) { s.SaveFile(path); });
         ImportComma(WriteFile("generated.csv", Csv(Generate(400))));
         EXPECT_EQ(Ans_GetFormCount(), 400);
-        int report = 0;
-        for (int n = 1; n <= App_DocList()->count && !report; ++n)
-            if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50)) report = n;
+        const int report = UserReport();
         if (!report || HasFailure()) return 0;
         ShowDoc(report);
+        return report;
+    }
+    // The project of the generated questionnaire and 400 of its forms saved
+    // as path; its report in front, set up to report on each region, holding
+    // a table of the genders. The report's number, 0 when it is not made.
+    int RegionsReport(const std::string& path) {
+        const int report = GeneratedProject(path);
+        if (!report) return 0;
         ReportOnQuestion("Your region");
         InsertFigure(kTable, "Your gender", "");
         return HasFailure() ? 0 : report;
@@ -547,9 +560,7 @@ TEST_F(AnswersReport, GeneratedAnswersImportedCountedExportedAndReopened) {
 
     // The report: a table of regions, a crosstab of satisfaction by gender
     // with its chi-square, printed.
-    int report = 0;
-    for (int n = 1; n <= App_DocList()->count; ++n)
-        if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50) && !report) report = n;
+    const int report = UserReport();
     ASSERT_GT(report, 0);
     ShowDoc(report);
     // The new select and banner change what the reports count: the report
@@ -766,6 +777,59 @@ TEST_F(AnswersReport, ADataTableOfAFormRangeUnderReportOn) {
     EXPECT_EQ(Doc(report)->body->count, before + 1);
 }
 
+// A press on a figure's lower edge and a release where it was, as a user
+// who takes hold of its height and lets go: the figure stays where the
+// report put it below another figure.
+TEST_F(AnswersReport, AFigureTakenByItsLowerEdgeAndLetGoStaysInPlace) {
+    const int report = GeneratedProject(root + "/docs/Handles.zq5");
+    ASSERT_GT(report, 0);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    InsertFigure(kTable, "Your region", "");
+    InsertFigure(kTable, "Your gender", "");
+    ASSERT_FALSE(HasFailure());
+    Act([&] { View(report)->Grab(); });
+    DOCUMENT* d = Doc(report);
+    ASSERT_EQ(d->body->count, 2);
+    auto place = [&](int t) {
+        TILE_REF r;
+        Tile_GetRef(d->body, &r, t, nullptr);
+        const FIG_LAYOUT* l = r.rhead ? r.rhead->layouts : nullptr;
+        if (!l) return std::vector<int32_t>{};
+        return std::vector<int32_t>{l->startPage, l->startY,    l->indentTop,
+                                    l->endPage,   l->endBottom, Tile_GetDownFromTop(&r)};
+    };
+    // The second figure, below the first.
+    const int t = 2;
+    const std::vector<int32_t> before = place(t);
+    ASSERT_FALSE(before.empty());
+    // A click on the middle of the figure's first piece selects it.
+    TILE_REF r;
+    Tile_GetRef(d->body, &r, t, nullptr);
+    TILE_POS p{};
+    ASSERT_TRUE(Doc_TilePieceRect(d, 0, &p, &r, nullptr));
+    int l = 0, top = 0, right = 0, bottom = 0;
+    Doc_PageBoxToView(d, &l, &top, &right, &bottom, p.page, p.left, p.top, p.right, p.bottom);
+    Act([&] {
+        View(report)->UserMouse(0, (l + right) / 2, (top + bottom) / 2);
+        View(report)->UserMouse(2, (l + right) / 2, (top + bottom) / 2);
+    });
+    ASSERT_TRUE(Tile_IsSelected(d->body, t));
+    // The press on the lower edge of the selected figure takes hold of
+    // its height.
+    const int x = (l + right) / 2, y = bottom - 1;
+    // Held: the figure as it was, the handle's automatic place where
+    // the figure ends.
+    Act([&] { View(report)->UserMouse(0, x, y); });
+    Act([&] { View(report)->Grab(); });
+    EXPECT_EQ(d->drag.mode, 3) << "sizing the height";
+    EXPECT_EQ(place(t), before) << "held";
+    EXPECT_EQ(d->drag.naturalPos, before[4]);
+    Act([&] { View(report)->UserMouse(2, x, y); });
+    Act([&] { View(report)->Grab(); });
+    EXPECT_EQ(place(t), before) << "let go";
+}
+
 // Report On by region: a figure title and the page header holding the
 // step's label (the text variable "RptOn Doc Step") name each step's region
 // on its printed page; the title names it on its published web page (web
@@ -959,9 +1023,7 @@ TEST_F(AnswersReport, WeightedSelectThroughABannerWithPercentsAndMedians) {
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(Ans_GetFormCount(), 2000);
 
-    int report = 0;
-    for (int n = 1; n <= App_DocList()->count; ++n)
-        if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50) && !report) report = n;
+    const int report = UserReport();
     ASSERT_GT(report, 0);
     ShowDoc(report);
     // Insert > Form Select Filter: the rule typed, Sample Weights on the
