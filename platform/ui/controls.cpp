@@ -83,6 +83,37 @@ private:
 };
 
 // The window of a custom control: hands painting, mouse and keys to it.
+// A group box drawn as dialog templates lay their controls out: the frame's
+// top runs through the middle of the caption's line, the caption sits on it
+// near the left. The toolkit's styles put the frame below the caption, a
+// half line lower, so the first row of controls laid out in it crossed the
+// frame's top.
+class GroupFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int top = fm.height() / 2;
+        const QRect box = rect().adjusted(0, top, -1, -1);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        p.setPen(palette().color(QPalette::Light));
+        p.drawRect(box.adjusted(1, 1, 0, 0));
+        const QString t = title();
+        if (t.isEmpty()) return;
+        const int pad = fm.horizontalAdvance(QLatin1Char(' ')) / 2 + 1;
+        const int left = fm.averageCharWidth();
+        const int room = std::min(fm.horizontalAdvance(t) + 2 * pad, std::max(0, width() - left));
+        const QRect caption(left, 0, room, fm.height());
+        p.fillRect(caption, palette().brush(backgroundRole()));
+        style()->drawItemText(&p, caption.adjusted(pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                              palette(), isEnabled(), t, QPalette::WindowText);
+    }
+};
+
 class CustomWidget : public QWidget {
 public:
     CustomWidget(CustomCtl* c, QWidget* parent) : QWidget(parent), ctl(c) {
@@ -478,7 +509,7 @@ std::unique_ptr<Control> ControlFactory::Make(Dialog& owner, const TemplateContr
         break;
     }
     case CtlKind::GroupBox: {
-        auto* g = new QGroupBox(StripMnemonic(text), parent);
+        auto* g = new GroupFrame(StripMnemonic(text), parent);
         g->setAttribute(Qt::WA_TransparentForMouseEvents);
         g->setFocusPolicy(Qt::NoFocus);
         w = g;

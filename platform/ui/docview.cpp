@@ -365,23 +365,6 @@ void DocViewWnd::DestroyRichChild() {
     v_->rich.reset();
 }
 
-namespace {
-
-Image ToImage(const QPixmap& pixmap) {
-    Image img;
-    const QImage q = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    img.width = q.width();
-    img.height = q.height();
-    img.argb.resize(size_t(img.width) * size_t(img.height));
-    for (int y = 0; y < img.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(q.constScanLine(y));
-        std::copy(row, row + img.width, img.argb.begin() + ptrdiff_t(y) * img.width);
-    }
-    return img;
-}
-
-} // namespace
-
 Image DocViewWnd::Grab() {
     if (!v_->area) return {};
     return ToImage(v_->area->viewport()->grab());

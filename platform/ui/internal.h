@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -36,6 +37,7 @@ const QFont& DialogFont();
 // Width of the text in horizontal dialog units (its widest line).
 int TextWidthDlu(const std::string& cp1252);
 QImage ToQImage(const Image& img);
+Image ToImage(const QPixmap& pixmap);
 QColor ToQColor(Colour c);
 Colour FromQColor(const QColor& c);
 

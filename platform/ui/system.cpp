@@ -519,6 +519,11 @@ int ChildWindowCount(const Wnd& w) {
     return qw ? int(qw->findChildren<QWidget*>().size()) : 0;
 }
 
+Image GrabWindow(Wnd& w) {
+    QWidget* qw = w.Impl()->widget;
+    return qw ? ToImage(qw->grab()) : Image{};
+}
+
 bool SaveWindowPng(Wnd& w, const std::string& path) {
     QWidget* qw = w.Impl()->widget;
     if (!qw) return false;

@@ -153,7 +153,8 @@ Image StandardIcon(uint32_t mbIcon);
 // Native windows inside the window (a diagnostic: the grid holds none per cell).
 int ChildWindowCount(const Wnd& w);
 
-// Renders the window as it is now into a PNG file.
+// Renders the window as it is now, into an image or a PNG file.
+Image GrabWindow(Wnd& w);
 bool SaveWindowPng(Wnd& w, const std::string& path);
 
 } // namespace pui

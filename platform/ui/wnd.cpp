@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimerEvent>
 
@@ -99,6 +100,19 @@ int TextWidthDlu(const std::string& cp1252) {
     for (const QString& line : StripMnemonic(ToQ(cp1252)).split(QLatin1Char('\n')))
         widest = std::max(widest, fm.horizontalAdvance(line));
     return (widest * 4 + Units().x - 1) / Units().x;
+}
+
+Image ToImage(const QPixmap& pixmap) {
+    Image img;
+    const QImage q = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    img.width = q.width();
+    img.height = q.height();
+    img.argb.resize(size_t(img.width) * size_t(img.height));
+    for (int y = 0; y < img.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(q.constScanLine(y));
+        std::copy(row, row + img.width, img.argb.begin() + ptrdiff_t(y) * img.width);
+    }
+    return img;
 }
 
 QImage ToQImage(const Image& img) {

@@ -357,3 +357,41 @@ TEST(Dialog, TreeRichAndColourWell) {
 }
 
 } // namespace
+
+// A group box is drawn as templates lay out what it holds: its frame's top
+// runs through the middle of its caption's line, above the first row of
+// controls in it (the toolkit's own frame started a half line lower and ran
+// through that row), and the caption shows on the frame.
+TEST(Dialog, AGroupsFrameRunsAboveTheFirstRowItHolds) {
+    std::string err;
+    ASSERT_TRUE(pui::AddResourceText(R"(dialog 160 "Groups" 200 90 {
+        group 161 "Table For" {
+            radio 162 "A Question"
+            radio 163 "A Question Group"
+        }
+    })",
+                                     "groups", &err))
+        << err;
+    pui::Dialog dlg(160);
+    ASSERT_TRUE(dlg.Create());
+    dlg.Show(true);
+    pui::ProcessEvents();
+    const pui::Rect group = dlg.Item(161).GetRect(), first = dlg.Item(162).GetRect();
+    const pui::Image img = pui::GrabWindow(dlg);
+    ASSERT_FALSE(img.Empty());
+    auto at = [&](int x, int y) { return img.argb[size_t(y) * size_t(img.width) + size_t(x)]; };
+    // The frame's top: the first row from the group's top whose pixel at
+    // the group's right end differs from the dialog's background there.
+    const int x = group.right - 4;
+    const uint32_t background = at(x, std::max(0, group.top - 2));
+    int frameTop = -1;
+    for (int y = group.top; y < group.bottom && frameTop < 0; ++y)
+        if (at(x, y) != background) frameTop = y;
+    ASSERT_GE(frameTop, group.top);
+    EXPECT_LT(frameTop, first.top);
+    // The caption's text is drawn across the frame's top line.
+    int inked = 0;
+    for (int cx = group.left; cx < group.left + 40; ++cx)
+        inked += at(cx, frameTop) != at(x, frameTop) && at(cx, frameTop) != background;
+    EXPECT_GT(inked, 0);
+}
