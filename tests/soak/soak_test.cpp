@@ -724,6 +724,28 @@ TEST_F(SoakWalk, TheRememberedInsertRuleSavesAsItsReopenedProjectDoes) {
     EXPECT_TRUE(Sound(s, 0));
 }
 
+// Questions imported from a plain text file whose lines hold a y with
+// diaeresis before a letter (0xFF in the code page, as an export of typed
+// answers may write it): the question texts hold no code the painter
+// refuses, and the questionnaire's view lays them out (0x2407:EF01).
+TEST_F(SoakWalk, QuestionsImportedWithAYWithDiaeresisLayOut) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->activeDoc = 1;
+    Frame()->OpenDocWindow(1);
+    const std::string txt = Folder() + "/questions.txt";
+    std::ofstream(txt) << "On \xFFRoad\r\nAnd \xFFSt\xFF\r\n";
+    Script s;
+    s.OpenFile(txt).MsgBox(pui::kIdNo).Cancel(pui::RequestKind::Dialog).MsgBox(pui::kIdYes);
+    ASSERT_TRUE(Frame()->RunCommand(33122));
+    pui::ProcessEvents();
+    PaintViews();
+    EXPECT_TRUE(Sound(s, 0));
+    ASSERT_EQ(Util_PendingErr(), 0);
+    const int q = Qst_Count(Store());
+    EXPECT_STREQ(Qst_GetText(Qst_Get(Store(), q - 1), 0, 0), "On  Road");
+    EXPECT_STREQ(Qst_GetText(Qst_Get(Store(), q), 0, 0), "And  St ");
+}
+
 // A dialog that no script of the test answers fails the test and is
 // cancelled, where the program's own modal loop would wait for ever (seed
 // 225's walk ended in answer entry and hung in the close on its answer
