@@ -93,14 +93,13 @@ struct Out {
         std::memcpy(b + 2, payload, size_t(n));
         return Put(b, 2 + n);
     }
-    // Copies as many characters as fit; false when not all did.
+    // Copies as many of the control's characters as fit; false when not all
+    // did.
     bool Chars(const std::string& s) {
         int room = size - 1 - len;
         int n = int(s.size()) < room ? int(s.size()) : room;
-        if (n > 0) {
-            std::memcpy(p + len, s.data(), size_t(n));
-            len += n;
-        }
+        for (int i = 0; i < n; ++i)
+            p[len++] = PtcTextChar(s[size_t(i)]);
         if (n < int(s.size())) full = true;
         return !full;
     }

@@ -18,6 +18,7 @@
 #include "tiles/tile_list.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
+#include "util/ptc.h"
 
 using projutil::Fail;
 using projutil::Leave;
@@ -56,9 +57,14 @@ int Qst_ImportTextFile(DOCUMENT* doc, QSTNR_IMPORT* r, const char* path, int pos
         while (a < text.size() && (text[a] == '\r' || text[a] == '\n'))
             ++a;
     }
-    // An embedded zero ends a line's text: texts are zero-terminated.
-    for (std::string& l : lines)
+    // An embedded zero ends a line's text: texts are zero-terminated. A line
+    // is plain text made the question's formatted text: its characters start
+    // no code.
+    for (std::string& l : lines) {
         l.resize(std::strlen(l.c_str()));
+        for (char& c : l)
+            c = PtcTextChar(c);
+    }
     QImp_InitForText(r, doc, int(lines.size()));
     QST_STORE* s = Qst_ProjectStore();
     const int owner = doc->body->owner;

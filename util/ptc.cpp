@@ -705,6 +705,11 @@ int MORVELL_UTIL::ExpandVariables(char* out, const char* text, const PTCVARCONTE
                     _ErrStat_report(kSrcExpandVars, MVERR_DATA);
                     break;
                 }
+                // A value is plain text (a file's name, a label the user
+                // typed): in formatted output its characters start no code.
+                if (!plain)
+                    for (char& c : piece)
+                        c = PtcTextChar(c);
             } else {
                 piece = plain ? "" : "\xFF\x69";
                 piece += sPtcVarNames[v < kPtcNumVars ? v : 0];

@@ -55,6 +55,15 @@ enum { kPtcNumVars = 24, kPtcVarAutoFirst = 11, kPtcVarAutoLast = 15 };
 // The variable names, one 17-byte zero-padded row per variable number.
 extern "C" VELLCORE_API const char sPtcVarNames[kPtcNumVars][17];
 
+// A character a user typed, as formatted text keeps it. 0xFF (y with
+// diaeresis in Windows-1252) is never a character there: kept as it is, it
+// would start a code, and the painter refuses the text at the first code it
+// does not know. It becomes a space, as the tagged files' decoders write a
+// decoded 0xFF.
+constexpr char PtcTextChar(char c) {
+    return static_cast<unsigned char>(c) == kPtcLead ? ' ' : c;
+}
+
 // The code-length rule, judged from the code byte alone: the length of a code
 // with this code byte, -1 for a code byte of class 0 or 4 to 7, -2 for an
 // invalid kind of class 2 or 3 (the codes CodeLen reports).

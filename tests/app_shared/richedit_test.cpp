@@ -72,6 +72,25 @@ TEST_F(RichEditTest, VariableNamesAreRecognisedByTheFlags) {
     EXPECT_EQ(Unload(16), "x\xFF\xD3\x0C\xFF\xD3\x0F");
 }
 
+// A y with diaeresis (0xFF in the code page) typed in the control is no
+// code of the unloaded text: before a letter it read as one the painter
+// refuses ("\xFFRoad" as the code 0x52). It unloads as a space, in plain and
+// in struck-out text, and whatever else the text holds stays.
+TEST_F(RichEditTest, ATypedYWithDiaeresisStartsNoCode) {
+    ASSERT_EQ(LoadRichEdit(-1, nullptr, 240, 0, 0, 0, 0, "", &rich()), 0);
+    ASSERT_TRUE(rich().Type("\xFFRoad \xFFSt\xFF"));
+    EXPECT_EQ(Unload(1), " Road  St ");
+    ASSERT_EQ(LoadRichEdit(-1, nullptr, 240, 0, 0, 0, 0, "\xFF\x19x\xFF\x11", &rich()), 0);
+    const pui::CharFormat bold = rich().GetRuns()[0].format;
+    pui::CharFormat struck = bold;
+    struck.bold = false;
+    struck.strikeOut = true;
+    rich().SetRuns({{"\xFFSt", bold}, {"\xFFPage\xFF", struck}});
+    EXPECT_EQ(Unload(1), "\xFF\x19 St \xFF\xD3\x01 ");
+    EXPECT_EQ(Unload(0), "\xFF\x19 St Page ");
+    EXPECT_EQ(util.ErrStat_HowMany(), 0);
+}
+
 TEST_F(RichEditTest, BadCodesAndSmallOutputs) {
     // Inverse text cannot be held: the load stops there, what came before stays.
     EXPECT_NE(LoadRichEdit(-1, nullptr, 240, 0, 0, 0, 0,

@@ -7,6 +7,7 @@
 #include "editing/qst_sheet.h"
 #include "interchange_ui/exp_fields.h"
 #include "interchange_ui/fldnames_dlg.h"
+#include "publish_ui/rptwebpub.h"
 #include "render/screen_style.h"
 #include "report/rpt_suspend.h"
 #include "tiles/tile_graphic.h"
@@ -151,6 +152,28 @@ protected:
         EXPECT_FALSE(TileList_NeedsLayout(Doc()->body));
         EXPECT_TRUE(Sound(s, 0));
         ASSERT_EQ(Util_PendingErr(), 0);
+    }
+
+    // The fixture's paper questionnaire with a footer that shows the
+    // project's file name, laid out in its window, then saved under the
+    // name (Save As) and shown again.
+    void FooterNamingTheFileSavedAs(Script& s, const std::string& name) {
+        ASSERT_NO_FATAL_FAILURE(BuildFixture());
+        List()->activeDoc = 1;
+        TILE_REF r;
+        Tile_NewRef(&r, TILE_KIND_PAGE_GRAPHIC, 1, nullptr, nullptr);
+        Tile_SetGraphicText(&r, "\xFF\xD3\x09"); // the file's base name
+        Tile_SetPos(&r, 1, 1440, 14400, 4320, 14760);
+        ASSERT_GT(Tile_Insert(Doc()->pageGraphics, &r, Doc()->pageGraphics->count + 1, 1, nullptr,
+                              1, 1, 1),
+                  0);
+        Frame()->OpenDocWindow(1);
+        pui::ProcessEvents();
+        PaintViews();
+        s.SaveFile(Folder() + "/" + name);
+        ASSERT_TRUE(Frame()->RunCommand(32946)); // Save As
+        pui::ProcessEvents();
+        PaintViews();
     }
 
     // The fixture's paper questionnaire, in its window, made a Diskvane
@@ -602,27 +625,88 @@ TEST_F(SoakWalk, AReportInsertedAsSlidesSavesAsItsReopenedProjectDoes) {
 // the save of the project opened again, laid out with the new name, are
 // the same bytes (seed 631 step 280).
 TEST_F(SoakWalk, AFooterLaidOutUnderTheOldNameSavesAsItsReopenedProjectDoes) {
-    ASSERT_NO_FATAL_FAILURE(BuildFixture());
-    List()->activeDoc = 1;
-    TILE_REF r;
-    Tile_NewRef(&r, TILE_KIND_PAGE_GRAPHIC, 1, nullptr, nullptr);
-    Tile_SetGraphicText(&r, "\xFF\xD3\x09"); // the file's base name
-    Tile_SetPos(&r, 1, 1440, 14400, 4320, 14760);
-    ASSERT_GT(
-        Tile_Insert(Doc()->pageGraphics, &r, Doc()->pageGraphics->count + 1, 1, nullptr, 1, 1, 1),
-        0);
-    Frame()->OpenDocWindow(1);
-    pui::ProcessEvents();
-    PaintViews();
     Script s;
-    s.SaveFile(Folder() + "/Soak with a longer name.zq5");
-    ASSERT_TRUE(Frame()->RunCommand(32946)); // Save As
-    pui::ProcessEvents();
-    PaintViews();
+    ASSERT_NO_FATAL_FAILURE(FooterNamingTheFileSavedAs(s, "Soak with a longer name.zq5"));
     ASSERT_EQ(Util_PendingErr(), 0);
     std::string what;
     SaveReopenCheck(s, what);
     EXPECT_TRUE(Sound(s, 0));
+}
+
+// The same footer after a Save As under a name with a y with diaeresis
+// before a letter ("\xFFRoad", 0xFF in the code page): the name shown in
+// the footer starts no code the painter refuses (0xEF01 from the footer's
+// layout).
+TEST_F(SoakWalk, AFooterNamingAFileSavedWithAYWithDiaeresisLaysOut) {
+    Script s;
+    ASSERT_NO_FATAL_FAILURE(FooterNamingTheFileSavedAs(s, "\xFFRoad.zq5"));
+    EXPECT_TRUE(Sound(s, 0));
+    EXPECT_EQ(Util_PendingErr(), 0);
+}
+
+// A report's own header typed on Document > Properties with a y with
+// diaeresis before a letter (0xFF in the code page, "\xFFRoad"): its page
+// graphic holds no code the painter refuses, and the report's figures
+// publish as printable images (0x3C01:EF01 from the header's layout, seed
+// 1082 step 169).
+TEST_F(SoakWalk, AHeaderTypedWithAYWithDiaeresisLaysOut) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    int report = 0; // one with figures to publish
+    for (int n = 1; n <= List()->count && !report; ++n)
+        if (const DOCUMENT* d = Proj_GetDoc(List(), n);
+            Doc_Kind(d) == DOC_RPT && d->rpt && (d->rpt->flags & RPT_EXSUMM))
+            report = n;
+    ASSERT_GT(report, 0);
+    List()->activeDoc = report;
+    Frame()->OpenDocWindow(report);
+
+    Script s;
+    s.Sheet([&](pui::PropertySheet& w) {
+        int header = -1;
+        for (int i = 0; i < w.GetPageCount(); ++i)
+            if (w.GetPage(i)->TemplateId() == 1034) header = i;
+        ASSERT_GE(header, 0);
+        ASSERT_TRUE(w.SetActivePage(header));
+        pui::Dialog& page = *w.GetPage(header);
+        ASSERT_TRUE(page.Press(2714));                    // own texts
+        ASSERT_TRUE(page.Item(2695).Type("\xFFRoad 12")); // the left one
+        w.Press(pui::kIdOk);
+    });
+    ASSERT_TRUE(Frame()->RunCommand(57605));
+    pui::ProcessEvents();
+    PaintViews();
+    EXPECT_TRUE(Sound(s, 0));
+    ASSERT_EQ(Util_PendingErr(), 0);
+    TILE_LIST* furniture = Proj_GetDoc(List(), report)->pageGraphics;
+    bool shown = false;
+    for (int n = 1; n <= furniture->count; ++n) {
+        TILE_REF r;
+        Tile_GetRef(furniture, &r, n, nullptr);
+        const char* text = r.graphic ? r.graphic->text : nullptr;
+        if (text && std::strstr(text, "Road 12")) {
+            shown = true;
+            EXPECT_STREQ(text, " Road 12");
+        }
+    }
+    EXPECT_TRUE(shown) << "no page graphic holds the header";
+    s.MsgBox(pui::kIdOk); // the project saved when needed
+    s.Dialog(CRptWebPubDlg::kTemplate, [&](pui::TopWnd& w) {
+        pui::Dialog& d = *w.AsDialog();
+        d.Item(CRptWebPubDlg::kFolder).Type(Folder() + "/figures");
+        EXPECT_TRUE(d.Item(CRptWebPubDlg::kAllTiles).Click());
+        d.Press(pui::kIdOk);
+    });
+    s.MsgBox(pui::kIdYes);                                // its folder made
+    s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) { // the log
+        EXPECT_NE(w.AsDialog()->GetItemText(CImpExpDone::kHeader).find("Successfully"),
+                  std::string::npos)
+            << w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+        w.Press(pui::kIdOk);
+    });
+    ASSERT_TRUE(Frame()->RunCommand(33098)); // Publish Report > Printable Images
+    pui::ProcessEvents();
+    EXPECT_TRUE(Sound(s, 0));
+    EXPECT_EQ(Util_PendingErr(), 0);
 }
 
 // The tile-insert rule for several questionnaires, remembered for the
@@ -638,6 +722,28 @@ TEST_F(SoakWalk, TheRememberedInsertRuleSavesAsItsReopenedProjectDoes) {
     SaveReopenCheck(s, what);
     EXPECT_EQ(List()->options & DOCLIST_OPT_INSERT_RULE, 0);
     EXPECT_TRUE(Sound(s, 0));
+}
+
+// Questions imported from a plain text file whose lines hold a y with
+// diaeresis before a letter (0xFF in the code page, as an export of typed
+// answers may write it): the question texts hold no code the painter
+// refuses, and the questionnaire's view lays them out (0x2407:EF01).
+TEST_F(SoakWalk, QuestionsImportedWithAYWithDiaeresisLayOut) {
+    ASSERT_NO_FATAL_FAILURE(BuildFixture());
+    List()->activeDoc = 1;
+    Frame()->OpenDocWindow(1);
+    const std::string txt = Folder() + "/questions.txt";
+    std::ofstream(txt) << "On \xFFRoad\r\nAnd \xFFSt\xFF\r\n";
+    Script s;
+    s.OpenFile(txt).MsgBox(pui::kIdNo).Cancel(pui::RequestKind::Dialog).MsgBox(pui::kIdYes);
+    ASSERT_TRUE(Frame()->RunCommand(33122));
+    pui::ProcessEvents();
+    PaintViews();
+    EXPECT_TRUE(Sound(s, 0));
+    ASSERT_EQ(Util_PendingErr(), 0);
+    const int q = Qst_Count(Store());
+    EXPECT_STREQ(Qst_GetText(Qst_Get(Store(), q - 1), 0, 0), "On  Road");
+    EXPECT_STREQ(Qst_GetText(Qst_Get(Store(), q), 0, 0), "And  St ");
 }
 
 // A dialog that no script of the test answers fails the test and is

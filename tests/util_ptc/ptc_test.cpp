@@ -360,6 +360,20 @@ TEST_F(PtcVarTest, ValuesWithContext) {
     EXPECT_EQ(mv()->ErrStat_HowMany(), 0);
 }
 
+// A value holding a y with diaeresis (0xFF in the code page: a file saved
+// as "\xFFRoad.zq5", a label typed so) starts no code of the formatted
+// output, where the painter would refuse "\xFFR" as the code 0x52; the
+// plain output keeps the character.
+TEST_F(PtcVarTest, AValuesYWithDiaeresisStartsNoCode) {
+    ctx_.filePath = "/home/u/\xFFRoad.zq5";
+    mv()->ShoAlloc(&ctx_.rptOnLabels[0], 6);
+    memcpy(ctx_.rptOnLabels[0], "Caf\xFFS", 6);
+    const std::string text = BYTES("\xFF\x19") + Var(9) + "|" + Var(16);
+    EXPECT_EQ(Expand(text, &ctx_), BYTES("\xFF\x19 Road|Caf S"));
+    EXPECT_EQ(Expand(text, &ctx_, 200, 1), "\xFFRoad|Caf\xFFS");
+    EXPECT_EQ(mv()->ErrStat_HowMany(), 0);
+}
+
 TEST_F(PtcVarTest, NamesWithoutContextAndPlainForm) {
     EXPECT_EQ(Expand(Var(1), nullptr), BYTES("\xFF\x69Page\xFF\x61"));
     EXPECT_EQ(Expand("x" + Var(23), nullptr, 200, 1), "xTotal Forms");
