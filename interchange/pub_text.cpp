@@ -18,12 +18,13 @@ std::string Pub_PlainText(const char* ptc, int limit) {
     if (!ptc || Lang_IsNoTextMark(ptc) || limit < 1) return "";
     MORVELL_UTIL* u = QImp_Util(nullptr);
     // The text is converted on the stack when its limit fits, as the
-    // labels and question texts of an export do, one or two per field.
-    char local[1024];
+    // labels and question texts (2000 characters) of an export do, one or
+    // two per field.
+    char local[2048 + 1];
     std::unique_ptr<char[]> big;
     char* buf = local;
     if (size_t(limit) >= sizeof local) {
-        big = std::make_unique<char[]>(size_t(limit) + 1);
+        big.reset(new char[size_t(limit) + 1]);
         buf = big.get();
     }
     buf[0] = 0;
