@@ -307,7 +307,8 @@ int Web_WriteConfigPage31(WEB_SETTINGS* w, WEB_OUT* out, int n, VSTR* ansTests, 
             add(T_PATTERN, ref + "=\"" + Quoted(re) + "\",");
         }
         if (required) {
-            const std::string counts = Fmt("=\"%d,%d\",", int(rec->minAns), int(rec->maxAns));
+            const std::string counts = "=\"" + std::to_string(int(rec->minAns)) + "," +
+                                       std::to_string(int(rec->maxAns)) + "\",";
             if (!grid)
                 add(T_MUST, ref + counts);
             else if (mustCols.insert({it.grid, it.col}).second)
@@ -316,8 +317,9 @@ int Web_WriteConfigPage31(WEB_SETTINGS* w, WEB_OUT* out, int n, VSTR* ansTests, 
 
         char label[kLabelMax + 1] = "";
         Qst_GetRptLabelAnsi(rec, label, kLabelMax);
-        std::string note = Fmt("    Q%d: %s\r\n", q, label);
+        std::string note;
         note.reserve(512);
+        note.append("    Q").append(std::to_string(q)).append(": ").append(label).append("\r\n");
         if (kind != ANS_TEST_NONE || patt) {
             note += "        Has answer test on ";
             note += kind != ANS_TEST_NONE ? kTestNames[kind] : "";

@@ -249,12 +249,17 @@ int Web_WriteHeaderComments31(WEB_SETTINGS* w, WEB_OUT* out, int page, int repor
         s += "' You can also customize by replacing the WX_Custom library module.\r\n%>\r\n";
         break;
     }
-    s += Fmt("\r\n<!-- Designed with Wexform 3.1 for ServerApp Revision %s -->\r\n",
-             WEB_LIBRARY_REVISION);
-    s += Fmt("<!-- This page may be used only under the license agreements of %s. -->\r\n",
-             APP_COMPANY);
-    s += Fmt("<!-- %s and Wexform are trademarks of %s. -->\r\n", APP_PRODUCT, APP_COMPANY);
-    s += Fmt("<!-- Published_UTC=%s -->\r\n\r\n", Web_PublishStamp);
+    // Every page ends its head with these: put together in place.
+    s.append("\r\n<!-- Designed with Wexform 3.1 for ServerApp Revision " WEB_LIBRARY_REVISION
+             " -->\r\n<!-- This page may be used only under the license agreements of ")
+        .append(APP_COMPANY)
+        .append(". -->\r\n<!-- ")
+        .append(APP_PRODUCT)
+        .append(" and Wexform are trademarks of ")
+        .append(APP_COMPANY)
+        .append(". -->\r\n<!-- Published_UTC=")
+        .append(Web_PublishStamp)
+        .append(" -->\r\n\r\n");
     return Put(out, s);
 }
 
@@ -332,8 +337,11 @@ int Web_OpenTable31(WEB_SETTINGS* w, WEB_OUT* out, int kind) {
                   cls);
     }
     if (Pending(u)) return Leave(u, kSrcOpenTable);
-    s += Fmt("\r\n%s<table%s cellspacing=\"0\" cellpadding=\"%d\" border=\"0\" align=\"%s\"%s>\r\n",
-             Ind(level), width ? Fmt(" width=\"%d\"", width).c_str() : "", pad, align, cls);
+    // Every page opens several: put together in place.
+    s.append("\r\n").append(Ind(level)).append("<table");
+    if (width) s.append(" width=\"").append(std::to_string(width)).append("\"");
+    s.append(" cellspacing=\"0\" cellpadding=\"").append(std::to_string(pad));
+    s.append("\" border=\"0\" align=\"").append(align).append("\"").append(cls).append(">\r\n");
     return Put(out, s);
 }
 
