@@ -892,11 +892,12 @@ bool SyncBatch::Settle() {
     for (const Kept& k : kept_)
         if (!k.keep.empty()) ::unlink(k.keep.c_str());
     kept_.clear();
-    // The folders of one file system are synced one after the other: its
-    // journal commits the renames of all of them with the first sync, and
-    // the later ones find them written. Each other file system's folders
-    // are synced at the same time on a thread of their own (this thread
-    // takes the first system's, and any a thread could not be started for).
+    // The folders of one file system are synced one after the other on this
+    // thread: a thread for each cost more time than their syncs, and with a
+    // journal the first sync commits the others' renames too. Each other
+    // file system's folders are synced at the same time on a thread of their
+    // own (this thread takes the first system's, and any a thread could not
+    // be started for).
     std::vector<int> errors(folders_.size(), 0);
     std::vector<std::pair<dev_t, std::vector<size_t>>> systems;
     for (size_t k = 0; k < folders_.size(); ++k) {
