@@ -309,7 +309,10 @@ int16_t PmlPtcToPml(const char* text, bool attrForm, char* out, size_t cap, size
             continue;
         }
         if (c <= 0x20) {
-            put("+", 1);
+            if (n < cap)
+                out[n++] = '+';
+            else
+                over = true;
         } else if (kAlnum.t[c]) {
             // A run of letters and digits stands for itself: copied whole.
             const uint8_t* run = s - 1;

@@ -130,7 +130,7 @@ std::string NextValue(WEB_SETTINGS* w, DOCUMENT* doc, int n) {
         v = Fmt("%d, %s, ", def, QRef(w, start->question).c_str());
         if (!BranchArms(start, l, n, &v)) v.clear();
     }
-    return v.empty() ? Fmt("%d", def) : v;
+    return v.empty() ? std::to_string(def) : v;
 }
 
 // The other questions of the question's grid column, after it: the grid
@@ -206,11 +206,19 @@ int Web_WriteConfigPage31(WEB_SETTINGS* w, WEB_OUT* out, int n, VSTR* ansTests, 
     DOCUMENT* doc = WebSet_Doc(w);
     if (!doc) return Fail(u, kSrcPage, MVERR_DATA);
     const PAGE_LIST* l = Doc_GetPageList(doc);
-    std::string t = Fmt("\r\nSurvey_Page_%d\t%s-%d.asp\r\n", n, Web_Paths()->baseName, n);
+    // Every page has these lines: put together in place.
+    const std::string page = std::to_string(n);
+    std::string t;
     t.reserve(1024); // the page's lines, grown test by test
-    Log(log, Fmt("\r\n    Output Page %d\r\n", n));
+    t.append("\r\nSurvey_Page_").append(page).append("\t").append(Web_Paths()->baseName);
+    t.append("-").append(page).append(".asp\r\n");
+    Log(log, "\r\n    Output Page " + page + "\r\n");
     if (PageList_PageRole(l, n) != PAGE_ROLE_CLOSING)
-        t += Fmt("Next_From_%d\t%s\r\n", n, NextValue(w, doc, n).c_str());
+        t.append("Next_From_")
+            .append(page)
+            .append("\t")
+            .append(NextValue(w, doc, n))
+            .append("\r\n");
     if (Pending(u)) return Leave(u, kSrcPage);
 
     // The items of the page: the login's questions first on page 1, then
