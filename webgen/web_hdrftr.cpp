@@ -87,7 +87,9 @@ std::string FullRowStart(const WEB_SETTINGS* w, const char* align) {
 }
 std::string FullRowEnd() {
     const char* side = Web_SideMarginCell();
-    return *side ? std::string("   ") + side + "</tr>\r\n" : std::string("</tr>\r\n");
+    if (!*side) return "</tr>\r\n";
+    std::string s = "   ";
+    return s.append(side).append("</tr>\r\n");
 }
 
 } // namespace
@@ -200,6 +202,7 @@ int Web_WriteHeaderFooter31(WEB_SETTINGS* w, WEB_OUT* out, int rptIndex, int pag
     }
 
     std::string s;
+    s.reserve(2048); // the rows grow piece by piece
     if (!footer && rec) Web_FormatSpacerRow31(&s, rec->edgeSpace);
     bool closeRow = footer; // a footer closes the contents row before the end of the page
     if (present) {
