@@ -105,7 +105,8 @@ int AreaClass(WEB_CSS_REG* reg, int background, uint32_t colour, int picture,
 
 // "%s %dpx solid; " of a border colour and width.
 std::string Border(uint32_t colour, int width) {
-    return Fmt("%s %dpx solid; ", Web_ColorHex(colour), width < 1 ? 1 : width);
+    std::string s = Web_ColorHex(colour);
+    return s.append(" ").append(std::to_string(width < 1 ? 1 : width)).append("px solid; ");
 }
 
 } // namespace
@@ -317,9 +318,15 @@ int Web_OpenTable31(WEB_SETTINGS* w, WEB_OUT* out, int kind) {
         if (!h) return Fail(u, kSrcOpenTable, MVERR_NULL_ARG);
         level = 2;
         std::string border;
+        // Every page's header and footer have one.
         if (h->flags & (1u << 2))
-            border = Fmt("border-%s: %s %dpx solid;", kind == WEB_TABLE_HEADER ? "bottom" : "top",
-                         Web_ColorHex(h->lineColour), h->lineWeight < 1 ? 1 : h->lineWeight);
+            border.append("border-")
+                .append(kind == WEB_TABLE_HEADER ? "bottom" : "top")
+                .append(": ")
+                .append(Web_ColorHex(h->lineColour))
+                .append(" ")
+                .append(std::to_string(h->lineWeight < 1 ? 1 : h->lineWeight))
+                .append("px solid;");
         AreaClass(reg, int((h->flags >> 3) & 3), h->background, h->picture, border, kind, cls);
     } else {
         const LOGIN_REC* l = kind == WEB_TABLE_LOGINS ? w->login : w->login2;
