@@ -6,8 +6,9 @@
 // removed and its folders made again, untimed, so that neither side pays
 // for truncating the files of the iteration before. The figure is the
 // ratio of the two times; both times and the bytes written are reported.
-// The CPU time is the whole process's: the publish syncs its folders on
-// threads of its own, whose time counts as the publish's.
+// The CPU time is the whole process's (folder syncs on threads of their own
+// would count as the publish's); user_ms and sys_ms split the timed parts'
+// CPU time of an iteration into user and system time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
