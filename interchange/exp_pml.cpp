@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "answers/ans_access.h"
 #include "answers/formsel.h"
@@ -229,9 +230,15 @@ void WriteScales(RUN& r, int test, const DOCUMENT* labelsDoc) {
     const bool all = r.job->working.flags & EXP_MAP_ALL_SCALES;
     const SC_ANS_LABELS labels = LabelsOf(labelsDoc);
     int written = 0;
+    // The scales in use, found in one pass over the questions: a grid holds
+    // a scale only through its questions, which are the store's own.
+    std::vector<bool> inUse(size_t(list ? list->count : 0) + 1, false);
+    for (int i = 0; !all && s && s->qsts && i < s->count; ++i)
+        if (const QST_RCD* q = s->qsts[i].rcd)
+            if (q->scale >= 1 && size_t(q->scale) < inUse.size()) inUse[size_t(q->scale)] = true;
     for (int n = 1; list && n <= list->count && !r.rc; ++n) {
         r.Bump();
-        if (!all && !Qst_IsItemInUse(s, 8, n)) continue;
+        if (!all && !inUse[size_t(n)]) continue;
         ++written;
         const SCALE_RCD* sc = &list->recs[n - 1];
         if (test || !PmlType(Scale_Kind(sc))) continue;

@@ -1,6 +1,7 @@
 #include "interchange/pub_text.h"
 
 #include <cstring>
+#include <memory>
 
 #include "interchange/qstnr_import.h"
 #include "platform/base/files.h"
@@ -16,10 +17,19 @@ constexpr size_t kMaxPath = 260;
 std::string Pub_PlainText(const char* ptc, int limit) {
     if (!ptc || Lang_IsNoTextMark(ptc) || limit < 1) return "";
     MORVELL_UTIL* u = QImp_Util(nullptr);
-    std::string out(size_t(limit) + 1, '\0');
-    u->PtcToAnsi(out.data(), ptc, limit);
-    out.resize(std::strlen(out.c_str()));
-    return out;
+    // The text is converted on the stack when its limit fits, as the
+    // labels and question texts (2000 characters) of an export do, one or
+    // two per field.
+    char local[2048 + 1];
+    std::unique_ptr<char[]> big;
+    char* buf = local;
+    if (size_t(limit) >= sizeof local) {
+        big.reset(new char[size_t(limit) + 1]);
+        buf = big.get();
+    }
+    buf[0] = 0;
+    u->PtcToAnsi(buf, ptc, limit);
+    return std::string(buf);
 }
 
 std::string Pub_AutoNumber(TILE_REF* ref, int row, const DOCUMENT* doc, int limit) {

@@ -309,10 +309,16 @@ int16_t PmlPtcToPml(const char* text, bool attrForm, char* out, size_t cap, size
             continue;
         }
         if (c <= 0x20) {
-            put("+", 1);
-        } else if (IsAlnum(c)) {
-            char ch = char(c);
-            put(&ch, 1);
+            if (n < cap)
+                out[n++] = '+';
+            else
+                over = true;
+        } else if (kAlnum.t[c]) {
+            // A run of letters and digits stands for itself: copied whole.
+            const uint8_t* run = s - 1;
+            while (kAlnum.t[*s])
+                ++s;
+            put(reinterpret_cast<const char*>(run), size_t(s - run));
         } else {
             char h[3] = {'%', kHex[c >> 4], kHex[c & 15]};
             put(h, 3);

@@ -4,6 +4,7 @@
 #include "platform/base/timeutil.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -32,9 +33,17 @@ struct UidState {
 };
 UidState g_uid;
 
+// The digit of a character of the alphabet, -1 for any other: looked up by
+// table, as every character of every identifier a tagged file holds is.
 int DigitValue(char c) {
-    const char* p = c ? std::strchr(PML_UID_ALPHABET, c) : nullptr;
-    return p ? int(p - PML_UID_ALPHABET) : -1;
+    static const std::array<int8_t, 256> kValue = [] {
+        std::array<int8_t, 256> v{};
+        v.fill(-1);
+        for (int d = 0; d < 26; ++d)
+            v[uint8_t(PML_UID_ALPHABET[d])] = int8_t(d);
+        return v;
+    }();
+    return kValue[uint8_t(c)];
 }
 
 char Lower(char c) {

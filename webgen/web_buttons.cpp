@@ -1,6 +1,8 @@
 #include "webgen/web_buttons.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/base/codec.h"
 #include "webgen/web_class.h"
@@ -58,10 +60,19 @@ bool MethodUses(int method, int kind) {
 // it.
 class Block {
 public:
-    Block(WEB_SETTINGS* w, WEB_OUT* out, uint16_t src) : w_(w), out_(out), src_(src) {}
+    Block(WEB_SETTINGS* w, WEB_OUT* out, uint16_t src) : w_(w), out_(out), src_(src) {
+        s_.reserve(1024);
+    }
 
     Block& operator+=(const std::string& text) {
         if (!rc_) s_ += text;
+        return *this;
+    }
+    // Pieces put together in place: every page writes its buttons.
+    Block& Add(std::initializer_list<std::string_view> pieces) {
+        if (!rc_)
+            for (std::string_view p : pieces)
+                s_.append(p);
         return *this;
     }
     void Button(int b, const char* name, int click = WEB_CLICK_NONE) {
@@ -112,9 +123,13 @@ const char* const kThisPage =
     "<input type=\"hidden\" name=\"_THISPAGE\" value=<%= WX_SetThisPg( )%>>";
 
 std::string DefSubmit(const char* button) {
-    return Fmt("         <input type=\"hidden\" name=\"_DEFSUBMIT\" value=\"%s\">\r\n"
-               "         <input type=\"image\" src=\"wxspacer.gif\" name=\"%s\">\r\n",
-               button, button);
+    std::string s;
+    s.reserve(160);
+    s.append("         <input type=\"hidden\" name=\"_DEFSUBMIT\" value=\"")
+        .append(button)
+        .append("\">\r\n         <input type=\"image\" src=\"wxspacer.gif\" name=\"");
+    s.append(button).append("\">\r\n");
+    return s;
 }
 
 } // namespace
@@ -373,19 +388,24 @@ int Web_WriteSubmitButtons31(WEB_SETTINGS* w, WEB_OUT* out, int page) {
     const bool live = !WebSet_IsStatic(w);
     const bool noPause = w->flagsA & WEB_A_NO_PAUSE;
     const char *L3 = Ind(3), *L4 = Ind(4), *L5 = Ind(5), *L6 = Ind(6);
-    const std::string close = Fmt("</td>\r\n%s</tr>\r\n%s</table>\r\n   </td>\r\n</tr>", L4, L3);
+    std::string close;
+    close.reserve(80);
+    close.append("</td>\r\n")
+        .append(L4)
+        .append("</tr>\r\n")
+        .append(L3)
+        .append("</table>\r\n   </td>\r\n</tr>");
 
     if (int rc = Web_CloseContentsRow31(w, out, SpaceAbove(w->login))) return rc;
     Block b(w, out, kSrcSubmit);
     if (live) {
-        b += Fmt("\r\n<!-- Submit buttons and required hidden fields for respondent navigation "
-                 "-->\r\n<tr>\r\n   <td width=\"%d\"%s>\r\n",
-                 PageWidth(w), FullSpan());
+        b.Add({"\r\n<!-- Submit buttons and required hidden fields for respondent navigation "
+               "-->\r\n<tr>\r\n   <td width=\"",
+               std::to_string(PageWidth(w)), "\"", FullSpan(), ">\r\n"});
         if (survey)
-            b += Fmt("\r\n%s<input type=\"hidden\" name=\"FDOC\" value=\"%d\">\r\n", L3,
-                     doc->owner) +
-                 "         " + kLastPage + "\r\n         " + kThisPage + "\r\n" +
-                 DefSubmit("_NEXTBTN");
+            b.Add({"\r\n", L3, "<input type=\"hidden\" name=\"FDOC\" value=\"",
+                   std::to_string(doc->owner), "\">\r\n         ", kLastPage, "\r\n         ",
+                   kThisPage, "\r\n", DefSubmit("_NEXTBTN")});
         else if (pause)
             b +=
                 std::string("\r\n         ") + kLastPage +
@@ -403,41 +423,43 @@ int Web_WriteSubmitButtons31(WEB_SETTINGS* w, WEB_OUT* out, int page) {
         b.Call(Web_OpenTable31(w, out, returning ? WEB_TABLE_LOGINS : WEB_TABLE_PAGE_BUTTONS));
 
     if (role == PAGE_ROLE_FINAL) {
-        b += Fmt("%s<tr>\r\n%s<td align=\"right\">", L4, L5);
+        b.Add({L4, "<tr>\r\n", L5, "<td align=\"right\">"});
         b.Button(7, "_LASTBTN", WEB_CLICK_KEEPS);
         if (!noPause) {
-            b += Fmt("</td>\r\n%s<td align=\"center\">", L5);
+            b.Add({"</td>\r\n", L5, "<td align=\"center\">"});
             b.Button(8, "_PAUSEBTN", WEB_CLICK_KEEPS);
         }
-        b += Fmt("</td>\r\n%s<td align=\"left\">", L5);
+        b.Add({"</td>\r\n", L5, "<td align=\"left\">"});
         b.Button(6, "_NEXTBTN", WEB_CLICK_SENDS);
         b += close;
     } else if (role == PAGE_ROLE_MIDDLE) {
         if (live) {
-            b += Fmt("%s<tr>\r\n%s<%% If WX_NoBackButton( ) Then %%>\r\n", L4, L5);
+            b.Add({L4, "<tr>\r\n", L5, "<% If WX_NoBackButton( ) Then %>\r\n"});
             if (noPause) {
-                b += Fmt("%s<td align=\"center\">", L6);
+                b.Add({L6, "<td align=\"center\">"});
             } else {
-                b += Fmt("%s<td align=\"right\" width=\"50%%\">", L6);
+                b.Add({L6, "<td align=\"right\" width=\"50%\">"});
                 b.Button(4, "_PAUSEBTN");
-                b += Fmt("</td>\r\n%s<td align=\"left\" width=\"50%%\">", L6);
+                b.Add({"</td>\r\n", L6, "<td align=\"left\" width=\"50%\">"});
             }
             b.Button(2, "_NEXTTBTN");
-            b += Fmt("</td>\r\n%s<%% Else %%>\r\n", L5);
+            b.Add({"</td>\r\n", L5, "<% Else %>\r\n"});
         } else {
-            b += Fmt("%s<tr>\r\n", L4);
+            b.Add({L4, "<tr>\r\n"});
         }
-        b += Fmt("%s<td align=\"right\">", L6);
+        b.Add({L6, "<td align=\"right\">"});
         b.Button(3, "_LASTBTN");
         if (!noPause) {
-            b += Fmt("</td>\r\n%s<td align=\"center\">", L6);
+            b.Add({"</td>\r\n", L6, "<td align=\"center\">"});
             b.Button(4, "_PAUSEBTN");
         }
-        b += Fmt("</td>\r\n%s<td align=\"left\">", L6);
+        b.Add({"</td>\r\n", L6, "<td align=\"left\">"});
         b.Button(2, "_NEXTTBTN");
-        b += live ? Fmt("</td>\r\n%s<%% End If %%>\r\n%s</tr>\r\n%s</table>\r\n   </td>\r\n</tr>",
-                        L5, L4, L3)
-                  : close;
+        if (live)
+            b.Add({"</td>\r\n", L5, "<% End If %>\r\n", L4, "</tr>\r\n", L3,
+                   "</table>\r\n   </td>\r\n</tr>"});
+        else
+            b += close;
     } else if (pause) {
         b += Fmt("%s<tr>\r\n%s<td align=\"center\">", L4, L5);
         b.Button(9, "_CONTINUENOWBTN");

@@ -1,5 +1,7 @@
 #include "webgen/web_config_pages.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -128,7 +130,7 @@ std::string NextValue(WEB_SETTINGS* w, DOCUMENT* doc, int n) {
         v = Fmt("%d, %s, ", def, QRef(w, start->question).c_str());
         if (!BranchArms(start, l, n, &v)) v.clear();
     }
-    return v.empty() ? Fmt("%d", def) : v;
+    return v.empty() ? std::to_string(def) : v;
 }
 
 // The other questions of the question's grid column, after it: the grid
@@ -204,10 +206,19 @@ int Web_WriteConfigPage31(WEB_SETTINGS* w, WEB_OUT* out, int n, VSTR* ansTests, 
     DOCUMENT* doc = WebSet_Doc(w);
     if (!doc) return Fail(u, kSrcPage, MVERR_DATA);
     const PAGE_LIST* l = Doc_GetPageList(doc);
-    std::string t = Fmt("\r\nSurvey_Page_%d\t%s-%d.asp\r\n", n, Web_Paths()->baseName, n);
-    Log(log, Fmt("\r\n    Output Page %d\r\n", n));
+    // Every page has these lines: put together in place.
+    const std::string page = std::to_string(n);
+    std::string t;
+    t.reserve(1024); // the page's lines, grown test by test
+    t.append("\r\nSurvey_Page_").append(page).append("\t").append(Web_Paths()->baseName);
+    t.append("-").append(page).append(".asp\r\n");
+    Log(log, "\r\n    Output Page " + page + "\r\n");
     if (PageList_PageRole(l, n) != PAGE_ROLE_CLOSING)
-        t += Fmt("Next_From_%d\t%s\r\n", n, NextValue(w, doc, n).c_str());
+        t.append("Next_From_")
+            .append(page)
+            .append("\t")
+            .append(NextValue(w, doc, n))
+            .append("\r\n");
     if (Pending(u)) return Leave(u, kSrcPage);
 
     // The items of the page: the login's questions first on page 1, then
@@ -304,7 +315,8 @@ int Web_WriteConfigPage31(WEB_SETTINGS* w, WEB_OUT* out, int n, VSTR* ansTests, 
             add(T_PATTERN, ref + "=\"" + Quoted(re) + "\",");
         }
         if (required) {
-            const std::string counts = Fmt("=\"%d,%d\",", int(rec->minAns), int(rec->maxAns));
+            const std::string counts = "=\"" + std::to_string(int(rec->minAns)) + "," +
+                                       std::to_string(int(rec->maxAns)) + "\",";
             if (!grid)
                 add(T_MUST, ref + counts);
             else if (mustCols.insert({it.grid, it.col}).second)
@@ -313,7 +325,9 @@ int Web_WriteConfigPage31(WEB_SETTINGS* w, WEB_OUT* out, int n, VSTR* ansTests, 
 
         char label[kLabelMax + 1] = "";
         Qst_GetRptLabelAnsi(rec, label, kLabelMax);
-        std::string note = Fmt("    Q%d: %s\r\n", q, label);
+        std::string note;
+        note.reserve(512);
+        note.append("    Q").append(std::to_string(q)).append(": ").append(label).append("\r\n");
         if (kind != ANS_TEST_NONE || patt) {
             note += "        Has answer test on ";
             note += kind != ANS_TEST_NONE ? kTestNames[kind] : "";
@@ -348,11 +362,18 @@ int Web_WriteConfigQuestions31(WEB_SETTINGS* w, WEB_OUT* out, int n, const uint8
     if (!w) return Fail(u, kSrcQuestions, MVERR_NULL_OBJECT);
     if (!out) return Fail(u, kSrcQuestions, MVERR_RANGE);
     std::string t;
-    for (int q = 1; qstSet && q < kQstSetBits; ++q)
-        if (!qstSet[q / 8])
-            q |= 7; // a byte without questions, passed whole
-        else if (qstSet[q / 8] & (1u << (q % 8)))
-            (t.empty() ? t = Fmt("Questions_%d\t", n) : t += ',') += std::to_string(q);
+    // The set is mostly empty: eight bytes without questions are passed at
+    // once.
+    constexpr int kBytes = (kQstSetBits + 7) / 8;
+    for (int at = 0; qstSet && at < kBytes; at += 8) {
+        uint64_t word = 0;
+        const int k = std::min(8, kBytes - at);
+        std::memcpy(&word, qstSet + at, size_t(k));
+        if (!word) continue;
+        for (int q = std::max(1, at * 8); q < (at + k) * 8 && q < kQstSetBits; ++q)
+            if (qstSet[q / 8] & (1u << (q % 8)))
+                (t.empty() ? t = Fmt("Questions_%d\t", n) : t += ',') += std::to_string(q);
+    }
     if (t.empty()) return 0;
     if (int rc = Put(out, t + "\r\n")) return rc;
     return Leave(u, kSrcQuestions);

@@ -136,9 +136,12 @@ int Web_WriteTableOpen(DOCUMENT* doc, WEB_OUT* out, const TILE_REF* ref, int lev
     if (!doc) return Fail(u, kSrcTableOpen, MVERR_NULL_OBJECT);
     if (!out || !ref || !(ref->kindWord & TILE_REF_VALID))
         return Fail(u, kSrcTableOpen, MVERR_RANGE);
-    return Put(out, Fmt("%s<table width=\"%d%%\" cellspacing=\"0\" cellpadding=\"0\" "
-                        "border=\"0\">\r\n",
-                        Ind(level), percent));
+    // Every tile opens one: put together in place.
+    std::string s;
+    s.reserve(96);
+    s.append(Ind(level)).append("<table width=\"").append(std::to_string(percent));
+    s.append("%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\">\r\n");
+    return Put(out, s);
 }
 
 int Web_WriteGraphicTable(DOCUMENT* doc, WEB_OUT* out, TILE_REF* ref, int level, char* errName,

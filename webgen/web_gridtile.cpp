@@ -123,9 +123,12 @@ int Web_WriteGridGapCells(WEB_SETTINGS* w, WEB_OUT* out, TILE_REF* ref, int col,
     if (width <= 0) return 0;
     const char* in = Ind(level);
     std::string text;
-    if (divider == 0)
-        text = in + Fmt("<td width=\"%d\"%s>%s</td>\r\n", width, attr, kSpacer);
-    else if (divider < 0)
+    if (divider == 0) {
+        // Every grid row has them: put together in place.
+        text.reserve(160);
+        text.append(in).append("<td width=\"").append(std::to_string(width)).append("\"");
+        text.append(attr).append(">").append(kSpacer).append("</td>\r\n");
+    } else if (divider < 0)
         text = in + Fmt("<td colspan=\"3\"%s>&nbsp;</td>\r\n", attr);
     else
         text =

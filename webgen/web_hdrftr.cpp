@@ -87,7 +87,9 @@ std::string FullRowStart(const WEB_SETTINGS* w, const char* align) {
 }
 std::string FullRowEnd() {
     const char* side = Web_SideMarginCell();
-    return *side ? std::string("   ") + side + "</tr>\r\n" : std::string("</tr>\r\n");
+    if (!*side) return "</tr>\r\n";
+    std::string s = "   ";
+    return s.append(side).append("</tr>\r\n");
 }
 
 } // namespace
@@ -143,10 +145,16 @@ int Web_WriteHdrFtrCell31(WEB_SETTINGS* w, WEB_OUT* out, const WEB_HDRFTR_CELL* 
                              own ? &cell->background : nullptr, cls);
         if (Pending(u)) return Leave(u, kSrcCell);
     }
-    std::string s = Fmt("%s<td align=\"%s\" valign=\"%s\"%s%s", Ind(level),
-                        kAlign[(cell->flags >> 3) & 3], kVAlign[(cell->flags >> 5) & 3],
-                        width >= 1 ? Fmt(" width=\"%d\"", width).c_str() : "", cls);
-    s += span >= 2 ? Fmt(" colspan=\"%d\">", span) : std::string(">");
+    // Every page's header and footer write their cells: put together in
+    // place.
+    std::string s;
+    s.reserve(160);
+    s.append(Ind(level)).append("<td align=\"").append(kAlign[(cell->flags >> 3) & 3]);
+    s.append("\" valign=\"").append(kVAlign[(cell->flags >> 5) & 3]).append("\"");
+    if (width >= 1) s.append(" width=\"").append(std::to_string(width)).append("\"");
+    s.append(cls);
+    if (span >= 2) s.append(" colspan=\"").append(std::to_string(span)).append("\"");
+    s += '>';
     if (kind == HDRFTR_TEXT) {
         if (int rc = Put(out, s)) return rc;
         if (int rc = Web_WritePtcClass(WebSet_Doc(w), out, cell->textStyle, cell->text,
@@ -164,7 +172,7 @@ int Web_WriteHdrFtrCell31(WEB_SETTINGS* w, WEB_OUT* out, const WEB_HDRFTR_CELL* 
                      ph);
         }
     }
-    s += Fmt("\r\n%s</td>\r\n", Ind(level));
+    s.append("\r\n").append(Ind(level)).append("</td>\r\n");
     return Put(out, s);
 }
 
@@ -194,6 +202,7 @@ int Web_WriteHeaderFooter31(WEB_SETTINGS* w, WEB_OUT* out, int rptIndex, int pag
     }
 
     std::string s;
+    s.reserve(2048); // the rows grow piece by piece
     if (!footer && rec) Web_FormatSpacerRow31(&s, rec->edgeSpace);
     bool closeRow = footer; // a footer closes the contents row before the end of the page
     if (present) {
@@ -214,7 +223,8 @@ int Web_WriteHeaderFooter31(WEB_SETTINGS* w, WEB_OUT* out, int rptIndex, int pag
                     return rc;
                 closeRow = false;
             }
-            s += Fmt("<tr>\r\n   <td width=\"%d\"%s>", PageWidth(w), FullSpan());
+            s.append("<tr>\r\n   <td width=\"").append(std::to_string(PageWidth(w)));
+            s.append("\"").append(FullSpan()).append(">");
             if (int rc = Put(out, s)) return rc;
             s.clear();
             if (int rc = Web_OpenTable31(w, out, footer ? WEB_TABLE_FOOTER : WEB_TABLE_HEADER))
@@ -244,13 +254,13 @@ int Web_WriteHeaderFooter31(WEB_SETTINGS* w, WEB_OUT* out, int rptIndex, int pag
             };
             spacer(rec->spaces[0]);
             if (used(0)) {
-                s += Fmt("%s<tr>\r\n", Ind(3));
+                s.append(Ind(3)).append("<tr>\r\n");
                 if (int rc = cell(0, c)) return rc;
-                s += Fmt("%s</tr>\r\n", Ind(3));
+                s.append(Ind(3)).append("</tr>\r\n");
             }
             spacer(rec->spaces[1]);
             if (c >= 1) {
-                s += Fmt("%s<tr>\r\n", Ind(3));
+                s.append(Ind(3)).append("<tr>\r\n");
                 for (int i = 1; i <= 2; ++i)
                     if (used(i))
                         if (int rc = cell(i, 0)) return rc;
@@ -261,10 +271,10 @@ int Web_WriteHeaderFooter31(WEB_SETTINGS* w, WEB_OUT* out, int rptIndex, int pag
                                       Ind(4), progress.c_str());
                 else if (used(3))
                     if (int rc = cell(3, 0)) return rc;
-                s += Fmt("%s</tr>\r\n", Ind(3));
+                s.append(Ind(3)).append("</tr>\r\n");
             }
             spacer(rec->spaces[2]);
-            s += Fmt("%s</table>\r\n%s</td>\r\n</tr>\r\n", Ind(2), Ind(1));
+            s.append(Ind(2)).append("</table>\r\n").append(Ind(1)).append("</td>\r\n</tr>\r\n");
 
             if (credit && !hosted) {
                 Web_FormatSpacerRow31(&s, 20);
@@ -289,13 +299,17 @@ int Web_WriteHeaderFooter31(WEB_SETTINGS* w, WEB_OUT* out, int rptIndex, int pag
                                          : "Contents";
         const char* align = page == -2 || page == -3 ? " align=\"center\"" : "";
         const char* side = Web_SideMarginCell();
+        // Every page opens it: put together in place.
+        s.append("\r\n<!-- ").append(name);
         if (*side)
-            s += Fmt("\r\n<!-- %s in cell inside margins -->\r\n\r\n<tr>\r\n   %s   <td "
-                     "width=\"%d\"%s>\r\n",
-                     name, side, PageWidth(w) - 2 * SideMargin(w), align);
+            s.append(" in cell inside margins -->\r\n\r\n<tr>\r\n   ")
+                .append(side)
+                .append("   <td width=\"")
+                .append(std::to_string(PageWidth(w) - 2 * SideMargin(w)));
         else
-            s += Fmt("\r\n<!-- %s in cell -->\r\n\r\n<tr>\r\n   <td width=\"%d\"%s>\r\n", name,
-                     PageWidth(w), align);
+            s.append(" in cell -->\r\n\r\n<tr>\r\n   <td width=\"")
+                .append(std::to_string(PageWidth(w)));
+        s.append("\"").append(align).append(">\r\n");
         return Put(out, s);
     }
 
@@ -309,7 +323,9 @@ int Web_WriteHeaderFooter31(WEB_SETTINGS* w, WEB_OUT* out, int rptIndex, int pag
     // closed without it.
     Web_FormatSpacerRow31(&s, rec ? rec->edgeSpace : 0);
     if (!WebSet_IsStatic(w) && page != -1)
-        s += Fmt("\r\n<tr><td%s><%%= WX_EndPage( ) %%></td></tr>\r\n</table>\r\n\r\n", FullSpan());
+        s.append("\r\n<tr><td")
+            .append(FullSpan())
+            .append("><%= WX_EndPage( ) %></td></tr>\r\n</table>\r\n\r\n");
     else
         s += "\r\n</table>\r\n\r\n";
     return Put(out, s);

@@ -105,7 +105,8 @@ int AreaClass(WEB_CSS_REG* reg, int background, uint32_t colour, int picture,
 
 // "%s %dpx solid; " of a border colour and width.
 std::string Border(uint32_t colour, int width) {
-    return Fmt("%s %dpx solid; ", Web_ColorHex(colour), width < 1 ? 1 : width);
+    std::string s = Web_ColorHex(colour);
+    return s.append(" ").append(std::to_string(width < 1 ? 1 : width)).append("px solid; ");
 }
 
 } // namespace
@@ -249,12 +250,17 @@ int Web_WriteHeaderComments31(WEB_SETTINGS* w, WEB_OUT* out, int page, int repor
         s += "' You can also customize by replacing the WX_Custom library module.\r\n%>\r\n";
         break;
     }
-    s += Fmt("\r\n<!-- Designed with Wexform 3.1 for ServerApp Revision %s -->\r\n",
-             WEB_LIBRARY_REVISION);
-    s += Fmt("<!-- This page may be used only under the license agreements of %s. -->\r\n",
-             APP_COMPANY);
-    s += Fmt("<!-- %s and Wexform are trademarks of %s. -->\r\n", APP_PRODUCT, APP_COMPANY);
-    s += Fmt("<!-- Published_UTC=%s -->\r\n\r\n", Web_PublishStamp);
+    // Every page ends its head with these: put together in place.
+    s.append("\r\n<!-- Designed with Wexform 3.1 for ServerApp Revision " WEB_LIBRARY_REVISION
+             " -->\r\n<!-- This page may be used only under the license agreements of ")
+        .append(APP_COMPANY)
+        .append(". -->\r\n<!-- ")
+        .append(APP_PRODUCT)
+        .append(" and Wexform are trademarks of ")
+        .append(APP_COMPANY)
+        .append(". -->\r\n<!-- Published_UTC=")
+        .append(Web_PublishStamp)
+        .append(" -->\r\n\r\n");
     return Put(out, s);
 }
 
@@ -312,9 +318,15 @@ int Web_OpenTable31(WEB_SETTINGS* w, WEB_OUT* out, int kind) {
         if (!h) return Fail(u, kSrcOpenTable, MVERR_NULL_ARG);
         level = 2;
         std::string border;
+        // Every page's header and footer have one.
         if (h->flags & (1u << 2))
-            border = Fmt("border-%s: %s %dpx solid;", kind == WEB_TABLE_HEADER ? "bottom" : "top",
-                         Web_ColorHex(h->lineColour), h->lineWeight < 1 ? 1 : h->lineWeight);
+            border.append("border-")
+                .append(kind == WEB_TABLE_HEADER ? "bottom" : "top")
+                .append(": ")
+                .append(Web_ColorHex(h->lineColour))
+                .append(" ")
+                .append(std::to_string(h->lineWeight < 1 ? 1 : h->lineWeight))
+                .append("px solid;");
         AreaClass(reg, int((h->flags >> 3) & 3), h->background, h->picture, border, kind, cls);
     } else {
         const LOGIN_REC* l = kind == WEB_TABLE_LOGINS ? w->login : w->login2;
@@ -332,8 +344,11 @@ int Web_OpenTable31(WEB_SETTINGS* w, WEB_OUT* out, int kind) {
                   cls);
     }
     if (Pending(u)) return Leave(u, kSrcOpenTable);
-    s += Fmt("\r\n%s<table%s cellspacing=\"0\" cellpadding=\"%d\" border=\"0\" align=\"%s\"%s>\r\n",
-             Ind(level), width ? Fmt(" width=\"%d\"", width).c_str() : "", pad, align, cls);
+    // Every page opens several: put together in place.
+    s.append("\r\n").append(Ind(level)).append("<table");
+    if (width) s.append(" width=\"").append(std::to_string(width)).append("\"");
+    s.append(" cellspacing=\"0\" cellpadding=\"").append(std::to_string(pad));
+    s.append("\" border=\"0\" align=\"").append(align).append("\"").append(cls).append(">\r\n");
     return Put(out, s);
 }
 

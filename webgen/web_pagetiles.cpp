@@ -145,15 +145,24 @@ int Web_WriteAnsErrRow31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int fir
         }
         if (cells) s += "</td>";
     };
+    // Every question tile has one: put together in place.
+    s.reserve(256);
     if (cells && n == 1) {
-        s = Fmt("%s<tr>\r\n%s<td %s height=\"%d\"><%%= WX_AnsErr(False, 0, %s", Ind(2), Ind(3),
-                span < 2 ? "width=\"100%\"" : Fmt(" colspan=\"%d\"", span).c_str(), h, kArray);
-        arrayAt = s.size() - std::strlen(kArray);
+        s.assign(Ind(2)).append("<tr>\r\n").append(Ind(3)).append("<td ");
+        if (span < 2)
+            s.append("width=\"100%\"");
+        else
+            s.append(" colspan=\"").append(std::to_string(span)).append("\"");
+        s.append(" height=\"").append(std::to_string(h)).append("\"><%= WX_AnsErr(False, 0, ");
+        arrayAt = s.size();
+        s.append(kArray);
     } else if (cells) {
-        s = Fmt("%s<tr>", Ind(2));
+        s.assign(Ind(2)).append("<tr>");
     } else {
-        s = Fmt("%s<%%= WX_AnsErr(True, %d, %s", Ind(2), n > 1 ? 2 * n - 1 : span, kArray);
-        arrayAt = s.size() - std::strlen(kArray);
+        s.assign(Ind(2)).append("<%= WX_AnsErr(True, ");
+        s.append(std::to_string(n > 1 ? 2 * n - 1 : span)).append(", ");
+        arrayAt = s.size();
+        s.append(kArray);
     }
     for (int i = first; i <= last; ++i) {
         const TILE_REF r = i == first ? head : RefAt(list, i);
@@ -176,7 +185,8 @@ int Web_WriteAnsErrRow31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int fir
         });
         if ((cells && n > 1) || i == last) endCall();
     }
-    s += cells ? Fmt("\r\n%s</tr>\r\n", Ind(2)) : std::string("\r\n");
+    s.append("\r\n");
+    if (cells) s.append(Ind(2)).append("</tr>\r\n");
     if (Pending(u)) return Leave(u, kSrcErrRow);
     return Put(out, s);
 }
@@ -210,7 +220,8 @@ int Web_WriteTiles31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int* tile, 
     if (Pending(u)) return Leave(u, kSrcTiles);
     const char* prefix = summary ? "Answer Summary " : "";
     std::string s = t < e ? Fmt("\r\n<!-- %sTiles %d to %d:          -->\r\n\r\n", prefix, t, e)
-                          : Fmt("\r\n<!-- %sTile %d:                 -->\r\n\r\n", prefix, t);
+                          : std::string("\r\n<!-- ") + prefix + "Tile " + std::to_string(t) +
+                                ":                 -->\r\n\r\n";
     if (invisible) {
         for (int i = t; i <= e && !summary; ++i) {
             const TILE_REF q = RefAt(list, i);
@@ -265,7 +276,7 @@ int Web_WriteTiles31(WEB_SETTINGS* w, WEB_OUT* out, TILE_LIST* list, int* tile, 
             rc = Web_WriteQstTile31(w, out, &ref, level, scSets, index, qstSet, ansTests);
         if (rc) return rc;
         if (Pending(u)) return Leave(u, kSrcTiles);
-        if (kind != TILE_KIND_GRID) s += Fmt("%s</table>\r\n", Ind(level));
+        if (kind != TILE_KIND_GRID) s.append(Ind(level)).append("</table>\r\n");
         if (group) {
             s += Fmt("%s</td>\r\n", Ind(4));
             if (i < e)

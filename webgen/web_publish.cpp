@@ -252,10 +252,11 @@ int PublishSteps(PUBLISH_RUN& r) {
         }
         const int role = PageList_PageRole(pl, n);
 
-        if ((rc = r.Path(&path, C.c_str(), Fmt("%s-%d.asp", B.c_str(), n)))) return rc;
+        const std::string pageName = B + "-" + std::to_string(n) + ".asp";
+        if ((rc = r.Path(&path, C.c_str(), pageName))) return rc;
         if ((rc = r.Check(WebSet_FileOpen(w, path.c_str(), MV_GENERIC_WRITE, &r.page, 1))))
             return rc;
-        Web_AddUploadName(content, Fmt("%s-%d.asp", B.c_str(), n).c_str(), nullptr);
+        Web_AddUploadName(content, pageName.c_str(), nullptr);
         if ((rc = r.Check(Web_WritePageHead31(w, r.page, n, r.site)))) return rc;
 
         r.step = cfgPath;

@@ -452,7 +452,9 @@ int Web_WriteWrittenAns(WEB_SETTINGS* w, WEB_OUT* out, TILE_REF* ref, const WEB_
             if (int rc = LineAddStr(u, kSrcWritten, grid, "this.form." + bare)) return rc;
         return LineAddStr(u, kSrcWritten, grid, bare);
     }
-    std::string cell = Ind(level);
+    std::string cell;
+    cell.reserve(320); // the cell grows piece by piece
+    cell = Ind(level);
     if (summary && gridTile)
         cell += Fmt("<td width=\"%d\" align=\"center\"%s>", wpx, attr);
     else if (summary)

@@ -545,7 +545,9 @@ const char* Web_InputName(WEB_SETTINGS* w, const WEB_QINFO* info, int other, int
     const SCALE_RCD* s = info->scale;
     std::string name = NamePart(w, info->qstNum, info->scaleNum) + KindLetters(s);
     const auto done = [&](const std::string& text) {
-        std::snprintf(buf, sizeof buf, "%s", text.c_str());
+        const size_t n = std::min(text.size(), sizeof buf - 1);
+        std::memcpy(buf, text.data(), n);
+        buf[n] = 0;
         return buf;
     };
     const auto plain = [&](const std::string& n) { return bare ? n : "name=\"" + n + "\""; };

@@ -109,27 +109,44 @@ int Web_WriteQstTile31(WEB_SETTINGS* w, WEB_OUT* out, TILE_REF* ref, int level, 
     if (indent > 0) ++span;
     if (int rc = ErrRow(w, out, ref, tileIndex, span, qstSet, ansTests)) return rc;
     if (Pending(u)) return Leave(u, kSrcQstTile);
+    // Every question tile writes these rows: put together in one buffer.
+    const char* const in1 = Ind(level + 1);
+    const char* const in2 = Ind(level + 2);
+    std::string s;
+    s.reserve(256);
     if (!(info.layout == ENTRY_NO_VISIBLE && !*QstText(ref, &info))) {
-        std::string open = std::string(Ind(level + 1)) + "<tr>\r\n" + Ind(level + 2);
-        open += span < 2 ? "<td valign=\"top\">" : Fmt("<td colspan=\"%d\" valign=\"top\">", span);
-        if (int rc = Put(out, open)) return rc;
+        s.append(in1).append("<tr>\r\n").append(in2);
+        if (span < 2)
+            s += "<td valign=\"top\">";
+        else
+            s.append("<td colspan=\"").append(std::to_string(span)).append("\" valign=\"top\">");
+        if (int rc = Put(out, s)) return rc;
         if (int rc = Web_WriteQstText31(w, out, ref, style, &info)) return rc;
-        if (int rc = Put(out, std::string("</td>\r\n") + Ind(level + 1) + "</tr>\r\n")) return rc;
+        s.assign("</td>\r\n").append(in1).append("</tr>\r\n");
+        if (int rc = Put(out, s)) return rc;
     }
     for (int i = 1; a > 0 && i <= info.rows; ++i) {
-        std::string spacer = std::string(Ind(level + 1)) + "<tr>";
+        s.assign(in1).append("<tr>");
         if (i == 1 && indent > 0)
-            spacer += std::string("\r\n") + Ind(level + 2) +
-                      Fmt("<td rowspan=\"%d\" width=\"%d\">&nbsp;</td>\r\n", 2 * info.rows, indent);
-        spacer += std::string("\r\n") + Ind(level + 2) +
-                  Fmt("<td%s class=\"wxauto-scale-space\">&nbsp;</td>",
-                      a >= 2 ? Fmt(" colspan=\"%d\"", a).c_str() : "") +
-                  "\r\n" + Ind(level + 1) + "</tr>\r\n";
-        spacer += std::string(Ind(level + 1)) + "<tr>\r\n";
-        if (int rc = Put(out, spacer)) return rc;
+            s.append("\r\n")
+                .append(in2)
+                .append("<td rowspan=\"")
+                .append(std::to_string(2 * info.rows))
+                .append("\" width=\"")
+                .append(std::to_string(indent))
+                .append("\">&nbsp;</td>\r\n");
+        s.append("\r\n").append(in2).append("<td");
+        if (a >= 2) s.append(" colspan=\"").append(std::to_string(a)).append("\"");
+        s.append(" class=\"wxauto-scale-space\">&nbsp;</td>\r\n")
+            .append(in1)
+            .append("</tr>\r\n")
+            .append(in1)
+            .append("<tr>\r\n");
+        if (int rc = Put(out, s)) return rc;
         if (int rc = Web_WriteAnsCells31(w, out, ref, &info, i, a, "", level + 2, nullptr, scSets))
             return rc;
-        if (int rc = Put(out, std::string(Ind(level + 1)) + "</tr>\r\n")) return rc;
+        s.assign(in1).append("</tr>\r\n");
+        if (int rc = Put(out, s)) return rc;
     }
     return Leave(u, kSrcQstTile);
 }

@@ -6,10 +6,12 @@
 // removed and its folders made again, untimed, so that neither side pays
 // for truncating the files of the iteration before. The figure is the
 // ratio of the two times; both times and the bytes written are reported.
-// The CPU time is the whole process's: the publish syncs its folders on
-// threads of its own, whose time counts as the publish's.
+// The CPU time is the whole process's (folder syncs on threads of their own
+// would count as the publish's); user_ms and sys_ms split the timed parts'
+// CPU time of an iteration into user and system time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -75,6 +77,33 @@ void Fresh(const std::string& folder, const std::set<std::string>& dirs) {
         std::filesystem::create_directories(d, ec);
 }
 
+// The process's user and system CPU time so far, in seconds.
+struct CpuTimes {
+    double user = 0, sys = 0;
+};
+CpuTimes Cpu() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return {double(r.ru_utime.tv_sec) + double(r.ru_utime.tv_usec) * 1e-6,
+            double(r.ru_stime.tv_sec) + double(r.ru_stime.tv_usec) * 1e-6};
+}
+
+// Sums the user and system time of the timed parts of the iterations.
+struct CpuSplit {
+    CpuTimes sum, at;
+    void Start() { at = Cpu(); }
+    void Stop() {
+        const CpuTimes now = Cpu();
+        sum.user += now.user - at.user;
+        sum.sys += now.sys - at.sys;
+    }
+    void Report(benchmark::State& state) const {
+        const double n = state.iterations() ? double(state.iterations()) : 1;
+        state.counters["user_ms"] = sum.user * 1e3 / n;
+        state.counters["sys_ms"] = sum.sys * 1e3 / n;
+    }
+};
+
 std::set<std::string> Dirs(const std::string& folder) {
     std::set<std::string> dirs;
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
@@ -91,12 +120,16 @@ void BM_Publish31(benchmark::State& state) {
     for (const auto& [path, text] : files)
         bytes += int64_t(text.size());
     const auto dirs = Dirs(s.Folder());
+    CpuSplit split;
     for (auto _ : state) {
         state.PauseTiming();
         Fresh(s.Folder(), dirs);
         state.ResumeTiming();
+        split.Start();
         if (s.Run() != 0) state.SkipWithError("the publish failed");
+        split.Stop();
     }
+    split.Report(state);
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(bytes);
     state.counters["questions"] = double(Qst_Count(Qst_ProjectStore()));
@@ -111,10 +144,12 @@ void BM_PlainWrites(benchmark::State& state) {
     const auto files = Files(s.Folder());
     const auto dirs = Dirs(s.Folder());
     int64_t bytes = 0;
+    CpuSplit split;
     for (auto _ : state) {
         state.PauseTiming();
         Fresh(s.Folder(), dirs);
         state.ResumeTiming();
+        split.Start();
         bytes = 0;
         for (const auto& [path, text] : files) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -122,7 +157,9 @@ void BM_PlainWrites(benchmark::State& state) {
             bytes += ::write(fd, text.data(), text.size());
             ::close(fd);
         }
+        split.Stop();
     }
+    split.Report(state);
     state.counters["files"] = double(files.size());
     state.counters["bytes"] = double(bytes);
     s.Stop();

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -891,20 +892,37 @@ bool SyncBatch::Settle() {
     for (const Kept& k : kept_)
         if (!k.keep.empty()) ::unlink(k.keep.c_str());
     kept_.clear();
-    // Each folder's sync waits for its own write to the disk: the folders
-    // are synced at the same time, one thread each (this one takes the
-    // first, and any a thread could not be started for).
+    // The folders of one file system are synced one after the other on this
+    // thread: a thread for each cost more time than their syncs, and with a
+    // journal the first sync commits the others' renames too. Each other
+    // file system's folders are synced at the same time on a thread of their
+    // own (this thread takes the first system's, and any a thread could not
+    // be started for).
     std::vector<int> errors(folders_.size(), 0);
-    auto sync = [&](size_t k) { errors[k] = SyncDir(folders_[k]) ? 0 : LastError(); };
+    std::vector<std::pair<dev_t, std::vector<size_t>>> systems;
+    for (size_t k = 0; k < folders_.size(); ++k) {
+        struct stat st;
+        const dev_t dev = ::stat(folders_[k].empty() ? "." : folders_[k].c_str(), &st) == 0
+                              ? st.st_dev
+                              : dev_t(0);
+        auto same = std::find_if(systems.begin(), systems.end(),
+                                 [dev](const auto& s) { return s.first == dev; });
+        if (same == systems.end()) same = systems.insert(systems.end(), {dev, {}});
+        same->second.push_back(k);
+    }
+    auto sync = [&](const std::vector<size_t>& ks) {
+        for (size_t k : ks)
+            errors[k] = SyncDir(folders_[k]) ? 0 : LastError();
+    };
     std::vector<std::thread> threads;
-    for (size_t k = 1; k < folders_.size(); ++k) {
+    for (size_t i = 1; i < systems.size(); ++i) {
         try {
-            threads.emplace_back(sync, k);
+            threads.emplace_back(sync, std::cref(systems[i].second));
         } catch (...) {
-            sync(k);
+            sync(systems[i].second);
         }
     }
-    if (!folders_.empty()) sync(0);
+    if (!systems.empty()) sync(systems[0].second);
     for (std::thread& t : threads)
         t.join();
     folders_.clear();

@@ -119,6 +119,24 @@ TEST_F(PmlExport, FileHoldsScalesFieldsAndRecords) {
     EXPECT_EQ(marked, "1 3 254 ");
 }
 
+// A scale no question answers with is left out, unless the job asks for
+// every scale.
+TEST_F(PmlExport, WritesTheScalesInUseOrAllWhenAsked) {
+    AddScale(SC_NUMBERS);
+    AddForms(SampleForms());
+    const int all = Qst_ProjectStore()->scales->count;
+    const struct {
+        uint32_t flags;
+        int count;
+    } cases[] = {{0, 6}, {EXP_MAP_ALL_SCALES, all}};
+    for (const auto& c : cases) {
+        EXP_JOB* job = Job(c.flags ? "all.pm3" : "used.pm3", c.flags);
+        ASSERT_EQ(Run(job), 0) << Log(job);
+        const std::string line = "Output has " + std::to_string(c.count) + " Scales.";
+        EXPECT_NE(Log(job).find(line), std::string::npos) << Log(job);
+    }
+}
+
 TEST_F(PmlExport, BoxesAndOtherOfOneRecord) {
     AddForms({{nullptr, nullptr, "2 4", "teal", nullptr, nullptr, nullptr}});
     // The third box and the Other box: the Other position follows the boxes.
