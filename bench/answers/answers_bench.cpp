@@ -442,13 +442,16 @@ BENCHMARK(BM_CopyWithSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TypedReads)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainCells)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ResidentAfterOpen)->Iterations(1);
-BENCHMARK(BM_SaveAppending1000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PlainCopyOfTheSection)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SaveRewritingEveryCell)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PlainCellCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The selects before the answer entry session of the save figures: the
+// forms it merges are a change of structure, and until the next save a
+// select goes form by form (the whole run measured the interpreter twice).
 BENCHMARK(BM_ResidentAfterSelect)->Iterations(1);
 BENCHMARK(BM_FormSelUpdate)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_FormSelByForms)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HandWrittenSelect)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SaveAppending1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlainCopyOfTheSection)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaveRewritingEveryCell)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainCellCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

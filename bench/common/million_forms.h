@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/bench_start.h"
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "answers/ans_write.h"
@@ -348,9 +349,7 @@ inline bool OpenProject(const std::string& path) {
 inline Bench& Project() {
     static Bench b;
     static bool ready = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        pui::EnsureApp();
-        Proj_StartForFiles(b.mu, b.progress);
+        Bench_StartProgram(b.mu, b.progress);
         pbase::CreateDir(Folder(), true);
         Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
         b.scaleOf = {AddScale(SC_CHECKBOX, 5, false, 0),   AddScale(SC_RATING, 0, false, 0),

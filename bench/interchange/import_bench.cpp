@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/common/bench_start.h"
 #include "answers/ans_access.h"
 #include "bench/common/million_forms.h"
 #include "interchange/exp_job.h"
@@ -163,9 +164,7 @@ bool OpenProject(const std::string& path) {
 State& Setup() {
     static State s;
     static bool once = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        pui::EnsureApp();
-        Proj_StartForFiles(s.mu, s.progress);
+        Bench_StartProgram(s.mu, s.progress);
         pbase::CreateDir(s.folder.dir, true);
         Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
         const int kinds[5] = {SC_NUMBERS, SC_RATING, SC_CHECKBOX, SC_DATETIME, SC_WRITTEN};

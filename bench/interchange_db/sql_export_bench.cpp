@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/common/bench_start.h"
 #include "answers/ans_access.h"
 #include "interchange/ado_db.h"
 #include "interchange/exp_db.h"
@@ -162,9 +163,7 @@ State& Setup() {
             return true;
         }
         s.conn = pg.ConnText();
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        pui::EnsureApp();
-        Proj_StartForFiles(s.mu, s.progress);
+        Bench_StartProgram(s.mu, s.progress);
         EXP_WRITERS w{};
         ExpDb_FillWriters(&w);
         ExpJob_SetWriters(&w);

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_start.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"
 #include "project/doclist.h"
@@ -67,9 +68,7 @@ void Project(int percent) {
     static MORVELL_UTIL mu;
     static FILE_PROGRESS progress;
     static bool ready = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        pui::EnsureApp();
-        Proj_StartForFiles(mu, progress);
+        Bench_StartProgram(mu, progress);
         pbase::CreateDir(Folder(), true);
         return true;
     }();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/common/bench_start.h"
 #include "bench/common/bench_qstnr.h"
 #include "project/doc.h"
 #include "project/doclist.h"
@@ -29,16 +30,15 @@ constexpr int kTiles = 3000;
 
 struct SETUP {
     MORVELL_UTIL mu;
+    FILE_PROGRESS progress;
     int doc = 0;
     DOCUMENT* d = nullptr;
     HDC dc = nullptr;
     PRINTPAINT p;
 
     SETUP() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        mu.InitInstance(nullptr, nullptr, nullptr, "Zentriq bench");
+        Bench_StartProgram(mu, progress);
         mu.PaintStart();
-        Proj_Init(Proj_Get(), &mu);
         Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
         Gfx_InstallHooks();
         const int scale = benchq::AddWrittenScale();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_start.h"
 #include "bench/common/bench_qstnr.h"
 #include "platform/base/files.h"
 #include "platform/ui/system.h"
@@ -45,9 +46,7 @@ struct SETUP {
     std::string jpeg;
 
     SETUP() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        pui::EnsureApp();
-        Proj_StartForFiles(mu, progress);
+        Bench_StartProgram(mu, progress);
         mu.PaintStart();
         Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
         Gfx_InstallHooks();

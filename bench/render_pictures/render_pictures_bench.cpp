@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_start.h"
 #include "platform/base/files.h"
 #include "platform/paint/dib.h"
 #include "platform/ui/system.h"
@@ -40,9 +41,7 @@ void Start() {
     static MORVELL_UTIL mu;
     static FILE_PROGRESS progress;
     static bool ready = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        pui::EnsureApp();
-        Proj_StartForFiles(mu, progress);
+        Bench_StartProgram(mu, progress);
         mu.PaintStart();
         Proj_Reset(Proj_Get(), PROJ_NEW_DOCS);
         pbase::CreateDir(Folder(), true);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_start.h"
 #include "project/doc.h"
 #include "project/project.h"
 #include "questionnaire/qst_ansarea.h"
@@ -43,6 +44,7 @@ const char* const kLabels[kBoxes] = {"Strongly agree with every part of it",
 
 struct SETUP {
     MORVELL_UTIL mu;
+    FILE_PROGRESS progress;
     DOCUMENT doc{};
     std::deque<TILE_REF> tiles;
     const SCALE_RCD* scale = nullptr;
@@ -51,10 +53,8 @@ struct SETUP {
     PRINTPAINT p;
 
     SETUP() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        mu.InitInstance(nullptr, nullptr, nullptr, "Zentriq bench");
+        Bench_StartProgram(mu, progress);
         mu.PaintStart();
-        Proj_Init(Proj_Get(), &mu);
         Proj_Reset(Proj_Get(), 0);
         Scale_ResetTextStyles();
         QST_STORE* store = Qst_ProjectStore();
