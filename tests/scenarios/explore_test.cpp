@@ -1,9 +1,11 @@
 // Whole jobs across the program's subsystems, as a researcher does them:
-// a project saved by another command than File > Save As.
+// a project saved by another command than File > Save As, a web copy of a
+// paper questionnaire, the reports after a save.
 #include "scenario_fixture.h"
 
 #include "answers_ui/dent_split.h"
 #include "platform/base/files.h"
+#include "tiles/skip.h"
 
 #include <string>
 
@@ -12,6 +14,10 @@ namespace {
 enum : int {
     kFileSave = 32945,
     kAnswerEntry = 32831,
+    kCopyDocument = 32866,
+    // Document Properties, General: the web medium and the survey's title
+    kWebMedium = 2143,
+    kWebTitle = 5149,
 };
 
 class Explore : public ScenarioTest {};
@@ -44,6 +50,37 @@ TEST_F(Explore, SaveBeforeAnswerEntryNamesTheProject) {
     ASSERT_TRUE(Proj_IsChanged(0));
     Step(kFileSave);
     EXPECT_FALSE(Proj_IsChanged(0));
+}
+
+// A paper questionnaire whose first question skips to the third: Document >
+// Copy Document made a web survey. The copy is made and laid out, without
+// the skips (a change between paper and screens keeps none), and the paper
+// questionnaire keeps its own.
+TEST_F(Explore, WebCopyOfPaperQuestionnaireDropsItsSkips) {
+    StartEmpty();
+    InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
+    InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
+    InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
+    ASSERT_FALSE(HasFailure());
+    AddSkip(1, 2, 3); // No goes to the comments
+    ASSERT_FALSE(HasFailure());
+    const int docs = App_DocList()->count;
+    Step(kCopyDocument, [](Script& s) {
+        s.Sheet([&s](pui::PropertySheet& w) {
+            ASSERT_TRUE(w.SetActivePage(0));
+            s.MsgBox(pui::kIdYes); // the reminder of what the change does
+            EXPECT_TRUE(w.GetPage(0)->Press(kWebMedium));
+            w.GetPage(0)->SetItemText(kWebTitle, "Car owners");
+            EXPECT_TRUE(w.Press(pui::kIdOk));
+        });
+    });
+    ASSERT_EQ(App_DocList()->count, docs + 1);
+    DOCUMENT* copy = Doc(docs + 1);
+    ASSERT_NE(Doc_WebSettings(copy), nullptr);
+    ShowDoc(docs + 1);
+    Act([&] { View(docs + 1)->Grab(); });
+    EXPECT_FALSE(Skip_HasAny(copy->body));
+    EXPECT_TRUE(Skip_HasAny(Doc(1)->body));
 }
 
 } // namespace
