@@ -58,9 +58,7 @@ TEST_F(Explore, SaveBeforeAnswerEntryNamesTheProject) {
 // questionnaire keeps its own.
 TEST_F(Explore, WebCopyOfPaperQuestionnaireDropsItsSkips) {
     StartEmpty();
-    InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
-    InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
-    InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
+    InsertCarQuestions();
     ASSERT_FALSE(HasFailure());
     AddSkip(1, 2, 3); // No goes to the comments
     ASSERT_FALSE(HasFailure());
