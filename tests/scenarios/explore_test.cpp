@@ -13,6 +13,7 @@ namespace {
 
 enum : int {
     kFileSave = 32945,
+    kFileSaveAs = 32946,
     kAnswerEntry = 32831,
     kCopyDocument = 32866,
     // Document Properties, General: the web medium and the survey's title
@@ -79,6 +80,33 @@ TEST_F(Explore, WebCopyOfPaperQuestionnaireDropsItsSkips) {
     Act([&] { View(docs + 1)->Grab(); });
     EXPECT_FALSE(Skip_HasAny(copy->body));
     EXPECT_TRUE(Skip_HasAny(Doc(1)->body));
+}
+
+// A report in front shows the answers; a question inserted meanwhile holds
+// every report back until the project is saved. File > Save with the report
+// in front: the report stays in front and the screen shows it laid out
+// afresh, as a new paint of it does, not as it was held back.
+TEST_F(Explore, SaveShowsTheReportInFront) {
+    StartEmpty();
+    InsertCarQuestions();
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Cars.zq5"); });
+    ImportCommaByQuestion(
+        WriteFile("cars.csv", "Car,Make,Comments\r\n1,Volvo,Roomy\r\n2,Saab,Quiet\r\n"), 3);
+    ASSERT_FALSE(HasFailure());
+    const int report = 2; // the Executive Summary
+    ASSERT_EQ(Doc_Kind(Doc(report)), DOC_RPT);
+    ShowDoc(report);
+    Act([&] { View(report)->Grab(); });
+    ShowDoc(1);
+    InsertQuestion("How old is it?", "Age", "Non-repeating or Long Memo");
+    ShowDoc(report);
+    const pui::Image held = View(report)->GrabScreen();
+    Step(kFileSave);
+    ASSERT_FALSE(Proj_IsChanged(0));
+    EXPECT_EQ(App_DocList()->activeDoc, report);
+    const pui::Image shown = View(report)->GrabScreen();
+    EXPECT_FALSE(shown.argb == held.argb) << "the screen still shows the report held back";
+    EXPECT_TRUE(shown.argb == View(report)->Grab().argb) << "the screen is not the report's paint";
 }
 
 } // namespace
