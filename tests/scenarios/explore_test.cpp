@@ -109,4 +109,26 @@ TEST_F(Explore, SaveShowsTheReportInFront) {
     EXPECT_TRUE(shown.argb == View(report)->Grab().argb) << "the screen is not the report's paint";
 }
 
+// Database > Answer Entry from the questionnaire, or from a report in front,
+// and Quit: the window that was in front is in front again, with its menus.
+TEST_F(Explore, QuittingAnswerEntryBringsBackTheWindowInFront) {
+    StartEmpty();
+    InsertCarQuestions();
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Cars.zq5"); });
+    ASSERT_FALSE(HasFailure());
+    for (int front : {1, 2}) {
+        SCOPED_TRACE(front);
+        ShowDoc(front);
+        const int menu = Frame()->CurrentMenuId();
+        Step(kAnswerEntry);
+        ASSERT_NE(AnsEnt_Frame(), nullptr);
+        Step(CDEntSplit::kCmdQuit);
+        ASSERT_EQ(AnsEnt_Frame(), nullptr);
+        EXPECT_EQ(App_DocList()->activeDoc, front);
+        void* const frame = Doc(front)->frame;
+        EXPECT_EQ(static_cast<void*>(Frame()->ActiveChild()), frame);
+        EXPECT_EQ(Frame()->CurrentMenuId(), menu);
+    }
+}
+
 } // namespace
