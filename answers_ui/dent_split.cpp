@@ -137,7 +137,7 @@ void RegisterDivider() {
 
 // ---- the frame ----
 
-CDEntSplit::CDEntSplit() {
+CDEntSplit::CDEntSplit(int frontDoc) : frontDoc_(frontDoc) {
     // Always maximised, with no close box of its own: closing goes through
     // the quit step.
     SetMenuId(205);
@@ -624,6 +624,10 @@ void CDEntSplit::OnDestroy() {
     }
     if (s && s->split == this) s->split = s->editPane = s->pickPane = s->formView = nullptr;
     if (gSplit == this) gSplit = nullptr;
+    // Posted: the frame brings up the next window of its own once this one
+    // has gone.
+    if (pui::FrameWnd* main = MainFrame(); main && frontDoc_ > 0)
+        main->PostMessage(CMainFrame::kMsgOpenDocWindow, 0, frontDoc_);
 }
 
 intptr_t CDEntSplit::OnMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -648,7 +652,9 @@ int AnsEnt_Open() {
     auto* main = MainFrame();
     if (!main || !Ent_Start()) return 0;
     ENTRY_SESSION* s = Ent_Session();
-    auto* split = static_cast<CDEntSplit*>(main->AddChild(std::make_unique<CDEntSplit>()));
+    const DOC_LIST* l = App_DocList();
+    auto* split = static_cast<CDEntSplit*>(
+        main->AddChild(std::make_unique<CDEntSplit>(l ? l->activeDoc : 0)));
     if (!split || !split->CreatePanes(s)) {
         if (split) split->Close();
         Ent_Close(s, ENT_END_QUIT);

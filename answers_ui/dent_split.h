@@ -58,7 +58,8 @@ public:
         kCmdNoAction3 = 33113,
     };
 
-    CDEntSplit();
+    // frontDoc: the document whose window is in front as the session starts.
+    explicit CDEntSplit(int frontDoc = 0);
     ~CDEntSplit() override;
 
     // Builds the panes and sets them into the session; false when one could
@@ -123,6 +124,8 @@ private:
     int rememberedForm_ = -1;
     bool ending_ = false;
     uint16_t barsAtDestroy_ = 0;
+    // In front again when the session's window goes.
+    int frontDoc_ = 0;
     std::vector<int32_t> formSet_;
     bool formSetStale_ = true;
     pui::Wnd* navigators_[4] = {};

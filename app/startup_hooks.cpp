@@ -134,9 +134,14 @@ void InstallProjectHooks() {
 
 void InstallProjectFileHooks() {
     PROJFILE_HOOKS f{};
+    // Whatever command saved it (File > Save As, or the save that answer
+    // entry, an import or a publish asks for first), the project is the
+    // file it was saved as.
     f.addRecentFile = [](const char* path) {
-        ZQApp_NoteSavedPath(path);
-        if (CZQApp* app = ZQApp_Get()) app->AddToRecentFileList(path);
+        if (CZQApp* app = ZQApp_Get())
+            app->ProjectSavedAs(path);
+        else
+            ZQApp_NoteSavedPath(path);
     };
     f.askDataWarn = [](void* window) {
         return App_AskFileDataWarn(static_cast<pui::Wnd*>(window));

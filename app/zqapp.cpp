@@ -438,10 +438,10 @@ void CZQApp::OnFileOpen() {
     OpenOrNewProject(a.fileName.c_str());
 }
 
-void CZQApp::SetPathAfterSave() {
-    const std::string saved = ZQApp_TakeLastSavedPath();
-    if (saved.empty() || !doc_) return;
-    doc_->SetPathName(saved);
+void CZQApp::ProjectSavedAs(const char* path) {
+    ZQApp_NoteSavedPath(path);
+    if (!path || !*path || !doc_) return;
+    doc_->SetPathName(path);
     doc_->SetFileRevision(5001);
     // The tree's root names the project's file from now on.
     if (pui::TreeCtl* tree = ObjTree_GetCtrl(ObjTree_GetWnd()))
@@ -452,16 +452,12 @@ void CZQApp::OnFileSave() {
     if (!doc_) return;
     // A file read from revision 2900 or lower is saved under a new name.
     const bool keepName = !doc_->GetPathName().empty() && doc_->FileRevision() >= 2901;
-    ZQApp_TakeLastSavedPath();
     Proj_SaveAs(keepName ? doc_->GetPathName().c_str() : nullptr, frame_.get(), 1, 0);
-    SetPathAfterSave();
 }
 
 void CZQApp::OnFileSaveAs() {
     if (!doc_) return;
-    ZQApp_TakeLastSavedPath();
     Proj_SaveAs(nullptr, frame_.get(), 1, 0);
-    SetPathAfterSave();
 }
 
 void CZQApp::OnFileClose() {

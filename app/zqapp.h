@@ -41,6 +41,10 @@ public:
     // the project document whatever the outcome.
     CZQDoc* OpenDocumentFile(const char* name);
     void AddToRecentFileList(const char* path);
+    // A save wrote the project to path: the project is that file from now on
+    // (its path and title, the recent files, the object tree's root), and
+    // the path is noted for an open that saved a conversion.
+    void ProjectSavedAs(const char* path);
     // The open/new core: a null name is File New. Null when refused.
     CZQDoc* OpenOrNewProject(const char* name);
 
@@ -80,7 +84,6 @@ public:
 private:
     void MakeNewProject();
     void Step(const char* name) { startSteps.emplace_back(name); }
-    void SetPathAfterSave();
 
     std::unique_ptr<CZQDoc> doc_;
     std::unique_ptr<CMainFrame> frame_;

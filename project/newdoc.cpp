@@ -89,6 +89,23 @@ bool IsWeb(const DOCUMENT* d) {
     return d->qstnr && d->qstnr->web;
 }
 
+// The skips of a questionnaire whose medium is now the one its settings
+// give, for one that was paper (with tiles) or a paged survey: they do not
+// survive a change between paper and screens, nor the end of a paged survey.
+// Kept as the document becomes a paged survey they still go from tiles: its
+// next layout turns them into skips from pages, as for skips read. keep:
+// they stay whatever the change.
+void CarrySkips(DOCUMENT* d, int wasPaper, int wasPaged, int keep) {
+    if (!d->body || !Skip_HasAny(d->body)) return;
+    const WEB_SETTINGS* web = d->qstnr ? d->qstnr->web : nullptr;
+    const bool screen = web || (d->qstnr && d->qstnr->kiosk);
+    if (!keep &&
+        ((wasPaper != 0) == screen || (wasPaged && (!web || Web_SurveyMode(web) == WEB_MODE_PERL))))
+        Skip_FreeAll(d->body);
+    else if (!wasPaged && Doc_IsPagedSurvey(d))
+        d->viewFlags |= DOC_VIEW_SKIPS_TO_PAGES;
+}
+
 // ---- Tiles ----
 int AutoTypeAt(TILE_LIST* list, int n) {
     TILE_REF r = {};
@@ -1043,15 +1060,10 @@ int Doc_TakeEdits(DOCUMENT* d, DOCUMENT* work, int hasWeb, int hasKiosk, int was
     d->faces.DeAlloc();
     work->faces.Copy(&d->faces);
 
-    // 2. Skips do not survive a change between paper and screens, nor the
-    // end of a paged survey.
-    const bool screen = hasWeb || hasKiosk;
-    const int mode = hasWeb && work->qstnr ? Web_SurveyMode(work->qstnr->web) : 0;
-    if (!keepSkips && d->body && Skip_HasAny(d->body) &&
-        ((wasPaper != 0) == screen || (wasPaged && (!hasWeb || mode == WEB_MODE_PERL))))
-        Skip_FreeAll(d->body);
+    // 2. The skips follow the medium once its settings are in (step 6).
 
     // 3. Background, paper, page setup, view flag, first page number.
+    const bool screen = hasWeb || hasKiosk;
     if (screen) {
         const int kind = Doc_BackgroundKind(work);
         Doc_SetBackgroundKind(d, kind);
@@ -1105,10 +1117,7 @@ int Doc_TakeEdits(DOCUMENT* d, DOCUMENT* work, int hasWeb, int hasKiosk, int was
         to->kiosk = hasKiosk ? from->kiosk : nullptr;
         if (hasKiosk) from->kiosk = nullptr;
     }
-    // Skips kept as the document becomes a paged survey still go from tiles:
-    // its next layout turns them into skips from pages, as for skips read.
-    if (!wasPaged && Doc_IsPagedSurvey(d) && d->body && Skip_HasAny(d->body))
-        d->viewFlags |= DOC_VIEW_SKIPS_TO_PAGES;
+    CarrySkips(d, wasPaper, wasPaged, keepSkips);
 
     // Answer-summary graphics (graphic kind 4) belong to paged web surveys.
     const bool pagedWeb = hasWeb && d->qstnr && Web_IsPagedMode(Web_SurveyMode(d->qstnr->web));
@@ -1299,6 +1308,8 @@ int Doc_EditApply(DOC_LIST* l, DOC_EDIT_SET* set, int makeWeb, int makeKiosk, in
     if (Pending(u)) return Leave(u, kSrcEditApply);
     int n = set->index;
     if (set->flags & DOC_EDIT_NEW) {
+        // A copy in another medium carries the skips as an edit would.
+        CarrySkips(w, wasPaper, wasPaged, 0);
         SlidesToLists(w);
         n = Proj_InsertDoc(l, w, n, 0);
         if (!n) return Leave(u, kSrcEditApply);

@@ -1,6 +1,7 @@
 #include "report/rpt_suspend.h"
 
 #include "project/docaccess.h"
+#include "project/docformat.h"
 #include "project/docops.h"
 #include "project/docview.h"
 #include "project/project.h"
@@ -45,6 +46,8 @@ void Rpt_ResumeAll(DOC_LIST* l) {
         TileList_SetUpdFlags(d->body, 4);
         TileList_SetUpdFlags(d->pageGraphics, 4);
         d->viewFlags &= uint16_t(~DOC_VIEW_RPT_SUSPENDED);
+        // Its view shows it held back: the next paint lays it out again.
+        if (d->viewWnd) View_InvalidateDoc(d, n, nullptr);
     }
     Tally_ClearCache(Tally_ProjectCache());
 }

@@ -221,9 +221,7 @@ TEST_F(Mends, AMovedQuestionTileTakesItsQuestionAlong) {
         SCOPED_TRACE(how == kDrag ? "dragged" : "cut and pasted");
         const int failures = Failures();
         StartEmpty();
-        InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
-        InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
-        InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
+        InsertCarQuestions();
         ASSERT_EQ(Failures(), failures);
         ASSERT_EQ(QuestionOrder(), "Car Make Comments");
         ClickTile(1, 1);
@@ -344,9 +342,7 @@ TEST_F(Mends, NewSurveySettingsCountTheProjectsQuestions) {
         SCOPED_TRACE(medium);
         const int failures = Failures();
         StartEmpty();
-        InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
-        InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
-        InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
+        InsertCarQuestions();
         ASSERT_EQ(Failures(), failures);
         Step(kDocProperties, [medium](Script& s) {
             s.Sheet([&s, medium](pui::PropertySheet& w) {

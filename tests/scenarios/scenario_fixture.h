@@ -120,6 +120,13 @@ protected:
             });
         });
     }
+    // The questions of a car owners' questionnaire: whether they own a car
+    // (Yes/No), its make and their comments, both written.
+    void InsertCarQuestions() {
+        InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
+        InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
+        InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
+    }
     // Database > Import from > Comma Delimited ASCII with a new map, its
     // sheet answered by s: the reminder on leaving a new map, the map saved
     // as "Answers", the log's OK.

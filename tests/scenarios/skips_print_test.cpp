@@ -79,9 +79,7 @@ std::vector<PRINTED_WORD> Words(const std::string& bbox) {
 // style kept for them, larger than the scale's labels beside them.
 TEST_F(SkipsPrint, PrintWithDataLeavesOutWhatTheFormSkipped) {
     StartEmpty();
-    InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
-    InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
-    InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
+    InsertCarQuestions();
     ASSERT_FALSE(HasFailure());
     AddSkip(1, 2, 3);
     ASSERT_FALSE(HasFailure());
@@ -198,9 +196,7 @@ TEST_F(SkipsPrint, APastedPageGraphicGoesBesideItsPlaceInView) {
 // third.
 void SkipsPrint::PagedAfter(bool reopen) {
     StartEmpty();
-    InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
-    InsertQuestion("Which make is it?", "Make", "Non-repeating or Long Memo");
-    InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
+    InsertCarQuestions();
     ASSERT_FALSE(HasFailure());
     Step(kDocProperties, [](Script& s) {
         s.Sheet([&s](pui::PropertySheet& w) {
