@@ -442,7 +442,9 @@ void FigDraw_TablePaint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TIL
             const int bandBottom = y + p.headerHeight;
             Out out;
             out.pp = pp;
-            if (!g.grey && p.headerHeight > 0) {
+            // The top edge closes the table also when no crosstab gives it
+            // a header band.
+            if (!g.grey) {
                 pp->UseOnePtPen();
                 Rule(pp, x, y, x + g.labelW, y);
                 if (p.headerHeight > 20) {
