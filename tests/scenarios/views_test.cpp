@@ -13,6 +13,8 @@ namespace {
 enum : int {
     kFileSaveAs = 32946,
     kAnswerEntry = 32831,
+    kPublishHtml = 32860,
+    kPublishImages = 33098,
 };
 
 class Views : public ScenarioTest {
@@ -53,6 +55,30 @@ TEST_F(Views, TheStatusBarIsReadyAgainAfterAnswerEntry) {
         ASSERT_EQ(AnsEnt_Frame(), nullptr);
         EXPECT_EQ(Frame()->PaneText(0), "Ready");
     }
+}
+
+// Publish Report, as web pages or as printable images, of a report without
+// figures says that the report has none, and asks for no folder to publish
+// it into.
+TEST_F(Views, PublishingAReportWithoutFiguresSaysItHasNone) {
+    StartEmpty();
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Empty.zq5"); });
+    int report = 0;
+    for (int n = 1; n <= App_DocList()->count; ++n)
+        if (Doc_Kind(Doc(n)) == DOC_RPT && !(Doc(n)->rpt->flags & 0x50)) report = n;
+    ASSERT_GT(report, 0);
+    ShowDoc(report);
+    ASSERT_EQ(Doc(report)->body->count, 0);
+    for (const int command : {kPublishImages, kPublishHtml}) {
+        SCOPED_TRACE(command);
+        shown.clear();
+        Step(command, [](Script& s) { s.MsgBox(pui::kIdOk); });
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, "Publish Report");
+        EXPECT_EQ(shown[0].text, "There are no figures defined for this report yet.");
+    }
+    EXPECT_FALSE(pbase::DirExists(root + "/docs/Empty Report Figures"));
+    EXPECT_FALSE(pbase::DirExists(root + "/docs/Empty Web Report"));
 }
 
 } // namespace
