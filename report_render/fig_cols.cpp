@@ -472,8 +472,7 @@ int FigCols_PaintHeaders(FIG_ITER* it, int x, int y, int c, int groupCols, int c
     if (!it->painter) return Fail(u, kSrcPaint, 0xD001);
     PRINTPAINT* pp = it->painter;
     const int pitch = Fig_GetValDispValue(it->tile);
-    // Without headings (no crosstab) the box is the group's top edge alone.
-    if (c == 1 && Fig_GetOptBits3(it->tile) != 0) {
+    if (c == 1 && Fig_GetOptBits3(it->tile) != 0 && captionHeight > 0) {
         pp->UseOnePtPen();
         POINT box[5] = {{x, y - captionHeight},
                         {x + groupCols * pitch, y - captionHeight},
