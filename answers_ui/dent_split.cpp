@@ -677,6 +677,6 @@ void AnsEnt_RepaintFrame() {
     if (gSplit && gSplit->DocView()) gSplit->DocView()->Invalidate();
 }
 
-void AnsEnt_ClearStatus() {
-    if (pui::FrameWnd* main = MainFrame()) main->SetPaneText(0, "");
+void AnsEnt_ShowIdleStatus() {
+    if (CMainFrame* main = MainFrame_Get()) main->ShowIdleMessage();
 }

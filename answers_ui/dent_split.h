@@ -138,7 +138,7 @@ int AnsEnt_Open();
 CDEntSplit* AnsEnt_Frame();
 // What the session asks of the open frame (nothing without one): closing
 // it as the session ends, repainting its form view, and the main frame's
-// status line cleared.
+// status line back to its idle message once the form's place is gone.
 void AnsEnt_CloseFrame(ENTRY_SESSION* s);
 void AnsEnt_RepaintFrame();
-void AnsEnt_ClearStatus();
+void AnsEnt_ShowIdleStatus();

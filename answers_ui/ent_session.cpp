@@ -181,7 +181,7 @@ void Ent_FreeSession(ENTRY_SESSION** holder) {
         Proj_FreeEntryDocs(l);
         DocWin_ShowSideWindows(l, 0);
     }
-    AnsEnt_ClearStatus();
+    AnsEnt_ShowIdleStatus();
     delete s;
     *holder = nullptr;
 }

@@ -87,7 +87,7 @@ bool CMainFrame::LoadFrame(int menuId) {
     // The default tool bar, docked at the top.
     if (!AddToolBar(pui::kDefaultToolBar, pui::DockSide::Top)) return false;
     // The status bar's four panes: the message, then caps, num and scroll lock.
-    SetPaneText(0, "Ready");
+    ShowIdleMessage();
     SetPaneText(1, "CAP");
     SetPaneText(2, "NUM");
     SetPaneText(3, "SCRL");
@@ -103,6 +103,10 @@ bool CMainFrame::LoadFrame(int menuId) {
     RegisterMenuCommands();
     SetTimer(kWatchdogTimer, kWatchdogMs);
     return true;
+}
+
+void CMainFrame::ShowIdleMessage() {
+    SetPaneText(0, "Ready");
 }
 
 void CMainFrame::UpdateFrameTitle() {

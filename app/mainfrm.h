@@ -44,6 +44,9 @@ public:
     void OpenDocWindow(int n);
     // The caption: the program's name and the project's title.
     void UpdateFrameTitle();
+    // The status bar's message while nothing goes on ("Ready"), shown again
+    // when a window that told the user where they are goes away.
+    void ShowIdleMessage();
 
     // The watchdog's check: with an error pending, writes the recovery file,
     // shows the internal-error box and ends the program.

@@ -224,5 +224,13 @@ void CRptWebPubDlg::OnOK() {
 void Pub_RunReportWebPub(pui::Wnd* owner, DOCUMENT* doc, int mode) {
     CRptWebPubDlg dlg(owner);
     if (!dlg.SetReport(doc, mode)) return;
+    // A report without tiles has nothing to publish (the publish itself
+    // would end with code 3, which reads as a damaged file): the user is
+    // told so before choosing a folder for it.
+    if (!doc->body || doc->body->count < 1) {
+        pui::MessageBox(owner, "There are no figures defined for this report yet.", kCaption,
+                        pui::kMbIconWarning);
+        return;
+    }
     dlg.DoModal();
 }

@@ -442,9 +442,12 @@ void FigDraw_TablePaint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TIL
             const int bandBottom = y + p.headerHeight;
             Out out;
             out.pp = pp;
-            if (!g.grey && p.headerHeight > 0) {
+            // The top edge: over the label column; without a header band
+            // (no crosstab) no heading box closes the data columns, and the
+            // edge runs across the whole table.
+            if (!g.grey) {
                 pp->UseOnePtPen();
-                Rule(pp, x, y, x + g.labelW, y);
+                Rule(pp, x, y, x + (p.headerHeight > 0 ? g.labelW : tableW), y);
                 if (p.headerHeight > 20) {
                     Rule(pp, x, y, x, bandBottom);
                     Rule(pp, x, bandBottom, x + g.labelW, bandBottom);

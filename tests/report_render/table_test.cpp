@@ -451,6 +451,32 @@ bool InkIn(const PAGE_PICTURE& pic, int x0, int x1) {
     return false;
 }
 
+// The dark pixels of each row of a picture.
+std::vector<int> InkPerRow(const PAGE_PICTURE& pic) {
+    std::vector<int> rows(size_t(pic.height), 0);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x)
+            if ((pic.pixels[size_t(y) * size_t(pic.width) + size_t(x)] & 0xFF) < 0x80)
+                ++rows[size_t(y)];
+    return rows;
+}
+
+// Without a crosstab the header band is empty, and the table is closed at
+// its top as at its bottom: in a lines style its first row of ink is a rule
+// as long as the last.
+TEST_F(TableTest, WithoutCrosstabTheLinesStyleClosesTheTableAtItsTop) {
+    Fig_SetOptBits3(&tile, 1);
+    ASSERT_EQ(Layout(), 0) << std::hex << TopError();
+    ASSERT_EQ(Pieces().at(0).headerHeight, 0);
+    const std::vector<int> ink = InkPerRow(Shot(1));
+    ASSERT_EQ(mu.ErrStat_HowMany(), 0) << std::hex << TopError();
+    const auto first = std::find_if(ink.begin(), ink.end(), [](int n) { return n > 0; });
+    const auto last = std::find_if(ink.rbegin(), ink.rend(), [](int n) { return n > 0; });
+    ASSERT_NE(first, ink.end());
+    EXPECT_GT(*last, 40) << "the bottom rule";
+    EXPECT_GE(*first, *last - 2) << "top row of ink " << (first - ink.begin());
+}
+
 TEST_F(TableTest, PiecesInPageColumnTwoAreDrawnOnePitchRight) {
     Stubs(24, FIG_SHOW_COUNTS | FIG_SHOW_PERCENTS, "Branch");
     ASSERT_EQ(Layout(4000, 1440, true, 2), 0) << std::hex << TopError();
