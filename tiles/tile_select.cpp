@@ -297,7 +297,10 @@ void Tile_InvalidateFrame(const TILE_REF* ref, int* invalidated, int doc, int wh
             const TILE_POS& p = ref->qhead->pos;
             InvalidatePage(doc, p.page, {p.left, p.top, p.right, p.bottom});
             any = true;
-        } else if (k >= 6 && k <= 15) {
+        } else if (k >= 6 && k <= 15 && LayoutOf(ref->rhead)) {
+            // A report tile is drawn once it is laid out: one that waits for
+            // its first layout (a report held back until the next save) has
+            // nothing on screen yet.
             TILE_POS p{};
             for (int piece = 0; piece < kMaxPieces && PieceRect(doc, piece, ref, &p); ++piece) {
                 InvalidatePage(doc, p.page, {p.left, p.top, p.right, p.bottom});

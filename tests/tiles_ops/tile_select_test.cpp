@@ -159,6 +159,28 @@ TEST_F(TileSelectTest, InvalidationNeedsADrawingViewAndItsOperation) {
     Clear();
 }
 
+// A report tile that waits for its first layout (its report held back
+// until the next save) is not on screen yet: clearing a selection that
+// holds it invalidates nothing and reports nothing.
+TEST_F(TileSelectTest, ANewReportTileBeforeItsLayoutLeavesTheSelectionQuietly) {
+    Tile_NewList(&list, TILE_LIST_RPT);
+    for (int kind : {TILE_KIND_RPT_GRAPHIC, TILE_KIND_RPT_GRAPHIC}) {
+        TILE_REF r;
+        Tile_NewRef(&r, kind, 1, nullptr, nullptr);
+        Tile_Insert(list, &r, list->count + 1, 0, nullptr, 1, 1, 0);
+    }
+    ASSERT_EQ(TopErr(), 0);
+    ASSERT_EQ(list->count, 2);
+    Tile_Select(list, 1, 0, 1);
+    Tile_Select(list, 2, 0, 1);
+    gInval.clear();
+    Tile_ClearSel(list, 1);
+    EXPECT_EQ(TopErr(), 0);
+    EXPECT_EQ(list->selCount, 0);
+    EXPECT_TRUE(gInval.empty());
+    Clear();
+}
+
 TEST_F(TileSelectTest, ClearingALargeSelectionShrinksItsBlock) {
     Fill(TILE_LIST_QST, TILE_KIND_QST, 30);
     for (int n = 1; n <= 30; ++n)
