@@ -1,0 +1,75 @@
+// Exports of what the user typed, read back by the program: texts that the
+// tagged format holds between double quotes without an escape.
+#include "scenario_fixture.h"
+
+#include "editing/scale_dlg.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
+
+#include <string>
+
+namespace {
+
+enum : int {
+    kFileClose = 57602,
+    kFileOpen = 32947,
+    kFileSaveAs = 32946,
+    kInsertScale = 32922,
+    kExportTagged = 33037,
+    kBoxesDlg = 1185, // the scale editor's first dialog
+    kPatternDlg = 1189,
+};
+
+class Export : public ScenarioTest {
+protected:
+    // The scale of the project whose name is name (0 for none).
+    static const SCALE_RCD* ScaleNamed(const std::string& name) {
+        const SCALE_LIST* list = Qst_ProjectStore()->scales;
+        for (int n = 1; list && n <= list->count; ++n)
+            if (const SCALE_RCD* sc = Scale_GetRecord(list, n); sc && sc->name && sc->name == name)
+                return sc;
+        return nullptr;
+    }
+};
+
+// A pattern typed with double quotes for literals (an answer such as "12"
+// with its quotes): the tagged export writes the file, with apostrophes in
+// their place, and the file opened again gives the scale with that pattern
+// (the export ended "UNsuccessfully", 0x6613:D011).
+TEST_F(Export, APatternTypedWithDoubleQuotesExportsAsTaggedAndOpensAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartEmpty());
+    Step(kInsertScale, [](Script& s) {
+        s.Dialog(kBoxesDlg, [](pui::TopWnd& w) {
+            w.AsDialog()->Item(kScName).Type("Quoted code");
+            w.AsDialog()->Press(kScTypePattern);
+        });
+        s.Dialog(kPatternDlg, [](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            d.Item(kScPattern).Type("\\\"00\\\"");
+            d.Press(CScDlg_Patt::kUnique);
+            d.Press(pui::kIdOk);
+        });
+    });
+    ASSERT_NE(ScaleNamed("Quoted code"), nullptr);
+    InsertQuestion("Your code in quotes", "Code", "Quoted code");
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Quoted.zq5"); });
+    ASSERT_FALSE(HasFailure());
+
+    std::string header;
+    const std::string pm3 = ExportFile(kExportTagged, "quoted.pm3", &header);
+    EXPECT_NE(header.find("Successfully"), std::string::npos) << header;
+    EXPECT_EQ(header.find("UNsuccessfully"), std::string::npos) << header;
+    EXPECT_NE(ReadText(pm3).find(" PATTERN=\"\\'00\\'\""), std::string::npos) << ReadText(pm3);
+
+    Proj_ClearChanged();
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) {
+        s.OpenFile(pm3).MsgBox(pui::kIdOk).SaveFile(root + "/docs/FromQuoted.zq5");
+    });
+    const SCALE_RCD* sc = ScaleNamed("Quoted code");
+    ASSERT_NE(sc, nullptr);
+    EXPECT_STREQ(sc->pattern ? sc->pattern : "", "\\'00\\'");
+}
+
+} // namespace
