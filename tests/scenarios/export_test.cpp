@@ -1,5 +1,6 @@
 // Exports of what the user typed, read back by the program: texts that the
-// tagged format holds between double quotes without an escape.
+// tagged format holds between double quotes without an escape, labels it
+// requires.
 #include "scenario_fixture.h"
 
 #include "editing/scale_dlg.h"
@@ -70,6 +71,20 @@ TEST_F(Export, APatternTypedWithDoubleQuotesExportsAsTaggedAndOpensAgain) {
     const SCALE_RCD* sc = ScaleNamed("Quoted code");
     ASSERT_NE(sc, nullptr);
     EXPECT_STREQ(sc->pattern ? sc->pattern : "", "\\'00\\'");
+}
+
+// A question whose report label was typed as blanks only: the tagged export
+// writes the file, naming the question's field as one without a label (the
+// file's field list refused the blank label, 0x6613:D011).
+TEST_F(Export, AReportLabelOfBlanksExportsAsTaggedAsNoLabel) {
+    ASSERT_NO_FATAL_FAILURE(StartEmpty());
+    InsertQuestion("Shopped here before?", "     ", "Yes/No (Yes best)");
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Blank.zq5"); });
+    ASSERT_FALSE(HasFailure());
+    std::string header;
+    const std::string pm3 = ExportFile(kExportTagged, "blank.pm3", &header);
+    EXPECT_EQ(header.find("UNsuccessfully"), std::string::npos) << header;
+    EXPECT_NE(ReadText(pm3).find("REPORTNAME=\"Untitled+Q1\""), std::string::npos) << ReadText(pm3);
 }
 
 } // namespace
