@@ -32,6 +32,17 @@ protected:
                 return sc;
         return nullptr;
     }
+    // The project saved as name.zq5, then File > Export tagged to name.pm3,
+    // which reports success. The file's text.
+    std::string SaveAndExportTagged(const std::string& name) {
+        Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/" + name + ".zq5"); });
+        std::string header;
+        pm3 = ExportFile(kExportTagged, name + ".pm3", &header);
+        EXPECT_NE(header.find("Successfully"), std::string::npos) << header;
+        EXPECT_EQ(header.find("UNsuccessfully"), std::string::npos) << header;
+        return ReadText(pm3);
+    }
+    std::string pm3;
 };
 
 // A pattern typed with double quotes for literals (an answer such as "12"
@@ -54,14 +65,9 @@ TEST_F(Export, APatternTypedWithDoubleQuotesExportsAsTaggedAndOpensAgain) {
     });
     ASSERT_NE(ScaleNamed("Quoted code"), nullptr);
     InsertQuestion("Your code in quotes", "Code", "Quoted code");
-    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Quoted.zq5"); });
     ASSERT_FALSE(HasFailure());
-
-    std::string header;
-    const std::string pm3 = ExportFile(kExportTagged, "quoted.pm3", &header);
-    EXPECT_NE(header.find("Successfully"), std::string::npos) << header;
-    EXPECT_EQ(header.find("UNsuccessfully"), std::string::npos) << header;
-    EXPECT_NE(ReadText(pm3).find(" PATTERN=\"\\'00\\'\""), std::string::npos) << ReadText(pm3);
+    const std::string text = SaveAndExportTagged("Quoted");
+    EXPECT_NE(text.find(" PATTERN=\"\\'00\\'\""), std::string::npos) << text;
 
     Proj_ClearChanged();
     Step(kFileClose);
@@ -79,12 +85,9 @@ TEST_F(Export, APatternTypedWithDoubleQuotesExportsAsTaggedAndOpensAgain) {
 TEST_F(Export, AReportLabelOfBlanksExportsAsTaggedAsNoLabel) {
     ASSERT_NO_FATAL_FAILURE(StartEmpty());
     InsertQuestion("Shopped here before?", "     ", "Yes/No (Yes best)");
-    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Blank.zq5"); });
     ASSERT_FALSE(HasFailure());
-    std::string header;
-    const std::string pm3 = ExportFile(kExportTagged, "blank.pm3", &header);
-    EXPECT_EQ(header.find("UNsuccessfully"), std::string::npos) << header;
-    EXPECT_NE(ReadText(pm3).find("REPORTNAME=\"Untitled+Q1\""), std::string::npos) << ReadText(pm3);
+    const std::string text = SaveAndExportTagged("Blank");
+    EXPECT_NE(text.find("REPORTNAME=\"Untitled+Q1\""), std::string::npos) << text;
 }
 
 } // namespace
