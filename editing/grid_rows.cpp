@@ -703,10 +703,11 @@ bool CQGrid_Axis::Store(bool finishing) {
         Warn(this, message);
         return false;
     }
+    // The list is made again from the entries as stored, so that it reads as
+    // the working grid: a wizard's Finish stores the page as it is left and
+    // then with the final checks, which see what the first store kept.
+    MakeList();
     GotoItem(kAdd);
-    listMade_ = false;
-    cur_ = -1;
-    curRow_ = curCol_ = 0;
     return true;
 }
 
