@@ -869,8 +869,7 @@ bool CQGrid_Rows::StoreEntries(bool final) {
             }
         }
         if (content && final && !labelled) {
-            Warn(this, "There are no question labels to be saved. A grid must have at least one "
-                       "labeled question.");
+            Warn(this, kNoRowsText);
             return false;
         }
         if (layout && anyQst && !visible) {
@@ -1076,7 +1075,7 @@ bool CQGrid_Cols::StoreEntries(bool final) {
             }
         }
     if (content && final && !withScale) {
-        Warn(this, "There are no scaled columns to be saved. A grid must have at least one scale.");
+        Warn(this, kNoColsText);
         return false;
     }
     if (layout && anyScaleCol && !visible) {

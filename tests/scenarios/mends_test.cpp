@@ -423,42 +423,51 @@ TEST_F(Mends, TheSaveNoticeShowsWhenStoredAnswersNeedAdjusting) {
     }
 }
 
-// A new grid's wizard on its advanced pages, Finish on the Rows page before
-// any row has a label (Finish became available on the Quick Set page first):
-// the grid is refused with the page's message and the sheet stays, where it
-// went on without a question row and failed inside (0x39E1:D011); with a row
-// and a scaled column the grid goes in.
-TEST_F(Mends, AGridFinishedWithoutLabelledRowsOnTheRowsPageIsRefused) {
-    ASSERT_NO_FATAL_FAILURE(StartEmpty());
-    Step(kInsertGrid, [](Script& s) {
-        s.Sheet([&s](pui::PropertySheet& w) {
-            ASSERT_TRUE(w.GetPage(0)->Item(kGridName).Type("Departments"));
-            ASSERT_TRUE(w.Press(pui::kIdWizNext)); // the Quick Set page
-            ASSERT_TRUE(w.Press(pui::kIdWizBack));
-            ASSERT_TRUE(w.GetPage(0)->Item(kGridAdvanced).Click());
-            ASSERT_TRUE(w.Press(pui::kIdWizNext)); // the Rows page
-            pui::Dialog& rows = *w.GetActivePage();
-            s.MsgBox(pui::kIdOk);
-            w.Press(pui::kIdWizFinish);
-            ASSERT_FALSE(w.IsEnded());
-            EXPECT_EQ(s.Last().text, "There are no question labels to be saved. A grid must "
-                                     "have at least one labeled question.");
-            EXPECT_EQ(w.GetActivePage(), &rows);
-            pui::GridCtl& list = rows.Grid(kGridRowList);
-            ASSERT_TRUE(rows.Press(kAddRow));
-            ASSERT_TRUE(list.TypeCell(list.GetRowCount(), 2, "Food"));
-            ASSERT_TRUE(w.Press(pui::kIdWizNext)); // the Columns page
-            pui::Dialog& cols = *w.GetActivePage();
-            ASSERT_TRUE(cols.Grid(kGridColList).SetCurrentCell(2, 3));
-            pui::Control& scales = cols.Item(kGridScaleList);
-            ASSERT_GT(scales.GetCount(), 0);
-            ASSERT_TRUE(scales.Choose(0));
-            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+// A new grid's wizard set to its advanced pages after Finish became
+// available on the Quick Set page, and Finish pressed before any row has a
+// label, on the Rows page or at once on the General page: the grid is refused
+// with the Rows page's message and the sheet stays, where it went on without
+// a question row and failed inside (0x39E1:D011); with a row and a scaled
+// column the grid goes in.
+TEST_F(Mends, AGridFinishedWithoutLabelledRowsIsRefused) {
+    for (const bool onRows : {true, false}) {
+        SCOPED_TRACE(onRows ? "on the Rows page" : "on the General page");
+        const int failures = Failures();
+        ASSERT_NO_FATAL_FAILURE(StartEmpty());
+        Step(kInsertGrid, [onRows](Script& s) {
+            s.Sheet([&s, onRows](pui::PropertySheet& w) {
+                ASSERT_TRUE(w.GetPage(0)->Item(kGridName).Type("Departments"));
+                ASSERT_TRUE(w.Press(pui::kIdWizNext)); // the Quick Set page
+                ASSERT_TRUE(w.Press(pui::kIdWizBack));
+                ASSERT_TRUE(w.GetPage(0)->Item(kGridAdvanced).Click());
+                if (onRows) ASSERT_TRUE(w.Press(pui::kIdWizNext));
+                pui::Dialog* page = w.GetActivePage();
+                s.MsgBox(pui::kIdOk);
+                w.Press(pui::kIdWizFinish);
+                ASSERT_FALSE(w.IsEnded());
+                EXPECT_EQ(s.Last().text, "There are no question labels to be saved. A grid "
+                                         "must have at least one labeled question.");
+                EXPECT_EQ(w.GetActivePage(), page);
+                if (!onRows) ASSERT_TRUE(w.Press(pui::kIdWizNext));
+                pui::Dialog& rows = *w.GetActivePage();
+                pui::GridCtl& list = rows.Grid(kGridRowList);
+                if (list.GetRowCount() < 2) ASSERT_TRUE(rows.Press(kAddRow));
+                ASSERT_TRUE(list.TypeCell(list.GetRowCount(), 2, "Food"));
+                ASSERT_TRUE(w.Press(pui::kIdWizNext)); // the Columns page
+                pui::Dialog& cols = *w.GetActivePage();
+                ASSERT_TRUE(cols.Grid(kGridColList).SetCurrentCell(2, 3));
+                pui::Control& scales = cols.Item(kGridScaleList);
+                ASSERT_GT(scales.GetCount(), 0);
+                ASSERT_TRUE(scales.Choose(0));
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
         });
-    });
-    QST_STORE* store = Qst_ProjectStore();
-    ASSERT_EQ(Qst_Count(store), 1);
-    EXPECT_GT(Qst_Get(store, 1)->grid, 0);
+        ASSERT_EQ(Failures(), failures);
+        QST_STORE* store = Qst_ProjectStore();
+        ASSERT_EQ(Qst_Count(store), 1);
+        EXPECT_GT(Qst_Get(store, 1)->grid, 0);
+        Again();
+    }
 }
 
 } // namespace
