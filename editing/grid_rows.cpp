@@ -703,10 +703,11 @@ bool CQGrid_Axis::Store(bool finishing) {
         Warn(this, message);
         return false;
     }
+    // The list is made again from the entries as stored, so that it reads as
+    // the working grid: a wizard's Finish stores the page as it is left and
+    // then with the final checks, which see what the first store kept.
+    MakeList();
     GotoItem(kAdd);
-    listMade_ = false;
-    cur_ = -1;
-    curRow_ = curCol_ = 0;
     return true;
 }
 
@@ -868,8 +869,7 @@ bool CQGrid_Rows::StoreEntries(bool final) {
             }
         }
         if (content && final && !labelled) {
-            Warn(this, "There are no question labels to be saved. A grid must have at least one "
-                       "labeled question.");
+            Warn(this, kNoRowsText);
             return false;
         }
         if (layout && anyQst && !visible) {
@@ -1075,7 +1075,7 @@ bool CQGrid_Cols::StoreEntries(bool final) {
             }
         }
     if (content && final && !withScale) {
-        Warn(this, "There are no scaled columns to be saved. A grid must have at least one scale.");
+        Warn(this, kNoColsText);
         return false;
     }
     if (layout && anyScaleCol && !visible) {

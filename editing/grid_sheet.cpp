@@ -5,6 +5,7 @@
 #include "appstate/dlg_helpers.h"
 #include "appstate/objkind.h"
 #include "editing/qst_sheet.h"
+#include "editing/grid_sheet_util.h"
 #include "editing/qst_sheet_ids.h"
 #include "editing/scale_util.h"
 #include "platform/base/runstate.h"
@@ -305,6 +306,12 @@ int CQGrid::CheckOnOk(CQGrid_Page* page) {
     // (a labelled row, a scale for each column) still hold.
     if (page != &quick && GetPageIndex(&quick) >= 0 && quick.Exists() && !quick.Store(true)) {
         SetActivePage(&quick);
+        return 0;
+    }
+    // Whichever pages were shown (a Finish on the General page stores none
+    // of them), no grid without a question row or a scale column goes in.
+    if (const int lacks = Grid_EditWorkLacks(set_)) {
+        gridsheet::Warn(this, lacks == 1 ? gridsheet::kNoRowsText : gridsheet::kNoColsText);
         return 0;
     }
     if (tile_) {

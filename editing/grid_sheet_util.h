@@ -24,6 +24,12 @@ constexpr int kLabelMax = 200;
 constexpr int kRptLineMax = 98;
 constexpr int kShownLabelMax = 100;
 constexpr const char* kCaption = "Question Grid";
+// The final checks' refusals of a grid without a labelled question row and
+// without a scale column.
+constexpr const char* kNoRowsText =
+    "There are no question labels to be saved. A grid must have at least one labeled question.";
+constexpr const char* kNoColsText =
+    "There are no scaled columns to be saved. A grid must have at least one scale.";
 
 inline QST_STORE* QStore() {
     return Qst_ProjectStore();

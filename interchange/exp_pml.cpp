@@ -260,7 +260,10 @@ void WriteFields(RUN& r, int test) {
         // field without a scale.
         if (!rcd || !Qst_GetScale(s, q)) continue;
         std::string label = Plain(Qst_GetRptLabel(rcd, 0, 1), kLabelMax);
-        if (label.empty()) label = "Untitled Q" + std::to_string(q);
+        // The file keeps a label trimmed and refuses an empty one: a label
+        // of blanks is none.
+        if (label.find_first_not_of(' ') == std::string::npos)
+            label = "Untitled Q" + std::to_string(q);
         const char* uid = rcd->uid[0] ? rcd->uid : nullptr;
         if (!r.Ok(r.pml->InsertField(rcd->scale, label.c_str(), q, uid))) break;
         std::string text = Plain(Qst_GetText(rcd, 0, 1), kTextMax);

@@ -506,7 +506,7 @@ int16_t CPmlScales::WriteScale(PML_WRITER32* w, int number, const PML_SCALE& s) 
     if (s.name.empty()) return PML_BADARG;
     if (s.kind == PML_SC_WRITTEN && s.ansKind > 3) return PML_BADARG;
     for (const PML_TEXT* t : {&s.format, &s.pattern})
-        if (t->has && (t->s.size() > 200 || std::strchr(t->s.c_str(), '"'))) return PML_BADARG;
+        if (t->has && t->s.size() > 200) return PML_BADARG;
     int16_t rc = Putf(w, "   <SCALE=%d TYPE=%s", number, type);
     auto kw = [&](bool on, const char* word) {
         if (rc == PML_OK && on) rc = Putf(w, " %s", word);

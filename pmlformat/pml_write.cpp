@@ -4,6 +4,7 @@
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -246,11 +247,13 @@ int16_t PML_WriteStr(PML_OUTFILE* f, const char* text) {
 
 int16_t PmlWriteRawQuoted(PML_OUTFILE* f, const char* text) {
     if (!f) return PML_BADARG;
-    if (text && std::strchr(text, '"')) return PML_BADARG;
-    int16_t rc = PML_WriteBuff(f, "\"", 1);
-    if (rc == PML_OK) rc = PML_WriteStr(f, text);
-    if (rc == PML_OK) rc = PML_WriteBuff(f, "\"", 1);
-    return rc;
+    // A quoted value ends at the next double quote and knows no escape: one
+    // inside the text is written as an apostrophe, which reads back as one.
+    std::string raw = text ? text : "";
+    std::replace(raw.begin(), raw.end(), '"', '\'');
+    raw.insert(raw.begin(), '"');
+    raw.push_back('"');
+    return PML_WriteBuff(f, raw.data(), int32_t(raw.size()));
 }
 
 int16_t _PML_WritePtcToPml(PML_OUTFILE* f, const char* text, int attrForm) {
@@ -341,11 +344,16 @@ int16_t PML_TileGridTagStart(PML_WRITER32* w, int tile, int beside, int width, i
     if (!HasFile(w) || w->oldGen || tile < 1 || tile > 3000 || rows < 1 || cols < 1 ||
         arrangement != 1)
         return PML_BADARG;
-    if ((name && std::strchr(name, '"')) || (uid && std::strchr(uid, '"'))) return PML_BADARG;
+    // An identifier is matched as it stands: one with a double quote is no
+    // identifier of the system's.
+    if (uid && std::strchr(uid, '"')) return PML_BADARG;
     int16_t rc =
         Out(w, "         <TILE=%d GRID SCALEDCOLS FLDROWS=%d FLDCOLS=%d", tile, rows, cols);
     if (rc == PML_OK) rc = Position(w, beside, width);
-    if (rc == PML_OK && name && *name) rc = Out(w, " NAME=\"%s\"", name);
+    if (rc == PML_OK && name && *name) {
+        rc = Out(w, " NAME=");
+        if (rc == PML_OK) rc = PmlWriteRawQuoted(w->file, name);
+    }
     if (rc == PML_OK && uid && *uid) rc = Out(w, " UID=\"%s\"", uid);
     if (rc == PML_OK) rc = Out(w, ">\r\n");
     return rc;

@@ -72,7 +72,8 @@ BRINDLEX_API int16_t PML_MultiCbAnsOut(PML_WRITER32* w, const PML_FIELDCODE* fc)
 // Formatted text in its quoted form: attribute form drops line breaks, body
 // form keeps them as "%0D%0A" and CR LF.
 BRINDLEX_API int16_t _PML_WritePtcToPml(PML_OUTFILE* f, const char* text, int attrForm);
-// Raw quoted text; -4 for a text holding a double quote, which has no escape.
+// Raw quoted text as it is held, between double quotes; a double quote has
+// no escape there and is written as an apostrophe.
 BRINDLEX_API int16_t PmlWriteRawQuoted(PML_OUTFILE* f, const char* text);
 // The date text "%s %d, %d %02d:%02d" of a file time in local time.
 BRINDLEX_API void PmlFormatDate(uint64_t fileTime, char* out21);

@@ -46,6 +46,11 @@ GRID_EDIT_WORK* WorkOf(QST_EDIT_SET* set) {
     return set && set->editKind == QST_EDIT_KIND_GRID ? static_cast<GRID_EDIT_WORK*>(set->work)
                                                       : nullptr;
 }
+const GRID_EDIT_WORK* WorkOf(const QST_EDIT_SET* set) {
+    return set && set->editKind == QST_EDIT_KIND_GRID
+               ? static_cast<const GRID_EDIT_WORK*>(set->work)
+               : nullptr;
+}
 bool On(const QST_EDIT_MARKS* m, int item) {
     return m && Edit_PropMaskTest(m, item, 0) != 0;
 }
@@ -373,6 +378,20 @@ int StoreNumberOf(QST_STORE* s, const QST_RCD* q) {
 
 } // namespace
 
+int Grid_EditWorkLacks(const QST_EDIT_SET* set) {
+    const GRID_EDIT_WORK* w = WorkOf(set);
+    if (!w) return 0;
+    const bool insert = (set->flags & QST_EDIT_INSERT) != 0;
+    auto none = [](const auto* e, int count) {
+        for (int i = 0; i < count && i < kGridEditMax; ++i)
+            if (Kind(e[i].flags) == GRID_WORK_ITEM) return false;
+        return true;
+    };
+    if ((insert || On(&set->marks, QST_ITEM_GRID_ROWS)) && none(w->rows, w->rowCount)) return 1;
+    if ((insert || On(&set->marks, QST_ITEM_GRID_COLS)) && none(w->cols, w->colCount)) return 2;
+    return 0;
+}
+
 int Grid_CommitEdit(QST_STORE* s, QST_EDIT_SET* set, int n, const DOCUMENT*) {
     const uint16_t src = kSrcCommit;
     if (QErr_Enter(src)) return 0;
@@ -383,15 +402,7 @@ int Grid_CommitEdit(QST_STORE* s, QST_EDIT_SET* set, int n, const DOCUMENT*) {
     AXIS rows, cols;
     rows.on = insert || On(m, QST_ITEM_GRID_ROWS);
     cols.on = insert || On(m, QST_ITEM_GRID_COLS);
-    auto items = [](auto* e, int count) {
-        int k = 0;
-        for (int i = 0; i < count; ++i)
-            if (Kind(e[i].flags) == GRID_WORK_ITEM) ++k;
-        return k;
-    };
-    if (w->rowCount > kGridEditMax || w->colCount > kGridEditMax ||
-        (rows.on && items(w->rows, w->rowCount) < 1) ||
-        (cols.on && items(w->cols, w->colCount) < 1))
+    if (w->rowCount > kGridEditMax || w->colCount > kGridEditMax || Grid_EditWorkLacks(set))
         return QErr_Report(src, 0xD011), 0;
     if (insert && n != 0) return QErr_Report(src, 0xD011), 0;
     if (insert) {

@@ -55,8 +55,12 @@ extern const char* const kGridDefaultName;
 // grid tile with a record or without a work area; 0xD011 when the tile's
 // lists name a grid row or column beyond the grid).
 void Grid_LoadEditWork(TILE_REF* ref, QST_EDIT_SET* set, const DOCUMENT* doc);
+// What the work area lacks to be committed: 1 no question row, 2 no scale
+// column (in an insert, or when its rows or columns are edited), else 0.
+int Grid_EditWorkLacks(const QST_EDIT_SET* set);
 // Commits the work area to grid n (an edit) or to a new grid (an insert, n
-// 0); gives the grid's number, 0 on a failure.
+// 0); gives the grid's number, 0 on a failure (0xD011 for a work area that
+// lacks rows or columns, or holds more than it can).
 int Grid_CommitEdit(QST_STORE* store, QST_EDIT_SET* set, int n, const DOCUMENT* doc);
 // Commits the work area and makes *out a new grid tile of the grid with the
 // edit applied (the caller puts it into the document).

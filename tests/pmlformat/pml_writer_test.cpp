@@ -165,7 +165,13 @@ TEST_F(PmlWriter, TagTexts) {
         "         <TILE=5 GRID SCALEDCOLS FLDROWS=3 FLDCOLS=2 TIWIDTH=2 NAME=\"Grid\" "
         "UID=\"abcd-efgh-ijk\">\r\n");
     add(PML_TileGridTagStart(w_, 5, 0, 2, 3, 2, 2, "", ""), -4, "");
-    add(PML_TileGridTagStart(w_, 5, 0, 2, 3, 2, 1, "say \"hi\"", ""), -4, "");
+    // A name's double quotes, which a quoted value cannot hold, are written
+    // as apostrophes; an identifier holding one is none.
+    add(PML_TileGridTagStart(w_, 5, 0, 2, 3, 2, 1, "say \"hi\"", ""), 0,
+        "         <TILE=5 GRID SCALEDCOLS FLDROWS=3 FLDCOLS=2 TIWIDTH=2 NAME=\"say 'hi'\">\r\n");
+    add(PML_TileGridTagStart(w_, 5, 0, 2, 3, 2, 1, "", "ab\"cd"), -4, "");
+    add(PmlWriteRawQuoted(w_->file, "#,##0 \"kg\""), 0, "\"#,##0 'kg'\"");
+    add(PmlWriteRawQuoted(w_->file, nullptr), 0, "\"\"");
     add(PML_EntryTagOut(w_, 12, 251, 1, 2, 3, 4), 0, "            <ENTRY=251 AT=1,2,3,4>\r\n");
     add(PML_EntryTagOut(w_, 21, -2, 0, 0, 5, 5), 0,
         "                     <ENTRY=OTHERBOX AT=0,0,5,5>\r\n");

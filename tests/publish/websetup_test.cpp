@@ -509,13 +509,10 @@ TEST_F(WebSetup, AFailureLeftOnTheErrorStackIsNamed) {
         std::filesystem::create_directories(root + "/" + f);
     const std::string prog = App_GetOptions()->progDir;
     std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", ZQ_SHIPPED_PROGRAM_DIR);
-    // Question 2 takes written answers in a pattern with a double quote,
-    // which the tagged format cannot quote: the tagged-format writer gives
-    // up on it.
-    const int written = ScaleOf(SC_WRITTEN);
-    ASSERT_GT(written, 0);
-    App_GetUtil()->ShoStrCpy(&Scale_GetRecord(Store()->scales, written)->pattern, "AA\"9");
-    const_cast<QST_RCD*>(Qst_Get(Store(), 2))->scale = int16_t(written);
+    // Question 2 carries an identifier of no shape the system makes (a
+    // damaged file's): the tagged-format writer gives up on it.
+    std::snprintf(const_cast<QST_RCD*>(Qst_Get(Store(), 2))->uid, kQstUidSize, "%s",
+                  "not an id!!!");
     std::string heading, log;
     Run([&](COnlineWX31& d) {
         script.MsgBox(pui::kIdYes)

@@ -503,23 +503,6 @@ protected:
         ADD_FAILURE() << "no " << text << " in " << all;
     }
     // An export through its sheet to the file of that name, the map kept.
-    std::string Export(int command, const std::string& name) {
-        const std::string path = root + "/docs/" + name;
-        Step(command, [&](Script& s) {
-            s.SaveFile(path).Sheet([](pui::PropertySheet& w) {
-                for (int guard = 0; guard < 10 && w.GetActiveIndex() + 1 < w.GetPageCount();
-                     ++guard)
-                    EXPECT_TRUE(w.Press(pui::kIdWizNext));
-                EXPECT_TRUE(w.Press(w.IsWizard() ? pui::kIdWizFinish : pui::kIdOk));
-            });
-            s.Dialog(CImpExpSaveDlg::kTemplate, [&](pui::TopWnd& w) {
-                w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, name);
-                w.Press(pui::kIdYes);
-            });
-            s.Dialog(CImpExpDone::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdOk); });
-        });
-        return path;
-    }
     static std::string Answer(int q, int form) {
         const char* t = nullptr;
         return Ans_GetAnsText(q, 0, form, -1, &t) == 0 && t ? t : "";
@@ -577,7 +560,7 @@ TEST_F(AnswersReport, GeneratedAnswersImportedCountedExportedAndReopened) {
 
     // Database > Export to: comma-delimited text, an SQLite file, the tagged
     // format; each read back.
-    const std::string csv = Export(kExportComma, "exported.csv");
+    const std::string csv = ExportFile(kExportComma, "exported.csv");
     const std::vector<std::vector<std::string>> rows = ParseCsv(ReadText(csv));
     ASSERT_EQ(rows.size(), forms.size());
     for (size_t i = 0; i < forms.size(); ++i) {
@@ -590,7 +573,7 @@ TEST_F(AnswersReport, GeneratedAnswersImportedCountedExportedAndReopened) {
                 << "record " << i + 1 << " Q" << q;
         }
     }
-    const std::string db = Export(kExportDb, "exported.sqlite");
+    const std::string db = ExportFile(kExportDb, "exported.sqlite");
     {
         sqlite3* h = nullptr;
         ASSERT_EQ(sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -630,7 +613,7 @@ TEST_F(AnswersReport, GeneratedAnswersImportedCountedExportedAndReopened) {
                     << "row " << i + 1 << " Q" << q;
         }
     }
-    const std::string pm3 = Export(kExportPm3, "exported.pm3");
+    const std::string pm3 = ExportFile(kExportPm3, "exported.pm3");
     {
         const std::string text = ReadText(pm3);
         EXPECT_NE(text.find("<PML REVISION="), std::string::npos);
@@ -961,7 +944,7 @@ TEST_F(AnswersReport, ATaggedFileOpensWithItsObjectTree) {
     ASSERT_FALSE(HasFailure());
     Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Tagged.zq5"); });
     ImportComma(WriteFile("generated.csv", Csv(Generate(400))));
-    const std::string pm3 = Export(kExportPm3, "tagged.pm3");
+    const std::string pm3 = ExportFile(kExportPm3, "tagged.pm3");
     Step(kFileSave);
     Step(kFileClose);
     Step(kFileOpen, [&](Script& s) {

@@ -2,7 +2,7 @@
 // answer saved twice, the question sheet's scope without a tile, a dragged
 // question tile and the question order, a tile beside the previous one,
 // the paper and question count of new documents and settings, the File
-// Save Notice.
+// Save Notice, a new grid finished on its Rows page.
 #include "scenario_fixture.h"
 
 #include "answers/ans_access.h"
@@ -51,6 +51,16 @@ enum : int {
     kWidth = 2044, // its dimensions page
     // The File Save Notice
     kSaveNotice = 1338,
+    // Insert > Grid of Questions: the name on its General page, the setup
+    // level, the lists of the Rows and Columns pages and the scale of a
+    // column
+    kInsertGrid = 32932,
+    kGridName = 3821,
+    kGridAdvanced = 3054,
+    kGridRowList = 3449,
+    kGridColList = 3451,
+    kGridScaleList = 2838,
+    kAddRow = 3091,
 };
 
 class Mends : public ScenarioTest {
@@ -405,6 +415,53 @@ TEST_F(Mends, TheSaveNoticeShowsWhenStoredAnswersNeedAdjusting) {
         for (size_t i = before; i < shown.size(); ++i)
             noticed = noticed || shown[i].templateId == kSaveNotice;
         EXPECT_EQ(noticed, c.notice);
+        Again();
+    }
+}
+
+// A new grid's wizard set to its advanced pages after Finish became
+// available on the Quick Set page, and Finish pressed before any row has a
+// label, on the Rows page or at once on the General page: the grid is refused
+// with the Rows page's message and the sheet stays, where it went on without
+// a question row and failed inside (0x39E1:D011); with a row and a scaled
+// column the grid goes in.
+TEST_F(Mends, AGridFinishedWithoutLabelledRowsIsRefused) {
+    for (const bool onRows : {true, false}) {
+        SCOPED_TRACE(onRows ? "on the Rows page" : "on the General page");
+        const int failures = Failures();
+        ASSERT_NO_FATAL_FAILURE(StartEmpty());
+        Step(kInsertGrid, [onRows](Script& s) {
+            s.Sheet([&s, onRows](pui::PropertySheet& w) {
+                ASSERT_TRUE(w.GetPage(0)->Item(kGridName).Type("Departments"));
+                ASSERT_TRUE(w.Press(pui::kIdWizNext)); // the Quick Set page
+                ASSERT_TRUE(w.Press(pui::kIdWizBack));
+                ASSERT_TRUE(w.GetPage(0)->Item(kGridAdvanced).Click());
+                if (onRows) ASSERT_TRUE(w.Press(pui::kIdWizNext));
+                pui::Dialog* page = w.GetActivePage();
+                s.MsgBox(pui::kIdOk);
+                w.Press(pui::kIdWizFinish);
+                ASSERT_FALSE(w.IsEnded());
+                EXPECT_EQ(s.Last().text, "There are no question labels to be saved. A grid "
+                                         "must have at least one labeled question.");
+                EXPECT_EQ(w.GetActivePage(), page);
+                if (!onRows) ASSERT_TRUE(w.Press(pui::kIdWizNext));
+                pui::Dialog& rows = *w.GetActivePage();
+                pui::GridCtl& list = rows.Grid(kGridRowList);
+                if (list.GetRowCount() < 2) ASSERT_TRUE(rows.Press(kAddRow));
+                ASSERT_TRUE(list.TypeCell(list.GetRowCount(), 2, "Food"));
+                ASSERT_TRUE(w.Press(pui::kIdWizNext)); // the Columns page
+                pui::Dialog& cols = *w.GetActivePage();
+                ASSERT_TRUE(cols.Grid(kGridColList).SetCurrentCell(2, 3));
+                pui::Control& scales = cols.Item(kGridScaleList);
+                ASSERT_GT(scales.GetCount(), 0);
+                ASSERT_TRUE(scales.Choose(0));
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
+        });
+        ASSERT_EQ(Failures(), failures);
+        QST_STORE* store = Qst_ProjectStore();
+        ASSERT_EQ(Qst_Count(store), 1);
+        EXPECT_GT(Qst_Get(store, 1)->grid, 0);
         Again();
     }
 }

@@ -176,6 +176,29 @@ protected:
         EXPECT_EQ(c, code);
         EXPECT_EQ(target, to);
     }
+    // An export through its sheet to the file name in the documents folder,
+    // every page taken as it comes: the map saved under the file's name, the
+    // log's header kept in header when given. The file's path.
+    std::string ExportFile(int command, const std::string& name, std::string* header = nullptr) {
+        const std::string path = root + "/docs/" + name;
+        Step(command, [&](Script& s) {
+            s.SaveFile(path).Sheet([](pui::PropertySheet& w) {
+                for (int guard = 0; guard < 10 && w.GetActiveIndex() + 1 < w.GetPageCount();
+                     ++guard)
+                    EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                EXPECT_TRUE(w.Press(w.IsWizard() ? pui::kIdWizFinish : pui::kIdOk));
+            });
+            s.Dialog(CImpExpSaveDlg::kTemplate, [&](pui::TopWnd& w) {
+                w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, name);
+                w.Press(pui::kIdYes);
+            });
+            s.Dialog(CImpExpDone::kTemplate, [header](pui::TopWnd& w) {
+                if (header) *header = w.AsDialog()->GetItemText(CImpExpDone::kHeader);
+                w.Press(pui::kIdOk);
+            });
+        });
+        return path;
+    }
     // The import sheet's fields row of question q.
     static int ImportFieldRow(CImp_Fields* page, int q) {
         CDlgGridCntl& g = page->GridCntl();
