@@ -9,16 +9,21 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPoint>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <algorithm>
+#include <functional>
 
 namespace pui {
 
 namespace {
 
 using Kind = GridCtl::CellKind;
+
+// The cell an editor is open on (column, row), kept on the editor.
+constexpr const char* kCellRole = "zqCell";
 
 struct Cell {
     QString text;
@@ -126,7 +131,6 @@ public:
     GridDelegate(GridModel* m, QObject* p) : QStyledItemDelegate(p), model(m) {}
     GridModel* model;
     mutable QPointer<QWidget> editor;
-    mutable QModelIndex editing;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
                           const QModelIndex& i) const override {
@@ -140,8 +144,8 @@ public:
             w = QStyledItemDelegate::createEditor(parent, o, i);
         }
         w->setFont(DialogFont());
+        w->setProperty(kCellRole, QPoint(i.column(), i.row()));
         editor = w;
-        editing = i;
         return w;
     }
     void setEditorData(QWidget* w, const QModelIndex& i) const override {
@@ -168,6 +172,26 @@ public:
     void destroyEditor(QWidget* w, const QModelIndex& i) const override {
         if (w == editor) editor = nullptr;
         QStyledItemDelegate::destroyEditor(w, i);
+    }
+    // Enter ends the edit at once, then goes to the grid (not past it, to
+    // the dialog's default button). The toolkit would end the edit from the
+    // event loop, after the key had reached the grid, whose handler may
+    // have moved the current cell (and closed the editor) by then: the view
+    // was handed an editor it no longer held.
+    std::function<void(QKeyEvent*)> gridKey;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && o == editor) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                QWidget* w = editor;
+                emit commitData(w);
+                emit closeEditor(w, QAbstractItemDelegate::SubmitModelCache);
+                if (gridKey) gridKey(k);
+                k->accept(); // taken, whatever the grid did with it
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
     }
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
         if (model->KindAt(i.row(), i.column()) != Kind::Radio) {
@@ -196,10 +220,20 @@ class GridView : public QTableView {
 public:
     GridView(GridCtl* g, QWidget* p) : QTableView(p), ctl(g) {}
     GridCtl* ctl;
+    GridDelegate* delegate = nullptr;
     bool forwardKeys = false;
     bool editOnCurrent = false;
+    using QTableView::edit;
 
 protected:
+    // A cell whose editor opened as it became current is being edited: the
+    // view's own move to the next cell (Tab) asks for it again.
+    bool edit(const QModelIndex& i, EditTrigger trigger, QEvent* e) override {
+        QWidget* open = delegate ? delegate->editor.data() : nullptr;
+        if (open && i.isValid() && open->property(kCellRole) == QPoint(i.column(), i.row()))
+            return true;
+        return QTableView::edit(i, trigger, e);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         if (forwardKeys) {
             Event ev;
@@ -221,6 +255,7 @@ protected:
 
 public:
     void ClickAt(const QModelIndex& i, int x);
+    void Key(QKeyEvent* e) { keyPressEvent(e); }
 };
 
 struct GridExtra : public QObject {
@@ -284,6 +319,8 @@ void GridInit(GridCtl& g, QWidget* parent, const Rect& place) {
     GridView* v = x->view;
     v->setModel(x->model);
     v->setItemDelegate(x->delegate);
+    x->delegate->gridKey = [v](QKeyEvent* k) { v->Key(k); };
+    v->delegate = x->delegate;
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -302,11 +339,15 @@ void GridInit(GridCtl& g, QWidget* parent, const Rect& place) {
                              m->KindAt(cur.row(), cur.column()) == Kind::Edit)
                              v->edit(cur);
                      });
+    // An edit its editor ends (a key, the focus leaving) sends the end-edit
+    // notice of the cell the editor was open on, once the view is done with
+    // it: by then a Tab has moved on and opened the next cell's editor.
     QObject::connect(x->delegate, &QAbstractItemDelegate::closeEditor, &d->host,
-                     [gp](QWidget*, QAbstractItemDelegate::EndEditHint) {
-                         GridExtra* gx = X(gp);
-                         QModelIndex i = gx->delegate->editing;
-                         Send(gp, Notify::GridEndEdit, i.row() + 1, i.column() + 1);
+                     [gp](QWidget* editor, QAbstractItemDelegate::EndEditHint) {
+                         const QVariant cell = editor ? editor->property(kCellRole) : QVariant();
+                         if (!cell.isValid()) return;
+                         const QPoint at = cell.toPoint();
+                         Send(gp, Notify::GridEndEdit, at.y() + 1, at.x() + 1);
                      });
     // A click on a column header posts the click notice with row 0.
     QObject::connect(v->horizontalHeader(), &QHeaderView::sectionClicked, &d->host,
@@ -692,6 +733,21 @@ bool GridCtl::EndEdit() {
     QWidget* e = x->delegate->editor;
     emit x->delegate->commitData(e);
     emit x->delegate->closeEditor(e, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool GridCtl::PressCellKey(int key) {
+    GridExtra* x = X(this);
+    QWidget* e = x ? x->delegate->editor.data() : nullptr;
+    if (!e) return false;
+    e->setFocus(Qt::OtherFocusReason);
+    const int qk = QtKeyFromKey(key);
+    QKeyEvent press(QEvent::KeyPress, qk, Qt::NoModifier);
+    QApplication::sendEvent(e, &press);
+    if (QWidget* still = x->delegate->editor.data()) {
+        QKeyEvent release(QEvent::KeyRelease, qk, Qt::NoModifier);
+        QApplication::sendEvent(still, &release);
+    }
     return true;
 }
 

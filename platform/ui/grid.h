@@ -71,6 +71,7 @@ public:
     bool BeginEdit(int row, int col);     // opens the cell's editor
     bool TypeText(std::string_view text); // replaces the editor's text
     bool EndEdit();                       // ends editing and stores a change
+    bool PressCellKey(int key);           // a key pressed in the open cell's editor
     bool TypeCell(int row, int col, std::string_view text); // all three
     bool ChooseCell(int row, int col, int choice);          // drop-down or radio entry
 

@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "platform/ui/testing/msgwatch.h"
+
 namespace {
 
 struct GridFixture : ::testing::Test {
@@ -126,6 +128,94 @@ TEST_F(GridFixture, SortingWidthsColoursAndHiddenColumns) {
     EXPECT_EQ(fg, pui::Rgb(255, 0, 0));
     g.HideRowHeaders(true);
     EXPECT_EQ(g.GetRowHeaderWidth(), 0);
+}
+
+void LoadEntryTemplate() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static const char* kText = R"(
+dialog 310 "Grid entry" 200 120 {
+    grid 311
+    buttons { button 1 "OK" default  button 2 "Cancel" }
+}
+)";
+    std::string err;
+    ASSERT_TRUE(pui::AddResourceText(kText, "grid entry", &err)) << err;
+}
+
+// A grid in a dialog whose cells open their editor as they become current
+// and whose Enter key moves on to the next row, as the program's grids do.
+class CGridEntry_Dlg : public pui::Dialog {
+public:
+    CGridEntry_Dlg() : Dialog(310) {
+        OnRange(pui::Notify::GridEndEdit, 311, 311, [this](const pui::Event& e) {
+            ended.push_back(std::to_string(e.row) + "," + std::to_string(e.col));
+            return intptr_t(1);
+        });
+        OnRange(pui::Notify::GridKey, 311, 311, [this](const pui::Event& e) {
+            if (e.value != pui::kKeyEnter) return intptr_t(0);
+            Grid(311).SetCurrentCell(e.row + 1, e.col);
+            return intptr_t(1);
+        });
+    }
+    std::vector<std::string> ended;
+
+protected:
+    bool OnInitDialog() override {
+        pui::GridCtl& g = Grid(311);
+        g.SetColCount(2);
+        g.SetRowCount(4);
+        g.SetEditOnCurrent(true);
+        g.SetKeyForwarding(true);
+        return true;
+    }
+};
+
+// A user types in cells, ends an edit with Enter, moves on with Tab and the
+// arrow keys and closes the dialog while a cell is open: each edit is stored
+// and ended in its own cell, and the view is never handed an editor it does
+// not hold.
+TEST(GridEditing, EnterTabArrowsAndClosingEndEachEditInItsCell) {
+    LoadEntryTemplate();
+    pui::testing::ToolkitWarnings warnings;
+    pui::testing::Script s;
+    CGridEntry_Dlg dlg;
+    s.Dialog(310, [&](pui::TopWnd& w) {
+        pui::GridCtl& g = w.AsDialog()->Grid(311);
+        auto current = [&g] {
+            int row = 0, col = 0;
+            g.GetCurrentCell(row, col);
+            return std::to_string(row) + "," + std::to_string(col);
+        };
+        ASSERT_TRUE(g.BeginEdit(1, 1));
+        g.TypeText("a");
+        g.PressCellKey(pui::kKeyEnter); // stored, and on to the next row
+        pui::ProcessEvents();
+        EXPECT_EQ(g.GetValue(1, 1), "a");
+        EXPECT_EQ(current(), "2,1");
+        EXPECT_FALSE(w.AsDialog()->IsEnded()); // Enter ended the edit, not the dialog
+        ASSERT_TRUE(g.IsEditing());
+        g.TypeText("b");
+        g.PressCellKey(pui::kKeyTab); // on to the next cell, open for typing
+        pui::ProcessEvents();
+        EXPECT_EQ(g.GetValue(2, 1), "b");
+        EXPECT_EQ(current(), "2,2");
+        ASSERT_TRUE(g.IsEditing());
+        g.TypeText("c");
+        g.PressCellKey(pui::kKeyDown);
+        pui::ProcessEvents();
+        EXPECT_EQ(g.GetValue(2, 2), "c");
+        EXPECT_EQ(current(), "3,2");
+        ASSERT_TRUE(g.IsEditing());
+        g.TypeText("d");
+        EXPECT_EQ(dlg.ended, (std::vector<std::string>{"1,1", "2,1", "2,2"}));
+        w.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(dlg.DoModal(), pui::kIdOk);
+    pui::ProcessEvents();
+    for (const std::string& t : warnings.Texts()) // the item view's complaints of its editors
+        if (t.find("edit") != std::string::npos) ADD_FAILURE() << t;
 }
 
 TEST_F(GridFixture, ABigFillMakesNoWindowPerCell) {

@@ -6,6 +6,7 @@
 #include "answers_ui/ent_dlgs.h"
 #include "app/textpal.h"
 #include "editing/scale_dlg.h"
+#include "platform/ui/testing/msgwatch.h"
 #include "project/doclist.h"
 #include "project/picture.h"
 #include "project/projchange.h"
@@ -525,6 +526,43 @@ TEST_F(DesignPrint, ANewQuestionnaireMadeEditedSavedOpenedAndPrinted) {
         if (changed) s.MsgBox(pui::kIdYes);
     });
     Ent_SetLexiconFolder("");
+}
+
+// The labels of a new check-box scale typed down its grid, each ended with
+// Enter as a user types a list: each label is kept in its own row, the next
+// row opens for typing, and the grid's view is never handed an editor it no
+// longer holds.
+TEST_F(DesignPrint, ScaleLabelsTypedDownTheGridEachEndedWithEnter) {
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+    ShowDoc(1);
+    pui::testing::ToolkitWarnings warnings;
+    InsertQuestion("Where did you hear of us?", "Heard from", [](Script& s, pui::Dialog& p) {
+        s.Dialog(1185, [](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            d.Item(kScName).SetText("Sources");
+            pui::GridCtl& g = d.Grid(kScGrid);
+            ASSERT_TRUE(g.BeginEdit(1, 1));
+            const std::vector<std::string> labels = {"Friends", "Newspaper", "Web site"};
+            for (const std::string& label : labels) {
+                ASSERT_TRUE(g.IsEditing()) << label;
+                EXPECT_TRUE(g.TypeText(label));
+                g.PressCellKey(pui::kKeyEnter);
+                Idle();
+            }
+            for (size_t i = 0; i < labels.size(); ++i)
+                EXPECT_EQ(g.GetValue(int(i) + 1, 1), labels[i]);
+            EXPECT_FALSE(w.IsEnded()); // Enter went to the grid, not to OK
+            w.Press(pui::kIdOk);
+        });
+        EXPECT_TRUE(p.Press(kQScaleNew));
+    });
+    ASSERT_EQ(Qst_Count(Store()), 1);
+    Idle();
+    for (const std::string& t : warnings.Texts()) // the item view's complaints of its editors
+        if (t.find("edit") != std::string::npos) ADD_FAILURE() << t;
 }
 
 } // namespace
