@@ -36,15 +36,17 @@ namespace pui {
 
 namespace {
 
-constexpr const char* kFullText = "zqFullText"; // the whole text of an elided control
-constexpr const char* kClipped = "zqClipped";   // a combo box too narrow for an entry
-constexpr const char* kWidest = "zqWidest";     // the width of a combo box's widest entry
-constexpr const char* kTipWatch = "zqTipWatch"; // its tip follows the chosen entry
+constexpr const char* kFullText = "zqFullText";  // the whole text of an elided control
+constexpr const char* kClipped = "zqClipped";    // a combo box too narrow for an entry
+constexpr const char* kWidest = "zqWidest";      // the width of a combo box's widest entry
+constexpr const char* kTipWatch = "zqTipWatch";  // its tip follows the chosen entry
+constexpr const char* kPlacedWidth = "zqPlaced"; // its width as the template placed it
 constexpr int kMarginDlu = 7;
 constexpr int kGapDlu = 4;
 constexpr int kHuge = INT_MAX / 4;
 // Of a text's width in our dialog font, up to a quarter is what it takes
-// more than in the font the templates were measured with.
+// more than in the font the templates were measured with (a room for text
+// a third wider holds what that font set in it).
 constexpr int kFontSurplus = 4;
 // A pixel more than the place gives is not worth moving anything for: the
 // template's line height and the font's may differ by one.
@@ -382,14 +384,15 @@ void Dialog::FitText(Control& c) {
         const int width = std::max(r.width(), std::min(need, RightLimit(w, r) - r.left()));
         w->resize(width, r.height());
         // What the wider font takes, the box takes from the dialog: what lies
-        // on its right moves over and the dialog widens. An entry wider
-        // still would have shown cut with the templates' font as well.
-        if (need > width + kSlack && need - width <= t.width / kFontSurplus) {
-            GrowWindow(MakeRoomOnRight(w, need - width), 0);
-            MarkClipped(cb, false);
-            return;
-        }
-        MarkClipped(cb, need > width + kSlack);
+        // on its right moves over and the dialog widens. Its room for text
+        // grows by as much as the font's surplus, once: an entry wider still
+        // would have shown cut with the templates' font as well.
+        if (!cb->property(kPlacedWidth).isValid()) cb->setProperty(kPlacedWidth, r.width());
+        const int placed = cb->property(kPlacedWidth).toInt();
+        const int most = placed + std::max(0, placed - t.chrome) / (kFontSurplus - 1);
+        const int wanted = std::min(need, most);
+        if (wanted > width + kSlack) GrowWindow(MakeRoomOnRight(w, wanted - width), 0);
+        MarkClipped(cb, need > std::max(width, wanted) + kSlack);
         return;
     }
     const QString whole = WholeText(w);
