@@ -271,8 +271,9 @@ int RightLimit(const QWidget* w, const QRect& r) {
 
 // Makes the control delta pixels wider: what encloses it widens with it, and
 // so do the groups that line up with the outermost of those (its column);
-// what lies on its right in its row, and all on the right of its column,
-// moves over. Answers how much wider the window must grow to keep its margin.
+// what lies on its right in its row, and what lies on the right of its
+// column in the rows the column spans, moves over. Answers how much wider
+// the window must grow to keep its margin.
 int MakeRoomOnRight(QWidget* w, int delta) {
     QWidget* parent = w->parentWidget();
     const auto siblings = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -288,16 +289,24 @@ int MakeRoomOnRight(QWidget* w, int delta) {
     QRect column = r;
     for (QWidget* o : siblings)
         if (o != w && Encloses(o, o->geometry(), r)) column |= o->geometry();
+    auto linedUp = [&](const QWidget* o, const QRect& g) {
+        return column != r && IsContainer(o) && std::abs(g.right() - column.right()) <= 1;
+    };
+    // The rows the column spans, with the groups that line up with it.
+    QRect band = column;
+    for (QWidget* o : siblings)
+        if (o != w && linedUp(o, o->geometry())) band |= o->geometry();
     std::vector<QWidget*> movers;
     for (QWidget* o : siblings) {
         if (o == w) continue;
         const QRect g = o->geometry();
         const bool inRow = g.left() > r.right() && column.contains(g) &&
                            Overlaps(g.top(), g.bottom() + 1, r.top(), r.bottom() + 1);
-        if (Encloses(o, g, r) ||
-            (column != r && IsContainer(o) && std::abs(g.right() - column.right()) <= 1))
+        const bool beyond = g.left() > column.right() &&
+                            Overlaps(g.top(), g.bottom() + 1, band.top(), band.bottom() + 1);
+        if (Encloses(o, g, r) || linedUp(o, g))
             o->resize(g.width() + delta, g.height());
-        else if (inRow || g.left() > column.right())
+        else if (inRow || beyond)
             movers.push_back(o);
     }
     // A group that moves takes all it holds along.
