@@ -82,7 +82,11 @@ private:
     std::vector<int> tabs_;
 };
 
-// The window of a custom control: hands painting, mouse and keys to it.
+// The blank a group box's caption keeps on either side of its text.
+int CaptionPad(const QFontMetrics& fm) {
+    return fm.horizontalAdvance(QLatin1Char(' ')) / 2 + 1;
+}
+
 // A group box drawn as dialog templates lay their controls out: the frame's
 // top runs through the middle of the caption's line, the caption sits on it
 // near the left. The toolkit's styles put the frame below the caption, a
@@ -104,7 +108,7 @@ protected:
         p.drawRect(box.adjusted(1, 1, 0, 0));
         const QString t = title();
         if (t.isEmpty()) return;
-        const int pad = fm.horizontalAdvance(QLatin1Char(' ')) / 2 + 1;
+        const int pad = CaptionPad(fm);
         const int left = fm.averageCharWidth();
         const int room = std::min(fm.horizontalAdvance(t) + 2 * pad, std::max(0, width() - left));
         const QRect caption(left, 0, room, fm.height());
@@ -114,6 +118,7 @@ protected:
     }
 };
 
+// The window of a custom control: hands painting, mouse and keys to it.
 class CustomWidget : public QWidget {
 public:
     CustomWidget(CustomCtl* c, QWidget* parent) : QWidget(parent), ctl(c) {
@@ -305,6 +310,10 @@ private:
 };
 
 } // namespace
+
+int GroupCaptionChrome(const QFontMetrics& fm) {
+    return 2 * CaptionPad(fm) + 2 * fm.averageCharWidth();
+}
 
 void DispatchFrom(Control* c, Notify code, int row, int col, intptr_t value) {
     if (!c || !c->Owner()) return;
@@ -858,8 +867,10 @@ int Control::InsertString(int index, std::string_view text, intptr_t data) {
     int n = GetCount();
     if (index < 0 || index > n) index = n;
     if (auto* cb = As<QComboBox>(this)) {
-        cb->insertItem(index, ToQ(text), QVariant(qlonglong(data)));
+        const QString s = ToQ(text);
+        cb->insertItem(index, s, QVariant(qlonglong(data)));
         if (cb->count() == 1 && !cb->isEditable()) cb->setCurrentIndex(-1);
+        if (owner_ && ComboEntryWidens(cb, s)) owner_->FitText(*this);
         return index;
     }
     if (auto* l = As<QListWidget>(this)) {
@@ -883,10 +894,12 @@ bool Control::DeleteString(int index) {
 
 void Control::ResetContent() {
     Quiet q(this);
-    if (auto* cb = As<QComboBox>(this))
+    if (auto* cb = As<QComboBox>(this)) {
         cb->clear();
-    else if (auto* l = As<QListWidget>(this))
+        ComboEntriesRemoved(cb);
+    } else if (auto* l = As<QListWidget>(this)) {
         l->clear();
+    }
 }
 
 int Control::GetCount() const {
@@ -931,7 +944,10 @@ std::string Control::GetItemText(int index) const {
 void Control::SetItemText(int index, std::string_view text) {
     Quiet q(this);
     if (auto* cb = As<QComboBox>(this)) {
-        if (index >= 0 && index < cb->count()) cb->setItemText(index, ToQ(text));
+        if (index < 0 || index >= cb->count()) return;
+        const QString s = ToQ(text);
+        cb->setItemText(index, s);
+        if (owner_ && ComboEntryWidens(cb, s)) owner_->FitText(*this);
     } else if (auto* l = As<QListWidget>(this)) {
         if (index >= 0 && index < l->count()) l->item(index)->setText(ToQ(text));
     }

@@ -128,6 +128,8 @@ private:
     // Gives a text control the room its text needs (see textfit.cpp).
     void FitText(Control& c);
     void FitTexts();
+    // Widens and heightens the dialog, or the page and the sheet holding it.
+    void GrowWindow(int dw, int dh);
 
     int templateId_;
     int defId_ = 0;
@@ -222,8 +224,8 @@ private:
     friend class PropertyPage;
     friend class Dialog;
     void OnButton(int id);
-    void PageGrew(int height);       // a page's texts made it that many pixels high
-    void Forget(PropertyPage* page); // a page that is being destroyed
+    void PageGrew(int width, int height); // a page's texts made it that large
+    void Forget(PropertyPage* page);      // a page that is being destroyed
     bool Activate(int index, bool leaveCurrent);
     void LayoutButtons();
     Rect PageRect() const;
@@ -239,9 +241,11 @@ private:
     int pageW_ = 0, pageH_ = 0; // pixels
 };
 
-// A visible label, check box or radio button whose text needs more lines or
-// width than its place gives (a text shown elided with its whole text as its
-// tool tip is not one), in a built dialog or in the built pages of a sheet.
+// A visible label, check box, radio button, push button or group box whose
+// text needs more lines or width than its place gives, or a combo box too
+// narrow for its widest entry (a text shown elided with its whole text as its
+// tool tip is not one, nor a box that gives its chosen entry as its tip), in a
+// built dialog or in the built pages of a sheet.
 struct TextMisfit {
     int dialogId = 0;
     int controlId = 0;

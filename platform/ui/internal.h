@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -156,13 +157,20 @@ void InstallAppHooks();
 QMimeData* ToMime(const ClipData& d);
 void FromMime(const QMimeData* m, ClipData& out);
 
-// Text fitting (textfit.cpp): whether a label's or button's text needs more
-// room than it has; a text set anew shows whole again before it is fitted;
+// Text fitting (textfit.cpp): whether a control's text needs more room than
+// it has; a text set anew shows whole again before it is fitted;
 // the observer of built dialogs.
 bool TextNeedsMoreRoom(const QWidget* w);
 void ForgetElision(QWidget* w);
 QString ElidedWholeText(const QWidget* w); // empty when not elided
 void NotifyDialogBuilt(TopWnd& w);
+// A combo box's entries as they come: whether the entry added is wider than
+// every one before it (then its box is fitted again). The widest entry is
+// kept until the box is emptied.
+bool ComboEntryWidens(QWidget* combo, const QString& text);
+void ComboEntriesRemoved(QWidget* combo);
+// The width a group box keeps beside its caption's text (controls.cpp).
+int GroupCaptionChrome(const QFontMetrics& fm);
 
 // Is a test seam installed (then modal loops never run).
 bool SeamIsScripted();

@@ -49,7 +49,7 @@ void PropertySheet::AddPage(PropertyPage* page) {
     // A page added to an open sheet that is taller than its pages so far:
     // the sheet grows to it.
     if (d->widget)
-        if (const DialogTemplate* t = page->Template()) PageGrew(DluToPixelsY(t->height));
+        if (const DialogTemplate* t = page->Template()) PageGrew(0, DluToPixelsY(t->height));
 }
 
 PropertyPage::~PropertyPage() {

@@ -1,16 +1,22 @@
 // Texts that show whole. A template sizes a label for the text it holds; a
 // dialog often sets another text at run time, which Windows wrapped within
-// the static's rectangle. Here a label, check box or radio button whose text
-// needs more room than its place first widens up to its neighbour on the
-// right (or the dialog's margin), then, being a label, takes the lines it
-// needs: the controls below it move down and the dialog (or the sheet that
-// holds the page) grows. A text that still cannot fit is shown elided, with
-// the whole text as its tool tip.
+// the static's rectangle. Our dialog font is wider than the one the templates
+// were measured with, so a text that fitted its control there may not fit it
+// here. A label, check box, radio button, push button, group box or combo box
+// whose text needs more room than its place first widens up to its neighbour
+// on the right (or the dialog's margin), then, being a label, takes the lines
+// it needs: the controls below it move down and the dialog (or the sheet that
+// holds the page) grows. A combo box widens for the widest of its entries,
+// which it may show once chosen. A text that still cannot fit is shown
+// elided, with the whole text as its tool tip (a combo box's drop-down list
+// shows its entries whole; its box gives the chosen one as its tip).
 #include "platform/ui/internal.h"
 #include "platform/ui/toolwnd.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -23,23 +29,38 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace pui {
 
 namespace {
 
-constexpr const char* kFullText = "zqFullText"; // the whole text of an elided control
+constexpr const char* kFullText = "zqFullText";  // the whole text of an elided control
+constexpr const char* kClipped = "zqClipped";    // a combo box too narrow for an entry
+constexpr const char* kWidest = "zqWidest";      // the width of a combo box's widest entry
+constexpr const char* kTipWatch = "zqTipWatch";  // its tip follows the chosen entry
+constexpr const char* kPlacedWidth = "zqPlaced"; // its width as the template placed it
 constexpr int kMarginDlu = 7;
 constexpr int kGapDlu = 4;
 constexpr int kHuge = INT_MAX / 4;
+// Of a text's width in our dialog font, up to a quarter is what it takes
+// more than in the font the templates were measured with (a room for text
+// a third wider holds what that font set in it).
+constexpr int kFontSurplus = 4;
 // A pixel more than the place gives is not worth moving anything for: the
 // template's line height and the font's may differ by one.
 constexpr int kSlack = 1;
 
-bool IsTextKind(CtlKind k) {
+// Labels, check boxes and radio buttons: their text is what names them.
+bool IsNamedByText(CtlKind k) {
     return k == CtlKind::Label || k == CtlKind::Static || k == CtlKind::Check ||
            k == CtlKind::Radio;
+}
+
+bool IsTextKind(CtlKind k) {
+    return IsNamedByText(k) || k == CtlKind::Button || k == CtlKind::GroupBox ||
+           k == CtlKind::Combo;
 }
 
 // The room a check box or radio button gives before its text.
@@ -80,29 +101,140 @@ bool IsElided(const QWidget* w) {
     return w->property(kFullText).isValid();
 }
 
-// The text of the control in full, as it is shown (labels without their
-// mnemonic marks, buttons with theirs).
+bool IsClipped(const QWidget* w) {
+    return w->property(kClipped).isValid();
+}
+
+// The widest of a combo box's entries, and which one it is when asked.
+int WidestEntry(const QComboBox* cb, QString* which = nullptr) {
+    const QFontMetrics fm(cb->font());
+    int widest = 0;
+    for (int i = 0; i < cb->count(); ++i) {
+        const int w = fm.horizontalAdvance(cb->itemText(i));
+        if (w <= widest) continue;
+        widest = w;
+        if (which) *which = cb->itemText(i);
+    }
+    return widest;
+}
+
+// The same, kept as entries come (the box is fitted for the widest it held).
+int KeptWidestEntry(QComboBox* cb) {
+    const QVariant v = cb->property(kWidest);
+    if (v.isValid()) return v.toInt();
+    const int widest = WidestEntry(cb);
+    cb->setProperty(kWidest, widest);
+    return widest;
+}
+
+// The room a combo box keeps for other than its text: its frame and arrow,
+// and an editable box's edit margins.
+int ComboChrome(const QComboBox* cb) {
+    QStyleOptionComboBox o;
+    o.initFrom(cb);
+    o.editable = cb->isEditable();
+    o.frame = cb->hasFrame();
+    const QRect field =
+        cb->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, cb);
+    return cb->width() - field.width() + (cb->isEditable() ? 4 : 2);
+}
+
+// A push button's frame and the blank it keeps beside its text.
+int PushButtonChrome(const QAbstractButton* b) {
+    return 2 * (b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b) + 3);
+}
+
+bool IsTick(const QWidget* w) {
+    return qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
+}
+
+// A control that shows its text on one line: the text as drawn, its width,
+// and the width the control keeps for other than the text (a box's
+// indicator, a button's frame, a group's caption margins, a combo's frame and
+// arrow). False for a control with no such text.
+struct OneLine {
+    QString text;
+    int width = 0;
+    int chrome = 0;
+};
+
+bool OneLineText(QWidget* w, OneLine& out) {
+    if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        out.width = KeptWidestEntry(cb);
+        out.chrome = ComboChrome(cb);
+        return cb->count() > 0;
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        out.text = ButtonShownText(b->text());
+        out.chrome = IsTick(b) ? IndicatorWidth(b) : PushButtonChrome(b);
+        if (!IsTick(b) && out.text.isEmpty()) return false; // a picture or a colour
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        out.text = g->title();
+        out.chrome = GroupCaptionChrome(QFontMetrics(g->font()));
+        if (out.text.isEmpty()) return false;
+    } else {
+        return false;
+    }
+    out.width = QFontMetrics(w->font()).horizontalAdvance(out.text);
+    return true;
+}
+
+// The text of the control in full, as it is shown (labels and group boxes
+// without their mnemonic marks, buttons with theirs).
 QString WholeText(const QWidget* w) {
     QVariant v = w->property(kFullText);
     if (v.isValid()) return v.toString();
     if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    if (auto* cb = qobject_cast<const QComboBox*>(w)) {
+        QString widest;
+        WidestEntry(cb, &widest);
+        return widest;
+    }
     return {};
+}
+
+void SetShownText(QWidget* w, const QString& text) {
+    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+    if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
 }
 
 void ShowWhole(QWidget* w, const QString& text) {
     if (!IsElided(w)) return;
     w->setProperty(kFullText, QVariant());
     w->setToolTip(QString());
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+    SetShownText(w, text);
 }
 
 void ShowElided(QWidget* w, const QString& whole, const QString& shown, const QString& tip) {
     w->setProperty(kFullText, whole);
     w->setToolTip(tip);
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(shown);
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(shown);
+    SetShownText(w, shown);
+}
+
+// A combo box that cannot widen enough for its widest entry: while the
+// chosen entry shows cut, its tool tip gives it whole.
+void TipChosenEntry(QComboBox* cb) {
+    const int room = cb->width() - ComboChrome(cb);
+    const QString text = cb->currentText();
+    cb->setToolTip(QFontMetrics(cb->font()).horizontalAdvance(text) > room ? text : QString());
+}
+
+void MarkClipped(QComboBox* cb, bool clipped) {
+    if (clipped && !cb->property(kTipWatch).isValid()) {
+        cb->setProperty(kTipWatch, true);
+        QObject::connect(cb, &QComboBox::currentTextChanged, cb, [cb] {
+            if (IsClipped(cb)) TipChosenEntry(cb);
+        });
+    }
+    if (!clipped && !IsClipped(cb)) return;
+    cb->setProperty(kClipped, clipped ? QVariant(true) : QVariant());
+    if (clipped)
+        TipChosenEntry(cb);
+    else
+        cb->setToolTip(QString());
 }
 
 bool Overlaps(int a0, int a1, int b0, int b1) {
@@ -137,6 +269,59 @@ int RightLimit(const QWidget* w, const QRect& r) {
     return std::max(limit, r.right() + 1);
 }
 
+// Makes the control delta pixels wider: what encloses it widens with it, and
+// so do the groups that line up with the outermost of those (its column);
+// what lies on its right in its row, and what lies on the right of its
+// column in the rows the column spans, moves over. Answers how much wider
+// the window must grow to keep its margin.
+int MakeRoomOnRight(QWidget* w, int delta) {
+    QWidget* parent = w->parentWidget();
+    const auto siblings = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto reach = [&siblings] {
+        int right = 0;
+        for (QWidget* o : siblings)
+            if (!o->isHidden()) right = std::max(right, o->geometry().right() + 1);
+        return right;
+    };
+    const int before = std::max(reach(), parent->width() - DluToPixelsX(kMarginDlu));
+    const QRect r = w->geometry();
+    w->resize(r.width() + delta, r.height());
+    QRect column = r;
+    for (QWidget* o : siblings)
+        if (o != w && Encloses(o, o->geometry(), r)) column |= o->geometry();
+    auto linedUp = [&](const QWidget* o, const QRect& g) {
+        return column != r && IsContainer(o) && std::abs(g.right() - column.right()) <= 1;
+    };
+    // The rows the column spans, with the groups that line up with it.
+    QRect band = column;
+    for (QWidget* o : siblings)
+        if (o != w && linedUp(o, o->geometry())) band |= o->geometry();
+    std::vector<QWidget*> movers;
+    for (QWidget* o : siblings) {
+        if (o == w) continue;
+        const QRect g = o->geometry();
+        const bool inRow = g.left() > r.right() && column.contains(g) &&
+                           Overlaps(g.top(), g.bottom() + 1, r.top(), r.bottom() + 1);
+        const bool beyond = g.left() > column.right() &&
+                            Overlaps(g.top(), g.bottom() + 1, band.top(), band.bottom() + 1);
+        if (Encloses(o, g, r) || linedUp(o, g))
+            o->resize(g.width() + delta, g.height());
+        else if (inRow || beyond)
+            movers.push_back(o);
+    }
+    // A group that moves takes all it holds along.
+    for (QWidget* o : siblings) {
+        const QRect g = o->geometry();
+        if (o != w && std::find(movers.begin(), movers.end(), o) == movers.end() &&
+            std::any_of(movers.begin(), movers.end(),
+                        [&g](QWidget* m) { return Encloses(m, m->geometry(), g); }))
+            movers.push_back(o);
+    }
+    for (QWidget* o : movers)
+        o->move(o->x() + delta, o->y());
+    return std::max(0, reach() - before);
+}
+
 } // namespace
 
 void ForgetElision(QWidget* w) {
@@ -150,8 +335,21 @@ QString ElidedWholeText(const QWidget* w) {
     return v.isValid() ? v.toString() : QString();
 }
 
+bool ComboEntryWidens(QWidget* combo, const QString& text) {
+    const QVariant v = combo->property(kWidest);
+    if (!v.isValid()) return true;
+    const int width = QFontMetrics(combo->font()).horizontalAdvance(text);
+    if (width <= v.toInt()) return false;
+    combo->setProperty(kWidest, width);
+    return true;
+}
+
+void ComboEntriesRemoved(QWidget* combo) {
+    combo->setProperty(kWidest, QVariant());
+}
+
 bool TextNeedsMoreRoom(const QWidget* w) {
-    if (!w || IsElided(w)) return false;
+    if (!w || IsElided(w) || IsClipped(w)) return false;
     const QRect r = w->geometry();
     if (auto* l = qobject_cast<const QLabel*>(w)) {
         if (l->text().isEmpty()) return false;
@@ -160,13 +358,14 @@ bool TextNeedsMoreRoom(const QWidget* w) {
             QRect(0, 0, std::max(1, r.width() - inset), kHuge), LabelFlags(l), l->text());
         return br.height() > r.height() - inset + kSlack || br.width() > r.width() - inset + kSlack;
     }
-    if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
-        auto* mb = const_cast<QAbstractButton*>(b);
-        const int need = IndicatorWidth(mb) +
-                         QFontMetrics(b->font()).horizontalAdvance(ButtonShownText(b->text()));
-        return need > r.width() + kSlack;
+    OneLine t;
+    if (auto* cb = qobject_cast<const QComboBox*>(w)) {
+        // Measured afresh: an entry may have come past the program's calls.
+        if (cb->count() == 0) return false;
+        return WidestEntry(cb) + ComboChrome(cb) > r.width() + kSlack;
     }
-    return false;
+    if (!OneLineText(const_cast<QWidget*>(w), t)) return false;
+    return t.width + t.chrome > r.width() + kSlack;
 }
 
 void Dialog::FitText(Control& c) {
@@ -174,22 +373,51 @@ void Dialog::FitText(Control& c) {
     QWidget* w = WndImpl::Of(&c)->widget;
     QWidget* parent = w ? w->parentWidget() : nullptr;
     if (!w || !parent) return;
+    const QRect r = w->geometry();
+    if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        // The entries it has held, not only those it holds: a box does not
+        // narrow again as its list is refilled.
+        OneLine t;
+        if (!OneLineText(cb, t)) return;
+        // The drop-down list is as wide as its widest entry needs.
+        QAbstractItemView* list = cb->view();
+        const QStyle* ls = list->style();
+        list->setMinimumWidth(t.width + 2 * list->frameWidth() +
+                              2 * (ls->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) +
+                              ls->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+        if (t.width + t.chrome <= r.width() + kSlack) {
+            MarkClipped(cb, false);
+            return;
+        }
+        const int need = t.chrome + t.width + 1;
+        const int width = std::max(r.width(), std::min(need, RightLimit(w, r) - r.left()));
+        w->resize(width, r.height());
+        // What the wider font takes, the box takes from the dialog: what lies
+        // on its right moves over and the dialog widens. Its room for text
+        // grows by as much as the font's surplus, once: an entry wider still
+        // would have shown cut with the templates' font as well.
+        if (!cb->property(kPlacedWidth).isValid()) cb->setProperty(kPlacedWidth, r.width());
+        const int placed = cb->property(kPlacedWidth).toInt();
+        const int most = placed + std::max(0, placed - t.chrome) / (kFontSurplus - 1);
+        const int wanted = std::min(need, most);
+        if (wanted > width + kSlack) GrowWindow(MakeRoomOnRight(w, wanted - width), 0);
+        MarkClipped(cb, need > std::max(width, wanted) + kSlack);
+        return;
+    }
     const QString whole = WholeText(w);
     ShowWhole(w, whole);
     if (!TextNeedsMoreRoom(w)) return;
 
-    const QRect r = w->geometry();
     const int room = RightLimit(w, r) - r.left();
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-        const int ind = IndicatorWidth(b);
-        const QFontMetrics fm(b->font());
-        const QString shown = ButtonShownText(whole);
-        const int need = ind + fm.horizontalAdvance(shown) + 1;
+    if (OneLine t; OneLineText(w, t)) {
+        const int need = t.chrome + t.width + 1;
         const int width = std::max(r.width(), std::min(need, room));
         w->resize(width, r.height());
         if (need > width) {
             // An elided text loses its mnemonic mark with its end.
-            ShowElided(w, whole, fm.elidedText(shown, Qt::ElideRight, width - ind), shown);
+            ShowElided(w, whole,
+                       QFontMetrics(w->font()).elidedText(t.text, Qt::ElideRight, width - t.chrome),
+                       t.text);
         }
         return;
     }
@@ -237,12 +465,18 @@ void Dialog::FitText(Control& c) {
                          [&g](const QRect& b) { return b.contains(g); }))
             o->move(g.left(), g.top() + delta);
     }
-    if (dynamic_cast<ZqDialog*>(parent)) {
-        parent->setFixedSize(parent->width(), parent->height() + delta);
+    GrowWindow(0, delta);
+}
+
+void Dialog::GrowWindow(int dw, int dh) {
+    QWidget* client = Impl()->widget;
+    if (!client) return;
+    if (dynamic_cast<ZqDialog*>(client)) {
+        client->setFixedSize(client->width() + dw, client->height() + dh);
     } else {
-        parent->resize(parent->width(), parent->height() + delta);
+        client->resize(client->width() + dw, client->height() + dh);
         if (auto* page = dynamic_cast<PropertyPage*>(this))
-            if (PropertySheet* s = page->Sheet()) s->PageGrew(parent->height());
+            if (PropertySheet* s = page->Sheet()) s->PageGrew(client->width(), client->height());
     }
 }
 
@@ -251,18 +485,32 @@ void Dialog::FitTexts() {
         FitText(*c);
 }
 
-void PropertySheet::PageGrew(int height) {
-    if (height <= pageH_) return;
-    pageH_ = height;
+void PropertySheet::PageGrew(int width, int height) {
+    if (width <= pageW_ && height <= pageH_) return;
+    const Rect before = PageRect();
+    pageW_ = std::max(pageW_, width);
+    pageH_ = std::max(pageH_, height);
     const Rect page = PageRect();
     if (QWidget* f = Impl()->pageFrame)
         f->setGeometry(page.left - 1, page.top - 1, page.Width() + 2, page.Height() + 2);
-    LayoutButtons();
+    if (QTabBar* tabs = Impl()->tabs) tabs->resize(pageW_, tabs->height());
+    // The buttons keep the places the program gave them along the page's
+    // bottom right (a wizard's Finish beside Next, say): they move with it.
+    const int dx = page.right - before.right, dy = page.bottom - before.bottom;
+    for (const auto& b : buttons_) {
+        const Rect r = b->GetRect();
+        b->Move(Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy});
+    }
     if (QWidget* dlg = Impl()->widget) {
         const int width =
             std::max(page.right, Item(kIdCancel).GetRect().right) + DluToPixelsX(kMarginDlu);
         dlg->setFixedSize(width, Item(kIdCancel).GetRect().bottom + DluToPixelsY(kMarginDlu));
     }
+}
+
+std::string ToolTipText(const Control& c) {
+    const QWidget* w = WndImpl::Of(&c)->widget;
+    return w ? FromQ(w->toolTip()) : std::string();
 }
 
 std::vector<TextMisfit> FindTextMisfits(TopWnd& w) {
@@ -299,7 +547,7 @@ std::string Place(const QRect& r) {
 std::string Describe(const Control* c) {
     std::string s = "control " + std::to_string(c->Id());
     const std::string text = c->GetText();
-    if (!text.empty() && IsTextKind(c->Kind())) s += " \"" + text + "\"";
+    if (!text.empty() && IsNamedByText(c->Kind())) s += " \"" + text + "\"";
     return s;
 }
 

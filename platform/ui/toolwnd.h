@@ -28,5 +28,7 @@ std::vector<std::string> FindOverlaps(TopWnd& w);
 // client coordinates) reaches; null for none.
 Control* ControlAt(Dialog& d, int x, int y);
 std::vector<std::string> FindSheetFaults(TopWnd& w);
+// The tool tip the control shows as the pointer rests on it (empty for none).
+std::string ToolTipText(const Control& c);
 
 } // namespace pui

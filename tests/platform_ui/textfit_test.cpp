@@ -38,6 +38,23 @@ dialog 730 "Overlap" 160 90 {
     buttons { button 1 "OK" default  button 2 "Cancel" }
 }
 dialog 740 "Overlap page" 160 60 { label 741 "Top"  edit 742 "" }
+dialog 750 "Entries" 200 110 {
+    row { label "Numbers:" w=40  combo 751 "" w=40 }
+    row { combo 752 "" w=40  button 753 "Go" }
+    group 754 "Questionnaire Autonumbers" w=40 { check 755 "On" }
+    row { button 756 "Questionnaire Autonumbers" w=30  button 757 "Next" }
+    buttons { button 1 "OK" default  button 2 "Cancel" }
+}
+dialog 760 "Columns" 300 90 {
+    row {
+        column {
+            group 761 "Numbering" w=136 { row { label "Numbers:" w=40  combo 762 "" w=80 } }
+            group 763 "Other" w=136 { check 764 "On" }
+        }
+        group 765 "Axis" { edit 766 "" }
+    }
+    buttons { button 1 "OK" default  button 2 "Cancel" }
+}
 )";
     std::string err;
     ASSERT_TRUE(pui::AddResourceText(kText, "fit", &err)) << err;
@@ -161,6 +178,125 @@ TEST(TextFit, TheCheckNamesTheDialogTheControlAndTheText) {
         w.Press(pui::kIdOk);
     });
     EXPECT_NONFATAL_FAILURE(dlg.DoModal(), "dialog 700, control 703");
+}
+
+// Entries set at run time in combo boxes, and template texts in a group's
+// caption and a push button that are too long for them in the dialog font.
+class CEntries_Dlg : public pui::Dialog {
+public:
+    CEntries_Dlg() : Dialog(750) {}
+
+protected:
+    bool OnInitDialog() override {
+        for (int id : {751, 752})
+            for (const char* e : {"None", "Questionnaire Autonumbers"})
+                Item(id).AddString(e);
+        Item(752).SetCurSel(1);
+        return true;
+    }
+};
+
+const std::string kEntry = "Questionnaire Autonumbers";
+
+// Each control widens up to its neighbour on the right, or the dialog's
+// margin, to show its text whole; one that cannot shows it cut with the whole
+// text as its tip (a combo box: the chosen entry, while it is cut).
+TEST(TextFit, ComboBoxesButtonsAndGroupCaptionsShowTheirTextsWhole) {
+    LoadFitTemplates();
+    const pui::DialogTemplate* t = pui::FindDialogTemplate(750);
+    ASSERT_NE(t, nullptr);
+    auto templateWidth = [t](int id) { return pui::DluToPixels(t->Find(id)->rect).Width(); };
+    Script s;
+    CEntries_Dlg dlg;
+    s.Dialog(750, [&](pui::TopWnd& w) {
+        pui::Dialog& d = *w.AsDialog();
+        EXPECT_TRUE(pui::FindTextMisfits(w).empty());
+        struct Case {
+            int id;
+            bool widens; // else it shows cut, with a tip
+        };
+        for (const Case& c :
+             {Case{751, true}, Case{752, false}, Case{754, true}, Case{756, false}}) {
+            SCOPED_TRACE(c.id);
+            const pui::Rect r = d.Item(c.id).GetRect();
+            if (c.widens) {
+                EXPECT_GT(r.Width(), templateWidth(c.id) + 10);
+                EXPECT_EQ(pui::ToolTipText(d.Item(c.id)), "");
+            } else {
+                EXPECT_EQ(pui::ToolTipText(d.Item(c.id)), kEntry);
+            }
+        }
+        EXPECT_LT(d.Item(752).GetRect().right, d.Item(753).GetRect().left);
+        EXPECT_LT(d.Item(756).GetRect().right, d.Item(757).GetRect().left);
+        EXPECT_EQ(d.GetItemText(754), kEntry);
+        EXPECT_EQ(d.GetItemText(756), kEntry);
+        // The cut box's tip follows the chosen entry.
+        d.Item(752).Choose(0);
+        EXPECT_EQ(pui::ToolTipText(d.Item(752)), "");
+        // An entry that comes later widens its box again.
+        const int before = d.Item(751).GetRect().Width();
+        d.Item(751).AddString("Questionnaire Autonumbers and Tile Numbers");
+        EXPECT_GT(d.Item(751).GetRect().Width(), before);
+        EXPECT_TRUE(pui::FindTextMisfits(w).empty());
+        w.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(dlg.DoModal(), pui::kIdOk);
+}
+
+// The check measures a combo box against its widest entry, whichever is
+// chosen.
+TEST(TextFit, TheCheckMeasuresACombosWidestEntry) {
+    LoadFitTemplates();
+    Script s;
+    CEntries_Dlg dlg;
+    s.Dialog(750, [&](pui::TopWnd& w) {
+        pui::Control& c = w.AsDialog()->Item(751);
+        c.SetCurSel(0);
+        pui::Rect r = c.GetRect();
+        c.Move(pui::Rect{r.left, r.top, r.left + 40, r.bottom});
+        const auto misfits = pui::FindTextMisfits(w);
+        ASSERT_EQ(misfits.size(), 1u);
+        EXPECT_EQ(misfits[0].controlId, 751);
+        EXPECT_EQ(misfits[0].text, kEntry);
+        w.Press(pui::kIdOk);
+    });
+    EXPECT_NONFATAL_FAILURE(dlg.DoModal(), "dialog 750, control 751");
+}
+
+class CColumns_Dlg : public pui::Dialog {
+public:
+    CColumns_Dlg() : Dialog(760) {}
+
+protected:
+    bool OnInitDialog() override {
+        Item(762).AddString("Numbers of the question");
+        return true;
+    }
+};
+
+// An entry a little too wide for its box, as the wider font makes it, takes
+// the room from the dialog: its groups and the others of their column widen
+// alike, what stands on their right moves over, and the dialog widens.
+TEST(TextFit, AComboABitTooNarrowWidensItsColumnAndItsDialog) {
+    LoadFitTemplates();
+    const pui::DialogTemplate* t = pui::FindDialogTemplate(760);
+    ASSERT_NE(t, nullptr);
+    auto placed = [t](int id) { return pui::DluToPixels(t->Find(id)->rect); };
+    Script s;
+    CColumns_Dlg dlg;
+    s.Dialog(760, [&](pui::TopWnd& w) {
+        pui::Dialog& d = *w.AsDialog();
+        const int grown = d.Item(761).GetRect().Width() - placed(761).Width();
+        EXPECT_GT(grown, 0);
+        EXPECT_EQ(d.Item(763).GetRect().Width() - placed(763).Width(), grown);
+        EXPECT_EQ(d.Item(765).GetRect().left - placed(765).left, grown);
+        EXPECT_EQ(w.GetRect().Width() - pui::DluToPixelsX(t->width), grown);
+        EXPECT_EQ(pui::ToolTipText(d.Item(762)), "");
+        EXPECT_TRUE(pui::FindTextMisfits(w).empty());
+        EXPECT_TRUE(pui::FindOverlaps(w).empty());
+        w.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(dlg.DoModal(), pui::kIdOk);
 }
 
 // A dialog that hides or moves its controls at run time.
