@@ -530,6 +530,10 @@ int RecoverSessionFile(const char* path, void* w, const PROJ_FILE_HDR* hdr) {
             Proj_FileErrorBox(w, tmp.c_str(), "open", rc, 0);
             return 1;
         }
+        // The merged forms are a change of the project's answers until a
+        // save takes them: one that is refused (a backup's name) leaves the
+        // reports held back and the session file where it is.
+        Proj_SetChanged(PROJ_CHG_STRUCT);
         if (Proj_SaveAs(path, w, 1, 0)) pbase::DeleteFile(tmp);
         return 1;
     }

@@ -254,6 +254,33 @@ TEST_F(AnsProject, OpenOffersTheFirstMatchingSessionFile) {
     Sdf_SetWriteHooks(nullptr);
 }
 
+// A backup opened merges a session file as the project would, but cannot be
+// saved under its own name: the merged forms stay an unsaved change of the
+// structure (reports held back, the close asks to save), and the session
+// file stays until a save takes them.
+TEST_F(AnsProject, ASessionMergedIntoABackupThatCannotBeSavedStaysAChange) {
+    InstallSdfHooks();
+    const std::string path = Path("survey.zq5"), backup = Path("survey.bak");
+    ASSERT_EQ(Save(path), 1);
+    const std::string session = Path("TmpA.sde");
+    ASSERT_EQ(Proj_WriteSurveyDataFile(Proj_Get(), nullptr, SDF_KIND_SESSION, session.c_str(), 0,
+                                       nullptr, nullptr),
+              0);
+    Write(backup, Read(path));
+    pui::testing::Script s;
+    s.MsgBox(pui::kIdYes); // merge
+    s.MsgBox(pui::kIdOk);  // the save refused: not a .zq5 name
+    ASSERT_EQ(Open(backup), 1);
+    ASSERT_EQ(s.Shown().size(), 2u);
+    EXPECT_NE(s.Last().text.find("Cannot save unless extension is .zq5"), std::string::npos)
+        << s.Last().text;
+    EXPECT_TRUE(Proj_IsChanged(PROJ_CHG_STRUCT));
+    EXPECT_TRUE(pbase::FileExists(session));
+    EXPECT_EQ(TopError(), 0);
+    Proj_CloseSessionDataFile(0);
+    Sdf_SetWriteHooks(nullptr);
+}
+
 TEST_F(AnsProject, ADamagedAnswerSectionLeavesTheOpenProjectAsItWas) {
     pui::testing::Script s;
     const std::string plain = Path("plain.zq5"), bad = Path("bad.zq5");
