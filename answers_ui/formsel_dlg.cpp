@@ -30,6 +30,7 @@
 #include "report_dialogs/rescale_sheet.h"
 #include "report_dialogs/rptdlg_util.h"
 #include "report_dialogs/sampwgt.h"
+#include "util/ptc.h"
 
 #include <cstdio>
 #include <cstring>
@@ -757,7 +758,7 @@ void CFormSelDlg::TakeTexts() {
         u->ShoFree(reinterpret_cast<void**>(field));
         if (!t.empty()) u->ShoStrCpy(field, t.c_str());
     };
-    put(&w->name, Trim(GetItemText(FSDLG_NAME)));
+    put(&w->name, PtcTypedText(Trim(GetItemText(FSDLG_NAME))));
     put(&w->rule, Trim(GetItemText(FSDLG_RULE)));
 }
 

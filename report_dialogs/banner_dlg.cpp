@@ -22,6 +22,7 @@
 #include "report_dialogs/bnlbls_dlg.h"
 #include "report_dialogs/rptdlg_util.h"
 #include "resources/gdix_icons.h"
+#include "util/ptc.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -486,7 +487,7 @@ std::string CBannerDlg::Gather() {
     pui::GridCtl* g = grid_.Grid();
     if (!w || !g) return "Banner has no items defined to be saved.";
     MORVELL_UTIL* u = App_GetUtil();
-    const std::string name = GetItemText(kName).substr(0, kBannerTextMax);
+    const std::string name = PtcTypedText(GetItemText(kName).substr(0, kBannerTextMax));
     if (name.empty()) return "Banner requires a name.";
     w->name = projutil::FreeBlk(u, w->name);
     w->name = projutil::DupStr(u, name.c_str());

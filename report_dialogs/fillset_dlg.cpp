@@ -10,6 +10,7 @@
 #include "project/project.h"
 #include "report/edit_kinds.h"
 #include "report/fillset.h"
+#include "util/ptc.h"
 
 #include <cstdio>
 #include <string>
@@ -71,7 +72,7 @@ void CClrFillDlg::OnOK() {
     FILL_SET* w = Work(set_);
     std::string name = GetItemText(kName);
     if (name.size() > size_t(kNameMax)) name.resize(kNameMax);
-    name = scaleutil::Trim(name);
+    name = PtcTypedText(scaleutil::Trim(name));
     if (name.empty()) {
         pui::MessageBox(this, "A name is required to save the color set", "Fill Colors",
                         pui::kMbIconWarning);

@@ -7,6 +7,7 @@
 #include "report/rpt_util.h"
 #include "report/qgroup.h"
 #include "report_dialogs/qgroup_sheet.h"
+#include "util/ptc.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -296,7 +297,7 @@ void CGS_Items::Reorder(bool byScale) {
 
 bool CGS_Items::Store() {
     if (!g_ || (sh_ && sh_->ReadOnly())) return true;
-    const std::string name = RptDlg_ItemText(this, kName, kQGrpTextMax);
+    const std::string name = PtcTypedText(RptDlg_ItemText(this, kName, kQGrpTextMax));
     if (name == (g_->name ? g_->name : "")) return true;
     MORVELL_UTIL* u = rptutil::U();
     char* copy = projutil::DupStr(u, name.c_str());

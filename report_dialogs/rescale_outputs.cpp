@@ -8,6 +8,7 @@
 #include "questionnaire/scale.h"
 #include "report/rescale.h"
 #include "report_dialogs/rescale_dlg.h"
+#include "util/ptc.h"
 
 #include <cstring>
 
@@ -355,7 +356,7 @@ void CRsDlg_Outputs::CodeChosen() {
 bool CRsDlg_Outputs::StoreOutputs(bool checks) {
     if (!rs_ || !sh_) return true;
     MORVELL_UTIL* u = App_GetUtil();
-    const std::string name = RptDlg_ItemText(this, kName, kLabelMax);
+    const std::string name = PtcTypedText(RptDlg_ItemText(this, kName, kLabelMax));
     char* held = rs_->name;
     u->ShoStrCpy(&held, name.c_str());
     rs_->name = held;

@@ -64,6 +64,14 @@ constexpr char PtcTextChar(char c) {
     return static_cast<unsigned char>(c) == kPtcLead ? ' ' : c;
 }
 
+// A text a user typed into a plain box, as formatted text keeps it (a
+// name the object tree and the figures show through the formatter).
+inline std::string PtcTypedText(std::string text) {
+    for (char& c : text)
+        c = PtcTextChar(c);
+    return text;
+}
+
 // The code-length rule, judged from the code byte alone: the length of a code
 // with this code byte, -1 for a code byte of class 0 or 4 to 7, -2 for an
 // invalid kind of class 2 or 3 (the codes CodeLen reports).

@@ -813,6 +813,29 @@ TEST_F(AnswersReport, AFigureTakenByItsLowerEdgeAndLetGoStaysInPlace) {
     EXPECT_EQ(place(t), before) << "let go";
 }
 
+// A name typed with a y with diaeresis: the project keeps names as
+// formatted text, where that character would start a code and the object
+// tree could not show the banner (0x2407, soak seed 1396 step 193).
+TEST_F(AnswersReport, ABannerNamedWithAYWithDiaeresisShowsInTheTree) {
+    StartEmpty();
+    InsertQuestion("How was your stay?", "Stay", "Excellence -- 4 levels");
+    ShowDoc(UserReport());
+    Step(kInsertBanner, [](Script& s) {
+        s.Dialog(CBannerDlg::kTemplateId, [](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            d.Item(CBannerDlg::kName).SetText("Stay\xFF" "ed");
+            d.Press(pui::kIdOk);
+        });
+    });
+    const BANNER_LIST* banners = BannerList_ProjectList();
+    ASSERT_NE(banners, nullptr);
+    ASSERT_EQ(banners->count, 1);
+    EXPECT_STREQ(banners->recs[0].banner->name, "Stay ed");
+    char text[1001] = {};
+    BannerList_GetTreeText(banners, 1, text);
+    EXPECT_STREQ(text, "1: Stay ed");
+}
+
 // Report On by region: a figure title and the page header holding the
 // step's label (the text variable "RptOn Doc Step") name each step's region
 // on its printed page; the title names it on its published web page (web
