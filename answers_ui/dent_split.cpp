@@ -415,7 +415,8 @@ void CDEntSplit::DeleteOrVoid(const char* word, int status) {
         return;
     const int count = Ans_GetFormCount();
     if (s->curForm > count) {
-        Fail(Ent_GotoForm(s, count));
+        // A new form: back to the last stored one, if there is one.
+        if (count > 0) Fail(Ent_GotoForm(s, count));
         return;
     }
     if (int rc = Ans_SdfSetFormStatus(Ans_SdfSession(), status)) {

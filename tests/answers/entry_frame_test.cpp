@@ -197,6 +197,24 @@ TEST_F(EntryFrameTest, DeleteAndVoidAskFirstAndANewFormGoesBackInstead) {
         EXPECT_EQ(Ans_GetFormStatus(n), 0) << n;
 }
 
+// On the first new form of a survey without stored forms there is no
+// form to go back to: Yes leaves the new form as it is (it was refused as a
+// file error, 0xD005, and the session's file outlived the session).
+TEST_F(EntryFrameTest, DeleteOrVoidOfTheFirstNewFormStaysOnIt) {
+    Build({single, written});
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(Ans_GetFormCount(), 0);
+    ASSERT_EQ(S()->curForm, 1);
+    for (int cmd : {int(CDEntSplit::kCmdVoidForm), int(CDEntSplit::kCmdDeleteForm)}) {
+        Script yes;
+        yes.MsgBox(pui::kIdYes);
+        ASSERT_TRUE(Run(cmd));
+        EXPECT_EQ(yes.Shown().size(), 1u) << cmd << ": " << yes.Last().text;
+        EXPECT_EQ(S()->curForm, 1) << cmd;
+        EXPECT_EQ(App_GetUtil()->ErrStat_HowMany(), 0) << cmd;
+    }
+}
+
 TEST_F(EntryFrameTest, CopyLastFormOnlyBeepsOnAStoredFormAndPreloadComesBack) {
     Build({single, written});
     ASSERT_NE(Open(), nullptr);
