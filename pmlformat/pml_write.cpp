@@ -249,11 +249,17 @@ int16_t PmlWriteRawQuoted(PML_OUTFILE* f, const char* text) {
     if (!f) return PML_BADARG;
     // A quoted value ends at the next double quote and knows no escape: one
     // inside the text is written as an apostrophe, which reads back as one.
-    std::string raw = text ? text : "";
-    std::replace(raw.begin(), raw.end(), '"', '\'');
-    raw.insert(raw.begin(), '"');
-    raw.push_back('"');
-    return PML_WriteBuff(f, raw.data(), int32_t(raw.size()));
+    // Only such a text is copied.
+    std::string raw;
+    if (text && std::strchr(text, '"')) {
+        raw = text;
+        std::replace(raw.begin(), raw.end(), '"', '\'');
+        text = raw.c_str();
+    }
+    int16_t rc = PML_WriteBuff(f, "\"", 1);
+    if (rc == PML_OK) rc = PML_WriteStr(f, text);
+    if (rc == PML_OK) rc = PML_WriteBuff(f, "\"", 1);
+    return rc;
 }
 
 int16_t _PML_WritePtcToPml(PML_OUTFILE* f, const char* text, int attrForm) {
