@@ -1,13 +1,14 @@
 // Codecs of the tile records: every field in stored order, pointers as 4 zero
 // bytes. The field order below is the layout of tile_rcd.h.
 #include "tiles/tile_rcd.h"
+#include "tiles/tile_rcd_layouts.h"
 
-#include "platform/base/codec.h"
+#include "platform/base/fields.h"
 
+#include <cstddef>
 #include <cstring>
-
-using pbase::ByteReader;
-using pbase::SpanWriter;
+#include <string>
+#include <vector>
 
 float Tile_EmptyNumber() {
     float f;
@@ -42,785 +43,414 @@ const KindSizes kSizes[17] = {
     {24, sizeof(TILE_SMALL)},
 };
 
-// A pointer field: 4 zero bytes out, null in.
-void PutPtr(SpanWriter& w) {
-    w.U32(0);
-}
-// Null of any pointer type, for decoding a pointer field.
-struct NullPtr {
-    template <class T> operator T*() const { return nullptr; }
-};
-NullPtr GetPtr(ByteReader& r) {
-    r.Skip(4);
-    return {};
-}
-P_MORVELL_UTIL GetHolder(ByteReader& r) {
-    r.Skip(4);
-    return P_MORVELL_UTIL{nullptr};
+} // namespace
+
+// The stored layouts, one description each for the reader, the writer and
+// the layout listing. Pointer fields are run-time: 4 zero bytes stored.
+
+template <class IO> void Fields(IO& io, TILE_POS& p) {
+    io.I32("page", p.page);
+    io.I32("left", p.left);
+    io.I32("top", p.top);
+    io.I32("right", p.right);
+    io.I32("bottom", p.bottom);
 }
 
-void Put(SpanWriter& w, const TILE_POS& p) {
-    w.I32(p.page);
-    w.I32(p.left);
-    w.I32(p.top);
-    w.I32(p.right);
-    w.I32(p.bottom);
-}
-void Get(ByteReader& r, TILE_POS& p) {
-    p.page = r.I32();
-    p.left = r.I32();
-    p.top = r.I32();
-    p.right = r.I32();
-    p.bottom = r.I32();
+template <class IO> void Fields(IO& io, TILE_RECT& p) {
+    io.I32("left", p.left);
+    io.I32("top", p.top);
+    io.I32("right", p.right);
+    io.I32("bottom", p.bottom);
 }
 
-void Put(SpanWriter& w, const TILE_RECT& p) {
-    w.I32(p.left);
-    w.I32(p.top);
-    w.I32(p.right);
-    w.I32(p.bottom);
-}
-void Get(ByteReader& r, TILE_RECT& p) {
-    p.left = r.I32();
-    p.top = r.I32();
-    p.right = r.I32();
-    p.bottom = r.I32();
+template <class IO> void Fields(IO& io, TILE_OUTLINE& o) {
+    io.U16("flags", o.flags);
+    io.I16("inset", o.inset);
+    io.I16("lineWidth", o.lineWidth);
+    io.U16("reserved6", o.reserved6);
+    io.U32("bgColour", o.bgColour);
+    io.U32("lineColour", o.lineColour);
 }
 
-void Put(SpanWriter& w, const TILE_OUTLINE& o) {
-    w.U16(o.flags);
-    w.I16(o.inset);
-    w.I16(o.lineWidth);
-    w.U16(o.reserved6);
-    w.U32(o.bgColour);
-    w.U32(o.lineColour);
-}
-void Get(ByteReader& r, TILE_OUTLINE& o) {
-    o.flags = r.U16();
-    o.inset = r.I16();
-    o.lineWidth = r.I16();
-    o.reserved6 = r.U16();
-    o.bgColour = r.U32();
-    o.lineColour = r.U32();
-}
-
-void Put(SpanWriter& w, const TILE_GRAPHIC& g) {
-    w.Bytes(g.reserved0, sizeof g.reserved0);
-    w.U16(g.flags);
-    w.I16(g.height);
-    w.I16(g.picWidth);
-    w.I16(g.picHeight);
-    w.I16(g.angle);
-    w.U16(g.sizing);
-    PutPtr(w); // text
-    w.I16(g.leftIndent);
-    w.I16(g.firstIndent);
-    w.I16(g.calcLeftIndent);
-    w.I16(g.calcFirstIndent);
-    w.I16(g.textStyle);
-    w.U16(g.reserved50);
-    PutPtr(w); // cache52
-    PutPtr(w); // cache56
-    w.I16(g.picNum);
-    w.U16(g.reserved62);
-}
-void Get(ByteReader& r, TILE_GRAPHIC& g) {
-    r.Bytes(g.reserved0, sizeof g.reserved0);
-    g.flags = r.U16();
-    g.height = r.I16();
-    g.picWidth = r.I16();
-    g.picHeight = r.I16();
-    g.angle = r.I16();
-    g.sizing = r.U16();
-    g.text = GetPtr(r);
-    g.leftIndent = r.I16();
-    g.firstIndent = r.I16();
-    g.calcLeftIndent = r.I16();
-    g.calcFirstIndent = r.I16();
-    g.textStyle = r.I16();
-    g.reserved50 = r.U16();
-    g.cache52 = GetPtr(r);
-    g.cache56 = GetPtr(r);
-    g.picNum = r.I16();
-    g.reserved62 = r.U16();
+template <class IO> void Fields(IO& io, TILE_GRAPHIC& g) {
+    io.Bytes("reserved0", g.reserved0);
+    io.U16("flags", g.flags);
+    io.I16("height", g.height);
+    io.I16("picWidth", g.picWidth);
+    io.I16("picHeight", g.picHeight);
+    io.I16("angle", g.angle);
+    io.U16("sizing", g.sizing);
+    ZQ_PTR(io, "text", g.text);
+    io.I16("leftIndent", g.leftIndent);
+    io.I16("firstIndent", g.firstIndent);
+    io.I16("calcLeftIndent", g.calcLeftIndent);
+    io.I16("calcFirstIndent", g.calcFirstIndent);
+    io.I16("textStyle", g.textStyle);
+    io.U16("reserved50", g.reserved50);
+    ZQ_PTR(io, "cache52", g.cache52);
+    ZQ_PTR(io, "cache56", g.cache56);
+    io.I16("picNum", g.picNum);
+    io.U16("reserved62", g.reserved62);
 }
 
-void Put(SpanWriter& w, const TILE_QHEAD& h) {
-    w.U8(h.kind);
-    w.Bytes(h.reserved1, sizeof h.reserved1);
-    Put(w, h.pos);
-    Put(w, h.contents);
-    w.U16(h.flags);
-    w.U16(h.flags2);
-    for (int16_t n : h.outlineNum)
-        w.I16(n);
-    w.I16(h.section);
-    w.I16(h.width);
-    w.I16(h.downFromTop);
-    Put(w, h.outline);
-    PutPtr(w); // cache72
-    w.U32(h.reserved76);
-    PutPtr(w); // cache80
-}
-void Get(ByteReader& r, TILE_QHEAD& h) {
-    h.kind = r.U8();
-    r.Bytes(h.reserved1, sizeof h.reserved1);
-    Get(r, h.pos);
-    Get(r, h.contents);
-    h.flags = r.U16();
-    h.flags2 = r.U16();
-    for (int16_t& n : h.outlineNum)
-        n = r.I16();
-    h.section = r.I16();
-    h.width = r.I16();
-    h.downFromTop = r.I16();
-    Get(r, h.outline);
-    h.cache72 = GetPtr(r);
-    h.reserved76 = r.U32();
-    h.cache80 = GetPtr(r);
+template <class IO> void Fields(IO& io, TILE_QHEAD& h) {
+    io.U8("kind", h.kind);
+    io.Bytes("reserved1", h.reserved1);
+    io.Sub("pos", h.pos);
+    io.Sub("contents", h.contents);
+    io.U16("flags", h.flags);
+    io.U16("flags2", h.flags2);
+    io.Array("outlineNum", h.outlineNum);
+    io.I16("section", h.section);
+    io.I16("width", h.width);
+    io.I16("downFromTop", h.downFromTop);
+    io.Sub("outline", h.outline);
+    ZQ_PTR(io, "cache72", h.cache72);
+    io.U32("reserved76", h.reserved76);
+    ZQ_PTR(io, "cache80", h.cache80);
 }
 
-void Put(SpanWriter& w, const QTEXT_PARA& p) {
-    w.U16(p.just);
-    w.I16(p.leftIndent);
-    w.I16(p.firstIndent);
-    w.I16(p.rightIndent);
-    w.I16(p.calcLeftIndent);
-    w.I16(p.calcFirstIndent);
-    w.I16(p.calcRightIndent);
-    w.I16(p.layoutA);
-    w.I16(p.layoutB);
-    w.I16(p.textStyle);
-    PutPtr(w);
-    PutPtr(w);
-}
-void Get(ByteReader& r, QTEXT_PARA& p) {
-    p.just = r.U16();
-    p.leftIndent = r.I16();
-    p.firstIndent = r.I16();
-    p.rightIndent = r.I16();
-    p.calcLeftIndent = r.I16();
-    p.calcFirstIndent = r.I16();
-    p.calcRightIndent = r.I16();
-    p.layoutA = r.I16();
-    p.layoutB = r.I16();
-    p.textStyle = r.I16();
-    p.cache20 = GetPtr(r);
-    p.cache24 = GetPtr(r);
+template <class IO> void Fields(IO& io, QTEXT_PARA& p) {
+    io.U16("just", p.just);
+    io.I16("leftIndent", p.leftIndent);
+    io.I16("firstIndent", p.firstIndent);
+    io.I16("rightIndent", p.rightIndent);
+    io.I16("calcLeftIndent", p.calcLeftIndent);
+    io.I16("calcFirstIndent", p.calcFirstIndent);
+    io.I16("calcRightIndent", p.calcRightIndent);
+    io.I16("layoutA", p.layoutA);
+    io.I16("layoutB", p.layoutB);
+    io.I16("textStyle", p.textStyle);
+    ZQ_PTR(io, "cache20", p.cache20);
+    ZQ_PTR(io, "cache24", p.cache24);
 }
 
-void Put(SpanWriter& w, const ANS_AREA& a) {
-    w.U16(a.flags);
-    w.I16(a.labelStyle);
-    Put(w, a.rect);
-    w.I16(a.areaSize);
-    w.I16(a.indent);
-    w.I16(a.calcIndent);
-    w.I16(a.ansWidth);
-    w.I32(a.ansHeight);
-    PutPtr(w);
-}
-void Get(ByteReader& r, ANS_AREA& a) {
-    a.flags = r.U16();
-    a.labelStyle = r.I16();
-    Get(r, a.rect);
-    a.areaSize = r.I16();
-    a.indent = r.I16();
-    a.calcIndent = r.I16();
-    a.ansWidth = r.I16();
-    a.ansHeight = r.I32();
-    a.boxRects = GetPtr(r);
+template <class IO> void Fields(IO& io, ANS_AREA& a) {
+    io.U16("flags", a.flags);
+    io.I16("labelStyle", a.labelStyle);
+    io.Sub("rect", a.rect);
+    io.I16("areaSize", a.areaSize);
+    io.I16("indent", a.indent);
+    io.I16("calcIndent", a.calcIndent);
+    io.I16("ansWidth", a.ansWidth);
+    io.I32("ansHeight", a.ansHeight);
+    ZQ_PTR(io, "boxRects", a.boxRects);
 }
 
-void Put(SpanWriter& w, const QST_TAIL& t) {
-    w.I16(t.entryWidth);
-    w.U16(t.reserved2);
-}
-void Get(ByteReader& r, QST_TAIL& t) {
-    t.entryWidth = r.I16();
-    t.reserved2 = r.U16();
+template <class IO> void Fields(IO& io, QST_TAIL& t) {
+    io.I16("entryWidth", t.entryWidth);
+    io.U16("reserved2", t.reserved2);
 }
 
-void Put(SpanWriter& w, const BOX_LAYOUT& b) {
-    w.I16(b.boxStep);
-    w.I16(b.firstBox);
-    w.I16(b.usedStep);
-    w.U16(b.reserved6);
-    w.I16(b.entryWidth);
-    w.I16(b.layout10);
-    PutPtr(w); // textWrap
-    w.U32(b.flags);
-    w.I16(b.layout20);
-    w.I16(b.layout22);
-    w.I32(b.layout24);
-    w.U32(b.reserved28);
-    PutPtr(w); // boxOrder
-    PutPtr(w); // boxBits1
-    PutPtr(w); // boxBits2
-    PutPtr(w); // listBuf
-    w.U8(b.naPlace);
-    w.U8(b.otherPlace);
-    w.U8(b.noAnsPlace);
-    w.U8(b.reserved51);
-}
-void Get(ByteReader& r, BOX_LAYOUT& b) {
-    b.boxStep = r.I16();
-    b.firstBox = r.I16();
-    b.usedStep = r.I16();
-    b.reserved6 = r.U16();
-    b.entryWidth = r.I16();
-    b.layout10 = r.I16();
-    b.textWrap = GetPtr(r);
-    b.flags = r.U32();
-    b.layout20 = r.I16();
-    b.layout22 = r.I16();
-    b.layout24 = r.I32();
-    b.reserved28 = r.U32();
-    b.boxOrder = GetPtr(r);
-    b.boxBits1 = GetPtr(r);
-    b.boxBits2 = GetPtr(r);
-    b.listBuf = GetPtr(r);
-    b.naPlace = r.U8();
-    b.otherPlace = r.U8();
-    b.noAnsPlace = r.U8();
-    b.reserved51 = r.U8();
+template <class IO> void Fields(IO& io, BOX_LAYOUT& b) {
+    io.I16("boxStep", b.boxStep);
+    io.I16("firstBox", b.firstBox);
+    io.I16("usedStep", b.usedStep);
+    io.U16("reserved6", b.reserved6);
+    io.I16("entryWidth", b.entryWidth);
+    io.I16("layout10", b.layout10);
+    ZQ_PTR(io, "textWrap", b.textWrap);
+    io.U32("flags", b.flags);
+    io.I16("layout20", b.layout20);
+    io.I16("layout22", b.layout22);
+    io.I32("layout24", b.layout24);
+    io.U32("reserved28", b.reserved28);
+    ZQ_PTR(io, "boxOrder", b.boxOrder);
+    ZQ_PTR(io, "boxBits1", b.boxBits1);
+    ZQ_PTR(io, "boxBits2", b.boxBits2);
+    ZQ_PTR(io, "listBuf", b.listBuf);
+    io.U8("naPlace", b.naPlace);
+    io.U8("otherPlace", b.otherPlace);
+    io.U8("noAnsPlace", b.noAnsPlace);
+    io.U8("reserved51", b.reserved51);
 }
 
-void Put(SpanWriter& w, const TILE_ANCHOR& a) {
-    PutPtr(w);
-    w.U32(a.flags);
-    w.I16(a.lineWeight);
-    w.Bytes(a.rest, sizeof a.rest);
-}
-void Get(ByteReader& r, TILE_ANCHOR& a) {
-    a.util = GetHolder(r);
-    a.flags = r.U32();
-    a.lineWeight = r.I16();
-    r.Bytes(a.rest, sizeof a.rest);
+template <class IO> void Fields(IO& io, TILE_ANCHOR& a) {
+    ZQ_PTR(io, "util", a.util);
+    io.U32("flags", a.flags);
+    io.I16("lineWeight", a.lineWeight);
+    io.Bytes("rest", a.rest);
 }
 
-void Put(SpanWriter& w, const FIG_TILE& h) {
-    w.U8(h.kind);
-    w.U8(h.reserved1);
-    w.I16(h.figNum);
-    w.U32(h.flags);
-    w.U32(h.flags2);
-    Put(w, h.outline);
-    w.I16(h.section);
-    w.I16(h.width);
-    w.I16(h.downFromTop);
-    w.I16(h.indent);
-    w.I16(h.captionStyle);
-    w.I16(h.textStyle);
-    w.I16(h.noteStyle);
-    w.I16(h.titleStyle);
-    PutPtr(w); // breakLists
-    PutPtr(w); // computed
-    PutPtr(w); // layouts
-}
-void Get(ByteReader& r, FIG_TILE& h) {
-    h.kind = r.U8();
-    h.reserved1 = r.U8();
-    h.figNum = r.I16();
-    h.flags = r.U32();
-    h.flags2 = r.U32();
-    Get(r, h.outline);
-    h.section = r.I16();
-    h.width = r.I16();
-    h.downFromTop = r.I16();
-    h.indent = r.I16();
-    h.captionStyle = r.I16();
-    h.textStyle = r.I16();
-    h.noteStyle = r.I16();
-    h.titleStyle = r.I16();
-    h.breakLists = GetPtr(r);
-    h.extra = GetPtr(r);
-    h.layouts = GetPtr(r);
+template <class IO> void Fields(IO& io, FIG_TILE& h) {
+    io.U8("kind", h.kind);
+    io.U8("reserved1", h.reserved1);
+    io.I16("figNum", h.figNum);
+    io.U32("flags", h.flags);
+    io.U32("flags2", h.flags2);
+    io.Sub("outline", h.outline);
+    io.I16("section", h.section);
+    io.I16("width", h.width);
+    io.I16("downFromTop", h.downFromTop);
+    io.I16("indent", h.indent);
+    io.I16("captionStyle", h.captionStyle);
+    io.I16("textStyle", h.textStyle);
+    io.I16("noteStyle", h.noteStyle);
+    io.I16("titleStyle", h.titleStyle);
+    ZQ_PTR(io, "breakLists", h.breakLists);
+    ZQ_PTR(io, "extra", h.extra);
+    ZQ_PTR(io, "layouts", h.layouts);
 }
 
-void Put(SpanWriter& w, const FIG_VALPART& v) {
-    w.U32(v.word0);
-    w.U32(v.word1);
-    PutPtr(w);
-}
-void Get(ByteReader& r, FIG_VALPART& v) {
-    v.word0 = r.U32();
-    v.word1 = r.U32();
-    v.entries = GetPtr(r);
+template <class IO> void Fields(IO& io, FIG_VALPART& v) {
+    io.U32("word0", v.word0);
+    io.U32("word1", v.word1);
+    ZQ_PTR(io, "entries", v.entries);
 }
 
-void Put(SpanWriter& w, const FIG_CHARTPART& c) {
-    w.U32(c.word0);
-    PutPtr(w);
-}
-void Get(ByteReader& r, FIG_CHARTPART& c) {
-    c.word0 = r.U32();
-    c.entries = GetPtr(r);
+template <class IO> void Fields(IO& io, FIG_CHARTPART& c) {
+    io.U32("word0", c.word0);
+    ZQ_PTR(io, "entries", c.entries);
 }
 
-void Put(SpanWriter& w, const FIG_AXISPART& a) {
-    w.U32(a.word0);
-    w.I16(a.ticks);
-    w.I16(a.length);
-    w.F32(a.start);
-    w.F32(a.end);
-    PutPtr(w);
-}
-void Get(ByteReader& r, FIG_AXISPART& a) {
-    a.word0 = r.U32();
-    a.ticks = r.I16();
-    a.length = r.I16();
-    a.start = r.F32();
-    a.end = r.F32();
-    a.entries = GetPtr(r);
+template <class IO> void Fields(IO& io, FIG_AXISPART& a) {
+    io.U32("word0", a.word0);
+    io.I16("ticks", a.ticks);
+    io.I16("length", a.length);
+    io.F32("start", a.start);
+    io.F32("end", a.end);
+    ZQ_PTR(io, "entries", a.entries);
 }
 
-void Put(SpanWriter& w, const LINE_LIST& l) {
-    PutPtr(w);
-    w.U32(l.flags);
-    PutPtr(w);
-}
-void Get(ByteReader& r, LINE_LIST& l) {
-    l.util = GetHolder(r);
-    l.flags = r.U32();
-    l.blocks = GetPtr(r);
+template <class IO> void Fields(IO& io, LINE_LIST& l) {
+    ZQ_PTR(io, "util", l.util);
+    io.U32("flags", l.flags);
+    ZQ_PTR(io, "blocks", l.blocks);
 }
 
-void Put(SpanWriter& w, const RPT_TABLE& t) {
-    PutPtr(w);
-    w.U32(t.flags);
-    w.U16(t.padding);
-    w.U16(t.gap);
-    PutPtr(w);
-}
-void Get(ByteReader& r, RPT_TABLE& t) {
-    t.util = GetHolder(r);
-    t.flags = r.U32();
-    t.padding = r.U16();
-    t.gap = r.U16();
-    t.grids = GetPtr(r);
+template <class IO> void Fields(IO& io, RPT_TABLE& t) {
+    ZQ_PTR(io, "util", t.util);
+    io.U32("flags", t.flags);
+    io.U16("padding", t.padding);
+    io.U16("gap", t.gap);
+    ZQ_PTR(io, "grids", t.grids);
 }
 
-// ---- whole records ----
-
-void Put(SpanWriter& w, const TILE_PAGE_GRAPHIC& t) {
-    w.U8(t.kind);
-    w.Bytes(t.reserved1, sizeof t.reserved1);
-    Put(w, t.pos);
-    w.U16(t.flags);
-    w.U16(t.flags2);
-    w.I16(t.width);
-    w.U16(t.reserved30);
-    Put(w, t.outline);
-    Put(w, t.graphic);
-    Put(w, t.painted);
-    PutPtr(w); // anchor
-}
-void Get(ByteReader& r, TILE_PAGE_GRAPHIC& t) {
-    t.kind = r.U8();
-    r.Bytes(t.reserved1, sizeof t.reserved1);
-    Get(r, t.pos);
-    t.flags = r.U16();
-    t.flags2 = r.U16();
-    t.width = r.I16();
-    t.reserved30 = r.U16();
-    Get(r, t.outline);
-    Get(r, t.graphic);
-    Get(r, t.painted);
-    t.anchor = GetPtr(r);
+template <class IO> void Fields(IO& io, TILE_PAGE_GRAPHIC& t) {
+    io.U8("kind", t.kind);
+    io.Bytes("reserved1", t.reserved1);
+    io.Sub("pos", t.pos);
+    io.U16("flags", t.flags);
+    io.U16("flags2", t.flags2);
+    io.I16("width", t.width);
+    io.U16("reserved30", t.reserved30);
+    io.Sub("outline", t.outline);
+    io.Sub("graphic", t.graphic);
+    io.Sub("painted", t.painted);
+    ZQ_PTR(io, "anchor", t.anchor);
 }
 
-void Put(SpanWriter& w, const TILE_GRID& g) {
-    Put(w, g.head);
-    w.U16(g.gridWord);
-    w.I16(g.gridNum);
-    w.I16(g.rowCount);
-    w.U16(g.reserved90);
-    PutPtr(w); // 92
-    PutPtr(w); // 96
-    w.I16(g.colCount);
-    w.U16(g.reserved102);
-    for (int i = 0; i < 6; i++)
-        PutPtr(w); // 104-124
-    w.U16(g.reserved128);
-    w.I16(g.labelStyle);
-    w.I16(g.headStyle);
-    w.I16(g.size134);
-    for (int i = 0; i < 11; i++)
-        PutPtr(w); // 136-176
-    w.I16(g.scaleStyle);
-    w.I16(g.colHeadStyle);
-    w.U16(g.gridFlags);
-    w.U16(g.reserved186);
-    for (int i = 0; i < 7; i++)
-        PutPtr(w); // 188-212
-    w.U32(g.reserved216);
-    PutPtr(w); // 220
-    w.U32(g.reserved224);
-    PutPtr(w); // 228
-    w.I16(g.textLeftIndent);
-    w.I16(g.textFirstIndent);
-    w.I16(g.textCalcLeftIndent);
-    w.I16(g.textCalcFirstIndent);
-    w.I16(g.value240);
-    w.U16(g.optionA);
-    PutPtr(w); // 244
-    PutPtr(w); // 248
-    w.U16(g.reserved252);
-    w.U16(g.optionB);
-    w.I16(g.extraLeftIndent);
-    w.I16(g.extraFirstIndent);
-    w.I16(g.extraCalcLeftIndent);
-    w.I16(g.extraCalcFirstIndent);
-    w.I16(g.value264);
-    w.U16(g.reserved266);
-    PutPtr(w); // 268
-    w.Bytes(g.reserved272, sizeof g.reserved272);
-    w.I16(g.size278);
-    w.U16(g.reserved280);
-    w.I16(g.size282);
-    w.Bytes(g.reserved284, sizeof g.reserved284);
-    w.U16(g.boxStyle);
-    w.Bytes(g.reserved298, sizeof g.reserved298);
-    w.I16(g.value314);
-    w.U32(g.reserved316);
-    for (int i = 0; i < 7; i++)
-        PutPtr(w); // 320-344
-    w.I16(g.size348);
-    w.U16(g.reserved350);
-    w.I16(g.qRowIndent);
-    w.I16(g.headRowIndent);
-}
-void Get(ByteReader& r, TILE_GRID& g) {
-    Get(r, g.head);
-    g.gridWord = r.U16();
-    g.gridNum = r.I16();
-    g.rowCount = r.I16();
-    g.reserved90 = r.U16();
-    g.rowList = GetPtr(r);
-    g.p96 = GetPtr(r);
-    g.colCount = r.I16();
-    g.reserved102 = r.U16();
-    g.colList = GetPtr(r);
-    g.p108 = GetPtr(r);
-    g.p112 = GetPtr(r);
-    g.colAnsAreas = GetPtr(r);
-    g.colTails = GetPtr(r);
-    g.colBoxes = GetPtr(r);
-    g.reserved128 = r.U16();
-    g.labelStyle = r.I16();
-    g.headStyle = r.I16();
-    g.size134 = r.I16();
-    for (int i = 0; i < 11; i++)
-        g.p136[i] = GetPtr(r);
-    g.scaleStyle = r.I16();
-    g.colHeadStyle = r.I16();
-    g.gridFlags = r.U16();
-    g.reserved186 = r.U16();
-    for (int i = 0; i < 7; i++)
-        g.p188[i] = GetPtr(r);
-    g.reserved216 = r.U32();
-    g.p220 = GetPtr(r);
-    g.reserved224 = r.U32();
-    g.text228 = GetPtr(r);
-    g.textLeftIndent = r.I16();
-    g.textFirstIndent = r.I16();
-    g.textCalcLeftIndent = r.I16();
-    g.textCalcFirstIndent = r.I16();
-    g.value240 = r.I16();
-    g.optionA = r.U16();
-    g.p244 = GetPtr(r);
-    g.p248 = GetPtr(r);
-    g.reserved252 = r.U16();
-    g.optionB = r.U16();
-    g.extraLeftIndent = r.I16();
-    g.extraFirstIndent = r.I16();
-    g.extraCalcLeftIndent = r.I16();
-    g.extraCalcFirstIndent = r.I16();
-    g.value264 = r.I16();
-    g.reserved266 = r.U16();
-    g.p268 = GetPtr(r);
-    r.Bytes(g.reserved272, sizeof g.reserved272);
-    g.size278 = r.I16();
-    g.reserved280 = r.U16();
-    g.size282 = r.I16();
-    r.Bytes(g.reserved284, sizeof g.reserved284);
-    g.boxStyle = r.U16();
-    r.Bytes(g.reserved298, sizeof g.reserved298);
-    g.value314 = r.I16();
-    g.reserved316 = r.U32();
-    for (int i = 0; i < 7; i++)
-        g.p320[i] = GetPtr(r);
-    g.size348 = r.I16();
-    g.reserved350 = r.U16();
-    g.qRowIndent = r.I16();
-    g.headRowIndent = r.I16();
+template <class IO> void Fields(IO& io, TILE_GRID& g) {
+    io.Sub("head", g.head);
+    io.U16("gridWord", g.gridWord);
+    io.I16("gridNum", g.gridNum);
+    io.I16("rowCount", g.rowCount);
+    io.U16("reserved90", g.reserved90);
+    ZQ_PTR(io, "rowList", g.rowList);
+    ZQ_PTR(io, "p96", g.p96);
+    io.I16("colCount", g.colCount);
+    io.U16("reserved102", g.reserved102);
+    ZQ_PTR(io, "colList", g.colList);
+    ZQ_PTR(io, "p108", g.p108);
+    ZQ_PTR(io, "p112", g.p112);
+    ZQ_PTR(io, "colAnsAreas", g.colAnsAreas);
+    ZQ_PTR(io, "colTails", g.colTails);
+    ZQ_PTR(io, "colBoxes", g.colBoxes);
+    io.U16("reserved128", g.reserved128);
+    io.I16("labelStyle", g.labelStyle);
+    io.I16("headStyle", g.headStyle);
+    io.I16("size134", g.size134);
+    ZQ_PTRS(io, "p136", g.p136, 11);
+    io.I16("scaleStyle", g.scaleStyle);
+    io.I16("colHeadStyle", g.colHeadStyle);
+    io.U16("gridFlags", g.gridFlags);
+    io.U16("reserved186", g.reserved186);
+    ZQ_PTRS(io, "p188", g.p188, 7);
+    io.U32("reserved216", g.reserved216);
+    ZQ_PTR(io, "p220", g.p220);
+    io.U32("reserved224", g.reserved224);
+    ZQ_PTR(io, "text228", g.text228);
+    io.I16("textLeftIndent", g.textLeftIndent);
+    io.I16("textFirstIndent", g.textFirstIndent);
+    io.I16("textCalcLeftIndent", g.textCalcLeftIndent);
+    io.I16("textCalcFirstIndent", g.textCalcFirstIndent);
+    io.I16("value240", g.value240);
+    io.U16("optionA", g.optionA);
+    ZQ_PTR(io, "p244", g.p244);
+    ZQ_PTR(io, "p248", g.p248);
+    io.U16("reserved252", g.reserved252);
+    io.U16("optionB", g.optionB);
+    io.I16("extraLeftIndent", g.extraLeftIndent);
+    io.I16("extraFirstIndent", g.extraFirstIndent);
+    io.I16("extraCalcLeftIndent", g.extraCalcLeftIndent);
+    io.I16("extraCalcFirstIndent", g.extraCalcFirstIndent);
+    io.I16("value264", g.value264);
+    io.U16("reserved266", g.reserved266);
+    ZQ_PTR(io, "p268", g.p268);
+    io.Bytes("reserved272", g.reserved272);
+    io.I16("size278", g.size278);
+    io.U16("reserved280", g.reserved280);
+    io.I16("size282", g.size282);
+    io.Bytes("reserved284", g.reserved284);
+    io.U16("boxStyle", g.boxStyle);
+    io.Bytes("reserved298", g.reserved298);
+    io.I16("value314", g.value314);
+    io.U32("reserved316", g.reserved316);
+    ZQ_PTRS(io, "p320", g.p320, 7);
+    io.I16("size348", g.size348);
+    io.U16("reserved350", g.reserved350);
+    io.I16("qRowIndent", g.qRowIndent);
+    io.I16("headRowIndent", g.headRowIndent);
 }
 
-void Put(SpanWriter& w, const TILE_INLINE& t) {
-    Put(w, t.head);
-    Put(w, t.graphic);
-}
-void Get(ByteReader& r, TILE_INLINE& t) {
-    Get(r, t.head);
-    Get(r, t.graphic);
+template <class IO> void Fields(IO& io, TILE_INLINE& t) {
+    io.Sub("head", t.head);
+    io.Sub("graphic", t.graphic);
 }
 
-template <class Q> void PutQstCommon(SpanWriter& w, const Q& q) {
-    Put(w, q.head);
-    w.I16(q.qstNum);
-    w.U16(q.reserved86);
-    Put(w, q.para);
-    Put(w, q.ans);
+namespace {
+template <class IO, class Q> void QstCommon(IO& io, Q& q) {
+    io.Sub("head", q.head);
+    io.I16("qstNum", q.qstNum);
+    io.U16("reserved86", q.reserved86);
+    io.Sub("para", q.para);
+    io.Sub("ans", q.ans);
 }
-template <class Q> void GetQstCommon(ByteReader& r, Q& q) {
-    Get(r, q.head);
-    q.qstNum = r.I16();
-    q.reserved86 = r.U16();
-    Get(r, q.para);
-    Get(r, q.ans);
-}
-void Put(SpanWriter& w, const TILE_QST& q) {
-    PutQstCommon(w, q);
-    Put(w, q.tail);
-}
-void Get(ByteReader& r, TILE_QST& q) {
-    GetQstCommon(r, q);
-    Get(r, q.tail);
-}
-void Put(SpanWriter& w, const TILE_QST_BOXES& q) {
-    PutQstCommon(w, q);
-    Put(w, q.box);
-}
-void Get(ByteReader& r, TILE_QST_BOXES& q) {
-    GetQstCommon(r, q);
-    Get(r, q.box);
+} // namespace
+
+template <class IO> void Fields(IO& io, TILE_QST& q) {
+    QstCommon(io, q);
+    io.Sub("tail", q.tail);
 }
 
-void Put(SpanWriter& w, const TILE_FIG_TEXT& t) {
-    Put(w, t.head);
-    Put(w, t.val);
-    Put(w, t.lines);
-    w.U32(t.word80);
-    w.U32(t.reserved84);
-}
-void Get(ByteReader& r, TILE_FIG_TEXT& t) {
-    Get(r, t.head);
-    Get(r, t.val);
-    Get(r, t.lines);
-    t.word80 = r.U32();
-    t.reserved84 = r.U32();
+template <class IO> void Fields(IO& io, TILE_QST_BOXES& q) {
+    QstCommon(io, q);
+    io.Sub("box", q.box);
 }
 
-void Put(SpanWriter& w, const TILE_FIG_TABLE& t) {
-    Put(w, t.head);
-    Put(w, t.val);
-    w.U32(t.word68);
-    w.I16(t.value72);
-    w.I16(t.value74);
-    PutPtr(w);
-}
-void Get(ByteReader& r, TILE_FIG_TABLE& t) {
-    Get(r, t.head);
-    Get(r, t.val);
-    t.word68 = r.U32();
-    t.value72 = r.I16();
-    t.value74 = r.I16();
-    t.entries = GetPtr(r);
+template <class IO> void Fields(IO& io, TILE_FIG_TEXT& t) {
+    io.Sub("head", t.head);
+    io.Sub("val", t.val);
+    io.Sub("lines", t.lines);
+    io.U32("word80", t.word80);
+    io.U32("reserved84", t.reserved84);
 }
 
-void Put(SpanWriter& w, const TILE_FIG_BAR& t) {
-    Put(w, t.head);
-    Put(w, t.val);
-    Put(w, t.chart);
-    Put(w, t.axis);
-    w.U32(t.word96);
-    w.I16(t.chartValue);
-    w.U16(t.reserved102);
-    PutPtr(w);
-}
-void Get(ByteReader& r, TILE_FIG_BAR& t) {
-    Get(r, t.head);
-    Get(r, t.val);
-    Get(r, t.chart);
-    Get(r, t.axis);
-    t.word96 = r.U32();
-    t.chartValue = r.I16();
-    t.reserved102 = r.U16();
-    t.entries = GetPtr(r);
+template <class IO> void Fields(IO& io, TILE_FIG_TABLE& t) {
+    io.Sub("head", t.head);
+    io.Sub("val", t.val);
+    io.U32("word68", t.word68);
+    io.I16("value72", t.value72);
+    io.I16("value74", t.value74);
+    ZQ_PTR(io, "entries", t.entries);
 }
 
-void Put(SpanWriter& w, const TILE_FIG_PIE& t) {
-    Put(w, t.head);
-    w.U32(t.word56);
-    Put(w, t.val);
-    Put(w, t.chart);
-    w.I16(t.field80);
-    w.I16(t.value82);
-    PutPtr(w);
-}
-void Get(ByteReader& r, TILE_FIG_PIE& t) {
-    Get(r, t.head);
-    t.word56 = r.U32();
-    Get(r, t.val);
-    Get(r, t.chart);
-    t.field80 = r.I16();
-    t.value82 = r.I16();
-    t.entries = GetPtr(r);
+template <class IO> void Fields(IO& io, TILE_FIG_BAR& t) {
+    io.Sub("head", t.head);
+    io.Sub("val", t.val);
+    io.Sub("chart", t.chart);
+    io.Sub("axis", t.axis);
+    io.U32("word96", t.word96);
+    io.I16("chartValue", t.chartValue);
+    io.U16("reserved102", t.reserved102);
+    ZQ_PTR(io, "entries", t.entries);
 }
 
-// Kinds 10 and 14 share one layout.
-template <class T> void PutBarLine(SpanWriter& w, const T& t) {
-    Put(w, t.head);
-    w.U32(t.word56);
-    Put(w, t.val);
-    Put(w, t.chart);
-    Put(w, t.axis);
-    w.I16(t.chartValue);
-    w.U16(t.reserved102);
-    PutPtr(w);
-}
-template <class T> void GetBarLine(ByteReader& r, T& t) {
-    Get(r, t.head);
-    t.word56 = r.U32();
-    Get(r, t.val);
-    Get(r, t.chart);
-    Get(r, t.axis);
-    t.chartValue = r.I16();
-    t.reserved102 = r.U16();
-    t.entries = GetPtr(r);
-}
-void Put(SpanWriter& w, const TILE_FIG_BAR2& t) {
-    PutBarLine(w, t);
-}
-void Get(ByteReader& r, TILE_FIG_BAR2& t) {
-    GetBarLine(r, t);
-}
-void Put(SpanWriter& w, const TILE_FIG_LINE& t) {
-    PutBarLine(w, t);
-}
-void Get(ByteReader& r, TILE_FIG_LINE& t) {
-    GetBarLine(r, t);
+template <class IO> void Fields(IO& io, TILE_FIG_PIE& t) {
+    io.Sub("head", t.head);
+    io.U32("word56", t.word56);
+    io.Sub("val", t.val);
+    io.Sub("chart", t.chart);
+    io.I16("field80", t.field80);
+    io.I16("value82", t.value82);
+    ZQ_PTR(io, "entries", t.entries);
 }
 
-void Put(SpanWriter& w, const TILE_FIG_CMPGRP& t) {
-    Put(w, t.head);
-    w.U32(t.word56);
-    Put(w, t.chart);
-    Put(w, t.axis1);
-    Put(w, t.axis2);
-    w.I16(t.chartValue);
-    w.U16(t.reserved110);
-    PutPtr(w);
+namespace {
+template <class IO, class T> void BarLine(IO& io, T& t) {
+    io.Sub("head", t.head);
+    io.U32("word56", t.word56);
+    io.Sub("val", t.val);
+    io.Sub("chart", t.chart);
+    io.Sub("axis", t.axis);
+    io.I16("chartValue", t.chartValue);
+    io.U16("reserved102", t.reserved102);
+    ZQ_PTR(io, "entries", t.entries);
 }
-void Get(ByteReader& r, TILE_FIG_CMPGRP& t) {
-    Get(r, t.head);
-    t.word56 = r.U32();
-    Get(r, t.chart);
-    Get(r, t.axis1);
-    Get(r, t.axis2);
-    t.chartValue = r.I16();
-    t.reserved110 = r.U16();
-    t.entries = GetPtr(r);
+} // namespace
+
+template <class IO> void Fields(IO& io, TILE_FIG_BAR2& t) {
+    BarLine(io, t);
 }
 
-void Put(SpanWriter& w, const TILE_FIG_DATATBL& t) {
-    Put(w, t.head);
-    Put(w, t.table);
-    w.U32(t.word72);
-    w.U16(t.field76);
-    for (int16_t v : t.dtValue)
-        w.I16(v);
-    w.Bytes(t.reserved84, sizeof t.reserved84);
-    Put(w, t.lines);
-    w.I16(t.value108);
-    w.I16(t.value110);
-    w.U16(t.field112);
-    w.I16(t.value114);
-    w.I16(t.value116);
-    w.U16(t.reserved118);
-}
-void Get(ByteReader& r, TILE_FIG_DATATBL& t) {
-    Get(r, t.head);
-    Get(r, t.table);
-    t.word72 = r.U32();
-    t.field76 = r.U16();
-    for (int16_t& v : t.dtValue)
-        v = r.I16();
-    r.Bytes(t.reserved84, sizeof t.reserved84);
-    Get(r, t.lines);
-    t.value108 = r.I16();
-    t.value110 = r.I16();
-    t.field112 = r.U16();
-    t.value114 = r.I16();
-    t.value116 = r.I16();
-    t.reserved118 = r.U16();
+template <class IO> void Fields(IO& io, TILE_FIG_LINE& t) {
+    BarLine(io, t);
 }
 
-void Put(SpanWriter& w, const TILE_FIG_TBLBAR& t) {
-    Put(w, t.head);
-    Put(w, t.table);
-    Put(w, t.val);
-    w.U32(t.word84);
-    w.U32(t.value88);
-    w.U32(t.reserved92);
-    w.F32(t.number96);
-    w.F32(t.number100);
-    w.U32(t.value104);
-}
-void Get(ByteReader& r, TILE_FIG_TBLBAR& t) {
-    Get(r, t.head);
-    Get(r, t.table);
-    Get(r, t.val);
-    t.word84 = r.U32();
-    t.value88 = r.U32();
-    t.reserved92 = r.U32();
-    t.number96 = r.F32();
-    t.number100 = r.F32();
-    t.value104 = r.U32();
+template <class IO> void Fields(IO& io, TILE_FIG_CMPGRP& t) {
+    io.Sub("head", t.head);
+    io.U32("word56", t.word56);
+    io.Sub("chart", t.chart);
+    io.Sub("axis1", t.axis1);
+    io.Sub("axis2", t.axis2);
+    io.I16("chartValue", t.chartValue);
+    io.U16("reserved110", t.reserved110);
+    ZQ_PTR(io, "entries", t.entries);
 }
 
-void Put(SpanWriter& w, const TILE_RPT_GRAPHIC& t) {
-    Put(w, t.head);
-    Put(w, t.graphic);
-}
-void Get(ByteReader& r, TILE_RPT_GRAPHIC& t) {
-    Get(r, t.head);
-    Get(r, t.graphic);
+template <class IO> void Fields(IO& io, TILE_FIG_DATATBL& t) {
+    io.Sub("head", t.head);
+    io.Sub("table", t.table);
+    io.U32("word72", t.word72);
+    io.U16("field76", t.field76);
+    io.Array("dtValue", t.dtValue);
+    io.Bytes("reserved84", t.reserved84);
+    io.Sub("lines", t.lines);
+    io.I16("value108", t.value108);
+    io.I16("value110", t.value110);
+    io.U16("field112", t.field112);
+    io.I16("value114", t.value114);
+    io.I16("value116", t.value116);
+    io.U16("reserved118", t.reserved118);
 }
 
-void Put(SpanWriter& w, const TILE_SMALL& t) {
-    w.U8(t.kind);
-    w.U8(t.reserved1);
-    w.U16(t.cell2);
-    w.U8(t.cell4);
-    w.U8(t.cell5);
-    w.U16(t.flags);
-    w.U32(t.cell8);
-    w.U32(t.reserved12);
-    PutPtr(w);
-    PutPtr(w);
+template <class IO> void Fields(IO& io, TILE_FIG_TBLBAR& t) {
+    io.Sub("head", t.head);
+    io.Sub("table", t.table);
+    io.Sub("val", t.val);
+    io.U32("word84", t.word84);
+    io.U32("value88", t.value88);
+    io.U32("reserved92", t.reserved92);
+    io.F32("number96", t.number96);
+    io.F32("number100", t.number100);
+    io.U32("value104", t.value104);
 }
-void Get(ByteReader& r, TILE_SMALL& t) {
-    t.kind = r.U8();
-    t.reserved1 = r.U8();
-    t.cell2 = r.U16();
-    t.cell4 = r.U8();
-    t.cell5 = r.U8();
-    t.flags = r.U16();
-    t.cell8 = r.U32();
-    t.reserved12 = r.U32();
-    t.text = GetPtr(r);
-    t.block = GetPtr(r);
+
+template <class IO> void Fields(IO& io, TILE_RPT_GRAPHIC& t) {
+    io.Sub("head", t.head);
+    io.Sub("graphic", t.graphic);
 }
+
+template <class IO> void Fields(IO& io, TILE_SMALL& t) {
+    io.U8("kind", t.kind);
+    io.U8("reserved1", t.reserved1);
+    io.U16("cell2", t.cell2);
+    io.U8("cell4", t.cell4);
+    io.U8("cell5", t.cell5);
+    io.U16("flags", t.flags);
+    io.U32("cell8", t.cell8);
+    io.U32("reserved12", t.reserved12);
+    ZQ_PTR(io, "text", t.text);
+    ZQ_PTR(io, "block", t.block);
+}
+
+namespace {
 
 template <class T> void EncodeAs(const T& rec, uint8_t* out, size_t n) {
-    SpanWriter w(out, n);
-    Put(w, rec);
+    pbase::WriteFields(out, n, rec);
 }
 template <class T> void DecodeAs(const uint8_t* in, size_t n, T& rec) {
-    ByteReader r(in, n);
-    Get(r, rec);
+    pbase::ReadFields(in, n, rec);
 }
 
 // Calls f with the record typed by its kind.
@@ -928,4 +558,59 @@ int Tile_DecodeRcd(const uint8_t* in, size_t size, void* rcd) {
     if (size != n) return 0xD011;
     WithKind(kind, rcd, [&](auto& rec) { DecodeAs(in, n, rec); });
     return 0;
+}
+
+namespace {
+const char* const kRcdNames[17] = {
+    "",
+    "TILE_PAGE_GRAPHIC (kind 1)",
+    "TILE_GRID (kind 2)",
+    "TILE_INLINE (kind 3)",
+    "TILE_QST (kind 4)",
+    "TILE_QST_BOXES (kind 5)",
+    "TILE_FIG_TEXT (kind 6)",
+    "TILE_FIG_TABLE (kind 7)",
+    "TILE_FIG_BAR (kind 8)",
+    "TILE_FIG_PIE (kind 9)",
+    "TILE_FIG_BAR2 (kind 10)",
+    "TILE_FIG_CMPGRP (kind 11)",
+    "TILE_FIG_DATATBL (kind 12)",
+    "TILE_FIG_TBLBAR (kind 13)",
+    "TILE_FIG_LINE (kind 14)",
+    "TILE_RPT_GRAPHIC (kind 15)",
+    "TILE_SMALL (kind 16)",
+};
+} // namespace
+
+std::string Tile_RcdLayouts() {
+    std::string out;
+    auto one = [&](const char* name, auto rec) { out += pbase::LayoutText<decltype(rec)>(name); };
+    one("TILE_POS", TILE_POS{});
+    one("TILE_RECT", TILE_RECT{});
+    one("TILE_OUTLINE", TILE_OUTLINE{});
+    one("TILE_GRAPHIC", TILE_GRAPHIC{});
+    one("TILE_QHEAD", TILE_QHEAD{});
+    one("QTEXT_PARA", QTEXT_PARA{});
+    one("ANS_AREA", ANS_AREA{});
+    one("QST_TAIL", QST_TAIL{});
+    one("BOX_LAYOUT", BOX_LAYOUT{});
+    one("TILE_ANCHOR", TILE_ANCHOR{});
+    one("FIG_TILE", FIG_TILE{});
+    one("FIG_VALPART", FIG_VALPART{});
+    one("FIG_CHARTPART", FIG_CHARTPART{});
+    one("FIG_AXISPART", FIG_AXISPART{});
+    one("LINE_LIST", LINE_LIST{});
+    one("RPT_TABLE", RPT_TABLE{});
+    for (int kind = 1; kind <= 16; kind++) {
+        std::vector<std::max_align_t> mem((Tile_RcdMemSize(kind) + sizeof(std::max_align_t) - 1) /
+                                          sizeof(std::max_align_t));
+        WithKind(kind, mem.data(), [&](auto& rec) {
+            pbase::FieldLister l;
+            Fields(l, rec);
+            out += pbase::FieldsText(kRcdNames[kind], l);
+            if (l.Pos() != Tile_RcdSize(kind))
+                out += "  (stored size differs: " + std::to_string(Tile_RcdSize(kind)) + ")\n";
+        });
+    }
+    return out;
 }

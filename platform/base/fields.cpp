@@ -1,0 +1,29 @@
+#include "platform/base/fields.h"
+
+#include <cstdio>
+
+namespace pbase {
+
+std::string FieldsText(const std::string& record, const FieldLister& l) {
+    std::string out =
+        record + " " + std::to_string(l.Pos()) + (l.Ok() ? "" : " (offsets drift)") + "\n";
+    char line[64];
+    for (const FieldEntry& e : l.Entries()) {
+        const char* use = e.use == FieldUse::RunTime   ? "run-time"
+                          : e.use == FieldUse::Pointer ? "pointer"
+                          : e.use == FieldUse::Zero    ? "zero"
+                                                       : "stored";
+        std::snprintf(line, sizeof line, "  %5zu %4zu %-8s ", e.offset, e.width, use);
+        out += line;
+        out += e.name;
+        if (e.runTimeMask) {
+            std::snprintf(line, sizeof line, " (run-time bits 0x%llX read as 0x%llX)",
+                          (unsigned long long)e.runTimeMask, (unsigned long long)e.asRead);
+            out += line;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace pbase

@@ -1,0 +1,387 @@
+// Stored records described once. A record's layout is one function template
+// over the direction, in the file that owns the record:
+//
+//     template <class IO> void Fields(IO& io, TILE_SMALL& t) {
+//         io.U8("kind", t.kind);
+//         io.U8("reserved1", t.reserved1);
+//         io.U16("cell2", t.cell2);
+//         ...
+//         ZQ_PTR(io, "text", t.text);
+//     }
+//
+// FieldReader runs it to read the record, FieldWriter to write it and
+// FieldLister to list its layout (name, offset, width, stored or run-time),
+// so the reader and the writer are the same lines and cannot disagree.
+//
+// What a description may say of a field:
+//   U8 .. F64, Bytes, Array   stored as it is (little-endian, width by name)
+//   ZQ_PTR, ZQ_PTRS           a pointer (or utility holder): 4 zero bytes
+//                             stored, null when read. Records are packed to
+//                             4 bytes, where a pointer field takes no
+//                             reference, so the reader clears it through the
+//                             macro's lambda
+//   RunTime                   run-time state: stored as zero, cleared when read
+//   RunTimeBits               a word whose masked bits are run-time: stored
+//                             as a reader leaves them (the value asRead, 0
+//                             unless given) and set so when read
+//   Zero                      bytes no field holds: stored as zero, skipped
+//   At                        the offset the next field stands at; a
+//                             description that drifts from its layout fails
+//   Sub                       a nested record, by its own Fields
+// A field that is run-time is thereby written as a reader leaves it, so a
+// save before and after a layout gives the same bytes.
+//
+// Descriptions are plain templates in the global namespace (or the record's),
+// found by argument-dependent lookup from the drivers below. The writer runs
+// the description over a const record through a cast: no IO but the reader
+// stores into the record.
+#pragma once
+
+#include "platform/base/codec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+// A pointer field, cleared by the reader (see above).
+#define ZQ_PTR(io, name, field) (io).Ptr(name, [&] { (field) = {}; })
+// An array of n pointer fields.
+#define ZQ_PTRS(io, name, field, n) (io).Ptrs(name, (n), [&](int i_) { (field)[i_] = {}; })
+
+namespace pbase {
+
+// Pointer: a pointer field, 4 zero bytes in the stored form (what it points
+// to, if anything, is stored after the record by its owner).
+enum class FieldUse : uint8_t { Stored, RunTime, Pointer, Zero };
+
+namespace fields_detail {
+template <class T> constexpr bool kScalar = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+
+template <class T> uint64_t Bits(const T& v) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if constexpr (sizeof(T) == 4) {
+            uint32_t u;
+            std::memcpy(&u, &v, 4);
+            return u;
+        } else {
+            uint64_t u;
+            std::memcpy(&u, &v, 8);
+            return u;
+        }
+    } else {
+        return uint64_t(v);
+    }
+}
+template <class T> T FromBits(uint64_t b) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if constexpr (sizeof(T) == 4) {
+            uint32_t u = uint32_t(b);
+            float f;
+            std::memcpy(&f, &u, 4);
+            return f;
+        } else {
+            double d;
+            std::memcpy(&d, &b, 8);
+            return d;
+        }
+    } else {
+        return T(b);
+    }
+}
+} // namespace fields_detail
+
+// The typed puts every IO shares: each checks that the field has the width
+// its name says, then hands it to the IO's Scalar.
+template <class Derived> class FieldIO {
+public:
+#define ZQ_FIELD_KIND(Name, Width)                                                                 \
+    template <class T> void Name(const char* name, T& v) {                                         \
+        static_assert(fields_detail::kScalar<std::remove_const_t<T>> && sizeof(T) == Width,        \
+                      #Name " names a field of another width");                                    \
+        Self().Scalar(name, v);                                                                    \
+    }
+    ZQ_FIELD_KIND(U8, 1)
+    ZQ_FIELD_KIND(I8, 1)
+    ZQ_FIELD_KIND(U16, 2)
+    ZQ_FIELD_KIND(I16, 2)
+    ZQ_FIELD_KIND(U32, 4)
+    ZQ_FIELD_KIND(I32, 4)
+    ZQ_FIELD_KIND(U64, 8)
+    ZQ_FIELD_KIND(I64, 8)
+    ZQ_FIELD_KIND(F32, 4)
+    ZQ_FIELD_KIND(F64, 8)
+#undef ZQ_FIELD_KIND
+
+    // An array of scalars, element by element.
+    template <class T, size_t N> void Array(const char* name, T (&a)[N]) {
+        static_assert(fields_detail::kScalar<std::remove_const_t<T>>, "Array holds scalars");
+        Self().ArrayOf(name, a, N);
+    }
+    // An array of nested records.
+    template <class T, size_t N> void Subs(const char* name, T (&a)[N]) {
+        for (size_t i = 0; i < N; i++)
+            Self().Sub(name, a[i], int(i));
+    }
+    // Bytes kept as they are (texts in fixed fields, spare bytes read and
+    // written back).
+    template <size_t N> void Bytes(const char* name, uint8_t (&a)[N]) {
+        Self().Raw(name, a, N);
+    }
+    template <size_t N> void Bytes(const char* name, char (&a)[N]) {
+        Self().Raw(name, a, N);
+    }
+
+private:
+    Derived& Self() {
+        return *static_cast<Derived*>(this);
+    }
+};
+
+// Reads a record from a cursor. A short record fails the cursor (and so the
+// read) once, at the field that runs past the end.
+class FieldReader : public FieldIO<FieldReader> {
+public:
+    explicit FieldReader(ByteReader& r) : r_(r), base_(r.Pos()) {}
+    bool Ok() const { return ok_ && r_.Ok(); }
+    size_t Pos() const { return r_.Pos() - base_; }
+
+    template <class T> void Scalar(const char*, T& v) {
+        uint64_t b = 0;
+        switch (sizeof(T)) {
+        case 1:
+            b = r_.U8();
+            break;
+        case 2:
+            b = r_.U16();
+            break;
+        case 4:
+            b = r_.U32();
+            break;
+        default:
+            b = r_.U64();
+            break;
+        }
+        v = fields_detail::FromBits<T>(b);
+    }
+    template <class T> void ArrayOf(const char* name, T* a, size_t n) {
+        for (size_t i = 0; i < n; i++)
+            Scalar(name, a[i]);
+    }
+    void Raw(const char*, void* p, size_t n) { r_.Bytes(p, n); }
+    template <class F> void Ptr(const char*, F&& clear) {
+        r_.Skip(4);
+        clear();
+    }
+    template <class F> void Ptrs(const char*, int n, F&& clear) {
+        for (int i = 0; i < n; i++) {
+            r_.Skip(4);
+            clear(i);
+        }
+    }
+    template <class T> void RunTime(const char*, T& v) {
+        r_.Skip(sizeof(T));
+        v = T{};
+    }
+    template <class T> void RunTimeBits(const char* name, T& v, T mask, T asRead = 0) {
+        Scalar(name, v);
+        v = T((v & ~mask) | (asRead & mask));
+    }
+    void Zero(const char*, size_t n) { r_.Skip(n); }
+    void At(size_t offset) {
+        if (Pos() != offset) ok_ = false;
+    }
+    template <class R> void Sub(const char*, R& rec, int = -1) { Fields(*this, rec); }
+
+private:
+    ByteReader& r_;
+    size_t base_;
+    bool ok_ = true;
+};
+
+// Writes a record through a growing or a fixed writer.
+template <class W> class FieldWriter : public FieldIO<FieldWriter<W>> {
+public:
+    explicit FieldWriter(W& w) : w_(w), base_(w.Pos()) {}
+    bool Ok() const {
+        if constexpr (requires(const W& x) { x.Ok(); })
+            return ok_ && w_.Ok();
+        else
+            return ok_;
+    }
+    size_t Pos() const { return w_.Pos() - base_; }
+
+    template <class T> void Scalar(const char*, const T& v) {
+        uint64_t b = fields_detail::Bits(v);
+        switch (sizeof(T)) {
+        case 1:
+            w_.U8(uint8_t(b));
+            break;
+        case 2:
+            w_.U16(uint16_t(b));
+            break;
+        case 4:
+            w_.U32(uint32_t(b));
+            break;
+        default:
+            w_.U64(b);
+            break;
+        }
+    }
+    template <class T> void ArrayOf(const char* name, const T* a, size_t n) {
+        for (size_t i = 0; i < n; i++)
+            Scalar(name, a[i]);
+    }
+    void Raw(const char*, const void* p, size_t n) { w_.Bytes(p, n); }
+    template <class F> void Ptr(const char*, F&&) { w_.U32(0); }
+    template <class F> void Ptrs(const char*, int n, F&&) { w_.Zeros(size_t(n) * 4); }
+    template <class T> void RunTime(const char*, const T&) { w_.Zeros(sizeof(T)); }
+    template <class T> void RunTimeBits(const char* name, const T& v, T mask, T asRead = 0) {
+        Scalar(name, T((v & ~mask) | (asRead & mask)));
+    }
+    void Zero(const char*, size_t n) { w_.Zeros(n); }
+    void At(size_t offset) {
+        if (Pos() != offset) ok_ = false;
+    }
+    template <class R> void Sub(const char*, R& rec, int = -1) { Fields(*this, rec); }
+
+private:
+    W& w_;
+    size_t base_;
+    bool ok_ = true;
+};
+
+// Clears a record's run-time state in memory as a reader leaves it: pointers
+// null, run-time fields zero, run-time bits as read; stored fields untouched.
+// For a record copied byte for byte, or one about to be compared with what a
+// reader gives.
+class FieldClearer : public FieldIO<FieldClearer> {
+public:
+    template <class T> void Scalar(const char*, T&) {}
+    template <class T> void ArrayOf(const char*, T*, size_t) {}
+    void Raw(const char*, void*, size_t) {}
+    template <class F> void Ptr(const char*, F&& clear) { clear(); }
+    template <class F> void Ptrs(const char*, int n, F&& clear) {
+        for (int i = 0; i < n; i++)
+            clear(i);
+    }
+    template <class T> void RunTime(const char*, T& v) { v = T{}; }
+    template <class T> void RunTimeBits(const char*, T& v, T mask, T asRead = 0) {
+        v = T((v & ~mask) | (asRead & mask));
+    }
+    void Zero(const char*, size_t) {}
+    void At(size_t) {}
+    template <class R> void Sub(const char*, R& rec, int = -1) { Fields(*this, rec); }
+};
+
+// Lists a record's layout: one entry a stored field, nested records' fields
+// named by their path ("head.pos.left"), arrays as one entry.
+struct FieldEntry {
+    std::string name;
+    size_t offset;
+    size_t width;
+    FieldUse use;
+    uint64_t runTimeMask; // RunTimeBits: the bits that are run-time
+    uint64_t asRead;      // and their value as a reader leaves them
+};
+
+class FieldLister : public FieldIO<FieldLister> {
+public:
+    const std::vector<FieldEntry>& Entries() const { return entries_; }
+    size_t Pos() const { return pos_; }
+    bool Ok() const { return ok_; }
+
+    template <class T> void Scalar(const char* name, const T&) {
+        Add(name, sizeof(T), FieldUse::Stored);
+    }
+    template <class T> void ArrayOf(const char* name, const T*, size_t n) {
+        Add(std::string(name) + "[" + std::to_string(n) + "]", n * sizeof(T), FieldUse::Stored);
+    }
+    void Raw(const char* name, const void*, size_t n) {
+        Add(std::string(name) + "[" + std::to_string(n) + "]", n, FieldUse::Stored);
+    }
+    template <class F> void Ptr(const char* name, F&&) { Add(name, 4, FieldUse::Pointer); }
+    template <class F> void Ptrs(const char* name, int n, F&&) {
+        Add(std::string(name) + "[" + std::to_string(n) + "]", size_t(n) * 4, FieldUse::Pointer);
+    }
+    template <class T> void RunTime(const char* name, const T&) {
+        Add(name, sizeof(T), FieldUse::RunTime);
+    }
+    template <class T> void RunTimeBits(const char* name, const T&, T mask, T asRead = 0) {
+        Add(name, sizeof(T), FieldUse::Stored, uint64_t(mask), uint64_t(asRead & mask));
+    }
+    void Zero(const char* name, size_t n) { Add(name, n, FieldUse::Zero); }
+    void At(size_t offset) {
+        if (pos_ != offset) ok_ = false;
+    }
+    template <class R> void Sub(const char* name, R& rec, int index = -1) {
+        std::string saved = prefix_;
+        prefix_ += name;
+        if (index >= 0) prefix_ += "[" + std::to_string(index) + "]";
+        prefix_ += ".";
+        Fields(*this, rec);
+        prefix_ = saved;
+    }
+
+private:
+    void Add(const std::string& name, size_t width, FieldUse use, uint64_t mask = 0,
+             uint64_t asRead = 0) {
+        entries_.push_back({prefix_ + name, pos_, width, use, mask, asRead});
+        pos_ += width;
+    }
+    std::vector<FieldEntry> entries_;
+    std::string prefix_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+// Reads rec from r by its description; false when the bytes ran short or
+// the description drifted from its offsets.
+template <class R> bool ReadFields(ByteReader& r, R& rec) {
+    FieldReader io(r);
+    Fields(io, rec);
+    return io.Ok();
+}
+// Reads rec from exactly size bytes.
+template <class R> bool ReadFields(const void* in, size_t size, R& rec) {
+    ByteReader r(in, size);
+    return ReadFields(r, rec) && r.Remaining() == 0;
+}
+// Writes rec by its description.
+template <class R, class W> bool WriteFields(W& w, const R& rec) {
+    FieldWriter<W> io(w);
+    Fields(io, const_cast<R&>(rec));
+    return io.Ok();
+}
+// Writes rec into exactly size bytes.
+template <class R> bool WriteFields(void* out, size_t size, const R& rec) {
+    SpanWriter w(out, size);
+    return WriteFields(w, rec) && w.Remaining() == 0;
+}
+// Clears rec's run-time state as a reader leaves it.
+template <class R> void ClearRunTime(R& rec) {
+    FieldClearer io;
+    Fields(io, rec);
+}
+// The stored size of rec's layout.
+template <class R> size_t FieldsSize(R& rec) {
+    FieldLister io;
+    Fields(io, rec);
+    return io.Pos();
+}
+
+// A layout as text, one field a line: offset, width, use and name, then the
+// record's size; the form the layout listing keeps.
+std::string FieldsText(const std::string& record, const FieldLister& l);
+
+// The layout of R (a record of default construction) as text.
+template <class R> std::string LayoutText(const std::string& record) {
+    R rec{};
+    FieldLister io;
+    Fields(io, rec);
+    return FieldsText(record, io);
+}
+
+} // namespace pbase

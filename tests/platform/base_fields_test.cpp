@@ -1,0 +1,118 @@
+#include "platform/base/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+// A record as the program keeps them: packed to 4, a pointer that takes no
+// reference, a nested record, spare bytes and a word with run-time bits.
+#pragma pack(push, 4)
+struct FT_INNER {
+    int16_t a;
+    uint16_t b;
+};
+struct FT_RCD {
+    uint8_t kind;
+    uint8_t spare[3];
+    uint32_t flags; // bits 0-2 pending (read as 4), bit 5 run-time
+    FT_INNER inner[2];
+    int16_t values[3];
+    uint16_t cache; // run-time
+    char* text;
+    double number;
+};
+#pragma pack(pop)
+
+template <class IO> void Fields(IO& io, FT_INNER& r) {
+    io.I16("a", r.a);
+    io.U16("b", r.b);
+}
+template <class IO> void Fields(IO& io, FT_RCD& r) {
+    io.U8("kind", r.kind);
+    io.Bytes("spare", r.spare);
+    io.RunTimeBits("flags", r.flags, uint32_t(0x27), uint32_t(4));
+    io.Subs("inner", r.inner);
+    io.Array("values", r.values);
+    io.RunTime("cache", r.cache);
+    io.At(24);
+    ZQ_PTR(io, "text", r.text);
+    io.Zero("unused", 2);
+    io.F64("number", r.number);
+}
+
+namespace {
+
+FT_RCD Sample() {
+    static char text[] = "x";
+    FT_RCD r{};
+    r.kind = 7;
+    r.spare[1] = 0xEE;
+    r.flags = 0x1000 | 0x20 | 0x3;
+    r.inner[0] = {-2, 3};
+    r.inner[1] = {5, 0xFFFF};
+    r.values[0] = 1, r.values[1] = -1, r.values[2] = 300;
+    r.cache = 99;
+    r.text = text;
+    r.number = 2.5;
+    return r;
+}
+
+TEST(BaseFields, OneDescriptionWritesReadsAndListsTheLayout) {
+    const FT_RCD r = Sample();
+    uint8_t out[38];
+    ASSERT_TRUE(pbase::WriteFields(out, sizeof out, r));
+    const uint8_t want[38] = {7, 0,    0xEE, 0, 0x04, 0x10, 0,    0,    0xFE, 0xFF, 3,    0,   5,
+                              0, 0xFF, 0xFF, 1, 0,    0xFF, 0xFF, 0x2C, 0x01, 0,    0,    0,   0,
+                              0, 0,    0,    0, 0,    0,    0,    0,    0,    0,    0x04, 0x40};
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 38), std::vector<uint8_t>(want, want + 38));
+
+    FT_RCD back;
+    std::memset(&back, 0x5A, sizeof back);
+    ASSERT_TRUE(pbase::ReadFields(out, sizeof out, back));
+    EXPECT_EQ(back.flags, 0x1004u); // pending bits as a reader sets them, bit 5 clear
+    EXPECT_EQ(back.inner[1].b, 0xFFFF);
+    EXPECT_EQ(back.values[2], 300);
+    EXPECT_EQ(back.cache, 0);
+    EXPECT_EQ(back.text, nullptr);
+    EXPECT_EQ(back.number, 2.5);
+    EXPECT_EQ(back.spare[1], 0xEE);
+
+    // What a reader leaves is what the writer stores: the run-time state is
+    // stated once, in the description.
+    FT_RCD cleared = r;
+    pbase::ClearRunTime(cleared);
+    uint8_t again[38];
+    ASSERT_TRUE(pbase::WriteFields(again, sizeof again, cleared));
+    EXPECT_EQ(0, std::memcmp(out, again, 38));
+    EXPECT_EQ(cleared.flags, 0x1004u);
+    EXPECT_EQ(cleared.text, nullptr);
+
+    EXPECT_EQ(pbase::LayoutText<FT_RCD>("FT_RCD"),
+              "FT_RCD 38\n"
+              "      0    1 stored   kind\n"
+              "      1    3 stored   spare[3]\n"
+              "      4    4 stored   flags (run-time bits 0x27 read as 0x4)\n"
+              "      8    2 stored   inner[0].a\n"
+              "     10    2 stored   inner[0].b\n"
+              "     12    2 stored   inner[1].a\n"
+              "     14    2 stored   inner[1].b\n"
+              "     16    6 stored   values[3]\n"
+              "     22    2 run-time cache\n"
+              "     24    4 pointer  text\n"
+              "     28    2 zero     unused\n"
+              "     30    8 stored   number\n");
+}
+
+TEST(BaseFields, ARecordOfAnotherSizeFails) {
+    FT_RCD r = Sample();
+    uint8_t out[39] = {};
+    ASSERT_TRUE(pbase::WriteFields(out, 38, r));
+    FT_RCD back{};
+    EXPECT_FALSE(pbase::ReadFields(out, 37, back)); // one byte short
+    EXPECT_FALSE(pbase::ReadFields(out, 39, back)); // a byte too many for the record
+    uint8_t small[37];
+    EXPECT_FALSE(pbase::WriteFields(small, sizeof small, r));
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+// Every stored record's layout, printed from the one description that reads
+// and writes it, against the listing kept in tests/data/record_layouts.txt: a
+// change to a stored layout (a field moved, widened, dropped or turned
+// run-time) shows as a difference to that listing. A deliberate change is
+// taken into the listing by running this test with ZQ_UPDATE_LAYOUTS=1.
+#include "tiles/tile_rcd_layouts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kListing = ZQ_TEST_DATA "/record_layouts.txt";
+
+std::string AllLayouts() {
+    std::string out;
+    out += "# tiles\n" + Tile_RcdLayouts();
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+    std::vector<std::string> v;
+    std::istringstream in(s);
+    for (std::string l; std::getline(in, l);)
+        v.push_back(l);
+    return v;
+}
+
+TEST(RecordLayouts, EveryDescriptionMatchesTheKeptListing) {
+    const std::string now = AllLayouts();
+    EXPECT_EQ(now.find("drift"), std::string::npos)
+        << "a description's At() disagrees with its offsets";
+    EXPECT_EQ(now.find("stored size differs"), std::string::npos);
+    if (const char* u = std::getenv("ZQ_UPDATE_LAYOUTS"); u && *u == '1') {
+        std::ofstream(kListing, std::ios::binary) << now;
+        GTEST_SKIP() << "listing written to " << kListing;
+    }
+    std::ifstream f(kListing, std::ios::binary);
+    ASSERT_TRUE(f) << kListing;
+    std::stringstream kept;
+    kept << f.rdbuf();
+    if (kept.str() == now) return;
+    const std::vector<std::string> a = Lines(kept.str()), b = Lines(now);
+    std::string record;
+    for (size_t i = 0; i < a.size() || i < b.size(); i++) {
+        const std::string& x = i < a.size() ? a[i] : std::string();
+        const std::string& y = i < b.size() ? b[i] : std::string();
+        if (!y.empty() && y[0] != ' ') record = y;
+        if (x != y) {
+            ADD_FAILURE() << "layout differs in " << record << " at line " << i + 1
+                          << "\n  kept: " << x << "\n  now:  " << y;
+            return;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,8 @@
+// The stored layout of every tile record and sub-record, from the one
+// description that reads and writes it (offset, width, stored or run-time,
+// name), as the layout listing keeps it.
+#pragma once
+
+#include <string>
+
+std::string Tile_RcdLayouts();
