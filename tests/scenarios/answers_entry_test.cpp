@@ -159,4 +159,25 @@ TEST_F(AnswersEntry, APinQuestionSetInDataCleaningTestsThePinsAtOnce) {
     EXPECT_EQ(Answer(4, 2), "22360");
 }
 
+// The rating's n/a typed as the comma export writes it ("na") is taken as
+// n/a, in either case; a number past the scale is still refused.
+TEST_F(AnswersEntry, NaInTheRatingBoxIsNotApplicable) {
+    ASSERT_NO_FATAL_FAILURE(StartEntry());
+    TypeForms({{"1", "na"}, {"2", "NA"}});
+    TypeAnswer("1");
+    std::string refused;
+    TypeAnswer("7", &refused);
+    EXPECT_NE(refused.find("answer is larger than maximum"), std::string::npos) << refused;
+    TypeAnswer("2");
+    Step(CDEntSplit::kCmdNextForm);
+    QuitEntry();
+    ASSERT_EQ(Ans_GetFormCount(), 3);
+    for (int n : {1, 2}) {
+        const char* t = nullptr;
+        ASSERT_EQ(Ans_GetAnsText(2, 0, n, -2, &t), 0) << n;
+        EXPECT_STREQ(t, "na") << n;
+    }
+    EXPECT_EQ(Answer(2, 3), "2");
+}
+
 } // namespace
