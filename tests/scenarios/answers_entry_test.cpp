@@ -180,4 +180,26 @@ TEST_F(AnswersEntry, NaInTheRatingBoxIsNotApplicable) {
     EXPECT_EQ(Answer(2, 3), "2");
 }
 
+// Form > Find Form Select with its "All Forms": every form but the voided
+// one is listed, in order.
+TEST_F(AnswersEntry, FindFormSelectOverAllFormsListsTheLiveForms) {
+    ASSERT_NO_FATAL_FAILURE(StartEntry());
+    TypeForms({{"1", "3", "30"}, {"2", "4", "41"}, {"1", "5", "52"}});
+    Step(CDEntSplit::kCmdPrevForm);
+    Step(CDEntSplit::kCmdPrevForm);
+    Step(CDEntSplit::kCmdVoidForm, [](Script& s) { s.MsgBox(pui::kIdYes); });
+    Step(CDEntSplit::kCmdFindSelect);
+    CDEntFindSel& nav = DEnt_SelNavigator();
+    ASSERT_TRUE(nav.IsShown());
+    pui::Control& combo = nav.Item(3679);
+    EXPECT_EQ(combo.GetItemText(combo.GetCurSel()), "All Forms");
+    pui::Control& list = nav.Item(3672);
+    std::vector<std::string> listed;
+    for (int i = 0; i < list.GetCount(); ++i)
+        listed.push_back(list.GetItemText(i));
+    EXPECT_EQ(listed, (std::vector<std::string>{"1", "3"}));
+    nav.Press(pui::kIdCancel);
+    QuitEntry();
+}
+
 } // namespace
