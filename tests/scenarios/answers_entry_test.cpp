@@ -202,4 +202,39 @@ TEST_F(AnswersEntry, FindFormSelectOverAllFormsListsTheLiveForms) {
     QuitEntry();
 }
 
+// Database > Mass Replace of Q3 over all forms: a word for the age is
+// refused before any form is offered, with its reason; a number is set in
+// every form after Set All, and the end says in how many.
+TEST_F(AnswersEntry, MassReplaceRefusesAnInvalidAnswerFirstAndCountsWhatItSet) {
+    ASSERT_NO_FATAL_FAILURE(StartEntry());
+    TypeForms({{"1", "3", "30"}, {"2", "4", "41"}, {"1", "5", "52"}});
+    Step(CDEntSplit::kCmdMassReplace, [](Script& s) {
+        s.Dialog(kMassReplaceDlg, [](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            EXPECT_TRUE(d.Item(4041).Click());
+            pui::Control& q = d.Item(4050);
+            for (int i = 0; i < q.GetCount(); ++i)
+                if (q.GetItemData(i) == 3) {
+                    EXPECT_TRUE(q.Choose(i));
+                }
+            d.Item(4052).SetText("many");
+            EXPECT_TRUE(d.Press(pui::kIdOk));
+            EXPECT_FALSE(w.IsEnded());
+            d.Item(4052).SetText("65");
+            w.Press(pui::kIdOk);
+        });
+        s.MsgBox(pui::kIdOk);
+        s.Press(kMassConfirmDlg, 3950); // Set All
+        s.MsgBox(pui::kIdOk);
+    });
+    const std::vector<std::string> texts = ShownTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("The answer is not valid for this question", 0), 0u) << texts[0];
+    EXPECT_NE(texts[0].find("not usable"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], "Set the answer to Q3 in 3 forms.");
+    QuitEntry();
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(Answer(3, n), "65") << n;
+}
+
 } // namespace
