@@ -137,6 +137,9 @@ int Ans_SdfLoadForm(SURVEY_DATA_FILE* f, int n, int qstnr, const char* uid);
 int Ans_SdfWriteForm(SURVEY_DATA_FILE* f);
 int Ans_SdfSetAnsText(SURVEY_DATA_FILE* f, int q, int p, int option, const char* text, int check,
                       int noLimits, int noFilter);
+// The result Ans_SdfSetAnsText with the checks would give the text, without
+// setting it (no form needs to be loaded).
+int Ans_SdfCheckAnsText(SURVEY_DATA_FILE* f, int q, int p, int option, const char* text);
 int Ans_SdfIsFormChanged(SURVEY_DATA_FILE* f);
 int Ans_SdfClearEditForm(SURVEY_DATA_FILE* f);
 int Ans_SdfClearFormBuf(SURVEY_DATA_FILE* f, SDF_FORM* form, int freeTexts);

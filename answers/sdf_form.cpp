@@ -450,6 +450,45 @@ int Ans_SdfWriteForm(SURVEY_DATA_FILE* f) {
     return Leave(u, kSrcWrite);
 }
 
+namespace {
+
+// The answer-entry rules an answer to question q (part p) of the file is
+// checked by: the options of the check and the password settings to pass.
+const PWD_QST* EntryRules(const SURVEY_DATA_FILE* f, const SCALE_RCD* sc, int q, int p,
+                          int noLimits, int noFilter, ANS_CHECK_OPTS* opts) {
+    *opts = ANS_CHECK_OPTS{};
+    QST_STORE* s = Qst_ProjectStore();
+    // The answer-entry cleaning slot decides whether the password question's
+    // answer is tested; an Other text never is.
+    const PWD_QST* pwd = p == 0 && !f->noPwdTest ? Qst_GetPwdQstForSlot(s, q, 0) : nullptr;
+    if (const QST_RCD* rec = Qst_Get(s, q)) {
+        if (!noLimits) {
+            opts->minAns = rec->minAns;
+            opts->maxAns = rec->maxAns;
+        }
+        if (Qst_IsMultiLineText(s, q)) opts->flags |= 1u << 10;
+        if (!noFilter && (sc->pattern || Scale_Kind(sc) == SC_WRITTEN))
+            opts->flags |= uint16_t(Qst_GetInFilterMode(rec, 0) & 3);
+    }
+    return pwd;
+}
+
+} // namespace
+
+int Ans_SdfCheckAnsText(SURVEY_DATA_FILE* f, int q, int p, int option, const char* text) {
+    MORVELL_UTIL* u = U();
+    if (Refuse(u, kSrcSetText)) return TopErr(u);
+    if (!f || !f->layout || q <= 0 || !Ans_GetFld(f->layout, q, p))
+        return Fail(u, kSrcSetText, MVERR_RANGE);
+    const SCALE_RCD* sc = Ans_SdfGetSlotScale(f, q);
+    if (!sc) return Fail(u, kSrcSetText, MVERR_DATA);
+    ANS_CHECK_OPTS opts;
+    const PWD_QST* pwd = EntryRules(f, sc, q, p, 0, 0, &opts);
+    const int rc =
+        Scale_CheckAnsText(sc, text ? text : "", p > 0 ? 1 : 0, option, pwd, &opts, nullptr);
+    return Pending(u) ? Leave(u, kSrcSetText) : rc;
+}
+
 int Ans_SdfSetAnsText(SURVEY_DATA_FILE* f, int q, int p, int option, const char* text, int check,
                       int noLimits, int noFilter) {
     MORVELL_UTIL* u = U();
@@ -465,19 +504,7 @@ int Ans_SdfSetAnsText(SURVEY_DATA_FILE* f, int q, int p, int option, const char*
     const ANS_CHECK_OPTS* o = nullptr;
     const PWD_QST* pwd = nullptr;
     if (check) {
-        QST_STORE* s = Qst_ProjectStore();
-        // The answer-entry cleaning slot decides whether the password
-        // question's answer is tested; an Other text never is.
-        if (p == 0 && !f->noPwdTest) pwd = Qst_GetPwdQstForSlot(s, q, 0);
-        if (const QST_RCD* rec = Qst_Get(s, q)) {
-            if (!noLimits) {
-                opts.minAns = rec->minAns;
-                opts.maxAns = rec->maxAns;
-            }
-            if (Qst_IsMultiLineText(s, q)) opts.flags |= 1u << 10;
-            if (!noFilter && (sc->pattern || Scale_Kind(sc) == SC_WRITTEN))
-                opts.flags |= uint16_t(Qst_GetInFilterMode(rec, 0) & 3);
-        }
+        pwd = EntryRules(f, sc, q, p, noLimits, noFilter, &opts);
         o = &opts;
     }
     static char work[kScAnsTextMax + 1];

@@ -88,6 +88,10 @@ bool CDEntSetScrns::OnInitDialog() {
 
 bool CDEntSetScrns::StoreScreens() {
     if (!scrn_.SaveRow(true)) return false;
+    // The session tests typed answers against the values loaded now: a file
+    // that cannot be read keeps the dialog open with nothing stored.
+    if (ENTRY_SESSION* e = Ent_Session())
+        if (!Ent_LoadPwdValues(e, &screens_.pwd, this)) return false;
     QST_STORE* s = Store();
     bool changed = (screens_.flags & SCRN_CHANGED) != 0;
     for (int q = 1; q <= Qst_Count(s) && q <= screens_.count; ++q) {

@@ -337,14 +337,8 @@ int Ent_Start() {
             // keep it on, so no save during the session writes it off.
             s->state |= ENT_ST_PWD_OFF;
             if (SURVEY_DATA_FILE* f = Ans_SdfSession()) f->noPwdTest = true;
-        } else {
-            int32_t bad = 0;
-            const int rc = Qst_LoadPwdValues(pwd, 0, 0, 0, &bad);
-            if (rc > 0 || Pending(U())) {
-                U()->ErrStat_Clear(3);
-                Proj_FileErrorBox(parent, file, "index password file", rc > 0 ? rc : 1, 0);
-                return stop();
-            }
+        } else if (!Ent_LoadPwdValues(s, pwd, parent)) {
+            return stop();
         }
     }
 
@@ -369,6 +363,22 @@ int Ent_Start() {
         s->newFormQstnr = int16_t(chosen);
     }
     DocWin_ShowSideWindows(Docs(), 1);
+    return 1;
+}
+
+int Ent_LoadPwdValues(ENTRY_SESSION* s, PWD_QST* pwd, pui::Wnd* parent) {
+    if (!pwd || (pwd->flags & (PWD_ACTIVE | PWD_FROM_FILE)) != (PWD_ACTIVE | PWD_FROM_FILE))
+        return 1;
+    int32_t bad = 0;
+    const int rc = Qst_LoadPwdValues(pwd, 0, 0, 0, &bad);
+    if (rc > 0 || Pending(U())) {
+        U()->ErrStat_Clear(3);
+        Proj_FileErrorBox(parent, pwd->text ? pwd->text : "", "index password file",
+                          rc > 0 ? rc : 1, 0);
+        return 0;
+    }
+    if (s) s->state &= uint16_t(~ENT_ST_PWD_OFF);
+    if (SURVEY_DATA_FILE* f = Ans_SdfSession()) f->noPwdTest = false;
     return 1;
 }
 

@@ -20,6 +20,7 @@
 #include "tiles/tile_ref.h"
 
 struct DOCUMENT;
+struct PWD_QST;
 struct QST_RCD;
 struct SCALE_RCD;
 struct TILE_RECT;
@@ -123,6 +124,11 @@ ENTRY_SESSION* Ent_Session();
 
 // ---- starting ----
 int Ent_Start();
+// Loads the value list of password settings that take their values from a
+// file, for the session to test typed answers with: 1 when loaded (or
+// nothing is to be loaded), 0 after the file error box. The session's own
+// password test comes back on with a list loaded.
+int Ent_LoadPwdValues(ENTRY_SESSION* s, PWD_QST* pwd, pui::Wnd* parent);
 int Ent_CheckStart(ENTRY_SESSION* s, pui::Wnd* parent);
 int Ent_OpenTempFile(ENTRY_SESSION* s, pui::Wnd* parent);
 int Ent_OpenFirstForm(ENTRY_SESSION* s, int firstOpen);

@@ -233,20 +233,23 @@ void CDEntFindSel::OnShow() {
     Show(true);
 }
 
+// With "All Forms" every form that is neither voided nor deleted is listed.
 void CDEntFindSel::FillForms() {
     pui::Control& l = Item(kFormList);
     l.ResetContent();
     FORM_SEL* sel = formSel > 0 ? FormSel_Get(FormSel_ProjectList(), formSel) : nullptr;
     ENTRY_SESSION* s = Ent_Session();
-    if (!sel || !s || projutil::Pending(App_GetUtil())) return;
-    bool ready = false;
-    if (ReadySelect(sel, &ready) || !ready) return;
+    if ((formSel > 0 && !sel) || !s || projutil::Pending(App_GetUtil())) return;
+    if (sel) {
+        bool ready = false;
+        if (ReadySelect(sel, &ready) || !ready) return;
+    }
     const int forms = Ans_GetFormCount();
     for (int n = 1; n <= forms; ++n) {
         const int live = LiveForm(s, n);
         if (live < 0) return;
         if (!live) continue;
-        const int t = FormSel_TestForm(sel, n);
+        const int t = sel ? FormSel_TestForm(sel, n) : 0;
         if (t > 0) {
             Ent_FileError(s, t);
             return;

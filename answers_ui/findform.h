@@ -1,7 +1,8 @@
 // Finding forms in answer entry: three navigators beside the answer-entry
 // frame that list form numbers (a click makes that form current), and the
 // Find Duplicates dialog that sets up the duplicate search.
-//   Selection Navigator (1331): the forms a form select passes.
+//   Selection Navigator (1331): the forms a form select passes (with "All
+//     Forms" every live form).
 //   Same Navigator (1332): the forms whose answer to the current question
 //     equals the current form's.
 //   Duplicates Navigator (1333): sets of forms equal on every compared

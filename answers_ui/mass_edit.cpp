@@ -17,6 +17,8 @@
 #include "project/project.h"
 #include "project/projutil.h"
 #include "questionnaire/calendar.h"
+#include "questionnaire/qst_store.h"
+#include "questionnaire/scale_parse.h"
 #include "resources/gdix_icons.h"
 #include "util/progress.h"
 
@@ -150,6 +152,18 @@ std::string FormText(const std::string& pattern, int n) {
     return out.data();
 }
 
+// The refusal of an answer the question's scale does not take, with its
+// reason.
+std::string NotValidText(const MASS_EDIT* m, int rc) {
+    QST_STORE* st = Qst_ProjectStore();
+    const QST_RCD* q = Qst_Get(st, m->question);
+    char why[300] = "";
+    Scale_GetAnsErrText(Qst_GetScale(st, m->question), rc, q ? q->minAns : 0, q ? q->maxAns : 0,
+                        why);
+    if (!why[0]) return "The answer is not valid for this question.";
+    return std::string("The answer is not valid for this question (") + why + ").";
+}
+
 const char* const kConfButtons[3][4] = {
     {"Delete Form", "Keep Form", "Delete All", "Confirming Deletion"},
     {"Void Form", "Keep Form", "Void All", "Confirming Voiding"},
@@ -271,6 +285,17 @@ int MassRpl_CheckInput(CMassRplDlg* dlg) {
     }
     m->question = int16_t(c.GetItemData(sel));
     const std::string text = Trimmed(dlg->GetItemText(kAnswerEdit).substr(0, kAnswerMax));
+    // The answer goes through the question's rules before any form is
+    // offered for it.
+    if (SURVEY_DATA_FILE* file = *Proj_GetSessionDataFile(); file && m->question > 0) {
+        const int rc = Ans_SdfCheckAnsText(file, m->question, 0, 1, text.c_str());
+        if (StopOnPending()) return 0;
+        if (rc != 0 && !(rc == -1 && text.empty())) {
+            pui::Beep();
+            Warn(m, dlg, NotValidText(m, rc).c_str());
+            return 0;
+        }
+    }
     if (text.empty() &&
         pui::MessageBox(
             dlg, "The answer is empty which will set them to No Answer.\r\n\r\nOk to proceed?",
@@ -357,8 +382,9 @@ int MassEdit_Run(MASS_EDIT* m, pui::Dialog* dlg) {
     };
     CMassConf conf(dlg);
     conf.edit = m;
-    bool confirm = true;
+    bool confirm = true, stopped = false;
     int result = 1;
+    long replaced = 0;
     for (int32_t f = first; f <= last; ++f) {
         if (sel) {
             const int t = FormSel_TestForm(sel, f);
@@ -390,6 +416,7 @@ int MassEdit_Run(MASS_EDIT* m, pui::Dialog* dlg) {
             m->confirm2 = t2;
             const int c = conf.DoModal();
             if (c == MASS_CONF_CANCEL) {
+                stopped = true;
                 result = 0;
                 break;
             }
@@ -414,10 +441,12 @@ int MassEdit_Run(MASS_EDIT* m, pui::Dialog* dlg) {
             if (rc != 0 && !(rc == -1 && !m->answer)) {
                 endProgress();
                 pui::Beep();
-                Warn(m, dlg, "The answer is not valid for this question.");
+                Warn(m, dlg, NotValidText(m, rc).c_str());
                 result = 0;
+                stopped = true; // the forms set so far are told
                 break;
             }
+            ++replaced;
         } else {
             // A deleted form stays deleted when forms are voided: voiding
             // it would bring it back at the next save.
@@ -444,6 +473,12 @@ int MassEdit_Run(MASS_EDIT* m, pui::Dialog* dlg) {
         }
     }
     endProgress();
+    if (m->action == MASS_REPLACE && (result == 1 || stopped)) {
+        char t[120];
+        std::snprintf(t, sizeof t, "Set the answer to Q%d in %ld form%s.", int(m->question),
+                      replaced, replaced == 1 ? "" : "s");
+        pui::MessageBox(dlg, t, m->title, pui::kMbOk | pui::kMbIconInformation);
+    }
     return result;
 }
 

@@ -137,15 +137,22 @@ pnet::FtpSession* Open(FTP_CONN* c) {
     return c->connection;
 }
 
+// What a failure's message says of it: the server's own reply where the
+// server refused, else the transfer library's text.
+const std::string& ReasonOf(const pnet::Status& s) {
+    return s.reply.empty() ? s.reason : s.reply;
+}
+
 bool Note(FTP_CONN* c, const pnet::Status& s) {
     c->lastError = CodeOf(s);
-    gReason = s.reason;
+    gReason = ReasonOf(s);
     if (!s.Ok()) Open(c); // closes a broken session
     return s.Ok();
 }
 
 bool NotConnected(FTP_CONN* c) {
     if (c) c->lastError = INET_ERR_NO_CONNECTION;
+    gReason.clear(); // no server was asked
     return false;
 }
 
@@ -280,11 +287,11 @@ int Inet_FtpConnect(FTP_CONN* c, pui::Wnd* parent, const char* server, const cha
         }
         login.password.assign(login.password.size(), '\0');
         c->lastError = CodeOf(s);
-        gReason = s.reason;
+        gReason = ReasonOf(s);
         if (declined) {
             // the user's answer: no connection and no box
         } else if (!s.Ok()) {
-            std::string reason = s.reason.substr(0, 1024);
+            std::string reason = gReason.substr(0, 1024);
             char msg[INET_MSG_SIZE];
             if (reason.empty())
                 Put(msg, sizeof msg, "Unable to connect to the FTP server %s.", server);

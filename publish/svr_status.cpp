@@ -573,8 +573,14 @@ int Svr_FetchFiles(SERVER_STATUS* st, int kind, const char* names, std::string* 
         } else if (access == SITE_FTP) {
             char remote[INET_PATH_SIZE];
             CopyText(remote, sizeof remote, source + name);
-            if (!Inet_FtpGet(st->ftp, remote, target.c_str()))
-                Put(msg, msgSize, "Unable to FTP download file %s", name.c_str());
+            if (!Inet_FtpGet(st->ftp, remote, target.c_str())) {
+                // The server's refusal, when it gave one, says why.
+                const char* why = Inet_FtpLastReason(st->ftp);
+                if (why && *why)
+                    Put(msg, msgSize, "Unable to FTP download file %s (%s)", name.c_str(), why);
+                else
+                    Put(msg, msgSize, "Unable to FTP download file %s", name.c_str());
+            }
         } else {
             const int rc = u->CopyFileAsNormal((source + name).c_str(), target.c_str());
             if (rc != 0) Put(msg, msgSize, "Unable to copy file %s [%d]", name.c_str(), rc);

@@ -24,6 +24,8 @@
 #include "publish/sites_def.h"
 #include "publish_ui/ftp_dlg.h"
 #include "util/packedstr.h"
+#include "util/scanfile.h"
+#include "util/scanhtml.h"
 #include "webgen/web_paths.h"
 
 using logtext::Fmt;
@@ -126,6 +128,83 @@ std::string ImportFailure(IMPORT_RUN* run, int rc) {
     return why.empty() ? "Import failed" : why;
 }
 
+bool LineEnd(uint8_t c) {
+    return c == '\r' || c == '\n';
+}
+
+// Where the indexer stopped on a web-form post file, which names only the
+// record: the line of the file that holds it, the field of that line and
+// what is wrong there.
+std::string PostFileFault(const IMPORT_RUN* run, int rc) {
+    const SCANFILE* sf = run->scan;
+    const long record = run->stopRecord;
+    if (!sf || !sf->m_pView || !sf->m_pIndex || record < 1 || record > sf->m_nIndex) return {};
+    const uint8_t* d = sf->m_pView;
+    const int32_t size = sf->m_size;
+    const int32_t from = sf->m_pIndex[record - 1];
+    if (from < 0 || from > size) return {};
+    // A CR LF or LF CR pair ends one line; empty lines count as lines here.
+    long line = 1;
+    int32_t i = 0;
+    auto pastLineEnd = [&] {
+        if (i + 1 < size && LineEnd(d[i + 1]) && d[i + 1] != d[i]) ++i;
+        ++i;
+        ++line;
+    };
+    while (i < from) {
+        if (LineEnd(d[i]))
+            pastLineEnd();
+        else
+            ++i;
+    }
+    while (i < size && LineEnd(d[i]))
+        pastLineEnd();
+    const int32_t start = i;
+    int field = 1;
+    int32_t nameStart = i;
+    bool inName = true;
+    for (; i < size && !LineEnd(d[i]) && d[i] != 26; ++i) {
+        if (!inName) {
+            if (d[i] == '&') {
+                ++field;
+                inName = true;
+                nameStart = i + 1;
+            }
+        } else if (d[i] == '=') {
+            inName = false;
+        } else if (d[i] == '&') {
+            return Fmt("Line %ld, field %d could not be read: its name has no \"=\" after it", line,
+                       field);
+        } else if (i - nameStart >= kHtmlMaxName) {
+            return Fmt("Line %ld, field %d could not be read: its name is longer than %d "
+                       "characters",
+                       line, field, int(kHtmlMaxName));
+        }
+    }
+    if (inName && i > start)
+        return Fmt("Line %ld, field %d could not be read: the line ends inside its name", line,
+                   field);
+    if (rc == 21)
+        return Fmt("Line %ld could not be read: it ends otherwise than the first line", line);
+    if (rc == 3)
+        return Fmt("Line %ld could not be read: the file names more than %d fields", line,
+                   int(kHtmlMaxNames));
+    return Fmt("Line %ld could not be read", line);
+}
+
+// Why a data file could not be opened for its import.
+std::string OpenFailure(IMPORT_RUN* run, int rc) {
+    if (rc == -1) return "The file holds no forms to import";
+    if (rc == -2) return "The file holds no fields to import";
+    std::string why = rc > 0 ? PostFileFault(run, rc) : "";
+    if (why.empty()) {
+        const char* reason = Proj_FileErrorReason(rc);
+        why = reason ? reason : Fmt("The file could not be read (error %d)", rc);
+        if (run->stopRecord > 0) why += Fmt(" near record number %ld", long(run->stopRecord));
+    }
+    return why;
+}
+
 } // namespace
 
 int Pub_ImportDataFile(pui::Wnd* window, const char* path, int docNumber, std::string* result) {
@@ -136,7 +215,10 @@ int Pub_ImportDataFile(pui::Wnd* window, const char* path, int docNumber, std::s
     Imp_NewRun(&run, IMP_KIND_WEBFORM, 0);
     if (!run) return 0;
     Imp_SetSourcePath(run, path);
-    if (Imp_OpenSource(run, App_GetMainFrame(), 1) != 0 || Pending(u)) {
+    const int opened = Imp_OpenSource(run, App_GetMainFrame(), 1);
+    if (opened != 0 || Pending(u)) {
+        // A pending error is the internal-error box's to tell.
+        if (result && !Pending(u)) *result = OpenFailure(run, opened);
         Imp_FreeRun(&run);
         return 0;
     }

@@ -69,7 +69,9 @@ std::vector<std::string> Pub_NewDataFiles(const std::string& folder, const SERVE
                                           bool partialsToo, int wipRule);
 
 // Imports the data file at path into questionnaire docNumber and saves the
-// project; result gets "Import OK". Non-zero when imported and saved.
+// project; result gets "Import OK", or why the file was not imported (for
+// a file that could not be read, the line and field). Non-zero when
+// imported and saved.
 int Pub_ImportDataFile(pui::Wnd* window, const char* path, int docNumber, std::string* result);
 
 // The download branch of the frame's Wexform import: with exactly one

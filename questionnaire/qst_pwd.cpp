@@ -357,6 +357,23 @@ int Qst_LoadPwdValues(PWD_QST* r, int keep, int, int minThirdWidth, int32_t* bad
     return result;
 }
 
+void Qst_TakePwdValues(PWD_QST* to, PWD_QST* from) {
+    if (!to || !from || to == from) return;
+    EmptyList(to);
+    to->values = from->values;
+    to->status = from->status;
+    to->second = from->second;
+    to->third = from->third;
+    to->count = from->count;
+    to->duplicates = from->duplicates;
+    to->shortest = from->shortest;
+    to->longest = from->longest;
+    to->secondLongest = from->secondLongest;
+    to->thirdLongest = from->thirdLongest;
+    from->values = from->status = from->second = from->third = nullptr;
+    EmptyList(from);
+}
+
 int Qst_LoadPwdList(PWD_QST* r, const char* data, int32_t size, int32_t* badRecord) {
     if (Enter(kSrcLoad)) return 0;
     if (!r) {

@@ -80,6 +80,9 @@ int Qst_LoadPwdValues(PWD_QST* r, int keep, int ignored, int minThirdWidth, int3
 // With freeTables the value, status, second and third tables are freed (the
 // counts stay); then the value file is unmapped and closed.
 void Qst_ClosePwdValues(PWD_QST* r, int freeTables);
+// Moves the value list loaded into `from` (tables, counts and lengths) to
+// `to`, whose own list is freed first; `from` is left without a list.
+void Qst_TakePwdValues(PWD_QST* to, PWD_QST* from);
 // Loads the values of a plain list held in memory, as from a mapped file.
 int Qst_LoadPwdList(PWD_QST* r, const char* data, int32_t size, int32_t* badRecord);
 int Qst_MatchPwdValue(const PWD_QST* r, const char* text);

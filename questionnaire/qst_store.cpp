@@ -739,7 +739,9 @@ void Qst_SetPwdQst(QST_STORE* s, PWD_QST* settings) {
     }
     Qst_FreePwdQst(s->pwd);
     if (settings->flags & PWD_ACTIVE) {
+        // A value list loaded into the settings goes with them.
         Qst_DupPwdQst(settings, s->pwd);
+        Qst_TakePwdValues(s->pwd, settings);
         Qst_FreePwdQst(settings);
     } else {
         Qst_InitPwdQst(s->pwd);

@@ -238,6 +238,8 @@ const char* Qst_GetRptLabel(const QST_RCD* q, int slot, int nullFlag);
 void Qst_CopyRcd(const QST_RCD* src, QST_RCD* dst, int exact, int withList);
 void Qst_CopyOut(QST_STORE* s, QST_RCD* dst, int n, int exact);
 int Qst_CopyStore(const QST_STORE* s, QST_STORE** out, SCALE_LIST* scales);
+// The store takes the password settings (freed here), with the value list
+// loaded into them; inactive settings clear the store's.
 void Qst_SetPwdQst(QST_STORE* s, PWD_QST* settings);
 void Qst_DupPwdQst(const PWD_QST* src, PWD_QST* dst);
 void Qst_CopyPwdQst(const PWD_QST* src, PWD_QST* dst);

@@ -239,6 +239,12 @@ int RunParser(const SCALE_RCD* s, const char* text, void* out, bool store, int o
             break;
         }
         case SC_RATING: {
+            // "na" is the n/a position as the exports write it.
+            if (Scale_HasNa(s) && (work[0] | 0x20) == 'n' && (work[1] | 0x20) == 'a' && !work[2]) {
+                Scale_SetAnsNa(s, P.value, 1);
+                result = SC_ANS_OK;
+                break;
+            }
             float f = Scale_ParseNumber(work);
             if (Scale_IsNoValue(f) || f != std::floor(f)) {
                 result = SC_ANS_UNUSABLE;

@@ -140,6 +140,40 @@ size_t Collect(char* p, size_t size, size_t n, void* user) {
     return size * n;
 }
 
+constexpr size_t kReplyMax = 400;
+
+// The server's replies on the FTP control connection, one line a call: the
+// last whole reply is kept (the lines of a multi-line one joined by a
+// space), without its line end and control characters, cut at kReplyMax.
+struct FtpReplies {
+    std::string last, building;
+    void Clear() { last.clear(), building.clear(); }
+    void Line(std::string_view line) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.remove_suffix(1);
+        std::string clean;
+        for (char c : line)
+            if (static_cast<unsigned char>(c) >= ' ') clean += c;
+        if (!building.empty()) building += ' ';
+        building += clean;
+        if (building.size() > kReplyMax) building.resize(kReplyMax);
+        // "ddd " ends a reply; "ddd-" and other lines continue it.
+        const bool final = clean.size() >= 4 &&
+                           std::isdigit(static_cast<unsigned char>(clean[0])) &&
+                           std::isdigit(static_cast<unsigned char>(clean[1])) &&
+                           std::isdigit(static_cast<unsigned char>(clean[2])) && clean[3] == ' ';
+        if (final || (clean.size() == 3 && std::isdigit(static_cast<unsigned char>(clean[0])))) {
+            last = std::move(building);
+            building.clear();
+        }
+    }
+};
+
+size_t CollectReply(char* p, size_t size, size_t n, void* user) {
+    static_cast<FtpReplies*>(user)->Line(std::string_view(p, size * n));
+    return size * n;
+}
+
 } // namespace
 
 void SetOptions(const Options& o) {
@@ -241,6 +275,7 @@ struct FtpSession::Impl {
     std::string home;
     std::string base; // "ftp://host:port/"
     char errbuf[CURL_ERROR_SIZE] = {};
+    FtpReplies replies; // of the operation running or last run
 
     ~Impl() { Drop(); }
 
@@ -273,6 +308,18 @@ struct FtpSession::Impl {
         curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         if (!login.passive) curl_easy_setopt(easy, CURLOPT_FTPPORT, "-");
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
+        replies.Clear();
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, CollectReply);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &replies);
+    }
+
+    // The status of the operation run, with the server's refusal.
+    Status Outcome(CURLcode rc) {
+        Status s = MakeStatus(easy, rc, errbuf);
+        if (!s.Ok() && s.serverCode >= 400 && !replies.last.empty() &&
+            replies.last.compare(0, 3, std::to_string(s.serverCode)) == 0)
+            s.reply = pbase::Utf8ToCp1252(replies.last);
+        return s;
     }
 
     // Runs the operation set up to its end through the multi handle.
@@ -295,7 +342,7 @@ struct FtpSession::Impl {
     }
 
     Status Finish(CURLcode rc) {
-        Status s = MakeStatus(easy, rc, errbuf);
+        Status s = Outcome(rc);
         // A broken connection ends the session: its owner decides whether to
         // connect again.
         if (s.result == Result::ConnectionLost || s.result == Result::TimedOut ||
@@ -365,12 +412,11 @@ Status FtpSession::Connect(const FtpLogin& login) {
     m.noMlsd = false;
     m.Begin(m.base);
     curl_easy_setopt(m.easy, CURLOPT_NOBODY, 1L);
-    Status s = MakeStatus(m.easy, m.Run(), m.errbuf);
+    Status s = m.Outcome(m.Run());
     if (!s.Ok()) {
-        std::string reason = s.reason;
+        const Status failed = s;
         Close();
-        s.reason = reason;
-        return s;
+        return failed;
     }
     const char* entry = nullptr;
     if (curl_easy_getinfo(m.easy, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry &&

@@ -57,6 +57,10 @@ struct Status {
     Result result = Result::Ok;
     int serverCode = 0; // the last FTP or HTTP response code, 0 when none came
     std::string reason; // curl's own text of the failure; empty on success
+    // A failed FTP operation the server answered with a refusal (code 400
+    // and above): its reply as the server wrote it, code and text
+    // ("550 Not enough privileges."), Windows-1252; empty otherwise.
+    std::string reply;
     bool Ok() const { return result == Result::Ok; }
 };
 

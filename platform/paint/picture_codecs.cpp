@@ -42,18 +42,21 @@ extern "C" void JpegOutputMessage(j_common_ptr) {}
 } // namespace
 
 // libjpeg reports errors by a long jump back here; the only C++ object that
-// lives across it is the caller's vector, reached through its pointer.
+// lives across it is the caller's vector, reached through its pointer. A
+// failure once every line is in (in the markers after the image) keeps the
+// picture; one before leaves nothing.
 int ReadJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
     err.mgr.output_message = JpegOutputMessage;
-    volatile int result = kPictureBadFormat;
+    volatile bool linesIn = false;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
+        if (linesIn) return kPictureOk;
         dib->clear();
-        return result;
+        return kPictureBadFormat;
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
@@ -109,7 +112,7 @@ int ReadJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
             }
         }
     }
-    result = kPictureOk;
+    linesIn = true;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return kPictureOk;

@@ -161,7 +161,9 @@ TEST_F(FindTest, SelectionNavigatorListsThePassingFormsWithTheCurrentSelected) {
     ASSERT_EQ(Ent_GotoForm(S(), 3), 0);
     CDEntFindSel nav;
     Shown(nav);
-    EXPECT_TRUE(Lines(nav).empty()); // All Forms lists nothing
+    // All Forms: every form.
+    EXPECT_EQ(Lines(nav), (V{"1", "2", "3", "4"}));
+    EXPECT_EQ(nav.Item(3672).GetCurSel(), 2);
     const int sel = AddSel("Q1 = 1");
     nav.formSel = int16_t(sel);
     nav.SendMessage(WM_DENT_NAVSHOW);

@@ -1,6 +1,7 @@
 // Mass Delete and Mass Replace over the forms of an answer-entry session:
 // the pick checks, the confirmation per form or all at once, the progress,
-// the answer checks and what is written to the session's data file.
+// the answer checks, the count of a replace and what is written to the
+// session's data file.
 #include "entry_fixture.h"
 
 #include "answers/formsel.h"
@@ -271,7 +272,9 @@ TEST_F(MassTest, ReplaceSetsTheAnswerOrStopsAtAnAnswerTheQuestionRefuses) {
         Script s;
         queue(s, "3", 3, "  42 ");
         Confirm(s, 3950);
+        s.MsgBox(kOk);
         EXPECT_EQ(run(), kOk);
+        EXPECT_EQ(s.Last().text, "Set the answer to Q3 in 2 forms.");
         EXPECT_EQ(confirmations.back()[0], "Confirming Replacement");
         EXPECT_EQ((std::vector<std::string>{confirmations.back()[3], confirmations.back()[4],
                                             confirmations.back()[5]}),
@@ -280,14 +283,17 @@ TEST_F(MassTest, ReplaceSetsTheAnswerOrStopsAtAnAnswerTheQuestionRefuses) {
                   (std::vector<std::string>{"1", "42", "42"}));
     }
     {
-        // A word for a number question stops at the first form, and answer
-        // entry stays open.
+        // A word for a number question is refused, with the reason, before
+        // any form is offered; answer entry stays open.
         Script s;
+        const size_t offered = confirmations.size();
         queue(s, "3", 3, "many");
-        Confirm(s, 4040);
         s.MsgBox(kOk);
         EXPECT_EQ(run(), pui::kIdCancel);
-        EXPECT_EQ(s.Shown()[2].text, "The answer is not valid for this question.");
+        EXPECT_EQ(s.Shown()[1].text,
+                  "The answer is not valid for this question (answer is not usable for this "
+                  "question).");
+        EXPECT_EQ(confirmations.size(), offered);
         EXPECT_EQ(Text(3, 2), "42");
         EXPECT_NE(S(), nullptr);
     }
@@ -306,6 +312,7 @@ TEST_F(MassTest, ReplaceSetsTheAnswerOrStopsAtAnAnswerTheQuestionRefuses) {
         s.MsgBox(pui::kIdNo);
         s.MsgBox(pui::kIdYes);
         Confirm(s, 3950);
+        s.MsgBox(kOk);
         EXPECT_EQ(run(), kOk);
         EXPECT_EQ(s.Shown()[1].text,
                   "The answer is empty which will set them to No Answer.\r\n\r\nOk to proceed?");
@@ -386,6 +393,7 @@ TEST_F(MassTest, AFilterSeesTheFormsAsAnswerEntryHasChangedThem) {
             w.Press(kOk);
         });
         Confirm(s, 4040);
+        s.MsgBox(kOk); // set in 1 form
         CMassRplDlg dlg(Frame());
         EXPECT_EQ(dlg.DoModal(), kOk);
     }
@@ -426,8 +434,10 @@ TEST_F(MassTest, ReplaceOnThePasswordQuestionTakesOnlyItsPins) {
             w.Press(kOk);
             if (!w.IsEnded()) w.Press(pui::kIdCancel);
         });
-        Confirm(s, button);
-        if (refused) s.MsgBox(kOk);
+        // A refused PIN is told before any form is offered; a replace ends
+        // with its count.
+        if (!refused) Confirm(s, button);
+        s.MsgBox(kOk);
         CMassRplDlg dlg(Frame());
         const int rc = dlg.DoModal();
         std::vector<std::string> texts;
@@ -437,10 +447,12 @@ TEST_F(MassTest, ReplaceOnThePasswordQuestionTakesOnlyItsPins) {
     };
     const auto refused = run("0000", 4040, true);
     EXPECT_EQ(refused.first, pui::kIdCancel);
-    EXPECT_EQ(refused.second,
-              (std::vector<std::string>{"The answer is not valid for this question."}));
+    EXPECT_EQ(refused.second, (std::vector<std::string>{"The answer is not valid for this question "
+                                                        "(answer is not a valid password)."}));
     EXPECT_EQ(Text(2, 1), "AB12");
-    EXPECT_EQ(run("K7QZ", 3950, false).first, kOk);
+    const auto set = run("K7QZ", 3950, false);
+    EXPECT_EQ(set.first, kOk);
+    EXPECT_EQ(set.second, (std::vector<std::string>{"Set the answer to Q2 in 2 forms."}));
     EXPECT_EQ((std::vector<std::string>{Text(2, 1), Text(2, 2)}),
               (std::vector<std::string>{"K7QZ", "K7QZ"}));
 }

@@ -219,6 +219,31 @@ TEST_F(Net, FtpTlsRefusals) {
     EXPECT_EQ(s.reason.find("wrong"), std::string::npos);
 }
 
+// A refusal carries the server's own reply, which a success and a failure
+// of the connection itself do not.
+TEST_F(Net, FtpRefusalsKeepTheServersReply) {
+    pnet::FtpSession f;
+    pnet::Status s = f.Connect(Login("ftp", false));
+    ASSERT_TRUE(s.Ok()) << s.reason;
+    EXPECT_EQ(s.reply, "");
+    s = f.MakeDir("/Made");
+    ASSERT_TRUE(s.Ok());
+    EXPECT_EQ(s.reply, "");
+    s = f.MakeDir("/Made");
+    EXPECT_EQ(s.result, Result::Refused);
+    EXPECT_EQ(s.reply, "550 File exists.");
+    s = f.Get("/Made/none.bin", S().Work() + "/none.bin");
+    EXPECT_EQ(s.result, Result::NotFound);
+    EXPECT_EQ(s.reply.rfind("550 ", 0), 0u) << s.reply;
+    EXPECT_GT(s.reply.size(), 4u);
+    EXPECT_TRUE(f.MakeDir("/Made/Sub").Ok()) << "the session goes on";
+    pnet::FtpLogin wrong = Login("ftp", false);
+    wrong.password = "wrong";
+    s = f.Connect(wrong);
+    EXPECT_EQ(s.result, Result::LoginRefused);
+    EXPECT_EQ(s.reply, "530 Authentication failed.");
+}
+
 TEST_F(Net, FtpReadStream) {
     std::string big;
     for (int i = 0; i < 700000; ++i)

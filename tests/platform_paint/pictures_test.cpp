@@ -241,6 +241,24 @@ TEST(PaintPictures, JpegThroughLibjpeg) {
             break;
         }
     EXPECT_EQ(Read(vast, PictureKind::Jpeg, &dib), kPictureTooLarge);
+
+    // A second scan header where the end marker belongs: libjpeg fails in
+    // the markers after the last line, and the picture is kept whole.
+    std::vector<uint8_t> extra(f.begin(), f.end() - 2);
+    for (size_t i = 2; i + 4 < f.size(); ++i)
+        if (f[i] == 0xFF && f[i + 1] == 0xDA) {
+            const size_t len = size_t(f[i + 2]) << 8 | f[i + 3];
+            extra.insert(extra.end(), f.begin() + long(i), f.begin() + long(i + 2 + len));
+            break;
+        }
+    extra.insert(extra.end(), {0xFF, 0xD9});
+    ASSERT_EQ(Read(extra, PictureKind::Jpeg, &dib), 0);
+    ASSERT_GE(dib.size(), 40u);
+    ReadDibHeader(dib.data(), &h);
+    EXPECT_EQ(h.width, 32);
+    EXPECT_EQ(h.height, 16);
+    EXPECT_GT(RedOf(DibPixel(dib, 4, 15)), 200);
+    EXPECT_GT(BlueOf(DibPixel(dib, 28, 15)), 200);
 }
 
 TEST(PaintPictures, BilevelTiffThroughLibtiff) {

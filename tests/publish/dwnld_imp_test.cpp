@@ -1,8 +1,8 @@
 // The download and import of web answers into a saved project: archived
 // data files fetched over FTP and imported into the answer database with
 // one download entry in the history, a second run with nothing new, the
-// partials switch, a failed archive, the status lines, and the download
-// branch of the frame's Wexform import.
+// partials switch, a file that cannot be read, a failed archive, the status
+// lines, and the download branch of the frame's Wexform import.
 #include <filesystem>
 
 #include "interchange/imp_run.h"
@@ -160,6 +160,33 @@ TEST_F(DwnldImp, AFailedImportSaysWhyInTheLog) {
         << log;
     EXPECT_NE(log.find("Import keys empty or invalid = ERROR"), std::string::npos) << log;
     EXPECT_EQ(Ans_GetFormCount(), 0);
+}
+
+// A file the web-form reader cannot index is logged with the line and the
+// field where it stopped; nothing of it is imported.
+TEST_F(DwnldImp, AnUnreadableFileNamesTheLineAndField) {
+    QST_STORE* st = Qst_ProjectStore();
+    const std::string w = "Q2S" + std::to_string(Qst_Get(st, 2)->scale) + "W=";
+    const std::string n = "Q4S" + std::to_string(Qst_Get(st, 4)->scale);
+    const struct {
+        std::string bytes, why;
+    } cases[] = {
+        {w + "first&" + n + "N=1\r\n\r\n" + w + "second&" + n + "\r\n",
+         "Line 3, field 2 could not be read: the line ends inside its name"},
+        {w + "first&" + n + "N=1\r\n" + w + "x&" + n + "&more=2\r\n",
+         "Line 2, field 2 could not be read: its name has no \"=\" after it"},
+        {w + "first&" + std::string(30, 'Q') + "=1\r\n",
+         "Line 1, field 2 could not be read: its name is longer than 20 characters"},
+    };
+    int day = 10;
+    for (const auto& c : cases) {
+        const std::string name = "svy_202401" + std::to_string(day++) + "_120000.sdh";
+        NetServers::WriteFile(Root("data/svy/DataArchive/" + name), c.bytes);
+        ListAnswer("data", {name});
+        const std::string log = RunDialog();
+        EXPECT_NE(log.find("\r\n     " + name + " -- " + c.why + "\r\n"), std::string::npos) << log;
+        EXPECT_EQ(Ans_GetFormCount(), 0);
+    }
 }
 
 TEST_F(DwnldImp, PartialsOnlyWhenAsked) {

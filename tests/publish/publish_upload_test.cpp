@@ -99,7 +99,7 @@ TEST_F(PublishUpload, RefusedFilesShowTheServersReply) {
                          0),
               0u)
         << text;
-    EXPECT_NE(text.find("550"), std::string::npos) << text;
+    EXPECT_NE(text.find("550 Not enough privileges."), std::string::npos) << text;
     const void* left[2] = {Site()->pending1, Site()->pending2};
     EXPECT_NE(left[0], nullptr);
     EXPECT_NE(left[1], nullptr);

@@ -264,7 +264,9 @@ TEST_F(SvrStatus, FetchOverFtpAndFromAFolder) {
     EXPECT_EQ(progress, "line 1\r\nline 2\r\n");
     EXPECT_EQ(
         Svr_FetchFiles(&st, 0, "svy_20240105_100000.sdh|", &progress, nullptr, msg, sizeof msg), 0);
-    EXPECT_STREQ(msg, "Unable to FTP download file svy_20240105_100000.sdh");
+    // The server's refusal says why.
+    EXPECT_STREQ(msg, "Unable to FTP download file svy_20240105_100000.sdh (550 No such file or "
+                      "directory.)");
 
     Inet_FtpClose(ftp);
     ASSERT_EQ(Read(kLocal, LiveStatus()), 1);
