@@ -297,6 +297,13 @@ TEST_F(QstnrWeb, APagedSurveyPublishedInBothFormats) {
         });
     });
     ExpectGridPage(ReadText(pub30 + "/content/dine_3.asp"));
+    // The skip from page 2 goes on to page 4 for a No, and the question it
+    // reads is sent with page 2 itself: nothing to carry to later pages.
+    const std::string cfg = ReadText(pub30 + "/project/dine.cfg");
+    char rule[80];
+    std::snprintf(rule, sizeof rule, "\r\nNext_From_2\t3, Q%02d, 2=4, \r\n", before);
+    EXPECT_NE(cfg.find(rule), std::string::npos) << cfg;
+    EXPECT_EQ(cfg.find("Forward_Ans"), std::string::npos) << cfg;
 }
 
 } // namespace
