@@ -232,19 +232,10 @@ void ApplyAccessQuestion(DOC_AUTO_CONTENT* a, TILE_REF* r) {
         }
         a->accessQst = int16_t(q);
     }
-    if (!hadPwd) {
-        // The new setting's value is a fresh random placeholder for the
-        // user to replace, never a value built into the program.
-        char value[5];
-        if (!Login_MakePlaceholder(value)) return Report(u, kSrcApplyTile, 0xD004);
-        PWD_QST p;
-        Qst_InitPwdQst(&p);
-        p.flags |= PWD_ACTIVE;
-        p.question = int16_t(q);
-        p.text = DupStr(u, value);
-        Qst_SetPwdQst(s, &p);
-        Qst_FreePwdQst(&p);
-    }
+    // Without a password setting in the project none is made here: the
+    // value is the user's to give where the survey is published (its
+    // Password page), never one made up that nobody was shown, which would
+    // stop every respondent.
     QST_RCD* qr = Qst_Get(s, q);
     if (!qr) return;
     const char* prompt = a->accessPrompt ? a->accessPrompt : "";

@@ -6,17 +6,21 @@
 
 #include "interchange_ui/imp_qstsc_dlg.h"
 #include "project/docaccess.h"
+#include "project/newdoc.h"
 #include "project/websettings.h"
+#include "publish_ui/dqpub.h"
 #include "publish_ui/wexpub30.h"
 #include "tiles/skip_check.h"
 #include "questionnaire/grid_tile.h"
 #include "questionnaire/qst_anspos.h"
+#include "questionnaire/qst_pwd.h"
 #include "questionnaire/qst_store.h"
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -25,8 +29,11 @@ namespace fs = std::filesystem;
 enum : int {
     kImportXml = 33123,
     kPublishText = 33093,
+    kFileSave = 32945,
     kFileSaveAs = 32946,
     kDocProperties = 32857,
+    kCopyDocument = 32866,
+    kDiskvane = 32861,
     kEditPageList = 33104,
     kWeb30Site = 33041,
     kWebSurveySetup = 33105,
@@ -34,6 +41,15 @@ enum : int {
     kWebMedium = 2143,
     kWebTitle = 5149,
     kEditLogins = 5146,
+    kKioskMedium = 2146,
+    // Document Properties, Welcome
+    kWelcomePage = 1049,
+    kWelcomeOn = 3023,
+    kWelcomePassword = 3191,
+    // The results of a publish
+    kResultsDlg = 1120,
+    kResultsLog = 3506,
+    kResultsLock = 4029,
     // Web Survey Setup and its preview
     kSetupDlg = 1454,
     kPreview = 4164,
@@ -76,6 +92,18 @@ std::string SurveyXml() {
     x += "<Question>\r\nAnything else?\r\n   <Text>   <Name>Words</Name>\r\n   </Text>\r\n"
          "</Question>\r\n";
     return x + "</ZentriqQuestionnaire_1>\r\n";
+}
+
+// The words of a log between two headings, blanks and line ends folded.
+std::string Section(const std::string& log, const std::string& from, const std::string& to) {
+    const size_t a = log.find(from);
+    const size_t b = a == std::string::npos ? a : log.find(to, a);
+    if (b == std::string::npos) return "?";
+    std::string out;
+    std::istringstream words(log.substr(a + from.size(), b - a - from.size()));
+    for (std::string w; words >> w;)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
 }
 
 // The radio inputs of a page by their names, each with its values.
@@ -149,6 +177,72 @@ protected:
         EXPECT_EQ(page.find("type=\"text\""), std::string::npos) << page;
     }
 
+    // A new project whose questionnaire is made a paged web survey whose
+    // respondents log in with a shared password.
+    void StartSurvey() {
+        StartEmpty();
+        Step(kDocProperties, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                ASSERT_TRUE(w.SetActivePage(0));
+                pui::PropertyPage& p = *w.GetPage(0);
+                EXPECT_TRUE(p.Press(kWebMedium));
+                p.Item(kWebTitle).SetText("Dining");
+                s.Sheet([](pui::PropertySheet& l) {
+                    EXPECT_TRUE(l.GetPage(0)->Item(2340).Click()); // Shared Password(s)
+                    l.GetPage(0)->Item(4978).Type("Dine4ever");
+                    EXPECT_TRUE(l.Press(pui::kIdOk));
+                });
+                EXPECT_TRUE(p.Press(kEditLogins));
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+        });
+        WEB_SETTINGS* web = Doc_WebSettings(Q());
+        ASSERT_NE(web, nullptr);
+    }
+
+    // Document > Publish Questionnaire > Diskvane Template of the active
+    // questionnaire, self-administered, to the template file, without mail;
+    // the message boxes answered in turn. What the Password page shows (the
+    // question chosen and whether a fixed value is on) and the log.
+    std::string PublishDiskvane(std::string* password, const std::vector<int>& answers,
+                                const std::vector<int>& before = {}) {
+        std::string log;
+        Step(kDiskvane, [&](Script& s) {
+            for (int a : before)
+                s.MsgBox(a);
+            s.Sheet([&](pui::PropertySheet& w) {
+                pui::PropertyPage& files = *w.GetPage(0);
+                EXPECT_EQ(files.TemplateId(), CDqPub_Files::kTemplate);
+                EXPECT_TRUE(files.Press(CDqPub_Files::kSelf));
+                files.Item(CDqPub_Files::kPath).Type(root + "/dq/dining.sddt");
+                if (files.IsItemChecked(CDqPub_Files::kMail)) {
+                    EXPECT_TRUE(files.Item(CDqPub_Files::kMail).Click());
+                }
+                for (int i = 0; i < w.GetPageCount(); ++i)
+                    if (w.GetPage(i)->TemplateId() == CDqPub_Pwd::kTemplate) {
+                        ASSERT_TRUE(w.SetActivePage(i));
+                        pui::PropertyPage& p = *w.GetPage(i);
+                        pui::Control& list = p.Item(CDqPub_Pwd::kQstList);
+                        *password = list.GetItemText(list.GetCurSel()) + "|" +
+                                    std::to_string(p.IsItemChecked(CDqPub_Pwd::kFixed));
+                    }
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+            for (int a : answers)
+                s.MsgBox(a);
+            s.Dialog(kResultsDlg, [&](pui::TopWnd& r) {
+                log = r.AsDialog()->GetItemText(kResultsLog);
+                // The design stays open to edits.
+                if (r.AsDialog()->Item(kResultsLock).IsShown() &&
+                    r.AsDialog()->IsItemChecked(kResultsLock)) {
+                    EXPECT_TRUE(r.AsDialog()->Item(kResultsLock).Click());
+                }
+                r.Press(pui::kIdOk);
+            });
+        });
+        return log;
+    }
+
     // The tile index of the document's first grid, 0 when none.
     int GridTile() {
         for (int t = 1; t <= Q()->body->count; ++t)
@@ -209,24 +303,7 @@ TEST_F(QstnrWeb, AnImportedGridIsAnsweredByTheLevelsOfItsScalesOnPaper) {
 // questions imported from XML, a skip from page 2 past page 3, the dining
 // grid on page 3.
 TEST_F(QstnrWeb, APagedSurveyPublishedInBothFormats) {
-    StartEmpty();
-    Step(kDocProperties, [&](Script& s) {
-        s.Sheet([&](pui::PropertySheet& w) {
-            ASSERT_TRUE(w.SetActivePage(0));
-            pui::PropertyPage& p = *w.GetPage(0);
-            EXPECT_TRUE(p.Press(kWebMedium));
-            p.Item(kWebTitle).SetText("Dining");
-            s.Sheet([](pui::PropertySheet& l) {
-                EXPECT_TRUE(l.GetPage(0)->Item(2340).Click()); // Shared Password(s)
-                l.GetPage(0)->Item(4978).Type("Dine4ever");
-                EXPECT_TRUE(l.Press(pui::kIdOk));
-            });
-            EXPECT_TRUE(p.Press(kEditLogins));
-            EXPECT_TRUE(w.Press(pui::kIdOk));
-        });
-    });
-    WEB_SETTINGS* web = Doc_WebSettings(Q());
-    ASSERT_NE(web, nullptr);
+    StartSurvey();
     ImportXml(SurveyXml());
     // The eleven imported questions and the hidden one of the login.
     ASSERT_EQ(Qst_Count(Store()), 12);
@@ -291,8 +368,8 @@ TEST_F(QstnrWeb, APagedSurveyPublishedInBothFormats) {
             EXPECT_TRUE(w.Press(pui::kIdWizFinish));
         });
         s.MsgBox(pui::kIdYes); // the local folder made
-        s.Dialog(1120, [&](pui::TopWnd& r) {
-            log30 = r.AsDialog()->GetItemText(3506);
+        s.Dialog(kResultsDlg, [&](pui::TopWnd& r) {
+            log30 = r.AsDialog()->GetItemText(kResultsLog);
             r.Press(pui::kIdOk);
         });
     });
@@ -304,6 +381,69 @@ TEST_F(QstnrWeb, APagedSurveyPublishedInBothFormats) {
     std::snprintf(rule, sizeof rule, "\r\nNext_From_2\t3, Q%02d, 2=4, \r\n", before);
     EXPECT_NE(cfg.find(rule), std::string::npos) << cfg;
     EXPECT_EQ(cfg.find("Forward_Ans"), std::string::npos) << cfg;
+}
+
+// A copy of the paged survey made a Diskvane survey: its template asks for
+// no password that nobody set, and a welcome password the user enables
+// there has no value until the user gives one when publishing.
+TEST_F(QstnrWeb, ACopiedSurveyMadeADiskvaneTemplateAsksNoPasswordNobodySet) {
+    StartSurvey();
+    ImportXml(SurveyXml());
+    Step(kCopyDocument, [&](Script& s) {
+        s.Sheet([&](pui::PropertySheet& w) {
+            ASSERT_TRUE(w.SetActivePage(0));
+            EXPECT_TRUE(w.GetPage(0)->Press(kKioskMedium));
+            EXPECT_TRUE(w.Press(pui::kIdOk));
+        });
+    });
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Dining.zq5"); });
+    const int copy = App_DocList()->count;
+    ASSERT_TRUE(Doc(copy)->qstnr && Doc(copy)->qstnr->kiosk);
+    ShowDoc(copy);
+    auto activePassword = [] {
+        const PWD_QST* p = Store()->pwd;
+        return p && (p->flags & PWD_ACTIVE) ? int(p->question) : 0;
+    };
+    // The question of the welcome screen's password, 0 when it has none.
+    auto welcomePassword = [&] {
+        DOC_AUTO_CONTENT a;
+        Doc_AutoInit(&a);
+        EXPECT_EQ(Doc_AutoReadScreens(&a, Doc(copy)), 0);
+        const int q = a.accessFlags & 4 ? a.accessQst : 0;
+        Doc_AutoFree(&a);
+        return q;
+    };
+    EXPECT_EQ(activePassword(), 0);
+    EXPECT_EQ(welcomePassword(), 0);
+    std::string page;
+    std::string log = PublishDiskvane(&page, {pui::kIdYes}); // the folder made
+    EXPECT_EQ(page, "None|0");
+    EXPECT_EQ(Section(log, "PASSWORD ACCESS TEST:", "WARNING"), "None") << log;
+
+    // Document Properties > Welcome: Enable Password. The first screen asks
+    // for it; the publish offers the question with no value set.
+    Step(kDocProperties, [&](Script& s) {
+        s.Sheet([&](pui::PropertySheet& w) {
+            for (int i = 0; i < w.GetPageCount(); ++i)
+                if (w.GetPage(i)->TemplateId() == kWelcomePage) {
+                    ASSERT_TRUE(w.SetActivePage(i));
+                    pui::PropertyPage& p = *w.GetPage(i);
+                    if (!p.IsItemChecked(kWelcomeOn)) {
+                        EXPECT_TRUE(p.Item(kWelcomeOn).Click());
+                    }
+                    EXPECT_EQ(p.IsItemChecked(kWelcomePassword), 0);
+                    EXPECT_TRUE(p.Item(kWelcomePassword).Click());
+                }
+            EXPECT_TRUE(w.Press(pui::kIdOk));
+        });
+    });
+    EXPECT_GT(welcomePassword(), 0);
+    EXPECT_EQ(activePassword(), 0);
+    Step(kFileSave);
+    // The edits made since the first publish are noted before the sheet.
+    log = PublishDiskvane(&page, {pui::kIdYes}, {pui::kIdOk});
+    EXPECT_EQ(page, "None|0");
+    EXPECT_EQ(Section(log, "PASSWORD ACCESS TEST:", "WARNING"), "None") << log;
 }
 
 } // namespace
