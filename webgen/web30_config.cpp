@@ -18,6 +18,7 @@
 #include "tiles/tile_ref.h"
 #include "webgen/web30_int.h"
 #include "webgen/web_cfgint.h"
+#include "webgen/web_publog.h"
 #include "webgen/web_qtest.h"
 
 using namespace projutil;
@@ -433,6 +434,7 @@ void Web_LogHead30(WEB_SETTINGS* w, VSTR* log) {
                  "libraries.\r\n\r\n",
                  mode == 6 ? "D1O" : "A1B");
     s += "   Survey Name: " + text(5) + "\r\n\r\n";
+    if (const std::string note = Web_StarterTextNote(doc); !note.empty()) s += note + "\r\n";
     if (!asp) {
         const char sep = text(3).find('\\') != std::string::npos ? '\\' : '/';
         s += Fmt("   Project Sub-Directory: %c%s%c\r\n\r\n", sep, Web30_Text(w, 3), sep);
@@ -465,6 +467,7 @@ void Web_LogHead30(WEB_SETTINGS* w, VSTR* log) {
             Fmt("%s%s_Admin.asp\r\n\r\n", Web30_Text(w, 10), Web30_Text(w, 1));
     }
     s += "PASSWORD ACCESS TEST:\r\n\r\n";
+    if (const std::string login = Web_LoginNote30(w); !login.empty()) s += "   " + login + "\r\n";
     const PWD_QST* p = Pwd(w);
     if (p) {
         s += Fmt("    Password question Q%d: ", p->question) + Label(p->question) + "\r\n";

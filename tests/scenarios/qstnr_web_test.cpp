@@ -18,6 +18,7 @@
 #include "questionnaire/scale.h"
 #include "questionnaire/scale_list.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -353,6 +354,7 @@ TEST_F(QstnrWeb, APagedSurveyPublishedInBothFormats) {
     std::string log30;
     Step(kWeb30Site, [&](Script& s) {
         s.MsgBox(pui::kIdOk); // saved when needed
+        s.MsgBox(pui::kIdOk); // the 3.1 login left out
         s.Sheet([&](pui::PropertySheet& w) {
             pui::PropertyPage& p = *w.GetActivePage();
             p.Item(CWexPub_Server_30::kLocalDir).Type(pub30);
@@ -374,6 +376,27 @@ TEST_F(QstnrWeb, APagedSurveyPublishedInBothFormats) {
         });
     });
     ExpectGridPage(ReadText(pub30 + "/content/dine_3.asp"));
+    // The wizard and its log say that the survey's shared password login is
+    // not part of a 3.0 site; the log names the pages that still read the
+    // welcome and thanks texts the survey started with.
+    const std::string login = "The survey's respondent login, \"Fixed Password(s), not unique to "
+                              "each respondent\", is part of the Wexform 3.1 format only: a 3.0 "
+                              "site has no such login.";
+    int told = 0;
+    for (const pui::Request& r : shown)
+        told += r.kind == pui::RequestKind::MessageBox && r.caption == "Wexform Publish" &&
+                r.text.rfind(login, 0) == 0;
+    EXPECT_EQ(told, 1);
+    std::string text = log30;
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(Section(text, "PASSWORD ACCESS TEST:", "WARNING"), login + " None") << text;
+    EXPECT_NE(text.find("\n   Survey Name: Dining\n\n"
+                        "   Page 1 still reads \"Welcome to the ??? survey!\": put in the "
+                        "survey's own words before respondents see it.\n"
+                        "   Page 5 still reads \"Thanks for taking the ??? survey!\": put in the "
+                        "survey's own words before respondents see it.\n\n"),
+              std::string::npos)
+        << text;
     // The skip from page 2 goes on to page 4 for a No, and the question it
     // reads is sent with page 2 itself: nothing to carry to later pages.
     const std::string cfg = ReadText(pub30 + "/project/dine.cfg");
