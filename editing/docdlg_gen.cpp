@@ -296,7 +296,9 @@ void CDocDlg_QstGen::SetPaper(int omr) {
         }
     }
     uint16_t& m = sh_->Medium();
+    const uint16_t before = m;
     m = uint16_t((m | CDocDlg::kPaper) & ~(CDocDlg::kKiosk | CDocDlg::kPaged | CDocDlg::kWeb30));
+    KeepScreenAccess(before);
     QSTNR_SETTINGS* qs = w->qstnr;
     qs->flags = uint16_t((qs->flags & ~(7u << 1)) | (uint32_t(omr ? 2 : 0) << 1));
     Doc_SetMediumFonts(w, 0, 1, 0);
@@ -332,6 +334,7 @@ void CDocDlg_QstGen::SetWeb() {
     if (!w || !w->qstnr) return;
     uint16_t& m = sh_->Medium();
     if (m & (CDocDlg::kWeb30 | CDocDlg::kPaged)) return;
+    const uint16_t before = m;
     if (sh_->Paper() && wasPaper_ && HasTiles()) {
         if (!Remind("Reminder: The conversion of this document to Wexform will adjust layouts "
                     "to fit web HTML rules in ways that are not automatically reversible, and "
@@ -362,6 +365,7 @@ void CDocDlg_QstGen::SetWeb() {
     }
     filling_ = false;
     m = uint16_t(m & ~(CDocDlg::kKiosk | CDocDlg::kPaper));
+    KeepScreenAccess(before);
     CarryLogoToScreens();
     ScreenFonts(3);
     if (m & CDocDlg::kWeb30) {
@@ -381,6 +385,22 @@ void CDocDlg_QstGen::SetWeb() {
     RestoreRadios();
     ShowControls();
     BuildPageList();
+}
+
+// While the medium is a paged web survey the welcome options' password bit
+// follows the respondent login's codes (the screens' Welcome page, where the
+// user enables the password, is not offered): the screens' own setting is
+// kept aside meanwhile and is what they get back, so that no welcome
+// password comes to screens from a login.
+void CDocDlg_QstGen::KeepScreenAccess(uint16_t before) {
+    const uint16_t now = sh_->Medium();
+    DOC_AUTO_CONTENT* a = Auto();
+    constexpr uint16_t kBit = 1u << 2;
+    if (!(before & CDocDlg::kPaged) && (now & CDocDlg::kPaged))
+        screenAccess_ = (a->accessFlags & kBit) != 0;
+    else if ((before & CDocDlg::kPaged) && !(now & CDocDlg::kPaged))
+        a->accessFlags =
+            screenAccess_ ? uint16_t(a->accessFlags | kBit) : uint16_t(a->accessFlags & ~kBit);
 }
 
 void CDocDlg_QstGen::SetKiosk() {
@@ -414,7 +434,9 @@ void CDocDlg_QstGen::SetKiosk() {
             std::snprintf(t, size_t(limit) + 1, "%s", kTexts[i]);
         }
     }
+    const uint16_t before = m;
     m = uint16_t((m | CDocDlg::kKiosk) & ~(CDocDlg::kPaged | CDocDlg::kWeb30 | CDocDlg::kPaper));
+    KeepScreenAccess(before);
     ShowFrameRadios();
     CarryLogoToScreens();
     ScreenFonts(2);
@@ -429,10 +451,12 @@ void CDocDlg_QstGen::SetServer(int mode) {
     if (!web) return;
     Web_SetSurveyMode(web, mode);
     uint16_t& m = sh_->Medium();
+    const uint16_t before = m;
     if (mode == WEB_MODE_PERL)
         m = uint16_t((m | CDocDlg::kWeb30) & ~CDocDlg::kPaged);
     else
         m = uint16_t((m | CDocDlg::kPaged) & ~CDocDlg::kWeb30);
+    KeepScreenAccess(before);
     ShowWebTitle();
     ShowControls();
     BuildPageList();

@@ -74,7 +74,11 @@ private:
     void ScreenFonts(int medium);
     void SetServer(int mode);
     void CarryTexts();
+    void KeepScreenAccess(uint16_t before);
     bool wasPaper_ = true;
+    // The screens' welcome password while the medium is a paged web survey
+    // (whose welcome options' password bit tells the respondent login's).
+    bool screenAccess_ = false;
     // The controls below the paper setup with their places, and the rise
     // that takes them into its place while it is hidden.
     std::vector<std::pair<pui::Control*, pui::Rect>> below_;

@@ -1042,7 +1042,10 @@ void QImp_ApplyGridScales(QSTNR_IMPORT* imp, int item, const int* choices, int c
             q->scale = int16_t(choice);
             Proj_NotifyItemChanged(KIND_QST, *cell);
         }
-        Grid_ColFitToScale(&ref, nullptr, st->scales, imp->doc, 0);
+        // The import made the column as an entry-width word without a scale:
+        // its entry is set anew for the scale, as the grid sheet sets a column
+        // whose scale it changed (a rating or check-box column gets its boxes).
+        Grid_ColFitToScale(&ref, nullptr, st->scales, imp->doc, 1);
     }
     Tile_SetUpdFlags(&ref, 4, 1);
     if (!Pending(u)) Proj_SetChanged(3);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "pmlformat/pml_uid.h"
@@ -232,19 +233,10 @@ void ApplyAccessQuestion(DOC_AUTO_CONTENT* a, TILE_REF* r) {
         }
         a->accessQst = int16_t(q);
     }
-    if (!hadPwd) {
-        // The new setting's value is a fresh random placeholder for the
-        // user to replace, never a value built into the program.
-        char value[5];
-        if (!Login_MakePlaceholder(value)) return Report(u, kSrcApplyTile, 0xD004);
-        PWD_QST p;
-        Qst_InitPwdQst(&p);
-        p.flags |= PWD_ACTIVE;
-        p.question = int16_t(q);
-        p.text = DupStr(u, value);
-        Qst_SetPwdQst(s, &p);
-        Qst_FreePwdQst(&p);
-    }
+    // Without a password setting in the project none is made here: the
+    // value is the user's to give where the survey is published (its
+    // Password page), never one made up that nobody was shown, which would
+    // stop every respondent.
     QST_RCD* qr = Qst_Get(s, q);
     if (!qr) return;
     const char* prompt = a->accessPrompt ? a->accessPrompt : "";
@@ -765,6 +757,28 @@ int Doc_AutoApplyPaged(DOC_AUTO_CONTENT* a, DOCUMENT* d) {
         PageList_GetPage(l, l->pages)->tileCount = 1;
     d->pageCount = l->pages;
     return Leave(u, kSrcApplyPaged);
+}
+
+const char* Doc_StarterText(int thanks) {
+    return thanks ? kThanksText : kWelcomeText;
+}
+
+int Doc_StarterTextPage(const DOCUMENT* d, int thanks) {
+    if (!d || !d->body) return 0;
+    const char* text = Doc_StarterText(thanks);
+    const std::string line(text, std::strcspn(text, "\r"));
+    for (int n = 1; n <= d->body->count; n++) {
+        TILE_REF r;
+        if (!Tile_GetRef(d->body, &r, n, nullptr)) continue;
+        if (!r.graphic || !r.graphic->text || !std::strstr(r.graphic->text, line.c_str())) continue;
+        // A survey's page list says where its tiles are shown.
+        const PAGE_LIST* l = Doc_GetPageList(d);
+        for (int page = 1, first = 0, last = 0; l && page <= l->pages; page++)
+            if (Doc_PageTiles(d, page, &first, &last, nullptr) && n >= first && n <= last)
+                return page;
+        return Tile_GetPageOf(d->body, n);
+    }
+    return 0;
 }
 
 // ---- Reading the record from a document ----

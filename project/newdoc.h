@@ -124,6 +124,12 @@ int Doc_AutoApplyHdrFtr(DOC_AUTO_CONTENT* a, DOCUMENT* d);
 int Doc_AutoApplyScreens(DOC_AUTO_CONTENT* a, DOCUMENT* d);
 int Doc_AutoApplyPaged(DOC_AUTO_CONTENT* a, DOCUMENT* d);
 
+// The welcome (thanks 0) or thanks text a paged web survey starts with, its
+// first line holding "???" for the survey's name; and the page of the first
+// tile of the document that still reads that first line (0 for none).
+const char* Doc_StarterText(int thanks);
+int Doc_StarterTextPage(const DOCUMENT* d, int thanks);
+
 // The document edit set of the Document Properties sheet (object kind 1):
 // the working document and the automatic content, both its own; flags bit
 // 0 says the document is new (insert or copy); index is the document's

@@ -321,7 +321,7 @@ void COnlineWX31::ShowLockLabel() {
     ShowItem(kLockLabel, EditsLocked());
 }
 
-int COnlineWX31::AskUnlockEdits() {
+int COnlineWX31::AskUnlockEdits(int edits) {
     if (EditsLocked()) {
         const int answer = pui::MessageBox(
             this,
@@ -340,7 +340,9 @@ int COnlineWX31::AskUnlockEdits() {
         }
     }
     ShowLockLabel();
-    return EditsLocked() ? 0 : 1;
+    // A design left locked is still published and previewed, as the
+    // question says of the server transfers.
+    return !edits || !EditsLocked() ? 1 : 0;
 }
 
 template <class F> void COnlineWX31::Edit(F run) {

@@ -38,8 +38,10 @@ public:
     // service's "users\<id>\" prefix.
     void TrimHostedFolders();
     // The questionnaire-lock question run before every edit, the preview and
-    // the publish: 1 when questionnaire changes are not locked (any more).
-    int AskUnlockEdits();
+    // the publish: 1 when questionnaire changes are not locked (any more), or
+    // for the preview and the publish (edits 0), which change no question,
+    // unless the user cancelled.
+    int AskUnlockEdits(int edits = 1);
     // 1 when a compatible site is selected; otherwise a message naming the
     // operation and 0.
     int CheckSiteSelected(const char* operation);

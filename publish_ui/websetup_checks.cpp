@@ -287,7 +287,7 @@ int COnlineWX31::CheckPublish(DOCUMENT* doc, WEB_SETTINGS* w) {
 }
 
 void COnlineWX31::OnPublish() {
-    if (!AskUnlockEdits()) return;
+    if (!AskUnlockEdits(0)) return;
     DOCUMENT* d = Doc();
     WEB_SETTINGS* w = Web();
     if (!w || !CheckBeforePublish(1, d)) return;

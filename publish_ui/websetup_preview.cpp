@@ -47,7 +47,7 @@ std::string Pub_FileUrl(const std::string& path) {
 }
 
 void COnlineWX31::OnPreview() {
-    if (!AskUnlockEdits()) return;
+    if (!AskUnlockEdits(0)) return;
     DOCUMENT* d = Doc();
     if (!CheckBeforePublish(0, d)) return;
     std::string launch;

@@ -26,6 +26,7 @@
 #include "questionnaire/qst_store.h"
 #include "util/arrays.h"
 #include "webgen/web30.h"
+#include "webgen/web_publog.h"
 
 using namespace projutil;
 
@@ -246,6 +247,12 @@ bool CWexPubDlg_30::OnInitSheet() {
                         "clicking Ok.",
                         kNoticeCaption, pui::kMbOk | pui::kMbIconWarning);
     if (web_) web_->flagsA &= ~WEB_A_TESTS_DROPPED;
+    // The respondent logins of the 3.1 format are not part of a 3.0 site.
+    if (const std::string login = Web_LoginNote30(web_); !login.empty())
+        pui::MessageBox(this,
+                        login + "  Its respondents start the survey without logging in; the "
+                                "Password page sets the one password a 3.0 site can ask for.",
+                        kNoticeCaption, pui::kMbOk | pui::kMbIconWarning);
     return true;
 }
 

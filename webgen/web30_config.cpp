@@ -18,6 +18,7 @@
 #include "tiles/tile_ref.h"
 #include "webgen/web30_int.h"
 #include "webgen/web_cfgint.h"
+#include "webgen/web_publog.h"
 #include "webgen/web_qtest.h"
 
 using namespace projutil;
@@ -68,21 +69,30 @@ bool IsGraphic(const TILE_REF& r) {
     return Tile_GetKind(&r) == TILE_KIND_INLINE;
 }
 
-// The first tile of a page, 0 when the page holds none.
-int FirstTileOf(WEB_SETTINGS* w, int page) {
+// The last tile of a page, 0 when the page holds none.
+int LastTileOf(WEB_SETTINGS* w, int page) {
     const DOCUMENT* doc = WebSet_Doc(w);
-    for (int t = 1; doc && doc->body && t <= doc->body->count; ++t)
+    for (int t = doc && doc->body ? doc->body->count : 0; t >= 1; --t)
         if (PageOf(w, t) == page) return t;
     return 0;
 }
 
-// The source tile of a skip record: its tile, or the first tile of its page.
+// The source tile of a skip record: its tile, or the last tile of its page
+// (a question anywhere on the page is answered when the page is sent).
 int SourceTile(WEB_SETTINGS* w, const SKIP_RCD* r) {
-    return Skip_SourceKind(r) == SKIP_FROM_PAGE ? FirstTileOf(w, r->source) : r->source;
+    return Skip_SourceKind(r) == SKIP_FROM_PAGE ? LastTileOf(w, r->source) : r->source;
 }
 
 int SourcePage(WEB_SETTINGS* w, const SKIP_RCD* r) {
     return Skip_SourceKind(r) == SKIP_FROM_PAGE ? r->source : PageOf(w, r->source);
+}
+
+// A place the record leads to (its target, or an entry's target, first or
+// last) as a page: a record from a page names pages, one from a tile names
+// tiles. An exit of the survey (-1) is no page.
+int PlacePage(WEB_SETTINGS* w, const SKIP_RCD* r, int n) {
+    if (Skip_SourceKind(r) == SKIP_FROM_PAGE) return n > 0 ? n : 0;
+    return PageOf(w, n);
 }
 
 // The skip or branch that starts from page k, else the branch page k lies
@@ -96,7 +106,8 @@ const SKIP_RCD* RecordForPage(WEB_SETTINGS* w, TILE_LIST* list, int k) {
     }
     cur = 0;
     while (Skip_Next(list, &cur, &r))
-        if (Skip_Type(r) == SKIP_TYPE_BRANCH && SourcePage(w, r) < k && PageOf(w, r->target) > k)
+        if (Skip_Type(r) == SKIP_TYPE_BRANCH && SourcePage(w, r) < k &&
+            PlacePage(w, r, r->target) > k)
             return r;
     return nullptr;
 }
@@ -240,18 +251,18 @@ int Web_WriteConfigPage30(WEB_SETTINGS* w, WEB_OUT* file, int k, VSTR* log,
             E = Fmt(", Q%0*d, ", D, r->question);
             int cur = 0, v = 0, a = 0, z = 0;
             if (Skip_Type(r) == SKIP_TYPE_BRANCH) {
-                T = PageOf(w, r->target);
+                T = PlacePage(w, r, r->target);
                 bool any = false;
                 while (Skip_NextTriple(r, &cur, &v, &a, &z)) {
-                    if (PageOf(w, z) <= k) continue;
-                    const int p = PageOf(w, a) > k ? PageOf(w, a) : k + 1;
+                    if (PlacePage(w, r, z) <= k) continue;
+                    const int p = PlacePage(w, r, a) > k ? PlacePage(w, r, a) : k + 1;
                     E += Fmt("%d=%d, ", v, dest(p));
                     any = true;
                 }
                 if (!any) E.clear();
             } else {
                 while (Skip_NextPair(r, &cur, &v, &a))
-                    E += Fmt("%d=%d, ", v, dest(PageOf(w, a)));
+                    E += Fmt("%d=%d, ", v, dest(PlacePage(w, r, a)));
             }
         }
     }
@@ -423,6 +434,7 @@ void Web_LogHead30(WEB_SETTINGS* w, VSTR* log) {
                  "libraries.\r\n\r\n",
                  mode == 6 ? "D1O" : "A1B");
     s += "   Survey Name: " + text(5) + "\r\n\r\n";
+    if (const std::string note = Web_StarterTextNote(doc); !note.empty()) s += note + "\r\n";
     if (!asp) {
         const char sep = text(3).find('\\') != std::string::npos ? '\\' : '/';
         s += Fmt("   Project Sub-Directory: %c%s%c\r\n\r\n", sep, Web30_Text(w, 3), sep);
@@ -455,6 +467,7 @@ void Web_LogHead30(WEB_SETTINGS* w, VSTR* log) {
             Fmt("%s%s_Admin.asp\r\n\r\n", Web30_Text(w, 10), Web30_Text(w, 1));
     }
     s += "PASSWORD ACCESS TEST:\r\n\r\n";
+    if (const std::string login = Web_LoginNote30(w); !login.empty()) s += "   " + login + "\r\n";
     const PWD_QST* p = Pwd(w);
     if (p) {
         s += Fmt("    Password question Q%d: ", p->question) + Label(p->question) + "\r\n";

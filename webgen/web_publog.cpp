@@ -10,6 +10,7 @@
 #include "platform/base/codec.h"
 #include "platform/base/timeutil.h"
 #include "project/docaccess.h"
+#include "project/newdoc.h"
 #include "project/projutil.h"
 #include "project/webrpt_help.h"
 #include "publish/sites_def.h"
@@ -133,6 +134,27 @@ std::string ReportsOnline(const WEB_SETTINGS* w) {
 
 } // namespace
 
+std::string Web_StarterTextNote(const DOCUMENT* d) {
+    std::string s;
+    for (int thanks = 0; thanks < 2; ++thanks) {
+        const int page = Doc_StarterTextPage(d, thanks);
+        if (!page) continue;
+        const char* text = Doc_StarterText(thanks);
+        s += Fmt("   Page %d still reads \"%.*s\": put in the survey's own words before "
+                 "respondents see it.\r\n",
+                 page, int(std::strcspn(text, "\r")), text);
+    }
+    return s;
+}
+
+std::string Web_LoginNote30(const WEB_SETTINGS* w) {
+    const int m = w ? Method(w->login) : 0;
+    if (m < 2 || m > 7) return "";
+    return Fmt("The survey's respondent login, \"%s\", is part of the Wexform 3.1 format only: "
+               "a 3.0 site has no such login.",
+               MethodText(m));
+}
+
 int Web_WritePublishLogHead31(WEB_SETTINGS* w, VSTR* log, const SERVER_SITE* site) {
     MORVELL_UTIL* u = UtilOf(w);
     if (Refuse(u, kSrcLogHead)) return TopErr(u);
@@ -162,6 +184,7 @@ int Web_WritePublishLogHead31(WEB_SETTINGS* w, VSTR* log, const SERVER_SITE* sit
         add(std::string("   Scripting language: ASP 2.0+ and VB Script 5.0+.\r\n   Requires ") +
             SITE_PROGRAM_REVISION + " Wexform libraries and .dll installed on server.\r\n");
     add(std::string("\r\n   Survey Name: ") + Notice(w, 5) + "\r\n");
+    add(Web_StarterTextNote(doc));
 
     const int access = site ? int(site->flags & SITE_ACCESS_MASK) : 0;
     add(std::string("\r\nWEB SERVER SETUP: ") + (site ? site->name : "") + "\r\n\r\n   " +

@@ -7,6 +7,7 @@
 #include "project/doc.h"
 #include "project/newdoc.h"
 #include "questionnaire/languages.h"
+#include "questionnaire/qst_pwd.h"
 #include "tiles/tile_refs.h"
 
 #include <functional>
@@ -144,7 +145,8 @@ TEST_F(ScreensTest, WelcomeAndThanksPages) {
 }
 
 // The welcome screen's access password on a new question of the linked
-// scale: the commit makes the question and the screen asks it.
+// scale: the commit makes the question and the screen asks it, with no
+// password value until the user gives one.
 TEST_F(ScreensTest, WelcomeAccessQuestionIsMade) {
     AddQuestions(1);
     Paper({{1}});
@@ -163,8 +165,13 @@ TEST_F(ScreensTest, WelcomeAccessQuestionIsMade) {
         s.Press(pui::kIdOk);
     });
     ASSERT_GT(Qst_Count(Store()), before);
-    ASSERT_TRUE(Store()->pwd != nullptr);
-    const int q = Store()->pwd->question;
+    EXPECT_TRUE(!Store()->pwd || !(Store()->pwd->flags & PWD_ACTIVE));
+    DOC_AUTO_CONTENT a;
+    Doc_AutoInit(&a);
+    ASSERT_EQ(Doc_AutoReadScreens(&a, Doc()), 0);
+    const int q = a.accessFlags & 4 ? a.accessQst : 0;
+    Doc_AutoFree(&a);
+    ASSERT_GT(q, 0);
     EXPECT_EQ(Qst_Get(Store(), q)->scale, scale);
     EXPECT_GT(Tile_FindQst(Doc()->body, q), 0); // the welcome screen asks it
 }

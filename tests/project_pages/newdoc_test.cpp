@@ -3,6 +3,7 @@
 #include "pages_fixture.h"
 #include "project/newdoc.h"
 #include "project/pagecmd.h"
+#include "questionnaire/qst_file.h"
 #include "questionnaire/qst_pwd.h"
 #include "tests/support/listed_doc.h"
 #include "tiles/skip.h"
@@ -288,46 +289,46 @@ TEST_F(NewDocTest, KioskCommentsQuestion) {
     EXPECT_EQ(Qst_Count(store), before + 2);
 }
 
-TEST_F(NewDocTest, WelcomePasswordQuestionGetsARandomPlaceholder) {
-    std::vector<std::string> values;
-    for (int run = 0; run < 2; run++) {
-        Paper();
-        Work(5);
-        ASSERT_EQ(Doc_TakeEdits(&d, &work, 1, 0, 1, 0, 0), 0);
-        d.qstnr->flags = uint16_t((d.qstnr->flags | (1u << 5)) & ~(1u << 6)); // no thanks page
-        a.accessPrompt = Re(a.accessPrompt, "Your access code");
-        a.accessFlags |= 4;
-        ASSERT_EQ(Doc_AutoApplyScreens(&a, &d), 0);
-        ASSERT_EQ(Types(d.body), (Ints{AUTO_WELCOME_PASSWORD}));
-        TILE_REF r = Ref(d.body, 1);
-        ASSERT_EQ(Tile_GetKind(&r), TILE_KIND_QST);
-        const int q = r.qst->qstNum;
-        EXPECT_EQ(q, a.accessQst);
-        EXPECT_STREQ(Qst_GetText(Qst_Get(store, q), 0, 1), "Your access code");
-        EXPECT_STREQ(Qst_GetRptLabel(Qst_Get(store, q), 0, 1), "Your access code");
-        EXPECT_EQ(r.ans->flags & 31, 3);
-        EXPECT_EQ(r.tail->entryWidth, 2000);
-        ASSERT_TRUE(store->pwd != nullptr);
-        EXPECT_NE(store->pwd->flags & PWD_ACTIVE, 0u);
-        EXPECT_EQ(store->pwd->question, q);
-        ASSERT_TRUE(store->pwd->text != nullptr);
-        values.push_back(store->pwd->text);
-        EXPECT_EQ(values.back().size(), 4u);
-        // The project's setting exists now: a second tile reuses its question.
-        DOC_AUTO_CONTENT b;
-        Doc_AutoInit(&b);
-        b.accessFlags = 4;
-        TILE_REF again;
-        Tile_NewRef(&again, TILE_KIND_QST, 1, nullptr, nullptr);
-        ASSERT_EQ(Doc_AutoApplyTile(&b, &d, &again, AUTO_WELCOME_PASSWORD, 0), 0);
-        EXPECT_EQ(again.qst->qstNum, q);
-        Tile_ClearRef(&again, 1);
-        Doc_AutoFree(&b);
-        // A fresh project for the next run.
-        TearDown();
-        SetUp();
-    }
-    EXPECT_NE(values[0], values[1]);
+// The welcome access question gets no password value nobody was shown: the
+// user gives one where the survey is published, and a later welcome tile
+// asks the question that setting names.
+TEST_F(NewDocTest, WelcomePasswordQuestionGetsNoMadeUpPassword) {
+    Paper();
+    Work(5);
+    ASSERT_EQ(Doc_TakeEdits(&d, &work, 1, 0, 1, 0, 0), 0);
+    d.qstnr->flags = uint16_t((d.qstnr->flags | (1u << 5)) & ~(1u << 6)); // no thanks page
+    a.accessPrompt = Re(a.accessPrompt, "Your access code");
+    a.accessFlags |= 4;
+    ASSERT_EQ(Doc_AutoApplyScreens(&a, &d), 0);
+    ASSERT_EQ(Types(d.body), (Ints{AUTO_WELCOME_PASSWORD}));
+    TILE_REF r = Ref(d.body, 1);
+    ASSERT_EQ(Tile_GetKind(&r), TILE_KIND_QST);
+    const int q = r.qst->qstNum;
+    EXPECT_EQ(q, a.accessQst);
+    EXPECT_STREQ(Qst_GetText(Qst_Get(store, q), 0, 1), "Your access code");
+    EXPECT_STREQ(Qst_GetRptLabel(Qst_Get(store, q), 0, 1), "Your access code");
+    EXPECT_EQ(r.ans->flags & 31, 3);
+    EXPECT_EQ(r.tail->entryWidth, 2000);
+    EXPECT_TRUE(!store->pwd || !(store->pwd->flags & PWD_ACTIVE));
+    // The user's setting for that question: a second tile reuses the
+    // question and leaves the value as it was given.
+    PWD_QST p;
+    Qst_InitPwdQst(&p);
+    p.question = int16_t(q);
+    Qst_SetPwdQstValue(&p, PWD_ACTIVE, "7391");
+    Qst_SetPwdQst(store, &p);
+    Qst_FreePwdQst(&p);
+    DOC_AUTO_CONTENT b;
+    Doc_AutoInit(&b);
+    b.accessFlags = 4;
+    TILE_REF again;
+    Tile_NewRef(&again, TILE_KIND_QST, 1, nullptr, nullptr);
+    ASSERT_EQ(Doc_AutoApplyTile(&b, &d, &again, AUTO_WELCOME_PASSWORD, 0), 0);
+    EXPECT_EQ(again.qst->qstNum, q);
+    Tile_ClearRef(&again, 1);
+    Doc_AutoFree(&b);
+    ASSERT_TRUE(store->pwd && store->pwd->text);
+    EXPECT_STREQ(store->pwd->text, "7391");
 }
 
 TEST_F(NewDocTest, PagedWebSurveyGetsWelcomeAndThanksPages) {

@@ -3,6 +3,7 @@
 // editors and the transfers' site check.
 #include "logins_fixture.h"
 #include "project/project.h"
+#include "project/newdoc.h"
 #include "project/projhist.h"
 #include "publish/sites_def.h"
 #include "publish/web_field.h"
@@ -10,8 +11,10 @@
 #include "publish_ui/websetup.h"
 #include "publish_ui/xfer_grid.h"
 #include "questionnaire/qst_pwd.h"
+#include "tiles/tile_graphic.h"
 #include "webgen/web_publish.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +32,8 @@ protected:
     }
     void TearDown() override {
         Proj_SetLock(Access(), 1, 0);
+        if (!prog_.empty())
+            std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", prog_.c_str());
         LoginsTest::TearDown();
     }
     static PROJ_ACCESS* Access() { return Proj_Access(Proj_Get()); }
@@ -99,6 +104,19 @@ protected:
         Web_Store(&s->settings, ps);
         Web()->flagsC = (Web()->flagsC & ~(15u << 9)) | (uint32_t(n) << 9);
     }
+    // Site 1 a folder site with its folders made, and the page templates the
+    // publish reads beside the program (until the test ends).
+    void FolderSite() {
+        SetNotice(5, "svy");
+        SetLogin(1);
+        UseSite(1, "Office", 1, SITE_PROGRAM_REVISION, "https://example.org/", "", "", "svy/");
+        for (const char* f : {"pub/Content", "pub/Project/DataArchive", "pub/Project/Backup",
+                              "server/www/svy", "server/data/svy"})
+            std::filesystem::create_directories(root + "/" + f);
+        prog_ = App_GetOptions()->progDir;
+        std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", ZQ_SHIPPED_PROGRAM_DIR);
+    }
+    std::string prog_;
     std::string Folder(int n) {
         const char* t = PACKEDSTR::GetStr(Web_Load(&Site(n)->settings), SITE_UPLOAD_FOLDER);
         return t ? t : "";
@@ -464,15 +482,7 @@ TEST_F(WebSetup, PublishMakesTheFoldersAfterOneQuestion) {
 TEST_F(WebSetup, PublishToAFolderSiteFromTheUploadCommand) {
     AddQuestions(2);
     Paged({{1, 2}});
-    SetNotice(5, "svy");
-    SetLogin(1);
-    UseSite(1, "Office", 1, SITE_PROGRAM_REVISION, "https://example.org/", "", "", "svy/");
-    for (const char* f : {"pub/Content", "pub/Project/DataArchive", "pub/Project/Backup",
-                          "server/www/svy", "server/data/svy"})
-        std::filesystem::create_directories(root + "/" + f);
-    // The page templates the publish reads beside the program.
-    const std::string prog = App_GetOptions()->progDir;
-    std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", ZQ_SHIPPED_PROGRAM_DIR);
+    FolderSite();
     bool results = false;
     // The upload command publishes at once; the results dialog follows and
     // the setup closes after the publish.
@@ -484,7 +494,6 @@ TEST_F(WebSetup, PublishToAFolderSiteFromTheUploadCommand) {
         if (!w.IsEnded()) w.Press(4880);
     });
     Pub_RunWebSetup(Frame(), 1, 2);
-    std::snprintf(App_GetOptions()->progDir, APP_DIR_LEN, "%s", prog.c_str());
     EXPECT_TRUE(results);
     EXPECT_NE(Site(1)->flags & (1u << 4), 0u);
     EXPECT_TRUE(std::filesystem::exists(root + "/svy.zq5"));
@@ -493,6 +502,53 @@ TEST_F(WebSetup, PublishToAFolderSiteFromTheUploadCommand) {
     EXPECT_TRUE(std::filesystem::exists(root + "/server/data/svy/svy.cfg"));
     // The setup closed after the publish: nothing but the publish was shown.
     EXPECT_EQ(script.Shown().size(), 4u);
+}
+
+// A locked design is published and previewed after No to unlocking, as the
+// question says (the editors stay closed, above); Cancel closes the setup
+// and publishes nothing. The publish log names the page that still reads
+// the welcome text the survey started with.
+TEST_F(WebSetup, ALockedDesignIsPublishedAndPreviewedWithoutUnlocking) {
+    AddQuestions(2);
+    Paged({{0}, {1, 2}});
+    TILE_REF welcome;
+    ASSERT_TRUE(Tile_GetRef(Doc()->body, &welcome, 1, Store()));
+    Tile_SetGraphicText(&welcome, Doc_StarterText(0));
+    FolderSite();
+    ASSERT_TRUE(Proj_SetLock(Access(), 1, 1));
+    const std::string cfg = root + "/pub/Project/svy.cfg";
+    Run([&](COnlineWX31& d) {
+        script.MsgBox(pui::kIdCancel);
+        d.Press(3950);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    EXPECT_FALSE(std::filesystem::exists(cfg));
+    bool previewed = false;
+    std::string log;
+    Run([&](COnlineWX31& d) {
+        script.MsgBox(pui::kIdNo).Dialog(1458, [&](pui::TopWnd& w) {
+            previewed = true;
+            w.Press(pui::kIdCancel);
+        });
+        d.Press(4164);
+        script.MsgBox(pui::kIdNo)
+            .MsgBox(pui::kIdYes) // ready to publish
+            .SaveFile(root + "/svy.zq5")
+            .Dialog(1438, [&](pui::TopWnd& w) {
+                log = w.AsDialog()->GetItemText(4873);
+                w.Press(4880);
+            });
+        d.Press(3950);
+    });
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(std::filesystem::exists(cfg));
+    EXPECT_TRUE(Proj_GetLock(Access(), 1));
+    // The log as shown, its lines ended by line feeds alone.
+    log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+    EXPECT_NE(log.find("\n   Survey Name: svy\n   Page 1 still reads \"Welcome to the ??? "
+                       "survey!\": put in the survey's own words before respondents see it.\n"),
+              std::string::npos)
+        << log;
 }
 
 // A publish that fails on an internal error (one left on the error stack,

@@ -19,6 +19,7 @@
 #include "tiles/tile_refs.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -148,6 +149,18 @@ protected:
                   to = Tile_FindQst(Doc(1)->body, toQst);
         ASSERT_GT(from, 0);
         ASSERT_GT(to, 0);
+        ChooseSkip(from, code, to);
+        // The dialog's OK puts an edited list in the document's place.
+        const SKIP_RCD* r = Skip_GetForTile(Doc(1)->body, from);
+        ASSERT_NE(r, nullptr);
+        int cursor = 0, c = 0, target = 0;
+        ASSERT_TRUE(Skip_NextPair(r, &cursor, &c, &target));
+        EXPECT_EQ(c, code);
+        EXPECT_EQ(target, to);
+    }
+    // Document > Skips: a new skip from the source (a tile, in a paged
+    // survey a page) whose answer code goes to the destination.
+    void ChooseSkip(int from, int code, int to) {
         Step(33039, [&](Script& s) {
             s.Dialog(1346, [&](pui::TopWnd& w) {
                 pui::Dialog& d = *w.AsDialog();
@@ -168,13 +181,6 @@ protected:
                 w.Press(pui::kIdOk);
             });
         });
-        // The dialog's OK puts an edited list in the document's place.
-        const SKIP_RCD* r = Skip_GetForTile(Doc(1)->body, from);
-        ASSERT_NE(r, nullptr);
-        int cursor = 0, c = 0, target = 0;
-        ASSERT_TRUE(Skip_NextPair(r, &cursor, &c, &target));
-        EXPECT_EQ(c, code);
-        EXPECT_EQ(target, to);
     }
     // An export through its sheet to the file name in the documents folder,
     // every page taken as it comes: the map saved under the file's name, the
@@ -231,6 +237,18 @@ protected:
         ImportCommaWithNewMap(s);
         Keep(s);
         ExpectSound(32838);
+    }
+    // The program's shipped page templates and page script (from the
+    // program folder of the build) in its folder, the web images beside
+    // that folder.
+    void LinkShippedWebFiles(const std::string& program, const std::string& images) {
+        namespace fs = std::filesystem;
+        for (const auto& e : fs::directory_iterator(program)) {
+            const std::string name = e.path().filename().string();
+            if (e.is_regular_file() && (name.rfind("Template_", 0) == 0 || name == "Wexform.js"))
+                fs::create_symlink(e.path(), root + "/prog/" + name);
+        }
+        fs::create_directory_symlink(images, root + "/Web Images");
     }
     // Control back in the event loop between two steps of the user (in a
     // dialog's answer: in the dialog's modal loop).

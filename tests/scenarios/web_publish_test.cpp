@@ -227,14 +227,7 @@ protected:
 
     void SetUp() override {
         ScenarioTest::SetUp();
-        // The program's shipped files beside it: page templates and the
-        // page script in its folder, the web images beside that folder.
-        for (const auto& e : fs::directory_iterator(ZQ_SHIPPED_PROGRAM_DIR)) {
-            const std::string name = e.path().filename().string();
-            if (e.is_regular_file() && (name.rfind("Template_", 0) == 0 || name == "Wexform.js"))
-                fs::create_symlink(e.path(), root + "/prog/" + name);
-        }
-        fs::create_directory_symlink(ZQ_SHIPPED_WEB_IMAGES, root + "/Web Images");
+        LinkShippedWebFiles(ZQ_SHIPPED_PROGRAM_DIR, ZQ_SHIPPED_WEB_IMAGES);
         ASSERT_TRUE(Servers::Get().Ok()) << "the local servers did not start";
         Servers::Get().ClearRoot();
         std::error_code ec;
