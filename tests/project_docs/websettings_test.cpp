@@ -10,6 +10,7 @@
 #include "platform/base/codec.h"
 #include "project/docsettings.h"
 #include "project/websettings.h"
+#include "project/sites.h"
 #include "util/packedstr.h"
 
 namespace {
@@ -71,8 +72,10 @@ TEST_F(WebSettingsTest, NewRecordDefaultsAndLayout) {
     EXPECT_TRUE(l->flags & LOGIN_SHOW_CODE);
     EXPECT_STREQ(PtrOf(l->name), "reports");
     EXPECT_STREQ(PACKEDSTR::GetStr(l->texts, 1), "Enter password (all letters)");
-    const char* pwd = Login_GetPwdValue(l);
-    ASSERT_NE(pwd, nullptr);
+    // The password is held protected; it opens to the 5 letters.
+    EXPECT_TRUE(Site_IsProtected(Login_GetPwdValue(l)));
+    const std::string typed = Login_PwdText(l);
+    const char* pwd = typed.c_str();
     ASSERT_EQ(std::strlen(pwd), 5u);
     for (const char* p = pwd; *p; p++)
         EXPECT_NE(std::strchr("BCFGHJKMNPRSTVWXYZ", *p), nullptr) << *p;

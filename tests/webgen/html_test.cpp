@@ -40,7 +40,8 @@ TEST(HtmlChars, EntitiesAndNumericReferences) {
         {Chars({233, 215, 160, 128, 255}), "&eacute;&#215;&nbsp;&#128;&yuml;"},
         {Chars({150, 159, 169, 174, 192, 247, 222, 223}),
          "&#150;&Yuml;&copy;&reg;&Agrave;&#247;&THORN;&szlig;"},
-        {Chars({'\t', 1, 127, '\'', '/'}), Chars({'\t', 1, 127, '\'', '/'})},
+        // Control characters stand for nothing in a page: blanks.
+        {Chars({'\t', 1, 127, '\'', '/'}), "\t  '/"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Converted(c.in), c.out);
@@ -233,7 +234,10 @@ TEST_F(Html, FontTagConverter) {
         {{"respondent marker", "id _SERVER_SET_RID", 0, 3,
           "id <%= WX_ASP_GetRespondentID(oWexC) %>"},
          &plainStyle},
-        {{"code cut at the end", "a" + std::string("\xFF\x73") + "00", 0, 0, "a"}, &plainStyle},
+        // A 0xFF that starts no whole code is the letter y with diaeresis.
+        {{"code cut at the end", "a" + std::string("\xFF\x73") + "00", 0, 0, "a&yuml;s00"},
+         &plainStyle},
+        {{"letter at the end", "Caf\xFF", 0, 0, "Caf&yuml;"}, &plainStyle},
     };
     for (const auto& k : cases) {
         char out[600];
@@ -264,15 +268,15 @@ TEST_F(Html, FontTagConverterRefusalsAndBadCodes) {
         EXPECT_EQ(FirstErr(), std::make_pair(0x52BA, r.err));
         Clear();
     }
-    // A code of no known length ends the text; its error follows the output.
+    // A 0xFF of no known code is a letter, not a code that ends the text;
+    // the control byte after it is a blank.
     EXPECT_GT(Web_PtcToHtml(&plain,
                             "a\xFF\x05"
                             "b",
                             out, sizeof out, &st, 1, 0),
               0);
-    EXPECT_STREQ(out, "<font face=\"Arial\">a</font>");
-    EXPECT_EQ(FirstErr(), std::make_pair(0x52BA, 0xEF01));
-    Clear();
+    EXPECT_STREQ(out, "<font face=\"Arial\">a&yuml; b</font>");
+    EXPECT_EQ(Errors(), 0);
     EXPECT_EQ(Web_PtcToHtml(&plain, "", out, sizeof out, &st, 1, 0), 0);
     EXPECT_STREQ(out, "");
     // The room runs out: the output stops with its zero, no tags closed.
@@ -293,14 +297,14 @@ TEST_F(Html, WritersThroughTheOutput) {
     // Too long for one piece: nothing of it is written.
     EXPECT_EQ(Web_WriteText(&plain, out, std::string(40000, '&').c_str()), 3);
     EXPECT_EQ(Web_WritePtc(&plain, out, &st, std::string(70000, '"').c_str(), 1, 0), 3);
-    // A bad code keeps the text out; the error stays for the caller.
-    EXPECT_EQ(Web_WritePtc(&plain, out, &st, "x\xFF\x05", 1, 0), 0xEF01);
-    Clear();
+    // A 0xFF that starts no code is written as the letter it is.
+    EXPECT_EQ(Web_WritePtc(&plain, out, &st, "x\xFF\x05", 1, 0), 0);
     EXPECT_EQ(Web_WriteText(&plain, out, ""), 0);
     EXPECT_EQ(WebOut_Close(&out), 0);
     EXPECT_EQ(ReadFile(path),
               "<font face=\"Arial\" color=\"#00FF00\"><b><u>Tom &amp; &quot;Jerry&quot;"
-              "<b><u>!</u></b><b><i><u>i</u></i></b></u></b></font>");
+              "<b><u>!</u></b><b><i><u>i</u></i></b></u></b></font>"
+              "<font face=\"Arial\" color=\"#00FF00\"><b><u>x&yuml; </u></b></font>");
 }
 
 } // namespace
