@@ -182,6 +182,6 @@ int Web30_CheckTexts(const WEB_SETTINGS* w, char* msg, int msgSize);
 // Publishes the document as a 3.0 site. 0, 3 for a questionnaire without
 // tiles, else the failing step's result; errName (at least 261 bytes)
 // receives the failing file. Texts that Web30_CheckTexts refuses end it
-// before anything is written (0xD005), its message in the log. Source
-// 0x52A7.
+// before anything is written: 1, its message in the log and in errName.
+// Source 0x52A7.
 int Web_Publish30(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log);

@@ -182,7 +182,8 @@ int Web_Publish30(WEB_SETTINGS* w, DOCUMENT* doc, char* errName, VSTR* log) {
     char msg[WEB_MSG_SIZE] = "";
     if (!Web30_CheckTexts(w, msg, int(sizeof msg))) {
         log->AddStrs("\r\n    ", msg, "\r\n");
-        return Fail(u, kSrcPublish, MVERR_RANGE);
+        std::snprintf(errName, WEB30_ERRNAME_SIZE, "%s", msg);
+        return 1;
     }
 
     RUN run{w, u, log};
