@@ -3,6 +3,7 @@
 // converter of formatted text.
 #include <string>
 
+#include "webgen/web_escape.h"
 #include "webgen/web_html.h"
 #include "webgen_fixture.h"
 
@@ -305,6 +306,38 @@ TEST_F(Html, WritersThroughTheOutput) {
               "<font face=\"Arial\" color=\"#00FF00\"><b><u>Tom &amp; &quot;Jerry&quot;"
               "<b><u>!</u></b><b><i><u>i</u></i></b></u></b></font>"
               "<font face=\"Arial\" color=\"#00FF00\"><b><u>x&yuml; </u></b></font>");
+}
+
+// The escaping of each place a text can stand, on the texts that try to
+// leave it: what each gives keeps the text inside its place and reads back
+// as it was typed where the place allows.
+TEST(Escaping, EachPlaceKeepsItsTextInside) {
+    using F = std::string (*)(std::string_view);
+    struct {
+        const char* place;
+        F escape;
+        std::string in, out;
+    } cases[] = {
+        {"html text", Web_HtmlText, "<%=x%> & \"\xE9\x01", "&lt;%=x%&gt; &amp; &quot;&eacute; "},
+        {"attribute", Web_HtmlAttr, "a\"b'c\r\n<d>", "a&quot;b&#39;c  &lt;d&gt;"},
+        {"url attribute", Web_UrlAttr, "svy/a b\"?x=1&y=<%>\xE9",
+         "svy/a%20b%22?x=1&amp;y=%3C%%3E%E9"},
+        {"url in a script", Web_UrlText, "a&b\\c'", "a&b%5Cc%27"},
+        {"script in an attribute", Web_JsAttrString, "it's\n\\ \"<%\r",
+         "it\\'s\\n\\\\ &quot;&lt;%"},
+        {"server string", Web_VbsString, "100%>90% \"<%x<!--\r\n",
+         "100%\" & \">90% \"\"<\" & \"%x<\" & \"!--"},
+        {"server comment", Web_VbsComment, "a\nb%>c<%d-->e\x01", "a?b% >c< %d- ->e?"},
+        {"html comment", Web_HtmlComment, "--><!-- #include", "- -><!- - #include"},
+        {"raw html", Web_RawHtml,
+         "<b>ok</b><% x %><!-- #include file=\"c\" --><!-- note --><SCRIPT runat=server>",
+         "<b>ok</b>&lt;% x %&gt;&lt;!-- #include file=\"c\" --><!-- note -->&lt;SCRIPT "
+         "runat=server>"},
+        {"configuration value", Web_CfgValue, "a\tb\r\nc\x01\"", "abc\""},
+        {"quoted configuration value", Web_CfgQuoted, "say \"hi\"\r\n", "say \"\"hi\"\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.escape(c.in), c.out) << c.place;
 }
 
 } // namespace
