@@ -17,6 +17,9 @@ namespace {
 
 enum : int {
     kFilePrint = 57607,
+    kUndo = 57643,
+    kCopy = 57634,
+    kPaste = 57637,
     kDocProperties = 32857,
     kInsertQuestion = 32933,
     // Document Properties, Autonumber page: its template and radios
@@ -35,6 +38,17 @@ enum : int {
 class DesignView : public ScenarioTest {
 protected:
     DOCUMENT* Q() { return Doc(1); }
+    // Every tile copied and pasted after the last: twice as many tiles.
+    void DoubleTheTiles() {
+        const int n = Q()->body->count;
+        ClickTile(1, 1);
+        ClickTile(1, n, pui::kMkShift);
+        Step(kCopy);
+        ClickTile(1, n);
+        ClickGrip(n, 1);
+        Step(kPaste);
+        ASSERT_EQ(Q()->body->count, 2 * n);
+    }
     // The program closed and started afresh, for the next case.
     void Again() {
         TearDown();
@@ -115,6 +129,65 @@ TEST_F(DesignView, NumberingOnGivesInsertedQuestionsANumber) {
         EXPECT_EQ(printed.find("(2) Is it new?") != std::string::npos, c.numbered) << printed;
         Again();
     }
+}
+
+// Tile 1 pressed at its corner and let go well inside a tile, away from
+// its edges: the tile goes to the insertion point nearest the pointer, and
+// the marker shows it there while the button is down.
+TEST_F(DesignView, ADragReleasedBetweenTwoTilesMovesTheTileThere) {
+    const struct {
+        int tile;
+        const char* order;
+    } kCases[] = {
+        {2, "Make Car Comments"}, // low in the second: before the third
+        {3, "Make Comments Car"}, // low in the last: after it
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.tile);
+        StartEmpty();
+        InsertCarQuestions();
+        ASSERT_EQ(TileOrder(), "Car Make Comments");
+        ClickTile(1, 1);
+        const TILE_POS p = TilePos(c.tile);
+        const auto from = ViewPoint(1, 15, 15);
+        const auto to = ViewPoint(c.tile, 600, (p.bottom - p.top) * 3 / 4);
+        // The marker: over the next tile, under the last.
+        const auto edge =
+            c.tile < 3 ? ViewPoint(c.tile + 1, 0, 0) : ViewPoint(3, 0, p.bottom - p.top);
+        TILE_RECT marker{};
+        Act([&] {
+            View(1)->UserMouse(0, from.first + 1, from.second + 1);
+            View(1)->UserMouse(1, (from.first + to.first) / 2, (from.second + to.second) / 2,
+                               pui::kMkLButton);
+            View(1)->UserMouse(1, to.first, to.second, pui::kMkLButton);
+            marker = Q()->drag.marker;
+            View(1)->UserMouse(2, to.first, to.second);
+        });
+        EXPECT_GT(marker.right, marker.left) << "a marker while dragging";
+        EXPECT_NEAR(marker.top, edge.second, 2) << "at the insertion point";
+        EXPECT_EQ(TileOrder(), c.order);
+        Again();
+    }
+}
+
+// A click in the blank space below the last tile puts the insertion point
+// after it: Insert > Question is offered and the question goes last.
+TEST_F(DesignView, AClickBelowTheLastTileInsertsAfterIt) {
+    StartEmpty();
+    InsertCarQuestions();
+    ClickTile(1, 3);
+    const TILE_POS p = TilePos(3);
+    const auto below = ViewPoint(3, 600, p.bottom - p.top + 720);
+    ASSERT_LT(below.second, View(1)->ViewClientRect().bottom) << "in sight";
+    Act([&] {
+        View(1)->UserMouse(0, below.first, below.second);
+        View(1)->UserMouse(2, below.first, below.second);
+    });
+    int mode = 0;
+    EXPECT_EQ(Tile_GetNthSel(Q()->body, 1, &mode, nullptr), 3);
+    EXPECT_NE(mode, 0) << "the insertion point after the tile";
+    InsertQuestion("Is it new?", "New", "Yes/No (Yes best)");
+    EXPECT_EQ(TileOrder(), "Car Make Comments New");
 }
 
 } // namespace
