@@ -190,4 +190,24 @@ TEST_F(DesignView, AClickBelowTheLastTileInsertsAfterIt) {
     EXPECT_EQ(TileOrder(), "Car Make Comments New");
 }
 
+// After an undo that takes many tiles away the view scrolls over the
+// shorter document only.
+TEST_F(DesignView, UndoingALargePasteShortensTheScrollRange) {
+    StartEmpty();
+    InsertCarQuestions();
+    for (int i = 0; i < 3 && !HasFailure(); ++i)
+        DoubleTheTiles();
+    ASSERT_EQ(Q()->body->count, 24);
+    const int pages = Q()->pageCount;
+    int lo = 0, before = 0;
+    View(1)->GetScrollRange(1, &lo, &before);
+    Step(kUndo);
+    ASSERT_EQ(Q()->body->count, 12);
+    ASSERT_LT(Q()->pageCount, pages);
+    int after = 0;
+    View(1)->GetScrollRange(1, &lo, &after);
+    EXPECT_LT(after, before);
+    EXPECT_EQ(after - lo, Q()->scrollMax[1] - Q()->scrollMin[1]);
+}
+
 } // namespace
