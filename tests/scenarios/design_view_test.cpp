@@ -6,7 +6,10 @@
 
 #include "project/doc.h"
 #include "project/docsettings.h"
+#include "project/undo.h"
 #include "questionnaire/qst_store.h"
+#include "questionnaire/scale.h"
+#include "questionnaire/scale_list.h"
 #include "tiles/tile_number.h"
 #include "tiles/tile_select.h"
 
@@ -33,6 +36,12 @@ enum : int {
     kNumNone = 3100,
     kNum1 = 3101,
     kQScales = 2017,
+    kEditModify = 32883,
+    // The question sheet's scale page: Mod; the check-box scale dialog and
+    // its name
+    kQScaleMod = 2028,
+    kCheckBoxScaleDlg = 1185,
+    kScaleName = 2777,
 };
 
 class DesignView : public ScenarioTest {
@@ -208,6 +217,47 @@ TEST_F(DesignView, UndoingALargePasteShortensTheScrollRange) {
     View(1)->GetScrollRange(1, &lo, &after);
     EXPECT_LT(after, before);
     EXPECT_EQ(after - lo, Q()->scrollMax[1] - Q()->scrollMin[1]);
+}
+
+// Edit > Modify on a question: its text changed, its scale renamed through
+// Mod on the scale page, OK. One dialog, one step: a single Undo takes both
+// back, and the undo before it is the question's insert.
+TEST_F(DesignView, OneOkOfTheQuestionSheetIsOneUndoStep) {
+    StartEmpty();
+    InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
+    ASSERT_FALSE(HasFailure());
+    // The live store, which an undo replaces.
+    auto text = [] { return std::string(Qst_GetText(Qst_Get(Qst_ProjectStore(), 1), 0, 0)); };
+    auto scaleName = [] {
+        QST_STORE* st = Qst_ProjectStore();
+        const SCALE_RCD* r = Scale_GetRecord(st->scales, Qst_Get(st, 1)->scale);
+        return std::string(r && r->name ? r->name : "");
+    };
+    const std::string oldText = text(), oldScale = scaleName();
+    ClickTile(1, 1);
+    Step(kEditModify, [&](Script& s) {
+        s.Sheet([&](pui::PropertySheet& w) {
+            ASSERT_TRUE(w.SetActivePage(0));
+            w.GetPage(0)->Rich(kQText).SetText("Do you own a van?");
+            ASSERT_TRUE(w.SetActivePage(1));
+            s.Dialog(kCheckBoxScaleDlg, [](pui::TopWnd& d) {
+                d.AsDialog()->Item(kScaleName).SetText("Van or not");
+                d.Press(pui::kIdOk);
+            });
+            EXPECT_TRUE(w.GetPage(1)->Press(kQScaleMod));
+            EXPECT_TRUE(w.Press(pui::kIdOk));
+        });
+    });
+    ASSERT_EQ(scaleName(), "Van or not");
+    ASSERT_NE(text().find("van"), std::string::npos);
+    char menu[40];
+    ASSERT_TRUE(Undo_UndoMenuText(Undo_GetStack(), menu));
+    EXPECT_STREQ(menu, "&Undo Question Edit\tCtrl+Z");
+    Step(kUndo);
+    EXPECT_EQ(text(), oldText);
+    EXPECT_EQ(scaleName(), oldScale);
+    ASSERT_TRUE(Undo_UndoMenuText(Undo_GetStack(), menu));
+    EXPECT_STREQ(menu, "&Undo Question Insert\tCtrl+Z");
 }
 
 } // namespace
