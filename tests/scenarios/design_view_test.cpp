@@ -4,6 +4,7 @@
 // dialogs' sizes.
 #include "scenario_fixture.h"
 
+#include "answers_ui/ent_dlgs.h"
 #include "project/doc.h"
 #include "project/docsettings.h"
 #include "project/undo.h"
@@ -42,10 +43,20 @@ enum : int {
     kQScaleMod = 2028,
     kCheckBoxScaleDlg = 1185,
     kScaleName = 2777,
+    // Tools > Spell Check: its dialog, the word, the replacement, Replace
+    kSpellCheck = 32955,
+    kSpellDlg = 1397,
+    kSpellWord = 4302,
+    kSpellWith = 4303,
+    kSpellReplace = 4307,
 };
 
 class DesignView : public ScenarioTest {
 protected:
+    void SetUp() override {
+        ScenarioTest::SetUp();
+        Ent_SetLexiconFolder(ZQ_LEXICON);
+    }
     DOCUMENT* Q() { return Doc(1); }
     // Every tile copied and pasted after the last: twice as many tiles.
     void DoubleTheTiles() {
@@ -258,6 +269,36 @@ TEST_F(DesignView, OneOkOfTheQuestionSheetIsOneUndoStep) {
     EXPECT_EQ(scaleName(), oldScale);
     ASSERT_TRUE(Undo_UndoMenuText(Undo_GetStack(), menu));
     EXPECT_STREQ(menu, "&Undo Question Insert\tCtrl+Z");
+}
+
+// Tools > Spell Check on a question whose text and "Label for Report
+// Figures" are misspelt: both come up and are corrected, and the page shows
+// the corrected text as soon as the check ends.
+TEST_F(DesignView, SpellCheckCorrectsTextAndLabelAndShowsThem) {
+    StartEmpty();
+    InsertQuestion("Any coments for us?", "Coments", "Non-repeating or Long Memo");
+    ASSERT_FALSE(HasFailure());
+    Act([&] { View(1)->Grab(); });
+    const pui::Image held = View(1)->GrabScreen();
+    std::vector<std::string> words;
+    Step(kSpellCheck, [&](Script& s) {
+        for (const char* with : {"comments", "Comments"})
+            s.Dialog(kSpellDlg, [&words, with](pui::TopWnd& w) {
+                words.push_back(w.AsDialog()->GetItemText(kSpellWord));
+                w.AsDialog()->Item(kSpellWith).SetText(with);
+                w.Press(kSpellReplace);
+            });
+        s.MsgBox(pui::kIdOk);
+    });
+    EXPECT_EQ(words, (std::vector<std::string>{"coments", "Coments"}));
+    const QST_RCD* q = Qst_Get(Qst_ProjectStore(), 1);
+    EXPECT_STREQ(Qst_GetText(q, 0, 0), "Any comments for us?");
+    char label[64] = "";
+    Qst_GetRptLabelAnsi(q, label, 60);
+    EXPECT_STREQ(label, "Comments");
+    const pui::Image shown = View(1)->GrabScreen();
+    EXPECT_FALSE(shown.argb == held.argb) << "the page still shows the misspelt words";
+    EXPECT_TRUE(shown.argb == View(1)->Grab().argb) << "the screen is not the page's paint";
 }
 
 } // namespace
