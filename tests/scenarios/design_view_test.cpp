@@ -79,9 +79,7 @@ protected:
     void SetNumbering(int radio) {
         Step(kDocProperties, [&](Script& s) {
             s.Sheet([&](pui::PropertySheet& w) {
-                int page = -1;
-                for (int i = 0; i < w.GetPageCount(); ++i)
-                    if (w.GetPage(i)->TemplateId() == kAutoNumPage) page = i;
+                const int page = PageOf(w, kAutoNumPage);
                 ASSERT_GE(page, 0);
                 ASSERT_TRUE(w.SetActivePage(page));
                 EXPECT_TRUE(w.GetPage(page)->Press(radio));

@@ -291,6 +291,12 @@ protected:
         DOCUMENT* d = Doc(n);
         return d ? static_cast<pui::DocViewWnd*>(static_cast<pui::Wnd*>(d->viewWnd)) : nullptr;
     }
+    // The index of the sheet's page made from the template, -1 when none.
+    static int PageOf(pui::PropertySheet& w, int templateId) {
+        for (int i = 0; i < w.GetPageCount(); ++i)
+            if (w.GetPage(i)->TemplateId() == templateId) return i;
+        return -1;
+    }
     // Where tile t of the questionnaire (document 1) lies.
     TILE_POS TilePos(int t) {
         TILE_REF r;
