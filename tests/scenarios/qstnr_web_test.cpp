@@ -34,6 +34,8 @@ enum : int {
     kPublishText = 33093,
     kFileSave = 32945,
     kFileSaveAs = 32946,
+    kFileClose = 57602,
+    kFileOpen = 32947,
     kDocProperties = 32857,
     // Document Properties of a paged survey: the Footer page, its cells
     // and full-width cell; the cell dialog, its text kind and text
@@ -442,6 +444,20 @@ TEST_F(QstnrWeb, APagedSurveyPublishedInBothFormats) {
     std::snprintf(rule, sizeof rule, "\r\nNext_From_2\t3, Q%02d, 2=4, \r\n", before);
     EXPECT_NE(cfg.find(rule), std::string::npos) << cfg;
     EXPECT_EQ(cfg.find("Forward_Ans"), std::string::npos) << cfg;
+
+    // Saved, closed and opened again: the skip read from the file still
+    // leaves page 2 for page 4 on a No, and reads the same question.
+    Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(root + "/docs/Dining.zq5"); });
+    ShowDoc(1);
+    const SKIP_RCD* read = Skip_GetForPage(Q()->body, 2);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->question, before);
+    int cursor = 0, code = 0, target = 0;
+    ASSERT_TRUE(Skip_NextPair(read, &cursor, &code, &target));
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(target, 4);
 }
 
 // A copy of the paged survey made a Diskvane survey: its template asks for
