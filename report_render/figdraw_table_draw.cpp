@@ -487,6 +487,31 @@ void FigDraw_TablePaint(FIGURE* fig, PRINTPAINT* pp, int columns, int pitch, TIL
     Leave(u, kSrcPaint);
 }
 
+// A cell gives its values in one text, where paper sets them apart: the
+// label column's heading names them in the cell's order (cumulative
+// percent, percent, count) when there are two or more.
+static void ValueKey(RPT_TABLE* table, int row, uint8_t kinds) {
+    static const struct {
+        uint8_t kind;
+        int label;
+    } kOrder[] = {{4, 3}, {1, 1}, {2, 2}};
+    std::string key;
+    int shown = 0;
+    for (const auto& k : kOrder) {
+        if (!(kinds & k.kind)) continue;
+        char label[kRptLblTextSize] = "";
+        RptLbl_GetText(RptLbl_ProjectSet(), k.label, label, 1, nullptr);
+        key += (shown++ ? "; " : "") + std::string(label);
+    }
+    if (shown < 2) return;
+    TABLE_CELL cell;
+    TblCell_Init(&cell, 2);
+    cell.flags |= (1u << 10) | (2u << 13);
+    TblCell_SetText(&cell, key.c_str());
+    RptTbl_PutCell(table, row, 0, &cell);
+    TblCell_Free(&cell);
+}
+
 // The report table of a laid-out Table figure: header rows from the column
 // headings, one body row per table row, the label column first.
 static int BuildGrid(FIGURE* fig, RPT_TABLE* table, TILE_REF* tile, DOCUMENT* doc) {
@@ -506,10 +531,12 @@ static int BuildGrid(FIGURE* fig, RPT_TABLE* table, TILE_REF* tile, DOCUMENT* do
     out.table = table;
     // The label lines of every row: the table's body rows.
     int lines = 0;
+    uint8_t kinds = 0; // the values the rows show: 1 percent, 2 count, 4 cumulative
     for (int k = 0; !r && FigDraw_TableNextRow(ctx, k == 0) == 0; ++k) {
         out.first.push_back(lines);
         out.labels.push_back(ctx->labelCount);
         lines += std::max(1, ctx->labelCount);
+        kinds |= ctx->rows.rowKinds;
     }
     if (!r) {
         const int rows = ctx->rows.lastStep;
@@ -548,6 +575,8 @@ static int BuildGrid(FIGURE* fig, RPT_TABLE* table, TILE_REF* tile, DOCUMENT* do
             }
         } else {
             r = FigCols_FillHeaders(cols, table, 2);
+            // With a header band (a crosstab's headings) its last row.
+            if (!r && headRows > 0) ValueKey(table, headRows - 1, kinds);
         }
         // The labels are those of the first column's rows.
         if (!r) r = FigIter_Seek(cols, 1);

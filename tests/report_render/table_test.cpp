@@ -372,8 +372,10 @@ TEST_F(TableTest, ReportTableTextKeepsEveryValue) {
     ASSERT_GE(lines.size(), 6u) << text;
     // Header row of the three box columns, then the rows.
     EXPECT_NE(text.find("Totals"), std::string::npos) << text;
-    // A frequency cell: cumulative percent, percent and count, left to right.
+    // A frequency cell: cumulative percent, percent and count, left to right,
+    // as the label column's heading names them.
     EXPECT_NE(text.find("100%; 100%; 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nCumulative Percent; Percents; Counts\t"), std::string::npos) << text;
     // The chi-square significance goes into every column's cell.
     size_t chiRow = 0;
     for (size_t k = 0; k < lines.size(); ++k)

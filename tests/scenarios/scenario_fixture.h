@@ -12,11 +12,13 @@
 #include "platform/ui/docview.h"
 #include "project/docaccess.h"
 #include "project/pagearr.h"
+#include "questionnaire/qst_store.h"
 #include "tiles/skip.h"
 #include "tiles/tile_access.h"
 #include "tiles/tile_listops.h"
 #include "tiles/tile_ref.h"
 #include "tiles/tile_refs.h"
+#include "tiles/tile_select.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -288,6 +290,54 @@ protected:
     pui::DocViewWnd* View(int n) {
         DOCUMENT* d = Doc(n);
         return d ? static_cast<pui::DocViewWnd*>(static_cast<pui::Wnd*>(d->viewWnd)) : nullptr;
+    }
+    // The index of the sheet's page made from the template, -1 when none.
+    static int PageOf(pui::PropertySheet& w, int templateId) {
+        for (int i = 0; i < w.GetPageCount(); ++i)
+            if (w.GetPage(i)->TemplateId() == templateId) return i;
+        return -1;
+    }
+    // Where tile t of the questionnaire (document 1) lies.
+    TILE_POS TilePos(int t) {
+        TILE_REF r;
+        Tile_GetRef(Doc(1)->body, &r, t, nullptr);
+        return *Tile_GetPosPtr(&r);
+    }
+    // A point of tile t of the questionnaire in its view, dx and dy twips
+    // from the tile's top left corner.
+    std::pair<int, int> ViewPoint(int t, int dx, int dy) {
+        const TILE_POS p = TilePos(t);
+        int l = 0, top = 0, right = 0, bottom = 0;
+        Doc_PageBoxToView(Doc(1), &l, &top, &right, &bottom, p.page, p.left + dx, p.top + dy,
+                          p.right, p.bottom);
+        return {l, top};
+    }
+    // The labels of the questions the questionnaire's tiles show, in tile
+    // order.
+    std::string TileOrder() {
+        std::string out;
+        for (int t = 1; t <= Doc(1)->body->count; ++t) {
+            TILE_REF r;
+            Tile_GetRef(Doc(1)->body, &r, t, Qst_ProjectStore());
+            char b[64] = "";
+            if (const QST_RCD* q = Qst_Get(Qst_ProjectStore(), Tile_GetQstNum(&r)))
+                Qst_GetRptLabelAnsi(q, b, 60);
+            out += std::string(t > 1 ? " " : "") + b;
+        }
+        return out;
+    }
+    // A click on grip handle of tile t of the questionnaire (1 the one below, 2 the one beside):
+    // the insertion point there.
+    void ClickGrip(int t, int handle) {
+        TILE_REF r;
+        Tile_GetRef(Doc(1)->body, &r, t, Qst_ProjectStore());
+        TILE_RECT grip{};
+        ASSERT_TRUE(Tile_GetGripRect(&r, handle, 1, &grip));
+        Act([&] {
+            const int x = (grip.left + grip.right) / 2, y = (grip.top + grip.bottom) / 2;
+            View(1)->UserMouse(0, x, y);
+            View(1)->UserMouse(2, x, y);
+        });
     }
     // A click on the middle of tile t of document n in its view (scrolled
     // into sight first, as the user scrolls).
