@@ -2,6 +2,47 @@
 
 set(ZQ_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 
+# The test programs find the tree's folders through string macros: ZQ_TEST_DATA
+# and those a folder's CMakeLists.txt adds ("${CMAKE_SOURCE_DIR}/..."). Written
+# out in a compile command, such a path makes each compile of a test differ from
+# the same compile in another clone of the tree, and the compiler cache could
+# serve none of them. Once every folder is read, the paths under the source and
+# the build tree are given instead as ZQ_SOURCE_TOP "/..." and
+# ZQ_BINARY_TOP "/...", the two macros of a header every test source includes
+# first; only the sources that use a path then differ between clones.
+set(ZQ_TEST_TOPS ${CMAKE_BINARY_DIR}/zq_test_tops.h)
+file(CONFIGURE OUTPUT ${ZQ_TEST_TOPS} CONTENT
+     "#define ZQ_SOURCE_TOP \"${CMAKE_SOURCE_DIR}\"\n#define ZQ_BINARY_TOP \"${CMAKE_BINARY_DIR}\"\n")
+
+function(zq_relative_test_paths)
+  get_property(targets GLOBAL PROPERTY ZQ_TEST_TARGETS)
+  foreach(target ${targets})
+    get_target_property(defs ${target} COMPILE_DEFINITIONS)
+    set(out "")
+    foreach(def ${defs})
+      if(def MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=\"(.*)\"$")
+        set(name ${CMAKE_MATCH_1})
+        set(value ${CMAKE_MATCH_2})
+        foreach(top BINARY SOURCE)
+          string(FIND "${value}" "${CMAKE_${top}_DIR}" at)
+          if(NOT at EQUAL 0)
+            continue()
+          endif()
+          string(LENGTH "${CMAKE_${top}_DIR}" n)
+          string(SUBSTRING "${value}" ${n} -1 rest)
+          if(rest STREQUAL "" OR rest MATCHES "^/")
+            set(def "${name}=ZQ_${top}_TOP \"${rest}\"")
+            break()
+          endif()
+        endforeach()
+      endif()
+      list(APPEND out "${def}")
+    endforeach()
+    set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${out}")
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zq_relative_test_paths)
+
 # zq_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per folder under tests/, run by ctest.
 function(zq_add_test name)
@@ -10,6 +51,8 @@ function(zq_add_test name)
   target_link_libraries(${name} PRIVATE ${ZT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ZQ_TEST_DATA="${ZQ_TEST_DATA_DIR}")
+  target_compile_options(${name} PRIVATE "SHELL:-include ${ZQ_TEST_TOPS}")
+  set_property(GLOBAL APPEND PROPERTY ZQ_TEST_TARGETS ${name})
   # One ctest entry per executable: a process per test case would spend most of
   # the run starting sanitized processes.
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
