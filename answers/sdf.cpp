@@ -304,8 +304,10 @@ int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE**
     f->openType = openType;
     f->entries = -1;
     f->lastForm = -1;
-    // The open type names the session's file; an export beside it leaves it.
-    if (openType != 5 || !gSession) gOpenType = openType;
+    // The open type names the session's file; an export beside it leaves
+    // it, and so does a file opened to be imported, which is read through
+    // its own object and never counts or answers for the project's forms.
+    if (openType == 2 || (openType == 5 && !gSession)) gOpenType = openType;
     int rc = 0;
     if (!pbase::FileExists(name)) rc = 15;
     if (!rc) {
@@ -360,7 +362,7 @@ int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE**
         return rc;
     }
     *out = f;
-    if (openType != 5) {
+    if (openType == 2) {
         gSession = f;
         Ans_SetDataFileSource(&kOps, f, openType);
     }

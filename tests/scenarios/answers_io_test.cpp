@@ -1,0 +1,114 @@
+// Answers in and out through the program's own files: imports that add the
+// forms their logs name, whatever the project held before, and files that
+// cannot be read whole, refused with their cause.
+#include "scenario_fixture.h"
+
+#include "answers/ans_access.h"
+#include "interchange_ui/batch_imp.h"
+#include "project/projchange.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : int {
+    kFileSave = 32945,
+    kFileSaveAs = 32946,
+    kFileClose = 57602,
+    kFileOpen = 32947,
+    kImportTypewell = 32836,
+    kBatchTypewell = 33085,
+    kExportTypewell = 32853,
+};
+
+class AnswersIo : public ScenarioTest {
+protected:
+    // The unique IDs of the project's forms, in form order.
+    static std::vector<std::string> FormIds() {
+        std::vector<std::string> ids;
+        for (int n = 1; n <= Ans_GetFormCount(); ++n) {
+            const char* t = nullptr;
+            ids.push_back(Ans_GetAnsText(0, 3, n, 0, &t) == 0 && t ? t : "");
+        }
+        return ids;
+    }
+    // The car questionnaire saved without forms as Cars.zq5.
+    void StartCars() {
+        ASSERT_NO_FATAL_FAILURE(StartEmpty());
+        InsertCarQuestions();
+        cars = root + "/docs/Cars.zq5";
+        Step(kFileSaveAs, [&](Script& s) { s.SaveFile(cars); });
+    }
+    // Cars.zq5 opened again, without forms, and saved as name.zq5 (an
+    // import saves the project it goes into).
+    void CarsAs(const std::string& name) {
+        const bool changed = Proj_IsChanged(0);
+        Step(kFileClose, [&](Script& s) {
+            if (changed) s.MsgBox(pui::kIdYes);
+        });
+        Step(kFileOpen, [&](Script& s) { s.OpenFile(cars); });
+        ASSERT_EQ(Ans_GetFormCount(), 0);
+        project = root + "/docs/" + name + ".zq5";
+        Step(kFileSaveAs, [&](Script& s) { s.SaveFile(project); });
+    }
+    // A project of the car questionnaire with the forms of a comma file of
+    // the given rows, exported as a Typewell file of that name; their IDs.
+    std::vector<std::string> Wave(const std::string& name, const std::vector<std::string>& rows) {
+        CarsAs(name);
+        std::string csv = "Car,Make,Comments\r\n";
+        for (const std::string& r : rows)
+            csv += r + "\r\n";
+        ImportCommaByQuestion(WriteFile(name + ".csv", csv), 3);
+        EXPECT_EQ(Ans_GetFormCount(), int(rows.size()));
+        ExportFile(kExportTypewell, name + ".sde");
+        return FormIds();
+    }
+    // The import sheet of a Typewell file taken through as it comes: every
+    // page, Finish, the new map not kept; the log's text.
+    std::string ImportTypewell(const std::string& path) {
+        std::string log;
+        Step(kImportTypewell, [&](Script& s) {
+            s.OpenFile(path).Sheet([](pui::PropertySheet& w) {
+                for (int guard = 0; guard < 10 && w.GetActiveIndex() + 1 < w.GetPageCount();
+                     ++guard)
+                    EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
+            s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
+            s.Dialog(CImpExpDone::kTemplate, [&](pui::TopWnd& w) {
+                log = w.AsDialog()->GetItemText(CImpExpDone::kLog);
+                w.Press(pui::kIdOk);
+            });
+        });
+        return log;
+    }
+    std::string cars, project;
+};
+
+// Two waves of forms written by the program's own Typewell export, imported
+// one after the other into the questionnaire without forms: the second adds
+// its forms to the first's (the save counted the forms of the file being
+// imported, so the project kept the first wave only), and a save and a
+// reopen keep both, with their identifiers.
+TEST_F(AnswersIo, TypewellImportsAddTheirFormsToThoseThere) {
+    ASSERT_NO_FATAL_FAILURE(StartCars());
+    const std::vector<std::string> first = Wave("wave1", {"1,Volvo,Fine", "2,,", "1,Fiat,Small"});
+    const std::vector<std::string> second =
+        Wave("wave2", {"2,,Walks", "1,Audi,", "1,Ford,Old", "2,,Bus"});
+    ASSERT_NO_FATAL_FAILURE(CarsAs("Both"));
+
+    EXPECT_NE(ImportTypewell(root + "/docs/wave1.sde").find("3 new forms"), std::string::npos);
+    EXPECT_EQ(FormIds(), first);
+    EXPECT_NE(ImportTypewell(root + "/docs/wave2.sde").find("4 new forms"), std::string::npos);
+    std::vector<std::string> both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    EXPECT_EQ(FormIds(), both);
+
+    Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(project); });
+    EXPECT_EQ(FormIds(), both);
+}
+
+} // namespace
