@@ -240,6 +240,13 @@ int Imp_OpenSource(IMPORT_RUN* run, void* window, int noSamples) {
             run->sdf = f;
             run->qst = q;
             run->docs = d;
+            // A form that does not read whole is not skipped: the file was
+            // cut short or damaged, and none of it is imported.
+            if (rc == 0 && damaged > 0) {
+                run->damagedForms = damaged;
+                if (f->cut) run->stopRecord = f->highest + 1;
+                rc = f->cut ? 5 : 3;
+            }
         }
         if (rc == 0) run->fileTime = WriteTime(path);
         break;

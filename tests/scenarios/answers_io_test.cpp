@@ -7,6 +7,7 @@
 #include "interchange_ui/batch_imp.h"
 #include "project/projchange.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,54 @@ TEST_F(AnswersIo, TypewellImportsAddTheirFormsToThoseThere) {
     EXPECT_EQ(FormIds(), both);
 
     Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(project); });
+    EXPECT_EQ(FormIds(), both);
+}
+
+// A batch of the two waves and a copy of the second cut inside its last
+// form, into the questionnaire without forms: each whole file adds its
+// forms, and the cut one is listed with its cause and cannot be chosen (it
+// was imported without a word, and the save kept as many forms as it held).
+TEST_F(AnswersIo, ABatchImportAddsEachFilesFormsAndRefusesACutFile) {
+    namespace fs = std::filesystem;
+    ASSERT_NO_FATAL_FAILURE(StartCars());
+    std::vector<std::string> both = Wave("wave1", {"1,Volvo,Fine", "2,,", "1,Fiat,Small"});
+    const std::vector<std::string> second =
+        Wave("wave2", {"2,,Walks", "1,Audi,", "1,Ford,Old", "2,,Bus"});
+    both.insert(both.end(), second.begin(), second.end());
+    const std::string batch = root + "/docs/batch/";
+    fs::create_directories(batch);
+    for (const char* name : {"wave1.sde", "wave2.sde"})
+        fs::copy_file(root + "/docs/" + name, batch + name);
+    fs::copy_file(root + "/docs/wave2.sde", batch + "wave2cut.sde");
+    fs::resize_file(batch + "wave2cut.sde", fs::file_size(batch + "wave2cut.sde") - 10);
+    ASSERT_NO_FATAL_FAILURE(CarsAs("Batch"));
+
+    std::string done;
+    Step(kBatchTypewell, [&](Script& s) {
+        s.OpenFile(batch + "wave1.sde").Press(CAskBatch::kTemplate, CAskBatch::kBatchAll);
+        s.Dialog(CBatchImp::kTemplate, [&](pui::TopWnd& w) {
+            CBatchImp* b = dynamic_cast<CBatchImp*>(w.AsDialog());
+            ASSERT_TRUE(b);
+            pui::GridCtl& g = *b->GridCntl().Grid();
+            ASSERT_EQ(g.GetRowCount(), 3);
+            EXPECT_TRUE(b->Item(CBatchImp::kSetAll).Click());
+            int cut = 0;
+            for (int r = 1; r <= 3; ++r)
+                if (g.GetValue(r, CBatchImp::kColFiles).rfind("wave2cut", 0) == 0) cut = r;
+            ASSERT_GT(cut, 0);
+            EXPECT_EQ(g.GetValue(cut, CBatchImp::kColFiles),
+                      "wave2cut--cannot be read: Unexpected end-of-file");
+            EXPECT_EQ(g.GetValue(cut, CBatchImp::kColImport), "0");
+            w.Press(pui::kIdOk);
+        });
+        s.MsgBox(pui::kIdOk);
+    });
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text.rfind("Batch Import completed on 2 files.", 0), 0u)
+        << shown.back().text;
+    EXPECT_EQ(FormIds(), both);
     Step(kFileClose);
     Step(kFileOpen, [&](Script& s) { s.OpenFile(project); });
     EXPECT_EQ(FormIds(), both);
