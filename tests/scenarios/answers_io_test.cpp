@@ -6,6 +6,8 @@
 #include "answers/ans_access.h"
 #include "interchange_ui/batch_imp.h"
 #include "project/projchange.h"
+#include "project/projhist.h"
+#include "project/project.h"
 
 #include <filesystem>
 #include <string>
@@ -158,6 +160,30 @@ TEST_F(AnswersIo, ABatchImportAddsEachFilesFormsAndRefusesACutFile) {
     Step(kFileClose);
     Step(kFileOpen, [&](Script& s) { s.OpenFile(project); });
     EXPECT_EQ(FormIds(), both);
+}
+
+// An income field of a comma file whose texts are not all numbers: "about
+// 40k" is refused and logged as "n/a" beside it is (it was stored as 40),
+// while a currency sign and a grouping comma are read.
+TEST_F(AnswersIo, ANumberFieldTakesOnlyTextsReadWholeAsNumbers) {
+    ASSERT_NO_FATAL_FAILURE(StartEmpty());
+    InsertQuestion("Your yearly income?", "Income", "Number, no fraction");
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Income.zq5"); });
+    ImportCommaByQuestion(
+        WriteFile("income.csv", "Income\r\n40000\r\nabout 40k\r\nn/a\r\n\"$1,200\"\r\n"), 1);
+    ASSERT_EQ(Ans_GetFormCount(), 4);
+    std::vector<std::string> got;
+    for (int n = 1; n <= 4; ++n) {
+        const char* t = nullptr;
+        got.push_back(Ans_GetAnsText(1, 0, n, -1, &t) == 0 && t ? t : "");
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"40000", "", "", "1200"}));
+    const PROJ_HISTORY* h = Proj_History(Proj_Get());
+    ASSERT_GT(h->importCount, 0);
+    const std::string log = h->imports[h->importCount - 1].log;
+    EXPECT_NE(log.find("Q1 [Number] Income\t2 mismatches (1st @ 3).  Reason(s): Not Usable"),
+              std::string::npos)
+        << log;
 }
 
 } // namespace
