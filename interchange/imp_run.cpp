@@ -82,6 +82,30 @@ bool IsDb(const IMPORT_RUN* r) {
     return (r->flags & (IMP_RUN_SQL | IMP_RUN_MDB)) != 0;
 }
 
+// The form source of a database's forms: the database (the file's name
+// without its folder, a server's catalog, a data source's name) and the
+// table, as "name:table".
+std::string DbSourceName(const IMPORT_RUN* r) {
+    const IMPORT_MAP* m = &r->working;
+    std::string name;
+    if (Imp_RunKind(r) == IMP_KIND_MDB)
+        name = r->path ? r->path : "";
+    else if (ImpMap_ServerType(m) == 6)
+        name = ImpMap_Param(m, 5); // the data link file
+    else if (*ImpMap_Param(m, 4))
+        name = ImpMap_Param(m, 4); // the catalog of a server
+    else
+        name = ImpMap_Param(m, 1);
+    const size_t cut = name.find_last_of("/\\");
+    if (cut != std::string::npos) name.erase(0, cut + 1);
+    const ADO_DB* db = r->db;
+    const char* table = db && db->currentTable >= 1 && db->currentTable <= db->tableCount
+                            ? PACKEDSTR::GetStr(db->tableNames, db->currentTable - 1)
+                            : nullptr;
+    if (table && *table) name += (name.empty() ? "" : ":") + std::string(table);
+    return name;
+}
+
 uint64_t WriteTime(const char* path) {
     uint64_t t = 0;
     if (path) pbase::GetWriteTime(path, t);
@@ -345,11 +369,8 @@ int Imp_StampSource(IMPORT_RUN* run) {
     if (IsDb(run)) {
         if (run->db) {
             Ado_GetTableTime(run->db, &ft);
-            const char* d = run->db->description;
-            const char* last = d;
-            for (const char* c = d; *c; ++c)
-                if (*c == '\\' || *c == '/') last = c + 1;
-            std::snprintf(run->shortName, sizeof run->shortName, "%.12s", last);
+            std::snprintf(run->shortName, sizeof run->shortName, "%.12s",
+                          DbSourceName(run).c_str());
         }
     } else if (run->flags & (IMP_RUN_OWN_QSTNR | IMP_RUN_TAGGED)) {
         return 0;
