@@ -191,6 +191,7 @@ void ReleaseTable(ADO_DB* db) {
     if (db->conn) db->conn->CloseTable();
     db->table = nullptr;
     db->currentTable = 0;
+    db->orderField = 0;
     db->currentRecord = 0;
     db->recordCount = 0;
     db->flags &= ~uint32_t(ADO_TABLE_OPEN | ADO_NO_ITEM);
@@ -615,9 +616,11 @@ int Ado_OpenTable(ADO_DB* db, int index, int16_t* fieldCount, uint32_t* recordCo
     if (index < 0 || index >= db->tableCount) return Fail(u, kSrcOpenTable, MVERR_RANGE);
     if (db->flags & ADO_TABLE_OPEN) Ado_CloseTable(db);
     db->message[0] = 0;
-    pdb::Table* t = db->conn->OpenTable(TableName(db, index));
+    // A table of exported forms gives them in the order of their numbers.
+    pdb::Table* t = db->conn->OpenTable(TableName(db, index), "FNUM");
     if (!t) return LayerFailure(db, "counting records and fields");
     db->table = t;
+    db->orderField = t->OrderColumn() + 1;
     db->tableObject = 1;
     db->flags |= ADO_TABLE_OPEN;
     db->currentTable = index + 1;

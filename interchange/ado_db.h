@@ -117,6 +117,10 @@ struct ADO_DB {
     // 1-based position in tableNames of the table opened or created last; 0
     // when none. Wider than the system's 8 bits, so every table is named.
     int32_t currentTable;
+    // The open table's field (1-based) its records are read in the order
+    // of: the form-number field the exports write; 0 for the table's own
+    // order.
+    int32_t orderField;
     // The statement being collected: field numbers (1-based) and value texts
     // in the order added; an update item whose value is null has a negative
     // field number.

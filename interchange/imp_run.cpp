@@ -106,6 +106,19 @@ std::string DbSourceName(const IMPORT_RUN* r) {
     return name;
 }
 
+// The line of the form-number field a table's records were read in the
+// order of (and so numbered by), when no question takes it: its match as
+// the form number is a key only for a keyed import, and has no column of
+// answers whose line would name it.
+void LogOrderField(IMPORT_RUN* run) {
+    const int field = run->db ? run->db->orderField : 0;
+    const IMPORT_MAP& m = run->working;
+    if (field < 1 || field > m.fieldCount || !m.fields) return;
+    const IMPORT_FIELD& f = m.fields[field - 1];
+    if ((f.flags & IMP_FLD_ASSIGNED) && f.question >= 0) return;
+    Add(run, Fmt("%d\tForm Number order\t0\r\n", field));
+}
+
 uint64_t WriteTime(const char* path) {
     uint64_t t = 0;
     if (path) pbase::GetWriteTime(path, t);
@@ -607,6 +620,7 @@ int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::str
     if (rc == 0 && !Pending(u)) {
         if (test) {
             Add(run, "\r\nIMPORT FIELD\tINTO\tMISMATCHES\r\n\r\n");
+            LogOrderField(run);
             const IMPORT_MAP& m = run->working;
             const bool anyTarget = (run->flags & (IMP_RUN_WEBFORM | IMP_RUN_TABLE)) != 0;
             for (int k = 0; m.fields && k < m.fieldCount && !rc && !Pending(u); ++k) {
@@ -789,6 +803,7 @@ void Imp_BeginPending(IMPORT_RUN* run) {
         run->docField = n >= 0 ? n + 1 : 0;
     }
     Add(run, "\r\nIMPORT FIELD\tINTO\tMISMATCHES\r\n\r\n");
+    LogOrderField(run);
 }
 
 int Imp_GetFormCount() {

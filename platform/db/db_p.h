@@ -137,6 +137,7 @@ struct TableImpl {
     int64_t count = 0;
     int64_t row = 0;
     int64_t runs = 0, steps = 0;
+    int orderColumn = -1;             // the column of the select's ORDER BY
     std::unique_ptr<QSqlQuery> query; // forward-only query, or the batch of a cursor
     QString cursor;                   // PostgreSQL: the cursor's name once declared
     bool Run();
