@@ -206,8 +206,12 @@ int Ado_CreateMdb(ADO_DB* db, const char* path);
 // shortNames, else 255. Type 202 needs a size of 1 to 255 (0xD005). [0x4C]
 int Ado_AppendField(ADO_DB* db, const char* name, int shortNames, int type, int32_t size);
 // Creates the new table with its columns and puts the file in place; it is
-// table 1 and current. [0x4D]
-int Ado_AppendTable(ADO_DB* db, const char* name);
+// table 1 and current. [0x4D] With place 0 the file stays new, to take the
+// table's rows first, until Ado_PlaceMdb.
+int Ado_AppendTable(ADO_DB* db, const char* name, int place = 1);
+// Puts a file left new by Ado_AppendTable in the place of the target
+// (place), or drops it and leaves the target as it was; 0 or ADO_FAILED.
+int Ado_PlaceMdb(ADO_DB* db, int place);
 int Ado_BeginRecord(ADO_DB* db); // [0x4E]
 void Ado_ClearValue(ADO_DB* db);
 // The value operations: field number 1-based, the form number names the form
