@@ -517,6 +517,8 @@ void CImpDlg::SaveMapOnClose() {
 int CImpDlg::AskSaveOnClose(CImpExpPage* page) {
     if (!run_ || page != GetActivePage()) return pui::kIdNo;
     if (Kind() == IMP_KIND_WEBFORM || !CanSaveMap()) return pui::kIdNo;
+    // A saved map as it was saved has no changes to keep.
+    if (curMap_ > 0 && !ImpMaps_IsChanged(ImpMaps_Project(), run_, curMap_)) return pui::kIdNo;
     IMPORT_MAP& m = run_->working;
     if (m.name)
         return pui::MessageBox(

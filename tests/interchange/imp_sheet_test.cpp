@@ -160,7 +160,7 @@ TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
     EXPECT_NE(std::string(e.log ? e.log : "").find("Log of"), std::string::npos);
     EXPECT_FALSE(Proj_IsChanged(0)) << "the project was saved";
     // The next import of the kind: a property sheet with OK and "Close",
-    // and closing with a named map asks to save it even unchanged.
+    // and closing on the named map as it was saved asks nothing.
     {
         Script s;
         s.OpenFile(csv).Dialog(CImpPriors::kTemplate, [](pui::TopWnd& w) {
@@ -174,9 +174,8 @@ TEST_F(ImpSheetTest, ACommaFileImportsAsAWizardThenOpensAsASheet) {
             EXPECT_EQ(w.Item(pui::kIdCancel).GetText(), "Close");
             EXPECT_TRUE(w.Press(pui::kIdCancel));
         });
-        s.MsgBox(pui::kIdNo);
         ImpSheet_Run(nullptr, IMP_KIND_DELIMITED, 0, 0, "Comma Delimited ASCII Import");
-        EXPECT_EQ(s.Last().text, "Do you want to save changes to Answers before closing?");
+        EXPECT_TRUE(Messages(s).empty());
     }
 }
 

@@ -20,6 +20,7 @@ enum : int {
     kFileSaveAs = 32946,
     kFileClose = 57602,
     kFileOpen = 32947,
+    kImportComma = 32838,
     kImportTypewell = 32836,
     kBatchTypewell = 33085,
     kExportTypewell = 32853,
@@ -184,6 +185,23 @@ TEST_F(AnswersIo, ANumberFieldTakesOnlyTextsReadWholeAsNumbers) {
     EXPECT_NE(log.find("Q1 [Number] Income\t2 mismatches (1st @ 3).  Reason(s): Not Usable"),
               std::string::npos)
         << log;
+}
+
+// The import sheet of a second comma file opened with the map the first
+// import saved, and closed as it opened: nothing to save, so nothing asked
+// (it asked "Do you want to save changes to Answers before closing?").
+TEST_F(AnswersIo, ClosingTheImportSheetOnAnUnchangedMapAsksNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartCars());
+    ImportCommaByQuestion(WriteFile("first.csv", "Car,Make,Comments\r\n1,Volvo,Fine\r\n"), 3);
+    ASSERT_EQ(Ans_GetFormCount(), 1);
+    const std::string second = WriteFile("second.csv", "Car,Make,Comments\r\n2,,\r\n");
+    Step(kImportComma, [&](Script& s) {
+        s.OpenFile(second).Sheet([](pui::PropertySheet& w) {
+            EXPECT_FALSE(w.IsWizard());
+            EXPECT_TRUE(w.Press(pui::kIdCancel));
+        });
+    });
+    EXPECT_EQ(Ans_GetFormCount(), 1);
 }
 
 } // namespace
