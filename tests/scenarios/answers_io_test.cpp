@@ -187,6 +187,26 @@ TEST_F(AnswersIo, ANumberFieldTakesOnlyTextsReadWholeAsNumbers) {
         << log;
 }
 
+// A Typewell file cut inside its last form, imported alone: refused with
+// the cause first (it said "Unexpected end-of-file" at best, and first read
+// as a general failure) and the word that nothing was imported.
+TEST_F(AnswersIo, ACutTypewellFileIsRefusedWithItsCause) {
+    namespace fs = std::filesystem;
+    ASSERT_NO_FATAL_FAILURE(StartCars());
+    Wave("wave1", {"1,Volvo,Fine", "2,,", "1,Fiat,Small"});
+    const std::string cut = root + "/docs/cut.sde";
+    fs::copy_file(root + "/docs/wave1.sde", cut);
+    fs::resize_file(cut, fs::file_size(cut) - 10);
+    ASSERT_NO_FATAL_FAILURE(CarsAs("Cut"));
+    Step(kImportTypewell, [&](Script& s) { s.OpenFile(cut).MsgBox(pui::kIdOk); });
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, "Error in Importing on file\r\n" + cut +
+                                     "\r\n\nThe file ends inside the record of form 3: it was "
+                                     "cut short after 2 whole forms.\r\n\r\nNothing was "
+                                     "imported; the project is as it was.");
+    EXPECT_EQ(Ans_GetFormCount(), 0);
+}
+
 // The import sheet of a second comma file opened with the map the first
 // import saved, and closed as it opened: nothing to save, so nothing asked
 // (it asked "Do you want to save changes to Answers before closing?").
