@@ -1089,6 +1089,11 @@ int Imp_ConvertField(IMPORT_RUN* run, int32_t record, int question, int part, in
             composed.pop_back();
     if (composed.empty()) return -1;
 
+    // A number is read whole: the parser would pass over words around its
+    // digits and take "about 40k" for 40.
+    if (kind == SC_NUMBERS && part == 0 && !sc->pattern && !((sc->flags >> 11) & 0xF) &&
+        Scale_IsNoValue(Scale_ParseNumber(composed.c_str())))
+        return noted(SC_ANS_UNUSABLE);
     const ANS_CHECK_OPTS opts = CheckOpts(settings);
     rc = value ? Scale_ParseAnsText(sc, composed.c_str(), value, part, codes, nullptr, &opts,
                                     &labels, gWork)

@@ -120,6 +120,7 @@ struct IMPORT_RUN {
     int32_t sameQsts;
     int32_t sameLayout;
     int32_t stopRecord;
+    int32_t damagedForms; // form records of a survey data file not read whole
     int32_t mismatchCount;
     int32_t firstMismatch;
     uint32_t mismatchReasons;

@@ -494,11 +494,15 @@ TEST_F(ProgressScenario, ACancelledImportLeavesTheProjectAsItWas) {
     };
     {
         // The sheet opens on the map the first import saved: OK imports.
+        // The cancel is said, with what became of the project.
         Script s;
         s.OpenFile(WriteFile("more.csv", ReadText(root + "/docs/answers.csv")))
-            .Sheet([](pui::PropertySheet& w) { EXPECT_TRUE(w.Press(pui::kIdOk)); });
+            .Sheet([](pui::PropertySheet& w) { EXPECT_TRUE(w.Press(pui::kIdOk)); })
+            .MsgBox(pui::kIdOk);
         Choose(kImportComma);
         Idle();
+        EXPECT_EQ(s.Last().text, "The import was cancelled.  No forms were added and the project "
+                                 "is as it was.");
     }
     ASSERT_TRUE(cancelled) << "no pump while the import was saved; stages: "
                            << testing::PrintToString(stages);

@@ -131,10 +131,10 @@ protected:
         InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
     }
     // Database > Import from > Comma Delimited ASCII with a new map, its
-    // sheet answered by s: the reminder on leaving a new map, the map saved
-    // as "Answers", the log's OK.
+    // sheet answered by s: the reminder on leaving a new map (once a run),
+    // the map saved as "Answers", the log's OK.
     void ImportCommaWithNewMap(Script& s) {
-        s.MsgBox(pui::kIdOk);
+        if (!(App_GetOptions()->remindersShown & CImp_General::kRemindNewMap)) s.MsgBox(pui::kIdOk);
         s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) {
             w.AsDialog()->SetItemText(CImpExpSaveDlg::kName, "Answers");
             w.Press(pui::kIdYes);
