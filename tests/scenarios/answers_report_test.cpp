@@ -241,17 +241,6 @@ std::string Fixed(double v, int digits) {
 class AnswersReport : public ScenarioTest {
 protected:
     void TypeFormsSaveAndReopen();
-    // File > Print of the report in front to a PDF file; its text.
-    std::string PrintReport(const std::string& name) {
-        const std::string pdf = root + "/docs/" + name;
-        Step(kPrint, [&](Script& s) {
-            pui::PrintChoice c;
-            c.outputFile = pdf;
-            c.paperCode = 1;
-            s.Print(c);
-        });
-        return Shell("pdftotext -layout '" + pdf + "' -");
-    }
     // The printed figures against a count of the generator's own data: the
     // regions' counts and total; satisfaction by gender, each cell's count,
     // the columns' bases and means, and the chi-square's level.

@@ -238,6 +238,18 @@ protected:
         Keep(s);
         ExpectSound(32838);
     }
+    // File > Print of the document in front to a PDF file in the documents
+    // folder, on letter paper; its text as laid out.
+    std::string PrintReport(const std::string& name) {
+        const std::string pdf = root + "/docs/" + name;
+        Step(57607, [&](Script& s) {
+            pui::PrintChoice c;
+            c.outputFile = pdf;
+            c.paperCode = 1;
+            s.Print(c);
+        });
+        return Shell("pdftotext -layout '" + pdf + "' -");
+    }
     // The program's shipped page templates and page script (from the
     // program folder of the build) in its folder, the web images beside
     // that folder.
