@@ -7,6 +7,8 @@
 #include "answers/ans_access.h"
 #include "project/doclist.h"
 
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -15,7 +17,25 @@ namespace {
 enum : int {
     kFileSave = 32945,
     kFileSaveAs = 32946,
+    kFigureTiles = 32979,
+    kInsertFigure = 32934,
+    kModify = 32883,
+    // The figure sheet: the kinds of its first page, the question page and
+    // its list, the pie's layout page with its label choices
+    kTypePage = 1240,
+    kTable = 2318,
+    kPieChart = 2323,
+    kItemPage = 1255,
+    kGroupRadio = 3427,
+    kItemList = 2461,
+    kPieLayout = 1249,
+    kOnWedges = 3897,
+    kLegendBelow = 3898,
+    kPieCounts = 3899,
+    kPiePercents = 3787,
 };
+
+using Page = std::function<void(pui::PropertyPage&)>;
 
 // One generated form: the two ratings, the age, the comment.
 struct FORM {
@@ -57,6 +77,52 @@ protected:
         }
         return 0;
     }
+    // Chooses the entry of the list whose text holds the text.
+    static void ChooseHolding(pui::Control& c, const std::string& text) {
+        for (int i = 0; i < c.GetCount(); ++i)
+            if (c.GetItemText(i).find(text) != std::string::npos) {
+                EXPECT_TRUE(c.Choose(i)) << text;
+                return;
+            }
+        ADD_FAILURE() << "no " << text;
+    }
+    // Insert > Figure through its wizard: the kind, the question (or with
+    // group, the question group) whose label holds item, and what else the
+    // user sets on each page as it comes.
+    void InsertFigure(int kind, const std::string& item, bool group, const Page& page = nullptr) {
+        Step(kInsertFigure, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                for (int guard = 0; guard < 25; ++guard) {
+                    pui::PropertyPage& p = *w.GetActivePage();
+                    if (p.TemplateId() == kTypePage) EXPECT_TRUE(p.Item(kind).Click());
+                    if (p.TemplateId() == kItemPage) {
+                        if (group) EXPECT_TRUE(p.Item(kGroupRadio).Click());
+                        ChooseHolding(p.Item(kItemList), item);
+                    }
+                    if (page) page(p);
+                    if (w.GetActiveIndex() + 1 >= w.GetPageCount()) break;
+                    EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                }
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
+        });
+    }
+    // A click on figure tile t of the report, then Edit > Modify: each page
+    // of the sheet shown and answered by page, then OK.
+    void ModifyFigure(int report, int t, const Page& page) {
+        Act([&] { View(report)->Grab(); });
+        ClickFigure(report, t);
+        ASSERT_TRUE(Tile_IsSelected(Doc(report)->body, t));
+        Step(kModify, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                for (int i = 0; i < w.GetPageCount(); ++i) {
+                    ASSERT_TRUE(w.SetActivePage(i));
+                    page(*w.GetPage(i));
+                }
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+        });
+    }
     // The first word of every line of the text, in order.
     static std::vector<std::string> FirstWords(const std::string& text) {
         std::vector<std::string> v;
@@ -96,6 +162,53 @@ TEST_F(ReportFigures, ADataTableWithALongWrittenAnswerShowsEveryForm) {
     for (size_t i = 1; i <= forms.size(); ++i)
         want.push_back(std::to_string(i));
     EXPECT_EQ(numbers, want) << printed;
+}
+
+// A pie of the food ratings with counts and percents, its labels put on the
+// wedges, then in a legend below, then on the wedges again through Edit >
+// Modify: each printout shows what the choice gives a wedge and a legend
+// entry (on the wedges the label, its count and its percent; below the pie
+// the labels).
+TEST_F(ReportFigures, APieShowsItsLabelsWhereItsLayoutPageNowPutsThem) {
+    const std::vector<FORM> forms = Generate(200);
+    StartWith(forms);
+    ASSERT_FALSE(HasFailure());
+    const int report = Report(0);
+    ASSERT_GT(report, 0);
+    ShowDoc(report);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    auto place = [](int id) {
+        return [id](pui::PropertyPage& p) {
+            if (p.TemplateId() != kPieLayout) return;
+            EXPECT_TRUE(p.Item(id).Click());
+            for (int box : {kPieCounts, kPiePercents})
+                if (!p.IsItemChecked(box)) EXPECT_TRUE(p.Item(box).Click());
+        };
+    };
+    InsertFigure(kPieChart, "Food", false, place(kOnWedges));
+    ASSERT_FALSE(HasFailure());
+    int count[6] = {};
+    for (const FORM& f : forms)
+        ++count[f.food];
+    // On the wedges: each label, its count and percent on the line below.
+    auto expectWedges = [&](const std::string& printed) {
+        for (int r = 1; r <= 5; ++r) {
+            char values[40];
+            std::snprintf(values, sizeof values, "%d, %.1f%%", count[r], 100.0 * count[r] / 200);
+            EXPECT_NE(printed.find(values), std::string::npos) << values << " in " << printed;
+            EXPECT_NE(printed.find("Rated " + std::to_string(r)), std::string::npos) << printed;
+        }
+    };
+    expectWedges(PrintReport("Wedges.pdf"));
+    ModifyFigure(report, 1, place(kLegendBelow));
+    const std::string legend = PrintReport("Legend.pdf");
+    // Below the pie: the labels in the legend's rows, no values.
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_NE(legend.find("Rated " + std::to_string(r)), std::string::npos) << legend;
+    EXPECT_EQ(legend.find("%"), std::string::npos) << legend;
+    ModifyFigure(report, 1, place(kOnWedges));
+    expectWedges(PrintReport("Again.pdf"));
 }
 
 } // namespace

@@ -335,5 +335,27 @@ protected:
         ASSERT_TRUE(Tile_IsSelected(d->body, t)) << "tile " << t << " at " << x << "," << y;
     }
 
+    // A click on the middle of the first piece of figure tile t of report n,
+    // as the user selects a figure; the piece's rectangle in the view.
+    pui::Rect ClickFigure(int n, int t) {
+        DOCUMENT* d = Doc(n);
+        pui::Rect v;
+        TILE_REF r;
+        TILE_POS p{};
+        if (!d || !Tile_GetRef(d->body, &r, t, nullptr) ||
+            !Doc_TilePieceRect(d, 0, &p, &r, nullptr)) {
+            ADD_FAILURE() << "no figure tile " << t;
+            return v;
+        }
+        Doc_PageBoxToView(d, &v.left, &v.top, &v.right, &v.bottom, p.page, p.left, p.top, p.right,
+                          p.bottom);
+        Act([&] {
+            View(n)->UserMouse(0, (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+            View(n)->UserMouse(2, (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+        });
+        EXPECT_TRUE(Tile_IsSelected(d->body, t)) << "tile " << t;
+        return v;
+    }
+
     std::vector<pui::Request> shown;
 };
