@@ -6,7 +6,9 @@
 
 #include "answers/ans_access.h"
 #include "project/doclist.h"
+#include "report_dialogs/qgroup_sheet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -37,6 +39,23 @@ enum : int {
 
 using Page = std::function<void(pui::PropertyPage&)>;
 
+// The question group sheet: the name and the item grid of its first page,
+// the kinds of its second.
+enum : int {
+    kInsertGroup = 32927,
+    kGroupName = 2435,
+    kGroupGrid = 2484,
+    kItemsKind = 4176,
+    kWeightedKind = 2438,
+    // The figure sheet's crosstab page, its question radio and list; the
+    // statistics page's Replies box
+    kXtabPage = 1243,
+    kXtabQuestion = 3471,
+    kXtabList = 2332,
+    kStatsPage = 1242,
+    kReplies = 3361,
+};
+
 // One generated form: the two ratings, the age, the comment.
 struct FORM {
     int food, service, age;
@@ -60,6 +79,15 @@ protected:
                    std::to_string(f.age) + "," + f.comment + "\r\n";
         ImportCommaByQuestion(WriteFile("answers.csv", csv), 4);
         ASSERT_EQ(Ans_GetFormCount(), int(forms.size()));
+    }
+    // The same, then the project's own report in front: its number, 0 when
+    // it is not made.
+    int OpenReport(const std::vector<FORM>& forms) {
+        StartWith(forms);
+        const int report = Report(0);
+        if (!report || HasFailure()) return 0;
+        ShowDoc(report);
+        return report;
     }
     static std::vector<FORM> Generate(int n) {
         std::mt19937 g(140);
@@ -107,6 +135,27 @@ protected:
             });
         });
     }
+    // Insert > Question Group through its wizard: the name, the ratings of
+    // food and service ticked, the kind chosen on the second page, then
+    // Finish (after the weights' page for a Weighted Scores group).
+    void InsertGroup(const std::string& name, int kind) {
+        Step(kInsertGroup, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                pui::PropertyPage& p = *w.GetActivePage();
+                p.Item(kGroupName).Type(name);
+                pui::GridCtl& grid = p.Grid(kGroupGrid);
+                for (int r = 1; r <= grid.GetRowCount(); ++r) {
+                    const std::string label = grid.GetValue(r, CGS_Items::kColLabel);
+                    if (label == "Q1: Food" || label == "Q2: Service")
+                        grid.ClickCell(r, CGS_Items::kColIn);
+                }
+                EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                EXPECT_TRUE(w.GetActivePage()->Press(kind));
+                if (kind == kWeightedKind) EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
+        });
+    }
     // A click on figure tile t of the report, then Edit > Modify: each page
     // of the sheet shown and answered by page, then OK.
     void ModifyFigure(int report, int t, const Page& page) {
@@ -122,6 +171,20 @@ protected:
                 EXPECT_TRUE(w.Press(pui::kIdOk));
             });
         });
+    }
+    // The words after the label on the first line that starts with it.
+    static std::vector<std::string> WordsAfter(const std::string& text, const std::string& label) {
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string w;
+            if (!(words >> w) || w != label) continue;
+            std::vector<std::string> v;
+            while (words >> w)
+                v.push_back(w);
+            return v;
+        }
+        return {};
     }
     // The first word of every line of the text, in order.
     static std::vector<std::string> FirstWords(const std::string& text) {
@@ -171,11 +234,8 @@ TEST_F(ReportFigures, ADataTableWithALongWrittenAnswerShowsEveryForm) {
 // the labels).
 TEST_F(ReportFigures, APieShowsItsLabelsWhereItsLayoutPageNowPutsThem) {
     const std::vector<FORM> forms = Generate(200);
-    StartWith(forms);
-    ASSERT_FALSE(HasFailure());
-    const int report = Report(0);
+    const int report = OpenReport(forms);
     ASSERT_GT(report, 0);
-    ShowDoc(report);
     Step(kFileSave);
     Step(kFigureTiles);
     auto place = [](int id) {
@@ -209,6 +269,47 @@ TEST_F(ReportFigures, APieShowsItsLabelsWhereItsLayoutPageNowPutsThem) {
     EXPECT_EQ(legend.find("%"), std::string::npos) << legend;
     ModifyFigure(report, 1, place(kOnWedges));
     expectWedges(PrintReport("Again.pdf"));
+}
+
+// A Weighted Scores group of the two ratings, made through its sheet, in a
+// table crosstabbed by the food rating with its replies and mean: the rows'
+// caption is the group's name, not "Frequencies:", which the table has none
+// of.
+TEST_F(ReportFigures, AScoreTableIsCaptionedByItsGroup) {
+    const std::vector<FORM> forms = Generate(200);
+    const int report = OpenReport(forms);
+    ASSERT_GT(report, 0);
+    InsertGroup("Meal score", kWeightedKind);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    InsertFigure(kTable, "Meal score", true, [](pui::PropertyPage& p) {
+        if (p.TemplateId() == kXtabPage) {
+            EXPECT_TRUE(p.Item(kXtabQuestion).Click());
+            ChooseHolding(p.Item(kXtabList), "Food");
+        }
+        if (p.TemplateId() == kStatsPage && !p.IsItemChecked(kReplies))
+            EXPECT_TRUE(p.Item(kReplies).Click());
+    });
+    const std::string printed = PrintReport("Score.pdf");
+    EXPECT_EQ(printed.find("Frequencies:"), std::string::npos) << printed;
+    const std::vector<std::string> first = FirstWords(printed);
+    EXPECT_NE(std::find(first.begin(), first.end(), "Meal"), first.end()) << printed;
+    // Each statistic's values stand on its own line: the forms of each food
+    // rating, and the mean of their scores (the two ratings' mean mapped
+    // from 1 to 5 onto 0 to 100).
+    std::vector<std::string> replies, means;
+    for (int r = 1; r <= 5; ++r) {
+        int n = 0;
+        double sum = 0;
+        for (const FORM& f : forms)
+            if (f.food == r) ++n, sum += ((f.food + f.service) / 2.0 - 1) * 25;
+        replies.push_back(std::to_string(n));
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f", sum / n);
+        means.push_back(b);
+    }
+    EXPECT_EQ(WordsAfter(printed, "Replies"), replies) << printed;
+    EXPECT_EQ(WordsAfter(printed, "Mean"), means) << printed;
 }
 
 } // namespace
