@@ -5,7 +5,9 @@
 #include "scenario_fixture.h"
 
 #include "answers/ans_access.h"
+#include "answers_ui/formsel_dlg.h"
 #include "project/doclist.h"
+#include "report_dialogs/figpage_cmpgrp.h"
 #include "report_dialogs/qgroup_sheet.h"
 
 #include <algorithm>
@@ -54,6 +56,15 @@ enum : int {
     kXtabList = 2332,
     kStatsPage = 1242,
     kReplies = 3361,
+    // Insert > Form Select Filter; the figure sheet's Compare Group Pairs,
+    // its layout page with its graph types and Show Values
+    kInsertFormSel = 32923,
+    kCompare = 2326,
+    kCmpLayout = 1251,
+    kCmpBar = 4240,
+    kCmpLine = 4242,
+    kCmpScatter = 4244,
+    kCmpValues = 3900,
 };
 
 // One generated form: the two ratings, the age, the comment.
@@ -310,6 +321,94 @@ TEST_F(ReportFigures, AScoreTableIsCaptionedByItsGroup) {
     }
     EXPECT_EQ(WordsAfter(printed, "Replies"), replies) << printed;
     EXPECT_EQ(WordsAfter(printed, "Mean"), means) << printed;
+}
+
+// The group of the two ratings made through its sheet (On Scales/Rescales)
+// and a form select of the forms under 40, compared in every way the
+// Compare Groups page offers, each with its own graph type: one group by
+// two form selects as a bar graph of the differences of the means, whose
+// values are the means' differences computed here; two groups under the
+// select as a scatterplot; the custom pairing as lines.
+TEST_F(ReportFigures, EveryComparisonOfAGroupMadeInItsSheet) {
+    const std::vector<FORM> forms = Generate(2000);
+    const int report = OpenReport(forms);
+    ASSERT_GT(report, 0);
+    InsertGroup("Meal", kItemsKind);
+    Step(kInsertFormSel, [](Script& s) {
+        s.Dialog(FSDLG_TEMPLATE, [](pui::TopWnd& w) {
+            pui::Dialog& d = *w.AsDialog();
+            d.Item(FSDLG_NAME).SetText("Under 40");
+            d.Item(FSDLG_RULE).SetText("Q3 < 40");
+            d.Press(pui::kIdOk);
+        });
+    });
+    Step(kFileSave);
+    Step(kFigureTiles);
+    using P = CFigDlg_For_CmpGrp;
+    auto compare = [&](int mode, int graph) {
+        InsertFigure(kCompare, "", false, [&](pui::PropertyPage& p) {
+            if (p.TemplateId() == P::kTemplateId) {
+                EXPECT_TRUE(p.Item(mode).Click());
+                ChooseHolding(p.Item(P::kEntry[0].group), "Meal");
+                if (mode != P::kModeTwoSelects) ChooseHolding(p.Item(P::kEntry[1].group), "Meal");
+                ChooseHolding(p.Item(P::kEntry[mode == P::kModeTwoGroups ? 0 : 1].formSel),
+                              "Under 40");
+            }
+            if (p.TemplateId() == kCmpLayout) {
+                EXPECT_TRUE(p.Item(graph).Click());
+                if (graph == kCmpBar && !p.IsItemChecked(kCmpValues))
+                    EXPECT_TRUE(p.Item(kCmpValues).Click());
+            }
+        });
+    };
+    compare(P::kModeTwoSelects, kCmpBar);
+    compare(P::kModeTwoGroups, kCmpScatter);
+    compare(P::kModeCustom, kCmpLine);
+    ASSERT_FALSE(HasFailure());
+    const std::string printed = PrintReport("Compare.pdf");
+    EXPECT_EQ(printed.find("Figure Undefined"), std::string::npos) << printed;
+    // The differences of the means, all forms less those under 40, at the
+    // figure's two decimals.
+    double all[2] = {}, under[2] = {};
+    int young = 0;
+    for (const FORM& f : forms) {
+        all[0] += f.food, all[1] += f.service;
+        if (f.age < 40) under[0] += f.food, under[1] += f.service, ++young;
+    }
+    for (int k = 0; k < 2; ++k) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f", all[k] / double(forms.size()) - under[k] / young);
+        EXPECT_NE(printed.find(b), std::string::npos) << b << " in " << printed;
+    }
+    // Each chart names its components and its groups.
+    for (const char* text : {"Difference in", "Food", "Service", "All vs Under 40", "Meal"})
+        EXPECT_NE(printed.find(text), std::string::npos) << text << " in " << printed;
+}
+
+// The ages of 16 to 99 of the forms in the Executive Summary, cut into bins
+// of the width it chooses (10): the first bin starts below the youngest, the
+// last reaches the oldest, and no age counts as Other.
+TEST_F(ReportFigures, TheAgeBinsCoverEveryAge) {
+    const std::vector<FORM> forms = Generate(2000);
+    StartWith(forms);
+    ASSERT_FALSE(HasFailure());
+    const int summary = Report(RPT_EXSUMM);
+    ASSERT_GT(summary, 0);
+    ShowDoc(summary);
+    const std::string printed = PrintReport("Summary.pdf");
+    int bins[10] = {};
+    for (const FORM& f : forms)
+        ++bins[f.age / 10];
+    for (int b = 1; b <= 9; ++b) {
+        const std::string label = std::to_string(10 * b) + " to " + std::to_string(10 * b + 10);
+        const size_t at = printed.find(label);
+        ASSERT_NE(at, std::string::npos) << label << " in " << printed;
+        std::istringstream rest(printed.substr(at + label.size()));
+        std::string count;
+        rest >> count;
+        EXPECT_EQ(count, std::to_string(bins[b])) << label;
+    }
+    EXPECT_EQ(printed.find("Other"), std::string::npos) << printed;
 }
 
 } // namespace
