@@ -47,6 +47,18 @@ CSampWgtDlg::CSampWgtDlg(pui::Wnd* parent) : Dialog(kTemplateId, parent) {
         CellEdited(scaleutil::GridRow(lp), scaleutil::GridCol(lp));
         return intptr_t(0);
     });
+    // Enter in a cell ends its line: the value is taken and the next row of
+    // the column opens, as down a list typed one value a line.
+    OnMsg(GRID_MSG_KEY, [this](uintptr_t, intptr_t lp) {
+        pui::GridCtl* g = grid_.Grid();
+        if ((lp & 0xFFFF) != pui::kKeyEnter || busy_ || !shown_ || !g) return intptr_t(0);
+        int row = 0, col = 0;
+        if (!g->GetCurrentCell(row, col)) return intptr_t(0);
+        if (g->IsEditing()) g->EndEdit();
+        const int n = Positions(shown_);
+        if (col == (direct_ ? 2 : 3) && row >= 1 && row < n) g->SetCurrentCell(row + 1, col);
+        return intptr_t(1);
+    });
 }
 
 void CSampWgtDlg::SetSelect(FORM_SEL* s, int editing) {
@@ -109,7 +121,7 @@ void CSampWgtDlg::FillLists() {
 }
 
 bool CSampWgtDlg::OnInitDialog() {
-    grid_.AttachToDlg(kGrid, this, 2, 0, 0);
+    grid_.AttachToDlg(kGrid, this, 2, 0, 1);
     const uint8_t* w = sel_ ? sel_->weights : nullptr;
     direct_ = w && (FormWgt_Flags(w) & WGT_SHORT) ? 1 : 0;
     CheckRadio(kTarget, kDirect, direct_ ? kDirect : kTarget);

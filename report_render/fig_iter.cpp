@@ -315,7 +315,9 @@ const char* FigIter_LevelText(FIG_ITER* it, int level, int withValues) {
             std::snprintf(out, kFigIterText + 1, "%s", it->tally.rowText);
         }
     } else if (level == 1) {
-        if (it->flags & FIGITER_XTAB) {
+        // "Frequencies:" heads the answer rows of a crosstab; an item that
+        // shows none (a score's statistics) is named by its own label.
+        if ((it->flags & FIGITER_XTAB) && it->tally.answerRows > 0) {
             RptLbl_GetText(labels, 9, out, 1, nullptr);
         } else if (it->flags & FIGITER_GROUP_STATS) {
             std::snprintf(out, kFigIterText + 1, "%s\r\n%s", ItemRef_GetText(&it->item->item),

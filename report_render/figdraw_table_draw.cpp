@@ -205,14 +205,16 @@ void Cell(TBL_ROW_CTX* ctx, const Geo& g, Out& out, int right, int y, int row, i
     }
     PRINTPAINT* pp = out.pp;
     const int x = right - h / 2;
-    if (v.stat) {
-        if (ctx->rows.stat == TS_CHI_SQ) return; // drawn across the columns
-        pp->TextOutA(v.statText.c_str(), POINT{x, y + h / 6}, 2);
-        return;
-    }
+    // The values end on the row's last line, beside the row's own label
+    // (an item's first row also carries the item's label above it).
     const int lines = std::max(1, ctx->labelLines);
     const int rowLines = (ctx->rowHeight - h / 3) / h;
     int ly = y + h / 6 + (std::max(lines, rowLines) - ctx->minValueLines) * h;
+    if (v.stat) {
+        if (ctx->rows.stat == TS_CHI_SQ) return; // drawn across the columns
+        pp->TextOutA(v.statText.c_str(), POINT{x, ly}, 2);
+        return;
+    }
     int lx = x;
     const std::string* order[3] = {&v.count, &v.pct, &v.cum};
     for (const std::string* s : order) {

@@ -241,17 +241,6 @@ std::string Fixed(double v, int digits) {
 class AnswersReport : public ScenarioTest {
 protected:
     void TypeFormsSaveAndReopen();
-    // File > Print of the report in front to a PDF file; its text.
-    std::string PrintReport(const std::string& name) {
-        const std::string pdf = root + "/docs/" + name;
-        Step(kPrint, [&](Script& s) {
-            pui::PrintChoice c;
-            c.outputFile = pdf;
-            c.paperCode = 1;
-            s.Print(c);
-        });
-        return Shell("pdftotext -layout '" + pdf + "' -");
-    }
     // The printed figures against a count of the generator's own data: the
     // regions' counts and total; satisfaction by gender, each cell's count,
     // the columns' bases and means, and the chi-square's level.
@@ -787,20 +776,11 @@ TEST_F(AnswersReport, AFigureTakenByItsLowerEdgeAndLetGoStaysInPlace) {
     const std::vector<int32_t> before = place(t);
     ASSERT_FALSE(before.empty());
     // A click on the middle of the figure's first piece selects it.
-    TILE_REF r;
-    Tile_GetRef(d->body, &r, t, nullptr);
-    TILE_POS p{};
-    ASSERT_TRUE(Doc_TilePieceRect(d, 0, &p, &r, nullptr));
-    int l = 0, top = 0, right = 0, bottom = 0;
-    Doc_PageBoxToView(d, &l, &top, &right, &bottom, p.page, p.left, p.top, p.right, p.bottom);
-    Act([&] {
-        View(report)->UserMouse(0, (l + right) / 2, (top + bottom) / 2);
-        View(report)->UserMouse(2, (l + right) / 2, (top + bottom) / 2);
-    });
+    const pui::Rect piece = ClickFigure(report, t);
     ASSERT_TRUE(Tile_IsSelected(d->body, t));
     // The press on the lower edge of the selected figure takes hold of
     // its height.
-    const int x = (l + right) / 2, y = bottom - 1;
+    const int x = (piece.left + piece.right) / 2, y = piece.bottom - 1;
     // Held: the figure as it was, the handle's automatic place where
     // the figure ends.
     Act([&] { View(report)->UserMouse(0, x, y); });

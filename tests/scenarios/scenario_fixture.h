@@ -240,6 +240,18 @@ protected:
         Keep(s);
         ExpectSound(32838);
     }
+    // File > Print of the document in front to a PDF file in the documents
+    // folder, on letter paper; its text as laid out.
+    std::string PrintReport(const std::string& name) {
+        const std::string pdf = root + "/docs/" + name;
+        Step(57607, [&](Script& s) {
+            pui::PrintChoice c;
+            c.outputFile = pdf;
+            c.paperCode = 1;
+            s.Print(c);
+        });
+        return Shell("pdftotext -layout '" + pdf + "' -");
+    }
     // The program's shipped page templates and page script (from the
     // program folder of the build) in its folder, the web images beside
     // that folder.
@@ -371,6 +383,28 @@ protected:
         Idle();
         ExpectSound(0);
         ASSERT_TRUE(Tile_IsSelected(d->body, t)) << "tile " << t << " at " << x << "," << y;
+    }
+
+    // A click on the middle of the first piece of figure tile t of report n,
+    // as the user selects a figure; the piece's rectangle in the view.
+    pui::Rect ClickFigure(int n, int t) {
+        DOCUMENT* d = Doc(n);
+        pui::Rect v;
+        TILE_REF r;
+        TILE_POS p{};
+        if (!d || !Tile_GetRef(d->body, &r, t, nullptr) ||
+            !Doc_TilePieceRect(d, 0, &p, &r, nullptr)) {
+            ADD_FAILURE() << "no figure tile " << t;
+            return v;
+        }
+        Doc_PageBoxToView(d, &v.left, &v.top, &v.right, &v.bottom, p.page, p.left, p.top, p.right,
+                          p.bottom);
+        Act([&] {
+            View(n)->UserMouse(0, (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+            View(n)->UserMouse(2, (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+        });
+        EXPECT_TRUE(Tile_IsSelected(d->body, t)) << "tile " << t;
+        return v;
     }
 
     std::vector<pui::Request> shown;
