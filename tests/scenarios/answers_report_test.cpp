@@ -22,7 +22,9 @@
 #include "report/fig_tile.h"
 #include "report/figure.h"
 #include "report/rpton.h"
+#include "report_render/fig_steps.h"
 #include "report_dialogs/banner_dlg.h"
+#include "report_dialogs/figpage_crossby.h"
 #include "report_dialogs/figpage_indiv.h"
 #include "report_dialogs/rpton_step.h"
 #include "report_dialogs/sampwgt.h"
@@ -406,7 +408,6 @@ protected:
             s.Sheet([&](pui::PropertySheet& w) {
                 for (int guard = 0; guard < 25; ++guard) {
                     pui::PropertyPage* p = w.GetActivePage();
-                    if (page) page(p);
                     if (p->TemplateId() == 1240) {
                         EXPECT_TRUE(p->Item(kind).Click());
                     }
@@ -418,6 +419,7 @@ protected:
                     if (p->TemplateId() == 1242 && !by.empty() && !p->IsItemChecked(2400)) {
                         EXPECT_TRUE(p->Item(2400).Click());
                     }
+                    if (page) page(p);
                     if (w.GetActiveIndex() + 1 >= w.GetPageCount()) break;
                     EXPECT_TRUE(w.Press(pui::kIdWizNext));
                 }
@@ -478,6 +480,34 @@ protected:
         ReportOnQuestion("Your region");
         InsertFigure(kTable, "Your gender", "");
         return HasFailure() ? 0 : report;
+    }
+    // Page Down through the report in its view to its end, every page
+    // painted as it comes.
+    void PageThrough(int report) {
+        pui::DocViewWnd* v = View(report);
+        ASSERT_NE(v, nullptr);
+        Act([&] { v->Grab(); });
+        for (int i = 0, last = -1; i < 200 && v->GetScrollPos(1) != last; ++i) {
+            last = v->GetScrollPos(1);
+            Act([&] {
+                v->UserKey(pui::kKeyPageDown);
+                v->Grab();
+            });
+        }
+    }
+    // The stats page of the figure sheet: a crosstab by the question with
+    // the Overall column first and its chi-square, through a form select
+    // when one is named.
+    static void CrosstabOverallFirst(pui::PropertyPage* p, const std::string& by,
+                                     const std::string& select = "") {
+        using P = CFigDlg_CrossBy;
+        if (p->TemplateId() == P::kTemplateId) {
+            EXPECT_TRUE(p->Item(P::kQuestion).Click());
+            ChooseText(p->Item(P::kCombo), by);
+            EXPECT_TRUE(p->Item(P::kFirst).Click());
+            if (!select.empty()) ChooseText(p->Item(P::kFilterCombo), select);
+        }
+        if (p->TemplateId() == 1242 && !p->IsItemChecked(2400)) EXPECT_TRUE(p->Item(2400).Click());
     }
     // Document > Report On: the whole report repeated on the question.
     void ReportOnQuestion(const std::string& question) {
@@ -1172,6 +1202,68 @@ TEST_F(AnswersReport, WeightedSelectThroughABannerWithPercentsAndMedians) {
     Step(kFileExit, [&](Script& s) {
         if (changed) s.MsgBox(pui::kIdYes);
     });
+}
+
+// A report laid out and paged through, then set to report on each region:
+// the layout shows its first step and the step window says so; ">" goes on
+// to the second; every page of the steps paints (a crosstab's chi-square row
+// painted from the layout of the report before its steps ended the program);
+// the step window stands clear of the frame's bars. Saved and opened again,
+// the report shows the step its window shows.
+TEST_F(AnswersReport, ReportOnOverAReportLaidOutShowsItsFirstStep) {
+    const std::string path = root + "/docs/Paged.zq5";
+    const int report = GeneratedProject(path);
+    ASSERT_GT(report, 0);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    InsertFigure(kTable, "How satisfied are you?", "",
+                 [](pui::PropertyPage* p) { CrosstabOverallFirst(p, "Your gender"); });
+    // Its label column narrow: the answers' labels wrap, in the order of
+    // their counts, which differs from step to step.
+    InsertFigure(kTable, "Which media do you use?", "Your region", [](pui::PropertyPage* p) {
+        if (p->TemplateId() == 1245) p->Item(4224).SetText("0.5");
+    });
+    InsertFigure(kTable, "Your gender", "Your region");
+    ASSERT_FALSE(HasFailure());
+    PageThrough(report);
+    ReportOnQuestion("Your region");
+    ASSERT_FALSE(HasFailure());
+    auto* stepWnd = dynamic_cast<CRptOnStep*>(static_cast<pui::Wnd*>(Doc(report)->sideWnd));
+    ASSERT_NE(stepWnd, nullptr);
+    const auto laidOutFor = [&](int step) {
+        std::string missing;
+        for (int t = 1; t <= Doc(report)->body->count; ++t) {
+            TILE_REF r;
+            Tile_GetRef(Doc(report)->body, &r, t, nullptr);
+            if (!FigTile_HasStep(&r, step)) missing += std::to_string(t) + " ";
+        }
+        return missing;
+    };
+    const auto expectStep = [&](int step) {
+        const REPORT_ON* r = RptOn_OfDocument(Doc(report));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->curStep, step);
+        EXPECT_EQ(r->stepCount, 4);
+        EXPECT_EQ(stepWnd->Item(CRptOnStep::kStepList).GetCurSel(), step - 1);
+        EXPECT_EQ(laidOutFor(step), "") << "figures not laid out for step " << step;
+    };
+    expectStep(1);
+    const pui::Rect area = Frame()->ChildAreaRect();
+    EXPECT_GE(stepWnd->GetRect().top, area.top) << "over the frame's bars";
+    PageThrough(report);
+    Act([&] { EXPECT_TRUE(stepWnd->Item(CRptOnStep::kNext).Click()); });
+    expectStep(2);
+    PageThrough(report);
+    ASSERT_FALSE(HasFailure());
+
+    Step(kFileSave);
+    Step(kFileClose);
+    Step(kFileOpen, [&](Script& s) { s.OpenFile(path); });
+    ShowDoc(report);
+    stepWnd = dynamic_cast<CRptOnStep*>(static_cast<pui::Wnd*>(Doc(report)->sideWnd));
+    ASSERT_NE(stepWnd, nullptr);
+    PageThrough(report);
+    expectStep(1);
 }
 
 } // namespace
