@@ -127,10 +127,20 @@ MedianLists NewMedianLists(const TALLY_ENTRY* e, const SCALE_RCD* sc, const RESC
     return m;
 }
 
-float CountAt(const TALLY_ENTRY* e, int r, int cell) {
+double CountAt(const TALLY_ENTRY* e, int r, int cell) {
     const size_t i = size_t(r - 1) * e->cells + size_t(cell);
-    return (e->flags & TALLY_FLOATS) ? static_cast<const float*>(e->counts)[i]
-                                     : float(static_cast<const uint16_t*>(e->counts)[i]);
+    if (e->exactCounts) return Tally_ExactCount(e, i);
+    return (e->flags & TALLY_FLOATS) ? double(static_cast<const float*>(e->counts)[i])
+                                     : double(static_cast<const uint16_t*>(e->counts)[i]);
+}
+
+// A cell's median into its float field and its exact record.
+void SetMedian(TALLY_ENTRY* e, int cell, double median) {
+    e->stats[cell].median = float(median);
+    if (!e->exact) return;
+    TALLY_EXACT x = Tally_ExactCell(e, cell);
+    x.median = median;
+    Tally_SetExactCell(e, cell, x);
 }
 
 void ComputeMedians(MedianLists& m, TALLY_ENTRY* e) {
@@ -148,17 +158,17 @@ void ComputeMedians(MedianLists& m, TALLY_ENTRY* e) {
             // The value at place k (from 0) of the sorted forms.
             auto at = [&](uint64_t k) {
                 for (const MedianValue& x : v) {
-                    if (k < x.forms) return x.v;
+                    if (k < x.forms) return double(x.v);
                     k -= x.forms;
                 }
-                return v.back().v;
+                return double(v.back().v);
             };
-            st.median = n % 2 ? at(n / 2) : (at(n / 2 - 1) + at(n / 2)) / 2;
+            SetMedian(e, cell, n % 2 ? at(n / 2) : (at(n / 2 - 1) + at(n / 2)) / 2);
             continue;
         }
         if (!e->counts) continue;
         int rows = e->rows;
-        int n = int(st.answeredBase);
+        int n = int(e->exact ? Tally_ExactCell(e, cell).answeredBase : double(st.answeredBase));
         if (e->flags & TALLY_ROW_NA) {
             n -= int(CountAt(e, rows, cell));
             --rows;
@@ -190,11 +200,11 @@ void ComputeMedians(MedianLists& m, TALLY_ENTRY* e) {
         }
         if (pos == 0) continue;
         if (m.rescale && Rescale_ValueKind(m.rescale) >= 4)
-            st.median = float(Rescale_GetOutputValue(m.rescale, 1) + pos - 1);
+            SetMedian(e, cell, double(Rescale_GetOutputValue(m.rescale, 1)) + pos - 1);
         else if (m.scale && Scale_Kind(m.scale) == SC_RATING)
-            st.median = float(m.scale->rateMin + pos - 1);
+            SetMedian(e, cell, m.scale->rateMin + pos - 1);
         else
-            st.median = float(pos);
+            SetMedian(e, cell, pos);
     }
     e->flags |= TALLY_MEDIANS;
 }
@@ -373,7 +383,8 @@ int Tally_ChiSquareValue(const TALLY_ENTRY* e, double* chiOut, int* lowCells, in
     for (int l = 1; l <= layers; ++l)
         for (int c = 1; c <= e->cols; ++c) {
             const int cell = Tally_CellIndex(e, c, e->layers ? l : 0);
-            const double m = e->stats[cell].answeredBase;
+            const double m = e->exact ? Tally_ExactCell(e, cell).answeredBase
+                                      : double(e->stats[cell].answeredBase);
             if (!(m > 0)) continue;
             ++usedCells;
             for (int i = 1; i <= e->rows; ++i) {
@@ -480,13 +491,14 @@ float* Tally_CountCellFloat(TALLY_ENTRY* e, int row, int col, int layer) {
     return static_cast<float*>(e->counts) + i;
 }
 
-float Tally_GetCount(const TALLY_ENTRY* ce, int row, int col, int layer) {
+double Tally_GetCount(const TALLY_ENTRY* ce, int row, int col, int layer) {
     if (Pending(U())) return 0;
     auto* e = const_cast<TALLY_ENTRY*>(ce);
     const long i = CountIndex(e, row, col, layer);
     if (i < 0) return 0;
-    return (e->flags & TALLY_FLOATS) ? static_cast<float*>(e->counts)[i]
-                                     : float(static_cast<uint16_t*>(e->counts)[i]);
+    if (e->exactCounts) return Tally_ExactCount(e, size_t(i));
+    return (e->flags & TALLY_FLOATS) ? double(static_cast<float*>(e->counts)[i])
+                                     : double(static_cast<uint16_t*>(e->counts)[i]);
 }
 
 TALLY_STAT* Tally_StatCell(TALLY_ENTRY* e, int col, int layer) {
@@ -846,13 +858,28 @@ struct Running {
         else
             static_cast<uint16_t*>(e->counts)[i] += uint16_t(h);
     }
-    // The figures into the entry's float fields.
+    // The figures into the entry's float fields, and as they are into its
+    // exact blocks.
     void Store(TALLY_ENTRY* e) const {
-        for (size_t i = 0; i < cell.size(); ++i)
+        MORVELL_UTIL* u = U();
+        e->exact = AllocBlk<TALLY_EXACT>(u, long(sizeof(TALLY_EXACT)) * long(cell.size()));
+        for (size_t i = 0; i < cell.size(); ++i) {
             Tally_StoreSums(&cell[i], &e->stats[i]);
+            if (e->exact)
+                Tally_SetExactCell(e, int(i),
+                                   TALLY_EXACT{cell[i].sum, cell[i].sumSq,
+                                               double(Tally_EmptyValue()), cell[i].totalBase,
+                                               cell[i].answeredBase, cell[i].numWeight});
+        }
         auto* cf = static_cast<float*>(e->counts);
         for (size_t i = 0; i < counts.size(); ++i)
             cf[i] = float(counts[i]);
+        if (!counts.empty()) {
+            e->exactCounts = AllocBlk<double>(u, long(sizeof(double)) * long(counts.size()));
+            if (e->exactCounts)
+                std::memcpy(static_cast<void*>(e->exactCounts), counts.data(),
+                            sizeof(double) * counts.size());
+        }
     }
 };
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "appstate/intl.h"
 #include "platform/base/codec.h"
 #include "project/doc.h"
 #include "report/fig_tile.h"
@@ -189,7 +190,7 @@ int FigDraw_TableNextRow(TBL_ROW_CTX* ctx, int first) {
     return Leave(u, kSrcNextRow);
 }
 
-int FigDraw_TableStatText(TBL_ROW_CTX* ctx, uint32_t stat, float value, char* out) {
+int FigDraw_TableStatText(TBL_ROW_CTX* ctx, uint32_t stat, double value, char* out) {
     MORVELL_UTIL* u = U();
     out[0] = 0;
     const FIG_ITER& it = ctx->rows;
@@ -200,8 +201,8 @@ int FigDraw_TableStatText(TBL_ROW_CTX* ctx, uint32_t stat, float value, char* ou
     // less that of the item's second entry.
     if (Fig_GetK8Bit0(ctx->tile) && (t.flags & TI_BREAKDOWN) && !(stat & 3) && t.groupEntry &&
         t.rowEntry && t.rowEntry != t.groupEntry) {
-        const float other = Tally_GetStat(t.groupEntry, stat, int(t.statParams),
-                                          ctx->calc->part1Pos, ctx->calc->part2Pos);
+        const double other = Tally_GetStat(t.groupEntry, stat, int(t.statParams),
+                                           ctx->calc->part1Pos, ctx->calc->part2Pos);
         if (other != kTallyItemEmpty && value != kTallyItemEmpty) value -= other;
     }
     int r = FigDraw_FmtStat(stat, value, it.countDec, it.pctDec, it.statDec, t.scale, out, notes);
@@ -212,14 +213,14 @@ int FigDraw_TableStatText(TBL_ROW_CTX* ctx, uint32_t stat, float value, char* ou
     return r;
 }
 
-float FigDraw_TableItemStat(TBL_ROW_CTX* ctx, uint32_t stat) {
+double FigDraw_TableItemStat(TBL_ROW_CTX* ctx, uint32_t stat) {
     const TALLY_ITEM& t = ctx->rows.tally;
     if (!t.rowEntry || !ctx->rows.item) return kTallyItemEmpty;
     return Tally_GetStat(t.rowEntry, stat, int(ctx->rows.item->stat.boxes), ctx->calc->part1Pos,
                          ctx->calc->part2Pos);
 }
 
-int FigDraw_TableStatWidth(TBL_ROW_CTX* ctx, uint32_t stat, float value) {
+int FigDraw_TableStatWidth(TBL_ROW_CTX* ctx, uint32_t stat, double value) {
     char text[kFigStatTextSize];
     FigDraw_TableStatText(ctx, stat, value, text);
     return ctx->painter ? ctx->painter->TextLineLen(text) : 0;
@@ -228,7 +229,7 @@ int FigDraw_TableStatWidth(TBL_ROW_CTX* ctx, uint32_t stat, float value) {
 namespace {
 
 // The value of the current row's statistic in the calculation's column.
-float RowStat(TBL_ROW_CTX* ctx) {
+double RowStat(TBL_ROW_CTX* ctx) {
     const TALLY_ITEM& t = ctx->rows.tally;
     if (!t.rowEntry) return kTallyItemEmpty;
     return Tally_GetStat(t.rowEntry, ctx->rows.stat, int(t.statParams), ctx->calc->part1Pos,
@@ -260,9 +261,9 @@ int MeasureCols(FIGURE* fig, PRINTPAINT* pp, FIG_CALC* calc, TILE_REF* tile, Mea
     if (int r = FigIter_Begin(&cols, fig, tile, pp, calc, 0)) return r;
     const int h = pp->lineHeight;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f%%", cols.pctDec, 100.0);
+    std::snprintf(buf, sizeof buf, "%s%%", Intl_FixedText(100, cols.pctDec).c_str());
     m->pctWidth = pp->TextLineLen(buf);
-    float maxBase = 0;
+    double maxBase = 0;
     bool multi = false;
     int r = 0;
     while ((r = FigIter_Next(&cols)) == 0) {
@@ -328,7 +329,7 @@ int MeasureCols(FIGURE* fig, PRINTPAINT* pp, FIG_CALC* calc, TILE_REF* tile, Mea
         if (Pending(u)) return Leave(u, kSrcMeasureCols);
     }
     if (r > 0) return r;
-    std::snprintf(buf, sizeof buf, "%.*f", cols.countDec, double(std::floor(maxBase + 0.5f)));
+    Intl_FmtFixed(buf, sizeof buf, std::floor(maxBase + 0.5), cols.countDec);
     m->countWidth = pp->TextLineLen(buf);
     const bool counts = m->kinds & 2, pcts = m->kinds & 5;
     const int pctKinds = ((m->kinds & 1) ? 1 : 0) + ((m->kinds & 4) ? 1 : 0);

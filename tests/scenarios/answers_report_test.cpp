@@ -240,6 +240,19 @@ std::string Fixed(double v, int digits) {
     return b;
 }
 
+// A figure rounded as a calculator rounds it: the quotient n / d at places
+// decimals, exact halves away from zero (n, d positive).
+std::string Rounded(long long n, long long d, int places) {
+    long long scale = 1;
+    for (int i = 0; i < places; ++i)
+        scale *= 10;
+    const long long q = (2 * n * scale + d) / (2 * d);
+    std::string digits = std::to_string(q);
+    if (places == 0) return digits;
+    digits.insert(0, size_t(std::max(0, places + 1 - int(digits.size()))), '0');
+    return digits.insert(digits.size() - size_t(places), ".");
+}
+
 class AnswersReport : public ScenarioTest {
 protected:
     void TypeFormsSaveAndReopen();
@@ -480,6 +493,21 @@ protected:
         ReportOnQuestion("Your region");
         InsertFigure(kTable, "Your gender", "");
         return HasFailure() ? 0 : report;
+    }
+    // Document > Properties of the report in front: the digits after the
+    // decimal of its figures' percents and statistics.
+    void SetReportDecimals(int percents, int statistics) {
+        Step(kDocProperties, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                for (int i = 0; i < w.GetPageCount(); ++i)
+                    if (w.GetPage(i)->Caption() == "General") {
+                        ASSERT_TRUE(w.SetActivePage(i));
+                        w.GetPage(i)->Item(3563).SetText(std::to_string(percents));
+                        w.GetPage(i)->Item(3564).SetText(std::to_string(statistics));
+                    }
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+        });
     }
     // Page Down through the report in its view to its end, every page
     // painted as it comes.
@@ -1264,6 +1292,72 @@ TEST_F(AnswersReport, ReportOnOverAReportLaidOutShowsItsFirstStep) {
     ASSERT_NE(stepWnd, nullptr);
     PageThrough(report);
     expectStep(1);
+}
+
+// Figures as a calculator gives them: percents of 400 forms at one decimal,
+// whose odd counts end in an exact half, round it away from zero; an income
+// mean whose sum a float cannot hold shows its third decimal as the exact
+// sum gives it, its standard deviation as double precision gives it.
+TEST_F(AnswersReport, PrintedFiguresRoundAsACalculatorDoes) {
+    {
+        Script s;
+        ASSERT_TRUE(Start());
+    }
+    ShowDoc(1);
+    ImportQuestionnaire();
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Rounding.zq5"); });
+    std::vector<FORM> forms = Generate(400);
+    long long sum = 0;
+    for (size_t i = 0; i < forms.size(); ++i) {
+        forms[i].age = std::to_string(60000 + int(i * 7919 % 2000));
+        sum += std::stoll(forms[i].age);
+    }
+    // An odd sum over 400 forms: the mean's fourth decimal is a 5.
+    if (sum % 2 == 0) forms[0].age = std::to_string(std::stoll(forms[0].age) + 1), ++sum;
+    ImportComma(WriteFile("incomes.csv", Csv(forms)));
+    ASSERT_EQ(Ans_GetFormCount(), 400);
+    const int report = UserReport();
+    ASSERT_GT(report, 0);
+    ShowDoc(report);
+    SetReportDecimals(1, 3);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    InsertFigure(kTable, "Your region", "", [](pui::PropertyPage* p) {
+        if (p->TemplateId() == 1242 && !p->IsItemChecked(2380)) EXPECT_TRUE(p->Item(2380).Click());
+    });
+    InsertFigure(kTable, "Your age", "", [](pui::PropertyPage* p) {
+        if (p->TemplateId() == 1255) {
+            EXPECT_TRUE(p->Item(3421).Click()); // number bins of a width
+            p->Item(3422).SetText("500");
+        }
+        if (p->TemplateId() == 1242)
+            for (int id : {2398, 3436}) // mean, standard deviation
+                if (!p->IsItemChecked(id)) EXPECT_TRUE(p->Item(id).Click());
+    });
+    ASSERT_FALSE(HasFailure());
+    const std::string printed = PrintReport("Rounding.pdf");
+
+    long long regions[5] = {};
+    double sumSq = 0;
+    for (const FORM& f : forms) {
+        ++regions[f.region];
+        const double v = std::stod(f.age);
+        sumSq += v * v;
+    }
+    bool halves = false;
+    for (int r = 1; r <= 4; ++r) {
+        halves = halves || regions[r] % 4 == 1; // a quarter percent that printf rounds to even
+        EXPECT_EQ(LineAfter(printed, kRegions[r - 1]),
+                  (std::vector<std::string>{Rounded(100 * regions[r], 400, 1) + "%",
+                                            std::to_string(regions[r])}))
+            << kRegions[r - 1];
+    }
+    EXPECT_TRUE(halves) << "no region's percent ends in a half that rounds up";
+    const size_t ages = printed.find("Your age");
+    ASSERT_NE(ages, std::string::npos) << printed;
+    EXPECT_EQ(LineAfter(printed, "Mean", ages), std::vector<std::string>{Rounded(sum, 400, 3)});
+    const double sd = std::sqrt((sumSq - double(sum) * double(sum) / 400) / 399);
+    EXPECT_EQ(LineAfter(printed, "Std Dev", ages), std::vector<std::string>{Fixed(sd, 3)});
 }
 
 } // namespace
