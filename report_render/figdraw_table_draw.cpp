@@ -106,8 +106,9 @@ struct Values {
     std::string statText;
 };
 
-// An item's total (its base): the base ("*" when the item takes several
-// answers a form) and 100% of it.
+// An item's total (its base): the base and 100% of it; "*" for both when
+// the item takes several answers a form, whose answers' counts and
+// percents add up to more than the base and its 100%.
 bool Multi(const FIG_ITER& it) {
     return it.tally.rowEntry && (it.tally.rowEntry->flags & TALLY_MULTI);
 }
@@ -115,7 +116,7 @@ std::string TotalCount(const FIG_ITER& it) {
     return Multi(it) ? "*" : Count(it.countDec, it.base);
 }
 std::string TotalPct(const FIG_ITER& it) {
-    return it.base > 0.5 ? Pct(it.pctDec, 100) : "%";
+    return Multi(it) ? "*" : it.base > 0.5 ? Pct(it.pctDec, 100) : "%";
 }
 
 Values RowValues(TBL_ROW_CTX* ctx) {

@@ -1297,7 +1297,9 @@ TEST_F(AnswersReport, ReportOnOverAReportLaidOutShowsItsFirstStep) {
 // Figures as a calculator gives them: percents of 400 forms at one decimal,
 // whose odd counts end in an exact half, round it away from zero; an income
 // mean whose sum a float cannot hold shows its third decimal as the exact
-// sum gives it, its standard deviation as double precision gives it.
+// sum gives it, its standard deviation as double precision gives it; the
+// total row of a question of several answers a form shows no 100% its
+// answers' percents overrun.
 TEST_F(AnswersReport, PrintedFiguresRoundAsACalculatorDoes) {
     {
         Script s;
@@ -1334,6 +1336,9 @@ TEST_F(AnswersReport, PrintedFiguresRoundAsACalculatorDoes) {
             for (int id : {2398, 3436}) // mean, standard deviation
                 if (!p->IsItemChecked(id)) EXPECT_TRUE(p->Item(id).Click());
     });
+    InsertFigure(kTable, "Which media do you use?", "", [](pui::PropertyPage* p) {
+        if (p->TemplateId() == 1242 && !p->IsItemChecked(2380)) EXPECT_TRUE(p->Item(2380).Click());
+    });
     ASSERT_FALSE(HasFailure());
     const std::string printed = PrintReport("Rounding.pdf");
 
@@ -1358,6 +1363,10 @@ TEST_F(AnswersReport, PrintedFiguresRoundAsACalculatorDoes) {
     EXPECT_EQ(LineAfter(printed, "Mean", ages), std::vector<std::string>{Rounded(sum, 400, 3)});
     const double sd = std::sqrt((sumSq - double(sum) * double(sum) / 400) / 399);
     EXPECT_EQ(LineAfter(printed, "Std Dev", ages), std::vector<std::string>{Fixed(sd, 3)});
+    const size_t media = printed.find("Which media do you use?");
+    ASSERT_NE(media, std::string::npos) << printed;
+    EXPECT_EQ(LineAfter(printed, "Totals", media), (std::vector<std::string>{"*", "*"}))
+        << printed.substr(media);
 }
 
 } // namespace
