@@ -240,6 +240,36 @@ std::string Fixed(double v, int digits) {
     return b;
 }
 
+std::string Joined(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const std::string& w : words)
+        joined += (joined.empty() ? "" : " ") + w;
+    return joined;
+}
+
+// The chi-square of a crosstab of the five ratings (rows 1 to 5) by two
+// columns, from its cells, and the level a figure names for it: four degrees
+// of freedom, whose chance of a chi-square this large is e^(-x/2) (1 + x/2);
+// the highest level the confidence reaches.
+double ChiSquare(const double cells[6][3]) {
+    double rows[6] = {}, base[3] = {}, total = 0, chi = 0;
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 2; ++c)
+            rows[r] += cells[r][c], base[c] += cells[r][c], total += cells[r][c];
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 2; ++c) {
+            const double e = rows[r] * base[c] / total;
+            chi += (cells[r][c] - e) * (cells[r][c] - e) / e;
+        }
+    return chi;
+}
+std::string ChiLevel(double chi) {
+    const double confidence = 1 - std::exp(-chi / 2) * (1 + chi / 2);
+    std::string level = "Under 50%";
+    for (double l : {50.0, 75.0, 90.0, 95.0, 99.0})
+        if (confidence >= l / 100) level = "Yes at " + Fixed(l, 1) + "%";
+    return level;
+}
 // A figure rounded as a calculator rounds it: the quotient n / d at places
 // decimals, exact halves away from zero (n, d positive).
 std::string Rounded(long long n, long long d, int places) {
@@ -271,7 +301,8 @@ protected:
     // regions' counts and total; satisfaction by gender, each cell's count,
     // the columns' bases and means, and the chi-square's level.
     void ExpectFigures(const std::string& text, const std::vector<FORM>& forms) {
-        int regions[5] = {}, cells[6][3] = {};
+        int regions[5] = {};
+        double cells[6][3] = {};
         double sums[3] = {};
         for (const FORM& f : forms) {
             ++regions[f.region];
@@ -287,36 +318,21 @@ protected:
         ASSERT_NE(cross, std::string::npos) << text;
         EXPECT_EQ(LineAfter(text, "Totals"), std::vector<std::string>{"2000"});
         int base[3] = {};
-        double chi = 0, total = 0, rows[6] = {};
         for (int r = 1; r <= 5; ++r)
             for (int g = 1; g <= 2; ++g)
-                base[g] += cells[r][g], rows[r] += cells[r][g], total += cells[r][g];
-        for (int r = 1; r <= 5; ++r) {
+                base[g] += int(cells[r][g]);
+        for (int r = 1; r <= 5; ++r)
             EXPECT_EQ(LineAfter(text, "Rated " + std::to_string(r), cross),
-                      (std::vector<std::string>{std::to_string(cells[r][1]),
-                                                std::to_string(cells[r][2])}));
-            for (int g = 1; g <= 2; ++g) {
-                const double e = rows[r] * base[g] / total;
-                chi += (cells[r][g] - e) * (cells[r][g] - e) / e;
-            }
-        }
+                      (std::vector<std::string>{std::to_string(int(cells[r][1])),
+                                                std::to_string(int(cells[r][2]))}));
         EXPECT_EQ(LineAfter(text, "Totals", cross),
                   (std::vector<std::string>{std::to_string(base[1]), std::to_string(base[2])}));
         EXPECT_EQ(
             LineAfter(text, "Mean", cross),
             (std::vector<std::string>{Fixed(sums[1] / base[1], 2), Fixed(sums[2] / base[2], 2)}));
-        // Four degrees of freedom: the chance of a chi-square this large
-        // is e^(-x/2) (1 + x/2); the figure names the highest of its levels
-        // the confidence reaches.
-        const double confidence = 1 - std::exp(-chi / 2) * (1 + chi / 2);
-        std::string level = "Under 50%";
-        for (double l : {50.0, 75.0, 90.0, 95.0, 99.0})
-            if (confidence >= l / 100) level = "Yes at " + Fixed(l, 1) + "%";
-        std::vector<std::string> shown = LineAfter(text, "ChiSq Significance", cross);
-        std::string joined;
-        for (const std::string& w : shown)
-            joined += (joined.empty() ? "" : " ") + w;
-        EXPECT_EQ(joined, level) << "chi-square " << chi;
+        const double chi = ChiSquare(cells);
+        EXPECT_EQ(Joined(LineAfter(text, "ChiSq Significance", cross)), ChiLevel(chi))
+            << "chi-square " << chi;
 
         // The bar chart of the media lists the boxes by their counts, most
         // first, Other (none) last.
@@ -493,6 +509,53 @@ protected:
         ReportOnQuestion("Your region");
         InsertFigure(kTable, "Your gender", "");
         return HasFailure() ? 0 : report;
+    }
+    // Insert > Form Select Filter: the rule typed, Sample Weights on the
+    // gender at 50% each. sample gets the Sample column of the weights'
+    // grid as it first shows, target its Target column.
+    void InsertUnder50WeightedByGender(std::vector<std::string>* sample = nullptr,
+                                       std::vector<std::string>* target = nullptr) {
+        Step(kInsertFormSel, [&](Script& s) {
+            s.Dialog(FSDLG_TEMPLATE, [&](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                d.Item(FSDLG_NAME).SetText("Under 50");
+                d.Item(FSDLG_RULE).SetText("Q5 < 50");
+                s.Dialog(CSampWgtDlg::kTemplateId, [&](pui::TopWnd& sw) {
+                    pui::Dialog& g = *sw.AsDialog();
+                    pui::Control& q = g.Item(4462);
+                    for (int i = 0; i < q.GetCount(); ++i)
+                        if (q.GetItemData(i) == 1) EXPECT_TRUE(q.Choose(i));
+                    pui::GridCtl& grid = g.Grid(CSampWgtDlg::kGrid);
+                    for (int r = 1; r <= 2; ++r) {
+                        if (sample) sample->push_back(grid.GetValue(r, 2));
+                        if (target) target->push_back(grid.GetValue(r, 3));
+                    }
+                    g.Grid(CSampWgtDlg::kGrid).TypeCell(1, 3, "50");
+                    g.Grid(CSampWgtDlg::kGrid).TypeCell(2, 3, "50");
+                    g.Press(pui::kIdOk);
+                });
+                EXPECT_TRUE(d.Press(FSDLG_WEIGHTS));
+                d.Press(pui::kIdOk);
+            });
+        });
+    }
+    // The forms of the select above and their weights: each gender's forms
+    // weigh 50% over the gender's share.
+    static std::vector<std::pair<const FORM*, double>> Under50(const std::vector<FORM>& forms) {
+        std::vector<const FORM*> under;
+        double genders[3] = {};
+        for (const FORM& f : forms) {
+            const std::vector<std::string> kept = Expected(f);
+            if (!kept[4].empty() && std::atoi(kept[4].c_str()) < 50) {
+                under.push_back(&f);
+                ++genders[f.gender];
+            }
+        }
+        const double n = double(under.size());
+        std::vector<std::pair<const FORM*, double>> out;
+        for (const FORM* f : under)
+            out.emplace_back(f, 50.0 / (100.0 * genders[f->gender] / n));
+        return out;
     }
     // Document > Properties of the report in front: the digits after the
     // decimal of its figures' percents and statistics.
@@ -1090,26 +1153,7 @@ TEST_F(AnswersReport, WeightedSelectThroughABannerWithPercentsAndMedians) {
     const int report = UserReport();
     ASSERT_GT(report, 0);
     ShowDoc(report);
-    // Insert > Form Select Filter: the rule typed, Sample Weights on the
-    // gender at 50% each.
-    Step(kInsertFormSel, [&](Script& s) {
-        s.Dialog(FSDLG_TEMPLATE, [&s](pui::TopWnd& w) {
-            pui::Dialog& d = *w.AsDialog();
-            d.Item(FSDLG_NAME).SetText("Under 50");
-            d.Item(FSDLG_RULE).SetText("Q5 < 50");
-            s.Dialog(CSampWgtDlg::kTemplateId, [](pui::TopWnd& sw) {
-                pui::Dialog& g = *sw.AsDialog();
-                pui::Control& q = g.Item(4462);
-                for (int i = 0; i < q.GetCount(); ++i)
-                    if (q.GetItemData(i) == 1) EXPECT_TRUE(q.Choose(i));
-                g.Grid(CSampWgtDlg::kGrid).TypeCell(1, 3, "50");
-                g.Grid(CSampWgtDlg::kGrid).TypeCell(2, 3, "50");
-                g.Press(pui::kIdOk);
-            });
-            EXPECT_TRUE(d.Press(FSDLG_WEIGHTS));
-            d.Press(pui::kIdOk);
-        });
-    });
+    InsertUnder50WeightedByGender();
     // Insert > Banner: the select's forms, then 2D on the gender and on the
     // region, each item filtered by the select.
     Step(kInsertBanner, [&](Script& s) {
@@ -1148,28 +1192,15 @@ TEST_F(AnswersReport, WeightedSelectThroughABannerWithPercentsAndMedians) {
     ASSERT_FALSE(HasFailure());
     const std::string printed = PrintReport("Weighted.pdf");
 
-    // The select's forms (an age under 50) and their weights: each gender's
-    // forms weigh 50% over the gender's share.
-    std::vector<const FORM*> under;
-    double genders[3] = {};
-    for (const FORM& f : forms) {
-        const std::vector<std::string> kept = Expected(f);
-        if (!kept[4].empty() && std::atoi(kept[4].c_str()) < 50) {
-            under.push_back(&f);
-            ++genders[f.gender];
-        }
-    }
-    const double n = double(under.size());
-    auto weight = [&](const FORM* f) { return 50.0 / (100.0 * genders[f->gender] / n); };
     // The banner's columns: the select's forms, the two genders, the four
     // regions; per column the weighted counts of the ratings and their base.
     double cells[7][6] = {}, bases[7] = {}, sums[7] = {};
-    for (const FORM* f : under) {
+    for (const auto& [f, weight] : Under50(forms)) {
         if (f->rating < 1 || f->rating > 5) continue;
         for (int c : {0, f->gender, 2 + f->region}) {
-            cells[c][f->rating] += weight(f);
-            bases[c] += weight(f);
-            sums[c] += weight(f) * f->rating;
+            cells[c][f->rating] += weight;
+            bases[c] += weight;
+            sums[c] += weight * f->rating;
         }
     }
     const size_t banner = printed.find("Under 50");
@@ -1292,6 +1323,51 @@ TEST_F(AnswersReport, ReportOnOverAReportLaidOutShowsItsFirstStep) {
     ASSERT_NE(stepWnd, nullptr);
     PageThrough(report);
     expectStep(1);
+}
+
+// Crosstabs with the Overall column first, as a new crosstab has it: the
+// chi-square significance is the crosstab's, as computed here in double
+// from the forms, unweighted and through a select weighted by gender. The
+// Sample Weights dialog shows a sample percent and the target it starts
+// from alike, as a calculator rounds them.
+TEST_F(AnswersReport, ChiSquareOfACrosstabWithOverallFirst) {
+    const int report = GeneratedProject(root + "/docs/ChiSquare.zq5");
+    ASSERT_GT(report, 0);
+    std::vector<std::string> sample, target;
+    InsertUnder50WeightedByGender(&sample, &target);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    InsertFigure(kTable, "How satisfied are you?", "",
+                 [](pui::PropertyPage* p) { CrosstabOverallFirst(p, "Your gender"); });
+    InsertFigure(kTable, "How satisfied are you?", "",
+                 [](pui::PropertyPage* p) { CrosstabOverallFirst(p, "Your gender", "Under 50"); });
+    ASSERT_FALSE(HasFailure());
+    const std::string printed = PrintReport("ChiSquare.pdf");
+
+    const std::vector<FORM> forms = Generate(400);
+    double cells[6][3] = {}, weighted[6][3] = {};
+    for (const FORM& f : forms)
+        if (f.rating >= 1 && f.rating <= 5) cells[f.rating][f.gender] += 1;
+    const auto under = Under50(forms);
+    long long genders[3] = {};
+    for (const auto& [f, weight] : under) {
+        ++genders[f->gender];
+        if (f->rating >= 1 && f->rating <= 5) weighted[f->rating][f->gender] += weight;
+    }
+    const size_t second = printed.find("ChiSq Significance");
+    ASSERT_NE(second, std::string::npos) << printed;
+    EXPECT_EQ(Joined(LineAfter(printed, "ChiSq Significance")), ChiLevel(ChiSquare(cells)))
+        << "chi-square " << ChiSquare(cells) << " in " << printed;
+    EXPECT_EQ(Joined(LineAfter(printed, "ChiSq Significance", second + 1)),
+              ChiLevel(ChiSquare(weighted)))
+        << "weighted chi-square " << ChiSquare(weighted);
+
+    ASSERT_EQ(sample.size(), 2u);
+    ASSERT_EQ(target.size(), 2u);
+    for (int g = 1; g <= 2; ++g) {
+        EXPECT_EQ(sample[size_t(g - 1)], Rounded(100 * genders[g], (long long)under.size(), 2));
+        EXPECT_EQ(target[size_t(g - 1)], sample[size_t(g - 1)]);
+    }
 }
 
 // Figures as a calculator gives them: percents of 400 forms at one decimal,
