@@ -91,15 +91,15 @@ struct TALLY_ENTRY {
     int16_t problem;
     uint32_t flags;
     uint16_t stamp;
-    uint16_t rows;
+    int32_t rows; // as many as a question has different answers
     uint16_t cols;
     uint16_t layers;
     uint16_t cells;
     void* counts; // rows x cells u16, or f32 with TALLY_FLOATS
     TALLY_STAT* stats;
-    uint16_t* byFreq;     // ranked rows by falling total
-    uint16_t* posMap[3];  // rows, columns, layers: the walk's output shown at each position
-    uint16_t* writMap[3]; // the written answer shown at each position (0 none)
+    uint32_t* byFreq;     // ranked rows by falling total
+    uint32_t* posMap[3];  // rows, columns, layers: the walk's output shown at each position
+    uint32_t* writMap[3]; // the written answer shown at each position (0 none)
     PACKEDSTR* labels[3]; // bin labels
     float chiConf;        // 50, 75, 90, 95, 99, -50, or the empty value
     // Run time only, beside the blocks above: one TALLY_EXACT per cell and,

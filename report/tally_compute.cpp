@@ -218,30 +218,30 @@ void TakeMaps(MORVELL_UTIL* u, TALLY_ENTRY* e, int d, VAL_WALK* w, int positions
         w->binLabels = nullptr;
     }
     if (w->rescale) {
-        const int outputs = w->outMap ? u->ShoSize(w->outMap) / 2 : 0;
+        const int outputs = w->outMap ? u->ShoSize(w->outMap) / int(sizeof *w->outMap) : 0;
         if (outputs <= 0 || positions <= 0) return;
-        e->posMap[d] = AllocBlk<uint16_t>(u, 2L * positions);
+        e->posMap[d] = AllocBlk<uint32_t>(u, long(sizeof(uint32_t)) * positions);
         if (!e->posMap[d]) return;
-        std::memset(e->posMap[d], 0, 2 * size_t(positions));
+        std::memset(e->posMap[d], 0, sizeof(uint32_t) * size_t(positions));
         for (int o = outputs; o >= 1; --o) {
             const int row = w->outMap[o - 1];
-            if (row >= 1 && row <= positions) e->posMap[d][row - 1] = uint16_t(o);
+            if (row >= 1 && row <= positions) e->posMap[d][row - 1] = uint32_t(o);
         }
         return;
     }
     if ((!w->posMap && !w->writCount) || positions <= 0) return;
-    e->posMap[d] = AllocBlk<uint16_t>(u, 2L * positions);
-    e->writMap[d] = AllocBlk<uint16_t>(u, 2L * positions);
+    e->posMap[d] = AllocBlk<uint32_t>(u, long(sizeof(uint32_t)) * positions);
+    e->writMap[d] = AllocBlk<uint32_t>(u, long(sizeof(uint32_t)) * positions);
     if (!e->posMap[d] || !e->writMap[d]) return;
-    std::memset(e->posMap[d], 0, 2 * size_t(positions));
-    std::memset(e->writMap[d], 0, 2 * size_t(positions));
+    std::memset(e->posMap[d], 0, sizeof(uint32_t) * size_t(positions));
+    std::memset(e->writMap[d], 0, sizeof(uint32_t) * size_t(positions));
     for (int i = w->inputs; i >= 1; --i) {
         const int o = ValWalk_PosOutput(w, i);
-        if (o >= 1 && o <= positions) e->posMap[d][o - 1] = uint16_t(i);
+        if (o >= 1 && o <= positions) e->posMap[d][o - 1] = uint32_t(i);
     }
     for (int j = w->writCount; j >= 1; --j) {
         const int o = ValWalk_WritOutput(w, j);
-        if (o >= 1 && o <= positions && !e->posMap[d][o - 1]) e->writMap[d][o - 1] = uint16_t(j);
+        if (o >= 1 && o <= positions && !e->posMap[d][o - 1]) e->writMap[d][o - 1] = uint32_t(j);
     }
 }
 
@@ -1080,13 +1080,18 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         rc = PairWalk_New(&pair, &key, doc);
     }
     if (!rc && !Pending(u)) {
+        // A crosstab item of more outputs than cells there are: the cells
+        // below say so.
+        const auto positions = [](const VAL_WALK& w) {
+            return uint16_t(std::min<int32_t>(w.outputs, kTallyMaxCells + 1));
+        };
         if (pair->flags & 1) {
-            e->cols = pair->col.outputs;
+            e->cols = positions(pair->col);
             if (pair->col.flags & VW_OTHER_OUTPUT) e->flags |= TALLY_COL_OTHER;
             if (pair->col.flags & VW_NA_OUTPUT) e->flags |= TALLY_COL_NA;
         }
         if (pair->flags & 2) {
-            e->layers = pair->layer.outputs;
+            e->layers = positions(pair->layer);
             if (pair->layer.flags & VW_OTHER_OUTPUT) e->flags |= TALLY_LAYER_OTHER;
             if (pair->layer.flags & VW_NA_OUTPUT) e->flags |= TALLY_LAYER_NA;
         }
@@ -1237,14 +1242,14 @@ int Tally_Compute(TALLY_ENTRY* e, int doc) {
         if (byFreq) {
             const int ranked = e->rows - ((e->flags & TALLY_ROW_OTHER) ? 1 : 0) -
                                ((e->flags & TALLY_ROW_NA) ? 1 : 0);
-            std::vector<uint16_t> order(size_t(std::max(ranked, 0)));
-            std::iota(order.begin(), order.end(), uint16_t(1));
-            std::stable_sort(order.begin(), order.end(), [&](uint16_t a, uint16_t b) {
+            std::vector<uint32_t> order(size_t(std::max(ranked, 0)));
+            std::iota(order.begin(), order.end(), uint32_t(1));
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
                 return run.rowTotals[a] > run.rowTotals[b];
             });
-            e->byFreq = AllocBlk<uint16_t>(u, 2L * std::max(ranked, 1));
+            e->byFreq = AllocBlk<uint32_t>(u, long(sizeof(uint32_t)) * std::max(ranked, 1));
             if (e->byFreq) {
-                std::memset(e->byFreq, 0, 2 * size_t(std::max(ranked, 1)));
+                std::memset(e->byFreq, 0, sizeof(uint32_t) * size_t(std::max(ranked, 1)));
                 std::copy(order.begin(), order.end(), e->byFreq);
             }
         }
