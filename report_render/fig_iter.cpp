@@ -70,7 +70,7 @@ int NextRow(FIG_ITER* it) {
             it->spans[0] = it->remaining[0] = 1;
             --it->remaining[1];
             it->count = it->tally.base;
-            it->percent = it->tally.base > 0.05f ? 100.0f : kTallyItemEmpty;
+            it->percent = it->tally.base > 0.05 ? 100.0 : kTallyItemEmpty;
             it->cumPercent = kTallyItemEmpty;
             it->base = it->tally.base;
             it->stat = 0;
@@ -111,7 +111,7 @@ int NextRow(FIG_ITER* it) {
             it->present = 2;
             it->spans[1] = it->remaining[1] = 1;
             it->count = it->base = it->tally.base;
-            it->percent = it->tally.base > 0.05f ? 100.0f : kTallyItemEmpty;
+            it->percent = it->tally.base > 0.05 ? 100.0 : kTallyItemEmpty;
             it->cumPercent = kTallyItemEmpty;
             it->stat = 0;
             return 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "appstate/intl.h"
 #include "project/doc.h"
 #include "report/fig_tile.h"
 #include "report/fig_vocab.h"
@@ -89,10 +90,11 @@ Geo GeoOf(const TILE_REF* tile) {
     return g;
 }
 
-std::string Fmt(const char* f, int dec, float v) {
-    char b[64];
-    std::snprintf(b, sizeof b, f, dec, double(v));
-    return b;
+std::string Count(int dec, double v) {
+    return Intl_FixedText(v, dec);
+}
+std::string Pct(int dec, double v) {
+    return Intl_FixedText(v, dec) + "%";
 }
 
 // The values of the current row at the calculation's current column:
@@ -104,6 +106,19 @@ struct Values {
     std::string statText;
 };
 
+// An item's total (its base): the base and 100% of it; "*" for both when
+// the item takes several answers a form, whose answers' counts and
+// percents add up to more than the base and its 100%.
+bool Multi(const FIG_ITER& it) {
+    return it.tally.rowEntry && (it.tally.rowEntry->flags & TALLY_MULTI);
+}
+std::string TotalCount(const FIG_ITER& it) {
+    return Multi(it) ? "*" : Count(it.countDec, it.base);
+}
+std::string TotalPct(const FIG_ITER& it) {
+    return Multi(it) ? "*" : it.base > 0.5 ? Pct(it.pctDec, 100) : "%";
+}
+
 Values RowValues(TBL_ROW_CTX* ctx) {
     Values v;
     FIG_ITER& it = ctx->rows;
@@ -111,40 +126,34 @@ Values RowValues(TBL_ROW_CTX* ctx) {
         v.stat = true;
         char text[kFigStatTextSize];
         const TALLY_ITEM& t = it.tally;
-        const float value = t.rowEntry ? Tally_GetStat(t.rowEntry, it.stat, int(t.statParams),
-                                                       ctx->calc->part1Pos, ctx->calc->part2Pos)
-                                       : kTallyItemEmpty;
+        const double value = t.rowEntry ? Tally_GetStat(t.rowEntry, it.stat, int(t.statParams),
+                                                        ctx->calc->part1Pos, ctx->calc->part2Pos)
+                                        : kTallyItemEmpty;
         FigDraw_TableStatText(ctx, it.stat, value, text);
         v.statText = text;
         return v;
     }
-    const bool multi = it.tally.rowEntry && (it.tally.rowEntry->flags & TALLY_MULTI);
     if (it.flags & FIGITER_TOTAL) {
-        if (it.rowKinds & 2) v.count = multi ? "*" : Fmt("%.*f", it.countDec, it.base);
-        if (it.rowKinds & 5) v.pct = it.base > 0.5f ? Fmt("%.*f%%", it.pctDec, 100.0f) : "%";
+        if (it.rowKinds & 2) v.count = TotalCount(it);
+        if (it.rowKinds & 5) v.pct = TotalPct(it);
         return v;
     }
-    if (it.rowKinds & 2) v.count = Fmt("%.*f", it.countDec, it.count);
-    if ((it.rowKinds & 1) && !Tally_IsEmptyValue(it.percent))
-        v.pct = Fmt("%.*f%%", it.pctDec, it.percent);
-    if ((it.rowKinds & 1) && Tally_IsEmptyValue(it.percent)) v.pct = "\x01";
-    if ((it.rowKinds & 4) && !Tally_IsEmptyValue(it.cumPercent))
-        v.cum = Fmt("%.*f%%", it.pctDec, it.cumPercent);
-    if ((it.rowKinds & 4) && Tally_IsEmptyValue(it.cumPercent)) v.cum = "\x01";
+    if (it.rowKinds & 2) v.count = Count(it.countDec, it.count);
+    if ((it.rowKinds & 1) && !Tally_IsEmptyValue(float(it.percent)))
+        v.pct = Pct(it.pctDec, it.percent);
+    if ((it.rowKinds & 1) && Tally_IsEmptyValue(float(it.percent))) v.pct = "\x01";
+    if ((it.rowKinds & 4) && !Tally_IsEmptyValue(float(it.cumPercent)))
+        v.cum = Pct(it.pctDec, it.cumPercent);
+    if ((it.rowKinds & 4) && Tally_IsEmptyValue(float(it.cumPercent))) v.cum = "\x01";
     return v;
 }
 
 // The Columns layout's count and percent of the current item.
 std::string ColCount(TBL_ROW_CTX* ctx) {
-    const FIG_ITER& it = ctx->rows;
-    if (!(it.rowKinds & 2)) return "";
-    const bool multi = it.tally.rowEntry && (it.tally.rowEntry->flags & TALLY_MULTI);
-    return multi ? "*" : Fmt("%.*f", it.countDec, it.base);
+    return (ctx->rows.rowKinds & 2) ? TotalCount(ctx->rows) : "";
 }
 std::string ColPct(TBL_ROW_CTX* ctx) {
-    const FIG_ITER& it = ctx->rows;
-    if (!(it.rowKinds & 5)) return "";
-    return it.base > 0.5f ? Fmt("%.*f%%", it.pctDec, 100.0f) : "%";
+    return (ctx->rows.rowKinds & 5) ? TotalPct(ctx->rows) : "";
 }
 
 // The Columns layout's headings over a piece: each statistic's label, wrapped
