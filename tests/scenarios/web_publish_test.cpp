@@ -778,7 +778,9 @@ TEST_F(WebPublish, OnlyPicturesLeaveTheComputer) {
     std::ofstream(key) << "-----BEGIN OPENSSH PRIVATE KEY-----\n";
     std::ofstream(logo, std::ios::binary) << TinyGif();
     // The project's pictures as a project file from elsewhere names them:
-    // the page's background and two cells of the page header.
+    // the web page's background, the questionnaire's background and a cell
+    // of the page header (a header's picture that is no picture stops the
+    // publish before anything is written, as its check says).
     PIC_LIST* pics = Pic_ProjectList();
     const auto link = [&](int n, const std::string& path) {
         PICTURE* p = Pic_Get(pics, n);
@@ -796,11 +798,11 @@ TEST_F(WebPublish, OnlyPicturesLeaveTheComputer) {
     WEB_SETTINGS* w = Web();
     w->flagsC = (w->flagsC & ~(3u << 13)) | (2u << 13);
     w->bgPicture = 1;
+    Doc_SetBackgroundKind(Q(), 5);
+    Q()->bgPicture = 2;
     w->header->flags = (w->header->flags & ~3u) | 1u;
-    for (int c : {0, 1}) {
-        w->header->cells[c]->flags = (w->header->cells[c]->flags & ~7u) | HDRFTR_PICTURE;
-        w->header->cells[c]->picture = int16_t(2 + c);
-    }
+    w->header->cells[0]->flags = (w->header->cells[0]->flags & ~7u) | HDRFTR_PICTURE;
+    w->header->cells[0]->picture = 3;
     Step(kFileSave);
 
     UseSite("Office folder");
