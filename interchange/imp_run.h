@@ -124,6 +124,7 @@ struct IMPORT_RUN {
     int32_t mismatchCount;
     int32_t firstMismatch;
     uint32_t mismatchReasons;
+    int32_t joinedCount; // answers of the field whose line breaks were joined
     // The record pass's own: its counters and record marks (freed with the
     // run).
     int32_t passCounts[3];
@@ -143,6 +144,7 @@ struct IMPORT_RUN {
     int32_t convFirstError;
     uint32_t convErrorSet;
     int32_t convErrorSeen;
+    int32_t convJoined; // the answer given had its line breaks joined
     int32_t* matched;
     uint8_t* newIdMarks;
     uint8_t* keepIdMarks;

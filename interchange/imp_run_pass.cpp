@@ -11,8 +11,10 @@
 
 namespace {
 
-// One more mismatching record when the conversion counted errors.
+// One more mismatching record when the conversion counted errors, one more
+// answer joined when it joined line breaks.
 void NoteMismatch(IMPORT_RUN* run, int32_t record) {
+    if (run->convJoined) ++run->joinedCount;
     if (run->convErrors == 0) return;
     if (run->mismatchCount == 0) run->firstMismatch = record;
     ++run->mismatchCount;
@@ -22,6 +24,7 @@ void NoteMismatch(IMPORT_RUN* run, int32_t record) {
 void ClearErrors(IMPORT_RUN* run) {
     run->convErrors = 0;
     run->convErrorSet = 0;
+    run->convJoined = 0;
 }
 
 } // namespace
