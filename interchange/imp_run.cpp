@@ -156,8 +156,11 @@ int SrcEditFlags(void*, uint32_t* flags) {
     if (flags) *flags = 0;
     return 0;
 }
-void SrcBeginField(void* src, int, int) {
-    if (src == gPending) Imp_ResetMismatches();
+void SrcBeginField(void* src, int q, int p) {
+    if (src != gPending) return;
+    Imp_ResetMismatches();
+    gPending->countedQst = int16_t(q);
+    gPending->countedPart = int16_t(p);
 }
 void SrcEndField(void* src, int q, int p) {
     if (src == gPending) Imp_LogQstMismatches(q, p);
@@ -828,6 +831,7 @@ void Imp_ResetMismatches() {
         run->firstMismatch = 0;
         run->mismatchReasons = 0;
         run->joinedCount = 0;
+        run->countedForm = 0;
     }
 }
 

@@ -87,7 +87,7 @@ protected:
         return log;
     }
     // The import sheet of a comma file (names in record 1, field q into
-    // question q) or another kind of file taken through as it comes, the
+    // question q for every question) or another kind of file taken through as it comes, the
     // single-line box cleared on the Data Cleaning page for the questions
     // that take multiple lines, the map not kept; the log's text.
     std::string ImportCleaned(int command, const std::string& path, const std::vector<int>& lines) {
@@ -95,7 +95,8 @@ protected:
         const bool comma = command == kImportComma;
         Step(command, [&](Script& s) {
             s.OpenFile(path).Sheet([&](pui::PropertySheet& w) {
-                if (comma) ASSERT_NO_FATAL_FAILURE(MatchCommaByQuestion(w, 3));
+                if (comma)
+                    ASSERT_NO_FATAL_FAILURE(MatchCommaByQuestion(w, Qst_Count(Qst_ProjectStore())));
                 for (int guard = 0; guard < 10 && w.GetActiveIndex() + 1 < w.GetPageCount();
                      ++guard)
                     EXPECT_TRUE(w.Press(pui::kIdWizNext));
@@ -313,6 +314,26 @@ TEST_F(AnswersIo, LineBreaksOfWrittenAnswersGoTheSameWayThroughEveryImport) {
             EXPECT_EQ(texts(3), c.comments);
             EXPECT_EQ(joinedLines(log), c.log) << log;
         }
+}
+
+// Names written over two lines into a short written question, whose texts
+// the save pools: each answer joined is counted once (the save reads such a
+// question's answers twice, and the log counted both).
+TEST_F(AnswersIo, TheLogCountsEachAnswerOfAPooledQuestionOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartEmpty());
+    InsertQuestion("Your name?", "Name", "Short Countable Written -- Single answer");
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Names.zq5"); });
+    ImportCleaned(kImportComma,
+                  WriteFile("names.csv", "Name\r\n\"Ann\r\nSmith\"\r\nBob\r\n\"Cy\nDe\"\r\n"), {});
+    ASSERT_EQ(Ans_GetFormCount(), 3);
+    const char* t = nullptr;
+    EXPECT_EQ(Ans_GetAnsText(1, 0, 3, -1, &t) == 0 && t ? t : "", std::string("Cy De"));
+    const PROJ_HISTORY* h = Proj_History(Proj_Get());
+    ASSERT_GT(h->importCount, 0);
+    const std::string log = h->imports[h->importCount - 1].log;
+    EXPECT_NE(log.find("Q1 [Text] Name\t0\r\n\tline breaks joined in 2 answers of Q1\r\n"),
+              std::string::npos)
+        << log;
 }
 
 } // namespace
