@@ -156,8 +156,11 @@ int SrcEditFlags(void*, uint32_t* flags) {
     if (flags) *flags = 0;
     return 0;
 }
-void SrcBeginField(void* src, int, int) {
-    if (src == gPending) Imp_ResetMismatches();
+void SrcBeginField(void* src, int q, int p) {
+    if (src != gPending) return;
+    Imp_ResetMismatches();
+    gPending->countedQst = int16_t(q);
+    gPending->countedPart = int16_t(p);
 }
 void SrcEndField(void* src, int q, int p) {
     if (src == gPending) Imp_LogQstMismatches(q, p);
@@ -554,6 +557,11 @@ void Imp_LogFieldLine(IMPORT_RUN* run, int field, int question, int part, int ex
             }
     }
     line += "\r\n";
+    // Written answers whose question takes a single line lose their line
+    // breaks on the way in: the log says in how many.
+    if (question > 0 && run->joinedCount > 0)
+        line += Fmt("\tline breaks joined in %ld answer%s of Q%d\r\n", long(run->joinedCount),
+                    run->joinedCount == 1 ? "" : "s", question);
     Add(run, line);
     if (!extra || question <= 0 || part != 0 || !m.fields) return;
     const SCALE_RCD* sc = Qst_GetScale(s, question);
@@ -630,6 +638,7 @@ int Imp_Run(IMPORT_RUN* run, void* window, int test, std::string* out1, std::str
                 run->mismatchCount = 0;
                 run->firstMismatch = 0;
                 run->mismatchReasons = 0;
+                run->joinedCount = 0;
                 if (fp && fp->IsStarted()) fp->ResetBogey(run->recordCount);
                 for (int r = Imp_NextRecord(run, 0, 1, 1, 1, 1, 1); r > 0 && !rc;
                      r = Imp_NextRecord(run, r, 1, 1, 1, 1, 1))
@@ -821,6 +830,8 @@ void Imp_ResetMismatches() {
         run->mismatchCount = 0;
         run->firstMismatch = 0;
         run->mismatchReasons = 0;
+        run->joinedCount = 0;
+        run->countedForm = 0;
     }
 }
 

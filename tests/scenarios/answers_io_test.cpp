@@ -5,6 +5,7 @@
 
 #include "answers/ans_access.h"
 #include "interchange_ui/batch_imp.h"
+#include "interchange_ui/imp_clean.h"
 #include "project/projchange.h"
 #include "project/projhist.h"
 #include "project/project.h"
@@ -23,7 +24,9 @@ enum : int {
     kImportComma = 32838,
     kImportTypewell = 32836,
     kBatchTypewell = 33085,
+    kImportPollmark = 32842,
     kExportTypewell = 32853,
+    kExportPm3 = 33037,
 };
 
 class AnswersIo : public ScenarioTest {
@@ -79,11 +82,40 @@ protected:
                     EXPECT_TRUE(w.Press(pui::kIdWizNext));
                 EXPECT_TRUE(w.Press(pui::kIdWizFinish));
             });
-            s.Dialog(CImpExpSaveDlg::kTemplate, [](pui::TopWnd& w) { w.Press(pui::kIdNo); });
-            s.Dialog(CImpExpDone::kTemplate, [&](pui::TopWnd& w) {
-                log = w.AsDialog()->GetItemText(CImpExpDone::kLog);
-                w.Press(pui::kIdOk);
+            LogWithoutMap(s, log);
+        });
+        return log;
+    }
+    // The import sheet of a comma file (names in record 1, field q into
+    // question q for every question) or another kind of file taken through as it comes, the
+    // single-line box cleared on the Data Cleaning page for the questions
+    // that take multiple lines, the map not kept; the log's text.
+    std::string ImportCleaned(int command, const std::string& path, const std::vector<int>& lines) {
+        std::string log;
+        const bool comma = command == kImportComma;
+        Step(command, [&](Script& s) {
+            s.OpenFile(path).Sheet([&](pui::PropertySheet& w) {
+                if (comma)
+                    ASSERT_NO_FATAL_FAILURE(MatchCommaByQuestion(w, Qst_Count(Qst_ProjectStore())));
+                for (int guard = 0; guard < 10 && w.GetActiveIndex() + 1 < w.GetPageCount();
+                     ++guard)
+                    EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                auto* clean = dynamic_cast<CImp_Clean*>(w.GetActivePage());
+                ASSERT_TRUE(clean);
+                CScrnGrid& g = clean->ScrnGrid();
+                for (int q : lines)
+                    for (int r = 0; r < g.RowCount(); ++r)
+                        if (g.Row(r)->question == q) {
+                            clean->GridCntl().Grid()->SetCurrentCell(CScrnGrid::GridRow(r),
+                                                                     g.QuestionCol());
+                            EXPECT_TRUE(clean->IsItemChecked(CScrnGrid::kSingleLine)) << q;
+                            EXPECT_TRUE(clean->Press(CScrnGrid::kSingleLine));
+                        }
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
             });
+            if (comma && !(App_GetOptions()->remindersShown & CImp_General::kRemindNewMap))
+                s.MsgBox(pui::kIdOk);
+            LogWithoutMap(s, log);
         });
         return log;
     }
@@ -222,6 +254,86 @@ TEST_F(AnswersIo, ClosingTheImportSheetOnAnUnchangedMapAsksNothing) {
         });
     });
     EXPECT_EQ(Ans_GetFormCount(), 1);
+}
+
+// Makes and comments written over several lines, imported from a comma file
+// and from a Pollmark file the program wrote with the same answers, into a
+// questionnaire whose questions take a single line, the comments' row of
+// Data Cleaning either left so or set to take multiple lines: each route
+// stores the same answers, the lines of a single-line answer joined by a
+// blank and those of a multi-line one kept, and each log names the answers
+// joined (the comma import joined them without a word, the Pollmark import
+// kept them all).
+TEST_F(AnswersIo, LineBreaksOfWrittenAnswersGoTheSameWayThroughEveryImport) {
+    ASSERT_NO_FATAL_FAILURE(StartCars());
+    const std::string csv = WriteFile(
+        "lines.csv", "Car,Make,Comments\r\n1,\"Vol\r\nvo\",\"Fine\r\nreally\r\n\r\nthanks\"\r\n"
+                     "2,Fiat,\"a\nb\"\r\n1,Audi,plain\r\n");
+    // The Pollmark file: the same answers, every line kept.
+    ASSERT_NO_FATAL_FAILURE(CarsAs("Lines"));
+    ImportCleaned(kImportComma, csv, {2, 3});
+    ASSERT_EQ(Ans_GetFormCount(), 3);
+    const std::string pm3 = ExportFile(kExportPm3, "lines.pm3");
+
+    auto texts = [](int q) {
+        std::vector<std::string> v;
+        for (int n = 1; n <= Ans_GetFormCount(); ++n) {
+            const char* t = nullptr;
+            v.push_back(Ans_GetAnsText(q, 0, n, -1, &t) == 0 && t ? t : "");
+        }
+        return v;
+    };
+    auto joinedLines = [](const std::string& log) {
+        std::vector<std::string> v;
+        for (size_t at = log.find("line breaks"); at != std::string::npos;
+             at = log.find("line breaks", at + 1))
+            v.push_back(log.substr(at, log.find_first_of("\r\n", at) - at));
+        return v;
+    };
+    const std::vector<std::string> makes{"Vol vo", "Fiat", "Audi"};
+    const struct {
+        std::vector<int> lines; // the questions set to take multiple lines
+        std::vector<std::string> comments, log;
+    } kCases[] = {
+        {{},
+         {"Fine really thanks", "a b", "plain"},
+         {"line breaks joined in 1 answer of Q2", "line breaks joined in 2 answers of Q3"}},
+        {{3},
+         {"Fine\rreally\r\rthanks", "a\rb", "plain"},
+         {"line breaks joined in 1 answer of Q2"}},
+    };
+    int n = 0;
+    for (const auto& c : kCases)
+        for (const int route : {kImportComma, kImportPollmark}) {
+            SCOPED_TRACE(std::to_string(c.lines.size()) + " multi-line, route " +
+                         std::to_string(route));
+            ASSERT_NO_FATAL_FAILURE(CarsAs("Into" + std::to_string(++n)));
+            const std::string log =
+                ImportCleaned(route, route == kImportComma ? csv : pm3, c.lines);
+            EXPECT_EQ(texts(2), makes);
+            EXPECT_EQ(texts(3), c.comments);
+            EXPECT_EQ(joinedLines(log), c.log) << log;
+        }
+}
+
+// Names written over two lines into a short written question, whose texts
+// the save pools: each answer joined is counted once (the save reads such a
+// question's answers twice, and the log counted both).
+TEST_F(AnswersIo, TheLogCountsEachAnswerOfAPooledQuestionOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartEmpty());
+    InsertQuestion("Your name?", "Name", "Short Countable Written -- Single answer");
+    Step(kFileSaveAs, [&](Script& s) { s.SaveFile(root + "/docs/Names.zq5"); });
+    ImportCleaned(kImportComma,
+                  WriteFile("names.csv", "Name\r\n\"Ann\r\nSmith\"\r\nBob\r\n\"Cy\nDe\"\r\n"), {});
+    ASSERT_EQ(Ans_GetFormCount(), 3);
+    const char* t = nullptr;
+    EXPECT_EQ(Ans_GetAnsText(1, 0, 3, -1, &t) == 0 && t ? t : "", std::string("Cy De"));
+    const PROJ_HISTORY* h = Proj_History(Proj_Get());
+    ASSERT_GT(h->importCount, 0);
+    const std::string log = h->imports[h->importCount - 1].log;
+    EXPECT_NE(log.find("Q1 [Text] Name\t0\r\n\tline breaks joined in 2 answers of Q1\r\n"),
+              std::string::npos)
+        << log;
 }
 
 } // namespace

@@ -216,25 +216,39 @@ protected:
                 return r;
         return 0;
     }
+    // The General and Field Matchup pages of a comma import's sheet: the
+    // first record names the fields, field q goes to question q.
+    static void MatchCommaByQuestion(pui::PropertySheet& w, int questions) {
+        auto* general = dynamic_cast<CImp_General*>(w.GetActivePage());
+        ASSERT_TRUE(general);
+        general->CheckItem(CImp_General::kFirstData, false);
+        general->CheckItem(CImp_General::kFirstNames, true);
+        ASSERT_TRUE(w.Press(pui::kIdWizNext));
+        auto* fields = dynamic_cast<CImp_Fields*>(w.GetActivePage());
+        ASSERT_TRUE(fields);
+        for (int q = 1; q <= questions; ++q) {
+            const int r = ImportFieldRow(fields, q);
+            ASSERT_GT(r, 0) << q;
+            fields->GridCntl().Grid()->SetValue(r, CImp_Fields::kColField,
+                                                std::to_string(q).c_str());
+        }
+    }
+    // The end of an import whose map is not kept: the log's text into log,
+    // and its OK.
+    static void LogWithoutMap(Script& s, std::string& log) {
+        s.Press(CImpExpSaveDlg::kTemplate, pui::kIdNo);
+        s.Dialog(CImpExpDone::kTemplate, [&log](pui::TopWnd& w) {
+            log = w.AsDialog()->GetItemText(CImpExpDone::kLog);
+            w.Press(pui::kIdOk);
+        });
+    }
     // Database > Import from > Comma Delimited ASCII with a new map: the
     // first record names the fields, field q goes to question q.
     void ImportCommaByQuestion(const std::string& csv, int questions) {
         Script s;
         s.OpenFile(csv).Sheet([questions](pui::PropertySheet& w) {
-            auto* general = dynamic_cast<CImp_General*>(w.GetActivePage());
-            ASSERT_TRUE(general);
-            general->CheckItem(CImp_General::kFirstData, false);
-            general->CheckItem(CImp_General::kFirstNames, true);
-            ASSERT_TRUE(w.Press(pui::kIdWizNext));
-            auto* fields = dynamic_cast<CImp_Fields*>(w.GetActivePage());
-            ASSERT_TRUE(fields);
-            for (int q = 1; q <= questions; ++q) {
-                const int r = ImportFieldRow(fields, q);
-                ASSERT_GT(r, 0) << q;
-                fields->GridCntl().Grid()->SetValue(r, CImp_Fields::kColField,
-                                                    std::to_string(q).c_str());
-            }
-            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            MatchCommaByQuestion(w, questions);
+            if (!::testing::Test::HasFatalFailure()) EXPECT_TRUE(w.Press(pui::kIdWizFinish));
         });
         ImportCommaWithNewMap(s);
         Keep(s);
