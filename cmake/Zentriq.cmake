@@ -69,6 +69,16 @@ function(zq_test_pch)
                ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/zq_test_pch.dir/cmake_pch.hxx)
 endfunction()
 
+# The test programs that run longest on a machine of two cores, with their
+# seconds there. ctest starts the costliest first, so that a parallel run ends
+# on short programs instead of waiting for a long one started last; after a
+# run it keeps its own figures in the build tree, and these serve a fresh one.
+set(ZQ_TEST_COSTS
+  interchange_export_tests=116 interchange_import_tests=74 soak_tests=62
+  interchange_pml_tests=59 report_dialogs_tests=56 report_tally_tests=51
+  editing_tests=34 scenario_tests=30 report_rptondlg_tests=28 roundtrip_tests=19
+  interchange_xml_tests=16 progress_tests=16)
+
 # zq_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per folder under tests/, run by ctest.
 function(zq_add_test name)
@@ -89,6 +99,11 @@ function(zq_add_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 900
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
+  foreach(cost ${ZQ_TEST_COSTS})
+    if(cost MATCHES "^${name}=(.+)$")
+      set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
 endfunction()
 
 # zq_add_bench(<name> SOURCES <files...> LIBS <targets...>)
