@@ -5,6 +5,7 @@
 #include "scenario_fixture.h"
 
 #include "answers/ans_access.h"
+#include "appstate/intl.h"
 #include "answers_ui/formsel_dlg.h"
 #include "project/doclist.h"
 #include "report_dialogs/figpage_cmpgrp.h"
@@ -183,6 +184,61 @@ protected:
             });
         });
     }
+    // The group of the two ratings (On Scales/Rescales) and a form select
+    // of the forms under 40, each made through its own sheet.
+    void InsertMealAndUnder40() {
+        InsertGroup("Meal", kItemsKind);
+        Step(kInsertFormSel, [](Script& s) {
+            s.Dialog(FSDLG_TEMPLATE, [](pui::TopWnd& w) {
+                pui::Dialog& d = *w.AsDialog();
+                d.Item(FSDLG_NAME).SetText("Under 40");
+                d.Item(FSDLG_RULE).SetText("Q3 < 40");
+                d.Press(pui::kIdOk);
+            });
+        });
+    }
+    // Insert > Figure > Compare Group Pairs of the group "Meal" in the
+    // pairing, "Under 40" the second entry's form select (the first's when
+    // two groups are compared), drawn as the graph type; bars show their
+    // values.
+    void InsertComparison(int mode, int graph) {
+        using P = CFigDlg_For_CmpGrp;
+        InsertFigure(kCompare, "", false, [&](pui::PropertyPage& p) {
+            if (p.TemplateId() == P::kTemplateId) {
+                EXPECT_TRUE(p.Item(mode).Click());
+                ChooseHolding(p.Item(P::kEntry[0].group), "Meal");
+                if (mode != P::kModeTwoSelects) ChooseHolding(p.Item(P::kEntry[1].group), "Meal");
+                ChooseHolding(p.Item(P::kEntry[mode == P::kModeTwoGroups ? 0 : 1].formSel),
+                              "Under 40");
+            }
+            if (p.TemplateId() == kCmpLayout) {
+                EXPECT_TRUE(p.Item(graph).Click());
+                if (graph == kCmpBar && !p.IsItemChecked(kCmpValues))
+                    EXPECT_TRUE(p.Item(kCmpValues).Click());
+            }
+        });
+    }
+    // The means of the food and the service ratings over all forms less
+    // their means over the forms under 40, in double.
+    static std::vector<double> MeanDifferences(const std::vector<FORM>& forms) {
+        double all[2] = {}, under[2] = {};
+        int young = 0;
+        for (const FORM& f : forms) {
+            all[0] += f.food, all[1] += f.service;
+            if (f.age < 40) under[0] += f.food, under[1] += f.service, ++young;
+        }
+        std::vector<double> v;
+        for (int k = 0; k < 2; ++k)
+            v.push_back(all[k] / double(forms.size()) - under[k] / young);
+        return v;
+    }
+    // A comment of about 1,900 characters whose words run up to 131 letters.
+    static std::string LongWordsComment() {
+        std::string comment;
+        for (int w = 0; comment.size() < 1900; ++w)
+            comment += std::string(w % 5 == 0 ? 131 : 7, char('a' + w % 26)) + " ";
+        return comment;
+    }
     // The words after the label on the first line that starts with it.
     static std::vector<std::string> WordsAfter(const std::string& text, const std::string& label) {
         std::istringstream in(text);
@@ -215,10 +271,7 @@ protected:
 // long cell broken where its column ends and cut with "[more]...".
 TEST_F(ReportFigures, ADataTableWithALongWrittenAnswerShowsEveryForm) {
     std::vector<FORM> forms = Generate(30);
-    std::string comment;
-    for (int w = 0; comment.size() < 1900; ++w)
-        comment += std::string(w % 5 == 0 ? 131 : 7, char('a' + w % 26)) + " ";
-    forms[3].comment = comment;
+    forms[3].comment = LongWordsComment();
     StartWith(forms);
     ASSERT_FALSE(HasFailure());
     const int table = Report(RPT_DATA_TABLE);
@@ -333,56 +386,46 @@ TEST_F(ReportFigures, EveryComparisonOfAGroupMadeInItsSheet) {
     const std::vector<FORM> forms = Generate(2000);
     const int report = OpenReport(forms);
     ASSERT_GT(report, 0);
-    InsertGroup("Meal", kItemsKind);
-    Step(kInsertFormSel, [](Script& s) {
-        s.Dialog(FSDLG_TEMPLATE, [](pui::TopWnd& w) {
-            pui::Dialog& d = *w.AsDialog();
-            d.Item(FSDLG_NAME).SetText("Under 40");
-            d.Item(FSDLG_RULE).SetText("Q3 < 40");
-            d.Press(pui::kIdOk);
-        });
-    });
+    InsertMealAndUnder40();
     Step(kFileSave);
     Step(kFigureTiles);
     using P = CFigDlg_For_CmpGrp;
-    auto compare = [&](int mode, int graph) {
-        InsertFigure(kCompare, "", false, [&](pui::PropertyPage& p) {
-            if (p.TemplateId() == P::kTemplateId) {
-                EXPECT_TRUE(p.Item(mode).Click());
-                ChooseHolding(p.Item(P::kEntry[0].group), "Meal");
-                if (mode != P::kModeTwoSelects) ChooseHolding(p.Item(P::kEntry[1].group), "Meal");
-                ChooseHolding(p.Item(P::kEntry[mode == P::kModeTwoGroups ? 0 : 1].formSel),
-                              "Under 40");
-            }
-            if (p.TemplateId() == kCmpLayout) {
-                EXPECT_TRUE(p.Item(graph).Click());
-                if (graph == kCmpBar && !p.IsItemChecked(kCmpValues))
-                    EXPECT_TRUE(p.Item(kCmpValues).Click());
-            }
-        });
-    };
-    compare(P::kModeTwoSelects, kCmpBar);
-    compare(P::kModeTwoGroups, kCmpScatter);
-    compare(P::kModeCustom, kCmpLine);
+    InsertComparison(P::kModeTwoSelects, kCmpBar);
+    InsertComparison(P::kModeTwoGroups, kCmpScatter);
+    InsertComparison(P::kModeCustom, kCmpLine);
     ASSERT_FALSE(HasFailure());
     const std::string printed = PrintReport("Compare.pdf");
     EXPECT_EQ(printed.find("Figure Undefined"), std::string::npos) << printed;
     // The differences of the means, all forms less those under 40, at the
     // figure's two decimals.
-    double all[2] = {}, under[2] = {};
-    int young = 0;
-    for (const FORM& f : forms) {
-        all[0] += f.food, all[1] += f.service;
-        if (f.age < 40) under[0] += f.food, under[1] += f.service, ++young;
-    }
-    for (int k = 0; k < 2; ++k) {
+    for (const double d : MeanDifferences(forms)) {
         char b[32];
-        std::snprintf(b, sizeof b, "%.2f", all[k] / double(forms.size()) - under[k] / young);
+        std::snprintf(b, sizeof b, "%.2f", d);
         EXPECT_NE(printed.find(b), std::string::npos) << b << " in " << printed;
     }
     // Each chart names its components and its groups.
     for (const char* text : {"Difference in", "Food", "Service", "All vs Under 40", "Meal"})
         EXPECT_NE(printed.find(text), std::string::npos) << text << " in " << printed;
+}
+
+// The same bar graph of the differences of the means at the report's seven
+// digits for statistics: each bar's value is the difference of the means
+// computed in double and rounded once, half away from zero.
+TEST_F(ReportFigures, ACompareChartShowsItsMeansAsComputedInDouble) {
+    const std::vector<FORM> forms = Generate(700);
+    const int report = OpenReport(forms);
+    ASSERT_GT(report, 0);
+    InsertMealAndUnder40();
+    SetReportDecimals(1, 7);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    InsertComparison(CFigDlg_For_CmpGrp::kModeTwoSelects, kCmpBar);
+    ASSERT_FALSE(HasFailure());
+    const std::string printed = PrintReport("Digits.pdf");
+    for (const double d : MeanDifferences(forms)) {
+        const std::string shown = Intl_FixedText(d, 7);
+        EXPECT_NE(printed.find(shown), std::string::npos) << shown << " in " << printed;
+    }
 }
 
 // The ages of 16 to 99 of the forms in the Executive Summary, cut into bins

@@ -266,6 +266,21 @@ protected:
         });
         return Shell("pdftotext -layout '" + pdf + "' -");
     }
+    // Document > Properties of the report in front: the digits after the
+    // decimal of its figures' percents and statistics.
+    void SetReportDecimals(int percents, int statistics) {
+        Step(32857, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                for (int i = 0; i < w.GetPageCount(); ++i)
+                    if (w.GetPage(i)->Caption() == "General") {
+                        ASSERT_TRUE(w.SetActivePage(i));
+                        w.GetPage(i)->Item(3563).SetText(std::to_string(percents));
+                        w.GetPage(i)->Item(3564).SetText(std::to_string(statistics));
+                    }
+                EXPECT_TRUE(w.Press(pui::kIdOk));
+            });
+        });
+    }
     // The program's shipped page templates and page script (from the
     // program folder of the build) in its folder, the web images beside
     // that folder.
