@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -381,7 +382,8 @@ TEST_F(ReportFigures, AScoreTableIsCaptionedByItsGroup) {
 // Compare Groups page offers, each with its own graph type: one group by
 // two form selects as a bar graph of the differences of the means, whose
 // values are the means' differences computed here; two groups under the
-// select as a scatterplot; the custom pairing as lines.
+// select as a scatterplot; the custom pairing as lines. The bar graph's
+// value axis, which runs through zero, labels it "0.00".
 TEST_F(ReportFigures, EveryComparisonOfAGroupMadeInItsSheet) {
     const std::vector<FORM> forms = Generate(2000);
     const int report = OpenReport(forms);
@@ -406,6 +408,18 @@ TEST_F(ReportFigures, EveryComparisonOfAGroupMadeInItsSheet) {
     // Each chart names its components and its groups.
     for (const char* text : {"Difference in", "Food", "Service", "All vs Under 40", "Meal"})
         EXPECT_NE(printed.find(text), std::string::npos) << text << " in " << printed;
+    // The bar graph's value axis runs through zero, labelled "0.00".
+    std::istringstream lines(printed);
+    bool axis = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        const std::vector<std::string> w{std::istream_iterator<std::string>(in), {}};
+        if (w.size() < 4 || std::find(w.begin(), w.end(), "-0.01") == w.end()) continue;
+        axis = true;
+        EXPECT_NE(std::find(w.begin(), w.end(), "0.00"), w.end()) << line;
+    }
+    EXPECT_TRUE(axis) << printed;
+    EXPECT_EQ(printed.find("-0.00"), std::string::npos) << printed;
 }
 
 // The same bar graph of the differences of the means at the report's seven
