@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -39,6 +40,9 @@ enum : int {
     kLegendBelow = 3898,
     kPieCounts = 3899,
     kPiePercents = 3787,
+    // Paper codes of the print dialog
+    kLetter = 1,
+    kA4 = 9,
 };
 
 using Page = std::function<void(pui::PropertyPage&)>;
@@ -233,6 +237,13 @@ protected:
             v.push_back(all[k] / double(forms.size()) - under[k] / young);
         return v;
     }
+    // File > Print to the PDF file on the paper: its number of pages.
+    int PrintedPages(const std::string& name, int paper) {
+        PrintReport(name, paper);
+        const std::string info = Shell("pdfinfo '" + root + "/docs/" + name + "'");
+        const size_t at = info.find("Pages:");
+        return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+    }
     // A comment of about 1,900 characters whose words run up to 131 letters.
     static std::string LongWordsComment() {
         std::string comment;
@@ -290,6 +301,29 @@ TEST_F(ReportFigures, ADataTableWithALongWrittenAnswerShowsEveryForm) {
     for (size_t i = 1; i <= forms.size(); ++i)
         want.push_back(std::to_string(i));
     EXPECT_EQ(numbers, want) << printed;
+}
+
+// Tables of the ratings inserted one by one until the report takes two
+// pages of letter paper, printed after each insert on A4, then on letter:
+// each print has the pages of the report laid out on the paper chosen in
+// its dialog, also where the two papers take different numbers of pages.
+TEST_F(ReportFigures, APrintCountsThePagesOfThePaperChosenForIt) {
+    const std::vector<FORM> forms = Generate(200);
+    const int report = OpenReport(forms);
+    ASSERT_GT(report, 0);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    int letter = 1, differ = 0;
+    for (int k = 0; k < 12 && letter < 2 && !HasFailure(); ++k) {
+        InsertFigure(kTable, k % 2 ? "Service" : "Food", false);
+        const int a4 = PrintedPages("A4.pdf", kA4);
+        EXPECT_EQ(a4, Doc(report)->pageCount) << "on A4 after table " << k + 1;
+        letter = PrintedPages("Letter.pdf", kLetter);
+        EXPECT_EQ(letter, Doc(report)->pageCount) << "on letter after table " << k + 1;
+        differ += a4 != letter;
+    }
+    EXPECT_EQ(letter, 2);
+    EXPECT_GT(differ, 0);
 }
 
 // A pie of the food ratings with counts and percents, its labels put on the

@@ -255,13 +255,14 @@ protected:
         ExpectSound(32838);
     }
     // File > Print of the document in front to a PDF file in the documents
-    // folder, on letter paper; its text as laid out.
-    std::string PrintReport(const std::string& name) {
+    // folder, on letter paper unless another paper code is given; its text
+    // as laid out.
+    std::string PrintReport(const std::string& name, int paper = 1) {
         const std::string pdf = root + "/docs/" + name;
         Step(57607, [&](Script& s) {
             pui::PrintChoice c;
             c.outputFile = pdf;
-            c.paperCode = 1;
+            c.paperCode = paper;
             s.Print(c);
         });
         return Shell("pdftotext -layout '" + pdf + "' -");
