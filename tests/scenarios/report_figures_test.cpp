@@ -40,6 +40,11 @@ enum : int {
     kLegendBelow = 3898,
     kPieCounts = 3899,
     kPiePercents = 3787,
+    // Document > Properties; the Executive Summary's page and its text
+    // style
+    kDocProperties = 32857,
+    kExSummPage = 1355,
+    kExSummStyle = 3309,
     // Paper codes of the print dialog
     kLetter = 1,
     kA4 = 9,
@@ -301,6 +306,56 @@ TEST_F(ReportFigures, ADataTableWithALongWrittenAnswerShowsEveryForm) {
     for (size_t i = 1; i <= forms.size(); ++i)
         want.push_back(std::to_string(i));
     EXPECT_EQ(numbers, want) << printed;
+}
+
+// A comment of long words, one of 300 letters, in the Executive Summary
+// shown in the "Slide Figure" text style chosen in its Document > Properties:
+// its text figure breaks each word too long for its column where the column
+// ends, so that every word of the printout stands inside the margins and the
+// comment is printed whole, in order.
+TEST_F(ReportFigures, TheExecutiveSummaryBreaksWordsTooLongForItsColumn) {
+    std::vector<FORM> forms = Generate(30);
+    const std::string comment = LongWordsComment() + std::string(300, 'm') + " end";
+    forms[3].comment = comment;
+    StartWith(forms);
+    ASSERT_FALSE(HasFailure());
+    const int summary = Report(RPT_EXSUMM);
+    ASSERT_GT(summary, 0);
+    ShowDoc(summary);
+    Step(kDocProperties, [](Script& s) {
+        s.Sheet([](pui::PropertySheet& w) {
+            for (int i = 0; i < w.GetPageCount(); ++i)
+                if (w.GetPage(i)->TemplateId() == kExSummPage) {
+                    ASSERT_TRUE(w.SetActivePage(i));
+                    ChooseHolding(w.GetPage(i)->Item(kExSummStyle), "Slide Figure");
+                }
+            EXPECT_TRUE(w.Press(pui::kIdOk));
+        });
+    });
+    Step(kFileSave);
+    PrintReport("Words.pdf");
+    const std::string pdf = root + "/docs/Words.pdf";
+    const DOCUMENT* d = Doc(summary);
+    const double left = d->margin[0] / 20.0, right = (d->paperWidth - d->margin[1]) / 20.0;
+    const std::string boxes = Shell("pdftotext -bbox '" + pdf + "' -");
+    int words = 0;
+    for (size_t at = boxes.find("<word "); at != std::string::npos;
+         at = boxes.find("<word ", at + 1), ++words) {
+        const double x0 = std::atof(boxes.c_str() + boxes.find("xMin=\"", at) + 6);
+        const double x1 = std::atof(boxes.c_str() + boxes.find("xMax=\"", at) + 6);
+        const size_t text = boxes.find('>', at) + 1;
+        EXPECT_GE(x0, left - 1) << boxes.substr(text, boxes.find('<', text) - text);
+        EXPECT_LE(x1, right + 1) << boxes.substr(text, boxes.find('<', text) - text);
+    }
+    EXPECT_GT(words, 0);
+    auto letters = [](const std::string& t) {
+        std::string v;
+        for (char c : t)
+            if (c >= 'a' && c <= 'z') v += c;
+        return v;
+    };
+    EXPECT_NE(letters(Shell("pdftotext -raw '" + pdf + "' -")).find(letters(comment)),
+              std::string::npos);
 }
 
 // Tables of the ratings inserted one by one until the report takes two
