@@ -60,6 +60,14 @@ enum : int {
     kGroupGrid = 2484,
     kItemsKind = 4176,
     kWeightedKind = 2438,
+    kPointsKind = 2437,
+    // The Points page, its item list and points grid; the Output Bins page
+    // and its range text
+    kPointsPage = 1275,
+    kPointsList = 2440,
+    kPointsGrid = 4177,
+    kBinsPage = 1276,
+    kBinsRange = 4181,
     // The figure sheet's crosstab page, its question radio and list; the
     // statistics page's Replies box
     kXtabPage = 1243,
@@ -173,7 +181,8 @@ protected:
                 }
                 EXPECT_TRUE(w.Press(pui::kIdWizNext));
                 EXPECT_TRUE(w.GetActivePage()->Press(kind));
-                if (kind == kWeightedKind) EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                if (kind == kWeightedKind || kind == kPointsKind)
+                    EXPECT_TRUE(w.Press(pui::kIdWizNext));
                 EXPECT_TRUE(w.Press(pui::kIdWizFinish));
             });
         });
@@ -529,6 +538,74 @@ TEST_F(ReportFigures, ACompareChartShowsItsMeansAsComputedInDouble) {
         const std::string shown = Intl_FixedText(d, 7);
         EXPECT_NE(printed.find(shown), std::string::npos) << shown << " in " << printed;
     }
+}
+
+// A Point Scores group of the two ratings made through its sheet: with no
+// points typed, its Output Bins page says that the points give no answer to
+// bin, and a table of it says why it is undefined; with points typed into
+// the Points grid for each rating (the rating's number for the food, twice
+// that for the service; no answer 0), the page gives the range of the
+// totals, and the table of the score by the food rating shows the mean of
+// each form's points.
+TEST_F(ReportFigures, APointsGroupScoresThePointsTypedOnItsPage) {
+    const std::vector<FORM> forms = Generate(200);
+    const int report = OpenReport(forms);
+    ASSERT_GT(report, 0);
+    auto group = [&](const std::string& name, bool points) {
+        Step(kInsertGroup, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                pui::PropertyPage& p = *w.GetActivePage();
+                p.Item(kGroupName).Type(name);
+                pui::GridCtl& grid = p.Grid(kGroupGrid);
+                for (int r = 1; r <= grid.GetRowCount(); ++r) {
+                    const std::string label = grid.GetValue(r, CGS_Items::kColLabel);
+                    if (label == "Q1: Food" || label == "Q2: Service")
+                        grid.ClickCell(r, CGS_Items::kColIn);
+                }
+                EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                EXPECT_TRUE(w.GetActivePage()->Press(kPointsKind));
+                EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                pui::PropertyPage& pts = *w.GetActivePage();
+                ASSERT_EQ(pts.TemplateId(), kPointsPage);
+                for (int item = 0; points && item < 2; ++item) {
+                    EXPECT_TRUE(pts.Item(kPointsList).Choose(item));
+                    pui::GridCtl& g = pts.Grid(kPointsGrid);
+                    ASSERT_EQ(g.GetRowCount(), 6); // the five ratings, no answer
+                    for (int r = 1; r <= 5; ++r)
+                        EXPECT_TRUE(g.TypeCell(r, 3, std::to_string(r * (item + 1))));
+                }
+                EXPECT_TRUE(w.Press(pui::kIdWizNext));
+                pui::PropertyPage& bins = *w.GetActivePage();
+                EXPECT_EQ(bins.TemplateId(), kBinsPage);
+                EXPECT_EQ(bins.Item(kBinsRange).GetText(),
+                          points ? "Points totals can range from 0 to 15"
+                                 : "Points do not produce a usable answer to be binned.");
+                EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+            });
+        });
+    };
+    group("No points", false);
+    group("Meal points", true);
+    Step(kFileSave);
+    Step(kFigureTiles);
+    for (const char* name : {"No points", "Meal points"})
+        InsertFigure(kTable, name, true, [](pui::PropertyPage& p) {
+            if (p.TemplateId() == kXtabPage) {
+                EXPECT_TRUE(p.Item(kXtabQuestion).Click());
+                ChooseHolding(p.Item(kXtabList), "Food");
+            }
+        });
+    const std::string printed = PrintReport("Points.pdf");
+    EXPECT_NE(printed.find("Question group problem on points"), std::string::npos) << printed;
+    std::vector<std::string> means;
+    for (int r = 1; r <= 5; ++r) {
+        int n = 0;
+        double sum = 0;
+        for (const FORM& f : forms)
+            if (f.food == r) ++n, sum += f.food + 2 * f.service;
+        means.push_back(Intl_FixedText(sum / n, 2));
+    }
+    EXPECT_EQ(WordsAfter(printed, "Mean"), means) << printed;
 }
 
 // The ages of 16 to 99 of the forms in the Executive Summary, cut into bins
