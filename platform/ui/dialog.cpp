@@ -286,7 +286,7 @@ Control& Control::ReplaceWith(CtlKind kind, uint32_t styles) {
     return *nc;
 }
 
-bool Dialog::BuildControls() {
+bool Dialog::BuildControls(bool templateOnly) {
     const DialogTemplate* t = Template();
     QWidget* client = Impl()->widget;
     if (!t || !client) return false;
@@ -298,7 +298,15 @@ bool Dialog::BuildControls() {
     bool inGroup = false;
     defId_ = 0;
     for (const TemplateControl& tc : t->controls) {
-        auto c = ControlFactory::Make(*this, tc, client, DluToPixels(tc.rect));
+        // Built for its layout alone, a control of the program's own class
+        // is the panel it stands in.
+        TemplateControl plain;
+        if (templateOnly && tc.kind == CtlKind::Custom) {
+            plain = tc;
+            plain.kind = CtlKind::Frame;
+        }
+        const TemplateControl& made = templateOnly && tc.kind == CtlKind::Custom ? plain : tc;
+        auto c = ControlFactory::Make(*this, made, client, DluToPixels(tc.rect));
         if (tc.kind == CtlKind::Radio) {
             if (!inGroup || (tc.styles & kStyleGroup)) groupStart = int(order_.size());
             WndImpl::Of(c.get())->radioGroup = groupStart;
@@ -395,6 +403,23 @@ bool Dialog::BuildAsChild(Wnd* parent, const Rect& place) {
     // A page is first seen once its sheet has made it active (see Activate).
     if (!dynamic_cast<PropertyPage*>(this)) NotifyDialogBuilt(*this);
     return true;
+}
+
+Rect Dialog::FittedRect(const DialogTemplate& t) {
+    if (!t.fittedWidth) {
+        Dialog probe(t.id);
+        auto* w = new QWidget;
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->setFont(DialogFont());
+        w->resize(DluToPixelsX(t.width), DluToPixelsY(t.height));
+        probe.Impl()->Attach(w);
+        probe.BuildControls(true);
+        probe.FitTexts();
+        t.fittedWidth = w->width();
+        t.fittedHeight = w->height();
+        probe.DestroyWindow();
+    }
+    return Rect{0, 0, t.fittedWidth, t.fittedHeight};
 }
 
 void Dialog::AllowResize() {

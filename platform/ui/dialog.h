@@ -107,6 +107,10 @@ public:
 
     // Builds the controls as a child of another window (property pages).
     bool BuildAsChild(Wnd* parent, const Rect& place);
+    // The client rectangle, in pixels, that the template takes with its own
+    // texts fitted to the dialog font: the least its dialog or page needs
+    // before its code sets any text. Measured once for each template.
+    static Rect FittedRect(const DialogTemplate& t);
 
 protected:
     virtual bool OnInitDialog() { return true; }
@@ -122,7 +126,7 @@ private:
     friend class Control;
     friend class TopWnd;
     friend class PropertySheet;
-    bool BuildControls();
+    bool BuildControls(bool templateOnly = false);
     void ClearControls();
     void RunInit();
     // Gives a text control the room its text needs (see textfit.cpp).

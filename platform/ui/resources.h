@@ -157,6 +157,9 @@ struct DialogTemplate {
     std::string source; // "file:line" of the definition
     bool laidOut = false;
     std::vector<std::string> warnings; // items that did not fit, found by the layout
+    // Its client size in pixels once its own texts are fitted to the dialog
+    // font (see Dialog::FittedRect); 0 until first measured.
+    mutable int fittedWidth = 0, fittedHeight = 0;
 
     const TemplateControl* Find(int controlId) const;
 };

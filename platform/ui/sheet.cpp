@@ -46,10 +46,13 @@ void PropertySheet::AddPage(PropertyPage* page) {
         QSignalBlocker b(d->tabs);
         d->tabs->addTab(ToQ(page->Caption()));
     }
-    // A page added to an open sheet that is taller than its pages so far:
+    // A page added to an open sheet that is larger than its pages so far:
     // the sheet grows to it.
     if (d->widget)
-        if (const DialogTemplate* t = page->Template()) PageGrew(0, DluToPixelsY(t->height));
+        if (const DialogTemplate* t = page->Template()) {
+            const Rect fitted = Dialog::FittedRect(*t);
+            PageGrew(fitted.Width(), fitted.Height());
+        }
 }
 
 PropertyPage::~PropertyPage() {
@@ -214,10 +217,13 @@ bool PropertySheet::BuildWindow(Wnd* parent, bool modal) {
     ended_ = false;
     pageW_ = pageH_ = 0;
     bool anyHelp = false;
+    // As large as the largest page with its own texts fitted, whichever page
+    // is shown first: its buttons stay where they are as the pages are shown.
     for (PropertyPage* p : pages_) {
         if (const DialogTemplate* t = p->Template()) {
-            pageW_ = std::max(pageW_, DluToPixelsX(t->width));
-            pageH_ = std::max(pageH_, DluToPixelsY(t->height));
+            const Rect fitted = Dialog::FittedRect(*t);
+            pageW_ = std::max(pageW_, fitted.Width());
+            pageH_ = std::max(pageH_, fitted.Height());
             anyHelp |= t->helpTopic != 0;
         }
         anyHelp |= p->HelpTopic() != 0;

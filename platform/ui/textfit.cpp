@@ -278,21 +278,55 @@ int RightLimit(const QWidget* w, const QRect& r) {
     return std::max(limit, r.right() + 1);
 }
 
+// How far right (or down) the visible controls reach, and those that just
+// moved or grew though hidden now: the program may show them later (the
+// options of a choice not yet made).
+int Reach(const QList<QWidget*>& siblings, const std::vector<QWidget*>& changed, bool down) {
+    auto edge = [down](const QWidget* o) {
+        return (down ? o->geometry().bottom() : o->geometry().right()) + 1;
+    };
+    int reach = 0;
+    for (const QWidget* o : siblings)
+        if (!o->isHidden()) reach = std::max(reach, edge(o));
+    for (const QWidget* o : changed)
+        reach = std::max(reach, edge(o));
+    return reach;
+}
+
+// The blank a window keeps on the right of (or below) what it holds: its
+// margin, or what its template leaves there where that is less. Measured on
+// the template, it is the same whatever size the window has taken: a page
+// set in a sheet larger than itself grows it only once what it holds
+// reaches past that room, and so no further than it grew on its own.
+int KeptMargin(const DialogTemplate* t, bool down) {
+    const int margin = down ? DluToPixelsY(kMarginDlu) : DluToPixelsX(kMarginDlu);
+    if (!t) return margin;
+    int reach = 0;
+    for (const TemplateControl& tc : t->controls) {
+        const Rect r = DluToPixels(tc.rect);
+        reach = std::max(reach, down ? r.bottom : r.right);
+    }
+    const int size = down ? DluToPixelsY(t->height) : DluToPixelsX(t->width);
+    return std::clamp(size - reach, 0, margin);
+}
+
+// How much larger the window must grow to hold what it holds now with the
+// blank it keeps.
+int Shortfall(const QWidget* parent, const QList<QWidget*>& siblings,
+              const std::vector<QWidget*>& changed, int kept, bool down) {
+    const int size = down ? parent->height() : parent->width();
+    return std::max(0, Reach(siblings, changed, down) + kept - size);
+}
+
 // Makes the control delta pixels wider: what encloses it widens with it, and
 // so do the groups that line up with the outermost of those (its column);
 // what lies on its right in its row, and what lies on the right of its
 // column in the rows the column spans, moves over. Answers how much wider
-// the window must grow to keep its margin.
-int MakeRoomOnRight(QWidget* w, int delta) {
+// the window must grow to keep the blank on its right.
+int MakeRoomOnRight(QWidget* w, int delta, int kept) {
     QWidget* parent = w->parentWidget();
     const auto siblings = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    auto reach = [&siblings] {
-        int right = 0;
-        for (QWidget* o : siblings)
-            if (!o->isHidden()) right = std::max(right, o->geometry().right() + 1);
-        return right;
-    };
-    const int before = std::max(reach(), parent->width() - DluToPixelsX(kMarginDlu));
+    std::vector<QWidget*> changed{w};
     const QRect r = w->geometry();
     w->resize(r.width() + delta, r.height());
     QRect column = r;
@@ -313,10 +347,12 @@ int MakeRoomOnRight(QWidget* w, int delta) {
                            Overlaps(g.top(), g.bottom() + 1, r.top(), r.bottom() + 1);
         const bool beyond = g.left() > column.right() &&
                             Overlaps(g.top(), g.bottom() + 1, band.top(), band.bottom() + 1);
-        if (Encloses(o, g, r) || linedUp(o, g))
+        if (Encloses(o, g, r) || linedUp(o, g)) {
             o->resize(g.width() + delta, g.height());
-        else if (inRow || beyond)
+            changed.push_back(o);
+        } else if (inRow || beyond) {
             movers.push_back(o);
+        }
     }
     // A group that moves takes all it holds along.
     for (QWidget* o : siblings) {
@@ -328,7 +364,26 @@ int MakeRoomOnRight(QWidget* w, int delta) {
     }
     for (QWidget* o : movers)
         o->move(o->x() + delta, o->y());
-    return std::max(0, reach() - before);
+    changed.insert(changed.end(), movers.begin(), movers.end());
+    return Shortfall(parent, siblings, changed, kept, false);
+}
+
+// The controls placed with the same left and right edges as a control that
+// widened (the boxes of its column, as the layout stretched them) follow its
+// new right edge, as far as each has room.
+void WidenColumnMates(QWidget* w, const QRect& placed) {
+    const int right = w->geometry().right();
+    if (right <= placed.right()) return;
+    for (QWidget* o :
+         w->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QRect g = o->geometry();
+        if (o == w || IsContainer(o) || std::abs(g.left() - placed.left()) > 1 ||
+            std::abs(g.right() - placed.right()) > 1 ||
+            Overlaps(g.top(), g.bottom() + 1, placed.top(), placed.bottom() + 1))
+            continue;
+        const int to = std::min(right + 1, RightLimit(o, g));
+        if (to > g.right() + 1) o->resize(to - g.left(), g.height());
+    }
 }
 
 } // namespace
@@ -409,7 +464,9 @@ void Dialog::FitText(Control& c) {
         const int placed = cb->property(kPlacedWidth).toInt();
         const int most = placed + std::max(0, placed - t.chrome) / (kFontSurplus - 1);
         const int wanted = std::min(need, most);
-        if (wanted > width + kSlack) GrowWindow(MakeRoomOnRight(w, wanted - width), 0);
+        if (wanted > width + kSlack)
+            GrowWindow(MakeRoomOnRight(w, wanted - width, KeptMargin(Template(), false)), 0);
+        WidenColumnMates(w, r);
         MarkClipped(cb, need > std::max(width, wanted) + kSlack);
         return;
     }
@@ -422,7 +479,8 @@ void Dialog::FitText(Control& c) {
         const int need = t.chrome + t.width + 1;
         const int width = std::max(r.width(), std::min(need, room));
         w->resize(width, r.height());
-        if (need > width) {
+        // Cut as the check finds it cut: a pixel short is no cut.
+        if (t.chrome + t.width > width + kSlack) {
             // An elided text loses its mnemonic mark with its end.
             ShowElided(w, whole,
                        QFontMetrics(w->font()).elidedText(t.text, Qt::ElideRight, width - t.chrome),
@@ -454,27 +512,34 @@ void Dialog::FitText(Control& c) {
 
     // What encloses the label grows and what lies below it moves down, but
     // for the contents of a group standing beside it (a column of its own).
+    // The window grows as far as what moved now reaches into the blank it
+    // keeps below: a page set in a sheet larger than itself has room at its
+    // bottom.
+    const auto siblings = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     const int middle = r.top() + r.height() / 2;
     std::vector<QRect> beside;
-    std::vector<QWidget*> below;
-    const auto siblings = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    std::vector<QWidget*> below, changed{w};
     for (QWidget* o : siblings) {
         if (o == w) continue;
         QRect g = o->geometry();
-        if (Encloses(o, g, r))
+        if (Encloses(o, g, r)) {
             o->resize(g.width(), g.height() + delta);
-        else if (g.top() > middle)
+            changed.push_back(o);
+        } else if (g.top() > middle) {
             below.push_back(o);
-        else if (IsContainer(o) && g.bottom() > middle)
+        } else if (IsContainer(o) && g.bottom() > middle) {
             beside.push_back(g);
+        }
     }
     for (QWidget* o : below) {
         QRect g = o->geometry();
         if (std::none_of(beside.begin(), beside.end(),
-                         [&g](const QRect& b) { return b.contains(g); }))
+                         [&g](const QRect& b) { return b.contains(g); })) {
             o->move(g.left(), g.top() + delta);
+            changed.push_back(o);
+        }
     }
-    GrowWindow(0, delta);
+    GrowWindow(0, Shortfall(parent, siblings, changed, KeptMargin(Template(), true), true));
 }
 
 void Dialog::GrowWindow(int dw, int dh) {
@@ -609,8 +674,33 @@ std::vector<std::string> FindOverlaps(TopWnd& w) {
     return out;
 }
 
+namespace {
+
+// A visible control that does not lie wholly inside its dialog or page is
+// cut off by its edge, or stands where the sheet's buttons are.
+void ScanOutside(Dialog& d, std::vector<std::string>& out) {
+    QWidget* client = d.Impl()->widget;
+    if (!client) return;
+    const QRect room = client->rect();
+    const std::string where = "dialog " + std::to_string(d.TemplateId()) + ": ";
+    for (Control* c : d.Controls()) {
+        QWidget* cw = WndImpl::Of(c)->widget;
+        if (!cw || cw->parentWidget() != client || !cw->isVisibleTo(client)) continue;
+        if (!room.contains(cw->geometry()))
+            out.push_back(where + Describe(c) + " lies outside its " +
+                          (dynamic_cast<PropertyPage*>(&d) ? "page" : "dialog") + " (" +
+                          Place(cw->geometry()) + " in " + Place(room) + ")");
+    }
+}
+
+} // namespace
+
 std::vector<std::string> FindSheetFaults(TopWnd& w) {
     std::vector<std::string> out;
+    // A dialog in its own window (one built inside another takes the size
+    // its holder gives it).
+    if (Dialog* d = w.AsDialog(); d && dynamic_cast<ZqDialog*>(d->Impl()->widget.data()))
+        ScanOutside(*d, out);
     PropertySheet* s = w.AsSheet();
     if (!s || !s->Impl()->widget) return out;
     const QRect inside = s->Impl()->widget->rect();
@@ -635,15 +725,7 @@ std::vector<std::string> FindSheetFaults(TopWnd& w) {
                 out.push_back(where + "the page " + text(pw->geometry()) +
                               " reaches over the sheet's button " + std::to_string(id) + " " +
                               text(r));
-        // A control below the page's bottom is cut off, or stands where the
-        // buttons are.
-        const QRect room = pw->rect();
-        for (Control* c : p->Controls()) {
-            QWidget* cw = WndImpl::Of(c)->widget;
-            if (!cw || cw->parentWidget() != pw || !cw->isVisibleTo(pw)) continue;
-            if (!room.contains(cw->geometry()))
-                out.push_back(where + Describe(c) + " lies outside its page");
-        }
+        ScanOutside(*p, out);
     }
     return out;
 }

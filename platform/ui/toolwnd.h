@@ -20,9 +20,10 @@ bool IsBlockedByModal(const Wnd& w);
 // Faults of a built window's layout, each as a sentence. Overlaps: two
 // visible controls of a dialog or of a sheet's built pages that overlap (a
 // group box, frame or panel around the other is not one, nor an empty static
-// that only makes room in the layout). Sheet faults: a
-// page that reaches over the sheet's buttons, a page's visible control
-// outside its page, a button not wholly inside the sheet.
+// that only makes room in the layout). Placement faults: a visible control
+// of a dialog, or of a sheet's built page, that does not lie wholly inside
+// it; a page that reaches over the sheet's buttons; a button not wholly
+// inside the sheet.
 std::vector<std::string> FindOverlaps(TopWnd& w);
 // The control of the dialog that a click at the point (in the dialog's
 // client coordinates) reaches; null for none.

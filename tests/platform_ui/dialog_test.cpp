@@ -226,7 +226,7 @@ TEST(Dialog, ProgramSeamRunsTheModalLoop) {
 
 TEST(Dialog, ListsMultiSelectTabStopsAndDoubleClicks) {
     std::string err;
-    ASSERT_TRUE(pui::AddResourceText(R"(dialog 150 "Lists" 200 120 {
+    ASSERT_TRUE(pui::AddResourceText(R"(dialog 150 "Lists" 200 180 {
         list 151 multi tabs=70,150
         list 152
         edit 153 password

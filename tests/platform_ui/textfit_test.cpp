@@ -3,10 +3,12 @@
 // elided with the whole text as its tool tip; the fit check finds the rest.
 #include "fixture.h"
 
+#include "platform/base/files.h"
 #include "platform/ui/toolwnd.h"
 
 #include <gtest/gtest-spi.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -43,6 +45,18 @@ dialog 750 "Entries" 200 110 {
     row { combo 752 "" w=40  button 753 "Go" }
     group 754 "Questionnaire Autonumbers" w=40 { check 755 "On" }
     row { button 756 "Questionnaire Autonumbers" w=30  button 757 "Next" }
+    buttons { button 1 "OK" default  button 2 "Cancel" }
+}
+dialog 770 "Long page" 160 60 {
+    label 771 "A page whose own text takes more lines in the dialog font than its place gives"
+    edit 772 ""
+    edit 773 ""
+}
+dialog 780 "Crosstab" 260 90 {
+    row {
+        group 781 "By" { combo 782 ""  edit 783 "" }
+        group 784 "Modifiers" w=80 { check 785 "None" }
+    }
     buttons { button 1 "OK" default  button 2 "Cancel" }
 }
 dialog 760 "Columns" 300 90 {
@@ -135,7 +149,8 @@ public:
 
 protected:
     bool OnInitDialog() override {
-        SetItemText(711, kLong);
+        // More lines than the room the page keeps at its bottom.
+        SetItemText(711, kLong + "; " + kLong);
         return true;
     }
 };
@@ -159,6 +174,158 @@ TEST(TextFit, AGrowingPageGrowsItsSheet) {
         sh.Press(pui::kIdCancel);
     });
     sheet.DoModal();
+}
+
+// A sheet is as large as its largest page with the texts of its template,
+// whichever page it opens on: its buttons stay put as the pages are shown.
+// A page set in a sheet larger than itself takes its texts' lines from the
+// room at its bottom.
+TEST(TextFit, ASheetOpensAtOneSizeWhicheverPageShowsFirst) {
+    LoadFitTemplates();
+    Script s;
+    std::vector<pui::Rect> seen;
+    for (int start : {0, 1, 0}) {
+        SCOPED_TRACE(start);
+        pui::PropertyPage other(720), longer(770);
+        pui::PropertySheet sheet("Fit");
+        sheet.AddPage(&other);
+        sheet.AddPage(&longer);
+        sheet.SetStartPage(start);
+        s.Sheet([&](pui::PropertySheet& sh) {
+            const pui::Rect ok = sh.Item(pui::kIdOk).GetRect();
+            seen.push_back(ok);
+            ASSERT_TRUE(sh.SetActivePage(1 - start));
+            EXPECT_EQ(sh.Item(pui::kIdOk).GetRect(), ok);
+            EXPECT_LE(longer.Item(773).GetRect().bottom, longer.GetRect().Height());
+            EXPECT_TRUE(pui::FindSheetFaults(sh).empty());
+            sh.Press(pui::kIdCancel);
+        });
+        sheet.DoModal();
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(seen[2], seen[0]);
+}
+
+// A dialog that fills a combo box once it has hidden what depends on the
+// choice, and shows it after.
+class CCrosstab_Dlg : public pui::Dialog {
+public:
+    CCrosstab_Dlg() : Dialog(780) {}
+
+protected:
+    bool OnInitDialog() override {
+        ShowItem(784, false);
+        ShowItem(785, false);
+        Item(782).AddString("Q1: How much do you agree that the service was quick?");
+        return true;
+    }
+};
+
+// A combo box that widens takes the boxes of its column along, and what it
+// pushes over widens the dialog though it is hidden for now: shown later,
+// it lies inside the dialog. The check finds a control cut by the dialog's
+// edge.
+TEST(TextFit, AWideningComboTakesItsColumnAndMakesRoomForWhatIsHidden) {
+    LoadFitTemplates();
+    const pui::DialogTemplate* t = pui::FindDialogTemplate(780);
+    ASSERT_NE(t, nullptr);
+    Script s;
+    CCrosstab_Dlg dlg;
+    s.Dialog(780, [&](pui::TopWnd& w) {
+        pui::Dialog& d = *w.AsDialog();
+        const pui::Rect combo = d.Item(782).GetRect();
+        EXPECT_GT(combo.Width(), pui::DluToPixels(t->Find(782)->rect).Width());
+        EXPECT_EQ(d.Item(783).GetRect().left, combo.left);
+        EXPECT_EQ(d.Item(783).GetRect().right, combo.right);
+        d.ShowItem(784, true);
+        d.ShowItem(785, true);
+        EXPECT_TRUE(pui::FindSheetFaults(w).empty());
+        EXPECT_TRUE(pui::FindOverlaps(w).empty());
+        // Pushed past the edge, it is found.
+        const pui::Rect g = d.Item(784).GetRect();
+        d.Item(784).Move(pui::Rect{g.left + 40, g.top, g.right + 40, g.bottom});
+        const auto found = pui::FindSheetFaults(w);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].rfind("dialog 780: control 784 lies outside its dialog (", 0), 0u)
+            << found[0];
+        d.Item(784).Move(g);
+        w.Press(pui::kIdOk);
+    });
+    EXPECT_EQ(dlg.DoModal(), pui::kIdOk);
+}
+
+// The program's own templates, read from its resource files.
+const std::vector<int>& ProgramTemplates() {
+    static std::vector<int> ids = [] {
+        std::vector<int> out;
+        const std::string folder = ZQ_SOURCE_TOP "/resources";
+        std::vector<pbase::DirEntry> files;
+        EXPECT_TRUE(pbase::ListDir(folder, "*.zqr", files));
+        for (const pbase::DirEntry& f : files) {
+            std::string text, err;
+            EXPECT_TRUE(pbase::ReadFileText(pbase::PathJoin(folder, f.name), text)) << f.name;
+            const std::vector<int> before = pui::DialogTemplateIds();
+            EXPECT_TRUE(pui::AddResourceText(text, f.name, &err)) << err;
+            for (int id : pui::DialogTemplateIds())
+                if (std::find(before.begin(), before.end(), id) == before.end()) out.push_back(id);
+        }
+        return out;
+    }();
+    return ids;
+}
+
+std::string Place(const pui::Rect& r) {
+    return std::to_string(r.Width()) + "x" + std::to_string(r.Height()) + " at " +
+           std::to_string(r.left) + "," + std::to_string(r.top);
+}
+
+// Every dialog of the program, built from its template as it stands, shows
+// each text whole inside it, and opens at one size: a dialog on its second
+// opening as on its first; a sheet that holds it as a page beside a small
+// one, whichever of the two it opens on and shows next (its buttons stay
+// put).
+TEST(TextFit, EveryProgramTemplateShowsItsTextsWholeAtOneSize) {
+    LoadFitTemplates();
+    const std::vector<int>& ids = ProgramTemplates();
+    ASSERT_GT(ids.size(), 200u);
+    for (int id : ids) {
+        SCOPED_TRACE("dialog " + std::to_string(id) + " of " + pui::FindDialogTemplate(id)->source);
+        std::string first;
+        for (int opening = 0; opening < 2; ++opening) {
+            pui::Dialog d(id);
+            ASSERT_TRUE(d.Create());
+            for (const pui::TextMisfit& m : pui::FindTextMisfits(d))
+                ADD_FAILURE() << "control " << m.controlId << " shows \"" << m.text << "\" cut";
+            for (const std::string& f : pui::FindSheetFaults(d))
+                ADD_FAILURE() << f;
+            for (pui::Control* c : d.Controls())
+                if (c->IsShown() && !pui::ToolTipText(*c).empty())
+                    ADD_FAILURE() << "control " << c->Id() << " shows \"" << c->GetText()
+                                  << "\" cut, with its whole text as its tip ("
+                                  << Place(c->GetRect()) << ")";
+            if (opening == 0)
+                first = Place(d.GetRect());
+            else
+                EXPECT_EQ(Place(d.GetRect()), first) << "on its second opening";
+            d.DestroyWindow();
+        }
+        std::vector<std::string> oks;
+        for (int start : {0, 1}) {
+            pui::PropertyPage small(720), page(id);
+            pui::PropertySheet sheet("Pages");
+            sheet.AddPage(&small);
+            sheet.AddPage(&page);
+            sheet.SetStartPage(start);
+            ASSERT_TRUE(sheet.Create());
+            oks.push_back(Place(sheet.Item(pui::kIdOk).GetRect()));
+            ASSERT_TRUE(sheet.SetActivePage(1 - start));
+            EXPECT_EQ(Place(sheet.Item(pui::kIdOk).GetRect()), oks.back())
+                << "OK as page " << 1 - start << " is shown";
+            sheet.DestroyWindow();
+        }
+        EXPECT_EQ(oks[1], oks[0]) << "OK of the sheet opened on the other page";
+    }
 }
 
 TEST(TextFit, TheCheckNamesTheDialogTheControlAndTheText) {

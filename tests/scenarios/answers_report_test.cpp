@@ -16,6 +16,7 @@
 #include "interchange_ui/imp_qstsc_dlg.h"
 #include "interchange_ui/impexp_done.h"
 #include "platform/base/files.h"
+#include "platform/ui/toolwnd.h"
 #include "project/projchange.h"
 #include "publish_ui/rptwebpub.h"
 #include "questionnaire/qst_store.h"
@@ -853,6 +854,48 @@ TEST_F(AnswersReport, ADataTableOfAFormRangeUnderReportOn) {
     ShowDoc(report);
     Act([&] { View(report)->Grab(); });
     EXPECT_EQ(Doc(report)->body->count, before + 1);
+}
+
+// Insert > Figure, a bar chart crosstabbed by a question of a long text and
+// label: the crosstab list widens for it, the Label box below it keeps to
+// the list's width inside its group, and the Modifiers group it pushes over
+// shows whole inside the wizard once a question is chosen.
+TEST_F(AnswersReport, TheCrosstabPageShowsItsLabelBoxAndModifiersWhole) {
+    StartEmpty();
+    InsertQuestion("How much do you agree that the service was quick?", "Service",
+                   "Agree/Disagree -- 7 levels");
+    InsertQuestion("Which of these best describes the region of the country where you live?",
+                   "The region of the country where you live now", "Yes/No (Yes best)");
+    ASSERT_FALSE(HasFailure());
+    const int report = UserReport();
+    ASSERT_GT(report, 0);
+    ShowDoc(report);
+    Step(kFigureTiles);
+    Step(kInsertFigure, [&](Script& s) {
+        s.Sheet([&](pui::PropertySheet& w) {
+            for (int guard = 0; guard < 25; ++guard) {
+                pui::PropertyPage* p = w.GetActivePage();
+                if (p->TemplateId() == 1240) EXPECT_TRUE(p->Item(kBarChart).Click());
+                if (p->TemplateId() == 1255) ChooseText(p->Item(2461), "Service");
+                if (p->TemplateId() == 1243) break;
+                EXPECT_TRUE(w.Press(pui::kIdWizNext));
+            }
+            pui::PropertyPage* p = w.GetActivePage();
+            ASSERT_EQ(p->TemplateId(), 1243);
+            EXPECT_TRUE(p->Item(3471).Click());
+            ChooseText(p->Item(2332), "The region");
+            const pui::Rect list = p->Item(2332).GetRect(), box = p->Item(4307).GetRect(),
+                            modifiers = p->Item(2404).GetRect(), page = p->GetRect();
+            EXPECT_TRUE(p->Item(4307).IsShown());
+            EXPECT_EQ(box.left, list.left);
+            EXPECT_EQ(box.right, list.right);
+            EXPECT_TRUE(p->Item(2404).IsShown());
+            EXPECT_LE(modifiers.right, page.Width());
+            EXPECT_LE(page.right, w.GetRect().Width());
+            EXPECT_TRUE(pui::FindSheetFaults(w).empty());
+            EXPECT_TRUE(w.Press(pui::kIdCancel));
+        });
+    });
 }
 
 // A press on a figure's lower edge and a release where it was, as a user

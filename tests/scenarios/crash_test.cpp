@@ -71,33 +71,12 @@ protected:
         Choose(kImportXml);
         Idle();
     }
-    // The row of question q's own field on the Field Matchup page.
-    static int Row(CImp_Fields* page, int q) {
-        CDlgGridCntl& g = page->GridCntl();
-        for (int r = 1; r <= g.Grid()->GetRowCount(); ++r)
-            if (g.GetCellText(r, CImp_Fields::kColQ) == std::to_string(q) &&
-                g.GetCellText(r, CImp_Fields::kColQ + 1) == "0")
-                return r;
-        return 0;
-    }
     // Database > Import from > Comma Delimited ASCII, a new map through the
     // wizard to Finish, the map saved, the log's OK.
     void ImportCommaFile(const std::string& csv) {
         Script s;
         s.OpenFile(csv).Sheet([](pui::PropertySheet& w) {
-            auto* general = dynamic_cast<CImp_General*>(w.GetActivePage());
-            ASSERT_TRUE(general);
-            general->CheckItem(CImp_General::kFirstData, false);
-            general->CheckItem(CImp_General::kFirstNames, true);
-            ASSERT_TRUE(w.Press(pui::kIdWizNext));
-            auto* fields = dynamic_cast<CImp_Fields*>(w.GetActivePage());
-            ASSERT_TRUE(fields);
-            for (int q : {1, 2}) {
-                const int r = Row(fields, q);
-                ASSERT_GT(r, 0) << q;
-                fields->GridCntl().Grid()->SetValue(r, CImp_Fields::kColField,
-                                                    std::to_string(q).c_str());
-            }
+            MatchCommaByQuestion(w, 2);
             EXPECT_TRUE(w.Press(pui::kIdWizFinish));
         });
         ImportCommaWithNewMap(s);

@@ -270,6 +270,68 @@ TEST_F(DesignView, OneOkOfTheQuestionSheetIsOneUndoStep) {
     EXPECT_STREQ(menu, "&Undo Question Insert\tCtrl+Z");
 }
 
+// The question sheet opened on questions of scales with few and many labels
+// and a written one, each time on the page it was left on, and then shown
+// page by page, with another scale chosen once: it keeps one size and its
+// OK stays where it was.
+TEST_F(DesignView, TheQuestionSheetKeepsOneSizeWhateverItShows) {
+    StartEmpty();
+    std::vector<std::pair<int, int>> sizes; // the sheet's width and height
+    auto measure = [&sizes](pui::PropertySheet& w) {
+        const pui::Rect r = w.GetRect();
+        sizes.push_back({r.Width(), r.Height()});
+    };
+    // Insert > Question: its size before and after a scale of seven labels.
+    Step(kInsertQuestion, [&](Script& s) {
+        s.Sheet([&](pui::PropertySheet& w) {
+            measure(w);
+            w.GetPage(0)->Rich(kQText).SetText(
+                "How much do you agree that the service was quick, friendly and to the point?");
+            ASSERT_TRUE(w.Press(pui::kIdWizNext));
+            measure(w);
+            pui::Control& list = w.GetPage(1)->Item(kQScales);
+            for (int i = 0; i < list.GetCount(); ++i)
+                if (list.GetItemText(i).find("Agree/Disagree -- 7 levels") != std::string::npos)
+                    EXPECT_TRUE(list.Choose(i));
+            measure(w);
+            EXPECT_TRUE(w.Press(pui::kIdWizFinish));
+        });
+    });
+    InsertQuestion("Do you own a car?", "Car", "Yes/No (Yes best)");
+    InsertQuestion("Any comments for us?", "Comments", "Non-repeating or Long Memo");
+    ASSERT_FALSE(HasFailure());
+    for (int t : {1, 2, 3, 1}) {
+        SCOPED_TRACE(t);
+        ClickTile(1, t);
+        Step(kEditModify, [&](Script& s) {
+            s.Sheet([&](pui::PropertySheet& w) {
+                measure(w);
+                const pui::Rect ok = w.Item(pui::kIdOk).GetRect();
+                for (int page = 0; page < w.GetPageCount(); ++page) {
+                    ASSERT_TRUE(w.SetActivePage(page));
+                    EXPECT_EQ(w.Item(pui::kIdOk).GetRect(), ok) << "page " << page;
+                }
+                if (t == 2) {
+                    ASSERT_TRUE(w.SetActivePage(1));
+                    pui::Control& list = w.GetPage(1)->Item(kQScales);
+                    for (int i = 0; i < list.GetCount(); ++i)
+                        if (list.GetItemText(i).find("Excellence -- 6 levels") != std::string::npos)
+                            EXPECT_TRUE(list.Choose(i));
+                    measure(w);
+                }
+                // Left on another page each time: the next opening starts there.
+                ASSERT_TRUE(w.SetActivePage(t % 2));
+                EXPECT_TRUE(w.Press(pui::kIdCancel));
+            });
+        });
+    }
+    // The wizard's three, then the sheet's (with its tabs) five.
+    ASSERT_EQ(sizes.size(), 8u);
+    for (size_t i = 1; i < sizes.size(); ++i)
+        EXPECT_EQ(sizes[i], sizes[i < 3 ? 0 : 3]) << "measure " << i;
+    EXPECT_EQ(sizes[3].first, sizes[0].first);
+}
+
 // Tools > Spell Check on a question whose text and "Label for Report
 // Figures" are misspelt: both come up and are corrected, and the page shows
 // the corrected text as soon as the check ends.
