@@ -110,7 +110,39 @@ TEST_F(HeapTest, ResizeLargeInPlaceAndIntoSmall) {
     int entries = -1;
     mu.HeapUsage(nullptr, nullptr, &sys, nullptr, &entries);
     EXPECT_EQ(entries, 1); // the small chunk stays; the large entries are gone
-    EXPECT_EQ(sys, 32738);
+    // The large blocks given back (20000, 40000 and 30000 bytes) stay
+    // mapped for reuse: held from the system with the chunk, in whole pages.
+    EXPECT_EQ(sys, 32738 + 20480 + 40960 + 32768);
+}
+
+TEST_F(HeapTest, ALargeBlockGivenBackServesTheNextOfItsSpanZeroed) {
+    long before = 0;
+    mu.HeapUsage(nullptr, nullptr, &before, nullptr, nullptr);
+    uint8_t* a = nullptr;
+    mu.ShoAlloc(&a, 100000);
+    std::memset(a, 0x5A, 100000);
+    uint8_t* const at = a;
+    mu.ShoFree(&a);
+    // A block of another span does not take it; one of the same span does,
+    // reading zero as a new one.
+    uint8_t *other = nullptr, *b = nullptr;
+    mu.ShoAlloc(&other, 200000);
+    mu.ShoAlloc(&b, 99000);
+    EXPECT_NE(other, at);
+    ASSERT_EQ(b, at);
+    EXPECT_EQ(mu.ShoSize(b), 99000);
+    for (int i = 0; i < 99000; ++i)
+        ASSERT_EQ(b[i], 0) << i;
+    mu.ShoFree(&b);
+    mu.ShoFree(&other);
+    // Very large blocks are not kept.
+    uint8_t* huge = nullptr;
+    mu.ShoAlloc(&huge, 5 << 20);
+    mu.ShoFree(&huge);
+    long sys = 0;
+    mu.HeapUsage(nullptr, nullptr, &sys, nullptr, nullptr);
+    EXPECT_EQ(sys - before, 102400 + 200704);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
 }
 
 TEST_F(HeapTest, ResizeSmallInPlaceAndByMoving) {
