@@ -202,7 +202,12 @@ struct Writer {
     bool withoutForms;
     std::vector<int16_t> renumber; // empty when no questionnaire moved
     FILE_PROGRESS* progress;
+    std::vector<uint8_t> table; // the field descriptors as written
 };
+
+// The layout of the section written whole while keeping is on.
+bool gKeepWritten = false;
+ANS_DB* gWritten = nullptr;
 
 struct FormStatus {
     std::vector<int32_t> deleted, voided; // sorted form numbers
@@ -958,6 +963,7 @@ int WriteDescriptors(Writer& w, int64_t* tableNext, const std::vector<ANS_FLD>& 
     int rc = w.out.Seek(*tableNext);
     if (!rc) rc = w.out.Write(bytes.data(), int64_t(bytes.size()));
     *tableNext += int64_t(bytes.size());
+    w.table.insert(w.table.end(), bytes.begin(), bytes.end());
     if (!rc) rc = w.out.Seek(back);
     return rc;
 }
@@ -1023,6 +1029,16 @@ int WriteSection(Writer& w) {
     if (!rc && fields == 0) rc = WriteDescriptors(w, &tableNext, buf, true);
     if (!rc && Pending(u)) rc = TopErr(u);
     if (!rc) rc = w.out.WriteSum();
+    // The layout as a reader of the file would make it: the descriptors
+    // decoded from the bytes written.
+    if (!rc && w.table.size() == size_t(kAnsFldSize) * size_t(fields + 1)) {
+        l->reserved = 0;
+        for (int i = 0; i <= fields; ++i)
+            Ans_DecodeFld(w.table.data() + size_t(kAnsFldSize) * size_t(i), kProjRevision,
+                          &l->fields[i]);
+    } else if (!rc) {
+        rc = MVERR_DATA;
+    }
     return rc;
 }
 
@@ -1032,6 +1048,7 @@ int Ans_WriteDb(ANS_DB* db, RCD_FILE* file, int withoutForms) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcWriteDb)) return TopErr(u);
     if (!file || !file->hFile) return Fail(u, kSrcWriteDb, MVERR_NULL_ARG);
+    Ans_FreeDb(&gWritten);
     ANS_DB* layout = nullptr;
     int rc = Ans_NewDbLayout(&layout, withoutForms);
     if (!rc) {
@@ -1047,11 +1064,24 @@ int Ans_WriteDb(ANS_DB* db, RCD_FILE* file, int withoutForms) {
         rc = WriteSection(w);
         if (rc == MVERR_LIMIT && !Pending(u)) u->_ErrStat_report(kSrcWriteDb, MVERR_LIMIT);
     }
+    if (!rc && !Pending(u) && gKeepWritten) std::swap(gWritten, layout);
     Ans_FreeDb(&layout);
     gStatus = FormStatus{};
     if (!rc && Pending(u)) rc = TopErr(u);
     if (rc && Pending(u)) Leave(u, kSrcWriteDb);
     return rc;
+}
+
+void Ans_KeepWrittenDb(int keep) {
+    gKeepWritten = keep != 0;
+    Ans_FreeDb(&gWritten);
+}
+
+ANS_DB* Ans_TakeWrittenDb() {
+    ANS_DB* db = gWritten;
+    gWritten = nullptr;
+    gKeepWritten = false;
+    return db;
 }
 
 // ---- the preload form ----
