@@ -8,6 +8,7 @@
 #include "answers/ans_access.h"
 #include "answers/ans_db.h"
 #include "answers/sdf.h"
+#include "platform/base/bytesum.h"
 #include "platform/base/codec.h"
 #include "platform/base/mapping.h"
 #include "project/doc.h"
@@ -81,10 +82,7 @@ public:
         if (n <= 0) return 0;
         if (pos_ + n > kMaxOffset) return MVERR_LIMIT;
         auto* b = static_cast<const uint8_t*>(data);
-        uint32_t s = 0;
-        for (int64_t i = 0; i < n; ++i)
-            s += b[i];
-        sum += s;
+        sum += pbase::ByteSum(b, size_t(n));
         pos_ += n;
         if (n >= int64_t(kBuf)) {
             if (int rc = Flush()) return rc;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/bytesum.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/base/timeutil.h"
@@ -86,14 +87,8 @@ struct MV_FILE {
 
 namespace {
 
-// Running byte sum, vectorised.
-#pragma GCC push_options
-#pragma GCC optimize("O3")
-__attribute__((noinline)) uint32_t Sum(const uint8_t* p, size_t n) {
-    uint32_t s = 0;
-    for (size_t i = 0; i < n; ++i)
-        s += p[i];
-    return s;
+inline uint32_t Sum(const uint8_t* p, size_t n) {
+    return pbase::ByteSum(p, n);
 }
 inline void AddSum(uint32_t* cs, const void* p, size_t n) {
     if (cs) *cs += Sum(static_cast<const uint8_t*>(p), n);
