@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "answers/ans_access.h"
@@ -141,25 +145,26 @@ public:
     // n bytes at file offset at, which the caller has checked lie in the
     // view; valid until the next call.
     const uint8_t* Span(int64_t at, int64_t n) {
-        if (at >= from_ && at + n <= to_) return buf_.data() + (at - from_);
+        if (at >= from_ && at + n <= to_) return buf_.get() + (at - from_);
         const int64_t size = int64_t(db_->viewLast) + 1;
         const int64_t len = std::min(std::max<int64_t>(n, kWindow), size - at);
         if (!db_->mapping || n > kWindow || len < n) return db_->view + at;
-        buf_.resize(size_t(kWindow));
-        if (!db_->mapping->ReadAt(at, buf_.data(), size_t(len))) {
+        // Not zeroed: only what a read filled is handed out.
+        if (!buf_) buf_.reset(new uint8_t[size_t(kWindow)]);
+        if (!db_->mapping->ReadAt(at, buf_.get(), size_t(len))) {
             from_ = to_ = 0;
             return db_->view + at;
         }
         from_ = at;
         to_ = at + len;
-        return buf_.data();
+        return buf_.get();
     }
     // Where the zero ending a text at file offset at lies, or -1 when none
     // ends it inside the view.
     int64_t TextEnd(int64_t at) {
         const int64_t size = int64_t(db_->viewLast) + 1;
         if (at >= from_ && at < to_) {
-            const uint8_t* p = buf_.data() + (at - from_);
+            const uint8_t* p = buf_.get() + (at - from_);
             if (const void* z = std::memchr(p, 0, size_t(to_ - at)))
                 return at + (static_cast<const uint8_t*>(z) - p);
         }
@@ -185,7 +190,7 @@ public:
 private:
     static constexpr int64_t kWindow = 1 << 20;
     const ANS_DB* db_;
-    std::vector<uint8_t> buf_;
+    std::unique_ptr<uint8_t[]> buf_;
     int64_t from_ = 0, to_ = 0;
 };
 
@@ -278,6 +283,21 @@ int PoolIndex(const PACKEDSTR* pool, const char* text, size_t len) {
     PACKEDSTR::FindSorted(pool, key.c_str(), &found, nullptr);
     return found > 0 ? found : -1;
 }
+
+// The pool indexes of the texts met in one field, each looked up once.
+class PoolLookup {
+public:
+    explicit PoolLookup(const PACKEDSTR* pool) : pool_(pool) {}
+    int operator()(const char* text, size_t len) {
+        auto [at, added] = known_.try_emplace(std::string(text, len), 0);
+        if (added) at->second = PoolIndex(pool_, text, len);
+        return at->second;
+    }
+
+private:
+    const PACKEDSTR* pool_;
+    std::unordered_map<std::string, int> known_;
+};
 
 // The answer of slot k's part p of form n as text (null for none): raw
 // texts straight from the source, pooled values through their text.
@@ -490,6 +510,37 @@ const ANS_FLD* TextSource(Writer& w, const ANS_FLD* f, int k, int p) {
     if (st == ANS_STORE_POOL_INDEX && width >= 1 && width <= 2) return src;
     return nullptr;
 }
+
+// The old pooled-index column a pooled-index field's old forms are read
+// through: there a form's answer depends on its cell alone, so each cell
+// value is looked up once (as CopyOldTexts does).
+const ANS_FLD* PoolSource(Writer& w, const ANS_FLD* f, int k, int p) {
+    if (k == 0 || Ans_FldStorage(f) != ANS_STORE_POOL_INDEX) return nullptr;
+    const ANS_FLD* src = OldField(w, k, p);
+    if (!src || Ans_FldKind(src) != Ans_FldKind(f) || Ans_FldStorage(src) != ANS_STORE_POOL_INDEX)
+        return nullptr;
+    const int width = Ans_FldWidth(src);
+    return width >= 1 && width <= 2 ? src : nullptr;
+}
+
+// Form n's cell value in a PoolSource column, or -1 for a form past the old
+// ones.
+class OldCellKeys {
+public:
+    OldCellKeys(const ANS_DB* db, const ANS_FLD* src)
+        : bytes_(db), src_(src), forms_(db->formCount) {}
+    int operator()(int n) {
+        if (n < 1 || n > forms_) return -1;
+        const int width = Ans_FldWidth(src_);
+        const uint8_t* c = bytes_.Span(src_->colOffset + int64_t(width) * (n - 1), width);
+        return width == 1 ? c[0] : c[0] | c[1] << 8;
+    }
+
+private:
+    OldBytes bytes_;
+    const ANS_FLD* src_;
+    int forms_;
+};
 
 // The cell of slot k's part p of form n as it is written: the source's
 // value with the header's rules or the scale's repair applied, a voided
@@ -892,6 +943,12 @@ int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* poo
     if (rc) return rc;
     OffsetTable table{c, {}};
     int n = 0, written = 0, bumped = 0;
+    // The index each old cell value's answer takes, looked up once.
+    const ANS_FLD* oldPool = pool ? PoolSource(w, f, k, p) : nullptr;
+    std::optional<OldCellKeys> keys;
+    if (oldPool) keys.emplace(w.db, oldPool);
+    std::vector<int32_t> indexOf(oldPool ? size_t(1) << 16 : 0, -1);
+    PoolLookup lookUp(pool);
     if (const ANS_FLD* src = pool ? nullptr : TextSource(w, f, k, p)) {
         if ((rc = CopyOldTexts(w, src, k, p, table, &n))) return rc;
         written = n;
@@ -903,12 +960,24 @@ int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* poo
     while (written < total) {
         if ((rc = Ans_NextWriteForm(&n, &written, 0, nullptr))) return rc;
         if (n > gStatus.sourceCount) return Fail(u, kSrcTextCol, MVERR_DATA);
+        const int key = keys && !In(gStatus.voided, n) ? (*keys)(n) : -1;
+        if (key >= 0 && indexOf[size_t(key)] >= 0) {
+            uint8_t b[2];
+            pbase::StoreU16(b, uint16_t(indexOf[size_t(key)]));
+            if ((rc = w.out.Write(b, 2))) return rc;
+            if (++bumped == kFormsPerBump) {
+                bumped = 0;
+                Bump(w.progress, 1);
+            }
+            continue;
+        }
         const char* text = nullptr;
         if (!In(gStatus.voided, n) && (rc = AnswerText(k, p, n, &text))) return rc;
         if (Pending(u)) return Leave(u, kSrcTextCol);
         if (st == ANS_STORE_POOL_INDEX) {
-            const int idx = text ? PoolIndex(pool, text, std::strlen(text)) : 0;
+            const int idx = text ? lookUp(text, std::strlen(text)) : 0;
             if (idx < 0) return Fail(u, kSrcTextCol, MVERR_DATA);
+            if (key >= 0) indexOf[size_t(key)] = idx;
             uint8_t b[2];
             pbase::StoreU16(b, uint16_t(idx));
             rc = w.out.Write(b, 2);
@@ -920,7 +989,7 @@ int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* poo
             for (const char* t = text;;) {
                 const char* end = std::strchr(t, ';');
                 const size_t len = end ? size_t(end - t) : std::strlen(t);
-                const int idx = PoolIndex(pool, t, len);
+                const int idx = lookUp(t, len);
                 if (idx < 0) return Fail(u, kSrcTextCol, MVERR_DATA);
                 if (idx > 0) {
                     list.push_back(uint8_t(idx));
@@ -1002,7 +1071,13 @@ int WriteSection(Writer& w) {
             void* pool = nullptr;
             const int st = Ans_FldStorage(&f);
             if (st == ANS_STORE_POOL_INDEX || st == ANS_STORE_POOL_LIST) {
-                if (l->formCount > 0) pool = Tally_MakeAnsPool(k, p, multi);
+                if (const ANS_FLD* src = l->formCount > 0 ? PoolSource(w, &f, k, p) : nullptr) {
+                    OldCellKeys keys(w.db, src);
+                    const std::function<int(int)> key = std::ref(keys);
+                    pool = Tally_MakeAnsPool(k, p, multi, &key);
+                } else if (l->formCount > 0) {
+                    pool = Tally_MakeAnsPool(k, p, multi);
+                }
                 if (!pool) f.flags = Flags(4, ANS_STORE_LONG_TEXT, p, Ans_FldKind(&f));
             }
             Bump(w.progress, 1);
