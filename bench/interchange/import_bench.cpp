@@ -28,7 +28,8 @@
 // the readers were made), a third side: whole_way_s and whole_way_ratio,
 // under the same load as the other two.
 //
-// ZQ_IMPORT_BENCH_RECORDS sets another record count.
+// ZQ_IMPORT_BENCH_RECORDS sets another record count; ZQ_IMPORT_BENCH_WHOLE_WAY=0
+// leaves the whole-way import out (for profiling runs).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -238,35 +239,39 @@ void BM_FileImportAgainstSqlite(benchmark::State& state) {
     long uids = 0;
     std::string db;
     const auto settle = [&] { WriteBackFolder(s.folder.dir); };
-    benchpair::Run(state, {{"",
-                            [&] {
-                                if (Import(s, &scanBytes, &saveBytes) < 0) return false;
-                                uidSeconds = g_uidSeconds;
-                                uids = g_uidCount;
-                                return true;
-                            },
-                            settle},
-                           {"sqlite3",
-                            [&] {
-                                db = benchpair::FreshName(s.folder.dir, "sqlite") + ".db";
-                                return std::system(("sqlite3 '" + db + "' '.mode csv' '.import " +
-                                                    s.csv + " t' >/dev/null")
-                                                       .c_str()) == 0;
-                            },
-                            [&] {
-                                // The last database stays for the export's figure.
-                                if (s.db != db) pbase::DeleteFile(s.db);
-                                s.db = db;
-                                settle();
-                            }},
-                           {"whole_way",
-                            [&] {
-                                Imp_UseQuickReaders(0);
-                                const bool ok = Import(s, &unused, &unused) >= 0;
-                                Imp_UseQuickReaders(1);
-                                return ok;
-                            },
-                            settle}});
+    std::vector<benchpair::Side> sides = {
+        {"",
+         [&] {
+             if (Import(s, &scanBytes, &saveBytes) < 0) return false;
+             uidSeconds = g_uidSeconds;
+             uids = g_uidCount;
+             return true;
+         },
+         settle},
+        {"sqlite3",
+         [&] {
+             db = benchpair::FreshName(s.folder.dir, "sqlite") + ".db";
+             return std::system(
+                        ("sqlite3 '" + db + "' '.mode csv' '.import " + s.csv + " t' >/dev/null")
+                            .c_str()) == 0;
+         },
+         [&] {
+             // The last database stays for the export's figure.
+             if (s.db != db) pbase::DeleteFile(s.db);
+             s.db = db;
+             settle();
+         }},
+        {"whole_way",
+         [&] {
+             Imp_UseQuickReaders(0);
+             const bool ok = Import(s, &unused, &unused) >= 0;
+             Imp_UseQuickReaders(1);
+             return ok;
+         },
+         settle}};
+    const char* whole = std::getenv("ZQ_IMPORT_BENCH_WHOLE_WAY");
+    if (whole && std::strcmp(whole, "0") == 0) sides.pop_back();
+    benchpair::Run(state, std::move(sides));
     auto& c = state.counters;
     const double theirs = c["sqlite3_ms"] / 1e3, ours = c["ms"] / 1e3;
     c["records"] = s.records;
