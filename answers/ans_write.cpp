@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -919,6 +918,88 @@ int WriteMemoTexts(Writer& w, const ANS_FLD* key, int k, int p, OffsetTable& tab
     return 0;
 }
 
+// The forms written are the old ones, every one in its order (none deleted,
+// none new): form n is the n-th written.
+bool OldFormsOnly(const Writer& w) {
+    return w.db && gStatus.deleted.empty() && w.layout->formCount == w.db->formCount &&
+           gStatus.sourceCount >= w.db->formCount;
+}
+
+// The old cells of a PoolSource column in pieces, form by form: key(n,
+// cell) for forms 1 to the old form count, in order; false stops.
+template <class Key> bool EachOldCell(const Writer& w, const ANS_FLD* src, Key key) {
+    const int m = w.db->formCount, width = Ans_FldWidth(src);
+    constexpr int kPiece = 1 << 15;
+    OldBytes bytes(w.db);
+    for (int from = 1; from <= m; from += kPiece) {
+        const int count = std::min(kPiece, m + 1 - from);
+        const uint8_t* c =
+            bytes.Span(src->colOffset + int64_t(width) * (from - 1), int64_t(width) * count);
+        for (int j = 0; j < count; ++j, c += width)
+            if (!key(from + j, width == 1 ? c[0] : c[0] | c[1] << 8)) return false;
+    }
+    return true;
+}
+
+// The forms whose answers make a PoolSource column's pool, in form order:
+// the first form not voided of each old cell value (the others add nothing
+// to it).
+std::vector<int> FirstFormsOfCells(const Writer& w, const ANS_FLD* src) {
+    std::vector<int> forms;
+    std::vector<uint8_t> seen(size_t(1) << 16);
+    EachOldCell(w, src, [&](int n, int key) {
+        if (!seen[size_t(key)] && Ans_GetFormStatus(n) == 0) {
+            seen[size_t(key)] = 1;
+            forms.push_back(n);
+        }
+        return true;
+    });
+    return forms;
+}
+
+// The index column of a pooled field whose old forms are all written in
+// order, from their old pool indexes: each old index's answer looked up once.
+int WriteOldPoolIndexes(Writer& w, const ANS_FLD* src, int k, int p, std::vector<int32_t>& indexOf,
+                        PoolLookup& lookUp) {
+    MORVELL_UTIL* u = w.u;
+    std::vector<uint8_t> run;
+    run.reserve(size_t(1) << 16);
+    auto voided = gStatus.voided.begin();
+    int rc = 0;
+    EachOldCell(w, src, [&](int n, int key) {
+        while (voided != gStatus.voided.end() && *voided < n)
+            ++voided;
+        int idx = 0;
+        if (voided == gStatus.voided.end() || *voided != n) {
+            idx = indexOf[size_t(key)];
+            if (idx < 0) {
+                const char* text = nullptr;
+                if ((rc = AnswerText(k, p, n, &text))) return false;
+                if (Pending(u)) {
+                    rc = Leave(u, kSrcTextCol);
+                    return false;
+                }
+                idx = text ? lookUp(text, std::strlen(text)) : 0;
+                if (idx < 0) {
+                    rc = Fail(u, kSrcTextCol, MVERR_DATA);
+                    return false;
+                }
+                indexOf[size_t(key)] = idx;
+            }
+        }
+        run.push_back(uint8_t(idx));
+        run.push_back(uint8_t(idx >> 8));
+        if (n % kFormsPerBump == 0) Bump(w.progress, 1);
+        if (run.size() == run.capacity()) {
+            rc = w.out.Write(run.data(), int64_t(run.size()));
+            run.clear();
+        }
+        return rc == 0;
+    });
+    if (!rc && !run.empty()) rc = w.out.Write(run.data(), int64_t(run.size()));
+    return rc;
+}
+
 int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* pool) {
     MORVELL_UTIL* u = w.u;
     const int st = Ans_FldStorage(f);
@@ -956,6 +1037,9 @@ int WriteTextCol(Writer& w, const ANS_FLD* f, int k, int p, const PACKEDSTR* poo
     } else if (const ANS_FLD* key = pool ? nullptr : MemoKey(w, k, p)) {
         if ((rc = WriteMemoTexts(w, key, k, p, table))) return rc;
         n = written = w.db->formCount;
+    } else if (oldPool && OldFormsOnly(w)) {
+        if ((rc = WriteOldPoolIndexes(w, oldPool, k, p, indexOf, lookUp))) return rc;
+        n = written = total;
     }
     while (written < total) {
         if ((rc = Ans_NextWriteForm(&n, &written, 0, nullptr))) return rc;
@@ -1071,10 +1155,10 @@ int WriteSection(Writer& w) {
             void* pool = nullptr;
             const int st = Ans_FldStorage(&f);
             if (st == ANS_STORE_POOL_INDEX || st == ANS_STORE_POOL_LIST) {
-                if (const ANS_FLD* src = l->formCount > 0 ? PoolSource(w, &f, k, p) : nullptr) {
-                    OldCellKeys keys(w.db, src);
-                    const std::function<int(int)> key = std::ref(keys);
-                    pool = Tally_MakeAnsPool(k, p, multi, &key);
+                const ANS_FLD* src = l->formCount > 0 ? PoolSource(w, &f, k, p) : nullptr;
+                if (src && OldFormsOnly(w)) {
+                    const std::vector<int> forms = FirstFormsOfCells(w, src);
+                    pool = Tally_MakeAnsPool(k, p, multi, &forms);
                 } else if (l->formCount > 0) {
                     pool = Tally_MakeAnsPool(k, p, multi);
                 }

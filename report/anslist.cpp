@@ -522,7 +522,7 @@ void Tally_FreeAnsList(ANS_VALUE_LIST** holder) {
 
 // ---- the writer's pools ----
 
-void* Tally_MakeAnsPool(int q, int p, int multi, const std::function<int(int)>* cellKey) {
+void* Tally_MakeAnsPool(int q, int p, int multi, const std::vector<int>* only) {
     MORVELL_UTIL* u = U();
     if (Refuse(u, kSrcPool)) return nullptr;
     // The distinct answers in list order, gathered whole and packed once;
@@ -534,15 +534,16 @@ void* Tally_MakeAnsPool(int q, int p, int multi, const std::function<int(int)>* 
     // A pass over every form: the save's window goes on answering meanwhile
     // (its bar moves with the column written after).
     FILE_PROGRESS* progress = Proj_GetFileProgress();
-    std::vector<uint8_t> seen(cellKey ? size_t(1) << 16 : 0);
     for (int read = 0;; ++read) {
-        if (Ans_NextWriteForm(&n, &written, 0, nullptr) || Pending(u) || n > forms) break;
+        if (only) {
+            if (size_t(read) >= only->size() || Pending(u)) break;
+            n = (*only)[size_t(read)];
+            if (n < 1 || n > forms) break;
+        } else if (Ans_NextWriteForm(&n, &written, 0, nullptr) || Pending(u) || n > forms) {
+            break;
+        }
         if (progress && read % 400 == 399 && progress->IsStarted()) progress->DoBump(0);
-        const int key = cellKey ? (*cellKey)(n) : -1;
-        const bool keyed = key >= 0 && key < int(seen.size());
-        if (keyed && seen[size_t(key)]) continue;
         if (Ans_GetFormStatus(n) != 0) continue; // voided forms keep no texts
-        if (keyed) seen[size_t(key)] = 1;
         const char* text = nullptr;
         const int rc = Ans_GetAnsText(q, p, n, 0, &text);
         if (rc != 0 || !text || !*text) continue;

@@ -15,7 +15,7 @@
 // failures as (0x66xx, code).
 #pragma once
 
-#include <functional>
+#include <vector>
 
 #include <cstdint>
 #include <cstring>
@@ -126,10 +126,9 @@ int Tally_AnsListCount(const ANS_VALUE_LIST* list);
 // the forms it writes (a sorted PACKEDSTR the writer frees), texts trimmed
 // and cut as the writer looks them up; multi splits ";"-lists. Null when
 // the distinct answers pass a packed list's limits (65,534 texts, 10 MB):
-// the writer then stores the field as long text. cellKey, when given, tells
-// for form n a number (0 to 65535) that the form's answer depends on alone,
-// or -1: a form whose number came before adds nothing and is not read.
-void* Tally_MakeAnsPool(int q, int p, int multi, const std::function<int(int)>* cellKey = nullptr);
+// the writer then stores the field as long text. forms, when given, are the
+// only forms read, in their order (the writer knows the others add nothing).
+void* Tally_MakeAnsPool(int q, int p, int multi, const std::vector<int>* forms = nullptr);
 
 // Installs the lists as the object pickers' distinct answers.
 void Tally_InstallAnsListHooks();
