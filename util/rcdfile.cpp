@@ -20,6 +20,7 @@
 #include "platform/base/bytesum.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "platform/base/mapping.h"
 #include "platform/base/timeutil.h"
 #include "util/morvell_util.h"
 #include "util/vc_internal.h"
@@ -137,9 +138,29 @@ bool Remains(MV_HFILE h, int64_t n) {
 
 // Moves past n bytes, or reads them summing each once where the read-ahead
 // holds them.
+// Runs this long or longer are summed through a view of the file.
+constexpr int64_t kMappedSum = 1 << 20;
+
+// Sums the next n bytes through a view of the file, without copying them out
+// of the system's cache (the columns of a large answer section), and moves
+// past them; false when the file cannot be viewed or ends first (the caller
+// then reads them), else *rc is the result.
+bool SumMapped(MV_HFILE h, int64_t n, uint32_t* cs, int* rc) {
+    const int64_t pos = h->Pos(), size = h->Size();
+    if (pos < 0 || size < 0 || n > size - pos) return false;
+    pbase::MappedFile view;
+    if (!view.Open(h->f) || int64_t(view.Size()) < pos + n) return false;
+    *cs += pbase::ByteSum(view.Data() + pos, size_t(n));
+    h->at = h->end = 0;
+    *rc = h->Seek(pos + n) < 0 ? 1 : 0;
+    return true;
+}
+
 int Skip(MV_HFILE h, int64_t n, uint32_t* cs) {
     if (!n) return 0;
     if (!h) return 1;
+    int rc = 0;
+    if (cs && n >= kMappedSum && SumMapped(h, n, cs, &rc)) return rc;
     if (!cs) {
         if (!Remains(h, n)) return 5;
         if (size_t(n) <= h->end - h->at) {
