@@ -1,20 +1,21 @@
 // Side by side in one run: every iteration runs the project's side and each
 // anchor once, in an order drawn at random, each timed by the wall clock
-// (and the process's CPU clock); an untimed step after each side lets its
+// (and by CPU time); an untimed step after each side lets its
 // leftovers (its files' writeback, a removal) settle before the next side
 // starts, so that no side runs behind another's work. The iteration's time
 // is the project's side; for each anchor the counters give its median time
 // (<name>_ms) and the median of the iteration's ratios (per_<name>, the
 // project's time over the anchor's), which holds where the machine's load
 // drifts from one iteration to the next. cpu_per_<name> is the same ratio
-// by the process's CPU time (work a side hands to threads of its own counts
-// as its own). load_avg is the machine's one-minute load at
-// the end.
+// by CPU time: the process's with its waited-for children's (work a side
+// hands to threads of its own or runs as a program counts as its own). load_avg is the machine's
+// one-minute load at the end.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,10 +38,17 @@ struct Side {
     std::function<void()> settle; // untimed, after the side (may be empty)
 };
 
+// The process's CPU time with that of the children it waited for (an
+// anchor run as a program of its own).
 inline double CpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    double s = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage r{};
+        getrusage(who, &r);
+        s += double(r.ru_utime.tv_sec) + double(r.ru_stime.tv_sec) +
+             1e-6 * double(r.ru_utime.tv_usec + r.ru_stime.tv_usec);
+    }
+    return s;
 }
 
 inline double Median(std::vector<double> v) {
