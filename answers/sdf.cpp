@@ -304,8 +304,10 @@ int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE**
     f->openType = openType;
     f->entries = -1;
     f->lastForm = -1;
-    // The open type names the session's file; an export beside it leaves it.
-    if (openType != 5 || !gSession) gOpenType = openType;
+    // The open type names the session's file; an export beside it leaves
+    // it, and so does a file opened to be imported, which is read through
+    // its own object and never counts or answers for the project's forms.
+    if (openType == 2 || (openType == 5 && !gSession)) gOpenType = openType;
     int rc = 0;
     if (!pbase::FileExists(name)) rc = 15;
     if (!rc) {
@@ -360,7 +362,7 @@ int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE**
         return rc;
     }
     *out = f;
-    if (openType != 5) {
+    if (openType == 2) {
         gSession = f;
         Ans_SetDataFileSource(&kOps, f, openType);
     }
@@ -458,6 +460,7 @@ int Ans_SdfScanIndex(SURVEY_DATA_FILE* f, int target, int* damaged, int load) {
     f->entries = 0;
     f->below = f->above = 0;
     f->knownForm = 0;
+    f->cut = false;
     f->preloadPos = 0;
     f->highest = 0;
     f->lastForm = -1;
@@ -479,10 +482,14 @@ int Ans_SdfScanIndex(SURVEY_DATA_FILE* f, int target, int* damaged, int load) {
         return at + 6 <= size && pbase::LoadI16(b + at) == 20 &&
                pbase::LoadU32(b + at + 2) == kMagic;
     };
+    bool ended = false;
     while (p >= 0 && p + kSdfRecordHead <= size) {
         const int16_t len = pbase::LoadI16(b + p);
         const int32_t form = pbase::LoadI32(b + p + 10);
-        if (len == 20 && form == -2) break;
+        if (len == 20 && form == -2) {
+            ended = true;
+            break;
+        }
         const bool magic = len == 20 && pbase::LoadU32(b + p + 2) == kMagic;
         const int32_t l = pbase::LoadI32(b + p + 6);
         const bool validForm = form >= 1 || form == -1;
@@ -505,11 +512,21 @@ int Ans_SdfScanIndex(SURVEY_DATA_FILE* f, int target, int* damaged, int load) {
         }
         // A damaged spot (a head of a length below 30 among them): go on at
         // the next place where a record head stands.
+        if (magic && validForm && l >= 30 && p + l > size) f->cut = true;
         ++count;
         ++p;
         while (p + 6 <= size && !headAt(p))
             ++p;
-        if (p + 6 > size) break;
+        if (p + 6 > size) {
+            ended = true;
+            break;
+        }
+    }
+    // Bytes after the last record too few for a record head: the file ends
+    // inside a record.
+    if (!ended && p >= 0 && p < size) {
+        f->cut = true;
+        ++count;
     }
     if (damaged) *damaged += count;
     f->formCount = f->highest;
