@@ -52,7 +52,8 @@
 //
 // Besides the table the heap keeps private structures (SHO_INDEX): the
 // entries sorted by address, so that a handle finds its chunk without a walk
-// of the table, and the max-index of the largest class of each entry.
+// of the table (the entry found last is tried first), and the max-index of
+// the largest class of each entry.
 //
 // Every operation checks that the headers of the blocks it touches keep
 // them inside their chunk. The debug and sanitizer builds also check the
@@ -259,6 +260,9 @@ struct SHO_INDEX {
     size_t keptSpan[kKeptLarge];
     int nKept;
     size_t keptBytes;
+    // The entry Locate found last: the next handle is most often in the
+    // same chunk (a list's records read one after the other).
+    int lastEntry;
 };
 
 namespace {
@@ -566,6 +570,13 @@ public:
     // The entry holding a handle, or -1 after reporting (0x2504, 0xD909).
     int Locate(const void* h) {
         uintptr_t a = reinterpret_cast<uintptr_t>(h);
+        // The entry found last, when it holds the handle (whatever moved in
+        // the table since: chunks do not overlap).
+        if (unsigned(x_->lastEntry) < unsigned(Count())) {
+            const _SHO_CHUNK& e = t_[x_->lastEntry];
+            const uintptr_t b = reinterpret_cast<uintptr_t>(e.pMem);
+            if (IsLarge(e) ? a == b + 8 : a - b < uintptr_t(kChunkBytes)) return x_->lastEntry;
+        }
         // lo becomes the number of bases at or below a; the steps depend
         // only on the count, the choices are conditional moves.
         int lo = 0;
@@ -581,7 +592,10 @@ public:
         if (lo > 0) {
             int i = x_->idx[lo - 1];
             uintptr_t b = x_->base[lo - 1];
-            if (IsLarge(t_[i]) ? a == b + 8 : a < b + kChunkBytes) return i;
+            if (IsLarge(t_[i]) ? a == b + 8 : a < b + kChunkBytes) {
+                x_->lastEntry = i;
+                return i;
+            }
         }
         u_->_ErrStat_report(kSrcLocate, MVERR_SHO_FOREIGN);
         return -1;
@@ -948,6 +962,7 @@ bool ShoHeap_Start(MORVELL_UTIL* u) {
         return false;
     }
     Heap(u).RebuildKeys(kLeaves);
+    u->m_pShoIndex->lastEntry = -1;
     g_walkDone = true;
     return true;
 }

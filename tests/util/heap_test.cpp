@@ -327,6 +327,47 @@ TEST_F(HeapTest, NewChunkIsTriedFirstAndWalkFollowsTheTable) {
     EXPECT_EQ(entries, 3);
 }
 
+// A handle is found through the entry found last while that entry still
+// holds it: an entry added before it or removed moves the table, and a
+// handle of another chunk, of a block given back or of no block at all is
+// never taken for it.
+TEST_F(HeapTest, HandlesAreFoundAgainAfterTheTableMoves) {
+    uint8_t *a = nullptr, *b = nullptr, *c = nullptr, *big = nullptr, *big2 = nullptr;
+    mu.ShoAlloc(&a, 15000);
+    EXPECT_EQ(mu.ShoSize(a), 15000);
+    mu.ShoAlloc(&b, 15000);
+    mu.ShoAlloc(&c, 15000); // a second chunk, before the first in the table
+    EXPECT_EQ(mu.ShoSize(a), 15000);
+    EXPECT_EQ(mu.ShoSize(c), 15000);
+    EXPECT_EQ(mu.ShoSize(b), 15000);
+    mu.ShoAlloc(&big, 50000);
+    mu.ShoAlloc(&big2, 60000);
+    EXPECT_EQ(mu.ShoSize(big), 50000);
+    EXPECT_EQ(mu.ShoSize(big2), 60000);
+    uint8_t* const gone = big;
+    mu.ShoFree(&big); // its entry goes; the one after it moves down
+    EXPECT_EQ(mu.ShoSize(big2), 60000);
+    EXPECT_EQ(mu.ShoSize(gone), 0);
+    EXPECT_EQ(Stack(), (Pairs{{0x2504, 0xD909}}));
+    mu.ErrStat_Clear(3);
+    // Inside a chunk's mapping but past its blocks (c is the first block of
+    // its chunk, its header at byte 194), and not in the heap.
+    EXPECT_EQ(mu.ShoSize(c), 15000);
+    EXPECT_EQ(mu.ShoSize(c - 196 + 32740), 0);
+    EXPECT_EQ(Stack(), (Pairs{{0x2504, 0xD909}}));
+    mu.ErrStat_Clear(3);
+    int local = 0;
+    EXPECT_EQ(mu.ShoSize(&local), 0);
+    EXPECT_EQ(Stack(), (Pairs{{0x2504, 0xD909}}));
+    mu.ErrStat_Clear(3);
+    EXPECT_EQ(mu.ShoSize(big2 + 8), 0); // a large block is found by its handle alone
+    EXPECT_EQ(Stack(), (Pairs{{0x2504, 0xD909}}));
+    mu.ErrStat_Clear(3);
+    for (uint8_t** p : {&a, &b, &c, &big2})
+        mu.ShoFree(p);
+    EXPECT_EQ(mu.ErrStat_HowMany(), 0);
+}
+
 TEST_F(HeapTest, FreeNeighboursMergeWhenFreed) {
     // 5000 + 5000 + 6000 words leave a tail of 254 words.
     void *x1 = nullptr, *x2 = nullptr, *x3 = nullptr, *y = nullptr, *z = nullptr;
