@@ -41,7 +41,6 @@ constexpr uint16_t kSrcPreload = 0x4306;
 constexpr int kRenumberEntries = 1001;
 // Offsets gathered before they go into their table.
 constexpr int kOffsetBlock = 1 << 14;
-constexpr int kFldBlock = 20;
 constexpr int kFormsPerBump = 400;
 constexpr int64_t kMaxOffset = INT32_MAX;
 
@@ -1177,13 +1176,11 @@ int WriteSection(Writer& w) {
             l->fields[Fld(l, k) + p] = f;
             buf.push_back(f);
             ++made;
-            if (buf.size() == size_t(kFldBlock) || made == fields) {
-                rc = WriteDescriptors(w, &tableNext, buf, made == fields);
-                buf.clear();
-            }
         }
     }
-    if (!rc && fields == 0) rc = WriteDescriptors(w, &tableNext, buf, true);
+    // The field table, written once after its columns (one seek back and
+    // one write, not one of each for every few fields).
+    if (!rc && made == fields) rc = WriteDescriptors(w, &tableNext, buf, true);
     if (!rc && Pending(u)) rc = TopErr(u);
     if (!rc) rc = w.out.WriteSum();
     // The layout as a reader of the file would make it: the descriptors
