@@ -640,8 +640,7 @@ int Scale_ReadList(TILE_RCDIO& io, SCALE_LIST** out) {
     list->fixed = LoadI16(hdr + (old ? 2 : 6));
     if (count > 0) {
         Util()->ShoAlloc(&list->recs, int32_t(count * sizeof(SCALE_RCD)));
-        if (!list->recs) return kFormatError;
-        std::memset(static_cast<void*>(list->recs), 0, count * sizeof(SCALE_RCD));
+        if (!list->recs) return kFormatError; // a new block reads zero
     }
     for (int i = 0; i < count; i++) {
         SCALE_RCD* r = &list->recs[i];
