@@ -20,14 +20,29 @@
 //                             4 bytes, where a pointer field takes no
 //                             reference, so the reader clears it through the
 //                             macro's lambda
-//   RunTime                   run-time state: stored as zero, cleared when read
+//   Text, Chars               a text in a fixed field: Text stores it to its
+//                             terminator and zeros after, Chars keeps every
+//                             byte; both end it with a zero when read
+//   RunTime                   run-time state: stored as a reader leaves it
+//                             (zero, or the value asRead given) and set so
+//                             when read
 //   RunTimeBits               a word whose masked bits are run-time: stored
 //                             as a reader leaves them (the value asRead, 0
 //                             unless given) and set so when read
-//   Zero                      bytes no field holds: stored as zero, skipped
+//   Unkept                    a field the file holds as the writer had it
+//                             and a reader does not take: stored as it
+//                             stands, left as it was when read
+//   ReadOnly                  a field a reader takes that the writer stores
+//                             as zero
+//   UnkeptBits                a word whose masked bits the file holds as the
+//                             writer had them and a reader does not keep:
+//                             stored as they stand, set to asRead when read
+//   Zero, ZeroTo              bytes no field holds (n of them, or up to an
+//                             offset): stored as zero, skipped when read
 //   At                        the offset the next field stands at; a
 //                             description that drifts from its layout fails
-//   Sub                       a nested record, by its own Fields
+//   Sub, Subs, Tail           a nested record, by its own Fields; an array
+//                             of them; a tail of a counted number of them
 // A field that is run-time is thereby written as a reader leaves it, so a
 // save before and after a layout gives the same bytes.
 //
@@ -55,7 +70,7 @@ namespace pbase {
 
 // Pointer: a pointer field, 4 zero bytes in the stored form (what it points
 // to, if anything, is stored after the record by its owner).
-enum class FieldUse : uint8_t { Stored, RunTime, Pointer, Zero };
+enum class FieldUse : uint8_t { Stored, RunTime, Pointer, Zero, Unkept, ReadOnly };
 
 namespace fields_detail {
 template <class T> constexpr bool kScalar = std::is_arithmetic_v<T> || std::is_enum_v<T>;
@@ -125,6 +140,18 @@ public:
         for (size_t i = 0; i < N; i++)
             Self().Sub(name, a[i], int(i));
     }
+    // A tail of n nested records (a count the record holds, checked by the
+    // caller against the bytes there before the tail is read). The listing
+    // shows one, as name[*].
+    template <class T> void Tail(const char* name, T* items, int n) {
+        if constexpr (requires { Self().ListsTail(); }) {
+            T one{};
+            Self().Sub((std::string(name) + "[*]").c_str(), one);
+        } else {
+            for (int i = 0; i < n; i++)
+                Self().Sub(name, items[i], i);
+        }
+    }
     // Bytes kept as they are (texts in fixed fields, spare bytes read and
     // written back).
     template <size_t N> void Bytes(const char* name, uint8_t (&a)[N]) {
@@ -132,6 +159,33 @@ public:
     }
     template <size_t N> void Bytes(const char* name, char (&a)[N]) {
         Self().Raw(name, a, N);
+    }
+    // n bytes at p (a part of a larger buffer).
+    void Bytes(const char* name, uint8_t* p, size_t n) {
+        Self().Raw(name, p, n);
+    }
+    // A text in a fixed field, stored to its terminator and zeros after.
+    template <size_t N> void Text(const char* name, char (&a)[N]) {
+        static_assert(N > 0);
+        Self().TextField(name, a, N, false);
+    }
+    // A text in a fixed field, every byte kept.
+    template <size_t N> void Chars(const char* name, char (&a)[N]) {
+        static_assert(N > 0);
+        Self().TextField(name, a, N, true);
+    }
+    template <size_t N> void Chars(const char* name, uint8_t (&a)[N]) {
+        static_assert(N > 0);
+        Self().TextField(name, reinterpret_cast<char*>(a), N, true);
+    }
+    // Zero bytes up to offset.
+    void ZeroTo(const char* name, size_t offset) {
+        size_t at = Self().Pos();
+        if (offset < at) {
+            Self().At(offset); // fails the description
+            return;
+        }
+        Self().Zero(name, offset - at);
     }
 
 private:
@@ -142,13 +196,19 @@ private:
 
 // Reads a record from a cursor. A short record fails the cursor (and so the
 // read) once, at the field that runs past the end.
+//
+// A reader of a prefix (Prefix()) reads the fields that stand wholly inside
+// the bytes there and leaves the rest of the record as it was: for a record
+// whose older, shorter forms end early.
 class FieldReader : public FieldIO<FieldReader> {
 public:
     explicit FieldReader(ByteReader& r) : r_(r), base_(r.Pos()) {}
     bool Ok() const { return ok_ && r_.Ok(); }
     size_t Pos() const { return r_.Pos() - base_; }
+    void Prefix() { prefix_ = true; }
 
     template <class T> void Scalar(const char*, T& v) {
+        if (!Fits(sizeof(T))) return;
         uint64_t b = 0;
         switch (sizeof(T)) {
         case 1:
@@ -170,35 +230,61 @@ public:
         for (size_t i = 0; i < n; i++)
             Scalar(name, a[i]);
     }
-    void Raw(const char*, void* p, size_t n) { r_.Bytes(p, n); }
+    void Raw(const char*, void* p, size_t n) {
+        if (Fits(n)) r_.Bytes(p, n);
+    }
+    void TextField(const char*, char* p, size_t n, bool) {
+        if (!Fits(n)) return;
+        r_.Bytes(p, n);
+        p[n - 1] = 0;
+    }
     template <class F> void Ptr(const char*, F&& clear) {
+        if (!Fits(4)) return;
         r_.Skip(4);
         clear();
     }
-    template <class F> void Ptrs(const char*, int n, F&& clear) {
-        for (int i = 0; i < n; i++) {
-            r_.Skip(4);
-            clear(i);
-        }
+    template <class F> void Ptrs(const char* name, int n, F&& clear) {
+        for (int i = 0; i < n; i++)
+            Ptr(name, [&] { clear(i); });
     }
-    template <class T> void RunTime(const char*, T& v) {
+    template <class T> void RunTime(const char*, T& v, T asRead = T{}) {
+        if (!Fits(sizeof(T))) return;
         r_.Skip(sizeof(T));
-        v = T{};
+        v = asRead;
     }
     template <class T> void RunTimeBits(const char* name, T& v, T mask, T asRead = 0) {
+        if (!Fits(sizeof(T))) return;
         Scalar(name, v);
         v = T((v & ~mask) | (asRead & mask));
     }
-    void Zero(const char*, size_t n) { r_.Skip(n); }
+    template <class T> void Unkept(const char* name, T&) { Zero(name, sizeof(T)); }
+    template <class T> void ReadOnly(const char* name, T& v) { Scalar(name, v); }
+    template <class T> void UnkeptBits(const char* name, T& v, T mask, T asRead = 0) {
+        RunTimeBits(name, v, mask, asRead);
+    }
+    void Zero(const char*, size_t n) {
+        if (Fits(n)) r_.Skip(n);
+    }
     void At(size_t offset) {
-        if (Pos() != offset) ok_ = false;
+        if (!ended_ && Pos() != offset) ok_ = false;
     }
     template <class R> void Sub(const char*, R& rec, int = -1) { Fields(*this, rec); }
+    bool Ended() const { return ended_; }
 
 private:
+    // A field past the end of a prefix is left as it was, and so is every
+    // field after it.
+    bool Fits(size_t n) {
+        if (!prefix_) return true;
+        if (!ended_ && r_.Has(n)) return true;
+        ended_ = true;
+        return false;
+    }
     ByteReader& r_;
     size_t base_;
     bool ok_ = true;
+    bool prefix_ = false;
+    bool ended_ = false;
 };
 
 // Writes a record through a growing or a fixed writer.
@@ -235,12 +321,25 @@ public:
             Scalar(name, a[i]);
     }
     void Raw(const char*, const void* p, size_t n) { w_.Bytes(p, n); }
+    void TextField(const char*, const char* p, size_t n, bool kept) {
+        if (kept) return w_.Bytes(p, n);
+        size_t k = 0;
+        while (k + 1 < n && p[k])
+            k++;
+        w_.Bytes(p, k);
+        w_.Zeros(n - k);
+    }
     template <class F> void Ptr(const char*, F&&) { w_.U32(0); }
     template <class F> void Ptrs(const char*, int n, F&&) { w_.Zeros(size_t(n) * 4); }
-    template <class T> void RunTime(const char*, const T&) { w_.Zeros(sizeof(T)); }
+    template <class T> void RunTime(const char* name, const T&, T asRead = T{}) {
+        Scalar(name, asRead);
+    }
     template <class T> void RunTimeBits(const char* name, const T& v, T mask, T asRead = 0) {
         Scalar(name, T((v & ~mask) | (asRead & mask)));
     }
+    template <class T> void Unkept(const char* name, const T& v) { Scalar(name, v); }
+    template <class T> void ReadOnly(const char*, const T&) { w_.Zeros(sizeof(T)); }
+    template <class T> void UnkeptBits(const char* name, const T& v, T, T = 0) { Scalar(name, v); }
     void Zero(const char*, size_t n) { w_.Zeros(n); }
     void At(size_t offset) {
         if (Pos() != offset) ok_ = false;
@@ -262,16 +361,23 @@ public:
     template <class T> void Scalar(const char*, T&) {}
     template <class T> void ArrayOf(const char*, T*, size_t) {}
     void Raw(const char*, void*, size_t) {}
+    void TextField(const char*, char*, size_t, bool) {}
     template <class F> void Ptr(const char*, F&& clear) { clear(); }
     template <class F> void Ptrs(const char*, int n, F&& clear) {
         for (int i = 0; i < n; i++)
             clear(i);
     }
-    template <class T> void RunTime(const char*, T& v) { v = T{}; }
+    template <class T> void RunTime(const char*, T& v, T asRead = T{}) { v = asRead; }
     template <class T> void RunTimeBits(const char*, T& v, T mask, T asRead = 0) {
         v = T((v & ~mask) | (asRead & mask));
     }
+    template <class T> void Unkept(const char*, T&) {}
+    template <class T> void ReadOnly(const char*, T&) {}
+    template <class T> void UnkeptBits(const char* name, T& v, T mask, T asRead = 0) {
+        RunTimeBits(name, v, mask, asRead);
+    }
     void Zero(const char*, size_t) {}
+    size_t Pos() const { return 0; }
     void At(size_t) {}
     template <class R> void Sub(const char*, R& rec, int = -1) { Fields(*this, rec); }
 };
@@ -283,12 +389,13 @@ struct FieldEntry {
     size_t offset;
     size_t width;
     FieldUse use;
-    uint64_t runTimeMask; // RunTimeBits: the bits that are run-time
-    uint64_t asRead;      // and their value as a reader leaves them
+    uint64_t runTimeMask; // RunTimeBits, UnkeptBits: the bits that are run-time
+    uint64_t asRead;      // and their value (or the field's) as a reader leaves them
 };
 
 class FieldLister : public FieldIO<FieldLister> {
 public:
+    void ListsTail() {}
     const std::vector<FieldEntry>& Entries() const { return entries_; }
     size_t Pos() const { return pos_; }
     bool Ok() const { return ok_; }
@@ -302,15 +409,28 @@ public:
     void Raw(const char* name, const void*, size_t n) {
         Add(std::string(name) + "[" + std::to_string(n) + "]", n, FieldUse::Stored);
     }
+    void TextField(const char* name, const char*, size_t n, bool kept) {
+        Add(std::string(name) + "[" + std::to_string(n) + (kept ? "] chars" : "] text"), n,
+            FieldUse::Stored);
+    }
     template <class F> void Ptr(const char* name, F&&) { Add(name, 4, FieldUse::Pointer); }
     template <class F> void Ptrs(const char* name, int n, F&&) {
         Add(std::string(name) + "[" + std::to_string(n) + "]", size_t(n) * 4, FieldUse::Pointer);
     }
-    template <class T> void RunTime(const char* name, const T&) {
-        Add(name, sizeof(T), FieldUse::RunTime);
+    template <class T> void RunTime(const char* name, const T&, T asRead = T{}) {
+        Add(name, sizeof(T), FieldUse::RunTime, 0, fields_detail::Bits(asRead));
     }
     template <class T> void RunTimeBits(const char* name, const T&, T mask, T asRead = 0) {
         Add(name, sizeof(T), FieldUse::Stored, uint64_t(mask), uint64_t(asRead & mask));
+    }
+    template <class T> void Unkept(const char* name, const T&) {
+        Add(name, sizeof(T), FieldUse::Unkept);
+    }
+    template <class T> void ReadOnly(const char* name, const T&) {
+        Add(name, sizeof(T), FieldUse::ReadOnly);
+    }
+    template <class T> void UnkeptBits(const char* name, const T&, T mask, T asRead = 0) {
+        Add(name, sizeof(T), FieldUse::Unkept, uint64_t(mask), uint64_t(asRead & mask));
     }
     void Zero(const char* name, size_t n) { Add(name, n, FieldUse::Zero); }
     void At(size_t offset) {
@@ -348,6 +468,15 @@ template <class R> bool ReadFields(ByteReader& r, R& rec) {
 template <class R> bool ReadFields(const void* in, size_t size, R& rec) {
     ByteReader r(in, size);
     return ReadFields(r, rec) && r.Remaining() == 0;
+}
+// Reads the fields of rec that stand wholly in the size bytes there, leaving
+// the others as they were; false when bytes are left over.
+template <class R> bool ReadFieldsPrefix(const void* in, size_t size, R& rec) {
+    ByteReader r(in, size);
+    FieldReader io(r);
+    io.Prefix();
+    Fields(io, rec);
+    return io.Ok() && (io.Ended() || r.Remaining() == 0);
 }
 // Writes rec by its description.
 template <class R, class W> bool WriteFields(W& w, const R& rec) {

@@ -3,6 +3,9 @@
 // change to a stored layout (a field moved, widened, dropped or turned
 // run-time) shows as a difference to that listing. A deliberate change is
 // taken into the listing by running this test with ZQ_UPDATE_LAYOUTS=1.
+#include "questionnaire/lang_file.h"
+#include "questionnaire/qst_file.h"
+#include "questionnaire/scale_file.h"
 #include "tiles/tile_rcd_layouts.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@ const char* const kListing = ZQ_TEST_DATA "/record_layouts.txt";
 std::string AllLayouts() {
     std::string out;
     out += "# tiles\n" + Tile_RcdLayouts();
+    out += "# questionnaire\n" + Qst_FileLayouts() + Scale_FileLayouts() + Lang_FileLayouts();
     return out;
 }
 
