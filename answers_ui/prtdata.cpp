@@ -15,6 +15,7 @@
 #include "appstate/appglob.h"
 #include "editing/txsty_dlg.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/ui/seam.h"
 #include "platform/ui/system.h"
 #include "project/doc.h"
@@ -104,28 +105,32 @@ int PrintData_AnswerTextStyle() {
     return PrintData_Kept(&s) ? s.textStyle : 0;
 }
 
+// The stored block, one description for the reader, the writer and the
+// layout listing: the named settings, then the bytes after them kept as read.
+template <class IO> void Fields(IO& io, PRINT_DATA_SETUP& d) {
+    io.U32("flags", d.flags);
+    io.I16("choice", d.choice);
+    io.I16("formSel", d.formSel);
+    io.I32("first", d.first);
+    io.I32("last", d.last);
+    io.I16("textStyle", d.textStyle);
+    io.I16("sortKey", d.sortKey);
+    io.At(PRINT_DATA_SETUP::kHiddenOffset);
+    io.Bytes("hidden", d.hidden);
+    constexpr size_t kRest = PRINT_DATA_SETUP::kHiddenOffset + PRINT_DATA_SETUP::kHiddenSize;
+    io.Bytes("rest", d.raw + kRest, PRINT_DATA_SETUP::kSize - kRest);
+}
+
 void PrintData_Decode(const uint8_t* b, PRINT_DATA_SETUP* out) {
-    std::memcpy(out->raw, b, PRINT_DATA_SETUP::kSize);
-    out->flags = pbase::LoadU32(b);
-    out->choice = pbase::LoadI16(b + 4);
-    out->formSel = pbase::LoadI16(b + 6);
-    out->first = pbase::LoadI32(b + 8);
-    out->last = pbase::LoadI32(b + 12);
-    out->textStyle = pbase::LoadI16(b + 16);
-    out->sortKey = pbase::LoadI16(b + 18);
-    std::memcpy(out->hidden, b + PRINT_DATA_SETUP::kHiddenOffset, PRINT_DATA_SETUP::kHiddenSize);
+    pbase::ReadFields(b, PRINT_DATA_SETUP::kSize, *out);
 }
 
 void PrintData_Encode(const PRINT_DATA_SETUP* in, uint8_t* b) {
-    std::memcpy(b, in->raw, PRINT_DATA_SETUP::kSize);
-    pbase::StoreU32(b, in->flags);
-    pbase::StoreI16(b + 4, in->choice);
-    pbase::StoreI16(b + 6, in->formSel);
-    pbase::StoreI32(b + 8, in->first);
-    pbase::StoreI32(b + 12, in->last);
-    pbase::StoreI16(b + 16, in->textStyle);
-    pbase::StoreI16(b + 18, in->sortKey);
-    std::memcpy(b + PRINT_DATA_SETUP::kHiddenOffset, in->hidden, PRINT_DATA_SETUP::kHiddenSize);
+    pbase::WriteFields(b, PRINT_DATA_SETUP::kSize, *in);
+}
+
+std::string PrintData_Layouts() {
+    return pbase::LayoutText<PRINT_DATA_SETUP>("PRINT_DATA_SETUP");
 }
 
 // ---- the dialog ----

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/dlg_grid.h"
 #include "platform/ui/dialog.h"
@@ -42,6 +43,8 @@ struct PRINT_DATA_SETUP {
 };
 void PrintData_Decode(const uint8_t* block, PRINT_DATA_SETUP* out);
 void PrintData_Encode(const PRINT_DATA_SETUP* in, uint8_t* block);
+// The block's layout, as the layout listing keeps it.
+std::string PrintData_Layouts();
 // The settings the project's document list keeps, into *out; false (and
 // *out as it was) when it keeps none.
 bool PrintData_Kept(PRINT_DATA_SETUP* out);

@@ -3,6 +3,9 @@
 // change to a stored layout (a field moved, widened, dropped or turned
 // run-time) shows as a difference to that listing. A deliberate change is
 // taken into the listing by running this test with ZQ_UPDATE_LAYOUTS=1.
+#include "answers/ans_db.h"
+#include "answers/sdf.h"
+#include "answers_ui/prtdata.h"
 #include "questionnaire/lang_file.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/scale_file.h"
@@ -24,6 +27,7 @@ std::string AllLayouts() {
     std::string out;
     out += "# tiles\n" + Tile_RcdLayouts();
     out += "# questionnaire\n" + Qst_FileLayouts() + Scale_FileLayouts() + Lang_FileLayouts();
+    out += "# answers\n" + Ans_DbLayouts() + Sdf_Layouts() + PrintData_Layouts();
     return out;
 }
 
