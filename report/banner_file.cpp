@@ -163,12 +163,14 @@ int FromBlock(const uint8_t* blk, int32_t size, int rev, BANNER** out) {
     MORVELL_UTIL* u = U();
     int n = 0, sortOn = 0, itemAt = 0, itemSize = kBannerItemSize;
     uint32_t flags = 0;
+    BANNER head{};
     if (rev >= 2915) {
         if (size < kBannerHeadSize) return kBad;
-        flags = pbase::LoadU32(blk + 4);
+        Banner_DecodeHead(blk, head);
+        flags = head.flags;
         n = int(flags & BANNER_COUNT);
         if (n > kBannerItemMax || size != Banner_StoredSize(n)) return kBad;
-        sortOn = pbase::LoadI16(blk + 12);
+        sortOn = head.sortOn;
         itemAt = kBannerHeadSize;
     } else if (rev >= 2901) {
         if (size < kMidHead) return kBad;
@@ -186,9 +188,9 @@ int FromBlock(const uint8_t* blk, int32_t size, int rev, BANNER** out) {
     }
     if (Banner_Resize(out, n)) return Leave(u, kSrcRead);
     BANNER* b = *out;
-    b->flags = uint32_t(n) | (rev >= 2915 ? (flags & BANNER_KEPT & ~BANNER_COUNT) : 0);
+    b->flags = uint32_t(n) | (rev >= 2915 ? (flags & ~BANNER_COUNT) : 0);
     b->sortOn = int16_t(sortOn);
-    if (rev >= 2915) b->reserved = pbase::LoadU16(blk + 14);
+    if (rev >= 2915) b->reserved = head.reserved;
     for (int k = 0; k < n; ++k) {
         const uint8_t* in = blk + itemAt + size_t(itemSize) * size_t(k);
         BANNER_ITEM& i = b->items[k];

@@ -9,6 +9,7 @@
 #include "questionnaire/lang_file.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/scale_file.h"
+#include "report/rpt_layouts.h"
 #include "tiles/tile_rcd_layouts.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ std::string AllLayouts() {
     out += "# tiles\n" + Tile_RcdLayouts();
     out += "# questionnaire\n" + Qst_FileLayouts() + Scale_FileLayouts() + Lang_FileLayouts();
     out += "# answers\n" + Ans_DbLayouts() + Sdf_Layouts() + PrintData_Layouts();
+    out += "# report\n" + FigItems_Layouts() + FigGroups_Layouts() + Fig_FileLayouts() +
+           Banner_Layouts() + Rescale_Layouts() + RptOn_Layouts() + QGroup_Layouts() +
+           Fill_Layouts();
     return out;
 }
 
