@@ -349,7 +349,8 @@ void Ans_EncodeDbRcd(const ANS_DB_RCD& d, uint8_t out[kAnsDbRcdSize]) {
 }
 
 std::string Ans_DbLayouts() {
-    return pbase::LayoutText<ANS_FLD>("ANS_FLD") + pbase::LayoutText<ANS_DB_RCD>("ANS_DB_RCD");
+    return pbase::LayoutText<ANS_FLD>("ANS_FLD", kAnsFldSize) +
+           pbase::LayoutText<ANS_DB_RCD>("ANS_DB_RCD", kAnsDbRcdSize);
 }
 
 // ---- making and reading ----

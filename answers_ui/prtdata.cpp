@@ -130,7 +130,7 @@ void PrintData_Encode(const PRINT_DATA_SETUP* in, uint8_t* b) {
 }
 
 std::string PrintData_Layouts() {
-    return pbase::LayoutText<PRINT_DATA_SETUP>("PRINT_DATA_SETUP");
+    return pbase::LayoutText<PRINT_DATA_SETUP>("PRINT_DATA_SETUP", PRINT_DATA_SETUP::kSize);
 }
 
 // ---- the dialog ----

@@ -154,6 +154,8 @@ bool ExpMap_SetPassword(EXP_MAP* m, const char* clear);
 // 44 bytes of the slot record, and back (len bytes read, zero-filled past).
 void ExpMap_EncodeRecord(const EXP_MAP* m, uint8_t out[kExpMapRecordSize]);
 void ExpMap_DecodeRecord(const uint8_t in[kExpMapRecordSize], EXP_MAP* m);
+// The record's layout, as the layout listing keeps it.
+std::string ExpMap_Layouts();
 
 // ---- the list ----
 void ExpMaps_New(EXP_MAP_LIST** holder);

@@ -186,7 +186,7 @@ void Lang_EncodeTable(const LANG_TABLE& t, uint8_t* out) {
 }
 
 std::string Lang_FileLayouts() {
-    return LayoutText<LANG_TABLE>("LANG_TABLE");
+    return LayoutText<LANG_TABLE>("LANG_TABLE", kLangTableRcdSize);
 }
 
 int Lang_WriteTable(const LANG_TABLE* table, TILE_RCDIO& io) {

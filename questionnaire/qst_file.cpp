@@ -325,9 +325,11 @@ void Qst_EncodePwdQst(const PWD_QST& p, uint8_t* out) {
 }
 
 std::string Qst_FileLayouts() {
-    return pbase::LayoutText<FLD_NAME_SET>("FLD_NAME_SET") +
-           pbase::LayoutText<QST_STORE>("QST_STORE") + pbase::LayoutText<QST_RCD>("QST_RCD") +
-           pbase::LayoutText<GRID_RCD>("GRID_RCD") + pbase::LayoutText<PWD_QST>("PWD_QST");
+    return pbase::LayoutText<FLD_NAME_SET>("FLD_NAME_SET", 16) +
+           pbase::LayoutText<QST_STORE>("QST_STORE", kQstStoreImageSize) +
+           pbase::LayoutText<QST_RCD>("QST_RCD", kQstRcdImageSize) +
+           pbase::LayoutText<GRID_RCD>("GRID_RCD", kGridRcdImageSize) +
+           pbase::LayoutText<PWD_QST>("PWD_QST", kPwdQstImageSize);
 }
 
 void Qst_ClearStorePtrs(QST_STORE* s) {

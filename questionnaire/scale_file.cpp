@@ -396,9 +396,11 @@ void Scale_ClearBoxRefs(SC_BOXES* b) {
 }
 
 std::string Scale_FileLayouts() {
-    return LayoutText<SCALE_RCD>("SCALE_RCD") + LayoutText<SC_BOXES>("SC_BOXES") +
-           LayoutText<SCALE_LIST>("SCALE_LIST (header)") +
-           LayoutText<SCALE_IMPEXP_MAPS>("SCALE_IMPEXP_MAPS (block)");
+    return LayoutText<SCALE_RCD>("SCALE_RCD", kScaleRcdSize) +
+           LayoutText<SC_BOXES>("SC_BOXES", kScBoxesSize) +
+           LayoutText<SCALE_LIST>("SCALE_LIST (header)", kScaleListHdrSize) +
+           LayoutText<SCALE_IMPEXP_MAPS>("SCALE_IMPEXP_MAPS (block)",
+                                         size_t(kMapsHeader + kMapsEntry));
 }
 
 void Scale_SetOwnPositions(SC_BOXES* boxes, int boxCount) {

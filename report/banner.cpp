@@ -205,8 +205,8 @@ void Banner_DecodeHead(const uint8_t* in, BANNER& b) {
 }
 
 std::string Banner_Layouts() {
-    return pbase::LayoutText<BANNER_ITEM>("BANNER_ITEM") +
-           pbase::LayoutText<BANNER>("BANNER (head)");
+    return pbase::LayoutText<BANNER_ITEM>("BANNER_ITEM", kBannerItemSize) +
+           pbase::LayoutText<BANNER>("BANNER (head)", kBannerHeadSize);
 }
 
 void Banner_InitItem(BANNER_ITEM* i) {

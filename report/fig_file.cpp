@@ -60,7 +60,7 @@ void Fig_DecodeRcd(const uint8_t in[kFigRcdSize], FIGURE& f) {
 }
 
 std::string Fig_FileLayouts() {
-    return pbase::LayoutText<FIGURE>("FIGURE");
+    return pbase::LayoutText<FIGURE>("FIGURE", kFigRcdSize);
 }
 
 namespace figfile {

@@ -146,7 +146,7 @@ void FigGroups_Decode(const uint8_t* in, FIG_GROUPS& g) {
 }
 
 std::string FigGroups_Layouts() {
-    return pbase::LayoutText<FIG_GROUPS>("FIG_GROUPS");
+    return pbase::LayoutText<FIG_GROUPS>("FIG_GROUPS", FIG_GROUPS_SIZE);
 }
 
 // ---- Records ----

@@ -110,9 +110,11 @@ int FigItemList_Decode(const uint8_t* in, int32_t size, FIG_ITEM_LIST** out) {
 }
 
 std::string FigItems_Layouts() {
-    return pbase::LayoutText<BIN_SORT>("BIN_SORT") + pbase::LayoutText<STAT_SEL>("STAT_SEL") +
-           pbase::LayoutText<FIG_ITEM>("FIG_ITEM") +
-           pbase::LayoutText<FIG_ITEM_LIST>("FIG_ITEM_LIST (block)");
+    return pbase::LayoutText<BIN_SORT>("BIN_SORT", BIN_SORT_SIZE) +
+           pbase::LayoutText<STAT_SEL>("STAT_SEL", STAT_SEL_SIZE) +
+           pbase::LayoutText<FIG_ITEM>("FIG_ITEM", FIG_ITEM_SIZE) +
+           pbase::LayoutText<FIG_ITEM_LIST>("FIG_ITEM_LIST (block)",
+                                            FIG_ITEM_LIST_HEAD + FIG_ITEM_SIZE);
 }
 
 // ---- Items and item lists ----

@@ -128,7 +128,7 @@ void Fill_DecodeFills(const uint8_t* in, FILL_SET* set) {
 }
 
 std::string Fill_Layouts() {
-    return pbase::LayoutText<FILL_SET>("FILL_SET");
+    return pbase::LayoutText<FILL_SET>("FILL_SET", kFillSetSize);
 }
 
 // ---- One fill set ----

@@ -331,7 +331,8 @@ void QGroupItem_Decode(const uint8_t* in, QGROUP_ITEM& i) {
 }
 
 std::string QGroup_Layouts() {
-    return pbase::LayoutText<QGROUP>("QGROUP") + pbase::LayoutText<QGROUP_ITEM>("QGROUP_ITEM");
+    return pbase::LayoutText<QGROUP>("QGROUP", kQGroupRcdSize) +
+           pbase::LayoutText<QGROUP_ITEM>("QGROUP_ITEM", kQGroupItemSize);
 }
 
 bool QGroup_BlocksSound(const QGROUP* g) {

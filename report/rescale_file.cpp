@@ -177,7 +177,7 @@ void Rescale_DecodeRcd(const uint8_t* in, RESCALE& r) {
 }
 
 std::string Rescale_Layouts() {
-    return pbase::LayoutText<RESCALE>("RESCALE");
+    return pbase::LayoutText<RESCALE>("RESCALE", kRescaleRcdSize);
 }
 
 bool Rescale_BlocksSound(const RESCALE* r) {

@@ -64,7 +64,7 @@ void RptOn_Decode(const uint8_t* in, REPORT_ON& r) {
 }
 
 std::string RptOn_Layouts() {
-    return pbase::LayoutText<REPORT_ON>("REPORT_ON");
+    return pbase::LayoutText<REPORT_ON>("REPORT_ON", kRptOnStoredSize);
 }
 
 // ---- the record ----

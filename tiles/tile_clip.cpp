@@ -7,6 +7,8 @@
 #include "appstate/appglob.h"
 #include "appstate/objkind.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "tiles/tile_rcd_layouts.h"
 #include "platform/ui/system.h"
 #include "project/project.h"
 #include "project/projhist.h"
@@ -74,30 +76,31 @@ int MinObjectBytes(uint32_t kind) {
 
 } // namespace
 
+// The header's layout, one description for the reader, the writer and the
+// layout listing.
+template <class IO> void Fields(IO& io, CLIP_HEADER& h) {
+    io.U32("instance", h.instance);
+    io.U32("savedLow", h.savedLow);
+    io.U32("savedHigh", h.savedHigh);
+    io.U32("kind", h.kind);
+    io.I16("count", h.count);
+    io.I16("doc", h.doc);
+    io.I16("tileKind", h.tileKind);
+    io.I16("qstTiles", h.qstTiles);
+    io.I16("gridTiles", h.gridTiles);
+    io.I16("figTiles", h.figTiles);
+}
+
 void Clip_EncodeHeader(const CLIP_HEADER& h, uint8_t* out) {
-    pbase::StoreU32(out, h.instance);
-    pbase::StoreU32(out + 4, h.savedLow);
-    pbase::StoreU32(out + 8, h.savedHigh);
-    pbase::StoreU32(out + 12, h.kind);
-    pbase::StoreI16(out + 16, h.count);
-    pbase::StoreI16(out + 18, h.doc);
-    pbase::StoreI16(out + 20, h.tileKind);
-    pbase::StoreI16(out + 22, h.qstTiles);
-    pbase::StoreI16(out + 24, h.gridTiles);
-    pbase::StoreI16(out + 26, h.figTiles);
+    pbase::WriteFields(out, kClipHeaderSize, h);
 }
 
 void Clip_DecodeHeader(const uint8_t* in, CLIP_HEADER& h) {
-    h.instance = pbase::LoadU32(in);
-    h.savedLow = pbase::LoadU32(in + 4);
-    h.savedHigh = pbase::LoadU32(in + 8);
-    h.kind = pbase::LoadU32(in + 12);
-    h.count = pbase::LoadI16(in + 16);
-    h.doc = pbase::LoadI16(in + 18);
-    h.tileKind = pbase::LoadI16(in + 20);
-    h.qstTiles = pbase::LoadI16(in + 22);
-    h.gridTiles = pbase::LoadI16(in + 24);
-    h.figTiles = pbase::LoadI16(in + 26);
+    pbase::ReadFields(in, kClipHeaderSize, h);
+}
+
+std::string Clip_Layouts() {
+    return pbase::LayoutText<CLIP_HEADER>("CLIP_HEADER", kClipHeaderSize);
 }
 
 uint32_t Clip_FullFormat() {

@@ -4,6 +4,8 @@
 
 #include "tiles/skip_check.h"
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "tiles/tile_rcd_layouts.h"
 #include "tiles/tile_clear.h"
 #include "tiles/tile_err.h"
 #include "tiles/tile_listops.h"
@@ -325,48 +327,36 @@ void FixQstLike(TILE_QHEAD& h, int rev) {
 
 } // namespace
 
+// The list's header, one description for the reader, the writer and the
+// layout listing; the blocks come back null.
+template <class IO> void Fields(IO& io, TILE_LIST& l) {
+    ZQ_PTR(io, "util", l.util);
+    io.I16("count", l.count);
+    io.U16("unused6", l.unused6);
+    ZQ_PTR(io, "tiles", l.tiles);
+    io.I16("owner", l.owner);
+    io.I16("selCount", l.selCount);
+    ZQ_PTR(io, "sel", l.sel);
+    io.U16("flags", l.flags);
+    io.I16("skipSlots", l.skipSlots);
+    ZQ_PTR(io, "skips", l.skips);
+    io.I16("blockLeader", l.blockLeader);
+    io.U16("unused30", l.unused30);
+    io.Sub("blockPos", l.blockPos);
+    io.I16("selPage", l.selPage);
+    io.U16("unused54", l.unused54);
+}
+
 void Tile_EncodeListHdr(const TILE_LIST& l, uint8_t out[TILE_LIST_HDR_SIZE]) {
-    pbase::SpanWriter w(out, TILE_LIST_HDR_SIZE);
-    w.U32(0);
-    w.I16(l.count);
-    w.U16(l.unused6);
-    w.U32(0);
-    w.I16(l.owner);
-    w.I16(l.selCount);
-    w.U32(0);
-    w.U16(l.flags);
-    w.I16(l.skipSlots);
-    w.U32(0);
-    w.I16(l.blockLeader);
-    w.U16(l.unused30);
-    Tile_EncodePos(l.blockPos, out + 32);
-    w.Seek(32 + TILE_POS_SIZE);
-    w.I16(l.selPage);
-    w.U16(l.unused54);
+    pbase::WriteFields(out, TILE_LIST_HDR_SIZE, l);
 }
 
 void Tile_DecodeListHdr(const uint8_t in[TILE_LIST_HDR_SIZE], TILE_LIST& l) {
-    pbase::ByteReader r(in, TILE_LIST_HDR_SIZE);
-    l.util.m_pUtil = nullptr;
-    r.Skip(4);
-    l.count = r.I16();
-    l.unused6 = r.U16();
-    r.Skip(4);
-    l.tiles = nullptr;
-    l.owner = r.I16();
-    l.selCount = r.I16();
-    r.Skip(4);
-    l.sel = nullptr;
-    l.flags = r.U16();
-    l.skipSlots = r.I16();
-    r.Skip(4);
-    l.skips = nullptr;
-    l.blockLeader = r.I16();
-    l.unused30 = r.U16();
-    Tile_DecodePos(in + 32, l.blockPos);
-    r.Skip(TILE_POS_SIZE);
-    l.selPage = r.I16();
-    l.unused54 = r.U16();
+    pbase::ReadFields(in, TILE_LIST_HDR_SIZE, l);
+}
+
+std::string Tile_FileLayouts() {
+    return pbase::LayoutText<TILE_LIST>("TILE_LIST (header)", TILE_LIST_HDR_SIZE);
 }
 
 bool TFile_Begin(uint16_t src, bool have, TILE_RCDIO* io) {

@@ -11,6 +11,8 @@
 #include "tiles/tile_clip.h"
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
+#include "tiles/tile_rcd_layouts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -157,62 +159,49 @@ bool TerminateBlock(char** holder) {
     return !TErr_Pending();
 }
 
-void Put(SpanWriter& w, const TXSTY_RCD& r) {
-    w.U32(0); // utility pointer
-    w.U32(0); // name
-    w.I16(r.face);
-    w.I16(r.size);
-    w.U32(r.flags);
-    w.U32(r.colour);
-    w.I16(r.lineHeight);
-    w.I16(r.ascent);
-    w.U32(r.unused24);
-}
-void Get(ByteReader& r, TXSTY_RCD& s) {
-    r.Skip(4);
-    s.util.m_pUtil = nullptr;
-    r.Skip(4);
-    s.name = nullptr;
-    s.face = r.I16();
-    s.size = r.I16();
-    s.flags = r.U32();
-    s.colour = r.U32();
-    s.lineHeight = r.I16();
-    s.ascent = r.I16();
-    s.unused24 = r.U32();
-}
-
 } // namespace
 
 // ---- Codecs ----
 
+// The stored layouts, one description each for the reader, the writer and
+// the layout listing; the pointers come back null.
+template <class IO> void Fields(IO& io, TXSTY_RCD& r) {
+    ZQ_PTR(io, "util", r.util);
+    ZQ_PTR(io, "name", r.name);
+    io.I16("face", r.face);
+    io.I16("size", r.size);
+    io.U32("flags", r.flags);
+    io.U32("colour", r.colour);
+    io.I16("lineHeight", r.lineHeight);
+    io.I16("ascent", r.ascent);
+    io.U32("unused24", r.unused24);
+}
+
+template <class IO> void Fields(IO& io, TXSTY_LIST& l) {
+    ZQ_PTR(io, "util", l.util);
+    io.I16("count", l.count);
+    io.I16("fixed", l.fixed);
+    ZQ_PTR(io, "styles", l.styles);
+    io.Sub("header2", l.header2);
+    io.Sub("header3", l.header3);
+}
+
 void TxSty_EncodeRcd(const TXSTY_RCD& r, uint8_t* out) {
-    SpanWriter w(out, TXSTY_RCD_SIZE);
-    Put(w, r);
+    pbase::WriteFields(out, TXSTY_RCD_SIZE, r);
 }
 void TxSty_DecodeRcd(const uint8_t* in, TXSTY_RCD& r) {
-    ByteReader rd(in, TXSTY_RCD_SIZE);
-    Get(rd, r);
+    pbase::ReadFields(in, TXSTY_RCD_SIZE, r);
 }
 void TxSty_EncodeListHeader(const TXSTY_LIST& l, uint8_t* out) {
-    SpanWriter w(out, TXSTY_LIST_SIZE);
-    w.U32(0);
-    w.I16(l.count);
-    w.I16(l.fixed);
-    w.U32(0);
-    Put(w, l.header2);
-    Put(w, l.header3);
+    pbase::WriteFields(out, TXSTY_LIST_SIZE, l);
 }
 void TxSty_DecodeListHeader(const uint8_t* in, TXSTY_LIST& l) {
-    ByteReader r(in, TXSTY_LIST_SIZE);
-    r.Skip(4);
-    l.util.m_pUtil = nullptr;
-    l.count = r.I16();
-    l.fixed = r.I16();
-    r.Skip(4);
-    l.styles = nullptr;
-    Get(r, l.header2);
-    Get(r, l.header3);
+    pbase::ReadFields(in, TXSTY_LIST_SIZE, l);
+}
+
+std::string TxSty_Layouts() {
+    return pbase::LayoutText<TXSTY_RCD>("TXSTY_RCD", TXSTY_RCD_SIZE) +
+           pbase::LayoutText<TXSTY_LIST>("TXSTY_LIST (header)", TXSTY_LIST_SIZE);
 }
 
 void TxSty_SetFonts(TXSTY_FONTS* fonts) {

@@ -15,14 +15,16 @@
 //
 // What a description may say of a field:
 //   U8 .. F64, Bytes, Array   stored as it is (little-endian, width by name)
+//   ZQ_PACKED                 a scalar below its alignment, by value
 //   ZQ_PTR, ZQ_PTRS           a pointer (or utility holder): 4 zero bytes
 //                             stored, null when read. Records are packed to
 //                             4 bytes, where a pointer field takes no
 //                             reference, so the reader clears it through the
 //                             macro's lambda
 //   Text, Chars               a text in a fixed field: Text stores it to its
-//                             terminator and zeros after, Chars keeps every
-//                             byte; both end it with a zero when read
+//                             terminator and zeros after (and reads it so),
+//                             Chars keeps every byte; both end it with a
+//                             zero when read
 //   RunTime                   run-time state: stored as a reader leaves it
 //                             (zero, or the value asRead given) and set so
 //                             when read
@@ -65,6 +67,11 @@
 #define ZQ_PTR(io, name, field) (io).Ptr(name, [&] { (field) = {}; })
 // An array of n pointer fields.
 #define ZQ_PTRS(io, name, field, n) (io).Ptrs(name, (n), [&](int i_) { (field)[i_] = {}; })
+// A scalar field below its natural alignment (an 8-byte value in a record
+// packed to 4), which takes no reference either: read and written by value.
+#define ZQ_PACKED(io, name, field)                                                                 \
+    (io).Packed(                                                                                   \
+        name, [&] { return (field); }, [&](auto v_) { (field) = v_; })
 
 namespace pbase {
 
@@ -140,6 +147,12 @@ public:
         for (size_t i = 0; i < N; i++)
             Self().Sub(name, a[i], int(i));
     }
+    // A packed scalar (ZQ_PACKED): the reader stores what it read.
+    template <class G, class S> void Packed(const char* name, G&& get, S&& set) {
+        auto v = get();
+        Self().Scalar(name, v);
+        if constexpr (requires { Derived::kReads; }) set(v);
+    }
     // A tail of n nested records (a count the record holds, checked by the
     // caller against the bytes there before the tail is read). The listing
     // shows one, as name[*].
@@ -168,6 +181,10 @@ public:
     template <size_t N> void Text(const char* name, char (&a)[N]) {
         static_assert(N > 0);
         Self().TextField(name, a, N, false);
+    }
+    // A text in the n bytes at p (a part of a larger array).
+    void Text(const char* name, char* p, size_t n) {
+        Self().TextField(name, p, n, false);
     }
     // A text in a fixed field, every byte kept.
     template <size_t N> void Chars(const char* name, char (&a)[N]) {
@@ -202,6 +219,7 @@ private:
 // whose older, shorter forms end early.
 class FieldReader : public FieldIO<FieldReader> {
 public:
+    static constexpr bool kReads = true;
     explicit FieldReader(ByteReader& r) : r_(r), base_(r.Pos()) {}
     bool Ok() const { return ok_ && r_.Ok(); }
     size_t Pos() const { return r_.Pos() - base_; }
@@ -233,10 +251,11 @@ public:
     void Raw(const char*, void* p, size_t n) {
         if (Fits(n)) r_.Bytes(p, n);
     }
-    void TextField(const char*, char* p, size_t n, bool) {
+    void TextField(const char*, char* p, size_t n, bool kept) {
         if (!Fits(n)) return;
         r_.Bytes(p, n);
         p[n - 1] = 0;
+        if (!kept) std::memset(p + std::strlen(p), 0, n - std::strlen(p));
     }
     template <class F> void Ptr(const char*, F&& clear) {
         if (!Fits(4)) return;
@@ -505,12 +524,16 @@ template <class R> size_t FieldsSize(R& rec) {
 // record's size; the form the layout listing keeps.
 std::string FieldsText(const std::string& record, const FieldLister& l);
 
-// The layout of R (a record of default construction) as text.
-template <class R> std::string LayoutText(const std::string& record) {
+// The layout of R (a record of default construction) as text; with the
+// record's stored size, a note when the description's differs.
+template <class R> std::string LayoutText(const std::string& record, size_t stored = 0) {
     R rec{};
     FieldLister io;
     Fields(io, rec);
-    return FieldsText(record, io);
+    std::string text = FieldsText(record, io);
+    if (stored && io.Pos() != stored)
+        text += "  (stored size differs: " + std::to_string(stored) + ")\n";
+    return text;
 }
 
 } // namespace pbase

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ppaint {
@@ -35,6 +36,8 @@ constexpr size_t kDibHeaderSize = 40;
 
 void ReadDibHeader(const uint8_t* p, DibHeader* h); // 40 bytes there
 void WriteDibHeader(uint8_t* p, const DibHeader& h);
+// The header's layout, as the layout listing keeps it.
+std::string DibHeaderLayout();
 
 // Bytes of one stored row of an uncompressed bitmap.
 inline size_t DibRowBytes(int32_t width, int bitCount) {

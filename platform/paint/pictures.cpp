@@ -40,16 +40,10 @@ int ReadBmp(const uint8_t* data, size_t size, std::vector<uint8_t>* dib) {
         entryBytes = 3;
     } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 ||
                infoSize == 124) {
-        h.width = r.I32();
-        h.height = r.I32();
-        h.planes = r.U16();
-        h.bitCount = r.U16();
-        h.compression = r.U32();
-        h.imageSize = r.U32();
-        h.xPelsPerMeter = r.I32();
-        h.yPelsPerMeter = r.I32();
-        h.coloursUsed = r.U32();
-        h.coloursImportant = r.U32();
+        // The first 40 bytes are the device-independent header.
+        ReadDibHeader(data + 14, &h);
+        h.size = uint32_t(kDibHeaderSize);
+        r.Skip(kDibHeaderSize - 4);
     } else {
         return kPictureBadFormat;
     }

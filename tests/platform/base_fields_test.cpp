@@ -141,13 +141,18 @@ template <class IO> void Fields(IO& io, FT_TEXTS& r) {
     io.U8("last", r.last);
 }
 
-// A word a reader takes and the writer never writes back.
+// A word a reader takes and the writer never writes back, and an 8-byte
+// value at a 4-byte place.
+#pragma pack(push, 4)
 struct FT_RESERVED {
     uint32_t reserved;
+    uint64_t time;
     uint8_t k;
 };
+#pragma pack(pop)
 template <class IO> void Fields(IO& io, FT_RESERVED& r) {
     io.ReadOnly("reserved", r.reserved);
+    ZQ_PACKED(io, "time", r.time);
     io.U8("k", r.k);
 }
 
@@ -213,15 +218,20 @@ TEST(BaseFields, TextsGapsAndShortForms) {
 }
 
 TEST(BaseFields, AReadOnlyFieldIsReadAndStoredAsZero) {
-    const uint8_t in[5] = {1, 2, 3, 4, 9};
+    const uint8_t in[13] = {1, 2, 3, 4, 8, 7, 6, 5, 4, 3, 2, 1, 9};
     FT_RESERVED r{};
-    ASSERT_TRUE(pbase::ReadFields(in, 5, r));
+    ASSERT_TRUE(pbase::ReadFields(in, 13, r));
     EXPECT_EQ(r.reserved, 0x04030201u);
-    uint8_t out[5];
-    ASSERT_TRUE(pbase::WriteFields(out, 5, r));
-    const uint8_t want[5] = {0, 0, 0, 0, 9};
-    EXPECT_EQ(0, std::memcmp(out, want, 5));
-    EXPECT_EQ(pbase::LayoutText<FT_RESERVED>("FT_RESERVED"), "FT_RESERVED 5\n"
-                                                             "      0    4 read     reserved\n"
-                                                             "      4    1 stored   k\n");
+    const uint64_t time = r.time; // a packed field takes no reference
+    EXPECT_EQ(time, 0x0102030405060708u);
+    uint8_t out[13];
+    ASSERT_TRUE(pbase::WriteFields(out, 13, r));
+    const uint8_t want[13] = {0, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 9};
+    EXPECT_EQ(0, std::memcmp(out, want, 13));
+    EXPECT_EQ(pbase::LayoutText<FT_RESERVED>("FT_RESERVED", 13), "FT_RESERVED 13\n"
+                                                                 "      0    4 read     reserved\n"
+                                                                 "      4    8 stored   time\n"
+                                                                 "     12    1 stored   k\n");
+    EXPECT_NE(pbase::LayoutText<FT_RESERVED>("FT_RESERVED", 14).find("stored size differs: 14"),
+              std::string::npos);
 }

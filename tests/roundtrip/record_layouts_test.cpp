@@ -6,6 +6,11 @@
 #include "answers/ans_db.h"
 #include "answers/sdf.h"
 #include "answers_ui/prtdata.h"
+#include "interchange/exp_map.h"
+#include "interchange/imp_map.h"
+#include "app/item_output.h"
+#include "platform/paint/dib.h"
+#include "util/paint_types.h"
 #include "questionnaire/lang_file.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/scale_file.h"
@@ -26,12 +31,16 @@ const char* const kListing = ZQ_TEST_DATA "/record_layouts.txt";
 
 std::string AllLayouts() {
     std::string out;
-    out += "# tiles\n" + Tile_RcdLayouts();
+    out += "# tiles\n" + Tile_RcdLayouts() + Tile_FileLayouts() + TxSty_Layouts() + Skip_Layouts() +
+           Clip_Layouts();
     out += "# questionnaire\n" + Qst_FileLayouts() + Scale_FileLayouts() + Lang_FileLayouts();
     out += "# answers\n" + Ans_DbLayouts() + Sdf_Layouts() + PrintData_Layouts();
     out += "# report\n" + FigItems_Layouts() + FigGroups_Layouts() + Fig_FileLayouts() +
            Banner_Layouts() + Rescale_Layouts() + RptOn_Layouts() + QGroup_Layouts() +
            Fill_Layouts();
+    out += "# interchange\n" + ExpMap_Layouts() + ImpMap_Layouts();
+    out += "# pictures and the rest\n" + ppaint::DibHeaderLayout() + FacePrefs_Layouts() +
+           ItemOutput_Layouts();
     return out;
 }
 
