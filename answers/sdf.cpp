@@ -220,8 +220,10 @@ int ReadLayout(SURVEY_DATA_FILE* f, void* window, QST_STORE** qstOut, DOC_LIST**
     if (len != 432) return 3;
     if (f->revision < 2900 || f->revision > 5999) return 12;
     if (!sumOk) return 3;
-    f->firstForm = pbase::LoadI32(hdr + 24);
-    f->headerForms = pbase::LoadI32(hdr + 28);
+    SDF_HEADER head{};
+    Sdf_DecodeHeader(hdr, head);
+    f->firstForm = head.pos[6];
+    f->headerForms = head.formCount;
     RCD_FILE rf{};
     Proj_RcdFileInitRead(&rf, f->h, f->name.c_str());
     rf.nRev = f->revision;
@@ -239,8 +241,7 @@ int ReadLayout(SURVEY_DATA_FILE* f, void* window, QST_STORE** qstOut, DOC_LIST**
         return 0;
     }
     if (!qstOut || !docsOut) return Fail(u, kSrcReadLayout, MVERR_NULL_HOLDER);
-    const int32_t scalesAt = pbase::LoadI32(hdr + 8), qstAt = pbase::LoadI32(hdr + 12),
-                  ansAt = pbase::LoadI32(hdr + 20);
+    const int32_t scalesAt = head.pos[2], qstAt = head.pos[3], ansAt = head.pos[5];
     FILE_PROGRESS* fp = Proj_GetFileProgress();
     bool started = false;
     if (fp && window && !fp->IsStarted()) {
@@ -322,8 +323,10 @@ int Ans_SdfOpen(void* window, const char* name, int openType, SURVEY_DATA_FILE**
         int len = 0;
         rc = ReadHeaderRcd(u, f->h, f->header, &len, &sumOk);
         if (!rc && (len != 432 || !sumOk)) rc = 3;
-        f->firstForm = pbase::LoadI32(f->header + 24);
-        f->headerForms = pbase::LoadI32(f->header + 28);
+        SDF_HEADER head{};
+        Sdf_DecodeHeader(f->header, head);
+        f->firstForm = head.pos[6];
+        f->headerForms = head.formCount;
         f->revision = HeaderRevision(f->header);
     } else if (!rc) {
         rc = ReadLayout(f, window, qstOut, docsOut);
@@ -745,5 +748,5 @@ SDF_RCD_HEAD Sdf_DecodeRcdHead(const uint8_t* in, size_t n) {
 }
 
 std::string Sdf_Layouts() {
-    return pbase::LayoutText<SDF_RCD_HEAD>("SDF_RCD_HEAD");
+    return pbase::LayoutText<SDF_RCD_HEAD>("SDF_RCD_HEAD", kSdfRecordHead);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/files.h"
 #include "platform/ui/seam.h"
 #include "project/docnotice.h"
@@ -21,6 +22,41 @@ using pbase::LoadI16;
 using pbase::LoadU16;
 using pbase::StoreI16;
 using pbase::StoreU16;
+
+// The international formats from the list separator on, 72 bytes, as the
+// list record holds them at 16 and the old record at 108: one description
+// for the reader, the writer and the layout listing. Texts keep every byte of
+// their fields and end with a zero when read.
+constexpr size_t kIntlStoredSize = 72;
+template <class IO> void Fields(IO& io, INTL_SETTINGS& s) {
+    io.U8("listSep", s.listSep);
+    io.U8("currency", s.currency);
+    io.U8("thousandSep", s.thousandSep);
+    io.U8("decimalSep", s.decimalSep);
+    io.U16("numberWord", s.numberWord);
+    io.Chars("shortDate", s.shortDate);
+    io.Chars("longDate", s.longDate);
+    io.U8("timeSep", s.timeSep);
+    io.Chars("amSuffix", s.amSuffix);
+    io.Chars("pmSuffix", s.pmSuffix);
+    io.Zero("spare69", 1);
+    io.U16("timeWord", s.timeWord);
+}
+
+// The list's record: the utility places are zero and a reader leaves the
+// record's own.
+template <class IO> void Fields(IO& io, DOC_LIST& l) {
+    io.I16("count", l.count);
+    io.U16("reserved", l.reserved);
+    io.Zero("optHolder", 4);
+    io.U16("options", l.options);
+    io.I16("curQstnr", l.curQstnr);
+    io.Zero("intl.util", 4);
+    io.Sub("intl", l.intl);
+    io.I16("activeDoc", l.activeDoc);
+    io.I16("lastWindowed", l.lastWindowed);
+    io.Zero("twPath", 4);
+}
 
 namespace {
 
@@ -59,38 +95,8 @@ int FindRpt(const DOC_LIST* l, uint32_t flag) {
     return 0;
 }
 
-void CopyText(char* dst, const uint8_t* src, size_t n) {
-    std::memcpy(dst, src, n);
-    dst[n - 1] = 0;
-}
-
-// The international formats from the list separator on, 72 bytes, as the
-// list record holds them at 16 and the old record at 108.
-void PutIntl(const INTL_SETTINGS& s, uint8_t* o) {
-    o[0] = uint8_t(s.listSep);
-    o[1] = uint8_t(s.currency);
-    o[2] = uint8_t(s.thousandSep);
-    o[3] = uint8_t(s.decimalSep);
-    StoreU16(o + 4, s.numberWord);
-    std::memcpy(o + 6, s.shortDate, 16);
-    std::memcpy(o + 22, s.longDate, 30);
-    o[52] = uint8_t(s.timeSep);
-    std::memcpy(o + 53, s.amSuffix, 8);
-    std::memcpy(o + 61, s.pmSuffix, 8);
-    StoreU16(o + 70, s.timeWord);
-}
 void GetIntl(const uint8_t* in, INTL_SETTINGS& s) {
-    s.listSep = char(in[0]);
-    s.currency = char(in[1]);
-    s.thousandSep = char(in[2]);
-    s.decimalSep = char(in[3]);
-    s.numberWord = LoadU16(in + 4);
-    CopyText(s.shortDate, in + 6, 16);
-    CopyText(s.longDate, in + 22, 30);
-    s.timeSep = char(in[52]);
-    CopyText(s.amSuffix, in + 53, 8);
-    CopyText(s.pmSuffix, in + 61, 8);
-    s.timeWord = LoadU16(in + 70);
+    pbase::ReadFields(in, kIntlStoredSize, s);
 }
 
 int Append(DOC_LIST* l, DOCUMENT* d) {
@@ -133,27 +139,17 @@ bool AskUpgrade(const DOCUMENT* d, int n) {
 // ---- Codec ----
 
 void DocList_EncodeRecord(const DOC_LIST& l, uint8_t* o) {
-    std::memset(o, 0, DOC_LIST_RCD_SIZE);
-    StoreI16(o, l.count);
-    StoreU16(o + 2, l.reserved);
-    StoreU16(o + 8, l.options);
-    StoreI16(o + 10, l.curQstnr);
-    PutIntl(l.intl, o + 16);
-    o[85] = 0;
-    StoreI16(o + 88, l.activeDoc);
-    StoreI16(o + 90, l.lastWindowed);
+    pbase::WriteFields(o, DOC_LIST_RCD_SIZE, l);
 }
 
 void DocList_DecodeRecord(const uint8_t* in, int len, DOC_LIST& l) {
     uint8_t rec[DOC_LIST_RCD_SIZE] = {};
     std::memcpy(rec, in, size_t(len < int(DOC_LIST_RCD_SIZE) ? len : int(DOC_LIST_RCD_SIZE)));
-    l.count = LoadI16(rec);
-    l.reserved = LoadU16(rec + 2);
-    l.options = LoadU16(rec + 8);
-    l.curQstnr = LoadI16(rec + 10);
-    GetIntl(rec + 16, l.intl);
-    l.activeDoc = LoadI16(rec + 88);
-    l.lastWindowed = LoadI16(rec + 90);
+    pbase::ReadFields(rec, DOC_LIST_RCD_SIZE, l);
+}
+
+std::string DocList_Layouts() {
+    return pbase::LayoutText<DOC_LIST>("DOC_LIST", DOC_LIST_RCD_SIZE);
 }
 
 // ---- Iteration and counts ----

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "project/docsettings.h"
 #include "project/projutil.h"
 #include "questionnaire/qst_store.h"
@@ -37,23 +38,6 @@ const char kButtonTable[KIOSK_BUTTON_TEXTS][KIOSK_BUTTON_ROW] = {
     "Help",  "Help",           "Finish",  "Save Results",  "File/Form", "New File or Find Form",
 };
 
-void PutU32s(uint8_t* o, const uint32_t* v, int n) {
-    for (int i = 0; i < n; i++)
-        StoreU32(o + 4 * i, v[i]);
-}
-void GetU32s(const uint8_t* in, uint32_t* v, int n) {
-    for (int i = 0; i < n; i++)
-        v[i] = LoadU32(in + 4 * i);
-}
-void PutI16s(uint8_t* o, const int16_t* v, int n) {
-    for (int i = 0; i < n; i++)
-        StoreI16(o + 2 * i, v[i]);
-}
-void GetI16s(const uint8_t* in, int16_t* v, int n) {
-    for (int i = 0; i < n; i++)
-        v[i] = LoadI16(in + 2 * i);
-}
-
 template <class T> T* DupBlk(MORVELL_UTIL*, const T* src) {
     return static_cast<T*>(DocSet_Dup(src));
 }
@@ -70,68 +54,61 @@ void ClearRunTime(KIOSK_SETTINGS& k) {
 
 } // namespace
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing. The pointer places are zero and a reader leaves the
+// record's own (its record starts cleared).
+template <class IO> void Fields(IO& io, KIOSK_SETTINGS& k) {
+    io.Zero("util", 4);
+    io.U32("flagsA", k.flagsA);
+    io.U32("flagsB", k.flagsB);
+    io.U32("oldBackground", k.oldBackground);
+    io.U32("frameColour", k.frameColour);
+    io.I16("frameWidth", k.frameWidth);
+    io.I16("frameHeight", k.frameHeight);
+    io.Array("value24", k.value24);
+    io.I16("value32", k.value32);
+    io.U16("spare34", k.spare34);
+    io.Zero("buttons", 4);
+    io.Array("buttonRow", k.buttonRow);
+    io.Zero("runtime80", 4);
+    io.I16("labelStyle", k.labelStyle);
+    io.U16("spare86", k.spare86);
+    io.Zero("texts", 4);
+    io.Zero("moreTexts", 4);
+    io.Array("value96", k.value96);
+    io.I16("commentsQuestion", k.commentsQuestion);
+    io.I16("recordActive", k.recordActive);
+    io.I16("questionCount", k.questionCount);
+    io.Zero("questionTexts1", 4);
+    io.Zero("questionTexts2", 4);
+    io.Zero("questionFlags", 4);
+    io.I16("breakCount", k.breakCount);
+    io.U16("spare130", k.spare130);
+    io.Zero("breaks", 4);
+    io.U32("runtime136", k.runtime136);
+    io.Zero("pageTable", 4);
+    io.I16("value144", k.value144);
+    io.I16("buttonSize", k.buttonSize);
+    io.I16("buttonGap", k.buttonGap);
+    io.U16("spare150", k.spare150);
+    io.Array("touchColours", k.touchColours);
+    io.Array("frameButtonColours", k.frameButtonColours);
+    io.U32("runtime184", k.runtime184);
+    io.Array("dialogColours", k.dialogColours);
+    io.Array("progressColours", k.progressColours);
+}
+
 void Kiosk_Encode(const KIOSK_SETTINGS& k, uint8_t* o) {
-    std::memset(o, 0, KIOSK_SETTINGS_SIZE);
-    StoreU32(o + 4, k.flagsA);
-    StoreU32(o + 8, k.flagsB);
-    StoreU32(o + 12, k.oldBackground);
-    StoreU32(o + 16, k.frameColour);
-    StoreI16(o + 20, k.frameWidth);
-    StoreI16(o + 22, k.frameHeight);
-    PutI16s(o + 24, k.value24, 4);
-    StoreI16(o + 32, k.value32);
-    StoreU16(o + 34, k.spare34);
-    PutI16s(o + 40, k.buttonRow, 20);
-    StoreI16(o + 84, k.labelStyle);
-    StoreU16(o + 86, k.spare86);
-    PutI16s(o + 96, k.value96, 7);
-    StoreI16(o + 110, k.commentsQuestion);
-    StoreI16(o + 112, k.recordActive);
-    StoreI16(o + 114, k.questionCount);
-    StoreI16(o + 128, k.breakCount);
-    StoreU16(o + 130, k.spare130);
-    StoreU32(o + 136, k.runtime136);
-    StoreI16(o + 144, k.value144);
-    StoreI16(o + 146, k.buttonSize);
-    StoreI16(o + 148, k.buttonGap);
-    StoreU16(o + 150, k.spare150);
-    PutU32s(o + 152, k.touchColours, 5);
-    PutU32s(o + 172, k.frameButtonColours, 3);
-    StoreU32(o + 184, k.runtime184);
-    PutU32s(o + 188, k.dialogColours, 4);
-    PutU32s(o + 204, k.progressColours, 3);
+    pbase::WriteFields(o, KIOSK_SETTINGS_SIZE, k);
 }
 
 void Kiosk_Decode(const uint8_t* in, KIOSK_SETTINGS& k) {
     std::memset(&k, 0, sizeof k);
-    k.flagsA = LoadU32(in + 4);
-    k.flagsB = LoadU32(in + 8);
-    k.oldBackground = LoadU32(in + 12);
-    k.frameColour = LoadU32(in + 16);
-    k.frameWidth = LoadI16(in + 20);
-    k.frameHeight = LoadI16(in + 22);
-    GetI16s(in + 24, k.value24, 4);
-    k.value32 = LoadI16(in + 32);
-    k.spare34 = LoadU16(in + 34);
-    GetI16s(in + 40, k.buttonRow, 20);
-    k.labelStyle = LoadI16(in + 84);
-    k.spare86 = LoadU16(in + 86);
-    GetI16s(in + 96, k.value96, 7);
-    k.commentsQuestion = LoadI16(in + 110);
-    k.recordActive = LoadI16(in + 112);
-    k.questionCount = LoadI16(in + 114);
-    k.breakCount = LoadI16(in + 128);
-    k.spare130 = LoadU16(in + 130);
-    k.runtime136 = LoadU32(in + 136);
-    k.value144 = LoadI16(in + 144);
-    k.buttonSize = LoadI16(in + 146);
-    k.buttonGap = LoadI16(in + 148);
-    k.spare150 = LoadU16(in + 150);
-    GetU32s(in + 152, k.touchColours, 5);
-    GetU32s(in + 172, k.frameButtonColours, 3);
-    k.runtime184 = LoadU32(in + 184);
-    GetU32s(in + 188, k.dialogColours, 4);
-    GetU32s(in + 204, k.progressColours, 3);
+    pbase::ReadFields(in, KIOSK_SETTINGS_SIZE, k);
+}
+
+std::string Kiosk_Layouts() {
+    return pbase::LayoutText<KIOSK_SETTINGS>("KIOSK_SETTINGS", KIOSK_SETTINGS_SIZE);
 }
 
 int Kiosk_NewSettings(KIOSK_SETTINGS** out, int defaults) {

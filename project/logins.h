@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "tiles/txsty.h"
 #include "util/morvell_util.h"
@@ -50,6 +51,8 @@ struct LOGIN_REC {
 
 void Login_Encode(const LOGIN_REC& l, uint8_t* out);
 void Login_Decode(const uint8_t* in, LOGIN_REC& l);
+// The record's layout, as the layout listing keeps it.
+std::string Login_Layouts();
 
 int Doc_NewLoginRec(LOGIN_REC** holder, int respondent, int report);
 int Login_Free(LOGIN_REC** holder);

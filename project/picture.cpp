@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/codec.h"
+#include "platform/base/fields.h"
 #include "platform/base/files.h"
 #include "platform/paint/dib.h"
 #include "platform/paint/pictures.h"
@@ -164,26 +165,30 @@ int32_t MV_SECDIB::YPelsPerMeter() const {
 
 // ---- Records ----
 
+// The stored layout, one description for the reader, the writer and the
+// layout listing: the pointers come back null.
+template <class IO> void Fields(IO& io, PICTURE& p) {
+    ZQ_PTR(io, "util", p.util);
+    io.U32("flags", p.flags);
+    io.U32("reserved", p.reserved);
+    ZQ_PTR(io, "name", p.name);
+    ZQ_PTR(io, "image", p.image);
+    io.I32("heightTw", p.heightTw);
+    io.I32("widthTw", p.widthTw);
+    io.I32("heightPx", p.heightPx);
+    io.I32("widthPx", p.widthPx);
+}
+
 void Pic_EncodeRcd(const PICTURE& p, uint8_t out[kPicRcdSize]) {
-    std::memset(out, 0, kPicRcdSize);
-    pbase::StoreU32(out + 4, p.flags);
-    pbase::StoreU32(out + 8, p.reserved);
-    pbase::StoreI32(out + 20, p.heightTw);
-    pbase::StoreI32(out + 24, p.widthTw);
-    pbase::StoreI32(out + 28, p.heightPx);
-    pbase::StoreI32(out + 32, p.widthPx);
+    pbase::WriteFields(out, kPicRcdSize, p);
 }
 
 void Pic_DecodeRcd(const uint8_t in[kPicRcdSize], PICTURE& p) {
-    p.util.m_pUtil = nullptr;
-    p.flags = pbase::LoadU32(in + 4);
-    p.reserved = pbase::LoadU32(in + 8);
-    p.name = nullptr;
-    p.image = nullptr;
-    p.heightTw = pbase::LoadI32(in + 20);
-    p.widthTw = pbase::LoadI32(in + 24);
-    p.heightPx = pbase::LoadI32(in + 28);
-    p.widthPx = pbase::LoadI32(in + 32);
+    pbase::ReadFields(in, kPicRcdSize, p);
+}
+
+std::string Pic_Layouts() {
+    return pbase::LayoutText<PICTURE>("PICTURE", kPicRcdSize);
 }
 
 MV_SECDIB* Pic_Image(const PICTURE* p) {

@@ -6,16 +6,30 @@
 #include "answers/ans_db.h"
 #include "answers/sdf.h"
 #include "answers_ui/prtdata.h"
+#include "app/item_output.h"
 #include "interchange/exp_map.h"
 #include "interchange/imp_map.h"
-#include "app/item_output.h"
 #include "platform/paint/dib.h"
-#include "util/paint_types.h"
+#include "project/doc.h"
+#include "project/doclist.h"
+#include "project/docsettings.h"
+#include "project/hdrftr.h"
+#include "project/kiosk.h"
+#include "project/logins.h"
+#include "project/pagelist.h"
+#include "project/picture.h"
+#include "project/pipes.h"
+#include "project/projfile_hdr.h"
+#include "project/projhist.h"
+#include "project/sdfile.h"
+#include "project/sites.h"
+#include "project/websettings.h"
 #include "questionnaire/lang_file.h"
 #include "questionnaire/qst_file.h"
 #include "questionnaire/scale_file.h"
 #include "report/rpt_layouts.h"
 #include "tiles/tile_rcd_layouts.h"
+#include "util/paint_types.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +53,10 @@ std::string AllLayouts() {
            Banner_Layouts() + Rescale_Layouts() + RptOn_Layouts() + QGroup_Layouts() +
            Fill_Layouts();
     out += "# interchange\n" + ExpMap_Layouts() + ImpMap_Layouts();
+    out += "# project\n" + Proj_HeaderLayouts() + Proj_HistLayouts() + DocList_Layouts() +
+           Doc_Layouts() + DocSettings_Layouts() + Web_Layouts() + HdrFtr_Layouts() +
+           Pipe_Layouts() + Kiosk_Layouts() + Login_Layouts() + Site_Layouts() +
+           PageList_Layouts() + Pic_Layouts() + Sdf_HeaderLayouts();
     out += "# pictures and the rest\n" + ppaint::DibHeaderLayout() + FacePrefs_Layouts() +
            ItemOutput_Layouts();
     return out;
